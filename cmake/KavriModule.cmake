@@ -1,18 +1,63 @@
-# Every module is linked whole wherever it is linked, so that its static
+# Every module is linked whole into each executable, so that its static
 # registrations (module objects, console variables, custom versions, reflected
-# types) survive the link as they would in a monolithic engine build.
-# kavri_whole_archive(<out-var> <items>...) wraps the module targets among <items>.
-function(kavri_whole_archive OUT)
+# types) survive the link as they would in a monolithic engine build. Modules link
+# each other normally; an executable names the modules it needs with
+# kavri_link_modules(<target> <items>...), which links <items> and loads the
+# archives of the named modules and of every module they depend on, once each.
+function(kavri_module_closure OUT)
   set(result)
-  foreach(item ${ARGN})
-    get_property(modules GLOBAL PROPERTY KAVRI_MODULES)
-    if(item IN_LIST modules)
-      list(APPEND result "$<LINK_LIBRARY:WHOLE_ARCHIVE,${item}>")
-    else()
+  set(pending ${ARGN})
+  get_property(modules GLOBAL PROPERTY KAVRI_MODULES)
+  while(pending)
+    list(POP_FRONT pending item)
+    if(item IN_LIST modules AND NOT item IN_LIST result)
       list(APPEND result ${item})
+      get_property(deps TARGET ${item} PROPERTY KAVRI_MODULE_DEPS)
+      list(APPEND pending ${deps})
     endif()
-  endforeach()
+  endwhile()
   set(${OUT} ${result} PARENT_SCOPE)
+endfunction()
+
+function(kavri_link_modules TARGET)
+  target_link_libraries(${TARGET} PRIVATE ${ARGN})
+  kavri_module_closure(closure ${ARGN})
+  if(closure)
+    set(files)
+    foreach(m ${closure})
+      string(APPEND files " $<TARGET_FILE:${m}>")
+    endforeach()
+    target_link_options(${TARGET} PRIVATE "SHELL:-Wl,--whole-archive${files} -Wl,--no-whole-archive")
+  endif()
+endfunction()
+
+# Reflection: the header tool (Platform/Programs/HeaderTool) reads every header of the module
+# and writes <Stem>.generated.h (under <gen>/Inc, included by the header) and <Stem>.gen.cpp
+# per header, plus <Module>.init.gen.cpp. It rewrites a file only when its text changes, so
+# with restat an edit that leaves the markup alone recompiles nothing extra.
+# kavri_reflect_module(<Name> <headers> <out-sources-var> <out-include-dir-var>)
+function(kavri_reflect_module NAME HEADERS OUT_SRCS OUT_INC)
+  set(gen_dir ${CMAKE_BINARY_DIR}/Generated/${NAME})
+  set(outputs ${gen_dir}/${NAME}.init.gen.cpp)
+  set(sources ${gen_dir}/${NAME}.init.gen.cpp)
+  foreach(header ${HEADERS})
+    get_filename_component(stem ${header} NAME_WLE)
+    list(APPEND outputs ${gen_dir}/Inc/${stem}.generated.h ${gen_dir}/${stem}.gen.cpp)
+    list(APPEND sources ${gen_dir}/Inc/${stem}.generated.h ${gen_dir}/${stem}.gen.cpp)
+  endforeach()
+  list(REMOVE_DUPLICATES outputs)
+  list(REMOVE_DUPLICATES sources)
+  list(JOIN HEADERS "\n" header_list)
+  file(CONFIGURE OUTPUT ${gen_dir}/Headers.txt CONTENT "${header_list}\n" @ONLY)
+  add_custom_command(
+    OUTPUT ${gen_dir}/Reflection.stamp ${outputs}
+    COMMAND KavriHeaderTool --module ${NAME} --output ${gen_dir} --stamp ${gen_dir}/Reflection.stamp
+      --headers-file ${gen_dir}/Headers.txt
+    DEPENDS KavriHeaderTool ${HEADERS} ${gen_dir}/Headers.txt
+    COMMENT "Reflecting ${NAME}"
+    VERBATIM)
+  set(${OUT_SRCS} ${sources} PARENT_SCOPE)
+  set(${OUT_INC} ${gen_dir}/Inc PARENT_SCOPE)
 endfunction()
 
 # kavri_add_module(<Name> DIR <dir> [DEPS <modules>...] [PRIVATE_DEPS <libs>...] [TEST_DEPS <libs>...])
@@ -28,10 +73,11 @@ function(kavri_add_module NAME)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${M_DIR}/Private/*.cpp ${M_DIR}/Public/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "/Private/Kernels/")
   file(GLOB_RECURSE hdrs CONFIGURE_DEPENDS ${M_DIR}/Public/*.h ${M_DIR}/Private/*.h)
-  add_library(${NAME} STATIC ${srcs} ${hdrs})
-  target_include_directories(${NAME} PUBLIC ${M_DIR}/Public PRIVATE ${M_DIR}/Private)
-  kavri_whole_archive(deps ${M_DEPS})
-  target_link_libraries(${NAME} PUBLIC ${deps} PRIVATE ${M_PRIVATE_DEPS})
+  kavri_reflect_module(${NAME} "${hdrs}" gen_srcs gen_inc)
+  add_library(${NAME} STATIC ${srcs} ${hdrs} ${gen_srcs})
+  target_include_directories(${NAME} PUBLIC ${M_DIR}/Public ${gen_inc} PRIVATE ${M_DIR}/Private)
+  target_link_libraries(${NAME} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
+  set_property(TARGET ${NAME} PROPERTY KAVRI_MODULE_DEPS ${M_DEPS})
   string(TOUPPER ${NAME} upper)
   target_compile_definitions(${NAME} PRIVATE ${upper}_API= KAVRI_MODULE_NAME="${NAME}")
   set_property(GLOBAL APPEND PROPERTY KAVRI_MODULES ${NAME})
@@ -39,11 +85,16 @@ function(kavri_add_module NAME)
   if(KAVRI_BUILD_TESTS)
     file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${M_DIR}/Tests/*.cpp)
     if(tests)
-      kavri_whole_archive(test_deps ${M_TEST_DEPS})
-      add_executable(${NAME}Tests ${tests})
-      target_include_directories(${NAME}Tests PRIVATE ${M_DIR}/Private ${M_DIR}/Tests)
-      target_link_libraries(${NAME}Tests PRIVATE
-        "$<LINK_LIBRARY:WHOLE_ARCHIVE,${NAME}>" TestSupport ${test_deps} GTest::gtest GTest::gmock)
+      # Test headers may declare reflected types of their own ("/Script/<Name>Tests").
+      file(GLOB_RECURSE test_hdrs CONFIGURE_DEPENDS ${M_DIR}/Tests/*.h)
+      set(test_gen_srcs)
+      set(test_gen_inc)
+      if(test_hdrs)
+        kavri_reflect_module(${NAME}Tests "${test_hdrs}" test_gen_srcs test_gen_inc)
+      endif()
+      add_executable(${NAME}Tests ${tests} ${test_hdrs} ${test_gen_srcs})
+      target_include_directories(${NAME}Tests PRIVATE ${M_DIR}/Private ${M_DIR}/Tests ${test_gen_inc})
+      kavri_link_modules(${NAME}Tests ${NAME} ${M_TEST_DEPS} TestSupport GTest::gtest GTest::gmock)
       gtest_discover_tests(${NAME}Tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT 300)
     endif()

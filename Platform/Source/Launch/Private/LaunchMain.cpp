@@ -1,10 +1,16 @@
-#include "CoreTypes.h"
-
-#include <cstdio>
+#include "LaunchEngineLoop.h"
 
 int main(int argc, char** argv)
 {
-	std::printf("Kavri: starting\n");
-	std::printf("Kavri: shut down\n");
+	FEngineLoop EngineLoop;
+	if (!EngineLoop.PreInit(argc, argv))
+	{
+		return 1;
+	}
+	for (int32 Frame = 0; Frame < EngineLoop.GetNumFramesToRun(); ++Frame)
+	{
+		EngineLoop.Tick();
+	}
+	EngineLoop.Exit();
 	return 0;
 }

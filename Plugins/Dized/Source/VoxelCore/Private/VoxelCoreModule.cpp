@@ -1,1 +1,9 @@
-#include "CoreTypes.h"
+#include "CoreMinimal.h"
+#include "Modules/ModuleInterface.h"
+#include "Modules/ModuleManager.h"
+
+class FVoxelCoreModule : public IModuleInterface
+{
+};
+
+IMPLEMENT_MODULE(FVoxelCoreModule, VoxelCore)

@@ -1,0 +1,8 @@
+#pragma once
+#include "EnumWithoutType.generated.h"
+
+UENUM()
+enum EOldStyle
+{
+	OS_A,
+};

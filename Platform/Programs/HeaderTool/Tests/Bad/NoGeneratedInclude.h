@@ -1,0 +1,7 @@
+#pragma once
+
+UENUM()
+enum class EFree : uint8
+{
+	A,
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "CoreTypes.h"
+
+// The one codec behind every compression entry point. A payload is a sequence of
+// independent zstd frames, one per chunk of input, each recording its decompressed size and
+// a checksum of its content. The frames are the chunk table: a decoder walks them, checks
+// that the sizes add up before writing anything, and the sequential and threaded paths read
+// each other's payloads.
+namespace ChunkedCodec
+{
+	// Input bytes per frame; also the unit of work of the threaded paths.
+	constexpr int64 ChunkSize = 256 * 1024;
+
+	int64 CompressBound(int64 UncompressedSize);
+
+	// Returns the payload size, or -1 when the arguments are bad or the output does not fit.
+	int64 Compress(void* Out, int64 OutCapacity, const void* In, int64 InSize, int32 ZstdLevel, bool bParallel);
+
+	// True when the payload decodes to exactly OutSize bytes.
+	bool Decompress(void* Out, int64 OutSize, const void* In, int64 InSize, bool bParallel);
+}

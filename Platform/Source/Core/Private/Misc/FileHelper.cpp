@@ -1,0 +1,239 @@
+#include "Misc/FileHelper.h"
+
+#include "HAL/FileManager.h"
+#include "HAL/FileSystemPath.h"
+#include "Logging/LogMacros.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <system_error>
+
+#include <unistd.h>
+
+DEFINE_LOG_CATEGORY_STATIC(LogFileHelper, Log, All);
+
+namespace
+{
+	namespace fs = std::filesystem;
+	using UE::Core::Private::DescribeError;
+	using UE::Core::Private::ToFilesystemPath;
+
+	FString DescribeErrno(int Errno)
+	{
+		return DescribeError(std::error_code(Errno, std::generic_category()));
+	}
+
+	/** Writes the bytes to a temporary file beside the target and renames it over the target. */
+	bool WriteFileAtomically(const TCHAR* Filename, const uint8* Data, int64 Size)
+	{
+		if (!Filename || !*Filename)
+		{
+			UE_LOG(LogFileHelper, Error, TEXT("Could not save a file: no file name given"));
+			return false;
+		}
+		const fs::path Target = ToFilesystemPath(Filename);
+		std::error_code Error;
+		if (fs::is_directory(Target, Error))
+		{
+			UE_LOG(LogFileHelper, Error, TEXT("Could not save '%s': it is a directory"), Filename);
+			return false;
+		}
+		if (Target.has_parent_path())
+		{
+			fs::create_directories(Target.parent_path(), Error);
+			if (Error)
+			{
+				UE_LOG(LogFileHelper, Error, TEXT("Could not save '%s': cannot create its directory: %s"), Filename, *DescribeError(Error));
+				return false;
+			}
+		}
+
+		static std::atomic<uint32> Counter{0};
+		fs::path Temporary = Target;
+		Temporary += ".tmp." + std::to_string(::getpid()) + "." + std::to_string(Counter.fetch_add(1));
+
+		bool bWritten = false;
+		int WriteErrno = 0;
+		{
+			std::ofstream Stream(Temporary, std::ios::binary | std::ios::trunc);
+			if (Stream)
+			{
+				if (Size > 0)
+				{
+					Stream.write(reinterpret_cast<const char*>(Data), std::streamsize(Size));
+				}
+				Stream.flush();
+				bWritten = bool(Stream);
+			}
+			WriteErrno = errno;
+		}
+		if (!bWritten)
+		{
+			fs::remove(Temporary, Error);
+			UE_LOG(LogFileHelper, Error, TEXT("Could not save '%s': writing failed: %s"), Filename, *DescribeErrno(WriteErrno));
+			return false;
+		}
+		fs::rename(Temporary, Target, Error);
+		if (Error)
+		{
+			const FString Reason = DescribeError(Error);
+			fs::remove(Temporary, Error);
+			UE_LOG(LogFileHelper, Error, TEXT("Could not save '%s': replacing the file failed: %s"), Filename, *Reason);
+			return false;
+		}
+		return true;
+	}
+
+	void AppendUtf16(std::string& Bytes, TCHAR Char)
+	{
+		Bytes.push_back(char(Char & 0xFF));
+		Bytes.push_back(char(Char >> 8));
+	}
+}
+
+bool FFileHelper::LoadFileToArray(TArray<uint8>& Result, const TCHAR* Filename, uint32 Flags)
+{
+	if (!Filename || !*Filename)
+	{
+		UE_LOG(LogFileHelper, Warning, TEXT("Could not load a file: no file name given"));
+		return false;
+	}
+	const fs::path Path = ToFilesystemPath(Filename);
+	std::error_code Error;
+	if (fs::is_directory(Path, Error))
+	{
+		UE_LOG(LogFileHelper, Warning, TEXT("Could not load '%s': it is a directory"), Filename);
+		return false;
+	}
+	std::ifstream Stream(Path, std::ios::binary | std::ios::ate);
+	if (!Stream)
+	{
+		UE_LOG(LogFileHelper, Warning, TEXT("Could not load '%s': %s"), Filename, *DescribeErrno(errno));
+		return false;
+	}
+	const std::streamoff Size = Stream.tellg();
+	if (Size < 0 || Size > std::streamoff(std::numeric_limits<int32>::max()))
+	{
+		UE_LOG(LogFileHelper, Warning, TEXT("Could not load '%s': its size cannot be read or exceeds 2 GiB"), Filename);
+		return false;
+	}
+	TArray<uint8> Bytes;
+	Bytes.SetNumUninitialized(int32(Size));
+	Stream.seekg(0);
+	if (Size > 0 && !Stream.read(reinterpret_cast<char*>(Bytes.GetData()), Size))
+	{
+		UE_LOG(LogFileHelper, Warning, TEXT("Could not load '%s': reading failed: %s"), Filename, *DescribeErrno(errno));
+		return false;
+	}
+	Result = MoveTemp(Bytes);
+	return true;
+}
+
+void FFileHelper::BufferToString(FString& Result, const uint8* Buffer, int32 Size)
+{
+	if (!Buffer || Size <= 0)
+	{
+		Result.Empty();
+		return;
+	}
+	const bool bUtf16LE = Size >= 2 && Buffer[0] == 0xFF && Buffer[1] == 0xFE;
+	const bool bUtf16BE = Size >= 2 && Buffer[0] == 0xFE && Buffer[1] == 0xFF;
+	if (bUtf16LE || bUtf16BE)
+	{
+		std::u16string Text;
+		Text.reserve(size_t(Size / 2));
+		for (int32 Index = 2; Index + 1 < Size; Index += 2)
+		{
+			Text.push_back(bUtf16LE ? TCHAR(Buffer[Index] | (Buffer[Index + 1] << 8)) : TCHAR((Buffer[Index] << 8) | Buffer[Index + 1]));
+		}
+		Result = FString(Text.c_str());
+		return;
+	}
+	int32 Start = 0;
+	if (Size >= 3 && Buffer[0] == 0xEF && Buffer[1] == 0xBB && Buffer[2] == 0xBF)
+	{
+		Start = 3;
+	}
+	const FUTF8ToTCHAR Converted(reinterpret_cast<const ANSICHAR*>(Buffer + Start), Size - Start);
+	Result = FString(Converted.Get());
+}
+
+bool FFileHelper::LoadFileToString(FString& Result, const TCHAR* Filename, EHashOptions VerifyFlags, uint32 ReadFlags)
+{
+	TArray<uint8> Bytes;
+	if (!LoadFileToArray(Bytes, Filename))
+	{
+		return false;
+	}
+	BufferToString(Result, Bytes.GetData(), Bytes.Num());
+	return true;
+}
+
+bool FFileHelper::LoadFileToStringArray(TArray<FString>& Result, const TCHAR* Filename)
+{
+	FString Text;
+	if (!LoadFileToString(Text, Filename))
+	{
+		return false;
+	}
+	Result.Empty();
+	int32 LineStart = 0;
+	for (int32 Index = 0; Index <= Text.Len(); ++Index)
+	{
+		if (Index == Text.Len() || Text[Index] == TEXT('\n'))
+		{
+			int32 LineEnd = Index;
+			if (LineEnd > LineStart && Text[LineEnd - 1] == TEXT('\r'))
+			{
+				--LineEnd;
+			}
+			if (Index < Text.Len() || LineStart < Text.Len())
+			{
+				Result.Add(Text.Mid(LineStart, LineEnd - LineStart));
+			}
+			LineStart = Index + 1;
+		}
+	}
+	return true;
+}
+
+bool FFileHelper::SaveArrayToFile(TArrayView<const uint8> Array, const TCHAR* Filename, IFileManager* FileManager, uint32 WriteFlags)
+{
+	return WriteFileAtomically(Filename, Array.GetData(), Array.Num());
+}
+
+bool FFileHelper::SaveStringToFile(const FString& String, const TCHAR* Filename, EEncodingOptions EncodingOptions, IFileManager* FileManager, uint32 WriteFlags)
+{
+	std::string Bytes;
+	switch (EncodingOptions)
+	{
+	case EEncodingOptions::ForceAnsi:
+		for (int32 Index = 0; Index < String.Len(); ++Index)
+		{
+			Bytes.push_back(String[Index] <= 0x7F ? char(String[Index]) : '?');
+		}
+		break;
+	case EEncodingOptions::ForceUnicode:
+		AppendUtf16(Bytes, TCHAR(0xFEFF));
+		for (int32 Index = 0; Index < String.Len(); ++Index)
+		{
+			AppendUtf16(Bytes, String[Index]);
+		}
+		break;
+	case EEncodingOptions::ForceUTF8:
+		Bytes = "\xEF\xBB\xBF";
+		[[fallthrough]];
+	case EEncodingOptions::AutoDetect:
+	case EEncodingOptions::ForceUTF8WithoutBOM:
+	{
+		const FTCHARToUTF8 Converted(*String, String.Len());
+		Bytes.append(Converted.Get(), size_t(Converted.Length()));
+		break;
+	}
+	}
+	return WriteFileAtomically(Filename, reinterpret_cast<const uint8*>(Bytes.data()), int64(Bytes.size()));
+}

@@ -1,0 +1,82 @@
+#include "Serialization/MemoryArchive.h"
+
+#include "Serialization/MemoryReader.h"
+
+#include <algorithm>
+#include <cstring>
+
+FString FMemoryArchive::GetArchiveName() const
+{
+	return FString(TEXT("FMemoryArchive"));
+}
+
+void FMemoryArchive::Seek(int64 InPos)
+{
+	if (InPos < 0)
+	{
+		SetError();
+		return;
+	}
+	Offset = InPos;
+}
+
+void FMemoryArchive::SerializeFromBuffer(void* Data, int64 Num, const uint8* Source, int64 SourceSize)
+{
+	if (Num <= 0)
+	{
+		return;
+	}
+	if (IsError() || Offset < 0 || Offset > SourceSize || Num > SourceSize - Offset)
+	{
+		SetError();
+		std::memset(Data, 0, size_t(Num));
+		return;
+	}
+	std::memcpy(Data, Source + Offset, size_t(Num));
+	Offset += Num;
+}
+
+FMemoryReader::FMemoryReader(const TArray<uint8>& InBytes, bool bIsPersistent)
+	: Bytes(InBytes)
+{
+	SetIsLoading(true);
+	SetIsPersistent(bIsPersistent);
+}
+
+void FMemoryReader::Serialize(void* Data, int64 Num)
+{
+	SerializeFromBuffer(Data, Num, Bytes.GetData(), TotalSize());
+}
+
+FString FMemoryReader::GetArchiveName() const
+{
+	return FString(TEXT("FMemoryReader"));
+}
+
+int64 FMemoryReader::TotalSize()
+{
+	return std::min<int64>(Bytes.Num(), LimitSize);
+}
+
+FMemoryReaderView::FMemoryReaderView(TArrayView<const uint8> InBytes, bool bIsPersistent)
+	: Bytes(InBytes.GetData())
+	, NumBytes(InBytes.Num())
+{
+	SetIsLoading(true);
+	SetIsPersistent(bIsPersistent);
+}
+
+void FMemoryReaderView::Serialize(void* Data, int64 Num)
+{
+	SerializeFromBuffer(Data, Num, Bytes, TotalSize());
+}
+
+FString FMemoryReaderView::GetArchiveName() const
+{
+	return FString(TEXT("FMemoryReaderView"));
+}
+
+int64 FMemoryReaderView::TotalSize()
+{
+	return std::min<int64>(NumBytes, LimitSize);
+}

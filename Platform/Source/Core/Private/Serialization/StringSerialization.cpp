@@ -1,0 +1,130 @@
+#include "Serialization/Archive.h"
+
+#include "Serialization/SerializationLog.h"
+
+namespace
+{
+	bool IsPureAnsi(const FString& Value)
+	{
+		const TCHAR* Chars = *Value;
+		for (int32 Index = 0; Index < Value.Len(); ++Index)
+		{
+			if (uint32(Chars[Index]) >= 128)
+			{
+				return false;
+			}
+		}
+		return true;
+	}
+
+	void LoadString(FArchive& Ar, FString& Value)
+	{
+		Value.Empty();
+		int32 SaveNum = 0;
+		Ar << SaveNum;
+		if (Ar.IsError() || SaveNum == 0)
+		{
+			return;
+		}
+
+		const bool bUnicode = SaveNum < 0;
+		const int64 Num = bUnicode ? -int64(SaveNum) : int64(SaveNum);
+		const int64 Bytes = Num * (bUnicode ? int64(sizeof(TCHAR)) : 1);
+		const int64 Remaining = Ar.GetRemainingBytes();
+		const int64 MaxSize = Ar.GetMaxSerializeSize();
+		if ((Remaining >= 0 && Bytes > Remaining) || (MaxSize > 0 && Bytes > MaxSize))
+		{
+			UE_LOG(LogSerialization, Error, TEXT("%s: string of %lld characters does not fit the %lld bytes left"),
+				*Ar.GetArchiveName(), (long long)Num, (long long)Remaining);
+			Ar.SetCriticalError();
+			return;
+		}
+
+		if (Num > int64(INT32_MAX))
+		{
+			Ar.SetCriticalError();
+			return;
+		}
+
+		// Characters are staged and only become the string once they are known to be whole.
+		// When the archive cannot tell how much is left, memory grows only as data arrives.
+		const int64 Step = Remaining >= 0 ? Num : int64(1024 * 1024);
+		TArray<TCHAR> Chars;
+		TArray<uint8> Narrow;
+		for (int64 Done = 0; Done < Num && !Ar.IsError();)
+		{
+			const int32 Now = int32(Num - Done < Step ? Num - Done : Step);
+			Chars.AddUninitialized(Now);
+			if (bUnicode)
+			{
+				Ar.Serialize(Chars.GetData() + Done, int64(Now) * int64(sizeof(TCHAR)));
+			}
+			else
+			{
+				Narrow.SetNumUninitialized(Now);
+				Ar.Serialize(Narrow.GetData(), Now);
+				for (int32 Index = 0; Index < Now; ++Index)
+				{
+					Chars[int32(Done) + Index] = TCHAR(Narrow[Index]);
+				}
+			}
+			Done += Now;
+		}
+		if (Ar.IsError())
+		{
+			return;
+		}
+		if (Chars[int32(Num) - 1] != 0)
+		{
+			UE_LOG(LogSerialization, Error, TEXT("%s: stored string lacks its terminator"), *Ar.GetArchiveName());
+			Ar.SetCriticalError();
+			return;
+		}
+		Value = FString::ConstructFromPtrSize(Chars.GetData(), int32(Num) - 1);
+	}
+
+	void SaveString(FArchive& Ar, FString& Value)
+	{
+		const int32 Len = Value.Len();
+		if (Len == 0)
+		{
+			int32 SaveNum = 0;
+			Ar << SaveNum;
+			return;
+		}
+
+		// *Value is terminated, so Len + 1 units cover the terminator.
+		if (!Ar.IsForcingUnicode() && IsPureAnsi(Value))
+		{
+			int32 SaveNum = Len + 1;
+			Ar << SaveNum;
+			TArray<uint8> Narrow;
+			Narrow.SetNumUninitialized(SaveNum);
+			const TCHAR* Chars = *Value;
+			for (int32 Index = 0; Index < SaveNum; ++Index)
+			{
+				Narrow[Index] = uint8(Chars[Index]);
+			}
+			Ar.Serialize(Narrow.GetData(), SaveNum);
+		}
+		else
+		{
+			int32 SaveNum = -(Len + 1);
+			Ar << SaveNum;
+			Ar.Serialize(const_cast<TCHAR*>(*Value), int64(Len + 1) * int64(sizeof(TCHAR)));
+		}
+	}
+}
+
+FArchive& operator<<(FArchive& Ar, FString& Value)
+{
+	if (Ar.IsLoading())
+	{
+		LoadString(Ar, Value);
+	}
+	else
+	{
+		SaveString(Ar, Value);
+	}
+	return Ar;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "CoreTypes.h"
+
+namespace EAxis
+{
+	enum Type
+	{
+		None,
+		X,
+		Y,
+		Z,
+	};
+}

@@ -1,0 +1,182 @@
+#pragma once
+
+#include "CoreTypes.h"
+#include "Async/Fundamental/Scheduler.h"
+#include "Async/Fundamental/LowLevelTask.h"
+#include "Templates/RefCounting.h"
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace UE::Tasks
+{
+	using LowLevelTasks::ETaskPriority;
+
+	namespace Private
+	{
+		/**
+		 * The shared state of a task of the task system: its prerequisites, its body and the tasks
+		 * waiting for it. A task is scheduled once every prerequisite has completed; waiting for it
+		 * runs it on the waiting thread when no worker has started it, after doing the same for its
+		 * prerequisites, so a wait never depends on a free worker.
+		 */
+		class FTaskBase : public FRefCountBase
+		{
+		public:
+			FTaskBase(const TCHAR* InDebugName, ETaskPriority InPriority);
+			~FTaskBase() override;
+
+			bool IsCompleted() const
+			{
+				return bCompleted.load(std::memory_order_acquire);
+			}
+
+			const TCHAR* GetDebugName() const
+			{
+				return DebugName ? DebugName : TEXT("");
+			}
+
+			ETaskPriority GetPriority() const
+			{
+				return Priority;
+			}
+
+			/** Only before TryLaunch. */
+			void AddPrerequisite(FTaskBase& Prerequisite);
+
+			/** Schedules the task once its prerequisites have completed. Call once. */
+			void TryLaunch();
+
+			/** Blocks until the task has completed, running it (and its prerequisites) here when it can. */
+			void Wait();
+
+			/** Waits at most TimeoutSeconds; true when the task completed. */
+			bool Wait(double TimeoutSeconds);
+
+			/**
+			 * Without blocking, runs on this thread whatever of the task and its prerequisites no
+			 * thread has started yet; true when the task has completed.
+			 */
+			bool TryRetractWithPrerequisites();
+
+		protected:
+			/** Runs the body; Complete follows. */
+			virtual void ExecuteBody() = 0;
+
+			/** Puts the task where it will run once it is ready; by default on the scheduler. */
+			virtual void Schedule();
+
+			/** Runs the task here if nobody has started it; true when it has run. */
+			virtual bool TryRetractAndExecute();
+
+			/** Runs the body and completes the task. */
+			void Execute();
+
+			/** Marks the task completed and releases the tasks waiting for it. */
+			void Complete();
+
+		private:
+			bool AddSubsequent(FTaskBase& Subsequent);
+			void OnPrerequisiteCompleted();
+
+			const TCHAR* DebugName;
+			ETaskPriority Priority;
+			LowLevelTasks::FTask LowLevelTask;
+
+			// One extra count holds the task back until TryLaunch.
+			std::atomic<int32> NumPendingPrerequisites{1};
+			std::atomic<bool> bCompleted{false};
+			std::atomic<bool> bLaunched{false};
+
+			std::mutex Mutex;
+			std::vector<TRefCountPtr<FTaskBase>> Prerequisites;
+			std::vector<TRefCountPtr<FTaskBase>> Subsequents;
+		};
+
+		/** The part of a task that holds its result. */
+		template <typename ResultType>
+		class TTaskWithResult : public FTaskBase
+		{
+		public:
+			using FTaskBase::FTaskBase;
+
+			ResultType& GetResult()
+			{
+				return *Result;
+			}
+
+		protected:
+			std::optional<ResultType> Result;
+		};
+
+		/** A task whose body is a callable. */
+		template <typename ResultType, typename BodyType>
+		class TExecutableTask final : public TTaskWithResult<ResultType>
+		{
+		public:
+			TExecutableTask(const TCHAR* InDebugName, ETaskPriority InPriority, BodyType&& InBody)
+				: TTaskWithResult<ResultType>(InDebugName, InPriority)
+				, Body(MoveTemp(InBody))
+			{
+			}
+
+		protected:
+			void ExecuteBody() override
+			{
+				this->Result.emplace((*Body)());
+				// Captures are released before the task completes, so nothing they own outlives the wait.
+				Body.reset();
+			}
+
+		private:
+			std::optional<BodyType> Body;
+		};
+
+		template <typename BodyType>
+		class TExecutableTask<void, BodyType> final : public FTaskBase
+		{
+		public:
+			TExecutableTask(const TCHAR* InDebugName, ETaskPriority InPriority, BodyType&& InBody)
+				: FTaskBase(InDebugName, InPriority)
+				, Body(MoveTemp(InBody))
+			{
+			}
+
+		protected:
+			void ExecuteBody() override
+			{
+				(*Body)();
+				Body.reset();
+			}
+
+		private:
+			std::optional<BodyType> Body;
+		};
+
+		/** A task without a body that is released by Trigger. */
+		class FTaskEventBase final : public FTaskBase
+		{
+		public:
+			explicit FTaskEventBase(const TCHAR* InDebugName);
+
+			void Trigger();
+
+		protected:
+			void ExecuteBody() override
+			{
+			}
+
+			void Schedule() override;
+
+			bool TryRetractAndExecute() override
+			{
+				return false;
+			}
+
+		private:
+			std::atomic<bool> bTriggered{false};
+		};
+	}
+}

@@ -1,0 +1,178 @@
+#include "FileTestDirectory.h"
+
+#include "HAL/FileManager.h"
+#include "Misc/FileHelper.h"
+#include "Misc/Paths.h"
+
+#include <fstream>
+
+namespace
+{
+	using FFileHelperTest = FFileTestDirectory;
+
+	std::string ReadBytes(const std::filesystem::path& File)
+	{
+		std::ifstream Stream(File, std::ios::binary);
+		return std::string(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>());
+	}
+}
+
+TEST_F(FFileHelperTest, BytesRoundTripAndSavesCreateDirectories)
+{
+	TArray<uint8> Bytes;
+	for (int32 Index = 0; Index < 1000; ++Index)
+	{
+		Bytes.Add(uint8(Index * 7));
+	}
+	const FString File = Path("nested/dir/data.bin");
+	ASSERT_TRUE(FFileHelper::SaveArrayToFile(Bytes, *File));
+	TArray<uint8> Loaded;
+	ASSERT_TRUE(FFileHelper::LoadFileToArray(Loaded, *File));
+	EXPECT_EQ(Loaded, Bytes);
+	EXPECT_EQ(IFileManager::Get().FileSize(*File), 1000);
+
+	// Only the target is left behind: the temporary file was renamed over it.
+	TArray<FString> Names;
+	IFileManager::Get().FindFiles(Names, *Path("nested/dir"), true, true);
+	ASSERT_EQ(Names.Num(), 1);
+	EXPECT_EQ(Names[0], FString(TEXT("data.bin")));
+
+	ASSERT_TRUE(FFileHelper::SaveArrayToFile(TArray<uint8>(), *File));
+	ASSERT_TRUE(FFileHelper::LoadFileToArray(Loaded, *File));
+	EXPECT_EQ(Loaded.Num(), 0);
+}
+
+TEST_F(FFileHelperTest, StringEncodings)
+{
+	const FString Text = TEXT("caf\u00E9 \u4E2D\u6587 line\nnext");
+	struct FCase
+	{
+		FFileHelper::EEncodingOptions Encoding;
+		std::string Prefix;
+		bool bRoundTrips;
+	};
+	const FCase Cases[] = {
+		{FFileHelper::EEncodingOptions::AutoDetect, "caf\xC3\xA9", true},
+		{FFileHelper::EEncodingOptions::ForceUTF8WithoutBOM, "caf\xC3\xA9", true},
+		{FFileHelper::EEncodingOptions::ForceUTF8, "\xEF\xBB\xBF" "caf", true},
+		{FFileHelper::EEncodingOptions::ForceUnicode, std::string("\xFF\xFE" "c\0", 4), true},
+		{FFileHelper::EEncodingOptions::ForceAnsi, "caf? ?? line", false},
+	};
+	for (const FCase& Case : Cases)
+	{
+		const FString File = Path("text.txt");
+		ASSERT_TRUE(FFileHelper::SaveStringToFile(Text, *File, Case.Encoding));
+		EXPECT_EQ(ReadBytes(Root / "text.txt").substr(0, Case.Prefix.size()), Case.Prefix) << int(Case.Encoding);
+		FString Loaded;
+		ASSERT_TRUE(FFileHelper::LoadFileToString(Loaded, *File));
+		EXPECT_EQ(Loaded == Text, Case.bRoundTrips) << int(Case.Encoding);
+	}
+}
+
+TEST_F(FFileHelperTest, StringArraySplitsLines)
+{
+	const FString File = Path("lines.txt");
+	ASSERT_TRUE(FFileHelper::SaveStringToFile(TEXT("a\r\nb\n\nc\n"), *File));
+	TArray<FString> Lines;
+	ASSERT_TRUE(FFileHelper::LoadFileToStringArray(Lines, *File));
+	ASSERT_EQ(Lines.Num(), 4);
+	EXPECT_EQ(Lines[0], FString(TEXT("a")));
+	EXPECT_EQ(Lines[1], FString(TEXT("b")));
+	EXPECT_TRUE(Lines[2].IsEmpty());
+	EXPECT_EQ(Lines[3], FString(TEXT("c")));
+}
+
+TEST_F(FFileHelperTest, FailuresReturnFalseAndLeaveOutputsAlone)
+{
+	TArray<uint8> Bytes;
+	Bytes.Add(42);
+	FString Text = TEXT("unchanged");
+	TArray<FString> Lines;
+	Lines.Add(TEXT("unchanged"));
+
+	EXPECT_FALSE(FFileHelper::LoadFileToArray(Bytes, *Path("missing.bin")));
+	EXPECT_FALSE(FFileHelper::LoadFileToString(Text, *Path("missing.txt")));
+	EXPECT_FALSE(FFileHelper::LoadFileToStringArray(Lines, *Path("missing.txt")));
+	EXPECT_FALSE(FFileHelper::LoadFileToArray(Bytes, *Path("")));
+	EXPECT_FALSE(FFileHelper::LoadFileToArray(Bytes, TEXT("")));
+	EXPECT_EQ(Bytes.Num(), 1);
+	EXPECT_EQ(Text, FString(TEXT("unchanged")));
+	EXPECT_EQ(Lines.Num(), 1);
+
+	// A directory cannot be saved over, and saving under a regular file cannot create the directory.
+	EXPECT_FALSE(FFileHelper::SaveStringToFile(TEXT("x"), *Path("")));
+	ASSERT_TRUE(FFileHelper::SaveStringToFile(TEXT("keep"), *Path("file")));
+	EXPECT_FALSE(FFileHelper::SaveStringToFile(TEXT("x"), *Path("file/inner.txt")));
+	EXPECT_FALSE(FFileHelper::SaveStringToFile(TEXT("x"), TEXT("")));
+
+	// A failed save into a read-only directory leaves the previous file as it was.
+	const FString Guarded = Path("guarded/file.txt");
+	ASSERT_TRUE(FFileHelper::SaveStringToFile(TEXT("previous"), *Guarded));
+	std::filesystem::permissions(Root / "guarded", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+	const bool bCanStillWrite = ::access((Root / "guarded").c_str(), W_OK) == 0;
+	if (!bCanStillWrite)
+	{
+		EXPECT_FALSE(FFileHelper::SaveStringToFile(TEXT("new contents"), *Guarded));
+	}
+	std::filesystem::permissions(Root / "guarded", std::filesystem::perms::owner_all);
+	FString Loaded;
+	ASSERT_TRUE(FFileHelper::LoadFileToString(Loaded, *Guarded));
+	if (!bCanStillWrite)
+	{
+		EXPECT_EQ(Loaded, FString(TEXT("previous")));
+	}
+	TArray<FString> Names;
+	IFileManager::Get().FindFiles(Names, *Path("guarded"), true, true);
+	EXPECT_EQ(Names.Num(), 1);
+}
+
+TEST_F(FFileHelperTest, FileManagerOperations)
+{
+	IFileManager& Files = IFileManager::Get();
+	ASSERT_TRUE(Files.MakeDirectory(*Path("a/b/c"), true));
+	EXPECT_TRUE(Files.DirectoryExists(*Path("a/b/c")));
+	EXPECT_FALSE(Files.MakeDirectory(*Path("x/y"), false));
+
+	ASSERT_TRUE(FFileHelper::SaveStringToFile(TEXT("1"), *Path("a/one.ini")));
+	ASSERT_TRUE(FFileHelper::SaveStringToFile(TEXT("2"), *Path("a/b/two.ini")));
+	ASSERT_TRUE(FFileHelper::SaveStringToFile(TEXT("3"), *Path("a/b/c/three.txt")));
+	EXPECT_EQ(Files.FileSize(*Path("a/b")), -1);
+	EXPECT_EQ(Files.FileSize(*Path("a/none")), -1);
+	EXPECT_GE(Files.GetFileAgeSeconds(*Path("a/one.ini")), -1.0);
+	EXPECT_EQ(Files.GetFileAgeSeconds(*Path("a/none")), -1.0);
+
+	TArray<FString> Found;
+	Files.FindFiles(Found, *Path("a/*.INI"), true, false);
+	ASSERT_EQ(Found.Num(), 1);
+	EXPECT_EQ(Found[0], FString(TEXT("one.ini")));
+
+	Found.Empty();
+	Files.FindFiles(Found, *Path("a"), false, true);
+	ASSERT_EQ(Found.Num(), 1);
+	EXPECT_EQ(Found[0], FString(TEXT("b")));
+
+	Found.Empty();
+	Files.FindFiles(Found, *Path("a/b"), TEXT(".ini"));
+	ASSERT_EQ(Found.Num(), 1);
+	EXPECT_EQ(Found[0], FString(TEXT("two.ini")));
+
+	Files.FindFilesRecursive(Found, *Path("a"), TEXT("t*"), true, false);
+	ASSERT_EQ(Found.Num(), 2);
+	EXPECT_EQ(Found[0], Path("a/b/c/three.txt"));
+	EXPECT_EQ(Found[1], Path("a/b/two.ini"));
+
+	EXPECT_TRUE(Files.Move(*Path("moved/one.ini"), *Path("a/one.ini")));
+	EXPECT_FALSE(Files.FileExists(*Path("a/one.ini")));
+	EXPECT_TRUE(Files.FileExists(*Path("moved/one.ini")));
+	EXPECT_FALSE(Files.Move(*Path("moved/x.ini"), *Path("a/one.ini")));
+	EXPECT_FALSE(Files.Move(*Path("a/b/two.ini"), *Path("moved/one.ini"), false));
+
+	EXPECT_TRUE(Files.Delete(*Path("moved/one.ini")));
+	EXPECT_TRUE(Files.Delete(*Path("moved/one.ini")));
+	EXPECT_FALSE(Files.Delete(*Path("moved/one.ini"), true, false, true));
+	EXPECT_FALSE(Files.Delete(*Path("a"), false, false, true));
+
+	EXPECT_FALSE(Files.DeleteDirectory(*Path("a"), true, false));
+	EXPECT_TRUE(Files.DeleteDirectory(*Path("a"), true, true));
+	EXPECT_FALSE(FPaths::DirectoryExists(Path("a")));
+}

@@ -1,0 +1,137 @@
+#include "Async/Fundamental/Scheduler.h"
+#include "Async/ParallelFor.h"
+#include "CoreGlobals.h"
+#include "HAL/Event.h"
+#include "HAL/PlatformProcess.h"
+#include "HAL/PlatformTime.h"
+#include "SchedulerTestFixture.h"
+#include "Tasks/Task.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+class FParallelForTest : public FSchedulerTestBase
+{
+};
+
+TEST_F(FParallelForTest, EveryIndexRunsExactlyOnce)
+{
+	const int32 Counts[] = {0, 1, 2, 7, 64, 1000, 100003};
+	const EParallelForFlags Flags[] = {
+		EParallelForFlags::None,
+		EParallelForFlags::Unbalanced,
+		EParallelForFlags::BackgroundPriority,
+		EParallelForFlags::ForceSingleThread,
+		EParallelForFlags::Unbalanced | EParallelForFlags::BackgroundPriority,
+	};
+	for (const int32 Num : Counts)
+	{
+		for (const EParallelForFlags Flag : Flags)
+		{
+			std::unique_ptr<std::atomic<int32>[]> Hits(new std::atomic<int32>[size_t(Num) + 1]);
+			for (int32 Index = 0; Index <= Num; ++Index)
+			{
+				Hits[Index] = 0;
+			}
+			ParallelFor(Num, [&](int32 Index) { ++Hits[Index]; }, Flag);
+			int32 NumWrong = 0;
+			for (int32 Index = 0; Index < Num; ++Index)
+			{
+				NumWrong += Hits[Index].load() != 1 ? 1 : 0;
+			}
+			EXPECT_EQ(NumWrong, 0) << "Num " << Num << " flags " << int32(Flag);
+			EXPECT_EQ(Hits[Num].load(), 0) << "index past the end touched";
+		}
+	}
+}
+
+TEST_F(FParallelForTest, SingleThreadRunsInOrderOnTheCaller)
+{
+	std::vector<int32> Order;
+	bool bAllOnGameThread = true;
+	ParallelFor(50, [&](int32 Index) {
+		Order.push_back(Index);
+		bAllOnGameThread &= IsInGameThread();
+	}, EParallelForFlags::ForceSingleThread);
+	ASSERT_EQ(Order.size(), 50u);
+	for (int32 Index = 0; Index < 50; ++Index)
+	{
+		EXPECT_EQ(Order[Index], Index);
+	}
+	EXPECT_TRUE(bAllOnGameThread);
+
+	int32 NumCalls = 0;
+	ParallelFor(10, [&](int32) { ++NumCalls; }, true);
+	EXPECT_EQ(NumCalls, 10);
+}
+
+TEST_F(FParallelForTest, NegativeCountRunsNothing)
+{
+	int32 NumCalls = 0;
+	ParallelFor(-5, [&](int32) { ++NumCalls; });
+	EXPECT_EQ(NumCalls, 0);
+}
+
+TEST_F(FParallelForTest, MinBatchSizeKeepsSmallLoopsOnTheCaller)
+{
+	std::atomic<int32> NumOffGameThread{0};
+	ParallelFor(TEXT("Small"), 100, 100, [&](int32) { NumOffGameThread += IsInGameThread() ? 0 : 1; });
+	EXPECT_EQ(NumOffGameThread.load(), 0);
+}
+
+// The caller takes batches itself, so a loop finishes even when every worker is busy.
+TEST_F(FParallelForTest, CallerWorksWhenAllWorkersAreBusy)
+{
+	LowLevelTasks::FScheduler::Get().RestartWorkers(1, 1);
+	FEventRef Release(EEventMode::ManualReset);
+	std::atomic<int32> NumBlocked{0};
+	LowLevelTasks::FTask Blockers[2];
+	const LowLevelTasks::ETaskPriority Priorities[] = {LowLevelTasks::ETaskPriority::High, LowLevelTasks::ETaskPriority::BackgroundNormal};
+	for (int32 Index = 0; Index < 2; ++Index)
+	{
+		Blockers[Index].Init(TEXT("Blocker"), Priorities[Index], [&] {
+			++NumBlocked;
+			Release->Wait();
+		});
+		LowLevelTasks::TryLaunch(Blockers[Index]);
+	}
+	while (NumBlocked.load() < 2)
+	{
+		FPlatformProcess::Sleep(0.0005f);
+	}
+
+	std::atomic<int32> Sum{0};
+	ParallelFor(1000, [&](int32 Index) { Sum += Index; });
+	EXPECT_EQ(Sum.load(), 499500);
+
+	Release->Trigger();
+	for (LowLevelTasks::FTask& Blocker : Blockers)
+	{
+		LowLevelTasks::FScheduler::Get().WaitUntil([&Blocker] { return Blocker.IsCompleted(); });
+	}
+}
+
+// Loops nested in loops and started from the only worker of a pool all complete.
+TEST_F(FParallelForTest, NestedLoopsFromWorkersComplete)
+{
+	LowLevelTasks::FScheduler::Get().RestartWorkers(1, 1);
+	std::atomic<int64> Sum{0};
+	std::atomic<bool> bDone{false};
+	UE::Tasks::FTask Outer = UE::Tasks::Launch(TEXT("Outer"), [&] {
+		ParallelFor(16, [&](int32 OuterIndex) {
+			ParallelFor(100, [&](int32 Inner) { Sum += OuterIndex * 100 + Inner; });
+		});
+		bDone = true;
+	}, LowLevelTasks::ETaskPriority::High);
+
+	const double End = FPlatformTime::Seconds() + 20.0;
+	while (!bDone.load() && FPlatformTime::Seconds() < End)
+	{
+		FPlatformProcess::Sleep(0.0005f);
+	}
+	ASSERT_TRUE(bDone.load()) << "nested loops deadlocked";
+	EXPECT_EQ(Sum.load(), int64(1599) * 1600 / 2);
+	Outer.Wait();
+}

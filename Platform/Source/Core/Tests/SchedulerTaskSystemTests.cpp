@@ -1,0 +1,103 @@
+#include "Async/Fundamental/Scheduler.h"
+#include "CoreGlobals.h"
+#include "HAL/PlatformProcess.h"
+#include "SchedulerTestFixture.h"
+#include "Tasks/Task.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace UE::Tasks;
+
+class FTaskSystemTest : public FSchedulerTestBase
+{
+};
+
+TEST_F(FTaskSystemTest, LaunchReturnsTheBodysResult)
+{
+	TTask<std::string> Task = Launch(TEXT("Text"), [] { return std::string("done"); });
+	EXPECT_TRUE(Task.IsValid());
+	EXPECT_EQ(Task.GetResult(), "done");
+	EXPECT_TRUE(Task.IsCompleted());
+
+	FTask Empty;
+	EXPECT_FALSE(Empty.IsValid());
+	EXPECT_TRUE(Empty.IsCompleted()) << "an empty handle has nothing left to wait for";
+	EXPECT_TRUE(Empty.Wait());
+}
+
+TEST_F(FTaskSystemTest, MoveOnlyResultsAndCapturesAreSupported)
+{
+	std::unique_ptr<int32> Owned = std::make_unique<int32>(7);
+	TTask<std::unique_ptr<int32>> Task = Launch(TEXT("MoveOnly"), [Owned = MoveTemp(Owned)]() mutable { return MoveTemp(Owned); });
+	ASSERT_TRUE(Task.GetResult());
+	EXPECT_EQ(*Task.GetResult(), 7);
+}
+
+TEST_F(FTaskSystemTest, PrerequisitesRunFirst)
+{
+	std::mutex Mutex;
+	std::vector<int32> Order;
+	const auto Record = [&](int32 Value) {
+		std::scoped_lock Lock(Mutex);
+		Order.push_back(Value);
+	};
+
+	FTaskEvent Gate(TEXT("Gate"));
+	FTask A = Launch(TEXT("A"), [&] { Record(1); }, Prerequisites(Gate));
+	TTask<int32> B = Launch(TEXT("B"), [&] { Record(2); return 5; }, Prerequisites(Gate), ETaskPriority::BackgroundNormal);
+	FTask C = Launch(TEXT("C"), [&] { Record(3); }, Prerequisites(A, B), ETaskPriority::High);
+
+	FPlatformProcess::Sleep(0.01f);
+	EXPECT_FALSE(A.IsCompleted()) << "nothing may start before the gate is triggered";
+	EXPECT_FALSE(C.IsCompleted());
+	EXPECT_FALSE(Gate.Wait(0.005)) << "an untriggered event times out";
+
+	Gate.Trigger();
+	C.Wait();
+	ASSERT_EQ(Order.size(), 3u);
+	EXPECT_EQ(Order.back(), 3);
+	EXPECT_TRUE(A.IsCompleted());
+	EXPECT_EQ(B.GetResult(), 5);
+}
+
+TEST_F(FTaskSystemTest, AlreadyCompletedPrerequisiteDoesNotHoldATaskBack)
+{
+	FTask Done = Launch(TEXT("Done"), [] {});
+	Done.Wait();
+	TTask<int32> After = Launch(TEXT("After"), [] { return 1; }, Prerequisites(Done));
+	EXPECT_EQ(After.GetResult(), 1);
+}
+
+// Without workers, waiting must run the task and its whole chain of prerequisites here.
+TEST_F(FTaskSystemTest, WaitWithoutWorkersRunsTheChainOnTheCaller)
+{
+	LowLevelTasks::FScheduler::Get().StopWorkers();
+
+	std::atomic<int32> NumOnGameThread{0};
+	FTask Previous = Launch(TEXT("Link"), [&] { NumOnGameThread += IsInGameThread() ? 1 : 0; });
+	for (int32 Index = 0; Index < 20; ++Index)
+	{
+		Previous = Launch(TEXT("Link"), [&] { NumOnGameThread += IsInGameThread() ? 1 : 0; }, Prerequisites(Previous),
+			Index % 2 ? ETaskPriority::High : ETaskPriority::BackgroundLow);
+	}
+	Previous.Wait();
+	EXPECT_EQ(NumOnGameThread.load(), 21);
+}
+
+TEST_F(FTaskSystemTest, ManyTasksWaitedAsACollection)
+{
+	std::atomic<int32> Sum{0};
+	std::vector<FTask> Tasks;
+	for (int32 Index = 1; Index <= 1000; ++Index)
+	{
+		Tasks.push_back(Launch(TEXT("Sum"), [&Sum, Index] { Sum += Index; },
+			ETaskPriority(Index % int32(ETaskPriority::Count))));
+	}
+	Wait(Tasks);
+	EXPECT_EQ(Sum.load(), 500500);
+}

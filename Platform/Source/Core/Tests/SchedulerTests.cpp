@@ -1,0 +1,316 @@
+#include "Async/Fundamental/Scheduler.h"
+#include "CoreGlobals.h"
+#include "HAL/Event.h"
+#include "HAL/PlatformProcess.h"
+#include "HAL/PlatformTime.h"
+#include "SchedulerTestFixture.h"
+#include "Tasks/Task.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace LowLevelTasks;
+
+namespace
+{
+	bool WaitFor(const std::atomic<bool>& bFlag, double TimeoutSeconds = 10.0)
+	{
+		const double End = FPlatformTime::Seconds() + TimeoutSeconds;
+		while (!bFlag.load() && FPlatformTime::Seconds() < End)
+		{
+			FPlatformProcess::Sleep(0.0005f);
+		}
+		return bFlag.load();
+	}
+
+	void WaitForTask(const FTask& Task)
+	{
+		FScheduler::Get().WaitUntil([&Task] { return Task.IsCompleted(); });
+	}
+}
+
+class FSchedulerTest : public FSchedulerTestBase
+{
+};
+
+TEST_F(FSchedulerTest, LaunchedTaskRunsOnAWorkerNotTheGameThread)
+{
+	std::atomic<bool> bOnWorker{false};
+	std::atomic<bool> bOnGameThread{true};
+	FTask Task;
+	Task.Init(TEXT("Probe"), ETaskPriority::Normal, [&] {
+		bOnWorker = FScheduler::Get().IsWorkerThread();
+		bOnGameThread = IsInGameThread();
+	});
+	ASSERT_TRUE(TryLaunch(Task));
+	WaitForTask(Task);
+
+	EXPECT_TRUE(bOnWorker);
+	EXPECT_FALSE(bOnGameThread);
+	EXPECT_TRUE(IsInGameThread());
+	EXPECT_FALSE(FScheduler::Get().IsWorkerThread());
+}
+
+TEST_F(FSchedulerTest, TaskLifecycleAndRelaunch)
+{
+	FTask Task;
+	EXPECT_TRUE(Task.IsCompleted()) << "a task never initialised counts as done";
+	EXPECT_FALSE(TryLaunch(Task)) << "an uninitialised task must not be queued";
+
+	std::atomic<int32> NumRuns{0};
+	Task.Init(TEXT("Twice"), [&] { ++NumRuns; });
+	EXPECT_TRUE(Task.IsReady());
+	EXPECT_FALSE(Task.IsCompleted());
+	ASSERT_TRUE(TryLaunch(Task));
+	WaitForTask(Task);
+	EXPECT_FALSE(TryLaunch(Task)) << "a completed task is launched again only after a new Init";
+
+	Task.Init(TEXT("Twice"), ETaskPriority::BackgroundLow, [&] { ++NumRuns; });
+	ASSERT_TRUE(TryLaunch(Task));
+	WaitForTask(Task);
+	EXPECT_EQ(NumRuns.load(), 2);
+	EXPECT_EQ(Task.GetPriority(), ETaskPriority::BackgroundLow);
+}
+
+TEST_F(FSchedulerTest, PriorityNamesRoundTrip)
+{
+	for (int32 Index = 0; Index < int32(ETaskPriority::Count); ++Index)
+	{
+		ETaskPriority Parsed = ETaskPriority::Count;
+		EXPECT_TRUE(ToTaskPriority(ToString(ETaskPriority(Index)), Parsed));
+		EXPECT_EQ(Parsed, ETaskPriority(Index));
+	}
+	ETaskPriority Unchanged = ETaskPriority::High;
+	EXPECT_FALSE(ToTaskPriority(TEXT("Urgent"), Unchanged));
+	EXPECT_EQ(Unchanged, ETaskPriority::High);
+}
+
+// Each pool serves its own priorities: with every worker of one pool blocked, tasks for the
+// other pool still run.
+TEST_F(FSchedulerTest, EachPoolServesItsOwnPriorities)
+{
+	struct FCase
+	{
+		bool bBlockForeground;
+		ETaskPriority ProbePriority;
+	};
+	const FCase Cases[] = {
+		{true, ETaskPriority::BackgroundHigh},
+		{true, ETaskPriority::BackgroundNormal},
+		{true, ETaskPriority::BackgroundLow},
+		{false, ETaskPriority::High},
+		{false, ETaskPriority::Normal},
+	};
+	FScheduler::Get().RestartWorkers(2, 2);
+
+	for (const FCase& Case : Cases)
+	{
+		FEventRef Release(EEventMode::ManualReset);
+		std::atomic<int32> NumBlocked{0};
+		FTask Blockers[2];
+		for (FTask& Blocker : Blockers)
+		{
+			Blocker.Init(TEXT("Blocker"), Case.bBlockForeground ? ETaskPriority::High : ETaskPriority::BackgroundNormal, [&] {
+				++NumBlocked;
+				Release->Wait();
+			});
+			TryLaunch(Blocker);
+		}
+		const double End = FPlatformTime::Seconds() + 10.0;
+		while (NumBlocked.load() < 2 && FPlatformTime::Seconds() < End)
+		{
+			FPlatformProcess::Sleep(0.0005f);
+		}
+		ASSERT_EQ(NumBlocked.load(), 2);
+
+		std::atomic<bool> bProbeRan{false};
+		FTask Probe;
+		Probe.Init(TEXT("Probe"), Case.ProbePriority, [&] { bProbeRan = true; });
+		TryLaunch(Probe);
+		EXPECT_TRUE(WaitFor(bProbeRan)) << int32(Case.ProbePriority) << " did not run while the other pool was busy";
+
+		Release->Trigger();
+		for (FTask& Blocker : Blockers)
+		{
+			WaitForTask(Blocker);
+		}
+		WaitForTask(Probe);
+	}
+}
+
+TEST_F(FSchedulerTest, QueuedTasksSurviveStoppedWorkersAndCanBeCancelled)
+{
+	FScheduler& Scheduler = FScheduler::Get();
+	Scheduler.StopWorkers();
+	ASSERT_EQ(Scheduler.GetNumWorkers(), 0u);
+
+	constexpr int32 NumTasks = 64;
+	std::atomic<int32> NumRuns{0};
+	std::unique_ptr<FTask[]> Tasks(new FTask[NumTasks]);
+	for (int32 Index = 0; Index < NumTasks; ++Index)
+	{
+		Tasks[Index].Init(TEXT("Queued"), Index % 2 ? ETaskPriority::Normal : ETaskPriority::BackgroundLow, [&] { ++NumRuns; });
+		ASSERT_TRUE(TryLaunch(Tasks[Index]));
+	}
+	FPlatformProcess::Sleep(0.01f);
+	EXPECT_EQ(NumRuns.load(), 0) << "nothing runs without workers";
+
+	EXPECT_TRUE(Tasks[0].TryCancel());
+	EXPECT_TRUE(Tasks[0].WasCanceled());
+	EXPECT_TRUE(Tasks[0].IsCompleted());
+	EXPECT_FALSE(Tasks[0].TryCancel());
+
+	Scheduler.StartWorkers(1, 1);
+	for (int32 Index = 0; Index < NumTasks; ++Index)
+	{
+		WaitForTask(Tasks[Index]);
+	}
+	EXPECT_EQ(NumRuns.load(), NumTasks - 1);
+	EXPECT_FALSE(Tasks[1].WasCanceled());
+}
+
+TEST_F(FSchedulerTest, RetractionRunsAQueuedTaskOnTheCaller)
+{
+	FScheduler& Scheduler = FScheduler::Get();
+	Scheduler.StopWorkers();
+
+	std::atomic<bool> bRanOnGameThread{false};
+	FTask Task;
+	Task.Init(TEXT("Retracted"), ETaskPriority::BackgroundLow, [&] { bRanOnGameThread = IsInGameThread(); });
+	TryLaunch(Task);
+	EXPECT_TRUE(Scheduler.TryRetractAndExecute(Task));
+	EXPECT_TRUE(Task.IsCompleted());
+	EXPECT_TRUE(bRanOnGameThread);
+	EXPECT_FALSE(Scheduler.TryRetractAndExecute(Task)) << "a completed task cannot be taken back";
+}
+
+// Worker counts change under load: producers keep launching while the pools restart with
+// (1, 1) and with (2, 6); every task runs exactly once.
+TEST_F(FSchedulerTest, RestartWhileTasksKeepRunning)
+{
+	struct FCounts
+	{
+		uint32 Foreground;
+		uint32 Background;
+	};
+	const FCounts Restarts[] = {{1, 1}, {2, 6}, {1, 1}, {2, 6}};
+
+	FScheduler& Scheduler = FScheduler::Get();
+	constexpr int32 NumTasks = 4000;
+	std::atomic<int32> NumRuns{0};
+	std::atomic<int32> NumLaunched{0};
+	std::unique_ptr<FTask[]> Tasks(new FTask[NumTasks]);
+
+	std::thread Producer([&] {
+		for (int32 Index = 0; Index < NumTasks; ++Index)
+		{
+			const ETaskPriority Priority = ETaskPriority(Index % int32(ETaskPriority::Count));
+			Tasks[Index].Init(TEXT("Stream"), Priority, [&] {
+				FPlatformProcess::YieldCycles(2000);
+				++NumRuns;
+			});
+			TryLaunch(Tasks[Index]);
+			++NumLaunched;
+			if (Index % 64 == 0)
+			{
+				std::this_thread::yield();
+			}
+		}
+	});
+
+	for (const FCounts& Counts : Restarts)
+	{
+		FPlatformProcess::Sleep(0.005f);
+		Scheduler.RestartWorkers(Counts.Foreground, Counts.Background);
+		EXPECT_EQ(Scheduler.GetNumForegroundWorkers(), Counts.Foreground);
+		EXPECT_EQ(Scheduler.GetNumBackgroundWorkers(), Counts.Background);
+		EXPECT_EQ(Scheduler.GetNumWorkers(), Counts.Foreground + Counts.Background);
+	}
+	Producer.join();
+	for (int32 Index = 0; Index < NumTasks; ++Index)
+	{
+		WaitForTask(Tasks[Index]);
+	}
+	EXPECT_EQ(NumLaunched.load(), NumTasks);
+	EXPECT_EQ(NumRuns.load(), NumTasks);
+}
+
+TEST_F(FSchedulerTest, WorkersCannotRestartThemselves)
+{
+	FScheduler& Scheduler = FScheduler::Get();
+	Scheduler.RestartWorkers(1, 1);
+	FTask Task;
+	Task.Init(TEXT("SelfRestart"), [&] { FScheduler::Get().RestartWorkers(3, 3); });
+	TryLaunch(Task);
+	WaitForTask(Task);
+	EXPECT_EQ(Scheduler.GetNumForegroundWorkers(), 1u);
+	EXPECT_EQ(Scheduler.GetNumBackgroundWorkers(), 1u);
+}
+
+// With one worker per pool, a task that waits for tasks it launched can only finish if the
+// wait runs them itself.
+TEST_F(FSchedulerTest, WaitInsideTheOnlyWorkerDoesNotDeadlock)
+{
+	const ETaskPriority Priorities[] = {ETaskPriority::High, ETaskPriority::BackgroundLow};
+	FScheduler::Get().RestartWorkers(1, 1);
+
+	for (const ETaskPriority Priority : Priorities)
+	{
+		std::atomic<bool> bInnerOnWorker{false};
+		std::atomic<bool> bOuterDone{false};
+		UE::Tasks::TTask<int32> Outer = UE::Tasks::Launch(TEXT("Outer"), [&] {
+			UE::Tasks::TTask<int32> First = UE::Tasks::Launch(TEXT("First"), [] { return 20; }, Priority);
+			UE::Tasks::TTask<int32> Second = UE::Tasks::Launch(TEXT("Second"), [&] {
+				bInnerOnWorker = FScheduler::Get().IsWorkerThread();
+				return First.GetResult() + 1;
+			}, UE::Tasks::Prerequisites(First), Priority);
+			const int32 Result = Second.GetResult() * 2;
+			bOuterDone = true;
+			return Result;
+		}, Priority);
+
+		// Polled rather than waited for, so that the test thread never runs the outer task itself.
+		ASSERT_TRUE(WaitFor(bOuterDone)) << "nested wait deadlocked at priority " << int32(Priority);
+		EXPECT_EQ(Outer.GetResult(), 42);
+		EXPECT_TRUE(bInnerOnWorker);
+	}
+}
+
+// The fire-and-forget form: a task on the heap that its own runnable releases.
+TEST_F(FSchedulerTest, HeapTaskReleasedByItsRunnable)
+{
+	struct FCountedTask : FTask
+	{
+		explicit FCountedTask(std::atomic<int32>& InNumAlive)
+			: NumAlive(InNumAlive)
+		{
+			++NumAlive;
+		}
+
+		~FCountedTask()
+		{
+			--NumAlive;
+		}
+
+		std::atomic<int32>& NumAlive;
+	};
+
+	std::atomic<int32> NumAlive{0};
+	std::atomic<int32> NumRuns{0};
+	for (int32 Index = 0; Index < 100; ++Index)
+	{
+		FCountedTask* Task = new FCountedTask(NumAlive);
+		Task->Init(TEXT("FireAndForget"), ETaskPriority::BackgroundLow, [&NumRuns, Deleter = TDeleter<FCountedTask>(Task)] { ++NumRuns; });
+		TryLaunch(*Task);
+	}
+	const double End = FPlatformTime::Seconds() + 10.0;
+	while ((NumRuns.load() < 100 || NumAlive.load() > 0) && FPlatformTime::Seconds() < End)
+	{
+		FPlatformProcess::Sleep(0.0005f);
+	}
+	EXPECT_EQ(NumRuns.load(), 100);
+	EXPECT_EQ(NumAlive.load(), 0) << "every task is deleted once it has run";
+}

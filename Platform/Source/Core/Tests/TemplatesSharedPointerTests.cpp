@@ -1,0 +1,432 @@
+#include "Templates/RefCounting.h"
+#include "Templates/SharedPointer.h"
+#include "Templates/UniquePtr.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+#include <thread>
+#include <vector>
+
+// Counts heap allocations made by this thread while a test asks for it.
+namespace
+{
+	thread_local int32 GAllocationCount = 0;
+	thread_local bool GCountAllocations = false;
+
+	struct FAllocationCounter
+	{
+		FAllocationCounter()
+		{
+			GAllocationCount = 0;
+			GCountAllocations = true;
+		}
+		~FAllocationCounter()
+		{
+			GCountAllocations = false;
+		}
+		int32 Num() const
+		{
+			return GAllocationCount;
+		}
+	};
+}
+
+// Every form of the global allocation functions is replaced, all on malloc/free, so
+// that allocations can be counted and no form is paired with another allocator's.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace
+{
+	void* CountedAlloc(std::size_t Size, std::size_t Alignment)
+	{
+		if (GCountAllocations)
+		{
+			++GAllocationCount;
+		}
+		Size = Size ? Size : 1;
+		if (Alignment <= alignof(std::max_align_t))
+		{
+			return std::malloc(Size);
+		}
+		return std::aligned_alloc(Alignment, (Size + Alignment - 1) / Alignment * Alignment);
+	}
+
+	void* CountedAllocOrThrow(std::size_t Size, std::size_t Alignment)
+	{
+		if (void* Result = CountedAlloc(Size, Alignment))
+		{
+			return Result;
+		}
+		throw std::bad_alloc();
+	}
+}
+
+FORCENOINLINE void* operator new(std::size_t Size)
+{
+	return CountedAllocOrThrow(Size, 0);
+}
+FORCENOINLINE void* operator new[](std::size_t Size)
+{
+	return CountedAllocOrThrow(Size, 0);
+}
+FORCENOINLINE void* operator new(std::size_t Size, const std::nothrow_t&) noexcept
+{
+	return CountedAlloc(Size, 0);
+}
+FORCENOINLINE void* operator new[](std::size_t Size, const std::nothrow_t&) noexcept
+{
+	return CountedAlloc(Size, 0);
+}
+FORCENOINLINE void* operator new(std::size_t Size, std::align_val_t Alignment)
+{
+	return CountedAllocOrThrow(Size, std::size_t(Alignment));
+}
+FORCENOINLINE void* operator new[](std::size_t Size, std::align_val_t Alignment)
+{
+	return CountedAllocOrThrow(Size, std::size_t(Alignment));
+}
+FORCENOINLINE void* operator new(std::size_t Size, std::align_val_t Alignment, const std::nothrow_t&) noexcept
+{
+	return CountedAlloc(Size, std::size_t(Alignment));
+}
+FORCENOINLINE void* operator new[](std::size_t Size, std::align_val_t Alignment, const std::nothrow_t&) noexcept
+{
+	return CountedAlloc(Size, std::size_t(Alignment));
+}
+
+FORCENOINLINE void operator delete(void* Ptr) noexcept
+{
+	std::free(Ptr);
+}
+FORCENOINLINE void operator delete[](void* Ptr) noexcept
+{
+	std::free(Ptr);
+}
+FORCENOINLINE void operator delete(void* Ptr, std::size_t) noexcept
+{
+	std::free(Ptr);
+}
+FORCENOINLINE void operator delete[](void* Ptr, std::size_t) noexcept
+{
+	std::free(Ptr);
+}
+FORCENOINLINE void operator delete(void* Ptr, const std::nothrow_t&) noexcept
+{
+	std::free(Ptr);
+}
+FORCENOINLINE void operator delete[](void* Ptr, const std::nothrow_t&) noexcept
+{
+	std::free(Ptr);
+}
+FORCENOINLINE void operator delete(void* Ptr, std::align_val_t) noexcept
+{
+	std::free(Ptr);
+}
+FORCENOINLINE void operator delete[](void* Ptr, std::align_val_t) noexcept
+{
+	std::free(Ptr);
+}
+FORCENOINLINE void operator delete(void* Ptr, std::size_t, std::align_val_t) noexcept
+{
+	std::free(Ptr);
+}
+FORCENOINLINE void operator delete[](void* Ptr, std::size_t, std::align_val_t) noexcept
+{
+	std::free(Ptr);
+}
+FORCENOINLINE void operator delete(void* Ptr, std::align_val_t, const std::nothrow_t&) noexcept
+{
+	std::free(Ptr);
+}
+FORCENOINLINE void operator delete[](void* Ptr, std::align_val_t, const std::nothrow_t&) noexcept
+{
+	std::free(Ptr);
+}
+
+namespace
+{
+	struct FCounted
+	{
+		static inline std::atomic<int32> NumAlive = 0;
+		int32 Value;
+
+		explicit FCounted(int32 InValue = 0)
+			: Value(InValue)
+		{
+			++NumAlive;
+		}
+		virtual ~FCounted()
+		{
+			--NumAlive;
+		}
+	};
+
+	struct FDerived : FCounted
+	{
+		using FCounted::FCounted;
+		int32 Extra = 5;
+	};
+
+	struct FNode : TSharedFromThis<FNode>
+	{
+		int32 Value = 0;
+
+		TSharedRef<FNode> Self()
+		{
+			return SharedThis(this);
+		}
+	};
+
+	struct FDerivedNode : FNode
+	{
+		int32 More = 1;
+
+		TSharedRef<FDerivedNode> SelfAsDerived()
+		{
+			return SharedThis(this);
+		}
+	};
+}
+
+TEST(TemplatesSharedPointer, MakeSharedIsOneAllocation)
+{
+	FAllocationCounter Counter;
+	TSharedRef<FCounted> Ref = MakeShared<FCounted>(3);
+	EXPECT_EQ(Counter.Num(), 1);
+	TSharedPtr<FCounted> Ptr = Ref;
+	TWeakPtr<FCounted> Weak = Ptr;
+	EXPECT_EQ(Counter.Num(), 1);
+	EXPECT_EQ(Ref.GetSharedReferenceCount(), 2);
+	EXPECT_EQ(Ptr->Value, 3);
+}
+
+TEST(TemplatesSharedPointer, CountsLifetimesAndCasts)
+{
+	{
+		TSharedPtr<FCounted> Base;
+		EXPECT_FALSE(Base.IsValid());
+		EXPECT_EQ(Base.GetSharedReferenceCount(), 0);
+		{
+			TSharedRef<FDerived> Derived = MakeShared<FDerived>(7);
+			Base = Derived;
+			EXPECT_EQ(Derived.GetSharedReferenceCount(), 2);
+			EXPECT_FALSE(Derived.IsUnique());
+		}
+		EXPECT_TRUE(Base.IsUnique());
+		TSharedPtr<FDerived> Back = StaticCastSharedPtr<FDerived>(Base);
+		EXPECT_EQ(Back->Extra, 5);
+		TSharedRef<FCounted> AsRef = Base.ToSharedRef();
+		TSharedRef<FDerived> DerivedRef = StaticCastSharedRef<FDerived>(AsRef);
+		TSharedRef<const FDerived> ConstRef = DerivedRef;
+		TSharedRef<FDerived> NonConst = ConstCastSharedRef<FDerived>(ConstRef);
+		EXPECT_EQ(NonConst.GetSharedReferenceCount(), 6);
+		EXPECT_TRUE(NonConst == Base);
+
+		// Moving a shared reference leaves the source valid.
+		TSharedRef<FDerived> MovedTo = MoveTemp(NonConst);
+		EXPECT_TRUE(NonConst.IsValid());
+
+		TSharedPtr<FDerived> MovedPtr = MoveTemp(Back);
+		EXPECT_FALSE(Back.IsValid());
+		EXPECT_EQ(FCounted::NumAlive, 1);
+	}
+	EXPECT_EQ(FCounted::NumAlive, 0);
+
+	// An aliasing pointer keeps its owner alive.
+	TSharedPtr<int32> Member;
+	{
+		TSharedRef<FDerived> Owner = MakeShared<FDerived>(1);
+		Member = TSharedPtr<int32>(Owner, &Owner->Extra);
+	}
+	EXPECT_EQ(*Member, 5);
+	EXPECT_EQ(FCounted::NumAlive, 1);
+	Member.Reset();
+	EXPECT_EQ(FCounted::NumAlive, 0);
+}
+
+TEST(TemplatesSharedPointer, CustomDeleterRunsOnceAtLastRelease)
+{
+	int32 NumDeletes = 0;
+	const auto Deleter = [&NumDeletes](FCounted* Object)
+	{
+		++NumDeletes;
+		delete Object;
+	};
+	{
+		TSharedPtr<FCounted> Ptr = MakeShareable(new FCounted(1), Deleter);
+		TSharedPtr<FCounted> Copy = Ptr;
+		TWeakPtr<FCounted> Weak = Copy;
+		Ptr.Reset();
+		EXPECT_EQ(NumDeletes, 0);
+		Copy.Reset();
+		EXPECT_EQ(NumDeletes, 1);
+		EXPECT_FALSE(Weak.Pin().IsValid());
+	}
+	EXPECT_EQ(NumDeletes, 1);
+
+	TSharedRef<FCounted> Ref(new FCounted(2), Deleter);
+	TSharedRef<FCounted> Other = MakeShareable(new FCounted(3));
+	Ref = Other;
+	EXPECT_EQ(NumDeletes, 2);
+	EXPECT_EQ(Ref->Value, 3);
+
+	TSharedPtr<FCounted> Null(static_cast<FCounted*>(nullptr), Deleter);
+	EXPECT_FALSE(Null.IsValid());
+	Null.Reset();
+	EXPECT_EQ(NumDeletes, 2);
+}
+
+TEST(TemplatesSharedPointer, WeakPointerFailsToPinAfterLastStrongReference)
+{
+	// Threads keep pinning while the owner lets go. A pin may keep the object alive
+	// for a while, but none may succeed once the object has been destroyed.
+	for (int32 Round = 0; Round < 50; ++Round)
+	{
+		std::atomic<bool> bDestroyed = false;
+		TSharedPtr<FCounted> Owner(new FCounted(Round),
+			[&bDestroyed](FCounted* Object)
+			{
+				bDestroyed = true;
+				delete Object;
+			});
+		const TWeakPtr<FCounted> Weak = Owner;
+		std::atomic<int32> NumBadPins = 0;
+
+		std::vector<std::thread> Threads;
+		for (int32 ThreadIndex = 0; ThreadIndex < 4; ++ThreadIndex)
+		{
+			Threads.emplace_back(
+				[&]
+				{
+					bool bSawFailure = false;
+					for (int32 Iteration = 0; Iteration < 2000; ++Iteration)
+					{
+						if (TSharedPtr<FCounted> Pinned = Weak.Pin())
+						{
+							// Once a pin failed the object is gone for good.
+							NumBadPins += (bSawFailure || bDestroyed.load() || Pinned->Value != Round) ? 1 : 0;
+						}
+						else
+						{
+							bSawFailure = true;
+						}
+					}
+				});
+		}
+		Owner.Reset();
+		for (std::thread& Thread : Threads)
+		{
+			Thread.join();
+		}
+		EXPECT_EQ(NumBadPins.load(), 0);
+		EXPECT_TRUE(bDestroyed.load());
+		EXPECT_FALSE(Weak.IsValid());
+		EXPECT_FALSE(Weak.Pin().IsValid());
+	}
+	EXPECT_EQ(FCounted::NumAlive, 0);
+}
+
+TEST(TemplatesSharedPointer, SharedFromThis)
+{
+	TSharedRef<FDerivedNode> Node = MakeShared<FDerivedNode>();
+	EXPECT_TRUE(Node->DoesSharedInstanceExist());
+	TSharedRef<FNode> Self = Node->Self();
+	EXPECT_EQ(Self.Get(), Node.Get());
+	EXPECT_EQ(Node->SelfAsDerived()->More, 1);
+	EXPECT_EQ(Node->AsWeak().Pin().Get(), Node.Get());
+	EXPECT_EQ(Node.GetSharedReferenceCount(), 2);
+
+	const FNode& ConstNode = *Node;
+	TSharedRef<const FNode> ConstSelf = ConstNode.AsShared();
+	EXPECT_EQ(ConstSelf.Get(), Node.Get());
+
+	// Owned through a raw-pointer constructor as well.
+	TSharedPtr<FNode> Raw(new FNode());
+	EXPECT_EQ(Raw->AsShared().Get(), Raw.Get());
+
+	// A copy of the object has its own owner, not the original's.
+	FNode Copy = *Node;
+	EXPECT_FALSE(Copy.DoesSharedInstanceExist());
+}
+
+TEST(TemplatesSharedPointerDeathTest, MisuseFails)
+{
+	EXPECT_DEATH(
+		{
+			FNode Unowned;
+			(void)Unowned.AsShared();
+		},
+		"AsShared\\(\\) called on an object that no shared pointer owns");
+	EXPECT_DEATH(
+		{
+			TSharedPtr<FCounted> Null;
+			(void)Null.ToSharedRef();
+		},
+		"ToSharedRef called on a null TSharedPtr");
+	EXPECT_DEATH(
+		{
+			TSharedPtr<FCounted> Null;
+			(void)Null->Value;
+		},
+		"Dereferencing a null TSharedPtr");
+}
+
+TEST(TemplatesUniquePtr, OwnsAndReleases)
+{
+	{
+		TUniquePtr<FCounted> Ptr = MakeUnique<FDerived>(4);
+		EXPECT_EQ(FCounted::NumAlive, 1);
+		TUniquePtr<FCounted> Moved = MoveTemp(Ptr);
+		EXPECT_FALSE(Ptr.IsValid());
+		EXPECT_EQ(Moved->Value, 4);
+		FCounted* Raw = Moved.Release();
+		EXPECT_FALSE(Moved);
+		Moved.Reset(Raw);
+		Moved = nullptr;
+		EXPECT_EQ(FCounted::NumAlive, 0);
+
+		TUniquePtr<int32[]> Array = MakeUnique<int32[]>(8);
+		EXPECT_EQ(Array[7], 0);
+	}
+	EXPECT_EQ(FCounted::NumAlive, 0);
+}
+
+namespace
+{
+	struct FRefCounted : FRefCountBase
+	{
+		static inline int32 NumAlive = 0;
+		FRefCounted()
+		{
+			++NumAlive;
+		}
+		~FRefCounted() override
+		{
+			--NumAlive;
+		}
+	};
+}
+
+TEST(TemplatesRefCounting, RefCountPtrAddsAndReleases)
+{
+	{
+		TRefCountPtr<FRefCounted> A = MakeRefCount<FRefCounted>();
+		EXPECT_EQ(A.GetRefCount(), 1u);
+		TRefCountPtr<FRefCounted> B = A;
+		EXPECT_EQ(A->GetRefCount(), 2u);
+		TRefCountPtr<FRefCounted> C = MoveTemp(B);
+		EXPECT_FALSE(B.IsValid());
+		EXPECT_EQ(C.GetRefCount(), 2u);
+		C = A.GetReference();
+		EXPECT_EQ(C.GetRefCount(), 2u);
+		A.SafeRelease();
+		EXPECT_EQ(FRefCounted::NumAlive, 1);
+		FRefCounted* Raw = C;
+		EXPECT_EQ(Raw, C.GetReference());
+	}
+	EXPECT_EQ(FRefCounted::NumAlive, 0);
+}

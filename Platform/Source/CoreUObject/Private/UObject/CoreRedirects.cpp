@@ -1,0 +1,214 @@
+#include "UObject/CoreRedirects.h"
+
+#include "Misc/ConfigCacheIni.h"
+
+#include <mutex>
+#include <vector>
+
+namespace
+{
+	struct FRedirectEntry
+	{
+		FCoreRedirect Redirect;
+		FString Source;
+	};
+
+	struct FRedirectTable
+	{
+		std::mutex Mutex;
+		std::vector<FRedirectEntry> Entries;
+	};
+
+	FRedirectTable& GetTable()
+	{
+		static FRedirectTable Table;
+		return Table;
+	}
+}
+
+FCoreRedirectObjectName::FCoreRedirectObjectName(const FString& InString)
+{
+	// "/Script/Package.Outer.Object", "/Script/Package.Object", or a bare "Object".
+	FString Text = InString;
+	Text.TrimStartAndEndInline();
+	if (!Text.StartsWith(TEXT("/")))
+	{
+		const int32 Dot = Text.Find(TEXT("."));
+		if (Dot == INDEX_NONE)
+		{
+			ObjectName = FName(*Text);
+		}
+		else
+		{
+			OuterName = FName(*Text.Left(Dot));
+			ObjectName = FName(*Text.Mid(Dot + 1));
+		}
+		return;
+	}
+	const int32 FirstDot = Text.Find(TEXT("."));
+	if (FirstDot == INDEX_NONE)
+	{
+		PackageName = FName(*Text);
+		return;
+	}
+	PackageName = FName(*Text.Left(FirstDot));
+	const FString Rest = Text.Mid(FirstDot + 1);
+	const int32 Separator = Rest.Find(TEXT("."));
+	const int32 Colon = Rest.Find(TEXT(":"));
+	const int32 Split = Separator == INDEX_NONE ? Colon : (Colon == INDEX_NONE ? Separator : FMath::Min(Separator, Colon));
+	if (Split == INDEX_NONE)
+	{
+		ObjectName = FName(*Rest);
+	}
+	else
+	{
+		OuterName = FName(*Rest.Left(Split));
+		ObjectName = FName(*Rest.Mid(Split + 1));
+	}
+}
+
+FString FCoreRedirectObjectName::ToString() const
+{
+	FString Result;
+	if (!PackageName.IsNone())
+	{
+		Result = PackageName.ToString();
+	}
+	if (!OuterName.IsNone())
+	{
+		Result += (Result.IsEmpty() ? TEXT("") : TEXT(".")) + OuterName.ToString();
+	}
+	if (!ObjectName.IsNone())
+	{
+		Result += (Result.IsEmpty() ? TEXT("") : TEXT(".")) + ObjectName.ToString();
+	}
+	return Result;
+}
+
+bool FCoreRedirectObjectName::Matches(const FCoreRedirectObjectName& Other) const
+{
+	return (ObjectName.IsNone() || ObjectName == Other.ObjectName) && (OuterName.IsNone() || OuterName == Other.OuterName) && (PackageName.IsNone() || PackageName == Other.PackageName);
+}
+
+bool FCoreRedirects::AddRedirectList(TArrayView<const FCoreRedirect> Redirects, const FString& SourceString)
+{
+	FRedirectTable& Table = GetTable();
+	std::scoped_lock Lock(Table.Mutex);
+	for (const FCoreRedirect& Redirect : Redirects)
+	{
+		if (!Redirect.OldName.IsValid() || !Redirect.NewName.IsValid())
+		{
+			UE_LOG(LogTemp, Error, TEXT("core redirect from %s is malformed (%s -> %s)"), *SourceString, *Redirect.OldName.ToString(), *Redirect.NewName.ToString());
+			return false;
+		}
+		Table.Entries.push_back({Redirect, SourceString});
+	}
+	return true;
+}
+
+bool FCoreRedirects::RemoveRedirectList(TArrayView<const FCoreRedirect> Redirects, const FString& SourceString)
+{
+	FRedirectTable& Table = GetTable();
+	std::scoped_lock Lock(Table.Mutex);
+	bool bRemoved = false;
+	for (const FCoreRedirect& Redirect : Redirects)
+	{
+		for (size_t Index = 0; Index < Table.Entries.size(); ++Index)
+		{
+			const FRedirectEntry& Entry = Table.Entries[Index];
+			if (Entry.Source == SourceString && Entry.Redirect.OldName == Redirect.OldName && Entry.Redirect.NewName == Redirect.NewName)
+			{
+				Table.Entries.erase(Table.Entries.begin() + Index);
+				bRemoved = true;
+				break;
+			}
+		}
+	}
+	return bRemoved;
+}
+
+FCoreRedirectObjectName FCoreRedirects::GetRedirectedName(ECoreRedirectFlags Type, const FCoreRedirectObjectName& OldObjectName)
+{
+	FRedirectTable& Table = GetTable();
+	std::scoped_lock Lock(Table.Mutex);
+	for (const FRedirectEntry& Entry : Table.Entries)
+	{
+		if (uint32(Entry.Redirect.RedirectFlags & Type) != 0 && Entry.Redirect.OldName.Matches(OldObjectName))
+		{
+			// Parts the new name leaves out are kept from the old one.
+			FCoreRedirectObjectName Result = OldObjectName;
+			if (!Entry.Redirect.NewName.ObjectName.IsNone())
+			{
+				Result.ObjectName = Entry.Redirect.NewName.ObjectName;
+			}
+			if (!Entry.Redirect.NewName.OuterName.IsNone())
+			{
+				Result.OuterName = Entry.Redirect.NewName.OuterName;
+			}
+			if (!Entry.Redirect.NewName.PackageName.IsNone())
+			{
+				Result.PackageName = Entry.Redirect.NewName.PackageName;
+			}
+			return Result;
+		}
+	}
+	return OldObjectName;
+}
+
+void FCoreRedirects::ReadRedirectsFromIni(const FString& IniName)
+{
+	if (!GConfig)
+	{
+		return;
+	}
+	struct FKind
+	{
+		const TCHAR* Key;
+		ECoreRedirectFlags Flags;
+	};
+	const FKind Kinds[] = {
+		{TEXT("ClassRedirects"), ECoreRedirectFlags::Type_Class},
+		{TEXT("StructRedirects"), ECoreRedirectFlags::Type_Struct},
+		{TEXT("EnumRedirects"), ECoreRedirectFlags::Type_Enum},
+		{TEXT("FunctionRedirects"), ECoreRedirectFlags::Type_Function},
+		{TEXT("PropertyRedirects"), ECoreRedirectFlags::Type_Property},
+		{TEXT("PackageRedirects"), ECoreRedirectFlags::Type_Package},
+	};
+	TArray<FCoreRedirect> Redirects;
+	for (const FKind& Kind : Kinds)
+	{
+		TArray<FString> Values;
+		GConfig->GetArray(TEXT("CoreRedirects"), Kind.Key, Values, IniName);
+		for (const FString& Value : Values)
+		{
+			// (OldName="...",NewName="...")
+			auto Extract = [&Value](const TCHAR* Key)
+			{
+				const int32 At = Value.Find(Key);
+				if (At == INDEX_NONE)
+				{
+					return FString();
+				}
+				const int32 Open = Value.Find(TEXT("\""), ESearchCase::CaseSensitive, ESearchDir::FromStart, At);
+				const int32 Close = Open == INDEX_NONE ? INDEX_NONE : Value.Find(TEXT("\""), ESearchCase::CaseSensitive, ESearchDir::FromStart, Open + 1);
+				return Close == INDEX_NONE ? FString() : Value.Mid(Open + 1, Close - Open - 1);
+			};
+			const FString OldName = Extract(TEXT("OldName"));
+			const FString NewName = Extract(TEXT("NewName"));
+			if (OldName.IsEmpty() || NewName.IsEmpty())
+			{
+				UE_LOG(LogTemp, Warning, TEXT("[CoreRedirects] %s: cannot read %s"), Kind.Key, *Value);
+				continue;
+			}
+			Redirects.Add(FCoreRedirect(Kind.Flags, OldName, NewName));
+		}
+	}
+	AddRedirectList(Redirects, IniName);
+}
+
+void FCoreRedirects::ClearAllRedirects()
+{
+	FRedirectTable& Table = GetTable();
+	std::scoped_lock Lock(Table.Mutex);
+	Table.Entries.clear();
+}

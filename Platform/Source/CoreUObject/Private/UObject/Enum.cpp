@@ -1,0 +1,279 @@
+#include "UObject/Class.h"
+
+#include "UObject/ReflectionBuilders.h"
+
+IMPLEMENT_INTRINSIC_CLASS(UEnum, CLASS_None)
+
+namespace
+{
+	// "EFoo::Bar" -> "Bar"; plain names stay.
+	FString ShortName(FName Name)
+	{
+		const FString Text = Name.ToString();
+		const int32 Colons = Text.Find(TEXT("::"), ESearchCase::CaseSensitive, ESearchDir::FromEnd);
+		return Colons == INDEX_NONE ? Text : Text.Mid(Colons + 2);
+	}
+}
+
+FString UEnum::GenerateEnumPrefix() const
+{
+	return GetName();
+}
+
+bool UEnum::SetEnums(TArray<TPair<FName, int64>>& InNames, ECppForm InCppForm, EEnumFlags InFlags, bool bAddMaxKeyIfMissing)
+{
+	Names = InNames;
+	CppForm = InCppForm;
+	EnumFlags = InFlags;
+	if (bAddMaxKeyIfMissing && !ContainsExistingMax())
+	{
+		int64 MaxValue = 0;
+		for (const TPair<FName, int64>& Entry : Names)
+		{
+			MaxValue = FMath::Max(MaxValue, Entry.Value);
+		}
+		// The generated entry follows the largest value (a plain enumeration without any
+		// values still gets one, at 0).
+		const int64 MaxEntryValue = Names.IsEmpty() ? 0 : MaxValue + 1;
+		const FString Prefix = GenerateEnumPrefix();
+		const FString MaxName = CppForm == ECppForm::Regular ? Prefix + TEXT("_MAX") : GetName() + TEXT("::") + Prefix + TEXT("_MAX");
+		Names.Add(TPair<FName, int64>(FName(*MaxName), MaxEntryValue));
+	}
+	EntryMetaData.SetNum(Names.Num());
+	return true;
+}
+
+bool UEnum::ContainsExistingMax() const
+{
+	for (const TPair<FName, int64>& Entry : Names)
+	{
+		if (ShortName(Entry.Key).EndsWith(TEXT("_MAX"), ESearchCase::CaseSensitive) || ShortName(Entry.Key) == TEXT("MAX"))
+		{
+			return true;
+		}
+	}
+	return false;
+}
+
+FName UEnum::GetNameByIndex(int32 Index) const
+{
+	return Names.IsValidIndex(Index) ? Names[Index].Key : FName();
+}
+
+FName UEnum::GetNameByValue(int64 InValue) const
+{
+	return GetNameByIndex(GetIndexByValue(InValue));
+}
+
+FString UEnum::GetNameStringByIndex(int32 Index) const
+{
+	return Names.IsValidIndex(Index) ? ShortName(Names[Index].Key) : FString();
+}
+
+FString UEnum::GetNameStringByValue(int64 InValue) const
+{
+	return GetNameStringByIndex(GetIndexByValue(InValue));
+}
+
+int64 UEnum::GetValueByIndex(int32 Index) const
+{
+	return Names.IsValidIndex(Index) ? Names[Index].Value : int64(INDEX_NONE);
+}
+
+int32 UEnum::GetIndexByValue(int64 InValue) const
+{
+	for (int32 Index = 0; Index < Names.Num(); ++Index)
+	{
+		if (Names[Index].Value == InValue)
+		{
+			return Index;
+		}
+	}
+	return INDEX_NONE;
+}
+
+int32 UEnum::GetIndexByName(FName InName, EGetByNameFlags Flags) const
+{
+	return GetIndexByNameString(InName.ToString(), Flags);
+}
+
+int32 UEnum::GetIndexByNameString(const FString& SearchString, EGetByNameFlags Flags) const
+{
+	const ESearchCase::Type Case = EnumHasAnyFlags(Flags, EGetByNameFlags::CaseSensitive) ? ESearchCase::CaseSensitive : ESearchCase::IgnoreCase;
+	const bool bQualified = SearchString.Contains(TEXT("::"));
+	for (int32 Index = 0; Index < Names.Num(); ++Index)
+	{
+		const FString Full = Names[Index].Key.ToString();
+		if (Full.Equals(SearchString, Case) || (!bQualified && ShortName(Names[Index].Key).Equals(SearchString, Case)))
+		{
+			return Index;
+		}
+	}
+	// "EOther::Bar" from a renamed enumeration still finds Bar.
+	if (bQualified)
+	{
+		const FString Short = ShortName(FName(*SearchString));
+		for (int32 Index = 0; Index < Names.Num(); ++Index)
+		{
+			if (ShortName(Names[Index].Key).Equals(Short, Case))
+			{
+				return Index;
+			}
+		}
+	}
+	return INDEX_NONE;
+}
+
+int64 UEnum::GetValueByName(FName InName, EGetByNameFlags Flags) const
+{
+	return GetValueByIndex(GetIndexByName(InName, Flags));
+}
+
+int64 UEnum::GetValueByNameString(const FString& SearchString, EGetByNameFlags Flags) const
+{
+	return GetValueByIndex(GetIndexByNameString(SearchString, Flags));
+}
+
+bool UEnum::IsValidEnumValue(int64 InValue) const
+{
+	return GetIndexByValue(InValue) != INDEX_NONE;
+}
+
+bool UEnum::IsValidEnumName(FName InName) const
+{
+	return GetIndexByName(InName) != INDEX_NONE;
+}
+
+int64 UEnum::GetMaxEnumValue() const
+{
+	if (Names.IsEmpty())
+	{
+		return 0;
+	}
+	int64 MaxValue = Names[0].Value;
+	for (const TPair<FName, int64>& Entry : Names)
+	{
+		MaxValue = FMath::Max(MaxValue, Entry.Value);
+	}
+	return MaxValue;
+}
+
+FText UEnum::GetDisplayNameTextByIndex(int32 Index) const
+{
+	if (EntryMetaData.IsValidIndex(Index))
+	{
+		if (const FString* DisplayName = EntryMetaData[Index].Find(FName(TEXT("DisplayName"))))
+		{
+			return FText::FromString(*DisplayName);
+		}
+	}
+	return FText::FromString(GetNameStringByIndex(Index));
+}
+
+FText UEnum::GetDisplayNameTextByValue(int64 InValue) const
+{
+	return GetDisplayNameTextByIndex(GetIndexByValue(InValue));
+}
+
+FString UEnum::GetMetaData(const TCHAR* Key, int32 NameIndex) const
+{
+	if (NameIndex == INDEX_NONE)
+	{
+		return MetaDataMap.Get(FName(Key));
+	}
+	return EntryMetaData.IsValidIndex(NameIndex) ? EntryMetaData[NameIndex].Get(FName(Key)) : FString();
+}
+
+bool UEnum::HasMetaData(const TCHAR* Key, int32 NameIndex) const
+{
+	if (NameIndex == INDEX_NONE)
+	{
+		return MetaDataMap.Has(FName(Key));
+	}
+	return EntryMetaData.IsValidIndex(NameIndex) && EntryMetaData[NameIndex].Has(FName(Key));
+}
+
+void UEnum::SetMetaData(const TCHAR* Key, const TCHAR* InValue, int32 NameIndex)
+{
+	if (NameIndex == INDEX_NONE)
+	{
+		MetaDataMap.Set(FName(Key), FString(InValue));
+	}
+	else if (EntryMetaData.IsValidIndex(NameIndex))
+	{
+		EntryMetaData[NameIndex].Set(FName(Key), FString(InValue));
+	}
+}
+
+FString UEnum::ExportValueText(int64 Value) const
+{
+	if (HasAnyEnumFlags(EEnumFlags::Flags))
+	{
+		if (const int32 Exact = GetIndexByValue(Value); Exact != INDEX_NONE)
+		{
+			return GetNameStringByIndex(Exact);
+		}
+		FString Result;
+		int64 Remaining = Value;
+		for (int32 Index = 0; Index < Names.Num() - 1; ++Index)
+		{
+			const int64 Bit = Names[Index].Value;
+			if (Bit != 0 && (Bit & (Bit - 1)) == 0 && (Remaining & Bit) == Bit)
+			{
+				Result += (Result.IsEmpty() ? TEXT("") : TEXT(" | ")) + GetNameStringByIndex(Index);
+				Remaining &= ~Bit;
+			}
+		}
+		if (Remaining != 0)
+		{
+			Result += (Result.IsEmpty() ? TEXT("") : TEXT(" | ")) + FString::Printf(TEXT("%lld"), (long long)Remaining);
+		}
+		return Result.IsEmpty() ? FString(TEXT("0")) : Result;
+	}
+	const int32 Index = GetIndexByValue(Value);
+	return Index == INDEX_NONE ? FString::Printf(TEXT("%lld"), (long long)Value) : GetNameStringByIndex(Index);
+}
+
+bool UEnum::ImportValueText(const FString& InText, int64& OutValue) const
+{
+	FString Text = InText;
+	Text.TrimStartAndEndInline();
+	if (Text.IsEmpty())
+	{
+		return false;
+	}
+	auto ParseOne = [this](const FString& Part, int64& OutPart)
+	{
+		if ((Part[0] >= TEXT('0') && Part[0] <= TEXT('9')) || Part[0] == TEXT('-'))
+		{
+			OutPart = FCString::Atoi64(*Part);
+			return true;
+		}
+		const int32 Index = GetIndexByNameString(Part);
+		if (Index == INDEX_NONE)
+		{
+			return false;
+		}
+		OutPart = GetValueByIndex(Index);
+		return true;
+	};
+	if (HasAnyEnumFlags(EEnumFlags::Flags) && Text.Contains(TEXT("|")))
+	{
+		TArray<FString> Parts;
+		Text.ParseIntoArray(Parts, TEXT("|"), true);
+		int64 Value = 0;
+		for (FString& Part : Parts)
+		{
+			Part.TrimStartAndEndInline();
+			int64 PartValue = 0;
+			if (Part.IsEmpty() || !ParseOne(Part, PartValue))
+			{
+				return false;
+			}
+			Value |= PartValue;
+		}
+		OutValue = Value;
+		return true;
+	}
+	return ParseOne(Text, OutValue);
+}

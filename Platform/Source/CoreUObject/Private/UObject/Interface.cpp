@@ -1,0 +1,5 @@
+#include "UObject/Interface.h"
+
+#include "UObject/ReflectionBuilders.h"
+
+IMPLEMENT_INTRINSIC_CLASS(UInterface, CLASS_Interface | CLASS_Abstract)

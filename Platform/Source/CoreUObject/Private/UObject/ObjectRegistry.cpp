@@ -1,0 +1,218 @@
+#include "ObjectRegistry.h"
+
+#include "UObject/Class.h"
+#include "UObject/Package.h"
+#include "UObject/UObjectBase.h"
+
+#include <atomic>
+
+namespace UE::CoreUObject::Private
+{
+	FObjectRegistry& FObjectRegistry::Get()
+	{
+		static FObjectRegistry Registry;
+		return Registry;
+	}
+
+	void FObjectRegistry::AddToHash(UObject* Object)
+	{
+		std::scoped_lock Lock(Mutex);
+		ByOuterAndName[{Object->GetOuter(), Object->GetFName()}].push_back(Object);
+		ByName[GetTypeHash(Object->GetFName())].push_back(Object);
+	}
+
+	void FObjectRegistry::RemoveFromHash(UObject* Object)
+	{
+		std::scoped_lock Lock(Mutex);
+		auto Erase = [Object](std::vector<UObject*>& List)
+		{
+			for (size_t Index = 0; Index < List.size(); ++Index)
+			{
+				if (List[Index] == Object)
+				{
+					List.erase(List.begin() + Index);
+					return;
+				}
+			}
+		};
+		auto Found = ByOuterAndName.find({Object->GetOuter(), Object->GetFName()});
+		if (Found != ByOuterAndName.end())
+		{
+			Erase(Found->second);
+			if (Found->second.empty())
+			{
+				ByOuterAndName.erase(Found);
+			}
+		}
+		auto FoundName = ByName.find(GetTypeHash(Object->GetFName()));
+		if (FoundName != ByName.end())
+		{
+			Erase(FoundName->second);
+		}
+	}
+
+	UObject* FObjectRegistry::Find(const UObject* Outer, FName Name, const UClass* Class, bool bExactClass)
+	{
+		std::scoped_lock Lock(Mutex);
+		auto Found = ByOuterAndName.find({Outer, Name});
+		if (Found == ByOuterAndName.end())
+		{
+			return nullptr;
+		}
+		for (UObject* Object : Found->second)
+		{
+			if (!Class || (bExactClass ? Object->GetClass() == Class : Object->IsA(Class)))
+			{
+				return Object;
+			}
+		}
+		return nullptr;
+	}
+
+	void FObjectRegistry::ForEachWithName(FName Name, const std::function<void(UObject*)>& Visitor)
+	{
+		std::vector<UObject*> Matches;
+		{
+			std::scoped_lock Lock(Mutex);
+			auto Found = ByName.find(GetTypeHash(Name));
+			if (Found != ByName.end())
+			{
+				for (UObject* Object : Found->second)
+				{
+					if (Object->GetFName() == Name)
+					{
+						Matches.push_back(Object);
+					}
+				}
+			}
+		}
+		for (UObject* Object : Matches)
+		{
+			Visitor(Object);
+		}
+	}
+
+	namespace
+	{
+		struct FCompiledInState
+		{
+			std::recursive_mutex Mutex;
+			std::vector<UObject* (*)()> PendingTypes;
+			std::vector<const TCHAR*> PendingPackages;
+			std::atomic<int32> NumPending{0};
+			bool bProcessing = false;
+		};
+
+		FCompiledInState& GetCompiledInState()
+		{
+			static FCompiledInState State;
+			return State;
+		}
+	}
+
+	void AddCompiledInType(UObject* (*Construct)())
+	{
+		FCompiledInState& State = GetCompiledInState();
+		std::scoped_lock Lock(State.Mutex);
+		State.PendingTypes.push_back(Construct);
+		State.NumPending.fetch_add(1);
+	}
+
+	void AddCompiledInPackage(const TCHAR* PackageName)
+	{
+		FCompiledInState& State = GetCompiledInState();
+		std::scoped_lock Lock(State.Mutex);
+		State.PendingPackages.push_back(PackageName);
+		State.NumPending.fetch_add(1);
+	}
+
+	void ProcessCompiledInTypes()
+	{
+		FCompiledInState& State = GetCompiledInState();
+		if (State.NumPending.load() == 0)
+		{
+			return;
+		}
+		std::scoped_lock Lock(State.Mutex);
+		if (State.bProcessing)
+		{
+			return;
+		}
+		State.bProcessing = true;
+		// The types everything else is made of come first, so the order of the rest is the
+		// order of registration.
+		UClass::StaticClass();
+		UPackage::StaticClass();
+		while (!State.PendingTypes.empty() || !State.PendingPackages.empty())
+		{
+			std::vector<const TCHAR*> Packages;
+			Packages.swap(State.PendingPackages);
+			for (const TCHAR* Package : Packages)
+			{
+				CreatePackage(Package);
+				State.NumPending.fetch_sub(1);
+			}
+			std::vector<UObject* (*)()> Types;
+			Types.swap(State.PendingTypes);
+			for (UObject* (*Construct)() : Types)
+			{
+				Construct();
+				State.NumPending.fetch_sub(1);
+			}
+		}
+		State.bProcessing = false;
+	}
+
+	void EnsureObjectSystem()
+	{
+		ProcessCompiledInTypes();
+	}
+
+	UObject* ResolvePath(const FString& InPath, UClass* Class, bool bExactClass)
+	{
+		FString Path = InPath;
+		// Class'Path' and Class'"Path"' forms.
+		const int32 Quote = Path.Find(TEXT("'"));
+		if (Quote != INDEX_NONE && Path.EndsWith(TEXT("'")) && Path.Len() > Quote + 1)
+		{
+			Path = Path.Mid(Quote + 1, Path.Len() - Quote - 2);
+			Path.TrimQuotesInline();
+		}
+		if (Path.IsEmpty() || Path == TEXT("None"))
+		{
+			return nullptr;
+		}
+		// Split at '.' and ':' into the package and the names below it.
+		TArray<FString> Parts;
+		FString Current;
+		for (TCHAR Char : Path)
+		{
+			if (Char == TEXT('.') || Char == TEXT(':'))
+			{
+				Parts.Add(Current);
+				Current.Empty();
+			}
+			else
+			{
+				Current.AppendChar(Char);
+			}
+		}
+		Parts.Add(Current);
+		FObjectRegistry& Registry = FObjectRegistry::Get();
+		UObject* Outer = nullptr;
+		for (int32 Index = 0; Index < Parts.Num(); ++Index)
+		{
+			if (Parts[Index].IsEmpty())
+			{
+				return nullptr;
+			}
+			const bool bLast = Index == Parts.Num() - 1;
+			Outer = Registry.Find(Outer, FName(*Parts[Index]), bLast ? Class : nullptr, bLast && bExactClass);
+			if (!Outer)
+			{
+				return nullptr;
+			}
+		}
+		return Outer;
+	}
+}

@@ -1,0 +1,187 @@
+#include "UObject/Class.h"
+
+#include "UObject/CoreRedirects.h"
+#include "UObject/UnrealType.h"
+
+DEFINE_LOG_CATEGORY_STATIC(LogTaggedProperties, Log, All);
+
+// The tagged form of a structure or object: for every stored value a tag
+//   FString Name, FString Type, int32 ArrayIndex, int64 Size
+// followed by Size bytes of value, and a final tag named "None". Loading matches tags to
+// properties by name and type; anything unknown or of another type is skipped by its size, so
+// fields can be added, removed or retyped without breaking older data.
+
+namespace
+{
+	const TCHAR* const EndTag = TEXT("None");
+
+	// The type text with renamed structures and enumerations brought up to date.
+	FString RedirectTypeDescriptor(const FString& Type)
+	{
+		const int32 Open = Type.Find(TEXT("("));
+		if (Open == INDEX_NONE || !Type.EndsWith(TEXT(")")))
+		{
+			return Type;
+		}
+		const FString Kind = Type.Left(Open);
+		const FString Inner = Type.Mid(Open + 1, Type.Len() - Open - 2);
+		if (Kind == TEXT("ArrayProperty") || Kind == TEXT("SetProperty"))
+		{
+			return Kind + TEXT("(") + RedirectTypeDescriptor(Inner) + TEXT(")");
+		}
+		if (Kind == TEXT("MapProperty"))
+		{
+			// Split at the top-level comma.
+			int32 Depth = 0;
+			for (int32 Index = 0; Index < Inner.Len(); ++Index)
+			{
+				if (Inner[Index] == TEXT('('))
+				{
+					++Depth;
+				}
+				else if (Inner[Index] == TEXT(')'))
+				{
+					--Depth;
+				}
+				else if (Inner[Index] == TEXT(',') && Depth == 0)
+				{
+					return Kind + TEXT("(") + RedirectTypeDescriptor(Inner.Left(Index)) + TEXT(",") + RedirectTypeDescriptor(Inner.Mid(Index + 1)) + TEXT(")");
+				}
+			}
+			return Type;
+		}
+		ECoreRedirectFlags Flags = ECoreRedirectFlags::Type_Class;
+		if (Kind == TEXT("StructProperty"))
+		{
+			Flags = ECoreRedirectFlags::Type_Struct;
+		}
+		else if (Kind == TEXT("EnumProperty") || Kind == TEXT("ByteProperty"))
+		{
+			Flags = ECoreRedirectFlags::Type_Enum;
+		}
+		const FCoreRedirectObjectName NewName = FCoreRedirects::GetRedirectedName(Flags, FCoreRedirectObjectName(Inner));
+		return Kind + TEXT("(") + NewName.ToString() + TEXT(")");
+	}
+
+	void SaveTaggedProperties(FArchive& Ar, uint8* Data, const UStruct* Struct, const UStruct* DefaultsStruct, const uint8* Defaults)
+	{
+		for (TFieldIterator<FProperty> It(Struct); It; ++It)
+		{
+			FProperty* Property = *It;
+			if (!Property->ShouldSerializeValue(Ar))
+			{
+				continue;
+			}
+			const bool bHasDefault = Defaults && DefaultsStruct && DefaultsStruct->IsChildOf(Property->GetOwnerStruct());
+			for (int32 Index = 0; Index < Property->ArrayDim; ++Index)
+			{
+				void* Value = Property->ContainerPtrToValuePtr(Data, Index);
+				const void* Default = bHasDefault ? Property->ContainerPtrToValuePtr(Defaults, Index) : nullptr;
+				if (Default && Property->Identical(Value, Default, 0))
+				{
+					continue;
+				}
+				FString Name = Property->GetName();
+				FString Type = Property->GetTypeDescriptor();
+				int32 ArrayIndex = Index;
+				int64 Size = 0;
+				Ar << Name << Type << ArrayIndex;
+				const int64 SizePosition = Ar.Tell();
+				Ar << Size;
+				const int64 ValueStart = Ar.Tell();
+				Property->SerializeItem(Ar, Value, Default);
+				const int64 ValueEnd = Ar.Tell();
+				if (SizePosition >= 0 && ValueEnd >= 0)
+				{
+					Size = ValueEnd - ValueStart;
+					Ar.Seek(SizePosition);
+					Ar << Size;
+					Ar.Seek(ValueEnd);
+				}
+			}
+		}
+		FString End = EndTag;
+		Ar << End;
+	}
+
+	void LoadTaggedProperties(FArchive& Ar, uint8* Data, const UStruct* Struct)
+	{
+		const int64 TotalSize = Ar.TotalSize();
+		for (;;)
+		{
+			FString Name;
+			Ar << Name;
+			if (Ar.IsError())
+			{
+				UE_LOG(LogTaggedProperties, Error, TEXT("%s: truncated or corrupt data (cannot read a property tag)"), *Struct->GetName());
+				return;
+			}
+			if (Name == EndTag)
+			{
+				return;
+			}
+			FString Type;
+			int32 ArrayIndex = 0;
+			int64 Size = 0;
+			Ar << Type << ArrayIndex << Size;
+			const int64 ValueStart = Ar.Tell();
+			if (Ar.IsError() || Size < 0 || (TotalSize >= 0 && ValueStart >= 0 && Size > TotalSize - ValueStart))
+			{
+				UE_LOG(LogTaggedProperties, Error, TEXT("%s: corrupt tag for %s (size %lld)"), *Struct->GetName(), *Name, (long long)Size);
+				Ar.SetError();
+				return;
+			}
+			FProperty* Property = Struct->FindPropertyByName(FName(*Name));
+			if (Property && Property->ShouldSerializeValue(Ar) && ArrayIndex >= 0 && ArrayIndex < Property->ArrayDim && RedirectTypeDescriptor(Type) == Property->GetTypeDescriptor())
+			{
+				Property->SerializeItem(Ar, Property->ContainerPtrToValuePtr(Data, ArrayIndex), nullptr);
+				if (Ar.IsError())
+				{
+					UE_LOG(LogTaggedProperties, Error, TEXT("%s: corrupt value of %s"), *Struct->GetName(), *Name);
+					return;
+				}
+				const int64 Consumed = ValueStart >= 0 ? Ar.Tell() - ValueStart : Size;
+				if (Consumed != Size)
+				{
+					UE_LOG(LogTaggedProperties, Warning, TEXT("%s: %s read %lld bytes of %lld; skipping to the next tag"), *Struct->GetName(), *Name, (long long)Consumed, (long long)Size);
+					Ar.Seek(ValueStart + Size);
+				}
+				continue;
+			}
+			if (Property)
+			{
+				UE_LOG(LogTaggedProperties, Log, TEXT("%s: %s is stored as %s but is now %s; it keeps its default"), *Struct->GetName(), *Name, *Type, *Property->GetTypeDescriptor());
+			}
+			if (ValueStart < 0)
+			{
+				UE_LOG(LogTaggedProperties, Error, TEXT("%s: cannot skip %s on an archive without position"), *Struct->GetName(), *Name);
+				Ar.SetError();
+				return;
+			}
+			Ar.Seek(ValueStart + Size);
+		}
+	}
+}
+
+void UStruct::SerializeTaggedProperties(FArchive& Ar, uint8* Data, UStruct* DefaultsStruct, const uint8* Defaults, const UObject* BreakRecursionIfFullyLoad) const
+{
+	if (Ar.IsLoading())
+	{
+		LoadTaggedProperties(Ar, Data, this);
+	}
+	else if (Ar.IsSaving())
+	{
+		SaveTaggedProperties(Ar, Data, this, DefaultsStruct, Defaults);
+	}
+	else
+	{
+		// Reference collectors and other walkers see every value.
+		for (TFieldIterator<FProperty> It(this); It; ++It)
+		{
+			for (int32 Index = 0; Index < It->ArrayDim; ++Index)
+			{
+				It->SerializeItem(Ar, It->ContainerPtrToValuePtr(Data, Index), nullptr);
+			}
+		}
+	}
+}

@@ -1,0 +1,214 @@
+#include "LaunchEngineLoop.h"
+
+#include "Async/Fundamental/Scheduler.h"
+#include "Async/TaskGraphInterfaces.h"
+#include "Containers/StringConv.h"
+#include "Containers/Ticker.h"
+#include "Containers/UnrealString.h"
+#include "CoreGlobals.h"
+#include "HAL/PlatformTLS.h"
+#include "Interfaces/IPluginManager.h"
+#include "Misc/CString.h"
+#include "Misc/CommandLine.h"
+#include "Misc/CoreDelegates.h"
+#include "Misc/DelayedAutoRegister.h"
+#include "Misc/Parse.h"
+#include "Modules/ModuleManager.h"
+
+#include <cstdio>
+
+namespace
+{
+	void Print(const FString& Line)
+	{
+		std::printf("Kavri: %s\n", TCHAR_TO_UTF8(*Line));
+		std::fflush(stdout);
+	}
+
+	bool IsUnsignedInteger(const FString& Text)
+	{
+		if (Text.IsEmpty() || Text.Len() > 9)
+		{
+			return false;
+		}
+		for (int32 Index = 0; Index < Text.Len(); ++Index)
+		{
+			if (Text[Index] < TEXT('0') || Text[Index] > TEXT('9'))
+			{
+				return false;
+			}
+		}
+		return true;
+	}
+
+	// The order in which the engine reaches the registration phases and the plug-in loading
+	// phases. Plug-in code subscribes to the loading-phase event from a registration phase, so
+	// each registration phase must come before the loading phases it waits for.
+	enum class EBootStep
+	{
+		Registration,
+		Loading,
+	};
+
+	struct FBootStep
+	{
+		EBootStep Kind;
+		int32 Phase;
+	};
+
+	constexpr FBootStep BootSteps[] = {
+		{EBootStep::Registration, int32(EDelayedRegisterRunPhase::StartOfEnginePreInit)},
+		{EBootStep::Registration, int32(EDelayedRegisterRunPhase::FileSystemReady)},
+		{EBootStep::Loading, ELoadingPhase::EarliestPossible},
+		{EBootStep::Registration, int32(EDelayedRegisterRunPhase::EarliestPossiblePluginsLoaded)},
+		{EBootStep::Registration, int32(EDelayedRegisterRunPhase::TaskGraphSystemReady)},
+		{EBootStep::Registration, int32(EDelayedRegisterRunPhase::StatSystemReady)},
+		{EBootStep::Registration, int32(EDelayedRegisterRunPhase::IniSystemReady)},
+		{EBootStep::Loading, ELoadingPhase::PostConfigInit},
+		{EBootStep::Loading, ELoadingPhase::PostSplashScreen},
+		{EBootStep::Loading, ELoadingPhase::PreEarlyLoadingScreen},
+		{EBootStep::Registration, int32(EDelayedRegisterRunPhase::ShaderTypesReady)},
+		{EBootStep::Loading, ELoadingPhase::PreLoadingScreen},
+		{EBootStep::Registration, int32(EDelayedRegisterRunPhase::PreObjectSystemReady)},
+		{EBootStep::Registration, int32(EDelayedRegisterRunPhase::ObjectSystemReady)},
+		{EBootStep::Registration, int32(EDelayedRegisterRunPhase::DeviceProfileManagerReady)},
+		{EBootStep::Loading, ELoadingPhase::PreDefault},
+		{EBootStep::Loading, ELoadingPhase::Default},
+		{EBootStep::Loading, ELoadingPhase::PostDefault},
+		{EBootStep::Loading, ELoadingPhase::PostEngineInit},
+		{EBootStep::Registration, int32(EDelayedRegisterRunPhase::EndOfEngineInit)},
+	};
+}
+
+TArray<TFunction<void(float)>>& FEngineLoop::GetWorldTickHooks()
+{
+	static TArray<TFunction<void(float)>> Hooks;
+	return Hooks;
+}
+
+bool FEngineLoop::PreInit(int32 ArgC, char** ArgV)
+{
+	GGameThreadId = FPlatformTLS::GetCurrentThreadId();
+	GIsGameThreadIdInitialized = true;
+
+	FCommandLine::BuildFromArgV(TEXT(""), ArgC, ArgV, TEXT(""));
+	Print(FString::Printf(TEXT("starting (command line: \"%s\")"), FCommandLine::Get()));
+
+	FString FramesText;
+	if (FParse::Value(FCommandLine::Get(), TEXT("frames="), FramesText))
+	{
+		if (!IsUnsignedInteger(FramesText))
+		{
+			Print(FString::Printf(TEXT("error: -frames= needs a whole number of frames from 0 to 999999999, not \"%s\""), *FramesText));
+			return false;
+		}
+		NumFramesToRun = FCString::Atoi(*FramesText);
+	}
+	FString FpsText;
+	if (FParse::Value(FCommandLine::Get(), TEXT("fps="), FpsText))
+	{
+		const double Fps = FCString::Atod(*FpsText);
+		if (!FCString::IsNumeric(*FpsText) || !(Fps > 0.0 && Fps <= 10000.0))
+		{
+			Print(FString::Printf(TEXT("error: -fps= needs a frame rate above 0 and at most 10000, not \"%s\""), *FpsText));
+			return false;
+		}
+		FixedDeltaTime = float(1.0 / Fps);
+	}
+
+	FModuleManager::Get().OnModulesChanged().AddLambda([](FName ModuleName, EModuleChangeReason Reason) {
+		if (Reason == EModuleChangeReason::ModuleLoaded)
+		{
+			Print(FString::Printf(TEXT("module %s started"), *ModuleName.ToString()));
+		}
+		else if (Reason == EModuleChangeReason::ModuleUnloaded)
+		{
+			Print(FString::Printf(TEXT("module %s shut down"), *ModuleName.ToString()));
+		}
+	});
+	IPluginManager::Get().OnLoadingPhaseComplete().AddLambda([](ELoadingPhase::Type LoadingPhase, bool bSuccess) {
+		Print(FString::Printf(TEXT("loading phase %s complete%s"), ELoadingPhase::ToString(LoadingPhase), bSuccess ? TEXT("") : TEXT(" (with errors)")));
+	});
+	for (const TSharedRef<IPlugin>& Plugin : IPluginManager::Get().GetDiscoveredPlugins())
+	{
+		Print(FString::Printf(TEXT("plug-in %s at %s with %d module(s)"), *Plugin->GetName(), *Plugin->GetBaseDir(), Plugin->GetDescriptor().Modules.Num()));
+	}
+
+	// The core module comes first: every other module depends on it.
+	if (!FModuleManager::Get().LoadModule(FName(TEXT("Core"))))
+	{
+		Print(TEXT("error: the Core module is not linked into this program"));
+		return false;
+	}
+
+	for (const FBootStep& Step : BootSteps)
+	{
+		if (Step.Kind == EBootStep::Registration)
+		{
+			RunDelayedRegistrations(Step.Phase);
+		}
+		else
+		{
+			LoadModulesForPhase(Step.Phase);
+		}
+	}
+
+	FCoreDelegates::OnPostEngineInit.Broadcast();
+	GIsRunning = true;
+	Print(FString::Printf(TEXT("engine initialised; running %d frame(s) of %.4f s"), NumFramesToRun, FixedDeltaTime));
+	return true;
+}
+
+void FEngineLoop::RunDelayedRegistrations(int32 Phase)
+{
+	const EDelayedRegisterRunPhase RunPhase = EDelayedRegisterRunPhase(Phase);
+	if (RunPhase == EDelayedRegisterRunPhase::TaskGraphSystemReady)
+	{
+		LowLevelTasks::FScheduler& Scheduler = LowLevelTasks::FScheduler::Get();
+		Scheduler.StartWorkers();
+		Print(FString::Printf(TEXT("task scheduler started with %u foreground and %u background workers"),
+			Scheduler.GetNumForegroundWorkers(), Scheduler.GetNumBackgroundWorkers()));
+	}
+	FDelayedAutoRegisterHelper::RunCallbacks(RunPhase);
+	Print(FString::Printf(TEXT("registration phase %s done"), FDelayedAutoRegisterHelper::GetPhaseName(RunPhase)));
+}
+
+void FEngineLoop::LoadModulesForPhase(int32 LoadingPhase)
+{
+	IPluginManager::Get().LoadModulesForEnabledPlugins(ELoadingPhase::Type(LoadingPhase));
+}
+
+void FEngineLoop::Tick()
+{
+	FCoreDelegates::OnBeginFrame.Broadcast();
+
+	FTSTicker::GetCoreTicker().Tick(FixedDeltaTime);
+	FTaskGraphInterface::Get().ProcessThreadUntilIdle(ENamedThreads::GameThread);
+	for (const TFunction<void(float)>& Hook : GetWorldTickHooks())
+	{
+		Hook(FixedDeltaTime);
+	}
+
+	FCoreDelegates::OnEndFrame.Broadcast();
+	++GFrameCounter;
+}
+
+void FEngineLoop::Exit()
+{
+	Print(FString::Printf(TEXT("ran %llu frame(s); shutting down"), static_cast<unsigned long long>(GFrameCounter)));
+	GIsRunning = false;
+	RequestEngineExit(TEXT("main loop finished"));
+
+	FCoreDelegates::OnPreExit.Broadcast();
+	FCoreDelegates::OnEnginePreExit.Broadcast();
+	// Work queued for the game thread during the last frame or by the exit events still runs.
+	FTaskGraphInterface::Get().ProcessThreadUntilIdle(ENamedThreads::GameThread);
+	FCoreDelegates::OnExit.Broadcast();
+
+	Print(FString::Printf(TEXT("pre-unloading and shutting down %d module(s) in reverse load order"), FModuleManager::Get().GetLoadedModuleNames().Num()));
+	FModuleManager::Get().UnloadModulesAtShutdown();
+
+	LowLevelTasks::FScheduler::Get().StopWorkers();
+	Print(TEXT("task scheduler stopped"));
+	Print(TEXT("shut down"));
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "CoreTypes.h"
+#include "Containers/Array.h"
+#include "Templates/Function.h"
+
+/**
+ * The headless program's life: start-up as the engine boots, the frames of the main loop, and
+ * the shut-down in reverse order. Each step is printed on standard output.
+ */
+class FEngineLoop
+{
+public:
+	/** Reads the command line and starts everything; false (after printing why) when it cannot run. */
+	bool PreInit(int32 ArgC, char** ArgV);
+
+	/** One frame of the main loop. */
+	void Tick();
+
+	void Exit();
+
+	int32 GetNumFramesToRun() const
+	{
+		return NumFramesToRun;
+	}
+
+	/**
+	 * Called once per frame, after the game-thread tasks, with the frame's delta time: where the
+	 * worlds tick once there are worlds.
+	 */
+	static TArray<TFunction<void(float)>>& GetWorldTickHooks();
+
+private:
+	void LoadModulesForPhase(int32 LoadingPhase);
+	void RunDelayedRegistrations(int32 Phase);
+
+	int32 NumFramesToRun = 1;
+	float FixedDeltaTime = 1.0f / 30.0f;
+};
