@@ -42,6 +42,8 @@
 #include "Math/BoxSphereBounds.h"
 #include "Math/Color.h"
 #include "Math/RandomStream.h"
+#include "Math/Float16.h"
+#include "Math/TransformCalculus2D.h"
 #include "Misc/Guid.h"
 #include "Delegates/Delegate.h"
 #include "CoreGlobals.h"

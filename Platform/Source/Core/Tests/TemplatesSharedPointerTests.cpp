@@ -335,18 +335,18 @@ TEST(TemplatesSharedPointer, SharedFromThis)
 	TSharedRef<FDerivedNode> Node = MakeShared<FDerivedNode>();
 	EXPECT_TRUE(Node->DoesSharedInstanceExist());
 	TSharedRef<FNode> Self = Node->Self();
-	EXPECT_EQ(Self.Get(), Node.Get());
+	EXPECT_EQ(&Self.Get(), &Node.Get());
 	EXPECT_EQ(Node->SelfAsDerived()->More, 1);
-	EXPECT_EQ(Node->AsWeak().Pin().Get(), Node.Get());
+	EXPECT_EQ(Node->AsWeak().Pin().Get(), &Node.Get());
 	EXPECT_EQ(Node.GetSharedReferenceCount(), 2);
 
 	const FNode& ConstNode = *Node;
 	TSharedRef<const FNode> ConstSelf = ConstNode.AsShared();
-	EXPECT_EQ(ConstSelf.Get(), Node.Get());
+	EXPECT_EQ(&ConstSelf.Get(), &Node.Get());
 
 	// Owned through a raw-pointer constructor as well.
 	TSharedPtr<FNode> Raw(new FNode());
-	EXPECT_EQ(Raw->AsShared().Get(), Raw.Get());
+	EXPECT_EQ(&Raw->AsShared().Get(), Raw.Get());
 
 	// A copy of the object has its own owner, not the original's.
 	FNode Copy = *Node;

@@ -10,6 +10,8 @@
 #include "Interfaces/IPluginManager.h"
 #include "Misc/CString.h"
 #include "Misc/CommandLine.h"
+#include "Misc/ConfigCacheIni.h"
+#include "HAL/IConsoleManager.h"
 #include "Misc/CoreDelegates.h"
 #include "Misc/DelayedAutoRegister.h"
 #include "Misc/Parse.h"
@@ -145,6 +147,11 @@ bool FEngineLoop::PreInit(int32 ArgC, char** ArgV)
 	{
 		if (Step.Kind == EBootStep::Registration)
 		{
+			if (EDelayedRegisterRunPhase(Step.Phase) == EDelayedRegisterRunPhase::IniSystemReady)
+			{
+				// The config system reads -ProjectDir= from the command line, so it comes after it.
+				FConfigCacheIni::InitializeConfigSystem();
+			}
 			RunDelayedRegistrations(Step.Phase);
 		}
 		else
@@ -184,6 +191,7 @@ void FEngineLoop::Tick()
 
 	FTSTicker::GetCoreTicker().Tick(FixedDeltaTime);
 	FTaskGraphInterface::Get().ProcessThreadUntilIdle(ENamedThreads::GameThread);
+	IConsoleManager::Get().CallAllConsoleVariableSinks();
 	for (const TFunction<void(float)>& Hook : GetWorldTickHooks())
 	{
 		Hook(FixedDeltaTime);

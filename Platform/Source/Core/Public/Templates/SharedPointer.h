@@ -321,9 +321,11 @@ public:
 		return *this;
 	}
 
-	[[nodiscard]] ObjectType* Get() const
+	template <typename T = ObjectType>
+		requires(!std::is_void_v<T>)
+	[[nodiscard]] T& Get() const
 	{
-		return Object;
+		return *Object;
 	}
 	template <typename T = ObjectType>
 		requires(!std::is_void_v<T>)
@@ -1021,7 +1023,7 @@ template <typename ObjectType, ESPMode Mode>
 template <typename A, typename B, ESPMode Mode>
 [[nodiscard]] bool operator==(const TSharedRef<A, Mode>& Lhs, const TSharedRef<B, Mode>& Rhs)
 {
-	return Lhs.Get() == Rhs.Get();
+	return &Lhs.Get() == &Rhs.Get();
 }
 template <typename A, typename B, ESPMode Mode>
 [[nodiscard]] bool operator==(const TSharedPtr<A, Mode>& Lhs, const TSharedPtr<B, Mode>& Rhs)
@@ -1031,12 +1033,12 @@ template <typename A, typename B, ESPMode Mode>
 template <typename A, typename B, ESPMode Mode>
 [[nodiscard]] bool operator==(const TSharedPtr<A, Mode>& Lhs, const TSharedRef<B, Mode>& Rhs)
 {
-	return Lhs.Get() == Rhs.Get();
+	return Lhs.Get() == &Rhs.Get();
 }
 template <typename A, typename B, ESPMode Mode>
 [[nodiscard]] bool operator==(const TSharedRef<A, Mode>& Lhs, const TSharedPtr<B, Mode>& Rhs)
 {
-	return Lhs.Get() == Rhs.Get();
+	return &Lhs.Get() == Rhs.Get();
 }
 template <typename A, ESPMode Mode>
 [[nodiscard]] bool operator==(const TSharedPtr<A, Mode>& Lhs, std::nullptr_t)
@@ -1051,7 +1053,7 @@ template <typename A, typename B, ESPMode Mode>
 template <typename A, typename B, ESPMode Mode>
 [[nodiscard]] bool operator==(const TWeakPtr<A, Mode>& Lhs, const TSharedRef<B, Mode>& Rhs)
 {
-	return Lhs.Pin().Get() == Rhs.Get();
+	return Lhs.Pin().Get() == &Rhs.Get();
 }
 template <typename A, typename B, ESPMode Mode>
 [[nodiscard]] bool operator<(const TSharedPtr<A, Mode>& Lhs, const TSharedPtr<B, Mode>& Rhs)
@@ -1062,7 +1064,7 @@ template <typename A, typename B, ESPMode Mode>
 template <typename ObjectType, ESPMode Mode>
 [[nodiscard]] uint32 GetTypeHash(const TSharedRef<ObjectType, Mode>& Ref)
 {
-	return PointerHash(Ref.Get());
+	return PointerHash(&Ref.Get());
 }
 template <typename ObjectType, ESPMode Mode>
 [[nodiscard]] uint32 GetTypeHash(const TSharedPtr<ObjectType, Mode>& Ptr)

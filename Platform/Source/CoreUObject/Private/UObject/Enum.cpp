@@ -209,7 +209,7 @@ FString UEnum::ExportValueText(int64 Value) const
 {
 	if (HasAnyEnumFlags(EEnumFlags::Flags))
 	{
-		if (const int32 Exact = GetIndexByValue(Value); Exact != INDEX_NONE)
+		if (const int32 Exact = GetIndexByValue(Value); Exact != INDEX_NONE && Exact != Names.Num() - 1)
 		{
 			return GetNameStringByIndex(Exact);
 		}

@@ -13,7 +13,7 @@ class UDeveloperSettings : public UObject
 	GENERATED_BODY()
 
 public:
-	UDeveloperSettings(const FObjectInitializer& ObjectInitializer);
+	UDeveloperSettings(const FObjectInitializer& ObjectInitializer = FObjectInitializer::Get());
 
 	// Where the settings are listed: container "Project", category, section (the class name).
 	virtual FName GetContainerName() const;

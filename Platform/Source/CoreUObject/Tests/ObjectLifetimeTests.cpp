@@ -1,0 +1,211 @@
+#include "ObjectTestTypes.h"
+
+#include "UObject/Class.h"
+#include "UObject/GCObject.h"
+#include "UObject/ObjectKey.h"
+#include "UObject/Package.h"
+#include "UObject/UObjectArray.h"
+#include "UObject/UObjectGlobals.h"
+#include "UObject/UObjectHash.h"
+#include "UObject/UObjectIterator.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+	class FTestReferencer : public FGCObject
+	{
+	public:
+		UObject* Object = nullptr;
+		void AddReferencedObjects(FReferenceCollector& Collector) override { Collector.AddReferencedObject(Object); }
+	};
+}
+
+TEST(ObjectLifetime, NewObjectNamesOutersAndPaths)
+{
+	UPackage* Package = CreatePackage(TEXT("/Game/Lifetime/Names"));
+	UTestObject* First = NewObject<UTestObject>(Package);
+	UTestObject* Second = NewObject<UTestObject>(Package);
+	EXPECT_NE(First->GetFName(), Second->GetFName());
+	EXPECT_TRUE(First->GetName().StartsWith(TEXT("TestObject_")));
+	EXPECT_EQ(First->GetFName().GetPlainNameString(), TEXT("TestObject"));
+	EXPECT_GT(First->GetFName().GetNumber(), 0);
+
+	UTestObject* Named = NewObject<UTestObject>(Package, TEXT("Asset"));
+	UTestObject* Inner = NewObject<UTestObject>(Named, TEXT("Inner"));
+	UTestObject* Deeper = NewObject<UTestObject>(Inner, TEXT("Deeper"));
+	EXPECT_EQ(Named->GetPathName(), TEXT("/Game/Lifetime/Names.Asset"));
+	EXPECT_EQ(Inner->GetPathName(), TEXT("/Game/Lifetime/Names.Asset:Inner"));
+	EXPECT_EQ(Deeper->GetPathName(), TEXT("/Game/Lifetime/Names.Asset:Inner.Deeper"));
+	EXPECT_EQ(Deeper->GetOutermost(), Package);
+	EXPECT_EQ(Deeper->GetOutermostObject(), Named);
+	EXPECT_EQ(Deeper->GetTypedOuter<UPackage>(), Package);
+	EXPECT_EQ(FindObject<UTestObject>(TEXT("/Game/Lifetime/Names.Asset:Inner.Deeper")), Deeper);
+	EXPECT_EQ(FindObject<UTestObject>(Package, TEXT("Asset")), Named);
+	EXPECT_EQ(FindObject<UTestOwner>(Package, TEXT("Asset")), nullptr);
+	EXPECT_EQ(First->NumPostInit, 1);
+
+	// No outer: the transient package.
+	UTestObject* Loose = NewObject<UTestObject>();
+	EXPECT_EQ(Loose->GetOuter(), GetTransientPackage());
+	EXPECT_TRUE(GetTransientPackage()->HasAnyFlags(RF_Transient));
+}
+
+TEST(ObjectLifetime, ClassDefaultObjectsAndDefaultSubobjects)
+{
+	const UTestObject* Default = GetDefault<UTestObject>();
+	ASSERT_NE(Default, nullptr);
+	EXPECT_TRUE(Default->HasAnyFlags(RF_ClassDefaultObject));
+	EXPECT_EQ(Default->GetName(), TEXT("Default__TestObject"));
+	EXPECT_EQ(Default->Value, 5);
+	EXPECT_TRUE(Default->IsTemplate());
+	EXPECT_EQ(UTestObject::StaticClass()->GetDefaultObject(), Default);
+
+	UTestOwner* Owner = NewObject<UTestOwner>();
+	ASSERT_NE(Owner->Sub, nullptr);
+	EXPECT_EQ(Owner->Sub->GetOuter(), Owner);
+	EXPECT_EQ(Owner->Sub->GetName(), TEXT("Sub"));
+	EXPECT_TRUE(Owner->Sub->HasAnyFlags(RF_DefaultSubObject));
+	EXPECT_TRUE(Owner->Sub->IsDefaultSubobject());
+	const UTestOwner* OwnerDefault = GetDefault<UTestOwner>();
+	ASSERT_NE(OwnerDefault->Sub, nullptr);
+	EXPECT_TRUE(OwnerDefault->Sub->HasAnyFlags(RF_ArchetypeObject));
+	EXPECT_EQ(Owner->Sub->GetArchetype(), OwnerDefault->Sub);
+	TArray<UObject*> Subobjects;
+	Owner->GetDefaultSubobjects(Subobjects);
+	ASSERT_EQ(Subobjects.Num(), 1);
+	EXPECT_EQ(Subobjects[0], Owner->Sub);
+}
+
+TEST(ObjectLifetime, WeakPointerToDestroyedObjectStaysNullAfterSlotReuse)
+{
+	UTestObject* Object = NewObject<UTestObject>();
+	TWeakObjectPtr<UTestObject> Weak(Object);
+	const FObjectKey Key(Object);
+	const int32 Index = GUObjectArray.ObjectToIndex(Object);
+	const int32 Serial = GUObjectArray.GetSerialNumber(Index);
+	EXPECT_NE(Serial, 0);
+	EXPECT_EQ(Weak.Get(), Object);
+	EXPECT_EQ(Key.ResolveObjectPtr(), Object);
+
+	Object->MarkAsGarbage();
+	EXPECT_EQ(Weak.Get(), nullptr);
+	EXPECT_EQ(Weak.Get(true), Object);
+	CollectGarbage();
+	EXPECT_EQ(Weak.Get(true), nullptr);
+
+	// The freed slot is the next one handed out; the new occupant has another serial.
+	UTestObject* Reuser = NewObject<UTestObject>();
+	ASSERT_EQ(GUObjectArray.ObjectToIndex(Reuser), Index);
+	EXPECT_EQ(Weak.Get(), nullptr);
+	EXPECT_EQ(Key.ResolveObjectPtr(), nullptr);
+	EXPECT_TRUE(Weak.IsStale());
+	EXPECT_NE(GUObjectArray.AllocateSerialNumber(Index), Serial);
+	EXPECT_FALSE(FObjectKey(Reuser) == Key);
+}
+
+TEST(ObjectLifetime, GarbageCollectionFollowsPropertiesReferencersAndRoots)
+{
+	UTestObject* Root = NewObject<UTestObject>();
+	Root->AddToRoot();
+	UTestObject* ViaProperty = NewObject<UTestObject>();
+	UTestObject* ViaArray = NewObject<UTestObject>();
+	UTestObject* ViaNative = NewObject<UTestObject>();
+	UTestObject* ViaStruct = NewObject<UTestObject>();
+	UTestObject* Orphan = NewObject<UTestObject>();
+	UTestObject* ViaReferencer = NewObject<UTestObject>();
+	Root->Held = ViaProperty;
+	Root->HeldList.Add(ViaArray);
+	Root->NativeHeld = ViaNative;
+	Root->Data.Object = ViaStruct;
+	FTestReferencer Referencer;
+	Referencer.Object = ViaReferencer;
+
+	TWeakObjectPtr<UTestObject> WeakOrphan(Orphan);
+	TWeakObjectPtr<UTestObject> WeakViaProperty(ViaProperty);
+	const int32 DestroyedBefore = UTestObject::NumBeginDestroy;
+	CollectGarbage();
+	EXPECT_FALSE(WeakOrphan.IsValid());
+	EXPECT_TRUE(WeakViaProperty.IsValid());
+	EXPECT_TRUE(IsValid(ViaArray));
+	EXPECT_TRUE(IsValid(ViaNative));
+	EXPECT_TRUE(IsValid(ViaStruct));
+	EXPECT_TRUE(IsValid(ViaReferencer));
+	EXPECT_GE(UTestObject::NumBeginDestroy, DestroyedBefore + 1);
+
+	// Clearing the property leaves the object unreachable.
+	Root->Held = nullptr;
+	CollectGarbage();
+	EXPECT_FALSE(WeakViaProperty.IsValid());
+	TWeakObjectPtr<UTestObject> WeakNative(ViaNative);
+	EXPECT_TRUE(WeakNative.IsValid());
+
+	// A garbage object is freed even while referenced, and the reference is cleared.
+	TWeakObjectPtr<UTestObject> WeakArrayMember(ViaArray);
+	ViaArray->MarkAsGarbage();
+	CollectGarbage();
+	EXPECT_FALSE(WeakArrayMember.IsValid());
+	ASSERT_EQ(Root->HeldList.Num(), 1);
+	EXPECT_EQ(Root->HeldList[0], nullptr);
+
+	Referencer.Object = nullptr;
+	Root->RemoveFromRoot();
+	TWeakObjectPtr<UTestObject> WeakRoot(Root);
+	CollectGarbage();
+	EXPECT_FALSE(WeakRoot.IsValid());
+}
+
+TEST(ObjectLifetime, SubobjectsDieWithTheirGarbageOuter)
+{
+	UTestOwner* Owner = NewObject<UTestOwner>();
+	Owner->AddToRoot();
+	TWeakObjectPtr<UTestObject> Sub(Owner->Sub);
+	CollectGarbage();
+	EXPECT_TRUE(Sub.IsValid());
+	Owner->RemoveFromRoot();
+	Owner->MarkAsGarbage();
+	CollectGarbage();
+	EXPECT_FALSE(Sub.IsValid());
+}
+
+TEST(ObjectLifetime, IterationByClassSkipsDefaultsAndGarbage)
+{
+	UPackage* Package = CreatePackage(TEXT("/Game/Lifetime/Iteration"));
+	UTestDerivedObject* Derived = NewObject<UTestDerivedObject>(Package);
+	UTestObject* Base = NewObject<UTestObject>(Package);
+	UTestObject* Dead = NewObject<UTestObject>(Package);
+	Dead->MarkAsGarbage();
+	TArray<UTestObject*> Found;
+	for (TObjectIterator<UTestObject> It; It; ++It)
+	{
+		if (It->GetOuter() == Package)
+		{
+			Found.Add(*It);
+		}
+		EXPECT_FALSE(It->HasAnyFlags(RF_ClassDefaultObject));
+	}
+	ASSERT_EQ(Found.Num(), 2);
+	EXPECT_EQ(Found[0], Derived);
+	EXPECT_EQ(Found[1], Base);
+
+	TArray<UObject*> Exact;
+	GetObjectsOfClass(UTestObject::StaticClass(), Exact, false);
+	EXPECT_FALSE(Exact.Contains(Derived));
+	EXPECT_TRUE(Exact.Contains(Base));
+	TArray<UObject*> Inner;
+	GetObjectsWithOuter(Package, Inner);
+	EXPECT_EQ(Inner.Num(), 2);
+}
+
+TEST(ObjectLifetime, BadRequestsFailWithoutObjects)
+{
+	EXPECT_EQ(NewObject<UObject>(GetTransientPackage(), UTestInterface::StaticClass()), nullptr) << "abstract class";
+	EXPECT_EQ(NewObject<UObject>(GetTransientPackage(), nullptr), nullptr);
+	UPackage* Package = CreatePackage(TEXT("/Game/Lifetime/Clash"));
+	UTestObject* Existing = NewObject<UTestObject>(Package, TEXT("Taken"));
+	EXPECT_EQ(NewObject<UTestOwner>(Package, TEXT("Taken")), nullptr) << "name used by another class";
+	EXPECT_EQ(NewObject<UTestObject>(Package, TEXT("Taken")), Existing);
+	EXPECT_EQ(StaticFindObject(nullptr, nullptr, TEXT("/Game/Missing.Nothing")), nullptr);
+	EXPECT_EQ(StaticFindObject(nullptr, nullptr, TEXT("")), nullptr);
+	EXPECT_EQ(StaticFindObject(nullptr, nullptr, TEXT("/Game/Lifetime/Clash..Taken")), nullptr);
+}

@@ -1,0 +1,202 @@
+#include "ObjectTestTypes.h"
+#include "TestHelpers.h"
+
+#include "UObject/Class.h"
+#include "UObject/Package.h"
+#include "UObject/UnrealType.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+	FString ExportStruct(const FTestAllKinds& Value, const FTestAllKinds* Defaults = nullptr)
+	{
+		FString Text;
+		FTestAllKinds::StaticStruct()->ExportText(Text, &Value, Defaults, nullptr, PPF_None, nullptr);
+		return Text;
+	}
+
+	FTestAllKinds MakeFilledValue(UTestObject* Target)
+	{
+		FTestAllKinds Value;
+		Value.bFlag = true;
+		Value.bOtherFlag = false;
+		Value.bNative = true;
+		Value.I8 = -100;
+		Value.I16 = 12345;
+		Value.I32 = -2000000000;
+		Value.I64 = -9000000000000LL;
+		Value.U8 = 200;
+		Value.U16 = 65000;
+		Value.U32 = 4000000000u;
+		Value.U64 = 18000000000000000000ull;
+		Value.Float = 1.1f;
+		Value.Double = 1.0 / 3.0;
+		Value.Name = FName(TEXT("Some Name_7"));
+		Value.String = TEXT("line\nbreak \\ \"quoted\" (x, y)");
+		Value.Text = FText::FromString(TEXT("Shown text"));
+		Value.Enum = ETestEnum::Three;
+		Value.Flags = ETestFlags(uint8(ETestFlags::Green) | uint8(ETestFlags::Blue));
+		Value.ByteEnum = ETestByteEnum::Low;
+		Value.PlainEnum = TPE_First;
+		Value.Object = Target;
+		Value.Class = UTestDerivedObject::StaticClass();
+		Value.SoftObject = FSoftObjectPath(TEXT("/Game/Soft/Asset.Asset"));
+		Value.SoftClass = FSoftObjectPath(UTestObject::StaticClass());
+		Value.WeakObject = Target;
+		Value.SoftPath = FSoftObjectPath(TEXT("/Game/Other/Thing.Thing:Sub"));
+		Value.Inner.Value = 9;
+		Value.Inner.Label = TEXT("inner, label");
+		Value.InnerArray.Add(FTestInner{1, TEXT("a")});
+		Value.InnerArray.Add(FTestInner{2, TEXT("b)")});
+		Value.NameSet.Add(FName(TEXT("One")));
+		Value.NameSet.Add(FName(TEXT("Two")));
+		Value.ByGuid.Add(FGuid(1, 2, 3, 4), {FTestInner{5, TEXT("five")}});
+		Value.ByGuid.Add(FGuid(5, 6, 7, 8), {});
+		Value.Counts.Add(FName(TEXT("k")), 3);
+		Value.Fixed[1] = -20;
+		Value.Vector = FVector(0.5, -1.25, 1e10);
+		return Value;
+	}
+
+	void ExpectSameValues(const FTestAllKinds& A, const FTestAllKinds& B)
+	{
+		UScriptStruct* Struct = FTestAllKinds::StaticStruct();
+		for (TFieldIterator<FProperty> It(Struct); It; ++It)
+		{
+			if (It->HasAnyPropertyFlags(CPF_Transient))
+			{
+				continue;
+			}
+			for (int32 Index = 0; Index < It->ArrayDim; ++Index)
+			{
+				EXPECT_TRUE(It->Identical_InContainer(&A, &B, Index)) << "member " << TCHAR_TO_UTF8(*It->GetName());
+			}
+		}
+	}
+}
+
+TEST(PropertyText, EveryKindRoundTripsThroughStructText)
+{
+	UPackage* Package = CreatePackage(TEXT("/Game/Text/Targets"));
+	UTestObject* Target = NewObject<UTestObject>(Package, TEXT("Target"));
+	const FTestAllKinds Original = MakeFilledValue(Target);
+	const FString Text = ExportStruct(Original);
+
+	FTestAllKinds Imported;
+	FTestErrorOutput Errors;
+	const TCHAR* End = FTestAllKinds::StaticStruct()->ImportText(*Text, &Imported, nullptr, PPF_None, &Errors, TEXT("TestAllKinds"));
+	ASSERT_NE(End, nullptr) << TCHAR_TO_UTF8(*Errors.Messages);
+	EXPECT_EQ(*End, TEXT('\0'));
+	ExpectSameValues(Original, Imported);
+	EXPECT_EQ(Imported.Object, Target);
+	EXPECT_EQ(Imported.WeakObject.Get(), Target);
+	EXPECT_EQ(Imported.Class.Get(), UTestDerivedObject::StaticClass());
+	EXPECT_EQ(Imported.String, Original.String);
+	EXPECT_EQ(Imported.Double, Original.Double);
+	EXPECT_EQ(Imported.U64, Original.U64);
+}
+
+TEST(PropertyText, EachPropertyRoundTripsOnItsOwn)
+{
+	UPackage* Package = CreatePackage(TEXT("/Game/Text/Single"));
+	const FTestAllKinds Original = MakeFilledValue(NewObject<UTestObject>(Package, TEXT("Target")));
+	for (TFieldIterator<FProperty> It(FTestAllKinds::StaticStruct()); It; ++It)
+	{
+		for (int32 Index = 0; Index < It->ArrayDim; ++Index)
+		{
+			FString Text;
+			It->ExportText_InContainer(Index, Text, &Original, nullptr, nullptr, PPF_None);
+			FTestAllKinds Imported;
+			const TCHAR* End = It->ImportText_Direct(*Text, It->ContainerPtrToValuePtr(&Imported, Index), nullptr, PPF_None);
+			ASSERT_NE(End, nullptr) << TCHAR_TO_UTF8(*It->GetName()) << ": " << TCHAR_TO_UTF8(*Text);
+			EXPECT_TRUE(It->Identical_InContainer(&Original, &Imported, Index)) << TCHAR_TO_UTF8(*It->GetName()) << ": " << TCHAR_TO_UTF8(*Text);
+		}
+	}
+}
+
+TEST(PropertyText, NoneEmptyAndDeltaForms)
+{
+	UScriptStruct* Struct = FTestAllKinds::StaticStruct();
+	FTestAllKinds Value;
+	// Null references export as "None" and "None" imports as null.
+	FString Text;
+	Struct->FindPropertyByName(TEXT("Object"))->ExportText_InContainer(0, Text, &Value, nullptr, nullptr, PPF_None);
+	EXPECT_EQ(Text, TEXT("None"));
+	Text.Empty();
+	Struct->FindPropertyByName(TEXT("SoftPath"))->ExportText_InContainer(0, Text, &Value, nullptr, nullptr, PPF_None);
+	EXPECT_EQ(Text, TEXT("None"));
+	Value.Object = NewObject<UTestObject>();
+	ASSERT_NE(Struct->FindPropertyByName(TEXT("Object"))->ImportText_InContainer(TEXT("None"), &Value, nullptr, PPF_None), nullptr);
+	EXPECT_EQ(Value.Object, nullptr);
+	Value.SoftObject = FSoftObjectPath(TEXT("/Game/A.A"));
+	ASSERT_NE(Struct->FindPropertyByName(TEXT("SoftObject"))->ImportText_InContainer(TEXT("None"), &Value, nullptr, PPF_None), nullptr);
+	EXPECT_TRUE(Value.SoftObject.IsNull());
+	EXPECT_EQ(Struct->FindPropertyByName(TEXT("Name"))->ImportText_InContainer(TEXT("None"), &Value, nullptr, PPF_None) != nullptr, true);
+	EXPECT_TRUE(Value.Name.IsNone());
+
+	// "()" is an empty container, or a structure left at its defaults.
+	Value.InnerArray.Add(FTestInner());
+	ASSERT_NE(Struct->FindPropertyByName(TEXT("InnerArray"))->ImportText_InContainer(TEXT("()"), &Value, nullptr, PPF_None), nullptr);
+	EXPECT_EQ(Value.InnerArray.Num(), 0);
+	FTestAllKinds Defaulted;
+	ASSERT_NE(Struct->ImportText(TEXT("()"), &Defaulted, nullptr, PPF_None, nullptr, TEXT("TestAllKinds")), nullptr);
+	EXPECT_EQ(Defaulted.I32, -32);
+	// Braces are not structure text: the engine's import rejects them.
+	FTestErrorOutput Errors;
+	EXPECT_EQ(Struct->ImportText(TEXT("{}"), &Defaulted, nullptr, PPF_None, &Errors, TEXT("TestAllKinds")), nullptr);
+	EXPECT_TRUE(Errors.Messages.Contains(TEXT("parenthesis")));
+
+	// Against a delta base only what differs is written.
+	FTestAllKinds Changed;
+	Changed.I32 = 77;
+	const FTestAllKinds Defaults;
+	EXPECT_EQ(ExportStruct(Changed, &Defaults), TEXT("(I32=77)"));
+	EXPECT_EQ(ExportStruct(Defaults, &Defaults), TEXT("()"));
+}
+
+TEST(PropertyText, BadTextFailsWithAReason)
+{
+	UScriptStruct* Struct = FTestAllKinds::StaticStruct();
+	struct FCase
+	{
+		const TCHAR* Member;
+		const TCHAR* Text;
+		const TCHAR* Reason;
+	};
+	const FCase Cases[] = {
+		{TEXT("I32"), TEXT("abc"), TEXT("not a number")},
+		{TEXT("Enum"), TEXT("Two"), TEXT("is not a value of")},
+		{TEXT("bNative"), TEXT("maybe"), TEXT("is not a bool")},
+		{TEXT("Object"), TEXT("/Game/Nowhere.Nothing"), TEXT("cannot find object")},
+		{TEXT("Class"), TEXT("/Script/CoreUObjectTests.TestObject:Nope"), TEXT("cannot find object")},
+		{TEXT("InnerArray"), TEXT("((Value=1),(Value=x))"), TEXT("not a number")},
+		{TEXT("Inner"), TEXT("(Value=1"), TEXT("expected")},
+		{TEXT("String"), TEXT("\"unterminated"), TEXT("unterminated")},
+		{TEXT("Counts"), TEXT("((k 3))"), TEXT("malformed map entry")},
+	};
+	for (const FCase& Case : Cases)
+	{
+		FTestAllKinds Value;
+		Value.InnerArray.Add(FTestInner{123, TEXT("kept")});
+		FTestErrorOutput Errors;
+		FProperty* Property = Struct->FindPropertyByName(FName(Case.Member));
+		ASSERT_NE(Property, nullptr);
+		EXPECT_EQ(Property->ImportText_InContainer(Case.Text, &Value, nullptr, PPF_None, &Errors), nullptr) << TCHAR_TO_UTF8(Case.Member);
+		EXPECT_TRUE(Errors.Messages.Contains(Case.Reason)) << TCHAR_TO_UTF8(Case.Member) << ": " << TCHAR_TO_UTF8(*Errors.Messages);
+		// A failed container import leaves the old value.
+		ASSERT_EQ(Value.InnerArray.Num(), 1);
+		EXPECT_EQ(Value.InnerArray[0].Value, 123);
+	}
+}
+
+TEST(PropertyText, UnknownStructMembersAreSkipped)
+{
+	FTestInner Value;
+	FTestErrorOutput Errors;
+	const TCHAR* End = FTestInner::StaticStruct()->ImportText(TEXT("(Gone=(1,2),Value=4,Label=\"x\")"), &Value, nullptr, PPF_None, &Errors, TEXT("TestInner"));
+	ASSERT_NE(End, nullptr);
+	EXPECT_EQ(Value.Value, 4);
+	EXPECT_EQ(Value.Label, TEXT("x"));
+	EXPECT_TRUE(Errors.Messages.Contains(TEXT("unknown member Gone")));
+}

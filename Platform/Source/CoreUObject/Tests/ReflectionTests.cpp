@@ -1,0 +1,251 @@
+#include "ObjectTestTypes.h"
+
+#include "Templates/Casts.h"
+#include "UObject/Class.h"
+#include "UObject/NoExportTypes.h"
+#include "UObject/Package.h"
+#include "UObject/UObjectHash.h"
+#include "UObject/UObjectIterator.h"
+#include "UObject/UnrealType.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+TEST(Reflection, TypesRegisterUnderScriptPackageWithoutPrefix)
+{
+	UScriptStruct* Struct = FTestAllKinds::StaticStruct();
+	EXPECT_EQ(Struct->GetName(), TEXT("TestAllKinds"));
+	EXPECT_EQ(Struct->GetStructCPPName(), TEXT("FTestAllKinds"));
+	EXPECT_EQ(Struct->GetOutermost()->GetName(), TEXT("/Script/CoreUObjectTests"));
+	EXPECT_EQ(Struct->GetPathName(), TEXT("/Script/CoreUObjectTests.TestAllKinds"));
+	EXPECT_EQ(FindObject<UScriptStruct>(TEXT("/Script/CoreUObjectTests.TestAllKinds")), Struct);
+	EXPECT_EQ(FindObject<UClass>(TEXT("/Script/CoreUObjectTests.TestObject")), UTestObject::StaticClass());
+	EXPECT_EQ(FindObject<UClass>(TEXT("/Script/CoreUObject.Object")), UObject::StaticClass());
+	EXPECT_EQ(StaticEnum<ETestEnum>()->GetPathName(), TEXT("/Script/CoreUObjectTests.ETestEnum"));
+	EXPECT_EQ(FindObject<UScriptStruct>(TEXT("/Script/CoreUObjectTests.NoSuchStruct")), nullptr);
+	EXPECT_EQ(FindCoreUObjectStruct(TEXT("Vector")), TBaseStructure<FVector>::Get());
+	EXPECT_EQ(FindCoreUObjectStruct(TEXT("LinearColor"))->GetStructureSize(), int32(sizeof(FLinearColor)));
+	EXPECT_EQ(UClass::StaticClass()->GetClass(), UClass::StaticClass());
+	EXPECT_EQ(FTestAllKinds::StaticStruct()->GetClass(), UScriptStruct::StaticClass());
+}
+
+TEST(Reflection, SuperChainsAndChildTests)
+{
+	EXPECT_EQ(FTestDerivedInner::StaticStruct()->GetSuperStruct(), FTestInner::StaticStruct());
+	EXPECT_TRUE(FTestDerivedInner::StaticStruct()->IsChildOf(FTestInner::StaticStruct()));
+	EXPECT_FALSE(FTestInner::StaticStruct()->IsChildOf(FTestDerivedInner::StaticStruct()));
+	EXPECT_EQ(UTestDerivedObject::StaticClass()->GetSuperClass(), UTestObject::StaticClass());
+	EXPECT_TRUE(UTestDerivedObject::StaticClass()->IsChildOf(UObject::StaticClass()));
+	EXPECT_EQ(UObject::StaticClass()->GetSuperClass(), nullptr);
+	EXPECT_TRUE(UTestObject::StaticClass()->ImplementsInterface(UTestInterface::StaticClass()));
+	EXPECT_TRUE(UTestDerivedObject::StaticClass()->ImplementsInterface(UTestInterface::StaticClass()));
+	EXPECT_FALSE(UTestOwner::StaticClass()->ImplementsInterface(UTestInterface::StaticClass()));
+	EXPECT_EQ(UTestObject::StaticClass()->ClassWithin, UObject::StaticClass());
+	EXPECT_TRUE(UTestSettings::StaticClass()->HasAnyClassFlags(CLASS_Config));
+	EXPECT_EQ(UTestSettings::StaticClass()->GetConfigName(), FName(TEXT("Engine")));
+	EXPECT_TRUE(UDeveloperSettings::StaticClass()->HasAnyClassFlags(CLASS_Abstract));
+}
+
+TEST(Reflection, PropertiesInDeclarationOrderWithOffsetsFlagsAndMetadata)
+{
+	TArray<FString> Names;
+	for (TFieldIterator<FProperty> It(FTestDerivedInner::StaticStruct()); It; ++It)
+	{
+		Names.Add(It->GetName());
+	}
+	// Own members first, then the base's.
+	ASSERT_EQ(Names.Num(), 3);
+	EXPECT_EQ(Names[0], TEXT("Extra"));
+	EXPECT_EQ(Names[1], TEXT("Value"));
+	EXPECT_EQ(Names[2], TEXT("Label"));
+
+	UScriptStruct* Struct = FTestAllKinds::StaticStruct();
+	EXPECT_EQ(Struct->GetStructureSize(), int32(sizeof(FTestAllKinds)));
+	EXPECT_EQ(Struct->GetMinAlignment(), int32(alignof(FTestAllKinds)));
+	FIntProperty* I32 = CastField<FIntProperty>(Struct->FindPropertyByName(TEXT("I32")));
+	ASSERT_NE(I32, nullptr);
+	EXPECT_EQ(I32->GetOffset_ForInternal(), int32(offsetof(FTestAllKinds, I32)));
+	FProperty* Fixed = Struct->FindPropertyByName(TEXT("Fixed"));
+	ASSERT_NE(Fixed, nullptr);
+	EXPECT_EQ(Fixed->ArrayDim, 3);
+	EXPECT_TRUE(Struct->FindPropertyByName(TEXT("TransientValue"))->HasAnyPropertyFlags(CPF_Transient));
+
+	FProperty* Value = UTestObject::StaticClass()->FindPropertyByName(TEXT("Value"));
+	ASSERT_NE(Value, nullptr);
+	EXPECT_TRUE(Value->HasAllPropertyFlags(CPF_Edit));
+	EXPECT_EQ(Value->GetMetaData(TEXT("Category")), TEXT("Test"));
+	EXPECT_EQ(Value->GetMetaData(TEXT("ClampMin")), TEXT("0"));
+	EXPECT_FALSE(Value->HasMetaData(TEXT("ClampMax")));
+}
+
+TEST(Reflection, PropertyKindsFollowTheCppTypes)
+{
+	UScriptStruct* Struct = FTestAllKinds::StaticStruct();
+	auto Find = [Struct](const TCHAR* Name) { return Struct->FindPropertyByName(FName(Name)); };
+	EXPECT_NE(CastField<FBoolProperty>(Find(TEXT("bFlag"))), nullptr);
+	EXPECT_NE(CastField<FInt8Property>(Find(TEXT("I8"))), nullptr);
+	EXPECT_NE(CastField<FInt64Property>(Find(TEXT("I64"))), nullptr);
+	EXPECT_NE(CastField<FUInt64Property>(Find(TEXT("U64"))), nullptr);
+	EXPECT_NE(CastField<FFloatProperty>(Find(TEXT("Float"))), nullptr);
+	EXPECT_NE(CastField<FDoubleProperty>(Find(TEXT("Double"))), nullptr);
+	EXPECT_NE(CastField<FNameProperty>(Find(TEXT("Name"))), nullptr);
+	EXPECT_NE(CastField<FStrProperty>(Find(TEXT("String"))), nullptr);
+	EXPECT_NE(CastField<FTextProperty>(Find(TEXT("Text"))), nullptr);
+	FEnumProperty* Enum = CastField<FEnumProperty>(Find(TEXT("Enum")));
+	ASSERT_NE(Enum, nullptr);
+	EXPECT_EQ(Enum->GetEnum(), StaticEnum<ETestEnum>());
+	EXPECT_NE(CastField<FByteProperty>(Enum->GetUnderlyingProperty()), nullptr);
+	FByteProperty* ByteEnum = CastField<FByteProperty>(Find(TEXT("ByteEnum")));
+	ASSERT_NE(ByteEnum, nullptr);
+	EXPECT_EQ(ByteEnum->Enum, StaticEnum<ETestByteEnum::Type>());
+	EXPECT_EQ(CastField<FByteProperty>(Find(TEXT("U8")))->Enum, nullptr);
+	FObjectProperty* Object = CastField<FObjectProperty>(Find(TEXT("Object")));
+	ASSERT_NE(Object, nullptr);
+	EXPECT_EQ(Object->PropertyClass, UTestObject::StaticClass());
+	FClassProperty* Class = CastField<FClassProperty>(Find(TEXT("Class")));
+	ASSERT_NE(Class, nullptr);
+	EXPECT_EQ(Class->MetaClass, UObject::StaticClass());
+	EXPECT_EQ(CastField<FSoftObjectProperty>(Find(TEXT("SoftObject")))->PropertyClass, UTestObject::StaticClass());
+	EXPECT_NE(CastField<FSoftClassProperty>(Find(TEXT("SoftClass"))), nullptr);
+	EXPECT_NE(CastField<FWeakObjectProperty>(Find(TEXT("WeakObject"))), nullptr);
+	EXPECT_EQ(CastField<FStructProperty>(Find(TEXT("SoftPath")))->Struct, FSoftObjectPath::StaticStruct());
+	FArrayProperty* Array = CastField<FArrayProperty>(Find(TEXT("InnerArray")));
+	ASSERT_NE(Array, nullptr);
+	EXPECT_EQ(CastField<FStructProperty>(Array->Inner)->Struct, FTestInner::StaticStruct());
+	EXPECT_NE(CastField<FSetProperty>(Find(TEXT("NameSet"))), nullptr);
+	FMapProperty* Map = CastField<FMapProperty>(Find(TEXT("ByGuid")));
+	ASSERT_NE(Map, nullptr);
+	EXPECT_EQ(CastField<FStructProperty>(Map->KeyProp)->Struct, TBaseStructure<FGuid>::Get());
+	EXPECT_NE(CastField<FArrayProperty>(Map->ValueProp), nullptr);
+	EXPECT_EQ(CastField<FStructProperty>(Find(TEXT("Vector")))->Struct->GetName(), TEXT("Vector"));
+}
+
+TEST(Reflection, BitfieldBoolsFindTheirByteAndMask)
+{
+	UScriptStruct* Struct = FTestAllKinds::StaticStruct();
+	FBoolProperty* Flag = CastField<FBoolProperty>(Struct->FindPropertyByName(TEXT("bFlag")));
+	FBoolProperty* Other = CastField<FBoolProperty>(Struct->FindPropertyByName(TEXT("bOtherFlag")));
+	FBoolProperty* Native = CastField<FBoolProperty>(Struct->FindPropertyByName(TEXT("bNative")));
+	ASSERT_TRUE(Flag && Other && Native);
+	EXPECT_FALSE(Flag->IsNativeBool());
+	EXPECT_TRUE(Native->IsNativeBool());
+	EXPECT_NE(Flag->GetFieldMask(), Other->GetFieldMask());
+
+	FTestAllKinds Value;
+	EXPECT_FALSE(Flag->GetPropertyValue_InContainer(&Value));
+	EXPECT_TRUE(Other->GetPropertyValue_InContainer(&Value));
+	Flag->SetPropertyValue_InContainer(&Value, true);
+	Other->SetPropertyValue_InContainer(&Value, false);
+	EXPECT_TRUE(Value.bFlag);
+	EXPECT_FALSE(Value.bOtherFlag);
+	Native->SetPropertyValue_InContainer(&Value, true);
+	EXPECT_TRUE(Value.bNative);
+}
+
+TEST(Reflection, EnumerationsKeepValuesNamesAndTheGeneratedMax)
+{
+	UEnum* Enum = StaticEnum<ETestEnum>();
+	ASSERT_NE(Enum, nullptr);
+	// 0, 1, 3 and the generated ETestEnum_MAX at 4.
+	EXPECT_EQ(Enum->NumEnums(), 4);
+	EXPECT_EQ(Enum->GetMaxEnumValue(), 4);
+	EXPECT_EQ(Enum->GetNameByIndex(3), FName(TEXT("ETestEnum::ETestEnum_MAX")));
+	EXPECT_TRUE(Enum->ContainsExistingMax());
+	EXPECT_EQ(Enum->GetValueByIndex(2), 3);
+	EXPECT_EQ(Enum->GetNameByValue(3), FName(TEXT("ETestEnum::Three")));
+	EXPECT_EQ(Enum->GetNameStringByValue(3), TEXT("Three"));
+	EXPECT_EQ(Enum->GetValueByName(TEXT("ETestEnum::One")), 1);
+	EXPECT_EQ(Enum->GetValueByNameString(TEXT("Three")), 3);
+	EXPECT_EQ(Enum->GetValueByNameString(TEXT("Two")), INDEX_NONE);
+	EXPECT_TRUE(Enum->IsValidEnumValue(3));
+	EXPECT_FALSE(Enum->IsValidEnumValue(2));
+	EXPECT_EQ(Enum->GetDisplayNameTextByValue(3).ToString(), TEXT("Number Three"));
+	EXPECT_EQ(Enum->GetDisplayNameTextByValue(1).ToString(), TEXT("One"));
+
+	UEnum* Plain = StaticEnum<ETestPlainEnum>();
+	EXPECT_EQ(Plain->GetNameByValue(20), FName(TEXT("TPE_Second")));
+	EXPECT_EQ(Plain->GetNameByIndex(2), FName(TEXT("ETestPlainEnum_MAX")));
+	EXPECT_EQ(Plain->GetMaxEnumValue(), 21);
+
+	UEnum* Flags = StaticEnum<ETestFlags>();
+	EXPECT_TRUE(Flags->HasAnyEnumFlags(EEnumFlags::Flags));
+	EXPECT_EQ(Flags->ExportValueText(int64(ETestFlags::Red) | int64(ETestFlags::Blue)), TEXT("Red | Blue"));
+	int64 Parsed = 0;
+	EXPECT_TRUE(Flags->ImportValueText(TEXT("Green | Blue"), Parsed));
+	EXPECT_EQ(Parsed, int64(ETestFlags::Green) | int64(ETestFlags::Blue));
+	EXPECT_FALSE(Flags->ImportValueText(TEXT("Green | Purple"), Parsed));
+}
+
+TEST(Reflection, DerivedTypeIterationIsStableAndComplete)
+{
+	TArray<UScriptStruct*> Derived;
+	GetDerivedStructs(FTestInner::StaticStruct(), Derived);
+	ASSERT_EQ(Derived.Num(), 1);
+	EXPECT_EQ(Derived[0], FTestDerivedInner::StaticStruct());
+
+	TArray<UClass*> First;
+	TArray<UClass*> Second;
+	GetDerivedClasses(UObject::StaticClass(), First);
+	GetDerivedClasses(UObject::StaticClass(), Second);
+	EXPECT_EQ(First, Second);
+	EXPECT_TRUE(First.Contains(UTestDerivedObject::StaticClass()));
+	EXPECT_TRUE(First.Contains(UClass::StaticClass()));
+	// Registration order: a class comes after its super class.
+	EXPECT_LT(First.Find(UTestObject::StaticClass()), First.Find(UTestDerivedObject::StaticClass()));
+
+	int32 NumStructs = 0;
+	for (TObjectIterator<UScriptStruct> It; It; ++It)
+	{
+		++NumStructs;
+	}
+	EXPECT_GT(NumStructs, 10);
+}
+
+TEST(Reflection, StructureOperationsComeFromTraits)
+{
+	UScriptStruct* Struct = FTestOpsStruct::StaticStruct();
+	UScriptStruct::ICppStructOps* Ops = Struct->GetCppStructOps();
+	ASSERT_NE(Ops, nullptr);
+	EXPECT_TRUE(Ops->HasSerializer());
+	EXPECT_TRUE(Ops->HasPostSerialize());
+	EXPECT_TRUE(Ops->HasIdentical());
+	EXPECT_TRUE(Ops->HasGetTypeHash());
+	EXPECT_FALSE(Ops->HasExportTextItem());
+
+	FTestOpsStruct A;
+	FTestOpsStruct B;
+	A.Payload = 3;
+	B.Payload = 3;
+	B.Native = 99;
+	const int32 IdenticalBefore = FTestOpsStruct::NumIdenticalCalls;
+	EXPECT_TRUE(Struct->CompareScriptStruct(&A, &B, 0));
+	EXPECT_EQ(FTestOpsStruct::NumIdenticalCalls, IdenticalBefore + 1);
+	const int32 CopiesBefore = FTestOpsStruct::NumCopies;
+	Struct->CopyScriptStruct(&A, &B);
+	EXPECT_EQ(FTestOpsStruct::NumCopies, CopiesBefore + 1);
+	EXPECT_EQ(A.Native, 99);
+	EXPECT_EQ(Struct->GetStructTypeHash(&A), 93u);
+
+	// Construction zero-fills first, then runs the constructor.
+	alignas(FTestAllKinds) uint8 Memory[sizeof(FTestAllKinds)];
+	std::memset(Memory, 0xCD, sizeof(Memory));
+	FTestAllKinds::StaticStruct()->InitializeStruct(Memory);
+	const FTestAllKinds& Made = *reinterpret_cast<FTestAllKinds*>(Memory);
+	EXPECT_EQ(Made.I32, -32);
+	EXPECT_EQ(Made.Fixed[2], 3);
+	FTestAllKinds::StaticStruct()->DestroyStruct(Memory);
+}
+
+TEST(Reflection, InterfaceCastsFindTheNativeInterface)
+{
+	UTestObject* Object = NewObject<UTestObject>();
+	Object->Value = 17;
+	ITestInterface* Interface = Cast<ITestInterface>(Object);
+	ASSERT_NE(Interface, nullptr);
+	EXPECT_EQ(Interface->GetInterfaceValue(), 17);
+	EXPECT_EQ(Interface->_getUObject(), Object);
+	EXPECT_EQ(static_cast<ITestInterface*>(Object->GetInterfaceAddress(UTestInterface::StaticClass())), Interface);
+	EXPECT_EQ(Cast<ITestInterface>(NewObject<UTestOwner>()), nullptr);
+	EXPECT_EQ(Cast<UTestDerivedObject>(Object), nullptr);
+	EXPECT_EQ(Cast<UObject>(Object), Object);
+}
