@@ -23,22 +23,6 @@ namespace
 		return uint8(FMath::FloorToInt(FMath::Clamp(Value, 0.0f, 1.0f) * 255.0f + 0.5f));
 	}
 
-	int32 HexDigitValue(TCHAR Char)
-	{
-		if (Char >= TEXT('0') && Char <= TEXT('9'))
-		{
-			return Char - TEXT('0');
-		}
-		if (Char >= TEXT('a') && Char <= TEXT('f'))
-		{
-			return Char - TEXT('a') + 10;
-		}
-		if (Char >= TEXT('A') && Char <= TEXT('F'))
-		{
-			return Char - TEXT('A') + 10;
-		}
-		return -1;
-	}
 }
 
 const float* FLinearColor::GetSRGBToLinearTable()
@@ -262,7 +246,7 @@ FColor FColor::FromHex(const FString& HexString)
 	}
 	for (int32 Index = 0; Index < Length; ++Index)
 	{
-		Digits[Index] = HexDigitValue(Text[Index]);
+		Digits[Index] = FChar::HexDigitValue(Text[Index]);
 		if (Digits[Index] < 0)
 		{
 			return FColor(ForceInit);

@@ -1,4 +1,5 @@
 #include "Misc/Guid.h"
+#include "Misc/Char.h"
 
 #include <chrono>
 #include <mutex>
@@ -26,22 +27,6 @@ namespace
 		return Instance;
 	}
 
-	int32 HexDigitValue(TCHAR Char)
-	{
-		if (Char >= TEXT('0') && Char <= TEXT('9'))
-		{
-			return Char - TEXT('0');
-		}
-		if (Char >= TEXT('a') && Char <= TEXT('f'))
-		{
-			return Char - TEXT('a') + 10;
-		}
-		if (Char >= TEXT('A') && Char <= TEXT('F'))
-		{
-			return Char - TEXT('A') + 10;
-		}
-		return -1;
-	}
 
 	bool IsHexPlaceholder(TCHAR Char)
 	{
@@ -158,7 +143,7 @@ bool FGuid::ParseExact(const FString& GuidString, EGuidFormats Format, FGuid& Ou
 		const TCHAR Actual = GuidString[Index];
 		if (IsHexPlaceholder(Expected))
 		{
-			const int32 Digit = HexDigitValue(Actual);
+			const int32 Digit = FChar::HexDigitValue(Actual);
 			if (Digit < 0)
 			{
 				return false;

@@ -124,6 +124,23 @@ struct TChar
 	{
 		return IsDigit(Char) || (Char >= CharType('a') && Char <= CharType('f')) || (Char >= CharType('A') && Char <= CharType('F'));
 	}
+	/** The value of a hexadecimal digit, or -1 for any other character. */
+	static constexpr int32 HexDigitValue(CharType Char)
+	{
+		if (IsDigit(Char))
+		{
+			return int32(Char - CharType('0'));
+		}
+		if (Char >= CharType('a') && Char <= CharType('f'))
+		{
+			return int32(Char - CharType('a')) + 10;
+		}
+		if (Char >= CharType('A') && Char <= CharType('F'))
+		{
+			return int32(Char - CharType('A')) + 10;
+		}
+		return -1;
+	}
 	static constexpr bool IsOctDigit(CharType Char)
 	{
 		return Char >= CharType('0') && Char <= CharType('7');

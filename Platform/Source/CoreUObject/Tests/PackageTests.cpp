@@ -1,0 +1,168 @@
+#include "ObjectTestTypes.h"
+#include "TestHelpers.h"
+
+#include "AssetRegistry/IAssetRegistry.h"
+#include "HAL/FileManager.h"
+#include "Misc/FileHelper.h"
+#include "Misc/PackageName.h"
+#include "UObject/Package.h"
+#include "UObject/UObjectGlobals.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace
+{
+	// A content directory of its own, mounted at "/PackageTests/".
+	class FPackageTest : public testing::Test
+	{
+	protected:
+		void SetUp() override
+		{
+			const std::filesystem::path Path = std::filesystem::temp_directory_path() / ("KavriPackageTests_" + std::to_string(getpid()));
+			std::filesystem::remove_all(Path);
+			std::filesystem::create_directories(Path);
+			ContentDir = FString(Path.string().c_str()) + TEXT("/");
+			FPackageName::RegisterMountPoint(TEXT("/PackageTests/"), ContentDir);
+		}
+		void TearDown() override
+		{
+			FPackageName::UnRegisterMountPoint(TEXT("/PackageTests/"), ContentDir);
+			std::filesystem::remove_all(std::filesystem::path(TCHAR_TO_UTF8(*ContentDir)));
+		}
+
+		// Saves the package and takes everything in it out of memory.
+		FString SaveAndUnload(UPackage* Package, UObject* Asset)
+		{
+			const FString Filename = FPackageName::LongPackageNameToFilename(Package->GetName(), FPackageName::GetAssetPackageExtension());
+			EXPECT_TRUE(UPackage::SavePackage(Package, Asset, *Filename));
+			Package->Rename(*(Package->GetName() + TEXT("_Unloaded")), nullptr);
+			Package->MarkAsGarbage();
+			Asset->MarkAsGarbage();
+			CollectGarbage();
+			return Filename;
+		}
+
+		FString ContentDir;
+	};
+}
+
+TEST_F(FPackageTest, AssetWithEveryKindSavesAndLoadsBackEqual)
+{
+	UPackage* Package = CreatePackage(TEXT("/PackageTests/Maps/First"));
+	UTestObject* Asset = NewObject<UTestObject>(Package, TEXT("First"), RF_Public | RF_Standalone);
+	UTestObject* Inner = NewObject<UTestObject>(Asset, TEXT("Inner"));
+	Inner->Value = 77;
+	Asset->Value = 12;
+	Asset->Held = Inner;
+	Asset->Data.bFlag = true;
+	Asset->Data.Enum = ETestEnum::Three;
+	Asset->Data.InnerArray.Add(FTestInner{3, TEXT("three")});
+	Asset->Data.ByGuid.Add(FGuid(1, 1, 1, 1), {FTestInner{4, TEXT("four")}});
+	Asset->Data.SoftPath = FSoftObjectPath(TEXT("/PackageTests/Maps/Other.Other"));
+	Asset->Data.Object = Inner;
+	Asset->Data.Class = UTestDerivedObject::StaticClass();
+	FTestAllKinds Expected = Asset->Data;
+	Expected.Object = nullptr;
+
+	SaveAndUnload(Package, Asset);
+	EXPECT_EQ(FindObject<UTestObject>(TEXT("/PackageTests/Maps/First.First")), nullptr);
+
+	UTestObject* Loaded = LoadObject<UTestObject>(nullptr, TEXT("/PackageTests/Maps/First.First"));
+	ASSERT_NE(Loaded, nullptr);
+	EXPECT_EQ(Loaded->Value, 12);
+	EXPECT_EQ(Loaded->NumPostLoad, 1);
+	UTestObject* LoadedInner = Cast<UTestObject>(Loaded->Held);
+	ASSERT_NE(LoadedInner, nullptr);
+	EXPECT_EQ(LoadedInner->GetOuter(), Loaded);
+	EXPECT_EQ(LoadedInner->Value, 77);
+	EXPECT_EQ(Loaded->Data.Object, LoadedInner);
+	Expected.Object = LoadedInner;
+	EXPECT_TRUE(FTestAllKinds::StaticStruct()->CompareScriptStruct(&Expected, &Loaded->Data, 0));
+	EXPECT_TRUE(Loaded->HasAnyFlags(RF_WasLoaded));
+	EXPECT_FALSE(Loaded->GetOutermost()->IsDirty());
+
+	// A soft pointer to it loads it too.
+	TSoftObjectPtr<UTestObject> Soft(FSoftObjectPath(TEXT("/PackageTests/Maps/First.First")));
+	EXPECT_EQ(Soft.Get(), Loaded);
+}
+
+TEST_F(FPackageTest, MissingAssetsLoadAsNull)
+{
+	EXPECT_EQ(LoadObject<UTestObject>(nullptr, TEXT("/PackageTests/Nothing/Here.Here"), nullptr, LOAD_Quiet), nullptr);
+	EXPECT_EQ(FSoftObjectPath(TEXT("/PackageTests/Nothing/Here.Here")).TryLoad(), nullptr);
+	EXPECT_EQ(LoadPackage(nullptr, TEXT("/PackageTests/Nothing/Here"), LOAD_Quiet), nullptr);
+}
+
+TEST_F(FPackageTest, TruncatedOrCorruptPackagesFailWithoutObjects)
+{
+	UPackage* Package = CreatePackage(TEXT("/PackageTests/Broken"));
+	UTestObject* Asset = NewObject<UTestObject>(Package, TEXT("Broken"), RF_Public | RF_Standalone);
+	Asset->Data.InnerArray.SetNum(4);
+	const FString Filename = SaveAndUnload(Package, Asset);
+	TArray<uint8> Good;
+	ASSERT_TRUE(FFileHelper::LoadFileToArray(Good, *Filename));
+
+	for (const int32 Variant : {0, 1, 2, 3})
+	{
+		TArray<uint8> Bad = Good;
+		switch (Variant)
+		{
+		case 0: Bad.SetNum(Bad.Num() / 2); break;
+		case 1: Bad.SetNum(3); break;
+		case 2: Bad[Bad.Num() / 2] ^= 0x5A; break;
+		case 3: Bad[0] = 'X'; break;
+		}
+		ASSERT_TRUE(FFileHelper::SaveArrayToFile(Bad, *Filename));
+		EXPECT_EQ(LoadPackage(nullptr, TEXT("/PackageTests/Broken"), LOAD_None), nullptr) << Variant;
+		EXPECT_EQ(FindObject<UTestObject>(TEXT("/PackageTests/Broken.Broken")), nullptr) << Variant;
+	}
+	ASSERT_TRUE(FFileHelper::SaveArrayToFile(Good, *Filename));
+	EXPECT_NE(LoadObject<UTestObject>(nullptr, TEXT("/PackageTests/Broken.Broken")), nullptr);
+}
+
+TEST_F(FPackageTest, AssetRegistryListsAssetsByClassWithTags)
+{
+	UPackage* BasePackage = CreatePackage(TEXT("/PackageTests/Registry/Base"));
+	UTestObject* Base = NewObject<UTestObject>(BasePackage, TEXT("Base"), RF_Public | RF_Standalone);
+	UPackage* DerivedPackage = CreatePackage(TEXT("/PackageTests/Registry/Derived"));
+	UTestDerivedObject* Derived = NewObject<UTestDerivedObject>(DerivedPackage, TEXT("Derived"), RF_Public | RF_Standalone);
+	SaveAndUnload(BasePackage, Base);
+	SaveAndUnload(DerivedPackage, Derived);
+
+	IAssetRegistry& Registry = IAssetRegistry::GetChecked();
+	Registry.SearchAllAssets(true);
+	Registry.WaitForCompletion();
+	TArray<FAssetData> Exact;
+	Registry.GetAssetsByClass(FTopLevelAssetPath(UTestObject::StaticClass()), Exact, false);
+	TArray<FAssetData> WithSubclasses;
+	Registry.GetAssetsByClass(FTopLevelAssetPath(UTestObject::StaticClass()), WithSubclasses, true);
+	auto Names = [](const TArray<FAssetData>& Assets)
+	{
+		TArray<FString> Result;
+		for (const FAssetData& Asset : Assets)
+		{
+			if (Asset.PackageName.ToString().StartsWith(TEXT("/PackageTests/Registry/")))
+			{
+				Result.Add(Asset.AssetName.ToString());
+			}
+		}
+		return Result;
+	};
+	EXPECT_EQ(Names(Exact), TArray<FString>({TEXT("Base")}));
+	const TArray<FString> All = Names(WithSubclasses);
+	EXPECT_EQ(All.Num(), 2);
+	EXPECT_TRUE(All.Contains(TEXT("Derived")));
+	for (const FAssetData& Asset : WithSubclasses)
+	{
+		if (Asset.AssetName == FName(TEXT("Derived")))
+		{
+			EXPECT_EQ(Asset.AssetClassPath, FTopLevelAssetPath(UTestDerivedObject::StaticClass()));
+			EXPECT_EQ(Asset.GetTagValueRef(TEXT("Value")), TEXT("5"));
+			EXPECT_EQ(FindObject<UTestDerivedObject>(TEXT("/PackageTests/Registry/Derived.Derived")), nullptr) << "listing does not load";
+			EXPECT_NE(Asset.GetAsset(), nullptr);
+		}
+	}
+}

@@ -1,0 +1,213 @@
+#include "ObjectTestTypes.h"
+#include "TestHelpers.h"
+
+#include "Serialization/MemoryReader.h"
+#include "Serialization/MemoryWriter.h"
+#include "UObject/Class.h"
+#include "UObject/CoreRedirects.h"
+#include "UObject/Package.h"
+#include "UObject/UnrealType.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+	template<typename T>
+	TArray<uint8> SaveStruct(T& Value, const T* Defaults = nullptr)
+	{
+		TArray<uint8> Bytes;
+		FMemoryWriter Writer(Bytes);
+		T::StaticStruct()->SerializeItem(Writer, &Value, Defaults);
+		EXPECT_FALSE(Writer.IsError());
+		return Bytes;
+	}
+
+	template<typename T>
+	bool LoadStruct(const TArray<uint8>& Bytes, T& Value)
+	{
+		FMemoryReader Reader(Bytes);
+		T::StaticStruct()->SerializeItem(Reader, &Value, nullptr);
+		return !Reader.IsError();
+	}
+}
+
+TEST(TaggedSerialization, StructuresRoundTripWithAndWithoutDeltas)
+{
+	UPackage* Package = CreatePackage(TEXT("/Game/Tagged/Targets"));
+	UTestObject* Target = NewObject<UTestObject>(Package, TEXT("Target"));
+	FTestAllKinds Original;
+	Original.bFlag = true;
+	Original.Enum = ETestEnum::Three;
+	Original.InnerArray.Add(FTestInner{4, TEXT("four")});
+	Original.ByGuid.Add(FGuid(9, 8, 7, 6), {FTestInner{1, TEXT("x")}, FTestInner{2, TEXT("y")}});
+	Original.SoftPath = FSoftObjectPath(TEXT("/Game/Some/Asset.Asset"));
+	Original.Object = Target;
+	Original.Name = FName(TEXT("Saved_3"));
+	Original.NameSet.Add(FName(TEXT("Tag")));
+	Original.TransientValue = 99;
+
+	for (const bool bDelta : {false, true})
+	{
+		const FTestAllKinds Defaults;
+		const TArray<uint8> Bytes = SaveStruct(Original, bDelta ? &Defaults : nullptr);
+		FTestAllKinds Loaded;
+		ASSERT_TRUE(LoadStruct(Bytes, Loaded));
+		EXPECT_TRUE(FTestAllKinds::StaticStruct()->CompareScriptStruct(&Original, &Loaded, 0)) << (bDelta ? "delta" : "full");
+		EXPECT_TRUE(Loaded.bFlag);
+		EXPECT_EQ(Loaded.Object, Target);
+		EXPECT_EQ(Loaded.ByGuid.Num(), 1);
+		EXPECT_EQ(Loaded.SoftPath.ToString(), TEXT("/Game/Some/Asset.Asset"));
+	}
+	const FTestAllKinds Defaults;
+	FTestAllKinds Same;
+	EXPECT_LT(SaveStruct(Same, &Defaults).Num(), SaveStruct(Same).Num() / 4) << "a delta against equal defaults is almost empty";
+}
+
+TEST(TaggedSerialization, EnumsAreStoredByName)
+{
+	FTestAllKinds Value;
+	Value.Enum = ETestEnum::Three;
+	const TArray<uint8> Bytes = SaveStruct(Value);
+	const FString Needle = TEXT("ETestEnum::Three");
+	bool bFound = false;
+	// Strings are stored as UTF-8/ANSI when they fit, so look for the bytes.
+	for (int32 Index = 0; Index + Needle.Len() <= Bytes.Num() && !bFound; ++Index)
+	{
+		bFound = true;
+		for (int32 Char = 0; Char < Needle.Len() && bFound; ++Char)
+		{
+			bFound = Bytes[Index + Char] == uint8(Needle[Char]);
+		}
+	}
+	EXPECT_TRUE(bFound);
+}
+
+TEST(TaggedSerialization, ChangedLayoutsKeepWhatStillFits)
+{
+	FTestLayoutOld Old;
+	Old.Kept = 11;
+	Old.Removed = 22;
+	Old.Retyped = 33;
+	Old.Nested.Value = 44;
+	Old.Nested.Label = TEXT("nested");
+	TArray<uint8> Bytes;
+	{
+		FMemoryWriter Writer(Bytes);
+		FTestLayoutOld::StaticStruct()->SerializeItem(Writer, &Old, nullptr);
+	}
+	FTestLayoutNew New;
+	FMemoryReader Reader(Bytes);
+	FTestLayoutNew::StaticStruct()->SerializeItem(Reader, &New, nullptr);
+	EXPECT_FALSE(Reader.IsError());
+	EXPECT_EQ(New.Kept, 11);
+	EXPECT_EQ(New.Retyped, TEXT("default")) << "a field of another type keeps its default";
+	EXPECT_EQ(New.Added, 42) << "a new field takes its default";
+	EXPECT_EQ(New.Nested.Value, 44);
+	EXPECT_EQ(New.Nested.Label, TEXT("nested"));
+	EXPECT_TRUE(Reader.AtEnd());
+}
+
+TEST(TaggedSerialization, RenamedStructuresFollowTheirRedirect)
+{
+	// Data saved when FTestInner was called "OldInner".
+	FTestLayoutOld Old;
+	Old.Nested.Value = 5;
+	TArray<uint8> Bytes = SaveStruct(Old);
+	const FString Current = FTestInner::StaticStruct()->GetPathName();
+	// Rewrite the recorded type in place (same length keeps every size valid).
+	const FString RenamedSameLength = TEXT("/Script/CoreUObjectTests.OldInner2");
+	ASSERT_EQ(RenamedSameLength.Len(), Current.Len());
+	for (int32 Index = 0; Index + Current.Len() <= Bytes.Num(); ++Index)
+	{
+		bool bMatch = true;
+		for (int32 Char = 0; Char < Current.Len() && bMatch; ++Char)
+		{
+			bMatch = Bytes[Index + Char] == uint8(Current[Char]);
+		}
+		if (bMatch)
+		{
+			for (int32 Char = 0; Char < Current.Len(); ++Char)
+			{
+				Bytes[Index + Char] = uint8(RenamedSameLength[Char]);
+			}
+		}
+	}
+	FTestLayoutNew WithoutRedirect;
+	ASSERT_TRUE(LoadStruct(Bytes, WithoutRedirect));
+	EXPECT_EQ(WithoutRedirect.Nested.Value, 1) << "an unknown structure type is skipped";
+
+	const FCoreRedirect Redirects[] = {FCoreRedirect(ECoreRedirectFlags::Type_Struct, *RenamedSameLength, *Current)};
+	ASSERT_TRUE(FCoreRedirects::AddRedirectList(Redirects, TEXT("Test")));
+	FTestLayoutNew WithRedirect;
+	ASSERT_TRUE(LoadStruct(Bytes, WithRedirect));
+	EXPECT_EQ(WithRedirect.Nested.Value, 5);
+	FCoreRedirects::RemoveRedirectList(Redirects, TEXT("Test"));
+}
+
+TEST(TaggedSerialization, StructureOperationsRunAroundTaggedData)
+{
+	FTestOpsStruct Value;
+	Value.Payload = 6;
+	const int32 SerializeBefore = FTestOpsStruct::NumSerializeCalls;
+	const int32 PostBefore = FTestOpsStruct::NumPostSerializeCalls;
+	const TArray<uint8> Bytes = SaveStruct(Value);
+	FTestOpsStruct Loaded;
+	ASSERT_TRUE(LoadStruct(Bytes, Loaded));
+	EXPECT_EQ(Loaded.Payload, 6) << "the serializer declined, so tagged properties were used";
+	EXPECT_EQ(Loaded.Native, 60) << "post-serialize ran after loading";
+	EXPECT_EQ(FTestOpsStruct::NumSerializeCalls, SerializeBefore + 2);
+	EXPECT_EQ(FTestOpsStruct::NumPostSerializeCalls, PostBefore + 2);
+}
+
+TEST(TaggedSerialization, TruncatedOrCorruptDataFailsCleanly)
+{
+	FTestAllKinds Original;
+	Original.InnerArray.SetNum(3);
+	Original.String = TEXT("a string that is long enough to be cut somewhere inside");
+	const TArray<uint8> Bytes = SaveStruct(Original);
+	// Every truncation fails (or, when cut right after a complete tag, at least never crashes).
+	int32 NumFailures = 0;
+	for (int32 Length = 0; Length < Bytes.Num(); ++Length)
+	{
+		TArray<uint8> Cut(Bytes.GetData(), Length);
+		FTestAllKinds Loaded;
+		NumFailures += LoadStruct(Cut, Loaded) ? 0 : 1;
+	}
+	EXPECT_EQ(NumFailures, Bytes.Num());
+
+	// Flipped bytes: never a crash; most flips are detected.
+	int32 NumDetected = 0;
+	for (int32 Index = 0; Index < Bytes.Num(); ++Index)
+	{
+		TArray<uint8> Corrupt = Bytes;
+		Corrupt[Index] ^= 0xFF;
+		FTestAllKinds Loaded;
+		NumDetected += LoadStruct(Corrupt, Loaded) ? 0 : 1;
+	}
+	EXPECT_GT(NumDetected, 0);
+}
+
+TEST(TaggedSerialization, ObjectsSerializeAgainstTheirArchetype)
+{
+	UTestObject* Object = NewObject<UTestObject>();
+	Object->Value = 8;
+	Object->Data.I32 = 123;
+	TArray<uint8> Bytes;
+	{
+		FMemoryWriter Writer(Bytes);
+		Object->Serialize(Writer);
+	}
+	TArray<uint8> DefaultBytes;
+	{
+		FMemoryWriter Writer(DefaultBytes);
+		NewObject<UTestObject>()->Serialize(Writer);
+	}
+	EXPECT_LT(DefaultBytes.Num(), Bytes.Num());
+	UTestObject* Loaded = NewObject<UTestObject>();
+	FMemoryReader Reader(Bytes);
+	Loaded->Serialize(Reader);
+	EXPECT_FALSE(Reader.IsError());
+	EXPECT_EQ(Loaded->Value, 8);
+	EXPECT_EQ(Loaded->Data.I32, 123);
+	EXPECT_EQ(Loaded->Data.I16, -16);
+}
