@@ -79,7 +79,8 @@ function(kavri_add_module NAME)
   target_link_libraries(${NAME} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
   set_property(TARGET ${NAME} PROPERTY KAVRI_MODULE_DEPS ${M_DEPS})
   string(TOUPPER ${NAME} upper)
-  target_compile_definitions(${NAME} PRIVATE ${upper}_API= KAVRI_MODULE_NAME="${NAME}")
+  # Modules are static libraries: the export macro is empty wherever the module's headers are read.
+  target_compile_definitions(${NAME} PUBLIC ${upper}_API= PRIVATE KAVRI_MODULE_NAME="${NAME}")
   set_property(GLOBAL APPEND PROPERTY KAVRI_MODULES ${NAME})
 
   if(KAVRI_BUILD_TESTS)

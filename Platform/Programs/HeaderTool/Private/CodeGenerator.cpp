@@ -192,7 +192,14 @@ namespace
 		{
 			Macro.Line(Type.CppName + "(const FObjectInitializer& ObjectInitializer = FObjectInitializer::Get());");
 		}
-		const bool bInitializerConstructor = bLegacyBody || Type.bHasObjectInitializerConstructor;
+		if (!bLegacyBody && !Type.bHasObjectInitializerConstructor && !Type.bHasDefaultConstructor)
+		{
+			// Without a constructor of its own the class still takes an initializer, so that
+			// subclasses can pass theirs up as they do for every other class.
+			Macro.Line(Type.CppName + "() = default;");
+			Macro.Line(Type.CppName + "(const FObjectInitializer& ObjectInitializer) : " + Type.CppName + "() {}");
+		}
+		const bool bInitializerConstructor = bLegacyBody || Type.bHasObjectInitializerConstructor || !Type.bHasDefaultConstructor;
 		Macro.Line("template<class T = ThisClass> static void __DefaultConstructorImpl(const FObjectInitializer& X)");
 		Macro.Line("{");
 		Macro.Line(std::string("\tif constexpr (!std::is_abstract_v<T>) { ::new (X.GetObj()) T") + (bInitializerConstructor ? "(X)" : "()") + "; }");
@@ -259,13 +266,31 @@ namespace
 			Out << "\t\treturn UECodeGen_Private::GetSuperStruct<" << Type.SuperName << ">();\n";
 		}
 		Out << "\t}\n";
-		Out << "\tstatic void Build(UECodeGen_Private::FPropertyListBuilder& B)\n\t{\n";
-		WritePropertyList(Out, Type, "\t\t");
-		if (Type.Properties.empty())
+		if (Type.bNoExport)
 		{
-			Out << "\t\t(void)B;\n";
+			// A type declared elsewhere: its members are reached through a derived type, which
+			// sees protected members too.
+			Out << "\tstruct FAccess : public " << Type.CppName << "\n\t{\n";
+			Out << "\t\tstatic void Build(UECodeGen_Private::FPropertyListBuilder& B)\n\t\t{\n";
+			Out << "\t\t\tusing ThisType = FAccess;\n";
+			WritePropertyList(Out, Type, "\t\t\t");
+			if (Type.Properties.empty())
+			{
+				Out << "\t\t\t(void)B;\n";
+			}
+			Out << "\t\t}\n\t};\n";
+			Out << "\tstatic void Build(UECodeGen_Private::FPropertyListBuilder& B)\n\t{\n\t\tFAccess::Build(B);\n\t}\n";
 		}
-		Out << "\t}\n";
+		else
+		{
+			Out << "\tstatic void Build(UECodeGen_Private::FPropertyListBuilder& B)\n\t{\n";
+			WritePropertyList(Out, Type, "\t\t");
+			if (Type.Properties.empty())
+			{
+				Out << "\t\t(void)B;\n";
+			}
+			Out << "\t}\n";
+		}
 		Out << "\tstatic UScriptStruct* Construct()\n\t{\n";
 		Out << "\t\tstatic UECodeGen_Private::TTypeSlot<UScriptStruct> Slot;\n";
 		Out << "\t\treturn UECodeGen_Private::ConstructScriptStruct<ThisType>(Slot, UECodeGen_Private::FStructParams{" << Literal(Module.PackageName) << ", "

@@ -585,6 +585,10 @@ namespace
 				{
 					return Fail(Line, "UFUNCTION outside a reflected class");
 				}
+				if (Type->Kind == ETypeKind::NativeInterface)
+				{
+					return Fail(Line, "UFUNCTION in an interface's native class is not supported; declare it on the implementing classes");
+				}
 				FSpecifierList List;
 				if (!ParseSpecifierList(List))
 				{

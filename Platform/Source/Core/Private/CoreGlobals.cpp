@@ -34,6 +34,11 @@ bool IsInActualRenderingThread()
 
 bool IsInRenderingThread()
 {
+	if (GRenderThreadId.load() == 0)
+	{
+		// Without a render thread, rendering work runs inline: on the game thread, or in a render command.
+		return IsInGameThread() || FTaskTagScope::IsCurrentTag(ETaskTag::ERenderingThread);
+	}
 	return IsInActualRenderingThread();
 }
 

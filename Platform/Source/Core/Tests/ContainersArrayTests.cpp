@@ -396,3 +396,24 @@ TEST(ContainersArrayDeathTest, BadIndicesAbortWithLocation)
 	TArrayView<int32> View = Array;
 	EXPECT_DEATH((void)View.Slice(2, 2), "Slice");
 }
+
+TEST(ContainersArray, GetRefAddsReturnTheElementAfterGrowing)
+{
+	// Each of these adds reallocates an empty array; the reference must point into the new storage.
+	TArray<int32> Array;
+	Array.AddDefaulted_GetRef() = 1;
+	Array.AddZeroed_GetRef() = 2;
+	Array.Emplace_GetRef(0) = 3;
+	Array.Add_GetRef(0) = 4;
+	const int32 Five = 0;
+	Array.Add_GetRef(Five) = 5;
+	for (int32 Index = 0; Index < 64; ++Index)
+	{
+		Array.Emplace_GetRef(0) = 6 + Index;
+	}
+	ASSERT_EQ(Array.Num(), 69);
+	for (int32 Index = 0; Index < Array.Num(); ++Index)
+	{
+		EXPECT_EQ(Array[Index], Index + 1);
+	}
+}

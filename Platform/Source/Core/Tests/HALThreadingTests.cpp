@@ -172,21 +172,24 @@ TEST(FAtomicsTest, CountersAndInterlockedOperationsReturnTheDocumentedValues)
 TEST(FThreadIdentityTest, GameAndRenderThreads)
 {
 	EXPECT_TRUE(IsInGameThread());
-	EXPECT_FALSE(IsInRenderingThread()) << "without a render thread no thread is the render thread";
+	EXPECT_TRUE(IsInRenderingThread()) << "without a render thread the game thread does the rendering work";
 	EXPECT_FALSE(IsInActualRenderingThread());
 	EXPECT_FALSE(GIsEditor);
 	EXPECT_FALSE(IsRunningCommandlet());
 
 	bool bOtherIsGame = true;
 	bool bOtherIsRender = false;
+	bool bOtherRendersWithoutTag = true;
 	std::thread Other([&] {
 		bOtherIsGame = IsInGameThread();
+		bOtherRendersWithoutTag = IsInRenderingThread();
 		GRenderThreadId = FPlatformTLS::GetCurrentThreadId();
 		bOtherIsRender = IsInRenderingThread() && IsInActualRenderingThread() && IsInParallelRenderingThread();
 		GRenderThreadId = 0;
 	});
 	Other.join();
 	EXPECT_FALSE(bOtherIsGame);
+	EXPECT_FALSE(bOtherRendersWithoutTag);
 	EXPECT_TRUE(bOtherIsRender);
 
 	EXPECT_EQ(FTaskTagScope::GetCurrentTag(), ETaskTag::ENone);

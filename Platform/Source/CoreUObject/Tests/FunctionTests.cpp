@@ -58,7 +58,7 @@ TEST(Functions, ParametersInOrderWithFlagsAndMetadata)
 	{
 		ASSERT_LT(Index, 6);
 		EXPECT_EQ(It->GetName(), Expected[Index].Name);
-		EXPECT_EQ(It->PropertyFlags & CPF_ParmFlags, Expected[Index].Flags) << *It->GetName();
+		EXPECT_EQ(It->PropertyFlags & CPF_ParmFlags, Expected[Index].Flags) << TCHAR_TO_UTF8(*It->GetName());
 	}
 	EXPECT_EQ(Index, 6);
 	EXPECT_TRUE(Function->FindPropertyByName(TEXT("InOut"))->HasMetaData(TEXT("ArrayPin")));

@@ -184,9 +184,11 @@ TEST(ObjectLifetime, IterationByClassSkipsDefaultsAndGarbage)
 		}
 		EXPECT_FALSE(It->HasAnyFlags(RF_ClassDefaultObject));
 	}
+	// Object-array order: freed slots are reused, so not necessarily creation order.
 	ASSERT_EQ(Found.Num(), 2);
-	EXPECT_EQ(Found[0], Derived);
-	EXPECT_EQ(Found[1], Base);
+	EXPECT_TRUE(Found.Contains(Derived));
+	EXPECT_TRUE(Found.Contains(Base));
+	EXPECT_LT(GUObjectArray.ObjectToIndex(Found[0]), GUObjectArray.ObjectToIndex(Found[1]));
 
 	TArray<UObject*> Exact;
 	GetObjectsOfClass(UTestObject::StaticClass(), Exact, false);

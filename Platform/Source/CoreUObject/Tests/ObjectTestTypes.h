@@ -301,7 +301,7 @@ class UTestObject : public UObject, public ITestInterface
 	GENERATED_BODY()
 
 public:
-	UPROPERTY(EditAnywhere, Category = "Test", meta = (ClampMin = "0"))
+	UPROPERTY(EditAnywhere, AssetRegistrySearchable, Category = "Test", meta = (ClampMin = "0"))
 	int32 Value = 5;
 
 	UPROPERTY()

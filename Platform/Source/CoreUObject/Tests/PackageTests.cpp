@@ -2,6 +2,7 @@
 #include "TestHelpers.h"
 
 #include "AssetRegistry/IAssetRegistry.h"
+#include "Templates/Casts.h"
 #include "HAL/FileManager.h"
 #include "Misc/FileHelper.h"
 #include "Misc/PackageName.h"
@@ -125,12 +126,11 @@ TEST_F(FPackageTest, TruncatedOrCorruptPackagesFailWithoutObjects)
 
 TEST_F(FPackageTest, AssetRegistryListsAssetsByClassWithTags)
 {
+	// Each is saved before the next is made: unloading collects garbage.
 	UPackage* BasePackage = CreatePackage(TEXT("/PackageTests/Registry/Base"));
-	UTestObject* Base = NewObject<UTestObject>(BasePackage, TEXT("Base"), RF_Public | RF_Standalone);
+	SaveAndUnload(BasePackage, NewObject<UTestObject>(BasePackage, TEXT("Base"), RF_Public | RF_Standalone));
 	UPackage* DerivedPackage = CreatePackage(TEXT("/PackageTests/Registry/Derived"));
-	UTestDerivedObject* Derived = NewObject<UTestDerivedObject>(DerivedPackage, TEXT("Derived"), RF_Public | RF_Standalone);
-	SaveAndUnload(BasePackage, Base);
-	SaveAndUnload(DerivedPackage, Derived);
+	SaveAndUnload(DerivedPackage, NewObject<UTestDerivedObject>(DerivedPackage, TEXT("Derived"), RF_Public | RF_Standalone));
 
 	IAssetRegistry& Registry = IAssetRegistry::GetChecked();
 	Registry.SearchAllAssets(true);

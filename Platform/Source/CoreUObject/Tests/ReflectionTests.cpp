@@ -249,3 +249,54 @@ TEST(Reflection, InterfaceCastsFindTheNativeInterface)
 	EXPECT_EQ(Cast<UTestDerivedObject>(Object), nullptr);
 	EXPECT_EQ(Cast<UObject>(Object), Object);
 }
+
+TEST(Reflection, CoreStructuresAreReflectedUnderEngineNames)
+{
+	struct FCase
+	{
+		const TCHAR* Name;
+		UScriptStruct* Expected;
+		int32 Size;
+	};
+	const FCase Cases[] = {
+		{TEXT("Vector"), TBaseStructure<FVector>::Get(), int32(sizeof(FVector))},
+		{TEXT("Vector2D"), TBaseStructure<FVector2D>::Get(), int32(sizeof(FVector2D))},
+		{TEXT("Vector4"), TBaseStructure<FVector4>::Get(), int32(sizeof(FVector4))},
+		{TEXT("Quat"), TBaseStructure<FQuat>::Get(), int32(sizeof(FQuat))},
+		{TEXT("Rotator"), TBaseStructure<FRotator>::Get(), int32(sizeof(FRotator))},
+		{TEXT("Transform"), TBaseStructure<FTransform>::Get(), int32(sizeof(FTransform))},
+		{TEXT("IntPoint"), TBaseStructure<FIntPoint>::Get(), int32(sizeof(FIntPoint))},
+		{TEXT("IntVector"), TBaseStructure<FIntVector>::Get(), int32(sizeof(FIntVector))},
+		{TEXT("IntVector4"), TBaseStructure<FIntVector4>::Get(), int32(sizeof(FIntVector4))},
+		{TEXT("Int64Point"), TBaseStructure<FInt64Point>::Get(), int32(sizeof(FInt64Point))},
+		{TEXT("Int64Vector"), TBaseStructure<FInt64Vector>::Get(), int32(sizeof(FInt64Vector))},
+		{TEXT("Int64Vector4"), TBaseStructure<FInt64Vector4>::Get(), int32(sizeof(FInt64Vector4))},
+		{TEXT("LinearColor"), TBaseStructure<FLinearColor>::Get(), int32(sizeof(FLinearColor))},
+		{TEXT("Color"), TBaseStructure<FColor>::Get(), int32(sizeof(FColor))},
+		{TEXT("Guid"), TBaseStructure<FGuid>::Get(), int32(sizeof(FGuid))},
+		{TEXT("Box"), TBaseStructure<FBox>::Get(), int32(sizeof(FBox))},
+	};
+	for (const FCase& Case : Cases)
+	{
+		UScriptStruct* Found = FindCoreUObjectStruct(Case.Name);
+		EXPECT_EQ(Found, Case.Expected) << TCHAR_TO_UTF8(Case.Name);
+		ASSERT_NE(Found, nullptr) << TCHAR_TO_UTF8(Case.Name);
+		EXPECT_EQ(Found->GetStructureSize(), Case.Size) << TCHAR_TO_UTF8(Case.Name);
+	}
+
+	// The transform's members in layout order, reached although the core keeps them protected.
+	UScriptStruct* Transform = TBaseStructure<FTransform>::Get();
+	TArray<FString> Names;
+	for (TFieldIterator<FProperty> It(Transform); It; ++It)
+	{
+		Names.Add(It->GetName());
+	}
+	EXPECT_EQ(Names, TArray<FString>({TEXT("Rotation"), TEXT("Translation"), TEXT("Scale3D")}));
+	const FTransform Original(FQuat(0.0, 0.0, 0.7071067811865476, 0.7071067811865476), FVector(1.0, 2.0, 3.0), FVector(2.0, 2.0, 2.0));
+	FString Text;
+	Transform->ExportText(Text, &Original, nullptr, nullptr, PPF_None, nullptr);
+	FTransform Imported;
+	ASSERT_NE(Transform->ImportText(*Text, &Imported, nullptr, PPF_None, nullptr, TEXT("Transform")), nullptr);
+	EXPECT_TRUE(Transform->CompareScriptStruct(&Original, &Imported, 0)) << TCHAR_TO_UTF8(*Text);
+	EXPECT_EQ(Imported.GetTranslation(), FVector(1.0, 2.0, 3.0));
+}

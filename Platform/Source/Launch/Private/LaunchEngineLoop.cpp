@@ -16,6 +16,9 @@
 #include "Misc/DelayedAutoRegister.h"
 #include "Misc/Parse.h"
 #include "Modules/ModuleManager.h"
+#include "RenderingThread.h"
+#include "Engine/EngineLoopHooks.h"
+#include "UObject/UObjectGlobals.h"
 
 #include <cstdio>
 
@@ -136,11 +139,14 @@ bool FEngineLoop::PreInit(int32 ArgC, char** ArgV)
 		Print(FString::Printf(TEXT("plug-in %s at %s with %d module(s)"), *Plugin->GetName(), *Plugin->GetBaseDir(), Plugin->GetDescriptor().Modules.Num()));
 	}
 
-	// The core module comes first: every other module depends on it.
-	if (!FModuleManager::Get().LoadModule(FName(TEXT("Core"))))
+	// The engine's own modules come first, in dependency order: every plug-in module depends on them.
+	for (const TCHAR* EngineModule : {TEXT("Core"), TEXT("CoreUObject"), TEXT("RenderCore"), TEXT("Engine")})
 	{
-		Print(TEXT("error: the Core module is not linked into this program"));
-		return false;
+		if (!FModuleManager::Get().LoadModule(FName(EngineModule)))
+		{
+			Print(FString::Printf(TEXT("error: the %s module is not linked into this program"), EngineModule));
+			return false;
+		}
 	}
 
 	for (const FBootStep& Step : BootSteps)
@@ -152,6 +158,11 @@ bool FEngineLoop::PreInit(int32 ArgC, char** ArgV)
 				// The config system reads -ProjectDir= from the command line, so it comes after it.
 				FConfigCacheIni::InitializeConfigSystem();
 			}
+			if (EDelayedRegisterRunPhase(Step.Phase) == EDelayedRegisterRunPhase::ObjectSystemReady)
+			{
+				// Compiled-in classes, structures and enumerations exist from here on.
+				ProcessNewlyLoadedUObjects();
+			}
 			RunDelayedRegistrations(Step.Phase);
 		}
 		else
@@ -159,6 +170,17 @@ bool FEngineLoop::PreInit(int32 ArgC, char** ArgV)
 			LoadModulesForPhase(Step.Phase);
 		}
 	}
+
+	StartRenderingThread();
+	Print(TEXT("render thread started (nothing is rendered)"));
+
+	if (!FEngineLoopHooks::Init())
+	{
+		Print(TEXT("error: the engine could not open its game world"));
+		return false;
+	}
+	GetWorldTickHooks().Add([](float DeltaSeconds) { FEngineLoopHooks::Tick(DeltaSeconds); });
+	Print(TEXT("game world opened"));
 
 	FCoreDelegates::OnPostEngineInit.Broadcast();
 	GIsRunning = true;
@@ -188,6 +210,7 @@ void FEngineLoop::LoadModulesForPhase(int32 LoadingPhase)
 void FEngineLoop::Tick()
 {
 	FCoreDelegates::OnBeginFrame.Broadcast();
+	EnqueueBeginFrameRenderThread();
 
 	FTSTicker::GetCoreTicker().Tick(FixedDeltaTime);
 	FTaskGraphInterface::Get().ProcessThreadUntilIdle(ENamedThreads::GameThread);
@@ -197,6 +220,7 @@ void FEngineLoop::Tick()
 		Hook(FixedDeltaTime);
 	}
 
+	EnqueueEndFrameRenderThread();
 	FCoreDelegates::OnEndFrame.Broadcast();
 	++GFrameCounter;
 }
@@ -212,6 +236,13 @@ void FEngineLoop::Exit()
 	// Work queued for the game thread during the last frame or by the exit events still runs.
 	FTaskGraphInterface::Get().ProcessThreadUntilIdle(ENamedThreads::GameThread);
 	FCoreDelegates::OnExit.Broadcast();
+
+	FEngineLoopHooks::Exit();
+	Print(TEXT("game world closed"));
+
+	FlushRenderingCommands();
+	StopRenderingThread();
+	Print(TEXT("render thread stopped"));
 
 	Print(FString::Printf(TEXT("pre-unloading and shutting down %d module(s) in reverse load order"), FModuleManager::Get().GetLoadedModuleNames().Num()));
 	FModuleManager::Get().UnloadModulesAtShutdown();

@@ -547,11 +547,13 @@ public:
 
 	ElementType& AddZeroed_GetRef()
 	{
-		return Data[AddZeroed(1)];
+		const SizeType NewIndex = AddZeroed(1);
+		return Data[NewIndex];
 	}
 	ElementType& AddDefaulted_GetRef()
 	{
-		return Data[AddDefaulted(1)];
+		const SizeType NewIndex = AddDefaulted(1);
+		return Data[NewIndex];
 	}
 
 	template <typename... ArgTypes>
@@ -579,7 +581,8 @@ public:
 	template <typename... ArgTypes>
 	ElementType& Emplace_GetRef(ArgTypes&&... Args)
 	{
-		return Data[Emplace(Forward<ArgTypes>(Args)...)];
+		const SizeType NewIndex = Emplace(Forward<ArgTypes>(Args)...);
+		return Data[NewIndex];
 	}
 
 	SizeType Add(const ElementType& Item)
@@ -592,11 +595,13 @@ public:
 	}
 	ElementType& Add_GetRef(const ElementType& Item)
 	{
-		return Data[Emplace(Item)];
+		const SizeType NewIndex = Emplace(Item);
+		return Data[NewIndex];
 	}
 	ElementType& Add_GetRef(ElementType&& Item)
 	{
-		return Data[Emplace(MoveTempIfPossible(Item))];
+		const SizeType NewIndex = Emplace(MoveTempIfPossible(Item));
+		return Data[NewIndex];
 	}
 
 	SizeType AddUnique(const ElementType& Item)

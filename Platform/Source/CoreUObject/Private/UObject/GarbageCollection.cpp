@@ -1,5 +1,7 @@
 #include "UObject/GCObject.h"
 
+#include "ObjectRegistry.h"
+
 #include "UObject/Class.h"
 #include "UObject/UObjectArray.h"
 #include "UObject/UObjectGlobals.h"
@@ -204,7 +206,7 @@ int32 GetNumObjectsFreedByLastCollection()
 
 void CollectGarbage(EObjectFlags KeepFlags, bool bPerformFullPurge)
 {
-	ProcessNewlyLoadedUObjects();
+	UE::CoreUObject::Private::EnsureObjectSystem();
 	std::unique_lock Lock(GetGCLock());
 	GIsCollecting.store(true);
 

@@ -1,6 +1,7 @@
 #include "ObjectRegistry.h"
 
 #include "UObject/Class.h"
+#include "UObject/ReflectionBuilders.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectBase.h"
 
@@ -133,9 +134,13 @@ namespace UE::CoreUObject::Private
 		{
 			return;
 		}
-		std::scoped_lock Lock(State.Mutex);
+		// Under the type-registration lock, which building a type takes too: one lock order.
+		UECodeGen_Private::LockRegistration();
+		std::unique_lock Lock(State.Mutex);
 		if (State.bProcessing)
 		{
+			Lock.unlock();
+			UECodeGen_Private::UnlockRegistration();
 			return;
 		}
 		State.bProcessing = true;
@@ -147,20 +152,24 @@ namespace UE::CoreUObject::Private
 		{
 			std::vector<const TCHAR*> Packages;
 			Packages.swap(State.PendingPackages);
+			std::vector<UObject* (*)()> Types;
+			Types.swap(State.PendingTypes);
+			Lock.unlock();
 			for (const TCHAR* Package : Packages)
 			{
 				CreatePackage(Package);
 				State.NumPending.fetch_sub(1);
 			}
-			std::vector<UObject* (*)()> Types;
-			Types.swap(State.PendingTypes);
 			for (UObject* (*Construct)() : Types)
 			{
 				Construct();
 				State.NumPending.fetch_sub(1);
 			}
+			Lock.lock();
 		}
 		State.bProcessing = false;
+		Lock.unlock();
+		UECodeGen_Private::UnlockRegistration();
 	}
 
 	void EnsureObjectSystem()

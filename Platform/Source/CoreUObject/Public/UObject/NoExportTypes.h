@@ -65,6 +65,15 @@ struct FRotator
 	UPROPERTY(EditAnywhere) double Roll;
 };
 
+// Scale, then rotation, then translation; the members in this order.
+USTRUCT(noexport, BlueprintType)
+struct FTransform
+{
+	UPROPERTY(EditAnywhere) FQuat Rotation;
+	UPROPERTY(EditAnywhere) FVector Translation;
+	UPROPERTY(EditAnywhere) FVector Scale3D;
+};
+
 USTRUCT(noexport, BlueprintType)
 struct FIntPoint
 {

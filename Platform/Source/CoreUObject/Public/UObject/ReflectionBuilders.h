@@ -179,6 +179,8 @@ namespace UECodeGen_Private
 	template<typename K, typename V, typename A, typename F> struct TIsMap<TMap<K, V, A, F>> : std::true_type { using KeyType = K; using ValueType = V; };
 	template<typename T> struct TIsObjectPtr : std::false_type {};
 	template<typename U> struct TIsObjectPtr<TObjectPtr<U>> : std::true_type { using ElementType = U; };
+	template<typename T> struct TObjectElement { using Type = typename TIsObjectPtr<T>::ElementType; };
+	template<typename U> struct TObjectElement<U*> { using Type = U; };
 	template<typename T> struct TIsSubclassOf : std::false_type {};
 	template<typename U> struct TIsSubclassOf<TSubclassOf<U>> : std::true_type { using ElementType = U; };
 	template<typename T> struct TIsWeakPtr : std::false_type {};
@@ -334,7 +336,7 @@ namespace UECodeGen_Private
 		}
 		else if constexpr (std::is_pointer_v<V> || TIsObjectPtr<V>::value)
 		{
-			using U = std::remove_cv_t<std::conditional_t<std::is_pointer_v<V>, std::remove_pointer_t<V>, typename TIsObjectPtr<V>::ElementType>>;
+			using U = std::remove_cv_t<typename TObjectElement<V>::Type>;
 			if constexpr (std::is_same_v<U, UClass>)
 			{
 				FClassProperty* ClassProperty = new FClassProperty(Owner, Name);

@@ -1,9 +1,65 @@
 #include "CoreMinimal.h"
+#include "Interfaces/IPluginManager.h"
+#include "Misc/Paths.h"
 #include "Modules/ModuleInterface.h"
 #include "Modules/ModuleManager.h"
+#include "ShaderCore.h"
+#include "VoxelMinimal/VoxelCoreGlobals.h"
+#include "VoxelMinimal/VoxelCoreUtilities.h"
+#include "VoxelMinimal/VoxelStartupFunctions.h"
+#include "VoxelMinimal/VoxelTaskContext.h"
+#include "VoxelMinimal/VoxelTicker.h"
+#include "VoxelSingletonManager.h"
+
+namespace
+{
+	// The ticker manager must exist before any ticker (the singleton manager is one) is made on the
+	// game thread.
+	VOXEL_RUN_ON_STARTUP_GAME_FIRST(CreateVoxelTickerManager)
+	{
+		FVoxelTickerManagerLifetime::Create();
+	}
+
+	VOXEL_RUN_ON_STARTUP_GAME(CreateVoxelSingletonManager)
+	{
+		FVoxelSingletonManager::Create();
+	}
+}
 
 class FVoxelCoreModule : public IModuleInterface
 {
+public:
+	void StartupModule() override
+	{
+		const TSharedPtr<IPlugin> Plugin = FVoxelUtilities::GetPlugin();
+		if (!Plugin)
+		{
+			return;
+		}
+		const FString ShaderDirectory = FPaths::Combine(Plugin->GetBaseDir(), TEXT("Shaders"));
+		if (!AllShaderSourceDirectoryMappings().Contains(TEXT("/Plugin/Dized")))
+		{
+			AddShaderSourceDirectoryMapping(TEXT("/Plugin/Dized"), ShaderDirectory);
+		}
+	}
+
+	void PreUnloadCallback() override
+	{
+		if (!GVoxelGlobalTaskContext)
+		{
+			return;
+		}
+
+		// Tasks first: once cancelled the flush waits only for the pins and the running tasks.
+		GVoxelGlobalTaskContext->CancelTasks();
+		GVoxelGlobalTaskContext->FlushAllTasks();
+
+		GVoxelOnPreUnload.Broadcast();
+
+		FVoxelSingletonManager::Destroy();
+		FVoxelTaskContext::DestroyGlobalContexts();
+		FVoxelTickerManagerLifetime::Destroy();
+	}
 };
 
 IMPLEMENT_MODULE(FVoxelCoreModule, VoxelCore)

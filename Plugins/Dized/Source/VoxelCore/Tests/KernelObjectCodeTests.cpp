@@ -145,6 +145,9 @@ TEST(KernelObjectCodeTest, VariantsUseOnlyTheirInstructionSets)
 
 TEST(KernelObjectCodeTest, VariantsShareNoCodeAndCallNothing)
 {
+#if defined(__SANITIZE_ADDRESS__)
+	GTEST_SKIP() << "Sanitizer instrumentation adds calls to every kernel";
+#endif
 	const std::vector<FKernelObject> Objects = FindKernelObjects();
 	ASSERT_FALSE(Objects.empty());
 	const std::regex Call(R"(R_X86_64_(PLT32|PC32|GOTPCREL[A-Z]*)\s+(\S+))");

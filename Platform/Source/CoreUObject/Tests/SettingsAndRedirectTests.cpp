@@ -1,0 +1,69 @@
+#include "ObjectTestTypes.h"
+#include "TestHelpers.h"
+
+#include "Misc/ConfigCacheIni.h"
+#include "Serialization/MemoryReader.h"
+#include "Serialization/MemoryWriter.h"
+#include "Serialization/ObjectAndNameAsStringProxyArchive.h"
+#include "UObject/CoreRedirects.h"
+#include "UObject/Package.h"
+
+#include <gtest/gtest.h>
+
+TEST(DeveloperSettings, DefaultObjectReadsTheSectionNamedByClassPath)
+{
+	ASSERT_NE(GConfig, nullptr);
+	// The default object is made on first use, after the ini is in place.
+	GConfig->LoadFromString(GEngineIni, TEXT("[/Script/CoreUObjectTests.TestSettings]\nNumber=42\nText=\"from ini\"\nMode=Three\nNotConfig=9\n"));
+	const UTestSettings* Settings = GetDefault<UTestSettings>();
+	ASSERT_NE(Settings, nullptr);
+	EXPECT_EQ(Settings->Number, 42);
+	EXPECT_EQ(Settings->Text, TEXT("from ini"));
+	EXPECT_EQ(Settings->Mode, ETestEnum::Three);
+	EXPECT_EQ(Settings->NotConfig, 3) << "only config properties are read";
+	EXPECT_EQ(Settings->GetContainerName(), FName(TEXT("Project")));
+	EXPECT_EQ(Settings->GetSectionName(), FName(TEXT("TestSettings")));
+	// New instances start from the class defaults, which came from the ini.
+	EXPECT_EQ(NewObject<UTestSettings>()->Number, 1);
+}
+
+TEST(CoreRedirects, RenamedTypesAreFoundUnderTheirNewNames)
+{
+	const FCoreRedirect Redirects[] = {
+		FCoreRedirect(ECoreRedirectFlags::Type_Class, TEXT("/Script/CoreUObjectTests.OldTestObject"), TEXT("/Script/CoreUObjectTests.TestObject")),
+		FCoreRedirect(ECoreRedirectFlags::Type_Enum, TEXT("/Script/CoreUObjectTests.EOldTestEnum"), TEXT("/Script/CoreUObjectTests.ETestEnum")),
+	};
+	ASSERT_TRUE(FCoreRedirects::AddRedirectList(Redirects, TEXT("RedirectTest")));
+	EXPECT_EQ(FindObject<UClass>(TEXT("/Script/CoreUObjectTests.OldTestObject")), UTestObject::StaticClass());
+	EXPECT_EQ(FindObject<UEnum>(TEXT("/Script/CoreUObjectTests.EOldTestEnum")), StaticEnum<ETestEnum>());
+	const FCoreRedirectObjectName Unchanged(TEXT("/Script/CoreUObjectTests.Other"));
+	EXPECT_TRUE(FCoreRedirects::GetRedirectedName(ECoreRedirectFlags::Type_Class, Unchanged) == Unchanged);
+	EXPECT_TRUE(FCoreRedirects::RemoveRedirectList(Redirects, TEXT("RedirectTest")));
+	EXPECT_EQ(FindObject<UClass>(TEXT("/Script/CoreUObjectTests.OldTestObject")), nullptr);
+}
+
+TEST(ObjectAndNameAsStringProxyArchive, ObjectsAndNamesTravelAsText)
+{
+	UPackage* Package = CreatePackage(TEXT("/Game/Proxy/Targets"));
+	UTestObject* Target = NewObject<UTestObject>(Package, TEXT("Target"));
+	TArray<uint8> Bytes;
+	{
+		FMemoryWriter Writer(Bytes);
+		FObjectAndNameAsStringProxyArchive Proxy(Writer, false);
+		UObject* Object = Target;
+		UObject* Null = nullptr;
+		FName Name(TEXT("Proxied_4"));
+		Proxy << Object << Null << Name;
+		EXPECT_FALSE(Proxy.IsError());
+	}
+	FMemoryReader Reader(Bytes);
+	FObjectAndNameAsStringProxyArchive Proxy(Reader, true);
+	UObject* Object = nullptr;
+	UObject* Null = Target;
+	FName Name;
+	Proxy << Object << Null << Name;
+	EXPECT_EQ(Object, Target);
+	EXPECT_EQ(Null, nullptr);
+	EXPECT_EQ(Name, FName(TEXT("Proxied_4")));
+	EXPECT_EQ(Proxy.GetArchiveName(), Reader.GetArchiveName());
+}

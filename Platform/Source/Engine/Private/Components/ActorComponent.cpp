@@ -1,0 +1,119 @@
+#include "Components/ActorComponent.h"
+
+#include "Engine/World.h"
+#include "GameFramework/Actor.h"
+#include "Templates/Casts.h"
+
+AActor* UActorComponent::GetOwner() const
+{
+	return GetTypedOuter<AActor>();
+}
+
+UWorld* UActorComponent::GetWorld() const
+{
+	if (WorldPrivate)
+	{
+		return WorldPrivate;
+	}
+	AActor* Owner = GetOwner();
+	return Owner ? Owner->GetWorld() : nullptr;
+}
+
+void UActorComponent::PostInitProperties()
+{
+	Super::PostInitProperties();
+	if (AActor* Owner = GetOwner())
+	{
+		Owner->AddOwnedComponent(this);
+	}
+}
+
+void UActorComponent::RegisterComponent()
+{
+	AActor* Owner = GetOwner();
+	UWorld* World = Owner ? Owner->GetWorld() : nullptr;
+	if (!World)
+	{
+		UE_LOG(LogTemp, Warning, TEXT("%s: cannot register a component whose owner is in no world"), *GetPathName());
+		return;
+	}
+	Owner->AddOwnedComponent(this);
+	RegisterComponentWithWorld(World);
+}
+
+void UActorComponent::RegisterComponentWithWorld(UWorld* InWorld)
+{
+	if (bRegistered || !InWorld || IsTemplate())
+	{
+		return;
+	}
+	WorldPrivate = InWorld;
+	bRegistered = true;
+	OnRegister();
+	InitializeComponent();
+	AActor* Owner = GetOwner();
+	if (Owner && Owner->HasActorBegunPlay() && !bHasBegunPlay)
+	{
+		BeginPlay();
+	}
+}
+
+void UActorComponent::UnregisterComponent()
+{
+	if (!bRegistered)
+	{
+		return;
+	}
+	OnUnregister();
+	bRegistered = false;
+	WorldPrivate = nullptr;
+}
+
+void UActorComponent::DestroyComponent(bool bPromoteChildren)
+{
+	if (bIsBeingDestroyed)
+	{
+		return;
+	}
+	bIsBeingDestroyed = true;
+	if (bHasBegunPlay)
+	{
+		EndPlay(EEndPlayReason::Destroyed);
+	}
+	UninitializeComponent();
+	UnregisterComponent();
+	OnComponentDestroyed(false);
+	if (AActor* Owner = GetOwner())
+	{
+		Owner->RemoveOwnedComponent(this);
+	}
+	MarkAsGarbage();
+}
+
+void UActorComponent::OnRegister()
+{
+}
+
+void UActorComponent::OnUnregister()
+{
+}
+
+void UActorComponent::BeginPlay()
+{
+	bHasBegunPlay = true;
+}
+
+void UActorComponent::EndPlay(EEndPlayReason::Type EndPlayReason)
+{
+	bHasBegunPlay = false;
+}
+
+void UActorComponent::BeginDestroy()
+{
+	if (bRegistered)
+	{
+		OnUnregister();
+		bRegistered = false;
+	}
+	Super::BeginDestroy();
+}

@@ -1,0 +1,142 @@
+#include "Engine/Engine.h"
+
+#include "Engine/EngineLoopHooks.h"
+#include "Engine/World.h"
+#include "Tickable.h"
+#include "Templates/Casts.h"
+#include "UObject/GCObject.h"
+#include "UObject/Package.h"
+#include "UObject/UObjectGlobals.h"
+
+DEFINE_LOG_CATEGORY_STATIC(LogEngine, Log, All);
+
+UEngine* GEngine = nullptr;
+
+void UEngine::Init()
+{
+	if (bIsInitialized)
+	{
+		return;
+	}
+	bIsInitialized = true;
+	EngineSubsystems.Initialize(this);
+	if (bOpenGameWorldOnInit && !GameWorld)
+	{
+		GameWorld = UWorld::CreateWorld(EWorldType::Game, false, FName(TEXT("GameWorld")));
+		if (GameWorld)
+		{
+			AddWorld(GameWorld);
+			GameWorld->BeginPlay();
+		}
+	}
+}
+
+void UEngine::Tick(float DeltaSeconds, bool bIdleMode)
+{
+	const TArray<UWorld*> Snapshot = Worlds;
+	for (UWorld* World : Snapshot)
+	{
+		if (World && Worlds.Contains(World) && !World->IsTearingDown())
+		{
+			World->Tick(LEVELTICK_All, DeltaSeconds);
+		}
+	}
+	FTickableGameObject::TickObjects(nullptr, LEVELTICK_All, false, DeltaSeconds);
+}
+
+void UEngine::PreExit()
+{
+	const TArray<UWorld*> Snapshot = Worlds;
+	for (UWorld* World : Snapshot)
+	{
+		if (World)
+		{
+			World->DestroyWorld(false);
+		}
+	}
+	Worlds.Empty();
+	GameWorld = nullptr;
+	EngineSubsystems.Deinitialize();
+	bIsInitialized = false;
+}
+
+UWorld* UEngine::GetWorldFromContextObject(const UObject* Object, EGetWorldErrorMode ErrorMode) const
+{
+	UWorld* World = nullptr;
+	if (Object)
+	{
+		World = Object->IsA(UWorld::StaticClass()) ? const_cast<UWorld*>(static_cast<const UWorld*>(Object)) : Object->GetWorld();
+	}
+	if (!World && ErrorMode != EGetWorldErrorMode::ReturnNull)
+	{
+		UE_LOG(LogEngine, Warning, TEXT("no world for context object %s"), Object ? *Object->GetFullName() : TEXT("(null)"));
+	}
+	return World;
+}
+
+void UEngine::AddWorld(UWorld* World)
+{
+	if (World && !Worlds.Contains(World))
+	{
+		Worlds.Add(World);
+	}
+}
+
+void UEngine::RemoveWorld(UWorld* World)
+{
+	Worlds.Remove(World);
+	if (GameWorld == World)
+	{
+		GameWorld = nullptr;
+	}
+}
+
+void UEngine::AddReferencedObjects(UObject* InThis, FReferenceCollector& Collector)
+{
+	Super::AddReferencedObjects(InThis, Collector);
+	UEngine* This = static_cast<UEngine*>(InThis);
+	for (UWorld*& World : This->Worlds)
+	{
+		Collector.AddReferencedObject(World, This);
+	}
+	This->Worlds.RemoveAll([](UWorld* World) { return World == nullptr; });
+	Collector.AddReferencedObject(This->GameWorld, This);
+	This->EngineSubsystems.AddReferencedObjects(Collector);
+}
+
+bool FEngineLoopHooks::Init()
+{
+	ProcessNewlyLoadedUObjects();
+	if (!GEngine)
+	{
+		GEngine = NewObject<UEngine>(GetTransientPackage(), FName(TEXT("GameEngine")));
+		if (!GEngine)
+		{
+			UE_LOG(LogEngine, Error, TEXT("cannot create the engine"));
+			return false;
+		}
+		GEngine->AddToRoot();
+	}
+	GEngine->Init();
+	return GEngine->GetGameWorld() != nullptr || !GEngine->bOpenGameWorldOnInit;
+}
+
+void FEngineLoopHooks::Tick(float DeltaSeconds)
+{
+	if (GEngine)
+	{
+		GEngine->Tick(DeltaSeconds, false);
+	}
+}
+
+void FEngineLoopHooks::Exit()
+{
+	if (GEngine)
+	{
+		GEngine->PreExit();
+		GEngine->RemoveFromRoot();
+		GEngine->MarkAsGarbage();
+		GEngine = nullptr;
+	}
+	CollectGarbage();
+}

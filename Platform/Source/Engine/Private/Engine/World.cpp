@@ -1,0 +1,194 @@
+#include "Engine/World.h"
+
+#include "Components/ActorComponent.h"
+#include "Engine/Engine.h"
+#include "UObject/Class.h"
+#include "GameFramework/Actor.h"
+#include "Tickable.h"
+#include "UObject/GCObject.h"
+#include "UObject/Package.h"
+
+DEFINE_LOG_CATEGORY_STATIC(LogWorld, Log, All);
+
+FWorldDelegates::FWorldTickStart FWorldDelegates::OnWorldTickStart;
+FWorldDelegates::FWorldEvent FWorldDelegates::OnPostWorldInitialization;
+FWorldDelegates::FWorldEvent FWorldDelegates::OnWorldCleanup;
+
+UWorld* UWorld::CreateWorld(EWorldType::Type InWorldType, bool bInformEngineOfWorld, FName WorldName, UPackage* InWorldPackage)
+{
+	UPackage* Package = InWorldPackage ? InWorldPackage : CreatePackage(nullptr);
+	Package->SetFlags(RF_Transient);
+	const FName Name = WorldName.IsNone() ? FName(TEXT("Untitled")) : WorldName;
+	UWorld* World = NewObject<UWorld>(Package, Name, EObjectFlags(RF_Transactional | RF_Public | RF_Standalone));
+	if (!World)
+	{
+		UE_LOG(LogWorld, Error, TEXT("cannot create world %s in %s"), *Name.ToString(), *Package->GetName());
+		return nullptr;
+	}
+	World->WorldType = InWorldType;
+	World->AddToRoot();
+	World->InitWorld();
+	if (bInformEngineOfWorld && GEngine)
+	{
+		GEngine->AddWorld(World);
+	}
+	return World;
+}
+
+void UWorld::InitWorld()
+{
+	if (bInitialized)
+	{
+		return;
+	}
+	bInitialized = true;
+	Subsystems.Initialize(this);
+	for (USubsystem* Subsystem : Subsystems.GetSubsystems())
+	{
+		static_cast<UWorldSubsystem*>(Subsystem)->PostInitialize();
+	}
+	FWorldDelegates::OnPostWorldInitialization.Broadcast(this);
+}
+
+void UWorld::BeginPlay()
+{
+	if (bBegunPlay)
+	{
+		return;
+	}
+	for (USubsystem* Subsystem : Subsystems.GetSubsystems())
+	{
+		static_cast<UWorldSubsystem*>(Subsystem)->OnWorldBeginPlay(*this);
+	}
+	bBegunPlay = true;
+	const TArray<AActor*> Snapshot = Actors;
+	for (AActor* Actor : Snapshot)
+	{
+		if (Actor && !Actor->IsActorBeingDestroyed())
+		{
+			Actor->DispatchBeginPlay();
+		}
+	}
+}
+
+AActor* UWorld::SpawnActor(UClass* Class, const FActorSpawnParameters& SpawnParameters)
+{
+	if (!Class || !Class->IsChildOf(AActor::StaticClass()))
+	{
+		UE_LOG(LogWorld, Error, TEXT("SpawnActor: %s is not an actor class"), Class ? *Class->GetName() : TEXT("null"));
+		return nullptr;
+	}
+	if (bIsTearingDown)
+	{
+		UE_LOG(LogWorld, Warning, TEXT("SpawnActor: %s is tearing down"), *GetName());
+		return nullptr;
+	}
+	AActor* Actor = static_cast<AActor*>(NewObject<UObject>(this, Class, SpawnParameters.Name, SpawnParameters.ObjectFlags, SpawnParameters.Template));
+	if (!Actor)
+	{
+		return nullptr;
+	}
+	Actors.Add(Actor);
+	Actor->RegisterAllComponents();
+	if (bBegunPlay)
+	{
+		Actor->DispatchBeginPlay();
+	}
+	return Actor;
+}
+
+bool UWorld::DestroyActor(AActor* Actor)
+{
+	if (!Actor || Actor->GetWorld() != this || Actor->IsActorBeingDestroyed())
+	{
+		return false;
+	}
+	Actor->bActorIsBeingDestroyed = true;
+	Actor->RouteEndPlay(EEndPlayReason::Destroyed);
+	Actor->UnregisterAllComponents();
+	Actor->Destroyed();
+	Actors.Remove(Actor);
+	for (UActorComponent* Component : Actor->GetComponents())
+	{
+		if (Component)
+		{
+			Component->MarkAsGarbage();
+		}
+	}
+	Actor->MarkAsGarbage();
+	return true;
+}
+
+void UWorld::Tick(ELevelTick TickType, float DeltaSeconds)
+{
+	FWorldDelegates::OnWorldTickStart.Broadcast(this, TickType, DeltaSeconds);
+	if (!bPaused)
+	{
+		TimeSeconds += DeltaSeconds;
+	}
+	DeltaTimeSeconds = DeltaSeconds;
+	if (bBegunPlay && !bPaused)
+	{
+		const TArray<AActor*> Snapshot = Actors;
+		for (AActor* Actor : Snapshot)
+		{
+			if (Actor && Actor->HasActorBegunPlay() && !Actor->IsActorBeingDestroyed() && Actors.Contains(Actor))
+			{
+				Actor->TickActorAndComponents(DeltaSeconds, TickType);
+			}
+		}
+	}
+	FTickableGameObject::TickObjects(this, TickType, bPaused, DeltaSeconds);
+	LatentActionManager.ProcessLatentActions(nullptr, DeltaSeconds);
+}
+
+void UWorld::CleanupWorld()
+{
+	if (bIsTearingDown)
+	{
+		return;
+	}
+	bIsTearingDown = true;
+	const TArray<AActor*> Snapshot = Actors;
+	for (AActor* Actor : Snapshot)
+	{
+		if (Actor)
+		{
+			Actor->RouteEndPlay(EEndPlayReason::RemovedFromWorld);
+			Actor->UnregisterAllComponents();
+		}
+	}
+	FWorldDelegates::OnWorldCleanup.Broadcast(this);
+	Subsystems.Deinitialize();
+}
+
+void UWorld::DestroyWorld(bool bInformEngineOfWorld)
+{
+	CleanupWorld();
+	for (AActor* Actor : Actors)
+	{
+		if (Actor)
+		{
+			Actor->MarkAsGarbage();
+		}
+	}
+	Actors.Empty();
+	if (bInformEngineOfWorld && GEngine)
+	{
+		GEngine->RemoveWorld(this);
+	}
+	RemoveFromRoot();
+	MarkAsGarbage();
+}
+
+void UWorld::AddReferencedObjects(UObject* InThis, FReferenceCollector& Collector)
+{
+	Super::AddReferencedObjects(InThis, Collector);
+	UWorld* This = static_cast<UWorld*>(InThis);
+	for (AActor*& Actor : This->Actors)
+	{
+		Collector.AddReferencedObject(Actor, This);
+	}
+	This->Actors.RemoveAll([](AActor* Actor) { return Actor == nullptr; });
+	This->Subsystems.AddReferencedObjects(Collector);
+}

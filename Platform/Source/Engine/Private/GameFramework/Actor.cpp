@@ -1,0 +1,154 @@
+#include "GameFramework/Actor.h"
+
+#include "Components/ActorComponent.h"
+#include "Engine/World.h"
+#include "UObject/GCObject.h"
+
+UWorld* AActor::GetWorld() const
+{
+	return GetTypedOuter<UWorld>();
+}
+
+ENetMode AActor::GetNetMode() const
+{
+	UWorld* World = GetWorld();
+	return World ? World->GetNetMode() : NM_Standalone;
+}
+
+void AActor::AddOwnedComponent(UActorComponent* Component)
+{
+	if (Component && !OwnedComponents.Contains(Component))
+	{
+		OwnedComponents.Add(Component);
+	}
+}
+
+void AActor::RemoveOwnedComponent(UActorComponent* Component)
+{
+	OwnedComponents.Remove(Component);
+}
+
+UActorComponent* AActor::FindComponentByClass(const UClass* ComponentClass) const
+{
+	for (UActorComponent* Component : OwnedComponents)
+	{
+		if (Component && Component->IsA(ComponentClass))
+		{
+			return Component;
+		}
+	}
+	return nullptr;
+}
+
+void AActor::RegisterAllComponents()
+{
+	UWorld* World = GetWorld();
+	const TArray<UActorComponent*> Components = OwnedComponents;
+	for (UActorComponent* Component : Components)
+	{
+		if (Component && !Component->IsRegistered())
+		{
+			Component->RegisterComponentWithWorld(World);
+		}
+	}
+}
+
+void AActor::UnregisterAllComponents()
+{
+	const TArray<UActorComponent*> Components = OwnedComponents;
+	for (UActorComponent* Component : Components)
+	{
+		if (Component)
+		{
+			Component->UnregisterComponent();
+		}
+	}
+}
+
+void AActor::DispatchBeginPlay()
+{
+	if (bActorHasBegunPlay || bActorIsBeingDestroyed)
+	{
+		return;
+	}
+	BeginPlay();
+}
+
+void AActor::BeginPlay()
+{
+	bActorHasBegunPlay = true;
+	const TArray<UActorComponent*> Components = OwnedComponents;
+	for (UActorComponent* Component : Components)
+	{
+		if (Component && Component->IsRegistered() && !Component->HasBegunPlay())
+		{
+			Component->BeginPlay();
+		}
+	}
+}
+
+void AActor::EndPlay(const EEndPlayReason::Type EndPlayReason)
+{
+	const TArray<UActorComponent*> Components = OwnedComponents;
+	for (UActorComponent* Component : Components)
+	{
+		if (Component && Component->HasBegunPlay())
+		{
+			Component->EndPlay(EndPlayReason);
+		}
+	}
+	bActorHasBegunPlay = false;
+}
+
+void AActor::RouteEndPlay(EEndPlayReason::Type Reason)
+{
+	if (!bEndPlayRouted)
+	{
+		bEndPlayRouted = true;
+		if (bActorHasBegunPlay)
+		{
+			EndPlay(Reason);
+		}
+	}
+}
+
+void AActor::Tick(float DeltaSeconds)
+{
+}
+
+void AActor::TickActorAndComponents(float DeltaSeconds, ELevelTick TickType)
+{
+	if (IsActorTickEnabled())
+	{
+		Tick(DeltaSeconds);
+	}
+	const TArray<UActorComponent*> Components = OwnedComponents;
+	for (UActorComponent* Component : Components)
+	{
+		if (Component && Component->IsRegistered() && Component->HasBegunPlay() && Component->IsComponentTickEnabled() && !Component->IsBeingDestroyed())
+		{
+			Component->TickComponent(DeltaSeconds, TickType, &Component->PrimaryComponentTick);
+		}
+	}
+}
+
+bool AActor::Destroy()
+{
+	UWorld* World = GetWorld();
+	if (!World)
+	{
+		return false;
+	}
+	return World->DestroyActor(this);
+}
+
+void AActor::AddReferencedObjects(UObject* InThis, FReferenceCollector& Collector)
+{
+	Super::AddReferencedObjects(InThis, Collector);
+	AActor* This = static_cast<AActor*>(InThis);
+	for (UActorComponent*& Component : This->OwnedComponents)
+	{
+		Collector.AddReferencedObject(Component, This);
+	}
+	This->OwnedComponents.RemoveAll([](UActorComponent* Component) { return Component == nullptr; });
+}

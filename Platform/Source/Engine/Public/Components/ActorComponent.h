@@ -1,0 +1,53 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "Engine/EngineBaseTypes.h"
+#include "UObject/Object.h"
+#include "ActorComponent.generated.h"
+
+class AActor;
+class UWorld;
+
+// A part of an actor: registered with the actor's world, begins play with it, may tick.
+UCLASS(Abstract)
+class UActorComponent : public UObject
+{
+	GENERATED_BODY()
+
+public:
+	FActorComponentTickFunction PrimaryComponentTick;
+
+	AActor* GetOwner() const;
+	UWorld* GetWorld() const override;
+
+	// Registers with the owner's world (OnRegister, then BeginPlay when the world already plays).
+	void RegisterComponent();
+	void RegisterComponentWithWorld(UWorld* InWorld);
+	void UnregisterComponent();
+	bool IsRegistered() const { return bRegistered; }
+	void DestroyComponent(bool bPromoteChildren = false);
+	bool IsBeingDestroyed() const { return bIsBeingDestroyed; }
+
+	virtual void OnRegister();
+	virtual void OnUnregister();
+	virtual void InitializeComponent() {}
+	virtual void UninitializeComponent() {}
+	virtual void BeginPlay();
+	virtual void EndPlay(EEndPlayReason::Type EndPlayReason);
+	virtual void TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction) {}
+	virtual void OnComponentDestroyed(bool bDestroyingHierarchy) {}
+	bool HasBegunPlay() const { return bHasBegunPlay; }
+
+	void SetComponentTickEnabled(bool bEnabled) { PrimaryComponentTick.SetTickFunctionEnable(bEnabled); }
+	bool IsComponentTickEnabled() const { return PrimaryComponentTick.bCanEverTick && PrimaryComponentTick.IsTickFunctionEnabled(); }
+
+	void PostInitProperties() override;
+	void BeginDestroy() override;
+
+private:
+	friend class AActor;
+	bool bRegistered = false;
+	bool bHasBegunPlay = false;
+	bool bIsBeingDestroyed = false;
+	UWorld* WorldPrivate = nullptr;
+};

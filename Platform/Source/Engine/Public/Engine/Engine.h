@@ -1,0 +1,60 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "Subsystems/EngineSubsystem.h"
+#include "UObject/Object.h"
+#include "Engine.generated.h"
+
+class UWorld;
+
+enum class EGetWorldErrorMode
+{
+	ReturnNull,
+	LogAndReturnNull,
+	Assert,
+};
+
+// The running engine: its subsystems, its worlds, and the per-frame tick that drives them.
+UCLASS()
+class UEngine : public UObject
+{
+	GENERATED_BODY()
+
+public:
+	virtual void Init();
+	// One frame: every world, then tickable objects without a world.
+	virtual void Tick(float DeltaSeconds, bool bIdleMode);
+	virtual void PreExit();
+	bool IsInitialized() const { return bIsInitialized; }
+
+	// The world of a context object (itself when it is a world). Never asserts: a missing world
+	// is logged (LogAndReturnNull) or quietly null.
+	UWorld* GetWorldFromContextObject(const UObject* Object, EGetWorldErrorMode ErrorMode) const;
+	UWorld* GetWorldFromContextObjectChecked(const UObject* Object) const { return GetWorldFromContextObject(Object, EGetWorldErrorMode::Assert); }
+
+	void AddWorld(UWorld* World);
+	void RemoveWorld(UWorld* World);
+	const TArray<UWorld*>& GetWorlds() const { return Worlds; }
+	// The game world the engine opened at Init.
+	UWorld* GetGameWorld() const { return GameWorld; }
+	UWorld* GetCurrentPlayWorld() const { return GameWorld; }
+
+	template<typename T>
+	T* GetEngineSubsystem() const
+	{
+		return static_cast<T*>(EngineSubsystems.GetSubsystemInternal(T::StaticClass()));
+	}
+	USubsystem* GetEngineSubsystemBase(UClass* SubsystemClass) const { return EngineSubsystems.GetSubsystemInternal(SubsystemClass); }
+
+	static void AddReferencedObjects(UObject* InThis, FReferenceCollector& Collector);
+
+	bool bOpenGameWorldOnInit = true;
+
+private:
+	FSubsystemCollection<UEngineSubsystem> EngineSubsystems;
+	TArray<UWorld*> Worlds;
+	UWorld* GameWorld = nullptr;
+	bool bIsInitialized = false;
+};
+
+extern UEngine* GEngine;

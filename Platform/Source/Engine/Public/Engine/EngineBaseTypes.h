@@ -1,0 +1,79 @@
+#pragma once
+
+#include "CoreMinimal.h"
+
+enum ELevelTick
+{
+	LEVELTICK_TimeOnly = 0,
+	LEVELTICK_ViewportsOnly = 1,
+	LEVELTICK_All = 2,
+	LEVELTICK_PauseTick = 3,
+};
+
+// What kind of program a world runs in.
+namespace EWorldType
+{
+	enum Type
+	{
+		None,
+		Game,
+		Editor,
+		PIE,
+		EditorPreview,
+		GamePreview,
+		GameRPC,
+		Inactive,
+	};
+}
+
+enum ENetMode
+{
+	NM_Standalone,
+	NM_DedicatedServer,
+	NM_ListenServer,
+	NM_Client,
+	NM_MAX,
+};
+
+namespace EEndPlayReason
+{
+	enum Type
+	{
+		Destroyed,
+		LevelTransition,
+		EndPlayInEditor,
+		RemovedFromWorld,
+		Quit,
+	};
+}
+
+// Whether and how often an actor or component ticks.
+struct FTickFunction
+{
+	uint8 bCanEverTick : 1;
+	uint8 bStartWithTickEnabled : 1;
+	uint8 bTickEvenWhenPaused : 1;
+	float TickInterval = 0.0f;
+
+	FTickFunction()
+		: bCanEverTick(false)
+		, bStartWithTickEnabled(true)
+		, bTickEvenWhenPaused(false)
+	{
+	}
+
+	void SetTickFunctionEnable(bool bInEnabled) { bEnabled = bInEnabled ? 1 : 0; bEnabledSet = true; }
+	bool IsTickFunctionEnabled() const { return bEnabledSet ? bEnabled != 0 : bStartWithTickEnabled; }
+
+private:
+	uint8 bEnabled = 1;
+	bool bEnabledSet = false;
+};
+
+struct FActorTickFunction : public FTickFunction
+{
+};
+
+struct FActorComponentTickFunction : public FTickFunction
+{
+};

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "Containers/EnumAsByte.h"
+#include "Engine/EngineBaseTypes.h"
+#include "Engine/LatentActionManager.h"
+#include "Subsystems/WorldSubsystem.h"
+#include "UObject/Object.h"
+#include "World.generated.h"
+
+class AActor;
+class UWorld;
+
+struct FActorSpawnParameters
+{
+	FName Name;
+	UObject* Template = nullptr;
+	EObjectFlags ObjectFlags = RF_Transactional;
+	bool bDeferConstruction = false;
+};
+
+// Notifications about every world.
+struct FWorldDelegates
+{
+	DECLARE_MULTICAST_DELEGATE_ThreeParams(FWorldTickStart, UWorld*, ELevelTick, float);
+	DECLARE_MULTICAST_DELEGATE_OneParam(FWorldEvent, UWorld*);
+	// First thing of every world tick.
+	static FWorldTickStart OnWorldTickStart;
+	static FWorldEvent OnPostWorldInitialization;
+	static FWorldEvent OnWorldCleanup;
+};
+
+// A world: its actors, subsystems, latent actions and time.
+UCLASS()
+class UWorld : public UObject
+{
+	GENERATED_BODY()
+
+public:
+	// A world in its own package, initialized (subsystems made) and kept alive until destroyed.
+	static UWorld* CreateWorld(EWorldType::Type InWorldType, bool bInformEngineOfWorld = true, FName WorldName = NAME_None, UPackage* InWorldPackage = nullptr);
+	// Ends play, tears subsystems down and lets the collector free the world.
+	void DestroyWorld(bool bInformEngineOfWorld = true);
+
+	void InitWorld();
+	void BeginPlay();
+	void CleanupWorld();
+	// One frame: tick-start event, actors and components, tickable objects and subsystems of
+	// this world, then latent actions.
+	void Tick(ELevelTick TickType, float DeltaSeconds);
+
+	UWorld* GetWorld() const override { return const_cast<UWorld*>(this); }
+	bool IsGameWorld() const { return WorldType == EWorldType::Game || WorldType == EWorldType::PIE || WorldType == EWorldType::GamePreview || WorldType == EWorldType::GameRPC; }
+	bool IsEditorWorld() const { return WorldType == EWorldType::Editor || WorldType == EWorldType::EditorPreview || WorldType == EWorldType::PIE; }
+	bool IsPreviewWorld() const { return WorldType == EWorldType::EditorPreview || WorldType == EWorldType::GamePreview; }
+	bool HasBegunPlay() const { return bBegunPlay; }
+	bool IsTearingDown() const { return bIsTearingDown; }
+	bool IsPaused() const { return bPaused; }
+	void SetPaused(bool bInPaused) { bPaused = bInPaused; }
+	ENetMode GetNetMode() const { return NetMode; }
+	void SetNetMode(ENetMode InNetMode) { NetMode = InNetMode; }
+	bool IsNetMode(ENetMode Mode) const { return NetMode == Mode; }
+	double GetTimeSeconds() const { return TimeSeconds; }
+	float GetDeltaSeconds() const { return DeltaTimeSeconds; }
+	FLatentActionManager& GetLatentActionManager() { return LatentActionManager; }
+
+	AActor* SpawnActor(UClass* Class, const FActorSpawnParameters& SpawnParameters = FActorSpawnParameters());
+	template<typename T>
+	T* SpawnActor(UClass* Class = T::StaticClass(), const FActorSpawnParameters& SpawnParameters = FActorSpawnParameters())
+	{
+		return static_cast<T*>(SpawnActor(Class, SpawnParameters));
+	}
+	bool DestroyActor(AActor* Actor);
+	const TArray<AActor*>& GetActors() const { return Actors; }
+
+	template<typename T>
+	T* GetSubsystem() const
+	{
+		return static_cast<T*>(Subsystems.GetSubsystemInternal(T::StaticClass()));
+	}
+	USubsystem* GetSubsystemBase(UClass* SubsystemClass) const { return Subsystems.GetSubsystemInternal(SubsystemClass); }
+
+	static void AddReferencedObjects(UObject* InThis, FReferenceCollector& Collector);
+
+	TEnumAsByte<EWorldType::Type> WorldType = EWorldType::None;
+	// The offset of this world's origin from the global origin (origin rebasing).
+	UPROPERTY()
+	FIntVector OriginLocation = FIntVector(0, 0, 0);
+
+private:
+	TArray<AActor*> Actors;
+	FSubsystemCollection<UWorldSubsystem> Subsystems;
+	FLatentActionManager LatentActionManager;
+	ENetMode NetMode = NM_Standalone;
+	double TimeSeconds = 0.0;
+	float DeltaTimeSeconds = 0.0f;
+	bool bInitialized = false;
+	bool bBegunPlay = false;
+	bool bIsTearingDown = false;
+	bool bPaused = false;
+};

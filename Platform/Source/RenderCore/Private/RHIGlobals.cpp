@@ -1,0 +1,13 @@
+#include "RHIGlobals.h"
+
+std::atomic<bool> GUsingNullRHI{true};
+
+void SetRenderingEnabled(bool bEnabled)
+{
+	GUsingNullRHI.store(!bEnabled);
+}
+
+bool IsRenderingEnabled()
+{
+	return !GUsingNullRHI.load();
+}

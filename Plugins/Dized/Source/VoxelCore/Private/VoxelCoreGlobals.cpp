@@ -1,0 +1,67 @@
+#include "VoxelMinimal/VoxelCoreGlobals.h"
+
+#include "Async/Fundamental/Scheduler.h"
+#include "HAL/IConsoleManager.h"
+#include "Misc/CommandLine.h"
+#include "Misc/Parse.h"
+#include "VoxelMinimal/VoxelCoreUtilities.h"
+#include "VoxelMinimal/VoxelStartupFunctions.h"
+#include "VoxelMinimal/VoxelWorkerThreads.h"
+
+DEFINE_LOG_CATEGORY(LogVoxel);
+
+std::atomic<bool> GVoxelNoAsync{false};
+std::atomic<bool> GVoxelTrackAllPromisesCallstacks{false};
+std::atomic<bool> GVoxelFreezeDebugDraws{false};
+std::atomic<bool> GVoxelTrackTasks{false};
+
+FSimpleMulticastDelegate GVoxelOnRefreshAll;
+FSimpleMulticastDelegate GVoxelOnPreUnload;
+FSimpleMulticastDelegate GVoxelOnTick;
+FVoxelProcessGameThreadTasksDelegate GVoxelOnProcessGameThreadTasks;
+
+namespace
+{
+	FAutoConsoleVariableRef CVarVoxelFreezeDebugDraws(
+		TEXT("voxel.FreezeDebugDraws"),
+		GVoxelFreezeDebugDraws,
+		TEXT("Freeze timed debug draws so they never expire"));
+
+	FAutoConsoleVariableRef CVarVoxelNoAsync(
+		TEXT("voxel.NoAsync"),
+		GVoxelNoAsync,
+		TEXT("If true, will run all voxel tasks on the game thread. Useful when debugging."));
+
+	FAutoConsoleVariableRef CVarVoxelTrackAllPromisesCallstacks(
+		TEXT("voxel.TrackAllPromisesCallstacks"),
+		GVoxelTrackAllPromisesCallstacks,
+		TEXT("Enable voxel promise callstack tracking, to debug when promises where created"));
+
+	FAutoConsoleCommand CmdVoxelSetNumWorkerThreads(
+		TEXT("voxel.SetNumWorkerThreads"),
+		TEXT("Set the number of Unreal worker threads"),
+		FConsoleCommandWithArgsDelegate::CreateLambda([](const TArray<FString>& Args)
+		{
+			FVoxelWorkerThreads::SetNumWorkerThreads(Args);
+		}));
+
+	FAutoConsoleCommand CmdVoxelRefreshAll(
+		TEXT("voxel.RefreshAll"),
+		TEXT("Refresh everything"),
+		FConsoleCommandDelegate::CreateLambda([]
+		{
+			FVoxelUtilities::BroadcastRefreshAll();
+		}));
+
+	VOXEL_RUN_ON_STARTUP_GAME(ReadVoxelCommandLine)
+	{
+		if (FParse::Param(FCommandLine::Get(), TEXT("NoVoxelAsync")))
+		{
+			GVoxelNoAsync.store(true, std::memory_order_relaxed);
+		}
+		if (FParse::Param(FCommandLine::Get(), TEXT("VoxelTrackTasks")))
+		{
+			GVoxelTrackTasks.store(true, std::memory_order_relaxed);
+		}
+	}
+}

@@ -1,0 +1,72 @@
+#include "VoxelMinimal/Utilities/VoxelThreadUtilities.h"
+
+#include "Async/Fundamental/Scheduler.h"
+#include "Containers/Ticker.h"
+#include "CoreGlobals.h"
+#include "HAL/PlatformMisc.h"
+#include "HAL/PlatformProcess.h"
+#include "HAL/PlatformTime.h"
+#include "VoxelMinimal/VoxelTaskContext.h"
+
+void Dized::WaitUntil(const TFunctionRef<bool()> IsDone)
+{
+	if (IsDone())
+	{
+		return;
+	}
+
+	if (IsInGameThread())
+	{
+		while (!IsDone())
+		{
+			FPlatformMisc::Yield();
+		}
+		return;
+	}
+
+	const double StartTime = FPlatformTime::Seconds();
+	while (!IsDone())
+	{
+		if (FPlatformTime::Seconds() - StartTime < 0.0005)
+		{
+			FPlatformMisc::Yield();
+		}
+		else
+		{
+			FPlatformProcess::Sleep(0.001f);
+		}
+	}
+}
+
+int32 FVoxelUtilities::GetNumWorkerThreads()
+{
+	return int32(LowLevelTasks::FScheduler::Get().GetNumWorkers());
+}
+
+namespace
+{
+	void AddOneShotTicker(TFunction<void()> Function, const float DelaySeconds)
+	{
+		FTSTicker::GetCoreTicker().AddTicker(TEXT("RunOnGameThreadAfterDelay"), DelaySeconds, [Function = MoveTemp(Function)](float)
+		{
+			Function();
+			return false;
+		});
+	}
+}
+
+void FVoxelUtilities::RunOnGameThreadAfterDelay(TFunction<void()> Function, const float DelaySeconds)
+{
+	if (IsInGameThread())
+	{
+		AddOneShotTicker(MoveTemp(Function), DelaySeconds);
+		return;
+	}
+
+	// Queued on the current context's game-thread queue, so a flush of that context waits
+	// for the hand-over to the ticker, though not for the delay.
+	Dized::AsyncTask(EVoxelTaskThread::GameThread, [Function = MoveTemp(Function), DelaySeconds]() mutable
+	{
+		AddOneShotTicker(MoveTemp(Function), DelaySeconds);
+	});
+}

@@ -1,0 +1,290 @@
+#include "VoxelMinimal/VoxelParallelFor.h"
+
+#include "Async/Fundamental/Scheduler.h"
+#include "CoreGlobals.h"
+#include "HAL/PlatformMisc.h"
+#include "HAL/PlatformProcess.h"
+#include "HAL/PlatformTime.h"
+#include "Misc/App.h"
+#include "VoxelMinimal/VoxelCoreGlobals.h"
+
+#include <memory>
+
+namespace
+{
+	int32 GetParallelForThreadBudget()
+	{
+		if (IsVoxelNoAsync())
+		{
+			return 1;
+		}
+		const LowLevelTasks::FScheduler& Scheduler = LowLevelTasks::FScheduler::Get();
+		int32 NumThreads = FApp::ShouldUseThreadingForPerformance() ? int32(Scheduler.GetNumWorkers()) : 0;
+		if (!Scheduler.IsWorkerThread())
+		{
+			// The calling thread works too.
+			++NumThreads;
+		}
+		const int32 NumProcessors = FPlatformMisc::NumberOfCoresIncludingHyperthreads();
+		return FMath::Max(1, FMath::Min(NumThreads, NumProcessors));
+	}
+
+	bool IsInNamedEngineThread()
+	{
+		return FTaskTagScope::IsCurrentTag(ETaskTag::EGameThread) ||
+			FTaskTagScope::IsCurrentTag(ETaskTag::ERenderingThread) ||
+			FTaskTagScope::IsCurrentTag(ETaskTag::ERhiThread) ||
+			IsInGameThread() ||
+			IsInRenderingThread();
+	}
+
+	ETaskTag GetParallelTag()
+	{
+		if (IsInGameThread() || FTaskTagScope::IsCurrentTag(ETaskTag::EGameThread))
+		{
+			return ETaskTag::EParallelGameThread;
+		}
+		if (IsInRenderingThread() || FTaskTagScope::IsCurrentTag(ETaskTag::ERenderingThread))
+		{
+			return ETaskTag::EParallelRenderingThread;
+		}
+		return ETaskTag::EParallelRhiThread;
+	}
+
+	struct FRangeLoopState
+	{
+		int64 ChunkSize = 0;
+		int64 NumChunks = 0;
+		int64 Num = 0;
+		TFunctionRef<void(int64, int64)> Body;
+		std::atomic<int32> ClaimCounter{0};
+		std::atomic<int32> DoneCounter{0};
+		ETaskTag Tag = ETaskTag::ENone;
+		bool bHasTag = false;
+
+		FRangeLoopState(TFunctionRef<void(int64, int64)> InBody)
+			: Body(InBody)
+		{
+		}
+
+		// Claims one chunk and runs it; false when every chunk was claimed.
+		bool RunOneChunk()
+		{
+			const int64 Index = ClaimCounter.fetch_add(1);
+			if (Index >= NumChunks)
+			{
+				return false;
+			}
+			const int64 Start = Index * ChunkSize;
+			const int64 End = FMath::Min(Start + ChunkSize, Num);
+			Body(Start, End);
+			DoneCounter.fetch_add(1, std::memory_order_release);
+			return true;
+		}
+	};
+
+	void WaitUntil(TFunctionRef<bool()> Condition)
+	{
+		if (Condition())
+		{
+			return;
+		}
+		if (IsInGameThread())
+		{
+			while (!Condition())
+			{
+				FPlatformProcess::Yield();
+			}
+			return;
+		}
+		const double SpinEnd = FPlatformTime::Seconds() + 0.0005;
+		while (!Condition())
+		{
+			if (FPlatformTime::Seconds() < SpinEnd)
+			{
+				FPlatformProcess::Yield();
+			}
+			else
+			{
+				FPlatformProcess::Sleep(0.001f);
+			}
+		}
+	}
+
+	LowLevelTasks::ETaskPriority GetGroupTaskPriority()
+	{
+		return IsInGameThread() ? LowLevelTasks::ETaskPriority::High : LowLevelTasks::ETaskPriority::BackgroundLow;
+	}
+}
+
+void Dized::ParallelFor(int64 Num, TFunctionRef<void(int64 Start, int64 End)> Body)
+{
+	if (Num <= 0)
+	{
+		ensureMsgf(Num == 0, TEXT("Dized::ParallelFor: negative count %lld, nothing runs"), static_cast<long long>(Num));
+		return;
+	}
+
+	const int64 NumTasks = FMath::Min<int64>(GetParallelForThreadBudget(), Num);
+	if (NumTasks <= 1)
+	{
+		Body(0, Num);
+		return;
+	}
+
+	FRangeLoopState State(Body);
+	State.Num = Num;
+	State.ChunkSize = (Num + NumTasks - 1) / NumTasks;
+	State.NumChunks = (Num + State.ChunkSize - 1) / State.ChunkSize;
+
+	LowLevelTasks::ETaskPriority Priority = LowLevelTasks::ETaskPriority::BackgroundNormal;
+	if (IsInNamedEngineThread())
+	{
+		State.Tag = GetParallelTag();
+		State.bHasTag = true;
+		Priority = LowLevelTasks::ETaskPriority::High;
+	}
+
+	const int64 NumLaunched = State.NumChunks - 1;
+	std::unique_ptr<LowLevelTasks::FTask[]> Tasks(new LowLevelTasks::FTask[NumLaunched]);
+	for (int64 Index = 0; Index < NumLaunched; ++Index)
+	{
+		Tasks[Index].Init(TEXT("Dized.ParallelFor"), Priority, [&State]
+		{
+			if (State.bHasTag)
+			{
+				FTaskTagScope TagScope(State.Tag);
+				State.RunOneChunk();
+			}
+			else
+			{
+				State.RunOneChunk();
+			}
+		});
+		LowLevelTasks::TryLaunch(Tasks[Index]);
+	}
+
+	while (State.RunOneChunk())
+	{
+	}
+
+	// The state lives on this stack: no task may still reach it once we return. Tasks nobody
+	// started are cancelled (every chunk is claimed, they would find nothing to do), the others
+	// are waited for.
+	for (int64 Index = 0; Index < NumLaunched; ++Index)
+	{
+		Tasks[Index].TryCancel();
+	}
+	WaitUntil([&]
+	{
+		return State.DoneCounter.load(std::memory_order_acquire) == State.NumChunks;
+	});
+	WaitUntil([&]
+	{
+		for (int64 Index = 0; Index < NumLaunched; ++Index)
+		{
+			if (!Tasks[Index].IsCompleted())
+			{
+				return false;
+			}
+		}
+		return true;
+	});
+}
+
+///////////////////////////////////////////////////////////////////////////////
+
+FVoxelParallelTaskGroup::FVoxelParallelTaskGroup()
+{
+	Head = new FNode();
+	Tail.store(Head);
+}
+
+FVoxelParallelTaskGroup::~FVoxelParallelTaskGroup()
+{
+	Wait();
+	delete Head;
+}
+
+void FVoxelParallelTaskGroup::AddLaunchedTask(UE::Tasks::FTask&& Task)
+{
+	FNode* Node = new FNode();
+	Node->Task = MoveTemp(Task);
+	FNode* PreviousTail = Tail.exchange(Node, std::memory_order_acq_rel);
+	PreviousTail->Next.store(Node, std::memory_order_release);
+}
+
+void FVoxelParallelTaskGroup::AddTask(TUniqueFunction<void()> Function)
+{
+	if (IsVoxelNoAsync())
+	{
+		Function();
+		return;
+	}
+	AddLaunchedTask(UE::Tasks::Launch(TEXT("Dized Parallel Task"), MoveTemp(Function), GetGroupTaskPriority()));
+}
+
+void FVoxelParallelTaskGroup::Wait()
+{
+	// Every producer has returned from AddTask, so every link is in place.
+	FNode* Node = Head->Next.load(std::memory_order_acquire);
+	while (Node)
+	{
+		Node->Task.Wait();
+		Node->Task = UE::Tasks::FTask();
+		FNode* Next = Node->Next.load(std::memory_order_acquire);
+		delete Node;
+		Node = Next;
+	}
+	Head->Next.store(nullptr);
+	Tail.store(Head);
+}
+
+///////////////////////////////////////////////////////////////////////////////
+
+void Voxel::Private::ParallelForPoints(const FIntVector& Min, const FIntVector& Max, TFunctionRef<void(const FIntVector&)> Body)
+{
+	FVoxelParallelTaskGroup Group;
+	for (int32 Z = Min.Z; Z < Max.Z; ++Z)
+	{
+		for (int32 Y = Min.Y; Y < Max.Y; ++Y)
+		{
+			for (int32 X = Min.X; X < Max.X; ++X)
+			{
+				const FIntVector Point(X, Y, Z);
+				if (IsVoxelNoAsync())
+				{
+					Body(Point);
+					continue;
+				}
+				Group.AddLaunchedTask(UE::Tasks::Launch(TEXT("Dized Parallel Task"), [Body, Point]
+				{
+					Body(Point);
+				}, GetGroupTaskPriority()));
+			}
+		}
+	}
+	Group.Wait();
+}
+
+void Voxel::Private::ParallelForPoints(const FIntPoint& Min, const FIntPoint& Max, TFunctionRef<void(const FIntPoint&)> Body)
+{
+	FVoxelParallelTaskGroup Group;
+	for (int32 Y = Min.Y; Y < Max.Y; ++Y)
+	{
+		for (int32 X = Min.X; X < Max.X; ++X)
+		{
+			const FIntPoint Point(X, Y);
+			if (IsVoxelNoAsync())
+			{
+				Body(Point);
+				continue;
+			}
+			Group.AddLaunchedTask(UE::Tasks::Launch(TEXT("Dized Parallel Task"), [Body, Point]
+			{
+				Body(Point);
+			}, GetGroupTaskPriority()));
+		}
+	}
+	Group.Wait();
+}

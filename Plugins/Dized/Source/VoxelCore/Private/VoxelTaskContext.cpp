@@ -1,0 +1,814 @@
+#include "VoxelMinimal/VoxelTaskContext.h"
+
+#include "Async/Fundamental/Scheduler.h"
+#include "CoreGlobals.h"
+#include "HAL/PlatformProcess.h"
+#include "HAL/PlatformTime.h"
+#include "Tasks/Task.h"
+#include "VoxelMinimal/VoxelCoreGlobals.h"
+#include "VoxelMinimal/VoxelCoreUtilities.h"
+#include "VoxelMinimal/VoxelFuture.h"
+#include "VoxelRenderCommands.h"
+#include "VoxelTaskContextRegistry.h"
+#include "VoxelTaskQueue.h"
+
+FVoxelTaskContext* GVoxelGlobalTaskContext = nullptr;
+FVoxelTaskContext* GVoxelSynchronousTaskContext = nullptr;
+
+namespace
+{
+	thread_local FVoxelTaskContext* GVoxelCurrentTaskContext = nullptr;
+
+	constexpr int32 GameThreadPageSize = 1024;
+	constexpr int32 BackgroundPageSize = 128;
+
+	// Waits between tries of a flush: the game thread spins (it must stay responsive), others sleep.
+	void WaitBetweenTries()
+	{
+		if (IsInGameThread())
+		{
+			FPlatformProcess::Yield();
+		}
+		else
+		{
+			FPlatformProcess::Sleep(0.001f);
+		}
+	}
+}
+
+///////////////////////////////////////////////////////////////////////////////
+// Pins and weak references
+
+FVoxelTaskContextPin::FVoxelTaskContextPin(FVoxelTaskContextPin&& Other)
+	: Context(Other.Context)
+	, TrackId(Other.TrackId)
+{
+	Other.Context = nullptr;
+	Other.TrackId = -1;
+}
+
+FVoxelTaskContextPin& FVoxelTaskContextPin::operator=(FVoxelTaskContextPin&& Other)
+{
+	if (this != &Other)
+	{
+		Reset();
+		Context = Other.Context;
+		TrackId = Other.TrackId;
+		Other.Context = nullptr;
+		Other.TrackId = -1;
+	}
+	return *this;
+}
+
+FVoxelTaskContextPin::~FVoxelTaskContextPin()
+{
+	Reset();
+}
+
+void FVoxelTaskContextPin::Reset()
+{
+	if (!Context)
+	{
+		return;
+	}
+	if (TrackId != -1)
+	{
+		Context->UntrackCallstack(TrackId);
+	}
+	// Last access: once the count drops the context may be destroyed.
+	Context->NumPins.fetch_sub(1);
+	Context = nullptr;
+	TrackId = -1;
+}
+
+FVoxelTaskContextPin FVoxelTaskContextWeakRef::Pin() const
+{
+	FVoxelTaskContextPin Result;
+	if (Index == -1)
+	{
+		return Result;
+	}
+
+	FVoxelTaskContextRegistry& Registry = FVoxelTaskContextRegistry::Get();
+	FVoxelScopeReadLock ReadLock(Registry.Lock);
+
+	FVoxelTaskContext* Context = Registry.GetContextLocked(Index);
+	if (!Context || Context->SelfRef.Serial != Serial || Context->IsCancelled())
+	{
+		return Result;
+	}
+
+	Context->NumPins.fetch_add(1);
+	Result.Context = Context;
+	if (IsVoxelTrackTasks())
+	{
+		Result.TrackId = Context->TrackCallstack();
+	}
+	return Result;
+}
+
+///////////////////////////////////////////////////////////////////////////////
+// Construction and destruction
+
+FVoxelTaskContext::FVoxelTaskContext(FName InName, int32 InMaxBackgroundTasks, bool bInSynchronous)
+	: Name(InName)
+	, bSynchronous(bInSynchronous)
+	, bTrackPromises(IsVoxelTrackAllPromisesCallstacks())
+	, MaxBackgroundTasks(InMaxBackgroundTasks < 1 ? 1 : InMaxBackgroundTasks)
+	, GameThreadQueue(new FVoxelTaskQueue(GameThreadPageSize))
+	, BackgroundQueue(new FVoxelTaskQueue(BackgroundPageSize))
+{
+	ensureMsgf(InMaxBackgroundTasks >= 1, TEXT("Task context %s: a cap of %d background tasks was raised to 1"), *InName.ToString(), InMaxBackgroundTasks);
+	FVoxelTaskContextRegistry::Get().Register(*this);
+}
+
+TSharedRef<FVoxelTaskContext> FVoxelTaskContext::Create(FName Name, int32 MaxBackgroundTasks)
+{
+	return TSharedRef<FVoxelTaskContext>(new FVoxelTaskContext(Name, MaxBackgroundTasks, false), [](FVoxelTaskContext* Context)
+	{
+		DeferredDelete(Context);
+	});
+}
+
+void FVoxelTaskContext::CreateGlobalContexts()
+{
+	check(IsInGameThread());
+	check(!GVoxelGlobalTaskContext && !GVoxelSynchronousTaskContext);
+	GVoxelGlobalTaskContext = new FVoxelTaskContext(FName(TEXT("GlobalTaskContext")), 256, false);
+	GVoxelSynchronousTaskContext = new FVoxelTaskContext(FName(TEXT("ExecuteSynchronously")), 256, true);
+}
+
+void FVoxelTaskContext::DestroyGlobalContexts()
+{
+	check(IsInGameThread());
+	// Not through the deferred deleter: it would dispatch the deletion on the global context itself.
+	delete GVoxelSynchronousTaskContext;
+	GVoxelSynchronousTaskContext = nullptr;
+	delete GVoxelGlobalTaskContext;
+	GVoxelGlobalTaskContext = nullptr;
+}
+
+void FVoxelTaskContext::DeferredDelete(FVoxelTaskContext* Context)
+{
+	Context->CancelTasks();
+
+	auto DispatchDeletion = [Context]
+	{
+		FVoxelTaskContext* Global = GVoxelGlobalTaskContext;
+		if (Global && Global != Context && !Global->IsCancelled())
+		{
+			Global->Dispatch(EVoxelTaskThread::Background, [Context]
+			{
+				TryDeleteFromWorker(Context);
+			});
+			return;
+		}
+		// No global context to run the deletion on (before start-up or while the module unloads):
+		// a plain engine task still lets the context go once it is idle.
+		UE::Tasks::Launch(TEXT("FVoxelTaskContext_Destroy"), [Context]
+		{
+			TryDeleteFromWorker(Context);
+		}, LowLevelTasks::ETaskPriority::BackgroundLow);
+	};
+
+	if (Context->NumPendingRenderCommands.load() == 0)
+	{
+		DispatchDeletion();
+		return;
+	}
+	// Render commands run in order: the deletion starts after the context's render work.
+	FVoxelRenderCommands::Enqueue(TEXT("FVoxelTaskContext_Destroy"), [DispatchDeletion](FRHICommandListImmediate&)
+	{
+		DispatchDeletion();
+	});
+}
+
+void FVoxelTaskContext::TryDeleteFromWorker(FVoxelTaskContext* Context)
+{
+	Context->CancelTasks();
+
+	FVoxelTaskContextRegistry& Registry = FVoxelTaskContextRegistry::Get();
+	if (Context->NumPins.load() == 0 && Context->NumPendingTasks.load() == 0 && Registry.Lock.TryWriteLock())
+	{
+		if (Context->NumPins.load() == 0 && Context->NumPendingTasks.load() == 0)
+		{
+			Registry.UnregisterLocked(*Context);
+			Registry.Lock.WriteUnlock();
+			delete Context;
+			return;
+		}
+		Registry.Lock.WriteUnlock();
+	}
+
+	// Try again from a new task rather than by blocking this worker: with a single background
+	// worker the tasks we wait for could otherwise never run.
+	WaitBetweenTries();
+	UE::Tasks::Launch(TEXT("FVoxelTaskContext_Destroy"), [Context]
+	{
+		TryDeleteFromWorker(Context);
+	}, LowLevelTasks::ETaskPriority::BackgroundLow);
+}
+
+void FVoxelTaskContext::WaitUntilIdleAndUnregister()
+{
+	FVoxelTaskContextRegistry& Registry = FVoxelTaskContextRegistry::Get();
+	while (true)
+	{
+		FlushTasksUntil([this]
+		{
+			return NumPins.load() == 0 && NumPendingTasks.load() == 0;
+		});
+
+		if (Registry.Lock.TryWriteLock())
+		{
+			if (NumPins.load() == 0 && NumPendingTasks.load() == 0)
+			{
+				break;
+			}
+			Registry.Lock.WriteUnlock();
+		}
+		WaitBetweenTries();
+	}
+	Registry.UnregisterLocked(*this);
+	Registry.Lock.WriteUnlock();
+}
+
+FVoxelTaskContext::~FVoxelTaskContext()
+{
+	CancelTasks();
+	if (SelfRef.Index != -1)
+	{
+		WaitUntilIdleAndUnregister();
+	}
+
+	TArray<FVoxelPromiseState*> StatesToRelease;
+	{
+		FVoxelScopeLock Lock(PromiseLock);
+		for (FVoxelPromiseState* State : PromiseStates)
+		{
+			if (State)
+			{
+				State->IndexInContext = -1;
+				StatesToRelease.Add(State);
+			}
+		}
+		PromiseStates.Empty();
+		PromiseFreeSlots.Empty();
+		PromiseCallstacks.Empty();
+	}
+	for (FVoxelPromiseState* State : StatesToRelease)
+	{
+		State->Release();
+	}
+
+	delete GameThreadQueue;
+	delete BackgroundQueue;
+	DebugDrawQueue.Reset();
+	TaskWrapper = nullptr;
+	TaskWrapperArgument = nullptr;
+}
+
+///////////////////////////////////////////////////////////////////////////////
+// Current context
+
+FVoxelTaskContextScope::FVoxelTaskContextScope(FVoxelTaskContext& Context)
+	: PreviousContext(GVoxelCurrentTaskContext)
+{
+	GVoxelCurrentTaskContext = &Context;
+}
+
+FVoxelTaskContextScope::~FVoxelTaskContextScope()
+{
+	GVoxelCurrentTaskContext = PreviousContext;
+}
+
+FVoxelTaskContext& FVoxelTaskContext::Get()
+{
+	if (FVoxelTaskContext* Current = GVoxelCurrentTaskContext)
+	{
+		return *Current;
+	}
+	checkf(GVoxelGlobalTaskContext, TEXT("No voxel task context: the voxel singletons are not initialised"));
+	return *GVoxelGlobalTaskContext;
+}
+
+FVoxelTaskContext* FVoxelTaskContext::GetCurrent()
+{
+	return GVoxelCurrentTaskContext;
+}
+
+bool FVoxelTaskContext::ShouldCancel()
+{
+	return Get().IsCancelled();
+}
+
+const std::atomic<bool>* FVoxelTaskContext::GetCurrentCancelFlag()
+{
+	return &Get().bCancelled;
+}
+
+///////////////////////////////////////////////////////////////////////////////
+// Dispatch
+
+void FVoxelTaskContext::Dispatch(EVoxelTaskThread Thread, FVoxelTaskFunction Function)
+{
+	if (!Function)
+	{
+		return;
+	}
+
+	if (IsVoxelTrackTasks())
+	{
+		const int64 TrackId = TrackCallstack();
+		Function = [this, TrackId, Inner = MoveTemp(Function)]
+		{
+			UntrackCallstack(TrackId);
+			Inner();
+		};
+	}
+
+	if (IsCancelled())
+	{
+		return;
+	}
+
+	if (TaskWrapper)
+	{
+		Function = TaskWrapper(TaskWrapperArgument, MoveTemp(Function));
+	}
+
+	if (bComputeTotalTime)
+	{
+		Function = [this, Inner = MoveTemp(Function)]
+		{
+			const double StartTime = FPlatformTime::Seconds();
+			Inner();
+			TotalTime.fetch_add(FPlatformTime::Seconds() - StartTime);
+		};
+	}
+
+	DispatchImpl(Thread, MoveTemp(Function));
+}
+
+void FVoxelTaskContext::RunWithContext(FVoxelTaskFunction& Function)
+{
+	FVoxelTaskContextScope Scope(*this);
+	Function();
+}
+
+void FVoxelTaskContext::DispatchImpl(EVoxelTaskThread Thread, FVoxelTaskFunction&& Function)
+{
+	switch (Thread)
+	{
+	case EVoxelTaskThread::Inline:
+	{
+		RunWithContext(Function);
+		return;
+	}
+	case EVoxelTaskThread::GameThread:
+	{
+		NumPendingTasks.fetch_add(1);
+		FVoxelScopeLock Lock(GameThreadQueueLock);
+		GameThreadQueue->Add(MoveTemp(Function));
+		return;
+	}
+	case EVoxelTaskThread::RenderThread:
+	{
+		NumPendingTasks.fetch_add(1);
+		NumPendingRenderCommands.fetch_add(1);
+		FVoxelRenderCommands::Enqueue(TEXT("FVoxelTaskContext"), [this, Function = MoveTemp(Function)](FRHICommandListImmediate&) mutable
+		{
+			if (!IsCancelled())
+			{
+				RunWithContext(Function);
+			}
+			Function.Reset();
+			NumPendingRenderCommands.fetch_sub(1);
+			// Last access: the context may be destroyed once nothing is pending.
+			NumPendingTasks.fetch_sub(1);
+		});
+		return;
+	}
+	case EVoxelTaskThread::Background:
+	{
+		if (bSynchronous)
+		{
+			RunWithContext(Function);
+			return;
+		}
+
+		NumPendingTasks.fetch_add(1);
+		if (NumRunningBackgroundTasks.load() < MaxBackgroundTasks)
+		{
+			LaunchBackgroundTask(MoveTemp(Function));
+			return;
+		}
+
+		{
+			FVoxelScopeLock Lock(BackgroundQueueLock);
+			BackgroundQueue->Add(MoveTemp(Function));
+		}
+		// A task may have finished between the test and the append without seeing our entry.
+		if (NumRunningBackgroundTasks.load() < MaxBackgroundTasks)
+		{
+			DrainBackgroundQueue();
+		}
+		return;
+	}
+	}
+	checkf(false, TEXT("Invalid EVoxelTaskThread %d"), int32(Thread));
+}
+
+void FVoxelTaskContext::LaunchBackgroundTask(FVoxelTaskFunction&& Function)
+{
+	NumRunningBackgroundTasks.fetch_add(1);
+
+	auto Body = [this, Function = MoveTemp(Function)]() mutable
+	{
+		if (!IsCancelled())
+		{
+			RunWithContext(Function);
+		}
+		Function.Reset();
+
+		const int32 NumRunningBefore = NumRunningBackgroundTasks.fetch_sub(1);
+		if (NumRunningBefore <= MaxBackgroundTasks)
+		{
+			DrainBackgroundQueue();
+		}
+		// Last access: the context may be destroyed once nothing is pending.
+		NumPendingTasks.fetch_sub(1);
+	};
+
+	if (IsVoxelNoAsync())
+	{
+		FFunctionGraphTask::CreateAndDispatchWhenReady(MoveTemp(Body), TStatId(), nullptr, ENamedThreads::GameThread);
+		return;
+	}
+
+	LowLevelTasks::FTask* Task = new LowLevelTasks::FTask();
+	Task->Init(TEXT("Dized Task"), LowLevelTasks::ETaskPriority::BackgroundLow,
+		[Deleter = LowLevelTasks::TDeleter<LowLevelTasks::FTask>(Task), Body = MoveTemp(Body)]() mutable
+		{
+			Body();
+		});
+	verify(LowLevelTasks::TryLaunch(*Task));
+}
+
+void FVoxelTaskContext::DrainBackgroundQueue()
+{
+	FVoxelScopeLock Lock(BackgroundQueueLock);
+	// The cap is tested once per page: a drain hands out whole pages.
+	while (BackgroundQueue->Num() > 0 && NumRunningBackgroundTasks.load() < MaxBackgroundTasks)
+	{
+		int32 NumInPage = 0;
+		TUniquePtr<FVoxelTaskFunction[]> Page = BackgroundQueue->PopFirstPage(NumInPage);
+		for (int32 Index = 0; Index < NumInPage; ++Index)
+		{
+			LaunchBackgroundTask(MoveTemp(Page[Index]));
+		}
+	}
+}
+
+int32 FVoxelTaskContext::GetNumQueuedBackgroundTasks() const
+{
+	FVoxelScopeLock Lock(BackgroundQueueLock);
+	return BackgroundQueue->Num();
+}
+
+int32 FVoxelTaskContext::GetNumQueuedGameThreadTasks() const
+{
+	FVoxelScopeLock Lock(GameThreadQueueLock);
+	return GameThreadQueue->Num();
+}
+
+void Dized::AsyncTask(EVoxelTaskThread Thread, FVoxelTaskFunction Function)
+{
+	FVoxelTaskContext::Get().Dispatch(Thread, MoveTemp(Function));
+}
+
+void FVoxelUtilities::LaunchEngineAsyncTask(ENamedThreads::Type Thread, TUniqueFunction<void()> Function)
+{
+	FFunctionGraphTask::CreateAndDispatchWhenReady(MoveTemp(Function), TStatId(), nullptr, Thread);
+}
+
+///////////////////////////////////////////////////////////////////////////////
+// Game-thread queues
+
+void FVoxelTaskContext::ProcessGameThreadTasks(bool& bAnyProcessed)
+{
+	check(IsInGameThread());
+	bIsProcessingGameThreadTasks.store(true);
+
+	TArray<FVoxelTaskFunction> Functions;
+	{
+		FVoxelScopeLock Lock(GameThreadQueueLock);
+		GameThreadQueue->MoveAllTo(Functions);
+	}
+
+	if (Functions.Num() > 0)
+	{
+		bAnyProcessed = true;
+		{
+			FVoxelTaskContextScope Scope(*this);
+			for (FVoxelTaskFunction& Function : Functions)
+			{
+				if (!IsCancelled())
+				{
+					Function();
+				}
+				NumPendingTasks.fetch_sub(1);
+			}
+		}
+		Functions.Empty();
+	}
+
+	bIsProcessingGameThreadTasks.store(false);
+}
+
+void FVoxelTaskContext::ProcessAllGameThreadTasks(bool& bAnyProcessed)
+{
+	const TArray<FVoxelTaskContextWeakRef> WeakRefs = FVoxelTaskContextRegistry::Get().GetAllWeakRefs();
+	for (const FVoxelTaskContextWeakRef& WeakRef : WeakRefs)
+	{
+		if (FVoxelTaskContextPin Pin = WeakRef.Pin())
+		{
+			Pin->ProcessGameThreadTasks(bAnyProcessed);
+		}
+	}
+}
+
+void FVoxelTaskContext::FlushGameThreadTasks()
+{
+	check(IsInGameThread());
+	while (true)
+	{
+		bool bAnyProcessed = false;
+		GVoxelOnProcessGameThreadTasks.Broadcast(bAnyProcessed);
+		if (!bAnyProcessed)
+		{
+			return;
+		}
+	}
+}
+
+///////////////////////////////////////////////////////////////////////////////
+// Cancel and flush
+
+void FVoxelTaskContext::CancelTasks()
+{
+	bCancelled.store(true);
+
+	// The functions are destroyed outside the locks: their captures may release contexts.
+	TArray<FVoxelTaskFunction> Dropped;
+	{
+		FVoxelScopeLock Lock(GameThreadQueueLock);
+		NumPendingTasks.fetch_sub(GameThreadQueue->Num());
+		GameThreadQueue->MoveAllTo(Dropped);
+	}
+	{
+		FVoxelScopeLock Lock(BackgroundQueueLock);
+		NumPendingTasks.fetch_sub(BackgroundQueue->Num());
+		BackgroundQueue->MoveAllTo(Dropped);
+	}
+}
+
+void FVoxelTaskContext::FlushTasksUntil(TFunctionRef<bool()> IsDone)
+{
+	if (IsDone())
+	{
+		return;
+	}
+
+	const double StartTime = FPlatformTime::Seconds();
+	bool bReportedStuck = false;
+	while (true)
+	{
+		const bool bIsGameThread = IsInGameThread();
+		if (bIsGameThread)
+		{
+			FlushGameThreadTasks();
+		}
+
+		if (IsVoxelTrackTasks() && !bReportedStuck && FPlatformTime::Seconds() - StartTime > 0.5)
+		{
+			bReportedStuck = true;
+			TArray<TArray<void*>> Callstacks;
+			{
+				FVoxelScopeLock Lock(TrackingLock);
+				for (const auto& Pair : TrackedCallstacks)
+				{
+					Callstacks.Add(Pair.Value);
+				}
+			}
+			UE_LOG(LogVoxel, Warning, TEXT("Flush of task context %s is taking long: %d tracked task(s) or pin(s)"), *Name.ToString(), Callstacks.Num());
+			for (const TArray<void*>& Callstack : Callstacks)
+			{
+				for (const FString& Line : FVoxelUtilities::GetStackTraceText(Callstack))
+				{
+					UE_LOG(LogVoxel, Warning, TEXT("    %s"), *Line);
+				}
+				UE_LOG(LogVoxel, Warning, TEXT("    ----"));
+			}
+		}
+
+		if (IsDone())
+		{
+			return;
+		}
+
+		if (bIsGameThread && NumPendingRenderCommands.load() > 0)
+		{
+			FVoxelRenderCommands::Flush();
+		}
+
+		if (IsDone())
+		{
+			return;
+		}
+
+		WaitBetweenTries();
+		if (IsDone())
+		{
+			return;
+		}
+	}
+}
+
+void FVoxelTaskContext::FlushAllTasks()
+{
+	FlushTasksUntil([this]
+	{
+		if (NumPendingTasks.load() != 0)
+		{
+			return false;
+		}
+		if (IsCancelled())
+		{
+			return NumPins.load() == 0;
+		}
+		return NumPendingPromises.load() == 0;
+	});
+}
+
+FVoxelFuture FVoxelTaskContext::ExecuteSynchronously(TFunctionRef<FVoxelFuture()> Function)
+{
+	FVoxelTaskContext& Synchronous = *GVoxelSynchronousTaskContext;
+	FVoxelTaskContextScope Scope(Synchronous);
+
+	FVoxelFuture Future = Function();
+	Synchronous.FlushTasksUntil([&]
+	{
+		return Future.IsComplete();
+	});
+
+	// Work still winding down gets a short grace, then is left to finish on its own.
+	const double StartTime = FPlatformTime::Seconds();
+	while ((Synchronous.NumPendingPromises.load() > 0 || Synchronous.NumPendingTasks.load() > 0) &&
+		FPlatformTime::Seconds() - StartTime < 0.001)
+	{
+		FPlatformProcess::Yield();
+	}
+	return Future;
+}
+
+///////////////////////////////////////////////////////////////////////////////
+// Promises
+
+void FVoxelTaskContext::RegisterPromiseWithContinuations(FVoxelPromiseState& State)
+{
+	FVoxelScopeLock Lock(PromiseLock);
+	if (State.IndexInContext != -1)
+	{
+		return;
+	}
+	int32 Index;
+	if (PromiseFreeSlots.Num() > 0)
+	{
+		Index = PromiseFreeSlots.Pop();
+		PromiseStates[Index] = &State;
+	}
+	else
+	{
+		Index = PromiseStates.Add(&State);
+	}
+	State.AddRef();
+	State.IndexInContext = Index;
+}
+
+void FVoxelTaskContext::UnregisterPromiseWithContinuations(FVoxelPromiseState& State)
+{
+	FVoxelPromiseState* ToRelease = nullptr;
+	{
+		FVoxelScopeLock Lock(PromiseLock);
+		if (State.IndexInContext == -1)
+		{
+			return;
+		}
+		check(PromiseStates[State.IndexInContext] == &State);
+		PromiseStates[State.IndexInContext] = nullptr;
+		PromiseFreeSlots.Add(State.IndexInContext);
+		State.IndexInContext = -1;
+		ToRelease = &State;
+	}
+	ToRelease->Release();
+}
+
+///////////////////////////////////////////////////////////////////////////////
+// Call-stack tracking
+
+int64 FVoxelTaskContext::TrackCallstack()
+{
+	// Leaves out this function and the one that asks for tracking.
+	TArray<void*> Frames = FVoxelUtilities::GetStackFrames(2);
+	FVoxelScopeLock Lock(TrackingLock);
+	const int64 Id = TrackingIdCounter++;
+	TrackedCallstacks.Add(Id, MoveTemp(Frames));
+	return Id;
+}
+
+void FVoxelTaskContext::UntrackCallstack(int64 Id)
+{
+	FVoxelScopeLock Lock(TrackingLock);
+	TrackedCallstacks.Remove(Id);
+}
+
+void FVoxelTaskContext::TrackPromise(const FVoxelPromiseState* State)
+{
+	TArray<void*> Frames = FVoxelUtilities::GetStackFrames(2);
+	FVoxelScopeLock Lock(PromiseLock);
+	if (!PromiseCallstacks.Contains(State))
+	{
+		PromiseCallstacks.Add(State, MoveTemp(Frames));
+	}
+}
+
+void FVoxelTaskContext::UntrackPromise(const FVoxelPromiseState* State)
+{
+	FVoxelScopeLock Lock(PromiseLock);
+	PromiseCallstacks.Remove(State);
+}
+
+void FVoxelTaskContext::LogPromiseCallstacks()
+{
+	struct FGroup
+	{
+		TArray<void*> Frames;
+		int32 Count = 0;
+	};
+	TMap<uint64, FGroup> Groups;
+	{
+		FVoxelScopeLock Lock(PromiseLock);
+		for (const auto& Pair : PromiseCallstacks)
+		{
+			// 32-bit murmur-style mix of the frames, then the 64-bit finaliser
+			uint32 Hash = 0xECAA0261;
+			for (void* Frame : Pair.Value)
+			{
+				uint64 Word = uint64(reinterpret_cast<UPTRINT>(Frame));
+				for (uint32 Half : {uint32(Word), uint32(Word >> 32)})
+				{
+					Half *= 0xcc9e2d51;
+					Half = (Half << 15) | (Half >> 17);
+					Half *= 0x1b873593;
+					Hash ^= Half;
+					Hash = (Hash << 13) | (Hash >> 19);
+					Hash = Hash * 5 + 0xe6546b64;
+				}
+			}
+			uint64 Key = Hash;
+			Key ^= Key >> 33;
+			Key *= 0xff51afd7ed558ccdull;
+			Key ^= Key >> 33;
+			Key *= 0xc4ceb9fe1a85ec53ull;
+			Key ^= Key >> 33;
+
+			FGroup& Group = Groups.FindOrAdd(Key);
+			if (Group.Count == 0)
+			{
+				Group.Frames = Pair.Value;
+			}
+			++Group.Count;
+		}
+	}
+
+	TArray<FGroup> SortedGroups;
+	for (auto& Pair : Groups)
+	{
+		SortedGroups.Add(MoveTemp(Pair.Value));
+	}
+	SortedGroups.Sort([](const FGroup& A, const FGroup& B)
+	{
+		return A.Count > B.Count;
+	});
+
+	UE_LOG(LogVoxel, Log, TEXT("Task context %s: %d pending promise(s) with a tracked call stack"), *Name.ToString(), PromiseCallstacks.Num());
+	for (const FGroup& Group : SortedGroups)
+	{
+		UE_LOG(LogVoxel, Log, TEXT("%d promise(s) created at:"), Group.Count);
+		for (const FString& Line : FVoxelUtilities::GetStackTraceText(Group.Frames))
+		{
+			UE_LOG(LogVoxel, Log, TEXT("    %s"), *Line);
+		}
+	}
+}

@@ -1,0 +1,55 @@
+#include "VoxelMinimal/VoxelWorkerThreads.h"
+
+#include "Async/Fundamental/Scheduler.h"
+#include "Math/UnrealMathUtility.h"
+#include "VoxelMinimal/VoxelCoreGlobals.h"
+
+bool FVoxelWorkerThreads::ParseWorkerCount(const FString& Text, int32& OutValue)
+{
+	int32 Index = 0;
+	bool bNegative = false;
+	if (Index < Text.Len() && (Text[Index] == TEXT('+') || Text[Index] == TEXT('-')))
+	{
+		bNegative = Text[Index] == TEXT('-');
+		++Index;
+	}
+	if (Index == Text.Len())
+	{
+		return false;
+	}
+	int64 Value = 0;
+	for (; Index < Text.Len(); ++Index)
+	{
+		const TCHAR Char = Text[Index];
+		if (Char < TEXT('0') || Char > TEXT('9'))
+		{
+			return false;
+		}
+		// Saturate: a count this large only means "as many as possible".
+		Value = FMath::Min<int64>(Value * 10 + (Char - TEXT('0')), MAX_int32);
+	}
+	OutValue = int32(bNegative ? -Value : Value);
+	return true;
+}
+
+void FVoxelWorkerThreads::GetWorkerCounts(int32 NumWorkers, int32& OutNumBackground, int32& OutNumForeground)
+{
+	OutNumBackground = FMath::Max(1, NumWorkers - FMath::Min(NumWorkers, 2));
+	OutNumForeground = FMath::Max(1, NumWorkers - OutNumBackground);
+}
+
+void FVoxelWorkerThreads::SetNumWorkerThreads(const TArray<FString>& Args)
+{
+	int32 NumWorkers = 0;
+	if (Args.Num() != 1 || !ParseWorkerCount(Args[0], NumWorkers))
+	{
+		return;
+	}
+	int32 NumBackground = 0;
+	int32 NumForeground = 0;
+	GetWorkerCounts(NumWorkers, NumBackground, NumForeground);
+
+	UE_LOG(LogVoxel, Log, TEXT("Restarting the task scheduler with %d foreground and %d background workers"), NumForeground, NumBackground);
+	LowLevelTasks::FScheduler::Get().RestartWorkers(uint32(NumForeground), uint32(NumBackground), FThread::NonForkable,
+		TPri_SlightlyBelowNormal, TPri_BelowNormal, 0, 0);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "CoreTypes.h"
+#include "Containers/StringView.h"
+#include "UObject/NameTypes.h"
+
+namespace FVoxelUtilities
+{
+	// The 64-bit finaliser of MurmurHash3: every input bit reaches every output bit.
+	[[nodiscard]] FORCEINLINE constexpr uint64 MurmurHash64(uint64 Hash)
+	{
+		Hash ^= Hash >> 33;
+		Hash *= 0xff51afd7ed558ccdull;
+		Hash ^= Hash >> 33;
+		Hash *= 0xc4ceb9fe1a85ec53ull;
+		Hash ^= Hash >> 33;
+		return Hash;
+	}
+
+	// Table hash of a 64-bit key: the high half is folded in, so keys that differ only
+	// there still land in different buckets.
+	[[nodiscard]] FORCEINLINE constexpr uint32 HashPointer(uint64 Value)
+	{
+		const uint64 Hash = MurmurHash64(Value);
+		return uint32(Hash) + 23u * uint32(Hash >> 32);
+	}
+	[[nodiscard]] FORCEINLINE uint32 HashPointer(const void* Pointer)
+	{
+		return HashPointer(uint64(reinterpret_cast<UPTRINT>(Pointer)));
+	}
+
+	// Mixes the two halves of a pair of 32-bit values; names hash their comparison index
+	// and number this way.
+	[[nodiscard]] FORCEINLINE constexpr uint32 HashPair(uint32 First, uint32 Second)
+	{
+		const uint32 Sum = First + Second;
+		return Sum ^ ((Sum << 6) + First + (Sum >> 2) + 0x9E3779B9u);
+	}
+	[[nodiscard]] FORCEINLINE constexpr uint32 HashName(FName Name)
+	{
+		return HashPair(Name.GetComparisonIndex().ToUnstableInt(), uint32(Name.GetNumber()));
+	}
+
+	// MurmurHash3 x86 32-bit blocks, with the tail folded in and the state finalised as
+	// 64 bits. Values only place things in hash tables and combine property hashes within
+	// a process: never store them.
+	[[nodiscard]] uint64 MurmurHashBytes(const void* Data, int32 NumBytes, uint32 Seed = 0);
+
+	// CityHash64 of the UTF-16 code units (2 bytes each), without a terminator.
+	[[nodiscard]] uint64 HashString(FStringView String);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "CoreTypes.h"
+#include "Templates/Function.h"
+
+namespace Dized
+{
+	// Returns once IsDone returns true. The game thread spins with a pause between calls;
+	// other threads spin for half a millisecond, then sleep a millisecond between calls so
+	// that a long wait does not hold a core.
+	void WaitUntil(TFunctionRef<bool()> IsDone);
+}
+
+namespace FVoxelUtilities
+{
+	// Workers of the engine's task scheduler, foreground and background.
+	[[nodiscard]] int32 GetNumWorkerThreads();
+
+	// Runs Function once on the game thread, DelaySeconds after the call reaches the game
+	// thread's core ticker.
+	void RunOnGameThreadAfterDelay(TFunction<void()> Function, float DelaySeconds);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "CoreTypes.h"
+#include "Containers/Array.h"
+#include "Containers/ArrayView.h"
+#include "Containers/UnrealString.h"
+#include "Templates/SharedPointer.h"
+
+class IPlugin;
+
+namespace FVoxelUtilities
+{
+	/** The voxel plug-in ("Dized", else "VoxelCore"), looked up once. */
+	TSharedPtr<IPlugin> GetPlugin();
+
+	/** Whether the command line holds "VoxelDevWorkflow"; read once. */
+	bool IsDevWorkflow();
+
+	/** Broadcasts GVoxelOnRefreshAll. */
+	void BroadcastRefreshAll();
+
+	/** Up to 128 return addresses of the calling thread's stack, the innermost NumFramesToSkip left out. */
+	TArray<void*> GetStackFrames(int32 NumFramesToSkip);
+
+	/** One "%p: symbol" line per frame; stops at the C runtime's entry frame. */
+	TArray<FString> GetStackTraceText(TConstArrayView<void*> Frames);
+}

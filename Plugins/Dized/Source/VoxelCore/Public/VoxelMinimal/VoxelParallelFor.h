@@ -1,0 +1,62 @@
+#pragma once
+
+#include "CoreTypes.h"
+#include "Math/IntPoint.h"
+#include "Math/IntVector.h"
+#include "Tasks/Task.h"
+#include "Templates/Function.h"
+
+#include <atomic>
+
+namespace Dized
+{
+	/**
+	 * Calls Body with contiguous sub-ranges [Start, End) that together cover [0, Num) exactly once,
+	 * on the engine's workers and on the calling thread; returns when every call has returned.
+	 * Runs as one inline call when there is a single item, a single thread to use, or "voxel.NoAsync".
+	 */
+	void ParallelFor(int64 Num, TFunctionRef<void(int64 Start, int64 End)> Body);
+}
+
+namespace Voxel::Private
+{
+	// The loops over the integer points of a box, minimum included and maximum excluded: one task
+	// per point, so callers pass boxes of chunk indices. The box overloads of Dized::ParallelFor
+	// forward here.
+	void ParallelForPoints(const FIntVector& Min, const FIntVector& Max, TFunctionRef<void(const FIntVector&)> Body);
+	void ParallelForPoints(const FIntPoint& Min, const FIntPoint& Max, TFunctionRef<void(const FIntPoint&)> Body);
+}
+
+/**
+ * Tasks started now and waited for together. Tasks may be added from several threads at once;
+ * Wait is called once, by the owner, after the last AddTask.
+ */
+class FVoxelParallelTaskGroup
+{
+public:
+	FVoxelParallelTaskGroup();
+	~FVoxelParallelTaskGroup();
+	FVoxelParallelTaskGroup(const FVoxelParallelTaskGroup&) = delete;
+	FVoxelParallelTaskGroup& operator=(const FVoxelParallelTaskGroup&) = delete;
+
+	void AddTask(TUniqueFunction<void()> Function);
+
+	/** Blocks until every added task has finished, then frees the queue. */
+	void Wait();
+
+private:
+	struct FNode
+	{
+		std::atomic<FNode*> Next{nullptr};
+		UE::Tasks::FTask Task;
+	};
+
+	// Multi-producer queue: producers exchange the tail and then link the old tail to their node.
+	FNode* Head;
+	std::atomic<FNode*> Tail;
+
+	friend void Voxel::Private::ParallelForPoints(const FIntVector&, const FIntVector&, TFunctionRef<void(const FIntVector&)>);
+	friend void Voxel::Private::ParallelForPoints(const FIntPoint&, const FIntPoint&, TFunctionRef<void(const FIntPoint&)>);
+
+	void AddLaunchedTask(UE::Tasks::FTask&& Task);
+};

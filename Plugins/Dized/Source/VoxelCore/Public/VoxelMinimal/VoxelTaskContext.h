@@ -1,0 +1,301 @@
+#pragma once
+
+#include "CoreTypes.h"
+#include "Async/TaskGraphInterfaces.h"
+#include "Containers/Array.h"
+#include "Containers/Map.h"
+#include "Templates/Function.h"
+#include "Templates/SharedPointer.h"
+#include "UObject/NameTypes.h"
+#include "VoxelMinimal/VoxelSpinLock.h"
+#include "VoxelMinimal/VoxelUniqueFunction.h"
+
+#include <atomic>
+
+class FVoxelFuture;
+class FVoxelPromiseState;
+class FVoxelTaskContext;
+class FVoxelDebugDrawQueue;
+class FVoxelTaskQueue;
+
+/** Where a dispatched function runs. */
+enum class EVoxelTaskThread : uint8
+{
+	/** At once on the calling thread, with the context made current. */
+	Inline,
+	/** In the context's game-thread queue, until the game thread next drains the queues. */
+	GameThread,
+	/** In a render command. */
+	RenderThread,
+	/** On an engine worker, within the context's cap of running background tasks. */
+	Background,
+};
+
+using FVoxelTaskFunction = TVoxelUniqueFunction<void()>;
+
+/**
+ * Proof that a context is alive: while it exists the context is not destroyed. Move-only; an
+ * invalid pin is the answer to a failed FVoxelTaskContextWeakRef::Pin.
+ */
+class FVoxelTaskContextPin
+{
+public:
+	FVoxelTaskContextPin() = default;
+	FVoxelTaskContextPin(FVoxelTaskContextPin&& Other);
+	FVoxelTaskContextPin& operator=(FVoxelTaskContextPin&& Other);
+	FVoxelTaskContextPin(const FVoxelTaskContextPin&) = delete;
+	FVoxelTaskContextPin& operator=(const FVoxelTaskContextPin&) = delete;
+	~FVoxelTaskContextPin();
+
+	bool IsValid() const
+	{
+		return Context != nullptr;
+	}
+	explicit operator bool() const
+	{
+		return IsValid();
+	}
+	FVoxelTaskContext* Get() const
+	{
+		return Context;
+	}
+	FVoxelTaskContext* operator->() const
+	{
+		return Context;
+	}
+	FVoxelTaskContext& operator*() const
+	{
+		return *Context;
+	}
+
+	void Reset();
+
+private:
+	friend class FVoxelTaskContextWeakRef;
+
+	FVoxelTaskContext* Context = nullptr;
+	int64 TrackId = -1;
+};
+
+/** A context's registry slot and serial: fails to pin once the context is destroyed or cancelled. */
+class FVoxelTaskContextWeakRef
+{
+public:
+	int32 Index = -1;
+	int32 Serial = 0;
+
+	FVoxelTaskContextWeakRef() = default;
+	FVoxelTaskContextWeakRef(int32 InIndex, int32 InSerial)
+		: Index(InIndex)
+		, Serial(InSerial)
+	{
+	}
+
+	FVoxelTaskContextPin Pin() const;
+
+	bool operator==(const FVoxelTaskContextWeakRef& Other) const = default;
+};
+
+/**
+ * A group of asynchronous tasks: counts them, caps how many run on background workers at once and
+ * queues the rest, queues game-thread work until the game thread drains it, sends render work as
+ * render commands, can be cancelled as a whole, and is destroyed only once no task, pin or render
+ * command refers to it.
+ */
+class FVoxelTaskContext
+{
+public:
+	using FTaskWrapper = FVoxelTaskFunction (*)(void* Argument, FVoxelTaskFunction&& Function);
+
+	const FName Name;
+	// Background dispatches run inline: set on the synchronous context only.
+	const bool bSynchronous;
+	bool bComputeTotalTime = false;
+	bool bTrackPromises = false;
+
+	// When set, every dispatched function is replaced by what the wrapper makes of it.
+	FTaskWrapper TaskWrapper = nullptr;
+	void* TaskWrapperArgument = nullptr;
+
+	std::atomic<double> TotalTime{0.0};
+
+	// Used by the debug drawer instead of the world's queue when set.
+	TSharedPtr<FVoxelDebugDrawQueue> DebugDrawQueue;
+
+	/** Constructs and registers a context, owned by the returned reference; its release destroys it when idle. */
+	static TSharedRef<FVoxelTaskContext> Create(FName Name, int32 MaxBackgroundTasks = 256);
+
+	virtual ~FVoxelTaskContext();
+
+	/** The thread's current context, or the global one. */
+	static FVoxelTaskContext& Get();
+	/** The thread's current context without falling back on the global one; null when none is set. */
+	static FVoxelTaskContext* GetCurrent();
+
+	void Dispatch(EVoxelTaskThread Thread, FVoxelTaskFunction Function);
+
+	/** Drops every queued function, and with them everything dispatched later; running ones are not interrupted. */
+	void CancelTasks();
+
+	static bool ShouldCancel();
+	static const std::atomic<bool>* GetCurrentCancelFlag();
+
+	bool IsCancelled() const
+	{
+		return bCancelled.load(std::memory_order_relaxed);
+	}
+
+	/** Waits, running game-thread work meanwhile when on the game thread, until IsDone holds. */
+	void FlushTasksUntil(TFunctionRef<bool()> IsDone);
+	/** Waits until no task is pending and no promise is (once cancelled: until nothing pins it). */
+	void FlushAllTasks();
+
+	/** Runs the function with the synchronous context current and waits for the future it returns. */
+	static FVoxelFuture ExecuteSynchronously(TFunctionRef<FVoxelFuture()> Function);
+
+	/** Drains every context's game-thread queue until no listener has work left. */
+	static void FlushGameThreadTasks();
+
+	/** Runs this context's queued game-thread functions; game thread only. */
+	void ProcessGameThreadTasks(bool& bAnyProcessed);
+
+	/** One drain pass over every registered context. */
+	static void ProcessAllGameThreadTasks(bool& bAnyProcessed);
+
+	void LogPromiseCallstacks();
+
+	int64 TrackCallstack();
+	void UntrackCallstack(int64 Id);
+	void TrackPromise(const FVoxelPromiseState* State);
+	void UntrackPromise(const FVoxelPromiseState* State);
+
+	FVoxelTaskContextWeakRef GetWeakRef() const
+	{
+		return SelfRef;
+	}
+
+	int32 GetMaxBackgroundTasks() const
+	{
+		return MaxBackgroundTasks;
+	}
+
+	int32 GetNumPins() const
+	{
+		return NumPins.load();
+	}
+	int32 GetNumPendingPromises() const
+	{
+		return NumPendingPromises.load();
+	}
+	int32 GetNumPendingTasks() const
+	{
+		return NumPendingTasks.load();
+	}
+	int32 GetNumRunningBackgroundTasks() const
+	{
+		return NumRunningBackgroundTasks.load();
+	}
+	int32 GetNumPendingRenderCommands() const
+	{
+		return NumPendingRenderCommands.load();
+	}
+	int32 GetNumQueuedBackgroundTasks() const;
+	int32 GetNumQueuedGameThreadTasks() const;
+
+	/** Creates the global context ("GlobalTaskContext") and the synchronous one ("ExecuteSynchronously"). */
+	static void CreateGlobalContexts();
+	/** Destroys the synchronous context, then the global one, at once (at module unload). */
+	static void DestroyGlobalContexts();
+
+	FVoxelTaskContext(const FVoxelTaskContext&) = delete;
+	FVoxelTaskContext& operator=(const FVoxelTaskContext&) = delete;
+
+private:
+	FVoxelTaskContextWeakRef SelfRef;
+
+	std::atomic<int32> NumPins{0};
+	std::atomic<int32> NumPendingPromises{0};
+	std::atomic<int32> NumPendingTasks{0};
+	std::atomic<int32> NumRunningBackgroundTasks{0};
+	std::atomic<int32> NumPendingRenderCommands{0};
+	std::atomic<bool> bCancelled{false};
+	const int32 MaxBackgroundTasks;
+
+	mutable FVoxelSpinLock GameThreadQueueLock;
+	FVoxelTaskQueue* GameThreadQueue;
+
+	mutable FVoxelSpinLock BackgroundQueueLock;
+	FVoxelTaskQueue* BackgroundQueue;
+
+	std::atomic<bool> bIsProcessingGameThreadTasks{false};
+
+	// Promise states that have continuations hold a reference here until they complete; a free
+	// slot holds null and its index waits in PromiseFreeSlots.
+	FVoxelSpinLock PromiseLock;
+	TMap<const FVoxelPromiseState*, TArray<void*>> PromiseCallstacks;
+	TArray<FVoxelPromiseState*> PromiseStates;
+	TArray<int32> PromiseFreeSlots;
+
+	FVoxelSpinLock TrackingLock;
+	int64 TrackingIdCounter = 0;
+	TMap<int64, TArray<void*>> TrackedCallstacks;
+
+	FVoxelTaskContext(FName InName, int32 InMaxBackgroundTasks, bool bInSynchronous);
+
+	void DispatchImpl(EVoxelTaskThread Thread, FVoxelTaskFunction&& Function);
+	void RunWithContext(FVoxelTaskFunction& Function);
+	void LaunchBackgroundTask(FVoxelTaskFunction&& Function);
+	void DrainBackgroundQueue();
+	void WaitUntilIdleAndUnregister();
+
+	// Promise bookkeeping, for the promise states
+	void AddPendingPromise()
+	{
+		NumPendingPromises.fetch_add(1);
+	}
+	void RemovePendingPromise()
+	{
+		NumPendingPromises.fetch_sub(1);
+	}
+	void RegisterPromiseWithContinuations(FVoxelPromiseState& State);
+	void UnregisterPromiseWithContinuations(FVoxelPromiseState& State);
+
+	static void DeferredDelete(FVoxelTaskContext* Context);
+	static void TryDeleteFromWorker(FVoxelTaskContext* Context);
+
+	friend class FVoxelTaskContextWeakRef;
+	friend class FVoxelTaskContextPin;
+	friend class FVoxelTaskContextRegistry;
+	friend class FVoxelPromiseState;
+	friend class FVoxelTaskContextScope;
+};
+
+/** Makes a context current on this thread for the scope, restoring the previous one after. */
+class FVoxelTaskContextScope
+{
+public:
+	explicit FVoxelTaskContextScope(FVoxelTaskContext& Context);
+	~FVoxelTaskContextScope();
+	FVoxelTaskContextScope(const FVoxelTaskContextScope&) = delete;
+	FVoxelTaskContextScope& operator=(const FVoxelTaskContextScope&) = delete;
+
+private:
+	FVoxelTaskContext* PreviousContext;
+};
+
+/** Lives from singleton initialisation to module unload. */
+extern FVoxelTaskContext* GVoxelGlobalTaskContext;
+/** Its background dispatches run inline; used by FVoxelTaskContext::ExecuteSynchronously. */
+extern FVoxelTaskContext* GVoxelSynchronousTaskContext;
+
+namespace Dized
+{
+	/** Dispatches on the current context. */
+	void AsyncTask(EVoxelTaskThread Thread, FVoxelTaskFunction Function);
+}
+
+namespace FVoxelUtilities
+{
+	/** Hands the function to the engine's task graph on that thread, outside any task context. */
+	void LaunchEngineAsyncTask(ENamedThreads::Type Thread, TUniqueFunction<void()> Function);
+}

@@ -1,0 +1,163 @@
+#include "VoxelMinimal/VoxelParallelFor.h"
+#include "VoxelTestUtilities.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+
+class VoxelParallelForTest : public FVoxelWorkersTest
+{
+protected:
+	// Runs the loop and checks that every index was visited exactly once, by contiguous ranges.
+	static void CheckEveryIndexOnce(int64 Num)
+	{
+		TArray<std::atomic<int32>> Visits;
+		Visits.SetNum(int32(Num));
+		std::atomic<int32> NumCalls{0};
+		Dized::ParallelFor(Num, [&](int64 Start, int64 End)
+		{
+			ASSERT_LT(Start, End);
+			NumCalls.fetch_add(1);
+			for (int64 Index = Start; Index < End; ++Index)
+			{
+				Visits[int32(Index)].fetch_add(1);
+			}
+		});
+		for (int64 Index = 0; Index < Num; ++Index)
+		{
+			ASSERT_EQ(Visits[int32(Index)].load(), 1) << "index " << Index << " of " << Num;
+		}
+		EXPECT_LE(NumCalls.load(), Num);
+	}
+};
+VOXEL_INSTANTIATE_WORKER_SETUPS(VoxelParallelForTest);
+
+TEST_P(VoxelParallelForTest, EveryIndexExactlyOnceFromTheGameThread)
+{
+	for (const int64 Num : {1, 2, 3, 10, 17, 1000, 100003})
+	{
+		CheckEveryIndexOnce(Num);
+	}
+}
+
+TEST_P(VoxelParallelForTest, EveryIndexExactlyOnceFromWorkersAndNested)
+{
+	FVoxelParallelTaskGroup Group;
+	for (int32 Task = 0; Task < 8; ++Task)
+	{
+		Group.AddTask([]
+		{
+			EXPECT_TRUE(LowLevelTasks::FScheduler::Get().IsWorkerThread() || IsInGameThread());
+			CheckEveryIndexOnce(5000);
+		});
+	}
+	Group.Wait();
+
+	std::thread Other([] { CheckEveryIndexOnce(777); });
+	Other.join();
+}
+
+TEST_P(VoxelParallelForTest, NothingForZeroItems)
+{
+	bool bCalled = false;
+	Dized::ParallelFor(0, [&](int64, int64) { bCalled = true; });
+	EXPECT_FALSE(bCalled);
+}
+
+TEST_P(VoxelParallelForTest, SingleInlineCallForOneItemOrNoAsync)
+{
+	for (const bool bNoAsync : {false, true})
+	{
+		GVoxelNoAsync.store(bNoAsync);
+		const int64 Num = bNoAsync ? 100000 : 1;
+		TArray<std::pair<int64, int64>> Calls;
+		Dized::ParallelFor(Num, [&](int64 Start, int64 End)
+		{
+			EXPECT_TRUE(IsInGameThread());
+			Calls.Add({Start, End});
+		});
+		ASSERT_EQ(Calls.Num(), 1);
+		EXPECT_EQ(Calls[0], (std::pair<int64, int64>(0, Num)));
+	}
+	GVoxelNoAsync.store(false);
+}
+
+TEST_P(VoxelParallelForTest, ChunksAreEvenAndContiguous)
+{
+	// Ten items over at most 10 chunks: every chunk but the last has the same size.
+	std::mutex Mutex;
+	TArray<std::pair<int64, int64>> Calls;
+	Dized::ParallelFor(10, [&](int64 Start, int64 End)
+	{
+		std::lock_guard Lock(Mutex);
+		Calls.Add({Start, End});
+	});
+	Calls.Sort([](const std::pair<int64, int64>& A, const std::pair<int64, int64>& B) { return A.first < B.first; });
+	const int64 ChunkSize = Calls[0].second - Calls[0].first;
+	for (int32 Index = 0; Index < Calls.Num(); ++Index)
+	{
+		EXPECT_EQ(Calls[Index].first, Index * ChunkSize);
+		EXPECT_EQ(Calls[Index].second, FMath::Min<int64>((Index + 1) * ChunkSize, 10));
+	}
+	EXPECT_EQ(Calls.Last().second, 10);
+}
+
+TEST_P(VoxelParallelForTest, BoxLoopsVisitEveryPointOnce)
+{
+	std::mutex Mutex;
+	TArray<FIntVector> Points;
+	Voxel::Private::ParallelForPoints(FIntVector(-1, 0, 2), FIntVector(1, 3, 4), [&](const FIntVector& Point)
+	{
+		std::lock_guard Lock(Mutex);
+		Points.Add(Point);
+	});
+	EXPECT_EQ(Points.Num(), 2 * 3 * 2);
+	for (int32 Z = 2; Z < 4; ++Z)
+	{
+		for (int32 Y = 0; Y < 3; ++Y)
+		{
+			for (int32 X = -1; X < 1; ++X)
+			{
+				EXPECT_TRUE(Points.Contains(FIntVector(X, Y, Z)));
+			}
+		}
+	}
+
+	int32 NumCalls = 0;
+	Voxel::Private::ParallelForPoints(FIntVector(0, 0, 0), FIntVector(3, 0, 3), [&](const FIntVector&) { ++NumCalls; });
+	Voxel::Private::ParallelForPoints(FIntPoint(2, 2), FIntPoint(2, 5), [&](const FIntPoint&) { ++NumCalls; });
+	EXPECT_EQ(NumCalls, 0);
+
+	// With "voxel.NoAsync" the points run inline, Z outermost then Y then X.
+	GVoxelNoAsync.store(true);
+	TArray<FIntPoint> Points2D;
+	Voxel::Private::ParallelForPoints(FIntPoint(0, 0), FIntPoint(2, 2), [&](const FIntPoint& Point) { Points2D.Add(Point); });
+	EXPECT_EQ(Points2D, (TArray<FIntPoint>{FIntPoint(0, 0), FIntPoint(1, 0), FIntPoint(0, 1), FIntPoint(1, 1)}));
+	GVoxelNoAsync.store(false);
+}
+
+TEST_P(VoxelParallelForTest, TaskGroupWaitsForTasksAddedFromManyThreads)
+{
+	FVoxelParallelTaskGroup Group;
+	Group.Wait();
+
+	std::atomic<int32> NumRun{0};
+	TArray<std::thread> Producers;
+	for (int32 ThreadIndex = 0; ThreadIndex < 4; ++ThreadIndex)
+	{
+		Producers.Emplace([&]
+		{
+			for (int32 Index = 0; Index < 100; ++Index)
+			{
+				Group.AddTask([&] { NumRun.fetch_add(1); });
+			}
+		});
+	}
+	for (std::thread& Producer : Producers)
+	{
+		Producer.join();
+	}
+	Group.Wait();
+	EXPECT_EQ(NumRun.load(), 400);
+}

@@ -1,0 +1,176 @@
+#include "Async/Fundamental/Scheduler.h"
+#include "Containers/StringConv.h"
+#include "HAL/IConsoleManager.h"
+#include "Interfaces/IPluginManager.h"
+#include "Misc/OutputDevice.h"
+#include "ShaderCore.h"
+#include "VoxelMinimal/VoxelConsoleVariableHelper.h"
+#include "VoxelMinimal/VoxelCoreGlobals.h"
+#include "VoxelMinimal/VoxelCoreUtilities.h"
+#include "VoxelMinimal/VoxelStartupFunctions.h"
+#include "VoxelMinimal/VoxelWorkerThreads.h"
+#include "VoxelStartupTestRecord.h"
+#include "VoxelTestUtilities.h"
+
+#include <gtest/gtest.h>
+
+TEST(VoxelStartupTest, PhaseZeroRanOnceByPriorityOtherPhasesNever)
+{
+	const TArray<FString>& Record = GetVoxelStartupTestRecord();
+	EXPECT_EQ(Record, (TArray<FString>{TEXT("Priority999"), TEXT("Priority0")}));
+	EXPECT_EQ(FVoxelStartupFunctions::GetNumPending(0), 0);
+	EXPECT_EQ(FVoxelStartupFunctions::GetNumPending(1), 1);
+	EXPECT_EQ(FVoxelStartupFunctions::GetNumPending(2), 1);
+	EXPECT_EQ(FVoxelStartupFunctions::GetNumPending(7), 1);
+
+	// A late registration is kept and never runs, even when the phase is reported again.
+	bool bLateRan = false;
+	FVoxelStartupFunctions::Add(0, 999, [&] { bLateRan = true; });
+	IPluginManager::Get().OnLoadingPhaseComplete().Broadcast(ELoadingPhase::PostDefault, true);
+	EXPECT_FALSE(bLateRan);
+	EXPECT_EQ(FVoxelStartupFunctions::GetNumPending(0), 1);
+	EXPECT_EQ(Record.Num(), 2);
+}
+
+TEST(VoxelStartupTest, ModuleStartupMapsTheShaderDirectory)
+{
+	const FString* Mapped = AllShaderSourceDirectoryMappings().Find(TEXT("/Plugin/Dized"));
+	ASSERT_TRUE(Mapped);
+	EXPECT_TRUE(Mapped->EndsWith(TEXT("Shaders")));
+	ASSERT_TRUE(FVoxelUtilities::GetPlugin());
+	EXPECT_EQ(FVoxelUtilities::GetPlugin()->GetName(), TEXT("Dized"));
+}
+
+TEST(VoxelStartupTest, ConsoleVariablesAreBoundToTheFlags)
+{
+	IConsoleVariable* NoAsync = IConsoleManager::Get().FindConsoleVariable(TEXT("voxel.NoAsync"));
+	ASSERT_TRUE(NoAsync);
+	EXPECT_EQ(FString(NoAsync->GetHelp()), FString(TEXT("If true, will run all voxel tasks on the game thread. Useful when debugging.")));
+	NoAsync->Set(TEXT("1"));
+	EXPECT_TRUE(IsVoxelNoAsync());
+	NoAsync->Set(TEXT("0"));
+	EXPECT_FALSE(IsVoxelNoAsync());
+
+	for (const TCHAR* Name : {TEXT("voxel.TrackAllPromisesCallstacks"), TEXT("voxel.FreezeDebugDraws"), TEXT("voxel.SetNumWorkerThreads"), TEXT("voxel.RefreshAll")})
+	{
+		EXPECT_TRUE(IConsoleManager::Get().FindConsoleObject(Name)) << TCHAR_TO_UTF8(Name);
+	}
+
+	int32 NumRefreshes = 0;
+	const FDelegateHandle Handle = GVoxelOnRefreshAll.AddLambda([&] { ++NumRefreshes; });
+	EXPECT_TRUE(IConsoleManager::Get().ProcessUserConsoleInput(TEXT("voxel.RefreshAll"), *GLog, nullptr));
+	EXPECT_EQ(NumRefreshes, 1);
+	GVoxelOnRefreshAll.Remove(Handle);
+}
+
+TEST(VoxelStartupTest, ConsoleVariableHelperRunsOnChangeAndOnTick)
+{
+	// The entries live for the process, so they count into statics.
+	static int32 NumChanged = 0;
+	static int32 NumTicks = 0;
+	FVoxelConsoleVariableHelper::Register([] { ++NumChanged; }, [] { ++NumTicks; });
+	IConsoleManager::Get().FindConsoleVariable(TEXT("voxel.FreezeDebugDraws"))->Set(TEXT("1"));
+	IConsoleManager::Get().CallAllConsoleVariableSinks();
+	EXPECT_EQ(NumChanged, 1);
+	EXPECT_TRUE(GVoxelFreezeDebugDraws.load());
+	IConsoleManager::Get().FindConsoleVariable(TEXT("voxel.FreezeDebugDraws"))->Set(TEXT("0"));
+	const int32 TicksBefore = NumTicks;
+	FTestGameThread::Frame();
+	EXPECT_EQ(NumTicks, TicksBefore + 1);
+}
+
+TEST(VoxelStartupTest, WorkerCountArguments)
+{
+	struct FCase
+	{
+		const TCHAR* Text;
+		bool bValid;
+		int32 Value;
+	};
+	for (const FCase& Case : {FCase{TEXT("8"), true, 8}, FCase{TEXT("+3"), true, 3}, FCase{TEXT("-2"), true, -2}, FCase{TEXT("007"), true, 7},
+			 FCase{TEXT("abc"), false, 0}, FCase{TEXT("-"), false, 0}, FCase{TEXT("+"), false, 0}, FCase{TEXT(""), false, 0},
+			 FCase{TEXT("4x"), false, 0}, FCase{TEXT(" 4"), false, 0}, FCase{TEXT("1.5"), false, 0}})
+	{
+		int32 Value = 0;
+		EXPECT_EQ(FVoxelWorkerThreads::ParseWorkerCount(Case.Text, Value), Case.bValid) << TCHAR_TO_UTF8(Case.Text);
+		if (Case.bValid)
+		{
+			EXPECT_EQ(Value, Case.Value) << TCHAR_TO_UTF8(Case.Text);
+		}
+	}
+
+	struct FCountCase
+	{
+		int32 Num;
+		int32 Background;
+		int32 Foreground;
+	};
+	for (const FCountCase& Case : {FCountCase{8, 6, 2}, FCountCase{3, 1, 2}, FCountCase{2, 1, 1}, FCountCase{1, 1, 1}, FCountCase{0, 1, 1}, FCountCase{-4, 1, 1}})
+	{
+		int32 Background = 0;
+		int32 Foreground = 0;
+		FVoxelWorkerThreads::GetWorkerCounts(Case.Num, Background, Foreground);
+		EXPECT_EQ(Background, Case.Background) << Case.Num;
+		EXPECT_EQ(Foreground, Case.Foreground) << Case.Num;
+	}
+}
+
+TEST(VoxelStartupTest, SetNumWorkerThreadsRestartsTheSchedulerOnlyForOneValidArgument)
+{
+	LowLevelTasks::FScheduler& Scheduler = LowLevelTasks::FScheduler::Get();
+	const uint32 SavedForeground = Scheduler.GetNumForegroundWorkers();
+	const uint32 SavedBackground = Scheduler.GetNumBackgroundWorkers();
+
+	auto Run = [](const TCHAR* Command)
+	{
+		IConsoleManager::Get().ProcessUserConsoleInput(Command, *GLog, nullptr);
+	};
+
+	Run(TEXT("voxel.SetNumWorkerThreads 8"));
+	EXPECT_EQ(Scheduler.GetNumBackgroundWorkers(), 6u);
+	EXPECT_EQ(Scheduler.GetNumForegroundWorkers(), 2u);
+	EXPECT_EQ(Scheduler.GetForegroundPriority(), TPri_SlightlyBelowNormal);
+	EXPECT_EQ(Scheduler.GetBackgroundPriority(), TPri_BelowNormal);
+
+	for (const TCHAR* Ignored : {TEXT("voxel.SetNumWorkerThreads abc"), TEXT("voxel.SetNumWorkerThreads -"), TEXT("voxel.SetNumWorkerThreads"),
+			 TEXT("voxel.SetNumWorkerThreads 3 4")})
+	{
+		Run(Ignored);
+		EXPECT_EQ(Scheduler.GetNumBackgroundWorkers(), 6u) << TCHAR_TO_UTF8(Ignored);
+		EXPECT_EQ(Scheduler.GetNumForegroundWorkers(), 2u) << TCHAR_TO_UTF8(Ignored);
+	}
+
+	Run(TEXT("voxel.SetNumWorkerThreads 1"));
+	EXPECT_EQ(Scheduler.GetNumBackgroundWorkers(), 1u);
+	EXPECT_EQ(Scheduler.GetNumForegroundWorkers(), 1u);
+
+	// Work still runs after the restarts.
+	const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("AfterRestart")));
+	std::atomic<int32> NumRun{0};
+	for (int32 Index = 0; Index < 10; ++Index)
+	{
+		Context->Dispatch(EVoxelTaskThread::Background, [&] { NumRun.fetch_add(1); });
+	}
+	Context->FlushAllTasks();
+	EXPECT_EQ(NumRun.load(), 10);
+
+	Scheduler.RestartWorkers(SavedForeground, SavedBackground);
+}
+
+TEST(VoxelStartupTest, StackFramesAndTheirText)
+{
+	const TArray<void*> All = FVoxelUtilities::GetStackFrames(0);
+	const TArray<void*> Skipped = FVoxelUtilities::GetStackFrames(2);
+	ASSERT_GT(All.Num(), 3);
+	EXPECT_LE(All.Num(), 128);
+	EXPECT_EQ(Skipped.Num(), All.Num() - 2);
+	EXPECT_TRUE(FVoxelUtilities::GetStackFrames(1000).IsEmpty());
+
+	const TArray<FString> Lines = FVoxelUtilities::GetStackTraceText(Skipped);
+	ASSERT_FALSE(Lines.IsEmpty());
+	EXPECT_TRUE(Lines[0].Contains(TEXT(": ")));
+	void* Frames[] = {nullptr, reinterpret_cast<void*>(16)};
+	const TArray<FString> Unresolved = FVoxelUtilities::GetStackTraceText(Frames);
+	ASSERT_EQ(Unresolved.Num(), 1);
+	EXPECT_TRUE(Unresolved[0].EndsWith(TEXT(": [failed to resolve]")));
+}

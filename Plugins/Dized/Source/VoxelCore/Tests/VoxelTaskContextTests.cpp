@@ -1,0 +1,325 @@
+#include "VoxelMinimal/VoxelFuture.h"
+#include "VoxelMinimal/VoxelTaskContext.h"
+#include "VoxelRenderCommands.h"
+#include "VoxelTaskContextRegistry.h"
+#include "VoxelTestUtilities.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+
+class VoxelTaskContextTest : public FVoxelWorkersTest
+{
+protected:
+	static bool IsSlotFree(int32 Index)
+	{
+		FVoxelTaskContextRegistry& Registry = FVoxelTaskContextRegistry::Get();
+		FVoxelScopeReadLock Lock(Registry.Lock);
+		return Registry.GetContextLocked(Index) == nullptr;
+	}
+};
+VOXEL_INSTANTIATE_WORKER_SETUPS(VoxelTaskContextTest);
+
+TEST_P(VoxelTaskContextTest, CapQueuesTheRestAndTheDrainStartsTheWholePage)
+{
+	const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("Cap")), 2);
+	FVoxelTestGate FirstGate;
+	FVoxelTestGate OthersGate;
+	std::atomic<int32> NumStarted{0};
+	std::atomic<int32> MaxRunning{0};
+	std::atomic<int32> NumRunning{0};
+	std::atomic<int32> NumFinished{0};
+
+	for (int32 Index = 0; Index < 5; ++Index)
+	{
+		Context->Dispatch(EVoxelTaskThread::Background, [&, Index]
+		{
+			const int32 Running = NumRunning.fetch_add(1) + 1;
+			int32 Max = MaxRunning.load();
+			while (Running > Max && !MaxRunning.compare_exchange_weak(Max, Running))
+			{
+			}
+			NumStarted.fetch_add(1);
+			(Index == 0 ? FirstGate : OthersGate).Wait();
+			NumRunning.fetch_sub(1);
+			NumFinished.fetch_add(1);
+		});
+	}
+
+	EXPECT_EQ(Context->GetNumPendingTasks(), 5);
+	EXPECT_EQ(Context->GetNumRunningBackgroundTasks(), 2);
+	EXPECT_EQ(Context->GetNumQueuedBackgroundTasks(), 3);
+
+	if (GetParam().NumBackground >= 4)
+	{
+		// Only with enough workers can the 3 queued tasks run beside the one still blocked.
+		FirstGate.Open();
+		ASSERT_TRUE(VoxelPumpUntil([&] { return NumStarted.load() == 5; }));
+		EXPECT_EQ(Context->GetNumQueuedBackgroundTasks(), 0);
+		EXPECT_EQ(MaxRunning.load(), 4);
+		OthersGate.Open();
+	}
+	else
+	{
+		FirstGate.Open();
+		OthersGate.Open();
+	}
+
+	ASSERT_TRUE(VoxelPumpUntil([&] { return NumFinished.load() == 5 && Context->GetNumPendingTasks() == 0; }));
+	EXPECT_EQ(Context->GetNumRunningBackgroundTasks(), 0);
+}
+
+TEST_P(VoxelTaskContextTest, CancelDropsQueuedWorkAndFixesTheCounters)
+{
+	const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("Cancel")), 1);
+	std::atomic<int32> NumRun{0};
+	FVoxelTestGate Gate;
+
+	for (int32 Index = 0; Index < 3; ++Index)
+	{
+		Context->Dispatch(EVoxelTaskThread::GameThread, [&] { NumRun.fetch_add(1); });
+	}
+	std::atomic<bool> bStarted{false};
+	Context->Dispatch(EVoxelTaskThread::Background, [&] { bStarted.store(true); Gate.Wait(); NumRun.fetch_add(100); });
+	Context->Dispatch(EVoxelTaskThread::Background, [&] { NumRun.fetch_add(1000); });
+	Context->Dispatch(EVoxelTaskThread::Background, [&] { NumRun.fetch_add(1000); });
+	EXPECT_EQ(Context->GetNumPendingTasks(), 6);
+	EXPECT_EQ(Context->GetNumQueuedBackgroundTasks(), 2);
+	ASSERT_TRUE(VoxelWaitUntil([&] { return bStarted.load(); }));
+
+	Context->CancelTasks();
+	// 3 game-thread and 2 queued background functions dropped; the running one is not interrupted.
+	EXPECT_EQ(Context->GetNumPendingTasks(), 1);
+	EXPECT_FALSE(Context->GetWeakRef().Pin());
+
+	Context->Dispatch(EVoxelTaskThread::Background, [&] { NumRun.fetch_add(10000); });
+	EXPECT_EQ(Context->GetNumPendingTasks(), 1);
+
+	Gate.Open();
+	Context->FlushAllTasks();
+	EXPECT_EQ(Context->GetNumPendingTasks(), 0);
+	FVoxelTaskContext::FlushGameThreadTasks();
+	EXPECT_EQ(NumRun.load(), 100);
+}
+
+TEST_P(VoxelTaskContextTest, WeakReferenceFailsAfterDestructionEvenWhenTheSlotIsReused)
+{
+	FVoxelTaskContextWeakRef OldRef;
+	{
+		TSharedPtr<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("Old")));
+		OldRef = Context->GetWeakRef();
+		EXPECT_TRUE(OldRef.Pin());
+	}
+	// Released contexts are cancelled at once and unregistered by a worker once idle.
+	EXPECT_FALSE(OldRef.Pin());
+	ASSERT_TRUE(VoxelPumpUntil([&] { return IsSlotFree(OldRef.Index); }));
+
+	TArray<TSharedRef<FVoxelTaskContext>> NewContexts;
+	bool bReused = false;
+	for (int32 Index = 0; Index < 64 && !bReused; ++Index)
+	{
+		NewContexts.Add(FVoxelTaskContext::Create(FName(TEXT("New"))));
+		if (NewContexts.Last()->GetWeakRef().Index == OldRef.Index)
+		{
+			bReused = true;
+			EXPECT_NE(NewContexts.Last()->GetWeakRef().Serial, OldRef.Serial);
+		}
+	}
+	EXPECT_TRUE(bReused);
+	EXPECT_FALSE(OldRef.Pin());
+}
+
+TEST_P(VoxelTaskContextTest, ContextWithAQueuedRenderCommandIsDeletedOnlyAfterIt)
+{
+	FVoxelRenderCommands::SetHoldCommands(true);
+
+	bool bCommandRan = false;
+	FVoxelTaskContextWeakRef WeakRef;
+	{
+		TSharedPtr<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("Render")));
+		WeakRef = Context->GetWeakRef();
+		Context->Dispatch(EVoxelTaskThread::RenderThread, [&] { bCommandRan = true; });
+		EXPECT_EQ(Context->GetNumPendingRenderCommands(), 1);
+	}
+
+	// The render command and then the deletion wait in the render queue.
+	EXPECT_EQ(FVoxelRenderCommands::GetNumHeldCommands(), 2);
+	FPlatformProcess::Sleep(0.01f);
+	EXPECT_FALSE(bCommandRan);
+
+	FVoxelRenderCommands::SetHoldCommands(false);
+	// The context was cancelled when released, so its command ran but skipped its function.
+	EXPECT_FALSE(bCommandRan);
+	ASSERT_TRUE(VoxelPumpUntil([&] { return IsSlotFree(WeakRef.Index); }));
+}
+
+TEST_P(VoxelTaskContextTest, RenderCommandRunsWithTheContextCurrent)
+{
+	const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("RenderRun")));
+	FVoxelTaskContext* SeenContext = nullptr;
+	Context->Dispatch(EVoxelTaskThread::RenderThread, [&] { SeenContext = FVoxelTaskContext::GetCurrent(); });
+	Context->FlushAllTasks();
+	EXPECT_EQ(SeenContext, &Context.Get());
+	EXPECT_EQ(Context->GetNumPendingRenderCommands(), 0);
+}
+
+TEST_P(VoxelTaskContextTest, ExecuteSynchronouslyRunsBackgroundDispatchesInline)
+{
+	TArray<int32> Order;
+	const FVoxelFuture Future = FVoxelTaskContext::ExecuteSynchronously([&]
+	{
+		Order.Add(1);
+		Dized::AsyncTask(EVoxelTaskThread::Background, [&]
+		{
+			EXPECT_EQ(FVoxelTaskContext::GetCurrent(), GVoxelSynchronousTaskContext);
+			Order.Add(2);
+		});
+		Order.Add(3);
+		FVoxelPromise Promise;
+		Dized::AsyncTask(EVoxelTaskThread::GameThread, [Promise]
+		{
+			Promise.Set();
+		});
+		return Promise.GetFuture();
+	});
+	EXPECT_TRUE(Future.IsComplete());
+	EXPECT_EQ(Order, (TArray<int32>{1, 2, 3}));
+	EXPECT_EQ(FVoxelTaskContext::GetCurrent(), nullptr);
+}
+
+TEST_P(VoxelTaskContextTest, GameThreadQueueRunsInOrderWithTheContextCurrent)
+{
+	const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("GameThread")));
+	TArray<int32> Order;
+	std::mutex OrderMutex;
+
+	// Dispatched from a worker, drained on the game thread.
+	std::thread Producer([&]
+	{
+		for (int32 Index = 0; Index < 2000; ++Index)
+		{
+			Context->Dispatch(EVoxelTaskThread::GameThread, [&, Index]
+			{
+				EXPECT_TRUE(IsInGameThread());
+				EXPECT_EQ(FVoxelTaskContext::GetCurrent(), &Context.Get());
+				std::lock_guard Lock(OrderMutex);
+				Order.Add(Index);
+			});
+		}
+	});
+	Producer.join();
+	EXPECT_EQ(Context->GetNumPendingTasks(), 2000);
+
+	// Work queued while a pass runs waits for the next pass.
+	Context->Dispatch(EVoxelTaskThread::GameThread, [&]
+	{
+		Context->Dispatch(EVoxelTaskThread::GameThread, [&] { Order.Add(-1); });
+	});
+	bool bAnyProcessed = false;
+	Context->ProcessGameThreadTasks(bAnyProcessed);
+	EXPECT_TRUE(bAnyProcessed);
+	ASSERT_EQ(Order.Num(), 2000);
+	for (int32 Index = 0; Index < 2000; ++Index)
+	{
+		ASSERT_EQ(Order[Index], Index);
+	}
+	EXPECT_EQ(Context->GetNumPendingTasks(), 1);
+	Context->FlushAllTasks();
+	EXPECT_EQ(Order.Last(), -1);
+	EXPECT_EQ(Context->GetNumPendingTasks(), 0);
+}
+
+TEST_P(VoxelTaskContextTest, NoAsyncRunsBackgroundWorkOnTheGameThread)
+{
+	GVoxelNoAsync.store(true);
+	const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("NoAsync")), 2);
+	std::atomic<int32> NumOnGameThread{0};
+	for (int32 Index = 0; Index < 5; ++Index)
+	{
+		Context->Dispatch(EVoxelTaskThread::Background, [&]
+		{
+			if (IsInGameThread())
+			{
+				NumOnGameThread.fetch_add(1);
+			}
+		});
+	}
+	// Still counted against the cap.
+	EXPECT_EQ(Context->GetNumRunningBackgroundTasks(), 2);
+	ASSERT_TRUE(VoxelPumpUntil([&] { return Context->GetNumPendingTasks() == 0; }));
+	EXPECT_EQ(NumOnGameThread.load(), 5);
+	GVoxelNoAsync.store(false);
+}
+
+TEST_P(VoxelTaskContextTest, InlineDispatchRestoresThePreviousContext)
+{
+	const TSharedRef<FVoxelTaskContext> Outer = FVoxelTaskContext::Create(FName(TEXT("Outer")));
+	const TSharedRef<FVoxelTaskContext> Inner = FVoxelTaskContext::Create(FName(TEXT("Inner")));
+	Outer->Dispatch(EVoxelTaskThread::Inline, [&]
+	{
+		EXPECT_EQ(&FVoxelTaskContext::Get(), &Outer.Get());
+		Inner->Dispatch(EVoxelTaskThread::Inline, [&]
+		{
+			EXPECT_EQ(&FVoxelTaskContext::Get(), &Inner.Get());
+			EXPECT_FALSE(FVoxelTaskContext::ShouldCancel());
+			Inner->CancelTasks();
+			EXPECT_TRUE(FVoxelTaskContext::ShouldCancel());
+			EXPECT_TRUE(FVoxelTaskContext::GetCurrentCancelFlag()->load());
+		});
+		EXPECT_EQ(&FVoxelTaskContext::Get(), &Outer.Get());
+	});
+	EXPECT_EQ(&FVoxelTaskContext::Get(), GVoxelGlobalTaskContext);
+	EXPECT_EQ(Outer->GetNumPendingTasks(), 0);
+}
+
+TEST_P(VoxelTaskContextTest, ManyDispatchesFromManyThreadsAllRunOnce)
+{
+	const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("Many")), 8);
+	constexpr int32 NumThreads = 4;
+	constexpr int32 NumPerThread = 2000;
+	std::atomic<int32> NumRun{0};
+	TArray<std::thread> Threads;
+	for (int32 ThreadIndex = 0; ThreadIndex < NumThreads; ++ThreadIndex)
+	{
+		Threads.Emplace([&]
+		{
+			for (int32 Index = 0; Index < NumPerThread; ++Index)
+			{
+				Context->Dispatch(EVoxelTaskThread::Background, [&] { NumRun.fetch_add(1); });
+			}
+		});
+	}
+	for (std::thread& Thread : Threads)
+	{
+		Thread.join();
+	}
+	Context->FlushAllTasks();
+	EXPECT_EQ(NumRun.load(), NumThreads * NumPerThread);
+	EXPECT_EQ(Context->GetNumPendingTasks(), 0);
+	EXPECT_EQ(Context->GetNumQueuedBackgroundTasks(), 0);
+}
+
+TEST_P(VoxelTaskContextTest, TaskWrapperAndTotalTimeWrapEveryDispatch)
+{
+	const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("Wrapped")));
+	static std::atomic<int32> NumWrapped;
+	NumWrapped.store(0);
+	Context->TaskWrapper = [](void* Argument, FVoxelTaskFunction&& Function) -> FVoxelTaskFunction
+	{
+		EXPECT_EQ(Argument, reinterpret_cast<void*>(42));
+		return [Inner = MoveTemp(Function)]
+		{
+			NumWrapped.fetch_add(1);
+			Inner();
+		};
+	};
+	Context->TaskWrapperArgument = reinterpret_cast<void*>(42);
+	Context->bComputeTotalTime = true;
+
+	Context->Dispatch(EVoxelTaskThread::Background, [] { FPlatformProcess::Sleep(0.002f); });
+	Context->Dispatch(EVoxelTaskThread::Inline, [] {});
+	Context->FlushAllTasks();
+	EXPECT_EQ(NumWrapped.load(), 2);
+	EXPECT_GE(Context->TotalTime.load(), 0.0015);
+}

@@ -1,0 +1,92 @@
+#include "Interfaces/IPluginManager.h"
+#include "Misc/DelayedAutoRegister.h"
+#include "Modules/ModuleManager.h"
+#include "ShaderCore.h"
+#include "VoxelMinimal/VoxelCoreGlobals.h"
+#include "VoxelMinimal/VoxelStartupFunctions.h"
+#include "VoxelMinimal/VoxelTaskContext.h"
+#include "VoxelMinimal/VoxelTicker.h"
+#include "VoxelStartupTestRecord.h"
+
+#include <gtest/gtest.h>
+
+// Registered at static initialisation, in the order 0 then 999, to show that priority decides.
+VOXEL_RUN_ON_STARTUP_GAME(TestStartupPriority0)
+{
+	GetVoxelStartupTestRecord().Add(TEXT("Priority0"));
+}
+
+VOXEL_RUN_ON_STARTUP_GAME_FIRST(TestStartupPriority999)
+{
+	// The module's own first registration (the ticker manager) has the same priority; either may
+	// come first, but both come before every priority-0 one.
+	GetVoxelStartupTestRecord().Add(TEXT("Priority999"));
+}
+
+namespace
+{
+	FVoxelStartupFunctionRegistrant GPhase1Registrant = []
+	{
+		FVoxelStartupFunctions::Add(1, 999, []
+		{
+			GetVoxelStartupTestRecord().Add(TEXT("Phase1"));
+		});
+		FVoxelStartupFunctions::Add(2, 0, []
+		{
+			GetVoxelStartupTestRecord().Add(TEXT("Phase2"));
+		});
+		return FVoxelStartupFunctionRegistrant(0, [] {});
+	}();
+
+	// Brings the voxel foundation up as the engine would: the module starts, the registration
+	// phases run up to the one the start-up registry subscribes in, then the post-default loading
+	// phase completes. The tear-down unloads the module and checks the order of its shut-down.
+	class FVoxelCoreTestEnvironment : public testing::Environment
+	{
+	public:
+		void SetUp() override
+		{
+			ASSERT_TRUE(FModuleManager::Get().LoadModule(FName(TEXT("VoxelCore"))));
+			for (int32 Phase = 0; Phase <= int32(EDelayedRegisterRunPhase::DeviceProfileManagerReady); ++Phase)
+			{
+				if (!FDelayedAutoRegisterHelper::HasPhaseRun(EDelayedRegisterRunPhase(Phase)))
+				{
+					FDelayedAutoRegisterHelper::RunCallbacks(EDelayedRegisterRunPhase(Phase));
+				}
+			}
+			ASSERT_FALSE(FVoxelStartupFunctions::HasPhase0Run());
+			IPluginManager::Get().OnLoadingPhaseComplete().Broadcast(ELoadingPhase::Default, true);
+			ASSERT_FALSE(FVoxelStartupFunctions::HasPhase0Run());
+			IPluginManager::Get().OnLoadingPhaseComplete().Broadcast(ELoadingPhase::PostDefault, true);
+			ASSERT_TRUE(FVoxelStartupFunctions::HasPhase0Run());
+			ASSERT_TRUE(GVoxelGlobalTaskContext);
+		}
+
+		void TearDown() override
+		{
+			bool bSawPreUnload = false;
+			GVoxelOnPreUnload.AddLambda([&]
+			{
+				bSawPreUnload = true;
+				// Tasks are cancelled and flushed first; contexts and tickers still exist.
+				EXPECT_TRUE(GVoxelGlobalTaskContext && GVoxelGlobalTaskContext->IsCancelled());
+				EXPECT_EQ(GVoxelGlobalTaskContext->GetNumPendingTasks(), 0);
+				EXPECT_TRUE(GVoxelSynchronousTaskContext);
+				EXPECT_TRUE(FVoxelTickerManagerLifetime::Exists());
+			});
+			EXPECT_TRUE(FModuleManager::Get().UnloadModule(FName(TEXT("VoxelCore")), true));
+			EXPECT_TRUE(bSawPreUnload);
+			EXPECT_FALSE(GVoxelGlobalTaskContext);
+			EXPECT_FALSE(GVoxelSynchronousTaskContext);
+			EXPECT_FALSE(FVoxelTickerManagerLifetime::Exists());
+		}
+	};
+
+	[[maybe_unused]] testing::Environment* const GVoxelCoreTestEnvironment = testing::AddGlobalTestEnvironment(new FVoxelCoreTestEnvironment());
+}
+
+TArray<FString>& GetVoxelStartupTestRecord()
+{
+	static TArray<FString> Record;
+	return Record;
+}
