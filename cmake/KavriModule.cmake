@@ -35,25 +35,53 @@ endfunction()
 # and writes <Stem>.generated.h (under <gen>/Inc, included by the header) and <Stem>.gen.cpp
 # per header, plus <Module>.init.gen.cpp. It rewrites a file only when its text changes, so
 # with restat an edit that leaves the markup alone recompiles nothing extra.
+#
+# Only the <Stem>.gen.cpp of headers that look marked up when configuring are compiled (most
+# headers of the core have no markup, and their units would be empty). A header that gains
+# markup later is compiled inside <Module>.init.gen.cpp and listed in <gen>/Pending.txt, which
+# makes the next build configure again and give it a unit of its own; one that loses its markup
+# keeps compiling an empty unit until then.
 # kavri_reflect_module(<Name> <headers> <out-sources-var> <out-include-dir-var>)
 function(kavri_reflect_module NAME HEADERS OUT_SRCS OUT_INC)
   set(gen_dir ${CMAKE_BINARY_DIR}/Generated/${NAME})
   set(outputs ${gen_dir}/${NAME}.init.gen.cpp)
   set(sources ${gen_dir}/${NAME}.init.gen.cpp)
+  set(compiled)
   foreach(header ${HEADERS})
     get_filename_component(stem ${header} NAME_WLE)
     list(APPEND outputs ${gen_dir}/Inc/${stem}.generated.h ${gen_dir}/${stem}.gen.cpp)
-    list(APPEND sources ${gen_dir}/Inc/${stem}.generated.h ${gen_dir}/${stem}.gen.cpp)
+    file(STRINGS ${header} markup REGEX "(UCLASS|USTRUCT|UENUM|UINTERFACE)[ \t]*\\(" LIMIT_COUNT 1)
+    if(markup)
+      list(APPEND sources ${gen_dir}/Inc/${stem}.generated.h ${gen_dir}/${stem}.gen.cpp)
+      list(APPEND compiled ${stem})
+    endif()
   endforeach()
   list(REMOVE_DUPLICATES outputs)
   list(REMOVE_DUPLICATES sources)
   list(JOIN HEADERS "\n" header_list)
   file(CONFIGURE OUTPUT ${gen_dir}/Headers.txt CONTENT "${header_list}\n" @ONLY)
+  list(JOIN compiled "\n" compiled_list)
+  file(CONFIGURE OUTPUT ${gen_dir}/Compiled.txt CONTENT "${compiled_list}\n" @ONLY)
+  # What is compiled on its own now is no longer pending.
+  set(pending_file ${gen_dir}/Pending.txt)
+  set(pending)
+  if(EXISTS ${pending_file})
+    file(STRINGS ${pending_file} pending)
+    if(compiled)
+      list(REMOVE_ITEM pending ${compiled})
+    endif()
+  endif()
+  list(JOIN pending "\n" pending_list)
+  if(pending_list)
+    string(APPEND pending_list "\n")
+  endif()
+  file(CONFIGURE OUTPUT ${pending_file} CONTENT "${pending_list}" @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${pending_file})
   add_custom_command(
     OUTPUT ${gen_dir}/Reflection.stamp ${outputs}
     COMMAND KavriHeaderTool --module ${NAME} --output ${gen_dir} --stamp ${gen_dir}/Reflection.stamp
-      --headers-file ${gen_dir}/Headers.txt
-    DEPENDS KavriHeaderTool ${HEADERS} ${gen_dir}/Headers.txt
+      --headers-file ${gen_dir}/Headers.txt --compiled-file ${gen_dir}/Compiled.txt --pending-file ${pending_file}
+    DEPENDS KavriHeaderTool ${HEADERS} ${gen_dir}/Headers.txt ${gen_dir}/Compiled.txt
     COMMENT "Reflecting ${NAME}"
     VERBATIM)
   set(${OUT_SRCS} ${sources} PARENT_SCOPE)

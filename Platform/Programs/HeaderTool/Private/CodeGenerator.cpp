@@ -590,12 +590,20 @@ std::string GenerateSource(const FModuleInfo& Module, const FHeaderDecl& Header)
 	CollectClasses(Header, Classes);
 	for (const std::string& Class : Classes)
 	{
+		// Guarded: the module unit may hold several headers' registration, naming the same classes.
+		std::string Guard = "Z_REFLECTED_CLASS_" + Class;
+		for (size_t Colon = Guard.find("::"); Colon != std::string::npos; Colon = Guard.find("::"))
+		{
+			Guard.replace(Colon, 2, "_");
+		}
+		Out << "#ifndef " << Guard << "\n#define " << Guard << "\n";
 		if (Class.find("::") == std::string::npos)
 		{
 			Out << "class " << Class << ";\n";
 		}
 		Out << "UClass* Z_Construct_UClass_" << Class << "_NoRegister();\n";
 		Out << "namespace UECodeGen_Private { template<> struct TReflectedClass<" << Class << "> { static UClass* Get() { return Z_Construct_UClass_" << Class << "_NoRegister(); } }; }\n";
+		Out << "#endif\n";
 	}
 	if (!Classes.empty())
 	{
@@ -620,7 +628,7 @@ std::string GenerateSource(const FModuleInfo& Module, const FHeaderDecl& Header)
 	return Out.str();
 }
 
-std::string GenerateModuleSource(const FModuleInfo& Module, bool bHasMarkup)
+std::string GenerateModuleSource(const FModuleInfo& Module, bool bHasMarkup, const std::vector<std::string>& IncludedSources)
 {
 	std::ostringstream Out;
 	Out << "// Script package of module " << Module.ModuleName << ", written by the header tool. Do not edit.\n";
@@ -630,5 +638,13 @@ std::string GenerateModuleSource(const FModuleInfo& Module, bool bHasMarkup)
 	}
 	Out << "#include \"UObject/GeneratedCppIncludes.h\"\n\n";
 	Out << "static UECodeGen_Private::FCompiledInPackage Z_CompiledInPackage_" << Module.ModuleName << "(" << Literal(Module.PackageName) << ");\n";
+	if (!IncludedSources.empty())
+	{
+		Out << "\n// Headers that gained markup since the build was configured; configuring again gives each its own unit.\n";
+		for (const std::string& Source : IncludedSources)
+		{
+			Out << "#include \"" << Source << "\"\n";
+		}
+	}
 	return Out.str();
 }

@@ -3,6 +3,7 @@
 #include "ReflectionModel.h"
 
 #include <string>
+#include <vector>
 
 struct FModuleInfo
 {
@@ -15,7 +16,8 @@ struct FModuleInfo
 std::string GenerateHeader(const FModuleInfo& Module, const FHeaderDecl& Header);
 std::string GenerateSource(const FModuleInfo& Module, const FHeaderDecl& Header);
 // One source per module: the module's script package (empty for a module without markup,
-// which need not depend on the object model).
-std::string GenerateModuleSource(const FModuleInfo& Module, bool bHasMarkup);
+// which need not depend on the object model), and the registration sources of marked headers
+// the build does not compile on their own (IncludedSources, absolute paths).
+std::string GenerateModuleSource(const FModuleInfo& Module, bool bHasMarkup, const std::vector<std::string>& IncludedSources);
 // The identifier a header's generated macros are keyed by.
 std::string FileId(const FModuleInfo& Module, const FHeaderDecl& Header);

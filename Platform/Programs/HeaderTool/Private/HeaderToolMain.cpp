@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -117,9 +118,30 @@ namespace
 		return true;
 	}
 
+	bool ReadLines(const std::string& Path, std::vector<std::string>& OutLines)
+	{
+		std::string List;
+		if (!ReadFile(Path, List))
+		{
+			std::fprintf(stderr, "%s: error: cannot read the list\n", Path.c_str());
+			return false;
+		}
+		std::istringstream Stream(List);
+		std::string Line;
+		while (std::getline(Stream, Line))
+		{
+			if (!Line.empty())
+			{
+				OutLines.push_back(Line);
+			}
+		}
+		return true;
+	}
+
 	void PrintUsage()
 	{
-		std::fprintf(stderr, "usage: KavriHeaderTool --module <Name> --output <Dir> [--stamp <File>] [--headers-file <File>] <Header>...\n");
+		std::fprintf(stderr, "usage: KavriHeaderTool --module <Name> --output <Dir> [--stamp <File>] [--headers-file <File>]"
+			" [--compiled-file <File> --pending-file <File>] <Header>...\n");
 	}
 }
 
@@ -129,10 +151,31 @@ int main(int ArgC, char** ArgV)
 	std::string OutputDir;
 	std::string StampFile;
 	std::vector<std::string> Headers;
+	// The build compiles the registration of the headers in the compiled list on their own (it
+	// picks them when configuring, by a quick look for markup). The registration of a header that
+	// gained markup since goes into the module's unit, and the header is named in the pending
+	// list, which the build watches so that it configures again.
+	bool bHasCompiledList = false;
+	std::set<std::string> CompiledStems;
+	std::string PendingFile;
 	for (int Arg = 1; Arg < ArgC; ++Arg)
 	{
 		const std::string Text = ArgV[Arg];
-		if ((Text == "--module" || Text == "--output" || Text == "--stamp" || Text == "--headers-file") && Arg + 1 < ArgC)
+		if (Text == "--compiled-file" && Arg + 1 < ArgC)
+		{
+			std::vector<std::string> Stems;
+			if (!ReadLines(ArgV[++Arg], Stems))
+			{
+				return 1;
+			}
+			bHasCompiledList = true;
+			CompiledStems.insert(Stems.begin(), Stems.end());
+		}
+		else if (Text == "--pending-file" && Arg + 1 < ArgC)
+		{
+			PendingFile = ArgV[++Arg];
+		}
+		else if ((Text == "--module" || Text == "--output" || Text == "--stamp" || Text == "--headers-file") && Arg + 1 < ArgC)
 		{
 			const std::string Value = ArgV[++Arg];
 			if (Text == "--module")
@@ -147,23 +190,9 @@ int main(int ArgC, char** ArgV)
 			{
 				StampFile = Value;
 			}
-			else
+			else if (!ReadLines(Value, Headers))
 			{
-				std::string List;
-				if (!ReadFile(Value, List))
-				{
-					std::fprintf(stderr, "%s: error: cannot read the header list\n", Value.c_str());
-					return 1;
-				}
-				std::istringstream Stream(List);
-				std::string Line;
-				while (std::getline(Stream, Line))
-				{
-					if (!Line.empty())
-					{
-						Headers.push_back(Line);
-					}
-				}
+				return 1;
 			}
 		}
 		else if (!Text.empty() && Text[0] == '-')
@@ -186,6 +215,8 @@ int main(int ArgC, char** ArgV)
 	std::map<std::string, std::string> StemToPath;
 	bool bFailed = false;
 	bool bAnyMarkup = false;
+	std::vector<std::string> PendingSources;
+	std::string PendingStems;
 	for (const std::string& Path : Headers)
 	{
 		FHeaderDecl Header;
@@ -225,6 +256,11 @@ int main(int ArgC, char** ArgV)
 		}
 		bAnyMarkup = bAnyMarkup || Header.bHasMarkup;
 		const std::filesystem::path Out(OutputDir);
+		if (Header.bHasMarkup && bHasCompiledList && !CompiledStems.count(Header.Stem))
+		{
+			PendingSources.push_back(std::filesystem::absolute(Out / (Header.Stem + ".gen.cpp")).lexically_normal().string());
+			PendingStems += Header.Stem + "\n";
+		}
 		if (!WriteIfChanged(Out / "Inc" / (Header.Stem + ".generated.h"), GenerateHeader(Module, Header))
 			|| !WriteIfChanged(Out / (Header.Stem + ".gen.cpp"), GenerateSource(Module, Header)))
 		{
@@ -235,7 +271,11 @@ int main(int ArgC, char** ArgV)
 	{
 		return 1;
 	}
-	if (!WriteIfChanged(std::filesystem::path(OutputDir) / (Module.ModuleName + ".init.gen.cpp"), GenerateModuleSource(Module, bAnyMarkup)))
+	if (!WriteIfChanged(std::filesystem::path(OutputDir) / (Module.ModuleName + ".init.gen.cpp"), GenerateModuleSource(Module, bAnyMarkup, PendingSources)))
+	{
+		return 1;
+	}
+	if (!PendingFile.empty() && !WriteIfChanged(PendingFile, PendingStems))
 	{
 		return 1;
 	}

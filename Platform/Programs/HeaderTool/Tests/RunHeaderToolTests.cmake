@@ -32,6 +32,28 @@ if(NOT found EQUAL -1)
   message(FATAL_ERROR "an editor-only property was registered")
 endif()
 
+# A marked header the build does not compile on its own (markup added after configuring) goes
+# into the module unit and is reported as pending; once compiled on its own it leaves both.
+foreach(compiled "" "SampleTypes")
+  file(WRITE ${WORK_DIR}/Compiled.txt "${compiled}\n")
+  execute_process(COMMAND ${TOOL} --module Sample --output ${WORK_DIR}/Good
+      --compiled-file ${WORK_DIR}/Compiled.txt --pending-file ${WORK_DIR}/Pending.txt ${good_headers}
+    RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "good headers failed with a compiled list:\n${err}")
+  endif()
+  file(READ ${WORK_DIR}/Good/Sample.init.gen.cpp module_unit)
+  file(READ ${WORK_DIR}/Pending.txt pending)
+  string(FIND "${module_unit}" "#include \"${WORK_DIR}/Good/SampleTypes.gen.cpp\"" included)
+  if(compiled STREQUAL "")
+    if(included EQUAL -1 OR NOT pending STREQUAL "SampleTypes\n")
+      message(FATAL_ERROR "a header marked after configuring is not in the module unit or not pending:\n${module_unit}\npending: ${pending}")
+    endif()
+  elseif(NOT included EQUAL -1 OR NOT pending STREQUAL "")
+    message(FATAL_ERROR "a header compiled on its own is still in the module unit or pending:\n${module_unit}\npending: ${pending}")
+  endif()
+endforeach()
+
 file(STRINGS ${TESTS_DIR}/Bad/Expected.txt expectations)
 foreach(line ${expectations})
   string(REGEX MATCH "^([^:]+):([0-9]+): (.*)$" _ "${line}")

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <utility>
 #include <vector>
 
 namespace
@@ -178,6 +180,18 @@ TEST_F(FConsoleTest, ValuesConvertBetweenTypes)
 	EXPECT_TRUE(Float->GetBool());
 	String->Set(TEXT("3"));
 	EXPECT_EQ(String->GetInt(), 3);
+
+	// Floats beyond the integer range read as its ends, not as whatever the cast makes of them.
+	const std::pair<float, int32> FloatsAsInts[] = {
+		{1e20f, std::numeric_limits<int32>::max()},
+		{-1e20f, std::numeric_limits<int32>::min()},
+		{-2.75f, -2},
+	};
+	for (const auto& [Value, Expected] : FloatsAsInts)
+	{
+		Float->Set(Value);
+		EXPECT_EQ(Float->GetInt(), Expected) << Value;
+	}
 }
 
 TEST_F(FConsoleTest, OwnedVariablesOfEachType)

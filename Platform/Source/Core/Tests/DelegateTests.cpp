@@ -49,6 +49,20 @@ namespace
 		std::vector<int32> Received;
 	};
 
+	// Shares through its base's TSharedFromThis; bindings must still reach its own members.
+	class FDerivedReceiver : public FReceiver
+	{
+	public:
+		void RecordTwice(int32 Value)
+		{
+			Received.push_back(Value * 2);
+		}
+		int32 Scaled(int32 Value) const
+		{
+			return Value * Offset;
+		}
+	};
+
 	/** Stands in for an object of the object model: alive until flagged otherwise. */
 	struct FFakeObject
 	{
@@ -155,6 +169,31 @@ TEST(Delegate, SharedBindingsLapseWhenTheObjectDies)
 		EXPECT_FALSE(Delegate->ExecuteIfBound(8));
 	}
 	EXPECT_EQ(LambdaCalls, 2);
+}
+
+TEST(Delegate, SharedFromThisBindingsOfDerivedAndConstObjects)
+{
+	DECLARE_DELEGATE_RetVal_OneParam(int32, FScaleDelegate, int32);
+	FIntDelegate Derived;
+	FScaleDelegate FromConst;
+	FScaleDelegate ConstLambda;
+	{
+		const TSharedRef<FDerivedReceiver> Shared = MakeShared<FDerivedReceiver>();
+		const FDerivedReceiver* ConstObject = &*Shared;
+		Derived = FIntDelegate::CreateSP(&*Shared, &FDerivedReceiver::RecordTwice);
+		FromConst = FScaleDelegate::CreateSP(ConstObject, &FDerivedReceiver::Scaled);
+		ConstLambda = FScaleDelegate::CreateWeakLambda(ConstObject, [ConstObject](int32 Value) { return ConstObject->Offset + Value; });
+		// Binding takes no strong reference.
+		EXPECT_EQ(Shared.GetSharedReferenceCount(), 1);
+
+		EXPECT_TRUE(Derived.ExecuteIfBound(4));
+		EXPECT_EQ(Shared->Received, (std::vector<int32>{8}));
+		EXPECT_EQ(FromConst.Execute(3), 30);
+		EXPECT_EQ(ConstLambda.Execute(3), 13);
+	}
+	EXPECT_FALSE(Derived.IsBound());
+	EXPECT_FALSE(FromConst.IsBound());
+	EXPECT_FALSE(ConstLambda.IsBound());
 }
 
 TEST(Delegate, ObjectPolicyDrivesUObjectAndWeakLambdaBindings)

@@ -108,6 +108,8 @@ TEST_F(LoggingTests, FormattedLineOmitsVerbosityForLog)
 
 TEST_F(LoggingTests, EnsureReportsOncePerCallSiteAndReturnsCondition)
 {
+	// The sites below may have reported in an earlier run of this test in the same process.
+	UE::Assert::Private::ResetEnsureReports();
 	const int32 FailuresBefore = UE::Assert::Private::GetNumEnsureFailures();
 	EXPECT_TRUE(FailingEnsureSite(true));
 	EXPECT_FALSE(FailingEnsureSite(false));
@@ -134,6 +136,14 @@ TEST_F(LoggingTests, EnsureReportsOncePerCallSiteAndReturnsCondition)
 	EXPECT_NE(Capture.Lines[1].Message.find("Index == 99"), std::string::npos);
 	EXPECT_NE(Capture.Lines[2].Message.find("Index < 0"), std::string::npos);
 	EXPECT_NE(Capture.Lines[3].Message.find("Index < 0"), std::string::npos);
+
+	// Until a new round starts, a site that has reported stays quiet.
+	Capture.Lines.clear();
+	EXPECT_FALSE(FailingEnsureSite(false));
+	EXPECT_TRUE(Capture.Lines.empty());
+	UE::Assert::Private::ResetEnsureReports();
+	EXPECT_FALSE(FailingEnsureSite(false));
+	EXPECT_EQ(Capture.Lines.size(), 1u);
 }
 
 TEST_F(LoggingTests, VerifyEvaluatesAndSlowChecksDoNot)

@@ -187,8 +187,9 @@ TEST_F(FSchedulerTest, RetractionRunsAQueuedTaskOnTheCaller)
 	EXPECT_FALSE(Scheduler.TryRetractAndExecute(Task)) << "a completed task cannot be taken back";
 }
 
-// Worker counts change under load: producers keep launching while the pools restart with
-// (1, 1) and with (2, 6); every task runs exactly once.
+// Worker counts change under load: a producer keeps launching while the pools restart with
+// (1, 1) and with (2, 6), tasks complete between every two restarts, and every task runs
+// exactly once.
 TEST_F(FSchedulerTest, RestartWhileTasksKeepRunning)
 {
 	struct FCounts
@@ -199,43 +200,58 @@ TEST_F(FSchedulerTest, RestartWhileTasksKeepRunning)
 	const FCounts Restarts[] = {{1, 1}, {2, 6}, {1, 1}, {2, 6}};
 
 	FScheduler& Scheduler = FScheduler::Get();
-	constexpr int32 NumTasks = 4000;
+	constexpr int32 MaxInFlight = 256;
 	std::atomic<int32> NumRuns{0};
 	std::atomic<int32> NumLaunched{0};
-	std::unique_ptr<FTask[]> Tasks(new FTask[NumTasks]);
+	std::atomic<bool> bStopProducing{false};
+	std::vector<std::unique_ptr<FTask>> Tasks;
 
 	std::thread Producer([&] {
-		for (int32 Index = 0; Index < NumTasks; ++Index)
+		for (int32 Index = 0; !bStopProducing.load(); ++Index)
 		{
+			// Kept a little ahead of the workers, so that work is queued and running at every restart.
+			if (NumLaunched.load() - NumRuns.load() >= MaxInFlight)
+			{
+				std::this_thread::yield();
+				continue;
+			}
 			const ETaskPriority Priority = ETaskPriority(Index % int32(ETaskPriority::Count));
-			Tasks[Index].Init(TEXT("Stream"), Priority, [&] {
+			FTask& Task = *Tasks.emplace_back(std::make_unique<FTask>());
+			Task.Init(TEXT("Stream"), Priority, [&] {
 				FPlatformProcess::YieldCycles(2000);
 				++NumRuns;
 			});
-			TryLaunch(Tasks[Index]);
+			TryLaunch(Task);
 			++NumLaunched;
-			if (Index % 64 == 0)
-			{
-				std::this_thread::yield();
-			}
 		}
 	});
 
+	const auto WaitForProgress = [&NumRuns](int32 AtLeast) {
+		const double End = FPlatformTime::Seconds() + 10.0;
+		while (NumRuns.load() < AtLeast && FPlatformTime::Seconds() < End)
+		{
+			FPlatformProcess::Sleep(0.0005f);
+		}
+		return NumRuns.load() >= AtLeast;
+	};
+
 	for (const FCounts& Counts : Restarts)
 	{
-		FPlatformProcess::Sleep(0.005f);
+		EXPECT_TRUE(WaitForProgress(NumRuns.load() + 500)) << "tasks stopped running before the restart to (" << Counts.Foreground << ", " << Counts.Background << ")";
 		Scheduler.RestartWorkers(Counts.Foreground, Counts.Background);
 		EXPECT_EQ(Scheduler.GetNumForegroundWorkers(), Counts.Foreground);
 		EXPECT_EQ(Scheduler.GetNumBackgroundWorkers(), Counts.Background);
 		EXPECT_EQ(Scheduler.GetNumWorkers(), Counts.Foreground + Counts.Background);
 	}
+	EXPECT_TRUE(WaitForProgress(NumRuns.load() + 500)) << "tasks stopped running after the last restart";
+	bStopProducing = true;
 	Producer.join();
-	for (int32 Index = 0; Index < NumTasks; ++Index)
+	for (const std::unique_ptr<FTask>& Task : Tasks)
 	{
-		WaitForTask(Tasks[Index]);
+		WaitForTask(*Task);
 	}
-	EXPECT_EQ(NumLaunched.load(), NumTasks);
-	EXPECT_EQ(NumRuns.load(), NumTasks);
+	EXPECT_EQ(NumLaunched.load(), int32(Tasks.size()));
+	EXPECT_EQ(NumRuns.load(), NumLaunched.load());
 }
 
 TEST_F(FSchedulerTest, WorkersCannotRestartThemselves)

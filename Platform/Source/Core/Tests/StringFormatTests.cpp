@@ -126,11 +126,16 @@ TEST(StringFormatTests, LexRoundTrips)
 	EXPECT_FALSE(LexTryParseString(Parsed, TEXT("12x")));
 	EXPECT_FALSE(LexTryParseString(Parsed, TEXT("99999999999")));
 	EXPECT_FALSE(LexTryParseString(Parsed, TEXT("")));
+	EXPECT_FALSE(LexTryParseString(Parsed, TEXT("+-4")));
 	EXPECT_EQ(Parsed, 123);
+	EXPECT_TRUE(LexTryParseString(Parsed, TEXT("  +7")));
+	EXPECT_EQ(Parsed, 7);
 	float Float = 0;
 	EXPECT_TRUE(LexTryParseString(Float, TEXT("-0.25")));
 	EXPECT_EQ(Float, -0.25f);
 	EXPECT_FALSE(LexTryParseString(Float, TEXT("abc")));
+	EXPECT_FALSE(LexTryParseString(Float, TEXT("+-1.5")));
+	EXPECT_EQ(Float, -0.25f);
 	bool bParsed = false;
 	EXPECT_TRUE(LexTryParseString(bParsed, TEXT("yes")));
 	EXPECT_TRUE(bParsed);

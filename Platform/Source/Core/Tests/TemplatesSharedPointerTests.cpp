@@ -6,146 +6,9 @@
 
 #include <atomic>
 #include <cstddef>
-#include <cstdlib>
 #include <new>
 #include <thread>
 #include <vector>
-
-// Counts heap allocations made by this thread while a test asks for it.
-namespace
-{
-	thread_local int32 GAllocationCount = 0;
-	thread_local bool GCountAllocations = false;
-
-	struct FAllocationCounter
-	{
-		FAllocationCounter()
-		{
-			GAllocationCount = 0;
-			GCountAllocations = true;
-		}
-		~FAllocationCounter()
-		{
-			GCountAllocations = false;
-		}
-		int32 Num() const
-		{
-			return GAllocationCount;
-		}
-	};
-}
-
-// Every form of the global allocation functions is replaced, all on malloc/free, so
-// that allocations can be counted and no form is paired with another allocator's.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace
-{
-	void* CountedAlloc(std::size_t Size, std::size_t Alignment)
-	{
-		if (GCountAllocations)
-		{
-			++GAllocationCount;
-		}
-		Size = Size ? Size : 1;
-		if (Alignment <= alignof(std::max_align_t))
-		{
-			return std::malloc(Size);
-		}
-		return std::aligned_alloc(Alignment, (Size + Alignment - 1) / Alignment * Alignment);
-	}
-
-	void* CountedAllocOrThrow(std::size_t Size, std::size_t Alignment)
-	{
-		if (void* Result = CountedAlloc(Size, Alignment))
-		{
-			return Result;
-		}
-		throw std::bad_alloc();
-	}
-}
-
-FORCENOINLINE void* operator new(std::size_t Size)
-{
-	return CountedAllocOrThrow(Size, 0);
-}
-FORCENOINLINE void* operator new[](std::size_t Size)
-{
-	return CountedAllocOrThrow(Size, 0);
-}
-FORCENOINLINE void* operator new(std::size_t Size, const std::nothrow_t&) noexcept
-{
-	return CountedAlloc(Size, 0);
-}
-FORCENOINLINE void* operator new[](std::size_t Size, const std::nothrow_t&) noexcept
-{
-	return CountedAlloc(Size, 0);
-}
-FORCENOINLINE void* operator new(std::size_t Size, std::align_val_t Alignment)
-{
-	return CountedAllocOrThrow(Size, std::size_t(Alignment));
-}
-FORCENOINLINE void* operator new[](std::size_t Size, std::align_val_t Alignment)
-{
-	return CountedAllocOrThrow(Size, std::size_t(Alignment));
-}
-FORCENOINLINE void* operator new(std::size_t Size, std::align_val_t Alignment, const std::nothrow_t&) noexcept
-{
-	return CountedAlloc(Size, std::size_t(Alignment));
-}
-FORCENOINLINE void* operator new[](std::size_t Size, std::align_val_t Alignment, const std::nothrow_t&) noexcept
-{
-	return CountedAlloc(Size, std::size_t(Alignment));
-}
-
-FORCENOINLINE void operator delete(void* Ptr) noexcept
-{
-	std::free(Ptr);
-}
-FORCENOINLINE void operator delete[](void* Ptr) noexcept
-{
-	std::free(Ptr);
-}
-FORCENOINLINE void operator delete(void* Ptr, std::size_t) noexcept
-{
-	std::free(Ptr);
-}
-FORCENOINLINE void operator delete[](void* Ptr, std::size_t) noexcept
-{
-	std::free(Ptr);
-}
-FORCENOINLINE void operator delete(void* Ptr, const std::nothrow_t&) noexcept
-{
-	std::free(Ptr);
-}
-FORCENOINLINE void operator delete[](void* Ptr, const std::nothrow_t&) noexcept
-{
-	std::free(Ptr);
-}
-FORCENOINLINE void operator delete(void* Ptr, std::align_val_t) noexcept
-{
-	std::free(Ptr);
-}
-FORCENOINLINE void operator delete[](void* Ptr, std::align_val_t) noexcept
-{
-	std::free(Ptr);
-}
-FORCENOINLINE void operator delete(void* Ptr, std::size_t, std::align_val_t) noexcept
-{
-	std::free(Ptr);
-}
-FORCENOINLINE void operator delete[](void* Ptr, std::size_t, std::align_val_t) noexcept
-{
-	std::free(Ptr);
-}
-FORCENOINLINE void operator delete(void* Ptr, std::align_val_t, const std::nothrow_t&) noexcept
-{
-	std::free(Ptr);
-}
-FORCENOINLINE void operator delete[](void* Ptr, std::align_val_t, const std::nothrow_t&) noexcept
-{
-	std::free(Ptr);
-}
 
 namespace
 {
@@ -192,16 +55,68 @@ namespace
 	};
 }
 
+namespace
+{
+	// Counts the allocations of its own type: MakeShared must build the object inside the
+	// reference controller's block, so the type's own operator new is never called.
+	struct FAllocationCounted
+	{
+		static inline int32 NumNews = 0;
+		static inline int32 NumDeletes = 0;
+		static inline int32 NumAlive = 0;
+
+		int32 Value;
+		explicit FAllocationCounted(int32 InValue)
+			: Value(InValue)
+		{
+			++NumAlive;
+		}
+		~FAllocationCounted()
+		{
+			--NumAlive;
+		}
+
+		static void* operator new(std::size_t Size)
+		{
+			++NumNews;
+			return ::operator new(Size);
+		}
+		static void operator delete(void* Ptr)
+		{
+			++NumDeletes;
+			::operator delete(Ptr);
+		}
+	};
+}
+
 TEST(TemplatesSharedPointer, MakeSharedIsOneAllocation)
 {
-	FAllocationCounter Counter;
-	TSharedRef<FCounted> Ref = MakeShared<FCounted>(3);
-	EXPECT_EQ(Counter.Num(), 1);
-	TSharedPtr<FCounted> Ptr = Ref;
-	TWeakPtr<FCounted> Weak = Ptr;
-	EXPECT_EQ(Counter.Num(), 1);
-	EXPECT_EQ(Ref.GetSharedReferenceCount(), 2);
-	EXPECT_EQ(Ptr->Value, 3);
+	FAllocationCounted::NumNews = 0;
+	FAllocationCounted::NumDeletes = 0;
+	{
+		TWeakPtr<FAllocationCounted> Weak;
+		{
+			TSharedRef<FAllocationCounted> Ref = MakeShared<FAllocationCounted>(3);
+			TSharedPtr<FAllocationCounted> Ptr = Ref;
+			Weak = Ptr;
+			EXPECT_EQ(Ref.GetSharedReferenceCount(), 2);
+			EXPECT_EQ(Ptr->Value, 3);
+		}
+		// The object is destroyed with the last strong reference although the block
+		// lives on for the weak one.
+		EXPECT_EQ(FAllocationCounted::NumAlive, 0);
+		EXPECT_FALSE(Weak.IsValid());
+	}
+	EXPECT_EQ(FAllocationCounted::NumNews, 0) << "MakeShared allocated the object on its own";
+	EXPECT_EQ(FAllocationCounted::NumDeletes, 0);
+
+	// Shared from a raw pointer, the object is its own allocation and is freed as one.
+	{
+		TSharedPtr<FAllocationCounted> Separate = MakeShareable(new FAllocationCounted(4));
+		EXPECT_EQ(FAllocationCounted::NumNews, 1);
+	}
+	EXPECT_EQ(FAllocationCounted::NumDeletes, 1);
+	EXPECT_EQ(FAllocationCounted::NumAlive, 0);
 }
 
 TEST(TemplatesSharedPointer, CountsLifetimesAndCasts)

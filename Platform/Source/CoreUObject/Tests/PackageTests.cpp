@@ -5,12 +5,15 @@
 #include "Templates/Casts.h"
 #include "HAL/FileManager.h"
 #include "Misc/FileHelper.h"
+#include "Misc/Crc.h"
 #include "Misc/PackageName.h"
+#include "UObject/UObjectHash.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
@@ -106,19 +109,59 @@ TEST_F(FPackageTest, TruncatedOrCorruptPackagesFailWithoutObjects)
 	TArray<uint8> Good;
 	ASSERT_TRUE(FFileHelper::LoadFileToArray(Good, *Filename));
 
-	for (const int32 Variant : {0, 1, 2, 3})
+	struct FCase
+	{
+		int32 Variant;
+		const TCHAR* Reason;
+	};
+	const FCase Cases[] = {
+		{0, TEXT("truncated or corrupt")},
+		{1, TEXT("too short")},
+		{2, TEXT("checksum mismatch")},
+		{3, TEXT("checksum mismatch")},
+		{4, TEXT("does not exist")},
+		{5, TEXT("it holds package /PackageTests/Brokeh, not /PackageTests/Broken")},
+	};
+	for (const FCase& Case : Cases)
 	{
 		TArray<uint8> Bad = Good;
-		switch (Variant)
+		switch (Case.Variant)
 		{
 		case 0: Bad.SetNum(Bad.Num() / 2); break;
 		case 1: Bad.SetNum(3); break;
 		case 2: Bad[Bad.Num() / 2] ^= 0x5A; break;
 		case 3: Bad[0] = 'X'; break;
+		case 4: break;
+		case 5:
+		{
+			// Another package's name, signed again as a forger would.
+			const FString Name = TEXT("/PackageTests/Broken");
+			for (int32 Index = 0; Index + Name.Len() <= Bad.Num(); ++Index)
+			{
+				if (std::memcmp(Bad.GetData() + Index, TCHAR_TO_UTF8(*Name), Name.Len()) == 0)
+				{
+					Bad[Index + Name.Len() - 1] = 'h';
+					break;
+				}
+			}
+			const int32 ChecksumOffset = Bad.Num() - int32(sizeof(uint32));
+			const uint32 Checksum = FCrc::MemCrc32(Bad.GetData(), ChecksumOffset);
+			std::memcpy(Bad.GetData() + ChecksumOffset, &Checksum, sizeof(Checksum));
+			break;
 		}
-		ASSERT_TRUE(FFileHelper::SaveArrayToFile(Bad, *Filename));
-		EXPECT_EQ(LoadPackage(nullptr, TEXT("/PackageTests/Broken"), LOAD_None), nullptr) << Variant;
-		EXPECT_EQ(FindObject<UTestObject>(TEXT("/PackageTests/Broken.Broken")), nullptr) << Variant;
+		}
+		if (Case.Variant == 4)
+		{
+			ASSERT_TRUE(IFileManager::Get().Delete(*Filename));
+		}
+		else
+		{
+			ASSERT_TRUE(FFileHelper::SaveArrayToFile(Bad, *Filename));
+		}
+		FScopedLogCapture Log;
+		EXPECT_EQ(LoadPackage(nullptr, TEXT("/PackageTests/Broken"), LOAD_None), nullptr) << Case.Variant;
+		EXPECT_EQ(FindObject<UTestObject>(TEXT("/PackageTests/Broken.Broken")), nullptr) << Case.Variant;
+		EXPECT_TRUE(Log.Messages.Contains(Case.Reason)) << Case.Variant << ": " << TCHAR_TO_UTF8(*Log.Messages);
 	}
 	ASSERT_TRUE(FFileHelper::SaveArrayToFile(Good, *Filename));
 	EXPECT_NE(LoadObject<UTestObject>(nullptr, TEXT("/PackageTests/Broken.Broken")), nullptr);
@@ -165,4 +208,101 @@ TEST_F(FPackageTest, AssetRegistryListsAssetsByClassWithTags)
 			EXPECT_NE(Asset.GetAsset(), nullptr);
 		}
 	}
+}
+
+TEST_F(FPackageTest, ReferencesThatDoNotResolveLoadAsNull)
+{
+	UPackage* Package = CreatePackage(TEXT("/PackageTests/Dangling"));
+	UTestObject* Asset = NewObject<UTestObject>(Package, TEXT("Dangling"), RF_Public | RF_Standalone);
+	Asset->Held = NewObject<UTestObject>(Asset, TEXT("Inner"));
+	// Transient objects are not saved, and neither are references to them.
+	Asset->HeldList.Add(NewObject<UTestObject>(Asset, TEXT("NotSaved"), RF_Transient));
+	Asset->Value = 3;
+	const FString Filename = SaveAndUnload(Package, Asset);
+
+	// Point the saved reference at an object the package does not hold: resolving it on load
+	// must not load the package being loaded again.
+	TArray<uint8> Bytes;
+	ASSERT_TRUE(FFileHelper::LoadFileToArray(Bytes, *Filename));
+	const FString From = TEXT("Dangling.Dangling:Inner");
+	const FString To = TEXT("Dangling.Dangling:Other");
+	int32 NumReplaced = 0;
+	for (int32 Index = 0; Index + From.Len() <= Bytes.Num(); ++Index)
+	{
+		bool bMatch = true;
+		for (int32 Char = 0; Char < From.Len() && bMatch; ++Char)
+		{
+			bMatch = Bytes[Index + Char] == uint8(From[Char]);
+		}
+		if (bMatch)
+		{
+			for (int32 Char = 0; Char < To.Len(); ++Char)
+			{
+				Bytes[Index + Char] = uint8(To[Char]);
+			}
+			++NumReplaced;
+		}
+	}
+	ASSERT_GT(NumReplaced, 0);
+	const int32 ChecksumOffset = Bytes.Num() - int32(sizeof(uint32));
+	const uint32 Checksum = FCrc::MemCrc32(Bytes.GetData(), ChecksumOffset);
+	std::memcpy(Bytes.GetData() + ChecksumOffset, &Checksum, sizeof(Checksum));
+	ASSERT_TRUE(FFileHelper::SaveArrayToFile(Bytes, *Filename));
+
+	FScopedLogCapture Log;
+	UTestObject* Loaded = LoadObject<UTestObject>(nullptr, TEXT("/PackageTests/Dangling.Dangling"));
+	ASSERT_NE(Loaded, nullptr);
+	EXPECT_EQ(Loaded->Value, 3);
+	EXPECT_EQ(Loaded->Held, nullptr);
+	ASSERT_EQ(Loaded->HeldList.Num(), 1);
+	EXPECT_EQ(Loaded->HeldList[0], nullptr);
+	EXPECT_TRUE(Log.Messages.Contains(TEXT("already being loaded"))) << TCHAR_TO_UTF8(*Log.Messages);
+}
+
+TEST_F(FPackageTest, CorruptContentBehindAValidChecksumNeverCrashes)
+{
+	UPackage* Package = CreatePackage(TEXT("/PackageTests/Forged"));
+	UTestObject* Asset = NewObject<UTestObject>(Package, TEXT("Forged"), RF_Public | RF_Standalone);
+	Asset->Held = NewObject<UTestObject>(Asset, TEXT("Inner"));
+	Asset->Data.InnerArray.SetNum(2);
+	Asset->Data.ByGuid.Add(FGuid(1, 2, 3, 4), {FTestInner()});
+	const FString Filename = SaveAndUnload(Package, Asset);
+	TArray<uint8> Good;
+	ASSERT_TRUE(FFileHelper::LoadFileToArray(Good, *Filename));
+	const int32 ChecksumOffset = Good.Num() - int32(sizeof(uint32));
+
+	// Every byte before the checksum, replaced and then signed again as if the file were forged:
+	// each load either succeeds or fails saying why, and a failure leaves no asset behind.
+	int32 NumFailed = 0;
+	for (int32 Index = 0; Index < ChecksumOffset; Index += 3)
+	{
+		TArray<uint8> Bad = Good;
+		Bad[Index] ^= (Index & 1) ? 0xFF : 0x80;
+		const uint32 Checksum = FCrc::MemCrc32(Bad.GetData(), ChecksumOffset);
+		std::memcpy(Bad.GetData() + ChecksumOffset, &Checksum, sizeof(Checksum));
+		ASSERT_TRUE(FFileHelper::SaveArrayToFile(Bad, *Filename));
+		FScopedLogCapture Log;
+		UPackage* Loaded = LoadPackage(nullptr, TEXT("/PackageTests/Forged"), LOAD_None);
+		if (Loaded)
+		{
+			// Take it out of memory again for the next attempt.
+			TArray<UObject*> Objects;
+			GetObjectsWithPackage(Loaded, Objects);
+			Loaded->Rename(*FString::Printf(TEXT("/PackageTests/Forged_Loaded%d"), Index), nullptr);
+			for (UObject* Object : Objects)
+			{
+				Object->ClearFlags(RF_Standalone);
+				Object->MarkAsGarbage();
+			}
+			Loaded->MarkAsGarbage();
+			CollectGarbage();
+		}
+		else
+		{
+			++NumFailed;
+			EXPECT_TRUE(Log.Messages.Contains(TEXT("cannot load"))) << Index << ": " << TCHAR_TO_UTF8(*Log.Messages);
+			EXPECT_EQ(FindObject<UTestObject>(TEXT("/PackageTests/Forged.Forged")), nullptr) << Index;
+		}
+	}
+	EXPECT_GT(NumFailed, 0);
 }

@@ -174,6 +174,15 @@ TEST(PropertyText, BadTextFailsWithAReason)
 		{TEXT("Inner"), TEXT("(Value=1"), TEXT("expected")},
 		{TEXT("String"), TEXT("\"unterminated"), TEXT("unterminated")},
 		{TEXT("Counts"), TEXT("((k 3))"), TEXT("malformed map entry")},
+		{TEXT("Counts"), TEXT("((k, x))"), TEXT("not a number")},
+		{TEXT("ByGuid"), TEXT("((NotAGuid, ()))"), TEXT("malformed map entry")},
+		{TEXT("NameSet"), TEXT("(One,Two"), TEXT("expected ',' or ')'")},
+		{TEXT("Flags"), TEXT("Red | Purple"), TEXT("is not a value of ETestFlags")},
+		{TEXT("Fixed"), TEXT("x"), TEXT("not a number")},
+		{TEXT("Vector"), TEXT("(X=1,Y=2,Z=)"), TEXT("Z: not a number")},
+		{TEXT("InnerArray"), TEXT("("), TEXT("parenthesis")},
+		{TEXT("InnerArray"), TEXT(""), TEXT("missing opening parenthesis")},
+		{TEXT("Text"), TEXT("NSLOCTEXT(\"a\""), TEXT("malformed text value")},
 	};
 	for (const FCase& Case : Cases)
 	{

@@ -300,3 +300,35 @@ TEST(Reflection, CoreStructuresAreReflectedUnderEngineNames)
 	EXPECT_TRUE(Transform->CompareScriptStruct(&Original, &Imported, 0)) << TCHAR_TO_UTF8(*Text);
 	EXPECT_EQ(Imported.GetTranslation(), FVector(1.0, 2.0, 3.0));
 }
+
+TEST(Reflection, StructureFlagsAnswerNativeCopyAndPlainData)
+{
+	struct FCase
+	{
+		UScriptStruct* Struct;
+		EStructFlags Expected;
+		EStructFlags Absent;
+	};
+	const FCase Cases[] = {
+		{FTestOpsStruct::StaticStruct(), STRUCT_CopyNative | STRUCT_SerializeNative | STRUCT_PostSerializeNative | STRUCT_IdenticalNative, STRUCT_IsPlainOldData | STRUCT_ExportTextItemNative},
+		{FTestInner::StaticStruct(), STRUCT_CopyNative, STRUCT_IsPlainOldData | STRUCT_NoDestructor | STRUCT_SerializeNative},
+		{TBaseStructure<FIntPoint>::Get(), STRUCT_IsPlainOldData | STRUCT_NoDestructor, STRUCT_CopyNative},
+		{TBaseStructure<FVector>::Get(), STRUCT_IsPlainOldData | STRUCT_NoDestructor, STRUCT_CopyNative},
+	};
+	for (const FCase& Case : Cases)
+	{
+		EXPECT_EQ(Case.Struct->StructFlags & Case.Expected, Case.Expected) << TCHAR_TO_UTF8(*Case.Struct->GetName());
+		EXPECT_FALSE(Case.Struct->HasAnyStructFlags(Case.Absent)) << TCHAR_TO_UTF8(*Case.Struct->GetName());
+		EXPECT_TRUE(Case.Struct->HasAnyStructFlags(STRUCT_Native));
+	}
+}
+
+TEST(Reflection, FirstObjectOfAShortName)
+{
+	EXPECT_EQ(FindFirstObject<UScriptStruct>(TEXT("TestAllKinds")), FTestAllKinds::StaticStruct());
+	EXPECT_EQ(FindFirstObject<UClass>(TEXT("TestObject")), UTestObject::StaticClass());
+	EXPECT_EQ(FindFirstObject<UEnum>(TEXT("ETestEnum")), StaticEnum<ETestEnum>());
+	EXPECT_EQ(FindFirstObject<UScriptStruct>(TEXT("TestObject")), nullptr) << "the name is a class's";
+	EXPECT_EQ(FindFirstObject<UClass>(TEXT("/Script/CoreUObjectTests.TestObject")), UTestObject::StaticClass());
+	EXPECT_EQ(FindFirstObject<UClass>(TEXT("NoSuchTypeAnywhere")), nullptr);
+}

@@ -211,3 +211,50 @@ TEST(TaggedSerialization, ObjectsSerializeAgainstTheirArchetype)
 	EXPECT_EQ(Loaded->Data.I32, 123);
 	EXPECT_EQ(Loaded->Data.I16, -16);
 }
+
+TEST(TaggedSerialization, ImpossibleSizesAndCountsFailWithAReason)
+{
+	UScriptStruct* Struct = FTestAllKinds::StaticStruct();
+	const FString ArrayType = Struct->FindPropertyByName(TEXT("InnerArray"))->GetTypeDescriptor();
+	const FString MapType = Struct->FindPropertyByName(TEXT("ByGuid"))->GetTypeDescriptor();
+	const FString SetType = Struct->FindPropertyByName(TEXT("NameSet"))->GetTypeDescriptor();
+	struct FCase
+	{
+		const TCHAR* Name;
+		FString Type;
+		int64 Size;
+		int32 Count;
+		const TCHAR* Reason;
+	};
+	// A tag whose value would run past the end, a negative size, and containers claiming more
+	// elements than there are bytes: none may allocate or read beyond the data.
+	const FCase Cases[] = {
+		{TEXT("I32"), TEXT("IntProperty"), int64(1) << 40, 0, TEXT("corrupt tag")},
+		{TEXT("I32"), TEXT("IntProperty"), -4, 0, TEXT("corrupt tag")},
+		{TEXT("Unknown"), TEXT("IntProperty"), MAX_int64, 0, TEXT("corrupt tag")},
+		{TEXT("InnerArray"), ArrayType, 4, MAX_int32, TEXT("corrupt element count")},
+		{TEXT("InnerArray"), ArrayType, 4, -1, TEXT("corrupt element count")},
+		{TEXT("ByGuid"), MapType, 4, 1 << 30, TEXT("corrupt element count")},
+		{TEXT("NameSet"), SetType, 4, 1 << 30, TEXT("corrupt element count")},
+	};
+	for (const FCase& Case : Cases)
+	{
+		TArray<uint8> Bytes;
+		{
+			FMemoryWriter Writer(Bytes);
+			FString Name = Case.Name;
+			FString Type = Case.Type;
+			int32 ArrayIndex = 0;
+			int64 Size = Case.Size;
+			int32 Count = Case.Count;
+			FString End = TEXT("None");
+			Writer << Name << Type << ArrayIndex << Size << Count << End;
+		}
+		FTestAllKinds Loaded;
+		Loaded.InnerArray.Add(FTestInner{5, TEXT("kept")});
+		FScopedLogCapture Log;
+		EXPECT_FALSE(LoadStruct(Bytes, Loaded)) << TCHAR_TO_UTF8(Case.Name);
+		EXPECT_TRUE(Log.Messages.Contains(Case.Reason)) << TCHAR_TO_UTF8(Case.Name) << ": " << TCHAR_TO_UTF8(*Log.Messages);
+		EXPECT_LE(Loaded.InnerArray.Num(), 1) << "nothing was allocated for the claimed elements";
+	}
+}

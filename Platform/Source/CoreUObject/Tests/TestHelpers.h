@@ -2,6 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "Misc/OutputDevice.h"
+#include "Misc/OutputDeviceRedirector.h"
 
 #include <ostream>
 #include <string>
@@ -27,4 +28,14 @@ public:
 		Messages += TEXT("\n");
 	}
 	FString Messages;
+};
+
+// Collects what is logged while it lives.
+class FScopedLogCapture : public FTestErrorOutput
+{
+public:
+	FScopedLogCapture() { GLog->AddOutputDevice(this); }
+	~FScopedLogCapture() override { GLog->RemoveOutputDevice(this); }
+	FScopedLogCapture(const FScopedLogCapture&) = delete;
+	FScopedLogCapture& operator=(const FScopedLogCapture&) = delete;
 };

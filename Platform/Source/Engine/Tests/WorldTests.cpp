@@ -5,6 +5,7 @@
 #include "Engine/World.h"
 #include "UObject/Class.h"
 #include "LatentActions.h"
+#include "Tickable.h"
 #include "UObject/UObjectGlobals.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +191,67 @@ TEST_F(FWorldTest, WorldFromContextObject)
 	EXPECT_EQ(Engine->GetWorldFromContextObject(NewObject<UTestTickComponent>(), EGetWorldErrorMode::LogAndReturnNull), nullptr);
 	EXPECT_TRUE(UTestFunctionLibrary::StaticClass()->IsChildOf(UBlueprintFunctionLibrary::StaticClass()));
 	EXPECT_NE(UTestFunctionLibrary::StaticClass()->FindFunctionByName(TEXT("DelayFrames")), nullptr);
+}
+
+namespace
+{
+	class FTestTickable : public FTickableGameObject
+	{
+	public:
+		FTestTickable(UWorld* InWorld, ETickableTickType InType, bool bInTickable)
+			: World(InWorld)
+			, Type(InType)
+			, bTickable(bInTickable)
+		{
+		}
+		void Tick(float DeltaTime) override { ++NumTicks; }
+		bool IsTickable() const override { return bTickable; }
+		ETickableTickType GetTickableTickType() const override { return Type; }
+		UWorld* GetTickableGameObjectWorld() const override { return World; }
+		TStatId GetStatId() const override { return TStatId(); }
+
+		UWorld* World;
+		ETickableTickType Type;
+		bool bTickable;
+		int32 NumTicks = 0;
+	};
+}
+
+TEST_F(FWorldTest, TickableObjectsTickOncePerFrameWithTheirWorldOrTheEngine)
+{
+	UWorld* Other = UWorld::CreateWorld(EWorldType::Game, false);
+	FTestTickable Always(nullptr, ETickableTickType::Always, false);
+	FTestTickable Conditional(nullptr, ETickableTickType::Conditional, true);
+	FTestTickable ConditionalOff(nullptr, ETickableTickType::Conditional, false);
+	FTestTickable Never(nullptr, ETickableTickType::Never, true);
+	FTestTickable InWorld(World, ETickableTickType::Always, true);
+	UEngine* Engine = NewObject<UEngine>();
+	Engine->AddWorld(World);
+	Engine->AddWorld(Other);
+	for (int32 Frame = 0; Frame < 3; ++Frame)
+	{
+		Engine->Tick(0.1f, false);
+	}
+	Engine->RemoveWorld(World);
+	Engine->RemoveWorld(Other);
+	struct FCase
+	{
+		const FTestTickable* Tickable;
+		int32 Expected;
+		const char* What;
+	};
+	const FCase Cases[] = {
+		{&Always, 3, "always, whatever IsTickable says"},
+		{&Conditional, 3, "conditional and tickable"},
+		{&ConditionalOff, 0, "conditional and not tickable"},
+		{&Never, 0, "never"},
+		{&InWorld, 3, "with its own world only, although two worlds ticked"},
+	};
+	for (const FCase& Case : Cases)
+	{
+		EXPECT_EQ(Case.Tickable->NumTicks, Case.Expected) << Case.What;
+	}
+	Other->DestroyWorld(false);
 }
 
 TEST(EngineLoop, OpensAGameWorldAndTicksItEveryFrame)

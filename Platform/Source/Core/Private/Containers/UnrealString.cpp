@@ -477,8 +477,9 @@ namespace
 		return Buffer;
 	}
 
-	template <typename IntType>
-	bool TryParseInteger(IntType& OutValue, const TCHAR* Buffer)
+	// The whole text after leading whitespace must be the number; an explicit '+' is allowed.
+	template <typename NumberType>
+	bool TryParseNumber(NumberType& OutValue, const TCHAR* Buffer)
 	{
 		Buffer = SkipWhitespace(Buffer);
 		const FTCHARToUTF8 Narrow(Buffer);
@@ -487,29 +488,12 @@ namespace
 		if (Begin < End && *Begin == '+')
 		{
 			++Begin;
+			if (Begin < End && *Begin == '-')
+			{
+				return false;
+			}
 		}
-		IntType Value{};
-		const std::from_chars_result Result = std::from_chars(Begin, End, Value);
-		if (Result.ec != std::errc() || Result.ptr != End)
-		{
-			return false;
-		}
-		OutValue = Value;
-		return true;
-	}
-
-	template <typename FloatType>
-	bool TryParseFloat(FloatType& OutValue, const TCHAR* Buffer)
-	{
-		Buffer = SkipWhitespace(Buffer);
-		const FTCHARToUTF8 Narrow(Buffer);
-		const char* Begin = Narrow.Get();
-		const char* End = Begin + Narrow.Length();
-		if (Begin < End && *Begin == '+')
-		{
-			++Begin;
-		}
-		FloatType Value{};
+		NumberType Value{};
 		const std::from_chars_result Result = std::from_chars(Begin, End, Value);
 		if (Result.ec != std::errc() || Result.ptr != End)
 		{
@@ -522,27 +506,27 @@ namespace
 
 bool LexTryParseString(int32& OutValue, const TCHAR* Buffer)
 {
-	return TryParseInteger(OutValue, Buffer);
+	return TryParseNumber(OutValue, Buffer);
 }
 bool LexTryParseString(int64& OutValue, const TCHAR* Buffer)
 {
-	return TryParseInteger(OutValue, Buffer);
+	return TryParseNumber(OutValue, Buffer);
 }
 bool LexTryParseString(uint32& OutValue, const TCHAR* Buffer)
 {
-	return TryParseInteger(OutValue, Buffer);
+	return TryParseNumber(OutValue, Buffer);
 }
 bool LexTryParseString(uint64& OutValue, const TCHAR* Buffer)
 {
-	return TryParseInteger(OutValue, Buffer);
+	return TryParseNumber(OutValue, Buffer);
 }
 bool LexTryParseString(float& OutValue, const TCHAR* Buffer)
 {
-	return TryParseFloat(OutValue, Buffer);
+	return TryParseNumber(OutValue, Buffer);
 }
 bool LexTryParseString(double& OutValue, const TCHAR* Buffer)
 {
-	return TryParseFloat(OutValue, Buffer);
+	return TryParseNumber(OutValue, Buffer);
 }
 bool LexTryParseString(bool& OutValue, const TCHAR* Buffer)
 {

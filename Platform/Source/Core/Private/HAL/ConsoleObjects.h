@@ -4,7 +4,10 @@
 #include "HAL/IConsoleManager.h"
 #include "Logging/LogMacros.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <mutex>
 
 DECLARE_LOG_CATEGORY_EXTERN(LogConsoleManager, Log, All);
@@ -169,47 +172,17 @@ namespace UE::ConsoleManager::Private
 
 		virtual bool GetBool() const override
 		{
-			const T Value = Storage.Load();
-			if constexpr (std::is_same_v<T, FString>)
-			{
-				bool Result = false;
-				ValueFromText(*Value, Result);
-				return Result;
-			}
-			else
-			{
-				return Value != T(0);
-			}
+			return GetAs<bool>();
 		}
 
 		virtual int32 GetInt() const override
 		{
-			const T Value = Storage.Load();
-			if constexpr (std::is_same_v<T, FString>)
-			{
-				int32 Result = 0;
-				ValueFromText(*Value, Result);
-				return Result;
-			}
-			else
-			{
-				return int32(Value);
-			}
+			return GetAs<int32>();
 		}
 
 		virtual float GetFloat() const override
 		{
-			const T Value = Storage.Load();
-			if constexpr (std::is_same_v<T, FString>)
-			{
-				float Result = 0.f;
-				ValueFromText(*Value, Result);
-				return Result;
-			}
-			else
-			{
-				return float(Value);
-			}
+			return GetAs<float>();
 		}
 
 		virtual FString GetString() const override
@@ -252,6 +225,32 @@ namespace UE::ConsoleManager::Private
 		}
 
 	private:
+		// Strings are parsed (an unparsable one reads as zero). A float read as an integer is
+		// truncated and held to the integer's range, NaN reading as zero.
+		template <typename ResultType>
+		ResultType GetAs() const
+		{
+			const T Value = Storage.Load();
+			if constexpr (std::is_same_v<T, FString>)
+			{
+				ResultType Result{};
+				ValueFromText(*Value, Result);
+				return Result;
+			}
+			else if constexpr (std::is_floating_point_v<T> && std::is_integral_v<ResultType> && !std::is_same_v<ResultType, bool>)
+			{
+				if (std::isnan(Value))
+				{
+					return 0;
+				}
+				return static_cast<ResultType>(std::clamp(double(Value), double(std::numeric_limits<ResultType>::min()), double(std::numeric_limits<ResultType>::max())));
+			}
+			else
+			{
+				return static_cast<ResultType>(Value);
+			}
+		}
+
 		StorageType Storage;
 	};
 

@@ -13,6 +13,8 @@ namespace UE::Assert::Private
 	namespace
 	{
 		std::atomic<int32> NumEnsureFailures{0};
+		// Site rounds start at 0, so every site reports in the first round.
+		std::atomic<uint32> EnsureReportRound{1};
 		thread_local bool bHandlingCheckFailure = false;
 	}
 
@@ -58,5 +60,16 @@ namespace UE::Assert::Private
 	int32 GetNumEnsureFailures()
 	{
 		return NumEnsureFailures.load(std::memory_order_relaxed);
+	}
+
+	bool ShouldReportEnsure(std::atomic<uint32>& SiteReportedRound)
+	{
+		const uint32 Round = EnsureReportRound.load(std::memory_order_relaxed);
+		return SiteReportedRound.exchange(Round, std::memory_order_relaxed) != Round;
+	}
+
+	void ResetEnsureReports()
+	{
+		EnsureReportRound.fetch_add(1, std::memory_order_relaxed);
 	}
 }

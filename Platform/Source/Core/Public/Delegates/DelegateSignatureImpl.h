@@ -10,15 +10,6 @@ class TDelegate;
 template <typename FuncType, typename LockType>
 class TMulticastDelegateBase;
 
-namespace UE::Delegates::Private
-{
-	template <typename ObjectType, ESPMode Mode>
-	TWeakPtr<ObjectType, Mode> MakeWeakFromShared(const TSharedRef<ObjectType, Mode>& Shared)
-	{
-		return TWeakPtr<ObjectType, Mode>(Shared);
-	}
-}
-
 /**
  * A single-cast delegate: at most one bound function, called with Execute.
  * Copying a delegate copies its binding (and its payload); both copies keep the same handle.
@@ -117,11 +108,7 @@ public:
 		requires std::is_member_function_pointer_v<MethodType> && UE::Delegates::Private::CHasAsShared<UserClass>
 	[[nodiscard]] static TDelegate CreateSP(UserClass* InUserObject, MethodType InMethod, VarTypes&&... Vars)
 	{
-		using namespace UE::Delegates::Private;
-		auto Weak = MakeWeakFromShared(InUserObject->AsShared());
-		using FLifetime = TSharedLifetime<decltype(Weak)>;
-		using FCaller = TMethodCaller<UserClass, MethodType>;
-		return Make<TInstance<FLifetime, FCaller, VarTypes...>>(FLifetime{std::move(Weak)}, InUserObject, FCaller{InUserObject, InMethod}, std::forward<VarTypes>(Vars)...);
+		return CreateSP(StaticCastSharedRef<UserClass>(InUserObject->AsShared()), InMethod, std::forward<VarTypes>(Vars)...);
 	}
 
 	template <typename UserObjectType, typename MethodType, typename... VarTypes>
@@ -155,9 +142,7 @@ public:
 		else
 		{
 			static_assert(CHasAsShared<UserClass>, "CreateWeakLambda needs an object-model object or a TSharedFromThis object");
-			auto Weak = MakeWeakFromShared(InUserObject->AsShared());
-			using FLifetime = TSharedLifetime<decltype(Weak)>;
-			return Make<TInstance<FLifetime, FunctorType, VarTypes...>>(FLifetime{std::move(Weak)}, InUserObject, std::forward<FunctorType>(InFunctor), std::forward<VarTypes>(Vars)...);
+			return CreateSPLambda(StaticCastSharedRef<UserClass>(InUserObject->AsShared()), std::forward<FunctorType>(InFunctor), std::forward<VarTypes>(Vars)...);
 		}
 	}
 

@@ -41,6 +41,12 @@ namespace UE::Assert::Private
 	// Counts every failed ensure, reported or not; tests read it.
 	int32 GetNumEnsureFailures();
 	void CountEnsureFailure();
+
+	// Each ensure site remembers the round in which it last reported. Starting a new round
+	// lets every site report once more (tests start one so that they do not depend on what
+	// ran before them in the process).
+	bool ShouldReportEnsure(std::atomic<uint32>& SiteReportedRound);
+	void ResetEnsureReports();
 }
 
 #define UE_CHECK_IMPL(Expression, ...) \
@@ -90,9 +96,9 @@ namespace UE::Assert::Private
 #define UE_ENSURE_IMPL(bAlways, Expression, ...) \
 	(LIKELY(!!(Expression)) || [&]() -> bool \
 		{ \
-			static std::atomic<bool> bReported{false}; \
+			static std::atomic<uint32> ReportedRound{0}; \
 			::UE::Assert::Private::CountEnsureFailure(); \
-			if ((bAlways) || !bReported.exchange(true)) \
+			if ((bAlways) || ::UE::Assert::Private::ShouldReportEnsure(ReportedRound)) \
 			{ \
 				::UE::Assert::Private::EnsureFailed(#Expression, __FILE__, __LINE__, ##__VA_ARGS__); \
 			} \

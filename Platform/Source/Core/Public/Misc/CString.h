@@ -3,6 +3,8 @@
 #include "CoreTypes.h"
 #include "Misc/Char.h"
 
+#include <limits>
+
 namespace UE::Core::Private
 {
 	// strtod in the "C" locale, whatever locale the process runs in.
@@ -47,21 +49,11 @@ struct TCString
 		return Length;
 	}
 
+	// The unbounded comparisons stop at the first terminator, which the bounded ones
+	// reach before any count does.
 	static int32 Strcmp(const CharType* A, const CharType* B)
 	{
-		for (;; ++A, ++B)
-		{
-			const uint32 CharA = TChar<CharType>::ToUnsigned(*A);
-			const uint32 CharB = TChar<CharType>::ToUnsigned(*B);
-			if (CharA != CharB)
-			{
-				return CharA < CharB ? -1 : 1;
-			}
-			if (CharA == 0)
-			{
-				return 0;
-			}
-		}
+		return Strncmp(A, B, std::numeric_limits<SIZE_T>::max());
 	}
 
 	static int32 Strncmp(const CharType* A, const CharType* B, SIZE_T Count)
@@ -84,19 +76,7 @@ struct TCString
 
 	static int32 Stricmp(const CharType* A, const CharType* B)
 	{
-		for (;; ++A, ++B)
-		{
-			const uint32 CharA = TChar<CharType>::ToUnsigned(TChar<CharType>::ToLower(*A));
-			const uint32 CharB = TChar<CharType>::ToUnsigned(TChar<CharType>::ToLower(*B));
-			if (CharA != CharB)
-			{
-				return CharA < CharB ? -1 : 1;
-			}
-			if (CharA == 0)
-			{
-				return 0;
-			}
-		}
+		return Strnicmp(A, B, std::numeric_limits<SIZE_T>::max());
 	}
 
 	static int32 Strnicmp(const CharType* A, const CharType* B, SIZE_T Count)

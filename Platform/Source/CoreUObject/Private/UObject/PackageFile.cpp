@@ -117,7 +117,7 @@ namespace UE::CoreUObject::Private
 		for (int32 Index = 0; Index < OutSummary.Exports.Num(); ++Index)
 		{
 			const FPackageExportEntry& Entry = OutSummary.Exports[Index];
-			if (Entry.DataOffset < 0 || Entry.DataSize < 0 || Entry.DataOffset + Entry.DataSize > DataSize || Entry.OuterIndex < INDEX_NONE || Entry.OuterIndex >= Index || Entry.ObjectName.IsEmpty())
+			if (Entry.DataOffset < 0 || Entry.DataSize < 0 || Entry.DataOffset > DataSize || Entry.DataSize > DataSize - Entry.DataOffset || Entry.OuterIndex < INDEX_NONE || Entry.OuterIndex >= Index || Entry.ObjectName.IsEmpty())
 			{
 				OutError = FString::Printf(TEXT("corrupt export table (entry %d)"), Index);
 				return false;
@@ -141,93 +141,123 @@ namespace UE::CoreUObject::Private
 				}
 			}
 		}
+
+		UPackage* LoadPackageFileContents(UPackage* InOuter, const FString& Filename, uint32 LoadFlags)
+		{
+			TArray<uint8> Bytes;
+			if (!FFileHelper::LoadFileToArray(Bytes, *Filename))
+			{
+				UE_LOG(LogPackageFile, Error, TEXT("cannot read package file %s"), *Filename);
+				return nullptr;
+			}
+			FPackageFileSummary Summary;
+			int64 DataStart = 0;
+			FString Error;
+			if (!ReadPackageFile(Bytes, Summary, DataStart, Error))
+			{
+				UE_LOG(LogPackageFile, Error, TEXT("cannot load %s: %s"), *Filename, *Error);
+				return nullptr;
+			}
+			// Every class must exist before anything is created.
+			TArray<UClass*> Classes;
+			for (const FPackageExportEntry& Entry : Summary.Exports)
+			{
+				UClass* Class = FindObject<UClass>(*Entry.ClassPath);
+				if (!Class)
+				{
+					const FCoreRedirectObjectName Redirected = FCoreRedirects::GetRedirectedName(ECoreRedirectFlags::Type_Class, FCoreRedirectObjectName(Entry.ClassPath));
+					Class = FindObject<UClass>(*Redirected.ToString());
+				}
+				if (!Class || Class->HasAnyClassFlags(CLASS_Abstract))
+				{
+					UE_LOG(LogPackageFile, Error, TEXT("cannot load %s: unknown or abstract class %s of %s"), *Filename, *Entry.ClassPath, *Entry.ObjectName);
+					return nullptr;
+				}
+				Classes.Add(Class);
+			}
+			// The name inside the file must agree with where the file lies: a damaged or misplaced
+			// file must not fill another package (the transient one, or a script package).
+			FString ExpectedName;
+			if (!InOuter && FPackageName::TryConvertFilenameToLongPackageName(Filename, ExpectedName) && ExpectedName != Summary.PackageName)
+			{
+				UE_LOG(LogPackageFile, Error, TEXT("cannot load %s: it holds package %s, not %s"), *Filename, *Summary.PackageName, *ExpectedName);
+				return nullptr;
+			}
+			if (!InOuter && (!FPackageName::IsValidLongPackageName(Summary.PackageName) || FPackageName::IsScriptPackage(Summary.PackageName)
+				|| Summary.PackageName == GetTransientPackage()->GetName()))
+			{
+				UE_LOG(LogPackageFile, Error, TEXT("cannot load %s: invalid package name %s"), *Filename, *Summary.PackageName);
+				return nullptr;
+			}
+			UPackage* Package = InOuter ? InOuter : CreatePackage(*Summary.PackageName);
+			TArray<UObject*> Created;
+			TArray<UObject*> Objects;
+			for (int32 Index = 0; Index < Summary.Exports.Num(); ++Index)
+			{
+				const FPackageExportEntry& Entry = Summary.Exports[Index];
+				UObject* Outer = Entry.OuterIndex == INDEX_NONE ? Package : Objects[Entry.OuterIndex];
+				UObject* Object = StaticFindObjectFast(nullptr, Outer, FName(*Entry.ObjectName));
+				if (Object && Object->GetClass() != Classes[Index])
+				{
+					UE_LOG(LogPackageFile, Error, TEXT("cannot load %s: %s exists with another class"), *Filename, *Object->GetPathName());
+					DiscardLoadedObjects(Created);
+					return nullptr;
+				}
+				if (!Object)
+				{
+					Object = NewObject<UObject>(Outer, Classes[Index], FName(*Entry.ObjectName), EObjectFlags(Entry.ObjectFlags | RF_WasLoaded | RF_NeedPostLoad));
+					if (!Object)
+					{
+						DiscardLoadedObjects(Created);
+						return nullptr;
+					}
+					Created.Add(Object);
+				}
+				else
+				{
+					Object->SetFlags(EObjectFlags(RF_WasLoaded | RF_NeedPostLoad));
+				}
+				Objects.Add(Object);
+			}
+			for (int32 Index = 0; Index < Summary.Exports.Num(); ++Index)
+			{
+				const FPackageExportEntry& Entry = Summary.Exports[Index];
+				TArray<uint8> Data;
+				Data.Append(Bytes.GetData() + DataStart + Entry.DataOffset, int32(Entry.DataSize));
+				FMemoryReader Reader(Data, true);
+				Reader.SetIsPersistent(true);
+				Objects[Index]->Serialize(Reader);
+				if (Reader.IsError())
+				{
+					UE_LOG(LogPackageFile, Error, TEXT("cannot load %s: corrupt data of %s"), *Filename, *Entry.ObjectName);
+					DiscardLoadedObjects(Created);
+					return nullptr;
+				}
+			}
+			for (UObject* Object : Objects)
+			{
+				Object->ConditionalPostLoad();
+				Object->SetFlags(RF_LoadCompleted);
+			}
+			Package->SetLoadedPath(Filename);
+			Package->SetDirtyFlag(false);
+			return Package;
+		}
 	}
 
 	UPackage* LoadPackageFromFile(UPackage* InOuter, const FString& Filename, uint32 LoadFlags)
 	{
-		TArray<uint8> Bytes;
-		if (!FFileHelper::LoadFileToArray(Bytes, *Filename))
+		// A reference into a package that is still loading (its target missing, or the data
+		// corrupt) would load that package again, and again: it resolves to null instead.
+		static TArray<FString> LoadingFiles;
+		if (LoadingFiles.Contains(Filename))
 		{
-			UE_LOG(LogPackageFile, Error, TEXT("cannot read package file %s"), *Filename);
+			UE_LOG(LogPackageFile, Warning, TEXT("%s is already being loaded; a reference into it that is not there yet stays null"), *Filename);
 			return nullptr;
 		}
-		FPackageFileSummary Summary;
-		int64 DataStart = 0;
-		FString Error;
-		if (!ReadPackageFile(Bytes, Summary, DataStart, Error))
-		{
-			UE_LOG(LogPackageFile, Error, TEXT("cannot load %s: %s"), *Filename, *Error);
-			return nullptr;
-		}
-		// Every class must exist before anything is created.
-		TArray<UClass*> Classes;
-		for (const FPackageExportEntry& Entry : Summary.Exports)
-		{
-			UClass* Class = FindObject<UClass>(*Entry.ClassPath);
-			if (!Class)
-			{
-				const FCoreRedirectObjectName Redirected = FCoreRedirects::GetRedirectedName(ECoreRedirectFlags::Type_Class, FCoreRedirectObjectName(Entry.ClassPath));
-				Class = FindObject<UClass>(*Redirected.ToString());
-			}
-			if (!Class || Class->HasAnyClassFlags(CLASS_Abstract))
-			{
-				UE_LOG(LogPackageFile, Error, TEXT("cannot load %s: unknown or abstract class %s of %s"), *Filename, *Entry.ClassPath, *Entry.ObjectName);
-				return nullptr;
-			}
-			Classes.Add(Class);
-		}
-		UPackage* Package = InOuter ? InOuter : CreatePackage(*Summary.PackageName);
-		TArray<UObject*> Created;
-		TArray<UObject*> Objects;
-		for (int32 Index = 0; Index < Summary.Exports.Num(); ++Index)
-		{
-			const FPackageExportEntry& Entry = Summary.Exports[Index];
-			UObject* Outer = Entry.OuterIndex == INDEX_NONE ? Package : Objects[Entry.OuterIndex];
-			UObject* Object = StaticFindObjectFast(nullptr, Outer, FName(*Entry.ObjectName));
-			if (Object && Object->GetClass() != Classes[Index])
-			{
-				UE_LOG(LogPackageFile, Error, TEXT("cannot load %s: %s exists with another class"), *Filename, *Object->GetPathName());
-				DiscardLoadedObjects(Created);
-				return nullptr;
-			}
-			if (!Object)
-			{
-				Object = NewObject<UObject>(Outer, Classes[Index], FName(*Entry.ObjectName), EObjectFlags(Entry.ObjectFlags | RF_WasLoaded | RF_NeedPostLoad));
-				if (!Object)
-				{
-					DiscardLoadedObjects(Created);
-					return nullptr;
-				}
-				Created.Add(Object);
-			}
-			else
-			{
-				Object->SetFlags(EObjectFlags(RF_WasLoaded | RF_NeedPostLoad));
-			}
-			Objects.Add(Object);
-		}
-		for (int32 Index = 0; Index < Summary.Exports.Num(); ++Index)
-		{
-			const FPackageExportEntry& Entry = Summary.Exports[Index];
-			TArray<uint8> Data;
-			Data.Append(Bytes.GetData() + DataStart + Entry.DataOffset, int32(Entry.DataSize));
-			FMemoryReader Reader(Data, true);
-			Reader.SetIsPersistent(true);
-			Objects[Index]->Serialize(Reader);
-			if (Reader.IsError())
-			{
-				UE_LOG(LogPackageFile, Error, TEXT("cannot load %s: corrupt data of %s"), *Filename, *Entry.ObjectName);
-				DiscardLoadedObjects(Created);
-				return nullptr;
-			}
-		}
-		for (UObject* Object : Objects)
-		{
-			Object->ConditionalPostLoad();
-			Object->SetFlags(RF_LoadCompleted);
-		}
-		Package->SetLoadedPath(Filename);
-		Package->SetDirtyFlag(false);
+		LoadingFiles.Add(Filename);
+		UPackage* Package = LoadPackageFileContents(InOuter, Filename, LoadFlags);
+		LoadingFiles.RemoveSingle(Filename);
 		return Package;
 	}
 }

@@ -21,10 +21,13 @@ IMPLEMENT_FIELD(FSoftClassProperty)
 
 namespace
 {
-	// Object references are stored as path text in serialized data.
+	// Object references are stored as path text in serialized data. A saved file never refers
+	// to transient objects: they are not saved, and a path to one would not resolve on load.
 	void SerializeObjectReference(FArchive& Ar, UObject*& Object, const FObjectPropertyBase* Property)
 	{
-		FString Path = Object ? Object->GetPathName() : FString(TEXT("None"));
+		const bool bTransientTarget = Object && Ar.IsSaving() && Ar.IsPersistent()
+			&& (Object->HasAnyFlags(RF_Transient) || Object->GetOutermost()->HasAnyFlags(RF_Transient));
+		FString Path = Object && !bTransientTarget ? Object->GetPathName() : FString(TEXT("None"));
 		Ar << Path;
 		if (Ar.IsLoading() && !Ar.IsError())
 		{

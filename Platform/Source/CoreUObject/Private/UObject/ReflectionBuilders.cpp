@@ -80,12 +80,38 @@ namespace UECodeGen_Private
 		}
 	}
 
+	namespace
+	{
+		// The flags callers test instead of asking the operations ("has native copy", "is POD").
+		EStructFlags GetStructFlagsFromOps(UScriptStruct::ICppStructOps* Ops)
+		{
+			if (!Ops)
+			{
+				return STRUCT_NoFlags;
+			}
+			int32 Flags = STRUCT_NoFlags;
+			Flags |= Ops->HasZeroConstructor() ? STRUCT_ZeroConstructor : 0;
+			Flags |= Ops->HasDestructor() ? 0 : STRUCT_NoDestructor;
+			Flags |= Ops->IsPlainOldData() ? STRUCT_IsPlainOldData : 0;
+			Flags |= Ops->HasCopy() ? STRUCT_CopyNative : 0;
+			Flags |= Ops->HasIdentical() ? STRUCT_IdenticalNative : 0;
+			Flags |= Ops->HasSerializer() ? STRUCT_SerializeNative : 0;
+			Flags |= Ops->HasPostSerialize() ? STRUCT_PostSerializeNative : 0;
+			Flags |= Ops->HasNetSerializer() ? STRUCT_NetSerializeNative : 0;
+			Flags |= Ops->HasExportTextItem() ? STRUCT_ExportTextItemNative : 0;
+			Flags |= Ops->HasImportTextItem() ? STRUCT_ImportTextItemNative : 0;
+			Flags |= Ops->HasAddStructReferencedObjects() ? STRUCT_AddStructReferencedObjects : 0;
+			Flags |= Ops->HasPostScriptConstruct() ? STRUCT_PostScriptConstruct : 0;
+			return EStructFlags(Flags);
+		}
+	}
+
 	UScriptStruct* BeginScriptStruct(const FStructParams& Params, int32 Size, int32 Alignment, UScriptStruct::ICppStructOps* Ops)
 	{
 		UScriptStruct* Struct = AllocateTypeObject<UScriptStruct>(Params.Name);
 		FReflectionBuilderAccess::SetSizes(Struct, Size, Alignment);
 		Struct->CppStructOps = Ops;
-		Struct->StructFlags = EStructFlags(Params.Flags | STRUCT_Native);
+		Struct->StructFlags = EStructFlags(Params.Flags | STRUCT_Native | GetStructFlagsFromOps(Ops));
 		return Struct;
 	}
 

@@ -148,9 +148,13 @@ namespace
 				}
 				continue;
 			}
-			if (Property)
+			if (Property && RedirectTypeDescriptor(Type) != Property->GetTypeDescriptor())
 			{
 				UE_LOG(LogTaggedProperties, Log, TEXT("%s: %s is stored as %s but is now %s; it keeps its default"), *Struct->GetName(), *Name, *Type, *Property->GetTypeDescriptor());
+			}
+			else if (Property && (ArrayIndex < 0 || ArrayIndex >= Property->ArrayDim))
+			{
+				UE_LOG(LogTaggedProperties, Log, TEXT("%s: %s[%d] is out of range (%d elements); skipped"), *Struct->GetName(), *Name, ArrayIndex, Property->ArrayDim);
 			}
 			if (ValueStart < 0)
 			{

@@ -154,14 +154,36 @@ void FVoxelPromiseState::AddContinuation(FVoxelPromiseContinuation* Continuation
 
 FVoxelFuture::FVoxelFuture(TConstArrayView<FVoxelFuture> Futures)
 {
-	if (Futures.Num() == 0)
+	InitializeWaitForAll(Futures.Num(), [&](TFunctionRef<void(const FVoxelFuture&)> Visit)
+	{
+		for (const FVoxelFuture& Future : Futures)
+		{
+			Visit(Future);
+		}
+	});
+}
+
+FVoxelFuture::FVoxelFuture(const TVoxelChunkedArray<FVoxelFuture>& Futures)
+{
+	InitializeWaitForAll(Futures.Num(), [&](TFunctionRef<void(const FVoxelFuture&)> Visit)
+	{
+		for (const FVoxelFuture& Future : Futures)
+		{
+			Visit(Future);
+		}
+	});
+}
+
+void FVoxelFuture::InitializeWaitForAll(int32 NumFutures, TFunctionRef<void(TFunctionRef<void(const FVoxelFuture&)>)> ForEachFuture)
+{
+	if (NumFutures == 0)
 	{
 		return;
 	}
 
 	FVoxelPromiseState* Result = new FVoxelPromiseState(nullptr, false);
 	StateRef = Voxel::Private::FPromiseStateRef(Result);
-	Result->NumPendingDependencies.store(Futures.Num());
+	Result->NumPendingDependencies.store(NumFutures);
 
 	// Captures its own counted reference to the result.
 	auto OnDependencyComplete = [](FVoxelPromiseState& State)
@@ -172,13 +194,13 @@ FVoxelFuture::FVoxelFuture(TConstArrayView<FVoxelFuture> Futures)
 		}
 	};
 
-	for (const FVoxelFuture& Future : Futures)
+	ForEachFuture([&](const FVoxelFuture& Future)
 	{
 		FVoxelPromiseState* Input = Future.StateRef.Get();
 		if (!Input || Input->IsComplete())
 		{
 			OnDependencyComplete(*Result);
-			continue;
+			return;
 		}
 
 		Result->AddRef();
@@ -190,7 +212,7 @@ FVoxelFuture::FVoxelFuture(TConstArrayView<FVoxelFuture> Futures)
 			OnDependencyComplete(*ResultRef.Get());
 		};
 		Input->AddContinuation(Continuation);
-	}
+	});
 }
 
 void FVoxelFuture::Then(EVoxelTaskThread Thread, TVoxelUniqueFunction<void()> Function) const

@@ -4,9 +4,9 @@
 #include "CoreGlobals.h"
 #include "HAL/PlatformMisc.h"
 #include "HAL/PlatformProcess.h"
-#include "HAL/PlatformTime.h"
 #include "Misc/App.h"
 #include "VoxelMinimal/VoxelCoreGlobals.h"
+#include "VoxelMinimal/Utilities/VoxelThreadUtilities.h"
 
 #include <memory>
 
@@ -83,34 +83,6 @@ namespace
 		}
 	};
 
-	void WaitUntil(TFunctionRef<bool()> Condition)
-	{
-		if (Condition())
-		{
-			return;
-		}
-		if (IsInGameThread())
-		{
-			while (!Condition())
-			{
-				FPlatformProcess::Yield();
-			}
-			return;
-		}
-		const double SpinEnd = FPlatformTime::Seconds() + 0.0005;
-		while (!Condition())
-		{
-			if (FPlatformTime::Seconds() < SpinEnd)
-			{
-				FPlatformProcess::Yield();
-			}
-			else
-			{
-				FPlatformProcess::Sleep(0.001f);
-			}
-		}
-	}
-
 	LowLevelTasks::ETaskPriority GetGroupTaskPriority()
 	{
 		return IsInGameThread() ? LowLevelTasks::ETaskPriority::High : LowLevelTasks::ETaskPriority::BackgroundLow;
@@ -175,11 +147,11 @@ void Dized::ParallelFor(int64 Num, TFunctionRef<void(int64 Start, int64 End)> Bo
 	{
 		Tasks[Index].TryCancel();
 	}
-	WaitUntil([&]
+	Dized::WaitUntil([&]
 	{
 		return State.DoneCounter.load(std::memory_order_acquire) == State.NumChunks;
 	});
-	WaitUntil([&]
+	Dized::WaitUntil([&]
 	{
 		for (int64 Index = 0; Index < NumLaunched; ++Index)
 		{

@@ -1,8 +1,12 @@
 #include "VoxelMinimal/VoxelSingleton.h"
 
 #include "CoreGlobals.h"
+#include "Misc/CoreDelegates.h"
+#include "VoxelMinimal/Utilities/VoxelThreadUtilities.h"
+#include "VoxelMinimal/VoxelRenderSingleton.h"
 #include "VoxelMinimal/VoxelTaskContext.h"
-#include "VoxelRenderCommands.h"
+#include "RHICommandList.h"
+#include "RenderingThread.h"
 #include "VoxelSingletonManager.h"
 
 namespace
@@ -21,6 +25,8 @@ namespace
 	}
 
 	FVoxelSingletonManager* GVoxelSingletonManager = nullptr;
+
+	std::atomic<int32> GVoxelRenderFrameCounter{0};
 }
 
 FVoxelSingleton::FVoxelSingleton()
@@ -63,10 +69,70 @@ FVoxelSingletonManager::FVoxelSingletonManager()
 		Singleton->Initialize();
 		Singleton->bIsInitialized = true;
 	}
+
+	// The render side is set up once the engine ticks, when rendering runs.
+	FVoxelUtilities::RunOnGameThreadAfterDelay([this, bWeakAlive = TWeakPtr<bool>(bAlive)]
+	{
+		if (bWeakAlive.IsValid())
+		{
+			InstallRenderHooks();
+		}
+	}, 0.0f);
+}
+
+void FVoxelSingletonManager::InstallRenderHooks()
+{
+	check(IsInGameThread());
+	for (FVoxelSingleton* Singleton : Singletons)
+	{
+		if (Singleton->IsRenderSingleton())
+		{
+			RenderSingletons.Add(static_cast<FVoxelRenderSingleton*>(Singleton));
+		}
+	}
+
+	// The frame in flight may have begun before we listened: start with the next whole one.
+	FirstEndFrameHandle = FCoreDelegates::OnEndFrameRT.AddLambda([this]
+	{
+		FCoreDelegates::OnEndFrameRT.Remove(FirstEndFrameHandle);
+		BeginFrameHandle = FCoreDelegates::OnBeginFrameRT.AddLambda([this]
+		{
+			FrameNumber = GVoxelRenderFrameCounter.fetch_add(1) + 1;
+			bInFrame = true;
+			for (FVoxelRenderSingleton* Singleton : RenderSingletons)
+			{
+				Singleton->BeginFrame();
+			}
+		});
+		EndFrameHandle = FCoreDelegates::OnEndFrameRT.AddLambda([this]
+		{
+			bInFrame = false;
+			for (FVoxelRenderSingleton* Singleton : RenderSingletons)
+			{
+				Singleton->EndFrame();
+			}
+		});
+	});
+}
+
+void FVoxelSingletonManager::RemoveRenderHooks()
+{
+	// Render commands that broadcast the frame events must not reach a deleted manager.
+	FlushRenderingCommands();
+	FCoreDelegates::OnEndFrameRT.Remove(FirstEndFrameHandle);
+	FCoreDelegates::OnBeginFrameRT.Remove(BeginFrameHandle);
+	FCoreDelegates::OnEndFrameRT.Remove(EndFrameHandle);
+}
+
+int32 FVoxelSingletonManager::GetRenderFrameCounter()
+{
+	return GVoxelRenderFrameCounter.load();
 }
 
 FVoxelSingletonManager::~FVoxelSingletonManager()
 {
+	*bAlive = false;
+	RemoveRenderHooks();
 	for (FVoxelSingleton* Singleton : Singletons)
 	{
 		delete Singleton;
@@ -84,7 +150,7 @@ void FVoxelSingletonManager::Tick()
 	// Not awaited: the render ticks run whenever the render thread reaches this command.
 	FVoxelTaskContext::Get().Dispatch(EVoxelTaskThread::RenderThread, [SingletonsCopy = Singletons]
 	{
-		FRHICommandListImmediate& RHICmdList = FVoxelRenderCommands::GetImmediateCommandList();
+		FRHICommandListImmediate& RHICmdList = FRHICommandListExecutor::GetImmediateCommandList();
 		for (FVoxelSingleton* Singleton : SingletonsCopy)
 		{
 			Singleton->Tick_RenderThread(RHICmdList);

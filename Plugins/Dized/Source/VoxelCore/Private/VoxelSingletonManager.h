@@ -2,6 +2,9 @@
 
 #include "CoreTypes.h"
 #include "Containers/Array.h"
+#include "Delegates/Delegate.h"
+#include "Templates/SharedPointer.h"
+#include "UObject/GCObject.h"
 #include "VoxelMinimal/VoxelSingleton.h"
 #include "VoxelMinimal/VoxelTicker.h"
 
@@ -10,14 +13,18 @@
  * thread and, through one render command per tick, on the render thread, and deletes them when
  * destroyed (at module unload).
  */
-class FVoxelSingletonManager : public FVoxelTicker
+class FVoxelSingletonManager : public FVoxelTicker, public FGCObject
 {
 public:
 	FVoxelSingletonManager();
 	~FVoxelSingletonManager() override;
 
 	void Tick() override;
-	void AddReferencedObjects(FReferenceCollector& Collector);
+	void AddReferencedObjects(FReferenceCollector& Collector) override;
+	FString GetReferencerName() const override
+	{
+		return TEXT("FVoxelSingletonManager");
+	}
 
 	const TArray<FVoxelSingleton*>& GetSingletons() const
 	{
@@ -28,6 +35,22 @@ public:
 	static void Create();
 	static void Destroy();
 
+	/** Render-thread frames seen since the frame hooks were installed. */
+	static int32 GetRenderFrameCounter();
+
 private:
 	TArray<FVoxelSingleton*> Singletons;
+
+	// Set on the game thread at the first core tick after creation, read on the render thread.
+	TArray<class FVoxelRenderSingleton*> RenderSingletons;
+	FDelegateHandle FirstEndFrameHandle;
+	FDelegateHandle BeginFrameHandle;
+	FDelegateHandle EndFrameHandle;
+	int32 FrameNumber = 0;
+	bool bInFrame = false;
+	// Cleared when the manager dies, so that the delayed set-up then does nothing.
+	TSharedRef<bool> bAlive = MakeShared<bool>(true);
+
+	void InstallRenderHooks();
+	void RemoveRenderHooks();
 };

@@ -7,8 +7,9 @@
 #include "Tasks/Task.h"
 #include "VoxelMinimal/VoxelCoreGlobals.h"
 #include "VoxelMinimal/VoxelCoreUtilities.h"
+#include "VoxelMinimal/Utilities/VoxelHashUtilities.h"
 #include "VoxelMinimal/VoxelFuture.h"
-#include "VoxelRenderCommands.h"
+#include "RenderingThread.h"
 #include "VoxelTaskContextRegistry.h"
 #include "VoxelTaskQueue.h"
 
@@ -19,8 +20,8 @@ namespace
 {
 	thread_local FVoxelTaskContext* GVoxelCurrentTaskContext = nullptr;
 
-	constexpr int32 GameThreadPageSize = 1024;
-	constexpr int32 BackgroundPageSize = 128;
+	static_assert(FVoxelGameThreadTaskQueue::NumPerChunk == 1024 && FVoxelBackgroundTaskQueue::PageSize == 128,
+		"A task function is two pointers");
 
 	// Waits between tries of a flush: the game thread spins (it must stay responsive), others sleep.
 	void WaitBetweenTries()
@@ -115,8 +116,7 @@ FVoxelTaskContext::FVoxelTaskContext(FName InName, int32 InMaxBackgroundTasks, b
 	, bSynchronous(bInSynchronous)
 	, bTrackPromises(IsVoxelTrackAllPromisesCallstacks())
 	, MaxBackgroundTasks(InMaxBackgroundTasks < 1 ? 1 : InMaxBackgroundTasks)
-	, GameThreadQueue(new FVoxelTaskQueue(GameThreadPageSize))
-	, BackgroundQueue(new FVoxelTaskQueue(BackgroundPageSize))
+	, BackgroundQueue(new FVoxelBackgroundTaskQueue())
 {
 	ensureMsgf(InMaxBackgroundTasks >= 1, TEXT("Task context %s: a cap of %d background tasks was raised to 1"), *InName.ToString(), InMaxBackgroundTasks);
 	FVoxelTaskContextRegistry::Get().Register(*this);
@@ -177,7 +177,7 @@ void FVoxelTaskContext::DeferredDelete(FVoxelTaskContext* Context)
 		return;
 	}
 	// Render commands run in order: the deletion starts after the context's render work.
-	FVoxelRenderCommands::Enqueue(TEXT("FVoxelTaskContext_Destroy"), [DispatchDeletion](FRHICommandListImmediate&)
+	ENQUEUE_RENDER_COMMAND(FVoxelTaskContext_Destroy)([DispatchDeletion](FRHICommandListImmediate&)
 	{
 		DispatchDeletion();
 	});
@@ -246,14 +246,10 @@ FVoxelTaskContext::~FVoxelTaskContext()
 		FVoxelScopeLock Lock(PromiseLock);
 		for (FVoxelPromiseState* State : PromiseStates)
 		{
-			if (State)
-			{
-				State->IndexInContext = -1;
-				StatesToRelease.Add(State);
-			}
+			State->IndexInContext = -1;
+			StatesToRelease.Add(State);
 		}
 		PromiseStates.Empty();
-		PromiseFreeSlots.Empty();
 		PromiseCallstacks.Empty();
 	}
 	for (FVoxelPromiseState* State : StatesToRelease)
@@ -261,7 +257,7 @@ FVoxelTaskContext::~FVoxelTaskContext()
 		State->Release();
 	}
 
-	delete GameThreadQueue;
+	GameThreadQueue.Reset();
 	delete BackgroundQueue;
 	DebugDrawQueue.Reset();
 	TaskWrapper = nullptr;
@@ -369,14 +365,14 @@ void FVoxelTaskContext::DispatchImpl(EVoxelTaskThread Thread, FVoxelTaskFunction
 	{
 		NumPendingTasks.fetch_add(1);
 		FVoxelScopeLock Lock(GameThreadQueueLock);
-		GameThreadQueue->Add(MoveTemp(Function));
+		GameThreadQueue.Add(MoveTemp(Function));
 		return;
 	}
 	case EVoxelTaskThread::RenderThread:
 	{
 		NumPendingTasks.fetch_add(1);
 		NumPendingRenderCommands.fetch_add(1);
-		FVoxelRenderCommands::Enqueue(TEXT("FVoxelTaskContext"), [this, Function = MoveTemp(Function)](FRHICommandListImmediate&) mutable
+		ENQUEUE_RENDER_COMMAND(FVoxelTaskContext)([this, Function = MoveTemp(Function)](FRHICommandListImmediate&) mutable
 		{
 			if (!IsCancelled())
 			{
@@ -461,11 +457,10 @@ void FVoxelTaskContext::DrainBackgroundQueue()
 	// The cap is tested once per page: a drain hands out whole pages.
 	while (BackgroundQueue->Num() > 0 && NumRunningBackgroundTasks.load() < MaxBackgroundTasks)
 	{
-		int32 NumInPage = 0;
-		TUniquePtr<FVoxelTaskFunction[]> Page = BackgroundQueue->PopFirstPage(NumInPage);
-		for (int32 Index = 0; Index < NumInPage; ++Index)
+		FVoxelBackgroundTaskQueue::FPage Page = BackgroundQueue->PopFirstPage();
+		for (FVoxelTaskFunction& Function : Page)
 		{
-			LaunchBackgroundTask(MoveTemp(Page[Index]));
+			LaunchBackgroundTask(MoveTemp(Function));
 		}
 	}
 }
@@ -479,7 +474,7 @@ int32 FVoxelTaskContext::GetNumQueuedBackgroundTasks() const
 int32 FVoxelTaskContext::GetNumQueuedGameThreadTasks() const
 {
 	FVoxelScopeLock Lock(GameThreadQueueLock);
-	return GameThreadQueue->Num();
+	return GameThreadQueue.Num();
 }
 
 void Dized::AsyncTask(EVoxelTaskThread Thread, FVoxelTaskFunction Function)
@@ -500,10 +495,10 @@ void FVoxelTaskContext::ProcessGameThreadTasks(bool& bAnyProcessed)
 	check(IsInGameThread());
 	bIsProcessingGameThreadTasks.store(true);
 
-	TArray<FVoxelTaskFunction> Functions;
+	FVoxelGameThreadTaskQueue Functions;
 	{
 		FVoxelScopeLock Lock(GameThreadQueueLock);
-		GameThreadQueue->MoveAllTo(Functions);
+		Functions = MoveTemp(GameThreadQueue);
 	}
 
 	if (Functions.Num() > 0)
@@ -520,7 +515,7 @@ void FVoxelTaskContext::ProcessGameThreadTasks(bool& bAnyProcessed)
 				NumPendingTasks.fetch_sub(1);
 			}
 		}
-		Functions.Empty();
+		Functions.Reset();
 	}
 
 	bIsProcessingGameThreadTasks.store(false);
@@ -560,16 +555,17 @@ void FVoxelTaskContext::CancelTasks()
 	bCancelled.store(true);
 
 	// The functions are destroyed outside the locks: their captures may release contexts.
-	TArray<FVoxelTaskFunction> Dropped;
+	FVoxelGameThreadTaskQueue DroppedGameThread;
+	TArray<FVoxelBackgroundTaskQueue::FPage> DroppedBackground;
 	{
 		FVoxelScopeLock Lock(GameThreadQueueLock);
-		NumPendingTasks.fetch_sub(GameThreadQueue->Num());
-		GameThreadQueue->MoveAllTo(Dropped);
+		NumPendingTasks.fetch_sub(GameThreadQueue.Num());
+		DroppedGameThread = MoveTemp(GameThreadQueue);
 	}
 	{
 		FVoxelScopeLock Lock(BackgroundQueueLock);
 		NumPendingTasks.fetch_sub(BackgroundQueue->Num());
-		BackgroundQueue->MoveAllTo(Dropped);
+		DroppedBackground = BackgroundQueue->PopAllPages();
 	}
 }
 
@@ -596,9 +592,9 @@ void FVoxelTaskContext::FlushTasksUntil(TFunctionRef<bool()> IsDone)
 			TArray<TArray<void*>> Callstacks;
 			{
 				FVoxelScopeLock Lock(TrackingLock);
-				for (const auto& Pair : TrackedCallstacks)
+				for (const auto& Element : TrackedCallstacks)
 				{
-					Callstacks.Add(Pair.Value);
+					Callstacks.Add(Element.Value);
 				}
 			}
 			UE_LOG(LogVoxel, Warning, TEXT("Flush of task context %s is taking long: %d tracked task(s) or pin(s)"), *Name.ToString(), Callstacks.Num());
@@ -619,7 +615,7 @@ void FVoxelTaskContext::FlushTasksUntil(TFunctionRef<bool()> IsDone)
 
 		if (bIsGameThread && NumPendingRenderCommands.load() > 0)
 		{
-			FVoxelRenderCommands::Flush();
+			FlushRenderingCommands();
 		}
 
 		if (IsDone())
@@ -682,18 +678,8 @@ void FVoxelTaskContext::RegisterPromiseWithContinuations(FVoxelPromiseState& Sta
 	{
 		return;
 	}
-	int32 Index;
-	if (PromiseFreeSlots.Num() > 0)
-	{
-		Index = PromiseFreeSlots.Pop();
-		PromiseStates[Index] = &State;
-	}
-	else
-	{
-		Index = PromiseStates.Add(&State);
-	}
 	State.AddRef();
-	State.IndexInContext = Index;
+	State.IndexInContext = PromiseStates.Add(&State);
 }
 
 void FVoxelTaskContext::UnregisterPromiseWithContinuations(FVoxelPromiseState& State)
@@ -706,8 +692,7 @@ void FVoxelTaskContext::UnregisterPromiseWithContinuations(FVoxelPromiseState& S
 			return;
 		}
 		check(PromiseStates[State.IndexInContext] == &State);
-		PromiseStates[State.IndexInContext] = nullptr;
-		PromiseFreeSlots.Add(State.IndexInContext);
+		PromiseStates.RemoveAt(State.IndexInContext);
 		State.IndexInContext = -1;
 		ToRelease = &State;
 	}
@@ -723,7 +708,7 @@ int64 FVoxelTaskContext::TrackCallstack()
 	TArray<void*> Frames = FVoxelUtilities::GetStackFrames(2);
 	FVoxelScopeLock Lock(TrackingLock);
 	const int64 Id = TrackingIdCounter++;
-	TrackedCallstacks.Add(Id, MoveTemp(Frames));
+	TrackedCallstacks.Add_CheckNew(Id, MoveTemp(Frames));
 	return Id;
 }
 
@@ -737,9 +722,10 @@ void FVoxelTaskContext::TrackPromise(const FVoxelPromiseState* State)
 {
 	TArray<void*> Frames = FVoxelUtilities::GetStackFrames(2);
 	FVoxelScopeLock Lock(PromiseLock);
+	// The first stack wins: a state is tracked once, when it is created.
 	if (!PromiseCallstacks.Contains(State))
 	{
-		PromiseCallstacks.Add(State, MoveTemp(Frames));
+		PromiseCallstacks.Add_CheckNew(State, MoveTemp(Frames));
 	}
 }
 
@@ -756,53 +742,35 @@ void FVoxelTaskContext::LogPromiseCallstacks()
 		TArray<void*> Frames;
 		int32 Count = 0;
 	};
-	TMap<uint64, FGroup> Groups;
+	TVoxelHashMap<uint64, FGroup> Groups;
+	int32 NumPromises = 0;
 	{
 		FVoxelScopeLock Lock(PromiseLock);
-		for (const auto& Pair : PromiseCallstacks)
+		NumPromises = PromiseCallstacks.Num();
+		for (const auto& Element : PromiseCallstacks)
 		{
-			// 32-bit murmur-style mix of the frames, then the 64-bit finaliser
-			uint32 Hash = 0xECAA0261;
-			for (void* Frame : Pair.Value)
-			{
-				uint64 Word = uint64(reinterpret_cast<UPTRINT>(Frame));
-				for (uint32 Half : {uint32(Word), uint32(Word >> 32)})
-				{
-					Half *= 0xcc9e2d51;
-					Half = (Half << 15) | (Half >> 17);
-					Half *= 0x1b873593;
-					Hash ^= Half;
-					Hash = (Hash << 13) | (Hash >> 19);
-					Hash = Hash * 5 + 0xe6546b64;
-				}
-			}
-			uint64 Key = Hash;
-			Key ^= Key >> 33;
-			Key *= 0xff51afd7ed558ccdull;
-			Key ^= Key >> 33;
-			Key *= 0xc4ceb9fe1a85ec53ull;
-			Key ^= Key >> 33;
-
-			FGroup& Group = Groups.FindOrAdd(Key);
+			const TArray<void*>& Frames = Element.Value;
+			const uint64 Hash = FVoxelUtilities::MurmurHashBytes(Frames.GetData(), Frames.Num() * int32(sizeof(void*)));
+			FGroup& Group = Groups.FindOrAdd(Hash);
 			if (Group.Count == 0)
 			{
-				Group.Frames = Pair.Value;
+				Group.Frames = Frames;
 			}
 			++Group.Count;
 		}
 	}
 
 	TArray<FGroup> SortedGroups;
-	for (auto& Pair : Groups)
+	for (auto& Element : Groups)
 	{
-		SortedGroups.Add(MoveTemp(Pair.Value));
+		SortedGroups.Add(MoveTemp(Element.Value));
 	}
 	SortedGroups.Sort([](const FGroup& A, const FGroup& B)
 	{
 		return A.Count > B.Count;
 	});
 
-	UE_LOG(LogVoxel, Log, TEXT("Task context %s: %d pending promise(s) with a tracked call stack"), *Name.ToString(), PromiseCallstacks.Num());
+	UE_LOG(LogVoxel, Log, TEXT("Task context %s: %d pending promise(s) with a tracked call stack"), *Name.ToString(), NumPromises);
 	for (const FGroup& Group : SortedGroups)
 	{
 		UE_LOG(LogVoxel, Log, TEXT("%d promise(s) created at:"), Group.Count);

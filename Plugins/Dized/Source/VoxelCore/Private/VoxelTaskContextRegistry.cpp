@@ -20,15 +20,15 @@ void FVoxelTaskContextRegistry::Register(FVoxelTaskContext& Context)
 	if (FirstFree != -1)
 	{
 		Index = FirstFree;
-		FirstFree = NextFree[Index];
-		NextFree[Index] = -1;
+		FirstFree = Slots[Index].NextFree;
+		Occupancy.SetBit(Index);
 	}
 	else
 	{
-		Index = Slots.Add(nullptr);
-		NextFree.Add(-1);
+		Index = Slots.AddUninitialized();
+		verify(Occupancy.Add(true) == Index);
 	}
-	Slots[Index] = &Context;
+	Slots[Index].Context = &Context;
 	++NumLive;
 	Context.SelfRef = FVoxelTaskContextWeakRef(Index, SerialCounter.fetch_add(1) + 1);
 	Lock.WriteUnlock();
@@ -37,9 +37,9 @@ void FVoxelTaskContextRegistry::Register(FVoxelTaskContext& Context)
 void FVoxelTaskContextRegistry::UnregisterLocked(FVoxelTaskContext& Context)
 {
 	const int32 Index = Context.SelfRef.Index;
-	check(Index >= 0 && Index < Slots.Num() && Slots[Index] == &Context);
-	Slots[Index] = nullptr;
-	NextFree[Index] = FirstFree;
+	check(GetContextLocked(Index) == &Context);
+	Occupancy.ClearBit(Index);
+	Slots[Index].NextFree = FirstFree;
 	FirstFree = Index;
 	--NumLive;
 	Context.SelfRef.Index = -1;
@@ -50,11 +50,11 @@ TArray<FVoxelTaskContextWeakRef> FVoxelTaskContextRegistry::GetAllWeakRefs()
 	TArray<FVoxelTaskContextWeakRef> Result;
 	FVoxelScopeReadLock ReadLock(Lock);
 	Result.Reserve(NumLive);
-	for (const FVoxelTaskContext* Context : Slots)
+	for (int32 Index = 0; Index < Slots.Num(); ++Index)
 	{
-		if (Context)
+		if (Occupancy[Index])
 		{
-			Result.Add(Context->SelfRef);
+			Result.Add(Slots[Index].Context->SelfRef);
 		}
 	}
 	return Result;

@@ -2,6 +2,7 @@
 
 #include "CoreTypes.h"
 #include "Containers/Array.h"
+#include "VoxelMinimal/Containers/VoxelBitArray.h"
 #include "VoxelMinimal/VoxelTaskContext.h"
 
 /**
@@ -23,7 +24,7 @@ public:
 	/** The caller holds a lock; null for a free or out-of-range slot. */
 	FVoxelTaskContext* GetContextLocked(int32 Index) const
 	{
-		return Index >= 0 && Index < Slots.Num() ? Slots[Index] : nullptr;
+		return Occupancy.IsValidIndex(Index) && Occupancy[Index] ? Slots[Index].Context : nullptr;
 	}
 
 	TArray<FVoxelTaskContextWeakRef> GetAllWeakRefs();
@@ -36,8 +37,13 @@ public:
 private:
 	int32 NumLive = 0;
 	int32 FirstFree = -1;
-	// A free slot holds null; NextFree links the free slots.
-	TArray<FVoxelTaskContext*> Slots;
-	TArray<int32> NextFree;
+	// A slot holds its context while its bit is set, else the index of the next free slot.
+	union FSlot
+	{
+		FVoxelTaskContext* Context;
+		int32 NextFree;
+	};
+	FVoxelBitArray Occupancy;
+	TArray<FSlot> Slots;
 	std::atomic<int32> SerialCounter{0};
 };

@@ -2,20 +2,19 @@
 
 #include "CoreTypes.h"
 #include "Containers/Array.h"
-#include "Templates/UniquePtr.h"
+#include "VoxelMinimal/Containers/VoxelChunkedArray.h"
 #include "VoxelMinimal/VoxelTaskContext.h"
 
 /**
- * A first-in first-out queue of task functions in fixed pages: appending never moves existing
- * entries, and the oldest entries leave a whole page at a time.
+ * The background queue: first in, first out, in pages of 128 functions. Appending never moves an
+ * entry, and the oldest entries leave a whole page at a time, so a drain hands out work page by page.
  */
-class FVoxelTaskQueue
+class FVoxelBackgroundTaskQueue
 {
 public:
-	explicit FVoxelTaskQueue(int32 InPageSize)
-		: PageSize(InPageSize)
-	{
-	}
+	// One chunk of a 2 KiB chunked array: 128 two-pointer functions.
+	using FPage = TVoxelChunkedArray<FVoxelTaskFunction, 2048>;
+	static constexpr int32 PageSize = FPage::NumPerChunk;
 
 	int32 Num() const
 	{
@@ -25,22 +24,20 @@ public:
 	void Add(FVoxelTaskFunction&& Function)
 	{
 		// Pages leave only whole from the front, so every page but the last is full.
-		const int32 IndexInPage = Count % PageSize;
-		if (IndexInPage == 0)
+		if (Count % PageSize == 0)
 		{
-			Pages.Add(MakeUnique<FVoxelTaskFunction[]>(PageSize));
+			Pages.Emplace();
 		}
-		Pages.Last()[IndexInPage] = MoveTemp(Function);
+		Pages.Last().Add(MoveTemp(Function));
 		++Count;
 	}
 
-	/** Removes the oldest page; OutNum is how many entries of it are used. */
-	TUniquePtr<FVoxelTaskFunction[]> PopFirstPage(int32& OutNum)
+	/** Removes the oldest page: min(Num(), 128) entries. */
+	FPage PopFirstPage()
 	{
 		check(Count > 0);
-		OutNum = Count < PageSize ? Count : PageSize;
-		Count -= OutNum;
-		TUniquePtr<FVoxelTaskFunction[]> Page = MoveTemp(Pages[FirstPage]);
+		FPage Page = MoveTemp(Pages[FirstPage]);
+		Count -= Page.Num();
 		++FirstPage;
 		if (FirstPage == Pages.Num())
 		{
@@ -49,38 +46,29 @@ public:
 		}
 		else if (FirstPage >= 64 && FirstPage * 2 >= Pages.Num())
 		{
+			// Emptied pages are only compacted now and then, so popping stays cheap.
 			Pages.RemoveAt(0, FirstPage);
 			FirstPage = 0;
 		}
 		return Page;
 	}
 
-	/** Moves every entry out, in order, leaving the queue empty. */
-	void MoveAllTo(TArray<FVoxelTaskFunction>& OutFunctions)
+	/** Moves every page out, oldest first, leaving the queue empty. */
+	TArray<FPage> PopAllPages()
 	{
-		OutFunctions.Reserve(OutFunctions.Num() + Count);
+		TArray<FPage> Result;
 		while (Count > 0)
 		{
-			int32 NumInPage = 0;
-			TUniquePtr<FVoxelTaskFunction[]> Page = PopFirstPage(NumInPage);
-			for (int32 Index = 0; Index < NumInPage; ++Index)
-			{
-				OutFunctions.Add(MoveTemp(Page[Index]));
-			}
+			Result.Add(PopFirstPage());
 		}
-	}
-
-	void Swap(FVoxelTaskQueue& Other)
-	{
-		check(PageSize == Other.PageSize);
-		::Swap(Pages, Other.Pages);
-		::Swap(FirstPage, Other.FirstPage);
-		::Swap(Count, Other.Count);
+		return Result;
 	}
 
 private:
-	const int32 PageSize;
-	TArray<TUniquePtr<FVoxelTaskFunction[]>> Pages;
+	TArray<FPage> Pages;
 	int32 FirstPage = 0;
 	int32 Count = 0;
 };
+
+/** The game-thread queue: moved out whole by each drain, in pages of 1024 functions. */
+using FVoxelGameThreadTaskQueue = TVoxelChunkedArray<FVoxelTaskFunction, 16384>;

@@ -86,11 +86,20 @@ TEST_P(VoxelFutureTest, WaitForAll)
 	Futures.Add(Done.GetFuture());
 
 	const FVoxelFuture All(Futures);
+	TVoxelChunkedArray<FVoxelFuture> Chunked;
+	for (const FVoxelFuture& Future : Futures)
+	{
+		Chunked.Add(Future);
+	}
+	const FVoxelFuture AllChunked(Chunked);
 	Promises[0].Set();
 	Promises[2].Set();
 	EXPECT_FALSE(All.IsComplete());
+	EXPECT_FALSE(AllChunked.IsComplete());
 	Promises[1].Set();
 	EXPECT_TRUE(All.IsComplete());
+	EXPECT_TRUE(AllChunked.IsComplete());
+	EXPECT_TRUE(FVoxelFuture(TVoxelChunkedArray<FVoxelFuture>()).IsComplete());
 }
 
 TEST_P(VoxelFutureTest, WaitForAllCompletedFromManyWorkers)

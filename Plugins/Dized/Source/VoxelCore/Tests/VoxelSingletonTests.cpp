@@ -1,4 +1,6 @@
 #include "Containers/Ticker.h"
+#include "RenderingThread.h"
+#include "VoxelMinimal/VoxelRenderSingleton.h"
 #include "VoxelMinimal/VoxelSingleton.h"
 #include "VoxelMinimal/VoxelTicker.h"
 #include "VoxelSingletonManager.h"
@@ -150,4 +152,54 @@ TEST(VoxelTickerTest, SingletonManagerTickDrainsGameThreadTasks)
 	FTSTicker::GetCoreTicker().Tick(0.01f);
 	EXPECT_TRUE(bRan);
 	EXPECT_EQ(Context->GetNumPendingTasks(), 0);
+}
+
+namespace
+{
+	class FFrameSingleton : public FVoxelRenderSingleton
+	{
+	public:
+		TArray<FString>* Events = nullptr;
+
+		void BeginFrame() override
+		{
+			Events->Add(TEXT("Begin"));
+		}
+		void EndFrame() override
+		{
+			Events->Add(TEXT("End"));
+		}
+	};
+}
+
+TEST(VoxelSingletonTest, RenderSingletonHearsWholeFramesFromTheSecondOn)
+{
+	TArray<FString> Events;
+	FFrameSingleton* Singleton = new FFrameSingleton();
+	Singleton->Events = &Events;
+	EXPECT_TRUE(Singleton->IsRenderSingleton());
+	FVoxelSingletonManager* Manager = new FVoxelSingletonManager();
+
+	// Before the first core tick nothing listens; the first frame after it is joined mid-way.
+	EnqueueBeginFrameRenderThread();
+	EnqueueEndFrameRenderThread();
+	FTSTicker::GetCoreTicker().Tick(0.01f);
+	EnqueueBeginFrameRenderThread();
+	EnqueueEndFrameRenderThread();
+	FlushRenderingCommands();
+	EXPECT_TRUE(Events.IsEmpty());
+
+	const int32 FramesBefore = FVoxelSingletonManager::GetRenderFrameCounter();
+	EnqueueBeginFrameRenderThread();
+	EnqueueEndFrameRenderThread();
+	FlushRenderingCommands();
+	EXPECT_EQ(Events, (TArray<FString>{TEXT("Begin"), TEXT("End")}));
+	// The module's own manager counts the same frames.
+	EXPECT_GT(FVoxelSingletonManager::GetRenderFrameCounter(), FramesBefore);
+
+	delete Manager;
+	EnqueueBeginFrameRenderThread();
+	EnqueueEndFrameRenderThread();
+	FlushRenderingCommands();
+	EXPECT_EQ(Events.Num(), 2);
 }

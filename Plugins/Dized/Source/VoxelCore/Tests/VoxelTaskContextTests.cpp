@@ -1,6 +1,6 @@
 #include "VoxelMinimal/VoxelFuture.h"
 #include "VoxelMinimal/VoxelTaskContext.h"
-#include "VoxelRenderCommands.h"
+#include "RenderingThread.h"
 #include "VoxelTaskContextRegistry.h"
 #include "VoxelTestUtilities.h"
 
@@ -132,36 +132,63 @@ TEST_P(VoxelTaskContextTest, WeakReferenceFailsAfterDestructionEvenWhenTheSlotIs
 
 TEST_P(VoxelTaskContextTest, ContextWithAQueuedRenderCommandIsDeletedOnlyAfterIt)
 {
-	FVoxelRenderCommands::SetHoldCommands(true);
+	StartRenderingThread();
+	FVoxelTestGate Gate;
+	ENQUEUE_RENDER_COMMAND(FVoxelTestBlockRenderThread)([&Gate](FRHICommandListImmediate&)
+	{
+		Gate.Wait();
+	});
 
-	bool bCommandRan = false;
+	std::atomic<bool> bCommandRan{false};
 	FVoxelTaskContextWeakRef WeakRef;
 	{
 		TSharedPtr<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("Render")));
 		WeakRef = Context->GetWeakRef();
-		Context->Dispatch(EVoxelTaskThread::RenderThread, [&] { bCommandRan = true; });
+		Context->Dispatch(EVoxelTaskThread::RenderThread, [&] { bCommandRan.store(true); });
 		EXPECT_EQ(Context->GetNumPendingRenderCommands(), 1);
 	}
 
 	// The render command and then the deletion wait in the render queue.
-	EXPECT_EQ(FVoxelRenderCommands::GetNumHeldCommands(), 2);
 	FPlatformProcess::Sleep(0.01f);
-	EXPECT_FALSE(bCommandRan);
+	EXPECT_FALSE(IsSlotFree(WeakRef.Index));
 
-	FVoxelRenderCommands::SetHoldCommands(false);
+	Gate.Open();
+	FlushRenderingCommands();
 	// The context was cancelled when released, so its command ran but skipped its function.
-	EXPECT_FALSE(bCommandRan);
+	EXPECT_FALSE(bCommandRan.load());
 	ASSERT_TRUE(VoxelPumpUntil([&] { return IsSlotFree(WeakRef.Index); }));
+	StopRenderingThread();
 }
 
 TEST_P(VoxelTaskContextTest, RenderCommandRunsWithTheContextCurrent)
 {
-	const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("RenderRun")));
-	FVoxelTaskContext* SeenContext = nullptr;
-	Context->Dispatch(EVoxelTaskThread::RenderThread, [&] { SeenContext = FVoxelTaskContext::GetCurrent(); });
-	Context->FlushAllTasks();
-	EXPECT_EQ(SeenContext, &Context.Get());
-	EXPECT_EQ(Context->GetNumPendingRenderCommands(), 0);
+	for (const bool bThreaded : {false, true})
+	{
+		if (bThreaded)
+		{
+			StartRenderingThread();
+		}
+		const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("RenderRun")));
+		std::atomic<FVoxelTaskContext*> SeenContext{nullptr};
+		std::atomic<bool> bOnRenderThread{false};
+		Context->Dispatch(EVoxelTaskThread::RenderThread, [&]
+		{
+			SeenContext.store(FVoxelTaskContext::GetCurrent());
+			bOnRenderThread.store(IsInRenderingThread());
+		});
+		// The flush on the game thread flushes the render commands.
+		Context->FlushAllTasks();
+		EXPECT_EQ(SeenContext.load(), &Context.Get());
+		if (bThreaded)
+		{
+			EXPECT_TRUE(bOnRenderThread.load());
+		}
+		EXPECT_EQ(Context->GetNumPendingRenderCommands(), 0);
+		if (bThreaded)
+		{
+			StopRenderingThread();
+		}
+	}
 }
 
 TEST_P(VoxelTaskContextTest, ExecuteSynchronouslyRunsBackgroundDispatchesInline)
@@ -322,4 +349,40 @@ TEST_P(VoxelTaskContextTest, TaskWrapperAndTotalTimeWrapEveryDispatch)
 	Context->FlushAllTasks();
 	EXPECT_EQ(NumWrapped.load(), 2);
 	EXPECT_GE(Context->TotalTime.load(), 0.0015);
+}
+
+TEST_P(VoxelTaskContextTest, TrackingTasksPinsAndPromisesLeavesNothingBehind)
+{
+	GVoxelTrackTasks.store(true);
+	GVoxelTrackAllPromisesCallstacks.store(true);
+	{
+		const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("Tracked")), 4);
+		EXPECT_TRUE(Context->bTrackPromises);
+		std::atomic<int32> NumRun{0};
+		TArray<FVoxelPromise> Promises;
+		for (int32 Index = 0; Index < 3; ++Index)
+		{
+			Promises.Emplace(&Context.Get());
+		}
+		for (int32 Index = 0; Index < 50; ++Index)
+		{
+			Context->Dispatch(EVoxelTaskThread::Background, [&, WeakRef = Context->GetWeakRef()]
+			{
+				const FVoxelTaskContextPin Pin = WeakRef.Pin();
+				EXPECT_TRUE(Pin);
+				NumRun.fetch_add(1);
+			});
+		}
+		Context->FlushTasksUntil([&] { return Context->GetNumPendingTasks() == 0; });
+		EXPECT_EQ(NumRun.load(), 50);
+		Context->LogPromiseCallstacks();
+		for (const FVoxelPromise& Promise : Promises)
+		{
+			Promise.Set();
+		}
+		Context->FlushAllTasks();
+		EXPECT_EQ(Context->GetNumPins(), 0);
+	}
+	GVoxelTrackTasks.store(false);
+	GVoxelTrackAllPromisesCallstacks.store(false);
 }

@@ -3,6 +3,7 @@
 #include "CoreTypes.h"
 #include "Containers/ArrayView.h"
 #include "Templates/SharedPointer.h"
+#include "VoxelMinimal/Containers/VoxelChunkedArray.h"
 #include "VoxelMinimal/VoxelTaskContext.h"
 
 #include <atomic>
@@ -154,6 +155,7 @@ public:
 
 	/** Completes once every given future has completed; complete at once when there is none. */
 	explicit FVoxelFuture(TConstArrayView<FVoxelFuture> Futures);
+	explicit FVoxelFuture(const TVoxelChunkedArray<FVoxelFuture>& Futures);
 
 	bool IsValid() const
 	{
@@ -178,6 +180,8 @@ public:
 
 protected:
 	Voxel::Private::FPromiseStateRef StateRef;
+
+	void InitializeWaitForAll(int32 NumFutures, TFunctionRef<void(TFunctionRef<void(const FVoxelFuture&)>)> ForEachFuture);
 
 	explicit FVoxelFuture(Voxel::Private::FPromiseStateRef&& InStateRef)
 		: StateRef(MoveTemp(InStateRef))

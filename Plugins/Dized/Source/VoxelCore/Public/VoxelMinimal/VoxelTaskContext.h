@@ -3,10 +3,12 @@
 #include "CoreTypes.h"
 #include "Async/TaskGraphInterfaces.h"
 #include "Containers/Array.h"
-#include "Containers/Map.h"
 #include "Templates/Function.h"
 #include "Templates/SharedPointer.h"
 #include "UObject/NameTypes.h"
+#include "VoxelMinimal/Containers/VoxelChunkedArray.h"
+#include "VoxelMinimal/Containers/VoxelChunkedSparseArray.h"
+#include "VoxelMinimal/Containers/VoxelHashMap.h"
 #include "VoxelMinimal/VoxelSpinLock.h"
 #include "VoxelMinimal/VoxelUniqueFunction.h"
 
@@ -16,7 +18,7 @@ class FVoxelFuture;
 class FVoxelPromiseState;
 class FVoxelTaskContext;
 class FVoxelDebugDrawQueue;
-class FVoxelTaskQueue;
+class FVoxelBackgroundTaskQueue;
 
 /** Where a dispatched function runs. */
 enum class EVoxelTaskThread : uint8
@@ -221,24 +223,23 @@ private:
 	std::atomic<bool> bCancelled{false};
 	const int32 MaxBackgroundTasks;
 
+	// Moved out whole by each drain; pages of 1024 functions.
 	mutable FVoxelSpinLock GameThreadQueueLock;
-	FVoxelTaskQueue* GameThreadQueue;
+	TVoxelChunkedArray<FVoxelTaskFunction, 16384> GameThreadQueue;
 
 	mutable FVoxelSpinLock BackgroundQueueLock;
-	FVoxelTaskQueue* BackgroundQueue;
+	FVoxelBackgroundTaskQueue* BackgroundQueue;
 
 	std::atomic<bool> bIsProcessingGameThreadTasks{false};
 
-	// Promise states that have continuations hold a reference here until they complete; a free
-	// slot holds null and its index waits in PromiseFreeSlots.
+	// Promise states that have continuations hold a reference here until they complete.
 	FVoxelSpinLock PromiseLock;
-	TMap<const FVoxelPromiseState*, TArray<void*>> PromiseCallstacks;
-	TArray<FVoxelPromiseState*> PromiseStates;
-	TArray<int32> PromiseFreeSlots;
+	TVoxelHashMap<const FVoxelPromiseState*, TArray<void*>> PromiseCallstacks;
+	TVoxelChunkedSparseArray<FVoxelPromiseState*> PromiseStates;
 
 	FVoxelSpinLock TrackingLock;
 	int64 TrackingIdCounter = 0;
-	TMap<int64, TArray<void*>> TrackedCallstacks;
+	TVoxelHashMap<int64, TArray<void*>> TrackedCallstacks;
 
 	FVoxelTaskContext(FName InName, int32 InMaxBackgroundTasks, bool bInSynchronous);
 

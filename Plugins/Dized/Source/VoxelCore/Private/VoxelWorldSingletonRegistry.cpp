@@ -1,0 +1,167 @@
+#include "VoxelMinimal/VoxelWorldSingleton.h"
+
+#include "HAL/PlatformTLS.h"
+#include "VoxelMinimal/Containers/VoxelHashMap.h"
+#include "VoxelMinimal/VoxelCoreGlobals.h"
+#include "VoxelMinimal/VoxelSingleton.h"
+#include "VoxelMinimal/VoxelSpinLock.h"
+
+// A world's slot index already spreads the worlds; the serial only tells reuses apart.
+template <>
+struct TVoxelKeyHash<FObjectKey>
+{
+	[[nodiscard]] static FORCEINLINE uint32 Get(const FObjectKey& Key)
+	{
+		return uint32(Key.GetObjectIndex());
+	}
+};
+
+namespace
+{
+	struct FWorldEntry
+	{
+		FObjectKey WorldKey;
+		UWorld* World = nullptr;
+		TVoxelHashMap<FName, TSharedPtr<FVoxelWorldSingleton>> Objects;
+	};
+
+	class FVoxelWorldSingletonRegistryImpl : public FVoxelSingleton
+	{
+	public:
+		FVoxelSpinLock Lock;
+		// The thread inside the lock: a factory that calls back into the registry would wait for
+		// ever on the lock its own caller holds.
+		std::atomic<uint32> LockOwnerThreadId{0};
+		TVoxelHashMap<FObjectKey, FWorldEntry> Worlds;
+		FDelegateHandle OnPreUnloadHandle;
+
+		void LockChecked()
+		{
+			checkf(LockOwnerThreadId.load(std::memory_order_relaxed) != FPlatformTLS::GetCurrentThreadId(),
+				TEXT("FVoxelWorldSingletonRegistry called from inside a GetOrCreate factory"));
+			Lock.Lock();
+			LockOwnerThreadId.store(FPlatformTLS::GetCurrentThreadId(), std::memory_order_relaxed);
+		}
+
+		void Unlock()
+		{
+			LockOwnerThreadId.store(0, std::memory_order_relaxed);
+			Lock.Unlock();
+		}
+
+		void Initialize() override
+		{
+			OnPreUnloadHandle = GVoxelOnPreUnload.AddLambda([this]
+			{
+				TVoxelHashMap<FObjectKey, FWorldEntry> Dropped;
+				LockChecked();
+				Dropped = MoveTemp(Worlds);
+				Unlock();
+			});
+		}
+
+		~FVoxelWorldSingletonRegistryImpl() override
+		{
+			GVoxelOnPreUnload.Remove(OnPreUnloadHandle);
+		}
+
+		void Tick() override
+		{
+			TArray<TSharedPtr<FVoxelWorldSingleton>> ObjectsToTick;
+			TArray<FWorldEntry> DeadWorlds;
+
+			LockChecked();
+			// Removing swaps the last entry into the hole, which is examined next.
+			for (int32 Index = 0; Index < Worlds.Num();)
+			{
+				auto& Element = Worlds.GetElement(Index);
+				if (!Element.Key.ResolveObjectPtr())
+				{
+					const FObjectKey DeadKey = Element.Key;
+					DeadWorlds.Add(MoveTemp(Element.Value));
+					Worlds.Remove(DeadKey);
+					continue;
+				}
+				for (const auto& Pair : Element.Value.Objects)
+				{
+					if (Pair.Value)
+					{
+						ObjectsToTick.Add(Pair.Value);
+					}
+				}
+				++Index;
+			}
+			Unlock();
+
+			// Released and ticked outside the lock: both may run arbitrary code.
+			DeadWorlds.Empty();
+			for (const TSharedPtr<FVoxelWorldSingleton>& Object : ObjectsToTick)
+			{
+				Object->Tick();
+			}
+		}
+
+		void AddReferencedObjects(FReferenceCollector& Collector) override
+		{
+			LockChecked();
+			for (const auto& WorldPair : Worlds)
+			{
+				for (const auto& Pair : WorldPair.Value.Objects)
+				{
+					if (Pair.Value)
+					{
+						Pair.Value->AddReferencedObjects(Collector);
+					}
+				}
+			}
+			Unlock();
+		}
+	};
+
+	FVoxelWorldSingletonRegistryImpl* GVoxelWorldSingletonRegistry = new FVoxelWorldSingletonRegistryImpl();
+}
+
+TSharedPtr<FVoxelWorldSingleton> FVoxelWorldSingletonRegistry::GetOrCreate(const FObjectKey& WorldKey, UWorld* World, FName Name, FFactory Factory)
+{
+	FVoxelWorldSingletonRegistryImpl& Registry = *GVoxelWorldSingletonRegistry;
+	Registry.LockChecked();
+
+	FWorldEntry* Entry = Registry.Worlds.Find(WorldKey);
+	if (!Entry)
+	{
+		Entry = &Registry.Worlds.Add_CheckNew(WorldKey, FWorldEntry{WorldKey, World, {}});
+	}
+	TSharedPtr<FVoxelWorldSingleton>& Slot = Entry->Objects.FindOrAdd(Name);
+	if (!Slot)
+	{
+		Slot = Factory();
+		if (Slot)
+		{
+			Slot->WorldKey = WorldKey;
+			Slot->World = World;
+		}
+	}
+	TSharedPtr<FVoxelWorldSingleton> Result = Slot;
+
+	Registry.Unlock();
+	return Result;
+}
+
+TArray<TSharedPtr<FVoxelWorldSingleton>> FVoxelWorldSingletonRegistry::GetAll(FName Name)
+{
+	FVoxelWorldSingletonRegistryImpl& Registry = *GVoxelWorldSingletonRegistry;
+	TArray<TSharedPtr<FVoxelWorldSingleton>> Result;
+	Registry.LockChecked();
+	for (const auto& WorldPair : Registry.Worlds)
+	{
+		if (const TSharedPtr<FVoxelWorldSingleton>* Object = WorldPair.Value.Objects.Find(Name))
+		{
+			if (*Object)
+			{
+				Result.Add(*Object);
+			}
+		}
+	}
+	Registry.Unlock();
+	return Result;
+}
