@@ -2,29 +2,29 @@
 # Called by CTest as: cmake -DKAVRI=<path to Kavri> -P RunKavri.cmake
 
 function(run_kavri)
-	execute_process(COMMAND ${KAVRI} ${ARGN}
-		RESULT_VARIABLE result
-		OUTPUT_VARIABLE output
-		ERROR_VARIABLE output
-		TIMEOUT 120)
-	set(result "${result}" PARENT_SCOPE)
-	set(output "${output}" PARENT_SCOPE)
+  execute_process(COMMAND ${KAVRI} ${ARGN}
+    RESULT_VARIABLE result
+    OUTPUT_VARIABLE output
+    ERROR_VARIABLE output
+    TIMEOUT 120)
+  set(result "${result}" PARENT_SCOPE)
+  set(output "${output}" PARENT_SCOPE)
 endfunction()
 
 function(expect_line pattern)
-	if(NOT output MATCHES "${pattern}")
-		message(FATAL_ERROR "Kavri did not print \"${pattern}\". It printed:\n${output}")
-	endif()
+  if(NOT output MATCHES "${pattern}")
+    message(FATAL_ERROR "Kavri did not print \"${pattern}\". It printed:\n${output}")
+  endif()
 endfunction()
 
 # A normal run: boot, every loading phase, exactly the frames asked for, shut-down.
 run_kavri(-frames=4)
 if(NOT result EQUAL 0)
-	message(FATAL_ERROR "Kavri -frames=4 exited with ${result}:\n${output}")
+  message(FATAL_ERROR "Kavri -frames=4 exited with ${result}:\n${output}")
 endif()
 expect_line("Kavri: starting")
 foreach(phase EarliestPossible PostConfigInit PostSplashScreen PreEarlyLoadingScreen PreLoadingScreen PreDefault Default PostDefault PostEngineInit)
-	expect_line("Kavri: loading phase ${phase} complete")
+  expect_line("Kavri: loading phase ${phase} complete")
 endforeach()
 expect_line("module Core started")
 expect_line("ran 4 frame\\(s\\); shutting down")
@@ -37,24 +37,24 @@ string(FIND "${output}" "module Engine started" engine_started)
 string(FIND "${output}" "module Engine shut down" engine_stopped)
 string(FIND "${output}" "module Core shut down" core_stopped)
 if(NOT (core_started LESS engine_started AND engine_stopped LESS core_stopped))
-	message(FATAL_ERROR "modules did not start and stop in reverse order:\n${output}")
+  message(FATAL_ERROR "modules did not start and stop in reverse order:\n${output}")
 endif()
 
 # Zero frames boots and shuts down cleanly.
 run_kavri(-frames=0)
 if(NOT result EQUAL 0)
-	message(FATAL_ERROR "Kavri -frames=0 exited with ${result}:\n${output}")
+  message(FATAL_ERROR "Kavri -frames=0 exited with ${result}:\n${output}")
 endif()
 expect_line("ran 0 frame\\(s\\)")
 
 # A frame count that is not a number is refused before anything starts.
 foreach(bad abc -2 1x)
-	run_kavri(-frames=${bad})
-	if(result EQUAL 0)
-		message(FATAL_ERROR "Kavri -frames=${bad} exited with 0:\n${output}")
-	endif()
-	expect_line("-frames= needs a whole number of frames")
-	if(output MATCHES "module Core started")
-		message(FATAL_ERROR "Kavri -frames=${bad} started modules before refusing:\n${output}")
-	endif()
+  run_kavri(-frames=${bad})
+  if(result EQUAL 0)
+    message(FATAL_ERROR "Kavri -frames=${bad} exited with 0:\n${output}")
+  endif()
+  expect_line("-frames= needs a whole number of frames")
+  if(output MATCHES "module Core started")
+    message(FATAL_ERROR "Kavri -frames=${bad} started modules before refusing:\n${output}")
+  endif()
 endforeach()
