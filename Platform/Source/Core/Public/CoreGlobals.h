@@ -26,8 +26,9 @@ extern bool GIsClient;
 
 bool IsInGameThread();
 
-/** True on the render thread only; without a render thread nothing is the render thread. */
+/** True on the render thread; without one, rendering runs inline, so true on the game thread and inside render commands. */
 bool IsInRenderingThread();
+/** True on the render thread itself, and only while one runs. */
 bool IsInActualRenderingThread();
 
 /** True on the render thread and on tasks it runs in parallel. */

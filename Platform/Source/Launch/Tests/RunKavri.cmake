@@ -40,6 +40,16 @@ if(NOT (core_started LESS engine_started AND engine_stopped LESS core_stopped))
   message(FATAL_ERROR "modules did not start and stop in reverse order:\n${output}")
 endif()
 
+# The voxel start-up functions run once, as the last loading phase before PostDefault completes.
+expect_line("Running [0-9]+ voxel start-up function\\(s\\) of phase 0")
+string(FIND "${output}" "voxel start-up function" voxel_startup)
+string(FIND "${output}" "Kavri: loading phase Default complete" default_done)
+string(FIND "${output}" "Kavri: loading phase PostDefault complete" post_default_done)
+if(NOT (default_done LESS voxel_startup AND voxel_startup LESS post_default_done))
+  message(FATAL_ERROR "the voxel start-up did not run at the end of PostDefault:\n${output}")
+endif()
+expect_line("game world opened")
+
 # Zero frames boots and shuts down cleanly.
 run_kavri(-frames=0)
 if(NOT result EQUAL 0)

@@ -18,9 +18,8 @@ namespace
 		{
 			return 1;
 		}
-		const LowLevelTasks::FScheduler& Scheduler = LowLevelTasks::FScheduler::Get();
-		int32 NumThreads = FApp::ShouldUseThreadingForPerformance() ? int32(Scheduler.GetNumWorkers()) : 0;
-		if (!Scheduler.IsWorkerThread())
+		int32 NumThreads = FApp::ShouldUseThreadingForPerformance() ? FVoxelUtilities::GetNumWorkerThreads() : 0;
+		if (!LowLevelTasks::FScheduler::Get().IsWorkerThread())
 		{
 			// The calling thread works too.
 			++NumThreads;
@@ -178,14 +177,6 @@ FVoxelParallelTaskGroup::~FVoxelParallelTaskGroup()
 	delete Head;
 }
 
-void FVoxelParallelTaskGroup::AddLaunchedTask(UE::Tasks::FTask&& Task)
-{
-	FNode* Node = new FNode();
-	Node->Task = MoveTemp(Task);
-	FNode* PreviousTail = Tail.exchange(Node, std::memory_order_acq_rel);
-	PreviousTail->Next.store(Node, std::memory_order_release);
-}
-
 void FVoxelParallelTaskGroup::AddTask(TUniqueFunction<void()> Function)
 {
 	if (IsVoxelNoAsync())
@@ -193,7 +184,10 @@ void FVoxelParallelTaskGroup::AddTask(TUniqueFunction<void()> Function)
 		Function();
 		return;
 	}
-	AddLaunchedTask(UE::Tasks::Launch(TEXT("Dized Parallel Task"), MoveTemp(Function), GetGroupTaskPriority()));
+	FNode* Node = new FNode();
+	Node->Task = UE::Tasks::Launch(TEXT("Dized Parallel Task"), MoveTemp(Function), GetGroupTaskPriority());
+	FNode* PreviousTail = Tail.exchange(Node, std::memory_order_acq_rel);
+	PreviousTail->Next.store(Node, std::memory_order_release);
 }
 
 void FVoxelParallelTaskGroup::Wait()
@@ -223,16 +217,10 @@ void Voxel::Private::ParallelForPoints(const FIntVector& Min, const FIntVector& 
 		{
 			for (int32 X = Min.X; X < Max.X; ++X)
 			{
-				const FIntVector Point(X, Y, Z);
-				if (IsVoxelNoAsync())
+				Group.AddTask([Body, Point = FIntVector(X, Y, Z)]
 				{
 					Body(Point);
-					continue;
-				}
-				Group.AddLaunchedTask(UE::Tasks::Launch(TEXT("Dized Parallel Task"), [Body, Point]
-				{
-					Body(Point);
-				}, GetGroupTaskPriority()));
+				});
 			}
 		}
 	}
@@ -246,16 +234,10 @@ void Voxel::Private::ParallelForPoints(const FIntPoint& Min, const FIntPoint& Ma
 	{
 		for (int32 X = Min.X; X < Max.X; ++X)
 		{
-			const FIntPoint Point(X, Y);
-			if (IsVoxelNoAsync())
+			Group.AddTask([Body, Point = FIntPoint(X, Y)]
 			{
 				Body(Point);
-				continue;
-			}
-			Group.AddLaunchedTask(UE::Tasks::Launch(TEXT("Dized Parallel Task"), [Body, Point]
-			{
-				Body(Point);
-			}, GetGroupTaskPriority()));
+			});
 		}
 	}
 	Group.Wait();

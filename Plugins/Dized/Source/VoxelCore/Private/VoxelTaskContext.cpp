@@ -8,6 +8,7 @@
 #include "VoxelMinimal/VoxelCoreGlobals.h"
 #include "VoxelMinimal/VoxelCoreUtilities.h"
 #include "VoxelMinimal/Utilities/VoxelHashUtilities.h"
+#include "VoxelMinimal/Utilities/VoxelThreadUtilities.h"
 #include "VoxelMinimal/VoxelFuture.h"
 #include "RenderingThread.h"
 #include "VoxelTaskContextRegistry.h"
@@ -22,19 +23,6 @@ namespace
 
 	static_assert(FVoxelGameThreadTaskQueue::NumPerChunk == 1024 && FVoxelBackgroundTaskQueue::PageSize == 128,
 		"A task function is two pointers");
-
-	// Waits between tries of a flush: the game thread spins (it must stay responsive), others sleep.
-	void WaitBetweenTries()
-	{
-		if (IsInGameThread())
-		{
-			FPlatformProcess::Yield();
-		}
-		else
-		{
-			FPlatformProcess::Sleep(0.001f);
-		}
-	}
 }
 
 ///////////////////////////////////////////////////////////////////////////////
@@ -186,51 +174,57 @@ void FVoxelTaskContext::DeferredDelete(FVoxelTaskContext* Context)
 void FVoxelTaskContext::TryDeleteFromWorker(FVoxelTaskContext* Context)
 {
 	Context->CancelTasks();
-
-	FVoxelTaskContextRegistry& Registry = FVoxelTaskContextRegistry::Get();
-	if (Context->NumPins.load() == 0 && Context->NumPendingTasks.load() == 0 && Registry.Lock.TryWriteLock())
+	if (Context->TryUnregisterIfIdle())
 	{
-		if (Context->NumPins.load() == 0 && Context->NumPendingTasks.load() == 0)
-		{
-			Registry.UnregisterLocked(*Context);
-			Registry.Lock.WriteUnlock();
-			delete Context;
-			return;
-		}
-		Registry.Lock.WriteUnlock();
+		delete Context;
+		return;
 	}
 
 	// Try again from a new task rather than by blocking this worker: with a single background
 	// worker the tasks we wait for could otherwise never run.
-	WaitBetweenTries();
+	Dized::WaitBetweenTries();
 	UE::Tasks::Launch(TEXT("FVoxelTaskContext_Destroy"), [Context]
 	{
 		TryDeleteFromWorker(Context);
 	}, LowLevelTasks::ETaskPriority::BackgroundLow);
 }
 
+bool FVoxelTaskContext::IsIdle() const
+{
+	return NumPins.load() == 0 && NumPendingTasks.load() == 0;
+}
+
+bool FVoxelTaskContext::TryUnregisterIfIdle()
+{
+	// Checked again under the write lock: no pin can be taken while it is held.
+	FVoxelTaskContextRegistry& Registry = FVoxelTaskContextRegistry::Get();
+	if (!IsIdle() || !Registry.Lock.TryWriteLock())
+	{
+		return false;
+	}
+	const bool bIdle = IsIdle();
+	if (bIdle)
+	{
+		Registry.UnregisterLocked(*this);
+	}
+	Registry.Lock.WriteUnlock();
+	return bIdle;
+}
+
 void FVoxelTaskContext::WaitUntilIdleAndUnregister()
 {
-	FVoxelTaskContextRegistry& Registry = FVoxelTaskContextRegistry::Get();
 	while (true)
 	{
 		FlushTasksUntil([this]
 		{
-			return NumPins.load() == 0 && NumPendingTasks.load() == 0;
+			return IsIdle();
 		});
-
-		if (Registry.Lock.TryWriteLock())
+		if (TryUnregisterIfIdle())
 		{
-			if (NumPins.load() == 0 && NumPendingTasks.load() == 0)
-			{
-				break;
-			}
-			Registry.Lock.WriteUnlock();
+			return;
 		}
-		WaitBetweenTries();
+		Dized::WaitBetweenTries();
 	}
-	Registry.UnregisterLocked(*this);
-	Registry.Lock.WriteUnlock();
 }
 
 FVoxelTaskContext::~FVoxelTaskContext()
@@ -623,7 +617,7 @@ void FVoxelTaskContext::FlushTasksUntil(TFunctionRef<bool()> IsDone)
 			return;
 		}
 
-		WaitBetweenTries();
+		Dized::WaitBetweenTries();
 		if (IsDone())
 		{
 			return;

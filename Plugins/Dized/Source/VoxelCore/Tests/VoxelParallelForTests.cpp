@@ -1,3 +1,4 @@
+#include "HAL/PlatformMisc.h"
 #include "VoxelMinimal/VoxelParallelFor.h"
 #include "VoxelTestUtilities.h"
 
@@ -85,22 +86,31 @@ TEST_P(VoxelParallelForTest, SingleInlineCallForOneItemOrNoAsync)
 
 TEST_P(VoxelParallelForTest, ChunksAreEvenAndContiguous)
 {
-	// Ten items over at most 10 chunks: every chunk but the last has the same size.
-	std::mutex Mutex;
-	TArray<std::pair<int64, int64>> Calls;
-	Dized::ParallelFor(10, [&](int64 Start, int64 End)
+	// From the game thread, which is not a worker, the budget is every worker plus the caller,
+	// bounded by the processors; chunks are ceil(Num / tasks) long and only the last is shorter.
+	const int64 Budget = FMath::Min<int64>(int64(LowLevelTasks::FScheduler::Get().GetNumWorkers()) + 1, FPlatformMisc::NumberOfCoresIncludingHyperthreads());
+	ASSERT_GE(Budget, 2);
+	for (const int64 Num : {2, 3, 10, 11, 1000})
 	{
-		std::lock_guard Lock(Mutex);
-		Calls.Add({Start, End});
-	});
-	Calls.Sort([](const std::pair<int64, int64>& A, const std::pair<int64, int64>& B) { return A.first < B.first; });
-	const int64 ChunkSize = Calls[0].second - Calls[0].first;
-	for (int32 Index = 0; Index < Calls.Num(); ++Index)
-	{
-		EXPECT_EQ(Calls[Index].first, Index * ChunkSize);
-		EXPECT_EQ(Calls[Index].second, FMath::Min<int64>((Index + 1) * ChunkSize, 10));
+		std::mutex Mutex;
+		TArray<std::pair<int64, int64>> Calls;
+		Dized::ParallelFor(Num, [&](int64 Start, int64 End)
+		{
+			std::lock_guard Lock(Mutex);
+			Calls.Add({Start, End});
+		});
+		Calls.Sort([](const std::pair<int64, int64>& A, const std::pair<int64, int64>& B) { return A.first < B.first; });
+
+		const int64 NumTasks = FMath::Min(Budget, Num);
+		const int64 ChunkSize = (Num + NumTasks - 1) / NumTasks;
+		const int64 NumChunks = (Num + ChunkSize - 1) / ChunkSize;
+		ASSERT_EQ(Calls.Num(), NumChunks) << "Num " << Num;
+		for (int32 Index = 0; Index < Calls.Num(); ++Index)
+		{
+			EXPECT_EQ(Calls[Index].first, Index * ChunkSize) << "Num " << Num;
+			EXPECT_EQ(Calls[Index].second, FMath::Min<int64>((Index + 1) * ChunkSize, Num)) << "Num " << Num;
+		}
 	}
-	EXPECT_EQ(Calls.Last().second, 10);
 }
 
 TEST_P(VoxelParallelForTest, BoxLoopsVisitEveryPointOnce)

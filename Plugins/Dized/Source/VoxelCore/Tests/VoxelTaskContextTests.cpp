@@ -51,20 +51,19 @@ TEST_P(VoxelTaskContextTest, CapQueuesTheRestAndTheDrainStartsTheWholePage)
 	EXPECT_EQ(Context->GetNumRunningBackgroundTasks(), 2);
 	EXPECT_EQ(Context->GetNumQueuedBackgroundTasks(), 3);
 
+	// When the first task finishes, the drain launches the whole page of 3 although the cap is 2:
+	// 4 tasks count as running, whatever the number of workers that can run them.
+	FirstGate.Open();
+	ASSERT_TRUE(VoxelWaitUntil([&] { return Context->GetNumPendingTasks() == 4 && Context->GetNumQueuedBackgroundTasks() == 0; }));
+	EXPECT_EQ(NumFinished.load(), 1);
+	EXPECT_EQ(Context->GetNumRunningBackgroundTasks(), 4);
 	if (GetParam().NumBackground >= 4)
 	{
-		// Only with enough workers can the 3 queued tasks run beside the one still blocked.
-		FirstGate.Open();
-		ASSERT_TRUE(VoxelPumpUntil([&] { return NumStarted.load() == 5; }));
-		EXPECT_EQ(Context->GetNumQueuedBackgroundTasks(), 0);
+		// Only with enough workers can the 3 launched tasks run beside the one still blocked.
+		ASSERT_TRUE(VoxelWaitUntil([&] { return NumStarted.load() == 5; }));
 		EXPECT_EQ(MaxRunning.load(), 4);
-		OthersGate.Open();
 	}
-	else
-	{
-		FirstGate.Open();
-		OthersGate.Open();
-	}
+	OthersGate.Open();
 
 	ASSERT_TRUE(VoxelPumpUntil([&] { return NumFinished.load() == 5 && Context->GetNumPendingTasks() == 0; }));
 	EXPECT_EQ(Context->GetNumRunningBackgroundTasks(), 0);

@@ -3,6 +3,7 @@
 #include "Modules/ModuleManager.h"
 #include "ShaderCore.h"
 #include "VoxelMinimal/VoxelCoreGlobals.h"
+#include "VoxelMinimal/VoxelSingleton.h"
 #include "VoxelMinimal/VoxelStartupFunctions.h"
 #include "VoxelMinimal/VoxelTaskContext.h"
 #include "VoxelMinimal/VoxelTicker.h"
@@ -25,6 +26,31 @@ VOXEL_RUN_ON_STARTUP_GAME_FIRST(TestStartupPriority999)
 
 namespace
 {
+	// What still existed when the module's singletons were deleted at unload.
+	struct FUnloadOrderRecord
+	{
+		bool bDeleted = false;
+		bool bPreUnloadBroadcastFirst = false;
+		bool bContextsAlive = false;
+		bool bTickerManagerAlive = false;
+	};
+	FUnloadOrderRecord GUnloadOrderRecord;
+	bool GPreUnloadBroadcast = false;
+
+	class FUnloadOrderProbe : public FVoxelSingleton
+	{
+	public:
+		~FUnloadOrderProbe() override
+		{
+			GUnloadOrderRecord.bDeleted = true;
+			GUnloadOrderRecord.bPreUnloadBroadcastFirst = GPreUnloadBroadcast;
+			GUnloadOrderRecord.bContextsAlive = GVoxelGlobalTaskContext && GVoxelSynchronousTaskContext;
+			GUnloadOrderRecord.bTickerManagerAlive = FVoxelTickerManagerLifetime::Exists();
+		}
+	};
+	// Owned and deleted by the singleton manager.
+	[[maybe_unused]] FUnloadOrderProbe* const GUnloadOrderProbe = new FUnloadOrderProbe();
+
 	FVoxelStartupFunctionRegistrant GPhase1Registrant = []
 	{
 		FVoxelStartupFunctions::Add(1, 999, []
@@ -68,6 +94,8 @@ namespace
 			GVoxelOnPreUnload.AddLambda([&]
 			{
 				bSawPreUnload = true;
+				GPreUnloadBroadcast = true;
+				EXPECT_FALSE(GUnloadOrderRecord.bDeleted);
 				// Tasks are cancelled and flushed first; contexts and tickers still exist.
 				EXPECT_TRUE(GVoxelGlobalTaskContext && GVoxelGlobalTaskContext->IsCancelled());
 				EXPECT_EQ(GVoxelGlobalTaskContext->GetNumPendingTasks(), 0);
@@ -76,6 +104,11 @@ namespace
 			});
 			EXPECT_TRUE(FModuleManager::Get().UnloadModule(FName(TEXT("VoxelCore")), true));
 			EXPECT_TRUE(bSawPreUnload);
+			// Tasks, then the pre-unload event, then the singletons, then the contexts, then the tickers.
+			EXPECT_TRUE(GUnloadOrderRecord.bDeleted);
+			EXPECT_TRUE(GUnloadOrderRecord.bPreUnloadBroadcastFirst);
+			EXPECT_TRUE(GUnloadOrderRecord.bContextsAlive);
+			EXPECT_TRUE(GUnloadOrderRecord.bTickerManagerAlive);
 			EXPECT_FALSE(GVoxelGlobalTaskContext);
 			EXPECT_FALSE(GVoxelSynchronousTaskContext);
 			EXPECT_FALSE(FVoxelTickerManagerLifetime::Exists());

@@ -88,6 +88,39 @@ TEST_F(VoxelWorldSingletonTest, FactoryRunsOncePerWorldAndName)
 	EXPECT_EQ(FVoxelWorldSingletonRegistry::GetAll(Name).Num(), 0);
 }
 
+TEST_F(VoxelWorldSingletonTest, DroppingADeadWorldKeepsTheOthersReachable)
+{
+	// The first of three worlds dies: the last entry moves into its place and must stay findable
+	// and be ticked once in the very pass that dropped the dead one.
+	const FName Name(TEXT("FTestWorldManager"));
+	UWorld* Worlds[] = {UWorld::CreateWorld(EWorldType::Game, false), UWorld::CreateWorld(EWorldType::Game, false), UWorld::CreateWorld(EWorldType::Game, false)};
+	TArray<TSharedRef<FTestWorldManager>> Managers;
+	for (UWorld* Each : Worlds)
+	{
+		Managers.Add(FVoxelWorldSingletonRegistry::GetOrCreate<FTestWorldManager>(*Each, Name));
+	}
+	EXPECT_EQ(FTestWorldManager::NumCreated, 3);
+
+	Worlds[0]->DestroyWorld(false);
+	CollectGarbage();
+	TickSingletons();
+	EXPECT_EQ(Managers[0]->NumTicks, 0);
+	EXPECT_EQ(Managers[1]->NumTicks, 1);
+	EXPECT_EQ(Managers[2]->NumTicks, 1);
+	EXPECT_EQ(FVoxelWorldSingletonRegistry::GetAll(Name).Num(), 2);
+	for (int32 Index = 1; Index < 3; ++Index)
+	{
+		EXPECT_EQ(&FVoxelWorldSingletonRegistry::GetOrCreate<FTestWorldManager>(*Worlds[Index], Name).Get(), &Managers[Index].Get());
+	}
+	EXPECT_EQ(FTestWorldManager::NumCreated, 3);
+
+	Worlds[1]->DestroyWorld(false);
+	Worlds[2]->DestroyWorld(false);
+	CollectGarbage();
+	TickSingletons();
+	EXPECT_EQ(FVoxelWorldSingletonRegistry::GetAll(Name).Num(), 0);
+}
+
 TEST_F(VoxelWorldSingletonTest, FactoryCallingTheRegistryIsAnError)
 {
 	const FName Name(TEXT("FReentrant"));

@@ -54,9 +54,4 @@ private:
 	// Multi-producer queue: producers exchange the tail and then link the old tail to their node.
 	FNode* Head;
 	std::atomic<FNode*> Tail;
-
-	friend void Voxel::Private::ParallelForPoints(const FIntVector&, const FIntVector&, TFunctionRef<void(const FIntVector&)>);
-	friend void Voxel::Private::ParallelForPoints(const FIntPoint&, const FIntPoint&, TFunctionRef<void(const FIntPoint&)>);
-
-	void AddLaunchedTask(UE::Tasks::FTask&& Task);
 };

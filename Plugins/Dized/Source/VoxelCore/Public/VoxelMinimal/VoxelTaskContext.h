@@ -247,6 +247,8 @@ private:
 	void RunWithContext(FVoxelTaskFunction& Function);
 	void LaunchBackgroundTask(FVoxelTaskFunction&& Function);
 	void DrainBackgroundQueue();
+	bool IsIdle() const;
+	bool TryUnregisterIfIdle();
 	void WaitUntilIdleAndUnregister();
 
 	// Promise bookkeeping, for the promise states

@@ -15,26 +15,31 @@ void Dized::WaitUntil(const TFunctionRef<bool()> IsDone)
 		return;
 	}
 
-	if (IsInGameThread())
-	{
-		while (!IsDone())
-		{
-			FPlatformMisc::Yield();
-		}
-		return;
-	}
-
+	const bool bIsGameThread = IsInGameThread();
 	const double StartTime = FPlatformTime::Seconds();
 	while (!IsDone())
 	{
-		if (FPlatformTime::Seconds() - StartTime < 0.0005)
+		// Short waits are spun through everywhere, before a sleep could overshoot them.
+		if (!bIsGameThread && FPlatformTime::Seconds() - StartTime < 0.0005)
 		{
 			FPlatformMisc::Yield();
 		}
 		else
 		{
-			FPlatformProcess::Sleep(0.001f);
+			WaitBetweenTries();
 		}
+	}
+}
+
+void Dized::WaitBetweenTries()
+{
+	if (IsInGameThread())
+	{
+		FPlatformMisc::Yield();
+	}
+	else
+	{
+		FPlatformProcess::Sleep(0.001f);
 	}
 }
 

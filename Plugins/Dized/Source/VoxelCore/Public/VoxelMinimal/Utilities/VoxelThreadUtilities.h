@@ -9,6 +9,10 @@ namespace Dized
 	// other threads spin for half a millisecond, then sleep a millisecond between calls so
 	// that a long wait does not hold a core.
 	void WaitUntil(TFunctionRef<bool()> IsDone);
+
+	// One pause between two tries of a condition that other threads will make true: the game
+	// thread spins (it must stay responsive), other threads sleep a millisecond.
+	void WaitBetweenTries();
 }
 
 namespace FVoxelUtilities
