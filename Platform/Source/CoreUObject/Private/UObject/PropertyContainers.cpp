@@ -83,6 +83,22 @@ namespace
 		return true;
 	}
 
+	// "(a,b,c)", the form ImportList reads back: calls ExportElement for each index in turn.
+	template<typename ExportType>
+	void ExportList(FString& ValueStr, int32 Num, ExportType&& ExportElement)
+	{
+		ValueStr += TEXT("(");
+		for (int32 Index = 0; Index < Num; ++Index)
+		{
+			if (Index > 0)
+			{
+				ValueStr += TEXT(",");
+			}
+			ExportElement(Index);
+		}
+		ValueStr += TEXT(")");
+	}
+
 	// "(a,b,c)": calls ReadElement at each element; false on malformed text.
 	template<typename ReadType>
 	const TCHAR* ImportList(const TCHAR* Buffer, const FProperty* Property, FOutputDevice* ErrorText, ReadType&& ReadElement)
@@ -120,11 +136,35 @@ namespace
 	}
 }
 
-FArrayProperty::FArrayProperty(FFieldVariant InOwner, FName InName, EObjectFlags InObjectFlags, const FScriptContainerOps* InOps)
+FScriptContainerProperty::FScriptContainerProperty(FFieldVariant InOwner, FName InName, EObjectFlags InObjectFlags, const FScriptContainerOps* InOps)
 	: FProperty(InOwner, InName, InObjectFlags)
 	, Ops(InOps)
 {
 	ElementSize = InOps->Size;
+}
+
+void FScriptContainerProperty::InitializeValueInternal(void* Dest, int32 Count) const
+{
+	for (int32 Index = 0; Index < Count; ++Index)
+	{
+		Ops->Construct(static_cast<uint8*>(Dest) + Index * ElementSize);
+	}
+}
+
+void FScriptContainerProperty::DestroyValueInternal(void* Dest, int32 Count) const
+{
+	for (int32 Index = 0; Index < Count; ++Index)
+	{
+		Ops->Destruct(static_cast<uint8*>(Dest) + Index * ElementSize);
+	}
+}
+
+void FScriptContainerProperty::CopyValuesInternal(void* Dest, const void* Src, int32 Count) const
+{
+	for (int32 Index = 0; Index < Count; ++Index)
+	{
+		Ops->CopyAssign(static_cast<uint8*>(Dest) + Index * ElementSize, static_cast<const uint8*>(Src) + Index * ElementSize);
+	}
 }
 
 FArrayProperty::~FArrayProperty()
@@ -168,16 +208,10 @@ bool FArrayProperty::Identical(const void* A, const void* B, uint32 PortFlags) c
 void FArrayProperty::ExportTextItem_Direct(FString& ValueStr, const void* PropertyValue, const void* DefaultValue, UObject* Parent, int32 PortFlags, UObject* ExportRootScope) const
 {
 	FScriptArrayHelper Helper(this, PropertyValue);
-	ValueStr += TEXT("(");
-	for (int32 Index = 0; Index < Helper.Num(); ++Index)
+	ExportList(ValueStr, Helper.Num(), [&](int32 Index)
 	{
-		if (Index > 0)
-		{
-			ValueStr += TEXT(",");
-		}
 		Inner->ExportTextItem_Direct(ValueStr, Helper.GetRawPtr(Index), nullptr, Parent, PortFlags | PPF_Delimited, ExportRootScope);
-	}
-	ValueStr += TEXT(")");
+	});
 }
 
 const TCHAR* FArrayProperty::ImportText_Internal(const TCHAR* Buffer, void* Data, int32 PortFlags, UObject* OwnerObject, FOutputDevice* ErrorText) const
@@ -223,30 +257,6 @@ void FArrayProperty::CollectReferences(void* Value, FReferenceCollector& Collect
 	}
 }
 
-void FArrayProperty::InitializeValueInternal(void* Dest, int32 Count) const
-{
-	for (int32 Index = 0; Index < Count; ++Index)
-	{
-		Ops->Construct(static_cast<uint8*>(Dest) + Index * ElementSize);
-	}
-}
-
-void FArrayProperty::DestroyValueInternal(void* Dest, int32 Count) const
-{
-	for (int32 Index = 0; Index < Count; ++Index)
-	{
-		Ops->Destruct(static_cast<uint8*>(Dest) + Index * ElementSize);
-	}
-}
-
-void FArrayProperty::CopyValuesInternal(void* Dest, const void* Src, int32 Count) const
-{
-	for (int32 Index = 0; Index < Count; ++Index)
-	{
-		Ops->CopyAssign(static_cast<uint8*>(Dest) + Index * ElementSize, static_cast<const uint8*>(Src) + Index * ElementSize);
-	}
-}
-
 FScriptSetHelper::FScriptSetHelper(const FSetProperty* InProperty, const void* InSet)
 	: Property(InProperty)
 	, Set(const_cast<void*>(InSet))
@@ -276,13 +286,6 @@ int32 FScriptSetHelper::FindElementIndex(const void* Element) const
 {
 	void* Found = Property->Ops->Find(Set, Element);
 	return Found ? Elements.Find(Found) : INDEX_NONE;
-}
-
-FSetProperty::FSetProperty(FFieldVariant InOwner, FName InName, EObjectFlags InObjectFlags, const FScriptContainerOps* InOps)
-	: FProperty(InOwner, InName, InObjectFlags)
-	, Ops(InOps)
-{
-	ElementSize = InOps->Size;
 }
 
 FSetProperty::~FSetProperty()
@@ -325,16 +328,10 @@ bool FSetProperty::Identical(const void* A, const void* B, uint32 PortFlags) con
 void FSetProperty::ExportTextItem_Direct(FString& ValueStr, const void* PropertyValue, const void* DefaultValue, UObject* Parent, int32 PortFlags, UObject* ExportRootScope) const
 {
 	FScriptSetHelper Helper(this, PropertyValue);
-	ValueStr += TEXT("(");
-	for (int32 Index = 0; Index < Helper.Num(); ++Index)
+	ExportList(ValueStr, Helper.Num(), [&](int32 Index)
 	{
-		if (Index > 0)
-		{
-			ValueStr += TEXT(",");
-		}
 		ElementProp->ExportTextItem_Direct(ValueStr, Helper.GetElementPtr(Index), nullptr, Parent, PortFlags | PPF_Delimited, ExportRootScope);
-	}
-	ValueStr += TEXT(")");
+	});
 }
 
 const TCHAR* FSetProperty::ImportText_Internal(const TCHAR* Buffer, void* Data, int32 PortFlags, UObject* OwnerObject, FOutputDevice* ErrorText) const
@@ -396,30 +393,6 @@ void FSetProperty::CollectReferences(void* Value, FReferenceCollector& Collector
 	}
 }
 
-void FSetProperty::InitializeValueInternal(void* Dest, int32 Count) const
-{
-	for (int32 Index = 0; Index < Count; ++Index)
-	{
-		Ops->Construct(static_cast<uint8*>(Dest) + Index * ElementSize);
-	}
-}
-
-void FSetProperty::DestroyValueInternal(void* Dest, int32 Count) const
-{
-	for (int32 Index = 0; Index < Count; ++Index)
-	{
-		Ops->Destruct(static_cast<uint8*>(Dest) + Index * ElementSize);
-	}
-}
-
-void FSetProperty::CopyValuesInternal(void* Dest, const void* Src, int32 Count) const
-{
-	for (int32 Index = 0; Index < Count; ++Index)
-	{
-		Ops->CopyAssign(static_cast<uint8*>(Dest) + Index * ElementSize, static_cast<const uint8*>(Src) + Index * ElementSize);
-	}
-}
-
 FScriptMapHelper::FScriptMapHelper(const FMapProperty* InProperty, const void* InMap)
 	: Property(InProperty)
 	, Map(const_cast<void*>(InMap))
@@ -469,13 +442,6 @@ int32 FScriptMapHelper::FindMapIndexWithKey(const void* Key) const
 	return Value ? Values.Find(Value) : INDEX_NONE;
 }
 
-FMapProperty::FMapProperty(FFieldVariant InOwner, FName InName, EObjectFlags InObjectFlags, const FScriptContainerOps* InOps)
-	: FProperty(InOwner, InName, InObjectFlags)
-	, Ops(InOps)
-{
-	ElementSize = InOps->Size;
-}
-
 FMapProperty::~FMapProperty()
 {
 	delete KeyProp;
@@ -518,16 +484,14 @@ bool FMapProperty::Identical(const void* A, const void* B, uint32 PortFlags) con
 void FMapProperty::ExportTextItem_Direct(FString& ValueStr, const void* PropertyValue, const void* DefaultValue, UObject* Parent, int32 PortFlags, UObject* ExportRootScope) const
 {
 	FScriptMapHelper Helper(this, PropertyValue);
-	ValueStr += TEXT("(");
-	for (int32 Index = 0; Index < Helper.Num(); ++Index)
+	ExportList(ValueStr, Helper.Num(), [&](int32 Index)
 	{
-		ValueStr += Index > 0 ? TEXT(",(") : TEXT("(");
+		ValueStr += TEXT("(");
 		KeyProp->ExportTextItem_Direct(ValueStr, Helper.GetKeyPtr(Index), nullptr, Parent, PortFlags | PPF_Delimited, ExportRootScope);
 		ValueStr += TEXT(",");
 		ValueProp->ExportTextItem_Direct(ValueStr, Helper.GetValuePtr(Index), nullptr, Parent, PortFlags | PPF_Delimited, ExportRootScope);
 		ValueStr += TEXT(")");
-	}
-	ValueStr += TEXT(")");
+	});
 }
 
 const TCHAR* FMapProperty::ImportText_Internal(const TCHAR* Buffer, void* Data, int32 PortFlags, UObject* OwnerObject, FOutputDevice* ErrorText) const
@@ -604,29 +568,5 @@ void FMapProperty::CollectReferences(void* Value, FReferenceCollector& Collector
 	{
 		KeyProp->CollectReferences(Helper.GetKeyPtr(Index), Collector);
 		ValueProp->CollectReferences(Helper.GetValuePtr(Index), Collector);
-	}
-}
-
-void FMapProperty::InitializeValueInternal(void* Dest, int32 Count) const
-{
-	for (int32 Index = 0; Index < Count; ++Index)
-	{
-		Ops->Construct(static_cast<uint8*>(Dest) + Index * ElementSize);
-	}
-}
-
-void FMapProperty::DestroyValueInternal(void* Dest, int32 Count) const
-{
-	for (int32 Index = 0; Index < Count; ++Index)
-	{
-		Ops->Destruct(static_cast<uint8*>(Dest) + Index * ElementSize);
-	}
-}
-
-void FMapProperty::CopyValuesInternal(void* Dest, const void* Src, int32 Count) const
-{
-	for (int32 Index = 0; Index < Count; ++Index)
-	{
-		Ops->CopyAssign(static_cast<uint8*>(Dest) + Index * ElementSize, static_cast<const uint8*>(Src) + Index * ElementSize);
 	}
 }

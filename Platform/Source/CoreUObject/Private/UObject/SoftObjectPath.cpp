@@ -8,6 +8,44 @@
 
 using namespace UE::CoreUObject::Private;
 
+namespace
+{
+	// Both path types travel as their text form, so the archive layout does not depend on how a path is held.
+	template<typename PathType, typename SetterType>
+	void SerializePathText(FArchive& Ar, const PathType& Path, SetterType&& SetFromText)
+	{
+		FString Text = Path.ToString();
+		Ar << Text;
+		if (Ar.IsLoading())
+		{
+			SetFromText(Text);
+		}
+	}
+
+	void ExportPathText(FString& ValueStr, bool bIsNull, const FString& PathText, int32 PortFlags)
+	{
+		if (bIsNull)
+		{
+			ValueStr += TEXT("None");
+		}
+		else if (PortFlags & PPF_Delimited)
+		{
+			AppendQuotedString(ValueStr, PathText);
+		}
+		else
+		{
+			ValueStr += PathText;
+		}
+	}
+
+	// A quoted or bare path token; null when the text cannot be read at all.
+	const TCHAR* ReadPathText(const TCHAR* Buffer, FString& Text)
+	{
+		const TCHAR* Start = SkipWhitespace(Buffer);
+		return *Start == TEXT('"') ? ReadQuotedString(Start, Text) : FPropertyHelpers::ReadToken(Start, Text, true);
+	}
+}
+
 FTopLevelAssetPath::FTopLevelAssetPath(const UObject* Object)
 {
 	if (Object)
@@ -53,37 +91,20 @@ FString FTopLevelAssetPath::ToString() const
 
 bool FTopLevelAssetPath::Serialize(FArchive& Ar)
 {
-	FString Text = ToString();
-	Ar << Text;
-	if (Ar.IsLoading())
-	{
-		TrySetPath(Text);
-	}
+	SerializePathText(Ar, *this, [this](const FString& Text) { TrySetPath(Text); });
 	return true;
 }
 
 bool FTopLevelAssetPath::ExportTextItem(FString& ValueStr, const FTopLevelAssetPath& DefaultValue, UObject* Parent, int32 PortFlags, UObject* ExportRootScope) const
 {
-	if (IsNull())
-	{
-		ValueStr += TEXT("None");
-	}
-	else if (PortFlags & PPF_Delimited)
-	{
-		AppendQuotedString(ValueStr, ToString());
-	}
-	else
-	{
-		ValueStr += ToString();
-	}
+	ExportPathText(ValueStr, IsNull(), ToString(), PortFlags);
 	return true;
 }
 
 bool FTopLevelAssetPath::ImportTextItem(const TCHAR*& Buffer, int32 PortFlags, UObject* Parent, FOutputDevice* ErrorText)
 {
 	FString Text;
-	const TCHAR* Start = SkipWhitespace(Buffer);
-	const TCHAR* After = *Start == TEXT('"') ? ReadQuotedString(Start, Text) : FPropertyHelpers::ReadToken(Start, Text, true);
+	const TCHAR* After = ReadPathText(Buffer, Text);
 	if (!After || !TrySetPath(Text))
 	{
 		return false;
@@ -177,37 +198,20 @@ UObject* FSoftObjectPath::TryLoad() const
 
 bool FSoftObjectPath::Serialize(FArchive& Ar)
 {
-	FString Text = ToString();
-	Ar << Text;
-	if (Ar.IsLoading())
-	{
-		SetPath(Text);
-	}
+	SerializePathText(Ar, *this, [this](const FString& Text) { SetPath(Text); });
 	return true;
 }
 
 bool FSoftObjectPath::ExportTextItem(FString& ValueStr, const FSoftObjectPath& DefaultValue, UObject* Parent, int32 PortFlags, UObject* ExportRootScope) const
 {
-	if (IsNull())
-	{
-		ValueStr += TEXT("None");
-	}
-	else if (PortFlags & PPF_Delimited)
-	{
-		AppendQuotedString(ValueStr, ToString());
-	}
-	else
-	{
-		ValueStr += ToString();
-	}
+	ExportPathText(ValueStr, IsNull(), ToString(), PortFlags);
 	return true;
 }
 
 bool FSoftObjectPath::ImportTextItem(const TCHAR*& Buffer, int32 PortFlags, UObject* Parent, FOutputDevice* ErrorText)
 {
 	FString Text;
-	const TCHAR* Start = SkipWhitespace(Buffer);
-	const TCHAR* After = *Start == TEXT('"') ? ReadQuotedString(Start, Text) : FPropertyHelpers::ReadToken(Start, Text, true);
+	const TCHAR* After = ReadPathText(Buffer, Text);
 	if (!After)
 	{
 		return false;

@@ -39,8 +39,9 @@ private:
 	FName AssetName;
 };
 
-template<>
-struct TStructOpsTypeTraits<FTopLevelAssetPath> : public TStructOpsTypeTraitsBase2<FTopLevelAssetPath>
+// Both path structures keep their own serializer, equality and text form.
+template<typename PathType>
+struct TPathStructOpsTypeTraits : public TStructOpsTypeTraitsBase2<PathType>
 {
 	enum
 	{
@@ -49,6 +50,11 @@ struct TStructOpsTypeTraits<FTopLevelAssetPath> : public TStructOpsTypeTraitsBas
 		WithExportTextItem = true,
 		WithImportTextItem = true,
 	};
+};
+
+template<>
+struct TStructOpsTypeTraits<FTopLevelAssetPath> : public TPathStructOpsTypeTraits<FTopLevelAssetPath>
+{
 };
 
 // A path to an object that may not be loaded: "/Game/Package.Asset" or "/Game/Package.Asset:Sub".
@@ -102,15 +108,8 @@ private:
 };
 
 template<>
-struct TStructOpsTypeTraits<FSoftObjectPath> : public TStructOpsTypeTraitsBase2<FSoftObjectPath>
+struct TStructOpsTypeTraits<FSoftObjectPath> : public TPathStructOpsTypeTraits<FSoftObjectPath>
 {
-	enum
-	{
-		WithSerializer = true,
-		WithIdenticalViaEquality = true,
-		WithExportTextItem = true,
-		WithImportTextItem = true,
-	};
 };
 
 // A soft class path: the same path, naming a class.

@@ -564,18 +564,34 @@ struct FScriptContainerOps
 	void* (*Find)(void* Container, const void* Key) = nullptr;
 };
 
-class FArrayProperty : public FProperty
+// What arrays, sets and maps have in common: the value is one C++ container handled through its
+// ops. Not a field class of its own: StaticClass() stays FProperty's, so the class chain and casts
+// still see arrays, sets and maps directly under FProperty.
+class FScriptContainerProperty : public FProperty
 {
-	DECLARE_FIELD(FArrayProperty, FProperty)
-
 public:
-	FArrayProperty(FFieldVariant InOwner, FName InName, EObjectFlags InObjectFlags, const FScriptContainerOps* InOps);
-	~FArrayProperty() override;
+	FScriptContainerProperty(FFieldVariant InOwner, FName InName, EObjectFlags InObjectFlags, const FScriptContainerOps* InOps);
 
-	FProperty* Inner = nullptr;
 	const FScriptContainerOps* Ops = nullptr;
 
 	int32 GetMinAlignment() const override { return Ops->Alignment; }
+
+protected:
+	void InitializeValueInternal(void* Dest, int32 Count) const override;
+	void DestroyValueInternal(void* Dest, int32 Count) const override;
+	void CopyValuesInternal(void* Dest, const void* Src, int32 Count) const override;
+};
+
+class FArrayProperty : public FScriptContainerProperty
+{
+	DECLARE_FIELD(FArrayProperty, FScriptContainerProperty)
+
+public:
+	using Super::Super;
+	~FArrayProperty() override;
+
+	FProperty* Inner = nullptr;
+
 	FString GetCPPType(FString* ExtendedTypeText = nullptr, uint32 CPPExportFlags = 0) const override;
 	FString GetTypeDescriptor() const override;
 	bool Identical(const void* A, const void* B, uint32 PortFlags = 0) const override;
@@ -585,24 +601,19 @@ public:
 	void CollectReferences(void* Value, FReferenceCollector& Collector) const override;
 
 protected:
-	void InitializeValueInternal(void* Dest, int32 Count) const override;
-	void DestroyValueInternal(void* Dest, int32 Count) const override;
-	void CopyValuesInternal(void* Dest, const void* Src, int32 Count) const override;
 	const TCHAR* ImportText_Internal(const TCHAR* Buffer, void* Data, int32 PortFlags, UObject* OwnerObject, FOutputDevice* ErrorText) const override;
 };
 
-class FSetProperty : public FProperty
+class FSetProperty : public FScriptContainerProperty
 {
-	DECLARE_FIELD(FSetProperty, FProperty)
+	DECLARE_FIELD(FSetProperty, FScriptContainerProperty)
 
 public:
-	FSetProperty(FFieldVariant InOwner, FName InName, EObjectFlags InObjectFlags, const FScriptContainerOps* InOps);
+	using Super::Super;
 	~FSetProperty() override;
 
 	FProperty* ElementProp = nullptr;
-	const FScriptContainerOps* Ops = nullptr;
 
-	int32 GetMinAlignment() const override { return Ops->Alignment; }
 	FString GetCPPType(FString* ExtendedTypeText = nullptr, uint32 CPPExportFlags = 0) const override;
 	FString GetTypeDescriptor() const override;
 	bool Identical(const void* A, const void* B, uint32 PortFlags = 0) const override;
@@ -612,25 +623,20 @@ public:
 	void CollectReferences(void* Value, FReferenceCollector& Collector) const override;
 
 protected:
-	void InitializeValueInternal(void* Dest, int32 Count) const override;
-	void DestroyValueInternal(void* Dest, int32 Count) const override;
-	void CopyValuesInternal(void* Dest, const void* Src, int32 Count) const override;
 	const TCHAR* ImportText_Internal(const TCHAR* Buffer, void* Data, int32 PortFlags, UObject* OwnerObject, FOutputDevice* ErrorText) const override;
 };
 
-class FMapProperty : public FProperty
+class FMapProperty : public FScriptContainerProperty
 {
-	DECLARE_FIELD(FMapProperty, FProperty)
+	DECLARE_FIELD(FMapProperty, FScriptContainerProperty)
 
 public:
-	FMapProperty(FFieldVariant InOwner, FName InName, EObjectFlags InObjectFlags, const FScriptContainerOps* InOps);
+	using Super::Super;
 	~FMapProperty() override;
 
 	FProperty* KeyProp = nullptr;
 	FProperty* ValueProp = nullptr;
-	const FScriptContainerOps* Ops = nullptr;
 
-	int32 GetMinAlignment() const override { return Ops->Alignment; }
 	FString GetCPPType(FString* ExtendedTypeText = nullptr, uint32 CPPExportFlags = 0) const override;
 	FString GetTypeDescriptor() const override;
 	bool Identical(const void* A, const void* B, uint32 PortFlags = 0) const override;
@@ -640,9 +646,6 @@ public:
 	void CollectReferences(void* Value, FReferenceCollector& Collector) const override;
 
 protected:
-	void InitializeValueInternal(void* Dest, int32 Count) const override;
-	void DestroyValueInternal(void* Dest, int32 Count) const override;
-	void CopyValuesInternal(void* Dest, const void* Src, int32 Count) const override;
 	const TCHAR* ImportText_Internal(const TCHAR* Buffer, void* Data, int32 PortFlags, UObject* OwnerObject, FOutputDevice* ErrorText) const override;
 };
 
