@@ -1,0 +1,48 @@
+#pragma once
+
+// A fuzz target drives one parser of outside bytes with arbitrary input, and names the seeds
+// that the parser's own save path produces, so the fuzzer starts from valid files:
+//
+//     KAVRI_FUZZ_TARGET(Data, Size)
+//     {
+//         TArray<uint8> Out;
+//         FMyBlob::Decompress(TConstArrayView<uint8>(Data, int32(Size)), Out); // must never crash
+//     }
+//
+//     KAVRI_FUZZ_SEEDS(Seeds)
+//     {
+//         Seeds.Add(FMyBlob::Compress(SomeValue)); // what a save writes
+//     }
+//
+//     KAVRI_FUZZ_INIT() { ProcessNewlyLoadedUObjects(); } // optional: what the parser needs set up
+//
+// Each target is built twice: `Fuzz<Name>Replay` (any compiler; runs the seeds and the kept
+// inputs of Fuzz/Crashes/<Name>, registered with CTest) and, with KAVRI_BUILD_FUZZERS=ON under
+// clang, `Fuzz<Name>` (libFuzzer). Both call the target on one thread, the game thread, after
+// the common start-up (command line, game thread, one foreground and one background worker).
+
+#include "Containers/Array.h"
+#include "CoreTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Kavri::Fuzz
+{
+	/** Sets up what every target needs; runs once, before the target's own init. */
+	void StartUp();
+
+	/** Runs one input through the target. */
+	void RunOne(const uint8_t* Data, size_t Size);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size);
+
+// Defined by the target; the empty defaults live in the common library.
+void KavriFuzzTarget(const uint8* Data, size_t Size);
+void KavriFuzzSeeds(TArray<TArray<uint8>>& Seeds);
+void KavriFuzzInit();
+
+#define KAVRI_FUZZ_TARGET(Data, Size) void KavriFuzzTarget(const uint8* Data, size_t Size)
+#define KAVRI_FUZZ_SEEDS(Seeds) void KavriFuzzSeeds(TArray<TArray<uint8>>& Seeds)
+#define KAVRI_FUZZ_INIT() void KavriFuzzInit()

@@ -1,0 +1,19 @@
+# One short fuzzing run: a fresh corpus from the target's seeds, then libFuzzer for SECONDS over
+# it and the kept inputs. A crash fails the run and leaves its input in WORK/ as crash-*: keep it
+# in Fuzz/Crashes/<Name>/ once mended, so every later build replays it.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/corpus)
+execute_process(COMMAND ${REPLAY} --write-seeds ${WORK}/corpus RESULT_VARIABLE seeds_result)
+if(NOT seeds_result EQUAL 0)
+  message(FATAL_ERROR "${NAME}: writing the seeds failed")
+endif()
+set(dirs ${WORK}/corpus)
+if(EXISTS ${KEPT})
+  list(APPEND dirs ${KEPT})
+endif()
+execute_process(COMMAND ${FUZZER} -max_total_time=${SECONDS} -timeout=20 -rss_limit_mb=2048
+    -malloc_limit_mb=1024 -print_final_stats=1 -artifact_prefix=${WORK}/ ${dirs}
+  RESULT_VARIABLE fuzz_result)
+if(NOT fuzz_result EQUAL 0)
+  message(FATAL_ERROR "${NAME}: the fuzzer found an input that fails (see ${WORK}/)")
+endif()
