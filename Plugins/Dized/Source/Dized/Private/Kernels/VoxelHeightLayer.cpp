@@ -33,30 +33,55 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelHeightLayer_HeightToVolume_Dense)(
 	const FFloatV MaxDistanceV = FFloatV{} + MaxDistance;
 	const FDoubleV StartZ = Splat(Query.Start.Z);
 	float* const Distances = Query.Distances;
+	// A row goes in runs of up to MaxRunSteps steps: each column's height is converted once, then every
+	// layer of the run is written as one contiguous stretch instead of one step per layer and column.
+	constexpr int32 MaxRunSteps = 8;
 	for (int32 Y = Box.MinY; Y < Box.MaxY; Y++)
 	{
 		const float* RowHeights = Heights + (Y - Box.MinY) * SizeX;
-		ForEachStep(SizeX, [&](const int32 X, const int32 Count)
+		float* Row = Distances + Box.MinX + Y * Query.StrideY;
+		for (int32 RunStart = 0; RunStart < SizeX; RunStart += MaxRunSteps * W)
 		{
-			const FFloatV Height = LoadLanes<FFloatV>(RowHeights + X, Count);
-			FIntV Write = ~IsVoid(Height);
-			if (Count != W)
+			FFloatV Relative[MaxRunSteps];
+			FIntV Write[MaxRunSteps];
+			int32 NumSteps = 0;
+			bool bAnyWrite = false;
+			ForEachStep(SizeX - RunStart < MaxRunSteps * W ? SizeX - RunStart : MaxRunSteps * W, [&](const int32 X, const int32 Count)
 			{
-				Write &= ActiveLanes(0, Count);
-			}
-			if (!AnyBits(Write))
+				const FFloatV Height = LoadLanes<FFloatV>(RowHeights + RunStart + X, Count);
+				FIntV StepWrite = ~IsVoid(Height);
+				if (Count != W)
+				{
+					StepWrite &= ActiveLanes(0, Count);
+				}
+				// Relative to the grid's origin, in double once per column.
+				Relative[NumSteps] = ToFloat(ToDouble(Height) - StartZ);
+				Write[NumSteps] = StepWrite;
+				bAnyWrite |= AnyBits(StepWrite);
+				NumSteps++;
+			});
+			if (!bAnyWrite)
 			{
-				return;
+				continue;
 			}
-			// Relative to the grid's origin, in double once per column.
-			const FFloatV Relative = ToFloat(ToDouble(Height) - StartZ);
-			float* Column = Distances + (Box.MinX + X) + Y * Query.StrideY;
 			for (int32 Z = Box.MinZ; Z < Box.MaxZ; Z++)
 			{
-				const FFloatV Distance = (FFloatV{} + float(Z) * Query.Step) - Relative;
-				StoreMasked(Column + Z * Query.StrideZ, KeepInRange(Distance, MaxDistanceV), Write);
+				const FFloatV Layer = FFloatV{} + float(Z) * Query.Step;
+				float* Run = Row + RunStart + Z * Query.StrideZ;
+				for (int32 Step = 0; Step < NumSteps; Step++)
+				{
+					const uint32 Lanes = MoveMask(Write[Step]);
+					if (Lanes == (1u << W) - 1)
+					{
+						StoreU(Run + Step * W, KeepInRange(Layer - Relative[Step], MaxDistanceV));
+					}
+					else if (Lanes != 0)
+					{
+						StoreMasked(Run + Step * W, KeepInRange(Layer - Relative[Step], MaxDistanceV), Write[Step]);
+					}
+				}
 			}
-		});
+		}
 	}
 }
 
