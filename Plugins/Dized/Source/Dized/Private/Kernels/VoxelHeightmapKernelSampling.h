@@ -111,11 +111,14 @@ namespace HeightmapSampling
 	}
 
 	// Bicubic sample of the 4 x 4 texels from (X0 - 1, Y0 - 1): rows first, then columns. Rows come in as
-	// runs of four texels of the rows Y0 - 1 to Y0 + 2.
+	// runs of four texels of the rows Y0 - 1 to Y0 + 2. Lanes outside Mask may hold any cell (even
+	// -2^31 from a NaN coordinate): their index arithmetic starts from cell 0 instead.
 	template <typename TexelType>
-	VOXEL_LANE_INLINE FFloatV SampleBicubic(const TexelType* Texels, const int32 SizeX, const FIntV X0, const FIntV Y0,
+	VOXEL_LANE_INLINE FFloatV SampleBicubic(const TexelType* Texels, const int32 SizeX, FIntV X0, FIntV Y0,
 		const FFloatV FracX, const FFloatV FracY, const FIntV Mask, const bool bRowForm)
 	{
+		X0 &= Mask;
+		Y0 &= Mask;
 		FFloatV WeightsX[4];
 		FFloatV WeightsY[4];
 		CatmullRomWeights(FracX, WeightsX);
@@ -148,7 +151,7 @@ namespace HeightmapSampling
 	VOXEL_LANE_INLINE FFloatV SampleBilinear(const TexelType* Texels, const int32 SizeX, const FIntV X0, const FIntV Y0,
 		const FFloatV FracX, const FFloatV FracY, const FIntV Mask)
 	{
-		const FIntV Index = Y0 * SizeX + X0;
+		const FIntV Index = (Y0 & Mask) * SizeX + (X0 & Mask);
 		FFloatV P00;
 		FFloatV P10;
 		FFloatV P01;
