@@ -12,6 +12,11 @@
 
 // Disassembles every kernel object of the module and checks that each variant keeps to its instruction set.
 // Numeric tests cannot see a wrong flag or a helper linked in from another target; this can.
+// Every module with kernel files builds this file into its tests, under a suite name of its own.
+
+#ifndef VOXEL_KERNEL_AUDIT_SUITE
+#define VOXEL_KERNEL_AUDIT_SUITE KernelObjectCodeTest
+#endif
 
 namespace
 {
@@ -90,7 +95,7 @@ namespace
 	}
 }
 
-TEST(KernelObjectCodeTest, VariantsUseOnlyTheirInstructionSets)
+TEST(VOXEL_KERNEL_AUDIT_SUITE, VariantsUseOnlyTheirInstructionSets)
 {
 	const std::vector<FKernelObject> Objects = FindKernelObjects();
 	ASSERT_FALSE(Objects.empty()) << "no kernel object lists in " << VOXEL_KERNEL_OBJECT_LISTS;
@@ -143,7 +148,7 @@ TEST(KernelObjectCodeTest, VariantsUseOnlyTheirInstructionSets)
 	}
 }
 
-TEST(KernelObjectCodeTest, VariantsShareNoCodeAndCallNothing)
+TEST(VOXEL_KERNEL_AUDIT_SUITE, VariantsShareNoCodeAndCallNothing)
 {
 #if defined(__SANITIZE_ADDRESS__)
 	GTEST_SKIP() << "Sanitizer instrumentation adds calls to every kernel";
