@@ -2,6 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "Containers/ArrayView.h"
+#include "Containers/ContainerAllocationPolicies.h"
 #include "VoxelMinimal/Dependencies/VoxelDependency.h"
 #include "VoxelMinimal/Math/VoxelBox2D.h"
 #include "VoxelMinimal/Math/VoxelFloatBox.h"
@@ -80,9 +81,10 @@ private:
 	std::atomic<bool> bIsInvalidated{false};
 	std::atomic<bool> bIsRegistered{false};
 	FVoxelOnInvalidated OnInvalidated;
-	TArray<FVoxelDependencyId> AllDependencyIds;
-	TArray<FVoxelBox2D> Bounds2D;
-	TArray<FVoxelFloatBox> Bounds3D;
+	// Inline for the usual few reads: the invalidation filter then touches one allocation per tracker.
+	TArray<FVoxelDependencyId, TInlineAllocator<4>> AllDependencyIds;
+	TArray<FVoxelBox2D, TInlineAllocator<1>> Bounds2D;
+	TArray<FVoxelFloatBox, TInlineAllocator<1>> Bounds3D;
 	int32 NumIds = 0;
 
 	friend class FVoxelDependencyManager;
