@@ -1,3 +1,5 @@
+#include "UObject/Class.h"
+#include "UObject/UnrealType.h"
 #include "VoxelMinimal/Math/VoxelBox.h"
 #include "VoxelMinimal/Math/VoxelBox2D.h"
 #include "VoxelMinimal/Math/VoxelFloatBox.h"
@@ -256,4 +258,35 @@ TEST(VoxelFloatBox, InclusiveOverlap)
 	W.Min.W = 5.f;
 	EXPECT_TRUE(W.Intersects(FVoxelFloatBox(0, 0, 0, 1, 1, 1))) << "the fourth lane is ignored";
 	EXPECT_TRUE(FVoxelFloatBox::FromDouble(Box(0.1, 0.1, 0.1, 0.2, 0.2, 0.2)).Intersects(FVoxelFloatBox::FromPoint(FVector(0.1))));
+}
+
+TEST(VoxelBox, ReflectedUnderTheModulePackage)
+{
+	const struct
+	{
+		UScriptStruct* Struct;
+		const TCHAR* Path;
+		int32 NumProperties;
+	} Cases[] = {
+		{ FVoxelBox::StaticStruct(), TEXT("/Script/VoxelCore.VoxelBox"), 2 },
+		{ FVoxelBox2D::StaticStruct(), TEXT("/Script/VoxelCore.VoxelBox2D"), 2 },
+		{ FVoxelIntBox::StaticStruct(), TEXT("/Script/VoxelCore.VoxelIntBox"), 2 },
+		{ FVoxelIntBox2D::StaticStruct(), TEXT("/Script/VoxelCore.VoxelIntBox2D"), 2 },
+	};
+	for (const auto& Case : Cases)
+	{
+		EXPECT_EQ(Case.Struct->GetPathName(), Case.Path);
+		int32 NumProperties = 0;
+		for (TFieldIterator<FProperty> It(Case.Struct); It; ++It)
+		{
+			NumProperties++;
+		}
+		EXPECT_EQ(NumProperties, Case.NumProperties);
+	}
+
+	// Copies go through the structure operations: the reflected value round-trips.
+	const FVoxelBox Source = Box(1, 2, 3, 4, 5, 6);
+	FVoxelBox Copy;
+	FVoxelBox::StaticStruct()->CopyScriptStruct(&Copy, &Source);
+	EXPECT_EQ(Copy, Source);
 }

@@ -29,9 +29,17 @@ namespace
 		Group.Wait();
 	}
 
-	// Large temporaries are freed off the calling thread.
+	// Large temporaries are freed off the calling thread, unless asynchronous work is off: then the
+	// task would only wait in the game-thread queue.
 	void ReleaseLater(TArray<float>&& A, TArray<float>&& B, TArray<float>&& C)
 	{
+		if (IsVoxelNoAsync())
+		{
+			A.Empty();
+			B.Empty();
+			C.Empty();
+			return;
+		}
 		Dized::AsyncTask(EVoxelTaskThread::Background, [A = MoveTemp(A), B = MoveTemp(B), C = MoveTemp(C)]() mutable
 		{
 			A.Empty();
