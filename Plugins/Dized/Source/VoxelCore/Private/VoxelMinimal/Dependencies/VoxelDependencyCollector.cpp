@@ -74,14 +74,13 @@ void FVoxelDependencyCollector::AddDependencies(const FVoxelDependencyCollector&
 	{
 		return;
 	}
-	// Read without the lock: a collector is merged once its computation is done with it.
+
+	FVoxelScopeLock ScopeLock(Lock);
+	FVoxelScopeLock OtherScopeLock(Other.Lock);
 	if (Other.DependencyIds.Num() == 0 && Other.Bounds2D.Num() == 0 && Other.Bounds3D.Num() == 0)
 	{
 		return;
 	}
-
-	FVoxelScopeLock ScopeLock(Lock);
-	FVoxelScopeLock OtherScopeLock(Other.Lock);
 	for (const TSharedRef<FVoxelDependency>& Dependency : Other.Dependencies)
 	{
 		const bool bKnown = Dependencies.ContainsByPredicate([&](const TSharedRef<FVoxelDependency>& Existing)
