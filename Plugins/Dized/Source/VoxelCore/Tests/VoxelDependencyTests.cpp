@@ -1,3 +1,4 @@
+#include "HAL/IConsoleManager.h"
 #include "Serialization/MemoryWriter.h"
 #include "VoxelMinimal/Dependencies/VoxelDependencyCollector.h"
 #include "VoxelMinimal/Dependencies/VoxelDependencyManager.h"
@@ -495,4 +496,18 @@ TEST(VoxelDependency, DumpCountsByName)
 	const FString Dump = FVoxelDependencyManager::Get().Dump();
 	EXPECT_TRUE(Dump.Contains(TEXT("2 x DumpedTwice")));
 	EXPECT_TRUE(Dump.Contains(TEXT("x Test")));
+}
+
+TEST(VoxelInvalidation, LoggingLeavesTheResultAlone)
+{
+	IConsoleVariable* Variable = IConsoleManager::Get().FindConsoleVariable(TEXT("voxel.LogInvalidations"));
+	ASSERT_NE(Variable, nullptr);
+	Variable->Set(TEXT("1"));
+	const TSharedRef<FVoxelDependency> Dependency = FVoxelDependency::Create(TEXT("Logged"));
+	const FTracked Hit = TrackBox(*Dependency, Box(0, 0, 0, 1, 1, 1));
+	const FTracked Miss = TrackBox(*Dependency, Box(5, 5, 5, 6, 6, 6));
+	Dependency->InvalidateBox(Box(0, 0, 0, 2, 2, 2));
+	Variable->Set(TEXT("0"));
+	EXPECT_EQ(*Hit.NumCalls, 1);
+	EXPECT_EQ(*Miss.NumCalls, 0);
 }
