@@ -8,6 +8,9 @@
 
 #include <atomic>
 
+struct FVoxelIntBox;
+struct FVoxelIntBox2D;
+
 namespace Dized
 {
 	/**
@@ -16,6 +19,11 @@ namespace Dized
 	 * Runs as one inline call when there is a single item, a single thread to use, or "voxel.NoAsync".
 	 */
 	void ParallelFor(int64 Num, TFunctionRef<void(int64 Start, int64 End)> Body);
+
+	// Body once for every integer point of the box (Min included, Max excluded), one task per point:
+	// pass boxes of chunk indices. An empty box calls nothing.
+	void ParallelFor(const FVoxelIntBox& Box, TFunctionRef<void(const FIntVector&)> Body);
+	void ParallelFor(const FVoxelIntBox2D& Box, TFunctionRef<void(const FIntPoint&)> Body);
 }
 
 namespace Voxel::Private

@@ -1,0 +1,13 @@
+#include "VoxelMinimal/Math/VoxelIntBox.h"
+#include "VoxelMinimal/Math/VoxelIntBox2D.h"
+#include "VoxelMinimal/VoxelParallelFor.h"
+
+void Dized::ParallelFor(const FVoxelIntBox& Box, const TFunctionRef<void(const FIntVector&)> Body)
+{
+	Voxel::Private::ParallelForPoints(Box.Min, Box.Max, Body);
+}
+
+void Dized::ParallelFor(const FVoxelIntBox2D& Box, const TFunctionRef<void(const FIntPoint&)> Body)
+{
+	Voxel::Private::ParallelForPoints(Box.Min, Box.Max, Body);
+}
