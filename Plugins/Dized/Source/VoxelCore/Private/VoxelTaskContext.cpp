@@ -577,7 +577,10 @@ void FVoxelTaskContext::FlushTasksUntil(TFunctionRef<bool()> IsDone)
 		const bool bIsGameThread = IsInGameThread();
 		if (bIsGameThread)
 		{
+			// Under "voxel.NoAsync" background work waits in the engine's game-thread queue, which
+			// only this thread runs: a flush here that skipped it would wait for ever.
 			FlushGameThreadTasks();
+			FTaskGraphInterface::Get().ProcessThreadUntilIdle(ENamedThreads::GameThread);
 		}
 
 		if (IsVoxelTrackTasks() && !bReportedStuck && FPlatformTime::Seconds() - StartTime > 0.5)
