@@ -29,6 +29,7 @@ namespace LowLevelTasks
 		// find workers awake, and a wait for a short task costs no system call.
 		constexpr double WorkerSpinSeconds = 50e-6;
 		constexpr double WaiterSpinSeconds = 20e-6;
+		constexpr double WaiterYieldSeconds = 200e-6;
 		constexpr int32 MaxSpinningWorkersPerPool = 2;
 
 		double Now()
@@ -472,7 +473,7 @@ namespace LowLevelTasks
 				int32 NumBatch = 0;
 				if (&Queue != Own && Own && Own != &Set.Queues[FQueueSet::MaxQueues - 1])
 				{
-					const int32 NumToTake = std::min(Queue.NumQueued[Priority].load(std::memory_order_relaxed) / 2, 64);
+					const int32 NumToTake = std::min(Queue.NumQueued[Priority].load(std::memory_order_relaxed) / 2, 8);
 					while (NumBatch < NumToTake && Queue.Heads[Priority])
 					{
 						FTask* Taken = Queue.Heads[Priority];
@@ -709,20 +710,44 @@ namespace LowLevelTasks
 		GIsSchedulerWorker = false;
 	}
 
-	void FScheduler::WaitUntil(TFunctionRef<bool()> Condition)
+	bool FScheduler::SpinUntil(TFunctionRef<bool()> Condition, double MaxSeconds)
 	{
-		if (Condition())
+		// First with pauses, for what another core finishes within microseconds; then giving the
+		// core away between tests, for a task whose thread the system has preempted (the machine
+		// may run more threads than it has cores), which a sleep would only wait for longer.
+		const double Start = Now();
+		const double PauseEnd = Start + std::min(MaxSeconds, WaiterSpinSeconds);
+		const double YieldEnd = Start + std::min(MaxSeconds, WaiterYieldSeconds);
+		while (true)
 		{
-			return;
-		}
-		const double SpinEnd = Now() + WaiterSpinSeconds;
-		while (Now() < SpinEnd)
-		{
-			_mm_pause();
 			if (Condition())
 			{
-				return;
+				return true;
 			}
+			const double Current = Now();
+			if (Current >= YieldEnd)
+			{
+				return false;
+			}
+			if (Current < PauseEnd)
+			{
+				for (int32 Pause = 0; Pause < 4; ++Pause)
+				{
+					_mm_pause();
+				}
+			}
+			else
+			{
+				std::this_thread::yield();
+			}
+		}
+	}
+
+	void FScheduler::WaitUntil(TFunctionRef<bool()> Condition)
+	{
+		if (SpinUntil(Condition, WaiterYieldSeconds))
+		{
+			return;
 		}
 		NumWaiters.fetch_add(1, std::memory_order_seq_cst);
 		{
@@ -743,14 +768,9 @@ namespace LowLevelTasks
 			return true;
 		}
 		const double Start = Now();
-		const double SpinEnd = Start + std::min(TimeoutSeconds, WaiterSpinSeconds);
-		while (Now() < SpinEnd)
+		if (SpinUntil(Condition, TimeoutSeconds))
 		{
-			_mm_pause();
-			if (Condition())
-			{
-				return true;
-			}
+			return true;
 		}
 		const auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(TimeoutSeconds - (Now() - Start));
 		NumWaiters.fetch_add(1, std::memory_order_seq_cst);

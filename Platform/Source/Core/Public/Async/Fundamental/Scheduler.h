@@ -154,6 +154,8 @@ namespace LowLevelTasks
 		// Sleeps until woken; false when it did not sleep because work or a stop came in.
 		bool Park(FWorker& Worker, FPool& Pool);
 		void ExecuteTask(FTask& Task);
+		// Tests the condition without sleeping for at most MaxSeconds; its last value.
+		bool SpinUntil(TFunctionRef<bool()> Condition, double MaxSeconds);
 
 		std::unique_ptr<FQueueSet> Queues;
 		std::unique_ptr<FPool[]> Pools;
