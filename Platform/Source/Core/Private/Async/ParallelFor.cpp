@@ -1,6 +1,7 @@
 #include "Async/ParallelFor.h"
 
 #include "Async/Fundamental/Scheduler.h"
+#include "HAL/PlatformTime.h"
 #include "Logging/LogMacros.h"
 #include "Misc/App.h"
 
@@ -47,14 +48,43 @@ void ParallelFor(const TCHAR* DebugName, int32 Num, int32 MinBatchSize, TFunctio
 		return;
 	}
 
+	// The caller starts alone, timing what it runs: one item, then four times as many each round,
+	// until either the loop is done or the rest, at the speed measured so far, would take it
+	// longer than waking helpers and waiting for them costs (see the header). Small loops thus
+	// never pay for a dispatch, whatever their size in items, and costly items are shared at once.
+	int32 NumDone = 0;
+	{
+		const uint64 StartCycles = FPlatformTime::Cycles64();
+		int32 RoundEnd = 1;
+		while (true)
+		{
+			for (int32 Index = NumDone; Index < RoundEnd; ++Index)
+			{
+				Body(Index);
+			}
+			NumDone = RoundEnd;
+			if (NumDone == Num)
+			{
+				return;
+			}
+			const double Elapsed = FPlatformTime::ToSeconds64(FPlatformTime::Cycles64() - StartCycles);
+			if (Elapsed * double(Num - NumDone) / double(NumDone) > ParallelForInlineSeconds)
+			{
+				break;
+			}
+			RoundEnd = int32(std::min<int64>(int64(NumDone) * 4, Num));
+		}
+	}
+	const int32 NumLeft = Num - NumDone;
+
 	// The caller is one more thread. When it is itself a worker of that pool one helper too many is
 	// launched, and dropped unstarted at the end.
-	const int32 NumThreads = std::min(NumWorkers + 1, (Num + MinBatchSize - 1) / MinBatchSize);
+	const int32 NumThreads = std::max(1, std::min(NumWorkers + 1, (NumLeft + MinBatchSize - 1) / MinBatchSize));
 	// Balanced loops take a few batches per thread, so a thread that starts late still gets a share.
 	const int32 BatchSize = EnumHasAnyFlags(Flags, EParallelForFlags::Unbalanced)
 		? MinBatchSize
-		: std::max(MinBatchSize, int32((int64(Num) + int64(NumThreads) * 4 - 1) / (int64(NumThreads) * 4)));
-	const int32 NumBatches = int32((int64(Num) + BatchSize - 1) / BatchSize);
+		: std::max(MinBatchSize, int32((int64(NumLeft) + int64(NumThreads) * 4 - 1) / (int64(NumThreads) * 4)));
+	const int32 NumBatches = int32((int64(NumLeft) + BatchSize - 1) / BatchSize);
 
 	std::atomic<int32> NextBatch{0};
 	const auto RunBatches = [&]
@@ -66,7 +96,7 @@ void ParallelFor(const TCHAR* DebugName, int32 Num, int32 MinBatchSize, TFunctio
 			{
 				return;
 			}
-			const int32 Start = Batch * BatchSize;
+			const int32 Start = NumDone + Batch * BatchSize;
 			const int32 End = int32(std::min<int64>(int64(Start) + BatchSize, Num));
 			for (int32 Index = Start; Index < End; ++Index)
 			{
