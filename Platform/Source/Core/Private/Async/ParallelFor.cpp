@@ -86,21 +86,72 @@ void ParallelFor(const TCHAR* DebugName, int32 Num, int32 MinBatchSize, TFunctio
 		: std::max(MinBatchSize, int32((int64(NumLeft) + int64(NumThreads) * 4 - 1) / (int64(NumThreads) * 4)));
 	const int32 NumBatches = int32((int64(NumLeft) + BatchSize - 1) / BatchSize);
 
-	std::atomic<int32> NextBatch{0};
-	const auto RunBatches = [&]
+	// Shared with the helpers through a count, so that the caller returns as soon as every batch
+	// is done: a helper that starts late finds nothing to claim and touches only this block.
+	struct FLoop
 	{
-		while (true)
+		TFunctionRef<void(int32)> Body;
+		int32 First;
+		int32 End;
+		int32 BatchSize;
+		int32 NumBatches;
+		std::atomic<int32> NextBatch{0};
+		std::atomic<int32> NumBatchesDone{0};
+		std::atomic<int32> RefCount{0};
+		std::unique_ptr<LowLevelTasks::FTask[]> Helpers;
+
+		explicit FLoop(TFunctionRef<void(int32)> InBody)
+			: Body(InBody)
 		{
-			const int32 Batch = NextBatch.fetch_add(1, std::memory_order_relaxed);
-			if (Batch >= NumBatches)
+		}
+
+		void RunBatches()
+		{
+			while (true)
 			{
-				return;
+				const int32 Batch = NextBatch.fetch_add(1, std::memory_order_relaxed);
+				if (Batch >= NumBatches)
+				{
+					return;
+				}
+				const int32 Start = First + Batch * BatchSize;
+				const int32 BatchEnd = int32(std::min<int64>(int64(Start) + BatchSize, End));
+				for (int32 Index = Start; Index < BatchEnd; ++Index)
+				{
+					Body(Index);
+				}
+				NumBatchesDone.fetch_add(1, std::memory_order_release);
 			}
-			const int32 Start = NumDone + Batch * BatchSize;
-			const int32 End = int32(std::min<int64>(int64(Start) + BatchSize, Num));
-			for (int32 Index = Start; Index < End; ++Index)
+		}
+
+		void Release()
+		{
+			if (RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
 			{
-				Body(Index);
+				delete this;
+			}
+		}
+	};
+	struct FLoopRef
+	{
+		FLoop* Loop;
+
+		explicit FLoopRef(FLoop* InLoop)
+			: Loop(InLoop)
+		{
+		}
+		FLoopRef(FLoopRef&& Other)
+			: Loop(Other.Loop)
+		{
+			Other.Loop = nullptr;
+		}
+		FLoopRef(const FLoopRef&) = delete;
+		FLoopRef& operator=(const FLoopRef&) = delete;
+		~FLoopRef()
+		{
+			if (Loop)
+			{
+				Loop->Release();
 			}
 		}
 	};
@@ -109,22 +160,30 @@ void ParallelFor(const TCHAR* DebugName, int32 Num, int32 MinBatchSize, TFunctio
 		? LowLevelTasks::ETaskPriority::BackgroundNormal
 		: LowLevelTasks::ETaskPriority::High;
 	const int32 NumHelpers = std::min(NumThreads - 1, NumBatches - 1);
-	std::unique_ptr<LowLevelTasks::FTask[]> Helpers(new LowLevelTasks::FTask[NumHelpers]);
+	FLoop* const Loop = new FLoop(Body);
+	Loop->First = NumDone;
+	Loop->End = Num;
+	Loop->BatchSize = BatchSize;
+	Loop->NumBatches = NumBatches;
+	Loop->RefCount.store(NumHelpers + 1, std::memory_order_relaxed);
+	Loop->Helpers.reset(new LowLevelTasks::FTask[NumHelpers]);
 	for (int32 Index = 0; Index < NumHelpers; ++Index)
 	{
-		Helpers[Index].Init(DebugName, Priority, RunBatches);
-		Scheduler.TryLaunch(Helpers[Index]);
+		Loop->Helpers[Index].Init(DebugName, Priority, [Ref = FLoopRef(Loop)] { Ref.Loop->RunBatches(); });
+		Scheduler.TryLaunch(Loop->Helpers[Index]);
 	}
 
-	RunBatches();
+	Loop->RunBatches();
 
-	// Every batch is taken: a helper no worker has started has nothing left to do and is dropped.
+	// Every batch is taken: a helper no worker has started has nothing left to do and is dropped;
+	// the caller then waits only for the batches still running.
 	for (int32 Index = 0; Index < NumHelpers; ++Index)
 	{
-		LowLevelTasks::FTask& Helper = Helpers[Index];
-		if (!Helper.TryCancel())
-		{
-			Scheduler.WaitUntil([&Helper] { return Helper.IsCompleted(); });
-		}
+		Loop->Helpers[Index].TryCancel();
 	}
+	if (Loop->NumBatchesDone.load(std::memory_order_acquire) != NumBatches)
+	{
+		Scheduler.WaitUntil([Loop, NumBatches] { return Loop->NumBatchesDone.load(std::memory_order_acquire) == NumBatches; });
+	}
+	Loop->Release();
 }
