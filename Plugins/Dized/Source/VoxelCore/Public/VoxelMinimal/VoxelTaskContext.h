@@ -229,6 +229,8 @@ private:
 
 	mutable FVoxelSpinLock BackgroundQueueLock;
 	FVoxelBackgroundTaskQueue* BackgroundQueue;
+	// The queue's count, written under its lock, read without it.
+	std::atomic<int32> NumQueuedBackgroundTasks{0};
 
 	std::atomic<bool> bIsProcessingGameThreadTasks{false};
 
