@@ -167,10 +167,21 @@ namespace UE::Tasks
 		return {static_cast<const Private::FTaskHandle&>(Tasks)...};
 	}
 
-	/** Waits for every task of the collection. */
+	/**
+	 * Waits for every task of the collection. First runs here every task of it that no worker
+	 * has started, then waits for the rest: a task held up on a busy or preempted worker does not
+	 * keep the caller from the others meanwhile.
+	 */
 	template <typename TaskCollectionType>
 	void Wait(const TaskCollectionType& Tasks)
 	{
+		for (const Private::FTaskHandle& Task : Tasks)
+		{
+			if (Private::FTaskBase* TaskBase = Task.GetTaskBase())
+			{
+				TaskBase->TryRetractWithPrerequisites();
+			}
+		}
 		for (const Private::FTaskHandle& Task : Tasks)
 		{
 			Task.Wait();
