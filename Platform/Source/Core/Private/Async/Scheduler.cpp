@@ -368,6 +368,8 @@ namespace LowLevelTasks
 			return false;
 		}
 
+		// Once queued the task may run and be freed at any moment: nothing of it is read after.
+		const bool bForegroundTask = !IsBackgroundPriority(Task.Priority);
 		FTaskQueue& Queue = GetLocalQueue();
 		Queue.Lock();
 		Queue.PushBack(Task);
@@ -375,7 +377,7 @@ namespace LowLevelTasks
 
 		if (bWakeUpWorker)
 		{
-			WakeWorkerFor(!IsBackgroundPriority(Task.Priority));
+			WakeWorkerFor(bForegroundTask);
 		}
 		// Threads waiting for this task retry taking it back.
 		NotifyWaiters();
@@ -417,10 +419,13 @@ namespace LowLevelTasks
 
 	bool FScheduler::TryCancelTask(FTask& Task)
 	{
+		// Claimed first and marked cancelled last: once it says cancelled the owner may free it.
 		ETaskState Expected = ETaskState::Ready;
-		if (Task.State.compare_exchange_strong(Expected, ETaskState::Canceled, std::memory_order_acq_rel))
+		if (Task.State.compare_exchange_strong(Expected, ETaskState::Running, std::memory_order_acq_rel))
 		{
-			Task.Runnable.Reset();
+			FTaskRunnable Discarded;
+			Discarded.MoveFrom(Task.Runnable);
+			Task.State.store(ETaskState::Canceled, std::memory_order_seq_cst);
 			return true;
 		}
 		if (!TakeQueuedTask(Task, ETaskState::Running))
