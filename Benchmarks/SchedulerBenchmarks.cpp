@@ -228,6 +228,29 @@ static void BM_TrivialLoop_Serial(benchmark::State& State)
 }
 BENCHMARK(BM_TrivialLoop_Serial)->Apply(TrivialArguments);
 
+// The serial loop with the platform loop's form of body, one call through a function reference
+// per index: what the platform loop costs when it runs on the caller alone.
+[[gnu::noinline]] static void RunPerIndex(int32 Num, TFunctionRef<void(int32)> Body)
+{
+	for (int32 Index = 0; Index < Num; ++Index)
+	{
+		Body(Index);
+	}
+}
+
+static void BM_TrivialLoop_SerialPerIndexCall(benchmark::State& State)
+{
+	const int32 Num = int32(State.range(0));
+	std::unique_ptr<float[]> Values(new float[Num]());
+	for (auto _ : State)
+	{
+		RunPerIndex(Num, [&](int32 Index) { Values[Index] += 1.0f; });
+		benchmark::ClobberMemory();
+	}
+	State.SetItemsProcessed(State.iterations() * Num);
+}
+BENCHMARK(BM_TrivialLoop_SerialPerIndexCall)->Apply(TrivialArguments);
+
 ///////////////////////////////////////////////////////////////////////////////
 // Parallel loops of a square-root body
 

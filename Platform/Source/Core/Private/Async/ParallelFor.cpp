@@ -11,6 +11,12 @@
 
 DEFINE_LOG_CATEGORY_STATIC(LogParallelFor, Log, All);
 
+namespace
+{
+	// Reading the clock costs some 20 ns: a sample shorter than this is mostly clock.
+	constexpr double ParallelForMinSampleSeconds = 0.5e-6;
+}
+
 void ParallelFor(int32 Num, TFunctionRef<void(int32)> Body, EParallelForFlags Flags)
 {
 	ParallelFor(TEXT("ParallelFor"), Num, 1, Body, Flags);
@@ -67,8 +73,9 @@ void ParallelFor(const TCHAR* DebugName, int32 Num, int32 MinBatchSize, TFunctio
 			{
 				return;
 			}
+			// A sample shorter than a few clock reads measures the clock, not the body.
 			const double Elapsed = FPlatformTime::ToSeconds64(FPlatformTime::Cycles64() - StartCycles);
-			if (Elapsed * double(Num - NumDone) / double(NumDone) > ParallelForInlineSeconds)
+			if (Elapsed >= ParallelForMinSampleSeconds && Elapsed * double(Num - NumDone) / double(NumDone) > ParallelForInlineSeconds)
 			{
 				break;
 			}
