@@ -7,6 +7,7 @@
 #include "Async/ParallelFor.h"
 #include "CoreGlobals.h"
 #include "HAL/PlatformMisc.h"
+#include "HAL/PlatformTime.h"
 #include "HAL/PlatformTLS.h"
 #include "Interfaces/IPluginManager.h"
 #include "Misc/DelayedAutoRegister.h"
@@ -95,13 +96,16 @@ static void BM_EmptyTasks_LowLevel(benchmark::State& State)
 	RestartWithWorkers(ResolveNumWorkers(State.range(0)));
 	std::unique_ptr<LowLevelTasks::FTask[]> Tasks(new LowLevelTasks::FTask[NumEmptyTasks]);
 	LowLevelTasks::FScheduler& Scheduler = LowLevelTasks::FScheduler::Get();
+	double LaunchSeconds = 0.0;
 	for (auto _ : State)
 	{
+		const double LaunchStart = FPlatformTime::Seconds();
 		for (int32 Index = 0; Index < NumEmptyTasks; ++Index)
 		{
 			Tasks[Index].Init(TEXT("Empty"), LowLevelTasks::ETaskPriority::Normal, [] {});
 			LowLevelTasks::TryLaunch(Tasks[Index]);
 		}
+		LaunchSeconds += FPlatformTime::Seconds() - LaunchStart;
 		for (int32 Index = 0; Index < NumEmptyTasks; ++Index)
 		{
 			LowLevelTasks::FTask& Task = Tasks[Index];
@@ -112,6 +116,8 @@ static void BM_EmptyTasks_LowLevel(benchmark::State& State)
 		}
 	}
 	State.SetItemsProcessed(State.iterations() * NumEmptyTasks);
+	// Nanoseconds per task spent launching; the rest of the time per task is the wait.
+	State.counters["LaunchNs"] = LaunchSeconds * 1e9 / double(State.iterations() * NumEmptyTasks);
 }
 BENCHMARK(BM_EmptyTasks_LowLevel)->Arg(0)->Arg(2)->Arg(-1)->UseRealTime();
 

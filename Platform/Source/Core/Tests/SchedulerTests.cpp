@@ -428,3 +428,42 @@ TEST_F(FSchedulerTest, ConcurrentLaunchRetractAndCancelRunEveryTaskOnce)
 	EXPECT_EQ(NumWrong, 0);
 	EXPECT_EQ(NumSeenCancelled, NumCancelled);
 }
+
+// As many blocking tasks as a pool has workers must all run at once, whatever state the workers
+// were in (spinning, asleep, just finished) when they were launched: no launch may be left
+// queued behind busy workers while another sleeps.
+TEST_F(FSchedulerTest, AsManyTasksAsWorkersAllRunAtOnce)
+{
+	constexpr uint32 NumForeground = 4;
+	FScheduler::Get().RestartWorkers(NumForeground, 1);
+	for (int32 Round = 0; Round < 20; ++Round)
+	{
+		std::atomic<int32> NumStarted{0};
+		std::atomic<int32> NumTimedOut{0};
+		FTask Tasks[NumForeground];
+		for (FTask& Task : Tasks)
+		{
+			Task.Init(TEXT("Barrier"), ETaskPriority::Normal, [&] {
+				++NumStarted;
+				const double End = FPlatformTime::Seconds() + 10.0;
+				while (NumStarted.load() < int32(NumForeground))
+				{
+					if (FPlatformTime::Seconds() > End)
+					{
+						++NumTimedOut;
+						return;
+					}
+					std::this_thread::yield();
+				}
+			});
+			TryLaunch(Task);
+		}
+		for (FTask& Task : Tasks)
+		{
+			WaitForTask(Task);
+		}
+		ASSERT_EQ(NumTimedOut.load(), 0) << "round " << Round << ": only " << NumStarted.load() << " tasks ran at once";
+		// Let the workers go idle or to sleep between rounds, for different starting states.
+		FPlatformProcess::Sleep(Round % 2 ? 0.0f : 0.001f);
+	}
+}

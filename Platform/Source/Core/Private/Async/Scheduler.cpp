@@ -31,6 +31,8 @@ namespace LowLevelTasks
 		constexpr double WaiterSpinSeconds = 20e-6;
 		constexpr double WaiterYieldSeconds = 200e-6;
 		constexpr int32 MaxSpinningWorkersPerPool = 2;
+		// Most tasks a worker moves from another thread's queue to its own at once.
+		constexpr int32 MaxStealBatch = 8;
 
 		double Now()
 		{
@@ -478,7 +480,7 @@ namespace LowLevelTasks
 				int32 NumBatch = 0;
 				if (&Queue != Own && Own && Own != &Set.Queues[FQueueSet::MaxQueues - 1])
 				{
-					const int32 NumToTake = std::min(Queue.NumQueued[Priority].load(std::memory_order_relaxed) / 2, 8);
+					const int32 NumToTake = std::min(Queue.NumQueued[Priority].load(std::memory_order_relaxed) / 2, MaxStealBatch);
 					while (NumBatch < NumToTake && Queue.Heads[Priority])
 					{
 						FTask* Taken = Queue.Heads[Priority];
@@ -592,7 +594,9 @@ namespace LowLevelTasks
 	void FScheduler::WakeWorkersForQueuedWork()
 	{
 		// A worker that found work after a wake-up passes the wake-up on while work remains, so a
-		// burst of launches ramps up every worker without the launcher paying for each wake.
+		// burst of launches ramps up every worker without the launcher paying for each wake. (Any
+		// queued task counts: a few long tasks left queued behind a spinning worker would
+		// otherwise wait for a busy worker while others sleep.)
 		if (Queues->CountQueued(HighIndex, ForegroundEnd, std::memory_order_relaxed) > 0)
 		{
 			WakeWorkerFor(true);
