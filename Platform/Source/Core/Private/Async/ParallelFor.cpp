@@ -42,8 +42,9 @@ void ParallelFor(const TCHAR* DebugName, int32 Num, int32 MinBatchSize, TFunctio
 
 	LowLevelTasks::FScheduler& Scheduler = LowLevelTasks::FScheduler::Get();
 	const bool bBackground = EnumHasAnyFlags(Flags, EParallelForFlags::BackgroundPriority);
-	// Only the pool that serves the helpers' priority can help.
-	const int32 NumWorkers = int32(bBackground ? Scheduler.GetNumBackgroundWorkers() : Scheduler.GetNumForegroundWorkers());
+	// Background helpers run on the background pool only; high-priority ones on either pool (the
+	// background workers take them when the foreground pool is busy).
+	const int32 NumWorkers = int32(bBackground ? Scheduler.GetNumBackgroundWorkers() : Scheduler.GetNumWorkers());
 	if (EnumHasAnyFlags(Flags, EParallelForFlags::ForceSingleThread) || NumWorkers == 0 || Num <= MinBatchSize
 		|| !FApp::ShouldUseThreadingForPerformance())
 	{
