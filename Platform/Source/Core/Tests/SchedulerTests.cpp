@@ -330,3 +330,140 @@ TEST_F(FSchedulerTest, HeapTaskReleasedByItsRunnable)
 	EXPECT_EQ(NumRuns.load(), 100);
 	EXPECT_EQ(NumAlive.load(), 0) << "every task is deleted once it has run";
 }
+
+// When every foreground worker is busy, a background worker takes foreground work: a loop from
+// the game thread counts both pools' workers, so both pools must run its tasks. Background work
+// never goes to a foreground worker.
+TEST_F(FSchedulerTest, IdleBackgroundWorkersTakeForegroundWorkWhenItsPoolIsBusy)
+{
+	FScheduler::Get().RestartWorkers(1, 2);
+	FEventRef Release(EEventMode::ManualReset);
+	std::atomic<bool> bBlocked{false};
+	FTask Blocker;
+	Blocker.Init(TEXT("Blocker"), ETaskPriority::High, [&] {
+		bBlocked = true;
+		Release->Wait();
+	});
+	TryLaunch(Blocker);
+	ASSERT_TRUE(WaitFor(bBlocked));
+
+	for (const ETaskPriority Priority : {ETaskPriority::High, ETaskPriority::Normal})
+	{
+		std::atomic<bool> bProbeRan{false};
+		FTask Probe;
+		Probe.Init(TEXT("Probe"), Priority, [&] { bProbeRan = true; });
+		TryLaunch(Probe);
+		EXPECT_TRUE(WaitFor(bProbeRan)) << "priority " << int32(Priority) << " waited for the busy foreground pool";
+		WaitForTask(Probe);
+	}
+	Release->Trigger();
+	WaitForTask(Blocker);
+}
+
+// Several threads launch at once while the test thread takes some tasks back and cancels others,
+// and workers take the rest (moving batches between queues): every task ends exactly once, run
+// or cancelled, and a cancelled one never runs.
+TEST_F(FSchedulerTest, ConcurrentLaunchRetractAndCancelRunEveryTaskOnce)
+{
+	constexpr int32 NumThreads = 4;
+	constexpr int32 NumPerThread = 2000;
+	struct FSlot
+	{
+		FTask Task;
+		std::atomic<int32> NumRuns{0};
+	};
+	std::unique_ptr<FSlot[]> Slots(new FSlot[NumThreads * NumPerThread]);
+	std::atomic<int32> NumLaunched[NumThreads] = {};
+	std::vector<std::thread> Launchers;
+	for (int32 Thread = 0; Thread < NumThreads; ++Thread)
+	{
+		Launchers.emplace_back([&, Thread] {
+			for (int32 Index = 0; Index < NumPerThread; ++Index)
+			{
+				FSlot& Slot = Slots[Thread * NumPerThread + Index];
+				Slot.Task.Init(TEXT("Stress"), ETaskPriority(Index % int32(ETaskPriority::Count)), [&Slot] { ++Slot.NumRuns; });
+				TryLaunch(Slot.Task);
+				++NumLaunched[Thread];
+			}
+		});
+	}
+
+	FScheduler& Scheduler = FScheduler::Get();
+	int32 NumCancelled = 0;
+	for (int32 Index = 0; Index < NumPerThread; ++Index)
+	{
+		for (int32 Thread = 0; Thread < NumThreads; ++Thread)
+		{
+			// Only launched tasks are taken back.
+			while (NumLaunched[Thread].load() <= Index)
+			{
+				std::this_thread::yield();
+			}
+			FSlot& Slot = Slots[Thread * NumPerThread + Index];
+			if (Index % 3 == 0)
+			{
+				NumCancelled += Slot.Task.TryCancel() ? 1 : 0;
+			}
+			else if (Index % 3 == 1)
+			{
+				Scheduler.TryRetractAndExecute(Slot.Task);
+			}
+		}
+	}
+	for (std::thread& Launcher : Launchers)
+	{
+		Launcher.join();
+	}
+
+	int32 NumWrong = 0;
+	int32 NumSeenCancelled = 0;
+	for (int32 Index = 0; Index < NumThreads * NumPerThread; ++Index)
+	{
+		FSlot& Slot = Slots[Index];
+		WaitForTask(Slot.Task);
+		const bool bCancelled = Slot.Task.WasCanceled();
+		NumSeenCancelled += bCancelled ? 1 : 0;
+		NumWrong += Slot.NumRuns.load() != (bCancelled ? 0 : 1) ? 1 : 0;
+	}
+	EXPECT_EQ(NumWrong, 0);
+	EXPECT_EQ(NumSeenCancelled, NumCancelled);
+}
+
+// As many blocking tasks as a pool has workers must all run at once, whatever state the workers
+// were in (spinning, asleep, just finished) when they were launched: no launch may be left
+// queued behind busy workers while another sleeps.
+TEST_F(FSchedulerTest, AsManyTasksAsWorkersAllRunAtOnce)
+{
+	constexpr uint32 NumForeground = 4;
+	FScheduler::Get().RestartWorkers(NumForeground, 1);
+	for (int32 Round = 0; Round < 20; ++Round)
+	{
+		std::atomic<int32> NumStarted{0};
+		std::atomic<int32> NumTimedOut{0};
+		FTask Tasks[NumForeground];
+		for (FTask& Task : Tasks)
+		{
+			Task.Init(TEXT("Barrier"), ETaskPriority::Normal, [&] {
+				++NumStarted;
+				const double End = FPlatformTime::Seconds() + 10.0;
+				while (NumStarted.load() < int32(NumForeground))
+				{
+					if (FPlatformTime::Seconds() > End)
+					{
+						++NumTimedOut;
+						return;
+					}
+					std::this_thread::yield();
+				}
+			});
+			TryLaunch(Task);
+		}
+		for (FTask& Task : Tasks)
+		{
+			WaitForTask(Task);
+		}
+		ASSERT_EQ(NumTimedOut.load(), 0) << "round " << Round << ": only " << NumStarted.load() << " tasks ran at once";
+		// Let the workers go idle or to sleep between rounds, for different starting states.
+		FPlatformProcess::Sleep(Round % 2 ? 0.0f : 0.001f);
+	}
+}

@@ -221,6 +221,8 @@ void FEngineLoop::Tick()
 	}
 
 	EnqueueEndFrameRenderThread();
+	// Without it a render thread slower than the game thread lets its queue grow with every frame.
+	FrameEndSync.Sync(true);
 	FCoreDelegates::OnEndFrame.Broadcast();
 	++GFrameCounter;
 }

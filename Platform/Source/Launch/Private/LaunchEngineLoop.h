@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreTypes.h"
+#include "RenderingThread.h"
 #include "Containers/Array.h"
 #include "Templates/Function.h"
 
@@ -34,6 +35,7 @@ private:
 	void LoadModulesForPhase(int32 LoadingPhase);
 	void RunDelayedRegistrations(int32 Phase);
 
+	FFrameEndSync FrameEndSync;
 	int32 NumFramesToRun = 1;
 	float FixedDeltaTime = 1.0f / 30.0f;
 };

@@ -1,5 +1,6 @@
 #include "RenderingThread.h"
 
+#include "CoreGlobals.h"
 #include "Logging/LogMacros.h"
 #include "Misc/CoreDelegates.h"
 
@@ -29,4 +30,18 @@ void EnqueueEndFrameRenderThread()
 		return;
 	}
 	ENQUEUE_RENDER_COMMAND(EndFrame)([](FRHICommandListImmediate&) { FCoreDelegates::OnEndFrameRT.Broadcast(); });
+}
+
+void FFrameEndSync::Sync(bool bAllowOneFrameThreadLag)
+{
+	if (!IsInGameThread())
+	{
+		UE_LOG(LogRenderingThreadFrame, Error, TEXT("FFrameEndSync::Sync: only the game thread ends frames; nothing was waited for"));
+		return;
+	}
+	Fences[EventIndex].BeginFence();
+	// One fence per frame in flight: the one begun a frame ago marks the end of the previous frame.
+	const int32 WaitIndex = bAllowOneFrameThreadLag ? 1 - EventIndex : EventIndex;
+	Fences[WaitIndex].Wait(true);
+	EventIndex = 1 - EventIndex;
 }

@@ -85,3 +85,26 @@ void EnqueueUniqueRenderCommand(LambdaType&& Lambda)
  */
 void EnqueueBeginFrameRenderThread();
 void EnqueueEndFrameRenderThread();
+
+/**
+ * Keeps the render thread at most one frame behind the game thread. The main loop calls Sync once
+ * at the end of every frame, after the frame's render commands are enqueued:
+ *
+ *     static FFrameEndSync FrameEndSync;
+ *     EnqueueEndFrameRenderThread();
+ *     FrameEndSync.Sync(true);   // returns once the previous frame's commands have run
+ *
+ * So the render command queue holds at most two frames of work, however long the program runs.
+ * With bAllowOneFrameThreadLag false, Sync waits for this frame's commands too. Without a render
+ * thread the commands have already run and Sync returns at once. Game thread only; while it waits
+ * the game thread runs its queued tasks, for render commands that wait on game-thread work.
+ */
+class FFrameEndSync
+{
+public:
+	void Sync(bool bAllowOneFrameThreadLag);
+
+private:
+	FRenderCommandFence Fences[2];
+	int32 EventIndex = 0;
+};

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <immintrin.h>
 #include <pthread.h>
 
 DEFINE_LOG_CATEGORY_STATIC(LogScheduler, Log, All);
@@ -16,6 +17,27 @@ namespace LowLevelTasks
 	namespace
 	{
 		thread_local bool GIsSchedulerWorker = false;
+
+		constexpr int32 ForegroundPool = 0;
+		constexpr int32 BackgroundPool = 1;
+		constexpr int32 HighIndex = int32(ETaskPriority::High);
+		constexpr int32 ForegroundEnd = int32(ETaskPriority::ForegroundCount);
+		constexpr int32 BackgroundEnd = int32(ETaskPriority::Count);
+
+		// How long an idle worker keeps looking for work before it sleeps, and a waiter tests its
+		// condition before it sleeps. Launches in bursts (a loop's helpers, a queue drain) then
+		// find workers awake, and a wait for a short task costs no system call.
+		constexpr double WorkerSpinSeconds = 50e-6;
+		constexpr double WaiterSpinSeconds = 20e-6;
+		constexpr double WaiterYieldSeconds = 200e-6;
+		constexpr int32 MaxSpinningWorkersPerPool = 2;
+		// Most tasks a worker moves from another thread's queue to its own at once.
+		constexpr int32 MaxStealBatch = 8;
+
+		double Now()
+		{
+			return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+		}
 
 		constexpr const TCHAR* PriorityNames[] = {
 			TEXT("High"),
@@ -71,10 +93,144 @@ namespace LowLevelTasks
 		return FScheduler::Get().TryCancelTask(*this);
 	}
 
+	// The queue of one launching thread: an intrusive list per priority under one spin lock, so
+	// that launching, taking and retracting a task are a few pointer writes and never allocate,
+	// and launchers on different threads never share a lock. Idle workers take from every queue.
+	class alignas(64) FTaskQueue
+	{
+	public:
+		std::atomic<bool> bLocked{false};
+		// Held by a live thread; a released queue keeps its tasks and is handed to the next new thread.
+		std::atomic<bool> bOwned{false};
+		// Read without the lock to skip empty lists; written under it.
+		std::atomic<int32> NumQueued[int32(ETaskPriority::Count)] = {};
+		FTask* Heads[int32(ETaskPriority::Count)] = {};
+		FTask* Tails[int32(ETaskPriority::Count)] = {};
+
+		void Lock()
+		{
+			while (bLocked.exchange(true, std::memory_order_acquire))
+			{
+				while (bLocked.load(std::memory_order_relaxed))
+				{
+					_mm_pause();
+				}
+			}
+		}
+
+		bool TryLock()
+		{
+			return !bLocked.load(std::memory_order_relaxed) && !bLocked.exchange(true, std::memory_order_acquire);
+		}
+
+		void Unlock()
+		{
+			bLocked.store(false, std::memory_order_release);
+		}
+
+		void PushBack(FTask& Task)
+		{
+			const int32 Priority = int32(Task.Priority);
+			Task.QueuePrev = Tails[Priority];
+			Task.QueueNext = nullptr;
+			(Tails[Priority] ? Tails[Priority]->QueueNext : Heads[Priority]) = &Task;
+			Tails[Priority] = &Task;
+			Task.Queue.store(this, std::memory_order_release);
+			// Ordered before the launcher's look at the sleeping workers (see Park).
+			NumQueued[Priority].fetch_add(1, std::memory_order_seq_cst);
+		}
+
+		void Unlink(FTask& Task)
+		{
+			const int32 Priority = int32(Task.Priority);
+			(Task.QueuePrev ? Task.QueuePrev->QueueNext : Heads[Priority]) = Task.QueueNext;
+			(Task.QueueNext ? Task.QueueNext->QueuePrev : Tails[Priority]) = Task.QueuePrev;
+			Task.QueuePrev = nullptr;
+			Task.QueueNext = nullptr;
+			Task.Queue.store(nullptr, std::memory_order_relaxed);
+			NumQueued[Priority].fetch_sub(1, std::memory_order_relaxed);
+		}
+	};
+
+	struct FScheduler::FQueueSet
+	{
+		// Queues are never freed, so a task's queue pointer can always be locked and checked.
+		static constexpr int32 MaxQueues = 256;
+		FTaskQueue Queues[MaxQueues];
+		// Queues in use so far; the last one is shared by the threads that find no free queue.
+		std::atomic<int32> NumQueues{0};
+
+		int32 GetNumUsed() const
+		{
+			return std::min(NumQueues.load(std::memory_order_acquire), MaxQueues);
+		}
+
+		// Tasks queued at these priorities, over all queues. (No total is kept: a counter every
+		// launch writes and every idle worker reads would cost more than the launch itself.)
+		int32 CountQueued(int32 FirstPriority, int32 EndPriority, std::memory_order Order) const
+		{
+			int32 Num = 0;
+			const int32 NumUsed = GetNumUsed();
+			for (int32 Index = 0; Index < NumUsed; ++Index)
+			{
+				for (int32 Priority = FirstPriority; Priority < EndPriority; ++Priority)
+				{
+					Num += Queues[Index].NumQueued[Priority].load(Order);
+				}
+			}
+			return Num;
+		}
+	};
+
+	namespace
+	{
+		// Gives the calling thread's queue back when the thread ends.
+		struct FLocalQueueOwner
+		{
+			FTaskQueue* Queue = nullptr;
+
+			~FLocalQueueOwner()
+			{
+				if (Queue)
+				{
+					Queue->bOwned.store(false, std::memory_order_release);
+				}
+			}
+		};
+		thread_local FLocalQueueOwner GLocalQueue;
+	}
+
+	struct FScheduler::FWorker
+	{
+		std::thread Thread;
+		// Set by whoever takes the worker off its pool's sleeper list; the worker sleeps on it.
+		std::atomic<uint32> WakeSignal{0};
+		bool bBackground = false;
+		uint32 Index = 0;
+	};
+
+	struct alignas(64) FScheduler::FPool
+	{
+		// Workers looking for work without sleeping; a launch wakes nobody while one does.
+		std::atomic<int32> NumSpinning{0};
+		std::atomic<int32> NumSleeping{0};
+		// Workers running a task; background workers help with foreground work only when every
+		// foreground worker is busy.
+		std::atomic<int32> NumBusy{0};
+		std::mutex SleepMutex;
+		std::vector<FWorker*> Sleepers;
+	};
+
 	FScheduler& FScheduler::Get()
 	{
 		static FScheduler Scheduler;
 		return Scheduler;
+	}
+
+	FScheduler::FScheduler()
+		: Queues(new FQueueSet())
+		, Pools(new FPool[2])
+	{
 	}
 
 	FScheduler::~FScheduler()
@@ -100,7 +256,8 @@ namespace LowLevelTasks
 		}
 
 		// By default the machine's workers are shared evenly: foreground work (parallel loops,
-		// frame-bound tasks) and background work each get half.
+		// frame-bound tasks) and background work each get half. Background workers also take
+		// foreground work when the foreground pool is busy, so a loop can still use all of them.
 		const uint32 NumDefault = uint32(FPlatformMisc::NumberOfWorkerThreadsToSpawn());
 		const uint32 DefaultForeground = std::max(1u, NumDefault / 2);
 		const uint32 DefaultBackground = std::max(1u, NumDefault - DefaultForeground);
@@ -109,22 +266,22 @@ namespace LowLevelTasks
 
 		ForegroundPriority = WorkerPriority;
 		BackgroundPriority = InBackgroundPriority;
-		{
-			std::scoped_lock QueueLock(QueueMutex);
-			bStopRequested = false;
-		}
-
-		Workers.reserve(NumForeground + NumBackground);
-		for (uint32 Index = 0; Index < NumForeground; ++Index)
-		{
-			Workers.emplace_back([this, Index] { WorkerMain(false, Index); });
-		}
-		for (uint32 Index = 0; Index < NumBackground; ++Index)
-		{
-			Workers.emplace_back([this, Index] { WorkerMain(true, Index); });
-		}
+		bStopRequested.store(false);
+		// Known before the first worker looks for work: background workers test it.
 		NumForegroundWorkers.store(NumForeground);
 		NumBackgroundWorkers.store(NumBackground);
+
+		Workers.reserve(NumForeground + NumBackground);
+		for (uint32 Index = 0; Index < NumForeground + NumBackground; ++Index)
+		{
+			FWorker& Worker = *Workers.emplace_back(std::make_unique<FWorker>());
+			Worker.bBackground = Index >= NumForeground;
+			Worker.Index = Worker.bBackground ? Index - NumForeground : Index;
+		}
+		for (const std::unique_ptr<FWorker>& Worker : Workers)
+		{
+			Worker->Thread = std::thread([this, &Worker = *Worker] { WorkerMain(Worker); });
+		}
 	}
 
 	void FScheduler::StopWorkers()
@@ -136,23 +293,30 @@ namespace LowLevelTasks
 		}
 
 		std::scoped_lock WorkersLock(WorkersMutex);
+		bStopRequested.store(true, std::memory_order_seq_cst);
+		for (int32 PoolIndex = 0; PoolIndex < 2; ++PoolIndex)
 		{
-			std::scoped_lock QueueLock(QueueMutex);
-			bStopRequested = true;
+			while (WakeOne(Pools[PoolIndex]))
+			{
+			}
 		}
-		ForegroundCondition.notify_all();
-		BackgroundCondition.notify_all();
 
-		for (std::thread& Worker : Workers)
+		for (const std::unique_ptr<FWorker>& Worker : Workers)
 		{
-			Worker.join();
+			Worker->Thread.join();
+		}
+		// A launcher that took a worker off a sleeper list signals it under the pool's lock:
+		// once both locks were free, nobody touches the workers any more.
+		for (int32 PoolIndex = 0; PoolIndex < 2; ++PoolIndex)
+		{
+			std::scoped_lock SleepLock(Pools[PoolIndex].SleepMutex);
+			Pools[PoolIndex].Sleepers.clear();
+			Pools[PoolIndex].NumSleeping.store(0);
 		}
 		Workers.clear();
 		NumForegroundWorkers.store(0);
 		NumBackgroundWorkers.store(0);
-
-		std::scoped_lock QueueLock(QueueMutex);
-		bStopRequested = false;
+		bStopRequested.store(false);
 	}
 
 	void FScheduler::RestartWorkers(uint32 InNumForegroundWorkers, uint32 InNumBackgroundWorkers, FThread::EForkable IsForkable,
@@ -167,6 +331,36 @@ namespace LowLevelTasks
 		StartWorkers(InNumForegroundWorkers, InNumBackgroundWorkers, IsForkable, WorkerPriority, InBackgroundPriority, WorkerAffinity, BackgroundAffinity);
 	}
 
+	FTaskQueue& FScheduler::GetLocalQueue()
+	{
+		if (GLocalQueue.Queue)
+		{
+			return *GLocalQueue.Queue;
+		}
+		FQueueSet& Set = *Queues;
+		// A queue left by a thread that ended, else a new one, else the shared last one.
+		const int32 NumUsed = Set.NumQueues.load(std::memory_order_acquire);
+		for (int32 Index = 0; Index < NumUsed && Index < FQueueSet::MaxQueues - 1; ++Index)
+		{
+			bool bExpected = false;
+			if (Set.Queues[Index].bOwned.compare_exchange_strong(bExpected, true, std::memory_order_acq_rel))
+			{
+				GLocalQueue.Queue = &Set.Queues[Index];
+				return *GLocalQueue.Queue;
+			}
+		}
+		const int32 NewIndex = Set.NumQueues.fetch_add(1, std::memory_order_acq_rel);
+		if (NewIndex < FQueueSet::MaxQueues - 1)
+		{
+			Set.Queues[NewIndex].bOwned.store(true, std::memory_order_relaxed);
+			GLocalQueue.Queue = &Set.Queues[NewIndex];
+			return *GLocalQueue.Queue;
+		}
+		Set.NumQueues.store(FQueueSet::MaxQueues, std::memory_order_release);
+		// Not owned: never handed out again, never released.
+		return Set.Queues[FQueueSet::MaxQueues - 1];
+	}
+
 	bool FScheduler::TryLaunch(FTask& Task, EQueuePreference QueuePreference, bool bWakeUpWorker)
 	{
 		ETaskState Expected = ETaskState::Ready;
@@ -176,14 +370,17 @@ namespace LowLevelTasks
 			return false;
 		}
 
-		const bool bBackground = IsBackgroundPriority(Task.Priority);
+		// Once queued the task may run and be freed at any moment: nothing of it is read after.
+		const bool bForegroundTask = !IsBackgroundPriority(Task.Priority);
+		FTaskQueue& Queue = GetLocalQueue();
+		Queue.Lock();
+		Queue.PushBack(Task);
+		Queue.Unlock();
+
+		if (bWakeUpWorker)
 		{
-			std::scoped_lock QueueLock(QueueMutex);
-			Queues[int32(Task.Priority)].push_back(&Task);
+			WakeWorkerFor(bForegroundTask);
 		}
-		// A worker that sleeps re-tests the queues under the lock, so waking it after the unlock loses nothing.
-		// Always woken: a worker that sleeps would not look at the queue again by itself.
-		(bBackground ? BackgroundCondition : ForegroundCondition).notify_one();
 		// Threads waiting for this task retry taking it back.
 		NotifyWaiters();
 		return true;
@@ -191,20 +388,25 @@ namespace LowLevelTasks
 
 	bool FScheduler::TakeQueuedTask(FTask& Task, ETaskState NewState)
 	{
-		std::scoped_lock QueueLock(QueueMutex);
-		if (Task.State.load(std::memory_order_acquire) != ETaskState::Scheduled)
+		while (true)
 		{
-			return false;
+			FTaskQueue* Queue = Task.Queue.load(std::memory_order_acquire);
+			if (!Queue)
+			{
+				return false;
+			}
+			Queue->Lock();
+			if (Task.Queue.load(std::memory_order_relaxed) != Queue)
+			{
+				// Taken meanwhile (or, in principle, moved): look again.
+				Queue->Unlock();
+				continue;
+			}
+			Queue->Unlink(Task);
+			Task.State.store(NewState, std::memory_order_release);
+			Queue->Unlock();
+			return true;
 		}
-		std::deque<FTask*>& Queue = Queues[int32(Task.Priority)];
-		const auto Found = std::find(Queue.begin(), Queue.end(), &Task);
-		if (Found == Queue.end())
-		{
-			return false;
-		}
-		Queue.erase(Found);
-		Task.State.store(NewState, std::memory_order_release);
-		return true;
 	}
 
 	bool FScheduler::TryRetractAndExecute(FTask& Task)
@@ -219,45 +421,226 @@ namespace LowLevelTasks
 
 	bool FScheduler::TryCancelTask(FTask& Task)
 	{
+		// Claimed first and marked cancelled last: once it says cancelled the owner may free it.
 		ETaskState Expected = ETaskState::Ready;
-		if (Task.State.compare_exchange_strong(Expected, ETaskState::Canceled, std::memory_order_acq_rel))
+		if (Task.State.compare_exchange_strong(Expected, ETaskState::Running, std::memory_order_acq_rel))
 		{
-			Task.Runnable.Reset();
+			FTaskRunnable Discarded;
+			Discarded.MoveFrom(Task.Runnable);
+			Task.State.store(ETaskState::Canceled, std::memory_order_seq_cst);
 			return true;
 		}
 		if (!TakeQueuedTask(Task, ETaskState::Running))
 		{
 			return false;
 		}
-		TUniqueFunction<void()> Discarded = MoveTemp(Task.Runnable);
-		Task.State.store(ETaskState::Canceled, std::memory_order_release);
+		FTaskRunnable Discarded;
+		Discarded.MoveFrom(Task.Runnable);
+		Task.State.store(ETaskState::Canceled, std::memory_order_seq_cst);
 		NotifyWaiters();
 		return true;
 	}
 
-	FTask* FScheduler::PopTask(bool bBackground)
+	FTask* FScheduler::PopFirst(int32 FirstPriority, int32 EndPriority)
 	{
-		const int32 First = bBackground ? int32(ETaskPriority::BackgroundHigh) : int32(ETaskPriority::High);
-		const int32 End = bBackground ? int32(ETaskPriority::Count) : int32(ETaskPriority::BackgroundHigh);
-		for (int32 Priority = First; Priority < End; ++Priority)
+		FQueueSet& Set = *Queues;
+		FTaskQueue* const Own = GLocalQueue.Queue;
+		const int32 NumUsed = Set.GetNumUsed();
+		if (NumUsed == 0)
 		{
-			std::deque<FTask*>& Queue = Queues[Priority];
-			if (!Queue.empty())
+			return nullptr;
+		}
+		// Each worker starts its round at its own queue, so workers spread over the launchers.
+		const int32 Start = Own ? int32(Own - Set.Queues) : 0;
+		for (int32 Priority = FirstPriority; Priority < EndPriority; ++Priority)
+		{
+			for (int32 Offset = 0; Offset < NumUsed; ++Offset)
 			{
-				FTask* Task = Queue.front();
-				Queue.pop_front();
+				FTaskQueue& Queue = Set.Queues[(Start + Offset) % NumUsed];
+				// A busy queue is skipped rather than waited for: its owner is launching, or
+				// another worker is taking from it.
+				const int32 NumInQueue = Queue.NumQueued[Priority].load(std::memory_order_relaxed);
+				if (NumInQueue == 0 || !Queue.TryLock())
+				{
+					continue;
+				}
+				FTask* Task = Queue.Heads[Priority];
+				if (!Task)
+				{
+					Queue.Unlock();
+					continue;
+				}
+				Queue.Unlink(*Task);
 				Task->State.store(ETaskState::Running, std::memory_order_release);
+
+				// From another thread's queue a worker takes up to half of what waits there into
+				// its own, so that the launcher's lock is fought over once per batch, not per task.
+				FTask* Batch = nullptr;
+				FTask* BatchTail = nullptr;
+				int32 NumBatch = 0;
+				if (&Queue != Own && Own && Own != &Set.Queues[FQueueSet::MaxQueues - 1])
+				{
+					const int32 NumToTake = std::min(Queue.NumQueued[Priority].load(std::memory_order_relaxed) / 2, MaxStealBatch);
+					while (NumBatch < NumToTake && Queue.Heads[Priority])
+					{
+						FTask* Taken = Queue.Heads[Priority];
+						Queue.Unlink(*Taken);
+						// In transit: neither queue holds it, so it cannot be retracted meanwhile.
+						Taken->QueueNext = nullptr;
+						(BatchTail ? BatchTail->QueueNext : Batch) = Taken;
+						BatchTail = Taken;
+						++NumBatch;
+					}
+				}
+				Queue.Unlock();
+
+				if (Batch)
+				{
+					Own->Lock();
+					for (FTask* Moved = Batch; Moved;)
+					{
+						FTask* Next = Moved->QueueNext;
+						Own->PushBack(*Moved);
+						Moved = Next;
+					}
+					Own->Unlock();
+				}
 				return Task;
 			}
 		}
 		return nullptr;
 	}
 
+	bool FScheduler::HasWork(bool bBackground) const
+	{
+		const FQueueSet& Set = *Queues;
+		const int32 NumForegroundQueued = Set.CountQueued(HighIndex, ForegroundEnd, std::memory_order_seq_cst);
+		if (!bBackground)
+		{
+			return NumForegroundQueued > 0;
+		}
+		const int32 NumIdleForeground = int32(NumForegroundWorkers.load(std::memory_order_relaxed)) - Pools[ForegroundPool].NumBusy.load(std::memory_order_seq_cst);
+		if (NumForegroundQueued > 0 && NumForegroundQueued > NumIdleForeground)
+		{
+			return true;
+		}
+		return Set.CountQueued(ForegroundEnd, BackgroundEnd, std::memory_order_seq_cst) > 0;
+	}
+
+	FTask* FScheduler::FindWork(bool bBackground)
+	{
+		if (!bBackground)
+		{
+			return PopFirst(HighIndex, ForegroundEnd);
+		}
+		// Foreground work that the foreground pool cannot start now: this worker helps, first.
+		const int32 NumForegroundQueued = Queues->CountQueued(HighIndex, ForegroundEnd, std::memory_order_relaxed);
+		if (NumForegroundQueued > 0)
+		{
+			const int32 NumIdleForeground = int32(NumForegroundWorkers.load(std::memory_order_relaxed)) - Pools[ForegroundPool].NumBusy.load(std::memory_order_relaxed);
+			if (NumForegroundQueued > NumIdleForeground)
+			{
+				if (FTask* Task = PopFirst(HighIndex, ForegroundEnd))
+				{
+					return Task;
+				}
+			}
+		}
+		return PopFirst(ForegroundEnd, BackgroundEnd);
+	}
+
+	bool FScheduler::WakeOne(FPool& Pool)
+	{
+		std::scoped_lock SleepLock(Pool.SleepMutex);
+		if (Pool.Sleepers.empty())
+		{
+			return false;
+		}
+		FWorker* Worker = Pool.Sleepers.back();
+		Pool.Sleepers.pop_back();
+		Pool.NumSleeping.fetch_sub(1, std::memory_order_seq_cst);
+		// Signalled under the lock, so that StopWorkers cannot free the worker meanwhile.
+		Worker->WakeSignal.store(1, std::memory_order_release);
+		Worker->WakeSignal.notify_one();
+		return true;
+	}
+
+	void FScheduler::WakeWorkerFor(bool bForegroundTask)
+	{
+		FPool& Foreground = Pools[ForegroundPool];
+		FPool& Background = Pools[BackgroundPool];
+		if (bForegroundTask)
+		{
+			if (Foreground.NumSpinning.load(std::memory_order_seq_cst) > 0)
+			{
+				return;
+			}
+			if (Foreground.NumSleeping.load(std::memory_order_seq_cst) > 0 && WakeOne(Foreground))
+			{
+				return;
+			}
+			// No foreground worker to take it now: a background one may, once it sees them all busy.
+		}
+		if (Background.NumSpinning.load(std::memory_order_seq_cst) > 0)
+		{
+			return;
+		}
+		if (Background.NumSleeping.load(std::memory_order_seq_cst) > 0)
+		{
+			WakeOne(Background);
+		}
+	}
+
+	void FScheduler::WakeWorkersForQueuedWork()
+	{
+		// A worker that found work after a wake-up passes the wake-up on while work remains, so a
+		// burst of launches ramps up every worker without the launcher paying for each wake. (Any
+		// queued task counts: a few long tasks left queued behind a spinning worker would
+		// otherwise wait for a busy worker while others sleep.)
+		if (Queues->CountQueued(HighIndex, ForegroundEnd, std::memory_order_relaxed) > 0)
+		{
+			WakeWorkerFor(true);
+		}
+		else if (Queues->CountQueued(ForegroundEnd, BackgroundEnd, std::memory_order_relaxed) > 0)
+		{
+			WakeWorkerFor(false);
+		}
+	}
+
+	bool FScheduler::Park(FWorker& Worker, FPool& Pool)
+	{
+		{
+			std::scoped_lock SleepLock(Pool.SleepMutex);
+			Worker.WakeSignal.store(0, std::memory_order_relaxed);
+			Pool.Sleepers.push_back(&Worker);
+			Pool.NumSleeping.fetch_add(1, std::memory_order_seq_cst);
+		}
+		// A launch either sees this worker asleep (and wakes it) or its task is seen here.
+		if (HasWork(Worker.bBackground) || bStopRequested.load(std::memory_order_seq_cst))
+		{
+			std::unique_lock SleepLock(Pool.SleepMutex);
+			const auto Found = std::find(Pool.Sleepers.begin(), Pool.Sleepers.end(), &Worker);
+			if (Found != Pool.Sleepers.end())
+			{
+				Pool.Sleepers.erase(Found);
+				Pool.NumSleeping.fetch_sub(1, std::memory_order_seq_cst);
+				return false;
+			}
+			// Someone took this worker off the list already; its signal is on the way.
+		}
+		while (Worker.WakeSignal.load(std::memory_order_acquire) == 0)
+		{
+			Worker.WakeSignal.wait(0, std::memory_order_acquire);
+		}
+		return true;
+	}
+
 	void FScheduler::ExecuteTask(FTask& Task)
 	{
 		// Once the state says completed the owner may destroy or reuse the task, so the runnable
 		// (and what it captured) is moved out first and released last.
-		TUniqueFunction<void()> Runnable = MoveTemp(Task.Runnable);
+		FTaskRunnable Runnable;
+		Runnable.MoveFrom(Task.Runnable);
 		if (Runnable)
 		{
 			Runnable();
@@ -266,37 +649,112 @@ namespace LowLevelTasks
 		NotifyWaiters();
 	}
 
-	void FScheduler::WorkerMain(bool bBackground, uint32 WorkerIndex)
+	void FScheduler::WorkerMain(FWorker& Worker)
 	{
 		GIsSchedulerWorker = true;
 		FTaskTagScope TagScope(ETaskTag::EWorkerThread);
 
 		char ThreadName[16];
-		std::snprintf(ThreadName, sizeof(ThreadName), "%s Worker %u", bBackground ? "BG" : "FG", WorkerIndex);
+		std::snprintf(ThreadName, sizeof(ThreadName), "%s Worker %u", Worker.bBackground ? "BG" : "FG", Worker.Index);
 		pthread_setname_np(pthread_self(), ThreadName);
 
-		std::condition_variable& Condition = bBackground ? BackgroundCondition : ForegroundCondition;
-		while (true)
+		// Tasks this worker launches go to its own queue, and its search for work starts there.
+		GetLocalQueue();
+		FPool& Pool = Pools[Worker.bBackground ? BackgroundPool : ForegroundPool];
+		bool bJustWoken = true;
+		while (!bStopRequested.load(std::memory_order_acquire))
 		{
-			FTask* Task = nullptr;
+			FTask* Task = FindWork(Worker.bBackground);
+			// A few spinning workers are enough to catch a burst: more would only crowd the
+			// launchers' queues. The others sleep at once and are woken one by one as needed.
+			if (!Task && Pool.NumSpinning.load(std::memory_order_relaxed) < MaxSpinningWorkersPerPool)
 			{
-				std::unique_lock QueueLock(QueueMutex);
-				Condition.wait(QueueLock, [&] {
-					return bStopRequested || (Task = PopTask(bBackground)) != nullptr;
-				});
-				if (!Task)
+				Pool.NumSpinning.fetch_add(1, std::memory_order_seq_cst);
+				const double SpinEnd = Now() + WorkerSpinSeconds;
+				// Looks less and less often, so that idle workers do not crowd the launchers' queues.
+				int32 NumPauses = 4;
+				while (!bStopRequested.load(std::memory_order_relaxed))
 				{
-					break;
+					for (int32 Pause = 0; Pause < NumPauses; ++Pause)
+					{
+						_mm_pause();
+					}
+					NumPauses = std::min(NumPauses * 2, 256);
+					if ((Task = FindWork(Worker.bBackground)) != nullptr)
+					{
+						break;
+					}
+					// Work this worker could take but did not get (its queue was busy) is no
+					// reason to sleep: only an empty search after the spin time is.
+					if (Now() > SpinEnd && !HasWork(Worker.bBackground))
+					{
+						break;
+					}
 				}
+				Pool.NumSpinning.fetch_sub(1, std::memory_order_seq_cst);
+				bJustWoken = true;
 			}
+			if (!Task)
+			{
+				if (!Park(Worker, Pool))
+				{
+					// Work came in while this worker was going to sleep: it looks again shortly.
+					for (int32 Pause = 0; Pause < 64; ++Pause)
+					{
+						_mm_pause();
+					}
+				}
+				bJustWoken = true;
+				continue;
+			}
+			if (bJustWoken)
+			{
+				bJustWoken = false;
+				WakeWorkersForQueuedWork();
+			}
+			Pool.NumBusy.fetch_add(1, std::memory_order_seq_cst);
 			ExecuteTask(*Task);
+			Pool.NumBusy.fetch_sub(1, std::memory_order_seq_cst);
 		}
 		GIsSchedulerWorker = false;
 	}
 
+	bool FScheduler::SpinUntil(TFunctionRef<bool()> Condition, double MaxSeconds)
+	{
+		// First with pauses, for what another core finishes within microseconds; then giving the
+		// core away between tests, for a task whose thread the system has preempted (the machine
+		// may run more threads than it has cores), which a sleep would only wait for longer.
+		const double Start = Now();
+		const double PauseEnd = Start + std::min(MaxSeconds, WaiterSpinSeconds);
+		const double YieldEnd = Start + std::min(MaxSeconds, WaiterYieldSeconds);
+		while (true)
+		{
+			if (Condition())
+			{
+				return true;
+			}
+			const double Current = Now();
+			if (Current >= YieldEnd)
+			{
+				return false;
+			}
+			if (Current < PauseEnd)
+			{
+				for (int32 Pause = 0; Pause < 4; ++Pause)
+				{
+					_mm_pause();
+				}
+			}
+			else
+			{
+				std::this_thread::yield();
+			}
+		}
+	}
+
 	void FScheduler::WaitUntil(TFunctionRef<bool()> Condition)
 	{
-		if (Condition())
+		if (SpinUntil(Condition, WaiterYieldSeconds))
 		{
 			return;
 		}
@@ -318,7 +776,12 @@ namespace LowLevelTasks
 		{
 			return true;
 		}
-		const auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(TimeoutSeconds);
+		const double Start = Now();
+		if (SpinUntil(Condition, TimeoutSeconds))
+		{
+			return true;
+		}
+		const auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(TimeoutSeconds - (Now() - Start));
 		NumWaiters.fetch_add(1, std::memory_order_seq_cst);
 		bool bResult;
 		{

@@ -1,5 +1,21 @@
 #pragma once
 
+/**
+ * The task system's front end: tasks with results, prerequisites and waits, on the scheduler.
+ *
+ *     UE::Tasks::TTask<int32> Count = UE::Tasks::Launch(TEXT("Count"), [&] { return CountItems(); });
+ *     UE::Tasks::FTask Report = UE::Tasks::Launch(TEXT("Report"), [&] { Print(Count.GetResult()); },
+ *         UE::Tasks::Prerequisites(Count), UE::Tasks::ETaskPriority::BackgroundNormal);
+ *     Report.Wait();
+ *
+ * Guarantees: a task runs once, after all its prerequisites have completed, on a worker of the
+ * pool its priority names (or on a waiting thread). Any thread may launch and wait. A wait runs
+ * the task (and its prerequisites) on the waiting thread when no worker has started it, so a
+ * wait never depends on a free worker and nested waits do not deadlock; otherwise it spins
+ * briefly, then sleeps until the task completes. The body's captures are released before the
+ * task counts as completed. An empty handle counts as completed.
+ */
+
 #include "CoreTypes.h"
 #include "Misc/AssertionMacros.h"
 #include "Tasks/TaskPrivate.h"
@@ -151,10 +167,21 @@ namespace UE::Tasks
 		return {static_cast<const Private::FTaskHandle&>(Tasks)...};
 	}
 
-	/** Waits for every task of the collection. */
+	/**
+	 * Waits for every task of the collection. First runs here every task of it that no worker
+	 * has started, then waits for the rest: a task held up on a busy or preempted worker does not
+	 * keep the caller from the others meanwhile.
+	 */
 	template <typename TaskCollectionType>
 	void Wait(const TaskCollectionType& Tasks)
 	{
+		for (const Private::FTaskHandle& Task : Tasks)
+		{
+			if (Private::FTaskBase* TaskBase = Task.GetTaskBase())
+			{
+				TaskBase->TryRetractWithPrerequisites();
+			}
+		}
 		for (const Private::FTaskHandle& Task : Tasks)
 		{
 			Task.Wait();

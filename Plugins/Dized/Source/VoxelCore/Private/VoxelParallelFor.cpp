@@ -82,6 +82,55 @@ namespace
 		}
 	};
 
+	// The loop's state when tasks are launched, shared by the caller and the tasks through a
+	// count, so that the caller can return as soon as every chunk is done: a task that a worker
+	// starts late finds every chunk claimed and touches nothing but this block, which the last
+	// of them frees.
+	struct FSharedRangeLoop
+	{
+		FRangeLoopState State;
+		std::unique_ptr<LowLevelTasks::FTask[]> Tasks;
+		std::atomic<int64> RefCount{0};
+
+		explicit FSharedRangeLoop(TFunctionRef<void(int64, int64)> InBody)
+			: State(InBody)
+		{
+		}
+
+		void Release()
+		{
+			if (RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+			{
+				delete this;
+			}
+		}
+	};
+
+	// One task's reference, released with the task's runnable (after the task has completed).
+	struct FSharedRangeLoopRef
+	{
+		FSharedRangeLoop* Loop;
+
+		explicit FSharedRangeLoopRef(FSharedRangeLoop* InLoop)
+			: Loop(InLoop)
+		{
+		}
+		FSharedRangeLoopRef(FSharedRangeLoopRef&& Other)
+			: Loop(Other.Loop)
+		{
+			Other.Loop = nullptr;
+		}
+		FSharedRangeLoopRef(const FSharedRangeLoopRef&) = delete;
+		FSharedRangeLoopRef& operator=(const FSharedRangeLoopRef&) = delete;
+		~FSharedRangeLoopRef()
+		{
+			if (Loop)
+			{
+				Loop->Release();
+			}
+		}
+	};
+
 	LowLevelTasks::ETaskPriority GetGroupTaskPriority()
 	{
 		return IsInGameThread() ? LowLevelTasks::ETaskPriority::High : LowLevelTasks::ETaskPriority::BackgroundLow;
@@ -103,7 +152,8 @@ void Dized::ParallelFor(int64 Num, TFunctionRef<void(int64 Start, int64 End)> Bo
 		return;
 	}
 
-	FRangeLoopState State(Body);
+	FSharedRangeLoop* const Loop = new FSharedRangeLoop(Body);
+	FRangeLoopState& State = Loop->State;
 	State.Num = Num;
 	State.ChunkSize = (Num + NumTasks - 1) / NumTasks;
 	State.NumChunks = (Num + State.ChunkSize - 1) / State.ChunkSize;
@@ -117,50 +167,41 @@ void Dized::ParallelFor(int64 Num, TFunctionRef<void(int64 Start, int64 End)> Bo
 	}
 
 	const int64 NumLaunched = State.NumChunks - 1;
-	std::unique_ptr<LowLevelTasks::FTask[]> Tasks(new LowLevelTasks::FTask[NumLaunched]);
+	Loop->Tasks.reset(new LowLevelTasks::FTask[NumLaunched]);
+	// One reference per task, and the caller's.
+	Loop->RefCount.store(NumLaunched + 1, std::memory_order_relaxed);
 	for (int64 Index = 0; Index < NumLaunched; ++Index)
 	{
-		Tasks[Index].Init(TEXT("Dized.ParallelFor"), Priority, [&State]
+		Loop->Tasks[Index].Init(TEXT("Dized.ParallelFor"), Priority, [Ref = FSharedRangeLoopRef(Loop)]
 		{
-			if (State.bHasTag)
+			FRangeLoopState& TaskState = Ref.Loop->State;
+			if (TaskState.bHasTag)
 			{
-				FTaskTagScope TagScope(State.Tag);
-				State.RunOneChunk();
+				FTaskTagScope TagScope(TaskState.Tag);
+				TaskState.RunOneChunk();
 			}
 			else
 			{
-				State.RunOneChunk();
+				TaskState.RunOneChunk();
 			}
 		});
-		LowLevelTasks::TryLaunch(Tasks[Index]);
+		LowLevelTasks::TryLaunch(Loop->Tasks[Index]);
 	}
 
 	while (State.RunOneChunk())
 	{
 	}
 
-	// The state lives on this stack: no task may still reach it once we return. Tasks nobody
-	// started are cancelled (every chunk is claimed, they would find nothing to do), the others
-	// are waited for.
+	// Every chunk is claimed: tasks nobody started have nothing to do and are dropped.
 	for (int64 Index = 0; Index < NumLaunched; ++Index)
 	{
-		Tasks[Index].TryCancel();
+		Loop->Tasks[Index].TryCancel();
 	}
 	Dized::WaitUntil([&]
 	{
 		return State.DoneCounter.load(std::memory_order_acquire) == State.NumChunks;
 	});
-	Dized::WaitUntil([&]
-	{
-		for (int64 Index = 0; Index < NumLaunched; ++Index)
-		{
-			if (!Tasks[Index].IsCompleted())
-			{
-				return false;
-			}
-		}
-		return true;
-	});
+	Loop->Release();
 }
 
 ///////////////////////////////////////////////////////////////////////////////

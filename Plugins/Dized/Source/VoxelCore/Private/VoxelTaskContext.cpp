@@ -397,6 +397,7 @@ void FVoxelTaskContext::DispatchImpl(EVoxelTaskThread Thread, FVoxelTaskFunction
 		{
 			FVoxelScopeLock Lock(BackgroundQueueLock);
 			BackgroundQueue->Add(MoveTemp(Function));
+			NumQueuedBackgroundTasks.fetch_add(1, std::memory_order_seq_cst);
 		}
 		// A task may have finished between the test and the append without seeing our entry.
 		if (NumRunningBackgroundTasks.load() < MaxBackgroundTasks)
@@ -447,11 +448,19 @@ void FVoxelTaskContext::LaunchBackgroundTask(FVoxelTaskFunction&& Function)
 
 void FVoxelTaskContext::DrainBackgroundQueue()
 {
+	// Every finishing task drains: an empty queue must not cost them all the lock. A dispatch
+	// counts its entry before it tests the running count, and a finishing task decrements that
+	// count before it looks here, so one of the two always sees the other.
+	if (NumQueuedBackgroundTasks.load(std::memory_order_seq_cst) == 0)
+	{
+		return;
+	}
 	FVoxelScopeLock Lock(BackgroundQueueLock);
 	// The cap is tested once per page: a drain hands out whole pages.
 	while (BackgroundQueue->Num() > 0 && NumRunningBackgroundTasks.load() < MaxBackgroundTasks)
 	{
 		FVoxelBackgroundTaskQueue::FPage Page = BackgroundQueue->PopFirstPage();
+		NumQueuedBackgroundTasks.fetch_sub(Page.Num(), std::memory_order_relaxed);
 		for (FVoxelTaskFunction& Function : Page)
 		{
 			LaunchBackgroundTask(MoveTemp(Function));
@@ -559,6 +568,7 @@ void FVoxelTaskContext::CancelTasks()
 	{
 		FVoxelScopeLock Lock(BackgroundQueueLock);
 		NumPendingTasks.fetch_sub(BackgroundQueue->Num());
+		NumQueuedBackgroundTasks.store(0, std::memory_order_relaxed);
 		DroppedBackground = BackgroundQueue->PopAllPages();
 	}
 }
@@ -577,7 +587,10 @@ void FVoxelTaskContext::FlushTasksUntil(TFunctionRef<bool()> IsDone)
 		const bool bIsGameThread = IsInGameThread();
 		if (bIsGameThread)
 		{
+			// Under "voxel.NoAsync" background work waits in the engine's game-thread queue, which
+			// only this thread runs: a flush here that skipped it would wait for ever.
 			FlushGameThreadTasks();
+			FTaskGraphInterface::Get().ProcessThreadUntilIdle(ENamedThreads::GameThread);
 		}
 
 		if (IsVoxelTrackTasks() && !bReportedStuck && FPlatformTime::Seconds() - StartTime > 0.5)

@@ -1,5 +1,6 @@
 #include "HAL/PlatformMisc.h"
 #include "VoxelMinimal/VoxelParallelFor.h"
+#include "VoxelMinimal/Utilities/VoxelThreadUtilities.h"
 #include "VoxelTestUtilities.h"
 
 #include <gtest/gtest.h>
@@ -170,4 +171,26 @@ TEST_P(VoxelParallelForTest, TaskGroupWaitsForTasksAddedFromManyThreads)
 	}
 	Group.Wait();
 	EXPECT_EQ(NumRun.load(), 400);
+}
+
+// From the game thread the loop's chunks are high-priority tasks and the budget counts every
+// worker of both pools: all chunks must be able to run at the same time (one round), so every
+// chunk here waits until all of them have started. If only the foreground pool ran them, the
+// chunks beyond it would wait for a second round that never comes and the barrier would time out.
+TEST_P(VoxelParallelForTest, FromTheGameThreadEveryCountedWorkerRunsAChunkAtOnce)
+{
+	const int32 NumWorkers = FVoxelUtilities::GetNumWorkerThreads();
+	const int64 NumChunks = FMath::Min<int64>(NumWorkers + 1, FPlatformMisc::NumberOfCoresIncludingHyperthreads());
+	std::atomic<int64> NumStarted{0};
+	std::atomic<int64> NumTimedOut{0};
+	Dized::ParallelFor(NumChunks * 10, [&](int64 Start, int64 End)
+	{
+		NumStarted.fetch_add(1);
+		if (!VoxelWaitUntil([&] { return NumStarted.load() >= NumChunks; }, 10.0))
+		{
+			NumTimedOut.fetch_add(1);
+		}
+	});
+	EXPECT_EQ(NumStarted.load(), NumChunks);
+	EXPECT_EQ(NumTimedOut.load(), 0) << NumChunks << " chunks did not all run at once";
 }

@@ -1,3 +1,5 @@
+#include "Containers/Ticker.h"
+#include "VoxelMinimal/Utilities/VoxelThreadUtilities.h"
 #include "VoxelMinimal/VoxelFuture.h"
 #include "VoxelMinimal/VoxelTaskContext.h"
 #include "RenderingThread.h"
@@ -6,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -276,6 +283,111 @@ TEST_P(VoxelTaskContextTest, NoAsyncRunsBackgroundWorkOnTheGameThread)
 	ASSERT_TRUE(VoxelPumpUntil([&] { return Context->GetNumPendingTasks() == 0; }));
 	EXPECT_EQ(NumOnGameThread.load(), 5);
 	GVoxelNoAsync.store(false);
+}
+
+namespace
+{
+	// A flush that never returns would hang the whole test binary; this ends it with a message instead.
+	class FHangWatchdog
+	{
+	public:
+		explicit FHangWatchdog(const char* InWhat, double TimeoutSeconds = 20.0)
+			: What(InWhat)
+			, Thread([this, TimeoutSeconds]
+			{
+				std::unique_lock Lock(Mutex);
+				if (!Condition.wait_for(Lock, std::chrono::duration<double>(TimeoutSeconds), [this] { return bDone; }))
+				{
+					std::fprintf(stderr, "%s did not return: it hangs\n", What);
+					std::abort();
+				}
+			})
+		{
+		}
+
+		~FHangWatchdog()
+		{
+			{
+				std::scoped_lock Lock(Mutex);
+				bDone = true;
+			}
+			Condition.notify_all();
+			Thread.join();
+		}
+
+	private:
+		const char* What;
+		std::mutex Mutex;
+		std::condition_variable Condition;
+		bool bDone = false;
+		std::thread Thread;
+	};
+}
+
+// Under "voxel.NoAsync" background work waits in the engine's game-thread queue: a flush on the
+// game thread must run that queue too, or it waits for work only it could run.
+TEST_P(VoxelTaskContextTest, NoAsyncFlushOnTheGameThreadRunsTheBackgroundWork)
+{
+	GVoxelNoAsync.store(true);
+	const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("NoAsyncFlush")), 2);
+	int32 NumOnGameThread = 0;
+	for (int32 Index = 0; Index < 5; ++Index)
+	{
+		Context->Dispatch(EVoxelTaskThread::Background, [&NumOnGameThread]
+		{
+			NumOnGameThread += IsInGameThread() ? 1 : 0;
+		});
+	}
+	{
+		FHangWatchdog Watchdog("FlushAllTasks after a background dispatch under voxel.NoAsync");
+		Context->FlushAllTasks();
+	}
+	EXPECT_EQ(NumOnGameThread, 5);
+	EXPECT_EQ(Context->GetNumPendingTasks(), 0);
+	EXPECT_EQ(Context->GetNumRunningBackgroundTasks(), 0);
+}
+
+// The shut-down case: a context released while its work is still queued is deleted by a task of
+// the global context, which under "voxel.NoAsync" also waits in the engine's game-thread queue;
+// the flush of the global context (as at module pre-unload) runs it and the context goes away.
+TEST_P(VoxelTaskContextTest, NoAsyncFlushOfTheGlobalContextDeletesAReleasedContext)
+{
+	GVoxelNoAsync.store(true);
+	int32 Index = -1;
+	{
+		const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("ReleasedInTheLastFrame")));
+		Index = Context->GetWeakRef().Index;
+		Context->Dispatch(EVoxelTaskThread::Background, [] {});
+	}
+	EXPECT_FALSE(IsSlotFree(Index)) << "deleted before its queued work was accounted for";
+	{
+		FHangWatchdog Watchdog("The global context's flush under voxel.NoAsync");
+		GVoxelGlobalTaskContext->FlushAllTasks();
+	}
+	EXPECT_TRUE(IsSlotFree(Index));
+}
+
+// Off the game thread the hand-over to the ticker is a game-thread task that the dispatching
+// context also counts as a pending promise, so a flush waits for the hand-over but not for the delay.
+TEST_P(VoxelTaskContextTest, DelayedGameThreadCallCountsItsHandOverAsAPendingPromise)
+{
+	const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("Delayed")));
+	const std::shared_ptr<std::atomic<int32>> NumCalls = std::make_shared<std::atomic<int32>>(0);
+	std::thread([&]
+	{
+		FVoxelTaskContextScope Scope(*Context);
+		FVoxelUtilities::RunOnGameThreadAfterDelay([NumCalls] { NumCalls->fetch_add(1); }, 0.5f);
+	}).join();
+
+	EXPECT_EQ(Context->GetNumPendingPromises(), 1);
+	EXPECT_EQ(Context->GetNumQueuedGameThreadTasks(), 1);
+	Context->FlushAllTasks();
+	EXPECT_EQ(Context->GetNumPendingPromises(), 0);
+	EXPECT_EQ(Context->GetNumPendingTasks(), 0);
+	EXPECT_EQ(NumCalls->load(), 0) << "the flush waited for the delay too";
+
+	FTSTicker::GetCoreTicker().Tick(1.0f);
+	EXPECT_EQ(NumCalls->load(), 1);
 }
 
 TEST_P(VoxelTaskContextTest, InlineDispatchRestoresThePreviousContext)

@@ -6,6 +6,8 @@
 #include "Templates/UnrealTemplate.h"
 
 #include <atomic>
+#include <cstddef>
+#include <new>
 #include <type_traits>
 
 namespace LowLevelTasks
@@ -48,13 +50,143 @@ namespace LowLevelTasks
 	};
 
 	/**
+	 * The callable of a task, stored inside the task when it is small (what a lambda with a few
+	 * pointers captures), else on the heap. Move-only; the scheduler relocates it out of the task
+	 * before running it, so the task may be reused or destroyed as soon as it has completed.
+	 */
+	class FTaskRunnable
+	{
+	public:
+		static constexpr size_t InlineSize = 48;
+
+		FTaskRunnable() = default;
+		FTaskRunnable(const FTaskRunnable&) = delete;
+		FTaskRunnable& operator=(const FTaskRunnable&) = delete;
+
+		~FTaskRunnable()
+		{
+			Reset();
+		}
+
+		template <typename FunctorType>
+		void Set(FunctorType&& Functor)
+		{
+			using FDecayed = std::decay_t<FunctorType>;
+			Reset();
+			if constexpr (IsStoredInline<FDecayed>())
+			{
+				new (Storage) FDecayed(Forward<FunctorType>(Functor));
+				Ops = &TInlineOps<FDecayed>::Ops;
+			}
+			else
+			{
+				*reinterpret_cast<FDecayed**>(Storage) = new FDecayed(Forward<FunctorType>(Functor));
+				Ops = &THeapOps<FDecayed>::Ops;
+			}
+		}
+
+		/** Takes Other's callable; Other is left empty. */
+		void MoveFrom(FTaskRunnable& Other)
+		{
+			Reset();
+			if (Other.Ops)
+			{
+				Other.Ops->Relocate(Storage, Other.Storage);
+				Ops = Other.Ops;
+				Other.Ops = nullptr;
+			}
+		}
+
+		void Reset()
+		{
+			if (Ops)
+			{
+				const FOps* Current = Ops;
+				Ops = nullptr;
+				Current->Destroy(Storage);
+			}
+		}
+
+		explicit operator bool() const
+		{
+			return Ops != nullptr;
+		}
+
+		void operator()()
+		{
+			Ops->Invoke(Storage);
+		}
+
+	private:
+		struct FOps
+		{
+			void (*Invoke)(void* Storage);
+			void (*Destroy)(void* Storage);
+			// Move-constructs into Destination and destroys what Source held.
+			void (*Relocate)(void* Destination, void* Source);
+		};
+
+		template <typename FunctorType>
+		static constexpr bool IsStoredInline()
+		{
+			return sizeof(FunctorType) <= InlineSize && alignof(FunctorType) <= alignof(std::max_align_t)
+				&& std::is_move_constructible_v<FunctorType>;
+		}
+
+		template <typename FunctorType>
+		struct TInlineOps
+		{
+			static void Invoke(void* Storage)
+			{
+				(*std::launder(reinterpret_cast<FunctorType*>(Storage)))();
+			}
+			static void Destroy(void* Storage)
+			{
+				std::launder(reinterpret_cast<FunctorType*>(Storage))->~FunctorType();
+			}
+			static void Relocate(void* Destination, void* Source)
+			{
+				FunctorType* SourceFunctor = std::launder(reinterpret_cast<FunctorType*>(Source));
+				new (Destination) FunctorType(MoveTemp(*SourceFunctor));
+				SourceFunctor->~FunctorType();
+			}
+			static constexpr FOps Ops{&Invoke, &Destroy, &Relocate};
+		};
+
+		template <typename FunctorType>
+		struct THeapOps
+		{
+			static void Invoke(void* Storage)
+			{
+				(**reinterpret_cast<FunctorType**>(Storage))();
+			}
+			static void Destroy(void* Storage)
+			{
+				delete *reinterpret_cast<FunctorType**>(Storage);
+			}
+			static void Relocate(void* Destination, void* Source)
+			{
+				*reinterpret_cast<FunctorType**>(Destination) = *reinterpret_cast<FunctorType**>(Source);
+			}
+			static constexpr FOps Ops{&Invoke, &Destroy, &Relocate};
+		};
+
+		alignas(std::max_align_t) unsigned char Storage[InlineSize];
+		const FOps* Ops = nullptr;
+	};
+
+	class FTaskQueue;
+
+	/**
 	 * A unit of work for the scheduler. The caller owns the task and keeps it alive until it has
 	 * completed (or was cancelled): the scheduler refers to it while it is queued or running, and
 	 * never after its runnable returned. A completed task may be initialised and launched again.
+	 * Launching allocates nothing when the runnable fits the task's inline storage.
 	 */
 	class FTask
 	{
 		friend class FScheduler;
+		friend class FTaskQueue;
 
 	public:
 		FTask() = default;
@@ -74,7 +206,7 @@ namespace LowLevelTasks
 			checkf(InPriority < ETaskPriority::Count, TEXT("Task \"%s\": a task needs a concrete priority"), InDebugName ? InDebugName : TEXT(""));
 			DebugName = InDebugName;
 			Priority = InPriority;
-			Runnable = TUniqueFunction<void()>(Forward<RunnableType>(InRunnable));
+			Runnable.Set(Forward<RunnableType>(InRunnable));
 			State.store(ETaskState::Ready, std::memory_order_release);
 		}
 
@@ -126,8 +258,12 @@ namespace LowLevelTasks
 			return Current == ETaskState::Scheduled || Current == ETaskState::Running;
 		}
 
-		TUniqueFunction<void()> Runnable;
+		FTaskRunnable Runnable;
 		const TCHAR* DebugName = nullptr;
+		// The queue holding the task, null when none does; the links are guarded by its lock.
+		std::atomic<FTaskQueue*> Queue{nullptr};
+		FTask* QueuePrev = nullptr;
+		FTask* QueueNext = nullptr;
 		ETaskPriority Priority = ETaskPriority::Default;
 		std::atomic<ETaskState> State{ETaskState::Completed};
 	};

@@ -1,5 +1,37 @@
 #pragma once
 
+/**
+ * The process's worker threads and the queues they serve: the lowest level of the task system,
+ * under the task graph, UE::Tasks and the parallel loops.
+ *
+ *     LowLevelTasks::FTask Task;                     // owned by the caller, alive until completed
+ *     Task.Init(TEXT("Work"), LowLevelTasks::ETaskPriority::BackgroundNormal, [&] { Work(); });
+ *     LowLevelTasks::TryLaunch(Task);                // queued; an idle worker picks it up
+ *     ...
+ *     FScheduler& Scheduler = FScheduler::Get();
+ *     if (!Scheduler.TryRetractAndExecute(Task))     // not started yet: run it here instead
+ *     {
+ *         Scheduler.WaitUntil([&] { return Task.IsCompleted(); });
+ *     }
+ *
+ * Guarantees:
+ * - Two pools: foreground workers run High and Normal tasks; background workers run the three
+ *   background priorities and, when every foreground worker is busy, foreground tasks too (a
+ *   loop started from the game thread may use every worker). Within what a worker serves, higher
+ *   priorities go first.
+ * - Any thread may launch, retract, cancel and wait. Each thread launches into a queue of its
+ *   own (no lock shared with other launchers) from which idle workers take work; a launch wakes a
+ *   sleeping worker only when no worker of the pool is already looking for work, and workers spin
+ *   a little before they sleep. Tasks of one priority launched by one thread start in launch
+ *   order; between threads there is no order.
+ * - A waiting thread never depends on a free worker: whoever waits for a task that has not
+ *   started can take it back and run it (TryRetractAndExecute), so nested waits do not deadlock.
+ * - The pools can be restarted with other sizes while tasks run (from a thread that is not a
+ *   worker): running tasks finish first, queued tasks stay queued and run once workers are back.
+ * - A task is never touched by the scheduler after its runnable has returned and its state says
+ *   completed; the runnable's captures are released after that.
+ */
+
 #include "CoreTypes.h"
 #include "Async/Fundamental/LowLevelTask.h"
 #include "HAL/Thread.h"
@@ -8,8 +40,9 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <deque>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace LowLevelTasks
@@ -21,21 +54,12 @@ namespace LowLevelTasks
 		GlobalQueuePreference,
 	};
 
-	/**
-	 * The process's worker threads: a foreground pool and a background pool, each serving its own
-	 * queues in priority order.
-	 *
-	 * The pools can be stopped and started again with other sizes at any time (from a thread that
-	 * is not a worker): tasks that are queued stay queued and run once workers are back, running
-	 * tasks finish first. While no worker runs, launched tasks wait in the queues; a thread that
-	 * waits for one of them runs it itself.
-	 */
 	class FScheduler
 	{
 	public:
 		static FScheduler& Get();
 
-		FScheduler() = default;
+		FScheduler();
 		~FScheduler();
 		FScheduler(const FScheduler&) = delete;
 		FScheduler& operator=(const FScheduler&) = delete;
@@ -55,7 +79,11 @@ namespace LowLevelTasks
 			FThread::EForkable IsForkable = FThread::NonForkable, EThreadPriority WorkerPriority = TPri_Normal,
 			EThreadPriority BackgroundPriority = TPri_BelowNormal, uint64 WorkerAffinity = 0, uint64 BackgroundAffinity = 0);
 
-		/** Queues an initialised task; false (and nothing queued) when it is not in the ready state. */
+		/**
+		 * Queues an initialised task; false (and nothing queued) when it is not in the ready state.
+		 * With bWakeUpWorker false no sleeping worker is woken for it: it runs when a worker next
+		 * looks for work, or when a waiter takes it back.
+		 */
 		bool TryLaunch(FTask& Task, EQueuePreference QueuePreference = EQueuePreference::DefaultPreference, bool bWakeUpWorker = true);
 
 		/**
@@ -67,7 +95,7 @@ namespace LowLevelTasks
 		/**
 		 * Blocks the calling thread until the condition holds. The condition is tested again each
 		 * time a task completes anywhere, so it must become true through task completions (or
-		 * through NotifyWaiters).
+		 * through NotifyWaiters). Short waits spin; long ones sleep.
 		 */
 		void WaitUntil(TFunctionRef<bool()> Condition);
 
@@ -108,23 +136,34 @@ namespace LowLevelTasks
 	private:
 		friend class FTask;
 
+		struct FQueueSet;
+		struct FWorker;
+		struct FPool;
+
 		bool TryCancelTask(FTask& Task);
 		// Removes a queued task from its queue and gives it the new state; false when it is not queued.
 		bool TakeQueuedTask(FTask& Task, ETaskState NewState);
-		void WorkerMain(bool bBackground, uint32 WorkerIndex);
-		FTask* PopTask(bool bBackground);
+		void WorkerMain(FWorker& Worker);
+		FTask* FindWork(bool bBackground);
+		bool HasWork(bool bBackground) const;
+		FTask* PopFirst(int32 FirstPriority, int32 EndPriority);
+		FTaskQueue& GetLocalQueue();
+		void WakeWorkerFor(bool bForegroundTask);
+		void WakeWorkersForQueuedWork();
+		bool WakeOne(FPool& Pool);
+		// Sleeps until woken; false when it did not sleep because work or a stop came in.
+		bool Park(FWorker& Worker, FPool& Pool);
 		void ExecuteTask(FTask& Task);
+		// Tests the condition without sleeping for at most MaxSeconds; its last value.
+		bool SpinUntil(TFunctionRef<bool()> Condition, double MaxSeconds);
 
-		// Queues and the stop request share one lock so that a worker going to sleep never misses either.
-		std::mutex QueueMutex;
-		std::condition_variable ForegroundCondition;
-		std::condition_variable BackgroundCondition;
-		std::deque<FTask*> Queues[int32(ETaskPriority::Count)];
-		bool bStopRequested = false;
+		std::unique_ptr<FQueueSet> Queues;
+		std::unique_ptr<FPool[]> Pools;
+		std::atomic<bool> bStopRequested{false};
 
 		// Serialises starting and stopping.
 		std::mutex WorkersMutex;
-		std::vector<std::thread> Workers;
+		std::vector<std::unique_ptr<FWorker>> Workers;
 		std::atomic<uint32> NumForegroundWorkers{0};
 		std::atomic<uint32> NumBackgroundWorkers{0};
 		EThreadPriority ForegroundPriority = TPri_Normal;

@@ -1,5 +1,26 @@
 #pragma once
 
+/**
+ * Futures and promises: the result of asynchronous voxel work (FVoxelFuture, or TVoxelFuture<T>
+ * with a shared value) and the producer side that completes it (FVoxelPromise, TVoxelPromise<T>).
+ *
+ *     TVoxelPromise<FMesh> Promise;                            // on the current task context
+ *     Dized::AsyncTask(EVoxelTaskThread::Background, [Promise] { Promise.Set(MakeSharedRef<FMesh>(Build())); });
+ *     Promise.GetFuture().Then(EVoxelTaskThread::GameThread, [](const TSharedRef<FMesh>& Mesh) { Show(Mesh); });
+ *     FVoxelFuture All(TConstArrayView<FVoxelFuture>(Futures));  // completes when all have
+ *
+ * Guarantees:
+ * - A promise belongs to the context current when it was made; the context counts it as pending
+ *   until it completes (so FlushAllTasks waits for it). Continuations are dispatched on that
+ *   context with their thread kind, never on the caller's, whichever thread completes the promise.
+ * - Any thread may complete or attach. A continuation attached concurrently with completion runs
+ *   exactly once; attached before completion, continuations run in reverse order of attachment;
+ *   attached after, at once. Inline continuations run under the state's lock: keep them short.
+ * - A promise is completed once; a second Set is ignored and reported. A promise whose context was
+ *   cancelled or destroyed never completes: its continuations are destroyed unrun, and anything
+ *   that waits for it waits for ever. A future without state counts as complete.
+ */
+
 #include "CoreTypes.h"
 #include "Containers/ArrayView.h"
 #include "Templates/SharedPointer.h"

@@ -1,5 +1,28 @@
 #pragma once
 
+/**
+ * Blocking data-parallel loops of the voxel kit, on the engine's workers and the calling thread.
+ *
+ *     Dized::ParallelFor(NumVoxels, [&](int64 Start, int64 End) { Kernel(Values + Start, End - Start); });
+ *     Dized::ParallelFor(FVoxelIntBox(ChunkMin, ChunkMax), [&](const FIntVector& Chunk) { Build(Chunk); });
+ *     FVoxelParallelTaskGroup Group;
+ *     Group.AddTask([&] { SliceA(); });
+ *     Group.AddTask([&] { SliceB(); });
+ *     Group.Wait();
+ *
+ * Guarantees:
+ * - Each returns once all its work is done. Bodies run on workers and on the caller at the same
+ *   time, in no order; they protect shared results themselves. The range loop's sub-ranges are
+ *   contiguous and cover [0, Num) exactly once, one per worker the budget counts (all workers of
+ *   both pools, and the caller unless it is a worker); from the game thread they run at high
+ *   priority, so every counted worker may take one.
+ * - The range loop's caller takes chunks itself, and a group's Wait runs the tasks no worker has
+ *   started on the waiting thread, so loops nested in tasks or in each other do not deadlock.
+ *   Under "voxel.NoAsync" everything runs inline, in order.
+ * - Nothing here counts against a task context or can be cancelled. A range loop that runs inline
+ *   allocates nothing.
+ */
+
 #include "CoreTypes.h"
 #include "Math/IntPoint.h"
 #include "Math/IntVector.h"

@@ -1,5 +1,32 @@
 #pragma once
 
+/**
+ * Task contexts: every piece of asynchronous voxel work is a function dispatched on a context,
+ * which counts it, caps how much of it runs on workers at once, and can cancel it as a whole.
+ *
+ *     TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(TEXT("MyWorld"), 256);
+ *     Context->Dispatch(EVoxelTaskThread::Background, [=] { ComputeChunk(); });   // on a worker
+ *     Dized::AsyncTask(EVoxelTaskThread::GameThread, [=] { ApplyChunk(); });    // current context
+ *     Context->FlushAllTasks();      // game thread: also runs game-thread work while it waits
+ *     Context.Reset();               // cancels; deleted once no task, pin or render command is left
+ *
+ * Guarantees:
+ * - Any thread may dispatch. A dispatched function runs at most once, with its context current
+ *   (FVoxelTaskContext::Get), and never after the context was cancelled; a cancelled function is
+ *   destroyed unrun and no longer counted, so flushes end.
+ * - Background: about the cap runs at once (a drain starts whole pages of 128 queued functions,
+ *   and concurrent dispatches may start a few more); the rest waits in the context's queue and
+ *   starts in dispatch order. Game thread: runs when the
+ *   game thread drains the queues (the singleton tick, FlushGameThreadTasks, any flush on the
+ *   game thread), in dispatch order. Render thread: one render command each, in command order.
+ *   Inline, and Background on the synchronous context: before Dispatch returns.
+ * - Under "voxel.NoAsync" background work runs on the game thread; a flush there runs it.
+ * - A flush waits for this context only; off the game thread it sleeps between tests, so it
+ *   must not be used to wait for game-thread work from another thread.
+ * - Releasing the last reference never blocks: the deletion runs as a task once the context is
+ *   idle. A weak reference fails to pin after cancellation or deletion, also if the slot is reused.
+ */
+
 #include "CoreTypes.h"
 #include "Async/TaskGraphInterfaces.h"
 #include "Containers/Array.h"
@@ -229,6 +256,8 @@ private:
 
 	mutable FVoxelSpinLock BackgroundQueueLock;
 	FVoxelBackgroundTaskQueue* BackgroundQueue;
+	// The queue's count, written under its lock, read without it.
+	std::atomic<int32> NumQueuedBackgroundTasks{0};
 
 	std::atomic<bool> bIsProcessingGameThreadTasks{false};
 

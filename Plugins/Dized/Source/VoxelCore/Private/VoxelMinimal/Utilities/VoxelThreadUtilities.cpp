@@ -6,6 +6,7 @@
 #include "HAL/PlatformMisc.h"
 #include "HAL/PlatformProcess.h"
 #include "HAL/PlatformTime.h"
+#include "VoxelMinimal/VoxelFuture.h"
 #include "VoxelMinimal/VoxelTaskContext.h"
 
 void Dized::WaitUntil(const TFunctionRef<bool()> IsDone)
@@ -68,10 +69,12 @@ void FVoxelUtilities::RunOnGameThreadAfterDelay(TFunction<void()> Function, cons
 		return;
 	}
 
-	// Queued on the current context's game-thread queue, so a flush of that context waits
-	// for the hand-over to the ticker, though not for the delay.
-	Dized::AsyncTask(EVoxelTaskThread::GameThread, [Function = MoveTemp(Function), DelaySeconds]() mutable
+	// The current context counts the hand-over as a pending promise until the ticker entry is
+	// added, so a flush of that context waits for the hand-over, though not for the delay.
+	const FVoxelPromise HandOver;
+	Dized::AsyncTask(EVoxelTaskThread::GameThread, [Function = MoveTemp(Function), DelaySeconds, HandOver]() mutable
 	{
 		AddOneShotTicker(MoveTemp(Function), DelaySeconds);
+		HandOver.Set();
 	});
 }

@@ -1,0 +1,484 @@
+// The task system against oneTBB, in one binary with the same bodies and the same thread counts:
+// empty tasks launched and waited for, parallel loops of trivial and square-root bodies, a sum
+// over 1e8 floats at several worker counts, and the game-thread queue of a voxel task context.
+// Each of ours sits beside its oneTBB (or plain loop) reference; compare the ratios, not the times.
+
+#include "Async/Fundamental/Scheduler.h"
+#include "Async/ParallelFor.h"
+#include "CoreGlobals.h"
+#include "HAL/PlatformMisc.h"
+#include "HAL/PlatformTime.h"
+#include "HAL/PlatformTLS.h"
+#include "Interfaces/IPluginManager.h"
+#include "Misc/DelayedAutoRegister.h"
+#include "Modules/ModuleManager.h"
+#include "Tasks/Task.h"
+#include "VoxelMinimal/VoxelParallelFor.h"
+#include "VoxelMinimal/VoxelTaskContext.h"
+
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <memory>
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+#include <tbb/task_group.h>
+#include <vector>
+
+namespace
+{
+	constexpr int32 NumEmptyTasks = 10000;
+
+	int32 GetNumLogicalProcessors()
+	{
+		return FPlatformMisc::NumberOfCoresIncludingHyperthreads();
+	}
+
+	// Restores the worker counts the program started with when a benchmark changed them.
+	struct FWorkerCountsScope
+	{
+		uint32 Foreground = LowLevelTasks::FScheduler::Get().GetNumForegroundWorkers();
+		uint32 Background = LowLevelTasks::FScheduler::Get().GetNumBackgroundWorkers();
+
+		~FWorkerCountsScope()
+		{
+			LowLevelTasks::FScheduler::Get().RestartWorkers(Foreground, Background);
+		}
+	};
+
+	// Ours at NumWorkers workers (0: none, the caller alone), split between the pools as
+	// "voxel.SetNumWorkerThreads" splits them; two pools need at least one worker each.
+	void RestartWithWorkers(int32 NumWorkers)
+	{
+		LowLevelTasks::FScheduler& Scheduler = LowLevelTasks::FScheduler::Get();
+		if (NumWorkers == 0)
+		{
+			Scheduler.StopWorkers();
+			return;
+		}
+		const uint32 Background = uint32(std::max(1, NumWorkers / 2));
+		const uint32 Foreground = uint32(std::max(1, NumWorkers - int32(Background)));
+		Scheduler.RestartWorkers(Foreground, Background);
+	}
+
+	// All workers: one thread per logical processor besides the caller.
+	int32 ResolveNumWorkers(int64 Argument)
+	{
+		return Argument >= 0 ? int32(Argument) : GetNumLogicalProcessors() - 1;
+	}
+}
+
+///////////////////////////////////////////////////////////////////////////////
+// Empty tasks, launched then waited for: cost per task
+
+static void BM_EmptyTasks_UETasks(benchmark::State& State)
+{
+	std::vector<UE::Tasks::FTask> Tasks;
+	Tasks.reserve(NumEmptyTasks);
+	for (auto _ : State)
+	{
+		for (int32 Index = 0; Index < NumEmptyTasks; ++Index)
+		{
+			Tasks.push_back(UE::Tasks::Launch(TEXT("Empty"), [] {}));
+		}
+		UE::Tasks::Wait(Tasks);
+		Tasks.clear();
+	}
+	State.SetItemsProcessed(State.iterations() * NumEmptyTasks);
+}
+BENCHMARK(BM_EmptyTasks_UETasks)->UseRealTime();
+
+// Caller-owned tasks straight on the scheduler: what UE::Tasks adds on top of it.
+static void BM_EmptyTasks_LowLevel(benchmark::State& State)
+{
+	FWorkerCountsScope Restore;
+	RestartWithWorkers(ResolveNumWorkers(State.range(0)));
+	std::unique_ptr<LowLevelTasks::FTask[]> Tasks(new LowLevelTasks::FTask[NumEmptyTasks]);
+	LowLevelTasks::FScheduler& Scheduler = LowLevelTasks::FScheduler::Get();
+	double LaunchSeconds = 0.0;
+	for (auto _ : State)
+	{
+		const double LaunchStart = FPlatformTime::Seconds();
+		for (int32 Index = 0; Index < NumEmptyTasks; ++Index)
+		{
+			Tasks[Index].Init(TEXT("Empty"), LowLevelTasks::ETaskPriority::Normal, [] {});
+			LowLevelTasks::TryLaunch(Tasks[Index]);
+		}
+		LaunchSeconds += FPlatformTime::Seconds() - LaunchStart;
+		for (int32 Index = 0; Index < NumEmptyTasks; ++Index)
+		{
+			LowLevelTasks::FTask& Task = Tasks[Index];
+			if (!Scheduler.TryRetractAndExecute(Task))
+			{
+				Scheduler.WaitUntil([&Task] { return Task.IsCompleted(); });
+			}
+		}
+	}
+	State.SetItemsProcessed(State.iterations() * NumEmptyTasks);
+	// Nanoseconds per task spent launching; the rest of the time per task is the wait.
+	State.counters["LaunchNs"] = LaunchSeconds * 1e9 / double(State.iterations() * NumEmptyTasks);
+}
+BENCHMARK(BM_EmptyTasks_LowLevel)->Arg(0)->Arg(2)->Arg(-1)->UseRealTime();
+
+// A voxel task context's background dispatch and the flush that waits for all of it, from the
+// game thread. Argument: the context's cap.
+static void BM_EmptyTasks_VoxelContext(benchmark::State& State)
+{
+	const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("Benchmark")), int32(State.range(0)));
+	int32 MaxOverCap = 0;
+	for (auto _ : State)
+	{
+		for (int32 Index = 0; Index < NumEmptyTasks; ++Index)
+		{
+			Context->Dispatch(EVoxelTaskThread::Background, [] {});
+			MaxOverCap = FMath::Max(MaxOverCap, Context->GetNumRunningBackgroundTasks() - Context->GetMaxBackgroundTasks());
+		}
+		Context->FlushAllTasks();
+	}
+	State.SetItemsProcessed(State.iterations() * NumEmptyTasks);
+	State.counters["MaxOverCap"] = double(MaxOverCap);
+}
+BENCHMARK(BM_EmptyTasks_VoxelContext)->Arg(256)->Arg(8)->UseRealTime();
+
+static void BM_EmptyTasks_TbbTaskGroup(benchmark::State& State)
+{
+	for (auto _ : State)
+	{
+		tbb::task_group Group;
+		for (int32 Index = 0; Index < NumEmptyTasks; ++Index)
+		{
+			Group.run([] {});
+		}
+		Group.wait();
+	}
+	State.SetItemsProcessed(State.iterations() * NumEmptyTasks);
+}
+BENCHMARK(BM_EmptyTasks_TbbTaskGroup)->UseRealTime();
+
+///////////////////////////////////////////////////////////////////////////////
+// Parallel loops over trivial items: the fixed cost of a loop
+
+static void TrivialArguments(benchmark::internal::Benchmark* Benchmark)
+{
+	for (const int64 Num : {16, 64, 256, 1024, 65536})
+	{
+		Benchmark->Arg(Num);
+	}
+}
+
+static void BM_TrivialLoop_Dized(benchmark::State& State)
+{
+	const int64 Num = State.range(0);
+	std::unique_ptr<float[]> Values(new float[Num]());
+	for (auto _ : State)
+	{
+		Dized::ParallelFor(Num, [&](int64 Start, int64 End)
+		{
+			for (int64 Index = Start; Index < End; ++Index)
+			{
+				Values[Index] += 1.0f;
+			}
+		});
+		benchmark::ClobberMemory();
+	}
+	State.SetItemsProcessed(State.iterations() * Num);
+}
+BENCHMARK(BM_TrivialLoop_Dized)->Apply(TrivialArguments)->UseRealTime();
+
+static void BM_TrivialLoop_Platform(benchmark::State& State)
+{
+	const int32 Num = int32(State.range(0));
+	std::unique_ptr<float[]> Values(new float[Num]());
+	for (auto _ : State)
+	{
+		ParallelFor(Num, [&](int32 Index) { Values[Index] += 1.0f; });
+		benchmark::ClobberMemory();
+	}
+	State.SetItemsProcessed(State.iterations() * Num);
+}
+BENCHMARK(BM_TrivialLoop_Platform)->Apply(TrivialArguments)->UseRealTime();
+
+static void BM_TrivialLoop_Tbb(benchmark::State& State)
+{
+	const int64 Num = State.range(0);
+	std::unique_ptr<float[]> Values(new float[Num]());
+	for (auto _ : State)
+	{
+		tbb::parallel_for(tbb::blocked_range<int64>(0, Num), [&](const tbb::blocked_range<int64>& Range)
+		{
+			for (int64 Index = Range.begin(); Index < Range.end(); ++Index)
+			{
+				Values[Index] += 1.0f;
+			}
+		});
+		benchmark::ClobberMemory();
+	}
+	State.SetItemsProcessed(State.iterations() * Num);
+}
+BENCHMARK(BM_TrivialLoop_Tbb)->Apply(TrivialArguments)->UseRealTime();
+
+static void BM_TrivialLoop_Serial(benchmark::State& State)
+{
+	const int64 Num = State.range(0);
+	std::unique_ptr<float[]> Values(new float[Num]());
+	for (auto _ : State)
+	{
+		for (int64 Index = 0; Index < Num; ++Index)
+		{
+			Values[Index] += 1.0f;
+		}
+		benchmark::ClobberMemory();
+	}
+	State.SetItemsProcessed(State.iterations() * Num);
+}
+BENCHMARK(BM_TrivialLoop_Serial)->Apply(TrivialArguments);
+
+// The serial loop with the platform loop's form of body, one call through a function reference
+// per index: what the platform loop costs when it runs on the caller alone.
+[[gnu::noinline]] static void RunPerIndex(int32 Num, TFunctionRef<void(int32)> Body)
+{
+	for (int32 Index = 0; Index < Num; ++Index)
+	{
+		Body(Index);
+	}
+}
+
+static void BM_TrivialLoop_SerialPerIndexCall(benchmark::State& State)
+{
+	const int32 Num = int32(State.range(0));
+	std::unique_ptr<float[]> Values(new float[Num]());
+	for (auto _ : State)
+	{
+		RunPerIndex(Num, [&](int32 Index) { Values[Index] += 1.0f; });
+		benchmark::ClobberMemory();
+	}
+	State.SetItemsProcessed(State.iterations() * Num);
+}
+BENCHMARK(BM_TrivialLoop_SerialPerIndexCall)->Apply(TrivialArguments);
+
+///////////////////////////////////////////////////////////////////////////////
+// Parallel loops of a square-root body
+
+static void SquareRootArguments(benchmark::internal::Benchmark* Benchmark)
+{
+	Benchmark->Arg(10000)->Arg(10000000);
+}
+
+static void FillSquareRoot(float* Values, int64 Index)
+{
+	Values[Index] = std::sqrt(float(Index) + 0.5f);
+}
+
+static void BM_SquareRootLoop_Dized(benchmark::State& State)
+{
+	const int64 Num = State.range(0);
+	std::unique_ptr<float[]> Values(new float[Num]());
+	for (auto _ : State)
+	{
+		Dized::ParallelFor(Num, [&](int64 Start, int64 End)
+		{
+			for (int64 Index = Start; Index < End; ++Index)
+			{
+				FillSquareRoot(Values.get(), Index);
+			}
+		});
+		benchmark::ClobberMemory();
+	}
+	State.SetItemsProcessed(State.iterations() * Num);
+}
+BENCHMARK(BM_SquareRootLoop_Dized)->Apply(SquareRootArguments)->UseRealTime();
+
+static void BM_SquareRootLoop_Platform(benchmark::State& State)
+{
+	const int32 Num = int32(State.range(0));
+	std::unique_ptr<float[]> Values(new float[Num]());
+	for (auto _ : State)
+	{
+		ParallelFor(Num, [&](int32 Index) { FillSquareRoot(Values.get(), Index); });
+		benchmark::ClobberMemory();
+	}
+	State.SetItemsProcessed(State.iterations() * Num);
+}
+BENCHMARK(BM_SquareRootLoop_Platform)->Apply(SquareRootArguments)->UseRealTime();
+
+static void BM_SquareRootLoop_Tbb(benchmark::State& State)
+{
+	const int64 Num = State.range(0);
+	std::unique_ptr<float[]> Values(new float[Num]());
+	for (auto _ : State)
+	{
+		tbb::parallel_for(tbb::blocked_range<int64>(0, Num), [&](const tbb::blocked_range<int64>& Range)
+		{
+			for (int64 Index = Range.begin(); Index < Range.end(); ++Index)
+			{
+				FillSquareRoot(Values.get(), Index);
+			}
+		});
+		benchmark::ClobberMemory();
+	}
+	State.SetItemsProcessed(State.iterations() * Num);
+}
+BENCHMARK(BM_SquareRootLoop_Tbb)->Apply(SquareRootArguments)->UseRealTime();
+
+static void BM_SquareRootLoop_Serial(benchmark::State& State)
+{
+	const int64 Num = State.range(0);
+	std::unique_ptr<float[]> Values(new float[Num]());
+	for (auto _ : State)
+	{
+		for (int64 Index = 0; Index < Num; ++Index)
+		{
+			FillSquareRoot(Values.get(), Index);
+		}
+		benchmark::ClobberMemory();
+	}
+	State.SetItemsProcessed(State.iterations() * Num);
+}
+BENCHMARK(BM_SquareRootLoop_Serial)->Apply(SquareRootArguments);
+
+///////////////////////////////////////////////////////////////////////////////
+// A sum over 1e8 floats (memory bound at high counts). Argument: workers besides the caller,
+// -1 for one per remaining logical processor. The bytes-per-second counter shows the bandwidth.
+
+namespace
+{
+	constexpr int64 NumSummed = 100000000;
+
+	const float* GetSummedValues()
+	{
+		static const std::unique_ptr<float[]> Values = []
+		{
+			std::unique_ptr<float[]> Result(new float[NumSummed]);
+			for (int64 Index = 0; Index < NumSummed; ++Index)
+			{
+				Result[Index] = float(Index & 1023);
+			}
+			return Result;
+		}();
+		return Values.get();
+	}
+
+	double SumRange(const float* Values, int64 Start, int64 End)
+	{
+		double Sum = 0.0;
+		for (int64 Index = Start; Index < End; ++Index)
+		{
+			Sum += Values[Index];
+		}
+		return Sum;
+	}
+
+	void AddAtomic(std::atomic<double>& Total, double Value)
+	{
+		double Expected = Total.load();
+		while (!Total.compare_exchange_weak(Expected, Expected + Value))
+		{
+		}
+	}
+}
+
+static void SumArguments(benchmark::internal::Benchmark* Benchmark)
+{
+	Benchmark->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(-1);
+}
+
+static void BM_Sum_Dized(benchmark::State& State)
+{
+	const float* Values = GetSummedValues();
+	const int32 NumWorkers = ResolveNumWorkers(State.range(0));
+	if (NumWorkers == 1)
+	{
+		State.SkipWithError("two pools need at least two workers");
+		return;
+	}
+	FWorkerCountsScope Restore;
+	RestartWithWorkers(NumWorkers);
+	std::atomic<double> Total{0.0};
+	for (auto _ : State)
+	{
+		Total.store(0.0);
+		Dized::ParallelFor(NumSummed, [&](int64 Start, int64 End) { AddAtomic(Total, SumRange(Values, Start, End)); });
+	}
+	benchmark::DoNotOptimize(Total.load());
+	State.SetBytesProcessed(State.iterations() * NumSummed * int64(sizeof(float)));
+	State.counters["Threads"] = double(NumWorkers + 1);
+}
+BENCHMARK(BM_Sum_Dized)->Apply(SumArguments)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+static void BM_Sum_Tbb(benchmark::State& State)
+{
+	const float* Values = GetSummedValues();
+	const int32 NumWorkers = ResolveNumWorkers(State.range(0));
+	// The arena's concurrency counts the calling thread, as ours does.
+	tbb::task_arena Arena(NumWorkers + 1);
+	std::atomic<double> Total{0.0};
+	for (auto _ : State)
+	{
+		Total.store(0.0);
+		Arena.execute([&]
+		{
+			tbb::parallel_for(tbb::blocked_range<int64>(0, NumSummed), [&](const tbb::blocked_range<int64>& Range)
+			{
+				AddAtomic(Total, SumRange(Values, Range.begin(), Range.end()));
+			});
+		});
+	}
+	benchmark::DoNotOptimize(Total.load());
+	State.SetBytesProcessed(State.iterations() * NumSummed * int64(sizeof(float)));
+	State.counters["Threads"] = double(NumWorkers + 1);
+}
+BENCHMARK(BM_Sum_Tbb)->Apply(SumArguments)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+///////////////////////////////////////////////////////////////////////////////
+// Game-thread dispatches of a voxel task context drained in one pass: cost per task
+
+static void BM_GameThreadQueueDrain(benchmark::State& State)
+{
+	const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("Benchmark")));
+	const int32 NumTasks = int32(State.range(0));
+	int64 Sum = 0;
+	for (auto _ : State)
+	{
+		for (int32 Index = 0; Index < NumTasks; ++Index)
+		{
+			Context->Dispatch(EVoxelTaskThread::GameThread, [&Sum, Index]
+			{
+				Sum += Index;
+			});
+		}
+		bool bAnyProcessed = false;
+		Context->ProcessGameThreadTasks(bAnyProcessed);
+	}
+	benchmark::DoNotOptimize(Sum);
+	State.SetItemsProcessed(State.iterations() * NumTasks);
+}
+BENCHMARK(BM_GameThreadQueueDrain)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+	GGameThreadId = FPlatformTLS::GetCurrentThreadId();
+	GIsGameThreadIdInitialized = true;
+	LowLevelTasks::FScheduler::Get().StartWorkers();
+
+	// The voxel foundation comes up as in the engine: module start-up, the registration phases,
+	// then the end of the post-default loading phase runs its start-up functions.
+	FModuleManager::Get().LoadModule(FName(TEXT("VoxelCore")));
+	for (int32 Phase = 0; Phase < int32(EDelayedRegisterRunPhase::NumPhases); ++Phase)
+	{
+		FDelayedAutoRegisterHelper::RunCallbacks(EDelayedRegisterRunPhase(Phase));
+	}
+	IPluginManager::Get().OnLoadingPhaseComplete().Broadcast(ELoadingPhase::PostDefault, true);
+
+	benchmark::Initialize(&argc, argv);
+	if (benchmark::ReportUnrecognizedArguments(argc, argv))
+	{
+		return 1;
+	}
+	benchmark::RunSpecifiedBenchmarks();
+	benchmark::Shutdown();
+
+	FModuleManager::Get().UnloadModulesAtShutdown();
+	LowLevelTasks::FScheduler::Get().StopWorkers();
+	return 0;
+}
