@@ -101,9 +101,27 @@ namespace VoxelElementwiseTest
 		{
 			return {0};
 		}
-		for (uint32 Mix = 0; Mix < (1u << NumIn); Mix++)
+		if (NumIn <= 10)
 		{
-			Mixes.push_back(Mix);
+			for (uint32 Mix = 0; Mix < (1u << NumIn); Mix++)
+			{
+				Mixes.push_back(Mix);
+			}
+			return Mixes;
+		}
+		// Beyond ten inputs: each input alone constant, each alone varying, and random mixes. Every input
+		// has its own stream, so these reach each load in both forms and many combinations of them.
+		const uint32 All = (1u << NumIn) - 1;
+		Mixes = {0, All};
+		for (int32 Input = 0; Input < NumIn; Input++)
+		{
+			Mixes.push_back(1u << Input);
+			Mixes.push_back(All & ~(1u << Input));
+		}
+		std::mt19937 Random(NumIn);
+		for (int32 Index = 0; Index < 256; Index++)
+		{
+			Mixes.push_back(Random() & All);
 		}
 		return Mixes;
 	}

@@ -202,4 +202,23 @@ namespace VoxelKernelReference
 		Out[1] = Yaw;
 		Out[2] = Roll;
 	}
+
+	// v + w t + q x t with t = 2 (q x v); the conjugate exchanges the products of each difference, whose
+	// second product is the rounded one.
+	template <typename T>
+	void RotateReference(const bool bFused, const bool bInverse, const T* Q, const T* V, T* Out)
+	{
+		const auto Cross = [&](const T A, const T B, const T C, const T D)
+		{
+			return bInverse ? Fma(bFused, C, D, -(A * B)) : Fma(bFused, A, B, -(C * D));
+		};
+		T Twice[3] = {Cross(Q[1], V[2], Q[2], V[1]), Cross(Q[2], V[0], Q[0], V[2]), Cross(Q[0], V[1], Q[1], V[0])};
+		for (T& Component : Twice)
+		{
+			Component = Component + Component;
+		}
+		Out[0] = Fma(bFused, Q[3], Twice[0], V[0]) + Cross(Q[1], Twice[2], Q[2], Twice[1]);
+		Out[1] = Fma(bFused, Q[3], Twice[1], V[1]) + Cross(Q[2], Twice[0], Q[0], Twice[2]);
+		Out[2] = Fma(bFused, Q[3], Twice[2], V[2]) + Cross(Q[0], Twice[1], Q[1], Twice[0]);
+	}
 }

@@ -24,23 +24,6 @@ namespace
 		return Fma(bFused, Z, Z, Fma(bFused, X, X, Y * Y));
 	}
 
-	// v + w t + q x t with t = 2 (q x v); the conjugate exchanges the products of each difference.
-	void RotateReference(const bool bFused, const bool bInverse, const float* Q, const float* V, float* Out)
-	{
-		const auto Cross = [&](const float A, const float B, const float C, const float D)
-		{
-			return bInverse ? Fma(bFused, C, D, -(A * B)) : Fma(bFused, A, B, -(C * D));
-		};
-		float T[3] = {Cross(Q[1], V[2], Q[2], V[1]), Cross(Q[2], V[0], Q[0], V[2]), Cross(Q[0], V[1], Q[1], V[0])};
-		for (float& Component : T)
-		{
-			Component = Component + Component;
-		}
-		Out[0] = Fma(bFused, Q[3], T[0], V[0]) + Cross(Q[1], T[2], Q[2], T[1]);
-		Out[1] = Fma(bFused, Q[3], T[1], V[1]) + Cross(Q[2], T[0], Q[0], T[2]);
-		Out[2] = Fma(bFused, Q[3], T[2], V[2]) + Cross(Q[0], T[1], Q[1], T[0]);
-	}
-
 	float Unit(std::mt19937& Random, int32)
 	{
 		return Random() % 16 == 0 ? SpecialOrUniform(Random, 1.0f) : Uniform(Random, 1.0f);

@@ -161,14 +161,21 @@ namespace VOXEL_KERNEL_NAMESPACE
 		return (FFloatV)((FIntV)Value ^ SignBits);
 	}
 
-	VOXEL_LANE_INLINE FFloatV Splat(const float Value)
+	// Every lane Value, bit for bit: adding Value to a zero vector would turn -0 into +0.
+	template <typename V, typename T>
+	VOXEL_LANE_INLINE V Broadcast(const T Value)
 	{
-		return FFloatV{} + Value;
+		V Result;
+		for (int32 Lane = 0; Lane < int32(sizeof(V) / sizeof(T)); Lane++)
+		{
+			Result[Lane] = Value;
+		}
+		return Result;
 	}
 
-	VOXEL_LANE_INLINE FDoubleH SplatDouble(const double Value)
+	VOXEL_LANE_INLINE FFloatV Splat(const float Value)
 	{
-		return FDoubleH{} + Value;
+		return Broadcast<FFloatV>(Value);
 	}
 
 	VOXEL_LANE_INLINE FFloatV FloatFromBits(const uint32 Bits)

@@ -17,10 +17,10 @@ namespace
 	template <typename T>
 	using TLanes = std::conditional_t<sizeof(T) == 8, FDoubleH, FFloatV>;
 
-	template <typename V>
-	VOXEL_LANE_INLINE V SplatOf(const decltype(V{}[0]) Value)
+	template <typename V, typename T>
+	VOXEL_LANE_INLINE V SplatOf(const T Value)
 	{
-		return V{} + Value;
+		return Broadcast<V>(Value);
 	}
 
 	// Rotation of V by (Q, QW) as V + QW T + Q x T with T = 2 (Q x V); the conjugate rotation exchanges the
