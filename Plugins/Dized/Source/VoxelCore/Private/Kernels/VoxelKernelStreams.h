@@ -4,7 +4,7 @@
 // the step loop with its one partial step, and the multiply-add forms of the other element types.
 //
 //     const TInputStream<float> A(InA, bConstantA);
-//     ForEachStep<W>(Num, [&](const int32 Index, const int32 Count)
+//     ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 //     {
 //         StoreStep(Out, Index, Count, A.Load<FFloatV>(Index, Count) * 2.0f);
 //     });
@@ -68,7 +68,8 @@ namespace VOXEL_KERNEL_NAMESPACE
 	{
 		T Copies[N];
 		const T* Base;
-		int32 IndexMask;
+		// 0 for a constant input, all ones for a varying one: the element offset is Index & IndexMask.
+		int64 IndexMask;
 
 		VOXEL_LANE_MEMBER_INLINE TInputStream(const T* Data, const uint8 bConstant)
 		{
@@ -90,7 +91,7 @@ namespace VOXEL_KERNEL_NAMESPACE
 
 		// Count is N for a whole step, fewer for the partial one.
 		template <typename V>
-		VOXEL_LANE_MEMBER_INLINE V Load(const int32 Index, const int32 Count) const
+		VOXEL_LANE_MEMBER_INLINE V Load(const int64 Index, const int32 Count) const
 		{
 			static_assert(sizeof(V) == N * sizeof(T));
 			if (Count == N || IndexMask == 0)
@@ -108,19 +109,21 @@ namespace VOXEL_KERNEL_NAMESPACE
 	template <int32 N, typename FStep>
 	VOXEL_LANE_INLINE void ForEachStep(const int32 Num, FStep&& Step)
 	{
-		const int32 Whole = Num / N * N;
-		for (int32 Index = 0; Index < Whole; Index += N)
+		const int64 Whole = Num / N * N;
+		// Indices are 64-bit so that no element offset needs a sign extension in the loop.
+#pragma GCC unroll 2
+		for (int64 Index = 0; Index < Whole; Index += N)
 		{
 			Step(Index, N);
 		}
 		if (Whole < Num)
 		{
-			Step(Whole, Num - Whole);
+			Step(Whole, int32(Num - Whole));
 		}
 	}
 
 	template <typename T, typename V>
-	VOXEL_LANE_INLINE void StoreStep(T* Out, const int32 Index, const int32 Count, const V& Value)
+	VOXEL_LANE_INLINE void StoreStep(T* Out, const int64 Index, const int32 Count, const V& Value)
 	{
 		if (Count * int32(sizeof(T)) == int32(sizeof(V)))
 		{

@@ -23,7 +23,7 @@ namespace
 		{
 		}
 
-		VOXEL_LANE_MEMBER_INLINE FFloatV Load(const int32 Index, const int32 Count) const
+		VOXEL_LANE_MEMBER_INLINE FFloatV Load(const int64 Index, const int32 Count) const
 		{
 			if constexpr (std::is_same_v<T, float>)
 			{
@@ -53,7 +53,7 @@ namespace
 		const TFloatStream<T> InX(X, bConstantX);
 		const TFloatStream<T> InY(Y, bConstantY);
 		const TFloatStream<T> InZ(NumComponents == 3 ? Z : X, NumComponents == 3 ? bConstantZ : bConstantX);
-		ForEachStep<W>(Num, [&](const int32 Index, const int32 Count)
+		ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 		{
 			const FFloatV SquaredLength = NumComponents == 3
 				? SquaredLength3(InX.Load(Index, Count), InY.Load(Index, Count), InZ.Load(Index, Count))
@@ -71,7 +71,7 @@ namespace
 		const TFloatStream<T> InZ(NumComponents == 3 ? Z : X, NumComponents == 3 ? bConstantZ : bConstantX);
 		const FFloatV Zero = {};
 		const FFloatV One = Splat(1.0f);
-		ForEachStep<W>(Num, [&](const int32 Index, const int32 Count)
+		ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 		{
 			const FFloatV VX = InX.Load(Index, Count);
 			const FFloatV VY = InY.Load(Index, Count);
@@ -125,7 +125,7 @@ namespace
 	{
 		const FStream InQX(QX, bConstantQX), InQY(QY, bConstantQY), InQZ(QZ, bConstantQZ), InQW(QW, bConstantQW);
 		const FStream InVX(VX, bConstantVX), InVY(VY, bConstantVY), InVZ(VZ, bConstantVZ);
-		ForEachStep<W>(Num, [&](const int32 Index, const int32 Count)
+		ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 		{
 			FFloatV X, Y, Z;
 			Rotate<bInverse>(VOXEL_LOAD(InQX), VOXEL_LOAD(InQY), VOXEL_LOAD(InQZ), VOXEL_LOAD(InQW), VOXEL_LOAD(InVX), VOXEL_LOAD(InVY), VOXEL_LOAD(InVZ), X, Y, Z);
@@ -148,7 +148,7 @@ using namespace VOXEL_KERNEL_NAMESPACE;
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Min)(const float* A, const uint8 bConstantA, const float* B, const uint8 bConstantB, float* OutValues, const int32 Num)
 {
 	const FStream InA(A, bConstantA), InB(B, bConstantB);
-	ForEachStep<W>(Num, [&](const int32 Index, const int32 Count)
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 	{
 		VOXEL_STORE(OutValues, Min(VOXEL_LOAD(InA), VOXEL_LOAD(InB)));
 	});
@@ -157,7 +157,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Min)(const float* 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Max)(const float* A, const uint8 bConstantA, const float* B, const uint8 bConstantB, float* OutValues, const int32 Num)
 {
 	const FStream InA(A, bConstantA), InB(B, bConstantB);
-	ForEachStep<W>(Num, [&](const int32 Index, const int32 Count)
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 	{
 		VOXEL_STORE(OutValues, Max(VOXEL_LOAD(InA), VOXEL_LOAD(InB)));
 	});
@@ -171,7 +171,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Max)(const float* 
 	{ \
 		const FStream In0(A0, bConstantA0), In1(A1, bConstantA1), In2(A2, bConstantA2), In3(A3, bConstantA3); \
 		const FStream In4(A4, bConstantA4), In5(A5, bConstantA5), In6(A6, bConstantA6), In7(A7, bConstantA7); \
-		ForEachStep<W>(Num, [&](const int32 Index, const int32 Count) \
+		ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) \
 		{ \
 			/* From the last input back: a NaN among the first seven is passed over, a NaN last input wins. */ \
 			FFloatV Result = VOXEL_LOAD(In7); \
@@ -192,7 +192,7 @@ VOXEL_EIGHT_INPUTS(Max)
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Add_Float)(const float* A, const uint8 bConstantA, const float* B, const uint8 bConstantB, float* OutValues, const int32 Num)
 {
 	const FStream InA(A, bConstantA), InB(B, bConstantB);
-	ForEachStep<W>(Num, [&](const int32 Index, const int32 Count)
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 	{
 		VOXEL_STORE(OutValues, VOXEL_LOAD(InA) + VOXEL_LOAD(InB));
 	});
@@ -201,7 +201,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Add_Float)(const f
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Add_Double)(const double* A, const uint8 bConstantA, const double* B, const uint8 bConstantB, double* OutValues, const int32 Num)
 {
 	const TInputStream<double> InA(A, bConstantA), InB(B, bConstantB);
-	ForEachStep<HalfW>(Num, [&](const int32 Index, const int32 Count)
+	ForEachStep<HalfW>(Num, [&](const int64 Index, const int32 Count)
 	{
 		VOXEL_STORE(OutValues, InA.Load<FDoubleH>(Index, Count) + InB.Load<FDoubleH>(Index, Count));
 	});
@@ -210,7 +210,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Add_Double)(const 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Multiply)(const float* A, const uint8 bConstantA, const float* B, const uint8 bConstantB, float* OutValues, const int32 Num)
 {
 	const FStream InA(A, bConstantA), InB(B, bConstantB);
-	ForEachStep<W>(Num, [&](const int32 Index, const int32 Count)
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 	{
 		VOXEL_STORE(OutValues, VOXEL_LOAD(InA) * VOXEL_LOAD(InB));
 	});
@@ -219,7 +219,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Multiply)(const fl
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Less)(const float* A, const uint8 bConstantA, const float* B, const uint8 bConstantB, uint8* OutValues, const int32 Num)
 {
 	const FStream InA(A, bConstantA), InB(B, bConstantB);
-	ForEachStep<W>(Num, [&](const int32 Index, const int32 Count)
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 	{
 		VOXEL_STORE(OutValues, MaskToBytes(VOXEL_LOAD(InA) < VOXEL_LOAD(InB)));
 	});
@@ -229,7 +229,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Less)(const float*
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_IsFinite)(const float* Values, uint8* OutValues, const int32 Num)
 {
 	const FStream In(Values, 0);
-	ForEachStep<W>(Num, [&](const int32 Index, const int32 Count)
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 	{
 		const FIntV Exponent = (FIntV)VOXEL_LOAD(In) & 0x7F800000;
 		VOXEL_STORE(OutValues, MaskToBytes(~CompareEqual(Exponent, 0x7F800000)));
@@ -240,7 +240,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Alpha)(const float
 {
 	const FStream InA(A, bConstantA), InB(B, bConstantB), InAlpha(Alpha, bConstantAlpha);
 	const FFloatV One = Splat(1.0f);
-	ForEachStep<W>(Num, [&](const int32 Index, const int32 Count)
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 	{
 		const FFloatV Weight = VOXEL_LOAD(InAlpha);
 		VOXEL_STORE(OutValues, MulAdd(VOXEL_LOAD(InB), Weight, VOXEL_LOAD(InA) * (One - Weight)));
@@ -284,7 +284,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Combine)(
 {
 	const FStream InAX(AX, bConstantAX), InAY(AY, bConstantAY), InAZ(AZ, bConstantAZ), InAW(AW, bConstantAW);
 	const FStream InBX(BX, bConstantBX), InBY(BY, bConstantBY), InBZ(BZ, bConstantBZ), InBW(BW, bConstantBW);
-	ForEachStep<W>(Num, [&](const int32 Index, const int32 Count)
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 	{
 		const FFloatV Ax = VOXEL_LOAD(InAX), Ay = VOXEL_LOAD(InAY), Az = VOXEL_LOAD(InAZ), Aw = VOXEL_LOAD(InAW);
 		const FFloatV Bx = VOXEL_LOAD(InBX), By = VOXEL_LOAD(InBY), Bz = VOXEL_LOAD(InBZ), Bw = VOXEL_LOAD(InBW);
@@ -315,7 +315,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_RotateVector2D)(co
 {
 	const FStream InX(X, bConstantX), InY(Y, bConstantY), InAngle(AngleDeg, bConstantAngleDeg);
 	const FFloatV RadiansPerDegree = FloatFromBits(Trigonometry::RadiansPerDegreeBits);
-	ForEachStep<W>(Num, [&](const int32 Index, const int32 Count)
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 	{
 		const FSinCos Angle = SinCos(VOXEL_LOAD(InAngle) * RadiansPerDegree);
 		const FFloatV VX = VOXEL_LOAD(InX);
@@ -340,7 +340,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_LerpRotation)(
 	const FFloatV One = Splat(1.0f);
 	const FFloatV NearlyEqual = FloatFromBits(0x3F7FF972);
 	const FFloatV ShortestNormalizable = FloatFromBits(0x322BCC77);
-	ForEachStep<W>(Num, [&](const int32 Index, const int32 Count)
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 	{
 		const FFloatV Ax = VOXEL_LOAD(InAX), Ay = VOXEL_LOAD(InAY), Az = VOXEL_LOAD(InAZ), Aw = VOXEL_LOAD(InAW);
 		const FFloatV Bx = VOXEL_LOAD(InBX), By = VOXEL_LOAD(InBY), Bz = VOXEL_LOAD(InBZ), Bw = VOXEL_LOAD(InBW);
@@ -379,7 +379,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_MakeEulerFromQuate
 	float* OutPitch, float* OutYaw, float* OutRoll, const int32 Num)
 {
 	const FStream InX(X, bConstantX), InY(Y, bConstantY), InZ(Z, bConstantZ), InW(W, bConstantW);
-	ForEachStep<VOXEL_KERNEL_NAMESPACE::W>(Num, [&](const int32 Index, const int32 Count)
+	ForEachStep<VOXEL_KERNEL_NAMESPACE::W>(Num, [&](const int64 Index, const int32 Count)
 	{
 		const FEulerLanes Euler = MakeEulerFromQuaternion(VOXEL_LOAD(InX), VOXEL_LOAD(InY), VOXEL_LOAD(InZ), VOXEL_LOAD(InW));
 		VOXEL_STORE(OutPitch, Euler.Pitch);
@@ -393,7 +393,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_MakeQuaternionFrom
 	float* OutX, float* OutY, float* OutZ, float* OutW, const int32 Num)
 {
 	const FStream InPitch(Pitch, bConstantPitch), InYaw(Yaw, bConstantYaw), InRoll(Roll, bConstantRoll);
-	ForEachStep<W>(Num, [&](const int32 Index, const int32 Count)
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 	{
 		const FQuaternionLanes Quaternion = MakeQuaternionFromEuler(VOXEL_LOAD(InPitch), VOXEL_LOAD(InYaw), VOXEL_LOAD(InRoll));
 		VOXEL_STORE(OutX, Quaternion.X);
@@ -414,7 +414,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_MakeQuaternionFrom
 	const FFloatV One = Splat(1.0f);
 	const FFloatV Half = Splat(0.5f);
 	const FFloatV NearlyZ = FloatFromBits(0x3F7FF972);
-	ForEachStep<W>(Num, [&](const int32 Index, const int32 Count)
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 	{
 		const FFloatV DX = VOXEL_LOAD(InX), DY = VOXEL_LOAD(InY), DZ = VOXEL_LOAD(InZ);
 		const FFloatV S = SquaredLength3(DX, DY, DZ);

@@ -59,7 +59,7 @@ namespace
 		const V SX = SplatOf<V>(Scale.X), SY = SplatOf<V>(Scale.Y), SZ = SplatOf<V>(Scale.Z);
 		if (IsIdentityRotation<T, T3>(Rotation))
 		{
-			ForEachStep<N>(Num, [&](const int32 Index, const int32 Count)
+			ForEachStep<N>(Num, [&](const int64 Index, const int32 Count)
 			{
 				StoreStep(OutX, Index, Count, MulAdd(InX.template Load<V>(Index, Count), SX, TX));
 				StoreStep(OutY, Index, Count, MulAdd(InY.template Load<V>(Index, Count), SY, TY));
@@ -68,7 +68,7 @@ namespace
 			return;
 		}
 		const V QX = SplatOf<V>(Rotation.X), QY = SplatOf<V>(Rotation.Y), QZ = SplatOf<V>(Rotation.Z), QW = SplatOf<V>(Rotation.W);
-		ForEachStep<N>(Num, [&](const int32 Index, const int32 Count)
+		ForEachStep<N>(Num, [&](const int64 Index, const int32 Count)
 		{
 			V RX, RY, RZ;
 			Rotate<false>(QX, QY, QZ, QW, InX.template Load<V>(Index, Count) * SX, InY.template Load<V>(Index, Count) * SY, InZ.template Load<V>(Index, Count) * SZ, RX, RY, RZ);
@@ -93,7 +93,7 @@ namespace
 		const V RX = SplatOf<V>(Factor(Scale.X)), RY = SplatOf<V>(Factor(Scale.Y)), RZ = SplatOf<V>(Factor(Scale.Z));
 		if (IsIdentityRotation<T, T3>(Rotation))
 		{
-			ForEachStep<N>(Num, [&](const int32 Index, const int32 Count)
+			ForEachStep<N>(Num, [&](const int64 Index, const int32 Count)
 			{
 				StoreStep(OutX, Index, Count, (InX.template Load<V>(Index, Count) - TX) * RX);
 				StoreStep(OutY, Index, Count, (InY.template Load<V>(Index, Count) - TY) * RY);
@@ -102,7 +102,7 @@ namespace
 			return;
 		}
 		const V QX = SplatOf<V>(Rotation.X), QY = SplatOf<V>(Rotation.Y), QZ = SplatOf<V>(Rotation.Z), QW = SplatOf<V>(Rotation.W);
-		ForEachStep<N>(Num, [&](const int32 Index, const int32 Count)
+		ForEachStep<N>(Num, [&](const int64 Index, const int32 Count)
 		{
 			V AX, AY, AZ;
 			Rotate<true>(QX, QY, QZ, QW, InX.template Load<V>(Index, Count) - TX, InY.template Load<V>(Index, Count) - TY, InZ.template Load<V>(Index, Count) - TZ, AX, AY, AZ);
@@ -121,7 +121,7 @@ namespace
 		const FStream InTX(TranslationX, bConstantTranslationX), InTY(TranslationY, bConstantTranslationY), InTZ(TranslationZ, bConstantTranslationZ);
 		const FStream InQX(RotationX, bConstantRotationX), InQY(RotationY, bConstantRotationY), InQZ(RotationZ, bConstantRotationZ), InQW(RotationW, bConstantRotationW);
 		const FStream InSX(ScaleX, bConstantScaleX), InSY(ScaleY, bConstantScaleY), InSZ(ScaleZ, bConstantScaleZ);
-		ForEachStep<W>(Num, [&](const int32 Index, const int32 Count)
+		ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 		{
 			const auto Load = [&](const FStream& Stream)
 			{
@@ -156,7 +156,7 @@ namespace
 		if (Transform.M00 == T(1) && Transform.M01 == T(0) && Transform.M10 == T(0) && Transform.M11 == T(1))
 		{
 			// The matrix takes no part, so a non-finite Y never reaches OutX.
-			ForEachStep<N>(Num, [&](const int32 Index, const int32 Count)
+			ForEachStep<N>(Num, [&](const int64 Index, const int32 Count)
 			{
 				StoreStep(OutX, Index, Count, InX.template Load<V>(Index, Count) + TX);
 				StoreStep(OutY, Index, Count, InY.template Load<V>(Index, Count) + TY);
@@ -164,7 +164,7 @@ namespace
 			return;
 		}
 		const V M00 = SplatOf<V>(Transform.M00), M01 = SplatOf<V>(Transform.M01), M10 = SplatOf<V>(Transform.M10), M11 = SplatOf<V>(Transform.M11);
-		ForEachStep<N>(Num, [&](const int32 Index, const int32 Count)
+		ForEachStep<N>(Num, [&](const int64 Index, const int32 Count)
 		{
 			const V PX = InX.template Load<V>(Index, Count);
 			const V PY = InY.template Load<V>(Index, Count);
@@ -180,7 +180,7 @@ namespace
 		typedef TLanes<T> V;
 		constexpr int32 N = LanesOf<T>;
 		const TInputStream<T> InX(X, bConstantX), InY(Y, bConstantY), InZ(Z, bConstantZ);
-		ForEachStep<N>(Num, [&](const int32 Index, const int32 Count)
+		ForEachStep<N>(Num, [&](const int64 Index, const int32 Count)
 		{
 			const V PX = InX.template Load<V>(Index, Count);
 			const V PY = InY.template Load<V>(Index, Count);
@@ -258,7 +258,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferTransformUtilities_TransformDist
 {
 	const TInputStream<float> In(Distances, 0);
 	const FFloatV Factor = Splat(Scale);
-	ForEachStep<W>(Num, [&](const int32 Index, const int32 Count)
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 	{
 		StoreStep(OutDistances, Index, Count, In.Load<FFloatV>(Index, Count) * Factor);
 	});
