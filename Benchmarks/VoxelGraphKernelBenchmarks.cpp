@@ -48,10 +48,17 @@ namespace
 		return Values;
 	}
 
+#if defined(__clang__)
+#define VOXEL_SCALAR __attribute__((noinline))
+#define VOXEL_SCALAR_LOOP _Pragma("clang loop vectorize(disable) interleave(disable)")
+#else
 #define VOXEL_SCALAR __attribute__((noinline, optimize("no-tree-vectorize")))
+#define VOXEL_SCALAR_LOOP
+#endif
 
 	VOXEL_SCALAR void ScalarFloatToDouble(const float* Values, double* Out, const int32 Num)
 	{
+		VOXEL_SCALAR_LOOP
 		for (int32 Index = 0; Index < Num; Index++)
 		{
 			Out[Index] = Values[Index];
@@ -60,6 +67,7 @@ namespace
 
 	VOXEL_SCALAR void ScalarAddFloat(const float* A, uint8, const float* B, uint8, float* Out, const int32 Num)
 	{
+		VOXEL_SCALAR_LOOP
 		for (int32 Index = 0; Index < Num; Index++)
 		{
 			Out[Index] = A[Index] + B[Index];
@@ -68,6 +76,7 @@ namespace
 
 	VOXEL_SCALAR void ScalarAlpha(const float* A, uint8, const float* B, uint8, const float* Alpha, uint8, float* Out, const int32 Num)
 	{
+		VOXEL_SCALAR_LOOP
 		for (int32 Index = 0; Index < Num; Index++)
 		{
 			Out[Index] = B[Index] * Alpha[Index] + A[Index] * (1.0f - Alpha[Index]);
@@ -76,6 +85,7 @@ namespace
 
 	VOXEL_SCALAR void ScalarNormalize(const float* X, uint8, const float* Y, uint8, const float* Z, uint8, float* OutX, float* OutY, float* OutZ, const int32 Num)
 	{
+		VOXEL_SCALAR_LOOP
 		for (int32 Index = 0; Index < Num; Index++)
 		{
 			const float S = (X[Index] * X[Index] + Y[Index] * Y[Index]) + Z[Index] * Z[Index];
@@ -88,6 +98,7 @@ namespace
 
 	VOXEL_SCALAR void ScalarApplyTransform(const float* X, uint8, const float* Y, uint8, const float* Z, uint8, const int32 Num, const float3& T, const float4& Q, const float3& S, float* OutX, float* OutY, float* OutZ)
 	{
+		VOXEL_SCALAR_LOOP
 		for (int32 Index = 0; Index < Num; Index++)
 		{
 			const float VX = X[Index] * S.X, VY = Y[Index] * S.Y, VZ = Z[Index] * S.Z;
@@ -103,6 +114,7 @@ namespace
 
 	VOXEL_SCALAR void ScalarMakeQuaternionFromEuler(const float* Pitch, uint8, const float* Yaw, uint8, const float* Roll, uint8, float* OutX, float* OutY, float* OutZ, float* OutW, const int32 Num)
 	{
+		VOXEL_SCALAR_LOOP
 		for (int32 Index = 0; Index < Num; Index++)
 		{
 			const auto Half = [](const float Angle) { return (std::fmod(Angle, 360.0f) * 3.1415927f) / 360.0f; };

@@ -11,8 +11,12 @@
 #include <cmath>
 #include <utility>
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("sse4.2,popcnt"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("sse4.2,popcnt")
+#endif
 #define VOXEL_KERNEL_TARGET 1
 #define VOXEL_KERNEL_SUFFIX _sse4
 #include "VoxelKernelTrigonometry.h"
@@ -49,7 +53,11 @@ namespace
 
 #undef VOXEL_KERNEL_TARGET
 #undef VOXEL_KERNEL_SUFFIX
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 namespace
 {
