@@ -12,7 +12,8 @@
 
 // Differential test of an element-wise kernel: every count of KernelTestCounts, every mix of constant
 // flags (flag bytes with bit 1 set as well, which must not count), inputs on guarded pages (a constant one
-// is a single element at the end of its page), against a scalar reference computed element by element.
+// is a single element at the end of its page, none at all for a count of 0 or less), against a scalar
+// reference computed element by element.
 template <typename TIn, typename TOut, int32 NumIn, int32 NumOut>
 struct TVoxelElementwiseCase
 {
@@ -150,7 +151,8 @@ void CheckElementwiseKernel(const TVoxelElementwiseCase<TIn, TOut, NumIn, NumOut
 			for (int32 Input = 0; Input < NumIn; Input++)
 			{
 				const bool bConstant = (Mix >> Input) & 1;
-				std::vector<TIn> Values(size_t(bConstant ? 1 : (Num > 0 ? Num : 0)));
+				// With nothing to compute even a constant input is an empty array, on its guard page.
+				std::vector<TIn> Values(size_t(Num <= 0 ? 0 : bConstant ? 1 : Num));
 				for (TIn& Value : Values)
 				{
 					Value = Case.Generate(Random, Input);

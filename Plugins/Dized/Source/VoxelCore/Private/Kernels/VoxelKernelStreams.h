@@ -3,7 +3,7 @@
 // Element-wise kernel frame of one target, on top of VoxelKernelSimd.h: inputs that may be constant,
 // the step loop with its one partial step, and the multiply-add forms of the other element types.
 //
-//     const TInputStream<float> A(InA, bConstantA);
+//     const TInputStream<float> A(InA, bConstantA, Num);
 //     ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 //     {
 //         StoreStep(Out, Index, Count, A.Load<FFloatV>(Index, Count) * 2.0f);
@@ -66,16 +66,17 @@ namespace VOXEL_KERNEL_NAMESPACE
 	template <typename T, int32 N = LanesOf<T>>
 	struct TInputStream
 	{
-		T Copies[N];
+		T Copies[N] = {};
 		const T* Base;
 		// 0 for a constant input, all ones for a varying one: the element offset is Index & IndexMask.
 		int64 IndexMask;
 
-		VOXEL_LANE_MEMBER_INLINE TInputStream(const T* Data, const uint8 bConstant)
+		// Num is the kernel's count: with none to compute, not even element 0 of a constant input is read.
+		VOXEL_LANE_MEMBER_INLINE TInputStream(const T* Data, const uint8 bConstant, const int32 Num)
 		{
 			if (IsConstantFlag(bConstant))
 			{
-				for (int32 Lane = 0; Lane < N; Lane++)
+				for (int32 Lane = 0; Lane < N && Num > 0; Lane++)
 				{
 					Copies[Lane] = Data[0];
 				}

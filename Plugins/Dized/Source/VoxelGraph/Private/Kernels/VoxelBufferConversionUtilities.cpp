@@ -11,7 +11,7 @@ namespace
 	{
 		constexpr int32 N = sizeof(InV) / sizeof(TIn);
 		static_assert(sizeof(OutV) / sizeof(TOut) == N);
-		const TInputStream<TIn, N> Input(Values, 0);
+		const TInputStream<TIn, N> Input(Values, 0, Num);
 		ForEachStep<N>(Num, [&](const int64 Index, const int32 Count)
 		{
 			StoreStep(OutValues, Index, Count, Lanes(Input.template Load<InV>(Index, Count)));

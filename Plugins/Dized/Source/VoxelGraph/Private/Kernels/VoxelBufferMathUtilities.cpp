@@ -18,8 +18,8 @@ namespace
 	{
 		TInputStream<T> Stream;
 
-		VOXEL_LANE_MEMBER_INLINE TFloatStream(const T* Data, const uint8 bConstant)
-			: Stream(Data, bConstant)
+		VOXEL_LANE_MEMBER_INLINE TFloatStream(const T* Data, const uint8 bConstant, const int32 Num)
+			: Stream(Data, bConstant, Num)
 		{
 		}
 
@@ -50,9 +50,9 @@ namespace
 	template <typename T, int32 NumComponents, bool bSquared>
 	VOXEL_LANE_INLINE void Length(const T* X, const uint8 bConstantX, const T* Y, const uint8 bConstantY, const T* Z, const uint8 bConstantZ, float* OutValues, const int32 Num)
 	{
-		const TFloatStream<T> InX(X, bConstantX);
-		const TFloatStream<T> InY(Y, bConstantY);
-		const TFloatStream<T> InZ(NumComponents == 3 ? Z : X, NumComponents == 3 ? bConstantZ : bConstantX);
+		const TFloatStream<T> InX(X, bConstantX, Num);
+		const TFloatStream<T> InY(Y, bConstantY, Num);
+		const TFloatStream<T> InZ(NumComponents == 3 ? Z : X, NumComponents == 3 ? bConstantZ : bConstantX, Num);
 		ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 		{
 			const FFloatV SquaredLength = NumComponents == 3
@@ -66,9 +66,9 @@ namespace
 	template <typename T, int32 NumComponents>
 	VOXEL_LANE_INLINE void Normalize(const T* X, const uint8 bConstantX, const T* Y, const uint8 bConstantY, const T* Z, const uint8 bConstantZ, float* OutX, float* OutY, float* OutZ, const int32 Num)
 	{
-		const TFloatStream<T> InX(X, bConstantX);
-		const TFloatStream<T> InY(Y, bConstantY);
-		const TFloatStream<T> InZ(NumComponents == 3 ? Z : X, NumComponents == 3 ? bConstantZ : bConstantX);
+		const TFloatStream<T> InX(X, bConstantX, Num);
+		const TFloatStream<T> InY(Y, bConstantY, Num);
+		const TFloatStream<T> InZ(NumComponents == 3 ? Z : X, NumComponents == 3 ? bConstantZ : bConstantX, Num);
 		const FFloatV Zero = {};
 		const FFloatV One = Splat(1.0f);
 		ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
@@ -123,8 +123,8 @@ namespace
 		const float* VX, const uint8 bConstantVX, const float* VY, const uint8 bConstantVY, const float* VZ, const uint8 bConstantVZ,
 		float* OutX, float* OutY, float* OutZ, const int32 Num)
 	{
-		const FStream InQX(QX, bConstantQX), InQY(QY, bConstantQY), InQZ(QZ, bConstantQZ), InQW(QW, bConstantQW);
-		const FStream InVX(VX, bConstantVX), InVY(VY, bConstantVY), InVZ(VZ, bConstantVZ);
+		const FStream InQX(QX, bConstantQX, Num), InQY(QY, bConstantQY, Num), InQZ(QZ, bConstantQZ, Num), InQW(QW, bConstantQW, Num);
+		const FStream InVX(VX, bConstantVX, Num), InVY(VY, bConstantVY, Num), InVZ(VZ, bConstantVZ, Num);
 		ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 		{
 			FFloatV X, Y, Z;
@@ -147,7 +147,7 @@ using namespace VOXEL_KERNEL_NAMESPACE;
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Min)(const float* A, const uint8 bConstantA, const float* B, const uint8 bConstantB, float* OutValues, const int32 Num)
 {
-	const FStream InA(A, bConstantA), InB(B, bConstantB);
+	const FStream InA(A, bConstantA, Num), InB(B, bConstantB, Num);
 	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 	{
 		VOXEL_STORE(OutValues, Min(VOXEL_LOAD(InA), VOXEL_LOAD(InB)));
@@ -156,7 +156,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Min)(const float* 
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Max)(const float* A, const uint8 bConstantA, const float* B, const uint8 bConstantB, float* OutValues, const int32 Num)
 {
-	const FStream InA(A, bConstantA), InB(B, bConstantB);
+	const FStream InA(A, bConstantA, Num), InB(B, bConstantB, Num);
 	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 	{
 		VOXEL_STORE(OutValues, Max(VOXEL_LOAD(InA), VOXEL_LOAD(InB)));
@@ -169,8 +169,8 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Max)(const float* 
 		const float* A4, const uint8 bConstantA4, const float* A5, const uint8 bConstantA5, const float* A6, const uint8 bConstantA6, const float* A7, const uint8 bConstantA7, \
 		float* OutValues, const int32 Num) \
 	{ \
-		const FStream In0(A0, bConstantA0), In1(A1, bConstantA1), In2(A2, bConstantA2), In3(A3, bConstantA3); \
-		const FStream In4(A4, bConstantA4), In5(A5, bConstantA5), In6(A6, bConstantA6), In7(A7, bConstantA7); \
+		const FStream In0(A0, bConstantA0, Num), In1(A1, bConstantA1, Num), In2(A2, bConstantA2, Num), In3(A3, bConstantA3, Num); \
+		const FStream In4(A4, bConstantA4, Num), In5(A5, bConstantA5, Num), In6(A6, bConstantA6, Num), In7(A7, bConstantA7, Num); \
 		ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) \
 		{ \
 			/* From the last input back: a NaN among the first seven is passed over, a NaN last input wins. */ \
@@ -191,7 +191,7 @@ VOXEL_EIGHT_INPUTS(Max)
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Add_Float)(const float* A, const uint8 bConstantA, const float* B, const uint8 bConstantB, float* OutValues, const int32 Num)
 {
-	const FStream InA(A, bConstantA), InB(B, bConstantB);
+	const FStream InA(A, bConstantA, Num), InB(B, bConstantB, Num);
 	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 	{
 		VOXEL_STORE(OutValues, VOXEL_LOAD(InA) + VOXEL_LOAD(InB));
@@ -200,7 +200,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Add_Float)(const f
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Add_Double)(const double* A, const uint8 bConstantA, const double* B, const uint8 bConstantB, double* OutValues, const int32 Num)
 {
-	const TInputStream<double> InA(A, bConstantA), InB(B, bConstantB);
+	const TInputStream<double> InA(A, bConstantA, Num), InB(B, bConstantB, Num);
 	ForEachStep<HalfW>(Num, [&](const int64 Index, const int32 Count)
 	{
 		VOXEL_STORE(OutValues, InA.Load<FDoubleH>(Index, Count) + InB.Load<FDoubleH>(Index, Count));
@@ -209,7 +209,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Add_Double)(const 
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Multiply)(const float* A, const uint8 bConstantA, const float* B, const uint8 bConstantB, float* OutValues, const int32 Num)
 {
-	const FStream InA(A, bConstantA), InB(B, bConstantB);
+	const FStream InA(A, bConstantA, Num), InB(B, bConstantB, Num);
 	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 	{
 		VOXEL_STORE(OutValues, VOXEL_LOAD(InA) * VOXEL_LOAD(InB));
@@ -218,7 +218,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Multiply)(const fl
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Less)(const float* A, const uint8 bConstantA, const float* B, const uint8 bConstantB, uint8* OutValues, const int32 Num)
 {
-	const FStream InA(A, bConstantA), InB(B, bConstantB);
+	const FStream InA(A, bConstantA, Num), InB(B, bConstantB, Num);
 	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 	{
 		VOXEL_STORE(OutValues, MaskToBytes(VOXEL_LOAD(InA) < VOXEL_LOAD(InB)));
@@ -228,7 +228,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Less)(const float*
 // A test of the exponent bits, not a comparison: no floating-point exception, any NaN payload counts.
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_IsFinite)(const float* Values, uint8* OutValues, const int32 Num)
 {
-	const FStream In(Values, 0);
+	const FStream In(Values, 0, Num);
 	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 	{
 		const FIntV Exponent = (FIntV)VOXEL_LOAD(In) & 0x7F800000;
@@ -238,7 +238,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_IsFinite)(const fl
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Alpha)(const float* A, const uint8 bConstantA, const float* B, const uint8 bConstantB, const float* Alpha, const uint8 bConstantAlpha, float* OutValues, const int32 Num)
 {
-	const FStream InA(A, bConstantA), InB(B, bConstantB), InAlpha(Alpha, bConstantAlpha);
+	const FStream InA(A, bConstantA, Num), InB(B, bConstantB, Num), InAlpha(Alpha, bConstantAlpha, Num);
 	const FFloatV One = Splat(1.0f);
 	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 	{
@@ -282,8 +282,8 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Combine)(
 	const float* BX, const uint8 bConstantBX, const float* BY, const uint8 bConstantBY, const float* BZ, const uint8 bConstantBZ, const float* BW, const uint8 bConstantBW,
 	float* OutX, float* OutY, float* OutZ, float* OutW, const int32 Num)
 {
-	const FStream InAX(AX, bConstantAX), InAY(AY, bConstantAY), InAZ(AZ, bConstantAZ), InAW(AW, bConstantAW);
-	const FStream InBX(BX, bConstantBX), InBY(BY, bConstantBY), InBZ(BZ, bConstantBZ), InBW(BW, bConstantBW);
+	const FStream InAX(AX, bConstantAX, Num), InAY(AY, bConstantAY, Num), InAZ(AZ, bConstantAZ, Num), InAW(AW, bConstantAW, Num);
+	const FStream InBX(BX, bConstantBX, Num), InBY(BY, bConstantBY, Num), InBZ(BZ, bConstantBZ, Num), InBW(BW, bConstantBW, Num);
 	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 	{
 		const FFloatV Ax = VOXEL_LOAD(InAX), Ay = VOXEL_LOAD(InAY), Az = VOXEL_LOAD(InAZ), Aw = VOXEL_LOAD(InAW);
@@ -313,7 +313,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_UnrotateVector)(
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_RotateVector2D)(const float* X, const uint8 bConstantX, const float* Y, const uint8 bConstantY, const float* AngleDeg, const uint8 bConstantAngleDeg, float* OutX, float* OutY, const int32 Num)
 {
-	const FStream InX(X, bConstantX), InY(Y, bConstantY), InAngle(AngleDeg, bConstantAngleDeg);
+	const FStream InX(X, bConstantX, Num), InY(Y, bConstantY, Num), InAngle(AngleDeg, bConstantAngleDeg, Num);
 	const FFloatV RadiansPerDegree = FloatFromBits(Trigonometry::RadiansPerDegreeBits);
 	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 	{
@@ -333,9 +333,9 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_LerpRotation)(
 	const float* Alpha, const uint8 bConstantAlpha,
 	float* OutX, float* OutY, float* OutZ, float* OutW, const int32 Num)
 {
-	const FStream InAX(AX, bConstantAX), InAY(AY, bConstantAY), InAZ(AZ, bConstantAZ), InAW(AW, bConstantAW);
-	const FStream InBX(BX, bConstantBX), InBY(BY, bConstantBY), InBZ(BZ, bConstantBZ), InBW(BW, bConstantBW);
-	const FStream InAlpha(Alpha, bConstantAlpha);
+	const FStream InAX(AX, bConstantAX, Num), InAY(AY, bConstantAY, Num), InAZ(AZ, bConstantAZ, Num), InAW(AW, bConstantAW, Num);
+	const FStream InBX(BX, bConstantBX, Num), InBY(BY, bConstantBY, Num), InBZ(BZ, bConstantBZ, Num), InBW(BW, bConstantBW, Num);
+	const FStream InAlpha(Alpha, bConstantAlpha, Num);
 	const FFloatV Zero = {};
 	const FFloatV One = Splat(1.0f);
 	const FFloatV NearlyEqual = FloatFromBits(0x3F7FF972);
@@ -378,7 +378,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_MakeEulerFromQuate
 	const float* X, const uint8 bConstantX, const float* Y, const uint8 bConstantY, const float* Z, const uint8 bConstantZ, const float* W, const uint8 bConstantW,
 	float* OutPitch, float* OutYaw, float* OutRoll, const int32 Num)
 {
-	const FStream InX(X, bConstantX), InY(Y, bConstantY), InZ(Z, bConstantZ), InW(W, bConstantW);
+	const FStream InX(X, bConstantX, Num), InY(Y, bConstantY, Num), InZ(Z, bConstantZ, Num), InW(W, bConstantW, Num);
 	ForEachStep<VOXEL_KERNEL_NAMESPACE::W>(Num, [&](const int64 Index, const int32 Count)
 	{
 		const FEulerLanes Euler = MakeEulerFromQuaternion(VOXEL_LOAD(InX), VOXEL_LOAD(InY), VOXEL_LOAD(InZ), VOXEL_LOAD(InW));
@@ -392,7 +392,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_MakeQuaternionFrom
 	const float* Pitch, const uint8 bConstantPitch, const float* Yaw, const uint8 bConstantYaw, const float* Roll, const uint8 bConstantRoll,
 	float* OutX, float* OutY, float* OutZ, float* OutW, const int32 Num)
 {
-	const FStream InPitch(Pitch, bConstantPitch), InYaw(Yaw, bConstantYaw), InRoll(Roll, bConstantRoll);
+	const FStream InPitch(Pitch, bConstantPitch, Num), InYaw(Yaw, bConstantYaw, Num), InRoll(Roll, bConstantRoll, Num);
 	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 	{
 		const FQuaternionLanes Quaternion = MakeQuaternionFromEuler(VOXEL_LOAD(InPitch), VOXEL_LOAD(InYaw), VOXEL_LOAD(InRoll));
@@ -409,7 +409,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_MakeQuaternionFrom
 	const float* X, const uint8 bConstantX, const float* Y, const uint8 bConstantY, const float* Z, const uint8 bConstantZ,
 	float* OutX, float* OutY, float* OutZ, float* OutW, const int32 Num)
 {
-	const FStream InX(X, bConstantX), InY(Y, bConstantY), InZ(Z, bConstantZ);
+	const FStream InX(X, bConstantX, Num), InY(Y, bConstantY, Num), InZ(Z, bConstantZ, Num);
 	const FFloatV Zero = {};
 	const FFloatV One = Splat(1.0f);
 	const FFloatV Half = Splat(0.5f);

@@ -54,7 +54,7 @@ namespace
 	{
 		typedef TLanes<T> V;
 		constexpr int32 N = LanesOf<T>;
-		const TInputStream<T> InX(X, bConstantX), InY(Y, bConstantY), InZ(Z, bConstantZ);
+		const TInputStream<T> InX(X, bConstantX, Num), InY(Y, bConstantY, Num), InZ(Z, bConstantZ, Num);
 		const V TX = SplatOf<V>(Translation.X), TY = SplatOf<V>(Translation.Y), TZ = SplatOf<V>(Translation.Z);
 		const V SX = SplatOf<V>(Scale.X), SY = SplatOf<V>(Scale.Y), SZ = SplatOf<V>(Scale.Z);
 		if (IsIdentityRotation<T, T3>(Rotation))
@@ -84,7 +84,7 @@ namespace
 	{
 		typedef TLanes<T> V;
 		constexpr int32 N = LanesOf<T>;
-		const TInputStream<T> InX(X, bConstantX), InY(Y, bConstantY), InZ(Z, bConstantZ);
+		const TInputStream<T> InX(X, bConstantX, Num), InY(Y, bConstantY, Num), InZ(Z, bConstantZ, Num);
 		const auto Factor = [](const T Value)
 		{
 			return Value == T(0) ? T(1) : T(1) / Value;
@@ -117,10 +117,10 @@ namespace
 	VOXEL_LANE_INLINE void ApplyTransformBuffer(VOXEL_TRANSFORM_POSITIONS(float), const int32 Num, VOXEL_TRANSFORM_COMPONENTS, float* OutX, float* OutY, float* OutZ)
 	{
 		typedef TInputStream<float> FStream;
-		const FStream InX(X, bConstantX), InY(Y, bConstantY), InZ(Z, bConstantZ);
-		const FStream InTX(TranslationX, bConstantTranslationX), InTY(TranslationY, bConstantTranslationY), InTZ(TranslationZ, bConstantTranslationZ);
-		const FStream InQX(RotationX, bConstantRotationX), InQY(RotationY, bConstantRotationY), InQZ(RotationZ, bConstantRotationZ), InQW(RotationW, bConstantRotationW);
-		const FStream InSX(ScaleX, bConstantScaleX), InSY(ScaleY, bConstantScaleY), InSZ(ScaleZ, bConstantScaleZ);
+		const FStream InX(X, bConstantX, Num), InY(Y, bConstantY, Num), InZ(Z, bConstantZ, Num);
+		const FStream InTX(TranslationX, bConstantTranslationX, Num), InTY(TranslationY, bConstantTranslationY, Num), InTZ(TranslationZ, bConstantTranslationZ, Num);
+		const FStream InQX(RotationX, bConstantRotationX, Num), InQY(RotationY, bConstantRotationY, Num), InQZ(RotationZ, bConstantRotationZ, Num), InQW(RotationW, bConstantRotationW, Num);
+		const FStream InSX(ScaleX, bConstantScaleX, Num), InSY(ScaleY, bConstantScaleY, Num), InSZ(ScaleZ, bConstantScaleZ, Num);
 		ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 		{
 			const auto Load = [&](const FStream& Stream)
@@ -151,7 +151,7 @@ namespace
 	{
 		typedef TLanes<T> V;
 		constexpr int32 N = LanesOf<T>;
-		const TInputStream<T> InX(X, bConstantX), InY(Y, bConstantY);
+		const TInputStream<T> InX(X, bConstantX, Num), InY(Y, bConstantY, Num);
 		const V TX = SplatOf<V>(Transform.Translation.X), TY = SplatOf<V>(Transform.Translation.Y);
 		if (Transform.M00 == T(1) && Transform.M01 == T(0) && Transform.M10 == T(0) && Transform.M11 == T(1))
 		{
@@ -179,7 +179,7 @@ namespace
 	{
 		typedef TLanes<T> V;
 		constexpr int32 N = LanesOf<T>;
-		const TInputStream<T> InX(X, bConstantX), InY(Y, bConstantY), InZ(Z, bConstantZ);
+		const TInputStream<T> InX(X, bConstantX, Num), InY(Y, bConstantY, Num), InZ(Z, bConstantZ, Num);
 		ForEachStep<N>(Num, [&](const int64 Index, const int32 Count)
 		{
 			const V PX = InX.template Load<V>(Index, Count);
@@ -256,7 +256,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferTransformUtilities_ApplyTransfor
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferTransformUtilities_TransformDistance)(const float* Distances, float* OutDistances, const float Scale, const int32 Num)
 {
-	const TInputStream<float> In(Distances, 0);
+	const TInputStream<float> In(Distances, 0, Num);
 	const FFloatV Factor = Splat(Scale);
 	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 	{

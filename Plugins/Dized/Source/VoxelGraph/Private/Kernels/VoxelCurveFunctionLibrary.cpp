@@ -34,7 +34,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelCurveFunctionLibrary_SampleCurve)(cons
 	if (NumKeys < 2)
 	{
 		// The callers answer these themselves; a curve of one key is flat, one of none is 0.
-		const FFloatV Flat = Splat(NumKeys == 1 ? Keys[0].Value : 0.0f);
+		const FFloatV Flat = Splat(NumKeys == 1 && Num > 0 ? Keys[0].Value : 0.0f);
 		ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 		{
 			StoreStep(OutValues, Index, Count, Flat);
@@ -42,7 +42,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelCurveFunctionLibrary_SampleCurve)(cons
 		return;
 	}
 
-	const TInputStream<float> In(Times, 0);
+	const TInputStream<float> In(Times, 0, Num);
 	const FFloatV One = Splat(1.0f);
 	const FFloatV Third = FloatFromBits(0x3EAAAAAB);
 	const FIntV AllLanes = FIntV{} - 1;

@@ -17,7 +17,7 @@ namespace
 	template <ESmooth Operation>
 	VOXEL_LANE_INLINE void Smooth(const float* A, const uint8 bConstantA, const float* B, const uint8 bConstantB, const float* Smoothness, const uint8 bConstantSmoothness, const int32 Num, float* OutAlpha, float* OutDistance)
 	{
-		const TInputStream<float> InA(A, bConstantA), InB(B, bConstantB), InK(Smoothness, bConstantSmoothness);
+		const TInputStream<float> InA(A, bConstantA, Num), InB(B, bConstantB, Num), InK(Smoothness, bConstantSmoothness, Num);
 		const FFloatV Zero = {};
 		const FFloatV One = Splat(1.0f);
 		const FFloatV Half = Splat(0.5f);
@@ -57,7 +57,7 @@ using namespace VOXEL_KERNEL_NAMESPACE;
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelMathFunctionLibrary_MakeNormal)(const float* X, const uint8 bConstantX, const float* Y, const uint8 bConstantY, const float* Z, const uint8 bConstantZ, FVoxelOctahedron* OutNormals, const int32 Num)
 {
-	const TInputStream<float> InX(X, bConstantX), InY(Y, bConstantY), InZ(Z, bConstantZ);
+	const TInputStream<float> InX(X, bConstantX, Num), InY(Y, bConstantY, Num), InZ(Z, bConstantZ, Num);
 	uint16* Out = reinterpret_cast<uint16*>(&OutNormals[0].X);
 	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 	{
@@ -67,7 +67,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelMathFunctionLibrary_MakeNormal)(const 
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelMathFunctionLibrary_BreakNormal)(const FVoxelOctahedron* Normals, float* OutX, float* OutY, float* OutZ, const int32 Num)
 {
-	const TInputStream<uint16> In(reinterpret_cast<const uint16*>(&Normals[0].X), 0);
+	const TInputStream<uint16> In(reinterpret_cast<const uint16*>(&Normals[0].X), 0, Num);
 	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 	{
 		const FIntV Codes = __builtin_convertvector(In.Load<FUInt16V>(Index, Count), FIntV);

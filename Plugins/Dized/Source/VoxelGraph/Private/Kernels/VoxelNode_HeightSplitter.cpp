@@ -33,7 +33,7 @@ using namespace VOXEL_KERNEL_NAMESPACE;
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelNode_HeightSplitter_FirstLayer)(const float* Heights, const uint8 bConstantHeights, const float* Height, const uint8 bConstantHeight, const float* Falloff, const uint8 bConstantFalloff, const int32 Num, float* OutStrengths)
 {
-	const FStream InX(Heights, bConstantHeights), InH(Height, bConstantHeight), InF(Falloff, bConstantFalloff);
+	const FStream InX(Heights, bConstantHeights, Num), InH(Height, bConstantHeight, Num), InF(Falloff, bConstantFalloff, Num);
 	const FFloatV One = Splat(1.0f);
 	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 	{
@@ -44,8 +44,8 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelNode_HeightSplitter_FirstLayer)(const 
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelNode_HeightSplitter_MiddleLayer)(const float* Heights, const uint8 bConstantHeights, const float* LowerHeight, const uint8 bConstantLowerHeight, const float* LowerFalloff, const uint8 bConstantLowerFalloff, const float* UpperHeight, const uint8 bConstantUpperHeight, const float* UpperFalloff, const uint8 bConstantUpperFalloff, const int32 Num, float* OutStrengths)
 {
-	const FStream InX(Heights, bConstantHeights), InLowerH(LowerHeight, bConstantLowerHeight), InLowerF(LowerFalloff, bConstantLowerFalloff);
-	const FStream InUpperH(UpperHeight, bConstantUpperHeight), InUpperF(UpperFalloff, bConstantUpperFalloff);
+	const FStream InX(Heights, bConstantHeights, Num), InLowerH(LowerHeight, bConstantLowerHeight, Num), InLowerF(LowerFalloff, bConstantLowerFalloff, Num);
+	const FStream InUpperH(UpperHeight, bConstantUpperHeight, Num), InUpperF(UpperFalloff, bConstantUpperFalloff, Num);
 	const FFloatV One = Splat(1.0f);
 	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 	{
@@ -58,7 +58,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelNode_HeightSplitter_MiddleLayer)(const
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelNode_HeightSplitter_LastLayer)(const float* Heights, const uint8 bConstantHeights, const float* Height, const uint8 bConstantHeight, const float* Falloff, const uint8 bConstantFalloff, const int32 Num, float* OutStrengths)
 {
-	const FStream InX(Heights, bConstantHeights), InH(Height, bConstantHeight), InF(Falloff, bConstantFalloff);
+	const FStream InX(Heights, bConstantHeights, Num), InH(Height, bConstantHeight, Num), InF(Falloff, bConstantFalloff, Num);
 	const FFloatV One = Splat(1.0f);
 	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 	{

@@ -7,7 +7,7 @@ typedef TInputStream<float> FStream;
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelNode_CreateHeightDistanceField)(const float* Heights, const uint8 bConstantHeights, const float* PositionZ, const uint8 bConstantPositionZ, const int32 Num, float* OutDistances)
 {
-	const FStream InH(Heights, bConstantHeights), InZ(PositionZ, bConstantPositionZ);
+	const FStream InH(Heights, bConstantHeights, Num), InZ(PositionZ, bConstantPositionZ, Num);
 	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 	{
 		StoreStep(OutDistances, Index, Count, InZ.Load<FFloatV>(Index, Count) - InH.Load<FFloatV>(Index, Count));
@@ -16,7 +16,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelNode_CreateHeightDistanceField)(const 
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelNode_InvertSurface)(const float* Distances, float* OutDistances, const int32 Num)
 {
-	const FStream In(Distances, 0);
+	const FStream In(Distances, 0, Num);
 	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 	{
 		StoreStep(OutDistances, Index, Count, In.Load<FIntV>(Index, Count) ^ int32(0x80000000u));
@@ -25,7 +25,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelNode_InvertSurface)(const float* Dista
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelNode_MaskSurface)(const float* Distances, const uint8 bConstantDistances, const float* MaskDistances, const uint8 bConstantMaskDistances, const float Smoothness, float* OutDistances, const int32 Num)
 {
-	const FStream InD(Distances, bConstantDistances), InM(MaskDistances, bConstantMaskDistances);
+	const FStream InD(Distances, bConstantDistances, Num), InM(MaskDistances, bConstantMaskDistances, Num);
 	const FFloatV Zero = {};
 	const FFloatV One = Splat(1.0f);
 	const FFloatV Half = Splat(0.5f);
@@ -46,7 +46,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelNode_MaskSurface)(const float* Distanc
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelNode_InflateSurface)(const float* Distances, const uint8 bConstantDistances, const float Amount, float* OutDistances, const int32 Num)
 {
-	const FStream In(Distances, bConstantDistances);
+	const FStream In(Distances, bConstantDistances, Num);
 	const FFloatV R = Splat(Amount);
 	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
 	{
@@ -59,8 +59,8 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelNode_DisplaceSurface)(
 	const float* PositionX, const uint8 bConstantPositionX, const float* PositionY, const uint8 bConstantPositionY, const float* PositionZ, const uint8 bConstantPositionZ,
 	const float MaxDisplacement, float* OutX, float* OutY, float* OutZ, const int32 Num)
 {
-	const FStream InDX(DisplacementX, bConstantDisplacementX), InDY(DisplacementY, bConstantDisplacementY), InDZ(DisplacementZ, bConstantDisplacementZ);
-	const FStream InPX(PositionX, bConstantPositionX), InPY(PositionY, bConstantPositionY), InPZ(PositionZ, bConstantPositionZ);
+	const FStream InDX(DisplacementX, bConstantDisplacementX, Num), InDY(DisplacementY, bConstantDisplacementY, Num), InDZ(DisplacementZ, bConstantDisplacementZ, Num);
+	const FStream InPX(PositionX, bConstantPositionX, Num), InPY(PositionY, bConstantPositionY, Num), InPZ(PositionZ, bConstantPositionZ, Num);
 	const FFloatV Limit = Splat(MaxDisplacement);
 	const FFloatV NegativeLimit = FlipSign(Limit, FIntV{} + int32(0x80000000u));
 	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
