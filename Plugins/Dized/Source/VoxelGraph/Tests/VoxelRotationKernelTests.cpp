@@ -136,6 +136,40 @@ TEST_P(FRotationKernelTest, WorkedValues)
 		EXPECT_NEAR(Back[1], 45.0f, 2e-5f);
 		EXPECT_NEAR(Back[2], 60.0f, 2e-5f);
 	}
+	{
+		// The roundings the definitions pin, fused and unfused.
+		struct FRow
+		{
+			float Angle;
+			float CosineFused;
+			float CosineUnfused;
+			float Sine;
+		};
+		const FRow Rows[] = {{30, 0.86602539f, 0.86602539f, 0.5f}, {45, 0.70710677f, 0.70710671f, 0.70710677f}, {60, 0.49999997f, 0.49999994f, 0.86602545f}};
+		for (const FRow& Row : Rows)
+		{
+			const float X = 1, Y = 0;
+			float OutX, OutY;
+			VOXEL_TEST_KERNEL(VoxelBufferMathUtilities_RotateVector2D).Get(Target)(&X, 1, &Y, 1, &Row.Angle, 1, &OutX, &OutY, 1);
+			EXPECT_EQ(OutX, IsFused() ? Row.CosineFused : Row.CosineUnfused) << Row.Angle;
+			EXPECT_EQ(OutY, Row.Sine) << Row.Angle;
+		}
+		const float Quarter = 90, Zero = 0;
+		float Q[4];
+		VOXEL_TEST_KERNEL(VoxelBufferMathUtilities_MakeQuaternionFromEuler).Get(Target)(&Quarter, 1, &Zero, 1, &Zero, 1, &Q[0], &Q[1], &Q[2], &Q[3], 1);
+		EXPECT_EQ(Q[1], -S);
+		EXPECT_EQ(Q[3], IsFused() ? 0.70710677f : 0.7071067f);
+		// The identity has a negative zero Y.
+		VOXEL_TEST_KERNEL(VoxelBufferMathUtilities_MakeQuaternionFromEuler).Get(Target)(&Zero, 1, &Zero, 1, &Zero, 1, &Q[0], &Q[1], &Q[2], &Q[3], 1);
+		EXPECT_EQ(BitsOf(Q[1]), 0x80000000u);
+		EXPECT_EQ(Q[3], 1.0f);
+		// (1, 0) by 90 degrees: the sine is exactly 1 and the cosine -0.
+		const float One = 1;
+		float OutX, OutY;
+		VOXEL_TEST_KERNEL(VoxelBufferMathUtilities_RotateVector2D).Get(Target)(&One, 1, &Zero, 1, &Quarter, 1, &OutX, &OutY, 1);
+		EXPECT_EQ(BitsOf(OutX), 0x80000000u);
+		EXPECT_EQ(OutY, 1.0f);
+	}
 	struct FEulerRow
 	{
 		float Q[4];
