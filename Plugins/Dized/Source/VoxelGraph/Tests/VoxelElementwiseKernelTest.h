@@ -26,10 +26,8 @@ struct TVoxelElementwiseCase
 	FReference Reference;
 	FGenerate Generate;
 	bool bHasFlags = true;
-	// Selections copy an input, so even NaN payloads must match.
+	// Selections copy an input, so even NaN payloads must match; elsewhere any NaN matches any NaN.
 	bool bExactNaN = false;
-	// Kernels whose rounding is left free by their definition may differ from the reference by this many ulps.
-	int32 MaxUlps = 0;
 };
 
 namespace VoxelElementwiseTest
@@ -44,38 +42,15 @@ namespace VoxelElementwiseTest
 		return false;
 	}
 
+	// Bit for bit: every kernel here follows the roundings of its reference exactly, fused or not.
 	template <typename T>
-	int64 OrderedBits(const T Value)
-	{
-		const int64 Bits = int64(BitsOf(Value));
-		if constexpr (sizeof(T) == 4)
-		{
-			const int32 Signed = int32(uint32(Bits));
-			return Signed < 0 ? int64(int32(0x80000000u)) - Signed : Signed;
-		}
-		return Bits < 0 ? std::numeric_limits<int64>::min() - Bits : Bits;
-	}
-
-	template <typename T>
-	bool Matches(const T Actual, const T Expected, const bool bExactNaN, const int32 MaxUlps)
+	bool Matches(const T Actual, const T Expected, const bool bExactNaN)
 	{
 		if (BitsOf(Actual) == BitsOf(Expected))
 		{
 			return true;
 		}
-		if (IsNaNValue(Actual) && IsNaNValue(Expected))
-		{
-			return !bExactNaN;
-		}
-		if constexpr (std::is_floating_point_v<T>)
-		{
-			if (MaxUlps > 0 && !IsNaNValue(Actual) && !IsNaNValue(Expected))
-			{
-				const int64 Distance = OrderedBits(Actual) - OrderedBits(Expected);
-				return (Distance < 0 ? -Distance : Distance) <= MaxUlps || (Actual == 0 && Expected == 0);
-			}
-		}
-		return false;
+		return !bExactNaN && IsNaNValue(Actual) && IsNaNValue(Expected);
 	}
 
 	// Mostly ordinary values in [-Range, Range], with the special ones every kernel must survive.
@@ -102,27 +77,9 @@ namespace VoxelElementwiseTest
 		{
 			return {0};
 		}
-		if (NumIn <= 10)
+		for (uint32 Mix = 0; Mix < (1u << NumIn); Mix++)
 		{
-			for (uint32 Mix = 0; Mix < (1u << NumIn); Mix++)
-			{
-				Mixes.push_back(Mix);
-			}
-			return Mixes;
-		}
-		// Beyond ten inputs: each input alone constant, each alone varying, and random mixes. Every input
-		// has its own stream, so these reach each load in both forms and many combinations of them.
-		const uint32 All = (1u << NumIn) - 1;
-		Mixes = {0, All};
-		for (int32 Input = 0; Input < NumIn; Input++)
-		{
-			Mixes.push_back(1u << Input);
-			Mixes.push_back(All & ~(1u << Input));
-		}
-		std::mt19937 Random(NumIn);
-		for (int32 Index = 0; Index < 256; Index++)
-		{
-			Mixes.push_back(Random() & All);
+			Mixes.push_back(Mix);
 		}
 		return Mixes;
 	}
@@ -185,7 +142,7 @@ void CheckElementwiseKernel(const TVoxelElementwiseCase<TIn, TOut, NumIn, NumOut
 				for (int32 Output = 0; Output < NumOut; Output++)
 				{
 					const TOut Actual = OutputPointers[Output][Index];
-					if (!Matches(Actual, Expected[Output], Case.bExactNaN, Case.MaxUlps))
+					if (!Matches(Actual, Expected[Output], Case.bExactNaN))
 					{
 						std::string InputText;
 						for (int32 Input = 0; Input < NumIn; Input++)

@@ -47,7 +47,7 @@ namespace VOXEL_KERNEL_NAMESPACE
 
 		const FFloatV Half = Zero + 0.5f;
 		const FFloatV Scale = FloatFromBits(OctahedronScaleBits);
-		const auto Quantize = [&](const FFloatV P)
+		const auto Quantize = [&](const FFloatV P) VOXEL_LANE_LAMBDA
 		{
 			// Clamped before the conversion, which is then exact; a NaN fails both tests and gives 0.
 			FFloatV Code = Floor(MulAdd(P, Half, Half) * Scale);

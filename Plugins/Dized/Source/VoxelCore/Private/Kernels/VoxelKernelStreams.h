@@ -4,7 +4,7 @@
 // the step loop with its one partial step, and the multiply-add forms of the other element types.
 //
 //     const TInputStream<float> A(InA, bConstantA, Num);
-//     ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
+//     ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 //     {
 //         StoreStep(Out, Index, Count, A.Load<FFloatV>(Index, Count) * 2.0f);
 //     });
@@ -18,6 +18,9 @@
 #include <utility>
 
 #define VOXEL_LANE_MEMBER_INLINE inline __attribute__((always_inline))
+// Lambdas of kernel bodies are inlined like every other lane helper: a step called out of line would
+// reload every broadcast constant from the stack.
+#define VOXEL_LANE_LAMBDA __attribute__((always_inline))
 
 namespace VOXEL_KERNEL_NAMESPACE
 {
@@ -32,7 +35,7 @@ namespace VOXEL_KERNEL_NAMESPACE
 	template <typename T, int32 N>
 	VOXEL_LANE_INLINE void CopyFew(T* To, const T* From, const int32 Count)
 	{
-		[&]<int32... Sizes>(std::integer_sequence<int32, Sizes...>)
+		[&]<int32... Sizes>(std::integer_sequence<int32, Sizes...>) VOXEL_LANE_LAMBDA
 		{
 			((Count == Sizes + 1 ? (void)__builtin_memcpy(To, From, (Sizes + 1) * sizeof(T)) : (void)0), ...);
 		}(std::make_integer_sequence<int32, N - 1>{});

@@ -147,7 +147,7 @@ namespace Trigonometry
 	// Pitch, yaw and roll in degrees; not normalized, unit length up to rounding. A non-finite angle gives NaN.
 	VOXEL_LANE_INLINE FQuaternionLanes MakeQuaternionFromEuler(const FFloatV Pitch, const FFloatV Yaw, const FFloatV Roll)
 	{
-		const auto HalfAngle = [](const FFloatV Angle)
+		const auto HalfAngle = [](const FFloatV Angle) VOXEL_LANE_LAMBDA
 		{
 			return SinCos((WrapOneTurn(Angle) * FloatFromBits(Trigonometry::PiBits)) / 360.0f);
 		};

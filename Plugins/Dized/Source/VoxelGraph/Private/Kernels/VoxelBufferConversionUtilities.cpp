@@ -12,7 +12,7 @@ namespace
 		constexpr int32 N = sizeof(InV) / sizeof(TIn);
 		static_assert(sizeof(OutV) / sizeof(TOut) == N);
 		const TInputStream<TIn, N> Input(Values, 0, Num);
-		ForEachStep<N>(Num, [&](const int64 Index, const int32 Count)
+		ForEachStep<N>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 		{
 			StoreStep(OutValues, Index, Count, Lanes(Input.template Load<InV>(Index, Count)));
 		});
@@ -26,7 +26,7 @@ using namespace VOXEL_KERNEL_NAMESPACE;
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferConversionUtilities_BooleanToInt32)(const uint8* Values, int32* OutValues, const int32 Num)
 {
-	Convert<uint8, int32, FUInt8V, FIntV>(Values, OutValues, Num, [](const FUInt8V Bytes)
+	Convert<uint8, int32, FUInt8V, FIntV>(Values, OutValues, Num, [](const FUInt8V Bytes) VOXEL_LANE_LAMBDA
 	{
 		return __builtin_convertvector(Bytes & 1, FIntV);
 	});
@@ -34,7 +34,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferConversionUtilities_BooleanToInt
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferConversionUtilities_ByteToInt32)(const uint8* Values, int32* OutValues, const int32 Num)
 {
-	Convert<uint8, int32, FUInt8V, FIntV>(Values, OutValues, Num, [](const FUInt8V Bytes)
+	Convert<uint8, int32, FUInt8V, FIntV>(Values, OutValues, Num, [](const FUInt8V Bytes) VOXEL_LANE_LAMBDA
 	{
 		return __builtin_convertvector(Bytes, FIntV);
 	});
@@ -42,7 +42,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferConversionUtilities_ByteToInt32)
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferConversionUtilities_Int32ToFloat)(const int32* Values, float* OutValues, const int32 Num)
 {
-	Convert<int32, float, FIntV, FFloatV>(Values, OutValues, Num, [](const FIntV Ints)
+	Convert<int32, float, FIntV, FFloatV>(Values, OutValues, Num, [](const FIntV Ints) VOXEL_LANE_LAMBDA
 	{
 		return __builtin_convertvector(Ints, FFloatV);
 	});
@@ -50,7 +50,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferConversionUtilities_Int32ToFloat
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferConversionUtilities_Int32ToDouble)(const int32* Values, double* OutValues, const int32 Num)
 {
-	Convert<int32, double, FIntH, FDoubleH>(Values, OutValues, Num, [](const FIntH Ints)
+	Convert<int32, double, FIntH, FDoubleH>(Values, OutValues, Num, [](const FIntH Ints) VOXEL_LANE_LAMBDA
 	{
 		return __builtin_convertvector(Ints, FDoubleH);
 	});
@@ -58,7 +58,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferConversionUtilities_Int32ToDoubl
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferConversionUtilities_Int32ToInt64)(const int32* Values, int64* OutValues, const int32 Num)
 {
-	Convert<int32, int64, FIntH, FInt64V>(Values, OutValues, Num, [](const FIntH Ints)
+	Convert<int32, int64, FIntH, FInt64V>(Values, OutValues, Num, [](const FIntH Ints) VOXEL_LANE_LAMBDA
 	{
 		return __builtin_convertvector(Ints, FInt64V);
 	});
@@ -68,7 +68,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferConversionUtilities_Int32ToInt64
 // lane, each with the processor's single rounding: never through a double.
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferConversionUtilities_Int64ToFloat)(const int64* Values, float* OutValues, const int32 Num)
 {
-	Convert<int64, float, FInt64V, FFloatH>(Values, OutValues, Num, [](const FInt64V Ints)
+	Convert<int64, float, FInt64V, FFloatH>(Values, OutValues, Num, [](const FInt64V Ints) VOXEL_LANE_LAMBDA
 	{
 		return __builtin_convertvector(Ints, FFloatH);
 	});
@@ -76,7 +76,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferConversionUtilities_Int64ToFloat
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferConversionUtilities_Int64ToDouble)(const int64* Values, double* OutValues, const int32 Num)
 {
-	Convert<int64, double, FInt64V, FDoubleH>(Values, OutValues, Num, [](const FInt64V Ints)
+	Convert<int64, double, FInt64V, FDoubleH>(Values, OutValues, Num, [](const FInt64V Ints) VOXEL_LANE_LAMBDA
 	{
 		return __builtin_convertvector(Ints, FDoubleH);
 	});
@@ -84,7 +84,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferConversionUtilities_Int64ToDoubl
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferConversionUtilities_FloatToDouble)(const float* Values, double* OutValues, const int32 Num)
 {
-	Convert<float, double, FFloatH, FDoubleH>(Values, OutValues, Num, [](const FFloatH Floats)
+	Convert<float, double, FFloatH, FDoubleH>(Values, OutValues, Num, [](const FFloatH Floats) VOXEL_LANE_LAMBDA
 	{
 		return __builtin_convertvector(Floats, FDoubleH);
 	});
@@ -92,7 +92,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferConversionUtilities_FloatToDoubl
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferConversionUtilities_DoubleToFloat)(const double* Values, float* OutValues, const int32 Num)
 {
-	Convert<double, float, FDoubleH, FFloatH>(Values, OutValues, Num, [](const FDoubleH Doubles)
+	Convert<double, float, FDoubleH, FFloatH>(Values, OutValues, Num, [](const FDoubleH Doubles) VOXEL_LANE_LAMBDA
 	{
 		return __builtin_convertvector(Doubles, FFloatH);
 	});

@@ -28,7 +28,7 @@ namespace
 	template <bool bInverse, typename V>
 	VOXEL_LANE_INLINE void Rotate(const V QX, const V QY, const V QZ, const V QW, const V VX, const V VY, const V VZ, V& OutX, V& OutY, V& OutZ)
 	{
-		const auto Cross = [](const V A, const V B, const V C, const V D)
+		const auto Cross = [](const V A, const V B, const V C, const V D) VOXEL_LANE_LAMBDA
 		{
 			return bInverse ? MulAdd(C, D, -(A * B)) : MulAdd(A, B, -(C * D));
 		};
@@ -59,7 +59,7 @@ namespace
 		const V SX = SplatOf<V>(Scale.X), SY = SplatOf<V>(Scale.Y), SZ = SplatOf<V>(Scale.Z);
 		if (IsIdentityRotation<T, T3>(Rotation))
 		{
-			ForEachStep<N>(Num, [&](const int64 Index, const int32 Count)
+			ForEachStep<N>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 			{
 				StoreStep(OutX, Index, Count, MulAdd(InX.template Load<V>(Index, Count), SX, TX));
 				StoreStep(OutY, Index, Count, MulAdd(InY.template Load<V>(Index, Count), SY, TY));
@@ -68,7 +68,7 @@ namespace
 			return;
 		}
 		const V QX = SplatOf<V>(Rotation.X), QY = SplatOf<V>(Rotation.Y), QZ = SplatOf<V>(Rotation.Z), QW = SplatOf<V>(Rotation.W);
-		ForEachStep<N>(Num, [&](const int64 Index, const int32 Count)
+		ForEachStep<N>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 		{
 			V RX, RY, RZ;
 			Rotate<false>(QX, QY, QZ, QW, InX.template Load<V>(Index, Count) * SX, InY.template Load<V>(Index, Count) * SY, InZ.template Load<V>(Index, Count) * SZ, RX, RY, RZ);
@@ -85,7 +85,7 @@ namespace
 		typedef TLanes<T> V;
 		constexpr int32 N = LanesOf<T>;
 		const TInputStream<T> InX(X, bConstantX, Num), InY(Y, bConstantY, Num), InZ(Z, bConstantZ, Num);
-		const auto Factor = [](const T Value)
+		const auto Factor = [](const T Value) VOXEL_LANE_LAMBDA
 		{
 			return Value == T(0) ? T(1) : T(1) / Value;
 		};
@@ -93,7 +93,7 @@ namespace
 		const V RX = SplatOf<V>(Factor(Scale.X)), RY = SplatOf<V>(Factor(Scale.Y)), RZ = SplatOf<V>(Factor(Scale.Z));
 		if (IsIdentityRotation<T, T3>(Rotation))
 		{
-			ForEachStep<N>(Num, [&](const int64 Index, const int32 Count)
+			ForEachStep<N>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 			{
 				StoreStep(OutX, Index, Count, (InX.template Load<V>(Index, Count) - TX) * RX);
 				StoreStep(OutY, Index, Count, (InY.template Load<V>(Index, Count) - TY) * RY);
@@ -102,7 +102,7 @@ namespace
 			return;
 		}
 		const V QX = SplatOf<V>(Rotation.X), QY = SplatOf<V>(Rotation.Y), QZ = SplatOf<V>(Rotation.Z), QW = SplatOf<V>(Rotation.W);
-		ForEachStep<N>(Num, [&](const int64 Index, const int32 Count)
+		ForEachStep<N>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 		{
 			V AX, AY, AZ;
 			Rotate<true>(QX, QY, QZ, QW, InX.template Load<V>(Index, Count) - TX, InY.template Load<V>(Index, Count) - TY, InZ.template Load<V>(Index, Count) - TZ, AX, AY, AZ);
@@ -121,9 +121,9 @@ namespace
 		const FStream InTX(TranslationX, bConstantTranslationX, Num), InTY(TranslationY, bConstantTranslationY, Num), InTZ(TranslationZ, bConstantTranslationZ, Num);
 		const FStream InQX(RotationX, bConstantRotationX, Num), InQY(RotationY, bConstantRotationY, Num), InQZ(RotationZ, bConstantRotationZ, Num), InQW(RotationW, bConstantRotationW, Num);
 		const FStream InSX(ScaleX, bConstantScaleX, Num), InSY(ScaleY, bConstantScaleY, Num), InSZ(ScaleZ, bConstantScaleZ, Num);
-		ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
+		ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 		{
-			const auto Load = [&](const FStream& Stream)
+			const auto Load = [&](const FStream& Stream) VOXEL_LANE_LAMBDA
 			{
 				return Stream.Load<FFloatV>(Index, Count);
 			};
@@ -156,7 +156,7 @@ namespace
 		if (Transform.M00 == T(1) && Transform.M01 == T(0) && Transform.M10 == T(0) && Transform.M11 == T(1))
 		{
 			// The matrix takes no part, so a non-finite Y never reaches OutX.
-			ForEachStep<N>(Num, [&](const int64 Index, const int32 Count)
+			ForEachStep<N>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 			{
 				StoreStep(OutX, Index, Count, InX.template Load<V>(Index, Count) + TX);
 				StoreStep(OutY, Index, Count, InY.template Load<V>(Index, Count) + TY);
@@ -164,7 +164,7 @@ namespace
 			return;
 		}
 		const V M00 = SplatOf<V>(Transform.M00), M01 = SplatOf<V>(Transform.M01), M10 = SplatOf<V>(Transform.M10), M11 = SplatOf<V>(Transform.M11);
-		ForEachStep<N>(Num, [&](const int64 Index, const int32 Count)
+		ForEachStep<N>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 		{
 			const V PX = InX.template Load<V>(Index, Count);
 			const V PY = InY.template Load<V>(Index, Count);
@@ -180,12 +180,12 @@ namespace
 		typedef TLanes<T> V;
 		constexpr int32 N = LanesOf<T>;
 		const TInputStream<T> InX(X, bConstantX, Num), InY(Y, bConstantY, Num), InZ(Z, bConstantZ, Num);
-		ForEachStep<N>(Num, [&](const int64 Index, const int32 Count)
+		ForEachStep<N>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 		{
 			const V PX = InX.template Load<V>(Index, Count);
 			const V PY = InY.template Load<V>(Index, Count);
 			const V PZ = InZ.template Load<V>(Index, Count);
-			const auto Component = [&](const T O, const T A, const T B, const T C)
+			const auto Component = [&](const T O, const T A, const T B, const T C) VOXEL_LANE_LAMBDA
 			{
 				return MulAdd(PZ, SplatOf<V>(C), MulAdd(PY, SplatOf<V>(B), MulAdd(PX, SplatOf<V>(A), SplatOf<V>(O))));
 			};
@@ -258,7 +258,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferTransformUtilities_TransformDist
 {
 	const TInputStream<float> In(Distances, 0, Num);
 	const FFloatV Factor = Splat(Scale);
-	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 	{
 		StoreStep(OutDistances, Index, Count, In.Load<FFloatV>(Index, Count) * Factor);
 	});

@@ -35,7 +35,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelCurveFunctionLibrary_SampleCurve)(cons
 	{
 		// The callers answer these themselves; a curve of one key is flat, one of none is 0.
 		const FFloatV Flat = Splat(NumKeys == 1 && Num > 0 ? Keys[0].Value : 0.0f);
-		ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
+		ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 		{
 			StoreStep(OutValues, Index, Count, Flat);
 		});
@@ -46,7 +46,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelCurveFunctionLibrary_SampleCurve)(cons
 	const FFloatV One = Splat(1.0f);
 	const FFloatV Third = FloatFromBits(0x3EAAAAAB);
 	const FIntV AllLanes = FIntV{} - 1;
-	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 	{
 		const FFloatV X = In.Load<FFloatV>(Index, Count);
 		FSegmentLanes Segment = {};

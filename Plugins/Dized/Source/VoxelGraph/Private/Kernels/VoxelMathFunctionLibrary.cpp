@@ -21,7 +21,7 @@ namespace
 		const FFloatV Zero = {};
 		const FFloatV One = Splat(1.0f);
 		const FFloatV Half = Splat(0.5f);
-		ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
+		ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 		{
 			const FFloatV VA = InA.Load<FFloatV>(Index, Count);
 			const FFloatV VB = InB.Load<FFloatV>(Index, Count);
@@ -59,7 +59,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelMathFunctionLibrary_MakeNormal)(const 
 {
 	const TInputStream<float> InX(X, bConstantX, Num), InY(Y, bConstantY, Num), InZ(Z, bConstantZ, Num);
 	uint16* Out = reinterpret_cast<uint16*>(&OutNormals[0].X);
-	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 	{
 		StoreStep(Out, Index, Count, PackOctahedrons(InX.Load<FFloatV>(Index, Count), InY.Load<FFloatV>(Index, Count), InZ.Load<FFloatV>(Index, Count)));
 	});
@@ -68,7 +68,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelMathFunctionLibrary_MakeNormal)(const 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelMathFunctionLibrary_BreakNormal)(const FVoxelOctahedron* Normals, float* OutX, float* OutY, float* OutZ, const int32 Num)
 {
 	const TInputStream<uint16> In(reinterpret_cast<const uint16*>(&Normals[0].X), 0, Num);
-	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 	{
 		const FIntV Codes = __builtin_convertvector(In.Load<FUInt16V>(Index, Count), FIntV);
 		FFloatV X, Y, Z;

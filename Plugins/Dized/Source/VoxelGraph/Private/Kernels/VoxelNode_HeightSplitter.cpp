@@ -35,7 +35,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelNode_HeightSplitter_FirstLayer)(const 
 {
 	const FStream InX(Heights, bConstantHeights, Num), InH(Height, bConstantHeight, Num), InF(Falloff, bConstantFalloff, Num);
 	const FFloatV One = Splat(1.0f);
-	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 	{
 		const FFloatV R = Ramp(InX.Load<FFloatV>(Index, Count), InH.Load<FFloatV>(Index, Count), InF.Load<FFloatV>(Index, Count));
 		StoreStep(OutStrengths, Index, Count, Min(One, One - R));
@@ -47,7 +47,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelNode_HeightSplitter_MiddleLayer)(const
 	const FStream InX(Heights, bConstantHeights, Num), InLowerH(LowerHeight, bConstantLowerHeight, Num), InLowerF(LowerFalloff, bConstantLowerFalloff, Num);
 	const FStream InUpperH(UpperHeight, bConstantUpperHeight, Num), InUpperF(UpperFalloff, bConstantUpperFalloff, Num);
 	const FFloatV One = Splat(1.0f);
-	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 	{
 		const FFloatV X = InX.Load<FFloatV>(Index, Count);
 		const FFloatV Lower = Ramp(X, InLowerH.Load<FFloatV>(Index, Count), InLowerF.Load<FFloatV>(Index, Count));
@@ -60,7 +60,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelNode_HeightSplitter_LastLayer)(const f
 {
 	const FStream InX(Heights, bConstantHeights, Num), InH(Height, bConstantHeight, Num), InF(Falloff, bConstantFalloff, Num);
 	const FFloatV One = Splat(1.0f);
-	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 	{
 		StoreStep(OutStrengths, Index, Count, Min(One, Ramp(InX.Load<FFloatV>(Index, Count), InH.Load<FFloatV>(Index, Count), InF.Load<FFloatV>(Index, Count))));
 	});

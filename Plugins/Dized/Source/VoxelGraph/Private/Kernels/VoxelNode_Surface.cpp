@@ -8,7 +8,7 @@ typedef TInputStream<float> FStream;
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelNode_CreateHeightDistanceField)(const float* Heights, const uint8 bConstantHeights, const float* PositionZ, const uint8 bConstantPositionZ, const int32 Num, float* OutDistances)
 {
 	const FStream InH(Heights, bConstantHeights, Num), InZ(PositionZ, bConstantPositionZ, Num);
-	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 	{
 		StoreStep(OutDistances, Index, Count, InZ.Load<FFloatV>(Index, Count) - InH.Load<FFloatV>(Index, Count));
 	});
@@ -17,7 +17,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelNode_CreateHeightDistanceField)(const 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelNode_InvertSurface)(const float* Distances, float* OutDistances, const int32 Num)
 {
 	const FStream In(Distances, 0, Num);
-	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 	{
 		StoreStep(OutDistances, Index, Count, In.Load<FIntV>(Index, Count) ^ int32(0x80000000u));
 	});
@@ -32,7 +32,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelNode_MaskSurface)(const float* Distanc
 	const FFloatV K = Splat(Smoothness);
 	// Decided once per call: k = 0 is a step on the sign of the difference, without a division.
 	const bool bStep = Smoothness == 0.0f;
-	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 	{
 		const FFloatV D = InD.Load<FFloatV>(Index, Count);
 		const FFloatV M = InM.Load<FFloatV>(Index, Count);
@@ -48,7 +48,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelNode_InflateSurface)(const float* Dist
 {
 	const FStream In(Distances, bConstantDistances, Num);
 	const FFloatV R = Splat(Amount);
-	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 	{
 		StoreStep(OutDistances, Index, Count, In.Load<FFloatV>(Index, Count) - R);
 	});
@@ -63,10 +63,10 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelNode_DisplaceSurface)(
 	const FStream InPX(PositionX, bConstantPositionX, Num), InPY(PositionY, bConstantPositionY, Num), InPZ(PositionZ, bConstantPositionZ, Num);
 	const FFloatV Limit = Splat(MaxDisplacement);
 	const FFloatV NegativeLimit = FlipSign(Limit, FIntV{} + int32(0x80000000u));
-	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count)
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 	{
 		// A NaN displacement fails the first comparison and becomes -L.
-		const auto Axis = [&](const FStream& Displacement, const FStream& Position)
+		const auto Axis = [&](const FStream& Displacement, const FStream& Position) VOXEL_LANE_LAMBDA
 		{
 			return Position.Load<FFloatV>(Index, Count) - Min(Max(Displacement.Load<FFloatV>(Index, Count), NegativeLimit), Limit);
 		};
