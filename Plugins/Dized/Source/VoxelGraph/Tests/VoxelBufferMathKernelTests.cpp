@@ -13,8 +13,6 @@ using VoxelElementwiseTest::Uniform;
 
 namespace
 {
-	typedef TVoxelElementwiseCase<float, float, 1, 1> FUnused;
-
 	class FBufferMathKernelTest : public FVoxelKernelTargetTest
 	{
 	};
