@@ -2,6 +2,7 @@
 
 #include "CoreTypes.h"
 #include "VoxelKernelTypes.h"
+#include "VoxelKernelVectorTypes.h"
 
 #include <cstddef>
 
@@ -35,27 +36,6 @@ namespace VoxelKernels
 		int32 MaxX;
 		int32 MaxY;
 		int32 MaxZ;
-	};
-
-	struct double2
-	{
-		double X;
-		double Y;
-	};
-
-	struct double3
-	{
-		double X;
-		double Y;
-		double Z;
-	};
-
-	struct float4
-	{
-		float X;
-		float Y;
-		float Z;
-		float W;
 	};
 
 	// A dense grid of height points. Point (x, y) is element x + y * StrideY of Heights and lies at

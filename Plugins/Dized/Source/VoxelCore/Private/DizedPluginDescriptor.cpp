@@ -15,6 +15,7 @@ namespace
 		Descriptor.bCanContainContent = true;
 		Descriptor.bEnabledByDefault = true;
 		Descriptor.Modules.Add(FModuleDescriptor(FName(TEXT("VoxelCore")), EHostType::Runtime, ELoadingPhase::PostConfigInit));
+		Descriptor.Modules.Add(FModuleDescriptor(FName(TEXT("VoxelGraph")), EHostType::Runtime, ELoadingPhase::PostConfigInit));
 		return Descriptor;
 	}
 

@@ -1,4 +1,4 @@
-#include "VoxelKernelSimd.h"
+#include "VoxelKernelOctahedron.h"
 #include "VoxelArrayUtilitiesKernels.h"
 
 using VoxelKernels::float2;
@@ -11,8 +11,6 @@ namespace VOXEL_KERNEL_NAMESPACE
 namespace
 {
 	constexpr float LargestFloat = 3.4028234663852886e+38f;
-	// The float nearest to 255.999: the codes 0 to 255 split [-1, 1] into bins of equal width.
-	constexpr float OctahedronScale = __builtin_bit_cast(float, 0x437FFFBEu);
 
 	template <typename T>
 	VOXEL_LANE_INLINE T ScalarMin(const T A, const T B)
@@ -257,48 +255,6 @@ namespace
 			ReduceArray<float, FFloatV, false, bWantMin, !bWantMin>(Values, Num, Start, Start, Min, Max, Load, Scalar);
 		}
 		return bWantMin ? Min : Max;
-	}
-
-	VOXEL_LANE_INLINE FUInt16V PackOctahedrons(FFloatV X, FFloatV Y, FFloatV Z)
-	{
-		const FFloatV Zero = {};
-		const FFloatV One = Zero + 1.0f;
-
-		// y² first, then x² and z² added, each with one rounding where the target fuses
-		const FFloatV SquaredLength = MulAdd(Z, Z, MulAdd(X, X, Y * Y));
-		const FIntV IsZero = SquaredLength == 0.0f;
-		const FFloatV InvLength = One / Sqrt(SquaredLength);
-		const FFloatV NX = Select(IsZero, Zero, X * InvLength);
-		const FFloatV NY = Select(IsZero, Zero, Y * InvLength);
-		const FFloatV NZ = Select(IsZero, One, Z * InvLength);
-
-		const FFloatV L1 = (Abs(NX) + Abs(NY)) + Abs(NZ);
-		FFloatV PX = NX / L1;
-		FFloatV PY = NY / L1;
-
-		const FIntV Fold = NZ <= 0.0f;
-		if (AnyBits(Fold))
-		{
-			const FFloatV SignX = Select(PX >= 0.0f, One, -One);
-			const FFloatV SignY = Select(PY >= 0.0f, One, -One);
-			const FFloatV FoldedX = (One - Abs(PY)) * SignX;
-			const FFloatV FoldedY = (One - Abs(PX)) * SignY;
-			PX = Select(Fold, FoldedX, PX);
-			PY = Select(Fold, FoldedY, PY);
-		}
-
-		const FFloatV Half = Zero + 0.5f;
-		const FFloatV Scale = Zero + OctahedronScale;
-		const auto Quantize = [&](const FFloatV P)
-		{
-			// Clamped before the conversion, which is then exact; a NaN fails both tests and gives 0.
-			FFloatV Code = Floor(MulAdd(P, Half, Half) * Scale);
-			Code = Select(Code > 255.0f, Zero + 255.0f, Code);
-			Code = Select(Code >= 0.0f, Code, Zero);
-			return TruncToInt(Code);
-		};
-		const FIntV Packed = Quantize(PX) | (Quantize(PY) << 8);
-		return NarrowToUInt16(Packed);
 	}
 }
 }

@@ -1,0 +1,288 @@
+#include "VoxelBufferConversionUtilitiesKernels.h"
+#include "VoxelBufferMathUtilitiesKernels.h"
+#include "VoxelBufferTransformUtilitiesKernels.h"
+#include "VoxelCpuFeatures.h"
+
+#include <benchmark/benchmark.h>
+#include <emmintrin.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+// The graph module's representative kernels: each variant, the entry point (dispatch included), a plain
+// scalar loop and a loop that only reads as many bytes as the kernel moves, all in bytes per second (read
+// plus written). The scalar loops are built with baseline flags and kept scalar, so that the ratio shows
+// what the variants add.
+
+using VoxelKernels::float3;
+using VoxelKernels::float4;
+
+namespace
+{
+	int32 MachineLevel()
+	{
+		static const int32 Level = VoxelKernels::ClassifyKernelTargetLevel(VoxelKernels::ReadCpuFeatures());
+		return Level;
+	}
+
+	bool SkipUnsupported(benchmark::State& State, const int32 MinLevel)
+	{
+		if (MachineLevel() < MinLevel)
+		{
+			State.SkipWithError("this processor cannot run the variant");
+			return true;
+		}
+		return false;
+	}
+
+	std::vector<float> RandomFloats(const int64 Num, const uint32 Seed, const float Range = 1.0f)
+	{
+		std::mt19937 Random(Seed);
+		std::uniform_real_distribution<float> Distribution(-Range, Range);
+		std::vector<float> Values(static_cast<size_t>(Num));
+		for (float& Value : Values)
+		{
+			Value = Distribution(Random);
+		}
+		return Values;
+	}
+
+#if defined(__clang__)
+#define VOXEL_SCALAR __attribute__((noinline))
+#define VOXEL_SCALAR_LOOP _Pragma("clang loop vectorize(disable) interleave(disable)")
+#else
+#define VOXEL_SCALAR __attribute__((noinline, optimize("no-tree-vectorize")))
+#define VOXEL_SCALAR_LOOP
+#endif
+
+	VOXEL_SCALAR void ScalarFloatToDouble(const float* Values, double* Out, const int32 Num)
+	{
+		VOXEL_SCALAR_LOOP
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			Out[Index] = Values[Index];
+		}
+	}
+
+	VOXEL_SCALAR void ScalarAddFloat(const float* A, uint8, const float* B, uint8, float* Out, const int32 Num)
+	{
+		VOXEL_SCALAR_LOOP
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			Out[Index] = A[Index] + B[Index];
+		}
+	}
+
+	VOXEL_SCALAR void ScalarAlpha(const float* A, uint8, const float* B, uint8, const float* Alpha, uint8, float* Out, const int32 Num)
+	{
+		VOXEL_SCALAR_LOOP
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			Out[Index] = B[Index] * Alpha[Index] + A[Index] * (1.0f - Alpha[Index]);
+		}
+	}
+
+	VOXEL_SCALAR void ScalarNormalize(const float* X, uint8, const float* Y, uint8, const float* Z, uint8, float* OutX, float* OutY, float* OutZ, const int32 Num)
+	{
+		VOXEL_SCALAR_LOOP
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			const float S = (X[Index] * X[Index] + Y[Index] * Y[Index]) + Z[Index] * Z[Index];
+			const float R = 1.0f / std::sqrt(S);
+			OutX[Index] = S == 0.0f ? 0.0f : X[Index] * R;
+			OutY[Index] = S == 0.0f ? 0.0f : Y[Index] * R;
+			OutZ[Index] = S == 0.0f ? 1.0f : Z[Index] * R;
+		}
+	}
+
+	VOXEL_SCALAR void ScalarApplyTransform(const float* X, uint8, const float* Y, uint8, const float* Z, uint8, const int32 Num, const float3& T, const float4& Q, const float3& S, float* OutX, float* OutY, float* OutZ)
+	{
+		VOXEL_SCALAR_LOOP
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			const float VX = X[Index] * S.X, VY = Y[Index] * S.Y, VZ = Z[Index] * S.Z;
+			float CX = Q.Y * VZ - Q.Z * VY, CY = Q.Z * VX - Q.X * VZ, CZ = Q.X * VY - Q.Y * VX;
+			CX = CX + CX;
+			CY = CY + CY;
+			CZ = CZ + CZ;
+			OutX[Index] = ((Q.Y * CZ - Q.Z * CY) + (Q.W * CX + VX)) + T.X;
+			OutY[Index] = ((Q.Z * CX - Q.X * CZ) + (Q.W * CY + VY)) + T.Y;
+			OutZ[Index] = ((Q.X * CY - Q.Y * CX) + (Q.W * CZ + VZ)) + T.Z;
+		}
+	}
+
+	VOXEL_SCALAR void ScalarMakeQuaternionFromEuler(const float* Pitch, uint8, const float* Yaw, uint8, const float* Roll, uint8, float* OutX, float* OutY, float* OutZ, float* OutW, const int32 Num)
+	{
+		VOXEL_SCALAR_LOOP
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			const auto Half = [](const float Angle) { return (std::fmod(Angle, 360.0f) * 3.1415927f) / 360.0f; };
+			const float P = Half(Pitch[Index]), Y = Half(Yaw[Index]), R = Half(Roll[Index]);
+			const float SP = std::sin(P), CP = std::cos(P), SY = std::sin(Y), CY = std::cos(Y), SR = std::sin(R), CR = std::cos(R);
+			OutX[Index] = CR * SP * SY - SR * CP * CY;
+			OutY[Index] = -CR * SP * CY - SR * CP * SY;
+			OutZ[Index] = CR * CP * SY - SR * SP * CY;
+			OutW[Index] = CR * CP * CY + SR * SP * SY;
+		}
+	}
+
+	// Reads Bytes bytes with the widest loads of the baseline: the bandwidth the kernels are held against.
+	void ReadMemory(benchmark::State& State, const int64 BytesPerElement)
+	{
+		const int64 Num = State.range(0);
+		std::vector<uint64> Memory(static_cast<size_t>(Num * BytesPerElement / 8 + 8), 1);
+		for (auto _ : State)
+		{
+			// Four independent sums in registers, so the loop waits on loads only.
+			__m128i Sum0 = _mm_setzero_si128(), Sum1 = Sum0, Sum2 = Sum0, Sum3 = Sum0;
+			const uint64* Data = Memory.data();
+			const size_t Count = Memory.size() / 8 * 8;
+			for (size_t Index = 0; Index < Count; Index += 8)
+			{
+				Sum0 = _mm_add_epi64(Sum0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index)));
+				Sum1 = _mm_add_epi64(Sum1, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index + 2)));
+				Sum2 = _mm_add_epi64(Sum2, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index + 4)));
+				Sum3 = _mm_add_epi64(Sum3, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index + 6)));
+			}
+			__m128i Sum = _mm_add_epi64(_mm_add_epi64(Sum0, Sum1), _mm_add_epi64(Sum2, Sum3));
+			benchmark::DoNotOptimize(Sum);
+		}
+		State.SetBytesProcessed(State.iterations() * Num * BytesPerElement);
+	}
+
+	template <typename FunctionType>
+	void FloatToDouble(benchmark::State& State, FunctionType* Function, const int32 MinLevel)
+	{
+		if (SkipUnsupported(State, MinLevel))
+		{
+			return;
+		}
+		const int32 Num = int32(State.range(0));
+		const std::vector<float> Values = RandomFloats(Num, 1);
+		std::vector<double> Out(static_cast<size_t>(Num));
+		for (auto _ : State)
+		{
+			Function(Values.data(), Out.data(), Num);
+			benchmark::ClobberMemory();
+		}
+		State.SetBytesProcessed(State.iterations() * int64(Num) * 12);
+	}
+
+	template <typename FunctionType>
+	void AddFloat(benchmark::State& State, FunctionType* Function, const int32 MinLevel)
+	{
+		if (SkipUnsupported(State, MinLevel))
+		{
+			return;
+		}
+		const int32 Num = int32(State.range(0));
+		const std::vector<float> A = RandomFloats(Num, 1), B = RandomFloats(Num, 2);
+		std::vector<float> Out(static_cast<size_t>(Num));
+		for (auto _ : State)
+		{
+			Function(A.data(), 0, B.data(), 0, Out.data(), Num);
+			benchmark::ClobberMemory();
+		}
+		State.SetBytesProcessed(State.iterations() * int64(Num) * 12);
+	}
+
+	template <typename FunctionType>
+	void Alpha(benchmark::State& State, FunctionType* Function, const int32 MinLevel)
+	{
+		if (SkipUnsupported(State, MinLevel))
+		{
+			return;
+		}
+		const int32 Num = int32(State.range(0));
+		const std::vector<float> A = RandomFloats(Num, 1), B = RandomFloats(Num, 2), T = RandomFloats(Num, 3);
+		std::vector<float> Out(static_cast<size_t>(Num));
+		for (auto _ : State)
+		{
+			Function(A.data(), 0, B.data(), 0, T.data(), 0, Out.data(), Num);
+			benchmark::ClobberMemory();
+		}
+		State.SetBytesProcessed(State.iterations() * int64(Num) * 16);
+	}
+
+	template <typename FunctionType>
+	void Normalize(benchmark::State& State, FunctionType* Function, const int32 MinLevel)
+	{
+		if (SkipUnsupported(State, MinLevel))
+		{
+			return;
+		}
+		const int32 Num = int32(State.range(0));
+		const std::vector<float> X = RandomFloats(Num, 1), Y = RandomFloats(Num, 2), Z = RandomFloats(Num, 3);
+		std::vector<float> OutX(static_cast<size_t>(Num)), OutY(static_cast<size_t>(Num)), OutZ(static_cast<size_t>(Num));
+		for (auto _ : State)
+		{
+			Function(X.data(), 0, Y.data(), 0, Z.data(), 0, OutX.data(), OutY.data(), OutZ.data(), Num);
+			benchmark::ClobberMemory();
+		}
+		State.SetBytesProcessed(State.iterations() * int64(Num) * 24);
+	}
+
+	template <typename FunctionType>
+	void ApplyTransform(benchmark::State& State, FunctionType* Function, const int32 MinLevel)
+	{
+		if (SkipUnsupported(State, MinLevel))
+		{
+			return;
+		}
+		const int32 Num = int32(State.range(0));
+		const std::vector<float> X = RandomFloats(Num, 1, 1000), Y = RandomFloats(Num, 2, 1000), Z = RandomFloats(Num, 3, 1000);
+		std::vector<float> OutX(static_cast<size_t>(Num)), OutY(static_cast<size_t>(Num)), OutZ(static_cast<size_t>(Num));
+		const float3 Translation{10, -20, 30};
+		const float4 Rotation{0.18257418f, 0.36514837f, 0.54772256f, 0.73029674f};
+		const float3 Scale{2, 0.5f, 1.5f};
+		for (auto _ : State)
+		{
+			Function(X.data(), 0, Y.data(), 0, Z.data(), 0, Num, Translation, Rotation, Scale, OutX.data(), OutY.data(), OutZ.data());
+			benchmark::ClobberMemory();
+		}
+		State.SetBytesProcessed(State.iterations() * int64(Num) * 24);
+	}
+
+	template <typename FunctionType>
+	void MakeQuaternionFromEuler(benchmark::State& State, FunctionType* Function, const int32 MinLevel)
+	{
+		if (SkipUnsupported(State, MinLevel))
+		{
+			return;
+		}
+		const int32 Num = int32(State.range(0));
+		const std::vector<float> P = RandomFloats(Num, 1, 720), Y = RandomFloats(Num, 2, 720), R = RandomFloats(Num, 3, 720);
+		std::vector<float> OutX(static_cast<size_t>(Num)), OutY(static_cast<size_t>(Num)), OutZ(static_cast<size_t>(Num)), OutW(static_cast<size_t>(Num));
+		for (auto _ : State)
+		{
+			Function(P.data(), 0, Y.data(), 0, R.data(), 0, OutX.data(), OutY.data(), OutZ.data(), OutW.data(), Num);
+			benchmark::ClobberMemory();
+		}
+		State.SetItemsProcessed(State.iterations() * int64(Num));
+	}
+}
+
+#define VOXEL_GRAPH_KERNEL_BENCHMARKS(Runner, Kernel, Scalar, BytesPerElement) \
+	BENCHMARK_CAPTURE(Runner, Kernel##_sse4, &Kernel##_sse4, VoxelKernels::LevelSse4)->Arg(4096)->Arg(1 << 24); \
+	BENCHMARK_CAPTURE(Runner, Kernel##_avx, &Kernel##_avx, VoxelKernels::LevelAvx)->Arg(4096)->Arg(1 << 24); \
+	BENCHMARK_CAPTURE(Runner, Kernel##_avx2, &Kernel##_avx2, VoxelKernels::LevelAvx2)->Arg(4096)->Arg(1 << 24); \
+	BENCHMARK_CAPTURE(Runner, Kernel##_avx512skx, &Kernel##_avx512skx, VoxelKernels::LevelAvx512Skx)->Arg(4096)->Arg(1 << 24); \
+	BENCHMARK_CAPTURE(Runner, Kernel, &Kernel, VoxelKernels::LevelSse4)->Arg(4096)->Arg(1 << 24); \
+	BENCHMARK_CAPTURE(Runner, Kernel##_scalar, &Scalar, 0)->Arg(4096)->Arg(1 << 24); \
+	BENCHMARK_CAPTURE(ReadMemory, Kernel##_read, BytesPerElement)->Arg(4096)->Arg(1 << 24);
+
+VOXEL_GRAPH_KERNEL_BENCHMARKS(FloatToDouble, VoxelBufferConversionUtilities_FloatToDouble, ScalarFloatToDouble, 12)
+VOXEL_GRAPH_KERNEL_BENCHMARKS(AddFloat, VoxelBufferMathUtilities_Add_Float, ScalarAddFloat, 12)
+VOXEL_GRAPH_KERNEL_BENCHMARKS(Alpha, VoxelBufferMathUtilities_Alpha, ScalarAlpha, 16)
+VOXEL_GRAPH_KERNEL_BENCHMARKS(Normalize, VoxelBufferMathUtilities_Normalize_float3, ScalarNormalize, 24)
+VOXEL_GRAPH_KERNEL_BENCHMARKS(ApplyTransform, VoxelBufferTransformUtilities_ApplyTransform, ScalarApplyTransform, 24)
+
+BENCHMARK_CAPTURE(MakeQuaternionFromEuler, VoxelBufferMathUtilities_MakeQuaternionFromEuler_sse4, &VoxelBufferMathUtilities_MakeQuaternionFromEuler_sse4, VoxelKernels::LevelSse4)->Arg(4096);
+BENCHMARK_CAPTURE(MakeQuaternionFromEuler, VoxelBufferMathUtilities_MakeQuaternionFromEuler_avx, &VoxelBufferMathUtilities_MakeQuaternionFromEuler_avx, VoxelKernels::LevelAvx)->Arg(4096);
+BENCHMARK_CAPTURE(MakeQuaternionFromEuler, VoxelBufferMathUtilities_MakeQuaternionFromEuler_avx2, &VoxelBufferMathUtilities_MakeQuaternionFromEuler_avx2, VoxelKernels::LevelAvx2)->Arg(4096);
+BENCHMARK_CAPTURE(MakeQuaternionFromEuler, VoxelBufferMathUtilities_MakeQuaternionFromEuler_avx512skx, &VoxelBufferMathUtilities_MakeQuaternionFromEuler_avx512skx, VoxelKernels::LevelAvx512Skx)->Arg(4096);
+BENCHMARK_CAPTURE(MakeQuaternionFromEuler, VoxelBufferMathUtilities_MakeQuaternionFromEuler, &VoxelBufferMathUtilities_MakeQuaternionFromEuler, VoxelKernels::LevelSse4)->Arg(4096);
+BENCHMARK_CAPTURE(MakeQuaternionFromEuler, VoxelBufferMathUtilities_MakeQuaternionFromEuler_scalar, &ScalarMakeQuaternionFromEuler, 0)->Arg(4096);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,192 @@
+#pragma once
+
+// Element-wise kernel frame of one target, on top of VoxelKernelSimd.h: inputs that may be constant,
+// the step loop with its one partial step, and the multiply-add forms of the other element types.
+//
+//     const TInputStream<float> A(InA, bConstantA, Num);
+//     ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+//     {
+//         StoreStep(Out, Index, Count, A.Load<FFloatV>(Index, Count) * 2.0f);
+//     });
+//
+// A constant input and a varying one go through the same load: the constant one reads a step of copies
+// of its element 0, at offset 0 whatever the index. The partial step reads and writes only elements
+// below Num (its other lanes hold zeros). Num <= 0 runs no step at all.
+
+#include "VoxelKernelSimd.h"
+
+#include <utility>
+
+#define VOXEL_LANE_MEMBER_INLINE inline __attribute__((always_inline))
+// Lambdas of kernel bodies are inlined like every other lane helper: a step called out of line would
+// reload every broadcast constant from the stack.
+#define VOXEL_LANE_LAMBDA __attribute__((always_inline))
+
+namespace VOXEL_KERNEL_NAMESPACE
+{
+	// A step of 64-bit elements is half as wide, so that every step fills one register of the target.
+	typedef float FFloatH __attribute__((vector_size(HalfW * 4)));
+	typedef int32 FIntH __attribute__((vector_size(HalfW * 4)));
+
+	template <typename T>
+	constexpr int32 LanesOf = sizeof(T) == 8 ? HalfW : W;
+
+	// Copies Count < N elements as a fixed-size copy per count: plain moves, never a call to memcpy.
+	template <typename T, int32 N>
+	VOXEL_LANE_INLINE void CopyFew(T* To, const T* From, const int32 Count)
+	{
+		[&]<int32... Sizes>(std::integer_sequence<int32, Sizes...>) VOXEL_LANE_LAMBDA
+		{
+			((Count == Sizes + 1 ? (void)__builtin_memcpy(To, From, (Sizes + 1) * sizeof(T)) : (void)0), ...);
+		}(std::make_integer_sequence<int32, N - 1>{});
+	}
+
+	// The active elements of a partial step; the other lanes hold zeros.
+	template <typename V, typename T>
+	VOXEL_LANE_INLINE V LoadFew(const T* Pointer, const int32 Count)
+	{
+		constexpr int32 N = sizeof(V) / sizeof(T);
+		T Staged[N] = {};
+		CopyFew<T, N>(Staged, Pointer, Count);
+		return LoadU<V>(Staged);
+	}
+
+	template <typename T, typename V>
+	VOXEL_LANE_INLINE void StoreFew(T* Pointer, const V& Value, const int32 Count)
+	{
+		constexpr int32 N = sizeof(V) / sizeof(T);
+		T Staged[N];
+		StoreU(Staged, Value);
+		CopyFew<T, N>(Pointer, Staged, Count);
+	}
+
+	// Only bit 0 of a flag byte counts.
+	VOXEL_LANE_INLINE bool IsConstantFlag(const uint8 Flag)
+	{
+		return (Flag & 1) != 0;
+	}
+
+	template <typename T, int32 N = LanesOf<T>>
+	struct TInputStream
+	{
+		T Copies[N] = {};
+		const T* Base;
+		// 0 for a constant input, all ones for a varying one: the element offset is Index & IndexMask.
+		int64 IndexMask;
+
+		// Num is the kernel's count: with none to compute, not even element 0 of a constant input is read.
+		VOXEL_LANE_MEMBER_INLINE TInputStream(const T* Data, const uint8 bConstant, const int32 Num)
+		{
+			if (IsConstantFlag(bConstant))
+			{
+				for (int32 Lane = 0; Lane < N && Num > 0; Lane++)
+				{
+					Copies[Lane] = Data[0];
+				}
+				Base = Copies;
+				IndexMask = 0;
+			}
+			else
+			{
+				Base = Data;
+				IndexMask = -1;
+			}
+		}
+
+		// Count is N for a whole step, fewer for the partial one.
+		template <typename V>
+		VOXEL_LANE_MEMBER_INLINE V Load(const int64 Index, const int32 Count) const
+		{
+			static_assert(sizeof(V) == N * sizeof(T));
+			if (Count == N || IndexMask == 0)
+			{
+				return LoadU<V>(Base + (Index & IndexMask));
+			}
+			return LoadFew<V>(Base + Index, Count);
+		}
+
+		TInputStream(const TInputStream&) = delete;
+		TInputStream& operator=(const TInputStream&) = delete;
+	};
+
+	// Runs Step(Index, N) over the whole steps, then Step(Index, Count) once for the remaining Count < N.
+	template <int32 N, typename FStep>
+	VOXEL_LANE_INLINE void ForEachStep(const int32 Num, FStep&& Step)
+	{
+		const int64 Whole = Num / N * N;
+		// Indices are 64-bit so that no element offset needs a sign extension in the loop.
+#pragma GCC unroll 2
+		for (int64 Index = 0; Index < Whole; Index += N)
+		{
+			Step(Index, N);
+		}
+		if (Whole < Num)
+		{
+			Step(Whole, int32(Num - Whole));
+		}
+	}
+
+	template <typename T, typename V>
+	VOXEL_LANE_INLINE void StoreStep(T* Out, const int64 Index, const int32 Count, const V& Value)
+	{
+		if (Count * int32(sizeof(T)) == int32(sizeof(V)))
+		{
+			StoreU(Out + Index, Value);
+		}
+		else
+		{
+			StoreFew(Out + Index, Value, Count);
+		}
+	}
+
+	// One byte per lane holding 0 or 1, from a lane mask.
+	VOXEL_LANE_INLINE FUInt8V MaskToBytes(const FIntV Mask)
+	{
+		return __builtin_convertvector(Mask & 1, FUInt8V);
+	}
+
+	VOXEL_LANE_INLINE FDoubleH MulAdd(const FDoubleH A, const FDoubleH B, const FDoubleH C)
+	{
+#if VOXEL_KERNEL_TARGET >= VOXEL_KERNEL_TARGET_AVX2
+		return (FDoubleH)_mm256_fmadd_pd((__m256d)A, (__m256d)B, (__m256d)C);
+#else
+		return A * B + C;
+#endif
+	}
+
+	VOXEL_LANE_INLINE FFloatV Trunc(const FFloatV Value)
+	{
+#if VOXEL_KERNEL_TARGET == VOXEL_KERNEL_TARGET_SSE4
+		return (FFloatV)_mm_round_ps((__m128)Value, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+#else
+		return (FFloatV)_mm256_round_ps((__m256)Value, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+#endif
+	}
+
+	VOXEL_LANE_INLINE FFloatV FlipSign(const FFloatV Value, const FIntV SignBits)
+	{
+		return (FFloatV)((FIntV)Value ^ SignBits);
+	}
+
+	// Every lane Value, bit for bit: adding Value to a zero vector would turn -0 into +0.
+	template <typename V, typename T>
+	VOXEL_LANE_INLINE V Broadcast(const T Value)
+	{
+		V Result;
+		for (int32 Lane = 0; Lane < int32(sizeof(V) / sizeof(T)); Lane++)
+		{
+			Result[Lane] = Value;
+		}
+		return Result;
+	}
+
+	VOXEL_LANE_INLINE FFloatV Splat(const float Value)
+	{
+		return Broadcast<FFloatV>(Value);
+	}
+
+	VOXEL_LANE_INLINE FFloatV FloatFromBits(const uint32 Bits)
+	{
+		return (FFloatV)(FUIntV{} + Bits);
+	}
+}

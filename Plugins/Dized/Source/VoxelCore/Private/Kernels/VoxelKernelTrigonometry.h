@@ -1,0 +1,217 @@
+#pragma once
+
+// Single-precision trigonometry of one target, inline on whole steps, and the Euler-angle conversions
+// built on it. Every target takes the same steps with the same constants; the fused targets evaluate
+// each multiply-add step with one rounding, the others round every product and sum.
+//
+//     const FSinCos Half = SinCos(Angle * 0.5f);
+//     const FFloatV Angle = Atan2(Y, X) * DegreesPerRadian;
+//
+// Accuracy: sine and cosine within about 2e-7 on [-pi, pi] (growing with |x| beyond, one reduction by a
+// single-precision pi/2; a quadrant count outside int32 counts as 0); arc sine within 1.8e-7 and a quiet
+// NaN (0x7FC00000) beyond +-1; atan2 within 2e-7, +pi for a zero y over a negative x, NaN for 0/0.
+// NaN arguments give NaN everywhere.
+
+#include "VoxelKernelStreams.h"
+
+namespace VOXEL_KERNEL_NAMESPACE
+{
+namespace Trigonometry
+{
+	constexpr uint32 TwoOverPiBits = 0x3F22F983;
+	constexpr uint32 HalfPiBits = 0x3FC90FDB;
+	constexpr uint32 PiBits = 0x40490FDB;
+	// 180 over the single-precision pi, one unit in the last place below the float nearest 180/pi.
+	constexpr uint32 DegreesPerRadianBits = 0x42652EE0;
+	constexpr uint32 RadiansPerDegreeBits = 0x3C8EFA35;
+	constexpr uint32 QuietNaNBits = 0x7FC00000;
+	constexpr uint32 SingularityBits = 0x3EFFFFEF;
+
+	// Innermost coefficient first.
+	constexpr uint32 SineBits[] = {0xB2D70013, 0x363938A8, 0xB9501096, 0x3C088898, 0xBE2AAAAB};
+	constexpr uint32 CosineBits[] = {0xB48B634D, 0x37CFAB9C, 0xBAB60981, 0x3D2AAAA4, 0xBF000000};
+	constexpr uint32 ArcSineBits[] = {0x3B1C9545, 0xBC534FB9, 0x3CF9E006, 0xBD2E1C9B, 0x3D29F48B, 0xBD12F96E, 0x3D18A7C6, 0xBD52C8B4, 0x3DB682DB, 0xBE5BC16B};
+	constexpr uint32 ArcTangentBits[] = {0xBB9918B7, 0x3CC6061B, 0xBD732A49, 0x3DCADB2A, 0xBE0F8549, 0x3E4C7B54, 0xBEAAA8CF, 0x3F7FFFFE};
+
+	template <int32 NumCoefficients>
+	VOXEL_LANE_INLINE FFloatV Horner(const FFloatV X, const uint32 (&Coefficients)[NumCoefficients])
+	{
+		FFloatV Result = MulAdd(X, FloatFromBits(Coefficients[0]), FloatFromBits(Coefficients[1]));
+		for (int32 Index = 2; Index < NumCoefficients; Index++)
+		{
+			Result = MulAdd(Result, X, FloatFromBits(Coefficients[Index]));
+		}
+		return Result;
+	}
+}
+
+	VOXEL_LANE_INLINE FFloatV DegreesPerRadian()
+	{
+		return FloatFromBits(Trigonometry::DegreesPerRadianBits);
+	}
+
+	struct FSinCos
+	{
+		FFloatV Sin;
+		FFloatV Cos;
+	};
+
+	VOXEL_LANE_INLINE FSinCos SinCos(const FFloatV X)
+	{
+		using namespace Trigonometry;
+		const FFloatV One = Splat(1.0f);
+		const FFloatV Quadrants = Floor(X * FloatFromBits(TwoOverPiBits));
+		const FFloatV R = MulAdd(Quadrants, -FloatFromBits(HalfPiBits), X);
+		const FFloatV Z = R * R;
+		const FFloatV S = MulAdd(Horner(Z, SineBits), Z, One) * R;
+		const FFloatV C = MulAdd(Horner(Z, CosineBits), Z, One);
+
+		// Out-of-range and NaN counts convert to -2^31, quadrant 0.
+		const FIntV N = TruncToInt(Quadrants);
+		const FIntV Odd = N << 31;
+		FSinCos Result;
+		Result.Sin = FlipSign(Select(Odd, C, S), (N & 2) << 30);
+		Result.Cos = FlipSign(Select(Odd, S, C), ((N + 1) & 2) << 30);
+		return Result;
+	}
+
+	// For |S| <= 1; beyond, the quiet NaN 0x7FC00000.
+	VOXEL_LANE_INLINE FFloatV Asin(const FFloatV S)
+	{
+		using namespace Trigonometry;
+		const FFloatV Zero = {};
+		const FFloatV HalfPi = FloatFromBits(HalfPiBits);
+		const FFloatV A = Abs(S);
+		const FFloatV P = MulAdd(Horner(A, ArcSineBits), A, HalfPi);
+		FFloatV V = MulAdd(-Sqrt(Splat(1.0f) - A), P, HalfPi);
+		V = Select(V < Zero, Zero, V);
+		V = Select(S < Zero, -V, V);
+		return Select(A > 1.0f, FloatFromBits(QuietNaNBits), V);
+	}
+
+	// For C in [0, 1].
+	VOXEL_LANE_INLINE FFloatV Acos(const FFloatV C)
+	{
+		return FloatFromBits(Trigonometry::HalfPiBits) - Asin(C);
+	}
+
+	VOXEL_LANE_INLINE FFloatV Atan2(const FFloatV Y, const FFloatV X)
+	{
+		using namespace Trigonometry;
+		const FFloatV Zero = {};
+		const FFloatV Q = Y / X;
+		const FFloatV G = Max(-Q, Q);
+		const FIntV Inverted = G > 1.0f;
+		FFloatV U = G;
+		if (AnyBits(Inverted))
+		{
+			U = Select(Inverted, Splat(1.0f) / G, G);
+		}
+		FFloatV R = U * Horner(U * U, ArcTangentBits);
+		R = Select(Inverted, FloatFromBits(HalfPiBits) - R, R);
+		R = Select(Q < Zero, -R, R);
+		const FFloatV Pi = FloatFromBits(PiBits);
+		const FFloatV Offset = Select(X < Zero, Select(Y < Zero, -Pi, Pi), Zero);
+		return Offset + R;
+	}
+
+	// Angles in degrees, in (-360, 360), by whole turns of the same sign.
+	VOXEL_LANE_INLINE FFloatV WrapOneTurn(const FFloatV Angle)
+	{
+		return MulAdd(Trunc(Angle / 360.0f), Splat(-360.0f), Angle);
+	}
+
+	// Angles in degrees, into (-180, 180].
+	VOXEL_LANE_INLINE FFloatV WrapHalfTurn(const FFloatV Angle)
+	{
+		FFloatV Result = WrapOneTurn(Angle);
+		Result = Select(Result < 0.0f, Result + 360.0f, Result);
+		return Select(Result > 180.0f, Result - 360.0f, Result);
+	}
+
+	struct FQuaternionLanes
+	{
+		FFloatV X;
+		FFloatV Y;
+		FFloatV Z;
+		FFloatV W;
+	};
+
+	struct FEulerLanes
+	{
+		FFloatV Pitch;
+		FFloatV Yaw;
+		FFloatV Roll;
+	};
+
+	// Pitch, yaw and roll in degrees; not normalized, unit length up to rounding. A non-finite angle gives NaN.
+	VOXEL_LANE_INLINE FQuaternionLanes MakeQuaternionFromEuler(const FFloatV Pitch, const FFloatV Yaw, const FFloatV Roll)
+	{
+		const auto HalfAngle = [](const FFloatV Angle) VOXEL_LANE_LAMBDA
+		{
+			return SinCos((WrapOneTurn(Angle) * FloatFromBits(Trigonometry::PiBits)) / 360.0f);
+		};
+		const FSinCos P = HalfAngle(Pitch);
+		const FSinCos Y = HalfAngle(Yaw);
+		const FSinCos R = HalfAngle(Roll);
+
+		const FFloatV A = R.Cos * P.Sin;
+		const FFloatV B = R.Sin * P.Cos;
+		const FFloatV E = R.Cos * P.Cos;
+		const FFloatV F = R.Sin * P.Sin;
+
+		FQuaternionLanes Result;
+		Result.X = MulAdd(Y.Sin, A, -(Y.Cos * B));
+		Result.Y = MulAdd(-Y.Cos, A, -(Y.Sin * B));
+		Result.Z = MulAdd(Y.Sin, E, -(Y.Cos * F));
+		Result.W = MulAdd(Y.Sin, F, Y.Cos * E);
+		return Result;
+	}
+
+	// The arc tangent of the Euler extraction: a (0, 0) argument, where the angle it stands for is free,
+	// gives 0 rather than NaN, so that a valid quaternion never gets NaN angles.
+	VOXEL_LANE_INLINE FFloatV EulerAtan2(const FFloatV Y, const FFloatV X)
+	{
+		const FFloatV Zero = {};
+		return Select((Y == Zero) & (X == Zero), Zero, Atan2(Y, X));
+	}
+
+	// Pitch exactly +-90 past the singularity threshold; each case runs only for steps that have a lane in it.
+	VOXEL_LANE_INLINE FEulerLanes MakeEulerFromQuaternion(const FFloatV X, const FFloatV Y, const FFloatV Z, const FFloatV W)
+	{
+		const FFloatV One = Splat(1.0f);
+		const FFloatV D = DegreesPerRadian();
+		const FFloatV Threshold = FloatFromBits(Trigonometry::SingularityBits);
+
+		const FFloatV T = MulAdd(X, Z, -(W * Y));
+		const FFloatV YawY = MulAdd(X, Y, W * Z);
+		const FFloatV YawX = MulAdd(Z, Z, Y * Y);
+
+		FEulerLanes Result;
+		Result.Yaw = EulerAtan2(YawY + YawY, One - (YawX + YawX)) * D;
+
+		const FIntV Lower = T < -Threshold;
+		const FIntV Upper = T > Threshold;
+		const FIntV Regular = ~(Lower | Upper);
+
+		Result.Pitch = FFloatV{};
+		Result.Roll = FFloatV{};
+		if (AnyBits(Regular))
+		{
+			const FFloatV RollY = MulAdd(Y, Z, W * X) * -2.0f;
+			const FFloatV RollX = MulAdd(X, X, Y * Y);
+			Result.Pitch = Asin(T + T) * D;
+			Result.Roll = EulerAtan2(RollY, One - (RollX + RollX)) * D;
+		}
+		if (AnyBits(Lower | Upper))
+		{
+			const FFloatV G = EulerAtan2(X, W);
+			const FFloatV TwiceG = -(G + G);
+			const FFloatV LowerRoll = WrapHalfTurn(MulAdd(TwiceG, D, -Result.Yaw));
+			const FFloatV UpperRoll = WrapHalfTurn(MulAdd(TwiceG, D, Result.Yaw));
+			Result.Pitch = Select(Lower, Splat(-90.0f), Select(Upper, Splat(90.0f), Result.Pitch));
+			Result.Roll = Select(Lower, LowerRoll, Select(Upper, UpperRoll, Result.Roll));
+		}
+		return Result;
+	}
+}

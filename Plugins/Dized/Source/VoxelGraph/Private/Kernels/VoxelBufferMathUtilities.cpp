@@ -1,0 +1,502 @@
+#include "VoxelKernelTrigonometry.h"
+#include "VoxelBufferMathUtilitiesKernels.h"
+
+#include <type_traits>
+
+#define VOXEL_LOAD(Stream) Stream.Load<FFloatV>(Index, Count)
+#define VOXEL_STORE(Out, Value) StoreStep(Out, Index, Count, Value)
+
+namespace VOXEL_KERNEL_NAMESPACE
+{
+namespace
+{
+	typedef TInputStream<float> FStream;
+
+	// Integer components become floats first (nearest, ties to even): no arithmetic is done in integers.
+	template <typename T>
+	struct TFloatStream
+	{
+		TInputStream<T> Stream;
+
+		VOXEL_LANE_MEMBER_INLINE TFloatStream(const T* Data, const uint8 bConstant, const int32 Num)
+			: Stream(Data, bConstant, Num)
+		{
+		}
+
+		VOXEL_LANE_MEMBER_INLINE FFloatV Load(const int64 Index, const int32 Count) const
+		{
+			if constexpr (std::is_same_v<T, float>)
+			{
+				return Stream.template Load<FFloatV>(Index, Count);
+			}
+			else
+			{
+				return __builtin_convertvector(Stream.template Load<FIntV>(Index, Count), FFloatV);
+			}
+		}
+	};
+
+	// y² rounded, then x² and z² each added with one rounding where the target fuses.
+	VOXEL_LANE_INLINE FFloatV SquaredLength2(const FFloatV X, const FFloatV Y)
+	{
+		return MulAdd(X, X, Y * Y);
+	}
+
+	VOXEL_LANE_INLINE FFloatV SquaredLength3(const FFloatV X, const FFloatV Y, const FFloatV Z)
+	{
+		return MulAdd(Z, Z, MulAdd(X, X, Y * Y));
+	}
+
+	template <typename T, int32 NumComponents, bool bSquared>
+	VOXEL_LANE_INLINE void Length(const T* X, const uint8 bConstantX, const T* Y, const uint8 bConstantY, const T* Z, const uint8 bConstantZ, float* OutValues, const int32 Num)
+	{
+		const TFloatStream<T> InX(X, bConstantX, Num);
+		const TFloatStream<T> InY(Y, bConstantY, Num);
+		const TFloatStream<T> InZ(NumComponents == 3 ? Z : X, NumComponents == 3 ? bConstantZ : bConstantX, Num);
+		ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+		{
+			const FFloatV SquaredLength = NumComponents == 3
+				? SquaredLength3(InX.Load(Index, Count), InY.Load(Index, Count), InZ.Load(Index, Count))
+				: SquaredLength2(InX.Load(Index, Count), InY.Load(Index, Count));
+			VOXEL_STORE(OutValues, bSquared ? SquaredLength : Sqrt(SquaredLength));
+		});
+	}
+
+	// A zero 3D vector becomes (0, 0, 1); the 2D kernels have no such test and give NaN for it.
+	template <typename T, int32 NumComponents>
+	VOXEL_LANE_INLINE void Normalize(const T* X, const uint8 bConstantX, const T* Y, const uint8 bConstantY, const T* Z, const uint8 bConstantZ, float* OutX, float* OutY, float* OutZ, const int32 Num)
+	{
+		const TFloatStream<T> InX(X, bConstantX, Num);
+		const TFloatStream<T> InY(Y, bConstantY, Num);
+		const TFloatStream<T> InZ(NumComponents == 3 ? Z : X, NumComponents == 3 ? bConstantZ : bConstantX, Num);
+		const FFloatV Zero = {};
+		const FFloatV One = Splat(1.0f);
+		ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+		{
+			const FFloatV VX = InX.Load(Index, Count);
+			const FFloatV VY = InY.Load(Index, Count);
+			if constexpr (NumComponents == 3)
+			{
+				const FFloatV VZ = InZ.Load(Index, Count);
+				const FFloatV SquaredLength = SquaredLength3(VX, VY, VZ);
+				const FFloatV Reciprocal = One / Sqrt(SquaredLength);
+				const FIntV IsZero = SquaredLength == Zero;
+				VOXEL_STORE(OutX, Select(IsZero, Zero, VX * Reciprocal));
+				VOXEL_STORE(OutY, Select(IsZero, Zero, VY * Reciprocal));
+				VOXEL_STORE(OutZ, Select(IsZero, One, VZ * Reciprocal));
+			}
+			else
+			{
+				const FFloatV Reciprocal = One / Sqrt(SquaredLength2(VX, VY));
+				VOXEL_STORE(OutX, VX * Reciprocal);
+				VOXEL_STORE(OutY, VY * Reciprocal);
+			}
+		});
+	}
+
+	// Out = V + W T + Q x T with T = 2 (Q x V); the sign picks the quaternion or its conjugate, whose
+	// differences exchange their two products (the second product of each difference is the rounded one).
+	template <bool bInverse>
+	VOXEL_LANE_INLINE void Rotate(
+		const FFloatV QX, const FFloatV QY, const FFloatV QZ, const FFloatV QW,
+		const FFloatV VX, const FFloatV VY, const FFloatV VZ,
+		FFloatV& OutX, FFloatV& OutY, FFloatV& OutZ)
+	{
+		const auto Cross = [](const FFloatV A, const FFloatV B, const FFloatV C, const FFloatV D) VOXEL_LANE_LAMBDA
+		{
+			return bInverse ? MulAdd(C, D, -(A * B)) : MulAdd(A, B, -(C * D));
+		};
+		FFloatV TX = Cross(QY, VZ, QZ, VY);
+		FFloatV TY = Cross(QZ, VX, QX, VZ);
+		FFloatV TZ = Cross(QX, VY, QY, VX);
+		TX = TX + TX;
+		TY = TY + TY;
+		TZ = TZ + TZ;
+		OutX = MulAdd(QW, TX, VX) + Cross(QY, TZ, QZ, TY);
+		OutY = MulAdd(QW, TY, VY) + Cross(QZ, TX, QX, TZ);
+		OutZ = MulAdd(QW, TZ, VZ) + Cross(QX, TY, QY, TX);
+	}
+
+	template <bool bInverse>
+	VOXEL_LANE_INLINE void RotateVectors(
+		const float* QX, const uint8 bConstantQX, const float* QY, const uint8 bConstantQY, const float* QZ, const uint8 bConstantQZ, const float* QW, const uint8 bConstantQW,
+		const float* VX, const uint8 bConstantVX, const float* VY, const uint8 bConstantVY, const float* VZ, const uint8 bConstantVZ,
+		float* OutX, float* OutY, float* OutZ, const int32 Num)
+	{
+		const FStream InQX(QX, bConstantQX, Num), InQY(QY, bConstantQY, Num), InQZ(QZ, bConstantQZ, Num), InQW(QW, bConstantQW, Num);
+		const FStream InVX(VX, bConstantVX, Num), InVY(VY, bConstantVY, Num), InVZ(VZ, bConstantVZ, Num);
+		ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+		{
+			FFloatV X, Y, Z;
+			Rotate<bInverse>(VOXEL_LOAD(InQX), VOXEL_LOAD(InQY), VOXEL_LOAD(InQZ), VOXEL_LOAD(InQW), VOXEL_LOAD(InVX), VOXEL_LOAD(InVY), VOXEL_LOAD(InVZ), X, Y, Z);
+			VOXEL_STORE(OutX, X);
+			VOXEL_STORE(OutY, Y);
+			VOXEL_STORE(OutZ, Z);
+		});
+	}
+
+	// 1 / sqrt(Value), a rounded root and a true division.
+	VOXEL_LANE_INLINE FFloatV ReciprocalSqrt(const FFloatV Value)
+	{
+		return Splat(1.0f) / Sqrt(Value);
+	}
+}
+}
+
+using namespace VOXEL_KERNEL_NAMESPACE;
+
+extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Min)(const float* A, const uint8 bConstantA, const float* B, const uint8 bConstantB, float* OutValues, const int32 Num)
+{
+	const FStream InA(A, bConstantA, Num), InB(B, bConstantB, Num);
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+	{
+		VOXEL_STORE(OutValues, Min(VOXEL_LOAD(InA), VOXEL_LOAD(InB)));
+	});
+}
+
+extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Max)(const float* A, const uint8 bConstantA, const float* B, const uint8 bConstantB, float* OutValues, const int32 Num)
+{
+	const FStream InA(A, bConstantA, Num), InB(B, bConstantB, Num);
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+	{
+		VOXEL_STORE(OutValues, Max(VOXEL_LOAD(InA), VOXEL_LOAD(InB)));
+	});
+}
+
+#define VOXEL_EIGHT_INPUTS(Kernel) \
+	extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_##Kernel##8)( \
+		const float* A0, const uint8 bConstantA0, const float* A1, const uint8 bConstantA1, const float* A2, const uint8 bConstantA2, const float* A3, const uint8 bConstantA3, \
+		const float* A4, const uint8 bConstantA4, const float* A5, const uint8 bConstantA5, const float* A6, const uint8 bConstantA6, const float* A7, const uint8 bConstantA7, \
+		float* OutValues, const int32 Num) \
+	{ \
+		const FStream In0(A0, bConstantA0, Num), In1(A1, bConstantA1, Num), In2(A2, bConstantA2, Num), In3(A3, bConstantA3, Num); \
+		const FStream In4(A4, bConstantA4, Num), In5(A5, bConstantA5, Num), In6(A6, bConstantA6, Num), In7(A7, bConstantA7, Num); \
+		ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA \
+		{ \
+			/* From the last input back: a NaN among the first seven is passed over, a NaN last input wins. */ \
+			FFloatV Result = VOXEL_LOAD(In7); \
+			Result = Kernel(VOXEL_LOAD(In6), Result); \
+			Result = Kernel(VOXEL_LOAD(In5), Result); \
+			Result = Kernel(VOXEL_LOAD(In4), Result); \
+			Result = Kernel(VOXEL_LOAD(In3), Result); \
+			Result = Kernel(VOXEL_LOAD(In2), Result); \
+			Result = Kernel(VOXEL_LOAD(In1), Result); \
+			Result = Kernel(VOXEL_LOAD(In0), Result); \
+			VOXEL_STORE(OutValues, Result); \
+		}); \
+	}
+
+VOXEL_EIGHT_INPUTS(Min)
+VOXEL_EIGHT_INPUTS(Max)
+
+extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Add_Float)(const float* A, const uint8 bConstantA, const float* B, const uint8 bConstantB, float* OutValues, const int32 Num)
+{
+	const FStream InA(A, bConstantA, Num), InB(B, bConstantB, Num);
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+	{
+		VOXEL_STORE(OutValues, VOXEL_LOAD(InA) + VOXEL_LOAD(InB));
+	});
+}
+
+extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Add_Double)(const double* A, const uint8 bConstantA, const double* B, const uint8 bConstantB, double* OutValues, const int32 Num)
+{
+	const TInputStream<double> InA(A, bConstantA, Num), InB(B, bConstantB, Num);
+	ForEachStep<HalfW>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+	{
+		VOXEL_STORE(OutValues, InA.Load<FDoubleH>(Index, Count) + InB.Load<FDoubleH>(Index, Count));
+	});
+}
+
+extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Multiply)(const float* A, const uint8 bConstantA, const float* B, const uint8 bConstantB, float* OutValues, const int32 Num)
+{
+	const FStream InA(A, bConstantA, Num), InB(B, bConstantB, Num);
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+	{
+		VOXEL_STORE(OutValues, VOXEL_LOAD(InA) * VOXEL_LOAD(InB));
+	});
+}
+
+extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Less)(const float* A, const uint8 bConstantA, const float* B, const uint8 bConstantB, uint8* OutValues, const int32 Num)
+{
+	const FStream InA(A, bConstantA, Num), InB(B, bConstantB, Num);
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+	{
+		VOXEL_STORE(OutValues, MaskToBytes(VOXEL_LOAD(InA) < VOXEL_LOAD(InB)));
+	});
+}
+
+// A test of the exponent bits, not a comparison: no floating-point exception, any NaN payload counts.
+extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_IsFinite)(const float* Values, uint8* OutValues, const int32 Num)
+{
+	const FStream In(Values, 0, Num);
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+	{
+		const FIntV Exponent = (FIntV)VOXEL_LOAD(In) & 0x7F800000;
+		VOXEL_STORE(OutValues, MaskToBytes(~CompareEqual(Exponent, 0x7F800000)));
+	});
+}
+
+extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Alpha)(const float* A, const uint8 bConstantA, const float* B, const uint8 bConstantB, const float* Alpha, const uint8 bConstantAlpha, float* OutValues, const int32 Num)
+{
+	const FStream InA(A, bConstantA, Num), InB(B, bConstantB, Num), InAlpha(Alpha, bConstantAlpha, Num);
+	const FFloatV One = Splat(1.0f);
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+	{
+		const FFloatV Weight = VOXEL_LOAD(InAlpha);
+		VOXEL_STORE(OutValues, MulAdd(VOXEL_LOAD(InB), Weight, VOXEL_LOAD(InA) * (One - Weight)));
+	});
+}
+
+#define VOXEL_LENGTH_KERNELS(Suffix, Type) \
+	extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Length_##Suffix##2)(const Type* X, const uint8 bConstantX, const Type* Y, const uint8 bConstantY, float* OutValues, const int32 Num) \
+	{ \
+		Length<Type, 2, false>(X, bConstantX, Y, bConstantY, nullptr, 0, OutValues, Num); \
+	} \
+	extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Length_##Suffix##3)(const Type* X, const uint8 bConstantX, const Type* Y, const uint8 bConstantY, const Type* Z, const uint8 bConstantZ, float* OutValues, const int32 Num) \
+	{ \
+		Length<Type, 3, false>(X, bConstantX, Y, bConstantY, Z, bConstantZ, OutValues, Num); \
+	} \
+	extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_SquaredLength_##Suffix##2)(const Type* X, const uint8 bConstantX, const Type* Y, const uint8 bConstantY, float* OutValues, const int32 Num) \
+	{ \
+		Length<Type, 2, true>(X, bConstantX, Y, bConstantY, nullptr, 0, OutValues, Num); \
+	} \
+	extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_SquaredLength_##Suffix##3)(const Type* X, const uint8 bConstantX, const Type* Y, const uint8 bConstantY, const Type* Z, const uint8 bConstantZ, float* OutValues, const int32 Num) \
+	{ \
+		Length<Type, 3, true>(X, bConstantX, Y, bConstantY, Z, bConstantZ, OutValues, Num); \
+	} \
+	extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Normalize_##Suffix##2)(const Type* X, const uint8 bConstantX, const Type* Y, const uint8 bConstantY, float* OutX, float* OutY, const int32 Num) \
+	{ \
+		Normalize<Type, 2>(X, bConstantX, Y, bConstantY, nullptr, 0, OutX, OutY, nullptr, Num); \
+	} \
+	extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Normalize_##Suffix##3)(const Type* X, const uint8 bConstantX, const Type* Y, const uint8 bConstantY, const Type* Z, const uint8 bConstantZ, float* OutX, float* OutY, float* OutZ, const int32 Num) \
+	{ \
+		Normalize<Type, 3>(X, bConstantX, Y, bConstantY, Z, bConstantZ, OutX, OutY, OutZ, Num); \
+	}
+
+VOXEL_LENGTH_KERNELS(float, float)
+VOXEL_LENGTH_KERNELS(int, int32)
+
+// The Hamilton product A B (B first, then A): the first product of each line rounded, the others folded in.
+extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Combine)(
+	const float* AX, const uint8 bConstantAX, const float* AY, const uint8 bConstantAY, const float* AZ, const uint8 bConstantAZ, const float* AW, const uint8 bConstantAW,
+	const float* BX, const uint8 bConstantBX, const float* BY, const uint8 bConstantBY, const float* BZ, const uint8 bConstantBZ, const float* BW, const uint8 bConstantBW,
+	float* OutX, float* OutY, float* OutZ, float* OutW, const int32 Num)
+{
+	const FStream InAX(AX, bConstantAX, Num), InAY(AY, bConstantAY, Num), InAZ(AZ, bConstantAZ, Num), InAW(AW, bConstantAW, Num);
+	const FStream InBX(BX, bConstantBX, Num), InBY(BY, bConstantBY, Num), InBZ(BZ, bConstantBZ, Num), InBW(BW, bConstantBW, Num);
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+	{
+		const FFloatV Ax = VOXEL_LOAD(InAX), Ay = VOXEL_LOAD(InAY), Az = VOXEL_LOAD(InAZ), Aw = VOXEL_LOAD(InAW);
+		const FFloatV Bx = VOXEL_LOAD(InBX), By = VOXEL_LOAD(InBY), Bz = VOXEL_LOAD(InBZ), Bw = VOXEL_LOAD(InBW);
+		VOXEL_STORE(OutX, MulAdd(-Az, By, MulAdd(Ay, Bz, MulAdd(Aw, Bx, Ax * Bw))));
+		VOXEL_STORE(OutY, MulAdd(Az, Bx, MulAdd(Ay, Bw, MulAdd(Aw, By, -(Ax * Bz)))));
+		VOXEL_STORE(OutZ, MulAdd(Az, Bw, MulAdd(-Ay, Bx, MulAdd(Ax, By, Aw * Bz))));
+		VOXEL_STORE(OutW, MulAdd(-Az, Bz, MulAdd(-Ay, By, MulAdd(Aw, Bw, -(Ax * Bx)))));
+	});
+}
+
+extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_RotateVector)(
+	const float* QX, const uint8 bConstantQX, const float* QY, const uint8 bConstantQY, const float* QZ, const uint8 bConstantQZ, const float* QW, const uint8 bConstantQW,
+	const float* VX, const uint8 bConstantVX, const float* VY, const uint8 bConstantVY, const float* VZ, const uint8 bConstantVZ,
+	float* OutX, float* OutY, float* OutZ, const int32 Num)
+{
+	RotateVectors<false>(QX, bConstantQX, QY, bConstantQY, QZ, bConstantQZ, QW, bConstantQW, VX, bConstantVX, VY, bConstantVY, VZ, bConstantVZ, OutX, OutY, OutZ, Num);
+}
+
+extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_UnrotateVector)(
+	const float* QX, const uint8 bConstantQX, const float* QY, const uint8 bConstantQY, const float* QZ, const uint8 bConstantQZ, const float* QW, const uint8 bConstantQW,
+	const float* VX, const uint8 bConstantVX, const float* VY, const uint8 bConstantVY, const float* VZ, const uint8 bConstantVZ,
+	float* OutX, float* OutY, float* OutZ, const int32 Num)
+{
+	RotateVectors<true>(QX, bConstantQX, QY, bConstantQY, QZ, bConstantQZ, QW, bConstantQW, VX, bConstantVX, VY, bConstantVY, VZ, bConstantVZ, OutX, OutY, OutZ, Num);
+}
+
+extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_RotateVector2D)(const float* X, const uint8 bConstantX, const float* Y, const uint8 bConstantY, const float* AngleDeg, const uint8 bConstantAngleDeg, float* OutX, float* OutY, const int32 Num)
+{
+	const FStream InX(X, bConstantX, Num), InY(Y, bConstantY, Num), InAngle(AngleDeg, bConstantAngleDeg, Num);
+	const FFloatV RadiansPerDegree = FloatFromBits(Trigonometry::RadiansPerDegreeBits);
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+	{
+		const FSinCos Angle = SinCos(VOXEL_LOAD(InAngle) * RadiansPerDegree);
+		const FFloatV VX = VOXEL_LOAD(InX);
+		const FFloatV VY = VOXEL_LOAD(InY);
+		VOXEL_STORE(OutX, MulAdd(Angle.Cos, VX, -(Angle.Sin * VY)));
+		VOXEL_STORE(OutY, MulAdd(Angle.Sin, VX, Angle.Cos * VY));
+	});
+}
+
+// Spherical along the shorter arc, linear where the rotations are nearly equal; the result is normalized,
+// and one too short to normalize (or NaN) becomes the identity.
+extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_LerpRotation)(
+	const float* AX, const uint8 bConstantAX, const float* AY, const uint8 bConstantAY, const float* AZ, const uint8 bConstantAZ, const float* AW, const uint8 bConstantAW,
+	const float* BX, const uint8 bConstantBX, const float* BY, const uint8 bConstantBY, const float* BZ, const uint8 bConstantBZ, const float* BW, const uint8 bConstantBW,
+	const float* Alpha, const uint8 bConstantAlpha,
+	float* OutX, float* OutY, float* OutZ, float* OutW, const int32 Num)
+{
+	const FStream InAX(AX, bConstantAX, Num), InAY(AY, bConstantAY, Num), InAZ(AZ, bConstantAZ, Num), InAW(AW, bConstantAW, Num);
+	const FStream InBX(BX, bConstantBX, Num), InBY(BY, bConstantBY, Num), InBZ(BZ, bConstantBZ, Num), InBW(BW, bConstantBW, Num);
+	const FStream InAlpha(Alpha, bConstantAlpha, Num);
+	const FFloatV Zero = {};
+	const FFloatV One = Splat(1.0f);
+	const FFloatV NearlyEqual = FloatFromBits(0x3F7FF972);
+	const FFloatV ShortestNormalizable = FloatFromBits(0x322BCC77);
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+	{
+		const FFloatV Ax = VOXEL_LOAD(InAX), Ay = VOXEL_LOAD(InAY), Az = VOXEL_LOAD(InAZ), Aw = VOXEL_LOAD(InAW);
+		const FFloatV Bx = VOXEL_LOAD(InBX), By = VOXEL_LOAD(InBY), Bz = VOXEL_LOAD(InBZ), Bw = VOXEL_LOAD(InBW);
+		const FFloatV T = VOXEL_LOAD(InAlpha);
+
+		const FFloatV Dot = MulAdd(Aw, Bw, MulAdd(Az, Bz, MulAdd(Ay, By, Ax * Bx)));
+		const FFloatV Sign = Select(Dot >= Zero, One, -One);
+		const FFloatV Cosine = Dot * Sign;
+		FFloatV WeightA = One - T;
+		FFloatV WeightB = Sign * T;
+		const FIntV Spherical = Cosine < NearlyEqual;
+		if (AnyBits(Spherical))
+		{
+			const FFloatV Angle = Acos(Cosine);
+			const FFloatV InverseSine = One / SinCos(Angle).Sin;
+			WeightA = Select(Spherical, SinCos(Angle * WeightA).Sin * InverseSine, WeightA);
+			WeightB = Select(Spherical, SinCos(Angle * WeightB).Sin * InverseSine, WeightB);
+		}
+
+		const FFloatV RX = MulAdd(Bx, WeightB, Ax * WeightA);
+		const FFloatV RY = MulAdd(By, WeightB, Ay * WeightA);
+		const FFloatV RZ = MulAdd(Bz, WeightB, Az * WeightA);
+		const FFloatV RW = MulAdd(Bw, WeightB, Aw * WeightA);
+		const FFloatV SquaredLength = MulAdd(RW, RW, MulAdd(RZ, RZ, MulAdd(RY, RY, RX * RX)));
+		const FIntV Normalizable = SquaredLength >= ShortestNormalizable;
+		const FFloatV Scale = ReciprocalSqrt(SquaredLength);
+		VOXEL_STORE(OutX, Select(Normalizable, RX * Scale, Zero));
+		VOXEL_STORE(OutY, Select(Normalizable, RY * Scale, Zero));
+		VOXEL_STORE(OutZ, Select(Normalizable, RZ * Scale, Zero));
+		VOXEL_STORE(OutW, Select(Normalizable, RW * Scale, One));
+	});
+}
+
+extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_MakeEulerFromQuaternion)(
+	const float* X, const uint8 bConstantX, const float* Y, const uint8 bConstantY, const float* Z, const uint8 bConstantZ, const float* W, const uint8 bConstantW,
+	float* OutPitch, float* OutYaw, float* OutRoll, const int32 Num)
+{
+	const FStream InX(X, bConstantX, Num), InY(Y, bConstantY, Num), InZ(Z, bConstantZ, Num), InW(W, bConstantW, Num);
+	ForEachStep<VOXEL_KERNEL_NAMESPACE::W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+	{
+		const FEulerLanes Euler = MakeEulerFromQuaternion(VOXEL_LOAD(InX), VOXEL_LOAD(InY), VOXEL_LOAD(InZ), VOXEL_LOAD(InW));
+		VOXEL_STORE(OutPitch, Euler.Pitch);
+		VOXEL_STORE(OutYaw, Euler.Yaw);
+		VOXEL_STORE(OutRoll, Euler.Roll);
+	});
+}
+
+extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_MakeQuaternionFromEuler)(
+	const float* Pitch, const uint8 bConstantPitch, const float* Yaw, const uint8 bConstantYaw, const float* Roll, const uint8 bConstantRoll,
+	float* OutX, float* OutY, float* OutZ, float* OutW, const int32 Num)
+{
+	const FStream InPitch(Pitch, bConstantPitch, Num), InYaw(Yaw, bConstantYaw, Num), InRoll(Roll, bConstantRoll, Num);
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+	{
+		const FQuaternionLanes Quaternion = MakeQuaternionFromEuler(VOXEL_LOAD(InPitch), VOXEL_LOAD(InYaw), VOXEL_LOAD(InRoll));
+		VOXEL_STORE(OutX, Quaternion.X);
+		VOXEL_STORE(OutY, Quaternion.Y);
+		VOXEL_STORE(OutZ, Quaternion.Z);
+		VOXEL_STORE(OutW, Quaternion.W);
+	});
+}
+
+// The frame with the direction as Z axis (a zero direction stands for +Z), X from a reference axis
+// (+Z, or +X when the direction is within 0.9999 of the Z axis), then its rotation as a quaternion.
+extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_MakeQuaternionFromZ)(
+	const float* X, const uint8 bConstantX, const float* Y, const uint8 bConstantY, const float* Z, const uint8 bConstantZ,
+	float* OutX, float* OutY, float* OutZ, float* OutW, const int32 Num)
+{
+	const FStream InX(X, bConstantX, Num), InY(Y, bConstantY, Num), InZ(Z, bConstantZ, Num);
+	const FFloatV Zero = {};
+	const FFloatV One = Splat(1.0f);
+	const FFloatV Half = Splat(0.5f);
+	const FFloatV NearlyZ = FloatFromBits(0x3F7FF972);
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+	{
+		const FFloatV DX = VOXEL_LOAD(InX), DY = VOXEL_LOAD(InY), DZ = VOXEL_LOAD(InZ);
+		const FFloatV S = SquaredLength3(DX, DY, DZ);
+		const FIntV ZeroDirection = S == Zero;
+		const FFloatV K = ReciprocalSqrt(S);
+		const FFloatV Zx = Select(ZeroDirection, Zero, DX * K);
+		const FFloatV Zy = Select(ZeroDirection, Zero, DY * K);
+		const FFloatV Zz = Select(ZeroDirection, One, DZ * K);
+
+		// Reference (0, 0, 1) or (1, 0, 0); the cross product is exact in either form.
+		const FIntV ReferenceZ = Abs(Zz) < NearlyZ;
+		const FFloatV Rx = Select(ReferenceZ, Zero, One);
+		const FFloatV Rz = Select(ReferenceZ, One, Zero);
+		const FFloatV Cx = Zero * Zz - Rz * Zy;
+		const FFloatV Cy = Rz * Zx - Rx * Zz;
+		const FFloatV Cz = Rx * Zy - Zero * Zx;
+		const FFloatV L = SquaredLength3(Cx, Cy, Cz);
+		const FIntV ZeroAxis = L == Zero;
+		const FFloatV KX = ReciprocalSqrt(L);
+		const FFloatV Xx = Select(ZeroAxis, Zero, Cx * KX);
+		const FFloatV Xy = Select(ZeroAxis, Zero, Cy * KX);
+		const FFloatV Xz = Select(ZeroAxis, One, Cz * KX);
+
+		const FFloatV Yx = MulAdd(Zy, Xz, -(Zz * Xy));
+		const FFloatV Yy = MulAdd(Zz, Xx, -(Zx * Xz));
+		const FFloatV Yz = MulAdd(Zx, Xy, -(Zy * Xx));
+
+		// Four cases in order, ties to the earlier one; NaN falls through to the last.
+		const FFloatV Trace = (Xx + Yy) + Zz;
+		const FIntV Case0 = Trace > Zero;
+		const FIntV Case1 = ~Case0 & (Yy <= Xx) & (Zz <= Xx);
+		const FIntV Case2 = ~(Case0 | Case1) & (Zz <= Yy);
+		const FIntV Case3 = ~(Case0 | Case1 | Case2);
+
+		FFloatV QX = {}, QY = {}, QZ = {}, QW = {};
+		const auto Merge = [&](const FIntV Case, const FFloatV Root, const auto& Components) VOXEL_LANE_LAMBDA
+		{
+			if (!AnyBits(Case))
+			{
+				return;
+			}
+			const FFloatV R = ReciprocalSqrt(Root);
+			const FFloatV H = Half * R;
+			const FFloatV Diagonal = Half * (One / R);
+			FFloatV CX, CY, CZ, CW;
+			Components(H, Diagonal, CX, CY, CZ, CW);
+			QX = Select(Case, CX, QX);
+			QY = Select(Case, CY, QY);
+			QZ = Select(Case, CZ, QZ);
+			QW = Select(Case, CW, QW);
+		};
+		Merge(Case0, Trace + One, [&](const FFloatV H, const FFloatV D, FFloatV& CX, FFloatV& CY, FFloatV& CZ, FFloatV& CW) VOXEL_LANE_LAMBDA
+		{
+			CX = (Yz - Zy) * H;
+			CY = (Zx - Xz) * H;
+			CZ = (Xy - Yx) * H;
+			CW = D;
+		});
+		Merge(Case1, ((Xx - Yy) - Zz) + One, [&](const FFloatV H, const FFloatV D, FFloatV& CX, FFloatV& CY, FFloatV& CZ, FFloatV& CW) VOXEL_LANE_LAMBDA
+		{
+			CX = D;
+			CY = (Xy + Yx) * H;
+			CZ = (Xz + Zx) * H;
+			CW = (Yz - Zy) * H;
+		});
+		Merge(Case2, ((Yy - Zz) - Xx) + One, [&](const FFloatV H, const FFloatV D, FFloatV& CX, FFloatV& CY, FFloatV& CZ, FFloatV& CW) VOXEL_LANE_LAMBDA
+		{
+			CX = (Xy + Yx) * H;
+			CY = D;
+			CZ = (Yz + Zy) * H;
+			CW = (Zx - Xz) * H;
+		});
+		Merge(Case3, ((Zz - Xx) - Yy) + One, [&](const FFloatV H, const FFloatV D, FFloatV& CX, FFloatV& CY, FFloatV& CZ, FFloatV& CW) VOXEL_LANE_LAMBDA
+		{
+			CX = (Xz + Zx) * H;
+			CY = (Yz + Zy) * H;
+			CZ = D;
+			CW = (Xy - Yx) * H;
+		});
+		VOXEL_STORE(OutX, QX);
+		VOXEL_STORE(OutY, QY);
+		VOXEL_STORE(OutZ, QZ);
+		VOXEL_STORE(OutW, QW);
+	});
+}

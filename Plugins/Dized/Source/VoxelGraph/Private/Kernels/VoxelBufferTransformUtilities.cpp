@@ -1,0 +1,265 @@
+#include "VoxelKernelStreams.h"
+#include "VoxelBufferTransformUtilitiesKernels.h"
+
+#include <type_traits>
+
+using VoxelKernels::double3;
+using VoxelKernels::double4;
+using VoxelKernels::float3;
+using VoxelKernels::float4;
+using VoxelKernels::FTransform2d;
+using VoxelKernels::FTransform2f;
+
+namespace VOXEL_KERNEL_NAMESPACE
+{
+namespace
+{
+	template <typename T>
+	using TLanes = std::conditional_t<sizeof(T) == 8, FDoubleH, FFloatV>;
+
+	template <typename V, typename T>
+	VOXEL_LANE_INLINE V SplatOf(const T Value)
+	{
+		return Broadcast<V>(Value);
+	}
+
+	// Rotation of V by (Q, QW) as V + QW T + Q x T with T = 2 (Q x V); the conjugate rotation exchanges the
+	// products of every difference. In each difference the second product is rounded, the first fused.
+	template <bool bInverse, typename V>
+	VOXEL_LANE_INLINE void Rotate(const V QX, const V QY, const V QZ, const V QW, const V VX, const V VY, const V VZ, V& OutX, V& OutY, V& OutZ)
+	{
+		const auto Cross = [](const V A, const V B, const V C, const V D) VOXEL_LANE_LAMBDA
+		{
+			return bInverse ? MulAdd(C, D, -(A * B)) : MulAdd(A, B, -(C * D));
+		};
+		V TX = Cross(QY, VZ, QZ, VY);
+		V TY = Cross(QZ, VX, QX, VZ);
+		V TZ = Cross(QX, VY, QY, VX);
+		TX = TX + TX;
+		TY = TY + TY;
+		TZ = TZ + TZ;
+		OutX = Cross(QY, TZ, QZ, TY) + MulAdd(QW, TX, VX);
+		OutY = Cross(QZ, TX, QX, TZ) + MulAdd(QW, TY, VY);
+		OutZ = Cross(QX, TY, QY, TX) + MulAdd(QW, TZ, VZ);
+	}
+
+	template <typename T, typename T3, typename T4>
+	VOXEL_LANE_INLINE bool IsIdentityRotation(const T4& Rotation)
+	{
+		return Rotation.X == T(0) && Rotation.Y == T(0) && Rotation.Z == T(0) && Rotation.W == T(1);
+	}
+
+	template <typename T, typename T3, typename T4>
+	VOXEL_LANE_INLINE void ApplyTransform(const T* X, const uint8 bConstantX, const T* Y, const uint8 bConstantY, const T* Z, const uint8 bConstantZ, const int32 Num, const T3& Translation, const T4& Rotation, const T3& Scale, T* OutX, T* OutY, T* OutZ)
+	{
+		typedef TLanes<T> V;
+		constexpr int32 N = LanesOf<T>;
+		const TInputStream<T> InX(X, bConstantX, Num), InY(Y, bConstantY, Num), InZ(Z, bConstantZ, Num);
+		const V TX = SplatOf<V>(Translation.X), TY = SplatOf<V>(Translation.Y), TZ = SplatOf<V>(Translation.Z);
+		const V SX = SplatOf<V>(Scale.X), SY = SplatOf<V>(Scale.Y), SZ = SplatOf<V>(Scale.Z);
+		if (IsIdentityRotation<T, T3>(Rotation))
+		{
+			ForEachStep<N>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+			{
+				StoreStep(OutX, Index, Count, MulAdd(InX.template Load<V>(Index, Count), SX, TX));
+				StoreStep(OutY, Index, Count, MulAdd(InY.template Load<V>(Index, Count), SY, TY));
+				StoreStep(OutZ, Index, Count, MulAdd(InZ.template Load<V>(Index, Count), SZ, TZ));
+			});
+			return;
+		}
+		const V QX = SplatOf<V>(Rotation.X), QY = SplatOf<V>(Rotation.Y), QZ = SplatOf<V>(Rotation.Z), QW = SplatOf<V>(Rotation.W);
+		ForEachStep<N>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+		{
+			V RX, RY, RZ;
+			Rotate<false>(QX, QY, QZ, QW, InX.template Load<V>(Index, Count) * SX, InY.template Load<V>(Index, Count) * SY, InZ.template Load<V>(Index, Count) * SZ, RX, RY, RZ);
+			StoreStep(OutX, Index, Count, RX + TX);
+			StoreStep(OutY, Index, Count, RY + TY);
+			StoreStep(OutZ, Index, Count, RZ + TZ);
+		});
+	}
+
+	// An axis of zero scale is left unscaled: its factor is 1.
+	template <typename T, typename T3, typename T4>
+	VOXEL_LANE_INLINE void ApplyInverseTransform(const T* X, const uint8 bConstantX, const T* Y, const uint8 bConstantY, const T* Z, const uint8 bConstantZ, const int32 Num, const T3& Translation, const T4& Rotation, const T3& Scale, T* OutX, T* OutY, T* OutZ)
+	{
+		typedef TLanes<T> V;
+		constexpr int32 N = LanesOf<T>;
+		const TInputStream<T> InX(X, bConstantX, Num), InY(Y, bConstantY, Num), InZ(Z, bConstantZ, Num);
+		const auto Factor = [](const T Value) VOXEL_LANE_LAMBDA
+		{
+			return Value == T(0) ? T(1) : T(1) / Value;
+		};
+		const V TX = SplatOf<V>(Translation.X), TY = SplatOf<V>(Translation.Y), TZ = SplatOf<V>(Translation.Z);
+		const V RX = SplatOf<V>(Factor(Scale.X)), RY = SplatOf<V>(Factor(Scale.Y)), RZ = SplatOf<V>(Factor(Scale.Z));
+		if (IsIdentityRotation<T, T3>(Rotation))
+		{
+			ForEachStep<N>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+			{
+				StoreStep(OutX, Index, Count, (InX.template Load<V>(Index, Count) - TX) * RX);
+				StoreStep(OutY, Index, Count, (InY.template Load<V>(Index, Count) - TY) * RY);
+				StoreStep(OutZ, Index, Count, (InZ.template Load<V>(Index, Count) - TZ) * RZ);
+			});
+			return;
+		}
+		const V QX = SplatOf<V>(Rotation.X), QY = SplatOf<V>(Rotation.Y), QZ = SplatOf<V>(Rotation.Z), QW = SplatOf<V>(Rotation.W);
+		ForEachStep<N>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+		{
+			V AX, AY, AZ;
+			Rotate<true>(QX, QY, QZ, QW, InX.template Load<V>(Index, Count) - TX, InY.template Load<V>(Index, Count) - TY, InZ.template Load<V>(Index, Count) - TZ, AX, AY, AZ);
+			StoreStep(OutX, Index, Count, AX * RX);
+			StoreStep(OutY, Index, Count, AY * RY);
+			StoreStep(OutZ, Index, Count, AZ * RZ);
+		});
+	}
+
+	// Every element its own transform, no shortcut; the inverse divides by the scale, unguarded.
+	template <bool bInverse>
+	VOXEL_LANE_INLINE void ApplyTransformBuffer(VOXEL_TRANSFORM_POSITIONS(float), const int32 Num, VOXEL_TRANSFORM_COMPONENTS, float* OutX, float* OutY, float* OutZ)
+	{
+		typedef TInputStream<float> FStream;
+		const FStream InX(X, bConstantX, Num), InY(Y, bConstantY, Num), InZ(Z, bConstantZ, Num);
+		const FStream InTX(TranslationX, bConstantTranslationX, Num), InTY(TranslationY, bConstantTranslationY, Num), InTZ(TranslationZ, bConstantTranslationZ, Num);
+		const FStream InQX(RotationX, bConstantRotationX, Num), InQY(RotationY, bConstantRotationY, Num), InQZ(RotationZ, bConstantRotationZ, Num), InQW(RotationW, bConstantRotationW, Num);
+		const FStream InSX(ScaleX, bConstantScaleX, Num), InSY(ScaleY, bConstantScaleY, Num), InSZ(ScaleZ, bConstantScaleZ, Num);
+		ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+		{
+			const auto Load = [&](const FStream& Stream) VOXEL_LANE_LAMBDA
+			{
+				return Stream.Load<FFloatV>(Index, Count);
+			};
+			const FFloatV QX = Load(InQX), QY = Load(InQY), QZ = Load(InQZ), QW = Load(InQW);
+			FFloatV RX, RY, RZ;
+			if constexpr (bInverse)
+			{
+				Rotate<true>(QX, QY, QZ, QW, Load(InX) - Load(InTX), Load(InY) - Load(InTY), Load(InZ) - Load(InTZ), RX, RY, RZ);
+				StoreStep(OutX, Index, Count, RX / Load(InSX));
+				StoreStep(OutY, Index, Count, RY / Load(InSY));
+				StoreStep(OutZ, Index, Count, RZ / Load(InSZ));
+			}
+			else
+			{
+				Rotate<false>(QX, QY, QZ, QW, Load(InX) * Load(InSX), Load(InY) * Load(InSY), Load(InZ) * Load(InSZ), RX, RY, RZ);
+				StoreStep(OutX, Index, Count, RX + Load(InTX));
+				StoreStep(OutY, Index, Count, RY + Load(InTY));
+				StoreStep(OutZ, Index, Count, RZ + Load(InTZ));
+			}
+		});
+	}
+
+	template <typename T, typename FTransform>
+	VOXEL_LANE_INLINE void ApplyTransform2D(const T* X, const uint8 bConstantX, const T* Y, const uint8 bConstantY, const int32 Num, const FTransform& Transform, T* OutX, T* OutY)
+	{
+		typedef TLanes<T> V;
+		constexpr int32 N = LanesOf<T>;
+		const TInputStream<T> InX(X, bConstantX, Num), InY(Y, bConstantY, Num);
+		const V TX = SplatOf<V>(Transform.Translation.X), TY = SplatOf<V>(Transform.Translation.Y);
+		if (Transform.M00 == T(1) && Transform.M01 == T(0) && Transform.M10 == T(0) && Transform.M11 == T(1))
+		{
+			// The matrix takes no part, so a non-finite Y never reaches OutX.
+			ForEachStep<N>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+			{
+				StoreStep(OutX, Index, Count, InX.template Load<V>(Index, Count) + TX);
+				StoreStep(OutY, Index, Count, InY.template Load<V>(Index, Count) + TY);
+			});
+			return;
+		}
+		const V M00 = SplatOf<V>(Transform.M00), M01 = SplatOf<V>(Transform.M01), M10 = SplatOf<V>(Transform.M10), M11 = SplatOf<V>(Transform.M11);
+		ForEachStep<N>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+		{
+			const V PX = InX.template Load<V>(Index, Count);
+			const V PY = InY.template Load<V>(Index, Count);
+			StoreStep(OutX, Index, Count, MulAdd(PX, M00, PY * M10) + TX);
+			StoreStep(OutY, Index, Count, MulAdd(PX, M01, PY * M11) + TY);
+		});
+	}
+
+	// Origin first, then the three axes, one multiply-add each.
+	template <typename T, typename T3>
+	VOXEL_LANE_INLINE void ApplyTransformMatrix(const T* X, const uint8 bConstantX, const T* Y, const uint8 bConstantY, const T* Z, const uint8 bConstantZ, const int32 Num, const T3& Origin, const T3& AxisX, const T3& AxisY, const T3& AxisZ, T* OutX, T* OutY, T* OutZ)
+	{
+		typedef TLanes<T> V;
+		constexpr int32 N = LanesOf<T>;
+		const TInputStream<T> InX(X, bConstantX, Num), InY(Y, bConstantY, Num), InZ(Z, bConstantZ, Num);
+		ForEachStep<N>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+		{
+			const V PX = InX.template Load<V>(Index, Count);
+			const V PY = InY.template Load<V>(Index, Count);
+			const V PZ = InZ.template Load<V>(Index, Count);
+			const auto Component = [&](const T O, const T A, const T B, const T C) VOXEL_LANE_LAMBDA
+			{
+				return MulAdd(PZ, SplatOf<V>(C), MulAdd(PY, SplatOf<V>(B), MulAdd(PX, SplatOf<V>(A), SplatOf<V>(O))));
+			};
+			StoreStep(OutX, Index, Count, Component(Origin.X, AxisX.X, AxisY.X, AxisZ.X));
+			StoreStep(OutY, Index, Count, Component(Origin.Y, AxisX.Y, AxisY.Y, AxisZ.Y));
+			StoreStep(OutZ, Index, Count, Component(Origin.Z, AxisX.Z, AxisY.Z, AxisZ.Z));
+		});
+	}
+}
+}
+
+using namespace VOXEL_KERNEL_NAMESPACE;
+
+extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferTransformUtilities_ApplyTransform)(VOXEL_TRANSFORM_POSITIONS(float), const int32 Num, const float3& Translation, const float4& Rotation, const float3& Scale, float* OutX, float* OutY, float* OutZ)
+{
+	ApplyTransform<float, float3, float4>(VOXEL_TRANSFORM_POSITION_ARGS, Num, Translation, Rotation, Scale, OutX, OutY, OutZ);
+}
+
+extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferTransformUtilities_ApplyInverseTransform)(VOXEL_TRANSFORM_POSITIONS(float), const int32 Num, const float3& Translation, const float4& Rotation, const float3& Scale, float* OutX, float* OutY, float* OutZ)
+{
+	ApplyInverseTransform<float, float3, float4>(VOXEL_TRANSFORM_POSITION_ARGS, Num, Translation, Rotation, Scale, OutX, OutY, OutZ);
+}
+
+extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferTransformUtilities_ApplyTransform_Double)(VOXEL_TRANSFORM_POSITIONS(double), const int32 Num, const double3& Translation, const double4& Rotation, const double3& Scale, double* OutX, double* OutY, double* OutZ)
+{
+	ApplyTransform<double, double3, double4>(VOXEL_TRANSFORM_POSITION_ARGS, Num, Translation, Rotation, Scale, OutX, OutY, OutZ);
+}
+
+extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferTransformUtilities_ApplyInverseTransform_Double)(VOXEL_TRANSFORM_POSITIONS(double), const int32 Num, const double3& Translation, const double4& Rotation, const double3& Scale, double* OutX, double* OutY, double* OutZ)
+{
+	ApplyInverseTransform<double, double3, double4>(VOXEL_TRANSFORM_POSITION_ARGS, Num, Translation, Rotation, Scale, OutX, OutY, OutZ);
+}
+
+extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferTransformUtilities_ApplyTransform_Buffer)(VOXEL_TRANSFORM_POSITIONS(float), const int32 Num, VOXEL_TRANSFORM_COMPONENTS, float* OutX, float* OutY, float* OutZ)
+{
+	ApplyTransformBuffer<false>(VOXEL_TRANSFORM_POSITION_ARGS, Num, VOXEL_TRANSFORM_COMPONENT_ARGS, OutX, OutY, OutZ);
+}
+
+extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferTransformUtilities_ApplyInverseTransform_Buffer)(VOXEL_TRANSFORM_POSITIONS(float), const int32 Num, VOXEL_TRANSFORM_COMPONENTS, float* OutX, float* OutY, float* OutZ)
+{
+	ApplyTransformBuffer<true>(VOXEL_TRANSFORM_POSITION_ARGS, Num, VOXEL_TRANSFORM_COMPONENT_ARGS, OutX, OutY, OutZ);
+}
+
+extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferTransformUtilities_ApplyTransform_Bulk)(VOXEL_TRANSFORM_POSITIONS(float), VOXEL_TRANSFORM_COMPONENTS, const int32 Num, float* OutX, float* OutY, float* OutZ)
+{
+	ApplyTransformBuffer<false>(VOXEL_TRANSFORM_POSITION_ARGS, Num, VOXEL_TRANSFORM_COMPONENT_ARGS, OutX, OutY, OutZ);
+}
+
+extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferTransformUtilities_ApplyTransform2D)(const float* X, const uint8 bConstantX, const float* Y, const uint8 bConstantY, const int32 Num, const FTransform2f& Transform, float* OutX, float* OutY)
+{
+	ApplyTransform2D<float>(X, bConstantX, Y, bConstantY, Num, Transform, OutX, OutY);
+}
+
+extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferTransformUtilities_ApplyTransform2D_Double)(const double* X, const uint8 bConstantX, const double* Y, const uint8 bConstantY, const int32 Num, const FTransform2d& Transform, double* OutX, double* OutY)
+{
+	ApplyTransform2D<double>(X, bConstantX, Y, bConstantY, Num, Transform, OutX, OutY);
+}
+
+extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferTransformUtilities_ApplyTransform_Matrix)(VOXEL_TRANSFORM_POSITIONS(float), const int32 Num, const float3& Origin, const float3& AxisX, const float3& AxisY, const float3& AxisZ, float* OutX, float* OutY, float* OutZ)
+{
+	ApplyTransformMatrix<float>(VOXEL_TRANSFORM_POSITION_ARGS, Num, Origin, AxisX, AxisY, AxisZ, OutX, OutY, OutZ);
+}
+
+extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferTransformUtilities_ApplyTransform_Matrix_Double)(VOXEL_TRANSFORM_POSITIONS(double), const int32 Num, const double3& Origin, const double3& AxisX, const double3& AxisY, const double3& AxisZ, double* OutX, double* OutY, double* OutZ)
+{
+	ApplyTransformMatrix<double>(VOXEL_TRANSFORM_POSITION_ARGS, Num, Origin, AxisX, AxisY, AxisZ, OutX, OutY, OutZ);
+}
+
+extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferTransformUtilities_TransformDistance)(const float* Distances, float* OutDistances, const float Scale, const int32 Num)
+{
+	const TInputStream<float> In(Distances, 0, Num);
+	const FFloatV Factor = Splat(Scale);
+	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+	{
+		StoreStep(OutDistances, Index, Count, In.Load<FFloatV>(Index, Count) * Factor);
+	});
+}

@@ -1,0 +1,224 @@
+#pragma once
+
+#include "CoreTypes.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+// Scalar references of the graph kernels, one element at a time, written from the definitions and not from
+// the kernels' code. bFused says whether the multiply-adds the definitions name are single roundings.
+namespace VoxelKernelReference
+{
+	inline float Fma(const bool bFused, const float A, const float B, const float C)
+	{
+		return bFused ? std::fma(A, B, C) : A * B + C;
+	}
+
+	inline double Fma(const bool bFused, const double A, const double B, const double C)
+	{
+		return bFused ? std::fma(A, B, C) : A * B + C;
+	}
+
+	inline float FromBits(const uint32 Bits)
+	{
+		float Value;
+		std::memcpy(&Value, &Bits, 4);
+		return Value;
+	}
+
+	inline float Min(const float A, const float B)
+	{
+		return A < B ? A : B;
+	}
+
+	inline float Max(const float A, const float B)
+	{
+		return A > B ? A : B;
+	}
+
+	// The kernel trigonometry: one reduction by pi/2, fixed polynomials, the coefficients as decimals.
+	inline void SinCos(const bool bFused, const float X, float& OutSin, float& OutCos)
+	{
+		const float J = std::floor(X * 0.63661975f);
+		const float R = bFused ? std::fma(-J, 1.5707964f, X) : X - J * 1.5707964f;
+		const float Z = R * R;
+		float S = Fma(bFused, Z, -2.5029328e-8f, 2.7600126e-6f);
+		S = Fma(bFused, Z, S, -0.00019842605f);
+		S = Fma(bFused, Z, S, 0.008333348f);
+		S = Fma(bFused, Z, S, -0.16666667f);
+		S = Fma(bFused, Z, S, 1.0f) * R;
+		float C = Fma(bFused, Z, -2.5963018e-7f, 2.4756235e-5f);
+		C = Fma(bFused, Z, C, -0.001388833f);
+		C = Fma(bFused, Z, C, 0.04166664f);
+		C = Fma(bFused, Z, C, -0.5f);
+		C = Fma(bFused, Z, C, 1.0f);
+		const int32 N = (J >= -2147483648.0f && J < 2147483648.0f) ? int32(int64(J)) & 3 : 0;
+		OutSin = (N & 1) ? C : S;
+		OutCos = (N & 1) ? S : C;
+		if (N == 2 || N == 3)
+		{
+			OutSin = -OutSin;
+		}
+		if (N == 1 || N == 2)
+		{
+			OutCos = -OutCos;
+		}
+	}
+
+	inline float Sin(const bool bFused, const float X)
+	{
+		float S, C;
+		SinCos(bFused, X, S, C);
+		return S;
+	}
+
+	inline float Asin(const bool bFused, const float S)
+	{
+		const float X = std::fabs(S);
+		static const float P[] = {0.0023892683f, -0.012897425f, 0.03050233f, -0.04250775f, 0.04149298f, -0.035882406f, 0.037269376f, -0.051460937f, 0.089116774f, -0.21460502f};
+		float Poly = Fma(bFused, X, P[0], P[1]);
+		for (int32 Index = 2; Index < 10; Index++)
+		{
+			Poly = Fma(bFused, X, Poly, P[Index]);
+		}
+		Poly = Fma(bFused, X, Poly, 1.5707964f);
+		const float Root = std::sqrt(1.0f - X);
+		float V = bFused ? std::fma(-Root, Poly, 1.5707964f) : 1.5707964f - Root * Poly;
+		if (V < 0.0f)
+		{
+			V = 0.0f;
+		}
+		if (S < 0.0f)
+		{
+			V = -V;
+		}
+		return X > 1.0f ? FromBits(0x7FC00000) : V;
+	}
+
+	inline float Acos(const bool bFused, const float C)
+	{
+		return 1.5707964f - Asin(bFused, C);
+	}
+
+	inline float Atan2(const bool bFused, const float Y, const float X)
+	{
+		const float Q = Y / X;
+		const float G = Max(-Q, Q);
+		const float U = G > 1.0f ? 1.0f / G : G;
+		const float Z = U * U;
+		static const float T[] = {-0.0046721357f, 0.024172833f, -0.0593665f, 0.099050835f, -0.14015688f, 0.19968921f, -0.33331916f, 0.99999988f};
+		float Poly = Fma(bFused, Z, T[0], T[1]);
+		for (int32 Index = 2; Index < 8; Index++)
+		{
+			Poly = Fma(bFused, Z, Poly, T[Index]);
+		}
+		float R = U * Poly;
+		if (G > 1.0f)
+		{
+			R = 1.5707964f - R;
+		}
+		if (Q < 0.0f)
+		{
+			R = -R;
+		}
+		const float Offset = X < 0.0f ? (Y < 0.0f ? -3.1415927f : 3.1415927f) : 0.0f;
+		return Offset + R;
+	}
+
+	// Euler conversions take atan2 of a (0, 0) pair as 0.
+	inline float EulerAtan2(const bool bFused, const float Y, const float X)
+	{
+		return Y == 0.0f && X == 0.0f ? 0.0f : Atan2(bFused, Y, X);
+	}
+
+	inline float WrapOneTurn(const bool bFused, const float A)
+	{
+		const float T = std::trunc(A / 360.0f);
+		return bFused ? std::fma(-360.0f, T, A) : A - 360.0f * T;
+	}
+
+	inline float WrapHalfTurn(const bool bFused, const float V)
+	{
+		float M = WrapOneTurn(bFused, V);
+		if (M < 0.0f)
+		{
+			M = M + 360.0f;
+		}
+		if (M > 180.0f)
+		{
+			M = M - 360.0f;
+		}
+		return M;
+	}
+
+	inline void QuaternionFromEuler(const bool bFused, const float Pitch, const float Yaw, const float Roll, float* Out)
+	{
+		float SP, CP, SY, CY, SR, CR;
+		const auto Half = [&](const float A) { return (WrapOneTurn(bFused, A) * 3.1415927f) / 360.0f; };
+		SinCos(bFused, Half(Pitch), SP, CP);
+		SinCos(bFused, Half(Yaw), SY, CY);
+		SinCos(bFused, Half(Roll), SR, CR);
+		const float A = CR * SP, B = SR * CP, E = CR * CP, F = SR * SP;
+		if (bFused)
+		{
+			Out[0] = std::fma(SY, A, -(CY * B));
+			Out[1] = std::fma(-CY, A, -(SY * B));
+			Out[2] = std::fma(SY, E, -(CY * F));
+			Out[3] = std::fma(SY, F, CY * E);
+		}
+		else
+		{
+			Out[0] = SY * A - CY * B;
+			Out[1] = -(CY * A) - SY * B;
+			Out[2] = SY * E - CY * F;
+			Out[3] = SY * F + CY * E;
+		}
+	}
+
+	inline void EulerFromQuaternion(const bool bFused, const float X, const float Y, const float Z, const float W, float* Out)
+	{
+		const float D = 57.295776f;
+		const float T = Fma(bFused, X, Z, -(W * Y));
+		const float YawY = 2.0f * Fma(bFused, X, Y, W * Z);
+		const float YawX = 1.0f - 2.0f * Fma(bFused, Z, Z, Y * Y);
+		const float Yaw = EulerAtan2(bFused, YawY, YawX) * D;
+		float Pitch, Roll;
+		if (T < -0.4999995f || T > 0.4999995f)
+		{
+			const float G = EulerAtan2(bFused, X, W);
+			const float Base = T < 0.0f ? -Yaw : Yaw;
+			Pitch = T < 0.0f ? -90.0f : 90.0f;
+			Roll = WrapHalfTurn(bFused, bFused ? std::fma(-(2.0f * G), D, Base) : Base - (2.0f * G) * D);
+		}
+		else
+		{
+			Pitch = Asin(bFused, 2.0f * T) * D;
+			const float RollY = -2.0f * Fma(bFused, Y, Z, W * X);
+			const float RollX = 1.0f - 2.0f * Fma(bFused, X, X, Y * Y);
+			Roll = EulerAtan2(bFused, RollY, RollX) * D;
+		}
+		Out[0] = Pitch;
+		Out[1] = Yaw;
+		Out[2] = Roll;
+	}
+
+	// v + w t + q x t with t = 2 (q x v); the conjugate exchanges the products of each difference, whose
+	// second product is the rounded one.
+	template <typename T>
+	void RotateReference(const bool bFused, const bool bInverse, const T* Q, const T* V, T* Out)
+	{
+		const auto Cross = [&](const T A, const T B, const T C, const T D)
+		{
+			return bInverse ? Fma(bFused, C, D, -(A * B)) : Fma(bFused, A, B, -(C * D));
+		};
+		T Twice[3] = {Cross(Q[1], V[2], Q[2], V[1]), Cross(Q[2], V[0], Q[0], V[2]), Cross(Q[0], V[1], Q[1], V[0])};
+		for (T& Component : Twice)
+		{
+			Component = Component + Component;
+		}
+		Out[0] = Fma(bFused, Q[3], Twice[0], V[0]) + Cross(Q[1], Twice[2], Q[2], Twice[1]);
+		Out[1] = Fma(bFused, Q[3], Twice[1], V[1]) + Cross(Q[2], Twice[0], Q[0], Twice[2]);
+		Out[2] = Fma(bFused, Q[3], Twice[2], V[2]) + Cross(Q[0], Twice[1], Q[1], Twice[0]);
+	}
+}
