@@ -2,6 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "UObject/Object.h"
+#include "UObject/UObjectGlobals.h"
 
 struct FSavePackageArgs
 {
@@ -38,3 +39,9 @@ private:
 	bool bDirty = false;
 	FString LoadedPath;
 };
+
+// Loads a package from the bytes of a package file (what SavePackage writes), as LoadPackage
+// does from disk: the package is named by the bytes, InOuter (when given) is filled instead.
+// Null, with the reason logged, when the bytes are not a whole, valid package; the object world
+// is then as it was.
+UPackage* LoadPackageFromBytes(TConstArrayView<uint8> Bytes, UPackage* InOuter = nullptr, uint32 LoadFlags = LOAD_None);
