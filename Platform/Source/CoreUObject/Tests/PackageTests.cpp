@@ -14,8 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace
@@ -417,4 +420,42 @@ TEST_F(FPackageTest, AFailedLoadOverExistingObjectsLeavesThemUntouched)
 	EXPECT_EQ(Inner->Value, 34);
 	EXPECT_EQ(Asset->Held, Inner);
 	EXPECT_TRUE(Asset->HasAnyFlags(RF_WasLoaded));
+}
+
+TEST_F(FPackageTest, LoadsOfOnePackageFromSeveralThreadsAllSucceed)
+{
+	UPackage* Package = CreatePackage(TEXT("/PackageTests/Shared"));
+	UTestObject* Asset = NewObject<UTestObject>(Package, TEXT("Shared"), RF_Public | RF_Standalone);
+	Asset->Value = 21;
+	SaveAndUnload(Package, Asset);
+
+	// Each thread's loads see only their own loads in progress: another thread loading the same
+	// file at the same time is no reason to fail.
+	constexpr int32 NumThreads = 4;
+	constexpr int32 NumLoads = 10;
+	std::atomic<int32> NumFailed{0};
+	std::vector<std::thread> Threads;
+	for (int32 Thread = 0; Thread < NumThreads; ++Thread)
+	{
+		Threads.emplace_back([&]
+		{
+			for (int32 Load = 0; Load < NumLoads; ++Load)
+			{
+				// The asset's fields are not read here: another thread's load may be writing them.
+				UPackage* Loaded = LoadPackage(nullptr, TEXT("/PackageTests/Shared"), LOAD_None);
+				if (!Loaded || !FindObject<UTestObject>(Loaded, TEXT("Shared")))
+				{
+					++NumFailed;
+				}
+			}
+		});
+	}
+	for (std::thread& Thread : Threads)
+	{
+		Thread.join();
+	}
+	EXPECT_EQ(NumFailed.load(), 0);
+	UTestObject* Loaded = FindObject<UTestObject>(TEXT("/PackageTests/Shared.Shared"));
+	ASSERT_NE(Loaded, nullptr);
+	EXPECT_EQ(Loaded->Value, 21);
 }
