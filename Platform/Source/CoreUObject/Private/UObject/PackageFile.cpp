@@ -310,7 +310,7 @@ namespace UE::CoreUObject::Private
 		// Loads run one at a time: they fill the shared object world. A reference into a package
 		// this thread is still loading (its target missing, or the data corrupt) would load that
 		// package again, and again: it resolves to null instead. Another thread's load of the
-		// same package waits for this one and then finds it loaded.
+		// same package waits for this one to finish, then runs.
 		std::recursive_mutex& GetLoadMutex()
 		{
 			static std::recursive_mutex Mutex;
