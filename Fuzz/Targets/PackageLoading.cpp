@@ -6,11 +6,13 @@
 #include "KavriFuzz.h"
 
 #include "FuzzTypes.h"
+#include "Misc/Crc.h"
 #include "Misc/FileHelper.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
 #include "UObject/UObjectHash.h"
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -45,6 +47,19 @@ KAVRI_FUZZ_TARGET(Data, Size)
 	if (UPackage* Package = LoadPackageFromBytes(TConstArrayView<uint8>(Data, int32(Size))))
 	{
 		Unload(Package);
+	}
+	// A mutated file almost never keeps a valid checksum: signed again, as a forger would, the
+	// input reaches the header, the export table and the tagged data behind it.
+	if (Size >= sizeof(uint32))
+	{
+		TArray<uint8> Signed(Data, int32(Size));
+		const int32 ChecksumOffset = Signed.Num() - int32(sizeof(uint32));
+		const uint32 Checksum = FCrc::MemCrc32(Signed.GetData(), ChecksumOffset);
+		std::memcpy(Signed.GetData() + ChecksumOffset, &Checksum, sizeof(Checksum));
+		if (UPackage* Package = LoadPackageFromBytes(Signed))
+		{
+			Unload(Package);
+		}
 	}
 }
 

@@ -1,6 +1,7 @@
 #include "ObjectTestTypes.h"
 #include "TestHelpers.h"
 
+#include "Serialization/ArchiveProxy.h"
 #include "Serialization/MemoryReader.h"
 #include "Serialization/MemoryWriter.h"
 #include "UObject/Class.h"
@@ -294,4 +295,53 @@ TEST(TaggedSerialization, ContainerLoadsHonourTheArchiveSizeLimit)
 			EXPECT_TRUE(Log.Messages.Contains(TEXT("corrupt element count"))) << TCHAR_TO_UTF8(*Log.Messages);
 		}
 	}
+}
+
+namespace
+{
+	// A reader that cannot tell its position or size, like a stream.
+	class FStreamReader : public FArchiveProxy
+	{
+	public:
+		using FArchiveProxy::FArchiveProxy;
+		int64 Tell() override { return INDEX_NONE; }
+		int64 TotalSize() override { return INDEX_NONE; }
+	};
+}
+
+TEST(TaggedSerialization, ContainerLoadsFromAStreamGrowWithTheData)
+{
+	// A stream cannot bound a stored count by the bytes left: the loader must make elements only
+	// in step with what it reads, not a million of them for one stored number.
+	const FString ArrayType = FTestAllKinds::StaticStruct()->FindPropertyByName(TEXT("InnerArray"))->GetTypeDescriptor();
+	TArray<uint8> Bytes;
+	{
+		FMemoryWriter Writer(Bytes);
+		FString Name = TEXT("InnerArray");
+		FString Type = ArrayType;
+		int32 ArrayIndex = 0;
+		int64 Size = 4;
+		int32 Count = 1000000;
+		FString End = TEXT("None");
+		Writer << Name << Type << ArrayIndex << Size << Count << End;
+	}
+	FMemoryReader Inner(Bytes);
+	FStreamReader Reader(Inner);
+	FTestAllKinds Loaded;
+	FTestAllKinds::StaticStruct()->SerializeItem(Reader, &Loaded, nullptr);
+	EXPECT_TRUE(Reader.IsError());
+	EXPECT_LE(Loaded.InnerArray.Num(), 64 * 1024 / int32(sizeof(FTestInner)));
+
+	// Valid data from a stream still loads whole.
+	FTestAllKinds Original;
+	Original.InnerArray.SetNum(5000);
+	Original.InnerArray[4999].Label = TEXT("last");
+	const TArray<uint8> Good = SaveStruct(Original);
+	FMemoryReader GoodInner(Good);
+	FStreamReader GoodReader(GoodInner);
+	FTestAllKinds Whole;
+	FTestAllKinds::StaticStruct()->SerializeItem(GoodReader, &Whole, nullptr);
+	EXPECT_FALSE(GoodReader.IsError());
+	ASSERT_EQ(Whole.InnerArray.Num(), 5000);
+	EXPECT_EQ(Whole.InnerArray[4999].Label, TEXT("last"));
 }

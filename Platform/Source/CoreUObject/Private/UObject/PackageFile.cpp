@@ -7,6 +7,7 @@
 #include "Serialization/MemoryWriter.h"
 #include "ObjectRegistry.h"
 #include "UObject/UObjectHash.h"
+#include "UObject/UObjectIterator.h"
 #include "UObject/Class.h"
 #include "UObject/CoreRedirects.h"
 #include "UObject/Package.h"
@@ -15,6 +16,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_set>
 
 DEFINE_LOG_CATEGORY_STATIC(LogPackageFile, Log, All);
 
@@ -143,20 +145,18 @@ namespace UE::CoreUObject::Private
 		// once, so a failed load leaves exactly the objects there were before it.
 		void DiscardCreatedObjects(const TArray<UObject*>& Created)
 		{
+			// One pass over all objects finds the made ones and everything inside them (default
+			// subobjects their constructors made).
+			const std::unordered_set<const UObject*> Made(Created.begin(), Created.end());
 			TArray<UObject*> All;
-			for (UObject* Object : Created)
+			for (FObjectIterator It; It; ++It)
 			{
-				if (Object && !All.Contains(Object))
+				for (const UObject* Object = *It; Object; Object = Object->GetOuter())
 				{
-					All.Add(Object);
-					TArray<UObject*> Inner;
-					GetObjectsWithOuter(Object, Inner, true);
-					for (UObject* InnerObject : Inner)
+					if (Made.count(Object))
 					{
-						if (!All.Contains(InnerObject))
-						{
-							All.Add(InnerObject);
-						}
+						All.Add(*It);
+						break;
 					}
 				}
 			}

@@ -237,13 +237,25 @@ void FArrayProperty::SerializeItem(FArchive& Ar, void* Value, const void* Defaul
 	{
 		return;
 	}
-	if (Ar.IsLoading())
+	if (!Ar.IsLoading())
 	{
-		Helper.EmptyAndAddValues(Num);
+		for (int32 Index = 0; Index < Num && !Ar.IsError(); ++Index)
+		{
+			Inner->SerializeItem(Ar, Helper.GetRawPtr(Index), nullptr);
+		}
+		return;
 	}
-	for (int32 Index = 0; Index < Num && !Ar.IsError(); ++Index)
+	// Elements are made in steps that an archive without a known size sizes by the data read.
+	Helper.EmptyValues();
+	for (int32 Done = 0; Done < Num && !Ar.IsError();)
 	{
-		Inner->SerializeItem(Ar, Helper.GetRawPtr(Index), nullptr);
+		const int32 Now = int32(UE::Serialization::Private::NextLoadStep(Ar, Done, Num, Inner->ElementSize));
+		Helper.AddValues(Now);
+		for (int32 Index = Done; Index < Done + Now && !Ar.IsError(); ++Index)
+		{
+			Inner->SerializeItem(Ar, Helper.GetRawPtr(Index), nullptr);
+		}
+		Done += Now;
 	}
 }
 
@@ -362,7 +374,7 @@ void FSetProperty::SerializeItem(FArchive& Ar, void* Value, const void* Defaults
 		{
 			return;
 		}
-		Ops->Empty(Value, Num);
+		Ops->Empty(Value, int32(UE::Serialization::Private::NextLoadStep(Ar, 0, Num, ElementProp->ElementSize)));
 		for (int32 Index = 0; Index < Num && !Ar.IsError(); ++Index)
 		{
 			FTemporaryValue Element(ElementProp);
@@ -537,7 +549,7 @@ void FMapProperty::SerializeItem(FArchive& Ar, void* Value, const void* Defaults
 		{
 			return;
 		}
-		Ops->Empty(Value, Num);
+		Ops->Empty(Value, int32(UE::Serialization::Private::NextLoadStep(Ar, 0, Num, int64(KeyProp->ElementSize) + ValueProp->ElementSize)));
 		for (int32 Index = 0; Index < Num && !Ar.IsError(); ++Index)
 		{
 			FTemporaryValue Key(KeyProp);
