@@ -148,8 +148,8 @@ TEST(ObjectLifetime, GarbageCollectionCollectsUnreachableCyclesAndKeepsRootedOne
 	{
 		EXPECT_TRUE(Weak.IsValid()) << "a rooted cycle is kept";
 	}
-	EXPECT_EQ(KeptA->Held, KeptB);
-	EXPECT_EQ(KeptB->Held, KeptA);
+	EXPECT_EQ(KeptA->Held.Get(), KeptB);
+	EXPECT_EQ(KeptB->Held.Get(), KeptA);
 
 	// Without its root the second pair is a lost cycle too.
 	KeptA->RemoveFromRoot();

@@ -418,7 +418,7 @@ TEST_F(FPackageTest, AFailedLoadOverExistingObjectsLeavesThemUntouched)
 	EXPECT_EQ(ObjectPaths(), Before);
 	EXPECT_EQ(Asset->Value, 12);
 	EXPECT_EQ(Inner->Value, 34);
-	EXPECT_EQ(Asset->Held, Inner);
+	EXPECT_EQ(Asset->Held.Get(), Inner);
 	EXPECT_TRUE(Asset->HasAnyFlags(RF_WasLoaded));
 }
 
