@@ -1,6 +1,8 @@
 #include "KavriFuzz.h"
 
 #include "Async/Fundamental/Scheduler.h"
+#include "Containers/StringConv.h"
+#include "Math/NumericLimits.h"
 #include "CoreGlobals.h"
 #include "HAL/PlatformTLS.h"
 #include "Misc/CommandLine.h"
@@ -29,6 +31,24 @@ namespace Kavri::Fuzz
 	void RunOne(const uint8_t* Data, size_t Size)
 	{
 		KavriFuzzTarget(reinterpret_cast<const uint8*>(Data), Size);
+	}
+
+	FString BytesToText(const uint8* Data, size_t Size)
+	{
+		// Text parsers are handed terminated strings: the text ends at the first zero byte.
+		size_t Length = 0;
+		while (Length < Size && Length < size_t(MAX_int32) && Data[Length] != 0)
+		{
+			++Length;
+		}
+		const FUTF8ToTCHAR Converted(reinterpret_cast<const ANSICHAR*>(Data), int32(Length));
+		return FString::ConstructFromPtrSize(Converted.Get(), Converted.Length());
+	}
+
+	TArray<uint8> TextToBytes(const FString& Text)
+	{
+		const FTCHARToUTF8 Converted(*Text);
+		return TArray<uint8>(reinterpret_cast<const uint8*>(Converted.Get()), Converted.Length());
 	}
 }
 

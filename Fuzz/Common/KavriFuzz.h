@@ -22,6 +22,7 @@
 // the common start-up (command line, game thread, one foreground and one background worker).
 
 #include "Containers/Array.h"
+#include "Containers/UnrealString.h"
 #include "CoreTypes.h"
 
 #include <cstddef>
@@ -34,6 +35,12 @@ namespace Kavri::Fuzz
 
 	/** Runs one input through the target. */
 	void RunOne(const uint8_t* Data, size_t Size);
+
+	/** The input as text, for parsers of text: read as UTF-8 up to the first zero byte. */
+	FString BytesToText(const uint8* Data, size_t Size);
+
+	/** Text as seed bytes, UTF-8: what BytesToText reads back. */
+	TArray<uint8> TextToBytes(const FString& Text);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size);

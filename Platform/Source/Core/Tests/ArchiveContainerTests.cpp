@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -53,6 +54,28 @@ namespace
 		{
 			return INDEX_NONE;
 		}
+	};
+
+	// An unsized reader that notes, for every read, how much it asked for and how much had
+	// arrived before it.
+	class FRecordingUnsizedReader : public FUnsizedReader
+	{
+	public:
+		using FUnsizedReader::FUnsizedReader;
+
+		virtual void Serialize(void* V, int64 Length) override
+		{
+			LargestRequestOverDelivered = std::max(LargestRequestOverDelivered, Length - std::max<int64>(Delivered, 64 * 1024));
+			FUnsizedReader::Serialize(V, Length);
+			if (!IsError())
+			{
+				Delivered += Length;
+			}
+		}
+
+		int64 Delivered = 0;
+		// Positive when a read asked for more than the larger of 64 KiB and what had arrived.
+		int64 LargestRequestOverDelivered = 0;
 	};
 
 	struct FElement
@@ -210,4 +233,63 @@ TEST(ArchiveContainers, MapsSetsAndOptionalsRoundTrip)
 	ShortReader << Broken;
 	EXPECT_TRUE(ShortReader.IsError());
 	EXPECT_EQ(Broken.Num(), 0);
+}
+
+TEST(ArchiveContainers, UnsizedArchivesCommitMemoryOnlyAsDataArrives)
+{
+	// Each stream announces far more than it holds; the loader may ask for no more than what
+	// has already arrived (after a small first step) and must end empty and in error.
+	constexpr int32 Present = 200 * 1024;
+	TArray<uint8> Data;
+	Data.SetNumZeroed(Present);
+	for (int32 Index = 0; Index < Present; ++Index)
+	{
+		Data[Index] = uint8('a' + Index % 26);
+	}
+	struct FCase
+	{
+		const char* What;
+		int32 StoredCount;
+	};
+	const FCase Cases[] = {
+		{"byte array", 100 * 1024 * 1024},
+		{"narrow string", 50 * 1024 * 1024},
+		{"wide string", -50 * 1024 * 1024},
+	};
+	for (const FCase& Case : Cases)
+	{
+		TArray<uint8> Bytes;
+		{
+			FMemoryWriter Writer(Bytes);
+			int32 Count = Case.StoredCount;
+			Writer << Count;
+			Writer.Serialize(Data.GetData(), Data.Num());
+		}
+		FMemoryReader Inner(Bytes);
+		FRecordingUnsizedReader Reader(Inner);
+		if (std::string(Case.What) == "byte array")
+		{
+			TArray<uint8> Loaded;
+			Reader << Loaded;
+			EXPECT_EQ(Loaded.Num(), 0) << Case.What;
+		}
+		else
+		{
+			FString Loaded;
+			Reader << Loaded;
+			EXPECT_TRUE(Loaded.IsEmpty()) << Case.What;
+		}
+		EXPECT_TRUE(Reader.IsError()) << Case.What;
+		EXPECT_LE(Reader.LargestRequestOverDelivered, 0) << Case.What;
+	}
+
+	// Valid data larger than the first step still loads whole.
+	TArray<uint8> Bytes = SaveBytes(Data);
+	FMemoryReader Inner(Bytes);
+	FRecordingUnsizedReader Reader(Inner);
+	TArray<uint8> Loaded;
+	Reader << Loaded;
+	EXPECT_FALSE(Reader.IsError());
+	EXPECT_EQ(Loaded, Data);
+	EXPECT_LE(Reader.LargestRequestOverDelivered, 0);
 }

@@ -1,5 +1,6 @@
 #include "FileTestDirectory.h"
 
+#include "HAL/FileManager.h"
 #include "HAL/IConsoleManager.h"
 #include "Misc/CommandLine.h"
 #include "Misc/ConfigCacheIni.h"
@@ -171,4 +172,74 @@ TEST_F(FConfigTest, AppliesConsoleVariablesFromASection)
 	IConsoleManager::Get().UnregisterConsoleObject(Variable, false);
 	IConsoleManager::Get().UnregisterConsoleObject(Cheat, false);
 	GConfig->UnloadFile(TEXT("CVars.ini"));
+}
+
+TEST_F(FConfigTest, WhatWriteSavesReadGivesBack)
+{
+	struct FCase
+	{
+		const TCHAR* Section;
+		const TCHAR* Key;
+		const TCHAR* Value;
+		bool bWritable;
+	};
+	const FCase Cases[] = {
+		{TEXT("Plain"), TEXT("Key"), TEXT("Value"), true},
+		{TEXT("Plain"), TEXT("[Section"), TEXT("1"), true},   // would start a section
+		{TEXT("Plain"), TEXT(";Comment"), TEXT("2"), true},   // would be a comment
+		{TEXT("Plain"), TEXT("#Comment"), TEXT("3"), true},
+		{TEXT("Plain"), TEXT("+Add"), TEXT("4"), true},       // would be a command
+		{TEXT("Plain"), TEXT("-Remove"), TEXT("5"), true},
+		{TEXT("Plain"), TEXT(".Append"), TEXT("6"), true},
+		{TEXT("Plain"), TEXT("!Clear"), TEXT("7"), true},
+		{TEXT("Plain"), TEXT("\"Quoted\""), TEXT("8"), true},
+		{TEXT("Plain"), TEXT("A=B"), TEXT("9"), true},        // would split at its '='
+		{TEXT("Plain"), TEXT(" Padded "), TEXT(" padded "), true},
+		{TEXT("Plain"), TEXT("Back\\slash\""), TEXT("\"quoted\""), true},
+		{TEXT("Plain"), TEXT("Empty"), TEXT(""), true},
+		{TEXT("Name]With]Brackets"), TEXT("Key"), TEXT("v"), true},
+		{TEXT(""), TEXT("Key"), TEXT("v"), false},             // read back as no section at all
+		{TEXT(" "), TEXT("Key"), TEXT("v"), false},
+		{TEXT(" Padded"), TEXT("Key"), TEXT("v"), false},
+		{TEXT("Plain"), TEXT(""), TEXT("v"), false},
+		{TEXT("Plain"), TEXT("Two\nLines"), TEXT("v"), false},
+		{TEXT("Plain"), TEXT("Carriage\rReturn\r"), TEXT("\rin\rvalue\r"), true}, // only \n ends a line
+		{TEXT("Plain"), TEXT("Key"), TEXT("two\nlines"), false},
+		{TEXT("Two\nLines"), TEXT("Key"), TEXT("v"), false},
+	};
+	for (const FCase& Case : Cases)
+	{
+		const FString What = FString::Printf(TEXT("[%s] %s=%s"), Case.Section, Case.Key, Case.Value);
+		FConfigFile Saved;
+		Saved.FindOrAddSection(Case.Section).Add(Case.Key, Case.Value);
+		Saved.FindOrAddSection(TEXT("After")).Add(TEXT("Kept"), TEXT("yes"));
+		const FString File = Path("RoundTrip.ini");
+		IFileManager::Get().Delete(*File, false, true, true);
+		ASSERT_EQ(Saved.Write(File), Case.bWritable) << TCHAR_TO_UTF8(*What);
+		if (!Case.bWritable)
+		{
+			EXPECT_FALSE(FPaths::FileExists(File)) << "nothing is written half: " << TCHAR_TO_UTF8(*What);
+			continue;
+		}
+		FConfigFile Read;
+		ASSERT_TRUE(Read.Combine(File));
+		TArray<FString> Sections;
+		Read.GetSectionNames(Sections);
+		ASSERT_EQ(Sections, (TArray<FString>{Case.Section, TEXT("After")})) << TCHAR_TO_UTF8(*What);
+		const FConfigSection* Section = Read.FindSection(Case.Section);
+		ASSERT_NE(Section, nullptr);
+		ASSERT_EQ(Section->Num(), 1) << TCHAR_TO_UTF8(*What) << "\n" << TCHAR_TO_UTF8(*Saved.ToString());
+		const FString* Value = Section->Find(Case.Key);
+		ASSERT_NE(Value, nullptr) << TCHAR_TO_UTF8(*What) << "\n" << TCHAR_TO_UTF8(*Saved.ToString());
+		EXPECT_EQ(*Value, FString(Case.Value)) << TCHAR_TO_UTF8(*What);
+		const FString* Kept = Read.FindSection(TEXT("After")) ? Read.FindSection(TEXT("After"))->Find(TEXT("Kept")) : nullptr;
+		EXPECT_TRUE(Kept && *Kept == TEXT("yes")) << TCHAR_TO_UTF8(*What);
+	}
+
+	// A header of white space only names no section: its keys are skipped, not filed under "".
+	FConfigFile Read;
+	Read.ProcessInputFileContents(TEXT("[ ]\nKey=1\n[Real]\nKey=2\n"));
+	TArray<FString> Sections;
+	Read.GetSectionNames(Sections);
+	EXPECT_EQ(Sections, TArray<FString>{TEXT("Real")});
 }

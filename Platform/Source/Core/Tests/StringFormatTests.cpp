@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 
 TEST(StringFormatTests, PrintfTable)
 {
@@ -95,6 +98,56 @@ TEST(StringFormatTests, SanitizeFloat)
 	for (const FCase& Case : Cases)
 	{
 		EXPECT_EQ(ToUtf8(FString::SanitizeFloat(Case.Value, Case.MinFractionalDigits)), Case.Expected) << Case.Value;
+	}
+}
+
+TEST(StringFormatTests, SanitizedFloatTextIsShortestAndReadsBack)
+{
+	struct FCase
+	{
+		double Value;
+		bool bAsFloat;
+		const char* Expected;
+	};
+	const double Infinity = std::numeric_limits<double>::infinity();
+	const FCase Cases[] = {
+		{1.5, false, "1.5"},
+		{1.0, false, "1.0"},            // a decimal point even when whole
+		{100.0, false, "100.0"},
+		{-0.0, false, "-0.0"},          // the sign of zero is kept
+		{0.1, false, "0.1"},
+		{0.1f, true, "0.1"},            // a float is written as a float, not widened
+		{1.0 / 3.0, false, "0.3333333333333333"},
+		{1.0f / 3.0f, true, "0.33333334"},
+		{1e-7, false, "1e-07"},         // small values keep their digits
+		{1e21, false, "1e+21"},
+		{16777216.0f, true, "16777216.0"},
+		{3.4028234663852886e38, true, "3.4028235e+38"},
+		{5e-324, false, "5e-324"},
+		{Infinity, false, "inf"},
+		{-Infinity, true, "-inf"},
+		{std::numeric_limits<double>::quiet_NaN(), false, "nan"},
+		{-std::numeric_limits<double>::quiet_NaN(), true, "nan"}, // one spelling for every NaN
+	};
+	for (const FCase& Case : Cases)
+	{
+		if (Case.bAsFloat)
+		{
+			const float Value = float(Case.Value);
+			const FString Text = LexToSanitizedString(Value);
+			EXPECT_EQ(ToUtf8(Text), Case.Expected) << Case.Value;
+			float Back = 0.0f;
+			ASSERT_TRUE(LexTryParseString(Back, *Text)) << Case.Expected;
+			EXPECT_TRUE(std::isnan(Value) ? std::isnan(Back) : std::memcmp(&Back, &Value, sizeof(Value)) == 0) << Case.Expected;
+		}
+		else
+		{
+			const FString Text = LexToSanitizedString(Case.Value);
+			EXPECT_EQ(ToUtf8(Text), Case.Expected) << Case.Value;
+			double Back = 0.0;
+			ASSERT_TRUE(LexTryParseString(Back, *Text)) << Case.Expected;
+			EXPECT_TRUE(std::isnan(Case.Value) ? std::isnan(Back) : std::memcmp(&Back, &Case.Value, sizeof(Back)) == 0) << Case.Expected;
+		}
 	}
 }
 

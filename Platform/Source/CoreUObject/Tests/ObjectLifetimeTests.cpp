@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace
 {
 	class FTestReferencer : public FGCObject
@@ -94,14 +98,124 @@ TEST(ObjectLifetime, WeakPointerToDestroyedObjectStaysNullAfterSlotReuse)
 	CollectGarbage();
 	EXPECT_EQ(Weak.Get(true), nullptr);
 
-	// The freed slot is the next one handed out; the new occupant has another serial.
-	UTestObject* Reuser = NewObject<UTestObject>();
-	ASSERT_EQ(GUObjectArray.ObjectToIndex(Reuser), Index);
+	// Whichever object takes the freed slot next (other slots may have been freed later and be
+	// handed out first), the new occupant has another serial. With no collection in between,
+	// the slot is taken before the array grows past its current size.
+	TArray<UTestObject*> Made;
+	UTestObject* Reuser = nullptr;
+	for (int32 Attempt = 0, MaxAttempts = GUObjectArray.GetObjectArrayNum() + 1; Attempt < MaxAttempts && !Reuser; ++Attempt)
+	{
+		UTestObject* Candidate = NewObject<UTestObject>();
+		Made.Add(Candidate);
+		if (GUObjectArray.ObjectToIndex(Candidate) == Index)
+		{
+			Reuser = Candidate;
+		}
+	}
+	ASSERT_NE(Reuser, nullptr) << "slot " << Index << " was never handed out again";
 	EXPECT_EQ(Weak.Get(), nullptr);
 	EXPECT_EQ(Key.ResolveObjectPtr(), nullptr);
 	EXPECT_TRUE(Weak.IsStale());
 	EXPECT_NE(GUObjectArray.AllocateSerialNumber(Index), Serial);
 	EXPECT_FALSE(FObjectKey(Reuser) == Key);
+	for (UTestObject* Object : Made)
+	{
+		Object->MarkAsGarbage();
+	}
+}
+
+TEST(ObjectLifetime, GarbageCollectionCollectsUnreachableCyclesAndKeepsRootedOnes)
+{
+	// Two pairs that hold each other; only the second is reachable, through a root.
+	UTestObject* LostA = NewObject<UTestObject>();
+	UTestObject* LostB = NewObject<UTestObject>();
+	LostA->Held = LostB;
+	LostB->Held = LostA;
+	UTestObject* KeptA = NewObject<UTestObject>();
+	UTestObject* KeptB = NewObject<UTestObject>();
+	KeptA->Held = KeptB;
+	KeptB->Held = KeptA;
+	KeptA->AddToRoot();
+	const TWeakObjectPtr<UTestObject> WeakLost[] = {LostA, LostB};
+	const TWeakObjectPtr<UTestObject> WeakKept[] = {KeptA, KeptB};
+
+	CollectGarbage();
+	for (const TWeakObjectPtr<UTestObject>& Weak : WeakLost)
+	{
+		EXPECT_FALSE(Weak.IsValid()) << "an unreachable cycle is collected";
+	}
+	for (const TWeakObjectPtr<UTestObject>& Weak : WeakKept)
+	{
+		EXPECT_TRUE(Weak.IsValid()) << "a rooted cycle is kept";
+	}
+	EXPECT_EQ(KeptA->Held.Get(), KeptB);
+	EXPECT_EQ(KeptB->Held.Get(), KeptA);
+
+	// Without its root the second pair is a lost cycle too.
+	KeptA->RemoveFromRoot();
+	CollectGarbage();
+	for (const TWeakObjectPtr<UTestObject>& Weak : WeakKept)
+	{
+		EXPECT_FALSE(Weak.IsValid());
+	}
+}
+
+TEST(ObjectLifetime, ObjectsAreMadeFoundAndWeaklyHeldFromSeveralThreadsAtOnce)
+{
+	constexpr int32 NumThreads = 8;
+	constexpr int32 NumPerThread = 200;
+	UTestObject* Outer = NewObject<UTestObject>();
+	Outer->AddToRoot();
+	std::vector<std::vector<TWeakObjectPtr<UTestObject>>> Made(NumThreads);
+	std::atomic<int32> NumWrong{0};
+	std::vector<std::thread> Threads;
+	for (int32 Thread = 0; Thread < NumThreads; ++Thread)
+	{
+		Threads.emplace_back([&, Thread]
+		{
+			for (int32 Index = 0; Index < NumPerThread; ++Index)
+			{
+				const FName Name(*FString::Printf(TEXT("Threaded_%d_%d"), Thread, Index));
+				UTestObject* Named = NewObject<UTestObject>(Outer, Name);
+				UTestObject* Unnamed = NewObject<UTestObject>(Outer);
+				const TWeakObjectPtr<UTestObject> Weak(Named);
+				if (FindObject<UTestObject>(Outer, *Name.ToString()) != Named || Weak.Get() != Named
+					|| Unnamed == Named || Unnamed->GetFName() == Name || FindObject<UTestObject>(Outer, *Unnamed->GetName()) != Unnamed)
+				{
+					++NumWrong;
+				}
+				// Another thread's object is either not made yet or the one it made.
+				const int32 Other = (Thread + 1) % NumThreads;
+				const FString OtherName = FString::Printf(TEXT("Threaded_%d_%d"), Other, Index);
+				UTestObject* Found = FindObject<UTestObject>(Outer, *OtherName);
+				if (Found && (Found->GetName() != OtherName || TWeakObjectPtr<UTestObject>(Found).Get() != Found))
+				{
+					++NumWrong;
+				}
+				Made[size_t(Thread)].push_back(Weak);
+				Made[size_t(Thread)].push_back(TWeakObjectPtr<UTestObject>(Unnamed));
+			}
+		});
+	}
+	for (std::thread& Thread : Threads)
+	{
+		Thread.join();
+	}
+	EXPECT_EQ(NumWrong.load(), 0);
+	TArray<UObject*> Inner;
+	GetObjectsWithOuter(Outer, Inner, false);
+	EXPECT_EQ(Inner.Num(), NumThreads * NumPerThread * 2) << "every name is distinct";
+
+	Outer->RemoveFromRoot();
+	Outer->MarkAsGarbage();
+	CollectGarbage();
+	for (const std::vector<TWeakObjectPtr<UTestObject>>& List : Made)
+	{
+		for (const TWeakObjectPtr<UTestObject>& Weak : List)
+		{
+			ASSERT_FALSE(Weak.IsValid());
+		}
+	}
 }
 
 TEST(ObjectLifetime, GarbageCollectionFollowsPropertiesReferencersAndRoots)

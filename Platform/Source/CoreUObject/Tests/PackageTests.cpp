@@ -9,12 +9,16 @@
 #include "Misc/PackageName.h"
 #include "UObject/UObjectHash.h"
 #include "UObject/Package.h"
+#include "UObject/UObjectArray.h"
 #include "UObject/UObjectGlobals.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace
@@ -51,6 +55,29 @@ namespace
 
 		FString ContentDir;
 	};
+
+	// Every live object by path: what a failed load must leave as it found it.
+	TArray<FString> ObjectPaths()
+	{
+		TArray<FString> Paths;
+		for (int32 Index = 0; Index < GUObjectArray.GetObjectArrayNum(); ++Index)
+		{
+			const FUObjectItem* Item = GUObjectArray.IndexToObject(Index);
+			if (Item && Item->Object)
+			{
+				Paths.Add(reinterpret_cast<const UObject*>(Item->Object)->GetPathName());
+			}
+		}
+		Paths.Sort();
+		return Paths;
+	}
+
+	void SignAgain(TArray<uint8>& Bytes)
+	{
+		const int32 ChecksumOffset = Bytes.Num() - int32(sizeof(uint32));
+		const uint32 Checksum = FCrc::MemCrc32(Bytes.GetData(), ChecksumOffset);
+		std::memcpy(Bytes.GetData() + ChecksumOffset, &Checksum, sizeof(Checksum));
+	}
 }
 
 TEST_F(FPackageTest, AssetWithEveryKindSavesAndLoadsBackEqual)
@@ -305,4 +332,130 @@ TEST_F(FPackageTest, CorruptContentBehindAValidChecksumNeverCrashes)
 		}
 	}
 	EXPECT_GT(NumFailed, 0);
+}
+
+TEST_F(FPackageTest, EveryPrefixFailsAndLeavesTheObjectsAsTheyWere)
+{
+	UPackage* Package = CreatePackage(TEXT("/PackageTests/Prefix"));
+	UTestObject* Asset = NewObject<UTestObject>(Package, TEXT("Prefix"), RF_Public | RF_Standalone);
+	Asset->Held = NewObject<UTestObject>(Asset, TEXT("Inner"));
+	Asset->Data.InnerArray.SetNum(2);
+	const FString Filename = SaveAndUnload(Package, Asset);
+	TArray<uint8> Good;
+	ASSERT_TRUE(FFileHelper::LoadFileToArray(Good, *Filename));
+
+	// The transient package is made by whoever first asks for it, and kept: it is no part of
+	// what a load leaves behind.
+	GetTransientPackage();
+	const TArray<FString> Before = ObjectPaths();
+	for (int32 Length = 0; Length < Good.Num(); ++Length)
+	{
+		FScopedLogCapture Log;
+		EXPECT_EQ(LoadPackageFromBytes(TConstArrayView<uint8>(Good.GetData(), Length)), nullptr) << Length;
+		EXPECT_TRUE(Log.Messages.Contains(TEXT("cannot load"))) << Length << ": " << TCHAR_TO_UTF8(*Log.Messages);
+		ASSERT_EQ(ObjectPaths(), Before) << "after the prefix of " << Length << " bytes";
+	}
+
+	// The damage may also sit behind a valid checksum, in the last export's data: the package
+	// and the objects already made for the first exports go again.
+	TArray<uint8> Forged = Good;
+	const int32 LastEndTag = Forged.Num() - int32(sizeof(uint32)) - 9;
+	ASSERT_EQ(std::memcmp(Forged.GetData() + LastEndTag + 4, "None", 5), 0);
+	Forged[LastEndTag + 3] = 0x7F;
+	SignAgain(Forged);
+	{
+		FScopedLogCapture Log;
+		EXPECT_EQ(LoadPackageFromBytes(Forged), nullptr);
+		EXPECT_TRUE(Log.Messages.Contains(TEXT("corrupt data of"))) << TCHAR_TO_UTF8(*Log.Messages);
+	}
+	EXPECT_EQ(ObjectPaths(), Before);
+	EXPECT_EQ(FindObject<UPackage>(nullptr, TEXT("/PackageTests/Prefix")), nullptr);
+
+	// From memory, the whole file loads as it does from disk.
+	UPackage* Loaded = LoadPackageFromBytes(Good);
+	ASSERT_NE(Loaded, nullptr);
+	UTestObject* LoadedAsset = FindObject<UTestObject>(TEXT("/PackageTests/Prefix.Prefix"));
+	ASSERT_NE(LoadedAsset, nullptr);
+	EXPECT_NE(LoadedAsset->Held, nullptr);
+	EXPECT_EQ(LoadedAsset->Data.InnerArray.Num(), 2);
+}
+
+TEST_F(FPackageTest, AFailedLoadOverExistingObjectsLeavesThemUntouched)
+{
+	UPackage* Package = CreatePackage(TEXT("/PackageTests/Reloaded"));
+	UTestObject* Asset = NewObject<UTestObject>(Package, TEXT("Reloaded"), RF_Public | RF_Standalone);
+	UTestObject* Inner = NewObject<UTestObject>(Asset, TEXT("Inner"));
+	Asset->Held = Inner;
+	Asset->Value = 12;
+	Inner->Value = 34;
+	const FString Filename = FPackageName::LongPackageNameToFilename(Package->GetName(), FPackageName::GetAssetPackageExtension());
+	ASSERT_TRUE(UPackage::SavePackage(Package, Asset, *Filename));
+	TArray<uint8> Good;
+	ASSERT_TRUE(FFileHelper::LoadFileToArray(Good, *Filename));
+
+	// Changed in memory since the save; the file's last export (Inner) is damaged.
+	Asset->Value = 99;
+	Inner->Value = 98;
+	TArray<uint8> Forged = Good;
+	const int32 LastEndTag = Forged.Num() - int32(sizeof(uint32)) - 9;
+	ASSERT_EQ(std::memcmp(Forged.GetData() + LastEndTag + 4, "None", 5), 0);
+	Forged[LastEndTag + 3] = 0x7F;
+	SignAgain(Forged);
+	const EObjectFlags AssetFlags = Asset->GetFlags();
+	const EObjectFlags InnerFlags = Inner->GetFlags();
+	GetTransientPackage();
+	const TArray<FString> Before = ObjectPaths();
+	EXPECT_EQ(LoadPackageFromBytes(Forged), nullptr);
+	EXPECT_EQ(ObjectPaths(), Before);
+	EXPECT_EQ(FindObject<UPackage>(nullptr, TEXT("/PackageTests/Reloaded")), Package);
+	EXPECT_EQ(Asset->Value, 99);
+	EXPECT_EQ(Inner->Value, 98);
+	EXPECT_EQ(Asset->GetFlags(), AssetFlags);
+	EXPECT_EQ(Inner->GetFlags(), InnerFlags);
+
+	// The whole file does write into them, and nothing else is left over.
+	EXPECT_EQ(LoadPackageFromBytes(Good), Package);
+	EXPECT_EQ(ObjectPaths(), Before);
+	EXPECT_EQ(Asset->Value, 12);
+	EXPECT_EQ(Inner->Value, 34);
+	EXPECT_EQ(Asset->Held.Get(), Inner);
+	EXPECT_TRUE(Asset->HasAnyFlags(RF_WasLoaded));
+}
+
+TEST_F(FPackageTest, LoadsOfOnePackageFromSeveralThreadsAllSucceed)
+{
+	UPackage* Package = CreatePackage(TEXT("/PackageTests/Shared"));
+	UTestObject* Asset = NewObject<UTestObject>(Package, TEXT("Shared"), RF_Public | RF_Standalone);
+	Asset->Value = 21;
+	SaveAndUnload(Package, Asset);
+
+	// Each thread's loads see only their own loads in progress: another thread loading the same
+	// file at the same time is no reason to fail.
+	constexpr int32 NumThreads = 4;
+	constexpr int32 NumLoads = 10;
+	std::atomic<int32> NumFailed{0};
+	std::vector<std::thread> Threads;
+	for (int32 Thread = 0; Thread < NumThreads; ++Thread)
+	{
+		Threads.emplace_back([&]
+		{
+			for (int32 Load = 0; Load < NumLoads; ++Load)
+			{
+				// The asset's fields are not read here: another thread's load may be writing them.
+				UPackage* Loaded = LoadPackage(nullptr, TEXT("/PackageTests/Shared"), LOAD_None);
+				if (!Loaded || !FindObject<UTestObject>(Loaded, TEXT("Shared")))
+				{
+					++NumFailed;
+				}
+			}
+		});
+	}
+	for (std::thread& Thread : Threads)
+	{
+		Thread.join();
+	}
+	EXPECT_EQ(NumFailed.load(), 0);
+	UTestObject* Loaded = FindObject<UTestObject>(TEXT("/PackageTests/Shared.Shared"));
+	ASSERT_NE(Loaded, nullptr);
+	EXPECT_EQ(Loaded->Value, 21);
 }

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+
 namespace
 {
 	FString ExportStruct(const FTestAllKinds& Value, const FTestAllKinds* Defaults = nullptr)
@@ -208,4 +212,118 @@ TEST(PropertyText, UnknownStructMembersAreSkipped)
 	EXPECT_EQ(Value.Value, 4);
 	EXPECT_EQ(Value.Label, TEXT("x"));
 	EXPECT_TRUE(Errors.Messages.Contains(TEXT("unknown member Gone")));
+}
+
+TEST(PropertyText, MemberIndicesAreCheckedBeforeWriting)
+{
+	// Each text names an element of Fixed[3]; only indices 0..2 may write, and no text may
+	// touch the members beside the array.
+	struct FCase
+	{
+		const TCHAR* Text;
+		bool bImports;
+		int32 Expected[3];
+		const TCHAR* Reason;
+	};
+	const FCase Cases[] = {
+		{TEXT("(Fixed[0]=9)"), true, {9, 2, 3}, nullptr},
+		{TEXT("(Fixed[2]=9)"), true, {1, 2, 9}, nullptr},
+		{TEXT("(Fixed[3]=9)"), true, {1, 2, 3}, TEXT("unknown member Fixed")},          // one past the end: skipped
+		{TEXT("(Fixed[2147483647]=9)"), true, {1, 2, 3}, TEXT("unknown member Fixed")}, // largest int32
+		{TEXT("(Fixed[4294967040]=9)"), false, {1, 2, 3}, TEXT("malformed index")},   // wraps to -256 in 32 bits
+		{TEXT("(Fixed[4294967295]=9)"), false, {1, 2, 3}, TEXT("malformed index")},   // wraps to -1
+		{TEXT("(Fixed[2147483648]=9)"), false, {1, 2, 3}, TEXT("malformed index")},   // one above int32
+		{TEXT("(Fixed[-1]=9)"), false, {1, 2, 3}, TEXT("malformed index")},
+		{TEXT("(Fixed[]=9)"), false, {1, 2, 3}, TEXT("malformed index")},
+		{TEXT("(Fixed[1x]=9)"), false, {1, 2, 3}, TEXT("malformed index")},
+	};
+	for (const FCase& Case : Cases)
+	{
+		FTestAllKinds Value;
+		const FTestAllKinds Untouched;
+		FTestErrorOutput Errors;
+		const TCHAR* End = FTestAllKinds::StaticStruct()->ImportText(Case.Text, &Value, nullptr, PPF_None, &Errors, TEXT("TestAllKinds"));
+		EXPECT_EQ(End != nullptr, Case.bImports) << TCHAR_TO_UTF8(Case.Text);
+		for (int32 Index = 0; Index < 3; ++Index)
+		{
+			EXPECT_EQ(Value.Fixed[Index], Case.Expected[Index]) << TCHAR_TO_UTF8(Case.Text) << " [" << Index << "]";
+		}
+		EXPECT_EQ(Value.Vector, Untouched.Vector) << TCHAR_TO_UTF8(Case.Text);
+		EXPECT_EQ(Value.Counts.Num(), 0) << TCHAR_TO_UTF8(Case.Text);
+		if (Case.Reason)
+		{
+			EXPECT_TRUE(Errors.Messages.Contains(Case.Reason)) << TCHAR_TO_UTF8(Case.Text) << ": " << TCHAR_TO_UTF8(*Errors.Messages);
+		}
+	}
+}
+
+TEST(PropertyText, FloatTextFollowsOneRuleForInfinitiesAndNaN)
+{
+	UScriptStruct* Struct = FTestAllKinds::StaticStruct();
+	FProperty* FloatProperty = Struct->FindPropertyByName(TEXT("Float"));
+	FProperty* DoubleProperty = Struct->FindPropertyByName(TEXT("Double"));
+	ASSERT_TRUE(FloatProperty && DoubleProperty);
+
+	// What export writes, import reads back to the same bits (or to a NaN).
+	const double Infinity = std::numeric_limits<double>::infinity();
+	for (const double Value : {Infinity, -Infinity, std::numeric_limits<double>::quiet_NaN(), 1e-7, -0.0, 1.0 / 3.0, 1e300})
+	{
+		for (FProperty* Property : {FloatProperty, DoubleProperty})
+		{
+			FTestAllKinds Original;
+			Original.Float = float(Property == FloatProperty ? Value : 0.0);
+			Original.Double = Property == DoubleProperty ? Value : 0.0;
+			if (Property == FloatProperty && std::isfinite(Value) && std::abs(Value) > 1e30)
+			{
+				continue;
+			}
+			FString Text;
+			ASSERT_TRUE(Property->ExportText_InContainer(0, Text, &Original, nullptr, nullptr, PPF_None));
+			FTestAllKinds Imported;
+			ASSERT_NE(Property->ImportText_InContainer(*Text, &Imported, nullptr, PPF_None), nullptr) << TCHAR_TO_UTF8(*Text);
+			if (Property == FloatProperty)
+			{
+				EXPECT_TRUE(std::isnan(Original.Float) ? std::isnan(Imported.Float) : std::memcmp(&Imported.Float, &Original.Float, sizeof(float)) == 0) << TCHAR_TO_UTF8(*Text);
+			}
+			else
+			{
+				EXPECT_TRUE(std::isnan(Original.Double) ? std::isnan(Imported.Double) : std::memcmp(&Imported.Double, &Original.Double, sizeof(double)) == 0) << TCHAR_TO_UTF8(*Text);
+			}
+		}
+	}
+
+	// Literals: the words read as such, a suffix is dropped, and a value beyond the type's
+	// range is refused rather than turned into an infinity.
+	struct FCase
+	{
+		FProperty* Property;
+		const TCHAR* Text;
+		bool bImports;
+		double Expected;
+	};
+	const FCase Cases[] = {
+		{FloatProperty, TEXT("inf"), true, Infinity},
+		{FloatProperty, TEXT("-inf"), true, -Infinity},
+		{DoubleProperty, TEXT("+inf"), true, Infinity},
+		{FloatProperty, TEXT("1.5f"), true, 1.5},
+		{FloatProperty, TEXT("1e39"), false, 0.0},   // beyond float
+		{DoubleProperty, TEXT("1e39"), true, 1e39},
+		{DoubleProperty, TEXT("1e999"), false, 0.0}, // beyond double
+		{DoubleProperty, TEXT("in"), false, 0.0},
+	};
+	for (const FCase& Case : Cases)
+	{
+		FTestAllKinds Value;
+		Value.Float = 2.0f;
+		Value.Double = 2.0;
+		FTestErrorOutput Errors;
+		const TCHAR* End = Case.Property->ImportText_InContainer(Case.Text, &Value, nullptr, PPF_None, &Errors);
+		EXPECT_EQ(End != nullptr, Case.bImports) << TCHAR_TO_UTF8(Case.Text);
+		const double Loaded = Case.Property == FloatProperty ? double(Value.Float) : Value.Double;
+		EXPECT_EQ(Loaded, Case.bImports ? Case.Expected : 2.0) << TCHAR_TO_UTF8(Case.Text);
+		if (!Case.bImports)
+		{
+			EXPECT_TRUE(Errors.Messages.Contains(TEXT("not a number"))) << TCHAR_TO_UTF8(*Errors.Messages);
+		}
+	}
 }

@@ -1,6 +1,7 @@
 #include "ObjectTestTypes.h"
 #include "TestHelpers.h"
 
+#include "Serialization/ArchiveProxy.h"
 #include "Serialization/MemoryReader.h"
 #include "Serialization/MemoryWriter.h"
 #include "UObject/Class.h"
@@ -224,18 +225,24 @@ TEST(TaggedSerialization, ImpossibleSizesAndCountsFailWithAReason)
 		FString Type;
 		int64 Size;
 		int32 Count;
+		int32 Padding;
 		const TCHAR* Reason;
 	};
 	// A tag whose value would run past the end, a negative size, and containers claiming more
-	// elements than there are bytes: none may allocate or read beyond the data.
+	// elements than there are bytes: none may allocate or read beyond the data. With padding,
+	// a count fits the bytes left one byte per element but not the fewest bytes an element
+	// takes (a tagged structure 9, a name 4, a map entry of a structure and an array 5).
 	const FCase Cases[] = {
-		{TEXT("I32"), TEXT("IntProperty"), int64(1) << 40, 0, TEXT("corrupt tag")},
-		{TEXT("I32"), TEXT("IntProperty"), -4, 0, TEXT("corrupt tag")},
-		{TEXT("Unknown"), TEXT("IntProperty"), MAX_int64, 0, TEXT("corrupt tag")},
-		{TEXT("InnerArray"), ArrayType, 4, MAX_int32, TEXT("corrupt element count")},
-		{TEXT("InnerArray"), ArrayType, 4, -1, TEXT("corrupt element count")},
-		{TEXT("ByGuid"), MapType, 4, 1 << 30, TEXT("corrupt element count")},
-		{TEXT("NameSet"), SetType, 4, 1 << 30, TEXT("corrupt element count")},
+		{TEXT("I32"), TEXT("IntProperty"), int64(1) << 40, 0, 0, TEXT("corrupt tag")},
+		{TEXT("I32"), TEXT("IntProperty"), -4, 0, 0, TEXT("corrupt tag")},
+		{TEXT("Unknown"), TEXT("IntProperty"), MAX_int64, 0, 0, TEXT("corrupt tag")},
+		{TEXT("InnerArray"), ArrayType, 4, MAX_int32, 0, TEXT("corrupt element count")},
+		{TEXT("InnerArray"), ArrayType, 4, -1, 0, TEXT("corrupt element count")},
+		{TEXT("ByGuid"), MapType, 4, 1 << 30, 0, TEXT("corrupt element count")},
+		{TEXT("NameSet"), SetType, 4, 1 << 30, 0, TEXT("corrupt element count")},
+		{TEXT("InnerArray"), ArrayType, 4 + 64, 64, 64, TEXT("corrupt element count")},
+		{TEXT("NameSet"), SetType, 4 + 64, 64, 64, TEXT("corrupt element count")},
+		{TEXT("ByGuid"), MapType, 4 + 64, 64, 64, TEXT("corrupt element count")},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -248,7 +255,13 @@ TEST(TaggedSerialization, ImpossibleSizesAndCountsFailWithAReason)
 			int64 Size = Case.Size;
 			int32 Count = Case.Count;
 			FString End = TEXT("None");
-			Writer << Name << Type << ArrayIndex << Size << Count << End;
+			Writer << Name << Type << ArrayIndex << Size << Count;
+			for (int32 Index = 0; Index < Case.Padding; ++Index)
+			{
+				uint8 Zero = 0;
+				Writer << Zero;
+			}
+			Writer << End;
 		}
 		FTestAllKinds Loaded;
 		Loaded.InnerArray.Add(FTestInner{5, TEXT("kept")});
@@ -257,4 +270,78 @@ TEST(TaggedSerialization, ImpossibleSizesAndCountsFailWithAReason)
 		EXPECT_TRUE(Log.Messages.Contains(Case.Reason)) << TCHAR_TO_UTF8(Case.Name) << ": " << TCHAR_TO_UTF8(*Log.Messages);
 		EXPECT_LE(Loaded.InnerArray.Num(), 1) << "nothing was allocated for the claimed elements";
 	}
+}
+
+TEST(TaggedSerialization, ContainerLoadsHonourTheArchiveSizeLimit)
+{
+	// A valid array whose elements would take more memory than the archive allows is refused
+	// before anything is allocated for it; without the limit it loads.
+	FTestAllKinds Original;
+	Original.InnerArray.SetNum(100);
+	const TArray<uint8> Bytes = SaveStruct(Original);
+	const int64 ArrayMemory = int64(100) * int64(sizeof(FTestInner));
+	for (const int64 Limit : {int64(0), ArrayMemory, ArrayMemory - 1})
+	{
+		FMemoryReader Reader(Bytes);
+		Reader.SetMaxSerializeSize(Limit);
+		FTestAllKinds Loaded;
+		FScopedLogCapture Log;
+		FTestAllKinds::StaticStruct()->SerializeItem(Reader, &Loaded, nullptr);
+		const bool bFits = Limit == 0 || Limit >= ArrayMemory;
+		EXPECT_EQ(Reader.IsError(), !bFits) << Limit;
+		EXPECT_EQ(Loaded.InnerArray.Num(), bFits ? 100 : 0) << Limit;
+		if (!bFits)
+		{
+			EXPECT_TRUE(Log.Messages.Contains(TEXT("corrupt element count"))) << TCHAR_TO_UTF8(*Log.Messages);
+		}
+	}
+}
+
+namespace
+{
+	// A reader that cannot tell its position or size, like a stream.
+	class FStreamReader : public FArchiveProxy
+	{
+	public:
+		using FArchiveProxy::FArchiveProxy;
+		int64 Tell() override { return INDEX_NONE; }
+		int64 TotalSize() override { return INDEX_NONE; }
+	};
+}
+
+TEST(TaggedSerialization, ContainerLoadsFromAStreamGrowWithTheData)
+{
+	// A stream cannot bound a stored count by the bytes left: the loader must make elements only
+	// in step with what it reads, not a million of them for one stored number.
+	const FString ArrayType = FTestAllKinds::StaticStruct()->FindPropertyByName(TEXT("InnerArray"))->GetTypeDescriptor();
+	TArray<uint8> Bytes;
+	{
+		FMemoryWriter Writer(Bytes);
+		FString Name = TEXT("InnerArray");
+		FString Type = ArrayType;
+		int32 ArrayIndex = 0;
+		int64 Size = 4;
+		int32 Count = 1000000;
+		FString End = TEXT("None");
+		Writer << Name << Type << ArrayIndex << Size << Count << End;
+	}
+	FMemoryReader Inner(Bytes);
+	FStreamReader Reader(Inner);
+	FTestAllKinds Loaded;
+	FTestAllKinds::StaticStruct()->SerializeItem(Reader, &Loaded, nullptr);
+	EXPECT_TRUE(Reader.IsError());
+	EXPECT_LE(Loaded.InnerArray.Num(), 64 * 1024 / int32(sizeof(FTestInner)));
+
+	// Valid data from a stream still loads whole.
+	FTestAllKinds Original;
+	Original.InnerArray.SetNum(5000);
+	Original.InnerArray[4999].Label = TEXT("last");
+	const TArray<uint8> Good = SaveStruct(Original);
+	FMemoryReader GoodInner(Good);
+	FStreamReader GoodReader(GoodInner);
+	FTestAllKinds Whole;
+	FTestAllKinds::StaticStruct()->SerializeItem(GoodReader, &Whole, nullptr);
+	EXPECT_FALSE(GoodReader.IsError());
+	ASSERT_EQ(Whole.InnerArray.Num(), 5000);
+	EXPECT_EQ(Whole.InnerArray[4999].Label, TEXT("last"));
 }

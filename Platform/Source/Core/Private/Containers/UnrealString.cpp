@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 FString::FString(const ANSICHAR* Source)
 	: FString(FCStringAnsi::Strlen(Source), Source)
@@ -444,6 +445,37 @@ FString FString::SanitizeFloat(double Value, int32 MinFractionalDigits)
 		Text.append(MinKeep - Text.size(), '0');
 	}
 	return FString(int32(Text.size()), Text.c_str());
+}
+
+namespace
+{
+	template <typename FloatType>
+	FString SanitizedFloatText(FloatType Value)
+	{
+		if (std::isnan(Value))
+		{
+			// One spelling whatever the sign and payload.
+			return FString(TEXT("nan"));
+		}
+		char Buffer[64];
+		const std::to_chars_result Result = std::to_chars(Buffer, Buffer + sizeof(Buffer), Value);
+		std::string Text(Buffer, Result.ptr);
+		if (std::isfinite(Value) && Text.find_first_of(".e") == std::string::npos)
+		{
+			Text += ".0";
+		}
+		return FString(int32(Text.size()), Text.c_str());
+	}
+}
+
+FString LexToSanitizedString(float Value)
+{
+	return SanitizedFloatText(Value);
+}
+
+FString LexToSanitizedString(double Value)
+{
+	return SanitizedFloatText(Value);
 }
 
 FString FString::Chr(TCHAR Char)

@@ -80,6 +80,59 @@ namespace
 		return Result;
 	}
 
+	/** Lines end at '\n' only; a '\r' inside a line is kept, and at its ends it is white space, which quotes keep. */
+	bool HasLineBreak(const FString& Text)
+	{
+		int32 Unused = 0;
+		return Text.FindChar(TEXT('\n'), Unused);
+	}
+
+	/** Keys that would read as a section, a comment or a command, or lose their edges or an '=', get quoted. */
+	FString QuoteKeyIfNeeded(const FString& Key)
+	{
+		static const FString LeadingSpecials(TEXT("[;#+-.!\""));
+		int32 Unused = 0;
+		const bool bNeedsQuotes = LeadingSpecials.FindChar(Key[0], Unused) || FChar::IsWhitespace(Key[0])
+			|| FChar::IsWhitespace(Key[Key.Len() - 1]) || Key.Contains(TEXT("="));
+		if (!bNeedsQuotes)
+		{
+			return Key;
+		}
+		FString Result = TEXT("\"");
+		for (int32 Index = 0; Index < Key.Len(); ++Index)
+		{
+			if (Key[Index] == TEXT('"') || Key[Index] == TEXT('\\'))
+			{
+				Result.AppendChar(TEXT('\\'));
+			}
+			Result.AppendChar(Key[Index]);
+		}
+		Result.AppendChar(TEXT('"'));
+		return Result;
+	}
+
+	/** A quoted key at the start of Line: its text, and the index just past the closing quote; INDEX_NONE when unterminated. */
+	int32 ReadQuotedKey(const FString& Line, FString& OutKey)
+	{
+		OutKey.Empty();
+		for (int32 Index = 1; Index < Line.Len(); ++Index)
+		{
+			if (Line[Index] == TEXT('\\') && Index + 1 < Line.Len() && (Line[Index + 1] == TEXT('"') || Line[Index + 1] == TEXT('\\')))
+			{
+				OutKey.AppendChar(Line[++Index]);
+			}
+			else if (Line[Index] == TEXT('"'))
+			{
+				return Index + 1;
+			}
+			else
+			{
+				OutKey.AppendChar(Line[Index]);
+			}
+		}
+		return INDEX_NONE;
+	}
+
 	struct FKnownConfigFile
 	{
 		const TCHAR* BaseName;
@@ -215,13 +268,14 @@ void FConfigFile::ProcessInputFileContents(const FString& Contents, const FStrin
 
 		if (Line[0] == TEXT('['))
 		{
-			if (Line[Line.Len() - 1] != TEXT(']') || Line.Len() < 3)
+			const FString Name = Line.Len() >= 2 ? Line.Mid(1, Line.Len() - 2).TrimStartAndEnd() : FString();
+			if (Line[Line.Len() - 1] != TEXT(']') || Name.IsEmpty())
 			{
 				UE_LOG(LogConfig, Warning, TEXT("%s:%d: malformed section header '%s'; its keys are skipped"), *Hint, LineNumber, *Line);
 				Section = nullptr;
 				continue;
 			}
-			SectionName = Line.Mid(1, Line.Len() - 2).TrimStartAndEnd();
+			SectionName = Name;
 			Section = &FindOrAddSection(SectionName);
 			continue;
 		}
@@ -238,8 +292,23 @@ void FConfigFile::ProcessInputFileContents(const FString& Contents, const FStrin
 			Command = Line[0];
 			Line = Line.Mid(1);
 		}
+		FString QuotedKey;
+		int32 KeyEnd = 0;
+		if (!Line.IsEmpty() && Line[0] == TEXT('"'))
+		{
+			KeyEnd = ReadQuotedKey(Line, QuotedKey);
+			while (KeyEnd != INDEX_NONE && KeyEnd < Line.Len() && FChar::IsWhitespace(Line[KeyEnd]))
+			{
+				++KeyEnd;
+			}
+			if (KeyEnd == INDEX_NONE || (KeyEnd < Line.Len() && Line[KeyEnd] != TEXT('=')))
+			{
+				UE_LOG(LogConfig, Warning, TEXT("%s:%d: malformed quoted key in '%s'; skipped"), *Hint, LineNumber, *Line);
+				continue;
+			}
+		}
 		int32 EqualsIndex = INDEX_NONE;
-		for (int32 CharIndex = 0; CharIndex < Line.Len(); ++CharIndex)
+		for (int32 CharIndex = KeyEnd; CharIndex < Line.Len(); ++CharIndex)
 		{
 			if (Line[CharIndex] == TEXT('='))
 			{
@@ -247,7 +316,7 @@ void FConfigFile::ProcessInputFileContents(const FString& Contents, const FStrin
 				break;
 			}
 		}
-		const FString Key = (EqualsIndex == INDEX_NONE ? Line : Line.Left(EqualsIndex)).TrimStartAndEnd();
+		const FString Key = KeyEnd > 0 ? QuotedKey : (EqualsIndex == INDEX_NONE ? Line : Line.Left(EqualsIndex)).TrimStartAndEnd();
 		if (Key.IsEmpty() || (EqualsIndex == INDEX_NONE && Command != TEXT('-') && Command != TEXT('!')))
 		{
 			UE_LOG(LogConfig, Warning, TEXT("%s:%d: expected Key=Value, found '%s'; skipped"), *Hint, LineNumber, *Line);
@@ -301,27 +370,60 @@ bool FConfigFile::Combine(const FString& Filename)
 	return true;
 }
 
-FString FConfigFile::ToString() const
+bool FConfigFile::BuildText(FString& OutText, FString& OutProblem) const
 {
-	FString Result;
+	OutText.Empty();
+	OutProblem.Empty();
+	auto LeaveOut = [&OutProblem](const FString& Problem)
+	{
+		if (OutProblem.IsEmpty())
+		{
+			OutProblem = Problem;
+		}
+	};
 	for (const FNamedSection& Named : Sections)
 	{
-		if (!Result.IsEmpty())
+		if (Named.Name.IsEmpty() || HasLineBreak(Named.Name) || Named.Name.TrimStartAndEnd() != Named.Name)
 		{
-			Result += TEXT("\n");
+			LeaveOut(FString::Printf(TEXT("section name '%s' cannot be written"), *Named.Name));
+			continue;
 		}
-		Result += TEXT("[") + Named.Name + TEXT("]\n");
+		if (!OutText.IsEmpty())
+		{
+			OutText += TEXT("\n");
+		}
+		OutText += TEXT("[") + Named.Name + TEXT("]\n");
 		for (const FConfigSection::FEntry& Entry : Named.Section)
 		{
-			Result += Entry.Key + TEXT("=") + QuoteIfNeeded(Entry.Value) + TEXT("\n");
+			if (Entry.Key.IsEmpty() || HasLineBreak(Entry.Key) || HasLineBreak(Entry.Value))
+			{
+				LeaveOut(FString::Printf(TEXT("[%s] key '%s' cannot be written (empty, or a line break in it or its value)"), *Named.Name, *Entry.Key));
+				continue;
+			}
+			OutText += QuoteKeyIfNeeded(Entry.Key) + TEXT("=") + QuoteIfNeeded(Entry.Value) + TEXT("\n");
 		}
 	}
-	return Result;
+	return OutProblem.IsEmpty();
+}
+
+FString FConfigFile::ToString() const
+{
+	FString Text;
+	FString Problem;
+	BuildText(Text, Problem);
+	return Text;
 }
 
 bool FConfigFile::Write(const FString& Filename) const
 {
-	return FFileHelper::SaveStringToFile(ToString(), *Filename);
+	FString Text;
+	FString Problem;
+	if (!BuildText(Text, Problem))
+	{
+		UE_LOG(LogConfig, Error, TEXT("cannot write %s: %s"), *Filename, *Problem);
+		return false;
+	}
+	return FFileHelper::SaveStringToFile(Text, *Filename);
 }
 
 const FConfigSection* FConfigFile::FindSection(const FString& SectionName) const

@@ -48,12 +48,11 @@ namespace
 
 		// Characters are staged and only become the string once they are known to be whole.
 		// When the archive cannot tell how much is left, memory grows only as data arrives.
-		const int64 Step = Remaining >= 0 ? Num : int64(1024 * 1024);
 		TArray<TCHAR> Chars;
 		TArray<uint8> Narrow;
 		for (int64 Done = 0; Done < Num && !Ar.IsError();)
 		{
-			const int32 Now = int32(Num - Done < Step ? Num - Done : Step);
+			const int32 Now = int32(UE::Serialization::Private::NextLoadStep(Ar, Done, Num, bUnicode ? int64(sizeof(TCHAR)) : 1));
 			Chars.AddUninitialized(Now);
 			if (bUnicode)
 			{

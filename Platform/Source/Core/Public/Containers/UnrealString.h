@@ -687,12 +687,11 @@ template <typename T>
 {
 	return FString::Printf(TEXT("%f"), Value);
 }
-template <typename T>
-	requires std::is_floating_point_v<T>
-[[nodiscard]] FString LexToSanitizedString(T Value)
-{
-	return FString::SanitizeFloat(Value);
-}
+// The shortest text that reads back to the same value, always with a decimal point or an
+// exponent ("1.5", "1.0", "0.1", "1e-07", "-0.0"). Infinities and NaN are "inf", "-inf" and
+// "nan": the words LexTryParseString and the property text import read back.
+[[nodiscard]] FString LexToSanitizedString(float Value);
+[[nodiscard]] FString LexToSanitizedString(double Value);
 
 template <typename T>
 	requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)

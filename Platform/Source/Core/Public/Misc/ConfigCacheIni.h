@@ -66,7 +66,13 @@ private:
  * an array may be written as repeated keys). "+Key=Value" adds a value unless present,
  * ".Key=Value" adds one even if present, "-Key=Value" removes that value, "-Key" or "!Key" removes
  * the key. Lines starting with ';' or '#' are comments. Whitespace around keys and values is
- * dropped; a value in double quotes keeps its spaces and has \" and \\ for " and \.
+ * dropped; a value in double quotes keeps its spaces and has \" and \\ for " and \. A key in
+ * double quotes may start with any character and hold '=' ("\"[Odd=Key\"=1"); section names
+ * are trimmed and never empty.
+ *
+ * What Write saves, reading gives back: keys and values that would read differently are
+ * quoted, and what no line can hold (a line break, an empty key or section name, a section name
+ * with white space at its ends) makes Write fail without writing.
  */
 class FConfigFile
 {
@@ -77,10 +83,13 @@ public:
 	/** Reads a file as one more layer; false (with the reason logged) if it cannot be read. */
 	bool Combine(const FString& Filename);
 
-	/** The text form of the contents, one "Key=Value" line per value (arrays as repeated keys). */
+	/**
+	 * The text form of the contents, one "Key=Value" line per value (arrays as repeated keys).
+	 * Entries no line can hold are left out.
+	 */
 	FString ToString() const;
 
-	/** Writes ToString() to the file. */
+	/** Writes ToString() to the file; false, with the reason logged, when an entry cannot be written. */
 	bool Write(const FString& Filename) const;
 
 	const FConfigSection* FindSection(const FString& SectionName) const;
@@ -104,6 +113,9 @@ private:
 		FString Name;
 		FConfigSection Section;
 	};
+
+	/** Builds the text; false when something had to be left out (OutProblem says the first). */
+	bool BuildText(FString& OutText, FString& OutProblem) const;
 
 	std::vector<FNamedSection> Sections;
 };

@@ -23,9 +23,11 @@ struct TCanBulkSerialize
 namespace UE::Serialization::Private
 {
 	// Validates a loaded element count before anything is allocated for it: it must be
-	// non-negative, within the archive's size limit, and fit the bytes left (each element
-	// taking at least MinBytesPerElement). Sets the error flag and returns false otherwise.
-	inline bool CheckLoadedCount(FArchive& Ar, int64 Count, int64 MinBytesPerElement)
+	// non-negative, fit the bytes left (each element taking at least MinBytesPerElement), and
+	// keep both its stored bytes and the memory it will take (BytesPerElementInMemory each,
+	// when given) within the archive's size limit. Sets the error flag and returns false
+	// otherwise.
+	inline bool CheckLoadedCount(FArchive& Ar, int64 Count, int64 MinBytesPerElement, int64 BytesPerElementInMemory = 0)
 	{
 		if (Ar.IsError())
 		{
@@ -33,15 +35,31 @@ namespace UE::Serialization::Private
 		}
 		const int64 Remaining = Ar.GetRemainingBytes();
 		const int64 MaxSize = Ar.GetMaxSerializeSize();
-		const bool bTooLarge = Count > (INT64_MAX / std::max<int64>(1, MinBytesPerElement));
+		const int64 LargestPerElement = std::max<int64>(1, std::max(MinBytesPerElement, BytesPerElementInMemory));
+		const bool bTooLarge = Count > (INT64_MAX / LargestPerElement);
 		if (Count < 0 || bTooLarge
 			|| (Remaining >= 0 && Count * MinBytesPerElement > Remaining)
-			|| (MaxSize > 0 && Count * MinBytesPerElement > MaxSize))
+			|| (MaxSize > 0 && Count * std::max(MinBytesPerElement, BytesPerElementInMemory) > MaxSize))
 		{
 			Ar.SetError();
 			return false;
 		}
 		return true;
+	}
+
+	// How many more of Count elements (Done of them read) a loader may allocate before
+	// reading them. An archive that knows its size has already had the count checked against
+	// it; one that cannot tell (a stream) gets memory only in step with the data that has
+	// really arrived: a small first step, then at most as much again as was read.
+	inline int64 NextLoadStep(FArchive& Ar, int64 Done, int64 Count, int64 BytesPerElement)
+	{
+		if (Ar.GetRemainingBytes() >= 0)
+		{
+			return Count - Done;
+		}
+		constexpr int64 FirstStepBytes = 64 * 1024;
+		const int64 Step = std::max<int64>(std::max<int64>(1, FirstStepBytes / std::max<int64>(1, BytesPerElement)), Done);
+		return std::min(Step, Count - Done);
 	}
 }
 
@@ -75,21 +93,16 @@ FArchive& operator<<(FArchive& Ar, TArray<ElementType, AllocatorType>& Array)
 	SizeType Count = 0;
 	Ar << Count;
 	Array.Empty();
-	if (!UE::Serialization::Private::CheckLoadedCount(Ar, Count, bBulk ? int64(sizeof(ElementType)) : 1))
+	if (!UE::Serialization::Private::CheckLoadedCount(Ar, Count, bBulk ? int64(sizeof(ElementType)) : 1, int64(sizeof(ElementType))))
 	{
 		return Ar;
 	}
 
 	if constexpr (bBulk)
 	{
-		// When the archive cannot tell its size, memory is committed only as data arrives.
-		constexpr int64 StepBytes = 16 * 1024 * 1024;
-		const SizeType Step = Ar.GetRemainingBytes() >= 0
-			? Count
-			: SizeType(std::max<int64>(1, StepBytes / int64(sizeof(ElementType))));
 		for (SizeType Done = 0; Done < Count && !Ar.IsError();)
 		{
-			const SizeType Now = std::min<SizeType>(Step, Count - Done);
+			const SizeType Now = SizeType(UE::Serialization::Private::NextLoadStep(Ar, Done, Count, int64(sizeof(ElementType))));
 			Array.AddUninitialized(Now);
 			Ar.Serialize(Array.GetData() + Done, int64(Now) * int64(sizeof(ElementType)));
 			Done += Now;
@@ -141,7 +154,7 @@ FArchive& operator<<(FArchive& Ar, TSet<ElementType, KeyFuncs, Allocator>& Set)
 	int32 Count = 0;
 	Ar << Count;
 	Set.Empty();
-	if (!UE::Serialization::Private::CheckLoadedCount(Ar, Count, 1))
+	if (!UE::Serialization::Private::CheckLoadedCount(Ar, Count, 1, int64(sizeof(ElementType))))
 	{
 		return Ar;
 	}
@@ -178,7 +191,7 @@ FArchive& operator<<(FArchive& Ar, TMap<KeyType, ValueType, SetAllocator, KeyFun
 	int32 Count = 0;
 	Ar << Count;
 	Map.Empty();
-	if (!UE::Serialization::Private::CheckLoadedCount(Ar, Count, 1))
+	if (!UE::Serialization::Private::CheckLoadedCount(Ar, Count, 1, int64(sizeof(KeyType) + sizeof(ValueType))))
 	{
 		return Ar;
 	}

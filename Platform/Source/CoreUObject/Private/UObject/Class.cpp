@@ -424,13 +424,18 @@ const TCHAR* UScriptStruct::ImportText(const TCHAR* InBuffer, void* Value, UObje
 		if (*Buffer == TEXT('['))
 		{
 			++Buffer;
-			ArrayIndex = 0;
+			// Digits only, stopped before they overflow: a wrapped index would point in front
+			// of the value.
+			const TCHAR* const FirstDigit = Buffer;
+			bool bOverflow = false;
 			while (*Buffer >= TEXT('0') && *Buffer <= TEXT('9'))
 			{
-				ArrayIndex = ArrayIndex * 10 + (*Buffer - TEXT('0'));
+				const int32 Digit = int32(*Buffer - TEXT('0'));
+				bOverflow = bOverflow || ArrayIndex > (MAX_int32 - Digit) / 10;
+				ArrayIndex = bOverflow ? 0 : ArrayIndex * 10 + Digit;
 				++Buffer;
 			}
-			if (*Buffer != TEXT(']'))
+			if (Buffer == FirstDigit || bOverflow || *Buffer != TEXT(']'))
 			{
 				ReportImportError(ErrorText, FString::Printf(TEXT("%s: malformed index of %s"), *StructName, *MemberName));
 				return nullptr;
@@ -444,7 +449,7 @@ const TCHAR* UScriptStruct::ImportText(const TCHAR* InBuffer, void* Value, UObje
 		}
 		Buffer = SkipWhitespace(Buffer + 1);
 		FProperty* Property = FindPropertyByName(FName(*MemberName));
-		if (!Property || ArrayIndex >= Property->ArrayDim)
+		if (!Property || ArrayIndex < 0 || ArrayIndex >= Property->ArrayDim)
 		{
 			// Unknown members are skipped, so text from an older layout still imports.
 			ReportImportError(ErrorText, FString::Printf(TEXT("%s: unknown member %s"), *StructName, *MemberName), true);

@@ -263,3 +263,23 @@ void CollectGarbage(EObjectFlags KeepFlags, bool bPerformFullPurge)
 	UE_LOG(LogGarbage, Verbose, TEXT("collected %d objects"), int32(Unreachable.size()));
 	GIsCollecting.store(false);
 }
+
+namespace UE::CoreUObject::Private
+{
+	void DestroyObjectsNow(const TArray<UObject*>& Objects)
+	{
+		for (UObject* Object : Objects)
+		{
+			Object->ConditionalBeginDestroy();
+		}
+		for (UObject* Object : Objects)
+		{
+			Object->FinishDestroy();
+		}
+		for (UObject* Object : Objects)
+		{
+			Object->~UObject();
+			FMemory::Free(Object);
+		}
+	}
+}

@@ -53,6 +53,11 @@ namespace UE::CoreUObject::Private
 	void RegisterObject(UObjectBase* Object);
 	void DeregisterObject(UObjectBase* Object);
 
+	// Destroys and frees these objects now, as a collection would (all begin destruction, then
+	// all finish, then all are freed). Only for objects nothing else references, such as those
+	// a failed load made; their inner objects must be in the list too.
+	void DestroyObjectsNow(const TArray<UObject*>& Objects);
+
 	// Moves an object to a new name and outer, keeping the name lookups right.
 	void RenameObjectInternal(UObject* Object, FName NewName, UObject* NewOuter);
 

@@ -163,3 +163,8 @@ UPackage* LoadPackage(UPackage* InOuter, const TCHAR* InLongPackageName, uint32 
 	}
 	return LoadPackageFromFile(InOuter, Filename, LoadFlags);
 }
+
+UPackage* LoadPackageFromBytes(TConstArrayView<uint8> Bytes, UPackage* InOuter, uint32 LoadFlags)
+{
+	return LoadPackageBytes(InOuter, Bytes, LoadFlags);
+}

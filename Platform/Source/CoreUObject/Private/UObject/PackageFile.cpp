@@ -5,11 +5,18 @@
 #include "Misc/PackageName.h"
 #include "Serialization/MemoryReader.h"
 #include "Serialization/MemoryWriter.h"
+#include "ObjectRegistry.h"
+#include "UObject/UObjectHash.h"
+#include "UObject/UObjectIterator.h"
 #include "UObject/Class.h"
 #include "UObject/CoreRedirects.h"
 #include "UObject/Package.h"
 
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+#include <unordered_set>
 
 DEFINE_LOG_CATEGORY_STATIC(LogPackageFile, Log, All);
 
@@ -20,6 +27,11 @@ namespace UE::CoreUObject::Private
 		constexpr uint32 PackageMagic = 0x474B504Bu; // "KPKG"
 		constexpr int32 PackageVersion = 1;
 
+		// The fewest bytes an export entry and a tag take in the file: an empty string is its
+		// int32 length, a bool a uint32.
+		constexpr int64 MinStoredTagSize = 2 * sizeof(int32);
+		constexpr int64 MinStoredExportSize = 3 * sizeof(int32) + sizeof(uint32) + sizeof(uint32) + sizeof(int32) + 2 * sizeof(int64);
+
 		void SerializeSummary(FArchive& Ar, FPackageFileSummary& Summary)
 		{
 			Ar << Summary.PackageName;
@@ -27,9 +39,8 @@ namespace UE::CoreUObject::Private
 			Ar << NumExports;
 			if (Ar.IsLoading())
 			{
-				if (Ar.IsError() || NumExports < 0 || NumExports > Ar.TotalSize())
+				if (!UE::Serialization::Private::CheckLoadedCount(Ar, NumExports, MinStoredExportSize, int64(sizeof(FPackageExportEntry))))
 				{
-					Ar.SetError();
 					return;
 				}
 				Summary.Exports.SetNum(NumExports);
@@ -41,9 +52,8 @@ namespace UE::CoreUObject::Private
 				Ar << NumTags;
 				if (Ar.IsLoading())
 				{
-					if (Ar.IsError() || NumTags < 0 || NumTags > Ar.TotalSize())
+					if (!UE::Serialization::Private::CheckLoadedCount(Ar, NumTags, MinStoredTagSize, int64(sizeof(TPair<FString, FString>))))
 					{
-						Ar.SetError();
 						return;
 					}
 					Entry.Tags.SetNum(NumTags);
@@ -77,7 +87,7 @@ namespace UE::CoreUObject::Private
 		return !Writer.IsError();
 	}
 
-	bool ReadPackageFile(const TArray<uint8>& Bytes, FPackageFileSummary& OutSummary, int64& OutDataStart, FString& OutError)
+	bool ReadPackageFile(TConstArrayView<uint8> Bytes, FPackageFileSummary& OutSummary, int64& OutDataStart, FString& OutError)
 	{
 		if (Bytes.Num() < int32(sizeof(uint32) * 2 + sizeof(uint32)))
 		{
@@ -91,7 +101,7 @@ namespace UE::CoreUObject::Private
 			OutError = TEXT("the file is truncated or corrupt (checksum mismatch)");
 			return false;
 		}
-		FMemoryReader Reader(Bytes, true);
+		FMemoryReaderView Reader(Bytes, true);
 		uint32 Magic = 0;
 		int32 Version = 0;
 		Reader << Magic << Version;
@@ -114,10 +124,13 @@ namespace UE::CoreUObject::Private
 			OutError = TEXT("corrupt package header");
 			return false;
 		}
+		// Two exports with one outer and one name would be one object written twice.
+		std::set<std::pair<int32, std::u16string>> Names;
 		for (int32 Index = 0; Index < OutSummary.Exports.Num(); ++Index)
 		{
 			const FPackageExportEntry& Entry = OutSummary.Exports[Index];
-			if (Entry.DataOffset < 0 || Entry.DataSize < 0 || Entry.DataOffset > DataSize || Entry.DataSize > DataSize - Entry.DataOffset || Entry.OuterIndex < INDEX_NONE || Entry.OuterIndex >= Index || Entry.ObjectName.IsEmpty())
+			if (Entry.DataOffset < 0 || Entry.DataSize < 0 || Entry.DataOffset > DataSize || Entry.DataSize > DataSize - Entry.DataOffset || Entry.OuterIndex < INDEX_NONE || Entry.OuterIndex >= Index || Entry.ObjectName.IsEmpty()
+				|| !Names.insert({Entry.OuterIndex, std::u16string(*Entry.ObjectName.ToLower())}).second)
 			{
 				OutError = FString::Printf(TEXT("corrupt export table (entry %d)"), Index);
 				return false;
@@ -128,36 +141,49 @@ namespace UE::CoreUObject::Private
 
 	namespace
 	{
-		// Takes the objects of a failed load out of the way: renamed into the transient package
-		// and marked as garbage.
-		void DiscardLoadedObjects(const TArray<UObject*>& Objects)
+		// Objects this load made (new exports, scratch copies, the package itself) go again at
+		// once, so a failed load leaves exactly the objects there were before it.
+		void DiscardCreatedObjects(const TArray<UObject*>& Created)
 		{
-			for (int32 Index = Objects.Num() - 1; Index >= 0; --Index)
+			// One pass over all objects finds the made ones and everything inside them (default
+			// subobjects their constructors made).
+			const std::unordered_set<const UObject*> Made(Created.begin(), Created.end());
+			TArray<UObject*> All;
+			for (FObjectIterator It; It; ++It)
 			{
-				if (UObject* Object = Objects[Index])
+				for (const UObject* Object = *It; Object; Object = Object->GetOuter())
 				{
-					Object->Rename(nullptr, GetTransientPackage());
-					Object->MarkAsGarbage();
+					if (Made.count(Object))
+					{
+						All.Add(*It);
+						break;
+					}
 				}
 			}
+			DestroyObjectsNow(All);
 		}
 
-		UPackage* LoadPackageFileContents(UPackage* InOuter, const FString& Filename, uint32 LoadFlags)
+		// The object an export names, when it exists already; null when it would be new.
+		UObject* FindExistingExport(UPackage* Package, const FPackageExportEntry& Entry, const TArray<UObject*>& Existing)
 		{
-			TArray<uint8> Bytes;
-			if (!FFileHelper::LoadFileToArray(Bytes, *Filename))
-			{
-				UE_LOG(LogPackageFile, Error, TEXT("cannot read package file %s"), *Filename);
-				return nullptr;
-			}
-			FPackageFileSummary Summary;
-			int64 DataStart = 0;
-			FString Error;
-			if (!ReadPackageFile(Bytes, Summary, DataStart, Error))
-			{
-				UE_LOG(LogPackageFile, Error, TEXT("cannot load %s: %s"), *Filename, *Error);
-				return nullptr;
-			}
+			UObject* Outer = Entry.OuterIndex == INDEX_NONE ? Package : Existing[Entry.OuterIndex];
+			return Outer ? StaticFindObjectFast(nullptr, Outer, FName(*Entry.ObjectName)) : nullptr;
+		}
+
+		bool SerializeExport(UObject* Object, TConstArrayView<uint8> Data)
+		{
+			FMemoryReaderView Reader(Data, true);
+			Reader.SetIsPersistent(true);
+			Object->Serialize(Reader);
+			return !Reader.IsError();
+		}
+
+		// Loads the package file in Bytes; Filename (empty for bytes from memory) names it in
+		// messages and must agree with the name inside. Nothing in the object world changes
+		// unless the whole file loads.
+		UPackage* LoadPackageContents(UPackage* InOuter, TConstArrayView<uint8> Bytes, const FString& Filename, const FPackageFileSummary& Summary, int64 DataStart)
+		{
+			const FString What = Filename.IsEmpty() ? Summary.PackageName : Filename;
 			// Every class must exist before anything is created.
 			TArray<UClass*> Classes;
 			for (const FPackageExportEntry& Entry : Summary.Exports)
@@ -170,7 +196,7 @@ namespace UE::CoreUObject::Private
 				}
 				if (!Class || Class->HasAnyClassFlags(CLASS_Abstract))
 				{
-					UE_LOG(LogPackageFile, Error, TEXT("cannot load %s: unknown or abstract class %s of %s"), *Filename, *Entry.ClassPath, *Entry.ObjectName);
+					UE_LOG(LogPackageFile, Error, TEXT("cannot load %s: unknown or abstract class %s of %s"), *What, *Entry.ClassPath, *Entry.ObjectName);
 					return nullptr;
 				}
 				Classes.Add(Class);
@@ -178,62 +204,99 @@ namespace UE::CoreUObject::Private
 			// The name inside the file must agree with where the file lies: a damaged or misplaced
 			// file must not fill another package (the transient one, or a script package).
 			FString ExpectedName;
-			if (!InOuter && FPackageName::TryConvertFilenameToLongPackageName(Filename, ExpectedName) && ExpectedName != Summary.PackageName)
+			if (!InOuter && !Filename.IsEmpty() && FPackageName::TryConvertFilenameToLongPackageName(Filename, ExpectedName) && ExpectedName != Summary.PackageName)
 			{
-				UE_LOG(LogPackageFile, Error, TEXT("cannot load %s: it holds package %s, not %s"), *Filename, *Summary.PackageName, *ExpectedName);
+				UE_LOG(LogPackageFile, Error, TEXT("cannot load %s: it holds package %s, not %s"), *What, *Summary.PackageName, *ExpectedName);
 				return nullptr;
 			}
 			if (!InOuter && (!FPackageName::IsValidLongPackageName(Summary.PackageName) || FPackageName::IsScriptPackage(Summary.PackageName)
 				|| Summary.PackageName == GetTransientPackage()->GetName()))
 			{
-				UE_LOG(LogPackageFile, Error, TEXT("cannot load %s: invalid package name %s"), *Filename, *Summary.PackageName);
+				UE_LOG(LogPackageFile, Error, TEXT("cannot load %s: invalid package name %s"), *What, *Summary.PackageName);
 				return nullptr;
 			}
-			UPackage* Package = InOuter ? InOuter : CreatePackage(*Summary.PackageName);
+
+			// What exists already, checked before anything is made.
+			UPackage* ExistingPackage = InOuter ? InOuter : FindObject<UPackage>(nullptr, *Summary.PackageName);
+			if (!InOuter && !ExistingPackage && StaticFindObjectFast(nullptr, nullptr, FName(*Summary.PackageName)))
+			{
+				UE_LOG(LogPackageFile, Error, TEXT("cannot load %s: %s exists and is not a package"), *What, *Summary.PackageName);
+				return nullptr;
+			}
+			TArray<UObject*> Existing;
+			for (int32 Index = 0; Index < Summary.Exports.Num(); ++Index)
+			{
+				UObject* Object = ExistingPackage ? FindExistingExport(ExistingPackage, Summary.Exports[Index], Existing) : nullptr;
+				if (Object && Object->GetClass() != Classes[Index])
+				{
+					UE_LOG(LogPackageFile, Error, TEXT("cannot load %s: %s exists with another class"), *What, *Object->GetPathName());
+					return nullptr;
+				}
+				Existing.Add(Object);
+			}
+
+			// New objects are made and filled; existing ones are only read into a scratch copy,
+			// so that a corrupt export further on cannot leave them half written.
 			TArray<UObject*> Created;
+			UPackage* Package = ExistingPackage;
+			if (!Package)
+			{
+				Package = CreatePackage(*Summary.PackageName);
+				Created.Add(Package);
+			}
 			TArray<UObject*> Objects;
+			TArray<UObject*> Scratch;
 			for (int32 Index = 0; Index < Summary.Exports.Num(); ++Index)
 			{
 				const FPackageExportEntry& Entry = Summary.Exports[Index];
-				UObject* Outer = Entry.OuterIndex == INDEX_NONE ? Package : Objects[Entry.OuterIndex];
-				UObject* Object = StaticFindObjectFast(nullptr, Outer, FName(*Entry.ObjectName));
-				if (Object && Object->GetClass() != Classes[Index])
-				{
-					UE_LOG(LogPackageFile, Error, TEXT("cannot load %s: %s exists with another class"), *Filename, *Object->GetPathName());
-					DiscardLoadedObjects(Created);
-					return nullptr;
-				}
+				UObject* Object = Existing[Index];
 				if (!Object)
 				{
+					UObject* Outer = Entry.OuterIndex == INDEX_NONE ? Package : Objects[Entry.OuterIndex];
 					Object = NewObject<UObject>(Outer, Classes[Index], FName(*Entry.ObjectName), EObjectFlags(Entry.ObjectFlags | RF_WasLoaded | RF_NeedPostLoad));
 					if (!Object)
 					{
-						DiscardLoadedObjects(Created);
+						DiscardCreatedObjects(Created);
 						return nullptr;
 					}
 					Created.Add(Object);
-				}
-				else
-				{
-					Object->SetFlags(EObjectFlags(RF_WasLoaded | RF_NeedPostLoad));
 				}
 				Objects.Add(Object);
 			}
 			for (int32 Index = 0; Index < Summary.Exports.Num(); ++Index)
 			{
 				const FPackageExportEntry& Entry = Summary.Exports[Index];
-				TArray<uint8> Data;
-				Data.Append(Bytes.GetData() + DataStart + Entry.DataOffset, int32(Entry.DataSize));
-				FMemoryReader Reader(Data, true);
-				Reader.SetIsPersistent(true);
-				Objects[Index]->Serialize(Reader);
-				if (Reader.IsError())
+				const TConstArrayView<uint8> Data(Bytes.GetData() + DataStart + Entry.DataOffset, int32(Entry.DataSize));
+				UObject* Target = Objects[Index];
+				if (Existing[Index])
 				{
-					UE_LOG(LogPackageFile, Error, TEXT("cannot load %s: corrupt data of %s"), *Filename, *Entry.ObjectName);
-					DiscardLoadedObjects(Created);
+					Target = NewObject<UObject>(GetTransientPackage(), Classes[Index], NAME_None, RF_Transient);
+					Created.Add(Target);
+					Scratch.Add(Target);
+				}
+				if (!Target || !SerializeExport(Target, Data))
+				{
+					UE_LOG(LogPackageFile, Error, TEXT("cannot load %s: corrupt data of %s"), *What, *Entry.ObjectName);
+					DiscardCreatedObjects(Created);
 					return nullptr;
 				}
 			}
+
+			// The whole file has been read: now the existing objects take their data.
+			for (int32 Index = 0; Index < Summary.Exports.Num(); ++Index)
+			{
+				if (Existing[Index])
+				{
+					const FPackageExportEntry& Entry = Summary.Exports[Index];
+					const TConstArrayView<uint8> Data(Bytes.GetData() + DataStart + Entry.DataOffset, int32(Entry.DataSize));
+					Existing[Index]->SetFlags(EObjectFlags(RF_WasLoaded | RF_NeedPostLoad));
+					if (!SerializeExport(Existing[Index], Data))
+					{
+						UE_LOG(LogPackageFile, Error, TEXT("%s: %s read differently the second time"), *What, *Existing[Index]->GetPathName());
+					}
+				}
+			}
+			DiscardCreatedObjects(Scratch);
 			for (UObject* Object : Objects)
 			{
 				Object->ConditionalPostLoad();
@@ -243,21 +306,57 @@ namespace UE::CoreUObject::Private
 			Package->SetDirtyFlag(false);
 			return Package;
 		}
+
+		// Loads run one at a time: they fill the shared object world. A reference into a package
+		// this thread is still loading (its target missing, or the data corrupt) would load that
+		// package again, and again: it resolves to null instead. Another thread's load of the
+		// same package waits for this one to finish, then runs.
+		std::recursive_mutex& GetLoadMutex()
+		{
+			static std::recursive_mutex Mutex;
+			return Mutex;
+		}
+
+		thread_local TArray<FString> GPackagesLoadingOnThisThread;
+
+		UPackage* LoadPackageGuarded(UPackage* InOuter, TConstArrayView<uint8> Bytes, const FString& Filename, uint32 LoadFlags)
+		{
+			FPackageFileSummary Summary;
+			int64 DataStart = 0;
+			FString Error;
+			if (!ReadPackageFile(Bytes, Summary, DataStart, Error))
+			{
+				UE_LOG(LogPackageFile, Error, TEXT("cannot load %s: %s"), Filename.IsEmpty() ? TEXT("package from memory") : *Filename, *Error);
+				return nullptr;
+			}
+			const FString Key = InOuter ? InOuter->GetPathName() : Summary.PackageName;
+			if (GPackagesLoadingOnThisThread.ContainsByPredicate([&Key](const FString& Loading) { return Loading.Equals(Key, ESearchCase::IgnoreCase); }))
+			{
+				UE_LOG(LogPackageFile, Warning, TEXT("%s is already being loaded; a reference into it that is not there yet stays null"), *Key);
+				return nullptr;
+			}
+			GPackagesLoadingOnThisThread.Add(Key);
+			UPackage* Package = LoadPackageContents(InOuter, Bytes, Filename, Summary, DataStart);
+			GPackagesLoadingOnThisThread.Pop();
+			return Package;
+		}
 	}
 
 	UPackage* LoadPackageFromFile(UPackage* InOuter, const FString& Filename, uint32 LoadFlags)
 	{
-		// A reference into a package that is still loading (its target missing, or the data
-		// corrupt) would load that package again, and again: it resolves to null instead.
-		static TArray<FString> LoadingFiles;
-		if (LoadingFiles.Contains(Filename))
+		std::scoped_lock Lock(GetLoadMutex());
+		TArray<uint8> Bytes;
+		if (!FFileHelper::LoadFileToArray(Bytes, *Filename))
 		{
-			UE_LOG(LogPackageFile, Warning, TEXT("%s is already being loaded; a reference into it that is not there yet stays null"), *Filename);
+			UE_LOG(LogPackageFile, Error, TEXT("cannot read package file %s"), *Filename);
 			return nullptr;
 		}
-		LoadingFiles.Add(Filename);
-		UPackage* Package = LoadPackageFileContents(InOuter, Filename, LoadFlags);
-		LoadingFiles.RemoveSingle(Filename);
-		return Package;
+		return LoadPackageGuarded(InOuter, Bytes, Filename, LoadFlags);
+	}
+
+	UPackage* LoadPackageBytes(UPackage* InOuter, TConstArrayView<uint8> Bytes, uint32 LoadFlags)
+	{
+		std::scoped_lock Lock(GetLoadMutex());
+		return LoadPackageGuarded(InOuter, Bytes, FString(), LoadFlags);
 	}
 }

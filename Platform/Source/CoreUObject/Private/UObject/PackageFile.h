@@ -28,6 +28,7 @@ namespace UE::CoreUObject::Private
 
 	bool WritePackageFile(const FPackageFileSummary& Summary, const TArray<uint8>& ExportData, TArray<uint8>& OutBytes);
 	// Checks and reads a whole file; OutError says what is wrong with it.
-	bool ReadPackageFile(const TArray<uint8>& Bytes, FPackageFileSummary& OutSummary, int64& OutDataStart, FString& OutError);
+	bool ReadPackageFile(TConstArrayView<uint8> Bytes, FPackageFileSummary& OutSummary, int64& OutDataStart, FString& OutError);
 	UPackage* LoadPackageFromFile(UPackage* InOuter, const FString& Filename, uint32 LoadFlags);
+	UPackage* LoadPackageBytes(UPackage* InOuter, TConstArrayView<uint8> Bytes, uint32 LoadFlags);
 }

@@ -1,6 +1,7 @@
 #include "UObject/UnrealType.h"
 
 #include "PropertyTextUtils.h"
+#include "Containers/StringConv.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -122,30 +123,6 @@ uint32 FProperty::GetValueTypeHash(const void* Src) const
 	return 0;
 }
 
-FString LexToSanitizedString(double Value)
-{
-	char Buffer[64];
-	const std::to_chars_result Result = std::to_chars(Buffer, Buffer + sizeof(Buffer), Value);
-	std::string Text(Buffer, Result.ptr);
-	if (Text.find_first_of(".eEn") == std::string::npos)
-	{
-		Text += ".0";
-	}
-	return FString(Text.c_str());
-}
-
-FString LexToSanitizedString(float Value)
-{
-	char Buffer[64];
-	const std::to_chars_result Result = std::to_chars(Buffer, Buffer + sizeof(Buffer), Value);
-	std::string Text(Buffer, Result.ptr);
-	if (Text.find_first_of(".eEn") == std::string::npos)
-	{
-		Text += ".0";
-	}
-	return FString(Text.c_str());
-}
-
 namespace
 {
 	// A number at Buffer; Out is its ASCII text. Null when there is none.
@@ -159,8 +136,9 @@ namespace
 			Out += char(*Buffer);
 			++Buffer;
 		}
-		// A trailing float suffix ("1.5f") is read and dropped.
-		if (!Out.empty() && (Out.back() == 'f' || Out.back() == 'F') && Out.find_first_of("xX") == std::string::npos)
+		// A trailing float suffix ("1.5f") is read and dropped; the f of "inf" is no suffix.
+		const bool bInfinity = Out.size() >= 3 && (Out[Out.size() - 3] | 0x20) == 'i' && (Out[Out.size() - 2] | 0x20) == 'n';
+		if (!Out.empty() && (Out.back() == 'f' || Out.back() == 'F') && Out.find_first_of("xX") == std::string::npos && !bInfinity)
 		{
 			Out.pop_back();
 		}
@@ -174,12 +152,9 @@ namespace
 		char* End = nullptr;
 		if constexpr (std::is_floating_point_v<T>)
 		{
-			const double Value = std::strtod(Begin, &End);
-			if (End == Begin)
-			{
-				return false;
-			}
-			Out = T(Value);
+			// The rule text export writes by: "inf", "-inf" and "nan" are read as such; a
+			// literal beyond the type's range is an error rather than an infinity.
+			return LexTryParseString(Out, UTF8_TO_TCHAR(Begin));
 		}
 		else if constexpr (std::is_signed_v<T>)
 		{

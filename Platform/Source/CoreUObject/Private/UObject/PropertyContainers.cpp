@@ -65,15 +65,14 @@ namespace
 		void* Memory = nullptr;
 	};
 
-	// A container's element count from an archive: never negative, never more than the bytes left.
-	bool SerializeCount(FArchive& Ar, int32& Num, const FProperty* Property)
+	// A container's element count from an archive: never negative, never more elements than
+	// the bytes left can hold, and within the archive's size limit once in memory.
+	bool SerializeCount(FArchive& Ar, int32& Num, const FProperty* Property, int64 MinBytesPerElement, int64 BytesPerElementInMemory)
 	{
 		Ar << Num;
 		if (Ar.IsLoading())
 		{
-			const int64 Total = Ar.TotalSize();
-			const int64 Remaining = Total >= 0 && Ar.Tell() >= 0 ? Total - Ar.Tell() : MAX_int64;
-			if (Ar.IsError() || Num < 0 || Num > Remaining)
+			if (!UE::Serialization::Private::CheckLoadedCount(Ar, Num, MinBytesPerElement, BytesPerElementInMemory))
 			{
 				UE_LOG(LogTemp, Error, TEXT("%s: corrupt element count %d"), *Property->GetName(), Num);
 				Ar.SetError();
@@ -234,17 +233,29 @@ void FArrayProperty::SerializeItem(FArchive& Ar, void* Value, const void* Defaul
 {
 	FScriptArrayHelper Helper(this, Value);
 	int32 Num = Helper.Num();
-	if (!SerializeCount(Ar, Num, this))
+	if (!SerializeCount(Ar, Num, this, Inner->GetMinSerializedSize(), Inner->ElementSize))
 	{
 		return;
 	}
-	if (Ar.IsLoading())
+	if (!Ar.IsLoading())
 	{
-		Helper.EmptyAndAddValues(Num);
+		for (int32 Index = 0; Index < Num && !Ar.IsError(); ++Index)
+		{
+			Inner->SerializeItem(Ar, Helper.GetRawPtr(Index), nullptr);
+		}
+		return;
 	}
-	for (int32 Index = 0; Index < Num && !Ar.IsError(); ++Index)
+	// Elements are made in steps that an archive without a known size sizes by the data read.
+	Helper.EmptyValues();
+	for (int32 Done = 0; Done < Num && !Ar.IsError();)
 	{
-		Inner->SerializeItem(Ar, Helper.GetRawPtr(Index), nullptr);
+		const int32 Now = int32(UE::Serialization::Private::NextLoadStep(Ar, Done, Num, Inner->ElementSize));
+		Helper.AddValues(Now);
+		for (int32 Index = Done; Index < Done + Now && !Ar.IsError(); ++Index)
+		{
+			Inner->SerializeItem(Ar, Helper.GetRawPtr(Index), nullptr);
+		}
+		Done += Now;
 	}
 }
 
@@ -359,11 +370,11 @@ void FSetProperty::SerializeItem(FArchive& Ar, void* Value, const void* Defaults
 	if (Ar.IsLoading())
 	{
 		int32 Num = 0;
-		if (!SerializeCount(Ar, Num, this))
+		if (!SerializeCount(Ar, Num, this, ElementProp->GetMinSerializedSize(), ElementProp->ElementSize))
 		{
 			return;
 		}
-		Ops->Empty(Value, Num);
+		Ops->Empty(Value, int32(UE::Serialization::Private::NextLoadStep(Ar, 0, Num, ElementProp->ElementSize)));
 		for (int32 Index = 0; Index < Num && !Ar.IsError(); ++Index)
 		{
 			FTemporaryValue Element(ElementProp);
@@ -534,11 +545,11 @@ void FMapProperty::SerializeItem(FArchive& Ar, void* Value, const void* Defaults
 	if (Ar.IsLoading())
 	{
 		int32 Num = 0;
-		if (!SerializeCount(Ar, Num, this))
+		if (!SerializeCount(Ar, Num, this, KeyProp->GetMinSerializedSize() + ValueProp->GetMinSerializedSize(), int64(KeyProp->ElementSize) + ValueProp->ElementSize))
 		{
 			return;
 		}
-		Ops->Empty(Value, Num);
+		Ops->Empty(Value, int32(UE::Serialization::Private::NextLoadStep(Ar, 0, Num, int64(KeyProp->ElementSize) + ValueProp->ElementSize)));
 		for (int32 Index = 0; Index < Num && !Ar.IsError(); ++Index)
 		{
 			FTemporaryValue Key(KeyProp);

@@ -61,6 +61,14 @@ const TCHAR* FStructProperty::ImportText_Internal(const TCHAR* Buffer, void* Dat
 	return Struct->ImportText(Buffer, Data, OwnerObject, PortFlags, ErrorText, GetName());
 }
 
+int64 FStructProperty::GetMinSerializedSize() const
+{
+	// A structure without its own serializer is tagged, and tagged data ends with the "None"
+	// tag: an int32 length and five characters.
+	const bool bTagged = Struct && !(Struct->GetCppStructOps() && Struct->GetCppStructOps()->HasSerializer());
+	return bTagged ? int64(sizeof(int32) + 5) : 1;
+}
+
 void FStructProperty::SerializeItem(FArchive& Ar, void* Value, const void* Defaults) const
 {
 	Struct->SerializeItem(Ar, Value, Defaults);

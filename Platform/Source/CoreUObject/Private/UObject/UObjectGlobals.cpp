@@ -8,6 +8,7 @@
 #include "UObject/UObjectIterator.h"
 #include "UObject/UnrealType.h"
 
+#include <atomic>
 #include <cstring>
 
 DEFINE_LOG_CATEGORY_STATIC(LogUObjectGlobals, Log, All);
@@ -143,7 +144,8 @@ FName MakeUniqueObjectName(UObject* Parent, const UClass* Class, FName BaseName)
 	UClass* MutableClass = const_cast<UClass*>(Class);
 	for (;;)
 	{
-		const int32 Number = MutableClass ? ++MutableClass->ClassUnique : 1;
+		// Threads making objects of one class at once must never draw the same number.
+		const int32 Number = MutableClass ? std::atomic_ref<int32>(MutableClass->ClassUnique).fetch_add(1) + 1 : 1;
 		const FName Candidate(Base, Number);
 		if (!StaticFindObjectFast(nullptr, Parent, Candidate))
 		{

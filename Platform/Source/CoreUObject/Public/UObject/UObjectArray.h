@@ -1,5 +1,28 @@
 #pragma once
 
+// The object array: one slot per live object, found by index, and a serial number per slot
+// occupancy, so that a reference kept as (index, serial) can tell "this object" from "whatever
+// lives in that slot now". Weak pointers and object keys are built on it; most code uses them
+// rather than the array:
+//
+//     const int32 Index = GUObjectArray.ObjectToIndex(Object);
+//     const int32 Serial = GUObjectArray.AllocateSerialNumber(Index); // what a weak pointer keeps
+//     ...
+//     const FUObjectItem* Item = GUObjectArray.IndexToObject(Index);
+//     UObject* Same = Item && Item->GetSerialNumber() == Serial && !Item->IsGarbage()
+//         ? reinterpret_cast<UObject*>(Item->Object) : nullptr;  // null once the object is gone
+//
+//     for (int32 Slot = 0; Slot < GUObjectArray.GetObjectArrayNum(); ++Slot) // every object
+//
+// Guarantees. Any thread may allocate, free and look up slots at once: allocation and freeing
+// are locked, lookups take no lock and never see a slot move (chunks are never reallocated).
+// A freed slot's serial is cleared, and its next occupant gets a new one on first request, so
+// a stale (index, serial) pair never resolves to the new occupant. Freed slots are reused last
+// freed first, but callers must not rely on which slot an object gets. Objects are freed by
+// garbage collection (and by a failed load, for what it made); reading a slot's object on one
+// thread while the collector frees it on another is the caller's race to avoid (hold an
+// FGCScopeGuard).
+
 #include "CoreTypes.h"
 #include "UObject/ObjectMacros.h"
 
@@ -75,7 +98,7 @@ private:
 	FUObjectItem* Chunks[MaxChunks] = {};
 	std::atomic<int32> NumElements{0};
 	int32 FirstFree = -1;
-	int32 NumFree = 0;
+	std::atomic<int32> NumFree{0};
 	std::atomic<int32> SerialCounter{0};
 	mutable std::mutex Mutex;
 };

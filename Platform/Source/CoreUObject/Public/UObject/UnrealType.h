@@ -84,6 +84,10 @@ public:
 
 	// Binary form of one element, as tagged serialization stores it.
 	virtual void SerializeItem(FArchive& Ar, void* Value, const void* Defaults = nullptr) const = 0;
+	// The fewest bytes SerializeItem reads for one element from any archive. Container loads
+	// check a stored count against it, so a count cannot claim more elements than the bytes
+	// left could hold.
+	virtual int64 GetMinSerializedSize() const { return 1; }
 	// Whether this property takes part in serialization with this archive.
 	bool ShouldSerializeValue(FArchive& Ar) const;
 
@@ -187,10 +191,6 @@ public:
 	virtual void SetNumericPropertyValueFromString(void* Data, const TCHAR* Value) const = 0;
 };
 
-// Shortest text that reads back to the same value ("1.5", "1.0", "0.1").
-FString LexToSanitizedString(double Value);
-FString LexToSanitizedString(float Value);
-
 template<typename InTCppType>
 class TProperty_Numeric : public TProperty<InTCppType, FNumericProperty>
 {
@@ -212,6 +212,7 @@ public:
 	void SetNumericPropertyValueFromString(void* Data, const TCHAR* Value) const override;
 	void ExportTextItem_Direct(FString& ValueStr, const void* PropertyValue, const void* DefaultValue, UObject* Parent, int32 PortFlags, UObject* ExportRootScope = nullptr) const override;
 	void SerializeItem(FArchive& Ar, void* Value, const void* Defaults = nullptr) const override;
+	int64 GetMinSerializedSize() const override { return int64(sizeof(TCppType)); }
 	bool HasValueTypeHash() const override { return true; }
 	uint32 GetValueTypeHash(const void* Src) const override { return GetTypeHash(*static_cast<const TCppType*>(Src)); }
 
@@ -313,6 +314,7 @@ public:
 	FString GetCPPType(FString* ExtendedTypeText = nullptr, uint32 CPPExportFlags = 0) const override { return TEXT("FName"); }
 	void ExportTextItem_Direct(FString& ValueStr, const void* PropertyValue, const void* DefaultValue, UObject* Parent, int32 PortFlags, UObject* ExportRootScope = nullptr) const override;
 	void SerializeItem(FArchive& Ar, void* Value, const void* Defaults = nullptr) const override;
+	int64 GetMinSerializedSize() const override { return int64(sizeof(int32)); }
 	bool HasValueTypeHash() const override { return true; }
 	uint32 GetValueTypeHash(const void* Src) const override { return GetTypeHash(GetPropertyValue(Src)); }
 
@@ -330,6 +332,7 @@ public:
 	bool Identical(const void* A, const void* B, uint32 PortFlags = 0) const override;
 	void ExportTextItem_Direct(FString& ValueStr, const void* PropertyValue, const void* DefaultValue, UObject* Parent, int32 PortFlags, UObject* ExportRootScope = nullptr) const override;
 	void SerializeItem(FArchive& Ar, void* Value, const void* Defaults = nullptr) const override;
+	int64 GetMinSerializedSize() const override { return int64(sizeof(int32)); }
 	bool HasValueTypeHash() const override { return true; }
 	uint32 GetValueTypeHash(const void* Src) const override { return GetTypeHash(GetPropertyValue(Src)); }
 
@@ -347,6 +350,7 @@ public:
 	bool Identical(const void* A, const void* B, uint32 PortFlags = 0) const override;
 	void ExportTextItem_Direct(FString& ValueStr, const void* PropertyValue, const void* DefaultValue, UObject* Parent, int32 PortFlags, UObject* ExportRootScope = nullptr) const override;
 	void SerializeItem(FArchive& Ar, void* Value, const void* Defaults = nullptr) const override;
+	int64 GetMinSerializedSize() const override { return int64(sizeof(int32)); }
 
 protected:
 	const TCHAR* ImportText_Internal(const TCHAR* Buffer, void* Data, int32 PortFlags, UObject* OwnerObject, FOutputDevice* ErrorText) const override;
@@ -526,6 +530,7 @@ public:
 	bool Identical(const void* A, const void* B, uint32 PortFlags = 0) const override;
 	void ExportTextItem_Direct(FString& ValueStr, const void* PropertyValue, const void* DefaultValue, UObject* Parent, int32 PortFlags, UObject* ExportRootScope = nullptr) const override;
 	void SerializeItem(FArchive& Ar, void* Value, const void* Defaults = nullptr) const override;
+	int64 GetMinSerializedSize() const override;
 	bool ContainsObjectReference() const override;
 	void CollectReferences(void* Value, FReferenceCollector& Collector) const override;
 	bool HasValueTypeHash() const override;
@@ -575,6 +580,8 @@ public:
 	const FScriptContainerOps* Ops = nullptr;
 
 	int32 GetMinAlignment() const override { return Ops->Alignment; }
+	// Every container stores its int32 count.
+	int64 GetMinSerializedSize() const override { return int64(sizeof(int32)); }
 
 protected:
 	void InitializeValueInternal(void* Dest, int32 Count) const override;

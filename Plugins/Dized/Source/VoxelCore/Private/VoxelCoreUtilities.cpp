@@ -10,18 +10,26 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <mutex>
 
 TSharedPtr<IPlugin> FVoxelUtilities::GetPlugin()
 {
-	static TSharedPtr<IPlugin> Plugin = []
+	// Cached without owning it: the plug-in manager owns its entries, and a cache that kept one
+	// alive would hand out a plug-in the manager no longer has. Looked up again only when the
+	// manager has let the cached entry go.
+	static std::mutex Mutex;
+	static TWeakPtr<IPlugin> Cached;
+	std::scoped_lock Lock(Mutex);
+	TSharedPtr<IPlugin> Plugin = Cached.Pin();
+	if (!Plugin)
 	{
-		TSharedPtr<IPlugin> Result = IPluginManager::Get().FindPlugin(TEXT("Dized"));
-		if (!Result)
+		Plugin = IPluginManager::Get().FindPlugin(TEXT("Dized"));
+		if (!Plugin)
 		{
-			Result = IPluginManager::Get().FindPlugin(TEXT("VoxelCore"));
+			Plugin = IPluginManager::Get().FindPlugin(TEXT("VoxelCore"));
 		}
-		return Result;
-	}();
+		Cached = Plugin;
+	}
 	return Plugin;
 }
 

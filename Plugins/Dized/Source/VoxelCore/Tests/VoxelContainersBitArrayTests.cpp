@@ -100,6 +100,26 @@ TEST(VoxelBitArray, ResizeTo)
 	EXPECT_TRUE(Array[0]);
 }
 
+TEST(VoxelBitArray, AddGrowsPastACapacityInsideAWord)
+{
+	// A capacity that ends inside a word must still grow when an append reaches it.
+	for (const int32 Capacity : {1, 3, 63, 65, 100})
+	{
+		FVoxelBitArray Array;
+		Array.ResizeTo(Capacity);
+		for (int32 Index = 0; Index <= Capacity + 1; Index++)
+		{
+			Array.Add(Index % 2 == 0);
+			ASSERT_LE(Array.Num(), Array.Max()) << "capacity " << Capacity << ", after " << Index + 1 << " adds";
+		}
+		for (int32 Index = 0; Index <= Capacity + 1; Index++)
+		{
+			EXPECT_EQ(Array[Index], Index % 2 == 0) << "capacity " << Capacity << ", bit " << Index;
+		}
+		ExpectCleanTail(Array);
+	}
+}
+
 TEST(VoxelBitArray, CopyAndMove)
 {
 	FVoxelBitArray Array;

@@ -16,9 +16,12 @@
 
 TEST(VoxelStartupTest, PhaseZeroRanOnceByPriorityOtherPhasesNever)
 {
+	// Late registrations stay pending for the life of the process, so a repeated run counts
+	// the ones it made before.
+	static int32 NumLateRegistrations = 0;
 	const TArray<FString>& Record = GetVoxelStartupTestRecord();
 	EXPECT_EQ(Record, (TArray<FString>{TEXT("Priority999"), TEXT("Priority0")}));
-	EXPECT_EQ(FVoxelStartupFunctions::GetNumPending(0), 0);
+	EXPECT_EQ(FVoxelStartupFunctions::GetNumPending(0), NumLateRegistrations);
 	EXPECT_EQ(FVoxelStartupFunctions::GetNumPending(1), 1);
 	EXPECT_EQ(FVoxelStartupFunctions::GetNumPending(2), 1);
 	EXPECT_EQ(FVoxelStartupFunctions::GetNumPending(7), 1);
@@ -26,9 +29,10 @@ TEST(VoxelStartupTest, PhaseZeroRanOnceByPriorityOtherPhasesNever)
 	// A late registration is kept and never runs, even when the phase is reported again.
 	bool bLateRan = false;
 	FVoxelStartupFunctions::Add(0, 999, [&] { bLateRan = true; });
+	++NumLateRegistrations;
 	IPluginManager::Get().OnLoadingPhaseComplete().Broadcast(ELoadingPhase::PostDefault, true);
 	EXPECT_FALSE(bLateRan);
-	EXPECT_EQ(FVoxelStartupFunctions::GetNumPending(0), 1);
+	EXPECT_EQ(FVoxelStartupFunctions::GetNumPending(0), NumLateRegistrations);
 	EXPECT_EQ(Record.Num(), 2);
 }
 
@@ -65,13 +69,17 @@ TEST(VoxelStartupTest, ConsoleVariablesAreBoundToTheFlags)
 
 TEST(VoxelStartupTest, ConsoleVariableHelperRunsOnChangeAndOnTick)
 {
-	// The entries live for the process, so they count into statics.
+	// The entries live for the process, so they count into statics and are registered once,
+	// however often the test runs.
 	static int32 NumChanged = 0;
 	static int32 NumTicks = 0;
-	FVoxelConsoleVariableHelper::Register([] { ++NumChanged; }, [] { ++NumTicks; });
+	static const bool bRegistered = (FVoxelConsoleVariableHelper::Register([] { ++NumChanged; }, [] { ++NumTicks; }), true);
+	ASSERT_TRUE(bRegistered);
+	IConsoleManager::Get().CallAllConsoleVariableSinks();
+	const int32 ChangedBefore = NumChanged;
 	IConsoleManager::Get().FindConsoleVariable(TEXT("voxel.FreezeDebugDraws"))->Set(TEXT("1"));
 	IConsoleManager::Get().CallAllConsoleVariableSinks();
-	EXPECT_EQ(NumChanged, 1);
+	EXPECT_EQ(NumChanged, ChangedBefore + 1);
 	EXPECT_TRUE(GVoxelFreezeDebugDraws.load());
 	IConsoleManager::Get().FindConsoleVariable(TEXT("voxel.FreezeDebugDraws"))->Set(TEXT("0"));
 	const int32 TicksBefore = NumTicks;

@@ -10,7 +10,7 @@ class IPlugin;
 
 namespace FVoxelUtilities
 {
-	/** The voxel plug-in ("Dized", else "VoxelCore"), looked up once. */
+	/** The voxel plug-in ("Dized", else "VoxelCore"), looked up once and cached for as long as the plug-in manager keeps it. */
 	TSharedPtr<IPlugin> GetPlugin();
 
 	/** Whether the command line holds "VoxelDevWorkflow"; read once. */

@@ -54,15 +54,16 @@ int32 FVoxelBitArray::Add(const bool bValue)
 {
 	const int32 Index = NumBits;
 	checkf(Index < MAX_int32, TEXT("Bit array is full"));
+	// The capacity is in bits and need not end on a word, so it is checked on every append.
+	if (MaxBits < Index + 1)
+	{
+		// Doubling keeps appends amortised constant; growing by one word per 64 bits
+		// would copy the whole array every 64 appends.
+		const int64 Doubled = int64(MaxBits) * 2;
+		ResizeTo(int32(Doubled > Index + 1 ? (Doubled < MAX_int32 ? Doubled : MAX_int32) : Index + 1));
+	}
 	if (Index % 64 == 0)
 	{
-		if (MaxBits < Index + 1)
-		{
-			// Doubling keeps appends amortised constant; growing by one word per 64 bits
-			// would copy the whole array every 64 appends.
-			const int64 Doubled = int64(MaxBits) * 2;
-			ResizeTo(int32(Doubled > Index + 1 ? (Doubled < MAX_int32 ? Doubled : MAX_int32) : Index + 1));
-		}
 		Words[Index / 64] = 0;
 	}
 	NumBits = Index + 1;
