@@ -5,6 +5,9 @@
 #include "HAL/PlatformTLS.h"
 #include "Misc/CommandLine.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 // A target that needs nothing set up, or has no seeds, does not define these.
 __attribute__((weak)) void KavriFuzzInit() {}
 __attribute__((weak)) void KavriFuzzSeeds(TArray<TArray<uint8>>& Seeds) {}
@@ -29,6 +32,15 @@ namespace Kavri::Fuzz
 	void RunOne(const uint8_t* Data, size_t Size)
 	{
 		KavriFuzzTarget(reinterpret_cast<const uint8*>(Data), Size);
+	}
+
+	void Require(bool bHolds, const char* What)
+	{
+		if (!bHolds)
+		{
+			std::fprintf(stderr, "fuzz target property broken: %s\n", What);
+			std::abort();
+		}
 	}
 }
 

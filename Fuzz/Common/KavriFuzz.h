@@ -34,6 +34,10 @@ namespace Kavri::Fuzz
 
 	/** Runs one input through the target. */
 	void RunOne(const uint8_t* Data, size_t Size);
+
+	/** A property the parser must keep on any input (a round trip, a limit): aborts with What
+	 *  when it does not hold, so the fuzzer keeps the input as a crash. */
+	void Require(bool bHolds, const char* What);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size);
