@@ -173,6 +173,10 @@ TEST(KernelObjectCodeTest, CodeSectionsKeepTheirLoopsOnCacheLines)
 #endif
 	const std::vector<FKernelObject> Objects = FindKernelObjects();
 	ASSERT_FALSE(Objects.empty());
+	if (const std::string Instrumentation = FindInstrumentation(Objects); !Instrumentation.empty())
+	{
+		GTEST_SKIP() << "The kernels are instrumented (they call " << Instrumentation << "): its constructors bring code sections of their own";
+	}
 	// "[Nr] Name Type Address Off Size ES Flg Lk Inf Al": the flags hold X for code.
 	const std::regex Section(R"(\]\s+(\S+)\s+PROGBITS\s+\S+\s+\S+\s+([0-9a-f]+)\s+\S+\s+([A-Z]+)\s+\d+\s+\d+\s+(\d+))");
 	for (const FKernelObject& Object : Objects)
