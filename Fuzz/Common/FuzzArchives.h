@@ -44,10 +44,7 @@ namespace Kavri::Fuzz
 		int64 Size;
 		int64 Offset = 0;
 	};
-}
 
-namespace Kavri::Fuzz
-{
 	/** The writing side of FStreamReader: appends to Bytes and cannot tell its position. */
 	class FStreamWriter : public FArchive
 	{
