@@ -11,8 +11,10 @@ set(dirs ${WORK}/corpus)
 if(EXISTS ${KEPT})
   list(APPEND dirs ${KEPT})
 endif()
+# The parsers log every rejected input; writing those lines would take most of the run, so the
+# target's own output is dropped (libFuzzer's and the sanitizers' reports still come through).
 execute_process(COMMAND ${FUZZER} -max_total_time=${SECONDS} -timeout=20 -rss_limit_mb=2048
-    -malloc_limit_mb=1024 -print_final_stats=1 -artifact_prefix=${WORK}/ ${dirs}
+    -malloc_limit_mb=1024 -close_fd_mask=3 -print_final_stats=1 -artifact_prefix=${WORK}/ ${dirs}
   RESULT_VARIABLE fuzz_result)
 if(NOT fuzz_result EQUAL 0)
   message(FATAL_ERROR "${NAME}: the fuzzer found an input that fails (see ${WORK}/)")

@@ -17,11 +17,19 @@ set(KAVRI_KERNEL_FLAGS_avx -mavx -mpopcnt)
 set(KAVRI_KERNEL_FLAGS_avx2 -mavx2 -mfma -mbmi -mlzcnt -mpopcnt)
 set(KAVRI_KERNEL_FLAGS_avx512skx
   -mavx512f -mavx512cd -mavx512bw -mavx512dq -mavx512vl
-  -mavx2 -mfma -mbmi -mlzcnt -mpopcnt -mprefer-vector-width=256
-  # 256-bit also for the block moves and stores the compiler expands itself (copies, zeroing)
-  -mmove-max=256 -mstore-max=256)
+  -mavx2 -mfma -mbmi -mlzcnt -mpopcnt -mprefer-vector-width=256)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # 256-bit also for the block moves and stores gcc expands itself (copies, zeroing); clang's
+  # expansions already follow -mprefer-vector-width.
+  list(APPEND KAVRI_KERNEL_FLAGS_avx512skx -mmove-max=256 -mstore-max=256)
+endif()
 # Separate roundings unless a kernel fuses explicitly; IEEE semantics throughout.
 set(KAVRI_KERNEL_COMMON_FLAGS -ffp-contract=off -fno-fast-math)
+# Every function and loop starts on a 64-byte line, so where the link happens to place a file
+# cannot split a hot loop across a line boundary and change its speed. clang raises the
+# section's alignment only for functions, hence both flags.
+set(KAVRI_LOOP_ALIGN_FLAGS -falign-functions=64 -falign-loops=64)
+list(APPEND KAVRI_KERNEL_COMMON_FLAGS ${KAVRI_LOOP_ALIGN_FLAGS})
 
 # Where the lane header lives, for kernel files of every module.
 set(KAVRI_KERNEL_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR}/../Plugins/Dized/Source/VoxelCore/Private/Kernels)

@@ -124,8 +124,9 @@ function(kavri_add_module NAME)
       add_executable(${NAME}Tests ${tests} ${test_hdrs} ${test_gen_srcs})
       target_include_directories(${NAME}Tests PRIVATE ${M_DIR}/Private ${M_DIR}/Tests ${test_gen_inc})
       kavri_link_modules(${NAME}Tests ${NAME} ${M_TEST_DEPS} TestSupport GTest::gtest GTest::gmock)
+      # A test that calls GTEST_SKIP is reported as skipped, not passed, whatever CMake's default.
       gtest_discover_tests(${NAME}Tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 300)
+        PROPERTIES TIMEOUT 300 SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
     endif()
   endif()
 endfunction()

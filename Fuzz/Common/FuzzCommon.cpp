@@ -7,6 +7,9 @@
 #include "HAL/PlatformTLS.h"
 #include "Misc/CommandLine.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 // A target that needs nothing set up, or has no seeds, does not define these.
 __attribute__((weak)) void KavriFuzzInit() {}
 __attribute__((weak)) void KavriFuzzSeeds(TArray<TArray<uint8>>& Seeds) {}
@@ -49,6 +52,15 @@ namespace Kavri::Fuzz
 	{
 		const FTCHARToUTF8 Converted(*Text);
 		return TArray<uint8>(reinterpret_cast<const uint8*>(Converted.Get()), Converted.Length());
+	}
+
+	void Require(bool bHolds, const char* What)
+	{
+		if (!bHolds)
+		{
+			std::fprintf(stderr, "fuzz target property broken: %s\n", What);
+			std::abort();
+		}
 	}
 }
 

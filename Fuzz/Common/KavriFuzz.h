@@ -41,6 +41,10 @@ namespace Kavri::Fuzz
 
 	/** Text as seed bytes, UTF-8: what BytesToText reads back. */
 	TArray<uint8> TextToBytes(const FString& Text);
+
+	/** A property the parser must keep on any input (a round trip, a limit): aborts with What
+	 *  when it does not hold, so the fuzzer keeps the input as a crash. */
+	void Require(bool bHolds, const char* What);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size);

@@ -6,7 +6,7 @@
 namespace ELoadingPhase
 {
 	/** When a plug-in's module loads during start-up, in start-up order. */
-	enum Type
+	enum Type : int32
 	{
 		EarliestPossible,
 		PostConfigInit,
@@ -31,7 +31,7 @@ namespace ELoadingPhase
 namespace EHostType
 {
 	/** Which programs load a module. This program loads every kind except the editor and developer ones. */
-	enum Type
+	enum Type : int32
 	{
 		Runtime,
 		RuntimeNoCommandlet,

@@ -11,7 +11,7 @@ TEST(StringConvTests, RoundTripsNonAsciiAndSurrogatePairs)
 	const char* Samples[] = {
 		"",
 		"plain ASCII",
-		"Gr\xC3\xBC\xC3\x9F" "e",			  // two-byte sequences
+		"Gr\xC3\xBC\xC3\x9F\x65",		  // two-byte sequences ("Grüße")
 		"\xE2\x82\xAC 100",					  // euro sign, three bytes
 		"\xF0\x9F\x98\x80 \xF0\x90\x80\x80", // U+1F600 and U+10000, four bytes each
 		"\xF4\x8F\xBF\xBF",					  // U+10FFFF, the last code point

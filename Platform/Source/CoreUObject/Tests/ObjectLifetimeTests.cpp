@@ -12,8 +12,23 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <concepts>
 #include <thread>
 #include <vector>
+
+// Every comparison of an object pointer with a raw pointer, either way round and of either
+// constness, resolves to one operator: C++20 also tries each comparison reversed, and a raw
+// pointer parameter that needs a conversion ties with the built-in comparison through operator T*.
+static_assert(requires(TObjectPtr<UTestObject> Ptr, TObjectPtr<UTestObject> Other, UTestObject* Raw, const UTestObject* ConstRaw) {
+	{ Ptr == Raw } -> std::same_as<bool>;
+	{ Raw == Ptr } -> std::same_as<bool>;
+	{ Ptr != Raw } -> std::same_as<bool>;
+	{ Ptr == ConstRaw } -> std::same_as<bool>;
+	{ ConstRaw != Ptr } -> std::same_as<bool>;
+	{ Ptr == Other } -> std::same_as<bool>;
+	{ Ptr == nullptr } -> std::same_as<bool>;
+	{ nullptr != Ptr } -> std::same_as<bool>;
+});
 
 namespace
 {

@@ -83,15 +83,19 @@ public:
 
 	// Only views of const elements may point at an initializer list, and only for
 	// the duration of the full expression, as when passed as an argument.
+#if !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winit-list-lifetime"
+#endif
 	constexpr TArrayView(std::initializer_list<std::remove_const_t<ElementType>> List)
 		requires std::is_const_v<ElementType>
 		: DataPtr(List.begin())
 		, ArrayNum(static_cast<SizeType>(List.size()))
 	{
 	}
+#if !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 	[[nodiscard]] constexpr ElementType* GetData() const
 	{

@@ -8,7 +8,7 @@
 class FDelegateHandle
 {
 public:
-	enum EGenerateNewHandleType
+	enum EGenerateNewHandleType : int32
 	{
 		GenerateNewHandle
 	};

@@ -11,7 +11,7 @@ class FThread
 {
 public:
 	/** Whether a thread may survive a fork of the process; recorded only, the process never forks. */
-	enum EForkable
+	enum EForkable : int32
 	{
 		Forkable,
 		NonForkable,

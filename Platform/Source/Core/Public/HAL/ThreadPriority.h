@@ -3,7 +3,7 @@
 #include "CoreTypes.h"
 
 /** Thread priorities; the numeric values are fixed (callers pass them by value). */
-enum EThreadPriority
+enum EThreadPriority : int32
 {
 	TPri_Normal,
 	TPri_AboveNormal,

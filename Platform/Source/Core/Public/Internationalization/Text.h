@@ -9,7 +9,7 @@
 #include <limits>
 #include <type_traits>
 
-enum ERoundingMode
+enum ERoundingMode : int32
 {
 	// 2.5 -> 2, 3.5 -> 4
 	HalfToEven,

@@ -4,7 +4,7 @@
 
 namespace EAxis
 {
-	enum Type
+	enum Type : int32
 	{
 		None,
 		X,

@@ -3,7 +3,7 @@
 #include "CoreTypes.h"
 #include "UObject/NameTypes.h"
 
-enum ECompressionFlags
+enum ECompressionFlags : int32
 {
 	COMPRESS_NoFlags = 0,
 	COMPRESS_BiasMemory = 0x10,

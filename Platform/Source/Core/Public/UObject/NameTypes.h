@@ -18,7 +18,7 @@ inline constexpr int32 NAME_NO_NUMBER_INTERNAL = 0;
 #define NAME_INTERNAL_TO_EXTERNAL(Number) ((Number) - 1)
 #define NAME_NO_NUMBER NAME_INTERNAL_TO_EXTERNAL(NAME_NO_NUMBER_INTERNAL)
 
-enum EFindName
+enum EFindName : int32
 {
 	// Only look the name up; an unknown name gives NAME_None.
 	FNAME_Find,

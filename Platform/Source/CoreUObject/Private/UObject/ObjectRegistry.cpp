@@ -95,10 +95,16 @@ namespace UE::CoreUObject::Private
 
 	namespace
 	{
+		struct FPendingType
+		{
+			void (*Construct)();
+			void (*Thunk)(void (*)());
+		};
+
 		struct FCompiledInState
 		{
 			std::recursive_mutex Mutex;
-			std::vector<UObject* (*)()> PendingTypes;
+			std::vector<FPendingType> PendingTypes;
 			std::vector<const TCHAR*> PendingPackages;
 			std::atomic<int32> NumPending{0};
 			bool bProcessing = false;
@@ -111,11 +117,11 @@ namespace UE::CoreUObject::Private
 		}
 	}
 
-	void AddCompiledInType(UObject* (*Construct)())
+	void AddCompiledInType(void (*Construct)(), void (*Thunk)(void (*)()))
 	{
 		FCompiledInState& State = GetCompiledInState();
 		std::scoped_lock Lock(State.Mutex);
-		State.PendingTypes.push_back(Construct);
+		State.PendingTypes.push_back({Construct, Thunk});
 		State.NumPending.fetch_add(1);
 	}
 
@@ -152,7 +158,7 @@ namespace UE::CoreUObject::Private
 		{
 			std::vector<const TCHAR*> Packages;
 			Packages.swap(State.PendingPackages);
-			std::vector<UObject* (*)()> Types;
+			std::vector<FPendingType> Types;
 			Types.swap(State.PendingTypes);
 			Lock.unlock();
 			for (const TCHAR* Package : Packages)
@@ -160,9 +166,9 @@ namespace UE::CoreUObject::Private
 				CreatePackage(Package);
 				State.NumPending.fetch_sub(1);
 			}
-			for (UObject* (*Construct)() : Types)
+			for (const FPendingType& Type : Types)
 			{
-				Construct();
+				Type.Thunk(Type.Construct);
 				State.NumPending.fetch_sub(1);
 			}
 			Lock.lock();

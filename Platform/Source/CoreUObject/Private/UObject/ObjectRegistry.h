@@ -43,7 +43,8 @@ namespace UE::CoreUObject::Private
 	};
 
 	// Compiled-in types and packages waiting to be built.
-	void AddCompiledInType(UObject* (*Construct)());
+	// Thunk calls Construct through the constructor's own type (see FCompiledInType).
+	void AddCompiledInType(void (*Construct)(), void (*Thunk)(void (*)()));
 	void AddCompiledInPackage(const TCHAR* PackageName);
 	// Builds pending compiled-in types; cheap once nothing is pending.
 	void ProcessCompiledInTypes();

@@ -274,9 +274,9 @@ namespace UECodeGen_Private
 		}
 	}
 
-	FCompiledInType::FCompiledInType(UObject* (*Construct)())
+	FCompiledInType::FCompiledInType(FErasedConstruct Construct, FConstructThunk Thunk)
 	{
-		AddCompiledInType(Construct);
+		AddCompiledInType(Construct, Thunk);
 	}
 
 	FCompiledInPackage::FCompiledInPackage(const TCHAR* PackageName)

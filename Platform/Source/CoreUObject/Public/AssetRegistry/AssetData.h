@@ -6,7 +6,7 @@
 // A name/value pair the asset registry lists for an asset without loading it.
 struct FAssetRegistryTag
 {
-	enum ETagType
+	enum ETagType : int32
 	{
 		TT_Hidden,
 		TT_Alphabetical,

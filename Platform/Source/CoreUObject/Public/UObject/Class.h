@@ -43,7 +43,7 @@ enum class EFieldIteratorFlags
 
 namespace EIncludeSuperFlag
 {
-	enum Type
+	enum Type : int32
 	{
 		ExcludeSuper,
 		IncludeSuper,

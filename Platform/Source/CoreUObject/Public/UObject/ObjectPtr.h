@@ -37,7 +37,11 @@ public:
 	explicit operator bool() const { return Object != nullptr; }
 
 	friend bool operator==(const TObjectPtr& A, const TObjectPtr& B) { return A.Object == B.Object; }
-	friend bool operator==(const TObjectPtr& A, const T* B) { return A.Object == B; }
+	// A template, so the raw pointer binds without a conversion: with a plain const T* parameter,
+	// comparing with a T* would tie with the built-in pointer comparison through operator T*.
+	template<typename U>
+		requires std::is_convertible_v<U*, const T*>
+	friend bool operator==(const TObjectPtr& A, U* B) { return A.Object == B; }
 	friend bool operator==(const TObjectPtr& A, std::nullptr_t) { return A.Object == nullptr; }
 	friend uint32 GetTypeHash(const TObjectPtr& Ptr) { return GetTypeHash(static_cast<const void*>(Ptr.Object)); }
 

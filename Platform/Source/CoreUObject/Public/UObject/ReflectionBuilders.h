@@ -454,14 +454,27 @@ namespace UECodeGen_Private
 		TArray<FPropertyListBuilder*> Builders;
 	};
 
-	// Keeps a compiled-in type's constructor for the registration pass at start-up.
+	// Keeps a compiled-in type's constructor for the registration pass at start-up. Constructors
+	// return their own type (UClass*, UScriptStruct*, UEnum*...); calling one through another
+	// function type is undefined, so each is kept with a thunk that calls it as what it is.
 	struct FCompiledInType
 	{
-		explicit FCompiledInType(UObject* (*Construct)());
+		using FErasedConstruct = void (*)();
+		using FConstructThunk = void (*)(FErasedConstruct);
+
 		template<typename T>
 		explicit FCompiledInType(T* (*Construct)())
-			: FCompiledInType(reinterpret_cast<UObject* (*)()>(Construct))
+			: FCompiledInType(reinterpret_cast<FErasedConstruct>(Construct), &CallAs<T>)
 		{
+		}
+
+	private:
+		FCompiledInType(FErasedConstruct Construct, FConstructThunk Thunk);
+
+		template<typename T>
+		static void CallAs(FErasedConstruct Construct)
+		{
+			reinterpret_cast<T* (*)()>(Construct)();
 		}
 	};
 
@@ -477,7 +490,7 @@ namespace UECodeGen_Private
 	UClass* TClass::StaticClass() \
 	{ \
 		static UECodeGen_Private::TTypeSlot<UClass> Slot; \
-		return UECodeGen_Private::ConstructClass<TClass>(Slot, UECodeGen_Private::FClassParams{TClass::StaticPackage(), TEXT(#TClass) + 1, TEXT(#TClass), EClassFlags(TClassFlags | CLASS_Intrinsic), TEXT(""), \
+		return UECodeGen_Private::ConstructClass<TClass>(Slot, UECodeGen_Private::FClassParams{TClass::StaticPackage(), &TEXT(#TClass)[1], TEXT(#TClass), EClassFlags(TClassFlags | CLASS_Intrinsic), TEXT(""), \
 			[]() -> UClass* { return std::is_same_v<TClass, TClass::Super> ? nullptr : TClass::Super::StaticClass(); }, []() -> UClass* { return nullptr; }, \
 			[](UECodeGen_Private::FPropertyListBuilder&) {}, [](UECodeGen_Private::FClassBuilder&) {}, {}}); \
 	} \

@@ -69,6 +69,25 @@ namespace
 		return Lines;
 	}
 
+	// The runtime a compiler's instrumentation calls into (sanitizers, coverage, fuzzing, profiling),
+	// found among the symbols an object needs from outside: empty when the kernels are plain code.
+	std::string FindInstrumentation(const std::vector<FKernelObject>& Objects)
+	{
+		static const std::regex Runtime(R"(\b(__asan_|__hwasan_|__msan_|__tsan_|__ubsan_|__sanitizer_cov|__gcov_|__llvm_profile|__llvm_gcov)\w*)");
+		for (const FKernelObject& Object : Objects)
+		{
+			for (const std::string& Line : RunTool("nm -u '" + Object.Path + "'"))
+			{
+				std::smatch Match;
+				if (std::regex_search(Line, Match, Runtime))
+				{
+					return Match[0].str();
+				}
+			}
+		}
+		return {};
+	}
+
 	std::string NamespaceOf(const std::string& Target)
 	{
 		if (Target == "sse4")
@@ -87,10 +106,12 @@ namespace
 	}
 
 	// Functions a kernel may call outside its own object: the math library for the double-precision
-	// trigonometry kernels and the chunk lookup of the chunk-tree iterators.
+	// trigonometry kernels, the chunk lookup of the chunk-tree iterators, and the C library's block
+	// moves, which clang calls for the long copies and fills of the array kernels (the library picks
+	// its own code for the machine; no target's code comes with them).
 	bool IsAllowedCallee(const std::string& Symbol)
 	{
-		static const std::regex Allowed(R"(^(sin|cos|tan|asin|acos|atan|atan2|pow)(@.*)?$|FindChunk)");
+		static const std::regex Allowed(R"(^(sin|cos|tan|asin|acos|atan|atan2|pow|memcpy|memmove|memset)(@.*)?(-0x[0-9a-f]+)?$|FindChunk)");
 		return std::regex_search(Symbol, Allowed);
 	}
 }
@@ -148,13 +169,48 @@ TEST(VOXEL_KERNEL_AUDIT_SUITE, VariantsUseOnlyTheirInstructionSets)
 	}
 }
 
-TEST(VOXEL_KERNEL_AUDIT_SUITE, VariantsShareNoCodeAndCallNothing)
+// Functions and loops are laid out on 64-byte lines inside each object; that holds in the linked
+// program only if every code section of the object asks for at least that alignment.
+TEST(VOXEL_KERNEL_AUDIT_SUITE, CodeSectionsKeepTheirLoopsOnCacheLines)
 {
-#if defined(__SANITIZE_ADDRESS__)
-	GTEST_SKIP() << "Sanitizer instrumentation adds calls to every kernel";
+#if !defined(__OPTIMIZE__)
+	GTEST_SKIP() << "Unoptimised builds do not align functions or loops";
 #endif
 	const std::vector<FKernelObject> Objects = FindKernelObjects();
 	ASSERT_FALSE(Objects.empty());
+	if (const std::string Instrumentation = FindInstrumentation(Objects); !Instrumentation.empty())
+	{
+		GTEST_SKIP() << "The kernels are instrumented (they call " << Instrumentation << "): its constructors bring code sections of their own";
+	}
+	// "[Nr] Name Type Address Off Size ES Flg Lk Inf Al": the flags hold X for code.
+	const std::regex Section(R"(\]\s+(\S+)\s+PROGBITS\s+\S+\s+\S+\s+([0-9a-f]+)\s+\S+\s+([A-Z]+)\s+\d+\s+\d+\s+(\d+))");
+	for (const FKernelObject& Object : Objects)
+	{
+		int32 NumCodeSections = 0;
+		for (const std::string& Line : RunTool("readelf -SW '" + Object.Path + "'"))
+		{
+			std::smatch Match;
+			if (!std::regex_search(Line, Match, Section) || Match[3].str().find('X') == std::string::npos
+				|| std::stoull(Match[2].str(), nullptr, 16) == 0)
+			{
+				continue;
+			}
+			NumCodeSections++;
+			EXPECT_GE(std::stoi(Match[4].str()), 64) << Object.Target << ": " << Match[1].str() << " is aligned to "
+				<< Match[4].str() << " bytes only (" << Object.Path << ")";
+		}
+		EXPECT_GT(NumCodeSections, 0) << Object.Path;
+	}
+}
+
+TEST(VOXEL_KERNEL_AUDIT_SUITE, VariantsShareNoCodeAndCallNothing)
+{
+	const std::vector<FKernelObject> Objects = FindKernelObjects();
+	ASSERT_FALSE(Objects.empty());
+	if (const std::string Instrumentation = FindInstrumentation(Objects); !Instrumentation.empty())
+	{
+		GTEST_SKIP() << "The kernels are instrumented (they call " << Instrumentation << "): instrumentation adds calls to every kernel";
+	}
 	const std::regex Call(R"(R_X86_64_(PLT32|PC32|GOTPCREL[A-Z]*)\s+(\S+))");
 	for (const FKernelObject& Object : Objects)
 	{
