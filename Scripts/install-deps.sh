@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, only when some are missing.
 set -euo pipefail
 # clang and its sanitizer and libFuzzer runtimes: the `clang` and `fuzz` presets.
-pkgs=(cmake ninja-build g++ pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev libzstd-dev libtbb-dev binutils
+pkgs=(cmake ninja-build g++ pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev libzstd-dev libtbb-dev nettle-dev libssl-dev binutils
   clang libclang-rt-14-dev)
 missing=()
 for p in "${pkgs[@]}"; do

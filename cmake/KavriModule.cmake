@@ -88,13 +88,30 @@ function(kavri_reflect_module NAME HEADERS OUT_SRCS OUT_INC)
   set(${OUT_INC} ${gen_dir}/Inc PARENT_SCOPE)
 endfunction()
 
-# kavri_add_module(<Name> DIR <dir> [DEPS <modules>...] [PRIVATE_DEPS <libs>...] [TEST_DEPS <libs>...])
+# Precompiled headers: a module names the headers most of its sources read (PCH <header>...), and
+# its library and its test executable each compile them once (the tests add GoogleTest). With
+# ccache, GCC needs -fpch-preprocess and the sloppiness set in CMakeLists.txt to cache such units.
+# Every unit then sees those headers, so a missing include goes unnoticed; configuring with
+# -DKAVRI_USE_PCH=OFF shows it.
+option(KAVRI_USE_PCH "Precompiled headers for module and test targets" ON)
+function(kavri_precompile TARGET)
+  if(NOT KAVRI_USE_PCH)
+    return()
+  endif()
+  target_precompile_headers(${TARGET} PRIVATE ${ARGN})
+  if(KAVRI_CCACHE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${TARGET} PRIVATE -fpch-preprocess)
+  endif()
+endfunction()
+
+# kavri_add_module(<Name> DIR <dir> [DEPS <modules>...] [PRIVATE_DEPS <libs>...] [TEST_DEPS <libs>...]
+#                  [PCH <headers>...])
 #
 # One static library per module from <dir>/Private and <dir>/Public sources,
 # and one GoogleTest executable <Name>Tests from <dir>/Tests, registered with CTest.
 # Kernel sources (<dir>/Private/Kernels) are left to kavri_add_kernel_file.
 function(kavri_add_module NAME)
-  cmake_parse_arguments(M "" "DIR" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "DIR" "DEPS;PRIVATE_DEPS;TEST_DEPS;PCH" ${ARGN})
   if(NOT M_DIR)
     set(M_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -110,6 +127,9 @@ function(kavri_add_module NAME)
   # Modules are static libraries: the export macro is empty wherever the module's headers are read.
   target_compile_definitions(${NAME} PUBLIC ${upper}_API= PRIVATE KAVRI_MODULE_NAME="${NAME}")
   set_property(GLOBAL APPEND PROPERTY KAVRI_MODULES ${NAME})
+  if(M_PCH)
+    kavri_precompile(${NAME} ${M_PCH})
+  endif()
 
   if(KAVRI_BUILD_TESTS)
     file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${M_DIR}/Tests/*.cpp)
@@ -124,6 +144,16 @@ function(kavri_add_module NAME)
       add_executable(${NAME}Tests ${tests} ${test_hdrs} ${test_gen_srcs})
       target_include_directories(${NAME}Tests PRIVATE ${M_DIR}/Private ${M_DIR}/Tests ${test_gen_inc})
       kavri_link_modules(${NAME}Tests ${NAME} ${M_TEST_DEPS} TestSupport GTest::gtest GTest::gmock)
+      if(M_PCH)
+        kavri_precompile(${NAME}Tests ${M_PCH} <gtest/gtest.h>)
+        # Kernel tests see only what kernel code sees: the kernels' own plain types, which the
+        # core's would clash with.
+        set(kernel_tests ${tests})
+        list(FILTER kernel_tests INCLUDE REGEX "Kernel[A-Za-z]*Tests\\.cpp$")
+        if(kernel_tests)
+          set_source_files_properties(${kernel_tests} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        endif()
+      endif()
       # A test that calls GTEST_SKIP is reported as skipped, not passed, whatever CMake's default.
       gtest_discover_tests(${NAME}Tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT 300 SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")

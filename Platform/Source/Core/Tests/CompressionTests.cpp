@@ -1,3 +1,4 @@
+#include "Async/ParallelFor.h"
 #include "Compression/OodleDataCompression.h"
 #include "Misc/Compression.h"
 
@@ -60,6 +61,50 @@ TEST(OodleDataCompression, RoundTripsEverySizeThroughEveryPathPair)
 				EXPECT_TRUE(Output == Input) << Size;
 			}
 		}
+	}
+}
+
+TEST(OodleDataCompression, ThreadedPayloadsEqualSequentialOnesAtEverySize)
+{
+	// Sizes on both sides of the thresholds at which the work moves to the scheduler's workers.
+	const size_t Sizes[] = { 1024 * 1024 - 1, 1024 * 1024, 4 * 1024 * 1024, 4 * 1024 * 1024 + 3 };
+	for (size_t Size : Sizes)
+	{
+		const std::vector<uint8> Input = MakeInput(Size, uint32(Size));
+		const std::vector<uint8> Sequential = CompressBytes(Input, false);
+		EXPECT_TRUE(CompressBytes(Input, true) == Sequential) << Size;
+		std::vector<uint8> Output(Size);
+		ASSERT_TRUE(DecompressBytes(Sequential, Output, true)) << Size;
+		EXPECT_TRUE(Output == Input) << Size;
+	}
+}
+
+TEST(OodleDataCompression, CallsFromManyWorkersAtOnceKeepTheirOwnContexts)
+{
+	// Each worker reuses its own zstd contexts; a context shared between threads, or one left
+	// broken by a failed call, shows up as a wrong or failed round trip here. The threaded
+	// paths nest inside this loop, so a wait that does not help would hang.
+	constexpr int32 NumCalls = 12;
+	std::vector<int32> Failures(NumCalls, 0);
+	ParallelFor(NumCalls, [&](int32 Call)
+	{
+		const std::vector<uint8> Input = MakeInput(size_t(300000 + Call * 70000), uint32(Call));
+		std::vector<uint8> Payload(size_t(CompressedBufferSizeNeeded(int64(Input.size()))));
+		const int64 Size = CompressParallel(Payload.data(), int64(Payload.size()), Input.data(), int64(Input.size()),
+			ECompressor::Kraken, ECompressionLevel(Call % 14 - 4));
+		Payload.resize(size_t(Size > 0 ? Size : 0));
+
+		std::vector<uint8> Corrupt = Payload;
+		Corrupt[Corrupt.size() / 2] ^= 0x40;
+		std::vector<uint8> Output(Input.size());
+		const bool bCorruptRejected = !Decompress(Output.data(), int64(Output.size()), Corrupt.data(), int64(Corrupt.size()));
+		const bool bRoundTrip = Size > 0 && (Call % 2 ? DecompressParallel(Output.data(), int64(Output.size()), Payload.data(), Size)
+			: Decompress(Output.data(), int64(Output.size()), Payload.data(), Size));
+		Failures[size_t(Call)] = (bCorruptRejected ? 0 : 1) + (bRoundTrip && Output == Input ? 0 : 2);
+	});
+	for (int32 Call = 0; Call < NumCalls; ++Call)
+	{
+		EXPECT_EQ(Failures[size_t(Call)], 0) << "call " << Call << " (1: corrupt payload accepted, 2: round trip failed)";
 	}
 }
 

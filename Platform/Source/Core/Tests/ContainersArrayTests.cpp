@@ -230,6 +230,25 @@ TEST(ContainersArray, SearchingAndSorting)
 	EXPECT_EQ(*Array.FindByPredicate([](int32 Value) { return Value < 4; }), 3);
 	EXPECT_EQ(Array.FindByKey(7), nullptr);
 	EXPECT_TRUE(Array.Contains(1));
+
+	// The array's searches are the view's, over exactly the array's elements.
+	const auto Below4 = [](int32 Value) { return Value < 4; };
+	EXPECT_EQ(Array.FindLastByPredicate(Below4, 4), 3);
+	EXPECT_EQ(Array.FindLastByPredicate(Below4, 0), INDEX_NONE);
+	EXPECT_TRUE(Array.FindLast(5, Index));
+	EXPECT_EQ(Index, 0);
+	EXPECT_FALSE(Array.FindLast(42, Index));
+	EXPECT_EQ(Index, INDEX_NONE);
+	*Array.FindByKey(9) = 8;
+	EXPECT_EQ(Array[2], 8);
+	*Array.FindByPredicate([](int32 Value) { return Value == 8; }) = 9;
+	EXPECT_EQ(TConstArrayView<int32>(Array).FindLastByPredicate(Below4), 4);
+	const TArray<int32> Empty;
+	EXPECT_EQ(Empty.Find(0), INDEX_NONE);
+	EXPECT_EQ(Empty.FindLast(0), INDEX_NONE);
+	EXPECT_EQ(Empty.FindByPredicate(Below4), nullptr);
+	EXPECT_FALSE(Empty.ContainsByPredicate(Below4));
+
 	EXPECT_EQ(Array.AddUnique(9), 2);
 	EXPECT_EQ(Array.AddUnique(11), 5);
 

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
-TEST(CoreTypes, FixedSizes)
+// Sizes the compiler fixes are checked where it fixes them.
+static_assert(sizeof(TCHAR) == 2);
+static_assert(sizeof(int64) == 8);
+
+TEST(CoreTypes, TextIsUtf16)
 {
-	static_assert(sizeof(TCHAR) == 2);
-	EXPECT_EQ(sizeof(int64), 8u);
 	const TCHAR* Text = TEXT("ab");
 	EXPECT_EQ(Text[1], u'b');
 }

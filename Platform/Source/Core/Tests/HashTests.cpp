@@ -140,6 +140,20 @@ TEST(SHA1, HashEqualityAndStringUpdate)
 	EXPECT_EQ(Sha.Finalize(), FSHA1::HashBuffer(Units, sizeof(Units)));
 }
 
+TEST(SHA1, FinalIsKeptUntilReset)
+{
+	// A second Final or a late Update must not change a digest callers may already have read.
+	FSHA1 Sha;
+	Sha.Update(reinterpret_cast<const uint8*>("abc"), 3);
+	const FSHAHash First = Sha.Finalize();
+	Sha.Update(reinterpret_cast<const uint8*>("def"), 3);
+	EXPECT_EQ(Sha.Finalize(), First);
+	EXPECT_EQ(First.ToString(), FString(TEXT("A9993E364706816ABA3E25717850C26C9CD0D89D")));
+
+	Sha.Reset();
+	EXPECT_EQ(Sha.Finalize().ToString(), FString(TEXT("DA39A3EE5E6B4B0D3255BFEF95601890AFD80709")));
+}
+
 TEST(CityHash, KnownAnswers)
 {
 	// The algorithm's reference test data: a fixed pseudo-random megabyte, hashed at offset

@@ -103,6 +103,84 @@ TEST(TemplatesFunction, TFunctionRefCallsWithoutOwning)
 	EXPECT_EQ(CallTwice(AddOne, 5), 7);
 }
 
+namespace
+{
+	// Counts live instances, so that a leak or a double destruction of captured state shows.
+	struct alignas(64) FAlignedCounter
+	{
+		static inline int32 NumLive = 0;
+		int32 Value = 0;
+
+		explicit FAlignedCounter(int32 InValue)
+			: Value(InValue)
+		{
+			++NumLive;
+		}
+		FAlignedCounter(const FAlignedCounter& Other)
+			: Value(Other.Value)
+		{
+			++NumLive;
+		}
+		~FAlignedCounter()
+		{
+			--NumLive;
+		}
+		int32 operator()() const
+		{
+			// The block must honour the functor's alignment, not only the header's.
+			EXPECT_EQ(reinterpret_cast<UPTRINT>(this) % 64, 0u);
+			return Value;
+		}
+	};
+
+	struct FMembers
+	{
+		int32 Field = 4;
+		int32 Times(int32 Factor) const
+		{
+			return Field * Factor;
+		}
+	};
+}
+
+TEST(TemplatesFunction, StoredCallablesLiveExactlyAsLongAsTheirOwners)
+{
+	FAlignedCounter::NumLive = 0;
+	{
+		TFunction<int32()> First = FAlignedCounter(3);
+		EXPECT_EQ(FAlignedCounter::NumLive, 1);
+		TFunction<int32()> Copy = First;
+		TFunction<int32()> Assigned = [] { return 0; };
+		Assigned = Copy;
+		EXPECT_EQ(FAlignedCounter::NumLive, 3);
+		EXPECT_EQ(First() + Copy() + Assigned(), 9);
+
+		TFunction<int32()>& SameFunction = Assigned;
+		Assigned = SameFunction;
+		EXPECT_EQ(FAlignedCounter::NumLive, 3);
+		TFunction<int32()> Moved = MoveTemp(Copy);
+		EXPECT_EQ(FAlignedCounter::NumLive, 3);
+		First.Reset();
+		Moved = nullptr;
+		EXPECT_EQ(FAlignedCounter::NumLive, 1);
+
+		TUniqueFunction<int32()> Unique = FAlignedCounter(5);
+		TUniqueFunction<int32()> Other = MoveTemp(Unique);
+		TUniqueFunction<int32()>& SameUnique = Other;
+		Other = MoveTemp(SameUnique);
+		EXPECT_EQ(Other(), 5);
+		EXPECT_EQ(FAlignedCounter::NumLive, 2);
+	}
+	EXPECT_EQ(FAlignedCounter::NumLive, 0);
+
+	// Member pointers are called on objects, references and pointers alike.
+	FMembers Members;
+	TFunction<int32(const FMembers&, int32)> Method = &FMembers::Times;
+	TFunction<int32(FMembers*)> Field = &FMembers::Field;
+	EXPECT_EQ(Method(Members, 3), 12);
+	EXPECT_EQ(Field(&Members), 4);
+}
+
 TEST(TemplatesFunctionDeathTest, CallingUnboundFails)
 {
 	TFunction<void()> Empty;

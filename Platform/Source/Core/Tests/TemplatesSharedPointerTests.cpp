@@ -163,6 +163,43 @@ TEST(TemplatesSharedPointer, CountsLifetimesAndCasts)
 	EXPECT_EQ(FCounted::NumAlive, 0);
 }
 
+TEST(TemplatesSharedPointer, AssigningAValueTheOldObjectOwnsIsSafe)
+{
+	// Walking a list by assignment releases the old node, which owns the new value: the new
+	// reference must be taken before the old one is given back.
+	struct FNode
+	{
+		TSharedPtr<FNode> Next;
+		TWeakPtr<FNode> WeakNext;
+		int32 Value = 0;
+	};
+	TSharedPtr<FNode> Head = MakeShared<FNode>();
+	Head->Value = 1;
+	Head->Next = MakeShared<FNode>();
+	Head->Next->Value = 2;
+	TSharedPtr<FNode> Keep = Head->Next;
+	Head->Next->WeakNext = Keep;
+
+	TSharedPtr<FNode> Cursor = MoveTemp(Head);
+	Cursor = Cursor->Next;
+	EXPECT_EQ(Cursor->Value, 2);
+	EXPECT_EQ(Cursor.GetSharedReferenceCount(), 2);
+
+	TWeakPtr<FNode> Weak = Cursor;
+	Weak = Weak.Pin()->WeakNext;
+	EXPECT_EQ(Weak.Pin()->Value, 2);
+
+	TSharedRef<FNode> Ref = Cursor.ToSharedRef();
+	Keep.Reset();
+	Cursor.Reset();
+	Ref->Next = MakeShared<FNode>();
+	Ref->Next->Value = 3;
+	Ref = Ref->Next.ToSharedRef();
+	EXPECT_EQ(Ref->Value, 3);
+	EXPECT_TRUE(Ref.IsUnique());
+	EXPECT_FALSE(Weak.IsValid());
+}
+
 TEST(TemplatesSharedPointer, CustomDeleterRunsOnceAtLastRelease)
 {
 	int32 NumDeletes = 0;

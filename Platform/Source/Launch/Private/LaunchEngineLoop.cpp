@@ -30,22 +30,6 @@ namespace
 		std::fflush(stdout);
 	}
 
-	bool IsUnsignedInteger(const FString& Text)
-	{
-		if (Text.IsEmpty() || Text.Len() > 9)
-		{
-			return false;
-		}
-		for (int32 Index = 0; Index < Text.Len(); ++Index)
-		{
-			if (Text[Index] < TEXT('0') || Text[Index] > TEXT('9'))
-			{
-				return false;
-			}
-		}
-		return true;
-	}
-
 	// The order in which the engine reaches the registration phases and the plug-in loading
 	// phases. Plug-in code subscribes to the loading-phase event from a registration phase, so
 	// each registration phase must come before the loading phases it waits for.
@@ -85,6 +69,42 @@ namespace
 	};
 }
 
+bool FEngineLoop::IsHelpRequested(int32 ArgC, char** ArgV)
+{
+	for (int32 Index = 1; Index < ArgC; ++Index)
+	{
+		// Switches ignore case elsewhere on the command line, so "-Help" asks for help too.
+		if (FCStringAnsi::Stricmp(ArgV[Index], "-help") == 0 || FCStringAnsi::Stricmp(ArgV[Index], "--help") == 0)
+		{
+			return true;
+		}
+	}
+	return false;
+}
+
+void FEngineLoop::PrintHelp()
+{
+	static const char* const Lines[] = {
+		"Usage: Kavri [switches]",
+		"",
+		"Boots the engine headless, opens the game world, runs a number of fixed-step frames and shuts down,",
+		"printing each step. Switches ignore case.",
+		"",
+		"  -frames=<N>         frames to run, 0 to 999999999 (default 1)",
+		"  -fps=<rate>         fixed frame rate, above 0 and at most 10000 (default 30)",
+		"  -ProjectDir=<dir>   project directory whose Config folder is read",
+		"  -NoVoxelAsync       run voxel background work on the game thread",
+		"  -VoxelTrackTasks    keep track of the voxel tasks that run",
+		"  -VoxelDevWorkflow   voxel developer workflow",
+		"  -help, --help       print this text and exit",
+	};
+	for (const char* Line : Lines)
+	{
+		std::printf("%s\n", Line);
+	}
+	std::fflush(stdout);
+}
+
 TArray<TFunction<void(float)>>& FEngineLoop::GetWorldTickHooks()
 {
 	static TArray<TFunction<void(float)>> Hooks;
@@ -99,21 +119,24 @@ bool FEngineLoop::PreInit(int32 ArgC, char** ArgV)
 	FCommandLine::BuildFromArgV(TEXT(""), ArgC, ArgV, TEXT(""));
 	Print(FString::Printf(TEXT("starting (command line: \"%s\")"), FCommandLine::Get()));
 
+	// The text is read first so that a refusal can quote it; the number itself comes from the
+	// command line's own strict parser, which refuses "1x" or "" outright.
 	FString FramesText;
 	if (FParse::Value(FCommandLine::Get(), TEXT("frames="), FramesText))
 	{
-		if (!IsUnsignedInteger(FramesText))
+		int32 Frames = -1;
+		if (!FParse::Value(FCommandLine::Get(), TEXT("frames="), Frames) || Frames < 0 || Frames > 999999999)
 		{
 			Print(FString::Printf(TEXT("error: -frames= needs a whole number of frames from 0 to 999999999, not \"%s\""), *FramesText));
 			return false;
 		}
-		NumFramesToRun = FCString::Atoi(*FramesText);
+		NumFramesToRun = Frames;
 	}
 	FString FpsText;
 	if (FParse::Value(FCommandLine::Get(), TEXT("fps="), FpsText))
 	{
-		const double Fps = FCString::Atod(*FpsText);
-		if (!FCString::IsNumeric(*FpsText) || !(Fps > 0.0 && Fps <= 10000.0))
+		double Fps = 0.0;
+		if (!FParse::Value(FCommandLine::Get(), TEXT("fps="), Fps) || !(Fps > 0.0 && Fps <= 10000.0))
 		{
 			Print(FString::Printf(TEXT("error: -fps= needs a frame rate above 0 and at most 10000, not \"%s\""), *FpsText));
 			return false;

@@ -12,6 +12,12 @@
 class FEngineLoop
 {
 public:
+	/** True when the arguments ask for the usage text ("-help" or "--help", any case). */
+	static bool IsHelpRequested(int32 ArgC, char** ArgV);
+
+	/** Prints the switches the program takes. Needs nothing started. */
+	static void PrintHelp();
+
 	/** Reads the command line and starts everything; false (after printing why) when it cannot run. */
 	bool PreInit(int32 ArgC, char** ArgV);
 

@@ -2,6 +2,11 @@
 
 int main(int argc, char** argv)
 {
+	if (FEngineLoop::IsHelpRequested(argc, argv))
+	{
+		FEngineLoop::PrintHelp();
+		return 0;
+	}
 	FEngineLoop EngineLoop;
 	if (!EngineLoop.PreInit(argc, argv))
 	{

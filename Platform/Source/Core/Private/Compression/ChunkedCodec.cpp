@@ -1,12 +1,14 @@
 #include "ChunkedCodec.h"
 
+#include "Async/ParallelFor.h"
+
 #include <zstd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <system_error>
-#include <thread>
+#include <limits>
+#include <memory>
 #include <vector>
 
 namespace
@@ -19,59 +21,106 @@ namespace
 		int64 DecompressedSize = 0;
 	};
 
+	struct FCCtxDeleter
+	{
+		void operator()(ZSTD_CCtx* Context) const
+		{
+			ZSTD_freeCCtx(Context);
+		}
+	};
+
+	struct FDCtxDeleter
+	{
+		void operator()(ZSTD_DCtx* Context) const
+		{
+			ZSTD_freeDCtx(Context);
+		}
+	};
+
+	// One context of each kind per thread, kept for the thread's life: creating a context costs
+	// more than decoding a small frame, and the scheduler's workers are long-lived. Null when
+	// zstd could not allocate one; the next call tries again.
+	ZSTD_CCtx* GetCompressionContext()
+	{
+		thread_local std::unique_ptr<ZSTD_CCtx, FCCtxDeleter> Context;
+		if (!Context)
+		{
+			Context.reset(ZSTD_createCCtx());
+		}
+		return Context.get();
+	}
+
+	ZSTD_DCtx* GetDecompressionContext()
+	{
+		thread_local std::unique_ptr<ZSTD_DCtx, FDCtxDeleter> Context;
+		if (!Context)
+		{
+			Context.reset(ZSTD_createDCtx());
+		}
+		return Context.get();
+	}
+
 	int64 NumChunks(int64 Size)
 	{
 		return Size == 0 ? 1 : (Size + ChunkedCodec::ChunkSize - 1) / ChunkedCodec::ChunkSize;
 	}
 
-	int32 NumWorkers(int64 NumJobs, bool bParallel)
-	{
-		if (!bParallel || NumJobs < 2)
-		{
-			return 1;
-		}
-		const int64 Hardware = std::max<int64>(1, std::thread::hardware_concurrency());
-		return int32(std::min<int64>({ NumJobs, Hardware, 16 }));
-	}
-
-	// Runs Job(Index) for every index, on this thread alone or shared with helper threads;
-	// stops handing out work once a job reports failure.
+	// Runs Job(Index) for every index and stops handing out work once a job reports failure.
+	// Small amounts stay on the calling thread: below the threshold, waking workers costs more
+	// than the work they would take.
 	template <typename JobType>
-	bool RunJobs(int64 NumJobs, bool bParallel, const JobType& Job)
+	bool RunJobs(const TCHAR* DebugName, int64 NumJobs, bool bParallel, const JobType& Job)
 	{
-		std::atomic<int64> Next{ 0 };
 		std::atomic<bool> bFailed{ false };
-		auto Worker = [&]()
+		auto RunOne = [&](int32 Index)
 		{
-			for (int64 Index = Next++; Index < NumJobs && !bFailed; Index = Next++)
+			if (!bFailed.load(std::memory_order_relaxed) && !Job(int64(Index)))
 			{
-				if (!Job(Index))
-				{
-					bFailed = true;
-				}
+				bFailed = true;
 			}
 		};
-
-		std::vector<std::thread> Helpers;
-		const int32 Workers = NumWorkers(NumJobs, bParallel);
-		for (int32 Helper = 1; Helper < Workers; ++Helper)
+		if (!bParallel || NumJobs < 2)
 		{
-			// Without spare threads the calling thread simply does all the work.
-			try
+			for (int64 Index = 0; Index < NumJobs && !bFailed; ++Index)
 			{
-				Helpers.emplace_back(Worker);
-			}
-			catch (const std::system_error&)
-			{
-				break;
+				RunOne(int32(Index));
 			}
 		}
-		Worker();
-		for (std::thread& Helper : Helpers)
+		else
 		{
-			Helper.join();
+			// Job counts come from sizes bounded by int64 over 256 KiB chunks; a loop over more
+			// than 2^31 chunks (512 TiB of input) cannot be given to one call anyway.
+			if (NumJobs > int64(std::numeric_limits<int32>::max()))
+			{
+				return false;
+			}
+			ParallelFor(DebugName, int32(NumJobs), 1, RunOne, EParallelForFlags::Unbalanced);
 		}
 		return !bFailed;
+	}
+
+	// Compresses one chunk into Out (at most Capacity bytes); -1 on failure.
+	int64 CompressChunk(uint8* Out, int64 Capacity, const uint8* In, int64 Size, int32 ZstdLevel)
+	{
+		ZSTD_CCtx* Context = GetCompressionContext();
+		if (!Context)
+		{
+			return -1;
+		}
+		// A reused context must not carry a failed call's state or another level into this one.
+		ZSTD_CCtx_reset(Context, ZSTD_reset_session_and_parameters);
+		// The checksum is what turns a flipped payload byte into a failed decode instead of
+		// silently different data.
+		size_t Result = ZSTD_CCtx_setParameter(Context, ZSTD_c_compressionLevel, ZstdLevel);
+		if (!ZSTD_isError(Result))
+		{
+			Result = ZSTD_CCtx_setParameter(Context, ZSTD_c_checksumFlag, 1);
+		}
+		if (!ZSTD_isError(Result))
+		{
+			Result = ZSTD_compress2(Context, Out, size_t(Capacity), In, size_t(Size));
+		}
+		return ZSTD_isError(Result) ? -1 : int64(Result);
 	}
 
 	// Splits a payload into frames and checks that their recorded sizes add up to exactly
@@ -130,45 +179,67 @@ int64 ChunkedCodec::Compress(void* Out, int64 OutCapacity, const void* In, int64
 	}
 
 	const uint8* Input = static_cast<const uint8*>(In);
+	uint8* Output = static_cast<uint8*>(Out);
 	const int64 Chunks = NumChunks(InSize);
-	// Chunks are compressed into private scratch space first so that a payload that turns
-	// out not to fit leaves the caller's buffer untouched beyond its capacity.
-	std::vector<std::vector<uint8>> Compressed(static_cast<size_t>(Chunks));
-	const bool bOk = RunJobs(Chunks, bParallel, [&](int64 Index)
+	const int64 ChunkBound = int64(ZSTD_compressBound(size_t(ChunkSize)));
+	auto ChunkInput = [&](int64 Index, int64& OutSize)
 	{
 		const int64 Begin = Index * ChunkSize;
-		const int64 Size = std::min(ChunkSize, InSize - Begin);
+		OutSize = std::min(ChunkSize, InSize - Begin);
+		return Input ? Input + Begin : nullptr;
+	};
+	std::vector<int64> Sizes(static_cast<size_t>(Chunks));
+
+	if (OutCapacity >= CompressBound(InSize))
+	{
+		// Room for every chunk's worst case: each chunk is compressed straight into its own slot
+		// of the caller's buffer, and the slots are then closed up in order (each moves down,
+		// never over a slot still to be moved).
+		const bool bOk = RunJobs(TEXT("OodleCompressParallel.PF"), Chunks, bParallel && InSize >= ParallelCompressThreshold, [&](int64 Index)
+		{
+			int64 Size = 0;
+			const uint8* Chunk = ChunkInput(Index, Size);
+			const int64 Capacity = std::min(ChunkBound, OutCapacity - Index * ChunkBound);
+			Sizes[size_t(Index)] = CompressChunk(Output + Index * ChunkBound, Capacity, Chunk, Size, ZstdLevel);
+			return Sizes[size_t(Index)] >= 0;
+		});
+		if (!bOk)
+		{
+			return -1;
+		}
+		int64 Total = 0;
+		for (int64 Index = 0; Index < Chunks; ++Index)
+		{
+			if (Index * ChunkBound != Total)
+			{
+				std::memmove(Output + Total, Output + Index * ChunkBound, size_t(Sizes[size_t(Index)]));
+			}
+			Total += Sizes[size_t(Index)];
+		}
+		return Total;
+	}
+
+	// A buffer below the worst case: chunks go to private scratch space first, so that a payload
+	// that turns out not to fit leaves the caller's buffer untouched beyond its capacity.
+	std::vector<std::vector<uint8>> Compressed(static_cast<size_t>(Chunks));
+	const bool bOk = RunJobs(TEXT("OodleCompressParallel.PF"), Chunks, bParallel && InSize >= ParallelCompressThreshold, [&](int64 Index)
+	{
+		int64 Size = 0;
+		const uint8* Chunk = ChunkInput(Index, Size);
 		std::vector<uint8>& Frame = Compressed[size_t(Index)];
 		Frame.resize(ZSTD_compressBound(size_t(Size)));
-		ZSTD_CCtx* Context = ZSTD_createCCtx();
-		if (!Context)
+		const int64 Result = CompressChunk(Frame.data(), int64(Frame.size()), Chunk, Size, ZstdLevel);
+		if (Result < 0)
 		{
 			return false;
 		}
-		// The checksum is what turns a flipped payload byte into a failed decode instead of
-		// silently different data.
-		size_t Result = ZSTD_CCtx_setParameter(Context, ZSTD_c_compressionLevel, ZstdLevel);
-		if (!ZSTD_isError(Result))
-		{
-			Result = ZSTD_CCtx_setParameter(Context, ZSTD_c_checksumFlag, 1);
-		}
-		if (!ZSTD_isError(Result))
-		{
-			Result = ZSTD_compress2(Context, Frame.data(), Frame.size(), Input ? Input + Begin : nullptr, size_t(Size));
-		}
-		ZSTD_freeCCtx(Context);
-		if (ZSTD_isError(Result))
-		{
-			return false;
-		}
-		Frame.resize(Result);
+		Frame.resize(size_t(Result));
 		return true;
 	});
 	if (!bOk)
 	{
 		return -1;
 	}
-
 	int64 Total = 0;
 	for (const std::vector<uint8>& Frame : Compressed)
 	{
@@ -178,7 +249,6 @@ int64 ChunkedCodec::Compress(void* Out, int64 OutCapacity, const void* In, int64
 	{
 		return -1;
 	}
-	uint8* Output = static_cast<uint8*>(Out);
 	for (const std::vector<uint8>& Frame : Compressed)
 	{
 		std::memcpy(Output, Frame.data(), Frame.size());
@@ -204,13 +274,20 @@ bool ChunkedCodec::Decompress(void* Out, int64 OutSize, const void* In, int64 In
 		return false;
 	}
 	uint8* Output = static_cast<uint8*>(Out);
-	return RunJobs(int64(Frames.size()), bParallel, [&](int64 Index)
+	return RunJobs(TEXT("OodleDecompressParallel.PF"), int64(Frames.size()), bParallel && OutSize >= ParallelDecompressThreshold, [&](int64 Index)
 	{
 		const FFrame& Frame = Frames[size_t(Index)];
+		ZSTD_DCtx* Context = GetDecompressionContext();
+		if (!Context)
+		{
+			return false;
+		}
+		// A frame that failed half-way on this thread before must not leave state behind.
+		ZSTD_DCtx_reset(Context, ZSTD_reset_session_only);
 		// The frame's blocks are decoded against its recorded size, so a lying block header
 		// makes zstd fail rather than write past this frame's slot.
-		const size_t Result = ZSTD_decompress(Output ? Output + Frame.DecompressedOffset : nullptr, size_t(Frame.DecompressedSize),
-			Frame.Data, size_t(Frame.CompressedSize));
+		const size_t Result = ZSTD_decompressDCtx(Context, Output ? Output + Frame.DecompressedOffset : nullptr,
+			size_t(Frame.DecompressedSize), Frame.Data, size_t(Frame.CompressedSize));
 		return !ZSTD_isError(Result) && int64(Result) == Frame.DecompressedSize;
 	});
 }

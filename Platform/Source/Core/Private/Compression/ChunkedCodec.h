@@ -4,13 +4,23 @@
 
 // The one codec behind every compression entry point. A payload is a sequence of
 // independent zstd frames, one per chunk of input, each recording its decompressed size and
-// a checksum of its content. The frames are the chunk table: a decoder walks them, checks
+// a checksum of its content. Every thread keeps one zstd context of each kind for all its calls;
+// any thread may call at any time. The frames are the chunk table: a decoder walks them, checks
 // that the sizes add up before writing anything, and the sequential and threaded paths read
 // each other's payloads.
 namespace ChunkedCodec
 {
 	// Input bytes per frame; also the unit of work of the threaded paths.
 	constexpr int64 ChunkSize = 256 * 1024;
+
+	// The threaded paths hand chunks to the scheduler's workers only from this many bytes on
+	// (input for compression, output for decompression); below it a call runs on its own thread.
+	// A chunk takes a millisecond or more to compress at the usual levels but some 50 us to
+	// decode, while handing work to a sleeping worker costs tens of microseconds, so decoding
+	// is split only when every helper gets several chunks (BM_Decompress in
+	// Benchmarks/SerializationBenchmarks.cpp).
+	constexpr int64 ParallelCompressThreshold = 4 * ChunkSize;
+	constexpr int64 ParallelDecompressThreshold = 16 * ChunkSize;
 
 	int64 CompressBound(int64 UncompressedSize);
 

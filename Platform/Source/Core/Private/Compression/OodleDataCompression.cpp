@@ -16,10 +16,13 @@ namespace
 
 	// Levels keep their order: each named level maps to a codec level that is at least as
 	// strong as the one before it. The compressor only names a speed/size trade-off in the
-	// engine; here the level alone decides.
+	// engine; here the level alone decides. The codec levels are the ones that buy ratio on
+	// 256 KiB chunks (BM_ZstdChunkLevel in Benchmarks/SerializationBenchmarks.cpp): 4 to 8 each
+	// gain a little over the one before, 9 to 12 gain nothing over 8 at up to seven times its
+	// time, and only 15 and 19 find the long matches of sculpted heights, at ten times and more.
 	bool ToCodecLevel(ECompressionLevel Level, int32& OutLevel)
 	{
-		static constexpr int32 Levels[] = { -4, -3, -2, -1, 1, 1, 2, 3, 5, 7, 9, 12, 15, 19 };
+		static constexpr int32 Levels[] = { -4, -3, -2, -1, 1, 1, 2, 3, 4, 6, 7, 8, 15, 19 };
 		const int32 Index = int32(Level) - int32(ECompressionLevel::HyperFast4);
 		if (Index < 0 || Index >= int32(UE_ARRAY_COUNT(Levels)))
 		{

@@ -9,7 +9,6 @@
 #include "Templates/UnrealTypeTraits.h"
 
 #include <algorithm>
-#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <new>
@@ -378,101 +377,67 @@ public:
 
 	// Searching
 
+	// Every search is the view's: the array only turns the view's answer back into its own
+	// pointer constness.
 	template <typename ComparisonType>
 	[[nodiscard]] SizeType Find(const ComparisonType& Item) const
 	{
-		for (SizeType Index = 0; Index < ArrayNum; ++Index)
-		{
-			if (Data[Index] == Item)
-			{
-				return Index;
-			}
-		}
-		return INDEX_NONE;
+		return SearchView().Find(Item);
 	}
 	template <typename ComparisonType>
 	bool Find(const ComparisonType& Item, SizeType& OutIndex) const
 	{
-		OutIndex = Find(Item);
-		return OutIndex != INDEX_NONE;
+		return SearchView().Find(Item, OutIndex);
 	}
 	template <typename ComparisonType>
 	[[nodiscard]] SizeType FindLast(const ComparisonType& Item) const
 	{
-		for (SizeType Index = ArrayNum - 1; Index >= 0; --Index)
-		{
-			if (Data[Index] == Item)
-			{
-				return Index;
-			}
-		}
-		return INDEX_NONE;
+		return SearchView().FindLast(Item);
 	}
 	template <typename ComparisonType>
 	bool FindLast(const ComparisonType& Item, SizeType& OutIndex) const
 	{
-		OutIndex = FindLast(Item);
-		return OutIndex != INDEX_NONE;
+		return SearchView().FindLast(Item, OutIndex);
 	}
 	template <typename PredicateType>
 	[[nodiscard]] SizeType FindLastByPredicate(PredicateType Predicate, SizeType StartIndex) const
 	{
-		UE_CORE_CHECKF(StartIndex >= 0 && StartIndex <= ArrayNum, "FindLastByPredicate: start index %lld outside [0, %lld]",
-			static_cast<long long>(StartIndex), static_cast<long long>(ArrayNum));
-		for (SizeType Index = StartIndex - 1; Index >= 0; --Index)
-		{
-			if (Predicate(Data[Index]))
-			{
-				return Index;
-			}
-		}
-		return INDEX_NONE;
+		return SearchView().FindLastByPredicate(MoveTemp(Predicate), StartIndex);
 	}
 	template <typename PredicateType>
 	[[nodiscard]] SizeType FindLastByPredicate(PredicateType Predicate) const
 	{
-		return FindLastByPredicate(Predicate, ArrayNum);
+		return SearchView().FindLastByPredicate(MoveTemp(Predicate));
 	}
 	template <typename KeyType>
 	[[nodiscard]] SizeType IndexOfByKey(const KeyType& Key) const
 	{
-		return Find(Key);
+		return SearchView().IndexOfByKey(Key);
 	}
 	template <typename PredicateType>
 	[[nodiscard]] SizeType IndexOfByPredicate(PredicateType Predicate) const
 	{
-		for (SizeType Index = 0; Index < ArrayNum; ++Index)
-		{
-			if (Predicate(Data[Index]))
-			{
-				return Index;
-			}
-		}
-		return INDEX_NONE;
+		return SearchView().IndexOfByPredicate(MoveTemp(Predicate));
 	}
 	template <typename KeyType>
 	[[nodiscard]] ElementType* FindByKey(const KeyType& Key)
 	{
-		const SizeType Index = Find(Key);
-		return Index == INDEX_NONE ? nullptr : Data + Index;
+		return const_cast<ElementType*>(SearchView().FindByKey(Key));
 	}
 	template <typename KeyType>
 	[[nodiscard]] const ElementType* FindByKey(const KeyType& Key) const
 	{
-		const SizeType Index = Find(Key);
-		return Index == INDEX_NONE ? nullptr : Data + Index;
+		return SearchView().FindByKey(Key);
 	}
 	template <typename PredicateType>
 	[[nodiscard]] ElementType* FindByPredicate(PredicateType Predicate)
 	{
-		const SizeType Index = IndexOfByPredicate(Predicate);
-		return Index == INDEX_NONE ? nullptr : Data + Index;
+		return const_cast<ElementType*>(SearchView().FindByPredicate(MoveTemp(Predicate)));
 	}
 	template <typename PredicateType>
 	[[nodiscard]] const ElementType* FindByPredicate(PredicateType Predicate) const
 	{
-		const SizeType Index = IndexOfByPredicate(Predicate);
-		return Index == INDEX_NONE ? nullptr : Data + Index;
+		return SearchView().FindByPredicate(MoveTemp(Predicate));
 	}
 	template <typename PredicateType>
 	[[nodiscard]] TArray FilterByPredicate(PredicateType Predicate) const
@@ -490,12 +455,12 @@ public:
 	template <typename ComparisonType>
 	[[nodiscard]] bool Contains(const ComparisonType& Item) const
 	{
-		return Find(Item) != INDEX_NONE;
+		return SearchView().Contains(Item);
 	}
 	template <typename PredicateType>
 	[[nodiscard]] bool ContainsByPredicate(PredicateType Predicate) const
 	{
-		return IndexOfByPredicate(Predicate) != INDEX_NONE;
+		return SearchView().ContainsByPredicate(MoveTemp(Predicate));
 	}
 
 	template <typename OtherAllocatorType>
@@ -1245,6 +1210,11 @@ public:
 	}
 
 private:
+	TArrayView<const ElementType, SizeType> SearchView() const
+	{
+		return TArrayView<const ElementType, SizeType>(Data, ArrayNum);
+	}
+
 	template <typename PredicateType>
 	struct FReverseHeapPredicate
 	{
@@ -1273,7 +1243,10 @@ private:
 
 	bool PointsIntoThis(const ElementType* Ptr) const
 	{
-		return std::less_equal<const ElementType*>()(Data, Ptr) && std::less<const ElementType*>()(Ptr, Data + ArrayNum);
+		// Compared as addresses: the pointer may belong to another allocation, where < on the pointers
+		// themselves would be unspecified.
+		const UPTRINT Address = reinterpret_cast<UPTRINT>(Ptr);
+		return reinterpret_cast<UPTRINT>(Data) <= Address && Address < reinterpret_cast<UPTRINT>(Data + ArrayNum);
 	}
 
 	static void CheckCount(SizeType Count)

@@ -199,6 +199,32 @@ public:
 		return INDEX_NONE;
 	}
 	template <typename ComparisonType>
+	bool FindLast(const ComparisonType& Item, SizeType& OutIndex) const
+	{
+		OutIndex = FindLast(Item);
+		return OutIndex != INDEX_NONE;
+	}
+	// Searches [0, StartIndex) backwards.
+	template <typename PredicateType>
+	[[nodiscard]] SizeType FindLastByPredicate(PredicateType Predicate, SizeType StartIndex) const
+	{
+		UE_CORE_CHECKF(StartIndex >= 0 && StartIndex <= ArrayNum, "FindLastByPredicate: start index %lld outside [0, %lld]",
+			static_cast<long long>(StartIndex), static_cast<long long>(ArrayNum));
+		for (SizeType Index = StartIndex - 1; Index >= 0; --Index)
+		{
+			if (Predicate(DataPtr[Index]))
+			{
+				return Index;
+			}
+		}
+		return INDEX_NONE;
+	}
+	template <typename PredicateType>
+	[[nodiscard]] SizeType FindLastByPredicate(PredicateType Predicate) const
+	{
+		return FindLastByPredicate(MoveTemp(Predicate), ArrayNum);
+	}
+	template <typename ComparisonType>
 	[[nodiscard]] bool Contains(const ComparisonType& Item) const
 	{
 		return Find(Item) != INDEX_NONE;

@@ -3,6 +3,8 @@
 #include "CoreTypes.h"
 #include "Containers/UnrealString.h"
 
+#include <nettle/sha1.h>
+
 // A 20-byte SHA-1 digest.
 class FSHAHash
 {
@@ -21,7 +23,9 @@ public:
 	friend uint32 GetTypeHash(const FSHAHash& Value);
 };
 
-// Streaming SHA-1 (FIPS 180-4). Update any number of times, then Final, then GetHash.
+// Streaming SHA-1 (FIPS 180-4), computed by the system's nettle library. Update any number of
+// times, then Final, then GetHash; updates after Final are ignored until Reset. An object is
+// used by one thread at a time; copies hash on independently.
 class FSHA1
 {
 public:
@@ -42,12 +46,7 @@ public:
 	static FSHAHash HashBuffer(const void* Data, uint64 DataSize);
 
 private:
-	void Transform(const uint8* Block);
-
-	uint32 State[5];
-	uint64 TotalBytes;
-	uint8 Buffer[64];
-	uint32 BufferedBytes;
+	sha1_ctx Context;
 	uint8 Digest[DigestSize];
 	bool bFinalized;
 };

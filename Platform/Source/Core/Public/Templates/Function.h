@@ -2,9 +2,10 @@
 
 #include "CoreTypes.h"
 #include "Templates/ContainerChecks.h"
+#include "Templates/Invoke.h"
 #include "Templates/UnrealTemplate.h"
 
-#include <functional>
+#include <cstddef>
 #include <new>
 #include <type_traits>
 
@@ -17,51 +18,6 @@ class TFunctionRef;
 
 namespace UE::Core::Private::Function
 {
-	// Type-erased callable on the heap. Copyable owners clone it; unique owners only move the pointer.
-	template <typename Ret, typename... ParamTypes>
-	struct ICallable
-	{
-		virtual ~ICallable() = default;
-		virtual Ret Call(ParamTypes... Params) = 0;
-		virtual ICallable* Clone() const = 0;
-	};
-
-	template <typename FunctorType, bool bCopyable, typename Ret, typename... ParamTypes>
-	struct TCallable final : ICallable<Ret, ParamTypes...>
-	{
-		template <typename ArgType>
-		explicit TCallable(ArgType&& InFunctor)
-			: Functor(Forward<ArgType>(InFunctor))
-		{
-		}
-
-		Ret Call(ParamTypes... Params) override
-		{
-			if constexpr (std::is_void_v<Ret>)
-			{
-				std::invoke(Functor, Forward<ParamTypes>(Params)...);
-			}
-			else
-			{
-				return std::invoke(Functor, Forward<ParamTypes>(Params)...);
-			}
-		}
-
-		ICallable<Ret, ParamTypes...>* Clone() const override
-		{
-			if constexpr (bCopyable)
-			{
-				return new TCallable(Functor);
-			}
-			else
-			{
-				return nullptr;
-			}
-		}
-
-		FunctorType Functor;
-	};
-
 	template <typename T>
 	struct TIsFunctionWrapper : std::false_type
 	{
@@ -96,67 +52,168 @@ namespace UE::Core::Private::Function
 		}
 	}
 
+	/**
+	 * The callable storage of every owning function type (TFunction, TUniqueFunction and the voxel
+	 * tasks' TVoxelUniqueFunction): two pointers. Caller is called with Storage, which points into a
+	 * heap block holding the functor; the block's header, just before Storage, points to the
+	 * functor type's operations (destroy and free, and for copyable owners clone). Empty: both null.
+	 * Not thread-safe: one owner, one thread at a time.
+	 */
 	template <bool bCopyable, typename Ret, typename... ParamTypes>
 	class TFunctionStorage
 	{
-	public:
-		using FCallable = ICallable<Ret, ParamTypes...>;
+		using FCaller = Ret (*)(void*, ParamTypes...);
 
-		TFunctionStorage() = default;
-		~TFunctionStorage()
+		struct FOperations
 		{
-			delete Callable;
+			void (*Destroy)(void* Storage);
+			void* (*Clone)(const void* Storage);
+		};
+
+		struct FHeader
+		{
+			const FOperations* Operations;
+		};
+
+		template <typename FunctorType>
+		struct TBlock
+		{
+			static constexpr std::size_t Alignment = alignof(FunctorType) > alignof(FHeader) ? alignof(FunctorType) : alignof(FHeader);
+			// The functor starts at the first aligned offset after the header.
+			static constexpr std::size_t FunctorOffset = (sizeof(FHeader) + alignof(FunctorType) - 1) / alignof(FunctorType) * alignof(FunctorType);
+			static constexpr std::size_t Size = FunctorOffset + sizeof(FunctorType);
+
+			template <typename ArgType>
+			static void* Create(ArgType&& Functor)
+			{
+				uint8* Block = static_cast<uint8*>(::operator new(Size, std::align_val_t(Alignment)));
+				void* Storage = Block + FunctorOffset;
+				try
+				{
+					::new (Storage) FunctorType(Forward<ArgType>(Functor));
+				}
+				catch (...)
+				{
+					::operator delete(Block, std::align_val_t(Alignment));
+					throw;
+				}
+				::new (static_cast<void*>(static_cast<uint8*>(Storage) - sizeof(FHeader))) FHeader{&Operations};
+				return Storage;
+			}
+
+			static Ret Call(void* Storage, ParamTypes... Params)
+			{
+				if constexpr (std::is_void_v<Ret>)
+				{
+					::Invoke(*static_cast<FunctorType*>(Storage), Forward<ParamTypes>(Params)...);
+				}
+				else
+				{
+					return ::Invoke(*static_cast<FunctorType*>(Storage), Forward<ParamTypes>(Params)...);
+				}
+			}
+
+			static void Destroy(void* Storage)
+			{
+				static_cast<FunctorType*>(Storage)->~FunctorType();
+				::operator delete(static_cast<uint8*>(Storage) - FunctorOffset, std::align_val_t(Alignment));
+			}
+
+			static void* Clone(const void* Storage)
+			{
+				if constexpr (bCopyable)
+				{
+					return Create(*static_cast<const FunctorType*>(Storage));
+				}
+				else
+				{
+					return nullptr;
+				}
+			}
+
+			static constexpr FOperations Operations{&Destroy, bCopyable ? &Clone : nullptr};
+		};
+
+		static const FOperations& OperationsOf(void* Storage)
+		{
+			return *reinterpret_cast<const FHeader*>(static_cast<uint8*>(Storage) - sizeof(FHeader))->Operations;
 		}
 
+	public:
+		TFunctionStorage() = default;
+		TFunctionStorage(const TFunctionStorage&) = delete;
+		TFunctionStorage& operator=(const TFunctionStorage&) = delete;
+		~TFunctionStorage()
+		{
+			Reset();
+		}
+
+		// A null function pointer or an unset function object binds nothing.
 		template <typename FunctorType>
 		void Bind(FunctorType&& Functor)
 		{
-			using DecayedType = std::decay_t<FunctorType>;
+			using FBlock = TBlock<std::decay_t<FunctorType>>;
+			Reset();
 			if (IsBound(Functor))
 			{
-				Callable = new TCallable<DecayedType, bCopyable, Ret, ParamTypes...>(Forward<FunctorType>(Functor));
+				Storage = FBlock::Create(Forward<FunctorType>(Functor));
+				Caller = &FBlock::Call;
 			}
 		}
 
 		void CopyFrom(const TFunctionStorage& Other)
 		{
-			FCallable* NewCallable = Other.Callable ? Other.Callable->Clone() : nullptr;
-			delete Callable;
-			Callable = NewCallable;
+			static_assert(bCopyable, "only copyable owners copy their callable");
+			if (this == &Other)
+			{
+				return;
+			}
+			// Cloned first, so that a throwing copy leaves this storage as it was.
+			void* NewStorage = Other.Storage ? OperationsOf(Other.Storage).Clone(Other.Storage) : nullptr;
+			Reset();
+			Storage = NewStorage;
+			Caller = Other.Caller;
 		}
 
 		void MoveFrom(TFunctionStorage& Other)
 		{
 			if (this != &Other)
 			{
-				delete Callable;
-				Callable = Exchange(Other.Callable, nullptr);
+				Reset();
+				Storage = Exchange(Other.Storage, nullptr);
+				Caller = Exchange(Other.Caller, nullptr);
 			}
 		}
 
 		void Reset()
 		{
-			delete Exchange(Callable, nullptr);
+			Caller = nullptr;
+			if (void* Old = Exchange(Storage, nullptr))
+			{
+				OperationsOf(Old).Destroy(Old);
+			}
 		}
 
 		bool IsSet() const
 		{
-			return Callable != nullptr;
+			return Caller != nullptr;
 		}
 
+		// Unchecked: the owner checks IsSet with its own message.
 		Ret Invoke(ParamTypes... Params) const
 		{
-			UE_CORE_CHECKF(Callable != nullptr, "Attempting to call an unbound TFunction!");
-			return Callable->Call(Forward<ParamTypes>(Params)...);
+			return Caller(Storage, Forward<ParamTypes>(Params)...);
 		}
 
 		void Swap(TFunctionStorage& Other)
 		{
-			::Swap(Callable, Other.Callable);
+			::Swap(Storage, Other.Storage);
+			::Swap(Caller, Other.Caller);
 		}
 
 	private:
-		FCallable* Callable = nullptr;
+		FCaller Caller = nullptr;
+		void* Storage = nullptr;
 	};
 
 	template <typename FunctorType, typename Ret, typename... ParamTypes>
@@ -211,6 +268,7 @@ public:
 
 	Ret operator()(ParamTypes... Params) const
 	{
+		UE_CORE_CHECKF(Storage.IsSet(), "Attempting to call an unbound TFunction!");
 		return Storage.Invoke(Forward<ParamTypes>(Params)...);
 	}
 
@@ -280,6 +338,7 @@ public:
 
 	Ret operator()(ParamTypes... Params) const
 	{
+		UE_CORE_CHECKF(Storage.IsSet(), "Attempting to call an unbound TFunction!");
 		return Storage.Invoke(Forward<ParamTypes>(Params)...);
 	}
 
@@ -312,6 +371,8 @@ public:
 private:
 	UE::Core::Private::Function::TFunctionStorage<false, Ret, ParamTypes...> Storage;
 };
+
+static_assert(sizeof(TFunction<void()>) == 2 * sizeof(void*) && sizeof(TUniqueFunction<void()>) == 2 * sizeof(void*));
 
 // A non-owning reference to a callable, for parameters that are called before the
 // function returns. It must not outlive the callable it was made from.
@@ -363,11 +424,11 @@ private:
 		FunctorType& Functor = *reinterpret_cast<FunctorType*>(Obj);
 		if constexpr (std::is_void_v<Ret>)
 		{
-			std::invoke(Functor, Forward<ParamTypes>(Params)...);
+			::Invoke(Functor, Forward<ParamTypes>(Params)...);
 		}
 		else
 		{
-			return std::invoke(Functor, Forward<ParamTypes>(Params)...);
+			return ::Invoke(Functor, Forward<ParamTypes>(Params)...);
 		}
 	}
 

@@ -186,10 +186,127 @@ namespace SharedPointerInternals
 	{
 	}
 
-	struct FStaticCastTag
+	// Ownership of a raw pointer, for TSharedRef and TSharedPtr alike: a controller counting one
+	// strong reference, and the object's TSharedFromThis base told about it. Null gives null.
+	template <ESPMode Mode, typename ObjectType>
+	FReferenceControllerBase* TakeOwnership(ObjectType* Object)
+	{
+		if (!Object)
+		{
+			return nullptr;
+		}
+		FReferenceControllerBase* Controller = NewDefaultReferenceController(Object);
+		EnableSharedFromThis<Mode>(Controller, Object, Object);
+		return Controller;
+	}
+
+	template <ESPMode Mode, typename ObjectType, typename DeleterType>
+	FReferenceControllerBase* TakeOwnership(ObjectType* Object, DeleterType&& Deleter)
+	{
+		if (!Object)
+		{
+			return nullptr;
+		}
+		FReferenceControllerBase* Controller = NewCustomReferenceController(Object, Forward<DeleterType>(Deleter));
+		EnableSharedFromThis<Mode>(Controller, Object, Object);
+		return Controller;
+	}
+
+	struct FAdoptTag
 	{
 	};
-	struct FAdoptTag
+
+	// One counted reference (strong or weak) to a controller, or none. Copying counts another,
+	// moving hands the one held over, destruction gives it back: the three pointer types keep their
+	// object pointer beside one of these and leave all reference counting to it.
+	template <bool bStrong>
+	class TControllerReference
+	{
+	public:
+		TControllerReference() = default;
+
+		// Counts a new reference on InController (null holds nothing).
+		explicit TControllerReference(FReferenceControllerBase* InController)
+			: Controller(InController)
+		{
+			if (Controller)
+			{
+				if constexpr (bStrong)
+				{
+					Controller->AddSharedReference();
+				}
+				else
+				{
+					Controller->AddWeakReference();
+				}
+			}
+		}
+
+		// Takes over a reference that the caller has already counted.
+		TControllerReference(FReferenceControllerBase* InController, FAdoptTag)
+			: Controller(InController)
+		{
+		}
+
+		TControllerReference(const TControllerReference& Other)
+			: TControllerReference(Other.Controller)
+		{
+		}
+
+		TControllerReference(TControllerReference&& Other)
+			: Controller(Exchange(Other.Controller, nullptr))
+		{
+		}
+
+		~TControllerReference()
+		{
+			if (Controller)
+			{
+				if constexpr (bStrong)
+				{
+					Controller->ReleaseSharedReference();
+				}
+				else
+				{
+					Controller->ReleaseWeakReference();
+				}
+			}
+		}
+
+		TControllerReference& operator=(TControllerReference Other)
+		{
+			Swap(Other);
+			return *this;
+		}
+
+		FReferenceControllerBase* Get() const
+		{
+			return Controller;
+		}
+
+		FReferenceControllerBase* operator->() const
+		{
+			return Controller;
+		}
+
+		explicit operator bool() const
+		{
+			return Controller != nullptr;
+		}
+
+		void Swap(TControllerReference& Other)
+		{
+			::Swap(Controller, Other.Controller);
+		}
+
+	private:
+		FReferenceControllerBase* Controller = nullptr;
+	};
+
+	using FSharedReference = TControllerReference<true>;
+	using FWeakReference = TControllerReference<false>;
+
+	struct FStaticCastTag
 	{
 	};
 	struct FConstCastTag
@@ -224,23 +341,17 @@ public:
 	template <typename OtherType>
 		requires SharedPointerInternals::CPointerConvertible<OtherType, ObjectType>
 	explicit TSharedRef(OtherType* InObject)
-		: Object(InObject)
-		, Controller(nullptr)
+		: Object(CheckNotNull(InObject))
+		, Controller(SharedPointerInternals::TakeOwnership<Mode>(InObject), SharedPointerInternals::FAdoptTag())
 	{
-		UE_CORE_CHECKF(InObject != nullptr, "TSharedRef cannot be made from a null pointer");
-		Controller = SharedPointerInternals::NewDefaultReferenceController(InObject);
-		SharedPointerInternals::EnableSharedFromThis<Mode>(Controller, InObject, InObject);
 	}
 
 	template <typename OtherType, typename DeleterType>
 		requires SharedPointerInternals::CPointerConvertible<OtherType, ObjectType>
 	TSharedRef(OtherType* InObject, DeleterType&& InDeleter)
-		: Object(InObject)
-		, Controller(nullptr)
+		: Object(CheckNotNull(InObject))
+		, Controller(SharedPointerInternals::TakeOwnership<Mode>(InObject, Forward<DeleterType>(InDeleter)), SharedPointerInternals::FAdoptTag())
 	{
-		UE_CORE_CHECKF(InObject != nullptr, "TSharedRef cannot be made from a null pointer");
-		Controller = SharedPointerInternals::NewCustomReferenceController(InObject, Forward<DeleterType>(InDeleter));
-		SharedPointerInternals::EnableSharedFromThis<Mode>(Controller, InObject, InObject);
 	}
 
 	template <typename OtherType>
@@ -257,12 +368,7 @@ public:
 	{
 	}
 
-	TSharedRef(const TSharedRef& Other)
-		: Object(Other.Object)
-		, Controller(Other.Controller)
-	{
-		Controller->AddSharedReference();
-	}
+	TSharedRef(const TSharedRef& Other) = default;
 
 	// Moving leaves the source valid (a copy): a shared reference is never null.
 	TSharedRef(TSharedRef&& Other)
@@ -276,7 +382,6 @@ public:
 		: Object(Other.Object)
 		, Controller(Other.Controller)
 	{
-		Controller->AddSharedReference();
 	}
 
 	// Shares ownership with Owner but points at another object (a member, usually).
@@ -286,12 +391,6 @@ public:
 		, Controller(Owner.Controller)
 	{
 		UE_CORE_CHECKF(InObject != nullptr, "TSharedRef cannot alias a null pointer");
-		Controller->AddSharedReference();
-	}
-
-	~TSharedRef()
-	{
-		Controller->ReleaseSharedReference();
 	}
 
 	TSharedRef& operator=(const TSharedRef& Other)
@@ -364,14 +463,20 @@ public:
 	void Swap(TSharedRef& Other)
 	{
 		::Swap(Object, Other.Object);
-		::Swap(Controller, Other.Controller);
+		Controller.Swap(Other.Controller);
 	}
 
 private:
+	static ObjectType* CheckNotNull(ObjectType* InObject)
+	{
+		UE_CORE_CHECKF(InObject != nullptr, "TSharedRef cannot be made from a null pointer");
+		return InObject;
+	}
+
 	// Takes over a reference that the caller has already counted.
 	TSharedRef(ObjectType* InObject, FController* InController, SharedPointerInternals::FAdoptTag)
 		: Object(InObject)
-		, Controller(InController)
+		, Controller(InController, SharedPointerInternals::FAdoptTag())
 	{
 	}
 
@@ -380,7 +485,6 @@ private:
 		: Object(static_cast<ObjectType*>(Other.Object))
 		, Controller(Other.Controller)
 	{
-		Controller->AddSharedReference();
 	}
 
 	template <typename OtherType>
@@ -388,7 +492,6 @@ private:
 		: Object(const_cast<ObjectType*>(Other.Object))
 		, Controller(Other.Controller)
 	{
-		Controller->AddSharedReference();
 	}
 
 	// Taking over a valid shared pointer's reference (ToSharedRef).
@@ -404,7 +507,7 @@ private:
 	friend TSharedRef<To, M> ConstCastSharedRef(const TSharedRef<From, M>& Ref);
 
 	ObjectType* Object;
-	FController* Controller;
+	SharedPointerInternals::FSharedReference Controller;
 };
 
 // A nullable, reference-counted owner of an object.
@@ -433,24 +536,16 @@ public:
 		requires SharedPointerInternals::CPointerConvertible<OtherType, ObjectType>
 	explicit TSharedPtr(OtherType* InObject)
 		: Object(InObject)
+		, Controller(SharedPointerInternals::TakeOwnership<Mode>(InObject), SharedPointerInternals::FAdoptTag())
 	{
-		if (InObject)
-		{
-			Controller = SharedPointerInternals::NewDefaultReferenceController(InObject);
-			SharedPointerInternals::EnableSharedFromThis<Mode>(Controller, InObject, InObject);
-		}
 	}
 
 	template <typename OtherType, typename DeleterType>
 		requires SharedPointerInternals::CPointerConvertible<OtherType, ObjectType>
 	TSharedPtr(OtherType* InObject, DeleterType&& InDeleter)
 		: Object(InObject)
+		, Controller(SharedPointerInternals::TakeOwnership<Mode>(InObject, Forward<DeleterType>(InDeleter)), SharedPointerInternals::FAdoptTag())
 	{
-		if (InObject)
-		{
-			Controller = SharedPointerInternals::NewCustomReferenceController(InObject, Forward<DeleterType>(InDeleter));
-			SharedPointerInternals::EnableSharedFromThis<Mode>(Controller, InObject, InObject);
-		}
 	}
 
 	template <typename OtherType>
@@ -467,16 +562,11 @@ public:
 	{
 	}
 
-	TSharedPtr(const TSharedPtr& Other)
-		: Object(Other.Object)
-		, Controller(Other.Controller)
-	{
-		AddRef();
-	}
+	TSharedPtr(const TSharedPtr& Other) = default;
 
 	TSharedPtr(TSharedPtr&& Other)
 		: Object(Exchange(Other.Object, nullptr))
-		, Controller(Exchange(Other.Controller, nullptr))
+		, Controller(MoveTemp(Other.Controller))
 	{
 	}
 
@@ -486,14 +576,13 @@ public:
 		: Object(Other.Object)
 		, Controller(Other.Controller)
 	{
-		AddRef();
 	}
 
 	template <typename OtherType>
 		requires SharedPointerInternals::CPointerConvertible<OtherType, ObjectType>
 	TSharedPtr(TSharedPtr<OtherType, Mode>&& Other)
 		: Object(Exchange(Other.Object, nullptr))
-		, Controller(Exchange(Other.Controller, nullptr))
+		, Controller(MoveTemp(Other.Controller))
 	{
 	}
 
@@ -503,7 +592,6 @@ public:
 		: Object(Other.Object)
 		, Controller(Other.Controller)
 	{
-		AddRef();
 	}
 
 	template <typename OtherType>
@@ -511,7 +599,6 @@ public:
 		: Object(InObject)
 		, Controller(Owner.Controller)
 	{
-		AddRef();
 	}
 
 	template <typename OtherType>
@@ -519,15 +606,6 @@ public:
 		: Object(InObject)
 		, Controller(Owner.Controller)
 	{
-		AddRef();
-	}
-
-	~TSharedPtr()
-	{
-		if (Controller)
-		{
-			Controller->ReleaseSharedReference();
-		}
 	}
 
 	TSharedPtr& operator=(const TSharedPtr& Other)
@@ -590,8 +668,8 @@ public:
 
 	[[nodiscard]] TSharedRef<ObjectType, Mode> ToSharedRef() const
 	{
-		UE_CORE_CHECKF(IsValid() && Controller != nullptr, "ToSharedRef called on a null TSharedPtr");
-		return TSharedRef<ObjectType, Mode>::FromValidSharedPtr(Object, Controller);
+		UE_CORE_CHECKF(IsValid() && Controller, "ToSharedRef called on a null TSharedPtr");
+		return TSharedRef<ObjectType, Mode>::FromValidSharedPtr(Object, Controller.Get());
 	}
 	[[nodiscard]] TWeakPtr<ObjectType, Mode> ToWeakPtr() const
 	{
@@ -641,20 +719,19 @@ public:
 	void Swap(TSharedPtr& Other)
 	{
 		::Swap(Object, Other.Object);
-		::Swap(Controller, Other.Controller);
+		Controller.Swap(Other.Controller);
 	}
 
 private:
-	void AddRef()
+	// Takes over a reference that the caller has already counted.
+	TSharedPtr(ObjectType* InObject, FController* InController, SharedPointerInternals::FAdoptTag)
+		: Object(InObject)
+		, Controller(InController, SharedPointerInternals::FAdoptTag())
 	{
-		if (Controller)
-		{
-			Controller->AddSharedReference();
-		}
 	}
 
-	// Takes over a reference that the caller has already counted.
-	TSharedPtr(ObjectType* InObject, FController* InController, SharedPointerInternals::FStaticCastTag)
+	// Shares the owner of a cast source.
+	TSharedPtr(ObjectType* InObject, const SharedPointerInternals::FSharedReference& InController)
 		: Object(InObject)
 		, Controller(InController)
 	{
@@ -666,7 +743,7 @@ private:
 	friend TSharedPtr<To, M> ConstCastSharedPtr(const TSharedPtr<From, M>& Ptr);
 
 	ObjectType* Object = nullptr;
-	FController* Controller = nullptr;
+	SharedPointerInternals::FSharedReference Controller;
 };
 
 // Observes an object owned by shared pointers without keeping it alive.
@@ -693,30 +770,23 @@ public:
 		requires SharedPointerInternals::CPointerConvertible<OtherType, ObjectType>
 	TWeakPtr(const TSharedRef<OtherType, Mode>& Ref)
 		: Object(Ref.Object)
-		, Controller(Ref.Controller)
+		, Controller(Ref.Controller.Get())
 	{
-		AddWeakRef();
 	}
 
 	template <typename OtherType>
 		requires SharedPointerInternals::CPointerConvertible<OtherType, ObjectType>
 	TWeakPtr(const TSharedPtr<OtherType, Mode>& Ptr)
 		: Object(Ptr.Object)
-		, Controller(Ptr.Controller)
+		, Controller(Ptr.Controller.Get())
 	{
-		AddWeakRef();
 	}
 
-	TWeakPtr(const TWeakPtr& Other)
-		: Object(Other.Object)
-		, Controller(Other.Controller)
-	{
-		AddWeakRef();
-	}
+	TWeakPtr(const TWeakPtr& Other) = default;
 
 	TWeakPtr(TWeakPtr&& Other)
 		: Object(Exchange(Other.Object, nullptr))
-		, Controller(Exchange(Other.Controller, nullptr))
+		, Controller(MoveTemp(Other.Controller))
 	{
 	}
 
@@ -726,23 +796,14 @@ public:
 		: Object(Other.Object)
 		, Controller(Other.Controller)
 	{
-		AddWeakRef();
 	}
 
 	template <typename OtherType>
 		requires SharedPointerInternals::CPointerConvertible<OtherType, ObjectType>
 	TWeakPtr(TWeakPtr<OtherType, Mode>&& Other)
 		: Object(Exchange(Other.Object, nullptr))
-		, Controller(Exchange(Other.Controller, nullptr))
+		, Controller(MoveTemp(Other.Controller))
 	{
-	}
-
-	~TWeakPtr()
-	{
-		if (Controller)
-		{
-			Controller->ReleaseWeakReference();
-		}
 	}
 
 	TWeakPtr& operator=(const TWeakPtr& Other)
@@ -793,7 +854,7 @@ public:
 	{
 		if (Controller && Controller->ConditionallyAddSharedReference())
 		{
-			return TSharedPtr<ObjectType, Mode>(Object, Controller, SharedPointerInternals::FStaticCastTag());
+			return TSharedPtr<ObjectType, Mode>(Object, Controller.Get(), SharedPointerInternals::FAdoptTag());
 		}
 		return TSharedPtr<ObjectType, Mode>();
 	}
@@ -817,7 +878,7 @@ public:
 	void Swap(TWeakPtr& Other)
 	{
 		::Swap(Object, Other.Object);
-		::Swap(Controller, Other.Controller);
+		Controller.Swap(Other.Controller);
 	}
 
 	template <typename OtherType>
@@ -840,15 +901,12 @@ private:
 		: Object(InObject)
 		, Controller(InController)
 	{
-		AddWeakRef();
 	}
 
-	void AddWeakRef()
+	TWeakPtr(ObjectType* InObject, const SharedPointerInternals::FWeakReference& InController)
+		: Object(InObject)
+		, Controller(InController)
 	{
-		if (Controller)
-		{
-			Controller->AddWeakReference();
-		}
 	}
 
 	template <typename To, typename From, ESPMode M>
@@ -857,7 +915,7 @@ private:
 	friend TWeakPtr<To, M> ConstCastWeakPtr(const TWeakPtr<From, M>& Ptr);
 
 	ObjectType* Object = nullptr;
-	FController* Controller = nullptr;
+	SharedPointerInternals::FWeakReference Controller;
 };
 
 // Lets an object owned by shared pointers hand out further shared references to itself.
@@ -971,21 +1029,13 @@ template <typename To, typename From, ESPMode Mode>
 template <typename To, typename From, ESPMode Mode>
 [[nodiscard]] TSharedPtr<To, Mode> StaticCastSharedPtr(const TSharedPtr<From, Mode>& Ptr)
 {
-	if (Ptr.Controller)
-	{
-		Ptr.Controller->AddSharedReference();
-	}
-	return TSharedPtr<To, Mode>(static_cast<To*>(Ptr.Object), Ptr.Controller, SharedPointerInternals::FStaticCastTag());
+	return TSharedPtr<To, Mode>(static_cast<To*>(Ptr.Object), Ptr.Controller);
 }
 
 template <typename To, typename From, ESPMode Mode>
 [[nodiscard]] TSharedPtr<To, Mode> ConstCastSharedPtr(const TSharedPtr<From, Mode>& Ptr)
 {
-	if (Ptr.Controller)
-	{
-		Ptr.Controller->AddSharedReference();
-	}
-	return TSharedPtr<To, Mode>(const_cast<To*>(Ptr.Object), Ptr.Controller, SharedPointerInternals::FStaticCastTag());
+	return TSharedPtr<To, Mode>(const_cast<To*>(Ptr.Object), Ptr.Controller);
 }
 
 template <typename To, typename From, ESPMode Mode>

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 using VoxelKernels::float2;
@@ -283,96 +285,93 @@ TEST_P(FArrayUtilitiesKernelTest, SingleFloatReductionsMatchTheReference)
 	}
 }
 
-TEST_P(FArrayUtilitiesKernelTest, RangeReductionsMatchTheReference)
+namespace
 {
-	const EVoxelKernelTarget Target = GetParam();
-	const int32 W = Lanes();
-	for (const int32 Num : Counts())
+	// One row of the single-component range kernels: elements of type T reduced to TOut, starting
+	// either from fixed values or (bFromFirst) from the first element, with or without skipping
+	// non-finite elements.
+	template <typename T, typename TOut>
+	struct TRangeCase
 	{
-		const uint32 Seed = uint32(Num + 1000);
-		{
-			const std::vector<uint8> Source = RandomIntegers<uint8>(Num, Seed);
-			int32 Min = 0;
-			int32 Max = 0;
-			int32 RefMinValue = 0;
-			int32 RefMaxValue = 0;
-			VOXEL_TEST_KERNEL(ArrayUtilities_GetMinMax_uint8).Get(Target)(TVoxelGuardedArray<uint8>::From(Source).GetData(), Num, &Min, &Max);
-			ReferenceMinMax1<int32>(W, Num, 2147483647, -2147483647, false, [&](const int32 I) { return int32(Source[I]); }, RefMinValue, RefMaxValue);
-			EXPECT_EQ(Min, RefMinValue) << "uint8 Num " << Num;
-			EXPECT_EQ(Max, RefMaxValue) << "uint8 Num " << Num;
-		}
-		{
-			const std::vector<uint16> Source = RandomIntegers<uint16>(Num, Seed);
-			const TVoxelGuardedArray<uint16> Values = TVoxelGuardedArray<uint16>::From(Source);
-			int32 Min = 0;
-			int32 Max = 0;
-			int32 RefMinValue = 0;
-			int32 RefMaxValue = 0;
-			VOXEL_TEST_KERNEL(ArrayUtilities_GetMinMax_uint16).Get(Target)(Values.GetData(), Num, &Min, &Max);
-			ReferenceMinMax1<int32>(W, Num, 2147483647, -2147483647, false, [&](const int32 I) { return int32(Source[I]); }, RefMinValue, RefMaxValue);
-			EXPECT_EQ(Min, RefMinValue) << "uint16 Num " << Num;
-			EXPECT_EQ(Max, RefMaxValue) << "uint16 Num " << Num;
-			if (Num >= 1)
-			{
-				ReferenceMinMax1<int32>(W, Num, Source[0], Source[0], false, [&](const int32 I) { return int32(Source[I]); }, RefMinValue, RefMaxValue);
-				EXPECT_EQ(VOXEL_TEST_KERNEL(ArrayUtilities_GetMin_uint16).Get(Target)(Values.GetData(), Num), RefMinValue) << "uint16 Num " << Num;
-				EXPECT_EQ(VOXEL_TEST_KERNEL(ArrayUtilities_GetMax_uint16).Get(Target)(Values.GetData(), Num), RefMaxValue) << "uint16 Num " << Num;
-			}
-		}
-		{
-			const std::vector<int32> Source = RandomIntegers<int32>(Num, Seed);
-			int32 Min = 0;
-			int32 Max = 0;
-			int32 RefMinValue = 0;
-			int32 RefMaxValue = 0;
-			VOXEL_TEST_KERNEL(ArrayUtilities_GetMinMax_int32).Get(Target)(TVoxelGuardedArray<int32>::From(Source).GetData(), Num, &Min, &Max);
-			ReferenceMinMax1<int32>(W, Num, 2147483647, -2147483647, false, [&](const int32 I) { return Source[I]; }, RefMinValue, RefMaxValue);
-			EXPECT_EQ(Min, RefMinValue) << "int32 Num " << Num;
-			EXPECT_EQ(Max, RefMaxValue) << "int32 Num " << Num;
-		}
-		{
-			const std::vector<int64> Source = RandomIntegers<int64>(Num, Seed);
-			int64 Min = 0;
-			int64 Max = 0;
-			int64 RefMinValue = 0;
-			int64 RefMaxValue = 0;
-			VOXEL_TEST_KERNEL(ArrayUtilities_GetMinMax_int64).Get(Target)(TVoxelGuardedArray<int64>::From(Source).GetData(), Num, &Min, &Max);
-			ReferenceMinMax1<int64>(W, Num, 9223372036854775807ll, -9223372036854775807ll, false, [&](const int32 I) { return Source[I]; }, RefMinValue, RefMaxValue);
-			EXPECT_EQ(Min, RefMinValue) << "int64 Num " << Num;
-			EXPECT_EQ(Max, RefMaxValue) << "int64 Num " << Num;
-		}
-		for (const bool bSafe : {false, true})
-		{
-			if (!bSafe && Num < 1)
-			{
-				continue;
-			}
-			const std::vector<float> Floats = RandomFloats(Num, Seed, bSafe);
-			float Min = 0;
-			float Max = 0;
-			float RefMinValue = 0;
-			float RefMaxValue = 0;
-			const TVoxelGuardedArray<float> FloatValues = TVoxelGuardedArray<float>::From(Floats);
-			(bSafe ? VOXEL_TEST_KERNEL(ArrayUtilities_GetMinMaxSafe_float) : VOXEL_TEST_KERNEL(ArrayUtilities_GetMinMax_float)).Get(Target)(FloatValues.GetData(), Num, &Min, &Max);
-			ReferenceMinMax1<float>(W, Num, bSafe ? LargestFloat : Floats[0], bSafe ? -LargestFloat : Floats[0], bSafe, [&](const int32 I) { return Floats[I]; }, RefMinValue, RefMaxValue);
-			EXPECT_EQ(BitsOf(Min), BitsOf(RefMinValue)) << "float Safe " << bSafe << " Num " << Num;
-			EXPECT_EQ(BitsOf(Max), BitsOf(RefMaxValue)) << "float Safe " << bSafe << " Num " << Num;
+		TVoxelKernel<void(const T*, int32, TOut*, TOut*)> Kernel;
+		TOut MinStart;
+		TOut MaxStart;
+		bool bFromFirst;
+		bool bSafe;
+	};
 
+	template <typename T>
+	std::vector<T> RandomElements(const int32 Num, const uint32 Seed, const bool bNonFinite)
+	{
+		if constexpr (std::is_same_v<T, float>)
+		{
+			return RandomFloats(Num, Seed, bNonFinite);
+		}
+		else if constexpr (std::is_same_v<T, double>)
+		{
+			// Doubles that are not floats, with the floats' specials and non-finite values.
+			const std::vector<float> Floats = RandomFloats(Num, Seed, bNonFinite);
 			std::vector<double> Doubles(Floats.size());
 			for (size_t Index = 0; Index < Floats.size(); Index++)
 			{
 				Doubles[Index] = double(Floats[Index]) * (1.0 + 1e-12 * double(Index));
 			}
-			double DMin = 0;
-			double DMax = 0;
-			double RefDMin = 0;
-			double RefDMax = 0;
-			const TVoxelGuardedArray<double> DoubleValues = TVoxelGuardedArray<double>::From(Doubles);
-			(bSafe ? VOXEL_TEST_KERNEL(ArrayUtilities_GetMinMaxSafe_double) : VOXEL_TEST_KERNEL(ArrayUtilities_GetMinMax_double)).Get(Target)(DoubleValues.GetData(), Num, &DMin, &DMax);
-			ReferenceMinMax1<double>(W, Num, bSafe ? INFINITY : Doubles[0], bSafe ? -INFINITY : Doubles[0], bSafe, [&](const int32 I) { return Doubles[I]; }, RefDMin, RefDMax);
-			EXPECT_EQ(BitsOf(DMin), BitsOf(RefDMin)) << "double Safe " << bSafe << " Num " << Num;
-			EXPECT_EQ(BitsOf(DMax), BitsOf(RefDMax)) << "double Safe " << bSafe << " Num " << Num;
+			return Doubles;
 		}
+		else
+		{
+			return RandomIntegers<T>(Num, Seed);
+		}
+	}
+}
+
+TEST_P(FArrayUtilitiesKernelTest, RangeReductionsMatchTheReference)
+{
+	const EVoxelKernelTarget Target = GetParam();
+	const int32 W = Lanes();
+	const auto Cases = std::make_tuple(
+		TRangeCase<uint8, int32>{VOXEL_TEST_KERNEL(ArrayUtilities_GetMinMax_uint8), 2147483647, -2147483647, false, false},
+		TRangeCase<uint16, int32>{VOXEL_TEST_KERNEL(ArrayUtilities_GetMinMax_uint16), 2147483647, -2147483647, false, false},
+		TRangeCase<int32, int32>{VOXEL_TEST_KERNEL(ArrayUtilities_GetMinMax_int32), 2147483647, -2147483647, false, false},
+		TRangeCase<int64, int64>{VOXEL_TEST_KERNEL(ArrayUtilities_GetMinMax_int64), 9223372036854775807ll, -9223372036854775807ll, false, false},
+		TRangeCase<float, float>{VOXEL_TEST_KERNEL(ArrayUtilities_GetMinMax_float), 0, 0, true, false},
+		TRangeCase<float, float>{VOXEL_TEST_KERNEL(ArrayUtilities_GetMinMaxSafe_float), LargestFloat, -LargestFloat, false, true},
+		TRangeCase<double, double>{VOXEL_TEST_KERNEL(ArrayUtilities_GetMinMax_double), 0, 0, true, false},
+		TRangeCase<double, double>{VOXEL_TEST_KERNEL(ArrayUtilities_GetMinMaxSafe_double), INFINITY, -INFINITY, false, true});
+
+	const auto Check = [&]<typename T, typename TOut>(const TRangeCase<T, TOut>& Case)
+	{
+		for (const int32 Num : Case.bFromFirst ? PositiveCounts() : Counts())
+		{
+			const std::vector<T> Source = RandomElements<T>(Num, uint32(Num + 1000), Case.bSafe);
+			TOut Min = 0;
+			TOut Max = 0;
+			Case.Kernel.Get(Target)(TVoxelGuardedArray<T>::From(Source).GetData(), Num, &Min, &Max);
+			TOut RefMinValue = 0;
+			TOut RefMaxValue = 0;
+			ReferenceMinMax1<TOut>(W, Num, Case.bFromFirst ? TOut(Source[0]) : Case.MinStart, Case.bFromFirst ? TOut(Source[0]) : Case.MaxStart,
+				Case.bSafe, [&](const int32 I) { return TOut(Source[I]); }, RefMinValue, RefMaxValue);
+			// Bit patterns, so that -0.0 against +0.0 and NaN payloads count as differences.
+			EXPECT_EQ(BitsOf(Min), BitsOf(RefMinValue)) << Case.Kernel.Name << " Num " << Num;
+			EXPECT_EQ(BitsOf(Max), BitsOf(RefMaxValue)) << Case.Kernel.Name << " Num " << Num;
+		}
+	};
+	std::apply([&](const auto&... Rows) { (Check(Rows), ...); }, Cases);
+
+	for (const int32 Num : PositiveCounts())
+	{
+		const std::vector<uint16> Source = RandomIntegers<uint16>(Num, uint32(Num + 1000));
+		const TVoxelGuardedArray<uint16> Values = TVoxelGuardedArray<uint16>::From(Source);
+		int32 RefMinValue = 0;
+		int32 RefMaxValue = 0;
+		ReferenceMinMax1<int32>(W, Num, Source[0], Source[0], false, [&](const int32 I) { return int32(Source[I]); }, RefMinValue, RefMaxValue);
+		EXPECT_EQ(VOXEL_TEST_KERNEL(ArrayUtilities_GetMin_uint16).Get(Target)(Values.GetData(), Num), RefMinValue) << "uint16 Num " << Num;
+		EXPECT_EQ(VOXEL_TEST_KERNEL(ArrayUtilities_GetMax_uint16).Get(Target)(Values.GetData(), Num), RefMaxValue) << "uint16 Num " << Num;
+	}
+
+	for (const int32 Num : Counts())
+	{
+		const uint32 Seed = uint32(Num + 1000);
 		if (Num >= 1)
 		{
 			const std::vector<float> Floats = RandomFloats(2 * Num, Seed + 1, false);
