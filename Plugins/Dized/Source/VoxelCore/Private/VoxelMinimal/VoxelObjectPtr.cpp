@@ -1,0 +1,39 @@
+#include "VoxelMinimal/VoxelObjectPtr.h"
+#include "UObject/UObjectArray.h"
+
+FVoxelObjectPtr::FVoxelObjectPtr(const UObject* Object)
+{
+	if (!Object)
+	{
+		return;
+	}
+	ObjectIndex = GUObjectArray.ObjectToIndex(Object);
+	SerialNumber = GUObjectArray.AllocateSerialNumber(ObjectIndex);
+	Class = Object->GetClass();
+}
+
+UObject* FVoxelObjectPtr::Resolve() const
+{
+	if (SerialNumber == 0 || !GUObjectArray.IsValidIndex(ObjectIndex))
+	{
+		return nullptr;
+	}
+	const FUObjectItem* Item = GUObjectArray.IndexToObject(ObjectIndex);
+	if (!Item || !Item->Object || Item->GetSerialNumber() != SerialNumber || Item->IsGarbage() || Item->IsUnreachable())
+	{
+		return nullptr;
+	}
+	return static_cast<UObject*>(Item->Object);
+}
+
+FString FVoxelObjectPtr::GetName() const
+{
+	const UObject* Object = Resolve();
+	return Object ? Object->GetName() : FString(TEXT("<null>"));
+}
+
+FString FVoxelObjectPtr::GetReadableName() const
+{
+	const UObject* Object = Resolve();
+	return Object ? Object->GetPathName() : FString(TEXT("<null>"));
+}
