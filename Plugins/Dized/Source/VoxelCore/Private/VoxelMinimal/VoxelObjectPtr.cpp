@@ -34,6 +34,7 @@ FString FVoxelObjectPtr::GetName() const
 
 FString FVoxelObjectPtr::GetReadableName() const
 {
+	// Names are what message viewers show; paths are for lookups.
 	const UObject* Object = Resolve();
-	return Object ? Object->GetPathName() : FString(TEXT("<null>"));
+	return Object ? Object->GetName() : FString(TEXT("<null>"));
 }
