@@ -4,6 +4,7 @@
 #include "VoxelMinimal/VoxelBulkData.h"
 #include "VoxelMinimal/VoxelInstancedStruct.h"
 #include "VoxelMinimal/VoxelVirtualStruct.h"
+#include "VoxelDeveloperSettings.h"
 #include "VoxelStructTestTypes.generated.h"
 
 USTRUCT()
@@ -127,4 +128,11 @@ struct FVoxelTestHintB : public FVoxelBulkHintData
 	{
 		Ar << Y;
 	}
+};
+
+// Reads "voxel.test.SettingsValue" from "[/Script/VoxelCoreTests.VoxelTestSettings]".
+UCLASS()
+class UVoxelTestSettings : public UVoxelDeveloperSettings
+{
+	GENERATED_BODY()
 };
