@@ -1,16 +1,31 @@
 #include "ChunkedCodec.h"
 
+#include "Async/ParallelFor.h"
+
 #include <zstd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace
 {
+	// One decoding context per thread: making one per frame costs as much as decoding a small frame.
+	ZSTD_DCtx* GetThreadDecompressionContext()
+	{
+		struct FContext
+		{
+			ZSTD_DCtx* Context = ZSTD_createDCtx();
+			~FContext()
+			{
+				ZSTD_freeDCtx(Context);
+			}
+		};
+		thread_local FContext Context;
+		return Context.Context;
+	}
+
 	struct FFrame
 	{
 		const uint8* Data = nullptr;
@@ -24,53 +39,28 @@ namespace
 		return Size == 0 ? 1 : (Size + ChunkedCodec::ChunkSize - 1) / ChunkedCodec::ChunkSize;
 	}
 
-	int32 NumWorkers(int64 NumJobs, bool bParallel)
-	{
-		if (!bParallel || NumJobs < 2)
-		{
-			return 1;
-		}
-		const int64 Hardware = std::max<int64>(1, std::thread::hardware_concurrency());
-		return int32(std::min<int64>({ NumJobs, Hardware, 16 }));
-	}
-
-	// Runs Job(Index) for every index, on this thread alone or shared with helper threads;
-	// stops handing out work once a job reports failure.
+	// Runs Job(Index) for every index, on this thread alone or spread over the engine's workers
+	// (the caller takes part); stops handing out work once a job reports failure.
 	template <typename JobType>
-	bool RunJobs(int64 NumJobs, bool bParallel, const JobType& Job)
+	bool RunJobs(const TCHAR* Name, int64 NumJobs, bool bParallel, const JobType& Job)
 	{
-		std::atomic<int64> Next{ 0 };
 		std::atomic<bool> bFailed{ false };
-		auto Worker = [&]()
+		auto RunOne = [&](int64 Index)
 		{
-			for (int64 Index = Next++; Index < NumJobs && !bFailed; Index = Next++)
+			if (!bFailed.load(std::memory_order_relaxed) && !Job(Index))
 			{
-				if (!Job(Index))
-				{
-					bFailed = true;
-				}
+				bFailed = true;
 			}
 		};
-
-		std::vector<std::thread> Helpers;
-		const int32 Workers = NumWorkers(NumJobs, bParallel);
-		for (int32 Helper = 1; Helper < Workers; ++Helper)
+		if (!bParallel || NumJobs < 2 || NumJobs > int64(INT32_MAX))
 		{
-			// Without spare threads the calling thread simply does all the work.
-			try
+			for (int64 Index = 0; Index < NumJobs && !bFailed; ++Index)
 			{
-				Helpers.emplace_back(Worker);
+				RunOne(Index);
 			}
-			catch (const std::system_error&)
-			{
-				break;
-			}
+			return !bFailed;
 		}
-		Worker();
-		for (std::thread& Helper : Helpers)
-		{
-			Helper.join();
-		}
+		ParallelFor(Name, int32(NumJobs), 1, [&](int32 Index) { RunOne(Index); });
 		return !bFailed;
 	}
 
@@ -134,7 +124,7 @@ int64 ChunkedCodec::Compress(void* Out, int64 OutCapacity, const void* In, int64
 	// Chunks are compressed into private scratch space first so that a payload that turns
 	// out not to fit leaves the caller's buffer untouched beyond its capacity.
 	std::vector<std::vector<uint8>> Compressed(static_cast<size_t>(Chunks));
-	const bool bOk = RunJobs(Chunks, bParallel, [&](int64 Index)
+	const bool bOk = RunJobs(TEXT("OodleCompressParallel.PF"), Chunks, bParallel, [&](int64 Index)
 	{
 		const int64 Begin = Index * ChunkSize;
 		const int64 Size = std::min(ChunkSize, InSize - Begin);
@@ -204,12 +194,17 @@ bool ChunkedCodec::Decompress(void* Out, int64 OutSize, const void* In, int64 In
 		return false;
 	}
 	uint8* Output = static_cast<uint8*>(Out);
-	return RunJobs(int64(Frames.size()), bParallel, [&](int64 Index)
+	return RunJobs(TEXT("OodleDecompressParallel.PF"), int64(Frames.size()), bParallel, [&](int64 Index)
 	{
 		const FFrame& Frame = Frames[size_t(Index)];
 		// The frame's blocks are decoded against its recorded size, so a lying block header
 		// makes zstd fail rather than write past this frame's slot.
-		const size_t Result = ZSTD_decompress(Output ? Output + Frame.DecompressedOffset : nullptr, size_t(Frame.DecompressedSize),
+		ZSTD_DCtx* Context = GetThreadDecompressionContext();
+		if (!Context)
+		{
+			return false;
+		}
+		const size_t Result = ZSTD_decompressDCtx(Context, Output ? Output + Frame.DecompressedOffset : nullptr, size_t(Frame.DecompressedSize),
 			Frame.Data, size_t(Frame.CompressedSize));
 		return !ZSTD_isError(Result) && int64(Result) == Frame.DecompressedSize;
 	});
