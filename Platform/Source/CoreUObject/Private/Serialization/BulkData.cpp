@@ -144,12 +144,27 @@ void* FByteBulkData::Realloc(int64 NewSize)
 		return nullptr;
 	}
 	std::lock_guard Guard(Mutex);
-	uint8* NewData = static_cast<uint8*>(FMemory::Realloc(Data, SIZE_T(FMath::Max<int64>(NewSize, 1))));
-	if (!NewData)
+	// Appending payloads grow by half again, so a run of appends copies each byte a bounded
+	// number of times; a payload cut to less than half gives its memory back.
+	int64 NewCapacity = Capacity;
+	if (NewSize > Capacity)
 	{
-		return nullptr;
+		NewCapacity = FMath::Max(NewSize, Capacity + Capacity / 2);
 	}
-	Data = NewData;
+	else if (NewSize < Capacity / 2)
+	{
+		NewCapacity = NewSize;
+	}
+	if (NewCapacity != Capacity || !Data)
+	{
+		uint8* NewData = static_cast<uint8*>(FMemory::Realloc(Data, SIZE_T(FMath::Max<int64>(NewCapacity, 1))));
+		if (!NewData)
+		{
+			return nullptr;
+		}
+		Data = NewData;
+		Capacity = NewCapacity;
+	}
 	Size = NewSize;
 	return Data;
 }
@@ -166,6 +181,7 @@ void FByteBulkData::RemoveBulkData()
 	FMemory::Free(Data);
 	Data = nullptr;
 	Size = 0;
+	Capacity = 0;
 }
 
 void FByteBulkData::Serialize(FArchive& Ar, UObject* Owner, bool bAttemptFileMapping)
@@ -197,6 +213,7 @@ void FByteBulkData::Serialize(FArchive& Ar, UObject* Owner, bool bAttemptFileMap
 		Data = static_cast<uint8*>(FMemory::Malloc(SIZE_T(FMath::Max<int64>(StoredSize, 1))));
 		std::memcpy(Data, Bytes.GetData(), SIZE_T(StoredSize));
 		Size = StoredSize;
+		Capacity = StoredSize;
 		return;
 	}
 	std::lock_guard Guard(Mutex);

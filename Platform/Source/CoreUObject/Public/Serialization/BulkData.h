@@ -86,6 +86,7 @@ public:
 private:
 	uint8* Data = nullptr;
 	int64 Size = 0;
+	int64 Capacity = 0;
 	uint32 Flags = BULKDATA_None;
 	mutable std::atomic<int32> LockCount{0};
 	mutable std::mutex Mutex;
