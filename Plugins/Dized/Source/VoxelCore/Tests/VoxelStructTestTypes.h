@@ -48,6 +48,40 @@ struct FVoxelTestPlain
 	int32 Value = 0;
 };
 
+// One field of each kind the value hash distinguishes.
+USTRUCT()
+struct FVoxelTestHashed
+{
+	GENERATED_BODY()
+
+	UPROPERTY()
+	bool bFlag = false;
+
+	UPROPERTY()
+	int32 Number = 0;
+
+	UPROPERTY()
+	double Real = 0;
+
+	UPROPERTY()
+	FName Name;
+
+	UPROPERTY()
+	FString Text;
+
+	UPROPERTY()
+	TArray<FName> Names;
+
+	UPROPERTY()
+	TMap<FName, int32> Counts;
+
+	UPROPERTY()
+	FVector Position = FVector(0.0, 0.0, 0.0);
+
+	UPROPERTY()
+	FVoxelInstancedStruct Instanced;
+};
+
 USTRUCT()
 struct FVoxelTestHolder
 {

@@ -303,13 +303,5 @@ void FConstVoxelStructView::CopyTo(void* Dest) const
 
 uint32 GetTypeHash(const FVoxelInstancedStruct& Value)
 {
-	if (!Value.ScriptStruct)
-	{
-		return 0;
-	}
-	if (Value.ScriptStruct->HasStructTypeHash())
-	{
-		return Value.ScriptStruct->GetStructTypeHash(Value.StructMemory.Get());
-	}
-	return uint32(FVoxelUtilities::MurmurHashBytes(Value.StructMemory.Get(), Value.ScriptStruct->GetStructureSize()));
+	return uint32(FVoxelUtilities::HashStruct(*FVoxelInstancedStruct::StaticStruct(), &Value));
 }

@@ -1,5 +1,9 @@
 #include "VoxelMinimal/Utilities/VoxelObjectUtilities.h"
+#include "VoxelMinimal/VoxelInstancedStruct.h"
 #include "VoxelMinimal/VoxelVirtualStruct.h"
+#include "VoxelMinimal/Utilities/VoxelHashUtilities.h"
+#include "Misc/OutputDeviceRedirector.h"
+#include "UObject/SoftObjectPtr.h"
 #include "Templates/AlignmentTemplates.h"
 #include "Templates/Casts.h"
 #include "Templates/UniquePtr.h"
@@ -83,5 +87,275 @@ void FVoxelUtilities::SerializeObjectWithPath(FArchive& Ar, UScriptStruct*& Stru
 	if (Ar.IsLoading() && !Struct && !Path.IsEmpty())
 	{
 		Struct = FindFirstObject<UScriptStruct>(*Path);
+	}
+}
+
+namespace
+{
+	constexpr uint64 HashTrue = 0x9fcec117d87d04c9ull;
+	constexpr uint64 HashFalse = 0xc24f2b3acef690f9ull;
+
+	FORCEINLINE uint32 Murmur3Round(uint32 Hash, uint32 Word)
+	{
+		Word *= 0xcc9e2d51u;
+		Word = (Word << 15) | (Word >> 17);
+		Word *= 0x1b873593u;
+		Hash ^= Word;
+		Hash = (Hash << 13) | (Hash >> 19);
+		return Hash * 5 + 0xe6546b64u;
+	}
+
+	// Murmur3-32 rounds over the words, finished by their count.
+	uint32 HashWords(const uint32* Words, const int64 NumWords)
+	{
+		uint32 Hash = 0;
+		for (int64 Index = 0; Index < NumWords; Index++)
+		{
+			Hash = Murmur3Round(Hash, Words[Index]);
+		}
+		return Hash ^ uint32(NumWords);
+	}
+
+	// The element hashes of a container or of a structure's fields, folded into one.
+	class FHashList
+	{
+	public:
+		void Add(const uint64 Hash)
+		{
+			Hashes.Add(Hash);
+		}
+		uint64 Finish() const
+		{
+			const uint32* Words = reinterpret_cast<const uint32*>(Hashes.GetData());
+			const int64 NumWords = int64(Hashes.Num()) * 2;
+			uint32 Hash = 0;
+			for (int64 Index = 0; Index < NumWords; Index++)
+			{
+				Hash = Murmur3Round(Hash, Words[Index]);
+			}
+			Hash ^= uint32(NumWords);
+			return FVoxelUtilities::MurmurHash64(uint64(Hash) * 0xff51afd7ed558ccdull);
+		}
+
+	private:
+		TArray<uint64, TInlineAllocator<64>> Hashes;
+	};
+
+	uint64 HashText(const FString& Text)
+	{
+		return FVoxelUtilities::HashString(Text);
+	}
+
+	// Engine value structures hashed from their raw memory.
+	enum class ERawStruct : uint8
+	{
+		None,
+		Number,
+		Words,
+	};
+
+	ERawStruct GetRawStructKind(const UScriptStruct& Struct)
+	{
+		if (Struct.GetOutermost() != FVoxelUtilities::FindCoreUObjectStruct(TEXT("Vector"))->GetOutermost())
+		{
+			return ERawStruct::None;
+		}
+		const FName Name = Struct.GetFName();
+		if (Name == TEXT("Color") || Name == TEXT("IntPoint"))
+		{
+			return ERawStruct::Number;
+		}
+		static const FName WordStructs[] = {TEXT("Vector2D"), TEXT("Vector"), TEXT("Vector4"), TEXT("IntVector"), TEXT("Rotator"),
+			TEXT("Quat"), TEXT("Transform"), TEXT("LinearColor"), TEXT("Matrix")};
+		for (const FName& WordStruct : WordStructs)
+		{
+			if (Name == WordStruct)
+			{
+				return ERawStruct::Words;
+			}
+		}
+		return ERawStruct::None;
+	}
+}
+
+namespace
+{
+	// One element of the property (fixed-size arrays are walked by the caller).
+	uint64 HashElement(const FProperty& Property, const void* Memory);
+}
+
+uint64 FVoxelUtilities::HashProperty(const FProperty& Property, const void* Memory)
+{
+	if (Property.ArrayDim <= 1)
+	{
+		return HashElement(Property, Memory);
+	}
+	FHashList List;
+	for (int32 Index = 0; Index < Property.ArrayDim; Index++)
+	{
+		List.Add(HashElement(Property, static_cast<const uint8*>(Memory) + Index * Property.ElementSize));
+	}
+	return List.Finish();
+}
+
+namespace
+{
+	uint64 HashElement(const FProperty& Property, const void* Memory)
+	{
+		using namespace FVoxelUtilities;
+		if (const FBoolProperty* Bool = CastField<FBoolProperty>(&Property))
+		{
+			return Bool->GetPropertyValue(Memory) ? HashTrue : HashFalse;
+		}
+		const FNumericProperty* Numeric = CastField<FNumericProperty>(&Property);
+		if (const FEnumProperty* Enum = CastField<FEnumProperty>(&Property))
+		{
+			Numeric = Enum->GetUnderlyingProperty();
+		}
+		if (Numeric)
+		{
+			uint64 Bits = 0;
+			FMemory::Memcpy(&Bits, Memory, SIZE_T(FMath::Min(Numeric->ElementSize, 8)));
+			return MurmurHash64(Bits);
+		}
+		if (const FNameProperty* Name = CastField<FNameProperty>(&Property))
+		{
+			return HashText(Name->GetPropertyValue(Memory).ToString());
+		}
+		if (const FStrProperty* String = CastField<FStrProperty>(&Property))
+		{
+			return HashText(String->GetPropertyValue(Memory));
+		}
+		if (const FTextProperty* Text = CastField<FTextProperty>(&Property))
+		{
+			return HashText(Text->GetPropertyValue(Memory).ToString());
+		}
+		if (CastField<FSoftObjectProperty>(&Property))
+		{
+			return HashText(static_cast<const FSoftObjectPtr*>(Memory)->ToString());
+		}
+		if (const FObjectPropertyBase* Object = CastField<FObjectPropertyBase>(&Property))
+		{
+			const UObject* Value = Object->GetObjectPropertyValue(Memory);
+			return HashText(Value ? Value->GetPathName() : FString());
+		}
+		if (const FStructProperty* Struct = CastField<FStructProperty>(&Property))
+		{
+			return HashStruct(*Struct->Struct, Memory);
+		}
+		if (const FArrayProperty* Array = CastField<FArrayProperty>(&Property))
+		{
+			FScriptArrayHelper Helper(Array, Memory);
+			FHashList List;
+			for (int32 Index = 0; Index < Helper.Num(); Index++)
+			{
+				List.Add(HashProperty(*Array->Inner, Helper.GetRawPtr(Index)));
+			}
+			return List.Finish();
+		}
+		if (const FSetProperty* Set = CastField<FSetProperty>(&Property))
+		{
+			FScriptSetHelper Helper(Set, Memory);
+			FHashList List;
+			for (int32 Index = 0; Index < Helper.GetMaxIndex(); Index++)
+			{
+				if (Helper.IsValidIndex(Index))
+				{
+					List.Add(HashProperty(*Set->ElementProp, Helper.GetElementPtr(Index)));
+				}
+			}
+			return List.Finish();
+		}
+		if (const FMapProperty* Map = CastField<FMapProperty>(&Property))
+		{
+			FScriptMapHelper Helper(Map, Memory);
+			FHashList List;
+			for (int32 Index = 0; Index < Helper.GetMaxIndex(); Index++)
+			{
+				if (Helper.IsValidIndex(Index))
+				{
+					List.Add(HashProperty(*Map->KeyProp, Helper.GetKeyPtr(Index)));
+					List.Add(HashProperty(*Map->ValueProp, Helper.GetValuePtr(Index)));
+				}
+			}
+			return List.Finish();
+		}
+		// Kinds without a value hash of their own (delegates, interfaces) count as equal.
+		return 0;
+	}
+}
+
+uint64 FVoxelUtilities::HashStruct(const UScriptStruct& Struct, const void* Memory)
+{
+	if (&Struct == FVoxelInstancedStruct::StaticStruct())
+	{
+		const FVoxelInstancedStruct& Instanced = *static_cast<const FVoxelInstancedStruct*>(Memory);
+		return Instanced.IsValid() ? HashStruct(*Instanced.GetScriptStruct(), Instanced.GetStructMemory()) : 0;
+	}
+	switch (GetRawStructKind(Struct))
+	{
+	case ERawStruct::Number:
+	{
+		uint64 Bits = 0;
+		FMemory::Memcpy(&Bits, Memory, SIZE_T(FMath::Min(Struct.GetStructureSize(), 8)));
+		return MurmurHash64(Bits ^ 0xecaa0261ull);
+	}
+	case ERawStruct::Words:
+		return HashWords(static_cast<const uint32*>(Memory), Struct.GetStructureSize() / 4);
+	case ERawStruct::None:
+		break;
+	}
+
+	FHashList List;
+	for (TFieldIterator<FProperty> It(&Struct); It; ++It)
+	{
+		List.Add(HashProperty(**It, It->ContainerPtrToValuePtr<void>(Memory)));
+	}
+	return List.Finish();
+}
+
+bool FVoxelUtilities::IsFunctionInput(const FProperty& Property)
+{
+	if (Property.HasAnyPropertyFlags(CPF_ReturnParm))
+	{
+		return false;
+	}
+	if (Property.HasAnyPropertyFlags(CPF_OutParm))
+	{
+		return Property.HasAnyPropertyFlags(CPF_ReferenceParm);
+	}
+	return true;
+}
+
+FString FVoxelUtilities::PropertyToText(const FProperty& Property, const void* Memory, const int32 PortFlags)
+{
+	FString Text;
+	Property.ExportTextItem_Direct(Text, Memory, nullptr, nullptr, PortFlags);
+	return Text;
+}
+
+bool FVoxelUtilities::StructFromText(const UScriptStruct* Struct, const FString& Text, void* Memory)
+{
+	if (Text.IsEmpty())
+	{
+		return false;
+	}
+	const TUniquePtr<FStructProperty> Property = MakeStructProperty(Struct);
+	return Property->ImportText_Direct(*Text, Memory, nullptr, 0x8000000, GLog) != nullptr;
+}
+
+void FVoxelUtilities::AddStructReferencedObjects(FReferenceCollector& Collector, const UScriptStruct* Struct, void* Memory)
+{
+	if (Struct)
+	{
+		Struct->CollectReferences(Memory, Collector);
+	}
+}
+
+void FVoxelUtilities::AddToObjectList(TArray<UObject*>& Objects, UObject* Object)
+{
+	if (Object)
+	{
+		Objects.Add(Object);
 	}
 }

@@ -38,4 +38,23 @@ namespace FVoxelUtilities
 
 	// A structure reference and its path: on load a null reference is found again by path.
 	void SerializeObjectWithPath(FArchive& Ar, UScriptStruct*& Struct);
+
+	// Value hashes of reflected data, used to find identical values within one process (they
+	// hash object paths and name texts, so they are stable across runs, but nothing stores them).
+	uint64 HashProperty(const FProperty& Property, const void* Memory);
+	uint64 HashStruct(const UScriptStruct& Struct, const void* Memory);
+
+	// For a parameter of a reflected function: not the return value, and an out parameter only
+	// when it is passed by reference.
+	bool IsFunctionInput(const FProperty& Property);
+
+	// The value as the engine's text export writes it, without a default to compare with.
+	FString PropertyToText(const FProperty& Property, const void* Memory, int32 PortFlags = 0);
+	// Reads a whole structure value from its text form; false for empty or unreadable text.
+	bool StructFromText(const UScriptStruct* Struct, const FString& Text, void* Memory);
+
+	// Reports the object references a structure value holds; nothing for a null structure.
+	void AddStructReferencedObjects(FReferenceCollector& Collector, const UScriptStruct* Struct, void* Memory);
+	// Appends a non-null object.
+	void AddToObjectList(TArray<UObject*>& Objects, UObject* Object);
 }
