@@ -1,5 +1,8 @@
 #include "VoxelStructTestTypes.h"
 #include "VoxelMinimal/Utilities/VoxelObjectUtilities.h"
+#include "VoxelMinimal/VoxelArchive.h"
+#include "Serialization/BulkData.h"
+#include "Serialization/ContainerArchiveOperators.h"
 #include "Templates/Function.h"
 #include "UObject/UnrealType.h"
 
@@ -113,4 +116,35 @@ TEST(VoxelObjectUtilities, DerivedStructsAndTextRoundTrip)
 	EXPECT_EQ(Read.Radius, 12);
 	EXPECT_EQ(Read.Label, TEXT("text"));
 	EXPECT_FALSE(FVoxelUtilities::StructFromText(FVoxelTestSphere::StaticStruct(), FString(), &Read));
+}
+
+TEST(VoxelObjectUtilities, BulkDataCarriesTheSerializerBytesThroughPersistentArchivesOnly)
+{
+	FByteBulkData BulkData;
+	TArray<int32> Saved = {1, 2, 3, 4};
+	FVoxelArchiveWriter Writer;
+	FVoxelUtilities::SerializeBulkData(nullptr, BulkData, Writer, [&](FArchive& Ar) { Ar << Saved; });
+	ASSERT_FALSE(Writer.IsError());
+	EXPECT_EQ(BulkData.GetBulkDataSize(), 4 + 4 * 4);
+
+	FByteBulkData Loaded;
+	TArray<int32> Read;
+	FVoxelArchiveReader Reader(Writer.Bytes);
+	FVoxelUtilities::SerializeBulkData(nullptr, Loaded, Reader, [&](FArchive& Ar) { Ar << Read; });
+	EXPECT_TRUE(Reader.IsAtCleanEnd());
+	EXPECT_EQ(Read, Saved);
+	// The bytes have been handed to the serializer: the bulk data keeps none.
+	EXPECT_EQ(Loaded.GetBulkDataSize(), 0);
+
+	// A serializer reading more than was stored fails the load.
+	FVoxelArchiveReader Short(Writer.Bytes);
+	FVoxelUtilities::SerializeBulkData(nullptr, Loaded, Short, [&](FArchive& Ar) { Ar << Read << Read; });
+	EXPECT_TRUE(Short.IsError());
+
+	FVoxelArchiveWriter Transient;
+	Transient.SetIsPersistent(false);
+	bool bCalled = false;
+	FVoxelUtilities::SerializeBulkData(nullptr, BulkData, Transient, [&](FArchive&) { bCalled = true; });
+	EXPECT_FALSE(bCalled);
+	EXPECT_EQ(Transient.Bytes.Num(), 0);
 }

@@ -2,8 +2,13 @@
 #include "VoxelMinimal/VoxelInstancedStruct.h"
 #include "VoxelMinimal/VoxelVirtualStruct.h"
 #include "VoxelMinimal/Utilities/VoxelHashUtilities.h"
+#include "AssetRegistry/AssetData.h"
+#include "AssetRegistry/AssetRegistryModule.h"
 #include "Misc/OutputDeviceRedirector.h"
+#include "Serialization/BulkDataWriter.h"
 #include "UObject/SoftObjectPtr.h"
+#include "VoxelMinimal/VoxelCoreGlobals.h"
+#include "Serialization/BulkData.h"
 #include "Templates/AlignmentTemplates.h"
 #include "Templates/Casts.h"
 #include "Templates/UniquePtr.h"
@@ -71,6 +76,36 @@ TUniquePtr<FStructProperty> FVoxelUtilities::MakeStructProperty(const UScriptStr
 bool FVoxelUtilities::IsPersistentArchive(const FArchive& Ar)
 {
 	return Ar.IsPersistent() && !Ar.IsObjectReferenceCollector() && !Ar.ShouldSkipBulkData();
+}
+
+void FVoxelUtilities::SerializeBulkData(UObject* Owner, FByteBulkData& BulkData, FArchive& Ar, TFunctionRef<void(FArchive&)> Serializer)
+{
+	if (!IsPersistentArchive(Ar))
+	{
+		return;
+	}
+	if (Ar.IsSaving())
+	{
+		BulkData.RemoveBulkData();
+		{
+			FBulkDataWriter Writer(BulkData, true);
+			Serializer(Writer);
+		}
+		BulkData.Serialize(Ar, Owner);
+		return;
+	}
+	BulkData.Serialize(Ar, Owner);
+	if (!Ar.IsError())
+	{
+		FBulkDataReader Reader(BulkData, true);
+		Serializer(Reader);
+		if (Reader.IsError())
+		{
+			UE_LOG(LogVoxel, Error, TEXT("%s: its stored bulk data is shorter than what it reads"), Owner ? *Owner->GetPathName() : TEXT("<null>"));
+			Ar.SetError();
+		}
+	}
+	BulkData.RemoveBulkData();
 }
 
 void FVoxelUtilities::SerializeObjectWithPath(FArchive& Ar, UScriptStruct*& Struct)
@@ -350,6 +385,22 @@ void FVoxelUtilities::AddStructReferencedObjects(FReferenceCollector& Collector,
 	{
 		Struct->CollectReferences(Memory, Collector);
 	}
+}
+
+TArray<FAssetData> FVoxelUtilities::GetAssetsOfClass(const UClass* Class)
+{
+	TArray<FAssetData> Assets;
+	IAssetRegistry* Registry = IAssetRegistry::Get();
+	if (!Registry || !Class)
+	{
+		return Assets;
+	}
+	if (Registry->IsLoadingAssets())
+	{
+		Registry->WaitForCompletion();
+	}
+	Registry->GetAssetsByClass(FTopLevelAssetPath(Class), Assets, true);
+	return Assets;
 }
 
 void FVoxelUtilities::AddToObjectList(TArray<UObject*>& Objects, UObject* Object)

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "Templates/Function.h"
 #include "UObject/Class.h"
 
+class FByteBulkData;
+struct FAssetData;
 class FProperty;
 class FStructProperty;
 class FReferenceCollector;
@@ -36,6 +39,11 @@ namespace FVoxelUtilities
 	// Persistent, not a reference collector and not skipping bulk data.
 	bool IsPersistentArchive(const FArchive& Ar);
 
+	// Persistent archives only: saving runs Serializer into the bulk data, which then serializes
+	// itself with Owner; loading reads the bulk data, runs Serializer over its bytes and frees
+	// them. A Serializer that reads past the bytes sets the error of Ar.
+	void SerializeBulkData(UObject* Owner, FByteBulkData& BulkData, FArchive& Ar, TFunctionRef<void(FArchive&)> Serializer);
+
 	// A structure reference and its path: on load a null reference is found again by path.
 	void SerializeObjectWithPath(FArchive& Ar, UScriptStruct*& Struct);
 
@@ -55,6 +63,9 @@ namespace FVoxelUtilities
 
 	// Reports the object references a structure value holds; nothing for a null structure.
 	void AddStructReferencedObjects(FReferenceCollector& Collector, const UScriptStruct* Struct, void* Memory);
+	// Every asset of the class or a class derived from it, once the registry's initial scan is done.
+	TArray<FAssetData> GetAssetsOfClass(const UClass* Class);
+
 	// Appends a non-null object.
 	void AddToObjectList(TArray<UObject*>& Objects, UObject* Object);
 }
