@@ -32,22 +32,3 @@ void FBulkDataWriter::Serialize(void* Data, int64 Num)
 	FMemory::Memcpy(Buffer + Offset, Data, SIZE_T(Num));
 	Offset += Num;
 }
-
-FBulkDataReader::FBulkDataReader(FByteBulkData& InBulkData, bool bIsPersistent)
-	: BulkData(InBulkData)
-{
-	SetIsLoading(true);
-	SetIsPersistent(bIsPersistent);
-	Buffer = static_cast<const uint8*>(BulkData.LockReadOnly());
-	Size = BulkData.GetBulkDataSize();
-}
-
-FBulkDataReader::~FBulkDataReader()
-{
-	BulkData.Unlock();
-}
-
-void FBulkDataReader::Serialize(void* Data, int64 Num)
-{
-	SerializeFromBuffer(Data, Num, Buffer, Size);
-}

@@ -5,6 +5,7 @@
 #include "AssetRegistry/AssetData.h"
 #include "AssetRegistry/AssetRegistryModule.h"
 #include "Misc/OutputDeviceRedirector.h"
+#include "Serialization/BulkDataReader.h"
 #include "Serialization/BulkDataWriter.h"
 #include "UObject/SoftObjectPtr.h"
 #include "VoxelMinimal/VoxelCoreGlobals.h"
