@@ -44,8 +44,8 @@ TEST(VoxelCoreTypes, ThePackageHoldsTheCoreReflectedTypes)
 	// The bounds and range structures live with the bounds code; every other name here is built
 	// in this module, and nothing outside the list is registered under the package.
 	const TSet<FString> BoundsStructs = {TEXT("VoxelBox"), TEXT("VoxelBox2D"), TEXT("VoxelIntBox"), TEXT("VoxelIntBox2D"), TEXT("VoxelInterval"),
-		TEXT("VoxelIntInterval"), TEXT("VoxelOctahedron"), TEXT("VoxelFloatRange"), TEXT("VoxelInt32Range"), TEXT("VoxelFuture")};
-	const TSet<FString> Structs = {TEXT("VoxelAssetIcon"), TEXT("VoxelVirtualStruct"), TEXT("VoxelBulkData"), TEXT("VoxelBulkHintData"),
+		TEXT("VoxelIntInterval"), TEXT("VoxelOctahedron"), TEXT("VoxelFloatRange"), TEXT("VoxelInt32Range")};
+	const TSet<FString> Structs = {TEXT("VoxelAssetIcon"), TEXT("VoxelFuture"), TEXT("VoxelVirtualStruct"), TEXT("VoxelBulkData"), TEXT("VoxelBulkHintData"),
 		TEXT("VoxelFalloff"), TEXT("VoxelInstancedStruct"), TEXT("VoxelInvalidationFrame"), TEXT("VoxelInvalidationFrame_String"),
 		TEXT("VoxelInvalidationSource_Object"), TEXT("VoxelMessageToken"), TEXT("VoxelMessageToken_Group"), TEXT("VoxelMessageToken_Text"),
 		TEXT("VoxelMessageToken_Object"), TEXT("VoxelMessageToken_Pin")};
