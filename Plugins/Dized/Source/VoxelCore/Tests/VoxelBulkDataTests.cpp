@@ -178,6 +178,11 @@ TEST(VoxelBulkPtr, ChildrenTravelByHashInsideKitArchivesAndInlineElsewhere)
 	const TArray<FVoxelBulkPtr> Collected = FVoxelUtilities::CollectBulkPtrs(*Node);
 	ASSERT_EQ(Collected.Num(), 2);
 	EXPECT_EQ(Collected[1].GetHash(), Node->Children[2].GetHash());
+
+	// A value that wraps the collector in a proxy of its own still reports its children.
+	FVoxelBulkPtrDependencyCollector Collector;
+	FVoxelUtilities::SerializeWithStringProxy(*Node, Collector);
+	EXPECT_EQ(Collector.BulkPtrs.Num(), 2);
 }
 
 TEST(VoxelBulkPtr, BytesThatDoNotReadBackExactlyGiveNoPointer)

@@ -2,14 +2,22 @@
 #include "VoxelMinimal/VoxelBulkArchives.h"
 #include "VoxelMinimal/VoxelBulkLoader.h"
 #include "VoxelMinimal/VoxelCoreGlobals.h"
+#include "VoxelMinimal/VoxelStartupFunctions.h"
 #include "VoxelMinimal/Utilities/VoxelObjectUtilities.h"
 #include "Serialization/ObjectAndNameAsStringProxyArchive.h"
 #include "UObject/GCObject.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace
 {
+	// Built on the game thread once every module has registered its structures.
+	VOXEL_RUN_ON_STARTUP_GAME(BuildVoxelBulkHintRegistry)
+	{
+		FVoxelBulkHintRegistry::Get().EnsureBuilt();
+	}
+
 	// The first serial id handed out is 1001.
 	std::atomic<int64> GVoxelBulkPtrSerialCounter{1000};
 
@@ -292,9 +300,17 @@ void FVoxelBulkPtr::Serialize(FArchive& Ar, UScriptStruct* Struct)
 
 	if (Name.Equals(TEXT("FVoxelBulkPtrDependencyCollector"), ESearchCase::IgnoreCase))
 	{
-		if (State)
+		// Proxies answer with the name of the archive they wrap: the collector may be further in.
+		FArchive* Inner = &Ar;
+		FVoxelBulkPtrDependencyCollector* Collector = nullptr;
+		while (Inner && !(Collector = dynamic_cast<FVoxelBulkPtrDependencyCollector*>(Inner)))
 		{
-			static_cast<FVoxelBulkPtrDependencyCollector&>(Ar).BulkPtrs.Add(*this);
+			FArchiveProxy* Proxy = dynamic_cast<FArchiveProxy*>(Inner);
+			Inner = Proxy ? &Proxy->GetInnerArchive() : nullptr;
+		}
+		if (State && Collector)
+		{
+			Collector->BulkPtrs.Add(*this);
 		}
 		return;
 	}
@@ -405,11 +421,12 @@ FVoxelBulkHintRegistry& FVoxelBulkHintRegistry::Get()
 
 void FVoxelBulkHintRegistry::EnsureBuilt()
 {
-	if (bBuilt)
-	{
-		return;
-	}
-	bBuilt = true;
+	// Loads on worker threads read hints too; the first of them to get here builds the table.
+	std::call_once(BuildOnce, [this] { Build(); });
+}
+
+void FVoxelBulkHintRegistry::Build()
+{
 	Structs = FVoxelUtilities::GetDerivedStructs(FVoxelBulkHintData::StaticStruct(), false);
 	Structs.Sort([](const UScriptStruct& A, const UScriptStruct& B)
 	{

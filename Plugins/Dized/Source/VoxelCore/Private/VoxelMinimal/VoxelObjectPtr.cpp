@@ -1,5 +1,8 @@
 #include "VoxelMinimal/VoxelObjectPtr.h"
+#include "CoreGlobals.h"
+#include "Misc/Optional.h"
 #include "UObject/UObjectArray.h"
+#include "UObject/UObjectGlobals.h"
 
 FVoxelObjectPtr::FVoxelObjectPtr(const UObject* Object)
 {
@@ -28,6 +31,12 @@ UObject* FVoxelObjectPtr::Resolve() const
 
 FString FVoxelObjectPtr::GetName() const
 {
+	// Off the game thread the collector must not free the object between resolving and reading.
+	TOptional<FGCScopeGuard> Guard;
+	if (!IsInGameThread())
+	{
+		Guard.Emplace();
+	}
 	const UObject* Object = Resolve();
 	return Object ? Object->GetName() : FString(TEXT("<null>"));
 }
@@ -35,6 +44,5 @@ FString FVoxelObjectPtr::GetName() const
 FString FVoxelObjectPtr::GetReadableName() const
 {
 	// Names are what message viewers show; paths are for lookups.
-	const UObject* Object = Resolve();
-	return Object ? Object->GetName() : FString(TEXT("<null>"));
+	return GetName();
 }

@@ -4,6 +4,9 @@
 #include "VoxelMinimal/VoxelFuture.h"
 #include "VoxelMinimal/VoxelSpinLock.h"
 #include "VoxelMinimal/VoxelVirtualStruct.h"
+
+#include <mutex>
+
 #include "VoxelBulkData.generated.h"
 
 class FVoxelBulkLoader;
@@ -178,8 +181,8 @@ namespace FVoxelUtilities
 	void SerializeBulkHintPtr(TSharedPtr<FVoxelBulkHintData>& Hint, FArchive& Ar);
 }
 
-// Every hint structure, sorted by name, behind a null entry: the index is one byte. Built on the
-// game thread on first use, once every module's structures are registered.
+// Every hint structure, sorted by name, behind a null entry: the index is one byte. Built once, at
+// start-up (or by the first use before it); read from any thread afterwards.
 class FVoxelBulkHintRegistry
 {
 public:
@@ -194,5 +197,7 @@ public:
 private:
 	TArray<UScriptStruct*> Structs;
 	TMap<const UScriptStruct*, int32> StructToIndex;
-	bool bBuilt = false;
+	std::once_flag BuildOnce;
+
+	void Build();
 };
