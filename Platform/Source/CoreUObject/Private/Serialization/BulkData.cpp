@@ -79,7 +79,10 @@ public:
 			std::lock_guard DataGuard(BulkData.Mutex);
 			if (Offset + Size <= BulkData.Size)
 			{
-				std::memcpy(Result, BulkData.Data + Offset, SIZE_T(Size));
+				if (Size > 0)
+				{
+					std::memcpy(Result, BulkData.Data + Offset, SIZE_T(Size));
+				}
 			}
 			else
 			{
@@ -199,19 +202,28 @@ void FByteBulkData::Serialize(FArchive& Ar, UObject* Owner, bool bAttemptFileMap
 			RemoveBulkData();
 			return;
 		}
-		TArray64<uint8> Bytes;
-		Bytes.SetNumUninitialized(StoredSize);
-		Ar.Serialize(Bytes.GetData(), StoredSize);
+		// With the bytes left known the size was checked against them; otherwise the payload grows
+		// as its bytes arrive, so a forged size cannot make us allocate more than the input holds.
+		constexpr int64 ChunkSize = 1 << 20;
+		uint8* NewData = nullptr;
+		int64 NumRead = 0;
+		while (!Ar.IsError() && (NumRead < StoredSize || !NewData))
+		{
+			const int64 Step = Remaining != INDEX_NONE ? StoredSize - NumRead : FMath::Min(ChunkSize, StoredSize - NumRead);
+			NewData = static_cast<uint8*>(FMemory::Realloc(NewData, SIZE_T(FMath::Max<int64>(NumRead + Step, 1))));
+			Ar.Serialize(NewData + NumRead, Step);
+			NumRead += Step;
+		}
 		if (Ar.IsError())
 		{
+			FMemory::Free(NewData);
 			RemoveBulkData();
 			return;
 		}
 		std::lock_guard Guard(Mutex);
 		Flags = StoredFlags;
 		FMemory::Free(Data);
-		Data = static_cast<uint8*>(FMemory::Malloc(SIZE_T(FMath::Max<int64>(StoredSize, 1))));
-		std::memcpy(Data, Bytes.GetData(), SIZE_T(StoredSize));
+		Data = NewData;
 		Size = StoredSize;
 		Capacity = StoredSize;
 		return;

@@ -216,6 +216,17 @@ TEST(VoxelBulkStorage, StoredFormRoundTripsAndEveryPrefixOrForgedEntryLeavesAnEm
 		EXPECT_EQ(Loaded->GetTotalSize(), Storage->GetTotalSize());
 	}
 
+	{
+		// An empty storage has an empty payload: both forms read back.
+		const TSharedRef<FVoxelBulkPayloadStorage> Empty = MakeShared<FVoxelBulkPayloadStorage>();
+		const TArray64<uint8> EmptyBytes = SaveStorage(*Empty);
+		const TSharedRef<FVoxelBulkPayloadStorage> Loaded = MakeShared<FVoxelBulkPayloadStorage>();
+		EXPECT_TRUE(LoadStorage(*Loaded, EmptyBytes));
+		EXPECT_EQ(Loaded->NumEntries(), 0);
+		ASSERT_TRUE(Loaded->Save({Root}, 1 << 20));
+		EXPECT_EQ(LoadTag(*Loaded, Leaves[0]), 10);
+	}
+
 	for (int64 Num = 0; Num < Bytes.Num(); Num++)
 	{
 		const TSharedRef<FVoxelBulkPayloadStorage> Loaded = MakeShared<FVoxelBulkPayloadStorage>();
