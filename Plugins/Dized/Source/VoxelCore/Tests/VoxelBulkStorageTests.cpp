@@ -268,3 +268,41 @@ TEST(VoxelBulkStorage, StoredFormRoundTripsAndEveryPrefixOrForgedEntryLeavesAnEm
 		EXPECT_FALSE(LoadStorage(*Loaded, Forged)) << Count;
 	}
 }
+
+TEST(VoxelBulkStorage, StoredBytesAreTheSameAtAnyWorkerCount)
+{
+	// Enough work that the parallel loops really spread over the workers.
+	TArray<FVoxelBulkPtr> Leaves;
+	for (int32 Index = 0; Index < 1000; Index++)
+	{
+		Leaves.Add(FVoxelBulkPtr::Create(MakeLeaf(Index, 4096)));
+	}
+	const FVoxelBulkPtr First = MakeTree(1, Leaves);
+	for (int32 Index = 0; Index < Leaves.Num(); Index += 7)
+	{
+		Leaves[Index] = FVoxelBulkPtr::Create(MakeLeaf(100000 + Index, 4096));
+	}
+	const FVoxelBulkPtr Second = MakeTree(2, Leaves);
+
+	// Two saves and a compaction, as a sculpt asset goes through them.
+	auto SaveAll = [&]
+	{
+		const TSharedRef<FVoxelBulkPayloadStorage> Storage = MakeShared<FVoxelBulkPayloadStorage>();
+		EXPECT_TRUE(Storage->Save({First}, 1 << 20));
+		EXPECT_TRUE(Storage->Save({Second}, 1 << 20));
+		EXPECT_TRUE(Storage->Save({Second}, 1));
+		return SaveStorage(*Storage);
+	};
+
+	LowLevelTasks::FScheduler& Scheduler = LowLevelTasks::FScheduler::Get();
+	const uint32 SavedForeground = Scheduler.GetNumForegroundWorkers();
+	const uint32 SavedBackground = Scheduler.GetNumBackgroundWorkers();
+	Scheduler.RestartWorkers(1, 1);
+	const TArray64<uint8> OneWorker = SaveAll();
+	Scheduler.RestartWorkers(6, 6);
+	const TArray64<uint8> SixWorkers = SaveAll();
+	Scheduler.RestartWorkers(SavedForeground, SavedBackground);
+
+	EXPECT_GT(OneWorker.Num(), 1000 * 4096);
+	EXPECT_TRUE(OneWorker == SixWorkers);
+}

@@ -180,26 +180,21 @@ bool FVoxelBulkStorage::WriteNewValues(const TVoxelHashMap<FVoxelBulkHash, FVoxe
 		Ptrs.Add(&Element.Value);
 	}
 
-	FVoxelSpinLock ResultLock;
-	TVoxelHashMap<FVoxelBulkHash, FResult> Results;
-	Results.Reserve(Ptrs.Num());
+	// One slot per value, in the order the gather met them: the layout of the written bytes does
+	// not depend on which worker finished first (New holds each hash once).
+	TArray<FResult> Results;
+	Results.SetNum(Ptrs.Num());
 	Dized::ParallelFor(Ptrs.Num(), [&](const int64 Start, const int64 End)
 	{
 		for (int64 PtrIndex = Start; PtrIndex < End; PtrIndex++)
 		{
 			const FVoxelBulkPtr& Ptr = *Ptrs[int32(PtrIndex)];
-			FResult Result;
+			FResult& Result = Results[int32(PtrIndex)];
 			Result.Bytes = FVoxelBulkPtr::SerializeToBytes(Ptr);
 			for (const FVoxelBulkPtr& Child : FVoxelUtilities::CollectBulkPtrs(*Ptr.GetValue()))
 			{
 				Result.Dependencies.Add(Child.GetHash());
 			}
-			ResultLock.Lock();
-			if (!Results.Contains(Ptr.GetHash()))
-			{
-				Results.Add(Ptr.GetHash(), MoveTemp(Result));
-			}
-			ResultLock.Unlock();
 		}
 	});
 
@@ -212,13 +207,14 @@ bool FVoxelBulkStorage::WriteNewValues(const TVoxelHashMap<FVoxelBulkHash, FVoxe
 	TArray<FPrepared> Prepared;
 	Prepared.Reserve(Results.Num());
 	int64 NewSize = 0;
-	for (const auto& Element : Results)
+	for (int32 ResultIndex = 0; ResultIndex < Results.Num(); ResultIndex++)
 	{
-		if (!Index.Contains(Element.Key))
+		const FVoxelBulkHash& Hash = Ptrs[ResultIndex]->GetHash();
+		if (!Index.Contains(Hash))
 		{
-			Prepared.Add({&Element.Key, &Element.Value, NewSize});
+			Prepared.Add({&Hash, &Results[ResultIndex], NewSize});
 		}
-		NewSize += Element.Value.Bytes.Num();
+		NewSize += Results[ResultIndex].Bytes.Num();
 	}
 	if (NewSize >= MAX_int32)
 	{
@@ -228,22 +224,21 @@ bool FVoxelBulkStorage::WriteNewValues(const TVoxelHashMap<FVoxelBulkHash, FVoxe
 
 	TArray<uint8> Buffer;
 	Buffer.SetNumUninitialized(int32(NewSize));
-	TArray<const FResult*> Ordered;
 	TArray<int64> Offsets;
+	Offsets.Reserve(Results.Num());
 	{
 		int64 Running = 0;
-		for (const auto& Element : Results)
+		for (const FResult& Result : Results)
 		{
-			Ordered.Add(&Element.Value);
 			Offsets.Add(Running);
-			Running += Element.Value.Bytes.Num();
+			Running += Result.Bytes.Num();
 		}
 	}
-	Dized::ParallelFor(Ordered.Num(), [&](const int64 Start, const int64 End)
+	Dized::ParallelFor(Results.Num(), [&](const int64 Start, const int64 End)
 	{
 		for (int64 ResultIndex = Start; ResultIndex < End; ResultIndex++)
 		{
-			const TArray<uint8>& Bytes = Ordered[int32(ResultIndex)]->Bytes;
+			const TArray<uint8>& Bytes = Results[int32(ResultIndex)].Bytes;
 			if (Bytes.Num() > 0)
 			{
 				std::memcpy(Buffer.GetData() + Offsets[int32(ResultIndex)], Bytes.GetData(), SIZE_T(Bytes.Num()));
