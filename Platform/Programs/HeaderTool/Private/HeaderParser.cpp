@@ -26,7 +26,10 @@ namespace
 		static const std::set<std::string> Markup = {"UCLASS", "USTRUCT", "UENUM", "UINTERFACE", "UPROPERTY", "UFUNCTION",
 			"GENERATED_BODY", "GENERATED_USTRUCT_BODY", "GENERATED_UCLASS_BODY", "GENERATED_IINTERFACE_BODY",
 			"GENERATED_UINTERFACE_BODY", "UMETA", "UPARAM", "UDELEGATE"};
-		return Markup.count(Text) != 0;
+		// Kits declare their own body macros ("GENERATED_VIRTUAL_STRUCT_BODY") that expand the
+		// generated body and add to it.
+		const bool bKitBody = Text.size() > 15 && Text.rfind("GENERATED_", 0) == 0 && Text.compare(Text.size() - 5, 5, "_BODY") == 0;
+		return bKitBody || Markup.count(Text) != 0;
 	}
 
 	std::string JoinTokens(const std::vector<FToken>& Tokens, size_t Begin, size_t End)

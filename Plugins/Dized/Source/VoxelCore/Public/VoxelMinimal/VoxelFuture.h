@@ -26,8 +26,11 @@
 #include "Templates/SharedPointer.h"
 #include "VoxelMinimal/Containers/VoxelChunkedArray.h"
 #include "VoxelMinimal/VoxelTaskContext.h"
+#include "UObject/ObjectMacros.h"
 
 #include <atomic>
+
+#include "VoxelFuture.generated.h"
 
 class FVoxelPromiseState;
 
@@ -168,9 +171,15 @@ namespace Voxel::Private
 
 class FVoxelPromise;
 
-/** The result of an asynchronous operation without a value. A future without state is complete. */
+/**
+ * The result of an asynchronous operation without a value. A future without state is complete.
+ * It is reflected so that Blueprint functions can return one; the engine sees an opaque value.
+ */
+USTRUCT(BlueprintType)
 class FVoxelFuture
 {
+	GENERATED_BODY()
+
 public:
 	FVoxelFuture() = default;
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "UObject/Object.h"
+#include "UObject/ObjectPtr.h"
+#include "MaterialInterface.generated.h"
+
+class UTexture;
+
+enum EMaterialDomain
+{
+	MD_Surface,
+	MD_DeferredDecal,
+	MD_LightFunction,
+	MD_Volume,
+	MD_PostProcess,
+	MD_UI,
+};
+
+// A material as game code sees it: the textures it samples, for texture streaming.
+UCLASS(Abstract)
+class UMaterialInterface : public UObject
+{
+	GENERATED_BODY()
+
+public:
+	UPROPERTY()
+	TArray<TObjectPtr<UTexture>> UsedTextures;
+
+	virtual void GetUsedTextures(TArray<UTexture*>& OutTextures) const;
+	// How many texels per world unit the material's UVs ask of its textures.
+	virtual float GetTextureDensity(const UTexture* Texture) const
+	{
+		return 1.f;
+	}
+};

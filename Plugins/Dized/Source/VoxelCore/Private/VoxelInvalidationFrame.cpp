@@ -1,0 +1,12 @@
+#include "VoxelInvalidationFrame.h"
+#include "VoxelMinimal/Utilities/VoxelHashUtilities.h"
+
+uint64 FVoxelInvalidationFrame_String::GetHash() const
+{
+	return FVoxelUtilities::HashString(String);
+}
+
+uint64 FVoxelInvalidationSource_Object::GetHash() const
+{
+	return FVoxelUtilities::MurmurHashBytes(&Object, sizeof(Object), 0);
+}

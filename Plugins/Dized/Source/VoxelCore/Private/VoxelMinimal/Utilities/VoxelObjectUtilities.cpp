@@ -1,0 +1,413 @@
+#include "VoxelMinimal/Utilities/VoxelObjectUtilities.h"
+#include "VoxelMinimal/VoxelInstancedStruct.h"
+#include "VoxelMinimal/VoxelVirtualStruct.h"
+#include "VoxelMinimal/Utilities/VoxelHashUtilities.h"
+#include "AssetRegistry/AssetData.h"
+#include "AssetRegistry/AssetRegistryModule.h"
+#include "Misc/OutputDeviceRedirector.h"
+#include "Serialization/BulkDataReader.h"
+#include "Serialization/BulkDataWriter.h"
+#include "UObject/SoftObjectPtr.h"
+#include "VoxelMinimal/VoxelCoreGlobals.h"
+#include "Serialization/BulkData.h"
+#include "Templates/AlignmentTemplates.h"
+#include "Templates/Casts.h"
+#include "Templates/UniquePtr.h"
+#include "UObject/Package.h"
+#include "UObject/UObjectGlobals.h"
+#include "UObject/UObjectIterator.h"
+#include "UObject/UnrealType.h"
+
+#include <cstdlib>
+
+UScriptStruct* FVoxelUtilities::FindCoreUObjectStruct(const TCHAR* Name)
+{
+	static UPackage* Package = FindObject<UPackage>(nullptr, TEXT("/Script/CoreUObject"));
+	return Package ? FindObject<UScriptStruct>(Package, Name) : nullptr;
+}
+
+TArray<UScriptStruct*> FVoxelUtilities::GetDerivedStructs(const UScriptStruct* Base, const bool bIncludeBase)
+{
+	TArray<UScriptStruct*> Result;
+	for (TObjectIterator<UScriptStruct> It(RF_ClassDefaultObject, true, EInternalObjectFlags::Garbage); It; ++It)
+	{
+		UScriptStruct* Struct = *It;
+		if (Struct->IsChildOf(Base) && (bIncludeBase || Struct != Base))
+		{
+			Result.Add(Struct);
+		}
+	}
+	return Result;
+}
+
+TSharedRef<void> FVoxelUtilities::MakeSharedStruct(const UScriptStruct* Struct, const void* CopyFrom)
+{
+	check(Struct);
+	const int32 Alignment = FMath::Max(Struct->GetMinAlignment(), 1);
+	const int64 Size = FMath::Max<int64>(Align(int64(Struct->GetStructureSize()), int64(Alignment)), 1);
+	void* Memory = FMemory::Malloc(SIZE_T(Size), uint32(Alignment));
+	Struct->InitializeStruct(Memory);
+	if (CopyFrom)
+	{
+		Struct->CopyScriptStruct(Memory, CopyFrom);
+	}
+
+	// The structure object outlives every instance of it: the engine never unloads reflected
+	// native structures, and user structures are kept alive by the values' owners.
+	TSharedRef<void> Shared(Memory, [Struct](void* Value)
+	{
+		Struct->DestroyStruct(Value);
+		FMemory::Free(Value);
+	});
+
+	if (Struct->IsChildOf(FVoxelVirtualStruct::StaticStruct()))
+	{
+		static_cast<FVoxelVirtualStruct*>(Memory)->Internal_UpdateWeakReference(Shared);
+	}
+	return Shared;
+}
+
+TUniquePtr<FStructProperty> FVoxelUtilities::MakeStructProperty(const UScriptStruct* Struct)
+{
+	TUniquePtr<FStructProperty> Property = MakeUnique<FStructProperty>(FFieldVariant(), FName(TEXT("Value")), RF_Transient, const_cast<UScriptStruct*>(Struct));
+	Property->ElementSize = Align(Struct->GetStructureSize(), FMath::Max(Struct->GetMinAlignment(), 1));
+	return Property;
+}
+
+bool FVoxelUtilities::IsPersistentArchive(const FArchive& Ar)
+{
+	return Ar.IsPersistent() && !Ar.IsObjectReferenceCollector() && !Ar.ShouldSkipBulkData();
+}
+
+void FVoxelUtilities::SerializeBulkData(UObject* Owner, FByteBulkData& BulkData, FArchive& Ar, TFunctionRef<void(FArchive&)> Serializer)
+{
+	if (!IsPersistentArchive(Ar))
+	{
+		return;
+	}
+	if (Ar.IsSaving())
+	{
+		BulkData.RemoveBulkData();
+		{
+			FBulkDataWriter Writer(BulkData, true);
+			Serializer(Writer);
+		}
+		BulkData.Serialize(Ar, Owner);
+		return;
+	}
+	BulkData.Serialize(Ar, Owner);
+	if (!Ar.IsError())
+	{
+		FBulkDataReader Reader(BulkData, true);
+		Serializer(Reader);
+		if (Reader.IsError())
+		{
+			UE_LOG(LogVoxel, Error, TEXT("%s: its stored bulk data is shorter than what it reads"), Owner ? *Owner->GetPathName() : TEXT("<null>"));
+			Ar.SetError();
+		}
+	}
+	BulkData.RemoveBulkData();
+}
+
+void FVoxelUtilities::SerializeObjectWithPath(FArchive& Ar, UScriptStruct*& Struct)
+{
+	FString Path;
+	if (Ar.IsSaving() && Struct)
+	{
+		Path = Struct->GetPathName();
+	}
+	UObject* Object = Struct;
+	Ar << Object;
+	Ar << Path;
+	Struct = Cast<UScriptStruct>(Object);
+	if (Ar.IsLoading() && !Struct && !Path.IsEmpty())
+	{
+		Struct = FindFirstObject<UScriptStruct>(*Path);
+	}
+}
+
+namespace
+{
+	constexpr uint64 HashTrue = 0x9fcec117d87d04c9ull;
+	constexpr uint64 HashFalse = 0xc24f2b3acef690f9ull;
+
+	FORCEINLINE uint32 Murmur3Round(uint32 Hash, uint32 Word)
+	{
+		Word *= 0xcc9e2d51u;
+		Word = (Word << 15) | (Word >> 17);
+		Word *= 0x1b873593u;
+		Hash ^= Word;
+		Hash = (Hash << 13) | (Hash >> 19);
+		return Hash * 5 + 0xe6546b64u;
+	}
+
+	// Murmur3-32 rounds over the words, finished by their count.
+	uint32 HashWords(const uint32* Words, const int64 NumWords)
+	{
+		uint32 Hash = 0;
+		for (int64 Index = 0; Index < NumWords; Index++)
+		{
+			Hash = Murmur3Round(Hash, Words[Index]);
+		}
+		return Hash ^ uint32(NumWords);
+	}
+
+	// The element hashes of a container or of a structure's fields, folded into one.
+	class FHashList
+	{
+	public:
+		void Add(const uint64 Hash)
+		{
+			Hashes.Add(Hash);
+		}
+		uint64 Finish() const
+		{
+			const uint32* Words = reinterpret_cast<const uint32*>(Hashes.GetData());
+			const int64 NumWords = int64(Hashes.Num()) * 2;
+			uint32 Hash = 0;
+			for (int64 Index = 0; Index < NumWords; Index++)
+			{
+				Hash = Murmur3Round(Hash, Words[Index]);
+			}
+			Hash ^= uint32(NumWords);
+			return FVoxelUtilities::MurmurHash64(uint64(Hash) * 0xff51afd7ed558ccdull);
+		}
+
+	private:
+		TArray<uint64, TInlineAllocator<64>> Hashes;
+	};
+
+	uint64 HashText(const FString& Text)
+	{
+		return FVoxelUtilities::HashString(Text);
+	}
+
+	// Engine value structures hashed from their raw memory.
+	enum class ERawStruct : uint8
+	{
+		None,
+		Number,
+		Words,
+	};
+
+	ERawStruct GetRawStructKind(const UScriptStruct& Struct)
+	{
+		if (Struct.GetOutermost() != FVoxelUtilities::FindCoreUObjectStruct(TEXT("Vector"))->GetOutermost())
+		{
+			return ERawStruct::None;
+		}
+		const FName Name = Struct.GetFName();
+		if (Name == TEXT("Color") || Name == TEXT("IntPoint"))
+		{
+			return ERawStruct::Number;
+		}
+		static const FName WordStructs[] = {TEXT("Vector2D"), TEXT("Vector"), TEXT("Vector4"), TEXT("IntVector"), TEXT("Rotator"),
+			TEXT("Quat"), TEXT("Transform"), TEXT("LinearColor"), TEXT("Matrix")};
+		for (const FName& WordStruct : WordStructs)
+		{
+			if (Name == WordStruct)
+			{
+				return ERawStruct::Words;
+			}
+		}
+		return ERawStruct::None;
+	}
+}
+
+namespace
+{
+	// One element of the property (fixed-size arrays are walked by the caller).
+	uint64 HashElement(const FProperty& Property, const void* Memory);
+}
+
+uint64 FVoxelUtilities::HashProperty(const FProperty& Property, const void* Memory)
+{
+	if (Property.ArrayDim <= 1)
+	{
+		return HashElement(Property, Memory);
+	}
+	FHashList List;
+	for (int32 Index = 0; Index < Property.ArrayDim; Index++)
+	{
+		List.Add(HashElement(Property, static_cast<const uint8*>(Memory) + Index * Property.ElementSize));
+	}
+	return List.Finish();
+}
+
+namespace
+{
+	uint64 HashElement(const FProperty& Property, const void* Memory)
+	{
+		using namespace FVoxelUtilities;
+		if (const FBoolProperty* Bool = CastField<FBoolProperty>(&Property))
+		{
+			return Bool->GetPropertyValue(Memory) ? HashTrue : HashFalse;
+		}
+		const FNumericProperty* Numeric = CastField<FNumericProperty>(&Property);
+		if (const FEnumProperty* Enum = CastField<FEnumProperty>(&Property))
+		{
+			Numeric = Enum->GetUnderlyingProperty();
+		}
+		if (Numeric)
+		{
+			uint64 Bits = 0;
+			FMemory::Memcpy(&Bits, Memory, SIZE_T(FMath::Min(Numeric->ElementSize, 8)));
+			return MurmurHash64(Bits);
+		}
+		if (const FNameProperty* Name = CastField<FNameProperty>(&Property))
+		{
+			return HashText(Name->GetPropertyValue(Memory).ToString());
+		}
+		if (const FStrProperty* String = CastField<FStrProperty>(&Property))
+		{
+			return HashText(String->GetPropertyValue(Memory));
+		}
+		if (const FTextProperty* Text = CastField<FTextProperty>(&Property))
+		{
+			return HashText(Text->GetPropertyValue(Memory).ToString());
+		}
+		if (CastField<FSoftObjectProperty>(&Property))
+		{
+			return HashText(static_cast<const FSoftObjectPtr*>(Memory)->ToString());
+		}
+		if (const FObjectPropertyBase* Object = CastField<FObjectPropertyBase>(&Property))
+		{
+			const UObject* Value = Object->GetObjectPropertyValue(Memory);
+			return HashText(Value ? Value->GetPathName() : FString());
+		}
+		if (const FStructProperty* Struct = CastField<FStructProperty>(&Property))
+		{
+			return HashStruct(*Struct->Struct, Memory);
+		}
+		if (const FArrayProperty* Array = CastField<FArrayProperty>(&Property))
+		{
+			FScriptArrayHelper Helper(Array, Memory);
+			FHashList List;
+			for (int32 Index = 0; Index < Helper.Num(); Index++)
+			{
+				List.Add(HashProperty(*Array->Inner, Helper.GetRawPtr(Index)));
+			}
+			return List.Finish();
+		}
+		if (const FSetProperty* Set = CastField<FSetProperty>(&Property))
+		{
+			FScriptSetHelper Helper(Set, Memory);
+			FHashList List;
+			for (int32 Index = 0; Index < Helper.GetMaxIndex(); Index++)
+			{
+				if (Helper.IsValidIndex(Index))
+				{
+					List.Add(HashProperty(*Set->ElementProp, Helper.GetElementPtr(Index)));
+				}
+			}
+			return List.Finish();
+		}
+		if (const FMapProperty* Map = CastField<FMapProperty>(&Property))
+		{
+			FScriptMapHelper Helper(Map, Memory);
+			FHashList List;
+			for (int32 Index = 0; Index < Helper.GetMaxIndex(); Index++)
+			{
+				if (Helper.IsValidIndex(Index))
+				{
+					List.Add(HashProperty(*Map->KeyProp, Helper.GetKeyPtr(Index)));
+					List.Add(HashProperty(*Map->ValueProp, Helper.GetValuePtr(Index)));
+				}
+			}
+			return List.Finish();
+		}
+		// Kinds without a value hash of their own (delegates, interfaces) count as equal.
+		return 0;
+	}
+}
+
+uint64 FVoxelUtilities::HashStruct(const UScriptStruct& Struct, const void* Memory)
+{
+	if (&Struct == FVoxelInstancedStruct::StaticStruct())
+	{
+		const FVoxelInstancedStruct& Instanced = *static_cast<const FVoxelInstancedStruct*>(Memory);
+		return Instanced.IsValid() ? HashStruct(*Instanced.GetScriptStruct(), Instanced.GetStructMemory()) : 0;
+	}
+	switch (GetRawStructKind(Struct))
+	{
+	case ERawStruct::Number:
+	{
+		uint64 Bits = 0;
+		FMemory::Memcpy(&Bits, Memory, SIZE_T(FMath::Min(Struct.GetStructureSize(), 8)));
+		return MurmurHash64(Bits ^ 0xecaa0261ull);
+	}
+	case ERawStruct::Words:
+		return HashWords(static_cast<const uint32*>(Memory), Struct.GetStructureSize() / 4);
+	case ERawStruct::None:
+		break;
+	}
+
+	FHashList List;
+	for (TFieldIterator<FProperty> It(&Struct); It; ++It)
+	{
+		List.Add(HashProperty(**It, It->ContainerPtrToValuePtr<void>(Memory)));
+	}
+	return List.Finish();
+}
+
+bool FVoxelUtilities::IsFunctionInput(const FProperty& Property)
+{
+	if (Property.HasAnyPropertyFlags(CPF_ReturnParm))
+	{
+		return false;
+	}
+	if (Property.HasAnyPropertyFlags(CPF_OutParm))
+	{
+		return Property.HasAnyPropertyFlags(CPF_ReferenceParm);
+	}
+	return true;
+}
+
+FString FVoxelUtilities::PropertyToText(const FProperty& Property, const void* Memory, const int32 PortFlags)
+{
+	FString Text;
+	Property.ExportTextItem_Direct(Text, Memory, nullptr, nullptr, PortFlags);
+	return Text;
+}
+
+bool FVoxelUtilities::StructFromText(const UScriptStruct* Struct, const FString& Text, void* Memory)
+{
+	if (Text.IsEmpty())
+	{
+		return false;
+	}
+	const TUniquePtr<FStructProperty> Property = MakeStructProperty(Struct);
+	return Property->ImportText_Direct(*Text, Memory, nullptr, 0x8000000, GLog) != nullptr;
+}
+
+void FVoxelUtilities::AddStructReferencedObjects(FReferenceCollector& Collector, const UScriptStruct* Struct, void* Memory)
+{
+	if (Struct)
+	{
+		Struct->CollectReferences(Memory, Collector);
+	}
+}
+
+TArray<FAssetData> FVoxelUtilities::GetAssetsOfClass(const UClass* Class)
+{
+	TArray<FAssetData> Assets;
+	IAssetRegistry* Registry = IAssetRegistry::Get();
+	if (!Registry || !Class)
+	{
+		return Assets;
+	}
+	if (Registry->IsLoadingAssets())
+	{
+		Registry->WaitForCompletion();
+	}
+	Registry->GetAssetsByClass(FTopLevelAssetPath(Class), Assets, true);
+	return Assets;
+}
+
+void FVoxelUtilities::AddToObjectList(TArray<UObject*>& Objects, UObject* Object)
+{
+	if (Object)
+	{
+		Objects.Add(Object);
+	}
+}

@@ -1,0 +1,452 @@
+#include "VoxelMinimal/VoxelBulkData.h"
+#include "VoxelMinimal/VoxelBulkArchives.h"
+#include "VoxelMinimal/VoxelBulkLoader.h"
+#include "VoxelMinimal/VoxelCoreGlobals.h"
+#include "VoxelMinimal/VoxelStartupFunctions.h"
+#include "VoxelMinimal/Utilities/VoxelObjectUtilities.h"
+#include "Serialization/ObjectAndNameAsStringProxyArchive.h"
+#include "UObject/GCObject.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace
+{
+	// Built on the game thread once every module has registered its structures.
+	VOXEL_RUN_ON_STARTUP_GAME(BuildVoxelBulkHintRegistry)
+	{
+		FVoxelBulkHintRegistry::Get().EnsureBuilt();
+	}
+
+	// The first serial id handed out is 1001.
+	std::atomic<int64> GVoxelBulkPtrSerialCounter{1000};
+
+	int64 NextSerialId()
+	{
+		return GVoxelBulkPtrSerialCounter.fetch_add(1) + 1;
+	}
+
+	// Hashing and loading run on the global context for their own duration only.
+	struct FGlobalContextScope
+	{
+		TOptional<FVoxelTaskContextScope> Scope;
+		FGlobalContextScope()
+		{
+			if (GVoxelGlobalTaskContext)
+			{
+				Scope.Emplace(*GVoxelGlobalTaskContext);
+			}
+		}
+	};
+
+	TSharedRef<FVoxelBulkData> MakeBulkInstance(UScriptStruct* Struct)
+	{
+		return FVoxelUtilities::MakeSharedStruct<FVoxelBulkData>(Struct);
+	}
+
+	// Null when the bytes do not read back cleanly to exactly their end.
+	TSharedPtr<FVoxelBulkData> ReadValue(UScriptStruct* Struct, TConstArrayView64<uint8> Bytes)
+	{
+		const TSharedRef<FVoxelBulkData> Value = MakeBulkInstance(Struct);
+		FVoxelBulkPtrReader Reader(Bytes);
+		FVoxelUtilities::SerializeWithStringProxy(*Value, Reader);
+		if (!Reader.IsAtCleanEnd())
+		{
+			return nullptr;
+		}
+		return Value;
+	}
+}
+
+struct FVoxelBulkPtr::FState
+{
+	std::atomic<int32> RefCount{1};
+	FVoxelSpinLock Lock;
+	UScriptStruct* Struct = nullptr;
+	FVoxelBulkHash Hash;
+	std::atomic<int64> SerialId{-1};
+	// Set once, under Lock, and never replaced.
+	std::atomic<TVoxelFuture<FVoxelBulkData>*> Data{nullptr};
+
+	~FState()
+	{
+		delete Data.load();
+	}
+};
+
+FString FVoxelBulkHash::ToString() const
+{
+	return FString::Printf(TEXT("%016llx%016llx"), (unsigned long long)Word0, (unsigned long long)Word1);
+}
+
+FVoxelBulkPtr::FVoxelBulkPtr(const FVoxelBulkPtr& Other)
+	: State(Other.State)
+{
+	if (State)
+	{
+		State->RefCount.fetch_add(1, std::memory_order_relaxed);
+	}
+}
+
+FVoxelBulkPtr& FVoxelBulkPtr::operator=(const FVoxelBulkPtr& Other)
+{
+	FVoxelBulkPtr Copy(Other);
+	Swap(State, Copy.State);
+	return *this;
+}
+
+FVoxelBulkPtr& FVoxelBulkPtr::operator=(FVoxelBulkPtr&& Other)
+{
+	FVoxelBulkPtr Moved(MoveTemp(Other));
+	Swap(State, Moved.State);
+	return *this;
+}
+
+FVoxelBulkPtr::~FVoxelBulkPtr()
+{
+	if (State && State->RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+	{
+		delete State;
+	}
+}
+
+FVoxelBulkPtr FVoxelBulkPtr::Create(const TSharedRef<FVoxelBulkData>& Value)
+{
+	FGlobalContextScope ContextScope;
+
+	FVoxelBulkHasherArchive Hasher;
+	FVoxelUtilities::SerializeWithStringProxy(*Value, Hasher);
+
+	FState* NewState = new FState();
+	NewState->Struct = Value->GetCachedStruct();
+	NewState->Hash = Hasher.Finalize();
+	NewState->Data.store(new TVoxelFuture<FVoxelBulkData>(Value));
+	NewState->SerialId.store(NextSerialId());
+	return FVoxelBulkPtr(NewState);
+}
+
+FVoxelBulkPtr FVoxelBulkPtr::CreateUnloaded(UScriptStruct* Struct, const FVoxelBulkHash& Hash)
+{
+	FState* NewState = new FState();
+	NewState->Struct = Struct;
+	NewState->Hash = Hash;
+	return FVoxelBulkPtr(NewState);
+}
+
+FVoxelBulkPtr FVoxelBulkPtr::CreateFromBytes(UScriptStruct* Struct, const TConstArrayView64<uint8> Bytes)
+{
+	const TSharedPtr<FVoxelBulkData> Value = ReadValue(Struct, Bytes);
+	if (!Value)
+	{
+		return {};
+	}
+	return Create(Value.ToSharedRef());
+}
+
+TArray<uint8> FVoxelBulkPtr::SerializeToBytes(const FVoxelBulkPtr& Ptr)
+{
+	const TSharedPtr<FVoxelBulkData> Value = Ptr.GetValue();
+	check(Value);
+	FVoxelBulkPtrWriter Writer;
+	FVoxelUtilities::SerializeWithStringProxy(*Value, Writer);
+	checkf(Writer.Bytes.Num() < MAX_int32, TEXT("A bulk value must stay below 2^31 bytes"));
+	return TArray<uint8>(Writer.Bytes.GetData(), int32(Writer.Bytes.Num()));
+}
+
+const FVoxelBulkHash& FVoxelBulkPtr::GetHash() const
+{
+	static const FVoxelBulkHash NullHash;
+	return State ? State->Hash : NullHash;
+}
+
+UScriptStruct* FVoxelBulkPtr::GetStruct() const
+{
+	return State ? State->Struct : nullptr;
+}
+
+int64 FVoxelBulkPtr::GetSerialId() const
+{
+	return State ? State->SerialId.load() : -1;
+}
+
+bool FVoxelBulkPtr::IsLoaded() const
+{
+	if (!State)
+	{
+		return false;
+	}
+	const TVoxelFuture<FVoxelBulkData>* Data = State->Data.load(std::memory_order_acquire);
+	return Data && Data->IsComplete();
+}
+
+TSharedPtr<FVoxelBulkData> FVoxelBulkPtr::GetValue() const
+{
+	if (!IsLoaded())
+	{
+		return nullptr;
+	}
+	return State->Data.load(std::memory_order_acquire)->GetValueChecked();
+}
+
+TSharedRef<FVoxelBulkData> FVoxelBulkPtr::DeserializeOrDefault(UScriptStruct* Struct, const FVoxelBulkHash& Hash, const TArray<uint8>* Bytes)
+{
+	if (Bytes && Bytes->Num() > 0)
+	{
+		if (const TSharedPtr<FVoxelBulkData> Value = ReadValue(Struct, TConstArrayView64<uint8>(Bytes->GetData(), Bytes->Num())))
+		{
+			return Value.ToSharedRef();
+		}
+		UE_LOG(LogVoxel, Error, TEXT("Bulk data %s (%s): corrupt bytes, using a default value"), *Hash.ToString(), *Struct->GetName());
+	}
+	else
+	{
+		UE_LOG(LogVoxel, Error, TEXT("Bulk data %s (%s): no bytes found, using a default value"), *Hash.ToString(), *Struct->GetName());
+	}
+	const TSharedRef<FVoxelBulkData> Default = MakeBulkInstance(Struct);
+	Default->bLoadFailed = true;
+	return Default;
+}
+
+TVoxelFuture<FVoxelBulkData> FVoxelBulkPtr::LoadAsync(FVoxelBulkLoader& Loader) const
+{
+	check(State);
+	FGlobalContextScope ContextScope;
+	if (const TVoxelFuture<FVoxelBulkData>* Data = State->Data.load(std::memory_order_acquire))
+	{
+		return *Data;
+	}
+
+	State->Lock.Lock();
+	if (const TVoxelFuture<FVoxelBulkData>* Data = State->Data.load(std::memory_order_acquire))
+	{
+		State->Lock.Unlock();
+		return *Data;
+	}
+
+	const TVoxelPromise<FVoxelBulkData> Promise;
+	TVoxelFuture<FVoxelBulkData>* Data = new TVoxelFuture<FVoxelBulkData>(Promise.GetFuture());
+	State->Data.store(Data, std::memory_order_release);
+	State->Lock.Unlock();
+
+	// The state outlives the load: the continuation holds a reference of its own.
+	FVoxelBulkPtr Self(*this);
+	Data->Then(EVoxelTaskThread::Inline, [Self](const TSharedRef<FVoxelBulkData>&)
+	{
+		Self.State->SerialId.store(NextSerialId());
+	});
+	Loader.LoadAsync(State->Hash).Then(EVoxelTaskThread::Background, [Self, Promise](const TSharedRef<TArray<uint8>>& Bytes)
+	{
+		Promise.Set(DeserializeOrDefault(Self.State->Struct, Self.State->Hash, &Bytes.Get()));
+	});
+	return *Data;
+}
+
+TSharedRef<FVoxelBulkData> FVoxelBulkPtr::LoadSync(FVoxelBulkLoader& Loader) const
+{
+	check(State);
+	State->Lock.Lock();
+	if (const TVoxelFuture<FVoxelBulkData>* Data = State->Data.load(std::memory_order_acquire); Data && Data->IsComplete())
+	{
+		State->Lock.Unlock();
+		return Data->GetValueChecked();
+	}
+	const TSharedPtr<TArray<uint8>> Bytes = Loader.LoadBytesSync(State->Hash);
+	TSharedRef<FVoxelBulkData> Value = DeserializeOrDefault(State->Struct, State->Hash, Bytes.Get());
+	State->Lock.Unlock();
+	return Value;
+}
+
+void FVoxelBulkPtr::LoadSyncRecursive(const FVoxelBulkPtr& Ptr, FVoxelBulkLoader& Loader)
+{
+	if (!Ptr.State)
+	{
+		return;
+	}
+	if (!Ptr.IsLoaded())
+	{
+		const TSharedRef<FVoxelBulkData> Value = Ptr.LoadSync(Loader);
+		Ptr.State->Lock.Lock();
+		if (!Ptr.State->Data.load())
+		{
+			Ptr.State->Data.store(new TVoxelFuture<FVoxelBulkData>(Value), std::memory_order_release);
+			Ptr.State->SerialId.store(NextSerialId());
+		}
+		Ptr.State->Lock.Unlock();
+	}
+	const TSharedPtr<FVoxelBulkData> Value = Ptr.GetValue();
+	if (!Value)
+	{
+		// An asynchronous load of it is still in flight.
+		return;
+	}
+	for (const FVoxelBulkPtr& Child : FVoxelUtilities::CollectBulkPtrs(*Value))
+	{
+		LoadSyncRecursive(Child, Loader);
+	}
+}
+
+void FVoxelBulkPtr::GetReferencedObjects(FReferenceCollector& Collector) const
+{
+	if (const TSharedPtr<FVoxelBulkData> Value = GetValue())
+	{
+		Value->AddReferencedObjects(Collector);
+	}
+}
+
+void FVoxelBulkPtr::Serialize(FArchive& Ar, UScriptStruct* Struct)
+{
+	const FString Name = Ar.GetArchiveName();
+	const bool bShallow = Name.Equals(TEXT("FVoxelBulkPtrShallowArchive"), ESearchCase::IgnoreCase);
+
+	if (Name.Equals(TEXT("FVoxelBulkPtrDependencyCollector"), ESearchCase::IgnoreCase))
+	{
+		// Proxies answer with the name of the archive they wrap: the collector may be further in.
+		FArchive* Inner = &Ar;
+		FVoxelBulkPtrDependencyCollector* Collector = nullptr;
+		while (Inner && !(Collector = dynamic_cast<FVoxelBulkPtrDependencyCollector*>(Inner)))
+		{
+			FArchiveProxy* Proxy = dynamic_cast<FArchiveProxy*>(Inner);
+			Inner = Proxy ? &Proxy->GetInnerArchive() : nullptr;
+		}
+		if (State && Collector)
+		{
+			Collector->BulkPtrs.Add(*this);
+		}
+		return;
+	}
+	if (Name.Equals(TEXT("FVoxelBulkPtrWriter"), ESearchCase::IgnoreCase) ||
+		Name.Equals(TEXT("FVoxelBulkHasherArchive"), ESearchCase::IgnoreCase) ||
+		(bShallow && Ar.IsSaving()))
+	{
+		FVoxelBulkHash Hash = GetHash();
+		Ar << Hash;
+		return;
+	}
+	if (Name.Equals(TEXT("FVoxelBulkPtrReader"), ESearchCase::IgnoreCase) || (bShallow && Ar.IsLoading()))
+	{
+		FVoxelBulkHash Hash;
+		Ar << Hash;
+		*this = Hash.IsNull() || Ar.IsError() ? FVoxelBulkPtr() : CreateUnloaded(Struct, Hash);
+		return;
+	}
+	if (Ar.IsLoading())
+	{
+		const TSharedRef<FVoxelBulkData> Value = MakeBulkInstance(Struct);
+		Value->Serialize(Ar);
+		*this = Create(Value);
+		return;
+	}
+	if (const TSharedPtr<FVoxelBulkData> Value = GetValue())
+	{
+		Value->Serialize(Ar);
+		return;
+	}
+	Ar.SetError();
+}
+
+void FVoxelBulkPtr::SerializeShallow(FArchive& Ar, UScriptStruct* Struct)
+{
+	FVoxelBulkPtrShallowArchive Shallow(Ar);
+	if (Ar.IsLoading())
+	{
+		const TSharedRef<FVoxelBulkData> Value = MakeBulkInstance(Struct);
+		Value->Serialize(Shallow);
+		*this = Create(Value);
+		return;
+	}
+	if (const TSharedPtr<FVoxelBulkData> Value = GetValue())
+	{
+		Value->Serialize(Shallow);
+		return;
+	}
+	Ar.SetError();
+}
+
+int64 FVoxelBulkPtr::GetSerialCounter()
+{
+	return GVoxelBulkPtrSerialCounter.load();
+}
+
+void FVoxelUtilities::SerializeWithStringProxy(FVoxelBulkData& Value, FArchive& Ar)
+{
+	FObjectAndNameAsStringProxyArchive Proxy(Ar, true);
+	Value.Serialize(Proxy);
+}
+
+void FVoxelUtilities::SerializeBulkHintPtr(TSharedPtr<FVoxelBulkHintData>& Hint, FArchive& Ar)
+{
+	FVoxelBulkHintRegistry& Registry = FVoxelBulkHintRegistry::Get();
+	Registry.EnsureBuilt();
+	if (Ar.IsLoading())
+	{
+		uint8 Index = 0;
+		Ar << Index;
+		Hint.Reset();
+		if (UScriptStruct* Struct = Registry.GetStruct(Index))
+		{
+			Hint = FVoxelUtilities::MakeSharedStruct<FVoxelBulkHintData>(Struct);
+		}
+		else if (Index != 0)
+		{
+			// Its bytes cannot be skipped: nothing says how many there are.
+			UE_LOG(LogVoxel, Error, TEXT("Bulk hint index %d is not registered"), int32(Index));
+			Ar.SetError();
+			return;
+		}
+	}
+	else
+	{
+		const int32 Index = Hint ? Registry.GetIndex(Hint->GetCachedStruct()) : 0;
+		if (Index < 0 || Index > 255)
+		{
+			// Writing 0 here would leave the hint's bytes to be read as whatever follows.
+			UE_LOG(LogVoxel, Error, TEXT("Bulk hint %s is not registered: it cannot be saved"), *Hint->GetCachedStruct()->GetName());
+			Ar.SetError();
+			return;
+		}
+		uint8 Byte = uint8(Index);
+		Ar << Byte;
+	}
+	if (Hint)
+	{
+		Hint->Serialize(Ar);
+	}
+}
+
+FVoxelBulkHintRegistry& FVoxelBulkHintRegistry::Get()
+{
+	static FVoxelBulkHintRegistry Registry;
+	return Registry;
+}
+
+void FVoxelBulkHintRegistry::EnsureBuilt()
+{
+	// Loads on worker threads read hints too; the first of them to get here builds the table.
+	std::call_once(BuildOnce, [this] { Build(); });
+}
+
+void FVoxelBulkHintRegistry::Build()
+{
+	Structs = FVoxelUtilities::GetDerivedStructs(FVoxelBulkHintData::StaticStruct(), false);
+	Structs.Sort([](const UScriptStruct& A, const UScriptStruct& B)
+	{
+		return A.GetName().Compare(B.GetName(), ESearchCase::IgnoreCase) < 0;
+	});
+	Structs.Insert(nullptr, 0);
+	for (int32 Index = 0; Index < Structs.Num(); Index++)
+	{
+		StructToIndex.Add(Structs[Index], Index);
+	}
+}
+
+UScriptStruct* FVoxelBulkHintRegistry::GetStruct(const int32 Index) const
+{
+	return Structs.IsValidIndex(Index) ? Structs[Index] : nullptr;
+}
+
+int32 FVoxelBulkHintRegistry::GetIndex(const UScriptStruct* Struct) const
+{
+	const int32* Index = StructToIndex.Find(Struct);
+	return Index ? *Index : -1;
+}
+

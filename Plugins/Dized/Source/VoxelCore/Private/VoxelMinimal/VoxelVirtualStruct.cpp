@@ -1,0 +1,17 @@
+#include "VoxelMinimal/VoxelVirtualStruct.h"
+#include "VoxelMinimal/Utilities/VoxelObjectUtilities.h"
+
+FString FVoxelVirtualStruct::Internal_GetMacroName() const
+{
+	return TEXT("GENERATED_VIRTUAL_STRUCT_BODY");
+}
+
+UScriptStruct* FVoxelVirtualStruct::GetStruct() const
+{
+	return StaticStruct();
+}
+
+TSharedRef<FVoxelVirtualStruct> FVoxelVirtualStruct::MakeSharedCopy() const
+{
+	return FVoxelUtilities::MakeSharedStruct<FVoxelVirtualStruct>(GetCachedStruct(), this);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "VoxelAxis.generated.h"
+
+UENUM(BlueprintType)
+enum class EVoxelAxis : uint8
+{
+	X,
+	Y,
+	Z,
+};
+
+UENUM(BlueprintType)
+enum class EVoxelTextureChannel : uint8
+{
+	R,
+	G,
+	B,
+	A,
+};

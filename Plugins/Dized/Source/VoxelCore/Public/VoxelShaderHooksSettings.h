@@ -1,0 +1,15 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "VoxelDeveloperSettings.h"
+#include "VoxelShaderHooksSettings.generated.h"
+
+// Per-user editor settings of the shader hooks; none of its own yet.
+UCLASS(Config = EditorPerProjectUserSettings)
+class UVoxelShaderHooksSettings : public UVoxelDeveloperSettings
+{
+	GENERATED_BODY()
+
+public:
+	virtual FName GetContainerName() const override;
+};

@@ -1,0 +1,149 @@
+#include "VoxelMinimal/Utilities/VoxelCompressionUtilities.h"
+#include "Templates/Function.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace
+{
+	TArray64<uint8> MakeBytes(const int64 Num)
+	{
+		TArray64<uint8> Bytes;
+		Bytes.SetNumUninitialized(Num);
+		for (int64 Index = 0; Index < Num; Index++)
+		{
+			Bytes[Index] = uint8((Index * 31) ^ (Index >> 7));
+		}
+		return Bytes;
+	}
+
+	TArray64<uint8> CompressChecked(const TArray64<uint8>& Bytes, const bool bParallel)
+	{
+		TArray64<uint8> Blob;
+		EXPECT_TRUE(FVoxelUtilities::Compress(Bytes, Blob, bParallel));
+		return Blob;
+	}
+
+	void WriteU64(TArray64<uint8>& Blob, const int64 Offset, const uint64 Value)
+	{
+		std::memcpy(Blob.GetData() + Offset, &Value, 8);
+	}
+}
+
+TEST(VoxelCompressedBlob, RoundTripsAcrossSizesAndBothEntryPoints)
+{
+	for (const int64 Num : {int64(0), int64(1), int64(23), int64(24), int64(4096), int64(600000)})
+	{
+		for (const bool bParallel : {false, true})
+		{
+			SCOPED_TRACE(testing::Message() << Num << " bytes, parallel " << bParallel);
+			const TArray64<uint8> Bytes = MakeBytes(Num);
+			const TArray64<uint8> Blob = CompressChecked(Bytes, bParallel);
+			if (Num == 0)
+			{
+				EXPECT_EQ(Blob.Num(), 0);
+			}
+			else
+			{
+				ASSERT_GE(Blob.Num(), 24);
+				EXPECT_EQ(std::memcmp(Blob.GetData(), "OODLE_VO", 8), 0);
+				uint64 Sizes[2];
+				std::memcpy(Sizes, Blob.GetData() + 8, 16);
+				EXPECT_EQ(Sizes[0], uint64(Num));
+				EXPECT_EQ(Sizes[1] + 24, uint64(Blob.Num()));
+			}
+
+			// Writers and readers of one store may use either entry point.
+			for (const bool bReadParallel : {false, true})
+			{
+				TArray64<uint8> Restored;
+				ASSERT_TRUE(FVoxelUtilities::Decompress(Blob, Restored, bReadParallel));
+				EXPECT_EQ(Restored, Bytes);
+			}
+		}
+	}
+}
+
+TEST(VoxelCompressedBlob, MalformedBlobsFailAndLeaveTheOutputEmpty)
+{
+	const TArray64<uint8> Valid = CompressChecked(MakeBytes(5000), false);
+
+	struct FCase
+	{
+		const char* Rule;
+		TFunction<void(TArray64<uint8>&)> Edit;
+	};
+	const FCase Cases[] = {
+		{"23 bytes", [](TArray64<uint8>& Blob) { Blob.SetNum(23); }},
+		{"one appended byte", [](TArray64<uint8>& Blob) { Blob.Add(0); }},
+		{"one byte missing", [](TArray64<uint8>& Blob) { Blob.Pop(); }},
+		{"compressed size too small", [](TArray64<uint8>& Blob) { uint64 Size; std::memcpy(&Size, Blob.GetData() + 16, 8); WriteU64(Blob, 16, Size - 1); }},
+		{"uncompressed size off by one", [](TArray64<uint8>& Blob) { WriteU64(Blob, 8, 5001); }},
+		{"claims far more than the payload can hold", [](TArray64<uint8>& Blob) { WriteU64(Blob, 8, uint64(1) << 40); }},
+		{"claims the whole 64-bit range", [](TArray64<uint8>& Blob) { WriteU64(Blob, 8, ~uint64(0)); }},
+		{"corrupt payload", [](TArray64<uint8>& Blob) { Blob[40] ^= 0x5A; Blob[Blob.Num() - 3] ^= 0x77; }},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Rule);
+		TArray64<uint8> Blob = Valid;
+		Case.Edit(Blob);
+		TArray64<uint8> Output = MakeBytes(10);
+		EXPECT_FALSE(FVoxelUtilities::Decompress(Blob, Output, false));
+		EXPECT_EQ(Output.Num(), 0);
+	}
+
+	for (int32 Byte = 0; Byte < 8; Byte++)
+	{
+		TArray64<uint8> Blob = Valid;
+		Blob[Byte] ^= 0x01;
+		TArray64<uint8> Output;
+		EXPECT_FALSE(FVoxelUtilities::Decompress(Blob, Output, true)) << "magic byte " << Byte;
+	}
+}
+
+TEST(VoxelCompressedBlob, EveryPrefixOfAValidBlobFails)
+{
+	const TArray64<uint8> Valid = CompressChecked(MakeBytes(3000), false);
+	for (int64 Num = 1; Num < Valid.Num(); Num++)
+	{
+		TArray64<uint8> Output;
+		EXPECT_FALSE(FVoxelUtilities::Decompress(TConstArrayView64<uint8>(Valid.GetData(), Num), Output, false)) << Num;
+		EXPECT_EQ(Output.Num(), 0);
+	}
+}
+
+TEST(VoxelCompressedBlob, HeaderWithoutPayloadCannotClaimBytes)
+{
+	TArray64<uint8> Blob;
+	Blob.SetNumZeroed(24);
+	WriteU64(Blob, 0, FVoxelUtilities::CompressedBlobMagic);
+	TArray64<uint8> Output;
+	// Nothing can be claimed from zero payload bytes, and zero bytes decode to nothing.
+	WriteU64(Blob, 8, 1);
+	EXPECT_FALSE(FVoxelUtilities::Decompress(Blob, Output, false));
+}
+
+TEST(VoxelCompressedBlob, ThirtyTwoBitOutputRejectsLargerClaimsBeforeAllocating)
+{
+	TArray64<uint8> Blob = CompressChecked(MakeBytes(70000), false);
+	// Within the ratio the payload allows, beyond what a 32-bit array can hold.
+	WriteU64(Blob, 8, uint64(1) << 31);
+	TArray<uint8> Output;
+	EXPECT_FALSE(FVoxelUtilities::Decompress(Blob, Output, false));
+	EXPECT_EQ(Output.Num(), 0);
+	EXPECT_EQ(Output.Max(), 0);
+
+	TArray<uint8> Restored;
+	EXPECT_TRUE(FVoxelUtilities::Decompress(CompressChecked(MakeBytes(70000), true), Restored, true));
+	EXPECT_EQ(Restored.Num(), 70000);
+}
+
+TEST(VoxelCompressedBlob, CompressorFailureIsReportedWithNoBlob)
+{
+	TArray64<uint8> Blob = MakeBytes(4);
+	const bool bCompressed = FVoxelUtilities::Compress(MakeBytes(1000), Blob, false,
+		FOodleDataCompression::ECompressor(200), FOodleDataCompression::ECompressionLevel::Optimal3);
+	EXPECT_FALSE(bCompressed);
+	EXPECT_EQ(Blob.Num(), 0);
+}

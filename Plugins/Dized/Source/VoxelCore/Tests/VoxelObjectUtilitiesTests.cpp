@@ -1,0 +1,150 @@
+#include "VoxelStructTestTypes.h"
+#include "VoxelMinimal/Utilities/VoxelObjectUtilities.h"
+#include "VoxelMinimal/VoxelArchive.h"
+#include "Serialization/BulkData.h"
+#include "Serialization/ContainerArchiveOperators.h"
+#include "Templates/Function.h"
+#include "UObject/UnrealType.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+	uint64 Hash(const FVoxelTestHashed& Value)
+	{
+		return FVoxelUtilities::HashStruct(*FVoxelTestHashed::StaticStruct(), &Value);
+	}
+}
+
+TEST(VoxelObjectUtilities, StructHashFollowsEveryFieldAndOnlyTheValue)
+{
+	FVoxelTestHashed Base;
+	Base.Names = {TEXT("A"), TEXT("B")};
+	Base.Counts.Add(TEXT("K"), 1);
+	const uint64 BaseHash = Hash(Base);
+
+	// Equal values, built separately, hash equally.
+	FVoxelTestHashed Same;
+	Same.Names = {FName(TEXT("A")), FName(TEXT("B"))};
+	Same.Counts.Add(TEXT("K"), 1);
+	EXPECT_EQ(Hash(Same), BaseHash);
+
+	struct FCase
+	{
+		const char* Field;
+		TFunction<void(FVoxelTestHashed&)> Change;
+	};
+	const FCase Cases[] = {
+		{"bool", [](FVoxelTestHashed& V) { V.bFlag = true; }},
+		{"int", [](FVoxelTestHashed& V) { V.Number = 1; }},
+		{"double", [](FVoxelTestHashed& V) { V.Real = 0.5; }},
+		{"name", [](FVoxelTestHashed& V) { V.Name = TEXT("N"); }},
+		{"string", [](FVoxelTestHashed& V) { V.Text = TEXT("t"); }},
+		{"array order", [](FVoxelTestHashed& V) { V.Names = {TEXT("B"), TEXT("A")}; }},
+		{"array length", [](FVoxelTestHashed& V) { V.Names.Add(TEXT("C")); }},
+		{"map value", [](FVoxelTestHashed& V) { V.Counts[TEXT("K")] = 2; }},
+		{"vector", [](FVoxelTestHashed& V) { V.Position.Y = 1.0; }},
+		{"instanced value", [](FVoxelTestHashed& V) { V.Instanced.InitializeAs<FVoxelTestShape>(); }},
+	};
+	for (const FCase& Case : Cases)
+	{
+		FVoxelTestHashed Changed = Base;
+		Case.Change(Changed);
+		EXPECT_NE(Hash(Changed), BaseHash) << Case.Field;
+	}
+
+	FVoxelInstancedStruct Empty;
+	EXPECT_EQ(FVoxelUtilities::HashStruct(*FVoxelInstancedStruct::StaticStruct(), &Empty), 0u);
+	FVoxelInstancedStruct A;
+	A.InitializeAs<FVoxelTestShape>().Radius = 3;
+	FVoxelInstancedStruct B = A;
+	EXPECT_EQ(GetTypeHash(A), GetTypeHash(B));
+	B.Get<FVoxelTestShape>().Radius = 4;
+	EXPECT_NE(GetTypeHash(A), GetTypeHash(B));
+}
+
+TEST(VoxelObjectUtilities, BoolHashesAreTheTwoConstants)
+{
+	const FProperty* Flag = FVoxelTestHashed::StaticStruct()->FindPropertyByName(TEXT("bFlag"));
+	ASSERT_TRUE(Flag);
+	FVoxelTestHashed Value;
+	EXPECT_EQ(FVoxelUtilities::HashProperty(*Flag, Flag->ContainerPtrToValuePtr<void>(&Value)), 0xc24f2b3acef690f9ull);
+	Value.bFlag = true;
+	EXPECT_EQ(FVoxelUtilities::HashProperty(*Flag, Flag->ContainerPtrToValuePtr<void>(&Value)), 0x9fcec117d87d04c9ull);
+}
+
+TEST(VoxelObjectUtilities, FunctionInputsByParameterFlags)
+{
+	struct FCase
+	{
+		const char* Rule;
+		EPropertyFlags Flags;
+		bool bInput;
+	};
+	const FCase Cases[] = {
+		{"by value", CPF_Parm, true},
+		{"return value", CPF_Parm | CPF_OutParm | CPF_ReturnParm, false},
+		{"out by value", CPF_Parm | CPF_OutParm, false},
+		{"out by reference", CPF_Parm | CPF_OutParm | CPF_ReferenceParm, true},
+	};
+	for (const FCase& Case : Cases)
+	{
+		FIntProperty Property(FFieldVariant(), TEXT("Param"), RF_Transient);
+		Property.SetPropertyFlags(Case.Flags);
+		EXPECT_EQ(FVoxelUtilities::IsFunctionInput(Property), Case.bInput) << Case.Rule;
+	}
+}
+
+TEST(VoxelObjectUtilities, DerivedStructsAndTextRoundTrip)
+{
+	const TArray<UScriptStruct*> Without = FVoxelUtilities::GetDerivedStructs(FVoxelTestShape::StaticStruct(), false);
+	const TArray<UScriptStruct*> With = FVoxelUtilities::GetDerivedStructs(FVoxelTestShape::StaticStruct(), true);
+	EXPECT_FALSE(Without.Contains(FVoxelTestShape::StaticStruct()));
+	EXPECT_TRUE(Without.Contains(FVoxelTestSphere::StaticStruct()));
+	EXPECT_TRUE(With.Contains(FVoxelTestShape::StaticStruct()));
+	EXPECT_EQ(With.Num(), Without.Num() + 1);
+	EXPECT_EQ(FVoxelUtilities::FindCoreUObjectStruct(TEXT("Vector"))->GetName(), TEXT("Vector"));
+	EXPECT_EQ(FVoxelUtilities::FindCoreUObjectStruct(TEXT("NoSuchStruct")), nullptr);
+
+	FVoxelTestSphere Sphere;
+	Sphere.Radius = 12;
+	Sphere.Label = TEXT("text");
+	const TUniquePtr<FStructProperty> Property = FVoxelUtilities::MakeStructProperty(FVoxelTestSphere::StaticStruct());
+	const FString Text = FVoxelUtilities::PropertyToText(*Property, &Sphere);
+	FVoxelTestSphere Read;
+	ASSERT_TRUE(FVoxelUtilities::StructFromText(FVoxelTestSphere::StaticStruct(), Text, &Read));
+	EXPECT_EQ(Read.Radius, 12);
+	EXPECT_EQ(Read.Label, TEXT("text"));
+	EXPECT_FALSE(FVoxelUtilities::StructFromText(FVoxelTestSphere::StaticStruct(), FString(), &Read));
+}
+
+TEST(VoxelObjectUtilities, BulkDataCarriesTheSerializerBytesThroughPersistentArchivesOnly)
+{
+	FByteBulkData BulkData;
+	TArray<int32> Saved = {1, 2, 3, 4};
+	FVoxelArchiveWriter Writer;
+	FVoxelUtilities::SerializeBulkData(nullptr, BulkData, Writer, [&](FArchive& Ar) { Ar << Saved; });
+	ASSERT_FALSE(Writer.IsError());
+	EXPECT_EQ(BulkData.GetBulkDataSize(), 4 + 4 * 4);
+
+	FByteBulkData Loaded;
+	TArray<int32> Read;
+	FVoxelArchiveReader Reader(Writer.Bytes);
+	FVoxelUtilities::SerializeBulkData(nullptr, Loaded, Reader, [&](FArchive& Ar) { Ar << Read; });
+	EXPECT_TRUE(Reader.IsAtCleanEnd());
+	EXPECT_EQ(Read, Saved);
+	// The bytes have been handed to the serializer: the bulk data keeps none.
+	EXPECT_EQ(Loaded.GetBulkDataSize(), 0);
+
+	// A serializer reading more than was stored fails the load.
+	FVoxelArchiveReader Short(Writer.Bytes);
+	FVoxelUtilities::SerializeBulkData(nullptr, Loaded, Short, [&](FArchive& Ar) { Ar << Read << Read; });
+	EXPECT_TRUE(Short.IsError());
+
+	FVoxelArchiveWriter Transient;
+	Transient.SetIsPersistent(false);
+	bool bCalled = false;
+	FVoxelUtilities::SerializeBulkData(nullptr, BulkData, Transient, [&](FArchive&) { bCalled = true; });
+	EXPECT_FALSE(bCalled);
+	EXPECT_EQ(Transient.Bytes.Num(), 0);
+}
