@@ -25,6 +25,56 @@ namespace
 		return Value;
 	}
 
+	// 32-bit words at the byte offsets Offset of the masked lanes; the others read nothing and hold 0.
+	VOXEL_LANE_INLINE FIntV GatherWordsAtBytes(const uint8* Data, const FIntV Offset, const FIntV Mask)
+	{
+#if VOXEL_KERNEL_TARGET >= VOXEL_KERNEL_TARGET_AVX2
+		return (FIntV)_mm256_mask_i32gather_epi32(_mm256_setzero_si256(), (const int*)Data, (__m256i)Offset, (__m256i)Mask, 1);
+#else
+		FIntV Words = {};
+		for (int32 Lane = 0; Lane < W; Lane++)
+		{
+			if (Mask[Lane])
+			{
+				int32 Word;
+				__builtin_memcpy(&Word, Data + Offset[Lane], 4);
+				Words[Lane] = Word;
+			}
+		}
+		return Words;
+#endif
+	}
+
+	VOXEL_LANE_INLINE FFloatV ByteOfWord(const FIntV Words, const uint32 Byte)
+	{
+		return __builtin_convertvector((FIntV)(((FUIntV)Words >> (8 * Byte)) & 0xFFu), FFloatV);
+	}
+
+	// The four consecutive texels from Index of every masked lane, which the caller knows to lie inside the
+	// texture (an interior stencil row): one read per lane instead of four.
+	VOXEL_LANE_INLINE void GatherRun(const uint8* Data, const FIntV Index, const FIntV Mask, FFloatV (&Out)[4])
+	{
+		const FIntV Words = GatherWordsAtBytes(Data, Index, Mask);
+		for (int32 Column = 0; Column < 4; Column++)
+		{
+			Out[Column] = ByteOfWord(Words, Column);
+		}
+	}
+
+	VOXEL_LANE_INLINE void GatherRun(const uint16* Data, const FIntV Index, const FIntV Mask, FFloatV (&Out)[4])
+	{
+		HeightmapSampling::GatherTexelPair(Data, Index, Mask, Out[0], Out[1]);
+		HeightmapSampling::GatherTexelPair(Data, Index + 2, Mask, Out[2], Out[3]);
+	}
+
+	VOXEL_LANE_INLINE void GatherRun(const float* Data, const FIntV Index, const FIntV Mask, FFloatV (&Out)[4])
+	{
+		for (int32 Column = 0; Column < 4; Column++)
+		{
+			Out[Column] = GatherValues(Data, Index + Column, Mask);
+		}
+	}
+
 	enum class EFilter
 	{
 		Nearest,
@@ -54,10 +104,29 @@ namespace
 			BilinearTaps(FloorCell(V, FracY), Frame.SizeY, Frame.bPowerOfTwo, Y0, Y1);
 			const FIntV Row0 = Y0 * SizeX;
 			const FIntV Row1 = Y1 * SizeX;
-			const FFloatV T00 = GatherValues(Data, Row0 + X0, Active);
-			const FFloatV T10 = GatherValues(Data, Row0 + X1, Active);
-			const FFloatV T01 = GatherValues(Data, Row1 + X0, Active);
-			const FFloatV T11 = GatherValues(Data, Row1 + X1, Active);
+			FFloatV T00;
+			FFloatV T10;
+			FFloatV T01;
+			FFloatV T11;
+			// 8-bit texel pairs that do not wrap come from one word ending at the second texel of the pair,
+			// which starts inside the texture when the pair's index is at least 2.
+			const FIntV bPairs = CompareEqual(X1, X0 + 1) & CompareGreater(Row0 + X0, 1) & CompareGreater(Row1 + X0, 1);
+			if (sizeof(TexelType) == 1 && !AnyBits(~bPairs & Active))
+			{
+				const FIntV Words0 = GatherWordsAtBytes((const uint8*)Data, Row0 + X0 - 2, Active);
+				const FIntV Words1 = GatherWordsAtBytes((const uint8*)Data, Row1 + X0 - 2, Active);
+				T00 = ByteOfWord(Words0, 2);
+				T10 = ByteOfWord(Words0, 3);
+				T01 = ByteOfWord(Words1, 2);
+				T11 = ByteOfWord(Words1, 3);
+			}
+			else
+			{
+				T00 = GatherValues(Data, Row0 + X0, Active);
+				T10 = GatherValues(Data, Row0 + X1, Active);
+				T01 = GatherValues(Data, Row1 + X0, Active);
+				T11 = GatherValues(Data, Row1 + X1, Active);
+			}
 			using HeightmapSampling::Lerp;
 			return Normalize(Lerp(Lerp(T00, T10, FracX), Lerp(T01, T11, FracX), FracY), Data);
 		}
@@ -68,6 +137,17 @@ namespace
 			for (int32 Row = 0; Row < 4; Row++)
 			{
 				const FIntV RowStart = Stencil.Rows[Row] * SizeX;
+				if (Stencil.bInterior)
+				{
+					// No wrap inside an interior stencil: each row's four taps are consecutive texels.
+					FFloatV Run[4];
+					GatherRun(Data, RowStart + Stencil.Columns[0], Active, Run);
+					for (int32 Column = 0; Column < 4; Column++)
+					{
+						Taps[Column][Row] = Run[Column];
+					}
+					continue;
+				}
 				for (int32 Column = 0; Column < 4; Column++)
 				{
 					Taps[Column][Row] = GatherValues(Data, RowStart + Stencil.Columns[Column], Active);
