@@ -83,21 +83,36 @@ namespace ChunkTreeIteration
 			}
 		}
 
+		// The slot of the last key resolved: neighbouring points mostly ask for the same chunk again. Keys are
+		// unique among the slots, so trying it first finds the same slot the scan would.
+		int32 LastSlot = 0;
+
+		VOXEL_LANE_MEMBER bool Matches(const int32 Slot, const int32 (&Key)[NumDims]) const
+		{
+			bool bMatch = true;
+			for (int32 Dim = 0; Dim < NumDims; Dim++)
+			{
+				bMatch &= Keys[Slot][Dim] == Key[Dim];
+			}
+			return bMatch;
+		}
+
 		template <typename FFindChunk>
 		VOXEL_LANE_MEMBER const void* Resolve(const int32 (&Key)[NumDims], FFindChunk&& FindChunk)
 		{
+			if (Matches(LastSlot, Key))
+			{
+				return Chunks[LastSlot];
+			}
 			for (int32 Slot = 0; Slot < W; Slot++)
 			{
-				bool bMatch = true;
-				for (int32 Dim = 0; Dim < NumDims; Dim++)
+				if (Matches(Slot, Key))
 				{
-					bMatch &= Keys[Slot][Dim] == Key[Dim];
-				}
-				if (bMatch)
-				{
+					LastSlot = Slot;
 					return Chunks[Slot];
 				}
 			}
+			LastSlot = NextSlot;
 			const void* Chunk = FindChunk(Key);
 			for (int32 Dim = 0; Dim < NumDims; Dim++)
 			{
