@@ -42,7 +42,16 @@ namespace
 		const FIntV Byte = ByteOf(Words, Shift);
 		if constexpr (bSRGB)
 		{
-			return GatherValues(SRGBToLinear, Byte, AllLanes());
+			// Table reads one lane at a time: the table stays in the first-level cache, where plain loads
+			// outrun a gather of the same lanes.
+			int32 Bytes[W];
+			StoreU(Bytes, Byte);
+			float Values[W];
+			for (int32 Lane = 0; Lane < W; Lane++)
+			{
+				Values[Lane] = SRGBToLinear[Bytes[Lane]];
+			}
+			return LoadU<FFloatV>(Values);
 		}
 		else
 		{
