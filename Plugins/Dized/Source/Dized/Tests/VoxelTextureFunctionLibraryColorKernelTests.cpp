@@ -281,6 +281,33 @@ TEST_P(VoxelTextureFunctionLibraryColorKernelTest, BicubicOvershootInBothOrders)
 	}
 }
 
+TEST_P(VoxelTextureFunctionLibraryColorKernelTest, BicubicOrderIsChosenPerGroup)
+{
+	// Red column 2 of an 8 x 8 texture at 255: u = 3.5 undershoots to -0.0625, which the interior order rounds
+	// to -0.0624999925 at v = 1.3. One sample at the border (v = -0.5) sends its whole group to the other order.
+	std::vector<FColor> Texels(64, FColor{0, 0, 0, 255});
+	for (int32 Row = 0; Row < 8; Row++)
+	{
+		Texels[size_t(2 + 8 * Row)].R = 255;
+	}
+	std::vector<float> X(8, 3.5f);
+	std::vector<float> Y(8, 1.3f);
+	Y[7] = -0.5f;
+	const auto Out = Run(EFilter::Bicubic, Texels, X, Y, false, 8.0f, 8, 8);
+	for (int32 Index = 0; Index < 7; Index++)
+	{
+		const bool bInteriorGroup = Lanes() == 4 && Index < 4;
+		if (!IsFused())
+		{
+			EXPECT_EQ(Out[0][size_t(Index)], bInteriorGroup ? -0.0624999925f : -0.0625f) << Index;
+		}
+		else
+		{
+			EXPECT_NEAR(Out[0][size_t(Index)], -0.0625f, 1e-7f) << Index;
+		}
+	}
+}
+
 TEST_P(VoxelTextureFunctionLibraryColorKernelTest, EmptyTextureReadsNothingAndGivesNaN)
 {
 	TVoxelGuardedArray<FColor> NoTexels(0);
