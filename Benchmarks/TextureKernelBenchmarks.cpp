@@ -422,6 +422,8 @@ namespace
 			benchmark::ClobberMemory();
 		}
 		State.SetItemsProcessed(State.iterations() * BoxSize * BoxSize);
+		// What the lookup cache leaves to the tree: the same for every 8-slot variant and the scalar loop.
+		State.counters["lookups_per_point"] = double(Tree.GetNumLookups()) / double(State.iterations() * BoxSize * BoxSize);
 	}
 
 	template <typename FunctionType>
@@ -462,6 +464,7 @@ namespace
 			benchmark::ClobberMemory();
 		}
 		State.SetItemsProcessed(State.iterations() * BoxSize * BoxSize * BoxSize);
+		State.counters["lookups_per_point"] = double(Tree.GetNumLookups()) / double(State.iterations() * BoxSize * BoxSize * BoxSize);
 	}
 }
 

@@ -63,62 +63,59 @@ namespace ChunkTreeIteration
 
 	// The last W chunk keys that missed, with their answers (null included). A miss fills the next slot round
 	// robin, a hit changes nothing, so a key is looked up again exactly when it is not among the last W misses.
-	// 0x7FFFFFFF is never a chunk key component, so it marks an empty slot.
+	// 0x7FFFFFFF is never a chunk key component, so it marks an empty slot. The keys are held one lane per
+	// slot, so that one compare per axis tests every slot.
 	template <int32 NumDims>
 	struct TChunkCache
 	{
-		int32 Keys[W][NumDims];
+		FIntV Keys[NumDims];
 		const void* Chunks[W];
 		int32 NextSlot = 0;
+		// The slot of the last key resolved: neighbouring points mostly ask for the same chunk again. Keys are
+		// unique among the slots, so trying it first finds the same slot the full compare would.
+		int32 LastSlot = 0;
 
 		VOXEL_LANE_MEMBER TChunkCache()
 		{
-			for (int32 Slot = 0; Slot < W; Slot++)
-			{
-				for (int32 Dim = 0; Dim < NumDims; Dim++)
-				{
-					Keys[Slot][Dim] = 0x7FFFFFFF;
-				}
-				Chunks[Slot] = nullptr;
-			}
-		}
-
-		// The slot of the last key resolved: neighbouring points mostly ask for the same chunk again. Keys are
-		// unique among the slots, so trying it first finds the same slot the scan would.
-		int32 LastSlot = 0;
-
-		VOXEL_LANE_MEMBER bool Matches(const int32 Slot, const int32 (&Key)[NumDims]) const
-		{
-			bool bMatch = true;
 			for (int32 Dim = 0; Dim < NumDims; Dim++)
 			{
-				bMatch &= Keys[Slot][Dim] == Key[Dim];
+				Keys[Dim] = FIntV{} + 0x7FFFFFFF;
 			}
-			return bMatch;
+			for (int32 Slot = 0; Slot < W; Slot++)
+			{
+				Chunks[Slot] = nullptr;
+			}
 		}
 
 		template <typename FFindChunk>
 		VOXEL_LANE_MEMBER const void* Resolve(const int32 (&Key)[NumDims], FFindChunk&& FindChunk)
 		{
-			if (Matches(LastSlot, Key))
+			bool bLast = true;
+			for (int32 Dim = 0; Dim < NumDims; Dim++)
+			{
+				bLast &= Keys[Dim][LastSlot] == Key[Dim];
+			}
+			if (bLast)
 			{
 				return Chunks[LastSlot];
 			}
-			for (int32 Slot = 0; Slot < W; Slot++)
+			FIntV Match = CompareEqual(Keys[0], Key[0]);
+			for (int32 Dim = 1; Dim < NumDims; Dim++)
 			{
-				if (Matches(Slot, Key))
-				{
-					LastSlot = Slot;
-					return Chunks[Slot];
-				}
+				Match &= CompareEqual(Keys[Dim], Key[Dim]);
 			}
-			LastSlot = NextSlot;
+			if (const uint32 Slots = MoveMask(Match))
+			{
+				LastSlot = __builtin_ctz(Slots);
+				return Chunks[LastSlot];
+			}
 			const void* Chunk = FindChunk(Key);
 			for (int32 Dim = 0; Dim < NumDims; Dim++)
 			{
-				Keys[NextSlot][Dim] = Key[Dim];
+				Keys[Dim][NextSlot] = Key[Dim];
 			}
 			Chunks[NextSlot] = Chunk;
+			LastSlot = NextSlot;
 			NextSlot = (NextSlot + 1) % W;
 			return Chunk;
 		}
