@@ -69,6 +69,11 @@ namespace
 
 	VOXEL_LANE_INLINE void GatherRun(const float* Data, const FIntV Index, const FIntV Mask, FFloatV (&Out)[4])
 	{
+		if (!AnyBits(~Mask))
+		{
+			LoadRuns(Data, Index, Out);
+			return;
+		}
 		for (int32 Column = 0; Column < 4; Column++)
 		{
 			Out[Column] = GatherValues(Data, Index + Column, Mask);

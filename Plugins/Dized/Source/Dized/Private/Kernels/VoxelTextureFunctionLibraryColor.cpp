@@ -128,12 +128,20 @@ namespace
 			FFloatV TapsG[4][4];
 			FFloatV TapsB[4][4];
 			FFloatV TapsA[4][4];
+			// A whole interior group reads each stencil row as one run of four texels per lane.
+			const bool bRuns = Stencil.bInterior && !AnyBits(~Active);
 			for (int32 Row = 0; Row < 4; Row++)
 			{
 				const FIntV RowStart = Stencil.Rows[Row] * SizeX;
+				FFloatV Run[4];
+				if (bRuns)
+				{
+					LoadRuns(Words, RowStart + Stencil.Columns[0], Run);
+				}
 				for (int32 Column = 0; Column < 4; Column++)
 				{
-					const FChannels Tap = Decode<bSRGB>(GatherWords(Words, RowStart + Stencil.Columns[Column], Active));
+					const FIntV TexelWords = bRuns ? (FIntV)Run[Column] : GatherWords(Words, RowStart + Stencil.Columns[Column], Active);
+					const FChannels Tap = Decode<bSRGB>(TexelWords);
 					TapsR[Column][Row] = Tap.R;
 					TapsG[Column][Row] = Tap.G;
 					TapsB[Column][Row] = Tap.B;

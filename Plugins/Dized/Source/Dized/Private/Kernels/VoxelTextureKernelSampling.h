@@ -204,6 +204,40 @@ namespace TextureSampling
 #endif
 	}
 
+	// Four consecutive 32-bit elements from Index of every lane, transposed: Out[k] holds element Index + k of
+	// each lane (bit patterns unchanged). One contiguous load per lane instead of four gathers; every lane reads,
+	// so callers use it for whole groups whose runs lie inside the array (interior stencil rows).
+	VOXEL_LANE_INLINE void LoadRuns(const void* Data, const FIntV Index, FFloatV (&Out)[4])
+	{
+		const float* Elements = static_cast<const float*>(Data);
+#if VOXEL_KERNEL_TARGET == VOXEL_KERNEL_TARGET_SSE4
+		__m128 R0 = _mm_loadu_ps(Elements + Index[0]);
+		__m128 R1 = _mm_loadu_ps(Elements + Index[1]);
+		__m128 R2 = _mm_loadu_ps(Elements + Index[2]);
+		__m128 R3 = _mm_loadu_ps(Elements + Index[3]);
+		_MM_TRANSPOSE4_PS(R0, R1, R2, R3);
+		Out[0] = (FFloatV)R0;
+		Out[1] = (FFloatV)R1;
+		Out[2] = (FFloatV)R2;
+		Out[3] = (FFloatV)R3;
+#else
+		// Lane i's run in the low half, lane i + 4's in the high half, then a 4 x 4 transpose within each half.
+		__m256 R[4];
+		for (int32 Lane = 0; Lane < 4; Lane++)
+		{
+			R[Lane] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(Elements + Index[Lane])), _mm_loadu_ps(Elements + Index[Lane + 4]), 1);
+		}
+		const __m256 T0 = _mm256_unpacklo_ps(R[0], R[1]);
+		const __m256 T1 = _mm256_unpackhi_ps(R[0], R[1]);
+		const __m256 T2 = _mm256_unpacklo_ps(R[2], R[3]);
+		const __m256 T3 = _mm256_unpackhi_ps(R[2], R[3]);
+		Out[0] = (FFloatV)_mm256_shuffle_ps(T0, T2, _MM_SHUFFLE(1, 0, 1, 0));
+		Out[1] = (FFloatV)_mm256_shuffle_ps(T0, T2, _MM_SHUFFLE(3, 2, 3, 2));
+		Out[2] = (FFloatV)_mm256_shuffle_ps(T1, T3, _MM_SHUFFLE(1, 0, 1, 0));
+		Out[3] = (FFloatV)_mm256_shuffle_ps(T1, T3, _MM_SHUFFLE(3, 2, 3, 2));
+#endif
+	}
+
 	// Texel values as floats: integer texels zero-extended and converted exactly, floats as stored.
 	VOXEL_LANE_INLINE FFloatV GatherValues(const float* Texels, const FIntV Index, const FIntV Mask)
 	{
