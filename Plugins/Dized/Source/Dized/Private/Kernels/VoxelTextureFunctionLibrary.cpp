@@ -115,8 +115,13 @@ namespace
 			FFloatV T11;
 			// 8-bit texel pairs that do not wrap come from one word ending at the second texel of the pair,
 			// which starts inside the texture when the pair's index is at least 2.
-			const FIntV bPairs = CompareEqual(X1, X0 + 1) & CompareGreater(Row0 + X0, 1) & CompareGreater(Row1 + X0, 1);
-			if (sizeof(TexelType) == 1 && !AnyBits(~bPairs & Active))
+			bool bWordPairs = false;
+			if constexpr (sizeof(TexelType) == 1)
+			{
+				const FIntV UnwrappedPairs = CompareEqual(X1, X0 + 1) & CompareGreater(Row0 + X0, 1) & CompareGreater(Row1 + X0, 1);
+				bWordPairs = !AnyBits(~UnwrappedPairs & Active);
+			}
+			if (bWordPairs)
 			{
 				const FIntV Words0 = GatherWordsAtBytes((const uint8*)Data, Row0 + X0 - 2, Active);
 				const FIntV Words1 = GatherWordsAtBytes((const uint8*)Data, Row1 + X0 - 2, Active);
