@@ -1,14 +1,29 @@
 #include "VoxelVolumeChunkTree.h"
 
+#include "Containers/Map.h"
+#include "Math/IntVector.h"
+
+struct FVoxelVolumeChunkTree::FChunks
+{
+	TMap<FIntVector, const void*> Map;
+};
+
+FVoxelVolumeChunkTree::FVoxelVolumeChunkTree()
+	: Chunks(std::make_unique<FChunks>())
+{
+}
+
+FVoxelVolumeChunkTree::~FVoxelVolumeChunkTree() = default;
+
 void FVoxelVolumeChunkTree::SetChunk(const int32 X, const int32 Y, const int32 Z, const void* Chunk)
 {
 	if (Chunk)
 	{
-		Chunks.Add(FIntVector(X, Y, Z), Chunk);
+		Chunks->Map.Add(FIntVector(X, Y, Z), Chunk);
 	}
 	else
 	{
-		Chunks.Remove(FIntVector(X, Y, Z));
+		Chunks->Map.Remove(FIntVector(X, Y, Z));
 	}
 }
 
@@ -19,5 +34,5 @@ const void* FVoxelVolumeChunkTree::FindChunk(const FVoxelVolumeChunkTree* Tree, 
 		return nullptr;
 	}
 	Tree->NumLookups.fetch_add(1, std::memory_order_relaxed);
-	return Tree->Chunks.FindRef(FIntVector(X, Y, Z));
+	return Tree->Chunks->Map.FindRef(FIntVector(X, Y, Z));
 }

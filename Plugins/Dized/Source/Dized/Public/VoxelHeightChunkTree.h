@@ -1,9 +1,9 @@
 #pragma once
 
 #include "CoreTypes.h"
+
 #include <atomic>
-#include "Containers/Map.h"
-#include "Math/IntPoint.h"
+#include <memory>
 
 // The chunks of one detail level of height sculpt data, by chunk key (a cell coordinate shifted right by 4,
 // with sign extension: a chunk is 16 x 16 cells). Only what the bulk iterator kernel looks up: a plain map.
@@ -12,10 +12,15 @@
 //	Tree.SetChunk(0, -1, &Samples);
 //	const void* Chunk = FVoxelHeightChunkTree::FindChunk(&Tree, 0, -1);  // &Samples; null for a key it lacks
 //
-// FindChunk only reads: any number of threads (the iterator kernels) may look up at once while nobody sets.
+// The iterator kernels, built per instruction set, include this header: it holds no inline code they use
+// and pulls in nothing but the standard library. FindChunk only reads: any number of threads may look up
+// at once while nobody sets.
 class FVoxelHeightChunkTree
 {
 public:
+	FVoxelHeightChunkTree();
+	~FVoxelHeightChunkTree();
+
 	// Stores Chunk under (X, Y), replacing what was there; a null Chunk removes the key.
 	void SetChunk(int32 X, int32 Y, const void* Chunk);
 
@@ -28,5 +33,6 @@ public:
 
 private:
 	mutable std::atomic<int64> NumLookups{0};
-	TMap<FIntPoint, const void*> Chunks;
+	struct FChunks;
+	std::unique_ptr<FChunks> Chunks;
 };

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "CoreTypes.h"
+
 #include <atomic>
-#include "Containers/Map.h"
-#include "Math/IntVector.h"
+#include <memory>
 
 // The chunks of one detail level of volume sculpt data, by chunk key (a cell coordinate shifted right by 3 on
 // each axis, with sign extension: a chunk is 8 x 8 x 8 cells). Only what the bulk iterator kernel looks up.
@@ -12,10 +12,15 @@
 //	Tree.SetChunk(1, 0, -2, &Samples);
 //	const void* Chunk = FVoxelVolumeChunkTree::FindChunk(&Tree, 1, 0, -2);  // &Samples; null for a key it lacks
 //
-// FindChunk only reads: any number of threads may look up at once while nobody sets.
+// The iterator kernels, built per instruction set, include this header: it holds no inline code they use
+// and pulls in nothing but the standard library. FindChunk only reads: any number of threads may look up
+// at once while nobody sets.
 class FVoxelVolumeChunkTree
 {
 public:
+	FVoxelVolumeChunkTree();
+	~FVoxelVolumeChunkTree();
+
 	// Stores Chunk under (X, Y, Z), replacing what was there; a null Chunk removes the key.
 	void SetChunk(int32 X, int32 Y, int32 Z, const void* Chunk);
 
@@ -28,5 +33,6 @@ public:
 
 private:
 	mutable std::atomic<int64> NumLookups{0};
-	TMap<FIntVector, const void*> Chunks;
+	struct FChunks;
+	std::unique_ptr<FChunks> Chunks;
 };
