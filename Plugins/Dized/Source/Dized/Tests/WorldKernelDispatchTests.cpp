@@ -1,3 +1,4 @@
+#include "VoxelHeightChunkTreeIteratorKernels.h"
 #include "VoxelHeightLayerKernels.h"
 #include "VoxelHeightmapStampKernels.h"
 #include "VoxelKernelDispatch.h"
@@ -8,6 +9,9 @@
 #include "VoxelShapeFunctionLibraryKernels.h"
 #include "VoxelSplineStampKernels.h"
 #include "VoxelStampUtilitiesKernels.h"
+#include "VoxelTextureFunctionLibraryColorKernels.h"
+#include "VoxelTextureFunctionLibraryKernels.h"
+#include "VoxelVolumeChunkTreeIteratorKernels.h"
 #include "WorldKernelTestUtilities.h"
 
 #include <functional>
@@ -22,6 +26,10 @@ VOXEL_DECLARE_KERNEL_FILE_LEVEL(VoxelSamplePreviousStampsNodes)
 VOXEL_DECLARE_KERNEL_FILE_LEVEL(VoxelShapeFunctionLibrary)
 VOXEL_DECLARE_KERNEL_FILE_LEVEL(VoxelSplineStamp)
 VOXEL_DECLARE_KERNEL_FILE_LEVEL(VoxelStampUtilities)
+VOXEL_DECLARE_KERNEL_FILE_LEVEL(VoxelTextureFunctionLibrary)
+VOXEL_DECLARE_KERNEL_FILE_LEVEL(VoxelTextureFunctionLibraryColor)
+VOXEL_DECLARE_KERNEL_FILE_LEVEL(VoxelHeightChunkTreeIterator)
+VOXEL_DECLARE_KERNEL_FILE_LEVEL(VoxelVolumeChunkTreeIterator)
 
 using namespace VoxelKernels;
 
@@ -38,6 +46,7 @@ namespace
 	std::vector<FKernelFile> KernelFiles()
 	{
 		static const FVoxelVolumeBulkQuery EmptyVolume{};
+		static const FVoxelHeightBulkQuery EmptyHeight{};
 		static const FVoxelHeightSparseQuery EmptySparse{};
 		static const FVoxelHeightTransform HeightTransform{};
 		static const FVoxelVolumeTransform VolumeTransform{};
@@ -56,6 +65,14 @@ namespace
 			{"VoxelSplineStamp", &VOXEL_KERNEL_FILE_LEVEL(VoxelSplineStamp), [] { VoxelSplineStamp_FindNearest2D(nullptr, nullptr, nullptr, 0, nullptr, 0); }},
 			{"VoxelStampUtilities", &VOXEL_KERNEL_FILE_LEVEL(VoxelStampUtilities),
 				[] { VoxelStampUtilities_ComputePositions_SparseHeight(EmptySparse, HeightTransform, nullptr, nullptr); }},
+			{"VoxelTextureFunctionLibrary", &VOXEL_KERNEL_FILE_LEVEL(VoxelTextureFunctionLibrary),
+				[] { VoxelTextureFunctionLibrary_SampleNearest_float(nullptr, nullptr, nullptr, nullptr, false, false, 0, 1, 1, 1); }},
+			{"VoxelTextureFunctionLibraryColor", &VOXEL_KERNEL_FILE_LEVEL(VoxelTextureFunctionLibraryColor),
+				[] { VoxelTextureFunctionLibrary_SampleNearest_Color(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, false, false, 0, false, 1, 1, 1); }},
+			{"VoxelHeightChunkTreeIterator", &VOXEL_KERNEL_FILE_LEVEL(VoxelHeightChunkTreeIterator),
+				[] { thread_local int32 Count; VoxelHeightChunkTreeIterator_CreateIterator_Bulk(EmptyHeight, HeightTransform, 0.0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &Count); }},
+			{"VoxelVolumeChunkTreeIterator", &VOXEL_KERNEL_FILE_LEVEL(VoxelVolumeChunkTreeIterator),
+				[] { thread_local int32 Count; VoxelVolumeChunkTreeIterator_CreateIterator_Bulk(EmptyVolume, VolumeTransform, 0.0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &Count); }},
 		};
 	}
 
