@@ -16,6 +16,7 @@ namespace
 		Descriptor.bEnabledByDefault = true;
 		Descriptor.Modules.Add(FModuleDescriptor(FName(TEXT("VoxelCore")), EHostType::Runtime, ELoadingPhase::PostConfigInit));
 		Descriptor.Modules.Add(FModuleDescriptor(FName(TEXT("VoxelGraph")), EHostType::Runtime, ELoadingPhase::PostConfigInit));
+		Descriptor.Modules.Add(FModuleDescriptor(FName(TEXT("Dized")), EHostType::Runtime, ELoadingPhase::PostConfigInit));
 		return Descriptor;
 	}
 
