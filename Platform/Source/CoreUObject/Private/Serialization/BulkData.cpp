@@ -98,10 +98,10 @@ public:
 		{
 			Callback(bWasCancelled, this);
 		}
-		{
-			std::lock_guard Guard(Mutex);
-			bDone = true;
-		}
+		// Notified under the lock: a waiter that sees bDone may destroy the request at once, so
+		// the broadcast must be over before the lock is released.
+		std::lock_guard Guard(Mutex);
+		bDone = true;
 		Done.notify_all();
 	}
 
