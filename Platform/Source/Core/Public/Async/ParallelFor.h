@@ -14,11 +14,19 @@
  * indices from a shared counter as they become free, so uneven items even out. A loop too small
  * to be worth a dispatch runs on the caller alone (see ParallelForInlineSeconds); nothing is
  * allocated then. A negative count is an error: it is logged and nothing runs.
+ *
+ * A lambda or other callable is taken by its own type, so that a loop run on the caller calls it
+ * directly (inlined, as a plain loop would) and helpers call it once per batch rather than once per
+ * index; a TFunctionRef goes through the same code, one indirect call per index.
  */
 
 #include "CoreTypes.h"
 #include "Misc/EnumClassFlags.h"
+#include "HAL/PlatformTime.h"
 #include "Templates/Function.h"
+
+#include <algorithm>
+#include <type_traits>
 
 enum class EParallelForFlags
 {
@@ -45,6 +53,86 @@ ENUM_CLASS_FLAGS(EParallelForFlags)
  */
 inline constexpr double ParallelForInlineSeconds = 20e-6;
 
+namespace UE::Core::Private::ParallelFor
+{
+	enum class EStart
+	{
+		Nothing,
+		// On the caller, in index order, without timing.
+		Serial,
+		// On the caller, timed, until the rest is worth helpers.
+		Sampled,
+	};
+
+	/** What a loop starts with; logs a negative count. MinBatchSize is at least 1. */
+	EStart Start(const TCHAR* DebugName, int32 Num, int32 MinBatchSize, EParallelForFlags Flags);
+
+	// Reading the clock costs some 20 ns: a sample shorter than this is mostly clock.
+	inline constexpr double MinSampleSeconds = 0.5e-6;
+
+	/** Runs [First, Num) over the caller and helpers; RangeBody runs one batch [Start, End). */
+	void RunDispatched(const TCHAR* DebugName, int32 First, int32 Num, int32 MinBatchSize,
+		TFunctionRef<void(int32 Start, int32 End)> RangeBody, EParallelForFlags Flags);
+
+	template <typename BodyType>
+	void Run(const TCHAR* DebugName, int32 Num, int32 MinBatchSize, BodyType& Body, EParallelForFlags Flags)
+	{
+		MinBatchSize = std::max(1, MinBatchSize);
+		const EStart Mode = Start(DebugName, Num, MinBatchSize, Flags);
+		if (Mode == EStart::Nothing)
+		{
+			return;
+		}
+		if (Mode == EStart::Serial)
+		{
+			for (int32 Index = 0; Index < Num; ++Index)
+			{
+				Body(Index);
+			}
+			return;
+		}
+
+		// The caller starts alone, timing what it runs: one item, then four times as many each
+		// round, until either the loop is done or the rest, at the speed measured so far, would
+		// take it longer than waking helpers and waiting for them costs. Small loops thus never
+		// pay for a dispatch, whatever their size in items, and costly items are shared at once.
+		int32 NumDone = 0;
+		const uint64 StartCycles = FPlatformTime::Cycles64();
+		int32 RoundEnd = 1;
+		while (true)
+		{
+			for (int32 Index = NumDone; Index < RoundEnd; ++Index)
+			{
+				Body(Index);
+			}
+			NumDone = RoundEnd;
+			if (NumDone == Num)
+			{
+				return;
+			}
+			// A sample shorter than a few clock reads measures the clock, not the body.
+			const double Elapsed = FPlatformTime::ToSeconds64(FPlatformTime::Cycles64() - StartCycles);
+			if (Elapsed >= MinSampleSeconds && Elapsed * double(Num - NumDone) / double(NumDone) > ParallelForInlineSeconds)
+			{
+				break;
+			}
+			RoundEnd = int32(std::min<int64>(int64(NumDone) * 4, Num));
+		}
+
+		RunDispatched(DebugName, NumDone, Num, MinBatchSize, [&Body](int32 BatchStart, int32 BatchEnd)
+		{
+			for (int32 Index = BatchStart; Index < BatchEnd; ++Index)
+			{
+				Body(Index);
+			}
+		}, Flags);
+	}
+
+	template <typename BodyType>
+	concept CLoopBody = std::is_invocable_v<std::remove_reference_t<BodyType>&, int32>
+		&& !std::is_same_v<std::decay_t<BodyType>, TFunctionRef<void(int32)>>;
+}
+
 /** Calls Body once for every index in [0, Num); returns when every call has returned. */
 void ParallelFor(int32 Num, TFunctionRef<void(int32)> Body, EParallelForFlags Flags = EParallelForFlags::None);
 
@@ -53,3 +141,26 @@ void ParallelFor(int32 Num, TFunctionRef<void(int32)> Body, bool bForceSingleThr
 /** The same, with a name for the helper tasks and a smallest number of items per batch. */
 void ParallelFor(const TCHAR* DebugName, int32 Num, int32 MinBatchSize, TFunctionRef<void(int32)> Body,
 	EParallelForFlags Flags = EParallelForFlags::None);
+
+template <typename BodyType>
+	requires UE::Core::Private::ParallelFor::CLoopBody<BodyType>
+void ParallelFor(int32 Num, BodyType&& Body, EParallelForFlags Flags = EParallelForFlags::None)
+{
+	UE::Core::Private::ParallelFor::Run(TEXT("ParallelFor"), Num, 1, Body, Flags);
+}
+
+template <typename BodyType>
+	requires UE::Core::Private::ParallelFor::CLoopBody<BodyType>
+void ParallelFor(int32 Num, BodyType&& Body, bool bForceSingleThread, bool bPumpRenderingThread = false)
+{
+	UE::Core::Private::ParallelFor::Run(TEXT("ParallelFor"), Num, 1, Body,
+		bForceSingleThread ? EParallelForFlags::ForceSingleThread : EParallelForFlags::None);
+}
+
+template <typename BodyType>
+	requires UE::Core::Private::ParallelFor::CLoopBody<BodyType>
+void ParallelFor(const TCHAR* DebugName, int32 Num, int32 MinBatchSize, BodyType&& Body,
+	EParallelForFlags Flags = EParallelForFlags::None)
+{
+	UE::Core::Private::ParallelFor::Run(DebugName, Num, MinBatchSize, Body, Flags);
+}
