@@ -215,8 +215,9 @@ namespace LowLevelTasks
 		std::atomic<int32> NumSpinning{0};
 		std::atomic<int32> NumSleeping{0};
 		// Workers running a task; background workers help with foreground work only when every
-		// foreground worker is busy.
-		std::atomic<int32> NumBusy{0};
+		// foreground worker is busy. Written around every task, so kept off the line that every
+		// launch reads.
+		alignas(64) std::atomic<int32> NumBusy{0};
 		std::mutex SleepMutex;
 		std::vector<FWorker*> Sleepers;
 	};
