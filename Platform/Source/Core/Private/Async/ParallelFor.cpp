@@ -29,6 +29,40 @@ void ParallelFor(const TCHAR* DebugName, int32 Num, int32 MinBatchSize, TFunctio
 
 namespace UE::Core::Private::ParallelFor
 {
+	double GetSecondsPerTick()
+	{
+		static const double SecondsPerTick = []
+		{
+			// Long enough that the reads at both ends are noise; a pair read apart by a preemption
+			// is retried, and an implausible rate falls back to a 3 GHz counter.
+			double Best = 0.0;
+			for (int32 Attempt = 0; Attempt < 3 && Best == 0.0; ++Attempt)
+			{
+				const uint64 StartTicks = __rdtsc();
+				const uint64 StartNs = FPlatformTime::Cycles64();
+				const uint64 StartCheck = __rdtsc();
+				uint64 EndNs;
+				do
+				{
+					_mm_pause();
+					EndNs = FPlatformTime::Cycles64();
+				} while (EndNs - StartNs < 100000);
+				const uint64 EndTicks = __rdtsc();
+				if (StartCheck - StartTicks > 100000 || EndTicks <= StartTicks)
+				{
+					continue;
+				}
+				const double Rate = FPlatformTime::ToSeconds64(EndNs - StartNs) / double(EndTicks - StartTicks);
+				if (Rate > 1e-11 && Rate < 1e-8)
+				{
+					Best = Rate;
+				}
+			}
+			return Best != 0.0 ? Best : 1.0 / 3.0e9;
+		}();
+		return SecondsPerTick;
+	}
+
 	EStart Start(const TCHAR* DebugName, int32 Num, int32 MinBatchSize, EParallelForFlags Flags)
 	{
 		if (Num < 0)

@@ -22,11 +22,11 @@
 
 #include "CoreTypes.h"
 #include "Misc/EnumClassFlags.h"
-#include "HAL/PlatformTime.h"
 #include "Templates/Function.h"
 
 #include <algorithm>
 #include <type_traits>
+#include <x86intrin.h>
 
 enum class EParallelForFlags
 {
@@ -44,7 +44,7 @@ ENUM_CLASS_FLAGS(EParallelForFlags)
 
 /**
  * The work, in seconds of the caller's time, below which a loop runs on the caller alone. The
- * caller times its first items (one, then four times as many each round) and dispatches to
+ * caller times its first items (one, then sixteen times as many each round) and dispatches to
  * helpers only once the rest, at that speed, would take longer than this. Found by measurement
  * (Benchmarks/SchedulerBenchmarks, trivial and square-root bodies): waking helpers and waiting
  * for the last of them costs 5 to 15 microseconds with 14 workers on a loaded 15-core machine,
@@ -67,8 +67,15 @@ namespace UE::Core::Private::ParallelFor
 	/** What a loop starts with; logs a negative count. MinBatchSize is at least 1. */
 	EStart Start(const TCHAR* DebugName, int32 Num, int32 MinBatchSize, EParallelForFlags Flags);
 
-	// Reading the clock costs some 20 ns: a sample shorter than this is mostly clock.
+	// A sample shorter than this is mostly the cost of reading the counter.
 	inline constexpr double MinSampleSeconds = 0.5e-6;
+
+	/**
+	 * Seconds per tick of the processor's time-stamp counter, measured against the monotonic clock
+	 * once per process. The sample reads the counter (about 10 ns) rather than the clock (about 25):
+	 * with the loop's first item and the check after it, that is most of what a small loop costs.
+	 */
+	double GetSecondsPerTick();
 
 	/** Runs [First, Num) over the caller and helpers; RangeBody runs one batch [Start, End). */
 	void RunDispatched(const TCHAR* DebugName, int32 First, int32 Num, int32 MinBatchSize,
@@ -92,12 +99,15 @@ namespace UE::Core::Private::ParallelFor
 			return;
 		}
 
-		// The caller starts alone, timing what it runs: one item, then four times as many each
+		// The caller starts alone, timing what it runs: one item, then sixteen times as many each
 		// round, until either the loop is done or the rest, at the speed measured so far, would
 		// take it longer than waking helpers and waiting for them costs. Small loops thus never
 		// pay for a dispatch, whatever their size in items, and costly items are shared at once.
+		// (A round after a sample too short to trust is at most sixteen such samples, well
+		// inside the inline budget; fewer rounds mean fewer counter reads on small loops.)
 		int32 NumDone = 0;
-		const uint64 StartCycles = FPlatformTime::Cycles64();
+		const double SecondsPerTick = GetSecondsPerTick();
+		const uint64 StartTicks = __rdtsc();
 		int32 RoundEnd = 1;
 		while (true)
 		{
@@ -111,12 +121,12 @@ namespace UE::Core::Private::ParallelFor
 				return;
 			}
 			// A sample shorter than a few clock reads measures the clock, not the body.
-			const double Elapsed = FPlatformTime::ToSeconds64(FPlatformTime::Cycles64() - StartCycles);
+			const double Elapsed = double(__rdtsc() - StartTicks) * SecondsPerTick;
 			if (Elapsed >= MinSampleSeconds && Elapsed * double(Num - NumDone) / double(NumDone) > ParallelForInlineSeconds)
 			{
 				break;
 			}
-			RoundEnd = int32(std::min<int64>(int64(NumDone) * 4, Num));
+			RoundEnd = int32(std::min<int64>(int64(NumDone) * 16, Num));
 		}
 
 		RunDispatched(DebugName, NumDone, Num, MinBatchSize, [&Body](int32 BatchStart, int32 BatchEnd)
