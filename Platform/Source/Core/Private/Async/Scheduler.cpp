@@ -94,18 +94,26 @@ namespace LowLevelTasks
 	}
 
 	// The queue of one launching thread: an intrusive list per priority under one spin lock, so
-	// that launching, taking and retracting a task are a few pointer writes and never allocate,
-	// and launchers on different threads never share a lock. Idle workers take from every queue.
+	// that taking and retracting a task are a few pointer writes and never allocate, and launchers
+	// on different threads never share a lock. A launch does not take the lock at all: it pushes
+	// onto a lock-free inbox, which whoever takes the lock next (a worker looking for work, a
+	// waiter retracting a task) moves into the lists first. Workers holding the lock therefore
+	// never stall the launcher, however long they hold it (a preempted worker may hold it for a
+	// whole time slice). Idle workers take from every queue.
 	class alignas(64) FTaskQueue
 	{
 	public:
 		std::atomic<bool> bLocked{false};
 		// Held by a live thread; a released queue keeps its tasks and is handed to the next new thread.
 		std::atomic<bool> bOwned{false};
-		// Read without the lock to skip empty lists; written under it.
-		std::atomic<int32> NumQueued[int32(ETaskPriority::Count)] = {};
-		FTask* Heads[int32(ETaskPriority::Count)] = {};
+		// Read without the lock to skip empty lists; counts the inbox too. Apart from the lock,
+		// which workers spin on and swap, so that counting a launch does not wait for that line.
+		alignas(64) std::atomic<int32> NumQueued[int32(ETaskPriority::Count)] = {};
+		alignas(64) FTask* Heads[int32(ETaskPriority::Count)] = {};
 		FTask* Tails[int32(ETaskPriority::Count)] = {};
+		// Launched tasks not in the lists yet, newest first, linked through QueueNext. On a line of
+		// its own: the launcher writes it while workers spin on the lock.
+		alignas(64) std::atomic<FTask*> Inbox{nullptr};
 
 		void Lock()
 		{
@@ -116,11 +124,17 @@ namespace LowLevelTasks
 					_mm_pause();
 				}
 			}
+			TakeInbox();
 		}
 
 		bool TryLock()
 		{
-			return !bLocked.load(std::memory_order_relaxed) && !bLocked.exchange(true, std::memory_order_acquire);
+			if (bLocked.load(std::memory_order_relaxed) || bLocked.exchange(true, std::memory_order_acquire))
+			{
+				return false;
+			}
+			TakeInbox();
+			return true;
 		}
 
 		void Unlock()
@@ -128,16 +142,30 @@ namespace LowLevelTasks
 			bLocked.store(false, std::memory_order_release);
 		}
 
-		void PushBack(FTask& Task)
+		// Without the lock, from any thread.
+		void Publish(FTask& Task)
 		{
 			const int32 Priority = int32(Task.Priority);
-			Task.QueuePrev = Tails[Priority];
-			Task.QueueNext = nullptr;
-			(Tails[Priority] ? Tails[Priority]->QueueNext : Heads[Priority]) = &Task;
-			Tails[Priority] = &Task;
+			// Released so that a retracting thread that reads it also sees what ended the task's
+			// previous run (its links were last written under another queue's lock).
 			Task.Queue.store(this, std::memory_order_release);
-			// Ordered before the launcher's look at the sleeping workers (see Park).
+			// Counted before it can be taken, so the count never drops below zero; ordered before
+			// the launcher's look at the sleeping workers (see Park). A worker that sees the count
+			// before the task is in the inbox finds nothing and looks again.
 			NumQueued[Priority].fetch_add(1, std::memory_order_seq_cst);
+			FTask* Head = Inbox.load(std::memory_order_relaxed);
+			do
+			{
+				Task.QueueNext = Head;
+			} while (!Inbox.compare_exchange_weak(Head, &Task, std::memory_order_release, std::memory_order_relaxed));
+		}
+
+		// Under the lock: for tasks moved between queues.
+		void PushBack(FTask& Task)
+		{
+			Link(Task);
+			Task.Queue.store(this, std::memory_order_release);
+			NumQueued[int32(Task.Priority)].fetch_add(1, std::memory_order_seq_cst);
 		}
 
 		void Unlink(FTask& Task)
@@ -147,8 +175,44 @@ namespace LowLevelTasks
 			(Task.QueueNext ? Task.QueueNext->QueuePrev : Tails[Priority]) = Task.QueuePrev;
 			Task.QueuePrev = nullptr;
 			Task.QueueNext = nullptr;
+			Task.bQueueLinked = false;
 			Task.Queue.store(nullptr, std::memory_order_relaxed);
 			NumQueued[Priority].fetch_sub(1, std::memory_order_relaxed);
+		}
+
+	private:
+		void Link(FTask& Task)
+		{
+			const int32 Priority = int32(Task.Priority);
+			Task.QueuePrev = Tails[Priority];
+			Task.QueueNext = nullptr;
+			(Tails[Priority] ? Tails[Priority]->QueueNext : Heads[Priority]) = &Task;
+			Tails[Priority] = &Task;
+			Task.bQueueLinked = true;
+		}
+
+		// Under the lock: appends the inbox to the lists, oldest first, so launch order is kept.
+		void TakeInbox()
+		{
+			if (!Inbox.load(std::memory_order_relaxed))
+			{
+				return;
+			}
+			FTask* Newest = Inbox.exchange(nullptr, std::memory_order_acquire);
+			FTask* Oldest = nullptr;
+			while (Newest)
+			{
+				FTask* Next = Newest->QueueNext;
+				Newest->QueueNext = Oldest;
+				Oldest = Newest;
+				Newest = Next;
+			}
+			while (Oldest)
+			{
+				FTask* Next = Oldest->QueueNext;
+				Link(*Oldest);
+				Oldest = Next;
+			}
 		}
 	};
 
@@ -373,10 +437,7 @@ namespace LowLevelTasks
 
 		// Once queued the task may run and be freed at any moment: nothing of it is read after.
 		const bool bForegroundTask = !IsBackgroundPriority(Task.Priority);
-		FTaskQueue& Queue = GetLocalQueue();
-		Queue.Lock();
-		Queue.PushBack(Task);
-		Queue.Unlock();
+		GetLocalQueue().Publish(Task);
 
 		if (bWakeUpWorker)
 		{
@@ -401,6 +462,14 @@ namespace LowLevelTasks
 			{
 				// Taken meanwhile (or, in principle, moved): look again.
 				Queue->Unlock();
+				continue;
+			}
+			if (!Task.bQueueLinked)
+			{
+				// Its launcher is between naming the queue and pushing it onto the inbox: a few
+				// instructions, after which the next lock moves it into the lists.
+				Queue->Unlock();
+				_mm_pause();
 				continue;
 			}
 			Queue->Unlink(Task);
