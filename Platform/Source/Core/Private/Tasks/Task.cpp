@@ -158,6 +158,9 @@ namespace UE::Tasks::Private
 
 	void FTaskBase::Execute()
 	{
+		// Prerequisites are added only before the launch, and others only read them from then
+		// on: a task without any skips the lock.
+		if (!Prerequisites.empty())
 		{
 			std::vector<TRefCountPtr<FTaskBase>> Done;
 			std::scoped_lock Lock(Mutex);
