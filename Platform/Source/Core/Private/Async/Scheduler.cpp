@@ -275,7 +275,9 @@ namespace LowLevelTasks
 
 	struct alignas(64) FScheduler::FPool
 	{
-		// Workers looking for work without sleeping; a launch wakes nobody while one does.
+		// Workers looking for work without sleeping, and woken workers not yet looking: a launch
+		// wakes nobody while there is one, so a burst of launches pays for one wake-up, not one
+		// each, and the woken worker passes the wake-up on (see WakeWorkersForQueuedWork).
 		std::atomic<int32> NumSpinning{0};
 		std::atomic<int32> NumSleeping{0};
 		// Workers running a task; background workers help with foreground work only when every
@@ -629,6 +631,8 @@ namespace LowLevelTasks
 		FWorker* Worker = Pool.Sleepers.back();
 		Pool.Sleepers.pop_back();
 		Pool.NumSleeping.fetch_sub(1, std::memory_order_seq_cst);
+		// Counted as looking for work until it has looked once (see WorkerMain).
+		Pool.NumSpinning.fetch_add(1, std::memory_order_seq_cst);
 		// Signalled under the lock, so that StopWorkers cannot free the worker meanwhile.
 		Worker->WakeSignal.store(1, std::memory_order_release);
 		Worker->WakeSignal.notify_one();
@@ -732,9 +736,19 @@ namespace LowLevelTasks
 		GetLocalQueue();
 		FPool& Pool = Pools[Worker.bBackground ? BackgroundPool : ForegroundPool];
 		bool bJustWoken = true;
+		// Set when a waker counted this worker as spinning for it; dropped once it has looked.
+		bool bCountedAsSpinning = false;
 		while (!bStopRequested.load(std::memory_order_acquire))
 		{
 			FTask* Task = FindWork(Worker.bBackground);
+			if (bCountedAsSpinning)
+			{
+				// Before any wake-up this worker passes on, which must not count it. A task
+				// launched meanwhile is seen by this worker's spin, or by the look for work that
+				// comes before any sleep (see Park).
+				bCountedAsSpinning = false;
+				Pool.NumSpinning.fetch_sub(1, std::memory_order_seq_cst);
+			}
 			// A few spinning workers are enough to catch a burst: more would only crowd the
 			// launchers' queues. The others sleep at once and are woken one by one as needed.
 			if (!Task && Pool.NumSpinning.load(std::memory_order_relaxed) < MaxSpinningWorkersPerPool)
@@ -766,7 +780,11 @@ namespace LowLevelTasks
 			}
 			if (!Task)
 			{
-				if (!Park(Worker, Pool))
+				if (Park(Worker, Pool))
+				{
+					bCountedAsSpinning = true;
+				}
+				else
 				{
 					// Work came in while this worker was going to sleep: it looks again shortly.
 					for (int32 Pause = 0; Pause < 64; ++Pause)
@@ -785,6 +803,11 @@ namespace LowLevelTasks
 			Pool.NumBusy.fetch_add(1, std::memory_order_seq_cst);
 			ExecuteTask(*Task);
 			Pool.NumBusy.fetch_sub(1, std::memory_order_seq_cst);
+		}
+		if (bCountedAsSpinning)
+		{
+			// Woken to stop.
+			Pool.NumSpinning.fetch_sub(1, std::memory_order_seq_cst);
 		}
 		GIsSchedulerWorker = false;
 	}
