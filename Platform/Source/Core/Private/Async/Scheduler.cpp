@@ -671,13 +671,41 @@ namespace LowLevelTasks
 		// burst of launches ramps up every worker without the launcher paying for each wake. (Any
 		// queued task counts: a few long tasks left queued behind a spinning worker would
 		// otherwise wait for a busy worker while others sleep.)
-		if (Queues->CountQueued(HighIndex, ForegroundEnd, std::memory_order_relaxed) > 0)
+		// With more than one task left it wakes a second worker as well, whoever spins: each woken
+		// worker does the same, so a burst reaches every worker in a few wake-up latencies rather
+		// than one after the other (each wake-up takes tens of microseconds on a busy machine).
+		const int32 NumForegroundQueued = Queues->CountQueued(HighIndex, ForegroundEnd, std::memory_order_relaxed);
+		if (NumForegroundQueued > 0)
 		{
 			WakeWorkerFor(true);
+			if (NumForegroundQueued > 1)
+			{
+				WakeSleeperFor(true);
+			}
+			return;
 		}
-		else if (Queues->CountQueued(ForegroundEnd, BackgroundEnd, std::memory_order_relaxed) > 0)
+		const int32 NumBackgroundQueued = Queues->CountQueued(ForegroundEnd, BackgroundEnd, std::memory_order_relaxed);
+		if (NumBackgroundQueued > 0)
 		{
 			WakeWorkerFor(false);
+			if (NumBackgroundQueued > 1)
+			{
+				WakeSleeperFor(false);
+			}
+		}
+	}
+
+	void FScheduler::WakeSleeperFor(bool bForegroundTask)
+	{
+		FPool& Foreground = Pools[ForegroundPool];
+		FPool& Background = Pools[BackgroundPool];
+		if (bForegroundTask && Foreground.NumSleeping.load(std::memory_order_seq_cst) > 0 && WakeOne(Foreground))
+		{
+			return;
+		}
+		if (Background.NumSleeping.load(std::memory_order_seq_cst) > 0)
+		{
+			WakeOne(Background);
 		}
 	}
 

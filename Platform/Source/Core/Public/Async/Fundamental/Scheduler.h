@@ -151,6 +151,8 @@ namespace LowLevelTasks
 		FTaskQueue& GetLocalQueue();
 		void WakeWorkerFor(bool bForegroundTask);
 		void WakeWorkersForQueuedWork();
+		// Wakes a sleeping worker that can take such a task, whether or not another is spinning.
+		void WakeSleeperFor(bool bForegroundTask);
 		bool WakeOne(FPool& Pool);
 		// Sleeps until woken; false when it did not sleep because work or a stop came in.
 		bool Park(FWorker& Worker, FPool& Pool);
