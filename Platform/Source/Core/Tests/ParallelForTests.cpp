@@ -31,18 +31,31 @@ TEST_F(FParallelForTest, EveryIndexRunsExactlyOnce)
 		for (const EParallelForFlags Flag : Flags)
 		{
 			std::unique_ptr<std::atomic<int32>[]> Hits(new std::atomic<int32>[size_t(Num) + 1]);
-			for (int32 Index = 0; Index <= Num; ++Index)
+			// A lambda is taken by its type, a function reference through the indirect form: both
+			// share the sampling and batching, and each must cover the range exactly.
+			for (const bool bThroughFunctionRef : {false, true})
 			{
-				Hits[Index] = 0;
+				for (int32 Index = 0; Index <= Num; ++Index)
+				{
+					Hits[Index] = 0;
+				}
+				auto Body = [&](int32 Index) { ++Hits[Index]; };
+				if (bThroughFunctionRef)
+				{
+					ParallelFor(Num, TFunctionRef<void(int32)>(Body), Flag);
+				}
+				else
+				{
+					ParallelFor(Num, Body, Flag);
+				}
+				int32 NumWrong = 0;
+				for (int32 Index = 0; Index < Num; ++Index)
+				{
+					NumWrong += Hits[Index].load() != 1 ? 1 : 0;
+				}
+				EXPECT_EQ(NumWrong, 0) << "Num " << Num << " flags " << int32(Flag) << " function ref " << bThroughFunctionRef;
+				EXPECT_EQ(Hits[Num].load(), 0) << "index past the end touched";
 			}
-			ParallelFor(Num, [&](int32 Index) { ++Hits[Index]; }, Flag);
-			int32 NumWrong = 0;
-			for (int32 Index = 0; Index < Num; ++Index)
-			{
-				NumWrong += Hits[Index].load() != 1 ? 1 : 0;
-			}
-			EXPECT_EQ(NumWrong, 0) << "Num " << Num << " flags " << int32(Flag);
-			EXPECT_EQ(Hits[Num].load(), 0) << "index past the end touched";
 		}
 	}
 }

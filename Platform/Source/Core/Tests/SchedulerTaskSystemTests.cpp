@@ -4,6 +4,7 @@
 #include "SchedulerTestFixture.h"
 #include "Tasks/Task.h"
 
+#include <array>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
@@ -100,4 +101,47 @@ TEST_F(FTaskSystemTest, ManyTasksWaitedAsACollection)
 	}
 	Wait(Tasks);
 	EXPECT_EQ(Sum.load(), 500500);
+}
+
+// Task memory is reused by size class on whichever thread frees it: tasks of every size, freed on
+// the workers or the caller and launched again from the workers, must keep their own captures.
+TEST_F(FTaskSystemTest, TasksOfEverySizeKeepTheirCapturesWhenMemoryIsReused)
+{
+	auto RunRound = [](auto Padding, int32 Round) {
+		constexpr int32 NumTasks = 300;
+		std::vector<FTask> Tasks;
+		std::atomic<int32> NumWrong{0};
+		for (int32 Index = 0; Index < NumTasks; ++Index)
+		{
+			decltype(Padding) Captured = Padding;
+			Captured.fill(uint8(Index + Round));
+			// Launched from a worker half of the time, so that memory freed there is reused there.
+			Tasks.push_back(Launch(TEXT("Sized"), [Captured, Index, Round, &NumWrong] {
+				auto Check = [Captured, Index, Round, &NumWrong] {
+					for (const uint8 Byte : Captured)
+					{
+						NumWrong += Byte != uint8(Index + Round) ? 1 : 0;
+					}
+				};
+				if (Index % 2)
+				{
+					Launch(TEXT("Nested"), Check).Wait();
+				}
+				else
+				{
+					Check();
+				}
+			}));
+		}
+		Wait(Tasks);
+		return NumWrong.load();
+	};
+	// Captures below, inside and above the sizes whose memory is kept.
+	for (int32 Round = 0; Round < 3; ++Round)
+	{
+		EXPECT_EQ(RunRound(std::array<uint8, 8>{}, Round), 0);
+		EXPECT_EQ(RunRound(std::array<uint8, 100>{}, Round), 0);
+		EXPECT_EQ(RunRound(std::array<uint8, 300>{}, Round), 0);
+		EXPECT_EQ(RunRound(std::array<uint8, 2000>{}, Round), 0);
+	}
 }

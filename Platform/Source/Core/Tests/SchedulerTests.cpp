@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <gtest/gtest.h>
+#include <immintrin.h>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -427,6 +428,52 @@ TEST_F(FSchedulerTest, ConcurrentLaunchRetractAndCancelRunEveryTaskOnce)
 	}
 	EXPECT_EQ(NumWrong, 0);
 	EXPECT_EQ(NumSeenCancelled, NumCancelled);
+}
+
+// A waiter may reach for a task while its launcher is still queueing it: the retraction must
+// neither lose the task nor run it twice, whoever (waiter or worker) gets it.
+TEST_F(FSchedulerTest, RetractionRacingTheLaunchRunsEveryTaskOnce)
+{
+	constexpr int32 NumTasks = 20000;
+	struct FSlot
+	{
+		FTask Task;
+		std::atomic<int32> NumRuns{0};
+	};
+	std::unique_ptr<FSlot[]> Slots(new FSlot[NumTasks]);
+	// The task the waiter is trying to take back; each is launched only once the waiter tries it.
+	std::atomic<int32> Trying{-1};
+	std::thread Launcher([&] {
+		for (int32 Index = 0; Index < NumTasks; ++Index)
+		{
+			while (Trying.load() < Index)
+			{
+				_mm_pause();
+			}
+			FSlot& Slot = Slots[Index];
+			Slot.Task.Init(TEXT("Raced"), ETaskPriority(Index % int32(ETaskPriority::Count)), [&Slot] { ++Slot.NumRuns; });
+			TryLaunch(Slot.Task);
+		}
+	});
+	FScheduler& Scheduler = FScheduler::Get();
+	for (int32 Index = 0; Index < NumTasks; ++Index)
+	{
+		// Tried before, during and after the launch, until someone has run it.
+		Trying.store(Index);
+		while (Slots[Index].NumRuns.load() == 0)
+		{
+			Scheduler.TryRetractAndExecute(Slots[Index].Task);
+		}
+	}
+	Launcher.join();
+
+	int32 NumWrong = 0;
+	for (int32 Index = 0; Index < NumTasks; ++Index)
+	{
+		WaitForTask(Slots[Index].Task);
+		NumWrong += Slots[Index].NumRuns.load() != 1 ? 1 : 0;
+	}
+	EXPECT_EQ(NumWrong, 0);
 }
 
 // As many blocking tasks as a pool has workers must all run at once, whatever state the workers

@@ -11,187 +11,195 @@
 
 DEFINE_LOG_CATEGORY_STATIC(LogParallelFor, Log, All);
 
-namespace
-{
-	// Reading the clock costs some 20 ns: a sample shorter than this is mostly clock.
-	constexpr double ParallelForMinSampleSeconds = 0.5e-6;
-}
-
 void ParallelFor(int32 Num, TFunctionRef<void(int32)> Body, EParallelForFlags Flags)
 {
-	ParallelFor(TEXT("ParallelFor"), Num, 1, Body, Flags);
+	UE::Core::Private::ParallelFor::Run(TEXT("ParallelFor"), Num, 1, Body, Flags);
 }
 
 void ParallelFor(int32 Num, TFunctionRef<void(int32)> Body, bool bForceSingleThread, bool bPumpRenderingThread)
 {
-	ParallelFor(TEXT("ParallelFor"), Num, 1, Body, bForceSingleThread ? EParallelForFlags::ForceSingleThread : EParallelForFlags::None);
+	UE::Core::Private::ParallelFor::Run(TEXT("ParallelFor"), Num, 1, Body,
+		bForceSingleThread ? EParallelForFlags::ForceSingleThread : EParallelForFlags::None);
 }
 
 void ParallelFor(const TCHAR* DebugName, int32 Num, int32 MinBatchSize, TFunctionRef<void(int32)> Body, EParallelForFlags Flags)
 {
-	if (Num < 0)
-	{
-		UE_LOG(LogParallelFor, Error, TEXT("ParallelFor \"%s\" called with a negative count (%d); nothing was run"), DebugName ? DebugName : TEXT(""), Num);
-		return;
-	}
-	if (Num == 0)
-	{
-		return;
-	}
-	MinBatchSize = std::max(1, MinBatchSize);
+	UE::Core::Private::ParallelFor::Run(DebugName, Num, MinBatchSize, Body, Flags);
+}
 
-	LowLevelTasks::FScheduler& Scheduler = LowLevelTasks::FScheduler::Get();
-	const bool bBackground = EnumHasAnyFlags(Flags, EParallelForFlags::BackgroundPriority);
-	// Background helpers run on the background pool only; high-priority ones on either pool (the
-	// background workers take them when the foreground pool is busy).
-	const int32 NumWorkers = int32(bBackground ? Scheduler.GetNumBackgroundWorkers() : Scheduler.GetNumWorkers());
-	if (EnumHasAnyFlags(Flags, EParallelForFlags::ForceSingleThread) || NumWorkers == 0 || Num <= MinBatchSize
-		|| !FApp::ShouldUseThreadingForPerformance())
+namespace UE::Core::Private::ParallelFor
+{
+	double GetSecondsPerTick()
 	{
-		for (int32 Index = 0; Index < Num; ++Index)
+		static const double SecondsPerTick = []
 		{
-			Body(Index);
-		}
-		return;
-	}
-
-	// The caller starts alone, timing what it runs: one item, then four times as many each round,
-	// until either the loop is done or the rest, at the speed measured so far, would take it
-	// longer than waking helpers and waiting for them costs (see the header). Small loops thus
-	// never pay for a dispatch, whatever their size in items, and costly items are shared at once.
-	int32 NumDone = 0;
-	{
-		const uint64 StartCycles = FPlatformTime::Cycles64();
-		int32 RoundEnd = 1;
-		while (true)
-		{
-			for (int32 Index = NumDone; Index < RoundEnd; ++Index)
+			// Long enough that the reads at both ends are noise; a pair read apart by a preemption
+			// is retried, and an implausible rate falls back to a 3 GHz counter.
+			double Best = 0.0;
+			for (int32 Attempt = 0; Attempt < 3 && Best == 0.0; ++Attempt)
 			{
-				Body(Index);
-			}
-			NumDone = RoundEnd;
-			if (NumDone == Num)
-			{
-				return;
-			}
-			// A sample shorter than a few clock reads measures the clock, not the body.
-			const double Elapsed = FPlatformTime::ToSeconds64(FPlatformTime::Cycles64() - StartCycles);
-			if (Elapsed >= ParallelForMinSampleSeconds && Elapsed * double(Num - NumDone) / double(NumDone) > ParallelForInlineSeconds)
-			{
-				break;
-			}
-			RoundEnd = int32(std::min<int64>(int64(NumDone) * 4, Num));
-		}
-	}
-	const int32 NumLeft = Num - NumDone;
-
-	// The caller is one more thread. When it is itself a worker of that pool one helper too many is
-	// launched, and dropped unstarted at the end.
-	const int32 NumThreads = std::max(1, std::min(NumWorkers + 1, (NumLeft + MinBatchSize - 1) / MinBatchSize));
-	// Balanced loops take a few batches per thread, so a thread that starts late still gets a share.
-	const int32 BatchSize = EnumHasAnyFlags(Flags, EParallelForFlags::Unbalanced)
-		? MinBatchSize
-		: std::max(MinBatchSize, int32((int64(NumLeft) + int64(NumThreads) * 4 - 1) / (int64(NumThreads) * 4)));
-	const int32 NumBatches = int32((int64(NumLeft) + BatchSize - 1) / BatchSize);
-
-	// Shared with the helpers through a count, so that the caller returns as soon as every batch
-	// is done: a helper that starts late finds nothing to claim and touches only this block.
-	struct FLoop
-	{
-		TFunctionRef<void(int32)> Body;
-		int32 First;
-		int32 End;
-		int32 BatchSize;
-		int32 NumBatches;
-		std::atomic<int32> NextBatch{0};
-		std::atomic<int32> NumBatchesDone{0};
-		std::atomic<int32> RefCount{0};
-		std::unique_ptr<LowLevelTasks::FTask[]> Helpers;
-
-		explicit FLoop(TFunctionRef<void(int32)> InBody)
-			: Body(InBody)
-		{
-		}
-
-		void RunBatches()
-		{
-			while (true)
-			{
-				const int32 Batch = NextBatch.fetch_add(1, std::memory_order_relaxed);
-				if (Batch >= NumBatches)
+				const uint64 StartTicks = __rdtsc();
+				const uint64 StartNs = FPlatformTime::Cycles64();
+				const uint64 StartCheck = __rdtsc();
+				uint64 EndNs;
+				do
 				{
-					return;
-				}
-				const int32 Start = First + Batch * BatchSize;
-				const int32 BatchEnd = int32(std::min<int64>(int64(Start) + BatchSize, End));
-				for (int32 Index = Start; Index < BatchEnd; ++Index)
+					_mm_pause();
+					EndNs = FPlatformTime::Cycles64();
+				} while (EndNs - StartNs < 100000);
+				const uint64 EndTicks = __rdtsc();
+				if (StartCheck - StartTicks > 100000 || EndTicks <= StartTicks)
 				{
-					Body(Index);
+					continue;
 				}
-				NumBatchesDone.fetch_add(1, std::memory_order_release);
+				const double Rate = FPlatformTime::ToSeconds64(EndNs - StartNs) / double(EndTicks - StartTicks);
+				if (Rate > 1e-11 && Rate < 1e-8)
+				{
+					Best = Rate;
+				}
 			}
-		}
+			return Best != 0.0 ? Best : 1.0 / 3.0e9;
+		}();
+		return SecondsPerTick;
+	}
 
-		void Release()
+	EStart Start(const TCHAR* DebugName, int32 Num, int32 MinBatchSize, EParallelForFlags Flags)
+	{
+		if (Num < 0)
 		{
-			if (RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+			UE_LOG(LogParallelFor, Error, TEXT("ParallelFor \"%s\" called with a negative count (%d); nothing was run"), DebugName ? DebugName : TEXT(""), Num);
+			return EStart::Nothing;
+		}
+		if (Num == 0)
+		{
+			return EStart::Nothing;
+		}
+		const bool bBackground = EnumHasAnyFlags(Flags, EParallelForFlags::BackgroundPriority);
+		LowLevelTasks::FScheduler& Scheduler = LowLevelTasks::FScheduler::Get();
+		// Background helpers run on the background pool only; high-priority ones on either pool (the
+		// background workers take them when the foreground pool is busy).
+		const int32 NumWorkers = int32(bBackground ? Scheduler.GetNumBackgroundWorkers() : Scheduler.GetNumWorkers());
+		if (EnumHasAnyFlags(Flags, EParallelForFlags::ForceSingleThread) || NumWorkers == 0 || Num <= MinBatchSize
+			|| !FApp::ShouldUseThreadingForPerformance())
+		{
+			return EStart::Serial;
+		}
+		return EStart::Sampled;
+	}
+
+	void RunDispatched(const TCHAR* DebugName, int32 NumDone, int32 Num, int32 MinBatchSize,
+		TFunctionRef<void(int32 Start, int32 End)> Body, EParallelForFlags Flags)
+	{
+		LowLevelTasks::FScheduler& Scheduler = LowLevelTasks::FScheduler::Get();
+		const bool bBackground = EnumHasAnyFlags(Flags, EParallelForFlags::BackgroundPriority);
+		const int32 NumWorkers = int32(bBackground ? Scheduler.GetNumBackgroundWorkers() : Scheduler.GetNumWorkers());
+		const int32 NumLeft = Num - NumDone;
+
+		// The caller is one more thread. When it is itself a worker of that pool one helper too many is
+		// launched, and dropped unstarted at the end.
+		const int32 NumThreads = std::max(1, std::min(NumWorkers + 1, (NumLeft + MinBatchSize - 1) / MinBatchSize));
+		// Balanced loops take a few batches per thread, so a thread that starts late still gets a share.
+		const int32 BatchSize = EnumHasAnyFlags(Flags, EParallelForFlags::Unbalanced)
+			? MinBatchSize
+			: std::max(MinBatchSize, int32((int64(NumLeft) + int64(NumThreads) * 4 - 1) / (int64(NumThreads) * 4)));
+		const int32 NumBatches = int32((int64(NumLeft) + BatchSize - 1) / BatchSize);
+
+		// Shared with the helpers through a count, so that the caller returns as soon as every batch
+		// is done: a helper that starts late finds nothing to claim and touches only this block.
+		struct FLoop
+		{
+			TFunctionRef<void(int32, int32)> Body;
+			int32 First;
+			int32 End;
+			int32 BatchSize;
+			int32 NumBatches;
+			std::atomic<int32> NextBatch{0};
+			std::atomic<int32> NumBatchesDone{0};
+			std::atomic<int32> RefCount{0};
+			std::unique_ptr<LowLevelTasks::FTask[]> Helpers;
+
+			explicit FLoop(TFunctionRef<void(int32, int32)> InBody)
+				: Body(InBody)
 			{
-				delete this;
 			}
-		}
-	};
-	struct FLoopRef
-	{
-		FLoop* Loop;
 
-		explicit FLoopRef(FLoop* InLoop)
-			: Loop(InLoop)
-		{
-		}
-		FLoopRef(FLoopRef&& Other)
-			: Loop(Other.Loop)
-		{
-			Other.Loop = nullptr;
-		}
-		FLoopRef(const FLoopRef&) = delete;
-		FLoopRef& operator=(const FLoopRef&) = delete;
-		~FLoopRef()
-		{
-			if (Loop)
+			void RunBatches()
 			{
-				Loop->Release();
+				while (true)
+				{
+					const int32 Batch = NextBatch.fetch_add(1, std::memory_order_relaxed);
+					if (Batch >= NumBatches)
+					{
+						return;
+					}
+					const int32 Start = First + Batch * BatchSize;
+					const int32 BatchEnd = int32(std::min<int64>(int64(Start) + BatchSize, End));
+					Body(Start, BatchEnd);
+					NumBatchesDone.fetch_add(1, std::memory_order_release);
+				}
 			}
+
+			void Release()
+			{
+				if (RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+				{
+					delete this;
+				}
+			}
+		};
+		struct FLoopRef
+		{
+			FLoop* Loop;
+
+			explicit FLoopRef(FLoop* InLoop)
+				: Loop(InLoop)
+			{
+			}
+			FLoopRef(FLoopRef&& Other)
+				: Loop(Other.Loop)
+			{
+				Other.Loop = nullptr;
+			}
+			FLoopRef(const FLoopRef&) = delete;
+			FLoopRef& operator=(const FLoopRef&) = delete;
+			~FLoopRef()
+			{
+				if (Loop)
+				{
+					Loop->Release();
+				}
+			}
+		};
+
+		const LowLevelTasks::ETaskPriority Priority = bBackground
+			? LowLevelTasks::ETaskPriority::BackgroundNormal
+			: LowLevelTasks::ETaskPriority::High;
+		const int32 NumHelpers = std::min(NumThreads - 1, NumBatches - 1);
+		FLoop* const Loop = new FLoop(Body);
+		Loop->First = NumDone;
+		Loop->End = Num;
+		Loop->BatchSize = BatchSize;
+		Loop->NumBatches = NumBatches;
+		Loop->RefCount.store(NumHelpers + 1, std::memory_order_relaxed);
+		Loop->Helpers.reset(new LowLevelTasks::FTask[NumHelpers]);
+		for (int32 Index = 0; Index < NumHelpers; ++Index)
+		{
+			Loop->Helpers[Index].Init(DebugName, Priority, [Ref = FLoopRef(Loop)] { Ref.Loop->RunBatches(); });
+			Scheduler.TryLaunch(Loop->Helpers[Index]);
 		}
-	};
 
-	const LowLevelTasks::ETaskPriority Priority = bBackground
-		? LowLevelTasks::ETaskPriority::BackgroundNormal
-		: LowLevelTasks::ETaskPriority::High;
-	const int32 NumHelpers = std::min(NumThreads - 1, NumBatches - 1);
-	FLoop* const Loop = new FLoop(Body);
-	Loop->First = NumDone;
-	Loop->End = Num;
-	Loop->BatchSize = BatchSize;
-	Loop->NumBatches = NumBatches;
-	Loop->RefCount.store(NumHelpers + 1, std::memory_order_relaxed);
-	Loop->Helpers.reset(new LowLevelTasks::FTask[NumHelpers]);
-	for (int32 Index = 0; Index < NumHelpers; ++Index)
-	{
-		Loop->Helpers[Index].Init(DebugName, Priority, [Ref = FLoopRef(Loop)] { Ref.Loop->RunBatches(); });
-		Scheduler.TryLaunch(Loop->Helpers[Index]);
-	}
+		Loop->RunBatches();
 
-	Loop->RunBatches();
-
-	// Every batch is taken: a helper no worker has started has nothing left to do and is dropped;
-	// the caller then waits only for the batches still running.
-	for (int32 Index = 0; Index < NumHelpers; ++Index)
-	{
-		Loop->Helpers[Index].TryCancel();
+		// Every batch is taken: a helper no worker has started has nothing left to do and is dropped;
+		// the caller then waits only for the batches still running.
+		for (int32 Index = 0; Index < NumHelpers; ++Index)
+		{
+			Loop->Helpers[Index].TryCancel();
+		}
+		if (Loop->NumBatchesDone.load(std::memory_order_acquire) != NumBatches)
+		{
+			Scheduler.WaitUntil([Loop, NumBatches] { return Loop->NumBatchesDone.load(std::memory_order_acquire) == NumBatches; });
+		}
+		Loop->Release();
 	}
-	if (Loop->NumBatchesDone.load(std::memory_order_acquire) != NumBatches)
-	{
-		Scheduler.WaitUntil([Loop, NumBatches] { return Loop->NumBatchesDone.load(std::memory_order_acquire) == NumBatches; });
-	}
-	Loop->Release();
 }

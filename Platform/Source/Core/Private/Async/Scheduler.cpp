@@ -94,18 +94,26 @@ namespace LowLevelTasks
 	}
 
 	// The queue of one launching thread: an intrusive list per priority under one spin lock, so
-	// that launching, taking and retracting a task are a few pointer writes and never allocate,
-	// and launchers on different threads never share a lock. Idle workers take from every queue.
+	// that taking and retracting a task are a few pointer writes and never allocate, and launchers
+	// on different threads never share a lock. A launch does not take the lock at all: it pushes
+	// onto a lock-free inbox, which whoever takes the lock next (a worker looking for work, a
+	// waiter retracting a task) moves into the lists first. Workers holding the lock therefore
+	// never stall the launcher, however long they hold it (a preempted worker may hold it for a
+	// whole time slice). Idle workers take from every queue.
 	class alignas(64) FTaskQueue
 	{
 	public:
 		std::atomic<bool> bLocked{false};
 		// Held by a live thread; a released queue keeps its tasks and is handed to the next new thread.
 		std::atomic<bool> bOwned{false};
-		// Read without the lock to skip empty lists; written under it.
-		std::atomic<int32> NumQueued[int32(ETaskPriority::Count)] = {};
-		FTask* Heads[int32(ETaskPriority::Count)] = {};
+		// Read without the lock to skip empty lists; counts the inbox too. Apart from the lock,
+		// which workers spin on and swap, so that counting a launch does not wait for that line.
+		alignas(64) std::atomic<int32> NumQueued[int32(ETaskPriority::Count)] = {};
+		alignas(64) FTask* Heads[int32(ETaskPriority::Count)] = {};
 		FTask* Tails[int32(ETaskPriority::Count)] = {};
+		// Launched tasks not in the lists yet, newest first, linked through QueueNext. On a line of
+		// its own: the launcher writes it while workers spin on the lock.
+		alignas(64) std::atomic<FTask*> Inbox{nullptr};
 
 		void Lock()
 		{
@@ -116,11 +124,17 @@ namespace LowLevelTasks
 					_mm_pause();
 				}
 			}
+			TakeInbox();
 		}
 
 		bool TryLock()
 		{
-			return !bLocked.load(std::memory_order_relaxed) && !bLocked.exchange(true, std::memory_order_acquire);
+			if (bLocked.load(std::memory_order_relaxed) || bLocked.exchange(true, std::memory_order_acquire))
+			{
+				return false;
+			}
+			TakeInbox();
+			return true;
 		}
 
 		void Unlock()
@@ -128,16 +142,30 @@ namespace LowLevelTasks
 			bLocked.store(false, std::memory_order_release);
 		}
 
-		void PushBack(FTask& Task)
+		// Without the lock, from any thread.
+		void Publish(FTask& Task)
 		{
 			const int32 Priority = int32(Task.Priority);
-			Task.QueuePrev = Tails[Priority];
-			Task.QueueNext = nullptr;
-			(Tails[Priority] ? Tails[Priority]->QueueNext : Heads[Priority]) = &Task;
-			Tails[Priority] = &Task;
+			// Released so that a retracting thread that reads it also sees what ended the task's
+			// previous run (its links were last written under another queue's lock).
 			Task.Queue.store(this, std::memory_order_release);
-			// Ordered before the launcher's look at the sleeping workers (see Park).
+			// Counted before it can be taken, so the count never drops below zero; ordered before
+			// the launcher's look at the sleeping workers (see Park). A worker that sees the count
+			// before the task is in the inbox finds nothing and looks again.
 			NumQueued[Priority].fetch_add(1, std::memory_order_seq_cst);
+			FTask* Head = Inbox.load(std::memory_order_relaxed);
+			do
+			{
+				Task.QueueNext = Head;
+			} while (!Inbox.compare_exchange_weak(Head, &Task, std::memory_order_release, std::memory_order_relaxed));
+		}
+
+		// Under the lock: for tasks moved between queues.
+		void PushBack(FTask& Task)
+		{
+			Link(Task);
+			Task.Queue.store(this, std::memory_order_release);
+			NumQueued[int32(Task.Priority)].fetch_add(1, std::memory_order_seq_cst);
 		}
 
 		void Unlink(FTask& Task)
@@ -147,8 +175,44 @@ namespace LowLevelTasks
 			(Task.QueueNext ? Task.QueueNext->QueuePrev : Tails[Priority]) = Task.QueuePrev;
 			Task.QueuePrev = nullptr;
 			Task.QueueNext = nullptr;
+			Task.bQueueLinked = false;
 			Task.Queue.store(nullptr, std::memory_order_relaxed);
 			NumQueued[Priority].fetch_sub(1, std::memory_order_relaxed);
+		}
+
+	private:
+		void Link(FTask& Task)
+		{
+			const int32 Priority = int32(Task.Priority);
+			Task.QueuePrev = Tails[Priority];
+			Task.QueueNext = nullptr;
+			(Tails[Priority] ? Tails[Priority]->QueueNext : Heads[Priority]) = &Task;
+			Tails[Priority] = &Task;
+			Task.bQueueLinked = true;
+		}
+
+		// Under the lock: appends the inbox to the lists, oldest first, so launch order is kept.
+		void TakeInbox()
+		{
+			if (!Inbox.load(std::memory_order_relaxed))
+			{
+				return;
+			}
+			FTask* Newest = Inbox.exchange(nullptr, std::memory_order_acquire);
+			FTask* Oldest = nullptr;
+			while (Newest)
+			{
+				FTask* Next = Newest->QueueNext;
+				Newest->QueueNext = Oldest;
+				Oldest = Newest;
+				Newest = Next;
+			}
+			while (Oldest)
+			{
+				FTask* Next = Oldest->QueueNext;
+				Link(*Oldest);
+				Oldest = Next;
+			}
 		}
 	};
 
@@ -211,12 +275,15 @@ namespace LowLevelTasks
 
 	struct alignas(64) FScheduler::FPool
 	{
-		// Workers looking for work without sleeping; a launch wakes nobody while one does.
+		// Workers looking for work without sleeping, and woken workers not yet looking: a launch
+		// wakes nobody while there is one, so a burst of launches pays for one wake-up, not one
+		// each, and the woken worker passes the wake-up on (see WakeWorkersForQueuedWork).
 		std::atomic<int32> NumSpinning{0};
 		std::atomic<int32> NumSleeping{0};
 		// Workers running a task; background workers help with foreground work only when every
-		// foreground worker is busy.
-		std::atomic<int32> NumBusy{0};
+		// foreground worker is busy. Written around every task, so kept off the line that every
+		// launch reads.
+		alignas(64) std::atomic<int32> NumBusy{0};
 		std::mutex SleepMutex;
 		std::vector<FWorker*> Sleepers;
 	};
@@ -372,10 +439,7 @@ namespace LowLevelTasks
 
 		// Once queued the task may run and be freed at any moment: nothing of it is read after.
 		const bool bForegroundTask = !IsBackgroundPriority(Task.Priority);
-		FTaskQueue& Queue = GetLocalQueue();
-		Queue.Lock();
-		Queue.PushBack(Task);
-		Queue.Unlock();
+		GetLocalQueue().Publish(Task);
 
 		if (bWakeUpWorker)
 		{
@@ -400,6 +464,14 @@ namespace LowLevelTasks
 			{
 				// Taken meanwhile (or, in principle, moved): look again.
 				Queue->Unlock();
+				continue;
+			}
+			if (!Task.bQueueLinked)
+			{
+				// Its launcher is between naming the queue and pushing it onto the inbox: a few
+				// instructions, after which the next lock moves it into the lists.
+				Queue->Unlock();
+				_mm_pause();
 				continue;
 			}
 			Queue->Unlink(Task);
@@ -559,6 +631,8 @@ namespace LowLevelTasks
 		FWorker* Worker = Pool.Sleepers.back();
 		Pool.Sleepers.pop_back();
 		Pool.NumSleeping.fetch_sub(1, std::memory_order_seq_cst);
+		// Counted as looking for work until it has looked once (see WorkerMain).
+		Pool.NumSpinning.fetch_add(1, std::memory_order_seq_cst);
 		// Signalled under the lock, so that StopWorkers cannot free the worker meanwhile.
 		Worker->WakeSignal.store(1, std::memory_order_release);
 		Worker->WakeSignal.notify_one();
@@ -597,13 +671,41 @@ namespace LowLevelTasks
 		// burst of launches ramps up every worker without the launcher paying for each wake. (Any
 		// queued task counts: a few long tasks left queued behind a spinning worker would
 		// otherwise wait for a busy worker while others sleep.)
-		if (Queues->CountQueued(HighIndex, ForegroundEnd, std::memory_order_relaxed) > 0)
+		// With more than one task left it wakes a second worker as well, whoever spins: each woken
+		// worker does the same, so a burst reaches every worker in a few wake-up latencies rather
+		// than one after the other (each wake-up takes tens of microseconds on a busy machine).
+		const int32 NumForegroundQueued = Queues->CountQueued(HighIndex, ForegroundEnd, std::memory_order_relaxed);
+		if (NumForegroundQueued > 0)
 		{
 			WakeWorkerFor(true);
+			if (NumForegroundQueued > 1)
+			{
+				WakeSleeperFor(true);
+			}
+			return;
 		}
-		else if (Queues->CountQueued(ForegroundEnd, BackgroundEnd, std::memory_order_relaxed) > 0)
+		const int32 NumBackgroundQueued = Queues->CountQueued(ForegroundEnd, BackgroundEnd, std::memory_order_relaxed);
+		if (NumBackgroundQueued > 0)
 		{
 			WakeWorkerFor(false);
+			if (NumBackgroundQueued > 1)
+			{
+				WakeSleeperFor(false);
+			}
+		}
+	}
+
+	void FScheduler::WakeSleeperFor(bool bForegroundTask)
+	{
+		FPool& Foreground = Pools[ForegroundPool];
+		FPool& Background = Pools[BackgroundPool];
+		if (bForegroundTask && Foreground.NumSleeping.load(std::memory_order_seq_cst) > 0 && WakeOne(Foreground))
+		{
+			return;
+		}
+		if (Background.NumSleeping.load(std::memory_order_seq_cst) > 0)
+		{
+			WakeOne(Background);
 		}
 	}
 
@@ -662,9 +764,19 @@ namespace LowLevelTasks
 		GetLocalQueue();
 		FPool& Pool = Pools[Worker.bBackground ? BackgroundPool : ForegroundPool];
 		bool bJustWoken = true;
+		// Set when a waker counted this worker as spinning for it; dropped once it has looked.
+		bool bCountedAsSpinning = false;
 		while (!bStopRequested.load(std::memory_order_acquire))
 		{
 			FTask* Task = FindWork(Worker.bBackground);
+			if (bCountedAsSpinning)
+			{
+				// Before any wake-up this worker passes on, which must not count it. A task
+				// launched meanwhile is seen by this worker's spin, or by the look for work that
+				// comes before any sleep (see Park).
+				bCountedAsSpinning = false;
+				Pool.NumSpinning.fetch_sub(1, std::memory_order_seq_cst);
+			}
 			// A few spinning workers are enough to catch a burst: more would only crowd the
 			// launchers' queues. The others sleep at once and are woken one by one as needed.
 			if (!Task && Pool.NumSpinning.load(std::memory_order_relaxed) < MaxSpinningWorkersPerPool)
@@ -696,7 +808,11 @@ namespace LowLevelTasks
 			}
 			if (!Task)
 			{
-				if (!Park(Worker, Pool))
+				if (Park(Worker, Pool))
+				{
+					bCountedAsSpinning = true;
+				}
+				else
 				{
 					// Work came in while this worker was going to sleep: it looks again shortly.
 					for (int32 Pause = 0; Pause < 64; ++Pause)
@@ -715,6 +831,11 @@ namespace LowLevelTasks
 			Pool.NumBusy.fetch_add(1, std::memory_order_seq_cst);
 			ExecuteTask(*Task);
 			Pool.NumBusy.fetch_sub(1, std::memory_order_seq_cst);
+		}
+		if (bCountedAsSpinning)
+		{
+			// Woken to stop.
+			Pool.NumSpinning.fetch_sub(1, std::memory_order_seq_cst);
 		}
 		GIsSchedulerWorker = false;
 	}

@@ -2,8 +2,94 @@
 
 #include "HAL/PlatformTime.h"
 
+#include <new>
+
 namespace UE::Tasks::Private
 {
+	namespace
+	{
+		constexpr size_t TaskBlockGranularity = 64;
+		constexpr size_t NumTaskBlockClasses = 8;
+		// Most memory a thread keeps per size class; beyond it, freed tasks go back to the allocator.
+		constexpr size_t MaxCachedBytesPerClass = size_t(2) << 20;
+
+		struct FTaskBlock
+		{
+			FTaskBlock* Next;
+		};
+
+		struct FTaskBlockCache
+		{
+			FTaskBlock* Heads[NumTaskBlockClasses] = {};
+			size_t NumCached[NumTaskBlockClasses] = {};
+
+			~FTaskBlockCache();
+		};
+
+		thread_local FTaskBlockCache GTaskBlockCache;
+		// Trivially destructible, so still readable while the thread's other objects are destroyed:
+		// a task freed after the cache is gone goes straight back to the allocator.
+		thread_local bool GTaskBlockCacheDestroyed = false;
+
+		FTaskBlockCache::~FTaskBlockCache()
+		{
+			GTaskBlockCacheDestroyed = true;
+			for (FTaskBlock*& Head : Heads)
+			{
+				while (Head)
+				{
+					FTaskBlock* Next = Head->Next;
+					::operator delete(Head);
+					Head = Next;
+				}
+			}
+		}
+
+		size_t GetTaskBlockClass(size_t Size)
+		{
+			return (Size + TaskBlockGranularity - 1) / TaskBlockGranularity - 1;
+		}
+	}
+
+	void* FTaskBase::operator new(size_t Size)
+	{
+		const size_t Class = GetTaskBlockClass(Size);
+		if (Class >= NumTaskBlockClasses)
+		{
+			return ::operator new(Size);
+		}
+		if (!GTaskBlockCacheDestroyed)
+		{
+			FTaskBlockCache& Cache = GTaskBlockCache;
+			if (FTaskBlock* Block = Cache.Heads[Class])
+			{
+				Cache.Heads[Class] = Block->Next;
+				--Cache.NumCached[Class];
+				return Block;
+			}
+		}
+		// Whole blocks of the class, so that any thread's list can take the memory back.
+		return ::operator new((Class + 1) * TaskBlockGranularity);
+	}
+
+	void FTaskBase::operator delete(void* Pointer, size_t Size)
+	{
+		const size_t Class = GetTaskBlockClass(Size);
+		if (Class < NumTaskBlockClasses && !GTaskBlockCacheDestroyed)
+		{
+			FTaskBlockCache& Cache = GTaskBlockCache;
+			if ((Cache.NumCached[Class] + 1) * (Class + 1) * TaskBlockGranularity <= MaxCachedBytesPerClass)
+			{
+				FTaskBlock* Block = static_cast<FTaskBlock*>(Pointer);
+				Block->Next = Cache.Heads[Class];
+				Cache.Heads[Class] = Block;
+				++Cache.NumCached[Class];
+				return;
+			}
+		}
+		::operator delete(Pointer);
+	}
+
 	FTaskBase::FTaskBase(const TCHAR* InDebugName, ETaskPriority InPriority)
 		: DebugName(InDebugName)
 		, Priority(InPriority < ETaskPriority::Count ? InPriority : ETaskPriority::Normal)
@@ -72,6 +158,9 @@ namespace UE::Tasks::Private
 
 	void FTaskBase::Execute()
 	{
+		// Prerequisites are added only before the launch, and others only read them from then
+		// on: a task without any skips the lock.
+		if (!Prerequisites.empty())
 		{
 			std::vector<TRefCountPtr<FTaskBase>> Done;
 			std::scoped_lock Lock(Mutex);

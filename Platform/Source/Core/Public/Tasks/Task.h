@@ -23,6 +23,7 @@
 #include "Templates/UnrealTemplate.h"
 
 #include <array>
+#include <iterator>
 #include <type_traits>
 
 namespace UE::Tasks
@@ -175,11 +176,27 @@ namespace UE::Tasks
 	template <typename TaskCollectionType>
 	void Wait(const TaskCollectionType& Tasks)
 	{
-		for (const Private::FTaskHandle& Task : Tasks)
+		// Newest first: idle workers take the oldest queued tasks, so the caller works from the
+		// other end and rarely reaches for a task a worker is taking at the same moment.
+		const auto RunHere = [](const Private::FTaskHandle& Task)
 		{
 			if (Private::FTaskBase* TaskBase = Task.GetTaskBase())
 			{
 				TaskBase->TryRetractWithPrerequisites();
+			}
+		};
+		if constexpr (requires { std::rbegin(Tasks); std::rend(Tasks); })
+		{
+			for (auto It = std::rbegin(Tasks); It != std::rend(Tasks); ++It)
+			{
+				RunHere(*It);
+			}
+		}
+		else
+		{
+			for (const Private::FTaskHandle& Task : Tasks)
+			{
+				RunHere(Task);
 			}
 		}
 		for (const Private::FTaskHandle& Task : Tasks)

@@ -28,6 +28,12 @@ namespace UE::Tasks
 			FTaskBase(const TCHAR* InDebugName, ETaskPriority InPriority);
 			~FTaskBase() override;
 
+			// Tasks come and go by the hundred thousand a second: their memory is kept in
+			// per-thread lists by size class rather than handed back to the system allocator,
+			// which would return it to the system after each burst and fault it in again.
+			static void* operator new(size_t Size);
+			static void operator delete(void* Pointer, size_t Size);
+
 			bool IsCompleted() const
 			{
 				return bCompleted.load(std::memory_order_acquire);

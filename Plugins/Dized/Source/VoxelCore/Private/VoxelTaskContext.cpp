@@ -413,7 +413,11 @@ void FVoxelTaskContext::DispatchImpl(EVoxelTaskThread Thread, FVoxelTaskFunction
 void FVoxelTaskContext::LaunchBackgroundTask(FVoxelTaskFunction&& Function)
 {
 	NumRunningBackgroundTasks.fetch_add(1);
+	LaunchCountedBackgroundTask(MoveTemp(Function));
+}
 
+void FVoxelTaskContext::LaunchCountedBackgroundTask(FVoxelTaskFunction&& Function)
+{
 	auto Body = [this, Function = MoveTemp(Function)]() mutable
 	{
 		if (!IsCancelled())
@@ -455,15 +459,26 @@ void FVoxelTaskContext::DrainBackgroundQueue()
 	{
 		return;
 	}
-	FVoxelScopeLock Lock(BackgroundQueueLock);
-	// The cap is tested once per page: a drain hands out whole pages.
-	while (BackgroundQueue->Num() > 0 && NumRunningBackgroundTasks.load() < MaxBackgroundTasks)
+	// The cap is tested once per page: a drain hands out whole pages. The page counts as running
+	// before the lock is released, so a concurrent drain sees the cap as it would after the
+	// launches, but is launched outside the lock: dispatchers and other drains do not wait for a
+	// hundred launches.
+	while (true)
 	{
-		FVoxelBackgroundTaskQueue::FPage Page = BackgroundQueue->PopFirstPage();
-		NumQueuedBackgroundTasks.fetch_sub(Page.Num(), std::memory_order_relaxed);
+		FVoxelBackgroundTaskQueue::FPage Page;
+		{
+			FVoxelScopeLock Lock(BackgroundQueueLock);
+			if (BackgroundQueue->Num() == 0 || NumRunningBackgroundTasks.load() >= MaxBackgroundTasks)
+			{
+				return;
+			}
+			Page = BackgroundQueue->PopFirstPage();
+			NumQueuedBackgroundTasks.fetch_sub(Page.Num(), std::memory_order_relaxed);
+			NumRunningBackgroundTasks.fetch_add(Page.Num());
+		}
 		for (FVoxelTaskFunction& Function : Page)
 		{
-			LaunchBackgroundTask(MoveTemp(Function));
+			LaunchCountedBackgroundTask(MoveTemp(Function));
 		}
 	}
 }

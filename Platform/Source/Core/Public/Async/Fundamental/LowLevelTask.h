@@ -260,10 +260,12 @@ namespace LowLevelTasks
 
 		FTaskRunnable Runnable;
 		const TCHAR* DebugName = nullptr;
-		// The queue holding the task, null when none does; the links are guarded by its lock.
+		// The queue holding the task, null when none does; the links are guarded by its lock. Set
+		// just before the task enters the queue's inbox, where it is not linked yet.
 		std::atomic<FTaskQueue*> Queue{nullptr};
 		FTask* QueuePrev = nullptr;
 		FTask* QueueNext = nullptr;
+		bool bQueueLinked = false;
 		ETaskPriority Priority = ETaskPriority::Default;
 		std::atomic<ETaskState> State{ETaskState::Completed};
 	};

@@ -20,10 +20,11 @@
  *   loop started from the game thread may use every worker). Within what a worker serves, higher
  *   priorities go first.
  * - Any thread may launch, retract, cancel and wait. Each thread launches into a queue of its
- *   own (no lock shared with other launchers) from which idle workers take work; a launch wakes a
- *   sleeping worker only when no worker of the pool is already looking for work, and workers spin
- *   a little before they sleep. Tasks of one priority launched by one thread start in launch
- *   order; between threads there is no order.
+ *   own from which idle workers take work; a launch takes no lock (it pushes onto the queue's
+ *   lock-free inbox) and wakes a sleeping worker only when no worker of the pool is looking for
+ *   work or about to (a woken worker passes the wake-up on), and workers spin a little before
+ *   they sleep. Tasks of one priority launched by one thread start in launch order; between
+ *   threads there is no order.
  * - A waiting thread never depends on a free worker: whoever waits for a task that has not
  *   started can take it back and run it (TryRetractAndExecute), so nested waits do not deadlock.
  * - The pools can be restarted with other sizes while tasks run (from a thread that is not a
@@ -150,6 +151,8 @@ namespace LowLevelTasks
 		FTaskQueue& GetLocalQueue();
 		void WakeWorkerFor(bool bForegroundTask);
 		void WakeWorkersForQueuedWork();
+		// Wakes a sleeping worker that can take such a task, whether or not another is spinning.
+		void WakeSleeperFor(bool bForegroundTask);
 		bool WakeOne(FPool& Pool);
 		// Sleeps until woken; false when it did not sleep because work or a stop came in.
 		bool Park(FWorker& Worker, FPool& Pool);

@@ -275,6 +275,8 @@ private:
 	void DispatchImpl(EVoxelTaskThread Thread, FVoxelTaskFunction&& Function);
 	void RunWithContext(FVoxelTaskFunction& Function);
 	void LaunchBackgroundTask(FVoxelTaskFunction&& Function);
+	// Launches a task already counted in NumRunningBackgroundTasks.
+	void LaunchCountedBackgroundTask(FVoxelTaskFunction&& Function);
 	void DrainBackgroundQueue();
 	bool IsIdle() const;
 	bool TryUnregisterIfIdle();
