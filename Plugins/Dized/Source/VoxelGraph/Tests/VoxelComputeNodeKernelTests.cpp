@@ -1,0 +1,567 @@
+#include "VoxelComputeNodeClampKernels.h"
+#include "VoxelComputeNodeComparisonKernels.h"
+#include "VoxelComputeNodeLerpKernels.h"
+#include "VoxelComputeNodeLogicKernels.h"
+#include "VoxelComputeNodeRoundingKernels.h"
+#include "VoxelComputeNodeBitsKernels.h"
+#include "VoxelElementwiseKernelTest.h"
+#include "VoxelKernelReference.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+using VoxelKernels::FVoxelInputBuffer;
+using VoxelElementwiseTest::SpecialOrUniform;
+
+namespace
+{
+	typedef void (FComputeNodeKernel)(const FVoxelInputBuffer* Inputs, void* const* Outputs, int32 Num);
+
+	class FComputeNodeKernelTest : public FVoxelKernelTargetTest
+	{
+	protected:
+		// One call with the given constant flags; returns the outputs. Inputs sit on guarded pages.
+		template <typename TOut, typename... TIns>
+		std::vector<TOut> Call(const TVoxelKernel<FComputeNodeKernel>& Kernel, const int32 Num, const std::pair<std::vector<TIns>, uint8>&... Inputs)
+		{
+			std::vector<FVoxelInputBuffer> Buffers;
+			std::vector<std::shared_ptr<void>> Keep;
+			(
+				[&]
+				{
+					auto Array = std::make_shared<TVoxelGuardedArray<TIns>>(TVoxelGuardedArray<TIns>::From(Inputs.first));
+					Buffers.push_back({Array->GetData(), Inputs.second});
+					Keep.push_back(Array);
+				}(),
+				...);
+			TVoxelGuardedArray<TOut> Output(Num);
+			void* const Outputs[] = {Output.GetData()};
+			Kernel.Get(GetParam())(Buffers.data(), Outputs, Num);
+			return std::vector<TOut>(Output.GetData(), Output.GetData() + Output.Num());
+		}
+	};
+
+	template <typename T>
+	std::pair<std::vector<T>, uint8> Varying(std::vector<T> Values)
+	{
+		return {std::move(Values), 0};
+	}
+
+	template <typename T>
+	std::pair<std::vector<T>, uint8> Constant(const T Value, const uint8 Flag = 1)
+	{
+		return {std::vector<T>{Value}, Flag};
+	}
+
+	// Compute-node kernels through the differential harness: the harness's input arrays and flags become
+	// FVoxelInputBuffer records, with Extra turning input i into another element type on guarded memory.
+	template <typename TIn, typename TOut, int32 NumIn>
+	TVoxelElementwiseCase<TIn, TOut, NumIn, 1> NodeCase(const std::string& Name, const TVoxelKernel<FComputeNodeKernel>& Kernel,
+		std::function<TOut(bool bFused, const TIn* In)> Reference, std::function<TIn(std::mt19937&, int32)> Generate, const int32 ByteInput = -1)
+	{
+		TVoxelElementwiseCase<TIn, TOut, NumIn, 1> Case;
+		Case.Name = Name;
+		Case.bExactNaN = true;
+		Case.Run = [Kernel, ByteInput](const EVoxelKernelTarget Target, const TIn* const* Inputs, const uint8* Flags, TOut* const* Outputs, const int32 Num)
+		{
+			FVoxelInputBuffer Buffers[NumIn];
+			std::vector<TVoxelGuardedArray<uint8>> Bytes;
+			Bytes.reserve(1);
+			for (int32 Input = 0; Input < NumIn; Input++)
+			{
+				Buffers[Input] = {Inputs[Input], Flags[Input]};
+				if (Input == ByteInput)
+				{
+					std::vector<uint8> Values(size_t(Num <= 0 ? 0 : (Flags[Input] & 1) ? 1 : Num));
+					for (size_t Index = 0; Index < Values.size(); Index++)
+					{
+						Values[Index] = uint8(Inputs[Input][Index]);
+					}
+					Bytes.push_back(TVoxelGuardedArray<uint8>::From(Values));
+					Buffers[Input].Data = Bytes.back().GetData();
+				}
+			}
+			void* const Out[] = {Outputs[0]};
+			Kernel.Get(Target)(Buffers, Out, Num);
+		};
+		Case.Reference = [Reference](const bool bFused, const TIn* In, TOut* Out) { Out[0] = Reference(bFused, In); };
+		Case.Generate = Generate;
+		return Case;
+	}
+
+	uint8 BoolByte(std::mt19937& Random)
+	{
+		static const uint8 Bytes[] = {0, 1, 2, 3, 0xFE, 0xFF, 0x80, 0x81};
+		return Bytes[Random() % 8];
+	}
+
+	template <typename T>
+	T Number(std::mt19937& Random)
+	{
+		if constexpr (std::is_same_v<T, float>)
+		{
+			return Random() % 4 == 0 ? float(int32(Random() % 7) - 3) : SpecialOrUniform(Random, 100.0f);
+		}
+		else if constexpr (std::is_same_v<T, double>)
+		{
+			return Random() % 4 == 0 ? double(int32(Random() % 7) - 3) : double(SpecialOrUniform(Random, 100.0f)) * (1.0 + 1e-12 * (Random() % 1000));
+		}
+		else
+		{
+			static const T Extremes[] = {std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), T(0), T(-1), T(1), T(5), T(-5)};
+			if (Random() % 3 == 0)
+			{
+				return Extremes[Random() % 7];
+			}
+			return T(int64((uint64(Random()) << 32) | Random()) >> (Random() % 63));
+		}
+	}
+
+	template <typename T>
+	T ClampReference(const T Value, const T Lo, const T Hi)
+	{
+		const T Low = Value > Lo ? Value : Lo;
+		return Low < Hi ? Low : Hi;
+	}
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The frame, seen through the simplest kernels
+
+TEST_P(FComputeNodeKernelTest, FlagAndBoolBytesReadOnlyBitZero)
+{
+	const auto And = VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_BooleanAND);
+	const auto Or = VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_BooleanOR);
+	// A flag of 0x02 is not constant: all three elements are read.
+	EXPECT_EQ((Call<uint8>(And, 3, Varying<uint8>({1, 1, 1}), std::pair<std::vector<uint8>, uint8>({1, 0, 1}, 0x02))), (std::vector<uint8>{1, 0, 1}));
+	// A flag of 0x03 is constant: element 0 stands for every index.
+	EXPECT_EQ((Call<uint8>(And, 3, Varying<uint8>({1, 1, 1}), Constant<uint8>(0, 0x03))), (std::vector<uint8>{0, 0, 0}));
+	// Bool bytes 2 read false, 3 and 255 true; results are exactly 0 or 1.
+	EXPECT_EQ((Call<uint8>(Or, 4, Varying<uint8>({2, 3, 255, 0xFE}), Varying<uint8>({0, 0, 255, 2}))), (std::vector<uint8>{0, 1, 1, 0}));
+}
+
+TEST_P(FComputeNodeKernelTest, PartialStepWritesOnlyItsActiveElements)
+{
+	// Outputs one element longer than Num, each with a canary byte the kernel must leave alone.
+	for (const int32 Num : {1, Lanes() - 1, Lanes() + 1, 2 * Lanes() + 5})
+	{
+		std::vector<uint8> Out(size_t(Num) + 1, 0xAA);
+		const uint8 A = 1;
+		const std::vector<uint8> B(size_t(Num), 0xFF);
+		const FVoxelInputBuffer Inputs[] = {{&A, 1}, {B.data(), 0}};
+		void* const Outputs[] = {Out.data()};
+		VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_BooleanOR).Get(GetParam())(Inputs, Outputs, Num);
+		EXPECT_EQ(std::count(Out.begin(), Out.end() - 1, 1), Num);
+		EXPECT_EQ(Out.back(), 0xAA) << Num;
+	}
+	// Num <= 0 touches neither array: null pointers would fault.
+	for (const int32 Num : {0, -5})
+	{
+		VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_BooleanAND).Get(GetParam())(nullptr, nullptr, Num);
+	}
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Boolean and bit kernels
+
+TEST_P(FComputeNodeKernelTest, BooleanKernelsMatchTheirTruthTables)
+{
+	struct FCase
+	{
+		const char* Name;
+		TVoxelKernel<FComputeNodeKernel> Kernel;
+		int32 NumIn;
+		uint8 (*Reference)(bool A, bool B);
+	};
+	const FCase Cases[] = {
+		{"AND", VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_BooleanAND), 2, [](bool A, bool B) { return uint8(A && B); }},
+		{"NAND", VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_BooleanNAND), 2, [](bool A, bool B) { return uint8(!(A && B)); }},
+		{"OR", VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_BooleanOR), 2, [](bool A, bool B) { return uint8(A || B); }},
+		{"NOR", VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_BooleanNOR), 2, [](bool A, bool B) { return uint8(!(A || B)); }},
+		{"XOR", VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_BooleanXOR), 2, [](bool A, bool B) { return uint8(A != B); }},
+		{"NOT", VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_BooleanNOT), 1, [](bool A, bool) { return uint8(!A); }},
+	};
+	for (const FCase& Case : Cases)
+	{
+		const auto Reference = [Case](bool, const uint8* In) { return Case.Reference(In[0] & 1, Case.NumIn > 1 && (In[1] & 1)); };
+		const auto Generate = [](std::mt19937& Random, int32) { return BoolByte(Random); };
+		if (Case.NumIn == 1)
+		{
+			CheckElementwiseKernel(NodeCase<uint8, uint8, 1>(Case.Name, Case.Kernel, Reference, Generate), GetParam());
+		}
+		else
+		{
+			CheckElementwiseKernel(NodeCase<uint8, uint8, 2>(Case.Name, Case.Kernel, Reference, Generate), GetParam());
+		}
+	}
+}
+
+TEST_P(FComputeNodeKernelTest, BitwiseAndShiftKernels)
+{
+	struct FCase
+	{
+		const char* Name;
+		TVoxelKernel<FComputeNodeKernel> Kernel;
+		int32 NumIn;
+		int32 (*Reference)(int32 A, int32 B);
+	};
+	const FCase Cases[] = {
+		{"And", VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_Bitwise_And), 2, [](int32 A, int32 B) { return A & B; }},
+		{"Or", VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_Bitwise_Or), 2, [](int32 A, int32 B) { return A | B; }},
+		{"Xor", VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_Bitwise_Xor), 2, [](int32 A, int32 B) { return A ^ B; }},
+		{"Not", VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_Bitwise_Not), 1, [](int32 A, int32) { return ~A; }},
+		{"LeftShift", VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_LeftShift), 2, [](int32 V, int32 S) { return int32(uint32(V) << (S < 0 ? 0 : S > 31 ? 31 : S)); }},
+		{"RightShift", VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_RightShift), 2, [](int32 V, int32 S) { return V >> (S < 0 ? 0 : S > 31 ? 31 : S); }},
+	};
+	for (const FCase& Case : Cases)
+	{
+		const auto Reference = [Case](bool, const int32* In) { return Case.Reference(In[0], Case.NumIn > 1 ? In[1] : 0); };
+		// Shift counts around and far beyond the clamp.
+		const auto Generate = [](std::mt19937& Random, const int32 Input) { return Input == 1 && Random() % 2 ? int32(Random() % 80) - 20 : Number<int32>(Random); };
+		if (Case.NumIn == 1)
+		{
+			CheckElementwiseKernel(NodeCase<int32, int32, 1>(Case.Name, Case.Kernel, Reference, Generate), GetParam());
+		}
+		else
+		{
+			CheckElementwiseKernel(NodeCase<int32, int32, 2>(Case.Name, Case.Kernel, Reference, Generate), GetParam());
+		}
+	}
+
+	struct FShift
+	{
+		bool bLeft;
+		int32 Value;
+		int32 Shift;
+		int32 Expected;
+	};
+	const FShift Shifts[] = {
+		{true, 1, 32, int32(0x80000000u)}, // counts above 31 clamp to 31, never wrap to 0
+		{true, 3, 40, int32(0x80000000u)},
+		{true, 7, -3, 7},                  // negative counts clamp to 0
+		{true, 1073741824, 1, int32(0x80000000u)},
+		{true, 6, 31, 0},
+		{false, -5, 100, -1},              // arithmetic, not logical
+		{false, 5, 100, 0},
+		{false, -7, 1, -4},
+		{false, int32(0x80000000u), 31, -1},
+	};
+	for (const FShift& Shift : Shifts)
+	{
+		const auto Kernel = Shift.bLeft ? VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_LeftShift) : VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_RightShift);
+		EXPECT_EQ((Call<int32>(Kernel, 1, Constant<int32>(Shift.Value), Constant<int32>(Shift.Shift))), (std::vector<int32>{Shift.Expected}))
+			<< Shift.Value << (Shift.bLeft ? " << " : " >> ") << Shift.Shift;
+	}
+}
+
+TEST_P(FComputeNodeKernelTest, VoidAndFinitenessTests)
+{
+	const auto Float = [](std::mt19937& Random, int32)
+	{
+		static const uint32 Bits[] = {0x7FC00000, 0xFFC00001, 0x7F800001, 0xFFFFFFFF, 0x7F800000, 0xFF800000, 0x80000000, 0x00000001, 0x7F7FFFFF};
+		return Random() % 2 ? VoxelKernelReference::FromBits(Bits[Random() % 9]) : SpecialOrUniform(Random, 10.0f);
+	};
+	CheckElementwiseKernel(NodeCase<float, uint8, 1>("IsVoid", VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_IsVoid),
+		[](bool, const float* In) { return uint8(std::isnan(In[0])); }, Float), GetParam());
+	CheckElementwiseKernel(NodeCase<float, uint8, 1>("IsFinite", VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_IsFinite),
+		[](bool, const float* In) { return uint8((BitsOf(In[0]) & 0x7F800000) != 0x7F800000); }, Float), GetParam());
+	// The chosen operand is copied bit for bit: -0, infinities and NaN payloads included.
+	CheckElementwiseKernel(NodeCase<float, float, 2>("ReplaceVoid", VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_ReplaceVoid),
+		[](bool, const float* In) { return std::isnan(In[0]) ? In[1] : In[0]; }, Float), GetParam());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Clamp, mapped range and comparisons
+
+TEST_P(FComputeNodeKernelTest, ClampAppliesTheLowerBoundFirst)
+{
+	CheckElementwiseKernel(NodeCase<float, float, 3>("Clamp_Float", VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_Clamp_Float),
+		[](bool, const float* In) { return ClampReference(In[0], In[1], In[2]); }, [](std::mt19937& R, int32) { return Number<float>(R); }), GetParam());
+	CheckElementwiseKernel(NodeCase<double, double, 3>("Clamp_Double", VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_Clamp_Double),
+		[](bool, const double* In) { return ClampReference(In[0], In[1], In[2]); }, [](std::mt19937& R, int32) { return Number<double>(R); }), GetParam());
+	CheckElementwiseKernel(NodeCase<int32, int32, 3>("Clamp_Int32", VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_Clamp_Int32),
+		[](bool, const int32* In) { return ClampReference(In[0], In[1], In[2]); }, [](std::mt19937& R, int32) { return Number<int32>(R); }), GetParam());
+	CheckElementwiseKernel(NodeCase<int64, int64, 3>("Clamp_Int64", VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_Clamp_Int64),
+		[](bool, const int64* In) { return ClampReference(In[0], In[1], In[2]); }, [](std::mt19937& R, int32) { return Number<int64>(R); }), GetParam());
+
+	const float NaN = std::numeric_limits<float>::quiet_NaN();
+	const auto Clamp = VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_Clamp_Float);
+	struct FRow
+	{
+		float Value;
+		float Min;
+		float Max;
+		float Expected;
+	};
+	const FRow Rows[] = {
+		{NaN, 0.0f, 1.0f, 0.0f},  // a NaN Value becomes the lower bound
+		{NaN, 1.0f, 0.0f, 0.0f},  // ... and then Max when Min > Max
+		{5.0f, NaN, 1.0f, 1.0f},  // a NaN Min gives Max for every Value
+		{NaN, NaN, 1.0f, 1.0f},
+		{-0.0f, 0.0f, 1.0f, 0.0f}, // equal values take the bound's sign
+		{0.0f, -1.0f, -0.0f, -0.0f},
+	};
+	for (const FRow& Row : Rows)
+	{
+		const std::vector<float> Result = Call<float>(Clamp, 1, Constant(Row.Value), Constant(Row.Min), Constant(Row.Max));
+		EXPECT_EQ(BitsOf(Result[0]), BitsOf(Row.Expected)) << Row.Value << " in [" << Row.Min << ", " << Row.Max << "]";
+	}
+	EXPECT_EQ((Call<int32>(VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_Clamp_Int32), 1, Constant<int32>(std::numeric_limits<int32>::min()), Constant<int32>(-5), Constant<int32>(5))),
+		(std::vector<int32>{-5}));
+}
+
+TEST_P(FComputeNodeKernelTest, MappedRangeMatchesItsFormula)
+{
+	using VoxelKernelReference::Fma;
+	const auto Mapped = []<typename T>(const bool bClamped, const bool bFused, const T* In)
+	{
+		T Alpha = (In[0] - In[1]) / (In[2] - In[1]);
+		if (bClamped)
+		{
+			Alpha = ClampReference(Alpha, T(0), T(1));
+		}
+		const T Rest = T(1) - Alpha;
+		if (!bFused)
+		{
+			return In[3] * Rest + Alpha * In[4];
+		}
+		return bClamped ? Fma(true, Alpha, In[4], In[3] * Rest) : Fma(true, Rest, In[3], Alpha * In[4]);
+	};
+	const auto FloatInput = [](std::mt19937& R, int32) { return Number<float>(R); };
+	const auto DoubleInput = [](std::mt19937& R, int32) { return Number<double>(R); };
+	// Results are NaN in many rows: any NaN matches there, the harness compares the others bit for bit.
+	auto ClampedFloat = NodeCase<float, float, 5>("MappedRangeValueClamped_Float", VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_MappedRangeValueClamped_Float),
+		[Mapped](bool bFused, const float* In) { return Mapped(true, bFused, In); }, FloatInput);
+	auto UnclampedFloat = NodeCase<float, float, 5>("MappedRangeValueUnclamped_Float", VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_MappedRangeValueUnclamped_Float),
+		[Mapped](bool bFused, const float* In) { return Mapped(false, bFused, In); }, FloatInput);
+	auto ClampedDouble = NodeCase<double, double, 5>("MappedRangeValueClamped_Double", VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_MappedRangeValueClamped_Double),
+		[Mapped](bool bFused, const double* In) { return Mapped(true, bFused, In); }, DoubleInput);
+	auto UnclampedDouble = NodeCase<double, double, 5>("MappedRangeValueUnclamped_Double", VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_MappedRangeValueUnclamped_Double),
+		[Mapped](bool bFused, const double* In) { return Mapped(false, bFused, In); }, DoubleInput);
+	for (auto* Case : {&ClampedFloat, &UnclampedFloat})
+	{
+		Case->bExactNaN = false;
+		CheckElementwiseKernel(*Case, GetParam());
+	}
+	for (auto* Case : {&ClampedDouble, &UnclampedDouble})
+	{
+		Case->bExactNaN = false;
+		CheckElementwiseKernel(*Case, GetParam());
+	}
+
+	// Double precision throughout: 1 in [0, 3] maps to the double nearest one third.
+	const auto Third = Call<double>(VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_MappedRangeValueClamped_Double), 1,
+		Constant(1.0), Constant(0.0), Constant(3.0), Constant(0.0), Constant(1.0));
+	EXPECT_EQ(Third[0], 1.0 / 3.0);
+	// Equal input bounds: a zero range gives an infinite t, clamped to OutMax above and OutMin at or below.
+	const auto Equal = Call<float>(VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_MappedRangeValueClamped_Float), 3,
+		Varying<float>({6.0f, 5.0f, 4.0f}), Constant(5.0f), Constant(5.0f), Constant(-1.0f), Constant(1.0f));
+	EXPECT_EQ(Equal, (std::vector<float>{1.0f, -1.0f, -1.0f}));
+}
+
+TEST_P(FComputeNodeKernelTest, ComparisonsAreOrderedAndSigned)
+{
+	struct FRelation
+	{
+		const char* Name;
+		TVoxelKernel<FComputeNodeKernel> Kernels[4];
+		int32 Bits; // which of <, ==, > makes the relation true
+	};
+	const FRelation Relations[] = {
+		{"Greater", {VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_Greater_Double), VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_Greater_Float), VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_Greater_Int32), VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_Greater_Int64)}, 4},
+		{"GreaterEqual", {VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_GreaterEqual_Double), VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_GreaterEqual_Float), VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_GreaterEqual_Int32), VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_GreaterEqual_Int64)}, 6},
+		{"Less", {VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_Less_Double), VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_Less_Float), VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_Less_Int32), VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_Less_Int64)}, 1},
+		{"LessEqual", {VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_LessEqual_Double), VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_LessEqual_Float), VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_LessEqual_Int32), VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_LessEqual_Int64)}, 3},
+	};
+	for (const FRelation& Relation : Relations)
+	{
+		const int32 Bits = Relation.Bits;
+		// The reference never uses a relational operator: NaN is unordered, so none of the three bits holds.
+		const auto Reference = [Bits]<typename T>(bool, const T* In)
+		{
+			const int32 Order = In[0] < In[1] ? 1 : In[0] == In[1] ? 2 : In[0] > In[1] ? 4 : 0;
+			return uint8((Order & Bits) != 0);
+		};
+		const std::string Name = Relation.Name;
+		CheckElementwiseKernel(NodeCase<double, uint8, 2>(Name + "_Double", Relation.Kernels[0], Reference, [](std::mt19937& R, int32) { return Number<double>(R); }), GetParam());
+		CheckElementwiseKernel(NodeCase<float, uint8, 2>(Name + "_Float", Relation.Kernels[1], Reference, [](std::mt19937& R, int32) { return Number<float>(R); }), GetParam());
+		CheckElementwiseKernel(NodeCase<int32, uint8, 2>(Name + "_Int32", Relation.Kernels[2], Reference, [](std::mt19937& R, int32) { return Number<int32>(R); }), GetParam());
+		CheckElementwiseKernel(NodeCase<int64, uint8, 2>(Name + "_Int64", Relation.Kernels[3], Reference, [](std::mt19937& R, int32) { return Number<int64>(R); }), GetParam());
+	}
+	// Int64 values a double cannot tell apart.
+	EXPECT_EQ((Call<uint8>(VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_Greater_Int64), 1, Constant<int64>(9007199254740993), Constant<int64>(9007199254740992))),
+		(std::vector<uint8>{1}));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Rounding
+
+namespace
+{
+	enum class ERounding
+	{
+		Ceil,
+		Floor,
+		Round,
+	};
+
+	template <typename T>
+	T RoundReference(const ERounding Rounding, const T Value)
+	{
+		switch (Rounding)
+		{
+		case ERounding::Ceil: return std::ceil(Value);
+		case ERounding::Floor: return std::floor(Value);
+		default: return std::nearbyint(Value); // the default mode: ties to even
+		}
+	}
+
+	// The most negative value for NaN and for everything outside the type, positive overflow included.
+	template <typename TOut, typename T>
+	TOut IntegerReference(const T Integral)
+	{
+		const T Limit = std::ldexp(T(1), std::numeric_limits<TOut>::digits);
+		if (!(Integral >= -Limit && Integral < Limit))
+		{
+			return std::numeric_limits<TOut>::min();
+		}
+		return TOut(Integral);
+	}
+
+	template <typename TIn, typename TOut>
+	void CheckRounding(const char* Name, const ERounding Rounding, const TVoxelKernel<FComputeNodeKernel>& Kernel, const EVoxelKernelTarget Target)
+	{
+		const auto Generate = [](std::mt19937& Random, int32) -> TIn
+		{
+			static const TIn Specials[] = {TIn(0.5), TIn(1.5), TIn(2.5), TIn(-0.5), TIn(-2.5), TIn(0.49999997f), TIn(8388609.0f), TIn(2147483646.5),
+				TIn(2147483647.25), TIn(-2147483648.5), TIn(2147483648.0), TIn(9.3e18), TIn(-9.3e18), TIn(1e30)};
+			if (Random() % 3 == 0)
+			{
+				return Specials[Random() % 14];
+			}
+			if (Random() % 2)
+			{
+				return TIn(int32(Random() % 64) - 32) * TIn(0.25);
+			}
+			return TIn(SpecialOrUniform(Random, 3e9f));
+		};
+		auto Case = NodeCase<TIn, TOut, 1>(Name, Kernel, [Rounding](bool, const TIn* In)
+		{
+			const TIn Integral = RoundReference(Rounding, In[0]);
+			if constexpr (std::is_floating_point_v<TOut>)
+			{
+				return Integral;
+			}
+			else
+			{
+				return IntegerReference<TOut>(Integral);
+			}
+		}, Generate);
+		Case.bExactNaN = false;
+		CheckElementwiseKernel(Case, Target);
+	}
+}
+
+TEST_P(FComputeNodeKernelTest, RoundingKernelsGiveTheirIntegralValues)
+{
+#define VOXEL_CHECK_ROUNDINGS(Operation) \
+	CheckRounding<double, double>(#Operation "_DoubleToDouble", ERounding::Operation, VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_##Operation##_DoubleToDouble), GetParam()); \
+	CheckRounding<double, int32>(#Operation "_DoubleToInt32", ERounding::Operation, VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_##Operation##_DoubleToInt32), GetParam()); \
+	CheckRounding<double, int64>(#Operation "_DoubleToInt64", ERounding::Operation, VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_##Operation##_DoubleToInt64), GetParam()); \
+	CheckRounding<float, float>(#Operation "_FloatToFloat", ERounding::Operation, VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_##Operation##_FloatToFloat), GetParam()); \
+	CheckRounding<float, int32>(#Operation "_FloatToInt32", ERounding::Operation, VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_##Operation##_FloatToInt32), GetParam()); \
+	CheckRounding<float, int64>(#Operation "_FloatToInt64", ERounding::Operation, VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_##Operation##_FloatToInt64), GetParam());
+	VOXEL_CHECK_ROUNDINGS(Ceil)
+	VOXEL_CHECK_ROUNDINGS(Floor)
+	VOXEL_CHECK_ROUNDINGS(Round)
+#undef VOXEL_CHECK_ROUNDINGS
+
+	// The worked values, independent of the reference above.
+	const auto RoundF = VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_Round_FloatToFloat);
+	const std::vector<float> Rounded = Call<float>(RoundF, 5, Varying<float>({2.5f, -0.5f, 1.5f, 0.49999997f, 8388609.0f}));
+	EXPECT_EQ(Rounded, (std::vector<float>{2.0f, -0.0f, 2.0f, 0.0f, 8388609.0f}));
+	EXPECT_TRUE(std::signbit(Rounded[1]));
+	EXPECT_EQ(Call<int32>(VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_Round_DoubleToInt32), 1, Constant(2147483646.5)), std::vector<int32>{2147483646});
+	EXPECT_EQ(Call<int32>(VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_Ceil_DoubleToInt32), 1, Constant(2147483647.25)), std::vector<int32>{std::numeric_limits<int32>::min()});
+	EXPECT_EQ(Call<int64>(VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_Floor_FloatToInt64), 2, Varying<float>({std::numeric_limits<float>::infinity(), 1e19f})),
+		(std::vector<int64>{std::numeric_limits<int64>::min(), std::numeric_limits<int64>::min()}));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Lerp and SmoothStep
+
+namespace
+{
+	float LerpReference(const bool bFused, const float* In)
+	{
+		float T = In[2];
+		if (int32(In[3]) & 1)
+		{
+			T = ClampReference(T, 0.0f, 1.0f);
+		}
+		if (std::isnan(In[0]))
+		{
+			return In[1];
+		}
+		if (std::isnan(In[1]))
+		{
+			return In[0];
+		}
+		const float P = In[0] * (1.0f - T);
+		return bFused ? std::fma(T, In[1], P) : In[1] * T + P;
+	}
+
+	float SmoothStepReference(bool, const float* In)
+	{
+		const float A = In[0];
+		const float B = In[1];
+		float T = In[2];
+		if (int32(In[3]) & 1)
+		{
+			T = ClampReference(T, 0.0f, 1.0f);
+		}
+		if (std::isnan(A))
+		{
+			return B;
+		}
+		if (std::isnan(B))
+		{
+			return A;
+		}
+		if (T < A)
+		{
+			return 0.0f;
+		}
+		if (B <= T)
+		{
+			return 1.0f;
+		}
+		const float U = (T - A) / (B - A);
+		return (U * U) * (3.0f - 2.0f * U);
+	}
+}
+
+TEST_P(FComputeNodeKernelTest, LerpAndSmoothStepMatchTheirFormulas)
+{
+	// Input 3 is the Clamp byte, per element or constant; 2 reads as not set.
+	const auto Generate = [](std::mt19937& Random, const int32 Input) { return Input == 3 ? float(Random() % 4) : Number<float>(Random); };
+	auto Lerp = NodeCase<float, float, 4>("Lerp", VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_Lerp), LerpReference, Generate, 3);
+	auto SmoothStep = NodeCase<float, float, 4>("SmoothStep", VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_SmoothStep), SmoothStepReference, Generate, 3);
+	Lerp.bExactNaN = false;
+	SmoothStep.bExactNaN = false;
+	CheckElementwiseKernel(Lerp, GetParam());
+	CheckElementwiseKernel(SmoothStep, GetParam());
+
+	// The worked last-bit difference between the two groups of targets.
+	const std::vector<float> Tenth = Call<float>(VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_Lerp), 1, Constant(1.0f), Constant(3.0f), Constant(0.1f), Constant<uint8>(0));
+	EXPECT_EQ(BitsOf(Tenth[0]), BitsOf(IsFused() ? std::nextafter(1.2f, 0.0f) : 1.2f));
+	const float NaN = std::numeric_limits<float>::quiet_NaN();
+	EXPECT_EQ((Call<float>(VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_Lerp), 3, Varying<float>({NaN, 2.0f, 0.0f}), Varying<float>({5.0f, NaN, 10.0f}),
+		Varying<float>({0.5f, 0.5f, NaN}), Constant<uint8>(1))), (std::vector<float>{5.0f, 2.0f, 0.0f}));
+	EXPECT_EQ((Call<float>(VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_SmoothStep), 3, Constant(0.0f), Constant(1.0f), Varying<float>({0.25f, 0.5f, 1.0f}), Constant<uint8>(0))),
+		(std::vector<float>{0.15625f, 0.5f, 1.0f}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, FComputeNodeKernelTest, VOXEL_ALL_KERNEL_TARGETS, KernelTargetName);
