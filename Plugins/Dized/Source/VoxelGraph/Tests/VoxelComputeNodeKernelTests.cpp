@@ -4,6 +4,7 @@
 #include "VoxelComputeNodeLogicKernels.h"
 #include "VoxelComputeNodeRoundingKernels.h"
 #include "VoxelComputeNodeBitsKernels.h"
+#include "VoxelComputeNodeInterpolateKernels.h"
 #include "VoxelElementwiseKernelTest.h"
 #include "VoxelKernelReference.h"
 
@@ -59,28 +60,41 @@ namespace
 	// FVoxelInputBuffer records, with Extra turning input i into another element type on guarded memory.
 	template <typename TIn, typename TOut, int32 NumIn>
 	TVoxelElementwiseCase<TIn, TOut, NumIn, 1> NodeCase(const std::string& Name, const TVoxelKernel<FComputeNodeKernel>& Kernel,
-		std::function<TOut(bool bFused, const TIn* In)> Reference, std::function<TIn(std::mt19937&, int32)> Generate, const int32 ByteInput = -1)
+		std::function<TOut(bool bFused, const TIn* In)> Reference, std::function<TIn(std::mt19937&, int32)> Generate, const int32 ByteInput = -1, const int32 IntInput = -1)
 	{
 		TVoxelElementwiseCase<TIn, TOut, NumIn, 1> Case;
 		Case.Name = Name;
 		Case.bExactNaN = true;
-		Case.Run = [Kernel, ByteInput](const EVoxelKernelTarget Target, const TIn* const* Inputs, const uint8* Flags, TOut* const* Outputs, const int32 Num)
+		Case.Run = [Kernel, ByteInput, IntInput](const EVoxelKernelTarget Target, const TIn* const* Inputs, const uint8* Flags, TOut* const* Outputs, const int32 Num)
 		{
 			FVoxelInputBuffer Buffers[NumIn];
 			std::vector<TVoxelGuardedArray<uint8>> Bytes;
+			std::vector<TVoxelGuardedArray<int32>> Ints;
 			Bytes.reserve(1);
+			Ints.reserve(1);
 			for (int32 Input = 0; Input < NumIn; Input++)
 			{
 				Buffers[Input] = {Inputs[Input], Flags[Input]};
+				const size_t Count = size_t(Num <= 0 ? 0 : (Flags[Input] & 1) ? 1 : Num);
 				if (Input == ByteInput)
 				{
-					std::vector<uint8> Values(size_t(Num <= 0 ? 0 : (Flags[Input] & 1) ? 1 : Num));
-					for (size_t Index = 0; Index < Values.size(); Index++)
+					std::vector<uint8> Values(Count);
+					for (size_t Index = 0; Index < Count; Index++)
 					{
 						Values[Index] = uint8(Inputs[Input][Index]);
 					}
 					Bytes.push_back(TVoxelGuardedArray<uint8>::From(Values));
 					Buffers[Input].Data = Bytes.back().GetData();
+				}
+				if (Input == IntInput)
+				{
+					std::vector<int32> Values(Count);
+					for (size_t Index = 0; Index < Count; Index++)
+					{
+						Values[Index] = int32(Inputs[Input][Index]);
+					}
+					Ints.push_back(TVoxelGuardedArray<int32>::From(Values));
+					Buffers[Input].Data = Ints.back().GetData();
 				}
 			}
 			void* const Out[] = {Outputs[0]};
@@ -562,6 +576,205 @@ TEST_P(FComputeNodeKernelTest, LerpAndSmoothStepMatchTheirFormulas)
 		Varying<float>({0.5f, 0.5f, NaN}), Constant<uint8>(1))), (std::vector<float>{5.0f, 2.0f, 0.0f}));
 	EXPECT_EQ((Call<float>(VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_SmoothStep), 3, Constant(0.0f), Constant(1.0f), Varying<float>({0.25f, 0.5f, 1.0f}), Constant<uint8>(0))),
 		(std::vector<float>{0.15625f, 0.5f, 1.0f}));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Interpolate
+
+namespace
+{
+	using namespace VoxelKernelReference;
+
+	struct FInterpolateReference
+	{
+		bool bFused;
+		float A;
+		float B;
+
+		float Lerp(const float T) const
+		{
+			return Fma(bFused, B, T, A * (1.0f - T));
+		}
+		float Pow(const float C, const float E) const
+		{
+			return Exp(bFused, E * Log(bFused, C));
+		}
+		float SinusoidalArgument(const float Alpha) const
+		{
+			return (Alpha * 3.14159274f) * 0.5f;
+		}
+		float Weight(const int32 Type, const float Alpha, const float E) const
+		{
+			const float C = Min(Max(Alpha, 0.0f), 1.0f);
+			float S, Co;
+			SinCos(bFused, SinusoidalArgument(Alpha), S, Co);
+			switch (Type)
+			{
+			case 3: return 1.0f - Co;
+			case 4: return S;
+			case 6: return Pow(C, E);
+			case 7: return Exp(bFused, E * Log(bFused, 1.0f - C), true);
+			case 9: return Alpha == 0.0f ? 0.0f : Exp(bFused, ((Alpha - 1.0f) * 10.0f) * 0.693147182f);
+			case 10: return Alpha == 1.0f ? 1.0f : Exp(bFused, (Alpha * -10.0f) * 0.693147182f, true);
+			case 12: return 1.0f - std::sqrt(Fma(bFused, -Alpha, Alpha, 1.0f));
+			case 13: return std::sqrt(Fma(bFused, -(Alpha - 1.0f), Alpha - 1.0f, 1.0f));
+			default: return NAN;
+			}
+		}
+		float InOut(const int32 InType, const float Alpha, const float E) const
+		{
+			if (Alpha < 0.5f)
+			{
+				const float W = Weight(InType, Alpha + Alpha, E);
+				return Lerp(0.5f * Fma(bFused, 0.0f, 1.0f - W, W));
+			}
+			const float W = Weight(InType + 1, Fma(bFused, 2.0f, Alpha, -1.0f), E);
+			return Lerp(Fma(bFused, 0.5f, Fma(bFused, 0.0f, 1.0f - W, W), 0.5f));
+		}
+		float Evaluate(const int32 Type, const float Alpha, const float E, const int32 Steps) const
+		{
+			switch (Type)
+			{
+			case 0: return Lerp(Alpha);
+			case 1:
+				if (Alpha < A)
+				{
+					return 0.0f;
+				}
+				if (B <= Alpha)
+				{
+					return 1.0f;
+				}
+				{
+					const float X = (Alpha - A) / (B - A);
+					return (X * X) * (3.0f - 2.0f * X);
+				}
+			case 2:
+				if (Steps < 2 || Alpha <= 0.0f)
+				{
+					return A;
+				}
+				if (Alpha >= 1.0f)
+				{
+					return B;
+				}
+				return Lerp(std::floor(Alpha * float(Steps)) / (float(Steps) - 1.0f));
+			case 5: case 8: case 11: case 14: return InOut(Type - 2, Alpha, E);
+			case 12:
+			{
+				const float D = std::sqrt(Fma(bFused, -Alpha, Alpha, 1.0f)) - 1.0f;
+				return Fma(bFused, A, D + 1.0f, B * -D);
+			}
+			default: return Type < 15 ? Lerp(Weight(Type, Alpha, E)) : 0.0f;
+			}
+		}
+	};
+
+	float InterpolateReference(const bool bFused, const float* In)
+	{
+		return FInterpolateReference{bFused, In[1], In[2]}.Evaluate(int32(In[0]), In[3], In[4], int32(In[5]));
+	}
+
+	float InterpolateInput(std::mt19937& Random, const int32 Input)
+	{
+		switch (Input)
+		{
+		case 0:
+		{
+			static const float Invalid[] = {15.0f, 200.0f, 255.0f};
+			return Random() % 8 == 0 ? Invalid[Random() % 3] : float(Random() % 15);
+		}
+		case 3:
+			return Random() % 4 == 0 ? SpecialOrUniform(Random, 2.0f) : std::uniform_real_distribution<float>(-0.7f, 1.7f)(Random);
+		case 4:
+		{
+			static const float Exponents[] = {2.0f, 0.0f, -1.0f, 0.5f, 3.0f, NAN, INFINITY};
+			return Random() % 2 ? Exponents[Random() % 7] : SpecialOrUniform(Random, 4.0f);
+		}
+		case 5:
+			return float(int32(Random() % 8) - 1);
+		default:
+			return Random() % 4 == 0 ? SpecialOrUniform(Random, 50.0f) : std::uniform_real_distribution<float>(-50.0f, 50.0f)(Random);
+		}
+	}
+}
+
+TEST_P(FComputeNodeKernelTest, InterpolateFollowsEachElementsCurve)
+{
+	auto Case = NodeCase<float, float, 6>("Interpolate", VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_Interpolate), InterpolateReference, InterpolateInput, 0, 5);
+	Case.bExactNaN = false;
+	CheckElementwiseKernel(Case, GetParam());
+	CheckElementwiseKernel(Case, GetParam(), 7);
+}
+
+TEST_P(FComputeNodeKernelTest, InterpolateWorkedValues)
+{
+	// A = 0, B = 1, Exp = 2, Steps = 4 at Alpha 0.25, 0.5 and 0.75, per curve.
+	const float Expected[15][3] = {
+		{0.25f, 0.5f, 0.75f},
+		{0.15625f, 0.5f, 0.84375f},
+		{1.0f / 3.0f, 2.0f / 3.0f, 1.0f},
+		{0.07612050f, 0.29289323f, 0.61731660f},
+		{0.38268343f, 0.70710677f, 0.92387956f},
+		{0.14644662f, 0.5f, 0.85355341f},
+		{0.0625f, 0.25f, 0.5625f},
+		{0.4375f, 0.75f, 0.9375f},
+		{0.125f, 0.5f, 0.875f},
+		{0.00552427f, 0.03125f, 0.176776692f},
+		{0.823223293f, 0.96875f, 0.994475722f},
+		{0.015625f, 0.5f, 0.984375f},
+		{0.03175414f, 0.13397461f, 0.33856219f},
+		{0.66143781f, 0.86602539f, 0.96824586f},
+		{0.06698731f, 0.5f, 0.93301272f},
+	};
+	const auto Kernel = VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_Interpolate);
+	for (uint8 Type = 0; Type < 15; Type++)
+	{
+		const std::vector<float> Result = Call<float>(Kernel, 3, Constant<uint8>(Type), Constant(0.0f), Constant(1.0f), Varying<float>({0.25f, 0.5f, 0.75f}), Constant(2.0f), Constant<int32>(4));
+		for (int32 Index = 0; Index < 3; Index++)
+		{
+			EXPECT_NEAR(Result[Index], Expected[Type][Index], 3e-7f) << "type " << int32(Type) << " at " << Index;
+		}
+		// With A = 10, B = 20 every curve but SmoothStep ends exactly at A and B, and the in-out ones pass 15.
+		if (Type != 1)
+		{
+			const std::vector<float> Ends = Call<float>(Kernel, 3, Constant<uint8>(Type), Constant(10.0f), Constant(20.0f), Varying<float>({0.0f, 1.0f, 0.5f}), Constant(2.0f), Constant<int32>(4));
+			EXPECT_EQ(Ends[0], 10.0f) << int32(Type);
+			EXPECT_EQ(Ends[1], 20.0f) << int32(Type);
+			if (Type == 5 || Type == 8 || Type == 11 || Type == 14)
+			{
+				EXPECT_EQ(Ends[2], 15.0f) << int32(Type);
+			}
+		}
+	}
+	// Invalid types give +0 in the same step as valid ones, which keep their curves.
+	const std::vector<float> Mixed = Call<float>(Kernel, 4, Varying<uint8>({15, 0, 200, 255}), Constant(3.0f), Constant(5.0f), Constant(0.5f), Constant(2.0f), Constant<int32>(4));
+	EXPECT_EQ(Mixed, (std::vector<float>{0.0f, 4.0f, 0.0f, 0.0f}));
+	EXPECT_FALSE(std::signbit(Mixed[0]));
+}
+
+TEST_P(FComputeNodeKernelTest, LogarithmAndExponentialSpecialValues)
+{
+	const auto Kernel = VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_Interpolate);
+	// EaseIn with A = 0, B = 1 is pow(clamp01(Alpha), Exp): ln 1 = 0 exactly, 0 to any power is 0, a NaN power 0.
+	const std::vector<float> Powers = Call<float>(Kernel, 6, Constant<uint8>(6), Constant(0.0f), Constant(1.0f),
+		Varying<float>({1.0f, 0.0f, 0.0f, 0.0f, 0.25f, 0.5f}), Varying<float>({2.0f, 2.0f, 0.0f, -1.0f, -1.0f, NAN}), Constant<int32>(0));
+	EXPECT_EQ(Powers, (std::vector<float>{1.0f, 0.0f, 0.0f, 0.0f, 4.0f, 0.0f}));
+	for (const bool bFused : {false, true})
+	{
+		EXPECT_EQ(Log(bFused, 1.0f), 0.0f);
+		EXPECT_EQ(Exp(bFused, 88.73f), INFINITY);
+		EXPECT_TRUE(std::isfinite(Exp(bFused, 88.72f)));
+		EXPECT_EQ(Exp(bFused, INFINITY), 0.0f);
+		EXPECT_EQ(Exp(bFused, NAN), 0.0f);
+		EXPECT_EQ(Exp(bFused, -87.4f), 0.0f);
+		EXPECT_EQ(Exp(bFused, 0.0f), 1.0f);
+		EXPECT_EQ(Exp(bFused, 100.0f, true), -INFINITY);
+	}
+	// ExpoIn: exp((Alpha - 1) * 10 * ln 2) over A = 0, B = 1, so the exponential itself; +inf and NaN give 0.
+	const std::vector<float> Expo = Call<float>(Kernel, 3, Constant<uint8>(9), Constant(0.0f), Constant(1.0f),
+		Varying<float>({INFINITY, NAN, 1.0f}), Constant(2.0f), Constant<int32>(0));
+	EXPECT_EQ(Expo, (std::vector<float>{0.0f, 0.0f, 1.0f}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FComputeNodeKernelTest, VOXEL_ALL_KERNEL_TARGETS, KernelTargetName);
