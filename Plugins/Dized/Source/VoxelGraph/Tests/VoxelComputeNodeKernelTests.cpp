@@ -3,7 +3,7 @@
 #include "VoxelComputeNodeLerpKernels.h"
 #include "VoxelComputeNodeLogicKernels.h"
 #include "VoxelComputeNodeRoundingKernels.h"
-#include "VoxelComputeNodeBitsKernels.h"
+#include "VoxelComputeNodeMiscellaneousKernels.h"
 #include "VoxelComputeNodeInterpolateKernels.h"
 #include "VoxelElementwiseKernelTest.h"
 #include "VoxelKernelReference.h"
@@ -27,6 +27,13 @@ namespace
 		template <typename TOut, typename... TIns>
 		std::vector<TOut> Call(const TVoxelKernel<FComputeNodeKernel>& Kernel, const int32 Num, const std::pair<std::vector<TIns>, uint8>&... Inputs)
 		{
+			return CallMany<TOut, 1>(Kernel, Num, Inputs...)[0];
+		}
+
+		// Every output of a call with Num elements; Outputs[j] element i is Result[j][i].
+		template <typename TOut, int32 NumOut, typename... TIns>
+		std::vector<std::vector<TOut>> CallMany(const TVoxelKernel<FComputeNodeKernel>& Kernel, const int32 Num, const std::pair<std::vector<TIns>, uint8>&... Inputs)
+		{
 			std::vector<FVoxelInputBuffer> Buffers;
 			std::vector<std::shared_ptr<void>> Keep;
 			(
@@ -37,10 +44,20 @@ namespace
 					Keep.push_back(Array);
 				}(),
 				...);
-			TVoxelGuardedArray<TOut> Output(Num);
-			void* const Outputs[] = {Output.GetData()};
+			std::vector<TVoxelGuardedArray<TOut>> Arrays;
+			void* Outputs[NumOut];
+			for (int32 Output = 0; Output < NumOut; Output++)
+			{
+				Arrays.emplace_back(Num);
+				Outputs[Output] = Arrays.back().GetData();
+			}
 			Kernel.Get(GetParam())(Buffers.data(), Outputs, Num);
-			return std::vector<TOut>(Output.GetData(), Output.GetData() + Output.Num());
+			std::vector<std::vector<TOut>> Result;
+			for (const TVoxelGuardedArray<TOut>& Array : Arrays)
+			{
+				Result.emplace_back(Array.GetData(), Array.GetData() + Array.Num());
+			}
+			return Result;
 		}
 	};
 
@@ -58,11 +75,11 @@ namespace
 
 	// Compute-node kernels through the differential harness: the harness's input arrays and flags become
 	// FVoxelInputBuffer records, with Extra turning input i into another element type on guarded memory.
-	template <typename TIn, typename TOut, int32 NumIn>
-	TVoxelElementwiseCase<TIn, TOut, NumIn, 1> NodeCase(const std::string& Name, const TVoxelKernel<FComputeNodeKernel>& Kernel,
-		std::function<TOut(bool bFused, const TIn* In)> Reference, std::function<TIn(std::mt19937&, int32)> Generate, const int32 ByteInput = -1, const int32 IntInput = -1)
+	template <typename TIn, typename TOut, int32 NumIn, int32 NumOut = 1>
+	TVoxelElementwiseCase<TIn, TOut, NumIn, NumOut> NodeCases(const std::string& Name, const TVoxelKernel<FComputeNodeKernel>& Kernel,
+		std::function<void(bool bFused, const TIn* In, TOut* Out)> Reference, std::function<TIn(std::mt19937&, int32)> Generate, const int32 ByteInput = -1, const int32 IntInput = -1)
 	{
-		TVoxelElementwiseCase<TIn, TOut, NumIn, 1> Case;
+		TVoxelElementwiseCase<TIn, TOut, NumIn, NumOut> Case;
 		Case.Name = Name;
 		Case.bExactNaN = true;
 		Case.Run = [Kernel, ByteInput, IntInput](const EVoxelKernelTarget Target, const TIn* const* Inputs, const uint8* Flags, TOut* const* Outputs, const int32 Num)
@@ -97,12 +114,23 @@ namespace
 					Buffers[Input].Data = Ints.back().GetData();
 				}
 			}
-			void* const Out[] = {Outputs[0]};
+			void* Out[NumOut];
+			for (int32 Output = 0; Output < NumOut; Output++)
+			{
+				Out[Output] = Outputs[Output];
+			}
 			Kernel.Get(Target)(Buffers, Out, Num);
 		};
-		Case.Reference = [Reference](const bool bFused, const TIn* In, TOut* Out) { Out[0] = Reference(bFused, In); };
+		Case.Reference = Reference;
 		Case.Generate = Generate;
 		return Case;
+	}
+
+	template <typename TIn, typename TOut, int32 NumIn>
+	TVoxelElementwiseCase<TIn, TOut, NumIn, 1> NodeCase(const std::string& Name, const TVoxelKernel<FComputeNodeKernel>& Kernel,
+		std::function<TOut(bool bFused, const TIn* In)> Reference, std::function<TIn(std::mt19937&, int32)> Generate, const int32 ByteInput = -1, const int32 IntInput = -1)
+	{
+		return NodeCases<TIn, TOut, NumIn>(Name, Kernel, [Reference](const bool bFused, const TIn* In, TOut* Out) { Out[0] = Reference(bFused, In); }, Generate, ByteInput, IntInput);
 	}
 
 	uint8 BoolByte(std::mt19937& Random)
@@ -775,6 +803,171 @@ TEST_P(FComputeNodeKernelTest, LogarithmAndExponentialSpecialValues)
 	const std::vector<float> Expo = Call<float>(Kernel, 3, Constant<uint8>(9), Constant(0.0f), Constant(1.0f),
 		Varying<float>({INFINITY, NAN, 1.0f}), Constant(2.0f), Constant<int32>(0));
 	EXPECT_EQ(Expo, (std::vector<float>{0.0f, 0.0f, 1.0f}));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Bilinear, distance to colour and rotations
+
+TEST_P(FComputeNodeKernelTest, BilinearInterpolationAlongXThenY)
+{
+	auto Case = NodeCase<float, float, 6>("BilinearInterpolation", VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_BilinearInterpolation),
+		[](const bool bFused, const float* In)
+		{
+			const float SX = 1.0f - In[0];
+			const float Y0 = Fma(bFused, In[2], SX, In[3] * In[0]);
+			const float Y1 = Fma(bFused, In[4], SX, In[5] * In[0]);
+			return Fma(bFused, Y0, 1.0f - In[1], Y1 * In[1]);
+		},
+		[](std::mt19937& R, int32) { return Number<float>(R); });
+	Case.bExactNaN = false;
+	CheckElementwiseKernel(Case, GetParam());
+
+	const auto Kernel = VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_BilinearInterpolation);
+	// The worked last-bit difference of the two groups of targets.
+	const std::vector<float> Tenth = Call<float>(Kernel, 1, Constant(0.1f), Constant(0.0f), Constant(3.0f), Constant(1.0f), Constant(3.0f), Constant(1.0f));
+	EXPECT_EQ(BitsOf(Tenth[0]), BitsOf(IsFused() ? 2.8f : std::nextafter(2.8f, 0.0f)));
+	// No void rule: a NaN corner with weight 0 still gives NaN.
+	EXPECT_TRUE(std::isnan(Call<float>(Kernel, 1, Constant(0.0f), Constant(0.0f), Constant(1.0f), Constant(2.0f), Constant(3.0f), Constant(NAN))[0]));
+}
+
+TEST_P(FComputeNodeKernelTest, DistanceToColorRamp)
+{
+	struct FRow
+	{
+		float Distance;
+		float Scale;
+		float R, G, B;
+		float Tolerance;
+	};
+	const FRow Rows[] = {
+		{0.0f, 3.0f, 1.0f, 1.0f, 1.0f, 0.0f},
+		{0.5f, 1.0f, 0.6882406f, 0.4588271f, 0.2294136f, 4e-6f},
+		{-0.5f, 1.0f, 0.8411832f, 1.070597f, 1.30001f, 4e-6f},
+		{2.0f, -4.0f, 0.8411832f, 1.070597f, 1.30001f, 4e-6f},
+		{0.005f, 1.0f, 0.5063401f, 0.5042267f, 0.5021133f, 4e-6f},
+		{0.01f, 1.0f, 0.02165549f, 0.014437f, 0.007218499f, 4e-6f},
+		// The single reduction by pi/2 loses accuracy for the band angle 150 |x| far from 0.
+		{100.0f, 1.0f, 0.6391519f, 0.4261013f, 0.2130507f, 2e-4f},
+	};
+	const auto Kernel = VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_DistanceToColor);
+	for (const FRow& Row : Rows)
+	{
+		const auto Color = CallMany<float, 4>(Kernel, 1, Constant(Row.Distance), Constant(Row.Scale));
+		EXPECT_NEAR(Color[0][0], Row.R, Row.Tolerance) << Row.Distance << " / " << Row.Scale;
+		EXPECT_NEAR(Color[1][0], Row.G, Row.Tolerance) << Row.Distance << " / " << Row.Scale;
+		EXPECT_NEAR(Color[2][0], Row.B, Row.Tolerance) << Row.Distance << " / " << Row.Scale;
+		EXPECT_EQ(Color[3][0], 1.0f);
+	}
+	// Zero Scale and NaN give NaN colours, alpha 1; across a partial step every element is written.
+	const int32 Num = Lanes() + 3;
+	std::vector<float> Distances(size_t(Num), 0.25f);
+	Distances[1] = NAN;
+	const auto Color = CallMany<float, 4>(Kernel, Num, Varying(Distances), Constant(1.0f));
+	for (int32 Index = 0; Index < Num; Index++)
+	{
+		EXPECT_EQ(std::isnan(Color[0][Index]), Index == 1) << Index;
+		EXPECT_EQ(Color[3][Index], 1.0f);
+		if (Index != 1)
+		{
+			EXPECT_EQ(BitsOf(Color[1][Index]), BitsOf(Color[1][0])) << Index;
+		}
+	}
+	EXPECT_TRUE(std::isnan(CallMany<float, 4>(Kernel, 1, Constant(0.0f), Constant(0.0f))[2][0]));
+}
+
+TEST_P(FComputeNodeKernelTest, QuaternionFromEulerAndBack)
+{
+	// Pins Roll, Pitch, Yaw against the reference's Pitch, Yaw, Roll.
+	auto Make = NodeCases<float, float, 3, 4>("MakeQuaternion", VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_MakeQuaternion),
+		[](const bool bFused, const float* In, float* Out) { QuaternionFromEuler(bFused, In[1], In[2], In[0], Out); },
+		[](std::mt19937& R, int32) { return R() % 8 == 0 ? SpecialOrUniform(R, 1000.0f) : std::uniform_real_distribution<float>(-720.0f, 720.0f)(R); });
+	auto Break = NodeCases<float, float, 4, 3>("BreakQuaternion", VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_BreakQuaternion),
+		[](const bool bFused, const float* In, float* Out)
+		{
+			float Euler[3];
+			EulerFromQuaternion(bFused, In[0], In[1], In[2], In[3], Euler);
+			Out[0] = Euler[2];
+			Out[1] = Euler[0];
+			Out[2] = Euler[1];
+		},
+		[](std::mt19937& R, int32) { return R() % 8 == 0 ? SpecialOrUniform(R, 1.0f) : std::uniform_real_distribution<float>(-1.0f, 1.0f)(R); });
+	Make.bExactNaN = false;
+	Break.bExactNaN = false;
+	CheckElementwiseKernel(Make, GetParam());
+	CheckElementwiseKernel(Break, GetParam());
+
+	const auto Q = CallMany<float, 4>(VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_MakeQuaternion), 1, Constant(30.0f), Constant(45.0f), Constant(60.0f));
+	const float Expected[] = {-0.0222600f, -0.4396797f, 0.3604234f, 0.8223632f};
+	for (int32 Component = 0; Component < 4; Component++)
+	{
+		EXPECT_NEAR(Q[Component][0], Expected[Component], 1e-6f) << Component;
+	}
+	const auto Euler = CallMany<float, 3>(VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_BreakQuaternion), 2,
+		Varying<float>({Q[0][0], 0.5f}), Varying<float>({Q[1][0], 0.5f}), Varying<float>({Q[2][0], 0.5f}), Varying<float>({Q[3][0], -0.5f}));
+	EXPECT_NEAR(Euler[0][0], 30.0f, 1e-4f);
+	EXPECT_NEAR(Euler[1][0], 45.0f, 1e-4f);
+	EXPECT_NEAR(Euler[2][0], 60.0f, 1e-4f);
+	// (0.5, 0.5, 0.5, -0.5) meets atan2(0, 0) for Yaw and Roll: taken as 0, it gives Pitch 90, Yaw 0, Roll 90, the same rotation.
+	EXPECT_EQ(Euler[0][1], 90.0f);
+	EXPECT_EQ(Euler[1][1], 90.0f);
+	EXPECT_EQ(Euler[2][1], 0.0f);
+}
+
+TEST_P(FComputeNodeKernelTest, RotationFromAxis)
+{
+	const float H = 0.70710677f;
+	struct FRow
+	{
+		int32 Axis;
+		float X, Y, Z;
+		float Expected[4];
+	};
+	const FRow Rows[] = {
+		{0, 3.0f, 0.0f, 0.0f, {0.0f, 0.0f, 0.0f, 1.0f}},
+		{0, -1.0f, 0.0f, 0.0f, {0.0f, 0.0f, 1.0f, 0.0f}},
+		{0, 0.0f, -1.0f, 0.0f, {-0.0f, 0.0f, -H, H}},
+		{0, 0.0f, 0.0f, 1.0f, {H, 0.0f, H, 0.0f}},
+		{1, 0.0f, 1.0f, 0.0f, {0.0f, -H, -0.0f, H}},
+		{1, 1.0f, 0.0f, 0.0f, {0.5f, 0.5f, 0.5f, -0.5f}}, // W negative: the sign is never flipped
+		{2, 0.0f, 0.0f, 1.0f, {-0.0f, 0.0f, -H, H}},      // the reference axis is X here: a quarter turn
+		{2, 1.0f, 0.0f, 0.0f, {0.5f, 0.5f, 0.5f, 0.5f}},  // trace exactly 0 is not positive
+		{2, 0.0f, 0.0f, 0.0f, {-0.0f, 0.0f, -H, H}},      // a zero direction stands for +Z
+		{0, 1e20f, 0.0f, 0.0f, {0.5f, 0.0f, 0.0f, 0.5f}}, // an overflowing squared length normalizes to zero
+	};
+	const TVoxelKernel<FComputeNodeKernel> Kernels[] = {VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_MakeRotationFromX),
+		VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_MakeRotationFromY), VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_MakeRotationFromZ)};
+	for (const FRow& Row : Rows)
+	{
+		const auto Q = CallMany<float, 4>(Kernels[Row.Axis], 1, Constant(Row.X), Constant(Row.Y), Constant(Row.Z));
+		for (int32 Component = 0; Component < 4; Component++)
+		{
+			EXPECT_EQ(BitsOf(Q[Component][0]), BitsOf(Row.Expected[Component])) << "axis " << Row.Axis << " of (" << Row.X << ", " << Row.Y << ", " << Row.Z << ") component " << Component;
+		}
+	}
+	// (3, 0, 4) through the three kernels, and NaN in every output for a NaN or infinite component.
+	const float General[3][4] = {{0.0f, -0.44721362f, 0.0f, 0.89442718f}, {0.22360681f, 0.67082036f, 0.67082042f, -0.22360681f}, {0.22360681f, 0.22360681f, 0.67082042f, 0.67082036f}};
+	for (int32 Axis = 0; Axis < 3; Axis++)
+	{
+		const auto Q = CallMany<float, 4>(Kernels[Axis], 3, Varying<float>({3.0f, NAN, 0.0f}), Constant(0.0f), Varying<float>({4.0f, 0.0f, INFINITY}));
+		for (int32 Component = 0; Component < 4; Component++)
+		{
+			EXPECT_NEAR(Q[Component][0], General[Axis][Component], 2e-7f) << Axis << " " << Component;
+			EXPECT_TRUE(std::isnan(Q[Component][1]) && std::isnan(Q[Component][2])) << Axis << " " << Component;
+		}
+	}
+	// The reference axis switches exactly at |Nz| = 0.9999 (0x3F7FF972): the next float below keeps +Z.
+	const float Threshold = FromBits(0x3F7FF972);
+	const float Below = std::nextafter(Threshold, 0.0f);
+	const auto AtAndBelow = CallMany<float, 4>(Kernels[2], 2, Varying<float>({std::sqrt(1.0f - Threshold * Threshold), std::sqrt(1.0f - Below * Below)}),
+		Constant(0.0f), Varying<float>({Threshold, Below}));
+	// These directions have unit length up to a rounding that the square root absorbs, so Nz is the input's z.
+	// The side axis flips across the switch: the rotation jumps by half a turn about the direction.
+	float Jump = 0.0f;
+	for (int32 Component = 0; Component < 4; Component++)
+	{
+		Jump = std::max(Jump, std::abs(AtAndBelow[Component][0] - AtAndBelow[Component][1]));
+	}
+	EXPECT_GT(Jump, 0.5f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FComputeNodeKernelTest, VOXEL_ALL_KERNEL_TARGETS, KernelTargetName);
