@@ -57,7 +57,24 @@ namespace VOXEL_KERNEL_NAMESPACE
 	template <typename M>
 	VOXEL_LANE_INLINE TLanes<uint8, int32(sizeof(M) / sizeof(M{}[0]))> ToBool(const M Mask)
 	{
-		return __builtin_convertvector(Mask & 1, TLanes<uint8, int32(sizeof(M) / sizeof(M{}[0]))>);
+		typedef TLanes<uint8, int32(sizeof(M) / sizeof(M{}[0]))> FBytes;
+#if VOXEL_KERNEL_TARGET != VOXEL_KERNEL_TARGET_AVX512SKX
+		// Without a narrowing move the compiler would narrow lane by lane: two saturating packs instead,
+		// which keep all ones and all zeros as they are.
+		if constexpr (sizeof(M) == W * 4 && sizeof(M{}[0]) == 4)
+		{
+#if VOXEL_KERNEL_TARGET == VOXEL_KERNEL_TARGET_SSE4
+			const __m128i Words = _mm_packs_epi32((__m128i)Mask, (__m128i)Mask);
+#else
+			const __m128i Words = _mm_packs_epi32(_mm256_castsi256_si128((__m256i)Mask), _mm256_extractf128_si256((__m256i)Mask, 1));
+#endif
+			const __m128i Bytes = _mm_and_si128(_mm_packs_epi16(Words, Words), _mm_set1_epi8(1));
+			FBytes Result;
+			__builtin_memcpy(&Result, &Bytes, sizeof(Result));
+			return Result;
+		}
+#endif
+		return __builtin_convertvector(Mask & 1, FBytes);
 	}
 
 namespace ComputeNode
