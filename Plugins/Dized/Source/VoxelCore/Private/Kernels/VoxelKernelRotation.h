@@ -81,7 +81,7 @@ namespace Rotation
 			}
 			const FFloatV R = One / Sqrt(Root);
 			const FFloatV H = Half * R;
-			// The reciprocal of the rounded reciprocal, not half the square root: they part in the last bit.
+			// The reciprocal of the rounded reciprocal, not half the square root: they differ in the last bit now and then.
 			const FFloatV Diagonal = Half * (One / R);
 			FFloatV CX, CY, CZ, CW;
 			Components(H, Diagonal, CX, CY, CZ, CW);

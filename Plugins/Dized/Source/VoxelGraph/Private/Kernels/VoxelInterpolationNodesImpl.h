@@ -7,8 +7,8 @@
 //     const FFloatV Value = InterpEaseIn(A, B, Alpha, Exponent);
 //
 // lerp(A, B, t) is A * (1 - t) + B * t with A * (1 - t) rounded first where the target fuses, so t = 0 gives
-// A and t = 1 gives B exactly. Comparisons are ordered; a NaN Alpha goes where each curve's Part of the
-// comparisons sends it (EaseIn clamps it to 0, ExpoOut and the second halves of the in-out curves take it).
+// A and t = 1 gives B exactly. Comparisons are ordered, so a NaN Alpha fails each test it meets: the Ease
+// curves clamp it to 0, and the in-out curves send it to their second half.
 
 #include "VoxelKernelTrigonometry.h"
 
