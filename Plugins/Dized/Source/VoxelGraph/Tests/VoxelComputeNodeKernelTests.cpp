@@ -832,6 +832,37 @@ TEST_P(FComputeNodeKernelTest, BilinearInterpolationAlongXThenY)
 
 TEST_P(FComputeNodeKernelTest, DistanceToColorRamp)
 {
+	auto Case = NodeCases<float, float, 2, 4>("DistanceToColor", VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_DistanceToColor),
+		[](const bool bFused, const float* In, float* Out)
+		{
+			const float X = In[0] / In[1];
+			const float S = X > 0.0f ? 1.0f : -1.0f;
+			const float F = 1.0f - Exp(bFused, std::abs(X) * -3.0f);
+			float Sine, Cosine;
+			SinCos(bFused, X * 150.0f, Sine, Cosine);
+			const float Bands = Fma(bFused, Cosine, 0.2f, 0.8f);
+			const float Offsets[] = {0.1f, 0.4f, 0.7f};
+			float Fade = 1.0f;
+			if (std::abs(X) < 0.01f)
+			{
+				const float T = std::abs(X) / 0.01f;
+				Fade = (3.0f - (T + T)) * (T * T);
+			}
+			const float M = 1.0f - Fade;
+			for (int32 Channel = 0; Channel < 3; Channel++)
+			{
+				const float C = (Fma(bFused, S, -Offsets[Channel], 1.0f) * F) * Bands;
+				Out[Channel] = Fade < 1.0f ? Fma(bFused, C, 1.0f - M, M) : C;
+			}
+			Out[3] = 1.0f;
+		},
+		[](std::mt19937& R, const int32 Input)
+		{
+			return Input == 1 ? (R() % 8 == 0 ? 0.0f : std::uniform_real_distribution<float>(0.5f, 4.0f)(R)) : R() % 4 == 0 ? SpecialOrUniform(R, 0.05f) : SpecialOrUniform(R, 40.0f);
+		});
+	Case.bExactNaN = false;
+	CheckElementwiseKernel(Case, GetParam());
+
 	struct FRow
 	{
 		float Distance;
@@ -913,8 +944,85 @@ TEST_P(FComputeNodeKernelTest, QuaternionFromEulerAndBack)
 	EXPECT_EQ(Euler[2][1], 0.0f);
 }
 
+namespace
+{
+	struct FVector3
+	{
+		float X, Y, Z;
+	};
+
+	FVector3 NormalizeReference(const bool bFused, const FVector3 V)
+	{
+		const float L = Fma(bFused, V.Z, V.Z, Fma(bFused, V.X, V.X, V.Y * V.Y));
+		if (L == 0.0f)
+		{
+			return {0.0f, 0.0f, 1.0f};
+		}
+		const float Inv = 1.0f / std::sqrt(L);
+		return {V.X * Inv, V.Y * Inv, V.Z * Inv};
+	}
+
+	// The frame's rows from the direction, then the matrix-to-quaternion cases in their order.
+	void RotationFromAxisReference(const bool bFused, const int32 Axis, const float* In, float* Out)
+	{
+		const FVector3 N = NormalizeReference(bFused, {In[0], In[1], In[2]});
+		const FVector3 U = std::abs(N.Z) < FromBits(0x3F7FF972) ? FVector3{0.0f, 0.0f, 1.0f} : FVector3{1.0f, 0.0f, 0.0f};
+		const FVector3 S = NormalizeReference(bFused, {U.Y * N.Z - U.Z * N.Y, U.Z * N.X - U.X * N.Z, U.X * N.Y - U.Y * N.X});
+		const FVector3 T = {Fma(bFused, N.Y, S.Z, -(N.Z * S.Y)), Fma(bFused, N.Z, S.X, -(N.X * S.Z)), Fma(bFused, N.X, S.Y, -(N.Y * S.X))};
+		const FVector3 Rows[3][3] = {{N, S, T}, {T, N, S}, {S, T, N}};
+		float M[3][3];
+		for (int32 Row = 0; Row < 3; Row++)
+		{
+			M[Row][0] = Rows[Axis][Row].X;
+			M[Row][1] = Rows[Axis][Row].Y;
+			M[Row][2] = Rows[Axis][Row].Z;
+		}
+		const float Trace = (M[0][0] + M[1][1]) + M[2][2];
+		const auto Root = [](const float Value, float& H, float& D)
+		{
+			const float Inv = 1.0f / std::sqrt(Value);
+			H = Inv * 0.5f;
+			D = (1.0f / Inv) * 0.5f;
+		};
+		float H, D;
+		if (0.0f < Trace)
+		{
+			Root(Trace + 1.0f, H, D);
+			Out[0] = (M[1][2] - M[2][1]) * H, Out[1] = (M[2][0] - M[0][2]) * H, Out[2] = (M[0][1] - M[1][0]) * H, Out[3] = D;
+		}
+		else if (M[2][2] <= M[0][0] && M[1][1] <= M[0][0])
+		{
+			Root(((M[0][0] - M[1][1]) - M[2][2]) + 1.0f, H, D);
+			Out[0] = D, Out[1] = (M[0][1] + M[1][0]) * H, Out[2] = (M[0][2] + M[2][0]) * H, Out[3] = (M[1][2] - M[2][1]) * H;
+		}
+		else if (M[2][2] <= M[1][1])
+		{
+			Root(((M[1][1] - M[2][2]) - M[0][0]) + 1.0f, H, D);
+			Out[0] = (M[0][1] + M[1][0]) * H, Out[1] = D, Out[2] = (M[1][2] + M[2][1]) * H, Out[3] = (M[2][0] - M[0][2]) * H;
+		}
+		else
+		{
+			Root(((M[2][2] - M[0][0]) - M[1][1]) + 1.0f, H, D);
+			Out[0] = (M[0][2] + M[2][0]) * H, Out[1] = (M[1][2] + M[2][1]) * H, Out[2] = D, Out[3] = (M[0][1] - M[1][0]) * H;
+		}
+	}
+}
+
 TEST_P(FComputeNodeKernelTest, RotationFromAxis)
 {
+	const char* Names[] = {"MakeRotationFromX", "MakeRotationFromY", "MakeRotationFromZ"};
+	const TVoxelKernel<FComputeNodeKernel> Kernels[] = {VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_MakeRotationFromX),
+		VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_MakeRotationFromY), VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_MakeRotationFromZ)};
+	for (int32 Axis = 0; Axis < 3; Axis++)
+	{
+		auto Case = NodeCases<float, float, 3, 4>(Names[Axis], Kernels[Axis],
+			[Axis](const bool bFused, const float* In, float* Out) { RotationFromAxisReference(bFused, Axis, In, Out); },
+			// Axis-aligned and near-vertical directions next to ordinary ones.
+			[](std::mt19937& R, const int32 Input) { return R() % 4 == 0 ? float(int32(R() % 3) - 1) : R() % 8 == 0 ? SpecialOrUniform(R, 2.0f) : (Input == 2 && R() % 2 ? 50.0f : 1.0f) * std::uniform_real_distribution<float>(-1.0f, 1.0f)(R); });
+		Case.bExactNaN = false;
+		CheckElementwiseKernel(Case, GetParam());
+	}
+
 	const float H = 0.70710677f;
 	struct FRow
 	{
@@ -934,8 +1042,6 @@ TEST_P(FComputeNodeKernelTest, RotationFromAxis)
 		{2, 0.0f, 0.0f, 0.0f, {-0.0f, 0.0f, -H, H}},      // a zero direction stands for +Z
 		{0, 1e20f, 0.0f, 0.0f, {0.5f, 0.0f, 0.0f, 0.5f}}, // an overflowing squared length normalizes to zero
 	};
-	const TVoxelKernel<FComputeNodeKernel> Kernels[] = {VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_MakeRotationFromX),
-		VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_MakeRotationFromY), VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_MakeRotationFromZ)};
 	for (const FRow& Row : Rows)
 	{
 		const auto Q = CallMany<float, 4>(Kernels[Row.Axis], 1, Constant(Row.X), Constant(Row.Y), Constant(Row.Z));

@@ -93,10 +93,9 @@ VOXEL_BITS_KERNEL(DistanceToColor, FFourFloatsOut, FTwoFloats, [](const FFloatV 
 	const FFloatV Side = Select(X > 0.0f, One, -One);
 	const FFloatV Falloff = One - Exp(AbsX * -3.0f);
 	const FFloatV Bands = MulAdd(SinCos(X * 150.0f).Cos, Splat(0.2f), Splat(0.8f));
-	const FFloatV Shade = Falloff * Bands;
-	FFloatV R = MulAdd(Side, Splat(-0.1f), One) * Shade;
-	FFloatV G = MulAdd(Side, Splat(-0.4f), One) * Shade;
-	FFloatV B = MulAdd(Side, Splat(-0.7f), One) * Shade;
+	FFloatV R = (MulAdd(Side, Splat(-0.1f), One) * Falloff) * Bands;
+	FFloatV G = (MulAdd(Side, Splat(-0.4f), One) * Falloff) * Bands;
+	FFloatV B = (MulAdd(Side, Splat(-0.7f), One) * Falloff) * Bands;
 	const FIntV Fading = AbsX < 0.01f;
 	if (AnyBits(Fading))
 	{
