@@ -43,4 +43,21 @@ namespace VoxelKernels
 		int32 InterpMode;
 	};
 	static_assert(sizeof(FRichCurveKey) == 20);
+
+	// One input of a compute-node kernel: Num elements at Data, or, when bit 0 of bIsConstant is set,
+	// one element that stands for every index. Kernels read the flag as a byte: 0x02 is not constant.
+	struct FVoxelInputBuffer
+	{
+		const void* Data;
+		uint8 bIsConstant;
+	};
+	static_assert(sizeof(FVoxelInputBuffer) == 16);
+
+	// The curve of an Interpolate element, one unsigned byte: 0 Linear to 14 CircularInOut.
+	typedef uint8 EVoxelInterpolationType;
 }
+
+// Every compute-node kernel takes the node's inputs in pin order, one output pointer per output pin and
+// the element count; the caller never passes an output that overlaps an input.
+#define VOXEL_COMPUTE_NODE_KERNEL(KERNEL, Node) \
+	KERNEL(void, VoxelNode_VoxelComputeNode_##Node, (const VoxelKernels::FVoxelInputBuffer* Inputs, void* const* Outputs, int32 Num), (Inputs, Outputs, Num))

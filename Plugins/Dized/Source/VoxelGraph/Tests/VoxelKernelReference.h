@@ -66,6 +66,49 @@ namespace VoxelKernelReference
 		}
 	}
 
+	// The kernel logarithm for C in [0, 1]: exponent and mantissa from the bits, a polynomial in 1 - m.
+	inline float Log(const bool bFused, const float C)
+	{
+		if (C <= 0.0f)
+		{
+			return -INFINITY;
+		}
+		int32 Bits;
+		std::memcpy(&Bits, &C, 4);
+		const float E = float((Bits >> 23) - 126);
+		const float M = FromBits(uint32((Bits & 0x807FFFFF) | 0x3F000000));
+		const float Y = 1.0f - M;
+		static const float L[] = {1.7491014f, -2.48992705f, 1.98442304f, -0.599632323f, 0.342441946f, 0.175417647f, 0.251919001f, 0.333260417f, 0.500000954f, 1.0f};
+		float P = L[0];
+		for (int32 Index = 1; Index < 10; Index++)
+		{
+			P = Fma(bFused, P, Y, L[Index]);
+		}
+		return Fma(bFused, E, 0.693147182f, -(Y * P));
+	}
+
+	// e^z as Q * 2^k; OneMinus gives 1 - Q * 2^k in one rounding, with its own limits.
+	inline float Exp(const bool bFused, const float Z, const bool bOneMinus = false)
+	{
+		const float N = std::floor(Z * 1.44269502f);
+		float R = Fma(bFused, N, -0.693145752f, Z);
+		R = Fma(bFused, N, -1.42860677e-06f, R);
+		static const float E[] = {0.000275553815f, 0.00130437932f, 0.00837883074f, 0.0416539051f, 0.166668415f, 0.499999911f, 1.0f, 1.0f};
+		float Q = E[0];
+		for (int32 Index = 1; Index < 8; Index++)
+		{
+			Q = Fma(bFused, Q, R, E[Index]);
+		}
+		// NaN, infinities and counts outside int32 give the processor's -2^31.
+		const int32 K = (N >= -2147483648.0f && N < 2147483648.0f) ? int32(N) : int32(0x80000000u);
+		const float S = FromBits((uint32(K) << 23) + 0x3F800000u);
+		if (bOneMinus)
+		{
+			return K > 127 ? -INFINITY : K < -126 ? 1.0f : Fma(bFused, -Q, S, 1.0f);
+		}
+		return K > 127 ? INFINITY : K < -126 ? 0.0f : Q * S;
+	}
+
 	inline float Sin(const bool bFused, const float X)
 	{
 		float S, C;

@@ -11,6 +11,15 @@
 // single-precision pi/2; a quadrant count outside int32 counts as 0); arc sine within 1.8e-7 and a quiet
 // NaN (0x7FC00000) beyond +-1; atan2 within 2e-7, +pi for a zero y over a negative x, NaN for 0/0.
 // NaN arguments give NaN everywhere.
+//
+// The logarithm, exponential and power take the same fixed steps on every target:
+//
+//     const FFloatV T = Pow(Min(Max(Alpha, Zero), One), Exponent); // exp(Exponent * ln c), c in [0, 1]
+//
+// Log is for c in [0, 1] (-inf at 0; ln 1 exactly 0; subnormals not renormalised). Exp flushes results below
+// 2^-126 to 0, gives +inf from a quotient count of 128, and 0 for every argument whose count does not fit an
+// int32: -inf, but also +inf, NaN and anything beyond 2^31 / log2(e). OneMinusExp(z) is 1 - exp(z) in one
+// rounding, -inf past the top and 1 below 2^-126 (so 1 for +-inf and NaN).
 
 #include "VoxelKernelStreams.h"
 
@@ -32,6 +41,15 @@ namespace Trigonometry
 	constexpr uint32 CosineBits[] = {0xB48B634D, 0x37CFAB9C, 0xBAB60981, 0x3D2AAAA4, 0xBF000000};
 	constexpr uint32 ArcSineBits[] = {0x3B1C9545, 0xBC534FB9, 0x3CF9E006, 0xBD2E1C9B, 0x3D29F48B, 0xBD12F96E, 0x3D18A7C6, 0xBD52C8B4, 0x3DB682DB, 0xBE5BC16B};
 	constexpr uint32 ArcTangentBits[] = {0xBB9918B7, 0x3CC6061B, 0xBD732A49, 0x3DCADB2A, 0xBE0F8549, 0x3E4C7B54, 0xBEAAA8CF, 0x3F7FFFFE};
+	// -ln(1 - y) / y on (0, 0.5], the last coefficient 1.
+	constexpr uint32 LogarithmBits[] = {0x3FDFE28E, 0xC01F5AF7, 0x3FFE0193, 0xBF198181, 0x3EAF548D, 0x3E33A0AF, 0x3E80FB87, 0x3EAAA11C, 0x3F000010, 0x3F800000};
+	// e^r on [0, ln 2), the last two coefficients 1.
+	constexpr uint32 ExponentialBits[] = {0x39907835, 0x3AAAF7B5, 0x3C09475D, 0x3D2A9D49, 0x3E2AAB20, 0x3EFFFFFD, 0x3F800000, 0x3F800000};
+	constexpr uint32 Ln2Bits = 0x3F317218;
+	constexpr uint32 Log2EBits = 0x3FB8AA3B;
+	constexpr uint32 MinusLn2HighBits = 0xBF317200;
+	constexpr uint32 MinusLn2LowBits = 0xB5BFBE8E;
+	constexpr uint32 InfinityBits = 0x7F800000;
 
 	template <int32 NumCoefficients>
 	VOXEL_LANE_INLINE FFloatV Horner(const FFloatV X, const uint32 (&Coefficients)[NumCoefficients])
@@ -44,6 +62,62 @@ namespace Trigonometry
 		return Result;
 	}
 }
+
+	// For C in [0, 1]: -inf for C <= 0.
+	VOXEL_LANE_INLINE FFloatV Log(const FFloatV C)
+	{
+		using namespace Trigonometry;
+		const FIntV Bits = (FIntV)C;
+		const FFloatV Exponent = __builtin_convertvector((Bits >> 23) - 126, FFloatV);
+		const FFloatV Mantissa = (FFloatV)((Bits & int32(0x807FFFFF)) | 0x3F000000);
+		const FFloatV Y = Splat(1.0f) - Mantissa;
+		const FFloatV P = Horner(Y, LogarithmBits);
+		const FFloatV Result = MulAdd(Exponent, FloatFromBits(Ln2Bits), -(Y * P));
+		return Select(C <= 0.0f, -FloatFromBits(InfinityBits), Result);
+	}
+
+	struct FExpSteps
+	{
+		FFloatV Q;
+		FFloatV Scale;
+		FIntV K;
+	};
+
+	// e^z = Q * 2^K, with the scale 2^K formed on the bits, wrapping outside [-126, 127].
+	VOXEL_LANE_INLINE FExpSteps ExpSteps(const FFloatV Z)
+	{
+		using namespace Trigonometry;
+		const FFloatV N = Floor(Z * FloatFromBits(Log2EBits));
+		FFloatV R = MulAdd(N, FloatFromBits(MinusLn2HighBits), Z);
+		R = MulAdd(N, FloatFromBits(MinusLn2LowBits), R);
+		FExpSteps Steps;
+		Steps.Q = Horner(R, ExponentialBits);
+		Steps.K = TruncToInt(N);
+		Steps.Scale = (FFloatV)(((FUIntV)Steps.K << 23) + 0x3F800000u);
+		return Steps;
+	}
+
+	VOXEL_LANE_INLINE FFloatV Exp(const FFloatV Z)
+	{
+		const FExpSteps Steps = ExpSteps(Z);
+		FFloatV Result = Steps.Q * Steps.Scale;
+		Result = Select(CompareGreater(Steps.K, 127), FloatFromBits(Trigonometry::InfinityBits), Result);
+		return Select(CompareLess(Steps.K, -126), FFloatV{}, Result);
+	}
+
+	VOXEL_LANE_INLINE FFloatV OneMinusExp(const FFloatV Z)
+	{
+		const FExpSteps Steps = ExpSteps(Z);
+		FFloatV Result = MulAdd(-Steps.Q, Steps.Scale, Splat(1.0f));
+		Result = Select(CompareGreater(Steps.K, 127), -FloatFromBits(Trigonometry::InfinityBits), Result);
+		return Select(CompareLess(Steps.K, -126), Splat(1.0f), Result);
+	}
+
+	// C in [0, 1]: 0 to any power is 0, 1 to a finite power exactly 1, anything to a NaN power 0.
+	VOXEL_LANE_INLINE FFloatV Pow(const FFloatV C, const FFloatV Exponent)
+	{
+		return Exp(Exponent * Log(C));
+	}
 
 	VOXEL_LANE_INLINE FFloatV DegreesPerRadian()
 	{

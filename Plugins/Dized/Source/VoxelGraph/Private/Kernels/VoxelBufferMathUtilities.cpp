@@ -1,4 +1,4 @@
-#include "VoxelKernelTrigonometry.h"
+#include "VoxelKernelRotation.h"
 #include "VoxelBufferMathUtilitiesKernels.h"
 
 #include <type_traits>
@@ -42,10 +42,6 @@ namespace
 		return MulAdd(X, X, Y * Y);
 	}
 
-	VOXEL_LANE_INLINE FFloatV SquaredLength3(const FFloatV X, const FFloatV Y, const FFloatV Z)
-	{
-		return MulAdd(Z, Z, MulAdd(X, X, Y * Y));
-	}
 
 	template <typename T, int32 NumComponents, bool bSquared>
 	VOXEL_LANE_INLINE void Length(const T* X, const uint8 bConstantX, const T* Y, const uint8 bConstantY, const T* Z, const uint8 bConstantZ, float* OutValues, const int32 Num)
@@ -410,93 +406,12 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_MakeQuaternionFrom
 	float* OutX, float* OutY, float* OutZ, float* OutW, const int32 Num)
 {
 	const FStream InX(X, bConstantX, Num), InY(Y, bConstantY, Num), InZ(Z, bConstantZ, Num);
-	const FFloatV Zero = {};
-	const FFloatV One = Splat(1.0f);
-	const FFloatV Half = Splat(0.5f);
-	const FFloatV NearlyZ = FloatFromBits(0x3F7FF972);
 	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 	{
-		const FFloatV DX = VOXEL_LOAD(InX), DY = VOXEL_LOAD(InY), DZ = VOXEL_LOAD(InZ);
-		const FFloatV S = SquaredLength3(DX, DY, DZ);
-		const FIntV ZeroDirection = S == Zero;
-		const FFloatV K = ReciprocalSqrt(S);
-		const FFloatV Zx = Select(ZeroDirection, Zero, DX * K);
-		const FFloatV Zy = Select(ZeroDirection, Zero, DY * K);
-		const FFloatV Zz = Select(ZeroDirection, One, DZ * K);
-
-		// Reference (0, 0, 1) or (1, 0, 0); the cross product is exact in either form.
-		const FIntV ReferenceZ = Abs(Zz) < NearlyZ;
-		const FFloatV Rx = Select(ReferenceZ, Zero, One);
-		const FFloatV Rz = Select(ReferenceZ, One, Zero);
-		const FFloatV Cx = Zero * Zz - Rz * Zy;
-		const FFloatV Cy = Rz * Zx - Rx * Zz;
-		const FFloatV Cz = Rx * Zy - Zero * Zx;
-		const FFloatV L = SquaredLength3(Cx, Cy, Cz);
-		const FIntV ZeroAxis = L == Zero;
-		const FFloatV KX = ReciprocalSqrt(L);
-		const FFloatV Xx = Select(ZeroAxis, Zero, Cx * KX);
-		const FFloatV Xy = Select(ZeroAxis, Zero, Cy * KX);
-		const FFloatV Xz = Select(ZeroAxis, One, Cz * KX);
-
-		const FFloatV Yx = MulAdd(Zy, Xz, -(Zz * Xy));
-		const FFloatV Yy = MulAdd(Zz, Xx, -(Zx * Xz));
-		const FFloatV Yz = MulAdd(Zx, Xy, -(Zy * Xx));
-
-		// Four cases in order, ties to the earlier one; NaN falls through to the last.
-		const FFloatV Trace = (Xx + Yy) + Zz;
-		const FIntV Case0 = Trace > Zero;
-		const FIntV Case1 = ~Case0 & (Yy <= Xx) & (Zz <= Xx);
-		const FIntV Case2 = ~(Case0 | Case1) & (Zz <= Yy);
-		const FIntV Case3 = ~(Case0 | Case1 | Case2);
-
-		FFloatV QX = {}, QY = {}, QZ = {}, QW = {};
-		const auto Merge = [&](const FIntV Case, const FFloatV Root, const auto& Components) VOXEL_LANE_LAMBDA
-		{
-			if (!AnyBits(Case))
-			{
-				return;
-			}
-			const FFloatV R = ReciprocalSqrt(Root);
-			const FFloatV H = Half * R;
-			const FFloatV Diagonal = Half * (One / R);
-			FFloatV CX, CY, CZ, CW;
-			Components(H, Diagonal, CX, CY, CZ, CW);
-			QX = Select(Case, CX, QX);
-			QY = Select(Case, CY, QY);
-			QZ = Select(Case, CZ, QZ);
-			QW = Select(Case, CW, QW);
-		};
-		Merge(Case0, Trace + One, [&](const FFloatV H, const FFloatV D, FFloatV& CX, FFloatV& CY, FFloatV& CZ, FFloatV& CW) VOXEL_LANE_LAMBDA
-		{
-			CX = (Yz - Zy) * H;
-			CY = (Zx - Xz) * H;
-			CZ = (Xy - Yx) * H;
-			CW = D;
-		});
-		Merge(Case1, ((Xx - Yy) - Zz) + One, [&](const FFloatV H, const FFloatV D, FFloatV& CX, FFloatV& CY, FFloatV& CZ, FFloatV& CW) VOXEL_LANE_LAMBDA
-		{
-			CX = D;
-			CY = (Xy + Yx) * H;
-			CZ = (Xz + Zx) * H;
-			CW = (Yz - Zy) * H;
-		});
-		Merge(Case2, ((Yy - Zz) - Xx) + One, [&](const FFloatV H, const FFloatV D, FFloatV& CX, FFloatV& CY, FFloatV& CZ, FFloatV& CW) VOXEL_LANE_LAMBDA
-		{
-			CX = (Xy + Yx) * H;
-			CY = D;
-			CZ = (Yz + Zy) * H;
-			CW = (Zx - Xz) * H;
-		});
-		Merge(Case3, ((Zz - Xx) - Yy) + One, [&](const FFloatV H, const FFloatV D, FFloatV& CX, FFloatV& CY, FFloatV& CZ, FFloatV& CW) VOXEL_LANE_LAMBDA
-		{
-			CX = (Xz + Zx) * H;
-			CY = (Yz + Zy) * H;
-			CZ = D;
-			CW = (Xy - Yx) * H;
-		});
-		VOXEL_STORE(OutX, QX);
-		VOXEL_STORE(OutY, QY);
-		VOXEL_STORE(OutZ, QZ);
-		VOXEL_STORE(OutW, QW);
+		const FQuaternionLanes Q = MakeQuaternionFromAxis<2>(VOXEL_LOAD(InX), VOXEL_LOAD(InY), VOXEL_LOAD(InZ));
+		VOXEL_STORE(OutX, Q.X);
+		VOXEL_STORE(OutY, Q.Y);
+		VOXEL_STORE(OutZ, Q.Z);
+		VOXEL_STORE(OutW, Q.W);
 	});
 }

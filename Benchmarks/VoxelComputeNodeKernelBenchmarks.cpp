@@ -1,0 +1,324 @@
+#include "VoxelComputeNodeClampKernels.h"
+#include "VoxelComputeNodeComparisonKernels.h"
+#include "VoxelComputeNodeInterpolateKernels.h"
+#include "VoxelComputeNodeLerpKernels.h"
+#include "VoxelComputeNodeMiscellaneousKernels.h"
+#include "VoxelComputeNodeRoundingKernels.h"
+#include "VoxelCpuFeatures.h"
+
+#include <benchmark/benchmark.h>
+#include <emmintrin.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+// Compute-node kernels: each variant, the entry point (dispatch included), a plain scalar loop and, for the
+// element-wise ones, a loop that only reads as many bytes as the kernel moves, in bytes per second (read
+// plus written). Interpolate and MakeQuaternion, which compute far more than they move, count items.
+// The scalar loops are built with baseline flags and kept scalar, so the ratio shows what the variants add.
+
+using VoxelKernels::FVoxelInputBuffer;
+
+namespace
+{
+	typedef void (FNodeKernel)(const FVoxelInputBuffer* Inputs, void* const* Outputs, int32 Num);
+
+	int32 MachineLevel()
+	{
+		static const int32 Level = VoxelKernels::ClassifyKernelTargetLevel(VoxelKernels::ReadCpuFeatures());
+		return Level;
+	}
+
+	bool SkipUnsupported(benchmark::State& State, const int32 MinLevel)
+	{
+		if (MachineLevel() < MinLevel)
+		{
+			State.SkipWithError("this processor cannot run the variant");
+			return true;
+		}
+		return false;
+	}
+
+	std::vector<float> RandomFloats(const int64 Num, const uint32 Seed, const float Low, const float High)
+	{
+		std::mt19937 Random(Seed);
+		std::uniform_real_distribution<float> Distribution(Low, High);
+		std::vector<float> Values(static_cast<size_t>(Num));
+		for (float& Value : Values)
+		{
+			Value = Distribution(Random);
+		}
+		return Values;
+	}
+
+#if defined(__clang__)
+#define VOXEL_SCALAR __attribute__((noinline))
+#define VOXEL_SCALAR_LOOP _Pragma("clang loop vectorize(disable) interleave(disable)")
+#else
+#define VOXEL_SCALAR __attribute__((noinline, optimize("no-tree-vectorize")))
+#define VOXEL_SCALAR_LOOP
+#endif
+
+	// The scalar loops take the kernels' arguments, all inputs varying but Lerp's Clamp.
+	VOXEL_SCALAR void ScalarClampFloat(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num)
+	{
+		const float* V = static_cast<const float*>(Inputs[0].Data);
+		const float* Lo = static_cast<const float*>(Inputs[1].Data);
+		const float* Hi = static_cast<const float*>(Inputs[2].Data);
+		float* Out = static_cast<float*>(Outputs[0]);
+		VOXEL_SCALAR_LOOP
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			const float T = V[Index] > Lo[Index] ? V[Index] : Lo[Index];
+			Out[Index] = T < Hi[Index] ? T : Hi[Index];
+		}
+	}
+
+	VOXEL_SCALAR void ScalarLessFloat(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num)
+	{
+		const float* A = static_cast<const float*>(Inputs[0].Data);
+		const float* B = static_cast<const float*>(Inputs[1].Data);
+		uint8* Out = static_cast<uint8*>(Outputs[0]);
+		VOXEL_SCALAR_LOOP
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			Out[Index] = A[Index] < B[Index];
+		}
+	}
+
+	VOXEL_SCALAR void ScalarLerp(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num)
+	{
+		const float* A = static_cast<const float*>(Inputs[0].Data);
+		const float* B = static_cast<const float*>(Inputs[1].Data);
+		const float* Alpha = static_cast<const float*>(Inputs[2].Data);
+		const bool bClamp = *static_cast<const uint8*>(Inputs[3].Data) & 1;
+		float* Out = static_cast<float*>(Outputs[0]);
+		VOXEL_SCALAR_LOOP
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			float T = Alpha[Index];
+			if (bClamp)
+			{
+				T = T > 0.0f ? T : 0.0f;
+				T = T < 1.0f ? T : 1.0f;
+			}
+			const float Value = B[Index] * T + A[Index] * (1.0f - T);
+			Out[Index] = std::isnan(A[Index]) ? B[Index] : std::isnan(B[Index]) ? A[Index] : Value;
+		}
+	}
+
+	VOXEL_SCALAR void ScalarRoundFloatToInt32(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num)
+	{
+		const float* V = static_cast<const float*>(Inputs[0].Data);
+		int32* Out = static_cast<int32*>(Outputs[0]);
+		VOXEL_SCALAR_LOOP
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			const float R = std::nearbyint(V[Index]);
+			Out[Index] = R >= -2147483648.0f && R < 2147483648.0f ? int32(R) : int32(0x80000000u);
+		}
+	}
+
+	VOXEL_SCALAR void ScalarInterpolate(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num)
+	{
+		const uint8* Types = static_cast<const uint8*>(Inputs[0].Data);
+		const float* A = static_cast<const float*>(Inputs[1].Data);
+		const float* B = static_cast<const float*>(Inputs[2].Data);
+		const float* Alpha = static_cast<const float*>(Inputs[3].Data);
+		const float* Exp = static_cast<const float*>(Inputs[4].Data);
+		float* Out = static_cast<float*>(Outputs[0]);
+		VOXEL_SCALAR_LOOP
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			const float X = Alpha[Index];
+			const float C = X > 0.0f ? (X < 1.0f ? X : 1.0f) : 0.0f;
+			float T;
+			switch (Types[Index])
+			{
+			case 0: T = X; break;
+			case 3: T = 1.0f - std::cos(X * 1.5707964f); break;
+			case 4: T = std::sin(X * 1.5707964f); break;
+			case 6: T = std::pow(C, Exp[Index]); break;
+			case 7: T = 1.0f - std::pow(1.0f - C, Exp[Index]); break;
+			case 9: T = X == 0.0f ? 0.0f : std::exp2((X - 1.0f) * 10.0f); break;
+			case 10: T = X == 1.0f ? 1.0f : 1.0f - std::exp2(X * -10.0f); break;
+			case 12: T = 1.0f - std::sqrt(1.0f - X * X); break;
+			default: T = std::sqrt(1.0f - (X - 1.0f) * (X - 1.0f)); break;
+			}
+			Out[Index] = A[Index] * (1.0f - T) + B[Index] * T;
+		}
+	}
+
+	VOXEL_SCALAR void ScalarMakeQuaternion(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num)
+	{
+		const float* Roll = static_cast<const float*>(Inputs[0].Data);
+		const float* Pitch = static_cast<const float*>(Inputs[1].Data);
+		const float* Yaw = static_cast<const float*>(Inputs[2].Data);
+		float* OutX = static_cast<float*>(Outputs[0]);
+		float* OutY = static_cast<float*>(Outputs[1]);
+		float* OutZ = static_cast<float*>(Outputs[2]);
+		float* OutW = static_cast<float*>(Outputs[3]);
+		VOXEL_SCALAR_LOOP
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			const auto Half = [](const float Angle) { return (std::fmod(Angle, 360.0f) * 3.1415927f) / 360.0f; };
+			const float P = Half(Pitch[Index]), Y = Half(Yaw[Index]), R = Half(Roll[Index]);
+			const float SP = std::sin(P), CP = std::cos(P), SY = std::sin(Y), CY = std::cos(Y), SR = std::sin(R), CR = std::cos(R);
+			OutX[Index] = CR * SP * SY - SR * CP * CY;
+			OutY[Index] = -CR * SP * CY - SR * CP * SY;
+			OutZ[Index] = CR * CP * SY - SR * SP * CY;
+			OutW[Index] = CR * CP * CY + SR * SP * SY;
+		}
+	}
+
+	// Reads as many bytes as the kernel moves with the widest loads of the baseline.
+	void ReadMemory(benchmark::State& State, const int64 BytesPerElement)
+	{
+		const int64 Num = State.range(0);
+		std::vector<uint64> Memory(static_cast<size_t>(Num * BytesPerElement / 8 + 8), 1);
+		for (auto _ : State)
+		{
+			__m128i Sum0 = _mm_setzero_si128(), Sum1 = Sum0, Sum2 = Sum0, Sum3 = Sum0;
+			const uint64* Data = Memory.data();
+			const size_t Count = Memory.size() / 8 * 8;
+			for (size_t Index = 0; Index < Count; Index += 8)
+			{
+				Sum0 = _mm_add_epi64(Sum0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index)));
+				Sum1 = _mm_add_epi64(Sum1, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index + 2)));
+				Sum2 = _mm_add_epi64(Sum2, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index + 4)));
+				Sum3 = _mm_add_epi64(Sum3, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index + 6)));
+			}
+			__m128i Sum = _mm_add_epi64(_mm_add_epi64(Sum0, Sum1), _mm_add_epi64(Sum2, Sum3));
+			benchmark::DoNotOptimize(Sum);
+		}
+		State.SetBytesProcessed(State.iterations() * Num * BytesPerElement);
+	}
+
+	// One node call over Num elements: the float inputs in [Low, High), the others from their own arrays.
+	struct FNodeInputs
+	{
+		std::vector<std::vector<float>> Floats;
+		std::vector<uint8> Bytes;
+		std::vector<int32> Ints;
+		std::vector<FVoxelInputBuffer> Buffers;
+	};
+
+	enum class ENode
+	{
+		Clamp,
+		Less,
+		Lerp,
+		Round,
+		Interpolate,
+		MakeQuaternion,
+	};
+
+	FNodeInputs MakeInputs(const ENode Node, const int32 Num)
+	{
+		FNodeInputs In;
+		const auto AddFloats = [&](const int32 Count, const float Low, const float High)
+		{
+			for (int32 Index = 0; Index < Count; Index++)
+			{
+				In.Floats.push_back(RandomFloats(Num, uint32(In.Floats.size() + 1), Low, High));
+			}
+		};
+		switch (Node)
+		{
+		case ENode::Clamp:
+			AddFloats(1, -2.0f, 2.0f);
+			AddFloats(1, -1.0f, 0.0f);
+			AddFloats(1, 0.0f, 1.0f);
+			break;
+		case ENode::Less: AddFloats(2, -1.0f, 1.0f); break;
+		case ENode::Lerp:
+			AddFloats(3, -1.5f, 1.5f);
+			In.Bytes = {1};
+			break;
+		case ENode::Round: AddFloats(1, -1e6f, 1e6f); break;
+		case ENode::MakeQuaternion: AddFloats(3, -720.0f, 720.0f); break;
+		case ENode::Interpolate:
+		{
+			// Mixed curves in every step.
+			std::mt19937 Random(7);
+			In.Bytes.resize(size_t(Num));
+			for (uint8& Type : In.Bytes)
+			{
+				Type = uint8(Random() % 15);
+			}
+			AddFloats(2, -10.0f, 10.0f);
+			AddFloats(1, -0.2f, 1.2f);
+			AddFloats(1, 0.5f, 3.0f);
+			In.Ints.assign(size_t(Num), 4);
+			In.Buffers.push_back({In.Bytes.data(), 0});
+			for (const std::vector<float>& Floats : In.Floats)
+			{
+				In.Buffers.push_back({Floats.data(), 0});
+			}
+			In.Buffers.push_back({In.Ints.data(), 0});
+			return In;
+		}
+		}
+		for (const std::vector<float>& Floats : In.Floats)
+		{
+			In.Buffers.push_back({Floats.data(), 0});
+		}
+		if (Node == ENode::Lerp)
+		{
+			In.Buffers.push_back({In.Bytes.data(), 1});
+		}
+		return In;
+	}
+
+	void RunNode(benchmark::State& State, FNodeKernel* Function, const int32 MinLevel, const ENode Node, const int64 OutputBytes, const int32 NumOutputs, const int64 BytesPerElement)
+	{
+		if (SkipUnsupported(State, MinLevel))
+		{
+			return;
+		}
+		const int32 Num = int32(State.range(0));
+		const FNodeInputs In = MakeInputs(Node, Num);
+		std::vector<std::vector<uint8>> Out(size_t(NumOutputs), std::vector<uint8>(size_t(Num * OutputBytes)));
+		std::vector<void*> Outputs;
+		for (std::vector<uint8>& Output : Out)
+		{
+			Outputs.push_back(Output.data());
+		}
+		for (auto _ : State)
+		{
+			Function(In.Buffers.data(), Outputs.data(), Num);
+			benchmark::ClobberMemory();
+		}
+		if (BytesPerElement > 0)
+		{
+			State.SetBytesProcessed(State.iterations() * int64(Num) * BytesPerElement);
+		}
+		else
+		{
+			State.SetItemsProcessed(State.iterations() * int64(Num));
+		}
+	}
+}
+
+#define VOXEL_NODE_KERNEL_RUNS(Kernel, Scalar, Node, OutputBytes, NumOutputs, BytesPerElement, ...) \
+	BENCHMARK_CAPTURE(RunNode, Kernel##_sse4, &Kernel##_sse4, VoxelKernels::LevelSse4, Node, OutputBytes, NumOutputs, BytesPerElement)__VA_ARGS__; \
+	BENCHMARK_CAPTURE(RunNode, Kernel##_avx, &Kernel##_avx, VoxelKernels::LevelAvx, Node, OutputBytes, NumOutputs, BytesPerElement)__VA_ARGS__; \
+	BENCHMARK_CAPTURE(RunNode, Kernel##_avx2, &Kernel##_avx2, VoxelKernels::LevelAvx2, Node, OutputBytes, NumOutputs, BytesPerElement)__VA_ARGS__; \
+	BENCHMARK_CAPTURE(RunNode, Kernel##_avx512skx, &Kernel##_avx512skx, VoxelKernels::LevelAvx512Skx, Node, OutputBytes, NumOutputs, BytesPerElement)__VA_ARGS__; \
+	BENCHMARK_CAPTURE(RunNode, Kernel, &Kernel, VoxelKernels::LevelSse4, Node, OutputBytes, NumOutputs, BytesPerElement)__VA_ARGS__; \
+	BENCHMARK_CAPTURE(RunNode, Kernel##_scalar, &Scalar, 0, Node, OutputBytes, NumOutputs, BytesPerElement)__VA_ARGS__;
+
+// Bytes per element: the varying inputs read plus the output written (Lerp's Clamp is one constant byte).
+#define VOXEL_STREAMING_NODE_BENCHMARKS(Kernel, Scalar, Node, OutputBytes, BytesPerElement) \
+	VOXEL_NODE_KERNEL_RUNS(Kernel, Scalar, Node, OutputBytes, 1, BytesPerElement, ->Arg(4096)->Arg(1 << 24)) \
+	BENCHMARK_CAPTURE(ReadMemory, Kernel##_read, BytesPerElement)->Arg(4096)->Arg(1 << 24);
+
+VOXEL_STREAMING_NODE_BENCHMARKS(VoxelNode_VoxelComputeNode_Clamp_Float, ScalarClampFloat, ENode::Clamp, 4, 16)
+VOXEL_STREAMING_NODE_BENCHMARKS(VoxelNode_VoxelComputeNode_Less_Float, ScalarLessFloat, ENode::Less, 1, 9)
+VOXEL_STREAMING_NODE_BENCHMARKS(VoxelNode_VoxelComputeNode_Lerp, ScalarLerp, ENode::Lerp, 4, 16)
+VOXEL_STREAMING_NODE_BENCHMARKS(VoxelNode_VoxelComputeNode_Round_FloatToInt32, ScalarRoundFloatToInt32, ENode::Round, 4, 8)
+VOXEL_NODE_KERNEL_RUNS(VoxelNode_VoxelComputeNode_Interpolate, ScalarInterpolate, ENode::Interpolate, 4, 1, 0, ->Arg(4096))
+VOXEL_NODE_KERNEL_RUNS(VoxelNode_VoxelComputeNode_MakeQuaternion, ScalarMakeQuaternion, ENode::MakeQuaternion, 4, 4, 0, ->Arg(4096))
+
+BENCHMARK_MAIN();

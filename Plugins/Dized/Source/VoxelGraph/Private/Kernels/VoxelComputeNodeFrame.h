@@ -1,0 +1,146 @@
+#pragma once
+
+// The loop every compute-node kernel shares, for one target: the node's inputs as streams (each constant
+// or not by bit 0 of its flag byte), whole steps, then one partial step that reads and writes only the
+// elements below Num. A node states its element types and one step of its formula:
+//
+//     RunComputeNode<TNodeOutputs<uint8>, TNodeInputs<float, float>>(Inputs, Outputs, Num,
+//         [](const auto A, const auto B) VOXEL_LANE_LAMBDA { return ToBool(A < B); });
+//
+// A step holds as many elements as one register of the node's widest element type (W for 1- and 4-byte
+// elements only, HalfW once a double or int64 is involved), so every input and output of a step is one
+// vector of that many lanes. Several outputs come back from the step as a std::tuple, in output order.
+// Bool inputs arrive as their bytes (use IsTrue); bool outputs must be 0 or 1 (use ToBool).
+// Num <= 0 reads nothing, not even the Inputs and Outputs arrays.
+
+#include "VoxelKernelStreams.h"
+#include "VoxelGraphKernelTypes.h"
+
+#include <algorithm>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+namespace VOXEL_KERNEL_NAMESPACE
+{
+	using VoxelKernels::FVoxelInputBuffer;
+
+	template <typename T, int32 N>
+	struct TLaneVector
+	{
+		typedef T Type __attribute__((vector_size(N * sizeof(T))));
+	};
+	// N elements of T in one vector.
+	template <typename T, int32 N>
+	using TLanes = typename TLaneVector<T, N>::Type;
+
+	template <typename... T>
+	struct TNodeInputs
+	{
+	};
+	template <typename... T>
+	struct TNodeOutputs
+	{
+	};
+
+	template <typename... T>
+	constexpr int32 NodeLanes = std::min({LanesOf<T>...});
+
+	// A bool byte is true when its bit 0 is set: 2 reads false, 3 and 255 true. Gives 0 or 1 per lane.
+	template <typename V>
+	VOXEL_LANE_INLINE V IsTrue(const V Bytes)
+	{
+		return Bytes & 1;
+	}
+
+	// Bool bytes 0 or 1 from a lane mask of any element width (all ones or all zeros per lane).
+	template <typename M>
+	VOXEL_LANE_INLINE TLanes<uint8, int32(sizeof(M) / sizeof(M{}[0]))> ToBool(const M Mask)
+	{
+		typedef TLanes<uint8, int32(sizeof(M) / sizeof(M{}[0]))> FBytes;
+#if VOXEL_KERNEL_TARGET != VOXEL_KERNEL_TARGET_AVX512SKX
+		// Without a narrowing move the compiler would narrow lane by lane: two saturating packs instead,
+		// which keep all ones and all zeros as they are.
+		if constexpr (sizeof(M) == W * 4 && sizeof(M{}[0]) == 4)
+		{
+#if VOXEL_KERNEL_TARGET == VOXEL_KERNEL_TARGET_SSE4
+			const __m128i Words = _mm_packs_epi32((__m128i)Mask, (__m128i)Mask);
+#else
+			const __m128i Words = _mm_packs_epi32(_mm256_castsi256_si128((__m256i)Mask), _mm256_extractf128_si256((__m256i)Mask, 1));
+#endif
+			const __m128i Bytes = _mm_and_si128(_mm_packs_epi16(Words, Words), _mm_set1_epi8(1));
+			FBytes Result;
+			__builtin_memcpy(&Result, &Bytes, sizeof(Result));
+			return Result;
+		}
+#endif
+		return __builtin_convertvector(Mask & 1, FBytes);
+	}
+
+namespace ComputeNode
+{
+	template <typename T>
+	struct TIsTuple : std::false_type
+	{
+	};
+	template <typename... T>
+	struct TIsTuple<std::tuple<T...>> : std::true_type
+	{
+	};
+
+	template <int32 N, typename... TOuts, typename FOp, typename... TStreams>
+	VOXEL_LANE_INLINE void Run(TNodeOutputs<TOuts...>, void* const* Outputs, const int32 Num, FOp& Op, const TStreams&... Streams)
+	{
+		constexpr int32 NumOutputs = sizeof...(TOuts);
+		[&]<size_t... O>(std::index_sequence<O...>) VOXEL_LANE_LAMBDA
+		{
+			// The output pointers are read once, outside the loop.
+			std::tuple<TOuts*...> Targets{static_cast<TOuts*>(Outputs[O])...};
+			ForEachStep<N>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+			{
+				auto Result = Op(Streams.template Load<TLanes<typename std::remove_cvref_t<decltype(Streams)>::FElement, N>>(Index, Count)...);
+				if constexpr (TIsTuple<decltype(Result)>::value)
+				{
+					static_assert(std::tuple_size_v<decltype(Result)> == NumOutputs);
+					(StoreStep(std::get<O>(Targets), Index, Count, TLanes<TOuts, N>(std::get<O>(Result))), ...);
+				}
+				else
+				{
+					static_assert(NumOutputs == 1);
+					StoreStep(std::get<0>(Targets), Index, Count, TLanes<std::tuple_element_t<0, std::tuple<TOuts...>>, N>(Result));
+				}
+			});
+		}(std::make_index_sequence<NumOutputs>{});
+	}
+
+	template <typename T, int32 N>
+	struct TNodeStream : TInputStream<T, N>
+	{
+		typedef T FElement;
+
+		VOXEL_LANE_MEMBER_INLINE TNodeStream(const FVoxelInputBuffer& Buffer, const int32 Num)
+			: TInputStream<T, N>(static_cast<const T*>(Buffer.Data), Buffer.bIsConstant, Num)
+		{
+		}
+	};
+}
+
+	// One call of a compute-node kernel: Op gets one vector per input, in pin order, and returns the
+	// output vector (or a tuple of them). Each constant input is decided once, here.
+	template <typename FOutputs, typename FInputs, typename FOp>
+	VOXEL_LANE_INLINE void RunComputeNode(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num, FOp&& Op)
+	{
+		if (Num <= 0)
+		{
+			return;
+		}
+		[&]<typename... TOuts, typename... TIns>(TNodeOutputs<TOuts...>, TNodeInputs<TIns...>) VOXEL_LANE_LAMBDA
+		{
+			constexpr int32 N = NodeLanes<TOuts..., TIns...>;
+			[&]<size_t... I>(std::index_sequence<I...>) VOXEL_LANE_LAMBDA
+			{
+				ComputeNode::Run<N>(FOutputs{}, Outputs, Num, Op, ComputeNode::TNodeStream<TIns, N>(Inputs[I], Num)...);
+			}(std::index_sequence_for<TIns...>{});
+		}(FOutputs{}, FInputs{});
+	}
+}
