@@ -95,8 +95,9 @@ TEST(VoxelInstancedStruct, CopiesAreDeepAndIndependent)
 	HolderB.First.Get<FVoxelTestSphere>().Radius = 5;
 	EXPECT_EQ(HolderA.First.Get<FVoxelTestSphere>().Radius, 3);
 
-	// Assigning a holder its own value keeps it.
-	Copy = Copy;
+	// Assigning a holder its own value keeps it (through an alias, as real self-assignment happens).
+	const FVoxelInstancedStruct& Alias = Copy;
+	Copy = Alias;
 	EXPECT_EQ(Copy.Get<FVoxelTestSphere>().Radius, 42);
 	Copy = FVoxelInstancedStruct();
 	EXPECT_FALSE(Copy.IsValid());
