@@ -427,4 +427,242 @@ TEST_P(VoxelMeshStampKernelTest, EmptyBoxTouchesNothing)
 	}
 }
 
+namespace
+{
+	// The interpolated channel value at a point; Values indexed through the grid's metadata indices.
+	template <bool bFused>
+	float RefMetadataSample(const FVoxelVolumeTransform& T, const FGrid& Grid, const int32* Indices, const float* Values, const double X,
+		const double Y, const double Z)
+	{
+		float G[3];
+		GridPosition<bFused>(T, Grid, X, Y, Z, G);
+		return Trilinear<bFused>(Locate(Grid, G), [&](const int32 CX, const int32 CY, const int32 CZ) { return Values[Indices[Element(Grid, CX, CY, CZ)]]; });
+	}
+
+	template <bool bFused>
+	FVoxelOctahedron RefNormal(const FVoxelVolumeTransform& T, const FGrid& Grid, const int32* Indices, const FVoxelOctahedron* Normals,
+		const FVoxelOctahedron Old, const float Alpha, const double X, const double Y, const double Z)
+	{
+		float G[3];
+		GridPosition<bFused>(T, Grid, X, Y, Z, G);
+		const FCell Cell = Locate(Grid, G);
+		float N[3];
+		for (int32 Axis = 0; Axis < 3; Axis++)
+		{
+			N[Axis] = Trilinear<bFused>(Cell, [&](const int32 CX, const int32 CY, const int32 CZ)
+			{
+				float C[3];
+				Decode(Normals[Indices[Element(Grid, CX, CY, CZ)]], C);
+				SafeNormalize<bFused>(C);
+				return C[Axis];
+			});
+		}
+		SafeNormalize<bFused>(N);
+		float E[3];
+		Decode(Old, E);
+		SafeNormalize<bFused>(E);
+		float V[3];
+		for (int32 Axis = 0; Axis < 3; Axis++)
+		{
+			V[Axis] = RefMulAdd<bFused>(E[Axis], 1.0f - Alpha, N[Axis] * Alpha);
+		}
+		if (V[0] == 0.0f && V[1] == 0.0f && V[2] == 0.0f)
+		{
+			return {0, 0};
+		}
+		return Encode(V);
+	}
+
+	// Weights of 0 and -0 (skipped), 1, halfway, extrapolating, and NaN.
+	std::vector<float> RandomWeights(std::mt19937& Random, const int32 Num)
+	{
+		std::vector<float> Weights = RandomFloats(Random, Num, -0.5f, 1.5f);
+		const float Special[] = {0.0f, -0.0f, 1.0f, 0.5f, 0.0f, std::numeric_limits<float>::quiet_NaN()};
+		for (int32 I = 0; I < Num; I += 3)
+		{
+			Weights[size_t(I)] = Special[(I / 3) % 6];
+		}
+		return Weights;
+	}
+}
+
+// The metadata kernels against the reference: every variant, counts around the step width, with and
+// without output indices; points of weight 0 keep their slot.
+TEST_P(VoxelMeshStampKernelTest, MetadataKernelsMatchReference)
+{
+	std::mt19937 Random(99);
+	const bool bFused = IsFused();
+	constexpr int32 NumEntries = 11;
+	FTestMesh Mesh(Random, {6, 7, 5}, NumEntries);
+	const FGrid& Grid = Mesh.Grid;
+	const FVoxelVolumeTransform T = RandomTransform(Random);
+	TVoxelGuardedArray<float> Channels[4] = {
+		TVoxelGuardedArray<float>::From(RandomFloats(Random, NumEntries, -5.0f, 5.0f)),
+		TVoxelGuardedArray<float>::From(RandomFloats(Random, NumEntries, 0.0f, 1.0f)),
+		TVoxelGuardedArray<float>::From(RandomFloats(Random, NumEntries, -1.0f, 2.0f)),
+		TVoxelGuardedArray<float>::From(RandomFloats(Random, NumEntries, 0.0f, 1.0f))};
+	std::vector<FVoxelOctahedron> NormalValues(NumEntries);
+	std::uniform_int_distribution<int32> Byte(0, 255);
+	for (FVoxelOctahedron& N : NormalValues)
+	{
+		N = {uint8(Byte(Random)), uint8(Byte(Random))};
+	}
+	auto Normals = TVoxelGuardedArray<FVoxelOctahedron>::From(NormalValues);
+	for (const int32 Num : KernelTestCounts(Lanes()))
+	{
+		const int32 N = Num > 0 ? Num : 0;
+		auto X = TVoxelGuardedArray<double>::From(RandomPositions(Random, N, T.Translation.X));
+		auto Y = TVoxelGuardedArray<double>::From(RandomPositions(Random, N, T.Translation.Y));
+		auto Z = TVoxelGuardedArray<double>::From(RandomPositions(Random, N, T.Translation.Z));
+		auto Alphas = TVoxelGuardedArray<float>::From(RandomWeights(Random, N));
+		auto Slots = TVoxelGuardedArray<int32>::From(SpreadSlots(N));
+		for (const bool bMapped : {false, true})
+		{
+			const int32 NumSlots = bMapped ? 2 * N : N;
+			const FVoxelVolumeSparseQuery Q{nullptr, Num, X.GetData(), Y.GetData(), Z.GetData(), bMapped ? Slots.GetData() : nullptr};
+			std::vector<float> Initial[4];
+			for (int32 C = 0; C < 4; C++)
+			{
+				Initial[C] = RandomFloats(Random, NumSlots, -3.0f, 3.0f);
+			}
+			TVoxelGuardedArray<float> Outs[4] = {TVoxelGuardedArray<float>::From(Initial[0]), TVoxelGuardedArray<float>::From(Initial[1]),
+				TVoxelGuardedArray<float>::From(Initial[2]), TVoxelGuardedArray<float>::From(Initial[3])};
+			auto FloatOut = TVoxelGuardedArray<float>::From(Initial[0]);
+			ApplyFloat.Get(GetParam())(Q, T, FloatOut.GetData(), Alphas.GetData(), Grid.Size, Grid.VoxelSize, Grid.Origin, Mesh.Indices.GetData(),
+				Channels[0].GetData());
+			ApplyColor.Get(GetParam())(Q, T, Outs[0].GetData(), Outs[1].GetData(), Outs[2].GetData(), Outs[3].GetData(), Alphas.GetData(), Grid.Size,
+				Grid.VoxelSize, Grid.Origin, Mesh.Indices.GetData(), Channels[0].GetData(), Channels[1].GetData(), Channels[2].GetData(),
+				Channels[3].GetData());
+			std::vector<FVoxelOctahedron> InitialNormals(static_cast<size_t>(NumSlots));
+			for (FVoxelOctahedron& Code : InitialNormals)
+			{
+				Code = {uint8(Byte(Random)), uint8(Byte(Random))};
+			}
+			auto NormalOut = TVoxelGuardedArray<FVoxelOctahedron>::From(InitialNormals);
+			ApplyNormal.Get(GetParam())(Q, T, NormalOut.GetData(), Alphas.GetData(), Grid.Size, Grid.VoxelSize, Grid.Origin, Mesh.Indices.GetData(),
+				Normals.GetData());
+
+			std::vector<float> Expected[4] = {Initial[0], Initial[1], Initial[2], Initial[3]};
+			std::vector<FVoxelOctahedron> ExpectedNormals = InitialNormals;
+			for (int32 I = 0; I < N; I++)
+			{
+				const float A = Alphas[I];
+				if (A == 0.0f)
+				{
+					continue;
+				}
+				const size_t Slot = size_t(bMapped ? Slots[I] : I);
+				for (int32 C = 0; C < 4; C++)
+				{
+					const float S = bFused ? RefMetadataSample<true>(T, Grid, Mesh.Indices.GetData(), Channels[C].GetData(), X[I], Y[I], Z[I])
+						: RefMetadataSample<false>(T, Grid, Mesh.Indices.GetData(), Channels[C].GetData(), X[I], Y[I], Z[I]);
+					Expected[C][Slot] = bFused ? std::fma(Expected[C][Slot], 1.0f - A, S * A) : Expected[C][Slot] * (1.0f - A) + S * A;
+				}
+				ExpectedNormals[Slot] = bFused ? RefNormal<true>(T, Grid, Mesh.Indices.GetData(), Normals.GetData(), InitialNormals[Slot], A, X[I], Y[I], Z[I])
+					: RefNormal<false>(T, Grid, Mesh.Indices.GetData(), Normals.GetData(), InitialNormals[Slot], A, X[I], Y[I], Z[I]);
+			}
+			ExpectKernelArraysMatch(FloatOut.GetData(), Expected[0].data(), NumSlots, 0, "float");
+			for (int32 C = 0; C < 4; C++)
+			{
+				ExpectKernelArraysMatch(Outs[C].GetData(), Expected[C].data(), NumSlots, 0, "colour");
+			}
+			// The shared codec normalises before it packs: a code on a bin boundary may differ by one.
+			int32 NumFaults = 0;
+			for (int32 S = 0; S < NumSlots; S++)
+			{
+				const FVoxelOctahedron Got = NormalOut[S];
+				const FVoxelOctahedron Want = ExpectedNormals[size_t(S)];
+				if (std::abs(Got.X - Want.X) > 1 || std::abs(Got.Y - Want.Y) > 1)
+				{
+					if (NumFaults++ < 5)
+					{
+						ADD_FAILURE() << "normal slot " << S << ": got (" << int32(Got.X) << ", " << int32(Got.Y) << "), expected (" << int32(Want.X)
+							<< ", " << int32(Want.Y) << ")";
+					}
+				}
+			}
+		}
+	}
+}
+
+// Weight 1 writes the sample exactly; weight 0 reads nothing of its point (here: null positions).
+TEST_P(VoxelMeshStampKernelTest, MetadataWeights)
+{
+	std::vector<int32> Indices(6 * 6 * 6);
+	std::iota(Indices.begin(), Indices.end(), 0);
+	std::vector<float> Values(Indices.size());
+	for (size_t I = 0; I < Values.size(); I++)
+	{
+		Values[I] = float(I) * 0.125f;
+	}
+	auto IndexArray = TVoxelGuardedArray<int32>::From(Indices);
+	auto ValueArray = TVoxelGuardedArray<float>::From(Values);
+	const FGrid Grid{{6, 6, 6}, 1.0f, {0.0f, 0.0f, 0.0f}, nullptr};
+	const FVoxelVolumeTransform T = IdentityTransform();
+	// Inside, on a sample; far outside (the clamp box's border); NaN (sample (1, 1, 1)).
+	const double X[] = {2.0, -50.0, std::numeric_limits<double>::quiet_NaN()};
+	const double Y[] = {3.0, 2.0, 1.0};
+	const double Z[] = {1.0, 2.0, 1.0};
+	const float Ones[] = {1.0f, 1.0f, 1.0f};
+	float Out[] = {-9.0f, -9.0f, -9.0f};
+	const FVoxelVolumeSparseQuery Q{nullptr, 3, X, Y, Z, nullptr};
+	ApplyFloat.Get(GetParam())(Q, T, Out, Ones, Grid.Size, Grid.VoxelSize, Grid.Origin, IndexArray.GetData(), ValueArray.GetData());
+	EXPECT_EQ(Out[0], Values[size_t(Element(Grid, 2, 3, 1))]);
+	EXPECT_EQ(Out[1], Values[size_t(Element(Grid, 1, 2, 2))]);
+	EXPECT_EQ(Out[2], Values[size_t(Element(Grid, 1, 1, 1))]);
+
+	const int32 Num = 2 * Lanes() + 1;
+	TVoxelGuardedArray<float> Zeros(Num);
+	for (int32 I = 0; I < Num; I++)
+	{
+		Zeros[I] = I % 2 ? -0.0f : 0.0f;
+	}
+	TVoxelGuardedArray<float> Kept(Num);
+	Kept.MakeReadOnly();
+	TVoxelGuardedArray<FVoxelOctahedron> KeptNormals(Num);
+	KeptNormals.MakeReadOnly();
+	const FVoxelVolumeSparseQuery Unread{nullptr, Num, nullptr, nullptr, nullptr, nullptr};
+	ApplyFloat.Get(GetParam())(Unread, T, Kept.GetData(), Zeros.GetData(), Grid.Size, Grid.VoxelSize, Grid.Origin, nullptr, nullptr);
+	ApplyColor.Get(GetParam())(Unread, T, Kept.GetData(), Kept.GetData(), Kept.GetData(), Kept.GetData(), Zeros.GetData(), Grid.Size,
+		Grid.VoxelSize, Grid.Origin, nullptr, nullptr, nullptr, nullptr, nullptr);
+	ApplyNormal.Get(GetParam())(Unread, T, KeptNormals.GetData(), Zeros.GetData(), Grid.Size, Grid.VoxelSize, Grid.Origin, nullptr, nullptr);
+}
+
+// Eight equal corners at weight 1 store the decoded normal re-encoded: codes away from the border come
+// back unchanged, border codes as listed.
+TEST_P(VoxelMeshStampKernelTest, NormalCodes)
+{
+	struct FCase
+	{
+		FVoxelOctahedron Stored;
+		FVoxelOctahedron Expected;
+	};
+	const FCase Cases[] = {
+		{{127, 127}, {127, 127}},
+		{{0, 0}, {255, 255}},
+		{{255, 255}, {255, 255}},
+		{{255, 127}, {255, 128}},
+		{{0, 1}, {0, 254}},
+		{{40, 200}, {40, 200}},
+	};
+	const std::vector<int32> Indices(4 * 4 * 4, 0);
+	auto IndexArray = TVoxelGuardedArray<int32>::From(Indices);
+	const double X = 1.25, Y = 1.5, Z = 1.75;
+	const float One = 1.0f;
+	const FVoxelVolumeSparseQuery Q{nullptr, 1, &X, &Y, &Z, nullptr};
+	for (const FCase& Case : Cases)
+	{
+		FVoxelOctahedron Out{9, 9};
+		ApplyNormal.Get(GetParam())(Q, IdentityTransform(), &Out, &One, {4, 4, 4}, 1.0f, {0.0f, 0.0f, 0.0f}, IndexArray.GetData(), &Case.Stored);
+		EXPECT_EQ(int32(Out.X), int32(Case.Expected.X)) << int32(Case.Stored.X) << ", " << int32(Case.Stored.Y);
+		EXPECT_EQ(int32(Out.Y), int32(Case.Expected.Y)) << int32(Case.Stored.X) << ", " << int32(Case.Stored.Y);
+	}
+	// A NaN weight, and a blend that cancels exactly, store (0, 0).
+	const FVoxelOctahedron Up{127, 127};
+	const float NaN = std::numeric_limits<float>::quiet_NaN();
+	FVoxelOctahedron Out{9, 9};
+	ApplyNormal.Get(GetParam())(Q, IdentityTransform(), &Out, &NaN, {4, 4, 4}, 1.0f, {0.0f, 0.0f, 0.0f}, IndexArray.GetData(), &Up);
+	EXPECT_EQ(int32(Out.X) + int32(Out.Y), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(AllTargets, VoxelMeshStampKernelTest, VOXEL_ALL_KERNEL_TARGETS, KernelTargetName);
