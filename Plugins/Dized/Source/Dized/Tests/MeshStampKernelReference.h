@@ -93,20 +93,21 @@ namespace MeshStampReference
 		return Lerp<bFused>(Lerp<bFused>(A0, A1, Cell.Frac[1]), Lerp<bFused>(A2, A3, Cell.Frac[1]), Cell.Frac[2]);
 	}
 
-	template <bool bFused>
+	template <bool bFused, bool bFuseFirstStep = bFused>
 	void CatmullRom(const float T, float (&Wt)[4])
 	{
 		static constexpr float Rows[4][4] = {{-0.5f, 1.0f, -0.5f, 0.0f}, {1.5f, -2.5f, 0.0f, 1.0f}, {-1.5f, 2.0f, 0.5f, 0.0f}, {0.5f, -0.5f, 0.0f, 0.0f}};
 		for (int32 I = 0; I < 4; I++)
 		{
-			Wt[I] = RefMulAdd<bFused>(RefMulAdd<bFused>(RefMulAdd<bFused>(Rows[I][0], T, Rows[I][1]), T, Rows[I][2]), T, Rows[I][3]);
+			const float Q = RefMulAdd<bFuseFirstStep>(Rows[I][0], T, Rows[I][1]);
+			Wt[I] = RefMulAdd<bFused>(RefMulAdd<bFused>(Q, T, Rows[I][2]), T, Rows[I][3]);
 		}
 	}
 
 	template <bool bFused>
 	float Sum4(const float (&Wt)[4], const float A, const float B, const float C, const float D)
 	{
-		return RefMulAdd<bFused>(Wt[3], D, RefMulAdd<bFused>(Wt[2], C, RefMulAdd<bFused>(Wt[1], B, Wt[0] * A)));
+		return RefMulAdd<bFused>(Wt[3], D, RefMulAdd<bFused>(Wt[2], C, RefMulAdd<bFused>(Wt[0], A, Wt[1] * B)));
 	}
 
 	template <bool bFused>
@@ -114,8 +115,8 @@ namespace MeshStampReference
 	{
 		float WX[4], WY[4], WZ[4];
 		CatmullRom<bFused>(Cell.Frac[0], WX);
-		CatmullRom<bFused>(Cell.Frac[1], WY);
-		CatmullRom<bFused>(Cell.Frac[2], WZ);
+		CatmullRom<bFused, false>(Cell.Frac[1], WY);
+		CatmullRom<bFused, false>(Cell.Frac[2], WZ);
 		const auto V = [&](const int32 P, const int32 Q, const int32 R)
 		{
 			return Grid.Distances[Element(Grid, Cell.Base[0] - 1 + P, Cell.Base[1] - 1 + Q, Cell.Base[2] - 1 + R)];
@@ -130,7 +131,7 @@ namespace MeshStampReference
 			}
 			C[P] = Sum4<bFused>(WZ, S[0], S[1], S[2], S[3]);
 		}
-		return RefMulAdd<bFused>(WX[1], C[1], WX[0] * C[0]) + RefMulAdd<bFused>(WX[3], C[3], WX[2] * C[2]);
+		return (WX[0] * C[0] + WX[1] * C[1]) + (WX[2] * C[2] + WX[3] * C[3]);
 	}
 
 	template <bool bFused>
@@ -146,8 +147,8 @@ namespace MeshStampReference
 			D[Axis] = std::isnan(Below) ? Below : (Below > 0.0f ? Below : 0.0f);
 			D[3 + Axis] = std::isnan(Above) ? Above : (Above > 0.0f ? Above : 0.0f);
 		}
-		float Sum = D[0] * D[0];
-		for (int32 I = 1; I < 6; I++)
+		float Sum = D[1] * D[1];
+		for (const int32 I : {0, 2, 3, 4, 5})
 		{
 			Sum = RefMulAdd<bFused>(D[I], D[I], Sum);
 		}

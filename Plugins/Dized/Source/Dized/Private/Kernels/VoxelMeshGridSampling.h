@@ -196,19 +196,25 @@ namespace MeshGridSampling
 			return Interpolate(Cell, V);
 		}
 
-		// Catmull-Rom weights of T by Horner's rule: (0, 1, 0, 0) at 0, summing to 1.
+		// Catmull-Rom weights of T by Horner's rule: (0, 1, 0, 0) at 0, summing to 1. Along Y and Z the
+		// first Horner step is a rounded product and sum even where the target fuses.
+		template <bool bFuseFirstStep>
 		VOXEL_LANE_MEMBER static void CubicWeights(const FFloatV T, FFloatV (&OutWeights)[4])
 		{
-			OutWeights[0] = MulAdd(MulAdd(MulAdd(FFloatV{} - 0.5f, T, FFloatV{} + 1.0f), T, FFloatV{} - 0.5f), T, FFloatV{});
-			OutWeights[1] = MulAdd(MulAdd(MulAdd(FFloatV{} + 1.5f, T, FFloatV{} - 2.5f), T, FFloatV{}), T, FFloatV{} + 1.0f);
-			OutWeights[2] = MulAdd(MulAdd(MulAdd(FFloatV{} - 1.5f, T, FFloatV{} + 2.0f), T, FFloatV{} + 0.5f), T, FFloatV{});
-			OutWeights[3] = MulAdd(MulAdd(MulAdd(FFloatV{} + 0.5f, T, FFloatV{} - 0.5f), T, FFloatV{}), T, FFloatV{});
+			constexpr float Rows[4][4] = {{-0.5f, 1.0f, -0.5f, 0.0f}, {1.5f, -2.5f, 0.0f, 1.0f}, {-1.5f, 2.0f, 0.5f, 0.0f}, {0.5f, -0.5f, 0.0f, 0.0f}};
+			for (int32 I = 0; I < 4; I++)
+			{
+				const FFloatV A = FFloatV{} + Rows[I][0];
+				const FFloatV B = FFloatV{} + Rows[I][1];
+				const FFloatV Q = bFuseFirstStep ? MulAdd(A, T, B) : A * T + B;
+				OutWeights[I] = MulAdd(MulAdd(Q, T, FFloatV{} + Rows[I][2]), T, FFloatV{} + Rows[I][3]);
+			}
 		}
 
-		// ((w0 a + w1 b) + w2 c) + w3 d.
+		// ((w0 a + w1 b) + w2 c) + w3 d: the product w1 b rounded, the others fused onto it in order.
 		VOXEL_LANE_MEMBER static FFloatV CubicSum(const FFloatV (&Wt)[4], const FFloatV A, const FFloatV B, const FFloatV C, const FFloatV D)
 		{
-			return MulAdd(Wt[3], D, MulAdd(Wt[2], C, MulAdd(Wt[1], B, Wt[0] * A)));
+			return MulAdd(Wt[3], D, MulAdd(Wt[2], C, MulAdd(Wt[0], A, Wt[1] * B)));
 		}
 
 		// The 64 samples around the base sample, combined along Y, then Z, then X. No weight is skipped,
@@ -218,9 +224,9 @@ namespace MeshGridSampling
 			FFloatV WX[4];
 			FFloatV WY[4];
 			FFloatV WZ[4];
-			CubicWeights(Cell.FracX, WX);
-			CubicWeights(Cell.FracY, WY);
-			CubicWeights(Cell.FracZ, WZ);
+			CubicWeights<true>(Cell.FracX, WX);
+			CubicWeights<false>(Cell.FracY, WY);
+			CubicWeights<false>(Cell.FracZ, WZ);
 			const FIntV First = Cell.Index - (1 + StrideY + StrideZ);
 			FFloatV Columns[4];
 			for (int32 P = 0; P < 4; P++)
@@ -237,7 +243,8 @@ namespace MeshGridSampling
 				}
 				Columns[P] = CubicSum(WZ, Layers[0], Layers[1], Layers[2], Layers[3]);
 			}
-			return MulAdd(WX[1], Columns[1], WX[0] * Columns[0]) + MulAdd(WX[3], Columns[3], WX[2] * Columns[2]);
+			// Along X every product is rounded, then summed in pairs.
+			return (WX[0] * Columns[0] + WX[1] * Columns[1]) + (WX[2] * Columns[2] + WX[3] * Columns[3]);
 		}
 
 		// Distance in voxels from unclamped positions to the clamp box; NaN for a NaN coordinate.
@@ -252,8 +259,9 @@ namespace MeshGridSampling
 			const FFloatV D3 = Max(Zero, G.X - HighX);
 			const FFloatV D4 = Max(Zero, G.Y - HighY);
 			const FFloatV D5 = Max(Zero, G.Z - HighZ);
-			FFloatV Sum = D0 * D0;
-			Sum = MulAdd(D1, D1, Sum);
+			// Y's square first, then X's and the others fused onto it in order.
+			FFloatV Sum = D1 * D1;
+			Sum = MulAdd(D0, D0, Sum);
 			Sum = MulAdd(D2, D2, Sum);
 			Sum = MulAdd(D3, D3, Sum);
 			Sum = MulAdd(D4, D4, Sum);
