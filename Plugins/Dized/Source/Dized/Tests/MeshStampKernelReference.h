@@ -215,10 +215,12 @@ namespace MeshStampReference
 		N[2] = Z;
 	}
 
-	template <bool bFused>
+	// A decoded normal adds x² to y², a blend y² to x².
+	template <bool bFused, bool bYFirst>
 	void SafeNormalize(float (&N)[3])
 	{
-		const float L = RefMulAdd<bFused>(N[2], N[2], RefMulAdd<bFused>(N[0], N[0], N[1] * N[1]));
+		const float L = bYFirst ? RefMulAdd<bFused>(N[2], N[2], RefMulAdd<bFused>(N[0], N[0], N[1] * N[1]))
+			: RefMulAdd<bFused>(N[2], N[2], RefMulAdd<bFused>(N[1], N[1], N[0] * N[0]));
 		if (L == 0.0f)
 		{
 			N[0] = N[1] = 0.0f;

@@ -453,22 +453,18 @@ namespace
 			{
 				float C[3];
 				Decode(Normals[Indices[Element(Grid, CX, CY, CZ)]], C);
-				SafeNormalize<bFused>(C);
+				SafeNormalize<bFused, true>(C);
 				return C[Axis];
 			});
 		}
-		SafeNormalize<bFused>(N);
+		SafeNormalize<bFused, false>(N);
 		float E[3];
 		Decode(Old, E);
-		SafeNormalize<bFused>(E);
+		SafeNormalize<bFused, true>(E);
 		float V[3];
 		for (int32 Axis = 0; Axis < 3; Axis++)
 		{
 			V[Axis] = RefMulAdd<bFused>(E[Axis], 1.0f - Alpha, N[Axis] * Alpha);
-		}
-		if (V[0] == 0.0f && V[1] == 0.0f && V[2] == 0.0f)
-		{
-			return {0, 0};
 		}
 		return Encode(V);
 	}
@@ -566,13 +562,12 @@ TEST_P(VoxelMeshStampKernelTest, MetadataKernelsMatchReference)
 			{
 				ExpectKernelArraysMatch(Outs[C].GetData(), Expected[C].data(), NumSlots, 0, "colour");
 			}
-			// The shared codec normalises before it packs: a code on a bin boundary may differ by one.
 			int32 NumFaults = 0;
 			for (int32 S = 0; S < NumSlots; S++)
 			{
 				const FVoxelOctahedron Got = NormalOut[S];
 				const FVoxelOctahedron Want = ExpectedNormals[size_t(S)];
-				if (std::abs(Got.X - Want.X) > 1 || std::abs(Got.Y - Want.Y) > 1)
+				if (Got.X != Want.X || Got.Y != Want.Y)
 				{
 					if (NumFaults++ < 5)
 					{

@@ -15,6 +15,7 @@
 // Included only by kernel sources (after VoxelKernelSimd.h).
 
 #include "VoxelKernelSimd.h"
+#include "VoxelKernelOctahedron.h"
 #include "VoxelKernelSteps.h"
 #include "VoxelMeshStampKernels.h"
 
@@ -277,5 +278,47 @@ namespace MeshGridSampling
 			return Value + OutsideDistance(G);
 		}
 	};
+
+	// Packed normals of the lanes whose Mask is set, unpacked (normalised); codes (0, 0) elsewhere.
+	VOXEL_LANE_INLINE FMeshVector UnpackLanes(const VoxelKernels::FVoxelOctahedron* Normals, const FIntV Index, const FIntV Mask)
+	{
+		FFloatV CodeX = {};
+		FFloatV CodeY = {};
+		for (int32 Lane = 0; Lane < W; Lane++)
+		{
+			if (Mask[Lane])
+			{
+				CodeX[Lane] = float(Normals[Index[Lane]].X);
+				CodeY[Lane] = float(Normals[Index[Lane]].Y);
+			}
+		}
+		FMeshVector Result;
+		UnpackOctahedrons(CodeX, CodeY, Result.X, Result.Y, Result.Z);
+		return Result;
+	}
+
+	// The eight corner normals (named by Entries) interpolated per component and normalised: x² first, then
+	// y² and z² added; a zero blend stands for +Z.
+	VOXEL_LANE_INLINE FMeshVector InterpolateNormals(const FMeshCell& Cell, const FIntV (&Entries)[8], const VoxelKernels::FVoxelOctahedron* Normals,
+		const FIntV Mask)
+	{
+		FFloatV X[8];
+		FFloatV Y[8];
+		FFloatV Z[8];
+		for (int32 Corner = 0; Corner < 8; Corner++)
+		{
+			const FMeshVector N = UnpackLanes(Normals, Entries[Corner], Mask);
+			X[Corner] = N.X;
+			Y[Corner] = N.Y;
+			Z[Corner] = N.Z;
+		}
+		const FFloatV NX = FMeshGrid::Interpolate(Cell, X);
+		const FFloatV NY = FMeshGrid::Interpolate(Cell, Y);
+		const FFloatV NZ = FMeshGrid::Interpolate(Cell, Z);
+		const FFloatV SquaredLength = MulAdd(NZ, NZ, MulAdd(NY, NY, NX * NX));
+		const FIntV IsZero = SquaredLength == 0.0f;
+		const FFloatV InvLength = 1.0f / Sqrt(SquaredLength);
+		return {Select(IsZero, FFloatV{}, NX * InvLength), Select(IsZero, FFloatV{}, NY * InvLength), Select(IsZero, FFloatV{} + 1.0f, NZ * InvLength)};
+	}
 }
 }

@@ -287,31 +287,6 @@ namespace
 		}
 	}
 
-	VOXEL_LANE_INLINE void SafeNormalize(FFloatV& X, FFloatV& Y, FFloatV& Z)
-	{
-		// y² first, then x² and z² added; a zero vector stands for +Z.
-		const FFloatV SquaredLength = MulAdd(Z, Z, MulAdd(X, X, Y * Y));
-		const FIntV IsZero = SquaredLength == 0.0f;
-		const FFloatV InvLength = 1.0f / Sqrt(SquaredLength);
-		X = Select(IsZero, FFloatV{}, X * InvLength);
-		Y = Select(IsZero, FFloatV{}, Y * InvLength);
-		Z = Select(IsZero, FFloatV{} + 1.0f, Z * InvLength);
-	}
-
-	VOXEL_LANE_INLINE void UnpackLanes(const FVoxelOctahedron* Normals, const FIntV Index, const FIntV Active, FFloatV& X, FFloatV& Y, FFloatV& Z)
-	{
-		FFloatV CodeX = {};
-		FFloatV CodeY = {};
-		for (int32 Lane = 0; Lane < W; Lane++)
-		{
-			if (Active[Lane])
-			{
-				CodeX[Lane] = float(Normals[Index[Lane]].X);
-				CodeY[Lane] = float(Normals[Index[Lane]].Y);
-			}
-		}
-		UnpackOctahedrons(CodeX, CodeY, X, Y, Z);
-	}
 }
 }
 
@@ -378,39 +353,22 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelMeshStamp_ApplyMetadata_Normal)(
 	{
 		FIntV Entries[8];
 		GatherEntries(MetadataIndices, Corners, Active, Entries);
-		FFloatV X[8];
-		FFloatV Y[8];
-		FFloatV Z[8];
-		for (int32 Index = 0; Index < 8; Index++)
-		{
-			UnpackLanes(Normals, Entries[Index], Active, X[Index], Y[Index], Z[Index]);
-		}
-		FFloatV NX = FMeshGrid::Interpolate(Cell, X);
-		FFloatV NY = FMeshGrid::Interpolate(Cell, Y);
-		FFloatV NZ = FMeshGrid::Interpolate(Cell, Z);
-		SafeNormalize(NX, NY, NZ);
+		const FMeshVector N = InterpolateNormals(Cell, Entries, Normals, Active);
 		FIntV SlotIndex = {};
 		for (int32 Lane = 0; Lane < W; Lane++)
 		{
 			SlotIndex[Lane] = Slots[Lane];
 		}
-		FFloatV EX;
-		FFloatV EY;
-		FFloatV EZ;
-		UnpackLanes(OutNormals, SlotIndex, Active, EX, EY, EZ);
+		const FMeshVector E = UnpackLanes(OutNormals, SlotIndex, Active);
 		const FFloatV OneMinusAlpha = 1.0f - Alpha;
-		const FFloatV VX = MulAdd(EX, OneMinusAlpha, NX * Alpha);
-		const FFloatV VY = MulAdd(EY, OneMinusAlpha, NY * Alpha);
-		const FFloatV VZ = MulAdd(EZ, OneMinusAlpha, NZ * Alpha);
-		// A blend that cancels to the zero vector is stored as (0, 0).
-		const FIntV IsZero = ((VX == 0.0f) & (VY == 0.0f)) & (VZ == 0.0f);
-		const FUInt16V Packed = PackOctahedrons(VX, VY, VZ);
+		// Not normalised: the encoding divides by |x| + |y| + |z|, and a blend that cancels to zero packs to (0, 0).
+		const FUInt16V Packed = EncodeOctahedrons(MulAdd(E.X, OneMinusAlpha, N.X * Alpha), MulAdd(E.Y, OneMinusAlpha, N.Y * Alpha),
+			MulAdd(E.Z, OneMinusAlpha, N.Z * Alpha));
 		for (int32 Lane = 0; Lane < W; Lane++)
 		{
 			if (Active[Lane])
 			{
-				const uint16 Code = IsZero[Lane] ? uint16(0) : Packed[Lane];
-				OutNormals[Slots[Lane]] = FVoxelOctahedron{uint8(Code & 0xFF), uint8(Code >> 8)};
+				OutNormals[Slots[Lane]] = FVoxelOctahedron{uint8(Packed[Lane] & 0xFF), uint8(Packed[Lane] >> 8)};
 			}
 		}
 	});
