@@ -320,5 +320,24 @@ namespace MeshGridSampling
 		const FFloatV InvLength = 1.0f / Sqrt(SquaredLength);
 		return {Select(IsZero, FFloatV{}, NX * InvLength), Select(IsZero, FFloatV{}, NY * InvLength), Select(IsZero, FFloatV{} + 1.0f, NZ * InvLength)};
 	}
+
+	// The distances of positions in the mesh's units times Scale: the body of the function library's and
+	// the sampling node's distance kernels, so both give the same bits.
+	VOXEL_LANE_INLINE void SampleMeshDistances(const float* PositionX, const float* PositionY, const float* PositionZ, float* OutDistance,
+		const int32 Num, const float Scale, const bool bUseTricubic, const int3& Size, const float VoxelSize, const float3& Origin,
+		const float* Distances)
+	{
+		const float S = Scale * VoxelSize;
+		const FMeshGrid Grid(Size, S, Origin);
+		const bool bTricubic = FlagBit(bUseTricubic);
+		const FFloatV SV = FFloatV{} + S;
+		ForEachStep(Num, [&](const int32 Index, const int32 Count)
+		{
+			const FIntV Mask = Count == W ? FIntV{} - 1 : ActiveLanes(0, Count);
+			const FMeshVector P = {LoadLanes<FFloatV>(PositionX + Index, Count), LoadLanes<FFloatV>(PositionY + Index, Count),
+				LoadLanes<FFloatV>(PositionZ + Index, Count)};
+			StoreLanes(OutDistance + Index, Grid.SampleDistance(Grid.ToGrid(P), Distances, bTricubic, Mask) * SV, Count);
+		});
+	}
 }
 }
