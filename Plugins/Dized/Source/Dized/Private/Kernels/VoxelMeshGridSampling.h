@@ -116,6 +116,31 @@ namespace MeshGridSampling
 		}
 	};
 
+	// Four consecutive samples: one run of the tricubic stencil along X.
+	typedef float FFloat4 __attribute__((vector_size(16)));
+
+	VOXEL_LANE_INLINE FFloat4 Load4(const float* Pointer)
+	{
+		FFloat4 Result;
+		__builtin_memcpy(&Result, Pointer, sizeof(Result));
+		return Result;
+	}
+
+	VOXEL_LANE_INLINE FFloat4 MulAdd4(const float A, const FFloat4 B, const FFloat4 C)
+	{
+#if VOXEL_KERNEL_TARGET >= VOXEL_KERNEL_TARGET_AVX2
+		return (FFloat4)_mm_fmadd_ps(_mm_set1_ps(A), (__m128)B, (__m128)C);
+#else
+		return A * B + C;
+#endif
+	}
+
+	// ((w0 a + w1 b) + w2 c) + w3 d with one lane's weights: w1 b rounded, the others fused onto it in order.
+	VOXEL_LANE_INLINE FFloat4 CubicSum4(const FFloatV (&Wt)[4], const int32 Lane, const FFloat4 A, const FFloat4 B, const FFloat4 C, const FFloat4 D)
+	{
+		return MulAdd4(Wt[3][Lane], D, MulAdd4(Wt[2][Lane], C, MulAdd4(Wt[0][Lane], A, Wt[1][Lane] * B)));
+	}
+
 	struct FMeshGrid
 	{
 		int32 StrideY;
@@ -218,8 +243,9 @@ namespace MeshGridSampling
 			return MulAdd(Wt[3], D, MulAdd(Wt[2], C, MulAdd(Wt[0], A, Wt[1] * B)));
 		}
 
-		// The 64 samples around the base sample, combined along Y, then Z, then X. No weight is skipped,
-		// so a non-finite sample makes the result non-finite even where its weight is 0.
+		// The 64 samples around the base sample, combined along Y, then Z, then X. Each lane at a time reads
+		// its 16 runs of four samples along X as one vector each, and nothing past a run's fourth sample. No
+		// weight is skipped, so a non-finite sample makes the result non-finite even where its weight is 0.
 		VOXEL_LANE_MEMBER FFloatV SampleTricubic(const FMeshCell& Cell, const float* Distances, const FIntV Mask) const
 		{
 			FFloatV WX[4];
@@ -229,23 +255,26 @@ namespace MeshGridSampling
 			CubicWeights<false>(Cell.FracY, WY);
 			CubicWeights<false>(Cell.FracZ, WZ);
 			const FIntV First = Cell.Index - (1 + StrideY + StrideZ);
-			FFloatV Columns[4];
-			for (int32 P = 0; P < 4; P++)
+			FFloatV Result = {};
+			for (int32 Lane = 0; Lane < W; Lane++)
 			{
-				FFloatV Layers[4];
+				if (!Mask[Lane])
+				{
+					continue;
+				}
+				const float* Stencil = Distances + First[Lane];
+				FFloat4 Slices[4];
 				for (int32 R = 0; R < 4; R++)
 				{
-					const FIntV Run = First + (P + R * StrideZ);
-					Layers[R] = CubicSum(WY,
-						GatherLanes(Distances, Run, Mask),
-						GatherLanes(Distances, Run + StrideY, Mask),
-						GatherLanes(Distances, Run + 2 * StrideY, Mask),
-						GatherLanes(Distances, Run + 3 * StrideY, Mask));
+					const float* Slice = Stencil + R * StrideZ;
+					Slices[R] = CubicSum4(WY, Lane, Load4(Slice), Load4(Slice + StrideY), Load4(Slice + 2 * StrideY), Load4(Slice + 3 * StrideY));
 				}
-				Columns[P] = CubicSum(WZ, Layers[0], Layers[1], Layers[2], Layers[3]);
+				const FFloat4 Columns = CubicSum4(WZ, Lane, Slices[0], Slices[1], Slices[2], Slices[3]);
+				// Along X every product is rounded, then summed in pairs.
+				const FFloat4 Products = Columns * FFloat4{WX[0][Lane], WX[1][Lane], WX[2][Lane], WX[3][Lane]};
+				Result[Lane] = (Products[0] + Products[1]) + (Products[2] + Products[3]);
 			}
-			// Along X every product is rounded, then summed in pairs.
-			return (WX[0] * Columns[0] + WX[1] * Columns[1]) + (WX[2] * Columns[2] + WX[3] * Columns[3]);
+			return Result;
 		}
 
 		// Distance in voxels from unclamped positions to the clamp box; NaN for a NaN coordinate.
