@@ -215,7 +215,7 @@ namespace MeshStampReference
 		N[2] = Z;
 	}
 
-	// A decoded normal adds x² to y², a blend y² to x².
+	// y² first (decoded normals, the stamp's blend) or x² first (the sampling node's blend).
 	template <bool bFused, bool bYFirst>
 	void SafeNormalize(float (&N)[3])
 	{

@@ -457,7 +457,7 @@ namespace
 				return C[Axis];
 			});
 		}
-		SafeNormalize<bFused, false>(N);
+		SafeNormalize<bFused, true>(N);
 		float E[3];
 		Decode(Old, E);
 		SafeNormalize<bFused, true>(E);

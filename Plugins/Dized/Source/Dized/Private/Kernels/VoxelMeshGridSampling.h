@@ -326,8 +326,9 @@ namespace MeshGridSampling
 		return Result;
 	}
 
-	// The eight corner normals (named by Entries) interpolated per component and normalised: x² first, then
-	// y² and z² added; a zero blend stands for +Z.
+	// The eight corner normals (named by Entries) interpolated per component and normalised: the square of
+	// y (bYFirst) or x rounded first, the other two added to it in order; a zero blend stands for +Z.
+	template <bool bYFirst>
 	VOXEL_LANE_INLINE FMeshVector InterpolateNormals(const FMeshCell& Cell, const FIntV (&Entries)[8], const VoxelKernels::FVoxelOctahedron* Normals,
 		const FIntV Mask)
 	{
@@ -344,7 +345,7 @@ namespace MeshGridSampling
 		const FFloatV NX = FMeshGrid::Interpolate(Cell, X);
 		const FFloatV NY = FMeshGrid::Interpolate(Cell, Y);
 		const FFloatV NZ = FMeshGrid::Interpolate(Cell, Z);
-		const FFloatV SquaredLength = MulAdd(NZ, NZ, MulAdd(NY, NY, NX * NX));
+		const FFloatV SquaredLength = bYFirst ? MulAdd(NZ, NZ, MulAdd(NX, NX, NY * NY)) : MulAdd(NZ, NZ, MulAdd(NY, NY, NX * NX));
 		const FIntV IsZero = SquaredLength == 0.0f;
 		const FFloatV InvLength = 1.0f / Sqrt(SquaredLength);
 		return {Select(IsZero, FFloatV{}, NX * InvLength), Select(IsZero, FFloatV{}, NY * InvLength), Select(IsZero, FFloatV{} + 1.0f, NZ * InvLength)};

@@ -353,7 +353,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelMeshStamp_ApplyMetadata_Normal)(
 	{
 		FIntV Entries[8];
 		GatherEntries(MetadataIndices, Corners, Active, Entries);
-		const FMeshVector N = InterpolateNormals(Cell, Entries, Normals, Active);
+		const FMeshVector N = InterpolateNormals<true>(Cell, Entries, Normals, Active);
 		FIntV SlotIndex = {};
 		for (int32 Lane = 0; Lane < W; Lane++)
 		{

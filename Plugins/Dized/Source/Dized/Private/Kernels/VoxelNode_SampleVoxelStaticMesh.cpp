@@ -87,7 +87,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelNode_SampleVoxelStaticMesh_ApplyMetada
 	ForEachCell(PositionX, PositionY, PositionZ, Num, Scale, Size, VoxelSize, Origin, MetadataIndices,
 		[&](const int32 Index, const int32 Count, const FIntV Mask, const MeshGridSampling::FMeshCell& Cell, const FIntV (&Entries)[8])
 	{
-		const MeshGridSampling::FMeshVector N = MeshGridSampling::InterpolateNormals(Cell, Entries, Values, Mask);
+		const MeshGridSampling::FMeshVector N = MeshGridSampling::InterpolateNormals<false>(Cell, Entries, Values, Mask);
 		// A FVoxelOctahedron is two bytes, X then Y: the packed lanes store as they are.
 		StoreLanes(reinterpret_cast<uint16*>(OutValue + Index), EncodeOctahedrons(N.X, N.Y, N.Z), Count);
 	});
