@@ -4,6 +4,7 @@
 // that packs or unpacks normals uses these two functions, so packed bytes agree across kernel files.
 //
 //     const FUInt16V Packed = PackOctahedrons(X, Y, Z);   // byte 2i: X code, byte 2i + 1: Y code
+//     const FUInt16V Direct = EncodeOctahedrons(X, Y, Z); // the same, without normalising first
 //     FFloatV X, Y, Z; UnpackOctahedrons(CodesX, CodesY, X, Y, Z);
 //
 // Packing normalizes first (a zero vector stands for +Z) and rounds each code down; a NaN or infinite
@@ -17,24 +18,17 @@ namespace VOXEL_KERNEL_NAMESPACE
 	// The float nearest to 255.999: the codes 0 to 255 split [-1, 1] into bins of equal width.
 	constexpr uint32 OctahedronScaleBits = 0x437FFFBEu;
 
-	VOXEL_LANE_INLINE FUInt16V PackOctahedrons(FFloatV X, FFloatV Y, FFloatV Z)
+	// The codes of a direction of any length, not normalised first: a zero, NaN or infinite vector packs
+	// to (0, 0).
+	VOXEL_LANE_INLINE FUInt16V EncodeOctahedrons(const FFloatV X, const FFloatV Y, const FFloatV Z)
 	{
 		const FFloatV Zero = {};
 		const FFloatV One = Zero + 1.0f;
+		const FFloatV L1 = (Abs(X) + Abs(Y)) + Abs(Z);
+		FFloatV PX = X / L1;
+		FFloatV PY = Y / L1;
 
-		// y² first, then x² and z² added, each with one rounding where the target fuses
-		const FFloatV SquaredLength = MulAdd(Z, Z, MulAdd(X, X, Y * Y));
-		const FIntV IsZero = SquaredLength == 0.0f;
-		const FFloatV InvLength = One / Sqrt(SquaredLength);
-		const FFloatV NX = Select(IsZero, Zero, X * InvLength);
-		const FFloatV NY = Select(IsZero, Zero, Y * InvLength);
-		const FFloatV NZ = Select(IsZero, One, Z * InvLength);
-
-		const FFloatV L1 = (Abs(NX) + Abs(NY)) + Abs(NZ);
-		FFloatV PX = NX / L1;
-		FFloatV PY = NY / L1;
-
-		const FIntV Fold = NZ <= 0.0f;
+		const FIntV Fold = Z <= 0.0f;
 		if (AnyBits(Fold))
 		{
 			const FFloatV SignX = Select(PX >= 0.0f, One, -One);
@@ -57,6 +51,21 @@ namespace VOXEL_KERNEL_NAMESPACE
 		};
 		const FIntV Packed = Quantize(PX) | (Quantize(PY) << 8);
 		return NarrowToUInt16(Packed);
+	}
+
+	VOXEL_LANE_INLINE FUInt16V PackOctahedrons(FFloatV X, FFloatV Y, FFloatV Z)
+	{
+		const FFloatV Zero = {};
+		const FFloatV One = Zero + 1.0f;
+
+		// y² first, then x² and z² added, each with one rounding where the target fuses
+		const FFloatV SquaredLength = MulAdd(Z, Z, MulAdd(X, X, Y * Y));
+		const FIntV IsZero = SquaredLength == 0.0f;
+		const FFloatV InvLength = One / Sqrt(SquaredLength);
+		const FFloatV NX = Select(IsZero, Zero, X * InvLength);
+		const FFloatV NY = Select(IsZero, Zero, Y * InvLength);
+		const FFloatV NZ = Select(IsZero, One, Z * InvLength);
+		return EncodeOctahedrons(NX, NY, NZ);
 	}
 
 	// Codes as floats (0 to 255); the result always has unit length up to rounding.

@@ -113,6 +113,9 @@ namespace VOXEL_KERNEL_NAMESPACE
 	VOXEL_LANE_INLINE FDoubleV operator/(const FDoubleV A, const FDoubleV B) { return {A.Lo / B.Lo, A.Hi / B.Hi}; }
 	VOXEL_LANE_INLINE FDoubleV operator-(const FDoubleV A) { return {-A.Lo, -A.Hi}; }
 
+	// Defined by whichever of VoxelKernelSteps.h and VoxelKernelStreams.h comes first, so both may be included.
+#ifndef VOXEL_KERNEL_DOUBLE_HALF_MULADD
+#define VOXEL_KERNEL_DOUBLE_HALF_MULADD
 	VOXEL_LANE_INLINE FDoubleH MulAdd(const FDoubleH A, const FDoubleH B, const FDoubleH C)
 	{
 #if VOXEL_KERNEL_TARGET >= VOXEL_KERNEL_TARGET_AVX2
@@ -121,6 +124,7 @@ namespace VOXEL_KERNEL_NAMESPACE
 		return A * B + C;
 #endif
 	}
+#endif
 
 	// A * B + C, with one rounding where the target fuses.
 	VOXEL_LANE_INLINE FDoubleV MulAdd(const FDoubleV A, const FDoubleV B, const FDoubleV C)

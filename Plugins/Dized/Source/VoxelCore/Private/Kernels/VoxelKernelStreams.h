@@ -145,6 +145,9 @@ namespace VOXEL_KERNEL_NAMESPACE
 		return __builtin_convertvector(Mask & 1, FUInt8V);
 	}
 
+	// Defined by whichever of VoxelKernelSteps.h and VoxelKernelStreams.h comes first, so both may be included.
+#ifndef VOXEL_KERNEL_DOUBLE_HALF_MULADD
+#define VOXEL_KERNEL_DOUBLE_HALF_MULADD
 	VOXEL_LANE_INLINE FDoubleH MulAdd(const FDoubleH A, const FDoubleH B, const FDoubleH C)
 	{
 #if VOXEL_KERNEL_TARGET >= VOXEL_KERNEL_TARGET_AVX2
@@ -153,6 +156,7 @@ namespace VOXEL_KERNEL_NAMESPACE
 		return A * B + C;
 #endif
 	}
+#endif
 
 	VOXEL_LANE_INLINE FFloatV Trunc(const FFloatV Value)
 	{

@@ -1,0 +1,373 @@
+#pragma once
+
+// Sampling of a voxelized mesh grid shared by the mesh stamp kernels and the static-mesh sampling
+// kernels: a position in grid voxels is clamped into the box [1, Size - 2.0001] per axis (a NaN
+// coordinate clamps to 1), split into a base sample and fractions, and interpolated trilinearly or
+// tricubically (Catmull-Rom); the distance from the unclamped position to that box is added by the
+// distance kernels. Lanes whose mask is clear read nothing. The clamp keeps every read inside a grid of
+// at least 3 samples per axis (4 to 2050 for tricubic); the kernels do not check the grid themselves.
+// Where the target fuses, each product and the sum that follows it round once.
+//
+//	const FMeshGrid Grid(Size, VoxelSize, Origin);
+//	FMeshCell Cell = Grid.Locate(Grid.Clamp(G));
+//	const FFloatV Value = Grid.SampleTrilinear(Cell, MeshDistances, Mask);
+//
+// Included only by kernel sources (after VoxelKernelSimd.h).
+
+#include "VoxelKernelSimd.h"
+#include "VoxelKernelOctahedron.h"
+#include "VoxelKernelSteps.h"
+#include "VoxelMeshStampKernels.h"
+
+namespace VOXEL_KERNEL_NAMESPACE
+{
+namespace MeshGridSampling
+{
+	using VoxelKernels::float3;
+	using VoxelKernels::int3;
+
+	// Element Index of every lane whose Mask is set; 0 elsewhere.
+	template <typename T>
+	VOXEL_LANE_INLINE auto GatherLanes(const T* Values, const FIntV Index, const FIntV Mask)
+	{
+#if VOXEL_KERNEL_TARGET >= VOXEL_KERNEL_TARGET_AVX2
+		if constexpr (sizeof(T) == 4 && std::is_same_v<T, float>)
+		{
+			return (FFloatV)_mm256_mask_i32gather_ps(_mm256_setzero_ps(), Values, (__m256i)Index, (__m256)Mask, 4);
+		}
+		else if constexpr (sizeof(T) == 4)
+		{
+			return (FIntV)_mm256_mask_i32gather_epi32(_mm256_setzero_si256(), (const int*)Values, (__m256i)Index, (__m256i)Mask, 4);
+		}
+#endif
+		using FResult = std::conditional_t<std::is_same_v<T, float>, FFloatV, FIntV>;
+		FResult Result = {};
+		for (int32 Lane = 0; Lane < W; Lane++)
+		{
+			if (Mask[Lane])
+			{
+				Result[Lane] = Values[Index[Lane]];
+			}
+		}
+		return Result;
+	}
+
+	// b * t rounded, then a * (1 - t) added with one rounding where the target fuses.
+	VOXEL_LANE_INLINE FFloatV Lerp(const FFloatV A, const FFloatV B, const FFloatV T)
+	{
+		return MulAdd(A, 1.0f - T, B * T);
+	}
+
+	struct FMeshVector
+	{
+		FFloatV X;
+		FFloatV Y;
+		FFloatV Z;
+	};
+
+	// The base sample of a clamped grid position, its fractions and the element index of the base sample.
+	struct FMeshCell
+	{
+		FFloatV FracX;
+		FFloatV FracY;
+		FFloatV FracZ;
+		FIntV Index;
+	};
+
+	// A placement of the grid in query space: the inverse of a volume transform's rotation and scale.
+	struct FMeshPlacement
+	{
+		FFloatV ScaleX;
+		FFloatV ScaleY;
+		FFloatV ScaleZ;
+		FFloatV QX;
+		FFloatV QY;
+		FFloatV QZ;
+		FFloatV QW;
+		double TranslationX;
+		double TranslationY;
+		double TranslationZ;
+
+		explicit FMeshPlacement(const VoxelKernels::FVoxelVolumeTransform& Transform)
+			: ScaleX(FFloatV{} + Transform.Scale.X)
+			, ScaleY(FFloatV{} + Transform.Scale.Y)
+			, ScaleZ(FFloatV{} + Transform.Scale.Z)
+			, QX(FFloatV{} + Transform.Rotation.X)
+			, QY(FFloatV{} + Transform.Rotation.Y)
+			, QZ(FFloatV{} + Transform.Rotation.Z)
+			, QW(FFloatV{} + Transform.Rotation.W)
+			, TranslationX(Transform.Translation.X)
+			, TranslationY(Transform.Translation.Y)
+			, TranslationZ(Transform.Translation.Z)
+		{
+		}
+
+		// Stamp-local positions of offsets from the translation: rotated by the conjugate quaternion
+		// (not normalised first), then divided by the scale.
+		VOXEL_LANE_MEMBER FMeshVector ToLocal(const FFloatV PX, const FFloatV PY, const FFloatV PZ) const
+		{
+			const FFloatV TX = MulAdd(PY, QZ, -(PZ * QY)) * 2.0f;
+			const FFloatV TY = MulAdd(PZ, QX, -(PX * QZ)) * 2.0f;
+			const FFloatV TZ = MulAdd(PX, QY, -(PY * QX)) * 2.0f;
+			const FFloatV RX = MulAdd(QW, TX, PX) + MulAdd(TY, QZ, -(TZ * QY));
+			const FFloatV RY = MulAdd(QW, TY, PY) + MulAdd(TZ, QX, -(TX * QZ));
+			const FFloatV RZ = MulAdd(QW, TZ, PZ) + MulAdd(TX, QY, -(TY * QX));
+			return {RX / ScaleX, RY / ScaleY, RZ / ScaleZ};
+		}
+	};
+
+	// Four consecutive samples: one run of the tricubic stencil along X.
+	typedef float FFloat4 __attribute__((vector_size(16)));
+
+	VOXEL_LANE_INLINE FFloat4 Load4(const float* Pointer)
+	{
+		FFloat4 Result;
+		__builtin_memcpy(&Result, Pointer, sizeof(Result));
+		return Result;
+	}
+
+	VOXEL_LANE_INLINE FFloat4 MulAdd4(const float A, const FFloat4 B, const FFloat4 C)
+	{
+#if VOXEL_KERNEL_TARGET >= VOXEL_KERNEL_TARGET_AVX2
+		return (FFloat4)_mm_fmadd_ps(_mm_set1_ps(A), (__m128)B, (__m128)C);
+#else
+		return A * B + C;
+#endif
+	}
+
+	// ((w0 a + w1 b) + w2 c) + w3 d with one lane's weights: w1 b rounded, the others fused onto it in order.
+	VOXEL_LANE_INLINE FFloat4 CubicSum4(const FFloatV (&Wt)[4], const int32 Lane, const FFloat4 A, const FFloat4 B, const FFloat4 C, const FFloat4 D)
+	{
+		return MulAdd4(Wt[3][Lane], D, MulAdd4(Wt[2][Lane], C, MulAdd4(Wt[0][Lane], A, Wt[1][Lane] * B)));
+	}
+
+	struct FMeshGrid
+	{
+		int32 StrideY;
+		int32 StrideZ;
+		FFloatV InvVoxelSize;
+		FFloatV OriginX;
+		FFloatV OriginY;
+		FFloatV OriginZ;
+		FFloatV HighX;
+		FFloatV HighY;
+		FFloatV HighZ;
+
+		FMeshGrid(const int3& Size, const float VoxelSize, const float3& Origin)
+			: StrideY(Size.X)
+			, StrideZ(int32(uint32(Size.X) * uint32(Size.Y)))
+			, InvVoxelSize(FFloatV{} + 1.0f / VoxelSize)
+			, OriginX(FFloatV{} + Origin.X)
+			, OriginY(FFloatV{} + Origin.Y)
+			, OriginZ(FFloatV{} + Origin.Z)
+			// Rounded in float: from 2051 samples on the bound is exactly Size - 2.
+			, HighX(FFloatV{} + (float(Size.X) + -2.0001f))
+			, HighY(FFloatV{} + (float(Size.Y) + -2.0001f))
+			, HighZ(FFloatV{} + (float(Size.Z) + -2.0001f))
+		{
+		}
+
+		// Grid voxels of stamp-local positions: multiplied, then Origin subtracted.
+		VOXEL_LANE_MEMBER FMeshVector ToGrid(const FMeshVector& Local) const
+		{
+			return {MulAdd(Local.X, InvVoxelSize, -OriginX), MulAdd(Local.Y, InvVoxelSize, -OriginY), MulAdd(Local.Z, InvVoxelSize, -OriginZ)};
+		}
+
+		// The maximum first: NaN and -inf give 1, +inf the upper bound; a bound below 1 wins.
+		VOXEL_LANE_MEMBER FMeshVector Clamp(const FMeshVector& G) const
+		{
+			const FFloatV Low = FFloatV{} + 1.0f;
+			return {Min(Max(G.X, Low), HighX), Min(Max(G.Y, Low), HighY), Min(Max(G.Z, Low), HighZ)};
+		}
+
+		VOXEL_LANE_MEMBER FMeshCell Locate(const FMeshVector& C) const
+		{
+			const FFloatV FloorX = Floor(C.X);
+			const FFloatV FloorY = Floor(C.Y);
+			const FFloatV FloorZ = Floor(C.Z);
+			const FIntV Index = TruncToInt(FloorX) + TruncToInt(FloorY) * StrideY + TruncToInt(FloorZ) * StrideZ;
+			return {C.X - FloorX, C.Y - FloorY, C.Z - FloorZ, Index};
+		}
+
+		// The eight corners of the cell, in the order 000, 100, 010, 110, 001, 101, 011, 111.
+		VOXEL_LANE_MEMBER void CornerIndices(const FMeshCell& Cell, FIntV (&OutIndices)[8]) const
+		{
+			for (int32 Corner = 0; Corner < 8; Corner++)
+			{
+				OutIndices[Corner] = Cell.Index + ((Corner & 1) + ((Corner >> 1) & 1) * StrideY + (Corner >> 2) * StrideZ);
+			}
+		}
+
+		// Along X, then Y, then Z, from corner values in the order of CornerIndices.
+		VOXEL_LANE_MEMBER static FFloatV Interpolate(const FMeshCell& Cell, const FFloatV (&V)[8])
+		{
+			const FFloatV A0 = Lerp(V[0], V[1], Cell.FracX);
+			const FFloatV A1 = Lerp(V[2], V[3], Cell.FracX);
+			const FFloatV A2 = Lerp(V[4], V[5], Cell.FracX);
+			const FFloatV A3 = Lerp(V[6], V[7], Cell.FracX);
+			const FFloatV B0 = Lerp(A0, A1, Cell.FracY);
+			const FFloatV B1 = Lerp(A2, A3, Cell.FracY);
+			return Lerp(B0, B1, Cell.FracZ);
+		}
+
+		VOXEL_LANE_MEMBER FFloatV SampleTrilinear(const FMeshCell& Cell, const float* Distances, const FIntV Mask) const
+		{
+			FIntV Indices[8];
+			CornerIndices(Cell, Indices);
+			FFloatV V[8];
+			for (int32 Corner = 0; Corner < 8; Corner++)
+			{
+				V[Corner] = GatherLanes(Distances, Indices[Corner], Mask);
+			}
+			return Interpolate(Cell, V);
+		}
+
+		// Catmull-Rom weights of T by Horner's rule: (0, 1, 0, 0) at 0, summing to 1. Along Y and Z the
+		// first Horner step is a rounded product and sum even where the target fuses.
+		template <bool bFuseFirstStep>
+		VOXEL_LANE_MEMBER static void CubicWeights(const FFloatV T, FFloatV (&OutWeights)[4])
+		{
+			constexpr float Rows[4][4] = {{-0.5f, 1.0f, -0.5f, 0.0f}, {1.5f, -2.5f, 0.0f, 1.0f}, {-1.5f, 2.0f, 0.5f, 0.0f}, {0.5f, -0.5f, 0.0f, 0.0f}};
+			for (int32 I = 0; I < 4; I++)
+			{
+				const FFloatV A = FFloatV{} + Rows[I][0];
+				const FFloatV B = FFloatV{} + Rows[I][1];
+				const FFloatV Q = bFuseFirstStep ? MulAdd(A, T, B) : A * T + B;
+				OutWeights[I] = MulAdd(MulAdd(Q, T, FFloatV{} + Rows[I][2]), T, FFloatV{} + Rows[I][3]);
+			}
+		}
+
+		// ((w0 a + w1 b) + w2 c) + w3 d: the product w1 b rounded, the others fused onto it in order.
+		VOXEL_LANE_MEMBER static FFloatV CubicSum(const FFloatV (&Wt)[4], const FFloatV A, const FFloatV B, const FFloatV C, const FFloatV D)
+		{
+			return MulAdd(Wt[3], D, MulAdd(Wt[2], C, MulAdd(Wt[0], A, Wt[1] * B)));
+		}
+
+		// The 64 samples around the base sample, combined along Y, then Z, then X. Each lane at a time reads
+		// its 16 runs of four samples along X as one vector each, and nothing past a run's fourth sample. No
+		// weight is skipped, so a non-finite sample makes the result non-finite even where its weight is 0.
+		VOXEL_LANE_MEMBER FFloatV SampleTricubic(const FMeshCell& Cell, const float* Distances, const FIntV Mask) const
+		{
+			FFloatV WX[4];
+			FFloatV WY[4];
+			FFloatV WZ[4];
+			CubicWeights<true>(Cell.FracX, WX);
+			CubicWeights<false>(Cell.FracY, WY);
+			CubicWeights<false>(Cell.FracZ, WZ);
+			const FIntV First = Cell.Index - (1 + StrideY + StrideZ);
+			FFloatV Result = {};
+			for (int32 Lane = 0; Lane < W; Lane++)
+			{
+				if (!Mask[Lane])
+				{
+					continue;
+				}
+				const float* Stencil = Distances + First[Lane];
+				FFloat4 Slices[4];
+				for (int32 R = 0; R < 4; R++)
+				{
+					const float* Slice = Stencil + R * StrideZ;
+					Slices[R] = CubicSum4(WY, Lane, Load4(Slice), Load4(Slice + StrideY), Load4(Slice + 2 * StrideY), Load4(Slice + 3 * StrideY));
+				}
+				const FFloat4 Columns = CubicSum4(WZ, Lane, Slices[0], Slices[1], Slices[2], Slices[3]);
+				// Along X every product is rounded, then summed in pairs.
+				const FFloat4 Products = Columns * FFloat4{WX[0][Lane], WX[1][Lane], WX[2][Lane], WX[3][Lane]};
+				Result[Lane] = (Products[0] + Products[1]) + (Products[2] + Products[3]);
+			}
+			return Result;
+		}
+
+		// Distance in voxels from unclamped positions to the clamp box; NaN for a NaN coordinate.
+		VOXEL_LANE_MEMBER FFloatV OutsideDistance(const FMeshVector& G) const
+		{
+			const FFloatV Zero = {};
+			const FFloatV Low = Zero + 1.0f;
+			// Max(0, x) keeps a NaN x (the second operand wins on NaN).
+			const FFloatV D0 = Max(Zero, Low - G.X);
+			const FFloatV D1 = Max(Zero, Low - G.Y);
+			const FFloatV D2 = Max(Zero, Low - G.Z);
+			const FFloatV D3 = Max(Zero, G.X - HighX);
+			const FFloatV D4 = Max(Zero, G.Y - HighY);
+			const FFloatV D5 = Max(Zero, G.Z - HighZ);
+			// Y's square first, then X's and the others fused onto it in order.
+			FFloatV Sum = D1 * D1;
+			Sum = MulAdd(D0, D0, Sum);
+			Sum = MulAdd(D2, D2, Sum);
+			Sum = MulAdd(D3, D3, Sum);
+			Sum = MulAdd(D4, D4, Sum);
+			Sum = MulAdd(D5, D5, Sum);
+			return Sqrt(Sum);
+		}
+
+		// The interpolated distance plus the outside distance, in voxels.
+		VOXEL_LANE_MEMBER FFloatV SampleDistance(const FMeshVector& G, const float* Distances, const bool bUseTricubic, const FIntV Mask) const
+		{
+			const FMeshCell Cell = Locate(Clamp(G));
+			const FFloatV Value = bUseTricubic ? SampleTricubic(Cell, Distances, Mask) : SampleTrilinear(Cell, Distances, Mask);
+			return Value + OutsideDistance(G);
+		}
+	};
+
+	// Packed normals of the lanes whose Mask is set, unpacked (normalised); codes (0, 0) elsewhere.
+	VOXEL_LANE_INLINE FMeshVector UnpackLanes(const VoxelKernels::FVoxelOctahedron* Normals, const FIntV Index, const FIntV Mask)
+	{
+		FFloatV CodeX = {};
+		FFloatV CodeY = {};
+		for (int32 Lane = 0; Lane < W; Lane++)
+		{
+			if (Mask[Lane])
+			{
+				CodeX[Lane] = float(Normals[Index[Lane]].X);
+				CodeY[Lane] = float(Normals[Index[Lane]].Y);
+			}
+		}
+		FMeshVector Result;
+		UnpackOctahedrons(CodeX, CodeY, Result.X, Result.Y, Result.Z);
+		return Result;
+	}
+
+	// The eight corner normals (named by Entries) interpolated per component and normalised: the square of
+	// y (bYFirst) or x rounded first, the other two added to it in order; a zero blend stands for +Z.
+	template <bool bYFirst>
+	VOXEL_LANE_INLINE FMeshVector InterpolateNormals(const FMeshCell& Cell, const FIntV (&Entries)[8], const VoxelKernels::FVoxelOctahedron* Normals,
+		const FIntV Mask)
+	{
+		FFloatV X[8];
+		FFloatV Y[8];
+		FFloatV Z[8];
+		for (int32 Corner = 0; Corner < 8; Corner++)
+		{
+			const FMeshVector N = UnpackLanes(Normals, Entries[Corner], Mask);
+			X[Corner] = N.X;
+			Y[Corner] = N.Y;
+			Z[Corner] = N.Z;
+		}
+		const FFloatV NX = FMeshGrid::Interpolate(Cell, X);
+		const FFloatV NY = FMeshGrid::Interpolate(Cell, Y);
+		const FFloatV NZ = FMeshGrid::Interpolate(Cell, Z);
+		const FFloatV SquaredLength = bYFirst ? MulAdd(NZ, NZ, MulAdd(NX, NX, NY * NY)) : MulAdd(NZ, NZ, MulAdd(NY, NY, NX * NX));
+		const FIntV IsZero = SquaredLength == 0.0f;
+		const FFloatV InvLength = 1.0f / Sqrt(SquaredLength);
+		return {Select(IsZero, FFloatV{}, NX * InvLength), Select(IsZero, FFloatV{}, NY * InvLength), Select(IsZero, FFloatV{} + 1.0f, NZ * InvLength)};
+	}
+
+	// The distances of positions in the mesh's units times Scale: the body of the function library's and
+	// the sampling node's distance kernels, so both give the same bits.
+	VOXEL_LANE_INLINE void SampleMeshDistances(const float* PositionX, const float* PositionY, const float* PositionZ, float* OutDistance,
+		const int32 Num, const float Scale, const bool bUseTricubic, const int3& Size, const float VoxelSize, const float3& Origin,
+		const float* Distances)
+	{
+		const float S = Scale * VoxelSize;
+		const FMeshGrid Grid(Size, S, Origin);
+		const bool bTricubic = FlagBit(bUseTricubic);
+		const FFloatV SV = FFloatV{} + S;
+		ForEachStep(Num, [&](const int32 Index, const int32 Count)
+		{
+			const FIntV Mask = Count == W ? FIntV{} - 1 : ActiveLanes(0, Count);
+			const FMeshVector P = {LoadLanes<FFloatV>(PositionX + Index, Count), LoadLanes<FFloatV>(PositionY + Index, Count),
+				LoadLanes<FFloatV>(PositionZ + Index, Count)};
+			StoreLanes(OutDistance + Index, Grid.SampleDistance(Grid.ToGrid(P), Distances, bTricubic, Mask) * SV, Count);
+		});
+	}
+}
+}
