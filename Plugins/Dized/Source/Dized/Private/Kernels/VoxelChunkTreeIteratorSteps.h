@@ -2,8 +2,7 @@
 
 // What the height and volume chunk-tree iterators share: the floor and ceiling of W double lanes as int32
 // (NaN and out-of-range values give -2^31), the fraction above the floor, and the chunk lookup cache of one
-// slot per lane with the walk over the chunks a blend reads. Included only by kernel sources; everything
-// lives in the target's namespace.
+// slot per lane. Included only by kernel sources; everything lives in the target's namespace.
 
 #include "VoxelKernelSimd.h"
 #include "VoxelKernelSteps.h"
@@ -119,27 +118,6 @@ namespace ChunkTreeIteration
 			LastSlot = NextSlot;
 			NextSlot = (NextSlot + 1) % W;
 			return Chunk;
-		}
-
-		// Appends the chunks of every corner a point's blend reads. Corner k steps +1 along axis Dim for bit
-		// 1 << Dim; the corners needed are the subsets of ChunkFlags, visited in increasing order by the subset
-		// step (k - flags) & flags, so the key itself always comes first.
-		template <typename FFindChunk>
-		VOXEL_LANE_MEMBER void ResolveCorners(const int32 (&Key)[NumDims], const int32 ChunkFlags, FFindChunk&& FindChunk, const void** OutChunks, int32& NumChunks)
-		{
-			for (int32 Corner = 0;; Corner = (Corner - ChunkFlags) & ChunkFlags)
-			{
-				int32 CornerKey[NumDims];
-				for (int32 Dim = 0; Dim < NumDims; Dim++)
-				{
-					CornerKey[Dim] = Key[Dim] + ((Corner >> Dim) & 1);
-				}
-				OutChunks[NumChunks++] = Resolve(CornerKey, FindChunk);
-				if (Corner == ChunkFlags)
-				{
-					break;
-				}
-			}
 		}
 	};
 }

@@ -50,8 +50,23 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelHeightChunkTreeIterator_CreateIterator
 
 			for (int32 Lane = 0; Lane < Count; Lane++)
 			{
-				const int32 Key[2] = {AxisX.Floor[Lane] >> 4, AxisY.Floor[Lane] >> 4};
-				Cache.ResolveCorners(Key, Flags[Lane] & 3, FindChunk, OutChunks, NumChunks);
+				const int32 KeyX = AxisX.Floor[Lane] >> 4;
+				const int32 KeyY = AxisY.Floor[Lane] >> 4;
+				const bool bNextX = (Flags[Lane] & 1) != 0;
+				const bool bNextY = (Flags[Lane] & 2) != 0;
+				OutChunks[NumChunks++] = Cache.Resolve({KeyX, KeyY}, FindChunk);
+				if (bNextX)
+				{
+					OutChunks[NumChunks++] = Cache.Resolve({KeyX + 1, KeyY}, FindChunk);
+				}
+				if (bNextY)
+				{
+					OutChunks[NumChunks++] = Cache.Resolve({KeyX, KeyY + 1}, FindChunk);
+				}
+				if (bNextX && bNextY)
+				{
+					OutChunks[NumChunks++] = Cache.Resolve({KeyX + 1, KeyY + 1}, FindChunk);
+				}
 			}
 		});
 	}

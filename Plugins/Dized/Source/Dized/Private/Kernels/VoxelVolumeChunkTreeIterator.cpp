@@ -66,7 +66,17 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelVolumeChunkTreeIterator_CreateIterator
 				for (int32 Lane = 0; Lane < Count; Lane++)
 				{
 					const int32 Key[3] = {AxisX.Floor[Lane] >> 3, AxisY.Floor[Lane] >> 3, AxisZ.Floor[Lane] >> 3};
-					Cache.ResolveCorners(Key, Flags[Lane] & 7, FindChunk, OutChunks, NumChunks);
+					const int32 ChunkFlags = Flags[Lane] & 7;
+					// Corner k steps +1 along X for bit 1, Y for bit 2, Z for bit 4; the corners needed are the subsets of
+					// the chunk flags, visited in increasing order by the subset step (k - flags) & flags.
+					for (int32 Corner = 0;; Corner = (Corner - ChunkFlags) & ChunkFlags)
+					{
+						OutChunks[NumChunks++] = Cache.Resolve({Key[0] + (Corner & 1), Key[1] + ((Corner >> 1) & 1), Key[2] + ((Corner >> 2) & 1)}, FindChunk);
+						if (Corner == ChunkFlags)
+						{
+							break;
+						}
+					}
 				}
 			});
 		}
