@@ -234,4 +234,22 @@ namespace TextureReference
 		}
 		return Values;
 	}
+
+	// The four constant-flag combinations of one count, each with fresh positions: Fn(Flags, bConstantX,
+	// bConstantY, PX, PY). A constant array holds one element, flush against the guard page; every other
+	// batch (counted by Batch across calls) keeps whole groups off the texture's edges.
+	template <typename FnType>
+	void ForEachPositionBatch(std::mt19937& Random, const int32 Num, const float Scale, int32& Batch, FnType&& Fn)
+	{
+		const int32 N = std::max(Num, 0);
+		for (const int32 Flags : {0, 1, 2, 3})
+		{
+			const bool bConstantX = (Flags & 1) != 0;
+			const bool bConstantY = (Flags & 2) != 0;
+			const bool bInteriorRun = (Batch++ % 2) == 1;
+			const auto PX = TVoxelGuardedArray<float>::From(TestPositions(Random, bConstantX ? std::min(N, 1) : N, Scale, bInteriorRun));
+			const auto PY = TVoxelGuardedArray<float>::From(TestPositions(Random, bConstantY ? std::min(N, 1) : N, Scale, bInteriorRun));
+			Fn(Flags, bConstantX, bConstantY, PX, PY);
+		}
+	}
 }

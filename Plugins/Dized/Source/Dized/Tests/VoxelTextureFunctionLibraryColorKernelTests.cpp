@@ -126,20 +126,18 @@ TEST_P(VoxelTextureFunctionLibraryColorKernelTest, EveryFilterMatchesReference)
 	const std::pair<int32, int32> Sizes[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {8, 8}, {16, 8}, {6, 5}, {4, 3}};
 	const float Scale = 16.0f;
 	int32 Batch = 0;
-	for (const auto& [SizeX, SizeY] : Sizes)
+	for (const auto& Size : Sizes)
 	{
+		// Named copies: the batch callback captures them, which a structured binding may not be.
+		const int32 SizeX = Size.first;
+		const int32 SizeY = Size.second;
 		const std::vector<FColor> Texels = RandomColors(Random, SizeX * SizeY);
 		auto Data = TVoxelGuardedArray<FColor>::From(Texels);
 		for (const int32 Num : {0, -5, 1, Lanes() - 1, Lanes(), Lanes() + 1, 2 * Lanes() + 3, 333})
 		{
 			const int32 N = std::max(Num, 0);
-			for (const int32 Flags : {0, 1, 2, 3})
+			ForEachPositionBatch(Random, Num, Scale, Batch, [&](const int32 Flags, const bool bConstantX, const bool bConstantY, const TVoxelGuardedArray<float>& PX, const TVoxelGuardedArray<float>& PY)
 			{
-				const bool bConstantX = (Flags & 1) != 0;
-				const bool bConstantY = (Flags & 2) != 0;
-				const bool bInteriorRun = (Batch++ % 2) == 1;
-				auto PX = TVoxelGuardedArray<float>::From(TestPositions(Random, bConstantX ? std::min(N, 1) : N, Scale, bInteriorRun));
-				auto PY = TVoxelGuardedArray<float>::From(TestPositions(Random, bConstantY ? std::min(N, 1) : N, Scale, bInteriorRun));
 				for (const EFilter Filter : {EFilter::Nearest, EFilter::Bilinear, EFilter::Bicubic})
 				{
 					for (const bool bSRGB : {false, true})
@@ -160,7 +158,7 @@ TEST_P(VoxelTextureFunctionLibraryColorKernelTest, EveryFilterMatchesReference)
 						}
 					}
 				}
-			}
+			});
 		}
 	}
 }

@@ -132,14 +132,8 @@ namespace
 			for (const int32 Num : KernelTestCounts(Lanes()))
 			{
 				const int32 N = std::max(Num, 0);
-				for (const int32 Flags : {0, 1, 2, 3})
+				ForEachPositionBatch(Random, Num, Scale, Batch, [&](const int32 Flags, const bool bConstantX, const bool bConstantY, const TVoxelGuardedArray<float>& PX, const TVoxelGuardedArray<float>& PY)
 				{
-					const bool bConstantX = (Flags & 1) != 0;
-					const bool bConstantY = (Flags & 2) != 0;
-					const bool bInteriorRun = (Batch++ % 2) == 1;
-					// A constant array holds one element, flush against the guard page.
-					auto PX = TVoxelGuardedArray<float>::From(TestPositions(Random, bConstantX ? std::min(N, 1) : N, Scale, bInteriorRun));
-					auto PY = TVoxelGuardedArray<float>::From(TestPositions(Random, bConstantY ? std::min(N, 1) : N, Scale, bInteriorRun));
 					for (const EFilter Filter : {EFilter::Nearest, EFilter::Bilinear, EFilter::Bicubic})
 					{
 						TVoxelGuardedArray<float> Out(N);
@@ -150,7 +144,7 @@ namespace
 						SCOPED_TRACE(testing::Message() << "filter " << int32(Filter) << ", size " << SizeX << " x " << SizeY << ", Num " << Num << ", flags " << Flags);
 						ExpectKernelArraysMatch(Out.GetData(), Expected.data(), N, 0, "OutValue");
 					}
-				}
+				});
 			}
 		}
 	};
