@@ -5,14 +5,10 @@
 
 #include "Async/Fundamental/Scheduler.h"
 #include "Async/ParallelFor.h"
-#include "CoreGlobals.h"
 #include "HAL/PlatformMisc.h"
 #include "HAL/PlatformTime.h"
-#include "HAL/PlatformTLS.h"
-#include "Interfaces/IPluginManager.h"
-#include "Misc/DelayedAutoRegister.h"
-#include "Modules/ModuleManager.h"
 #include "Tasks/Task.h"
+#include "VoxelBenchmarkMain.h"
 #include "VoxelMinimal/VoxelParallelFor.h"
 #include "VoxelMinimal/VoxelTaskContext.h"
 
@@ -457,28 +453,5 @@ BENCHMARK(BM_GameThreadQueueDrain)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-	GGameThreadId = FPlatformTLS::GetCurrentThreadId();
-	GIsGameThreadIdInitialized = true;
-	LowLevelTasks::FScheduler::Get().StartWorkers();
-
-	// The voxel foundation comes up as in the engine: module start-up, the registration phases,
-	// then the end of the post-default loading phase runs its start-up functions.
-	FModuleManager::Get().LoadModule(FName(TEXT("VoxelCore")));
-	for (int32 Phase = 0; Phase < int32(EDelayedRegisterRunPhase::NumPhases); ++Phase)
-	{
-		FDelayedAutoRegisterHelper::RunCallbacks(EDelayedRegisterRunPhase(Phase));
-	}
-	IPluginManager::Get().OnLoadingPhaseComplete().Broadcast(ELoadingPhase::PostDefault, true);
-
-	benchmark::Initialize(&argc, argv);
-	if (benchmark::ReportUnrecognizedArguments(argc, argv))
-	{
-		return 1;
-	}
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
-
-	FModuleManager::Get().UnloadModulesAtShutdown();
-	LowLevelTasks::FScheduler::Get().StopWorkers();
-	return 0;
+	return RunVoxelBenchmarks(argc, argv);
 }

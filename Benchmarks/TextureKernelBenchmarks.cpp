@@ -1,6 +1,6 @@
-#include "VoxelCpuFeatures.h"
 #include "VoxelHeightChunkTree.h"
 #include "VoxelHeightChunkTreeIteratorKernels.h"
+#include "VoxelKernelBenchmarkUtilities.h"
 #include "VoxelTextureFunctionLibraryColorKernels.h"
 #include "VoxelTextureFunctionLibraryKernels.h"
 #include "VoxelVolumeChunkTree.h"
@@ -21,24 +21,10 @@ using namespace VoxelKernels;
 
 namespace
 {
+	using namespace KavriBenchmarks;
+
 	constexpr int32 TextureSize = 1024;
 	constexpr int32 NumSamples = 1 << 16;
-
-	int32 MachineLevel()
-	{
-		static const int32 Level = ClassifyKernelTargetLevel(ReadCpuFeatures());
-		return Level;
-	}
-
-	bool SkipUnsupported(benchmark::State& State, const int32 MinLevel)
-	{
-		if (MachineLevel() < MinLevel)
-		{
-			State.SkipWithError("this processor cannot run the variant");
-			return true;
-		}
-		return false;
-	}
 
 	// Positions in texel units (Scale = TextureSize, so the factor is 1).
 	void MakePositions(const bool bRandom, std::vector<float>& X, std::vector<float>& Y)
@@ -468,21 +454,13 @@ namespace
 	}
 }
 
-#define VOXEL_TEXTURE_KERNEL_BENCHMARKS(Runner, Kernel, Scalar, Apply) \
-	BENCHMARK_CAPTURE(Runner, Kernel##_sse4, &Kernel##_sse4, LevelSse4)->Apply; \
-	BENCHMARK_CAPTURE(Runner, Kernel##_avx, &Kernel##_avx, LevelAvx)->Apply; \
-	BENCHMARK_CAPTURE(Runner, Kernel##_avx2, &Kernel##_avx2, LevelAvx2)->Apply; \
-	BENCHMARK_CAPTURE(Runner, Kernel##_avx512skx, &Kernel##_avx512skx, LevelAvx512Skx)->Apply; \
-	BENCHMARK_CAPTURE(Runner, Kernel, &Kernel, LevelSse4)->Apply; \
-	BENCHMARK_CAPTURE(Runner, Kernel##_scalar, &Scalar, 0)->Apply;
-
 // Argument 0: coherent positions, 1: random positions.
 #define VOXEL_TEXTURE_POSITIONS Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)
-VOXEL_TEXTURE_KERNEL_BENCHMARKS(SampleBilinear_uint8, VoxelTextureFunctionLibrary_SampleBilinear_uint8, ScalarBilinearU8, VOXEL_TEXTURE_POSITIONS)
-VOXEL_TEXTURE_KERNEL_BENCHMARKS(SampleBicubic_uint8, VoxelTextureFunctionLibrary_SampleBicubic_uint8, ScalarBicubic<uint8>, VOXEL_TEXTURE_POSITIONS)
-VOXEL_TEXTURE_KERNEL_BENCHMARKS(SampleBicubic_float, VoxelTextureFunctionLibrary_SampleBicubic_float, ScalarBicubic<float>, VOXEL_TEXTURE_POSITIONS)
-VOXEL_TEXTURE_KERNEL_BENCHMARKS(SampleBicubic_Color, VoxelTextureFunctionLibrary_SampleBicubic_Color, ScalarBicubicColor, VOXEL_TEXTURE_POSITIONS)
-VOXEL_TEXTURE_KERNEL_BENCHMARKS(HeightIterator, VoxelHeightChunkTreeIterator_CreateIterator_Bulk, ScalarHeightIterator, Unit(benchmark::kMicrosecond))
-VOXEL_TEXTURE_KERNEL_BENCHMARKS(VolumeIterator, VoxelVolumeChunkTreeIterator_CreateIterator_Bulk, ScalarVolumeIterator, Unit(benchmark::kMicrosecond))
+VOXEL_KERNEL_VARIANT_BENCHMARKS(SampleBilinear_uint8, VoxelTextureFunctionLibrary_SampleBilinear_uint8, ScalarBilinearU8, VOXEL_TEXTURE_POSITIONS)
+VOXEL_KERNEL_VARIANT_BENCHMARKS(SampleBicubic_uint8, VoxelTextureFunctionLibrary_SampleBicubic_uint8, ScalarBicubic<uint8>, VOXEL_TEXTURE_POSITIONS)
+VOXEL_KERNEL_VARIANT_BENCHMARKS(SampleBicubic_float, VoxelTextureFunctionLibrary_SampleBicubic_float, ScalarBicubic<float>, VOXEL_TEXTURE_POSITIONS)
+VOXEL_KERNEL_VARIANT_BENCHMARKS(SampleBicubic_Color, VoxelTextureFunctionLibrary_SampleBicubic_Color, ScalarBicubicColor, VOXEL_TEXTURE_POSITIONS)
+VOXEL_KERNEL_VARIANT_BENCHMARKS(HeightIterator, VoxelHeightChunkTreeIterator_CreateIterator_Bulk, ScalarHeightIterator, Unit(benchmark::kMicrosecond))
+VOXEL_KERNEL_VARIANT_BENCHMARKS(VolumeIterator, VoxelVolumeChunkTreeIterator_CreateIterator_Bulk, ScalarVolumeIterator, Unit(benchmark::kMicrosecond))
 
 BENCHMARK_MAIN();

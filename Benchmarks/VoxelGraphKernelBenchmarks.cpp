@@ -1,13 +1,11 @@
 #include "VoxelBufferConversionUtilitiesKernels.h"
 #include "VoxelBufferMathUtilitiesKernels.h"
 #include "VoxelBufferTransformUtilitiesKernels.h"
-#include "VoxelCpuFeatures.h"
+#include "VoxelKernelBenchmarkUtilities.h"
 
 #include <benchmark/benchmark.h>
-#include <emmintrin.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 // The graph module's representative kernels: each variant, the entry point (dispatch included), a plain
@@ -20,33 +18,7 @@ using VoxelKernels::float4;
 
 namespace
 {
-	int32 MachineLevel()
-	{
-		static const int32 Level = VoxelKernels::ClassifyKernelTargetLevel(VoxelKernels::ReadCpuFeatures());
-		return Level;
-	}
-
-	bool SkipUnsupported(benchmark::State& State, const int32 MinLevel)
-	{
-		if (MachineLevel() < MinLevel)
-		{
-			State.SkipWithError("this processor cannot run the variant");
-			return true;
-		}
-		return false;
-	}
-
-	std::vector<float> RandomFloats(const int64 Num, const uint32 Seed, const float Range = 1.0f)
-	{
-		std::mt19937 Random(Seed);
-		std::uniform_real_distribution<float> Distribution(-Range, Range);
-		std::vector<float> Values(static_cast<size_t>(Num));
-		for (float& Value : Values)
-		{
-			Value = Distribution(Random);
-		}
-		return Values;
-	}
+	using namespace KavriBenchmarks;
 
 #if defined(__clang__)
 #define VOXEL_SCALAR __attribute__((noinline))
@@ -127,30 +99,11 @@ namespace
 		}
 	}
 
-	// Reads Bytes bytes with the widest loads of the baseline: the bandwidth the kernels are held against.
+	// The bytes a kernel moves for Num elements, read and nothing else.
 	void ReadMemory(benchmark::State& State, const int64 BytesPerElement)
 	{
-		const int64 Num = State.range(0);
-		std::vector<uint64> Memory(static_cast<size_t>(Num * BytesPerElement / 8 + 8), 1);
-		for (auto _ : State)
-		{
-			// Four independent sums in registers, so the loop waits on loads only.
-			__m128i Sum0 = _mm_setzero_si128(), Sum1 = Sum0, Sum2 = Sum0, Sum3 = Sum0;
-			const uint64* Data = Memory.data();
-			const size_t Count = Memory.size() / 8 * 8;
-			for (size_t Index = 0; Index < Count; Index += 8)
-			{
-				Sum0 = _mm_add_epi64(Sum0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index)));
-				Sum1 = _mm_add_epi64(Sum1, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index + 2)));
-				Sum2 = _mm_add_epi64(Sum2, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index + 4)));
-				Sum3 = _mm_add_epi64(Sum3, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index + 6)));
-			}
-			__m128i Sum = _mm_add_epi64(_mm_add_epi64(Sum0, Sum1), _mm_add_epi64(Sum2, Sum3));
-			benchmark::DoNotOptimize(Sum);
-		}
-		State.SetBytesProcessed(State.iterations() * Num * BytesPerElement);
+		ReadBytes(State, State.range(0) * BytesPerElement);
 	}
-
 	template <typename FunctionType>
 	void FloatToDouble(benchmark::State& State, FunctionType* Function, const int32 MinLevel)
 	{
@@ -159,7 +112,7 @@ namespace
 			return;
 		}
 		const int32 Num = int32(State.range(0));
-		const std::vector<float> Values = RandomFloats(Num, 1);
+		const std::vector<float> Values = RandomValues(Num, 1, -1.0f, 1.0f);
 		std::vector<double> Out(static_cast<size_t>(Num));
 		for (auto _ : State)
 		{
@@ -177,7 +130,7 @@ namespace
 			return;
 		}
 		const int32 Num = int32(State.range(0));
-		const std::vector<float> A = RandomFloats(Num, 1), B = RandomFloats(Num, 2);
+		const std::vector<float> A = RandomValues(Num, 1, -1.0f, 1.0f), B = RandomValues(Num, 2, -1.0f, 1.0f);
 		std::vector<float> Out(static_cast<size_t>(Num));
 		for (auto _ : State)
 		{
@@ -195,7 +148,7 @@ namespace
 			return;
 		}
 		const int32 Num = int32(State.range(0));
-		const std::vector<float> A = RandomFloats(Num, 1), B = RandomFloats(Num, 2), T = RandomFloats(Num, 3);
+		const std::vector<float> A = RandomValues(Num, 1, -1.0f, 1.0f), B = RandomValues(Num, 2, -1.0f, 1.0f), T = RandomValues(Num, 3, -1.0f, 1.0f);
 		std::vector<float> Out(static_cast<size_t>(Num));
 		for (auto _ : State)
 		{
@@ -213,7 +166,7 @@ namespace
 			return;
 		}
 		const int32 Num = int32(State.range(0));
-		const std::vector<float> X = RandomFloats(Num, 1), Y = RandomFloats(Num, 2), Z = RandomFloats(Num, 3);
+		const std::vector<float> X = RandomValues(Num, 1, -1.0f, 1.0f), Y = RandomValues(Num, 2, -1.0f, 1.0f), Z = RandomValues(Num, 3, -1.0f, 1.0f);
 		std::vector<float> OutX(static_cast<size_t>(Num)), OutY(static_cast<size_t>(Num)), OutZ(static_cast<size_t>(Num));
 		for (auto _ : State)
 		{
@@ -231,7 +184,7 @@ namespace
 			return;
 		}
 		const int32 Num = int32(State.range(0));
-		const std::vector<float> X = RandomFloats(Num, 1, 1000), Y = RandomFloats(Num, 2, 1000), Z = RandomFloats(Num, 3, 1000);
+		const std::vector<float> X = RandomValues(Num, 1, -1000.0f, 1000.0f), Y = RandomValues(Num, 2, -1000.0f, 1000.0f), Z = RandomValues(Num, 3, -1000.0f, 1000.0f);
 		std::vector<float> OutX(static_cast<size_t>(Num)), OutY(static_cast<size_t>(Num)), OutZ(static_cast<size_t>(Num));
 		const float3 Translation{10, -20, 30};
 		const float4 Rotation{0.18257418f, 0.36514837f, 0.54772256f, 0.73029674f};
@@ -252,7 +205,7 @@ namespace
 			return;
 		}
 		const int32 Num = int32(State.range(0));
-		const std::vector<float> P = RandomFloats(Num, 1, 720), Y = RandomFloats(Num, 2, 720), R = RandomFloats(Num, 3, 720);
+		const std::vector<float> P = RandomValues(Num, 1, -720.0f, 720.0f), Y = RandomValues(Num, 2, -720.0f, 720.0f), R = RandomValues(Num, 3, -720.0f, 720.0f);
 		std::vector<float> OutX(static_cast<size_t>(Num)), OutY(static_cast<size_t>(Num)), OutZ(static_cast<size_t>(Num)), OutW(static_cast<size_t>(Num));
 		for (auto _ : State)
 		{
@@ -264,12 +217,7 @@ namespace
 }
 
 #define VOXEL_GRAPH_KERNEL_BENCHMARKS(Runner, Kernel, Scalar, BytesPerElement) \
-	BENCHMARK_CAPTURE(Runner, Kernel##_sse4, &Kernel##_sse4, VoxelKernels::LevelSse4)->Arg(4096)->Arg(1 << 24); \
-	BENCHMARK_CAPTURE(Runner, Kernel##_avx, &Kernel##_avx, VoxelKernels::LevelAvx)->Arg(4096)->Arg(1 << 24); \
-	BENCHMARK_CAPTURE(Runner, Kernel##_avx2, &Kernel##_avx2, VoxelKernels::LevelAvx2)->Arg(4096)->Arg(1 << 24); \
-	BENCHMARK_CAPTURE(Runner, Kernel##_avx512skx, &Kernel##_avx512skx, VoxelKernels::LevelAvx512Skx)->Arg(4096)->Arg(1 << 24); \
-	BENCHMARK_CAPTURE(Runner, Kernel, &Kernel, VoxelKernels::LevelSse4)->Arg(4096)->Arg(1 << 24); \
-	BENCHMARK_CAPTURE(Runner, Kernel##_scalar, &Scalar, 0)->Arg(4096)->Arg(1 << 24); \
+	VOXEL_KERNEL_VARIANT_BENCHMARKS(Runner, Kernel, Scalar, Arg(4096)->Arg(1 << 24)) \
 	BENCHMARK_CAPTURE(ReadMemory, Kernel##_read, BytesPerElement)->Arg(4096)->Arg(1 << 24);
 
 VOXEL_GRAPH_KERNEL_BENCHMARKS(FloatToDouble, VoxelBufferConversionUtilities_FloatToDouble, ScalarFloatToDouble, 12)
@@ -278,11 +226,6 @@ VOXEL_GRAPH_KERNEL_BENCHMARKS(Alpha, VoxelBufferMathUtilities_Alpha, ScalarAlpha
 VOXEL_GRAPH_KERNEL_BENCHMARKS(Normalize, VoxelBufferMathUtilities_Normalize_float3, ScalarNormalize, 24)
 VOXEL_GRAPH_KERNEL_BENCHMARKS(ApplyTransform, VoxelBufferTransformUtilities_ApplyTransform, ScalarApplyTransform, 24)
 
-BENCHMARK_CAPTURE(MakeQuaternionFromEuler, VoxelBufferMathUtilities_MakeQuaternionFromEuler_sse4, &VoxelBufferMathUtilities_MakeQuaternionFromEuler_sse4, VoxelKernels::LevelSse4)->Arg(4096);
-BENCHMARK_CAPTURE(MakeQuaternionFromEuler, VoxelBufferMathUtilities_MakeQuaternionFromEuler_avx, &VoxelBufferMathUtilities_MakeQuaternionFromEuler_avx, VoxelKernels::LevelAvx)->Arg(4096);
-BENCHMARK_CAPTURE(MakeQuaternionFromEuler, VoxelBufferMathUtilities_MakeQuaternionFromEuler_avx2, &VoxelBufferMathUtilities_MakeQuaternionFromEuler_avx2, VoxelKernels::LevelAvx2)->Arg(4096);
-BENCHMARK_CAPTURE(MakeQuaternionFromEuler, VoxelBufferMathUtilities_MakeQuaternionFromEuler_avx512skx, &VoxelBufferMathUtilities_MakeQuaternionFromEuler_avx512skx, VoxelKernels::LevelAvx512Skx)->Arg(4096);
-BENCHMARK_CAPTURE(MakeQuaternionFromEuler, VoxelBufferMathUtilities_MakeQuaternionFromEuler, &VoxelBufferMathUtilities_MakeQuaternionFromEuler, VoxelKernels::LevelSse4)->Arg(4096);
-BENCHMARK_CAPTURE(MakeQuaternionFromEuler, VoxelBufferMathUtilities_MakeQuaternionFromEuler_scalar, &ScalarMakeQuaternionFromEuler, 0)->Arg(4096);
+VOXEL_KERNEL_VARIANT_BENCHMARKS(MakeQuaternionFromEuler, VoxelBufferMathUtilities_MakeQuaternionFromEuler, ScalarMakeQuaternionFromEuler, Arg(4096))
 
 BENCHMARK_MAIN();

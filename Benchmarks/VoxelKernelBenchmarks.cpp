@@ -1,45 +1,17 @@
 #include "VoxelArrayUtilitiesKernels.h"
-#include "VoxelCpuFeatures.h"
+#include "VoxelKernelBenchmarkUtilities.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 // Each kernel: its four variants, the entry point (dispatch included) and a plain scalar loop built with baseline flags.
 
 namespace
 {
+	using namespace KavriBenchmarks;
 	using VoxelKernels::FVoxelOctahedron;
-
-	int32 MachineLevel()
-	{
-		static const int32 Level = VoxelKernels::ClassifyKernelTargetLevel(VoxelKernels::ReadCpuFeatures());
-		return Level;
-	}
-
-	bool SkipUnsupported(benchmark::State& State, const int32 MinLevel)
-	{
-		if (MachineLevel() < MinLevel)
-		{
-			State.SkipWithError("this processor cannot run the variant");
-			return true;
-		}
-		return false;
-	}
-
-	std::vector<float> RandomFloats(const int32 Num, const uint32 Seed)
-	{
-		std::mt19937 Random(Seed);
-		std::uniform_real_distribution<float> Distribution(-1.0f, 1.0f);
-		std::vector<float> Values(static_cast<size_t>(Num));
-		for (float& Value : Values)
-		{
-			Value = Distribution(Random);
-		}
-		return Values;
-	}
 
 	void ScalarGetMinMax(const float* Values, const int32 Num, float* OutMin, float* OutMax)
 	{
@@ -108,7 +80,7 @@ namespace
 			return;
 		}
 		const int32 Num = int32(State.range(0));
-		const std::vector<float> Values = RandomFloats(Num, 1);
+		const std::vector<float> Values = RandomValues(Num, 1, -1.0f, 1.0f);
 		float Min = 0;
 		float Max = 0;
 		for (auto _ : State)
@@ -145,9 +117,9 @@ namespace
 			return;
 		}
 		const int32 Num = int32(State.range(0));
-		const std::vector<float> X = RandomFloats(Num, 2);
-		const std::vector<float> Y = RandomFloats(Num, 3);
-		const std::vector<float> Z = RandomFloats(Num, 4);
+		const std::vector<float> X = RandomValues(Num, 2, -1.0f, 1.0f);
+		const std::vector<float> Y = RandomValues(Num, 3, -1.0f, 1.0f);
+		const std::vector<float> Z = RandomValues(Num, 4, -1.0f, 1.0f);
 		std::vector<FVoxelOctahedron> Out(static_cast<size_t>(Num));
 		for (auto _ : State)
 		{
@@ -158,16 +130,10 @@ namespace
 	}
 }
 
-#define VOXEL_KERNEL_BENCHMARKS(Runner, Kernel, Scalar) \
-	BENCHMARK_CAPTURE(Runner, Kernel##_sse4, &Kernel##_sse4, VoxelKernels::LevelSse4)->Arg(7)->Arg(64)->Arg(4096)->Arg(65536)->Arg(1 << 20); \
-	BENCHMARK_CAPTURE(Runner, Kernel##_avx, &Kernel##_avx, VoxelKernels::LevelAvx)->Arg(7)->Arg(64)->Arg(4096)->Arg(65536)->Arg(1 << 20); \
-	BENCHMARK_CAPTURE(Runner, Kernel##_avx2, &Kernel##_avx2, VoxelKernels::LevelAvx2)->Arg(7)->Arg(64)->Arg(4096)->Arg(65536)->Arg(1 << 20); \
-	BENCHMARK_CAPTURE(Runner, Kernel##_avx512skx, &Kernel##_avx512skx, VoxelKernels::LevelAvx512Skx)->Arg(7)->Arg(64)->Arg(4096)->Arg(65536)->Arg(1 << 20); \
-	BENCHMARK_CAPTURE(Runner, Kernel, &Kernel, VoxelKernels::LevelSse4)->Arg(7)->Arg(64)->Arg(4096)->Arg(65536)->Arg(1 << 20); \
-	BENCHMARK_CAPTURE(Runner, Kernel##_scalar, &Scalar, 0)->Arg(7)->Arg(64)->Arg(4096)->Arg(65536)->Arg(1 << 20);
+#define VOXEL_KERNEL_SIZES Arg(7)->Arg(64)->Arg(4096)->Arg(65536)->Arg(1 << 20)
 
-VOXEL_KERNEL_BENCHMARKS(GetMinMax, ArrayUtilities_GetMinMax_float, ScalarGetMinMax)
-VOXEL_KERNEL_BENCHMARKS(AllEqual, ArrayUtilities_AllEqual_uint32, ScalarAllEqual)
-VOXEL_KERNEL_BENCHMARKS(MakeOctahedrons, ArrayUtilities_MakeOctahedrons_SOA, ScalarMakeOctahedrons)
+VOXEL_KERNEL_VARIANT_BENCHMARKS(GetMinMax, ArrayUtilities_GetMinMax_float, ScalarGetMinMax, VOXEL_KERNEL_SIZES)
+VOXEL_KERNEL_VARIANT_BENCHMARKS(AllEqual, ArrayUtilities_AllEqual_uint32, ScalarAllEqual, VOXEL_KERNEL_SIZES)
+VOXEL_KERNEL_VARIANT_BENCHMARKS(MakeOctahedrons, ArrayUtilities_MakeOctahedrons_SOA, ScalarMakeOctahedrons, VOXEL_KERNEL_SIZES)
 
 BENCHMARK_MAIN();

@@ -1,6 +1,6 @@
-#include "VoxelCpuFeatures.h"
 #include "VoxelHeightLayerKernels.h"
 #include "VoxelHeightmapStampKernels.h"
+#include "VoxelKernelBenchmarkUtilities.h"
 #include "VoxelShapeFunctionLibraryKernels.h"
 #include "VoxelSplineStampKernels.h"
 #include "VoxelStampUtilitiesKernels.h"
@@ -21,33 +21,7 @@ using namespace VoxelKernels;
 
 namespace
 {
-	int32 MachineLevel()
-	{
-		static const int32 Level = ClassifyKernelTargetLevel(ReadCpuFeatures());
-		return Level;
-	}
-
-	bool SkipUnsupported(benchmark::State& State, const int32 MinLevel)
-	{
-		if (MachineLevel() < MinLevel)
-		{
-			State.SkipWithError("this processor cannot run the variant");
-			return true;
-		}
-		return false;
-	}
-
-	std::vector<double> RandomDoubles(const int64 Num, const uint32 Seed, const double Min, const double Max)
-	{
-		std::mt19937 Random(Seed);
-		std::uniform_real_distribution<double> Distribution(Min, Max);
-		std::vector<double> Values(static_cast<size_t>(Num));
-		for (double& Value : Values)
-		{
-			Value = Distribution(Random);
-		}
-		return Values;
-	}
+	using namespace KavriBenchmarks;
 
 	// ---- Scalar references: one element at a time, as the kernels' rules say.
 
@@ -129,21 +103,7 @@ namespace
 
 	void MemoryRead(benchmark::State& State)
 	{
-		const int64 Bytes = State.range(0);
-		const std::vector<uint64> Buffer(static_cast<size_t>(Bytes / 8), 1);
-		for (auto _ : State)
-		{
-			uint64 Sums[4] = {};
-			for (size_t Index = 0; Index + 4 <= Buffer.size(); Index += 4)
-			{
-				Sums[0] += Buffer[Index];
-				Sums[1] += Buffer[Index + 1];
-				Sums[2] += Buffer[Index + 2];
-				Sums[3] += Buffer[Index + 3];
-			}
-			benchmark::DoNotOptimize(Sums);
-		}
-		State.SetBytesProcessed(State.iterations() * Bytes);
+		ReadBytes(State, State.range(0));
 	}
 
 	// ---- Runners.
@@ -197,7 +157,7 @@ namespace
 		const int64 Num = State.range(0);
 		const int32 NumColumns = int32(Num / 16);
 		const int32 SizeY = NumColumns / 256;
-		std::vector<double> Random = RandomDoubles(NumColumns, 5, -8.0, 8.0);
+		std::vector<double> Random = RandomValues(NumColumns, 5, -8.0, 8.0);
 		std::vector<float> Heights(static_cast<size_t>(NumColumns));
 		for (int32 Index = 0; Index < NumColumns; Index++)
 		{
@@ -226,9 +186,9 @@ namespace
 			return;
 		}
 		const int64 Num = State.range(0);
-		const std::vector<double> X = RandomDoubles(Num, 1, -1000.0, 1000.0);
-		const std::vector<double> Y = RandomDoubles(Num, 2, -1000.0, 1000.0);
-		const std::vector<double> Z = RandomDoubles(Num, 3, -1000.0, 1000.0);
+		const std::vector<double> X = RandomValues(Num, 1, -1000.0, 1000.0);
+		const std::vector<double> Y = RandomValues(Num, 2, -1000.0, 1000.0);
+		const std::vector<double> Z = RandomValues(Num, 3, -1000.0, 1000.0);
 		const double Radius = 500.0;
 		std::vector<float> Distances(static_cast<size_t>(Num));
 		const FVoxelDoubleVectorBuffer Position{{false, X.data()}, {false, Y.data()}, {false, Z.data()}};
@@ -489,23 +449,15 @@ namespace
 	}
 }
 
-#define VOXEL_WORLD_KERNEL_BENCHMARKS(Runner, Kernel, Scalar, Apply) \
-	BENCHMARK_CAPTURE(Runner, Kernel##_sse4, &Kernel##_sse4, LevelSse4)->Apply; \
-	BENCHMARK_CAPTURE(Runner, Kernel##_avx, &Kernel##_avx, LevelAvx)->Apply; \
-	BENCHMARK_CAPTURE(Runner, Kernel##_avx2, &Kernel##_avx2, LevelAvx2)->Apply; \
-	BENCHMARK_CAPTURE(Runner, Kernel##_avx512skx, &Kernel##_avx512skx, LevelAvx512Skx)->Apply; \
-	BENCHMARK_CAPTURE(Runner, Kernel, &Kernel, LevelSse4)->Apply; \
-	BENCHMARK_CAPTURE(Runner, Kernel##_scalar, &Scalar, 0)->Apply;
-
 // Streaming kernels at 4096 and 2^24 outputs; the read loops at the bytes each kernel moves there.
 #define VOXEL_STREAMING_SIZES Arg(4096)->Arg(1 << 24)->Unit(benchmark::kMicrosecond)
-VOXEL_WORLD_KERNEL_BENCHMARKS(ComputePositionsBulkVolume, VoxelStampUtilities_ComputePositions_BulkVolume, ScalarBulkVolume, VOXEL_STREAMING_SIZES)
-VOXEL_WORLD_KERNEL_BENCHMARKS(HeightToVolumeDense, VoxelHeightLayer_HeightToVolume_Dense, ScalarHeightToVolume, VOXEL_STREAMING_SIZES)
-VOXEL_WORLD_KERNEL_BENCHMARKS(MakeSphere, VoxelShapeFunctionLibrary_MakeSphere, ScalarMakeSphere, VOXEL_STREAMING_SIZES)
+VOXEL_KERNEL_VARIANT_BENCHMARKS(ComputePositionsBulkVolume, VoxelStampUtilities_ComputePositions_BulkVolume, ScalarBulkVolume, VOXEL_STREAMING_SIZES)
+VOXEL_KERNEL_VARIANT_BENCHMARKS(HeightToVolumeDense, VoxelHeightLayer_HeightToVolume_Dense, ScalarHeightToVolume, VOXEL_STREAMING_SIZES)
+VOXEL_KERNEL_VARIANT_BENCHMARKS(MakeSphere, VoxelShapeFunctionLibrary_MakeSphere, ScalarMakeSphere, VOXEL_STREAMING_SIZES)
 BENCHMARK(MemoryRead)->Arg(int64(4096) * 24)->Arg(int64(1 << 24) * 24)->Arg(int64(4096) * 4 * 17 / 16)->Arg(int64(1 << 24) * 4 * 17 / 16)
 	->Arg(int64(4096) * 28)->Arg(int64(1 << 24) * 28)->Unit(benchmark::kMicrosecond);
 
-VOXEL_WORLD_KERNEL_BENCHMARKS(ApplyHeightmapU16, VoxelHeightmapStamp_ApplyHeightmap_uint16, ScalarApplyHeightmap, Unit(benchmark::kMicrosecond))
-VOXEL_WORLD_KERNEL_BENCHMARKS(FindNearest3D, VoxelSplineStamp_FindNearest3D, ScalarFindNearest3D, Arg(4096)->Unit(benchmark::kMicrosecond))
+VOXEL_KERNEL_VARIANT_BENCHMARKS(ApplyHeightmapU16, VoxelHeightmapStamp_ApplyHeightmap_uint16, ScalarApplyHeightmap, Unit(benchmark::kMicrosecond))
+VOXEL_KERNEL_VARIANT_BENCHMARKS(FindNearest3D, VoxelSplineStamp_FindNearest3D, ScalarFindNearest3D, Arg(4096)->Unit(benchmark::kMicrosecond))
 
 BENCHMARK_MAIN();

@@ -146,6 +146,71 @@ namespace TextureReference
 		return WeightmapCubic<bFused>(Rows[0], Rows[1], Rows[2], Rows[3], Stencil.FracY);
 	}
 
+	// The texel coordinates of Num samples under the constant flags, and their bicubic stencils.
+	struct FSamplePoints
+	{
+		std::vector<std::pair<float, float>> Coordinates;
+		std::vector<FCubic> Stencils;
+	};
+
+	inline FSamplePoints SamplePoints(const FSetup& S, const float* PositionX, const float* PositionY, const bool bConstantX, const bool bConstantY, const int32 Num)
+	{
+		FSamplePoints Points;
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			const float U = (bConstantX ? PositionX[0] : PositionX[Index]) * S.FactorX;
+			const float V = (bConstantY ? PositionY[0] : PositionY[Index]) * S.FactorY;
+			Points.Coordinates.push_back({U, V});
+			Points.Stencils.push_back(Cubic(S, U, V));
+		}
+		return Points;
+	}
+
+	enum class EFilter
+	{
+		Nearest,
+		Bilinear,
+		Bicubic,
+	};
+
+	// One sample at texel coordinates (U, V), its taps read by Tap(X, Y), before any normalisation. Stencil is
+	// the sample's bicubic stencil and bInteriorGroup whether its group takes the interior order (bicubic only).
+	template <bool bFused, typename TapType>
+	float FilterSample(const EFilter Filter, const FSetup& S, const float U, const float V, const FCubic& Stencil, const bool bInteriorGroup, TapType&& Tap)
+	{
+		if (Filter == EFilter::Nearest)
+		{
+			int32 X;
+			int32 Y;
+			NearestTexel(S, U, V, X, Y);
+			return Tap(X, Y);
+		}
+		if (Filter == EFilter::Bilinear)
+		{
+			int32 X0;
+			int32 X1;
+			int32 Y0;
+			int32 Y1;
+			float FX;
+			float FY;
+			BilinearAxis(U, S.SizeX, S.bPowerOfTwo, X0, X1, FX);
+			BilinearAxis(V, S.SizeY, S.bPowerOfTwo, Y0, Y1, FY);
+			// (1 - a) times the first texel fused onto the rounded a times the second.
+			const float R0 = RefMulAdd<bFused>(1.0f - FX, Tap(X0, Y0), Tap(X1, Y0) * FX);
+			const float R1 = RefMulAdd<bFused>(1.0f - FX, Tap(X0, Y1), Tap(X1, Y1) * FX);
+			return RefMulAdd<bFused>(1.0f - FY, R0, R1 * FY);
+		}
+		float Taps[4][4];
+		for (int32 Column = 0; Column < 4; Column++)
+		{
+			for (int32 Row = 0; Row < 4; Row++)
+			{
+				Taps[Column][Row] = Tap(Stencil.Columns[Column], Stencil.Rows[Row]);
+			}
+		}
+		return FilterCubic<bFused>(Stencil, S.bPowerOfTwo && bInteriorGroup, Taps);
+	}
+
 	// Positions for the differential tests: mostly inside a few repeats, some special values, and in every
 	// other batch a run of coordinates that keeps whole groups off the texture's edges.
 	inline std::vector<float> TestPositions(std::mt19937& Random, const int32 Num, const float Scale, const bool bInteriorRun)
@@ -168,5 +233,23 @@ namespace TextureReference
 			Values[size_t(Index)] = Specials[size_t(Index / 7) % (sizeof(Specials) / sizeof(Specials[0]))];
 		}
 		return Values;
+	}
+
+	// The four constant-flag combinations of one count, each with fresh positions: Fn(Flags, bConstantX,
+	// bConstantY, PX, PY). A constant array holds one element, flush against the guard page; every other
+	// batch (counted by Batch across calls) keeps whole groups off the texture's edges.
+	template <typename FnType>
+	void ForEachPositionBatch(std::mt19937& Random, const int32 Num, const float Scale, int32& Batch, FnType&& Fn)
+	{
+		const int32 N = std::max(Num, 0);
+		for (const int32 Flags : {0, 1, 2, 3})
+		{
+			const bool bConstantX = (Flags & 1) != 0;
+			const bool bConstantY = (Flags & 2) != 0;
+			const bool bInteriorRun = (Batch++ % 2) == 1;
+			const auto PX = TVoxelGuardedArray<float>::From(TestPositions(Random, bConstantX ? std::min(N, 1) : N, Scale, bInteriorRun));
+			const auto PY = TVoxelGuardedArray<float>::From(TestPositions(Random, bConstantY ? std::min(N, 1) : N, Scale, bInteriorRun));
+			Fn(Flags, bConstantX, bConstantY, PX, PY);
+		}
 	}
 }

@@ -1,3 +1,4 @@
+#include "ChunkTreeIteratorReference.h"
 #include "VoxelHeightChunkTree.h"
 #include "VoxelHeightChunkTreeIteratorKernels.h"
 #include "WorldKernelTestUtilities.h"
@@ -20,32 +21,15 @@ namespace
 		int64 NumLookups = 0;
 	};
 
-	int32 ToInt(const double Value)
-	{
-		return Value >= -2147483648.0 && Value <= 2147483647.0 ? int32(Value) : INT32_MIN;
-	}
+	using ChunkTreeReference::ToInt;
 
 	// Point by point, with a first-in-first-out cache of Lanes slots.
 	FIteration Reference(const FVoxelHeightBulkQuery& Query, const FVoxelHeightTransform& T, const double LocalOffset, const FVoxelHeightChunkTree& Tree, const int32 Lanes)
 	{
 		FIteration Out;
-		std::vector<std::pair<std::pair<int32, int32>, const void*>> Slots(size_t(Lanes), {{0x7FFFFFFF, 0x7FFFFFFF}, nullptr});
-		int32 Next = 0;
-		auto Resolve = [&](const int32 KX, const int32 KY)
-		{
-			for (const auto& Slot : Slots)
-			{
-				if (Slot.first == std::pair{KX, KY})
-				{
-					return Slot.second;
-				}
-			}
-			Out.NumLookups++;
-			const void* Chunk = FVoxelHeightChunkTree::FindChunk(&Tree, KX, KY);
-			Slots[size_t(Next)] = {{KX, KY}, Chunk};
-			Next = (Next + 1) % Lanes;
-			return Chunk;
-		};
+		auto Find = [&Tree](const std::array<int32, 2>& Key) { return FVoxelHeightChunkTree::FindChunk(&Tree, Key[0], Key[1]); };
+		ChunkTreeReference::TFifoChunkCache<2, decltype(Find)> Cache(Lanes, Find);
+		auto Resolve = [&Cache](const int32 KX, const int32 KY) { return Cache.Resolve({KX, KY}); };
 		for (int32 Y = Query.Indices.MinY; Y < Query.Indices.MaxY; Y++)
 		{
 			for (int32 X = Query.Indices.MinX; X < Query.Indices.MaxX; X++)
@@ -80,6 +64,7 @@ namespace
 				}
 			}
 		}
+		Out.NumLookups = Cache.NumLookups;
 		return Out;
 	}
 

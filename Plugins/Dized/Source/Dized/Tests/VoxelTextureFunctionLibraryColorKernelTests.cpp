@@ -6,13 +6,6 @@ using VoxelKernels::FColor;
 
 namespace
 {
-	enum class EFilter
-	{
-		Nearest,
-		Bilinear,
-		Bicubic,
-	};
-
 	using FColorKernel = void(float*, float*, float*, float*, const FColor*, const float*, const float*, bool, bool, int32, bool, float, int32, int32);
 
 	const TVoxelKernel<FColorKernel> ColorKernels[] = {
@@ -57,56 +50,15 @@ namespace
 			return Out;
 		}
 		const FSetup S = Setup(Scale, SizeX, SizeY);
-		std::vector<FCubic> Stencils;
-		std::vector<std::pair<float, float>> Coordinates;
+		const FSamplePoints Points = SamplePoints(S, PositionX, PositionY, bConstantX, bConstantY, N);
 		for (int32 Index = 0; Index < N; Index++)
 		{
-			const float U = (bConstantX ? PositionX[0] : PositionX[Index]) * S.FactorX;
-			const float V = (bConstantY ? PositionY[0] : PositionY[Index]) * S.FactorY;
-			Coordinates.push_back({U, V});
-			Stencils.push_back(Cubic(S, U, V));
-		}
-		for (int32 Index = 0; Index < N; Index++)
-		{
-			const auto [U, V] = Coordinates[size_t(Index)];
+			const auto [U, V] = Points.Coordinates[size_t(Index)];
+			const bool bInteriorGroup = Filter == EFilter::Bicubic && GroupIsInterior(Points.Stencils, Index, Lanes);
 			for (int32 Channel = 0; Channel < 4; Channel++)
 			{
 				auto Tap = [&](const int32 X, const int32 Y) { return TapValue(Texels[X + SizeX * Y], Channel, bSRGB); };
-				float Value;
-				if (Filter == EFilter::Nearest)
-				{
-					int32 X;
-					int32 Y;
-					NearestTexel(S, U, V, X, Y);
-					Value = Tap(X, Y);
-				}
-				else if (Filter == EFilter::Bilinear)
-				{
-					int32 X0;
-					int32 X1;
-					int32 Y0;
-					int32 Y1;
-					float FX;
-					float FY;
-					BilinearAxis(U, SizeX, S.bPowerOfTwo, X0, X1, FX);
-					BilinearAxis(V, SizeY, S.bPowerOfTwo, Y0, Y1, FY);
-					const float R0 = RefMulAdd<bFused>(1.0f - FX, Tap(X0, Y0), Tap(X1, Y0) * FX);
-					const float R1 = RefMulAdd<bFused>(1.0f - FX, Tap(X0, Y1), Tap(X1, Y1) * FX);
-					Value = RefMulAdd<bFused>(1.0f - FY, R0, R1 * FY);
-				}
-				else
-				{
-					const FCubic& Stencil = Stencils[size_t(Index)];
-					float Taps[4][4];
-					for (int32 Column = 0; Column < 4; Column++)
-					{
-						for (int32 Row = 0; Row < 4; Row++)
-						{
-							Taps[Column][Row] = Tap(Stencil.Columns[Column], Stencil.Rows[Row]);
-						}
-					}
-					Value = FilterCubic<bFused>(Stencil, S.bPowerOfTwo && GroupIsInterior(Stencils, Index, Lanes), Taps);
-				}
+				const float Value = FilterSample<bFused>(Filter, S, U, V, Points.Stencils[size_t(Index)], bInteriorGroup, Tap);
 				Out[size_t(Channel)][size_t(Index)] = Finish(Value, Channel, bSRGB);
 			}
 		}
@@ -174,20 +126,18 @@ TEST_P(VoxelTextureFunctionLibraryColorKernelTest, EveryFilterMatchesReference)
 	const std::pair<int32, int32> Sizes[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {8, 8}, {16, 8}, {6, 5}, {4, 3}};
 	const float Scale = 16.0f;
 	int32 Batch = 0;
-	for (const auto& [SizeX, SizeY] : Sizes)
+	for (const auto& Size : Sizes)
 	{
+		// Named copies: the batch callback captures them, which a structured binding may not be.
+		const int32 SizeX = Size.first;
+		const int32 SizeY = Size.second;
 		const std::vector<FColor> Texels = RandomColors(Random, SizeX * SizeY);
 		auto Data = TVoxelGuardedArray<FColor>::From(Texels);
 		for (const int32 Num : {0, -5, 1, Lanes() - 1, Lanes(), Lanes() + 1, 2 * Lanes() + 3, 333})
 		{
 			const int32 N = std::max(Num, 0);
-			for (const int32 Flags : {0, 1, 2, 3})
+			ForEachPositionBatch(Random, Num, Scale, Batch, [&](const int32 Flags, const bool bConstantX, const bool bConstantY, const TVoxelGuardedArray<float>& PX, const TVoxelGuardedArray<float>& PY)
 			{
-				const bool bConstantX = (Flags & 1) != 0;
-				const bool bConstantY = (Flags & 2) != 0;
-				const bool bInteriorRun = (Batch++ % 2) == 1;
-				auto PX = TVoxelGuardedArray<float>::From(TestPositions(Random, bConstantX ? std::min(N, 1) : N, Scale, bInteriorRun));
-				auto PY = TVoxelGuardedArray<float>::From(TestPositions(Random, bConstantY ? std::min(N, 1) : N, Scale, bInteriorRun));
 				for (const EFilter Filter : {EFilter::Nearest, EFilter::Bilinear, EFilter::Bicubic})
 				{
 					for (const bool bSRGB : {false, true})
@@ -208,7 +158,7 @@ TEST_P(VoxelTextureFunctionLibraryColorKernelTest, EveryFilterMatchesReference)
 						}
 					}
 				}
-			}
+			});
 		}
 	}
 }

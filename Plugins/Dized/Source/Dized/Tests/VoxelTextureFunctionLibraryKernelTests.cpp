@@ -5,13 +5,6 @@ using namespace TextureReference;
 
 namespace
 {
-	enum class EFilter
-	{
-		Nearest,
-		Bilinear,
-		Bicubic,
-	};
-
 	template <typename T>
 	float Normalize(const float Value)
 	{
@@ -42,51 +35,13 @@ namespace
 		}
 		const FSetup S = Setup(Scale, SizeX, SizeY);
 		auto Texel = [&](const int32 X, const int32 Y) { return float(Data[X + SizeX * Y]); };
-		std::vector<FCubic> Stencils;
+		// Every stencil first: a bicubic sample's order depends on the rest of its group.
+		const FSamplePoints Points = SamplePoints(S, PositionX, PositionY, bConstantX, bConstantY, Num);
 		for (int32 Index = 0; Index < Num; Index++)
 		{
-			const float U = (bConstantX ? PositionX[0] : PositionX[Index]) * S.FactorX;
-			const float V = (bConstantY ? PositionY[0] : PositionY[Index]) * S.FactorY;
-			Stencils.push_back(Cubic(S, U, V));
-			if (Filter == EFilter::Nearest)
-			{
-				int32 X;
-				int32 Y;
-				NearestTexel(S, U, V, X, Y);
-				Out[size_t(Index)] = Normalize<T>(Texel(X, Y));
-			}
-			else if (Filter == EFilter::Bilinear)
-			{
-				int32 X0;
-				int32 X1;
-				int32 Y0;
-				int32 Y1;
-				float FX;
-				float FY;
-				BilinearAxis(U, SizeX, S.bPowerOfTwo, X0, X1, FX);
-				BilinearAxis(V, SizeY, S.bPowerOfTwo, Y0, Y1, FY);
-				// (1 - a) times the first texel fused onto the rounded a times the second.
-				const float R0 = RefMulAdd<bFused>(1.0f - FX, Texel(X0, Y0), Texel(X1, Y0) * FX);
-				const float R1 = RefMulAdd<bFused>(1.0f - FX, Texel(X0, Y1), Texel(X1, Y1) * FX);
-				Out[size_t(Index)] = Normalize<T>(RefMulAdd<bFused>(1.0f - FY, R0, R1 * FY));
-			}
-		}
-		if (Filter == EFilter::Bicubic)
-		{
-			for (int32 Index = 0; Index < Num; Index++)
-			{
-				const FCubic& Stencil = Stencils[size_t(Index)];
-				float Taps[4][4];
-				for (int32 Column = 0; Column < 4; Column++)
-				{
-					for (int32 Row = 0; Row < 4; Row++)
-					{
-						Taps[Column][Row] = Texel(Stencil.Columns[Column], Stencil.Rows[Row]);
-					}
-				}
-				const bool bInterior = S.bPowerOfTwo && GroupIsInterior(Stencils, Index, Lanes);
-				Out[size_t(Index)] = Normalize<T>(FilterCubic<bFused>(Stencil, bInterior, Taps));
-			}
+			const auto [U, V] = Points.Coordinates[size_t(Index)];
+			const bool bInteriorGroup = Filter == EFilter::Bicubic && GroupIsInterior(Points.Stencils, Index, Lanes);
+			Out[size_t(Index)] = Normalize<T>(FilterSample<bFused>(Filter, S, U, V, Points.Stencils[size_t(Index)], bInteriorGroup, Texel));
 		}
 		return Out;
 	}
@@ -177,14 +132,8 @@ namespace
 			for (const int32 Num : KernelTestCounts(Lanes()))
 			{
 				const int32 N = std::max(Num, 0);
-				for (const int32 Flags : {0, 1, 2, 3})
+				ForEachPositionBatch(Random, Num, Scale, Batch, [&](const int32 Flags, const bool bConstantX, const bool bConstantY, const TVoxelGuardedArray<float>& PX, const TVoxelGuardedArray<float>& PY)
 				{
-					const bool bConstantX = (Flags & 1) != 0;
-					const bool bConstantY = (Flags & 2) != 0;
-					const bool bInteriorRun = (Batch++ % 2) == 1;
-					// A constant array holds one element, flush against the guard page.
-					auto PX = TVoxelGuardedArray<float>::From(TestPositions(Random, bConstantX ? std::min(N, 1) : N, Scale, bInteriorRun));
-					auto PY = TVoxelGuardedArray<float>::From(TestPositions(Random, bConstantY ? std::min(N, 1) : N, Scale, bInteriorRun));
 					for (const EFilter Filter : {EFilter::Nearest, EFilter::Bilinear, EFilter::Bicubic})
 					{
 						TVoxelGuardedArray<float> Out(N);
@@ -195,7 +144,7 @@ namespace
 						SCOPED_TRACE(testing::Message() << "filter " << int32(Filter) << ", size " << SizeX << " x " << SizeY << ", Num " << Num << ", flags " << Flags);
 						ExpectKernelArraysMatch(Out.GetData(), Expected.data(), N, 0, "OutValue");
 					}
-				}
+				});
 			}
 		}
 	};

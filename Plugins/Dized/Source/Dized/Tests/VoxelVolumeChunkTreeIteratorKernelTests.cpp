@@ -1,3 +1,4 @@
+#include "ChunkTreeIteratorReference.h"
 #include "VoxelVolumeChunkTree.h"
 #include "VoxelVolumeChunkTreeIteratorKernels.h"
 #include "WorldKernelTestUtilities.h"
@@ -20,32 +21,15 @@ namespace
 		int64 NumLookups = 0;
 	};
 
-	int32 ToInt(const double Value)
-	{
-		return Value >= -2147483648.0 && Value <= 2147483647.0 ? int32(Value) : INT32_MIN;
-	}
+	using ChunkTreeReference::ToInt;
 
 	FIteration Reference(const FVoxelVolumeBulkQuery& Query, const FVoxelVolumeTransform& T, const double LocalOffset, const FVoxelVolumeChunkTree& Tree, const int32 Lanes)
 	{
 		FIteration Out;
 		using FKey = std::array<int32, 3>;
-		std::vector<std::pair<FKey, const void*>> Slots(size_t(Lanes), {FKey{0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF}, nullptr});
-		int32 Next = 0;
-		auto Resolve = [&](const FKey& Key)
-		{
-			for (const auto& Slot : Slots)
-			{
-				if (Slot.first == Key)
-				{
-					return Slot.second;
-				}
-			}
-			Out.NumLookups++;
-			const void* Chunk = FVoxelVolumeChunkTree::FindChunk(&Tree, Key[0], Key[1], Key[2]);
-			Slots[size_t(Next)] = {Key, Chunk};
-			Next = (Next + 1) % Lanes;
-			return Chunk;
-		};
+		auto Find = [&Tree](const FKey& Key) { return FVoxelVolumeChunkTree::FindChunk(&Tree, Key[0], Key[1], Key[2]); };
+		ChunkTreeReference::TFifoChunkCache<3, decltype(Find)> Cache(Lanes, Find);
+		auto Resolve = [&Cache](const FKey& Key) { return Cache.Resolve(Key); };
 		const double QX = T.Rotation.X;
 		const double QY = T.Rotation.Y;
 		const double QZ = T.Rotation.Z;
@@ -91,6 +75,7 @@ namespace
 				}
 			}
 		}
+		Out.NumLookups = Cache.NumLookups;
 		return Out;
 	}
 

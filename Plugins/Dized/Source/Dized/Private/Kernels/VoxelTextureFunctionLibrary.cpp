@@ -80,35 +80,21 @@ namespace
 		}
 	}
 
-	enum class EFilter
-	{
-		Nearest,
-		Bilinear,
-		Bicubic,
-	};
-
 	template <EFilter Filter, typename TexelType>
 	VOXEL_LANE_INLINE FFloatV SampleStep(const FTextureFrame& Frame, const TexelType* Data, const FFloatV U, const FFloatV V, const FIntV Active)
 	{
 		const int32 SizeX = Frame.SizeX;
 		if constexpr (Filter == EFilter::Nearest)
 		{
-			const FIntV X = Wrap(TruncToInt(RoundHalfToEven(U)), SizeX, Frame.bPowerOfTwo);
-			const FIntV Y = Wrap(TruncToInt(RoundHalfToEven(V)), Frame.SizeY, Frame.bPowerOfTwo);
-			return Normalize(GatherValues(Data, Y * SizeX + X, Active), Data);
+			return Normalize(GatherValues(Data, NearestTexel(Frame, U, V), Active), Data);
 		}
 		else if constexpr (Filter == EFilter::Bilinear)
 		{
-			FFloatV FracX;
-			FFloatV FracY;
-			FIntV X0;
-			FIntV X1;
-			FIntV Y0;
-			FIntV Y1;
-			BilinearTaps(FloorCell(U, FracX), SizeX, Frame.bPowerOfTwo, X0, X1);
-			BilinearTaps(FloorCell(V, FracY), Frame.SizeY, Frame.bPowerOfTwo, Y0, Y1);
-			const FIntV Row0 = Y0 * SizeX;
-			const FIntV Row1 = Y1 * SizeX;
+			const FBilinearCell Cell = MakeBilinearCell(Frame, U, V);
+			const FIntV X0 = Cell.X0;
+			const FIntV X1 = Cell.X1;
+			const FIntV Row0 = Cell.Row0;
+			const FIntV Row1 = Cell.Row1;
 			FFloatV T00;
 			FFloatV T10;
 			FFloatV T01;
@@ -137,8 +123,7 @@ namespace
 				T01 = GatherValues(Data, Row1 + X0, Active);
 				T11 = GatherValues(Data, Row1 + X1, Active);
 			}
-			using HeightmapSampling::Lerp;
-			return Normalize(Lerp(Lerp(T00, T10, FracX), Lerp(T01, T11, FracX), FracY), Data);
+			return Normalize(BlendBilinear(Cell, T00, T10, T01, T11), Data);
 		}
 		else
 		{

@@ -80,46 +80,23 @@ namespace
 		}
 	}
 
-	enum class EFilter
-	{
-		Nearest,
-		Bilinear,
-		Bicubic,
-	};
-
 	template <EFilter Filter, bool bSRGB>
 	VOXEL_LANE_INLINE FChannels SampleStep(const FTextureFrame& Frame, const uint32* Words, const FFloatV U, const FFloatV V, const FIntV Active)
 	{
 		const int32 SizeX = Frame.SizeX;
 		if constexpr (Filter == EFilter::Nearest)
 		{
-			const FIntV X = Wrap(TruncToInt(RoundHalfToEven(U)), SizeX, Frame.bPowerOfTwo);
-			const FIntV Y = Wrap(TruncToInt(RoundHalfToEven(V)), Frame.SizeY, Frame.bPowerOfTwo);
-			return Normalize<bSRGB>(Decode<bSRGB>(GatherWords(Words, Y * SizeX + X, Active)));
+			return Normalize<bSRGB>(Decode<bSRGB>(GatherWords(Words, NearestTexel(Frame, U, V), Active)));
 		}
 		else if constexpr (Filter == EFilter::Bilinear)
 		{
-			FFloatV FracX;
-			FFloatV FracY;
-			FIntV X0;
-			FIntV X1;
-			FIntV Y0;
-			FIntV Y1;
-			BilinearTaps(FloorCell(U, FracX), SizeX, Frame.bPowerOfTwo, X0, X1);
-			BilinearTaps(FloorCell(V, FracY), Frame.SizeY, Frame.bPowerOfTwo, Y0, Y1);
-			const FIntV Row0 = Y0 * SizeX;
-			const FIntV Row1 = Y1 * SizeX;
-			const FChannels T00 = Decode<bSRGB>(GatherWords(Words, Row0 + X0, Active));
-			const FChannels T10 = Decode<bSRGB>(GatherWords(Words, Row0 + X1, Active));
-			const FChannels T01 = Decode<bSRGB>(GatherWords(Words, Row1 + X0, Active));
-			const FChannels T11 = Decode<bSRGB>(GatherWords(Words, Row1 + X1, Active));
-			using HeightmapSampling::Lerp;
-			auto Blend = [&](const FFloatV A00, const FFloatV A10, const FFloatV A01, const FFloatV A11)
-			{
-				return Lerp(Lerp(A00, A10, FracX), Lerp(A01, A11, FracX), FracY);
-			};
-			return Normalize<bSRGB>({Blend(T00.R, T10.R, T01.R, T11.R), Blend(T00.G, T10.G, T01.G, T11.G),
-				Blend(T00.B, T10.B, T01.B, T11.B), Blend(T00.A, T10.A, T01.A, T11.A)});
+			const FBilinearCell Cell = MakeBilinearCell(Frame, U, V);
+			const FChannels T00 = Decode<bSRGB>(GatherWords(Words, Cell.Row0 + Cell.X0, Active));
+			const FChannels T10 = Decode<bSRGB>(GatherWords(Words, Cell.Row0 + Cell.X1, Active));
+			const FChannels T01 = Decode<bSRGB>(GatherWords(Words, Cell.Row1 + Cell.X0, Active));
+			const FChannels T11 = Decode<bSRGB>(GatherWords(Words, Cell.Row1 + Cell.X1, Active));
+			return Normalize<bSRGB>({BlendBilinear(Cell, T00.R, T10.R, T01.R, T11.R), BlendBilinear(Cell, T00.G, T10.G, T01.G, T11.G),
+				BlendBilinear(Cell, T00.B, T10.B, T01.B, T11.B), BlendBilinear(Cell, T00.A, T10.A, T01.A, T11.A)});
 		}
 		else
 		{

@@ -112,6 +112,52 @@ namespace TextureSampling
 		}
 	}
 
+	enum class EFilter
+	{
+		Nearest,
+		Bilinear,
+		Bicubic,
+	};
+
+	// The texel a nearest sample reads: coordinates rounded half to even, then wrapped.
+	VOXEL_LANE_INLINE FIntV NearestTexel(const FTextureFrame& Frame, const FFloatV U, const FFloatV V)
+	{
+		const FIntV X = Wrap(TruncToInt(RoundHalfToEven(U)), Frame.SizeX, Frame.bPowerOfTwo);
+		const FIntV Y = Wrap(TruncToInt(RoundHalfToEven(V)), Frame.SizeY, Frame.bPowerOfTwo);
+		return Y * Frame.SizeX + X;
+	}
+
+	// The four taps of a bilinear sample (columns X0 and X1 of the rows starting at Row0 and Row1) and the
+	// fractions that blend them.
+	struct FBilinearCell
+	{
+		FFloatV FracX;
+		FFloatV FracY;
+		FIntV X0;
+		FIntV X1;
+		FIntV Row0;
+		FIntV Row1;
+	};
+
+	VOXEL_LANE_INLINE FBilinearCell MakeBilinearCell(const FTextureFrame& Frame, const FFloatV U, const FFloatV V)
+	{
+		FBilinearCell Cell;
+		FIntV Y0;
+		FIntV Y1;
+		BilinearTaps(FloorCell(U, Cell.FracX), Frame.SizeX, Frame.bPowerOfTwo, Cell.X0, Cell.X1);
+		BilinearTaps(FloorCell(V, Cell.FracY), Frame.SizeY, Frame.bPowerOfTwo, Y0, Y1);
+		Cell.Row0 = Y0 * Frame.SizeX;
+		Cell.Row1 = Y1 * Frame.SizeX;
+		return Cell;
+	}
+
+	// Along X first, then along Y.
+	VOXEL_LANE_INLINE FFloatV BlendBilinear(const FBilinearCell& Cell, const FFloatV T00, const FFloatV T10, const FFloatV T01, const FFloatV T11)
+	{
+		using HeightmapSampling::Lerp;
+		return Lerp(Lerp(T00, T10, Cell.FracX), Lerp(T01, T11, Cell.FracX), Cell.FracY);
+	}
+
 	// The 4 x 4 stencil of a group of bicubic samples: columns and rows at offsets -1 to +2 of the cell,
 	// wrapped, and whether the group takes the interior (weights) order.
 	struct FCubicStencil

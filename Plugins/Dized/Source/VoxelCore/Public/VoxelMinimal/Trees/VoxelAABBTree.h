@@ -5,6 +5,7 @@
 #include "Templates/SharedPointer.h"
 #include "VoxelMinimal/Containers/VoxelChunkedArray.h"
 #include "VoxelMinimal/Math/VoxelFloatBox.h"
+#include "VoxelMinimal/Trees/VoxelAABBTreeWalk.h"
 
 /**
  * An immutable two-children bounding-volume tree over single-precision element boxes, each with
@@ -118,48 +119,18 @@ public:
 	template <typename LambdaType>
 	bool ForEachIntersection(const FVoxelFloatBox& Query, LambdaType&& Lambda) const
 	{
-		if (Nodes.Num() == 0)
+		return VoxelAABBTreeWalk::ForEachOverlappingLeaf(Nodes, Query, [&](const int32 LeafIndex)
 		{
-			return true;
-		}
-		TArray<int32, TInlineAllocator<64>> Stack;
-		Stack.Add(0);
-		while (Stack.Num() > 0)
-		{
-			const FNode& Node = Nodes[Stack.Pop(EAllowShrinking::No)];
-			if (Node.bLeaf)
+			const FLeaf& Leaf = Leaves[LeafIndex];
+			for (int32 Index = Leaf.Start; Index < Leaf.End; Index++)
 			{
-				const FLeaf& Leaf = Leaves[Node.ChildIndex0];
-				for (int32 Index = Leaf.Start; Index < Leaf.End; Index++)
+				if (ElementBounds[Index].Intersects(Query) && !VoxelAABBTreeWalk::Visit(Lambda, Payloads[Index]))
 				{
-					if (!ElementBounds[Index].Intersects(Query))
-					{
-						continue;
-					}
-					if constexpr (std::is_same_v<decltype(Lambda(Payloads[Index])), bool>)
-					{
-						if (!Lambda(Payloads[Index]))
-						{
-							return false;
-						}
-					}
-					else
-					{
-						Lambda(Payloads[Index]);
-					}
+					return false;
 				}
-				continue;
 			}
-			if (Node.ChildBounds0.Intersects(Query))
-			{
-				Stack.Add(Node.ChildIndex0);
-			}
-			if (Node.ChildBounds1.Intersects(Query))
-			{
-				Stack.Add(Node.ChildIndex1);
-			}
-		}
-		return true;
+			return true;
+		});
 	}
 
 	// True at the first element box that overlaps Query; false for an empty tree.

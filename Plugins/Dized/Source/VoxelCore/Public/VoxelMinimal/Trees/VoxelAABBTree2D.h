@@ -6,6 +6,7 @@
 #include "VoxelMinimal/Containers/VoxelChunkedArray.h"
 #include "VoxelMinimal/Math/VoxelBox2D.h"
 #include "VoxelMinimal/Math/VoxelIntBox2D.h"
+#include "VoxelMinimal/Trees/VoxelAABBTreeWalk.h"
 
 /**
  * The 2D counterpart of FVoxelAABBTree, in double precision, whose leaves own their elements.
@@ -71,47 +72,17 @@ public:
 	template <typename LambdaType>
 	bool ForEachIntersection(const FVoxelBox2D& Query, LambdaType&& Lambda) const
 	{
-		if (Nodes.Num() == 0)
+		return VoxelAABBTreeWalk::ForEachOverlappingLeaf(Nodes, Query, [&](const int32 LeafIndex)
 		{
-			return true;
-		}
-		TArray<int32, TInlineAllocator<64>> Stack;
-		Stack.Add(0);
-		while (Stack.Num() > 0)
-		{
-			const FNode& Node = Nodes[Stack.Pop(EAllowShrinking::No)];
-			if (Node.bLeaf)
+			for (const FElement& Element : Leaves[LeafIndex].Elements)
 			{
-				for (const FElement& Element : Leaves[Node.ChildIndex0].Elements)
+				if (Element.Bounds.Intersects(Query) && !VoxelAABBTreeWalk::Visit(Lambda, Element.Payload))
 				{
-					if (!Element.Bounds.Intersects(Query))
-					{
-						continue;
-					}
-					if constexpr (std::is_same_v<decltype(Lambda(Element.Payload)), bool>)
-					{
-						if (!Lambda(Element.Payload))
-						{
-							return false;
-						}
-					}
-					else
-					{
-						Lambda(Element.Payload);
-					}
+					return false;
 				}
-				continue;
 			}
-			if (Node.ChildBounds0.Intersects(Query))
-			{
-				Stack.Add(Node.ChildIndex0);
-			}
-			if (Node.ChildBounds1.Intersects(Query))
-			{
-				Stack.Add(Node.ChildIndex1);
-			}
-		}
-		return true;
+			return true;
+		});
 	}
 
 	[[nodiscard]] bool AnyIntersection(const FVoxelBox2D& Query) const

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "VoxelCpuFeatures.h"
+
+#include <benchmark/benchmark.h>
+#include <emmintrin.h>
+
+#include <random>
+#include <vector>
+
+// What every kernel benchmark program shares: the skip for variants this processor cannot run, seeded
+// random inputs, the memory-read loop a streaming kernel is held against, and the registration of a
+// kernel's four variants, its entry point and its scalar reference side by side:
+//
+//	template <typename FunctionType>
+//	void Runner(benchmark::State& State, FunctionType* Function, const int32 MinLevel)
+//	{
+//		if (KavriBenchmarks::SkipUnsupported(State, MinLevel)) { return; }
+//		...
+//	}
+//	VOXEL_KERNEL_VARIANT_BENCHMARKS(Runner, VoxelFoo_Bar, ScalarBar, Arg(4096)->Unit(benchmark::kMicrosecond))
+//
+// Inputs depend only on their seed, so every variant and the scalar loop see the same values.
+
+namespace KavriBenchmarks
+{
+	inline int32 MachineLevel()
+	{
+		static const int32 Level = VoxelKernels::ClassifyKernelTargetLevel(VoxelKernels::ReadCpuFeatures());
+		return Level;
+	}
+
+	// Marks the run skipped (and returns true) when this processor lacks MinLevel.
+	inline bool SkipUnsupported(benchmark::State& State, const int32 MinLevel)
+	{
+		if (MachineLevel() < MinLevel)
+		{
+			State.SkipWithError("this processor cannot run the variant");
+			return true;
+		}
+		return false;
+	}
+
+	// Num values drawn uniformly from [Min, Max) by a generator seeded with Seed.
+	template <typename T>
+	std::vector<T> RandomValues(const int64 Num, const uint32 Seed, const T Min, const T Max)
+	{
+		std::mt19937 Random(Seed);
+		std::uniform_real_distribution<T> Distribution(Min, Max);
+		std::vector<T> Values(static_cast<size_t>(Num));
+		for (T& Value : Values)
+		{
+			Value = Distribution(Random);
+		}
+		return Values;
+	}
+
+	// Reads Bytes bytes (rounded up to 64) with the widest loads of the baseline and reports them: the
+	// bandwidth a streaming kernel is held against.
+	inline void ReadBytes(benchmark::State& State, const int64 Bytes)
+	{
+		std::vector<uint64> Memory(static_cast<size_t>((Bytes + 63) / 64 * 8), 1);
+		for (auto _ : State)
+		{
+			// Four independent sums in registers, so the loop waits on loads only.
+			__m128i Sum0 = _mm_setzero_si128(), Sum1 = Sum0, Sum2 = Sum0, Sum3 = Sum0;
+			const uint64* Data = Memory.data();
+			for (size_t Index = 0; Index < Memory.size(); Index += 8)
+			{
+				Sum0 = _mm_add_epi64(Sum0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index)));
+				Sum1 = _mm_add_epi64(Sum1, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index + 2)));
+				Sum2 = _mm_add_epi64(Sum2, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index + 4)));
+				Sum3 = _mm_add_epi64(Sum3, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index + 6)));
+			}
+			__m128i Sum = _mm_add_epi64(_mm_add_epi64(Sum0, Sum1), _mm_add_epi64(Sum2, Sum3));
+			benchmark::DoNotOptimize(Sum);
+		}
+		State.SetBytesProcessed(State.iterations() * Bytes);
+	}
+}
+
+// Registers Runner for Kernel's four variants, its dispatching entry point and the scalar reference;
+// Apply is the chain of argument and unit settings every one of them gets.
+#define VOXEL_KERNEL_VARIANT_BENCHMARKS(Runner, Kernel, Scalar, Apply) \
+	BENCHMARK_CAPTURE(Runner, Kernel##_sse4, &Kernel##_sse4, VoxelKernels::LevelSse4)->Apply; \
+	BENCHMARK_CAPTURE(Runner, Kernel##_avx, &Kernel##_avx, VoxelKernels::LevelAvx)->Apply; \
+	BENCHMARK_CAPTURE(Runner, Kernel##_avx2, &Kernel##_avx2, VoxelKernels::LevelAvx2)->Apply; \
+	BENCHMARK_CAPTURE(Runner, Kernel##_avx512skx, &Kernel##_avx512skx, VoxelKernels::LevelAvx512Skx)->Apply; \
+	BENCHMARK_CAPTURE(Runner, Kernel, &Kernel, VoxelKernels::LevelSse4)->Apply; \
+	BENCHMARK_CAPTURE(Runner, Kernel##_scalar, &Scalar, 0)->Apply;
