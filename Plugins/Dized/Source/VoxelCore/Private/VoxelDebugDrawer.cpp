@@ -65,10 +65,65 @@ namespace
 		}
 	}
 
-	template<typename T>
-	bool SameBytes(const TSharedPtr<const TArray<T>>& Old, const TArray<T>& New)
+	void OffsetRecord(FVoxelDebugPoint& Point, const FVector3f& Origin)
 	{
-		return Old && Old->Num() == New.Num() && (New.IsEmpty() || std::memcmp(Old->GetData(), New.GetData(), sizeof(T) * New.Num()) == 0);
+		Point.X -= Origin.X;
+		Point.Y -= Origin.Y;
+		Point.Z -= Origin.Z;
+	}
+	void OffsetRecord(FVoxelDebugLine& Line, const FVector3f& Origin)
+	{
+		Line.StartX -= Origin.X;
+		Line.StartY -= Origin.Y;
+		Line.StartZ -= Origin.Z;
+		Line.EndX -= Origin.X;
+		Line.EndY -= Origin.Y;
+		Line.EndZ -= Origin.Z;
+	}
+
+	// Whether packing the batches would give exactly the bytes of Packed (an absent array never matches).
+	template<typename T, int32 ChunkBytes>
+	bool MatchesPacked(
+		const TSharedPtr<const TArray<T>>& Packed,
+		const TArray<TSharedRef<const FVoxelDebugDrawBatch>>& Batches,
+		const int64 NumRecords,
+		const bool bHasOrigin,
+		const FVector3f& Origin,
+		TVoxelChunkedArray<T, ChunkBytes> FVoxelDebugDrawBatch::*Records)
+	{
+		if (!Packed || Packed->Num() != NumRecords)
+		{
+			return false;
+		}
+		constexpr int32 PerChunk = TVoxelChunkedArray<T, ChunkBytes>::NumPerChunk;
+		const T* Next = Packed->GetData();
+		for (const TSharedRef<const FVoxelDebugDrawBatch>& Batch : Batches)
+		{
+			const TVoxelChunkedArray<T, ChunkBytes>& In = (*Batch).*Records;
+			if (Batch->bOffsetByWorldOrigin && bHasOrigin)
+			{
+				for (int32 Index = 0; Index < In.Num(); ++Index)
+				{
+					T Record = In[Index];
+					OffsetRecord(Record, Origin);
+					if (std::memcmp(&Record, Next++, sizeof(T)) != 0)
+					{
+						return false;
+					}
+				}
+				continue;
+			}
+			for (int32 Start = 0; Start < In.Num(); Start += PerChunk)
+			{
+				const int32 Count = FMath::Min(PerChunk, In.Num() - Start);
+				if (std::memcmp(&In[Start], Next, sizeof(T) * Count) != 0)
+				{
+					return false;
+				}
+				Next += Count;
+			}
+		}
+		return true;
 	}
 }
 
@@ -361,48 +416,54 @@ void FVoxelDebugDrawerWorldManager::Rebuild(const FVector3f& Origin, const FVoxe
 		return;
 	}
 
-	const TSharedRef<TArray<FVoxelDebugPoint>> Points = MakeShared<TArray<FVoxelDebugPoint>>();
-	const TSharedRef<TArray<FVoxelDebugLine>> Lines = MakeShared<TArray<FVoxelDebugLine>>();
-	Points->Reserve(int32(NumPoints));
-	Lines->Reserve(int32(NumLines));
 	const bool bHasOrigin = Origin.X != 0.f || Origin.Y != 0.f || Origin.Z != 0.f;
-	for (const TSharedRef<const FVoxelDebugDrawBatch>& Batch : Batches)
-	{
-		const int32 FirstPoint = Points->Num();
-		const int32 FirstLine = Lines->Num();
-		AppendChunks(*Points, Batch->Points);
-		AppendChunks(*Lines, Batch->Lines);
-		if (!Batch->bOffsetByWorldOrigin || !bHasOrigin)
-		{
-			continue;
-		}
-		for (int32 Index = FirstPoint; Index < Points->Num(); ++Index)
-		{
-			FVoxelDebugPoint& Point = (*Points)[Index];
-			Point.X -= Origin.X;
-			Point.Y -= Origin.Y;
-			Point.Z -= Origin.Z;
-		}
-		for (int32 Index = FirstLine; Index < Lines->Num(); ++Index)
-		{
-			FVoxelDebugLine& Line = (*Lines)[Index];
-			Line.StartX -= Origin.X;
-			Line.StartY -= Origin.Y;
-			Line.StartZ -= Origin.Z;
-			Line.EndX -= Origin.X;
-			Line.EndY -= Origin.Y;
-			Line.EndZ -= Origin.Z;
-		}
-	}
-
-	// The render side is only replaced by the command below, and no rebuild starts before it ran.
-	const bool bPointsChanged = !SameBytes(Points_RenderThread, *Points);
-	const bool bLinesChanged = !SameBytes(Lines_RenderThread, *Lines);
+	// A steady scene is the common case: compare the batches with what the render side holds
+	// before packing anything, so that an unchanged scene costs one read of its records.
+	const bool bPointsChanged = !MatchesPacked(Points_RenderThread, Batches, NumPoints, bHasOrigin, Origin, &FVoxelDebugDrawBatch::Points);
+	const bool bLinesChanged = !MatchesPacked(Lines_RenderThread, Batches, NumLines, bHasOrigin, Origin, &FVoxelDebugDrawBatch::Lines);
 	if (!bPointsChanged && !bLinesChanged)
 	{
 		Promise.Set();
 		return;
 	}
+
+	TSharedPtr<TArray<FVoxelDebugPoint>> Points;
+	TSharedPtr<TArray<FVoxelDebugLine>> Lines;
+	if (bPointsChanged)
+	{
+		Points = MakeShared<TArray<FVoxelDebugPoint>>();
+		Points->Reserve(int32(NumPoints));
+		for (const TSharedRef<const FVoxelDebugDrawBatch>& Batch : Batches)
+		{
+			const int32 First = Points->Num();
+			AppendChunks(*Points, Batch->Points);
+			if (Batch->bOffsetByWorldOrigin && bHasOrigin)
+			{
+				for (int32 Index = First; Index < Points->Num(); ++Index)
+				{
+					OffsetRecord((*Points)[Index], Origin);
+				}
+			}
+		}
+	}
+	if (bLinesChanged)
+	{
+		Lines = MakeShared<TArray<FVoxelDebugLine>>();
+		Lines->Reserve(int32(NumLines));
+		for (const TSharedRef<const FVoxelDebugDrawBatch>& Batch : Batches)
+		{
+			const int32 First = Lines->Num();
+			AppendChunks(*Lines, Batch->Lines);
+			if (Batch->bOffsetByWorldOrigin && bHasOrigin)
+			{
+				for (int32 Index = First; Index < Lines->Num(); ++Index)
+				{
+					OffsetRecord((*Lines)[Index], Origin);
+				}
+			}
+		}
+	}
+
 	Dized::AsyncTask(EVoxelTaskThread::RenderThread, [WeakThis = StaticCastWeakPtr<FVoxelDebugDrawerWorldManager>(AsWeak()), Points, Lines, bPointsChanged, bLinesChanged, Promise]
 	{
 		if (const TSharedPtr<FVoxelDebugDrawerWorldManager> This = WeakThis.Pin())

@@ -157,6 +157,14 @@ TEST_F(VoxelDebugDrawerTest, OffsetByWorldOriginShiftsOnlyItsOwnBatch)
 	EXPECT_EQ((*Points)[1].X, 150.f);
 	EXPECT_EQ((*Manager->GetLines_RenderThread())[0].StartX, -100.f);
 	EXPECT_EQ((*Manager->GetLines_RenderThread())[0].EndZ, 50.f);
+
+	// The shifted records compare equal to what the render side holds; a moved origin does not.
+	Rebuild();
+	EXPECT_EQ(Manager->GetNumRenderUpdates(), 1);
+	World->OriginLocation = FIntVector(0, 0, 0);
+	Rebuild();
+	EXPECT_EQ(Manager->GetNumRenderUpdates(), 2);
+	EXPECT_EQ((*Manager->GetPoints_RenderThread())[0].X, 150.f);
 }
 
 TEST_F(VoxelDebugDrawerTest, ContextQueuesAreGatheredAndClearDebugDrawsEmptiesEveryWorld)
