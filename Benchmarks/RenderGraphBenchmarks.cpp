@@ -1,4 +1,5 @@
 #include "Engine/World.h"
+#include "GlobalShader.h"
 #include "RenderGraphBuilder.h"
 #include "RenderingThread.h"
 #include "VoxelBenchmarkMain.h"
@@ -49,6 +50,78 @@ namespace
 		State.SetItemsProcessed(State.iterations() * NumPasses);
 	}
 	BENCHMARK(BM_RenderGraph_LambdaArrayReference);
+
+	class FBenchmarkAddOneCS : public FGlobalShader
+	{
+		DECLARE_GLOBAL_SHADER(FBenchmarkAddOneCS);
+
+	public:
+		struct FParameters
+		{
+			FRDGBufferAccess Values;
+			int32 Num = 0;
+		};
+		static constexpr int32 ThreadGroupSizeX = 64;
+
+		void ExecuteGroup(const FParameters& Parameters, const FIntVector& GroupId) const
+		{
+			float* Values = reinterpret_cast<float*>(Parameters.Values->GetRHI()->GetData());
+			const int32 First = GroupId.X * ThreadGroupSizeX;
+			// A full group has a fixed thread count, so the compiler can vectorise it; only the last group checks bounds.
+			if (First + ThreadGroupSizeX <= Parameters.Num)
+			{
+				for (int32 Thread = 0; Thread < ThreadGroupSizeX; ++Thread)
+				{
+					Values[First + Thread] += 1.f;
+				}
+				return;
+			}
+			for (int32 Index = First; Index < Parameters.Num; ++Index)
+			{
+				Values[Index] += 1.f;
+			}
+		}
+	};
+	IMPLEMENT_GLOBAL_SHADER(FBenchmarkAddOneCS, "/Plugin/Dized/Benchmarks/AddOne.usf", "MainCS", SF_Compute);
+
+	constexpr int32 NumComputeValues = 1000000;
+
+	// One compute pass adding 1 to 1e6 floats, groups of 64, the graph recorded and executed each time.
+	void BM_RenderGraph_ComputeAddOne(benchmark::State& State)
+	{
+		const TRefCountPtr<FRDGPooledBuffer> Pooled = FRDGBufferPool::Get().FindFreeBuffer(FRDGBufferDesc::CreateStructuredDesc(4, NumComputeValues), TEXT("Values"));
+		for (auto _ : State)
+		{
+			FRDGBuilder GraphBuilder(FRHICommandListExecutor::GetImmediateCommandList());
+			FBenchmarkAddOneCS::FParameters* Parameters = GraphBuilder.AllocParameters<FBenchmarkAddOneCS::FParameters>();
+			Parameters->Values = FRDGBufferAccess(GraphBuilder.RegisterExternalBuffer(Pooled), ERHIAccess::UAVCompute);
+			Parameters->Num = NumComputeValues;
+			FComputeShaderUtils::AddPass(GraphBuilder, RDG_EVENT_NAME("AddOne"), TShaderMapRef<FBenchmarkAddOneCS>(GetGlobalShaderMap(GMaxRHIFeatureLevel)), Parameters,
+				FIntVector(FComputeShaderUtils::GetGroupCount(NumComputeValues, FBenchmarkAddOneCS::ThreadGroupSizeX), 1, 1));
+			GraphBuilder.Execute();
+			benchmark::DoNotOptimize(Pooled->GetRHI()->GetData());
+		}
+		State.SetItemsProcessed(State.iterations() * NumComputeValues);
+	}
+	BENCHMARK(BM_RenderGraph_ComputeAddOne);
+
+	// The reference: the plain loop over the same memory.
+	void BM_RenderGraph_ComputeAddOneLoopReference(benchmark::State& State)
+	{
+		const FBufferRHIRef Buffer = RHICreateBuffer(4 * NumComputeValues, 4, BUF_StructuredBuffer, TEXT("Values"));
+		float* Values = reinterpret_cast<float*>(Buffer->GetData());
+		for (auto _ : State)
+		{
+			for (int32 Index = 0; Index < NumComputeValues; ++Index)
+			{
+				Values[Index] += 1.f;
+			}
+			benchmark::DoNotOptimize(Values);
+			benchmark::ClobberMemory();
+		}
+		State.SetItemsProcessed(State.iterations() * NumComputeValues);
+	}
+	BENCHMARK(BM_RenderGraph_ComputeAddOneLoopReference);
 
 	constexpr int32 NumDebugPrimitives = 1000000;
 
