@@ -150,11 +150,11 @@ FRDGTextureRef FRDGBuilder::RegisterExternalTexture(const FTextureRHIRef& Textur
 
 FRDGBufferRef FRDGBuilder::FindBuffer(const TCHAR* BufferName) const
 {
-	for (const TUniquePtr<FRDGBuffer>& Buffer : Buffers)
+	for (int32 Index = Buffers.Num() - 1; Index >= 0; --Index)
 	{
-		if (Buffer->Name.Equals(BufferName, ESearchCase::IgnoreCase))
+		if (Buffers[Index]->Name.Equals(BufferName, ESearchCase::IgnoreCase))
 		{
-			return Buffer.Get();
+			return Buffers[Index].Get();
 		}
 	}
 	return nullptr;
@@ -162,11 +162,11 @@ FRDGBufferRef FRDGBuilder::FindBuffer(const TCHAR* BufferName) const
 
 FRDGTextureRef FRDGBuilder::FindTexture(const TCHAR* TextureName) const
 {
-	for (const TUniquePtr<FRDGTexture>& Texture : Textures)
+	for (int32 Index = Textures.Num() - 1; Index >= 0; --Index)
 	{
-		if (Texture->Name.Equals(TextureName, ESearchCase::IgnoreCase))
+		if (Textures[Index]->Name.Equals(TextureName, ESearchCase::IgnoreCase))
 		{
-			return Texture.Get();
+			return Textures[Index].Get();
 		}
 	}
 	return nullptr;

@@ -96,7 +96,7 @@ public:
 	FRDGTextureRef CreateTexture(const FRDGTextureDesc& Desc, const TCHAR* Name);
 	FRDGTextureRef RegisterExternalTexture(const FTextureRHIRef& Texture, const TCHAR* Name = nullptr);
 
-	/** The first buffer or texture of this graph with the debug name, ignoring case; null when there is none. */
+	/** The last buffer or texture of this graph with the debug name, ignoring case; null when there is none. */
 	FRDGBufferRef FindBuffer(const TCHAR* Name) const;
 	FRDGTextureRef FindTexture(const TCHAR* Name) const;
 

@@ -440,3 +440,32 @@ void FVoxelUtilities::UploadBuffer(FRDGBuilder& GraphBuilder, FRDGBufferRef Buff
 		}
 	});
 }
+
+void FVoxelUtilities::QueueBufferUpload(FRDGBuilder& GraphBuilder, FRDGBufferRef Buffer, const void* Data, const int64 NumBytes, const TSharedPtr<const void>& Owner)
+{
+	if (!Buffer || NumBytes < 0 || uint64(NumBytes) > Buffer->GetSize())
+	{
+		return;
+	}
+	// The graph copies the bytes when the upload is queued, so Owner need not outlive this call.
+	GraphBuilder.QueueBufferUpload(Buffer, Data, uint64(NumBytes));
+}
+
+FRDGTextureRef FVoxelUtilities::FindTexture(const FRDGBuilder& GraphBuilder, const TCHAR* Name)
+{
+	return GraphBuilder.FindTexture(Name);
+}
+
+FRDGBufferRef FVoxelUtilities::FindBuffer(const FRDGBuilder& GraphBuilder, const TCHAR* Name)
+{
+	return GraphBuilder.FindBuffer(Name);
+}
+
+void FVoxelTextureUtilities::UpdateTextureRegion2D(FRHICommandListBase&, FRHITexture* Texture, const uint32 MipIndex, const FUpdateTextureRegion2D& Region, const uint32 SourcePitch, const uint8* SourceData)
+{
+	if (!Texture || uint64(Region.DestX) + Region.Width > uint64(Texture->GetSizeX()) || uint64(Region.DestY) + Region.Height > uint64(Texture->GetSizeY()))
+	{
+		return;
+	}
+	RHIUpdateTexture2D(Texture, MipIndex, Region, SourcePitch, SourceData);
+}

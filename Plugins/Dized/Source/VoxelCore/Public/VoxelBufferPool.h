@@ -195,6 +195,9 @@ namespace FVoxelTextureUtilities
 
 	/** "/Engine/EngineResources/DefaultTexture.DefaultTexture", or null when it is not loaded. */
 	UTexture2D* GetDefaultTexture();
+
+	/** Writes Region of the mip; does nothing when the region reaches past the texture's width or height. */
+	void UpdateTextureRegion2D(FRHICommandListBase& RHICmdList, FRHITexture* Texture, uint32 MipIndex, const FUpdateTextureRegion2D& Region, uint32 SourcePitch, const uint8* SourceData);
 }
 
 namespace FVoxelUtilities
@@ -204,4 +207,11 @@ namespace FVoxelUtilities
 	 * the pass runs. Nothing is added for a null buffer or one smaller than NumBytes.
 	 */
 	void UploadBuffer(FRDGBuilder& GraphBuilder, FRDGBufferRef Buffer, const void* Data, int64 NumBytes, TSharedPtr<const void> Owner);
+
+	/** Uploads NumBytes from Data before the graph's first pass; nothing for a null buffer or one smaller than NumBytes. */
+	void QueueBufferUpload(FRDGBuilder& GraphBuilder, FRDGBufferRef Buffer, const void* Data, int64 NumBytes, const TSharedPtr<const void>& Owner);
+
+	/** The last texture (buffer) of the graph with that debug name, ignoring case; null when there is none. */
+	FRDGTextureRef FindTexture(const FRDGBuilder& GraphBuilder, const TCHAR* Name);
+	FRDGBufferRef FindBuffer(const FRDGBuilder& GraphBuilder, const TCHAR* Name);
 }

@@ -267,3 +267,32 @@ TEST(VoxelUtilities, UploadBufferAddsACopyPassOnlyWhenTheBytesFit)
 	EXPECT_EQ(Written[1], 4u);
 	EXPECT_FALSE(Buffer->GetRHI()->IsLocked());
 }
+
+TEST(VoxelUtilities, RenderGraphLookupsUploadsAndRegionUpdates)
+{
+	FRDGBuilder GraphBuilder(FRHICommandListExecutor::GetImmediateCommandList());
+	FRDGBufferRef First = GraphBuilder.CreateBuffer(FRDGBufferDesc::CreateStructuredDesc(4, 2), TEXT("Nanite.VisibleClustersSWHW"));
+	FRDGBufferRef Last = GraphBuilder.CreateBuffer(FRDGBufferDesc::CreateStructuredDesc(4, 2), TEXT("nanite.visibleclustersswhw"));
+	EXPECT_NE(First, Last);
+	EXPECT_EQ(FVoxelUtilities::FindBuffer(GraphBuilder, TEXT("Nanite.VisibleClustersSWHW")), Last);
+	EXPECT_EQ(FVoxelUtilities::FindBuffer(GraphBuilder, TEXT("Nanite.VisibleClusters")), nullptr);
+	FRDGTextureRef Texture = GraphBuilder.CreateTexture(FRDGTextureDesc::Create2D(FIntPoint(2, 2), PF_R32_UINT), TEXT("Nanite.VisBuffer64"));
+	EXPECT_EQ(FVoxelUtilities::FindTexture(GraphBuilder, TEXT("NANITE.VISBUFFER64")), Texture);
+
+	const TSharedRef<TArray<uint32>> Values = MakeShared<TArray<uint32>>(TArray<uint32>{6, 7, 8});
+	FVoxelUtilities::QueueBufferUpload(GraphBuilder, First, Values->GetData(), 12, Values);
+	FVoxelUtilities::QueueBufferUpload(GraphBuilder, First, Values->GetData(), 8, Values);
+	GraphBuilder.Execute();
+	const uint32* Written = reinterpret_cast<const uint32*>(First->GetRHI()->GetData());
+	EXPECT_EQ(Written[0], 6u);
+	EXPECT_EQ(Written[1], 7u);
+
+	FRHITexture* RHITexture = Texture->GetRHI();
+	const uint32 Texels[3] = {1, 2, 3};
+	// One texel wider than the texture: nothing is written.
+	FVoxelTextureUtilities::UpdateTextureRegion2D(GraphBuilder.RHICmdList, RHITexture, 0, FUpdateTextureRegion2D(0, 0, 0, 0, 3, 1), 12, reinterpret_cast<const uint8*>(Texels));
+	EXPECT_EQ(reinterpret_cast<const uint32*>(RHITexture->GetData())[0], 0u);
+	FVoxelTextureUtilities::UpdateTextureRegion2D(GraphBuilder.RHICmdList, RHITexture, 0, FUpdateTextureRegion2D(0, 1, 0, 0, 2, 1), 8, reinterpret_cast<const uint8*>(Texels));
+	EXPECT_EQ(reinterpret_cast<const uint32*>(RHITexture->GetData())[2], 1u);
+	EXPECT_EQ(reinterpret_cast<const uint32*>(RHITexture->GetData())[3], 2u);
+}
