@@ -1,0 +1,44 @@
+#include "GlobalShader.h"
+
+#include "Containers/UnrealString.h"
+
+namespace
+{
+	TArray<const FShaderType*>& GetShaderTypes()
+	{
+		static TArray<const FShaderType*> Types;
+		return Types;
+	}
+}
+
+FShaderType::FShaderType(const TCHAR* InName, const TCHAR* InSourceFilename, const TCHAR* InFunctionName, const EShaderFrequency InFrequency)
+	: Name(InName)
+	, SourceFilename(InSourceFilename)
+	, FunctionName(InFunctionName)
+	, Frequency(InFrequency)
+{
+	GetShaderTypes().Add(this);
+}
+
+const TArray<const FShaderType*>& FShaderType::GetAll()
+{
+	return GetShaderTypes();
+}
+
+const FShaderType* FShaderType::Find(const TCHAR* InName)
+{
+	for (const FShaderType* Type : GetShaderTypes())
+	{
+		if (FCString::Strcmp(Type->Name, InName) == 0)
+		{
+			return Type;
+		}
+	}
+	return nullptr;
+}
+
+FGlobalShaderMap* GetGlobalShaderMap(ERHIFeatureLevel::Type)
+{
+	static FGlobalShaderMap Map;
+	return &Map;
+}

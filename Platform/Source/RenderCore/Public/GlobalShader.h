@@ -1,0 +1,141 @@
+#pragma once
+
+#include "CoreTypes.h"
+#include "Containers/Array.h"
+#include "Math/IntVector.h"
+#include "RenderGraphBuilder.h"
+
+/**
+ * Global shaders: each type keeps its source file and entry point as identifiers and is bound
+ * to a C++ body, which a compute pass runs once per thread group.
+ *
+ *	class FAddOneCS : public FGlobalShader
+ *	{
+ *		DECLARE_GLOBAL_SHADER(FAddOneCS);
+ *	public:
+ *		struct FParameters { float* Values; int32 Num; };
+ *		static constexpr int32 ThreadGroupSizeX = 64;
+ *		void ExecuteGroup(const FParameters& Parameters, const FIntVector& GroupId) const { ... }
+ *	};
+ *	IMPLEMENT_GLOBAL_SHADER(FAddOneCS, "/Plugin/Dized/AddOne.usf", "MainCS", SF_Compute);
+ *
+ *	FComputeShaderUtils::AddPass(GraphBuilder, RDG_EVENT_NAME("AddOne"), TShaderMapRef<FAddOneCS>(GetGlobalShaderMap(GMaxRHIFeatureLevel)), Parameters, GroupCount);
+ *
+ * Types register at static initialisation; one shader object per type is shared by every pass
+ * (bodies must not change it). Groups of a pass run one after another, x fastest, then y, then z.
+ */
+enum EShaderFrequency : uint8
+{
+	SF_Vertex,
+	SF_Pixel,
+	SF_Compute,
+};
+
+namespace ERHIFeatureLevel
+{
+	enum Type : uint8
+	{
+		ES3_1,
+		SM5,
+		SM6,
+	};
+}
+inline constexpr ERHIFeatureLevel::Type GMaxRHIFeatureLevel = ERHIFeatureLevel::SM5;
+
+struct FShaderType
+{
+	const TCHAR* Name;
+	const TCHAR* SourceFilename;
+	const TCHAR* FunctionName;
+	EShaderFrequency Frequency;
+
+	FShaderType(const TCHAR* InName, const TCHAR* InSourceFilename, const TCHAR* InFunctionName, EShaderFrequency InFrequency);
+
+	/** Every registered type, in registration order. */
+	static const TArray<const FShaderType*>& GetAll();
+	/** The registered type of that name, or null. */
+	static const FShaderType* Find(const TCHAR* Name);
+};
+
+class FGlobalShader
+{
+public:
+	virtual ~FGlobalShader() = default;
+};
+
+class FGlobalShaderMap
+{
+};
+FGlobalShaderMap* GetGlobalShaderMap(ERHIFeatureLevel::Type FeatureLevel);
+
+template<typename ShaderType>
+class TShaderMapRef
+{
+public:
+	explicit TShaderMapRef(const FGlobalShaderMap*)
+	{
+	}
+	const ShaderType* operator->() const
+	{
+		return &Get();
+	}
+	const ShaderType& operator*() const
+	{
+		return Get();
+	}
+	static const ShaderType& Get()
+	{
+		static const ShaderType Shader;
+		return Shader;
+	}
+};
+
+#define DECLARE_GLOBAL_SHADER(ShaderClass) \
+public: \
+	static const FShaderType& GetStaticType(); \
+private:
+
+#define IMPLEMENT_GLOBAL_SHADER(ShaderClass, SourceFilename, FunctionName, Frequency) \
+	const FShaderType& ShaderClass::GetStaticType() \
+	{ \
+		static const FShaderType Type(TEXT(#ShaderClass), TEXT(SourceFilename), TEXT(FunctionName), Frequency); \
+		return Type; \
+	} \
+	[[maybe_unused]] static const FShaderType& ShaderClass##_Registration = ShaderClass::GetStaticType();
+
+namespace FComputeShaderUtils
+{
+	/** Groups of GroupSize that cover ThreadCount threads (0 for a count of 0 or less). */
+	inline int32 GetGroupCount(const int32 ThreadCount, const int32 GroupSize)
+	{
+		return ThreadCount <= 0 ? 0 : (ThreadCount + GroupSize - 1) / GroupSize;
+	}
+	inline FIntVector GetGroupCount(const FIntVector& ThreadCount, const FIntVector& GroupSize)
+	{
+		return FIntVector(GetGroupCount(ThreadCount.X, GroupSize.X), GetGroupCount(ThreadCount.Y, GroupSize.Y), GetGroupCount(ThreadCount.Z, GroupSize.Z));
+	}
+
+	/** A compute pass that runs the shader's ExecuteGroup for every group of GroupCount; none for a count with a component below 1. */
+	template<typename ShaderType>
+	FRDGPass* AddPass(FRDGBuilder& GraphBuilder, FRDGEventName PassName, const TShaderMapRef<ShaderType>& Shader, const typename ShaderType::FParameters* Parameters, const FIntVector& GroupCount)
+	{
+		if (GroupCount.X < 1 || GroupCount.Y < 1 || GroupCount.Z < 1 || !Parameters)
+		{
+			return nullptr;
+		}
+		const ShaderType* ShaderPtr = Shader.operator->();
+		return &GraphBuilder.AddPass(MoveTemp(PassName), Parameters, ERDGPassFlags::Compute, [ShaderPtr, Parameters, GroupCount]
+		{
+			for (int32 Z = 0; Z < GroupCount.Z; ++Z)
+			{
+				for (int32 Y = 0; Y < GroupCount.Y; ++Y)
+				{
+					for (int32 X = 0; X < GroupCount.X; ++X)
+					{
+						ShaderPtr->ExecuteGroup(*Parameters, FIntVector(X, Y, Z));
+					}
+				}
+			}
+		});
+	}
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "CoreTypes.h"
+
+/** The texel formats textures are made in. Block-compressed formats hold 4x4 texels per block. */
+enum EPixelFormat : uint8
+{
+	PF_Unknown,
+	PF_A32B32G32R32F,
+	PF_B8G8R8A8,
+	PF_R8G8B8A8,
+	PF_G8,
+	PF_R8_UINT,
+	PF_R16F,
+	PF_R32_FLOAT,
+	PF_R32_UINT,
+	PF_R32G32_UINT,
+	PF_R32G32B32A32_UINT,
+	PF_FloatRGBA,
+	PF_DXT1,
+	PF_DXT5,
+	PF_MAX,
+};
+
+struct FPixelFormatInfo
+{
+	const TCHAR* Name;
+	int32 BlockSizeX;
+	int32 BlockSizeY;
+	int32 BlockBytes;
+};
+
+/** Indexed by EPixelFormat. PF_Unknown has zero-sized blocks. */
+extern const FPixelFormatInfo GPixelFormats[PF_MAX];
+
+/** The texture filter a sampler reads a texture with. */
+enum TextureFilter : uint8
+{
+	TF_Nearest,
+	TF_Bilinear,
+	TF_Trilinear,
+	TF_Default,
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "CoreTypes.h"
+#include "Containers/Array.h"
+#include "Containers/UnrealString.h"
+#include "RHICommandList.h"
+
+#include <atomic>
+
+/**
+ * A copy of a buffer's bytes for the CPU to read once it is ready, as a GPU readback would be a
+ * frame or more later. The copy is taken when EnqueueCopy runs; it is ready at once unless
+ * GRHIHoldGPUReadbacks is set, which tests use to keep a readback pending for as long as they want.
+ *
+ *	Readback.EnqueueCopy(RHICmdList, Buffer->GetRHI(), NumBytes);
+ *	...
+ *	if (Readback.IsReady()) { const void* Data = Readback.Lock(NumBytes); ...; Readback.Unlock(); }
+ *
+ * One readback belongs to one thread at a time (the render thread that enqueues and polls it).
+ */
+extern std::atomic<bool> GRHIHoldGPUReadbacks;
+
+class FRHIGPUBufferReadback
+{
+public:
+	explicit FRHIGPUBufferReadback(const TCHAR* InName)
+		: Name(InName)
+	{
+	}
+
+	/** Copies NumBytes (the whole buffer when 0) from offset 0; a count past the buffer's end is clamped to it. */
+	void EnqueueCopy(FRHICommandListBase& RHICmdList, FRHIBuffer* SourceBuffer, uint32 NumBytes = 0);
+
+	bool IsReady() const
+	{
+		return bHasCopy && !GRHIHoldGPUReadbacks.load(std::memory_order_acquire);
+	}
+
+	/** The copied bytes; null (with an error) when not ready or when NumBytes is more than was copied. */
+	const void* Lock(uint32 NumBytes);
+	void Unlock()
+	{
+	}
+
+	uint32 GetGPUSizeBytes() const
+	{
+		return uint32(Bytes.Num());
+	}
+
+private:
+	FString Name;
+	TArray<uint8> Bytes;
+	bool bHasCopy = false;
+};

@@ -1,0 +1,176 @@
+#pragma once
+
+#include "CoreTypes.h"
+#include "Containers/Array.h"
+#include "Containers/UnrealString.h"
+#include "PixelFormat.h"
+#include "Templates/RefCounting.h"
+
+/**
+ * GPU resources as memory. A buffer is a byte array with an element stride; a 2D texture is one
+ * mip of texels stored row after row (block rows for compressed formats) with no padding.
+ *
+ *	FBufferRHIRef Buffer = RHICreateBuffer(16 * 100, 16, BUF_StructuredBuffer, TEXT("Points"));
+ *	FTextureRHIRef Texture = RHICreateTexture2D(1024, 1024, PF_R32_UINT, TEXT("Pool"));
+ *
+ * Resources are reference counted; their bytes are read and written by the render thread (or the
+ * thread that runs render commands inline). Nothing here locks: callers order their accesses.
+ */
+enum EBufferUsageFlags : uint32
+{
+	BUF_None = 0,
+	BUF_Static = 1 << 0,
+	BUF_Dynamic = 1 << 1,
+	BUF_UnorderedAccess = 1 << 2,
+	BUF_ByteAddressBuffer = 1 << 3,
+	BUF_StructuredBuffer = 1 << 4,
+	BUF_ShaderResource = 1 << 5,
+	BUF_VertexBuffer = 1 << 6,
+	BUF_IndexBuffer = 1 << 7,
+	BUF_DrawIndirect = 1 << 8,
+};
+
+enum EResourceLockMode : uint8
+{
+	RLM_ReadOnly,
+	RLM_WriteOnly,
+};
+
+class FRHIResource : public FRefCountBase
+{
+public:
+	explicit FRHIResource(const TCHAR* InName)
+		: Name(InName ? InName : TEXT(""))
+	{
+	}
+	const FString& GetName() const
+	{
+		return Name;
+	}
+
+private:
+	FString Name;
+};
+
+class FRHIBuffer : public FRHIResource
+{
+public:
+	FRHIBuffer(uint32 InSize, uint32 InStride, uint32 InUsage, const TCHAR* InName);
+
+	uint32 GetSize() const
+	{
+		return uint32(Data.Num());
+	}
+	uint32 GetStride() const
+	{
+		return Stride;
+	}
+	uint32 GetUsage() const
+	{
+		return Usage;
+	}
+	uint8* GetData()
+	{
+		return Data.GetData();
+	}
+	const uint8* GetData() const
+	{
+		return Data.GetData();
+	}
+
+	bool IsLocked() const
+	{
+		return bLocked;
+	}
+
+private:
+	TArray<uint8> Data;
+	uint32 Stride;
+	uint32 Usage;
+	bool bLocked = false;
+
+	friend class FRHICommandListBase;
+};
+
+class FRHITexture : public FRHIResource
+{
+public:
+	FRHITexture(int32 InSizeX, int32 InSizeY, EPixelFormat InFormat, const TCHAR* InName);
+
+	int32 GetSizeX() const
+	{
+		return SizeX;
+	}
+	int32 GetSizeY() const
+	{
+		return SizeY;
+	}
+	EPixelFormat GetFormat() const
+	{
+		return Format;
+	}
+	// Bytes from one row of blocks to the next.
+	uint32 GetRowPitch() const;
+	uint8* GetData()
+	{
+		return Data.GetData();
+	}
+	const uint8* GetData() const
+	{
+		return Data.GetData();
+	}
+	int64 GetNumBytes() const
+	{
+		return Data.Num();
+	}
+
+private:
+	int32 SizeX;
+	int32 SizeY;
+	EPixelFormat Format;
+	TArray<uint8> Data;
+};
+
+using FBufferRHIRef = TRefCountPtr<FRHIBuffer>;
+using FTextureRHIRef = TRefCountPtr<FRHITexture>;
+
+/** A zero-filled buffer of Size bytes; null when Size is 0 or Stride does not divide it. */
+FBufferRHIRef RHICreateBuffer(uint32 Size, uint32 Stride, uint32 Usage, const TCHAR* Name);
+
+/** A zero-filled texture; null for a size that is not positive or not whole blocks, or over 4 GiB. */
+FTextureRHIRef RHICreateTexture2D(int32 SizeX, int32 SizeY, EPixelFormat Format, const TCHAR* Name);
+
+/** The rectangle of a texture a region update writes, in texels. */
+struct FUpdateTextureRegion2D
+{
+	uint32 DestX = 0;
+	uint32 DestY = 0;
+	int32 SrcX = 0;
+	int32 SrcY = 0;
+	uint32 Width = 0;
+	uint32 Height = 0;
+
+	FUpdateTextureRegion2D() = default;
+	FUpdateTextureRegion2D(uint32 InDestX, uint32 InDestY, int32 InSrcX, int32 InSrcY, uint32 InWidth, uint32 InHeight)
+		: DestX(InDestX), DestY(InDestY), SrcX(InSrcX), SrcY(InSrcY), Width(InWidth), Height(InHeight)
+	{
+	}
+};
+
+/** What a texture copy takes from the source and where it puts it, in texels. */
+struct FRHICopyTextureInfo
+{
+	int32 SourcePositionX = 0;
+	int32 SourcePositionY = 0;
+	int32 DestPositionX = 0;
+	int32 DestPositionY = 0;
+	int32 SizeX = 0;
+	int32 SizeY = 0;
+};
+
+/**
+ * Writes Region of mip 0 from SourceData, whose rows are SourcePitch bytes apart (SrcX/SrcY
+ * offset into the source). A region outside the texture, another mip, or uncompressed-format
+ * assumptions that do not hold are refused with an error and write nothing.
+ */
+void RHIUpdateTexture2D(FRHITexture* Texture, uint32 MipIndex, const FUpdateTextureRegion2D& Region, uint32 SourcePitch, const uint8* SourceData);

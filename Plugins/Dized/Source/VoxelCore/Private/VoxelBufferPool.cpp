@@ -1,0 +1,471 @@
+#include "VoxelBufferPool.h"
+
+#include "HAL/IConsoleManager.h"
+#include "RHIGlobals.h"
+#include "RenderingThread.h"
+#include "UObject/GCObject.h"
+#include "UObject/UObjectGlobals.h"
+#include "VoxelMinimal/VoxelTaskContext.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+DEFINE_LOG_CATEGORY_STATIC(LogVoxelBufferPool, Log, All);
+
+namespace
+{
+	// Read by nothing yet: every tick uploads all pending records, whatever their size.
+	std::atomic<int32> GVoxelBufferPoolMaxUploadSize{268435456};
+
+	FAutoConsoleVariableRef CVarVoxelBufferPoolMaxUploadSize(
+		TEXT("voxel.BufferPool.MaxUploadSize"),
+		GVoxelBufferPoolMaxUploadSize,
+		TEXT("Max upload size during a single upload"));
+
+	class FVoxelSpinLockScope
+	{
+	public:
+		explicit FVoxelSpinLockScope(FVoxelSpinLock& InLock)
+			: Lock(InLock)
+		{
+			Lock.Lock();
+		}
+		~FVoxelSpinLockScope()
+		{
+			Lock.Unlock();
+		}
+
+	private:
+		FVoxelSpinLock& Lock;
+	};
+
+	int32 FloorLog2(const uint64 Value)
+	{
+		return 63 - std::countl_zero(Value);
+	}
+	int32 CeilLog2(const uint64 Value)
+	{
+		return Value <= 1 ? 0 : FloorLog2(Value - 1) + 1;
+	}
+}
+
+int32 FVoxelBufferPool::GetClassIndex(const int64 Num)
+{
+	check(Num >= 1);
+	if (Num <= 1024)
+	{
+		return CeilLog2(uint64(Num));
+	}
+	if (Num <= 65536)
+	{
+		return int32((Num + 1023) >> 10) + 9;
+	}
+	return FloorLog2(uint64(Num - 1)) + 75;
+}
+
+int64 FVoxelBufferPool::GetClassSize(const int32 ClassIndex)
+{
+	if (ClassIndex <= 10)
+	{
+		return int64(1) << ClassIndex;
+	}
+	if (ClassIndex <= 73)
+	{
+		return int64(ClassIndex - 9) * 1024;
+	}
+	return int64(1) << (ClassIndex - 74);
+}
+
+void FVoxelBufferPool::Initialize(const int64 MaxSize)
+{
+	AllocatedSize.store(0, std::memory_order_relaxed);
+	Classes.Reset();
+	if (MaxSize < 1)
+	{
+		return;
+	}
+	const int32 NumClasses = GetClassIndex(MaxSize) + 1;
+	for (int32 Index = 0; Index < NumClasses; ++Index)
+	{
+		TUniquePtr<FClass> Class = MakeUnique<FClass>();
+		Class->ClassSize = GetClassSize(Index);
+		Classes.Add(MoveTemp(Class));
+	}
+}
+
+FVoxelBufferPoolAllocation FVoxelBufferPool::Allocate(const int64 Num)
+{
+	if (Num < 1 || GetClassIndex(Num) >= Classes.Num())
+	{
+		UE_LOG(LogVoxelBufferPool, Error, TEXT("Cannot allocate %lld elements from a pool of %d classes"), static_cast<long long>(Num), Classes.Num());
+		return {};
+	}
+	const int32 ClassIndex = GetClassIndex(Num);
+	FClass& Class = *Classes[ClassIndex];
+
+	FVoxelBufferPoolAllocation Allocation;
+	Allocation.Size = Num;
+	Allocation.Padding = Class.ClassSize - Num;
+	Allocation.ClassIndex = ClassIndex;
+	{
+		FVoxelSpinLockScope Scope(Class.Lock);
+		if (!Class.FreeOffsets.IsEmpty())
+		{
+			Allocation.Offset = Class.FreeOffsets.Pop();
+			return Allocation;
+		}
+	}
+	Allocation.Offset = AllocatedSize.fetch_add(Class.ClassSize, std::memory_order_relaxed);
+	return Allocation;
+}
+
+void FVoxelBufferPool::Free(const FVoxelBufferPoolAllocation& Allocation)
+{
+	if (!Allocation.IsValid() || Allocation.ClassIndex >= Classes.Num())
+	{
+		return;
+	}
+	FClass& Class = *Classes[Allocation.ClassIndex];
+	FVoxelSpinLockScope Scope(Class.Lock);
+	Class.FreeOffsets.Add(Allocation.Offset);
+}
+
+FVoxelTexturePool::FVoxelTexturePool(const FString& InDebugName, const int32 InBytesPerElement, const EPixelFormat InPixelFormat, const int64 InMaxElements)
+	: DebugName(InDebugName)
+	, BytesPerElement(InBytesPerElement)
+	, PixelFormat(InPixelFormat)
+	, MaxElements(InMaxElements)
+{
+	check(BytesPerElement > 0);
+	Allocator.Initialize(MaxElements);
+}
+
+FVoxelFuture FVoxelTexturePool::Upload(const FVoxelBufferPoolAllocation& Allocation, const TConstArrayView<uint8> Bytes, TSharedPtr<const void> Owner)
+{
+	const int64 NumBytes = Bytes.Num();
+	const int64 Capacity = (Allocation.Size + Allocation.Padding) * BytesPerElement;
+	if (!Allocation.IsValid() || NumBytes <= 0 || NumBytes % BytesPerElement != 0 || NumBytes > Capacity)
+	{
+		UE_LOG(LogVoxelBufferPool, Error, TEXT("%s: an upload of %lld bytes does not fill whole %d-byte elements of its %lld-element allocation"),
+			*DebugName, static_cast<long long>(NumBytes), BytesPerElement, static_cast<long long>(Allocation.Size + Allocation.Padding));
+		const FVoxelPromise Refused;
+		Refused.Set();
+		return Refused.GetFuture();
+	}
+	FPendingUpload Upload;
+	Upload.Offset = Allocation.Offset;
+	Upload.Data = Bytes.GetData();
+	Upload.NumBytes = NumBytes;
+	Upload.Owner = MoveTemp(Owner);
+	const FVoxelFuture Future = Upload.Promise.GetFuture();
+
+	PendingBytes.fetch_add(NumBytes, std::memory_order_relaxed);
+	FVoxelSpinLockScope Scope(PendingLock);
+	PendingUploads.Add(MoveTemp(Upload));
+	return Future;
+}
+
+void FVoxelTexturePool::PublishStats()
+{
+	PublishedTextureBytes.store(TextureBytes.load(std::memory_order_relaxed), std::memory_order_relaxed);
+	PublishedAllocatedBytes.store(Allocator.GetAllocatedSize() * BytesPerElement, std::memory_order_relaxed);
+	PublishedPendingBytes.store(PendingBytes.load(std::memory_order_relaxed), std::memory_order_relaxed);
+}
+
+void FVoxelTexturePool::WriteUploads(FRHITexture& Target, const int32 BytesPerElement, const TArray<FPendingUpload>& Uploads)
+{
+	const int64 Width = Target.GetSizeX();
+	for (const FPendingUpload& Upload : Uploads)
+	{
+		int64 Element = Upload.Offset;
+		int64 Remaining = Upload.NumBytes;
+		const uint8* Source = Upload.Data;
+		while (Remaining > 0)
+		{
+			const int64 RowElements = FMath::Min(Remaining / BytesPerElement, Width - Element % Width);
+			// A trailing partial element would never be written: stop instead of spinning.
+			if (RowElements <= 0)
+			{
+				break;
+			}
+			const FUpdateTextureRegion2D Region(uint32(Element % Width), uint32(Element / Width), 0, 0, uint32(RowElements), 1);
+			RHIUpdateTexture2D(&Target, 0, Region, uint32(RowElements * BytesPerElement), Source);
+			if (RowElements * BytesPerElement >= Remaining)
+			{
+				break;
+			}
+			Remaining -= RowElements * BytesPerElement;
+			Element += RowElements;
+			Source += RowElements * BytesPerElement;
+		}
+	}
+}
+
+void FVoxelTexturePool::Tick()
+{
+	check(IsInGameThread());
+
+	TArray<FPendingUpload> Uploads;
+	{
+		FVoxelSpinLockScope Scope(PendingLock);
+		Uploads = MoveTemp(PendingUploads);
+		PendingUploads.Reset();
+	}
+	if (Uploads.IsEmpty())
+	{
+		return;
+	}
+	int64 DrainedBytes = 0;
+	for (const FPendingUpload& Upload : Uploads)
+	{
+		DrainedBytes += Upload.NumBytes;
+	}
+	PendingBytes.fetch_sub(DrainedBytes, std::memory_order_relaxed);
+	PublishStats();
+
+	// With nothing rendered there is no texture to write: the records are dropped, their waiters released.
+	if (GUsingNullRHI.load(std::memory_order_relaxed))
+	{
+		for (const FPendingUpload& Upload : Uploads)
+		{
+			Upload.Promise.Set();
+		}
+		return;
+	}
+
+	const int64 NumElements = FMath::Min(Allocator.GetAllocatedSize(), MaxElements);
+	const int64 MinSide = int64(std::ceil(std::sqrt(double(NumElements))));
+	const int64 Side = FMath::Max<int64>(1024, int64(1) << CeilLog2(uint64(FMath::Max<int64>(MinSide, 1))));
+	TextureBytes.store(Side * BytesPerElement * Side, std::memory_order_relaxed);
+
+	UTexture2D* OldTexture = Texture.Get();
+	if (!OldTexture || OldTexture->GetSizeX() != Side)
+	{
+		UTexture2D* NewTexture = FVoxelTextureUtilities::CreateTexture2D(DebugName + TEXT("_Texture"), int32(Side), int32(Side), false, TF_Default, PixelFormat);
+		if (NewTexture)
+		{
+			FVoxelTextureUtilities::RemoveBulkDataAfterUpload(NewTexture);
+			const FTextureResource* OldResource = OldTexture ? OldTexture->GetResource() : nullptr;
+			const FTextureResource* NewResource = NewTexture->GetResource();
+			if (OldResource && NewResource && Side % OldTexture->GetSizeX() == 0 && Side % OldTexture->GetSizeY() == 0)
+			{
+				ENQUEUE_RENDER_COMMAND(FVoxelTexturePoolGrow)([Old = OldResource->TextureRHI, New = NewResource->TextureRHI](FRHICommandListImmediate& RHICmdList)
+				{
+					const int32 OldWidth = Old->GetSizeX();
+					const int32 Ratio = New->GetSizeX() / OldWidth;
+					for (int32 Row = 0; Row < Old->GetSizeY(); ++Row)
+					{
+						FRHICopyTextureInfo CopyInfo;
+						CopyInfo.SourcePositionY = Row;
+						CopyInfo.DestPositionX = OldWidth * (Row % Ratio);
+						CopyInfo.DestPositionY = Row / Ratio;
+						CopyInfo.SizeX = OldWidth;
+						CopyInfo.SizeY = 1;
+						RHICmdList.CopyTexture(Old, New, CopyInfo);
+					}
+				});
+			}
+			Texture = NewTexture;
+		}
+		else
+		{
+			UE_LOG(LogVoxelBufferPool, Error, TEXT("%s: no %lldx%lld texture could be made; the uploads go to the old one"), *DebugName,
+				static_cast<long long>(Side), static_cast<long long>(Side));
+		}
+	}
+
+	const FTextureResource* Resource = Texture ? Texture->GetResource() : nullptr;
+	FTextureRHIRef Target = Resource ? Resource->TextureRHI : nullptr;
+	ENQUEUE_RENDER_COMMAND(FVoxelTexturePoolUpload)([WeakPool = AsWeak(), Target = MoveTemp(Target), Uploads = MoveTemp(Uploads), BytesPerElementCopy = BytesPerElement](FRHICommandListImmediate&)
+	{
+		const TSharedPtr<FVoxelTexturePool> Pool = WeakPool.Pin();
+		if (Pool && Target)
+		{
+			WriteUploads(*Target, BytesPerElementCopy, Uploads);
+		}
+		// Waiters are released even when the pool went away: their records have nowhere to go.
+		for (const FPendingUpload& Upload : Uploads)
+		{
+			Upload.Promise.Set();
+		}
+		if (Pool)
+		{
+			Pool->PublishStats();
+		}
+	});
+}
+
+void FVoxelTexturePool::AddReferencedObjects(FReferenceCollector& Collector)
+{
+	Collector.AddReferencedObject(Texture);
+}
+
+FVoxelTexturePoolManager* GVoxelTexturePoolManager = new FVoxelTexturePoolManager();
+
+void FVoxelTexturePoolManager::Register(const TSharedRef<FVoxelTexturePool>& Pool)
+{
+	FVoxelSpinLockScope Scope(Lock);
+	Pools.AddUnique(Pool);
+}
+
+void FVoxelTexturePoolManager::Unregister(const TSharedRef<FVoxelTexturePool>& Pool)
+{
+	FVoxelSpinLockScope Scope(Lock);
+	Pools.Remove(Pool);
+}
+
+void FVoxelTexturePoolManager::Tick()
+{
+	FVoxelSpinLockScope Scope(Lock);
+	for (const TSharedRef<FVoxelTexturePool>& Pool : Pools)
+	{
+		Pool->Tick();
+	}
+}
+
+void FVoxelTexturePoolManager::AddReferencedObjects(FReferenceCollector& Collector)
+{
+	FVoxelSpinLockScope Scope(Lock);
+	for (const TSharedRef<FVoxelTexturePool>& Pool : Pools)
+	{
+		Pool->AddReferencedObjects(Collector);
+	}
+}
+
+UTexture2D* FVoxelTextureUtilities::CreateTexture2D(
+	const FString& DebugName,
+	const int32 SizeX,
+	const int32 SizeY,
+	const bool bSRGB,
+	const TextureFilter Filter,
+	const EPixelFormat PixelFormat,
+	const TFunction<void(TArrayView<uint8>)> Initializer,
+	UTexture2D* ExistingTexture)
+{
+	const FPixelFormatInfo& Info = GPixelFormats[PixelFormat < PF_MAX ? PixelFormat : PF_Unknown];
+	if (SizeX <= 0 || SizeY <= 0 || Info.BlockBytes == 0 || SizeX % Info.BlockSizeX != 0 || SizeY % Info.BlockSizeY != 0)
+	{
+		return nullptr;
+	}
+	const int64 NumBytes = int64(SizeX / Info.BlockSizeX) * (SizeY / Info.BlockSizeY) * Info.BlockBytes;
+	if (NumBytes > int64(0xFFFFFFFF))
+	{
+		return nullptr;
+	}
+
+	UTexture2D* Texture = ExistingTexture;
+	if (!Texture)
+	{
+		const FName Name = MakeUniqueObjectName(GetTransientPackage(), UTexture2D::StaticClass(), FName(*FString::Printf(TEXT("Texture2D_%s"), *DebugName)));
+		Texture = NewObject<UTexture2D>(GetTransientPackage(), Name);
+	}
+	Texture->SRGB = bSRGB;
+	Texture->Filter = Filter;
+
+	FTexturePlatformData* PlatformData = new FTexturePlatformData();
+	PlatformData->SizeX = SizeX;
+	PlatformData->SizeY = SizeY;
+	PlatformData->PixelFormat = PixelFormat;
+	TUniquePtr<FTexture2DMipMap> Mip = MakeUnique<FTexture2DMipMap>();
+	Mip->SizeX = SizeX;
+	Mip->SizeY = SizeY;
+	Mip->BulkData.Lock(LOCK_READ_WRITE);
+	uint8* Bytes = static_cast<uint8*>(Mip->BulkData.Realloc(NumBytes));
+	if (!Bytes)
+	{
+		Mip->BulkData.Unlock();
+		delete PlatformData;
+		return nullptr;
+	}
+	if (Initializer)
+	{
+		Initializer(TArrayView<uint8>(Bytes, NumBytes));
+	}
+	else
+	{
+		std::memset(Bytes, 0, NumBytes);
+	}
+	Mip->BulkData.Unlock();
+	PlatformData->Mips.Add(MoveTemp(Mip));
+	Texture->SetPlatformData(PlatformData);
+	Texture->UpdateResource();
+	// The render resource took its copy above.
+	Texture->GetPlatformData()->Mips[0]->BulkData.RemoveBulkData();
+	return Texture;
+}
+
+void FVoxelTextureUtilities::RemoveBulkDataAfterUpload(UTexture2D* Texture)
+{
+	if (!Texture)
+	{
+		return;
+	}
+	const TWeakObjectPtr<UTexture2D> WeakTexture = Texture;
+	Dized::AsyncTask(EVoxelTaskThread::RenderThread, [WeakTexture]
+	{
+		Dized::AsyncTask(EVoxelTaskThread::GameThread, [WeakTexture]
+		{
+			UTexture2D* Texture = WeakTexture.Get();
+			if (Texture && Texture->GetNumMips() == 1)
+			{
+				Texture->GetPlatformData()->Mips[0]->BulkData.RemoveBulkData();
+			}
+		});
+	});
+}
+
+UTexture2D* FVoxelTextureUtilities::GetDefaultTexture()
+{
+	return FindObject<UTexture2D>(nullptr, TEXT("/Engine/EngineResources/DefaultTexture.DefaultTexture"));
+}
+
+void FVoxelUtilities::UploadBuffer(FRDGBuilder& GraphBuilder, FRDGBufferRef Buffer, const void* Data, const int64 NumBytes, TSharedPtr<const void> Owner)
+{
+	if (!Buffer || NumBytes < 0 || uint64(NumBytes) > Buffer->GetSize() || (NumBytes > 0 && !Data))
+	{
+		return;
+	}
+	FVoxelUtilitiesUploadParameters* Parameters = GraphBuilder.AllocParameters<FVoxelUtilitiesUploadParameters>();
+	Parameters->TargetBuffer = FRDGBufferAccess(Buffer, ERHIAccess::CopyDest);
+	GraphBuilder.AddPass(RDG_EVENT_NAME("UploadBuffer"), Parameters, ERDGPassFlags::Copy,
+		[Parameters, Data, NumBytes, Owner = MoveTemp(Owner)](FRHICommandList& RHICmdList)
+	{
+		FRHIBuffer* Target = Parameters->TargetBuffer->GetRHI();
+		void* Dest = RHICmdList.LockBuffer(Target, 0, uint32(NumBytes), RLM_WriteOnly);
+		if (Dest)
+		{
+			std::memcpy(Dest, Data, NumBytes);
+			RHICmdList.UnlockBuffer(Target);
+		}
+	});
+}
+
+void FVoxelUtilities::QueueBufferUpload(FRDGBuilder& GraphBuilder, FRDGBufferRef Buffer, const void* Data, const int64 NumBytes, const TSharedPtr<const void>& Owner)
+{
+	if (!Buffer || NumBytes < 0 || uint64(NumBytes) > Buffer->GetSize())
+	{
+		return;
+	}
+	// The graph copies the bytes when the upload is queued, so Owner need not outlive this call.
+	GraphBuilder.QueueBufferUpload(Buffer, Data, uint64(NumBytes));
+}
+
+FRDGTextureRef FVoxelUtilities::FindTexture(const FRDGBuilder& GraphBuilder, const TCHAR* Name)
+{
+	return GraphBuilder.FindTexture(Name);
+}
+
+FRDGBufferRef FVoxelUtilities::FindBuffer(const FRDGBuilder& GraphBuilder, const TCHAR* Name)
+{
+	return GraphBuilder.FindBuffer(Name);
+}
+
+void FVoxelTextureUtilities::UpdateTextureRegion2D(FRHICommandListBase&, FRHITexture* Texture, const uint32 MipIndex, const FUpdateTextureRegion2D& Region, const uint32 SourcePitch, const uint8* SourceData)
+{
+	if (!Texture || uint64(Region.DestX) + Region.Width > uint64(Texture->GetSizeX()) || uint64(Region.DestY) + Region.Height > uint64(Texture->GetSizeY()))
+	{
+		return;
+	}
+	RHIUpdateTexture2D(Texture, MipIndex, Region, SourcePitch, SourceData);
+}
