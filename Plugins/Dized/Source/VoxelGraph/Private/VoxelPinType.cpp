@@ -1,5 +1,6 @@
 #include "VoxelPinType.h"
 #include "VoxelBuffer.h"
+#include "VoxelObjectPinType.h"
 #include "VoxelMinimal/Utilities/VoxelObjectUtilities.h"
 #include "Serialization/CustomVersion.h"
 #include "UObject/UnrealType.h"
@@ -233,6 +234,107 @@ FString FVoxelPinType::ToString() const
 	Result.RemoveFromStart(TEXT("Dized "), ESearchCase::IgnoreCase);
 	Result.RemoveFromStart(TEXT("EVoxel "), ESearchCase::IgnoreCase);
 	return Result;
+}
+
+bool FVoxelPinType::HasPinDefaultValue() const
+{
+	return !IsWildcard() && !bIsBufferArray;
+}
+
+FVoxelPinType FVoxelPinType::GetExposedType() const
+{
+	if (bIsBufferArray)
+	{
+		return GetInnerExposedType().GetBufferArrayType();
+	}
+	if (bIsBuffer)
+	{
+		// A computed buffer is edited as one value.
+		return GetInnerExposedType();
+	}
+	if (InternalType == EVoxelPinInternalType::Struct)
+	{
+		if (const TSharedRef<const FVoxelObjectPinType>* PinType = FVoxelObjectPinType::GetStructToPinType().Find(Cast<UScriptStruct>(GetInternalField())))
+		{
+			return MakeObject((*PinType)->GetAllowedClass());
+		}
+	}
+	return *this;
+}
+
+FVoxelPinType FVoxelPinType::GetRuntimeType() const
+{
+	if (bIsBuffer || InternalType != EVoxelPinInternalType::Object)
+	{
+		return *this;
+	}
+
+	const TMap<const UClass*, TArray<TSharedRef<const FVoxelObjectPinType>>>& ClassToPinTypes = FVoxelObjectPinType::GetClassToPinTypes();
+	for (const UClass* Class = Cast<UClass>(GetInternalField()); Class; Class = Class->GetSuperClass())
+	{
+		if (const TArray<TSharedRef<const FVoxelObjectPinType>>* PinTypes = ClassToPinTypes.Find(Class))
+		{
+			if (PinTypes->Num() > 0)
+			{
+				return MakeStruct((*PinTypes)[0]->GetStruct());
+			}
+		}
+	}
+	// No class, or no registered class up the chain: nothing to map it to.
+	return *this;
+}
+
+FEdGraphPinType FVoxelPinType::GetEdGraphPinType() const
+{
+	return FEdGraphPinType(
+		FName(StaticEnum<EVoxelPinInternalType>()->GetNameStringByValue(int64(InternalType))),
+		bIsBufferArray ? FName(TEXT("Array")) : FName(),
+		GetInternalField(),
+		bIsBuffer ? EPinContainerType::Array : EPinContainerType::None);
+}
+
+FVoxelPinType FVoxelPinType::MakeFromEdGraphPinType(const FEdGraphPinType& PinType)
+{
+	if (PinType == FEdGraphPinType())
+	{
+		return {};
+	}
+
+	const UEnum* Enum = StaticEnum<EVoxelPinInternalType>();
+	const int64 Value = Enum->GetValueByNameString(PinType.PinCategory.ToString());
+	if (Value < 0 || Value > int64(EVoxelPinInternalType::Struct))
+	{
+		return {};
+	}
+
+	FVoxelPinType Result;
+	Result.InternalType = EVoxelPinInternalType(Value);
+	Result.bIsBuffer = PinType.IsArray();
+	Result.bIsBufferArray = Result.bIsBuffer && PinType.PinSubCategory == FName(TEXT("Array"));
+	Result.PrivateInternalField = Cast<UField>(PinType.PinSubCategoryObject);
+	Result.Fixup();
+	return Result;
+}
+
+void FVoxelPinType::Fixup()
+{
+	if ((InternalType == EVoxelPinInternalType::Class ||
+		InternalType == EVoxelPinInternalType::Object ||
+		InternalType == EVoxelPinInternalType::Struct) &&
+		!PrivateInternalField)
+	{
+		*this = {};
+	}
+}
+
+void FVoxelPinType::PostSerialize(const FArchive& Ar)
+{
+	Fixup();
+	if (IsValid())
+	{
+		// Normalises the flags and drops objects that are not fields.
+		*this = MakeFromEdGraphPinType(GetEdGraphPinType());
+	}
 }
 
 uint32 GetTypeHash(const FVoxelPinType& Type)

@@ -4,6 +4,8 @@
 #include "UObject/ObjectMacros.h"
 #include "UObject/Class.h"
 #include "UObject/ObjectPtr.h"
+#include "UObject/StructOpsTypeTraits.h"
+#include "EdGraph/EdGraphPinType.h"
 #include "VoxelPinType.generated.h"
 
 // The type of a graph pin, parameter or stored value: a kind, whether the pin carries
@@ -97,6 +99,22 @@ public:
 	[[nodiscard]] bool CanBeLinkedTo(const FVoxelPinType& Other) const;
 	[[nodiscard]] FString ToString() const;
 
+	// Without pin-value operations every type but a wildcard or a buffer array takes a default.
+	[[nodiscard]] bool HasPinDefaultValue() const;
+	[[nodiscard]] FVoxelPinType GetPinDefaultValueType() const { return GetExposedType(); }
+	// The type users edit and stored values keep for this runtime type, and back.
+	[[nodiscard]] FVoxelPinType GetExposedType() const;
+	[[nodiscard]] FVoxelPinType GetInnerExposedType() const { return GetInnerType().GetExposedType(); }
+	[[nodiscard]] FVoxelPinType GetRuntimeType() const;
+
+	[[nodiscard]] FEdGraphPinType GetEdGraphPinType() const;
+	[[nodiscard]] static FVoxelPinType MakeFromEdGraphPinType(const FEdGraphPinType& PinType);
+
+	// Class, Object or Struct without their object become Invalid.
+	void Fixup();
+	// Runs after every load: repairs what it can, leaves the rest Invalid.
+	void PostSerialize(const FArchive& Ar);
+
 	[[nodiscard]] bool operator==(const FVoxelPinType& Other) const
 	{
 		return InternalType == Other.InternalType &&
@@ -106,4 +124,13 @@ public:
 	}
 
 	friend uint32 GetTypeHash(const FVoxelPinType& Type);
+};
+
+template <>
+struct TStructOpsTypeTraits<FVoxelPinType> : public TStructOpsTypeTraitsBase2<FVoxelPinType>
+{
+	enum
+	{
+		WithPostSerialize = true,
+	};
 };

@@ -5,6 +5,7 @@
 #include "Templates/SubclassOf.h"
 #include "UObject/SoftObjectPtr.h"
 #include "VoxelBuffer.h"
+#include "VoxelObjectPinType.h"
 #include "VoxelPinTypeTestTypes.generated.h"
 
 UENUM()
@@ -69,4 +70,50 @@ struct FVoxelPinTypeTestProperties
 	UPROPERTY() FVoxelPinTypeTestStruct Struct;
 	UPROPERTY() TArray<int32> Int32Array;
 	UPROPERTY() FString String;
+};
+
+UCLASS()
+class AVoxelPinTypeTestDerivedActor : public AVoxelPinTypeTestActor
+{
+	GENERATED_BODY()
+};
+
+USTRUCT()
+struct FVoxelPinTypeTestActorRef
+{
+	GENERATED_BODY()
+};
+
+USTRUCT()
+struct FVoxelPinTypeTestOtherActorRef
+{
+	GENERATED_BODY()
+};
+
+USTRUCT()
+struct FVoxelPinTypeTestActorPinType : public FVoxelObjectPinType
+{
+	GENERATED_BODY()
+
+	UClass* GetAllowedClass() const override { return AVoxelPinTypeTestActor::StaticClass(); }
+	UScriptStruct* GetStruct() const override { return FVoxelPinTypeTestActorRef::StaticStruct(); }
+};
+
+// Same value structure as the one above: the registry keeps the first for it.
+USTRUCT()
+struct FVoxelPinTypeTestDuplicatePinType : public FVoxelObjectPinType
+{
+	GENERATED_BODY()
+
+	UClass* GetAllowedClass() const override { return AActor::StaticClass(); }
+	UScriptStruct* GetStruct() const override { return FVoxelPinTypeTestActorRef::StaticStruct(); }
+};
+
+USTRUCT()
+struct FVoxelPinTypeTestOtherPinType : public FVoxelObjectPinType
+{
+	GENERATED_BODY()
+
+	UClass* GetAllowedClass() const override { return AActor::StaticClass(); }
+	UScriptStruct* GetStruct() const override { return FVoxelPinTypeTestOtherActorRef::StaticStruct(); }
 };

@@ -4,6 +4,8 @@
 #include "VoxelDoubleTypes.h"
 #include "UObject/UnrealType.h"
 #include "Serialization/CustomVersion.h"
+#include "UObject/UObjectGlobals.h"
+#include "UObject/Package.h"
 
 #include <gtest/gtest.h>
 
@@ -185,4 +187,102 @@ TEST(VoxelPinType, CustomVersionIsRegistered)
 	ASSERT_TRUE(Version.IsSet());
 	EXPECT_EQ(Version.GetValue().Version, 1);
 	EXPECT_EQ(Version.GetValue().GetFriendlyName(), FName(TEXT("VoxelPinTypeVer")));
+}
+
+TEST(VoxelPinType, ExposedAndRuntimeTypes)
+{
+	const FVoxelPinType ActorRef = FVoxelPinType::Make<FVoxelPinTypeTestActorRef>();
+	const FVoxelPinType OtherRef = FVoxelPinType::Make<FVoxelPinTypeTestOtherActorRef>();
+	const struct
+	{
+		const char* Name;
+		FVoxelPinType Type;
+		FVoxelPinType Exposed;
+	} ExposedCases[] = {
+		{ "float buffer", Float().GetBufferType(), Float() },
+		{ "float buffer array", Float().GetBufferArrayType(), Float().GetBufferArrayType() },
+		{ "object value structure", ActorRef, TestActorObject() },
+		{ "object value buffer", ActorRef.GetBufferType(), TestActorObject() },
+		{ "object value array", ActorRef.GetBufferArrayType(), TestActorObject().GetBufferArrayType() },
+		{ "object value of another pin type", OtherRef, ActorObject() },
+		{ "other structure", BaseStruct(), BaseStruct() },
+	};
+	for (const auto& Case : ExposedCases)
+	{
+		SCOPED_TRACE(Case.Name);
+		EXPECT_EQ(Case.Type.GetExposedType(), Case.Exposed);
+	}
+
+	const struct
+	{
+		const char* Name;
+		FVoxelPinType Type;
+		FVoxelPinType Runtime;
+	} RuntimeCases[] = {
+		{ "registered class", TestActorObject(), ActorRef },
+		// Not registered itself: the nearest registered super class answers.
+		{ "derived class", FVoxelPinType::MakeObject(AVoxelPinTypeTestDerivedActor::StaticClass()), ActorRef },
+		{ "object buffer unchanged", TestActorObject().GetBufferType(), TestActorObject().GetBufferType() },
+		{ "unregistered class chain", FVoxelPinType::MakeObject(UObject::StaticClass()), FVoxelPinType::MakeObject(UObject::StaticClass()) },
+		{ "not an object", Float(), Float() },
+	};
+	for (const auto& Case : RuntimeCases)
+	{
+		SCOPED_TRACE(Case.Name);
+		EXPECT_EQ(Case.Type.GetRuntimeType(), Case.Runtime);
+	}
+
+	// First registration per value structure wins; every pin type is listed under its class.
+	const auto& StructToPinType = FVoxelObjectPinType::GetStructToPinType();
+	ASSERT_NE(StructToPinType.Find(FVoxelPinTypeTestActorRef::StaticStruct()), nullptr);
+	EXPECT_EQ((*StructToPinType.Find(FVoxelPinTypeTestActorRef::StaticStruct()))->GetAllowedClass(), AVoxelPinTypeTestActor::StaticClass());
+	const auto* ActorPinTypes = FVoxelObjectPinType::GetClassToPinTypes().Find(AActor::StaticClass());
+	ASSERT_NE(ActorPinTypes, nullptr);
+	EXPECT_EQ(ActorPinTypes->Num(), 2);
+	EXPECT_EQ(&FVoxelObjectPinType::GetStructToPinType(), &StructToPinType) << "built once";
+}
+
+TEST(VoxelPinType, DefaultValues)
+{
+	EXPECT_FALSE(FVoxelPinType::MakeWildcard().HasPinDefaultValue());
+	EXPECT_FALSE(Float().GetBufferArrayType().HasPinDefaultValue());
+	EXPECT_TRUE(Float().GetBufferType().HasPinDefaultValue());
+	EXPECT_TRUE(BaseStruct().HasPinDefaultValue());
+	EXPECT_EQ(Float().GetBufferType().GetPinDefaultValueType(), Float());
+}
+
+TEST(VoxelPinType, EdGraphRoundTripAndLoadRepair)
+{
+	const FVoxelPinType RoundTrips[] = {
+		Float(), Float().GetBufferType(), Float().GetBufferArrayType(), EnumA(), ActorClass(), TestActorObject(), BaseStruct().GetBufferArrayType(), FVoxelPinType::MakeWildcard(),
+	};
+	for (const FVoxelPinType& Type : RoundTrips)
+	{
+		SCOPED_TRACE(TCHAR_TO_UTF8(*Type.ToString()));
+		EXPECT_EQ(FVoxelPinType::MakeFromEdGraphPinType(Type.GetEdGraphPinType()), Type);
+	}
+
+	const FEdGraphPinType FloatArray = Float().GetBufferArrayType().GetEdGraphPinType();
+	EXPECT_EQ(FloatArray.PinCategory, FName(TEXT("Float")));
+	EXPECT_EQ(FloatArray.PinSubCategory, FName(TEXT("Array")));
+	EXPECT_TRUE(FloatArray.IsArray());
+
+	const struct
+	{
+		const char* Name;
+		FEdGraphPinType PinType;
+		FVoxelPinType Expected;
+	} Loads[] = {
+		{ "default record", FEdGraphPinType(), FVoxelPinType() },
+		{ "unknown category", FEdGraphPinType(TEXT("Quaternion"), NAME_None, nullptr, EPinContainerType::None), FVoxelPinType() },
+		// The sub-category only means something on a container.
+		{ "array tag without container", FEdGraphPinType(TEXT("Float"), TEXT("Array"), nullptr, EPinContainerType::None), Float() },
+		{ "object kind without class", FEdGraphPinType(TEXT("Object"), NAME_None, nullptr, EPinContainerType::None), FVoxelPinType() },
+		{ "non-field object is dropped", FEdGraphPinType(TEXT("Struct"), NAME_None, GetTransientPackage(), EPinContainerType::None), FVoxelPinType() },
+	};
+	for (const auto& Case : Loads)
+	{
+		SCOPED_TRACE(Case.Name);
+		EXPECT_EQ(FVoxelPinType::MakeFromEdGraphPinType(Case.PinType), Case.Expected);
+	}
 }
