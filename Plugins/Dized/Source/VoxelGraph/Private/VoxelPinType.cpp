@@ -284,6 +284,44 @@ FVoxelPinType FVoxelPinType::GetRuntimeType() const
 	return *this;
 }
 
+FPropertyBagPropertyDesc FVoxelPinType::MakePropertyBagPropertyDesc() const
+{
+	if (!IsValid())
+	{
+		return {};
+	}
+
+	const FVoxelPinType ExposedInnerType = GetInnerExposedType();
+	if (ExposedInnerType != *this)
+	{
+		FPropertyBagPropertyDesc Result = ExposedInnerType.MakePropertyBagPropertyDesc();
+		if (bIsBufferArray)
+		{
+			Result.ContainerTypes = { EPropertyBagContainerType::Array };
+		}
+		return Result;
+	}
+
+	FPropertyBagPropertyDesc Result;
+	switch (InternalType)
+	{
+	case EVoxelPinInternalType::Bool: Result.ValueType = EPropertyBagPropertyType::Bool; break;
+	case EVoxelPinInternalType::Float: Result.ValueType = EPropertyBagPropertyType::Float; break;
+	case EVoxelPinInternalType::Double: Result.ValueType = EPropertyBagPropertyType::Double; break;
+	case EVoxelPinInternalType::Int32: Result.ValueType = EPropertyBagPropertyType::Int32; break;
+	case EVoxelPinInternalType::Int64: Result.ValueType = EPropertyBagPropertyType::Int64; break;
+	case EVoxelPinInternalType::Name: Result.ValueType = EPropertyBagPropertyType::Name; break;
+	case EVoxelPinInternalType::Byte: Result.ValueType = PrivateInternalField ? EPropertyBagPropertyType::Enum : EPropertyBagPropertyType::Byte; break;
+	case EVoxelPinInternalType::Class: Result.ValueType = EPropertyBagPropertyType::Class; break;
+	case EVoxelPinInternalType::Object: Result.ValueType = EPropertyBagPropertyType::Object; break;
+	case EVoxelPinInternalType::Struct: Result.ValueType = EPropertyBagPropertyType::Struct; break;
+	default: return {};
+	}
+	Result.ValueTypeObject = GetInternalField();
+	Result.PropertyFlags = CPF_Edit;
+	return Result;
+}
+
 FEdGraphPinType FVoxelPinType::GetEdGraphPinType() const
 {
 	return FEdGraphPinType(

@@ -6,6 +6,7 @@
 #include "UObject/ObjectPtr.h"
 #include "UObject/StructOpsTypeTraits.h"
 #include "EdGraph/EdGraphPinType.h"
+#include "StructUtils/PropertyBag.h"
 #include "VoxelPinType.generated.h"
 
 // The type of a graph pin, parameter or stored value: a kind, whether the pin carries
@@ -106,6 +107,9 @@ public:
 	[[nodiscard]] FVoxelPinType GetExposedType() const;
 	[[nodiscard]] FVoxelPinType GetInnerExposedType() const { return GetInnerType().GetExposedType(); }
 	[[nodiscard]] FVoxelPinType GetRuntimeType() const;
+
+	// Empty for types a property bag cannot hold (invalid, wildcard, uint16).
+	[[nodiscard]] FPropertyBagPropertyDesc MakePropertyBagPropertyDesc() const;
 
 	[[nodiscard]] FEdGraphPinType GetEdGraphPinType() const;
 	[[nodiscard]] static FVoxelPinType MakeFromEdGraphPinType(const FEdGraphPinType& PinType);

@@ -286,3 +286,38 @@ TEST(VoxelPinType, EdGraphRoundTripAndLoadRepair)
 		EXPECT_EQ(FVoxelPinType::MakeFromEdGraphPinType(Case.PinType), Case.Expected);
 	}
 }
+
+TEST(VoxelPinType, PropertyBagDescriptions)
+{
+	using EBag = EPropertyBagPropertyType;
+	const struct
+	{
+		const char* Name;
+		FVoxelPinType Type;
+		EBag ValueType;
+		const UObject* Object;
+		bool bArray;
+	} Cases[] = {
+		{ "invalid", FVoxelPinType(), EBag::None, nullptr, false },
+		{ "wildcard", FVoxelPinType::MakeWildcard(), EBag::None, nullptr, false },
+		{ "uint16", FVoxelPinType::Make<uint16>(), EBag::None, nullptr, false },
+		{ "float", Float(), EBag::Float, nullptr, false },
+		{ "byte", FVoxelPinType::Make<uint8>(), EBag::Byte, nullptr, false },
+		{ "enum", EnumA(), EBag::Enum, StaticEnum<EVoxelPinTypeTestEnumA>(), false },
+		{ "class", ActorClass(), EBag::Class, AActor::StaticClass(), false },
+		{ "struct", BaseStruct(), EBag::Struct, FVoxelPinTypeTestStruct::StaticStruct(), false },
+		{ "float buffer", Float().GetBufferType(), EBag::Float, nullptr, false },
+		{ "int32 array", Int32().GetBufferArrayType(), EBag::Int32, nullptr, true },
+		// Described as what users edit: the object, not its runtime value structure.
+		{ "object value array", FVoxelPinType::Make<FVoxelPinTypeTestActorRef>().GetBufferArrayType(), EBag::Object, AVoxelPinTypeTestActor::StaticClass(), true },
+	};
+	for (const auto& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		const FPropertyBagPropertyDesc Desc = Case.Type.MakePropertyBagPropertyDesc();
+		EXPECT_EQ(Desc.ValueType, Case.ValueType);
+		EXPECT_EQ(Desc.ValueTypeObject, Case.Object);
+		EXPECT_EQ(Desc.ContainerTypes.Num(), Case.bArray ? 1 : 0);
+		EXPECT_EQ(Desc.PropertyFlags, Case.ValueType == EBag::None ? CPF_None : CPF_Edit);
+	}
+}
