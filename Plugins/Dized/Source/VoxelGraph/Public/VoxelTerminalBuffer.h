@@ -1,0 +1,131 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "VoxelBuffer.h"
+#include "VoxelTerminalBuffer.generated.h"
+
+// A buffer owning one flat array of fixed-width elements (1, 2, 4, 8, 16 or 64 bytes) in a
+// shared storage block. Element i reads data[i & IndexMask]: the mask is 0 for one element,
+// so constants need no branch in reading loops.
+//
+//     FVoxelInt32Buffer Source;
+//     Source.Allocate(3);
+//     FVoxelInt32Buffer Copy = Source;     // shares the block: writing Copy changes Source
+//     Copy.Allocate(10);                   // growing replaces Copy's block, Source is intact
+//
+// Shrinking keeps the block; growing always allocates a new one. The serialized form is a
+// version int32 (0), a count int32 and the raw element bytes; a count that is negative or
+// larger than the bytes left in the archive is refused with the archive error.
+USTRUCT()
+struct FVoxelTerminalBuffer : public FVoxelBuffer
+{
+	GENERATED_BODY()
+
+	FVoxelTerminalBuffer() = default;
+	FVoxelTerminalBuffer(const FVoxelTerminalBuffer& Other);
+	FVoxelTerminalBuffer& operator=(const FVoxelTerminalBuffer& Other);
+	FVoxelTerminalBuffer& operator=(FVoxelTerminalBuffer&& Other);
+	~FVoxelTerminalBuffer() override;
+
+	virtual int32 GetTypeSize() const { return 0; }
+
+	int32 Num() const final { return PrivateNum; }
+	bool IsValid() const final { return true; }
+	int64 GetAllocatedSize() const final;
+	void Allocate(int32 NewNum) final;
+	void AllocateZeroed(int32 NewNum) final;
+	void SetNumUnsafe(int32 NewNum) final;
+	void Serialize(FArchive& Ar) override;
+	bool Identical(const FVoxelBuffer& Other) const override;
+	void Equal(const FVoxelBuffer& Other, TArrayView<bool> Result, bool bAnd) const override;
+	void CopyFrom(const FVoxelBuffer& Other, int32 OtherIndex, int32 Index, int32 Count) final;
+	void MoveFrom(FVoxelBuffer& Other) final;
+	void ScatterFrom(const FVoxelBuffer& Other, TConstArrayView<int32> Indices) final;
+	TSharedRef<FVoxelBuffer> Gather(TConstArrayView<int32> Indices) const final;
+	TSharedRef<FVoxelBuffer> Replicate(TConstArrayView<int32> Counts, int32 NewNum) const final;
+	void AppendHash(TArrayView<uint64> Hashes) const override;
+
+	// A constant becomes NewNum copies of its value; anything else is left alone.
+	void ExpandConstantIfNeeded(int32 NewNum);
+
+	[[nodiscard]] int32 GetIndexMask() const { return IndexMask; }
+	[[nodiscard]] void* GetRawData() const { return Data; }
+	[[nodiscard]] void* GetRawElement(const int32 Index) const
+	{
+		return static_cast<uint8*>(Data) + int64(Index & IndexMask) * GetTypeSize();
+	}
+
+private:
+	int32 PrivateNum = 0;
+	int32 IndexMask = 0;
+	void* Data = nullptr;
+
+	void Release();
+};
+
+// Typed access shared by the concrete terminal buffers.
+template <typename T>
+struct TVoxelTerminalBufferView
+{
+	static const T& Get(const FVoxelTerminalBuffer& Buffer, const int32 Index)
+	{
+		return *static_cast<const T*>(Buffer.GetRawElement(Index));
+	}
+	static T& Edit(FVoxelTerminalBuffer& Buffer, const int32 Index)
+	{
+		checkSlow(Index >= 0 && Index < Buffer.Num());
+		return static_cast<T*>(Buffer.GetRawData())[Index];
+	}
+};
+
+USTRUCT()
+struct FVoxelBoolBuffer : public FVoxelTerminalBuffer
+{
+	GENERATED_BODY()
+
+	UScriptStruct* GetStruct() const override { return StaticStruct(); }
+	FVoxelPinType GetInnerType() const override { return FVoxelPinType::Make<bool>(); }
+	int32 GetTypeSize() const override { return sizeof(bool); }
+
+	const bool& operator[](const int32 Index) const { return TVoxelTerminalBufferView<bool>::Get(*this, Index); }
+	bool& Edit(const int32 Index) { return TVoxelTerminalBufferView<bool>::Edit(*this, Index); }
+};
+
+USTRUCT()
+struct FVoxelInt32Buffer : public FVoxelTerminalBuffer
+{
+	GENERATED_BODY()
+
+	UScriptStruct* GetStruct() const override { return StaticStruct(); }
+	FVoxelPinType GetInnerType() const override { return FVoxelPinType::Make<int32>(); }
+	int32 GetTypeSize() const override { return sizeof(int32); }
+
+	const int32& operator[](const int32 Index) const { return TVoxelTerminalBufferView<int32>::Get(*this, Index); }
+	int32& Edit(const int32 Index) { return TVoxelTerminalBufferView<int32>::Edit(*this, Index); }
+};
+
+USTRUCT()
+struct FVoxelFloatBuffer : public FVoxelTerminalBuffer
+{
+	GENERATED_BODY()
+
+	UScriptStruct* GetStruct() const override { return StaticStruct(); }
+	FVoxelPinType GetInnerType() const override { return FVoxelPinType::Make<float>(); }
+	int32 GetTypeSize() const override { return sizeof(float); }
+
+	const float& operator[](const int32 Index) const { return TVoxelTerminalBufferView<float>::Get(*this, Index); }
+	float& Edit(const int32 Index) { return TVoxelTerminalBufferView<float>::Edit(*this, Index); }
+};
+
+USTRUCT()
+struct FVoxelDoubleBuffer : public FVoxelTerminalBuffer
+{
+	GENERATED_BODY()
+
+	UScriptStruct* GetStruct() const override { return StaticStruct(); }
+	FVoxelPinType GetInnerType() const override { return FVoxelPinType::Make<double>(); }
+	int32 GetTypeSize() const override { return sizeof(double); }
+
+	const double& operator[](const int32 Index) const { return TVoxelTerminalBufferView<double>::Get(*this, Index); }
+	double& Edit(const int32 Index) { return TVoxelTerminalBufferView<double>::Edit(*this, Index); }
+};
