@@ -356,6 +356,18 @@ FVoxelPinType FVoxelPinType::MakeFromEdGraphPinType(const FEdGraphPinType& PinTy
 
 void FVoxelPinType::Fixup()
 {
+	if (IsBufferStruct(PrivateInternalField))
+	{
+		// Old assets named buffers by their structure: keep the array flag, take the element type.
+		const bool bWasBufferArray = bIsBufferArray;
+		const UScriptStruct* BufferStruct = CastChecked<UScriptStruct>(PrivateInternalField.Get());
+		*this = FVoxelUtilities::MakeSharedStruct<FVoxelBuffer>(BufferStruct)->GetInnerType().GetBufferType();
+		bIsBufferArray = bWasBufferArray && InternalType != EVoxelPinInternalType::Invalid;
+		if (InternalType == EVoxelPinInternalType::Invalid)
+		{
+			*this = {};
+		}
+	}
 	if ((InternalType == EVoxelPinInternalType::Class ||
 		InternalType == EVoxelPinInternalType::Object ||
 		InternalType == EVoxelPinInternalType::Struct) &&

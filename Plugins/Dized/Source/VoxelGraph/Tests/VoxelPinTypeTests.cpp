@@ -2,6 +2,8 @@
 #include "Templates/Casts.h"
 #include "VoxelPinTypeTestTypes.h"
 #include "VoxelDoubleTypes.h"
+#include "VoxelTerminalBuffer.h"
+#include "Serialization/MemoryReader.h"
 #include "UObject/UnrealType.h"
 #include "Serialization/CustomVersion.h"
 #include "UObject/UObjectGlobals.h"
@@ -320,4 +322,31 @@ TEST(VoxelPinType, PropertyBagDescriptions)
 		EXPECT_EQ(Desc.ContainerTypes.Num(), Case.bArray ? 1 : 0);
 		EXPECT_EQ(Desc.PropertyFlags, Case.ValueType == EBag::None ? CPF_None : CPF_Edit);
 	}
+}
+
+TEST(VoxelPinType, LoadingRewritesBufferStructures)
+{
+	const struct
+	{
+		const char* Name;
+		FVoxelPinType Loaded;
+		FVoxelPinType Expected;
+	} Cases[] = {
+		{ "float buffer structure", FVoxelPinType::MakeStruct(FVoxelFloatBuffer::StaticStruct()), Float().GetBufferType() },
+		{ "kept array flag", FVoxelPinType::MakeStruct(FVoxelInt32Buffer::StaticStruct()).GetBufferArrayType(), Int32().GetBufferArrayType() },
+		// Abstract buffer structures have no element type.
+		{ "abstract base", FVoxelPinType::MakeStruct(FVoxelBuffer::StaticStruct()), FVoxelPinType() },
+		{ "object without class", FVoxelPinType::Make(EType::Object), FVoxelPinType() },
+		{ "valid type unchanged", BaseStruct().GetBufferArrayType(), BaseStruct().GetBufferArrayType() },
+	};
+	for (const auto& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		FVoxelPinType Type = Case.Loaded;
+		TArray<uint8> Nothing;
+		FMemoryReader Reader(Nothing);
+		Type.PostSerialize(Reader);
+		EXPECT_EQ(Type, Case.Expected) << TCHAR_TO_UTF8(*Type.ToString());
+	}
+	EXPECT_EQ(FVoxelPinType::MakeFromEdGraphPinType(FVoxelPinType::MakeStruct(FVoxelFloatBuffer::StaticStruct()).GetEdGraphPinType()), Float().GetBufferType());
 }
