@@ -1,4 +1,5 @@
 #include "VoxelBuffer.h"
+#include "VoxelBufferTypeRegistry.h"
 
 TSharedRef<FVoxelBuffer> FVoxelBuffer::Gather(TConstArrayView<int32> Indices) const
 {
@@ -11,4 +12,9 @@ TSharedRef<FVoxelBuffer> FVoxelBuffer::Replicate(TConstArrayView<int32> Counts, 
 {
 	checkNoEntry();
 	return MakeShared<FVoxelBuffer>();
+}
+
+FVoxelPinType FVoxelBuffer::FindInnerType(const UScriptStruct* BufferStruct)
+{
+	return FVoxelBufferTypeRegistry::FindInnerType(BufferStruct);
 }

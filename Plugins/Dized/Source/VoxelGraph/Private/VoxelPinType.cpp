@@ -360,8 +360,7 @@ void FVoxelPinType::Fixup()
 	{
 		// Old assets named buffers by their structure: keep the array flag, take the element type.
 		const bool bWasBufferArray = bIsBufferArray;
-		const UScriptStruct* BufferStruct = CastChecked<UScriptStruct>(PrivateInternalField.Get());
-		*this = FVoxelUtilities::MakeSharedStruct<FVoxelBuffer>(BufferStruct)->GetInnerType().GetBufferType();
+		*this = FVoxelBuffer::FindInnerType(CastChecked<UScriptStruct>(PrivateInternalField.Get())).GetBufferType();
 		bIsBufferArray = bWasBufferArray && InternalType != EVoxelPinInternalType::Invalid;
 		if (InternalType == EVoxelPinInternalType::Invalid)
 		{

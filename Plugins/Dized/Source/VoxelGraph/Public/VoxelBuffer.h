@@ -28,6 +28,8 @@ struct FVoxelBuffer
 	FVoxelBuffer& operator=(const FVoxelBuffer&) = default;
 	virtual ~FVoxelBuffer() = default;
 
+	using FMakeFunction = TSharedRef<FVoxelBuffer>(*)();
+
 	virtual UScriptStruct* GetStruct() const { return StaticStruct(); }
 	virtual FVoxelPinType GetInnerType() const { return {}; }
 	virtual int32 Num() const { return 0; }
@@ -47,6 +49,12 @@ struct FVoxelBuffer
 	virtual TSharedRef<FVoxelBuffer> Gather(TConstArrayView<int32> Indices) const;
 	virtual TSharedRef<FVoxelBuffer> Replicate(TConstArrayView<int32> Counts, int32 NewNum) const;
 	virtual void AppendHash(TArrayView<uint64> Hashes) const {}
+	// Null for the abstract bases.
+	virtual FMakeFunction GetMakeEmptyFunction() const { return nullptr; }
+	virtual FMakeFunction GetMakeDefaultFunction() const { return nullptr; }
+
+	// The element type of a concrete buffer structure; Invalid for any other structure.
+	static FVoxelPinType FindInnerType(const UScriptStruct* BufferStruct);
 
 	[[nodiscard]] bool IsConstant() const { return Num() == 1; }
 };

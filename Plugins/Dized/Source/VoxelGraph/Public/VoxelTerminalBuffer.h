@@ -78,6 +78,20 @@ struct TVoxelTerminalBufferView
 	}
 };
 
+// Factories of the concrete terminal buffers: empty, and one all-zero default element.
+template <typename BufferType>
+TSharedRef<FVoxelBuffer> MakeEmptyVoxelTerminalBuffer()
+{
+	return MakeShared<BufferType>();
+}
+template <typename BufferType>
+TSharedRef<FVoxelBuffer> MakeDefaultVoxelTerminalBuffer()
+{
+	const TSharedRef<BufferType> Buffer = MakeShared<BufferType>();
+	Buffer->AllocateZeroed(1);
+	return Buffer;
+}
+
 USTRUCT()
 struct FVoxelBoolBuffer : public FVoxelTerminalBuffer
 {
@@ -86,6 +100,8 @@ struct FVoxelBoolBuffer : public FVoxelTerminalBuffer
 	UScriptStruct* GetStruct() const override { return StaticStruct(); }
 	FVoxelPinType GetInnerType() const override { return FVoxelPinType::Make<bool>(); }
 	int32 GetTypeSize() const override { return sizeof(bool); }
+	FMakeFunction GetMakeEmptyFunction() const override { return &MakeEmptyVoxelTerminalBuffer<FVoxelBoolBuffer>; }
+	FMakeFunction GetMakeDefaultFunction() const override { return &MakeDefaultVoxelTerminalBuffer<FVoxelBoolBuffer>; }
 
 	const bool& operator[](const int32 Index) const { return TVoxelTerminalBufferView<bool>::Get(*this, Index); }
 	bool& Edit(const int32 Index) { return TVoxelTerminalBufferView<bool>::Edit(*this, Index); }
@@ -99,6 +115,8 @@ struct FVoxelInt32Buffer : public FVoxelTerminalBuffer
 	UScriptStruct* GetStruct() const override { return StaticStruct(); }
 	FVoxelPinType GetInnerType() const override { return FVoxelPinType::Make<int32>(); }
 	int32 GetTypeSize() const override { return sizeof(int32); }
+	FMakeFunction GetMakeEmptyFunction() const override { return &MakeEmptyVoxelTerminalBuffer<FVoxelInt32Buffer>; }
+	FMakeFunction GetMakeDefaultFunction() const override { return &MakeDefaultVoxelTerminalBuffer<FVoxelInt32Buffer>; }
 
 	const int32& operator[](const int32 Index) const { return TVoxelTerminalBufferView<int32>::Get(*this, Index); }
 	int32& Edit(const int32 Index) { return TVoxelTerminalBufferView<int32>::Edit(*this, Index); }
@@ -112,6 +130,8 @@ struct FVoxelFloatBuffer : public FVoxelTerminalBuffer
 	UScriptStruct* GetStruct() const override { return StaticStruct(); }
 	FVoxelPinType GetInnerType() const override { return FVoxelPinType::Make<float>(); }
 	int32 GetTypeSize() const override { return sizeof(float); }
+	FMakeFunction GetMakeEmptyFunction() const override { return &MakeEmptyVoxelTerminalBuffer<FVoxelFloatBuffer>; }
+	FMakeFunction GetMakeDefaultFunction() const override { return &MakeDefaultVoxelTerminalBuffer<FVoxelFloatBuffer>; }
 
 	const float& operator[](const int32 Index) const { return TVoxelTerminalBufferView<float>::Get(*this, Index); }
 	float& Edit(const int32 Index) { return TVoxelTerminalBufferView<float>::Edit(*this, Index); }
@@ -125,6 +145,8 @@ struct FVoxelDoubleBuffer : public FVoxelTerminalBuffer
 	UScriptStruct* GetStruct() const override { return StaticStruct(); }
 	FVoxelPinType GetInnerType() const override { return FVoxelPinType::Make<double>(); }
 	int32 GetTypeSize() const override { return sizeof(double); }
+	FMakeFunction GetMakeEmptyFunction() const override { return &MakeEmptyVoxelTerminalBuffer<FVoxelDoubleBuffer>; }
+	FMakeFunction GetMakeDefaultFunction() const override { return &MakeDefaultVoxelTerminalBuffer<FVoxelDoubleBuffer>; }
 
 	const double& operator[](const int32 Index) const { return TVoxelTerminalBufferView<double>::Get(*this, Index); }
 	double& Edit(const int32 Index) { return TVoxelTerminalBufferView<double>::Edit(*this, Index); }

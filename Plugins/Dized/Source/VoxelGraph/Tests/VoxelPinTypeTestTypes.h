@@ -5,6 +5,7 @@
 #include "Templates/SubclassOf.h"
 #include "UObject/SoftObjectPtr.h"
 #include "VoxelBuffer.h"
+#include "VoxelTerminalBuffer.h"
 #include "VoxelObjectPinType.h"
 #include "VoxelPinTypeTestTypes.generated.h"
 
@@ -116,4 +117,13 @@ struct FVoxelPinTypeTestOtherPinType : public FVoxelObjectPinType
 
 	UClass* GetAllowedClass() const override { return AActor::StaticClass(); }
 	UScriptStruct* GetStruct() const override { return FVoxelPinTypeTestOtherActorRef::StaticStruct(); }
+};
+
+// Second level below the terminal base: the buffer registry leaves it out.
+USTRUCT()
+struct FVoxelPinTypeTestDerivedFloatBuffer : public FVoxelFloatBuffer
+{
+	GENERATED_BODY()
+
+	UScriptStruct* GetStruct() const override { return StaticStruct(); }
 };
