@@ -2,6 +2,7 @@
 #include "VoxelBufferStorage.h"
 #include "VoxelMinimal/Utilities/VoxelObjectUtilities.h"
 #include "Serialization/Archive.h"
+#include "Templates/Casts.h"
 
 #include <cstring>
 
@@ -156,35 +157,97 @@ void FVoxelTerminalBuffer::SetNumUnsafe(const int32 NewNum)
 	IndexMask = NewNum == 1 ? 0 : -1;
 }
 
-void FVoxelTerminalBuffer::Serialize(FArchive& Ar)
+bool FVoxelTerminalBuffer::SerializeHeader(FArchive& Ar, const int64 MinBytesPerElement, int32& OutCount)
 {
 	int32 Version = 0;
 	Ar << Version;
 
-	int32 Count = PrivateNum;
-	Ar << Count;
+	OutCount = PrivateNum;
+	Ar << OutCount;
 
-	const int64 Width = GetTypeSize();
+	if (!Ar.IsLoading())
+	{
+		return true;
+	}
+
+	const int64 Remaining = Ar.TotalSize() == INDEX_NONE ? -1 : Ar.TotalSize() - Ar.Tell();
+	// A damaged count must not allocate, nor read past the archive.
+	if (Ar.IsError() ||
+		OutCount < 0 ||
+		(Remaining >= 0 && int64(OutCount) * MinBytesPerElement > Remaining) ||
+		(Remaining < 0 && OutCount > 0))
+	{
+		Ar.SetError();
+		Release();
+		return false;
+	}
+	Allocate(OutCount);
+	return true;
+}
+
+void FVoxelTerminalBuffer::Serialize(FArchive& Ar)
+{
+	int32 Count = 0;
+	if (!SerializeHeader(Ar, GetTypeSize(), Count) || Count == 0)
+	{
+		return;
+	}
+	if (Ar.IsLoading() || Ar.IsSaving())
+	{
+		Ar.Serialize(Data, int64(Count) * GetTypeSize());
+	}
+}
+
+template <typename T, typename LambdaType>
+void FVoxelTerminalBuffer::SerializeElementWise(FArchive& Ar, const int64 MinBytesPerElement, LambdaType&& SerializeElement)
+{
+	int32 Count = 0;
+	if (!SerializeHeader(Ar, MinBytesPerElement, Count) || !(Ar.IsLoading() || Ar.IsSaving()))
+	{
+		return;
+	}
+
+	T* Elements = static_cast<T*>(Data);
 	if (Ar.IsLoading())
 	{
-		const int64 Remaining = Ar.TotalSize() == INDEX_NONE ? -1 : Ar.TotalSize() - Ar.Tell();
-		// A damaged count must not allocate, nor read past the archive.
-		if (Ar.IsError() || Count < 0 || (Remaining >= 0 && int64(Count) * Width > Remaining) || (Remaining < 0 && Count > 0))
+		// Allocate leaves raw bytes: give every element a value before anything reads it.
+		for (int32 Index = 0; Index < Count; Index++)
 		{
-			Ar.SetError();
-			Release();
-			return;
-		}
-		Allocate(Count);
-		if (Count > 0)
-		{
-			Ar.Serialize(Data, int64(Count) * Width);
+			new (&Elements[Index]) T();
 		}
 	}
-	else if (Ar.IsSaving() && Count > 0)
+	for (int32 Index = 0; Index < Count && !Ar.IsError(); Index++)
 	{
-		Ar.Serialize(Data, int64(Count) * Width);
+		SerializeElement(Elements[Index]);
 	}
+	if (Ar.IsLoading() && Ar.IsError())
+	{
+		// Nothing half-read is kept.
+		Release();
+	}
+}
+
+void FVoxelNameBuffer::Serialize(FArchive& Ar)
+{
+	// Names go as text: their in-memory indices belong to this process.
+	SerializeElementWise<FName>(Ar, 4, [&](FName& Name)
+	{
+		Ar << Name;
+	});
+}
+
+void FVoxelClassBuffer::Serialize(FArchive& Ar)
+{
+	// Classes go through the archive's object references (by path), or the archive refuses them.
+	SerializeElementWise<UClass*>(Ar, 1, [&](UClass*& Class)
+	{
+		UObject* Object = Class;
+		Ar << Object;
+		if (Ar.IsLoading())
+		{
+			Class = Cast<UClass>(Object);
+		}
+	});
 }
 
 bool FVoxelTerminalBuffer::Identical(const FVoxelBuffer& Other) const

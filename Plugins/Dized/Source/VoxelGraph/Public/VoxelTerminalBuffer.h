@@ -2,6 +2,8 @@
 
 #include "CoreMinimal.h"
 #include "VoxelBuffer.h"
+#include "VoxelMinimal/Math/VoxelOctahedron.h"
+#include "UObject/NoExportTypes.h"
 #include "VoxelTerminalBuffer.generated.h"
 
 // A buffer owning one flat array of fixed-width elements (1, 2, 4, 8, 16 or 64 bytes) in a
@@ -55,7 +57,16 @@ struct FVoxelTerminalBuffer : public FVoxelBuffer
 		return static_cast<uint8*>(Data) + int64(Index & IndexMask) * GetTypeSize();
 	}
 
+protected:
+	// For elements whose bytes mean nothing outside this process (names, object references):
+	// each goes through SerializeElement, so the archive writes them in its own portable form
+	// or refuses them with its error. MinBytesPerElement bounds the count a load accepts.
+	template <typename T, typename LambdaType>
+	void SerializeElementWise(FArchive& Ar, int64 MinBytesPerElement, LambdaType&& SerializeElement);
+
 private:
+	bool SerializeHeader(FArchive& Ar, int64 MinBytesPerElement, int32& OutCount);
+
 	int32 PrivateNum = 0;
 	int32 IndexMask = 0;
 	void* Data = nullptr;
@@ -150,4 +161,111 @@ struct FVoxelDoubleBuffer : public FVoxelTerminalBuffer
 
 	const double& operator[](const int32 Index) const { return TVoxelTerminalBufferView<double>::Get(*this, Index); }
 	double& Edit(const int32 Index) { return TVoxelTerminalBufferView<double>::Edit(*this, Index); }
+};
+
+USTRUCT()
+struct FVoxelByteBuffer : public FVoxelTerminalBuffer
+{
+	GENERATED_BODY()
+
+	UScriptStruct* GetStruct() const override { return StaticStruct(); }
+	FVoxelPinType GetInnerType() const override { return FVoxelPinType::Make<uint8>(); }
+	int32 GetTypeSize() const override { return sizeof(uint8); }
+	FMakeFunction GetMakeEmptyFunction() const override { return &MakeEmptyVoxelTerminalBuffer<FVoxelByteBuffer>; }
+	FMakeFunction GetMakeDefaultFunction() const override { return &MakeDefaultVoxelTerminalBuffer<FVoxelByteBuffer>; }
+
+	const uint8& operator[](const int32 Index) const { return TVoxelTerminalBufferView<uint8>::Get(*this, Index); }
+	uint8& Edit(const int32 Index) { return TVoxelTerminalBufferView<uint8>::Edit(*this, Index); }
+};
+
+USTRUCT()
+struct FVoxelUInt16Buffer : public FVoxelTerminalBuffer
+{
+	GENERATED_BODY()
+
+	UScriptStruct* GetStruct() const override { return StaticStruct(); }
+	FVoxelPinType GetInnerType() const override { return FVoxelPinType::Make<uint16>(); }
+	int32 GetTypeSize() const override { return sizeof(uint16); }
+	FMakeFunction GetMakeEmptyFunction() const override { return &MakeEmptyVoxelTerminalBuffer<FVoxelUInt16Buffer>; }
+	FMakeFunction GetMakeDefaultFunction() const override { return &MakeDefaultVoxelTerminalBuffer<FVoxelUInt16Buffer>; }
+
+	const uint16& operator[](const int32 Index) const { return TVoxelTerminalBufferView<uint16>::Get(*this, Index); }
+	uint16& Edit(const int32 Index) { return TVoxelTerminalBufferView<uint16>::Edit(*this, Index); }
+};
+
+USTRUCT()
+struct FVoxelInt64Buffer : public FVoxelTerminalBuffer
+{
+	GENERATED_BODY()
+
+	UScriptStruct* GetStruct() const override { return StaticStruct(); }
+	FVoxelPinType GetInnerType() const override { return FVoxelPinType::Make<int64>(); }
+	int32 GetTypeSize() const override { return sizeof(int64); }
+	FMakeFunction GetMakeEmptyFunction() const override { return &MakeEmptyVoxelTerminalBuffer<FVoxelInt64Buffer>; }
+	FMakeFunction GetMakeDefaultFunction() const override { return &MakeDefaultVoxelTerminalBuffer<FVoxelInt64Buffer>; }
+
+	const int64& operator[](const int32 Index) const { return TVoxelTerminalBufferView<int64>::Get(*this, Index); }
+	int64& Edit(const int32 Index) { return TVoxelTerminalBufferView<int64>::Edit(*this, Index); }
+};
+
+USTRUCT()
+struct FVoxelColorBuffer : public FVoxelTerminalBuffer
+{
+	GENERATED_BODY()
+
+	UScriptStruct* GetStruct() const override { return StaticStruct(); }
+	FVoxelPinType GetInnerType() const override { return FVoxelPinType::Make<FColor>(); }
+	int32 GetTypeSize() const override { return sizeof(FColor); }
+	FMakeFunction GetMakeEmptyFunction() const override { return &MakeEmptyVoxelTerminalBuffer<FVoxelColorBuffer>; }
+	FMakeFunction GetMakeDefaultFunction() const override { return &MakeDefaultVoxelTerminalBuffer<FVoxelColorBuffer>; }
+
+	const FColor& operator[](const int32 Index) const { return TVoxelTerminalBufferView<FColor>::Get(*this, Index); }
+	FColor& Edit(const int32 Index) { return TVoxelTerminalBufferView<FColor>::Edit(*this, Index); }
+};
+
+USTRUCT()
+struct FVoxelNormalBuffer : public FVoxelTerminalBuffer
+{
+	GENERATED_BODY()
+
+	UScriptStruct* GetStruct() const override { return StaticStruct(); }
+	FVoxelPinType GetInnerType() const override { return FVoxelPinType::Make<FVoxelOctahedron>(); }
+	int32 GetTypeSize() const override { return sizeof(FVoxelOctahedron); }
+	FMakeFunction GetMakeEmptyFunction() const override { return &MakeEmptyVoxelTerminalBuffer<FVoxelNormalBuffer>; }
+	FMakeFunction GetMakeDefaultFunction() const override { return &MakeDefaultVoxelTerminalBuffer<FVoxelNormalBuffer>; }
+
+	const FVoxelOctahedron& operator[](const int32 Index) const { return TVoxelTerminalBufferView<FVoxelOctahedron>::Get(*this, Index); }
+	FVoxelOctahedron& Edit(const int32 Index) { return TVoxelTerminalBufferView<FVoxelOctahedron>::Edit(*this, Index); }
+};
+
+USTRUCT()
+struct FVoxelNameBuffer : public FVoxelTerminalBuffer
+{
+	GENERATED_BODY()
+
+	UScriptStruct* GetStruct() const override { return StaticStruct(); }
+	FVoxelPinType GetInnerType() const override { return FVoxelPinType::Make<FName>(); }
+	int32 GetTypeSize() const override { return sizeof(FName); }
+	FMakeFunction GetMakeEmptyFunction() const override { return &MakeEmptyVoxelTerminalBuffer<FVoxelNameBuffer>; }
+	FMakeFunction GetMakeDefaultFunction() const override { return &MakeDefaultVoxelTerminalBuffer<FVoxelNameBuffer>; }
+	void Serialize(FArchive& Ar) override;
+
+	const FName& operator[](const int32 Index) const { return TVoxelTerminalBufferView<FName>::Get(*this, Index); }
+	FName& Edit(const int32 Index) { return TVoxelTerminalBufferView<FName>::Edit(*this, Index); }
+};
+
+USTRUCT()
+struct FVoxelClassBuffer : public FVoxelTerminalBuffer
+{
+	GENERATED_BODY()
+
+	UScriptStruct* GetStruct() const override { return StaticStruct(); }
+	FVoxelPinType GetInnerType() const override { return FVoxelPinType::MakeClass(UObject::StaticClass()); }
+	int32 GetTypeSize() const override { return sizeof(UClass*); }
+	FMakeFunction GetMakeEmptyFunction() const override { return &MakeEmptyVoxelTerminalBuffer<FVoxelClassBuffer>; }
+	FMakeFunction GetMakeDefaultFunction() const override { return &MakeDefaultVoxelTerminalBuffer<FVoxelClassBuffer>; }
+	void Serialize(FArchive& Ar) override;
+
+	UClass* const& operator[](const int32 Index) const { return TVoxelTerminalBufferView<UClass*>::Get(*this, Index); }
+	UClass*& Edit(const int32 Index) { return TVoxelTerminalBufferView<UClass*>::Edit(*this, Index); }
 };

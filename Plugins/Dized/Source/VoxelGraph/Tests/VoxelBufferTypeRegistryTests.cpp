@@ -15,6 +15,13 @@ TEST(VoxelBufferTypeRegistry, MapsBuffersAndInnerTypesBothWays)
 		{ FVoxelInt32Buffer::StaticStruct(), FVoxelPinType::Make<int32>() },
 		{ FVoxelFloatBuffer::StaticStruct(), FVoxelPinType::Make<float>() },
 		{ FVoxelDoubleBuffer::StaticStruct(), FVoxelPinType::Make<double>() },
+		{ FVoxelByteBuffer::StaticStruct(), FVoxelPinType::Make<uint8>() },
+		{ FVoxelUInt16Buffer::StaticStruct(), FVoxelPinType::Make<uint16>() },
+		{ FVoxelInt64Buffer::StaticStruct(), FVoxelPinType::Make<int64>() },
+		{ FVoxelNameBuffer::StaticStruct(), FVoxelPinType::Make<FName>() },
+		{ FVoxelClassBuffer::StaticStruct(), FVoxelPinType::MakeClass(UObject::StaticClass()) },
+		{ FVoxelColorBuffer::StaticStruct(), FVoxelPinType::Make<FColor>() },
+		{ FVoxelNormalBuffer::StaticStruct(), FVoxelPinType::Make<FVoxelOctahedron>() },
 	};
 	for (const auto& Case : Cases)
 	{

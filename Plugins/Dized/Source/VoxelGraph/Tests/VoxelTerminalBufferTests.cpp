@@ -204,3 +204,52 @@ TEST(VoxelTerminalBuffer, SerializedForm)
 		EXPECT_EQ(Bad.GetAllocatedSize(), 0) << Count;
 	}
 }
+
+TEST(VoxelTerminalBuffer, ReferenceElementsAreNotWrittenAsMemory)
+{
+	FVoxelNameBuffer Names;
+	Names.Allocate(2);
+	Names.Edit(0) = FName(TEXT("Stone"));
+	Names.Edit(1) = FName(TEXT("Grass_2"));
+
+	TArray<uint8> Bytes;
+	FMemoryWriter Writer(Bytes);
+	Names.Serialize(Writer);
+	ASSERT_FALSE(Writer.IsError());
+
+	FVoxelNameBuffer Loaded;
+	FMemoryReader Reader(Bytes);
+	Loaded.Serialize(Reader);
+	ASSERT_FALSE(Reader.IsError());
+	ASSERT_EQ(Loaded.Num(), 2);
+	EXPECT_EQ(Loaded[0], FName(TEXT("Stone")));
+	EXPECT_EQ(Loaded[1], FName(TEXT("Grass_2")));
+
+	for (int32 Size = 0; Size < Bytes.Num(); Size++)
+	{
+		TArray<uint8> Prefix(Bytes.GetData(), Size);
+		FVoxelNameBuffer Partial;
+		FMemoryReader PrefixReader(Prefix);
+		Partial.Serialize(PrefixReader);
+		EXPECT_TRUE(PrefixReader.IsError()) << Size;
+		EXPECT_EQ(Partial.Num(), 0) << Size;
+	}
+
+	// A plain byte archive has no way to write an object reference: it refuses.
+	FVoxelClassBuffer Classes;
+	Classes.Allocate(1);
+	Classes.Edit(0) = UObject::StaticClass();
+	TArray<uint8> ClassBytes;
+	FMemoryWriter ClassWriter(ClassBytes);
+	Classes.Serialize(ClassWriter);
+	EXPECT_TRUE(ClassWriter.IsError());
+
+	const int32 Header[] = { 0, 1, 0x12345678, 0x12345678 };
+	TArray<uint8> Forged(reinterpret_cast<const uint8*>(Header), sizeof(Header));
+	FVoxelClassBuffer ForgedClasses;
+	FMemoryReader ForgedReader(Forged);
+	ForgedClasses.Serialize(ForgedReader);
+	EXPECT_TRUE(ForgedReader.IsError());
+	EXPECT_EQ(ForgedClasses.Num(), 0);
+	EXPECT_EQ(ForgedClasses.GetAllocatedSize(), 0);
+}
