@@ -1,0 +1,433 @@
+#include "VoxelTerminalBuffer.h"
+#include "VoxelBufferStorage.h"
+#include "VoxelMinimal/Utilities/VoxelObjectUtilities.h"
+#include "Serialization/Archive.h"
+#include "Templates/Casts.h"
+
+#include <cstring>
+
+namespace
+{
+	template <int32 Size>
+	struct TElement
+	{
+		uint8 Bytes[Size];
+	};
+
+	// One specialised loop per element width: widths up to 8 move as integers, 16 as a
+	// 128-bit value, anything larger as a 64-byte block.
+	template <typename LambdaType>
+	void DispatchWidth(const int32 Width, LambdaType&& Lambda)
+	{
+		switch (Width)
+		{
+		case 1: Lambda(uint8()); break;
+		case 2: Lambda(uint16()); break;
+		case 4: Lambda(uint32()); break;
+		case 8: Lambda(uint64()); break;
+		case 16: Lambda(TElement<16>()); break;
+		default: check(Width == 64); Lambda(TElement<64>()); break;
+		}
+	}
+
+	uint64 MurmurFinalize64(uint64 Hash)
+	{
+		Hash ^= Hash >> 33;
+		Hash *= 0xff51afd7ed558ccdull;
+		Hash ^= Hash >> 33;
+		Hash *= 0xc4ceb9fe1a85ec53ull;
+		Hash ^= Hash >> 33;
+		return Hash;
+	}
+
+	constexpr uint64 HashSeed = 0xecaa0261;
+
+	template <typename T>
+	uint64 HashElement(const T& Element)
+	{
+		if constexpr (sizeof(T) <= 8)
+		{
+			return MurmurFinalize64(uint64(Element) ^ HashSeed);
+		}
+		else
+		{
+			constexpr int32 NumWords = sizeof(T) / 4;
+			uint32 Words[NumWords];
+			std::memcpy(Words, &Element, sizeof(T));
+			uint32 Hash = uint32(HashSeed);
+			for (uint32 Word : Words)
+			{
+				Word *= 0xcc9e2d51u;
+				Word = (Word << 15) | (Word >> 17);
+				Word *= 0x1b873593u;
+				Hash ^= Word;
+				Hash = (Hash << 13) | (Hash >> 19);
+				Hash = Hash * 5 + 0xe6546b64u;
+			}
+			Hash ^= uint32(NumWords);
+			return MurmurFinalize64(Hash);
+		}
+	}
+
+	const FVoxelTerminalBuffer& AsTerminal(const FVoxelBuffer& Buffer)
+	{
+		check(Buffer.GetStruct()->IsChildOf(FVoxelTerminalBuffer::StaticStruct()));
+		return static_cast<const FVoxelTerminalBuffer&>(Buffer);
+	}
+}
+
+FVoxelTerminalBuffer::FVoxelTerminalBuffer(const FVoxelTerminalBuffer& Other)
+	: FVoxelBuffer(Other)
+	, PrivateNum(Other.PrivateNum)
+	, IndexMask(Other.IndexMask)
+	, Data(Other.Data)
+{
+	FVoxelBufferStorage::AddRef(Data);
+}
+
+FVoxelTerminalBuffer& FVoxelTerminalBuffer::operator=(const FVoxelTerminalBuffer& Other)
+{
+	if (this != &Other)
+	{
+		// Taken before releasing: Other may share our block.
+		FVoxelBufferStorage::AddRef(Other.Data);
+		Release();
+		PrivateNum = Other.PrivateNum;
+		IndexMask = Other.IndexMask;
+		Data = Other.Data;
+	}
+	return *this;
+}
+
+FVoxelTerminalBuffer& FVoxelTerminalBuffer::operator=(FVoxelTerminalBuffer&& Other)
+{
+	if (this != &Other)
+	{
+		MoveFrom(Other);
+	}
+	return *this;
+}
+
+FVoxelTerminalBuffer::~FVoxelTerminalBuffer()
+{
+	Release();
+}
+
+void FVoxelTerminalBuffer::Release()
+{
+	FVoxelBufferStorage::Release(Data);
+	PrivateNum = 0;
+	IndexMask = 0;
+	Data = nullptr;
+}
+
+int64 FVoxelTerminalBuffer::GetAllocatedSize() const
+{
+	return FVoxelBufferStorage::GetByteSize(Data);
+}
+
+void FVoxelTerminalBuffer::Allocate(const int32 NewNum)
+{
+	check(NewNum >= 0);
+	if (NewNum == 0)
+	{
+		Release();
+		return;
+	}
+	if (NewNum > PrivateNum)
+	{
+		Release();
+		Data = FVoxelBufferStorage::Allocate(int64(NewNum) * GetTypeSize());
+	}
+	SetNumUnsafe(NewNum);
+}
+
+void FVoxelTerminalBuffer::AllocateZeroed(const int32 NewNum)
+{
+	Allocate(NewNum);
+	if (Data)
+	{
+		std::memset(Data, 0, size_t(int64(PrivateNum) * GetTypeSize()));
+	}
+}
+
+void FVoxelTerminalBuffer::SetNumUnsafe(const int32 NewNum)
+{
+	PrivateNum = NewNum;
+	IndexMask = NewNum == 1 ? 0 : -1;
+}
+
+bool FVoxelTerminalBuffer::SerializeHeader(FArchive& Ar, const int64 MinBytesPerElement, int32& OutCount)
+{
+	int32 Version = 0;
+	Ar << Version;
+
+	OutCount = PrivateNum;
+	Ar << OutCount;
+
+	if (!Ar.IsLoading())
+	{
+		return true;
+	}
+
+	const int64 Remaining = Ar.TotalSize() == INDEX_NONE ? -1 : Ar.TotalSize() - Ar.Tell();
+	// A damaged count must not allocate, nor read past the archive.
+	if (Ar.IsError() ||
+		OutCount < 0 ||
+		(Remaining >= 0 && int64(OutCount) * MinBytesPerElement > Remaining) ||
+		(Remaining < 0 && OutCount > 0))
+	{
+		Ar.SetError();
+		Release();
+		return false;
+	}
+	Allocate(OutCount);
+	return true;
+}
+
+void FVoxelTerminalBuffer::Serialize(FArchive& Ar)
+{
+	int32 Count = 0;
+	if (!SerializeHeader(Ar, GetTypeSize(), Count) || Count == 0)
+	{
+		return;
+	}
+	if (Ar.IsLoading() || Ar.IsSaving())
+	{
+		Ar.Serialize(Data, int64(Count) * GetTypeSize());
+	}
+}
+
+template <typename T, typename LambdaType>
+void FVoxelTerminalBuffer::SerializeElementWise(FArchive& Ar, const int64 MinBytesPerElement, LambdaType&& SerializeElement)
+{
+	int32 Count = 0;
+	if (!SerializeHeader(Ar, MinBytesPerElement, Count) || !(Ar.IsLoading() || Ar.IsSaving()))
+	{
+		return;
+	}
+
+	T* Elements = static_cast<T*>(Data);
+	if (Ar.IsLoading())
+	{
+		// Allocate leaves raw bytes: give every element a value before anything reads it.
+		for (int32 Index = 0; Index < Count; Index++)
+		{
+			new (&Elements[Index]) T();
+		}
+	}
+	for (int32 Index = 0; Index < Count && !Ar.IsError(); Index++)
+	{
+		SerializeElement(Elements[Index]);
+	}
+	if (Ar.IsLoading() && Ar.IsError())
+	{
+		// Nothing half-read is kept.
+		Release();
+	}
+}
+
+void FVoxelNameBuffer::Serialize(FArchive& Ar)
+{
+	// Names go as text: their in-memory indices belong to this process.
+	SerializeElementWise<FName>(Ar, 4, [&](FName& Name)
+	{
+		Ar << Name;
+	});
+}
+
+void FVoxelClassBuffer::Serialize(FArchive& Ar)
+{
+	// Classes go through the archive's object references (by path), or the archive refuses them.
+	SerializeElementWise<UClass*>(Ar, 1, [&](UClass*& Class)
+	{
+		UObject* Object = Class;
+		Ar << Object;
+		if (Ar.IsLoading())
+		{
+			Class = Cast<UClass>(Object);
+		}
+	});
+}
+
+bool FVoxelTerminalBuffer::Identical(const FVoxelBuffer& Other) const
+{
+	if (Other.GetStruct() != GetStruct() || Other.Num() != PrivateNum)
+	{
+		return false;
+	}
+	const FVoxelTerminalBuffer& OtherBuffer = AsTerminal(Other);
+	return PrivateNum == 0 || std::memcmp(Data, OtherBuffer.Data, size_t(int64(PrivateNum) * GetTypeSize())) == 0;
+}
+
+void FVoxelTerminalBuffer::Equal(const FVoxelBuffer& Other, TArrayView<bool> Result, const bool bAnd) const
+{
+	const FVoxelTerminalBuffer& OtherBuffer = AsTerminal(Other);
+	DispatchWidth(GetTypeSize(), [&]<typename T>(T)
+	{
+		const T* A = static_cast<const T*>(Data);
+		const T* B = static_cast<const T*>(OtherBuffer.Data);
+		for (int32 Index = 0; Index < Result.Num(); Index++)
+		{
+			const bool bEqual = std::memcmp(&A[Index & IndexMask], &B[Index & OtherBuffer.IndexMask], sizeof(T)) == 0;
+			Result[Index] = bAnd ? (Result[Index] && bEqual) : bEqual;
+		}
+	});
+}
+
+void FVoxelTerminalBuffer::CopyFrom(const FVoxelBuffer& Other, const int32 OtherIndex, const int32 Index, const int32 Count)
+{
+	if (Count == 0)
+	{
+		return;
+	}
+	const FVoxelTerminalBuffer& OtherBuffer = AsTerminal(Other);
+	check(OtherBuffer.GetTypeSize() == GetTypeSize());
+	check(Index >= 0 && int64(Index) + Count <= PrivateNum);
+
+	if (OtherBuffer.PrivateNum == 1)
+	{
+		DispatchWidth(GetTypeSize(), [&]<typename T>(T)
+		{
+			const T Value = *static_cast<const T*>(OtherBuffer.Data);
+			T* Out = static_cast<T*>(Data) + Index;
+			for (int32 Offset = 0; Offset < Count; Offset++)
+			{
+				Out[Offset] = Value;
+			}
+		});
+		return;
+	}
+
+	check(OtherIndex >= 0 && int64(OtherIndex) + Count <= OtherBuffer.PrivateNum);
+	const int64 Width = GetTypeSize();
+	std::memmove(static_cast<uint8*>(Data) + Index * Width, static_cast<const uint8*>(OtherBuffer.Data) + OtherIndex * Width, size_t(Count * Width));
+}
+
+void FVoxelTerminalBuffer::MoveFrom(FVoxelBuffer& Other)
+{
+	FVoxelTerminalBuffer& OtherBuffer = const_cast<FVoxelTerminalBuffer&>(AsTerminal(Other));
+	if (&OtherBuffer == this)
+	{
+		return;
+	}
+	Release();
+	PrivateNum = OtherBuffer.PrivateNum;
+	IndexMask = OtherBuffer.IndexMask;
+	Data = OtherBuffer.Data;
+	OtherBuffer.PrivateNum = 0;
+	OtherBuffer.IndexMask = 0;
+	OtherBuffer.Data = nullptr;
+}
+
+void FVoxelTerminalBuffer::ScatterFrom(const FVoxelBuffer& Other, const TConstArrayView<int32> Indices)
+{
+	const FVoxelTerminalBuffer& OtherBuffer = AsTerminal(Other);
+	DispatchWidth(GetTypeSize(), [&]<typename T>(T)
+	{
+		const T* In = static_cast<const T*>(OtherBuffer.Data);
+		T* Out = static_cast<T*>(Data);
+		for (int32 Index = 0; Index < Indices.Num(); Index++)
+		{
+			checkSlow(Indices[Index] >= 0 && Indices[Index] < PrivateNum);
+			Out[Indices[Index]] = In[Index & OtherBuffer.IndexMask];
+		}
+	});
+}
+
+TSharedRef<FVoxelBuffer> FVoxelTerminalBuffer::Gather(const TConstArrayView<int32> Indices) const
+{
+	const TSharedRef<FVoxelTerminalBuffer> Result = FVoxelUtilities::MakeSharedStruct<FVoxelTerminalBuffer>(GetStruct());
+	if (PrivateNum == 1)
+	{
+		Result->Allocate(1);
+		Result->CopyFrom(*this, 0, 0, 1);
+		return Result;
+	}
+
+	Result->Allocate(Indices.Num());
+	DispatchWidth(GetTypeSize(), [&]<typename T>(T)
+	{
+		const T* In = static_cast<const T*>(Data);
+		T* Out = static_cast<T*>(Result->Data);
+		for (int32 Index = 0; Index < Indices.Num(); Index++)
+		{
+			const int32 SourceIndex = Indices[Index];
+			if (SourceIndex == -1)
+			{
+				std::memset(&Out[Index], 0, sizeof(T));
+			}
+			else
+			{
+				checkSlow(SourceIndex >= 0 && SourceIndex < PrivateNum);
+				Out[Index] = In[SourceIndex];
+			}
+		}
+	});
+	return Result;
+}
+
+TSharedRef<FVoxelBuffer> FVoxelTerminalBuffer::Replicate(const TConstArrayView<int32> Counts, const int32 NewNum) const
+{
+	const TSharedRef<FVoxelTerminalBuffer> Result = FVoxelUtilities::MakeSharedStruct<FVoxelTerminalBuffer>(GetStruct());
+	if (NewNum == 0)
+	{
+		return Result;
+	}
+	if (PrivateNum == 1)
+	{
+		Result->Allocate(1);
+		Result->CopyFrom(*this, 0, 0, 1);
+		return Result;
+	}
+
+	Result->Allocate(NewNum);
+	DispatchWidth(GetTypeSize(), [&]<typename T>(T)
+	{
+		const T* In = static_cast<const T*>(Data);
+		T* Out = static_cast<T*>(Result->Data);
+		int64 WriteIndex = 0;
+		for (int32 Index = 0; Index < Counts.Num(); Index++)
+		{
+			checkSlow(Counts[Index] >= 0 && WriteIndex + Counts[Index] <= NewNum);
+			for (int32 Copy = 0; Copy < Counts[Index]; Copy++)
+			{
+				Out[WriteIndex++] = In[Index];
+			}
+		}
+	});
+	return Result;
+}
+
+void FVoxelTerminalBuffer::AppendHash(const TArrayView<uint64> Hashes) const
+{
+	check(Hashes.Num() >= (PrivateNum == 1 ? 1 : PrivateNum));
+	DispatchWidth(GetTypeSize(), [&]<typename T>(T)
+	{
+		const T* In = static_cast<const T*>(Data);
+		for (int32 Index = 0; Index < PrivateNum; Index++)
+		{
+			Hashes[Index] = MurmurFinalize64(HashElement(In[Index]) ^ Hashes[Index] ^ HashSeed);
+		}
+	});
+}
+
+void FVoxelTerminalBuffer::ExpandConstantIfNeeded(const int32 NewNum)
+{
+	if (PrivateNum != 1 || NewNum == 1)
+	{
+		return;
+	}
+	DispatchWidth(GetTypeSize(), [&]<typename T>(T)
+	{
+		const T Value = *static_cast<const T*>(Data);
+		// Always a new block: the old one may be shared.
+		Release();
+		Allocate(NewNum);
+		T* Out = static_cast<T*>(Data);
+		for (int32 Index = 0; Index < NewNum; Index++)
+		{
+			Out[Index] = Value;
+		}
+	});
+}

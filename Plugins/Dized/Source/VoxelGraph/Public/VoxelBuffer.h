@@ -1,0 +1,60 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "UObject/ObjectMacros.h"
+#include "Containers/ArrayView.h"
+#include "Templates/SharedPointer.h"
+#include "VoxelPinType.h"
+#include "VoxelBuffer.generated.h"
+
+// Root of every graph buffer structure: an array of one value type in which a buffer of
+// exactly one element is a constant that broadcasts against any size.
+//
+//     TSharedRef<FVoxelFloatBuffer> Buffer = MakeShared<FVoxelFloatBuffer>();
+//     Buffer->Allocate(3);                 // uninitialised elements
+//     TSharedRef<FVoxelBuffer> Picked = Buffer->Gather({ 2, -1, 0 });
+//
+// Copies share storage and there is no copy-on-write: fill a buffer right after allocating
+// it, and treat it as read-only once handed on. A buffer object is not synchronised; its
+// storage reference count is, so copies may be made and dropped on any thread. Preconditions
+// (indices in range, the other buffer of the same type) are the caller's.
+USTRUCT()
+struct FVoxelBuffer
+{
+	GENERATED_BODY()
+
+	FVoxelBuffer() = default;
+	FVoxelBuffer(const FVoxelBuffer&) = default;
+	FVoxelBuffer& operator=(const FVoxelBuffer&) = default;
+	virtual ~FVoxelBuffer() = default;
+
+	using FMakeFunction = TSharedRef<FVoxelBuffer>(*)();
+
+	virtual UScriptStruct* GetStruct() const { return StaticStruct(); }
+	virtual FVoxelPinType GetInnerType() const { return {}; }
+	virtual int32 Num() const { return 0; }
+	virtual bool IsValid() const { return false; }
+	virtual int64 GetAllocatedSize() const { return 0; }
+	virtual void Allocate(int32 NewNum) {}
+	virtual void AllocateZeroed(int32 NewNum) {}
+	virtual void SetNumUnsafe(int32 NewNum) {}
+	virtual void Serialize(FArchive& Ar) {}
+	virtual bool Identical(const FVoxelBuffer& Other) const { return false; }
+	// Result[i] = (or &= with bAnd) element i of both equal, bit for bit.
+	virtual void Equal(const FVoxelBuffer& Other, TArrayView<bool> Result, bool bAnd) const {}
+	virtual void CopyFrom(const FVoxelBuffer& Other, int32 OtherIndex, int32 Index, int32 Count) {}
+	virtual void MoveFrom(FVoxelBuffer& Other) {}
+	virtual void ScatterFrom(const FVoxelBuffer& Other, TConstArrayView<int32> Indices) {}
+	// Index -1 gives a zero element; a constant gathers to itself.
+	virtual TSharedRef<FVoxelBuffer> Gather(TConstArrayView<int32> Indices) const;
+	virtual TSharedRef<FVoxelBuffer> Replicate(TConstArrayView<int32> Counts, int32 NewNum) const;
+	virtual void AppendHash(TArrayView<uint64> Hashes) const {}
+	// Null for the abstract bases.
+	virtual FMakeFunction GetMakeEmptyFunction() const { return nullptr; }
+	virtual FMakeFunction GetMakeDefaultFunction() const { return nullptr; }
+
+	// The element type of a concrete buffer structure; Invalid for any other structure.
+	static FVoxelPinType FindInnerType(const UScriptStruct* BufferStruct);
+
+	[[nodiscard]] bool IsConstant() const { return Num() == 1; }
+};

@@ -1,0 +1,255 @@
+#include "VoxelTerminalBuffer.h"
+#include "VoxelBufferStorage.h"
+#include "Serialization/MemoryReader.h"
+#include "Serialization/MemoryWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+	FVoxelInt32Buffer MakeInt32(const std::vector<int32>& Values)
+	{
+		FVoxelInt32Buffer Buffer;
+		Buffer.Allocate(int32(Values.size()));
+		for (int32 Index = 0; Index < int32(Values.size()); Index++)
+		{
+			Buffer.Edit(Index) = Values[Index];
+		}
+		return Buffer;
+	}
+
+	std::vector<int32> Values(const FVoxelBuffer& Buffer)
+	{
+		const FVoxelInt32Buffer& Typed = static_cast<const FVoxelInt32Buffer&>(Buffer);
+		std::vector<int32> Result;
+		for (int32 Index = 0; Index < Typed.Num(); Index++)
+		{
+			Result.push_back(Typed[Index]);
+		}
+		return Result;
+	}
+}
+
+TEST(VoxelTerminalBuffer, ConstantsBroadcastAndStorageIsShared)
+{
+	FVoxelInt32Buffer Constant = MakeInt32({ 42 });
+	EXPECT_EQ(Constant.GetIndexMask(), 0);
+	for (const int32 Index : { 0, 5, 1000 })
+	{
+		EXPECT_EQ(Constant[Index], 42) << Index;
+	}
+	EXPECT_EQ(MakeInt32({ 1, 2 }).GetIndexMask(), -1);
+
+	// Sharing is the design: a copy written without growing writes the source.
+	FVoxelInt32Buffer Source = MakeInt32({ 1, 2, 3 });
+	FVoxelInt32Buffer Copy = Source;
+	EXPECT_EQ(FVoxelBufferStorage::GetRefCount(Source.GetRawData()), 2);
+	Copy.Edit(0) = 10;
+	EXPECT_EQ(Source[0], 10);
+
+	// Growing gives the copy its own block and leaves the source alone.
+	Copy.Allocate(5);
+	Copy.Edit(0) = 99;
+	EXPECT_EQ(Values(Source), (std::vector<int32>{ 10, 2, 3 }));
+	EXPECT_EQ(FVoxelBufferStorage::GetRefCount(Source.GetRawData()), 1);
+
+	// Shrinking keeps the block; Allocate(0) drops it.
+	FVoxelInt32Buffer Shrunk = MakeInt32({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 });
+	Shrunk.Allocate(3);
+	EXPECT_EQ(Shrunk.GetAllocatedSize(), 40);
+	Shrunk.Allocate(0);
+	EXPECT_EQ(Shrunk.Num(), 0);
+	EXPECT_EQ(Shrunk.GetAllocatedSize(), 0);
+	EXPECT_EQ(Shrunk.GetRawData(), nullptr);
+
+	// Self-assignment and assignment from a sharer keep the block alive.
+	FVoxelInt32Buffer Sharer = Source;
+	Source = Sharer;
+	Source = static_cast<const FVoxelInt32Buffer&>(Source);
+	EXPECT_EQ(Values(Source), (std::vector<int32>{ 10, 2, 3 }));
+	EXPECT_EQ(FVoxelBufferStorage::GetRefCount(Source.GetRawData()), 2);
+
+	FVoxelInt32Buffer Moved;
+	Moved.MoveFrom(Sharer);
+	EXPECT_EQ(Sharer.Num(), 0);
+	EXPECT_EQ(Values(Moved), (std::vector<int32>{ 10, 2, 3 }));
+	EXPECT_EQ(FVoxelBufferStorage::GetRefCount(Moved.GetRawData()), 2);
+}
+
+TEST(VoxelTerminalBuffer, ElementOperations)
+{
+	const FVoxelInt32Buffer Source = MakeInt32({ 7, 8, 9 });
+	EXPECT_EQ(Values(*Source.Gather({ 2, -1, 0 })), (std::vector<int32>{ 9, 0, 7 }));
+	EXPECT_EQ(Values(*MakeInt32({ 7 }).Gather({ 2, -1, 0 })), (std::vector<int32>{ 7 }));
+	EXPECT_EQ(Source.Gather({})->GetStruct(), FVoxelInt32Buffer::StaticStruct());
+
+	EXPECT_EQ(Values(*Source.Replicate({ 2, 0, 1 }, 3)), (std::vector<int32>{ 7, 7, 9 }));
+	EXPECT_EQ(Source.Replicate({ 0, 0, 0 }, 0)->Num(), 0);
+
+	FVoxelInt32Buffer Target = MakeInt32({ 0, 0, 0, 0, 0, 0 });
+	Target.CopyFrom(MakeInt32({ 5 }), 3, 1, 5);
+	EXPECT_EQ(Values(Target), (std::vector<int32>{ 0, 5, 5, 5, 5, 5 }));
+	Target.CopyFrom(Source, 1, 0, 2);
+	EXPECT_EQ(Values(Target), (std::vector<int32>{ 8, 9, 5, 5, 5, 5 }));
+	Target.ScatterFrom(MakeInt32({ 1 }), { 5, 3 });
+	EXPECT_EQ(Values(Target), (std::vector<int32>{ 8, 9, 5, 1, 5, 1 }));
+
+	FVoxelInt32Buffer Expanded = MakeInt32({ 4 });
+	Expanded.ExpandConstantIfNeeded(1);
+	EXPECT_EQ(Expanded.Num(), 1);
+	Expanded.ExpandConstantIfNeeded(4);
+	EXPECT_EQ(Values(Expanded), (std::vector<int32>{ 4, 4, 4, 4 }));
+	Expanded.ExpandConstantIfNeeded(2);
+	EXPECT_EQ(Expanded.Num(), 4);
+}
+
+TEST(VoxelTerminalBuffer, EqualityIsBitwise)
+{
+	FVoxelFloatBuffer A;
+	A.Allocate(3);
+	A.Edit(0) = 0.f;
+	A.Edit(1) = std::nanf("1");
+	A.Edit(2) = 1.f;
+	FVoxelFloatBuffer B;
+	B.Allocate(3);
+	B.Edit(0) = -0.f;
+	B.Edit(1) = std::nanf("1");
+	B.Edit(2) = 2.f;
+
+	bool Result[3] = { true, true, true };
+	A.Equal(B, Result, false);
+	EXPECT_FALSE(Result[0]) << "+0 against -0";
+	EXPECT_TRUE(Result[1]) << "identical NaN bits";
+	EXPECT_FALSE(Result[2]);
+
+	bool Anded[3] = { false, true, true };
+	A.Equal(A, Anded, true);
+	EXPECT_FALSE(Anded[0]);
+	EXPECT_TRUE(Anded[1]);
+
+	EXPECT_TRUE(A.Identical(A));
+	EXPECT_FALSE(A.Identical(B));
+	EXPECT_TRUE(FVoxelFloatBuffer().Identical(FVoxelFloatBuffer()));
+	// Same bytes, other structure.
+	EXPECT_FALSE(FVoxelFloatBuffer().Identical(FVoxelInt32Buffer()));
+}
+
+TEST(VoxelTerminalBuffer, HashesFollowPositions)
+{
+	TArray<uint64> Hashes = { 5, 5, 5 };
+	MakeInt32({ 1 }).AppendHash(Hashes);
+	EXPECT_NE(Hashes[0], 5u);
+	EXPECT_EQ(Hashes[1], 5u);
+	EXPECT_EQ(Hashes[2], 5u);
+
+	TArray<uint64> First = { 0, 0, 0 };
+	TArray<uint64> Second = { 0, 0, 0 };
+	MakeInt32({ 1, 2, 3 }).AppendHash(First);
+	MakeInt32({ 1, 3, 2 }).AppendHash(Second);
+	EXPECT_EQ(First[0], Second[0]);
+	EXPECT_NE(First[1], Second[1]);
+	EXPECT_NE(First[1], 0u);
+}
+
+TEST(VoxelTerminalBuffer, SerializedForm)
+{
+	const auto Save = [](FVoxelBuffer& Buffer)
+	{
+		TArray<uint8> Bytes;
+		FMemoryWriter Writer(Bytes);
+		Buffer.Serialize(Writer);
+		return Bytes;
+	};
+
+	FVoxelFloatBuffer Empty;
+	EXPECT_EQ(Save(Empty).Num(), 8);
+
+	FVoxelFloatBuffer Three;
+	Three.Allocate(3);
+	Three.Edit(0) = 1.f;
+	Three.Edit(1) = -2.5f;
+	Three.Edit(2) = 1e30f;
+	const TArray<uint8> Bytes = Save(Three);
+	ASSERT_EQ(Bytes.Num(), 4 + 4 + 12);
+
+	FVoxelFloatBuffer Loaded;
+	FMemoryReader Reader(Bytes);
+	Loaded.Serialize(Reader);
+	EXPECT_FALSE(Reader.IsError());
+	EXPECT_TRUE(Loaded.Identical(Three));
+
+	// Every truncation, and counts no archive could hold, are refused without allocating.
+	for (int32 Size = 0; Size < Bytes.Num(); Size++)
+	{
+		TArray<uint8> Prefix(Bytes.GetData(), Size);
+		FVoxelFloatBuffer Partial = Three;
+		FMemoryReader PrefixReader(Prefix);
+		Partial.Serialize(PrefixReader);
+		EXPECT_TRUE(PrefixReader.IsError()) << Size;
+		EXPECT_EQ(Partial.Num(), 0) << Size;
+		EXPECT_EQ(Partial.GetAllocatedSize(), 0) << Size;
+	}
+	for (const int32 Count : { -1, -2147483647 - 1, 4, 2147483647 })
+	{
+		TArray<uint8> Damaged = Bytes;
+		std::memcpy(Damaged.GetData() + 4, &Count, 4);
+		FVoxelFloatBuffer Bad;
+		FMemoryReader DamagedReader(Damaged);
+		Bad.Serialize(DamagedReader);
+		EXPECT_TRUE(DamagedReader.IsError()) << Count;
+		EXPECT_EQ(Bad.GetAllocatedSize(), 0) << Count;
+	}
+}
+
+TEST(VoxelTerminalBuffer, ReferenceElementsAreNotWrittenAsMemory)
+{
+	FVoxelNameBuffer Names;
+	Names.Allocate(2);
+	Names.Edit(0) = FName(TEXT("Stone"));
+	Names.Edit(1) = FName(TEXT("Grass_2"));
+
+	TArray<uint8> Bytes;
+	FMemoryWriter Writer(Bytes);
+	Names.Serialize(Writer);
+	ASSERT_FALSE(Writer.IsError());
+
+	FVoxelNameBuffer Loaded;
+	FMemoryReader Reader(Bytes);
+	Loaded.Serialize(Reader);
+	ASSERT_FALSE(Reader.IsError());
+	ASSERT_EQ(Loaded.Num(), 2);
+	EXPECT_EQ(Loaded[0], FName(TEXT("Stone")));
+	EXPECT_EQ(Loaded[1], FName(TEXT("Grass_2")));
+
+	for (int32 Size = 0; Size < Bytes.Num(); Size++)
+	{
+		TArray<uint8> Prefix(Bytes.GetData(), Size);
+		FVoxelNameBuffer Partial;
+		FMemoryReader PrefixReader(Prefix);
+		Partial.Serialize(PrefixReader);
+		EXPECT_TRUE(PrefixReader.IsError()) << Size;
+		EXPECT_EQ(Partial.Num(), 0) << Size;
+	}
+
+	// A plain byte archive has no way to write an object reference: it refuses.
+	FVoxelClassBuffer Classes;
+	Classes.Allocate(1);
+	Classes.Edit(0) = UObject::StaticClass();
+	TArray<uint8> ClassBytes;
+	FMemoryWriter ClassWriter(ClassBytes);
+	Classes.Serialize(ClassWriter);
+	EXPECT_TRUE(ClassWriter.IsError());
+
+	const int32 Header[] = { 0, 1, 0x12345678, 0x12345678 };
+	TArray<uint8> Forged(reinterpret_cast<const uint8*>(Header), sizeof(Header));
+	FVoxelClassBuffer ForgedClasses;
+	FMemoryReader ForgedReader(Forged);
+	ForgedClasses.Serialize(ForgedReader);
+	EXPECT_TRUE(ForgedReader.IsError());
+	EXPECT_EQ(ForgedClasses.Num(), 0);
+	EXPECT_EQ(ForgedClasses.GetAllocatedSize(), 0);
+}
