@@ -1,6 +1,7 @@
 #include "KavriTestTypes.h"
 
 #include "KavriCharacterMovementComponent.h"
+#include "Engine/World.h"
 #include "UObject/Class.h"
 
 AKavriMovementTestCharacter::AKavriMovementTestCharacter(const FObjectInitializer& ObjectInitializer)
@@ -16,4 +17,40 @@ void AKavriEventTestCharacter::ProcessEvent(UFunction* Function, void* Parms)
 		Changes.Add(FChange{Levels[0], Levels[1]});
 	}
 	Super::ProcessEvent(Function, Parms);
+}
+
+UKavriCountingComponent::UKavriCountingComponent()
+{
+	PrimaryComponentTick.bCanEverTick = true;
+}
+
+void UKavriCountingComponent::TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction)
+{
+	++(ThisTickFunction ? NumOwnTicks : NumSharedTicks);
+}
+
+UKavriCountingSceneComponent::UKavriCountingSceneComponent()
+{
+	PrimaryComponentTick.bCanEverTick = true;
+}
+
+void UKavriCountingSceneComponent::TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction)
+{
+	++(ThisTickFunction ? NumOwnTicks : NumSharedTicks);
+}
+
+void AKavriActingTestCharacter::Tick(float DeltaSeconds)
+{
+	Super::Tick(DeltaSeconds);
+	UWorld* World = GetWorld();
+	for (; NumToSpawn > 0; --NumToSpawn)
+	{
+		AKavriCharacter* Spawned = World->SpawnActor<AKavriCharacter>();
+		Spawned->SetActorLocation(FVector(9000.0, 0, 0));
+	}
+	if (bDestroyOnTick)
+	{
+		bDestroyOnTick = false;
+		Destroy();
+	}
 }

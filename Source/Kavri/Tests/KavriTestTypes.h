@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "Components/SceneComponent.h"
 #include "KavriCharacter.h"
 #include "VoxelCharacter.h"
 #include "KavriTestTypes.generated.h"
@@ -31,4 +32,46 @@ public:
 		EKavriSignificance New;
 	};
 	TArray<FChange> Changes;
+};
+
+// Counts its ticks and whether they came with a tick function.
+UCLASS()
+class UKavriCountingComponent : public UActorComponent
+{
+	GENERATED_BODY()
+
+public:
+	UKavriCountingComponent();
+	void TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction) override;
+
+	int32 NumOwnTicks = 0;
+	int32 NumSharedTicks = 0;
+};
+
+// The same, with a transform.
+UCLASS()
+class UKavriCountingSceneComponent : public USceneComponent
+{
+	GENERATED_BODY()
+
+public:
+	UKavriCountingSceneComponent();
+	void TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction) override;
+
+	int32 NumOwnTicks = 0;
+	int32 NumSharedTicks = 0;
+};
+
+// On its first tick spawns more characters (which register during the shared tick) or
+// destroys itself, as gameplay code may.
+UCLASS()
+class AKavriActingTestCharacter : public AKavriEventTestCharacter
+{
+	GENERATED_BODY()
+
+public:
+	void Tick(float DeltaSeconds) override;
+
+	int32 NumToSpawn = 0;
+	bool bDestroyOnTick = false;
 };
