@@ -188,13 +188,8 @@ void UKavriSignificanceSubsystem::Evaluate(const UKavriSignificanceSettings& Set
 	UWorld* World = GetWorld();
 	if (World)
 	{
-		for (AActor* Actor : World->GetActors())
+		for (const APlayerController* Player : World->GetPlayerControllers())
 		{
-			const APlayerController* Player = Cast<APlayerController>(Actor);
-			if (!Player)
-			{
-				continue;
-			}
 			if (const APawn* Pawn = Player->GetPawn())
 			{
 				ViewerLocations.Add(Pawn->GetActorLocation());

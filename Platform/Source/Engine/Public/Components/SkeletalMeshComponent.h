@@ -2,6 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "Components/SceneComponent.h"
+#include "UObject/ObjectPtr.h"
 #include "SkeletalMeshComponent.generated.h"
 
 namespace ERootMotionMode
