@@ -1,0 +1,60 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "Kismet/BlueprintFunctionLibrary.h"
+#include "KavriFunctionLib.generated.h"
+
+USTRUCT(BlueprintType)
+struct FGerstnerResult
+{
+	GENERATED_BODY()
+
+	UPROPERTY(BlueprintReadOnly)
+	FVector Displacement = FVector::ZeroVector;
+
+	UPROPERTY(BlueprintReadOnly)
+	FVector Velocity = FVector::ZeroVector;
+
+	// Points down for a flat sea: the tangent frame is crossed as T x B.
+	UPROPERTY(BlueprintReadOnly)
+	FVector Normal = FVector::ZeroVector;
+};
+
+USTRUCT(BlueprintType)
+struct FClosestVectorResult
+{
+	GENERATED_BODY()
+
+	UPROPERTY(BlueprintReadOnly)
+	FVector Location = FVector::ZeroVector;
+
+	// -1 when the array was empty.
+	UPROPERTY(BlueprintReadOnly)
+	int32 Index = -1;
+};
+
+// The game's Blueprint helpers. Stateless; every function is null-safe and returns its stated
+// default on missing input. Game thread or any thread for the pure math functions.
+UCLASS()
+class UKavriFunctionLib : public UBlueprintFunctionLibrary
+{
+	GENERATED_BODY()
+
+public:
+	// Sixteen directional waves at the horizontal position (Z unused). A Wavelength of 0 or less
+	// gives the flat sea: zero displacement and velocity, normal (0, 0, -1).
+	UFUNCTION(BlueprintPure)
+	static FGerstnerResult GetGerstnerWaterData(FVector WorldPos, float Time, float Speed, float Wavelength, float Steepness, float Intensity);
+
+	// The wave that reaches TargetPos horizontally: three fixed-point steps back along the displacement.
+	UFUNCTION(BlueprintPure)
+	static FGerstnerResult GetAccurateWaterData(FVector TargetPos, float Time, float Speed, float Wavelength, float Steepness, float Intensity);
+
+	// Even-odd crossing test in XY; false for an empty array.
+	UFUNCTION(BlueprintCallable)
+	static bool IsPointInSplineLoop(const FVector& TestPoint, const TArray<FVector>& Points);
+
+	// Ties keep the lower index.
+	UFUNCTION(BlueprintCallable)
+	static FClosestVectorResult FindClosestVectorInArray(const TArray<FVector>& VectorArray, FVector LocationToCheck);
+};
