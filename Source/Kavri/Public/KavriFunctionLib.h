@@ -54,6 +54,16 @@ public:
 	UFUNCTION(BlueprintCallable)
 	static bool IsPointInSplineLoop(const FVector& TestPoint, const TArray<FVector>& Points);
 
+	// Eight upper-case digits RRGGBBAA, no "#". Linear: clamped and rounded bytes; otherwise
+	// R, G, B through the sRGB curve and A rounded linearly.
+	UFUNCTION(BlueprintPure)
+	static FString ColorToHex(FLinearColor InColor, bool bIsLinear);
+
+	// An optional "#", then RGB, RRGGBB or RRGGBBAA (alpha 255 when absent); anything else gives
+	// all zeros. Linear: byte / 255; otherwise R, G, B decoded from sRGB.
+	UFUNCTION(BlueprintPure)
+	static FLinearColor HexToColor(FString HexString, bool bIsLinear);
+
 	// Ties keep the lower index.
 	UFUNCTION(BlueprintCallable)
 	static FClosestVectorResult FindClosestVectorInArray(const TArray<FVector>& VectorArray, FVector LocationToCheck);
