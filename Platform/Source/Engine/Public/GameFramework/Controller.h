@@ -2,6 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "GameFramework/Actor.h"
+#include "GenericTeamAgentInterface.h"
 #include "Controller.generated.h"
 
 class APawn;
@@ -84,12 +85,18 @@ public:
 	APlayerState* PlayerState = nullptr;
 };
 
-// A controller run by the game's AI.
+// A controller run by the game's AI, on a team.
 UCLASS()
-class AAIController : public AController
+class AAIController : public AController, public IGenericTeamAgentInterface
 {
 	GENERATED_BODY()
 
 public:
 	AAIController(const FObjectInitializer& ObjectInitializer = FObjectInitializer::Get());
+
+	void SetGenericTeamId(const FGenericTeamId& NewTeamID) override { TeamID = NewTeamID; }
+	FGenericTeamId GetGenericTeamId() const override { return TeamID; }
+
+private:
+	FGenericTeamId TeamID;
 };
