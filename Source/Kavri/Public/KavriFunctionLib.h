@@ -2,6 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "Kismet/BlueprintFunctionLibrary.h"
+#include "UObject/UnrealType.h"
 #include "KavriFunctionLib.generated.h"
 
 USTRUCT(BlueprintType)
@@ -63,6 +64,17 @@ public:
 	// all zeros. Linear: byte / 255; otherwise R, G, B decoded from sRGB.
 	UFUNCTION(BlueprintPure)
 	static FLinearColor HexToColor(FString HexString, bool bIsLinear);
+
+	// Binary property files: exactly the bytes of one value's serialisation (a structure writes
+	// only its save-game members, as tagged properties), with object references and names as text.
+	// A save writes beside the target and renames over it, so a failed save keeps the old file.
+	// A load reads into a copy and changes the value only when the whole file was read without
+	// error; objects named in the file are looked up, never loaded. Empty paths, directories and
+	// files above MaxPropertyFileSize are refused (false).
+	static bool SavePropertyToBinary(const FString& FullPath, const FProperty* Property, const void* Value);
+	static bool LoadPropertyFromBinary(const FString& FullPath, const FProperty* Property, void* Value);
+	static bool LoadPropertyFromBytes(const TArray<uint8>& Bytes, const FProperty* Property, void* Value);
+	static constexpr int64 MaxPropertyFileSize = int64(256) << 20;
 
 	// Ties keep the lower index.
 	UFUNCTION(BlueprintCallable)

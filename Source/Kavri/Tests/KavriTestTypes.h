@@ -75,3 +75,36 @@ public:
 	int32 NumToSpawn = 0;
 	bool bDestroyOnTick = false;
 };
+
+USTRUCT()
+struct FKavriSaveTestStruct
+{
+	GENERATED_BODY()
+
+	UPROPERTY(SaveGame)
+	int32 Score = 0;
+
+	UPROPERTY(SaveGame)
+	FString Name;
+
+	UPROPERTY(SaveGame)
+	TArray<float> Values;
+
+	// Not for save games: a load keeps the variable's value.
+	UPROPERTY()
+	int32 Session = 0;
+};
+
+// Holds the variables the property-file tests save and load.
+UCLASS()
+class UKavriSaveTestHolder : public UObject
+{
+	GENERATED_BODY()
+
+public:
+	UPROPERTY()
+	FKavriSaveTestStruct Data;
+
+	UPROPERTY()
+	int32 Number = 0;
+};
