@@ -76,6 +76,11 @@ public:
 	static bool LoadPropertyFromBytes(const TArray<uint8>& Bytes, const FProperty* Property, void* Value);
 	static constexpr int64 MaxPropertyFileSize = int64(256) << 20;
 
+	// Asks for a screenshot of the next frame, without the interface, suffix or HDR; ".png" is
+	// appended when the path has no extension. The size comes from the viewport.
+	UFUNCTION(BlueprintCallable)
+	static void OnTakeScreenshot(FString filePath, int32 width, int32 height);
+
 	// Ties keep the lower index.
 	UFUNCTION(BlueprintCallable)
 	static FClosestVectorResult FindClosestVectorInArray(const TArray<FVector>& VectorArray, FVector LocationToCheck);
