@@ -117,3 +117,28 @@ FClosestVectorResult UKavriFunctionLib::FindClosestVectorInArray(const TArray<FV
 	}
 	return Result;
 }
+
+FTransform UKavriFunctionLib::GetTransformFromCache(const TArray<FTransform>& TransformArray, float Alpha)
+{
+	const int32 Num = TransformArray.Num();
+	if (Num == 0)
+	{
+		return FTransform::Identity;
+	}
+	if (Num == 1)
+	{
+		return TransformArray[0];
+	}
+	const float X = FMath::Clamp(Alpha, 0.0f, 1.0f) * float(Num - 1);
+	const int32 A = FMath::FloorToInt(X);
+	const int32 B = FMath::CeilToInt(X);
+	if (B >= Num)
+	{
+		return TransformArray[Num - 1];
+	}
+	const float F = X - float(A);
+	const FTransform& From = TransformArray[A];
+	const FTransform& To = TransformArray[B];
+	const FQuat Rotation = FQuat::Slerp_NotNormalized(From.GetRotation(), To.GetRotation(), F).GetNormalized(1e-8);
+	return FTransform(Rotation, FMath::Lerp(From.GetTranslation(), To.GetTranslation(), double(F)), FMath::Lerp(From.GetScale3D(), To.GetScale3D(), double(F)));
+}

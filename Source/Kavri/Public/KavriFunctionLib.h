@@ -81,6 +81,11 @@ public:
 	UFUNCTION(BlueprintCallable)
 	static void OnTakeScreenshot(FString filePath, int32 width, int32 height);
 
+	// Samples a run of transforms at Alpha in [0, 1]: translation and scale linearly, rotation
+	// along the shorter arc. Empty gives the identity.
+	UFUNCTION(BlueprintPure)
+	static FTransform GetTransformFromCache(const TArray<FTransform>& TransformArray, float Alpha);
+
 	// Ties keep the lower index.
 	UFUNCTION(BlueprintCallable)
 	static FClosestVectorResult FindClosestVectorInArray(const TArray<FVector>& VectorArray, FVector LocationToCheck);

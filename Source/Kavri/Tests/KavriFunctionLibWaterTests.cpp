@@ -108,3 +108,25 @@ namespace
 		EXPECT_EQ(Last.Location, FVector(1, 1, 0));
 	}
 }
+
+namespace
+{
+	TEST(KavriTransformCacheTest, SamplesAndClamps)
+	{
+		const FTransform T0(FQuat::Identity, FVector(0, 0, 0), FVector(1, 1, 1));
+		const FTransform T1(FQuat(FVector(0, 0, 1), UE_PI / 2), FVector(10, 0, 0), FVector(3, 3, 3));
+		const FTransform T2(FQuat::Identity, FVector(10, 10, 0), FVector(1, 1, 1));
+		const TArray<FTransform> Cache = {T0, T1, T2};
+
+		EXPECT_TRUE(UKavriFunctionLib::GetTransformFromCache({}, 0.5f).Equals(FTransform::Identity));
+		EXPECT_TRUE(UKavriFunctionLib::GetTransformFromCache({T1}, 0.9f).Equals(T1));
+		EXPECT_TRUE(UKavriFunctionLib::GetTransformFromCache(Cache, -1.0f).Equals(T0));
+		EXPECT_TRUE(UKavriFunctionLib::GetTransformFromCache(Cache, 2.0f).Equals(T2));
+
+		// Halfway between elements 0 and 1.
+		const FTransform Half = UKavriFunctionLib::GetTransformFromCache(Cache, 0.25f);
+		EXPECT_TRUE(Half.GetTranslation().Equals(FVector(5, 0, 0), 1e-4));
+		EXPECT_TRUE(Half.GetScale3D().Equals(FVector(2, 2, 2), 1e-4));
+		EXPECT_TRUE(Half.GetRotation().Equals(FQuat(FVector(0, 0, 1), UE_PI / 4), 1e-4));
+	}
+}
