@@ -97,6 +97,28 @@ struct FFuzzAllKinds
 	FVector Vector = FVector(0.0, 0.0, 0.0);
 };
 
+// A save-game record: the marked members are written, the other is skipped.
+USTRUCT()
+struct FFuzzSaveGameRecord
+{
+	GENERATED_BODY()
+
+	UPROPERTY(SaveGame)
+	int32 Score = 0;
+
+	UPROPERTY(SaveGame)
+	FString Name;
+
+	UPROPERTY(SaveGame)
+	TArray<FFuzzInner> Items;
+
+	UPROPERTY(SaveGame)
+	TObjectPtr<UObject> Reference = nullptr;
+
+	UPROPERTY()
+	int32 NotSaved = 0;
+};
+
 UCLASS()
 class UFuzzObject : public UObject
 {
@@ -111,4 +133,7 @@ public:
 
 	UPROPERTY()
 	TArray<TObjectPtr<UObject>> HeldList;
+
+	UPROPERTY()
+	FFuzzSaveGameRecord SaveRecord;
 };

@@ -194,6 +194,13 @@ bool FEngineLoop::PreInit(int32 ArgC, char** ArgV)
 		}
 	}
 
+	// The project's game module comes after every plug-in it builds on.
+	if (!FModuleManager::Get().LoadModule(FName(TEXT("Kavri"))))
+	{
+		Print(TEXT("error: the Kavri game module is not linked into this program"));
+		return false;
+	}
+
 	StartRenderingThread();
 	Print(TEXT("render thread started (nothing is rendered)"));
 

@@ -114,6 +114,11 @@ bool FProperty::ShouldSerializeValue(FArchive& Ar) const
 	{
 		return false;
 	}
+	// Save games hold only what is marked for them.
+	if (Ar.IsSaveGame() && !HasAnyPropertyFlags(CPF_SaveGame))
+	{
+		return false;
+	}
 	return true;
 }
 

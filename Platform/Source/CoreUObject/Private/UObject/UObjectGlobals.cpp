@@ -54,9 +54,29 @@ FObjectInitializer* FObjectInitializer::GetCurrent()
 	return GCurrentInitializer;
 }
 
+const FObjectInitializer& FObjectInitializer::SetDefaultSubobjectClass(FName SubobjectName, UClass* InClass) const
+{
+	SubobjectClassOverrides.Add(TPair<FName, UClass*>(SubobjectName, InClass));
+	return *this;
+}
+
 UObject* FObjectInitializer::CreateDefaultSubobject(UObject* InOuter, FName SubobjectFName, UClass* ReturnType, UClass* ClassToCreateByDefault, bool bIsRequired, bool bIsTransient) const
 {
 	UClass* ClassToCreate = ClassToCreateByDefault ? ClassToCreateByDefault : ReturnType;
+	for (const TPair<FName, UClass*>& Override : SubobjectClassOverrides)
+	{
+		if (Override.Key == SubobjectFName)
+		{
+			if (Override.Value && ReturnType && Override.Value->IsChildOf(ReturnType))
+			{
+				ClassToCreate = Override.Value;
+			}
+			else
+			{
+				UE_LOG(LogUObjectGlobals, Error, TEXT("subobject %s: class override does not derive from %s; the default class is used"), *SubobjectFName.ToString(), ReturnType ? *ReturnType->GetName() : TEXT("null"));
+			}
+		}
+	}
 	if (!ClassToCreate || ClassToCreate->HasAnyClassFlags(CLASS_Abstract))
 	{
 		UE_LOG(LogUObjectGlobals, Error, TEXT("cannot create default subobject %s: class is missing or abstract"), *SubobjectFName.ToString());

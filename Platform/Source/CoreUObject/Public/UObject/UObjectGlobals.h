@@ -33,6 +33,16 @@ public:
 	}
 	UObject* CreateDefaultSubobject(UObject* Outer, FName SubobjectFName, UClass* ReturnType, UClass* ClassToCreateByDefault, bool bIsRequired, bool bIsTransient) const;
 
+	// A subclass's constructor asks, before its parent's constructor runs, that the parent's
+	// subobject of that name be made of a derived class. Ignored when the class does not derive
+	// from the type the parent asks for.
+	template<typename T>
+	const FObjectInitializer& SetDefaultSubobjectClass(FName SubobjectName) const
+	{
+		return SetDefaultSubobjectClass(SubobjectName, T::StaticClass());
+	}
+	const FObjectInitializer& SetDefaultSubobjectClass(FName SubobjectName, UClass* Class) const;
+
 	// The initializer of the object whose constructor is running on this thread.
 	static FObjectInitializer& Get();
 	static FObjectInitializer* GetCurrent();
@@ -49,6 +59,8 @@ private:
 	UObject* Template = nullptr;
 	FObjectInitializer* Previous = nullptr;
 	bool bPushed = false;
+	// Set from constructors that only see a const initializer, as the engine's form has it.
+	mutable TArray<TPair<FName, UClass*>> SubobjectClassOverrides;
 };
 
 struct FStaticConstructObjectParameters

@@ -1,6 +1,7 @@
 #include "Engine/World.h"
 
 #include "Components/ActorComponent.h"
+#include "GameFramework/Controller.h"
 #include "Engine/Engine.h"
 #include "UObject/Class.h"
 #include "GameFramework/Actor.h"
@@ -89,6 +90,10 @@ AActor* UWorld::SpawnActor(UClass* Class, const FActorSpawnParameters& SpawnPara
 		return nullptr;
 	}
 	Actors.Add(Actor);
+	if (Actor->IsA(APlayerController::StaticClass()))
+	{
+		PlayerControllers.Add(static_cast<APlayerController*>(Actor));
+	}
 	Actor->RegisterAllComponents();
 	if (bBegunPlay)
 	{
@@ -108,6 +113,7 @@ bool UWorld::DestroyActor(AActor* Actor)
 	Actor->UnregisterAllComponents();
 	Actor->Destroyed();
 	Actors.Remove(Actor);
+	PlayerControllers.Remove(static_cast<APlayerController*>(Actor));
 	for (UActorComponent* Component : Actor->GetComponents())
 	{
 		if (Component)
@@ -173,6 +179,7 @@ void UWorld::DestroyWorld(bool bInformEngineOfWorld)
 		}
 	}
 	Actors.Empty();
+	PlayerControllers.Empty();
 	if (bInformEngineOfWorld && GEngine)
 	{
 		GEngine->RemoveWorld(this);

@@ -1,6 +1,7 @@
 #include "GameFramework/Actor.h"
 
 #include "Components/ActorComponent.h"
+#include "Components/SceneComponent.h"
 #include "Engine/World.h"
 #include "UObject/GCObject.h"
 
@@ -116,11 +117,40 @@ void AActor::Tick(float DeltaSeconds)
 {
 }
 
+void AActor::TickActor(float DeltaTime, ELevelTick TickType, FActorTickFunction& ThisTickFunction)
+{
+	Tick(DeltaTime);
+}
+
+void AActor::SetRootComponent(USceneComponent* NewRootComponent)
+{
+	RootComponent = NewRootComponent;
+}
+
+FVector AActor::GetActorLocation() const
+{
+	return RootComponent ? RootComponent->GetComponentLocation() : FVector::ZeroVector;
+}
+
+void AActor::SetActorLocation(const FVector& NewLocation)
+{
+	if (RootComponent)
+	{
+		RootComponent->SetWorldLocation(NewLocation);
+	}
+}
+
+bool AActor::WasRecentlyRendered(float Tolerance) const
+{
+	const UWorld* World = GetWorld();
+	return World && World->GetTimeSeconds() - LastRenderTime <= Tolerance;
+}
+
 void AActor::TickActorAndComponents(float DeltaSeconds, ELevelTick TickType)
 {
 	if (IsActorTickEnabled())
 	{
-		Tick(DeltaSeconds);
+		TickActor(DeltaSeconds, TickType, PrimaryActorTick);
 	}
 	const TArray<UActorComponent*> Components = OwnedComponents;
 	for (UActorComponent* Component : Components)
@@ -146,6 +176,7 @@ void AActor::AddReferencedObjects(UObject* InThis, FReferenceCollector& Collecto
 {
 	Super::AddReferencedObjects(InThis, Collector);
 	AActor* This = static_cast<AActor*>(InThis);
+	Collector.AddReferencedObject(This->RootComponent, This);
 	for (UActorComponent*& Component : This->OwnedComponents)
 	{
 		Collector.AddReferencedObject(Component, This);

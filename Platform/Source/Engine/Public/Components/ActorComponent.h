@@ -41,6 +41,10 @@ public:
 	void SetComponentTickEnabled(bool bEnabled) { PrimaryComponentTick.SetTickFunctionEnable(bEnabled); }
 	bool IsComponentTickEnabled() const { return PrimaryComponentTick.bCanEverTick && PrimaryComponentTick.IsTickFunctionEnabled(); }
 
+	bool ComponentHasTag(FName Tag) const { return ComponentTags.Contains(Tag); }
+	UPROPERTY()
+	TArray<FName> ComponentTags;
+
 	void PostInitProperties() override;
 	void BeginDestroy() override;
 

@@ -35,6 +35,15 @@ enum ENetMode
 	NM_MAX,
 };
 
+enum ENetRole : int
+{
+	ROLE_None,
+	ROLE_SimulatedProxy,
+	ROLE_AutonomousProxy,
+	ROLE_Authority,
+	ROLE_MAX,
+};
+
 namespace EEndPlayReason
 {
 	enum Type

@@ -9,6 +9,7 @@
 #include "World.generated.h"
 
 class AActor;
+class APlayerController;
 class UWorld;
 
 struct FActorSpawnParameters
@@ -72,6 +73,8 @@ public:
 	}
 	bool DestroyActor(AActor* Actor);
 	const TArray<AActor*>& GetActors() const { return Actors; }
+	// The world's player controllers in spawn order, without scanning the actors.
+	const TArray<APlayerController*>& GetPlayerControllers() const { return PlayerControllers; }
 
 	template<typename T>
 	T* GetSubsystem() const
@@ -89,6 +92,8 @@ public:
 
 private:
 	TArray<AActor*> Actors;
+	// Also in Actors, which keeps them alive.
+	TArray<APlayerController*> PlayerControllers;
 	FSubsystemCollection<UWorldSubsystem> Subsystems;
 	FLatentActionManager LatentActionManager;
 	ENetMode NetMode = NM_Standalone;

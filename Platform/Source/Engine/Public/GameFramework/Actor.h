@@ -3,9 +3,11 @@
 #include "CoreMinimal.h"
 #include "Engine/EngineBaseTypes.h"
 #include "UObject/Object.h"
+#include "UObject/ObjectPtr.h"
 #include "Actor.generated.h"
 
 class UActorComponent;
+class USceneComponent;
 class UWorld;
 
 // Something placed in a world: owns components, begins and ends play, may tick each frame.
@@ -25,6 +27,8 @@ public:
 	virtual void BeginPlay();
 	virtual void EndPlay(const EEndPlayReason::Type EndPlayReason);
 	virtual void Tick(float DeltaSeconds);
+	// Runs the actor's tick by hand, whether or not its tick function is enabled.
+	virtual void TickActor(float DeltaTime, ELevelTick TickType, FActorTickFunction& ThisTickFunction);
 	virtual void Destroyed() {}
 	bool Destroy();
 	bool HasActorBegunPlay() const { return bActorHasBegunPlay; }
@@ -32,6 +36,24 @@ public:
 
 	void SetActorTickEnabled(bool bEnabled) { PrimaryActorTick.SetTickFunctionEnable(bEnabled); }
 	bool IsActorTickEnabled() const { return PrimaryActorTick.bCanEverTick && PrimaryActorTick.IsTickFunctionEnabled(); }
+
+	USceneComponent* GetRootComponent() const { return RootComponent; }
+	void SetRootComponent(USceneComponent* NewRootComponent);
+	// The root component's location; the origin without one.
+	FVector GetActorLocation() const;
+	void SetActorLocation(const FVector& NewLocation);
+
+	ENetRole GetLocalRole() const { return Role; }
+	void SetRole(ENetRole InRole) { Role = InRole; }
+	bool HasAuthority() const { return Role == ROLE_Authority; }
+
+	// Rendered within the last Tolerance seconds of world time (LastRenderTime is set by the renderer).
+	bool WasRecentlyRendered(float Tolerance = 0.2f) const;
+	float LastRenderTime = -1000.0f;
+
+	bool ActorHasTag(FName Tag) const { return Tags.Contains(Tag); }
+	UPROPERTY()
+	TArray<FName> Tags;
 
 	void RegisterAllComponents();
 	void UnregisterAllComponents();
@@ -47,6 +69,10 @@ public:
 
 	static void AddReferencedObjects(UObject* InThis, FReferenceCollector& Collector);
 
+protected:
+	// Also an owned component; reported to the collector by AddReferencedObjects.
+	TObjectPtr<USceneComponent> RootComponent;
+
 private:
 	friend class UWorld;
 	// Ticks the actor, then its ticking components.
@@ -57,4 +83,5 @@ private:
 	bool bActorHasBegunPlay = false;
 	bool bActorIsBeingDestroyed = false;
 	bool bEndPlayRouted = false;
+	ENetRole Role = ROLE_Authority;
 };

@@ -1,0 +1,185 @@
+// The game module's per-frame costs against the plain work they stand for: the significance
+// tick against a loop ranking the same positions, an idle-skipped movement tick against the base
+// movement tick, and a Far character's shared tick against ticking its parts directly.
+
+#include "Components/SkeletalMeshComponent.h"
+#include "CoreGlobals.h"
+#include "Engine/World.h"
+#include "GameFramework/Controller.h"
+#include "HAL/PlatformTLS.h"
+#include "KavriCharacter.h"
+#include "KavriCharacterMovementComponent.h"
+#include "KavriSignificanceSubsystem.h"
+#include "UObject/Class.h"
+#include "UObject/UObjectGlobals.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+namespace
+{
+	constexpr int32 NumCharacters = 2000;
+
+	// A game world with a player pawn at the origin.
+	struct FBenchmarkWorld
+	{
+		FBenchmarkWorld()
+		{
+			World = UWorld::CreateWorld(EWorldType::Game, false);
+			World->BeginPlay();
+			APlayerController* Player = World->SpawnActor<APlayerController>();
+			Player->Possess(World->SpawnActor<ACharacter>());
+			Significance = World->GetSubsystem<UKavriSignificanceSubsystem>();
+		}
+		~FBenchmarkWorld()
+		{
+			World->DestroyWorld(false);
+			CollectGarbage();
+		}
+
+		UWorld* World = nullptr;
+		UKavriSignificanceSubsystem* Significance = nullptr;
+	};
+
+	std::vector<FVector> MakePositions()
+	{
+		std::mt19937 Random(7);
+		std::uniform_real_distribution<double> Coordinate(-30000.0, 30000.0);
+		std::vector<FVector> Positions(NumCharacters);
+		for (FVector& Position : Positions)
+		{
+			Position = FVector(Coordinate(Random), Coordinate(Random), 0.0);
+		}
+		return Positions;
+	}
+
+	// Every call evaluates: the ranking is what is measured, not the shared ticks.
+	void BM_SignificanceTick(benchmark::State& State)
+	{
+		UKavriSignificanceSettings* Settings = GetMutableDefault<UKavriSignificanceSettings>();
+		const float SavedBudget = Settings->SharedTickBudgetMs;
+		Settings->SharedTickBudgetMs = 0.0f;
+		{
+			FBenchmarkWorld Bench;
+			for (const FVector& Position : MakePositions())
+			{
+				Bench.World->SpawnActor<AKavriCharacter>()->SetActorLocation(Position);
+			}
+			Bench.Significance->Tick(Settings->EvaluationInterval);
+			for (auto _ : State)
+			{
+				Bench.Significance->Tick(Settings->EvaluationInterval);
+			}
+		}
+		Settings->SharedTickBudgetMs = SavedBudget;
+	}
+	BENCHMARK(BM_SignificanceTick)->Unit(benchmark::kMicrosecond);
+
+	// The reference: the same positions in an array, ranked against one viewer with the same thresholds.
+	void BM_PlainRankingLoop(benchmark::State& State)
+	{
+		const std::vector<FVector> Positions = MakePositions();
+		std::vector<uint8> Levels(Positions.size(), 0);
+		const FVector Viewer(0.0, 0.0, 0.0);
+		for (auto _ : State)
+		{
+			for (size_t Index = 0; Index < Positions.size(); ++Index)
+			{
+				const float Distance = float(FMath::Sqrt(FVector::DistSquared(Positions[Index], Viewer)));
+				Levels[Index] = Distance >= 15000.0f ? 2 : (Distance >= 5000.0f ? 1 : 0);
+			}
+			benchmark::DoNotOptimize(Levels.data());
+			benchmark::ClobberMemory();
+		}
+	}
+	BENCHMARK(BM_PlainRankingLoop)->Unit(benchmark::kMicrosecond);
+
+	void BM_IdleSkippedMovementTick(benchmark::State& State)
+	{
+		FBenchmarkWorld Bench;
+		AAIController* AI = Bench.World->SpawnActor<AAIController>();
+		AKavriCharacter* Character = Bench.World->SpawnActor<AKavriCharacter>();
+		AI->Possess(Character);
+		UKavriCharacterMovementComponent* Movement = Character->GetKavriMovement();
+		// Never reaches the recheck: every measured tick is a skipped one.
+		Movement->IdleFloorRecheckInterval = 1e30f;
+		for (auto _ : State)
+		{
+			Movement->TickComponent(1.0f / 60.0f, LEVELTICK_All, &Movement->PrimaryComponentTick);
+		}
+		benchmark::DoNotOptimize(Movement->IdleTime);
+	}
+	BENCHMARK(BM_IdleSkippedMovementTick);
+
+	void BM_BaseMovementTick(benchmark::State& State)
+	{
+		FBenchmarkWorld Bench;
+		ACharacter* Character = Bench.World->SpawnActor<ACharacter>();
+		UCharacterMovementComponent* Movement = Character->GetCharacterMovement();
+		for (auto _ : State)
+		{
+			Movement->TickComponent(1.0f / 60.0f, LEVELTICK_All, &Movement->PrimaryComponentTick);
+		}
+		benchmark::DoNotOptimize(Movement->NumMovementUpdates);
+	}
+	BENCHMARK(BM_BaseMovementTick);
+
+	// A Far character with its AI controller taken over; movement skipping is off so both sides
+	// run the same movement work.
+	AKavriCharacter* SpawnFarCharacter(FBenchmarkWorld& Bench)
+	{
+		AAIController* AI = Bench.World->SpawnActor<AAIController>();
+		AKavriCharacter* Character = Bench.World->SpawnActor<AKavriCharacter>();
+		AI->Possess(Character);
+		Character->GetKavriMovement()->bSkipIdleTicks = false;
+		Character->ApplySignificance(EKavriSignificance::Near);
+		Character->ApplySignificance(EKavriSignificance::Far);
+		return Character;
+	}
+
+	void BM_FarSharedTick(benchmark::State& State)
+	{
+		FBenchmarkWorld Bench;
+		AKavriCharacter* Character = SpawnFarCharacter(Bench);
+		for (auto _ : State)
+		{
+			Character->SharedTick(0.1f);
+		}
+	}
+	BENCHMARK(BM_FarSharedTick);
+
+	// The reference: the same parts ticked directly, as the engine's own ticks would.
+	void BM_DirectActorAndComponentTicks(benchmark::State& State)
+	{
+		FBenchmarkWorld Bench;
+		AKavriCharacter* Character = SpawnFarCharacter(Bench);
+		AController* Controller = Character->GetController();
+		UCharacterMovementComponent* Movement = Character->GetCharacterMovement();
+		USkeletalMeshComponent* Mesh = Character->GetMesh();
+		for (auto _ : State)
+		{
+			Controller->TickActor(0.1f, LEVELTICK_All, Controller->PrimaryActorTick);
+			Character->TickActor(0.1f, LEVELTICK_All, Character->PrimaryActorTick);
+			Movement->TickComponent(0.1f, LEVELTICK_All, nullptr);
+			Mesh->TickPose(0.1f, false);
+			Mesh->RefreshBoneTransforms(nullptr);
+		}
+	}
+	BENCHMARK(BM_DirectActorAndComponentTicks);
+}
+
+int main(int argc, char** argv)
+{
+	GGameThreadId = FPlatformTLS::GetCurrentThreadId();
+	GIsGameThreadIdInitialized = true;
+	benchmark::Initialize(&argc, argv);
+	if (benchmark::ReportUnrecognizedArguments(argc, argv))
+	{
+		return 1;
+	}
+	benchmark::RunSpecifiedBenchmarks();
+	benchmark::Shutdown();
+	return 0;
+}

@@ -1,0 +1,6 @@
+#include "VoxelCharacter.h"
+
+AVoxelCharacter::AVoxelCharacter(const FObjectInitializer& ObjectInitializer)
+	: ACharacter(ObjectInitializer)
+{
+}

@@ -1,0 +1,129 @@
+#include "CoreMinimal.h"
+#include "Engine/Engine.h"
+#include "Engine/World.h"
+#include "GameFramework/Character.h"
+#include "GameFramework/Controller.h"
+#include "KavriCharacter.h"
+#include "KavriCharacterMovementComponent.h"
+#include "KavriControllers.h"
+#include "KavriSignificanceSubsystem.h"
+#include "Misc/CoreDelegates.h"
+#include "Modules/ModuleInterface.h"
+#include "Modules/ModuleManager.h"
+
+#include <random>
+
+DEFINE_LOG_CATEGORY_STATIC(LogKavri, Log, All);
+
+namespace
+{
+	// The headless crowd: AI characters spread between 1000 and 30000 units from a player pawn
+	// that walks through them, so every significance level and the idle skip are exercised.
+	constexpr int32 NumCrowdCharacters = 200;
+	constexpr double WalkSpeed = 600.0;
+
+	struct FCrowdRun
+	{
+		TWeakObjectPtr<UWorld> World;
+		TWeakObjectPtr<ACharacter> Walker;
+		TArray<TWeakObjectPtr<AKavriCharacter>> Crowd;
+		int32 NumFrames = 0;
+	};
+
+	FCrowdRun GCrowd;
+}
+
+class FKavriModule : public IModuleInterface
+{
+public:
+	void StartupModule() override
+	{
+		PostEngineInitHandle = FCoreDelegates::OnPostEngineInit.AddLambda([]() { SpawnCrowd(); });
+		// Before the engine closes the game world.
+		PreExitHandle = FCoreDelegates::OnEnginePreExit.AddLambda([]() { ReportCrowd(); GCrowd = FCrowdRun(); });
+		TickHandle = FWorldDelegates::OnWorldTickStart.AddLambda([](UWorld* World, ELevelTick, float DeltaSeconds) { WalkThroughCrowd(World, DeltaSeconds); });
+	}
+
+	void ShutdownModule() override
+	{
+		FCoreDelegates::OnPostEngineInit.Remove(PostEngineInitHandle);
+		FCoreDelegates::OnEnginePreExit.Remove(PreExitHandle);
+		FWorldDelegates::OnWorldTickStart.Remove(TickHandle);
+		GCrowd = FCrowdRun();
+	}
+
+private:
+	static void SpawnCrowd()
+	{
+		UWorld* World = GEngine ? GEngine->GetGameWorld() : nullptr;
+		if (!World || !World->HasBegunPlay())
+		{
+			return;
+		}
+		GCrowd.World = World;
+		APlayerController* Player = World->SpawnActor<AKavriPlayerController>();
+		ACharacter* Walker = World->SpawnActor<ACharacter>();
+		Player->Possess(Walker);
+		GCrowd.Walker = Walker;
+		std::mt19937 Random(22);
+		std::uniform_real_distribution<double> Distance(1000.0, 30000.0);
+		std::uniform_real_distribution<double> Angle(0.0, 2.0 * UE_DOUBLE_PI);
+		for (int32 Index = 0; Index < NumCrowdCharacters; ++Index)
+		{
+			AKavriAIController* AI = World->SpawnActor<AKavriAIController>();
+			AKavriCharacter* Character = World->SpawnActor<AKavriCharacter>();
+			const double D = Distance(Random);
+			const double A = Angle(Random);
+			Character->SetActorLocation(FVector(D * FMath::Cos(A), D * FMath::Sin(A), 0.0));
+			AI->Possess(Character);
+			GCrowd.Crowd.Add(Character);
+		}
+		UE_LOG(LogKavri, Display, TEXT("crowd: %d AI characters spawned between 1000 and 30000 units from the walking player"), NumCrowdCharacters);
+	}
+
+	static void WalkThroughCrowd(UWorld* World, float DeltaSeconds)
+	{
+		ACharacter* Walker = GCrowd.Walker.Get();
+		if (!Walker || World != GCrowd.World.Get())
+		{
+			return;
+		}
+		++GCrowd.NumFrames;
+		Walker->SetActorLocation(Walker->GetActorLocation() + FVector(WalkSpeed * DeltaSeconds, 0.0, 0.0));
+	}
+
+	static void ReportCrowd()
+	{
+		UWorld* World = GCrowd.World.Get();
+		UKavriSignificanceSubsystem* Significance = World ? World->GetSubsystem<UKavriSignificanceSubsystem>() : nullptr;
+		if (!Significance)
+		{
+			return;
+		}
+		int64 Updates = 0;
+		for (const TWeakObjectPtr<AKavriCharacter>& Character : GCrowd.Crowd)
+		{
+			if (const AKavriCharacter* Resolved = Character.Get())
+			{
+				Updates += Resolved->GetCharacterMovement()->NumMovementUpdates;
+			}
+		}
+		// A skipped update is a frame (own or shared tick) that ran no movement; counted against
+		// one update per character per frame.
+		const int64 Possible = int64(GCrowd.NumFrames) * GCrowd.Crowd.Num();
+		UE_LOG(LogKavri, Display, TEXT("crowd after %d frame(s): Near %d, Far %d, Dormant %d; %lld shared tick(s); %lld movement update(s) run, %lld not run"),
+			GCrowd.NumFrames,
+			Significance->GetNumCharactersAt(EKavriSignificance::Near),
+			Significance->GetNumCharactersAt(EKavriSignificance::Far),
+			Significance->GetNumCharactersAt(EKavriSignificance::Dormant),
+			(long long)Significance->GetNumSharedTicksRun(),
+			(long long)Updates,
+			(long long)FMath::Max<int64>(0, Possible - Updates));
+	}
+
+	FDelegateHandle PostEngineInitHandle;
+	FDelegateHandle PreExitHandle;
+	FDelegateHandle TickHandle;
+};
+
+IMPLEMENT_PRIMARY_GAME_MODULE(FKavriModule, Kavri, "Kavri")

@@ -1,0 +1,410 @@
+#include "KavriSignificanceSubsystem.h"
+
+#include "Engine/World.h"
+#include "GameFramework/Controller.h"
+#include "GameFramework/Pawn.h"
+#include "HAL/IConsoleManager.h"
+#include "HAL/PlatformTime.h"
+#include "KavriCharacter.h"
+#include "Templates/Casts.h"
+#include "UObject/Class.h"
+
+namespace
+{
+	TAutoConsoleVariable<int32> CVarSignificanceDebug(
+		TEXT("kavri.Significance.Debug"),
+		0,
+		TEXT("1 = draw each registered character's significance level, pending level, distance and force-Near reason."));
+
+	bool IsReducedBy(EKavriSignificance Level, EKavriSignificance Than)
+	{
+		return uint8(Level) > uint8(Than);
+	}
+
+	EKavriSignificance RawLevel(float Distance, const UKavriSignificanceSettings& Settings)
+	{
+		if (Distance >= Settings.DormantDistance)
+		{
+			return EKavriSignificance::Dormant;
+		}
+		return Distance >= Settings.NearDistance ? EKavriSignificance::Far : EKavriSignificance::Near;
+	}
+}
+
+UKavriSignificanceSubsystem::~UKavriSignificanceSubsystem() = default;
+
+double UKavriSignificanceSubsystem::GetWorldTime() const
+{
+	const UWorld* World = GetWorld();
+	return World ? World->GetTimeSeconds() : 0.0;
+}
+
+int32 UKavriSignificanceSubsystem::FindEntry(const AKavriCharacter* Character) const
+{
+	for (int32 Index = 0; Index < Entries.Num(); ++Index)
+	{
+		if (Entries[Index].Character.Get() == Character)
+		{
+			return Index;
+		}
+	}
+	return INDEX_NONE;
+}
+
+int32 UKavriSignificanceSubsystem::GetNumCharactersAt(EKavriSignificance Level) const
+{
+	int32 Count = 0;
+	for (const FKavriSignificanceEntry& Entry : Entries)
+	{
+		const AKavriCharacter* Character = Entry.Character.Get();
+		Count += Character && Character->GetSignificance() == Level ? 1 : 0;
+	}
+	return Count;
+}
+
+void UKavriSignificanceSubsystem::RegisterCharacter(AKavriCharacter* Character)
+{
+	if (!Character || FindEntry(Character) != INDEX_NONE)
+	{
+		return;
+	}
+	FKavriSignificanceEntry& Entry = Entries.AddDefaulted_GetRef();
+	Entry.Character = Character;
+	Entry.PendingLevel = Character->GetSignificance();
+	Entry.LastTickTime = Entry.RegistrationTime = GetWorldTime();
+	EvaluationCountdown = FMath::Min(EvaluationCountdown, 0.05f);
+}
+
+void UKavriSignificanceSubsystem::UnregisterCharacter(AKavriCharacter* Character)
+{
+	if (!Character)
+	{
+		return;
+	}
+	const int32 Index = FindEntry(Character);
+	if (Index != INDEX_NONE)
+	{
+		Entries[Index].Character = nullptr;
+	}
+}
+
+void UKavriSignificanceSubsystem::RefreshCharacter(AKavriCharacter* Character)
+{
+	const UKavriSignificanceSettings& Settings = *GetDefault<UKavriSignificanceSettings>();
+	if (Entries.Num() == 0 || !Character || !Settings.bEnabled)
+	{
+		return;
+	}
+	const int32 Index = FindEntry(Character);
+	if (Index == INDEX_NONE)
+	{
+		return;
+	}
+	if (Character->IsForcedNear())
+	{
+		Entries[Index].PendingLevel = EKavriSignificance::Near;
+		SetLevel(Index, EKavriSignificance::Near, Settings);
+	}
+	else
+	{
+		EvaluationCountdown = FMath::Min(EvaluationCountdown, 0.05f);
+	}
+}
+
+void UKavriSignificanceSubsystem::Tick(float DeltaTime)
+{
+	const UKavriSignificanceSettings& Settings = *GetDefault<UKavriSignificanceSettings>();
+	if (!Settings.bEnabled)
+	{
+		if (bWasEnabled)
+		{
+			// Entries grow if a catch-up tick registers characters; the count is read each pass.
+			for (int32 Index = 0; Index < Entries.Num(); ++Index)
+			{
+				Entries[Index].PendingLevel = EKavriSignificance::Near;
+				SetLevel(Index, EKavriSignificance::Near, Settings);
+			}
+			bWasEnabled = false;
+		}
+		return;
+	}
+	bWasEnabled = true;
+
+	EvaluationCountdown -= DeltaTime;
+	if (EvaluationCountdown <= 0.0f)
+	{
+		EvaluationCountdown = Settings.EvaluationInterval;
+		Evaluate(Settings);
+	}
+
+	const int32 Num = Entries.Num();
+	if (Num > 0 && Settings.MaxTransitionsPerFrame > 0)
+	{
+		int32 Used = 0;
+		int32 Visited = 0;
+		while (Visited < Num && Used < Settings.MaxTransitionsPerFrame)
+		{
+			const int32 Index = (TransitionCursor + Visited) % Num;
+			++Visited;
+			const AKavriCharacter* Character = Entries[Index].Character.Get();
+			if (Character && Character->GetSignificance() != Entries[Index].PendingLevel)
+			{
+				SetLevel(Index, Entries[Index].PendingLevel, Settings);
+				++Used;
+			}
+		}
+		TransitionCursor = (TransitionCursor + Visited) % Num;
+	}
+
+	RunSharedTicks(Settings);
+
+	// Nothing is drawn: the stand-in engine has no debug drawing yet. The variable is read here,
+	// where a drawing pass belongs.
+	(void)CVarSignificanceDebug.GetValueOnGameThread();
+}
+
+void UKavriSignificanceSubsystem::Evaluate(const UKavriSignificanceSettings& Settings)
+{
+	for (int32 Index = 0; Index < Entries.Num();)
+	{
+		if (!Entries[Index].Character.IsValid())
+		{
+			Entries.RemoveAtSwap(Index);
+		}
+		else
+		{
+			++Index;
+		}
+	}
+	if (const int32 Num = Entries.Num(); Num > 0)
+	{
+		FarCursor %= Num;
+		DormantCursor %= Num;
+		TickCursor %= Num;
+		TransitionCursor %= Num;
+	}
+
+	ViewerLocations.Reset();
+	UWorld* World = GetWorld();
+	if (World)
+	{
+		for (const APlayerController* Player : World->GetPlayerControllers())
+		{
+			if (const APawn* Pawn = Player->GetPawn())
+			{
+				ViewerLocations.Add(Pawn->GetActorLocation());
+			}
+			else if (Player->GetStateName() == NAME_Spectating && Player->PlayerCameraManager)
+			{
+				ViewerLocations.Add(Player->PlayerCameraManager->GetCameraLocation());
+			}
+		}
+	}
+
+	const ENetMode NetMode = World ? World->GetNetMode() : NM_Standalone;
+	const bool bUnseenTestAllowed = Settings.bDegradeWhenNotRendered && (NetMode == NM_Standalone || NetMode == NM_Client);
+	const double Now = GetWorldTime();
+	// Promotions call into characters, which may register more: the count is read each pass.
+	for (int32 Index = 0; Index < Entries.Num(); ++Index)
+	{
+		const AKavriCharacter* Character = Entries[Index].Character.Get();
+		if (!Character)
+		{
+			continue;
+		}
+		const bool bAllowUnseenTest = bUnseenTestAllowed && Now - Entries[Index].RegistrationTime >= Settings.NotRenderedGracePeriod;
+		float Distance = -1.0f;
+		const EKavriSignificance Level = ComputeLevel(*Character, Settings, bAllowUnseenTest, Distance);
+		Entries[Index].LastDistance = Distance;
+		Entries[Index].PendingLevel = Level;
+		if (uint8(Level) < uint8(Character->GetSignificance()))
+		{
+			SetLevel(Index, Level, Settings);
+		}
+	}
+}
+
+EKavriSignificance UKavriSignificanceSubsystem::ComputeLevel(const AKavriCharacter& Character, const UKavriSignificanceSettings& Settings, bool bAllowUnseenTest, float& OutDistance) const
+{
+	OutDistance = -1.0f;
+	if (ViewerLocations.Num() > 0)
+	{
+		const FVector Location = Character.GetActorLocation();
+		double Closest = TNumericLimits<double>::Max();
+		for (const FVector& Viewer : ViewerLocations)
+		{
+			Closest = FMath::Min(Closest, FVector::DistSquared(Location, Viewer));
+		}
+		OutDistance = float(FMath::Sqrt(Closest));
+	}
+	if (Character.IsForcedNear())
+	{
+		return EKavriSignificance::Near;
+	}
+	if (OutDistance < 0.0f)
+	{
+		return EKavriSignificance::Dormant;
+	}
+	const EKavriSignificance Current = Character.GetSignificance();
+	EKavriSignificance Level = RawLevel(OutDistance, Settings);
+	if (IsReducedBy(Level, Current))
+	{
+		const EKavriSignificance WithMargin = RawLevel(OutDistance / (Settings.Hysteresis + 1.0f), Settings);
+		Level = IsReducedBy(WithMargin, Current) ? WithMargin : Current;
+	}
+	if (bAllowUnseenTest && Level == EKavriSignificance::Near && OutDistance > Settings.NotRenderedMinDistance)
+	{
+		return Character.WasRecentlyRendered(0.5f) ? EKavriSignificance::Near : EKavriSignificance::Far;
+	}
+	return Level;
+}
+
+void UKavriSignificanceSubsystem::SetLevel(int32 Index, EKavriSignificance NewLevel, const UKavriSignificanceSettings& Settings)
+{
+	AKavriCharacter* Character = Entries[Index].Character.Get();
+	if (!Character || Character->GetSignificance() == NewLevel)
+	{
+		return;
+	}
+	const double Now = GetWorldTime();
+	const double DeltaTime = Now - Entries[Index].LastTickTime;
+	Entries[Index].LastTickTime = Now;
+	if (NewLevel == EKavriSignificance::Near && Character->GetSignificance() != EKavriSignificance::Near && DeltaTime > 0.0)
+	{
+		Character->SharedTick(FMath::Min(float(DeltaTime), Settings.MaxSharedDeltaTime));
+		++NumSharedTicksRun;
+	}
+	if (Character->IsAlive())
+	{
+		Character->ApplySignificance(NewLevel);
+	}
+}
+
+bool UKavriSignificanceSubsystem::SharedTickSlot(int32 Index, double Now, const UKavriSignificanceSettings& Settings)
+{
+	AKavriCharacter* Character = Entries[Index].Character.Get();
+	if (Character->IsForcedNear())
+	{
+		Entries[Index].PendingLevel = EKavriSignificance::Near;
+		SetLevel(Index, EKavriSignificance::Near, Settings);
+		return false;
+	}
+	const double DeltaTime = Now - Entries[Index].LastTickTime;
+	Entries[Index].LastTickTime = Now;
+	Character->SharedTick(FMath::Min(float(DeltaTime), Settings.MaxSharedDeltaTime));
+	++NumSharedTicksRun;
+	return true;
+}
+
+void UKavriSignificanceSubsystem::RunSharedTicks(const UKavriSignificanceSettings& Settings)
+{
+	if (Entries.Num() == 0)
+	{
+		return;
+	}
+	const double Now = GetWorldTime();
+	const double Deadline = FPlatformTime::Seconds() + Settings.SharedTickBudgetMs / 1000.0;
+	int32 Ticks = 0;
+	auto CapReached = [&Settings, &Ticks]() { return Settings.MaxSharedTicksPerFrame > 0 && Ticks >= Settings.MaxSharedTicksPerFrame; };
+	auto OutOfTime = [Deadline]() { return FPlatformTime::Seconds() >= Deadline; };
+
+	// One batch phase; the Far and Dormant ones differ only in their fields.
+	auto RunBatch = [&](EKavriSignificance Level, int32 BatchSize, float Interval, bool& bActive, int32& BatchId, double& NextTime, int32& Cursor, int32& Visited)
+	{
+		if (!bActive)
+		{
+			if (NextTime > Now)
+			{
+				return;
+			}
+			bActive = true;
+			BatchId = NextBatchId++;
+			Visited = 0;
+			NextTime = Now + Interval;
+		}
+		int32 TickedThisFrame = 0;
+		while (Visited < Entries.Num())
+		{
+			if (OutOfTime())
+			{
+				break;
+			}
+			const int32 Slot = Cursor % Entries.Num();
+			Cursor = (Slot + 1) % Entries.Num();
+			++Visited;
+			const AKavriCharacter* Character = Entries[Slot].Character.Get();
+			if (Character && Character->GetSignificance() == Level && Entries[Slot].BatchId != uint32(BatchId))
+			{
+				Entries[Slot].BatchId = uint32(BatchId);
+				if (SharedTickSlot(Slot, Now, Settings))
+				{
+					++Ticks;
+					++TickedThisFrame;
+				}
+			}
+			if (TickedThisFrame >= BatchSize || CapReached())
+			{
+				break;
+			}
+		}
+		if (Visited >= Entries.Num())
+		{
+			bActive = false;
+		}
+	};
+
+	if (Settings.FarBatchSize > 0)
+	{
+		RunBatch(EKavriSignificance::Far, Settings.FarBatchSize, Settings.FarTickInterval, bFarBatchActive, FarBatchId, NextFarBatchTime, FarCursor, FarBatchVisited);
+	}
+	else
+	{
+		bFarBatchActive = false;
+	}
+	if (Settings.DormantBatchSize > 0 && Settings.DormantTickInterval > 0.0f)
+	{
+		if (!CapReached())
+		{
+			RunBatch(EKavriSignificance::Dormant, Settings.DormantBatchSize, Settings.DormantTickInterval, bDormantBatchActive, DormantBatchId, NextDormantBatchTime, DormantCursor, DormantBatchVisited);
+		}
+	}
+	else
+	{
+		bDormantBatchActive = false;
+	}
+
+	const int32 Num = Entries.Num();
+	int32 Visited = 0;
+	for (; Visited < Num; ++Visited)
+	{
+		if (CapReached() || OutOfTime())
+		{
+			break;
+		}
+		const int32 Slot = (TickCursor + Visited) % Num;
+		const AKavriCharacter* Character = Entries[Slot].Character.Get();
+		if (!Character || Character->GetSignificance() == EKavriSignificance::Near)
+		{
+			continue;
+		}
+		const bool bFar = Character->GetSignificance() == EKavriSignificance::Far;
+		if ((bFar && Settings.FarBatchSize > 0) || (!bFar && Settings.DormantBatchSize > 0))
+		{
+			continue;
+		}
+		if (!bFar && Settings.DormantTickInterval <= 0.0f)
+		{
+			continue;
+		}
+		const float Interval = bFar ? Settings.FarTickInterval : Settings.DormantTickInterval;
+		if (double(Interval) > Now - Entries[Slot].LastTickTime)
+		{
+			continue;
+		}
+		if (SharedTickSlot(Slot, Now, Settings))
+		{
+			++Ticks;
+		}
+	}
+	TickCursor = (TickCursor + Visited) % Num;
+}

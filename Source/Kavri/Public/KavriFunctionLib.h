@@ -1,0 +1,92 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "Kismet/BlueprintFunctionLibrary.h"
+#include "UObject/UnrealType.h"
+#include "KavriFunctionLib.generated.h"
+
+USTRUCT(BlueprintType)
+struct FGerstnerResult
+{
+	GENERATED_BODY()
+
+	UPROPERTY(BlueprintReadOnly)
+	FVector Displacement = FVector::ZeroVector;
+
+	UPROPERTY(BlueprintReadOnly)
+	FVector Velocity = FVector::ZeroVector;
+
+	// Points down for a flat sea: the tangent frame is crossed as T x B.
+	UPROPERTY(BlueprintReadOnly)
+	FVector Normal = FVector::ZeroVector;
+};
+
+USTRUCT(BlueprintType)
+struct FClosestVectorResult
+{
+	GENERATED_BODY()
+
+	UPROPERTY(BlueprintReadOnly)
+	FVector Location = FVector::ZeroVector;
+
+	// -1 when the array was empty.
+	UPROPERTY(BlueprintReadOnly)
+	int32 Index = -1;
+};
+
+// The game's Blueprint helpers. Stateless; every function is null-safe and returns its stated
+// default on missing input. Game thread or any thread for the pure math functions.
+UCLASS()
+class UKavriFunctionLib : public UBlueprintFunctionLibrary
+{
+	GENERATED_BODY()
+
+public:
+	// Sixteen directional waves at the horizontal position (Z unused). A Wavelength of 0 or less
+	// gives the flat sea: zero displacement and velocity, normal (0, 0, -1).
+	UFUNCTION(BlueprintPure)
+	static FGerstnerResult GetGerstnerWaterData(FVector WorldPos, float Time, float Speed, float Wavelength, float Steepness, float Intensity);
+
+	// The wave that reaches TargetPos horizontally: three fixed-point steps back along the displacement.
+	UFUNCTION(BlueprintPure)
+	static FGerstnerResult GetAccurateWaterData(FVector TargetPos, float Time, float Speed, float Wavelength, float Steepness, float Intensity);
+
+	// Even-odd crossing test in XY; false for an empty array.
+	UFUNCTION(BlueprintCallable)
+	static bool IsPointInSplineLoop(const FVector& TestPoint, const TArray<FVector>& Points);
+
+	// Eight upper-case digits RRGGBBAA, no "#". Linear: clamped and rounded bytes; otherwise
+	// R, G, B through the sRGB curve and A rounded linearly.
+	UFUNCTION(BlueprintPure)
+	static FString ColorToHex(FLinearColor InColor, bool bIsLinear);
+
+	// An optional "#", then RGB, RRGGBB or RRGGBBAA (alpha 255 when absent); anything else gives
+	// all zeros. Linear: byte / 255; otherwise R, G, B decoded from sRGB.
+	UFUNCTION(BlueprintPure)
+	static FLinearColor HexToColor(FString HexString, bool bIsLinear);
+
+	// Binary property files: exactly the bytes of one value's serialisation (a structure writes
+	// only its save-game members, as tagged properties), with object references and names as text.
+	// A save writes beside the target and renames over it, so a failed save keeps the old file.
+	// A load reads into a copy and changes the value only when the whole file was read without
+	// error; objects named in the file are looked up, never loaded. Empty paths, directories and
+	// files above MaxPropertyFileSize are refused (false).
+	static bool SavePropertyToBinary(const FString& FullPath, const FProperty* Property, const void* Value);
+	static bool LoadPropertyFromBinary(const FString& FullPath, const FProperty* Property, void* Value);
+	static bool LoadPropertyFromBytes(const TArray<uint8>& Bytes, const FProperty* Property, void* Value);
+	static constexpr int64 MaxPropertyFileSize = int64(256) << 20;
+
+	// Asks for a screenshot of the next frame, without the interface, suffix or HDR; ".png" is
+	// appended when the path has no extension. The size comes from the viewport.
+	UFUNCTION(BlueprintCallable)
+	static void OnTakeScreenshot(FString filePath, int32 width, int32 height);
+
+	// Samples a run of transforms at Alpha in [0, 1]: translation and scale linearly, rotation
+	// along the shorter arc. Empty gives the identity.
+	UFUNCTION(BlueprintPure)
+	static FTransform GetTransformFromCache(const TArray<FTransform>& TransformArray, float Alpha);
+
+	// Ties keep the lower index.
+	UFUNCTION(BlueprintCallable)
+	static FClosestVectorResult FindClosestVectorInArray(const TArray<FVector>& VectorArray, FVector LocationToCheck);
+};

@@ -1,0 +1,132 @@
+#include "KavriFunctionLib.h"
+#include "KavriTestTypes.h"
+
+#include "HAL/FileManager.h"
+#include "Misc/FileHelper.h"
+#include "Misc/Paths.h"
+#include "UObject/Class.h"
+#include "UObject/UObjectGlobals.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+	class FPropertyFileTest : public testing::Test
+	{
+	protected:
+		void SetUp() override
+		{
+			Dir = FPaths::Combine(FPaths::ProjectSavedDir(), TEXT("KavriPropertyFileTests"));
+			IFileManager::Get().MakeDirectory(*Dir, true);
+			Path = FPaths::Combine(Dir, TEXT("data.bin"));
+			IFileManager::Get().Delete(*Path);
+			DataProperty = UKavriSaveTestHolder::StaticClass()->FindPropertyByName(FName(TEXT("Data")));
+			ASSERT_NE(DataProperty, nullptr);
+		}
+		void TearDown() override
+		{
+			IFileManager::Get().DeleteDirectory(*Dir, false, true);
+		}
+
+		static FKavriSaveTestStruct Sample()
+		{
+			FKavriSaveTestStruct Value;
+			Value.Score = 42;
+			Value.Name = TEXT("Kavri");
+			Value.Values = {1.5f, -2.0f, 3.25f};
+			Value.Session = 7;
+			return Value;
+		}
+
+		static FKavriSaveTestStruct Other()
+		{
+			FKavriSaveTestStruct Value;
+			Value.Score = -1;
+			Value.Name = TEXT("before");
+			Value.Values = {9.0f};
+			Value.Session = 99;
+			return Value;
+		}
+
+		static void ExpectSame(const FKavriSaveTestStruct& A, const FKavriSaveTestStruct& B)
+		{
+			EXPECT_EQ(A.Score, B.Score);
+			EXPECT_EQ(A.Name, B.Name);
+			EXPECT_EQ(A.Values, B.Values);
+			EXPECT_EQ(A.Session, B.Session);
+		}
+
+		FString Dir;
+		FString Path;
+		FProperty* DataProperty = nullptr;
+	};
+
+	TEST_F(FPropertyFileTest, RoundTripsOnlySaveGameMembers)
+	{
+		const FKavriSaveTestStruct Saved = Sample();
+		ASSERT_TRUE(UKavriFunctionLib::SavePropertyToBinary(Path, DataProperty, &Saved));
+		EXPECT_FALSE(FPaths::FileExists(Path + TEXT(".saving")));
+		FKavriSaveTestStruct Loaded = Other();
+		ASSERT_TRUE(UKavriFunctionLib::LoadPropertyFromBinary(Path, DataProperty, &Loaded));
+		EXPECT_EQ(Loaded.Score, 42);
+		EXPECT_EQ(Loaded.Name, FString(TEXT("Kavri")));
+		EXPECT_EQ(Loaded.Values, Saved.Values);
+		EXPECT_EQ(Loaded.Session, 99);
+	}
+
+	TEST_F(FPropertyFileTest, RefusedPathsLeaveTheValueAlone)
+	{
+		const FKavriSaveTestStruct Saved = Sample();
+		FKavriSaveTestStruct Value = Other();
+		const FString Missing = FPaths::Combine(Dir, TEXT("missing.bin"));
+		EXPECT_FALSE(UKavriFunctionLib::SavePropertyToBinary(TEXT(""), DataProperty, &Saved));
+		EXPECT_FALSE(UKavriFunctionLib::SavePropertyToBinary(Dir, DataProperty, &Saved));
+		EXPECT_FALSE(UKavriFunctionLib::LoadPropertyFromBinary(TEXT(""), DataProperty, &Value));
+		EXPECT_FALSE(UKavriFunctionLib::LoadPropertyFromBinary(Dir, DataProperty, &Value));
+		EXPECT_FALSE(UKavriFunctionLib::LoadPropertyFromBinary(Missing, DataProperty, &Value));
+		EXPECT_FALSE(UKavriFunctionLib::LoadPropertyFromBinary(Path, nullptr, &Value));
+		ExpectSame(Value, Other());
+	}
+
+	TEST_F(FPropertyFileTest, EveryTruncatedOrExtendedFileFailsAndChangesNothing)
+	{
+		const FKavriSaveTestStruct Saved = Sample();
+		ASSERT_TRUE(UKavriFunctionLib::SavePropertyToBinary(Path, DataProperty, &Saved));
+		TArray<uint8> Bytes;
+		ASSERT_TRUE(FFileHelper::LoadFileToArray(Bytes, *Path));
+		for (int32 Length = 0; Length < Bytes.Num(); ++Length)
+		{
+			TArray<uint8> Prefix(Bytes.GetData(), Length);
+			FKavriSaveTestStruct Value = Other();
+			EXPECT_FALSE(UKavriFunctionLib::LoadPropertyFromBytes(Prefix, DataProperty, &Value)) << "prefix of " << Length << " bytes";
+			ExpectSame(Value, Other());
+		}
+		TArray<uint8> Longer = Bytes;
+		Longer.Add(0);
+		FKavriSaveTestStruct Value = Other();
+		EXPECT_FALSE(UKavriFunctionLib::LoadPropertyFromBytes(Longer, DataProperty, &Value));
+		ExpectSame(Value, Other());
+	}
+
+	TEST_F(FPropertyFileTest, AFileOfAnotherTypeFailsAndChangesNothing)
+	{
+		FProperty* NumberProperty = UKavriSaveTestHolder::StaticClass()->FindPropertyByName(FName(TEXT("Number")));
+		const int32 Number = 12345;
+		ASSERT_TRUE(UKavriFunctionLib::SavePropertyToBinary(Path, NumberProperty, &Number));
+		FKavriSaveTestStruct Value = Other();
+		EXPECT_FALSE(UKavriFunctionLib::LoadPropertyFromBinary(Path, DataProperty, &Value));
+		ExpectSame(Value, Other());
+	}
+
+	TEST_F(FPropertyFileTest, SavingReplacesTheOldFileWhole)
+	{
+		FKavriSaveTestStruct Big = Sample();
+		Big.Values.SetNum(1000);
+		ASSERT_TRUE(UKavriFunctionLib::SavePropertyToBinary(Path, DataProperty, &Big));
+		const FKavriSaveTestStruct Small = Sample();
+		ASSERT_TRUE(UKavriFunctionLib::SavePropertyToBinary(Path, DataProperty, &Small));
+		FKavriSaveTestStruct Loaded = Other();
+		ASSERT_TRUE(UKavriFunctionLib::LoadPropertyFromBinary(Path, DataProperty, &Loaded));
+		EXPECT_EQ(Loaded.Values, Small.Values);
+	}
+}
