@@ -1,4 +1,5 @@
 #include "VoxelCpuFeatures.h"
+#include "VoxelKernelBenchmarkUtilities.h"
 #include "VoxelMeshStampKernels.h"
 #include "VoxelNode_SampleVoxelStaticMeshKernels.h"
 
@@ -16,21 +17,7 @@ using namespace VoxelKernels;
 
 namespace
 {
-	int32 MachineLevel()
-	{
-		static const int32 Level = ClassifyKernelTargetLevel(ReadCpuFeatures());
-		return Level;
-	}
-
-	bool SkipUnsupported(benchmark::State& State, const int32 MinLevel)
-	{
-		if (MachineLevel() < MinLevel)
-		{
-			State.SkipWithError("this processor cannot run the variant");
-			return true;
-		}
-		return false;
-	}
+	using KavriBenchmarks::SkipUnsupported;
 
 	constexpr int32 MeshSize = 64;
 

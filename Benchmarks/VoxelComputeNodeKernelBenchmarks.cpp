@@ -5,9 +5,9 @@
 #include "VoxelComputeNodeMiscellaneousKernels.h"
 #include "VoxelComputeNodeRoundingKernels.h"
 #include "VoxelCpuFeatures.h"
+#include "VoxelKernelBenchmarkUtilities.h"
 
 #include <benchmark/benchmark.h>
-#include <emmintrin.h>
 
 #include <cmath>
 #include <random>
@@ -24,41 +24,8 @@ namespace
 {
 	typedef void (FNodeKernel)(const FVoxelInputBuffer* Inputs, void* const* Outputs, int32 Num);
 
-	int32 MachineLevel()
-	{
-		static const int32 Level = VoxelKernels::ClassifyKernelTargetLevel(VoxelKernels::ReadCpuFeatures());
-		return Level;
-	}
+	using KavriBenchmarks::SkipUnsupported;
 
-	bool SkipUnsupported(benchmark::State& State, const int32 MinLevel)
-	{
-		if (MachineLevel() < MinLevel)
-		{
-			State.SkipWithError("this processor cannot run the variant");
-			return true;
-		}
-		return false;
-	}
-
-	std::vector<float> RandomFloats(const int64 Num, const uint32 Seed, const float Low, const float High)
-	{
-		std::mt19937 Random(Seed);
-		std::uniform_real_distribution<float> Distribution(Low, High);
-		std::vector<float> Values(static_cast<size_t>(Num));
-		for (float& Value : Values)
-		{
-			Value = Distribution(Random);
-		}
-		return Values;
-	}
-
-#if defined(__clang__)
-#define VOXEL_SCALAR __attribute__((noinline))
-#define VOXEL_SCALAR_LOOP _Pragma("clang loop vectorize(disable) interleave(disable)")
-#else
-#define VOXEL_SCALAR __attribute__((noinline, optimize("no-tree-vectorize")))
-#define VOXEL_SCALAR_LOOP
-#endif
 
 	// The scalar loops take the kernels' arguments, all inputs varying but Lerp's Clamp.
 	VOXEL_SCALAR void ScalarClampFloat(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num)
@@ -175,24 +142,7 @@ namespace
 	// Reads as many bytes as the kernel moves with the widest loads of the baseline.
 	void ReadMemory(benchmark::State& State, const int64 BytesPerElement)
 	{
-		const int64 Num = State.range(0);
-		std::vector<uint64> Memory(static_cast<size_t>(Num * BytesPerElement / 8 + 8), 1);
-		for (auto _ : State)
-		{
-			__m128i Sum0 = _mm_setzero_si128(), Sum1 = Sum0, Sum2 = Sum0, Sum3 = Sum0;
-			const uint64* Data = Memory.data();
-			const size_t Count = Memory.size() / 8 * 8;
-			for (size_t Index = 0; Index < Count; Index += 8)
-			{
-				Sum0 = _mm_add_epi64(Sum0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index)));
-				Sum1 = _mm_add_epi64(Sum1, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index + 2)));
-				Sum2 = _mm_add_epi64(Sum2, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index + 4)));
-				Sum3 = _mm_add_epi64(Sum3, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index + 6)));
-			}
-			__m128i Sum = _mm_add_epi64(_mm_add_epi64(Sum0, Sum1), _mm_add_epi64(Sum2, Sum3));
-			benchmark::DoNotOptimize(Sum);
-		}
-		State.SetBytesProcessed(State.iterations() * Num * BytesPerElement);
+		KavriBenchmarks::ReadBytes(State, State.range(0) * BytesPerElement);
 	}
 
 	// One node call over Num elements: the float inputs in [Low, High), the others from their own arrays.
@@ -221,7 +171,7 @@ namespace
 		{
 			for (int32 Index = 0; Index < Count; Index++)
 			{
-				In.Floats.push_back(RandomFloats(Num, uint32(In.Floats.size() + 1), Low, High));
+				In.Floats.push_back(KavriBenchmarks::RandomValues<float>(Num, uint32(In.Floats.size() + 1), Low, High));
 			}
 		};
 		switch (Node)

@@ -20,13 +20,6 @@ namespace
 {
 	using namespace KavriBenchmarks;
 
-#if defined(__clang__)
-#define VOXEL_SCALAR __attribute__((noinline))
-#define VOXEL_SCALAR_LOOP _Pragma("clang loop vectorize(disable) interleave(disable)")
-#else
-#define VOXEL_SCALAR __attribute__((noinline, optimize("no-tree-vectorize")))
-#define VOXEL_SCALAR_LOOP
-#endif
 
 	VOXEL_SCALAR void ScalarFloatToDouble(const float* Values, double* Out, const int32 Num)
 	{

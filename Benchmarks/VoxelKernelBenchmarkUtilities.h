@@ -22,6 +22,15 @@
 //
 // Inputs depend only on their seed, so every variant and the scalar loop see the same values.
 
+// Scalar references are kept out of line and unvectorised, so a ratio shows what the variants add.
+#if defined(__clang__)
+#define VOXEL_SCALAR __attribute__((noinline))
+#define VOXEL_SCALAR_LOOP _Pragma("clang loop vectorize(disable) interleave(disable)")
+#else
+#define VOXEL_SCALAR __attribute__((noinline, optimize("no-tree-vectorize")))
+#define VOXEL_SCALAR_LOOP
+#endif
+
 namespace KavriBenchmarks
 {
 	inline int32 MachineLevel()
