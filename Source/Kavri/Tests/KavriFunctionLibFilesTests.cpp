@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace
 {
 	class FPropertyFileTest : public testing::Test
@@ -16,7 +18,10 @@ namespace
 	protected:
 		void SetUp() override
 		{
-			Dir = FPaths::Combine(FPaths::ProjectSavedDir(), TEXT("KavriPropertyFileTests"));
+			// A directory per process and test: ctest runs the tests of this fixture side by side.
+			const testing::TestInfo* Test = testing::UnitTest::GetInstance()->current_test_info();
+			Dir = FPaths::Combine(FPaths::ProjectSavedDir(), TEXT("KavriPropertyFileTests"),
+				FString::Printf(TEXT("%d_%s"), int32(getpid()), UTF8_TO_TCHAR(Test->name())));
 			IFileManager::Get().MakeDirectory(*Dir, true);
 			Path = FPaths::Combine(Dir, TEXT("data.bin"));
 			IFileManager::Get().Delete(*Path);
