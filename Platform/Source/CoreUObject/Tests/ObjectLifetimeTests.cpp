@@ -183,6 +183,9 @@ TEST(ObjectLifetime, ObjectsAreMadeFoundAndWeaklyHeldFromSeveralThreadsAtOnce)
 	Outer->AddToRoot();
 	std::vector<std::vector<TWeakObjectPtr<UTestObject>>> Made(NumThreads);
 	std::atomic<int32> NumWrong{0};
+	// How many named objects each thread has finished making: another thread looks only for those,
+	// since an object still being constructed is not yet a whole object of its class.
+	std::vector<std::atomic<int32>> NumMade(NumThreads);
 	std::vector<std::thread> Threads;
 	for (int32 Thread = 0; Thread < NumThreads; ++Thread)
 	{
@@ -199,13 +202,18 @@ TEST(ObjectLifetime, ObjectsAreMadeFoundAndWeaklyHeldFromSeveralThreadsAtOnce)
 				{
 					++NumWrong;
 				}
-				// Another thread's object is either not made yet or the one it made.
+				NumMade[size_t(Thread)].store(Index + 1);
+				// Another thread's finished object is found by name, and is the one it made.
 				const int32 Other = (Thread + 1) % NumThreads;
-				const FString OtherName = FString::Printf(TEXT("Threaded_%d_%d"), Other, Index);
-				UTestObject* Found = FindObject<UTestObject>(Outer, *OtherName);
-				if (Found && (Found->GetName() != OtherName || TWeakObjectPtr<UTestObject>(Found).Get() != Found))
+				const int32 OtherIndex = NumMade[size_t(Other)].load() - 1;
+				if (OtherIndex >= 0)
 				{
-					++NumWrong;
+					const FString OtherName = FString::Printf(TEXT("Threaded_%d_%d"), Other, OtherIndex);
+					UTestObject* Found = FindObject<UTestObject>(Outer, *OtherName);
+					if (!Found || Found->GetName() != OtherName || TWeakObjectPtr<UTestObject>(Found).Get() != Found)
+					{
+						++NumWrong;
+					}
 				}
 				Made[size_t(Thread)].push_back(Weak);
 				Made[size_t(Thread)].push_back(TWeakObjectPtr<UTestObject>(Unnamed));

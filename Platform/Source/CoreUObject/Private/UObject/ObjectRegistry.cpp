@@ -62,7 +62,10 @@ namespace UE::CoreUObject::Private
 		}
 		for (UObject* Object : Found->second)
 		{
-			if (!Class || (bExactClass ? Object->GetClass() == Class : Object->IsA(Class)))
+			// Only the base part of an object is read: another thread may still be constructing
+			// the rest of it (objects are hashed as soon as their base exists).
+			const UClass* ObjectClass = Object->GetClass();
+			if (!Class || (bExactClass ? ObjectClass == Class : (ObjectClass && ObjectClass->IsChildOf(Class))))
 			{
 				return Object;
 			}

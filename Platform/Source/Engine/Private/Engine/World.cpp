@@ -113,7 +113,10 @@ bool UWorld::DestroyActor(AActor* Actor)
 	Actor->UnregisterAllComponents();
 	Actor->Destroyed();
 	Actors.Remove(Actor);
-	PlayerControllers.Remove(static_cast<APlayerController*>(Actor));
+	if (Actor->IsA(APlayerController::StaticClass()))
+	{
+		PlayerControllers.Remove(static_cast<APlayerController*>(Actor));
+	}
 	for (UActorComponent* Component : Actor->GetComponents())
 	{
 		if (Component)

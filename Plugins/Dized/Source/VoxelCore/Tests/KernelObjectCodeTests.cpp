@@ -121,6 +121,12 @@ TEST(VOXEL_KERNEL_AUDIT_SUITE, VariantsUseOnlyTheirInstructionSets)
 	const std::vector<FKernelObject> Objects = FindKernelObjects();
 	ASSERT_FALSE(Objects.empty()) << "no kernel object lists in " << VOXEL_KERNEL_OBJECT_LISTS;
 	ASSERT_FALSE(RunTool("objdump --version").empty()) << "objdump is needed to audit the kernel objects";
+	// Instrumented kernels are not the ones that ship, and their disassembly is many times larger
+	// (and read by an unoptimised, instrumented test): the uninstrumented build audits them.
+	if (const std::string Instrumentation = FindInstrumentation(Objects); !Instrumentation.empty())
+	{
+		GTEST_SKIP() << "The kernels are instrumented (they call " << Instrumentation << "): the uninstrumented build audits them";
+	}
 
 	const std::regex Fused(R"(\bvf(n)?m(add|sub)[a-z0-9]*\b)");
 	const std::regex Ymm(R"(%ymm)");
