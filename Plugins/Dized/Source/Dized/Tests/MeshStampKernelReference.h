@@ -234,6 +234,23 @@ namespace MeshStampReference
 		}
 	}
 
+	// Each axis of the trilinear blend of the cell's corner normals, every corner decoded and made
+	// unit length first: the stamp and the sampling node share this step, then normalise apart.
+	template <bool bFused>
+	void InterpolateCornerNormals(const FGrid& Grid, const FCell& Cell, const int32* Indices, const FVoxelOctahedron* Normals, float (&N)[3])
+	{
+		for (int32 Axis = 0; Axis < 3; Axis++)
+		{
+			N[Axis] = Trilinear<bFused>(Cell, [&](const int32 CX, const int32 CY, const int32 CZ)
+			{
+				float C[3];
+				Decode(Normals[Indices[Element(Grid, CX, CY, CZ)]], C);
+				SafeNormalize<bFused, true>(C);
+				return C[Axis];
+			});
+		}
+	}
+
 	inline FVoxelOctahedron Encode(const float (&N)[3])
 	{
 		const float S = std::fabs(N[0]) + std::fabs(N[1]) + std::fabs(N[2]);

@@ -447,16 +447,7 @@ namespace
 		GridPosition<bFused>(T, Grid, X, Y, Z, G);
 		const FCell Cell = Locate(Grid, G);
 		float N[3];
-		for (int32 Axis = 0; Axis < 3; Axis++)
-		{
-			N[Axis] = Trilinear<bFused>(Cell, [&](const int32 CX, const int32 CY, const int32 CZ)
-			{
-				float C[3];
-				Decode(Normals[Indices[Element(Grid, CX, CY, CZ)]], C);
-				SafeNormalize<bFused, true>(C);
-				return C[Axis];
-			});
-		}
+		InterpolateCornerNormals<bFused>(Grid, Cell, Indices, Normals, N);
 		SafeNormalize<bFused, true>(N);
 		float E[3];
 		Decode(Old, E);

@@ -49,16 +49,7 @@ namespace
 		NodeGridPosition<bFused>(Grid, Scale, X, Y, Z, G);
 		const FCell Cell = Locate(Grid, G);
 		float N[3];
-		for (int32 Axis = 0; Axis < 3; Axis++)
-		{
-			N[Axis] = Trilinear<bFused>(Cell, [&](const int32 CX, const int32 CY, const int32 CZ)
-			{
-				float C[3];
-				Decode(Values[Indices[Element(Grid, CX, CY, CZ)]], C);
-				SafeNormalize<bFused, true>(C);
-				return C[Axis];
-			});
-		}
+		InterpolateCornerNormals<bFused>(Grid, Cell, Indices, Values, N);
 		SafeNormalize<bFused, false>(N);
 		return Encode(N);
 	}

@@ -127,21 +127,7 @@ TEST_P(FBufferTransformKernelTest, DoubleTransformsMatchTheReference)
 				const double Q[] = {Rotation.X, Rotation.Y, Rotation.Z, Rotation.W};
 				const double T[] = {Translation.X, Translation.Y, Translation.Z};
 				const double S[] = {Scale.X, Scale.Y, Scale.Z};
-				double V[3];
-				for (int32 Axis = 0; Axis < 3; Axis++)
-				{
-					V[Axis] = bInverse ? In[Axis] - T[Axis] : In[Axis] * S[Axis];
-				}
-				double R[3] = {V[0], V[1], V[2]};
-				if (!bIdentity)
-				{
-					RotateReference(F, bInverse, Q, V, R);
-				}
-				for (int32 Axis = 0; Axis < 3; Axis++)
-				{
-					const double Factor = S[Axis] == 0.0 ? 1.0 : 1.0 / S[Axis];
-					Out[Axis] = bInverse ? R[Axis] * Factor : (bIdentity ? Fma(F, In[Axis], S[Axis], T[Axis]) : R[Axis] + T[Axis]);
-				}
+				TransformReference(F, bInverse, bIdentity, Q, T, S, In, Out);
 			};
 			CheckElementwiseKernel(Case, Target, uint32(Trial));
 		}

@@ -264,4 +264,28 @@ namespace VoxelKernelReference
 		Out[1] = Fma(bFused, Q[3], Twice[1], V[1]) + Cross(Q[2], Twice[0], Q[0], Twice[2]);
 		Out[2] = Fma(bFused, Q[3], Twice[2], V[2]) + Cross(Q[0], Twice[1], Q[1], Twice[0]);
 	}
+
+	// One transform (translation, rotation Q, scale S) applied to a position, or undone, as the
+	// single-transform kernels compute it; bIdentity is their shortcut for an identity rotation, and a
+	// zero scale is not divided by when undoing.
+	template <typename T>
+	void TransformReference(const bool bFused, const bool bInverse, const bool bIdentity, const T* Q, const T* Translation, const T* S,
+		const T* In, T* Out)
+	{
+		T V[3];
+		for (int32 Axis = 0; Axis < 3; Axis++)
+		{
+			V[Axis] = bInverse ? In[Axis] - Translation[Axis] : In[Axis] * S[Axis];
+		}
+		T R[3] = {V[0], V[1], V[2]};
+		if (!bIdentity)
+		{
+			RotateReference(bFused, bInverse, Q, V, R);
+		}
+		for (int32 Axis = 0; Axis < 3; Axis++)
+		{
+			const T Factor = S[Axis] == T(0) ? T(1) : T(1) / S[Axis];
+			Out[Axis] = bInverse ? R[Axis] * Factor : (bIdentity ? Fma(bFused, In[Axis], S[Axis], Translation[Axis]) : R[Axis] + Translation[Axis]);
+		}
+	}
 }
