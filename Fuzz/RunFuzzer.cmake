@@ -13,7 +13,9 @@ if(EXISTS ${KEPT})
 endif()
 # The parsers log every rejected input; writing those lines would take most of the run, so the
 # target's own output is dropped (libFuzzer's and the sanitizers' reports still come through).
-execute_process(COMMAND ${FUZZER} -max_total_time=${SECONDS} -timeout=20 -rss_limit_mb=2048
+# A fixed seed makes a run repeat the mutations of the last: a longer run with the same seed
+# (KAVRI_FUZZ_SECONDS) covers everything a shorter one tries.
+execute_process(COMMAND ${FUZZER} -seed=1 -max_total_time=${SECONDS} -timeout=20 -rss_limit_mb=2048
     -malloc_limit_mb=1024 -close_fd_mask=3 -print_final_stats=1 -artifact_prefix=${WORK}/ ${dirs}
   RESULT_VARIABLE fuzz_result)
 if(NOT fuzz_result EQUAL 0)

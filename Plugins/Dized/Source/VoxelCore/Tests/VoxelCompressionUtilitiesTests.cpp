@@ -124,9 +124,42 @@ TEST(VoxelCompressedBlob, HeaderWithoutPayloadCannotClaimBytes)
 	EXPECT_FALSE(FVoxelUtilities::Decompress(Blob, Output, false));
 }
 
+TEST(VoxelCompressedBlob, RatioBoundHoldsForTheDensestPayloadAndRejectsForgedClaims)
+{
+	// One repeated byte is the best case of the codec: it must still fit under the bound.
+	TArray64<uint8> Zeros;
+	Zeros.SetNumZeroed(int64(16) << 20);
+	const TArray64<uint8> Dense = CompressChecked(Zeros, true);
+	const int64 PayloadSize = Dense.Num() - FVoxelUtilities::CompressedBlobHeaderSize;
+	EXPECT_LT(Zeros.Num(), PayloadSize * FVoxelUtilities::MaxCompressedBlobRatio);
+	TArray64<uint8> Restored;
+	EXPECT_TRUE(FVoxelUtilities::Decompress(Dense, Restored, true));
+	EXPECT_EQ(Restored.Num(), Zeros.Num());
+
+	// A claim one byte past the bound is refused before anything is allocated.
+	TArray64<uint8> Forged = Dense;
+	WriteU64(Forged, 8, uint64(PayloadSize * FVoxelUtilities::MaxCompressedBlobRatio + 1));
+	TArray64<uint8> Output;
+	EXPECT_FALSE(FVoxelUtilities::Decompress(Forged, Output, false));
+	EXPECT_EQ(Output.Max(), 0);
+}
+
 TEST(VoxelCompressedBlob, ThirtyTwoBitOutputRejectsLargerClaimsBeforeAllocating)
 {
-	TArray64<uint8> Blob = CompressChecked(MakeBytes(70000), false);
+	// Incompressible bytes, so that the payload is large enough for the claim below to stay
+	// within the ratio bound.
+	TArray64<uint8> Noise;
+	Noise.SetNumUninitialized(200000);
+	uint64 State = 0x9E3779B97F4A7C15ull;
+	for (uint8& Byte : Noise)
+	{
+		State ^= State << 13;
+		State ^= State >> 7;
+		State ^= State << 17;
+		Byte = uint8(State >> 56);
+	}
+	TArray64<uint8> Blob = CompressChecked(Noise, false);
+	ASSERT_GT((Blob.Num() - FVoxelUtilities::CompressedBlobHeaderSize) * FVoxelUtilities::MaxCompressedBlobRatio, int64(1) << 31);
 	// Within the ratio the payload allows, beyond what a 32-bit array can hold.
 	WriteU64(Blob, 8, uint64(1) << 31);
 	TArray<uint8> Output;

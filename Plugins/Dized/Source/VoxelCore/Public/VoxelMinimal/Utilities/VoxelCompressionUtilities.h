@@ -25,8 +25,9 @@ namespace FVoxelUtilities
 	// No blob may claim more than this; sculpt saves stay far below it.
 	constexpr int64 MaxCompressedBlobUncompressedSize = int64(1) << 36;
 	// The codec never expands a payload this far, so a header claiming more is forged and
-	// must not make us allocate for it.
-	constexpr int64 MaxCompressedBlobRatio = int64(1) << 16;
+	// must not make us allocate for it. Its densest frame, 256 KiB of one repeated byte, still
+	// takes 21 bytes (frame header, two run-length blocks, checksum): a ratio of about 12,500.
+	constexpr int64 MaxCompressedBlobRatio = int64(1) << 14;
 
 	// False when the compressor fails: OutBlob is then empty and the caller must fail its save.
 	[[nodiscard]] bool Compress(
