@@ -155,7 +155,7 @@ namespace MeshStampReference
 		return std::sqrt(Sum);
 	}
 
-	// The world distance at a grid position, and whether it is in reach.
+	// The world distance at a grid position, and whether it is in reach (a void distance never is).
 	template <bool bFused>
 	float SampleDistance(const FVoxelVolumeTransform& T, const FGrid& Grid, const bool bUseTricubic, const float (&G)[3], bool& bInReach)
 	{
@@ -163,7 +163,7 @@ namespace MeshStampReference
 		const float Value = bUseTricubic ? Tricubic<bFused>(Grid, Cell)
 			: Trilinear<bFused>(Cell, [&](const int32 X, const int32 Y, const int32 Z) { return Grid.Distances[Element(Grid, X, Y, Z)]; });
 		const float Dist = ((Value + OutsideDistance<bFused>(Grid, G)) * Grid.VoxelSize) * T.MaxScale;
-		bInReach = !(Dist > T.BoundsExtension);
+		bInReach = !(Dist > T.BoundsExtension) && BitsOf32(Dist) != VoidBits;
 		return Dist;
 	}
 

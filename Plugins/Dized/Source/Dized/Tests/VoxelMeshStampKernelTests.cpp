@@ -150,6 +150,24 @@ TEST_P(VoxelMeshStampKernelTest, SamplingWorkedCases)
 		EXPECT_EQ(SparseOne(Placed, Moved, EVoxelVolumeBlendMode::Override, false, 0.0f, bTricubic, 120.0, 0.0, 0.0, 0.0f, Alpha),
 			Small[size_t(Element(Placed, 5, 4, 4))] * 10.0f * 2.0f);
 	}
+
+	// A quarter turn about Z takes the world offset (0, 1, 0) to the local (1, 0, 0): the inverse rotation,
+	// so on a grid that grows along X the sample is x = 6, not the 4 of the forward rotation.
+	std::vector<float> Ramp(16 * 16 * 16);
+	for (size_t I = 0; I < Ramp.size(); I++)
+	{
+		Ramp[I] = float(I % 16);
+	}
+	auto RampDistances = TVoxelGuardedArray<float>::From(Ramp);
+	const FGrid Centered{{16, 16, 16}, 1.0f, {-5.0f, -5.0f, -5.0f}, RampDistances.GetData()};
+	FVoxelVolumeTransform Turned = IdentityTransform();
+	Turned.Rotation = {0.0f, 0.0f, 0.7071068f, 0.7071068f};
+	for (const bool bTricubic : {false, true})
+	{
+		float Alpha;
+		EXPECT_NEAR(SparseOne(Centered, Turned, EVoxelVolumeBlendMode::Override, false, 0.0f, bTricubic, 0.0, 1.0, 0.0, 0.0f, Alpha), 6.0f, 1e-4f)
+			<< (bTricubic ? "tricubic" : "trilinear");
+	}
 }
 
 // Catmull-Rom at a fraction of 0.5 over the taps 0, 1, 1, 1 (x = 4 to 7) overshoots to 1.0625; an infinite tap of
@@ -167,6 +185,9 @@ TEST_P(VoxelMeshStampKernelTest, TricubicTaps)
 		float Alpha;
 		EXPECT_EQ(SparseOne(Grid, IdentityTransform(), EVoxelVolumeBlendMode::Override, false, 0.0f, true, 5.5, 3.0, 3.0, 0.0f, Alpha), 1.0625f);
 		EXPECT_EQ(SparseOne(Grid, IdentityTransform(), EVoxelVolumeBlendMode::Override, false, 0.0f, false, 5.5, 3.0, 3.0, 0.0f, Alpha), 1.0f);
+		// Taps 0, 0, 1, 1 (x = 3 to 6): 0.5 halfway, and 0.203125 at a quarter, below the linear 0.25.
+		EXPECT_EQ(SparseOne(Grid, IdentityTransform(), EVoxelVolumeBlendMode::Override, false, 0.0f, true, 4.5, 3.0, 3.0, 0.0f, Alpha), 0.5f);
+		EXPECT_EQ(SparseOne(Grid, IdentityTransform(), EVoxelVolumeBlendMode::Override, false, 0.0f, true, 4.25, 3.0, 3.0, 0.0f, Alpha), 0.203125f);
 	}
 	// At grid position (3, 3, 3) the stencil's first layer along Z (z = 2) has weight 0.
 	Values[size_t(3 + 8 * 3 + 64 * 2)] = Infinity;
@@ -203,6 +224,20 @@ TEST_P(VoxelMeshStampKernelTest, BlendTable)
 		{M::Intersect, false, 0.0f, 3.0f, 5.0f, 5.0f, 0.0f},
 		{M::Subtractive, false, 0.0f, 3.0f, 5.0f, 5.0f, 0.0f},
 		{M::Subtractive, false, 0.0f, -2.0f, 1.0f, 2.0f, 1.0f},
+		{M::Intersect, false, 0.0f, 3.0f, 3.0f, 3.0f, 1.0f},
+		{M::Subtractive, false, 0.0f, -3.0f, 3.0f, 3.0f, 1.0f},
+		// Smooth blends whose every step is exact, so each variant gives these bits.
+		{M::Additive, false, 8.0f, 0.0f, 4.0f, -0.5f, 0.75f},
+		{M::Intersect, false, 8.0f, 0.0f, 4.0f, 4.5f, 0.25f},
+		{M::Subtractive, false, 8.0f, 0.0f, 4.0f, 4.5f, 0.25f},
+		{M::Subtractive, false, 8.0f, -4.0f, 0.0f, 4.5f, 0.75f},
+		{M::Additive, false, 10.0f, 0.0f, 0.0f, -2.5f, 0.5f},
+		{M::Intersect, false, 10.0f, 0.0f, 0.0f, 2.5f, 0.5f},
+		{M::Subtractive, false, 10.0f, 0.0f, 0.0f, 2.5f, 0.5f},
+		{M::Additive, false, 10.0f, -20.0f, 5.0f, -20.0f, 1.0f},
+		{M::Additive, false, 8.0f, 0.0f, 8.0f, 0.0f, 1.0f},
+		// A negative smoothness enters unchanged.
+		{M::Additive, false, -8.0f, 1.0f, 5.0f, 5.5f, 0.25f},
 		{M::Additive, true, 4.0f, 3.0f, Void, 3.0f, 1.0f},
 		{M::Additive, false, 4.0f, 3.0f, Void, Void, 0.0f},
 		{M::Subtractive, true, 4.0f, 3.0f, Void, -3.0f, 1.0f},
@@ -259,6 +294,63 @@ TEST_P(VoxelMeshStampKernelTest, Reach)
 	// With an infinite reach nothing is cut, not even an infinite distance.
 	T.BoundsExtension = Infinity;
 	EXPECT_EQ(SparseOne(Grid, T, EVoxelVolumeBlendMode::Override, false, 0.0f, false, 1e30, 1.5, 1.5, 7.0f, Alpha), Infinity);
+}
+
+// A void sample that takes part in the interpolation (even at weight 0) makes the stamp distance void:
+// the element keeps its bits and the weight is 0 in every mode, Override included. Another NaN in the
+// grid is an ordinary value and is written.
+TEST_P(VoxelMeshStampKernelTest, VoidSampleLeavesElement)
+{
+	using M = EVoxelVolumeBlendMode;
+	std::vector<float> Values(6 * 6 * 6, 2.0f);
+	FGrid Grid{{6, 6, 6}, 1.0f, {0.0f, 0.0f, 0.0f}, nullptr};
+	Values[size_t(Element(Grid, 3, 3, 3))] = VoidFloat();
+	Values[size_t(Element(Grid, 1, 4, 1))] = FloatFromBits(0x7FC00005u);
+	auto Distances = TVoxelGuardedArray<float>::From(Values);
+	Grid.Distances = Distances.GetData();
+	struct FCase
+	{
+		const char* Name;
+		double X, Y, Z;
+		bool bTricubic;
+		bool bVoid;
+	};
+	const FCase Cases[] = {
+		{"on the void sample", 3.0, 3.0, 3.0, false, true},
+		{"void corner at weight 0", 2.0, 3.0, 3.0, false, true},
+		{"void tap at weight 0", 4.0, 3.0, 3.0, true, true},
+		{"away from it", 1.5, 1.5, 1.5, false, false},
+		{"other NaN corner", 1.0, 3.5, 1.0, false, false},
+	};
+	for (const FCase& Case : Cases)
+	{
+		for (const M Mode : {M::Additive, M::Subtractive, M::Intersect, M::Override})
+		{
+			for (const float Old : {7.0f, VoidFloat()})
+			{
+				const std::string What = std::string(Case.Name) + " mode " + std::to_string(int32(Mode)) + (Old == 7.0f ? " over 7" : " over void");
+				float Alpha;
+				const float Got = SparseOne(Grid, IdentityTransform(), Mode, true, 0.0f, Case.bTricubic, Case.X, Case.Y, Case.Z, Old, Alpha);
+				float Elements[8] = {};
+				Elements[7] = Old;
+				const FVoxelVolumeBulkQuery Bulk{{1, 1, 1, 2, 2, 2}, {Case.X - 1.0, Case.Y - 1.0, Case.Z - 1.0}, 1.0f, Elements, 2, 4};
+				ApplyGrid.Get(GetParam())(Bulk, IdentityTransform(), Mode, true, 0.0f, Case.bTricubic, Grid.Size, Grid.VoxelSize, Grid.Origin,
+					Grid.Distances);
+				EXPECT_EQ(BitsOf32(Elements[7]), BitsOf32(Got)) << What << " (dense)";
+				if (Case.bVoid)
+				{
+					EXPECT_EQ(BitsOf32(Got), BitsOf32(Old)) << What;
+					EXPECT_EQ(Alpha, 0.0f) << What;
+				}
+				else if (Mode == M::Override)
+				{
+					EXPECT_EQ(Alpha, 1.0f) << What;
+					EXPECT_NE(BitsOf32(Got), VoidBits) << What;
+					EXPECT_EQ(std::isnan(Got), Case.Y == 3.5) << What;
+				}
+			}
+		}
+	}
 }
 
 namespace

@@ -4,8 +4,9 @@
 // kernels: a position in grid voxels is clamped into the box [1, Size - 2.0001] per axis (a NaN
 // coordinate clamps to 1), split into a base sample and fractions, and interpolated trilinearly or
 // tricubically (Catmull-Rom); the distance from the unclamped position to that box is added by the
-// distance kernels. Lanes whose mask is clear read nothing. The clamp keeps every read inside a grid of
-// at least 3 samples per axis (4 to 2050 for tricubic); the kernels do not check the grid themselves.
+// distance kernels. Lanes whose mask is clear read nothing of their own (a tricubic lane may read its
+// partner lane's stencil twice). The clamp keeps every read inside a grid of at least 3 samples per
+// axis (4 to 2050 for tricubic); the kernels do not check the grid themselves.
 // Where the target fuses, each product and the sum that follows it round once.
 //
 //	const FMeshGrid Grid(Size, VoxelSize, Origin);
@@ -50,6 +51,22 @@ namespace MeshGridSampling
 			}
 		}
 		return Result;
+	}
+
+	// Value of every lane whose Mask is set to element Index; the lanes' indices must differ.
+	VOXEL_LANE_INLINE void ScatterLanes(float* Values, const FIntV Index, const FFloatV Value, const FIntV Mask)
+	{
+#if VOXEL_KERNEL_TARGET == VOXEL_KERNEL_TARGET_AVX512SKX
+		_mm256_mask_i32scatter_ps(Values, _mm256_movepi32_mask((__m256i)Mask), (__m256i)Index, (__m256)Value, 4);
+#else
+		for (int32 Lane = 0; Lane < W; Lane++)
+		{
+			if (Mask[Lane])
+			{
+				Values[Index[Lane]] = Value[Lane];
+			}
+		}
+#endif
 	}
 
 	// b * t rounded, then a * (1 - t) added with one rounding where the target fuses.
@@ -140,6 +157,21 @@ namespace MeshGridSampling
 	{
 		return MulAdd4(Wt[3][Lane], D, MulAdd4(Wt[2][Lane], C, MulAdd4(Wt[0][Lane], A, Wt[1][Lane] * B)));
 	}
+
+#if VOXEL_KERNEL_TARGET != VOXEL_KERNEL_TARGET_SSE4
+	// The 8-lane targets take the tricubic stencils of two lanes side by side: lane A's four samples in the
+	// low half of a step, lane A + 1's in the high half. Each float sees the same operations as alone.
+	template <int32 A>
+	VOXEL_LANE_INLINE FFloatV PairOf(const FFloatV Value)
+	{
+		return __builtin_shufflevector(Value, Value, A, A, A, A, A + 1, A + 1, A + 1, A + 1);
+	}
+
+	VOXEL_LANE_INLINE FFloatV Load4x2(const float* Low, const float* High)
+	{
+		return (FFloatV)_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(Low)), _mm_loadu_ps(High), 1);
+	}
+#endif
 
 	struct FMeshGrid
 	{
@@ -243,19 +275,20 @@ namespace MeshGridSampling
 			return MulAdd(Wt[3], D, MulAdd(Wt[2], C, MulAdd(Wt[0], A, Wt[1] * B)));
 		}
 
-		// The 64 samples around the base sample, combined along Y, then Z, then X. Each lane at a time reads
-		// its 16 runs of four samples along X as one vector each, and nothing past a run's fourth sample. No
-		// weight is skipped, so a non-finite sample makes the result non-finite even where its weight is 0.
+		// The 64 samples around the base sample, combined along Y, then Z, then X. Each lane reads its 16
+		// runs of four samples along X as one vector each, and nothing past a run's fourth sample. No weight
+		// is skipped, so a non-finite sample makes the result non-finite even where its weight is 0.
 		VOXEL_LANE_MEMBER FFloatV SampleTricubic(const FMeshCell& Cell, const float* Distances, const FIntV Mask) const
 		{
-			FFloatV WX[4];
 			FFloatV WY[4];
 			FFloatV WZ[4];
-			CubicWeights<true>(Cell.FracX, WX);
 			CubicWeights<false>(Cell.FracY, WY);
 			CubicWeights<false>(Cell.FracZ, WZ);
 			const FIntV First = Cell.Index - (1 + StrideY + StrideZ);
 			FFloatV Result = {};
+#if VOXEL_KERNEL_TARGET == VOXEL_KERNEL_TARGET_SSE4
+			FFloatV WX[4];
+			CubicWeights<true>(Cell.FracX, WX);
 			for (int32 Lane = 0; Lane < W; Lane++)
 			{
 				if (!Mask[Lane])
@@ -274,8 +307,61 @@ namespace MeshGridSampling
 				const FFloat4 Products = Columns * FFloat4{WX[0][Lane], WX[1][Lane], WX[2][Lane], WX[3][Lane]};
 				Result[Lane] = (Products[0] + Products[1]) + (Products[2] + Products[3]);
 			}
+#else
+			SampleTricubicPair<0>(Cell, WY, WZ, First, Distances, Mask, Result);
+			SampleTricubicPair<2>(Cell, WY, WZ, First, Distances, Mask, Result);
+			SampleTricubicPair<4>(Cell, WY, WZ, First, Distances, Mask, Result);
+			SampleTricubicPair<6>(Cell, WY, WZ, First, Distances, Mask, Result);
+#endif
 			return Result;
 		}
+
+#if VOXEL_KERNEL_TARGET != VOXEL_KERNEL_TARGET_SSE4
+		// Lanes A and A + 1 of SampleTricubic. A clear lane reads its partner's stencil a second time and
+		// keeps its 0; a pair with both lanes clear reads nothing.
+		template <int32 A>
+		VOXEL_LANE_MEMBER void SampleTricubicPair(const FMeshCell& Cell, const FFloatV (&WY)[4], const FFloatV (&WZ)[4], const FIntV First,
+			const float* Distances, const FIntV Mask, FFloatV& Result) const
+		{
+			const bool bLow = Mask[A] != 0;
+			const bool bHigh = Mask[A + 1] != 0;
+			if (!bLow && !bHigh)
+			{
+				return;
+			}
+			const float* Low = Distances + First[bLow ? A : A + 1];
+			const float* High = Distances + First[bHigh ? A + 1 : A];
+			const FFloatV PairY[4] = {PairOf<A>(WY[0]), PairOf<A>(WY[1]), PairOf<A>(WY[2]), PairOf<A>(WY[3])};
+			const FFloatV PairZ[4] = {PairOf<A>(WZ[0]), PairOf<A>(WZ[1]), PairOf<A>(WZ[2]), PairOf<A>(WZ[3])};
+			FFloatV Slices[4];
+			for (int32 R = 0; R < 4; R++)
+			{
+				const int32 Slice = R * StrideZ;
+				Slices[R] = CubicSum(PairY, Load4x2(Low + Slice, High + Slice), Load4x2(Low + Slice + StrideY, High + Slice + StrideY),
+					Load4x2(Low + Slice + 2 * StrideY, High + Slice + 2 * StrideY), Load4x2(Low + Slice + 3 * StrideY, High + Slice + 3 * StrideY));
+			}
+			const FFloatV Columns = CubicSum(PairZ, Slices[0], Slices[1], Slices[2], Slices[3]);
+			// The four X weights of each lane at once, by the steps of CubicWeights<true>.
+			const FFloatV T = PairOf<A>(Cell.FracX);
+			const FFloatV RowA = {-0.5f, 1.5f, -1.5f, 0.5f, -0.5f, 1.5f, -1.5f, 0.5f};
+			const FFloatV RowB = {1.0f, -2.5f, 2.0f, -0.5f, 1.0f, -2.5f, 2.0f, -0.5f};
+			const FFloatV RowC = {-0.5f, 0.0f, 0.5f, 0.0f, -0.5f, 0.0f, 0.5f, 0.0f};
+			const FFloatV RowD = {0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
+			const FFloatV WX = MulAdd(MulAdd(MulAdd(RowA, T, RowB), T, RowC), T, RowD);
+			// Along X every product is rounded, then summed in pairs: (p0 + p1) + (p2 + p3) in each half.
+			const __m256 Products = (__m256)(Columns * WX);
+			const __m256 Halves = _mm256_hadd_ps(Products, Products);
+			const FFloatV Sums = (FFloatV)_mm256_hadd_ps(Halves, Halves);
+			if (bLow)
+			{
+				Result[A] = Sums[0];
+			}
+			if (bHigh)
+			{
+				Result[A + 1] = Sums[4];
+			}
+		}
+#endif
 
 		// Distance in voxels from unclamped positions to the clamp box; NaN for a NaN coordinate.
 		VOXEL_LANE_MEMBER FFloatV OutsideDistance(const FMeshVector& G) const

@@ -40,11 +40,13 @@ namespace
 			return Grid.ToGrid(Placement.ToLocal(PX, PY, PZ));
 		}
 
-		// World distances; InReach loses the lanes farther than MaxDistance (an ordered test: NaN stays).
+		// World distances; InReach loses the lanes farther than MaxDistance (an ordered test: a NaN stays) and
+		// the void ones: a void sample in the stencil carries its bits through to the distance, and a stamp
+		// that has no distance there must leave the element alone in every mode, Override included.
 		VOXEL_LANE_MEMBER FFloatV SampleDistance(const FMeshVector& G, FIntV& InReach) const
 		{
 			const FFloatV Dist = (Grid.SampleDistance(G, Distances, bUseTricubic, InReach) * VoxelSize) * MaxScale;
-			InReach &= ~(Dist > MaxDistance);
+			InReach &= ~((Dist > MaxDistance) | IsVoid(Dist));
 			return Dist;
 		}
 	};
@@ -165,17 +167,19 @@ namespace
 			FFloatV Alpha = {};
 			if (AnyBits(InReach))
 			{
-				// Every lane reads its slot before any lane writes.
-				int32 Slots[W];
-				FFloatV V = {};
-				for (int32 Lane = 0; Lane < W; Lane++)
+				// Every lane reads its slot before any lane writes. Without output indices the slots are the
+				// step's own run of elements; with them, only the lanes in reach read their index.
+				const int32* OutputIndices = Query.OutputIndices;
+				FIntV Slots = {};
+				FFloatV V;
+				if (OutputIndices)
 				{
-					Slots[Lane] = Index + Lane;
-					if (InReach[Lane])
-					{
-						Slots[Lane] = Query.OutputIndices ? Query.OutputIndices[Index + Lane] : Index + Lane;
-						V[Lane] = Query.Distances[Slots[Lane]];
-					}
+					Slots = GatherLanes(OutputIndices + Index, LaneIndices(), InReach);
+					V = GatherLanes(Query.Distances, Slots, InReach);
+				}
+				else
+				{
+					V = LoadMasked(Query.Distances + Index, InReach);
 				}
 				FFloatV LaneAlpha;
 				FIntV Write;
@@ -184,12 +188,13 @@ namespace
 				if (bWriteDistances)
 				{
 					const FIntV Stored = InReach & Write;
-					for (int32 Lane = 0; Lane < W; Lane++)
+					if (OutputIndices)
 					{
-						if (Stored[Lane])
-						{
-							Query.Distances[Slots[Lane]] = Out[Lane];
-						}
+						ScatterLanes(Query.Distances, Slots, Out, Stored);
+					}
+					else
+					{
+						StoreMasked(Query.Distances + Index, Out, Stored);
 					}
 				}
 			}
@@ -222,18 +227,16 @@ namespace
 			FFloatV PX = {};
 			FFloatV PY = {};
 			FFloatV PZ = {};
-			int32 Slots[W];
 			for (int32 Lane = 0; Lane < W; Lane++)
 			{
-				Slots[Lane] = 0;
 				if (Active[Lane])
 				{
 					PX[Lane] = float(Query.X[Index + Lane] - Placement.TranslationX);
 					PY[Lane] = float(Query.Y[Index + Lane] - Placement.TranslationY);
 					PZ[Lane] = float(Query.Z[Index + Lane] - Placement.TranslationZ);
-					Slots[Lane] = Query.OutputIndices ? Query.OutputIndices[Index + Lane] : Index + Lane;
 				}
 			}
+			const FIntV Slots = Query.OutputIndices ? GatherLanes(Query.OutputIndices + Index, LaneIndices(), Active) : LaneIndices() + Index;
 			const FMeshCell Cell = Grid.Locate(Grid.Clamp(Grid.ToGrid(Placement.ToLocal(PX, PY, PZ))));
 			FIntV Corners[8];
 			Grid.CornerIndices(Cell, Corners);
@@ -241,33 +244,9 @@ namespace
 		});
 	}
 
-	VOXEL_LANE_INLINE FFloatV GatherSlots(const float* Values, const int32 (&Slots)[W], const FIntV Active)
-	{
-		FFloatV Result = {};
-		for (int32 Lane = 0; Lane < W; Lane++)
-		{
-			if (Active[Lane])
-			{
-				Result[Lane] = Values[Slots[Lane]];
-			}
-		}
-		return Result;
-	}
-
-	VOXEL_LANE_INLINE void ScatterSlots(float* Values, const int32 (&Slots)[W], const FIntV Active, const FFloatV Value)
-	{
-		for (int32 Lane = 0; Lane < W; Lane++)
-		{
-			if (Active[Lane])
-			{
-				Values[Slots[Lane]] = Value[Lane];
-			}
-		}
-	}
-
 	// Old * (1 - a) + S * a: the product with the sample rounded, the other fused where the target fuses.
 	VOXEL_LANE_INLINE void BlendChannel(float* Out, const float* Values, const FMeshCell& Cell, const FIntV (&Entries)[8], const FIntV Active,
-		const FFloatV Alpha, const int32 (&Slots)[W])
+		const FFloatV Alpha, const FIntV Slots)
 	{
 		FFloatV Corner[8];
 		for (int32 Index = 0; Index < 8; Index++)
@@ -275,8 +254,8 @@ namespace
 			Corner[Index] = GatherLanes(Values, Entries[Index], Active);
 		}
 		const FFloatV S = FMeshGrid::Interpolate(Cell, Corner);
-		const FFloatV Old = GatherSlots(Out, Slots, Active);
-		ScatterSlots(Out, Slots, Active, MulAdd(Old, 1.0f - Alpha, S * Alpha));
+		const FFloatV Old = GatherLanes(Out, Slots, Active);
+		ScatterLanes(Out, Slots, MulAdd(Old, 1.0f - Alpha, S * Alpha), Active);
 	}
 
 	VOXEL_LANE_INLINE void GatherEntries(const int32* MetadataIndices, const FIntV (&Corners)[8], const FIntV Active, FIntV (&OutEntries)[8])
@@ -316,7 +295,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelMeshStamp_ApplyMetadata_Float)(
 {
 	const FMeshGrid Grid(Size, VoxelSize, Origin);
 	ForEachWeightedStep(Query, Transform, Alphas, Grid,
-		[&](const FMeshCell& Cell, const FIntV (&Corners)[8], const FIntV Active, const FFloatV Alpha, const int32 (&Slots)[W])
+		[&](const FMeshCell& Cell, const FIntV (&Corners)[8], const FIntV Active, const FFloatV Alpha, const FIntV Slots)
 	{
 		FIntV Entries[8];
 		GatherEntries(MetadataIndices, Corners, Active, Entries);
@@ -331,7 +310,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelMeshStamp_ApplyMetadata_LinearColor)(
 {
 	const FMeshGrid Grid(Size, VoxelSize, Origin);
 	ForEachWeightedStep(Query, Transform, Alphas, Grid,
-		[&](const FMeshCell& Cell, const FIntV (&Corners)[8], const FIntV Active, const FFloatV Alpha, const int32 (&Slots)[W])
+		[&](const FMeshCell& Cell, const FIntV (&Corners)[8], const FIntV Active, const FFloatV Alpha, const FIntV Slots)
 	{
 		// One lookup for the four channels; each is written before the next is read.
 		FIntV Entries[8];
@@ -349,17 +328,12 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelMeshStamp_ApplyMetadata_Normal)(
 {
 	const FMeshGrid Grid(Size, VoxelSize, Origin);
 	ForEachWeightedStep(Query, Transform, Alphas, Grid,
-		[&](const FMeshCell& Cell, const FIntV (&Corners)[8], const FIntV Active, const FFloatV Alpha, const int32 (&Slots)[W])
+		[&](const FMeshCell& Cell, const FIntV (&Corners)[8], const FIntV Active, const FFloatV Alpha, const FIntV Slots)
 	{
 		FIntV Entries[8];
 		GatherEntries(MetadataIndices, Corners, Active, Entries);
 		const FMeshVector N = InterpolateNormals<true>(Cell, Entries, Normals, Active);
-		FIntV SlotIndex = {};
-		for (int32 Lane = 0; Lane < W; Lane++)
-		{
-			SlotIndex[Lane] = Slots[Lane];
-		}
-		const FMeshVector E = UnpackLanes(OutNormals, SlotIndex, Active);
+		const FMeshVector E = UnpackLanes(OutNormals, Slots, Active);
 		const FFloatV OneMinusAlpha = 1.0f - Alpha;
 		// Not normalised: the encoding divides by |x| + |y| + |z|, and a blend that cancels to zero packs to (0, 0).
 		const FUInt16V Packed = EncodeOctahedrons(MulAdd(E.X, OneMinusAlpha, N.X * Alpha), MulAdd(E.Y, OneMinusAlpha, N.Y * Alpha),
