@@ -14,7 +14,8 @@
 // BlendMode (0 Additive, 1 Subtractive, 2 Intersect, 3 Override) and Smoothness; ApplySparse can also
 // write each point's weight to Alphas[i], which the metadata kernels then use to blend the mesh's
 // channels into their outputs (points of weight 0 are not read). Void outputs (all bits set) are filled
-// only as the blend mode allows. The grid must have at least 3 samples per axis (4 to 2050 for tricubic)
+// only as the blend mode allows; a point whose interpolation meets a void grid sample has no stamp
+// distance and is left alone (weight 0). The grid must have at least 3 samples per axis (4 to 2050 for tricubic)
 // and valid metadata indices: check it with ValidateVoxelizedMeshData when it loads. An empty box or
 // Num <= 0 touches nothing; outputs must not alias inputs.
 //

@@ -251,6 +251,50 @@ namespace MeshStampReference
 		}
 	}
 
+	// Clamps at the edges of a (3, 4, 20) grid, each case seen through values that are 1 on one layer of one
+	// axis and 0 elsewhere, so the sample is the fraction towards that layer (or 1 on it) with no rounding.
+	// Layer 0 of Z holds NaN: the low clamp never reads it.
+	struct FEdgeCase
+	{
+		const char* Name;
+		double X, Y, Z;
+		int32 Axis;
+		int32 Layer;
+		float Expected;
+	};
+
+	inline const int3 EdgeGridSize{3, 4, 20};
+
+	inline std::vector<FEdgeCase> EdgeCases()
+	{
+		const double NaN = std::numeric_limits<double>::quiet_NaN();
+		return {
+			{"3 samples: every X at 0.9999 of the way to 1", 7.0, 2.0, 5.0, 0, 1, 0.9999001026153564f},
+			{"4 samples: high Y clamp", 1.0, 100.0, 5.0, 1, 2, 0.9999001026153564f},
+			{"20 samples: high Z clamp", 1.0, 2.0, 1e6, 2, 18, 0.9999008178710938f},
+			{"low Z clamp to layer 1", 1.0, 2.0, -50.0, 2, 1, 1.0f},
+			{"NaN Y samples layer 1", 1.0, NaN, 5.0, 1, 1, 1.0f},
+		};
+	}
+
+	inline std::vector<float> EdgeValues(const FEdgeCase& Case)
+	{
+		const int3 Size = EdgeGridSize;
+		std::vector<float> Values(size_t(Size.X * Size.Y * Size.Z));
+		for (int32 Z = 0; Z < Size.Z; Z++)
+		{
+			for (int32 Y = 0; Y < Size.Y; Y++)
+			{
+				for (int32 X = 0; X < Size.X; X++)
+				{
+					const int32 Coordinate[3] = {X, Y, Z};
+					Values[size_t(X + Size.X * (Y + Size.Y * Z))] = Z == 0 ? std::numeric_limits<float>::quiet_NaN() : Coordinate[Case.Axis] == Case.Layer ? 1.0f : 0.0f;
+				}
+			}
+		}
+		return Values;
+	}
+
 	inline FVoxelOctahedron Encode(const float (&N)[3])
 	{
 		const float S = std::fabs(N[0]) + std::fabs(N[1]) + std::fabs(N[2]);

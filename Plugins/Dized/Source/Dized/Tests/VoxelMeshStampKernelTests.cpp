@@ -706,6 +706,23 @@ TEST_P(VoxelMeshStampKernelTest, MetadataWeights)
 	ApplyNormal.Get(GetParam())(Unread, T, KeptNormals.GetData(), Zeros.GetData(), Grid.Size, Grid.VoxelSize, Grid.Origin, nullptr, nullptr);
 }
 
+// The clamp at a grid's edges: three samples on an axis, the high bound Size - 2.0001, the low bound 1.
+TEST_P(VoxelMeshStampKernelTest, MetadataClampAtGridEdges)
+{
+	std::vector<int32> IndexValues(size_t(EdgeGridSize.X * EdgeGridSize.Y * EdgeGridSize.Z));
+	std::iota(IndexValues.begin(), IndexValues.end(), 0);
+	auto Indices = TVoxelGuardedArray<int32>::From(IndexValues);
+	const float One = 1.0f;
+	for (const FEdgeCase& Case : EdgeCases())
+	{
+		auto Values = TVoxelGuardedArray<float>::From(EdgeValues(Case));
+		const FVoxelVolumeSparseQuery Q{nullptr, 1, &Case.X, &Case.Y, &Case.Z, nullptr};
+		float Out = 0.0f;
+		ApplyFloat.Get(GetParam())(Q, IdentityTransform(), &Out, &One, EdgeGridSize, 1.0f, {0.0f, 0.0f, 0.0f}, Indices.GetData(), Values.GetData());
+		EXPECT_EQ(Out, Case.Expected) << Case.Name;
+	}
+}
+
 // Eight equal corners at weight 1 store the decoded normal re-encoded: codes away from the border come
 // back unchanged, border codes as listed.
 TEST_P(VoxelMeshStampKernelTest, NormalCodes)

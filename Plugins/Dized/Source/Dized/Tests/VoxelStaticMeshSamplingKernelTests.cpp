@@ -162,6 +162,24 @@ TEST_P(VoxelStaticMeshSamplingKernelTest, DistanceWorkedCases)
 }
 
 // Float and colour metadata against the reference; each colour channel equals the float kernel's result.
+// The clamp at a grid's edges: three samples on an axis, the high bound Size - 2.0001, the low bound 1.
+TEST_P(VoxelStaticMeshSamplingKernelTest, MetadataClampAtGridEdges)
+{
+	std::vector<int32> IndexValues(size_t(EdgeGridSize.X * EdgeGridSize.Y * EdgeGridSize.Z));
+	std::iota(IndexValues.begin(), IndexValues.end(), 0);
+	auto Indices = TVoxelGuardedArray<int32>::From(IndexValues);
+	for (const FEdgeCase& Case : EdgeCases())
+	{
+		auto Values = TVoxelGuardedArray<float>::From(EdgeValues(Case));
+		const float X = float(Case.X);
+		const float Y = float(Case.Y);
+		const float Z = float(Case.Z);
+		float Out = 0.0f;
+		NodeFloat.Get(GetParam())(&X, &Y, &Z, &Out, 1, 1.0f, EdgeGridSize, 1.0f, {0.0f, 0.0f, 0.0f}, Indices.GetData(), Values.GetData());
+		EXPECT_EQ(Out, Case.Expected) << Case.Name;
+	}
+}
+
 TEST_P(VoxelStaticMeshSamplingKernelTest, MetadataMatchesReference)
 {
 	std::mt19937 Random(202);
