@@ -308,39 +308,42 @@ namespace MeshGridSampling
 				Result[Lane] = (Products[0] + Products[1]) + (Products[2] + Products[3]);
 			}
 #else
-			SampleTricubicPair<0>(Cell, WY, WZ, First, Distances, Mask, Result);
-			SampleTricubicPair<2>(Cell, WY, WZ, First, Distances, Mask, Result);
-			SampleTricubicPair<4>(Cell, WY, WZ, First, Distances, Mask, Result);
-			SampleTricubicPair<6>(Cell, WY, WZ, First, Distances, Mask, Result);
+			const FFloatV Sums01 = SampleTricubicPair<0>(Cell, WY, WZ, First, Distances, Mask);
+			const FFloatV Sums23 = SampleTricubicPair<2>(Cell, WY, WZ, First, Distances, Mask);
+			const FFloatV Sums45 = SampleTricubicPair<4>(Cell, WY, WZ, First, Distances, Mask);
+			const FFloatV Sums67 = SampleTricubicPair<6>(Cell, WY, WZ, First, Distances, Mask);
+			const FFloatV Low = __builtin_shufflevector(Sums01, Sums23, 0, 4, 8, 12, 0, 4, 8, 12);
+			const FFloatV High = __builtin_shufflevector(Sums45, Sums67, 0, 4, 8, 12, 0, 4, 8, 12);
+			Result = Select(Mask, __builtin_shufflevector(Low, High, 0, 1, 2, 3, 8, 9, 10, 11), Result);
 #endif
 			return Result;
 		}
 
 #if VOXEL_KERNEL_TARGET != VOXEL_KERNEL_TARGET_SSE4
-		// Lanes A and A + 1 of SampleTricubic. A clear lane reads its partner's stencil a second time and
-		// keeps its 0; a pair with both lanes clear reads nothing.
+		// Lanes A and A + 1 of SampleTricubic, in floats 0 and 4 of the result. A clear lane reads its
+		// partner's stencil a second time (its result is dropped); a pair with both lanes clear reads nothing.
 		template <int32 A>
-		VOXEL_LANE_MEMBER void SampleTricubicPair(const FMeshCell& Cell, const FFloatV (&WY)[4], const FFloatV (&WZ)[4], const FIntV First,
-			const float* Distances, const FIntV Mask, FFloatV& Result) const
+		VOXEL_LANE_MEMBER FFloatV SampleTricubicPair(const FMeshCell& Cell, const FFloatV (&WY)[4], const FFloatV (&WZ)[4], const FIntV First,
+			const float* Distances, const FIntV Mask) const
 		{
 			const bool bLow = Mask[A] != 0;
 			const bool bHigh = Mask[A + 1] != 0;
 			if (!bLow && !bHigh)
 			{
-				return;
+				return FFloatV{};
 			}
 			const float* Low = Distances + First[bLow ? A : A + 1];
 			const float* High = Distances + First[bHigh ? A + 1 : A];
 			const FFloatV PairY[4] = {PairOf<A>(WY[0]), PairOf<A>(WY[1]), PairOf<A>(WY[2]), PairOf<A>(WY[3])};
 			const FFloatV PairZ[4] = {PairOf<A>(WZ[0]), PairOf<A>(WZ[1]), PairOf<A>(WZ[2]), PairOf<A>(WZ[3])};
-			FFloatV Slices[4];
-			for (int32 R = 0; R < 4; R++)
+			// Written out rather than looped, so the four slices stay in registers.
+			const auto Slice = [&](const int32 R) VOXEL_LANE_LAMBDA
 			{
-				const int32 Slice = R * StrideZ;
-				Slices[R] = CubicSum(PairY, Load4x2(Low + Slice, High + Slice), Load4x2(Low + Slice + StrideY, High + Slice + StrideY),
-					Load4x2(Low + Slice + 2 * StrideY, High + Slice + 2 * StrideY), Load4x2(Low + Slice + 3 * StrideY, High + Slice + 3 * StrideY));
-			}
-			const FFloatV Columns = CubicSum(PairZ, Slices[0], Slices[1], Slices[2], Slices[3]);
+				const int32 Offset = R * StrideZ;
+				return CubicSum(PairY, Load4x2(Low + Offset, High + Offset), Load4x2(Low + Offset + StrideY, High + Offset + StrideY),
+					Load4x2(Low + Offset + 2 * StrideY, High + Offset + 2 * StrideY), Load4x2(Low + Offset + 3 * StrideY, High + Offset + 3 * StrideY));
+			};
+			const FFloatV Columns = CubicSum(PairZ, Slice(0), Slice(1), Slice(2), Slice(3));
 			// The four X weights of each lane at once, by the steps of CubicWeights<true>.
 			const FFloatV T = PairOf<A>(Cell.FracX);
 			const FFloatV RowA = {-0.5f, 1.5f, -1.5f, 0.5f, -0.5f, 1.5f, -1.5f, 0.5f};
@@ -351,15 +354,7 @@ namespace MeshGridSampling
 			// Along X every product is rounded, then summed in pairs: (p0 + p1) + (p2 + p3) in each half.
 			const __m256 Products = (__m256)(Columns * WX);
 			const __m256 Halves = _mm256_hadd_ps(Products, Products);
-			const FFloatV Sums = (FFloatV)_mm256_hadd_ps(Halves, Halves);
-			if (bLow)
-			{
-				Result[A] = Sums[0];
-			}
-			if (bHigh)
-			{
-				Result[A + 1] = Sums[4];
-			}
+			return (FFloatV)_mm256_hadd_ps(Halves, Halves);
 		}
 #endif
 
@@ -447,7 +442,7 @@ namespace MeshGridSampling
 		const FMeshGrid Grid(Size, S, Origin);
 		const bool bTricubic = FlagBit(bUseTricubic);
 		const FFloatV SV = FFloatV{} + S;
-		ForEachStep(Num, [&](const int32 Index, const int32 Count)
+		ForEachStep(Num, [&](const int32 Index, const int32 Count) VOXEL_LANE_LAMBDA
 		{
 			const FIntV Mask = Count == W ? FIntV{} - 1 : ActiveLanes(0, Count);
 			const FMeshVector P = {LoadLanes<FFloatV>(PositionX + Index, Count), LoadLanes<FFloatV>(PositionY + Index, Count),

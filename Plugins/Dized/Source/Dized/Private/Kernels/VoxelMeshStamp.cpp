@@ -131,7 +131,7 @@ namespace
 			{
 				const FFloatV PY = FFloatV{} + float(MulAdd(double(Y), Step, Query.Start.Y) - Transform.Translation.Y);
 				float* Row = Query.Distances + Y * Query.StrideY + Z * Query.StrideZ;
-				ForEachStep(Box.MaxX - Box.MinX, [&](const int32 Offset, const int32 Count)
+				ForEachStep(Box.MaxX - Box.MinX, [&](const int32 Offset, const int32 Count) VOXEL_LANE_LAMBDA
 				{
 					const int32 X = Box.MinX + Offset;
 					const FFloatV PX = ToFloat(MulAdd(ToDouble(LaneIndices() + X), StepV, StartX) - TranslationX);
@@ -157,7 +157,7 @@ namespace
 		const FDoubleV TranslationX = Splat(Transform.Translation.X);
 		const FDoubleV TranslationY = Splat(Transform.Translation.Y);
 		const FDoubleV TranslationZ = Splat(Transform.Translation.Z);
-		ForEachStep(Query.Num, [&](const int32 Index, const int32 Count)
+		ForEachStep(Query.Num, [&](const int32 Index, const int32 Count) VOXEL_LANE_LAMBDA
 		{
 			const FFloatV PX = ToFloat(LoadDoubles(Query.X + Index, Count) - TranslationX);
 			const FFloatV PY = ToFloat(LoadDoubles(Query.Y + Index, Count) - TranslationY);
@@ -212,7 +212,7 @@ namespace
 		const FMeshGrid& Grid, FBody&& Body)
 	{
 		const FMeshPlacement Placement(Transform);
-		ForEachStep(Query.Num, [&](const int32 Index, const int32 Count)
+		ForEachStep(Query.Num, [&](const int32 Index, const int32 Count) VOXEL_LANE_LAMBDA
 		{
 			const FFloatV Alpha = LoadLanes<FFloatV>(Alphas + Index, Count);
 			FIntV Active = Alpha != 0.0f;

@@ -15,7 +15,7 @@ namespace
 		const int3& Size, const float VoxelSize, const float3& Origin, const int32* MetadataIndices, FBody&& Body)
 	{
 		const FMeshGrid Grid(Size, Scale * VoxelSize, Origin);
-		ForEachStep(Num, [&](const int32 Index, const int32 Count)
+		ForEachStep(Num, [&](const int32 Index, const int32 Count) VOXEL_LANE_LAMBDA
 		{
 			const FIntV Mask = Count == W ? FIntV{} - 1 : ActiveLanes(0, Count);
 			const FMeshVector P = {LoadLanes<FFloatV>(PositionX + Index, Count), LoadLanes<FFloatV>(PositionY + Index, Count),
