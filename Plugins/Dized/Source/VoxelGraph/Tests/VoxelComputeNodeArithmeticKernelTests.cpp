@@ -210,7 +210,7 @@ TEST_P(FArithmeticKernelTest, BinaryKernelsMatchTheirDefinitions)
 
 TEST_P(FArithmeticKernelTest, UnaryKernelsMatchTheirDefinitions)
 {
-	const auto Check = [this]<typename T>(const EUnary Operation, const char* Name, const TVoxelKernel<FComputeNodeKernel>& Kernel, T)
+	const auto Check = []<typename T>(const EUnary Operation, const char* Name, const TVoxelKernel<FComputeNodeKernel>& Kernel, T)
 	{
 		const auto Generate = [](std::mt19937& Random, const int32 Input) -> T
 		{

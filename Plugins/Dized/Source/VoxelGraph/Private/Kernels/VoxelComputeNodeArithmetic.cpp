@@ -128,9 +128,15 @@ namespace
 		{
 			typedef std::remove_const_t<decltype(A)> V;
 			const V Zero = {};
+			const auto ZeroDivisor = B == Zero;
+			// A step of zero divisors only (a constant zero divisor, say) divides nothing.
+			if (!AnyBits(~ZeroDivisor))
+			{
+				return Zero;
+			}
 			const V Floored = RoundLanes<_MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC>(A / B);
 			const V Remainder = MulAddLanes(-Floored, B, A);
-			return B == Zero ? Zero : Remainder;
+			return ZeroDivisor ? Zero : Remainder;
 		});
 	}
 
