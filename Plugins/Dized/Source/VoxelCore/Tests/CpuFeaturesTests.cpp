@@ -165,24 +165,6 @@ TEST(CpuFeaturesTest, ReaderAgreesWithTheCompilersOwnProbe)
 
 namespace
 {
-	// Restores a kernel file's cached level when a test is done with it.
-	class FScopedKernelLevel
-	{
-	public:
-		explicit FScopedKernelLevel(std::atomic<int32>& InLevel)
-			: Level(InLevel), Saved(InLevel.load())
-		{
-		}
-		~FScopedKernelLevel()
-		{
-			Level.store(Saved);
-		}
-
-	private:
-		std::atomic<int32>& Level;
-		int32 Saved;
-	};
-
 	struct FVarianceResult
 	{
 		float Values[12];

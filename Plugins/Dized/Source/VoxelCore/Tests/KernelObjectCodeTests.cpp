@@ -131,6 +131,8 @@ TEST(VOXEL_KERNEL_AUDIT_SUITE, VariantsUseOnlyTheirInstructionSets)
 	const std::regex Fused(R"(\bvf(n)?m(add|sub)[a-z0-9]*\b)");
 	const std::regex Ymm(R"(%ymm)");
 	const std::regex Zmm(R"(%zmm)");
+	// Quotients and square roots are correctly rounded everywhere: no estimate, with or without refinement.
+	const std::regex Estimate(R"(\bv?(rcp|rsqrt)(14|28)?(ps|ss|pd|sd)\b)");
 	int32 NumTargetsSeen[4] = {};
 	for (const FKernelObject& Object : Objects)
 	{
@@ -161,6 +163,10 @@ TEST(VOXEL_KERNEL_AUDIT_SUITE, VariantsUseOnlyTheirInstructionSets)
 			else if (bUnfused && std::regex_search(Line, Fused))
 			{
 				Fault = "fuses a multiply-add";
+			}
+			else if (std::regex_search(Line, Estimate))
+			{
+				Fault = "uses an estimated reciprocal";
 			}
 			if (Fault && NumFaults++ < 5)
 			{

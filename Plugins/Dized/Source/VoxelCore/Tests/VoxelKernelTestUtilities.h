@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -87,6 +88,27 @@ protected:
 
 	int32 Lanes() const { return GetKernelTargetInfo(GetParam()).Lanes; }
 	bool IsFused() const { return GetKernelTargetInfo(GetParam()).bFused; }
+};
+
+// Restores a kernel file's cached level (VOXEL_KERNEL_FILE_LEVEL) when a test is done with it.
+class FScopedKernelLevel
+{
+public:
+	explicit FScopedKernelLevel(std::atomic<int32>& InLevel)
+		: Level(InLevel), Saved(InLevel.load())
+	{
+	}
+	~FScopedKernelLevel()
+	{
+		Level.store(Saved);
+	}
+
+	FScopedKernelLevel(const FScopedKernelLevel&) = delete;
+	FScopedKernelLevel& operator=(const FScopedKernelLevel&) = delete;
+
+private:
+	std::atomic<int32>& Level;
+	int32 Saved;
 };
 
 // The five symbols of one kernel.
