@@ -166,14 +166,14 @@ namespace
 		return Random() % 2 ? float(int32(Random() % 2000) - 1000) : float(int32(Random() % 2000000000u) - 1000000000);
 	}
 
-	// A value the Parts give for the unfused variants only, or for all of them.
+	// A worked value: of the unfused variants only, or of all of them.
 	struct FWorkedValue
 	{
 		int32 Kernel;
 		uint32 Seed;
 		std::vector<float> Position;
 		uint32 Bits;
-		// Rows of the layered-noise Parts: the unfused variants give exactly these bits.
+		// Rows worked out for the layered noise, whose unfused variants give exactly these bits.
 		bool bUnfusedOnly = true;
 	};
 
