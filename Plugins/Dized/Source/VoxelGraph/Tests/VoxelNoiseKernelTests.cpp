@@ -120,6 +120,47 @@ namespace
 		Ref::FFusing Fusing() const { return FusingOf(GetParam()); }
 	};
 
+	// The differential harness on a noise kernel whose inputs are floats but for the seed (input SeedInput),
+	// which the harness generates as floats holding integers and the kernel gets as 32-bit words.
+	template <int32 NumIn, int32 NumOut>
+	void CheckNoiseKernel(const char* Name, const TVoxelKernel<FNoiseKernel>& Kernel, const int32 SeedInput,
+		std::function<void(const float* In, float* Out)> Reference, std::function<float(std::mt19937&, int32)> Generate, const EVoxelKernelTarget Target, const uint32 RandomSeed)
+	{
+		TVoxelElementwiseCase<float, float, NumIn, NumOut> Case;
+		Case.Name = Name;
+		Case.Run = [Kernel, SeedInput](const EVoxelKernelTarget RunTarget, const float* const* Inputs, const uint8* Flags, float* const* Outputs, const int32 Num)
+		{
+			FVoxelInputBuffer Buffers[NumIn];
+			for (int32 Input = 0; Input < NumIn; Input++)
+			{
+				Buffers[Input] = {Inputs[Input], Flags[Input]};
+			}
+			const size_t Count = size_t(Num <= 0 ? 0 : (Flags[SeedInput] & 1) ? 1 : Num);
+			std::vector<uint32> Seeds(Count);
+			for (size_t Element = 0; Element < Count; Element++)
+			{
+				Seeds[Element] = uint32(int32(Inputs[SeedInput][Element]));
+			}
+			const TVoxelGuardedArray<uint32> SeedArray = TVoxelGuardedArray<uint32>::From(Seeds);
+			Buffers[SeedInput].Data = SeedArray.GetData();
+			void* Out[NumOut];
+			for (int32 Output = 0; Output < NumOut; Output++)
+			{
+				Out[Output] = Outputs[Output];
+			}
+			Kernel.Get(RunTarget)(Buffers, Out, Num);
+		};
+		Case.Reference = [Reference](bool, const float* In, float* Out) { Reference(In, Out); };
+		Case.Generate = Generate;
+		CheckElementwiseKernel(Case, Target, RandomSeed);
+	}
+
+	// Seeds arrive as floats holding integers, small ones and ones spread over the whole 32-bit range.
+	float SeedAsFloat(std::mt19937& Random)
+	{
+		return Random() % 2 ? float(int32(Random() % 2000) - 1000) : float(int32(Random() % 2000000000u) - 1000000000);
+	}
+
 	// A value the Parts give for the unfused variants only, or for all of them.
 	struct FWorkedValue
 	{
@@ -510,8 +551,6 @@ TEST_P(FNoiseKernelTest, NonFiniteInputsGiveNaNAndHugeCoordinatesShareACell)
 TEST_P(FNoiseKernelTest, EveryKernelMatchesTheReferenceOnEveryCountAndConstantMix)
 {
 	const Ref::FFusing F = Fusing();
-	// Seeds arrive as floats holding integers (the harness converts them), with every bit pattern's high half.
-	const auto Seed = [](std::mt19937& Random) { return Random() % 2 ? float(int32(Random() % 2000) - 1000) : float(int32(Random() % 2000000000u) - 1000000000); };
 	for (int32 Index = 0; Index < NumNoiseKernels; Index++)
 	{
 		const FNoiseKernelInfo& Info = NoiseKernel(Index);
@@ -523,11 +562,11 @@ TEST_P(FNoiseKernelTest, EveryKernelMatchesTheReferenceOnEveryCountAndConstantMi
 			const float Jitter = Info.bCellular ? In[D + 2] : 0.0f;
 			return In[D] * Info.Base(F, uint32(int32(In[Info.bCellular ? D + 3 : D + 2])), P, Jitter);
 		};
-		const auto Generate = [D, SeedInput, Seed](std::mt19937& Random, const int32 Input)
+		const auto Generate = [D, SeedInput](std::mt19937& Random, const int32 Input)
 		{
 			if (Input == SeedInput)
 			{
-				return Seed(Random);
+				return SeedAsFloat(Random);
 			}
 			if (Input == D + 1)
 			{
@@ -540,36 +579,9 @@ TEST_P(FNoiseKernelTest, EveryKernelMatchesTheReferenceOnEveryCountAndConstantMi
 			}
 			return Random() % 16 == 0 ? SpecialOrUniform(Random, 1e10f) : SpecialOrUniform(Random, 200.0f);
 		};
-		const auto Run = [Info, SeedInput]<int32 NumIn>(const EVoxelKernelTarget Target, const float* const* Inputs, const uint8* Flags, float* const* Outputs, const int32 Num)
-		{
-			FVoxelInputBuffer Buffers[NumIn];
-			for (int32 Input = 0; Input < NumIn; Input++)
-			{
-				Buffers[Input] = {Inputs[Input], Flags[Input]};
-			}
-			// The seed input as 32-bit words on a guarded page of its own.
-			const size_t Count = size_t(Num <= 0 ? 0 : (Flags[SeedInput] & 1) ? 1 : Num);
-			std::vector<uint32> Seeds(Count);
-			for (size_t Element = 0; Element < Count; Element++)
-			{
-				Seeds[Element] = uint32(int32(Inputs[SeedInput][Element]));
-			}
-			const TVoxelGuardedArray<uint32> SeedArray = TVoxelGuardedArray<uint32>::From(Seeds);
-			Buffers[SeedInput].Data = SeedArray.GetData();
-			void* const Out[] = {Outputs[0]};
-			Info.Kernel.Get(Target)(Buffers, Out, Num);
-		};
 		const auto Check = [&]<int32 NumIn>()
 		{
-			TVoxelElementwiseCase<float, float, NumIn, 1> Case;
-			Case.Name = Info.Name;
-			Case.Run = [Run](const EVoxelKernelTarget Target, const float* const* Inputs, const uint8* Flags, float* const* Outputs, const int32 Num)
-			{
-				Run.template operator()<NumIn>(Target, Inputs, Flags, Outputs, Num);
-			};
-			Case.Reference = [Reference](const bool bFused, const float* In, float* Out) { Out[0] = Reference(bFused, In); };
-			Case.Generate = Generate;
-			CheckElementwiseKernel(Case, GetParam(), uint32(Index + 1));
+			CheckNoiseKernel<NumIn, 1>(Info.Name, Info.Kernel, SeedInput, [Reference](const float* In, float* Out) { Out[0] = Reference(false, In); }, Generate, GetParam(), uint32(Index + 1));
 		};
 		switch (SeedInput + 1)
 		{
@@ -651,3 +663,209 @@ TEST_P(FNoiseKernelTest, NothingIsTouchedWithoutElements)
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FNoiseKernelTest, VOXEL_ALL_KERNEL_TARGETS, KernelTargetName);
+
+// ---------------------------------------------------------------------------------------------------------------
+// True-distance cellular noise
+
+namespace
+{
+	template <int32 D>
+	struct TTrueDistanceRow
+	{
+		uint32 Seed;
+		float Position[D];
+		float FeatureScale;
+		float Amplitude;
+		float Jitter;
+		float Value;
+		float Cell[D];
+		float Neighbors[3][D];
+		// The distances of the unfused variants and of the fused ones.
+		float Distances[2][3];
+	};
+
+	template <int32 D>
+	std::vector<float> TrueDistanceOutputs(const Ref::FFusing& F, const float* In)
+	{
+		const float Scale = In[D + 1];
+		float P[D];
+		for (int32 Axis = 0; Axis < D; Axis++)
+		{
+			P[Axis] = In[Axis] / Scale;
+		}
+		const Ref::TTrueDistance<D> Cellular = Ref::TrueDistanceCellular<D>(F, uint32(int32(In[D + 3])), P, In[D + 2]);
+		std::vector<float> Out{In[D] * Cellular.Distances[0]};
+		for (int32 Axis = 0; Axis < D; Axis++)
+		{
+			Out.push_back(Scale * Cellular.Cell[Axis]);
+		}
+		for (int32 Rank = 0; Rank < 3; Rank++)
+		{
+			for (int32 Axis = 0; Axis < D; Axis++)
+			{
+				Out.push_back(Scale * Cellular.Neighbors[Rank][Axis]);
+			}
+			Out.push_back(Scale * Cellular.Distances[Rank]);
+		}
+		return Out;
+	}
+
+	class FTrueDistanceKernelTest : public FNoiseKernelTest
+	{
+	protected:
+		template <int32 D>
+		std::vector<float> Call(const TTrueDistanceRow<D>& Row)
+		{
+			constexpr int32 NumOut = 4 * D + 4;
+			std::vector<float> Values;
+			for (int32 Axis = 0; Axis < D; Axis++)
+			{
+				Values.push_back(Row.Position[Axis]);
+			}
+			Values.insert(Values.end(), {Row.Amplitude, Row.FeatureScale, Row.Jitter});
+			std::vector<TVoxelGuardedArray<float>> Arrays;
+			Arrays.reserve(D + 3);
+			std::vector<FVoxelInputBuffer> Inputs;
+			for (const float Value : Values)
+			{
+				Arrays.push_back(TVoxelGuardedArray<float>::From(std::vector<float>{Value}));
+				Inputs.push_back({Arrays.back().GetData(), 0});
+			}
+			const TVoxelGuardedArray<uint32> Seed = TVoxelGuardedArray<uint32>::From(std::vector<uint32>{Row.Seed});
+			Inputs.push_back({Seed.GetData(), 0});
+			std::vector<TVoxelGuardedArray<float>> Outs;
+			Outs.reserve(NumOut);
+			void* Outputs[NumOut];
+			for (int32 Output = 0; Output < NumOut; Output++)
+			{
+				Outs.emplace_back(1);
+				Outputs[Output] = Outs.back().GetData();
+			}
+			const auto Kernel = D == 2 ? VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_TrueDistanceCellularNoise2D) : VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_TrueDistanceCellularNoise3D);
+			Kernel.Get(GetParam())(Inputs.data(), Outputs, 1);
+			std::vector<float> Result;
+			for (const TVoxelGuardedArray<float>& Out : Outs)
+			{
+				Result.push_back(Out[0]);
+			}
+			return Result;
+		}
+
+		// Output order: Value, Cell, then per rank its position and distance. Signs of zeros count.
+		template <int32 D>
+		void Expect(const TTrueDistanceRow<D>& Row)
+		{
+			const std::vector<float> Out = Call(Row);
+			std::vector<float> Expected{Row.Value};
+			Expected.insert(Expected.end(), Row.Cell, Row.Cell + D);
+			for (int32 Rank = 0; Rank < 3; Rank++)
+			{
+				Expected.insert(Expected.end(), Row.Neighbors[Rank], Row.Neighbors[Rank] + D);
+				Expected.push_back(Row.Distances[IsFused() ? 1 : 0][Rank]);
+			}
+			for (size_t Output = 0; Output < Out.size(); Output++)
+			{
+				const std::string What = "output " + std::to_string(Output) + " at (" + std::to_string(Row.Position[0]) + ", " + std::to_string(Row.Position[1]) + "...)";
+				EXPECT_FLOAT_EQ(Out[Output], Expected[Output]) << What;
+				EXPECT_EQ(std::signbit(Out[Output]), std::signbit(Expected[Output])) << What;
+			}
+		}
+	};
+}
+
+TEST_P(FTrueDistanceKernelTest, WorkedValues2D)
+{
+	const float Diagonal = 0.35355338f;
+	const TTrueDistanceRow<2> Rows[] = {
+		// Without jitter the lattice points are the feature points; equal edges keep the visiting order, x outer.
+		{0, {0.25f, 0.25f}, 1, 1, 0, 0.25f, {0, 0}, {{0, 1}, {1, 0}, {1, 1}}, {{0.25f, 0.25f, Diagonal}, {0.25f, 0.25f, Diagonal}}},
+		{0, {0.5f, 0.5f}, 1, 1, 0, 0.0f, {0, 0}, {{0, 1}, {1, 0}, {1, 1}}, {{0, 0, 0}, {0, 0, 0}}},
+		{7, {-0.25f, -0.25f}, 1, 1, 0, 0.25f, {0, 0}, {{-1, 0}, {0, -1}, {-1, -1}}, {{0.25f, 0.25f, Diagonal}, {0.25f, 0.25f, Diagonal}}},
+		// The feature scale scales positions and distances, not Value; a negative one gives negative distances.
+		{0, {25, 25}, 100, 2, 0, 0.5f, {0, 0}, {{0, 100}, {100, 0}, {100, 100}}, {{25, 25, 35.355339f}, {25, 25, 35.355339f}}},
+		{0, {0.25f, 0.25f}, -1, 1, 0, 0.25f, {-0.0f, -0.0f}, {{1, -0.0f}, {-0.0f, 1}, {1, 1}}, {{-0.25f, -0.25f, -Diagonal}, {-0.25f, -0.25f, -Diagonal}}},
+		{0, {0.9f, 0.1f}, 1, 1, 1, 0.31722236f, {1.1850307f, -0.16811787f},
+			{{0.15070146f, 0.80052805f}, {-0.17677669f, -0.17677669f}, {1.0806493f, 1.2366341f}},
+			{{0.31722236f, 0.39759725f, 0.4158104f}, {0.31722236f, 0.39759722f, 0.4158104f}}},
+	};
+	for (const TTrueDistanceRow<2>& Row : Rows)
+	{
+		Expect(Row);
+	}
+
+	// Feature scale 0: no candidate gets a finite edge, so Value is Amplitude * 1e9 and the distances 1e9 * 0.
+	const std::vector<float> Flat = Call(TTrueDistanceRow<2>{0, {3, 4}, 0, 2, 1, 0, {}, {}, {}});
+	EXPECT_EQ(Flat[0], 2e9f);
+	EXPECT_EQ(Flat[5], 0.0f);
+	EXPECT_EQ(Flat[1], 0.0f);
+	// A NaN jitter: the cell is NaN, no rank is taken.
+	const std::vector<float> Void = Call(TTrueDistanceRow<2>{0, {3, 4}, 2, 3, NaN, 0, {}, {}, {}});
+	EXPECT_TRUE(std::isnan(Void[1]));
+	EXPECT_EQ(Void[0], 3e9f);
+	EXPECT_EQ(Void[5], 2e9f);
+}
+
+TEST_P(FTrueDistanceKernelTest, WorkedValues3D)
+{
+	const TTrueDistanceRow<3> Rows[] = {
+		{0, {0.25f, 0.25f, 0.25f}, 1, 1, 0, 0.25f, {0, 0, 0}, {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}}, {{0.25f, 0.25f, 0.25f}, {0.25f, 0.25f, 0.25f}}},
+		{0, {0.5f, 0.5f, 0.5f}, 1, 1, 0, 0.0f, {0, 0, 0}, {{0, 0, 1}, {0, 1, 0}, {0, 1, 1}}, {{0, 0, 0}, {0, 0, 0}}},
+		{0, {1.25f, 0.25f, 0.25f}, 2, 1, 0, 0.125f, {2, 0, 0}, {{0, 0, 0}, {0, 0, 2}, {0, 2, 0}}, {{0.25f, 0.70710677f, 0.70710677f}, {0.25f, 0.70710677f, 0.70710677f}}},
+		{0, {0.25f, 0.25f, 0.25f}, -1, 2, 0, 0.5f, {-0.0f, -0.0f, -0.0f}, {{1, -0.0f, -0.0f}, {-0.0f, 1, -0.0f}, {-0.0f, -0.0f, 1}},
+			{{-0.25f, -0.25f, -0.25f}, {-0.25f, -0.25f, -0.25f}}},
+		{0, {0.9f, 0.1f, 0.1f}, 1, 1, 1, 0.3603146f, {1.06577301f, 0.195011318f, -0.14193131f},
+			{{0.863386631f, -0.83486104f, 0.12870869f}, {0.888321519f, 0.953078568f, 0.218692243f}, {0.860989869f, -0.112004414f, 1.17501771f}},
+			{{0.3603146f, 0.3769877f, 0.4047335f}, {0.3603146f, 0.3769877f, 0.4047335f}}},
+	};
+	for (const TTrueDistanceRow<3>& Row : Rows)
+	{
+		Expect(Row);
+	}
+	// Beyond 2^31 on an axis the lattice coordinate is -2147483648 whatever the sign of the input.
+	const std::vector<float> Far = Call(TTrueDistanceRow<3>{3, {3e9f, 0.5f, 0.5f}, 1, 1, 0.5f, 0, {}, {}, {}});
+	const std::vector<float> NegativeFar = Call(TTrueDistanceRow<3>{3, {-3e9f, 0.5f, 0.5f}, 1, 1, 0.5f, 0, {}, {}, {}});
+	for (size_t Output = 0; Output < Far.size(); Output++)
+	{
+		EXPECT_EQ(BitsOf(Far[Output]), BitsOf(NegativeFar[Output])) << Output;
+	}
+	EXPECT_TRUE(Far[1] == -2147483648.0f || Far[1] == 2147483648.0f);
+}
+
+TEST_P(FTrueDistanceKernelTest, EveryOutputMatchesTheReferenceOnEveryCountAndConstantMix)
+{
+	const Ref::FFusing F = Fusing();
+	const auto Generate = [](const int32 D)
+	{
+		return [D](std::mt19937& Random, const int32 Input)
+		{
+			if (Input == D + 3)
+			{
+				return SeedAsFloat(Random);
+			}
+			if (Input == D + 1)
+			{
+				return Random() % 4 == 0 ? SpecialOrUniform(Random, 50.0f) : std::uniform_real_distribution<float>(0.25f, 20.0f)(Random);
+			}
+			if (Input == D + 2)
+			{
+				// Jitters up to 2.5: feature points of two lattice points can then coincide.
+				return Random() % 8 == 0 ? SpecialOrUniform(Random, 2.5f) : std::uniform_real_distribution<float>(-1.5f, 1.5f)(Random);
+			}
+			return Random() % 16 == 0 ? SpecialOrUniform(Random, 1e10f) : SpecialOrUniform(Random, 200.0f);
+		};
+	};
+	CheckNoiseKernel<6, 12>("TrueDistanceCellularNoise2D", VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_TrueDistanceCellularNoise2D), 5,
+		[F](const float* In, float* Out)
+		{
+			const std::vector<float> Values = TrueDistanceOutputs<2>(F, In);
+			std::copy(Values.begin(), Values.end(), Out);
+		}, Generate(2), GetParam(), 11);
+	CheckNoiseKernel<7, 16>("TrueDistanceCellularNoise3D", VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_TrueDistanceCellularNoise3D), 6,
+		[F](const float* In, float* Out)
+		{
+			const std::vector<float> Values = TrueDistanceOutputs<3>(F, In);
+			std::copy(Values.begin(), Values.end(), Out);
+		}, Generate(3), GetParam(), 12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, FTrueDistanceKernelTest, VOXEL_ALL_KERNEL_TARGETS, KernelTargetName);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 // Scalar references of the noise lattice and bases, one point at a time, written from their definitions
 // (tables where the definitions give tables) and not from the kernels' lane code. Fused says whether the
@@ -355,6 +356,181 @@ namespace VoxelNoiseReference
 			}
 		}
 		return std::sqrt(Nearest);
+	}
+
+	// True-distance cellular noise in D dimensions, the node's outputs in lattice units (not yet scaled back):
+	// Cell[D], then per rank its position[D] and distance.
+	template <int32 D>
+	struct TTrueDistance
+	{
+		float Cell[D];
+		float Neighbors[3][D];
+		float Distances[3];
+	};
+
+	template <int32 D>
+	inline TTrueDistance<D> TrueDistanceCellular(const FFusing& F, const uint32 Seed, const float* P, const float Jitter)
+	{
+		const uint32 Primes[3] = {PrimeX, PrimeY, PrimeZ};
+		const float R = Jitter * 0.25f;
+		int32 Base[D];
+		float Fraction[D];
+		for (int32 Axis = 0; Axis < D; Axis++)
+		{
+			Base[Axis] = LatticeIndex(std::floor(P[Axis]));
+			Fraction[Axis] = P[Axis] - std::floor(P[Axis]);
+		}
+		// Sums of squares in the order the definitions give: 2D fma(x, x, y * y); 3D fma(z, z, fma(x, x, y * y))
+		// for lengths and fma(z, z, fma(y, y, x * x)) for the squared distance.
+		const auto Length2 = [&](const float* V)
+		{
+			return D == 2 ? Fma(F.bFused, V[0], V[0], V[1] * V[1]) : Fma(F.bFused, V[2], V[2], Fma(F.bFused, V[0], V[0], V[1] * V[1]));
+		};
+		const auto Distance2 = [&](const float* V)
+		{
+			return D == 2 ? Fma(F.bFused, V[0], V[0], V[1] * V[1]) : Fma(F.bFused, V[2], V[2], Fma(F.bFused, V[1], V[1], V[0] * V[0]));
+		};
+		// The unit vector of V: 2D has no fallback (a zero vector gives NaN), 3D gives (0, 0, 1).
+		const auto Normalize = [&](const float* V, float* Out)
+		{
+			const float L2 = Length2(V);
+			const float Inverse = 1.0f / std::sqrt(L2);
+			for (int32 Axis = 0; Axis < D; Axis++)
+			{
+				Out[Axis] = V[Axis] * Inverse;
+			}
+			if (D == 3 && L2 == 0.0f)
+			{
+				Out[0] = 0.0f;
+				Out[1] = 0.0f;
+				Out[2] = 1.0f;
+			}
+		};
+		struct FFeature
+		{
+			int32 Offset[3];
+			float U[3];
+			float Point[3];
+		};
+		const auto Feature = [&](const int32* Offset)
+		{
+			FFeature Result{};
+			uint32 Key = Seed;
+			for (int32 Axis = 0; Axis < D; Axis++)
+			{
+				Key ^= uint32(Base[Axis] + Offset[Axis]) * Primes[Axis];
+				Result.Offset[Axis] = Offset[Axis];
+			}
+			const uint32 H = LatticeHash(Key);
+			float G[3];
+			if (D == 2)
+			{
+				G[0] = float(H & 0xFFFF) - 32767.5f;
+				G[1] = float(H >> 16) - 32767.5f;
+			}
+			else
+			{
+				G[0] = float(H & 1023) - 511.5f;
+				G[1] = float((H >> 10) & 1023) - 511.5f;
+				G[2] = float((H >> 20) & 1023) - 511.5f;
+			}
+			Normalize(G, Result.U);
+			for (int32 Axis = 0; Axis < D; Axis++)
+			{
+				Result.Point[Axis] = Fma(F.bFused, Result.U[Axis], R, float(Offset[Axis]));
+			}
+			return Result;
+		};
+		std::vector<FFeature> Candidates;
+		int32 O[3] = {};
+		for (O[0] = -1; O[0] <= 2; O[0]++)
+		{
+			for (O[1] = -1; O[1] <= 2; O[1]++)
+			{
+				for (O[2] = -1; O[2] <= (D == 3 ? 2 : -1); O[2]++)
+				{
+					int32 Offset[3] = {O[0], O[1], D == 3 ? O[2] : 0};
+					Candidates.push_back(Feature(Offset));
+				}
+			}
+		}
+		size_t NearestIndex = 0;
+		float Best = 0.0f;
+		for (size_t Index = 0; Index < Candidates.size(); Index++)
+		{
+			float E[3];
+			for (int32 Axis = 0; Axis < D; Axis++)
+			{
+				E[Axis] = Candidates[Index].Point[Axis] - Fraction[Axis];
+			}
+			const float Distance = Distance2(E);
+			if (Index == 0 || Distance < Best)
+			{
+				Best = Distance;
+				NearestIndex = Index;
+			}
+		}
+		const FFeature& Nearest = Candidates[NearestIndex];
+		float RankDistance[3] = {1e9f, 1e9f, 1e9f};
+		const FFeature* Rank[3] = {nullptr, nullptr, nullptr};
+		for (size_t Index = 0; Index < Candidates.size(); Index++)
+		{
+			if (Index == NearestIndex)
+			{
+				continue;
+			}
+			const FFeature& G = Candidates[Index];
+			float Delta[3];
+			float Mid[3];
+			for (int32 Axis = 0; Axis < D; Axis++)
+			{
+				Delta[Axis] = G.Point[Axis] - Nearest.Point[Axis];
+				Mid[Axis] = Fma(F.bFused, 0.5f, Nearest.Point[Axis] + G.Point[Axis], -Fraction[Axis]);
+			}
+			float N[3];
+			Normalize(Delta, N);
+			const float Distance = D == 2 ? Fma(F.bFused, Mid[0], N[0], Mid[1] * N[1]) : Fma(F.bFused, Mid[2], N[2], Fma(F.bFused, Mid[1], N[1], Mid[0] * N[0]));
+			if (Distance < RankDistance[0])
+			{
+				RankDistance[2] = RankDistance[1];
+				Rank[2] = Rank[1];
+				RankDistance[1] = RankDistance[0];
+				Rank[1] = Rank[0];
+				RankDistance[0] = Distance;
+				Rank[0] = &G;
+			}
+			else if (Distance < RankDistance[1])
+			{
+				RankDistance[2] = RankDistance[1];
+				Rank[2] = Rank[1];
+				RankDistance[1] = Distance;
+				Rank[1] = &G;
+			}
+			else if (Distance < RankDistance[2])
+			{
+				RankDistance[2] = Distance;
+				Rank[2] = &G;
+			}
+		}
+		const auto Position = [&](const FFeature& Feature, const int32 Axis)
+		{
+			return Fma(F.bFused, R, Feature.U[Axis], float(int32(uint32(Base[Axis]) + uint32(Feature.Offset[Axis]))));
+		};
+		TTrueDistance<D> Result{};
+		for (int32 Axis = 0; Axis < D; Axis++)
+		{
+			Result.Cell[Axis] = Position(Nearest, Axis);
+		}
+		for (int32 Index = 0; Index < 3; Index++)
+		{
+			Result.Distances[Index] = RankDistance[Index];
+			for (int32 Axis = 0; Axis < D; Axis++)
+			{
+				// A rank nobody took has no position of its own; the kernels write the base lattice point's.
+				Result.Neighbors[Index][Axis] = Position(Rank[Index] ? *Rank[Index] : FFeature{}, Axis);
+			}
+		}
+		return Result;
 	}
 
 	// The shapings of the layered noise, for the tables that list them: 2|n| - 1 and 2(1 - |n|) - 1.

@@ -94,3 +94,35 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelNode_VoxelComputeNode_CellularNoise3D)
 		return Amplitude * Noise::GetCellularNoise3D(Seed, X / FeatureScale, Y / FeatureScale, Z / FeatureScale, Jitter);
 	});
 }
+
+// Value (Amplitude * d1), then the cell and the three neighbours with their distances, scaled back by FeatureScale.
+extern "C" void VOXEL_KERNEL_VARIANT(VoxelNode_VoxelComputeNode_TrueDistanceCellularNoise2D)(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num)
+{
+	typedef float F;
+	RunComputeNode<TNodeOutputs<F, F, F, F, F, F, F, F, F, F, F, F>, FCellular2DInputs>(Inputs, Outputs, Num,
+		[](const FFloatV X, const FFloatV Y, const FFloatV Amplitude, const FFloatV FeatureScale, const FFloatV Jitter, const FUIntV Seed) VOXEL_LANE_LAMBDA
+	{
+		const Noise::FTrueDistanceCellular2D Cellular = Noise::GetTrueDistanceCellularNoise2D(Seed, X / FeatureScale, Y / FeatureScale, Jitter);
+		const auto& N = Cellular.Neighbors;
+		const auto& D = Cellular.Distances;
+		const FFloatV S = FeatureScale;
+		return std::make_tuple(Amplitude * D[0], S * Cellular.Cell.X, S * Cellular.Cell.Y,
+			S * N[0].X, S * N[0].Y, S * D[0], S * N[1].X, S * N[1].Y, S * D[1], S * N[2].X, S * N[2].Y, S * D[2]);
+	});
+}
+
+extern "C" void VOXEL_KERNEL_VARIANT(VoxelNode_VoxelComputeNode_TrueDistanceCellularNoise3D)(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num)
+{
+	typedef float F;
+	RunComputeNode<TNodeOutputs<F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F>, FCellular3DInputs>(Inputs, Outputs, Num,
+		[](const FFloatV X, const FFloatV Y, const FFloatV Z, const FFloatV Amplitude, const FFloatV FeatureScale, const FFloatV Jitter, const FUIntV Seed) VOXEL_LANE_LAMBDA
+	{
+		const Noise::FTrueDistanceCellular3D Cellular = Noise::GetTrueDistanceCellularNoise3D(Seed, X / FeatureScale, Y / FeatureScale, Z / FeatureScale, Jitter);
+		const auto& N = Cellular.Neighbors;
+		const auto& D = Cellular.Distances;
+		const FFloatV S = FeatureScale;
+		return std::make_tuple(Amplitude * D[0], S * Cellular.Cell.X, S * Cellular.Cell.Y, S * Cellular.Cell.Z,
+			S * N[0].X, S * N[0].Y, S * N[0].Z, S * D[0], S * N[1].X, S * N[1].Y, S * N[1].Z, S * D[1],
+			S * N[2].X, S * N[2].Y, S * N[2].Z, S * D[2]);
+	});
+}

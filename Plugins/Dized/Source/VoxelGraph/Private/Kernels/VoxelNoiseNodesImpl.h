@@ -532,5 +532,241 @@ namespace Noise
 		}
 		return Sqrt(Nearest);
 	}
+	// ---------------------------------------------------------------------------------------------------------
+	// True-distance cellular noise: the distance from the position to the border of its Voronoi cell
+
+	// Lattice units: the kernels scale positions and distances back by the feature scale. A rank no candidate
+	// took keeps the distance 1e9 (and offset 0 with a zero direction, so its position is the base point).
+	struct FTrueDistanceCellular2D
+	{
+		FFloatV2 Cell;
+		FFloatV2 Neighbors[3];
+		FFloatV Distances[3];
+	};
+
+	struct FTrueDistanceCellular3D
+	{
+		FFloatV3 Cell;
+		FFloatV3 Neighbors[3];
+		FFloatV Distances[3];
+	};
+
+	// Keeps the three smallest distances, strictly: an equal distance ranks below the one already held, a NaN
+	// takes no rank. Fields are the candidate's per-lane values that travel with its distance.
+	template <int32 NumFields>
+	struct TNeighborRanks
+	{
+		FFloatV Distances[3];
+		FFloatV Fields[3][NumFields] = {};
+
+		VOXEL_LANE_MEMBER_INLINE TNeighborRanks()
+		{
+			for (FFloatV& Distance : Distances)
+			{
+				Distance = Splat(1e9f);
+			}
+		}
+
+		VOXEL_LANE_MEMBER_INLINE void Add(const FIntV Active, const FFloatV Distance, const FFloatV (&Candidate)[NumFields])
+		{
+			const FIntV bFirst = Active & (Distance < Distances[0]);
+			const FIntV bSecond = Active & ~bFirst & (Distance < Distances[1]);
+			const FIntV bThird = Active & ~bFirst & ~bSecond & (Distance < Distances[2]);
+			const FIntV bShiftToThird = bFirst | bSecond;
+			Distances[2] = Select(bShiftToThird, Distances[1], Select(bThird, Distance, Distances[2]));
+			Distances[1] = Select(bFirst, Distances[0], Select(bSecond, Distance, Distances[1]));
+			Distances[0] = Select(bFirst, Distance, Distances[0]);
+			for (int32 Field = 0; Field < NumFields; Field++)
+			{
+				Fields[2][Field] = Select(bShiftToThird, Fields[1][Field], Select(bThird, Candidate[Field], Fields[2][Field]));
+				Fields[1][Field] = Select(bFirst, Fields[0][Field], Select(bSecond, Candidate[Field], Fields[1][Field]));
+				Fields[0][Field] = Select(bFirst, Candidate[Field], Fields[0][Field]);
+			}
+		}
+	};
+
+	// float(Base + Offset) + R * U: the lattice point's coordinate in 32 bits, wrapping, then its feature point.
+	VOXEL_LANE_INLINE FFloatV FeaturePosition(const FUIntV Base, const FFloatV Offset, const FFloatV R, const FFloatV U)
+	{
+		const FFloatV Lattice = __builtin_convertvector((FIntV)(Base + (FUIntV)TruncToInt(Offset)), FFloatV);
+		return MulAdd(R, U, Lattice);
+	}
+
+	// The nearest of the feature points of the 4 x 4 lattice points from the base point - 1 to + 2 (ties: the
+	// first visited, x outermost), then the three bisector lines of that point and the 15 others that lie
+	// nearest to the position. Feature points coinciding with the nearest one have no bisector and take no rank.
+	VOXEL_LANE_INLINE FTrueDistanceCellular2D GetTrueDistanceCellularNoise2D(const FUIntV Seed, const FFloatV X, const FFloatV Y, const FFloatV Jitter)
+	{
+		const FFloatV R = Jitter * 0.25f;
+		const FFloatV BX = Floor(X);
+		const FFloatV BY = Floor(Y);
+		const FUIntV IX = LatticeIndex(BX);
+		const FUIntV IY = LatticeIndex(BY);
+		const FFloatV FX = X - BX;
+		const FFloatV FY = Y - BY;
+		const FUIntV XP = IX * PrimeX;
+		const FUIntV YP = IY * PrimeY;
+
+		const auto Feature = [&](const int32 OX, const int32 OY, FFloatV2& OutU, FFloatV2& OutPoint) VOXEL_LANE_LAMBDA
+		{
+			OutU = FeatureDirection2D(LatticeHash2D(Seed, XP + uint32(OX) * PrimeX, YP + uint32(OY) * PrimeY));
+			OutPoint = {MulAdd(OutU.X, R, Splat(float(OX))), MulAdd(OutU.Y, R, Splat(float(OY)))};
+		};
+
+		FFloatV BestDistance = {};
+		FFloatV2 Nearest = {};
+		FFloatV2 NearestU = {};
+		FFloatV NearestOX = {};
+		FFloatV NearestOY = {};
+		for (int32 OX = -1; OX <= 2; OX++)
+		{
+			for (int32 OY = -1; OY <= 2; OY++)
+			{
+				FFloatV2 U;
+				FFloatV2 Point;
+				Feature(OX, OY, U, Point);
+				const FFloatV EX = Point.X - FX;
+				const FFloatV EY = Point.Y - FY;
+				const FFloatV Distance = MulAdd(EX, EX, EY * EY);
+				const FIntV bCloser = OX == -1 && OY == -1 ? ~FIntV{} : Distance < BestDistance;
+				BestDistance = Select(bCloser, Distance, BestDistance);
+				Nearest = {Select(bCloser, Point.X, Nearest.X), Select(bCloser, Point.Y, Nearest.Y)};
+				NearestU = {Select(bCloser, U.X, NearestU.X), Select(bCloser, U.Y, NearestU.Y)};
+				NearestOX = Select(bCloser, Splat(float(OX)), NearestOX);
+				NearestOY = Select(bCloser, Splat(float(OY)), NearestOY);
+			}
+		}
+
+		TNeighborRanks<4> Ranks;
+		for (int32 OX = -1; OX <= 2; OX++)
+		{
+			for (int32 OY = -1; OY <= 2; OY++)
+			{
+				const FIntV Active = ~((NearestOX == float(OX)) & (NearestOY == float(OY)));
+				if (!AnyBits(Active))
+				{
+					continue;
+				}
+				FFloatV2 U;
+				FFloatV2 G;
+				Feature(OX, OY, U, G);
+				const FFloatV DX = G.X - Nearest.X;
+				const FFloatV DY = G.Y - Nearest.Y;
+				const FFloatV Inverse = Splat(1.0f) / Sqrt(MulAdd(DX, DX, DY * DY));
+				const FFloatV MX = MulAdd(Splat(0.5f), Nearest.X + G.X, -FX);
+				const FFloatV MY = MulAdd(Splat(0.5f), Nearest.Y + G.Y, -FY);
+				const FFloatV Distance = MulAdd(MX, DX * Inverse, MY * (DY * Inverse));
+				Ranks.Add(Active, Distance, {Splat(float(OX)), Splat(float(OY)), U.X, U.Y});
+			}
+		}
+
+		FTrueDistanceCellular2D Result;
+		Result.Cell = {FeaturePosition(IX, NearestOX, R, NearestU.X), FeaturePosition(IY, NearestOY, R, NearestU.Y)};
+		for (int32 Rank = 0; Rank < 3; Rank++)
+		{
+			const FFloatV(&Fields)[4] = Ranks.Fields[Rank];
+			Result.Neighbors[Rank] = {FeaturePosition(IX, Fields[0], R, Fields[2]), FeaturePosition(IY, Fields[1], R, Fields[3])};
+			Result.Distances[Rank] = Ranks.Distances[Rank];
+		}
+		return Result;
+	}
+
+	// V / |V|, or (0, 0, 1) for a zero vector.
+	VOXEL_LANE_INLINE FFloatV3 NormalizeOrUp(const FFloatV3 V)
+	{
+		const FFloatV LengthSquared = MulAdd(V.Z, V.Z, MulAdd(V.X, V.X, V.Y * V.Y));
+		const FFloatV Inverse = Splat(1.0f) / Sqrt(LengthSquared);
+		const FIntV bZero = LengthSquared == 0.0f;
+		return {Select(bZero, FFloatV{}, V.X * Inverse), Select(bZero, FFloatV{}, V.Y * Inverse), Select(bZero, Splat(1.0f), V.Z * Inverse)};
+	}
+
+	// The same in space: the 4 x 4 x 4 lattice points, z innermost, and the bisector planes.
+	VOXEL_LANE_INLINE FTrueDistanceCellular3D GetTrueDistanceCellularNoise3D(const FUIntV Seed, const FFloatV X, const FFloatV Y, const FFloatV Z, const FFloatV Jitter)
+	{
+		const FFloatV R = Jitter * 0.25f;
+		const FFloatV BX = Floor(X);
+		const FFloatV BY = Floor(Y);
+		const FFloatV BZ = Floor(Z);
+		const FUIntV IX = LatticeIndex(BX);
+		const FUIntV IY = LatticeIndex(BY);
+		const FUIntV IZ = LatticeIndex(BZ);
+		const FFloatV FX = X - BX;
+		const FFloatV FY = Y - BY;
+		const FFloatV FZ = Z - BZ;
+		const FUIntV XP = IX * PrimeX;
+		const FUIntV YP = IY * PrimeY;
+		const FUIntV ZP = IZ * PrimeZ;
+
+		const auto Feature = [&](const int32 OX, const int32 OY, const int32 OZ, FFloatV3& OutU, FFloatV3& OutPoint) VOXEL_LANE_LAMBDA
+		{
+			OutU = FeatureDirection3D(LatticeHash3D(Seed, XP + uint32(OX) * PrimeX, YP + uint32(OY) * PrimeY, ZP + uint32(OZ) * PrimeZ));
+			OutPoint = {MulAdd(OutU.X, R, Splat(float(OX))), MulAdd(OutU.Y, R, Splat(float(OY))), MulAdd(OutU.Z, R, Splat(float(OZ)))};
+		};
+
+		FFloatV BestDistance = {};
+		FFloatV3 Nearest = {};
+		FFloatV3 NearestU = {};
+		FFloatV NearestOX = {};
+		FFloatV NearestOY = {};
+		FFloatV NearestOZ = {};
+		for (int32 OX = -1; OX <= 2; OX++)
+		{
+			for (int32 OY = -1; OY <= 2; OY++)
+			{
+				for (int32 OZ = -1; OZ <= 2; OZ++)
+				{
+					FFloatV3 U;
+					FFloatV3 Point;
+					Feature(OX, OY, OZ, U, Point);
+					const FFloatV EX = Point.X - FX;
+					const FFloatV EY = Point.Y - FY;
+					const FFloatV EZ = Point.Z - FZ;
+					const FFloatV Distance = MulAdd(EZ, EZ, MulAdd(EY, EY, EX * EX));
+					const FIntV bCloser = OX == -1 && OY == -1 && OZ == -1 ? ~FIntV{} : Distance < BestDistance;
+					BestDistance = Select(bCloser, Distance, BestDistance);
+					Nearest = {Select(bCloser, Point.X, Nearest.X), Select(bCloser, Point.Y, Nearest.Y), Select(bCloser, Point.Z, Nearest.Z)};
+					NearestU = {Select(bCloser, U.X, NearestU.X), Select(bCloser, U.Y, NearestU.Y), Select(bCloser, U.Z, NearestU.Z)};
+					NearestOX = Select(bCloser, Splat(float(OX)), NearestOX);
+					NearestOY = Select(bCloser, Splat(float(OY)), NearestOY);
+					NearestOZ = Select(bCloser, Splat(float(OZ)), NearestOZ);
+				}
+			}
+		}
+
+		TNeighborRanks<6> Ranks;
+		for (int32 OX = -1; OX <= 2; OX++)
+		{
+			for (int32 OY = -1; OY <= 2; OY++)
+			{
+				for (int32 OZ = -1; OZ <= 2; OZ++)
+				{
+					const FIntV Active = ~((NearestOX == float(OX)) & (NearestOY == float(OY)) & (NearestOZ == float(OZ)));
+					if (!AnyBits(Active))
+					{
+						continue;
+					}
+					FFloatV3 U;
+					FFloatV3 G;
+					Feature(OX, OY, OZ, U, G);
+					const FFloatV3 Normal = NormalizeOrUp({G.X - Nearest.X, G.Y - Nearest.Y, G.Z - Nearest.Z});
+					const FFloatV MX = MulAdd(Splat(0.5f), Nearest.X + G.X, -FX);
+					const FFloatV MY = MulAdd(Splat(0.5f), Nearest.Y + G.Y, -FY);
+					const FFloatV MZ = MulAdd(Splat(0.5f), Nearest.Z + G.Z, -FZ);
+					const FFloatV Distance = MulAdd(MZ, Normal.Z, MulAdd(MY, Normal.Y, MX * Normal.X));
+					Ranks.Add(Active, Distance, {Splat(float(OX)), Splat(float(OY)), Splat(float(OZ)), U.X, U.Y, U.Z});
+				}
+			}
+		}
+
+		FTrueDistanceCellular3D Result;
+		Result.Cell = {FeaturePosition(IX, NearestOX, R, NearestU.X), FeaturePosition(IY, NearestOY, R, NearestU.Y), FeaturePosition(IZ, NearestOZ, R, NearestU.Z)};
+		for (int32 Rank = 0; Rank < 3; Rank++)
+		{
+			const FFloatV(&Fields)[6] = Ranks.Fields[Rank];
+			Result.Neighbors[Rank] = {FeaturePosition(IX, Fields[0], R, Fields[3]), FeaturePosition(IY, Fields[1], R, Fields[4]), FeaturePosition(IZ, Fields[2], R, Fields[5])};
+			Result.Distances[Rank] = Ranks.Distances[Rank];
+		}
+		return Result;
+	}
 }
 }

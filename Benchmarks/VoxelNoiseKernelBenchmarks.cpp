@@ -1,0 +1,168 @@
+#include "VoxelComputeNodeNoiseKernels.h"
+#include "VoxelCpuFeatures.h"
+#include "VoxelKernelBenchmarkUtilities.h"
+#include "VoxelNoiseReference.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+// Compute-node noise kernels on one thread: each variant, the entry point (dispatch included) and the scalar
+// reference the tests hold the variants to, in points per second. Three point sets: 8192 points along the
+// diagonal x = y = z = 0.6 i, one 32^3 chunk grid, and 2^20 random points; the 2D kernels take x and y.
+// FeatureScale 10, Amplitude 1, Jitter 1 and the seed are constant inputs, as a graph usually passes them.
+
+using VoxelKernels::FVoxelInputBuffer;
+
+namespace
+{
+	typedef void (FNoiseKernel)(const FVoxelInputBuffer* Inputs, void* const* Outputs, int32 Num);
+
+	enum class EPoints : int64
+	{
+		Diagonal,
+		ChunkGrid,
+		Random,
+	};
+
+	struct FPoints
+	{
+		std::vector<float> X;
+		std::vector<float> Y;
+		std::vector<float> Z;
+	};
+
+	FPoints MakePoints(const EPoints Kind)
+	{
+		FPoints Points;
+		switch (Kind)
+		{
+		case EPoints::Diagonal:
+			for (int32 Index = 0; Index < 8192; Index++)
+			{
+				Points.X.push_back(0.6f * float(Index));
+			}
+			Points.Y = Points.X;
+			Points.Z = Points.X;
+			break;
+		case EPoints::ChunkGrid:
+			for (int32 Z = 0; Z < 32; Z++)
+			{
+				for (int32 Y = 0; Y < 32; Y++)
+				{
+					for (int32 X = 0; X < 32; X++)
+					{
+						Points.X.push_back(float(X));
+						Points.Y.push_back(float(Y));
+						Points.Z.push_back(float(Z));
+					}
+				}
+			}
+			break;
+		case EPoints::Random:
+			Points.X = KavriBenchmarks::RandomValues<float>(1 << 20, 1, -1000.0f, 1000.0f);
+			Points.Y = KavriBenchmarks::RandomValues<float>(1 << 20, 2, -1000.0f, 1000.0f);
+			Points.Z = KavriBenchmarks::RandomValues<float>(1 << 20, 3, -1000.0f, 1000.0f);
+			break;
+		}
+		return Points;
+	}
+
+	const float Amplitude = 1.0f;
+	const float FeatureScale = 10.0f;
+	const float Jitter = 1.0f;
+	const uint32 Seed = 1337;
+
+	// The reference loops read the inputs as a kernel does: positions per point, the rest constant.
+	template <int32 Dimensions, bool bCellular, typename FBase>
+	VOXEL_SCALAR void ScalarNoise(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num, FBase Base)
+	{
+		const float* X = static_cast<const float*>(Inputs[0].Data);
+		const float* Y = static_cast<const float*>(Inputs[1].Data);
+		const float* Z = static_cast<const float*>(Inputs[Dimensions == 3 ? 2 : 1].Data);
+		const float A = *static_cast<const float*>(Inputs[Dimensions].Data);
+		const float S = *static_cast<const float*>(Inputs[Dimensions + 1].Data);
+		const float J = bCellular ? *static_cast<const float*>(Inputs[Dimensions + 2].Data) : 0.0f;
+		const uint32 NodeSeed = *static_cast<const uint32*>(Inputs[Dimensions + (bCellular ? 3 : 2)].Data);
+		float* Out = static_cast<float*>(Outputs[0]);
+		VOXEL_SCALAR_LOOP
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			Out[Index] = A * Base(NodeSeed, X[Index] / S, Y[Index] / S, Z[Index] / S, J);
+		}
+	}
+
+	namespace Ref = VoxelNoiseReference;
+
+	void ScalarPerlin2D(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num)
+	{
+		ScalarNoise<2, false>(Inputs, Outputs, Num, [](uint32 S, float X, float Y, float, float) { return Ref::Perlin2D(Ref::Unfused, S, X, Y); });
+	}
+
+	void ScalarPerlin3D(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num)
+	{
+		ScalarNoise<3, false>(Inputs, Outputs, Num, [](uint32 S, float X, float Y, float Z, float) { return Ref::Perlin3D(Ref::Unfused, S, X, Y, Z); });
+	}
+
+	void ScalarSimplex3D(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num)
+	{
+		ScalarNoise<3, false>(Inputs, Outputs, Num, [](uint32 S, float X, float Y, float Z, float) { return Ref::Simplex3D(Ref::Unfused, S, X, Y, Z); });
+	}
+
+	void ScalarValue3D(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num)
+	{
+		ScalarNoise<3, false>(Inputs, Outputs, Num, [](uint32 S, float X, float Y, float Z, float) { return Ref::Value3D(Ref::Unfused, S, X, Y, Z); });
+	}
+
+	void ScalarCellular3D(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num)
+	{
+		ScalarNoise<3, true>(Inputs, Outputs, Num, [](uint32 S, float X, float Y, float Z, float J) { return Ref::Cellular3D(Ref::Unfused, S, X, Y, Z, J); });
+	}
+
+	void RunNoise(benchmark::State& State, FNoiseKernel* Function, const int32 MinLevel, const int32 Dimensions, const bool bCellular)
+	{
+		if (KavriBenchmarks::SkipUnsupported(State, MinLevel))
+		{
+			return;
+		}
+		const FPoints Points = MakePoints(EPoints(State.range(0)));
+		const int32 Num = int32(Points.X.size());
+		std::vector<FVoxelInputBuffer> Inputs{{Points.X.data(), 0}, {Points.Y.data(), 0}};
+		if (Dimensions == 3)
+		{
+			Inputs.push_back({Points.Z.data(), 0});
+		}
+		Inputs.push_back({&Amplitude, 1});
+		Inputs.push_back({&FeatureScale, 1});
+		if (bCellular)
+		{
+			Inputs.push_back({&Jitter, 1});
+		}
+		Inputs.push_back({&Seed, 1});
+		std::vector<float> Out(static_cast<size_t>(Num));
+		void* const Outputs[] = {Out.data()};
+		for (auto _ : State)
+		{
+			Function(Inputs.data(), Outputs, Num);
+			benchmark::ClobberMemory();
+		}
+		State.SetItemsProcessed(State.iterations() * int64(Num));
+	}
+}
+
+// Arguments: 0 the diagonal, 1 the chunk grid, 2 the random points.
+#define VOXEL_NOISE_BENCHMARKS(Kernel, Scalar, Dimensions, bCellular) \
+	BENCHMARK_CAPTURE(RunNoise, Kernel##_sse4, &Kernel##_sse4, VoxelKernels::LevelSse4, Dimensions, bCellular)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond); \
+	BENCHMARK_CAPTURE(RunNoise, Kernel##_avx, &Kernel##_avx, VoxelKernels::LevelAvx, Dimensions, bCellular)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond); \
+	BENCHMARK_CAPTURE(RunNoise, Kernel##_avx2, &Kernel##_avx2, VoxelKernels::LevelAvx2, Dimensions, bCellular)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond); \
+	BENCHMARK_CAPTURE(RunNoise, Kernel##_avx512skx, &Kernel##_avx512skx, VoxelKernels::LevelAvx512Skx, Dimensions, bCellular)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond); \
+	BENCHMARK_CAPTURE(RunNoise, Kernel, &Kernel, VoxelKernels::LevelSse4, Dimensions, bCellular)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond); \
+	BENCHMARK_CAPTURE(RunNoise, Kernel##_scalar, &Scalar, 0, Dimensions, bCellular)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+VOXEL_NOISE_BENCHMARKS(VoxelNode_VoxelComputeNode_PerlinNoise2D, ScalarPerlin2D, 2, false)
+VOXEL_NOISE_BENCHMARKS(VoxelNode_VoxelComputeNode_PerlinNoise3D, ScalarPerlin3D, 3, false)
+VOXEL_NOISE_BENCHMARKS(VoxelNode_VoxelComputeNode_SimplexNoise3D, ScalarSimplex3D, 3, false)
+VOXEL_NOISE_BENCHMARKS(VoxelNode_VoxelComputeNode_ValueNoise3D, ScalarValue3D, 3, false)
+VOXEL_NOISE_BENCHMARKS(VoxelNode_VoxelComputeNode_CellularNoise3D, ScalarCellular3D, 3, true)
+
+BENCHMARK_MAIN();
