@@ -1,7 +1,7 @@
 #include "VoxelNodeAdvancedNoiseKernels.h"
 #include "VoxelElementwiseKernelTest.h"
 #include "VoxelKernelDispatch.h"
-#include "VoxelNoiseReference.h"
+#include "VoxelLayeredNoiseReference.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,8 @@ using VoxelKernels::FOctave;
 
 VOXEL_DECLARE_KERNEL_FILE_LEVEL(VoxelNode_AdvancedNoise)
 
+using VoxelLayeredNoiseReference::LayeredReference;
+
 namespace
 {
 	// An octave of a test: its type, and its strength, one value or one per element.
@@ -21,59 +23,6 @@ namespace
 		bool bConstant;
 		float Strength;
 	};
-
-	// The octave loop of one element, from its steps: base, shaping, weighted sum guarded against non-finite
-	// candidates, total of absolute weights, then sum / total (sum alone for a zero total) times Amplitude.
-	// In is the position (Dim components), Amplitude, FeatureScale, Lacunarity, Gain, CellularJitter.
-	template <int32 Dim>
-	float LayeredReference(const bool bFused, const float* In, const std::vector<int32>& Types, const std::vector<float>& Strengths, const int32 NumOctaves, const int32 Seed)
-	{
-		using namespace VoxelNoiseReference;
-		const FFusing F = bFused ? LayeredFusing : Unfused;
-		const float Amplitude = In[Dim], FeatureScale = In[Dim + 1], Lacunarity = In[Dim + 2], Gain = In[Dim + 3], Jitter = In[Dim + 4];
-		float Sum = 0.0f, Total = 0.0f;
-		if (NumOctaves > 0)
-		{
-			float P[3] = {};
-			for (int32 Axis = 0; Axis < Dim; Axis++)
-			{
-				P[Axis] = In[Axis] / FeatureScale;
-			}
-			float OctaveAmplitude = 1.0f;
-			uint32 OctaveSeed = uint32(Seed);
-			for (int32 Octave = 0; Octave < NumOctaves; Octave++)
-			{
-				const int32 Type = Types[Octave];
-				const int32 Base = Type / 3;
-				float N;
-				if (Dim == 2)
-				{
-					N = Base == 0 ? Perlin2D(F, OctaveSeed, P[0], P[1]) : Base == 1 ? Cellular2D(F, OctaveSeed, P[0], P[1], Jitter)
-						: Base == 2 ? Simplex2D(F, OctaveSeed, P[0], P[1]) : Value2D(F, OctaveSeed, P[0], P[1]);
-				}
-				else
-				{
-					N = Base == 0 ? Perlin3D(F, OctaveSeed, P[0], P[1], P[2]) : Base == 1 ? Cellular3D(F, OctaveSeed, P[0], P[1], P[2], Jitter)
-						: Base == 2 ? Simplex3D(F, OctaveSeed, P[0], P[1], P[2]) : Value3D(F, OctaveSeed, P[0], P[1], P[2]);
-				}
-				const float Shaped = Type % 3 == 1 ? Billowy(N) : Type % 3 == 2 ? Ridged(N) : Dim == 3 && Base == 1 ? N + -0.5f : N;
-				const float Strength = Strengths[Octave];
-				const float Candidate = Fma(bFused, OctaveAmplitude, Shaped * Strength, Sum);
-				if (std::isfinite(Candidate))
-				{
-					Sum = Candidate;
-				}
-				Total = Total + std::fabs(Strength * OctaveAmplitude);
-				OctaveAmplitude = OctaveAmplitude * Gain;
-				for (float& C : P)
-				{
-					C = C * Lacunarity;
-				}
-				OctaveSeed = OctaveSeed * 196314165u + 907633515u;
-			}
-		}
-		return (Sum / (Total == 0.0f ? 1.0f : Total)) * Amplitude;
-	}
 
 	class FAdvancedNoiseKernelTest : public FVoxelKernelTargetTest
 	{
