@@ -1,11 +1,16 @@
 #include "VoxelComputeNodeNoiseKernels.h"
+#include "VoxelKernelDispatch.h"
 #include "VoxelElementwiseKernelTest.h"
 #include "VoxelNoiseReference.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
 #include <memory>
+#include <thread>
+
+VOXEL_DECLARE_KERNEL_FILE_LEVEL(VoxelComputeNodeNoise)
 
 using VoxelKernels::FVoxelInputBuffer;
 using VoxelKernelReference::FromBits;
@@ -663,6 +668,93 @@ TEST_P(FNoiseKernelTest, NothingIsTouchedWithoutElements)
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FNoiseKernelTest, VOXEL_ALL_KERNEL_TARGETS, KernelTargetName);
+
+// ---------------------------------------------------------------------------------------------------------------
+// The file's entry points and cached level
+
+namespace
+{
+	// Value noise at (100, 200) / 100 tells the three roundings apart: unfused, AVX2 and AVX-512.
+	float ValueNoiseThroughEntry()
+	{
+		const float X = 100, Y = 200, Amplitude = 1, FeatureScale = 100;
+		const uint32 Seed = 0;
+		const FVoxelInputBuffer Inputs[] = {{&X, 1}, {&Y, 1}, {&Amplitude, 1}, {&FeatureScale, 1}, {&Seed, 1}};
+		float Out = 0;
+		void* const Outputs[] = {&Out};
+		VoxelNode_VoxelComputeNode_ValueNoise2D(Inputs, Outputs, 1);
+		return Out;
+	}
+
+	class FScopedNoiseLevel
+	{
+	public:
+		FScopedNoiseLevel() : Saved(VOXEL_KERNEL_FILE_LEVEL(VoxelComputeNodeNoise).load()) {}
+		~FScopedNoiseLevel() { VOXEL_KERNEL_FILE_LEVEL(VoxelComputeNodeNoise).store(Saved); }
+
+	private:
+		int32 Saved;
+	};
+}
+
+TEST(VoxelNoiseKernelEntry, LevelsFiveAndSixRunAvx2AndEightAndNineAvx512)
+{
+	FScopedNoiseLevel Restore;
+	const int32 Machine = GetMachineKernelLevel();
+	for (int32 Level = 2; Level <= 9; Level++)
+	{
+		const int32 Needed = Level >= 7 ? 7 : Level >= 4 ? 4 : Level;
+		if (Needed > Machine)
+		{
+			continue;
+		}
+		VOXEL_KERNEL_FILE_LEVEL(VoxelComputeNodeNoise).store(Level);
+		const float Expected = Level >= 7 ? -0.00492394855f : Level >= 4 ? -0.00492394809f : -0.00492394902f;
+		EXPECT_EQ(ValueNoiseThroughEntry(), Expected) << "level " << Level;
+	}
+
+	// Unknown (-1) probes on the first call, once, for this file alone; racing first calls all finish alike.
+	VOXEL_KERNEL_FILE_LEVEL(VoxelComputeNodeNoise).store(-1);
+	constexpr int32 NumThreads = 8;
+	std::atomic<int32> Ready{0};
+	std::vector<float> Results(NumThreads);
+	std::vector<std::thread> Threads;
+	for (int32 Thread = 0; Thread < NumThreads; Thread++)
+	{
+		Threads.emplace_back([&, Thread]
+		{
+			Ready.fetch_add(1);
+			while (Ready.load() < NumThreads)
+			{
+			}
+			Results[Thread] = ValueNoiseThroughEntry();
+		});
+	}
+	for (std::thread& Thread : Threads)
+	{
+		Thread.join();
+	}
+	EXPECT_EQ(VOXEL_KERNEL_FILE_LEVEL(VoxelComputeNodeNoise).load(), Machine);
+	for (const float Result : Results)
+	{
+		EXPECT_EQ(BitsOf(Result), BitsOf(Results[0]));
+	}
+}
+
+TEST(VoxelNoiseKernelEntryDeathTest, ProcessorWithoutSse42EndsAtTheFirstCall)
+{
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	for (const int32 Level : {1, 0})
+	{
+		EXPECT_DEATH(
+			{
+				VOXEL_KERNEL_FILE_LEVEL(VoxelComputeNodeNoise).store(Level);
+				ValueNoiseThroughEntry();
+			},
+			"cannot run the voxel kernels")
+			<< "level " << Level;
+	}
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // True-distance cellular noise

@@ -418,7 +418,7 @@ namespace VoxelNoiseReference
 			uint32 Key = Seed;
 			for (int32 Axis = 0; Axis < D; Axis++)
 			{
-				Key ^= uint32(Base[Axis] + Offset[Axis]) * Primes[Axis];
+				Key ^= (uint32(Base[Axis]) + uint32(Offset[Axis])) * Primes[Axis];
 				Result.Offset[Axis] = Offset[Axis];
 			}
 			const uint32 H = LatticeHash(Key);

@@ -125,8 +125,8 @@ namespace Noise
 		const FIntV bLongY = BitMask(G, 2);
 		const FFloatV R = FloatFromBits(0x401A827A);
 		const FFloatV One = Splat(1.0f);
-		const FFloatV GX = FlipSign(Select(bLongY, One, R), (FIntV)((G & 1u) << 31));
-		const FFloatV GY = FlipSign(Select(bLongY, R, One), (FIntV)((G & 2u) << 30));
+		const FFloatV GX = FlipSign(Select(bLongY, One, R), (FIntV)(G << 31));
+		const FFloatV GY = FlipSign(Select(bLongY, R, One), (FIntV)((G << 30) & 0x80000000u));
 		return MulAdd(DX, GX, DY * GY);
 	}
 
@@ -134,12 +134,13 @@ namespace Noise
 	// not picked cannot bring its NaN in.
 	VOXEL_LANE_INLINE FFloatV GradientDot3D(const FUIntV Hash, const FFloatV DX, const FFloatV DY, const FFloatV DZ)
 	{
-		const FUIntV G = GradientSelector(Hash) & 15u;
+		// Bits above 3 of the selector are never looked at, so it is not masked.
+		const FUIntV G = GradientSelector(Hash);
 		const FFloatV U = Select(BitMask(G, 3), DY, DX);
 		const FIntV bVIsY = CompareEqual((FIntV)(G & 12u), 0);
 		const FIntV bVIsX = CompareEqual((FIntV)(G & 13u), 12);
 		const FFloatV V = Select(bVIsY, DY, Select(bVIsX, DX, DZ));
-		return FlipSign(U, (FIntV)((G & 1u) << 31)) + FlipSign(V, (FIntV)((G & 2u) << 30));
+		return FlipSign(U, (FIntV)(G << 31)) + FlipSign(V, (FIntV)((G << 30) & 0x80000000u));
 	}
 
 	// 6t^5 - 15t^4 + 10t^3 as ((6t - 15)t + 10) * t^3, the bracket's two steps fused where the target fuses.
