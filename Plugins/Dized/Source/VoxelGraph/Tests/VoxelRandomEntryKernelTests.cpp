@@ -26,24 +26,17 @@ namespace
 		int32 NumOutputs;
 		// Inputs that hold seeds (any 32 bits) rather than floats.
 		std::vector<int32> SeedInputs;
+		// The byte input of the random vector's Type, -1 for none.
+		int32 TypeInput = -1;
 	};
 
-	// The entry points of the noise and random kernel files, with the inputs and outputs their nodes pass.
+	// The entry points of the random kernel file, with the inputs and outputs their nodes pass (the noise file's
+	// have their own level test).
 	const std::vector<FEntryCase>& EntryCases()
 	{
 		static const std::vector<FEntryCase> Cases = {
-			{VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_PerlinNoise2D), 5, 1, {4}},
-			{VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_PerlinNoise3D), 6, 1, {5}},
-			{VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_SimplexNoise2D), 5, 1, {4}},
-			{VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_SimplexNoise3D), 6, 1, {5}},
-			{VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_ValueNoise2D), 5, 1, {4}},
-			{VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_ValueNoise3D), 6, 1, {5}},
-			{VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_CellularNoise2D), 6, 1, {5}},
-			{VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_CellularNoise3D), 7, 1, {6}},
-			{VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_TrueDistanceCellularNoise2D), 6, 12, {5}},
-			{VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_TrueDistanceCellularNoise3D), 7, 16, {6}},
-			{VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_MixSeeds), 2, 1, {0, 1}},
 			{VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_RandFloat), 3, 1, {0}},
+			{VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_RandomVector), 8, 3, {7}, 6},
 			{VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_RandomRotator), 7, 4, {6}},
 		};
 		return Cases;
@@ -86,13 +79,12 @@ namespace
 
 // Each entry point hands its arguments unchanged to the variant its file's cached level selects: at every
 // level from 2 to 9 its outputs are those of that variant, over a whole step and a partial one.
-TEST(NoiseKernelEntryTest, EachLevelRunsItsVariant)
+TEST(RandomKernelEntryTest, EachLevelRunsItsVariant)
 {
 	if (GetMachineKernelLevel() < VoxelKernels::LevelAvx512Skx)
 	{
 		GTEST_SKIP() << "needs a processor that runs every variant";
 	}
-	FScopedLevel Noise(VOXEL_KERNEL_FILE_LEVEL(VoxelComputeNodeNoise));
 	FScopedLevel Random(VOXEL_KERNEL_FILE_LEVEL(VoxelComputeNodeRandom));
 	constexpr int32 Num = 11;
 	std::mt19937 Generator(20);
@@ -106,11 +98,19 @@ TEST(NoiseKernelEntryTest, EachLevelRunsItsVariant)
 			{
 				Word = bSeed ? uint32(Generator()) : uint32(BitsOf(std::uniform_real_distribution<float>(0.5f, 40.0f)(Generator)));
 			}
+			if (Input == Case.TypeInput)
+			{
+				// One Type byte per element, mixing the three cases.
+				uint8* Types = reinterpret_cast<uint8*>(Inputs[Input].data());
+				for (int32 Element = 0; Element < Num; Element++)
+				{
+					Types[Element] = uint8(Generator() % 3);
+				}
+			}
 		}
 		const int32 VariantOfLevel[] = {-1, -1, 0, 1, 2, 2, 2, 3, 3, 3};
 		for (int32 Level = 2; Level <= 9; Level++)
 		{
-			VOXEL_KERNEL_FILE_LEVEL(VoxelComputeNodeNoise).store(Level);
 			VOXEL_KERNEL_FILE_LEVEL(VoxelComputeNodeRandom).store(Level);
 			const std::vector<uint32> Entry = RunKernel(Case.Kernel.Entry, Case, Inputs, Num);
 			EXPECT_EQ(Entry, RunKernel(Case.Kernel.Variants[VariantOfLevel[Level]], Case, Inputs, Num)) << Case.Kernel.Name << " at level " << Level;
@@ -119,7 +119,7 @@ TEST(NoiseKernelEntryTest, EachLevelRunsItsVariant)
 }
 
 // The two files keep their own levels: probing one leaves the other as it was.
-TEST(NoiseKernelEntryTest, EachFileProbesForItself)
+TEST(RandomKernelEntryTest, EachFileProbesForItself)
 {
 	FScopedLevel Noise(VOXEL_KERNEL_FILE_LEVEL(VoxelComputeNodeNoise));
 	FScopedLevel Random(VOXEL_KERNEL_FILE_LEVEL(VoxelComputeNodeRandom));
