@@ -1,6 +1,9 @@
 #include "VoxelComputeNodeNoiseKernels.h"
+#include "VoxelNodeAdvancedNoiseKernels.h"
+#include "VoxelNodeDomainWarpKernels.h"
 #include "VoxelCpuFeatures.h"
 #include "VoxelKernelBenchmarkUtilities.h"
+#include "VoxelLayeredNoiseReference.h"
 #include "VoxelNoiseReference.h"
 
 #include <benchmark/benchmark.h>
@@ -164,5 +167,103 @@ VOXEL_NOISE_BENCHMARKS(VoxelNode_VoxelComputeNode_PerlinNoise3D, ScalarPerlin3D,
 VOXEL_NOISE_BENCHMARKS(VoxelNode_VoxelComputeNode_SimplexNoise3D, ScalarSimplex3D, 3, false)
 VOXEL_NOISE_BENCHMARKS(VoxelNode_VoxelComputeNode_ValueNoise3D, ScalarValue3D, 3, false)
 VOXEL_NOISE_BENCHMARKS(VoxelNode_VoxelComputeNode_CellularNoise3D, ScalarCellular3D, 3, true)
+
+// The layered kernels on the same point sets: AdvancedNoise3D with four Perlin octaves (smooth, billowy, ridged,
+// smooth) of constant strengths, and DomainWarp3D with four octaves and a constant Gain whose normalization is
+// passed, as the nodes pass them; Lacunarity 2, Gain 0.5 and the rest as above.
+namespace
+{
+	typedef decltype(VoxelNode_AdvancedNoise3D) FAdvancedNoise3D;
+	typedef decltype(VoxelNode_DomainWarp3D) FDomainWarp3D;
+
+	const float Lacunarity = 2.0f;
+	const float Gain = 0.5f;
+	const float WeightedStrength = 0.0f;
+	const VoxelKernels::FOctave LayeredOctaves[] = {{0, 1, 1.0f, nullptr}, {1, 1, 0.5f, nullptr}, {2, 1, 0.25f, nullptr}, {0, 1, 0.125f, nullptr}};
+	// 1 / (1 + 0.5 + 0.25 + 0.125), as the node computes it.
+	const float WarpNormalization = 1.0f / 1.875f;
+
+	VOXEL_SCALAR void ScalarAdvancedNoise3D(const float* X, uint8, const float* Y, uint8, const float* Z, uint8, const float* InAmplitude, uint8,
+		const float* InFeatureScale, uint8, const float* InLacunarity, uint8, const float* InGain, uint8, const float* InJitter, uint8,
+		const VoxelKernels::FOctave* Octaves, const int32 NumOctaves, const int32 InSeed, float* Value, const int32 Num)
+	{
+		std::vector<int32> Types;
+		std::vector<float> Strengths;
+		for (int32 Octave = 0; Octave < NumOctaves; Octave++)
+		{
+			Types.push_back(Octaves[Octave].Type);
+			Strengths.push_back(Octaves[Octave].ConstantStrength);
+		}
+		VOXEL_SCALAR_LOOP
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			const float In[] = {X[Index], Y[Index], Z[Index], *InAmplitude, *InFeatureScale, *InLacunarity, *InGain, *InJitter};
+			Value[Index] = VoxelLayeredNoiseReference::LayeredReference<3>(false, In, Types, Strengths, NumOctaves, InSeed);
+		}
+	}
+
+	VOXEL_SCALAR void ScalarDomainWarp3D(const float* X, uint8, const float* Y, uint8, const float* Z, uint8, const float* InAmplitude, uint8,
+		const float* InFeatureScale, uint8, const float* InLacunarity, uint8, const float* InGain, uint8, const float* InStrength, uint8,
+		const float OctaveNormalization, const uint8 bGainIsConstant, const int32 NumOctaves, const int32 InSeed, float* OutX, float* OutY, float* OutZ, const int32 Num)
+	{
+		const VoxelLayeredNoiseReference::FWarpScalars Scalars{OctaveNormalization, bGainIsConstant, NumOctaves, InSeed};
+		VOXEL_SCALAR_LOOP
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			const float In[] = {X[Index], Y[Index], Z[Index], *InAmplitude, *InFeatureScale, *InLacunarity, *InGain, *InStrength};
+			const std::array<float, 3> Out = VoxelLayeredNoiseReference::WarpReference<3>(VoxelLayeredNoiseReference::ELerpForm::Unfused, In, Scalars);
+			OutX[Index] = Out[0];
+			OutY[Index] = Out[1];
+			OutZ[Index] = Out[2];
+		}
+	}
+
+	void RunAdvancedNoise3D(benchmark::State& State, FAdvancedNoise3D* Function, const int32 MinLevel)
+	{
+		if (KavriBenchmarks::SkipUnsupported(State, MinLevel))
+		{
+			return;
+		}
+		const FPoints Points = MakePoints(EPoints(State.range(0)));
+		const int32 Num = int32(Points.X.size());
+		std::vector<float> Out(static_cast<size_t>(Num));
+		for (auto _ : State)
+		{
+			Function(Points.X.data(), 0, Points.Y.data(), 0, Points.Z.data(), 0, &Amplitude, 1, &FeatureScale, 1, &Lacunarity, 1, &Gain, 1,
+				&Jitter, 1, LayeredOctaves, 4, int32(Seed), Out.data(), Num);
+			benchmark::ClobberMemory();
+		}
+		State.SetItemsProcessed(State.iterations() * int64(Num));
+	}
+
+	void RunDomainWarp3D(benchmark::State& State, FDomainWarp3D* Function, const int32 MinLevel)
+	{
+		if (KavriBenchmarks::SkipUnsupported(State, MinLevel))
+		{
+			return;
+		}
+		const FPoints Points = MakePoints(EPoints(State.range(0)));
+		const int32 Num = int32(Points.X.size());
+		std::vector<float> OutX(static_cast<size_t>(Num)), OutY(static_cast<size_t>(Num)), OutZ(static_cast<size_t>(Num));
+		for (auto _ : State)
+		{
+			Function(Points.X.data(), 0, Points.Y.data(), 0, Points.Z.data(), 0, &Amplitude, 1, &FeatureScale, 1, &Lacunarity, 1, &Gain, 1,
+				&WeightedStrength, 1, WarpNormalization, 1, 4, int32(Seed), OutX.data(), OutY.data(), OutZ.data(), Num);
+			benchmark::ClobberMemory();
+		}
+		State.SetItemsProcessed(State.iterations() * int64(Num));
+	}
+}
+
+#define VOXEL_LAYERED_BENCHMARKS(Runner, Kernel, Scalar) \
+	BENCHMARK_CAPTURE(Runner, Kernel##_sse4, &Kernel##_sse4, VoxelKernels::LevelSse4)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond); \
+	BENCHMARK_CAPTURE(Runner, Kernel##_avx, &Kernel##_avx, VoxelKernels::LevelAvx)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond); \
+	BENCHMARK_CAPTURE(Runner, Kernel##_avx2, &Kernel##_avx2, VoxelKernels::LevelAvx2)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond); \
+	BENCHMARK_CAPTURE(Runner, Kernel##_avx512skx, &Kernel##_avx512skx, VoxelKernels::LevelAvx512Skx)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond); \
+	BENCHMARK_CAPTURE(Runner, Kernel, &Kernel, VoxelKernels::LevelSse4)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond); \
+	BENCHMARK_CAPTURE(Runner, Kernel##_scalar, &Scalar, 0)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+VOXEL_LAYERED_BENCHMARKS(RunAdvancedNoise3D, VoxelNode_AdvancedNoise3D, ScalarAdvancedNoise3D)
+VOXEL_LAYERED_BENCHMARKS(RunDomainWarp3D, VoxelNode_DomainWarp3D, ScalarDomainWarp3D)
 
 BENCHMARK_MAIN();

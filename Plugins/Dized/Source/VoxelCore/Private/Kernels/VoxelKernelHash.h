@@ -20,6 +20,14 @@ namespace VOXEL_KERNEL_NAMESPACE
 		return Hash;
 	}
 
+	// The Index-th hash of one seed: MurmurHash32(A ^ (Index * 0x6D261E7F + 0xECAA0261)). Index is a
+	// constant at every use, so the added term folds: 0xECAA0261, 0x59D020E0, 0xC6F63F5F for 0, 1, 2.
+	template <uint32 Index, typename T>
+	VOXEL_LANE_INLINE T MurmurHash32(const T A)
+	{
+		return MurmurHash32(A ^ (Index * 0x6D261E7Fu + 0xECAA0261u));
+	}
+
 	// fmix64, wrapping modulo 2^64.
 	template <typename T>
 	VOXEL_LANE_INLINE T MurmurHash64(T Hash)
