@@ -60,6 +60,19 @@ public:
 	UFUNCTION(BlueprintPure)
 	static FGerstnerResult GetAccurateWaterData(FVector TargetPos, float Time, float Speed, float Wavelength, float Steepness, float Intensity);
 
+	// Rebuilds the actor's water: its own spline meshes are destroyed, then one spline mesh per
+	// segment of the spline is attached to it, each with a dynamic instance of the material whose
+	// "StartVel" and "EndVel" are the segment's end directions (scale Z in W) and "Freeze" is
+	// 1 or 0. Nothing happens when an argument is missing.
+	UFUNCTION(BlueprintCallable)
+	static void AddWaterSplineMeshes(AActor* actor, USplineComponent* spline, UStaticMesh* mesh, UMaterialInterface* material, bool bCanFreeze);
+
+	// Up to CountNeeded points inside the outline of the spline's control points in XY, at the
+	// height of the first point, drawn by rejection from the C library generator within
+	// 10 x CountNeeded tries; fewer when the outline covers little of its bounds.
+	UFUNCTION(BlueprintCallable)
+	static TArray<FVector> GetRandomPointsInSplineLoopXY(USplineComponent* SplineComp, int32 CountNeeded);
+
 	// Even-odd crossing test in XY; false for an empty array.
 	UFUNCTION(BlueprintCallable)
 	static bool IsPointInSplineLoop(const FVector& TestPoint, const TArray<FVector>& Points);
