@@ -93,6 +93,16 @@ public:
 	// A load reads into a copy and changes the value only when the whole file was read without
 	// error; objects named in the file are looked up, never loaded. Empty paths, directories and
 	// files above MaxPropertyFileSize are refused (false).
+	//
+	// The Blueprint forms take a wildcard: AnyStruct is reflected as a placeholder, and the thunks
+	// read the property and value the call frame actually holds. Both answer false when the
+	// wildcard did not resolve.
+	UFUNCTION(BlueprintCallable, CustomThunk, meta = (CustomStructureParam = "AnyStruct"))
+	static bool SaveAnyPropertyToBinary(FString FullPath, const int32& AnyStruct);
+
+	UFUNCTION(BlueprintCallable, CustomThunk, meta = (CustomStructureParam = "AnyStruct"))
+	static bool LoadAnyPropertyFromBinary(FString FullPath, int32& AnyStruct);
+
 	static bool SavePropertyToBinary(const FString& FullPath, const FProperty* Property, const void* Value);
 	static bool LoadPropertyFromBinary(const FString& FullPath, const FProperty* Property, void* Value);
 	static bool LoadPropertyFromBytes(const TArray<uint8>& Bytes, const FProperty* Property, void* Value);

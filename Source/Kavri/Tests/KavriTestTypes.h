@@ -108,3 +108,18 @@ public:
 	UPROPERTY()
 	int32 Number = 0;
 };
+
+// The frames a Blueprint call of the property-file functions makes once its wildcard is resolved
+// to the test structure: the same parameters, the structure in place of the placeholder.
+UCLASS()
+class UKavriWildcardCallSite : public UObject
+{
+	GENERATED_BODY()
+
+public:
+	UFUNCTION()
+	static bool SaveStruct(FString FullPath, const FKavriSaveTestStruct& AnyStruct) { return false; }
+
+	UFUNCTION()
+	static bool LoadStruct(FString FullPath, FKavriSaveTestStruct& AnyStruct) { return false; }
+};
