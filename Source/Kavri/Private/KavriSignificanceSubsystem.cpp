@@ -21,13 +21,13 @@ namespace
 		return uint8(Level) > uint8(Than);
 	}
 
+	// Without branches: distances of a crowd are in no order, so a branch on them mispredicts
+	// about every other character, each time waiting for the square root first.
 	EKavriSignificance RawLevel(float Distance, const UKavriSignificanceSettings& Settings)
 	{
-		if (Distance >= Settings.DormantDistance)
-		{
-			return EKavriSignificance::Dormant;
-		}
-		return Distance >= Settings.NearDistance ? EKavriSignificance::Far : EKavriSignificance::Near;
+		const uint8 bFar = Distance >= Settings.NearDistance ? 1 : 0;
+		const uint8 bDormant = Distance >= Settings.DormantDistance ? 1 : 0;
+		return EKavriSignificance(bDormant ? uint8(EKavriSignificance::Dormant) : bFar);
 	}
 }
 
@@ -49,6 +49,11 @@ int32 UKavriSignificanceSubsystem::FindEntry(const AKavriCharacter* Character) c
 		}
 	}
 	return INDEX_NONE;
+}
+
+AKavriCharacter* UKavriSignificanceSubsystem::CharacterAt(int32 Index) const
+{
+	return bResolvedFresh && Index < ResolvedCharacters.Num() ? ResolvedCharacters[Index] : Entries[Index].Character.Get();
 }
 
 int32 UKavriSignificanceSubsystem::GetNumCharactersAt(EKavriSignificance Level) const
@@ -85,6 +90,7 @@ void UKavriSignificanceSubsystem::UnregisterCharacter(AKavriCharacter* Character
 	if (Index != INDEX_NONE)
 	{
 		Entries[Index].Character = nullptr;
+		bResolvedFresh = false;
 	}
 }
 
@@ -146,7 +152,7 @@ void UKavriSignificanceSubsystem::Tick(float DeltaTime)
 		{
 			const int32 Index = (TransitionCursor + Visited) % Num;
 			++Visited;
-			const AKavriCharacter* Character = Entries[Index].Character.Get();
+			const AKavriCharacter* Character = CharacterAt(Index);
 			if (Character && Character->GetSignificance() != Entries[Index].PendingLevel)
 			{
 				SetLevel(Index, Entries[Index].PendingLevel, Settings);
@@ -155,6 +161,7 @@ void UKavriSignificanceSubsystem::Tick(float DeltaTime)
 		}
 		TransitionCursor = (TransitionCursor + Visited) % Num;
 	}
+	bResolvedFresh = false;
 
 	RunSharedTicks(Settings);
 
@@ -165,17 +172,20 @@ void UKavriSignificanceSubsystem::Tick(float DeltaTime)
 
 void UKavriSignificanceSubsystem::Evaluate(const UKavriSignificanceSettings& Settings)
 {
+	ResolvedCharacters.Reset();
 	for (int32 Index = 0; Index < Entries.Num();)
 	{
-		if (!Entries[Index].Character.IsValid())
+		if (AKavriCharacter* Character = Entries[Index].Character.Get())
 		{
-			Entries.RemoveAtSwap(Index);
+			ResolvedCharacters.Add(Character);
+			++Index;
 		}
 		else
 		{
-			++Index;
+			Entries.RemoveAtSwap(Index);
 		}
 	}
+	bResolvedFresh = true;
 	if (const int32 Num = Entries.Num(); Num > 0)
 	{
 		FarCursor %= Num;
@@ -207,7 +217,7 @@ void UKavriSignificanceSubsystem::Evaluate(const UKavriSignificanceSettings& Set
 	// Promotions call into characters, which may register more: the count is read each pass.
 	for (int32 Index = 0; Index < Entries.Num(); ++Index)
 	{
-		const AKavriCharacter* Character = Entries[Index].Character.Get();
+		const AKavriCharacter* Character = CharacterAt(Index);
 		if (!Character)
 		{
 			continue;
@@ -261,6 +271,7 @@ EKavriSignificance UKavriSignificanceSubsystem::ComputeLevel(const AKavriCharact
 
 void UKavriSignificanceSubsystem::SetLevel(int32 Index, EKavriSignificance NewLevel, const UKavriSignificanceSettings& Settings)
 {
+	bResolvedFresh = false;
 	AKavriCharacter* Character = Entries[Index].Character.Get();
 	if (!Character || Character->GetSignificance() == NewLevel)
 	{

@@ -65,9 +65,17 @@ private:
 	bool SharedTickSlot(int32 Index, double Now, const UKavriSignificanceSettings& Settings);
 	int32 FindEntry(const AKavriCharacter* Character) const;
 	double GetWorldTime() const;
+	// The entry's character, from the evaluation's resolved list while no call into a character
+	// has happened since it was made, else through the weak reference.
+	AKavriCharacter* CharacterAt(int32 Index) const;
 
 	TArray<FKavriSignificanceEntry> Entries;
 	TArray<FVector> ViewerLocations;
+	// What the evaluation's compaction resolved, index for index with Entries. A call into a
+	// character may destroy characters or register new ones, so it clears bResolvedFresh, and so
+	// does the end of the tick.
+	TArray<AKavriCharacter*> ResolvedCharacters;
+	bool bResolvedFresh = false;
 	int32 FarBatchId = 0;
 	bool bFarBatchActive = false;
 	double NextFarBatchTime = 0.0;
