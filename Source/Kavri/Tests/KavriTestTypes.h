@@ -74,6 +74,9 @@ public:
 
 	int32 NumToSpawn = 0;
 	bool bDestroyOnTick = false;
+	// Acted on at the next tick, once: another actor destroyed, another moved to the origin.
+	TWeakObjectPtr<AActor> ActorToDestroy;
+	TWeakObjectPtr<AActor> ActorToMove;
 };
 
 USTRUCT()
