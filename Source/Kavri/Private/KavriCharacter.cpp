@@ -49,7 +49,8 @@ UKavriCharacterMovementComponent* AKavriCharacter::GetKavriMovement() const
 
 bool AKavriCharacter::IsAlive() const
 {
-	return !IsGarbage() && !IsUnreachable() && !IsActorBeingDestroyed();
+	// One look at the object's flags for both tests: this runs after every part of a shared tick.
+	return !IsPendingKillOrUnreachable() && !IsActorBeingDestroyed();
 }
 
 bool AKavriCharacter::IsForcedNear() const
@@ -284,11 +285,13 @@ void AKavriCharacter::RestoreFullTicking()
 
 void AKavriCharacter::SharedTick(float DeltaTime)
 {
-	if (SharedTickController.Get() != GetController())
+	AController* Taken = SharedTickController.Get();
+	if (Taken != GetController())
 	{
 		TakeOverController();
+		Taken = SharedTickController.Get();
 	}
-	if (AController* Taken = SharedTickController.Get())
+	if (Taken)
 	{
 		if (bControllerTickWasEnabled)
 		{
@@ -298,7 +301,7 @@ void AKavriCharacter::SharedTick(float DeltaTime)
 				return;
 			}
 		}
-		if (!Taken->IsGarbage() && !Taken->IsUnreachable())
+		if (!Taken->IsPendingKillOrUnreachable())
 		{
 			// A copy: a component tick may change the list.
 			const TArray<TWeakObjectPtr<UActorComponent>> Components = SharedTickControllerComponents;

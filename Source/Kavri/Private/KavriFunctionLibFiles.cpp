@@ -6,6 +6,7 @@
 #include "Serialization/MemoryReader.h"
 #include "Serialization/MemoryWriter.h"
 #include "Serialization/ObjectAndNameAsStringProxyArchive.h"
+#include "UObject/Stack.h"
 
 #include <memory>
 #include <new>
@@ -43,6 +44,51 @@ namespace
 		std::align_val_t Alignment;
 		uint8* Memory;
 	};
+
+	// Steps past the path and the wildcard; the wildcard's property and address are what the
+	// caller's frame holds for it (null when it did not resolve).
+	struct FWildcardArguments
+	{
+		FString FullPath;
+		FProperty* Property = nullptr;
+		void* Value = nullptr;
+
+		explicit FWildcardArguments(FFrame& Stack)
+		{
+			Stack.StepCompiledIn(&FullPath);
+			Stack.MostRecentProperty = nullptr;
+			Stack.MostRecentPropertyAddress = nullptr;
+			Stack.StepCompiledIn(nullptr);
+			Property = Stack.MostRecentProperty;
+			Value = Stack.MostRecentPropertyAddress;
+		}
+	};
+
+	void SetResult(void* Result, bool bValue)
+	{
+		if (Result)
+		{
+			*static_cast<bool*>(Result) = bValue;
+		}
+	}
+}
+
+DEFINE_FUNCTION(UKavriFunctionLib::execSaveAnyPropertyToBinary)
+{
+	const FWildcardArguments Arguments(Stack);
+	P_FINISH;
+	P_NATIVE_BEGIN;
+	SetResult(RESULT_PARAM, SavePropertyToBinary(Arguments.FullPath, Arguments.Property, Arguments.Value));
+	P_NATIVE_END;
+}
+
+DEFINE_FUNCTION(UKavriFunctionLib::execLoadAnyPropertyFromBinary)
+{
+	const FWildcardArguments Arguments(Stack);
+	P_FINISH;
+	P_NATIVE_BEGIN;
+	SetResult(RESULT_PARAM, LoadPropertyFromBinary(Arguments.FullPath, Arguments.Property, Arguments.Value));
+	P_NATIVE_END;
 }
 
 bool UKavriFunctionLib::SavePropertyToBinary(const FString& FullPath, const FProperty* Property, const void* Value)

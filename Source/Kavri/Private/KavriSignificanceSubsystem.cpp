@@ -1,6 +1,9 @@
 #include "KavriSignificanceSubsystem.h"
 
+#include "Components/SceneComponent.h"
+#include "Components/SkeletalMeshComponent.h"
 #include "Engine/World.h"
+#include "GameFramework/CharacterMovementComponent.h"
 #include "GameFramework/Controller.h"
 #include "GameFramework/Pawn.h"
 #include "HAL/IConsoleManager.h"
@@ -21,13 +24,37 @@ namespace
 		return uint8(Level) > uint8(Than);
 	}
 
+	// Without branches: distances of a crowd are in no order, so a branch on them mispredicts
+	// about every other character, each time waiting for the square root first.
+	// Ranking reads each character and its root, mesh and movement components and controller,
+	// scattered through memory. Fetching them some characters ahead lets the waits overlap.
+	template<typename T>
+	void PrefetchObject(const T* Object)
+	{
+		if (Object)
+		{
+			const char* Bytes = reinterpret_cast<const char*>(Object);
+			for (size_t Offset = 0; Offset < sizeof(T); Offset += 64)
+			{
+				__builtin_prefetch(Bytes + Offset);
+			}
+		}
+	}
+
+	void PrefetchCharacterParts(const AKavriCharacter* Character)
+	{
+		PrefetchObject(Character->GetMesh());
+		PrefetchObject(Character->GetCharacterMovement());
+		PrefetchObject(Character->GetController());
+	}
+
+	constexpr int32 PrefetchDistance = 8;
+
 	EKavriSignificance RawLevel(float Distance, const UKavriSignificanceSettings& Settings)
 	{
-		if (Distance >= Settings.DormantDistance)
-		{
-			return EKavriSignificance::Dormant;
-		}
-		return Distance >= Settings.NearDistance ? EKavriSignificance::Far : EKavriSignificance::Near;
+		const uint8 bFar = Distance >= Settings.NearDistance ? 1 : 0;
+		const uint8 bDormant = Distance >= Settings.DormantDistance ? 1 : 0;
+		return EKavriSignificance(bDormant ? uint8(EKavriSignificance::Dormant) : bFar);
 	}
 }
 
@@ -85,6 +112,7 @@ void UKavriSignificanceSubsystem::UnregisterCharacter(AKavriCharacter* Character
 	if (Index != INDEX_NONE)
 	{
 		Entries[Index].Character = nullptr;
+		bResolvedFresh = false;
 	}
 }
 
@@ -142,11 +170,12 @@ void UKavriSignificanceSubsystem::Tick(float DeltaTime)
 	{
 		int32 Used = 0;
 		int32 Visited = 0;
-		while (Visited < Num && Used < Settings.MaxTransitionsPerFrame)
+		// The cursor wraps by comparison: a division per entry would cost more than the visit.
+		int32 Index = TransitionCursor % Num;
+		for (; Visited < Num && Used < Settings.MaxTransitionsPerFrame; Index = Index + 1 == Num ? 0 : Index + 1)
 		{
-			const int32 Index = (TransitionCursor + Visited) % Num;
 			++Visited;
-			const AKavriCharacter* Character = Entries[Index].Character.Get();
+			const AKavriCharacter* Character = CharacterAt(Index);
 			if (Character && Character->GetSignificance() != Entries[Index].PendingLevel)
 			{
 				SetLevel(Index, Entries[Index].PendingLevel, Settings);
@@ -155,6 +184,7 @@ void UKavriSignificanceSubsystem::Tick(float DeltaTime)
 		}
 		TransitionCursor = (TransitionCursor + Visited) % Num;
 	}
+	bResolvedFresh = false;
 
 	RunSharedTicks(Settings);
 
@@ -165,17 +195,20 @@ void UKavriSignificanceSubsystem::Tick(float DeltaTime)
 
 void UKavriSignificanceSubsystem::Evaluate(const UKavriSignificanceSettings& Settings)
 {
+	ResolvedCharacters.Reset();
 	for (int32 Index = 0; Index < Entries.Num();)
 	{
-		if (!Entries[Index].Character.IsValid())
+		if (AKavriCharacter* Character = Entries[Index].Character.Get())
 		{
-			Entries.RemoveAtSwap(Index);
+			ResolvedCharacters.Add(Character);
+			++Index;
 		}
 		else
 		{
-			++Index;
+			Entries.RemoveAtSwap(Index);
 		}
 	}
+	bResolvedFresh = true;
 	if (const int32 Num = Entries.Num(); Num > 0)
 	{
 		FarCursor %= Num;
@@ -201,19 +234,46 @@ void UKavriSignificanceSubsystem::Evaluate(const UKavriSignificanceSettings& Set
 		}
 	}
 
+	// All distances first, in a loop of loads and arithmetic only, so the waits for scattered
+	// root components and the square roots overlap. They hold until a promotion calls into a
+	// character (which may move others); from there on they are taken one by one.
+	const int32 NumResolved = ResolvedCharacters.Num();
+	ResolvedDistances.SetNumUninitialized(NumResolved);
+	for (int32 Index = 0; Index < NumResolved; ++Index)
+	{
+		if (Index + 2 * PrefetchDistance < NumResolved)
+		{
+			PrefetchObject(ResolvedCharacters[Index + 2 * PrefetchDistance]);
+		}
+		if (Index + PrefetchDistance < NumResolved)
+		{
+			PrefetchObject(ResolvedCharacters[Index + PrefetchDistance]->GetRootComponent());
+		}
+		ResolvedDistances[Index] = DistanceToViewers(*ResolvedCharacters[Index]);
+	}
+
 	const ENetMode NetMode = World ? World->GetNetMode() : NM_Standalone;
 	const bool bUnseenTestAllowed = Settings.bDegradeWhenNotRendered && (NetMode == NM_Standalone || NetMode == NM_Client);
 	const double Now = GetWorldTime();
 	// Promotions call into characters, which may register more: the count is read each pass.
 	for (int32 Index = 0; Index < Entries.Num(); ++Index)
 	{
-		const AKavriCharacter* Character = Entries[Index].Character.Get();
+		if (bResolvedFresh && Index + 2 * PrefetchDistance < NumResolved)
+		{
+			PrefetchObject(ResolvedCharacters[Index + 2 * PrefetchDistance]);
+		}
+		if (bResolvedFresh && Index + PrefetchDistance < NumResolved)
+		{
+			PrefetchCharacterParts(ResolvedCharacters[Index + PrefetchDistance]);
+		}
+		const bool bFresh = bResolvedFresh && Index < NumResolved;
+		const AKavriCharacter* Character = CharacterAt(Index);
 		if (!Character)
 		{
 			continue;
 		}
 		const bool bAllowUnseenTest = bUnseenTestAllowed && Now - Entries[Index].RegistrationTime >= Settings.NotRenderedGracePeriod;
-		float Distance = -1.0f;
+		const float Distance = bFresh ? ResolvedDistances[Index] : DistanceToViewers(*Character);
 		const EKavriSignificance Level = ComputeLevel(*Character, Settings, bAllowUnseenTest, Distance);
 		Entries[Index].LastDistance = Distance;
 		Entries[Index].PendingLevel = Level;
@@ -224,35 +284,39 @@ void UKavriSignificanceSubsystem::Evaluate(const UKavriSignificanceSettings& Set
 	}
 }
 
-EKavriSignificance UKavriSignificanceSubsystem::ComputeLevel(const AKavriCharacter& Character, const UKavriSignificanceSettings& Settings, bool bAllowUnseenTest, float& OutDistance) const
+float UKavriSignificanceSubsystem::DistanceToViewers(const AKavriCharacter& Character) const
 {
-	OutDistance = -1.0f;
-	if (ViewerLocations.Num() > 0)
+	if (ViewerLocations.Num() == 0)
 	{
-		const FVector Location = Character.GetActorLocation();
-		double Closest = TNumericLimits<double>::Max();
-		for (const FVector& Viewer : ViewerLocations)
-		{
-			Closest = FMath::Min(Closest, FVector::DistSquared(Location, Viewer));
-		}
-		OutDistance = float(FMath::Sqrt(Closest));
+		return -1.0f;
 	}
+	const FVector Location = Character.GetActorLocation();
+	double Closest = TNumericLimits<double>::Max();
+	for (const FVector& Viewer : ViewerLocations)
+	{
+		Closest = FMath::Min(Closest, FVector::DistSquared(Location, Viewer));
+	}
+	return float(FMath::Sqrt(Closest));
+}
+
+EKavriSignificance UKavriSignificanceSubsystem::ComputeLevel(const AKavriCharacter& Character, const UKavriSignificanceSettings& Settings, bool bAllowUnseenTest, float Distance) const
+{
 	if (Character.IsForcedNear())
 	{
 		return EKavriSignificance::Near;
 	}
-	if (OutDistance < 0.0f)
+	if (Distance < 0.0f)
 	{
 		return EKavriSignificance::Dormant;
 	}
 	const EKavriSignificance Current = Character.GetSignificance();
-	EKavriSignificance Level = RawLevel(OutDistance, Settings);
+	EKavriSignificance Level = RawLevel(Distance, Settings);
 	if (IsReducedBy(Level, Current))
 	{
-		const EKavriSignificance WithMargin = RawLevel(OutDistance / (Settings.Hysteresis + 1.0f), Settings);
+		const EKavriSignificance WithMargin = RawLevel(Distance / (Settings.Hysteresis + 1.0f), Settings);
 		Level = IsReducedBy(WithMargin, Current) ? WithMargin : Current;
 	}
-	if (bAllowUnseenTest && Level == EKavriSignificance::Near && OutDistance > Settings.NotRenderedMinDistance)
+	if (bAllowUnseenTest && Level == EKavriSignificance::Near && Distance > Settings.NotRenderedMinDistance)
 	{
 		return Character.WasRecentlyRendered(0.5f) ? EKavriSignificance::Near : EKavriSignificance::Far;
 	}
@@ -261,6 +325,7 @@ EKavriSignificance UKavriSignificanceSubsystem::ComputeLevel(const AKavriCharact
 
 void UKavriSignificanceSubsystem::SetLevel(int32 Index, EKavriSignificance NewLevel, const UKavriSignificanceSettings& Settings)
 {
+	bResolvedFresh = false;
 	AKavriCharacter* Character = Entries[Index].Character.Get();
 	if (!Character || Character->GetSignificance() == NewLevel)
 	{

@@ -58,16 +58,30 @@ public:
 
 private:
 	void Evaluate(const UKavriSignificanceSettings& Settings);
-	EKavriSignificance ComputeLevel(const AKavriCharacter& Character, const UKavriSignificanceSettings& Settings, bool bAllowUnseenTest, float& OutDistance) const;
+	// -1 without viewers.
+	float DistanceToViewers(const AKavriCharacter& Character) const;
+	EKavriSignificance ComputeLevel(const AKavriCharacter& Character, const UKavriSignificanceSettings& Settings, bool bAllowUnseenTest, float Distance) const;
 	void SetLevel(int32 Index, EKavriSignificance NewLevel, const UKavriSignificanceSettings& Settings);
 	void RunSharedTicks(const UKavriSignificanceSettings& Settings);
 	// False when the slot was forced Near (promoted instead of ticked).
 	bool SharedTickSlot(int32 Index, double Now, const UKavriSignificanceSettings& Settings);
 	int32 FindEntry(const AKavriCharacter* Character) const;
 	double GetWorldTime() const;
+	// The entry's character, from the evaluation's resolved list while no call into a character
+	// has happened since it was made, else through the weak reference.
+	AKavriCharacter* CharacterAt(int32 Index) const
+	{
+		return bResolvedFresh && Index < ResolvedCharacters.Num() ? ResolvedCharacters[Index] : Entries[Index].Character.Get();
+	}
 
 	TArray<FKavriSignificanceEntry> Entries;
 	TArray<FVector> ViewerLocations;
+	// What the evaluation's compaction resolved, index for index with Entries. A call into a
+	// character may destroy characters or register new ones, so it clears bResolvedFresh, and so
+	// does the end of the tick.
+	TArray<AKavriCharacter*> ResolvedCharacters;
+	TArray<float> ResolvedDistances;
+	bool bResolvedFresh = false;
 	int32 FarBatchId = 0;
 	bool bFarBatchActive = false;
 	double NextFarBatchTime = 0.0;

@@ -319,4 +319,30 @@ namespace
 		Evaluate();
 		EXPECT_EQ(Significance->GetNumRegisteredCharacters(), 0);
 	}
+
+	TEST_F(FSignificanceTest, PromotionThatDestroysOrMovesOthersIsSeenByTheRestOfTheEvaluation)
+	{
+		Settings->SharedTickBudgetMs = 0.0f; // only promotions' catch-up ticks run
+		AKavriActingTestCharacter* Promoted = World->SpawnActor<AKavriActingTestCharacter>();
+		AKavriEventTestCharacter* Destroyed = Spawn(10000.0);
+		AKavriEventTestCharacter* Moved = Spawn(10000.0);
+		Promoted->SetActorLocation(FVector(10000.0, 0, 0));
+		Evaluate();
+		ASSERT_EQ(Moved->GetSignificance(), EKS::Far);
+
+		Promoted->ActorToDestroy = Destroyed;
+		Promoted->ActorToMove = Moved;
+		Promoted->SetActorLocation(FVector::ZeroVector);
+		Destroyed->SetActorLocation(FVector(500.0, 0, 0));
+		for (int32 Frame = 0; Frame < 10 && Promoted->GetSignificance() != EKS::Near; ++Frame)
+		{
+			Frames(1);
+		}
+		ASSERT_EQ(Promoted->GetSignificance(), EKS::Near);
+		EXPECT_EQ(Moved->GetSignificance(), EKS::Near) << "ranked where the catch-up tick put it, in the same evaluation";
+		const FKavriSignificanceEntry& Gone = Significance->GetEntries()[1];
+		EXPECT_FALSE(Gone.Character.IsValid());
+		EXPECT_EQ(Gone.PendingLevel, EKS::Far) << "a character destroyed during the evaluation is not ranked";
+		EXPECT_FLOAT_EQ(Gone.LastDistance, 10000.0f);
+	}
 }

@@ -48,6 +48,16 @@ void AKavriActingTestCharacter::Tick(float DeltaSeconds)
 		AKavriCharacter* Spawned = World->SpawnActor<AKavriCharacter>();
 		Spawned->SetActorLocation(FVector(9000.0, 0, 0));
 	}
+	if (AActor* Other = ActorToDestroy.Get())
+	{
+		ActorToDestroy = nullptr;
+		Other->Destroy();
+	}
+	if (AActor* Other = ActorToMove.Get())
+	{
+		ActorToMove = nullptr;
+		Other->SetActorLocation(FVector::ZeroVector);
+	}
 	if (bDestroyOnTick)
 	{
 		bDestroyOnTick = false;

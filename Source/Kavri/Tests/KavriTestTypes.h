@@ -74,6 +74,9 @@ public:
 
 	int32 NumToSpawn = 0;
 	bool bDestroyOnTick = false;
+	// Acted on at the next tick, once: another actor destroyed, another moved to the origin.
+	TWeakObjectPtr<AActor> ActorToDestroy;
+	TWeakObjectPtr<AActor> ActorToMove;
 };
 
 USTRUCT()
@@ -107,4 +110,19 @@ public:
 
 	UPROPERTY()
 	int32 Number = 0;
+};
+
+// The frames a Blueprint call of the property-file functions makes once its wildcard is resolved
+// to the test structure: the same parameters, the structure in place of the placeholder.
+UCLASS()
+class UKavriWildcardCallSite : public UObject
+{
+	GENERATED_BODY()
+
+public:
+	UFUNCTION()
+	static bool SaveStruct(FString FullPath, const FKavriSaveTestStruct& AnyStruct) { return false; }
+
+	UFUNCTION()
+	static bool LoadStruct(FString FullPath, FKavriSaveTestStruct& AnyStruct) { return false; }
 };

@@ -50,6 +50,7 @@ void UActorComponent::RegisterComponentWithWorld(UWorld* InWorld)
 	WorldPrivate = InWorld;
 	bRegistered = true;
 	OnRegister();
+	CreatePhysicsState();
 	InitializeComponent();
 	AActor* Owner = GetOwner();
 	if (Owner && Owner->HasActorBegunPlay() && !bHasBegunPlay)
@@ -64,9 +65,34 @@ void UActorComponent::UnregisterComponent()
 	{
 		return;
 	}
+	DestroyPhysicsState();
 	OnUnregister();
 	bRegistered = false;
 	WorldPrivate = nullptr;
+}
+
+void UActorComponent::CreatePhysicsState()
+{
+	if (bRegistered && !bPhysicsStateCreated && ShouldCreatePhysicsState())
+	{
+		OnCreatePhysicsState();
+		bPhysicsStateCreated = true;
+	}
+}
+
+void UActorComponent::DestroyPhysicsState()
+{
+	if (bPhysicsStateCreated)
+	{
+		OnDestroyPhysicsState();
+		bPhysicsStateCreated = false;
+	}
+}
+
+void UActorComponent::RecreatePhysicsState()
+{
+	DestroyPhysicsState();
+	CreatePhysicsState();
 }
 
 void UActorComponent::DestroyComponent(bool bPromoteChildren)

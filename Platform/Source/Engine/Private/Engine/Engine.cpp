@@ -2,6 +2,8 @@
 
 #include "Engine/EngineLoopHooks.h"
 #include "Engine/World.h"
+#include "GameFramework/GameUserSettings.h"
+#include "Misc/ConfigCacheIni.h"
 #include "Tickable.h"
 #include "Templates/Casts.h"
 #include "UObject/GCObject.h"
@@ -89,6 +91,40 @@ void UEngine::RemoveWorld(UWorld* World)
 	{
 		GameWorld = nullptr;
 	}
+}
+
+UGameUserSettings* UEngine::GetGameUserSettings()
+{
+	if (!GameUserSettings)
+	{
+		CreateGameUserSettings();
+	}
+	return GameUserSettings;
+}
+
+void UEngine::CreateGameUserSettings()
+{
+	UClass* SettingsClass = GameUserSettingsClass.Get();
+	FString ClassName;
+	if (GConfig && GConfig->GetString(TEXT("/Script/Engine.Engine"), TEXT("GameUserSettingsClassName"), ClassName, GEngineIni) && !ClassName.IsEmpty())
+	{
+		// Classes are registered at start-up; a name that is not one of them is reported, not loaded.
+		UClass* Named = FindObject<UClass>(*ClassName);
+		if (Named && Named->IsChildOf(UGameUserSettings::StaticClass()))
+		{
+			SettingsClass = Named;
+		}
+		else
+		{
+			UE_LOG(LogEngine, Warning, TEXT("GameUserSettingsClassName \"%s\" is not a game user settings class"), *ClassName);
+		}
+	}
+	if (!SettingsClass)
+	{
+		SettingsClass = UGameUserSettings::StaticClass();
+	}
+	GameUserSettings = NewObject<UGameUserSettings>(this, SettingsClass);
+	GameUserSettings->LoadSettings();
 }
 
 void UEngine::AddReferencedObjects(UObject* InThis, FReferenceCollector& Collector)

@@ -27,6 +27,15 @@ void AActor::AddOwnedComponent(UActorComponent* Component)
 void AActor::RemoveOwnedComponent(UActorComponent* Component)
 {
 	OwnedComponents.Remove(Component);
+	InstanceComponents.Remove(Component);
+}
+
+void AActor::AddInstanceComponent(UActorComponent* Component)
+{
+	if (Component && OwnedComponents.Contains(Component) && !InstanceComponents.Contains(Component))
+	{
+		InstanceComponents.Add(Component);
+	}
 }
 
 UActorComponent* AActor::FindComponentByClass(const UClass* ComponentClass) const

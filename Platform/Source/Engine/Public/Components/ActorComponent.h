@@ -41,6 +41,15 @@ public:
 	void SetComponentTickEnabled(bool bEnabled) { PrimaryComponentTick.SetTickFunctionEnable(bEnabled); }
 	bool IsComponentTickEnabled() const { return PrimaryComponentTick.bCanEverTick && PrimaryComponentTick.IsTickFunctionEnabled(); }
 
+	// Made at registration for components that want one, destroyed at unregistration.
+	void CreatePhysicsState();
+	void DestroyPhysicsState();
+	void RecreatePhysicsState();
+	bool IsPhysicsStateCreated() const { return bPhysicsStateCreated; }
+
+	void SetCanEverAffectNavigation(bool bRelevant) { bCanEverAffectNavigation = bRelevant; }
+	bool CanEverAffectNavigation() const { return bCanEverAffectNavigation; }
+
 	bool ComponentHasTag(FName Tag) const { return ComponentTags.Contains(Tag); }
 	UPROPERTY()
 	TArray<FName> ComponentTags;
@@ -48,10 +57,18 @@ public:
 	void PostInitProperties() override;
 	void BeginDestroy() override;
 
+protected:
+	virtual bool ShouldCreatePhysicsState() const { return false; }
+	virtual void OnCreatePhysicsState() {}
+	virtual void OnDestroyPhysicsState() {}
+
+	bool bCanEverAffectNavigation = true;
+
 private:
 	friend class AActor;
 	bool bRegistered = false;
 	bool bHasBegunPlay = false;
 	bool bIsBeingDestroyed = false;
+	bool bPhysicsStateCreated = false;
 	UWorld* WorldPrivate = nullptr;
 };

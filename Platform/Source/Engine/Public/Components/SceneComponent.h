@@ -3,6 +3,8 @@
 #include "CoreMinimal.h"
 #include "Components/ActorComponent.h"
 #include "Containers/EnumAsByte.h"
+#include "Engine/EngineTypes.h"
+#include "UObject/WeakObjectPtr.h"
 #include "SceneComponent.generated.h"
 
 namespace EComponentMobility
@@ -15,8 +17,17 @@ namespace EComponentMobility
 	};
 }
 
+// How a component keeps its transform when attached.
+struct FAttachmentTransformRules
+{
+	bool bKeepRelative = true;
+
+	static ENGINE_API const FAttachmentTransformRules KeepRelativeTransform;
+	static ENGINE_API const FAttachmentTransformRules KeepWorldTransform;
+};
+
 // A component with a place in the world. The stand-in keeps the world location and rotation
-// directly; there is no attachment hierarchy yet.
+// directly; attachment records the parent and children but does not move children with it.
 UCLASS()
 class USceneComponent : public UActorComponent
 {
@@ -30,7 +41,22 @@ public:
 
 	TEnumAsByte<EComponentMobility::Type> Mobility = EComponentMobility::Movable;
 
+	// Returns false for a null parent, itself, or a parent attached below this component.
+	bool AttachToComponent(USceneComponent* Parent, const FAttachmentTransformRules& AttachmentRules, FName SocketName = NAME_None);
+	void DetachFromComponent();
+	USceneComponent* GetAttachParent() const { return AttachParent.Get(); }
+	// The children still alive, in attachment order.
+	TArray<USceneComponent*> GetAttachChildren() const;
+	FName GetAttachSocketName() const { return AttachSocketName; }
+
+	void OnComponentDestroyed(bool bDestroyingHierarchy) override;
+
 private:
+	// Weak both ways: either side may be collected first.
+	TWeakObjectPtr<USceneComponent> AttachParent;
+	TArray<TWeakObjectPtr<USceneComponent>> AttachChildren;
+	FName AttachSocketName;
+
 	FVector ComponentLocation = FVector::ZeroVector;
 	FRotator ComponentRotation = FRotator::ZeroRotator;
 };
@@ -44,6 +70,13 @@ class UPrimitiveComponent : public USceneComponent
 
 public:
 	bool IsSimulatingPhysics(FName BoneName = NAME_None) const { return bSimulatePhysics; }
+
+	void SetCollisionProfileName(FName InCollisionProfileName, bool bUpdateOverlaps = true) { CollisionProfileName = InCollisionProfileName; }
+	FName GetCollisionProfileName() const { return CollisionProfileName; }
+	void SetGenerateOverlapEvents(bool bInGenerateOverlapEvents) { bGenerateOverlapEvents = bInGenerateOverlapEvents; }
+	bool GetGenerateOverlapEvents() const { return bGenerateOverlapEvents; }
+	bool bGenerateOverlapEvents = true;
+	TEnumAsByte<ECanBeCharacterBase> CanCharacterStepUpOn = ECB_Yes;
 	void SetSimulatePhysics(bool bSimulate) { bSimulatePhysics = bSimulate; }
 
 	// World times of the last render in any view, and on screen.
@@ -52,4 +85,5 @@ public:
 
 private:
 	bool bSimulatePhysics = false;
+	FName CollisionProfileName = FName(TEXT("BlockAllDynamic"));
 };

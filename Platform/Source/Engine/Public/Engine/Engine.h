@@ -2,9 +2,12 @@
 
 #include "CoreMinimal.h"
 #include "Subsystems/EngineSubsystem.h"
+#include "Templates/SubclassOf.h"
 #include "UObject/Object.h"
+#include "UObject/ObjectPtr.h"
 #include "Engine.generated.h"
 
+class UGameUserSettings;
 class UWorld;
 
 enum class EGetWorldErrorMode
@@ -50,7 +53,18 @@ public:
 
 	bool bOpenGameWorldOnInit = true;
 
+	// The player's settings object, made on first use from GameUserSettingsClassName in the
+	// engine section of the engine config ("/Script/Engine.Engine"), else GameUserSettingsClass,
+	// and loaded from its file.
+	UGameUserSettings* GetGameUserSettings();
+	// Replaces the settings object by a new one of the configured class.
+	void CreateGameUserSettings();
+	TSubclassOf<UGameUserSettings> GameUserSettingsClass;
+
 private:
+	UPROPERTY()
+	TObjectPtr<UGameUserSettings> GameUserSettings;
+
 	FSubsystemCollection<UEngineSubsystem> EngineSubsystems;
 	TArray<UWorld*> Worlds;
 	UWorld* GameWorld = nullptr;

@@ -66,6 +66,9 @@ public:
 	}
 	void AddOwnedComponent(UActorComponent* Component);
 	void RemoveOwnedComponent(UActorComponent* Component);
+	// Components made at run time rather than by the class; a subset of the owned components.
+	void AddInstanceComponent(UActorComponent* Component);
+	const TArray<UActorComponent*>& GetInstanceComponents() const { return InstanceComponents; }
 
 	static void AddReferencedObjects(UObject* InThis, FReferenceCollector& Collector);
 
@@ -80,6 +83,7 @@ private:
 	void RouteEndPlay(EEndPlayReason::Type Reason);
 
 	TArray<UActorComponent*> OwnedComponents;
+	TArray<UActorComponent*> InstanceComponents;
 	bool bActorHasBegunPlay = false;
 	bool bActorIsBeingDestroyed = false;
 	bool bEndPlayRouted = false;

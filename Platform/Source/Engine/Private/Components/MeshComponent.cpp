@@ -1,0 +1,21 @@
+#include "Components/MeshComponent.h"
+
+#include "Materials/MaterialInterface.h"
+
+UMaterialInterface* UMeshComponent::GetMaterial(int32 ElementIndex) const
+{
+	return OverrideMaterials.IsValidIndex(ElementIndex) ? OverrideMaterials[ElementIndex].Get() : nullptr;
+}
+
+void UMeshComponent::SetMaterial(int32 ElementIndex, UMaterialInterface* Material)
+{
+	if (ElementIndex < 0)
+	{
+		return;
+	}
+	if (ElementIndex >= OverrideMaterials.Num())
+	{
+		OverrideMaterials.SetNum(ElementIndex + 1);
+	}
+	OverrideMaterials[ElementIndex] = Material;
+}

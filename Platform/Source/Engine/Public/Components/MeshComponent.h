@@ -1,0 +1,24 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "Components/SceneComponent.h"
+#include "UObject/ObjectPtr.h"
+#include "MeshComponent.generated.h"
+
+class UMaterialInterface;
+
+// A primitive drawn from a mesh asset, with per-slot material overrides.
+UCLASS(Abstract)
+class UMeshComponent : public UPrimitiveComponent
+{
+	GENERATED_BODY()
+
+public:
+	// Null for a slot without an override.
+	virtual UMaterialInterface* GetMaterial(int32 ElementIndex) const;
+	// Negative slots are ignored; the override list grows to reach the slot.
+	virtual void SetMaterial(int32 ElementIndex, UMaterialInterface* Material);
+
+	UPROPERTY()
+	TArray<TObjectPtr<UMaterialInterface>> OverrideMaterials;
+};

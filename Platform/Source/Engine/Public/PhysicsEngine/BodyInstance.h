@@ -1,0 +1,37 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "Containers/EnumAsByte.h"
+#include "Engine/EngineTypes.h"
+
+// One rigid body of a component, as data: no simulation runs. The updates a physics scene would
+// receive are counted so callers can see which of them were asked for.
+struct FBodyInstance
+{
+	// The bone this body follows; none for a single-body component.
+	FName BodyBoneName;
+	// The body this one is welded into, if any: welded bodies simulate as part of it.
+	FBodyInstance* WeldParent = nullptr;
+
+	FVector Scale3D = FVector::OneVector;
+	float LinearDamping = 0.01f;
+	float AngularDamping = 0.0f;
+	// Collision of each shape of the body (one shape unless said otherwise).
+	TArray<TEnumAsByte<ECollisionEnabled::Type>> ShapeCollision = {ECollisionEnabled::QueryAndPhysics};
+
+	// Returns whether the scale was applied: an unchanged scale is skipped unless forced.
+	bool UpdateBodyScale(const FVector& InScale3D, bool bForceUpdate = false);
+	// Hands LinearDamping and AngularDamping to the physics body.
+	void UpdateDampingProperties() { ++NumDampingUpdates; }
+	void UpdateMassProperties() { ++NumMassUpdates; }
+
+	// NoCollision for a shape index the body does not have.
+	ECollisionEnabled::Type GetShapeCollisionEnabled(int32 ShapeIndex) const;
+	// Sets one shape's collision and refreshes the body's filter data; out-of-range indices are ignored.
+	void SetShapeCollisionEnabled(int32 ShapeIndex, ECollisionEnabled::Type NewType, bool bUpdateMassProperties = true);
+
+	int32 NumScaleUpdates = 0;
+	int32 NumDampingUpdates = 0;
+	int32 NumMassUpdates = 0;
+	int32 NumFilterUpdates = 0;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "Engine/AssetUserData.h"
+#include "KavriAssetData.generated.h"
+
+// A marker content attaches to assets; it carries nothing and the code never reads it.
+UCLASS(DefaultToInstanced, EditInlineNew)
+class UKavriAssetData : public UAssetUserData
+{
+	GENERATED_BODY()
+};
