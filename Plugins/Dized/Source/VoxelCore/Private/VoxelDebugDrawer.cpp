@@ -4,6 +4,8 @@
 #include "Engine/World.h"
 #include "HAL/IConsoleManager.h"
 #include "HAL/PlatformTime.h"
+#include "VoxelMinimal/Utilities/VoxelCameraUtilities.h"
+#include "VoxelMinimal/VoxelConsoleVariableHelper.h"
 #include "VoxelMinimal/VoxelCoreGlobals.h"
 #include "VoxelMinimal/VoxelRenderSingleton.h"
 #include "VoxelMinimal/VoxelTaskContext.h"
@@ -51,6 +53,29 @@ namespace
 		{
 			FVoxelDebugDrawerWorldManager::ClearAll();
 		}));
+
+	FAutoConsoleVariableRef CVarVoxelFreezeCamera(
+		TEXT("voxel.FreezeCamera"),
+		GVoxelFreezeCamera,
+		TEXT("Freeze the camera position to the current camera position"));
+
+	// Each tick replaces the previous tick's message.
+	constexpr uint64 FrozenCameraMessageKey = 0x566F78656C43616DULL;
+
+	void TickFrozenCamera()
+	{
+		if (!GVoxelFreezeCamera.load(std::memory_order_relaxed) || !GEngine)
+		{
+			return;
+		}
+		const UWorld* World = GEngine->GetCurrentPlayWorld();
+		const FVector Position = FVoxelUtilities::GetRecordedCameraPosition(World).Get(FVector::ZeroVector);
+		const float DeltaSeconds = World ? World->GetDeltaSeconds() : 0.f;
+		GEngine->AddOnScreenDebugMessage(FrozenCameraMessageKey, 2.f * DeltaSeconds, FColor::Red,
+			TEXT("Dized Camera is frozen at ") + FString::Printf(TEXT("X=%3.3f Y=%3.3f Z=%3.3f"), Position.X, Position.Y, Position.Z));
+		FVoxelDebugDrawer().DrawPoint(Position, 10);
+	}
+	[[maybe_unused]] const bool GFrozenCameraTickRegistered = (FVoxelConsoleVariableHelper::Register(TFunction<void()>(), [] { TickFrozenCamera(); }), true);
 
 	template<typename T, int32 ChunkBytes>
 	void AppendChunks(TArray<T>& Out, const TVoxelChunkedArray<T, ChunkBytes>& In)
