@@ -4,6 +4,9 @@
 #include "Engine/World.h"
 #include "HAL/IConsoleManager.h"
 #include "HAL/PlatformTime.h"
+#include "SceneInterface.h"
+#include "SceneView.h"
+#include "VoxelDebugDrawPasses.h"
 #include "VoxelMinimal/Utilities/VoxelCameraUtilities.h"
 #include "VoxelMinimal/VoxelConsoleVariableHelper.h"
 #include "VoxelMinimal/VoxelCoreGlobals.h"
@@ -42,6 +45,29 @@ namespace
 		void Tick() override
 		{
 			FVoxelDebugDrawWorld::Set(GEngine ? FVoxelObjectPtr(GEngine->GetCurrentPlayWorld()) : FVoxelObjectPtr());
+		}
+
+		void ExtensionCallback10(FRDGBuilder& GraphBuilder, FSceneView& View, const FRenderTargetBindingSlots& RenderTargets, TRDGUniformBufferRef<FSceneTextureUniformParameters> SceneTextures) override
+		{
+			if (!View.bIsViewInfo)
+			{
+				return;
+			}
+			// A view without a world matches no manager, not the managers whose world is gone.
+			const UWorld* World = View.Family && View.Family->Scene ? View.Family->Scene->GetWorld() : nullptr;
+			if (!World)
+			{
+				return;
+			}
+			for (const TSharedPtr<FVoxelWorldSingleton>& Singleton : FVoxelWorldSingletonRegistry::GetAll(FVoxelDebugDrawerWorldManager::Name))
+			{
+				FVoxelDebugDrawerWorldManager& Manager = static_cast<FVoxelDebugDrawerWorldManager&>(*Singleton);
+				if (Manager.GetCachedWorld() == World)
+				{
+					FVoxelDebugDrawPasses::AddPointsPass(GraphBuilder, View, Manager, SceneTextures);
+					FVoxelDebugDrawPasses::AddLinesPass(GraphBuilder, View, Manager, SceneTextures);
+				}
+			}
 		}
 	};
 	[[maybe_unused]] FVoxelSingleton* GVoxelDebugDrawSingleton = new FVoxelDebugDrawSingleton();
@@ -444,8 +470,8 @@ void FVoxelDebugDrawerWorldManager::Rebuild(const FVector3f& Origin, const FVoxe
 	const bool bHasOrigin = Origin.X != 0.f || Origin.Y != 0.f || Origin.Z != 0.f;
 	// A steady scene is the common case: compare the batches with what the render side holds
 	// before packing anything, so that an unchanged scene costs one read of its records.
-	const bool bPointsChanged = !MatchesPacked(Points_RenderThread, Batches, NumPoints, bHasOrigin, Origin, &FVoxelDebugDrawBatch::Points);
-	const bool bLinesChanged = !MatchesPacked(Lines_RenderThread, Batches, NumLines, bHasOrigin, Origin, &FVoxelDebugDrawBatch::Lines);
+	const bool bPointsChanged = !MatchesPacked(PointData.CurrentArray, Batches, NumPoints, bHasOrigin, Origin, &FVoxelDebugDrawBatch::Points);
+	const bool bLinesChanged = !MatchesPacked(LineData.CurrentArray, Batches, NumLines, bHasOrigin, Origin, &FVoxelDebugDrawBatch::Lines);
 	if (!bPointsChanged && !bLinesChanged)
 	{
 		Promise.Set();
@@ -495,11 +521,11 @@ void FVoxelDebugDrawerWorldManager::Rebuild(const FVector3f& Origin, const FVoxe
 		{
 			if (bPointsChanged)
 			{
-				This->Points_RenderThread = Points;
+				This->PointData.CurrentArray = Points;
 			}
 			if (bLinesChanged)
 			{
-				This->Lines_RenderThread = Lines;
+				This->LineData.CurrentArray = Lines;
 			}
 			This->NumRenderUpdates.fetch_add(1, std::memory_order_relaxed);
 		}
