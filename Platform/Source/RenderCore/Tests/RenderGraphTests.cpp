@@ -222,8 +222,7 @@ TEST(RenderGraph, RasterPassesRecordTheirTargetsAndDrawsWithCopiedParameters)
 	FTestDrawParameters* Parameters = GraphBuilder.AllocParameters<FTestDrawParameters>();
 	Parameters->Value = 7;
 	Parameters->RenderTargets[0] = FRenderTargetBinding(Color, ERenderTargetLoadAction::ELoad);
-	const int32 Instances = 3;
-	FRDGPass& Pass = GraphBuilder.AddPass(RDG_EVENT_NAME("Draw"), Parameters, ERDGPassFlags::Raster, [Parameters, Instances](FRHICommandList& RHICmdList)
+	FRDGPass& Pass = GraphBuilder.AddPass(RDG_EVENT_NAME("Draw"), Parameters, ERDGPassFlags::Raster, [Parameters](FRHICommandList& RHICmdList)
 	{
 		FGraphicsPipelineStateInitializer GraphicsPSOInit;
 		RHICmdList.ApplyCachedRenderTargets(GraphicsPSOInit);
@@ -236,7 +235,7 @@ TEST(RenderGraph, RasterPassesRecordTheirTargetsAndDrawsWithCopiedParameters)
 		GraphicsPSOInit.BoundShaderState.VertexShaderRHI = VertexShader.GetVertexShader();
 		SetGraphicsPipelineState(RHICmdList, GraphicsPSOInit, 0);
 		SetShaderParameters(RHICmdList, VertexShader, VertexShader.GetVertexShader(), *Parameters);
-		RHICmdList.DrawIndexedPrimitive(GTwoTrianglesIndexBuffer.IndexBufferRHI, 0, 0, 4, 0, 2, Instances);
+		RHICmdList.DrawIndexedPrimitive(GTwoTrianglesIndexBuffer.IndexBufferRHI, 0, 0, 4, 0, 2, 3);
 	});
 	EXPECT_EQ(Pass.RenderTargets[0].GetTexture(), Color);
 	EXPECT_EQ(Pass.RenderTargets[0].LoadAction, ERenderTargetLoadAction::ELoad);
