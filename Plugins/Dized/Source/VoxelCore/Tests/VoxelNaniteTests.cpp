@@ -371,7 +371,7 @@ TEST(VoxelNanite, ColoursAndTextureCoordinatesWidenTheAttributes)
 
 	Mesh.Colors.Init(0xFF102030u, 6);
 	const auto Constant = FVoxelUtilities::CreateStaticMeshRenderData(Mesh.View());
-	const Nanite::FPackedCluster& ConstantCluster = FReadPage(*Constant->NaniteResourcesPtr, 0).Clusters[0];
+	const Nanite::FPackedCluster ConstantCluster = FReadPage(*Constant->NaniteResourcesPtr, 0).Clusters[0];
 	EXPECT_EQ(ConstantCluster.ColorMode_ColorBits, 0u);
 	EXPECT_EQ(ConstantCluster.ColorMin, 0x10u | (0x20u << 8) | (0x30u << 16) | (0xFFu << 24));
 }
