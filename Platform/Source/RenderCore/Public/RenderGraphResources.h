@@ -39,7 +39,7 @@ struct FRDGBufferDesc
 
 	static FRDGBufferDesc CreateBufferDesc(uint32 BytesPerElement, uint32 NumElements)
 	{
-		return {BytesPerElement, NumElements, BUF_VertexBuffer | BUF_ShaderResource | BUF_UnorderedAccess};
+		return {BytesPerElement, NumElements, BUF_Static | BUF_VertexBuffer | BUF_ShaderResource | BUF_UnorderedAccess};
 	}
 	static FRDGBufferDesc CreateStructuredDesc(uint32 BytesPerElement, uint32 NumElements)
 	{

@@ -175,6 +175,7 @@ TEST_F(VoxelDebugDrawPassesTest, PointsAndLinesAreDrawnInstancedIntoTheSceneTarg
 	EXPECT_EQ(PointBuffer->Name, TEXT("VoxelDebugDraw.Points"));
 	EXPECT_EQ(PointBuffer->Desc.BytesPerElement, 16u);
 	EXPECT_EQ(PointBuffer->Desc.NumElements, 3u);
+	EXPECT_EQ(PointBuffer->Desc.Usage, uint32(BUF_Static | BUF_VertexBuffer | BUF_ShaderResource | BUF_UnorderedAccess));
 	EXPECT_EQ(Draw.GetPixelParameters<FVoxelDebugPointPS::FParameters>()->Common.PointDataBuffer, Common->PointDataBuffer);
 	const auto Points = TestWorld.Manager->GetPoints_RenderThread();
 	EXPECT_EQ(std::memcmp(PointBuffer->GetRHI()->GetData(), Points->GetData(), 3 * 16), 0);
