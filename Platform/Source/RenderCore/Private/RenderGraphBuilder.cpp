@@ -225,7 +225,9 @@ void FRDGBuilder::Execute()
 	Uploads.Empty();
 	for (const TUniquePtr<FRDGPass>& Pass : Passes)
 	{
+		FRHICommandListBase::BeginDrawRecording(&Pass->Draws);
 		Pass->Lambda(RHICmdList);
+		FRHICommandListBase::EndDrawRecording();
 	}
 	for (const FExtraction& Extraction : Extractions)
 	{

@@ -23,6 +23,8 @@
  *
  * Types register at static initialisation; one shader object per type is shared by every pass
  * (bodies must not change it). Groups of a pass run one after another, x fastest, then y, then z.
+ * Vertex and pixel shaders have no body: raster passes record their draws (FRDGPass::Draws) with
+ * the bound shader types and copies of their parameters.
  */
 enum EShaderFrequency : uint8
 {
@@ -88,7 +90,25 @@ public:
 		static const ShaderType Shader;
 		return Shader;
 	}
+	/** The stage a draw binds; it names the shader's type (source file, entry point). */
+	static FRHIVertexShader* GetVertexShader()
+	{
+		static FRHIVertexShader Stage(ShaderType::GetStaticType());
+		return &Stage;
+	}
+	static FRHIPixelShader* GetPixelShader()
+	{
+		static FRHIPixelShader Stage(ShaderType::GetStaticType());
+		return &Stage;
+	}
 };
+
+/** Binds a copy of Parameters to the shader's stage for the draws that follow. */
+template<typename ShaderRefType, typename ShaderRHIType, typename ParameterStructType>
+void SetShaderParameters(FRHICommandListBase& RHICmdList, const ShaderRefType& Shader, ShaderRHIType* ShaderRHI, const ParameterStructType& Parameters)
+{
+	RHICmdList.SetShaderParameters(ShaderRHI, std::make_shared<const ParameterStructType>(Parameters));
+}
 
 #define DECLARE_GLOBAL_SHADER(ShaderClass) \
 public: \

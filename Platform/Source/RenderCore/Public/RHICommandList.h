@@ -1,12 +1,59 @@
 #pragma once
 
 #include "CoreTypes.h"
+#include "Containers/Array.h"
 #include "RHIResources.h"
+
+#include <memory>
+
+/** The viewport a draw was made with, in pixels and depth. */
+struct FRHIViewportRect
+{
+	float MinX = 0.f;
+	float MinY = 0.f;
+	float MinZ = 0.f;
+	float MaxX = 0.f;
+	float MaxY = 0.f;
+	float MaxZ = 0.f;
+};
+
+/**
+ * One draw as it was issued: the pipeline, the viewport, the arguments and copies of the shader
+ * parameters bound at the time. Nothing rasterises; render-graph passes keep their draws for tests.
+ */
+struct FRHIDrawRecord
+{
+	FGraphicsPipelineStateInitializer PipelineState;
+	uint32 StencilRef = 0;
+	FRHIViewportRect Viewport;
+	// Null for a draw without index buffer.
+	FRHIBuffer* IndexBuffer = nullptr;
+	int32 BaseVertexIndex = 0;
+	uint32 FirstInstance = 0;
+	uint32 NumVertices = 0;
+	uint32 StartIndex = 0;
+	uint32 NumPrimitives = 0;
+	uint32 NumInstances = 0;
+	std::shared_ptr<const void> VertexParameters;
+	std::shared_ptr<const void> PixelParameters;
+
+	template<typename ParameterStructType>
+	const ParameterStructType* GetVertexParameters() const
+	{
+		return static_cast<const ParameterStructType*>(VertexParameters.get());
+	}
+	template<typename ParameterStructType>
+	const ParameterStructType* GetPixelParameters() const
+	{
+		return static_cast<const ParameterStructType*>(PixelParameters.get());
+	}
+};
 
 /**
  * The command lists render code records GPU work into. Resources are memory, so every command
  * takes effect as it is called; render commands and render-graph passes receive a list so their
- * code reads as it does against a real graphics interface.
+ * code reads as it does against a real graphics interface. Draws are recorded into the pass that
+ * runs on the calling thread (see FRDGBuilder::Execute) and dropped outside one.
  */
 class FRHICommandListBase
 {
@@ -31,6 +78,22 @@ public:
 
 	/** Copies a rectangle between two textures of one format; refused with an error when either side is out of range. */
 	void CopyTexture(FRHITexture* Source, FRHITexture* Dest, const FRHICopyTextureInfo& CopyInfo);
+
+	/** Render targets come from the pass's parameters; nothing to add to the pipeline here. */
+	void ApplyCachedRenderTargets(FGraphicsPipelineStateInitializer& GraphicsPSOInit)
+	{
+	}
+	void SetViewport(float MinX, float MinY, float MinZ, float MaxX, float MaxY, float MaxZ);
+	void SetGraphicsPipelineState(const FGraphicsPipelineStateInitializer& Initializer, uint32 StencilRef);
+	/** Keeps a copy of the parameters for the draws that follow, for the stage the shader belongs to. */
+	void SetShaderParameters(FRHIVertexShader* Shader, std::shared_ptr<const void> Parameters);
+	void SetShaderParameters(FRHIPixelShader* Shader, std::shared_ptr<const void> Parameters);
+	void DrawIndexedPrimitive(FRHIBuffer* IndexBuffer, int32 BaseVertexIndex, uint32 FirstInstance, uint32 NumVertices, uint32 StartIndex, uint32 NumPrimitives, uint32 NumInstances);
+	void DrawPrimitive(uint32 BaseVertexIndex, uint32 NumPrimitives, uint32 NumInstances);
+
+	/** Draws issued on this thread go to Out until EndDrawRecording; the bound state starts empty. */
+	static void BeginDrawRecording(TArray<FRHIDrawRecord>* Out);
+	static void EndDrawRecording();
 };
 
 class FRHIComputeCommandList : public FRHICommandListBase

@@ -4,6 +4,7 @@
 #include "Containers/Array.h"
 #include "Containers/UnrealString.h"
 #include "PixelFormat.h"
+#include "RHIStaticStates.h"
 #include "Templates/RefCounting.h"
 
 /**
@@ -174,3 +175,59 @@ struct FRHICopyTextureInfo
  * assumptions that do not hold are refused with an error and write nothing.
  */
 void RHIUpdateTexture2D(FRHITexture* Texture, uint32 MipIndex, const FUpdateTextureRegion2D& Region, uint32 SourcePitch, const uint8* SourceData);
+
+/** The vertex inputs of a draw; empty for shaders that fetch their own data by vertex and instance id. */
+class FRHIVertexDeclaration : public FRHIResource
+{
+public:
+	explicit FRHIVertexDeclaration(int32 InNumElements, const TCHAR* InName = nullptr)
+		: FRHIResource(InName)
+		, NumElements(InNumElements)
+	{
+	}
+	const int32 NumElements;
+};
+
+struct FShaderType;
+
+/** A shader stage bound to a draw: which global shader type it is. */
+class FRHIGraphicsShader
+{
+public:
+	explicit FRHIGraphicsShader(const FShaderType& InType)
+		: Type(&InType)
+	{
+	}
+	const FShaderType* GetType() const
+	{
+		return Type;
+	}
+
+private:
+	const FShaderType* Type;
+};
+class FRHIVertexShader : public FRHIGraphicsShader
+{
+	using FRHIGraphicsShader::FRHIGraphicsShader;
+};
+class FRHIPixelShader : public FRHIGraphicsShader
+{
+	using FRHIGraphicsShader::FRHIGraphicsShader;
+};
+
+struct FBoundShaderStateInput
+{
+	FRHIVertexDeclaration* VertexDeclarationRHI = nullptr;
+	FRHIVertexShader* VertexShaderRHI = nullptr;
+	FRHIPixelShader* PixelShaderRHI = nullptr;
+};
+
+/** Everything a draw's pipeline is made of; recorded with each draw. */
+struct FGraphicsPipelineStateInitializer
+{
+	FBoundShaderStateInput BoundShaderState;
+	FRHIBlendState* BlendState = nullptr;
+	FRHIRasterizerState* RasterizerState = nullptr;
+	FRHIDepthStencilState* DepthStencilState = nullptr;
+	EPrimitiveType PrimitiveType = PT_TriangleList;
+};

@@ -28,6 +28,8 @@
  * A builder belongs to the thread that records it (the render thread, or the thread that runs
  * render commands inline) and is executed once. Buffer uploads run before the first pass and
  * extractions after the last. Objects from AllocParameters and AllocObject live as long as the builder.
+ * Nothing rasterises: a raster pass keeps the `RenderTargets` of its parameters and, once run, the
+ * draws it issued (FRDGPass::Draws), for tests to read.
  */
 enum class ERDGPassFlags : uint16
 {
@@ -67,6 +69,9 @@ struct FRDGPass
 	// The parameter structure the pass was added with (from AllocParameters), or null.
 	const void* Parameters = nullptr;
 	TUniqueFunction<void(FRHICommandListImmediate&)> Lambda;
+	// Raster passes: the targets of the parameters' `RenderTargets`, and the draws the pass issued when it ran.
+	FRenderTargetBindingSlots RenderTargets;
+	TArray<FRHIDrawRecord> Draws;
 
 	template<typename ParameterStructType>
 	const ParameterStructType* GetParameters() const
@@ -106,6 +111,12 @@ public:
 	void QueueBufferExtraction(FRDGBufferRef Buffer, TRefCountPtr<FRDGPooledBuffer>* OutPooledBuffer);
 
 	template<typename ParameterStructType>
+	TRDGUniformBufferRef<ParameterStructType> CreateUniformBuffer(const ParameterStructType* Parameters)
+	{
+		return AllocObject<TRDGUniformBuffer<ParameterStructType>>(Parameters);
+	}
+
+	template<typename ParameterStructType>
 	ParameterStructType* AllocParameters()
 	{
 		return AllocObject<ParameterStructType>();
@@ -123,7 +134,15 @@ public:
 	template<typename ParameterStructType, typename LambdaType>
 	FRDGPass& AddPass(FRDGEventName Name, const ParameterStructType* Parameters, ERDGPassFlags Flags, LambdaType&& Lambda)
 	{
-		return AddPassInternal(MoveTemp(Name), Parameters, Flags, WrapLambda(std::forward<LambdaType>(Lambda)));
+		FRDGPass& Pass = AddPassInternal(MoveTemp(Name), Parameters, Flags, WrapLambda(std::forward<LambdaType>(Lambda)));
+		if constexpr (requires { Parameters->RenderTargets; })
+		{
+			if (Parameters)
+			{
+				Pass.RenderTargets = Parameters->RenderTargets;
+			}
+		}
+		return Pass;
 	}
 	template<typename LambdaType>
 	FRDGPass& AddPass(FRDGEventName Name, ERDGPassFlags Flags, LambdaType&& Lambda)

@@ -39,7 +39,7 @@ struct FRDGBufferDesc
 
 	static FRDGBufferDesc CreateBufferDesc(uint32 BytesPerElement, uint32 NumElements)
 	{
-		return {BytesPerElement, NumElements, BUF_VertexBuffer | BUF_ShaderResource | BUF_UnorderedAccess};
+		return {BytesPerElement, NumElements, BUF_Static | BUF_VertexBuffer | BUF_ShaderResource | BUF_UnorderedAccess};
 	}
 	static FRDGBufferDesc CreateStructuredDesc(uint32 BytesPerElement, uint32 NumElements)
 	{
@@ -185,6 +185,100 @@ private:
 	FTextureRHIRef Texture;
 };
 using FRDGTextureRef = FRDGTexture*;
+
+enum class ERenderTargetLoadAction : uint8
+{
+	ENoAction,
+	ELoad,
+	EClear,
+};
+
+/** Which of depth and stencil a pass reads or writes. */
+enum class FExclusiveDepthStencil : uint8
+{
+	DepthNop_StencilNop,
+	DepthRead_StencilRead,
+	DepthWrite_StencilNop,
+	DepthWrite_StencilWrite,
+};
+
+struct FRenderTargetBinding
+{
+	FRDGTextureRef Texture = nullptr;
+	ERenderTargetLoadAction LoadAction = ERenderTargetLoadAction::ENoAction;
+
+	FRenderTargetBinding() = default;
+	FRenderTargetBinding(FRDGTextureRef InTexture, ERenderTargetLoadAction InLoadAction)
+		: Texture(InTexture)
+		, LoadAction(InLoadAction)
+	{
+	}
+	FRDGTextureRef GetTexture() const
+	{
+		return Texture;
+	}
+};
+
+struct FDepthStencilBinding
+{
+	FRDGTextureRef Texture = nullptr;
+	ERenderTargetLoadAction DepthLoadAction = ERenderTargetLoadAction::ENoAction;
+	ERenderTargetLoadAction StencilLoadAction = ERenderTargetLoadAction::ENoAction;
+	FExclusiveDepthStencil DepthStencilAccess = FExclusiveDepthStencil::DepthNop_StencilNop;
+
+	FDepthStencilBinding() = default;
+	FDepthStencilBinding(FRDGTextureRef InTexture, ERenderTargetLoadAction InDepthLoadAction, ERenderTargetLoadAction InStencilLoadAction, FExclusiveDepthStencil InAccess)
+		: Texture(InTexture)
+		, DepthLoadAction(InDepthLoadAction)
+		, StencilLoadAction(InStencilLoadAction)
+		, DepthStencilAccess(InAccess)
+	{
+	}
+	FRDGTextureRef GetTexture() const
+	{
+		return Texture;
+	}
+};
+
+/** The targets of a raster pass: a `RenderTargets` member of its parameters, recorded with the pass. */
+struct FRenderTargetBindingSlots
+{
+	FRenderTargetBinding Output[MaxSimultaneousRenderTargets];
+	FDepthStencilBinding DepthStencil;
+
+	FRenderTargetBinding& operator[](int32 Index)
+	{
+		return Output[Index];
+	}
+	const FRenderTargetBinding& operator[](int32 Index) const
+	{
+		return Output[Index];
+	}
+};
+
+/** Shader parameters shared by several passes of one graph; the contents live as long as the graph. */
+template<typename ParameterStructType>
+class TRDGUniformBuffer
+{
+public:
+	explicit TRDGUniformBuffer(const ParameterStructType* InParameters)
+		: Parameters(InParameters)
+	{
+	}
+	const ParameterStructType* GetParameters() const
+	{
+		return Parameters;
+	}
+	const ParameterStructType* operator->() const
+	{
+		return Parameters;
+	}
+
+private:
+	const ParameterStructType* Parameters;
+};
+template<typename ParameterStructType>
+using TRDGUniformBufferRef = TRDGUniformBuffer<ParameterStructType>*;
 
 /** The process-wide pool buffers are taken from, shared by every graph. Any thread. */
 class FRDGBufferPool

@@ -1,3 +1,6 @@
+#include "CommonRenderResources.h"
+#include "GlobalShader.h"
+#include "PipelineStateCache.h"
 #include "RHIGPUReadback.h"
 #include "RenderGraphBuilder.h"
 
@@ -195,4 +198,72 @@ TEST(RenderGraph, ReadbackIsACopyThatATestCanHoldBack)
 	EXPECT_EQ(Data[0], 7u);
 	EXPECT_EQ(Data[1], 8u);
 	Readback.Unlock();
+}
+
+namespace
+{
+	class FTestDrawVS : public FGlobalShader
+	{
+		DECLARE_GLOBAL_SHADER(FTestDrawVS);
+	};
+	IMPLEMENT_GLOBAL_SHADER(FTestDrawVS, "/Engine/Test.usf", "MainVS", SF_Vertex);
+
+	struct FTestDrawParameters
+	{
+		int32 Value = 0;
+		FRenderTargetBindingSlots RenderTargets;
+	};
+}
+
+TEST(RenderGraph, RasterPassesRecordTheirTargetsAndDrawsWithCopiedParameters)
+{
+	FRDGBuilder GraphBuilder(CmdList());
+	FRDGTextureRef Color = GraphBuilder.CreateTexture(FRDGTextureDesc::Create2D(FIntPoint(4, 4), PF_R32_UINT), TEXT("Color"));
+	FTestDrawParameters* Parameters = GraphBuilder.AllocParameters<FTestDrawParameters>();
+	Parameters->Value = 7;
+	Parameters->RenderTargets[0] = FRenderTargetBinding(Color, ERenderTargetLoadAction::ELoad);
+	FRDGPass& Pass = GraphBuilder.AddPass(RDG_EVENT_NAME("Draw"), Parameters, ERDGPassFlags::Raster, [Parameters](FRHICommandList& RHICmdList)
+	{
+		FGraphicsPipelineStateInitializer GraphicsPSOInit;
+		RHICmdList.ApplyCachedRenderTargets(GraphicsPSOInit);
+		RHICmdList.SetViewport(1.f, 2.f, 0.f, 3.f, 4.f, 1.f);
+		GraphicsPSOInit.BlendState = TStaticBlendStateWriteMask<CW_RGB, CW_RGBA>::GetRHI();
+		GraphicsPSOInit.RasterizerState = TStaticRasterizerState<FM_Solid, CM_None>::GetRHI();
+		GraphicsPSOInit.DepthStencilState = TStaticDepthStencilState<true, CF_DepthNearOrEqual>::GetRHI();
+		GraphicsPSOInit.BoundShaderState.VertexDeclarationRHI = GEmptyVertexDeclaration.VertexDeclarationRHI;
+		TShaderMapRef<FTestDrawVS> VertexShader(GetGlobalShaderMap(GMaxRHIFeatureLevel));
+		GraphicsPSOInit.BoundShaderState.VertexShaderRHI = VertexShader.GetVertexShader();
+		SetGraphicsPipelineState(RHICmdList, GraphicsPSOInit, 0);
+		SetShaderParameters(RHICmdList, VertexShader, VertexShader.GetVertexShader(), *Parameters);
+		RHICmdList.DrawIndexedPrimitive(GTwoTrianglesIndexBuffer.IndexBufferRHI, 0, 0, 4, 0, 2, 3);
+	});
+	EXPECT_EQ(Pass.RenderTargets[0].GetTexture(), Color);
+	EXPECT_EQ(Pass.RenderTargets[0].LoadAction, ERenderTargetLoadAction::ELoad);
+	// A draw outside a graph is not recorded anywhere.
+	CmdList().DrawPrimitive(0, 1, 1);
+	EXPECT_TRUE(Pass.Draws.IsEmpty());
+
+	GraphBuilder.Execute();
+	ASSERT_EQ(Pass.Draws.Num(), 1);
+	const FRHIDrawRecord& Draw = Pass.Draws[0];
+	EXPECT_EQ(Draw.Viewport.MinX, 1.f);
+	EXPECT_EQ(Draw.Viewport.MaxY, 4.f);
+	EXPECT_EQ(Draw.NumInstances, 3u);
+	EXPECT_EQ(Draw.NumPrimitives, 2u);
+	EXPECT_EQ(Draw.NumVertices, 4u);
+	ASSERT_EQ(Draw.IndexBuffer, GTwoTrianglesIndexBuffer.IndexBufferRHI);
+	const uint16* Indices = reinterpret_cast<const uint16*>(Draw.IndexBuffer->GetData());
+	EXPECT_EQ((TArray<uint16>{Indices[0], Indices[1], Indices[2], Indices[3], Indices[4], Indices[5]}), (TArray<uint16>{0, 1, 3, 0, 3, 2}));
+	EXPECT_EQ(FString(Draw.PipelineState.BoundShaderState.VertexShaderRHI->GetType()->FunctionName), TEXT("MainVS"));
+	const FRHIBlendState& Blend = *Draw.PipelineState.BlendState;
+	EXPECT_TRUE(Blend.bUseIndependentRenderTargetBlendStates);
+	EXPECT_EQ(Blend.RenderTargets[0].ColorWriteMask, CW_RGB);
+	EXPECT_EQ(Blend.RenderTargets[1].ColorWriteMask, CW_RGBA);
+	EXPECT_EQ(Blend.RenderTargets[2].ColorWriteMask, CW_NONE);
+	EXPECT_EQ(Draw.PipelineState.DepthStencilState->DepthTest, CF_GreaterEqual);
+	// The parameters were copied when bound: a later change does not reach the record.
+	Parameters->Value = 8;
+	ASSERT_TRUE(Draw.GetVertexParameters<FTestDrawParameters>());
+	EXPECT_EQ(Draw.GetVertexParameters<FTestDrawParameters>()->Value, 7);
+	EXPECT_FALSE(Draw.GetPixelParameters<FTestDrawParameters>());
 }

@@ -2,6 +2,8 @@
 
 #include "CoreTypes.h"
 
+#include <atomic>
+
 // Stats are not collected: the identifiers and scopes compile to nothing, so code can keep its
 // instrumentation as written.
 struct TStatId
@@ -11,6 +13,9 @@ struct TStatId
 		return false;
 	}
 };
+
+/** Non-zero while profiling scopes emit named events; set from the console, read from any thread. */
+extern std::atomic<int32> GCycleStatsShouldEmitNamedEvents;
 
 #define DECLARE_STATS_GROUP(GroupDesc, GroupId, GroupCategory)
 #define DECLARE_CYCLE_STAT(CounterName, StatId, GroupId)

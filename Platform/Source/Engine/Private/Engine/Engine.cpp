@@ -176,3 +176,24 @@ void FEngineLoopHooks::Exit()
 	}
 	CollectGarbage();
 }
+
+void UEngine::AddOnScreenDebugMessage(const uint64 Key, const float TimeToDisplay, const FColor DisplayColor, const FString& DebugMessage)
+{
+	const FOnScreenMessage Message{DebugMessage, DisplayColor, TimeToDisplay};
+	if (Key == uint64(-1))
+	{
+		// Unkeyed messages only pile up in a headless run: keep the latest few.
+		if (TransientOnScreenMessages.Num() >= 64)
+		{
+			TransientOnScreenMessages.RemoveAt(0);
+		}
+		TransientOnScreenMessages.Add(Message);
+		return;
+	}
+	OnScreenMessages.Add(Key, Message);
+}
+
+const UEngine::FOnScreenMessage* UEngine::FindOnScreenDebugMessage(const uint64 Key) const
+{
+	return OnScreenMessages.Find(Key);
+}

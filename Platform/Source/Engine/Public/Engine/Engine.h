@@ -51,6 +51,17 @@ public:
 
 	static void AddReferencedObjects(UObject* InThis, FReferenceCollector& Collector);
 
+	// On-screen debug messages are recorded, not drawn: a message replaces the one with its key
+	// (key -1: always a new one). Game thread.
+	struct FOnScreenMessage
+	{
+		FString Message;
+		FColor Color;
+		float TimeToDisplay = 0.0f;
+	};
+	void AddOnScreenDebugMessage(uint64 Key, float TimeToDisplay, FColor DisplayColor, const FString& DebugMessage);
+	const FOnScreenMessage* FindOnScreenDebugMessage(uint64 Key) const;
+
 	bool bOpenGameWorldOnInit = true;
 
 	// The player's settings object, made on first use from GameUserSettingsClassName in the
@@ -69,6 +80,8 @@ private:
 	TArray<UWorld*> Worlds;
 	UWorld* GameWorld = nullptr;
 	bool bIsInitialized = false;
+	TMap<uint64, FOnScreenMessage> OnScreenMessages;
+	TArray<FOnScreenMessage> TransientOnScreenMessages;
 };
 
 extern UEngine* GEngine;

@@ -50,7 +50,11 @@ class APlayerCameraManager : public AActor
 
 public:
 	FVector GetCameraLocation() const { return CameraLocation; }
+	FRotator GetCameraRotation() const { return CameraRotation; }
+	float GetFOVAngle() const { return CameraFOV; }
 	FVector CameraLocation = FVector::ZeroVector;
+	FRotator CameraRotation = FRotator::ZeroRotator;
+	float CameraFOV = 90.0f;
 };
 
 // Who a controller plays for; bots have one too.

@@ -4,6 +4,7 @@
 #include "HAL/IConsoleManager.h"
 #include "Misc/CommandLine.h"
 #include "Misc/Parse.h"
+#include "Stats/Stats.h"
 #include "VoxelMinimal/VoxelCoreUtilities.h"
 #include "VoxelMinimal/VoxelStartupFunctions.h"
 #include "VoxelMinimal/VoxelWorkerThreads.h"
@@ -14,6 +15,8 @@ std::atomic<bool> GVoxelNoAsync{false};
 std::atomic<bool> GVoxelTrackAllPromisesCallstacks{false};
 std::atomic<bool> GVoxelFreezeDebugDraws{false};
 std::atomic<bool> GVoxelTrackTasks{false};
+std::atomic<bool> GVoxelFreezeCamera{false};
+std::atomic<bool> GVoxelVerboseNamedEvents{false};
 
 FSimpleMulticastDelegate GVoxelOnRefreshAll;
 FSimpleMulticastDelegate GVoxelOnPreUnload;
@@ -43,6 +46,15 @@ namespace
 		FConsoleCommandWithArgsDelegate::CreateLambda([](const TArray<FString>& Args)
 		{
 			FVoxelWorkerThreads::SetNumWorkerThreads(Args);
+		}));
+
+	FAutoConsoleCommand CmdVoxelToggleNamedEvents(
+		TEXT("voxel.ToggleNamedEvents"),
+		TEXT("Toggle verbose named events (expensive!)"),
+		FConsoleCommandDelegate::CreateLambda([]
+		{
+			GCycleStatsShouldEmitNamedEvents.store(1, std::memory_order_relaxed);
+			GVoxelVerboseNamedEvents.store(!GVoxelVerboseNamedEvents.load(std::memory_order_relaxed), std::memory_order_relaxed);
 		}));
 
 	FAutoConsoleCommand CmdVoxelRefreshAll(

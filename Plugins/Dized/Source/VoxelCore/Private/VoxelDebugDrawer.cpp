@@ -4,6 +4,11 @@
 #include "Engine/World.h"
 #include "HAL/IConsoleManager.h"
 #include "HAL/PlatformTime.h"
+#include "SceneInterface.h"
+#include "SceneView.h"
+#include "VoxelDebugDrawPasses.h"
+#include "VoxelMinimal/Utilities/VoxelCameraUtilities.h"
+#include "VoxelMinimal/VoxelConsoleVariableHelper.h"
 #include "VoxelMinimal/VoxelCoreGlobals.h"
 #include "VoxelMinimal/VoxelRenderSingleton.h"
 #include "VoxelMinimal/VoxelTaskContext.h"
@@ -41,6 +46,29 @@ namespace
 		{
 			FVoxelDebugDrawWorld::Set(GEngine ? FVoxelObjectPtr(GEngine->GetCurrentPlayWorld()) : FVoxelObjectPtr());
 		}
+
+		void ExtensionCallback10(FRDGBuilder& GraphBuilder, FSceneView& View, const FRenderTargetBindingSlots& RenderTargets, TRDGUniformBufferRef<FSceneTextureUniformParameters> SceneTextures) override
+		{
+			if (!View.bIsViewInfo)
+			{
+				return;
+			}
+			// A view without a world matches no manager, not the managers whose world is gone.
+			const UWorld* World = View.Family && View.Family->Scene ? View.Family->Scene->GetWorld() : nullptr;
+			if (!World)
+			{
+				return;
+			}
+			for (const TSharedPtr<FVoxelWorldSingleton>& Singleton : FVoxelWorldSingletonRegistry::GetAll(FVoxelDebugDrawerWorldManager::Name))
+			{
+				FVoxelDebugDrawerWorldManager& Manager = static_cast<FVoxelDebugDrawerWorldManager&>(*Singleton);
+				if (Manager.GetCachedWorld() == World)
+				{
+					FVoxelDebugDrawPasses::AddPointsPass(GraphBuilder, View, Manager, SceneTextures);
+					FVoxelDebugDrawPasses::AddLinesPass(GraphBuilder, View, Manager, SceneTextures);
+				}
+			}
+		}
 	};
 	[[maybe_unused]] FVoxelSingleton* GVoxelDebugDrawSingleton = new FVoxelDebugDrawSingleton();
 
@@ -51,6 +79,29 @@ namespace
 		{
 			FVoxelDebugDrawerWorldManager::ClearAll();
 		}));
+
+	FAutoConsoleVariableRef CVarVoxelFreezeCamera(
+		TEXT("voxel.FreezeCamera"),
+		GVoxelFreezeCamera,
+		TEXT("Freeze the camera position to the current camera position"));
+
+	// Each tick replaces the previous tick's message.
+	constexpr uint64 FrozenCameraMessageKey = 0x566F78656C43616DULL;
+
+	void TickFrozenCamera()
+	{
+		if (!GVoxelFreezeCamera.load(std::memory_order_relaxed) || !GEngine)
+		{
+			return;
+		}
+		const UWorld* World = GEngine->GetCurrentPlayWorld();
+		const FVector Position = FVoxelUtilities::GetRecordedCameraPosition(World).Get(FVector::ZeroVector);
+		const float DeltaSeconds = World ? World->GetDeltaSeconds() : 0.f;
+		GEngine->AddOnScreenDebugMessage(FrozenCameraMessageKey, 2.f * DeltaSeconds, FColor::Red,
+			TEXT("Dized Camera is frozen at ") + FString::Printf(TEXT("X=%3.3f Y=%3.3f Z=%3.3f"), Position.X, Position.Y, Position.Z));
+		FVoxelDebugDrawer().DrawPoint(Position, 10);
+	}
+	[[maybe_unused]] const bool GFrozenCameraTickRegistered = (FVoxelConsoleVariableHelper::Register(TFunction<void()>(), [] { TickFrozenCamera(); }), true);
 
 	template<typename T, int32 ChunkBytes>
 	void AppendChunks(TArray<T>& Out, const TVoxelChunkedArray<T, ChunkBytes>& In)
@@ -419,8 +470,8 @@ void FVoxelDebugDrawerWorldManager::Rebuild(const FVector3f& Origin, const FVoxe
 	const bool bHasOrigin = Origin.X != 0.f || Origin.Y != 0.f || Origin.Z != 0.f;
 	// A steady scene is the common case: compare the batches with what the render side holds
 	// before packing anything, so that an unchanged scene costs one read of its records.
-	const bool bPointsChanged = !MatchesPacked(Points_RenderThread, Batches, NumPoints, bHasOrigin, Origin, &FVoxelDebugDrawBatch::Points);
-	const bool bLinesChanged = !MatchesPacked(Lines_RenderThread, Batches, NumLines, bHasOrigin, Origin, &FVoxelDebugDrawBatch::Lines);
+	const bool bPointsChanged = !MatchesPacked(PointData.CurrentArray, Batches, NumPoints, bHasOrigin, Origin, &FVoxelDebugDrawBatch::Points);
+	const bool bLinesChanged = !MatchesPacked(LineData.CurrentArray, Batches, NumLines, bHasOrigin, Origin, &FVoxelDebugDrawBatch::Lines);
 	if (!bPointsChanged && !bLinesChanged)
 	{
 		Promise.Set();
@@ -470,11 +521,11 @@ void FVoxelDebugDrawerWorldManager::Rebuild(const FVector3f& Origin, const FVoxe
 		{
 			if (bPointsChanged)
 			{
-				This->Points_RenderThread = Points;
+				This->PointData.CurrentArray = Points;
 			}
 			if (bLinesChanged)
 			{
-				This->Lines_RenderThread = Lines;
+				This->LineData.CurrentArray = Lines;
 			}
 			This->NumRenderUpdates.fetch_add(1, std::memory_order_relaxed);
 		}

@@ -8,6 +8,7 @@
 #include "RHICommandList.h"
 #include "RenderingThread.h"
 #include "VoxelSingletonManager.h"
+#include "VoxelSingletonSceneViewExtension.h"
 
 namespace
 {
@@ -90,6 +91,7 @@ void FVoxelSingletonManager::InstallRenderHooks()
 			RenderSingletons.Add(static_cast<FVoxelRenderSingleton*>(Singleton));
 		}
 	}
+	SceneViewExtension = FSceneViewExtensions::NewExtension<FVoxelSingletonSceneViewExtension>(RenderSingletons);
 
 	// The frame in flight may have begun before we listened: start with the next whole one.
 	FirstEndFrameHandle = FCoreDelegates::OnEndFrameRT.AddLambda([this]
@@ -133,6 +135,7 @@ FVoxelSingletonManager::~FVoxelSingletonManager()
 {
 	*bAlive = false;
 	RemoveRenderHooks();
+	SceneViewExtension.Reset();
 	for (FVoxelSingleton* Singleton : Singletons)
 	{
 		delete Singleton;

@@ -35,6 +35,12 @@ public:
 	static void Create();
 	static void Destroy();
 
+	/** Made at the first core tick after creation (game thread); null before. */
+	const TSharedPtr<class FVoxelSingletonSceneViewExtension>& GetSceneViewExtension() const
+	{
+		return SceneViewExtension;
+	}
+
 	/** Render-thread frames seen since the frame hooks were installed. */
 	static int32 GetRenderFrameCounter();
 
@@ -43,6 +49,7 @@ private:
 
 	// Set on the game thread at the first core tick after creation, read on the render thread.
 	TArray<class FVoxelRenderSingleton*> RenderSingletons;
+	TSharedPtr<class FVoxelSingletonSceneViewExtension> SceneViewExtension;
 	FDelegateHandle FirstEndFrameHandle;
 	FDelegateHandle BeginFrameHandle;
 	FDelegateHandle EndFrameHandle;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "RenderGraphResources.h"
 #include "VoxelMinimal/Containers/VoxelChunkedArray.h"
 #include "VoxelMinimal/Math/VoxelBox.h"
 #include "VoxelMinimal/VoxelFuture.h"
@@ -134,14 +135,34 @@ public:
 		return RebuildFuture;
 	}
 
+	/** What the render side holds of one kind of record: the GPU buffer and the arrays it was filled from. */
+	template<typename RecordType>
+	struct TRenderSlot
+	{
+		// Grows only; released when the array is empty.
+		TRefCountPtr<FRDGPooledBuffer> PooledBuffer;
+		// The array whose bytes PooledBuffer holds.
+		TWeakPtr<const TArray<RecordType>> UploadedArray;
+		// Set by the rebuild's render command.
+		TSharedPtr<const TArray<RecordType>> CurrentArray;
+	};
+
 	/** Render thread: the packed arrays last handed over, and how many times they changed. */
 	TSharedPtr<const TArray<FVoxelDebugPoint>> GetPoints_RenderThread() const
 	{
-		return Points_RenderThread;
+		return PointData.CurrentArray;
 	}
 	TSharedPtr<const TArray<FVoxelDebugLine>> GetLines_RenderThread() const
 	{
-		return Lines_RenderThread;
+		return LineData.CurrentArray;
+	}
+	TRenderSlot<FVoxelDebugPoint>& GetPointData_RenderThread()
+	{
+		return PointData;
+	}
+	TRenderSlot<FVoxelDebugLine>& GetLineData_RenderThread()
+	{
+		return LineData;
 	}
 	int32 GetNumRenderUpdates() const
 	{
@@ -157,8 +178,8 @@ private:
 	TSharedRef<FVoxelDebugDrawQueue> OwnQueue;
 	TArray<TWeakPtr<FVoxelDebugDrawQueue>> Queues;
 
-	TSharedPtr<const TArray<FVoxelDebugPoint>> Points_RenderThread;
-	TSharedPtr<const TArray<FVoxelDebugLine>> Lines_RenderThread;
+	TRenderSlot<FVoxelDebugPoint> PointData;
+	TRenderSlot<FVoxelDebugLine> LineData;
 	std::atomic<int32> NumRenderUpdates{0};
 
 	void Rebuild(const FVector3f& Origin, const FVoxelPromise& Promise);

@@ -14,6 +14,10 @@ extern std::atomic<bool> GVoxelNoAsync;
 extern std::atomic<bool> GVoxelTrackAllPromisesCallstacks;
 extern std::atomic<bool> GVoxelFreezeDebugDraws;
 extern std::atomic<bool> GVoxelTrackTasks;
+// "voxel.FreezeCamera": the camera queries report each world's camera as it was when it was set.
+extern std::atomic<bool> GVoxelFreezeCamera;
+// Toggled by "voxel.ToggleNamedEvents": profiling scopes of the voxel modules emit verbose named events.
+extern std::atomic<bool> GVoxelVerboseNamedEvents;
 
 inline bool IsVoxelNoAsync()
 {

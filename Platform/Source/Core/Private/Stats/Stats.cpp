@@ -1,0 +1,3 @@
+#include "Stats/Stats.h"
+
+std::atomic<int32> GCycleStatsShouldEmitNamedEvents{0};
