@@ -1,5 +1,67 @@
 #include "VoxelBuffer.h"
 #include "VoxelBufferTypeRegistry.h"
+#include "VoxelBufferStruct.h"
+#include "VoxelGenericStructBuffer.h"
+#include "VoxelTerminalBuffer.h"
+#include "VoxelMinimal/Utilities/VoxelObjectUtilities.h"
+#include "Serialization/Archive.h"
+#include "Templates/Casts.h"
+
+namespace
+{
+	enum class EMakeKind
+	{
+		Empty,
+		Default,
+	};
+
+	template <typename BufferType>
+	TSharedRef<FVoxelBuffer> MakeTerminal(const EMakeKind Kind)
+	{
+		return Kind == EMakeKind::Empty ? MakeEmptyVoxelTerminalBuffer<BufferType>() : MakeDefaultVoxelTerminalBuffer<BufferType>();
+	}
+
+	TSharedRef<FVoxelBuffer> MakeStructBuffer(const FVoxelPinType& InnerType, const EMakeKind Kind)
+	{
+		const UScriptStruct* Struct = Cast<UScriptStruct>(InnerType.GetInternalField());
+		if (!Struct)
+		{
+			// A structure type without its structure holds nothing: treated as a type no buffer holds.
+			return MakeTerminal<FVoxelBoolBuffer>(Kind);
+		}
+
+		const FVoxelBuffer::FMakeFunction MakeFunction = Kind == EMakeKind::Empty
+			? FVoxelBufferTypeRegistry::FindMakeEmptyFunction(InnerType)
+			: FVoxelBufferTypeRegistry::FindMakeDefaultFunction(InnerType);
+		if (MakeFunction)
+		{
+			return MakeFunction();
+		}
+
+		// Blueprint user-defined structures are to get a buffer of runtime structures here, once
+		// those exist; until then they take the generic path like any other structure, which
+		// handles them through reflection.
+		return Kind == EMakeKind::Empty ? FVoxelGenericStructBuffer::MakeEmpty(*Struct) : FVoxelGenericStructBuffer::MakeDefault(*Struct);
+	}
+
+	TSharedRef<FVoxelBuffer> MakeBuffer(const FVoxelPinType& Type, const EMakeKind Kind)
+	{
+		const FVoxelPinType InnerType = Type.GetInnerType();
+		switch (InnerType.GetInternalType())
+		{
+		case EVoxelPinInternalType::Float: return MakeTerminal<FVoxelFloatBuffer>(Kind);
+		case EVoxelPinInternalType::Double: return MakeTerminal<FVoxelDoubleBuffer>(Kind);
+		case EVoxelPinInternalType::UInt16: return MakeTerminal<FVoxelUInt16Buffer>(Kind);
+		case EVoxelPinInternalType::Int32: return MakeTerminal<FVoxelInt32Buffer>(Kind);
+		case EVoxelPinInternalType::Int64: return MakeTerminal<FVoxelInt64Buffer>(Kind);
+		case EVoxelPinInternalType::Name: return MakeTerminal<FVoxelNameBuffer>(Kind);
+		case EVoxelPinInternalType::Byte: return MakeTerminal<FVoxelByteBuffer>(Kind);
+		case EVoxelPinInternalType::Class: return MakeTerminal<FVoxelClassBuffer>(Kind);
+		case EVoxelPinInternalType::Struct: return MakeStructBuffer(InnerType, Kind);
+		default: return MakeTerminal<FVoxelBoolBuffer>(Kind);
+		}
+	}
+}
 
 TSharedRef<FVoxelBuffer> FVoxelBuffer::Gather(TConstArrayView<int32> Indices) const
 {
@@ -14,7 +76,46 @@ TSharedRef<FVoxelBuffer> FVoxelBuffer::Replicate(TConstArrayView<int32> Counts, 
 	return MakeShared<FVoxelBuffer>();
 }
 
+TSharedRef<FVoxelBuffer> FVoxelBuffer::MakeEmpty(const FVoxelPinType& InnerType)
+{
+	return MakeBuffer(InnerType, EMakeKind::Empty);
+}
+
+TSharedRef<FVoxelBuffer> FVoxelBuffer::MakeDefault(const FVoxelPinType& InnerType)
+{
+	return MakeBuffer(InnerType, EMakeKind::Default);
+}
+
 FVoxelPinType FVoxelBuffer::FindInnerType(const UScriptStruct* BufferStruct)
 {
 	return FVoxelBufferTypeRegistry::FindInnerType(BufferStruct);
+}
+
+TSharedRef<FVoxelBuffer> FVoxelBuffer::MakeDeepCopy(const FVoxelBuffer& Source)
+{
+	const TSharedRef<FVoxelBuffer> Copy = MakeEmpty(Source.GetInnerType());
+	check(Copy->GetStruct() == Source.GetStruct());
+	Copy->Allocate(Source.Num());
+	Copy->CopyFrom(Source, 0, 0, Source.Num());
+	return Copy;
+}
+
+void FVoxelBuffer::SetAll(const FVoxelRuntimePinValue& Value)
+{
+	const TSharedRef<FVoxelBuffer> Constant = MakeEmpty(Value.GetType());
+	Constant->Allocate(1);
+	Constant->SetGeneric(0, Value);
+	CopyFrom(*Constant, 0, 0, Num());
+}
+
+void FVoxelBuffer::CopyFromOptionalIndices(const FVoxelBuffer& Source, const TOptional<TConstArrayView<int32>>& Indices)
+{
+	if (Indices.IsSet())
+	{
+		ScatterFrom(Source, Indices.GetValue());
+	}
+	else
+	{
+		CopyFrom(Source, 0, 0, Num());
+	}
 }

@@ -1,5 +1,6 @@
 #include "VoxelTerminalBuffer.h"
 #include "VoxelBufferStorage.h"
+#include "VoxelBufferSplitter.h"
 #include "VoxelMinimal/Utilities/VoxelObjectUtilities.h"
 #include "Serialization/Archive.h"
 #include "Templates/Casts.h"
@@ -397,6 +398,96 @@ TSharedRef<FVoxelBuffer> FVoxelTerminalBuffer::Replicate(const TConstArrayView<i
 		}
 	});
 	return Result;
+}
+
+void FVoxelTerminalBuffer::Split(const FVoxelBufferSplitter& Splitter, const TConstArrayView<FVoxelBuffer*> Outputs) const
+{
+	check(Outputs.Num() >= Splitter.NumOutputs);
+	check(PrivateNum == 1 || PrivateNum == Splitter.Num);
+
+	if (PrivateNum == 1)
+	{
+		for (const int32 Output : Splitter.ValidOutputs)
+		{
+			FVoxelTerminalBuffer& Target = const_cast<FVoxelTerminalBuffer&>(AsTerminal(*Outputs[Output]));
+			Target.Allocate(1);
+			Target.CopyFrom(*this, 0, 0, 1);
+		}
+		return;
+	}
+
+	TArray<void*, TInlineAllocator<16>> OutputData;
+	OutputData.SetNumZeroed(Splitter.NumOutputs);
+	for (const int32 Output : Splitter.ValidOutputs)
+	{
+		FVoxelTerminalBuffer& Target = const_cast<FVoxelTerminalBuffer&>(AsTerminal(*Outputs[Output]));
+		check(Target.GetTypeSize() == GetTypeSize());
+		Target.Allocate(Splitter.OutputCounts[Output]);
+		OutputData[Output] = Target.Data;
+	}
+
+	DispatchWidth(GetTypeSize(), [&]<typename T>(T)
+	{
+		const T* In = static_cast<const T*>(Data);
+		if (Splitter.Mode == EVoxelBufferSplitterMode::Bool)
+		{
+			// The common two-way case keeps its cursors in registers.
+			T* Outs[2] = { static_cast<T*>(OutputData[0]), static_cast<T*>(OutputData[1]) };
+			const uint8* Condition = reinterpret_cast<const uint8*>(Splitter.BoolSelector);
+			for (int32 Index = 0; Index < Splitter.Num; Index++)
+			{
+				const int32 Output = Condition[Index] != 0;
+				*Outs[Output]++ = In[Index];
+			}
+			return;
+		}
+
+		TArray<T*, TInlineAllocator<16>> Cursors;
+		Cursors.SetNumUninitialized(Splitter.NumOutputs);
+		for (int32 Output = 0; Output < Splitter.NumOutputs; Output++)
+		{
+			Cursors[Output] = static_cast<T*>(OutputData[Output]);
+		}
+		Splitter.ForEachRouted([&](const int32 Index, const int32 Output)
+		{
+			*Cursors[Output]++ = In[Index];
+		});
+	});
+}
+
+void FVoxelTerminalBuffer::Merge(const FVoxelBufferSplitter& Splitter, const TConstArrayView<const FVoxelBuffer*> Inputs)
+{
+	check(Inputs.Num() >= Splitter.NumOutputs);
+
+	struct FInput
+	{
+		const void* Data = nullptr;
+		int32 IndexMask = 0;
+	};
+	TArray<FInput, TInlineAllocator<16>> InputData;
+	InputData.SetNumZeroed(Splitter.NumOutputs);
+	for (const int32 Output : Splitter.ValidOutputs)
+	{
+		const FVoxelTerminalBuffer& Input = AsTerminal(*Inputs[Output]);
+		check(Input.GetTypeSize() == GetTypeSize());
+		// Each input supplies one element per routed position, or is a constant.
+		check(Input.PrivateNum == 1 || Input.PrivateNum >= Splitter.OutputCounts[Output]);
+		InputData[Output] = { Input.Data, Input.IndexMask };
+	}
+
+	AllocateZeroed(Splitter.Num);
+
+	DispatchWidth(GetTypeSize(), [&]<typename T>(T)
+	{
+		T* Out = static_cast<T*>(Data);
+		TArray<int32, TInlineAllocator<16>> ReadIndices;
+		ReadIndices.SetNumZeroed(Splitter.NumOutputs);
+		Splitter.ForEachRouted([&](const int32 Index, const int32 Output)
+		{
+			const FInput& Input = InputData[Output];
+			Out[Index] = static_cast<const T*>(Input.Data)[ReadIndices[Output]++ & Input.IndexMask];
+		});
+	});
 }
 
 void FVoxelTerminalBuffer::AppendHash(const TArrayView<uint64> Hashes) const
