@@ -7,6 +7,8 @@
 #include "Serialization/Archive.h"
 #include "Templates/Casts.h"
 
+DEFINE_LOG_CATEGORY_STATIC(LogVoxelBuffer, Log, All);
+
 namespace
 {
 	enum class EMakeKind
@@ -60,6 +62,17 @@ namespace
 		case EVoxelPinInternalType::Struct: return MakeStructBuffer(InnerType, Kind);
 		default: return MakeTerminal<FVoxelBoolBuffer>(Kind);
 		}
+	}
+
+	// Structures the archive may name for a buffer: concrete buffer types only. An abstract base
+	// or a structure of another family would have buffer virtuals run on memory that is not one.
+	bool IsLoadableBufferStruct(const UScriptStruct* Struct)
+	{
+		return Struct &&
+			Struct->IsChildOf(FVoxelBuffer::StaticStruct()) &&
+			Struct != FVoxelBuffer::StaticStruct() &&
+			Struct != FVoxelTerminalBuffer::StaticStruct() &&
+			Struct != FVoxelBufferStruct::StaticStruct();
 	}
 }
 
@@ -118,4 +131,62 @@ void FVoxelBuffer::CopyFromOptionalIndices(const FVoxelBuffer& Source, const TOp
 	{
 		CopyFrom(Source, 0, 0, Num());
 	}
+}
+
+FArchive& operator<<(FArchive& Ar, TSharedPtr<FVoxelBuffer>& Buffer)
+{
+	bool bIsNull = !Buffer.IsValid();
+	Ar << bIsNull;
+	if (Ar.IsLoading() && (bIsNull || Ar.IsError()))
+	{
+		Buffer.Reset();
+		return Ar;
+	}
+	if (bIsNull)
+	{
+		return Ar;
+	}
+
+	UScriptStruct* Struct = Ar.IsSaving() && Buffer ? Buffer->GetStruct() : nullptr;
+	FVoxelUtilities::SerializeObjectWithPath(Ar, Struct);
+
+	if (Ar.IsSaving())
+	{
+		Buffer->Serialize(Ar);
+		return Ar;
+	}
+	if (!Ar.IsLoading())
+	{
+		return Ar;
+	}
+
+	if (Ar.IsError())
+	{
+		Buffer.Reset();
+		return Ar;
+	}
+	if (!Struct)
+	{
+		// The body that follows cannot be read, nor skipped, without its structure.
+		UE_LOG(LogVoxelBuffer, Error, TEXT("%s: unknown buffer structure"), *Ar.GetArchiveName());
+		Ar.SetError();
+		return Ar;
+	}
+	if (!IsLoadableBufferStruct(Struct))
+	{
+		UE_LOG(LogVoxelBuffer, Error, TEXT("%s: %s is not a buffer structure"), *Ar.GetArchiveName(), *Struct->GetPathName());
+		Ar.SetError();
+		Buffer.Reset();
+		return Ar;
+	}
+
+	const TSharedRef<FVoxelBuffer> NewBuffer = FVoxelUtilities::MakeSharedStruct<FVoxelBuffer>(Struct);
+	NewBuffer->Serialize(Ar);
+	if (Ar.IsError())
+	{
+		Buffer.Reset();
+		return Ar;
+	}
+	Buffer = NewBuffer;
+	return Ar;
 }

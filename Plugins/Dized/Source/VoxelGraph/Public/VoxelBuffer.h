@@ -85,3 +85,9 @@ struct FVoxelBuffer
 	// Scatters Source to Indices when set, else copies it over the whole buffer.
 	void CopyFromOptionalIndices(const FVoxelBuffer& Source, const TOptional<TConstArrayView<int32>>& Indices);
 };
+
+// A shared buffer pointer in an archive: a null flag (engine bool), the buffer structure by
+// reference and path, then the buffer's own form. Loading accepts only concrete buffer
+// structures; anything else, an unknown structure or a damaged body sets the archive error
+// and leaves the pointer null (an unknown structure leaves it unchanged).
+FArchive& operator<<(FArchive& Ar, TSharedPtr<FVoxelBuffer>& Buffer);
