@@ -354,15 +354,8 @@ TSharedRef<FVoxelBuffer> FVoxelTerminalBuffer::Gather(const TConstArrayView<int3
 		for (int32 Index = 0; Index < Indices.Num(); Index++)
 		{
 			const int32 SourceIndex = Indices[Index];
-			if (SourceIndex == -1)
-			{
-				std::memset(&Out[Index], 0, sizeof(T));
-			}
-			else
-			{
-				checkSlow(SourceIndex >= 0 && SourceIndex < PrivateNum);
-				Out[Index] = In[SourceIndex];
-			}
+			checkSlow(SourceIndex >= -1 && SourceIndex < PrivateNum);
+			Out[Index] = SourceIndex == -1 ? T() : In[SourceIndex];
 		}
 	});
 	return Result;
@@ -475,11 +468,36 @@ void FVoxelTerminalBuffer::Merge(const FVoxelBufferSplitter& Splitter, const TCo
 		InputData[Output] = { Input.Data, Input.IndexMask };
 	}
 
-	AllocateZeroed(Splitter.Num);
+	// A bool selector routes every element, so only the other modes leave zeros behind.
+	if (Splitter.Mode == EVoxelBufferSplitterMode::Bool)
+	{
+		Allocate(Splitter.Num);
+	}
+	else
+	{
+		AllocateZeroed(Splitter.Num);
+	}
 
 	DispatchWidth(GetTypeSize(), [&]<typename T>(T)
 	{
 		T* Out = static_cast<T*>(Data);
+		if (Splitter.Mode == EVoxelBufferSplitterMode::Bool)
+		{
+			// The common two-way case keeps its cursors in registers; an input that receives
+			// nothing is never read.
+			// A constant input's cursor does not move.
+			const T* Cursors[2] = { static_cast<const T*>(InputData[0].Data), static_cast<const T*>(InputData[1].Data) };
+			const int64 Steps[2] = { InputData[0].IndexMask & 1, InputData[1].IndexMask & 1 };
+			const uint8* Condition = reinterpret_cast<const uint8*>(Splitter.BoolSelector);
+			for (int32 Index = 0; Index < Splitter.Num; Index++)
+			{
+				const int32 Output = Condition[Index] != 0;
+				Out[Index] = *Cursors[Output];
+				Cursors[Output] += Steps[Output];
+			}
+			return;
+		}
+
 		TArray<int32, TInlineAllocator<16>> ReadIndices;
 		ReadIndices.SetNumZeroed(Splitter.NumOutputs);
 		Splitter.ForEachRouted([&](const int32 Index, const int32 Output)
