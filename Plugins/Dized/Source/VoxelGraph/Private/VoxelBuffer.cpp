@@ -106,8 +106,13 @@ FVoxelPinType FVoxelBuffer::FindInnerType(const UScriptStruct* BufferStruct)
 
 TSharedRef<FVoxelBuffer> FVoxelBuffer::MakeDeepCopy(const FVoxelBuffer& Source)
 {
-	const TSharedRef<FVoxelBuffer> Copy = MakeEmpty(Source.GetInnerType());
-	check(Copy->GetStruct() == Source.GetStruct());
+	TSharedRef<FVoxelBuffer> Copy = MakeEmpty(Source.GetInnerType());
+	if (Copy->GetStruct() != Source.GetStruct())
+	{
+		// A buffer type the registry does not list for its inner type (a deeper descendant):
+		// copying into another type would pair two layouts.
+		Copy = FVoxelUtilities::MakeSharedStruct<FVoxelBuffer>(Source.GetStruct());
+	}
 	Copy->Allocate(Source.Num());
 	Copy->CopyFrom(Source, 0, 0, Source.Num());
 	return Copy;

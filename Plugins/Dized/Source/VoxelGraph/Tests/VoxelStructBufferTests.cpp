@@ -164,6 +164,14 @@ TEST(VoxelStructBuffer, CopiesShareMemberStorage)
 	EXPECT_EQ(FloatValues(DeepVectors.Y), (std::vector<float>{ 4, 4, 4 }));
 	EXPECT_NE(DeepVectors.X.GetRawData(), Vectors.X.GetRawData());
 	EXPECT_TRUE(Deep->IsValid());
+
+	// A type the registry does not list copies into its own type.
+	FVoxelBufferTestDerivedVectorBuffer Derived;
+	Derived.Allocate(2);
+	Derived.SetGeneric(1, FVoxelRuntimePinValue::Make(FVector(1, 2, 3)));
+	const TSharedRef<FVoxelBuffer> DerivedCopy = FVoxelBuffer::MakeDeepCopy(Derived);
+	EXPECT_EQ(DerivedCopy->GetStruct(), FVoxelBufferTestDerivedVectorBuffer::StaticStruct());
+	EXPECT_EQ(DerivedCopy->GetGeneric(1).Get<FVector>(), FVector(1, 2, 3));
 }
 
 TEST(VoxelStructBuffer, MemberWiseOperations)
