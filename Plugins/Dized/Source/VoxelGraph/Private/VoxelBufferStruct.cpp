@@ -332,15 +332,38 @@ void FVoxelBufferStruct::Merge(const FVoxelBufferSplitter& Splitter, const TCons
 		InputStructs[Output] = &CheckSameType(*Inputs[Output]);
 	}
 
-	TArray<const FVoxelBuffer*, TInlineAllocator<8>> MemberInputs;
-	MemberInputs.SetNumZeroed(Splitter.NumOutputs);
-	for (int32 Index = 0; Index < Layout.NumTerminalBuffers; Index++)
+	bool bSameWidth = Layout.NumTerminalBuffers > 0;
+	for (int32 Index = 1; Index < Layout.NumTerminalBuffers; Index++)
 	{
-		for (const int32 Output : Splitter.ValidOutputs)
+		bSameWidth &= GetTerminalBuffer(Index).GetTypeSize() == GetTerminalBuffer(0).GetTypeSize();
+	}
+	if (Splitter.Mode == EVoxelBufferSplitterMode::Bool && bSameWidth)
+	{
+		// All members in one pass over the condition.
+		TArray<FVoxelTerminalBuffer*, TInlineAllocator<16>> Targets;
+		TArray<const FVoxelTerminalBuffer*, TInlineAllocator<32>> MemberInputs;
+		for (int32 Index = 0; Index < Layout.NumTerminalBuffers; Index++)
 		{
-			MemberInputs[Output] = &InputStructs[Output]->GetTerminalBuffer(Index);
+			Targets.Add(&GetTerminalBuffer(Index));
+			for (int32 Output = 0; Output < 2; Output++)
+			{
+				MemberInputs.Add(InputStructs[Output] ? &InputStructs[Output]->GetTerminalBuffer(Index) : nullptr);
+			}
 		}
-		GetTerminalBuffer(Index).Merge(Splitter, MemberInputs);
+		FVoxelTerminalBuffer::MergeByCondition(Splitter, Targets, MemberInputs);
+	}
+	else
+	{
+		TArray<const FVoxelBuffer*, TInlineAllocator<8>> MemberInputs;
+		MemberInputs.SetNumZeroed(Splitter.NumOutputs);
+		for (int32 Index = 0; Index < Layout.NumTerminalBuffers; Index++)
+		{
+			for (const int32 Output : Splitter.ValidOutputs)
+			{
+				MemberInputs[Output] = &InputStructs[Output]->GetTerminalBuffer(Index);
+			}
+			GetTerminalBuffer(Index).Merge(Splitter, MemberInputs);
+		}
 	}
 
 	SetCachedNum(-1);

@@ -468,36 +468,21 @@ void FVoxelTerminalBuffer::Merge(const FVoxelBufferSplitter& Splitter, const TCo
 		InputData[Output] = { Input.Data, Input.IndexMask };
 	}
 
-	// A bool selector routes every element, so only the other modes leave zeros behind.
 	if (Splitter.Mode == EVoxelBufferSplitterMode::Bool)
 	{
-		Allocate(Splitter.Num);
+		const FVoxelTerminalBuffer* Sources[2] = {
+			Splitter.OutputCounts[0] > 0 ? &AsTerminal(*Inputs[0]) : nullptr,
+			Splitter.OutputCounts[1] > 0 ? &AsTerminal(*Inputs[1]) : nullptr };
+		FVoxelTerminalBuffer* Target = this;
+		MergeByCondition(Splitter, MakeArrayView(&Target, 1), Sources);
+		return;
 	}
-	else
-	{
-		AllocateZeroed(Splitter.Num);
-	}
+
+	AllocateZeroed(Splitter.Num);
 
 	DispatchWidth(GetTypeSize(), [&]<typename T>(T)
 	{
 		T* Out = static_cast<T*>(Data);
-		if (Splitter.Mode == EVoxelBufferSplitterMode::Bool)
-		{
-			// The common two-way case keeps its cursors in registers; an input that receives
-			// nothing is never read.
-			// A constant input's cursor does not move.
-			const T* Cursors[2] = { static_cast<const T*>(InputData[0].Data), static_cast<const T*>(InputData[1].Data) };
-			const int64 Steps[2] = { InputData[0].IndexMask & 1, InputData[1].IndexMask & 1 };
-			const uint8* Condition = reinterpret_cast<const uint8*>(Splitter.BoolSelector);
-			for (int32 Index = 0; Index < Splitter.Num; Index++)
-			{
-				const int32 Output = Condition[Index] != 0;
-				Out[Index] = *Cursors[Output];
-				Cursors[Output] += Steps[Output];
-			}
-			return;
-		}
-
 		TArray<int32, TInlineAllocator<16>> ReadIndices;
 		ReadIndices.SetNumZeroed(Splitter.NumOutputs);
 		Splitter.ForEachRouted([&](const int32 Index, const int32 Output)
@@ -505,6 +490,77 @@ void FVoxelTerminalBuffer::Merge(const FVoxelBufferSplitter& Splitter, const TCo
 			const FInput& Input = InputData[Output];
 			Out[Index] = static_cast<const T*>(Input.Data)[ReadIndices[Output]++ & Input.IndexMask];
 		});
+	});
+}
+
+void FVoxelTerminalBuffer::MergeByCondition(
+	const FVoxelBufferSplitter& Splitter,
+	const TConstArrayView<FVoxelTerminalBuffer*> Targets,
+	const TConstArrayView<const FVoxelTerminalBuffer*> Inputs)
+{
+	check(Splitter.Mode == EVoxelBufferSplitterMode::Bool);
+	check(Targets.Num() > 0 && Inputs.Num() == 2 * Targets.Num());
+	const int32 NumTargets = Targets.Num();
+	const int32 Width = Targets[0]->GetTypeSize();
+
+	// Per target and output: where the next element is read, and 0 for a constant input (its
+	// cursor stays). An input that receives nothing is never read.
+	TArray<void*, TInlineAllocator<16>> Outs;
+	TArray<const uint8*, TInlineAllocator<32>> Cursors;
+	TArray<int64, TInlineAllocator<32>> Steps;
+	for (int32 Target = 0; Target < NumTargets; Target++)
+	{
+		for (int32 Output = 0; Output < 2; Output++)
+		{
+			const FVoxelTerminalBuffer* Input = Inputs[2 * Target + Output];
+			if (Splitter.OutputCounts[Output] == 0)
+			{
+				Cursors.Add(nullptr);
+				Steps.Add(0);
+				continue;
+			}
+			check(Input && Input->GetTypeSize() == Width);
+			// Each input supplies one element per routed position, or is a constant.
+			check(Input->PrivateNum == 1 || Input->PrivateNum >= Splitter.OutputCounts[Output]);
+			Cursors.Add(static_cast<const uint8*>(Input->Data));
+			Steps.Add(int64(Input->IndexMask & 1) * Width);
+		}
+	}
+	// Every element is routed, so nothing needs zeroing.
+	for (FVoxelTerminalBuffer* Target : Targets)
+	{
+		check(Target->GetTypeSize() == Width);
+		Target->Allocate(Splitter.Num);
+		Outs.Add(Target->Data);
+	}
+
+	const uint8* Condition = reinterpret_cast<const uint8*>(Splitter.BoolSelector);
+	DispatchWidth(Width, [&]<typename T>(T)
+	{
+		if (NumTargets == 1)
+		{
+			// Cursors in registers for the plain case.
+			T* Out = static_cast<T*>(Outs[0]);
+			const uint8* Pair[2] = { Cursors[0], Cursors[1] };
+			for (int32 Index = 0; Index < Splitter.Num; Index++)
+			{
+				const int32 Output = Condition[Index] != 0;
+				std::memcpy(&Out[Index], Pair[Output], sizeof(T));
+				Pair[Output] += Steps[Output];
+			}
+			return;
+		}
+		// Members of one struct buffer in one pass: the condition is read once per element.
+		for (int32 Index = 0; Index < Splitter.Num; Index++)
+		{
+			const int32 Output = Condition[Index] != 0;
+			for (int32 Target = 0; Target < NumTargets; Target++)
+			{
+				const int32 Slot = 2 * Target + Output;
+				std::memcpy(&static_cast<T*>(Outs[Target])[Index], Cursors[Slot], sizeof(T));
+				Cursors[Slot] += Steps[Slot];
+			}
+		}
 	});
 }
 

@@ -52,6 +52,11 @@ struct FVoxelTerminalBuffer : public FVoxelBuffer
 	// A constant becomes NewNum copies of its value; anything else is left alone.
 	void ExpandConstantIfNeeded(int32 NewNum);
 
+	// Merge by a bool selector of several buffers of one element width in a single pass over
+	// the selector: Targets[i] merges from Inputs[2 * i] (false) and Inputs[2 * i + 1] (true).
+	// Inputs of an output that receives nothing may be null.
+	static void MergeByCondition(const FVoxelBufferSplitter& Splitter, TConstArrayView<FVoxelTerminalBuffer*> Targets, TConstArrayView<const FVoxelTerminalBuffer*> Inputs);
+
 	[[nodiscard]] int32 GetIndexMask() const { return IndexMask; }
 	[[nodiscard]] void* GetRawData() const { return Data; }
 	[[nodiscard]] void* GetRawElement(const int32 Index) const
