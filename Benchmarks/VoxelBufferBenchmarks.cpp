@@ -1,11 +1,16 @@
 #include "VoxelBenchmarkMain.h"
 #include "VoxelTerminalBuffer.h"
+#include "VoxelBufferSplitter.h"
+#include "VoxelStructBuffers.h"
 
 #include <benchmark/benchmark.h>
+#include <cstring>
 #include <random>
 #include <vector>
 
-// Terminal buffer operations against a plain loop doing the same over a std::vector.
+// Buffer operations against a plain loop doing the same over a std::vector: terminal buffers of
+// 4- and 8-byte elements, and linear-colour struct buffers (16-byte elements, four float members)
+// against an array of 16-byte structures.
 namespace
 {
 	constexpr int32 NumElements = 1000000;
@@ -148,6 +153,463 @@ BENCHMARK(BM_AppendHash<FVoxelInt32Buffer>);
 BENCHMARK(BM_AppendHashReference<FVoxelInt32Buffer>);
 BENCHMARK(BM_AppendHash<FVoxelInt64Buffer>);
 BENCHMARK(BM_AppendHashReference<FVoxelInt64Buffer>);
+
+namespace
+{
+	template <typename BufferType>
+	struct TSplitFixture : TFixture<BufferType>
+	{
+		FVoxelBoolBuffer Condition;
+		std::vector<uint8> PlainCondition;
+
+		TSplitFixture()
+		{
+			std::mt19937 Random(7);
+			Condition.Allocate(NumElements);
+			PlainCondition.resize(NumElements);
+			for (int32 Index = 0; Index < NumElements; Index++)
+			{
+				PlainCondition[Index] = Random() & 1;
+				Condition.Edit(Index) = PlainCondition[Index] != 0;
+			}
+		}
+	};
+
+	template <typename BufferType>
+	void BM_Split(benchmark::State& State)
+	{
+		TSplitFixture<BufferType> Fixture;
+		const FVoxelBufferSplitter Splitter(Fixture.Condition);
+		BufferType False;
+		BufferType True;
+		for (auto _ : State)
+		{
+			Fixture.Buffer.Split(Splitter, { &False, &True });
+			benchmark::DoNotOptimize(True.GetRawData());
+		}
+		State.SetItemsProcessed(State.iterations() * NumElements);
+	}
+
+	template <typename BufferType>
+	void BM_SplitReference(benchmark::State& State)
+	{
+		TSplitFixture<BufferType> Fixture;
+		using T = typename TFixture<BufferType>::T;
+		std::vector<T> Outputs[2];
+		for (auto _ : State)
+		{
+			size_t NumTrue = 0;
+			for (int32 Index = 0; Index < NumElements; Index++)
+			{
+				NumTrue += Fixture.PlainCondition[Index];
+			}
+			Outputs[0].resize(NumElements - NumTrue);
+			Outputs[1].resize(NumTrue);
+			T* Cursors[2] = { Outputs[0].data(), Outputs[1].data() };
+			for (int32 Index = 0; Index < NumElements; Index++)
+			{
+				*Cursors[Fixture.PlainCondition[Index]]++ = Fixture.Plain[Index];
+			}
+			benchmark::DoNotOptimize(Outputs[1].data());
+		}
+		State.SetItemsProcessed(State.iterations() * NumElements);
+	}
+
+	template <typename BufferType>
+	void BM_Merge(benchmark::State& State)
+	{
+		TSplitFixture<BufferType> Fixture;
+		const FVoxelBufferSplitter Splitter(Fixture.Condition);
+		BufferType False;
+		BufferType True;
+		Fixture.Buffer.Split(Splitter, { &False, &True });
+		BufferType Merged;
+		for (auto _ : State)
+		{
+			Merged.Merge(Splitter, { &False, &True });
+			benchmark::DoNotOptimize(Merged.GetRawData());
+		}
+		State.SetItemsProcessed(State.iterations() * NumElements);
+	}
+
+	template <typename BufferType>
+	void BM_MergeReference(benchmark::State& State)
+	{
+		TSplitFixture<BufferType> Fixture;
+		using T = typename TFixture<BufferType>::T;
+		std::vector<T> Inputs[2];
+		for (int32 Index = 0; Index < NumElements; Index++)
+		{
+			Inputs[Fixture.PlainCondition[Index]].push_back(Fixture.Plain[Index]);
+		}
+		std::vector<T> Merged;
+		for (auto _ : State)
+		{
+			Merged.assign(NumElements, T());
+			size_t ReadIndices[2] = { 0, 0 };
+			for (int32 Index = 0; Index < NumElements; Index++)
+			{
+				const uint8 Output = Fixture.PlainCondition[Index];
+				Merged[Index] = Inputs[Output][ReadIndices[Output]++];
+			}
+			benchmark::DoNotOptimize(Merged.data());
+		}
+		State.SetItemsProcessed(State.iterations() * NumElements);
+	}
+
+	// 16-byte elements: a linear-colour struct buffer against an array of structures.
+	struct FColor16
+	{
+		float R, G, B, A;
+	};
+
+	struct FColorFixture
+	{
+		FVoxelLinearColorBuffer Buffer;
+		std::vector<FColor16> Plain;
+		// The same values as four member arrays, the layout the buffer has.
+		std::vector<float> Members[4];
+		TArray<int32> Indices;
+		FVoxelBoolBuffer Condition;
+		std::vector<uint8> PlainCondition;
+
+		FColorFixture()
+		{
+			std::mt19937 Random(42);
+			Buffer.Allocate(NumElements);
+			Plain.resize(NumElements);
+			Indices.SetNum(NumElements);
+			Condition.Allocate(NumElements);
+			PlainCondition.resize(NumElements);
+			for (int32 Index = 0; Index < NumElements; Index++)
+			{
+				Plain[Index] = { float(Random()), float(Random()), float(Random()), float(Random()) };
+				Buffer.R.Edit(Index) = Plain[Index].R;
+				Buffer.G.Edit(Index) = Plain[Index].G;
+				Buffer.B.Edit(Index) = Plain[Index].B;
+				Buffer.A.Edit(Index) = Plain[Index].A;
+				const float* Components = &Plain[Index].R;
+				for (int32 Member = 0; Member < 4; Member++)
+				{
+					Members[Member].push_back(Components[Member]);
+				}
+				Indices[Index] = int32(Random() % NumElements);
+				PlainCondition[Index] = Random() & 1;
+				Condition.Edit(Index) = PlainCondition[Index] != 0;
+			}
+		}
+	};
+
+	void BM_ColorGather(benchmark::State& State)
+	{
+		FColorFixture Fixture;
+		for (auto _ : State)
+		{
+			benchmark::DoNotOptimize(Fixture.Buffer.Gather(Fixture.Indices));
+		}
+		State.SetItemsProcessed(State.iterations() * NumElements);
+	}
+
+	void BM_ColorGatherReference(benchmark::State& State)
+	{
+		FColorFixture Fixture;
+		for (auto _ : State)
+		{
+			std::vector<FColor16> Result(NumElements);
+			for (int32 Index = 0; Index < NumElements; Index++)
+			{
+				const int32 Source = Fixture.Indices[Index];
+				Result[Index] = Source == -1 ? FColor16{} : Fixture.Plain[Source];
+			}
+			benchmark::DoNotOptimize(Result.data());
+		}
+		State.SetItemsProcessed(State.iterations() * NumElements);
+	}
+
+	void BM_ColorSplit(benchmark::State& State)
+	{
+		FColorFixture Fixture;
+		const FVoxelBufferSplitter Splitter(Fixture.Condition);
+		FVoxelLinearColorBuffer False;
+		FVoxelLinearColorBuffer True;
+		for (auto _ : State)
+		{
+			Fixture.Buffer.Split(Splitter, { &False, &True });
+			benchmark::DoNotOptimize(True.R.GetRawData());
+		}
+		State.SetItemsProcessed(State.iterations() * NumElements);
+	}
+
+	void BM_ColorSplitReference(benchmark::State& State)
+	{
+		FColorFixture Fixture;
+		std::vector<FColor16> Outputs[2];
+		for (auto _ : State)
+		{
+			size_t NumTrue = 0;
+			for (int32 Index = 0; Index < NumElements; Index++)
+			{
+				NumTrue += Fixture.PlainCondition[Index];
+			}
+			Outputs[0].resize(NumElements - NumTrue);
+			Outputs[1].resize(NumTrue);
+			FColor16* Cursors[2] = { Outputs[0].data(), Outputs[1].data() };
+			for (int32 Index = 0; Index < NumElements; Index++)
+			{
+				*Cursors[Fixture.PlainCondition[Index]]++ = Fixture.Plain[Index];
+			}
+			benchmark::DoNotOptimize(Outputs[1].data());
+		}
+		State.SetItemsProcessed(State.iterations() * NumElements);
+	}
+
+	void BM_ColorMerge(benchmark::State& State)
+	{
+		FColorFixture Fixture;
+		const FVoxelBufferSplitter Splitter(Fixture.Condition);
+		FVoxelLinearColorBuffer False;
+		FVoxelLinearColorBuffer True;
+		Fixture.Buffer.Split(Splitter, { &False, &True });
+		FVoxelLinearColorBuffer Merged;
+		for (auto _ : State)
+		{
+			Merged.Merge(Splitter, { &False, &True });
+			benchmark::DoNotOptimize(Merged.R.GetRawData());
+		}
+		State.SetItemsProcessed(State.iterations() * NumElements);
+	}
+
+	void BM_ColorMergeReference(benchmark::State& State)
+	{
+		FColorFixture Fixture;
+		std::vector<FColor16> Inputs[2];
+		for (int32 Index = 0; Index < NumElements; Index++)
+		{
+			Inputs[Fixture.PlainCondition[Index]].push_back(Fixture.Plain[Index]);
+		}
+		std::vector<FColor16> Merged;
+		for (auto _ : State)
+		{
+			Merged.assign(NumElements, FColor16{});
+			size_t ReadIndices[2] = { 0, 0 };
+			for (int32 Index = 0; Index < NumElements; Index++)
+			{
+				const uint8 Output = Fixture.PlainCondition[Index];
+				Merged[Index] = Inputs[Output][ReadIndices[Output]++];
+			}
+			benchmark::DoNotOptimize(Merged.data());
+		}
+		State.SetItemsProcessed(State.iterations() * NumElements);
+	}
+
+	void BM_ColorCopyFrom(benchmark::State& State)
+	{
+		FColorFixture Fixture;
+		FVoxelLinearColorBuffer Target;
+		Target.Allocate(NumElements);
+		for (auto _ : State)
+		{
+			Target.CopyFrom(Fixture.Buffer, 0, 0, NumElements);
+			benchmark::DoNotOptimize(Target.R.GetRawData());
+		}
+		State.SetItemsProcessed(State.iterations() * NumElements);
+	}
+
+	void BM_ColorCopyFromReference(benchmark::State& State)
+	{
+		FColorFixture Fixture;
+		std::vector<FColor16> Target(NumElements);
+		for (auto _ : State)
+		{
+			for (int32 Index = 0; Index < NumElements; Index++)
+			{
+				Target[Index] = Fixture.Plain[Index];
+			}
+			benchmark::DoNotOptimize(Target.data());
+			benchmark::ClobberMemory();
+		}
+		State.SetItemsProcessed(State.iterations() * NumElements);
+	}
+
+	uint64 FloatKey(const float Value)
+	{
+		uint32 Bits;
+		std::memcpy(&Bits, &Value, 4);
+		return Finalize(uint64(Bits) ^ 0xecaa0261);
+	}
+
+	void BM_ColorAppendHash(benchmark::State& State)
+	{
+		FColorFixture Fixture;
+		TArray<uint64> Hashes;
+		Hashes.SetNumZeroed(NumElements);
+		for (auto _ : State)
+		{
+			Fixture.Buffer.AppendHash(Hashes);
+			benchmark::DoNotOptimize(Hashes.GetData());
+		}
+		State.SetItemsProcessed(State.iterations() * NumElements);
+	}
+
+	// The same mixing, one element's four components at a time.
+	void BM_ColorAppendHashReference(benchmark::State& State)
+	{
+		FColorFixture Fixture;
+		std::vector<uint64> Hashes(NumElements);
+		for (auto _ : State)
+		{
+			for (int32 Index = 0; Index < NumElements; Index++)
+			{
+				const FColor16& Color = Fixture.Plain[Index];
+				uint64 Hash = Hashes[Index];
+				Hash = Finalize(FloatKey(Color.R) ^ Hash ^ 0xecaa0261);
+				Hash = Finalize(FloatKey(Color.G) ^ Hash ^ 0xecaa0261);
+				Hash = Finalize(FloatKey(Color.B) ^ Hash ^ 0xecaa0261);
+				Hash = Finalize(FloatKey(Color.A) ^ Hash ^ 0xecaa0261);
+				Hashes[Index] = Hash;
+			}
+			benchmark::DoNotOptimize(Hashes.data());
+		}
+		State.SetItemsProcessed(State.iterations() * NumElements);
+	}
+
+	// Plain loops over the four member arrays, one pass each: the work the struct buffer does.
+	void BM_ColorGatherMembersReference(benchmark::State& State)
+	{
+		FColorFixture Fixture;
+		for (auto _ : State)
+		{
+			std::vector<float> Result[4];
+			for (int32 Member = 0; Member < 4; Member++)
+			{
+				Result[Member].resize(NumElements);
+				const float* In = Fixture.Members[Member].data();
+				float* Out = Result[Member].data();
+				for (int32 Index = 0; Index < NumElements; Index++)
+				{
+					const int32 Source = Fixture.Indices[Index];
+					Out[Index] = Source == -1 ? 0.f : In[Source];
+				}
+			}
+			benchmark::DoNotOptimize(Result[3].data());
+		}
+		State.SetItemsProcessed(State.iterations() * NumElements);
+	}
+
+	void BM_ColorSplitMembersReference(benchmark::State& State)
+	{
+		FColorFixture Fixture;
+		std::vector<float> Outputs[4][2];
+		for (auto _ : State)
+		{
+			size_t NumTrue = 0;
+			for (int32 Index = 0; Index < NumElements; Index++)
+			{
+				NumTrue += Fixture.PlainCondition[Index];
+			}
+			for (int32 Member = 0; Member < 4; Member++)
+			{
+				Outputs[Member][0].resize(NumElements - NumTrue);
+				Outputs[Member][1].resize(NumTrue);
+				float* Cursors[2] = { Outputs[Member][0].data(), Outputs[Member][1].data() };
+				const float* In = Fixture.Members[Member].data();
+				for (int32 Index = 0; Index < NumElements; Index++)
+				{
+					*Cursors[Fixture.PlainCondition[Index]]++ = In[Index];
+				}
+			}
+			benchmark::DoNotOptimize(Outputs[3][1].data());
+		}
+		State.SetItemsProcessed(State.iterations() * NumElements);
+	}
+
+	void BM_ColorMergeMembersReference(benchmark::State& State)
+	{
+		FColorFixture Fixture;
+		std::vector<float> Inputs[4][2];
+		for (int32 Index = 0; Index < NumElements; Index++)
+		{
+			for (int32 Member = 0; Member < 4; Member++)
+			{
+				Inputs[Member][Fixture.PlainCondition[Index]].push_back(Fixture.Members[Member][Index]);
+			}
+		}
+		std::vector<float> Merged[4];
+		for (auto _ : State)
+		{
+			for (int32 Member = 0; Member < 4; Member++)
+			{
+				Merged[Member].resize(NumElements);
+				float* Out = Merged[Member].data();
+				const float* Ins[2] = { Inputs[Member][0].data(), Inputs[Member][1].data() };
+				size_t ReadIndices[2] = { 0, 0 };
+				for (int32 Index = 0; Index < NumElements; Index++)
+				{
+					const uint8 Output = Fixture.PlainCondition[Index];
+					Out[Index] = Ins[Output][ReadIndices[Output]++];
+				}
+			}
+			benchmark::DoNotOptimize(Merged[3].data());
+		}
+		State.SetItemsProcessed(State.iterations() * NumElements);
+	}
+
+	// Member-wise copy of a vector buffer against the same copy over an array of structures.
+	struct FVector12
+	{
+		float X, Y, Z;
+	};
+
+	void BM_VectorCopyFrom(benchmark::State& State)
+	{
+		FVoxelVectorBuffer Source;
+		Source.AllocateZeroed(NumElements);
+		FVoxelVectorBuffer Target;
+		Target.Allocate(NumElements);
+		for (auto _ : State)
+		{
+			Target.CopyFrom(Source, 0, 0, NumElements);
+			benchmark::DoNotOptimize(Target.X.GetRawData());
+		}
+		State.SetItemsProcessed(State.iterations() * NumElements);
+	}
+
+	void BM_VectorCopyFromReference(benchmark::State& State)
+	{
+		std::vector<FVector12> Source(NumElements);
+		std::vector<FVector12> Target(NumElements);
+		for (auto _ : State)
+		{
+			for (int32 Index = 0; Index < NumElements; Index++)
+			{
+				Target[Index] = Source[Index];
+			}
+			benchmark::DoNotOptimize(Target.data());
+			benchmark::ClobberMemory();
+		}
+		State.SetItemsProcessed(State.iterations() * NumElements);
+	}
+}
+
+BENCHMARK(BM_Split<FVoxelInt32Buffer>);
+BENCHMARK(BM_SplitReference<FVoxelInt32Buffer>);
+BENCHMARK(BM_Merge<FVoxelInt32Buffer>);
+BENCHMARK(BM_MergeReference<FVoxelInt32Buffer>);
+BENCHMARK(BM_ColorGather);
+BENCHMARK(BM_ColorGatherReference);
+BENCHMARK(BM_ColorGatherMembersReference);
+BENCHMARK(BM_ColorSplit);
+BENCHMARK(BM_ColorSplitReference);
+BENCHMARK(BM_ColorSplitMembersReference);
+BENCHMARK(BM_ColorMerge);
+BENCHMARK(BM_ColorMergeReference);
+BENCHMARK(BM_ColorMergeMembersReference);
+BENCHMARK(BM_ColorCopyFrom);
+BENCHMARK(BM_ColorCopyFromReference);
+BENCHMARK(BM_ColorAppendHash);
+BENCHMARK(BM_ColorAppendHashReference);
+BENCHMARK(BM_VectorCopyFrom);
+BENCHMARK(BM_VectorCopyFromReference);
 
 int main(int argc, char** argv)
 {

@@ -1,5 +1,6 @@
 #include "VoxelBufferTypeRegistry.h"
 #include "VoxelTerminalBuffer.h"
+#include "VoxelBufferStruct.h"
 #include "VoxelMinimal/VoxelStartupFunctions.h"
 #include "VoxelMinimal/Containers/VoxelHashMap.h"
 #include "VoxelMinimal/Utilities/VoxelObjectUtilities.h"
@@ -48,10 +49,11 @@ void FVoxelBufferTypeRegistry::Initialize()
 	}
 
 	const UScriptStruct* const TerminalBuffer = FVoxelTerminalBuffer::StaticStruct();
+	const UScriptStruct* const BufferStruct = FVoxelBufferStruct::StaticStruct();
 	TArray<UScriptStruct*> Structs;
 	for (TObjectIterator<UScriptStruct> It(RF_ClassDefaultObject, true, EInternalObjectFlags::Garbage); It; ++It)
 	{
-		if (It->GetSuperStruct() == TerminalBuffer)
+		if (It->GetSuperStruct() == TerminalBuffer || It->GetSuperStruct() == BufferStruct)
 		{
 			Structs.Add(*It);
 		}

@@ -1,5 +1,6 @@
 #include "VoxelTerminalBuffer.h"
 #include "VoxelBufferStorage.h"
+#include "VoxelBufferSplitter.h"
 #include "VoxelMinimal/Utilities/VoxelObjectUtilities.h"
 #include "Serialization/Archive.h"
 #include "Templates/Casts.h"
@@ -353,15 +354,8 @@ TSharedRef<FVoxelBuffer> FVoxelTerminalBuffer::Gather(const TConstArrayView<int3
 		for (int32 Index = 0; Index < Indices.Num(); Index++)
 		{
 			const int32 SourceIndex = Indices[Index];
-			if (SourceIndex == -1)
-			{
-				std::memset(&Out[Index], 0, sizeof(T));
-			}
-			else
-			{
-				checkSlow(SourceIndex >= 0 && SourceIndex < PrivateNum);
-				Out[Index] = In[SourceIndex];
-			}
+			checkSlow(SourceIndex >= -1 && SourceIndex < PrivateNum);
+			Out[Index] = SourceIndex == -1 ? T() : In[SourceIndex];
 		}
 	});
 	return Result;
@@ -397,6 +391,177 @@ TSharedRef<FVoxelBuffer> FVoxelTerminalBuffer::Replicate(const TConstArrayView<i
 		}
 	});
 	return Result;
+}
+
+void FVoxelTerminalBuffer::Split(const FVoxelBufferSplitter& Splitter, const TConstArrayView<FVoxelBuffer*> Outputs) const
+{
+	check(Outputs.Num() >= Splitter.NumOutputs);
+	check(PrivateNum == 1 || PrivateNum == Splitter.Num);
+
+	if (PrivateNum == 1)
+	{
+		for (const int32 Output : Splitter.ValidOutputs)
+		{
+			FVoxelTerminalBuffer& Target = const_cast<FVoxelTerminalBuffer&>(AsTerminal(*Outputs[Output]));
+			Target.Allocate(1);
+			Target.CopyFrom(*this, 0, 0, 1);
+		}
+		return;
+	}
+
+	TArray<void*, TInlineAllocator<16>> OutputData;
+	OutputData.SetNumZeroed(Splitter.NumOutputs);
+	for (const int32 Output : Splitter.ValidOutputs)
+	{
+		FVoxelTerminalBuffer& Target = const_cast<FVoxelTerminalBuffer&>(AsTerminal(*Outputs[Output]));
+		check(Target.GetTypeSize() == GetTypeSize());
+		Target.Allocate(Splitter.OutputCounts[Output]);
+		OutputData[Output] = Target.Data;
+	}
+
+	DispatchWidth(GetTypeSize(), [&]<typename T>(T)
+	{
+		const T* In = static_cast<const T*>(Data);
+		if (Splitter.Mode == EVoxelBufferSplitterMode::Bool)
+		{
+			// The common two-way case keeps its cursors in registers.
+			T* Outs[2] = { static_cast<T*>(OutputData[0]), static_cast<T*>(OutputData[1]) };
+			const uint8* Condition = reinterpret_cast<const uint8*>(Splitter.BoolSelector);
+			for (int32 Index = 0; Index < Splitter.Num; Index++)
+			{
+				const int32 Output = Condition[Index] != 0;
+				*Outs[Output]++ = In[Index];
+			}
+			return;
+		}
+
+		TArray<T*, TInlineAllocator<16>> Cursors;
+		Cursors.SetNumUninitialized(Splitter.NumOutputs);
+		for (int32 Output = 0; Output < Splitter.NumOutputs; Output++)
+		{
+			Cursors[Output] = static_cast<T*>(OutputData[Output]);
+		}
+		Splitter.ForEachRouted([&](const int32 Index, const int32 Output)
+		{
+			*Cursors[Output]++ = In[Index];
+		});
+	});
+}
+
+void FVoxelTerminalBuffer::Merge(const FVoxelBufferSplitter& Splitter, const TConstArrayView<const FVoxelBuffer*> Inputs)
+{
+	check(Inputs.Num() >= Splitter.NumOutputs);
+
+	struct FInput
+	{
+		const void* Data = nullptr;
+		int32 IndexMask = 0;
+	};
+	TArray<FInput, TInlineAllocator<16>> InputData;
+	InputData.SetNumZeroed(Splitter.NumOutputs);
+	for (const int32 Output : Splitter.ValidOutputs)
+	{
+		const FVoxelTerminalBuffer& Input = AsTerminal(*Inputs[Output]);
+		check(Input.GetTypeSize() == GetTypeSize());
+		// Each input supplies one element per routed position, or is a constant.
+		check(Input.PrivateNum == 1 || Input.PrivateNum >= Splitter.OutputCounts[Output]);
+		InputData[Output] = { Input.Data, Input.IndexMask };
+	}
+
+	if (Splitter.Mode == EVoxelBufferSplitterMode::Bool)
+	{
+		const FVoxelTerminalBuffer* Sources[2] = {
+			Splitter.OutputCounts[0] > 0 ? &AsTerminal(*Inputs[0]) : nullptr,
+			Splitter.OutputCounts[1] > 0 ? &AsTerminal(*Inputs[1]) : nullptr };
+		FVoxelTerminalBuffer* Target = this;
+		MergeByCondition(Splitter, MakeArrayView(&Target, 1), Sources);
+		return;
+	}
+
+	AllocateZeroed(Splitter.Num);
+
+	DispatchWidth(GetTypeSize(), [&]<typename T>(T)
+	{
+		T* Out = static_cast<T*>(Data);
+		TArray<int32, TInlineAllocator<16>> ReadIndices;
+		ReadIndices.SetNumZeroed(Splitter.NumOutputs);
+		Splitter.ForEachRouted([&](const int32 Index, const int32 Output)
+		{
+			const FInput& Input = InputData[Output];
+			Out[Index] = static_cast<const T*>(Input.Data)[ReadIndices[Output]++ & Input.IndexMask];
+		});
+	});
+}
+
+void FVoxelTerminalBuffer::MergeByCondition(
+	const FVoxelBufferSplitter& Splitter,
+	const TConstArrayView<FVoxelTerminalBuffer*> Targets,
+	const TConstArrayView<const FVoxelTerminalBuffer*> Inputs)
+{
+	check(Splitter.Mode == EVoxelBufferSplitterMode::Bool);
+	check(Targets.Num() > 0 && Inputs.Num() == 2 * Targets.Num());
+	const int32 NumTargets = Targets.Num();
+	const int32 Width = Targets[0]->GetTypeSize();
+
+	// Per target and output: where the next element is read, and 0 for a constant input (its
+	// cursor stays). An input that receives nothing is never read.
+	TArray<void*, TInlineAllocator<16>> Outs;
+	TArray<const uint8*, TInlineAllocator<32>> Cursors;
+	TArray<int64, TInlineAllocator<32>> Steps;
+	for (int32 Target = 0; Target < NumTargets; Target++)
+	{
+		for (int32 Output = 0; Output < 2; Output++)
+		{
+			const FVoxelTerminalBuffer* Input = Inputs[2 * Target + Output];
+			if (Splitter.OutputCounts[Output] == 0)
+			{
+				Cursors.Add(nullptr);
+				Steps.Add(0);
+				continue;
+			}
+			check(Input && Input->GetTypeSize() == Width);
+			// Each input supplies one element per routed position, or is a constant.
+			check(Input->PrivateNum == 1 || Input->PrivateNum >= Splitter.OutputCounts[Output]);
+			Cursors.Add(static_cast<const uint8*>(Input->Data));
+			Steps.Add(int64(Input->IndexMask & 1) * Width);
+		}
+	}
+	// Every element is routed, so nothing needs zeroing.
+	for (FVoxelTerminalBuffer* Target : Targets)
+	{
+		check(Target->GetTypeSize() == Width);
+		Target->Allocate(Splitter.Num);
+		Outs.Add(Target->Data);
+	}
+
+	const uint8* Condition = reinterpret_cast<const uint8*>(Splitter.BoolSelector);
+	DispatchWidth(Width, [&]<typename T>(T)
+	{
+		if (NumTargets == 1)
+		{
+			// Cursors in registers for the plain case.
+			T* Out = static_cast<T*>(Outs[0]);
+			const uint8* Pair[2] = { Cursors[0], Cursors[1] };
+			for (int32 Index = 0; Index < Splitter.Num; Index++)
+			{
+				const int32 Output = Condition[Index] != 0;
+				std::memcpy(&Out[Index], Pair[Output], sizeof(T));
+				Pair[Output] += Steps[Output];
+			}
+			return;
+		}
+		// Members of one struct buffer in one pass: the condition is read once per element.
+		for (int32 Index = 0; Index < Splitter.Num; Index++)
+		{
+			const int32 Output = Condition[Index] != 0;
+			for (int32 Target = 0; Target < NumTargets; Target++)
+			{
+				const int32 Slot = 2 * Target + Output;
+				std::memcpy(&static_cast<T*>(Outs[Target])[Index], Cursors[Slot], sizeof(T));
+				Cursors[Slot] += Steps[Slot];
+			}
+		}
+	});
 }
 
 void FVoxelTerminalBuffer::AppendHash(const TArrayView<uint64> Hashes) const

@@ -45,10 +45,17 @@ struct FVoxelTerminalBuffer : public FVoxelBuffer
 	void ScatterFrom(const FVoxelBuffer& Other, TConstArrayView<int32> Indices) final;
 	TSharedRef<FVoxelBuffer> Gather(TConstArrayView<int32> Indices) const final;
 	TSharedRef<FVoxelBuffer> Replicate(TConstArrayView<int32> Counts, int32 NewNum) const final;
+	void Split(const FVoxelBufferSplitter& Splitter, TConstArrayView<FVoxelBuffer*> Outputs) const final;
+	void Merge(const FVoxelBufferSplitter& Splitter, TConstArrayView<const FVoxelBuffer*> Inputs) final;
 	void AppendHash(TArrayView<uint64> Hashes) const override;
 
 	// A constant becomes NewNum copies of its value; anything else is left alone.
 	void ExpandConstantIfNeeded(int32 NewNum);
+
+	// Merge by a bool selector of several buffers of one element width in a single pass over
+	// the selector: Targets[i] merges from Inputs[2 * i] (false) and Inputs[2 * i + 1] (true).
+	// Inputs of an output that receives nothing may be null.
+	static void MergeByCondition(const FVoxelBufferSplitter& Splitter, TConstArrayView<FVoxelTerminalBuffer*> Targets, TConstArrayView<const FVoxelTerminalBuffer*> Inputs);
 
 	[[nodiscard]] int32 GetIndexMask() const { return IndexMask; }
 	[[nodiscard]] void* GetRawData() const { return Data; }
@@ -87,6 +94,14 @@ struct TVoxelTerminalBufferView
 		checkSlow(Index >= 0 && Index < Buffer.Num());
 		return static_cast<T*>(Buffer.GetRawData())[Index];
 	}
+	static void SetGeneric(FVoxelTerminalBuffer& Buffer, const int32 Index, const FVoxelRuntimePinValue& Value)
+	{
+		Edit(Buffer, Index) = Value.Get<T>();
+	}
+	static FVoxelRuntimePinValue GetGeneric(const FVoxelTerminalBuffer& Buffer, const int32 Index)
+	{
+		return FVoxelRuntimePinValue::Make(Get(Buffer, Index));
+	}
 };
 
 // Factories of the concrete terminal buffers: empty, and one all-zero default element.
@@ -113,6 +128,8 @@ struct FVoxelBoolBuffer : public FVoxelTerminalBuffer
 	int32 GetTypeSize() const override { return sizeof(bool); }
 	FMakeFunction GetMakeEmptyFunction() const override { return &MakeEmptyVoxelTerminalBuffer<FVoxelBoolBuffer>; }
 	FMakeFunction GetMakeDefaultFunction() const override { return &MakeDefaultVoxelTerminalBuffer<FVoxelBoolBuffer>; }
+	void SetGeneric(const int32 Index, const FVoxelRuntimePinValue& Value) override { TVoxelTerminalBufferView<bool>::SetGeneric(*this, Index, Value); }
+	FVoxelRuntimePinValue GetGeneric(const int32 Index) const override { return TVoxelTerminalBufferView<bool>::GetGeneric(*this, Index); }
 
 	const bool& operator[](const int32 Index) const { return TVoxelTerminalBufferView<bool>::Get(*this, Index); }
 	bool& Edit(const int32 Index) { return TVoxelTerminalBufferView<bool>::Edit(*this, Index); }
@@ -128,6 +145,8 @@ struct FVoxelInt32Buffer : public FVoxelTerminalBuffer
 	int32 GetTypeSize() const override { return sizeof(int32); }
 	FMakeFunction GetMakeEmptyFunction() const override { return &MakeEmptyVoxelTerminalBuffer<FVoxelInt32Buffer>; }
 	FMakeFunction GetMakeDefaultFunction() const override { return &MakeDefaultVoxelTerminalBuffer<FVoxelInt32Buffer>; }
+	void SetGeneric(const int32 Index, const FVoxelRuntimePinValue& Value) override { TVoxelTerminalBufferView<int32>::SetGeneric(*this, Index, Value); }
+	FVoxelRuntimePinValue GetGeneric(const int32 Index) const override { return TVoxelTerminalBufferView<int32>::GetGeneric(*this, Index); }
 
 	const int32& operator[](const int32 Index) const { return TVoxelTerminalBufferView<int32>::Get(*this, Index); }
 	int32& Edit(const int32 Index) { return TVoxelTerminalBufferView<int32>::Edit(*this, Index); }
@@ -143,6 +162,8 @@ struct FVoxelFloatBuffer : public FVoxelTerminalBuffer
 	int32 GetTypeSize() const override { return sizeof(float); }
 	FMakeFunction GetMakeEmptyFunction() const override { return &MakeEmptyVoxelTerminalBuffer<FVoxelFloatBuffer>; }
 	FMakeFunction GetMakeDefaultFunction() const override { return &MakeDefaultVoxelTerminalBuffer<FVoxelFloatBuffer>; }
+	void SetGeneric(const int32 Index, const FVoxelRuntimePinValue& Value) override { TVoxelTerminalBufferView<float>::SetGeneric(*this, Index, Value); }
+	FVoxelRuntimePinValue GetGeneric(const int32 Index) const override { return TVoxelTerminalBufferView<float>::GetGeneric(*this, Index); }
 
 	const float& operator[](const int32 Index) const { return TVoxelTerminalBufferView<float>::Get(*this, Index); }
 	float& Edit(const int32 Index) { return TVoxelTerminalBufferView<float>::Edit(*this, Index); }
@@ -158,6 +179,8 @@ struct FVoxelDoubleBuffer : public FVoxelTerminalBuffer
 	int32 GetTypeSize() const override { return sizeof(double); }
 	FMakeFunction GetMakeEmptyFunction() const override { return &MakeEmptyVoxelTerminalBuffer<FVoxelDoubleBuffer>; }
 	FMakeFunction GetMakeDefaultFunction() const override { return &MakeDefaultVoxelTerminalBuffer<FVoxelDoubleBuffer>; }
+	void SetGeneric(const int32 Index, const FVoxelRuntimePinValue& Value) override { TVoxelTerminalBufferView<double>::SetGeneric(*this, Index, Value); }
+	FVoxelRuntimePinValue GetGeneric(const int32 Index) const override { return TVoxelTerminalBufferView<double>::GetGeneric(*this, Index); }
 
 	const double& operator[](const int32 Index) const { return TVoxelTerminalBufferView<double>::Get(*this, Index); }
 	double& Edit(const int32 Index) { return TVoxelTerminalBufferView<double>::Edit(*this, Index); }
@@ -173,6 +196,8 @@ struct FVoxelByteBuffer : public FVoxelTerminalBuffer
 	int32 GetTypeSize() const override { return sizeof(uint8); }
 	FMakeFunction GetMakeEmptyFunction() const override { return &MakeEmptyVoxelTerminalBuffer<FVoxelByteBuffer>; }
 	FMakeFunction GetMakeDefaultFunction() const override { return &MakeDefaultVoxelTerminalBuffer<FVoxelByteBuffer>; }
+	void SetGeneric(const int32 Index, const FVoxelRuntimePinValue& Value) override { TVoxelTerminalBufferView<uint8>::SetGeneric(*this, Index, Value); }
+	FVoxelRuntimePinValue GetGeneric(const int32 Index) const override { return TVoxelTerminalBufferView<uint8>::GetGeneric(*this, Index); }
 
 	const uint8& operator[](const int32 Index) const { return TVoxelTerminalBufferView<uint8>::Get(*this, Index); }
 	uint8& Edit(const int32 Index) { return TVoxelTerminalBufferView<uint8>::Edit(*this, Index); }
@@ -188,6 +213,8 @@ struct FVoxelUInt16Buffer : public FVoxelTerminalBuffer
 	int32 GetTypeSize() const override { return sizeof(uint16); }
 	FMakeFunction GetMakeEmptyFunction() const override { return &MakeEmptyVoxelTerminalBuffer<FVoxelUInt16Buffer>; }
 	FMakeFunction GetMakeDefaultFunction() const override { return &MakeDefaultVoxelTerminalBuffer<FVoxelUInt16Buffer>; }
+	void SetGeneric(const int32 Index, const FVoxelRuntimePinValue& Value) override { TVoxelTerminalBufferView<uint16>::SetGeneric(*this, Index, Value); }
+	FVoxelRuntimePinValue GetGeneric(const int32 Index) const override { return TVoxelTerminalBufferView<uint16>::GetGeneric(*this, Index); }
 
 	const uint16& operator[](const int32 Index) const { return TVoxelTerminalBufferView<uint16>::Get(*this, Index); }
 	uint16& Edit(const int32 Index) { return TVoxelTerminalBufferView<uint16>::Edit(*this, Index); }
@@ -203,6 +230,8 @@ struct FVoxelInt64Buffer : public FVoxelTerminalBuffer
 	int32 GetTypeSize() const override { return sizeof(int64); }
 	FMakeFunction GetMakeEmptyFunction() const override { return &MakeEmptyVoxelTerminalBuffer<FVoxelInt64Buffer>; }
 	FMakeFunction GetMakeDefaultFunction() const override { return &MakeDefaultVoxelTerminalBuffer<FVoxelInt64Buffer>; }
+	void SetGeneric(const int32 Index, const FVoxelRuntimePinValue& Value) override { TVoxelTerminalBufferView<int64>::SetGeneric(*this, Index, Value); }
+	FVoxelRuntimePinValue GetGeneric(const int32 Index) const override { return TVoxelTerminalBufferView<int64>::GetGeneric(*this, Index); }
 
 	const int64& operator[](const int32 Index) const { return TVoxelTerminalBufferView<int64>::Get(*this, Index); }
 	int64& Edit(const int32 Index) { return TVoxelTerminalBufferView<int64>::Edit(*this, Index); }
@@ -218,6 +247,8 @@ struct FVoxelColorBuffer : public FVoxelTerminalBuffer
 	int32 GetTypeSize() const override { return sizeof(FColor); }
 	FMakeFunction GetMakeEmptyFunction() const override { return &MakeEmptyVoxelTerminalBuffer<FVoxelColorBuffer>; }
 	FMakeFunction GetMakeDefaultFunction() const override { return &MakeDefaultVoxelTerminalBuffer<FVoxelColorBuffer>; }
+	void SetGeneric(const int32 Index, const FVoxelRuntimePinValue& Value) override { TVoxelTerminalBufferView<FColor>::SetGeneric(*this, Index, Value); }
+	FVoxelRuntimePinValue GetGeneric(const int32 Index) const override { return TVoxelTerminalBufferView<FColor>::GetGeneric(*this, Index); }
 
 	const FColor& operator[](const int32 Index) const { return TVoxelTerminalBufferView<FColor>::Get(*this, Index); }
 	FColor& Edit(const int32 Index) { return TVoxelTerminalBufferView<FColor>::Edit(*this, Index); }
@@ -233,6 +264,8 @@ struct FVoxelNormalBuffer : public FVoxelTerminalBuffer
 	int32 GetTypeSize() const override { return sizeof(FVoxelOctahedron); }
 	FMakeFunction GetMakeEmptyFunction() const override { return &MakeEmptyVoxelTerminalBuffer<FVoxelNormalBuffer>; }
 	FMakeFunction GetMakeDefaultFunction() const override { return &MakeDefaultVoxelTerminalBuffer<FVoxelNormalBuffer>; }
+	void SetGeneric(const int32 Index, const FVoxelRuntimePinValue& Value) override { TVoxelTerminalBufferView<FVoxelOctahedron>::SetGeneric(*this, Index, Value); }
+	FVoxelRuntimePinValue GetGeneric(const int32 Index) const override { return TVoxelTerminalBufferView<FVoxelOctahedron>::GetGeneric(*this, Index); }
 
 	const FVoxelOctahedron& operator[](const int32 Index) const { return TVoxelTerminalBufferView<FVoxelOctahedron>::Get(*this, Index); }
 	FVoxelOctahedron& Edit(const int32 Index) { return TVoxelTerminalBufferView<FVoxelOctahedron>::Edit(*this, Index); }
@@ -248,6 +281,8 @@ struct FVoxelNameBuffer : public FVoxelTerminalBuffer
 	int32 GetTypeSize() const override { return sizeof(FName); }
 	FMakeFunction GetMakeEmptyFunction() const override { return &MakeEmptyVoxelTerminalBuffer<FVoxelNameBuffer>; }
 	FMakeFunction GetMakeDefaultFunction() const override { return &MakeDefaultVoxelTerminalBuffer<FVoxelNameBuffer>; }
+	void SetGeneric(const int32 Index, const FVoxelRuntimePinValue& Value) override { TVoxelTerminalBufferView<FName>::SetGeneric(*this, Index, Value); }
+	FVoxelRuntimePinValue GetGeneric(const int32 Index) const override { return TVoxelTerminalBufferView<FName>::GetGeneric(*this, Index); }
 	void Serialize(FArchive& Ar) override;
 
 	const FName& operator[](const int32 Index) const { return TVoxelTerminalBufferView<FName>::Get(*this, Index); }
@@ -264,6 +299,8 @@ struct FVoxelClassBuffer : public FVoxelTerminalBuffer
 	int32 GetTypeSize() const override { return sizeof(UClass*); }
 	FMakeFunction GetMakeEmptyFunction() const override { return &MakeEmptyVoxelTerminalBuffer<FVoxelClassBuffer>; }
 	FMakeFunction GetMakeDefaultFunction() const override { return &MakeDefaultVoxelTerminalBuffer<FVoxelClassBuffer>; }
+	void SetGeneric(const int32 Index, const FVoxelRuntimePinValue& Value) override { Edit(Index) = Value.GetClass(); }
+	FVoxelRuntimePinValue GetGeneric(const int32 Index) const override { return FVoxelRuntimePinValue::MakeClass((*this)[Index], UObject::StaticClass()); }
 	void Serialize(FArchive& Ar) override;
 
 	UClass* const& operator[](const int32 Index) const { return TVoxelTerminalBufferView<UClass*>::Get(*this, Index); }

@@ -1,5 +1,6 @@
 #include "VoxelTerminalBuffer.h"
 #include "VoxelBufferStorage.h"
+#include "VoxelBufferSplitter.h"
 #include "Serialization/MemoryReader.h"
 #include "Serialization/MemoryWriter.h"
 
@@ -252,4 +253,151 @@ TEST(VoxelTerminalBuffer, ReferenceElementsAreNotWrittenAsMemory)
 	EXPECT_TRUE(ForgedReader.IsError());
 	EXPECT_EQ(ForgedClasses.Num(), 0);
 	EXPECT_EQ(ForgedClasses.GetAllocatedSize(), 0);
+}
+
+namespace
+{
+	FVoxelBoolBuffer MakeBool(const std::vector<bool>& Values)
+	{
+		FVoxelBoolBuffer Buffer;
+		Buffer.Allocate(int32(Values.size()));
+		for (int32 Index = 0; Index < int32(Values.size()); Index++)
+		{
+			Buffer.Edit(Index) = Values[Index];
+		}
+		return Buffer;
+	}
+
+	// Splits Source by Splitter into fresh buffers and merges them back.
+	std::vector<std::vector<int32>> SplitValues(const FVoxelInt32Buffer& Source, const FVoxelBufferSplitter& Splitter, FVoxelInt32Buffer& OutMerged)
+	{
+		std::vector<FVoxelInt32Buffer> Outputs(Splitter.NumOutputs);
+		TArray<FVoxelBuffer*> OutputPointers;
+		TArray<const FVoxelBuffer*> InputPointers;
+		for (FVoxelInt32Buffer& Output : Outputs)
+		{
+			OutputPointers.Add(&Output);
+			InputPointers.Add(&Output);
+		}
+		Source.Split(Splitter, OutputPointers);
+		OutMerged.Merge(Splitter, InputPointers);
+
+		std::vector<std::vector<int32>> Result;
+		for (const FVoxelInt32Buffer& Output : Outputs)
+		{
+			Result.push_back(Values(Output));
+		}
+		return Result;
+	}
+}
+
+TEST(VoxelTerminalBuffer, SplitAndMergeBySelector)
+{
+	struct FCase
+	{
+		const char* Rule;
+		std::vector<int32> Selector; // bool when NumOutputs is 0
+		int32 NumOutputs;
+		bool bByte;
+		std::vector<int32> Source;
+		std::vector<std::vector<int32>> Outputs;
+		std::vector<int32> ValidOutputs;
+		std::vector<int32> Merged;
+	};
+	const FCase Cases[] = {
+		{ "bool: false to 0, true to 1", { 1, 0, 1 }, 0, false, { 1, 2, 3 }, { { 2 }, { 1, 3 } }, { 0, 1 }, { 1, 2, 3 } },
+		{ "bool: an empty output", { 1, 1 }, 0, false, { 4, 5 }, { {}, { 4, 5 } }, { 1 }, { 4, 5 } },
+		{ "int32: -1 and NumOutputs go nowhere, merge leaves 0", { -1, 1, 2, 0 }, 2, false, { 7, 8, 9, 6 }, { { 6 }, { 8 } }, { 0, 1 }, { 0, 8, 0, 6 } },
+		{ "byte: values past the outputs are dropped", { 2, 5, 0 }, 3, true, { 1, 2, 3 }, { { 3 }, {}, { 1 } }, { 0, 2 }, { 1, 0, 3 } },
+		{ "constant source: every valid output a constant", { 1, 0, 1 }, 0, false, { 42 }, { { 42 }, { 42 } }, { 0, 1 }, { 42, 42, 42 } },
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Rule);
+		FVoxelBoolBuffer Condition;
+		FVoxelByteBuffer Bytes;
+		FVoxelInt32Buffer Ints;
+		TOptional<FVoxelBufferSplitter> Splitter;
+		if (Case.NumOutputs == 0)
+		{
+			std::vector<bool> Bools;
+			for (const int32 Value : Case.Selector)
+			{
+				Bools.push_back(Value != 0);
+			}
+			Condition = MakeBool(Bools);
+			Splitter.Emplace(Condition);
+		}
+		else if (Case.bByte)
+		{
+			Bytes.Allocate(int32(Case.Selector.size()));
+			for (int32 Index = 0; Index < int32(Case.Selector.size()); Index++)
+			{
+				Bytes.Edit(Index) = uint8(Case.Selector[Index]);
+			}
+			Splitter.Emplace(Bytes, Case.NumOutputs);
+		}
+		else
+		{
+			Ints = MakeInt32(Case.Selector);
+			Splitter.Emplace(Ints, Case.NumOutputs);
+		}
+
+		EXPECT_EQ(std::vector<int32>(Splitter->ValidOutputs.GetData(), Splitter->ValidOutputs.GetData() + Splitter->ValidOutputs.Num()), Case.ValidOutputs);
+		FVoxelInt32Buffer Merged;
+		const std::vector<std::vector<int32>> Outputs = SplitValues(MakeInt32(Case.Source), *Splitter, Merged);
+		EXPECT_EQ(Outputs, Case.Outputs);
+		EXPECT_EQ(Values(Merged), Case.Merged);
+	}
+
+	// A constant input of a merge supplies every position routed to it.
+	const FVoxelBoolBuffer Condition = MakeBool({ true, false, true, true });
+	const FVoxelBufferSplitter Splitter(Condition);
+	const FVoxelInt32Buffer False = MakeInt32({ 5 });
+	const FVoxelInt32Buffer True = MakeInt32({ 9 });
+	FVoxelInt32Buffer Merged;
+	Merged.Merge(Splitter, { &False, &True });
+	EXPECT_EQ(Values(Merged), (std::vector<int32>{ 9, 5, 9, 9 }));
+
+	// A condition byte other than 0 or 1 (loaded from outside) still counts as one true element.
+	FVoxelBoolBuffer Damaged = MakeBool({ true, false });
+	reinterpret_cast<uint8*>(Damaged.GetRawData())[0] = 7;
+	const FVoxelBufferSplitter DamagedSplitter(Damaged);
+	EXPECT_EQ(DamagedSplitter.OutputCounts[0], 1);
+	EXPECT_EQ(DamagedSplitter.OutputCounts[1], 1);
+}
+
+TEST(VoxelTerminalBuffer, GenericValues)
+{
+	FVoxelFloatBuffer Floats;
+	Floats.Allocate(2);
+	Floats.SetGeneric(0, FVoxelRuntimePinValue::Make(1.5f));
+	Floats.SetGeneric(1, FVoxelRuntimePinValue::Make(-2.f));
+	EXPECT_EQ(Floats.GetGeneric(1).Get<float>(), -2.f);
+	EXPECT_EQ(Floats.GetGeneric(0).GetType(), FVoxelPinType::Make<float>());
+
+	FVoxelInt64Buffer Constant;
+	Constant.Allocate(1);
+	Constant.SetGeneric(0, FVoxelRuntimePinValue::Make(int64(1) << 40));
+	EXPECT_EQ(Constant.GetGeneric(1000).Get<int64>(), int64(1) << 40) << "a constant answers for any index";
+	EXPECT_EQ(Constant.GetGenericConstant().Get<int64>(), int64(1) << 40);
+
+	FVoxelNameBuffer Names;
+	Names.Allocate(1);
+	Names.SetGeneric(0, FVoxelRuntimePinValue::Make(FName(TEXT("Rock"))));
+	EXPECT_EQ(Names.GetGeneric(0).Get<FName>(), FName(TEXT("Rock")));
+
+	FVoxelColorBuffer Colors;
+	Colors.Allocate(1);
+	Colors.SetGeneric(0, FVoxelRuntimePinValue::Make(FColor(1, 2, 3, 4)));
+	const FVoxelRuntimePinValue Color = Colors.GetGeneric(0);
+	EXPECT_EQ(Color.GetType(), FVoxelPinType::Make<FColor>());
+	EXPECT_EQ(Color.Get<FColor>(), FColor(1, 2, 3, 4));
+
+	FVoxelClassBuffer Classes;
+	Classes.AllocateZeroed(2);
+	Classes.SetGeneric(1, FVoxelRuntimePinValue::MakeClass(UObject::StaticClass(), UObject::StaticClass()));
+	EXPECT_EQ(Classes.GetGeneric(0).GetClass(), nullptr);
+	EXPECT_EQ(Classes.GetGeneric(1).GetClass(), UObject::StaticClass());
+	EXPECT_EQ(Classes.GetGeneric(1).GetType(), FVoxelPinType::MakeClass(UObject::StaticClass()));
 }

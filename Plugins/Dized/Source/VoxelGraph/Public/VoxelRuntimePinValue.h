@@ -1,0 +1,98 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "UObject/ObjectMacros.h"
+#include "UObject/Class.h"
+#include "Templates/SharedPointer.h"
+#include "VoxelPinType.h"
+#include "VoxelRuntimePinValue.generated.h"
+
+// One value of a runtime pin type: a scalar held inline, or a shared structure instance.
+// This is what buffers hand out and take one element at a time.
+//
+//     const FVoxelRuntimePinValue Value = FVoxelRuntimePinValue::Make(FVector(1, 2, 3));
+//     Buffer.SetGeneric(0, Value);
+//     const FVector& Read = Buffer.GetGeneric(0).Get<FVector>();
+//
+// Copies share the structure instance, which nobody changes once it is handed out, so
+// copies may live on several threads. Get<T> checks that the value holds a T.
+USTRUCT()
+struct FVoxelRuntimePinValue
+{
+	GENERATED_BODY()
+
+	FVoxelRuntimePinValue() = default;
+
+	template <typename T>
+	static FVoxelRuntimePinValue Make(const T& Value)
+	{
+		FVoxelRuntimePinValue Result;
+		Result.Type = FVoxelPinType::Make<T>();
+		if constexpr (std::is_same_v<T, bool>) { Result.Bool = Value; }
+		else if constexpr (std::is_same_v<T, float>) { Result.Float = Value; }
+		else if constexpr (std::is_same_v<T, double>) { Result.Double = Value; }
+		else if constexpr (std::is_same_v<T, uint16>) { Result.UInt16 = Value; }
+		else if constexpr (std::is_same_v<T, int32>) { Result.Int32 = Value; }
+		else if constexpr (std::is_same_v<T, int64>) { Result.Int64 = Value; }
+		else if constexpr (std::is_same_v<T, FName>) { Result.Name = Value; }
+		else if constexpr (std::is_same_v<T, uint8>) { Result.Byte = Value; }
+		else { Result.SetStruct(TBaseStructure<T>::Get(), &Value); }
+		return Result;
+	}
+	// Class is the value; BaseClass completes the type.
+	static FVoxelRuntimePinValue MakeClass(UClass* Class, const UClass* BaseClass);
+	// A uniform Struct value holding a new copy of Memory.
+	static FVoxelRuntimePinValue MakeStruct(const UScriptStruct* Struct, const void* Memory);
+
+	[[nodiscard]] bool IsValid() const { return Type.IsValid(); }
+	[[nodiscard]] const FVoxelPinType& GetType() const { return Type; }
+
+	template <typename T>
+	[[nodiscard]] const T& Get() const
+	{
+		if constexpr (std::is_same_v<T, bool>) { CheckScalar(EVoxelPinInternalType::Bool); return Bool; }
+		else if constexpr (std::is_same_v<T, float>) { CheckScalar(EVoxelPinInternalType::Float); return Float; }
+		else if constexpr (std::is_same_v<T, double>) { CheckScalar(EVoxelPinInternalType::Double); return Double; }
+		else if constexpr (std::is_same_v<T, uint16>) { CheckScalar(EVoxelPinInternalType::UInt16); return UInt16; }
+		else if constexpr (std::is_same_v<T, int32>) { CheckScalar(EVoxelPinInternalType::Int32); return Int32; }
+		else if constexpr (std::is_same_v<T, int64>) { CheckScalar(EVoxelPinInternalType::Int64); return Int64; }
+		else if constexpr (std::is_same_v<T, FName>) { CheckScalar(EVoxelPinInternalType::Name); return Name; }
+		else if constexpr (std::is_same_v<T, uint8>) { CheckScalar(EVoxelPinInternalType::Byte); return Byte; }
+		else { return *static_cast<const T*>(GetStructMemory(TBaseStructure<T>::Get())); }
+	}
+	[[nodiscard]] UClass* GetClass() const
+	{
+		CheckScalar(EVoxelPinInternalType::Class);
+		return Class;
+	}
+
+	// Null unless the value holds a structure instance.
+	[[nodiscard]] const UScriptStruct* GetStruct() const { return Type.IsBuffer() || Type.GetInternalType() == EVoxelPinInternalType::Struct ? Struct : nullptr; }
+	// The instance, checked to be of ExpectedStruct or a structure derived from it.
+	[[nodiscard]] const void* GetStructMemory(const UScriptStruct* ExpectedStruct) const;
+	[[nodiscard]] const TSharedPtr<void>& GetSharedStructMemory() const { return SharedStructMemory; }
+
+private:
+	FVoxelPinType Type;
+	union
+	{
+		bool Bool;
+		float Float;
+		double Double;
+		uint16 UInt16;
+		int32 Int32;
+		int64 Int64 = 0;
+		uint8 Byte;
+		UClass* Class;
+		const UScriptStruct* Struct;
+	};
+	// Beside the scalars: a name is not a trivial union member.
+	FName Name;
+	TSharedPtr<void> SharedStructMemory;
+
+	void SetStruct(const UScriptStruct* InStruct, const void* Memory);
+	void CheckScalar(EVoxelPinInternalType Expected) const
+	{
+		check(!Type.IsBuffer() && Type.GetInternalType() == Expected);
+	}
+};
