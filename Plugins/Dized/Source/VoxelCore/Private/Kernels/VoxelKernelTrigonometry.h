@@ -16,10 +16,12 @@
 //
 //     const FFloatV T = Pow(Min(Max(Alpha, Zero), One), Exponent); // exp(Exponent * ln c), c in [0, 1]
 //
-// Log is for c in [0, 1] (-inf at 0; ln 1 exactly 0; subnormals not renormalised). Exp flushes results below
-// 2^-126 to 0, gives +inf from a quotient count of 128, and 0 for every argument whose count does not fit an
-// int32: -inf, but also +inf, NaN and anything beyond 2^31 / log2(e). OneMinusExp(z) is 1 - exp(z) in one
-// rounding, -inf past the top and 1 below 2^-126 (so 1 for +-inf and NaN).
+// Log is for c >= 0 (-inf at 0; ln 1 exactly 0; subnormals not renormalised; +inf and NaN read by their
+// bits). Exp flushes results below 2^-126 to 0, gives +inf from a quotient count of 128, and 0 for every
+// argument whose count does not fit an int32: -inf, but also +inf, NaN and anything beyond 2^31 / log2(e).
+// OneMinusExp(z) is 1 - exp(z) in one rounding, -inf past the top and 1 below 2^-126 (so 1 for +-inf and NaN).
+// PowAbs(b, e) is |b|^e for any b, its limits tested before the count is converted: +inf however far past
+// the top, 0 below 2^-126 and for a NaN product.
 
 #include "VoxelKernelStreams.h"
 
@@ -80,6 +82,8 @@ namespace Trigonometry
 	{
 		FFloatV Q;
 		FFloatV Scale;
+		// The count before its conversion: NaN or infinite where Z is, and of any size.
+		FFloatV N;
 		FIntV K;
 	};
 
@@ -92,6 +96,7 @@ namespace Trigonometry
 		R = MulAdd(N, FloatFromBits(MinusLn2LowBits), R);
 		FExpSteps Steps;
 		Steps.Q = Horner(R, ExponentialBits);
+		Steps.N = N;
 		Steps.K = TruncToInt(N);
 		Steps.Scale = (FFloatV)(((FUIntV)Steps.K << 23) + 0x3F800000u);
 		return Steps;
@@ -117,6 +122,16 @@ namespace Trigonometry
 	VOXEL_LANE_INLINE FFloatV Pow(const FFloatV C, const FFloatV Exponent)
 	{
 		return Exp(Exponent * Log(C));
+	}
+
+	// |Base| to the power Exponent, for any Base: never NaN or negative. The limits test the count before it
+	// is converted, so a power beyond the range is +inf however far beyond (an infinite product included),
+	// while a NaN product (0^0, 1^inf, a NaN exponent) and everything below 2^-126 give +0.
+	VOXEL_LANE_INLINE FFloatV PowAbs(const FFloatV Base, const FFloatV Exponent)
+	{
+		const FExpSteps Steps = ExpSteps(Exponent * Log(Abs(Base)));
+		FFloatV Result = Select(Steps.N > -127.0f, Steps.Q * Steps.Scale, FFloatV{});
+		return Select(Steps.N > 127.0f, FloatFromBits(Trigonometry::InfinityBits), Result);
 	}
 
 	VOXEL_LANE_INLINE FFloatV DegreesPerRadian()
@@ -169,11 +184,10 @@ namespace Trigonometry
 		return FloatFromBits(Trigonometry::HalfPiBits) - Asin(C);
 	}
 
-	VOXEL_LANE_INLINE FFloatV Atan2(const FFloatV Y, const FFloatV X)
+	// The arc tangent: odd, +-pi/2 for +-inf, NaN for NaN; -0 stays -0.
+	VOXEL_LANE_INLINE FFloatV Atan(const FFloatV Q)
 	{
 		using namespace Trigonometry;
-		const FFloatV Zero = {};
-		const FFloatV Q = Y / X;
 		const FFloatV G = Max(-Q, Q);
 		const FIntV Inverted = G > 1.0f;
 		FFloatV U = G;
@@ -183,7 +197,14 @@ namespace Trigonometry
 		}
 		FFloatV R = U * Horner(U * U, ArcTangentBits);
 		R = Select(Inverted, FloatFromBits(HalfPiBits) - R, R);
-		R = Select(Q < Zero, -R, R);
+		return Select(Q < FFloatV{}, -R, R);
+	}
+
+	VOXEL_LANE_INLINE FFloatV Atan2(const FFloatV Y, const FFloatV X)
+	{
+		using namespace Trigonometry;
+		const FFloatV Zero = {};
+		const FFloatV R = Atan(Y / X);
 		const FFloatV Pi = FloatFromBits(PiBits);
 		const FFloatV Offset = Select(X < Zero, Select(Y < Zero, -Pi, Pi), Zero);
 		return Offset + R;
