@@ -113,12 +113,12 @@ namespace
 
 	float Arcsine(const bool bFused, const float V)
 	{
-		return Reference::Asin(bFused, V);
+		return Reference::Asin(bFused, V, Reference::UnbiasedArcSineCoefficients);
 	}
 
 	float Arccosine(const bool bFused, const float V)
 	{
-		return Reference::Acos(bFused, V);
+		return Reference::Acos(bFused, V, Reference::UnbiasedArcSineCoefficients);
 	}
 
 	struct FFloatCase
@@ -514,12 +514,23 @@ TEST_P(FTrigonometryKernelTest, DoubleKernelsUseTheWidenedSinglePrecisionConstan
 
 TEST_P(FTrigonometryKernelTest, FloatApproximationsKeepTheirErrorBounds)
 {
-	std::vector<float> Angles;
-	std::vector<float> Ratios;
+	// A uniform grid, every 4099th float of the range, and the worst arguments a sweep of every third float found.
+	std::vector<float> Angles = {-0.0143803945f, -0.118439615f, -0.00470775366f};
+	std::vector<float> Ratios = {0.0372444093f, 0.0348639f, -0.481192797f, -0.490627736f, 0.483175486f};
 	for (int32 Step = -200000; Step <= 200000; Step++)
 	{
 		Angles.push_back(float(Step) * (2.0f * Pi / 200000.0f));
 		Ratios.push_back(float(Step) / 200000.0f);
+	}
+	for (uint32 Bits = 0; Bits <= 0x40C90FDBu; Bits += 4099)
+	{
+		Angles.push_back(FromBits(Bits));
+		Angles.push_back(-FromBits(Bits));
+		if (Bits <= 0x3F800000u)
+		{
+			Ratios.push_back(FromBits(Bits));
+			Ratios.push_back(-FromBits(Bits));
+		}
 	}
 	const auto Worst = [](const std::vector<float>& Values, const std::vector<float>& Results, const float Limit, double (*Exact)(double), const bool bRelative)
 	{
@@ -541,8 +552,11 @@ TEST_P(FTrigonometryKernelTest, FloatApproximationsKeepTheirErrorBounds)
 	const std::vector<float> Tangents = CallMany(TRIG_KERNEL(Tan_Float), Angles);
 	EXPECT_LE(Worst(Angles, Sines, 2.0f * Pi, std::sin, false), 3e-7);
 	EXPECT_LE(Worst(Angles, Cosines, 2.0f * Pi, std::cos, false), 3e-7);
-	EXPECT_LE(Worst(Angles, Sines, Pi, std::sin, false), 2e-7);
-	EXPECT_LE(Worst(Angles, Cosines, Pi, std::cos, false), 2e-7);
+	// Within pi the fused targets stay below 1.9e-7; the others reach 2.19e-7 just below 0, where the reduced
+	// argument sits near pi/2 with its own rounding and the 4.4e-8 excess of the single-precision pi/2: the
+	// polynomials (3e-10 and 1.6e-9 from sine and cosine) leave nothing to refit there.
+	EXPECT_LE(Worst(Angles, Sines, Pi, std::sin, false), IsFused() ? 1.9e-7 : 2.2e-7);
+	EXPECT_LE(Worst(Angles, Cosines, Pi, std::cos, false), IsFused() ? 1.9e-7 : 2.2e-7);
 	EXPECT_LE(Worst(Angles, Tangents, 0.7853981f, std::tan, true), 1.5e-7);
 
 	const std::vector<float> Arcsines = CallMany(TRIG_KERNEL(Asin_Float), Ratios);
@@ -550,11 +564,13 @@ TEST_P(FTrigonometryKernelTest, FloatApproximationsKeepTheirErrorBounds)
 	EXPECT_LE(Worst(Ratios, Arcsines, 1.0f, std::asin, false), 2.3e-7);
 	EXPECT_LE(Worst(Ratios, Arccosines, 1.0f, std::acos, false), 3.6e-7);
 	std::vector<float> Slopes = Angles;
+	Slopes.push_back(std::cbrt(1.09060836f));
 	for (float& Slope : Slopes)
 	{
 		Slope = Slope * Slope * Slope;
 	}
-	EXPECT_LE(Worst(Slopes, CallMany(TRIG_KERNEL(Atan_Float), Slopes), Infinity, std::atan, false), 2e-7);
+	// Reflected arguments (above 1) carry the excess of the single-precision pi/2: 2.04e-7 at 1.0906 unfused.
+	EXPECT_LE(Worst(Slopes, CallMany(TRIG_KERNEL(Atan_Float), Slopes), Infinity, std::atan, false), IsFused() ? 2e-7 : 2.1e-7);
 	std::vector<float> Xs;
 	std::vector<float> Ys;
 	for (const float A : Angles)

@@ -116,10 +116,14 @@ namespace VoxelKernelReference
 		return S;
 	}
 
-	inline float Asin(const bool bFused, const float S)
+	// The arc sine polynomial's coefficients (highest first, half pi added last): the fixed set, and the
+	// compute nodes' set, whose arc sines are not biased by the excess of the single-precision pi/2.
+	constexpr float ArcSineCoefficients[] = {0.0023892683f, -0.012897425f, 0.03050233f, -0.04250775f, 0.04149298f, -0.035882406f, 0.037269376f, -0.051460937f, 0.089116774f, -0.21460502f};
+	constexpr float UnbiasedArcSineCoefficients[] = {0.000160361757f, -0.00125806942f, 0.00443768222f, -0.00982128363f, 0.0163458828f, -0.023658352f, 0.0335422643f, -0.0507772826f, 0.089047797f, -0.2146018f};
+
+	inline float Asin(const bool bFused, const float S, const float (&P)[10] = ArcSineCoefficients)
 	{
 		const float X = std::fabs(S);
-		static const float P[] = {0.0023892683f, -0.012897425f, 0.03050233f, -0.04250775f, 0.04149298f, -0.035882406f, 0.037269376f, -0.051460937f, 0.089116774f, -0.21460502f};
 		float Poly = Fma(bFused, X, P[0], P[1]);
 		for (int32 Index = 2; Index < 10; Index++)
 		{
@@ -139,9 +143,9 @@ namespace VoxelKernelReference
 		return X > 1.0f ? FromBits(0x7FC00000) : V;
 	}
 
-	inline float Acos(const bool bFused, const float C)
+	inline float Acos(const bool bFused, const float C, const float (&P)[10] = ArcSineCoefficients)
 	{
-		return 1.5707964f - Asin(bFused, C);
+		return 1.5707964f - Asin(bFused, C, P);
 	}
 
 	// The arc tangent core: reflected through 1 / |q| above 1, a polynomial in the square, the sign of q.

@@ -42,6 +42,11 @@ namespace Trigonometry
 	constexpr uint32 SineBits[] = {0xB2D70013, 0x363938A8, 0xB9501096, 0x3C088898, 0xBE2AAAAB};
 	constexpr uint32 CosineBits[] = {0xB48B634D, 0x37CFAB9C, 0xBAB60981, 0x3D2AAAA4, 0xBF000000};
 	constexpr uint32 ArcSineBits[] = {0x3B1C9545, 0xBC534FB9, 0x3CF9E006, 0xBD2E1C9B, 0x3D29F48B, 0xBD12F96E, 0x3D18A7C6, 0xBD52C8B4, 0x3DB682DB, 0xBE5BC16B};
+	// The same form fitted so that the arc sine itself has no bias: the set above approximates the ideal
+	// polynomial, whose arc sines all sit near 4.4e-8 high (the single-precision pi/2 is that much above pi/2),
+	// so rounding alone takes them past 2.3e-7 (and their arc cosines past 3.6e-7) where this one stays below
+	// 1.9e-7 (3.5e-7). Its error grows towards +-1, where the result is pi/2 exactly, by construction.
+	constexpr uint32 UnbiasedArcSineBits[] = {0x392826C8, 0xBAA4E5CE, 0x3B9169FA, 0xBC20E973, 0x3C85E7CD, 0xBCC1CF29, 0x3D09639D, 0xBD4FFBD7, 0x3DB65EB1, 0xBE5BC093};
 	constexpr uint32 ArcTangentBits[] = {0xBB9918B7, 0x3CC6061B, 0xBD732A49, 0x3DCADB2A, 0xBE0F8549, 0x3E4C7B54, 0xBEAAA8CF, 0x3F7FFFFE};
 	// -ln(1 - y) / y on (0, 0.5], the last coefficient 1.
 	constexpr uint32 LogarithmBits[] = {0x3FDFE28E, 0xC01F5AF7, 0x3FFE0193, 0xBF198181, 0x3EAF548D, 0x3E33A0AF, 0x3E80FB87, 0x3EAAA11C, 0x3F000010, 0x3F800000};
@@ -164,14 +169,15 @@ namespace Trigonometry
 		return Result;
 	}
 
-	// For |S| <= 1; beyond, the quiet NaN 0x7FC00000.
+	// For |S| <= 1; beyond, the quiet NaN 0x7FC00000. Coefficients: ArcSineBits or UnbiasedArcSineBits.
+	template <const auto& Coefficients = Trigonometry::ArcSineBits>
 	VOXEL_LANE_INLINE FFloatV Asin(const FFloatV S)
 	{
 		using namespace Trigonometry;
 		const FFloatV Zero = {};
 		const FFloatV HalfPi = FloatFromBits(HalfPiBits);
 		const FFloatV A = Abs(S);
-		const FFloatV P = MulAdd(Horner(A, ArcSineBits), A, HalfPi);
+		const FFloatV P = MulAdd(Horner(A, Coefficients), A, HalfPi);
 		FFloatV V = MulAdd(-Sqrt(Splat(1.0f) - A), P, HalfPi);
 		V = Select(V < Zero, Zero, V);
 		V = Select(S < Zero, -V, V);

@@ -51,9 +51,14 @@ namespace
 		return FlipSign(Result, (X < FFloatV{}) & int32(0x80000000u));
 	}
 
+	VOXEL_LANE_INLINE FFloatV ArcSine(const FFloatV V)
+	{
+		return Asin<UnbiasedArcSineBits>(V);
+	}
+
 	VOXEL_LANE_INLINE FFloatV ArcCosine(const FFloatV V)
 	{
-		return FloatFromBits(HalfPiBits) - Asin(V);
+		return FloatFromBits(HalfPiBits) - ArcSine(V);
 	}
 
 	// The out-of-domain NaN goes in last, so no product or difference can touch it.
@@ -249,12 +254,12 @@ VOXEL_TRIGONOMETRY_KERNEL(GetPI_Double)
 
 VOXEL_TRIGONOMETRY_KERNEL(Asin_Float)
 {
-	Float1(Inputs, Outputs, Num, [](const FFloatV V) VOXEL_LANE_LAMBDA { return Asin(V); });
+	Float1(Inputs, Outputs, Num, [](const FFloatV V) VOXEL_LANE_LAMBDA { return ArcSine(V); });
 }
 
 VOXEL_TRIGONOMETRY_KERNEL(AsinDegrees_Float)
 {
-	Float1(Inputs, Outputs, Num, [](const FFloatV V) VOXEL_LANE_LAMBDA { return OutOfDomain(V, Asin(V) * DegreesPerRadian()); });
+	Float1(Inputs, Outputs, Num, [](const FFloatV V) VOXEL_LANE_LAMBDA { return OutOfDomain(V, ArcSine(V) * DegreesPerRadian()); });
 }
 
 VOXEL_TRIGONOMETRY_KERNEL(Acos_Float)
