@@ -103,8 +103,9 @@ namespace
 		RunComputeNode<TNodeOutputs<double>, TNodeInputs<double>>(Inputs, Outputs, Num, Op);
 	}
 
-	// The library is called once per element below Num, in index order, and never for the idle lanes of the
-	// partial step; a step still loads all its inputs before it stores.
+	// The library is called once per element below Num, in index order, and for nothing past it. Element by
+	// element, straight from the arrays: the call costs far more than any staging through vectors would save,
+	// and each element is read before it is written, so an output may still be a varying input's array.
 	template <typename FOp>
 	VOXEL_LANE_INLINE void Library1(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num, FOp&& Op)
 	{
@@ -112,18 +113,13 @@ namespace
 		{
 			return;
 		}
-		const TInputStream<double, HalfW> A(static_cast<const double*>(Inputs[0].Data), Inputs[0].bIsConstant, Num);
+		const double* const A = static_cast<const double*>(Inputs[0].Data);
+		const int64 MaskA = IsConstantFlag(Inputs[0].bIsConstant) ? 0 : -1;
 		double* const Out = static_cast<double*>(Outputs[0]);
-		ForEachStep<HalfW>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+		for (int64 Index = 0; Index < Num; Index++)
 		{
-			const FDoubleH Values = A.Load<FDoubleH>(Index, Count);
-			FDoubleH Result = {};
-			for (int32 Lane = 0; Lane < Count; Lane++)
-			{
-				Result[Lane] = Op(Values[Lane]);
-			}
-			StoreStep(Out, Index, Count, Result);
-		});
+			Out[Index] = Op(A[Index & MaskA]);
+		}
 	}
 
 	template <typename FOp>
@@ -133,20 +129,15 @@ namespace
 		{
 			return;
 		}
-		const TInputStream<double, HalfW> A(static_cast<const double*>(Inputs[0].Data), Inputs[0].bIsConstant, Num);
-		const TInputStream<double, HalfW> B(static_cast<const double*>(Inputs[1].Data), Inputs[1].bIsConstant, Num);
+		const double* const A = static_cast<const double*>(Inputs[0].Data);
+		const double* const B = static_cast<const double*>(Inputs[1].Data);
+		const int64 MaskA = IsConstantFlag(Inputs[0].bIsConstant) ? 0 : -1;
+		const int64 MaskB = IsConstantFlag(Inputs[1].bIsConstant) ? 0 : -1;
 		double* const Out = static_cast<double*>(Outputs[0]);
-		ForEachStep<HalfW>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+		for (int64 Index = 0; Index < Num; Index++)
 		{
-			const FDoubleH First = A.Load<FDoubleH>(Index, Count);
-			const FDoubleH Second = B.Load<FDoubleH>(Index, Count);
-			FDoubleH Result = {};
-			for (int32 Lane = 0; Lane < Count; Lane++)
-			{
-				Result[Lane] = Op(First[Lane], Second[Lane]);
-			}
-			StoreStep(Out, Index, Count, Result);
-		});
+			Out[Index] = Op(A[Index & MaskA], B[Index & MaskB]);
+		}
 	}
 }
 }
