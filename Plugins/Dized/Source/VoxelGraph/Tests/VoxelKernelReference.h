@@ -116,10 +116,14 @@ namespace VoxelKernelReference
 		return S;
 	}
 
-	inline float Asin(const bool bFused, const float S)
+	// The arc sine polynomial's coefficients (highest first, half pi added last): the fixed set, and the
+	// compute nodes' set, whose arc sines are not biased by the excess of the single-precision pi/2.
+	constexpr float ArcSineCoefficients[] = {0.0023892683f, -0.012897425f, 0.03050233f, -0.04250775f, 0.04149298f, -0.035882406f, 0.037269376f, -0.051460937f, 0.089116774f, -0.21460502f};
+	constexpr float UnbiasedArcSineCoefficients[] = {0.000160361757f, -0.00125806942f, 0.00443768222f, -0.00982128363f, 0.0163458828f, -0.023658352f, 0.0335422643f, -0.0507772826f, 0.089047797f, -0.2146018f};
+
+	inline float Asin(const bool bFused, const float S, const float (&P)[10] = ArcSineCoefficients)
 	{
 		const float X = std::fabs(S);
-		static const float P[] = {0.0023892683f, -0.012897425f, 0.03050233f, -0.04250775f, 0.04149298f, -0.035882406f, 0.037269376f, -0.051460937f, 0.089116774f, -0.21460502f};
 		float Poly = Fma(bFused, X, P[0], P[1]);
 		for (int32 Index = 2; Index < 10; Index++)
 		{
@@ -139,14 +143,14 @@ namespace VoxelKernelReference
 		return X > 1.0f ? FromBits(0x7FC00000) : V;
 	}
 
-	inline float Acos(const bool bFused, const float C)
+	inline float Acos(const bool bFused, const float C, const float (&P)[10] = ArcSineCoefficients)
 	{
-		return 1.5707964f - Asin(bFused, C);
+		return 1.5707964f - Asin(bFused, C, P);
 	}
 
-	inline float Atan2(const bool bFused, const float Y, const float X)
+	// The arc tangent core: reflected through 1 / |q| above 1, a polynomial in the square, the sign of q.
+	inline float Atan(const bool bFused, const float Q)
 	{
-		const float Q = Y / X;
 		const float G = Max(-Q, Q);
 		const float U = G > 1.0f ? 1.0f / G : G;
 		const float Z = U * U;
@@ -165,8 +169,56 @@ namespace VoxelKernelReference
 		{
 			R = -R;
 		}
+		return R;
+	}
+
+	inline float Atan2(const bool bFused, const float Y, const float X)
+	{
 		const float Offset = X < 0.0f ? (Y < 0.0f ? -3.1415927f : 3.1415927f) : 0.0f;
-		return Offset + R;
+		return Offset + Atan(bFused, Y / X);
+	}
+
+	// The tangent: octant of |x| by 4 / pi, reduced by single-precision multiples of pi / 4 into
+	// [-pi / 4, pi / 4), r T(r^2) in octants 0 and 3 (mod 4), K(r^2) / -r in 1 and 2, the sign of x last.
+	inline float Tan(const bool bFused, const float X)
+	{
+		const float A = Max(-X, X);
+		const float F = std::floor(A * 1.27323949f);
+		const int32 K = (F >= -2147483648.0f && F < 2147483648.0f) ? int32(F) : int32(0x80000000u);
+		float R = Fma(bFused, F, -0.785398185f, A);
+		if (K & 1)
+		{
+			R = R + -0.785398185f;
+		}
+		const float Z = R * R;
+		static const float T[] = {0.00939453114f, 0.00310456427f, 0.0244397018f, 0.0534085855f, 0.133388326f, 0.333331555f, 1.0f};
+		static const float C[] = {1.48566505e-06f, -2.8605531e-05f, -0.000206562516f, -0.00211800658f, -0.0222220011f, -0.333333343f, 1.0f};
+		const bool bCotangent = (K & 3) == 1 || (K & 3) == 2;
+		const float* P = bCotangent ? C : T;
+		float Poly = P[0];
+		for (int32 Index = 1; Index < 7; Index++)
+		{
+			Poly = Fma(bFused, Poly, Z, P[Index]);
+		}
+		float Result = bCotangent ? Poly / -R : R * Poly;
+		if (X < 0.0f)
+		{
+			Result = -Result;
+		}
+		return Result;
+	}
+
+	// |Base| to the power Exponent as e^(Exponent ln|Base|): the count floor(z log2 e) decides the limits
+	// before anything converts it, +inf above 127, +0 at -127 or below and for NaN.
+	inline float PowerAbs(const bool bFused, const float Base, const float Exponent)
+	{
+		const float Z = Exponent * Log(bFused, std::fabs(Base));
+		const float N = std::floor(Z * 1.44269502f);
+		if (N > 127.0f)
+		{
+			return INFINITY;
+		}
+		return N > -127.0f ? Exp(bFused, Z) : 0.0f;
 	}
 
 	// Euler conversions take atan2 of a (0, 0) pair as 0.

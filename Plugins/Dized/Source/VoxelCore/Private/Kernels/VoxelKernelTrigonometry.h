@@ -16,10 +16,12 @@
 //
 //     const FFloatV T = Pow(Min(Max(Alpha, Zero), One), Exponent); // exp(Exponent * ln c), c in [0, 1]
 //
-// Log is for c in [0, 1] (-inf at 0; ln 1 exactly 0; subnormals not renormalised). Exp flushes results below
-// 2^-126 to 0, gives +inf from a quotient count of 128, and 0 for every argument whose count does not fit an
-// int32: -inf, but also +inf, NaN and anything beyond 2^31 / log2(e). OneMinusExp(z) is 1 - exp(z) in one
-// rounding, -inf past the top and 1 below 2^-126 (so 1 for +-inf and NaN).
+// Log is for c >= 0 (-inf at 0; ln 1 exactly 0; subnormals not renormalised; +inf and NaN read by their
+// bits). Exp flushes results below 2^-126 to 0, gives +inf from a quotient count of 128, and 0 for every
+// argument whose count does not fit an int32: -inf, but also +inf, NaN and anything beyond 2^31 / log2(e).
+// OneMinusExp(z) is 1 - exp(z) in one rounding, -inf past the top and 1 below 2^-126 (so 1 for +-inf and NaN).
+// PowAbs(b, e) is |b|^e for any b, its limits tested before the count is converted: +inf however far past
+// the top, 0 below 2^-126 and for a NaN product.
 
 #include "VoxelKernelStreams.h"
 
@@ -40,6 +42,11 @@ namespace Trigonometry
 	constexpr uint32 SineBits[] = {0xB2D70013, 0x363938A8, 0xB9501096, 0x3C088898, 0xBE2AAAAB};
 	constexpr uint32 CosineBits[] = {0xB48B634D, 0x37CFAB9C, 0xBAB60981, 0x3D2AAAA4, 0xBF000000};
 	constexpr uint32 ArcSineBits[] = {0x3B1C9545, 0xBC534FB9, 0x3CF9E006, 0xBD2E1C9B, 0x3D29F48B, 0xBD12F96E, 0x3D18A7C6, 0xBD52C8B4, 0x3DB682DB, 0xBE5BC16B};
+	// The same form fitted so that the arc sine itself has no bias: the set above approximates the ideal
+	// polynomial, whose arc sines all sit near 4.4e-8 high (the single-precision pi/2 is that much above pi/2),
+	// so rounding alone takes them past 2.3e-7 (and their arc cosines past 3.6e-7) where this one stays below
+	// 1.9e-7 (3.5e-7). Its error grows towards +-1, where the result is pi/2 exactly, by construction.
+	constexpr uint32 UnbiasedArcSineBits[] = {0x392826C8, 0xBAA4E5CE, 0x3B9169FA, 0xBC20E973, 0x3C85E7CD, 0xBCC1CF29, 0x3D09639D, 0xBD4FFBD7, 0x3DB65EB1, 0xBE5BC093};
 	constexpr uint32 ArcTangentBits[] = {0xBB9918B7, 0x3CC6061B, 0xBD732A49, 0x3DCADB2A, 0xBE0F8549, 0x3E4C7B54, 0xBEAAA8CF, 0x3F7FFFFE};
 	// -ln(1 - y) / y on (0, 0.5], the last coefficient 1.
 	constexpr uint32 LogarithmBits[] = {0x3FDFE28E, 0xC01F5AF7, 0x3FFE0193, 0xBF198181, 0x3EAF548D, 0x3E33A0AF, 0x3E80FB87, 0x3EAAA11C, 0x3F000010, 0x3F800000};
@@ -80,6 +87,8 @@ namespace Trigonometry
 	{
 		FFloatV Q;
 		FFloatV Scale;
+		// The count before its conversion: NaN or infinite where Z is, and of any size.
+		FFloatV N;
 		FIntV K;
 	};
 
@@ -92,6 +101,7 @@ namespace Trigonometry
 		R = MulAdd(N, FloatFromBits(MinusLn2LowBits), R);
 		FExpSteps Steps;
 		Steps.Q = Horner(R, ExponentialBits);
+		Steps.N = N;
 		Steps.K = TruncToInt(N);
 		Steps.Scale = (FFloatV)(((FUIntV)Steps.K << 23) + 0x3F800000u);
 		return Steps;
@@ -117,6 +127,16 @@ namespace Trigonometry
 	VOXEL_LANE_INLINE FFloatV Pow(const FFloatV C, const FFloatV Exponent)
 	{
 		return Exp(Exponent * Log(C));
+	}
+
+	// |Base| to the power Exponent, for any Base: never NaN or negative. The limits test the count before it
+	// is converted, so a power beyond the range is +inf however far beyond (an infinite product included),
+	// while a NaN product (0^0, 1^inf, a NaN exponent) and everything below 2^-126 give +0.
+	VOXEL_LANE_INLINE FFloatV PowAbs(const FFloatV Base, const FFloatV Exponent)
+	{
+		const FExpSteps Steps = ExpSteps(Exponent * Log(Abs(Base)));
+		FFloatV Result = Select(Steps.N > -127.0f, Steps.Q * Steps.Scale, FFloatV{});
+		return Select(Steps.N > 127.0f, FloatFromBits(Trigonometry::InfinityBits), Result);
 	}
 
 	VOXEL_LANE_INLINE FFloatV DegreesPerRadian()
@@ -149,14 +169,15 @@ namespace Trigonometry
 		return Result;
 	}
 
-	// For |S| <= 1; beyond, the quiet NaN 0x7FC00000.
+	// For |S| <= 1; beyond, the quiet NaN 0x7FC00000. Coefficients: ArcSineBits or UnbiasedArcSineBits.
+	template <const auto& Coefficients = Trigonometry::ArcSineBits>
 	VOXEL_LANE_INLINE FFloatV Asin(const FFloatV S)
 	{
 		using namespace Trigonometry;
 		const FFloatV Zero = {};
 		const FFloatV HalfPi = FloatFromBits(HalfPiBits);
 		const FFloatV A = Abs(S);
-		const FFloatV P = MulAdd(Horner(A, ArcSineBits), A, HalfPi);
+		const FFloatV P = MulAdd(Horner(A, Coefficients), A, HalfPi);
 		FFloatV V = MulAdd(-Sqrt(Splat(1.0f) - A), P, HalfPi);
 		V = Select(V < Zero, Zero, V);
 		V = Select(S < Zero, -V, V);
@@ -169,11 +190,10 @@ namespace Trigonometry
 		return FloatFromBits(Trigonometry::HalfPiBits) - Asin(C);
 	}
 
-	VOXEL_LANE_INLINE FFloatV Atan2(const FFloatV Y, const FFloatV X)
+	// The arc tangent: odd, +-pi/2 for +-inf, NaN for NaN; -0 stays -0.
+	VOXEL_LANE_INLINE FFloatV Atan(const FFloatV Q)
 	{
 		using namespace Trigonometry;
-		const FFloatV Zero = {};
-		const FFloatV Q = Y / X;
 		const FFloatV G = Max(-Q, Q);
 		const FIntV Inverted = G > 1.0f;
 		FFloatV U = G;
@@ -183,7 +203,14 @@ namespace Trigonometry
 		}
 		FFloatV R = U * Horner(U * U, ArcTangentBits);
 		R = Select(Inverted, FloatFromBits(HalfPiBits) - R, R);
-		R = Select(Q < Zero, -R, R);
+		return Select(Q < FFloatV{}, -R, R);
+	}
+
+	VOXEL_LANE_INLINE FFloatV Atan2(const FFloatV Y, const FFloatV X)
+	{
+		using namespace Trigonometry;
+		const FFloatV Zero = {};
+		const FFloatV R = Atan(Y / X);
 		const FFloatV Pi = FloatFromBits(PiBits);
 		const FFloatV Offset = Select(X < Zero, Select(Y < Zero, -Pi, Pi), Zero);
 		return Offset + R;
