@@ -271,6 +271,10 @@ namespace LowLevelTasks
 		std::atomic<uint32> WakeSignal{0};
 		bool bBackground = false;
 		uint32 Index = 0;
+		// Running a task (foreground workers only: background workers read it to decide whether
+		// to help). Each worker writes its own line around every task, where a shared count would
+		// make every worker fight over one line twice per task.
+		alignas(64) std::atomic<bool> bBusy{false};
 	};
 
 	struct alignas(64) FScheduler::FPool
@@ -280,10 +284,6 @@ namespace LowLevelTasks
 		// each, and the woken worker passes the wake-up on (see WakeWorkersForQueuedWork).
 		std::atomic<int32> NumSpinning{0};
 		std::atomic<int32> NumSleeping{0};
-		// Workers running a task; background workers help with foreground work only when every
-		// foreground worker is busy. Written around every task, so kept off the line that every
-		// launch reads.
-		alignas(64) std::atomic<int32> NumBusy{0};
 		std::mutex SleepMutex;
 		std::vector<FWorker*> Sleepers;
 	};
@@ -583,6 +583,18 @@ namespace LowLevelTasks
 		return nullptr;
 	}
 
+	int32 FScheduler::CountIdleForeground(std::memory_order Order) const
+	{
+		// Only workers read this, and the worker list changes only while no worker runs.
+		const int32 NumForeground = std::min(int32(NumForegroundWorkers.load(std::memory_order_relaxed)), int32(Workers.size()));
+		int32 NumIdle = 0;
+		for (int32 Index = 0; Index < NumForeground; ++Index)
+		{
+			NumIdle += Workers[Index]->bBusy.load(Order) ? 0 : 1;
+		}
+		return NumIdle;
+	}
+
 	bool FScheduler::HasWork(bool bBackground) const
 	{
 		const FQueueSet& Set = *Queues;
@@ -591,8 +603,7 @@ namespace LowLevelTasks
 		{
 			return NumForegroundQueued > 0;
 		}
-		const int32 NumIdleForeground = int32(NumForegroundWorkers.load(std::memory_order_relaxed)) - Pools[ForegroundPool].NumBusy.load(std::memory_order_seq_cst);
-		if (NumForegroundQueued > 0 && NumForegroundQueued > NumIdleForeground)
+		if (NumForegroundQueued > 0 && NumForegroundQueued > CountIdleForeground(std::memory_order_seq_cst))
 		{
 			return true;
 		}
@@ -609,8 +620,7 @@ namespace LowLevelTasks
 		const int32 NumForegroundQueued = Queues->CountQueued(HighIndex, ForegroundEnd, std::memory_order_relaxed);
 		if (NumForegroundQueued > 0)
 		{
-			const int32 NumIdleForeground = int32(NumForegroundWorkers.load(std::memory_order_relaxed)) - Pools[ForegroundPool].NumBusy.load(std::memory_order_relaxed);
-			if (NumForegroundQueued > NumIdleForeground)
+			if (NumForegroundQueued > CountIdleForeground(std::memory_order_relaxed))
 			{
 				if (FTask* Task = PopFirst(HighIndex, ForegroundEnd))
 				{
@@ -828,9 +838,16 @@ namespace LowLevelTasks
 				bJustWoken = false;
 				WakeWorkersForQueuedWork();
 			}
-			Pool.NumBusy.fetch_add(1, std::memory_order_seq_cst);
-			ExecuteTask(*Task);
-			Pool.NumBusy.fetch_sub(1, std::memory_order_seq_cst);
+			if (Worker.bBackground)
+			{
+				ExecuteTask(*Task);
+			}
+			else
+			{
+				Worker.bBusy.store(true, std::memory_order_seq_cst);
+				ExecuteTask(*Task);
+				Worker.bBusy.store(false, std::memory_order_seq_cst);
+			}
 		}
 		if (bCountedAsSpinning)
 		{

@@ -147,6 +147,8 @@ namespace LowLevelTasks
 		void WorkerMain(FWorker& Worker);
 		FTask* FindWork(bool bBackground);
 		bool HasWork(bool bBackground) const;
+		// Foreground workers not running a task; called by workers only.
+		int32 CountIdleForeground(std::memory_order Order) const;
 		FTask* PopFirst(int32 FirstPriority, int32 EndPriority);
 		FTaskQueue& GetLocalQueue();
 		void WakeWorkerFor(bool bForegroundTask);
