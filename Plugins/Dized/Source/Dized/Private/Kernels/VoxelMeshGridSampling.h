@@ -451,6 +451,15 @@ namespace MeshGridSampling
 			const FIntV Mask = Count == W ? FIntV{} - 1 : ActiveLanes(0, Count);
 			const FMeshVector P = {LoadLanes<FFloatV>(PositionX + Index, Count), LoadLanes<FFloatV>(PositionY + Index, Count),
 				LoadLanes<FFloatV>(PositionZ + Index, Count)};
+			// The positions are read once, so they are fetched ahead with the non-temporal hint: streamed
+			// through the caches in the ordinary way, a large buffer of them pushes the grid out of the
+			// core's cache and every stencil then waits on the shared one.
+			if (Index + 128 < Num)
+			{
+				__builtin_prefetch(PositionX + Index + 128, 0, 0);
+				__builtin_prefetch(PositionY + Index + 128, 0, 0);
+				__builtin_prefetch(PositionZ + Index + 128, 0, 0);
+			}
 			StoreLanes(OutDistance + Index, Grid.SampleDistance(Grid.ToGrid(P), Distances, bTricubic, Mask) * SV, Count);
 		});
 	}
