@@ -160,11 +160,12 @@ namespace MeshGridSampling
 
 #if VOXEL_KERNEL_TARGET != VOXEL_KERNEL_TARGET_SSE4
 	// The 8-lane targets take the tricubic stencils of two lanes side by side: lane A's four samples in the
-	// low half of a step, lane A + 1's in the high half. Each float sees the same operations as alone.
+	// low half of a step, lane A + 4's in the high half, so that a lane's value spreads over its half with
+	// one in-half shuffle. Each float sees the same operations as alone.
 	template <int32 A>
 	VOXEL_LANE_INLINE FFloatV PairOf(const FFloatV Value)
 	{
-		return __builtin_shufflevector(Value, Value, A, A, A, A, A + 1, A + 1, A + 1, A + 1);
+		return __builtin_shufflevector(Value, Value, A, A, A, A, A + 4, A + 4, A + 4, A + 4);
 	}
 
 	VOXEL_LANE_INLINE FFloatV Load4x2(const float* Low, const float* High)
@@ -257,16 +258,20 @@ namespace MeshGridSampling
 		// Catmull-Rom weights of T by Horner's rule: (0, 1, 0, 0) at 0, summing to 1. Along Y and Z the
 		// first Horner step is a rounded product and sum even where the target fuses.
 		template <bool bFuseFirstStep>
+		VOXEL_LANE_MEMBER static FFloatV CubicWeight(const FFloatV T, const float A, const float B, const float C, const float D)
+		{
+			const FFloatV Q = bFuseFirstStep ? MulAdd(FFloatV{} + A, T, FFloatV{} + B) : T * A + B;
+			return MulAdd(MulAdd(Q, T, FFloatV{} + C), T, FFloatV{} + D);
+		}
+
+		// Written out per weight: a loop over a table of rows stays a loop through the stack on some compilers.
+		template <bool bFuseFirstStep>
 		VOXEL_LANE_MEMBER static void CubicWeights(const FFloatV T, FFloatV (&OutWeights)[4])
 		{
-			constexpr float Rows[4][4] = {{-0.5f, 1.0f, -0.5f, 0.0f}, {1.5f, -2.5f, 0.0f, 1.0f}, {-1.5f, 2.0f, 0.5f, 0.0f}, {0.5f, -0.5f, 0.0f, 0.0f}};
-			for (int32 I = 0; I < 4; I++)
-			{
-				const FFloatV A = FFloatV{} + Rows[I][0];
-				const FFloatV B = FFloatV{} + Rows[I][1];
-				const FFloatV Q = bFuseFirstStep ? MulAdd(A, T, B) : A * T + B;
-				OutWeights[I] = MulAdd(MulAdd(Q, T, FFloatV{} + Rows[I][2]), T, FFloatV{} + Rows[I][3]);
-			}
+			OutWeights[0] = CubicWeight<bFuseFirstStep>(T, -0.5f, 1.0f, -0.5f, 0.0f);
+			OutWeights[1] = CubicWeight<bFuseFirstStep>(T, 1.5f, -2.5f, 0.0f, 1.0f);
+			OutWeights[2] = CubicWeight<bFuseFirstStep>(T, -1.5f, 2.0f, 0.5f, 0.0f);
+			OutWeights[3] = CubicWeight<bFuseFirstStep>(T, 0.5f, -0.5f, 0.0f, 0.0f);
 		}
 
 		// ((w0 a + w1 b) + w2 c) + w3 d: the product w1 b rounded, the others fused onto it in order.
@@ -308,32 +313,34 @@ namespace MeshGridSampling
 				Result[Lane] = (Products[0] + Products[1]) + (Products[2] + Products[3]);
 			}
 #else
-			const FFloatV Sums01 = SampleTricubicPair<0>(Cell, WY, WZ, First, Distances, Mask);
-			const FFloatV Sums23 = SampleTricubicPair<2>(Cell, WY, WZ, First, Distances, Mask);
-			const FFloatV Sums45 = SampleTricubicPair<4>(Cell, WY, WZ, First, Distances, Mask);
-			const FFloatV Sums67 = SampleTricubicPair<6>(Cell, WY, WZ, First, Distances, Mask);
-			const FFloatV Low = __builtin_shufflevector(Sums01, Sums23, 0, 4, 8, 12, 0, 4, 8, 12);
-			const FFloatV High = __builtin_shufflevector(Sums45, Sums67, 0, 4, 8, 12, 0, 4, 8, 12);
-			Result = Select(Mask, __builtin_shufflevector(Low, High, 0, 1, 2, 3, 8, 9, 10, 11), Result);
+			// Along X every product is rounded, then summed in pairs: (p0 + p1) + (p2 + p3) for each lane. Three
+			// horizontal adds over the four pairs leave lanes 0 to 7 in order.
+			const __m256 Products04 = (__m256)SampleTricubicPair<0>(Cell, WY, WZ, First, Distances, Mask);
+			const __m256 Products15 = (__m256)SampleTricubicPair<1>(Cell, WY, WZ, First, Distances, Mask);
+			const __m256 Products26 = (__m256)SampleTricubicPair<2>(Cell, WY, WZ, First, Distances, Mask);
+			const __m256 Products37 = (__m256)SampleTricubicPair<3>(Cell, WY, WZ, First, Distances, Mask);
+			const __m256 Sums = _mm256_hadd_ps(_mm256_hadd_ps(Products04, Products15), _mm256_hadd_ps(Products26, Products37));
+			Result = Select(Mask, (FFloatV)Sums, Result);
 #endif
 			return Result;
 		}
 
 #if VOXEL_KERNEL_TARGET != VOXEL_KERNEL_TARGET_SSE4
-		// Lanes A and A + 1 of SampleTricubic, in floats 0 and 4 of the result. A clear lane reads its
-		// partner's stencil a second time (its result is dropped); a pair with both lanes clear reads nothing.
+		// The four X products of lanes A and A + 4 of SampleTricubic, in the low and the high half. A clear
+		// lane reads its partner's stencil a second time (its result is dropped); a pair with both lanes
+		// clear reads nothing.
 		template <int32 A>
 		VOXEL_LANE_MEMBER FFloatV SampleTricubicPair(const FMeshCell& Cell, const FFloatV (&WY)[4], const FFloatV (&WZ)[4], const FIntV First,
 			const float* Distances, const FIntV Mask) const
 		{
 			const bool bLow = Mask[A] != 0;
-			const bool bHigh = Mask[A + 1] != 0;
+			const bool bHigh = Mask[A + 4] != 0;
 			if (!bLow && !bHigh)
 			{
 				return FFloatV{};
 			}
-			const float* Low = Distances + First[bLow ? A : A + 1];
-			const float* High = Distances + First[bHigh ? A + 1 : A];
+			const float* Low = Distances + First[bLow ? A : A + 4];
+			const float* High = Distances + First[bHigh ? A + 4 : A];
 			const FFloatV PairY[4] = {PairOf<A>(WY[0]), PairOf<A>(WY[1]), PairOf<A>(WY[2]), PairOf<A>(WY[3])};
 			const FFloatV PairZ[4] = {PairOf<A>(WZ[0]), PairOf<A>(WZ[1]), PairOf<A>(WZ[2]), PairOf<A>(WZ[3])};
 			// Written out rather than looped, so the four slices stay in registers.
@@ -351,10 +358,7 @@ namespace MeshGridSampling
 			const FFloatV RowC = {-0.5f, 0.0f, 0.5f, 0.0f, -0.5f, 0.0f, 0.5f, 0.0f};
 			const FFloatV RowD = {0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
 			const FFloatV WX = MulAdd(MulAdd(MulAdd(RowA, T, RowB), T, RowC), T, RowD);
-			// Along X every product is rounded, then summed in pairs: (p0 + p1) + (p2 + p3) in each half.
-			const __m256 Products = (__m256)(Columns * WX);
-			const __m256 Halves = _mm256_hadd_ps(Products, Products);
-			return (FFloatV)_mm256_hadd_ps(Halves, Halves);
+			return Columns * WX;
 		}
 #endif
 
@@ -447,6 +451,15 @@ namespace MeshGridSampling
 			const FIntV Mask = Count == W ? FIntV{} - 1 : ActiveLanes(0, Count);
 			const FMeshVector P = {LoadLanes<FFloatV>(PositionX + Index, Count), LoadLanes<FFloatV>(PositionY + Index, Count),
 				LoadLanes<FFloatV>(PositionZ + Index, Count)};
+			// The positions are read once, so they are fetched ahead with the non-temporal hint: streamed
+			// through the caches in the ordinary way, a large buffer of them pushes the grid out of the
+			// core's cache and every stencil then waits on the shared one.
+			if (Index + 128 < Num)
+			{
+				__builtin_prefetch(PositionX + Index + 128, 0, 0);
+				__builtin_prefetch(PositionY + Index + 128, 0, 0);
+				__builtin_prefetch(PositionZ + Index + 128, 0, 0);
+			}
 			StoreLanes(OutDistance + Index, Grid.SampleDistance(Grid.ToGrid(P), Distances, bTricubic, Mask) * SV, Count);
 		});
 	}
