@@ -137,6 +137,14 @@ namespace
 		return NodeCases<TIn, TOut, NumIn>(Name, Kernel, [Reference](const bool bFused, const TIn* In, TOut* Out) { Out[0] = Reference(bFused, In); }, Generate, ByteInput, IntInput);
 	}
 
+	// The same case with any NaN matching any NaN, for kernels whose NaN payloads are not specified.
+	template <typename TIn, typename TOut, int32 NumIn, int32 NumOut>
+	TVoxelElementwiseCase<TIn, TOut, NumIn, NumOut> AnyNaN(TVoxelElementwiseCase<TIn, TOut, NumIn, NumOut> Case)
+	{
+		Case.bExactNaN = false;
+		return Case;
+	}
+
 	[[maybe_unused]] uint8 BoolByte(std::mt19937& Random)
 	{
 		static const uint8 Bytes[] = {0, 1, 2, 3, 0xFE, 0xFF, 0x80, 0x81};

@@ -128,10 +128,8 @@ namespace
 	void CheckNoiseKernel(const char* Name, const TVoxelKernel<FComputeNodeKernel>& Kernel, const int32 SeedInput,
 		std::function<void(const float* In, float* Out)> Reference, std::function<float(std::mt19937&, int32)> Generate, const EVoxelKernelTarget Target, const uint32 RandomSeed)
 	{
-		TVoxelElementwiseCase<float, float, NumIn, NumOut> Case = NodeCases<float, float, NumIn, NumOut>(Name, Kernel,
-			[Reference](bool, const float* In, float* Out) { Reference(In, Out); }, Generate, -1, SeedInput);
-		Case.bExactNaN = false;
-		CheckElementwiseKernel(Case, Target, RandomSeed);
+		CheckElementwiseKernel(AnyNaN(NodeCases<float, float, NumIn, NumOut>(Name, Kernel,
+			[Reference](bool, const float* In, float* Out) { Reference(In, Out); }, Generate, -1, SeedInput)), Target, RandomSeed);
 	}
 
 	// Seeds arrive as floats holding integers, small ones and ones spread over the whole 32-bit range.

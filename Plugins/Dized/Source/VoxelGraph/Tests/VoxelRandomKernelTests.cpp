@@ -116,11 +116,7 @@ namespace
 // Inputs are 4-byte patterns (float bounds, seeds) but for the Type byte; outputs are floats, any NaN matching any NaN.
 TEST_P(FRandomKernelTest, KernelsMatchTheirReferences)
 {
-	const auto Check = [&]<int32 NumIn, int32 NumOut>(TVoxelElementwiseCase<uint32, float, NumIn, NumOut> Case)
-	{
-		Case.bExactNaN = false;
-		CheckElementwiseKernel(Case, GetParam());
-	};
+	const auto Check = [&](const auto& Case) { CheckElementwiseKernel(AnyNaN(Case), GetParam()); };
 
 	Check(NodeCase<uint32, float, 3>("RandFloat", VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_RandFloat),
 		[](const bool bFused, const uint32* In) { return Draw(bFused, In[0], FromBits(In[1]), FromBits(In[2])); },
