@@ -16,10 +16,7 @@ namespace
 {
 	ELerpForm LerpFormOf(const EVoxelKernelTarget Target)
 	{
-		const EVoxelKernelTarget Actual = Target != EVoxelKernelTarget::Entry ? Target
-			: GetMachineKernelLevel() >= VoxelKernels::LevelAvx512Skx ? EVoxelKernelTarget::Avx512Skx
-			: GetMachineKernelLevel() >= VoxelKernels::LevelAvx2 ? EVoxelKernelTarget::Avx2
-			: EVoxelKernelTarget::Avx;
+		const EVoxelKernelTarget Actual = ResolveKernelTarget(Target);
 		return Actual == EVoxelKernelTarget::Avx512Skx ? ELerpForm::FuseFirstInFirstOctave
 			: Actual == EVoxelKernelTarget::Avx2 ? ELerpForm::FuseSecond
 			: ELerpForm::Unfused;

@@ -21,16 +21,9 @@ namespace
 	const float Infinity = std::numeric_limits<float>::infinity();
 
 	// The placements each target's noises fuse with; the entry point follows this machine's variant.
-	Ref::FFusing FusingOf(EVoxelKernelTarget Target)
+	Ref::FFusing FusingOf(const EVoxelKernelTarget Target)
 	{
-		if (Target == EVoxelKernelTarget::Entry)
-		{
-			const int32 Level = GetMachineKernelLevel();
-			Target = Level >= VoxelKernels::LevelAvx512Skx ? EVoxelKernelTarget::Avx512Skx
-				: Level >= VoxelKernels::LevelAvx2 ? EVoxelKernelTarget::Avx2
-				: EVoxelKernelTarget::Avx;
-		}
-		switch (Target)
+		switch (ResolveKernelTarget(Target))
 		{
 		case EVoxelKernelTarget::Avx512Skx: return Ref::UniformFusing;
 		case EVoxelKernelTarget::Avx2: return Ref::LayeredFusing;
