@@ -14,14 +14,9 @@ namespace
 	}
 
 	// The seed hashes and the range draw, one element at a time.
-	uint32 Murmur(uint32 H)
+	uint32 Murmur(const uint32 A)
 	{
-		H ^= H >> 16;
-		H *= 0x85EBCA6Bu;
-		H ^= H >> 13;
-		H *= 0xC2B2AE35u;
-		H ^= H >> 16;
-		return H;
+		return VoxelKernelReference::MurmurHash32(A);
 	}
 
 	uint32 Murmur(const uint32 A, const uint32 B)
