@@ -435,17 +435,9 @@ namespace
 }
 
 // Arg 1: tricubic, 0: trilinear (the metadata kernel takes none).
-#define VOXEL_MESH_KERNEL_BENCHMARKS(Runner, Kernel, Scalar, Apply) \
-	BENCHMARK_CAPTURE(Runner, Kernel##_sse4, &Kernel##_sse4, LevelSse4)->Apply; \
-	BENCHMARK_CAPTURE(Runner, Kernel##_avx, &Kernel##_avx, LevelAvx)->Apply; \
-	BENCHMARK_CAPTURE(Runner, Kernel##_avx2, &Kernel##_avx2, LevelAvx2)->Apply; \
-	BENCHMARK_CAPTURE(Runner, Kernel##_avx512skx, &Kernel##_avx512skx, LevelAvx512Skx)->Apply; \
-	BENCHMARK_CAPTURE(Runner, Kernel, &Kernel, LevelSse4)->Apply; \
-	BENCHMARK_CAPTURE(Runner, Kernel##_scalar, &Scalar, 0)->Apply;
-
-VOXEL_MESH_KERNEL_BENCHMARKS(ApplyGrid, VoxelMeshStamp_ApplyGrid, ScalarApplyGrid, Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond))
-VOXEL_MESH_KERNEL_BENCHMARKS(ApplySparse, VoxelMeshStamp_ApplySparse, ScalarApplySparse, Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond))
-VOXEL_MESH_KERNEL_BENCHMARKS(NodeDistance, VoxelNode_SampleVoxelStaticMesh, ScalarNodeDistance, Arg(1)->Arg(0)->Unit(benchmark::kMillisecond))
-VOXEL_MESH_KERNEL_BENCHMARKS(ApplyNormal, VoxelMeshStamp_ApplyMetadata_Normal, ScalarApplyNormal, Unit(benchmark::kMicrosecond))
+VOXEL_KERNEL_VARIANT_BENCHMARKS(ApplyGrid, VoxelMeshStamp_ApplyGrid, ScalarApplyGrid, Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond))
+VOXEL_KERNEL_VARIANT_BENCHMARKS(ApplySparse, VoxelMeshStamp_ApplySparse, ScalarApplySparse, Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond))
+VOXEL_KERNEL_VARIANT_BENCHMARKS(NodeDistance, VoxelNode_SampleVoxelStaticMesh, ScalarNodeDistance, Arg(1)->Arg(0)->Unit(benchmark::kMillisecond))
+VOXEL_KERNEL_VARIANT_BENCHMARKS(ApplyNormal, VoxelMeshStamp_ApplyMetadata_Normal, ScalarApplyNormal, Unit(benchmark::kMicrosecond))
 
 BENCHMARK_MAIN();

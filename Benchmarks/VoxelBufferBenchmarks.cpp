@@ -50,21 +50,98 @@ namespace
 		State.SetItemsProcessed(State.iterations() * NumElements);
 	}
 
-	template <typename BufferType>
-	void BM_GatherReference(benchmark::State& State)
+	// The plain loops, on any fixture with a Plain vector (and Indices, or PlainCondition, as the loop needs).
+	template <typename FixtureType>
+	using TPlainOf = typename decltype(FixtureType::Plain)::value_type;
+
+	template <typename FixtureType>
+	void GatherReference(benchmark::State& State)
 	{
-		TFixture<BufferType> Fixture;
+		FixtureType Fixture;
 		for (auto _ : State)
 		{
-			std::vector<typename TFixture<BufferType>::T> Result(NumElements);
+			std::vector<TPlainOf<FixtureType>> Result(NumElements);
 			for (int32 Index = 0; Index < NumElements; Index++)
 			{
 				const int32 Source = Fixture.Indices[Index];
-				Result[Index] = Source == -1 ? 0 : Fixture.Plain[Source];
+				Result[Index] = Source == -1 ? TPlainOf<FixtureType>{} : Fixture.Plain[Source];
 			}
 			benchmark::DoNotOptimize(Result.data());
 		}
 		State.SetItemsProcessed(State.iterations() * NumElements);
+	}
+
+	template <typename FixtureType>
+	void CopyFromReference(benchmark::State& State)
+	{
+		FixtureType Fixture;
+		std::vector<TPlainOf<FixtureType>> Target(NumElements);
+		for (auto _ : State)
+		{
+			for (int32 Index = 0; Index < NumElements; Index++)
+			{
+				Target[Index] = Fixture.Plain[Index];
+			}
+			benchmark::DoNotOptimize(Target.data());
+			benchmark::ClobberMemory();
+		}
+		State.SetItemsProcessed(State.iterations() * NumElements);
+	}
+
+	template <typename FixtureType>
+	void SplitReference(benchmark::State& State)
+	{
+		FixtureType Fixture;
+		using T = TPlainOf<FixtureType>;
+		std::vector<T> Outputs[2];
+		for (auto _ : State)
+		{
+			size_t NumTrue = 0;
+			for (int32 Index = 0; Index < NumElements; Index++)
+			{
+				NumTrue += Fixture.PlainCondition[Index];
+			}
+			Outputs[0].resize(NumElements - NumTrue);
+			Outputs[1].resize(NumTrue);
+			T* Cursors[2] = { Outputs[0].data(), Outputs[1].data() };
+			for (int32 Index = 0; Index < NumElements; Index++)
+			{
+				*Cursors[Fixture.PlainCondition[Index]]++ = Fixture.Plain[Index];
+			}
+			benchmark::DoNotOptimize(Outputs[1].data());
+		}
+		State.SetItemsProcessed(State.iterations() * NumElements);
+	}
+
+	template <typename FixtureType>
+	void MergeReference(benchmark::State& State)
+	{
+		FixtureType Fixture;
+		using T = TPlainOf<FixtureType>;
+		std::vector<T> Inputs[2];
+		for (int32 Index = 0; Index < NumElements; Index++)
+		{
+			Inputs[Fixture.PlainCondition[Index]].push_back(Fixture.Plain[Index]);
+		}
+		std::vector<T> Merged;
+		for (auto _ : State)
+		{
+			Merged.assign(NumElements, T{});
+			size_t ReadIndices[2] = { 0, 0 };
+			for (int32 Index = 0; Index < NumElements; Index++)
+			{
+				const uint8 Output = Fixture.PlainCondition[Index];
+				Merged[Index] = Inputs[Output][ReadIndices[Output]++];
+			}
+			benchmark::DoNotOptimize(Merged.data());
+		}
+		State.SetItemsProcessed(State.iterations() * NumElements);
+	}
+
+	template <typename BufferType>
+	void BM_GatherReference(benchmark::State& State)
+	{
+		GatherReference<TFixture<BufferType>>(State);
 	}
 
 	template <typename BufferType>
@@ -84,18 +161,7 @@ namespace
 	template <typename BufferType>
 	void BM_CopyFromReference(benchmark::State& State)
 	{
-		TFixture<BufferType> Fixture;
-		std::vector<typename TFixture<BufferType>::T> Target(NumElements);
-		for (auto _ : State)
-		{
-			for (int32 Index = 0; Index < NumElements; Index++)
-			{
-				Target[Index] = Fixture.Plain[Index];
-			}
-			benchmark::DoNotOptimize(Target.data());
-			benchmark::ClobberMemory();
-		}
-		State.SetItemsProcessed(State.iterations() * NumElements);
+		CopyFromReference<TFixture<BufferType>>(State);
 	}
 
 	uint64 Finalize(uint64 Hash)
@@ -193,26 +259,7 @@ namespace
 	template <typename BufferType>
 	void BM_SplitReference(benchmark::State& State)
 	{
-		TSplitFixture<BufferType> Fixture;
-		using T = typename TFixture<BufferType>::T;
-		std::vector<T> Outputs[2];
-		for (auto _ : State)
-		{
-			size_t NumTrue = 0;
-			for (int32 Index = 0; Index < NumElements; Index++)
-			{
-				NumTrue += Fixture.PlainCondition[Index];
-			}
-			Outputs[0].resize(NumElements - NumTrue);
-			Outputs[1].resize(NumTrue);
-			T* Cursors[2] = { Outputs[0].data(), Outputs[1].data() };
-			for (int32 Index = 0; Index < NumElements; Index++)
-			{
-				*Cursors[Fixture.PlainCondition[Index]]++ = Fixture.Plain[Index];
-			}
-			benchmark::DoNotOptimize(Outputs[1].data());
-		}
-		State.SetItemsProcessed(State.iterations() * NumElements);
+		SplitReference<TSplitFixture<BufferType>>(State);
 	}
 
 	template <typename BufferType>
@@ -235,26 +282,7 @@ namespace
 	template <typename BufferType>
 	void BM_MergeReference(benchmark::State& State)
 	{
-		TSplitFixture<BufferType> Fixture;
-		using T = typename TFixture<BufferType>::T;
-		std::vector<T> Inputs[2];
-		for (int32 Index = 0; Index < NumElements; Index++)
-		{
-			Inputs[Fixture.PlainCondition[Index]].push_back(Fixture.Plain[Index]);
-		}
-		std::vector<T> Merged;
-		for (auto _ : State)
-		{
-			Merged.assign(NumElements, T());
-			size_t ReadIndices[2] = { 0, 0 };
-			for (int32 Index = 0; Index < NumElements; Index++)
-			{
-				const uint8 Output = Fixture.PlainCondition[Index];
-				Merged[Index] = Inputs[Output][ReadIndices[Output]++];
-			}
-			benchmark::DoNotOptimize(Merged.data());
-		}
-		State.SetItemsProcessed(State.iterations() * NumElements);
+		MergeReference<TSplitFixture<BufferType>>(State);
 	}
 
 	// 16-byte elements: a linear-colour struct buffer against an array of structures.
@@ -312,18 +340,7 @@ namespace
 
 	void BM_ColorGatherReference(benchmark::State& State)
 	{
-		FColorFixture Fixture;
-		for (auto _ : State)
-		{
-			std::vector<FColor16> Result(NumElements);
-			for (int32 Index = 0; Index < NumElements; Index++)
-			{
-				const int32 Source = Fixture.Indices[Index];
-				Result[Index] = Source == -1 ? FColor16{} : Fixture.Plain[Source];
-			}
-			benchmark::DoNotOptimize(Result.data());
-		}
-		State.SetItemsProcessed(State.iterations() * NumElements);
+		GatherReference<FColorFixture>(State);
 	}
 
 	void BM_ColorSplit(benchmark::State& State)
@@ -342,25 +359,7 @@ namespace
 
 	void BM_ColorSplitReference(benchmark::State& State)
 	{
-		FColorFixture Fixture;
-		std::vector<FColor16> Outputs[2];
-		for (auto _ : State)
-		{
-			size_t NumTrue = 0;
-			for (int32 Index = 0; Index < NumElements; Index++)
-			{
-				NumTrue += Fixture.PlainCondition[Index];
-			}
-			Outputs[0].resize(NumElements - NumTrue);
-			Outputs[1].resize(NumTrue);
-			FColor16* Cursors[2] = { Outputs[0].data(), Outputs[1].data() };
-			for (int32 Index = 0; Index < NumElements; Index++)
-			{
-				*Cursors[Fixture.PlainCondition[Index]]++ = Fixture.Plain[Index];
-			}
-			benchmark::DoNotOptimize(Outputs[1].data());
-		}
-		State.SetItemsProcessed(State.iterations() * NumElements);
+		SplitReference<FColorFixture>(State);
 	}
 
 	void BM_ColorMerge(benchmark::State& State)
@@ -381,25 +380,7 @@ namespace
 
 	void BM_ColorMergeReference(benchmark::State& State)
 	{
-		FColorFixture Fixture;
-		std::vector<FColor16> Inputs[2];
-		for (int32 Index = 0; Index < NumElements; Index++)
-		{
-			Inputs[Fixture.PlainCondition[Index]].push_back(Fixture.Plain[Index]);
-		}
-		std::vector<FColor16> Merged;
-		for (auto _ : State)
-		{
-			Merged.assign(NumElements, FColor16{});
-			size_t ReadIndices[2] = { 0, 0 };
-			for (int32 Index = 0; Index < NumElements; Index++)
-			{
-				const uint8 Output = Fixture.PlainCondition[Index];
-				Merged[Index] = Inputs[Output][ReadIndices[Output]++];
-			}
-			benchmark::DoNotOptimize(Merged.data());
-		}
-		State.SetItemsProcessed(State.iterations() * NumElements);
+		MergeReference<FColorFixture>(State);
 	}
 
 	void BM_ColorCopyFrom(benchmark::State& State)
@@ -417,18 +398,7 @@ namespace
 
 	void BM_ColorCopyFromReference(benchmark::State& State)
 	{
-		FColorFixture Fixture;
-		std::vector<FColor16> Target(NumElements);
-		for (auto _ : State)
-		{
-			for (int32 Index = 0; Index < NumElements; Index++)
-			{
-				Target[Index] = Fixture.Plain[Index];
-			}
-			benchmark::DoNotOptimize(Target.data());
-			benchmark::ClobberMemory();
-		}
-		State.SetItemsProcessed(State.iterations() * NumElements);
+		CopyFromReference<FColorFixture>(State);
 	}
 
 	uint64 FloatKey(const float Value)

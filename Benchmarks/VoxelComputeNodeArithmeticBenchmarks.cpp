@@ -106,12 +106,7 @@ namespace
 }
 
 #define VOXEL_ARITHMETIC_BENCHMARKS(Kernel, Scalar, NumInputs, ElementBytes) \
-	BENCHMARK_CAPTURE(RunNode, Kernel##_sse4, &Kernel##_sse4, VoxelKernels::LevelSse4, NumInputs, ElementBytes)->Arg(4096)->Arg(1 << 24); \
-	BENCHMARK_CAPTURE(RunNode, Kernel##_avx, &Kernel##_avx, VoxelKernels::LevelAvx, NumInputs, ElementBytes)->Arg(4096)->Arg(1 << 24); \
-	BENCHMARK_CAPTURE(RunNode, Kernel##_avx2, &Kernel##_avx2, VoxelKernels::LevelAvx2, NumInputs, ElementBytes)->Arg(4096)->Arg(1 << 24); \
-	BENCHMARK_CAPTURE(RunNode, Kernel##_avx512skx, &Kernel##_avx512skx, VoxelKernels::LevelAvx512Skx, NumInputs, ElementBytes)->Arg(4096)->Arg(1 << 24); \
-	BENCHMARK_CAPTURE(RunNode, Kernel, &Kernel, VoxelKernels::LevelSse4, NumInputs, ElementBytes)->Arg(4096)->Arg(1 << 24); \
-	BENCHMARK_CAPTURE(RunNode, Kernel##_scalar, &Scalar, 0, NumInputs, ElementBytes)->Arg(4096)->Arg(1 << 24); \
+	VOXEL_KERNEL_VARIANT_BENCHMARKS(RunNode, Kernel, Scalar, Arg(4096)->Arg(1 << 24), NumInputs, ElementBytes) \
 	BENCHMARK_CAPTURE(ReadMemory, Kernel##_read, (NumInputs + 1) * ElementBytes)->Arg(4096)->Arg(1 << 24);
 
 VOXEL_ARITHMETIC_BENCHMARKS(VoxelNode_VoxelComputeNode_Add_Float, ScalarAddFloat, 2, 4)

@@ -251,24 +251,19 @@ namespace
 	}
 }
 
-#define VOXEL_NODE_KERNEL_RUNS(Kernel, Scalar, Node, OutputBytes, NumOutputs, BytesPerElement, ...) \
-	BENCHMARK_CAPTURE(RunNode, Kernel##_sse4, &Kernel##_sse4, VoxelKernels::LevelSse4, Node, OutputBytes, NumOutputs, BytesPerElement)__VA_ARGS__; \
-	BENCHMARK_CAPTURE(RunNode, Kernel##_avx, &Kernel##_avx, VoxelKernels::LevelAvx, Node, OutputBytes, NumOutputs, BytesPerElement)__VA_ARGS__; \
-	BENCHMARK_CAPTURE(RunNode, Kernel##_avx2, &Kernel##_avx2, VoxelKernels::LevelAvx2, Node, OutputBytes, NumOutputs, BytesPerElement)__VA_ARGS__; \
-	BENCHMARK_CAPTURE(RunNode, Kernel##_avx512skx, &Kernel##_avx512skx, VoxelKernels::LevelAvx512Skx, Node, OutputBytes, NumOutputs, BytesPerElement)__VA_ARGS__; \
-	BENCHMARK_CAPTURE(RunNode, Kernel, &Kernel, VoxelKernels::LevelSse4, Node, OutputBytes, NumOutputs, BytesPerElement)__VA_ARGS__; \
-	BENCHMARK_CAPTURE(RunNode, Kernel##_scalar, &Scalar, 0, Node, OutputBytes, NumOutputs, BytesPerElement)__VA_ARGS__;
+#define VOXEL_NODE_KERNEL_RUNS(Kernel, Scalar, Node, OutputBytes, NumOutputs, BytesPerElement, Apply) \
+	VOXEL_KERNEL_VARIANT_BENCHMARKS(RunNode, Kernel, Scalar, Apply, Node, OutputBytes, NumOutputs, BytesPerElement)
 
 // Bytes per element: the varying inputs read plus the output written (Lerp's Clamp is one constant byte).
 #define VOXEL_STREAMING_NODE_BENCHMARKS(Kernel, Scalar, Node, OutputBytes, BytesPerElement) \
-	VOXEL_NODE_KERNEL_RUNS(Kernel, Scalar, Node, OutputBytes, 1, BytesPerElement, ->Arg(4096)->Arg(1 << 24)) \
+	VOXEL_NODE_KERNEL_RUNS(Kernel, Scalar, Node, OutputBytes, 1, BytesPerElement, Arg(4096)->Arg(1 << 24)) \
 	BENCHMARK_CAPTURE(ReadMemory, Kernel##_read, BytesPerElement)->Arg(4096)->Arg(1 << 24);
 
 VOXEL_STREAMING_NODE_BENCHMARKS(VoxelNode_VoxelComputeNode_Clamp_Float, ScalarClampFloat, ENode::Clamp, 4, 16)
 VOXEL_STREAMING_NODE_BENCHMARKS(VoxelNode_VoxelComputeNode_Less_Float, ScalarLessFloat, ENode::Less, 1, 9)
 VOXEL_STREAMING_NODE_BENCHMARKS(VoxelNode_VoxelComputeNode_Lerp, ScalarLerp, ENode::Lerp, 4, 16)
 VOXEL_STREAMING_NODE_BENCHMARKS(VoxelNode_VoxelComputeNode_Round_FloatToInt32, ScalarRoundFloatToInt32, ENode::Round, 4, 8)
-VOXEL_NODE_KERNEL_RUNS(VoxelNode_VoxelComputeNode_Interpolate, ScalarInterpolate, ENode::Interpolate, 4, 1, 0, ->Arg(4096))
-VOXEL_NODE_KERNEL_RUNS(VoxelNode_VoxelComputeNode_MakeQuaternion, ScalarMakeQuaternion, ENode::MakeQuaternion, 4, 4, 0, ->Arg(4096))
+VOXEL_NODE_KERNEL_RUNS(VoxelNode_VoxelComputeNode_Interpolate, ScalarInterpolate, ENode::Interpolate, 4, 1, 0, Arg(4096))
+VOXEL_NODE_KERNEL_RUNS(VoxelNode_VoxelComputeNode_MakeQuaternion, ScalarMakeQuaternion, ENode::MakeQuaternion, 4, 4, 0, Arg(4096))
 
 BENCHMARK_MAIN();

@@ -151,11 +151,7 @@ namespace
 }
 
 #define VOXEL_TRIGONOMETRY_RUNS(Kernel, Reference, Library, Node) \
-	BENCHMARK_CAPTURE(RunNode, Kernel##_sse4, &Kernel##_sse4, VoxelKernels::LevelSse4, Node)->Arg(4096); \
-	BENCHMARK_CAPTURE(RunNode, Kernel##_avx, &Kernel##_avx, VoxelKernels::LevelAvx, Node)->Arg(4096); \
-	BENCHMARK_CAPTURE(RunNode, Kernel##_avx2, &Kernel##_avx2, VoxelKernels::LevelAvx2, Node)->Arg(4096); \
-	BENCHMARK_CAPTURE(RunNode, Kernel##_avx512skx, &Kernel##_avx512skx, VoxelKernels::LevelAvx512Skx, Node)->Arg(4096); \
-	BENCHMARK_CAPTURE(RunNode, Kernel, &Kernel, VoxelKernels::LevelSse4, Node)->Arg(4096); \
+	VOXEL_KERNEL_TARGET_BENCHMARKS(RunNode, Kernel, Arg(4096), Node) \
 	BENCHMARK_CAPTURE(RunNode, Kernel##_reference, Reference, 0, Node)->Arg(4096); \
 	BENCHMARK_CAPTURE(RunNode, Kernel##_library, &Library, 0, Node)->Arg(4096);
 

@@ -88,12 +88,17 @@ namespace KavriBenchmarks
 	}
 }
 
-// Registers Runner for Kernel's four variants, its dispatching entry point and the scalar reference;
-// Apply is the chain of argument and unit settings every one of them gets.
-#define VOXEL_KERNEL_VARIANT_BENCHMARKS(Runner, Kernel, Scalar, Apply) \
-	BENCHMARK_CAPTURE(Runner, Kernel##_sse4, &Kernel##_sse4, VoxelKernels::LevelSse4)->Apply; \
-	BENCHMARK_CAPTURE(Runner, Kernel##_avx, &Kernel##_avx, VoxelKernels::LevelAvx)->Apply; \
-	BENCHMARK_CAPTURE(Runner, Kernel##_avx2, &Kernel##_avx2, VoxelKernels::LevelAvx2)->Apply; \
-	BENCHMARK_CAPTURE(Runner, Kernel##_avx512skx, &Kernel##_avx512skx, VoxelKernels::LevelAvx512Skx)->Apply; \
-	BENCHMARK_CAPTURE(Runner, Kernel, &Kernel, VoxelKernels::LevelSse4)->Apply; \
-	BENCHMARK_CAPTURE(Runner, Kernel##_scalar, &Scalar, 0)->Apply;
+// Registers Runner for Kernel's four variants and its dispatching entry point; Apply is the chain of
+// argument and unit settings every one of them gets, and any further arguments are passed to Runner after
+// the function and its level.
+#define VOXEL_KERNEL_TARGET_BENCHMARKS(Runner, Kernel, Apply, ...) \
+	BENCHMARK_CAPTURE(Runner, Kernel##_sse4, &Kernel##_sse4, VoxelKernels::LevelSse4 __VA_OPT__(,) __VA_ARGS__)->Apply; \
+	BENCHMARK_CAPTURE(Runner, Kernel##_avx, &Kernel##_avx, VoxelKernels::LevelAvx __VA_OPT__(,) __VA_ARGS__)->Apply; \
+	BENCHMARK_CAPTURE(Runner, Kernel##_avx2, &Kernel##_avx2, VoxelKernels::LevelAvx2 __VA_OPT__(,) __VA_ARGS__)->Apply; \
+	BENCHMARK_CAPTURE(Runner, Kernel##_avx512skx, &Kernel##_avx512skx, VoxelKernels::LevelAvx512Skx __VA_OPT__(,) __VA_ARGS__)->Apply; \
+	BENCHMARK_CAPTURE(Runner, Kernel, &Kernel, VoxelKernels::LevelSse4 __VA_OPT__(,) __VA_ARGS__)->Apply;
+
+// The same, and the scalar reference beside them as Kernel_scalar.
+#define VOXEL_KERNEL_VARIANT_BENCHMARKS(Runner, Kernel, Scalar, Apply, ...) \
+	VOXEL_KERNEL_TARGET_BENCHMARKS(Runner, Kernel, Apply __VA_OPT__(,) __VA_ARGS__) \
+	BENCHMARK_CAPTURE(Runner, Kernel##_scalar, &Scalar, 0 __VA_OPT__(,) __VA_ARGS__)->Apply;

@@ -155,12 +155,7 @@ namespace
 
 // Arguments: 0 the diagonal, 1 the chunk grid, 2 the random points.
 #define VOXEL_NOISE_BENCHMARKS(Kernel, Scalar, Dimensions, bCellular) \
-	BENCHMARK_CAPTURE(RunNoise, Kernel##_sse4, &Kernel##_sse4, VoxelKernels::LevelSse4, Dimensions, bCellular)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond); \
-	BENCHMARK_CAPTURE(RunNoise, Kernel##_avx, &Kernel##_avx, VoxelKernels::LevelAvx, Dimensions, bCellular)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond); \
-	BENCHMARK_CAPTURE(RunNoise, Kernel##_avx2, &Kernel##_avx2, VoxelKernels::LevelAvx2, Dimensions, bCellular)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond); \
-	BENCHMARK_CAPTURE(RunNoise, Kernel##_avx512skx, &Kernel##_avx512skx, VoxelKernels::LevelAvx512Skx, Dimensions, bCellular)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond); \
-	BENCHMARK_CAPTURE(RunNoise, Kernel, &Kernel, VoxelKernels::LevelSse4, Dimensions, bCellular)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond); \
-	BENCHMARK_CAPTURE(RunNoise, Kernel##_scalar, &Scalar, 0, Dimensions, bCellular)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+	VOXEL_KERNEL_VARIANT_BENCHMARKS(RunNoise, Kernel, Scalar, DenseRange(0, 2)->Unit(benchmark::kMicrosecond), Dimensions, bCellular)
 
 VOXEL_NOISE_BENCHMARKS(VoxelNode_VoxelComputeNode_PerlinNoise2D, ScalarPerlin2D, 2, false)
 VOXEL_NOISE_BENCHMARKS(VoxelNode_VoxelComputeNode_PerlinNoise3D, ScalarPerlin3D, 3, false)
@@ -256,12 +251,7 @@ namespace
 }
 
 #define VOXEL_LAYERED_BENCHMARKS(Runner, Kernel, Scalar) \
-	BENCHMARK_CAPTURE(Runner, Kernel##_sse4, &Kernel##_sse4, VoxelKernels::LevelSse4)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond); \
-	BENCHMARK_CAPTURE(Runner, Kernel##_avx, &Kernel##_avx, VoxelKernels::LevelAvx)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond); \
-	BENCHMARK_CAPTURE(Runner, Kernel##_avx2, &Kernel##_avx2, VoxelKernels::LevelAvx2)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond); \
-	BENCHMARK_CAPTURE(Runner, Kernel##_avx512skx, &Kernel##_avx512skx, VoxelKernels::LevelAvx512Skx)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond); \
-	BENCHMARK_CAPTURE(Runner, Kernel, &Kernel, VoxelKernels::LevelSse4)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond); \
-	BENCHMARK_CAPTURE(Runner, Kernel##_scalar, &Scalar, 0)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+	VOXEL_KERNEL_VARIANT_BENCHMARKS(Runner, Kernel, Scalar, DenseRange(0, 2)->Unit(benchmark::kMicrosecond))
 
 VOXEL_LAYERED_BENCHMARKS(RunAdvancedNoise3D, VoxelNode_AdvancedNoise3D, ScalarAdvancedNoise3D)
 VOXEL_LAYERED_BENCHMARKS(RunDomainWarp3D, VoxelNode_DomainWarp3D, ScalarDomainWarp3D)

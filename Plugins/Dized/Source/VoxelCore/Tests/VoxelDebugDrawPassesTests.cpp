@@ -10,6 +10,7 @@
 #include "VoxelDebugDrawer.h"
 #include "VoxelMinimal/VoxelTaskContext.h"
 #include "VoxelSingletonManager.h"
+#include "VoxelDebugDrawTestUtilities.h"
 #include "VoxelTestUtilities.h"
 
 #include <gtest/gtest.h>
@@ -48,17 +49,9 @@ namespace
 			World->DestroyWorld(false);
 		}
 
-		// One tick, and waiting until its rebuild (and the render command it sent) has run.
 		void Rebuild() const
 		{
-			Manager->Tick();
-			ASSERT_TRUE(VoxelWaitUntil([&]
-			{
-				FlushRenderingCommands();
-				FVoxelTaskContext::FlushGameThreadTasks();
-				return Manager->GetRebuildFuture().IsComplete();
-			}));
-			FlushRenderingCommands();
+			RebuildDebugDraws(*Manager);
 		}
 	};
 

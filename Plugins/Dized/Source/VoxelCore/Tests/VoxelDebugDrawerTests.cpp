@@ -5,6 +5,7 @@
 #include "RenderingThread.h"
 #include "VoxelMinimal/VoxelCoreGlobals.h"
 #include "VoxelMinimal/VoxelTaskContext.h"
+#include "VoxelDebugDrawTestUtilities.h"
 #include "VoxelTestUtilities.h"
 
 #include <gtest/gtest.h>
@@ -30,17 +31,9 @@ namespace
 			World->DestroyWorld(false);
 		}
 
-		// One tick, and waiting until its rebuild (and any render command it sent) has run.
 		void Rebuild() const
 		{
-			Manager->Tick();
-			ASSERT_TRUE(VoxelWaitUntil([&]
-			{
-				FlushRenderingCommands();
-				FVoxelTaskContext::FlushGameThreadTasks();
-				return Manager->GetRebuildFuture().IsComplete();
-			}));
-			FlushRenderingCommands();
+			RebuildDebugDraws(*Manager);
 		}
 		int32 NumPoints() const
 		{

@@ -39,16 +39,25 @@ inline int32 GetMachineKernelLevel()
 	return Level;
 }
 
-inline FVoxelKernelTargetInfo GetKernelTargetInfo(EVoxelKernelTarget Target)
+// The variant a target runs: the entry point runs the one of this machine's level, every other target its own.
+inline EVoxelKernelTarget ResolveKernelTarget(const EVoxelKernelTarget Target)
+{
+	if (Target != EVoxelKernelTarget::Entry)
+	{
+		return Target;
+	}
+	const int32 Level = GetMachineKernelLevel();
+	return Level >= VoxelKernels::LevelAvx512Skx ? EVoxelKernelTarget::Avx512Skx
+		: Level >= VoxelKernels::LevelAvx2 ? EVoxelKernelTarget::Avx2
+		: Level >= VoxelKernels::LevelAvx ? EVoxelKernelTarget::Avx
+		: EVoxelKernelTarget::Sse4;
+}
+
+inline FVoxelKernelTargetInfo GetKernelTargetInfo(const EVoxelKernelTarget Target)
 {
 	if (Target == EVoxelKernelTarget::Entry)
 	{
-		const int32 Level = GetMachineKernelLevel();
-		Target = Level >= VoxelKernels::LevelAvx512Skx ? EVoxelKernelTarget::Avx512Skx
-			: Level >= VoxelKernels::LevelAvx2 ? EVoxelKernelTarget::Avx2
-			: Level >= VoxelKernels::LevelAvx ? EVoxelKernelTarget::Avx
-			: EVoxelKernelTarget::Sse4;
-		FVoxelKernelTargetInfo Info = GetKernelTargetInfo(Target);
+		FVoxelKernelTargetInfo Info = GetKernelTargetInfo(ResolveKernelTarget(Target));
 		Info.Name = "entry";
 		return Info;
 	}

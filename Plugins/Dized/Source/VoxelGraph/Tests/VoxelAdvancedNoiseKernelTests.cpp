@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 using VoxelKernels::FOctave;
 
@@ -27,6 +29,32 @@ namespace
 	class FAdvancedNoiseKernelTest : public FVoxelKernelTargetTest
 	{
 	protected:
+		// One call of the target's variant on the caller's arrays: In[i] with flag Flags[i]; Strengths[o] holds
+		// octave o's per-element strengths (unread for a constant octave).
+		template <int32 Dim>
+		static void Run(const EVoxelKernelTarget Target, const float* const* In, const uint8* Flags, const std::vector<FTestOctave>& Octaves,
+			const float* const* Strengths, const int32 NumOctaves, const int32 Seed, float* Out, const int32 Num)
+		{
+			std::vector<FOctave> Records;
+			for (size_t Octave = 0; Octave < Octaves.size(); Octave++)
+			{
+				const FTestOctave& O = Octaves[Octave];
+				Records.push_back(FOctave{O.Type, uint8(O.bConstant ? 1 : 2), O.bConstant ? O.Strength : 0.0f, O.bConstant ? nullptr : Strengths[Octave]});
+			}
+			// With no octave to run the array is not read: it ends where an inaccessible page begins.
+			TVoxelGuardedArray<FOctave> OctaveArray = TVoxelGuardedArray<FOctave>::From(Records);
+			if constexpr (Dim == 2)
+			{
+				VOXEL_TEST_KERNEL(VoxelNode_AdvancedNoise2D).Get(Target)(In[0], Flags[0], In[1], Flags[1], In[2], Flags[2], In[3], Flags[3], In[4], Flags[4],
+					In[5], Flags[5], In[6], Flags[6], OctaveArray.GetData(), NumOctaves, Seed, Out, Num);
+			}
+			else
+			{
+				VOXEL_TEST_KERNEL(VoxelNode_AdvancedNoise3D).Get(Target)(In[0], Flags[0], In[1], Flags[1], In[2], Flags[2], In[3], Flags[3], In[4], Flags[4],
+					In[5], Flags[5], In[6], Flags[6], In[7], Flags[7], OctaveArray.GetData(), NumOctaves, Seed, Out, Num);
+			}
+		}
+
 		// One call. Values[i] holds the elements of input i (one when Flags[i] has bit 0 set); the octaves'
 		// per-element strengths are Num floats each. Everything sits on guarded pages.
 		template <int32 Dim>
@@ -34,37 +62,24 @@ namespace
 			const std::vector<FTestOctave>& Octaves, const std::vector<std::vector<float>>& Strengths, const int32 NumOctaves, const int32 Seed, const int32 Num)
 		{
 			std::vector<TVoxelGuardedArray<float>> In;
+			std::vector<const float*> InPointers;
 			for (const std::vector<float>& Input : Values)
 			{
 				In.push_back(TVoxelGuardedArray<float>::From(Input));
+				InPointers.push_back(In.back().GetData());
 			}
 			std::vector<std::unique_ptr<TVoxelGuardedArray<float>>> StrengthArrays;
-			std::vector<FOctave> Records;
+			std::vector<const float*> StrengthPointers(Octaves.size(), nullptr);
 			for (size_t Octave = 0; Octave < Octaves.size(); Octave++)
 			{
-				const FTestOctave& O = Octaves[Octave];
-				FOctave Record{O.Type, uint8(O.bConstant ? 1 : 2), O.bConstant ? O.Strength : 0.0f, nullptr};
-				if (!O.bConstant)
+				if (!Octaves[Octave].bConstant)
 				{
 					StrengthArrays.push_back(std::make_unique<TVoxelGuardedArray<float>>(TVoxelGuardedArray<float>::From(Strengths[Octave])));
-					Record.Strength = StrengthArrays.back()->GetData();
+					StrengthPointers[Octave] = StrengthArrays.back()->GetData();
 				}
-				Records.push_back(Record);
 			}
-			// With no octave to run the array is not read: it ends where an inaccessible page begins.
-			TVoxelGuardedArray<FOctave> OctaveArray = TVoxelGuardedArray<FOctave>::From(Records);
 			TVoxelGuardedArray<float> Out(Num);
-			const auto D = [&](const int32 Input) { return In[Input].GetData(); };
-			if constexpr (Dim == 2)
-			{
-				VOXEL_TEST_KERNEL(VoxelNode_AdvancedNoise2D).Get(Target)(D(0), Flags[0], D(1), Flags[1], D(2), Flags[2], D(3), Flags[3], D(4), Flags[4],
-					D(5), Flags[5], D(6), Flags[6], OctaveArray.GetData(), NumOctaves, Seed, Out.GetData(), Num);
-			}
-			else
-			{
-				VOXEL_TEST_KERNEL(VoxelNode_AdvancedNoise3D).Get(Target)(D(0), Flags[0], D(1), Flags[1], D(2), Flags[2], D(3), Flags[3], D(4), Flags[4],
-					D(5), Flags[5], D(6), Flags[6], D(7), Flags[7], OctaveArray.GetData(), NumOctaves, Seed, Out.GetData(), Num);
-			}
+			Run<Dim>(Target, InPointers.data(), Flags, Octaves, StrengthPointers.data(), NumOctaves, Seed, Out.GetData(), Num);
 			return std::vector<float>(Out.GetData(), Out.GetData() + Out.Num());
 		}
 
@@ -88,15 +103,23 @@ namespace
 			return NoiseOne<Dim>(Element, Octaves, Seed, GetParam());
 		}
 
-		// Every count for the all-varying and all-constant calls and one across a partial step for the other
-		// flag mixes, against the reference bit for bit.
-		template <int32 Dim>
+		// Through the differential harness, against the reference bit for bit (any NaN matches any NaN). The
+		// NumVarying per-element strengths, in octave order, are inputs after the pins that are never constant.
+		template <int32 Dim, int32 NumVarying>
 		void CheckAgainstReference(const std::vector<FTestOctave>& Octaves, const int32 NumOctaves, const int32 Seed, const uint32 RandomSeed)
 		{
-			constexpr int32 NumIn = Dim + 5;
-			std::mt19937 Random(RandomSeed);
-			const auto Generate = [&](const int32 Input)
+			constexpr int32 NumPins = Dim + 5;
+			constexpr int32 NumIn = NumPins + NumVarying;
+			ASSERT_EQ(std::count_if(Octaves.begin(), Octaves.end(), [](const FTestOctave& Octave) { return !Octave.bConstant; }), NumVarying);
+			TVoxelElementwiseCase<float, float, NumIn, 1> Case;
+			Case.Name = std::to_string(Dim) + "D, " + std::to_string(NumOctaves) + " octaves";
+			Case.VaryingOnly = ((1u << NumIn) - 1) & ~((1u << NumPins) - 1);
+			Case.Generate = [](std::mt19937& Random, const int32 Input)
 			{
+				if (Input >= NumPins)
+				{
+					return Random() % 8 == 0 ? VoxelElementwiseTest::SpecialOrUniform(Random, 2.0f) : VoxelElementwiseTest::Uniform(Random, 2.0f);
+				}
 				if (Random() % 16 == 0)
 				{
 					return VoxelElementwiseTest::SpecialOrUniform(Random, 4.0f);
@@ -113,64 +136,33 @@ namespace
 				default: return std::abs(VoxelElementwiseTest::Uniform(Random, 1.5f));
 				}
 			};
-			const FVoxelKernelTargetInfo Info = GetKernelTargetInfo(GetParam());
-			const uint32 AllConstant = (1u << NumIn) - 1;
-			for (uint32 Mix = 0; Mix <= AllConstant; Mix++)
+			// Octave o's strength input, or -1 for a constant octave.
+			std::vector<int32> StrengthInputs;
+			for (int32 Next = NumPins; const FTestOctave& Octave : Octaves)
 			{
-				std::vector<int32> Counts = KernelTestCounts(Lanes());
-				if (Mix != 0 && Mix != AllConstant)
-				{
-					Counts = {2 * Lanes() + 3};
-				}
-				for (const int32 Num : Counts)
-				{
-					std::vector<std::vector<float>> Values(NumIn);
-					uint8 Flags[NumIn];
-					for (int32 Input = 0; Input < NumIn; Input++)
-					{
-						const bool bConstant = (Mix >> Input) & 1;
-						Values[Input].resize(size_t(Num <= 0 ? 0 : bConstant ? 1 : Num));
-						for (float& Value : Values[Input])
-						{
-							Value = Generate(Input);
-						}
-						Flags[Input] = uint8((bConstant ? 1 : 0) | ((Input & 1) << 1));
-					}
-					std::vector<std::vector<float>> Strengths;
-					for (const FTestOctave& Octave : Octaves)
-					{
-						std::vector<float> PerElement(size_t(Num > 0 && !Octave.bConstant ? Num : 0));
-						for (float& Value : PerElement)
-						{
-							Value = Random() % 8 == 0 ? VoxelElementwiseTest::SpecialOrUniform(Random, 2.0f) : VoxelElementwiseTest::Uniform(Random, 2.0f);
-						}
-						Strengths.push_back(PerElement);
-					}
-					const std::vector<float> Actual = Noise<Dim>(GetParam(), Values, Flags, Octaves, Strengths, NumOctaves, Seed, Num);
-					for (int32 Index = 0; Index < Num; Index++)
-					{
-						float Element[NumIn];
-						for (int32 Input = 0; Input < NumIn; Input++)
-						{
-							Element[Input] = Values[Input][((Mix >> Input) & 1) ? 0 : Index];
-						}
-						std::vector<int32> Types;
-						std::vector<float> ElementStrengths;
-						for (size_t Octave = 0; Octave < Octaves.size(); Octave++)
-						{
-							Types.push_back(Octaves[Octave].Type);
-							ElementStrengths.push_back(Octaves[Octave].bConstant ? Octaves[Octave].Strength : Strengths[Octave][Index]);
-						}
-						const float Expected = LayeredReference<Dim>(Info.bFused, Element, Types, ElementStrengths, NumOctaves, Seed);
-						if (BitsOf(Actual[Index]) != BitsOf(Expected) && !(std::isnan(Actual[Index]) && std::isnan(Expected)))
-						{
-							ADD_FAILURE() << Dim << "D at " << Index << " of " << Num << ", mix " << Mix << ", " << NumOctaves << " octaves: got "
-								<< Actual[Index] << ", expected " << Expected;
-							return;
-						}
-					}
-				}
+				StrengthInputs.push_back(Octave.bConstant ? -1 : Next++);
 			}
+			Case.Run = [Octaves, StrengthInputs, NumOctaves, Seed](const EVoxelKernelTarget Target, const float* const* In, const uint8* Flags, float* const* Out, const int32 Num)
+			{
+				std::vector<const float*> Strengths;
+				for (const int32 Input : StrengthInputs)
+				{
+					Strengths.push_back(Input < 0 ? nullptr : In[Input]);
+				}
+				Run<Dim>(Target, In, Flags, Octaves, Strengths.data(), NumOctaves, Seed, Out[0], Num);
+			};
+			Case.Reference = [Octaves, StrengthInputs, NumOctaves, Seed](const bool bFused, const float* Element, float* Out)
+			{
+				std::vector<int32> Types;
+				std::vector<float> ElementStrengths;
+				for (size_t Octave = 0; Octave < Octaves.size(); Octave++)
+				{
+					Types.push_back(Octaves[Octave].Type);
+					ElementStrengths.push_back(StrengthInputs[Octave] < 0 ? Octaves[Octave].Strength : Element[StrengthInputs[Octave]]);
+				}
+				Out[0] = LayeredReference<Dim>(bFused, Element, Types, ElementStrengths, NumOctaves, Seed);
+			};
+			CheckElementwiseKernel(Case, GetParam(), RandomSeed);
 		}
 	};
 
@@ -180,11 +172,11 @@ namespace
 
 TEST_P(FAdvancedNoiseKernelTest, MatchesTheReference)
 {
-	CheckAgainstReference<2>(EveryType, 12, 1337, 1);
-	CheckAgainstReference<3>(EveryType, 12, -7, 2);
+	CheckAgainstReference<2, 6>(EveryType, 12, 1337, 1);
+	CheckAgainstReference<3, 6>(EveryType, 12, -7, 2);
 	const std::vector<FTestOctave> Few = {{5, false, 0.0f}, {9, true, -2.0f}, {7, true, 0.0f}};
-	CheckAgainstReference<2>(Few, 3, 0, 3);
-	CheckAgainstReference<3>(Few, 3, 12345, 4);
+	CheckAgainstReference<2, 1>(Few, 3, 0, 3);
+	CheckAgainstReference<3, 1>(Few, 3, 12345, 4);
 }
 
 TEST_P(FAdvancedNoiseKernelTest, WorkedValues)

@@ -77,7 +77,8 @@ namespace
 	}
 
 	// Compute-node kernels through the differential harness: the harness's input arrays and flags become
-	// FVoxelInputBuffer records, with Extra turning input i into another element type on guarded memory.
+	// FVoxelInputBuffer records; ByteInput and IntInput name an input the kernel takes as bytes or as int32
+	// words, converted element by element onto guarded memory.
 	template <typename TIn, typename TOut, int32 NumIn, int32 NumOut = 1>
 	TVoxelElementwiseCase<TIn, TOut, NumIn, NumOut> NodeCases(const std::string& Name, const TVoxelKernel<FComputeNodeKernel>& Kernel,
 		std::function<void(bool bFused, const TIn* In, TOut* Out)> Reference, std::function<TIn(std::mt19937&, int32)> Generate, const int32 ByteInput = -1, const int32 IntInput = -1)
@@ -134,6 +135,14 @@ namespace
 		std::function<TOut(bool bFused, const TIn* In)> Reference, std::function<TIn(std::mt19937&, int32)> Generate, const int32 ByteInput = -1, const int32 IntInput = -1)
 	{
 		return NodeCases<TIn, TOut, NumIn>(Name, Kernel, [Reference](const bool bFused, const TIn* In, TOut* Out) { Out[0] = Reference(bFused, In); }, Generate, ByteInput, IntInput);
+	}
+
+	// The same case with any NaN matching any NaN, for kernels whose NaN payloads are not specified.
+	template <typename TIn, typename TOut, int32 NumIn, int32 NumOut>
+	TVoxelElementwiseCase<TIn, TOut, NumIn, NumOut> AnyNaN(TVoxelElementwiseCase<TIn, TOut, NumIn, NumOut> Case)
+	{
+		Case.bExactNaN = false;
+		return Case;
 	}
 
 	[[maybe_unused]] uint8 BoolByte(std::mt19937& Random)

@@ -1,6 +1,6 @@
 #include "VoxelComputeNodeRoundingKernels.h"
 #include "VoxelComputeNodeTrigonometryKernels.h"
-#include "VoxelElementwiseKernelTest.h"
+#include "VoxelComputeNodeKernelTest.h"
 #include "VoxelKernelDispatch.h"
 #include "VoxelKernelReference.h"
 
@@ -12,14 +12,11 @@
 VOXEL_DECLARE_KERNEL_FILE_LEVEL(VoxelComputeNodeTrigonometry)
 VOXEL_DECLARE_KERNEL_FILE_LEVEL(VoxelComputeNodeRounding)
 
-using VoxelKernels::FVoxelInputBuffer;
 using VoxelKernelReference::FromBits;
-using VoxelElementwiseTest::SpecialOrUniform;
 namespace Reference = VoxelKernelReference;
 
 namespace
 {
-	typedef void (FComputeNodeKernel)(const FVoxelInputBuffer* Inputs, void* const* Outputs, int32 Num);
 	typedef TVoxelKernel<FComputeNodeKernel> FKernel;
 
 	const float Infinity = std::numeric_limits<float>::infinity();
@@ -61,29 +58,6 @@ namespace
 			return std::vector<T>(Out.GetData(), Out.GetData() + Out.Num());
 		}
 	};
-
-	// A kernel of NumIn inputs of T against its reference, through the differential harness.
-	template <typename T, int32 NumIn>
-	TVoxelElementwiseCase<T, T, NumIn, 1> NodeCase(const std::string& Name, const FKernel& Kernel, std::function<T(bool bFused, const T* In)> Reference,
-		std::function<T(std::mt19937&, int32)> Generate, const bool bExactNaN = false)
-	{
-		TVoxelElementwiseCase<T, T, NumIn, 1> Case;
-		Case.Name = Name;
-		Case.bExactNaN = bExactNaN;
-		Case.Run = [Kernel](const EVoxelKernelTarget Target, const T* const* Inputs, const uint8* Flags, T* const* Outputs, const int32 Num)
-		{
-			FVoxelInputBuffer Buffers[NumIn];
-			for (int32 Input = 0; Input < NumIn; Input++)
-			{
-				Buffers[Input] = {Inputs[Input], Flags[Input]};
-			}
-			void* const Out[] = {Outputs[0]};
-			Kernel.Get(Target)(Buffers, Out, Num);
-		};
-		Case.Reference = [Reference](const bool bFused, const T* In, T* Out) { Out[0] = Reference(bFused, In); };
-		Case.Generate = Generate;
-		return Case;
-	}
 
 	// Ordinary angles, a few far ones, and the special values.
 	float Angle(std::mt19937& Random, int32)
@@ -197,7 +171,7 @@ TEST_P(FTrigonometryKernelTest, OneInputFloatKernelsMatchTheirReferences)
 {
 	for (const FFloatCase& Case : FloatCases1())
 	{
-		CheckElementwiseKernel(NodeCase<float, 1>(Case.Name, Case.Kernel, Case.Reference, Case.Generate), GetParam());
+		CheckElementwiseKernel(AnyNaN(NodeCase<float, float, 1>(Case.Name, Case.Kernel, Case.Reference, Case.Generate)), GetParam());
 	}
 }
 
@@ -213,13 +187,13 @@ TEST_P(FTrigonometryKernelTest, TwoInputFloatKernelsMatchTheirReferences)
 		}
 		return Random() % 8 == 0 ? SpecialOrUniform(Random, 300.0f) : SpecialOrUniform(Random, 8.0f);
 	};
-	CheckElementwiseKernel(NodeCase<float, 2>("Atan2_Float", TRIG_KERNEL(Atan2_Float),
-		[](bool F, const float* In) { return Reference::Atan2(F, In[0], In[1]); }, Ratio), GetParam());
-	CheckElementwiseKernel(NodeCase<float, 2>("Atan2Degrees_Float", TRIG_KERNEL(Atan2Degrees_Float),
-		[R](bool F, const float* In) { return Reference::Atan2(F, In[0], In[1]) * R; }, Ratio), GetParam());
+	CheckElementwiseKernel(AnyNaN(NodeCase<float, float, 2>("Atan2_Float", TRIG_KERNEL(Atan2_Float),
+		[](bool F, const float* In) { return Reference::Atan2(F, In[0], In[1]); }, Ratio)), GetParam());
+	CheckElementwiseKernel(AnyNaN(NodeCase<float, float, 2>("Atan2Degrees_Float", TRIG_KERNEL(Atan2Degrees_Float),
+		[R](bool F, const float* In) { return Reference::Atan2(F, In[0], In[1]) * R; }, Ratio)), GetParam());
 	// Never NaN: the comparison is bit for bit, NaN included.
-	CheckElementwiseKernel(NodeCase<float, 2>("Power_Float", TRIG_KERNEL(Power_Float),
-		[](bool F, const float* In) { return Reference::PowerAbs(F, In[0], In[1]); }, Power, true), GetParam());
+	CheckElementwiseKernel(NodeCase<float, float, 2>("Power_Float", TRIG_KERNEL(Power_Float),
+		[](bool F, const float* In) { return Reference::PowerAbs(F, In[0], In[1]); }, Power), GetParam());
 }
 
 TEST_P(FTrigonometryKernelTest, DoubleKernelsPassTheLibraryResultOnBitForBit)
@@ -227,15 +201,15 @@ TEST_P(FTrigonometryKernelTest, DoubleKernelsPassTheLibraryResultOnBitForBit)
 	for (const FDoubleCase& Case : DoubleCases1())
 	{
 		const auto Reference = Case.Reference;
-		CheckElementwiseKernel(NodeCase<double, 1>(Case.Name, Case.Kernel, [Reference](bool, const double* In) { return Reference(In); }, Case.Generate, true), GetParam());
+		CheckElementwiseKernel(NodeCase<double, double, 1>(Case.Name, Case.Kernel, [Reference](bool, const double* In) { return Reference(In); }, Case.Generate), GetParam());
 	}
 	const double R = DegreesPerRadian;
-	CheckElementwiseKernel(NodeCase<double, 2>("Atan2_Double", TRIG_KERNEL(Atan2_Double),
-		[](bool, const double* In) { return std::atan2(In[0], In[1]); }, RatioDouble, true), GetParam());
-	CheckElementwiseKernel(NodeCase<double, 2>("Atan2Degrees_Double", TRIG_KERNEL(Atan2Degrees_Double),
-		[R](bool, const double* In) { return std::atan2(In[0], In[1]) * R; }, RatioDouble, true), GetParam());
-	CheckElementwiseKernel(NodeCase<double, 2>("Power_Double", TRIG_KERNEL(Power_Double),
-		[](bool, const double* In) { return std::pow(std::fabs(In[0]), In[1]); }, AngleDouble, true), GetParam());
+	CheckElementwiseKernel(NodeCase<double, double, 2>("Atan2_Double", TRIG_KERNEL(Atan2_Double),
+		[](bool, const double* In) { return std::atan2(In[0], In[1]); }, RatioDouble), GetParam());
+	CheckElementwiseKernel(NodeCase<double, double, 2>("Atan2Degrees_Double", TRIG_KERNEL(Atan2Degrees_Double),
+		[R](bool, const double* In) { return std::atan2(In[0], In[1]) * R; }, RatioDouble), GetParam());
+	CheckElementwiseKernel(NodeCase<double, double, 2>("Power_Double", TRIG_KERNEL(Power_Double),
+		[](bool, const double* In) { return std::pow(std::fabs(In[0]), In[1]); }, AngleDouble), GetParam());
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 
 using VoxelNoiseReference::FromBits;
 using namespace VoxelLayeredNoiseReference;
@@ -14,10 +16,7 @@ namespace
 {
 	ELerpForm LerpFormOf(const EVoxelKernelTarget Target)
 	{
-		const EVoxelKernelTarget Actual = Target != EVoxelKernelTarget::Entry ? Target
-			: GetMachineKernelLevel() >= VoxelKernels::LevelAvx512Skx ? EVoxelKernelTarget::Avx512Skx
-			: GetMachineKernelLevel() >= VoxelKernels::LevelAvx2 ? EVoxelKernelTarget::Avx2
-			: EVoxelKernelTarget::Avx;
+		const EVoxelKernelTarget Actual = ResolveKernelTarget(Target);
 		return Actual == EVoxelKernelTarget::Avx512Skx ? ELerpForm::FuseFirstInFirstOctave
 			: Actual == EVoxelKernelTarget::Avx2 ? ELerpForm::FuseSecond
 			: ELerpForm::Unfused;
@@ -26,33 +25,46 @@ namespace
 	class FDomainWarpKernelTest : public FVoxelKernelTargetTest
 	{
 	protected:
+		// One call of the target's variant on the caller's arrays: In[i] with flag Flags[i], Out[Axis] with Num floats each.
+		template <int32 Dim>
+		static void Run(const EVoxelKernelTarget Target, const float* const* In, const uint8* Flags, const FWarpScalars& Scalars, float* const* Out, const int32 Num)
+		{
+			if constexpr (Dim == 2)
+			{
+				VOXEL_TEST_KERNEL(VoxelNode_DomainWarp2D).Get(Target)(In[0], Flags[0], In[1], Flags[1], In[2], Flags[2], In[3], Flags[3], In[4], Flags[4],
+					In[5], Flags[5], In[6], Flags[6], Scalars.OctaveNormalization, Scalars.bGainIsConstant, Scalars.NumOctaves, Scalars.Seed,
+					Out[0], Out[1], Num);
+			}
+			else
+			{
+				VOXEL_TEST_KERNEL(VoxelNode_DomainWarp3D).Get(Target)(In[0], Flags[0], In[1], Flags[1], In[2], Flags[2], In[3], Flags[3], In[4], Flags[4],
+					In[5], Flags[5], In[6], Flags[6], In[7], Flags[7], Scalars.OctaveNormalization, Scalars.bGainIsConstant, Scalars.NumOctaves, Scalars.Seed,
+					Out[0], Out[1], Out[2], Num);
+			}
+		}
+
 		// One call; Values[i] holds the elements of input i (one when Flags[i] has bit 0 set), on guarded pages.
 		template <int32 Dim>
 		std::vector<std::array<float, Dim>> Warp(const std::vector<std::vector<float>>& Values, const uint8* Flags, const FWarpScalars& Scalars, const int32 Num)
 		{
 			std::vector<TVoxelGuardedArray<float>> In;
+			const float* InPointers[Dim + 5];
 			for (const std::vector<float>& Input : Values)
 			{
 				In.push_back(TVoxelGuardedArray<float>::From(Input));
 			}
+			for (int32 Input = 0; Input < Dim + 5; Input++)
+			{
+				InPointers[Input] = In[Input].GetData();
+			}
 			std::vector<TVoxelGuardedArray<float>> Out;
+			float* OutPointers[Dim];
 			for (int32 Axis = 0; Axis < Dim; Axis++)
 			{
 				Out.emplace_back(Num);
+				OutPointers[Axis] = Out.back().GetData();
 			}
-			const auto D = [&](const int32 Input) { return In[Input].GetData(); };
-			if constexpr (Dim == 2)
-			{
-				VOXEL_TEST_KERNEL(VoxelNode_DomainWarp2D).Get(GetParam())(D(0), Flags[0], D(1), Flags[1], D(2), Flags[2], D(3), Flags[3], D(4), Flags[4],
-					D(5), Flags[5], D(6), Flags[6], Scalars.OctaveNormalization, Scalars.bGainIsConstant, Scalars.NumOctaves, Scalars.Seed,
-					Out[0].GetData(), Out[1].GetData(), Num);
-			}
-			else
-			{
-				VOXEL_TEST_KERNEL(VoxelNode_DomainWarp3D).Get(GetParam())(D(0), Flags[0], D(1), Flags[1], D(2), Flags[2], D(3), Flags[3], D(4), Flags[4],
-					D(5), Flags[5], D(6), Flags[6], D(7), Flags[7], Scalars.OctaveNormalization, Scalars.bGainIsConstant, Scalars.NumOctaves, Scalars.Seed,
-					Out[0].GetData(), Out[1].GetData(), Out[2].GetData(), Num);
-			}
+			Run<Dim>(GetParam(), InPointers, Flags, Scalars, OutPointers, Num);
 			std::vector<std::array<float, Dim>> Result(size_t(Num > 0 ? Num : 0));
 			for (int32 Index = 0; Index < Num; Index++)
 			{
@@ -77,14 +89,14 @@ namespace
 			return Warp<Dim>(Values, Flags, Scalars, 1)[0];
 		}
 
-		// Every count for the all-varying and all-constant calls and one across a partial step for the other
-		// flag mixes, against the reference bit for bit.
+		// Through the differential harness, against the reference bit for bit (any NaN matches any NaN).
 		template <int32 Dim>
 		void CheckAgainstReference(const FWarpScalars& Scalars, const uint32 Seed)
 		{
 			constexpr int32 NumIn = Dim + 5;
-			std::mt19937 Random(Seed);
-			const auto Generate = [&](const int32 Input)
+			TVoxelElementwiseCase<float, float, NumIn, Dim> Case;
+			Case.Name = std::to_string(Dim) + "D warp, octaves " + std::to_string(Scalars.NumOctaves);
+			Case.Generate = [](std::mt19937& Random, const int32 Input)
 			{
 				if (Random() % 16 == 0)
 				{
@@ -102,52 +114,17 @@ namespace
 				default: return VoxelElementwiseTest::Uniform(Random, 1.5f);
 				}
 			};
-			const ELerpForm Form = LerpFormOf(GetParam());
-			const uint32 AllConstant = (1u << NumIn) - 1;
-			for (uint32 Mix = 0; Mix <= AllConstant; Mix++)
+			Case.Run = [Scalars](const EVoxelKernelTarget Target, const float* const* In, const uint8* Flags, float* const* Out, const int32 Num)
 			{
-				std::vector<int32> Counts = KernelTestCounts(Lanes());
-				if (Mix != 0 && Mix != AllConstant)
-				{
-					Counts = {2 * Lanes() + 3};
-				}
-				for (const int32 Num : Counts)
-				{
-					std::vector<std::vector<float>> Values(NumIn);
-					uint8 Flags[NumIn];
-					for (int32 Input = 0; Input < NumIn; Input++)
-					{
-						const bool bConstant = (Mix >> Input) & 1;
-						Values[Input].resize(size_t(Num <= 0 ? 0 : bConstant ? 1 : Num));
-						for (float& Value : Values[Input])
-						{
-							Value = Generate(Input);
-						}
-						Flags[Input] = uint8((bConstant ? 1 : 0) | ((Input & 1) << 1));
-					}
-					const auto Actual = Warp<Dim>(Values, Flags, Scalars, Num);
-					for (int32 Index = 0; Index < Num; Index++)
-					{
-						float Element[NumIn];
-						for (int32 Input = 0; Input < NumIn; Input++)
-						{
-							Element[Input] = Values[Input][((Mix >> Input) & 1) ? 0 : Index];
-						}
-						const auto Expected = WarpReference<Dim>(Form, Element, Scalars);
-						for (int32 Axis = 0; Axis < Dim; Axis++)
-						{
-							const bool bMatch = BitsOf(Actual[Index][Axis]) == BitsOf(Expected[Axis])
-								|| (std::isnan(Actual[Index][Axis]) && std::isnan(Expected[Axis]));
-							if (!bMatch)
-							{
-								ADD_FAILURE() << Dim << "D axis " << Axis << " at " << Index << " of " << Num << ", mix " << Mix << ", octaves "
-									<< Scalars.NumOctaves << ": got " << Actual[Index][Axis] << ", expected " << Expected[Axis];
-								return;
-							}
-						}
-					}
-				}
-			}
+				Run<Dim>(Target, In, Flags, Scalars, Out, Num);
+			};
+			const ELerpForm Form = LerpFormOf(GetParam());
+			Case.Reference = [Form, Scalars](bool, const float* Element, float* Out)
+			{
+				const auto Expected = WarpReference<Dim>(Form, Element, Scalars);
+				std::copy(Expected.begin(), Expected.end(), Out);
+			};
+			CheckElementwiseKernel(Case, GetParam(), Seed);
 		}
 	};
 }

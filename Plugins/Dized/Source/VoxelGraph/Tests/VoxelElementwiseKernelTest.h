@@ -28,6 +28,9 @@ struct TVoxelElementwiseCase
 	bool bHasFlags = true;
 	// Selections copy an input, so even NaN payloads must match; elsewhere any NaN matches any NaN.
 	bool bExactNaN = false;
+	// Inputs (bit i for input i) that are always one element per index, such as per-element arrays a kernel
+	// takes without a constant flag: mixes that make them constant are skipped.
+	uint32 VaryingOnly = 0;
 };
 
 namespace VoxelElementwiseTest
@@ -70,7 +73,7 @@ namespace VoxelElementwiseTest
 		return std::uniform_real_distribution<float>(-Range, Range)(Random);
 	}
 
-	inline std::vector<uint32> FlagMixes(const int32 NumIn, const bool bHasFlags)
+	inline std::vector<uint32> FlagMixes(const int32 NumIn, const bool bHasFlags, const uint32 VaryingOnly = 0)
 	{
 		std::vector<uint32> Mixes;
 		if (!bHasFlags)
@@ -79,7 +82,10 @@ namespace VoxelElementwiseTest
 		}
 		for (uint32 Mix = 0; Mix < (1u << NumIn); Mix++)
 		{
-			Mixes.push_back(Mix);
+			if ((Mix & VaryingOnly) == 0)
+			{
+				Mixes.push_back(Mix);
+			}
 		}
 		return Mixes;
 	}
@@ -91,8 +97,8 @@ void CheckElementwiseKernel(const TVoxelElementwiseCase<TIn, TOut, NumIn, NumOut
 	using namespace VoxelElementwiseTest;
 	const FVoxelKernelTargetInfo Info = GetKernelTargetInfo(Target);
 	std::mt19937 Random(Seed);
-	const uint32 AllConstant = Case.bHasFlags ? (1u << NumIn) - 1 : 0;
-	for (const uint32 Mix : FlagMixes(NumIn, Case.bHasFlags))
+	const uint32 AllConstant = Case.bHasFlags ? ((1u << NumIn) - 1) & ~Case.VaryingOnly : 0;
+	for (const uint32 Mix : FlagMixes(NumIn, Case.bHasFlags, Case.VaryingOnly))
 	{
 		// Every count for the all-varying and all-constant calls, one count across a partial step for the other mixes.
 		std::vector<int32> Counts = KernelTestCounts(Info.Lanes);

@@ -27,6 +27,17 @@ namespace VoxelKernelReference
 		return Value;
 	}
 
+	// The 32-bit finalizer the seeds and lattice hashes go through.
+	inline uint32 MurmurHash32(uint32 Hash)
+	{
+		Hash ^= Hash >> 16;
+		Hash *= 0x85EBCA6Bu;
+		Hash ^= Hash >> 13;
+		Hash *= 0xC2B2AE35u;
+		Hash ^= Hash >> 16;
+		return Hash;
+	}
+
 	inline float Min(const float A, const float B)
 	{
 		return A < B ? A : B;

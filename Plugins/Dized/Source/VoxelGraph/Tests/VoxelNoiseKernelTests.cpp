@@ -1,6 +1,6 @@
 #include "VoxelComputeNodeNoiseKernels.h"
 #include "VoxelKernelDispatch.h"
-#include "VoxelElementwiseKernelTest.h"
+#include "VoxelComputeNodeKernelTest.h"
 #include "VoxelNoiseReference.h"
 
 #include <gtest/gtest.h>
@@ -12,29 +12,18 @@
 
 VOXEL_DECLARE_KERNEL_FILE_LEVEL(VoxelComputeNodeNoise)
 
-using VoxelKernels::FVoxelInputBuffer;
 using VoxelKernelReference::FromBits;
-using VoxelElementwiseTest::SpecialOrUniform;
 namespace Ref = VoxelNoiseReference;
 
 namespace
 {
-	typedef void (FNoiseKernel)(const FVoxelInputBuffer* Inputs, void* const* Outputs, int32 Num);
-
 	const float NaN = std::numeric_limits<float>::quiet_NaN();
 	const float Infinity = std::numeric_limits<float>::infinity();
 
 	// The placements each target's noises fuse with; the entry point follows this machine's variant.
-	Ref::FFusing FusingOf(EVoxelKernelTarget Target)
+	Ref::FFusing FusingOf(const EVoxelKernelTarget Target)
 	{
-		if (Target == EVoxelKernelTarget::Entry)
-		{
-			const int32 Level = GetMachineKernelLevel();
-			Target = Level >= VoxelKernels::LevelAvx512Skx ? EVoxelKernelTarget::Avx512Skx
-				: Level >= VoxelKernels::LevelAvx2 ? EVoxelKernelTarget::Avx2
-				: EVoxelKernelTarget::Avx;
-		}
-		switch (Target)
+		switch (ResolveKernelTarget(Target))
 		{
 		case EVoxelKernelTarget::Avx512Skx: return Ref::UniformFusing;
 		case EVoxelKernelTarget::Avx2: return Ref::LayeredFusing;
@@ -45,7 +34,7 @@ namespace
 	struct FNoiseKernelInfo
 	{
 		const char* Name;
-		TVoxelKernel<FNoiseKernel> Kernel;
+		TVoxelKernel<FComputeNodeKernel> Kernel;
 		int32 Dimensions;
 		bool bCellular;
 		// The base at the scaled position; Jitter is ignored by the non-cellular ones.
@@ -126,38 +115,14 @@ namespace
 	};
 
 	// The differential harness on a noise kernel whose inputs are floats but for the seed (input SeedInput),
-	// which the harness generates as floats holding integers and the kernel gets as 32-bit words.
+	// which the harness generates as floats holding integers and the kernel gets as 32-bit words. Any NaN
+	// matches any NaN.
 	template <int32 NumIn, int32 NumOut>
-	void CheckNoiseKernel(const char* Name, const TVoxelKernel<FNoiseKernel>& Kernel, const int32 SeedInput,
+	void CheckNoiseKernel(const char* Name, const TVoxelKernel<FComputeNodeKernel>& Kernel, const int32 SeedInput,
 		std::function<void(const float* In, float* Out)> Reference, std::function<float(std::mt19937&, int32)> Generate, const EVoxelKernelTarget Target, const uint32 RandomSeed)
 	{
-		TVoxelElementwiseCase<float, float, NumIn, NumOut> Case;
-		Case.Name = Name;
-		Case.Run = [Kernel, SeedInput](const EVoxelKernelTarget RunTarget, const float* const* Inputs, const uint8* Flags, float* const* Outputs, const int32 Num)
-		{
-			FVoxelInputBuffer Buffers[NumIn];
-			for (int32 Input = 0; Input < NumIn; Input++)
-			{
-				Buffers[Input] = {Inputs[Input], Flags[Input]};
-			}
-			const size_t Count = size_t(Num <= 0 ? 0 : (Flags[SeedInput] & 1) ? 1 : Num);
-			std::vector<uint32> Seeds(Count);
-			for (size_t Element = 0; Element < Count; Element++)
-			{
-				Seeds[Element] = uint32(int32(Inputs[SeedInput][Element]));
-			}
-			const TVoxelGuardedArray<uint32> SeedArray = TVoxelGuardedArray<uint32>::From(Seeds);
-			Buffers[SeedInput].Data = SeedArray.GetData();
-			void* Out[NumOut];
-			for (int32 Output = 0; Output < NumOut; Output++)
-			{
-				Out[Output] = Outputs[Output];
-			}
-			Kernel.Get(RunTarget)(Buffers, Out, Num);
-		};
-		Case.Reference = [Reference](bool, const float* In, float* Out) { Reference(In, Out); };
-		Case.Generate = Generate;
-		CheckElementwiseKernel(Case, Target, RandomSeed);
+		CheckElementwiseKernel(AnyNaN(NodeCases<float, float, NumIn, NumOut>(Name, Kernel,
+			[Reference](bool, const float* In, float* Out) { Reference(In, Out); }, Generate, -1, SeedInput)), Target, RandomSeed);
 	}
 
 	// Seeds arrive as floats holding integers, small ones and ones spread over the whole 32-bit range.

@@ -546,13 +546,5 @@ namespace VoxelNoiseReference
 		return (A + A) + -1.0f;
 	}
 
-	inline uint32 MurmurHash32(uint32 Hash)
-	{
-		Hash ^= Hash >> 16;
-		Hash *= 0x85EBCA6Bu;
-		Hash ^= Hash >> 13;
-		Hash *= 0xC2B2AE35u;
-		Hash ^= Hash >> 16;
-		return Hash;
-	}
+	using VoxelKernelReference::MurmurHash32;
 }

@@ -1,24 +1,22 @@
 #include "VoxelComputeNodeRandomKernels.h"
-#include "VoxelComputeNodeKernelCheck.h"
+#include "VoxelComputeNodeKernelTest.h"
 #include "VoxelKernelReference.h"
 
 #include <gtest/gtest.h>
 
-using VoxelComputeNodeKernelCheck::AsBits;
-using VoxelComputeNodeKernelCheck::AsFloat;
-using VoxelKernels::FVoxelInputBuffer;
+using VoxelKernelReference::FromBits;
 
 namespace
 {
-	// The seed hashes and the range draw, one element at a time.
-	uint32 Murmur(uint32 H)
+	uint32 AsBits(const float Value)
 	{
-		H ^= H >> 16;
-		H *= 0x85EBCA6Bu;
-		H ^= H >> 13;
-		H *= 0xC2B2AE35u;
-		H ^= H >> 16;
-		return H;
+		return uint32(BitsOf(Value));
+	}
+
+	// The seed hashes and the range draw, one element at a time.
+	uint32 Murmur(const uint32 A)
+	{
+		return VoxelKernelReference::MurmurHash32(A);
 	}
 
 	uint32 Murmur(const uint32 A, const uint32 B)
@@ -28,14 +26,14 @@ namespace
 
 	float Draw(const bool bFused, const uint32 Seed, const float Min, const float Max)
 	{
-		const float U = AsFloat((Seed >> 9) | 0x3F800000u) - 1.0f;
+		const float U = FromBits((Seed >> 9) | 0x3F800000u) - 1.0f;
 		return VoxelKernelReference::Fma(bFused, U, Max - Min, Min);
 	}
 
-	void RandomVector(const bool bFused, const uint32* In, uint32* Out)
+	void RandomVector(const bool bFused, const uint32* In, float* Out)
 	{
-		const float MinX = AsFloat(In[0]), MaxX = AsFloat(In[1]), MinY = AsFloat(In[2]), MaxY = AsFloat(In[3]);
-		const float MinZ = AsFloat(In[4]), MaxZ = AsFloat(In[5]);
+		const float MinX = FromBits(In[0]), MaxX = FromBits(In[1]), MinY = FromBits(In[2]), MaxY = FromBits(In[3]);
+		const float MinZ = FromBits(In[4]), MaxZ = FromBits(In[5]);
 		const uint32 Seed = In[7];
 		float X = 0.0f, Y = 0.0f, Z = 0.0f;
 		switch (In[6])
@@ -55,23 +53,18 @@ namespace
 		default:
 			break;
 		}
-		Out[0] = AsBits(X);
-		Out[1] = AsBits(Y);
-		Out[2] = AsBits(Z);
+		Out[0] = X;
+		Out[1] = Y;
+		Out[2] = Z;
 	}
 
-	void RandomRotator(const bool bFused, const uint32* In, uint32* Out)
+	void RandomRotator(const bool bFused, const uint32* In, float* Out)
 	{
 		const uint32 Seed = In[6];
-		const float Pitch = Draw(bFused, Murmur(Seed, 0), AsFloat(In[2]), AsFloat(In[3]));
-		const float Yaw = Draw(bFused, Murmur(Seed, 1), AsFloat(In[4]), AsFloat(In[5]));
-		const float Roll = Draw(bFused, Murmur(Seed, 2), AsFloat(In[0]), AsFloat(In[1]));
-		float Q[4];
-		VoxelKernelReference::QuaternionFromEuler(bFused, Pitch, Yaw, Roll, Q);
-		for (int32 Component = 0; Component < 4; Component++)
-		{
-			Out[Component] = AsBits(Q[Component]);
-		}
+		const float Pitch = Draw(bFused, Murmur(Seed, 0), FromBits(In[2]), FromBits(In[3]));
+		const float Yaw = Draw(bFused, Murmur(Seed, 1), FromBits(In[4]), FromBits(In[5]));
+		const float Roll = Draw(bFused, Murmur(Seed, 2), FromBits(In[0]), FromBits(In[1]));
+		VoxelKernelReference::QuaternionFromEuler(bFused, Pitch, Yaw, Roll, Out);
 	}
 
 	// Seeds: small ones (below 512 the draw is Min), equal top bits, and any 32 bits.
@@ -94,7 +87,7 @@ namespace
 	{
 	protected:
 		// One element through a kernel whose inputs are all 4-byte values, each its own one-element constant.
-		std::vector<float> CallOne(const TVoxelKernel<FComputeNodeKernelCheck::FKernel>& Kernel, const std::vector<uint32>& In, const int32 NumOut, const int32 ByteInput = -1)
+		std::vector<float> CallOne(const TVoxelKernel<FComputeNodeKernel>& Kernel, const std::vector<uint32>& In, const int32 NumOut, const int32 ByteInput = -1)
 		{
 			std::vector<FVoxelInputBuffer> Buffers;
 			std::vector<uint8> Bytes(In.size());
@@ -115,38 +108,25 @@ namespace
 	};
 }
 
+// Inputs are 4-byte patterns (float bounds, seeds) but for the Type byte; outputs are floats, any NaN matching any NaN.
 TEST_P(FRandomKernelTest, KernelsMatchTheirReferences)
 {
-	FComputeNodeKernelCheck RandFloat;
-	RandFloat.Name = "RandFloat";
-	RandFloat.Kernel = VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_RandFloat);
-	RandFloat.InputBytes = {4, 4, 4};
-	RandFloat.Reference = [](const bool bFused, const uint32* In, uint32* Out) { Out[0] = AsBits(Draw(bFused, In[0], AsFloat(In[1]), AsFloat(In[2]))); };
-	RandFloat.Generate = [](std::mt19937& Random, const int32 Input) { return Input == 0 ? SomeSeed(Random) : SomeBound(Random, 100.0f); };
-	CheckComputeNodeKernel(RandFloat, GetParam());
+	const auto Check = [&](const auto& Case) { CheckElementwiseKernel(AnyNaN(Case), GetParam()); };
 
-	FComputeNodeKernelCheck Vector;
-	Vector.Name = "RandomVector";
-	Vector.Kernel = VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_RandomVector);
-	Vector.InputBytes = {4, 4, 4, 4, 4, 4, 1, 4};
-	Vector.NumOutputs = 3;
-	Vector.Reference = RandomVector;
+	Check(NodeCase<uint32, float, 3>("RandFloat", VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_RandFloat),
+		[](const bool bFused, const uint32* In) { return Draw(bFused, In[0], FromBits(In[1]), FromBits(In[2])); },
+		[](std::mt19937& Random, const int32 Input) { return Input == 0 ? SomeSeed(Random) : SomeBound(Random, 100.0f); }));
+
 	// Types mix element by element, with a few outside the enumeration.
-	Vector.Generate = [](std::mt19937& Random, const int32 Input)
-	{
-		static const uint32 Types[] = {0, 1, 2, 0, 1, 2, 3, 255};
-		return Input == 6 ? Types[Random() % 8] : Input == 7 ? SomeSeed(Random) : SomeBound(Random, 100.0f);
-	};
-	CheckComputeNodeKernel(Vector, GetParam());
+	Check(NodeCases<uint32, float, 8, 3>("RandomVector", VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_RandomVector), RandomVector,
+		[](std::mt19937& Random, const int32 Input)
+		{
+			static const uint32 Types[] = {0, 1, 2, 0, 1, 2, 3, 255};
+			return Input == 6 ? Types[Random() % 8] : Input == 7 ? SomeSeed(Random) : SomeBound(Random, 100.0f);
+		}, 6));
 
-	FComputeNodeKernelCheck Rotator;
-	Rotator.Name = "RandomRotator";
-	Rotator.Kernel = VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_RandomRotator);
-	Rotator.InputBytes = {4, 4, 4, 4, 4, 4, 4};
-	Rotator.NumOutputs = 4;
-	Rotator.Reference = RandomRotator;
-	Rotator.Generate = [](std::mt19937& Random, const int32 Input) { return Input == 6 ? SomeSeed(Random) : SomeBound(Random, 1000.0f); };
-	CheckComputeNodeKernel(Rotator, GetParam());
+	Check(NodeCases<uint32, float, 7, 4>("RandomRotator", VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_RandomRotator), RandomRotator,
+		[](std::mt19937& Random, const int32 Input) { return Input == 6 ? SomeSeed(Random) : SomeBound(Random, 1000.0f); }));
 }
 
 TEST_P(FRandomKernelTest, DrawsAndHashes)
@@ -170,7 +150,7 @@ TEST_P(FRandomKernelTest, DrawsAndHashes)
 
 	// A zero seed hashes to MurmurHash32(0xECAA0261), not to 0: Free does not give the minimums.
 	const std::vector<float> Free = CallOne(Vector, {AsBits(0.0f), AsBits(1.0f), AsBits(0.0f), AsBits(1.0f), AsBits(0.0f), AsBits(1.0f), 1, 0}, 3, 6);
-	EXPECT_EQ(BitsOf(Free[0]), BitsOf(AsFloat((Murmur(0xECAA0261u) >> 9) | 0x3F800000u) - 1.0f));
+	EXPECT_EQ(BitsOf(Free[0]), BitsOf(FromBits((Murmur(0xECAA0261u) >> 9) | 0x3F800000u) - 1.0f));
 	EXPECT_NE(Free[0], 0.0f);
 	EXPECT_NE(Free[0], Free[1]);
 	EXPECT_NE(Free[1], Free[2]);

@@ -6,14 +6,6 @@ namespace VOXEL_KERNEL_NAMESPACE
 {
 namespace
 {
-	template <typename V>
-	using TElementOf = std::remove_cvref_t<decltype(std::declval<V>()[0])>;
-	template <typename V>
-	constexpr int32 LaneCountOf = int32(sizeof(V) / sizeof(TElementOf<V>));
-	// The lanes' bits as unsigned integers of the element's width: integer arithmetic on them wraps by definition.
-	template <typename V>
-	using TBitsOf = TLanes<std::conditional_t<sizeof(TElementOf<V>) == 4, uint32, uint64>, LaneCountOf<V>>;
-
 	typedef std::integral_constant<int32, 0> FAdd;
 	typedef std::integral_constant<int32, 1> FSubtract;
 	typedef std::integral_constant<int32, 2> FMultiply;

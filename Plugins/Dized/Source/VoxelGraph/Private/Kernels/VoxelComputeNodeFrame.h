@@ -34,6 +34,14 @@ namespace VOXEL_KERNEL_NAMESPACE
 	template <typename T, int32 N>
 	using TLanes = typename TLaneVector<T, N>::Type;
 
+	template <typename V>
+	using TElementOf = std::remove_cvref_t<decltype(std::declval<V>()[0])>;
+	template <typename V>
+	constexpr int32 LaneCountOf = int32(sizeof(V) / sizeof(TElementOf<V>));
+	// The lanes' bits as unsigned integers of the element's width: integer arithmetic on them wraps by definition.
+	template <typename V>
+	using TBitsOf = TLanes<std::conditional_t<sizeof(TElementOf<V>) == 4, uint32, uint64>, LaneCountOf<V>>;
+
 	template <typename... T>
 	struct TNodeInputs
 	{
@@ -55,9 +63,9 @@ namespace VOXEL_KERNEL_NAMESPACE
 
 	// Bool bytes 0 or 1 from a lane mask of any element width (all ones or all zeros per lane).
 	template <typename M>
-	VOXEL_LANE_INLINE TLanes<uint8, int32(sizeof(M) / sizeof(M{}[0]))> ToBool(const M Mask)
+	VOXEL_LANE_INLINE TLanes<uint8, LaneCountOf<M>> ToBool(const M Mask)
 	{
-		typedef TLanes<uint8, int32(sizeof(M) / sizeof(M{}[0]))> FBytes;
+		typedef TLanes<uint8, LaneCountOf<M>> FBytes;
 #if VOXEL_KERNEL_TARGET != VOXEL_KERNEL_TARGET_AVX512SKX
 		// Without a narrowing move the compiler would narrow lane by lane: two saturating packs instead,
 		// which keep all ones and all zeros as they are.

@@ -12,7 +12,7 @@ namespace
 		RunComputeNode<TNodeOutputs<uint8>, TNodeInputs<T, T, T>>(Inputs, Outputs, Num, [](const auto A, const auto B, const auto Tolerance) VOXEL_LANE_LAMBDA
 		{
 			typedef std::remove_const_t<decltype(A)> V;
-			typedef TLanes<std::conditional_t<sizeof(T) == 4, uint32, uint64>, int32(sizeof(V) / sizeof(T))> U;
+			typedef TBitsOf<V> U;
 			const V Difference = V(U(A - B) & (~U{} >> 1));
 			return ToBool(Difference <= Tolerance);
 		});

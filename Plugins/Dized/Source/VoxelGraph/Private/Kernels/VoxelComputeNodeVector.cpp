@@ -9,11 +9,6 @@ namespace VOXEL_KERNEL_NAMESPACE
 {
 namespace
 {
-	template <typename V>
-	using TElementOf = std::remove_cvref_t<decltype(std::declval<V>()[0])>;
-	template <typename V>
-	constexpr int32 LaneCountOf = int32(sizeof(V) / sizeof(TElementOf<V>));
-
 	// Y² rounded by itself, X² added with one rounding on the fused targets: fma(X, X, Y·Y); X·X + Y·Y elsewhere.
 	template <typename V>
 	VOXEL_LANE_INLINE V SquaredLength(const V X, const V Y)
