@@ -71,7 +71,7 @@ private:
 	// has happened since it was made, else through the weak reference.
 	AKavriCharacter* CharacterAt(int32 Index) const
 	{
-		return bResolvedFresh && Index < ResolvedCharacters.Num() ? ResolvedCharacters[Index] : Entries[Index].Character.Get();
+		return bResolvedFresh && Index < ResolvedCharacters.Num() ? ResolvedCharacters.GetData()[Index] : Entries[Index].Character.Get();
 	}
 
 	TArray<FKavriSignificanceEntry> Entries;
