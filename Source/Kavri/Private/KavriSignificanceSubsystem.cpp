@@ -249,31 +249,17 @@ void UKavriSignificanceSubsystem::Evaluate(const UKavriSignificanceSettings& Set
 		}
 	}
 
-	// All distances first, in a loop of loads and arithmetic only, so the waits for scattered
-	// root components and the square roots overlap. They hold until a promotion calls into a
-	// character (which may move others); from there on they are taken one by one.
 	const int32 NumResolved = ResolvedCharacters.Num();
 	AKavriCharacter* const* Resolved = ResolvedCharacters.GetData();
-	ResolvedDistances.SetNumUninitialized(NumResolved);
-	float* Distances = ResolvedDistances.GetData();
-	for (int32 Index = 0; Index < NumResolved; ++Index)
-	{
-		if (Index + 2 * PrefetchDistance < NumResolved)
-		{
-			PrefetchObject(Resolved[Index + 2 * PrefetchDistance]);
-		}
-		if (Index + PrefetchDistance < NumResolved)
-		{
-			PrefetchObject(Resolved[Index + PrefetchDistance]->GetRootComponent());
-		}
-		Distances[Index] = DistanceToViewers(*Resolved[Index]);
-	}
 
 	const ENetMode NetMode = World ? World->GetNetMode() : NM_Standalone;
 	const bool bUnseenTestAllowed = Settings.bDegradeWhenNotRendered && (NetMode == NM_Standalone || NetMode == NM_Client);
 	const double Now = GetWorldTime();
 	FKavriSignificanceEntry* EntryData = Entries.GetData();
-	// Promotions call into characters, which may register more: the count is read each pass.
+	// One pass over the characters: a crowd's characters and their parts do not stay in the
+	// cache from one pass to the next. Fetching them some characters ahead lets the waits for
+	// scattered memory overlap. Promotions call into characters, which may register more: the
+	// count is read each pass.
 	for (int32 Index = 0; Index < Entries.Num(); ++Index)
 	{
 		const bool bFresh = bResolvedFresh && Index < NumResolved;
@@ -283,6 +269,7 @@ void UKavriSignificanceSubsystem::Evaluate(const UKavriSignificanceSettings& Set
 		}
 		if (bFresh && Index + PrefetchDistance < NumResolved)
 		{
+			PrefetchObject(Resolved[Index + PrefetchDistance]->GetRootComponent());
 			PrefetchCharacterParts(Resolved[Index + PrefetchDistance]);
 		}
 		FKavriSignificanceEntry& Entry = EntryData[Index];
@@ -292,7 +279,7 @@ void UKavriSignificanceSubsystem::Evaluate(const UKavriSignificanceSettings& Set
 			continue;
 		}
 		const bool bAllowUnseenTest = bUnseenTestAllowed && Now - Entry.RegistrationTime >= Settings.NotRenderedGracePeriod;
-		const float Distance = bFresh ? Distances[Index] : DistanceToViewers(*Character);
+		const float Distance = DistanceToViewers(*Character);
 		const EKavriSignificance Level = ComputeLevel(*Character, Settings, bAllowUnseenTest, Distance);
 		Entry.LastDistance = Distance;
 		Entry.PendingLevel = Level;
@@ -302,7 +289,6 @@ void UKavriSignificanceSubsystem::Evaluate(const UKavriSignificanceSettings& Set
 			SetLevel(Index, Level, Settings);
 			EntryData = Entries.GetData();
 			Resolved = ResolvedCharacters.GetData();
-			Distances = ResolvedDistances.GetData();
 		}
 	}
 }

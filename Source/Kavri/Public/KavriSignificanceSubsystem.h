@@ -80,7 +80,6 @@ private:
 	// character may destroy characters or register new ones, so it clears bResolvedFresh, and so
 	// does the end of the tick.
 	TArray<AKavriCharacter*> ResolvedCharacters;
-	TArray<float> ResolvedDistances;
 	bool bResolvedFresh = false;
 	int32 FarBatchId = 0;
 	bool bFarBatchActive = false;
