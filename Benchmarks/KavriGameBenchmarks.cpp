@@ -150,7 +150,10 @@ namespace
 	}
 	BENCHMARK(BM_FarSharedTick);
 
-	// The reference: the same parts ticked directly, as the engine's own ticks would.
+	// The reference: the same parts ticked directly through their TickActor and TickComponent, as
+	// the engine's own ticks would (the mesh with its full component tick, whose pose tick and
+	// bone refresh the shared tick runs on their own). The movement component is ticked without a
+	// tick function, as in the shared tick, so both sides simulate the same steps.
 	void BM_DirectActorAndComponentTicks(benchmark::State& State)
 	{
 		FBenchmarkWorld Bench;
@@ -163,8 +166,7 @@ namespace
 			Controller->TickActor(0.1f, LEVELTICK_All, Controller->PrimaryActorTick);
 			Character->TickActor(0.1f, LEVELTICK_All, Character->PrimaryActorTick);
 			Movement->TickComponent(0.1f, LEVELTICK_All, nullptr);
-			Mesh->TickPose(0.1f, false);
-			Mesh->RefreshBoneTransforms(nullptr);
+			Mesh->TickComponent(0.1f, LEVELTICK_All, &Mesh->PrimaryComponentTick);
 		}
 	}
 	BENCHMARK(BM_DirectActorAndComponentTicks);

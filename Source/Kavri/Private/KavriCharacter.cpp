@@ -47,12 +47,6 @@ UKavriCharacterMovementComponent* AKavriCharacter::GetKavriMovement() const
 	return Cast<UKavriCharacterMovementComponent>(GetCharacterMovement());
 }
 
-bool AKavriCharacter::IsAlive() const
-{
-	// One look at the object's flags for both tests: this runs after every part of a shared tick.
-	return !IsPendingKillOrUnreachable() && !IsActorBeingDestroyed();
-}
-
 bool AKavriCharacter::IsForcedNear() const
 {
 	if (!bAllowSharedTicking || bForceNear)
@@ -301,14 +295,9 @@ void AKavriCharacter::SharedTick(float DeltaTime)
 				return;
 			}
 		}
-		if (!Taken->IsPendingKillOrUnreachable())
+		if (SharedTickControllerComponents.Num() > 0 && !Taken->IsPendingKillOrUnreachable() && !TickSharedComponents(SharedTickControllerComponents, DeltaTime))
 		{
-			// A copy: a component tick may change the list.
-			const TArray<TWeakObjectPtr<UActorComponent>> Components = SharedTickControllerComponents;
-			if (!TickSharedComponents(Components, DeltaTime))
-			{
-				return;
-			}
+			return;
 		}
 	}
 	if (bActorTickWasEnabled)
@@ -335,12 +324,9 @@ void AKavriCharacter::SharedTick(float DeltaTime)
 			}
 		}
 	}
+	if (SharedTickComponents.Num() > 0 && !TickSharedComponents(SharedTickComponents, DeltaTime))
 	{
-		const TArray<TWeakObjectPtr<UActorComponent>> Components = SharedTickComponents;
-		if (!TickSharedComponents(Components, DeltaTime))
-		{
-			return;
-		}
+		return;
 	}
 	if (USkeletalMeshComponent* OwnMesh = GetMesh(); bMeshTickWasEnabled && OwnMesh && OwnMesh->IsRegistered())
 	{
@@ -358,7 +344,9 @@ void AKavriCharacter::SharedTick(float DeltaTime)
 
 bool AKavriCharacter::TickSharedComponents(const TArray<TWeakObjectPtr<UActorComponent>>& List, float DeltaTime)
 {
-	for (const TWeakObjectPtr<UActorComponent>& Component : List)
+	// A copy: a component tick may change the list.
+	const TArray<TWeakObjectPtr<UActorComponent>> Components = List;
+	for (const TWeakObjectPtr<UActorComponent>& Component : Components)
 	{
 		UActorComponent* Resolved = Component.Get();
 		if (!IsUsable(Resolved))

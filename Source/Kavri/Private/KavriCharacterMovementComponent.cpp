@@ -4,14 +4,32 @@
 #include "GameFramework/Character.h"
 #include "GameFramework/Controller.h"
 
+#include <emmintrin.h>
+
 namespace
 {
 	// The single-precision value nearest 0.0001, compared in double precision.
 	constexpr double IdleTolerance = double(1e-4f);
 
-	bool IsNearlyZeroVector(const FVector& V)
+	// All lanes set where both components of the pair are within the tolerance (a NaN is not).
+	__m128d WithinTolerance(const FVector& V)
 	{
-		return FMath::Abs(V.X) <= IdleTolerance && FMath::Abs(V.Y) <= IdleTolerance && FMath::Abs(V.Z) <= IdleTolerance;
+		const __m128d AbsMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+		const __m128d Tolerance = _mm_set1_pd(IdleTolerance);
+		const __m128d XY = _mm_and_pd(_mm_set_pd(V.Y, V.X), AbsMask);
+		const __m128d ZZ = _mm_and_pd(_mm_set1_pd(V.Z), AbsMask);
+		return _mm_and_pd(_mm_cmple_pd(XY, Tolerance), _mm_cmple_pd(ZZ, Tolerance));
+	}
+
+	// Every component of every vector within the tolerance. The compares are joined without
+	// branches: a standing character passes all of them, so stopping at the first failure would
+	// only add a branch per component.
+	template<typename... TVectors>
+	bool AreNearlyZero(const TVectors&... Vectors)
+	{
+		__m128d Within = _mm_castsi128_pd(_mm_set1_epi64x(-1));
+		((Within = _mm_and_pd(Within, WithinTolerance(Vectors))), ...);
+		return _mm_movemask_pd(Within) == 3;
 	}
 }
 
@@ -63,15 +81,8 @@ bool UKavriCharacterMovementComponent::IsIdle() const
 	{
 		return false;
 	}
-	if (!IsNearlyZeroVector(Velocity) || !IsNearlyZeroVector(Acceleration) || !IsNearlyZeroVector(Owner->GetPendingMovementInputVector()))
-	{
-		return false;
-	}
-	if (bHasRequestedVelocity)
-	{
-		return false;
-	}
-	if (!IsNearlyZeroVector(PendingLaunchVelocity) || !IsNearlyZeroVector(PendingImpulseToApply) || !IsNearlyZeroVector(PendingForceToApply))
+	const FVector PendingInput = Owner->GetPendingMovementInputVector();
+	if (!AreNearlyZero(Velocity, Acceleration, PendingInput, PendingLaunchVelocity, PendingImpulseToApply, PendingForceToApply) || bHasRequestedVelocity)
 	{
 		return false;
 	}

@@ -41,10 +41,19 @@ namespace
 		}
 	}
 
+	// Of the mesh and the movement component the ranking reads one line each (the physics flag
+	// beside the render times, the root-motion sources): fetching the whole components would
+	// triple the traffic for a crowd that does not fit in the cache.
 	void PrefetchCharacterParts(const AKavriCharacter* Character)
 	{
-		PrefetchObject(Character->GetMesh());
-		PrefetchObject(Character->GetCharacterMovement());
+		if (const USkeletalMeshComponent* Mesh = Character->GetMesh())
+		{
+			__builtin_prefetch(&Mesh->LastRenderTimeOnScreen);
+		}
+		if (const UCharacterMovementComponent* Movement = Character->GetCharacterMovement())
+		{
+			__builtin_prefetch(&Movement->CurrentRootMotion);
+		}
 		PrefetchObject(Character->GetController());
 	}
 
@@ -175,10 +184,12 @@ void UKavriSignificanceSubsystem::Tick(float DeltaTime)
 		for (; Visited < Num && Used < Settings.MaxTransitionsPerFrame; Index = Index + 1 == Num ? 0 : Index + 1)
 		{
 			++Visited;
+			// Index < Num <= Entries.Num(): entries are only ever appended during the pass.
+			const EKavriSignificance Pending = Entries.GetData()[Index].PendingLevel;
 			const AKavriCharacter* Character = CharacterAt(Index);
-			if (Character && Character->GetSignificance() != Entries[Index].PendingLevel)
+			if (Character && Character->GetSignificance() != Pending)
 			{
-				SetLevel(Index, Entries[Index].PendingLevel, Settings);
+				SetLevel(Index, Pending, Settings);
 				++Used;
 			}
 		}
@@ -195,12 +206,15 @@ void UKavriSignificanceSubsystem::Tick(float DeltaTime)
 
 void UKavriSignificanceSubsystem::Evaluate(const UKavriSignificanceSettings& Settings)
 {
-	ResolvedCharacters.Reset();
+	// The passes below walk the arrays through their data pointers, without a bounds check per
+	// element: the indices are the loops' own. The entries' pointer is taken again after every
+	// call into a character, which may register characters and so move the entries.
+	ResolvedCharacters.SetNumUninitialized(Entries.Num());
 	for (int32 Index = 0; Index < Entries.Num();)
 	{
-		if (AKavriCharacter* Character = Entries[Index].Character.Get())
+		if (AKavriCharacter* Character = Entries.GetData()[Index].Character.Get())
 		{
-			ResolvedCharacters.Add(Character);
+			ResolvedCharacters.GetData()[Index] = Character;
 			++Index;
 		}
 		else
@@ -208,6 +222,7 @@ void UKavriSignificanceSubsystem::Evaluate(const UKavriSignificanceSettings& Set
 			Entries.RemoveAtSwap(Index);
 		}
 	}
+	ResolvedCharacters.SetNumUninitialized(Entries.Num());
 	bResolvedFresh = true;
 	if (const int32 Num = Entries.Num(); Num > 0)
 	{
@@ -234,72 +249,69 @@ void UKavriSignificanceSubsystem::Evaluate(const UKavriSignificanceSettings& Set
 		}
 	}
 
-	// All distances first, in a loop of loads and arithmetic only, so the waits for scattered
-	// root components and the square roots overlap. They hold until a promotion calls into a
-	// character (which may move others); from there on they are taken one by one.
 	const int32 NumResolved = ResolvedCharacters.Num();
-	ResolvedDistances.SetNumUninitialized(NumResolved);
-	for (int32 Index = 0; Index < NumResolved; ++Index)
-	{
-		if (Index + 2 * PrefetchDistance < NumResolved)
-		{
-			PrefetchObject(ResolvedCharacters[Index + 2 * PrefetchDistance]);
-		}
-		if (Index + PrefetchDistance < NumResolved)
-		{
-			PrefetchObject(ResolvedCharacters[Index + PrefetchDistance]->GetRootComponent());
-		}
-		ResolvedDistances[Index] = DistanceToViewers(*ResolvedCharacters[Index]);
-	}
+	AKavriCharacter* const* Resolved = ResolvedCharacters.GetData();
 
 	const ENetMode NetMode = World ? World->GetNetMode() : NM_Standalone;
 	const bool bUnseenTestAllowed = Settings.bDegradeWhenNotRendered && (NetMode == NM_Standalone || NetMode == NM_Client);
 	const double Now = GetWorldTime();
-	// Promotions call into characters, which may register more: the count is read each pass.
+	FKavriSignificanceEntry* EntryData = Entries.GetData();
+	// One pass over the characters: a crowd's characters and their parts do not stay in the
+	// cache from one pass to the next. Fetching them some characters ahead lets the waits for
+	// scattered memory overlap. Promotions call into characters, which may register more: the
+	// count is read each pass.
 	for (int32 Index = 0; Index < Entries.Num(); ++Index)
 	{
-		if (bResolvedFresh && Index + 2 * PrefetchDistance < NumResolved)
-		{
-			PrefetchObject(ResolvedCharacters[Index + 2 * PrefetchDistance]);
-		}
-		if (bResolvedFresh && Index + PrefetchDistance < NumResolved)
-		{
-			PrefetchCharacterParts(ResolvedCharacters[Index + PrefetchDistance]);
-		}
 		const bool bFresh = bResolvedFresh && Index < NumResolved;
-		const AKavriCharacter* Character = CharacterAt(Index);
+		if (bFresh && Index + 2 * PrefetchDistance < NumResolved)
+		{
+			PrefetchObject(Resolved[Index + 2 * PrefetchDistance]);
+		}
+		if (bFresh && Index + PrefetchDistance < NumResolved)
+		{
+			PrefetchObject(Resolved[Index + PrefetchDistance]->GetRootComponent());
+			PrefetchCharacterParts(Resolved[Index + PrefetchDistance]);
+		}
+		FKavriSignificanceEntry& Entry = EntryData[Index];
+		const AKavriCharacter* Character = bFresh ? Resolved[Index] : Entry.Character.Get();
 		if (!Character)
 		{
 			continue;
 		}
-		const bool bAllowUnseenTest = bUnseenTestAllowed && Now - Entries[Index].RegistrationTime >= Settings.NotRenderedGracePeriod;
-		const float Distance = bFresh ? ResolvedDistances[Index] : DistanceToViewers(*Character);
+		const bool bAllowUnseenTest = bUnseenTestAllowed && Now - Entry.RegistrationTime >= Settings.NotRenderedGracePeriod;
+		const float Distance = DistanceToViewers(*Character);
 		const EKavriSignificance Level = ComputeLevel(*Character, Settings, bAllowUnseenTest, Distance);
-		Entries[Index].LastDistance = Distance;
-		Entries[Index].PendingLevel = Level;
+		Entry.LastDistance = Distance;
+		Entry.PendingLevel = Level;
 		if (uint8(Level) < uint8(Character->GetSignificance()))
 		{
+			// No pointer into the arrays survives this call.
 			SetLevel(Index, Level, Settings);
+			EntryData = Entries.GetData();
+			Resolved = ResolvedCharacters.GetData();
 		}
 	}
 }
 
-float UKavriSignificanceSubsystem::DistanceToViewers(const AKavriCharacter& Character) const
+// Both run once per character per evaluation, from one loop each: inlined there.
+FORCEINLINE float UKavriSignificanceSubsystem::DistanceToViewers(const AKavriCharacter& Character) const
 {
-	if (ViewerLocations.Num() == 0)
+	const int32 NumViewers = ViewerLocations.Num();
+	if (NumViewers == 0)
 	{
 		return -1.0f;
 	}
 	const FVector Location = Character.GetActorLocation();
-	double Closest = TNumericLimits<double>::Max();
-	for (const FVector& Viewer : ViewerLocations)
+	const FVector* Viewers = ViewerLocations.GetData();
+	double Closest = FVector::DistSquared(Location, Viewers[0]);
+	for (int32 Index = 1; Index < NumViewers; ++Index)
 	{
-		Closest = FMath::Min(Closest, FVector::DistSquared(Location, Viewer));
+		Closest = FMath::Min(Closest, FVector::DistSquared(Location, Viewers[Index]));
 	}
 	return float(FMath::Sqrt(Closest));
 }
 
-EKavriSignificance UKavriSignificanceSubsystem::ComputeLevel(const AKavriCharacter& Character, const UKavriSignificanceSettings& Settings, bool bAllowUnseenTest, float Distance) const
+FORCEINLINE EKavriSignificance UKavriSignificanceSubsystem::ComputeLevel(const AKavriCharacter& Character, const UKavriSignificanceSettings& Settings, bool bAllowUnseenTest, float Distance) const
 {
 	if (Character.IsForcedNear())
 	{

@@ -47,8 +47,9 @@ public:
 	void ApplySignificance(EKavriSignificance NewLevel);
 	void SharedTick(float DeltaTime);
 
-	// Not marked as garbage or unreachable, and not being destroyed.
-	bool IsAlive() const;
+	// Not marked as garbage or unreachable, and not being destroyed. Inline, with one look at
+	// the object's flags for both tests: it runs after every part of a shared tick.
+	bool IsAlive() const { return !IsPendingKillOrUnreachable() && !IsActorBeingDestroyed(); }
 
 	UPROPERTY(EditAnywhere, BlueprintReadWrite)
 	bool bAllowSharedTicking = true;
@@ -59,7 +60,8 @@ private:
 	void TakeOverController();
 	void ReleaseController();
 	void CollectSharedTickComponents(AActor* Actor, TArray<TWeakObjectPtr<UActorComponent>>& List, UActorComponent* ExcludedA, UActorComponent* ExcludedB);
-	// False when the character died while its components were ticked.
+	// False when the character died while its components were ticked. Callers skip an empty
+	// list: the copy it ticks from is not worth making for nothing.
 	bool TickSharedComponents(const TArray<TWeakObjectPtr<UActorComponent>>& List, float DeltaTime);
 	void TickMeshPose(USkeletalMeshComponent* InMesh, float DeltaTime);
 

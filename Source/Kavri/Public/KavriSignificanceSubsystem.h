@@ -71,7 +71,7 @@ private:
 	// has happened since it was made, else through the weak reference.
 	AKavriCharacter* CharacterAt(int32 Index) const
 	{
-		return bResolvedFresh && Index < ResolvedCharacters.Num() ? ResolvedCharacters[Index] : Entries[Index].Character.Get();
+		return bResolvedFresh && Index < ResolvedCharacters.Num() ? ResolvedCharacters.GetData()[Index] : Entries[Index].Character.Get();
 	}
 
 	TArray<FKavriSignificanceEntry> Entries;
@@ -80,7 +80,6 @@ private:
 	// character may destroy characters or register new ones, so it clears bResolvedFresh, and so
 	// does the end of the tick.
 	TArray<AKavriCharacter*> ResolvedCharacters;
-	TArray<float> ResolvedDistances;
 	bool bResolvedFresh = false;
 	int32 FarBatchId = 0;
 	bool bFarBatchActive = false;

@@ -56,20 +56,6 @@ int32 FUObjectArray::ObjectToIndex(const UObjectBase* Object) const
 	return Object ? Object->InternalIndex : INDEX_NONE;
 }
 
-FUObjectItem* FUObjectArray::IndexToObject(int32 Index)
-{
-	if (Index < 0 || Index >= NumElements.load())
-	{
-		return nullptr;
-	}
-	return &Chunks[Index / NumElementsPerChunk][Index % NumElementsPerChunk];
-}
-
-const FUObjectItem* FUObjectArray::IndexToObject(int32 Index) const
-{
-	return const_cast<FUObjectArray*>(this)->IndexToObject(Index);
-}
-
 FUObjectItem* FUObjectArray::ObjectToObjectItem(const UObjectBase* Object)
 {
 	return Object ? IndexToObject(Object->InternalIndex) : nullptr;

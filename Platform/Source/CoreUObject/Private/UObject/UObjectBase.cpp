@@ -51,12 +51,6 @@ void UObjectBase::ClearInternalFlags(EInternalObjectFlags FlagsToClear) const
 	}
 }
 
-bool UObjectBase::HasAnyInternalFlags(EInternalObjectFlags FlagsToCheck) const
-{
-	const FUObjectItem* Item = GUObjectArray.IndexToObject(InternalIndex);
-	return Item && Item->HasAnyFlags(FlagsToCheck);
-}
-
 bool UObjectBase::IsValidLowLevel() const
 {
 	return GUObjectArray.IsValid(this) && ClassPrivate;

@@ -39,11 +39,6 @@ FWeakObjectPtr& FWeakObjectPtr::operator=(const UObject* Object)
 	return *this;
 }
 
-UObject* FWeakObjectPtr::Get(bool bEvenIfGarbage) const
-{
-	return ResolveSlot(ObjectIndex, ObjectSerialNumber, bEvenIfGarbage, false);
-}
-
 UObject* FWeakObjectPtr::GetEvenIfUnreachable() const
 {
 	return ResolveSlot(ObjectIndex, ObjectSerialNumber, true, true);

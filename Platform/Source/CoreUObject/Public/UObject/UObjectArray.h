@@ -79,8 +79,17 @@ public:
 	void FreeUObjectIndex(UObjectBase* Object);
 
 	int32 ObjectToIndex(const UObjectBase* Object) const;
-	FUObjectItem* IndexToObject(int32 Index);
-	const FUObjectItem* IndexToObject(int32 Index) const;
+	// Inline: weak references, liveness and flag tests resolve through here for every object
+	// they look at, many times a frame.
+	FUObjectItem* IndexToObject(int32 Index)
+	{
+		if (Index < 0 || Index >= NumElements.load())
+		{
+			return nullptr;
+		}
+		return &Chunks[uint32(Index) / NumElementsPerChunk][uint32(Index) % NumElementsPerChunk];
+	}
+	const FUObjectItem* IndexToObject(int32 Index) const { return const_cast<FUObjectArray*>(this)->IndexToObject(Index); }
 	FUObjectItem* ObjectToObjectItem(const UObjectBase* Object);
 	bool IsValidIndex(int32 Index) const { return Index >= 0 && Index < NumElements.load(); }
 

@@ -2,6 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "UObject/ObjectMacros.h"
+#include "UObject/UObjectArray.h"
 
 // The fields every object carries: flags, its slot in the object array, class, name and outer.
 // Set before the constructor of any derived class runs, from the initializer of the object
@@ -30,7 +31,11 @@ public:
 	EInternalObjectFlags GetInternalFlags() const;
 	void SetInternalFlags(EInternalObjectFlags FlagsToSet) const;
 	void ClearInternalFlags(EInternalObjectFlags FlagsToClear) const;
-	bool HasAnyInternalFlags(EInternalObjectFlags FlagsToCheck) const;
+	bool HasAnyInternalFlags(EInternalObjectFlags FlagsToCheck) const
+	{
+		const FUObjectItem* Item = GUObjectArray.IndexToObject(InternalIndex);
+		return Item && Item->HasAnyFlags(FlagsToCheck);
+	}
 
 	bool IsValidLowLevel() const;
 	bool IsValidLowLevelFast() const { return IsValidLowLevel(); }

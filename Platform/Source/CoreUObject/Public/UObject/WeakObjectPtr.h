@@ -21,8 +21,22 @@ struct FWeakObjectPtr
 		ObjectSerialNumber = 0;
 	}
 
-	// Null when destroyed, garbage (unless bEvenIfGarbage) or unreachable.
-	UObject* Get(bool bEvenIfGarbage = false) const;
+	// Null when destroyed, garbage (unless bEvenIfGarbage) or unreachable. Inline: it is the
+	// price of every weak reference held across frames.
+	UObject* Get(bool bEvenIfGarbage = false) const
+	{
+		if (ObjectIndex == INDEX_NONE || ObjectSerialNumber == 0)
+		{
+			return nullptr;
+		}
+		const FUObjectItem* Item = GUObjectArray.IndexToObject(ObjectIndex);
+		if (!Item || !Item->Object || Item->GetSerialNumber() != ObjectSerialNumber)
+		{
+			return nullptr;
+		}
+		const EInternalObjectFlags Dead = bEvenIfGarbage ? EInternalObjectFlags::Unreachable : EInternalObjectFlags::Garbage | EInternalObjectFlags::Unreachable;
+		return Item->HasAnyFlags(Dead) ? nullptr : reinterpret_cast<UObject*>(Item->Object);
+	}
 	UObject* GetEvenIfUnreachable() const;
 	bool IsValid(bool bEvenIfGarbage = false) const { return Get(bEvenIfGarbage) != nullptr; }
 	bool IsStale(bool bIncludingGarbage = true) const;

@@ -7,7 +7,14 @@
 
 UWorld* AActor::GetWorld() const
 {
-	return GetTypedOuter<UWorld>();
+	// Every query of an actor's world goes through here: the class is looked up once, and an
+	// actor spawned straight into its world is answered without walking the outer chain.
+	static UClass* const WorldClass = UWorld::StaticClass();
+	if (UObject* Outer = GetOuter(); Outer && Outer->GetClass() == WorldClass)
+	{
+		return static_cast<UWorld*>(Outer);
+	}
+	return static_cast<UWorld*>(GetTypedOuter(WorldClass));
 }
 
 ENetMode AActor::GetNetMode() const
