@@ -111,6 +111,19 @@ namespace
 		return Widen(Random, Ratio(Random, Input));
 	}
 
+	// The compute nodes' cosine set.
+	float Sine(const bool bFused, const float V)
+	{
+		return Reference::Sin(bFused, V, Reference::UnbiasedCosineCoefficients);
+	}
+
+	float Cosine(const bool bFused, const float V)
+	{
+		float S, C;
+		Reference::SinCos(bFused, V, S, C, Reference::UnbiasedCosineCoefficients);
+		return C;
+	}
+
 	float Arcsine(const bool bFused, const float V)
 	{
 		return Reference::Asin(bFused, V, Reference::UnbiasedArcSineCoefficients);
@@ -144,10 +157,10 @@ namespace
 		const float D = RadiansPerDegree;
 		const float R = DegreesPerRadian;
 		return {
-			{"Sin_Float", TRIG_KERNEL(Sin_Float), [](bool F, const float* In) { return Reference::Sin(F, In[0]); }, Angle},
-			{"SinDegrees_Float", TRIG_KERNEL(SinDegrees_Float), [D](bool F, const float* In) { return Reference::Sin(F, In[0] * D); }, Angle},
-			{"Cos_Float", TRIG_KERNEL(Cos_Float), [](bool F, const float* In) { float S, C; Reference::SinCos(F, In[0], S, C); return C; }, Angle},
-			{"CosDegrees_Float", TRIG_KERNEL(CosDegrees_Float), [D](bool F, const float* In) { float S, C; Reference::SinCos(F, In[0] * D, S, C); return C; }, Angle},
+			{"Sin_Float", TRIG_KERNEL(Sin_Float), [](bool F, const float* In) { return Sine(F, In[0]); }, Angle},
+			{"SinDegrees_Float", TRIG_KERNEL(SinDegrees_Float), [D](bool F, const float* In) { return Sine(F, In[0] * D); }, Angle},
+			{"Cos_Float", TRIG_KERNEL(Cos_Float), [](bool F, const float* In) { return Cosine(F, In[0]); }, Angle},
+			{"CosDegrees_Float", TRIG_KERNEL(CosDegrees_Float), [D](bool F, const float* In) { return Cosine(F, In[0] * D); }, Angle},
 			{"Tan_Float", TRIG_KERNEL(Tan_Float), [](bool F, const float* In) { return Reference::Tan(F, In[0]); }, Angle},
 			{"TanDegrees_Float", TRIG_KERNEL(TanDegrees_Float), [D](bool F, const float* In) { return Reference::Tan(F, In[0] * D); }, Angle},
 			{"DegreesToRadians_Float", TRIG_KERNEL(DegreesToRadians_Float), [D](bool, const float* In) { return In[0] * D; }, Angle},
@@ -514,8 +527,10 @@ TEST_P(FTrigonometryKernelTest, DoubleKernelsUseTheWidenedSinglePrecisionConstan
 
 TEST_P(FTrigonometryKernelTest, FloatApproximationsKeepTheirErrorBounds)
 {
-	// A uniform grid, every 4099th float of the range, and the worst arguments a sweep of every third float found.
-	std::vector<float> Angles = {-0.0143803945f, -0.118439615f, -0.00470775366f};
+	// A uniform grid, every 4099th float of the range, and the worst arguments a sweep of every third float found
+	// (for the sines and cosines within pi, of every float).
+	std::vector<float> Angles = {-0.0143803945f, -0.118439615f, -0.00470775366f, -0.0119053721f, 3.08567858f, -1.58270168f, 3.14130187f,
+		3.06404829f, -0.00600200845f, -1.57679832f, 3.14141154f};
 	std::vector<float> Ratios = {0.0372444093f, 0.0348639f, -0.481192797f, -0.490627736f, 0.483175486f};
 	for (int32 Step = -200000; Step <= 200000; Step++)
 	{
@@ -552,11 +567,10 @@ TEST_P(FTrigonometryKernelTest, FloatApproximationsKeepTheirErrorBounds)
 	const std::vector<float> Tangents = CallMany(TRIG_KERNEL(Tan_Float), Angles);
 	EXPECT_LE(Worst(Angles, Sines, 2.0f * Pi, std::sin, false), 3e-7);
 	EXPECT_LE(Worst(Angles, Cosines, 2.0f * Pi, std::cos, false), 3e-7);
-	// Within pi the fused targets stay below 1.9e-7; the others reach 2.19e-7 just below 0, where the reduced
-	// argument sits near pi/2 with its own rounding and the 4.4e-8 excess of the single-precision pi/2: the
-	// polynomials (3e-10 and 1.6e-9 from sine and cosine) leave nothing to refit there.
-	EXPECT_LE(Worst(Angles, Sines, Pi, std::sin, false), IsFused() ? 1.9e-7 : 2.2e-7);
-	EXPECT_LE(Worst(Angles, Cosines, Pi, std::cos, false), IsFused() ? 1.9e-7 : 2.2e-7);
+	// Within pi every float stays below 1.96e-7 (1.6e-7 fused), with the cosine form raised against the excess of
+	// the single-precision pi/2 that the reduction leaves just below 0 and below -pi/2.
+	EXPECT_LE(Worst(Angles, Sines, Pi, std::sin, false), 2e-7);
+	EXPECT_LE(Worst(Angles, Cosines, Pi, std::cos, false), 2e-7);
 	EXPECT_LE(Worst(Angles, Tangents, 0.7853981f, std::tan, true), 1.5e-7);
 
 	const std::vector<float> Arcsines = CallMany(TRIG_KERNEL(Asin_Float), Ratios);

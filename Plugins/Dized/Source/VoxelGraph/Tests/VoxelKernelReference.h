@@ -37,8 +37,13 @@ namespace VoxelKernelReference
 		return A > B ? A : B;
 	}
 
+	// The cosine polynomial's coefficients (highest first, 1 added last): the fixed set, and the compute nodes'
+	// set, raised to take up part of the excess of the single-precision pi/2.
+	constexpr float CosineCoefficients[] = {-2.5963018e-7f, 2.4756235e-5f, -0.001388833f, 0.04166664f, -0.5f};
+	constexpr float UnbiasedCosineCoefficients[] = {-2.727514e-07f, 2.483445e-05f, -0.0013889913f, 0.041666757f, -0.5f};
+
 	// The kernel trigonometry: one reduction by pi/2, fixed polynomials, the coefficients as decimals.
-	inline void SinCos(const bool bFused, const float X, float& OutSin, float& OutCos)
+	inline void SinCos(const bool bFused, const float X, float& OutSin, float& OutCos, const float (&Q)[5] = CosineCoefficients)
 	{
 		const float J = std::floor(X * 0.63661975f);
 		const float R = bFused ? std::fma(-J, 1.5707964f, X) : X - J * 1.5707964f;
@@ -48,10 +53,10 @@ namespace VoxelKernelReference
 		S = Fma(bFused, Z, S, 0.008333348f);
 		S = Fma(bFused, Z, S, -0.16666667f);
 		S = Fma(bFused, Z, S, 1.0f) * R;
-		float C = Fma(bFused, Z, -2.5963018e-7f, 2.4756235e-5f);
-		C = Fma(bFused, Z, C, -0.001388833f);
-		C = Fma(bFused, Z, C, 0.04166664f);
-		C = Fma(bFused, Z, C, -0.5f);
+		float C = Fma(bFused, Z, Q[0], Q[1]);
+		C = Fma(bFused, Z, C, Q[2]);
+		C = Fma(bFused, Z, C, Q[3]);
+		C = Fma(bFused, Z, C, Q[4]);
 		C = Fma(bFused, Z, C, 1.0f);
 		const int32 N = (J >= -2147483648.0f && J < 2147483648.0f) ? int32(int64(J)) & 3 : 0;
 		OutSin = (N & 1) ? C : S;
@@ -109,10 +114,10 @@ namespace VoxelKernelReference
 		return K > 127 ? INFINITY : K < -126 ? 0.0f : Q * S;
 	}
 
-	inline float Sin(const bool bFused, const float X)
+	inline float Sin(const bool bFused, const float X, const float (&Q)[5] = CosineCoefficients)
 	{
 		float S, C;
-		SinCos(bFused, X, S, C);
+		SinCos(bFused, X, S, C, Q);
 		return S;
 	}
 

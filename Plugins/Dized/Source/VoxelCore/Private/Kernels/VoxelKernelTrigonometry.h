@@ -7,10 +7,11 @@
 //     const FSinCos Half = SinCos(Angle * 0.5f);
 //     const FFloatV Angle = Atan2(Y, X) * DegreesPerRadian;
 //
-// Accuracy: sine and cosine within about 2e-7 on [-pi, pi] (growing with |x| beyond, one reduction by a
-// single-precision pi/2; a quadrant count outside int32 counts as 0); arc sine within 1.8e-7 and a quiet
-// NaN (0x7FC00000) beyond +-1; atan2 within 2e-7, +pi for a zero y over a negative x, NaN for 0/0.
-// NaN arguments give NaN everywhere.
+// Accuracy: sine and cosine within about 2.2e-7 on [-pi, pi], 1.96e-7 with UnbiasedCosineBits (growing with
+// |x| beyond, one reduction by a single-precision pi/2; a quadrant count outside int32 counts as 0); arc sine
+// within 1.8e-7 and a quiet NaN (0x7FC00000) beyond +-1; arc tangent within 2.1e-7; atan2 +pi for a zero y
+// over a negative x, NaN for 0/0. NaN arguments give NaN everywhere. The fixed sets are the defaults; the refits
+// are the compute nodes'.
 //
 // The logarithm, exponential and power take the same fixed steps on every target:
 //
@@ -41,6 +42,12 @@ namespace Trigonometry
 	// Innermost coefficient first.
 	constexpr uint32 SineBits[] = {0xB2D70013, 0x363938A8, 0xB9501096, 0x3C088898, 0xBE2AAAAB};
 	constexpr uint32 CosineBits[] = {0xB48B634D, 0x37CFAB9C, 0xBAB60981, 0x3D2AAAA4, 0xBF000000};
+	// The cosine form fitted to cos r + 2.8e-8 sin^2 r. The single-precision pi/2 is 4.4e-8 above pi/2, so each
+	// quadrant count k leaves the reduced argument off by k times that; on [-pi, pi] the cosine form serves the
+	// sine on [-pi/2, 0), which wants it 4.4e-8 higher near r = pi/2, the cosine on [-pi, -pi/2), 8.7e-8 higher,
+	// the sine on [pi/2, pi), 4.4e-8 lower, and the cosine on [0, pi/2), unchanged. Raised half-way, every float of
+	// [-pi, pi] stays within 1.96e-7 unfused (1.6e-7 fused), where the set above reaches 2.22e-7 (1.88e-7).
+	constexpr uint32 UnbiasedCosineBits[] = {0xB4926EAB, 0x37D05393, 0xBAB60ED0, 0x3D2AAAC3, 0xBF000000};
 	constexpr uint32 ArcSineBits[] = {0x3B1C9545, 0xBC534FB9, 0x3CF9E006, 0xBD2E1C9B, 0x3D29F48B, 0xBD12F96E, 0x3D18A7C6, 0xBD52C8B4, 0x3DB682DB, 0xBE5BC16B};
 	// The same form fitted so that the arc sine itself has no bias: the set above approximates the ideal
 	// polynomial, whose arc sines all sit near 4.4e-8 high (the single-precision pi/2 is that much above pi/2),
@@ -150,6 +157,8 @@ namespace Trigonometry
 		FFloatV Cos;
 	};
 
+	// Cosine coefficients: CosineBits or UnbiasedCosineBits.
+	template <const auto& CosineCoefficients = Trigonometry::CosineBits>
 	VOXEL_LANE_INLINE FSinCos SinCos(const FFloatV X)
 	{
 		using namespace Trigonometry;
@@ -158,7 +167,7 @@ namespace Trigonometry
 		const FFloatV R = MulAdd(Quadrants, -FloatFromBits(HalfPiBits), X);
 		const FFloatV Z = R * R;
 		const FFloatV S = MulAdd(Horner(Z, SineBits), Z, One) * R;
-		const FFloatV C = MulAdd(Horner(Z, CosineBits), Z, One);
+		const FFloatV C = MulAdd(Horner(Z, CosineCoefficients), Z, One);
 
 		// Out-of-range and NaN counts convert to -2^31, quadrant 0.
 		const FIntV N = TruncToInt(Quadrants);

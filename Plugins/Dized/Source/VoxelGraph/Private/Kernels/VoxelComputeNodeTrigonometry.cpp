@@ -51,6 +51,12 @@ namespace
 		return FlipSign(Result, (X < FFloatV{}) & int32(0x80000000u));
 	}
 
+	// The compute nodes take the refits of the shared polynomials, which leave the other kernels' results as they are.
+	VOXEL_LANE_INLINE FSinCos SineCosine(const FFloatV V)
+	{
+		return SinCos<UnbiasedCosineBits>(V);
+	}
+
 	VOXEL_LANE_INLINE FFloatV ArcSine(const FFloatV V)
 	{
 		return Asin<UnbiasedArcSineBits>(V);
@@ -151,22 +157,22 @@ using namespace VOXEL_KERNEL_NAMESPACE;
 
 VOXEL_TRIGONOMETRY_KERNEL(Sin_Float)
 {
-	Float1(Inputs, Outputs, Num, [](const FFloatV V) VOXEL_LANE_LAMBDA { return SinCos(V).Sin; });
+	Float1(Inputs, Outputs, Num, [](const FFloatV V) VOXEL_LANE_LAMBDA { return SineCosine(V).Sin; });
 }
 
 VOXEL_TRIGONOMETRY_KERNEL(SinDegrees_Float)
 {
-	Float1(Inputs, Outputs, Num, [](const FFloatV V) VOXEL_LANE_LAMBDA { return SinCos(V * FloatFromBits(RadiansPerDegreeBits)).Sin; });
+	Float1(Inputs, Outputs, Num, [](const FFloatV V) VOXEL_LANE_LAMBDA { return SineCosine(V * FloatFromBits(RadiansPerDegreeBits)).Sin; });
 }
 
 VOXEL_TRIGONOMETRY_KERNEL(Cos_Float)
 {
-	Float1(Inputs, Outputs, Num, [](const FFloatV V) VOXEL_LANE_LAMBDA { return SinCos(V).Cos; });
+	Float1(Inputs, Outputs, Num, [](const FFloatV V) VOXEL_LANE_LAMBDA { return SineCosine(V).Cos; });
 }
 
 VOXEL_TRIGONOMETRY_KERNEL(CosDegrees_Float)
 {
-	Float1(Inputs, Outputs, Num, [](const FFloatV V) VOXEL_LANE_LAMBDA { return SinCos(V * FloatFromBits(RadiansPerDegreeBits)).Cos; });
+	Float1(Inputs, Outputs, Num, [](const FFloatV V) VOXEL_LANE_LAMBDA { return SineCosine(V * FloatFromBits(RadiansPerDegreeBits)).Cos; });
 }
 
 VOXEL_TRIGONOMETRY_KERNEL(Tan_Float)
