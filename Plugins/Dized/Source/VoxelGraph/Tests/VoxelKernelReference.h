@@ -153,13 +153,17 @@ namespace VoxelKernelReference
 		return 1.5707964f - Asin(bFused, C, P);
 	}
 
+	// The arc tangent polynomial's coefficients (highest first): the fixed set, and the compute nodes' refit,
+	// raised by 3.8e-8 t against the excess of the single-precision pi/2 above 1.
+	constexpr float ArcTangentCoefficients[] = {-0.0046721357f, 0.024172833f, -0.0593665f, 0.099050835f, -0.14015688f, 0.19968921f, -0.33331916f, 0.99999988f};
+	constexpr float UnbiasedArcTangentCoefficients[] = {-0.004334022f, 0.022957118f, -0.057643652f, 0.09783763f, -0.13971989f, 0.19961643f, -0.33331546f, 1.0f};
+
 	// The arc tangent core: reflected through 1 / |q| above 1, a polynomial in the square, the sign of q.
-	inline float Atan(const bool bFused, const float Q)
+	inline float Atan(const bool bFused, const float Q, const float (&T)[8] = ArcTangentCoefficients)
 	{
 		const float G = Max(-Q, Q);
 		const float U = G > 1.0f ? 1.0f / G : G;
 		const float Z = U * U;
-		static const float T[] = {-0.0046721357f, 0.024172833f, -0.0593665f, 0.099050835f, -0.14015688f, 0.19968921f, -0.33331916f, 0.99999988f};
 		float Poly = Fma(bFused, Z, T[0], T[1]);
 		for (int32 Index = 2; Index < 8; Index++)
 		{
@@ -177,10 +181,10 @@ namespace VoxelKernelReference
 		return R;
 	}
 
-	inline float Atan2(const bool bFused, const float Y, const float X)
+	inline float Atan2(const bool bFused, const float Y, const float X, const float (&T)[8] = ArcTangentCoefficients)
 	{
 		const float Offset = X < 0.0f ? (Y < 0.0f ? -3.1415927f : 3.1415927f) : 0.0f;
-		return Offset + Atan(bFused, Y / X);
+		return Offset + Atan(bFused, Y / X, T);
 	}
 
 	// The tangent: octant of |x| by 4 / pi, reduced by single-precision multiples of pi / 4 into

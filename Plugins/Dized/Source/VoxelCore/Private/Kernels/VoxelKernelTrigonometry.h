@@ -9,9 +9,9 @@
 //
 // Accuracy: sine and cosine within about 2.2e-7 on [-pi, pi], 1.96e-7 with UnbiasedCosineBits (growing with
 // |x| beyond, one reduction by a single-precision pi/2; a quadrant count outside int32 counts as 0); arc sine
-// within 1.8e-7 and a quiet NaN (0x7FC00000) beyond +-1; arc tangent within 2.1e-7; atan2 +pi for a zero y
-// over a negative x, NaN for 0/0. NaN arguments give NaN everywhere. The fixed sets are the defaults; the refits
-// are the compute nodes'.
+// within 1.8e-7 and a quiet NaN (0x7FC00000) beyond +-1; arc tangent within 2.1e-7, 1.75e-7 with
+// UnbiasedArcTangentBits; atan2 +pi for a zero y over a negative x, NaN for 0/0. NaN arguments give NaN
+// everywhere. The fixed sets are the defaults; the refits are the compute nodes'.
 //
 // The logarithm, exponential and power take the same fixed steps on every target:
 //
@@ -55,6 +55,10 @@ namespace Trigonometry
 	// 1.9e-7 (3.5e-7). Its error grows towards +-1, where the result is pi/2 exactly, by construction.
 	constexpr uint32 UnbiasedArcSineBits[] = {0x392826C8, 0xBAA4E5CE, 0x3B9169FA, 0xBC20E973, 0x3C85E7CD, 0xBCC1CF29, 0x3D09639D, 0xBD4FFBD7, 0x3DB65EB1, 0xBE5BC093};
 	constexpr uint32 ArcTangentBits[] = {0xBB9918B7, 0x3CC6061B, 0xBD732A49, 0x3DCADB2A, 0xBE0F8549, 0x3E4C7B54, 0xBEAAA8CF, 0x3F7FFFFE};
+	// A refit with the constant term 1, raised by 3.8e-8 t: arguments above 1 take pi/2 - r with a pi/2 that is
+	// 4.4e-8 too large, and a raised r takes most of that back while arguments below 1 have room to spare (the set
+	// above is itself up to 7.6e-8 off the arc tangent). Every float stays within 1.75e-7 (2.07e-7 with the set above).
+	constexpr uint32 UnbiasedArcTangentBits[] = {0xBB8E0469, 0x3CBC1091, 0xBD6C1BC0, 0x3DC85F18, 0xBE0F12BB, 0x3E4C6840, 0xBEAAA853, 0x3F800000};
 	// -ln(1 - y) / y on (0, 0.5], the last coefficient 1.
 	constexpr uint32 LogarithmBits[] = {0x3FDFE28E, 0xC01F5AF7, 0x3FFE0193, 0xBF198181, 0x3EAF548D, 0x3E33A0AF, 0x3E80FB87, 0x3EAAA11C, 0x3F000010, 0x3F800000};
 	// e^r on [0, ln 2), the last two coefficients 1.
@@ -199,7 +203,9 @@ namespace Trigonometry
 		return FloatFromBits(Trigonometry::HalfPiBits) - Asin(C);
 	}
 
-	// The arc tangent: odd, +-pi/2 for +-inf, NaN for NaN; -0 stays -0.
+	// The arc tangent: odd, +-pi/2 for +-inf, NaN for NaN; -0 stays -0. Coefficients: ArcTangentBits or
+	// UnbiasedArcTangentBits.
+	template <const auto& Coefficients = Trigonometry::ArcTangentBits>
 	VOXEL_LANE_INLINE FFloatV Atan(const FFloatV Q)
 	{
 		using namespace Trigonometry;
@@ -210,16 +216,17 @@ namespace Trigonometry
 		{
 			U = Select(Inverted, Splat(1.0f) / G, G);
 		}
-		FFloatV R = U * Horner(U * U, ArcTangentBits);
+		FFloatV R = U * Horner(U * U, Coefficients);
 		R = Select(Inverted, FloatFromBits(HalfPiBits) - R, R);
 		return Select(Q < FFloatV{}, -R, R);
 	}
 
+	template <const auto& Coefficients = Trigonometry::ArcTangentBits>
 	VOXEL_LANE_INLINE FFloatV Atan2(const FFloatV Y, const FFloatV X)
 	{
 		using namespace Trigonometry;
 		const FFloatV Zero = {};
-		const FFloatV R = Atan(Y / X);
+		const FFloatV R = Atan<Coefficients>(Y / X);
 		const FFloatV Pi = FloatFromBits(PiBits);
 		const FFloatV Offset = Select(X < Zero, Select(Y < Zero, -Pi, Pi), Zero);
 		return Offset + R;

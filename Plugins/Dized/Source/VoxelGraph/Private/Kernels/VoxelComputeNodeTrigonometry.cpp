@@ -57,6 +57,16 @@ namespace
 		return SinCos<UnbiasedCosineBits>(V);
 	}
 
+	VOXEL_LANE_INLINE FFloatV ArcTangent(const FFloatV V)
+	{
+		return Atan<UnbiasedArcTangentBits>(V);
+	}
+
+	VOXEL_LANE_INLINE FFloatV ArcTangent2(const FFloatV Y, const FFloatV X)
+	{
+		return Atan2<UnbiasedArcTangentBits>(Y, X);
+	}
+
 	VOXEL_LANE_INLINE FFloatV ArcSine(const FFloatV V)
 	{
 		return Asin<UnbiasedArcSineBits>(V);
@@ -293,22 +303,22 @@ VOXEL_TRIGONOMETRY_KERNEL(AcosDegrees_Double)
 
 VOXEL_TRIGONOMETRY_KERNEL(Atan_Float)
 {
-	Float1(Inputs, Outputs, Num, [](const FFloatV V) VOXEL_LANE_LAMBDA { return Atan(V); });
+	Float1(Inputs, Outputs, Num, [](const FFloatV V) VOXEL_LANE_LAMBDA { return ArcTangent(V); });
 }
 
 VOXEL_TRIGONOMETRY_KERNEL(AtanDegrees_Float)
 {
-	Float1(Inputs, Outputs, Num, [](const FFloatV V) VOXEL_LANE_LAMBDA { return Atan(V) * DegreesPerRadian(); });
+	Float1(Inputs, Outputs, Num, [](const FFloatV V) VOXEL_LANE_LAMBDA { return ArcTangent(V) * DegreesPerRadian(); });
 }
 
 VOXEL_TRIGONOMETRY_KERNEL(Atan2_Float)
 {
-	Float2(Inputs, Outputs, Num, [](const FFloatV Y, const FFloatV X) VOXEL_LANE_LAMBDA { return Atan2(Y, X); });
+	Float2(Inputs, Outputs, Num, [](const FFloatV Y, const FFloatV X) VOXEL_LANE_LAMBDA { return ArcTangent2(Y, X); });
 }
 
 VOXEL_TRIGONOMETRY_KERNEL(Atan2Degrees_Float)
 {
-	Float2(Inputs, Outputs, Num, [](const FFloatV Y, const FFloatV X) VOXEL_LANE_LAMBDA { return Atan2(Y, X) * DegreesPerRadian(); });
+	Float2(Inputs, Outputs, Num, [](const FFloatV Y, const FFloatV X) VOXEL_LANE_LAMBDA { return ArcTangent2(Y, X) * DegreesPerRadian(); });
 }
 
 VOXEL_TRIGONOMETRY_KERNEL(Atan_Double)
