@@ -79,19 +79,59 @@ namespace Trigonometry
 		}
 		return Result;
 	}
+
+	// Horner's rule on Num independent arguments, each step for all of them before the next, so that their
+	// chains of multiply-adds overlap instead of queueing one behind the other. The same steps as Horner.
+	template <int32 Num, int32 NumCoefficients>
+	VOXEL_LANE_INLINE void HornerEach(const FFloatV (&X)[Num], const uint32 (&Coefficients)[NumCoefficients], FFloatV (&Result)[Num])
+	{
+#pragma GCC unroll 4
+		for (int32 Lane = 0; Lane < Num; Lane++)
+		{
+			Result[Lane] = MulAdd(X[Lane], FloatFromBits(Coefficients[0]), FloatFromBits(Coefficients[1]));
+		}
+		for (int32 Index = 2; Index < NumCoefficients; Index++)
+		{
+#pragma GCC unroll 4
+			for (int32 Lane = 0; Lane < Num; Lane++)
+			{
+				Result[Lane] = MulAdd(Result[Lane], X[Lane], FloatFromBits(Coefficients[Index]));
+			}
+		}
+	}
 }
+
+	// Log of Num independent vectors, step by step (see HornerEach).
+	template <int32 Num>
+	VOXEL_LANE_INLINE void LogEach(const FFloatV (&C)[Num], FFloatV (&Result)[Num])
+	{
+		using namespace Trigonometry;
+		FFloatV Exponent[Num];
+		FFloatV Y[Num];
+#pragma GCC unroll 4
+		for (int32 Lane = 0; Lane < Num; Lane++)
+		{
+			const FIntV Bits = (FIntV)C[Lane];
+			Exponent[Lane] = __builtin_convertvector((Bits >> 23) - 126, FFloatV);
+			const FFloatV Mantissa = (FFloatV)((Bits & int32(0x807FFFFF)) | 0x3F000000);
+			Y[Lane] = Splat(1.0f) - Mantissa;
+		}
+		FFloatV P[Num];
+		HornerEach(Y, LogarithmBits, P);
+#pragma GCC unroll 4
+		for (int32 Lane = 0; Lane < Num; Lane++)
+		{
+			const FFloatV Value = MulAdd(Exponent[Lane], FloatFromBits(Ln2Bits), -(Y[Lane] * P[Lane]));
+			Result[Lane] = Select(C[Lane] <= 0.0f, -FloatFromBits(InfinityBits), Value);
+		}
+	}
 
 	// For C in [0, 1]: -inf for C <= 0.
 	VOXEL_LANE_INLINE FFloatV Log(const FFloatV C)
 	{
-		using namespace Trigonometry;
-		const FIntV Bits = (FIntV)C;
-		const FFloatV Exponent = __builtin_convertvector((Bits >> 23) - 126, FFloatV);
-		const FFloatV Mantissa = (FFloatV)((Bits & int32(0x807FFFFF)) | 0x3F000000);
-		const FFloatV Y = Splat(1.0f) - Mantissa;
-		const FFloatV P = Horner(Y, LogarithmBits);
-		const FFloatV Result = MulAdd(Exponent, FloatFromBits(Ln2Bits), -(Y * P));
-		return Select(C <= 0.0f, -FloatFromBits(InfinityBits), Result);
+		FFloatV Result[1];
+		LogEach<1>({C}, Result);
+		return Result[0];
 	}
 
 	struct FExpSteps
@@ -103,19 +143,36 @@ namespace Trigonometry
 		FIntV K;
 	};
 
+	// ExpSteps of Num independent vectors, step by step (see HornerEach).
+	template <int32 Num>
+	VOXEL_LANE_INLINE void ExpStepsEach(const FFloatV (&Z)[Num], FExpSteps (&Steps)[Num])
+	{
+		using namespace Trigonometry;
+		FFloatV R[Num];
+#pragma GCC unroll 4
+		for (int32 Lane = 0; Lane < Num; Lane++)
+		{
+			Steps[Lane].N = Floor(Z[Lane] * FloatFromBits(Log2EBits));
+			R[Lane] = MulAdd(Steps[Lane].N, FloatFromBits(MinusLn2HighBits), Z[Lane]);
+			R[Lane] = MulAdd(Steps[Lane].N, FloatFromBits(MinusLn2LowBits), R[Lane]);
+		}
+		FFloatV Q[Num];
+		HornerEach(R, ExponentialBits, Q);
+#pragma GCC unroll 4
+		for (int32 Lane = 0; Lane < Num; Lane++)
+		{
+			Steps[Lane].Q = Q[Lane];
+			Steps[Lane].K = TruncToInt(Steps[Lane].N);
+			Steps[Lane].Scale = (FFloatV)(((FUIntV)Steps[Lane].K << 23) + 0x3F800000u);
+		}
+	}
+
 	// e^z = Q * 2^K, with the scale 2^K formed on the bits, wrapping outside [-126, 127].
 	VOXEL_LANE_INLINE FExpSteps ExpSteps(const FFloatV Z)
 	{
-		using namespace Trigonometry;
-		const FFloatV N = Floor(Z * FloatFromBits(Log2EBits));
-		FFloatV R = MulAdd(N, FloatFromBits(MinusLn2HighBits), Z);
-		R = MulAdd(N, FloatFromBits(MinusLn2LowBits), R);
-		FExpSteps Steps;
-		Steps.Q = Horner(R, ExponentialBits);
-		Steps.N = N;
-		Steps.K = TruncToInt(N);
-		Steps.Scale = (FFloatV)(((FUIntV)Steps.K << 23) + 0x3F800000u);
-		return Steps;
+		FExpSteps Steps[1];
+		ExpStepsEach<1>({Z}, Steps);
+		return Steps[0];
 	}
 
 	VOXEL_LANE_INLINE FFloatV Exp(const FFloatV Z)
@@ -142,12 +199,40 @@ namespace Trigonometry
 
 	// |Base| to the power Exponent, for any Base: never NaN or negative. The limits test the count before it
 	// is converted, so a power beyond the range is +inf however far beyond (an infinite product included),
-	// while a NaN product (0^0, 1^inf, a NaN exponent) and everything below 2^-126 give +0.
+	// while a NaN product (0^0, 1^inf, a NaN exponent) and everything below 2^-126 give +0. PowAbsEach takes
+	// Num independent vectors step by step (see HornerEach), with the same results.
+	template <int32 Num>
+	VOXEL_LANE_INLINE void PowAbsEach(const FFloatV (&Base)[Num], const FFloatV (&Exponent)[Num], FFloatV (&Result)[Num])
+	{
+		FFloatV Magnitude[Num];
+#pragma GCC unroll 4
+		for (int32 Lane = 0; Lane < Num; Lane++)
+		{
+			Magnitude[Lane] = Abs(Base[Lane]);
+		}
+		FFloatV Logarithm[Num];
+		LogEach(Magnitude, Logarithm);
+		FFloatV Z[Num];
+#pragma GCC unroll 4
+		for (int32 Lane = 0; Lane < Num; Lane++)
+		{
+			Z[Lane] = Exponent[Lane] * Logarithm[Lane];
+		}
+		FExpSteps Steps[Num];
+		ExpStepsEach(Z, Steps);
+#pragma GCC unroll 4
+		for (int32 Lane = 0; Lane < Num; Lane++)
+		{
+			const FFloatV Value = Select(Steps[Lane].N > -127.0f, Steps[Lane].Q * Steps[Lane].Scale, FFloatV{});
+			Result[Lane] = Select(Steps[Lane].N > 127.0f, FloatFromBits(Trigonometry::InfinityBits), Value);
+		}
+	}
+
 	VOXEL_LANE_INLINE FFloatV PowAbs(const FFloatV Base, const FFloatV Exponent)
 	{
-		const FExpSteps Steps = ExpSteps(Exponent * Log(Abs(Base)));
-		FFloatV Result = Select(Steps.N > -127.0f, Steps.Q * Steps.Scale, FFloatV{});
-		return Select(Steps.N > 127.0f, FloatFromBits(Trigonometry::InfinityBits), Result);
+		FFloatV Result[1];
+		PowAbsEach<1>({Base}, {Exponent}, Result);
+		return Result[0];
 	}
 
 	VOXEL_LANE_INLINE FFloatV DegreesPerRadian()

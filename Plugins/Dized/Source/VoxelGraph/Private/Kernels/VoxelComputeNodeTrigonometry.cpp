@@ -343,9 +343,32 @@ VOXEL_TRIGONOMETRY_KERNEL(Atan2Degrees_Double)
 
 // Power, square root and fraction.
 
+// Two whole steps at a time, their logarithms and exponentials interleaved: one step alone leaves the
+// processor waiting on its chain of multiply-adds. The rest, up to one step and the partial one, as usual.
 VOXEL_TRIGONOMETRY_KERNEL(Power_Float)
 {
-	Float2(Inputs, Outputs, Num, [](const FFloatV Base, const FFloatV Exponent) VOXEL_LANE_LAMBDA { return PowAbs(Base, Exponent); });
+	if (Num <= 0)
+	{
+		return;
+	}
+	const TInputStream<float, W> Base(static_cast<const float*>(Inputs[0].Data), Inputs[0].bIsConstant, Num);
+	const TInputStream<float, W> Exponent(static_cast<const float*>(Inputs[1].Data), Inputs[1].bIsConstant, Num);
+	float* const Out = static_cast<float*>(Outputs[0]);
+	const int64 Pairs = Num / (2 * W) * (2 * W);
+	for (int64 Index = 0; Index < Pairs; Index += 2 * W)
+	{
+		const FFloatV Bases[2] = {Base.Load<FFloatV>(Index, W), Base.Load<FFloatV>(Index + W, W)};
+		const FFloatV Exponents[2] = {Exponent.Load<FFloatV>(Index, W), Exponent.Load<FFloatV>(Index + W, W)};
+		FFloatV Results[2];
+		PowAbsEach(Bases, Exponents, Results);
+		StoreU(Out + Index, Results[0]);
+		StoreU(Out + Index + W, Results[1]);
+	}
+	ForEachStep<W>(int32(Num - Pairs), [&](const int64 Offset, const int32 Count) VOXEL_LANE_LAMBDA
+	{
+		const int64 Index = Pairs + Offset;
+		StoreStep(Out, Index, Count, PowAbs(Base.Load<FFloatV>(Index, Count), Exponent.Load<FFloatV>(Index, Count)));
+	});
 }
 
 VOXEL_TRIGONOMETRY_KERNEL(Power_Double)
