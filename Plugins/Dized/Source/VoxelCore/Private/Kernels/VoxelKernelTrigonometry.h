@@ -22,7 +22,8 @@
 // argument whose count does not fit an int32: -inf, but also +inf, NaN and anything beyond 2^31 / log2(e).
 // OneMinusExp(z) is 1 - exp(z) in one rounding, -inf past the top and 1 below 2^-126 (so 1 for +-inf and NaN).
 // PowAbs(b, e) is |b|^e for any b, its limits tested before the count is converted: +inf however far past
-// the top, 0 below 2^-126 and for a NaN product.
+// the top, 0 below 2^-126 and for a NaN product. PowAbsEach, LogEach, ExpStepsEach and HornerEach take several
+// independent vectors at once, interleaving their steps so that the chains overlap, with the same results.
 
 #include "VoxelKernelStreams.h"
 
