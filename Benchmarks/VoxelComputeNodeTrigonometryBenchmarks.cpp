@@ -25,7 +25,7 @@ namespace
 		VOXEL_SCALAR_LOOP
 		for (int32 Index = 0; Index < Num; Index++)
 		{
-			Out[Index] = VoxelKernelReference::Sin(false, V[Index]);
+			Out[Index] = VoxelKernelReference::Sin(false, V[Index], VoxelKernelReference::UnbiasedCosineCoefficients);
 		}
 	}
 
@@ -48,7 +48,7 @@ namespace
 		VOXEL_SCALAR_LOOP
 		for (int32 Index = 0; Index < Num; Index++)
 		{
-			Out[Index] = VoxelKernelReference::Atan2(false, Y[Index], X[Index]);
+			Out[Index] = VoxelKernelReference::Atan2(false, Y[Index], X[Index], VoxelKernelReference::UnbiasedArcTangentCoefficients);
 		}
 	}
 

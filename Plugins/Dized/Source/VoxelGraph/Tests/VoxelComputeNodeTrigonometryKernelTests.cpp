@@ -85,6 +85,29 @@ namespace
 		return Widen(Random, Ratio(Random, Input));
 	}
 
+	// The compute nodes' cosine and arc tangent sets.
+	float Sine(const bool bFused, const float V)
+	{
+		return Reference::Sin(bFused, V, Reference::UnbiasedCosineCoefficients);
+	}
+
+	float Cosine(const bool bFused, const float V)
+	{
+		float S, C;
+		Reference::SinCos(bFused, V, S, C, Reference::UnbiasedCosineCoefficients);
+		return C;
+	}
+
+	float Arctangent(const bool bFused, const float V)
+	{
+		return Reference::Atan(bFused, V, Reference::UnbiasedArcTangentCoefficients);
+	}
+
+	float Arctangent2(const bool bFused, const float Y, const float X)
+	{
+		return Reference::Atan2(bFused, Y, X, Reference::UnbiasedArcTangentCoefficients);
+	}
+
 	float Arcsine(const bool bFused, const float V)
 	{
 		return Reference::Asin(bFused, V, Reference::UnbiasedArcSineCoefficients);
@@ -118,10 +141,10 @@ namespace
 		const float D = RadiansPerDegree;
 		const float R = DegreesPerRadian;
 		return {
-			{"Sin_Float", TRIG_KERNEL(Sin_Float), [](bool F, const float* In) { return Reference::Sin(F, In[0]); }, Angle},
-			{"SinDegrees_Float", TRIG_KERNEL(SinDegrees_Float), [D](bool F, const float* In) { return Reference::Sin(F, In[0] * D); }, Angle},
-			{"Cos_Float", TRIG_KERNEL(Cos_Float), [](bool F, const float* In) { float S, C; Reference::SinCos(F, In[0], S, C); return C; }, Angle},
-			{"CosDegrees_Float", TRIG_KERNEL(CosDegrees_Float), [D](bool F, const float* In) { float S, C; Reference::SinCos(F, In[0] * D, S, C); return C; }, Angle},
+			{"Sin_Float", TRIG_KERNEL(Sin_Float), [](bool F, const float* In) { return Sine(F, In[0]); }, Angle},
+			{"SinDegrees_Float", TRIG_KERNEL(SinDegrees_Float), [D](bool F, const float* In) { return Sine(F, In[0] * D); }, Angle},
+			{"Cos_Float", TRIG_KERNEL(Cos_Float), [](bool F, const float* In) { return Cosine(F, In[0]); }, Angle},
+			{"CosDegrees_Float", TRIG_KERNEL(CosDegrees_Float), [D](bool F, const float* In) { return Cosine(F, In[0] * D); }, Angle},
 			{"Tan_Float", TRIG_KERNEL(Tan_Float), [](bool F, const float* In) { return Reference::Tan(F, In[0]); }, Angle},
 			{"TanDegrees_Float", TRIG_KERNEL(TanDegrees_Float), [D](bool F, const float* In) { return Reference::Tan(F, In[0] * D); }, Angle},
 			{"DegreesToRadians_Float", TRIG_KERNEL(DegreesToRadians_Float), [D](bool, const float* In) { return In[0] * D; }, Angle},
@@ -130,8 +153,8 @@ namespace
 			{"AsinDegrees_Float", TRIG_KERNEL(AsinDegrees_Float), [R](bool F, const float* In) { return Arcsine(F, In[0]) * R; }, Ratio},
 			{"Acos_Float", TRIG_KERNEL(Acos_Float), [](bool F, const float* In) { return Arccosine(F, In[0]); }, Ratio},
 			{"AcosDegrees_Float", TRIG_KERNEL(AcosDegrees_Float), [R](bool F, const float* In) { return Arccosine(F, In[0]) * R; }, Ratio},
-			{"Atan_Float", TRIG_KERNEL(Atan_Float), [](bool F, const float* In) { return Reference::Atan(F, In[0]); }, Ratio},
-			{"AtanDegrees_Float", TRIG_KERNEL(AtanDegrees_Float), [R](bool F, const float* In) { return Reference::Atan(F, In[0]) * R; }, Ratio},
+			{"Atan_Float", TRIG_KERNEL(Atan_Float), [](bool F, const float* In) { return Arctangent(F, In[0]); }, Ratio},
+			{"AtanDegrees_Float", TRIG_KERNEL(AtanDegrees_Float), [R](bool F, const float* In) { return Arctangent(F, In[0]) * R; }, Ratio},
 			{"Sqrt_Float", TRIG_KERNEL(Sqrt_Float), [](bool, const float* In) { return std::sqrt(In[0]); }, Angle},
 			{"Frac_Float", TRIG_KERNEL(Frac_Float), [](bool, const float* In) { return In[0] - std::floor(In[0]); }, Angle},
 		};
@@ -188,9 +211,9 @@ TEST_P(FTrigonometryKernelTest, TwoInputFloatKernelsMatchTheirReferences)
 		return Random() % 8 == 0 ? SpecialOrUniform(Random, 300.0f) : SpecialOrUniform(Random, 8.0f);
 	};
 	CheckElementwiseKernel(AnyNaN(NodeCase<float, float, 2>("Atan2_Float", TRIG_KERNEL(Atan2_Float),
-		[](bool F, const float* In) { return Reference::Atan2(F, In[0], In[1]); }, Ratio)), GetParam());
+		[](bool F, const float* In) { return Arctangent2(F, In[0], In[1]); }, Ratio)), GetParam());
 	CheckElementwiseKernel(AnyNaN(NodeCase<float, float, 2>("Atan2Degrees_Float", TRIG_KERNEL(Atan2Degrees_Float),
-		[R](bool F, const float* In) { return Reference::Atan2(F, In[0], In[1]) * R; }, Ratio)), GetParam());
+		[R](bool F, const float* In) { return Arctangent2(F, In[0], In[1]) * R; }, Ratio)), GetParam());
 	// Never NaN: the comparison is bit for bit, NaN included.
 	CheckElementwiseKernel(NodeCase<float, float, 2>("Power_Float", TRIG_KERNEL(Power_Float),
 		[](bool F, const float* In) { return Reference::PowerAbs(F, In[0], In[1]); }, Power), GetParam());
@@ -325,7 +348,7 @@ TEST_P(FTrigonometryKernelTest, InverseTrigonometryAtItsFixedPoints)
 		{TRIG_KERNEL(Atan_Float), -Infinity, 0, 0xBFC90FDB},
 		{TRIG_KERNEL(AtanDegrees_Float), Infinity, 0, BitsOf32(90.0f)},
 		{TRIG_KERNEL(AtanDegrees_Float), -Infinity, 0, BitsOf32(-90.0f)},
-		{TRIG_KERNEL(Atan_Float), 1e-30f, 0, BitsOf32(1e-30f * 0.99999988f)}, // the constant term is 1 - 2^-23
+		{TRIG_KERNEL(Atan_Float), 1e-30f, 0, BitsOf32(1e-30f)}, // the constant term is 1
 		{TRIG_KERNEL(Atan2_Float), -0.0f, -1.0f, 0x40490FDB},              // +pi, never -pi
 		{TRIG_KERNEL(Atan2_Float), 0.0f, 2.0f, 0x00000000},
 		{TRIG_KERNEL(Atan2_Float), -0.0f, 2.0f, 0x00000000},
@@ -488,8 +511,10 @@ TEST_P(FTrigonometryKernelTest, DoubleKernelsUseTheWidenedSinglePrecisionConstan
 
 TEST_P(FTrigonometryKernelTest, FloatApproximationsKeepTheirErrorBounds)
 {
-	// A uniform grid, every 4099th float of the range, and the worst arguments a sweep of every third float found.
-	std::vector<float> Angles = {-0.0143803945f, -0.118439615f, -0.00470775366f};
+	// A uniform grid, every 4099th float of the range, and the worst arguments a sweep of every third float found
+	// (for the sines and cosines within pi and the arc tangents, of every float).
+	std::vector<float> Angles = {-0.0143803945f, -0.118439615f, -0.00470775366f, -0.0119053721f, 3.08567858f, -1.58270168f, 3.14130187f,
+		3.06404829f, -0.00600200845f, -1.57679832f, 3.14141154f};
 	std::vector<float> Ratios = {0.0372444093f, 0.0348639f, -0.481192797f, -0.490627736f, 0.483175486f};
 	for (int32 Step = -200000; Step <= 200000; Step++)
 	{
@@ -526,11 +551,10 @@ TEST_P(FTrigonometryKernelTest, FloatApproximationsKeepTheirErrorBounds)
 	const std::vector<float> Tangents = CallMany(TRIG_KERNEL(Tan_Float), Angles);
 	EXPECT_LE(Worst(Angles, Sines, 2.0f * Pi, std::sin, false), 3e-7);
 	EXPECT_LE(Worst(Angles, Cosines, 2.0f * Pi, std::cos, false), 3e-7);
-	// Within pi the fused targets stay below 1.9e-7; the others reach 2.19e-7 just below 0, where the reduced
-	// argument sits near pi/2 with its own rounding and the 4.4e-8 excess of the single-precision pi/2: the
-	// polynomials (3e-10 and 1.6e-9 from sine and cosine) leave nothing to refit there.
-	EXPECT_LE(Worst(Angles, Sines, Pi, std::sin, false), IsFused() ? 1.9e-7 : 2.2e-7);
-	EXPECT_LE(Worst(Angles, Cosines, Pi, std::cos, false), IsFused() ? 1.9e-7 : 2.2e-7);
+	// Within pi every float stays below 1.96e-7 (1.6e-7 fused), with the cosine form raised against the excess of
+	// the single-precision pi/2 that the reduction leaves just below 0 and below -pi/2.
+	EXPECT_LE(Worst(Angles, Sines, Pi, std::sin, false), 2e-7);
+	EXPECT_LE(Worst(Angles, Cosines, Pi, std::cos, false), 2e-7);
 	EXPECT_LE(Worst(Angles, Tangents, 0.7853981f, std::tan, true), 1.5e-7);
 
 	const std::vector<float> Arcsines = CallMany(TRIG_KERNEL(Asin_Float), Ratios);
@@ -543,8 +567,14 @@ TEST_P(FTrigonometryKernelTest, FloatApproximationsKeepTheirErrorBounds)
 	{
 		Slope = Slope * Slope * Slope;
 	}
-	// Reflected arguments (above 1) carry the excess of the single-precision pi/2: 2.04e-7 at 1.0906 unfused.
-	EXPECT_LE(Worst(Slopes, CallMany(TRIG_KERNEL(Atan_Float), Slopes), Infinity, std::atan, false), IsFused() ? 2e-7 : 2.1e-7);
+	for (const float Slope : {0.979797482f, 2.42753839f, 0.982532144f, 2.44082975f, 1.08495772f})
+	{
+		Slopes.push_back(Slope);
+		Slopes.push_back(-Slope);
+	}
+	// Every float stays below 1.75e-7: reflected arguments (above 1) carry the excess of the single-precision pi/2,
+	// which the raised polynomial takes up.
+	EXPECT_LE(Worst(Slopes, CallMany(TRIG_KERNEL(Atan_Float), Slopes), Infinity, std::atan, false), 2e-7);
 	std::vector<float> Xs;
 	std::vector<float> Ys;
 	for (const float A : Angles)

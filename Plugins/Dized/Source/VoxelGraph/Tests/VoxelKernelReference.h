@@ -48,8 +48,13 @@ namespace VoxelKernelReference
 		return A > B ? A : B;
 	}
 
+	// The cosine polynomial's coefficients (highest first, 1 added last): the fixed set, and the compute nodes'
+	// set, raised to take up part of the excess of the single-precision pi/2.
+	constexpr float CosineCoefficients[] = {-2.5963018e-7f, 2.4756235e-5f, -0.001388833f, 0.04166664f, -0.5f};
+	constexpr float UnbiasedCosineCoefficients[] = {-2.727514e-07f, 2.483445e-05f, -0.0013889913f, 0.041666757f, -0.5f};
+
 	// The kernel trigonometry: one reduction by pi/2, fixed polynomials, the coefficients as decimals.
-	inline void SinCos(const bool bFused, const float X, float& OutSin, float& OutCos)
+	inline void SinCos(const bool bFused, const float X, float& OutSin, float& OutCos, const float (&Q)[5] = CosineCoefficients)
 	{
 		const float J = std::floor(X * 0.63661975f);
 		const float R = bFused ? std::fma(-J, 1.5707964f, X) : X - J * 1.5707964f;
@@ -59,10 +64,10 @@ namespace VoxelKernelReference
 		S = Fma(bFused, Z, S, 0.008333348f);
 		S = Fma(bFused, Z, S, -0.16666667f);
 		S = Fma(bFused, Z, S, 1.0f) * R;
-		float C = Fma(bFused, Z, -2.5963018e-7f, 2.4756235e-5f);
-		C = Fma(bFused, Z, C, -0.001388833f);
-		C = Fma(bFused, Z, C, 0.04166664f);
-		C = Fma(bFused, Z, C, -0.5f);
+		float C = Fma(bFused, Z, Q[0], Q[1]);
+		C = Fma(bFused, Z, C, Q[2]);
+		C = Fma(bFused, Z, C, Q[3]);
+		C = Fma(bFused, Z, C, Q[4]);
 		C = Fma(bFused, Z, C, 1.0f);
 		const int32 N = (J >= -2147483648.0f && J < 2147483648.0f) ? int32(int64(J)) & 3 : 0;
 		OutSin = (N & 1) ? C : S;
@@ -120,10 +125,10 @@ namespace VoxelKernelReference
 		return K > 127 ? INFINITY : K < -126 ? 0.0f : Q * S;
 	}
 
-	inline float Sin(const bool bFused, const float X)
+	inline float Sin(const bool bFused, const float X, const float (&Q)[5] = CosineCoefficients)
 	{
 		float S, C;
-		SinCos(bFused, X, S, C);
+		SinCos(bFused, X, S, C, Q);
 		return S;
 	}
 
@@ -159,13 +164,17 @@ namespace VoxelKernelReference
 		return 1.5707964f - Asin(bFused, C, P);
 	}
 
+	// The arc tangent polynomial's coefficients (highest first): the fixed set, and the compute nodes' refit,
+	// raised by 3.8e-8 t against the excess of the single-precision pi/2 above 1.
+	constexpr float ArcTangentCoefficients[] = {-0.0046721357f, 0.024172833f, -0.0593665f, 0.099050835f, -0.14015688f, 0.19968921f, -0.33331916f, 0.99999988f};
+	constexpr float UnbiasedArcTangentCoefficients[] = {-0.004334022f, 0.022957118f, -0.057643652f, 0.09783763f, -0.13971989f, 0.19961643f, -0.33331546f, 1.0f};
+
 	// The arc tangent core: reflected through 1 / |q| above 1, a polynomial in the square, the sign of q.
-	inline float Atan(const bool bFused, const float Q)
+	inline float Atan(const bool bFused, const float Q, const float (&T)[8] = ArcTangentCoefficients)
 	{
 		const float G = Max(-Q, Q);
 		const float U = G > 1.0f ? 1.0f / G : G;
 		const float Z = U * U;
-		static const float T[] = {-0.0046721357f, 0.024172833f, -0.0593665f, 0.099050835f, -0.14015688f, 0.19968921f, -0.33331916f, 0.99999988f};
 		float Poly = Fma(bFused, Z, T[0], T[1]);
 		for (int32 Index = 2; Index < 8; Index++)
 		{
@@ -183,10 +192,10 @@ namespace VoxelKernelReference
 		return R;
 	}
 
-	inline float Atan2(const bool bFused, const float Y, const float X)
+	inline float Atan2(const bool bFused, const float Y, const float X, const float (&T)[8] = ArcTangentCoefficients)
 	{
 		const float Offset = X < 0.0f ? (Y < 0.0f ? -3.1415927f : 3.1415927f) : 0.0f;
-		return Offset + Atan(bFused, Y / X);
+		return Offset + Atan(bFused, Y / X, T);
 	}
 
 	// The tangent: octant of |x| by 4 / pi, reduced by single-precision multiples of pi / 4 into

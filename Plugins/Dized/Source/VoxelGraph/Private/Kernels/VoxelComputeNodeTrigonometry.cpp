@@ -51,6 +51,22 @@ namespace
 		return FlipSign(Result, (X < FFloatV{}) & int32(0x80000000u));
 	}
 
+	// The compute nodes take the refits of the shared polynomials, which leave the other kernels' results as they are.
+	VOXEL_LANE_INLINE FSinCos SineCosine(const FFloatV V)
+	{
+		return SinCos<UnbiasedCosineBits>(V);
+	}
+
+	VOXEL_LANE_INLINE FFloatV ArcTangent(const FFloatV V)
+	{
+		return Atan<UnbiasedArcTangentBits>(V);
+	}
+
+	VOXEL_LANE_INLINE FFloatV ArcTangent2(const FFloatV Y, const FFloatV X)
+	{
+		return Atan2<UnbiasedArcTangentBits>(Y, X);
+	}
+
 	VOXEL_LANE_INLINE FFloatV ArcSine(const FFloatV V)
 	{
 		return Asin<UnbiasedArcSineBits>(V);
@@ -151,22 +167,22 @@ using namespace VOXEL_KERNEL_NAMESPACE;
 
 VOXEL_TRIGONOMETRY_KERNEL(Sin_Float)
 {
-	Float1(Inputs, Outputs, Num, [](const FFloatV V) VOXEL_LANE_LAMBDA { return SinCos(V).Sin; });
+	Float1(Inputs, Outputs, Num, [](const FFloatV V) VOXEL_LANE_LAMBDA { return SineCosine(V).Sin; });
 }
 
 VOXEL_TRIGONOMETRY_KERNEL(SinDegrees_Float)
 {
-	Float1(Inputs, Outputs, Num, [](const FFloatV V) VOXEL_LANE_LAMBDA { return SinCos(V * FloatFromBits(RadiansPerDegreeBits)).Sin; });
+	Float1(Inputs, Outputs, Num, [](const FFloatV V) VOXEL_LANE_LAMBDA { return SineCosine(V * FloatFromBits(RadiansPerDegreeBits)).Sin; });
 }
 
 VOXEL_TRIGONOMETRY_KERNEL(Cos_Float)
 {
-	Float1(Inputs, Outputs, Num, [](const FFloatV V) VOXEL_LANE_LAMBDA { return SinCos(V).Cos; });
+	Float1(Inputs, Outputs, Num, [](const FFloatV V) VOXEL_LANE_LAMBDA { return SineCosine(V).Cos; });
 }
 
 VOXEL_TRIGONOMETRY_KERNEL(CosDegrees_Float)
 {
-	Float1(Inputs, Outputs, Num, [](const FFloatV V) VOXEL_LANE_LAMBDA { return SinCos(V * FloatFromBits(RadiansPerDegreeBits)).Cos; });
+	Float1(Inputs, Outputs, Num, [](const FFloatV V) VOXEL_LANE_LAMBDA { return SineCosine(V * FloatFromBits(RadiansPerDegreeBits)).Cos; });
 }
 
 VOXEL_TRIGONOMETRY_KERNEL(Tan_Float)
@@ -287,22 +303,22 @@ VOXEL_TRIGONOMETRY_KERNEL(AcosDegrees_Double)
 
 VOXEL_TRIGONOMETRY_KERNEL(Atan_Float)
 {
-	Float1(Inputs, Outputs, Num, [](const FFloatV V) VOXEL_LANE_LAMBDA { return Atan(V); });
+	Float1(Inputs, Outputs, Num, [](const FFloatV V) VOXEL_LANE_LAMBDA { return ArcTangent(V); });
 }
 
 VOXEL_TRIGONOMETRY_KERNEL(AtanDegrees_Float)
 {
-	Float1(Inputs, Outputs, Num, [](const FFloatV V) VOXEL_LANE_LAMBDA { return Atan(V) * DegreesPerRadian(); });
+	Float1(Inputs, Outputs, Num, [](const FFloatV V) VOXEL_LANE_LAMBDA { return ArcTangent(V) * DegreesPerRadian(); });
 }
 
 VOXEL_TRIGONOMETRY_KERNEL(Atan2_Float)
 {
-	Float2(Inputs, Outputs, Num, [](const FFloatV Y, const FFloatV X) VOXEL_LANE_LAMBDA { return Atan2(Y, X); });
+	Float2(Inputs, Outputs, Num, [](const FFloatV Y, const FFloatV X) VOXEL_LANE_LAMBDA { return ArcTangent2(Y, X); });
 }
 
 VOXEL_TRIGONOMETRY_KERNEL(Atan2Degrees_Float)
 {
-	Float2(Inputs, Outputs, Num, [](const FFloatV Y, const FFloatV X) VOXEL_LANE_LAMBDA { return Atan2(Y, X) * DegreesPerRadian(); });
+	Float2(Inputs, Outputs, Num, [](const FFloatV Y, const FFloatV X) VOXEL_LANE_LAMBDA { return ArcTangent2(Y, X) * DegreesPerRadian(); });
 }
 
 VOXEL_TRIGONOMETRY_KERNEL(Atan_Double)
@@ -327,9 +343,32 @@ VOXEL_TRIGONOMETRY_KERNEL(Atan2Degrees_Double)
 
 // Power, square root and fraction.
 
+// Two whole steps at a time, their logarithms and exponentials interleaved: one step alone leaves the
+// processor waiting on its chain of multiply-adds. The rest, up to one step and the partial one, as usual.
 VOXEL_TRIGONOMETRY_KERNEL(Power_Float)
 {
-	Float2(Inputs, Outputs, Num, [](const FFloatV Base, const FFloatV Exponent) VOXEL_LANE_LAMBDA { return PowAbs(Base, Exponent); });
+	if (Num <= 0)
+	{
+		return;
+	}
+	const TInputStream<float, W> Base(static_cast<const float*>(Inputs[0].Data), Inputs[0].bIsConstant, Num);
+	const TInputStream<float, W> Exponent(static_cast<const float*>(Inputs[1].Data), Inputs[1].bIsConstant, Num);
+	float* const Out = static_cast<float*>(Outputs[0]);
+	const int64 Pairs = Num / (2 * W) * (2 * W);
+	for (int64 Index = 0; Index < Pairs; Index += 2 * W)
+	{
+		const FFloatV Bases[2] = {Base.Load<FFloatV>(Index, W), Base.Load<FFloatV>(Index + W, W)};
+		const FFloatV Exponents[2] = {Exponent.Load<FFloatV>(Index, W), Exponent.Load<FFloatV>(Index + W, W)};
+		FFloatV Results[2];
+		PowAbsEach(Bases, Exponents, Results);
+		StoreU(Out + Index, Results[0]);
+		StoreU(Out + Index + W, Results[1]);
+	}
+	ForEachStep<W>(int32(Num - Pairs), [&](const int64 Offset, const int32 Count) VOXEL_LANE_LAMBDA
+	{
+		const int64 Index = Pairs + Offset;
+		StoreStep(Out, Index, Count, PowAbs(Base.Load<FFloatV>(Index, Count), Exponent.Load<FFloatV>(Index, Count)));
+	});
 }
 
 VOXEL_TRIGONOMETRY_KERNEL(Power_Double)
