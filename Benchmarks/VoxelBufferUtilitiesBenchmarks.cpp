@@ -3,6 +3,7 @@
 #include "VoxelGradientUtilities.h"
 #include "VoxelBufferConversionUtilitiesKernels.h"
 #include "VoxelBufferMathUtilitiesKernels.h"
+#include "VoxelBufferTransformUtilitiesKernels.h"
 
 #include <benchmark/benchmark.h>
 #include <random>
@@ -200,6 +201,26 @@ static void BM_ApplyTransform_Utility(benchmark::State& State)
 }
 BENCHMARK(BM_ApplyTransform_Utility)->Unit(benchmark::kMicrosecond);
 
+// Where the utility's time goes: the kernel alone into fresh outputs.
+static void BM_ApplyTransform_Kernel(benchmark::State& State)
+{
+	const FVoxelVectorBuffer Positions = MakeRandomVectors();
+	const FTransform& Transform = GBenchmarkTransform;
+	const VoxelKernels::float3 Translation{float(Transform.GetTranslation().X), float(Transform.GetTranslation().Y), float(Transform.GetTranslation().Z)};
+	const VoxelKernels::float4 Rotation{float(Transform.GetRotation().X), float(Transform.GetRotation().Y), float(Transform.GetRotation().Z), float(Transform.GetRotation().W)};
+	const VoxelKernels::float3 Scale{float(Transform.GetScale3D().X), float(Transform.GetScale3D().Y), float(Transform.GetScale3D().Z)};
+	for (auto _ : State)
+	{
+		const TUniquePtr<float[]> X(new float[NumElements]), Y(new float[NumElements]), Z(new float[NumElements]);
+		VoxelBufferTransformUtilities_ApplyTransform(Read<float>(Positions.X), false, Read<float>(Positions.Y), false, Read<float>(Positions.Z), false,
+			NumElements, Translation, Rotation, Scale, X.Get(), Y.Get(), Z.Get());
+		benchmark::DoNotOptimize(X.Get());
+		benchmark::ClobberMemory();
+	}
+	State.SetItemsProcessed(State.iterations() * NumElements);
+}
+BENCHMARK(BM_ApplyTransform_Kernel)->Unit(benchmark::kMicrosecond);
+
 static void BM_ApplyTransform_ScalarLoop(benchmark::State& State)
 {
 	const FVoxelVectorBuffer Positions = MakeRandomVectors();
@@ -238,7 +259,10 @@ BENCHMARK(BM_Gradient3D_Utility)->Unit(benchmark::kMicrosecond);
 static void BM_Gradient3D_PlainLoop(benchmark::State& State)
 {
 	const FVoxelVectorBuffer Positions = MakeRandomVectors();
-	const float H = 0.25f;
+	// The step is not known when the loop is compiled, as for the utility.
+	float Step = 0.5f;
+	benchmark::DoNotOptimize(Step);
+	const float H = Step * 0.5f;
 	for (auto _ : State)
 	{
 		const TUniquePtr<float[]> SX(new float[6 * NumElements]), SY(new float[6 * NumElements]), SZ(new float[6 * NumElements]);
@@ -261,9 +285,9 @@ static void BM_Gradient3D_PlainLoop(benchmark::State& State)
 		for (int32 Index = 0; Index < NumElements; Index++)
 		{
 			const float* S = &SX[6 * Index];
-			GX[Index] = (S[1] - S[0]) / 0.5f;
-			GY[Index] = (S[3] - S[2]) / 0.5f;
-			GZ[Index] = (S[5] - S[4]) / 0.5f;
+			GX[Index] = (S[1] - S[0]) / Step;
+			GY[Index] = (S[3] - S[2]) / Step;
+			GZ[Index] = (S[5] - S[4]) / Step;
 		}
 		benchmark::DoNotOptimize(SY.Get());
 		benchmark::DoNotOptimize(SZ.Get());

@@ -2,21 +2,22 @@
 
 namespace
 {
-	// Offsets of the neighbours of one position along one axis: -H, +H, 0 for the other axes.
-	template <int32 NumNeighbours, typename T>
-	void SplitAxis(const FVoxelTerminalBuffer& In, FVoxelTerminalBuffer& Out, const int32 Axis, const int32 NumPositions, const T H)
+	// Member Axis of the neighbours of every position: -H and +H on their own axis, the position's
+	// value on the others.
+	template <int32 NumNeighbours, int32 Axis, typename T>
+	void SplitAxis(const FVoxelTerminalBuffer& In, FVoxelTerminalBuffer& Out, const int32 NumPositions, const T H)
 	{
+		const T* Values = static_cast<const T*>(In.GetRawData());
+		const int32 Mask = In.GetIndexMask();
 		T* Result = static_cast<T*>(Out.GetRawData());
 		for (int32 Index = 0; Index < NumPositions; Index++)
 		{
-			const T Value = TVoxelTerminalBufferView<T>::Get(In, Index);
+			const T Value = Values[Index & Mask];
 			T* Neighbours = Result + int64(Index) * NumNeighbours;
 			for (int32 Neighbour = 0; Neighbour < NumNeighbours; Neighbour++)
 			{
-				Neighbours[Neighbour] = Value;
+				Neighbours[Neighbour] = Neighbour == 2 * Axis ? Value - H : Neighbour == 2 * Axis + 1 ? Value + H : Value;
 			}
-			Neighbours[2 * Axis] = Value - H;
-			Neighbours[2 * Axis + 1] = Value + H;
 		}
 	}
 
@@ -27,8 +28,8 @@ namespace
 		const int32 Num = Positions.Num();
 		BufferType Result;
 		Result.Allocate(4 * Num);
-		SplitAxis<4, T>(Positions.X, Result.X, 0, Num, H);
-		SplitAxis<4, T>(Positions.Y, Result.Y, 1, Num, H);
+		SplitAxis<4, 0, T>(Positions.X, Result.X, Num, H);
+		SplitAxis<4, 1, T>(Positions.Y, Result.Y, Num, H);
 		return Result;
 	}
 
@@ -39,9 +40,9 @@ namespace
 		const int32 Num = Positions.Num();
 		BufferType Result;
 		Result.Allocate(6 * Num);
-		SplitAxis<6, T>(Positions.X, Result.X, 0, Num, H);
-		SplitAxis<6, T>(Positions.Y, Result.Y, 1, Num, H);
-		SplitAxis<6, T>(Positions.Z, Result.Z, 2, Num, H);
+		SplitAxis<6, 0, T>(Positions.X, Result.X, Num, H);
+		SplitAxis<6, 1, T>(Positions.Y, Result.Y, Num, H);
+		SplitAxis<6, 2, T>(Positions.Z, Result.Z, Num, H);
 		return Result;
 	}
 
