@@ -1,4 +1,5 @@
 #include "VoxelTerminalBuffer.h"
+#include "VoxelSoftObjectPath.h"
 #include "VoxelBufferStorage.h"
 #include "VoxelBufferSplitter.h"
 #include "VoxelMinimal/Utilities/VoxelObjectUtilities.h"
@@ -248,6 +249,23 @@ void FVoxelClassBuffer::Serialize(FArchive& Ar)
 		{
 			Class = Cast<UClass>(Object);
 		}
+	});
+}
+
+void FVoxelSoftObjectPathBuffer::Serialize(FArchive& Ar)
+{
+	// A path is a name: it goes as text, never as this process's name index.
+	SerializeElementWise<FVoxelSoftObjectPath>(Ar, 4, [&](FVoxelSoftObjectPath& Element)
+	{
+		Ar << Element.Path;
+	});
+}
+
+void FVoxelSoftClassPathBuffer::Serialize(FArchive& Ar)
+{
+	SerializeElementWise<FVoxelSoftClassPath>(Ar, 4, [&](FVoxelSoftClassPath& Element)
+	{
+		Ar << Element.Path;
 	});
 }
 

@@ -100,7 +100,8 @@ TEST(VoxelRuntimeStructTest, DefaultBufferAndMemberCounts)
 	EXPECT_EQ(Buffer.GetMembers().Num(), 3);
 	EXPECT_EQ(Buffer.Num(), 1);
 	EXPECT_TRUE(Buffer.IsValid());
-	const FVoxelRuntimeStruct& Element = Buffer.GetGeneric(0).Get<FVoxelRuntimeStruct>();
+	const FVoxelRuntimePinValue ElementValue = Buffer.GetGeneric(0);
+	const FVoxelRuntimeStruct& Element = ElementValue.Get<FVoxelRuntimeStruct>();
 	EXPECT_EQ(Element.PropertyNameToValue.FindChecked(TEXT("Speed")).Get<float>(), 0.f);
 	EXPECT_EQ(Element.PropertyNameToValue.FindChecked(TEXT("Tag")).Get<FName>(), FName());
 	EXPECT_EQ(Buffer.GetInnerType(), FVoxelPinType::MakeStruct(&Struct));
@@ -160,7 +161,8 @@ TEST(VoxelRuntimeStructTest, ElementsGoMemberByMember)
 	Value->PropertyNameToValue.Add(TEXT("Count"), FVoxelRuntimePinValue::Make(1.5f));
 	Buffer.SetGeneric(1, FVoxelRuntimePinValue::MakeRuntimeStruct(Struct, Value));
 
-	const FVoxelRuntimeStruct& Read = Buffer.GetGeneric(1).Get<FVoxelRuntimeStruct>();
+	const FVoxelRuntimePinValue ReadValue = Buffer.GetGeneric(1);
+	const FVoxelRuntimeStruct& Read = ReadValue.Get<FVoxelRuntimeStruct>();
 	EXPECT_EQ(Read.PropertyNameToValue.Num(), 3);
 	EXPECT_EQ(Read.PropertyNameToValue.FindChecked(TEXT("Speed")).Get<float>(), 4.f);
 	EXPECT_EQ(Read.PropertyNameToValue.FindChecked(TEXT("Count")).Get<int32>(), 0);
