@@ -1,5 +1,7 @@
 #include "VoxelTerminalBuffer.h"
 #include "VoxelSoftObjectPath.h"
+#include "VoxelGraphStaticMesh.h"
+#include "Engine/StaticMesh.h"
 #include "VoxelBufferStorage.h"
 #include "VoxelBufferSplitter.h"
 #include "VoxelMinimal/Utilities/VoxelObjectUtilities.h"
@@ -266,6 +268,21 @@ void FVoxelSoftClassPathBuffer::Serialize(FArchive& Ar)
 	SerializeElementWise<FVoxelSoftClassPath>(Ar, 4, [&](FVoxelSoftClassPath& Element)
 	{
 		Ar << Element.Path;
+	});
+}
+
+void FVoxelGraphStaticMeshBuffer::Serialize(FArchive& Ar)
+{
+	// A weak reference is an index into this process's object array: it goes as an object
+	// reference, which the archive writes by path or refuses.
+	SerializeElementWise<FVoxelGraphStaticMesh>(Ar, 1, [&](FVoxelGraphStaticMesh& Element)
+	{
+		UObject* Object = Ar.IsLoading() ? nullptr : Element.StaticMesh.Resolve();
+		Ar << Object;
+		if (Ar.IsLoading())
+		{
+			Element.StaticMesh = FVoxelObjectPtr(Cast<UStaticMesh>(Object));
+		}
 	});
 }
 
