@@ -135,12 +135,15 @@ TEST(VoxelRuntimeStructTest, DefaultBufferAndMemberCounts)
 		EXPECT_EQ(Counted.IsValid(), Case.bValid);
 	}
 
-	// A copy finds its count again.
+	// A copy finds its count again rather than taking the source's cached one.
 	FVoxelRuntimeStructBuffer Source(Struct);
 	Source.Allocate(4);
 	EXPECT_EQ(Source.Num(), 4);
-	Source.SetMemberBuffer(TEXT("Speed"), MakeFloats({1.f, 2.f}));
+	Source.GetMembers().FindChecked(TEXT("Speed"))->Allocate(2);
+	Source.GetMembers().FindChecked(TEXT("Tag"))->Allocate(1);
+	Source.GetMembers().FindChecked(TEXT("Count"))->Allocate(1);
 	const FVoxelRuntimeStructBuffer Copy = Source;
+	EXPECT_EQ(Source.Num(), 4);
 	EXPECT_EQ(Copy.Num(), 2);
 	// Unknown names are ignored.
 	Source.SetMemberBuffer(TEXT("Label"), MakeFloats({1.f}));
