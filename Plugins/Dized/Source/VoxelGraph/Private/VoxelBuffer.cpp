@@ -2,6 +2,7 @@
 #include "VoxelBufferTypeRegistry.h"
 #include "VoxelBufferStruct.h"
 #include "VoxelGenericStructBuffer.h"
+#include "VoxelRuntimeStruct.h"
 #include "VoxelTerminalBuffer.h"
 #include "VoxelMinimal/Utilities/VoxelObjectUtilities.h"
 #include "Serialization/Archive.h"
@@ -40,9 +41,12 @@ namespace
 			return MakeFunction();
 		}
 
-		// Blueprint user-defined structures are to get a buffer of runtime structures here, once
-		// those exist; until then they take the generic path like any other structure, which
-		// handles them through reflection.
+		// Blueprint structures are known only at run time: one buffer per member.
+		if (Struct->IsA(UUserDefinedStruct::StaticClass()))
+		{
+			const UUserDefinedStruct& UserStruct = *static_cast<const UUserDefinedStruct*>(Struct);
+			return Kind == EMakeKind::Empty ? MakeShared<FVoxelRuntimeStructBuffer>(UserStruct) : FVoxelRuntimeStructBuffer::MakeDefault(UserStruct);
+		}
 		return Kind == EMakeKind::Empty ? FVoxelGenericStructBuffer::MakeEmpty(*Struct) : FVoxelGenericStructBuffer::MakeDefault(*Struct);
 	}
 

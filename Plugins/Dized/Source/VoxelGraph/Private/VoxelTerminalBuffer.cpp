@@ -1,4 +1,7 @@
 #include "VoxelTerminalBuffer.h"
+#include "VoxelSoftObjectPath.h"
+#include "VoxelGraphStaticMesh.h"
+#include "Engine/StaticMesh.h"
 #include "VoxelBufferStorage.h"
 #include "VoxelBufferSplitter.h"
 #include "VoxelMinimal/Utilities/VoxelObjectUtilities.h"
@@ -247,6 +250,38 @@ void FVoxelClassBuffer::Serialize(FArchive& Ar)
 		if (Ar.IsLoading())
 		{
 			Class = Cast<UClass>(Object);
+		}
+	});
+}
+
+void FVoxelSoftObjectPathBuffer::Serialize(FArchive& Ar)
+{
+	// A path is a name: it goes as text, never as this process's name index.
+	SerializeElementWise<FVoxelSoftObjectPath>(Ar, 4, [&](FVoxelSoftObjectPath& Element)
+	{
+		Ar << Element.Path;
+	});
+}
+
+void FVoxelSoftClassPathBuffer::Serialize(FArchive& Ar)
+{
+	SerializeElementWise<FVoxelSoftClassPath>(Ar, 4, [&](FVoxelSoftClassPath& Element)
+	{
+		Ar << Element.Path;
+	});
+}
+
+void FVoxelGraphStaticMeshBuffer::Serialize(FArchive& Ar)
+{
+	// A weak reference is an index into this process's object array: it goes as an object
+	// reference, which the archive writes by path or refuses.
+	SerializeElementWise<FVoxelGraphStaticMesh>(Ar, 1, [&](FVoxelGraphStaticMesh& Element)
+	{
+		UObject* Object = Ar.IsLoading() ? nullptr : Element.StaticMesh.Resolve();
+		Ar << Object;
+		if (Ar.IsLoading())
+		{
+			Element.StaticMesh = FVoxelObjectPtr(Cast<UStaticMesh>(Object));
 		}
 	});
 }

@@ -67,8 +67,9 @@ struct FVoxelBuffer
 	virtual FMakeFunction GetMakeDefaultFunction() const { return nullptr; }
 
 	// A new empty buffer for elements of InnerType (its buffer flags are ignored). Never fails:
-	// a structure without a buffer of its own gets a generic structure buffer, and a type no
-	// buffer holds (Bool, Invalid, Wildcard, Object) a bool buffer.
+	// a Blueprint structure gets a runtime struct buffer, any other structure without a buffer
+	// of its own a generic structure buffer, and a type no buffer holds (Bool, Invalid,
+	// Wildcard, Object) a bool buffer.
 	static TSharedRef<FVoxelBuffer> MakeEmpty(const FVoxelPinType& InnerType);
 	// The same choice, holding one default element: all bits zero for terminal types, the
 	// type's own default for structures.

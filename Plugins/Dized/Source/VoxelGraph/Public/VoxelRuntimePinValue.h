@@ -7,6 +7,8 @@
 #include "VoxelPinType.h"
 #include "VoxelRuntimePinValue.generated.h"
 
+struct FVoxelRuntimeStruct;
+
 // One value of a runtime pin type: a scalar held inline, or a shared structure instance.
 // This is what buffers hand out and take one element at a time.
 //
@@ -43,6 +45,8 @@ struct FVoxelRuntimePinValue
 	static FVoxelRuntimePinValue MakeClass(UClass* Class, const UClass* BaseClass);
 	// A uniform Struct value holding a new copy of Memory.
 	static FVoxelRuntimePinValue MakeStruct(const UScriptStruct* Struct, const void* Memory);
+	// A value of the user-defined structure Struct, sharing Value (defined with runtime structs).
+	static FVoxelRuntimePinValue MakeRuntimeStruct(const UScriptStruct& Struct, const TSharedRef<const FVoxelRuntimeStruct>& Value);
 
 	[[nodiscard]] bool IsValid() const { return Type.IsValid(); }
 	[[nodiscard]] const FVoxelPinType& GetType() const { return Type; }

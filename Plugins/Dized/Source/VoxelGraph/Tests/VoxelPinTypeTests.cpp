@@ -1,4 +1,5 @@
 #include "VoxelPinType.h"
+#include "VoxelRuntimeObject.h"
 #include "Templates/Casts.h"
 #include "VoxelPinTypeTestTypes.h"
 #include "VoxelDoubleTypes.h"
@@ -225,7 +226,8 @@ TEST(VoxelPinType, ExposedAndRuntimeTypes)
 		// Not registered itself: the nearest registered super class answers.
 		{ "derived class", FVoxelPinType::MakeObject(AVoxelPinTypeTestDerivedActor::StaticClass()), ActorRef },
 		{ "object buffer unchanged", TestActorObject().GetBufferType(), TestActorObject().GetBufferType() },
-		{ "unregistered class chain", FVoxelPinType::MakeObject(UObject::StaticClass()), FVoxelPinType::MakeObject(UObject::StaticClass()) },
+		// The base object class is registered for plain weak references.
+		{ "base object class", FVoxelPinType::MakeObject(UObject::StaticClass()), FVoxelPinType::MakeStruct(FVoxelRuntimeObject::StaticStruct()) },
 		{ "not an object", Float(), Float() },
 	};
 	for (const auto& Case : RuntimeCases)
