@@ -3,9 +3,22 @@
 #include "CoreMinimal.h"
 #include "UObject/ObjectMacros.h"
 #include "UObject/Class.h"
+#include "UObject/NoExportTypes.h"
+#include "Templates/Casts.h"
 #include "Templates/SharedPointer.h"
 #include "VoxelPinType.h"
 #include "VoxelRuntimePinValue.generated.h"
+
+struct FVoxelBuffer;
+struct FVoxelPinValue;
+struct FVoxelTerminalPinValue;
+
+// Handed unchanged from whoever makes runtime values to the pin-value operations that make
+// them; most callers pass a zeroed one.
+struct FVoxelPinValueContext
+{
+	const void* Data[2] = {};
+};
 
 // One value of a runtime pin type: a scalar held inline, or a shared structure instance.
 // This is what buffers hand out and take one element at a time.
@@ -16,6 +29,12 @@
 //
 // Copies share the structure instance, which nobody changes once it is handed out, so
 // copies may live on several threads. Get<T> checks that the value holds a T.
+//
+//     // A stored value becomes a runtime one of a type whose exposed type it has:
+//     const FVoxelRuntimePinValue Constant = FVoxelRuntimePinValue::MakeFromPinValue(
+//         FVoxelPinType::Make<float>().GetBufferType(), FVoxelPinValue::Make(2.5f));  // one-element buffer
+//
+// A conversion that cannot be made gives an empty value (type Invalid): callers test IsValid.
 USTRUCT()
 struct FVoxelRuntimePinValue
 {
@@ -24,6 +43,7 @@ struct FVoxelRuntimePinValue
 	FVoxelRuntimePinValue() = default;
 
 	template <typename T>
+		requires (!std::is_base_of_v<FVoxelBuffer, T>)
 	static FVoxelRuntimePinValue Make(const T& Value)
 	{
 		FVoxelRuntimePinValue Result;
@@ -43,6 +63,17 @@ struct FVoxelRuntimePinValue
 	static FVoxelRuntimePinValue MakeClass(UClass* Class, const UClass* BaseClass);
 	// A uniform Struct value holding a new copy of Memory.
 	static FVoxelRuntimePinValue MakeStruct(const UScriptStruct* Struct, const void* Memory);
+	// A buffer value of the buffer's inner type, taking over its contents.
+	static FVoxelRuntimePinValue Make(FVoxelBuffer&& Buffer);
+
+	// Value's type must be usable as the exposed type of RuntimeType; empty otherwise.
+	static FVoxelRuntimePinValue MakeFromPinValue(const FVoxelPinType& RuntimeType, const FVoxelPinValue& Value, const FVoxelPinValueContext& Context = {});
+	static FVoxelRuntimePinValue MakeFromPinValue(const FVoxelPinType& RuntimeType, const FVoxelTerminalPinValue& Element, const FVoxelPinValueContext& Context = {});
+
+	// Gives a Struct or buffer value whose type is set its default instance.
+	void InitializeDefaultStruct();
+	// Empty for an empty value and for buffers.
+	[[nodiscard]] FString ToString(bool bPrecise = true, bool bFormatStructs = true) const;
 
 	[[nodiscard]] bool IsValid() const { return Type.IsValid(); }
 	[[nodiscard]] const FVoxelPinType& GetType() const { return Type; }
@@ -71,6 +102,8 @@ struct FVoxelRuntimePinValue
 	// The instance, checked to be of ExpectedStruct or a structure derived from it.
 	[[nodiscard]] const void* GetStructMemory(const UScriptStruct* ExpectedStruct) const;
 	[[nodiscard]] const TSharedPtr<void>& GetSharedStructMemory() const { return SharedStructMemory; }
+	// Null unless the value is a buffer.
+	[[nodiscard]] const FVoxelBuffer* GetBuffer() const;
 
 private:
 	FVoxelPinType Type;
