@@ -448,6 +448,12 @@ bool FVoxelPinValueBase::TryConvert(FVoxelPinValueBase& Other)
 		Other.Get<FVector>() = FVector(Point.X, Point.Y, Point.Z);
 	}
 
+	// Normalising may have reached this very type (a quaternion going to a vector).
+	if (Other.Type == Type)
+	{
+		*this = Other;
+		return true;
+	}
 	if (TryConvertDirect(Other))
 	{
 		return true;
