@@ -1,6 +1,7 @@
 #include "VoxelPinType.h"
 #include "Templates/Casts.h"
 #include "VoxelPinTypeTestTypes.h"
+#include "VoxelRuntimeObject.h"
 #include "VoxelDoubleTypes.h"
 #include "VoxelTerminalBuffer.h"
 #include "Serialization/MemoryReader.h"
@@ -225,7 +226,8 @@ TEST(VoxelPinType, ExposedAndRuntimeTypes)
 		// Not registered itself: the nearest registered super class answers.
 		{ "derived class", FVoxelPinType::MakeObject(AVoxelPinTypeTestDerivedActor::StaticClass()), ActorRef },
 		{ "object buffer unchanged", TestActorObject().GetBufferType(), TestActorObject().GetBufferType() },
-		{ "unregistered class chain", FVoxelPinType::MakeObject(UObject::StaticClass()), FVoxelPinType::MakeObject(UObject::StaticClass()) },
+		// The runtime object pin type registers UObject, so every chain ends there.
+		{ "any other class", FVoxelPinType::MakeObject(UObject::StaticClass()), FVoxelPinType::Make<FVoxelRuntimeObject>() },
 		{ "not an object", Float(), Float() },
 	};
 	for (const auto& Case : RuntimeCases)

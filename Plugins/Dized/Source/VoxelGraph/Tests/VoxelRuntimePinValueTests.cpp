@@ -1,0 +1,147 @@
+#include "VoxelRuntimePinValue.h"
+#include "VoxelBuffer.h"
+#include "VoxelTerminalBuffer.h"
+#include "VoxelPinValue.h"
+#include "VoxelPinValueTestTypes.h"
+#include "VoxelRuntimeCurve.h"
+#include "VoxelRuntimeObject.h"
+#include "VoxelSeed.h"
+#include "VoxelMinimal/Math/VoxelOctahedron.h"
+#include "UObject/UObjectGlobals.h"
+#include "Misc/Crc.h"
+#include "UObject/Package.h"
+
+#include <gtest/gtest.h>
+
+TEST(VoxelRuntimePinValue, FromStoredValues)
+{
+	const FVoxelRuntimePinValue Constant = FVoxelRuntimePinValue::MakeFromPinValue(FVoxelPinType::Make<float>().GetBufferType(), FVoxelPinValue::Make(2.5f));
+	ASSERT_TRUE(Constant.IsValid());
+	ASSERT_NE(Constant.GetBuffer(), nullptr);
+	ASSERT_EQ(Constant.GetBuffer()->Num(), 1);
+	EXPECT_EQ(static_cast<const FVoxelFloatBuffer*>(Constant.GetBuffer())->operator[](0), 2.5f);
+
+	const FVoxelPinType IntArray = FVoxelPinType::Make<int32>().GetBufferArrayType();
+	FVoxelPinValue Stored(IntArray);
+	for (const int32 Element : { 4, 5, 6 })
+	{
+		Stored.GetArray().Add(FVoxelTerminalPinValue(FVoxelPinValue::Make(Element)));
+	}
+	const FVoxelRuntimePinValue Array = FVoxelRuntimePinValue::MakeFromPinValue(IntArray, Stored);
+	ASSERT_TRUE(Array.IsValid());
+	EXPECT_EQ(Array.GetType(), IntArray);
+	ASSERT_EQ(Array.GetBuffer()->Num(), 3);
+	EXPECT_EQ(static_cast<const FVoxelInt32Buffer*>(Array.GetBuffer())->operator[](2), 6);
+
+	// The types must already agree: no conversion here.
+	EXPECT_FALSE(FVoxelRuntimePinValue::MakeFromPinValue(FVoxelPinType::Make<float>(), FVoxelPinValue::Make(3)).IsValid());
+	EXPECT_FALSE(FVoxelRuntimePinValue::MakeFromPinValue(FVoxelPinType::MakeWildcard(), FVoxelPinValue::Make(3)).IsValid());
+
+	FVoxelPinValueTestStruct Struct;
+	Struct.Value = 8;
+	const FVoxelRuntimePinValue StructValue = FVoxelRuntimePinValue::MakeFromPinValue(FVoxelPinType::Make<FVoxelPinValueTestStruct>(), FVoxelPinValue::Make(Struct));
+	ASSERT_TRUE(StructValue.IsValid());
+	EXPECT_EQ(StructValue.Get<FVoxelPinValueTestStruct>().Value, 8);
+}
+
+TEST(VoxelRuntimePinValue, SeedsFromTheirText)
+{
+	const FVoxelPinType SeedType = FVoxelPinType::Make<FVoxelSeed>();
+	const auto Seed = [&](const TCHAR* Text)
+	{
+		FVoxelExposedSeed Exposed;
+		Exposed.Seed = Text;
+		const FVoxelRuntimePinValue Value = FVoxelRuntimePinValue::MakeFromPinValue(SeedType, FVoxelPinValue::Make(Exposed));
+		EXPECT_TRUE(Value.IsValid());
+		return Value.IsValid() ? Value.Get<FVoxelSeed>().Seed : -1;
+	};
+	EXPECT_EQ(Seed(TEXT("")), 0);
+	EXPECT_EQ(Seed(TEXT("Forest")), Seed(TEXT("Forest")));
+	EXPECT_NE(Seed(TEXT("Forest")), Seed(TEXT("Desert")));
+	EXPECT_EQ(Seed(TEXT("Forest")), int32(FCrc::StrCrc32(TEXT("Forest"))));
+}
+
+TEST(VoxelRuntimePinValue, Octahedrons)
+{
+	const struct
+	{
+		FVector Stored;
+		uint8 X;
+		uint8 Y;
+	} Cases[] = {
+		{ FVector(0, 0, 0), 127, 127 }, // taken as up
+		{ FVector(0, 0, 1), 127, 127 },
+		{ FVector(0, 0, 2), 127, 127 }, // normalised first
+		{ FVector(0, 0, -1), 255, 255 },
+		{ FVector(1, 0, 0), 255, 127 },
+		{ FVector(-1, 0, 0), 0, 127 },
+	};
+	const FVoxelPinType OctahedronType = FVoxelPinType::Make<FVoxelOctahedron>();
+	for (const auto& Case : Cases)
+	{
+		const FVoxelRuntimePinValue Value = FVoxelRuntimePinValue::MakeFromPinValue(OctahedronType, FVoxelPinValue::Make(Case.Stored));
+		ASSERT_TRUE(Value.IsValid());
+		EXPECT_EQ(Value.GetType(), OctahedronType);
+		EXPECT_EQ(Value.Get<FVoxelOctahedron>().X, Case.X) << TCHAR_TO_UTF8(*Case.Stored.ToString());
+		EXPECT_EQ(Value.Get<FVoxelOctahedron>().Y, Case.Y) << TCHAR_TO_UTF8(*Case.Stored.ToString());
+	}
+}
+
+TEST(VoxelRuntimePinValue, InlineCurves)
+{
+	FVoxelCurve Curve;
+	ASSERT_EQ(Curve.Curve.GetNumKeys(), 1);
+	EXPECT_EQ(Curve.Curve.Keys[0].Time, 0.f);
+	EXPECT_EQ(Curve.Curve.Keys[0].Value, 0.f);
+	Curve.Curve.AddKey(1.f, 2.f);
+	EXPECT_TRUE(FVoxelPinValue::Make(Curve) == FVoxelPinValue::Make(Curve));
+
+	const FVoxelRuntimePinValue Value = FVoxelRuntimePinValue::MakeFromPinValue(FVoxelPinType::Make<FVoxelRuntimeCurveRef>(), FVoxelPinValue::Make(Curve));
+	ASSERT_TRUE(Value.IsValid());
+	const FVoxelRuntimeCurveRef& Ref = Value.Get<FVoxelRuntimeCurveRef>();
+	ASSERT_TRUE(Ref.Curve.IsValid());
+	EXPECT_TRUE(Ref.Curve->Curve == Curve.Curve);
+}
+
+TEST(VoxelRuntimePinValue, ToString)
+{
+	const struct
+	{
+		FVoxelRuntimePinValue Value;
+		bool bPrecise;
+		const TCHAR* Text;
+	} Cases[] = {
+		{ FVoxelRuntimePinValue::Make(uint16(7)), true, TEXT("7") },
+		{ FVoxelRuntimePinValue::Make(true), false, TEXT("true") },
+		{ FVoxelRuntimePinValue::Make(1.5f), true, TEXT("1.500000") },
+		{ FVoxelRuntimePinValue::Make(FVector(1, 2, 3)), true, TEXT("X=1.000 Y=2.000 Z=3.000") },
+		{ FVoxelRuntimePinValue::Make(FIntPoint(4, -5)), true, TEXT("X=4 Y=-5") },
+		{ FVoxelRuntimePinValue::Make(FColor(1, 2, 3, 4)), true, TEXT("(R=1,G=2,B=3,A=4)") },
+		{ FVoxelRuntimePinValue(), true, TEXT("") },
+	};
+	for (const auto& Case : Cases)
+	{
+		EXPECT_EQ(Case.Value.ToString(Case.bPrecise, true), Case.Text) << TCHAR_TO_UTF8(Case.Text);
+	}
+
+	FVoxelRuntimePinValue Buffer;
+	Buffer = FVoxelRuntimePinValue::MakeFromPinValue(FVoxelPinType::Make<float>().GetBufferType(), FVoxelPinValue::Make(1.f));
+	EXPECT_EQ(Buffer.ToString(true, true), TEXT(""));
+}
+
+TEST(VoxelRuntimePinValue, ObjectReferences)
+{
+	UVoxelPinValueTestObject* Object = NewObject<UVoxelPinValueTestObject>(GetTransientPackage(), FName(TEXT("PinValueTestObject")));
+	FVoxelPinValue Stored(FVoxelPinType::MakeObject(UObject::StaticClass()));
+	Stored.SetObject(Object);
+
+	const FVoxelPinType RuntimeType = Stored.GetType().GetRuntimeType();
+	ASSERT_EQ(RuntimeType, FVoxelPinType::Make<FVoxelRuntimeObject>());
+	const FVoxelRuntimePinValue Value = FVoxelRuntimePinValue::MakeFromPinValue(RuntimeType, Stored);
+	ASSERT_TRUE(Value.IsValid());
+	EXPECT_EQ(Value.ToString(true, true), TEXT("PinValueTestObject"));
+
+	Object->MarkAsGarbage();
+	CollectGarbage(RF_NoFlags);
+	EXPECT_EQ(Value.ToString(true, true), TEXT("None"));
+}
