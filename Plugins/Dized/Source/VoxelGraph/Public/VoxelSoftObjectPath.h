@@ -4,6 +4,7 @@
 #include "UObject/ObjectMacros.h"
 #include "UObject/StructOpsTypeTraits.h"
 #include "VoxelObjectPinType.h"
+#include "VoxelTerminalBuffer.h"
 #include "VoxelSoftObjectPath.generated.h"
 
 // An asset path as graphs carry it: one name holding the top-level asset path. A sub-object
@@ -70,4 +71,54 @@ struct FVoxelSoftClassPathPinType : public FVoxelObjectPinType
 	UScriptStruct* GetStruct() const override { return FVoxelSoftClassPath::StaticStruct(); }
 	FVoxelObjectPtr GetObject(const UScriptStruct* Struct, const void* Memory) const override;
 	FVoxelInstancedStruct MakeStructValue(const UObject* Object) const override;
+};
+
+// Paths go as text in every archive: a name's index belongs to this process.
+USTRUCT()
+struct FVoxelSoftObjectPathBuffer : public FVoxelTerminalBuffer
+{
+	GENERATED_BODY()
+
+	UScriptStruct* GetStruct() const override { return StaticStruct(); }
+	FVoxelPinType GetInnerType() const override { return FVoxelPinType::Make<FVoxelSoftObjectPath>(); }
+	int32 GetTypeSize() const override { return sizeof(FVoxelSoftObjectPath); }
+	FMakeFunction GetMakeEmptyFunction() const override { return &MakeEmptyVoxelTerminalBuffer<FVoxelSoftObjectPathBuffer>; }
+	FMakeFunction GetMakeDefaultFunction() const override { return &MakeDefaultVoxelTerminalBuffer<FVoxelSoftObjectPathBuffer>; }
+	void SetGeneric(const int32 Index, const FVoxelRuntimePinValue& Value) override { TVoxelTerminalBufferView<FVoxelSoftObjectPath>::SetGeneric(*this, Index, Value); }
+	FVoxelRuntimePinValue GetGeneric(const int32 Index) const override { return TVoxelTerminalBufferView<FVoxelSoftObjectPath>::GetGeneric(*this, Index); }
+	void Serialize(FArchive& Ar) override
+	{
+		SerializeElementWise<FVoxelSoftObjectPath>(Ar, 4, [&](FVoxelSoftObjectPath& Element)
+		{
+			Ar << Element.Path;
+		});
+	}
+
+	const FVoxelSoftObjectPath& operator[](const int32 Index) const { return TVoxelTerminalBufferView<FVoxelSoftObjectPath>::Get(*this, Index); }
+	FVoxelSoftObjectPath& Edit(const int32 Index) { return TVoxelTerminalBufferView<FVoxelSoftObjectPath>::Edit(*this, Index); }
+};
+
+// Paths go as text in every archive: a name's index belongs to this process.
+USTRUCT()
+struct FVoxelSoftClassPathBuffer : public FVoxelTerminalBuffer
+{
+	GENERATED_BODY()
+
+	UScriptStruct* GetStruct() const override { return StaticStruct(); }
+	FVoxelPinType GetInnerType() const override { return FVoxelPinType::Make<FVoxelSoftClassPath>(); }
+	int32 GetTypeSize() const override { return sizeof(FVoxelSoftClassPath); }
+	FMakeFunction GetMakeEmptyFunction() const override { return &MakeEmptyVoxelTerminalBuffer<FVoxelSoftClassPathBuffer>; }
+	FMakeFunction GetMakeDefaultFunction() const override { return &MakeDefaultVoxelTerminalBuffer<FVoxelSoftClassPathBuffer>; }
+	void SetGeneric(const int32 Index, const FVoxelRuntimePinValue& Value) override { TVoxelTerminalBufferView<FVoxelSoftClassPath>::SetGeneric(*this, Index, Value); }
+	FVoxelRuntimePinValue GetGeneric(const int32 Index) const override { return TVoxelTerminalBufferView<FVoxelSoftClassPath>::GetGeneric(*this, Index); }
+	void Serialize(FArchive& Ar) override
+	{
+		SerializeElementWise<FVoxelSoftClassPath>(Ar, 4, [&](FVoxelSoftClassPath& Element)
+		{
+			Ar << Element.Path;
+		});
+	}
+
+	const FVoxelSoftClassPath& operator[](const int32 Index) const { return TVoxelTerminalBufferView<FVoxelSoftClassPath>::Get(*this, Index); }
+	FVoxelSoftClassPath& Edit(const int32 Index) { return TVoxelTerminalBufferView<FVoxelSoftClassPath>::Edit(*this, Index); }
 };

@@ -5,6 +5,10 @@
 #include "VoxelPinValueTestTypes.h"
 #include "VoxelRuntimeCurve.h"
 #include "VoxelRuntimeObject.h"
+#include "VoxelSoftObjectPath.h"
+#include "Curves/CurveFloat.h"
+#include "Serialization/MemoryReader.h"
+#include "Serialization/MemoryWriter.h"
 #include "VoxelSeed.h"
 #include "VoxelMinimal/Math/VoxelOctahedron.h"
 #include "UObject/UObjectGlobals.h"
@@ -144,4 +148,65 @@ TEST(VoxelRuntimePinValue, ObjectReferences)
 	Object->MarkAsGarbage();
 	CollectGarbage(RF_NoFlags);
 	EXPECT_EQ(Value.ToString(true, true), TEXT("None"));
+}
+
+TEST(VoxelRuntimePinValue, SoftPathsKeepTheTopLevelAsset)
+{
+	UPackage* Package = CreatePackage(TEXT("/Game/VoxelPinValueTests"));
+	UVoxelPinValueTestObject* Asset = NewObject<UVoxelPinValueTestObject>(Package, FName(TEXT("Asset")));
+	UVoxelPinValueTestObject* Sub = NewObject<UVoxelPinValueTestObject>(Asset, FName(TEXT("Sub")));
+
+	const FVoxelSoftObjectPath Path = FVoxelSoftObjectPath::Make(Sub);
+	EXPECT_EQ(Path.Path, FName(TEXT("/Game/VoxelPinValueTests.Asset")));
+	EXPECT_EQ(Path.LoadSynchronous(), Asset);
+	EXPECT_EQ(FVoxelSoftObjectPath().LoadSynchronous(), nullptr);
+
+	// A class path that names an object that is not a class resolves to nothing.
+	FVoxelSoftClassPath ClassPath;
+	ClassPath.Path = Path.Path;
+	EXPECT_EQ(ClassPath.LoadClassSynchronous(), nullptr);
+	ClassPath.Path = FVoxelSoftObjectPath::Make(UVoxelPinValueTestObject::StaticClass()).Path;
+	EXPECT_EQ(ClassPath.LoadClassSynchronous(), UVoxelPinValueTestObject::StaticClass());
+
+	FVoxelSoftObjectPathPinType PinType;
+	const FVoxelInstancedStruct Value = PinType.MakeStructValue(Sub);
+	EXPECT_EQ(PinType.GetObject(Value.GetScriptStruct(), Value.GetStructMemory()).Resolve(), Asset);
+}
+
+TEST(VoxelRuntimePinValue, CurveAssetsShareTheirRuntimeCurve)
+{
+	UCurveFloat* Asset = NewObject<UCurveFloat>(GetTransientPackage(), FName(TEXT("TestCurve")));
+	FVoxelCurveRefPinType PinType;
+	const FVoxelInstancedStruct First = PinType.MakeStructValue(Asset);
+	const FVoxelInstancedStruct Second = PinType.MakeStructValue(Asset);
+	const FVoxelCurveRef& A = First.Get<FVoxelCurveRef>();
+	ASSERT_TRUE(A.Curve.IsValid());
+	EXPECT_EQ(A.Curve, Second.Get<FVoxelCurveRef>().Curve);
+	EXPECT_EQ(PinType.GetObject(First.GetScriptStruct(), First.GetStructMemory()).Resolve(), Asset);
+	// Anything else leaves the default value.
+	EXPECT_FALSE(PinType.MakeStructValue(GetTransientPackage()).Get<FVoxelCurveRef>().Curve.IsValid());
+}
+
+TEST(VoxelRuntimePinValue, SeedAndPathBuffers)
+{
+	const TSharedRef<FVoxelBuffer> Seeds = FVoxelBuffer::MakeEmpty(FVoxelPinType::Make<FVoxelSeed>());
+	EXPECT_EQ(Seeds->GetStruct(), FVoxelSeedBuffer::StaticStruct());
+	Seeds->Allocate(2);
+	Seeds->SetGeneric(1, FVoxelRuntimePinValue::Make(FVoxelSeed(42)));
+	EXPECT_EQ(Seeds->GetGeneric(1).Get<FVoxelSeed>().Seed, 42);
+
+	FVoxelSoftObjectPathBuffer Paths;
+	Paths.AllocateZeroed(2);
+	Paths.Edit(0).Path = FName(TEXT("/Game/A.A"));
+	TArray<uint8> Bytes;
+	FMemoryWriter Writer(Bytes);
+	Paths.Serialize(Writer);
+
+	FVoxelSoftObjectPathBuffer Loaded;
+	FMemoryReader Reader(Bytes);
+	Loaded.Serialize(Reader);
+	ASSERT_FALSE(Reader.IsError());
+	ASSERT_EQ(Loaded.Num(), 2);
+	EXPECT_EQ(Loaded[0].Path, FName(TEXT("/Game/A.A")));
+	EXPECT_TRUE(Loaded[1].Path.IsNone());
 }
