@@ -38,6 +38,7 @@ public:
 	virtual bool SupportsArrays() const { return false; }
 	// Arrays have no text form.
 	virtual FString ExportArrayToString() const { return {}; }
+	virtual void ExportArrayToProperty(const FProperty& Property, void* Memory) const {}
 	virtual bool ImportArrayFromString(const FString& Text) { return false; }
 	virtual void FixupArray() {}
 	virtual bool IsArrayIdentical(const FVoxelPinValueBase& Other) const { return false; }
@@ -148,7 +149,15 @@ protected:
 	void ResetTo(const FVoxelPinType& NewType);
 	virtual void ResetArray() {}
 
+	// A uniform value from memory of a non-array property; type Invalid when no kind fits.
+	void ReadUniformProperty(const FProperty& Property, const void* Memory);
+	// Writes a uniform value when the property's class matches its kind.
+	void WriteUniformProperty(const FProperty& Property, void* Memory) const;
+
 private:
+	// Arrays read and write their elements' fields.
+	friend struct FVoxelPinValue;
+
 	bool ImportStructFromString(const FString& Text);
 	// The rules of a direct conversion; false when no rule covers the pair.
 	bool TryConvertDirect(const FVoxelPinValueBase& Other);
@@ -204,6 +213,13 @@ public:
 	[[nodiscard]] const TArray<FVoxelTerminalPinValue>& GetArray() const { return Array; }
 	// Elements are fixed up to the inner type the next time the value is repaired.
 	[[nodiscard]] TArray<FVoxelTerminalPinValue>& GetArray() { return Array; }
+
+	// The value of a reflected property; type Invalid for properties no pin type describes.
+	static FVoxelPinValue MakeFromProperty(const FProperty& Property, const void* Memory);
+	// Writes nothing unless the value is valid and its type usable as the property's (or a
+	// Float going to a double).
+	void ExportToProperty(const FProperty& Property, void* Memory) const;
+	void ExportArrayToProperty(const FProperty& Property, void* Memory) const override;
 
 	// Stores the enumerator's name beside an enumeration byte, so values survive reordering.
 	bool Serialize(FArchive& Ar);

@@ -37,3 +37,26 @@ struct FVoxelPinValueTestHolder
 	UPROPERTY()
 	FVoxelPinValue Value;
 };
+
+UENUM()
+enum class EVoxelPinValueTestWideEnum : int32
+{
+	Low,
+	High,
+};
+
+// Properties to read values from and write them into.
+USTRUCT()
+struct FVoxelPinValueTestProperties
+{
+	GENERATED_BODY()
+
+	UPROPERTY() uint16 UInt16 = 0;
+	UPROPERTY() double Double = 0;
+	UPROPERTY() float Float = 0.f;
+	UPROPERTY() EVoxelPinValueTestEnum Enum = EVoxelPinValueTestEnum::A;
+	UPROPERTY() EVoxelPinValueTestWideEnum WideEnum = EVoxelPinValueTestWideEnum::Low;
+	UPROPERTY() TObjectPtr<UVoxelPinValueTestObject> TestObject;
+	UPROPERTY() TObjectPtr<UObject> AnyObject;
+	UPROPERTY() TArray<int32> Int32Array;
+};

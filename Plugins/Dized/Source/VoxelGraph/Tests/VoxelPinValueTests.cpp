@@ -5,6 +5,8 @@
 #include "VoxelMinimal/Math/VoxelOctahedron.h"
 #include "VoxelPinValueTestTypes.h"
 #include "Serialization/MemoryReader.h"
+#include "UObject/UnrealType.h"
+#include "UObject/Package.h"
 #include "Serialization/MemoryWriter.h"
 #include "Serialization/ObjectAndNameAsStringProxyArchive.h"
 
@@ -212,4 +214,61 @@ TEST(VoxelPinValueOps, PinTypesAnswerThroughTheOperations)
 	EXPECT_EQ(FVoxelPinType::Make<FVoxelSeed>().GetExposedType(), FVoxelPinType::Make<FVoxelExposedSeed>());
 	EXPECT_EQ(FVoxelPinType::Make<FVoxelSeed>().GetBufferType().GetExposedType(), FVoxelPinType::Make<FVoxelExposedSeed>());
 	EXPECT_EQ(FVoxelPinType::Make<FVoxelSeed>().GetBufferArrayType().GetExposedType(), FVoxelPinType::Make<FVoxelExposedSeed>().GetBufferArrayType());
+}
+
+TEST(VoxelPinValue, ExchangeWithProperties)
+{
+	const UScriptStruct* Struct = FVoxelPinValueTestProperties::StaticStruct();
+	const auto Property = [&](const TCHAR* Name) -> const FProperty&
+	{
+		const FProperty* Found = Struct->FindPropertyByName(Name);
+		check(Found);
+		return *Found;
+	};
+	const auto Memory = [](FVoxelPinValueTestProperties& Properties, const FProperty& InProperty)
+	{
+		return InProperty.ContainerPtrToValuePtr<void>(&Properties);
+	};
+
+	FVoxelPinValueTestProperties Properties;
+	Properties.UInt16 = 513;
+	Properties.Enum = EVoxelPinValueTestEnum::C;
+	Properties.Int32Array = { 1, 2, 3 };
+
+	const FVoxelPinValue UInt16 = FVoxelPinValue::MakeFromProperty(Property(TEXT("UInt16")), Memory(Properties, Property(TEXT("UInt16"))));
+	ASSERT_TRUE(UInt16.Is<uint16>());
+	EXPECT_EQ(UInt16.Get<uint16>(), 513);
+
+	const FVoxelPinValue Enum = FVoxelPinValue::MakeFromProperty(Property(TEXT("Enum")), Memory(Properties, Property(TEXT("Enum"))));
+	EXPECT_EQ(Enum.GetEnum(), TestEnum());
+	EXPECT_EQ(Enum.Get<uint8>(), 2);
+	// Only enumerations stored in a byte make values.
+	EXPECT_FALSE(FVoxelPinValue::MakeFromProperty(Property(TEXT("WideEnum")), Memory(Properties, Property(TEXT("WideEnum")))).GetType().IsValid());
+
+	const FVoxelPinValue Array = FVoxelPinValue::MakeFromProperty(Property(TEXT("Int32Array")), Memory(Properties, Property(TEXT("Int32Array"))));
+	ASSERT_EQ(Array.GetArray().Num(), 3);
+	EXPECT_EQ(Array.GetArray()[2].Get<int32>(), 3);
+
+	// Arrays resize the property to their count, an empty one empties it.
+	FVoxelPinValue Shorter = Array;
+	Shorter.GetArray().RemoveAt(0);
+	Shorter.ExportToProperty(Property(TEXT("Int32Array")), Memory(Properties, Property(TEXT("Int32Array"))));
+	EXPECT_EQ(Properties.Int32Array, TArray<int32>({ 2, 3 }));
+	FVoxelPinValue(Array.GetType()).ExportToProperty(Property(TEXT("Int32Array")), Memory(Properties, Property(TEXT("Int32Array"))));
+	EXPECT_EQ(Properties.Int32Array.Num(), 0);
+
+	// A float widens into a double; a double never narrows into a float.
+	FVoxelPinValue::Make(1.5f).ExportToProperty(Property(TEXT("Double")), Memory(Properties, Property(TEXT("Double"))));
+	EXPECT_EQ(Properties.Double, 1.5);
+	FVoxelPinValue::Make(2.5).ExportToProperty(Property(TEXT("Float")), Memory(Properties, Property(TEXT("Float"))));
+	EXPECT_EQ(Properties.Float, 0.f);
+
+	// Objects go only into a property of exactly their type's class.
+	UVoxelPinValueTestObject* Object = NewObject<UVoxelPinValueTestObject>();
+	FVoxelPinValue ObjectValue(FVoxelPinType::MakeObject(UVoxelPinValueTestObject::StaticClass()));
+	ObjectValue.SetObject(Object);
+	ObjectValue.ExportToProperty(Property(TEXT("TestObject")), Memory(Properties, Property(TEXT("TestObject"))));
+	ObjectValue.ExportToProperty(Property(TEXT("AnyObject")), Memory(Properties, Property(TEXT("AnyObject"))));
+	EXPECT_EQ(Properties.TestObject, Object);
+	EXPECT_EQ(Properties.AnyObject, nullptr);
 }
