@@ -374,3 +374,66 @@ FString FVoxelRuntimePinValue::ToString(const bool bPrecise, const bool bFormatS
 	const UObject* Object = (*PinType)->GetObject(Struct, SharedStructMemory.Get()).Resolve();
 	return Object ? Object->GetName() : TEXT("None");
 }
+
+void FVoxelRuntimePinValue::ExportToProperty(const FProperty& Property, void* Memory) const
+{
+	if (!Type.IsValid() || Type.IsBuffer())
+	{
+		return;
+	}
+	const FVoxelPinType ExposedType = Type.GetExposedType();
+	const FVoxelPinType PropertyType(Property);
+	const bool bFloatToDouble =
+		ExposedType.GetInternalType() == EVoxelPinInternalType::Float &&
+		PropertyType.GetInternalType() == EVoxelPinInternalType::Double &&
+		!PropertyType.IsBuffer();
+	if (!bFloatToDouble && !ExposedType.CanBeUsedAs(PropertyType))
+	{
+		return;
+	}
+
+	if (Type.GetInternalType() != EVoxelPinInternalType::Struct)
+	{
+		// Scalars are written as stored values write them.
+		FVoxelPinValue Value(Type);
+		switch (Type.GetInternalType())
+		{
+		case EVoxelPinInternalType::Bool: Value.Set(Bool); break;
+		case EVoxelPinInternalType::Float: Value.Set(Float); break;
+		case EVoxelPinInternalType::Double: Value.Set(Double); break;
+		case EVoxelPinInternalType::UInt16: Value.Set(UInt16); break;
+		case EVoxelPinInternalType::Int32: Value.Set(Int32); break;
+		case EVoxelPinInternalType::Int64: Value.Set(Int64); break;
+		case EVoxelPinInternalType::Name: Value.Set(Name); break;
+		case EVoxelPinInternalType::Byte: Value.Set(Byte); break;
+		case EVoxelPinInternalType::Class: Value.SetClass(Class); break;
+		default: return;
+		}
+		Value.ExportToProperty(Property, Memory);
+		return;
+	}
+
+	if (!Struct || !SharedStructMemory)
+	{
+		return;
+	}
+	if (const FObjectPropertyBase* ObjectProperty = CastField<FObjectPropertyBase>(&Property))
+	{
+		const bool bObjectKind = CastField<FObjectProperty>(&Property) || CastField<FSoftObjectProperty>(&Property);
+		const bool bClassKind = CastField<FClassProperty>(&Property) || CastField<FSoftClassProperty>(&Property);
+		const TSharedRef<const FVoxelObjectPinType>* PinType = FVoxelObjectPinType::GetStructToPinType().Find(Struct);
+		if (bObjectKind && !bClassKind && PinType && ExposedType.GetInternalType() == EVoxelPinInternalType::Object &&
+			ObjectProperty->PropertyClass == ExposedType.GetInternalField())
+		{
+			ObjectProperty->SetObjectPropertyValue(Memory, (*PinType)->GetObject(Struct, SharedStructMemory.Get()).Resolve());
+		}
+		return;
+	}
+	if (const FStructProperty* StructProperty = CastField<FStructProperty>(&Property))
+	{
+		if (StructProperty->Struct == Type.GetInternalField() && StructProperty->Struct == Struct)
+		{
+			StructProperty->Struct->CopyScriptStruct(Memory, SharedStructMemory.Get());
+		}
+	}
+}

@@ -74,6 +74,9 @@ struct FVoxelRuntimePinValue
 	void InitializeDefaultStruct();
 	// Empty for an empty value and for buffers.
 	[[nodiscard]] FString ToString(bool bPrecise = true, bool bFormatStructs = true) const;
+	// Writes nothing for empty and buffer values, nor unless the exposed type is usable as the
+	// property's (or a Float going to a double). Object references are written as the object.
+	void ExportToProperty(const FProperty& Property, void* Memory) const;
 
 	[[nodiscard]] bool IsValid() const { return Type.IsValid(); }
 	[[nodiscard]] const FVoxelPinType& GetType() const { return Type; }

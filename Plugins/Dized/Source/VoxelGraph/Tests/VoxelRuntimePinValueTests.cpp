@@ -13,6 +13,7 @@
 #include "VoxelMinimal/Math/VoxelOctahedron.h"
 #include "UObject/UObjectGlobals.h"
 #include "Misc/Crc.h"
+#include "UObject/UnrealType.h"
 #include "UObject/Package.h"
 
 #include <gtest/gtest.h>
@@ -209,4 +210,32 @@ TEST(VoxelRuntimePinValue, SeedAndPathBuffers)
 	ASSERT_EQ(Loaded.Num(), 2);
 	EXPECT_EQ(Loaded[0].Path, FName(TEXT("/Game/A.A")));
 	EXPECT_TRUE(Loaded[1].Path.IsNone());
+}
+
+TEST(VoxelRuntimePinValue, ExportToProperty)
+{
+	const UScriptStruct* Struct = FVoxelPinValueTestProperties::StaticStruct();
+	FVoxelPinValueTestProperties Properties;
+	const auto Export = [&](const FVoxelRuntimePinValue& Value, const TCHAR* Name)
+	{
+		const FProperty* Property = Struct->FindPropertyByName(Name);
+		check(Property);
+		Value.ExportToProperty(*Property, Property->ContainerPtrToValuePtr<void>(&Properties));
+	};
+
+	Export(FVoxelRuntimePinValue::Make(uint16(9)), TEXT("UInt16"));
+	Export(FVoxelRuntimePinValue::Make(1.5f), TEXT("Double"));
+	Export(FVoxelRuntimePinValue::Make(2), TEXT("Float")); // another type: nothing
+	EXPECT_EQ(Properties.UInt16, 9);
+	EXPECT_EQ(Properties.Double, 1.5);
+	EXPECT_EQ(Properties.Float, 0.f);
+
+	UVoxelPinValueTestObject* Object = NewObject<UVoxelPinValueTestObject>();
+	FVoxelPinValue Stored(FVoxelPinType::MakeObject(UObject::StaticClass()));
+	Stored.SetObject(Object);
+	const FVoxelRuntimePinValue Reference = FVoxelRuntimePinValue::MakeFromPinValue(Stored.GetType().GetRuntimeType(), Stored);
+	Export(Reference, TEXT("AnyObject"));
+	Export(Reference, TEXT("TestObject")); // the exposed class is UObject, not this one
+	EXPECT_EQ(Properties.AnyObject, Object);
+	EXPECT_EQ(Properties.TestObject, nullptr);
 }
