@@ -28,14 +28,15 @@ void FVoxelPinValueOpsRegistry::Initialize()
 
 TSharedPtr<const FVoxelPinValueOps> FVoxelPinValueOpsRegistry::Find(const FVoxelPinType& Type) const
 {
+	// Keys are uniform structure types only: nothing else needs the registry built.
+	if (Type.IsBuffer() || Type.GetInternalType() != EVoxelPinInternalType::Struct)
+	{
+		return nullptr;
+	}
 	// Values are repaired while assets load, which may come before the singletons start.
 	if (!bBuilt.load(std::memory_order_acquire))
 	{
 		const_cast<FVoxelPinValueOpsRegistry*>(this)->Build();
-	}
-	if (Type.IsBuffer())
-	{
-		return nullptr;
 	}
 	const TSharedRef<const FVoxelPinValueOps>* Ops = TypeToOps.Find(Type);
 	return Ops ? TSharedPtr<const FVoxelPinValueOps>(*Ops) : nullptr;

@@ -16,9 +16,12 @@
 
 namespace
 {
+	// The enumeration loaders find by path. StaticEnum can answer another object for the same
+	// enumeration early in a process, which a reordering made through it would miss.
 	UEnum* TestEnum()
 	{
-		return StaticEnum<EVoxelPinValueTestEnum>();
+		UEnum* Enum = FindObject<UEnum>(nullptr, TEXT("/Script/VoxelGraphTests.EVoxelPinValueTestEnum"));
+		return Enum ? Enum : StaticEnum<EVoxelPinValueTestEnum>();
 	}
 
 	// Sets the enumerators of the test enumeration, in this order, with these values.
