@@ -239,3 +239,15 @@ TEST(VoxelRuntimePinValue, ExportToProperty)
 	EXPECT_EQ(Properties.AnyObject, Object);
 	EXPECT_EQ(Properties.TestObject, nullptr);
 }
+
+TEST(VoxelRuntimePinValue, StaticMeshPinTypeOfAnotherObject)
+{
+	// Not a mesh: a value with an empty reference, never no value.
+	FVoxelGraphStaticMeshPinType PinType;
+	const FVoxelInstancedStruct Value = PinType.MakeStructValue(NewObject<UVoxelPinValueTestObject>());
+	ASSERT_EQ(Value.GetScriptStruct(), FVoxelGraphStaticMesh::StaticStruct());
+	EXPECT_TRUE(Value.Get<FVoxelGraphStaticMesh>().StaticMesh.IsNull());
+	EXPECT_EQ(PinType.GetObject(Value.GetScriptStruct(), Value.GetStructMemory()).Resolve(), nullptr);
+	// A structure of another pin type names no object.
+	EXPECT_TRUE(PinType.GetObject(FVoxelRuntimeObject::StaticStruct(), Value.GetStructMemory()).IsNull());
+}
