@@ -162,3 +162,25 @@ TEST(NameTests, ConcurrentCreationAgreesOnIndices)
 		EXPECT_EQ(Indices[ThreadIndex], Indices[0]);
 	}
 }
+
+TEST(Name, NameToDisplayString)
+{
+	const struct
+	{
+		const TCHAR* Name;
+		bool bIsBool;
+		const TCHAR* Display;
+	} Cases[] = {
+		{ TEXT("MyOldFunction"), false, TEXT("My Old Function") },
+		{ TEXT("bEnabled"), true, TEXT("Enabled") },
+		{ TEXT("bEnabled"), false, TEXT("B Enabled") },
+		{ TEXT("HTTPServer"), false, TEXT("HTTP Server") },
+		{ TEXT("Vector3"), false, TEXT("Vector 3") },
+		{ TEXT("lower_case_name"), false, TEXT("Lower case name") },
+		{ TEXT(""), false, TEXT("") },
+	};
+	for (const auto& Case : Cases)
+	{
+		EXPECT_EQ(FName::NameToDisplayString(Case.Name, Case.bIsBool), Case.Display) << TCHAR_TO_UTF8(Case.Name);
+	}
+}

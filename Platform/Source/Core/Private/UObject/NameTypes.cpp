@@ -296,3 +296,42 @@ int32 FName::GetNameTableCount()
 {
 	return FNameTable::Get().Num();
 }
+
+FString FName::NameToDisplayString(const FString& InDisplayName, const bool bIsBool)
+{
+	const auto IsUpper = [](const TCHAR Char) { return Char >= 'A' && Char <= 'Z'; };
+	const auto IsLower = [](const TCHAR Char) { return Char >= 'a' && Char <= 'z'; };
+	const auto IsDigit = [](const TCHAR Char) { return Char >= '0' && Char <= '9'; };
+
+	FString Name = InDisplayName;
+	if (bIsBool && Name.Len() >= 2 && Name[0] == 'b' && IsUpper(Name[1]))
+	{
+		Name.RightChopInline(1);
+	}
+
+	FString Result;
+	for (int32 Index = 0; Index < Name.Len(); Index++)
+	{
+		TCHAR Char = Name[Index];
+		if (Char == '_')
+		{
+			Char = ' ';
+		}
+		const TCHAR Previous = Index > 0 ? Name[Index - 1] : 0;
+		const TCHAR Next = Index + 1 < Name.Len() ? Name[Index + 1] : 0;
+		const bool bWordStart =
+			(IsUpper(Char) && (IsLower(Previous) || IsDigit(Previous) || (IsUpper(Previous) && IsLower(Next)))) ||
+			(IsDigit(Char) && (IsLower(Previous) || IsUpper(Previous)));
+		if (bWordStart && !Result.IsEmpty() && !Result.EndsWith(TEXT(" ")))
+		{
+			Result.AppendChar(' ');
+		}
+		if (Char == ' ' && (Result.IsEmpty() || Result.EndsWith(TEXT(" "))))
+		{
+			continue;
+		}
+		Result.AppendChar(Result.IsEmpty() && IsLower(Char) ? TCHAR(Char - 'a' + 'A') : Char);
+	}
+	Result.TrimEndInline();
+	return Result;
+}

@@ -204,6 +204,11 @@ public:
 	// Number of distinct names in the table, None included.
 	static int32 GetNameTableCount();
 
+	// The text an editor shows for a property of this name: words split where the case changes
+	// and before digits, underscores as spaces, the first letter capitalised; a bool's "b"
+	// prefix is dropped. "MyOldFunction" gives "My Old Function".
+	static FString NameToDisplayString(const FString& InDisplayName, bool bIsBool);
+
 private:
 	void Init(FStringView Name, int32 InNumber, EFindName FindType, bool bSplitNumber);
 

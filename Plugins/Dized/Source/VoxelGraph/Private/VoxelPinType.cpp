@@ -1,6 +1,8 @@
 #include "VoxelPinType.h"
 #include "VoxelBuffer.h"
 #include "VoxelObjectPinType.h"
+#include "VoxelPinValueOps.h"
+#include "VoxelSeed.h"
 #include "VoxelMinimal/Utilities/VoxelObjectUtilities.h"
 #include "Serialization/CustomVersion.h"
 #include "UObject/UnrealType.h"
@@ -238,7 +240,15 @@ FString FVoxelPinType::ToString() const
 
 bool FVoxelPinType::HasPinDefaultValue() const
 {
-	return !IsWildcard() && !bIsBufferArray;
+	if (IsWildcard() || bIsBufferArray)
+	{
+		return false;
+	}
+	if (const TSharedPtr<const FVoxelPinValueOps> Ops = FVoxelPinValueOps::Find(*this, EVoxelPinValueOpsUsage::HasPinDefaultValue))
+	{
+		return Ops->HasPinDefaultValue();
+	}
+	return true;
 }
 
 FVoxelPinType FVoxelPinType::GetExposedType() const
@@ -251,6 +261,14 @@ FVoxelPinType FVoxelPinType::GetExposedType() const
 	{
 		// A computed buffer is edited as one value.
 		return GetInnerExposedType();
+	}
+	if (InternalType == EVoxelPinInternalType::Struct && GetInternalField() == FVoxelSeed::StaticStruct())
+	{
+		return MakeStruct(FVoxelExposedSeed::StaticStruct());
+	}
+	if (const TSharedPtr<const FVoxelPinValueOps> Ops = FVoxelPinValueOps::Find(*this, EVoxelPinValueOpsUsage::GetExposedType))
+	{
+		return Ops->GetExposedType();
 	}
 	if (InternalType == EVoxelPinInternalType::Struct)
 	{

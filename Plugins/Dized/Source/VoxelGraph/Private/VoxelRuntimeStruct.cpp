@@ -1,4 +1,5 @@
 #include "VoxelRuntimeStruct.h"
+#include "VoxelPinValue.h"
 #include "VoxelBufferSplitter.h"
 #include "VoxelObjectPinType.h"
 #include "VoxelMinimal/Utilities/VoxelSerializationSizeScope.h"
@@ -14,78 +15,16 @@ namespace
 	// The runtime form of one member read from its property: the stored type's runtime type
 	// (objects as their object pin type's structure, user-defined structures as runtime
 	// structures). Arrays of values are not read here: they stay an invalid value.
+	// A member's value as runtime values carry it, through the pin values' own property reads.
 	FVoxelRuntimePinValue MakeMemberValue(const FProperty& Property, const void* Container)
 	{
-		const void* Value = Property.ContainerPtrToValuePtr<void>(Container);
 		const FVoxelPinType Type(Property);
-		if (Type.IsBufferArray())
+		const FVoxelPinValue Value = FVoxelPinValue::MakeFromProperty(Property, Property.ContainerPtrToValuePtr<void>(Container));
+		if (!Value.IsValid())
 		{
 			return {};
 		}
-		switch (Type.GetInternalType())
-		{
-		case EVoxelPinInternalType::Bool: return FVoxelRuntimePinValue::Make(CastFieldChecked<FBoolProperty>(&Property)->GetPropertyValue_InContainer(Container));
-		case EVoxelPinInternalType::Float: return FVoxelRuntimePinValue::Make(*static_cast<const float*>(Value));
-		case EVoxelPinInternalType::Double: return FVoxelRuntimePinValue::Make(*static_cast<const double*>(Value));
-		case EVoxelPinInternalType::UInt16: return FVoxelRuntimePinValue::Make(*static_cast<const uint16*>(Value));
-		case EVoxelPinInternalType::Int32: return FVoxelRuntimePinValue::Make(*static_cast<const int32*>(Value));
-		case EVoxelPinInternalType::Int64: return FVoxelRuntimePinValue::Make(*static_cast<const int64*>(Value));
-		case EVoxelPinInternalType::Name: return FVoxelRuntimePinValue::Make(*static_cast<const FName*>(Value));
-		case EVoxelPinInternalType::Byte:
-		{
-			// An enumeration over a wider integer has no byte value to give.
-			if (Property.GetElementSize() != 1)
-			{
-				return {};
-			}
-			return FVoxelRuntimePinValue::Make(*static_cast<const uint8*>(Value));
-		}
-		case EVoxelPinInternalType::Class:
-		{
-			const UObject* Object = Property.IsA<FSoftClassProperty>()
-				? static_cast<const FSoftObjectPtr*>(Value)->ToSoftObjectPath().ResolveObject()
-				: *static_cast<UObject* const*>(Value);
-			return FVoxelRuntimePinValue::MakeClass(const_cast<UClass*>(Cast<UClass>(Object)), Cast<UClass>(Type.GetInternalField()));
-		}
-		case EVoxelPinInternalType::Object:
-		{
-			// Soft references are read as they are in memory: nothing is loaded for them.
-			const UObject* Object = Property.IsA<FSoftObjectProperty>()
-				? static_cast<const FSoftObjectPtr*>(Value)->ToSoftObjectPath().ResolveObject()
-				: *static_cast<UObject* const*>(Value);
-			const FVoxelPinType RuntimeType = Type.GetRuntimeType();
-			const UScriptStruct* RuntimeStruct = Cast<UScriptStruct>(RuntimeType.GetInternalField());
-			if (RuntimeType.GetInternalType() != EVoxelPinInternalType::Struct || !RuntimeStruct)
-			{
-				return {};
-			}
-			const TSharedRef<const FVoxelObjectPinType>* PinType = FVoxelObjectPinType::GetStructToPinType().Find(RuntimeStruct);
-			if (!PinType)
-			{
-				return {};
-			}
-			const FVoxelInstancedStruct Instance = (*PinType)->MakeStructValue(Object);
-			if (!Instance.GetScriptStruct())
-			{
-				return {};
-			}
-			return FVoxelRuntimePinValue::MakeStruct(Instance.GetScriptStruct(), Instance.GetStructMemory());
-		}
-		case EVoxelPinInternalType::Struct:
-		{
-			const UScriptStruct* Struct = Cast<UScriptStruct>(Type.GetInternalField());
-			if (!Struct)
-			{
-				return {};
-			}
-			if (Struct->IsA(UUserDefinedStruct::StaticClass()))
-			{
-				return FVoxelRuntimeStruct::MakeValue(*Struct, Value);
-			}
-			return FVoxelRuntimePinValue::MakeStruct(Struct, Value);
-		}
-		default: return {};
-		}
+		return FVoxelRuntimePinValue::MakeFromPinValue(Type.GetRuntimeType(), Value);
 	}
 
 	// Whether a member buffer of InnerType can take Value: SetGeneric reads it as that type.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "UObject/StructOpsTypeTraits.h"
 #include "VoxelMinimal/VoxelObjectPtr.h"
 #include "VoxelRuntimeObject.generated.h"
 
@@ -12,4 +13,14 @@ struct FVoxelRuntimeObject
 	GENERATED_BODY()
 
 	FVoxelObjectPtr Object;
+};
+
+template <>
+struct TStructOpsTypeTraits<FVoxelRuntimeObject> : public TStructOpsTypeTraitsBase2<FVoxelRuntimeObject>
+{
+	enum
+	{
+		WithZeroConstructor = true,
+		WithNoDestructor = true,
+	};
 };

@@ -3,11 +3,23 @@
 #include "CoreMinimal.h"
 #include "UObject/ObjectMacros.h"
 #include "UObject/Class.h"
+#include "UObject/NoExportTypes.h"
+#include "Templates/Casts.h"
 #include "Templates/SharedPointer.h"
 #include "VoxelPinType.h"
 #include "VoxelRuntimePinValue.generated.h"
 
 struct FVoxelRuntimeStruct;
+struct FVoxelBuffer;
+struct FVoxelPinValue;
+struct FVoxelTerminalPinValue;
+
+// Handed unchanged from whoever makes runtime values to the pin-value operations that make
+// them; most callers pass a zeroed one.
+struct FVoxelPinValueContext
+{
+	const void* Data[2] = {};
+};
 
 // One value of a runtime pin type: a scalar held inline, or a shared structure instance.
 // This is what buffers hand out and take one element at a time.
@@ -18,6 +30,12 @@ struct FVoxelRuntimeStruct;
 //
 // Copies share the structure instance, which nobody changes once it is handed out, so
 // copies may live on several threads. Get<T> checks that the value holds a T.
+//
+//     // A stored value becomes a runtime one of a type whose exposed type it has:
+//     const FVoxelRuntimePinValue Constant = FVoxelRuntimePinValue::MakeFromPinValue(
+//         FVoxelPinType::Make<float>().GetBufferType(), FVoxelPinValue::Make(2.5f));  // one-element buffer
+//
+// A conversion that cannot be made gives an empty value (type Invalid): callers test IsValid.
 USTRUCT()
 struct FVoxelRuntimePinValue
 {
@@ -26,6 +44,7 @@ struct FVoxelRuntimePinValue
 	FVoxelRuntimePinValue() = default;
 
 	template <typename T>
+		requires (!std::is_base_of_v<FVoxelBuffer, T>)
 	static FVoxelRuntimePinValue Make(const T& Value)
 	{
 		FVoxelRuntimePinValue Result;
@@ -47,6 +66,20 @@ struct FVoxelRuntimePinValue
 	static FVoxelRuntimePinValue MakeStruct(const UScriptStruct* Struct, const void* Memory);
 	// A value of the user-defined structure Struct, sharing Value (defined with runtime structs).
 	static FVoxelRuntimePinValue MakeRuntimeStruct(const UScriptStruct& Struct, const TSharedRef<const FVoxelRuntimeStruct>& Value);
+	// A buffer value of the buffer's inner type, taking over its contents.
+	static FVoxelRuntimePinValue Make(FVoxelBuffer&& Buffer);
+
+	// Value's type must be usable as the exposed type of RuntimeType; empty otherwise.
+	static FVoxelRuntimePinValue MakeFromPinValue(const FVoxelPinType& RuntimeType, const FVoxelPinValue& Value, const FVoxelPinValueContext& Context = {});
+	static FVoxelRuntimePinValue MakeFromPinValue(const FVoxelPinType& RuntimeType, const FVoxelTerminalPinValue& Element, const FVoxelPinValueContext& Context = {});
+
+	// Gives a Struct or buffer value whose type is set its default instance.
+	void InitializeDefaultStruct();
+	// Empty for an empty value and for buffers.
+	[[nodiscard]] FString ToString(bool bPrecise = true, bool bFormatStructs = true) const;
+	// Writes nothing for empty and buffer values, nor unless the exposed type is usable as the
+	// property's (or a Float going to a double). Object references are written as the object.
+	void ExportToProperty(const FProperty& Property, void* Memory) const;
 
 	[[nodiscard]] bool IsValid() const { return Type.IsValid(); }
 	[[nodiscard]] const FVoxelPinType& GetType() const { return Type; }
@@ -75,6 +108,8 @@ struct FVoxelRuntimePinValue
 	// The instance, checked to be of ExpectedStruct or a structure derived from it.
 	[[nodiscard]] const void* GetStructMemory(const UScriptStruct* ExpectedStruct) const;
 	[[nodiscard]] const TSharedPtr<void>& GetSharedStructMemory() const { return SharedStructMemory; }
+	// Null unless the value is a buffer.
+	[[nodiscard]] const FVoxelBuffer* GetBuffer() const;
 
 private:
 	FVoxelPinType Type;

@@ -1,33 +1,57 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "UObject/ObjectMacros.h"
+#include "UObject/StructOpsTypeTraits.h"
 #include "VoxelTerminalBuffer.h"
 #include "VoxelSoftObjectPath.generated.h"
 
-// Asset paths as graphs carry them: the text of a top-level asset path ("/Game/Rocks.Rock") as
-// a name, None for no path. A sub-object's path is never kept, only its asset's.
+// An asset path as graphs carry it: one name holding the top-level asset path. A sub-object
+// is referred to by its asset, the object that is loaded and kept.
 //
-//     const FVoxelSoftObjectPath Path = ...;                      // from the soft path pin type
-//     const FVoxelObjectPtr Asset = PinType.GetObject(FVoxelSoftObjectPath::StaticStruct(), &Path);
-//
-// Resolving a path loads its package synchronously when the asset is not in memory, from any
-// thread. Path buffers hold one name per element; their serialized form writes each name through
-// the archive, as name buffers do, so an archive that cannot carry names portably refuses them.
+//     const FVoxelSoftObjectPath Path = FVoxelSoftObjectPath::Make(Object);
+//     UObject* Loaded = Path.LoadSynchronous();   // loads it when it is not in memory yet
 USTRUCT()
 struct FVoxelSoftObjectPath
 {
 	GENERATED_BODY()
 
 	FName Path;
+
+	// The path of Object's top-level asset; none for null.
+	static FVoxelSoftObjectPath Make(const UObject* Object);
+	// Null for an empty path or an asset that does not exist.
+	[[nodiscard]] UObject* LoadSynchronous() const;
+
+	[[nodiscard]] bool operator==(const FVoxelSoftObjectPath& Other) const { return Path == Other.Path; }
 };
 
-// The path of a class.
+template <>
+struct TStructOpsTypeTraits<FVoxelSoftObjectPath> : public TStructOpsTypeTraitsBase2<FVoxelSoftObjectPath>
+{
+	enum
+	{
+		WithZeroConstructor = true,
+		WithNoDestructor = true,
+	};
+};
+
 USTRUCT()
 struct FVoxelSoftClassPath : public FVoxelSoftObjectPath
 {
 	GENERATED_BODY()
+
+	// Null when the path names no class.
+	[[nodiscard]] UClass* LoadClassSynchronous() const;
 };
 
+template <>
+struct TStructOpsTypeTraits<FVoxelSoftClassPath> : public TStructOpsTypeTraits<FVoxelSoftObjectPath>
+{
+};
+
+// Path buffers hold one name per element; their serialized form writes each name through the
+// archive, as name buffers do, so an archive that cannot carry names portably refuses them.
 USTRUCT()
 struct FVoxelSoftObjectPathBuffer : public FVoxelTerminalBuffer
 {

@@ -81,6 +81,35 @@ private:
 	void Release();
 };
 
+template <typename T, typename LambdaType>
+void FVoxelTerminalBuffer::SerializeElementWise(FArchive& Ar, const int64 MinBytesPerElement, LambdaType&& SerializeElement)
+{
+	int32 Count = 0;
+	if (!SerializeHeader(Ar, MinBytesPerElement, Count) || !(Ar.IsLoading() || Ar.IsSaving()))
+	{
+		return;
+	}
+
+	T* Elements = static_cast<T*>(Data);
+	if (Ar.IsLoading())
+	{
+		// Allocate leaves raw bytes: give every element a value before anything reads it.
+		for (int32 Index = 0; Index < Count; Index++)
+		{
+			new (&Elements[Index]) T();
+		}
+	}
+	for (int32 Index = 0; Index < Count && !Ar.IsError(); Index++)
+	{
+		SerializeElement(Elements[Index]);
+	}
+	if (Ar.IsLoading() && Ar.IsError())
+	{
+		// Nothing half-read is kept.
+		Release();
+	}
+}
+
 // Typed access shared by the concrete terminal buffers.
 template <typename T>
 struct TVoxelTerminalBufferView

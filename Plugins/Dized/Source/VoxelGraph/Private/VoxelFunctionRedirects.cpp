@@ -1,0 +1,34 @@
+#include "VoxelFunctionRedirects.h"
+
+FVoxelFunctionRedirects* GVoxelFunctionRedirects = new FVoxelFunctionRedirects();
+
+void FVoxelFunctionRedirects::AddRedirect(const FRedirect& Redirect)
+{
+	if (!FunctionRedirects.Contains(Redirect.OldName))
+	{
+		FunctionRedirects.Add(Redirect.OldName, Redirect);
+	}
+
+	// Older graphs may store the name as the editor showed it.
+	const FName DisplayName(*FName::NameToDisplayString(Redirect.OldName.ToString(), false));
+	if (FunctionRedirects.Contains(DisplayName))
+	{
+		return;
+	}
+	AddRedirect({ DisplayName, Redirect.NewFunction, Redirect.NewNode });
+}
+
+void FVoxelFunctionRedirects::AddPinRedirect(const FPinRedirect& Redirect)
+{
+	const TPair<const UStruct*, FName> Key(Redirect.Node, Redirect.OldPinName);
+	if (!PinRedirects.Contains(Key))
+	{
+		PinRedirects.Add(Key, Redirect);
+	}
+}
+
+UFunction* FVoxelFunctionRedirects::FindFunction(const FName OldName) const
+{
+	const FRedirect* Redirect = FunctionRedirects.Find(OldName);
+	return Redirect ? Redirect->NewFunction : nullptr;
+}

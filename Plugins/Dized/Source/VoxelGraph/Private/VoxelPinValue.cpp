@@ -1,0 +1,223 @@
+#include "VoxelPinValue.h"
+#include "VoxelPinValueOps.h"
+#include "VoxelMinimal/Utilities/VoxelCustomVersionUtilities.h"
+#include "Serialization/Archive.h"
+
+FVoxelPinValueBase::FVoxelPinValueBase(const FVoxelPinType& InType)
+	: Type(InType)
+{
+	if (!Type.IsBuffer() && Type.GetInternalType() == EVoxelPinInternalType::Struct)
+	{
+		if (UScriptStruct* TypeStruct = Cast<UScriptStruct>(Type.GetInternalField()))
+		{
+			Struct.InitializeAs(TypeStruct);
+		}
+	}
+}
+
+bool FVoxelPinValueBase::IsValid() const
+{
+	if (!Type.IsValid())
+	{
+		return false;
+	}
+	if (Type.IsBuffer() && !SupportsArrays())
+	{
+		return false;
+	}
+	if (!Type.IsBuffer() && Type.GetInternalType() == EVoxelPinInternalType::Struct)
+	{
+		return Struct.GetScriptStruct() == Type.GetInternalField();
+	}
+	return true;
+}
+
+UEnum* FVoxelPinValueBase::GetEnum() const
+{
+	if (Type.IsBuffer() || Type.GetInternalType() != EVoxelPinInternalType::Byte)
+	{
+		return nullptr;
+	}
+	return Cast<UEnum>(Type.GetInternalField());
+}
+
+bool FVoxelPinValueBase::IsUniformStruct(const UScriptStruct* InStruct) const
+{
+	return !Type.IsBuffer() &&
+		Type.GetInternalType() == EVoxelPinInternalType::Struct &&
+		Type.GetInternalField() == InStruct &&
+		Struct.GetScriptStruct() == InStruct;
+}
+
+bool FVoxelPinValueBase::operator==(const FVoxelPinValueBase& Other) const
+{
+	if (Type != Other.Type)
+	{
+		return false;
+	}
+	if (!Type.IsValid())
+	{
+		return true;
+	}
+	// A wildcard holds no value to compare.
+	if (Type.IsWildcard())
+	{
+		return false;
+	}
+	if (!IsValid() || !Other.IsValid())
+	{
+		return false;
+	}
+	if (Type.IsBuffer())
+	{
+		return IsArrayIdentical(Other);
+	}
+
+	switch (Type.GetInternalType())
+	{
+	case EVoxelPinInternalType::Bool: return bBool == Other.bBool;
+	case EVoxelPinInternalType::Float: return Float == Other.Float;
+	case EVoxelPinInternalType::Double: return Double == Other.Double;
+	case EVoxelPinInternalType::UInt16: return UInt16 == Other.UInt16;
+	case EVoxelPinInternalType::Int32: return Int32 == Other.Int32;
+	case EVoxelPinInternalType::Int64: return Int64 == Other.Int64;
+	case EVoxelPinInternalType::Name: return Name == Other.Name;
+	case EVoxelPinInternalType::Byte: return Byte == Other.Byte;
+	case EVoxelPinInternalType::Class: return Class == Other.Class;
+	case EVoxelPinInternalType::Object: return Object == Other.Object;
+	case EVoxelPinInternalType::Struct: return Struct.Identical(&Other.Struct, 0);
+	default: return false;
+	}
+}
+
+void FVoxelPinValueBase::Fixup()
+{
+	if (const UEnum* Enum = GetEnum())
+	{
+		const bool bAtHiddenMax = Enum->NumEnums() >= 2 && Byte == Enum->GetMaxEnumValue();
+		if (!Enum->IsValidEnumValue(Byte) || bAtHiddenMax)
+		{
+			Byte = Enum->NumEnums() > 0 ? static_cast<uint8>(Enum->GetValueByIndex(0)) : 0;
+		}
+	}
+	if (Type.IsBuffer())
+	{
+		FixupArray();
+	}
+	if (const TSharedPtr<const FVoxelPinValueOps> Ops = FVoxelPinValueOps::Find(Type, EVoxelPinValueOpsUsage::Fixup))
+	{
+		Ops->Fixup(*this);
+	}
+}
+
+void FVoxelPinValueBase::ResetTo(const FVoxelPinType& NewType)
+{
+	static_cast<FVoxelPinValueBase&>(*this) = FVoxelPinValueBase(NewType);
+	ResetArray();
+}
+
+FVoxelPinValue::FVoxelPinValue(const FVoxelPinType& InType)
+	: FVoxelPinValueBase(InType)
+{
+	FVoxelPinValueBase::Fixup();
+}
+
+FVoxelPinValue::FVoxelPinValue(const FVoxelTerminalPinValue& Element)
+	: FVoxelPinValueBase(Element)
+{
+}
+
+FVoxelPinValue FVoxelPinValue::MakeEnum(const UEnum* Enum, const uint8 Value)
+{
+	FVoxelPinValue Result(FVoxelPinType::MakeEnum(Enum));
+	Result.Byte = Value;
+	return Result;
+}
+
+void FVoxelPinValue::FixupArray()
+{
+	const FVoxelPinType InnerType = Type.GetInnerType();
+	for (FVoxelTerminalPinValue& Element : Array)
+	{
+		if (Element.IsValid() && Element.GetType().CanBeUsedAs(InnerType))
+		{
+			Element.Fixup();
+			continue;
+		}
+		Element = FVoxelTerminalPinValue(InnerType);
+		Element.Fixup();
+	}
+}
+
+bool FVoxelPinValue::IsArrayIdentical(const FVoxelPinValueBase& Other) const
+{
+	// Only arrays hold elements; a base value on the other side has none.
+	const FVoxelPinValue* OtherValue = Other.SupportsArrays() ? static_cast<const FVoxelPinValue*>(&Other) : nullptr;
+	if (!OtherValue || Array.Num() != OtherValue->Array.Num())
+	{
+		return false;
+	}
+	for (int32 Index = 0; Index < Array.Num(); Index++)
+	{
+		if (!(Array[Index] == OtherValue->Array[Index]))
+		{
+			return false;
+		}
+	}
+	return true;
+}
+
+void FVoxelPinValue::Fixup(const FVoxelPinType& NewType)
+{
+	if (IsValid() && Type.CanBeUsedAs(NewType))
+	{
+		// Kept as it is.
+	}
+	else if (IsValid() && !Type.IsBuffer() && !NewType.IsBuffer())
+	{
+		FVoxelPinValueBase OldValue = *this;
+		ResetTo(NewType);
+		TryConvert(OldValue);
+	}
+	else
+	{
+		ResetTo(NewType);
+	}
+
+	Type = NewType;
+	FVoxelPinValueBase::Fixup();
+}
+
+bool FVoxelPinValue::Serialize(FArchive& Ar)
+{
+	FVoxelUtilities::UsingVoxelCustomVersion(Ar);
+
+	if (Ar.IsSaving())
+	{
+		EnumValueName = {};
+		if (const UEnum* Enum = GetEnum())
+		{
+			if (Enum->IsValidEnumValue(Byte))
+			{
+				EnumValueName = Enum->GetNameByValue(Byte);
+			}
+		}
+	}
+	return false;
+}
+
+void FVoxelPinValue::PostSerialize(const FArchive& Ar)
+{
+	if (!Ar.IsLoading() || EnumValueName.IsNone())
+	{
+		return;
+	}
+	if (const UEnum* Enum = GetEnum())
+	{
+		const int64 Value = Enum->GetValueByName(EnumValueName);
+		if (0 <= Value && Value <= 255)
+		{
+			Byte = static_cast<uint8>(Value);
+		}
+	}
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "Containers/Map.h"
+#include "VoxelMinimal/VoxelSingleton.h"
+
+class UFunction;
+class UScriptStruct;
+class UStruct;
+
+// Old node and function names and what replaces them, registered by start-up functions and
+// only read afterwards, from any thread:
+//
+//     GVoxelFunctionRedirects->AddRedirect({ "MyOldFunction", NewFunction, nullptr });
+//     UFunction* Function = GVoxelFunctionRedirects->FindFunction("My Old Function");  // also found by display name
+//
+// The first registration of a name wins.
+class FVoxelFunctionRedirects : public FVoxelSingleton
+{
+public:
+	struct FRedirect
+	{
+		FName OldName;
+		UFunction* NewFunction = nullptr;
+		UScriptStruct* NewNode = nullptr;
+	};
+	struct FPinRedirect
+	{
+		const UStruct* Node = nullptr;
+		FName OldPinName;
+		FName NewPinName;
+	};
+
+	void AddRedirect(const FRedirect& Redirect);
+	void AddPinRedirect(const FPinRedirect& Redirect);
+
+	// Null for an unknown name.
+	[[nodiscard]] UFunction* FindFunction(FName OldName) const;
+
+private:
+	TMap<FName, FRedirect> FunctionRedirects;
+	TMap<TPair<const UStruct*, FName>, FPinRedirect> PinRedirects;
+};
+extern FVoxelFunctionRedirects* GVoxelFunctionRedirects;
