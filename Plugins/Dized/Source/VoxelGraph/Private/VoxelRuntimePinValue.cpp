@@ -4,6 +4,7 @@
 #include "VoxelObjectPinType.h"
 #include "VoxelPinValue.h"
 #include "VoxelPinValueOps.h"
+#include "VoxelRuntimeStruct.h"
 #include "VoxelSeed.h"
 #include "VoxelMinimal/Utilities/VoxelObjectUtilities.h"
 #include "VoxelMinimal/Utilities/VoxelTextUtilities.h"
@@ -57,6 +58,17 @@ FVoxelRuntimePinValue FVoxelRuntimePinValue::Make(FVoxelBuffer&& Buffer)
 	Result.Struct = NewBuffer->GetStruct();
 	Result.SharedStructMemory = NewBuffer;
 	return Result;
+}
+
+namespace
+{
+	bool IsUserDefinedStruct(const FVoxelPinType& Type)
+	{
+		return
+			Type.GetInternalType() == EVoxelPinInternalType::Struct &&
+			Type.GetInternalField() &&
+			Type.GetInternalField()->IsA(UUserDefinedStruct::StaticClass());
+	}
 }
 
 FVoxelRuntimePinValue FVoxelRuntimePinValue::MakeFromPinValue(const FVoxelPinType& RuntimeType, const FVoxelTerminalPinValue& Element, const FVoxelPinValueContext& Context)
@@ -154,6 +166,11 @@ FVoxelRuntimePinValue FVoxelRuntimePinValue::MakeFromPinValue(const FVoxelPinTyp
 			{
 				return {};
 			}
+		}
+		else if (IsUserDefinedStruct(RuntimeType) && Value.GetStruct().GetScriptStruct() == RuntimeType.GetInternalField())
+		{
+			// Blueprint structures have no layout known to the graph: their members are read one by one.
+			Result = FVoxelRuntimeStruct::MakeValue(*Value.GetStruct().GetScriptStruct(), Value.GetStruct().GetStructMemory(), Context);
 		}
 		else if (StoredType.CanBeUsedAs(RuntimeType) && Value.GetStruct().IsValid())
 		{
@@ -360,6 +377,17 @@ FString FVoxelRuntimePinValue::ToString(const bool bPrecise, const bool bFormatS
 	}
 
 	const FVoxelPinType ExposedType = Type.GetExposedType();
+	if (Struct == FVoxelRuntimeStruct::StaticStruct())
+	{
+		const FVoxelRuntimeStruct& RuntimeStruct = *static_cast<const FVoxelRuntimeStruct*>(SharedStructMemory.Get());
+		TArray<FString> Members;
+		Members.Reserve(RuntimeStruct.PropertyNameToValue.Num());
+		for (const auto& It : RuntimeStruct.PropertyNameToValue)
+		{
+			Members.Add(It.Key.ToString() + TEXT("=") + It.Value.ToString(bPrecise, false));
+		}
+		return FString::Join(Members, TEXT(","));
+	}
 	if (ExposedType.IsBuffer() || ExposedType.GetInternalType() != EVoxelPinInternalType::Object)
 	{
 		const TUniquePtr<FStructProperty> Property = FVoxelUtilities::MakeStructProperty(Struct);

@@ -16,7 +16,7 @@ namespace
 	// (objects as their object pin type's structure, user-defined structures as runtime
 	// structures). Arrays of values are not read here: they stay an invalid value.
 	// A member's value as runtime values carry it, through the pin values' own property reads.
-	FVoxelRuntimePinValue MakeMemberValue(const FProperty& Property, const void* Container)
+	FVoxelRuntimePinValue MakeMemberValue(const FProperty& Property, const void* Container, const FVoxelPinValueContext& Context)
 	{
 		const FVoxelPinType Type(Property);
 		const FVoxelPinValue Value = FVoxelPinValue::MakeFromProperty(Property, Property.ContainerPtrToValuePtr<void>(Container));
@@ -24,7 +24,7 @@ namespace
 		{
 			return {};
 		}
-		return FVoxelRuntimePinValue::MakeFromPinValue(Type.GetRuntimeType(), Value);
+		return FVoxelRuntimePinValue::MakeFromPinValue(Type.GetRuntimeType(), Value, Context);
 	}
 
 	// Whether a member buffer of InnerType can take Value: SetGeneric reads it as that type.
@@ -54,19 +54,19 @@ namespace
 	}
 }
 
-FVoxelRuntimeStruct::FVoxelRuntimeStruct(const UScriptStruct& InStruct, const void* Memory)
+FVoxelRuntimeStruct::FVoxelRuntimeStruct(const UScriptStruct& InStruct, const void* Memory, const FVoxelPinValueContext& Context)
 	: Struct(InStruct.IsA(UUserDefinedStruct::StaticClass()) ? static_cast<const UUserDefinedStruct*>(&InStruct) : nullptr)
 {
 	PropertyNameToValue.Reserve(16);
 	ForEachMember(InStruct, [&](const FProperty& Property)
 	{
-		PropertyNameToValue.Add(Property.GetFName(), MakeMemberValue(Property, Memory));
+		PropertyNameToValue.Add(Property.GetFName(), MakeMemberValue(Property, Memory, Context));
 	});
 }
 
-FVoxelRuntimePinValue FVoxelRuntimeStruct::MakeValue(const UScriptStruct& InStruct, const void* Memory)
+FVoxelRuntimePinValue FVoxelRuntimeStruct::MakeValue(const UScriptStruct& InStruct, const void* Memory, const FVoxelPinValueContext& Context)
 {
-	return FVoxelRuntimePinValue::MakeRuntimeStruct(InStruct, MakeShared<FVoxelRuntimeStruct>(InStruct, Memory));
+	return FVoxelRuntimePinValue::MakeRuntimeStruct(InStruct, MakeShared<FVoxelRuntimeStruct>(InStruct, Memory, Context));
 }
 
 FVoxelRuntimePinValue FVoxelRuntimePinValue::MakeRuntimeStruct(const UScriptStruct& InStruct, const TSharedRef<const FVoxelRuntimeStruct>& Value)

@@ -27,11 +27,12 @@ struct FVoxelRuntimeStruct
 
 	FVoxelRuntimeStruct() = default;
 	// Reads every member of Memory, an instance of Struct; Struct stays null when it is not a
-	// user-defined structure, the members are read all the same.
-	FVoxelRuntimeStruct(const UScriptStruct& InStruct, const void* Memory);
+	// user-defined structure, the members are read all the same. Context is handed unchanged to
+	// the making of each member's runtime value.
+	FVoxelRuntimeStruct(const UScriptStruct& InStruct, const void* Memory, const FVoxelPinValueContext& Context = {});
 
 	// A runtime pin value of the structure, holding a new runtime structure read from Memory.
-	static FVoxelRuntimePinValue MakeValue(const UScriptStruct& InStruct, const void* Memory);
+	static FVoxelRuntimePinValue MakeValue(const UScriptStruct& InStruct, const void* Memory, const FVoxelPinValueContext& Context = {});
 
 	// Calls Lambda(Property) for every member of InStruct, in member order.
 	template <typename LambdaType>

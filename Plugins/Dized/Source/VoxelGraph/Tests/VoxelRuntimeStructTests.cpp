@@ -2,6 +2,8 @@
 #include "VoxelBufferSplitter.h"
 #include "VoxelTerminalBuffer.h"
 #include "VoxelMinimal/VoxelInstancedStruct.h"
+#include "VoxelMinimal/Utilities/VoxelObjectUtilities.h"
+#include "VoxelPinValue.h"
 #include "Serialization/MemoryReader.h"
 #include "Serialization/MemoryWriter.h"
 #include "Serialization/ObjectAndNameAsStringProxyArchive.h"
@@ -273,4 +275,39 @@ TEST(VoxelRuntimeStructTest, SerializedFormRoundTripsAndRefusesABareBuffer)
 		EXPECT_TRUE(Archive.IsError() || Reader.IsError()) << Size;
 		EXPECT_EQ(Loaded.GetAllocatedSize(), 0) << Size;
 	}
+}
+
+TEST(VoxelRuntimeStructTest, StoredBlueprintStructureBecomesARuntimeStruct)
+{
+	const UUserDefinedStruct& Struct = *GetTestStruct();
+	const FVoxelPinType Type = FVoxelPinType::MakeStruct(&Struct);
+	FVoxelInstancedStruct Instance;
+	Instance.InitializeAs(const_cast<UUserDefinedStruct*>(&Struct));
+	SetMember(Struct, Instance.GetStructMemory(), TEXT("Speed"), 2.5f);
+	SetMember(Struct, Instance.GetStructMemory(), TEXT("Tag"), FName(TEXT("Fast")));
+	SetMember(Struct, Instance.GetStructMemory(), TEXT("Count"), 7);
+	const TUniquePtr<FStructProperty> Property = FVoxelUtilities::MakeStructProperty(&Struct);
+	const FVoxelPinValue Stored = FVoxelPinValue::MakeFromProperty(*Property, Instance.GetStructMemory());
+	ASSERT_EQ(Stored.GetType(), Type);
+
+	const FVoxelRuntimePinValue Value = FVoxelRuntimePinValue::MakeFromPinValue(Type.GetRuntimeType(), Stored);
+	ASSERT_TRUE(Value.IsValid());
+	EXPECT_EQ(Value.GetType(), Type);
+	ASSERT_EQ(Value.GetStruct(), FVoxelRuntimeStruct::StaticStruct());
+	const FVoxelRuntimeStruct& RuntimeStruct = Value.Get<FVoxelRuntimeStruct>();
+	EXPECT_EQ(RuntimeStruct.Struct, &Struct);
+	EXPECT_EQ(RuntimeStruct.PropertyNameToValue.FindChecked(TEXT("Speed")).Get<float>(), 2.5f);
+	EXPECT_EQ(RuntimeStruct.PropertyNameToValue.FindChecked(TEXT("Count")).Get<int32>(), 7);
+
+	// Members in member order, the text member left out, each as its own runtime value's text.
+	EXPECT_EQ(Value.ToString(true, true), FString(TEXT("Speed=2.500000,Tag=Fast,Count=7")));
+	EXPECT_EQ(Value.ToString(false, true), FString(TEXT("Speed=2.500,Tag=Fast,Count=7.000")));
+
+	// As the element of a buffer, and refused for another structure's runtime type.
+	const FVoxelRuntimePinValue Buffer = FVoxelRuntimePinValue::MakeFromPinValue(Type.GetRuntimeType().GetBufferType(), Stored);
+	ASSERT_TRUE(Buffer.IsValid());
+	const FVoxelRuntimeStructBuffer& Elements = Buffer.Get<FVoxelRuntimeStructBuffer>();
+	EXPECT_EQ(Elements.Num(), 1);
+	EXPECT_EQ(Elements.GetGeneric(0).Get<FVoxelRuntimeStruct>().PropertyNameToValue.FindChecked(TEXT("Count")).Get<int32>(), 7);
+	EXPECT_FALSE(FVoxelRuntimePinValue::MakeFromPinValue(FVoxelPinType::Make<FVector>(), Stored).IsValid());
 }
