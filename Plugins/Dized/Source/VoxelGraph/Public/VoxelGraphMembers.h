@@ -2,11 +2,12 @@
 
 #include "CoreMinimal.h"
 #include "VoxelPinType.h"
+#include "VoxelPinValue.h"
 #include "VoxelAxis.h"
 #include "VoxelGraphMembers.generated.h"
 
-// How a terminal graph describes its members: a name and a type for every function output and
-// local variable.
+// How a terminal graph describes its members: a name and a type for every function input, output
+// and local variable; an input also has the value a call uses when nothing is connected.
 USTRUCT()
 struct FVoxelGraphProperty
 {
@@ -17,6 +18,20 @@ struct FVoxelGraphProperty
 
 	UPROPERTY(EditAnywhere)
 	FVoxelPinType Type;
+};
+
+USTRUCT()
+struct FVoxelGraphFunctionInput : public FVoxelGraphProperty
+{
+	GENERATED_BODY()
+
+	// The input must be connected: DefaultPinValue is not offered.
+	UPROPERTY(EditAnywhere)
+	bool bNoDefault = false;
+
+	// Copied with the pin value's own copy: a structure value is never shared between inputs.
+	UPROPERTY(EditAnywhere)
+	FVoxelPinValue DefaultPinValue;
 };
 
 USTRUCT()

@@ -177,3 +177,25 @@ TEST(VoxelGraphMembersTest, PreviewConfigDefaults)
 	EXPECT_TRUE(Variable.Name.IsNone());
 	EXPECT_EQ(Variable.Type, FVoxelPinType());
 }
+
+TEST(VoxelGraphMembersTest, FunctionInputDefaultsAndCopies)
+{
+	const FVoxelGraphFunctionInput Empty;
+	EXPECT_TRUE(Empty.Name.IsNone());
+	EXPECT_FALSE(Empty.bNoDefault);
+	EXPECT_FALSE(Empty.DefaultPinValue.GetType().IsValid());
+	EXPECT_EQ(FVoxelGraphFunctionInput::StaticStruct()->GetSuperStruct(), FVoxelGraphProperty::StaticStruct());
+	EXPECT_NE(FVoxelGraphFunctionInput::StaticStruct()->FindPropertyByName(TEXT("DefaultPinValue")), nullptr);
+	EXPECT_NE(FVoxelGraphFunctionInput::StaticStruct()->FindPropertyByName(TEXT("bNoDefault")), nullptr);
+
+	// A copy owns its own structure value.
+	FVoxelGraphFunctionInput Input;
+	Input.Name = TEXT("Offset");
+	Input.Type = FVoxelPinType::Make<FVector>();
+	Input.DefaultPinValue = FVoxelPinValue::Make(FVector(1, 2, 3));
+	FVoxelGraphFunctionInput Copy = Input;
+	Copy.DefaultPinValue.Get<FVector>().X = 9;
+	EXPECT_EQ(Copy.Name, Input.Name);
+	EXPECT_EQ(Input.DefaultPinValue.Get<FVector>(), FVector(1, 2, 3));
+	EXPECT_EQ(Copy.DefaultPinValue.Get<FVector>(), FVector(9, 2, 3));
+}
