@@ -60,3 +60,24 @@ struct FVoxelPinValueTestProperties
 	UPROPERTY() TObjectPtr<UObject> AnyObject;
 	UPROPERTY() TArray<int32> Int32Array;
 };
+
+// The frames a Blueprint call of the pin-value functions makes once its wildcard is resolved:
+// the same parameters, a concrete type in place of the placeholder.
+UCLASS()
+class UVoxelPinValueCallSite : public UObject
+{
+	GENERATED_BODY()
+
+public:
+	UFUNCTION()
+	static FVoxelPinValue MakeFloat(float Value) { return {}; }
+
+	UFUNCTION()
+	static FVoxelPinValue MakeVector(const FVector& Value) { return {}; }
+
+	UFUNCTION()
+	static void BreakDouble(const FVoxelPinValue& Value, bool& bIsValid, double& OutValue) {}
+
+	UFUNCTION()
+	static void BreakName(const FVoxelPinValue& Value, bool& bIsValid, FName& OutValue) {}
+};
