@@ -243,6 +243,48 @@ static void BM_ApplyTransform_ScalarLoop(benchmark::State& State)
 }
 BENCHMARK(BM_ApplyTransform_ScalarLoop)->Unit(benchmark::kMicrosecond);
 
+// The kernel and the scalar loop again, into outputs written once before timing and reused by
+// every iteration: the compute alone, without the cost of fresh output pages both sides pay above.
+static void BM_ApplyTransform_KernelWarmOutputs(benchmark::State& State)
+{
+	const FVoxelVectorBuffer Positions = MakeRandomVectors();
+	const FTransform& Transform = GBenchmarkTransform;
+	const VoxelKernels::float3 Translation{float(Transform.GetTranslation().X), float(Transform.GetTranslation().Y), float(Transform.GetTranslation().Z)};
+	const VoxelKernels::float4 Rotation{float(Transform.GetRotation().X), float(Transform.GetRotation().Y), float(Transform.GetRotation().Z), float(Transform.GetRotation().W)};
+	const VoxelKernels::float3 Scale{float(Transform.GetScale3D().X), float(Transform.GetScale3D().Y), float(Transform.GetScale3D().Z)};
+	const TUniquePtr<float[]> X(new float[NumElements]()), Y(new float[NumElements]()), Z(new float[NumElements]());
+	for (auto _ : State)
+	{
+		VoxelBufferTransformUtilities_ApplyTransform(Read<float>(Positions.X), false, Read<float>(Positions.Y), false, Read<float>(Positions.Z), false,
+			NumElements, Translation, Rotation, Scale, X.Get(), Y.Get(), Z.Get());
+		benchmark::DoNotOptimize(X.Get());
+		benchmark::ClobberMemory();
+	}
+	State.SetItemsProcessed(State.iterations() * NumElements);
+}
+BENCHMARK(BM_ApplyTransform_KernelWarmOutputs)->Unit(benchmark::kMicrosecond);
+
+static void BM_ApplyTransform_ScalarLoopWarmOutputs(benchmark::State& State)
+{
+	const FVoxelVectorBuffer Positions = MakeRandomVectors();
+	const FTransform3f Transform(GBenchmarkTransform);
+	const TUniquePtr<float[]> X(new float[NumElements]()), Y(new float[NumElements]()), Z(new float[NumElements]());
+	for (auto _ : State)
+	{
+		for (int32 Index = 0; Index < NumElements; Index++)
+		{
+			const FVector3f Position = Transform.TransformPosition(FVector3f(Positions.X[Index], Positions.Y[Index], Positions.Z[Index]));
+			X[Index] = Position.X;
+			Y[Index] = Position.Y;
+			Z[Index] = Position.Z;
+		}
+		benchmark::DoNotOptimize(X.Get());
+		benchmark::ClobberMemory();
+	}
+	State.SetItemsProcessed(State.iterations() * NumElements);
+}
+BENCHMARK(BM_ApplyTransform_ScalarLoopWarmOutputs)->Unit(benchmark::kMicrosecond);
+
 static void BM_Gradient3D_Utility(benchmark::State& State)
 {
 	const FVoxelVectorBuffer Positions = MakeRandomVectors();

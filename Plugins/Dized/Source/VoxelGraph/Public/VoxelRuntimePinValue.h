@@ -69,13 +69,15 @@ struct FVoxelRuntimePinValue
 	// A buffer value of the buffer's inner type, taking over its contents.
 	static FVoxelRuntimePinValue Make(FVoxelBuffer&& Buffer);
 
-	// Value's type must be usable as the exposed type of RuntimeType; empty otherwise.
+	// Value's type must be usable as the exposed type of RuntimeType; empty otherwise. A stored
+	// Blueprint structure becomes a runtime struct read member by member, Context passed on.
 	static FVoxelRuntimePinValue MakeFromPinValue(const FVoxelPinType& RuntimeType, const FVoxelPinValue& Value, const FVoxelPinValueContext& Context = {});
 	static FVoxelRuntimePinValue MakeFromPinValue(const FVoxelPinType& RuntimeType, const FVoxelTerminalPinValue& Element, const FVoxelPinValueContext& Context = {});
 
 	// Gives a Struct or buffer value whose type is set its default instance.
 	void InitializeDefaultStruct();
-	// Empty for an empty value and for buffers.
+	// Empty for an empty value and for buffers; a runtime struct gives "Name=text" per member,
+	// joined by ",".
 	[[nodiscard]] FString ToString(bool bPrecise = true, bool bFormatStructs = true) const;
 	// Writes nothing for empty and buffer values, nor unless the exposed type is usable as the
 	// property's (or a Float going to a double). Object references are written as the object.
