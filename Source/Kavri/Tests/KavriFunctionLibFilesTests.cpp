@@ -1,5 +1,6 @@
 #include "KavriFunctionLib.h"
 #include "KavriTestTypes.h"
+#include "TestCallFrame.h"
 
 #include "HAL/FileManager.h"
 #include "Misc/FileHelper.h"
@@ -67,59 +68,6 @@ namespace
 		FProperty* DataProperty = nullptr;
 	};
 
-	// A parameter block laid out by a function's properties, as a Blueprint call site makes it.
-	class FCallFrame
-	{
-	public:
-		explicit FCallFrame(UFunction* InFunction)
-			: Function(InFunction)
-			, Memory(static_cast<uint8*>(::operator new(FMath::Max<size_t>(Function->ParmsSize, 1), std::align_val_t(16))))
-		{
-			for (FProperty* Property : Function->GetOwnProperties())
-			{
-				Property->InitializeValue_InContainer(Memory);
-			}
-		}
-		~FCallFrame()
-		{
-			for (FProperty* Property : Function->GetOwnProperties())
-			{
-				Property->DestroyValue_InContainer(Memory);
-			}
-			::operator delete(Memory, std::align_val_t(16));
-		}
-		FCallFrame(const FCallFrame&) = delete;
-		FCallFrame& operator=(const FCallFrame&) = delete;
-
-		template<typename T>
-		T& Param(const TCHAR* Name)
-		{
-			for (FProperty* Property : Function->GetOwnProperties())
-			{
-				if (Property->GetFName() == FName(Name))
-				{
-					return *Property->ContainerPtrToValuePtr<T>(Memory);
-				}
-			}
-			ADD_FAILURE() << "no parameter " << TCHAR_TO_UTF8(Name);
-			return *reinterpret_cast<T*>(Memory);
-		}
-
-		uint8* Data() const { return Memory; }
-
-		bool Call(FNativeFuncPtr Thunk)
-		{
-			FFrame Stack(nullptr, Function, Memory);
-			bool bResult = false;
-			Thunk(nullptr, Stack, &bResult);
-			return bResult;
-		}
-
-	private:
-		UFunction* Function;
-		uint8* Memory;
-	};
-
 	UFunction* CallSite(const TCHAR* Name)
 	{
 		return UKavriWildcardCallSite::StaticClass()->FindFunctionByName(FName(Name));
@@ -127,15 +75,15 @@ namespace
 
 	TEST_F(FPropertyFileTest, BlueprintFormsReadTheWildcardFromTheFrame)
 	{
-		FCallFrame Save(CallSite(TEXT("SaveStruct")));
+		FTestCallFrame Save(CallSite(TEXT("SaveStruct")));
 		Save.Param<FString>(TEXT("FullPath")) = Path;
 		Save.Param<FKavriSaveTestStruct>(TEXT("AnyStruct")) = Sample();
-		ASSERT_TRUE(Save.Call(&UKavriFunctionLib::execSaveAnyPropertyToBinary));
+		ASSERT_TRUE(Save.CallReturning<bool>(&UKavriFunctionLib::execSaveAnyPropertyToBinary));
 
-		FCallFrame Load(CallSite(TEXT("LoadStruct")));
+		FTestCallFrame Load(CallSite(TEXT("LoadStruct")));
 		Load.Param<FString>(TEXT("FullPath")) = Path;
 		Load.Param<FKavriSaveTestStruct>(TEXT("AnyStruct")) = Other();
-		ASSERT_TRUE(Load.Call(&UKavriFunctionLib::execLoadAnyPropertyFromBinary));
+		ASSERT_TRUE(Load.CallReturning<bool>(&UKavriFunctionLib::execLoadAnyPropertyFromBinary));
 		FKavriSaveTestStruct Expected = Sample();
 		Expected.Session = Other().Session;
 		ExpectSame(Load.Param<FKavriSaveTestStruct>(TEXT("AnyStruct")), Expected);
@@ -145,20 +93,20 @@ namespace
 		UFunction* LoadInt = UKavriFunctionLib::StaticClass()->FindFunctionByName(FName(TEXT("LoadAnyPropertyFromBinary")));
 		ASSERT_NE(SaveInt, nullptr);
 		ASSERT_NE(LoadInt, nullptr);
-		FCallFrame SaveNumber(SaveInt);
+		FTestCallFrame SaveNumber(SaveInt);
 		SaveNumber.Param<FString>(TEXT("FullPath")) = Path;
 		SaveNumber.Param<int32>(TEXT("AnyStruct")) = 77;
 		UKavriFunctionLib::StaticClass()->GetDefaultObject()->ProcessEvent(SaveInt, SaveNumber.Data());
 		EXPECT_TRUE(SaveNumber.Param<bool>(TEXT("ReturnValue")));
-		FCallFrame LoadNumber(LoadInt);
+		FTestCallFrame LoadNumber(LoadInt);
 		LoadNumber.Param<FString>(TEXT("FullPath")) = Path;
-		EXPECT_TRUE(LoadNumber.Call(&UKavriFunctionLib::execLoadAnyPropertyFromBinary));
+		EXPECT_TRUE(LoadNumber.CallReturning<bool>(&UKavriFunctionLib::execLoadAnyPropertyFromBinary));
 		EXPECT_EQ(LoadNumber.Param<int32>(TEXT("AnyStruct")), 77);
 
 		// A missing file answers false and leaves the variable alone.
 		LoadNumber.Param<FString>(TEXT("FullPath")) = FPaths::Combine(Dir, TEXT("missing.bin"));
 		LoadNumber.Param<int32>(TEXT("AnyStruct")) = 5;
-		EXPECT_FALSE(LoadNumber.Call(&UKavriFunctionLib::execLoadAnyPropertyFromBinary));
+		EXPECT_FALSE(LoadNumber.CallReturning<bool>(&UKavriFunctionLib::execLoadAnyPropertyFromBinary));
 		EXPECT_EQ(LoadNumber.Param<int32>(TEXT("AnyStruct")), 5);
 	}
 

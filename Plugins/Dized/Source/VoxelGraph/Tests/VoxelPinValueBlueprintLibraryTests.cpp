@@ -1,58 +1,19 @@
 #include "VoxelPinValueBlueprintLibrary.h"
 #include "VoxelPinValueTestTypes.h"
-#include "UObject/Stack.h"
-#include "UObject/UnrealType.h"
+#include "TestCallFrame.h"
 
 #include <gtest/gtest.h>
 
-#include <new>
-
 namespace
 {
-	// A parameter block laid out by a function's properties, as a Blueprint call site makes it.
-	class FCallFrame
+	// A frame of one of the test call site's functions.
+	class FCallFrame : public FTestCallFrame
 	{
 	public:
 		explicit FCallFrame(const TCHAR* Name)
-			: Function(UVoxelPinValueCallSite::StaticClass()->FindFunctionByName(FName(Name)))
+			: FTestCallFrame(UVoxelPinValueCallSite::StaticClass()->FindFunctionByName(FName(Name)))
 		{
-			check(Function);
-			Memory = static_cast<uint8*>(::operator new(FMath::Max<size_t>(Function->ParmsSize, 1), std::align_val_t(16)));
-			for (FProperty* Property : Function->GetOwnProperties())
-			{
-				Property->InitializeValue_InContainer(Memory);
-			}
 		}
-		~FCallFrame()
-		{
-			for (FProperty* Property : Function->GetOwnProperties())
-			{
-				Property->DestroyValue_InContainer(Memory);
-			}
-			::operator delete(Memory, std::align_val_t(16));
-		}
-		FCallFrame(const FCallFrame&) = delete;
-		FCallFrame& operator=(const FCallFrame&) = delete;
-
-		template <typename T>
-		T& Param(const TCHAR* Name)
-		{
-			FProperty* Property = Function->FindPropertyByName(FName(Name));
-			check(Property);
-			return *Property->ContainerPtrToValuePtr<T>(Memory);
-		}
-
-		// Runs Thunk on the frame; the return value, when the function has one, goes to its slot.
-		void Call(FNativeFuncPtr Thunk)
-		{
-			FFrame Stack(nullptr, Function, Memory);
-			FProperty* Return = Function->FindPropertyByName(TEXT("ReturnValue"));
-			Thunk(nullptr, Stack, Return ? Return->ContainerPtrToValuePtr<void>(Memory) : nullptr);
-		}
-
-	private:
-		UFunction* Function;
-		uint8* Memory = nullptr;
 	};
 }
 
