@@ -1,0 +1,46 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "VoxelPinType.h"
+#include "VoxelPinValue.h"
+#include "VoxelNodeSerializedData.generated.h"
+
+// What a node keeps about its own pins when it is saved: the types the user promoted and the
+// current pins of every variadic pin. Stored by name through tagged serialization.
+
+USTRUCT()
+struct FVoxelNodeVariadicPinSerializedData
+{
+	GENERATED_BODY()
+
+	UPROPERTY()
+	TArray<FName> PinNames;
+};
+
+USTRUCT()
+struct FVoxelNodeSerializedData
+{
+	GENERATED_BODY()
+
+	UPROPERTY()
+	bool bIsValid = false;
+
+	UPROPERTY()
+	TMap<FName, FVoxelPinType> NameToPinType;
+
+	UPROPERTY()
+	TMap<FName, FVoxelNodeVariadicPinSerializedData> VariadicPinNameToSerializedData;
+};
+
+// A pin value shown on a node for editing.
+USTRUCT()
+struct FVoxelNodeExposedPinValue
+{
+	GENERATED_BODY()
+
+	UPROPERTY(EditAnywhere)
+	FName Name;
+
+	UPROPERTY(EditAnywhere)
+	FVoxelPinValue Value;
+};
