@@ -84,3 +84,23 @@ TEST(VoxelHashUtilities, HashStringUsesUtf16CodeUnits)
 	EXPECT_EQ(FVoxelUtilities::HashString(FStringView(TEXT("VoxelXYZ"), 5)), FVoxelUtilities::HashString(Text));
 	EXPECT_NE(FVoxelUtilities::HashString(FStringView(TEXT("voxel"))), FVoxelUtilities::HashString(Text));
 }
+
+TEST(VoxelHashUtilities, MurmurHashMultiSeedsEachValueByItsPosition)
+{
+	// One value is the 64-bit finaliser of the value offset by the first seed.
+	for (const uint32 Value : {0u, 1u, 0xdeadbeefu, 0xffffffffu})
+	{
+		EXPECT_EQ(FVoxelUtilities::MurmurHashMulti({Value}), uint32(FVoxelUtilities::MurmurHash64(uint64(Value) ^ 0xecaa0261ull)));
+	}
+
+	const auto Mix = [](const uint32 Value, const uint64 Seed)
+	{
+		const uint64 Product = (uint64(Value) ^ Seed) * 0xff51afd7ed558ccdull;
+		return (Product ^ (Product >> 33)) * 0xc4ceb9fe1a85ec53ull;
+	};
+	const uint64 Two = Mix(7, 0xecaa0261ull) ^ Mix(9, 0x59d020e0ull);
+	EXPECT_EQ(FVoxelUtilities::MurmurHashMulti({7, 9}), uint32(Two ^ (Two >> 33)));
+	const uint64 Three = Two ^ Mix(11, 0xc6f63f5full);
+	EXPECT_EQ(FVoxelUtilities::MurmurHashMulti({7, 9, 11}), uint32(Three ^ (Three >> 33)));
+	EXPECT_NE(FVoxelUtilities::MurmurHashMulti({7, 9}), FVoxelUtilities::MurmurHashMulti({9, 7}));
+}

@@ -2,7 +2,10 @@
 
 #include "CoreTypes.h"
 #include "Containers/StringView.h"
+#include "Misc/AssertionMacros.h"
 #include "UObject/NameTypes.h"
+
+#include <initializer_list>
 
 namespace FVoxelUtilities
 {
@@ -39,6 +42,22 @@ namespace FVoxelUtilities
 	[[nodiscard]] FORCEINLINE constexpr uint32 HashName(FName Name)
 	{
 		return HashPair(Name.GetComparisonIndex().ToUnstableInt(), uint32(Name.GetNumber()));
+	}
+
+	// Hash of a few 32-bit values (at most three): each is offset by its own seed and mixed,
+	// the mixes are combined and finalised. Order matters: (A, B) and (B, A) differ.
+	[[nodiscard]] FORCEINLINE uint32 MurmurHashMulti(std::initializer_list<uint32> Values)
+	{
+		constexpr uint64 Seeds[] = {0xecaa0261ull, 0x59d020e0ull, 0xc6f63f5full};
+		uint64 Combined = 0;
+		int32 Index = 0;
+		for (const uint32 Value : Values)
+		{
+			check(Index < 3);
+			const uint64 Product = (uint64(Value) ^ Seeds[Index++]) * 0xff51afd7ed558ccdull;
+			Combined ^= (Product ^ (Product >> 33)) * 0xc4ceb9fe1a85ec53ull;
+		}
+		return uint32(Combined ^ (Combined >> 33));
 	}
 
 	// MurmurHash3 x86 32-bit blocks, with the tail folded in and the state finalised as
