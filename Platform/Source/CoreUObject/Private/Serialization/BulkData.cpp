@@ -67,29 +67,29 @@ public:
 		bCancelRequested.store(true);
 	}
 
-	void Run(const FByteBulkData& BulkData, int64 Offset, FBulkDataIORequestCallBack Callback)
+	// Copies the range at once, under the payload's lock: the completion then never touches the
+	// bulk data, which may be gone by the time it runs.
+	void Read(const FByteBulkData& BulkData, int64 Offset)
 	{
-		bool bWasCancelled = bCancelRequested.load();
-		if (!bWasCancelled)
+		if (!Result)
 		{
-			if (!Result)
-			{
-				Result = static_cast<uint8*>(FMemory::Malloc(SIZE_T(FMath::Max<int64>(Size, 1))));
-			}
-			std::lock_guard DataGuard(BulkData.Mutex);
-			if (Offset + Size <= BulkData.Size)
-			{
-				if (Size > 0)
-				{
-					std::memcpy(Result, BulkData.Data + Offset, SIZE_T(Size));
-				}
-			}
-			else
-			{
-				// The payload shrank since the request was made.
-				bWasCancelled = true;
-			}
+			Result = static_cast<uint8*>(FMemory::Malloc(SIZE_T(FMath::Max<int64>(Size, 1))));
 		}
+		std::lock_guard DataGuard(BulkData.Mutex);
+		if (Offset + Size > BulkData.Size)
+		{
+			// The payload shrank since the range was checked: the request completes cancelled.
+			bCancelRequested.store(true);
+		}
+		else if (Size > 0)
+		{
+			std::memcpy(Result, BulkData.Data + Offset, SIZE_T(Size));
+		}
+	}
+
+	void Complete(FBulkDataIORequestCallBack Callback)
+	{
+		const bool bWasCancelled = bCancelRequested.load();
 		{
 			std::lock_guard Guard(Mutex);
 			bCancelled = bWasCancelled;
@@ -240,10 +240,11 @@ IBulkDataIORequest* FByteBulkData::CreateStreamingRequest(int64 OffsetInBulkData
 		return nullptr;
 	}
 	FBulkDataRangeRequest* Request = new FBulkDataRangeRequest(BytesToRead, UserSuppliedMemory);
+	Request->Read(*this, OffsetInBulkData);
 	FBulkDataIORequestCallBack Callback = CompleteCallback ? *CompleteCallback : FBulkDataIORequestCallBack();
-	AsyncTask(ENamedThreads::AnyBackgroundThreadNormalTask, [this, Request, OffsetInBulkData, Callback = MoveTemp(Callback)]() mutable
+	AsyncTask(ENamedThreads::AnyBackgroundThreadNormalTask, [Request, Callback = MoveTemp(Callback)]() mutable
 	{
-		Request->Run(*this, OffsetInBulkData, MoveTemp(Callback));
+		Request->Complete(MoveTemp(Callback));
 	});
 	return Request;
 }

@@ -306,3 +306,48 @@ TEST(VoxelBulkStorage, StoredBytesAreTheSameAtAnyWorkerCount)
 	EXPECT_GT(OneWorker.Num(), 1000 * 4096);
 	EXPECT_TRUE(OneWorker == SixWorkers);
 }
+
+TEST(VoxelBulkStorage, AsyncRangeReadsOutliveTheirBulkDataAndNeedNoSecondWorker)
+{
+	// One background worker: a read must never park it waiting for work queued behind it.
+	LowLevelTasks::FScheduler& Scheduler = LowLevelTasks::FScheduler::Get();
+	const uint32 SavedForeground = Scheduler.GetNumForegroundWorkers();
+	const uint32 SavedBackground = Scheduler.GetNumBackgroundWorkers();
+	Scheduler.RestartWorkers(1, 1);
+
+	TArray<TVoxelFuture<TArray<uint8>>> Reads;
+	for (int32 Index = 0; Index < 64; Index++)
+	{
+		// The bulk data is gone before the read completes: the bytes were taken at the request.
+		TUniquePtr<FByteBulkData> BulkData = MakeUnique<FByteBulkData>();
+		BulkData->Lock(LOCK_READ_WRITE);
+		uint8* Data = static_cast<uint8*>(BulkData->Realloc(256));
+		for (int32 Byte = 0; Byte < 256; Byte++)
+		{
+			Data[Byte] = uint8(Byte + Index);
+		}
+		BulkData->Unlock();
+		Reads.Add(FVoxelUtilities::AsyncReadBulkDataRange(*BulkData, Index, 16, AIOP_Normal));
+	}
+	const bool bAllComplete = VoxelPumpUntil([&]
+	{
+		for (const TVoxelFuture<TArray<uint8>>& Read : Reads)
+		{
+			if (!Read.IsComplete())
+			{
+				return false;
+			}
+		}
+		return true;
+	});
+	Scheduler.RestartWorkers(SavedForeground, SavedBackground);
+
+	ASSERT_TRUE(bAllComplete);
+	for (int32 Index = 0; Index < Reads.Num(); Index++)
+	{
+		const TArray<uint8>& Bytes = *Reads[Index].GetValueChecked();
+		ASSERT_EQ(Bytes.Num(), 16);
+		EXPECT_EQ(Bytes[0], uint8(2 * Index));
+		EXPECT_EQ(Bytes[15], uint8(2 * Index + 15));
+	}
+}

@@ -532,24 +532,25 @@ TVoxelFuture<TArray<uint8>> FVoxelUtilities::AsyncReadBulkDataRange(const FByteB
 	const TSharedRef<TArray<uint8>> Bytes = MakeShared<TArray<uint8>>();
 	Bytes->SetNumUninitialized(int32(Size));
 	const TVoxelPromise<TArray<uint8>> Promise;
-	FBulkDataIORequestCallBack Callback = [Promise, Bytes](bool bWasCancelled, IBulkDataIORequest*)
+	FBulkDataIORequestCallBack Callback = [Promise, Bytes](bool bWasCancelled, IBulkDataIORequest* Request)
 	{
 		if (bWasCancelled)
 		{
 			Bytes->Reset();
 		}
 		Promise.Set(Bytes);
+		// Freed once it has finished: launched from its completion, so the task waits only for
+		// the request to leave its callback, never for a task queued behind it on a busy pool, and
+		// outside any voxel task context, which could be cancelled first.
+		FVoxelUtilities::LaunchEngineAsyncTask(ENamedThreads::AnyBackgroundThreadNormalTask, [Request]
+		{
+			Request->WaitCompletion();
+			delete Request;
+		});
 	};
-	IBulkDataIORequest* Request = BulkData.CreateStreamingRequest(Offset, Size, Priority, &Callback, Bytes->GetData());
-	if (!Request)
+	if (!BulkData.CreateStreamingRequest(Offset, Size, Priority, &Callback, Bytes->GetData()))
 	{
 		return MakeEmptyBytes();
 	}
-	// The request object is freed once it has run; the promise carries the result.
-	Dized::AsyncTask(EVoxelTaskThread::Background, [Request]
-	{
-		Request->WaitCompletion();
-		delete Request;
-	});
 	return Promise.GetFuture();
 }
