@@ -144,6 +144,9 @@ TEST(VoxelNodeCatalogue, SupersFollowTheFamilies)
 		SCOPED_TRACE(TCHAR_TO_UTF8(*Case.Struct->GetName()));
 		EXPECT_EQ(Case.Struct->GetSuperStruct(), Case.Super);
 		EXPECT_EQ(Case.Struct->GetOuter()->GetName(), TEXT("/Script/VoxelGraph"));
+		EXPECT_TRUE(Case.Struct->HasAnyStructFlags(STRUCT_Native));
+		// Nodes are exported from the module; the two plain records are not.
+		EXPECT_EQ(Case.Struct->HasAnyStructFlags(STRUCT_RequiredAPI), Case.Super != nullptr);
 	}
 }
 
