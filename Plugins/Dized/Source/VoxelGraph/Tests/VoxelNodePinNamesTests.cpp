@@ -157,14 +157,14 @@ TEST(VoxelNodePinNames, TypesThatOwnNone)
 
 TEST(VoxelNodePinNames, ConstantsAreTheNodesOwn)
 {
-	EXPECT_EQ(FVoxelTemplateNode_Frac::APin, FName("A"));
-	EXPECT_EQ(FVoxelComputeNode_Frac_Float::ValuePin, FName("Value"));
-	EXPECT_EQ(FVoxelNode_AdvancedNoise2D::OctaveStrengthPin, FName("OctaveStrength"));
-	EXPECT_EQ(FVoxelComputeNode_BilinearInterpolation::X1Y0Pin, FName("X1Y0"));
+	EXPECT_EQ(FVoxelTemplateNode_Frac::APinName, FName("A"));
+	EXPECT_EQ(FVoxelComputeNode_Frac_Float::ValuePinName, FName("Value"));
+	EXPECT_EQ(FVoxelNode_AdvancedNoise2D::OctaveStrengthPinName, FName("OctaveStrength"));
+	EXPECT_EQ(FVoxelComputeNode_BilinearInterpolation::X1Y0PinName, FName("X1Y0"));
 
 	// Same text, one constant per node type.
-	EXPECT_NE(&FVoxelComputeNode_PerlinNoise2D::SeedPin, &FVoxelComputeNode_PerlinNoise3D::SeedPin);
-	EXPECT_EQ(FVoxelComputeNode_PerlinNoise2D::SeedPin, FVoxelComputeNode_PerlinNoise3D::SeedPin);
+	EXPECT_NE(&FVoxelComputeNode_PerlinNoise2D::SeedPinName, &FVoxelComputeNode_PerlinNoise3D::SeedPinName);
+	EXPECT_EQ(FVoxelComputeNode_PerlinNoise2D::SeedPinName, FVoxelComputeNode_PerlinNoise3D::SeedPinName);
 
 	// A type that lists its own names reads its own list, not its base's.
 	EXPECT_EQ(FVoxelComputeNode_Sin_Float::OwnPinNames.GetOwnerName(), FName("FVoxelComputeNode_Sin_Float"));

@@ -12,14 +12,15 @@
 //         VOXEL_PIN_NAMES(FVoxelNode_ArrayLength, Values, Result)
 //     };
 //
-//     FVoxelNode_ArrayLength::ValuesPin;             // FName "Values"
+//     FVoxelNode_ArrayLength::ValuesPinName;          // FName "Values"
 //     FVoxelNode_ArrayLength::OwnPinNames.GetNames(); // {"Values", "Result"}, in declaration order
 //
-// Each constant is `<Text>Pin` and belongs to the type that lists it: two node types with a pin
-// of the same text each have their own constant. A derived type reaches its base's constants,
-// but `OwnPinNames` of a type that lists none is its base's list: compare `GetOwnerName`.
-// Every list registers itself in `FVoxelPinNameList::GetAll` before `main`; reading the
-// constants or the lists is safe from any thread once static initialisation is over.
+// Each constant is `<Text>PinName` (`<Text>Pin` is left to the node's pin reference members) and
+// belongs to the type that lists it: two node types with a pin of the same text each have their
+// own constant. A derived type reaches its base's constants, but `OwnPinNames` of a type that
+// lists none is its base's list: compare `GetOwnerName`. Every list registers itself in
+// `FVoxelPinNameList::GetAll` before `main`; reading the constants or the lists is safe from any
+// thread once static initialisation is over.
 
 class VOXELGRAPH_API FVoxelPinNameList
 {
@@ -67,8 +68,8 @@ private:
 #define VOXEL_PIN_NAMES_EACH_16(M, A, ...) M(A) VOXEL_PIN_NAMES_EACH_15(M, __VA_ARGS__)
 #define VOXEL_PIN_NAMES_EACH(M, ...) PREPROCESSOR_JOIN(VOXEL_PIN_NAMES_EACH_, VOXEL_PIN_NAMES_COUNT(__VA_ARGS__))(M, __VA_ARGS__)
 
-#define VOXEL_PIN_NAME_DECLARE(Text) static inline const FName Text##Pin = FName(#Text);
-#define VOXEL_PIN_NAME_ADDRESS(Text) &Text##Pin,
+#define VOXEL_PIN_NAME_DECLARE(Text) static inline const FName Text##PinName = FName(#Text);
+#define VOXEL_PIN_NAME_ADDRESS(Text) &Text##PinName,
 
 // Declares one constant per listed text, in order, and the type's ordered list of them. Put it
 // in the public part of the node structure.
