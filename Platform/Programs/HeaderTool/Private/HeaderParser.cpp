@@ -693,9 +693,14 @@ namespace
 			FTypeDecl Type;
 			Type.Kind = Macro == "USTRUCT" ? ETypeKind::Struct : Macro == "UCLASS" ? ETypeKind::Class : ETypeKind::Interface;
 			Type.Line = Line;
+			bool bExported = false;
 			while (!AtEnd() && !Tokens[Index].Is(":") && !Tokens[Index].Is("{") && !Tokens[Index].Is(";"))
 			{
 				const FToken& Token = Tokens[Index];
+				if (Token.IsIdentifier() && Token.Text.size() > 4 && Token.Text.compare(Token.Text.size() - 4, 4, "_API") == 0)
+				{
+					bExported = true;
+				}
 				if (Token.Is("alignas") || Token.Is("DEPRECATED") || Token.Is("UE_DEPRECATED"))
 				{
 					++Index;
@@ -769,6 +774,10 @@ namespace
 					Type.Flags.push_back("CLASS_Interface");
 					Type.Flags.push_back("CLASS_Abstract");
 				}
+			}
+			if (bExported)
+			{
+				Type.Flags.push_back(Type.Kind == ETypeKind::Struct ? "STRUCT_RequiredAPI" : "CLASS_RequiredAPI");
 			}
 			(void)bStructKeyword;
 			for (const FTypeDecl& Existing : Header.Types)

@@ -21,7 +21,8 @@ foreach(needle
     "(CPF_Parm | CPF_OutParm | CPF_ReferenceParm)"
     "{TEXT(\"CPP_Default_Scale\"), TEXT(\"1.5f\")}"
     "{TEXT(\"ToolTip\"), TEXT(\"a value, with a comma\")}"
-    "C.AddInterface<ThisType, ISampleInterface>()")
+    "C.AddInterface<ThisType, ISampleInterface>()"
+    "TEXT(\"FSampleExported\"), (STRUCT_RequiredAPI)")
   string(FIND "${generated}" "${needle}" found)
   if(found EQUAL -1)
     message(FATAL_ERROR "generated source lacks: ${needle}")

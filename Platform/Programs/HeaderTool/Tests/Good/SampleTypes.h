@@ -32,6 +32,13 @@ struct FSampleInner
 	int32 Value = 3;
 };
 
+// Exported from its module: the registered structure records it.
+USTRUCT()
+struct SAMPLE_API FSampleExported
+{
+	GENERATED_BODY()
+};
+
 USTRUCT()
 struct FSampleStruct : public FSampleInner
 {

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "VoxelNode.h"
+#include "Nodes/VoxelNodePinNames.h"
+#include "VoxelNode_Preview.generated.h"
+
+// Marks the value the graph preview shows.
+
+USTRUCT()
+struct VOXELGRAPH_API FVoxelNode_Preview : public FVoxelNode
+{
+	GENERATED_VIRTUAL_STRUCT_BODY()
+
+	VOXEL_PIN_NAMES(FVoxelNode_Preview, Value)
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "VoxelNode.h"
+#include "Nodes/VoxelNodePinNames.h"
+#include "VoxelNode_RangeDebug.generated.h"
+
+// Passes its input through and records the range of its values.
+
+USTRUCT()
+struct VOXELGRAPH_API FVoxelNode_RangeDebug : public FVoxelNode
+{
+	GENERATED_VIRTUAL_STRUCT_BODY()
+
+	VOXEL_PIN_NAMES(FVoxelNode_RangeDebug, In, Out)
+};

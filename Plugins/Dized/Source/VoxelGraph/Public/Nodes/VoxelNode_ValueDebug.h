@@ -1,0 +1,16 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "VoxelNode.h"
+#include "Nodes/VoxelNodePinNames.h"
+#include "VoxelNode_ValueDebug.generated.h"
+
+// Passes its input through and records its values.
+
+USTRUCT()
+struct VOXELGRAPH_API FVoxelNode_ValueDebug : public FVoxelNode
+{
+	GENERATED_VIRTUAL_STRUCT_BODY()
+
+	VOXEL_PIN_NAMES(FVoxelNode_ValueDebug, In, Out)
+};

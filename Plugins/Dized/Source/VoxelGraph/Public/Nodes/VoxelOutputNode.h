@@ -1,0 +1,13 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "VoxelNode.h"
+#include "VoxelOutputNode.generated.h"
+
+// The base of graph output nodes.
+
+USTRUCT()
+struct VOXELGRAPH_API FVoxelOutputNode : public FVoxelNode
+{
+	GENERATED_VIRTUAL_STRUCT_BODY()
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "Nodes/VoxelComputeNode.h"
+#include "Nodes/VoxelTemplateNode.h"
+#include "VoxelMinimal/Math/VoxelInterval.h"
+#include "Nodes/VoxelNodePinNames.h"
+#include "VoxelRandomNodes.generated.h"
+
+// Random values drawn from a seed.
+
+UENUM()
+enum class EVoxelRandomVectorType : uint8
+{
+	Uniform,
+	Free,
+	LockXY,
+};
+
+// The kind of a random vector and the range of each of its axes.
+USTRUCT()
+struct FVoxelRandomVectorSettings
+{
+	GENERATED_BODY()
+
+	UPROPERTY(EditAnywhere)
+	EVoxelRandomVectorType Type = EVoxelRandomVectorType::Uniform;
+
+	UPROPERTY(EditAnywhere)
+	FVoxelFloatRange RangeX = FVoxelFloatRange(1.f, 1.f);
+
+	UPROPERTY(EditAnywhere)
+	FVoxelFloatRange RangeY = FVoxelFloatRange(1.f, 1.f);
+
+	UPROPERTY(EditAnywhere)
+	FVoxelFloatRange RangeZ = FVoxelFloatRange(1.f, 1.f);
+};
+
+static_assert(std::is_trivially_copyable_v<FVoxelRandomVectorSettings>, "copied bytewise");
+
+USTRUCT()
+struct VOXELGRAPH_API FVoxelComputeNode_RandFloat : public FVoxelComputeNode
+{
+	GENERATED_VIRTUAL_STRUCT_BODY()
+
+	VOXEL_PIN_NAMES(FVoxelComputeNode_RandFloat, Seed, Range, ReturnValue)
+};
+
+USTRUCT()
+struct VOXELGRAPH_API FVoxelComputeNode_RandomVector : public FVoxelComputeNode
+{
+	GENERATED_VIRTUAL_STRUCT_BODY()
+
+	VOXEL_PIN_NAMES(FVoxelComputeNode_RandomVector, RangeX, RangeY, RangeZ, Type, Seed, ReturnValue)
+};
+
+USTRUCT()
+struct VOXELGRAPH_API FVoxelTemplateNode_RandomVector : public FVoxelTemplateNode
+{
+	GENERATED_VIRTUAL_STRUCT_BODY()
+
+	VOXEL_PIN_NAMES(FVoxelTemplateNode_RandomVector, Settings, Seed, ReturnValue)
+};
+
+USTRUCT()
+struct VOXELGRAPH_API FVoxelComputeNode_RandomRotator : public FVoxelComputeNode
+{
+	GENERATED_VIRTUAL_STRUCT_BODY()
+
+	VOXEL_PIN_NAMES(FVoxelComputeNode_RandomRotator, Roll, Pitch, Yaw, Seed, ReturnValue)
+};
