@@ -1,0 +1,67 @@
+#include "VoxelGraphMessageTokens.h"
+#include "VoxelMinimal/Utilities/VoxelHashUtilities.h"
+
+namespace
+{
+	void AddNodeRefObject(const FVoxelGraphNodeRef& Ref, TSet<const UObject*>& Objects)
+	{
+		if (const UObject* Object = Ref.TerminalGraph.Resolve())
+		{
+			Objects.Add(Object);
+		}
+	}
+}
+
+uint32 FVoxelMessageToken_NodeRef::GetHash() const
+{
+	return GetTypeHash(NodeRef);
+}
+
+FString FVoxelMessageToken_NodeRef::ToString() const
+{
+	return NodeRef.EdGraphNodeTitle.ToString();
+}
+
+void FVoxelMessageToken_NodeRef::AddObjects(TSet<const UObject*>& Objects) const
+{
+	AddNodeRefObject(NodeRef, Objects);
+}
+
+uint32 FVoxelMessageToken_PinRef::GetHash() const
+{
+	return FVoxelUtilities::MurmurHashMulti({GetTypeHash(NodeRef), FVoxelUtilities::HashName(PinName)});
+}
+
+FString FVoxelMessageToken_PinRef::ToString() const
+{
+	return NodeRef.EdGraphNodeTitle.ToString() + TEXT(".") + PinName.ToString();
+}
+
+void FVoxelMessageToken_PinRef::AddObjects(TSet<const UObject*>& Objects) const
+{
+	AddNodeRefObject(NodeRef, Objects);
+}
+
+uint32 FVoxelMessageToken_MergedNodeRef::GetHash() const
+{
+	return GetTypeHash(NodeRef, ChildNodeRefs);
+}
+
+FString FVoxelMessageToken_MergedNodeRef::ToString() const
+{
+	FString Result = NodeRef.EdGraphNodeTitle.ToString();
+	if (ChildNodeRefs.Num() > 0)
+	{
+		Result += FString::Printf(TEXT(" [Merged %d nodes]"), ChildNodeRefs.Num() + 1);
+	}
+	return Result;
+}
+
+void FVoxelMessageToken_MergedNodeRef::AddObjects(TSet<const UObject*>& Objects) const
+{
+	AddNodeRefObject(NodeRef, Objects);
+	for (const FVoxelGraphNodeRef& Child : ChildNodeRefs)
+	{
+		AddNodeRefObject(Child, Objects);
+	}
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "VoxelFunctionLibrary.h"
+#include "VoxelAutocastFunctionLibrary.generated.h"
+
+// Conversions between the graph's value types, one function per source and target type.
+UCLASS()
+class UVoxelAutocastFunctionLibrary : public UVoxelFunctionLibrary
+{
+	GENERATED_BODY()
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "VoxelFunctionLibrary.h"
+#include "VoxelBasicFunctionLibrary.generated.h"
+
+// Basic operations on graph values.
+UCLASS()
+class UVoxelBasicFunctionLibrary : public UVoxelFunctionLibrary
+{
+	GENERATED_BODY()
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "VoxelPreviewHandler.h"
+#include "VoxelBoolPreviewHandler.generated.h"
+
+// Previews booleans.
+USTRUCT()
+struct FVoxelPreviewHandler_Bool : public FVoxelPreviewHandler
+{
+	GENERATED_VIRTUAL_STRUCT_BODY()
+};

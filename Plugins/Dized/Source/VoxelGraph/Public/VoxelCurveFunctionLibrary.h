@@ -1,0 +1,12 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "VoxelFunctionLibrary.h"
+#include "VoxelCurveFunctionLibrary.generated.h"
+
+// Sampling of curves.
+UCLASS()
+class UVoxelCurveFunctionLibrary : public UVoxelFunctionLibrary
+{
+	GENERATED_BODY()
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "VoxelScalarPreviewHandler.h"
+#include "VoxelDoublePreviewHandlers.generated.h"
+
+// Handlers of the double-precision value types.
+
+USTRUCT()
+struct FVoxelPreviewHandler_Grayscale_Double : public FVoxelGrayscalePreviewHandler
+{
+	GENERATED_VIRTUAL_STRUCT_BODY()
+};
+
+USTRUCT()
+struct FVoxelPreviewHandler_DoubleVector2D : public FVoxelScalarPreviewHandler
+{
+	GENERATED_VIRTUAL_STRUCT_BODY()
+};
+
+USTRUCT()
+struct FVoxelPreviewHandler_DoubleVector : public FVoxelScalarPreviewHandler
+{
+	GENERATED_VIRTUAL_STRUCT_BODY()
+};
+
+USTRUCT()
+struct FVoxelPreviewHandler_DoubleColor : public FVoxelScalarPreviewHandler
+{
+	GENERATED_VIRTUAL_STRUCT_BODY()
+};

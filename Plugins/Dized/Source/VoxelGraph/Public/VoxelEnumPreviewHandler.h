@@ -1,0 +1,18 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "VoxelPinType.h"
+#include "VoxelPreviewHandler.h"
+#include "VoxelEnumPreviewHandler.generated.h"
+
+// Previews bytes that carry an enumeration, one colour per enumerator.
+USTRUCT()
+struct FVoxelPreviewHandler_Enum : public FVoxelPreviewHandler
+{
+	GENERATED_VIRTUAL_STRUCT_BODY()
+
+private:
+	// The previewed byte type with its enumeration; set with each value, never saved.
+	UPROPERTY(Transient)
+	FVoxelPinType EnumType;
+};

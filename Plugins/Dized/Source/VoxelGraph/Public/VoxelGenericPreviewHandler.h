@@ -1,0 +1,12 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "VoxelPreviewHandler.h"
+#include "VoxelGenericPreviewHandler.generated.h"
+
+// Previews values of any other type as text only.
+USTRUCT()
+struct FVoxelGenericPreviewHandler : public FVoxelPreviewHandler
+{
+	GENERATED_VIRTUAL_STRUCT_BODY()
+};

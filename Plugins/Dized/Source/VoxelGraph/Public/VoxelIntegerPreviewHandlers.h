@@ -1,0 +1,37 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "VoxelScalarPreviewHandler.h"
+#include "VoxelIntegerPreviewHandlers.generated.h"
+
+// Handlers of the integer value types.
+
+USTRUCT()
+struct FVoxelPreviewHandler_Byte : public FVoxelScalarPreviewHandler
+{
+	GENERATED_VIRTUAL_STRUCT_BODY()
+};
+
+USTRUCT()
+struct FVoxelPreviewHandler_Integer : public FVoxelScalarPreviewHandler
+{
+	GENERATED_VIRTUAL_STRUCT_BODY()
+};
+
+USTRUCT()
+struct FVoxelPreviewHandler_IntPoint : public FVoxelScalarPreviewHandler
+{
+	GENERATED_VIRTUAL_STRUCT_BODY()
+};
+
+USTRUCT()
+struct FVoxelPreviewHandler_IntVector : public FVoxelScalarPreviewHandler
+{
+	GENERATED_VIRTUAL_STRUCT_BODY()
+};
+
+USTRUCT()
+struct FVoxelPreviewHandler_IntVector4 : public FVoxelScalarPreviewHandler
+{
+	GENERATED_VIRTUAL_STRUCT_BODY()
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "VoxelFunctionLibrary.h"
+#include "VoxelMathFunctionLibrary.generated.h"
+
+// Mathematical operations on buffers beyond the arithmetic nodes.
+UCLASS()
+class UVoxelMathFunctionLibrary : public UVoxelFunctionLibrary
+{
+	GENERATED_BODY()
+};

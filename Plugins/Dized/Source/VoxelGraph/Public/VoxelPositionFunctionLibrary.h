@@ -1,0 +1,12 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "VoxelFunctionLibrary.h"
+#include "VoxelPositionFunctionLibrary.generated.h"
+
+// Positions of the running query, in local or world space.
+UCLASS()
+class UVoxelPositionFunctionLibrary : public UVoxelFunctionLibrary
+{
+	GENERATED_BODY()
+};

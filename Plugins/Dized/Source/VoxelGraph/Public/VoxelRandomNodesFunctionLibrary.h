@@ -1,0 +1,12 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "VoxelFunctionLibrary.h"
+#include "VoxelRandomNodesFunctionLibrary.generated.h"
+
+// Random values.
+UCLASS()
+class UVoxelRandomNodesFunctionLibrary : public UVoxelFunctionLibrary
+{
+	GENERATED_BODY()
+};
