@@ -6,7 +6,7 @@
 
 // Conversions between the graph's value types, one function per source and target type.
 UCLASS()
-class UVoxelAutocastFunctionLibrary : public UVoxelFunctionLibrary
+class VOXELGRAPH_API UVoxelAutocastFunctionLibrary : public UVoxelFunctionLibrary
 {
 	GENERATED_BODY()
 };

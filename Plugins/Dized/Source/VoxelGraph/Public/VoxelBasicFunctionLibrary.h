@@ -6,7 +6,7 @@
 
 // Basic operations on graph values.
 UCLASS()
-class UVoxelBasicFunctionLibrary : public UVoxelFunctionLibrary
+class VOXELGRAPH_API UVoxelBasicFunctionLibrary : public UVoxelFunctionLibrary
 {
 	GENERATED_BODY()
 };

@@ -6,7 +6,7 @@
 
 // Previews booleans.
 USTRUCT()
-struct FVoxelPreviewHandler_Bool : public FVoxelPreviewHandler
+struct VOXELGRAPH_API FVoxelPreviewHandler_Bool : public FVoxelPreviewHandler
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
 };

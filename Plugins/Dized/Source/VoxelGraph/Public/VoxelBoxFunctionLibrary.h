@@ -6,7 +6,7 @@
 
 // Operations on boxes.
 UCLASS()
-class UVoxelBoxFunctionLibrary : public UVoxelFunctionLibrary
+class VOXELGRAPH_API UVoxelBoxFunctionLibrary : public UVoxelFunctionLibrary
 {
 	GENERATED_BODY()
 };

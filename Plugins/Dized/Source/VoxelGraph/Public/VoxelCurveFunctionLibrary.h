@@ -6,7 +6,7 @@
 
 // Sampling of curves.
 UCLASS()
-class UVoxelCurveFunctionLibrary : public UVoxelFunctionLibrary
+class VOXELGRAPH_API UVoxelCurveFunctionLibrary : public UVoxelFunctionLibrary
 {
 	GENERATED_BODY()
 };

@@ -7,25 +7,25 @@
 // Handlers of the double-precision value types.
 
 USTRUCT()
-struct FVoxelPreviewHandler_Grayscale_Double : public FVoxelGrayscalePreviewHandler
+struct VOXELGRAPH_API FVoxelPreviewHandler_Grayscale_Double : public FVoxelGrayscalePreviewHandler
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
 };
 
 USTRUCT()
-struct FVoxelPreviewHandler_DoubleVector2D : public FVoxelScalarPreviewHandler
+struct VOXELGRAPH_API FVoxelPreviewHandler_DoubleVector2D : public FVoxelScalarPreviewHandler
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
 };
 
 USTRUCT()
-struct FVoxelPreviewHandler_DoubleVector : public FVoxelScalarPreviewHandler
+struct VOXELGRAPH_API FVoxelPreviewHandler_DoubleVector : public FVoxelScalarPreviewHandler
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
 };
 
 USTRUCT()
-struct FVoxelPreviewHandler_DoubleColor : public FVoxelScalarPreviewHandler
+struct VOXELGRAPH_API FVoxelPreviewHandler_DoubleColor : public FVoxelScalarPreviewHandler
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
 };

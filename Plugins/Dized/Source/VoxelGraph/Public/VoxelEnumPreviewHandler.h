@@ -7,7 +7,7 @@
 
 // Previews bytes that carry an enumeration, one colour per enumerator.
 USTRUCT()
-struct FVoxelPreviewHandler_Enum : public FVoxelPreviewHandler
+struct VOXELGRAPH_API FVoxelPreviewHandler_Enum : public FVoxelPreviewHandler
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
 

@@ -7,25 +7,25 @@
 // Handlers of the single-precision value types.
 
 USTRUCT()
-struct FVoxelPreviewHandler_Grayscale_Float : public FVoxelGrayscalePreviewHandler
+struct VOXELGRAPH_API FVoxelPreviewHandler_Grayscale_Float : public FVoxelGrayscalePreviewHandler
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
 };
 
 USTRUCT()
-struct FVoxelPreviewHandler_Vector2D : public FVoxelScalarPreviewHandler
+struct VOXELGRAPH_API FVoxelPreviewHandler_Vector2D : public FVoxelScalarPreviewHandler
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
 };
 
 USTRUCT()
-struct FVoxelPreviewHandler_Vector : public FVoxelScalarPreviewHandler
+struct VOXELGRAPH_API FVoxelPreviewHandler_Vector : public FVoxelScalarPreviewHandler
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
 };
 
 USTRUCT()
-struct FVoxelPreviewHandler_Color : public FVoxelScalarPreviewHandler
+struct VOXELGRAPH_API FVoxelPreviewHandler_Color : public FVoxelScalarPreviewHandler
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
 };

@@ -17,7 +17,7 @@
 //
 // Libraries hold no state of their own; their functions may run on any voxel task.
 UCLASS()
-class UVoxelFunctionLibrary : public UObject
+class VOXELGRAPH_API UVoxelFunctionLibrary : public UObject
 {
 	GENERATED_BODY()
 };

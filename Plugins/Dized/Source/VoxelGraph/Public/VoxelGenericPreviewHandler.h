@@ -6,7 +6,7 @@
 
 // Previews values of any other type as text only.
 USTRUCT()
-struct FVoxelGenericPreviewHandler : public FVoxelPreviewHandler
+struct VOXELGRAPH_API FVoxelGenericPreviewHandler : public FVoxelPreviewHandler
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
 };

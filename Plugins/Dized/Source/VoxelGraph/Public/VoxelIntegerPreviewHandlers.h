@@ -7,31 +7,31 @@
 // Handlers of the integer value types.
 
 USTRUCT()
-struct FVoxelPreviewHandler_Byte : public FVoxelScalarPreviewHandler
+struct VOXELGRAPH_API FVoxelPreviewHandler_Byte : public FVoxelScalarPreviewHandler
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
 };
 
 USTRUCT()
-struct FVoxelPreviewHandler_Integer : public FVoxelScalarPreviewHandler
+struct VOXELGRAPH_API FVoxelPreviewHandler_Integer : public FVoxelScalarPreviewHandler
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
 };
 
 USTRUCT()
-struct FVoxelPreviewHandler_IntPoint : public FVoxelScalarPreviewHandler
+struct VOXELGRAPH_API FVoxelPreviewHandler_IntPoint : public FVoxelScalarPreviewHandler
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
 };
 
 USTRUCT()
-struct FVoxelPreviewHandler_IntVector : public FVoxelScalarPreviewHandler
+struct VOXELGRAPH_API FVoxelPreviewHandler_IntVector : public FVoxelScalarPreviewHandler
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
 };
 
 USTRUCT()
-struct FVoxelPreviewHandler_IntVector4 : public FVoxelScalarPreviewHandler
+struct VOXELGRAPH_API FVoxelPreviewHandler_IntVector4 : public FVoxelScalarPreviewHandler
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
 };

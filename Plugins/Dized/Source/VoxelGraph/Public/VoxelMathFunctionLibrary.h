@@ -6,7 +6,7 @@
 
 // Mathematical operations on buffers beyond the arithmetic nodes.
 UCLASS()
-class UVoxelMathFunctionLibrary : public UVoxelFunctionLibrary
+class VOXELGRAPH_API UVoxelMathFunctionLibrary : public UVoxelFunctionLibrary
 {
 	GENERATED_BODY()
 };

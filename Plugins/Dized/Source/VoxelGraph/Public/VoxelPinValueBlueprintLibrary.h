@@ -15,7 +15,7 @@
 // ("Invalid value", or "Requested {0} type with {1} type value") and leave the outputs as they
 // were: an empty pin value, or bIsValid false with OutValue untouched. Game thread.
 UCLASS()
-class UVoxelPinValueBlueprintLibrary : public UBlueprintFunctionLibrary
+class VOXELGRAPH_API UVoxelPinValueBlueprintLibrary : public UBlueprintFunctionLibrary
 {
 	GENERATED_BODY()
 

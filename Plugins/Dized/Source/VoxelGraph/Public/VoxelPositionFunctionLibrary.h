@@ -6,7 +6,7 @@
 
 // Positions of the running query, in local or world space.
 UCLASS()
-class UVoxelPositionFunctionLibrary : public UVoxelFunctionLibrary
+class VOXELGRAPH_API UVoxelPositionFunctionLibrary : public UVoxelFunctionLibrary
 {
 	GENERATED_BODY()
 };

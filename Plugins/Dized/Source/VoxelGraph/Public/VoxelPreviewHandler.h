@@ -14,7 +14,7 @@
 // The two flags are the user's display choices and are saved with the graph. A handler belongs
 // to the thread that drives its preview.
 USTRUCT()
-struct FVoxelPreviewHandler : public FVoxelVirtualStruct
+struct VOXELGRAPH_API FVoxelPreviewHandler : public FVoxelVirtualStruct
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
 

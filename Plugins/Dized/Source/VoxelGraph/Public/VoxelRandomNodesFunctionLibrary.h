@@ -6,7 +6,7 @@
 
 // Random values.
 UCLASS()
-class UVoxelRandomNodesFunctionLibrary : public UVoxelFunctionLibrary
+class VOXELGRAPH_API UVoxelRandomNodesFunctionLibrary : public UVoxelFunctionLibrary
 {
 	GENERATED_BODY()
 };

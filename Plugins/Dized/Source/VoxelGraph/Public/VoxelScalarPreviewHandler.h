@@ -7,7 +7,7 @@
 // The base of the handlers that paint each component of a value between the previewed minimum
 // and maximum.
 USTRUCT()
-struct FVoxelScalarPreviewHandler : public FVoxelPreviewHandler
+struct VOXELGRAPH_API FVoxelScalarPreviewHandler : public FVoxelPreviewHandler
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
@@ -19,7 +19,7 @@ public:
 
 // The base of the handlers that paint one component as a shade of grey.
 USTRUCT()
-struct FVoxelGrayscalePreviewHandler : public FVoxelScalarPreviewHandler
+struct VOXELGRAPH_API FVoxelGrayscalePreviewHandler : public FVoxelScalarPreviewHandler
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
 };

@@ -93,6 +93,8 @@ TEST(VoxelGraphRegistry, PreviewHandlersAreFoundByNameWithTheirSupers)
 		SCOPED_TRACE(TCHAR_TO_UTF8(Case.Name));
 		EXPECT_EQ(FindGraphStruct(Case.Name), Case.Struct);
 		EXPECT_EQ(Case.Struct->GetSuperStruct(), Case.Super);
+		EXPECT_TRUE(Case.Struct->HasAnyStructFlags(STRUCT_Native));
+		EXPECT_TRUE(Case.Struct->HasAnyStructFlags(STRUCT_RequiredAPI));
 
 		// Every handler carries the two display flags; scalar handlers add the normalize flag.
 		TArray<FString> Expected = {TEXT("bShowFullDistance"), TEXT("bShowFullValue")};
@@ -173,6 +175,8 @@ TEST(VoxelGraphRegistry, FunctionLibrariesDeriveFromTheVoxelLibraryBase)
 		EXPECT_EQ(Case.Class->GetSuperClass(), Case.Super);
 		EXPECT_FALSE(Case.Class->HasAnyClassFlags(CLASS_Abstract));
 		EXPECT_TRUE(Case.Class->HasAnyClassFlags(CLASS_Native));
+		// Library classes are exported from the module; the graph asset classes are not library classes.
+		EXPECT_EQ(Case.Class->HasAnyClassFlags(CLASS_RequiredAPI), Case.Class->IsChildOf(UVoxelFunctionLibrary::StaticClass()) || Case.Class == UVoxelPinValueBlueprintLibrary::StaticClass());
 	}
 
 	// Libraries can be instantiated like any object class.
