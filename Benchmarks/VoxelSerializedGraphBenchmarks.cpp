@@ -78,6 +78,43 @@ namespace
 	}
 	BENCHMARK(BM_SaveAndLoad)->Unit(benchmark::kMicrosecond);
 
+	// The two halves apart, to see where the time goes.
+	void BM_SaveOnly(benchmark::State& State)
+	{
+		FVoxelSerializedGraph Graph = MakeGraph();
+		TArray<uint8> Bytes;
+		for (auto _ : State)
+		{
+			Bytes.Reset();
+			FMemoryWriter Writer(Bytes, true);
+			Writer.SetIsPersistent(true);
+			FObjectAndNameAsStringProxyArchive Archive(Writer, false);
+			FVoxelSerializedGraph::StaticStruct()->SerializeItem(Archive, &Graph, nullptr);
+			benchmark::DoNotOptimize(Bytes.Num());
+		}
+	}
+	BENCHMARK(BM_SaveOnly)->Unit(benchmark::kMicrosecond);
+
+	void BM_LoadOnly(benchmark::State& State)
+	{
+		FVoxelSerializedGraph Graph = MakeGraph();
+		TArray<uint8> Bytes;
+		FMemoryWriter Writer(Bytes, true);
+		Writer.SetIsPersistent(true);
+		FObjectAndNameAsStringProxyArchive SaveArchive(Writer, false);
+		FVoxelSerializedGraph::StaticStruct()->SerializeItem(SaveArchive, &Graph, nullptr);
+		for (auto _ : State)
+		{
+			FVoxelSerializedGraph Loaded;
+			FMemoryReader Reader(Bytes, true);
+			Reader.SetIsPersistent(true);
+			FObjectAndNameAsStringProxyArchive Archive(Reader, false);
+			FVoxelSerializedGraph::StaticStruct()->SerializeItem(Archive, &Loaded, nullptr);
+			benchmark::DoNotOptimize(Loaded.NodeNameToNode.Num());
+		}
+	}
+	BENCHMARK(BM_LoadOnly)->Unit(benchmark::kMicrosecond);
+
 	void BM_DeepCopyReference(benchmark::State& State)
 	{
 		const FVoxelSerializedGraph Graph = MakeGraph();
