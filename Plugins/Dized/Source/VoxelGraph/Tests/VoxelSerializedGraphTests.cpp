@@ -344,7 +344,10 @@ TEST(VoxelSerializedGraphTest, LoadDropsUnkeyableEntriesAndNeverTrustsNodeInstan
 
 TEST(VoxelSerializedGraphTest, EveryTruncationFailsCleanly)
 {
+	// One of everything, so that each kind of member is cut somewhere, yet few bytes to walk.
 	FVoxelSerializedGraph Source = MakeGraph();
+	Source.NodeNameToNode.Remove(FName(TEXT("B_2")));
+	Source.TypeToBreakNode.Reset();
 	const TArray<uint8> Bytes = Save(Source);
 	ASSERT_GT(Bytes.Num(), 16);
 	for (int32 Size = 0; Size < Bytes.Num(); ++Size)
