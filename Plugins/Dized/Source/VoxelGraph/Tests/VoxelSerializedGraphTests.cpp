@@ -16,7 +16,10 @@ namespace
 	FVoxelSerializedNode MakeNode(const FName Name, const float Value)
 	{
 		FVoxelSerializedNode Node;
-		Node.VoxelNode.InitializeAs<FVoxelSerializedGraphTestNode>().Value = Value;
+		FVoxelSerializedGraphTestNode& VoxelNode = Node.VoxelNode.InitializeAs<FVoxelSerializedGraphTestNode>();
+		VoxelNode.Value = Value;
+		// Stored nodes carry their identity; a zero one is not what an editor writes.
+		VoxelNode.NodeGuid = FGuid(1, 2, 3, GetTypeHash(Name) | 1);
 		Node.StructName = FName(TEXT("VoxelSerializedGraphTestNode"));
 		Node.EdGraphNodeName = Name;
 		Node.EdGraphNodeTitle = FName(TEXT("Test Node"));
