@@ -132,7 +132,10 @@ namespace
 				return;
 			}
 			FProperty* Property = Struct->FindPropertyByName(FName(*Name));
-			if (Property && Property->ShouldSerializeValue(Ar) && ArrayIndex >= 0 && ArrayIndex < Property->ArrayDim && RedirectTypeDescriptor(Type) == Property->GetTypeDescriptor())
+			// Redirects are looked up only for a type that is not the current one as stored.
+			const FString Descriptor = Property ? Property->GetTypeDescriptor() : FString();
+			const bool bSameType = Property && (Type == Descriptor || RedirectTypeDescriptor(Type) == Descriptor);
+			if (Property && Property->ShouldSerializeValue(Ar) && ArrayIndex >= 0 && ArrayIndex < Property->ArrayDim && bSameType)
 			{
 				Property->SerializeItem(Ar, Property->ContainerPtrToValuePtr(Data, ArrayIndex), nullptr);
 				if (Ar.IsError())
@@ -148,9 +151,9 @@ namespace
 				}
 				continue;
 			}
-			if (Property && RedirectTypeDescriptor(Type) != Property->GetTypeDescriptor())
+			if (Property && !bSameType)
 			{
-				UE_LOG(LogTaggedProperties, Log, TEXT("%s: %s is stored as %s but is now %s; it keeps its default"), *Struct->GetName(), *Name, *Type, *Property->GetTypeDescriptor());
+				UE_LOG(LogTaggedProperties, Log, TEXT("%s: %s is stored as %s but is now %s; it keeps its default"), *Struct->GetName(), *Name, *Type, *Descriptor);
 			}
 			else if (Property && (ArrayIndex < 0 || ArrayIndex >= Property->ArrayDim))
 			{

@@ -1,0 +1,144 @@
+// Fuzz modules: Core CoreUObject Engine VoxelCore VoxelGraph
+// The stored form of a terminal graph as an asset carries it: the record's tagged properties
+// with nodes as instanced structures and maps keyed by names and pin types. A loaded graph never
+// offers a node that is not one, never keeps an entry it cannot key, and saves to bytes that load
+// back to the same bytes.
+
+#include "KavriFuzz.h"
+#include "KavriFuzzVoxel.h"
+
+#include "VoxelNode.h"
+#include "VoxelSerializedGraph.h"
+#include "VoxelMinimal/VoxelMessage.h"
+#include "Serialization/MemoryReader.h"
+#include "Serialization/MemoryWriter.h"
+#include "Serialization/ObjectAndNameAsStringProxyArchive.h"
+
+namespace
+{
+	TArray<uint8> Save(FVoxelSerializedGraph& Graph)
+	{
+		TArray<uint8> Bytes;
+		FMemoryWriter Writer(Bytes, true);
+		Writer.SetIsPersistent(true);
+		FObjectAndNameAsStringProxyArchive Archive(Writer, false);
+		FVoxelSerializedGraph::StaticStruct()->SerializeItem(Archive, &Graph, nullptr);
+		return Bytes;
+	}
+
+	bool Load(TConstArrayView<uint8> Bytes, FVoxelSerializedGraph& Graph)
+	{
+		FMemoryReaderView Reader(Bytes, true);
+		Reader.SetIsPersistent(true);
+		FObjectAndNameAsStringProxyArchive Archive(Reader, false);
+		FVoxelSerializedGraph::StaticStruct()->SerializeItem(Archive, &Graph, nullptr);
+		return !Archive.IsError() && !Reader.IsError();
+	}
+
+	void CheckNodes(const TMap<FVoxelPinType, FVoxelInstancedStruct>& Map, const bool bMake, const FVoxelSerializedGraph& Graph)
+	{
+		for (const auto& [Type, Holder] : Map)
+		{
+			Kavri::Fuzz::Require(Type.IsValid(), "make and break nodes are keyed by valid pin types");
+			const FVoxelNode* Node = bMake ? Graph.FindMakeNode(Type) : Graph.FindBreakNode(Type);
+			Kavri::Fuzz::Require(Node == (Holder.IsA<FVoxelNode>() ? Holder.GetStructMemory() : nullptr), "a make or break node is offered exactly when it is a node");
+		}
+	}
+
+	FVoxelSerializedPin MakePin(const TCHAR* Name, const FVoxelPinType& Type, const TCHAR* Node, const TCHAR* Other, const bool bOtherIsInput)
+	{
+		FVoxelSerializedPin Pin;
+		Pin.Type = Type;
+		Pin.PinName = FName(Name);
+		Pin.DefaultValue = FVoxelPinValue::Make(1.5f);
+		Pin.LinkedTo.Add({FName(Node), FName(Other), bOtherIsInput});
+		return Pin;
+	}
+}
+
+KAVRI_FUZZ_INIT()
+{
+	Kavri::Fuzz::StartVoxelCore();
+}
+
+KAVRI_FUZZ_TARGET(Data, Size)
+{
+	if (Size > size_t(MAX_int32))
+	{
+		return;
+	}
+	// Load reports go nowhere: the fuzzer looks at the result.
+	FVoxelScopedMessageConsumer Consumer([](const TSharedRef<FVoxelMessage>&) {});
+	FVoxelSerializedGraph Graph;
+	if (!Load(TConstArrayView<uint8>(Data, int32(Size)), Graph))
+	{
+		return;
+	}
+
+	for (const auto& [Name, Node] : Graph.NodeNameToNode)
+	{
+		Kavri::Fuzz::Require(!Name.IsNone(), "nodes are keyed by names");
+		for (const auto& [PinName, Pin] : Node.InputPins)
+		{
+			Kavri::Fuzz::Require(!PinName.IsNone(), "input pins are keyed by names");
+		}
+		for (const auto& [PinName, Pin] : Node.OutputPins)
+		{
+			Kavri::Fuzz::Require(!PinName.IsNone(), "output pins are keyed by names");
+		}
+		const FVoxelNode* VoxelNode = Node.GetNode();
+		Kavri::Fuzz::Require(VoxelNode == (Node.VoxelNode.IsA<FVoxelNode>() ? Node.VoxelNode.GetStructMemory() : nullptr), "a node is offered exactly when it is a node");
+		Kavri::Fuzz::Require(Node.GetNodeId().IsNone() == !VoxelNode, "a node has an identifier exactly when it is a node");
+	}
+	CheckNodes(Graph.TypeToMakeNode, true, Graph);
+	CheckNodes(Graph.TypeToBreakNode, false, Graph);
+
+	FVoxelSerializedGraph Copy = Graph;
+	TArray<uint8> Saved = Save(Copy);
+	FVoxelSerializedGraph Reloaded;
+	Kavri::Fuzz::Require(Load(Saved, Reloaded), "a loaded graph saves to bytes that load");
+	// Compared as bytes: a stored NaN default never equals itself.
+	Kavri::Fuzz::Require(Save(Reloaded) == Saved, "a loaded graph survives a save and a load");
+}
+
+KAVRI_FUZZ_SEEDS(Seeds)
+{
+	const FVoxelPinType FloatType = FVoxelPinType::Make<float>();
+	const FVoxelPinType VectorType = FVoxelPinType::Make<FVector>();
+
+	FVoxelSerializedGraph Graph;
+	Seeds.Add(Save(Graph));
+
+	Graph.bIsValid = true;
+	Graph.Version = 3;
+	Graph.OutputGuids.Add(FGuid(1, 2, 3, 4));
+	for (const TCHAR* Name : {TEXT("A"), TEXT("B_1")})
+	{
+		FVoxelSerializedNode& Node = Graph.NodeNameToNode.Add(FName(Name));
+		Node.VoxelNode.InitializeAs<FVoxelNode>().NodeGuid = FGuid(5, 6, 7, 8);
+		Node.StructName = FName(TEXT("VoxelNode"));
+		Node.EdGraphNodeName = FName(Name);
+		Node.EdGraphNodeTitle = FName(TEXT("Title"));
+		Node.Errors.Add(TEXT("error"));
+	}
+	Graph.NodeNameToNode[FName(TEXT("A"))].OutputPins.Add(FName(TEXT("Out")), MakePin(TEXT("Out"), FloatType, TEXT("B_1"), TEXT("In"), true));
+	Graph.NodeNameToNode[FName(TEXT("B_1"))].InputPins.Add(FName(TEXT("In")), MakePin(TEXT("In"), FloatType, TEXT("A"), TEXT("Out"), false));
+	FVoxelSerializedPin SubPin = MakePin(TEXT("In_X"), FloatType.GetBufferType(), TEXT("A"), TEXT("Out"), false);
+	SubPin.ParentPinName = FName(TEXT("In"));
+	Graph.NodeNameToNode[FName(TEXT("B_1"))].InputPins.Add(SubPin.PinName, SubPin);
+	Graph.TypeToMakeNode.Add(VectorType).InitializeAs<FVoxelNode>();
+	Graph.TypeToBreakNode.Add(VectorType.GetBufferType()).InitializeAs<FVoxelNode>();
+	Graph.OutputNodeName = FName(TEXT("B_1"));
+	Graph.PreviewedPin = {FName(TEXT("B_1")), FName(TEXT("In")), true};
+	Graph.PreviewHandler.InitializeAs<FVoxelVirtualStruct>();
+	Seeds.Add(Save(Graph));
+
+	// What a damaged asset holds: holders without a node, entries without a usable key.
+	FVoxelSerializedNode& Stranger = Graph.NodeNameToNode.Add(FName(TEXT("Stranger")));
+	Stranger.VoxelNode.InitializeAs<FVoxelVirtualStruct>();
+	Stranger.EdGraphNodeName = FName(TEXT("Stranger"));
+	Graph.NodeNameToNode.Add(NAME_None).InputPins.Add(NAME_None);
+	Graph.TypeToMakeNode.Add(FVoxelPinType()).InitializeAs<FVoxelNode>();
+	Graph.TypeToBreakNode.Add(FloatType);
+	Seeds.Add(Save(Graph));
+}

@@ -1,0 +1,157 @@
+#include "VoxelSerializedGraph.h"
+
+#include "VoxelNode.h"
+#include "VoxelMinimal/VoxelMessage.h"
+#include "VoxelMinimal/Utilities/VoxelNameUtilities.h"
+#include "UObject/Class.h"
+#include "UObject/UnrealType.h"
+#include "UObject/UObjectGlobals.h"
+
+#include <atomic>
+
+namespace
+{
+	// The function-call node is declared with the node catalogue; it is found by name so that
+	// node identifiers do not depend on that header. A miss is retried: the structure may
+	// register after the first call.
+	const UScriptStruct* FindFunctionNodeStruct()
+	{
+		static std::atomic<const UScriptStruct*> Cached{nullptr};
+		const UScriptStruct* Struct = Cached.load(std::memory_order_acquire);
+		if (!Struct)
+		{
+			Struct = FindObject<UScriptStruct>(nullptr, TEXT("/Script/VoxelGraph.VoxelNode_UFunction"));
+			Cached.store(Struct, std::memory_order_release);
+		}
+		return Struct;
+	}
+
+	const UFunction* FindCalledFunction(const FVoxelNode& Node, const UScriptStruct& NodeStruct)
+	{
+		const UScriptStruct* FunctionNodeStruct = FindFunctionNodeStruct();
+		if (!FunctionNodeStruct || !NodeStruct.IsChildOf(FunctionNodeStruct))
+		{
+			return nullptr;
+		}
+		const FObjectPropertyBase* Property = FindFProperty<FObjectPropertyBase>(FunctionNodeStruct, FName(TEXT("Function")));
+		if (!Property)
+		{
+			return nullptr;
+		}
+		return Cast<UFunction>(Property->GetObjectPropertyValue_InContainer(&Node));
+	}
+
+	template <typename KeyType, typename ValueType, typename IsValidKeyType, typename ReportType>
+	void DropInvalidKeys(TMap<KeyType, ValueType>& Map, IsValidKeyType&& IsValidKey, ReportType&& Report)
+	{
+		TArray<KeyType> Invalid;
+		for (const auto& [Key, Value] : Map)
+		{
+			if (!IsValidKey(Key))
+			{
+				Invalid.Add(Key);
+			}
+		}
+		for (const KeyType& Key : Invalid)
+		{
+			Report(Key);
+			Map.Remove(Key);
+		}
+	}
+
+	void DropUnnamedPins(const FName NodeName, TMap<FName, FVoxelSerializedPin>& Pins, const TCHAR* Side)
+	{
+		DropInvalidKeys(Pins, [](const FName Key) { return !Key.IsNone(); }, [&](FName)
+		{
+			FVoxelMessage::Report(EVoxelMessageSeverity::Warning, TEXT("Serialized graph: an {0} pin of node {1} is stored without a name and is dropped"), Side, NodeName.ToString());
+		});
+	}
+
+	void DropInvalidTypesAndReportNonNodes(TMap<FVoxelPinType, FVoxelInstancedStruct>& Map, const TCHAR* What)
+	{
+		DropInvalidKeys(Map, [](const FVoxelPinType& Key) { return Key.IsValid(); }, [&](const FVoxelPinType& Key)
+		{
+			FVoxelMessage::Report(EVoxelMessageSeverity::Warning, TEXT("Serialized graph: a {0} node stored under the invalid pin type {1} is dropped"), What, Key.ToString());
+		});
+		for (const auto& [Type, Node] : Map)
+		{
+			if (!Node.IsA<FVoxelNode>())
+			{
+				FVoxelMessage::Report(EVoxelMessageSeverity::Warning, TEXT("Serialized graph: the {0} node stored under {1} holds no node and is treated as missing"), What, Type.ToString());
+			}
+		}
+	}
+
+	const FVoxelNode* FindNode(const TMap<FVoxelPinType, FVoxelInstancedStruct>& Map, const FVoxelPinType& Type)
+	{
+		const FVoxelInstancedStruct* Found = Map.Find(Type);
+		return Found ? Found->GetPtr<FVoxelNode>() : nullptr;
+	}
+}
+
+const FVoxelNode* FVoxelSerializedNode::GetNode() const
+{
+	return VoxelNode.GetPtr<FVoxelNode>();
+}
+
+FVoxelNode* FVoxelSerializedNode::GetNode()
+{
+	return VoxelNode.GetPtr<FVoxelNode>();
+}
+
+FName FVoxelSerializedNode::GetNodeId() const
+{
+	const FVoxelNode* Node = GetNode();
+	if (!Node)
+	{
+		return {};
+	}
+	const UScriptStruct* NodeStruct = Node->GetStruct();
+	FString Prefix;
+	if (const UFunction* Function = FindCalledFunction(*Node, *NodeStruct))
+	{
+		Prefix = Function->GetOuterUClass()->GetName() + TEXT(".") + Function->GetName() + TEXT(".");
+	}
+	else
+	{
+		Prefix = NodeStruct->GetName() + TEXT(".");
+	}
+	return FStringView(Prefix) + EdGraphNodeName;
+}
+
+const FVoxelNode* FVoxelSerializedGraph::FindMakeNode(const FVoxelPinType& Type) const
+{
+	return FindNode(TypeToMakeNode, Type);
+}
+
+const FVoxelNode* FVoxelSerializedGraph::FindBreakNode(const FVoxelPinType& Type) const
+{
+	return FindNode(TypeToBreakNode, Type);
+}
+
+void FVoxelSerializedGraph::PostSerialize(const FArchive& Ar)
+{
+	if (!Ar.IsLoading())
+	{
+		return;
+	}
+
+	DropInvalidKeys(NodeNameToNode, [](const FName Key) { return !Key.IsNone(); }, [](FName)
+	{
+		FVoxelMessage::Report(EVoxelMessageSeverity::Warning, TEXT("Serialized graph: a node stored without a name is dropped"));
+	});
+	for (auto& [Name, Node] : NodeNameToNode)
+	{
+		DropUnnamedPins(Name, Node.InputPins, TEXT("input"));
+		DropUnnamedPins(Name, Node.OutputPins, TEXT("output"));
+		if (!Node.GetNode())
+		{
+			// Kept, so that the compiler reports it by its stored structure name; never cast.
+			const UScriptStruct* Held = Node.VoxelNode.GetScriptStruct();
+			FVoxelMessage::Report(EVoxelMessageSeverity::Warning, TEXT("Serialized graph: node {0} ({1}) holds {2} and is treated as missing"),
+				Name.ToString(), Node.StructName.ToString(), Held ? FString(TEXT("the structure ")) + Held->GetName() + TEXT(", which is not a node") : FString(TEXT("no structure")));
+		}
+	}
+	DropInvalidTypesAndReportNonNodes(TypeToMakeNode, TEXT("make"));
+	DropInvalidTypesAndReportNonNodes(TypeToBreakNode, TEXT("break"));
+}
