@@ -160,6 +160,11 @@ UVoxelTerminalGraph& UVoxelGraph::GetMainTerminalGraph()
 	{
 		TerminalGraph = NewObject<UVoxelTerminalGraph>(this, TEXT("MainGraph"), RF_Transactional);
 	}
+	if (!TerminalGraph)
+	{
+		// A loaded object of another class holds the name.
+		TerminalGraph = NewObject<UVoxelTerminalGraph>(this, NAME_None, RF_Transactional);
+	}
 	check(TerminalGraph);
 	return *TerminalGraph;
 }
