@@ -190,7 +190,7 @@ void IVoxelParameterOverridesOwner::FixupParameterOverrides()
 		{
 			Override.bEnable = true;
 		}
-		Override.Value.Fixup();
+		// The value was repaired on entry and nothing changed it since.
 
 		const FVoxelParameterOverridesView::FParameter* Parameter = View->FindParameter(Guid);
 		if (!Parameter)
@@ -231,13 +231,14 @@ void IVoxelParameterOverridesOwner::FixupParameterOverrides()
 		Override.Value.Fixup(ExposedType);
 
 		// An override that gives the value the owner would see anyway changes nothing.
-		const FVoxelParameterValueOverride* Inherited = View->FindInheritedOverride(Guid);
-		const FVoxelPinValue Default = Inherited ? Inherited->Value : FVoxelPinValue(ExposedType);
-		if (Default.IsValid() &&
-			(bForceEnable || !Override.bEnable) &&
-			Default == Override.Value)
+		if (bForceEnable || !Override.bEnable)
 		{
-			It.RemoveCurrent();
+			const FVoxelParameterValueOverride* Inherited = View->FindInheritedOverride(Guid);
+			const FVoxelPinValue Default = Inherited ? Inherited->Value : FVoxelPinValue(ExposedType);
+			if (Default.IsValid() && Default == Override.Value)
+			{
+				It.RemoveCurrent();
+			}
 		}
 	}
 	View->GetOwner()->bIgnoreOwnOverrides = false;
@@ -248,9 +249,10 @@ void IVoxelParameterOverridesOwner::FixupParameterOverrides()
 	}
 
 	// Each owner draws its own seed once, so that two users of a graph do not look alike.
+	const FVoxelPinType SeedType = FVoxelPinType::Make<FVoxelSeed>();
 	for (const FVoxelParameterOverridesView::FParameter& Parameter : View->GetParameters())
 	{
-		if (Parameter.Type != FVoxelPinType::Make<FVoxelSeed>())
+		if (Parameter.Type != SeedType)
 		{
 			continue;
 		}

@@ -27,6 +27,10 @@ TSharedPtr<FVoxelParameterOverridesView> FVoxelParameterOverridesView::Create(IV
 	}
 
 	const TSharedRef<FVoxelParameterOverridesView> View = MakeShareable(new FVoxelParameterOverridesView(OwnerRecord));
+	const int32 MaxParameters = Graph->NumParameters();
+	View->Parameters.Reserve(MaxParameters);
+	View->GuidToParameter.Reserve(MaxParameters);
+	View->NameToParameter.Reserve(MaxParameters);
 	Graph->ForeachParameter([&](const FGuid& Guid, const FVoxelParameter& Parameter)
 	{
 		// Base-most first: a derived graph re-declaring a name or a GUID does not replace it.
