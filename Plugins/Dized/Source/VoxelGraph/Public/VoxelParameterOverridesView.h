@@ -3,6 +3,7 @@
 #include "CoreMinimal.h"
 #include "Misc/Guid.h"
 #include "UObject/WeakObjectPtr.h"
+#include "VoxelMinimal/Utilities/VoxelHashUtilities.h"
 #include "VoxelParameterOverridesOwner.h"
 
 class UVoxelGraph;
@@ -68,8 +69,18 @@ private:
 	{
 	}
 
+	// Parameter GUIDs are random: one 64-bit mix of their words spreads them as well as the
+	// general GUID hash at a fraction of its cost, and a view is rebuilt for every call.
+	struct FGuidKeyFuncs : TDefaultMapHashableKeyFuncs<FGuid, int32, false>
+	{
+		static FORCEINLINE uint32 GetKeyHash(const FGuid& Guid)
+		{
+			return uint32(FVoxelUtilities::MurmurHash64((uint64(Guid.A ^ Guid.C) << 32) | uint64(Guid.B ^ Guid.D)));
+		}
+	};
+
 	TSharedRef<FOwner> Owner;
 	TArray<FParameter> Parameters;
-	TMap<FGuid, int32> GuidToParameter;
+	TMap<FGuid, int32, FDefaultSetAllocator, FGuidKeyFuncs> GuidToParameter;
 	TMap<FName, int32> NameToParameter;
 };
