@@ -4,12 +4,16 @@
 #include "VoxelRuntimeCurve.h"
 #include "VoxelSeed.h"
 #include "UObject/UnrealType.h"
+#include "Misc/Crc.h"
+#include "Misc/FileHelper.h"
 #include "Misc/PackageName.h"
+#include "UObject/UObjectHash.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
@@ -365,4 +369,73 @@ TEST(VoxelEditedDocumentInfoTest, DefaultsToNoDocumentAtTheOriginWithNoZoom)
 	EXPECT_NE(FindFProperty<FProperty>(Struct, TEXT("EdGraph")), nullptr);
 	EXPECT_NE(FindFProperty<FProperty>(Struct, TEXT("ViewLocation")), nullptr);
 	EXPECT_NE(FindFProperty<FProperty>(Struct, TEXT("ZoomAmount")), nullptr);
+}
+
+TEST_F(FVoxelGraphPackageTest, EveryChangedByteLoadsRepairedOrNotAtAll)
+{
+	UPackage* Package = CreatePackage(TEXT("/VoxelGraphAssetTests/Bytes"));
+	UVoxelGraph* Graph = MakeGraph(Package, TEXT("Bytes"));
+	AddParameter(*Graph, TEXT("Speed"), FVoxelPinType::Make<float>().GetBufferType());
+	AddParameter(*Graph, TEXT("Seed"), FVoxelPinType::Make<FVoxelSeed>());
+	ASSERT_TRUE(Graph->SetParameter(TEXT("Speed"), FVoxelPinValue::Make(2.f)));
+	UVoxelTerminalGraph* Function = NewObject<UVoxelTerminalGraph>(Graph, TEXT("Function"));
+	Graph->GetGuidToTerminalGraph().Add(FGuid::NewGuid(), Function);
+	Function->GetGuidToFunctionInput().Add(FGuid::NewGuid(), FVoxelGraphFunctionInput());
+	const FString Filename = FPackageName::LongPackageNameToFilename(Package->GetName(), FPackageName::GetAssetPackageExtension());
+	ASSERT_TRUE(UPackage::SavePackage(Package, Graph, *Filename));
+	TArray<uint8> Good;
+	ASSERT_TRUE(FFileHelper::LoadFileToArray(Good, *Filename));
+	Package->Rename(TEXT("/VoxelGraphAssetTests/Bytes_Saved"), nullptr);
+
+	// Each byte changed and the file signed again, as a forger would: the damage reaches the
+	// graph's load repairs, which must leave a consistent graph whenever the package loads.
+	int32 NumLoaded = 0;
+	for (int32 Index = 0; Index + int32(sizeof(uint32)) < Good.Num(); ++Index)
+	{
+		TArray<uint8> Bytes = Good;
+		Bytes[Index] ^= 0xFF;
+		const int32 ChecksumOffset = Bytes.Num() - int32(sizeof(uint32));
+		const uint32 Checksum = FCrc::MemCrc32(Bytes.GetData(), ChecksumOffset);
+		std::memcpy(Bytes.GetData() + ChecksumOffset, &Checksum, sizeof(Checksum));
+
+		UPackage* Loaded = LoadPackageFromBytes(Bytes);
+		if (!Loaded)
+		{
+			continue;
+		}
+		++NumLoaded;
+		TArray<UObject*> Objects;
+		GetObjectsWithPackage(Loaded, Objects);
+		for (UObject* Object : Objects)
+		{
+			UVoxelGraph* LoadedGraph = Cast<UVoxelGraph>(Object);
+			if (!LoadedGraph)
+			{
+				continue;
+			}
+			TSet<FName> Names;
+			for (const auto& It : LoadedGraph->GetGuidToParameter())
+			{
+				EXPECT_TRUE(It.Value.Type.IsValid()) << Index;
+				EXPECT_FALSE(Names.Contains(It.Value.Name)) << Index;
+				Names.Add(It.Value.Name);
+			}
+			for (const auto& It : LoadedGraph->GetGuidToTerminalGraph())
+			{
+				ASSERT_NE(It.Value, nullptr) << Index;
+				EXPECT_TRUE(It.Key.IsValid()) << Index;
+				EXPECT_EQ(It.Value->GetOuter(), LoadedGraph) << Index;
+				EXPECT_EQ(It.Value->GetPrivateGuid(), LoadedGraph->FindTerminalGraphGuid(It.Value)) << Index;
+			}
+			(void)LoadedGraph->GetParameter(TEXT("Speed"));
+		}
+		for (UObject* Object : Objects)
+		{
+			Object->ClearFlags(RF_Standalone);
+			Object->MarkAsGarbage();
+		}
+		Loaded->MarkAsGarbage();
+		CollectGarbage();
+	}
+	EXPECT_GT(NumLoaded, 0) << "some changes only alter values";
 }
