@@ -106,7 +106,8 @@ bool UPackage::SavePackage(UPackage* InOuter, UObject* InAsset, const TCHAR* Fil
 		TArray<uint8> Data;
 		FMemoryWriter Writer(Data, true);
 		Writer.SetIsPersistent(true);
-		Object->Serialize(Writer);
+		FPackageReferenceArchive Archive(Writer);
+		Object->Serialize(Archive);
 		if (Writer.IsError())
 		{
 			UE_LOG(LogPackage, Error, TEXT("SavePackage: cannot serialize %s"), *Object->GetPathName());

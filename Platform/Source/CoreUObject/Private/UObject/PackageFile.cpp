@@ -22,6 +22,27 @@ DEFINE_LOG_CATEGORY_STATIC(LogPackageFile, Log, All);
 
 namespace UE::CoreUObject::Private
 {
+	FArchive& FPackageReferenceArchive::operator<<(UObject*& Value)
+	{
+		const bool bTransientTarget = Value && IsSaving()
+			&& (Value->HasAnyFlags(RF_Transient) || Value->GetOutermost()->HasAnyFlags(RF_Transient));
+		FString Path = Value && !bTransientTarget ? Value->GetPathName() : FString(TEXT("None"));
+		InnerArchive << Path;
+		if (IsLoading())
+		{
+			Value = nullptr;
+			if (!IsError() && !Path.IsEmpty() && Path != TEXT("None"))
+			{
+				Value = StaticFindObject(nullptr, nullptr, *Path);
+				if (!Value && !Path.StartsWith(TEXT("/Script/")))
+				{
+					Value = StaticLoadObject(UObject::StaticClass(), nullptr, *Path, nullptr, LOAD_Quiet | LOAD_NoWarn);
+				}
+			}
+		}
+		return *this;
+	}
+
 	namespace
 	{
 		constexpr uint32 PackageMagic = 0x474B504Bu; // "KPKG"
@@ -174,7 +195,8 @@ namespace UE::CoreUObject::Private
 		{
 			FMemoryReaderView Reader(Data, true);
 			Reader.SetIsPersistent(true);
-			Object->Serialize(Reader);
+			FPackageReferenceArchive Archive(Reader);
+			Object->Serialize(Archive);
 			return !Reader.IsError();
 		}
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "Serialization/ArchiveProxy.h"
 
 class UPackage;
 
@@ -24,6 +25,18 @@ namespace UE::CoreUObject::Private
 	{
 		FString PackageName;
 		TArray<FPackageExportEntry> Exports;
+	};
+
+	// Export data as structures with serializers of their own write it: a raw object reference
+	// is kept as path text, as properties keep theirs, and resolves to the object in memory or
+	// in its package. A reference to a transient object is saved as none.
+	class FPackageReferenceArchive : public FArchiveProxy
+	{
+	public:
+		using FArchiveProxy::FArchiveProxy;
+		using FArchiveProxy::operator<<;
+
+		FArchive& operator<<(UObject*& Value) override;
 	};
 
 	bool WritePackageFile(const FPackageFileSummary& Summary, const TArray<uint8>& ExportData, TArray<uint8>& OutBytes);

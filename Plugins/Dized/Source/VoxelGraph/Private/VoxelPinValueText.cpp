@@ -381,6 +381,19 @@ bool FVoxelPinValueBase::ImportStructFromString(const FString& Text)
 
 bool FVoxelPinValueBase::TryConvert(FVoxelPinValueBase& Other)
 {
+	if (TryConvertByRule(Other))
+	{
+		return true;
+	}
+	if (Type.IsBuffer() || Other.Type.IsBuffer() || !Other.IsValid() || !IsValid())
+	{
+		return false;
+	}
+	return ImportFromString(Other.ExportToString());
+}
+
+bool FVoxelPinValueBase::TryConvertByRule(FVoxelPinValueBase& Other)
+{
 	if (Other.Type == Type)
 	{
 		*this = Other;
@@ -465,7 +478,7 @@ bool FVoxelPinValueBase::TryConvert(FVoxelPinValueBase& Other)
 			return true;
 		}
 	}
-	return ImportFromString(Other.ExportToString());
+	return false;
 }
 
 bool FVoxelPinValueBase::TryConvertDirect(const FVoxelPinValueBase& Other)

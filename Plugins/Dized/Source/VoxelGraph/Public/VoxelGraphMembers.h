@@ -65,3 +65,19 @@ struct FVoxelGraphPreviewConfig
 	UPROPERTY(EditAnywhere)
 	double Zoom = 1.;
 };
+
+// How a graph or a function presents itself to users.
+USTRUCT()
+struct FVoxelGraphMetadata
+{
+	GENERATED_BODY()
+
+	UPROPERTY(EditAnywhere)
+	FString DisplayName;
+
+	UPROPERTY(EditAnywhere)
+	FString Category;
+
+	UPROPERTY(EditAnywhere)
+	FString Description;
+};

@@ -59,6 +59,9 @@ public:
 	// Converts Other, a uniform value of another type, into this value, whose type stays.
 	// Other is normalised in place: pass a copy.
 	bool TryConvert(FVoxelPinValueBase& Other);
+	// TryConvert without the last resort of going through text: only the conversions a rule
+	// covers (the same type, the numeric and vector rules, the value structure's operations).
+	bool TryConvertByRule(FVoxelPinValueBase& Other);
 
 	template <typename T>
 	[[nodiscard]] bool Is() const

@@ -51,6 +51,9 @@ struct FVoxelExposedSeed
 
 	// The string CRC-32 of the text; an empty text gives 0.
 	[[nodiscard]] FVoxelSeed ToSeed() const;
+
+	// Eight capital letters drawn from Number: equal numbers give equal texts.
+	static void Randomize(FVoxelExposedSeed& Seed, uint32 Number);
 };
 
 USTRUCT()
