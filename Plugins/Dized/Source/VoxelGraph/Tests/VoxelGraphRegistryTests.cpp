@@ -9,6 +9,7 @@
 #include "VoxelEnumPreviewHandler.h"
 #include "VoxelFloatPreviewHandlers.h"
 #include "VoxelFunctionLibraryAsset.h"
+#include "VoxelGraph.h"
 #include "VoxelGenericPreviewHandler.h"
 #include "VoxelGraphCallstack.h"
 #include "VoxelGraphMessageTokens.h"
@@ -179,6 +180,16 @@ TEST(VoxelGraphRegistry, FunctionLibrariesDeriveFromTheVoxelLibraryBase)
 		EXPECT_EQ(Case.Class->HasAnyClassFlags(CLASS_RequiredAPI), Case.Class->IsChildOf(UVoxelFunctionLibrary::StaticClass()) || Case.Class == UVoxelPinValueBlueprintLibrary::StaticClass());
 	}
 
+	// A function library asset owns its graph from construction, under the name "Graph".
+	UVoxelFunctionLibraryAsset* LibraryAsset = NewObject<UVoxelFunctionLibraryAsset>();
+	ASSERT_NE(LibraryAsset, nullptr);
+	EXPECT_EQ(LibraryAsset->GetGraph().GetFName(), FName(TEXT("Graph")));
+	EXPECT_EQ(LibraryAsset->GetGraph().GetOuter(), LibraryAsset);
+	const FObjectPropertyBase* GraphProperty = CastField<FObjectPropertyBase>(UVoxelFunctionLibraryAsset::StaticClass()->FindPropertyByName(TEXT("Graph")));
+	ASSERT_NE(GraphProperty, nullptr);
+	EXPECT_EQ(GraphProperty->PropertyClass, UVoxelGraph::StaticClass());
+	LibraryAsset->MarkAsGarbage();
+
 	// Libraries can be instantiated like any object class.
 	UVoxelFunctionLibrary* Library = NewObject<UVoxelMathFunctionLibrary>();
 	ASSERT_NE(Library, nullptr);
@@ -212,4 +223,26 @@ TEST(VoxelGraphRegistry, RegisteredTypesAreListedByKindAndPackage)
 	EXPECT_FALSE(Types.Classes.Contains(TEXT("VoxelPreviewHandler")));
 	EXPECT_FALSE(Types.Structs.Contains(TEXT("VoxelMessageToken")));
 	EXPECT_FALSE(Types.Classes.Contains(TEXT("VoxelAsset")));
+}
+
+TEST(VoxelGraphRegistry, TheModuleRegistersItsClassesStructuresAndEnumerations)
+{
+	// Everything the module declares, less the terminal-graph runtime and the vector nodes, which
+	// are not part of this registration yet.
+	const FVoxelRegisteredTypes Types = FVoxelRegisteredTypes::Find(TEXT("/Script/VoxelGraph"));
+	EXPECT_EQ(Types.Classes.Num(), 13);
+	EXPECT_EQ(Types.Structs.Num(), 384);
+	EXPECT_EQ(Types.Enums.Num(), 5);
+	for (const TCHAR* Name : {TEXT("VoxelGraph"), TEXT("VoxelTerminalGraph"), TEXT("VoxelFunctionLibraryAsset"), TEXT("VoxelParameterOverridesObjectOwner"), TEXT("VoxelAutocastFunctionLibrary")})
+	{
+		EXPECT_TRUE(Types.Classes.Contains(Name)) << TCHAR_TO_UTF8(Name);
+	}
+	for (const TCHAR* Name : {TEXT("EVoxelAdvancedNoiseOctaveType"), TEXT("EVoxelInterpolationType"), TEXT("EVoxelPositionSpace"), TEXT("EVoxelRandomVectorType"), TEXT("EVoxelPinInternalType")})
+	{
+		EXPECT_TRUE(Types.Enums.Contains(Name)) << TCHAR_TO_UTF8(Name);
+	}
+	for (const TCHAR* Name : {TEXT("VoxelNode"), TEXT("VoxelSerializedGraph"), TEXT("VoxelParameterOverrides"), TEXT("VoxelGraphMetadata"), TEXT("VoxelEditedDocumentInfo"), TEXT("VoxelRandomVectorSettings")})
+	{
+		EXPECT_TRUE(Types.Structs.Contains(Name)) << TCHAR_TO_UTF8(Name);
+	}
 }

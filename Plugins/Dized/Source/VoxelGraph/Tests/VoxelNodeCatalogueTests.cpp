@@ -2,6 +2,8 @@
 #include "Nodes/VoxelAdvancedNoiseNodes.h"
 #include "Nodes/VoxelBooleanNodes.h"
 #include "Nodes/VoxelCallFunctionNodes.h"
+#include "VoxelFunctionLibraryAsset.h"
+#include "VoxelGraph.h"
 #include "Nodes/VoxelClampNodes.h"
 #include "Nodes/VoxelComparisonNodes.h"
 #include "Nodes/VoxelComputeNode.h"
@@ -158,6 +160,9 @@ TEST(VoxelNodeCatalogue, ReflectedPropertiesInOrder)
 		std::vector<std::string> OwnProperties;
 	} Cases[] = {
 		{ FVoxelNode_CallFunction::StaticStruct(), {} },
+		{ FVoxelNode_CallMemberFunction::StaticStruct(), { "Guid", "ContextOverride" } },
+		{ FVoxelNode_CallExternalFunction::StaticStruct(), { "FunctionLibrary", "Guid" } },
+		{ FVoxelNode_CallParentMainGraph::StaticStruct(), { "ContextOverride" } },
 		{ FVoxelNode_FunctionInputBase::StaticStruct(), { "Guid" } },
 		{ FVoxelNode_FunctionInput::StaticStruct(), {} },
 		{ FVoxelNode_FunctionInput_WithDefaults::StaticStruct(), { "bHasDefaultNode", "bHasPreviewNode", "DefaultValue" } },
@@ -204,6 +209,13 @@ TEST(VoxelNodeCatalogue, ReflectedPropertiesInOrder)
 	const FObjectPropertyBase* Function = CastField<FObjectPropertyBase>(FVoxelNode_UFunction::StaticStruct()->FindPropertyByName(TEXT("Function")));
 	ASSERT_NE(Function, nullptr);
 	EXPECT_EQ(Function->PropertyClass, UFunction::StaticClass());
+
+	const FObjectPropertyBase* Library = CastField<FObjectPropertyBase>(FVoxelNode_CallExternalFunction::StaticStruct()->FindPropertyByName(TEXT("FunctionLibrary")));
+	ASSERT_NE(Library, nullptr);
+	EXPECT_EQ(Library->PropertyClass, UVoxelFunctionLibraryAsset::StaticClass());
+	const FObjectPropertyBase* Context = CastField<FObjectPropertyBase>(FVoxelNode_CallParentMainGraph::StaticStruct()->FindPropertyByName(TEXT("ContextOverride")));
+	ASSERT_NE(Context, nullptr);
+	EXPECT_EQ(Context->PropertyClass, UVoxelGraph::StaticClass());
 }
 
 TEST(VoxelNodeCatalogue, InitialValuesThroughTheStructureOperations)

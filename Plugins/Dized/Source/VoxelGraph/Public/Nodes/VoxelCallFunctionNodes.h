@@ -2,7 +2,11 @@
 
 #include "CoreMinimal.h"
 #include "VoxelNode.h"
+#include "UObject/ObjectPtr.h"
 #include "VoxelCallFunctionNodes.generated.h"
+
+class UVoxelGraph;
+class UVoxelFunctionLibraryAsset;
 
 // Nodes that call a function graph: of this graph, of another graph, or the parent's main graph.
 // They make their pins from the called function, so they own no pin-name constants.
@@ -20,12 +24,19 @@ struct VOXELGRAPH_API FVoxelNode_CallMemberFunction : public FVoxelNode_CallFunc
 
 	UPROPERTY()
 	FGuid Guid;
+
+	// The graph whose function is called, when it is not the graph holding the node.
+	UPROPERTY()
+	TObjectPtr<UVoxelGraph> ContextOverride;
 };
 
 USTRUCT()
 struct VOXELGRAPH_API FVoxelNode_CallExternalFunction : public FVoxelNode_CallFunction
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
+
+	UPROPERTY()
+	TObjectPtr<UVoxelFunctionLibraryAsset> FunctionLibrary;
 
 	UPROPERTY()
 	FGuid Guid;
@@ -35,4 +46,7 @@ USTRUCT()
 struct VOXELGRAPH_API FVoxelNode_CallParentMainGraph : public FVoxelNode_CallFunction
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
+
+	UPROPERTY()
+	TObjectPtr<UVoxelGraph> ContextOverride;
 };

@@ -1,0 +1,8 @@
+#include "VoxelFunctionLibraryAsset.h"
+#include "VoxelGraph.h"
+
+UVoxelFunctionLibraryAsset::UVoxelFunctionLibraryAsset(const FObjectInitializer& ObjectInitializer)
+	: Super(ObjectInitializer)
+{
+	Graph = ObjectInitializer.CreateDefaultSubobject<UVoxelGraph>(this, TEXT("Graph"));
+}
