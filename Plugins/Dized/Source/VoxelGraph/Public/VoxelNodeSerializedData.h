@@ -32,6 +32,9 @@ struct FVoxelNodeSerializedData
 	TMap<FName, FVoxelNodeVariadicPinSerializedData> VariadicPinNameToSerializedData;
 };
 
+// Over the two entry counts only: it places values in tables, equality compares the entries.
+uint32 GetTypeHash(const FVoxelNodeSerializedData& Data);
+
 // A pin value shown on a node for editing.
 USTRUCT()
 struct FVoxelNodeExposedPinValue
@@ -44,3 +47,6 @@ struct FVoxelNodeExposedPinValue
 	UPROPERTY(EditAnywhere)
 	FVoxelPinValue Value;
 };
+
+// Over Name only.
+uint32 GetTypeHash(const FVoxelNodeExposedPinValue& Value);
