@@ -124,7 +124,7 @@ FString FVoxelNode::Internal_GetMacroName() const
 void FVoxelNode::PreSerialize()
 {
 	Version = 1;
-	SerializedDataProperty = GetSerializedData();
+	WriteSerializedData(SerializedDataProperty);
 }
 
 void FVoxelNode::PostSerialize()
@@ -445,22 +445,82 @@ void FVoxelNode::FlushDeferredPins()
 
 FVoxelNodeSerializedData FVoxelNode::GetSerializedData()
 {
-	FlushDeferredPins();
-
 	FVoxelNodeSerializedData Data;
+	WriteSerializedData(Data);
+	return Data;
+}
+
+void FVoxelNode::WriteSerializedData(FVoxelNodeSerializedData& Data)
+{
+	FlushDeferredPins();
 	Data.bIsValid = true;
+
+	// Identity checks refresh the saved form of nodes whose pins rarely change: when the
+	// entries are already the right ones, in the right order, only the values are written.
+	int32 NumWildcardPins = 0;
 	for (const auto& It : NameToPin)
 	{
-		if (It.Value->BaseType.IsWildcard())
+		NumWildcardPins += It.Value->BaseType.IsWildcard();
+	}
+
+	bool bSameTypeKeys = Data.NameToPinType.Num() == NumWildcardPins;
+	if (bSameTypeKeys)
+	{
+		auto TypeIt = Data.NameToPinType.begin();
+		for (const auto& It : NameToPin)
 		{
-			Data.NameToPinType.Add(It.Key, It.Value->Type);
+			if (!It.Value->BaseType.IsWildcard())
+			{
+				continue;
+			}
+			if ((*TypeIt).Key != It.Key)
+			{
+				bSameTypeKeys = false;
+				break;
+			}
+			(*TypeIt).Value = It.Value->Type;
+			++TypeIt;
 		}
 	}
-	for (const auto& It : NameToVariadicPin)
+	if (!bSameTypeKeys)
 	{
-		Data.VariadicPinNameToSerializedData.Add(It.Key, FVoxelNodeVariadicPinSerializedData{It.Value->PinNames});
+		Data.NameToPinType.Reset();
+		for (const auto& It : NameToPin)
+		{
+			if (It.Value->BaseType.IsWildcard())
+			{
+				Data.NameToPinType.Add(It.Key, It.Value->Type);
+			}
+		}
 	}
-	return Data;
+
+	bool bSameVariadicKeys = Data.VariadicPinNameToSerializedData.Num() == NameToVariadicPin.Num();
+	if (bSameVariadicKeys)
+	{
+		auto VariadicIt = Data.VariadicPinNameToSerializedData.begin();
+		for (const auto& It : NameToVariadicPin)
+		{
+			if ((*VariadicIt).Key != It.Key)
+			{
+				bSameVariadicKeys = false;
+				break;
+			}
+			TArray<FName>& PinNames = (*VariadicIt).Value.PinNames;
+			if (PinNames != It.Value->PinNames)
+			{
+				PinNames = It.Value->PinNames;
+			}
+			++VariadicIt;
+		}
+	}
+	if (!bSameVariadicKeys)
+	{
+		Data.VariadicPinNameToSerializedData.Reset();
+		for (const auto& It : NameToVariadicPin)
+		{
+			Data.VariadicPinNameToSerializedData.Add(It.Key, FVoxelNodeVariadicPinSerializedData{It.Value->PinNames});
+		}
+	}
 }
 
 void FVoxelNode::LoadSerializedData(const FVoxelNodeSerializedData& Data)

@@ -218,6 +218,7 @@ private:
 	TOptional<bool> CachedArePromotablePinsBuffers;
 
 	int32 GetMemberOffset(const void* Member) const;
+	void WriteSerializedData(FVoxelNodeSerializedData& Data);
 	void RegisterPin(FVoxelPinDeclaration Declaration, bool bAddArrayElements);
 	void SortPins();
 	void FixupArrayPinsSortOrder(FName ArrayName);
