@@ -643,7 +643,11 @@ bool FVoxelNode::Serialize(FArchive& Ar)
 
 void FVoxelNode::PostSerialize(const FArchive& Ar)
 {
-	PostSerialize();
+	// The hook also runs after saving, when the saved form must stay as written.
+	if (Ar.IsLoading())
+	{
+		PostSerialize();
+	}
 }
 
 void FVoxelNode::AddStructReferencedObjects(FReferenceCollector& Collector)

@@ -290,6 +290,36 @@ TEST(VoxelNode, SaveAndLoadThroughTaggedSerialization)
 	EXPECT_EQ(PinNames(LoadedNode), Names({TEXT("A_1"), TEXT("Third"), TEXT("B"), TEXT("Result")}));
 }
 
+TEST(VoxelNode, BaseStructureHooksRunAfterLoadingOnly)
+{
+	const auto MakeNode = [] {
+		FVoxelNode Node;
+		Node.CreatePin(FloatType, true, TEXT("Values"), {}, EVoxelPinFlags::VariadicPin, 1);
+		return Node;
+	};
+	FVoxelNode Node = MakeNode();
+	Node.AddPinToArray(TEXT("Values"), TEXT("Extra"));
+	Node.PreSerialize();
+
+	TArray<uint8> Bytes;
+	{
+		FMemoryWriter Writer(Bytes);
+		FObjectAndNameAsStringProxyArchive Proxy(Writer, false);
+		FVoxelNode::StaticStruct()->SerializeItem(Proxy, &Node, nullptr);
+	}
+	EXPECT_TRUE(Node.GetSerializedDataProperty().bIsValid) << "saving keeps the saved form";
+
+	FVoxelNode Loaded = MakeNode();
+	{
+		FMemoryReader Reader(Bytes);
+		FObjectAndNameAsStringProxyArchive Proxy(Reader, false);
+		FVoxelNode::StaticStruct()->SerializeItem(Proxy, &Loaded, nullptr);
+		EXPECT_FALSE(Proxy.IsError());
+	}
+	EXPECT_FALSE(Loaded.GetSerializedDataProperty().bIsValid) << "loading consumes it";
+	EXPECT_EQ(PinNames(Loaded), Names({TEXT("Values_0"), TEXT("Extra")}));
+}
+
 TEST(VoxelNode, CopyAssignment)
 {
 	FVoxelTestNode_Promotable Source;
