@@ -129,6 +129,12 @@ void FVoxelNode::PreSerialize()
 
 void FVoxelNode::PostSerialize()
 {
+	// Applying an empty record would drop every element pin beyond the minimum: a second
+	// call must not undo the first.
+	if (!SerializedDataProperty.bIsValid)
+	{
+		return;
+	}
 	LoadSerializedData(SerializedDataProperty);
 	SerializedDataProperty = FVoxelNodeSerializedData();
 }

@@ -36,9 +36,13 @@
 // it, and identity checks refresh the saved form of both nodes. Unknown names are no errors:
 // lookups give null or None and removals do nothing.
 
+// The body of every node class. The structure hooks of the node base apply to every node
+// class (see TStructOpsTypeTraits below); the using keeps the archive form of PostSerialize
+// visible next to a class's own PostSerialize override.
 #define GENERATED_VOXEL_NODE_BODY(...) \
 	BODY_MACRO_COMBINE(CURRENT_FILE_ID, _, __LINE__, _GENERATED_VOXEL_NODE_BODY) \
 public: \
+	using FVoxelNode::PostSerialize; \
 	virtual UScriptStruct* GetStruct() const override { return StaticStruct(); }
 
 using FVoxelInputPinRefMap = TVoxelHashMap<FName, FVoxelInputPinRef*>;
@@ -72,7 +76,7 @@ private:
 USTRUCT()
 struct FVoxelNode : public FVoxelVirtualStruct
 {
-	GENERATED_VOXEL_NODE_BODY()
+	GENERATED_VIRTUAL_STRUCT_BODY()
 
 public:
 	// Identity of the node in its graph; zero until assigned. Copies get their own.
@@ -95,8 +99,9 @@ public:
 
 	// Refreshes SerializedDataProperty from the pins. Called before the node is written.
 	virtual void PreSerialize() override;
-	// Applies SerializedDataProperty to the pins and empties it. Called after the node is read;
-	// node classes that override it call it first.
+	// Applies SerializedDataProperty to the pins and empties it. Runs after the node is read
+	// (the structure hook does it); node classes that override it call it first. Without a
+	// saved form (already applied, or never written) the pins are left as they are.
 	virtual void PostSerialize();
 
 	// Nodes the compiler keeps and that queries may ask for.
@@ -225,8 +230,11 @@ private:
 	void ForeachPinType(TFunctionRef<void(FVoxelPinType&)> Lambda);
 };
 
-template <>
-struct TStructOpsTypeTraits<FVoxelNode> : public TStructOpsTypeTraitsBase2<FVoxelNode>
+// Every node class, FVoxelNode included, gets the same hooks. A node class that specialises
+// the traits itself must set these three as well.
+template <typename T>
+	requires std::is_base_of_v<FVoxelNode, T>
+struct TStructOpsTypeTraits<T> : public TStructOpsTypeTraitsBase2<T>
 {
 	enum
 	{

@@ -79,5 +79,8 @@ struct TStructOpsTypeTraits<FVoxelTestNode_NativeIdentity> : public TStructOpsTy
 	enum
 	{
 		WithIdentical = true,
+		WithSerializer = true,
+		WithPostSerialize = true,
+		WithAddStructReferencedObjects = true,
 	};
 };

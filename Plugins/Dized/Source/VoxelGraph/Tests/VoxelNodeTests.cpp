@@ -284,10 +284,17 @@ TEST(VoxelNode, SaveAndLoadThroughTaggedSerialization)
 	FVoxelTestNode_Variadic& LoadedNode = Loaded.Get<FVoxelTestNode_Variadic>();
 	EXPECT_EQ(LoadedNode.NodeGuid, Node.NodeGuid);
 	EXPECT_EQ(LoadedNode.GetVersion(), 1);
-	LoadedNode.PostSerialize();
-	EXPECT_FALSE(LoadedNode.GetSerializedDataProperty().bIsValid) << "consumed on load";
+	EXPECT_FALSE(LoadedNode.GetSerializedDataProperty().bIsValid) << "consumed on load, by the structure hook";
 	EXPECT_EQ(LoadedNode.GetSerializedDataProperty().VariadicPinNameToSerializedData.Num(), 0);
-	EXPECT_EQ(PinNames(LoadedNode), Names({TEXT("A_1"), TEXT("Third"), TEXT("B"), TEXT("Result")}));
+	const TArray<FName> Expected = Names({TEXT("A_1"), TEXT("Third"), TEXT("B"), TEXT("Result")});
+	EXPECT_EQ(PinNames(LoadedNode), Expected);
+	LoadedNode.PostSerialize();
+	EXPECT_EQ(PinNames(LoadedNode), Expected) << "a second call changes nothing";
+
+	// A record saved without pin state leaves the declared pins.
+	FVoxelTestNode_Variadic Old;
+	Old.PostSerialize();
+	EXPECT_EQ(PinNames(Old), Names({TEXT("A_0"), TEXT("A_1"), TEXT("B"), TEXT("Result")}));
 }
 
 TEST(VoxelNode, BaseStructureHooksRunAfterLoadingOnly)
