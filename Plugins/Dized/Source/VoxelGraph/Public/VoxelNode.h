@@ -22,7 +22,7 @@
 //         FVoxelOutputPinRef ResultPin = DeclareOutputPin(ResultPin, FVoxelPinType::MakeWildcard(), TEXT("Result"), {}, EVoxelPinFlags::Promotable);
 //     };
 //
-//     Node.GetNameToPin();        // inputs first, each direction in declaration order
+//     Node.GetNameToPin();        // inputs first, each direction in declaration order, DisplayLast pins last
 //     Node.AddPinToArray(Name);   // one more element pin of a variadic pin
 //
 // Declarations made by a constructor are only queued: pin objects are made on the first
