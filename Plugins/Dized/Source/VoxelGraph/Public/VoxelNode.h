@@ -45,6 +45,8 @@ public: \
 	using FVoxelNode::PostSerialize; \
 	virtual UScriptStruct* GetStruct() const override { return StaticStruct(); }
 
+struct FVoxelGraphQuery;
+
 using FVoxelInputPinRefMap = TVoxelHashMap<FName, FVoxelInputPinRef*>;
 using FVoxelOutputPinRefMap = TVoxelHashMap<FName, FVoxelOutputPinRef*>;
 
@@ -115,6 +117,14 @@ public:
 	{
 	}
 	virtual void SetPinRefMaps(const FVoxelInputPinRefMap& InputRefMap, const FVoxelOutputPinRefMap& OutputRefMap)
+	{
+	}
+	// Runtime nodes: queue the work that computes the outputs for Query.
+	virtual void Compute(FVoxelGraphQuery& Query) const
+	{
+	}
+	// Runtime nodes whose outputs carry ExecutePinOnRequest: compute the output of ValueSlot alone.
+	virtual void ExecutePin(FVoxelGraphQuery& Query, int32 ValueSlot) const
 	{
 	}
 
