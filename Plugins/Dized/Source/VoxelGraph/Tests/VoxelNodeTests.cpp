@@ -531,6 +531,38 @@ TEST(VoxelNode, ObjectReferencesOfPinTypes)
 	EXPECT_EQ(Bytes.Num(), 0);
 }
 
+TEST(VoxelNodeSerializedData, ComparesEntriesInAnyOrder)
+{
+	const UScriptStruct* Struct = FVoxelNodeSerializedData::StaticStruct();
+	FVoxelNodeSerializedData A;
+	A.bIsValid = true;
+	A.NameToPinType.Add(TEXT("X"), FloatType);
+	A.NameToPinType.Add(TEXT("Y"), IntType);
+	A.VariadicPinNameToSerializedData.Add(TEXT("V"), FVoxelNodeVariadicPinSerializedData{Names({TEXT("V_0"), TEXT("V_1")})});
+
+	FVoxelNodeSerializedData B;
+	B.bIsValid = true;
+	B.NameToPinType.Add(TEXT("Y"), IntType);
+	B.NameToPinType.Add(TEXT("X"), FloatType);
+	B.VariadicPinNameToSerializedData.Add(TEXT("V"), FVoxelNodeVariadicPinSerializedData{Names({TEXT("V_0"), TEXT("V_1")})});
+	EXPECT_TRUE(Struct->CompareScriptStruct(&A, &B, 0));
+
+	const auto Differs = [&](TFunctionRef<void(FVoxelNodeSerializedData&)> Change) {
+		FVoxelNodeSerializedData Changed = B;
+		Change(Changed);
+		return !Struct->CompareScriptStruct(&A, &Changed, 0) && !Struct->CompareScriptStruct(&Changed, &A, 0);
+	};
+	EXPECT_TRUE(Differs([](FVoxelNodeSerializedData& Data) { Data.bIsValid = false; }));
+	EXPECT_TRUE(Differs([](FVoxelNodeSerializedData& Data) { Data.NameToPinType.Add(TEXT("X"), FloatType.GetBufferType()); }));
+	EXPECT_TRUE(Differs([](FVoxelNodeSerializedData& Data) { Data.NameToPinType.Remove(TEXT("X")); Data.NameToPinType.Add(TEXT("Z"), FloatType); }));
+	EXPECT_TRUE(Differs([](FVoxelNodeSerializedData& Data) { Data.VariadicPinNameToSerializedData.FindChecked(TEXT("V")).PinNames.Swap(0, 1); }));
+	EXPECT_TRUE(Differs([](FVoxelNodeSerializedData& Data) { Data.VariadicPinNameToSerializedData.Add(TEXT("W"), FVoxelNodeVariadicPinSerializedData()); }));
+
+	// Against no value: the default.
+	EXPECT_TRUE(FVoxelNodeSerializedData().Identical(nullptr, 0));
+	EXPECT_FALSE(A.Identical(nullptr, 0));
+}
+
 TEST(VoxelNodeSerializedData, Hashes)
 {
 	FVoxelNodeSerializedData A;
