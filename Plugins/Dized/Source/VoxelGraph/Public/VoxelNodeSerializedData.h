@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "UObject/StructOpsTypeTraits.h"
 #include "VoxelPinType.h"
 #include "VoxelPinValue.h"
 #include "VoxelNodeSerializedData.generated.h"
@@ -30,7 +31,23 @@ struct FVoxelNodeSerializedData
 
 	UPROPERTY()
 	TMap<FName, FVoxelNodeVariadicPinSerializedData> VariadicPinNameToSerializedData;
+
+	// Entry by entry, whatever their order: what the reflected comparison of the fields gives,
+	// without walking the properties (node identity compares these on every check).
+	bool Identical(const FVoxelNodeSerializedData* Other, uint32 PortFlags) const;
 };
+
+template <>
+struct TStructOpsTypeTraits<FVoxelNodeSerializedData> : public TStructOpsTypeTraitsBase2<FVoxelNodeSerializedData>
+{
+	enum
+	{
+		WithIdentical = true,
+	};
+};
+
+// Over the two entry counts only: it places values in tables, equality compares the entries.
+uint32 GetTypeHash(const FVoxelNodeSerializedData& Data);
 
 // A pin value shown on a node for editing.
 USTRUCT()
@@ -44,3 +61,6 @@ struct FVoxelNodeExposedPinValue
 	UPROPERTY(EditAnywhere)
 	FVoxelPinValue Value;
 };
+
+// Over Name only.
+uint32 GetTypeHash(const FVoxelNodeExposedPinValue& Value);
