@@ -237,7 +237,6 @@ TEST(VoxelSerializedGraphTest, SaveAndLoadKeepEveryMember)
 	TArray<FString> Messages;
 	ASSERT_TRUE(Load(Bytes, Loaded, &Messages));
 	EXPECT_TRUE(Messages.IsEmpty()) << (Messages.IsEmpty() ? "" : TCHAR_TO_UTF8(*Messages[0]));
-	EXPECT_TRUE(Identical(Loaded, Source));
 
 	// The members this system only stores and copies are kept too.
 	EXPECT_TRUE(Loaded.bIsValid);
@@ -270,6 +269,9 @@ TEST(VoxelSerializedGraphTest, SaveAndLoadKeepEveryMember)
 
 	// Saving what was loaded gives the same bytes.
 	EXPECT_EQ(Save(Loaded), Bytes);
+	// A loaded node applies its saved pin state and drops it; saving writes it again. Both
+	// graphs have been saved now, so they compare member by member.
+	EXPECT_TRUE(Identical(Loaded, Source));
 }
 
 TEST(VoxelSerializedGraphTest, OlderRecordLoadsMissingMembersAtTheirDefaults)
