@@ -152,6 +152,54 @@ static void BM_EmptyTasks_TbbTaskGroup(benchmark::State& State)
 }
 BENCHMARK(BM_EmptyTasks_TbbTaskGroup)->UseRealTime();
 
+// Empty tasks launched and waited for by a worker while the game thread sleeps in a wait on the
+// task that runs them: what a long game-thread wait costs the workers' completions.
+static void BM_EmptyTasks_UETasksDuringGameThreadWait(benchmark::State& State)
+{
+	for (auto _ : State)
+	{
+		std::atomic<bool> bStarted{false};
+		UE::Tasks::FTask Outer = UE::Tasks::Launch(TEXT("Outer"), [&bStarted]
+		{
+			bStarted.store(true);
+			std::vector<UE::Tasks::FTask> Tasks;
+			Tasks.reserve(NumEmptyTasks);
+			for (int32 Index = 0; Index < NumEmptyTasks; ++Index)
+			{
+				Tasks.push_back(UE::Tasks::Launch(TEXT("Empty"), [] {}));
+			}
+			UE::Tasks::Wait(Tasks);
+		});
+		// Started on a worker, so the wait cannot take it back and sleeps instead.
+		while (!bStarted.load())
+		{
+		}
+		Outer.Wait();
+	}
+	State.SetItemsProcessed(State.iterations() * NumEmptyTasks);
+}
+BENCHMARK(BM_EmptyTasks_UETasksDuringGameThreadWait)->UseRealTime();
+
+static void BM_EmptyTasks_TbbTaskGroupDuringGameThreadWait(benchmark::State& State)
+{
+	for (auto _ : State)
+	{
+		tbb::task_group Outer;
+		Outer.run([]
+		{
+			tbb::task_group Group;
+			for (int32 Index = 0; Index < NumEmptyTasks; ++Index)
+			{
+				Group.run([] {});
+			}
+			Group.wait();
+		});
+		Outer.wait();
+	}
+	State.SetItemsProcessed(State.iterations() * NumEmptyTasks);
+}
+BENCHMARK(BM_EmptyTasks_TbbTaskGroupDuringGameThreadWait)->UseRealTime();
+
 ///////////////////////////////////////////////////////////////////////////////
 // Parallel loops over trivial items: the fixed cost of a loop
 
