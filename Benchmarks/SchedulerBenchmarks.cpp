@@ -85,6 +85,24 @@ static void BM_EmptyTasks_UETasks(benchmark::State& State)
 }
 BENCHMARK(BM_EmptyTasks_UETasks)->UseRealTime();
 
+// Empty tasks launched from the game thread without keeping their handles, so that the workers
+// release them: the launcher's own freed-task memory never comes back to it.
+static void BM_EmptyTasks_UETasksUnheld(benchmark::State& State)
+{
+	std::atomic<int32> NumDone{0};
+	for (auto _ : State)
+	{
+		NumDone.store(0);
+		for (int32 Index = 0; Index < NumEmptyTasks; ++Index)
+		{
+			UE::Tasks::Launch(TEXT("Empty"), [&NumDone] { NumDone.fetch_add(1, std::memory_order_release); });
+		}
+		LowLevelTasks::FScheduler::Get().WaitUntil([&NumDone] { return NumDone.load(std::memory_order_acquire) == NumEmptyTasks; });
+	}
+	State.SetItemsProcessed(State.iterations() * NumEmptyTasks);
+}
+BENCHMARK(BM_EmptyTasks_UETasksUnheld)->UseRealTime();
+
 // Caller-owned tasks straight on the scheduler: what UE::Tasks adds on top of it.
 static void BM_EmptyTasks_LowLevel(benchmark::State& State)
 {
