@@ -85,6 +85,24 @@ static void BM_EmptyTasks_UETasks(benchmark::State& State)
 }
 BENCHMARK(BM_EmptyTasks_UETasks)->UseRealTime();
 
+// Empty tasks launched from the game thread without keeping their handles, so that the workers
+// release them: the launcher's own freed-task memory never comes back to it.
+static void BM_EmptyTasks_UETasksUnheld(benchmark::State& State)
+{
+	std::atomic<int32> NumDone{0};
+	for (auto _ : State)
+	{
+		NumDone.store(0);
+		for (int32 Index = 0; Index < NumEmptyTasks; ++Index)
+		{
+			UE::Tasks::Launch(TEXT("Empty"), [&NumDone] { NumDone.fetch_add(1, std::memory_order_release); });
+		}
+		LowLevelTasks::FScheduler::Get().WaitUntil([&NumDone] { return NumDone.load(std::memory_order_acquire) == NumEmptyTasks; });
+	}
+	State.SetItemsProcessed(State.iterations() * NumEmptyTasks);
+}
+BENCHMARK(BM_EmptyTasks_UETasksUnheld)->UseRealTime();
+
 // Caller-owned tasks straight on the scheduler: what UE::Tasks adds on top of it.
 static void BM_EmptyTasks_LowLevel(benchmark::State& State)
 {
@@ -151,6 +169,54 @@ static void BM_EmptyTasks_TbbTaskGroup(benchmark::State& State)
 	State.SetItemsProcessed(State.iterations() * NumEmptyTasks);
 }
 BENCHMARK(BM_EmptyTasks_TbbTaskGroup)->UseRealTime();
+
+// Empty tasks launched and waited for by a worker while the game thread sleeps in a wait on the
+// task that runs them: what a long game-thread wait costs the workers' completions.
+static void BM_EmptyTasks_UETasksDuringGameThreadWait(benchmark::State& State)
+{
+	for (auto _ : State)
+	{
+		std::atomic<bool> bStarted{false};
+		UE::Tasks::FTask Outer = UE::Tasks::Launch(TEXT("Outer"), [&bStarted]
+		{
+			bStarted.store(true);
+			std::vector<UE::Tasks::FTask> Tasks;
+			Tasks.reserve(NumEmptyTasks);
+			for (int32 Index = 0; Index < NumEmptyTasks; ++Index)
+			{
+				Tasks.push_back(UE::Tasks::Launch(TEXT("Empty"), [] {}));
+			}
+			UE::Tasks::Wait(Tasks);
+		});
+		// Started on a worker, so the wait cannot take it back and sleeps instead.
+		while (!bStarted.load())
+		{
+		}
+		Outer.Wait();
+	}
+	State.SetItemsProcessed(State.iterations() * NumEmptyTasks);
+}
+BENCHMARK(BM_EmptyTasks_UETasksDuringGameThreadWait)->UseRealTime();
+
+static void BM_EmptyTasks_TbbTaskGroupDuringGameThreadWait(benchmark::State& State)
+{
+	for (auto _ : State)
+	{
+		tbb::task_group Outer;
+		Outer.run([]
+		{
+			tbb::task_group Group;
+			for (int32 Index = 0; Index < NumEmptyTasks; ++Index)
+			{
+				Group.run([] {});
+			}
+			Group.wait();
+		});
+		Outer.wait();
+	}
+	State.SetItemsProcessed(State.iterations() * NumEmptyTasks);
+}
+BENCHMARK(BM_EmptyTasks_TbbTaskGroupDuringGameThreadWait)->UseRealTime();
 
 ///////////////////////////////////////////////////////////////////////////////
 // Parallel loops over trivial items: the fixed cost of a loop

@@ -296,6 +296,54 @@ TEST_F(FSchedulerTest, WaitInsideTheOnlyWorkerDoesNotDeadlock)
 	}
 }
 
+// A wait keyed on one object sleeps through the launches and completions of other tasks, and
+// wakes when that object is notified.
+TEST_F(FSchedulerTest, KeyedWaitSleepsThroughOtherCompletions)
+{
+	FScheduler& Scheduler = FScheduler::Get();
+	constexpr int32 NumOthers = 20000;
+	const int32 Key = 0;
+	std::atomic<bool> bDone{false};
+	std::atomic<int32> NumTests{0};
+	int32 NumTestsWhileOthersRan = 0;
+	double OthersSeconds = 0.0;
+
+	std::thread Completer([&] {
+		// Long past the waiter's spin: it sleeps from here on.
+		FPlatformProcess::Sleep(0.05f);
+		const int32 NumTestsBefore = NumTests.load();
+		const double Start = FPlatformTime::Seconds();
+		std::unique_ptr<FTask[]> Tasks(new FTask[NumOthers]);
+		for (int32 Index = 0; Index < NumOthers; ++Index)
+		{
+			Tasks[Index].Init(TEXT("Other"), ETaskPriority::Normal, [] {});
+			TryLaunch(Tasks[Index]);
+		}
+		for (int32 Index = 0; Index < NumOthers; ++Index)
+		{
+			if (!Scheduler.TryRetractAndExecute(Tasks[Index]))
+			{
+				WaitForTask(Tasks[Index]);
+			}
+		}
+		OthersSeconds = FPlatformTime::Seconds() - Start;
+		NumTestsWhileOthersRan = NumTests.load() - NumTestsBefore;
+		bDone = true;
+		Scheduler.NotifyWaiters(&Key);
+	});
+
+	Scheduler.WaitUntil(&Key, [&] {
+		NumTests.fetch_add(1);
+		return bDone.load();
+	});
+	Completer.join();
+
+	EXPECT_TRUE(bDone.load());
+	// Only the sleep's safety time-out (20 ms) and a rare spurious wake-up may test it meanwhile;
+	// a wake-up per completion would test it hundreds of times.
+	EXPECT_LE(NumTestsWhileOthersRan, 4 + 2 * int32(OthersSeconds / 0.02)) << "over " << OthersSeconds << " s";
+}
+
 // The fire-and-forget form: a task on the heap that its own runnable releases.
 TEST_F(FSchedulerTest, HeapTaskReleasedByItsRunnable)
 {

@@ -135,7 +135,11 @@ namespace UE::Core::Private::ParallelFor
 					const int32 Start = First + Batch * BatchSize;
 					const int32 BatchEnd = int32(std::min<int64>(int64(Start) + BatchSize, End));
 					Body(Start, BatchEnd);
-					NumBatchesDone.fetch_add(1, std::memory_order_release);
+					if (NumBatchesDone.fetch_add(1, std::memory_order_seq_cst) + 1 == NumBatches)
+					{
+						// The caller waits on this loop, not on any one helper's completion.
+						LowLevelTasks::FScheduler::Get().NotifyWaiters(this);
+					}
 				}
 			}
 
@@ -198,7 +202,7 @@ namespace UE::Core::Private::ParallelFor
 		}
 		if (Loop->NumBatchesDone.load(std::memory_order_acquire) != NumBatches)
 		{
-			Scheduler.WaitUntil([Loop, NumBatches] { return Loop->NumBatchesDone.load(std::memory_order_acquire) == NumBatches; });
+			Scheduler.WaitUntil(Loop, [Loop, NumBatches] { return Loop->NumBatchesDone.load(std::memory_order_acquire) == NumBatches; });
 		}
 		Loop->Release();
 	}

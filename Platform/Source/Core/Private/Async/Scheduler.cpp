@@ -445,8 +445,8 @@ namespace LowLevelTasks
 		{
 			WakeWorkerFor(bForegroundTask);
 		}
-		// Threads waiting for this task retry taking it back.
-		NotifyWaiters();
+		// Threads waiting for this task retry taking it back (the task is only compared from here on).
+		NotifyWaiters(&Task);
 		return true;
 	}
 
@@ -509,7 +509,7 @@ namespace LowLevelTasks
 		FTaskRunnable Discarded;
 		Discarded.MoveFrom(Task.Runnable);
 		Task.State.store(ETaskState::Canceled, std::memory_order_seq_cst);
-		NotifyWaiters();
+		NotifyWaiters(&Task);
 		return true;
 	}
 
@@ -758,7 +758,7 @@ namespace LowLevelTasks
 			Runnable();
 		}
 		Task.State.store(ETaskState::Completed, std::memory_order_seq_cst);
-		NotifyWaiters();
+		NotifyWaiters(&Task);
 	}
 
 	void FScheduler::WorkerMain(FWorker& Worker)
@@ -890,25 +890,75 @@ namespace LowLevelTasks
 		}
 	}
 
-	void FScheduler::WaitUntil(TFunctionRef<bool()> Condition)
+	// A thread asleep in WaitUntil, on its own stack. Each has its own condition variable, so a
+	// completion wakes only the waiters it may concern.
+	struct FScheduler::FWaiter
 	{
-		if (SpinUntil(Condition, WaiterYieldSeconds))
+		const void* WakeKey = nullptr;
+		std::condition_variable Condition;
+		bool bNotified = false;
+		FWaiter* Prev = nullptr;
+		FWaiter* Next = nullptr;
+	};
+
+	namespace
+	{
+		template <int32 NumSlots>
+		int32 GetWakeKeySlot(const void* WakeKey)
 		{
-			return;
+			// Keys are objects' addresses: the low bits say little.
+			const uintptr_t Bits = reinterpret_cast<uintptr_t>(WakeKey);
+			return int32(((Bits >> 6) ^ (Bits >> 14)) % NumSlots);
 		}
+	}
+
+	bool FScheduler::Sleep(const void* WakeKey, TFunctionRef<bool()> Condition, const std::chrono::steady_clock::time_point* Deadline)
+	{
+		std::atomic<int32>& Count = WakeKey ? NumKeyedWaiters[GetWakeKeySlot<NumWakeKeySlots>(WakeKey)] : NumKeylessWaiters;
+		// Counted before the condition is tested: whoever makes it true afterwards sees the count
+		// (both sides are sequentially consistent) and wakes this thread.
+		Count.fetch_add(1, std::memory_order_seq_cst);
 		NumWaiters.fetch_add(1, std::memory_order_seq_cst);
+		FWaiter Waiter;
+		Waiter.WakeKey = WakeKey;
+		bool bResult;
 		{
 			std::unique_lock WaitLock(WaitMutex);
-			while (!Condition())
+			Waiter.Next = Waiters;
+			if (Waiters)
 			{
-				// The timeout only bounds the cost of a completion signalled by other means than NotifyWaiters.
-				WaitCondition.wait_for(WaitLock, std::chrono::milliseconds(20));
+				Waiters->Prev = &Waiter;
+			}
+			Waiters = &Waiter;
+			while (!(bResult = Condition()))
+			{
+				if (Deadline)
+				{
+					if (std::chrono::steady_clock::now() >= *Deadline)
+					{
+						break;
+					}
+					Waiter.Condition.wait_until(WaitLock, *Deadline, [&Waiter] { return Waiter.bNotified; });
+				}
+				else
+				{
+					// The timeout only bounds the cost of a completion signalled by other means than NotifyWaiters.
+					Waiter.Condition.wait_for(WaitLock, std::chrono::milliseconds(20), [&Waiter] { return Waiter.bNotified; });
+				}
+				Waiter.bNotified = false;
+			}
+			(Waiter.Prev ? Waiter.Prev->Next : Waiters) = Waiter.Next;
+			if (Waiter.Next)
+			{
+				Waiter.Next->Prev = Waiter.Prev;
 			}
 		}
 		NumWaiters.fetch_sub(1, std::memory_order_seq_cst);
+		Count.fetch_sub(1, std::memory_order_seq_cst);
+		return bResult;
 	}
 
-	bool FScheduler::WaitUntil(TFunctionRef<bool()> Condition, double TimeoutSeconds)
+	bool FScheduler::WaitFor(const void* WakeKey, TFunctionRef<bool()> Condition, double TimeoutSeconds)
 	{
 		if (Condition())
 		{
@@ -919,26 +969,64 @@ namespace LowLevelTasks
 		{
 			return true;
 		}
-		const auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(TimeoutSeconds - (Now() - Start));
-		NumWaiters.fetch_add(1, std::memory_order_seq_cst);
-		bool bResult;
+		const auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(TimeoutSeconds - (Now() - Start)));
+		return Sleep(WakeKey, Condition, &Deadline);
+	}
+
+	void FScheduler::WaitUntil(TFunctionRef<bool()> Condition)
+	{
+		if (!SpinUntil(Condition, WaiterYieldSeconds))
 		{
-			std::unique_lock WaitLock(WaitMutex);
-			while (!(bResult = Condition()) && std::chrono::steady_clock::now() < Deadline)
+			Sleep(nullptr, Condition, nullptr);
+		}
+	}
+
+	bool FScheduler::WaitUntil(TFunctionRef<bool()> Condition, double TimeoutSeconds)
+	{
+		return WaitFor(nullptr, Condition, TimeoutSeconds);
+	}
+
+	void FScheduler::WaitUntil(const void* WakeKey, TFunctionRef<bool()> Condition)
+	{
+		if (!SpinUntil(Condition, WaiterYieldSeconds))
+		{
+			Sleep(WakeKey, Condition, nullptr);
+		}
+	}
+
+	bool FScheduler::WaitUntil(const void* WakeKey, TFunctionRef<bool()> Condition, double TimeoutSeconds)
+	{
+		return WaitFor(WakeKey, Condition, TimeoutSeconds);
+	}
+
+	void FScheduler::WakeWaiters(const void* WakeKey, bool bAll)
+	{
+		std::scoped_lock WaitLock(WaitMutex);
+		for (FWaiter* Waiter = Waiters; Waiter; Waiter = Waiter->Next)
+		{
+			if (bAll || !Waiter->WakeKey || Waiter->WakeKey == WakeKey)
 			{
-				WaitCondition.wait_until(WaitLock, Deadline);
+				// Under the lock: the waiter unlinks itself under it before its stack goes.
+				Waiter->bNotified = true;
+				Waiter->Condition.notify_one();
 			}
 		}
-		NumWaiters.fetch_sub(1, std::memory_order_seq_cst);
-		return bResult;
 	}
 
 	void FScheduler::NotifyWaiters()
 	{
 		if (NumWaiters.load(std::memory_order_seq_cst) > 0)
 		{
-			std::scoped_lock WaitLock(WaitMutex);
-			WaitCondition.notify_all();
+			WakeWaiters(nullptr, true);
+		}
+	}
+
+	void FScheduler::NotifyWaiters(const void* WakeKey)
+	{
+		if (NumKeylessWaiters.load(std::memory_order_seq_cst) > 0
+			|| NumKeyedWaiters[GetWakeKeySlot<NumWakeKeySlots>(WakeKey)].load(std::memory_order_seq_cst) > 0)
+		{
+			WakeWaiters(WakeKey, false);
 		}
 	}
 

@@ -392,7 +392,8 @@ void FTaskGraphInterface::WaitUntilTaskCompletes(const FGraphEventRef& Task, ENa
 		{
 			break;
 		}
-		Scheduler.WaitUntil([&] { return Task->IsComplete() || GetNumQueuedTasks(Current) > 0; }, 0.001);
+		// Queueing a task for this thread wakes every waiter.
+		Scheduler.WaitUntil(Task->GetWakeKey(), [&] { return Task->IsComplete() || GetNumQueuedTasks(Current) > 0; }, 0.001);
 	}
 }
 

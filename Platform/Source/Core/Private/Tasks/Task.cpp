@@ -172,17 +172,19 @@ namespace UE::Tasks::Private
 
 	void FTaskBase::Complete()
 	{
+		const void* const WakeKey = GetWakeKey();
 		std::vector<TRefCountPtr<FTaskBase>> Released;
 		{
 			std::scoped_lock Lock(Mutex);
-			bCompleted.store(true, std::memory_order_release);
+			// Sequentially consistent, as the scheduler's look at its waiters after it.
+			bCompleted.store(true, std::memory_order_seq_cst);
 			Released.swap(Subsequents);
 		}
 		for (const TRefCountPtr<FTaskBase>& Subsequent : Released)
 		{
 			Subsequent->OnPrerequisiteCompleted();
 		}
-		LowLevelTasks::FScheduler::Get().NotifyWaiters();
+		LowLevelTasks::FScheduler::Get().NotifyWaiters(WakeKey);
 	}
 
 	bool FTaskBase::TryRetractWithPrerequisites()
@@ -213,7 +215,7 @@ namespace UE::Tasks::Private
 		LowLevelTasks::FScheduler& Scheduler = LowLevelTasks::FScheduler::Get();
 		while (!TryRetractWithPrerequisites())
 		{
-			Scheduler.WaitUntil([this] { return IsCompleted(); }, 0.001);
+			Scheduler.WaitUntil(GetWakeKey(), [this] { return IsCompleted(); }, 0.001);
 		}
 	}
 
@@ -228,7 +230,7 @@ namespace UE::Tasks::Private
 			{
 				return IsCompleted();
 			}
-			Scheduler.WaitUntil([this] { return IsCompleted(); }, Remaining < 0.001 ? Remaining : 0.001);
+			Scheduler.WaitUntil(GetWakeKey(), [this] { return IsCompleted(); }, Remaining < 0.001 ? Remaining : 0.001);
 		}
 		return true;
 	}

@@ -83,6 +83,12 @@ namespace UE::Tasks
 			/** Marks the task completed and releases the tasks waiting for it. */
 			void Complete();
 
+			/** What a scheduler wait on this task is keyed on: its launch and completion wake it. */
+			const void* GetWakeKey() const
+			{
+				return &LowLevelTask;
+			}
+
 		private:
 			bool AddSubsequent(FTaskBase& Subsequent);
 			void OnPrerequisiteCompleted();

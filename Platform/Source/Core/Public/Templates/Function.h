@@ -82,11 +82,38 @@ namespace UE::Core::Private::Function
 			// The functor starts at the first aligned offset after the header.
 			static constexpr std::size_t FunctorOffset = (sizeof(FHeader) + alignof(FunctorType) - 1) / alignof(FunctorType) * alignof(FunctorType);
 			static constexpr std::size_t Size = FunctorOffset + sizeof(FunctorType);
+			// The aligned forms of new and delete cost a call chain more per block; only
+			// over-aligned functors need them.
+			static constexpr bool bOverAligned = Alignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+
+			static void* Allocate()
+			{
+				if constexpr (bOverAligned)
+				{
+					return ::operator new(Size, std::align_val_t(Alignment));
+				}
+				else
+				{
+					return ::operator new(Size);
+				}
+			}
+
+			static void Free(void* Block)
+			{
+				if constexpr (bOverAligned)
+				{
+					::operator delete(Block, std::align_val_t(Alignment));
+				}
+				else
+				{
+					::operator delete(Block);
+				}
+			}
 
 			template <typename ArgType>
 			static void* Create(ArgType&& Functor)
 			{
-				uint8* Block = static_cast<uint8*>(::operator new(Size, std::align_val_t(Alignment)));
+				uint8* Block = static_cast<uint8*>(Allocate());
 				void* Storage = Block + FunctorOffset;
 				try
 				{
@@ -94,7 +121,7 @@ namespace UE::Core::Private::Function
 				}
 				catch (...)
 				{
-					::operator delete(Block, std::align_val_t(Alignment));
+					Free(Block);
 					throw;
 				}
 				::new (static_cast<void*>(static_cast<uint8*>(Storage) - sizeof(FHeader))) FHeader{&Operations};
@@ -116,7 +143,7 @@ namespace UE::Core::Private::Function
 			static void Destroy(void* Storage)
 			{
 				static_cast<FunctorType*>(Storage)->~FunctorType();
-				::operator delete(static_cast<uint8*>(Storage) - FunctorOffset, std::align_val_t(Alignment));
+				Free(static_cast<uint8*>(Storage) - FunctorOffset);
 			}
 
 			static void* Clone(const void* Storage)

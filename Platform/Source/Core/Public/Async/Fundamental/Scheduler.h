@@ -27,6 +27,8 @@
  *   threads there is no order.
  * - A waiting thread never depends on a free worker: whoever waits for a task that has not
  *   started can take it back and run it (TryRetractAndExecute), so nested waits do not deadlock.
+ *   A wait keyed on what it waits for (WaitUntil(WakeKey, ...)) is woken by that alone, so a long
+ *   wait of the game thread costs the completing workers no wake-up each.
  * - The pools can be restarted with other sizes while tasks run (from a thread that is not a
  *   worker): running tasks finish first, queued tasks stay queued and run once workers are back.
  * - A task is never touched by the scheduler after its runnable has returned and its state says
@@ -40,6 +42,7 @@
 #include "Templates/Function.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -103,8 +106,20 @@ namespace LowLevelTasks
 		/** The same, giving up after TimeoutSeconds; returns the condition's last value. */
 		bool WaitUntil(TFunctionRef<bool()> Condition, double TimeoutSeconds);
 
-		/** Wakes the threads blocked in WaitUntil so they test their condition again. */
+		/**
+		 * The same for a condition that only known events make true: the launch, cancellation or
+		 * completion of the task at WakeKey, a NotifyWaiters(WakeKey) or a plain NotifyWaiters.
+		 * Other completions leave this waiter asleep, so that the workers pay no wake-up for it
+		 * while it waits long. WakeKey is only compared, never read.
+		 */
+		void WaitUntil(const void* WakeKey, TFunctionRef<bool()> Condition);
+		bool WaitUntil(const void* WakeKey, TFunctionRef<bool()> Condition, double TimeoutSeconds);
+
+		/** Wakes every thread blocked in WaitUntil so they test their condition again. */
 		void NotifyWaiters();
+
+		/** Wakes the threads waiting on WakeKey and those waiting without a key. */
+		void NotifyWaiters(const void* WakeKey);
 
 		/** True on the scheduler's own worker threads. */
 		bool IsWorkerThread() const;
@@ -140,6 +155,7 @@ namespace LowLevelTasks
 		struct FQueueSet;
 		struct FWorker;
 		struct FPool;
+		struct FWaiter;
 
 		bool TryCancelTask(FTask& Task);
 		// Removes a queued task from its queue and gives it the new state; false when it is not queued.
@@ -161,6 +177,10 @@ namespace LowLevelTasks
 		void ExecuteTask(FTask& Task);
 		// Tests the condition without sleeping for at most MaxSeconds; its last value.
 		bool SpinUntil(TFunctionRef<bool()> Condition, double MaxSeconds);
+		// Sleeps until the condition holds, or the deadline (when given) has passed; its last value.
+		bool Sleep(const void* WakeKey, TFunctionRef<bool()> Condition, const std::chrono::steady_clock::time_point* Deadline);
+		bool WaitFor(const void* WakeKey, TFunctionRef<bool()> Condition, double TimeoutSeconds);
+		void WakeWaiters(const void* WakeKey, bool bAll);
 
 		std::unique_ptr<FQueueSet> Queues;
 		std::unique_ptr<FPool[]> Pools;
@@ -174,9 +194,14 @@ namespace LowLevelTasks
 		EThreadPriority ForegroundPriority = TPri_Normal;
 		EThreadPriority BackgroundPriority = TPri_BelowNormal;
 
+		// Sleeping waiters, linked under WaitMutex. Counted by key (keyed waiters in slots by a hash
+		// of their key) so that a completion nobody waits for takes no lock.
+		static constexpr int32 NumWakeKeySlots = 64;
 		std::mutex WaitMutex;
-		std::condition_variable WaitCondition;
+		FWaiter* Waiters = nullptr;
 		std::atomic<int32> NumWaiters{0};
+		std::atomic<int32> NumKeylessWaiters{0};
+		std::atomic<int32> NumKeyedWaiters[NumWakeKeySlots] = {};
 	};
 
 	inline bool TryLaunch(FTask& Task, EQueuePreference QueuePreference = EQueuePreference::DefaultPreference, bool bWakeUpWorker = true)
