@@ -148,12 +148,19 @@ void IVoxelParameterOverridesOwner::FixupParameterOverrides()
 		return;
 	}
 
+	// The parameter of each override, in iteration order, for the loop below while the map is
+	// unchanged: removing the current pair keeps the order of the others, re-keying does not.
+	TArray<const FVoxelParameterOverridesView::FParameter*> OverrideParameters;
+	OverrideParameters.Reserve(GuidToOverride.Num());
+
 	// An override whose parameter was deleted and re-created under the same name follows it.
 	{
 		TArray<TPair<FGuid, FVoxelParameterValueOverride>> Rekeyed;
 		for (auto It = GuidToOverride.CreateIterator(); It; ++It)
 		{
-			if (View->FindParameter(It.Key()))
+			const FVoxelParameterOverridesView::FParameter* Found = View->FindParameter(It.Key());
+			OverrideParameters.Add(Found);
+			if (Found)
 			{
 				continue;
 			}
@@ -165,11 +172,17 @@ void IVoxelParameterOverridesOwner::FixupParameterOverrides()
 			Rekeyed.Add({Parameter->Guid, MoveTemp(It.Value())});
 			It.RemoveCurrent();
 		}
+		if (!Rekeyed.IsEmpty())
+		{
+			OverrideParameters.Reset();
+		}
 		for (TPair<FGuid, FVoxelParameterValueOverride>& Pair : Rekeyed)
 		{
 			GuidToOverride.Add(Pair.Key, MoveTemp(Pair.Value));
 		}
 	}
+	const bool bUseOverrideParameters = OverrideParameters.Num() == GuidToOverride.Num();
+	int32 OverrideIndex = -1;
 
 	// Values lost to a type change stay in the asset, under GUIDs of their own.
 	TArray<FVoxelParameterValueOverride> KeptAside;
@@ -177,6 +190,7 @@ void IVoxelParameterOverridesOwner::FixupParameterOverrides()
 	View->GetOwner()->bIgnoreOwnOverrides = true;
 	for (auto It = GuidToOverride.CreateIterator(); It; ++It)
 	{
+		++OverrideIndex;
 		const FGuid Guid = It.Key();
 		FVoxelParameterValueOverride& Override = It.Value();
 		if (!Override.Value.IsValid())
@@ -192,7 +206,8 @@ void IVoxelParameterOverridesOwner::FixupParameterOverrides()
 		}
 		// The value was repaired on entry and nothing changed it since.
 
-		const FVoxelParameterOverridesView::FParameter* Parameter = View->FindParameter(Guid);
+		const FVoxelParameterOverridesView::FParameter* Parameter =
+			bUseOverrideParameters ? OverrideParameters[OverrideIndex] : View->FindParameter(Guid);
 		if (!Parameter)
 		{
 			continue;
