@@ -187,6 +187,9 @@ void IVoxelParameterOverridesOwner::FixupParameterOverrides()
 	// Values lost to a type change stay in the asset, under GUIDs of their own.
 	TArray<FVoxelParameterValueOverride> KeptAside;
 
+	TOptional<FVoxelPinValue> LastDefault;
+	FVoxelPinType LastDefaultType;
+
 	View->GetOwner()->bIgnoreOwnOverrides = true;
 	for (auto It = GuidToOverride.CreateIterator(); It; ++It)
 	{
@@ -249,7 +252,13 @@ void IVoxelParameterOverridesOwner::FixupParameterOverrides()
 		if (bForceEnable || !Override.bEnable)
 		{
 			const FVoxelParameterValueOverride* Inherited = View->FindInheritedOverride(Guid);
-			const FVoxelPinValue Default = Inherited ? Inherited->Value : FVoxelPinValue(ExposedType);
+			if (!Inherited && (!LastDefault.IsSet() || LastDefaultType != ExposedType))
+			{
+				// Parameters mostly share a few types: their default is made once per run of one type.
+				LastDefault.Emplace(ExposedType);
+				LastDefaultType = ExposedType;
+			}
+			const FVoxelPinValue& Default = Inherited ? Inherited->Value : LastDefault.GetValue();
 			if (Default.IsValid() && Default == Override.Value)
 			{
 				It.RemoveCurrent();

@@ -38,18 +38,14 @@ TSharedPtr<FVoxelParameterOverridesView> FVoxelParameterOverridesView::Create(IV
 	Graph->ForeachParameter([&](const FGuid& Guid, const FVoxelParameter& Parameter)
 	{
 		// Base-most first: a derived graph re-declaring a name or a GUID does not replace it.
-		const int32 Index = View->Parameters.Num();
-		if (View->NameToParameter.FindOrAdd(Parameter.Name, Index) != Index)
+		if (View->NameToParameter.Contains(Parameter.Name) ||
+			(bMayRepeatGuids && View->GuidToParameter.Contains(Guid)))
 		{
 			return;
 		}
-		if (bMayRepeatGuids && View->GuidToParameter.Contains(Guid))
-		{
-			View->NameToParameter.Remove(Parameter.Name);
-			return;
-		}
-		View->Parameters.Add(FParameter{OwnerRecord, Guid, Parameter.Name, Parameter.Type});
+		const int32 Index = View->Parameters.Add(FParameter{OwnerRecord, Guid, Parameter.Name, Parameter.Type});
 		View->GuidToParameter.Add(Guid, Index);
+		View->NameToParameter.Add(Parameter.Name, Index);
 	});
 	return View;
 }
