@@ -187,6 +187,9 @@ void IVoxelParameterOverridesOwner::FixupParameterOverrides()
 	// Values lost to a type change stay in the asset, under GUIDs of their own.
 	TArray<FVoxelParameterValueOverride> KeptAside;
 
+	bool bHasLastType = false;
+	FVoxelPinType LastType;
+	FVoxelPinType LastExposedType;
 	TOptional<FVoxelPinValue> LastDefault;
 	FVoxelPinType LastDefaultType;
 
@@ -217,7 +220,14 @@ void IVoxelParameterOverridesOwner::FixupParameterOverrides()
 		}
 
 		Override.CachedName = Parameter->Name;
-		const FVoxelPinType ExposedType = Parameter->Type.GetExposedType();
+		if (!bHasLastType || LastType != Parameter->Type)
+		{
+			// Parameters mostly share a few types: each run of one type resolves it once.
+			LastType = Parameter->Type;
+			LastExposedType = Parameter->Type.GetExposedType();
+			bHasLastType = true;
+		}
+		const FVoxelPinType& ExposedType = LastExposedType;
 		if (!Override.Value.GetType().CanBeUsedAs(ExposedType))
 		{
 			if (const TSharedPtr<const FVoxelPinValueOps> Ops = FVoxelPinValueOps::Find(Parameter->Type, EVoxelPinValueOpsUsage::UpgradeStoredValue))
