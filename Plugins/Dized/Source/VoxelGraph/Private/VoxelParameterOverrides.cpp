@@ -148,12 +148,19 @@ void IVoxelParameterOverridesOwner::FixupParameterOverrides()
 		return;
 	}
 
+	// The parameter of each override, in iteration order, for the loop below while the map is
+	// unchanged: removing the current pair keeps the order of the others, re-keying does not.
+	TArray<const FVoxelParameterOverridesView::FParameter*> OverrideParameters;
+	OverrideParameters.Reserve(GuidToOverride.Num());
+
 	// An override whose parameter was deleted and re-created under the same name follows it.
 	{
 		TArray<TPair<FGuid, FVoxelParameterValueOverride>> Rekeyed;
 		for (auto It = GuidToOverride.CreateIterator(); It; ++It)
 		{
-			if (View->FindParameter(It.Key()))
+			const FVoxelParameterOverridesView::FParameter* Found = View->FindParameter(It.Key());
+			OverrideParameters.Add(Found);
+			if (Found)
 			{
 				continue;
 			}
@@ -165,18 +172,31 @@ void IVoxelParameterOverridesOwner::FixupParameterOverrides()
 			Rekeyed.Add({Parameter->Guid, MoveTemp(It.Value())});
 			It.RemoveCurrent();
 		}
+		if (!Rekeyed.IsEmpty())
+		{
+			OverrideParameters.Reset();
+		}
 		for (TPair<FGuid, FVoxelParameterValueOverride>& Pair : Rekeyed)
 		{
 			GuidToOverride.Add(Pair.Key, MoveTemp(Pair.Value));
 		}
 	}
+	const bool bUseOverrideParameters = OverrideParameters.Num() == GuidToOverride.Num();
+	int32 OverrideIndex = -1;
 
 	// Values lost to a type change stay in the asset, under GUIDs of their own.
 	TArray<FVoxelParameterValueOverride> KeptAside;
 
+	bool bHasLastType = false;
+	FVoxelPinType LastType;
+	FVoxelPinType LastExposedType;
+	TOptional<FVoxelPinValue> LastDefault;
+	FVoxelPinType LastDefaultType;
+
 	View->GetOwner()->bIgnoreOwnOverrides = true;
 	for (auto It = GuidToOverride.CreateIterator(); It; ++It)
 	{
+		++OverrideIndex;
 		const FGuid Guid = It.Key();
 		FVoxelParameterValueOverride& Override = It.Value();
 		if (!Override.Value.IsValid())
@@ -192,14 +212,22 @@ void IVoxelParameterOverridesOwner::FixupParameterOverrides()
 		}
 		// The value was repaired on entry and nothing changed it since.
 
-		const FVoxelParameterOverridesView::FParameter* Parameter = View->FindParameter(Guid);
+		const FVoxelParameterOverridesView::FParameter* Parameter =
+			bUseOverrideParameters ? OverrideParameters[OverrideIndex] : View->FindParameter(Guid);
 		if (!Parameter)
 		{
 			continue;
 		}
 
 		Override.CachedName = Parameter->Name;
-		const FVoxelPinType ExposedType = Parameter->Type.GetExposedType();
+		if (!bHasLastType || LastType != Parameter->Type)
+		{
+			// Parameters mostly share a few types: each run of one type resolves it once.
+			LastType = Parameter->Type;
+			LastExposedType = Parameter->Type.GetExposedType();
+			bHasLastType = true;
+		}
+		const FVoxelPinType& ExposedType = LastExposedType;
 		if (!Override.Value.GetType().CanBeUsedAs(ExposedType))
 		{
 			if (const TSharedPtr<const FVoxelPinValueOps> Ops = FVoxelPinValueOps::Find(Parameter->Type, EVoxelPinValueOpsUsage::UpgradeStoredValue))
@@ -234,7 +262,13 @@ void IVoxelParameterOverridesOwner::FixupParameterOverrides()
 		if (bForceEnable || !Override.bEnable)
 		{
 			const FVoxelParameterValueOverride* Inherited = View->FindInheritedOverride(Guid);
-			const FVoxelPinValue Default = Inherited ? Inherited->Value : FVoxelPinValue(ExposedType);
+			if (!Inherited && (!LastDefault.IsSet() || LastDefaultType != ExposedType))
+			{
+				// Parameters mostly share a few types: their default is made once per run of one type.
+				LastDefault.Emplace(ExposedType);
+				LastDefaultType = ExposedType;
+			}
+			const FVoxelPinValue& Default = Inherited ? Inherited->Value : LastDefault.GetValue();
 			if (Default.IsValid() && Default == Override.Value)
 			{
 				It.RemoveCurrent();

@@ -18,13 +18,17 @@ TSharedPtr<FVoxelParameterOverridesView> FVoxelParameterOverridesView::Create(IV
 	OwnerRecord->Interface = &Owner;
 	OwnerRecord->WeakObject = Owner.GetOwnerObject();
 	OwnerRecord->WeakShared = Owner.GetOwnerSharedPtr();
-	for (UVoxelGraph* BaseGraph : Graph->GetBaseGraphs())
+	const TArray<UVoxelGraph*, TInlineAllocator<1>> BaseGraphs = Graph->GetBaseGraphs();
+	UObject* OwnerObject = Owner.GetOwnerObject();
+	for (UVoxelGraph* BaseGraph : BaseGraphs)
 	{
-		if (BaseGraph != Owner.GetOwnerObject())
+		if (BaseGraph != OwnerObject)
 		{
 			OwnerRecord->Graphs.Add(BaseGraph);
 		}
 	}
+	// One graph's parameters are keyed by GUID: only a hierarchy can declare a GUID twice.
+	const bool bMayRepeatGuids = BaseGraphs.Num() > 1;
 
 	const TSharedRef<FVoxelParameterOverridesView> View = MakeShareable(new FVoxelParameterOverridesView(OwnerRecord));
 	const int32 MaxParameters = Graph->NumParameters();
@@ -34,7 +38,8 @@ TSharedPtr<FVoxelParameterOverridesView> FVoxelParameterOverridesView::Create(IV
 	Graph->ForeachParameter([&](const FGuid& Guid, const FVoxelParameter& Parameter)
 	{
 		// Base-most first: a derived graph re-declaring a name or a GUID does not replace it.
-		if (View->NameToParameter.Contains(Parameter.Name) || View->GuidToParameter.Contains(Guid))
+		if (View->NameToParameter.Contains(Parameter.Name) ||
+			(bMayRepeatGuids && View->GuidToParameter.Contains(Guid)))
 		{
 			return;
 		}
@@ -79,7 +84,13 @@ const FVoxelParameterValueOverride* FVoxelParameterOverridesView::FindInheritedO
 		{
 			continue;
 		}
-		const FVoxelParameterValueOverride* Override = Graph->GetParameterOverrides().GuidToValueOverride.Find(Guid);
+		// Most graphs override nothing: no need to hash the GUID for them.
+		const TMap<FGuid, FVoxelParameterValueOverride>& GuidToOverride = Graph->GetParameterOverrides().GuidToValueOverride;
+		if (GuidToOverride.Num() == 0)
+		{
+			continue;
+		}
+		const FVoxelParameterValueOverride* Override = GuidToOverride.Find(Guid);
 		if (Override && Override->bEnable)
 		{
 			return Override;

@@ -71,7 +71,7 @@ private:
 
 	// Parameter GUIDs are random: one 64-bit mix of their words spreads them as well as the
 	// general GUID hash at a fraction of its cost, and a view is rebuilt for every call.
-	struct FGuidKeyFuncs : TDefaultMapHashableKeyFuncs<FGuid, int32, false>
+	struct FGuidKeyFuncs : TDefaultMapHashableKeyFuncs<FGuid, int32, true>
 	{
 		static FORCEINLINE uint32 GetKeyHash(const FGuid& Guid)
 		{
@@ -81,6 +81,8 @@ private:
 
 	TSharedRef<FOwner> Owner;
 	TArray<FParameter> Parameters;
-	TMap<FGuid, int32, FDefaultSetAllocator, FGuidKeyFuncs> GuidToParameter;
-	TMap<FName, int32> NameToParameter;
+	// Each key is held once: Create checks a key is new before adding it, and multi-maps add
+	// without searching for the key a second time.
+	TMultiMap<FGuid, int32, FDefaultSetAllocator, FGuidKeyFuncs> GuidToParameter;
+	TMultiMap<FName, int32> NameToParameter;
 };
