@@ -4,6 +4,7 @@
 #include "UObject/Class.h"
 #include "UObject/NoExportTypes.h"
 #include "UObject/Package.h"
+#include "UObject/ReflectionBuilders.h"
 #include "UObject/UObjectHash.h"
 #include "UObject/UObjectIterator.h"
 #include "UObject/UnrealType.h"
@@ -174,6 +175,59 @@ TEST(Reflection, EnumerationsKeepValuesNamesAndTheGeneratedMax)
 	EXPECT_TRUE(Flags->ImportValueText(TEXT("Green | Blue"), Parsed));
 	EXPECT_EQ(Parsed, int64(ETestFlags::Green) | int64(ETestFlags::Blue));
 	EXPECT_FALSE(Flags->ImportValueText(TEXT("Green | Purple"), Parsed));
+}
+
+namespace
+{
+	// Types registered after start-up, as a module loaded later registers its own: the next
+	// object-system call runs the registration pass again, and the first one to build them is
+	// their own constructor, from inside which attaching to the package runs that pass.
+	struct FLateRegisteredStruct
+	{
+		int32 Value = 0;
+	};
+
+	UEnum* ConstructLateRegisteredEnum()
+	{
+		static UECodeGen_Private::TTypeSlot<UEnum> Slot;
+		return UECodeGen_Private::ConstructEnum(Slot, UECodeGen_Private::FEnumParams{TEXT("/Script/CoreUObjectTests"), TEXT("ELateRegisteredEnum"),
+			TEXT("ELateRegisteredEnum"), UEnum::ECppForm::EnumClass, false, {{TEXT("ELateRegisteredEnum::Only"), 0, {}}}, {}});
+	}
+
+	UScriptStruct* ConstructLateRegisteredStruct()
+	{
+		static UECodeGen_Private::TTypeSlot<UScriptStruct> Slot;
+		return UECodeGen_Private::ConstructScriptStruct<FLateRegisteredStruct>(Slot, UECodeGen_Private::FStructParams{TEXT("/Script/CoreUObjectTests"),
+			TEXT("LateRegisteredStruct"), TEXT("FLateRegisteredStruct"), STRUCT_NoFlags, nullptr, [](UECodeGen_Private::FPropertyListBuilder&) {}, {}});
+	}
+
+	template<typename T>
+	int32 CountTypeObjectsNamed(const TCHAR* Name)
+	{
+		int32 Count = 0;
+		for (TObjectIterator<T> It; It; ++It)
+		{
+			Count += It->GetFName() == FName(Name) ? 1 : 0;
+		}
+		return Count;
+	}
+}
+
+TEST(Reflection, TypeBuiltFirstByItsOwnConstructorDuringRegistrationExistsOnce)
+{
+	const UECodeGen_Private::FCompiledInType PendingEnum(&ConstructLateRegisteredEnum);
+	const UECodeGen_Private::FCompiledInType PendingStruct(&ConstructLateRegisteredStruct);
+
+	UEnum* Enum = ConstructLateRegisteredEnum();
+	EXPECT_EQ(ConstructLateRegisteredEnum(), Enum);
+	EXPECT_EQ(FindObject<UEnum>(TEXT("/Script/CoreUObjectTests.ELateRegisteredEnum")), Enum);
+	EXPECT_EQ(CountTypeObjectsNamed<UEnum>(TEXT("ELateRegisteredEnum")), 1);
+	EXPECT_EQ(Enum->NumEnums(), 2);
+
+	UScriptStruct* Struct = ConstructLateRegisteredStruct();
+	EXPECT_EQ(ConstructLateRegisteredStruct(), Struct);
+	EXPECT_EQ(FindObject<UScriptStruct>(TEXT("/Script/CoreUObjectTests.LateRegisteredStruct")), Struct);
+	EXPECT_EQ(CountTypeObjectsNamed<UScriptStruct>(TEXT("LateRegisteredStruct")), 1);
 }
 
 TEST(Reflection, DerivedTypeIterationIsStableAndComplete)

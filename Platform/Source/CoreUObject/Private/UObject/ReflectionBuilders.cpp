@@ -165,9 +165,13 @@ namespace UECodeGen_Private
 		Class->Link();
 	}
 
-	UEnum* ConstructEnumObject(const FEnumParams& Params)
+	UEnum* BeginEnum(const FEnumParams& Params)
 	{
-		UEnum* Enum = AllocateTypeObject<UEnum>(Params.Name);
+		return AllocateTypeObject<UEnum>(Params.Name);
+	}
+
+	void FinishEnum(UEnum* Enum, const FEnumParams& Params)
+	{
 		AttachTypeObject(Enum, UEnum::StaticClass(), Params.PackageName);
 		Enum->CppTypeName = Params.CppType;
 		TArray<TPair<FName, int64>> Names;
@@ -184,7 +188,6 @@ namespace UECodeGen_Private
 			ApplyMetaData(EntryMeta[Index++], Entry.Meta);
 		}
 		ApplyMetaData(FReflectionBuilderAccess::MetaData(Enum), Params.Meta);
-		return Enum;
 	}
 
 	void FPropertyListBuilder::AddProperty(FProperty* Property, FMetaDataList Meta)

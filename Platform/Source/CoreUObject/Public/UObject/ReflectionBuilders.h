@@ -93,8 +93,12 @@ namespace UECodeGen_Private
 	void FinishScriptStruct(UScriptStruct* Struct, const FStructParams& Params);
 	UClass* BeginClass(const FClassParams& Params, int32 Size, int32 Alignment, UClass::ClassConstructorType Constructor, UClass::ClassAddReferencedObjectsType AddReferencedObjects);
 	void FinishClass(UClass* Class, const FClassParams& Params);
-	UEnum* ConstructEnumObject(const FEnumParams& Params);
+	UEnum* BeginEnum(const FEnumParams& Params);
+	void FinishEnum(UEnum* Enum, const FEnumParams& Params);
 
+	// Every constructor below publishes its object as in progress before attaching it: attaching
+	// creates the package, which may run the start-up pass over all compiled-in types, this one
+	// included, and that nested call must find the object being built rather than build another.
 	template<typename T, typename ConstructType>
 	T* ConstructWithSlot(TTypeSlot<T>& Slot, ConstructType&& Construct)
 	{
@@ -148,8 +152,9 @@ namespace UECodeGen_Private
 	{
 		return ConstructWithSlot(Slot, [&Params](TTypeSlot<UEnum>& InSlot)
 		{
-			UEnum* Enum = ConstructEnumObject(Params);
+			UEnum* Enum = BeginEnum(Params);
 			InSlot.InProgress = Enum;
+			FinishEnum(Enum, Params);
 			return Enum;
 		});
 	}
