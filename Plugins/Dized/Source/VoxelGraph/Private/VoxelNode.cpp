@@ -575,12 +575,18 @@ void FVoxelNode::LoadSerializedData(const FVoxelNodeSerializedData& Data)
 	}
 }
 
-void FVoxelNode::InitializeRuntimeNode(const int32 InNodeIndex, FVoxelInputPinRefMap& InputRefMap, FVoxelOutputPinRefMap& OutputRefMap)
+void FVoxelNode::InitializeRuntimeNode(
+	const int32 InNodeIndex,
+	const FVoxelNodeRefs& NodeRefs,
+	FVoxelInputPinRefMap& InputRefMap,
+	FVoxelOutputPinRefMap& OutputRefMap)
 {
 	check(!bIsRuntimeNode);
 	FlushDeferredPins();
 
 	NodeIndex = InNodeIndex;
+	NodeRef = NodeRefs.NodeRef;
+	OtherNodeRefs = NodeRefs.OtherNodeRefs;
 	CachedArePromotablePinsBuffers = ArePromotablePinsBuffers();
 
 	uint8* Memory = reinterpret_cast<uint8*>(this);

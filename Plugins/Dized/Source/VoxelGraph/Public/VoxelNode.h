@@ -6,6 +6,7 @@
 #include "UObject/StructOpsTypeTraits.h"
 #include "VoxelMinimal/VoxelVirtualStruct.h"
 #include "VoxelMinimal/Containers/VoxelHashMap.h"
+#include "VoxelGraphNodeRef.h"
 #include "VoxelNodePin.h"
 #include "VoxelNodeSerializedData.h"
 #include "VoxelNode.generated.h"
@@ -75,8 +76,16 @@ private:
 	FVoxelOutputPinRefMap& OutputRefMap;
 };
 
+// The graph nodes a runtime node stands for: the one it was made from, and the others merged
+// into it.
+struct FVoxelNodeRefs
+{
+	FVoxelGraphNodeRef NodeRef;
+	TArray<FVoxelGraphNodeRef> OtherNodeRefs;
+};
+
 USTRUCT()
-struct FVoxelNode : public FVoxelVirtualStruct
+struct FVoxelNode : public FVoxelVirtualStruct, public IVoxelNodeInterface
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
@@ -175,7 +184,23 @@ public:
 	void LoadSerializedData(const FVoxelNodeSerializedData& Data);
 
 	// Binds the pin references for a compiled graph and releases the pin model. Once per node.
-	void InitializeRuntimeNode(int32 InNodeIndex, FVoxelInputPinRefMap& InputRefMap, FVoxelOutputPinRefMap& OutputRefMap);
+	void InitializeRuntimeNode(
+		int32 InNodeIndex,
+		const FVoxelNodeRefs& NodeRefs,
+		FVoxelInputPinRefMap& InputRefMap,
+		FVoxelOutputPinRefMap& OutputRefMap);
+
+	//~ Begin IVoxelNodeInterface
+	virtual const FVoxelGraphNodeRef& GetNodeRef() const override
+	{
+		return NodeRef;
+	}
+	//~ End IVoxelNodeInterface
+
+	TConstArrayView<FVoxelGraphNodeRef> GetOtherNodeRefs() const
+	{
+		return OtherNodeRefs;
+	}
 
 	bool IsRuntimeNode() const
 	{
@@ -229,6 +254,8 @@ private:
 	FVoxelNodeSerializedData SerializedDataProperty;
 
 	int32 NodeIndex = -1;
+	FVoxelGraphNodeRef NodeRef;
+	TArray<FVoxelGraphNodeRef> OtherNodeRefs;
 	TArray<FVoxelOutputPinRef*> OutputPinRefs;
 	TOptional<bool> CachedArePromotablePinsBuffers;
 

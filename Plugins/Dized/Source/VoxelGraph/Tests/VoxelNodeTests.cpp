@@ -417,10 +417,19 @@ TEST(VoxelNode, RuntimeNode)
 	Node.AddPinToArray(TEXT("A"));
 	FVoxelInputPinRefMap InputRefMap;
 	FVoxelOutputPinRefMap OutputRefMap;
-	Node.InitializeRuntimeNode(3, InputRefMap, OutputRefMap);
+	FVoxelGraphNodeRef NodeRef;
+	NodeRef.NodeId = TEXT("VoxelTestNode_Variadic.Add");
+	FVoxelGraphNodeRef Merged;
+	Merged.NodeId = TEXT("VoxelTestNode_Variadic.Add_1");
+	EXPECT_TRUE(Node.GetNodeRef().IsEmpty()) << "zero before";
+	Node.InitializeRuntimeNode(3, {NodeRef, {Merged}}, InputRefMap, OutputRefMap);
 
 	EXPECT_TRUE(Node.IsRuntimeNode());
 	EXPECT_EQ(Node.GetNodeIndex(), 3);
+	// Messages name the node through its interface.
+	EXPECT_EQ(static_cast<const IVoxelNodeInterface&>(Node).GetNodeRef().NodeId, NodeRef.NodeId);
+	ASSERT_EQ(Node.GetOtherNodeRefs().Num(), 1);
+	EXPECT_EQ(Node.GetOtherNodeRefs()[0], Merged);
 	for (const TCHAR* Name : {TEXT("A"), TEXT("A_0"), TEXT("B"), TEXT("Result")})
 	{
 		EXPECT_EQ(Node.FindPin(Name), nullptr) << "pin model released";
@@ -442,7 +451,7 @@ TEST(VoxelNode, RuntimeNode)
 	FVoxelTestNode_Plain Plain;
 	FVoxelInputPinRefMap PlainInputs;
 	FVoxelOutputPinRefMap PlainOutputs;
-	Plain.InitializeRuntimeNode(0, PlainInputs, PlainOutputs);
+	Plain.InitializeRuntimeNode(0, {}, PlainInputs, PlainOutputs);
 	EXPECT_EQ(Plain.BPin.Metadata, EVoxelPinMetadataFlags::PositionPin);
 	EXPECT_EQ(Plain.ResultPin.Metadata, EVoxelPinMetadataFlags::ExecutePinOnRequest);
 	EXPECT_FALSE(Plain.ArePromotablePinsBuffers().IsSet());
@@ -451,7 +460,7 @@ TEST(VoxelNode, RuntimeNode)
 	Promotable.PromotePin(Promotable.GetPin(TEXT("A")), FloatType.GetBufferType());
 	FVoxelInputPinRefMap PromotableInputs;
 	FVoxelOutputPinRefMap PromotableOutputs;
-	Promotable.InitializeRuntimeNode(1, PromotableInputs, PromotableOutputs);
+	Promotable.InitializeRuntimeNode(1, {}, PromotableInputs, PromotableOutputs);
 	EXPECT_TRUE(Promotable.ArePromotablePinsBuffers().GetValue());
 	EXPECT_EQ(Promotable.GetOutputPinRefs().Num(), 2);
 
@@ -460,7 +469,7 @@ TEST(VoxelNode, RuntimeNode)
 	FVoxelTestNode_Variadic Copy(Source);
 	FVoxelInputPinRefMap CopyInputs;
 	FVoxelOutputPinRefMap CopyOutputs;
-	Copy.InitializeRuntimeNode(2, CopyInputs, CopyOutputs);
+	Copy.InitializeRuntimeNode(2, {}, CopyInputs, CopyOutputs);
 	EXPECT_EQ(CopyInputs.FindRef(TEXT("B")), &Copy.BPin);
 	EXPECT_NE(Source.FindPin(TEXT("B")), nullptr);
 }
