@@ -6,8 +6,10 @@
 #include "CoreGlobals.h"
 #include "HAL/PlatformTLS.h"
 #include "Misc/CommandLine.h"
+#include "Misc/Crc.h"
 
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
 // A target that needs nothing set up, or has no seeds, does not define these.
@@ -34,6 +36,15 @@ namespace Kavri::Fuzz
 	void RunOne(const uint8_t* Data, size_t Size)
 	{
 		KavriFuzzTarget(reinterpret_cast<const uint8*>(Data), Size);
+	}
+
+	TArray<uint8> WithPackageChecksum(const uint8* Data, size_t Size)
+	{
+		TArray<uint8> Signed(Data, int32(Size));
+		const int32 ChecksumOffset = Signed.Num() - int32(sizeof(uint32));
+		const uint32 Checksum = FCrc::MemCrc32(Signed.GetData(), ChecksumOffset);
+		std::memcpy(Signed.GetData() + ChecksumOffset, &Checksum, sizeof(Checksum));
+		return Signed;
 	}
 
 	FString BytesToText(const uint8* Data, size_t Size)

@@ -42,6 +42,11 @@ namespace Kavri::Fuzz
 	/** Text as seed bytes, UTF-8: what BytesToText reads back. */
 	TArray<uint8> TextToBytes(const FString& Text);
 
+	/** The input with its last four bytes replaced by the CRC-32 of the rest, as a package file
+	 *  ends: a mutated package almost never keeps a valid checksum, and signed again it reaches
+	 *  what the loader reads behind the check. Size must be at least 4. */
+	TArray<uint8> WithPackageChecksum(const uint8* Data, size_t Size);
+
 	/** A property the parser must keep on any input (a round trip, a limit): aborts with What
 	 *  when it does not hold, so the fuzzer keeps the input as a crash. */
 	void Require(bool bHolds, const char* What);

@@ -6,13 +6,11 @@
 #include "KavriFuzz.h"
 
 #include "FuzzTypes.h"
-#include "Misc/Crc.h"
 #include "Misc/FileHelper.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
 #include "UObject/UObjectHash.h"
 
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -52,11 +50,7 @@ KAVRI_FUZZ_TARGET(Data, Size)
 	// input reaches the header, the export table and the tagged data behind it.
 	if (Size >= sizeof(uint32))
 	{
-		TArray<uint8> Signed(Data, int32(Size));
-		const int32 ChecksumOffset = Signed.Num() - int32(sizeof(uint32));
-		const uint32 Checksum = FCrc::MemCrc32(Signed.GetData(), ChecksumOffset);
-		std::memcpy(Signed.GetData() + ChecksumOffset, &Checksum, sizeof(Checksum));
-		if (UPackage* Package = LoadPackageFromBytes(Signed))
+		if (UPackage* Package = LoadPackageFromBytes(Kavri::Fuzz::WithPackageChecksum(Data, Size)))
 		{
 			Unload(Package);
 		}

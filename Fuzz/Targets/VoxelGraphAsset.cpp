@@ -10,13 +10,11 @@
 #include "VoxelGraph.h"
 #include "VoxelSeed.h"
 #include "VoxelTerminalGraph.h"
-#include "Misc/Crc.h"
 #include "Misc/FileHelper.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
 #include "UObject/UObjectHash.h"
 
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -105,11 +103,7 @@ KAVRI_FUZZ_TARGET(Data, Size)
 	// export data and the graph's repairs behind it.
 	if (Size >= sizeof(uint32))
 	{
-		TArray<uint8> Signed(Data, int32(Size));
-		const int32 ChecksumOffset = Signed.Num() - int32(sizeof(uint32));
-		const uint32 Checksum = FCrc::MemCrc32(Signed.GetData(), ChecksumOffset);
-		std::memcpy(Signed.GetData() + ChecksumOffset, &Checksum, sizeof(Checksum));
-		LoadAndExercise(Signed);
+		LoadAndExercise(Kavri::Fuzz::WithPackageChecksum(Data, Size));
 	}
 }
 
