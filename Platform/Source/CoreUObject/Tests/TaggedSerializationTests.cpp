@@ -345,3 +345,37 @@ TEST(TaggedSerialization, ContainerLoadsFromAStreamGrowWithTheData)
 	ASSERT_EQ(Whole.InnerArray.Num(), 5000);
 	EXPECT_EQ(Whole.InnerArray[4999].Label, TEXT("last"));
 }
+
+// Tags are written from texts kept on the property; they must be exactly what writing the name
+// and type strings gives, in both string forms, and read back the same way.
+TEST(TaggedSerialization, TagsAreTheNameAndTypeStrings)
+{
+	for (TFieldIterator<FProperty> It(FTestAllKinds::StaticStruct()); It; ++It)
+	{
+		const FProperty::FTagText& Tag = It->GetTagText();
+		EXPECT_EQ(&Tag, &It->GetTagText()) << "built once";
+		EXPECT_TRUE(Tag.Name.Equals(It->GetName()));
+		EXPECT_TRUE(Tag.Type.Equals(It->GetTypeDescriptor()));
+		TArray<uint8> Expected;
+		FMemoryWriter Writer(Expected);
+		FString Name = It->GetName();
+		FString Type = It->GetTypeDescriptor();
+		Writer << Name << Type;
+		EXPECT_EQ(Tag.Narrow, Expected) << TCHAR_TO_UTF8(*Name);
+	}
+
+	FTestAllKinds Original;
+	Original.bFlag = true;
+	Original.Name = FName(TEXT("Saved_3"));
+	Original.InnerArray.Add(FTestInner{4, TEXT("four")});
+	TArray<uint8> Wide;
+	{
+		FMemoryWriter Writer(Wide);
+		Writer.SetForceUnicode(true);
+		FTestAllKinds::StaticStruct()->SerializeItem(Writer, &Original, nullptr);
+	}
+	EXPECT_GT(Wide.Num(), SaveStruct(Original).Num());
+	FTestAllKinds Loaded;
+	ASSERT_TRUE(LoadStruct(Wide, Loaded));
+	EXPECT_TRUE(FTestAllKinds::StaticStruct()->CompareScriptStruct(&Original, &Loaded, 0));
+}

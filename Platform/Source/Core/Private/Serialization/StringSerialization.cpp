@@ -46,6 +46,38 @@ namespace
 			return;
 		}
 
+		// With the whole string known to be there, it is read in place: narrow bytes land in
+		// the upper half of the buffer and are widened upwards, each unit read before written.
+		if (Remaining >= 0)
+		{
+			TArray<TCHAR>& Out = Value.GetCharArray();
+			Out.SetNumUninitialized(int32(Num));
+			if (bUnicode)
+			{
+				Ar.Serialize(Out.GetData(), Bytes);
+			}
+			else
+			{
+				uint8* Narrow = reinterpret_cast<uint8*>(Out.GetData()) + Num;
+				Ar.Serialize(Narrow, Num);
+				for (int64 Index = 0; Index < Num; ++Index)
+				{
+					Out[int32(Index)] = TCHAR(Narrow[Index]);
+				}
+			}
+			if (Ar.IsError() || Out[int32(Num) - 1] != 0)
+			{
+				const bool bWasError = Ar.IsError();
+				Value.Empty();
+				if (!bWasError)
+				{
+					UE_LOG(LogSerialization, Error, TEXT("%s: stored string lacks its terminator"), *Ar.GetArchiveName());
+					Ar.SetCriticalError();
+				}
+			}
+			return;
+		}
+
 		// Characters are staged and only become the string once they are known to be whole.
 		// When the archive cannot tell how much is left, memory grows only as data arrives.
 		TArray<TCHAR> Chars;
@@ -97,14 +129,21 @@ namespace
 		{
 			int32 SaveNum = Len + 1;
 			Ar << SaveNum;
-			TArray<uint8> Narrow;
-			Narrow.SetNumUninitialized(SaveNum);
+			// Short strings, nearly all of them, are narrowed on the stack.
+			uint8 Small[256];
+			TArray<uint8> Large;
+			uint8* Narrow = Small;
+			if (SaveNum > int32(sizeof(Small)))
+			{
+				Large.SetNumUninitialized(SaveNum);
+				Narrow = Large.GetData();
+			}
 			const TCHAR* Chars = *Value;
 			for (int32 Index = 0; Index < SaveNum; ++Index)
 			{
 				Narrow[Index] = uint8(Chars[Index]);
 			}
-			Ar.Serialize(Narrow.GetData(), SaveNum);
+			Ar.Serialize(Narrow, SaveNum);
 		}
 		else
 		{

@@ -225,7 +225,22 @@ void FName::AppendString(FString& Out) const
 	FNameTable::Get().Read(ComparisonIndex.ToUnstableInt(), [&Out](FStringView Text) { Out.Append(Text); });
 	if (Number != NAME_NO_NUMBER_INTERNAL)
 	{
-		Out.Appendf(TEXT("_%d"), NAME_INTERNAL_TO_EXTERNAL(int32(Number)));
+		// "_%d" by hand: names are turned into text on every save of a name.
+		TCHAR Digits[16];
+		int32 First = UE_ARRAY_COUNT(Digits);
+		const int64 Value = NAME_INTERNAL_TO_EXTERNAL(int32(Number));
+		uint64 Magnitude = Value < 0 ? uint64(-Value) : uint64(Value);
+		do
+		{
+			Digits[--First] = TCHAR('0' + Magnitude % 10);
+			Magnitude /= 10;
+		} while (Magnitude != 0);
+		if (Value < 0)
+		{
+			Digits[--First] = TEXT('-');
+		}
+		Digits[--First] = TEXT('_');
+		Out.Append(Digits + First, UE_ARRAY_COUNT(Digits) - First);
 	}
 }
 

@@ -12,7 +12,12 @@ FObjectAndNameAsStringProxyArchive::FObjectAndNameAsStringProxyArchive(FArchive&
 
 FArchive& FObjectAndNameAsStringProxyArchive::operator<<(FName& Obj)
 {
-	FString Text = Obj.ToString();
+	// A name about to be loaded over is not worth turning into text.
+	FString Text;
+	if (!IsLoading())
+	{
+		Obj.ToString(Text);
+	}
 	InnerArchive << Text;
 	if (IsLoading())
 	{

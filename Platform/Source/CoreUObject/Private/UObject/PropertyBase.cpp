@@ -35,6 +35,54 @@ FString FProperty::GetTypeDescriptor() const
 	return GetClass()->GetName();
 }
 
+FProperty::~FProperty()
+{
+	delete TagTextCache.load(std::memory_order_acquire);
+}
+
+const FProperty::FTagText& FProperty::GetTagText() const
+{
+	if (const FTagText* Cached = TagTextCache.load(std::memory_order_acquire))
+	{
+		return *Cached;
+	}
+	FTagText* Built = new FTagText{GetName(), GetTypeDescriptor(), {}};
+	// The stored form of a narrow string: int32 count with the terminator, then the bytes.
+	const auto AppendNarrow = [&Built](const FString& Text)
+	{
+		const int32 Count = Text.Len() == 0 ? 0 : Text.Len() + 1;
+		const uint8 CountBytes[4] = {uint8(Count), uint8(Count >> 8), uint8(Count >> 16), uint8(Count >> 24)};
+		Built->Narrow.Append(CountBytes, 4);
+		for (int32 Index = 0; Index < Count; ++Index)
+		{
+			Built->Narrow.Add(uint8((*Text)[Index]));
+		}
+	};
+	const auto IsAscii = [](const FString& Text)
+	{
+		for (int32 Index = 0; Index < Text.Len(); ++Index)
+		{
+			if (uint32(Text[Index]) >= 128)
+			{
+				return false;
+			}
+		}
+		return true;
+	};
+	if (IsAscii(Built->Name) && IsAscii(Built->Type))
+	{
+		AppendNarrow(Built->Name);
+		AppendNarrow(Built->Type);
+	}
+	FTagText* Expected = nullptr;
+	if (!TagTextCache.compare_exchange_strong(Expected, Built, std::memory_order_acq_rel, std::memory_order_acquire))
+	{
+		delete Built;
+		return *Expected;
+	}
+	return *Built;
+}
+
 bool FProperty::SameType(const FProperty* Other) const
 {
 	return Other && GetTypeDescriptor() == Other->GetTypeDescriptor();

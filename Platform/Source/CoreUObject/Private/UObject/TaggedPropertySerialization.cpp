@@ -81,11 +81,20 @@ namespace
 				{
 					continue;
 				}
-				FString Name = Property->GetName();
-				FString Type = Property->GetTypeDescriptor();
+				const FProperty::FTagText& Tag = Property->GetTagText();
+				if (!Tag.Narrow.IsEmpty() && !Ar.IsForcingUnicode())
+				{
+					Ar.Serialize(const_cast<uint8*>(Tag.Narrow.GetData()), Tag.Narrow.Num());
+				}
+				else
+				{
+					FString Name = Tag.Name;
+					FString Type = Tag.Type;
+					Ar << Name << Type;
+				}
 				int32 ArrayIndex = Index;
 				int64 Size = 0;
-				Ar << Name << Type << ArrayIndex;
+				Ar << ArrayIndex;
 				const int64 SizePosition = Ar.Tell();
 				Ar << Size;
 				const int64 ValueStart = Ar.Tell();
@@ -100,16 +109,43 @@ namespace
 				}
 			}
 		}
-		FString End = EndTag;
-		Ar << End;
+		if (!Ar.IsForcingUnicode())
+		{
+			uint8 End[] = {5, 0, 0, 0, 'N', 'o', 'n', 'e', 0};
+			Ar.Serialize(End, sizeof(End));
+		}
+		else
+		{
+			FString End = EndTag;
+			Ar << End;
+		}
+	}
+
+	// Tags come in property order with the properties at their defaults left out, so the
+	// property a tag names is nearly always at or a little after the one after the last match.
+	FProperty* FindTaggedProperty(const UStruct* Struct, TFieldIterator<FProperty>& Cursor, const FString& Name)
+	{
+		for (TFieldIterator<FProperty> It = Cursor; It; ++It)
+		{
+			if (It->GetTagText().Name.Equals(Name))
+			{
+				Cursor = It;
+				++Cursor;
+				return *It;
+			}
+		}
+		// Out of order, or a spelling that only the name table calls equal.
+		return Struct->FindPropertyByName(FName(*Name));
 	}
 
 	void LoadTaggedProperties(FArchive& Ar, uint8* Data, const UStruct* Struct)
 	{
 		const int64 TotalSize = Ar.TotalSize();
+		TFieldIterator<FProperty> Cursor(Struct);
+		FString Name;
+		FString Type;
 		for (;;)
 		{
-			FString Name;
 			Ar << Name;
 			if (Ar.IsError())
 			{
@@ -120,7 +156,6 @@ namespace
 			{
 				return;
 			}
-			FString Type;
 			int32 ArrayIndex = 0;
 			int64 Size = 0;
 			Ar << Type << ArrayIndex << Size;
@@ -131,9 +166,9 @@ namespace
 				Ar.SetError();
 				return;
 			}
-			FProperty* Property = Struct->FindPropertyByName(FName(*Name));
+			FProperty* Property = FindTaggedProperty(Struct, Cursor, Name);
 			// Redirects are looked up only for a type that is not the current one as stored.
-			const FString Descriptor = Property ? Property->GetTypeDescriptor() : FString();
+			const FString& Descriptor = Property ? Property->GetTagText().Type : Type;
 			const bool bSameType = Property && (Type == Descriptor || RedirectTypeDescriptor(Type) == Descriptor);
 			if (Property && Property->ShouldSerializeValue(Ar) && ArrayIndex >= 0 && ArrayIndex < Property->ArrayDim && bSameType)
 			{

@@ -6,6 +6,7 @@
 #include "UObject/Field.h"
 #include "UObject/ObjectMacros.h"
 
+#include <atomic>
 #include <new>
 #include <type_traits>
 
@@ -57,6 +58,23 @@ public:
 	// "IntProperty", "StructProperty(/Script/M.Foo)", "ArrayProperty(NameProperty)"...
 	virtual FString GetTypeDescriptor() const;
 	bool SameType(const FProperty* Other) const;
+
+	// The name and type texts a tag of this property carries, and both as stored by an archive
+	// that does not force Unicode (empty when either text is not plain ASCII). Built on first
+	// use and kept for the property's life; safe from any thread.
+	struct FTagText
+	{
+		FString Name;
+		FString Type;
+		TArray<uint8> Narrow;
+	};
+	const FTagText& GetTagText() const;
+	~FProperty() override;
+
+private:
+	mutable std::atomic<FTagText*> TagTextCache{nullptr};
+
+public:
 
 	// Whole values (all ArrayDim elements).
 	void InitializeValue(void* Dest) const;

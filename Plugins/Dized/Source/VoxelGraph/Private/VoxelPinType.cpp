@@ -399,8 +399,20 @@ void FVoxelPinType::PostSerialize(const FArchive& Ar)
 	Fixup();
 	if (IsValid())
 	{
-		// Normalises the flags and drops objects that are not fields.
-		*this = MakeFromEdGraphPinType(GetEdGraphPinType());
+		// What a round trip through the editor pin type gives (normalised flags, no object
+		// that is not a field), without looking the kind up by name for every stored type.
+		if (InternalType > EVoxelPinInternalType::Struct)
+		{
+			*this = {};
+			return;
+		}
+		FVoxelPinType Result;
+		Result.InternalType = InternalType;
+		Result.bIsBuffer = bIsBuffer;
+		Result.bIsBufferArray = bIsBuffer && bIsBufferArray;
+		Result.PrivateInternalField = Cast<UField>(static_cast<UObject*>(GetInternalField()));
+		Result.Fixup();
+		*this = Result;
 	}
 }
 
