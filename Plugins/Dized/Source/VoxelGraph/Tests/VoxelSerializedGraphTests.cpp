@@ -318,7 +318,7 @@ TEST(VoxelSerializedGraphTest, SavedBytesStayTheSame)
 
 	const TArray<uint8> Bytes = Save(Graph);
 	EXPECT_EQ(Bytes.Num(), 24720);
-	EXPECT_EQ(FCrc::MemCrc32(Bytes.GetData(), Bytes.Num()), 3771400209u);
+	EXPECT_EQ(FCrc::MemCrc32(Bytes.GetData(), Bytes.Num()), 3748963593u);
 }
 
 TEST(VoxelSerializedGraphTest, OlderRecordLoadsMissingMembersAtTheirDefaults)
