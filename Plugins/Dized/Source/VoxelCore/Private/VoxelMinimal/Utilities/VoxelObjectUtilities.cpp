@@ -361,31 +361,24 @@ namespace
 		}
 		case EHashKind::Set:
 		{
+			// Walked in place, in the helper's order, without the helper's copy of the element list.
 			const FSetProperty* Set = static_cast<const FSetProperty*>(&Property);
-			FScriptSetHelper Helper(Set, Memory);
 			FHashList List;
-			for (int32 Index = 0; Index < Helper.GetMaxIndex(); Index++)
+			Set->Ops->ForEach(const_cast<void*>(Memory), [&List, Set](void* Element, void*)
 			{
-				if (Helper.IsValidIndex(Index))
-				{
-					List.Add(HashProperty(*Set->ElementProp, Helper.GetElementPtr(Index)));
-				}
-			}
+				List.Add(HashProperty(*Set->ElementProp, Element));
+			});
 			return List.Finish();
 		}
 		case EHashKind::Map:
 		{
 			const FMapProperty* Map = static_cast<const FMapProperty*>(&Property);
-			FScriptMapHelper Helper(Map, Memory);
 			FHashList List;
-			for (int32 Index = 0; Index < Helper.GetMaxIndex(); Index++)
+			Map->Ops->ForEach(const_cast<void*>(Memory), [&List, Map](void* Key, void* Value)
 			{
-				if (Helper.IsValidIndex(Index))
-				{
-					List.Add(HashProperty(*Map->KeyProp, Helper.GetKeyPtr(Index)));
-					List.Add(HashProperty(*Map->ValueProp, Helper.GetValuePtr(Index)));
-				}
-			}
+				List.Add(HashProperty(*Map->KeyProp, Key));
+				List.Add(HashProperty(*Map->ValueProp, Value));
+			});
 			return List.Finish();
 		}
 		case EHashKind::None:
