@@ -248,7 +248,7 @@ namespace
 
 	// The nearest listed ancestor of the field class decides, which is what the chain of casts
 	// it replaces decided: no property class derives from two listed classes on separate lines.
-	EHashKind GetHashKind(const FFieldClass* Class)
+	EHashKind FindHashKind(const FFieldClass* Class)
 	{
 		struct FEntry
 		{
@@ -280,6 +280,25 @@ namespace
 			}
 		}
 		return EHashKind::None;
+	}
+
+	// Field classes live as long as the program, so a class pointer keys its kind for good. A
+	// small per-thread table keeps the walk up the class chain off the per-element path.
+	EHashKind GetHashKind(const FFieldClass* Class)
+	{
+		struct FSlot
+		{
+			const FFieldClass* Class = nullptr;
+			EHashKind Kind = EHashKind::None;
+		};
+		thread_local FSlot Slots[16];
+		FSlot& Slot = Slots[(reinterpret_cast<UPTRINT>(Class) >> 4) & 15];
+		if (Slot.Class != Class)
+		{
+			Slot.Class = Class;
+			Slot.Kind = FindHashKind(Class);
+		}
+		return Slot.Kind;
 	}
 
 	uint64 HashNumber(const FProperty& Numeric, const void* Memory)
