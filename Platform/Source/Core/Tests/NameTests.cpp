@@ -124,6 +124,19 @@ TEST(NameTests, ComparisonWithTextAndOrdering)
 	Name.AppendString(Appended);
 	EXPECT_EQ(ToUtf8(Appended), "prefix:Actor_7");
 
+	// The builder form writes what the string form writes, number suffix included.
+	const FName Names[] = {Name, Apple, FName(TEXT("Actor_0")), FName(Apple, 1234568), FName(Apple, 0), FName()};
+	for (const FName Each : Names)
+	{
+		TStringBuilder<4> Built;
+		Built.Append(TEXT("p:"));
+		Each.AppendString(Built);
+		EXPECT_EQ(ToUtf8(FString(Built.ToView())), "p:" + ToUtf8(Each.ToString()));
+	}
+	TStringBuilder<16> Numbered;
+	FName(Apple, 1234568).AppendString(Numbered);
+	EXPECT_EQ(ToUtf8(FString(Numbered.ToView())), "Apple_1234567");
+
 	TCHAR Buffer[4];
 	EXPECT_EQ(Name.GetPlainNameString(Buffer, 4), 3);
 	EXPECT_EQ(ToUtf8(Buffer), "Act");

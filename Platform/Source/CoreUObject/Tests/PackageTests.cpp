@@ -459,3 +459,34 @@ TEST_F(FPackageTest, LoadsOfOnePackageFromSeveralThreadsAllSucceed)
 	ASSERT_NE(Loaded, nullptr);
 	EXPECT_EQ(Loaded->Value, 21);
 }
+
+TEST(PackageTests, PathIntoBuilderMatchesPathString)
+{
+	UPackage* Package = CreatePackage(TEXT("/PackageTests/Paths"));
+	UTestObject* Asset = NewObject<UTestObject>(Package, TEXT("Asset"));
+	UTestObject* Sub = NewObject<UTestObject>(Asset, TEXT("Sub_3"));
+	UTestObject* Deep = NewObject<UTestObject>(Sub, TEXT("Deep"));
+
+	struct FCase
+	{
+		const UObject* Object;
+		const UObject* StopOuter;
+		const TCHAR* Expected;
+	};
+	const FCase Cases[] = {
+		{Package, nullptr, TEXT("/PackageTests/Paths")},
+		{Asset, nullptr, TEXT("/PackageTests/Paths.Asset")},
+		{Sub, nullptr, TEXT("/PackageTests/Paths.Asset:Sub_3")},
+		{Deep, nullptr, TEXT("/PackageTests/Paths.Asset:Sub_3.Deep")},
+		{Deep, Package, TEXT("Asset:Sub_3.Deep")},
+		{Deep, Deep, TEXT("None")},
+	};
+	for (const FCase& Case : Cases)
+	{
+		TStringBuilder<8> Path;
+		Path.Append(TEXT("x"));
+		Case.Object->GetPathName(Case.StopOuter, Path);
+		EXPECT_TRUE(FString(Path.ToView()) == FString(TEXT("x")) + Case.Expected) << int32(&Case - Cases);
+		EXPECT_TRUE(Case.Object->GetPathName(Case.StopOuter) == Case.Expected) << int32(&Case - Cases);
+	}
+}

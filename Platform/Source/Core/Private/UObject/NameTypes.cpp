@@ -249,7 +249,25 @@ void FName::AppendString(FStringBuilderBase& Out) const
 	FNameTable::Get().Read(ComparisonIndex.ToUnstableInt(), [&Out](FStringView Text) { Out.Append(Text); });
 	if (Number != NAME_NO_NUMBER_INTERNAL)
 	{
-		Out.Appendf(TEXT("_%d"), NAME_INTERNAL_TO_EXTERNAL(int32(Number)));
+		// Digits written in place: builders are used where a formatted temporary would cost.
+		TCHAR Digits[12];
+		int32 NumDigits = 0;
+		const int64 Signed = int64(int32(Number)) - 1;
+		uint64 Value = uint64(Signed < 0 ? -Signed : Signed);
+		do
+		{
+			Digits[NumDigits++] = TCHAR(TEXT('0') + Value % 10);
+			Value /= 10;
+		} while (Value != 0);
+		Out.AppendChar(TEXT('_'));
+		if (Signed < 0)
+		{
+			Out.AppendChar(TEXT('-'));
+		}
+		while (NumDigits > 0)
+		{
+			Out.AppendChar(Digits[--NumDigits]);
+		}
 	}
 }
 

@@ -70,21 +70,28 @@ namespace
 	}
 }
 
-void UObjectBaseUtility::GetPathName(const UObject* StopOuter, FString& OutPath) const
+void UObjectBaseUtility::GetPathName(const UObject* StopOuter, FStringBuilderBase& ResultString) const
 {
 	const UObject* Self = static_cast<const UObject*>(this);
 	if (Self == StopOuter)
 	{
-		OutPath += TEXT("None");
+		ResultString.Append(TEXT("None"));
 		return;
 	}
 	const UObject* Outer = GetOuter();
 	if (Outer && Outer != StopOuter)
 	{
-		Outer->GetPathName(StopOuter, OutPath);
-		OutPath += PathSeparatorFor(Self);
+		Outer->GetPathName(StopOuter, ResultString);
+		ResultString.AppendChar(PathSeparatorFor(Self));
 	}
-	OutPath += GetName();
+	GetFName().AppendString(ResultString);
+}
+
+void UObjectBaseUtility::GetPathName(const UObject* StopOuter, FString& OutPath) const
+{
+	TStringBuilder<256> Path;
+	GetPathName(StopOuter, Path);
+	OutPath.Append(Path.ToView());
 }
 
 FString UObjectBaseUtility::GetPathName(const UObject* StopOuter) const

@@ -66,6 +66,8 @@ public:
 	// "/Game/Package.Asset:SubObject"; StopOuter ends the walk (exclusive).
 	FString GetPathName(const UObject* StopOuter = nullptr) const;
 	void GetPathName(const UObject* StopOuter, FString& OutPath) const;
+	// Appends the path without a temporary string per outer.
+	void GetPathName(const UObject* StopOuter, FStringBuilderBase& ResultString) const;
 	// "ClassName /Game/Package.Asset"
 	FString GetFullName(const UObject* StopOuter = nullptr) const;
 

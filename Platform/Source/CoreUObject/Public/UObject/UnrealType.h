@@ -823,7 +823,17 @@ private:
 				bFirst = false;
 				for (; Index < Properties.Num(); ++Index)
 				{
-					if (T* Typed = CastField<T>(Properties[Index]))
+					// Every entry is a property: iterating properties needs no cast.
+					T* Typed = nullptr;
+					if constexpr (std::is_base_of_v<T, FProperty>)
+					{
+						Typed = Properties[Index];
+					}
+					else
+					{
+						Typed = CastField<T>(Properties[Index]);
+					}
+					if (Typed)
 					{
 						Current = Typed;
 						return;

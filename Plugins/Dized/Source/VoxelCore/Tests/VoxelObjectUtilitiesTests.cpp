@@ -1,5 +1,6 @@
 #include "VoxelStructTestTypes.h"
 #include "VoxelMinimal/Utilities/VoxelObjectUtilities.h"
+#include "VoxelMinimal/Utilities/VoxelHashUtilities.h"
 #include "VoxelMinimal/VoxelArchive.h"
 #include "Serialization/BulkData.h"
 #include "Serialization/ContainerArchiveOperators.h"
@@ -71,6 +72,30 @@ TEST(VoxelObjectUtilities, BoolHashesAreTheTwoConstants)
 	EXPECT_EQ(FVoxelUtilities::HashProperty(*Flag, Flag->ContainerPtrToValuePtr<void>(&Value)), 0xc24f2b3acef690f9ull);
 	Value.bFlag = true;
 	EXPECT_EQ(FVoxelUtilities::HashProperty(*Flag, Flag->ContainerPtrToValuePtr<void>(&Value)), 0x9fcec117d87d04c9ull);
+}
+
+TEST(VoxelObjectUtilities, NameAndStringHashesAreTheHashOfTheirText)
+{
+	const FProperty* NameProperty = FVoxelTestHashed::StaticStruct()->FindPropertyByName(TEXT("Name"));
+	const FProperty* TextProperty = FVoxelTestHashed::StaticStruct()->FindPropertyByName(TEXT("Text"));
+	ASSERT_TRUE(NameProperty && TextProperty);
+
+	// A name hashes as the text it prints: first-seen casing, number suffix included.
+	[[maybe_unused]] const FName FirstSpelling(TEXT("HashCasingProbe"));
+	const TCHAR* Texts[] = {TEXT("None"), TEXT("A"), TEXT("Pin_0"), TEXT("Pin_12"), TEXT("hashcasingprobe_3"),
+		TEXT("A name long enough to pass the inline storage of a small string builder, twice over: 0123456789abcdef0123456789abcdef")};
+	for (const TCHAR* Text : Texts)
+	{
+		FVoxelTestHashed Value;
+		Value.Name = FName(Text);
+		Value.Text = Text;
+		const FString Printed = Value.Name.ToString();
+		EXPECT_EQ(FVoxelUtilities::HashProperty(*NameProperty, NameProperty->ContainerPtrToValuePtr<void>(&Value)),
+			FVoxelUtilities::HashString(Printed)) << TCHAR_TO_UTF8(*Printed);
+		EXPECT_EQ(FVoxelUtilities::HashProperty(*TextProperty, TextProperty->ContainerPtrToValuePtr<void>(&Value)),
+			FVoxelUtilities::HashString(Text)) << TCHAR_TO_UTF8(*Printed);
+	}
+	EXPECT_TRUE(FName(TEXT("hashcasingprobe_3")).ToString() == TEXT("HashCasingProbe_3"));
 }
 
 TEST(VoxelObjectUtilities, FunctionInputsByParameterFlags)

@@ -177,9 +177,17 @@ namespace
 		TArray<uint64, TInlineAllocator<64>> Hashes;
 	};
 
-	uint64 HashText(const FString& Text)
+	uint64 HashText(const FStringView Text)
 	{
 		return FVoxelUtilities::HashString(Text);
+	}
+
+	// The name's text with its number suffix, as ToString spells it, without a heap string.
+	uint64 HashNameText(const FName Name)
+	{
+		TStringBuilder<128> Text;
+		Name.AppendString(Text);
+		return HashText(Text.ToView());
 	}
 
 	// Engine value structures hashed from their raw memory.
@@ -192,17 +200,23 @@ namespace
 
 	ERawStruct GetRawStructKind(const UScriptStruct& Struct)
 	{
-		if (Struct.GetOutermost() != FVoxelUtilities::FindCoreUObjectStruct(TEXT("Vector"))->GetOutermost())
+		// The core package and these names never change once the core types are registered.
+		static const UPackage* const CorePackage = FVoxelUtilities::FindCoreUObjectStruct(TEXT("Vector"))->GetOutermost();
+		if (Struct.GetOutermost() != CorePackage)
 		{
 			return ERawStruct::None;
 		}
-		const FName Name = Struct.GetFName();
-		if (Name == TEXT("Color") || Name == TEXT("IntPoint"))
-		{
-			return ERawStruct::Number;
-		}
+		static const FName NumberStructs[] = {TEXT("Color"), TEXT("IntPoint")};
 		static const FName WordStructs[] = {TEXT("Vector2D"), TEXT("Vector"), TEXT("Vector4"), TEXT("IntVector"), TEXT("Rotator"),
 			TEXT("Quat"), TEXT("Transform"), TEXT("LinearColor"), TEXT("Matrix")};
+		const FName Name = Struct.GetFName();
+		for (const FName& NumberStruct : NumberStructs)
+		{
+			if (Name == NumberStruct)
+			{
+				return ERawStruct::Number;
+			}
+		}
 		for (const FName& WordStruct : WordStructs)
 		{
 			if (Name == WordStruct)
@@ -211,6 +225,87 @@ namespace
 			}
 		}
 		return ERawStruct::None;
+	}
+
+	// How an element is hashed, from its field class.
+	enum class EHashKind : uint8
+	{
+		Bool,
+		Numeric,
+		Enum,
+		Name,
+		String,
+		Text,
+		SoftObject,
+		Object,
+		Struct,
+		Array,
+		Set,
+		Map,
+		// Kinds without a value hash of their own (delegates, interfaces).
+		None,
+	};
+
+	// The nearest listed ancestor of the field class decides, which is what the chain of casts
+	// it replaces decided: no property class derives from two listed classes on separate lines.
+	EHashKind FindHashKind(const FFieldClass* Class)
+	{
+		struct FEntry
+		{
+			const FFieldClass* Class;
+			EHashKind Kind;
+		};
+		static const FEntry Entries[] = {
+			{FBoolProperty::StaticClass(), EHashKind::Bool},
+			{FNumericProperty::StaticClass(), EHashKind::Numeric},
+			{FEnumProperty::StaticClass(), EHashKind::Enum},
+			{FNameProperty::StaticClass(), EHashKind::Name},
+			{FStrProperty::StaticClass(), EHashKind::String},
+			{FTextProperty::StaticClass(), EHashKind::Text},
+			{FSoftObjectProperty::StaticClass(), EHashKind::SoftObject},
+			{FObjectPropertyBase::StaticClass(), EHashKind::Object},
+			{FStructProperty::StaticClass(), EHashKind::Struct},
+			{FArrayProperty::StaticClass(), EHashKind::Array},
+			{FSetProperty::StaticClass(), EHashKind::Set},
+			{FMapProperty::StaticClass(), EHashKind::Map},
+		};
+		for (; Class; Class = Class->GetSuperClass())
+		{
+			for (const FEntry& Entry : Entries)
+			{
+				if (Entry.Class == Class)
+				{
+					return Entry.Kind;
+				}
+			}
+		}
+		return EHashKind::None;
+	}
+
+	// Field classes live as long as the program, so a class pointer keys its kind for good. A
+	// small per-thread table keeps the walk up the class chain off the per-element path.
+	EHashKind GetHashKind(const FFieldClass* Class)
+	{
+		struct FSlot
+		{
+			const FFieldClass* Class = nullptr;
+			EHashKind Kind = EHashKind::None;
+		};
+		thread_local FSlot Slots[16];
+		FSlot& Slot = Slots[(reinterpret_cast<UPTRINT>(Class) >> 4) & 15];
+		if (Slot.Class != Class)
+		{
+			Slot.Class = Class;
+			Slot.Kind = FindHashKind(Class);
+		}
+		return Slot.Kind;
+	}
+
+	uint64 HashNumber(const FProperty& Numeric, const void* Memory)
+	{
+		uint64 Bits = 0;
+		FMemory::Memcpy(&Bits, Memory, SIZE_T(FMath::Min(Numeric.ElementSize, 8)));
+		return FVoxelUtilities::MurmurHash64(Bits);
 	}
 }
 
@@ -239,48 +334,42 @@ namespace
 	uint64 HashElement(const FProperty& Property, const void* Memory)
 	{
 		using namespace FVoxelUtilities;
-		if (const FBoolProperty* Bool = CastField<FBoolProperty>(&Property))
+		// The kind is known from the class, so the casts below cannot fail.
+		switch (GetHashKind(Property.GetClass()))
 		{
-			return Bool->GetPropertyValue(Memory) ? HashTrue : HashFalse;
+		case EHashKind::Bool:
+			return static_cast<const FBoolProperty&>(Property).GetPropertyValue(Memory) ? HashTrue : HashFalse;
+		case EHashKind::Numeric:
+			return HashNumber(Property, Memory);
+		case EHashKind::Enum:
+		{
+			const FNumericProperty* Underlying = static_cast<const FEnumProperty&>(Property).GetUnderlyingProperty();
+			return Underlying ? HashNumber(*Underlying, Memory) : 0;
 		}
-		const FNumericProperty* Numeric = CastField<FNumericProperty>(&Property);
-		if (const FEnumProperty* Enum = CastField<FEnumProperty>(&Property))
-		{
-			Numeric = Enum->GetUnderlyingProperty();
-		}
-		if (Numeric)
-		{
-			uint64 Bits = 0;
-			FMemory::Memcpy(&Bits, Memory, SIZE_T(FMath::Min(Numeric->ElementSize, 8)));
-			return MurmurHash64(Bits);
-		}
-		if (const FNameProperty* Name = CastField<FNameProperty>(&Property))
-		{
-			return HashText(Name->GetPropertyValue(Memory).ToString());
-		}
-		if (const FStrProperty* String = CastField<FStrProperty>(&Property))
-		{
-			return HashText(String->GetPropertyValue(Memory));
-		}
-		if (const FTextProperty* Text = CastField<FTextProperty>(&Property))
-		{
-			return HashText(Text->GetPropertyValue(Memory).ToString());
-		}
-		if (CastField<FSoftObjectProperty>(&Property))
-		{
+		case EHashKind::Name:
+			return HashNameText(static_cast<const FNameProperty&>(Property).GetPropertyValue(Memory));
+		case EHashKind::String:
+			return HashText(static_cast<const FStrProperty&>(Property).GetPropertyValue(Memory));
+		case EHashKind::Text:
+			return HashText(static_cast<const FTextProperty&>(Property).GetPropertyValue(Memory).ToString());
+		case EHashKind::SoftObject:
 			return HashText(static_cast<const FSoftObjectPtr*>(Memory)->ToString());
-		}
-		if (const FObjectPropertyBase* Object = CastField<FObjectPropertyBase>(&Property))
+		case EHashKind::Object:
 		{
-			const UObject* Value = Object->GetObjectPropertyValue(Memory);
-			return HashText(Value ? Value->GetPathName() : FString());
+			const UObject* Value = static_cast<const FObjectPropertyBase&>(Property).GetObjectPropertyValue(Memory);
+			if (!Value)
+			{
+				return HashText(FStringView());
+			}
+			TStringBuilder<256> Path;
+			Value->GetPathName(nullptr, Path);
+			return HashText(Path.ToView());
 		}
-		if (const FStructProperty* Struct = CastField<FStructProperty>(&Property))
+		case EHashKind::Struct:
+			return HashStruct(*static_cast<const FStructProperty&>(Property).Struct, Memory);
+		case EHashKind::Array:
 		{
-			return HashStruct(*Struct->Struct, Memory);
-		}
-		if (const FArrayProperty* Array = CastField<FArrayProperty>(&Property))
-		{
+			const FArrayProperty* Array = static_cast<const FArrayProperty*>(&Property);
 			FScriptArrayHelper Helper(Array, Memory);
 			FHashList List;
 			for (int32 Index = 0; Index < Helper.Num(); Index++)
@@ -289,34 +378,31 @@ namespace
 			}
 			return List.Finish();
 		}
-		if (const FSetProperty* Set = CastField<FSetProperty>(&Property))
+		case EHashKind::Set:
 		{
-			FScriptSetHelper Helper(Set, Memory);
+			// Walked in place, in the helper's order, without the helper's copy of the element list.
+			const FSetProperty* Set = static_cast<const FSetProperty*>(&Property);
 			FHashList List;
-			for (int32 Index = 0; Index < Helper.GetMaxIndex(); Index++)
+			Set->Ops->ForEach(const_cast<void*>(Memory), [&List, Set](void* Element, void*)
 			{
-				if (Helper.IsValidIndex(Index))
-				{
-					List.Add(HashProperty(*Set->ElementProp, Helper.GetElementPtr(Index)));
-				}
-			}
+				List.Add(HashProperty(*Set->ElementProp, Element));
+			});
 			return List.Finish();
 		}
-		if (const FMapProperty* Map = CastField<FMapProperty>(&Property))
+		case EHashKind::Map:
 		{
-			FScriptMapHelper Helper(Map, Memory);
+			const FMapProperty* Map = static_cast<const FMapProperty*>(&Property);
 			FHashList List;
-			for (int32 Index = 0; Index < Helper.GetMaxIndex(); Index++)
+			Map->Ops->ForEach(const_cast<void*>(Memory), [&List, Map](void* Key, void* Value)
 			{
-				if (Helper.IsValidIndex(Index))
-				{
-					List.Add(HashProperty(*Map->KeyProp, Helper.GetKeyPtr(Index)));
-					List.Add(HashProperty(*Map->ValueProp, Helper.GetValuePtr(Index)));
-				}
-			}
+				List.Add(HashProperty(*Map->KeyProp, Key));
+				List.Add(HashProperty(*Map->ValueProp, Value));
+			});
 			return List.Finish();
 		}
-		// Kinds without a value hash of their own (delegates, interfaces) count as equal.
+		case EHashKind::None:
+			break;
+		}
 		return 0;
 	}
 }
