@@ -220,26 +220,37 @@ int32 FName::GetPlainNameString(TCHAR* Buffer, int32 BufferSize) const
 		});
 }
 
+namespace
+{
+	// "_N" of a name's number, written by hand: names are turned into text on every save of a
+	// name, and builders are used where a formatted temporary would cost. Widened before the
+	// stored offset is taken off, so every stored number prints a defined value.
+	int32 FormatNameNumber(const uint32 Number, TCHAR (&Out)[16])
+	{
+		int32 First = UE_ARRAY_COUNT(Out);
+		const int64 Value = int64(int32(Number)) - 1;
+		uint64 Magnitude = Value < 0 ? uint64(-Value) : uint64(Value);
+		do
+		{
+			Out[--First] = TCHAR('0' + Magnitude % 10);
+			Magnitude /= 10;
+		} while (Magnitude != 0);
+		if (Value < 0)
+		{
+			Out[--First] = TEXT('-');
+		}
+		Out[--First] = TEXT('_');
+		return First;
+	}
+}
+
 void FName::AppendString(FString& Out) const
 {
 	FNameTable::Get().Read(ComparisonIndex.ToUnstableInt(), [&Out](FStringView Text) { Out.Append(Text); });
 	if (Number != NAME_NO_NUMBER_INTERNAL)
 	{
-		// "_%d" by hand: names are turned into text on every save of a name.
 		TCHAR Digits[16];
-		int32 First = UE_ARRAY_COUNT(Digits);
-		const int64 Value = NAME_INTERNAL_TO_EXTERNAL(int32(Number));
-		uint64 Magnitude = Value < 0 ? uint64(-Value) : uint64(Value);
-		do
-		{
-			Digits[--First] = TCHAR('0' + Magnitude % 10);
-			Magnitude /= 10;
-		} while (Magnitude != 0);
-		if (Value < 0)
-		{
-			Digits[--First] = TEXT('-');
-		}
-		Digits[--First] = TEXT('_');
+		const int32 First = FormatNameNumber(uint32(Number), Digits);
 		Out.Append(Digits + First, UE_ARRAY_COUNT(Digits) - First);
 	}
 }
@@ -249,25 +260,9 @@ void FName::AppendString(FStringBuilderBase& Out) const
 	FNameTable::Get().Read(ComparisonIndex.ToUnstableInt(), [&Out](FStringView Text) { Out.Append(Text); });
 	if (Number != NAME_NO_NUMBER_INTERNAL)
 	{
-		// Digits written in place: builders are used where a formatted temporary would cost.
-		TCHAR Digits[12];
-		int32 NumDigits = 0;
-		const int64 Signed = int64(int32(Number)) - 1;
-		uint64 Value = uint64(Signed < 0 ? -Signed : Signed);
-		do
-		{
-			Digits[NumDigits++] = TCHAR(TEXT('0') + Value % 10);
-			Value /= 10;
-		} while (Value != 0);
-		Out.AppendChar(TEXT('_'));
-		if (Signed < 0)
-		{
-			Out.AppendChar(TEXT('-'));
-		}
-		while (NumDigits > 0)
-		{
-			Out.AppendChar(Digits[--NumDigits]);
-		}
+		TCHAR Digits[16];
+		const int32 First = FormatNameNumber(uint32(Number), Digits);
+		Out.Append(FStringView(Digits + First, UE_ARRAY_COUNT(Digits) - First));
 	}
 }
 
