@@ -1,4 +1,5 @@
 #include "VoxelSerializedGraph.h"
+#include "VoxelSerializedGraphFixtures.h"
 #include "VoxelSerializedGraphTestTypes.h"
 #include "VoxelNode.h"
 #include "VoxelMinimal/VoxelMessage.h"
@@ -280,42 +281,7 @@ TEST(VoxelSerializedGraphTest, SaveAndLoadKeepEveryMember)
 // defaults, numbered names, make and break nodes. The figures are those of the form as fixed.
 TEST(VoxelSerializedGraphTest, SavedBytesStayTheSame)
 {
-	const FVoxelPinType FloatBuffer = FloatType.GetBufferType();
-	FVoxelSerializedGraph Graph;
-	Graph.bIsValid = true;
-	constexpr int32 NumNodes = 3;
-	for (int32 Index = 0; Index < NumNodes; Index++)
-	{
-		const FName Name(TEXT("Node"), Index + 1);
-		FVoxelSerializedNode& Node = Graph.NodeNameToNode.Add(Name);
-		Node.VoxelNode.InitializeAs<FVoxelNode>().NodeGuid = FGuid(1, 2, 3, uint32(Index));
-		Node.StructName = FName(TEXT("VoxelNode"));
-		Node.EdGraphNodeName = Name;
-		Node.EdGraphNodeTitle = FName(TEXT("Add"));
-		FVoxelSerializedPin& A = Node.InputPins.Add(FName(TEXT("A")));
-		A.Type = FloatBuffer;
-		A.PinName = FName(TEXT("A"));
-		A.DefaultValue = FVoxelPinValue::Make(0.f);
-		if (Index > 0)
-		{
-			A.LinkedTo.Add({FName(TEXT("Node"), Index), FName(TEXT("Value")), false});
-		}
-		FVoxelSerializedPin& B = Node.InputPins.Add(FName(TEXT("B")));
-		B.Type = FloatBuffer;
-		B.PinName = FName(TEXT("B"));
-		B.DefaultValue = FVoxelPinValue::Make(float(Index));
-		FVoxelSerializedPin& Value = Node.OutputPins.Add(FName(TEXT("Value")));
-		Value.Type = FloatBuffer;
-		Value.PinName = FName(TEXT("Value"));
-		if (Index + 1 < NumNodes)
-		{
-			Value.LinkedTo.Add({FName(TEXT("Node"), Index + 2), FName(TEXT("A")), true});
-		}
-	}
-	Graph.TypeToMakeNode.Add(VectorType).InitializeAs<FVoxelNode>();
-	Graph.TypeToBreakNode.Add(VectorType).InitializeAs<FVoxelNode>();
-	Graph.OutputNodeName = FName(TEXT("Node"), NumNodes);
-
+	FVoxelSerializedGraph Graph = MakeSerializedChainGraph(3);
 	const TArray<uint8> Bytes = Save(Graph);
 	EXPECT_EQ(Bytes.Num(), 24720);
 	EXPECT_EQ(FCrc::MemCrc32(Bytes.GetData(), Bytes.Num()), 3748963593u);
