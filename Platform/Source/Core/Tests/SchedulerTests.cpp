@@ -409,6 +409,78 @@ TEST_F(FSchedulerTest, IdleBackgroundWorkersTakeForegroundWorkWhenItsPoolIsBusy)
 	WaitForTask(Blocker);
 }
 
+// A background worker that helps the busy foreground pool moves part of what it finds into its own
+// queue. If the foreground worker finishes and falls asleep while those tasks are in transit, it
+// must be woken once they are queued again: the background worker leaves them to it, as it is idle.
+TEST_F(FSchedulerTest, TasksMovedWhileTheirPoolFellAsleepStillRun)
+{
+	FScheduler& Scheduler = FScheduler::Get();
+	Scheduler.RestartWorkers(1, 1);
+
+	// Both workers busy, so that the background worker meets the foreground tasks below straight
+	// from a task of its own (a worker just woken passes wake-ups on, which would hide the fault).
+	FEventRef ReleaseForeground(EEventMode::ManualReset);
+	FEventRef ReleaseBackground(EEventMode::ManualReset);
+	std::atomic<int32> NumBlocked{0};
+	FTask Blockers[2];
+	Blockers[0].Init(TEXT("ForegroundBlocker"), ETaskPriority::High, [&] {
+		++NumBlocked;
+		ReleaseForeground->Wait();
+	});
+	Blockers[1].Init(TEXT("BackgroundBlocker"), ETaskPriority::BackgroundNormal, [&] {
+		++NumBlocked;
+		ReleaseBackground->Wait();
+	});
+	TryLaunch(Blockers[0]);
+	TryLaunch(Blockers[1]);
+	const double End = FPlatformTime::Seconds() + 10.0;
+	while (NumBlocked.load() < 2 && FPlatformTime::Seconds() < End)
+	{
+		FPlatformProcess::Sleep(0.0005f);
+	}
+	ASSERT_EQ(NumBlocked.load(), 2);
+
+	FTask Moved[3];
+	for (FTask& Task : Moved)
+	{
+		Task.Init(TEXT("Moved"), ETaskPriority::Normal, [] {});
+		TryLaunch(Task);
+	}
+	// The background worker takes the first and moves the second; meanwhile the foreground worker
+	// is let go, runs the third, finds nothing more and sleeps.
+	static FTask* GLast = nullptr;
+	static FEvent* GRelease = nullptr;
+	GLast = &Moved[2];
+	GRelease = ReleaseForeground.Get();
+	FScheduler::OnTasksInTransitForTests.store(+[] {
+		FScheduler::OnTasksInTransitForTests.store(nullptr);
+		GRelease->Trigger();
+		while (!GLast->IsCompleted())
+		{
+			FPlatformProcess::Sleep(0.0005f);
+		}
+		FPlatformProcess::Sleep(0.02f);
+	});
+	ReleaseBackground->Trigger();
+
+	const bool bAllRan = Scheduler.WaitUntil([&Moved] { return Moved[0].IsCompleted() && Moved[1].IsCompleted() && Moved[2].IsCompleted(); }, 5.0);
+	EXPECT_TRUE(bAllRan) << "a moved task stayed queued while every worker slept";
+	EXPECT_EQ(FScheduler::OnTasksInTransitForTests.load(), nullptr) << "no task was moved between queues";
+	FScheduler::OnTasksInTransitForTests.store(nullptr);
+	ReleaseForeground->Trigger();
+	if (!bAllRan)
+	{
+		// New workers find what was stranded, which must end before it leaves scope.
+		Scheduler.RestartWorkers(1, 1);
+	}
+	for (FTask& Task : Moved)
+	{
+		WaitForTask(Task);
+	}
+	WaitForTask(Blockers[0]);
+	WaitForTask(Blockers[1]);
+}
+
 // Several threads launch at once while the test thread takes some tasks back and cancels others,
 // and workers take the rest (moving batches between queues): every task ends exactly once, run
 // or cancelled, and a cancelled one never runs.

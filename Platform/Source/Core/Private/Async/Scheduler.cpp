@@ -288,6 +288,8 @@ namespace LowLevelTasks
 		std::vector<FWorker*> Sleepers;
 	};
 
+	std::atomic<void (*)()> FScheduler::OnTasksInTransitForTests{nullptr};
+
 	FScheduler& FScheduler::Get()
 	{
 		static FScheduler Scheduler;
@@ -568,6 +570,10 @@ namespace LowLevelTasks
 
 				if (Batch)
 				{
+					if (void (*const Hook)() = OnTasksInTransitForTests.load(std::memory_order_relaxed))
+					{
+						Hook();
+					}
 					Own->Lock();
 					for (FTask* Moved = Batch; Moved;)
 					{
@@ -576,6 +582,11 @@ namespace LowLevelTasks
 						Moved = Next;
 					}
 					Own->Unlock();
+					// Queued again, as by a launch, and woken for as a launch is: workers that
+					// looked for work while the batch was in transit found none and may be
+					// asleep, and a background worker leaves foreground tasks to the idle
+					// foreground workers, which would then never come.
+					WakeWorkerFor(Priority < ForegroundEnd);
 				}
 				return Task;
 			}

@@ -121,6 +121,9 @@ namespace LowLevelTasks
 		/** Wakes the threads waiting on WakeKey and those waiting without a key. */
 		void NotifyWaiters(const void* WakeKey);
 
+		/** Called (when set) by a worker while tasks it moves between queues are in neither; for tests. */
+		static std::atomic<void (*)()> OnTasksInTransitForTests;
+
 		/** True on the scheduler's own worker threads. */
 		bool IsWorkerThread() const;
 
