@@ -409,6 +409,48 @@ TEST_F(FSchedulerTest, IdleBackgroundWorkersTakeForegroundWorkWhenItsPoolIsBusy)
 	WaitForTask(Blocker);
 }
 
+// Two foreground tasks that each wait for the other to start, queued while the one foreground
+// worker is busy and the background worker asleep (launched without a wake-up, so nobody is told).
+// When the foreground worker takes the first, the second is the background worker's to help with:
+// it must be woken for it, not left asleep until the first gives up.
+TEST_F(FSchedulerTest, ForegroundWorkerGoingBusyWakesABackgroundHelper)
+{
+	FScheduler::Get().RestartWorkers(1, 1);
+	FEventRef Release(EEventMode::ManualReset);
+	std::atomic<bool> bBlocked{false};
+	FTask Blocker;
+	Blocker.Init(TEXT("Blocker"), ETaskPriority::High, [&] {
+		bBlocked = true;
+		Release->Wait();
+	});
+	TryLaunch(Blocker);
+	ASSERT_TRUE(WaitFor(bBlocked));
+	// The background worker finds nothing it may take and goes to sleep.
+	FPlatformProcess::Sleep(0.02f);
+
+	std::atomic<int32> NumStarted{0};
+	std::atomic<int32> NumTimedOut{0};
+	FTask Pair[2];
+	for (FTask& Task : Pair)
+	{
+		Task.Init(TEXT("Pair"), ETaskPriority::High, [&] {
+			++NumStarted;
+			const double End = FPlatformTime::Seconds() + 5.0;
+			while (NumStarted.load() < 2 && FPlatformTime::Seconds() < End)
+			{
+				FPlatformProcess::Sleep(0.0005f);
+			}
+			NumTimedOut += NumStarted.load() < 2 ? 1 : 0;
+		});
+		TryLaunch(Task, EQueuePreference::DefaultPreference, false);
+	}
+	Release->Trigger();
+	WaitForTask(Blocker);
+	WaitForTask(Pair[0]);
+	WaitForTask(Pair[1]);
+	EXPECT_EQ(NumTimedOut.load(), 0) << "the second task waited for the foreground worker instead of a background helper";
+}
+
 // A background worker that helps the busy foreground pool moves part of what it finds into its own
 // queue. If the foreground worker finishes and falls asleep while those tasks are in transit, it
 // must be woken once they are queued again: the background worker leaves them to it, as it is idle.

@@ -730,6 +730,25 @@ namespace LowLevelTasks
 		}
 	}
 
+	void FScheduler::WakeHelperForForegroundWork()
+	{
+		// Background workers leave queued foreground tasks to the idle foreground workers, so one
+		// may have gone to sleep counting this worker as idle. Now that it is busy, the tasks it
+		// leaves queued are theirs to help with: without a wake-up they would wait for this task,
+		// which may itself wait for them (the chunks of one loop). Either that worker's look at the
+		// busy flags (see Park) sees this one busy, or this look sees it asleep.
+		FPool& Background = Pools[BackgroundPool];
+		if (Background.NumSpinning.load(std::memory_order_seq_cst) > 0 || Background.NumSleeping.load(std::memory_order_seq_cst) == 0)
+		{
+			return;
+		}
+		const int32 NumForegroundQueued = Queues->CountQueued(HighIndex, ForegroundEnd, std::memory_order_seq_cst);
+		if (NumForegroundQueued > 0 && NumForegroundQueued > CountIdleForeground(std::memory_order_seq_cst))
+		{
+			WakeOne(Background);
+		}
+	}
+
 	bool FScheduler::Park(FWorker& Worker, FPool& Pool)
 	{
 		{
@@ -856,6 +875,7 @@ namespace LowLevelTasks
 			else
 			{
 				Worker.bBusy.store(true, std::memory_order_seq_cst);
+				WakeHelperForForegroundWork();
 				ExecuteTask(*Task);
 				Worker.bBusy.store(false, std::memory_order_seq_cst);
 			}

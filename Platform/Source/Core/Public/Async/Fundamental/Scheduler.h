@@ -175,6 +175,9 @@ namespace LowLevelTasks
 		// Wakes a sleeping worker that can take such a task, whether or not another is spinning.
 		void WakeSleeperFor(bool bForegroundTask);
 		bool WakeOne(FPool& Pool);
+		// Called by a foreground worker that just became busy: wakes a background worker for the
+		// foreground tasks left queued, when it sleeps and they now outnumber the idle foreground workers.
+		void WakeHelperForForegroundWork();
 		// Sleeps until woken; false when it did not sleep because work or a stop came in.
 		bool Park(FWorker& Worker, FPool& Pool);
 		void ExecuteTask(FTask& Task);
