@@ -38,28 +38,17 @@ TSharedPtr<FVoxelParameterOverridesView> FVoxelParameterOverridesView::Create(IV
 	Graph->ForeachParameter([&](const FGuid& Guid, const FVoxelParameter& Parameter)
 	{
 		// Base-most first: a derived graph re-declaring a name or a GUID does not replace it.
+		const FVoxelParameterGuidKey Key{Guid};
 		if (View->NameToParameter.Contains(Parameter.Name) ||
-			(bMayRepeatGuids && View->GuidToParameter.Contains(Guid)))
+			(bMayRepeatGuids && View->GuidToParameter.Contains(Key)))
 		{
 			return;
 		}
-		const int32 Index = View->Parameters.Add(FParameter{OwnerRecord, Guid, Parameter.Name, Parameter.Type});
-		View->GuidToParameter.Add(Guid, Index);
-		View->NameToParameter.Add(Parameter.Name, Index);
+		const int32 Index = View->Parameters.Add(FParameter{&OwnerRecord.Get(), Guid, Parameter.Name, Parameter.Type});
+		View->GuidToParameter.Add_CheckNew(Key, Index);
+		View->NameToParameter.Add_CheckNew(Parameter.Name, Index);
 	});
 	return View;
-}
-
-const FVoxelParameterOverridesView::FParameter* FVoxelParameterOverridesView::FindParameter(const FName Name) const
-{
-	const int32* Index = NameToParameter.Find(Name);
-	return Index ? &Parameters[*Index] : nullptr;
-}
-
-const FVoxelParameterOverridesView::FParameter* FVoxelParameterOverridesView::FindParameter(const FGuid& Guid) const
-{
-	const int32* Index = GuidToParameter.Find(Guid);
-	return Index ? &Parameters[*Index] : nullptr;
 }
 
 const FVoxelParameterValueOverride* FVoxelParameterOverridesView::FindOverride(const FGuid& Guid) const
@@ -97,6 +86,19 @@ const FVoxelParameterValueOverride* FVoxelParameterOverridesView::FindInheritedO
 		}
 	}
 	return nullptr;
+}
+
+bool FVoxelParameterOverridesView::HasInheritedOverrides() const
+{
+	for (const TWeakObjectPtr<UVoxelGraph>& WeakGraph : Owner->Graphs)
+	{
+		UVoxelGraph* Graph = WeakGraph.Get();
+		if (Graph && Graph->GetParameterOverrides().GuidToValueOverride.Num() > 0)
+		{
+			return true;
+		}
+	}
+	return false;
 }
 
 FVoxelPinValue FVoxelParameterOverridesView::GetValue(const FParameter& Parameter) const

@@ -3,10 +3,34 @@
 #include "CoreMinimal.h"
 #include "Misc/Guid.h"
 #include "UObject/WeakObjectPtr.h"
+#include "VoxelMinimal/Containers/VoxelHashMap.h"
 #include "VoxelMinimal/Utilities/VoxelHashUtilities.h"
 #include "VoxelParameterOverridesOwner.h"
 
 class UVoxelGraph;
+
+// A parameter GUID as the key of the view's table. Parameter GUIDs are random: one 64-bit mix
+// of their words spreads them as well as the general GUID hash at a fraction of its cost, and
+// a view is rebuilt for every call.
+struct FVoxelParameterGuidKey
+{
+	FGuid Guid;
+
+	[[nodiscard]] bool operator==(const FVoxelParameterGuidKey& Other) const
+	{
+		return Guid == Other.Guid;
+	}
+};
+
+template <>
+struct TVoxelKeyHash<FVoxelParameterGuidKey>
+{
+	[[nodiscard]] static FORCEINLINE uint32 Get(const FVoxelParameterGuidKey& Key)
+	{
+		const FGuid& Guid = Key.Guid;
+		return uint32(FVoxelUtilities::MurmurHash64((uint64(Guid.A ^ Guid.C) << 32) | uint64(Guid.B ^ Guid.D)));
+	}
+};
 
 // A read-only snapshot of the parameters an owner sees, resolving each value through the
 // owner's own overrides and then the overrides of its graph hierarchy:
@@ -39,7 +63,9 @@ public:
 
 	struct FParameter
 	{
-		TSharedPtr<FOwner> Owner;
+		// The view's owner record. Records live in the view and last as long as it does: a
+		// plain pointer spares building a view two reference-count changes per parameter.
+		const FOwner* Owner = nullptr;
 		FGuid Guid;
 		FName Name;
 		FVoxelPinType Type;
@@ -51,13 +77,24 @@ public:
 	[[nodiscard]] const TSharedRef<FOwner>& GetOwner() const { return Owner; }
 	[[nodiscard]] const TArray<FParameter>& GetParameters() const { return Parameters; }
 
-	[[nodiscard]] const FParameter* FindParameter(FName Name) const;
-	[[nodiscard]] const FParameter* FindParameter(const FGuid& Guid) const;
+	[[nodiscard]] const FParameter* FindParameter(const FName Name) const
+	{
+		const int32* Index = NameToParameter.Find(Name);
+		return Index ? Parameters.GetData() + *Index : nullptr;
+	}
+	[[nodiscard]] const FParameter* FindParameter(const FGuid& Guid) const
+	{
+		const int32* Index = GuidToParameter.Find(FVoxelParameterGuidKey{Guid});
+		return Index ? Parameters.GetData() + *Index : nullptr;
+	}
 
 	// The owner's own enabled override, else the first enabled one along the graph hierarchy.
 	[[nodiscard]] const FVoxelParameterValueOverride* FindOverride(const FGuid& Guid) const;
 	// The graph hierarchy's alone.
 	[[nodiscard]] const FVoxelParameterValueOverride* FindInheritedOverride(const FGuid& Guid) const;
+	// Whether a graph of the hierarchy that still exists holds any override: when none does,
+	// FindInheritedOverride finds nothing until one is added.
+	[[nodiscard]] bool HasInheritedOverrides() const;
 
 	// The override's value, else the default of the parameter's exposed type.
 	[[nodiscard]] FVoxelPinValue GetValue(const FParameter& Parameter) const;
@@ -69,20 +106,10 @@ private:
 	{
 	}
 
-	// Parameter GUIDs are random: one 64-bit mix of their words spreads them as well as the
-	// general GUID hash at a fraction of its cost, and a view is rebuilt for every call.
-	struct FGuidKeyFuncs : TDefaultMapHashableKeyFuncs<FGuid, int32, true>
-	{
-		static FORCEINLINE uint32 GetKeyHash(const FGuid& Guid)
-		{
-			return uint32(FVoxelUtilities::MurmurHash64((uint64(Guid.A ^ Guid.C) << 32) | uint64(Guid.B ^ Guid.D)));
-		}
-	};
-
 	TSharedRef<FOwner> Owner;
 	TArray<FParameter> Parameters;
-	// Each key is held once: Create checks a key is new before adding it, and multi-maps add
-	// without searching for the key a second time.
-	TMultiMap<FGuid, int32, FDefaultSetAllocator, FGuidKeyFuncs> GuidToParameter;
-	TMultiMap<FName, int32> NameToParameter;
+	// Indices into Parameters. Each key is held once: Create checks a key is new before adding
+	// it, so adding does not search for it a second time.
+	TVoxelHashMap<FVoxelParameterGuidKey, int32> GuidToParameter;
+	TVoxelHashMap<FName, int32> NameToParameter;
 };
