@@ -38,15 +38,17 @@ TSharedPtr<FVoxelParameterOverridesView> FVoxelParameterOverridesView::Create(IV
 	Graph->ForeachParameter([&](const FGuid& Guid, const FVoxelParameter& Parameter)
 	{
 		// Base-most first: a derived graph re-declaring a name or a GUID does not replace it.
-		const FVoxelParameterGuidKey Key{Guid};
-		if (View->NameToParameter.Contains(Parameter.Name) ||
-			(bMayRepeatGuids && View->GuidToParameter.Contains(Key)))
+		const FName Name = Parameter.Name;
+		const uint32 NameHash = HashName(Name);
+		const uint32 GuidHash = HashGuid(Guid);
+		if (View->NameToParameter.Find(NameHash, [&](const FParameter& Other) { return Other.Name == Name; }, View->Parameters) != -1 ||
+			(bMayRepeatGuids && View->GuidToParameter.Find(GuidHash, [&](const FParameter& Other) { return Other.Guid == Guid; }, View->Parameters) != -1))
 		{
 			return;
 		}
-		const int32 Index = View->Parameters.Add(FParameter{&OwnerRecord.Get(), Guid, Parameter.Name, Parameter.Type});
-		View->GuidToParameter.Add_CheckNew(Key, Index);
-		View->NameToParameter.Add_CheckNew(Parameter.Name, Index);
+		const int32 Index = View->Parameters.Add(FParameter{&OwnerRecord.Get(), Guid, Name, Parameter.Type});
+		View->GuidToParameter.Add(GuidHash, Index);
+		View->NameToParameter.Add(NameHash, Index);
 	});
 	return View;
 }

@@ -3,34 +3,10 @@
 #include "CoreMinimal.h"
 #include "Misc/Guid.h"
 #include "UObject/WeakObjectPtr.h"
-#include "VoxelMinimal/Containers/VoxelHashMap.h"
 #include "VoxelMinimal/Utilities/VoxelHashUtilities.h"
 #include "VoxelParameterOverridesOwner.h"
 
 class UVoxelGraph;
-
-// A parameter GUID as the key of the view's table. Parameter GUIDs are random: one 64-bit mix
-// of their words spreads them as well as the general GUID hash at a fraction of its cost, and
-// a view is rebuilt for every call.
-struct FVoxelParameterGuidKey
-{
-	FGuid Guid;
-
-	[[nodiscard]] bool operator==(const FVoxelParameterGuidKey& Other) const
-	{
-		return Guid == Other.Guid;
-	}
-};
-
-template <>
-struct TVoxelKeyHash<FVoxelParameterGuidKey>
-{
-	[[nodiscard]] static FORCEINLINE uint32 Get(const FVoxelParameterGuidKey& Key)
-	{
-		const FGuid& Guid = Key.Guid;
-		return uint32(FVoxelUtilities::MurmurHash64((uint64(Guid.A ^ Guid.C) << 32) | uint64(Guid.B ^ Guid.D)));
-	}
-};
 
 // A read-only snapshot of the parameters an owner sees, resolving each value through the
 // owner's own overrides and then the overrides of its graph hierarchy:
@@ -79,13 +55,13 @@ public:
 
 	[[nodiscard]] const FParameter* FindParameter(const FName Name) const
 	{
-		const int32* Index = NameToParameter.Find(Name);
-		return Index ? Parameters.GetData() + *Index : nullptr;
+		const int32 Index = NameToParameter.Find(HashName(Name), [&](const FParameter& Parameter) { return Parameter.Name == Name; }, Parameters);
+		return Index == -1 ? nullptr : Parameters.GetData() + Index;
 	}
 	[[nodiscard]] const FParameter* FindParameter(const FGuid& Guid) const
 	{
-		const int32* Index = GuidToParameter.Find(FVoxelParameterGuidKey{Guid});
-		return Index ? Parameters.GetData() + *Index : nullptr;
+		const int32 Index = GuidToParameter.Find(HashGuid(Guid), [&](const FParameter& Parameter) { return Parameter.Guid == Guid; }, Parameters);
+		return Index == -1 ? nullptr : Parameters.GetData() + Index;
 	}
 
 	// The owner's own enabled override, else the first enabled one along the graph hierarchy.
@@ -106,10 +82,111 @@ private:
 	{
 	}
 
+	// Indices of records by the hash of one of their fields, open-addressed and at most half
+	// full. The records hold the keys, so a slot is only a hash and an index, and a lookup
+	// asks the caller whether a record of the same hash matches. A view is rebuilt for every
+	// call on an owner, so its tables are made to be filled fast.
+	class FRecordIndex
+	{
+	public:
+		void Reserve(const int32 Number)
+		{
+			int32 NumSlots = 8;
+			while (NumSlots < 2 * Number)
+			{
+				NumSlots *= 2;
+			}
+			if (NumSlots > Slots.Num())
+			{
+				Rehash(NumSlots);
+			}
+		}
+
+		// The index of the record of that hash that Matches, else -1.
+		template <typename MatchesType>
+		[[nodiscard]] FORCEINLINE int32 Find(const uint32 Hash, MatchesType&& Matches, const TArray<FParameter>& Records) const
+		{
+			const FSlot* SlotData = Slots.GetData();
+			const uint32 Mask = uint32(Slots.Num() - 1);
+			if (!SlotData)
+			{
+				return -1;
+			}
+			for (uint32 SlotIndex = Hash & Mask;; SlotIndex = (SlotIndex + 1) & Mask)
+			{
+				const FSlot& Slot = SlotData[SlotIndex];
+				if (Slot.Index == -1)
+				{
+					return -1;
+				}
+				if (Slot.Hash == Hash && Matches(Records.GetData()[Slot.Index]))
+				{
+					return Slot.Index;
+				}
+			}
+		}
+
+		// The caller knows the key is new: it is not looked for.
+		void Add(const uint32 Hash, const int32 Index)
+		{
+			if (2 * (Num + 1) > Slots.Num())
+			{
+				Rehash(FMath::Max(8, 2 * Slots.Num()));
+			}
+			Insert(Hash, Index);
+			Num++;
+		}
+
+	private:
+		struct FSlot
+		{
+			uint32 Hash = 0;
+			int32 Index = -1;
+		};
+		TArray<FSlot> Slots;
+		int32 Num = 0;
+
+		void Insert(const uint32 Hash, const int32 Index)
+		{
+			FSlot* SlotData = Slots.GetData();
+			const uint32 Mask = uint32(Slots.Num() - 1);
+			uint32 SlotIndex = Hash & Mask;
+			while (SlotData[SlotIndex].Index != -1)
+			{
+				SlotIndex = (SlotIndex + 1) & Mask;
+			}
+			SlotData[SlotIndex] = FSlot{Hash, Index};
+		}
+		void Rehash(const int32 NumSlots)
+		{
+			const TArray<FSlot> OldSlots = MoveTemp(Slots);
+			Slots.Reset();
+			Slots.SetNum(NumSlots);
+			for (const FSlot& Slot : OldSlots)
+			{
+				if (Slot.Index != -1)
+				{
+					Insert(Slot.Hash, Slot.Index);
+				}
+			}
+		}
+	};
+
+	// Parameter GUIDs are random: one 64-bit mix of their words spreads them as well as the
+	// general GUID hash at a fraction of its cost.
+	[[nodiscard]] static FORCEINLINE uint32 HashGuid(const FGuid& Guid)
+	{
+		return uint32(FVoxelUtilities::MurmurHash64((uint64(Guid.A ^ Guid.C) << 32) | uint64(Guid.B ^ Guid.D)));
+	}
+	// Names of parameters often differ only by their number: both halves are mixed.
+	[[nodiscard]] static FORCEINLINE uint32 HashName(const FName Name)
+	{
+		return uint32(FVoxelUtilities::MurmurHash64((uint64(Name.GetComparisonIndex().ToUnstableInt()) << 32) | uint64(uint32(Name.GetNumber()))));
+	}
+
 	TSharedRef<FOwner> Owner;
 	TArray<FParameter> Parameters;
-	// Indices into Parameters. Each key is held once: Create checks a key is new before adding
-	// it, so adding does not search for it a second time.
-	TVoxelHashMap<FVoxelParameterGuidKey, int32> GuidToParameter;
-	TVoxelHashMap<FName, int32> NameToParameter;
+	// Each key is held once: Create checks a key is new before adding it.
+	FRecordIndex GuidToParameter;
+	FRecordIndex NameToParameter;
 };
