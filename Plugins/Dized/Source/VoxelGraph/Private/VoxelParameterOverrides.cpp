@@ -137,14 +137,15 @@ bool IVoxelParameterOverridesOwner::SetParameter(const FName Name, const FVoxelP
 void IVoxelParameterOverridesOwner::FixupParameterOverrides()
 {
 	TMap<FGuid, FVoxelParameterValueOverride>& GuidToOverride = GetParameterOverrides().GuidToValueOverride;
-	for (auto& It : GuidToOverride)
-	{
-		It.Value.Value.Fixup();
-	}
-
+	// The view reads the graph alone, not the overrides: it is made first, so that the walk that
+	// re-keys the overrides also repairs their values.
 	const TSharedPtr<FVoxelParameterOverridesView> View = FVoxelParameterOverridesView::Create(*this);
 	if (!View)
 	{
+		for (auto& It : GuidToOverride)
+		{
+			It.Value.Value.Fixup();
+		}
 		return;
 	}
 
@@ -158,6 +159,7 @@ void IVoxelParameterOverridesOwner::FixupParameterOverrides()
 		TArray<TPair<FGuid, FVoxelParameterValueOverride>> Rekeyed;
 		for (auto It = GuidToOverride.CreateIterator(); It; ++It)
 		{
+			It.Value().Value.Fixup();
 			const FVoxelParameterOverridesView::FParameter* Found = View->FindParameter(It.Key());
 			OverrideParameters.Add(Found);
 			if (Found)

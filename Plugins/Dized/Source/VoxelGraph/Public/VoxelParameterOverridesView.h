@@ -138,9 +138,10 @@ private:
 		}
 
 	private:
+		// An empty slot is all ones, so that a table is emptied by filling its bytes.
 		struct FSlot
 		{
-			uint32 Hash = 0;
+			uint32 Hash = ~0u;
 			int32 Index = -1;
 		};
 		TArray<FSlot> Slots;
@@ -161,7 +162,8 @@ private:
 		{
 			const TArray<FSlot> OldSlots = MoveTemp(Slots);
 			Slots.Reset();
-			Slots.SetNum(NumSlots);
+			Slots.SetNumUninitialized(NumSlots);
+			FMemory::Memset(Slots.GetData(), 0xFF, NumSlots * sizeof(FSlot));
 			for (const FSlot& Slot : OldSlots)
 			{
 				if (Slot.Index != -1)
