@@ -5,23 +5,6 @@
 
 namespace
 {
-	// FVoxelPinType::IsValid without the call for the kinds that carry no field, which are most
-	// values: validity is asked several times per repair and comparison.
-	FORCEINLINE bool IsValidType(const FVoxelPinType& Type)
-	{
-		switch (Type.GetInternalType())
-		{
-		case EVoxelPinInternalType::Bool:
-		case EVoxelPinInternalType::Float:
-		case EVoxelPinInternalType::Double:
-		case EVoxelPinInternalType::UInt16:
-		case EVoxelPinInternalType::Int32:
-		case EVoxelPinInternalType::Int64:
-		case EVoxelPinInternalType::Name: return Type.GetInternalField() == nullptr;
-		default: return Type.IsValid();
-		}
-	}
-
 	// A type can always be used as itself: the usual case is answered without the call.
 	FORCEINLINE bool CanBeUsedAs(const FVoxelPinType& Type, const FVoxelPinType& Other)
 	{
@@ -41,7 +24,7 @@ FVoxelPinValueBase::FVoxelPinValueBase(const FVoxelPinType& InType)
 	}
 }
 
-bool FVoxelPinValueBase::IsValid() const
+bool FVoxelPinValueBase::IsValidOfAnyKind() const
 {
 	if (!IsValidType(Type))
 	{
@@ -120,10 +103,8 @@ bool FVoxelPinValueBase::operator==(const FVoxelPinValueBase& Other) const
 	}
 }
 
-void FVoxelPinValueBase::Fixup()
+void FVoxelPinValueBase::FixupOfAnyKind()
 {
-	// Only enumeration bytes, arrays and structures have anything to repair: the other kinds,
-	// most values, return at once.
 	if (Type.IsBuffer())
 	{
 		FixupArray();
