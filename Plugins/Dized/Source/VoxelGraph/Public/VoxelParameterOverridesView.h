@@ -20,7 +20,8 @@ class UVoxelGraph;
 // Parameters are listed base-most graph first; when two graphs of the hierarchy declare the
 // same name, the base-most declaration is kept. The view copies names and types and holds
 // only weak references to the owner and the graphs: once one is destroyed, lookups skip it.
-// Made and read on the game thread.
+// Its records, and the pointers FindParameter returns, live as long as the view. Made and read
+// on the game thread.
 class FVoxelParameterOverridesView
 {
 public:
