@@ -303,6 +303,51 @@ TEST_F(FVoxelParameterOverridesTest, FixupDropsOverridesThatChangeNothing)
 	Base->RemoveFromRoot();
 }
 
+// Without an inherited override the value compared with is the exposed type's default, whether
+// the hierarchy holds no override at all or only overrides of other parameters.
+TEST_F(FVoxelParameterOverridesTest, FixupDropsOverridesEqualToTheDefaultWhenNothingIsInherited)
+{
+	UVoxelGraph* Base = NewObject<UVoxelGraph>();
+	Base->AddToRoot();
+	const FGuid Height = AddParameter(*Base, TEXT("Height"), FVoxelPinType::Make<float>());
+	const FGuid Width = AddParameter(*Base, TEXT("Width"), FVoxelPinType::Make<float>());
+	Graph->SetBaseGraph(Base);
+
+	struct FCase
+	{
+		bool bBaseOverridesWidth;
+		bool bForceEnable;
+		bool bEnable;
+		float Value;
+		bool bKept;
+	};
+	const FCase Cases[] = {
+		{false, true, true, 0.f, false},
+		{false, true, true, 2.f, true},
+		{false, false, false, 0.f, false},
+		{false, false, true, 0.f, true},
+		{true, true, true, 0.f, false},
+		{true, true, true, 2.f, true},
+		{true, false, false, 0.f, false},
+		{true, false, true, 0.f, true},
+	};
+	for (const FCase& Case : Cases)
+	{
+		Base->GetParameterOverrides().GuidToValueOverride.Reset();
+		if (Case.bBaseOverridesWidth)
+		{
+			Base->GetParameterOverrides().GuidToValueOverride.Add(Width, MakeOverride(FVoxelPinValue::Make(5.f)));
+		}
+		IVoxelParameterOverridesOwner& CaseOwner = Case.bForceEnable ? static_cast<IVoxelParameterOverridesOwner&>(*Owner) : *Graph;
+		CaseOwner.GetParameterOverrides().GuidToValueOverride.Reset();
+		CaseOwner.GetParameterOverrides().GuidToValueOverride.Add(Height, MakeOverride(FVoxelPinValue::Make(Case.Value), Case.bEnable));
+		CaseOwner.FixupParameterOverrides();
+		EXPECT_EQ(CaseOwner.GetParameterOverrides().GuidToValueOverride.Contains(Height), Case.bKept)
+			<< Case.bBaseOverridesWidth << Case.bForceEnable << Case.bEnable << Case.Value;
+	}
+	Base->RemoveFromRoot();
+}
+
 TEST_F(FVoxelParameterOverridesTest, EachOwnerDrawsItsSeedOnce)
 {
 	const FGuid Seed = AddParameter(*Graph, TEXT("Seed"), FVoxelPinType::Make<FVoxelSeed>());
