@@ -137,14 +137,15 @@ bool IVoxelParameterOverridesOwner::SetParameter(const FName Name, const FVoxelP
 void IVoxelParameterOverridesOwner::FixupParameterOverrides()
 {
 	TMap<FGuid, FVoxelParameterValueOverride>& GuidToOverride = GetParameterOverrides().GuidToValueOverride;
-	for (auto& It : GuidToOverride)
-	{
-		It.Value.Value.Fixup();
-	}
-
+	// The view reads the graph alone, not the overrides: it is made first, so that the walk that
+	// re-keys the overrides also repairs their values.
 	const TSharedPtr<FVoxelParameterOverridesView> View = FVoxelParameterOverridesView::Create(*this);
 	if (!View)
 	{
+		for (auto& It : GuidToOverride)
+		{
+			It.Value.Value.Fixup();
+		}
 		return;
 	}
 
@@ -158,6 +159,7 @@ void IVoxelParameterOverridesOwner::FixupParameterOverrides()
 		TArray<TPair<FGuid, FVoxelParameterValueOverride>> Rekeyed;
 		for (auto It = GuidToOverride.CreateIterator(); It; ++It)
 		{
+			It.Value().Value.Fixup();
 			const FVoxelParameterOverridesView::FParameter* Found = View->FindParameter(It.Key());
 			OverrideParameters.Add(Found);
 			if (Found)
@@ -193,6 +195,10 @@ void IVoxelParameterOverridesOwner::FixupParameterOverrides()
 	TOptional<FVoxelPinValue> LastDefault;
 	FVoxelPinType LastDefaultType;
 
+	// Only this owner's overrides change below, and only by removal: a hierarchy without
+	// overrides now has none for any entry.
+	const bool bMayInherit = View->HasInheritedOverrides();
+
 	View->GetOwner()->bIgnoreOwnOverrides = true;
 	for (auto It = GuidToOverride.CreateIterator(); It; ++It)
 	{
@@ -210,7 +216,7 @@ void IVoxelParameterOverridesOwner::FixupParameterOverrides()
 		{
 			Override.bEnable = true;
 		}
-		// The value was repaired on entry and nothing changed it since.
+		Override.Value.Fixup();
 
 		const FVoxelParameterOverridesView::FParameter* Parameter =
 			bUseOverrideParameters ? OverrideParameters[OverrideIndex] : View->FindParameter(Guid);
@@ -228,14 +234,19 @@ void IVoxelParameterOverridesOwner::FixupParameterOverrides()
 			bHasLastType = true;
 		}
 		const FVoxelPinType& ExposedType = LastExposedType;
-		if (!Override.Value.GetType().CanBeUsedAs(ExposedType))
+		// A type can always be used as itself: the usual case is answered without the call.
+		const auto CanBeUsedAsExposedType = [&ExposedType](const FVoxelPinValue& Value)
+		{
+			return Value.GetType() == ExposedType || Value.GetType().CanBeUsedAs(ExposedType);
+		};
+		if (!CanBeUsedAsExposedType(Override.Value))
 		{
 			if (const TSharedPtr<const FVoxelPinValueOps> Ops = FVoxelPinValueOps::Find(Parameter->Type, EVoxelPinValueOpsUsage::UpgradeStoredValue))
 			{
 				Ops->UpgradeStoredValue(Override.Value);
 			}
 		}
-		if (!Override.Value.GetType().CanBeUsedAs(ExposedType))
+		if (!CanBeUsedAsExposedType(Override.Value))
 		{
 			FVoxelPinValue Converted(ExposedType);
 			FVoxelPinValueBase Source = Override.Value;
@@ -261,7 +272,7 @@ void IVoxelParameterOverridesOwner::FixupParameterOverrides()
 		// An override that gives the value the owner would see anyway changes nothing.
 		if (bForceEnable || !Override.bEnable)
 		{
-			const FVoxelParameterValueOverride* Inherited = View->FindInheritedOverride(Guid);
+			const FVoxelParameterValueOverride* Inherited = bMayInherit ? View->FindInheritedOverride(Guid) : nullptr;
 			if (!Inherited && (!LastDefault.IsSet() || LastDefaultType != ExposedType))
 			{
 				// Parameters mostly share a few types: their default is made once per run of one type.

@@ -38,28 +38,19 @@ TSharedPtr<FVoxelParameterOverridesView> FVoxelParameterOverridesView::Create(IV
 	Graph->ForeachParameter([&](const FGuid& Guid, const FVoxelParameter& Parameter)
 	{
 		// Base-most first: a derived graph re-declaring a name or a GUID does not replace it.
-		if (View->NameToParameter.Contains(Parameter.Name) ||
-			(bMayRepeatGuids && View->GuidToParameter.Contains(Guid)))
+		const FName Name = Parameter.Name;
+		const uint32 NameHash = HashName(Name);
+		const uint32 GuidHash = HashGuid(Guid);
+		if (View->NameToParameter.Find(NameHash, [&](const FParameter& Other) { return Other.Name == Name; }, View->Parameters) != -1 ||
+			(bMayRepeatGuids && View->GuidToParameter.Find(GuidHash, [&](const FParameter& Other) { return Other.Guid == Guid; }, View->Parameters) != -1))
 		{
 			return;
 		}
-		const int32 Index = View->Parameters.Add(FParameter{OwnerRecord, Guid, Parameter.Name, Parameter.Type});
-		View->GuidToParameter.Add(Guid, Index);
-		View->NameToParameter.Add(Parameter.Name, Index);
+		const int32 Index = View->Parameters.Add(FParameter{&OwnerRecord.Get(), Guid, Name, Parameter.Type});
+		View->GuidToParameter.Add(GuidHash, Index);
+		View->NameToParameter.Add(NameHash, Index);
 	});
 	return View;
-}
-
-const FVoxelParameterOverridesView::FParameter* FVoxelParameterOverridesView::FindParameter(const FName Name) const
-{
-	const int32* Index = NameToParameter.Find(Name);
-	return Index ? &Parameters[*Index] : nullptr;
-}
-
-const FVoxelParameterOverridesView::FParameter* FVoxelParameterOverridesView::FindParameter(const FGuid& Guid) const
-{
-	const int32* Index = GuidToParameter.Find(Guid);
-	return Index ? &Parameters[*Index] : nullptr;
 }
 
 const FVoxelParameterValueOverride* FVoxelParameterOverridesView::FindOverride(const FGuid& Guid) const
@@ -97,6 +88,19 @@ const FVoxelParameterValueOverride* FVoxelParameterOverridesView::FindInheritedO
 		}
 	}
 	return nullptr;
+}
+
+bool FVoxelParameterOverridesView::HasInheritedOverrides() const
+{
+	for (const TWeakObjectPtr<UVoxelGraph>& WeakGraph : Owner->Graphs)
+	{
+		UVoxelGraph* Graph = WeakGraph.Get();
+		if (Graph && Graph->GetParameterOverrides().GuidToValueOverride.Num() > 0)
+		{
+			return true;
+		}
+	}
+	return false;
 }
 
 FVoxelPinValue FVoxelParameterOverridesView::GetValue(const FParameter& Parameter) const

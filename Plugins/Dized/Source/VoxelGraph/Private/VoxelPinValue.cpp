@@ -3,6 +3,15 @@
 #include "VoxelMinimal/Utilities/VoxelCustomVersionUtilities.h"
 #include "Serialization/Archive.h"
 
+namespace
+{
+	// A type can always be used as itself: the usual case is answered without the call.
+	FORCEINLINE bool CanBeUsedAs(const FVoxelPinType& Type, const FVoxelPinType& Other)
+	{
+		return Type == Other || Type.CanBeUsedAs(Other);
+	}
+}
+
 FVoxelPinValueBase::FVoxelPinValueBase(const FVoxelPinType& InType)
 	: Type(InType)
 {
@@ -15,17 +24,17 @@ FVoxelPinValueBase::FVoxelPinValueBase(const FVoxelPinType& InType)
 	}
 }
 
-bool FVoxelPinValueBase::IsValid() const
+bool FVoxelPinValueBase::IsValidOfAnyKind() const
 {
-	if (!Type.IsValid())
+	if (!IsValidType(Type))
 	{
 		return false;
 	}
-	if (Type.IsBuffer() && !SupportsArrays())
+	if (Type.IsBuffer())
 	{
-		return false;
+		return SupportsArrays();
 	}
-	if (!Type.IsBuffer() && Type.GetInternalType() == EVoxelPinInternalType::Struct)
+	if (Type.GetInternalType() == EVoxelPinInternalType::Struct)
 	{
 		return Struct.GetScriptStruct() == Type.GetInternalField();
 	}
@@ -55,7 +64,7 @@ bool FVoxelPinValueBase::operator==(const FVoxelPinValueBase& Other) const
 	{
 		return false;
 	}
-	if (!Type.IsValid())
+	if (!IsValidType(Type))
 	{
 		return true;
 	}
@@ -64,13 +73,10 @@ bool FVoxelPinValueBase::operator==(const FVoxelPinValueBase& Other) const
 	{
 		return false;
 	}
-	if (!IsValid() || !Other.IsValid())
-	{
-		return false;
-	}
+	// The shared type is valid: what is left of each value's validity is checked once, below.
 	if (Type.IsBuffer())
 	{
-		return IsArrayIdentical(Other);
+		return SupportsArrays() && Other.SupportsArrays() && IsArrayIdentical(Other);
 	}
 
 	switch (Type.GetInternalType())
@@ -85,28 +91,48 @@ bool FVoxelPinValueBase::operator==(const FVoxelPinValueBase& Other) const
 	case EVoxelPinInternalType::Byte: return Byte == Other.Byte;
 	case EVoxelPinInternalType::Class: return Class == Other.Class;
 	case EVoxelPinInternalType::Object: return Object == Other.Object;
-	case EVoxelPinInternalType::Struct: return Struct.Identical(&Other.Struct, 0);
+	case EVoxelPinInternalType::Struct:
+	{
+		// A value whose instance is not of its type's structure is not valid, and so not equal.
+		const UField* TypeStruct = Type.GetInternalField();
+		return Struct.GetScriptStruct() == TypeStruct &&
+			Other.Struct.GetScriptStruct() == TypeStruct &&
+			Struct.Identical(&Other.Struct, 0);
+	}
 	default: return false;
 	}
 }
 
-void FVoxelPinValueBase::Fixup()
+void FVoxelPinValueBase::FixupOfAnyKind()
 {
-	if (const UEnum* Enum = GetEnum())
-	{
-		const bool bAtHiddenMax = Enum->NumEnums() >= 2 && Byte == Enum->GetMaxEnumValue();
-		if (!Enum->IsValidEnumValue(Byte) || bAtHiddenMax)
-		{
-			Byte = Enum->NumEnums() > 0 ? static_cast<uint8>(Enum->GetValueByIndex(0)) : 0;
-		}
-	}
 	if (Type.IsBuffer())
 	{
 		FixupArray();
+		return;
 	}
-	if (const TSharedPtr<const FVoxelPinValueOps> Ops = FVoxelPinValueOps::Find(Type, EVoxelPinValueOpsUsage::Fixup))
+	switch (Type.GetInternalType())
 	{
-		Ops->Fixup(*this);
+	case EVoxelPinInternalType::Byte:
+	{
+		if (const UEnum* Enum = GetEnum())
+		{
+			const bool bAtHiddenMax = Enum->NumEnums() >= 2 && Byte == Enum->GetMaxEnumValue();
+			if (!Enum->IsValidEnumValue(Byte) || bAtHiddenMax)
+			{
+				Byte = Enum->NumEnums() > 0 ? static_cast<uint8>(Enum->GetValueByIndex(0)) : 0;
+			}
+		}
+		break;
+	}
+	case EVoxelPinInternalType::Struct:
+	{
+		if (const TSharedPtr<const FVoxelPinValueOps> Ops = FVoxelPinValueOps::Find(Type, EVoxelPinValueOpsUsage::Fixup))
+		{
+			Ops->Fixup(*this);
+		}
+		break;
+	}
+	default: break;
 	}
 }
 
@@ -139,7 +165,7 @@ void FVoxelPinValue::FixupArray()
 	const FVoxelPinType InnerType = Type.GetInnerType();
 	for (FVoxelTerminalPinValue& Element : Array)
 	{
-		if (Element.IsValid() && Element.GetType().CanBeUsedAs(InnerType))
+		if (Element.IsValid() && CanBeUsedAs(Element.GetType(), InnerType))
 		{
 			Element.Fixup();
 			continue;
@@ -169,7 +195,7 @@ bool FVoxelPinValue::IsArrayIdentical(const FVoxelPinValueBase& Other) const
 
 void FVoxelPinValue::Fixup(const FVoxelPinType& NewType)
 {
-	if (IsValid() && Type.CanBeUsedAs(NewType))
+	if (IsValid() && CanBeUsedAs(Type, NewType))
 	{
 		// Kept as it is.
 	}

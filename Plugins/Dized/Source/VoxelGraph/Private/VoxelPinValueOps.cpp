@@ -13,6 +13,11 @@ FVoxelPinValueOpsRegistry* GVoxelPinValueOpsRegistry = new FVoxelPinValueOpsRegi
 
 TSharedPtr<const FVoxelPinValueOps> FVoxelPinValueOps::Find(const FVoxelPinType& Type, const EVoxelPinValueOpsUsage Usage)
 {
+	// Asked for values of every kind: the others are answered before the registry.
+	if (Type.IsBuffer() || Type.GetInternalType() != EVoxelPinInternalType::Struct)
+	{
+		return nullptr;
+	}
 	const TSharedPtr<const FVoxelPinValueOps> Ops = GVoxelPinValueOpsRegistry->Find(Type);
 	if (!Ops || !EnumHasAllFlags(Ops->GetUsage(), Usage))
 	{

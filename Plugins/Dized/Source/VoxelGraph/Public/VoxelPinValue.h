@@ -44,13 +44,31 @@ public:
 	virtual bool IsArrayIdentical(const FVoxelPinValueBase& Other) const { return false; }
 
 	[[nodiscard]] const FVoxelPinType& GetType() const { return Type; }
-	[[nodiscard]] bool IsValid() const;
+	[[nodiscard]] bool IsValid() const
+	{
+		// Uniform values of the kinds without a field, most values, are answered here.
+		if (!Type.IsBuffer() && IsFieldlessKind(Type.GetInternalType()))
+		{
+			return Type.GetInternalField() == nullptr;
+		}
+		return IsValidOfAnyKind();
+	}
 	// Numeric for floats (0 equals -0, NaN never equals itself); two Wildcard values never equal.
 	[[nodiscard]] bool operator==(const FVoxelPinValueBase& Other) const;
 
 	// Repairs after loading or editing, keeping the type: enumeration bytes out of range or at
 	// the hidden maximum become the first entry, array elements of the wrong type their default.
-	void Fixup();
+	void Fixup()
+	{
+		// Only enumeration bytes, arrays and structures have anything to repair: values of the
+		// other kinds, most values, return here.
+		if (Type.IsBuffer() ||
+			Type.GetInternalType() == EVoxelPinInternalType::Byte ||
+			Type.GetInternalType() == EVoxelPinInternalType::Struct)
+		{
+			FixupOfAnyKind();
+		}
+	}
 
 	// Empty for invalid, wildcard and buffer values.
 	[[nodiscard]] FString ExportToString() const;
@@ -160,6 +178,19 @@ protected:
 private:
 	// Arrays read and write their elements' fields.
 	friend struct FVoxelPinValue;
+
+	// Bool to Name: the kinds whose type names no field.
+	[[nodiscard]] static constexpr bool IsFieldlessKind(const EVoxelPinInternalType Kind)
+	{
+		return uint8(EVoxelPinInternalType::Bool) <= uint8(Kind) && uint8(Kind) <= uint8(EVoxelPinInternalType::Name);
+	}
+	// FVoxelPinType::IsValid, without the call for the kinds without a field.
+	[[nodiscard]] static bool IsValidType(const FVoxelPinType& Type)
+	{
+		return IsFieldlessKind(Type.GetInternalType()) ? Type.GetInternalField() == nullptr : Type.IsValid();
+	}
+	[[nodiscard]] bool IsValidOfAnyKind() const;
+	void FixupOfAnyKind();
 
 	bool ImportStructFromString(const FString& Text);
 	// The rules of a direct conversion; false when no rule covers the pair.

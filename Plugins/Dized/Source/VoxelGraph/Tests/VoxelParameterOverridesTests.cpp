@@ -176,6 +176,52 @@ TEST_F(FVoxelParameterOverridesTest, GetParameterResolvesOwnThenInheritedThenDef
 	Base->RemoveFromRoot();
 }
 
+TEST_F(FVoxelParameterOverridesTest, ViewFindsEveryParameterAndKeepsTheBaseMostOfARepeatedNameOrGuid)
+{
+	UVoxelGraph* Base = NewObject<UVoxelGraph>();
+	Base->AddToRoot();
+	Graph->SetBaseGraph(Base);
+
+	// Enough parameters for the lookup tables to grow past their first size and to share
+	// slots; names that differ only by their number, as users make them.
+	constexpr int32 NumParameters = 300;
+	TArray<FGuid> Guids;
+	for (int32 Index = 0; Index < NumParameters; ++Index)
+	{
+		Guids.Add(AddParameter(Index % 2 ? *Graph : *Base, *FString::Printf(TEXT("Value%d"), Index), FVoxelPinType::Make<float>()));
+	}
+	const FGuid BaseHeight = AddParameter(*Base, TEXT("Height"), FVoxelPinType::Make<float>());
+	const FGuid DerivedHeight = AddParameter(*Graph, TEXT("Height"), FVoxelPinType::Make<int32>());
+	const FGuid Shared = AddParameter(*Base, TEXT("Shared"), FVoxelPinType::Make<float>());
+	Graph->GetGuidToParameter().Add(Shared, FVoxelParameter{TEXT("SharedAgain"), FVoxelPinType::Make<int32>()});
+
+	const TSharedPtr<FVoxelParameterOverridesView> View = FVoxelParameterOverridesView::Create(*Owner);
+	ASSERT_TRUE(View);
+	EXPECT_EQ(View->GetParameters().Num(), NumParameters + 2) << "the derived Height and the repeated GUID are skipped";
+	for (int32 Index = 0; Index < NumParameters; ++Index)
+	{
+		const FName Name(*FString::Printf(TEXT("Value%d"), Index));
+		const FVoxelParameterOverridesView::FParameter* ByGuid = View->FindParameter(Guids[Index]);
+		ASSERT_TRUE(ByGuid) << Index;
+		EXPECT_EQ(ByGuid->Name, Name);
+		EXPECT_EQ(View->FindParameter(Name), ByGuid);
+		EXPECT_EQ(ByGuid->Owner, &View->GetOwner().Get());
+	}
+	ASSERT_TRUE(View->FindParameter(TEXT("Height")));
+	EXPECT_EQ(View->FindParameter(TEXT("Height"))->Guid, BaseHeight);
+	EXPECT_FALSE(View->FindParameter(DerivedHeight));
+	ASSERT_TRUE(View->FindParameter(Shared));
+	EXPECT_EQ(View->FindParameter(Shared)->Name, FName(TEXT("Shared")));
+	EXPECT_FALSE(View->FindParameter(TEXT("SharedAgain")));
+	EXPECT_FALSE(View->FindParameter(FGuid::NewGuid()));
+	EXPECT_FALSE(View->FindParameter(TEXT("Value300")));
+
+	EXPECT_FALSE(View->HasInheritedOverrides());
+	Base->GetParameterOverrides().GuidToValueOverride.Add(BaseHeight, MakeOverride(FVoxelPinValue::Make(1.f), false));
+	EXPECT_TRUE(View->HasInheritedOverrides()) << "disabled overrides count: the hierarchy holds one";
+	Base->RemoveFromRoot();
+}
+
 TEST_F(FVoxelParameterOverridesTest, FixupFollowsAParameterRecreatedUnderTheSameName)
 {
 	const FGuid Old = AddParameter(*Graph, TEXT("Height"), FVoxelPinType::Make<float>());
@@ -253,6 +299,51 @@ TEST_F(FVoxelParameterOverridesTest, FixupDropsOverridesThatChangeNothing)
 		{
 			EXPECT_EQ(CaseOwner.GetParameter(TEXT("Height")).Get<float>(), 3.f);
 		}
+	}
+	Base->RemoveFromRoot();
+}
+
+// Without an inherited override the value compared with is the exposed type's default, whether
+// the hierarchy holds no override at all or only overrides of other parameters.
+TEST_F(FVoxelParameterOverridesTest, FixupDropsOverridesEqualToTheDefaultWhenNothingIsInherited)
+{
+	UVoxelGraph* Base = NewObject<UVoxelGraph>();
+	Base->AddToRoot();
+	const FGuid Height = AddParameter(*Base, TEXT("Height"), FVoxelPinType::Make<float>());
+	const FGuid Width = AddParameter(*Base, TEXT("Width"), FVoxelPinType::Make<float>());
+	Graph->SetBaseGraph(Base);
+
+	struct FCase
+	{
+		bool bBaseOverridesWidth;
+		bool bForceEnable;
+		bool bEnable;
+		float Value;
+		bool bKept;
+	};
+	const FCase Cases[] = {
+		{false, true, true, 0.f, false},
+		{false, true, true, 2.f, true},
+		{false, false, false, 0.f, false},
+		{false, false, true, 0.f, true},
+		{true, true, true, 0.f, false},
+		{true, true, true, 2.f, true},
+		{true, false, false, 0.f, false},
+		{true, false, true, 0.f, true},
+	};
+	for (const FCase& Case : Cases)
+	{
+		Base->GetParameterOverrides().GuidToValueOverride.Reset();
+		if (Case.bBaseOverridesWidth)
+		{
+			Base->GetParameterOverrides().GuidToValueOverride.Add(Width, MakeOverride(FVoxelPinValue::Make(5.f)));
+		}
+		IVoxelParameterOverridesOwner& CaseOwner = Case.bForceEnable ? static_cast<IVoxelParameterOverridesOwner&>(*Owner) : *Graph;
+		CaseOwner.GetParameterOverrides().GuidToValueOverride.Reset();
+		CaseOwner.GetParameterOverrides().GuidToValueOverride.Add(Height, MakeOverride(FVoxelPinValue::Make(Case.Value), Case.bEnable));
+		CaseOwner.FixupParameterOverrides();
+		EXPECT_EQ(CaseOwner.GetParameterOverrides().GuidToValueOverride.Contains(Height), Case.bKept)
+			<< Case.bBaseOverridesWidth << Case.bForceEnable << Case.bEnable << Case.Value;
 	}
 	Base->RemoveFromRoot();
 }

@@ -129,6 +129,128 @@ TEST(VoxelPinValue, FixupOfArrayElements)
 	EXPECT_EQ(Value.GetArray()[1].Get<int32>(), 0);
 }
 
+namespace
+{
+	// Reaches the fields a value keeps to itself, to make values that are not valid.
+	struct FVoxelPinValueTestAccess : public FVoxelPinValue
+	{
+		explicit FVoxelPinValueTestAccess(const FVoxelPinValue& Value)
+			: FVoxelPinValue(Value)
+		{
+		}
+		FVoxelPinValue WithoutStructInstance() const
+		{
+			FVoxelPinValueTestAccess Result(*this);
+			Result.Struct.Reset();
+			return Result;
+		}
+	};
+
+	// Equal; wildcards and values that are not valid never are, so for them the same type and
+	// the same validity.
+	bool IsSameValue(const FVoxelPinValue& A, const FVoxelPinValue& B)
+	{
+		if (A.GetType().IsWildcard() || !A.IsValid())
+		{
+			return A.GetType() == B.GetType() && A.IsValid() == B.IsValid();
+		}
+		return A == B;
+	}
+}
+
+// Values are repaired more than once (after loading, then again when overrides are reconciled):
+// a second repair must change nothing, whatever the kind.
+TEST(VoxelPinValue, RepairOfEveryKindIsStableWhenRepeated)
+{
+	FVoxelPinValueTestStruct Stored;
+	Stored.Value = 9;
+	const FVoxelPinType IntArray = FVoxelPinType::Make<int32>().GetBufferArrayType();
+	const FVoxelPinType EnumArray = FVoxelPinType::MakeEnum(TestEnum()).GetBufferArrayType();
+	const auto MakeArray = [](const FVoxelPinType& Type, std::initializer_list<FVoxelPinValue> Elements)
+	{
+		FVoxelPinValue Value(Type);
+		for (const FVoxelPinValue& Element : Elements)
+		{
+			Value.GetArray().Add(FVoxelTerminalPinValue(Element));
+		}
+		return Value;
+	};
+	UVoxelPinValueTestObject* Object = NewObject<UVoxelPinValueTestObject>();
+	FVoxelPinValue ObjectValue(FVoxelPinType::MakeObject(UVoxelPinValueTestObject::StaticClass()));
+	ObjectValue.SetObject(Object);
+	FVoxelPinValue ClassValue(FVoxelPinType::MakeClass(UObject::StaticClass()));
+	ClassValue.SetClass(UVoxelPinValueTestObject::StaticClass());
+
+	struct FCase
+	{
+		const char* Label;
+		FVoxelPinValue Value;
+		FVoxelPinValue Repaired;
+	};
+	const FCase Cases[] = {
+		{ "invalid", FVoxelPinValue(), FVoxelPinValue() },
+		{ "wildcard", FVoxelPinValue(FVoxelPinType::MakeWildcard()), FVoxelPinValue(FVoxelPinType::MakeWildcard()) },
+		{ "bool", FVoxelPinValue::Make(true), FVoxelPinValue::Make(true) },
+		{ "float", FVoxelPinValue::Make(-2.5f), FVoxelPinValue::Make(-2.5f) },
+		{ "double", FVoxelPinValue::Make(1e300), FVoxelPinValue::Make(1e300) },
+		{ "uint16", FVoxelPinValue::Make(uint16(65535)), FVoxelPinValue::Make(uint16(65535)) },
+		{ "int32", FVoxelPinValue::Make(-7), FVoxelPinValue::Make(-7) },
+		{ "int64", FVoxelPinValue::Make(int64(1) << 40), FVoxelPinValue::Make(int64(1) << 40) },
+		{ "name", FVoxelPinValue::Make(FName(TEXT("Height_3"))), FVoxelPinValue::Make(FName(TEXT("Height_3"))) },
+		{ "plain byte", FVoxelPinValue::Make(uint8(255)), FVoxelPinValue::Make(uint8(255)) },
+		{ "enumerator", FVoxelPinValue::MakeEnum(TestEnum(), 2), FVoxelPinValue::MakeEnum(TestEnum(), 2) },
+		{ "hidden maximum", FVoxelPinValue::MakeEnum(TestEnum(), 3), FVoxelPinValue::MakeEnum(TestEnum(), 0) },
+		{ "no enumerator", FVoxelPinValue::MakeEnum(TestEnum(), 200), FVoxelPinValue::MakeEnum(TestEnum(), 0) },
+		{ "class", ClassValue, ClassValue },
+		{ "object", ObjectValue, ObjectValue },
+		{ "structure", FVoxelPinValue::Make(Stored), FVoxelPinValue::Make(Stored) },
+		{ "vector", FVoxelPinValue::Make(FVector(1, 2, 3)), FVoxelPinValue::Make(FVector(1, 2, 3)) },
+		{ "structure without instance", FVoxelPinValueTestAccess(FVoxelPinValue::Make(Stored)).WithoutStructInstance(),
+			FVoxelPinValueTestAccess(FVoxelPinValue::Make(Stored)).WithoutStructInstance() },
+		{ "array", MakeArray(IntArray, { FVoxelPinValue::Make(5), FVoxelPinValue::Make(2.5f), FVoxelPinValue() }),
+			MakeArray(IntArray, { FVoxelPinValue::Make(5), FVoxelPinValue::Make(0), FVoxelPinValue::Make(0) }) },
+		{ "enumerator array", MakeArray(EnumArray, { FVoxelPinValue::MakeEnum(TestEnum(), 1), FVoxelPinValue::MakeEnum(TestEnum(), 3) }),
+			MakeArray(EnumArray, { FVoxelPinValue::MakeEnum(TestEnum(), 1), FVoxelPinValue::MakeEnum(TestEnum(), 0) }) },
+	};
+	for (const FCase& Case : Cases)
+	{
+		FVoxelPinValue Value = Case.Value;
+		Value.Fixup();
+		EXPECT_TRUE(IsSameValue(Value, Case.Repaired)) << Case.Label;
+		// The same repair again, and as adapting to the value's own type runs it.
+		FVoxelPinValue Again = Value;
+		Again.Fixup();
+		EXPECT_TRUE(IsSameValue(Again, Value)) << Case.Label;
+		if (Value.IsValid())
+		{
+			Again.Fixup(Value.GetType());
+			EXPECT_TRUE(IsSameValue(Again, Value)) << Case.Label;
+		}
+	}
+}
+
+// Only valid values compare equal, whatever the kind: a mismatched structure instance or an
+// array type outside an array holder is never equal, not even to itself.
+TEST(VoxelPinValue, ValuesThatAreNotValidAreNeverEqual)
+{
+	FVoxelPinValueTestStruct Stored;
+	const FVoxelPinValue Valid = FVoxelPinValue::Make(Stored);
+	const FVoxelPinValue NoInstance = FVoxelPinValueTestAccess(Valid).WithoutStructInstance();
+	EXPECT_FALSE(NoInstance.IsValid());
+	EXPECT_FALSE(NoInstance == NoInstance);
+	EXPECT_FALSE(NoInstance == Valid);
+	EXPECT_FALSE(Valid == NoInstance);
+
+	const FVoxelPinType IntArray = FVoxelPinType::Make<int32>().GetBufferArrayType();
+	const FVoxelTerminalPinValue Element(IntArray);
+	const FVoxelPinValue Array(IntArray);
+	EXPECT_FALSE(Element.IsValid());
+	EXPECT_TRUE(Array == Array);
+	EXPECT_FALSE(Array == Element);
+	EXPECT_FALSE(Element == Array);
+	EXPECT_FALSE(Element == Element);
+}
+
 TEST(VoxelPinValue, FixupToNewType)
 {
 	FVoxelPinValue Value = FVoxelPinValue::Make(7);
