@@ -294,7 +294,7 @@ static void BM_TrivialLoop_Serial(benchmark::State& State)
 	}
 	State.SetItemsProcessed(State.iterations() * Num);
 }
-BENCHMARK(BM_TrivialLoop_Serial)->Apply(TrivialArguments);
+BENCHMARK(BM_TrivialLoop_Serial)->Apply(TrivialArguments)->UseRealTime();
 
 // The serial loop with the platform loop's form of body, one call through a function reference
 // per index: what the platform loop costs when it runs on the caller alone.
@@ -317,14 +317,14 @@ static void BM_TrivialLoop_SerialPerIndexCall(benchmark::State& State)
 	}
 	State.SetItemsProcessed(State.iterations() * Num);
 }
-BENCHMARK(BM_TrivialLoop_SerialPerIndexCall)->Apply(TrivialArguments);
+BENCHMARK(BM_TrivialLoop_SerialPerIndexCall)->Apply(TrivialArguments)->UseRealTime();
 
 ///////////////////////////////////////////////////////////////////////////////
 // Parallel loops of a square-root body
 
 static void SquareRootArguments(benchmark::internal::Benchmark* Benchmark)
 {
-	Benchmark->Arg(10000)->Arg(10000000);
+	Benchmark->Arg(10000)->Arg(30000)->Arg(100000)->Arg(10000000);
 }
 
 static void FillSquareRoot(float* Values, int64 Index)
@@ -397,7 +397,7 @@ static void BM_SquareRootLoop_Serial(benchmark::State& State)
 	}
 	State.SetItemsProcessed(State.iterations() * Num);
 }
-BENCHMARK(BM_SquareRootLoop_Serial)->Apply(SquareRootArguments);
+BENCHMARK(BM_SquareRootLoop_Serial)->Apply(SquareRootArguments)->UseRealTime();
 
 ///////////////////////////////////////////////////////////////////////////////
 // A sum over 1e8 floats (memory bound at high counts). Argument: workers besides the caller,

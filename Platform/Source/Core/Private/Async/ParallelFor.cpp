@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <memory>
 
 DEFINE_LOG_CATEGORY_STATIC(LogParallelFor, Log, All);
@@ -61,6 +62,13 @@ namespace UE::Core::Private::ParallelFor
 			return Best != 0.0 ? Best : 1.0 / 3.0e9;
 		}();
 		return SecondsPerTick;
+	}
+
+	int32 GetMaxUntimedItems(int32 Num, uint64 Ticks)
+	{
+		// The ticks include the counter reads themselves, so the forecast errs towards timing.
+		const double Seconds = std::max(double(Ticks) * GetSecondsPerTick(), 1e-9);
+		return int32(std::min(ParallelForUntimedSeconds * double(Num) / Seconds, double(std::numeric_limits<int32>::max())));
 	}
 
 	EStart Start(const TCHAR* DebugName, int32 Num, int32 MinBatchSize, EParallelForFlags Flags)
