@@ -13,9 +13,12 @@
 #include "VoxelMinimal/VoxelTaskContext.h"
 
 #include <atomic>
+#include <barrier>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <memory>
+#include <emmintrin.h>
+#include <thread>
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
@@ -421,10 +424,27 @@ namespace
 		return Values.get();
 	}
 
+	// Four independent partial sums of two doubles each: one running sum waits on each add (about
+	// 1.3 billion floats a second per thread here), so that a few threads could not read as fast as
+	// memory delivers and the sum would measure the adds rather than the loop. The values are small
+	// integers: every order of the adds gives the same total.
 	double SumRange(const float* Values, int64 Start, int64 End)
 	{
-		double Sum = 0.0;
-		for (int64 Index = Start; Index < End; ++Index)
+		__m128d Sum0 = _mm_setzero_pd(), Sum1 = Sum0, Sum2 = Sum0, Sum3 = Sum0;
+		int64 Index = Start;
+		for (; Index + 8 <= End; Index += 8)
+		{
+			const __m128 Low = _mm_loadu_ps(Values + Index);
+			const __m128 High = _mm_loadu_ps(Values + Index + 4);
+			Sum0 = _mm_add_pd(Sum0, _mm_cvtps_pd(Low));
+			Sum1 = _mm_add_pd(Sum1, _mm_cvtps_pd(_mm_movehl_ps(Low, Low)));
+			Sum2 = _mm_add_pd(Sum2, _mm_cvtps_pd(High));
+			Sum3 = _mm_add_pd(Sum3, _mm_cvtps_pd(_mm_movehl_ps(High, High)));
+		}
+		double Lanes[2];
+		_mm_storeu_pd(Lanes, _mm_add_pd(_mm_add_pd(Sum0, Sum1), _mm_add_pd(Sum2, Sum3)));
+		double Sum = Lanes[0] + Lanes[1];
+		for (; Index < End; ++Index)
 		{
 			Sum += Values[Index];
 		}
@@ -468,6 +488,35 @@ static void BM_Sum_Dized(benchmark::State& State)
 }
 BENCHMARK(BM_Sum_Dized)->Apply(SumArguments)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The platform loop over blocks of 65,536 floats: its batches are claimed as threads become free.
+static void BM_Sum_Platform(benchmark::State& State)
+{
+	const float* Values = GetSummedValues();
+	const int32 NumWorkers = ResolveNumWorkers(State.range(0));
+	if (NumWorkers == 1)
+	{
+		State.SkipWithError("two pools need at least two workers");
+		return;
+	}
+	FWorkerCountsScope Restore;
+	RestartWithWorkers(NumWorkers);
+	constexpr int64 BlockSize = 1 << 16;
+	const int32 NumBlocks = int32((NumSummed + BlockSize - 1) / BlockSize);
+	std::atomic<double> Total{0.0};
+	for (auto _ : State)
+	{
+		Total.store(0.0);
+		ParallelFor(NumBlocks, [&](int32 Block)
+		{
+			AddAtomic(Total, SumRange(Values, Block * BlockSize, std::min(NumSummed, (Block + 1) * BlockSize)));
+		});
+	}
+	benchmark::DoNotOptimize(Total.load());
+	State.SetBytesProcessed(State.iterations() * NumSummed * int64(sizeof(float)));
+	State.counters["Threads"] = double(NumWorkers + 1);
+}
+BENCHMARK(BM_Sum_Platform)->Apply(SumArguments)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 static void BM_Sum_Tbb(benchmark::State& State)
 {
 	const float* Values = GetSummedValues();
@@ -491,6 +540,78 @@ static void BM_Sum_Tbb(benchmark::State& State)
 	State.counters["Threads"] = double(NumWorkers + 1);
 }
 BENCHMARK(BM_Sum_Tbb)->Apply(SumArguments)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The bandwidth the sums are held against: the same floats read by plain threads, one per worker
+// and the caller, each taking blocks of a million floats from a shared counter (so that a thread the
+// busy machine holds back costs its share, not the whole read), with four independent vector sums
+// so that each waits on loads only. The threads live across iterations and meet at two barriers.
+static void BM_Sum_StreamingRead(benchmark::State& State)
+{
+	const float* Values = GetSummedValues();
+	const int32 NumThreads = ResolveNumWorkers(State.range(0)) + 1;
+	constexpr int64 BlockSize = 1 << 20;
+	constexpr int64 NumBlocks = (NumSummed + BlockSize - 1) / BlockSize;
+	std::atomic<int64> NextBlock{0};
+	std::atomic<bool> bStop{false};
+	std::barrier StartBarrier(NumThreads);
+	std::barrier EndBarrier(NumThreads);
+	auto ReadBlocks = [&]
+	{
+		__m128i Sum0 = _mm_setzero_si128(), Sum1 = Sum0, Sum2 = Sum0, Sum3 = Sum0;
+		for (int64 Block = NextBlock.fetch_add(1); Block < NumBlocks; Block = NextBlock.fetch_add(1))
+		{
+			const float* Data = Values + Block * BlockSize;
+			const int64 Num = std::min(BlockSize, NumSummed - Block * BlockSize);
+			int64 Index = 0;
+			for (; Index + 16 <= Num; Index += 16)
+			{
+				Sum0 = _mm_add_epi32(Sum0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index)));
+				Sum1 = _mm_add_epi32(Sum1, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index + 4)));
+				Sum2 = _mm_add_epi32(Sum2, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index + 8)));
+				Sum3 = _mm_add_epi32(Sum3, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index + 12)));
+			}
+			for (; Index < Num; ++Index)
+			{
+				Sum0 = _mm_add_epi32(Sum0, _mm_castps_si128(_mm_load_ss(Data + Index)));
+			}
+		}
+		__m128i Sum = _mm_add_epi32(_mm_add_epi32(Sum0, Sum1), _mm_add_epi32(Sum2, Sum3));
+		benchmark::DoNotOptimize(Sum);
+	};
+	std::vector<std::thread> Threads;
+	for (int32 Thread = 1; Thread < NumThreads; ++Thread)
+	{
+		Threads.emplace_back([&]
+		{
+			while (true)
+			{
+				StartBarrier.arrive_and_wait();
+				if (bStop.load())
+				{
+					return;
+				}
+				ReadBlocks();
+				EndBarrier.arrive_and_wait();
+			}
+		});
+	}
+	for (auto _ : State)
+	{
+		NextBlock.store(0);
+		StartBarrier.arrive_and_wait();
+		ReadBlocks();
+		EndBarrier.arrive_and_wait();
+	}
+	bStop.store(true);
+	StartBarrier.arrive_and_wait();
+	for (std::thread& Thread : Threads)
+	{
+		Thread.join();
+	}
+	State.SetBytesProcessed(State.iterations() * NumSummed * int64(sizeof(float)));
+	State.counters["Threads"] = double(NumThreads);
+}
+BENCHMARK(BM_Sum_StreamingRead)->Apply(SumArguments)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 ///////////////////////////////////////////////////////////////////////////////
 // Game-thread dispatches of a voxel task context drained in one pass: cost per task
