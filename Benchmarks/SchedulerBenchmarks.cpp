@@ -264,6 +264,23 @@ static void BM_TrivialLoop_Platform(benchmark::State& State)
 }
 BENCHMARK(BM_TrivialLoop_Platform)->Apply(TrivialArguments)->UseRealTime();
 
+// The platform loop called through a function reference, as its non-template overloads are: one
+// indirect call per index, and nothing remembered of the body, so every loop is timed. Its fair
+// reference is BM_TrivialLoop_SerialPerIndexCall.
+static void BM_TrivialLoop_PlatformFunctionRef(benchmark::State& State)
+{
+	const int32 Num = int32(State.range(0));
+	std::unique_ptr<float[]> Values(new float[Num]());
+	auto Body = [&](int32 Index) { Values[Index] += 1.0f; };
+	for (auto _ : State)
+	{
+		ParallelFor(Num, TFunctionRef<void(int32)>(Body));
+		benchmark::ClobberMemory();
+	}
+	State.SetItemsProcessed(State.iterations() * Num);
+}
+BENCHMARK(BM_TrivialLoop_PlatformFunctionRef)->Apply(TrivialArguments)->UseRealTime();
+
 static void BM_TrivialLoop_Tbb(benchmark::State& State)
 {
 	const int64 Num = State.range(0);
@@ -299,8 +316,9 @@ static void BM_TrivialLoop_Serial(benchmark::State& State)
 }
 BENCHMARK(BM_TrivialLoop_Serial)->Apply(TrivialArguments)->UseRealTime();
 
-// The serial loop with the platform loop's form of body, one call through a function reference
-// per index: what the platform loop costs when it runs on the caller alone.
+// The serial loop with one call through a function reference per index: the fair reference of the
+// platform loop called with a function reference. A lambda given to the platform loop is called
+// directly, as in BM_TrivialLoop_Serial, which is that form's fair reference.
 [[gnu::noinline]] static void RunPerIndex(int32 Num, TFunctionRef<void(int32)> Body)
 {
 	for (int32 Index = 0; Index < Num; ++Index)

@@ -190,38 +190,69 @@ TEST_F(FParallelForTest, CostlyItemsAreShared)
 	EXPECT_TRUE(bHelperRan.load()) << "a loop of 1 ms items ran on the caller alone";
 }
 
+namespace
+{
+	// Every loop through this comes from one call site, whoever calls it: it is only called through
+	// a pointer the compiler cannot see through, so it is neither inlined nor cloned for its callers,
+	// and the count after the loop keeps the loop from becoming a jump from the caller's site.
+	volatile int32 NumLoopsThroughFunctionRef = 0;
+	void RunSixteenThroughFunctionRef(TFunctionRef<void(int32)> Body)
+	{
+		ParallelFor(16, Body);
+		NumLoopsThroughFunctionRef = NumLoopsThroughFunctionRef + 1;
+	}
+	void (*volatile RunSixteenThroughFunctionRefPointer)(TFunctionRef<void(int32)>) = &RunSixteenThroughFunctionRef;
+
+	template <typename BodyType>
+	void RunSixteen(BodyType& Body, bool bThroughFunctionRef)
+	{
+		if (bThroughFunctionRef)
+		{
+			RunSixteenThroughFunctionRefPointer(Body);
+		}
+		else
+		{
+			ParallelFor(16, Body);
+		}
+	}
+}
+
 // One call site whose body is cheap for many loops and then turns costly: the cheap loops run untimed,
-// but the change must be noticed and the costly loops shared again.
+// but the change must be noticed and the costly loops shared again. A lambda keeps what it costs by
+// its type, a function reference by its call site: both must notice.
 TEST_F(FParallelForTest, BodyThatTurnsCostlyIsSharedAgain)
 {
-	const uint32 Caller = FPlatformTLS::GetCurrentThreadId();
-	std::atomic<bool> bCostly{false};
-	std::atomic<int32> NumOffCaller{0};
-	std::atomic<int64> Sum{0};
-	auto Body = [&](int32 Index) {
-		if (bCostly)
+	for (const bool bThroughFunctionRef : {false, true})
+	{
+		const uint32 Caller = FPlatformTLS::GetCurrentThreadId();
+		std::atomic<bool> bCostly{false};
+		std::atomic<int32> NumOffCaller{0};
+		std::atomic<int64> Sum{0};
+		auto Body = [&](int32 Index) {
+			if (bCostly)
+			{
+				SpinFor(50e-6);
+			}
+			Sum += Index;
+			NumOffCaller += FPlatformTLS::GetCurrentThreadId() != Caller ? 1 : 0;
+		};
+		for (int32 Loop = 0; Loop < 1000; ++Loop)
 		{
-			SpinFor(50e-6);
+			RunSixteen(Body, bThroughFunctionRef);
 		}
-		Sum += Index;
-		NumOffCaller += FPlatformTLS::GetCurrentThreadId() != Caller ? 1 : 0;
-	};
-	for (int32 Loop = 0; Loop < 1000; ++Loop)
-	{
-		ParallelFor(16, Body);
-	}
-	EXPECT_EQ(Sum.load(), int64(1000) * 120);
+		EXPECT_EQ(Sum.load(), int64(1000) * 120) << "function ref " << bThroughFunctionRef;
 
-	bCostly = true;
-	Sum = 0;
-	NumOffCaller = 0;
-	int32 NumLoops = 0;
-	const double End = FPlatformTime::Seconds() + 20.0;
-	while (NumOffCaller.load() == 0 && FPlatformTime::Seconds() < End)
-	{
-		ParallelFor(16, Body);
-		++NumLoops;
+		bCostly = true;
+		Sum = 0;
+		NumOffCaller = 0;
+		int32 NumLoops = 0;
+		const double End = FPlatformTime::Seconds() + 20.0;
+		while (NumOffCaller.load() == 0 && FPlatformTime::Seconds() < End)
+		{
+			RunSixteen(Body, bThroughFunctionRef);
+			++NumLoops;
+		}
+		EXPECT_GT(NumOffCaller.load(), 0) << "costly loops stayed on the caller after " << NumLoops << " loops, function ref " << bThroughFunctionRef;
+		EXPECT_EQ(Sum.load(), int64(NumLoops) * 120) << "function ref " << bThroughFunctionRef;
 	}
-	EXPECT_GT(NumOffCaller.load(), 0) << "costly loops stayed on the caller after " << NumLoops << " loops";
-	EXPECT_EQ(Sum.load(), int64(NumLoops) * 120);
 }

@@ -12,20 +12,57 @@
 
 DEFINE_LOG_CATEGORY_STATIC(LogParallelFor, Log, All);
 
-void ParallelFor(int32 Num, TFunctionRef<void(int32)> Body, EParallelForFlags Flags)
+namespace
 {
-	UE::Core::Private::ParallelFor::Run(TEXT("ParallelFor"), Num, 1, Body, Flags);
+	// Loops called through a function reference keep their forecast by call site, as a lambda's
+	// loops keep it by type (one call site, one body): a small table indexed by a hash of the site's
+	// address, each slot holding the address and the forecast in one word, so that a slot that two
+	// sites share holds one or the other, never a mix. Forecasts are capped at 65,535 items; larger
+	// loops are timed, which costs them under a thousandth.
+	constexpr int32 NumSiteSlots = 256;
+	constexpr uint64 MaxSiteForecast = 0xFFFF;
+	std::atomic<uint64> SiteForecasts[NumSiteSlots];
+
+	struct FSiteForecast
+	{
+		std::atomic<uint64>* Slot;
+		uint64 Site;
+
+		explicit FSiteForecast(const void* ReturnAddress)
+			// User-space addresses fit in 48 bits, which leaves 16 for the forecast.
+			: Site(uint64(reinterpret_cast<uintptr_t>(ReturnAddress)) & ((uint64(1) << 48) - 1))
+		{
+			Slot = &SiteForecasts[(Site * 0x9E3779B97F4A7C15ull) >> 56];
+		}
+
+		int32 Load() const
+		{
+			const uint64 Value = Slot->load(std::memory_order_relaxed);
+			return (Value >> 16) == Site ? int32(Value & MaxSiteForecast) : 0;
+		}
+		void Store(int32 Forecast) const
+		{
+			Slot->store((Site << 16) | std::min<uint64>(uint64(std::max(Forecast, 0)), MaxSiteForecast), std::memory_order_relaxed);
+		}
+	};
+	static_assert(NumSiteSlots == 256, "the slot index is the hash's top 8 bits");
 }
 
-void ParallelFor(int32 Num, TFunctionRef<void(int32)> Body, bool bForceSingleThread, bool bPumpRenderingThread)
+// Not inlined, so that the return address is the caller's call site.
+[[gnu::noinline]] void ParallelFor(int32 Num, TFunctionRef<void(int32)> Body, EParallelForFlags Flags)
+{
+	UE::Core::Private::ParallelFor::Run(TEXT("ParallelFor"), Num, 1, Body, Flags, FSiteForecast(__builtin_return_address(0)));
+}
+
+[[gnu::noinline]] void ParallelFor(int32 Num, TFunctionRef<void(int32)> Body, bool bForceSingleThread, bool bPumpRenderingThread)
 {
 	UE::Core::Private::ParallelFor::Run(TEXT("ParallelFor"), Num, 1, Body,
-		bForceSingleThread ? EParallelForFlags::ForceSingleThread : EParallelForFlags::None);
+		bForceSingleThread ? EParallelForFlags::ForceSingleThread : EParallelForFlags::None, FSiteForecast(__builtin_return_address(0)));
 }
 
-void ParallelFor(const TCHAR* DebugName, int32 Num, int32 MinBatchSize, TFunctionRef<void(int32)> Body, EParallelForFlags Flags)
+[[gnu::noinline]] void ParallelFor(const TCHAR* DebugName, int32 Num, int32 MinBatchSize, TFunctionRef<void(int32)> Body, EParallelForFlags Flags)
 {
-	UE::Core::Private::ParallelFor::Run(DebugName, Num, MinBatchSize, Body, Flags);
+	UE::Core::Private::ParallelFor::Run(DebugName, Num, MinBatchSize, Body, Flags, FSiteForecast(__builtin_return_address(0)));
 }
 
 namespace UE::Core::Private::ParallelFor

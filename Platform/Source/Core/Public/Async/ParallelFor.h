@@ -72,7 +72,11 @@ inline constexpr double ParallelForInlineSeconds = 20e-6;
  * such loops are only as cheap as a plain loop when they are not timed. At this length the two
  * reads cost under 1% of the loop, and a body would have to grow five times costlier at the same
  * call site before a loop run untimed took longer than ParallelForInlineSeconds; every 64th
- * untimed loop on a thread is timed again, so such a change is noticed.
+ * untimed loop on a thread is timed again, so such a change is noticed. A loop through a function
+ * reference keeps the forecast by call site instead. Unbalanced loops are always timed: their
+ * items, and so their loops, differ in cost. A callable type (or a call site) that forwards bodies
+ * of very different costs, such as a wrapper of a function it was given, shares one forecast: its
+ * costly small loops may stay on the caller until the next timed one; give such loops Unbalanced.
  */
 inline constexpr double ParallelForUntimedSeconds = 4e-6;
 
@@ -125,16 +129,48 @@ namespace UE::Core::Private::ParallelFor
 	/** The forecast from a timed run: Num items took Ticks. */
 	int32 GetMaxUntimedItems(int32 Num, uint64 Ticks);
 
+	// Where a loop keeps its body's forecast: per type for callables of their own type; nowhere
+	// for type-erased ones, which stand for many bodies (a loop through a function reference keeps
+	// it by call site instead, in ParallelFor.cpp).
 	template <typename BodyType>
-	void Run(const TCHAR* DebugName, int32 Num, int32 MinBatchSize, BodyType& Body, EParallelForFlags Flags)
+	struct TTypeForecast
 	{
-		constexpr bool bRemember = bRemembersCost<std::remove_cv_t<BodyType>>;
+		int32 Load() const
+		{
+			return MaxUntimedItems<BodyType>.load(std::memory_order_relaxed);
+		}
+		void Store(int32 Forecast) const
+		{
+			MaxUntimedItems<BodyType>.store(Forecast, std::memory_order_relaxed);
+		}
+	};
+
+	struct FNoForecast
+	{
+		int32 Load() const
+		{
+			return 0;
+		}
+		void Store(int32) const
+		{
+		}
+	};
+
+	template <typename BodyType>
+	using TForecastFor = std::conditional_t<bRemembersCost<std::remove_cv_t<BodyType>>, TTypeForecast<std::remove_cv_t<BodyType>>, FNoForecast>;
+
+	template <typename BodyType, typename ForecastType = TForecastFor<BodyType>>
+	void Run(const TCHAR* DebugName, int32 Num, int32 MinBatchSize, BodyType& Body, EParallelForFlags Flags,
+		const ForecastType& Forecasts = ForecastType())
+	{
+		constexpr bool bRemember = !std::is_same_v<ForecastType, FNoForecast>;
 		int32 Forecast = 0;
 		if constexpr (bRemember)
 		{
 			// Nothing but this test stands between a small loop of a known body and a plain loop.
-			Forecast = MaxUntimedItems<std::remove_cv_t<BodyType>>.load(std::memory_order_relaxed);
-			if (Num > 0 && Num <= Forecast && (++NumUntimedLoops & 63) != 0)
+			Forecast = Forecasts.Load();
+			if (Num > 0 && Num <= Forecast && !EnumHasAnyFlags(Flags, EParallelForFlags::Unbalanced)
+				&& (++NumUntimedLoops & 63) != 0)
 			{
 				for (int32 Index = 0; Index < Num; ++Index)
 				{
@@ -193,7 +229,7 @@ namespace UE::Core::Private::ParallelFor
 		}
 		if constexpr (bRemember)
 		{
-			MaxUntimedItems<std::remove_cv_t<BodyType>>.store(GetMaxUntimedItems(NumDone, ElapsedTicks), std::memory_order_relaxed);
+			Forecasts.Store(GetMaxUntimedItems(NumDone, ElapsedTicks));
 		}
 		if (NumDone == Num)
 		{
