@@ -319,13 +319,16 @@ BENCHMARK(BM_TrivialLoop_Serial)->Apply(TrivialArguments)->UseRealTime();
 // The serial loop with one call through a function reference per index: the fair reference of the
 // platform loop called with a function reference. A lambda given to the platform loop is called
 // directly, as in BM_TrivialLoop_Serial, which is that form's fair reference.
-[[gnu::noinline]] static void RunPerIndex(int32 Num, TFunctionRef<void(int32)> Body)
+// Called through a pointer the compiler cannot see through: a direct call, even to a function that
+// is not inlined, lets the compiler clone it for the one body it is given and call that directly.
+static void RunPerIndex(int32 Num, TFunctionRef<void(int32)> Body)
 {
 	for (int32 Index = 0; Index < Num; ++Index)
 	{
 		Body(Index);
 	}
 }
+static void (*volatile RunPerIndexPointer)(int32, TFunctionRef<void(int32)>) = &RunPerIndex;
 
 static void BM_TrivialLoop_SerialPerIndexCall(benchmark::State& State)
 {
@@ -333,7 +336,7 @@ static void BM_TrivialLoop_SerialPerIndexCall(benchmark::State& State)
 	std::unique_ptr<float[]> Values(new float[Num]());
 	for (auto _ : State)
 	{
-		RunPerIndex(Num, [&](int32 Index) { Values[Index] += 1.0f; });
+		RunPerIndexPointer(Num, [&](int32 Index) { Values[Index] += 1.0f; });
 		benchmark::ClobberMemory();
 	}
 	State.SetItemsProcessed(State.iterations() * Num);

@@ -220,9 +220,12 @@ namespace UE::Core::Private::ParallelFor
 			}
 		};
 
-		const LowLevelTasks::ETaskPriority Priority = bBackground
-			? LowLevelTasks::ETaskPriority::BackgroundNormal
-			: LowLevelTasks::ETaskPriority::High;
+		// A high-priority loop gives the foreground pool one helper per worker and the background pool
+		// the rest, at its own highest priority: the background workers then take theirs as they
+		// take their own work, woken for it, rather than only once they see the foreground pool busy
+		// (which they may not see in time: a sum over 1e8 floats at 14 workers ran on 8 threads).
+		// A helper that no worker starts in time is dropped unstarted at the end, as any other.
+		const int32 NumForegroundHelpers = bBackground ? 0 : int32(Scheduler.GetNumForegroundWorkers());
 		const int32 NumHelpers = std::min(NumThreads - 1, NumBatches - 1);
 		FLoop* const Loop = new FLoop(Body);
 		Loop->First = NumDone;
@@ -233,6 +236,9 @@ namespace UE::Core::Private::ParallelFor
 		Loop->Helpers.reset(new LowLevelTasks::FTask[NumHelpers]);
 		for (int32 Index = 0; Index < NumHelpers; ++Index)
 		{
+			const LowLevelTasks::ETaskPriority Priority = bBackground ? LowLevelTasks::ETaskPriority::BackgroundNormal
+				: Index < NumForegroundHelpers ? LowLevelTasks::ETaskPriority::High
+				: LowLevelTasks::ETaskPriority::BackgroundHigh;
 			Loop->Helpers[Index].Init(DebugName, Priority, [Ref = FLoopRef(Loop)] { Ref.Loop->RunBatches(); });
 			Scheduler.TryLaunch(Loop->Helpers[Index]);
 		}

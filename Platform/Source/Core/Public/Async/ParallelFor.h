@@ -54,13 +54,14 @@ ENUM_CLASS_FLAGS(EParallelForFlags)
  * workers on a loaded 15-core machine, thresholds of 20, 30 and 40 microseconds): a loop whose
  * rest takes the caller about 25 microseconds (65,536 trivial items) ran as fast dispatched as
  * inline at 20, and one of 45 (30,000 square roots) took 0.7 to 0.9 of its inline time dispatched
- * at 20 but stayed inline, at 1.0, at 30 and 40. Below 20 a dispatch lost: waking helpers and
- * waiting for the last of them costs about that on a busy machine, and about 2 on an idle one.
+ * at 20 but stayed inline, at 1.0, at 30 and 40. Lower thresholds lost in earlier measurements:
+ * waking helpers and waiting for the last of them costs 5 to 15 microseconds on a busy machine,
+ * and about 2 on an idle one.
  *
  * A rule that also learned per body from its dispatches (raising the threshold when a dispatch did
  * not beat the caller alone) was measured and dropped: a body dispatched only now and then finds
  * the workers asleep, its dispatches lose for that reason alone, and it stays on the caller (2.2
- * times oneTBB's time at 100,000 square roots against 1.3 with this fixed threshold).
+ * to 2.6 times oneTBB's time at 100,000 square roots, against 1.3 to 1.4 with this fixed one).
  */
 inline constexpr double ParallelForInlineSeconds = 20e-6;
 
