@@ -13,9 +13,12 @@
 #include "VoxelMinimal/VoxelTaskContext.h"
 
 #include <atomic>
+#include <barrier>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <memory>
+#include <emmintrin.h>
+#include <thread>
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
@@ -261,6 +264,23 @@ static void BM_TrivialLoop_Platform(benchmark::State& State)
 }
 BENCHMARK(BM_TrivialLoop_Platform)->Apply(TrivialArguments)->UseRealTime();
 
+// The platform loop called through a function reference, as its non-template overloads are: one
+// indirect call per index, and nothing remembered of the body, so every loop is timed. Its fair
+// reference is BM_TrivialLoop_SerialPerIndexCall.
+static void BM_TrivialLoop_PlatformFunctionRef(benchmark::State& State)
+{
+	const int32 Num = int32(State.range(0));
+	std::unique_ptr<float[]> Values(new float[Num]());
+	auto Body = [&](int32 Index) { Values[Index] += 1.0f; };
+	for (auto _ : State)
+	{
+		ParallelFor(Num, TFunctionRef<void(int32)>(Body));
+		benchmark::ClobberMemory();
+	}
+	State.SetItemsProcessed(State.iterations() * Num);
+}
+BENCHMARK(BM_TrivialLoop_PlatformFunctionRef)->Apply(TrivialArguments)->UseRealTime();
+
 static void BM_TrivialLoop_Tbb(benchmark::State& State)
 {
 	const int64 Num = State.range(0);
@@ -294,17 +314,21 @@ static void BM_TrivialLoop_Serial(benchmark::State& State)
 	}
 	State.SetItemsProcessed(State.iterations() * Num);
 }
-BENCHMARK(BM_TrivialLoop_Serial)->Apply(TrivialArguments);
+BENCHMARK(BM_TrivialLoop_Serial)->Apply(TrivialArguments)->UseRealTime();
 
-// The serial loop with the platform loop's form of body, one call through a function reference
-// per index: what the platform loop costs when it runs on the caller alone.
-[[gnu::noinline]] static void RunPerIndex(int32 Num, TFunctionRef<void(int32)> Body)
+// The serial loop with one call through a function reference per index: the fair reference of the
+// platform loop called with a function reference. A lambda given to the platform loop is called
+// directly, as in BM_TrivialLoop_Serial, which is that form's fair reference.
+// Called through a pointer the compiler cannot see through: a direct call, even to a function that
+// is not inlined, lets the compiler clone it for the one body it is given and call that directly.
+static void RunPerIndex(int32 Num, TFunctionRef<void(int32)> Body)
 {
 	for (int32 Index = 0; Index < Num; ++Index)
 	{
 		Body(Index);
 	}
 }
+static void (*volatile RunPerIndexPointer)(int32, TFunctionRef<void(int32)>) = &RunPerIndex;
 
 static void BM_TrivialLoop_SerialPerIndexCall(benchmark::State& State)
 {
@@ -312,19 +336,19 @@ static void BM_TrivialLoop_SerialPerIndexCall(benchmark::State& State)
 	std::unique_ptr<float[]> Values(new float[Num]());
 	for (auto _ : State)
 	{
-		RunPerIndex(Num, [&](int32 Index) { Values[Index] += 1.0f; });
+		RunPerIndexPointer(Num, [&](int32 Index) { Values[Index] += 1.0f; });
 		benchmark::ClobberMemory();
 	}
 	State.SetItemsProcessed(State.iterations() * Num);
 }
-BENCHMARK(BM_TrivialLoop_SerialPerIndexCall)->Apply(TrivialArguments);
+BENCHMARK(BM_TrivialLoop_SerialPerIndexCall)->Apply(TrivialArguments)->UseRealTime();
 
 ///////////////////////////////////////////////////////////////////////////////
 // Parallel loops of a square-root body
 
 static void SquareRootArguments(benchmark::internal::Benchmark* Benchmark)
 {
-	Benchmark->Arg(10000)->Arg(10000000);
+	Benchmark->Arg(10000)->Arg(30000)->Arg(100000)->Arg(10000000);
 }
 
 static void FillSquareRoot(float* Values, int64 Index)
@@ -397,7 +421,7 @@ static void BM_SquareRootLoop_Serial(benchmark::State& State)
 	}
 	State.SetItemsProcessed(State.iterations() * Num);
 }
-BENCHMARK(BM_SquareRootLoop_Serial)->Apply(SquareRootArguments);
+BENCHMARK(BM_SquareRootLoop_Serial)->Apply(SquareRootArguments)->UseRealTime();
 
 ///////////////////////////////////////////////////////////////////////////////
 // A sum over 1e8 floats (memory bound at high counts). Argument: workers besides the caller,
@@ -421,10 +445,27 @@ namespace
 		return Values.get();
 	}
 
+	// Four independent partial sums of two doubles each: one running sum waits on each add (about
+	// 1.3 billion floats a second per thread here), so that a few threads could not read as fast as
+	// memory delivers and the sum would measure the adds rather than the loop. The values are small
+	// integers: every order of the adds gives the same total.
 	double SumRange(const float* Values, int64 Start, int64 End)
 	{
-		double Sum = 0.0;
-		for (int64 Index = Start; Index < End; ++Index)
+		__m128d Sum0 = _mm_setzero_pd(), Sum1 = Sum0, Sum2 = Sum0, Sum3 = Sum0;
+		int64 Index = Start;
+		for (; Index + 8 <= End; Index += 8)
+		{
+			const __m128 Low = _mm_loadu_ps(Values + Index);
+			const __m128 High = _mm_loadu_ps(Values + Index + 4);
+			Sum0 = _mm_add_pd(Sum0, _mm_cvtps_pd(Low));
+			Sum1 = _mm_add_pd(Sum1, _mm_cvtps_pd(_mm_movehl_ps(Low, Low)));
+			Sum2 = _mm_add_pd(Sum2, _mm_cvtps_pd(High));
+			Sum3 = _mm_add_pd(Sum3, _mm_cvtps_pd(_mm_movehl_ps(High, High)));
+		}
+		double Lanes[2];
+		_mm_storeu_pd(Lanes, _mm_add_pd(_mm_add_pd(Sum0, Sum1), _mm_add_pd(Sum2, Sum3)));
+		double Sum = Lanes[0] + Lanes[1];
+		for (; Index < End; ++Index)
 		{
 			Sum += Values[Index];
 		}
@@ -468,6 +509,35 @@ static void BM_Sum_Dized(benchmark::State& State)
 }
 BENCHMARK(BM_Sum_Dized)->Apply(SumArguments)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The platform loop over blocks of 65,536 floats: its batches are claimed as threads become free.
+static void BM_Sum_Platform(benchmark::State& State)
+{
+	const float* Values = GetSummedValues();
+	const int32 NumWorkers = ResolveNumWorkers(State.range(0));
+	if (NumWorkers == 1)
+	{
+		State.SkipWithError("two pools need at least two workers");
+		return;
+	}
+	FWorkerCountsScope Restore;
+	RestartWithWorkers(NumWorkers);
+	constexpr int64 BlockSize = 1 << 16;
+	const int32 NumBlocks = int32((NumSummed + BlockSize - 1) / BlockSize);
+	std::atomic<double> Total{0.0};
+	for (auto _ : State)
+	{
+		Total.store(0.0);
+		ParallelFor(NumBlocks, [&](int32 Block)
+		{
+			AddAtomic(Total, SumRange(Values, Block * BlockSize, std::min(NumSummed, (Block + 1) * BlockSize)));
+		});
+	}
+	benchmark::DoNotOptimize(Total.load());
+	State.SetBytesProcessed(State.iterations() * NumSummed * int64(sizeof(float)));
+	State.counters["Threads"] = double(NumWorkers + 1);
+}
+BENCHMARK(BM_Sum_Platform)->Apply(SumArguments)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 static void BM_Sum_Tbb(benchmark::State& State)
 {
 	const float* Values = GetSummedValues();
@@ -491,6 +561,78 @@ static void BM_Sum_Tbb(benchmark::State& State)
 	State.counters["Threads"] = double(NumWorkers + 1);
 }
 BENCHMARK(BM_Sum_Tbb)->Apply(SumArguments)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The bandwidth the sums are held against: the same floats read by plain threads, one per worker
+// and the caller, each taking blocks of a million floats from a shared counter (so that a thread the
+// busy machine holds back costs its share, not the whole read), with four independent vector sums
+// so that each waits on loads only. The threads live across iterations and meet at two barriers.
+static void BM_Sum_StreamingRead(benchmark::State& State)
+{
+	const float* Values = GetSummedValues();
+	const int32 NumThreads = ResolveNumWorkers(State.range(0)) + 1;
+	constexpr int64 BlockSize = 1 << 20;
+	constexpr int64 NumBlocks = (NumSummed + BlockSize - 1) / BlockSize;
+	std::atomic<int64> NextBlock{0};
+	std::atomic<bool> bStop{false};
+	std::barrier StartBarrier(NumThreads);
+	std::barrier EndBarrier(NumThreads);
+	auto ReadBlocks = [&]
+	{
+		__m128i Sum0 = _mm_setzero_si128(), Sum1 = Sum0, Sum2 = Sum0, Sum3 = Sum0;
+		for (int64 Block = NextBlock.fetch_add(1); Block < NumBlocks; Block = NextBlock.fetch_add(1))
+		{
+			const float* Data = Values + Block * BlockSize;
+			const int64 Num = std::min(BlockSize, NumSummed - Block * BlockSize);
+			int64 Index = 0;
+			for (; Index + 16 <= Num; Index += 16)
+			{
+				Sum0 = _mm_add_epi32(Sum0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index)));
+				Sum1 = _mm_add_epi32(Sum1, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index + 4)));
+				Sum2 = _mm_add_epi32(Sum2, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index + 8)));
+				Sum3 = _mm_add_epi32(Sum3, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index + 12)));
+			}
+			for (; Index < Num; ++Index)
+			{
+				Sum0 = _mm_add_epi32(Sum0, _mm_castps_si128(_mm_load_ss(Data + Index)));
+			}
+		}
+		__m128i Sum = _mm_add_epi32(_mm_add_epi32(Sum0, Sum1), _mm_add_epi32(Sum2, Sum3));
+		benchmark::DoNotOptimize(Sum);
+	};
+	std::vector<std::thread> Threads;
+	for (int32 Thread = 1; Thread < NumThreads; ++Thread)
+	{
+		Threads.emplace_back([&]
+		{
+			while (true)
+			{
+				StartBarrier.arrive_and_wait();
+				if (bStop.load())
+				{
+					return;
+				}
+				ReadBlocks();
+				EndBarrier.arrive_and_wait();
+			}
+		});
+	}
+	for (auto _ : State)
+	{
+		NextBlock.store(0);
+		StartBarrier.arrive_and_wait();
+		ReadBlocks();
+		EndBarrier.arrive_and_wait();
+	}
+	bStop.store(true);
+	StartBarrier.arrive_and_wait();
+	for (std::thread& Thread : Threads)
+	{
+		Thread.join();
+	}
+	State.SetBytesProcessed(State.iterations() * NumSummed * int64(sizeof(float)));
+	State.counters["Threads"] = double(NumThreads);
+}
+BENCHMARK(BM_Sum_StreamingRead)->Apply(SumArguments)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 ///////////////////////////////////////////////////////////////////////////////
 // Game-thread dispatches of a voxel task context drained in one pass: cost per task

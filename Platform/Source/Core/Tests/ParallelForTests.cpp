@@ -3,6 +3,7 @@
 #include "CoreGlobals.h"
 #include "HAL/Event.h"
 #include "HAL/PlatformProcess.h"
+#include "HAL/PlatformTLS.h"
 #include "HAL/PlatformTime.h"
 #include "SchedulerTestFixture.h"
 #include "Tasks/Task.h"
@@ -147,4 +148,111 @@ TEST_F(FParallelForTest, NestedLoopsFromWorkersComplete)
 	ASSERT_TRUE(bDone.load()) << "nested loops deadlocked";
 	EXPECT_EQ(Sum.load(), int64(1599) * 1600 / 2);
 	Outer.Wait();
+}
+
+namespace
+{
+	// Spins for Seconds: a body that costs time without sleeping, so the loop's own timing sees it.
+	void SpinFor(double Seconds)
+	{
+		const double End = FPlatformTime::Seconds() + Seconds;
+		while (FPlatformTime::Seconds() < End)
+		{
+		}
+	}
+}
+
+// A loop whose first item alone outweighs a dispatch must not stay on the caller: the caller's items
+// after the first wait until a helper has run one, which can only happen if the loop was shared.
+TEST_F(FParallelForTest, CostlyItemsAreShared)
+{
+	const uint32 Caller = FPlatformTLS::GetCurrentThreadId();
+	std::atomic<bool> bHelperRan{false};
+	std::atomic<bool> bTimedOut{false};
+	ParallelFor(64, [&](int32 Index) {
+		if (FPlatformTLS::GetCurrentThreadId() != Caller)
+		{
+			bHelperRan = true;
+			return;
+		}
+		if (Index == 0)
+		{
+			SpinFor(0.001);
+			return;
+		}
+		const double End = FPlatformTime::Seconds() + 10.0;
+		while (!bHelperRan.load() && !bTimedOut.load())
+		{
+			bTimedOut = FPlatformTime::Seconds() > End;
+			FPlatformProcess::Sleep(0.0001f);
+		}
+	});
+	EXPECT_TRUE(bHelperRan.load()) << "a loop of 1 ms items ran on the caller alone";
+}
+
+namespace
+{
+	// Every loop through this comes from one call site, whoever calls it: it is only called through
+	// a pointer the compiler cannot see through, so it is neither inlined nor cloned for its callers,
+	// and the count after the loop keeps the loop from becoming a jump from the caller's site.
+	volatile int32 NumLoopsThroughFunctionRef = 0;
+	void RunSixteenThroughFunctionRef(TFunctionRef<void(int32)> Body)
+	{
+		ParallelFor(16, Body);
+		NumLoopsThroughFunctionRef = NumLoopsThroughFunctionRef + 1;
+	}
+	void (*volatile RunSixteenThroughFunctionRefPointer)(TFunctionRef<void(int32)>) = &RunSixteenThroughFunctionRef;
+
+	template <typename BodyType>
+	void RunSixteen(BodyType& Body, bool bThroughFunctionRef)
+	{
+		if (bThroughFunctionRef)
+		{
+			RunSixteenThroughFunctionRefPointer(Body);
+		}
+		else
+		{
+			ParallelFor(16, Body);
+		}
+	}
+}
+
+// One call site whose body is cheap for many loops and then turns costly: the cheap loops run untimed,
+// but the change must be noticed and the costly loops shared again. A lambda keeps what it costs by
+// its type, a function reference by its call site: both must notice.
+TEST_F(FParallelForTest, BodyThatTurnsCostlyIsSharedAgain)
+{
+	for (const bool bThroughFunctionRef : {false, true})
+	{
+		const uint32 Caller = FPlatformTLS::GetCurrentThreadId();
+		std::atomic<bool> bCostly{false};
+		std::atomic<int32> NumOffCaller{0};
+		std::atomic<int64> Sum{0};
+		auto Body = [&](int32 Index) {
+			if (bCostly)
+			{
+				SpinFor(50e-6);
+			}
+			Sum += Index;
+			NumOffCaller += FPlatformTLS::GetCurrentThreadId() != Caller ? 1 : 0;
+		};
+		for (int32 Loop = 0; Loop < 1000; ++Loop)
+		{
+			RunSixteen(Body, bThroughFunctionRef);
+		}
+		EXPECT_EQ(Sum.load(), int64(1000) * 120) << "function ref " << bThroughFunctionRef;
+
+		bCostly = true;
+		Sum = 0;
+		NumOffCaller = 0;
+		int32 NumLoops = 0;
+		const double End = FPlatformTime::Seconds() + 20.0;
+		while (NumOffCaller.load() == 0 && FPlatformTime::Seconds() < End)
+		{
+			RunSixteen(Body, bThroughFunctionRef);
+			++NumLoops;
+		}
+		EXPECT_GT(NumOffCaller.load(), 0) << "costly loops stayed on the caller after " << NumLoops << " loops, function ref " << bThroughFunctionRef;
+		EXPECT_EQ(Sum.load(), int64(NumLoops) * 120) << "function ref " << bThroughFunctionRef;
+	}
 }

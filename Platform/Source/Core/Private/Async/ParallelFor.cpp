@@ -7,24 +7,62 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <memory>
 
 DEFINE_LOG_CATEGORY_STATIC(LogParallelFor, Log, All);
 
-void ParallelFor(int32 Num, TFunctionRef<void(int32)> Body, EParallelForFlags Flags)
+namespace
 {
-	UE::Core::Private::ParallelFor::Run(TEXT("ParallelFor"), Num, 1, Body, Flags);
+	// Loops called through a function reference keep their forecast by call site, as a lambda's
+	// loops keep it by type (one call site, one body): a small table indexed by a hash of the site's
+	// address, each slot holding the address and the forecast in one word, so that a slot that two
+	// sites share holds one or the other, never a mix. Forecasts are capped at 65,535 items; larger
+	// loops are timed, which costs them under a thousandth.
+	constexpr int32 NumSiteSlots = 256;
+	constexpr uint64 MaxSiteForecast = 0xFFFF;
+	std::atomic<uint64> SiteForecasts[NumSiteSlots];
+
+	struct FSiteForecast
+	{
+		std::atomic<uint64>* Slot;
+		uint64 Site;
+
+		explicit FSiteForecast(const void* ReturnAddress)
+			// User-space addresses fit in 48 bits, which leaves 16 for the forecast.
+			: Site(uint64(reinterpret_cast<uintptr_t>(ReturnAddress)) & ((uint64(1) << 48) - 1))
+		{
+			Slot = &SiteForecasts[(Site * 0x9E3779B97F4A7C15ull) >> 56];
+		}
+
+		int32 Load() const
+		{
+			const uint64 Value = Slot->load(std::memory_order_relaxed);
+			return (Value >> 16) == Site ? int32(Value & MaxSiteForecast) : 0;
+		}
+		void Store(int32 Forecast) const
+		{
+			Slot->store((Site << 16) | std::min<uint64>(uint64(std::max(Forecast, 0)), MaxSiteForecast), std::memory_order_relaxed);
+		}
+	};
+	static_assert(NumSiteSlots == 256, "the slot index is the hash's top 8 bits");
 }
 
-void ParallelFor(int32 Num, TFunctionRef<void(int32)> Body, bool bForceSingleThread, bool bPumpRenderingThread)
+// Not inlined, so that the return address is the caller's call site.
+[[gnu::noinline]] void ParallelFor(int32 Num, TFunctionRef<void(int32)> Body, EParallelForFlags Flags)
+{
+	UE::Core::Private::ParallelFor::Run(TEXT("ParallelFor"), Num, 1, Body, Flags, FSiteForecast(__builtin_return_address(0)));
+}
+
+[[gnu::noinline]] void ParallelFor(int32 Num, TFunctionRef<void(int32)> Body, bool bForceSingleThread, bool bPumpRenderingThread)
 {
 	UE::Core::Private::ParallelFor::Run(TEXT("ParallelFor"), Num, 1, Body,
-		bForceSingleThread ? EParallelForFlags::ForceSingleThread : EParallelForFlags::None);
+		bForceSingleThread ? EParallelForFlags::ForceSingleThread : EParallelForFlags::None, FSiteForecast(__builtin_return_address(0)));
 }
 
-void ParallelFor(const TCHAR* DebugName, int32 Num, int32 MinBatchSize, TFunctionRef<void(int32)> Body, EParallelForFlags Flags)
+[[gnu::noinline]] void ParallelFor(const TCHAR* DebugName, int32 Num, int32 MinBatchSize, TFunctionRef<void(int32)> Body, EParallelForFlags Flags)
 {
-	UE::Core::Private::ParallelFor::Run(DebugName, Num, MinBatchSize, Body, Flags);
+	UE::Core::Private::ParallelFor::Run(DebugName, Num, MinBatchSize, Body, Flags, FSiteForecast(__builtin_return_address(0)));
 }
 
 namespace UE::Core::Private::ParallelFor
@@ -61,6 +99,13 @@ namespace UE::Core::Private::ParallelFor
 			return Best != 0.0 ? Best : 1.0 / 3.0e9;
 		}();
 		return SecondsPerTick;
+	}
+
+	int32 GetMaxUntimedItems(int32 Num, uint64 Ticks)
+	{
+		// The ticks include the counter reads themselves, so the forecast errs towards timing.
+		const double Seconds = std::max(double(Ticks) * GetSecondsPerTick(), 1e-9);
+		return int32(std::min(ParallelForUntimedSeconds * double(Num) / Seconds, double(std::numeric_limits<int32>::max())));
 	}
 
 	EStart Start(const TCHAR* DebugName, int32 Num, int32 MinBatchSize, EParallelForFlags Flags)
@@ -175,9 +220,12 @@ namespace UE::Core::Private::ParallelFor
 			}
 		};
 
-		const LowLevelTasks::ETaskPriority Priority = bBackground
-			? LowLevelTasks::ETaskPriority::BackgroundNormal
-			: LowLevelTasks::ETaskPriority::High;
+		// A high-priority loop gives the foreground pool one helper per worker and the background pool
+		// the rest, at its own highest priority: the background workers then take theirs as they
+		// take their own work, woken for it, rather than only once they see the foreground pool busy
+		// (which they may not see in time: a sum over 1e8 floats at 14 workers ran on 8 threads).
+		// A helper that no worker starts in time is dropped unstarted at the end, as any other.
+		const int32 NumForegroundHelpers = bBackground ? 0 : int32(Scheduler.GetNumForegroundWorkers());
 		const int32 NumHelpers = std::min(NumThreads - 1, NumBatches - 1);
 		FLoop* const Loop = new FLoop(Body);
 		Loop->First = NumDone;
@@ -188,6 +236,9 @@ namespace UE::Core::Private::ParallelFor
 		Loop->Helpers.reset(new LowLevelTasks::FTask[NumHelpers]);
 		for (int32 Index = 0; Index < NumHelpers; ++Index)
 		{
+			const LowLevelTasks::ETaskPriority Priority = bBackground ? LowLevelTasks::ETaskPriority::BackgroundNormal
+				: Index < NumForegroundHelpers ? LowLevelTasks::ETaskPriority::High
+				: LowLevelTasks::ETaskPriority::BackgroundHigh;
 			Loop->Helpers[Index].Init(DebugName, Priority, [Ref = FLoopRef(Loop)] { Ref.Loop->RunBatches(); });
 			Scheduler.TryLaunch(Loop->Helpers[Index]);
 		}

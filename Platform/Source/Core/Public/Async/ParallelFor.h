@@ -13,7 +13,9 @@
  * worker, so loops nested in tasks or in other loops cannot deadlock. Threads take batches of
  * indices from a shared counter as they become free, so uneven items even out. A loop too small
  * to be worth a dispatch runs on the caller alone (see ParallelForInlineSeconds); nothing is
- * allocated then. A negative count is an error: it is logged and nothing runs.
+ * allocated then, and a small loop of a body whose cost an earlier loop measured runs as a plain
+ * loop would, without even reading the clock (see ParallelForUntimedSeconds). A negative count is
+ * an error: it is logged and nothing runs.
  *
  * A lambda or other callable is taken by its own type, so that a loop run on the caller calls it
  * directly (inlined, as a plain loop would) and helpers call it once per batch rather than once per
@@ -25,6 +27,8 @@
 #include "Templates/Function.h"
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <type_traits>
 #include <x86intrin.h>
 
@@ -46,12 +50,36 @@ ENUM_CLASS_FLAGS(EParallelForFlags)
  * The work, in seconds of the caller's time, below which a loop runs on the caller alone. The
  * caller times its first items (one, then sixteen times as many each round) and dispatches to
  * helpers only once the rest, at that speed, would take longer than this. Found by measurement
- * (Benchmarks/SchedulerBenchmarks, trivial and square-root bodies): waking helpers and waiting
- * for the last of them costs 5 to 15 microseconds with 14 workers on a loaded 15-core machine,
- * and about 2 on an idle one; below twice that a dispatch lost against the caller alone, above
- * it the helpers won.
+ * (Benchmarks/SchedulerBenchmarks, trivial and square-root bodies of 16 to 10,000,000 items, 14
+ * workers on a loaded 15-core machine, thresholds of 20, 30 and 40 microseconds): a loop whose
+ * rest takes the caller about 25 microseconds (65,536 trivial items) ran as fast dispatched as
+ * inline at 20, and one of 45 (30,000 square roots) took 0.7 to 0.9 of its inline time dispatched
+ * at 20 but stayed inline, at 1.0, at 30 and 40. Lower thresholds lost in earlier measurements:
+ * waking helpers and waiting for the last of them costs 5 to 15 microseconds on a busy machine,
+ * and about 2 on an idle one.
+ *
+ * A rule that also learned per body from its dispatches (raising the threshold when a dispatch did
+ * not beat the caller alone) was measured and dropped: a body dispatched only now and then finds
+ * the workers asleep, its dispatches lose for that reason alone, and it stays on the caller (2.2
+ * to 2.6 times oneTBB's time at 100,000 square roots, against 1.3 to 1.4 with this fixed one).
  */
 inline constexpr double ParallelForInlineSeconds = 20e-6;
+
+/**
+ * A loop whose body is a lambda or other callable of its own type remembers what its items cost:
+ * a later loop of that body predicted to take less than this runs at once on the caller, without
+ * reading the clock. Timing a loop reads the time-stamp counter at least twice, about 30 ns on the
+ * machines measured, which is several times a small trivial loop (16 items of an add take 7 ns):
+ * such loops are only as cheap as a plain loop when they are not timed. At this length the two
+ * reads cost under 1% of the loop, and a body would have to grow five times costlier at the same
+ * call site before a loop run untimed took longer than ParallelForInlineSeconds; every 64th
+ * untimed loop on a thread is timed again, so such a change is noticed. A loop through a function
+ * reference keeps the forecast by call site instead. Unbalanced loops are always timed: their
+ * items, and so their loops, differ in cost. A callable type (or a call site) that forwards bodies
+ * of very different costs, such as a wrapper of a function it was given, shares one forecast: its
+ * costly small loops may stay on the caller until the next timed one; give such loops Unbalanced.
+ */
+inline constexpr double ParallelForUntimedSeconds = 4e-6;
 
 namespace UE::Core::Private::ParallelFor
 {
@@ -81,9 +109,78 @@ namespace UE::Core::Private::ParallelFor
 	void RunDispatched(const TCHAR* DebugName, int32 First, int32 Num, int32 MinBatchSize,
 		TFunctionRef<void(int32 Start, int32 End)> RangeBody, EParallelForFlags Flags);
 
+	// Type-erased callables stand for many bodies of different costs: nothing is remembered of them.
+	template <typename T> inline constexpr bool bRemembersCost = !std::is_pointer_v<T>;
+	template <typename F> inline constexpr bool bRemembersCost<TFunctionRef<F>> = false;
+	template <typename F> inline constexpr bool bRemembersCost<TFunction<F>> = false;
+	template <typename F> inline constexpr bool bRemembersCost<TUniqueFunction<F>> = false;
+	template <typename F> inline constexpr bool bRemembersCost<std::function<F>> = false;
+
+	/**
+	 * Per body type: the most items that the last timed loop of it predicts to take less than
+	 * ParallelForUntimedSeconds; 0 until a loop of it was timed. Threads read and write it without
+	 * ordering: it is only a forecast, and a lost update costs at most one more timed loop.
+	 */
 	template <typename BodyType>
-	void Run(const TCHAR* DebugName, int32 Num, int32 MinBatchSize, BodyType& Body, EParallelForFlags Flags)
+	inline std::atomic<int32> MaxUntimedItems{0};
+
+	// Untimed loops run on this thread, so that every 64th one is timed again.
+	inline thread_local uint32 NumUntimedLoops = 0;
+
+	/** The forecast from a timed run: Num items took Ticks. */
+	int32 GetMaxUntimedItems(int32 Num, uint64 Ticks);
+
+	// Where a loop keeps its body's forecast: per type for callables of their own type; nowhere
+	// for type-erased ones, which stand for many bodies (a loop through a function reference keeps
+	// it by call site instead, in ParallelFor.cpp).
+	template <typename BodyType>
+	struct TTypeForecast
 	{
+		int32 Load() const
+		{
+			return MaxUntimedItems<BodyType>.load(std::memory_order_relaxed);
+		}
+		void Store(int32 Forecast) const
+		{
+			MaxUntimedItems<BodyType>.store(Forecast, std::memory_order_relaxed);
+		}
+	};
+
+	struct FNoForecast
+	{
+		int32 Load() const
+		{
+			return 0;
+		}
+		void Store(int32) const
+		{
+		}
+	};
+
+	template <typename BodyType>
+	using TForecastFor = std::conditional_t<bRemembersCost<std::remove_cv_t<BodyType>>, TTypeForecast<std::remove_cv_t<BodyType>>, FNoForecast>;
+
+	template <typename BodyType, typename ForecastType = TForecastFor<BodyType>>
+	void Run(const TCHAR* DebugName, int32 Num, int32 MinBatchSize, BodyType& Body, EParallelForFlags Flags,
+		const ForecastType& Forecasts = ForecastType())
+	{
+		constexpr bool bRemember = !std::is_same_v<ForecastType, FNoForecast>;
+		int32 Forecast = 0;
+		if constexpr (bRemember)
+		{
+			// Nothing but this test stands between a small loop of a known body and a plain loop.
+			Forecast = Forecasts.Load();
+			if (Num > 0 && Num <= Forecast && !EnumHasAnyFlags(Flags, EParallelForFlags::Unbalanced)
+				&& (++NumUntimedLoops & 63) != 0)
+			{
+				for (int32 Index = 0; Index < Num; ++Index)
+				{
+					Body(Index);
+				}
+				return;
+			}
+		}
+
 		MinBatchSize = std::max(1, MinBatchSize);
 		const EStart Mode = Start(DebugName, Num, MinBatchSize, Flags);
 		if (Mode == EStart::Nothing)
@@ -99,16 +196,18 @@ namespace UE::Core::Private::ParallelFor
 			return;
 		}
 
-		// The caller starts alone, timing what it runs: one item, then sixteen times as many each
-		// round, until either the loop is done or the rest, at the speed measured so far, would
-		// take it longer than waking helpers and waiting for them costs. Small loops thus never
-		// pay for a dispatch, whatever their size in items, and costly items are shared at once.
+		// The caller starts alone, timing what it runs: one item (or as many as the body's last
+		// timed loop says take a few microseconds), then sixteen times as many each round, until
+		// either the loop is done or the rest, at the speed measured so far, would take it longer
+		// than waking helpers and waiting for them costs. Small loops thus never pay for a
+		// dispatch, whatever their size in items, and costly items are shared at once.
 		// (A round after a sample too short to trust is at most sixteen such samples, well
 		// inside the inline budget; fewer rounds mean fewer counter reads on small loops.)
 		int32 NumDone = 0;
 		const double SecondsPerTick = GetSecondsPerTick();
 		const uint64 StartTicks = __rdtsc();
-		int32 RoundEnd = 1;
+		int32 RoundEnd = std::clamp(Forecast / 16, 1, Num);
+		uint64 ElapsedTicks = 0;
 		while (true)
 		{
 			for (int32 Index = NumDone; Index < RoundEnd; ++Index)
@@ -116,17 +215,26 @@ namespace UE::Core::Private::ParallelFor
 				Body(Index);
 			}
 			NumDone = RoundEnd;
+			ElapsedTicks = __rdtsc() - StartTicks;
 			if (NumDone == Num)
 			{
-				return;
+				break;
 			}
 			// A sample shorter than a few clock reads measures the clock, not the body.
-			const double Elapsed = double(__rdtsc() - StartTicks) * SecondsPerTick;
+			const double Elapsed = double(ElapsedTicks) * SecondsPerTick;
 			if (Elapsed >= MinSampleSeconds && Elapsed * double(Num - NumDone) / double(NumDone) > ParallelForInlineSeconds)
 			{
 				break;
 			}
 			RoundEnd = int32(std::min<int64>(int64(NumDone) * 16, Num));
+		}
+		if constexpr (bRemember)
+		{
+			Forecasts.Store(GetMaxUntimedItems(NumDone, ElapsedTicks));
+		}
+		if (NumDone == Num)
+		{
+			return;
 		}
 
 		RunDispatched(DebugName, NumDone, Num, MinBatchSize, [&Body](int32 BatchStart, int32 BatchEnd)
