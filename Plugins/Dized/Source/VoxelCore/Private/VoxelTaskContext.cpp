@@ -135,6 +135,16 @@ void FVoxelTaskContext::DestroyGlobalContexts()
 	{
 		(*Context)->CancelTasks();
 		(*Context)->WaitUntilIdleAndUnregister();
+		// Runners launched for work done meanwhile find nothing and leave: waited for while
+		// workers run them, so that the context is freed here and not by a runner that never
+		// runs once the process ends. Without workers (or stuck ones) the last runner frees it.
+		const double StartTime = FPlatformTime::Seconds();
+		while (((*Context)->NumLiveRunners.load() & ~RunnersOwnDeletionFlag) != 0 &&
+			LowLevelTasks::FScheduler::Get().GetNumBackgroundWorkers() > 0 &&
+			FPlatformTime::Seconds() - StartTime < 1.0)
+		{
+			Dized::WaitBetweenTries();
+		}
 		DeleteOnceNoRunnerIsLeft(*Context);
 		*Context = nullptr;
 	}
