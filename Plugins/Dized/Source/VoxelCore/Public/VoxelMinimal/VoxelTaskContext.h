@@ -178,7 +178,10 @@ public:
 		return bCancelled.load(std::memory_order_relaxed);
 	}
 
-	/** Waits, running game-thread work meanwhile when on the game thread, until IsDone holds. */
+	/**
+	 * Waits until IsDone holds. On the game thread it runs game-thread work meanwhile, and this
+	 * context's started background work that no worker has taken yet.
+	 */
 	void FlushTasksUntil(TFunctionRef<bool()> IsDone);
 	/** Waits until no task is pending and no promise is (once cancelled: until nothing pins it). */
 	void FlushAllTasks();
