@@ -144,17 +144,22 @@ static void BM_EmptyTasks_VoxelContext(benchmark::State& State)
 {
 	const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("Benchmark")), int32(State.range(0)));
 	int32 MaxOverCap = 0;
+	double DispatchSeconds = 0.0;
 	for (auto _ : State)
 	{
+		const double DispatchStart = FPlatformTime::Seconds();
 		for (int32 Index = 0; Index < NumEmptyTasks; ++Index)
 		{
 			Context->Dispatch(EVoxelTaskThread::Background, [] {});
 			MaxOverCap = FMath::Max(MaxOverCap, Context->GetNumRunningBackgroundTasks() - Context->GetMaxBackgroundTasks());
 		}
+		DispatchSeconds += FPlatformTime::Seconds() - DispatchStart;
 		Context->FlushAllTasks();
 	}
 	State.SetItemsProcessed(State.iterations() * NumEmptyTasks);
 	State.counters["MaxOverCap"] = double(MaxOverCap);
+	// Nanoseconds per task spent dispatching; the rest of the time per task is the flush.
+	State.counters["DispatchNs"] = DispatchSeconds * 1e9 / double(State.iterations() * NumEmptyTasks);
 }
 BENCHMARK(BM_EmptyTasks_VoxelContext)->Arg(256)->Arg(8)->UseRealTime();
 

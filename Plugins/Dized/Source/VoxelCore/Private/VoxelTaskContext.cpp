@@ -105,6 +105,7 @@ FVoxelTaskContext::FVoxelTaskContext(FName InName, int32 InMaxBackgroundTasks, b
 	, bTrackPromises(IsVoxelTrackAllPromisesCallstacks())
 	, MaxBackgroundTasks(InMaxBackgroundTasks < 1 ? 1 : InMaxBackgroundTasks)
 	, BackgroundQueue(new FVoxelBackgroundTaskQueue())
+	, RunnableQueue(new FVoxelRunnableTaskQueue())
 {
 	ensureMsgf(InMaxBackgroundTasks >= 1, TEXT("Task context %s: a cap of %d background tasks was raised to 1"), *InName.ToString(), InMaxBackgroundTasks);
 	FVoxelTaskContextRegistry::Get().Register(*this);
@@ -130,10 +131,32 @@ void FVoxelTaskContext::DestroyGlobalContexts()
 {
 	check(IsInGameThread());
 	// Not through the deferred deleter: it would dispatch the deletion on the global context itself.
-	delete GVoxelSynchronousTaskContext;
-	GVoxelSynchronousTaskContext = nullptr;
-	delete GVoxelGlobalTaskContext;
-	GVoxelGlobalTaskContext = nullptr;
+	for (FVoxelTaskContext** Context : {&GVoxelSynchronousTaskContext, &GVoxelGlobalTaskContext})
+	{
+		(*Context)->CancelTasks();
+		(*Context)->WaitUntilIdleAndUnregister();
+		// Runners launched for work done meanwhile find nothing and leave: waited for while
+		// workers run them, so that the context is freed here and not by a runner that never
+		// runs once the process ends. Without workers (or stuck ones) the last runner frees it.
+		const double StartTime = FPlatformTime::Seconds();
+		while (((*Context)->NumLiveRunners.load() & ~RunnersOwnDeletionFlag) != 0 &&
+			LowLevelTasks::FScheduler::Get().GetNumBackgroundWorkers() > 0 &&
+			FPlatformTime::Seconds() - StartTime < 1.0)
+		{
+			Dized::WaitBetweenTries();
+		}
+		DeleteOnceNoRunnerIsLeft(*Context);
+		*Context = nullptr;
+	}
+}
+
+void FVoxelTaskContext::DeleteOnceNoRunnerIsLeft(FVoxelTaskContext* Context)
+{
+	check(Context->SelfRef.Index == -1);
+	if (Context->NumLiveRunners.fetch_or(RunnersOwnDeletionFlag) == 0)
+	{
+		delete Context;
+	}
 }
 
 void FVoxelTaskContext::DeferredDelete(FVoxelTaskContext* Context)
@@ -176,7 +199,7 @@ void FVoxelTaskContext::TryDeleteFromWorker(FVoxelTaskContext* Context)
 	Context->CancelTasks();
 	if (Context->TryUnregisterIfIdle())
 	{
-		delete Context;
+		DeleteOnceNoRunnerIsLeft(Context);
 		return;
 	}
 
@@ -253,6 +276,7 @@ FVoxelTaskContext::~FVoxelTaskContext()
 
 	GameThreadQueue.Reset();
 	delete BackgroundQueue;
+	delete RunnableQueue;
 	DebugDrawQueue.Reset();
 	TaskWrapper = nullptr;
 	TaskWrapperArgument = nullptr;
@@ -418,36 +442,139 @@ void FVoxelTaskContext::LaunchBackgroundTask(FVoxelTaskFunction&& Function)
 
 void FVoxelTaskContext::LaunchCountedBackgroundTask(FVoxelTaskFunction&& Function)
 {
-	auto Body = [this, Function = MoveTemp(Function)]() mutable
-	{
-		if (!IsCancelled())
-		{
-			RunWithContext(Function);
-		}
-		Function.Reset();
-
-		const int32 NumRunningBefore = NumRunningBackgroundTasks.fetch_sub(1);
-		if (NumRunningBefore <= MaxBackgroundTasks)
-		{
-			DrainBackgroundQueue();
-		}
-		// Last access: the context may be destroyed once nothing is pending.
-		NumPendingTasks.fetch_sub(1);
-	};
-
 	if (IsVoxelNoAsync())
 	{
-		FFunctionGraphTask::CreateAndDispatchWhenReady(MoveTemp(Body), TStatId(), nullptr, ENamedThreads::GameThread);
+		FFunctionGraphTask::CreateAndDispatchWhenReady([this, Function = MoveTemp(Function)]() mutable
+		{
+			RunCountedBackgroundTask(Function);
+			// Last access: the context may be destroyed once nothing is pending.
+			NumPendingTasks.fetch_sub(1);
+		}, TStatId(), nullptr, ENamedThreads::GameThread);
 		return;
 	}
 
-	LowLevelTasks::FTask* Task = new LowLevelTasks::FTask();
-	Task->Init(TEXT("Dized Task"), LowLevelTasks::ETaskPriority::BackgroundLow,
-		[Deleter = LowLevelTasks::TDeleter<LowLevelTasks::FTask>(Task), Body = MoveTemp(Body)]() mutable
+	int32 NumRunners;
+	{
+		FVoxelScopeLock Lock(RunnableQueueLock);
+		RunnableQueue->Add(MoveTemp(Function));
+		NumRunners = AddRunnersLocked();
+	}
+	LaunchRunners(NumRunners);
+}
+
+void FVoxelTaskContext::RunCountedBackgroundTask(FVoxelTaskFunction& Function)
+{
+	if (!IsCancelled())
+	{
+		RunWithContext(Function);
+	}
+	Function.Reset();
+
+	const int32 NumRunningBefore = NumRunningBackgroundTasks.fetch_sub(1);
+	if (NumRunningBefore <= MaxBackgroundTasks)
+	{
+		DrainBackgroundQueue();
+	}
+}
+
+// Work counted as running goes to the runnable queue rather than one engine task each: a runner
+// task takes functions from it until it is empty, so a burst of small tasks costs a few launches
+// and wake-ups instead of one per function. One more runner is launched whenever work waits and
+// none is about to start: after an append, and each time a runner takes work and leaves some
+// behind. Short functions are thus run by the few runners that keep up with them, while functions
+// that block each get a runner of their own, up to one per background worker (then every worker
+// that could run the context's tasks runs one, as with an engine task per function).
+int32 FVoxelTaskContext::AddRunnersLocked()
+{
+	if (RunnableQueue->Num() == 0 || NumStartingRunners > 0 ||
+		NumActiveRunners >= FMath::Max(1, int32(LowLevelTasks::FScheduler::Get().GetNumBackgroundWorkers())))
+	{
+		return 0;
+	}
+	++NumActiveRunners;
+	++NumStartingRunners;
+	NumLiveRunners.fetch_add(1);
+	return 1;
+}
+
+void FVoxelTaskContext::LaunchRunners(int32 NumRunners)
+{
+	for (int32 Index = 0; Index < NumRunners; ++Index)
+	{
+		LowLevelTasks::FTask* Task = new LowLevelTasks::FTask();
+		Task->Init(TEXT("Dized Task"), LowLevelTasks::ETaskPriority::BackgroundLow,
+			[Deleter = LowLevelTasks::TDeleter<LowLevelTasks::FTask>(Task), this]
+			{
+				RunRunnableTasks();
+			});
+		verify(LowLevelTasks::TryLaunch(*Task));
+	}
+}
+
+void FVoxelTaskContext::RunRunnableTasks()
+{
+	// One function at a time: one held here while another blocks could wait for ever for a
+	// function it waits for.
+	FVoxelTaskFunction Function;
+	bool bStarting = true;
+	while (true)
+	{
+		int32 NumRunners = 0;
 		{
-			Body();
-		});
-	verify(LowLevelTasks::TryLaunch(*Task));
+			FVoxelScopeLock Lock(RunnableQueueLock);
+			if (bStarting)
+			{
+				--NumStartingRunners;
+				bStarting = false;
+			}
+			if (RunnableQueue->Num() == 0)
+			{
+				// No longer counted: a function added from now on gets a runner of its own.
+				--NumActiveRunners;
+				break;
+			}
+			Function = RunnableQueue->PopFirst();
+			NumRunners = AddRunnersLocked();
+		}
+		LaunchRunners(NumRunners);
+		RunCountedBackgroundTask(Function);
+		NumPendingTasks.fetch_sub(1);
+	}
+
+	// Last access, unless this is the last runner of a context that waits for it to be deleted.
+	if (NumLiveRunners.fetch_sub(1) == (RunnersOwnDeletionFlag | 1))
+	{
+		delete this;
+	}
+}
+
+bool FVoxelTaskContext::HelpRunTasks(TFunctionRef<bool()> IsDone)
+{
+	// Bounded, so that the flush goes on draining the game-thread queues meanwhile.
+	constexpr int32 MaxPerCall = 256;
+	DrainBackgroundQueue();
+
+	int32 NumRun = 0;
+	while (NumRun < MaxPerCall)
+	{
+		FVoxelTaskFunction Function;
+		{
+			FVoxelScopeLock Lock(RunnableQueueLock);
+			if (RunnableQueue->Num() == 0)
+			{
+				break;
+			}
+			Function = RunnableQueue->PopFirst();
+		}
+		RunCountedBackgroundTask(Function);
+		NumPendingTasks.fetch_sub(1);
+		++NumRun;
+		if (IsDone())
+		{
+			break;
+		}
+	}
+	return NumRun > 0;
 }
 
 void FVoxelTaskContext::DrainBackgroundQueue()
@@ -459,13 +586,12 @@ void FVoxelTaskContext::DrainBackgroundQueue()
 	{
 		return;
 	}
-	// The cap is tested once per page: a drain hands out whole pages. The page counts as running
-	// before the lock is released, so a concurrent drain sees the cap as it would after the
-	// launches, but is launched outside the lock: dispatchers and other drains do not wait for a
-	// hundred launches.
+	// The cap is tested once per page: a drain hands out whole pages, which count as running
+	// before the lock is released, so a concurrent drain sees the cap as it would after them.
 	while (true)
 	{
 		FVoxelBackgroundTaskQueue::FPage Page;
+		int32 NumRunners = 0;
 		{
 			FVoxelScopeLock Lock(BackgroundQueueLock);
 			if (BackgroundQueue->Num() == 0 || NumRunningBackgroundTasks.load() >= MaxBackgroundTasks)
@@ -476,6 +602,15 @@ void FVoxelTaskContext::DrainBackgroundQueue()
 			NumQueuedBackgroundTasks.fetch_sub(Page.Num(), std::memory_order_relaxed);
 			NumRunningBackgroundTasks.fetch_add(Page.Num());
 		}
+		if (!IsVoxelNoAsync())
+		{
+			// A cancellation meanwhile leaves the page to the runners, which skip its functions.
+			FVoxelScopeLock Lock(RunnableQueueLock);
+			RunnableQueue->AddPage(Page);
+			NumRunners = AddRunnersLocked();
+		}
+		LaunchRunners(NumRunners);
+		// Under "voxel.NoAsync" each function goes to the game thread on its own, outside the lock.
 		for (FVoxelTaskFunction& Function : Page)
 		{
 			LaunchCountedBackgroundTask(MoveTemp(Function));
@@ -575,6 +710,7 @@ void FVoxelTaskContext::CancelTasks()
 	// The functions are destroyed outside the locks: their captures may release contexts.
 	FVoxelGameThreadTaskQueue DroppedGameThread;
 	TArray<FVoxelBackgroundTaskQueue::FPage> DroppedBackground;
+	TArray<FVoxelTaskFunction> DroppedRunnable;
 	{
 		FVoxelScopeLock Lock(GameThreadQueueLock);
 		NumPendingTasks.fetch_sub(GameThreadQueue.Num());
@@ -585,6 +721,13 @@ void FVoxelTaskContext::CancelTasks()
 		NumPendingTasks.fetch_sub(BackgroundQueue->Num());
 		NumQueuedBackgroundTasks.store(0, std::memory_order_relaxed);
 		DroppedBackground = BackgroundQueue->PopAllPages();
+	}
+	{
+		// Counted as running, but no thread has taken them: dropped as a started task would skip them.
+		FVoxelScopeLock Lock(RunnableQueueLock);
+		DroppedRunnable = RunnableQueue->PopAll();
+		NumRunningBackgroundTasks.fetch_sub(DroppedRunnable.Num());
+		NumPendingTasks.fetch_sub(DroppedRunnable.Num());
 	}
 }
 
@@ -645,7 +788,12 @@ void FVoxelTaskContext::FlushTasksUntil(TFunctionRef<bool()> IsDone)
 			return;
 		}
 
-		Dized::WaitBetweenTries();
+		// The game thread runs the context's work that waits for a thread, in queue order and
+		// within the cap as a runner would, instead of only waiting for the workers.
+		if (!bIsGameThread || !HelpRunTasks(IsDone))
+		{
+			Dized::WaitBetweenTries();
+		}
 		if (IsDone())
 		{
 			return;

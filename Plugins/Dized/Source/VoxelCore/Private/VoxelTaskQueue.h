@@ -70,5 +70,82 @@ private:
 	int32 Count = 0;
 };
 
+/**
+ * Background work already counted as running and waiting for a thread to take it: first in, first
+ * out. Drains move whole pages of the background queue in, dispatches under the cap single
+ * functions; the context's runner tasks, and a flush on the game thread, take them one at a time.
+ * A ring of functions: it keeps its capacity, which the running count bounds.
+ */
+class FVoxelRunnableTaskQueue
+{
+public:
+	FVoxelRunnableTaskQueue() = default;
+	FVoxelRunnableTaskQueue(const FVoxelRunnableTaskQueue&) = delete;
+	FVoxelRunnableTaskQueue& operator=(const FVoxelRunnableTaskQueue&) = delete;
+
+	int32 Num() const
+	{
+		return Count;
+	}
+
+	void Add(FVoxelTaskFunction&& Function)
+	{
+		if (Count == Slots.Num())
+		{
+			Grow();
+		}
+		Slots[(First + Count) & (Slots.Num() - 1)] = MoveTemp(Function);
+		++Count;
+	}
+
+	void AddPage(FVoxelBackgroundTaskQueue::FPage& Page)
+	{
+		for (FVoxelTaskFunction& Function : Page)
+		{
+			Add(MoveTemp(Function));
+		}
+		Page.Reset();
+	}
+
+	FVoxelTaskFunction PopFirst()
+	{
+		check(Count > 0);
+		FVoxelTaskFunction Result = MoveTemp(Slots[First]);
+		First = (First + 1) & (Slots.Num() - 1);
+		--Count;
+		return Result;
+	}
+
+	/** Moves every function out, oldest first, leaving the queue empty. */
+	TArray<FVoxelTaskFunction> PopAll()
+	{
+		TArray<FVoxelTaskFunction> Result;
+		Result.Reserve(Count);
+		while (Count > 0)
+		{
+			Result.Add(PopFirst());
+		}
+		return Result;
+	}
+
+private:
+	// A power of two, so that wrapping is a mask.
+	TArray<FVoxelTaskFunction> Slots;
+	int32 First = 0;
+	int32 Count = 0;
+
+	void Grow()
+	{
+		TArray<FVoxelTaskFunction> NewSlots;
+		NewSlots.SetNum(Slots.Num() == 0 ? 64 : Slots.Num() * 2);
+		for (int32 Index = 0; Index < Count; ++Index)
+		{
+			NewSlots[Index] = MoveTemp(Slots[(First + Index) & (Slots.Num() - 1)]);
+		}
+		Slots = MoveTemp(NewSlots);
+		First = 0;
+	}
+};
+
 /** The game-thread queue: moved out whole by each drain, in pages of 1024 functions. */
 using FVoxelGameThreadTaskQueue = TVoxelChunkedArray<FVoxelTaskFunction, 16384>;

@@ -497,3 +497,99 @@ TEST_P(VoxelTaskContextTest, TrackingTasksPinsAndPromisesLeavesNothingBehind)
 	GVoxelTrackTasks.store(false);
 	GVoxelTrackAllPromisesCallstacks.store(false);
 }
+
+// With no worker running, started work waits for one; a flush on the game thread runs it itself,
+// in dispatch order and within the cap (a drain still hands out a whole page).
+TEST_P(VoxelTaskContextTest, GameThreadFlushRunsTheStartedWorkInOrderWhenNoWorkerRuns)
+{
+	const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("Helped")), 4);
+	LowLevelTasks::FScheduler::Get().StopWorkers();
+	TArray<int32> Order;
+	int32 MaxRunning = 0;
+	constexpr int32 NumFunctions = 300;
+	for (int32 Index = 0; Index < NumFunctions; ++Index)
+	{
+		Context->Dispatch(EVoxelTaskThread::Background, [&, Index]
+		{
+			EXPECT_TRUE(IsInGameThread());
+			MaxRunning = FMath::Max(MaxRunning, Context->GetNumRunningBackgroundTasks());
+			Order.Add(Index);
+		});
+	}
+	EXPECT_EQ(Context->GetNumRunningBackgroundTasks(), 4);
+	EXPECT_EQ(Context->GetNumQueuedBackgroundTasks(), NumFunctions - 4);
+	{
+		FHangWatchdog Watchdog("A game-thread flush with no worker running");
+		Context->FlushAllTasks();
+	}
+	ASSERT_EQ(Order.Num(), NumFunctions);
+	for (int32 Index = 0; Index < NumFunctions; ++Index)
+	{
+		EXPECT_EQ(Order[Index], Index);
+	}
+	EXPECT_LE(MaxRunning, 4 + 127);
+	EXPECT_EQ(Context->GetNumRunningBackgroundTasks(), 0);
+	EXPECT_EQ(Context->GetNumQueuedBackgroundTasks(), 0);
+}
+
+// Functions that wait for one another each need a thread: none may sit behind a blocked one.
+TEST_P(VoxelTaskContextTest, FunctionsThatWaitForEachOtherEachGetAWorker)
+{
+	constexpr int32 NumFunctions = 4;
+	if (int32(GetParam().NumBackground) < NumFunctions)
+	{
+		GTEST_SKIP() << "needs " << NumFunctions << " background workers";
+	}
+	const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("Barrier")));
+	std::atomic<int32> NumStarted{0};
+	std::atomic<int32> NumMet{0};
+	for (int32 Index = 0; Index < NumFunctions; ++Index)
+	{
+		Context->Dispatch(EVoxelTaskThread::Background, [&]
+		{
+			NumStarted.fetch_add(1);
+			if (VoxelWaitUntil([&] { return NumStarted.load() == NumFunctions; }, 5.0))
+			{
+				NumMet.fetch_add(1);
+			}
+		});
+	}
+	ASSERT_TRUE(VoxelWaitUntil([&] { return Context->GetNumPendingTasks() == 0; }, 20.0));
+	EXPECT_EQ(NumMet.load(), NumFunctions);
+}
+
+// A context released right after a game-thread flush ran its work, while the engine tasks that
+// were to run it have not started yet, is still deleted: also when the pools shrink meanwhile to a
+// single background worker, which the deletion's retries keep busy.
+TEST_P(VoxelTaskContextTest, ContextReleasedAfterAHelpedFlushIsDeleted)
+{
+	LowLevelTasks::FScheduler& Scheduler = LowLevelTasks::FScheduler::Get();
+	for (int32 Round = 0; Round < 20; ++Round)
+	{
+		Scheduler.RestartWorkers(GetParam().NumForeground, GetParam().NumBackground);
+		FVoxelTaskContextWeakRef WeakRef;
+		{
+			const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("Helped")), 8);
+			WeakRef = Context->GetWeakRef();
+			// From threads that end before the flush, as engine tasks launched there outlive them.
+			TArray<std::thread> Threads;
+			for (int32 ThreadIndex = 0; ThreadIndex < 4; ++ThreadIndex)
+			{
+				Threads.Emplace([&]
+				{
+					for (int32 Index = 0; Index < 500; ++Index)
+					{
+						Context->Dispatch(EVoxelTaskThread::Background, [] {});
+					}
+				});
+			}
+			for (std::thread& Thread : Threads)
+			{
+				Thread.join();
+			}
+			Context->FlushAllTasks();
+			Scheduler.RestartWorkers(1, 1);
+		}
+		ASSERT_TRUE(VoxelPumpUntil([&] { return IsSlotFree(WeakRef.Index); })) << "round " << Round;
+	}
+}

@@ -16,7 +16,10 @@
  *   destroyed unrun and no longer counted, so flushes end.
  * - Background: about the cap runs at once (a drain starts whole pages of 128 queued functions,
  *   and concurrent dispatches may start a few more); the rest waits in the context's queue and
- *   starts in dispatch order. Game thread: runs when the
+ *   starts in dispatch order. Started work is run by a few engine tasks of the context, one per
+ *   background worker at most, each taking functions until none is left; a flush of the context
+ *   on the game thread runs them too, so background functions must not block on game-thread
+ *   work (as under "voxel.NoAsync"). Game thread: runs when the
  *   game thread drains the queues (the singleton tick, FlushGameThreadTasks, any flush on the
  *   game thread), in dispatch order. Render thread: one render command each, in command order.
  *   Inline, and Background on the synchronous context: before Dispatch returns.
@@ -46,6 +49,7 @@ class FVoxelPromiseState;
 class FVoxelTaskContext;
 class FVoxelDebugDrawQueue;
 class FVoxelBackgroundTaskQueue;
+class FVoxelRunnableTaskQueue;
 
 /** Where a dispatched function runs. */
 enum class EVoxelTaskThread : uint8
@@ -174,7 +178,10 @@ public:
 		return bCancelled.load(std::memory_order_relaxed);
 	}
 
-	/** Waits, running game-thread work meanwhile when on the game thread, until IsDone holds. */
+	/**
+	 * Waits until IsDone holds. On the game thread it runs game-thread work meanwhile, and this
+	 * context's started background work that no worker has taken yet.
+	 */
 	void FlushTasksUntil(TFunctionRef<bool()> IsDone);
 	/** Waits until no task is pending and no promise is (once cancelled: until nothing pins it). */
 	void FlushAllTasks();
@@ -244,20 +251,33 @@ private:
 
 	std::atomic<int32> NumPins{0};
 	std::atomic<int32> NumPendingPromises{0};
-	std::atomic<int32> NumPendingTasks{0};
+	// Cache lines apart: what every background task writes, what every one reads, and each queue
+	// lock, so that dispatchers and workers do not fight over lines they do not share.
+	alignas(64) std::atomic<int32> NumPendingTasks{0};
 	std::atomic<int32> NumRunningBackgroundTasks{0};
 	std::atomic<int32> NumPendingRenderCommands{0};
-	std::atomic<bool> bCancelled{false};
+	alignas(64) std::atomic<bool> bCancelled{false};
 	const int32 MaxBackgroundTasks;
 
 	// Moved out whole by each drain; pages of 1024 functions.
 	mutable FVoxelSpinLock GameThreadQueueLock;
 	TVoxelChunkedArray<FVoxelTaskFunction, 16384> GameThreadQueue;
 
-	mutable FVoxelSpinLock BackgroundQueueLock;
+	alignas(64) mutable FVoxelSpinLock BackgroundQueueLock;
 	FVoxelBackgroundTaskQueue* BackgroundQueue;
 	// The queue's count, written under its lock, read without it.
 	std::atomic<int32> NumQueuedBackgroundTasks{0};
+	// Work counted as running that no thread has taken yet, and under the same lock the runner
+	// tasks that take it (launched and not gone; launched and not started yet).
+	alignas(64) mutable FVoxelSpinLock RunnableQueueLock;
+	FVoxelRunnableTaskQueue* RunnableQueue;
+	int32 NumActiveRunners = 0;
+	int32 NumStartingRunners = 0;
+	// Runner tasks that may still touch the context, and RunnersOwnDeletionFlag once the context
+	// was unregistered while some were left: the last of them deletes it. A runner launched after
+	// the context's work is done only finds nothing to run, and must not delay its deletion.
+	static constexpr int32 RunnersOwnDeletionFlag = 1 << 30;
+	std::atomic<int32> NumLiveRunners{0};
 
 	std::atomic<bool> bIsProcessingGameThreadTasks{false};
 
@@ -277,6 +297,14 @@ private:
 	void LaunchBackgroundTask(FVoxelTaskFunction&& Function);
 	// Launches a task already counted in NumRunningBackgroundTasks.
 	void LaunchCountedBackgroundTask(FVoxelTaskFunction&& Function);
+	// Runs a function counted in NumRunningBackgroundTasks, then counts it out and drains.
+	void RunCountedBackgroundTask(FVoxelTaskFunction& Function);
+	// Counts in the runner task the runnable queue needs now, if any; the caller launches it unlocked.
+	int32 AddRunnersLocked();
+	void LaunchRunners(int32 NumRunners);
+	void RunRunnableTasks();
+	// Runs runnable work on the calling thread until none is left, IsDone holds or a batch is done.
+	bool HelpRunTasks(TFunctionRef<bool()> IsDone);
 	void DrainBackgroundQueue();
 	bool IsIdle() const;
 	bool TryUnregisterIfIdle();
@@ -295,6 +323,8 @@ private:
 	void UnregisterPromiseWithContinuations(FVoxelPromiseState& State);
 
 	static void DeferredDelete(FVoxelTaskContext* Context);
+	// For an unregistered context: deletes it now, or hands that to the last runner left.
+	static void DeleteOnceNoRunnerIsLeft(FVoxelTaskContext* Context);
 	static void TryDeleteFromWorker(FVoxelTaskContext* Context);
 
 	friend class FVoxelTaskContextWeakRef;
