@@ -14,12 +14,17 @@
 #include "VoxelTaskContextRegistry.h"
 #include "VoxelTaskQueue.h"
 
+#include <utility>
+
 FVoxelTaskContext* GVoxelGlobalTaskContext = nullptr;
 FVoxelTaskContext* GVoxelSynchronousTaskContext = nullptr;
 
 namespace
 {
 	thread_local FVoxelTaskContext* GVoxelCurrentTaskContext = nullptr;
+	// Contexts handed to DeferredDelete and not deleted yet: the deletion retries itself from
+	// tasks, which must not be left queued when the module unloads (the context would leak).
+	std::atomic<int32> GNumDeferredDeletions{0};
 
 	static_assert(FVoxelGameThreadTaskQueue::NumPerChunk == 1024 && FVoxelBackgroundTaskQueue::PageSize == 128,
 		"A task function is two pointers");
@@ -130,6 +135,15 @@ void FVoxelTaskContext::CreateGlobalContexts()
 void FVoxelTaskContext::DestroyGlobalContexts()
 {
 	check(IsInGameThread());
+	// Deferred deletions still retrying finish first, while workers run them (at most a second:
+	// a context kept pinned by a leaked owner is left as it is).
+	const double DeletionsStartTime = FPlatformTime::Seconds();
+	while (GNumDeferredDeletions.load() != 0 &&
+		LowLevelTasks::FScheduler::Get().GetNumBackgroundWorkers() > 0 &&
+		FPlatformTime::Seconds() - DeletionsStartTime < 1.0)
+	{
+		Dized::WaitBetweenTries();
+	}
 	// Not through the deferred deleter: it would dispatch the deletion on the global context itself.
 	for (FVoxelTaskContext** Context : {&GVoxelSynchronousTaskContext, &GVoxelGlobalTaskContext})
 	{
@@ -161,25 +175,56 @@ void FVoxelTaskContext::DeleteOnceNoRunnerIsLeft(FVoxelTaskContext* Context)
 
 void FVoxelTaskContext::DeferredDelete(FVoxelTaskContext* Context)
 {
+	check(!Context->bDeletionDeferred);
+	Context->bDeletionDeferred = true;
+	GNumDeferredDeletions.fetch_add(1);
 	Context->CancelTasks();
+
+	// No global context to run the deletion on (before start-up or while the module unloads):
+	// a plain engine task still lets the context go once it is idle.
+	static constexpr auto LaunchEngineDeletion = [](FVoxelTaskContext* ContextToDelete)
+	{
+		UE::Tasks::Launch(TEXT("FVoxelTaskContext_Destroy"), [ContextToDelete]
+		{
+			TryDeleteFromWorker(ContextToDelete);
+		}, LowLevelTasks::ETaskPriority::BackgroundLow);
+	};
+	// The global context drops its queued work when it is cancelled (first thing at unload): a
+	// deletion dropped unrun goes to an engine task instead, or the context would never be deleted.
+	struct FDeletionOwner
+	{
+		FVoxelTaskContext* Context;
+
+		explicit FDeletionOwner(FVoxelTaskContext* InContext)
+			: Context(InContext)
+		{
+		}
+		FDeletionOwner(FDeletionOwner&& Other)
+			: Context(std::exchange(Other.Context, nullptr))
+		{
+		}
+		FDeletionOwner& operator=(FDeletionOwner&&) = delete;
+		~FDeletionOwner()
+		{
+			if (Context)
+			{
+				LaunchEngineDeletion(Context);
+			}
+		}
+	};
 
 	auto DispatchDeletion = [Context]
 	{
 		FVoxelTaskContext* Global = GVoxelGlobalTaskContext;
 		if (Global && Global != Context && !Global->IsCancelled())
 		{
-			Global->Dispatch(EVoxelTaskThread::Background, [Context]
+			Global->Dispatch(EVoxelTaskThread::Background, [Owner = FDeletionOwner(Context)]() mutable
 			{
-				TryDeleteFromWorker(Context);
+				TryDeleteFromWorker(std::exchange(Owner.Context, nullptr));
 			});
 			return;
 		}
-		// No global context to run the deletion on (before start-up or while the module unloads):
-		// a plain engine task still lets the context go once it is idle.
-		UE::Tasks::Launch(TEXT("FVoxelTaskContext_Destroy"), [Context]
-		{
-			TryDeleteFromWorker(Context);
-		}, LowLevelTasks::ETaskPriority::BackgroundLow);
+		LaunchEngineDeletion(Context);
 	};
 
 	if (Context->NumPendingRenderCommands.load() == 0)
@@ -280,6 +325,10 @@ FVoxelTaskContext::~FVoxelTaskContext()
 	DebugDrawQueue.Reset();
 	TaskWrapper = nullptr;
 	TaskWrapperArgument = nullptr;
+	if (bDeletionDeferred)
+	{
+		GNumDeferredDeletions.fetch_sub(1);
+	}
 }
 
 ///////////////////////////////////////////////////////////////////////////////

@@ -7,6 +7,8 @@
 #include "VoxelMinimal/VoxelStartupFunctions.h"
 #include "VoxelMinimal/VoxelTaskContext.h"
 #include "VoxelMinimal/VoxelTicker.h"
+#include "HAL/PlatformProcess.h"
+#include "VoxelTaskContextRegistry.h"
 #include "VoxelStartupTestRecord.h"
 
 #include <gtest/gtest.h>
@@ -102,7 +104,20 @@ namespace
 				EXPECT_TRUE(GVoxelSynchronousTaskContext);
 				EXPECT_TRUE(FVoxelTickerManagerLifetime::Exists());
 			});
+			// A context released while its work still runs is deleted by retries from tasks: the
+			// unload waits for them, or the context would be left behind once the workers stop.
+			FVoxelTaskContextWeakRef Released;
+			{
+				TSharedPtr<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("ReleasedAtUnload")));
+				Released = Context->GetWeakRef();
+				Context->Dispatch(EVoxelTaskThread::Background, [] { FPlatformProcess::Sleep(0.02f); });
+			}
 			EXPECT_TRUE(FModuleManager::Get().UnloadModule(FName(TEXT("VoxelCore")), true));
+			{
+				FVoxelTaskContextRegistry& Registry = FVoxelTaskContextRegistry::Get();
+				FVoxelScopeReadLock Lock(Registry.Lock);
+				EXPECT_EQ(Registry.GetContextLocked(Released.Index), nullptr) << "a context released with its work running outlived the unload";
+			}
 			EXPECT_TRUE(bSawPreUnload);
 			// Tasks, then the pre-unload event, then the singletons, then the contexts, then the tickers.
 			EXPECT_TRUE(GUnloadOrderRecord.bDeleted);

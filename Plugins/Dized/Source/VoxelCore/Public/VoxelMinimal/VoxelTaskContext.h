@@ -278,6 +278,8 @@ private:
 	// the context's work is done only finds nothing to run, and must not delay its deletion.
 	static constexpr int32 RunnersOwnDeletionFlag = 1 << 30;
 	std::atomic<int32> NumLiveRunners{0};
+	// Set by DeferredDelete: the context is counted among the deletions the module's unload waits for.
+	bool bDeletionDeferred = false;
 
 	std::atomic<bool> bIsProcessingGameThreadTasks{false};
 
