@@ -64,6 +64,27 @@ TEST(TaggedSerialization, StructuresRoundTripWithAndWithoutDeltas)
 	EXPECT_LT(SaveStruct(Same, &Defaults).Num(), SaveStruct(Same).Num() / 4) << "a delta against equal defaults is almost empty";
 }
 
+// Loading makes every element at its structure's default before reading into it, so elements
+// store only their differences, which must include a member set to zero against a default of
+// one, and nothing at all for an element at its default.
+TEST(TaggedSerialization, ContainerElementsStoreTheirDifferencesFromTheirDefault)
+{
+	FTestAllKinds Original;
+	Original.InnerArray = {FTestInner{}, FTestInner{0, TEXT("")}, FTestInner{1, TEXT("one")}};
+	Original.ByGuid.Add(FGuid(1, 2, 3, 4), {FTestInner{0, TEXT("zero")}, FTestInner{}});
+	FTestAllKinds Loaded;
+	ASSERT_TRUE(LoadStruct(SaveStruct(Original), Loaded));
+	EXPECT_EQ(Loaded.InnerArray, Original.InnerArray);
+	ASSERT_TRUE(Loaded.ByGuid.Contains(FGuid(1, 2, 3, 4)));
+	EXPECT_EQ(Loaded.ByGuid[FGuid(1, 2, 3, 4)], Original.ByGuid[FGuid(1, 2, 3, 4)]);
+
+	// An element at its default is its end tag alone: an int32 length and "None".
+	FTestAllKinds Few;
+	FTestAllKinds Many;
+	Many.InnerArray.SetNum(100);
+	EXPECT_EQ(SaveStruct(Many).Num() - SaveStruct(Few).Num(), 100 * 9);
+}
+
 TEST(TaggedSerialization, EnumsAreStoredByName)
 {
 	FTestAllKinds Value;
