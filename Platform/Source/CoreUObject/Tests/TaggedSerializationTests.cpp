@@ -166,6 +166,56 @@ TEST(TaggedSerialization, RenamedStructuresFollowTheirRedirect)
 	FCoreRedirects::RemoveRedirectList(Redirects, TEXT("Test"));
 }
 
+// Tags are matched on their stored bytes when they are exactly what the next properties write;
+// everything else must still load as text: tags out of property order, a known name stored with
+// another type, texts stored wide, an end tag spelled in other case.
+TEST(TaggedSerialization, TagsThatAreNotTheNextPropertysOwnStillLoad)
+{
+	const FString IntType = FTestAllKinds::StaticStruct()->FindPropertyByName(TEXT("I32"))->GetTypeDescriptor();
+	const FString FloatType = FTestAllKinds::StaticStruct()->FindPropertyByName(TEXT("Float"))->GetTypeDescriptor();
+	struct FTag
+	{
+		const TCHAR* Name;
+		FString Type;
+		int32 Value;
+		bool bWide;
+	};
+	const auto Write = [](const TArray<FTag>& Tags, const TCHAR* End)
+	{
+		TArray<uint8> Bytes;
+		FMemoryWriter Writer(Bytes);
+		for (const FTag& Tag : Tags)
+		{
+			Writer.SetForceUnicode(Tag.bWide);
+			FString Name = Tag.Name;
+			FString Type = Tag.Type;
+			int32 ArrayIndex = 0;
+			int64 Size = sizeof(int32);
+			int32 Value = Tag.Value;
+			Writer << Name << Type << ArrayIndex << Size << Value;
+		}
+		Writer.SetForceUnicode(false);
+		FString EndTag = End;
+		Writer << EndTag;
+		return Bytes;
+	};
+	// Float comes after I32 in the structure, so I32 after it is behind the cursor.
+	const TArray<uint8> Bytes = Write({
+		{TEXT("U32"), IntType, 7, false},
+		{TEXT("Float"), FloatType, 0x3f800000, false},
+		{TEXT("I32"), IntType, 5, true},
+		{TEXT("I16"), IntType, 9, false},
+		{TEXT("U32"), FTestAllKinds::StaticStruct()->FindPropertyByName(TEXT("U32"))->GetTypeDescriptor(), 33, false},
+	}, TEXT("NONE"));
+	FTestAllKinds Loaded;
+	ASSERT_TRUE(LoadStruct(Bytes, Loaded));
+	EXPECT_EQ(Loaded.Float, 1.f);
+	EXPECT_EQ(Loaded.I32, 5) << "out of order, wide";
+	EXPECT_EQ(Loaded.I16, -16) << "stored with another type: keeps its default";
+	EXPECT_EQ(Loaded.U32, 33u) << "after a tag of another type, and again after one of the right type";
+	EXPECT_EQ(Loaded.I8, -8);
+}
+
 TEST(TaggedSerialization, StructureOperationsRunAroundTaggedData)
 {
 	FTestOpsStruct Value;
