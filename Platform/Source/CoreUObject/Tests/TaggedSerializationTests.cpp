@@ -168,14 +168,15 @@ TEST(TaggedSerialization, RenamedStructuresFollowTheirRedirect)
 
 // Tags are matched on their stored bytes when they are exactly what the next properties write;
 // everything else must still load as text: tags out of property order, a known name stored with
-// another type, texts stored wide, an end tag spelled in other case.
+// another type, texts stored wide, a name that fills the bytes a tag is matched in, an end tag
+// spelled in other case.
 TEST(TaggedSerialization, TagsThatAreNotTheNextPropertysOwnStillLoad)
 {
 	const FString IntType = FTestAllKinds::StaticStruct()->FindPropertyByName(TEXT("I32"))->GetTypeDescriptor();
 	const FString FloatType = FTestAllKinds::StaticStruct()->FindPropertyByName(TEXT("Float"))->GetTypeDescriptor();
 	struct FTag
 	{
-		const TCHAR* Name;
+		FString Name;
 		FString Type;
 		int32 Value;
 		bool bWide;
@@ -202,6 +203,7 @@ TEST(TaggedSerialization, TagsThatAreNotTheNextPropertysOwnStillLoad)
 	// Float comes after I32 in the structure, so I32 after it is behind the cursor.
 	const TArray<uint8> Bytes = Write({
 		{TEXT("U32"), IntType, 7, false},
+		{FString::ChrN(507, TEXT('x')), IntType, 3, false},
 		{TEXT("Float"), FloatType, 0x3f800000, false},
 		{TEXT("I32"), IntType, 5, true},
 		{TEXT("I16"), IntType, 9, false},

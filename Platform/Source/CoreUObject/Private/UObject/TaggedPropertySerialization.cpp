@@ -160,7 +160,7 @@ namespace
 		// One stored narrow string: its int32 count (with the terminator), then the bytes.
 		const auto ReadString = [&]() -> bool
 		{
-			if (Start + Num + int64(sizeof(int32)) > TotalSize)
+			if (Num + int32(sizeof(int32)) > MaxTagBytes || Start + Num + int64(sizeof(int32)) > TotalSize)
 			{
 				return false;
 			}
