@@ -1,6 +1,7 @@
 // Fuzz modules: Core CoreUObject Engine VoxelCore VoxelGraph
 // The stored form of a terminal graph as an asset carries it: the record's tagged properties
-// with nodes as instanced structures and maps keyed by names and pin types. A loaded graph never
+// with nodes as instanced structures and maps keyed by names and pin types, container elements
+// stored as their differences from their defaults (older assets: in full). A loaded graph never
 // offers a node that is not one, never keeps an entry it cannot key, and saves to bytes that load
 // back to the same bytes.
 
@@ -13,6 +14,11 @@
 #include "Serialization/MemoryReader.h"
 #include "Serialization/MemoryWriter.h"
 #include "Serialization/ObjectAndNameAsStringProxyArchive.h"
+
+// The chain graph that the tests pin, in the form of today's saves and in the older form that
+// stored every member of every element.
+#include "../../Plugins/Dized/Source/VoxelGraph/Tests/VoxelSerializedGraphFixtures.h"
+#include "../../Plugins/Dized/Source/VoxelGraph/Tests/VoxelSerializedGraphOlderForm.h"
 
 namespace
 {
@@ -108,6 +114,10 @@ KAVRI_FUZZ_SEEDS(Seeds)
 
 	FVoxelSerializedGraph Graph;
 	Seeds.Add(Save(Graph));
+
+	FVoxelSerializedGraph Chain = MakeSerializedChainGraph(3);
+	Seeds.Add(Save(Chain));
+	Seeds.Add(TArray<uint8>(GetSerializedChainGraphOlderForm()));
 
 	Graph.bIsValid = true;
 	Graph.Version = 3;

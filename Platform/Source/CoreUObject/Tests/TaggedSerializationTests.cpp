@@ -64,6 +64,27 @@ TEST(TaggedSerialization, StructuresRoundTripWithAndWithoutDeltas)
 	EXPECT_LT(SaveStruct(Same, &Defaults).Num(), SaveStruct(Same).Num() / 4) << "a delta against equal defaults is almost empty";
 }
 
+// Loading makes every element at its structure's default before reading into it, so elements
+// store only their differences, which must include a member set to zero against a default of
+// one, and nothing at all for an element at its default.
+TEST(TaggedSerialization, ContainerElementsStoreTheirDifferencesFromTheirDefault)
+{
+	FTestAllKinds Original;
+	Original.InnerArray = {FTestInner{}, FTestInner{0, TEXT("")}, FTestInner{1, TEXT("one")}};
+	Original.ByGuid.Add(FGuid(1, 2, 3, 4), {FTestInner{0, TEXT("zero")}, FTestInner{}});
+	FTestAllKinds Loaded;
+	ASSERT_TRUE(LoadStruct(SaveStruct(Original), Loaded));
+	EXPECT_EQ(Loaded.InnerArray, Original.InnerArray);
+	ASSERT_TRUE(Loaded.ByGuid.Contains(FGuid(1, 2, 3, 4)));
+	EXPECT_EQ(Loaded.ByGuid[FGuid(1, 2, 3, 4)], Original.ByGuid[FGuid(1, 2, 3, 4)]);
+
+	// An element at its default is its end tag alone: an int32 length and "None".
+	FTestAllKinds Few;
+	FTestAllKinds Many;
+	Many.InnerArray.SetNum(100);
+	EXPECT_EQ(SaveStruct(Many).Num() - SaveStruct(Few).Num(), 100 * 9);
+}
+
 TEST(TaggedSerialization, EnumsAreStoredByName)
 {
 	FTestAllKinds Value;
@@ -143,6 +164,58 @@ TEST(TaggedSerialization, RenamedStructuresFollowTheirRedirect)
 	ASSERT_TRUE(LoadStruct(Bytes, WithRedirect));
 	EXPECT_EQ(WithRedirect.Nested.Value, 5);
 	FCoreRedirects::RemoveRedirectList(Redirects, TEXT("Test"));
+}
+
+// Tags are matched on their stored bytes when they are exactly what the next properties write;
+// everything else must still load as text: tags out of property order, a known name stored with
+// another type, texts stored wide, a name that fills the bytes a tag is matched in, an end tag
+// spelled in other case.
+TEST(TaggedSerialization, TagsThatAreNotTheNextPropertysOwnStillLoad)
+{
+	const FString IntType = FTestAllKinds::StaticStruct()->FindPropertyByName(TEXT("I32"))->GetTypeDescriptor();
+	const FString FloatType = FTestAllKinds::StaticStruct()->FindPropertyByName(TEXT("Float"))->GetTypeDescriptor();
+	struct FTag
+	{
+		FString Name;
+		FString Type;
+		int32 Value;
+		bool bWide;
+	};
+	const auto Write = [](const TArray<FTag>& Tags, const TCHAR* End)
+	{
+		TArray<uint8> Bytes;
+		FMemoryWriter Writer(Bytes);
+		for (const FTag& Tag : Tags)
+		{
+			Writer.SetForceUnicode(Tag.bWide);
+			FString Name = Tag.Name;
+			FString Type = Tag.Type;
+			int32 ArrayIndex = 0;
+			int64 Size = sizeof(int32);
+			int32 Value = Tag.Value;
+			Writer << Name << Type << ArrayIndex << Size << Value;
+		}
+		Writer.SetForceUnicode(false);
+		FString EndTag = End;
+		Writer << EndTag;
+		return Bytes;
+	};
+	// Float comes after I32 in the structure, so I32 after it is behind the cursor.
+	const TArray<uint8> Bytes = Write({
+		{TEXT("U32"), IntType, 7, false},
+		{FString::ChrN(507, TEXT('x')), IntType, 3, false},
+		{TEXT("Float"), FloatType, 0x3f800000, false},
+		{TEXT("I32"), IntType, 5, true},
+		{TEXT("I16"), IntType, 9, false},
+		{TEXT("U32"), FTestAllKinds::StaticStruct()->FindPropertyByName(TEXT("U32"))->GetTypeDescriptor(), 33, false},
+	}, TEXT("NONE"));
+	FTestAllKinds Loaded;
+	ASSERT_TRUE(LoadStruct(Bytes, Loaded));
+	EXPECT_EQ(Loaded.Float, 1.f);
+	EXPECT_EQ(Loaded.I32, 5) << "out of order, wide";
+	EXPECT_EQ(Loaded.I16, -16) << "stored with another type: keeps its default";
+	EXPECT_EQ(Loaded.U32, 33u) << "after a tag of another type, and again after one of the right type";
+	EXPECT_EQ(Loaded.I8, -8);
 }
 
 TEST(TaggedSerialization, StructureOperationsRunAroundTaggedData)

@@ -213,7 +213,32 @@ FString UStruct::GetPrefixCPP() const
 
 UScriptStruct::~UScriptStruct()
 {
+	if (void* Instance = DefaultStructInstance.load(std::memory_order_acquire))
+	{
+		DestroyStruct(Instance);
+		FMemory::Free(Instance);
+	}
 	delete CppStructOps;
+}
+
+const void* UScriptStruct::GetDefaultStructInstance() const
+{
+	if (void* Instance = DefaultStructInstance.load(std::memory_order_acquire))
+	{
+		return Instance;
+	}
+	void* Made = FMemory::Malloc(SIZE_T(FMath::Max(GetStructureSize(), 1)), uint32(FMath::Max(GetMinAlignment(), 16)));
+	std::memset(Made, 0, SIZE_T(FMath::Max(GetStructureSize(), 1)));
+	InitializeStruct(Made);
+	void* Expected = nullptr;
+	if (!DefaultStructInstance.compare_exchange_strong(Expected, Made, std::memory_order_acq_rel))
+	{
+		// Another thread made one first.
+		DestroyStruct(Made);
+		FMemory::Free(Made);
+		return Expected;
+	}
+	return Made;
 }
 
 FString UScriptStruct::GetStructCPPName() const

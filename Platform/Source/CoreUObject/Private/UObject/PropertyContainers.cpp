@@ -82,6 +82,14 @@ namespace
 		return true;
 	}
 
+	// Loading makes every element with InitializeValue before reading into it, so a structure
+	// element needs to store only where it differs from its structure's default.
+	const void* ElementDefaults(const FProperty* Element)
+	{
+		const FStructProperty* StructProperty = CastField<FStructProperty>(Element);
+		return StructProperty && StructProperty->Struct ? StructProperty->Struct->GetDefaultStructInstance() : nullptr;
+	}
+
 	// "(a,b,c)", the form ImportList reads back: calls ExportElement for each index in turn.
 	template<typename ExportType>
 	void ExportList(FString& ValueStr, int32 Num, ExportType&& ExportElement)
@@ -239,9 +247,10 @@ void FArrayProperty::SerializeItem(FArchive& Ar, void* Value, const void* Defaul
 	}
 	if (!Ar.IsLoading())
 	{
+		const void* ElementDefault = Ar.IsSaving() ? ElementDefaults(Inner) : nullptr;
 		for (int32 Index = 0; Index < Num && !Ar.IsError(); ++Index)
 		{
-			Inner->SerializeItem(Ar, Helper.GetRawPtr(Index), nullptr);
+			Inner->SerializeItem(Ar, Helper.GetRawPtr(Index), ElementDefault);
 		}
 		return;
 	}
@@ -389,9 +398,10 @@ void FSetProperty::SerializeItem(FArchive& Ar, void* Value, const void* Defaults
 	FScriptSetHelper Helper(this, Value);
 	int32 Num = Helper.Num();
 	Ar << Num;
+	const void* ElementDefault = Ar.IsSaving() ? ElementDefaults(ElementProp) : nullptr;
 	for (int32 Index = 0; Index < Num; ++Index)
 	{
-		ElementProp->SerializeItem(Ar, Helper.GetElementPtr(Index), nullptr);
+		ElementProp->SerializeItem(Ar, Helper.GetElementPtr(Index), ElementDefault);
 	}
 }
 
@@ -558,17 +568,28 @@ void FMapProperty::SerializeItem(FArchive& Ar, void* Value, const void* Defaults
 			{
 				break;
 			}
-			ValueProp->SerializeItem(Ar, Ops->FindOrAdd(Value, Key.Get()), nullptr);
+			const int32 NumBefore = Ops->Num(Value);
+			void* Slot = Ops->FindOrAdd(Value, Key.Get());
+			if (Ops->Num(Value) == NumBefore)
+			{
+				// A key stored twice: the later value is read over a fresh one, as values are
+				// saved against their default.
+				ValueProp->DestroyValue(Slot);
+				ValueProp->InitializeValue(Slot);
+			}
+			ValueProp->SerializeItem(Ar, Slot, nullptr);
 		}
 		return;
 	}
 	FScriptMapHelper Helper(this, Value);
 	int32 Num = Helper.Num();
 	Ar << Num;
+	const void* KeyDefault = Ar.IsSaving() ? ElementDefaults(KeyProp) : nullptr;
+	const void* ValueDefault = Ar.IsSaving() ? ElementDefaults(ValueProp) : nullptr;
 	for (int32 Index = 0; Index < Num; ++Index)
 	{
-		KeyProp->SerializeItem(Ar, Helper.GetKeyPtr(Index), nullptr);
-		ValueProp->SerializeItem(Ar, Helper.GetValuePtr(Index), nullptr);
+		KeyProp->SerializeItem(Ar, Helper.GetKeyPtr(Index), KeyDefault);
+		ValueProp->SerializeItem(Ar, Helper.GetValuePtr(Index), ValueDefault);
 	}
 }
 

@@ -39,14 +39,7 @@ bool FStructProperty::Identical(const void* A, const void* B, uint32 PortFlags) 
 	if (!B)
 	{
 		// Against the default value of the structure.
-		TArray<uint8> Default;
-		Default.SetNumZeroed(Struct->GetStructureSize() + Struct->GetMinAlignment());
-		const UPTRINT Alignment = UPTRINT(Struct->GetMinAlignment());
-		void* Aligned = reinterpret_cast<void*>((reinterpret_cast<UPTRINT>(Default.GetData()) + Alignment - 1) / Alignment * Alignment);
-		Struct->InitializeStruct(Aligned);
-		const bool bResult = Struct->CompareScriptStruct(A, Aligned, PortFlags);
-		Struct->DestroyStruct(Aligned);
-		return bResult;
+		B = Struct->GetDefaultStructInstance();
 	}
 	return Struct->CompareScriptStruct(A, B, PortFlags);
 }

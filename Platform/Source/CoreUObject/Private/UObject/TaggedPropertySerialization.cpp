@@ -3,6 +3,8 @@
 #include "UObject/CoreRedirects.h"
 #include "UObject/UnrealType.h"
 
+#include <cstring>
+
 DEFINE_LOG_CATEGORY_STATIC(LogTaggedProperties, Log, All);
 
 // The tagged form of a structure or object: for every stored value a tag
@@ -138,27 +140,107 @@ namespace
 		return Struct->FindPropertyByName(FName(*Name));
 	}
 
+	enum class ENarrowTag
+	{
+		Matched,
+		End,
+		Other,
+	};
+
+	// Nearly every tag is the narrow name and type of the property at or after Cursor, exactly
+	// as that property writes them: those are matched on the stored bytes, with no string made.
+	// Other: anything else (another type or spelling, wide text, a tag too long or running
+	// past the data), with the archive back at Start for the general reading; nothing here
+	// reads past TotalSize or sets an error.
+	ENarrowTag ReadNarrowTag(FArchive& Ar, TFieldIterator<FProperty>& Cursor, const int64 Start, const int64 TotalSize, FProperty*& OutProperty)
+	{
+		constexpr int32 MaxTagBytes = 512;
+		uint8 Bytes[MaxTagBytes];
+		int32 Num = 0;
+		// One stored narrow string: its int32 count (with the terminator), then the bytes.
+		const auto ReadString = [&]() -> bool
+		{
+			if (Num + int32(sizeof(int32)) > MaxTagBytes || Start + Num + int64(sizeof(int32)) > TotalSize)
+			{
+				return false;
+			}
+			int32 Count = 0;
+			Ar << Count;
+			std::memcpy(Bytes + Num, &Count, sizeof(int32));
+			Num += int32(sizeof(int32));
+			if (Count <= 0 || Count > MaxTagBytes - Num || Start + Num + Count > TotalSize)
+			{
+				return false;
+			}
+			Ar.Serialize(Bytes + Num, Count);
+			Num += Count;
+			return true;
+		};
+		if (!ReadString())
+		{
+			Ar.Seek(Start);
+			return ENarrowTag::Other;
+		}
+		static constexpr uint8 EndBytes[] = {5, 0, 0, 0, 'N', 'o', 'n', 'e', 0};
+		if (Num == int32(sizeof(EndBytes)) && std::memcmp(Bytes, EndBytes, sizeof(EndBytes)) == 0)
+		{
+			return ENarrowTag::End;
+		}
+		if (!ReadString())
+		{
+			Ar.Seek(Start);
+			return ENarrowTag::Other;
+		}
+		for (TFieldIterator<FProperty> It = Cursor; It; ++It)
+		{
+			const TArray<uint8>& Narrow = It->GetTagText().Narrow;
+			if (Narrow.Num() == Num && std::memcmp(Narrow.GetData(), Bytes, SIZE_T(Num)) == 0)
+			{
+				OutProperty = *It;
+				Cursor = It;
+				++Cursor;
+				return ENarrowTag::Matched;
+			}
+		}
+		Ar.Seek(Start);
+		return ENarrowTag::Other;
+	}
+
 	void LoadTaggedProperties(FArchive& Ar, uint8* Data, const UStruct* Struct)
 	{
 		const int64 TotalSize = Ar.TotalSize();
 		TFieldIterator<FProperty> Cursor(Struct);
-		FString Name;
-		FString Type;
+		FString ReadName;
+		FString ReadType;
 		for (;;)
 		{
-			Ar << Name;
-			if (Ar.IsError())
-			{
-				UE_LOG(LogTaggedProperties, Error, TEXT("%s: truncated or corrupt data (cannot read a property tag)"), *Struct->GetName());
-				return;
-			}
-			if (Name == EndTag)
+			const int64 TagStart = TotalSize >= 0 ? Ar.Tell() : int64(INDEX_NONE);
+			FProperty* Property = nullptr;
+			const ENarrowTag Narrow = TagStart >= 0 ? ReadNarrowTag(Ar, Cursor, TagStart, TotalSize, Property) : ENarrowTag::Other;
+			if (Narrow == ENarrowTag::End)
 			{
 				return;
 			}
+			if (Narrow == ENarrowTag::Other)
+			{
+				Ar << ReadName;
+				if (Ar.IsError())
+				{
+					UE_LOG(LogTaggedProperties, Error, TEXT("%s: truncated or corrupt data (cannot read a property tag)"), *Struct->GetName());
+					return;
+				}
+				if (ReadName == EndTag)
+				{
+					return;
+				}
+				Ar << ReadType;
+			}
+			// A matched tag is its property's own texts.
+			const FString& Name = Narrow == ENarrowTag::Matched ? Property->GetTagText().Name : ReadName;
+			const FString& Type = Narrow == ENarrowTag::Matched ? Property->GetTagText().Type : ReadType;
 			int32 ArrayIndex = 0;
 			int64 Size = 0;
-			Ar << Type << ArrayIndex << Size;
+			Ar << ArrayIndex << Size;
 			const int64 ValueStart = Ar.Tell();
 			if (Ar.IsError() || Size < 0 || (TotalSize >= 0 && ValueStart >= 0 && Size > TotalSize - ValueStart))
 			{
@@ -166,10 +248,13 @@ namespace
 				Ar.SetError();
 				return;
 			}
-			FProperty* Property = FindTaggedProperty(Struct, Cursor, Name);
+			if (Narrow == ENarrowTag::Other)
+			{
+				Property = FindTaggedProperty(Struct, Cursor, Name);
+			}
 			// Redirects are looked up only for a type that is not the current one as stored.
 			const FString& Descriptor = Property ? Property->GetTagText().Type : Type;
-			const bool bSameType = Property && (Type == Descriptor || RedirectTypeDescriptor(Type) == Descriptor);
+			const bool bSameType = Property && (Narrow == ENarrowTag::Matched || Type == Descriptor || RedirectTypeDescriptor(Type) == Descriptor);
 			if (Property && Property->ShouldSerializeValue(Ar) && ArrayIndex >= 0 && ArrayIndex < Property->ArrayDim && bSameType)
 			{
 				Property->SerializeItem(Ar, Property->ContainerPtrToValuePtr(Data, ArrayIndex), nullptr);

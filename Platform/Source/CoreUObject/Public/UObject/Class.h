@@ -7,6 +7,7 @@
 #include "UObject/ObjectMacros.h"
 #include "UObject/StructOpsTypeTraits.h"
 
+#include <atomic>
 #include <new>
 #include <type_traits>
 
@@ -180,6 +181,11 @@ public:
 	uint32 GetStructTypeHash(const void* Src) const;
 	bool HasStructTypeHash() const;
 
+	// One instance as InitializeStruct makes it, built on first use (from any thread) and kept
+	// as long as the structure: what a value is compared with when only the type's own default
+	// is known, as for the elements of a container, which loading makes that way.
+	const void* GetDefaultStructInstance() const;
+
 	// Native serializer first (when it handles the data), else tagged properties; then the
 	// post-serialize hook. Defaults make the tagged form a delta.
 	void SerializeItem(FArchive& Ar, void* Value, const void* Defaults);
@@ -190,6 +196,9 @@ public:
 	void PrepareCppStructOps() {}
 
 	ICppStructOps* CppStructOps = nullptr;
+
+private:
+	mutable std::atomic<void*> DefaultStructInstance = nullptr;
 };
 
 struct FImplementedInterface

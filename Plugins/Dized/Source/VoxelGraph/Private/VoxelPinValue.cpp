@@ -214,31 +214,35 @@ void FVoxelPinValue::Fixup(const FVoxelPinType& NewType)
 	FVoxelPinValueBase::Fixup();
 }
 
+namespace
+{
+	// The name a save stores beside an enumeration byte: None without an enumeration or for a
+	// byte that names no enumerator.
+	FName GetStoredEnumValueName(const UEnum* Enum, const uint8 Byte)
+	{
+		return Enum && Enum->IsValidEnumValue(Byte) ? Enum->GetNameByValue(Byte) : FName();
+	}
+}
+
 bool FVoxelPinValue::Serialize(FArchive& Ar)
 {
 	FVoxelUtilities::UsingVoxelCustomVersion(Ar);
 
 	if (Ar.IsSaving())
 	{
-		EnumValueName = {};
-		if (const UEnum* Enum = GetEnum())
-		{
-			if (Enum->IsValidEnumValue(Byte))
-			{
-				EnumValueName = Enum->GetNameByValue(Byte);
-			}
-		}
+		EnumValueName = GetStoredEnumValueName(GetEnum(), Byte);
 	}
 	return false;
 }
 
 void FVoxelPinValue::PostSerialize(const FArchive& Ar)
 {
-	if (!Ar.IsLoading() || EnumValueName.IsNone())
+	if (!Ar.IsLoading())
 	{
 		return;
 	}
-	if (const UEnum* Enum = GetEnum())
+	const UEnum* Enum = GetEnum();
+	if (Enum && !EnumValueName.IsNone())
 	{
 		const int64 Value = Enum->GetValueByName(EnumValueName);
 		if (0 <= Value && Value <= 255)
@@ -246,4 +250,8 @@ void FVoxelPinValue::PostSerialize(const FArchive& Ar)
 			Byte = static_cast<uint8>(Value);
 		}
 	}
+	// Kept as the next save will store it: a stored name that names nothing here would
+	// otherwise make the value differ from its default only until it is saved, which its
+	// container would then store as a difference once and not after the next load.
+	EnumValueName = GetStoredEnumValueName(Enum, Byte);
 }

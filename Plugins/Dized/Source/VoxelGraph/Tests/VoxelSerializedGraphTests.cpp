@@ -1,5 +1,6 @@
 #include "VoxelSerializedGraph.h"
 #include "VoxelSerializedGraphFixtures.h"
+#include "VoxelSerializedGraphOlderForm.h"
 #include "VoxelSerializedGraphTestTypes.h"
 #include "VoxelNode.h"
 #include "VoxelMinimal/VoxelMessage.h"
@@ -7,6 +8,8 @@
 #include "Serialization/MemoryWriter.h"
 #include "Serialization/ObjectAndNameAsStringProxyArchive.h"
 #include "Misc/Crc.h"
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -278,13 +281,82 @@ TEST(VoxelSerializedGraphTest, SaveAndLoadKeepEveryMember)
 
 // Saved assets and older builds read these bytes: any change to the stored form shows here
 // first. A three-node chain of plain nodes: linked and unlinked pins, defaults at and off their
-// defaults, numbered names, make and break nodes. The figures are those of the form as fixed.
+// defaults, numbered names, make and break nodes. The figures are those of the form as fixed:
+// pins, links, pin types and values stored as their differences from their defaults.
 TEST(VoxelSerializedGraphTest, SavedBytesStayTheSame)
 {
 	FVoxelSerializedGraph Graph = MakeSerializedChainGraph(3);
 	const TArray<uint8> Bytes = Save(Graph);
-	EXPECT_EQ(Bytes.Num(), 24720);
-	EXPECT_EQ(FCrc::MemCrc32(Bytes.GetData(), Bytes.Num()), 3748963593u);
+	EXPECT_EQ(Bytes.Num(), 12581);
+	EXPECT_EQ(FCrc::MemCrc32(Bytes.GetData(), Bytes.Num()), 3500934700u);
+}
+
+// Assets saved before elements were stored as differences hold every member in full; they load
+// to the same graph, which then saves in the current form.
+TEST(VoxelSerializedGraphTest, ReadsTheOlderFormWithEveryMemberStored)
+{
+	const TConstArrayView<uint8> Older = GetSerializedChainGraphOlderForm();
+	ASSERT_EQ(FCrc::MemCrc32(Older.GetData(), Older.Num()), 3748963593u);
+	FVoxelSerializedGraph Loaded;
+	ASSERT_TRUE(Load(Older, Loaded));
+
+	FVoxelSerializedGraph Expected = MakeSerializedChainGraph(3);
+	ASSERT_EQ(Loaded.NodeNameToNode.Num(), 3);
+	EXPECT_TRUE(Loaded.bIsValid);
+	EXPECT_EQ(Loaded.OutputNodeName, FName(TEXT("Node"), 3));
+	const FVoxelSerializedNode& Second = Loaded.NodeNameToNode[FName(TEXT("Node"), 2)];
+	EXPECT_EQ(Second.GetNode()->NodeGuid, FGuid(1, 2, 3, 1));
+	EXPECT_EQ(Second.EdGraphNodeTitle, FName(TEXT("Add")));
+	const FVoxelSerializedPin& A = Second.InputPins[FName(TEXT("A"))];
+	EXPECT_EQ(A.Type, FVoxelPinType::Make<float>().GetBufferType());
+	EXPECT_EQ(A.DefaultValue, FVoxelPinValue::Make(0.f));
+	ASSERT_EQ(A.LinkedTo.Num(), 1);
+	EXPECT_EQ(A.LinkedTo[0].NodeName, FName(TEXT("Node"), 1));
+	EXPECT_EQ(A.LinkedTo[0].PinName, FName(TEXT("Value")));
+	EXPECT_FALSE(A.LinkedTo[0].bIsInput);
+	EXPECT_EQ(Second.InputPins[FName(TEXT("B"))].DefaultValue, FVoxelPinValue::Make(1.f));
+	EXPECT_TRUE(Second.OutputPins[FName(TEXT("Value"))].LinkedTo[0].bIsInput);
+	EXPECT_NE(Loaded.FindMakeNode(FVoxelPinType::Make<FVector>()), nullptr);
+	EXPECT_NE(Loaded.FindBreakNode(FVoxelPinType::Make<FVector>()), nullptr);
+
+	// Both saved (a node drops its saved pin state once applied, and writes it again when
+	// saved): the same graph, and the same bytes as the current form of the same graph.
+	const TArray<uint8> Current = Save(Expected);
+	EXPECT_EQ(Save(Loaded), Current);
+	EXPECT_LT(Current.Num(), Older.Num());
+	EXPECT_TRUE(Identical(Loaded, Expected));
+}
+
+// Map values are stored as their differences from a default value; a key stored twice (a
+// damaged or hand-made asset) must not let the first value's members show through the second.
+TEST(VoxelSerializedGraphTest, AKeyStoredTwiceLoadsTheLaterValueAlone)
+{
+	FVoxelSerializedGraph Graph;
+	FVoxelSerializedNode First = MakeNode(FName(TEXT("NodeKeyA")), 1.f);
+	First.Errors.Add(TEXT("only on the first"));
+	First.EdGraphNodeTitle = FName(TEXT("First"));
+	Graph.NodeNameToNode.Add(FName(TEXT("NodeKeyA")), First);
+	FVoxelSerializedNode Second = MakeNode(FName(TEXT("NodeKeyB")), 2.f);
+	Second.EdGraphNodeTitle = NAME_None;
+	Graph.NodeNameToNode.Add(FName(TEXT("NodeKeyB")), Second);
+	TArray<uint8> Bytes = Save(Graph);
+	// Same length: every "NodeKeyB" (the second key and its node name) becomes "NodeKeyA".
+	const char* From = "NodeKeyB";
+	for (int32 Index = 0; Index + 8 <= Bytes.Num(); ++Index)
+	{
+		if (std::memcmp(Bytes.GetData() + Index, From, 8) == 0)
+		{
+			Bytes[Index + 7] = 'A';
+		}
+	}
+
+	FVoxelSerializedGraph Loaded;
+	ASSERT_TRUE(Load(Bytes, Loaded));
+	ASSERT_EQ(Loaded.NodeNameToNode.Num(), 1);
+	const FVoxelSerializedNode& Node = Loaded.NodeNameToNode[FName(TEXT("NodeKeyA"))];
+	EXPECT_TRUE(Node.Errors.IsEmpty());
+	EXPECT_TRUE(Node.EdGraphNodeTitle.IsNone());
+	EXPECT_EQ(Node.VoxelNode.Get<FVoxelSerializedGraphTestNode>().Value, 2.f);
 }
 
 TEST(VoxelSerializedGraphTest, OlderRecordLoadsMissingMembersAtTheirDefaults)
