@@ -121,6 +121,14 @@ namespace UE::Tasks::Private
 		{
 			return;
 		}
+		// Only the launch's own count left: no prerequisite is pending, so no other thread
+		// touches the count any more and it needs no atomic decrement.
+		if (NumPendingPrerequisites.load(std::memory_order_acquire) == 1)
+		{
+			NumPendingPrerequisites.store(0, std::memory_order_relaxed);
+			Schedule();
+			return;
+		}
 		OnPrerequisiteCompleted();
 	}
 
@@ -132,6 +140,15 @@ namespace UE::Tasks::Private
 			return false;
 		}
 		Subsequents.emplace_back(&Subsequent);
+		// Either Complete sees the flag (and takes the lock, so it finds the entry), or this
+		// sees the task completed and takes the entry back: both sides are sequentially
+		// consistent, each writing before it reads what the other writes.
+		bHasSubsequents.store(true, std::memory_order_seq_cst);
+		if (bCompleted.load(std::memory_order_seq_cst))
+		{
+			Subsequents.pop_back();
+			return false;
+		}
 		return true;
 	}
 
@@ -173,16 +190,20 @@ namespace UE::Tasks::Private
 	void FTaskBase::Complete()
 	{
 		const void* const WakeKey = GetWakeKey();
-		std::vector<TRefCountPtr<FTaskBase>> Released;
+		// Sequentially consistent, as the scheduler's look at its waiters after it and the look
+		// at the subsequents flag (see AddSubsequent). A task nobody follows takes no lock.
+		bCompleted.store(true, std::memory_order_seq_cst);
+		if (bHasSubsequents.load(std::memory_order_seq_cst))
 		{
-			std::scoped_lock Lock(Mutex);
-			// Sequentially consistent, as the scheduler's look at its waiters after it.
-			bCompleted.store(true, std::memory_order_seq_cst);
-			Released.swap(Subsequents);
-		}
-		for (const TRefCountPtr<FTaskBase>& Subsequent : Released)
-		{
-			Subsequent->OnPrerequisiteCompleted();
+			std::vector<TRefCountPtr<FTaskBase>> Released;
+			{
+				std::scoped_lock Lock(Mutex);
+				Released.swap(Subsequents);
+			}
+			for (const TRefCountPtr<FTaskBase>& Subsequent : Released)
+			{
+				Subsequent->OnPrerequisiteCompleted();
+			}
 		}
 		LowLevelTasks::FScheduler::Get().NotifyWaiters(WakeKey);
 	}
