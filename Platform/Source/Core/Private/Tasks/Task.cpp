@@ -11,7 +11,10 @@ namespace UE::Tasks::Private
 		constexpr size_t TaskBlockGranularity = 64;
 		constexpr size_t NumTaskBlockClasses = 8;
 		// Most memory a thread keeps per size class; beyond it, freed tasks go back to the allocator.
-		constexpr size_t MaxCachedBytesPerClass = size_t(2) << 20;
+		// Enough for a burst of some 30,000 tasks of the common size (256 bytes): at 2 MB a burst of
+		// 10,000 already spilled, and the allocator grew and trimmed its heap, page faults
+		// included, on every burst.
+		constexpr size_t MaxCachedBytesPerClass = size_t(8) << 20;
 
 		struct FTaskBlock
 		{
