@@ -33,8 +33,9 @@ namespace LowLevelTasks
 		constexpr int32 MaxSpinningWorkersPerPool = 2;
 		// Most tasks a worker moves from another thread's queue to its own at once. Taking half
 		// of a long queue at once means the launcher's lock changes hands a few times per burst
-		// rather than once every few tasks (10,000 empty tasks: 5.3 -> 3.8 ms, loaded machine);
-		// the bound keeps what a preempted worker holds in transit small.
+		// rather than once every few tasks. The bound caps how long a move holds the launcher's
+		// lock and how many tasks a worker preempted mid-move holds where no waiter can take
+		// them back (they run once it resumes).
 		constexpr int32 MaxStealBatch = 256;
 
 		double Now()
