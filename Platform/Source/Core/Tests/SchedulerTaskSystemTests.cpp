@@ -74,6 +74,29 @@ TEST_F(FTaskSystemTest, AlreadyCompletedPrerequisiteDoesNotHoldATaskBack)
 	EXPECT_EQ(After.GetResult(), 1);
 }
 
+// A prerequisite that completes on a worker while it is being added: either the prerequisite
+// releases the new task when it completes, or the add sees it completed; never both, never neither.
+TEST_F(FTaskSystemTest, PrerequisiteCompletingWhileAddedReleasesItsSubsequentOnce)
+{
+	constexpr int32 NumRounds = 2000;
+	std::atomic<int32> NumRuns{0};
+	std::atomic<int32> NumEarly{0};
+	for (int32 Round = 0; Round < NumRounds; ++Round)
+	{
+		FTask First = Launch(TEXT("First"), [] {});
+		FTask Second = Launch(TEXT("Second"), [] {});
+		FTask After = Launch(TEXT("After"), [&, First, Second] {
+			NumEarly += First.IsCompleted() && Second.IsCompleted() ? 0 : 1;
+			++NumRuns;
+		}, Prerequisites(First, Second));
+		ASSERT_TRUE(After.Wait(10.0)) << "round " << Round << ": the subsequent was never released";
+	}
+	// A task released twice is launched twice: its second run would count here.
+	LowLevelTasks::FScheduler::Get().WaitUntil([] { return true; }, 0.01);
+	EXPECT_EQ(NumRuns.load(), NumRounds);
+	EXPECT_EQ(NumEarly.load(), 0);
+}
+
 // Without workers, waiting must run the task and its whole chain of prerequisites here.
 TEST_F(FTaskSystemTest, WaitWithoutWorkersRunsTheChainOnTheCaller)
 {

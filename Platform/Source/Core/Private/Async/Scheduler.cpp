@@ -31,8 +31,12 @@ namespace LowLevelTasks
 		constexpr double WaiterSpinSeconds = 20e-6;
 		constexpr double WaiterYieldSeconds = 200e-6;
 		constexpr int32 MaxSpinningWorkersPerPool = 2;
-		// Most tasks a worker moves from another thread's queue to its own at once.
-		constexpr int32 MaxStealBatch = 8;
+		// Most tasks a worker moves from another thread's queue to its own at once. Taking half
+		// of a long queue at once means the launcher's lock changes hands a few times per burst
+		// rather than once every few tasks. The bound caps how long a move holds the launcher's
+		// lock and how many tasks a worker preempted mid-move holds where no waiter can take
+		// them back (they run once it resumes).
+		constexpr int32 MaxStealBatch = 256;
 
 		double Now()
 		{
@@ -160,15 +164,28 @@ namespace LowLevelTasks
 			} while (!Inbox.compare_exchange_weak(Head, &Task, std::memory_order_release, std::memory_order_relaxed));
 		}
 
-		// Under the lock: for tasks moved between queues.
-		void PushBack(FTask& Task)
+		// Under the lock: for tasks moved between queues. The caller counts them (AddCount), once
+		// for the whole batch.
+		void PushBackUncounted(FTask& Task)
 		{
 			Link(Task);
 			Task.Queue.store(this, std::memory_order_release);
-			NumQueued[int32(Task.Priority)].fetch_add(1, std::memory_order_seq_cst);
+		}
+
+		void AddCount(int32 Priority, int32 Num)
+		{
+			NumQueued[Priority].fetch_add(Num, std::memory_order_seq_cst);
 		}
 
 		void Unlink(FTask& Task)
+		{
+			UnlinkUncounted(Task);
+			NumQueued[int32(Task.Priority)].fetch_sub(1, std::memory_order_relaxed);
+		}
+
+		// Under the lock. The caller takes the task off the count (AddCount) before it unlocks:
+		// until then the count is high, which only sends a worker to look once more.
+		void UnlinkUncounted(FTask& Task)
 		{
 			const int32 Priority = int32(Task.Priority);
 			(Task.QueuePrev ? Task.QueuePrev->QueueNext : Heads[Priority]) = Task.QueueNext;
@@ -177,7 +194,6 @@ namespace LowLevelTasks
 			Task.QueueNext = nullptr;
 			Task.bQueueLinked = false;
 			Task.Queue.store(nullptr, std::memory_order_relaxed);
-			NumQueued[Priority].fetch_sub(1, std::memory_order_relaxed);
 		}
 
 	private:
@@ -555,15 +571,22 @@ namespace LowLevelTasks
 				if (&Queue != Own && Own && Own != &Set.Queues[FQueueSet::MaxQueues - 1])
 				{
 					const int32 NumToTake = std::min(Queue.NumQueued[Priority].load(std::memory_order_relaxed) / 2, MaxStealBatch);
+					// Counted off once for the batch: the count's line is the one every launch
+					// into this queue writes, and a count per task would pull it back and forth
+					// between the launcher and this worker once per task while the lock is held.
 					while (NumBatch < NumToTake && Queue.Heads[Priority])
 					{
 						FTask* Taken = Queue.Heads[Priority];
-						Queue.Unlink(*Taken);
+						Queue.UnlinkUncounted(*Taken);
 						// In transit: neither queue holds it, so it cannot be retracted meanwhile.
 						Taken->QueueNext = nullptr;
 						(BatchTail ? BatchTail->QueueNext : Batch) = Taken;
 						BatchTail = Taken;
 						++NumBatch;
+					}
+					if (NumBatch > 0)
+					{
+						Queue.AddCount(Priority, -NumBatch);
 					}
 				}
 				Queue.Unlock();
@@ -578,9 +601,12 @@ namespace LowLevelTasks
 					for (FTask* Moved = Batch; Moved;)
 					{
 						FTask* Next = Moved->QueueNext;
-						Own->PushBack(*Moved);
+						Own->PushBackUncounted(*Moved);
 						Moved = Next;
 					}
+					// Before the wake-up below, which pairs with a sleeping worker's look at the
+					// counts (see Park).
+					Own->AddCount(Priority, NumBatch);
 					Own->Unlock();
 					// Queued again, as by a launch, and woken for as a launch is: workers that
 					// looked for work while the batch was in transit found none and may be
@@ -845,6 +871,16 @@ namespace LowLevelTasks
 				}
 				Pool.NumSpinning.fetch_sub(1, std::memory_order_seq_cst);
 				bJustWoken = true;
+			}
+			if (!Task && HasWork(Worker.bBackground))
+			{
+				// Work this worker could take but did not get (its queue was busy): no reason to
+				// go through the sleeper list, whose lock the launchers' wake-ups take too.
+				for (int32 Pause = 0; Pause < 64; ++Pause)
+				{
+					_mm_pause();
+				}
+				continue;
 			}
 			if (!Task)
 			{

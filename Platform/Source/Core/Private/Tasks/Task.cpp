@@ -11,7 +11,10 @@ namespace UE::Tasks::Private
 		constexpr size_t TaskBlockGranularity = 64;
 		constexpr size_t NumTaskBlockClasses = 8;
 		// Most memory a thread keeps per size class; beyond it, freed tasks go back to the allocator.
-		constexpr size_t MaxCachedBytesPerClass = size_t(2) << 20;
+		// Enough for a burst of some 30,000 tasks of the common size (256 bytes): at 2 MB a burst of
+		// 10,000 already spilled, and the allocator grew and trimmed its heap, page faults
+		// included, on every burst.
+		constexpr size_t MaxCachedBytesPerClass = size_t(8) << 20;
 
 		struct FTaskBlock
 		{
@@ -121,6 +124,14 @@ namespace UE::Tasks::Private
 		{
 			return;
 		}
+		// Only the launch's own count left: no prerequisite is pending, so no other thread
+		// touches the count any more and it needs no atomic decrement.
+		if (NumPendingPrerequisites.load(std::memory_order_acquire) == 1)
+		{
+			NumPendingPrerequisites.store(0, std::memory_order_relaxed);
+			Schedule();
+			return;
+		}
 		OnPrerequisiteCompleted();
 	}
 
@@ -132,6 +143,15 @@ namespace UE::Tasks::Private
 			return false;
 		}
 		Subsequents.emplace_back(&Subsequent);
+		// Either Complete sees the flag (and takes the lock, so it finds the entry), or this
+		// sees the task completed and takes the entry back: both sides are sequentially
+		// consistent, each writing before it reads what the other writes.
+		bHasSubsequents.store(true, std::memory_order_seq_cst);
+		if (bCompleted.load(std::memory_order_seq_cst))
+		{
+			Subsequents.pop_back();
+			return false;
+		}
 		return true;
 	}
 
@@ -173,16 +193,20 @@ namespace UE::Tasks::Private
 	void FTaskBase::Complete()
 	{
 		const void* const WakeKey = GetWakeKey();
-		std::vector<TRefCountPtr<FTaskBase>> Released;
+		// Sequentially consistent, as the scheduler's look at its waiters after it and the look
+		// at the subsequents flag (see AddSubsequent). A task nobody follows takes no lock.
+		bCompleted.store(true, std::memory_order_seq_cst);
+		if (bHasSubsequents.load(std::memory_order_seq_cst))
 		{
-			std::scoped_lock Lock(Mutex);
-			// Sequentially consistent, as the scheduler's look at its waiters after it.
-			bCompleted.store(true, std::memory_order_seq_cst);
-			Released.swap(Subsequents);
-		}
-		for (const TRefCountPtr<FTaskBase>& Subsequent : Released)
-		{
-			Subsequent->OnPrerequisiteCompleted();
+			std::vector<TRefCountPtr<FTaskBase>> Released;
+			{
+				std::scoped_lock Lock(Mutex);
+				Released.swap(Subsequents);
+			}
+			for (const TRefCountPtr<FTaskBase>& Subsequent : Released)
+			{
+				Subsequent->OnPrerequisiteCompleted();
+			}
 		}
 		LowLevelTasks::FScheduler::Get().NotifyWaiters(WakeKey);
 	}

@@ -101,6 +101,8 @@ namespace UE::Tasks
 			std::atomic<int32> NumPendingPrerequisites{1};
 			std::atomic<bool> bCompleted{false};
 			std::atomic<bool> bLaunched{false};
+			// Set once a subsequent was added; until then completing takes no lock.
+			std::atomic<bool> bHasSubsequents{false};
 
 			std::mutex Mutex;
 			std::vector<TRefCountPtr<FTaskBase>> Prerequisites;
