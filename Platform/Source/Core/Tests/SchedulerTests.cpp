@@ -409,6 +409,52 @@ TEST_F(FSchedulerTest, IdleBackgroundWorkersTakeForegroundWorkWhenItsPoolIsBusy)
 	WaitForTask(Blocker);
 }
 
+// The one background worker runs a task that launches itself again, into that worker's own queue,
+// which therefore never empties; a task of the same priority queued by another thread must still run.
+TEST_F(FSchedulerTest, AWorkerWhoseOwnQueueNeverEmptiesStillServesOtherQueues)
+{
+	FScheduler::Get().RestartWorkers(1, 1);
+	struct FRelauncher
+	{
+		std::atomic<bool> bStop{false};
+		std::atomic<int32> NumRuns{0};
+		std::atomic<int32> NumLive{0};
+
+		void Launch()
+		{
+			++NumLive;
+			UE::Tasks::Launch(TEXT("Relauncher"), [this] {
+				++NumRuns;
+				FPlatformProcess::Sleep(0.0002f);
+				if (!bStop.load())
+				{
+					Launch();
+				}
+				--NumLive;
+			}, ETaskPriority::BackgroundLow);
+		}
+	};
+	FRelauncher Relauncher;
+	Relauncher.Launch();
+	const double End = FPlatformTime::Seconds() + 10.0;
+	while (Relauncher.NumRuns.load() < 3 && FPlatformTime::Seconds() < End)
+	{
+		FPlatformProcess::Sleep(0.0005f);
+	}
+
+	std::atomic<bool> bProbeRan{false};
+	FTask Probe;
+	Probe.Init(TEXT("Probe"), ETaskPriority::BackgroundLow, [&] { bProbeRan = true; });
+	TryLaunch(Probe);
+	EXPECT_TRUE(WaitFor(bProbeRan, 5.0)) << "a task of another thread's queue starved behind the worker's own";
+	Relauncher.bStop = true;
+	while (Relauncher.NumLive.load() != 0)
+	{
+		FPlatformProcess::Sleep(0.0005f);
+	}
+	WaitForTask(Probe);
+}
+
 // Two foreground tasks that each wait for the other to start, queued while the one foreground
 // worker is busy and the background worker asleep (launched without a wake-up, so nobody is told).
 // When the foreground worker takes the first, the second is the background worker's to help with:

@@ -17,6 +17,7 @@ namespace LowLevelTasks
 	namespace
 	{
 		thread_local bool GIsSchedulerWorker = false;
+		thread_local uint32 GNumSearchRounds = 0;
 
 		constexpr int32 ForegroundPool = 0;
 		constexpr int32 BackgroundPool = 1;
@@ -540,8 +541,15 @@ namespace LowLevelTasks
 		{
 			return nullptr;
 		}
-		// Each worker starts its round at its own queue, so workers spread over the launchers.
-		const int32 Start = Own ? int32(Own - Set.Queues) : 0;
+		// Each worker starts its round at its own queue, so workers spread over the launchers. Every
+		// 16th round starts at another queue, each in turn: a worker whose own queue never empties
+		// (a task that launches itself again) still gets to what other threads queued at that priority.
+		int32 Start = Own ? int32(Own - Set.Queues) : 0;
+		const uint32 Round = ++GNumSearchRounds;
+		if (Round % 16 == 0)
+		{
+			Start += 1 + int32((Round / 16) % uint32(NumUsed));
+		}
 		for (int32 Priority = FirstPriority; Priority < EndPriority; ++Priority)
 		{
 			for (int32 Offset = 0; Offset < NumUsed; ++Offset)
