@@ -37,6 +37,71 @@ class FSchedulerTest : public FSchedulerTestBase
 {
 };
 
+namespace
+{
+	// Tasks that each hold a worker until released, to keep a pool busy. Released and waited for
+	// when destroyed, also when a test stops early.
+	class FWorkerBlockers
+	{
+	public:
+		explicit FWorkerBlockers(ETaskPriority Priority, int32 InNum = 1)
+			: Num(InNum)
+			, Tasks(new FTask[InNum])
+		{
+			for (int32 Index = 0; Index < Num; ++Index)
+			{
+				Tasks[Index].Init(TEXT("Blocker"), Priority, [this] {
+					++NumBlocked;
+					ReleaseEvent->Wait();
+				});
+			}
+		}
+
+		~FWorkerBlockers()
+		{
+			Unblock();
+		}
+
+		// Launches them; true once each holds a worker.
+		bool Block()
+		{
+			for (int32 Index = 0; Index < Num; ++Index)
+			{
+				TryLaunch(Tasks[Index]);
+			}
+			bLaunched = true;
+			const double End = FPlatformTime::Seconds() + 10.0;
+			while (NumBlocked.load() < Num && FPlatformTime::Seconds() < End)
+			{
+				FPlatformProcess::Sleep(0.0005f);
+			}
+			return NumBlocked.load() == Num;
+		}
+
+		// Lets them finish, without waiting.
+		void Release()
+		{
+			ReleaseEvent->Trigger();
+		}
+
+		void Unblock()
+		{
+			Release();
+			for (int32 Index = 0; bLaunched && Index < Num; ++Index)
+			{
+				WaitForTask(Tasks[Index]);
+			}
+		}
+
+	private:
+		const int32 Num;
+		std::unique_ptr<FTask[]> Tasks;
+		FEventRef ReleaseEvent{EEventMode::ManualReset};
+		std::atomic<int32> NumBlocked{0};
+		bool bLaunched = false;
+	};
+}
+
 TEST_F(FSchedulerTest, LaunchedTaskRunsOnAWorkerNotTheGameThread)
 {
 	std::atomic<bool> bOnWorker{false};
@@ -109,23 +174,8 @@ TEST_F(FSchedulerTest, EachPoolServesItsOwnPriorities)
 
 	for (const FCase& Case : Cases)
 	{
-		FEventRef Release(EEventMode::ManualReset);
-		std::atomic<int32> NumBlocked{0};
-		FTask Blockers[2];
-		for (FTask& Blocker : Blockers)
-		{
-			Blocker.Init(TEXT("Blocker"), Case.bBlockForeground ? ETaskPriority::High : ETaskPriority::BackgroundNormal, [&] {
-				++NumBlocked;
-				Release->Wait();
-			});
-			TryLaunch(Blocker);
-		}
-		const double End = FPlatformTime::Seconds() + 10.0;
-		while (NumBlocked.load() < 2 && FPlatformTime::Seconds() < End)
-		{
-			FPlatformProcess::Sleep(0.0005f);
-		}
-		ASSERT_EQ(NumBlocked.load(), 2);
+		FWorkerBlockers Blockers(Case.bBlockForeground ? ETaskPriority::High : ETaskPriority::BackgroundNormal, 2);
+		ASSERT_TRUE(Blockers.Block());
 
 		std::atomic<bool> bProbeRan{false};
 		FTask Probe;
@@ -133,11 +183,7 @@ TEST_F(FSchedulerTest, EachPoolServesItsOwnPriorities)
 		TryLaunch(Probe);
 		EXPECT_TRUE(WaitFor(bProbeRan)) << int32(Case.ProbePriority) << " did not run while the other pool was busy";
 
-		Release->Trigger();
-		for (FTask& Blocker : Blockers)
-		{
-			WaitForTask(Blocker);
-		}
+		Blockers.Unblock();
 		WaitForTask(Probe);
 	}
 }
@@ -386,15 +432,8 @@ TEST_F(FSchedulerTest, HeapTaskReleasedByItsRunnable)
 TEST_F(FSchedulerTest, IdleBackgroundWorkersTakeForegroundWorkWhenItsPoolIsBusy)
 {
 	FScheduler::Get().RestartWorkers(1, 2);
-	FEventRef Release(EEventMode::ManualReset);
-	std::atomic<bool> bBlocked{false};
-	FTask Blocker;
-	Blocker.Init(TEXT("Blocker"), ETaskPriority::High, [&] {
-		bBlocked = true;
-		Release->Wait();
-	});
-	TryLaunch(Blocker);
-	ASSERT_TRUE(WaitFor(bBlocked));
+	FWorkerBlockers Blocker(ETaskPriority::High);
+	ASSERT_TRUE(Blocker.Block());
 
 	for (const ETaskPriority Priority : {ETaskPriority::High, ETaskPriority::Normal})
 	{
@@ -405,8 +444,7 @@ TEST_F(FSchedulerTest, IdleBackgroundWorkersTakeForegroundWorkWhenItsPoolIsBusy)
 		EXPECT_TRUE(WaitFor(bProbeRan)) << "priority " << int32(Priority) << " waited for the busy foreground pool";
 		WaitForTask(Probe);
 	}
-	Release->Trigger();
-	WaitForTask(Blocker);
+	Blocker.Unblock();
 }
 
 // The one background worker runs a task that launches itself again, into that worker's own queue,
@@ -462,15 +500,8 @@ TEST_F(FSchedulerTest, AWorkerWhoseOwnQueueNeverEmptiesStillServesOtherQueues)
 TEST_F(FSchedulerTest, ForegroundWorkerGoingBusyWakesABackgroundHelper)
 {
 	FScheduler::Get().RestartWorkers(1, 1);
-	FEventRef Release(EEventMode::ManualReset);
-	std::atomic<bool> bBlocked{false};
-	FTask Blocker;
-	Blocker.Init(TEXT("Blocker"), ETaskPriority::High, [&] {
-		bBlocked = true;
-		Release->Wait();
-	});
-	TryLaunch(Blocker);
-	ASSERT_TRUE(WaitFor(bBlocked));
+	FWorkerBlockers Blocker(ETaskPriority::High);
+	ASSERT_TRUE(Blocker.Block());
 	// The background worker finds nothing it may take and goes to sleep.
 	FPlatformProcess::Sleep(0.02f);
 
@@ -490,8 +521,7 @@ TEST_F(FSchedulerTest, ForegroundWorkerGoingBusyWakesABackgroundHelper)
 		});
 		TryLaunch(Task, EQueuePreference::DefaultPreference, false);
 	}
-	Release->Trigger();
-	WaitForTask(Blocker);
+	Blocker.Unblock();
 	WaitForTask(Pair[0]);
 	WaitForTask(Pair[1]);
 	EXPECT_EQ(NumTimedOut.load(), 0) << "the second task waited for the foreground worker instead of a background helper";
@@ -507,26 +537,10 @@ TEST_F(FSchedulerTest, TasksMovedWhileTheirPoolFellAsleepStillRun)
 
 	// Both workers busy, so that the background worker meets the foreground tasks below straight
 	// from a task of its own (a worker just woken passes wake-ups on, which would hide the fault).
-	FEventRef ReleaseForeground(EEventMode::ManualReset);
-	FEventRef ReleaseBackground(EEventMode::ManualReset);
-	std::atomic<int32> NumBlocked{0};
-	FTask Blockers[2];
-	Blockers[0].Init(TEXT("ForegroundBlocker"), ETaskPriority::High, [&] {
-		++NumBlocked;
-		ReleaseForeground->Wait();
-	});
-	Blockers[1].Init(TEXT("BackgroundBlocker"), ETaskPriority::BackgroundNormal, [&] {
-		++NumBlocked;
-		ReleaseBackground->Wait();
-	});
-	TryLaunch(Blockers[0]);
-	TryLaunch(Blockers[1]);
-	const double End = FPlatformTime::Seconds() + 10.0;
-	while (NumBlocked.load() < 2 && FPlatformTime::Seconds() < End)
-	{
-		FPlatformProcess::Sleep(0.0005f);
-	}
-	ASSERT_EQ(NumBlocked.load(), 2);
+	FWorkerBlockers ForegroundBlocker(ETaskPriority::High);
+	FWorkerBlockers BackgroundBlocker(ETaskPriority::BackgroundNormal);
+	ASSERT_TRUE(ForegroundBlocker.Block());
+	ASSERT_TRUE(BackgroundBlocker.Block());
 
 	FTask Moved[3];
 	for (FTask& Task : Moved)
@@ -537,25 +551,25 @@ TEST_F(FSchedulerTest, TasksMovedWhileTheirPoolFellAsleepStillRun)
 	// The background worker takes the first and moves the second; meanwhile the foreground worker
 	// is let go, runs the third, finds nothing more and sleeps.
 	static FTask* GLast = nullptr;
-	static FEvent* GRelease = nullptr;
+	static FWorkerBlockers* GForegroundBlocker = nullptr;
 	GLast = &Moved[2];
-	GRelease = ReleaseForeground.Get();
+	GForegroundBlocker = &ForegroundBlocker;
 	FScheduler::OnTasksInTransitForTests.store(+[] {
 		FScheduler::OnTasksInTransitForTests.store(nullptr);
-		GRelease->Trigger();
+		GForegroundBlocker->Release();
 		while (!GLast->IsCompleted())
 		{
 			FPlatformProcess::Sleep(0.0005f);
 		}
 		FPlatformProcess::Sleep(0.02f);
 	});
-	ReleaseBackground->Trigger();
+	BackgroundBlocker.Release();
 
 	const bool bAllRan = Scheduler.WaitUntil([&Moved] { return Moved[0].IsCompleted() && Moved[1].IsCompleted() && Moved[2].IsCompleted(); }, 5.0);
 	EXPECT_TRUE(bAllRan) << "a moved task stayed queued while every worker slept";
 	EXPECT_EQ(FScheduler::OnTasksInTransitForTests.load(), nullptr) << "no task was moved between queues";
 	FScheduler::OnTasksInTransitForTests.store(nullptr);
-	ReleaseForeground->Trigger();
+	ForegroundBlocker.Release();
 	if (!bAllRan)
 	{
 		// New workers find what was stranded, which must end before it leaves scope.
@@ -565,8 +579,8 @@ TEST_F(FSchedulerTest, TasksMovedWhileTheirPoolFellAsleepStillRun)
 	{
 		WaitForTask(Task);
 	}
-	WaitForTask(Blockers[0]);
-	WaitForTask(Blockers[1]);
+	ForegroundBlocker.Unblock();
+	BackgroundBlocker.Unblock();
 }
 
 // Several threads launch at once while the test thread takes some tasks back and cancels others,
