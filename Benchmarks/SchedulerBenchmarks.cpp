@@ -491,17 +491,29 @@ static void SumArguments(benchmark::internal::Benchmark* Benchmark)
 	Benchmark->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(-1);
 }
 
-static void BM_Sum_Dized(benchmark::State& State)
+// Restarts the pools with State's worker count for a sum of ours; -1 (the run skipped) where two
+// pools cannot be made of it.
+static int32 RestartForSum(benchmark::State& State)
 {
-	const float* Values = GetSummedValues();
 	const int32 NumWorkers = ResolveNumWorkers(State.range(0));
 	if (NumWorkers == 1)
 	{
 		State.SkipWithError("two pools need at least two workers");
+		return -1;
+	}
+	RestartWithWorkers(NumWorkers);
+	return NumWorkers;
+}
+
+static void BM_Sum_Dized(benchmark::State& State)
+{
+	const float* Values = GetSummedValues();
+	FWorkerCountsScope Restore;
+	const int32 NumWorkers = RestartForSum(State);
+	if (NumWorkers < 0)
+	{
 		return;
 	}
-	FWorkerCountsScope Restore;
-	RestartWithWorkers(NumWorkers);
 	std::atomic<double> Total{0.0};
 	for (auto _ : State)
 	{
@@ -518,14 +530,12 @@ BENCHMARK(BM_Sum_Dized)->Apply(SumArguments)->UseRealTime()->Unit(benchmark::kMi
 static void BM_Sum_Platform(benchmark::State& State)
 {
 	const float* Values = GetSummedValues();
-	const int32 NumWorkers = ResolveNumWorkers(State.range(0));
-	if (NumWorkers == 1)
+	FWorkerCountsScope Restore;
+	const int32 NumWorkers = RestartForSum(State);
+	if (NumWorkers < 0)
 	{
-		State.SkipWithError("two pools need at least two workers");
 		return;
 	}
-	FWorkerCountsScope Restore;
-	RestartWithWorkers(NumWorkers);
 	constexpr int64 BlockSize = 1 << 16;
 	const int32 NumBlocks = int32((NumSummed + BlockSize - 1) / BlockSize);
 	std::atomic<double> Total{0.0};
