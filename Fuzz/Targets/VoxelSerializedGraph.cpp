@@ -17,8 +17,8 @@
 
 // The chain graph that the tests pin, in the form of today's saves and in the older form that
 // stored every member of every element.
-#include "../../Plugins/Dized/Source/VoxelGraph/Tests/VoxelSerializedGraphFixtures.h"
-#include "../../Plugins/Dized/Source/VoxelGraph/Tests/VoxelSerializedGraphOlderForm.h"
+#include "VoxelSerializedGraphFixtures.h"
+#include "VoxelSerializedGraphOlderForm.h"
 
 namespace
 {
