@@ -28,6 +28,19 @@ namespace
 
 	static_assert(FVoxelGameThreadTaskQueue::NumPerChunk == 1024 && FVoxelBackgroundTaskQueue::PageSize == 128,
 		"A task function is two pointers");
+
+	// Room for the cap and a drained page beyond it, which is about what runs at once; more (many
+	// dispatchers at once past the cap) waits in the overflow queue. Bounded: 4096 slots are 96 KiB.
+	int32 GetRunnableRingCapacity(int32 MaxBackgroundTasks)
+	{
+		const int32 Wanted = FMath::Clamp(MaxBackgroundTasks, 1, 4096) + FVoxelBackgroundTaskQueue::PageSize;
+		int32 Capacity = 256;
+		while (Capacity < Wanted && Capacity < 4096)
+		{
+			Capacity *= 2;
+		}
+		return Capacity;
+	}
 }
 
 ///////////////////////////////////////////////////////////////////////////////
@@ -110,7 +123,8 @@ FVoxelTaskContext::FVoxelTaskContext(FName InName, int32 InMaxBackgroundTasks, b
 	, bTrackPromises(IsVoxelTrackAllPromisesCallstacks())
 	, MaxBackgroundTasks(InMaxBackgroundTasks < 1 ? 1 : InMaxBackgroundTasks)
 	, BackgroundQueue(new FVoxelBackgroundTaskQueue())
-	, RunnableQueue(new FVoxelRunnableTaskQueue())
+	, RunnableRing(new FVoxelRunnableTaskRing(GetRunnableRingCapacity(MaxBackgroundTasks)))
+	, RunnableOverflow(new FVoxelRunnableTaskQueue())
 {
 	ensureMsgf(InMaxBackgroundTasks >= 1, TEXT("Task context %s: a cap of %d background tasks was raised to 1"), *InName.ToString(), InMaxBackgroundTasks);
 	FVoxelTaskContextRegistry::Get().Register(*this);
@@ -321,7 +335,8 @@ FVoxelTaskContext::~FVoxelTaskContext()
 
 	GameThreadQueue.Reset();
 	delete BackgroundQueue;
-	delete RunnableQueue;
+	delete RunnableRing;
+	delete RunnableOverflow;
 	DebugDrawQueue.Reset();
 	TaskWrapper = nullptr;
 	TaskWrapperArgument = nullptr;
@@ -495,27 +510,27 @@ void FVoxelTaskContext::LaunchCountedBackgroundTask(FVoxelTaskFunction&& Functio
 	{
 		FFunctionGraphTask::CreateAndDispatchWhenReady([this, Function = MoveTemp(Function)]() mutable
 		{
-			RunCountedBackgroundTask(Function);
+			RunCountedBackgroundTask(Function, false);
 			// Last access: the context may be destroyed once nothing is pending.
 			NumPendingTasks.fetch_sub(1);
 		}, TStatId(), nullptr, ENamedThreads::GameThread);
 		return;
 	}
 
-	int32 NumRunners;
-	{
-		FVoxelScopeLock Lock(RunnableQueueLock);
-		RunnableQueue->Add(MoveTemp(Function));
-		NumRunners = AddRunnersLocked();
-	}
-	LaunchRunners(NumRunners);
+	AddRunnable(MoveTemp(Function));
+	LaunchRunnerIfNeeded();
 }
 
-void FVoxelTaskContext::RunCountedBackgroundTask(FVoxelTaskFunction& Function)
+void FVoxelTaskContext::RunCountedBackgroundTask(FVoxelTaskFunction& Function, bool bFromRunner)
 {
 	if (!IsCancelled())
 	{
 		RunWithContext(Function);
+	}
+	if (bFromRunner)
+	{
+		// Back, and bound for the runnable work: no runner needs to be launched for it now.
+		NumOutsideRunners.fetch_add(1);
 	}
 	Function.Reset();
 
@@ -526,67 +541,127 @@ void FVoxelTaskContext::RunCountedBackgroundTask(FVoxelTaskFunction& Function)
 	}
 }
 
-// Work counted as running goes to the runnable queue rather than one engine task each: a runner
-// task takes functions from it until it is empty, so a burst of small tasks costs a few launches
-// and wake-ups instead of one per function. One more runner is launched whenever work waits and
-// none is about to start: after an append, and each time a runner takes work and leaves some
-// behind. Short functions are thus run by the few runners that keep up with them, while functions
-// that block each get a runner of their own, up to one per background worker (then every worker
-// that could run the context's tasks runs one, as with an engine task per function).
-int32 FVoxelTaskContext::AddRunnersLocked()
+void FVoxelTaskContext::AddRunnable(FVoxelTaskFunction&& Function)
 {
-	if (RunnableQueue->Num() == 0 || NumStartingRunners > 0 ||
-		NumActiveRunners >= FMath::Max(1, int32(LowLevelTasks::FScheduler::Get().GetNumBackgroundWorkers())))
+	// Takers empty the ring before the overflow queue: while the overflow holds work, new work
+	// goes behind it there, so that work is still taken in the order it was added.
+	if (NumRunnableOverflow.load() == 0 && RunnableRing->TryAdd(Function))
 	{
-		return 0;
+		return;
 	}
-	++NumActiveRunners;
-	++NumStartingRunners;
-	NumLiveRunners.fetch_add(1);
-	return 1;
+	FVoxelScopeLock Lock(RunnableOverflowLock);
+	RunnableOverflow->Add(MoveTemp(Function));
+	NumRunnableOverflow.fetch_add(1);
 }
 
-void FVoxelTaskContext::LaunchRunners(int32 NumRunners)
+bool FVoxelTaskContext::TryTakeRunnable(FVoxelTaskFunction& OutFunction)
 {
-	for (int32 Index = 0; Index < NumRunners; ++Index)
+	if (RunnableRing->TryTake(OutFunction))
 	{
-		LowLevelTasks::FTask* Task = new LowLevelTasks::FTask();
-		Task->Init(TEXT("Dized Task"), LowLevelTasks::ETaskPriority::BackgroundLow,
-			[Deleter = LowLevelTasks::TDeleter<LowLevelTasks::FTask>(Task), this]
-			{
-				RunRunnableTasks();
-			});
-		verify(LowLevelTasks::TryLaunch(*Task));
+		return true;
 	}
+	if (NumRunnableOverflow.load() == 0)
+	{
+		return false;
+	}
+	FVoxelScopeLock Lock(RunnableOverflowLock);
+	if (RunnableOverflow->Num() == 0)
+	{
+		return false;
+	}
+	OutFunction = RunnableOverflow->PopFirst();
+	NumRunnableOverflow.fetch_sub(1);
+	return true;
+}
+
+bool FVoxelTaskContext::HasRunnable() const
+{
+	return !RunnableRing->IsEmpty() || NumRunnableOverflow.load() != 0;
+}
+
+// Work counted as running goes to the runnable ring rather than one engine task each: a runner
+// task takes functions from it until it is empty, so a burst of small tasks costs a few launches
+// and wake-ups instead of one per function. One more runner is launched only when work waits and
+// every runner is inside a function: a runner outside one comes for the work anyway, and more of
+// them would only fight over the ring, so short functions are run by one or two runners. A
+// function that blocks keeps its runner inside it, so the work behind it gets a runner of its own,
+// up to one per background worker (then every worker that could run the context's tasks runs one,
+// as with an engine task per function).
+//
+// Whoever adds work, and a runner that enters a function or leaves, first publishes that, then
+// looks at the other side: the adder at the runners outside, the runner at the work. Both the
+// writes (the ring's claim of a position, the overflow count, the runner counts) and the reads are
+// sequentially consistent, so at least one of the two sees the other, and work never waits with no
+// runner bound for it.
+void FVoxelTaskContext::LaunchRunnerIfNeeded()
+{
+	if (NumOutsideRunners.load() != 0 || !HasRunnable() ||
+		NumActiveRunners.load() >= FMath::Max(1, int32(LowLevelTasks::FScheduler::Get().GetNumBackgroundWorkers())))
+	{
+		return;
+	}
+	// One launcher wins; the runner it launches counts as outside from now on.
+	int32 Expected = 0;
+	if (!NumOutsideRunners.compare_exchange_strong(Expected, 1))
+	{
+		return;
+	}
+	NumActiveRunners.fetch_add(1);
+	NumLiveRunners.fetch_add(1);
+	LaunchRunner();
+}
+
+void FVoxelTaskContext::LaunchRunner()
+{
+	LowLevelTasks::FTask* Task = new LowLevelTasks::FTask();
+	Task->Init(TEXT("Dized Task"), LowLevelTasks::ETaskPriority::BackgroundLow,
+		[Deleter = LowLevelTasks::TDeleter<LowLevelTasks::FTask>(Task), this]
+		{
+			RunRunnableTasks();
+		});
+	verify(LowLevelTasks::TryLaunch(*Task));
 }
 
 void FVoxelTaskContext::RunRunnableTasks()
 {
+	// Counted as active and outside by whoever launched this runner.
 	// One function at a time: one held here while another blocks could wait for ever for a
 	// function it waits for.
 	FVoxelTaskFunction Function;
-	bool bStarting = true;
 	while (true)
 	{
-		int32 NumRunners = 0;
+		if (!TryTakeRunnable(Function))
 		{
-			FVoxelScopeLock Lock(RunnableQueueLock);
-			if (bStarting)
+			// A dispatcher usually adds work again within microseconds: waiting for it a moment
+			// costs less than the next dispatch launching and waking a new runner.
+			bool bTaken = false;
+			for (int32 Spin = 0; Spin < 256 && !bTaken; ++Spin)
 			{
-				--NumStartingRunners;
-				bStarting = false;
+				FPlatformProcess::Yield();
+				bTaken = TryTakeRunnable(Function);
 			}
-			if (RunnableQueue->Num() == 0)
+			if (!bTaken)
 			{
-				// No longer counted: a function added from now on gets a runner of its own.
-				--NumActiveRunners;
-				break;
+				NumOutsideRunners.fetch_sub(1);
+				NumActiveRunners.fetch_sub(1);
+				if (!HasRunnable())
+				{
+					break;
+				}
+				// Work came meanwhile: stay for it, unless another runner is outside already.
+				int32 Expected = 0;
+				if (!NumOutsideRunners.compare_exchange_strong(Expected, 1))
+				{
+					break;
+				}
+				NumActiveRunners.fetch_add(1);
+				continue;
 			}
-			Function = RunnableQueue->PopFirst();
-			NumRunners = AddRunnersLocked();
 		}
-		LaunchRunners(NumRunners);
-		RunCountedBackgroundTask(Function);
+
+		NumOutsideRunners.fetch_sub(1);
+		LaunchRunnerIfNeeded();
+		RunCountedBackgroundTask(Function, true);
 		NumPendingTasks.fetch_sub(1);
 	}
 
@@ -607,15 +682,11 @@ bool FVoxelTaskContext::HelpRunTasks(TFunctionRef<bool()> IsDone)
 	while (NumRun < MaxPerCall)
 	{
 		FVoxelTaskFunction Function;
+		if (!TryTakeRunnable(Function))
 		{
-			FVoxelScopeLock Lock(RunnableQueueLock);
-			if (RunnableQueue->Num() == 0)
-			{
-				break;
-			}
-			Function = RunnableQueue->PopFirst();
+			break;
 		}
-		RunCountedBackgroundTask(Function);
+		RunCountedBackgroundTask(Function, false);
 		NumPendingTasks.fetch_sub(1);
 		++NumRun;
 		if (IsDone())
@@ -640,7 +711,6 @@ void FVoxelTaskContext::DrainBackgroundQueue()
 	while (true)
 	{
 		FVoxelBackgroundTaskQueue::FPage Page;
-		int32 NumRunners = 0;
 		{
 			FVoxelScopeLock Lock(BackgroundQueueLock);
 			if (BackgroundQueue->Num() == 0 || NumRunningBackgroundTasks.load() >= MaxBackgroundTasks)
@@ -654,11 +724,14 @@ void FVoxelTaskContext::DrainBackgroundQueue()
 		if (!IsVoxelNoAsync())
 		{
 			// A cancellation meanwhile leaves the page to the runners, which skip its functions.
-			FVoxelScopeLock Lock(RunnableQueueLock);
-			RunnableQueue->AddPage(Page);
-			NumRunners = AddRunnersLocked();
+			for (FVoxelTaskFunction& Function : Page)
+			{
+				AddRunnable(MoveTemp(Function));
+			}
+			Page.Reset();
+			LaunchRunnerIfNeeded();
+			continue;
 		}
-		LaunchRunners(NumRunners);
 		// Under "voxel.NoAsync" each function goes to the game thread on its own, outside the lock.
 		for (FVoxelTaskFunction& Function : Page)
 		{
@@ -760,6 +833,7 @@ void FVoxelTaskContext::CancelTasks()
 	FVoxelGameThreadTaskQueue DroppedGameThread;
 	TArray<FVoxelBackgroundTaskQueue::FPage> DroppedBackground;
 	TArray<FVoxelTaskFunction> DroppedRunnable;
+	FVoxelTaskFunction Function;
 	{
 		FVoxelScopeLock Lock(GameThreadQueueLock);
 		NumPendingTasks.fetch_sub(GameThreadQueue.Num());
@@ -773,8 +847,10 @@ void FVoxelTaskContext::CancelTasks()
 	}
 	{
 		// Counted as running, but no thread has taken them: dropped as a started task would skip them.
-		FVoxelScopeLock Lock(RunnableQueueLock);
-		DroppedRunnable = RunnableQueue->PopAll();
+		while (TryTakeRunnable(Function))
+		{
+			DroppedRunnable.Add(MoveTemp(Function));
+		}
 		NumRunningBackgroundTasks.fetch_sub(DroppedRunnable.Num());
 		NumPendingTasks.fetch_sub(DroppedRunnable.Num());
 	}

@@ -5,6 +5,9 @@
 #include "VoxelMinimal/Containers/VoxelChunkedArray.h"
 #include "VoxelMinimal/VoxelTaskContext.h"
 
+#include <atomic>
+#include <memory>
+
 /**
  * The background queue: first in, first out, in pages of 128 functions. Appending never moves an
  * entry, and the oldest entries leave a whole page at a time, so a drain hands out work page by page.
@@ -71,10 +74,8 @@ private:
 };
 
 /**
- * Background work already counted as running and waiting for a thread to take it: first in, first
- * out. Drains move whole pages of the background queue in, dispatches under the cap single
- * functions; the context's runner tasks, and a flush on the game thread, take them one at a time.
- * A ring of functions: it keeps its capacity, which the running count bounds.
+ * Background work already counted as running that did not fit in the context's runnable ring,
+ * under a lock: first in, first out. A ring of functions that grows; it keeps its capacity.
  */
 class FVoxelRunnableTaskQueue
 {
@@ -98,33 +99,12 @@ public:
 		++Count;
 	}
 
-	void AddPage(FVoxelBackgroundTaskQueue::FPage& Page)
-	{
-		for (FVoxelTaskFunction& Function : Page)
-		{
-			Add(MoveTemp(Function));
-		}
-		Page.Reset();
-	}
-
 	FVoxelTaskFunction PopFirst()
 	{
 		check(Count > 0);
 		FVoxelTaskFunction Result = MoveTemp(Slots[First]);
 		First = (First + 1) & (Slots.Num() - 1);
 		--Count;
-		return Result;
-	}
-
-	/** Moves every function out, oldest first, leaving the queue empty. */
-	TArray<FVoxelTaskFunction> PopAll()
-	{
-		TArray<FVoxelTaskFunction> Result;
-		Result.Reserve(Count);
-		while (Count > 0)
-		{
-			Result.Add(PopFirst());
-		}
 		return Result;
 	}
 
@@ -145,6 +125,110 @@ private:
 		Slots = MoveTemp(NewSlots);
 		First = 0;
 	}
+};
+
+/**
+ * Background work already counted as running, for the threads that take it without a lock: a
+ * bounded first-in first-out ring any thread adds to and takes from, each slot carrying a sequence
+ * number that says whether it is free for the position an adder holds or filled for the one a taker
+ * holds. Adders and takers each claim a position with one compare-exchange and never wait for one
+ * another, except that a taker finds the ring empty while the oldest adder is still filling its slot.
+ * TryAdd fails when the ring is full; the caller keeps such work elsewhere.
+ */
+class FVoxelRunnableTaskRing
+{
+public:
+	/** Capacity: a power of two. */
+	explicit FVoxelRunnableTaskRing(int32 Capacity)
+		: Mask(uint64(Capacity) - 1)
+		, Slots(new FSlot[Capacity])
+	{
+		check(Capacity > 0 && (Capacity & (Capacity - 1)) == 0);
+		for (int32 Index = 0; Index < Capacity; ++Index)
+		{
+			Slots[Index].Sequence.store(uint64(Index), std::memory_order_relaxed);
+		}
+	}
+	FVoxelRunnableTaskRing(const FVoxelRunnableTaskRing&) = delete;
+	FVoxelRunnableTaskRing& operator=(const FVoxelRunnableTaskRing&) = delete;
+
+	/** Moves the function in, unless the ring is full (then the function is left as it was). */
+	bool TryAdd(FVoxelTaskFunction& Function)
+	{
+		uint64 Position = AddPosition.load(std::memory_order_relaxed);
+		while (true)
+		{
+			FSlot& Slot = Slots[Position & Mask];
+			const int64 Difference = int64(Slot.Sequence.load(std::memory_order_acquire) - Position);
+			if (Difference == 0)
+			{
+				// Sequentially consistent: the context tests for runners after an add, and a runner
+				// tests IsEmpty after it counted itself out; one of the two sees the other.
+				if (AddPosition.compare_exchange_weak(Position, Position + 1, std::memory_order_seq_cst, std::memory_order_relaxed))
+				{
+					Slot.Function = MoveTemp(Function);
+					Slot.Sequence.store(Position + 1, std::memory_order_release);
+					return true;
+				}
+			}
+			else if (Difference < 0)
+			{
+				return false;
+			}
+			else
+			{
+				Position = AddPosition.load(std::memory_order_relaxed);
+			}
+		}
+	}
+
+	/** Takes the oldest function, unless none is there (or the oldest is still being added). */
+	bool TryTake(FVoxelTaskFunction& OutFunction)
+	{
+		uint64 Position = TakePosition.load(std::memory_order_relaxed);
+		while (true)
+		{
+			FSlot& Slot = Slots[Position & Mask];
+			const int64 Difference = int64(Slot.Sequence.load(std::memory_order_acquire) - (Position + 1));
+			if (Difference == 0)
+			{
+				if (TakePosition.compare_exchange_weak(Position, Position + 1, std::memory_order_relaxed))
+				{
+					OutFunction = MoveTemp(Slot.Function);
+					// Free for the adder one lap later.
+					Slot.Sequence.store(Position + Mask + 1, std::memory_order_release);
+					return true;
+				}
+			}
+			else if (Difference < 0)
+			{
+				return false;
+			}
+			else
+			{
+				Position = TakePosition.load(std::memory_order_relaxed);
+			}
+		}
+	}
+
+	/** False once an adder has claimed a position no taker has taken: also while it fills the slot. */
+	bool IsEmpty() const
+	{
+		return AddPosition.load(std::memory_order_seq_cst) == TakePosition.load(std::memory_order_seq_cst);
+	}
+
+private:
+	struct FSlot
+	{
+		std::atomic<uint64> Sequence{0};
+		FVoxelTaskFunction Function;
+	};
+
+	const uint64 Mask;
+	const std::unique_ptr<FSlot[]> Slots;
+	// Lines apart: adders and takers each keep theirs.
+	alignas(64) std::atomic<uint64> AddPosition{0};
+	alignas(64) std::atomic<uint64> TakePosition{0};
 };
 
 /** The game-thread queue: moved out whole by each drain, in pages of 1024 functions. */

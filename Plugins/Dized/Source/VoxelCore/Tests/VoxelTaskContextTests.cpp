@@ -532,6 +532,41 @@ TEST_P(VoxelTaskContextTest, GameThreadFlushRunsTheStartedWorkInOrderWhenNoWorke
 	EXPECT_EQ(Context->GetNumQueuedBackgroundTasks(), 0);
 }
 
+// A large cap with a drained page on top starts more work than the context keeps ready for its
+// runners in one place: the rest waits elsewhere, and all of it still runs once, in dispatch order.
+TEST_P(VoxelTaskContextTest, GameThreadFlushRunsStartedWorkBeyondALargeCapInOrder)
+{
+	constexpr int32 Cap = 4096;
+	const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("Wide")), Cap);
+	LowLevelTasks::FScheduler::Get().StopWorkers();
+	TArray<int32> Order;
+	int32 MaxRunning = 0;
+	constexpr int32 NumFunctions = Cap + 3 * 128;
+	for (int32 Index = 0; Index < NumFunctions; ++Index)
+	{
+		Context->Dispatch(EVoxelTaskThread::Background, [&, Index]
+		{
+			MaxRunning = FMath::Max(MaxRunning, Context->GetNumRunningBackgroundTasks());
+			Order.Add(Index);
+		});
+	}
+	EXPECT_EQ(Context->GetNumRunningBackgroundTasks(), Cap);
+	EXPECT_EQ(Context->GetNumQueuedBackgroundTasks(), NumFunctions - Cap);
+	{
+		FHangWatchdog Watchdog("A game-thread flush of a large cap with no worker running");
+		Context->FlushAllTasks();
+	}
+	ASSERT_EQ(Order.Num(), NumFunctions);
+	for (int32 Index = 0; Index < NumFunctions; ++Index)
+	{
+		ASSERT_EQ(Order[Index], Index);
+	}
+	EXPECT_GT(MaxRunning, Cap);
+	EXPECT_LE(MaxRunning, Cap + 127);
+	EXPECT_EQ(Context->GetNumRunningBackgroundTasks(), 0);
+	EXPECT_EQ(Context->GetNumPendingTasks(), 0);
+}
+
 // Functions that wait for one another each need a thread: none may sit behind a blocked one.
 TEST_P(VoxelTaskContextTest, FunctionsThatWaitForEachOtherEachGetAWorker)
 {

@@ -50,6 +50,7 @@ class FVoxelTaskContext;
 class FVoxelDebugDrawQueue;
 class FVoxelBackgroundTaskQueue;
 class FVoxelRunnableTaskQueue;
+class FVoxelRunnableTaskRing;
 
 /** Where a dispatched function runs. */
 enum class EVoxelTaskThread : uint8
@@ -267,12 +268,16 @@ private:
 	FVoxelBackgroundTaskQueue* BackgroundQueue;
 	// The queue's count, written under its lock, read without it.
 	std::atomic<int32> NumQueuedBackgroundTasks{0};
-	// Work counted as running that no thread has taken yet, and under the same lock the runner
-	// tasks that take it (launched and not gone; launched and not started yet).
-	alignas(64) mutable FVoxelSpinLock RunnableQueueLock;
-	FVoxelRunnableTaskQueue* RunnableQueue;
-	int32 NumActiveRunners = 0;
-	int32 NumStartingRunners = 0;
+	// Work counted as running that no thread has taken yet: in the ring, taken without a lock, and
+	// what did not fit in it in the overflow queue under its lock.
+	FVoxelRunnableTaskRing* RunnableRing;
+	alignas(64) mutable FVoxelSpinLock RunnableOverflowLock;
+	FVoxelRunnableTaskQueue* RunnableOverflow;
+	std::atomic<int32> NumRunnableOverflow{0};
+	// The runner tasks that take that work: launched and not gone, and of those the ones outside a
+	// function (starting, looking for work, or just back from a function).
+	alignas(64) std::atomic<int32> NumActiveRunners{0};
+	std::atomic<int32> NumOutsideRunners{0};
 	// Runner tasks that may still touch the context, and RunnersOwnDeletionFlag once the context
 	// was unregistered while some were left: the last of them deletes it. A runner launched after
 	// the context's work is done only finds nothing to run, and must not delay its deletion.
@@ -299,11 +304,17 @@ private:
 	void LaunchBackgroundTask(FVoxelTaskFunction&& Function);
 	// Launches a task already counted in NumRunningBackgroundTasks.
 	void LaunchCountedBackgroundTask(FVoxelTaskFunction&& Function);
-	// Runs a function counted in NumRunningBackgroundTasks, then counts it out and drains.
-	void RunCountedBackgroundTask(FVoxelTaskFunction& Function);
-	// Counts in the runner task the runnable queue needs now, if any; the caller launches it unlocked.
-	int32 AddRunnersLocked();
-	void LaunchRunners(int32 NumRunners);
+	// Runs a function counted in NumRunningBackgroundTasks, then counts it out and drains; a runner
+	// counts itself back among the runners outside a function as soon as the function returns.
+	void RunCountedBackgroundTask(FVoxelTaskFunction& Function, bool bFromRunner);
+	// Runnable work: added by any thread, taken one function at a time by runners and flushes.
+	void AddRunnable(FVoxelTaskFunction&& Function);
+	bool TryTakeRunnable(FVoxelTaskFunction& OutFunction);
+	bool HasRunnable() const;
+	// Launches a runner when runnable work waits, no runner is outside a function and fewer runners
+	// than background workers are active.
+	void LaunchRunnerIfNeeded();
+	void LaunchRunner();
 	void RunRunnableTasks();
 	// Runs runnable work on the calling thread until none is left, IsDone holds or a batch is done.
 	bool HelpRunTasks(TFunctionRef<bool()> IsDone);
