@@ -12,9 +12,11 @@
 #include "VoxelMinimal/VoxelParallelFor.h"
 #include "VoxelMinimal/VoxelTaskContext.h"
 
+#include <algorithm>
 #include <atomic>
 #include <barrier>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <emmintrin.h>
@@ -427,6 +429,153 @@ static void BM_SquareRootLoop_Serial(benchmark::State& State)
 	State.SetItemsProcessed(State.iterations() * Num);
 }
 BENCHMARK(BM_SquareRootLoop_Serial)->Apply(SquareRootArguments)->UseRealTime();
+
+///////////////////////////////////////////////////////////////////////////////
+// How soon the workers join a loop: how much of a loop's fixed cost is waking them. Every item
+// keeps its thread busy for 2 us, so the loop lasts long enough for every thread to join; the
+// counters give the time from the call until the last thread ran its first item ("JoinedUs", over
+// the loops that every thread joined) and how many threads joined on average ("Threads", of
+// "Counted": the workers and the caller). Argument 0: workers asleep (1 ms idle before each loop,
+// longer than they spin); 1: each loop right after the last, as in the loops above.
+
+namespace
+{
+	constexpr int32 NumJoinItems = 1500;
+	constexpr uint64 JoinItemNs = 2000;
+
+	std::atomic<int32> NextJoinThread{0};
+	thread_local int32 JoinThreadIndex = -1;
+
+	struct FJoinProbe
+	{
+		struct FItem
+		{
+			uint64 StartNs;
+			int32 Thread;
+		};
+		std::unique_ptr<FItem[]> Items{new FItem[NumJoinItems]};
+		uint64 LoopStartNs = 0;
+		double SumJoinedNs = 0.0;
+		int64 NumJoinedLoops = 0;
+		int64 SumThreads = 0;
+		int64 NumLoops = 0;
+
+		void RunItem(int64 Index)
+		{
+			if (JoinThreadIndex < 0)
+			{
+				JoinThreadIndex = NextJoinThread.fetch_add(1);
+			}
+			const uint64 Start = FPlatformTime::Cycles64();
+			Items[Index] = {Start, JoinThreadIndex};
+			while (FPlatformTime::Cycles64() - Start < JoinItemNs)
+			{
+				_mm_pause();
+			}
+		}
+
+		void Begin(benchmark::State& State, bool bWarm)
+		{
+			if (!bWarm)
+			{
+				State.PauseTiming();
+				std::this_thread::sleep_for(std::chrono::milliseconds(1));
+				State.ResumeTiming();
+			}
+			LoopStartNs = FPlatformTime::Cycles64();
+		}
+
+		void End(int32 NumCounted)
+		{
+			std::vector<uint64> FirstNs(NextJoinThread.load(), ~uint64(0));
+			for (int32 Index = 0; Index < NumJoinItems; ++Index)
+			{
+				FirstNs[Items[Index].Thread] = std::min(FirstNs[Items[Index].Thread], Items[Index].StartNs);
+			}
+			int32 NumThreads = 0;
+			uint64 LastNs = 0;
+			for (const uint64 Ns : FirstNs)
+			{
+				if (Ns != ~uint64(0))
+				{
+					++NumThreads;
+					LastNs = std::max(LastNs, Ns - LoopStartNs);
+				}
+			}
+			SumThreads += NumThreads;
+			++NumLoops;
+			if (NumThreads >= NumCounted)
+			{
+				SumJoinedNs += double(LastNs);
+				++NumJoinedLoops;
+			}
+		}
+
+		void Report(benchmark::State& State, int32 NumCounted) const
+		{
+			State.counters["JoinedUs"] = NumJoinedLoops ? SumJoinedNs / double(NumJoinedLoops) / 1000.0 : -1.0;
+			State.counters["Threads"] = NumLoops ? double(SumThreads) / double(NumLoops) : 0.0;
+			State.counters["Counted"] = double(NumCounted);
+		}
+	};
+
+	int32 GetNumOurThreads()
+	{
+		return int32(LowLevelTasks::FScheduler::Get().GetNumWorkers()) + 1;
+	}
+}
+
+static void BM_LoopJoin_Dized(benchmark::State& State)
+{
+	FJoinProbe Probe;
+	for (auto _ : State)
+	{
+		Probe.Begin(State, State.range(0) != 0);
+		Dized::ParallelFor(NumJoinItems, [&](int64 Start, int64 End)
+		{
+			for (int64 Index = Start; Index < End; ++Index)
+			{
+				Probe.RunItem(Index);
+			}
+		});
+		Probe.End(GetNumOurThreads());
+	}
+	Probe.Report(State, GetNumOurThreads());
+}
+BENCHMARK(BM_LoopJoin_Dized)->Arg(0)->Arg(1)->UseRealTime();
+
+static void BM_LoopJoin_Platform(benchmark::State& State)
+{
+	FJoinProbe Probe;
+	for (auto _ : State)
+	{
+		Probe.Begin(State, State.range(0) != 0);
+		ParallelFor(NumJoinItems, [&](int32 Index) { Probe.RunItem(Index); });
+		Probe.End(GetNumOurThreads());
+	}
+	Probe.Report(State, GetNumOurThreads());
+}
+BENCHMARK(BM_LoopJoin_Platform)->Arg(0)->Arg(1)->UseRealTime();
+
+static void BM_LoopJoin_Tbb(benchmark::State& State)
+{
+	FJoinProbe Probe;
+	const int32 NumCounted = tbb::this_task_arena::max_concurrency();
+	for (auto _ : State)
+	{
+		Probe.Begin(State, State.range(0) != 0);
+		tbb::parallel_for(tbb::blocked_range<int64>(0, NumJoinItems), [&](const tbb::blocked_range<int64>& Range)
+		{
+			for (int64 Index = Range.begin(); Index < Range.end(); ++Index)
+			{
+				Probe.RunItem(Index);
+			}
+		});
+		Probe.End(NumCounted);
+	}
+	Probe.Report(State, NumCounted);
+}
+BENCHMARK(BM_LoopJoin_Tbb)->Arg(0)->Arg(1)->UseRealTime();
 
 ///////////////////////////////////////////////////////////////////////////////
 // A sum over 1e8 floats (memory bound at high counts). Argument: workers besides the caller,

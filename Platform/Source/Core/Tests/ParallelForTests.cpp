@@ -162,6 +162,44 @@ namespace
 	}
 }
 
+// Shared loops split their range by the minimum batch size and by the number of threads, into
+// batches of different sizes: every split must cover the range exactly. The items are costly enough
+// that each loop is shared, and a second loop of each count runs from the body's forecast.
+TEST_F(FParallelForTest, SharedLoopsCoverTheRangeAtEveryMinBatchSize)
+{
+	const int32 Counts[] = {2, 3, 17, 100, 1001, 4099};
+	const int32 MinBatchSizes[] = {1, 2, 7, 64, 1000};
+	for (const int32 Num : Counts)
+	{
+		for (const int32 MinBatchSize : MinBatchSizes)
+		{
+			for (const EParallelForFlags Flag : {EParallelForFlags::None, EParallelForFlags::Unbalanced})
+			{
+				std::unique_ptr<std::atomic<int32>[]> Hits(new std::atomic<int32>[size_t(Num) + 1]);
+				for (int32 Loop = 0; Loop < 2; ++Loop)
+				{
+					for (int32 Index = 0; Index <= Num; ++Index)
+					{
+						Hits[Index] = 0;
+					}
+					ParallelFor(TEXT("Cover"), Num, MinBatchSize, [&](int32 Index)
+					{
+						SpinFor(1e-6);
+						++Hits[Index];
+					}, Flag);
+					int32 NumWrong = 0;
+					for (int32 Index = 0; Index < Num; ++Index)
+					{
+						NumWrong += Hits[Index].load() != 1 ? 1 : 0;
+					}
+					EXPECT_EQ(NumWrong, 0) << "Num " << Num << " min batch " << MinBatchSize << " flags " << int32(Flag) << " loop " << Loop;
+					EXPECT_EQ(Hits[Num].load(), 0) << "index past the end touched";
+				}
+			}
+		}
+	}
+}
+
 // A loop whose first item alone outweighs a dispatch must not stay on the caller: the caller's items
 // after the first wait until a helper has run one, which can only happen if the loop was shared.
 TEST_F(FParallelForTest, CostlyItemsAreShared)

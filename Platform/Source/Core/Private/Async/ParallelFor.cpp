@@ -46,6 +46,17 @@ namespace
 		}
 	};
 	static_assert(NumSiteSlots == 256, "the slot index is the hash's top 8 bits");
+
+	constexpr size_t CacheLineSize = 64;
+
+	// Rounds of batches of a balanced loop: its last batches hold a sixteenth of the items per thread.
+	constexpr int32 MaxRounds = 5;
+
+	// The worker that runs a helper writes its state as it starts and ends it: one line per helper.
+	struct alignas(CacheLineSize) FHelperTask
+	{
+		LowLevelTasks::FTask Task;
+	};
 }
 
 // Not inlined, so that the return address is the caller's call site.
@@ -143,25 +154,42 @@ namespace UE::Core::Private::ParallelFor
 		// The caller is one more thread. When it is itself a worker of that pool one helper too many is
 		// launched, and dropped unstarted at the end.
 		const int32 NumThreads = std::max(1, std::min(NumWorkers + 1, (NumLeft + MinBatchSize - 1) / MinBatchSize));
-		// Balanced loops take a few batches per thread, so a thread that starts late still gets a share.
-		const int32 BatchSize = EnumHasAnyFlags(Flags, EParallelForFlags::Unbalanced)
-			? MinBatchSize
-			: std::max(MinBatchSize, int32((int64(NumLeft) + int64(NumThreads) * 4 - 1) / (int64(NumThreads) * 4)));
-		const int32 NumBatches = int32((int64(NumLeft) + BatchSize - 1) / BatchSize);
+		// Unbalanced loops are handed out in batches of the minimum size. Balanced ones in rounds of one
+		// batch per thread, each round half the size of the one before (half the items, a quarter,
+		// ...; the last two alike), down to a sixteenth: a thread that starts late still gets a
+		// share, and the batches that end the loop, and so the wait for the slowest thread, are
+		// small, while there are no more batches to claim than with equal ones of a quarter.
+		// (A round never splits below the minimum batch size: a loop of few such batches has fewer
+		// batches per round than threads, and a single round.)
+		const bool bRounds = !EnumHasAnyFlags(Flags, EParallelForFlags::Unbalanced);
+		const int32 BatchesPerRound = std::max(1, std::min(NumThreads, NumLeft / MinBatchSize));
+		int32 NumRounds = 1;
+		while (bRounds && NumRounds < MaxRounds && (int64(NumLeft) >> NumRounds) >= int64(BatchesPerRound) * MinBatchSize)
+		{
+			++NumRounds;
+		}
+		const int32 NumBatches = bRounds ? NumRounds * BatchesPerRound : int32((int64(NumLeft) + MinBatchSize - 1) / MinBatchSize);
 
 		// Shared with the helpers through a count, so that the caller returns as soon as every batch
 		// is done: a helper that starts late finds nothing to claim and touches only this block.
+		// The counter every claim writes has a cache line of its own, away from what each thread
+		// reads to run a batch and from the count of finished batches, so that a claim does not
+		// take those lines from the threads running batches; each thread adds its finished batches
+		// to that count once, when it finds nothing left to claim.
 		struct FLoop
 		{
 			TFunctionRef<void(int32, int32)> Body;
 			int32 First;
 			int32 End;
+			// Unbalanced loops only; 0 for rounds.
 			int32 BatchSize;
+			int32 BatchesPerRound;
+			int32 NumRounds;
 			int32 NumBatches;
-			std::atomic<int32> NextBatch{0};
-			std::atomic<int32> NumBatchesDone{0};
+			std::unique_ptr<FHelperTask[]> Helpers;
+			alignas(CacheLineSize) std::atomic<int32> NextBatch{0};
+			alignas(CacheLineSize) std::atomic<int32> NumBatchesDone{0};
 			std::atomic<int32> RefCount{0};
-			std::unique_ptr<LowLevelTasks::FTask[]> Helpers;
 
 			explicit FLoop(TFunctionRef<void(int32, int32)> InBody)
 				: Body(InBody)
@@ -170,21 +198,36 @@ namespace UE::Core::Private::ParallelFor
 
 			void RunBatches()
 			{
+				int32 NumRun = 0;
 				while (true)
 				{
 					const int32 Batch = NextBatch.fetch_add(1, std::memory_order_relaxed);
 					if (Batch >= NumBatches)
 					{
-						return;
+						break;
 					}
-					const int32 Start = First + Batch * BatchSize;
-					const int32 BatchEnd = int32(std::min<int64>(int64(Start) + BatchSize, End));
-					Body(Start, BatchEnd);
-					if (NumBatchesDone.fetch_add(1, std::memory_order_seq_cst) + 1 == NumBatches)
+					if (BatchSize != 0)
 					{
-						// The caller waits on this loop, not on any one helper's completion.
-						LowLevelTasks::FScheduler::Get().NotifyWaiters(this);
+						const int32 Start = First + Batch * BatchSize;
+						Body(Start, int32(std::min<int64>(int64(Start) + BatchSize, End)));
 					}
+					else
+					{
+						// Round R starts where all but End - First >> R items are done.
+						const int64 NumLeft = End - First;
+						const int32 Round = Batch / BatchesPerRound;
+						const int64 RoundStart = NumLeft - (NumLeft >> Round);
+						const int64 RoundSize = (Round == NumRounds - 1 ? NumLeft : NumLeft - (NumLeft >> (Round + 1))) - RoundStart;
+						const int64 InRound = Batch - int64(Round) * BatchesPerRound;
+						Body(First + int32(RoundStart + RoundSize * InRound / BatchesPerRound),
+							First + int32(RoundStart + RoundSize * (InRound + 1) / BatchesPerRound));
+					}
+					++NumRun;
+				}
+				if (NumRun != 0 && NumBatchesDone.fetch_add(NumRun, std::memory_order_seq_cst) + NumRun == NumBatches)
+				{
+					// The caller waits on this loop, not on any one helper's completion.
+					LowLevelTasks::FScheduler::Get().NotifyWaiters(this);
 				}
 			}
 
@@ -230,17 +273,19 @@ namespace UE::Core::Private::ParallelFor
 		FLoop* const Loop = new FLoop(Body);
 		Loop->First = NumDone;
 		Loop->End = Num;
-		Loop->BatchSize = BatchSize;
+		Loop->BatchSize = bRounds ? 0 : MinBatchSize;
+		Loop->BatchesPerRound = BatchesPerRound;
+		Loop->NumRounds = NumRounds;
 		Loop->NumBatches = NumBatches;
 		Loop->RefCount.store(NumHelpers + 1, std::memory_order_relaxed);
-		Loop->Helpers.reset(new LowLevelTasks::FTask[NumHelpers]);
+		Loop->Helpers.reset(new FHelperTask[NumHelpers]);
 		for (int32 Index = 0; Index < NumHelpers; ++Index)
 		{
 			const LowLevelTasks::ETaskPriority Priority = bBackground ? LowLevelTasks::ETaskPriority::BackgroundNormal
 				: Index < NumForegroundHelpers ? LowLevelTasks::ETaskPriority::High
 				: LowLevelTasks::ETaskPriority::BackgroundHigh;
-			Loop->Helpers[Index].Init(DebugName, Priority, [Ref = FLoopRef(Loop)] { Ref.Loop->RunBatches(); });
-			Scheduler.TryLaunch(Loop->Helpers[Index]);
+			Loop->Helpers[Index].Task.Init(DebugName, Priority, [Ref = FLoopRef(Loop)] { Ref.Loop->RunBatches(); });
+			Scheduler.TryLaunch(Loop->Helpers[Index].Task);
 		}
 
 		Loop->RunBatches();
@@ -249,7 +294,7 @@ namespace UE::Core::Private::ParallelFor
 		// the caller then waits only for the batches still running.
 		for (int32 Index = 0; Index < NumHelpers; ++Index)
 		{
-			Loop->Helpers[Index].TryCancel();
+			Loop->Helpers[Index].Task.TryCancel();
 		}
 		if (Loop->NumBatchesDone.load(std::memory_order_acquire) != NumBatches)
 		{

@@ -14,8 +14,9 @@
  * indices from a shared counter as they become free, so uneven items even out. A loop too small
  * to be worth a dispatch runs on the caller alone (see ParallelForInlineSeconds); nothing is
  * allocated then, and a small loop of a body whose cost an earlier loop measured runs as a plain
- * loop would, without even reading the clock (see ParallelForUntimedSeconds). A negative count is
- * an error: it is logged and nothing runs.
+ * loop would, without even reading the clock (see ParallelForUntimedSeconds), while one that it
+ * predicts to take several times the inline budget wakes its helpers at once, unsampled. A
+ * negative count is an error: it is logged and nothing runs.
  *
  * A lambda or other callable is taken by its own type, so that a loop run on the caller calls it
  * directly (inlined, as a plain loop would) and helpers call it once per batch rather than once per
@@ -124,6 +125,10 @@ namespace UE::Core::Private::ParallelFor
 	template <typename BodyType>
 	inline std::atomic<int32> MaxUntimedItems{0};
 
+	// A loop predicted to take more than this many forecasts (each ParallelForUntimedSeconds) is
+	// dispatched without sampling: four times the inline budget.
+	inline constexpr int32 DispatchAtOnceForecasts = int32(4.0 * ParallelForInlineSeconds / ParallelForUntimedSeconds);
+
 	// Untimed loops run on this thread, so that every 64th one is timed again.
 	inline thread_local uint32 NumUntimedLoops = 0;
 
@@ -195,6 +200,25 @@ namespace UE::Core::Private::ParallelFor
 			}
 			return;
 		}
+		const auto RangeBody = [&Body](int32 BatchStart, int32 BatchEnd)
+		{
+			for (int32 Index = BatchStart; Index < BatchEnd; ++Index)
+			{
+				Body(Index);
+			}
+		};
+		if constexpr (bRemember)
+		{
+			// A loop that the forecast puts far beyond the inline budget has its helpers woken at
+			// once: sampling it first would only make them start later. Every 64th such loop is
+			// sampled again, so that a body that became cheap is noticed.
+			if (Forecast > 0 && int64(Num) > int64(Forecast) * DispatchAtOnceForecasts
+				&& !EnumHasAnyFlags(Flags, EParallelForFlags::Unbalanced) && (++NumUntimedLoops & 63) != 0)
+			{
+				RunDispatched(DebugName, 0, Num, MinBatchSize, RangeBody, Flags);
+				return;
+			}
+		}
 
 		// The caller starts alone, timing what it runs: one item (or as many as the body's last
 		// timed loop says take a few microseconds), then sixteen times as many each round, until
@@ -237,13 +261,7 @@ namespace UE::Core::Private::ParallelFor
 			return;
 		}
 
-		RunDispatched(DebugName, NumDone, Num, MinBatchSize, [&Body](int32 BatchStart, int32 BatchEnd)
-		{
-			for (int32 Index = BatchStart; Index < BatchEnd; ++Index)
-			{
-				Body(Index);
-			}
-		}, Flags);
+		RunDispatched(DebugName, NumDone, Num, MinBatchSize, RangeBody, Flags);
 	}
 
 	template <typename BodyType>

@@ -50,16 +50,21 @@ namespace
 		return ETaskTag::EParallelRhiThread;
 	}
 
+	constexpr size_t CacheLineSize = 64;
+
+	// Every claim writes the claim counter and every finished chunk the done counter: each has a
+	// cache line of its own, so that neither takes from the threads running chunks the line they
+	// read the loop's sizes and body from.
 	struct FRangeLoopState
 	{
 		int64 ChunkSize = 0;
 		int64 NumChunks = 0;
 		int64 Num = 0;
 		TFunctionRef<void(int64, int64)> Body;
-		std::atomic<int32> ClaimCounter{0};
-		std::atomic<int32> DoneCounter{0};
 		ETaskTag Tag = ETaskTag::ENone;
 		bool bHasTag = false;
+		alignas(CacheLineSize) std::atomic<int32> ClaimCounter{0};
+		alignas(CacheLineSize) std::atomic<int32> DoneCounter{0};
 
 		FRangeLoopState(TFunctionRef<void(int64, int64)> InBody)
 			: Body(InBody)
@@ -82,6 +87,12 @@ namespace
 		}
 	};
 
+	// The worker that runs a task writes its state as it starts and ends it: one line per task.
+	struct alignas(CacheLineSize) FChunkTask
+	{
+		LowLevelTasks::FTask Task;
+	};
+
 	// The loop's state when tasks are launched, shared by the caller and the tasks through a
 	// count, so that the caller can return as soon as every chunk is done: a task that a worker
 	// starts late finds every chunk claimed and touches nothing but this block, which the last
@@ -89,8 +100,8 @@ namespace
 	struct FSharedRangeLoop
 	{
 		FRangeLoopState State;
-		std::unique_ptr<LowLevelTasks::FTask[]> Tasks;
-		std::atomic<int64> RefCount{0};
+		std::unique_ptr<FChunkTask[]> Tasks;
+		alignas(CacheLineSize) std::atomic<int64> RefCount{0};
 
 		explicit FSharedRangeLoop(TFunctionRef<void(int64, int64)> InBody)
 			: State(InBody)
@@ -167,12 +178,12 @@ void Dized::ParallelFor(int64 Num, TFunctionRef<void(int64 Start, int64 End)> Bo
 	}
 
 	const int64 NumLaunched = State.NumChunks - 1;
-	Loop->Tasks.reset(new LowLevelTasks::FTask[NumLaunched]);
+	Loop->Tasks.reset(new FChunkTask[NumLaunched]);
 	// One reference per task, and the caller's.
 	Loop->RefCount.store(NumLaunched + 1, std::memory_order_relaxed);
 	for (int64 Index = 0; Index < NumLaunched; ++Index)
 	{
-		Loop->Tasks[Index].Init(TEXT("Dized.ParallelFor"), Priority, [Ref = FSharedRangeLoopRef(Loop)]
+		Loop->Tasks[Index].Task.Init(TEXT("Dized.ParallelFor"), Priority, [Ref = FSharedRangeLoopRef(Loop)]
 		{
 			FRangeLoopState& TaskState = Ref.Loop->State;
 			if (TaskState.bHasTag)
@@ -185,7 +196,7 @@ void Dized::ParallelFor(int64 Num, TFunctionRef<void(int64 Start, int64 End)> Bo
 				TaskState.RunOneChunk();
 			}
 		});
-		LowLevelTasks::TryLaunch(Loop->Tasks[Index]);
+		LowLevelTasks::TryLaunch(Loop->Tasks[Index].Task);
 	}
 
 	while (State.RunOneChunk())
@@ -195,7 +206,7 @@ void Dized::ParallelFor(int64 Num, TFunctionRef<void(int64 Start, int64 End)> Bo
 	// Every chunk is claimed: tasks nobody started have nothing to do and are dropped.
 	for (int64 Index = 0; Index < NumLaunched; ++Index)
 	{
-		Loop->Tasks[Index].TryCancel();
+		Loop->Tasks[Index].Task.TryCancel();
 	}
 	Dized::WaitUntil([&]
 	{
