@@ -40,6 +40,15 @@ bool UEnum::SetEnums(TArray<TPair<FName, int64>>& InNames, ECppForm InCppForm, E
 		Names.Add(TPair<FName, int64>(FName(*MaxName), MaxEntryValue));
 	}
 	EntryMetaData.SetNum(Names.Num());
+	NameTexts.Reset(Names.Num());
+	ShortNameStarts.Reset(Names.Num());
+	for (const TPair<FName, int64>& Entry : Names)
+	{
+		FString Text = Entry.Key.ToString();
+		const int32 Colons = Text.Find(TEXT("::"), ESearchCase::CaseSensitive, ESearchDir::FromEnd);
+		ShortNameStarts.Add(Colons == INDEX_NONE ? 0 : Colons + 2);
+		NameTexts.Add(MoveTemp(Text));
+	}
 	return true;
 }
 
@@ -100,11 +109,16 @@ int32 UEnum::GetIndexByName(FName InName, EGetByNameFlags Flags) const
 int32 UEnum::GetIndexByNameString(const FString& SearchString, EGetByNameFlags Flags) const
 {
 	const ESearchCase::Type Case = EnumHasAnyFlags(Flags, EGetByNameFlags::CaseSensitive) ? ESearchCase::CaseSensitive : ESearchCase::IgnoreCase;
-	const bool bQualified = SearchString.Contains(TEXT("::"));
-	for (int32 Index = 0; Index < Names.Num(); ++Index)
+	const FStringView Search(SearchString);
+	bool bQualified = false;
+	for (int32 Index = 0; Index + 1 < Search.Len() && !bQualified; ++Index)
 	{
-		const FString Full = Names[Index].Key.ToString();
-		if (Full.Equals(SearchString, Case) || (!bQualified && ShortName(Names[Index].Key).Equals(SearchString, Case)))
+		bQualified = Search[Index] == TEXT(':') && Search[Index + 1] == TEXT(':');
+	}
+	for (int32 Index = 0; Index < NameTexts.Num(); ++Index)
+	{
+		const FStringView Full(NameTexts[Index]);
+		if (Full.Equals(Search, Case) || (!bQualified && Full.RightChop(ShortNameStarts[Index]).Equals(Search, Case)))
 		{
 			return Index;
 		}
@@ -113,9 +127,9 @@ int32 UEnum::GetIndexByNameString(const FString& SearchString, EGetByNameFlags F
 	if (bQualified)
 	{
 		const FString Short = ShortName(FName(*SearchString));
-		for (int32 Index = 0; Index < Names.Num(); ++Index)
+		for (int32 Index = 0; Index < NameTexts.Num(); ++Index)
 		{
-			if (ShortName(Names[Index].Key).Equals(Short, Case))
+			if (FStringView(NameTexts[Index]).RightChop(ShortNameStarts[Index]).Equals(Short, Case))
 			{
 				return Index;
 			}
@@ -236,8 +250,15 @@ FString UEnum::ExportValueText(int64 Value) const
 
 bool UEnum::ImportValueText(const FString& InText, int64& OutValue) const
 {
-	FString Text = InText;
-	Text.TrimStartAndEndInline();
+	// Stored values are nearly always a bare enumerator name: only padded text is copied.
+	FString Trimmed;
+	const bool bPadded = !InText.IsEmpty() && (FChar::IsWhitespace(InText[0]) || FChar::IsWhitespace(InText[InText.Len() - 1]));
+	if (bPadded)
+	{
+		Trimmed = InText;
+		Trimmed.TrimStartAndEndInline();
+	}
+	const FString& Text = bPadded ? Trimmed : InText;
 	if (Text.IsEmpty())
 	{
 		return false;
