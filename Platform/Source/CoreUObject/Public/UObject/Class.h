@@ -375,6 +375,9 @@ protected:
 	// text for every stored value, and must not build a string per enumerator to do so.
 	TArray<FString> NameTexts;
 	TArray<int32> ShortNameStarts;
+	// Lower-case full and short names with the first index that has each, sorted by text.
+	TArray<TPair<FString, int32>> LowerNameIndices;
+	TArray<TPair<FString, int32>> LowerShortNameIndices;
 	friend struct FReflectionBuilderAccess;
 };
 
