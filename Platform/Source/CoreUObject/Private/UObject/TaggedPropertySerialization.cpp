@@ -72,6 +72,8 @@ namespace
 
 	void SaveTaggedProperties(FArchive& Ar, uint8* Data, const UStruct* Struct, const UStruct* DefaultsStruct, const uint8* Defaults)
 	{
+		// Defaults of the structure itself (the usual case) hold every property it has.
+		const bool bDefaultsHoldAll = Defaults && DefaultsStruct && DefaultsStruct->IsChildOf(Struct);
 		for (TFieldIterator<FProperty> It(Struct); It; ++It)
 		{
 			FProperty* Property = *It;
@@ -79,7 +81,7 @@ namespace
 			{
 				continue;
 			}
-			const bool bHasDefault = Defaults && DefaultsStruct && DefaultsStruct->IsChildOf(Property->GetOwnerStruct());
+			const bool bHasDefault = bDefaultsHoldAll || (Defaults && DefaultsStruct && DefaultsStruct->IsChildOf(Property->GetOwnerStruct()));
 			for (int32 Index = 0; Index < Property->ArrayDim; ++Index)
 			{
 				void* Value = Property->ContainerPtrToValuePtr(Data, Index);
