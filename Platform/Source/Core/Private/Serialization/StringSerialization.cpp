@@ -175,10 +175,19 @@ FArchive& operator<<(FArchive& Ar, FString& Value)
 
 namespace
 {
+	// Set once a thread's cache is destroyed: names moved by destructors that run after it (at
+	// thread or process exit) take the general path.
+	thread_local bool bNameBytesCacheGone = false;
+
 	// The stored bytes of names, both ways. A name's text never changes and a text always makes
 	// the same name, so entries never go stale; the maps are only emptied to bound memory.
 	struct FNameBytesCache
 	{
+		~FNameBytesCache()
+		{
+			bNameBytesCacheGone = true;
+		}
+
 		struct FBytesHash
 		{
 			using is_transparent = void;
@@ -195,10 +204,14 @@ namespace
 		std::unordered_map<uint64, std::string> Saved;
 		std::unordered_map<std::string, FName, FBytesHash, std::equal_to<>> Loaded;
 
-		static FNameBytesCache& Get()
+		static FNameBytesCache* Get()
 		{
+			if (bNameBytesCacheGone)
+			{
+				return nullptr;
+			}
 			thread_local FNameBytesCache Cache;
-			return Cache;
+			return &Cache;
 		}
 	};
 
@@ -208,7 +221,8 @@ namespace
 	// which reports what is wrong with it.
 	bool TryLoadCachedName(FArchive& Ar, FName& Name)
 	{
-		const int64 Remaining = Ar.GetRemainingBytes();
+		FNameBytesCache* const Cache = FNameBytesCache::Get();
+		const int64 Remaining = Cache ? Ar.GetRemainingBytes() : int64(INDEX_NONE);
 		if (Remaining < int64(sizeof(int32)) || Ar.IsError())
 		{
 			return false;
@@ -229,14 +243,13 @@ namespace
 			Ar.Seek(Start);
 			return false;
 		}
-		FNameBytesCache& Cache = FNameBytesCache::Get();
 		const std::string_view Key(Bytes, SIZE_T(SaveNum));
-		auto Found = Cache.Loaded.find(Key);
-		if (Found == Cache.Loaded.end())
+		auto Found = Cache->Loaded.find(Key);
+		if (Found == Cache->Loaded.end())
 		{
-			if (Cache.Loaded.size() >= FNameBytesCache::MaxEntries)
+			if (Cache->Loaded.size() >= FNameBytesCache::MaxEntries)
 			{
-				Cache.Loaded.clear();
+				Cache->Loaded.clear();
 			}
 			// As the string reading makes it: the text up to its first terminator.
 			TCHAR Text[FNameBytesCache::MaxNameBytes];
@@ -244,7 +257,7 @@ namespace
 			{
 				Text[Index] = TCHAR(uint8(Bytes[Index]));
 			}
-			Found = Cache.Loaded.emplace(std::string(Key), FName(Text)).first;
+			Found = Cache->Loaded.emplace(std::string(Key), FName(Text)).first;
 		}
 		Name = Found->second;
 		return true;
@@ -263,26 +276,26 @@ void UE::Serialization::SerializeNameAsString(FArchive& Ar, FName& Name)
 		}
 		return;
 	}
-	if (Ar.IsForcingUnicode())
+	FNameBytesCache* const Cache = Ar.IsForcingUnicode() ? nullptr : FNameBytesCache::Get();
+	if (!Cache)
 	{
 		FString Text = Name.ToString();
 		Ar << Text;
 		return;
 	}
-	FNameBytesCache& Cache = FNameBytesCache::Get();
 	const uint64 Key = (uint64(Name.GetComparisonIndex().ToUnstableInt()) << 32) | uint32(Name.GetNumber());
-	auto Found = Cache.Saved.find(Key);
-	if (Found == Cache.Saved.end())
+	auto Found = Cache->Saved.find(Key);
+	if (Found == Cache->Saved.end())
 	{
-		if (Cache.Saved.size() >= FNameBytesCache::MaxEntries)
+		if (Cache->Saved.size() >= FNameBytesCache::MaxEntries)
 		{
-			Cache.Saved.clear();
+			Cache->Saved.clear();
 		}
 		FString Text = Name.ToString();
 		TArray<uint8> Bytes;
 		FMemoryWriter Writer(Bytes);
 		Writer << Text;
-		Found = Cache.Saved.emplace(Key, std::string(reinterpret_cast<const char*>(Bytes.GetData()), SIZE_T(Bytes.Num()))).first;
+		Found = Cache->Saved.emplace(Key, std::string(reinterpret_cast<const char*>(Bytes.GetData()), SIZE_T(Bytes.Num()))).first;
 	}
 	Ar.Serialize(Found->second.data(), int64(Found->second.size()));
 }
