@@ -261,6 +261,79 @@ TEST(Archive, NamesTravelAsTheirText)
 	EXPECT_EQ(Loaded.ToString(), FString(TEXT("Name_2")));
 }
 
+// Names are stored as the string of their text; the name path reads and writes those bytes
+// itself for speed, so it must agree with the string path on every input: same bytes saved,
+// same name, error and position loaded, with or without a known position.
+TEST(Archive, NamesAgreeWithTheirStringFormOnEveryInput)
+{
+	class FStreamReader : public FArchiveProxy
+	{
+	public:
+		using FArchiveProxy::FArchiveProxy;
+		int64 Tell() override { return INDEX_NONE; }
+		int64 TotalSize() override { return INDEX_NONE; }
+	};
+
+	const FString Long = FString::ChrN(300, TEXT('x'));
+	const FString Texts[] = {TEXT("Node_12"), TEXT("Node_12"), TEXT("None"), TEXT("A"), TEXT("Name_0"), TEXT("Name_01"), TEXT("W\u00e4rme"), *Long};
+	for (const bool bForceUnicode : {false, true})
+	{
+		for (const FString& Text : Texts)
+		{
+			FName Name(*Text);
+			TArray<uint8> NameBytes;
+			FMemoryWriter NameWriter(NameBytes);
+			NameWriter.SetForceUnicode(bForceUnicode);
+			NameWriter << Name;
+			TArray<uint8> StringBytes;
+			FMemoryWriter StringWriter(StringBytes);
+			StringWriter.SetForceUnicode(bForceUnicode);
+			FString NameText = Name.ToString();
+			StringWriter << NameText;
+			EXPECT_EQ(ToVector(NameBytes), ToVector(StringBytes)) << TCHAR_TO_UTF8(*Text);
+		}
+	}
+
+	std::vector<std::vector<uint8>> Loads = {
+		{ 7, 0, 0, 0, 'N', 'o', 'd', 'e', '_', '3', 0 },
+		{ 7, 0, 0, 0, 'N', 'o', 'd', 'e', '_', '3', 0 },  // again, now known
+		{ 7, 0, 0, 0, 'n', 'O', 'D', 'E', '_', '3', 0 },  // another spelling of the same name
+		{ 4, 0, 0, 0, 'a', 0, 'b', 0 },                    // a terminator inside
+		{ 0, 0, 0, 0 },                                    // empty
+		{ 0xFD, 0xFF, 0xFF, 0xFF, 'a', 0, 'b', 0, 0, 0 },  // UTF-16
+		{ 3, 0 },                                          // count cut short
+		{ 5, 0, 0, 0, 'a', 'b', 0 },                       // more characters than bytes
+		{ 0xFF, 0xFF, 0xFF, 0x7F, 'a' },                   // huge count
+		{ 3, 0, 0, 0, 'a', 'b', 'c' },                     // no terminator
+		{ 1, 0, 0, 0, 0, 9, 9 },                           // only the terminator, then more data
+	};
+	std::vector<uint8> LongName = { 0x2D, 0x01, 0, 0 };
+	LongName.insert(LongName.end(), 300, uint8('y'));
+	LongName.push_back(0);
+	Loads.push_back(LongName);
+	for (const bool bStream : {false, true})
+	{
+		for (const std::vector<uint8>& Case : Loads)
+		{
+			const TArray<uint8> Bytes = FromVector(Case);
+			FMemoryReader NameInner(Bytes);
+			FStreamReader NameStream(NameInner);
+			FArchive& NameReader = bStream ? static_cast<FArchive&>(NameStream) : NameInner;
+			FName Loaded(TEXT("previous"));
+			NameReader << Loaded;
+
+			FMemoryReader StringReader(Bytes);
+			FString Text;
+			StringReader << Text;
+			const std::string What = std::to_string(Case.size()) + (bStream ? " from a stream" : "");
+			EXPECT_EQ(Loaded.ToString(), FName(*Text).ToString()) << What;
+			EXPECT_EQ(Loaded.GetNumber(), FName(*Text).GetNumber()) << What;
+			EXPECT_EQ(NameReader.IsError(), StringReader.IsError()) << What;
+			EXPECT_EQ(NameInner.Tell(), StringReader.Tell()) << What;
+		}
+	}
+}
+
 TEST(Archive, ObjectReferencesNeedAnArchiveThatSupportsThem)
 {
 	TArray<uint8> Bytes;

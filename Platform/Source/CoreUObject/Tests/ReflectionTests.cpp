@@ -177,6 +177,51 @@ TEST(Reflection, EnumerationsKeepValuesNamesAndTheGeneratedMax)
 	EXPECT_FALSE(Flags->ImportValueText(TEXT("Green | Purple"), Parsed));
 }
 
+// Every stored enumeration value is looked up by its text: the lookup must find the first
+// enumerator that matches, in any spelling the loaders accept.
+TEST(Reflection, EnumeratorsAreFoundByEveryAcceptedSpelling)
+{
+	UEnum* Enum = StaticEnum<ETestEnum>();
+	ASSERT_NE(Enum, nullptr);
+	const struct
+	{
+		const TCHAR* Text;
+		EGetByNameFlags Flags;
+		int64 Value;
+	} Cases[] = {
+		{TEXT("ETestEnum::Three"), EGetByNameFlags::None, 3},
+		{TEXT("etestenum::THREE"), EGetByNameFlags::None, 3},
+		{TEXT("Three"), EGetByNameFlags::None, 3},
+		{TEXT("tHREE"), EGetByNameFlags::None, 3},
+		{TEXT("EOldName::One"), EGetByNameFlags::None, 1},
+		{TEXT("ETestEnum::ETestEnum_MAX"), EGetByNameFlags::None, 4},
+		{TEXT("ETestEnum::Thre"), EGetByNameFlags::None, INDEX_NONE},
+		{TEXT("Three "), EGetByNameFlags::None, INDEX_NONE},
+		{TEXT(""), EGetByNameFlags::None, INDEX_NONE},
+		{TEXT("ETestEnum::Three"), EGetByNameFlags::CaseSensitive, 3},
+		{TEXT("Three"), EGetByNameFlags::CaseSensitive, 3},
+		{TEXT("three"), EGetByNameFlags::CaseSensitive, INDEX_NONE},
+	};
+	for (const auto& Case : Cases)
+	{
+		EXPECT_EQ(Enum->GetValueByNameString(Case.Text, Case.Flags), Case.Value) << TCHAR_TO_UTF8(Case.Text);
+	}
+
+	UEnum* Plain = StaticEnum<ETestPlainEnum>();
+	EXPECT_EQ(Plain->GetValueByNameString(TEXT("tpe_second")), 20);
+	EXPECT_EQ(Plain->GetValueByNameString(TEXT("Other::TPE_Second")), 20);
+
+	// Stored text, padded or not, and numbers.
+	int64 Parsed = 0;
+	EXPECT_TRUE(Enum->ImportValueText(TEXT("ETestEnum::Three"), Parsed));
+	EXPECT_EQ(Parsed, 3);
+	EXPECT_TRUE(Enum->ImportValueText(TEXT("  One\t"), Parsed));
+	EXPECT_EQ(Parsed, 1);
+	EXPECT_TRUE(Enum->ImportValueText(TEXT("7"), Parsed));
+	EXPECT_EQ(Parsed, 7);
+	EXPECT_FALSE(Enum->ImportValueText(TEXT("  "), Parsed));
+}
+
 namespace
 {
 	// Types registered after start-up, as a module loaded later registers its own: the next

@@ -1,4 +1,5 @@
 #include "Serialization/Archive.h"
+#include "Serialization/NameAsString.h"
 
 #include "Serialization/ArchiveObjectHooks.h"
 #include "Serialization/SerializationLog.h"
@@ -133,17 +134,7 @@ void FArchive::SetIsSaving(bool bValue)
 
 FArchive& FArchive::operator<<(FName& Value)
 {
-	if (IsLoading())
-	{
-		FString Text;
-		*this << Text;
-		Value = IsError() ? FName() : FName(*Text);
-	}
-	else
-	{
-		FString Text = Value.ToString();
-		*this << Text;
-	}
+	UE::Serialization::SerializeNameAsString(*this, Value);
 	return *this;
 }
 

@@ -1,6 +1,12 @@
 #include "Serialization/Archive.h"
 
+#include "Serialization/MemoryWriter.h"
+#include "Serialization/NameAsString.h"
 #include "Serialization/SerializationLog.h"
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace
 {
@@ -165,4 +171,131 @@ FArchive& operator<<(FArchive& Ar, FString& Value)
 		SaveString(Ar, Value);
 	}
 	return Ar;
+}
+
+namespace
+{
+	// Set once a thread's cache is destroyed: names moved by destructors that run after it (at
+	// thread or process exit) take the general path.
+	thread_local bool bNameBytesCacheGone = false;
+
+	// The stored bytes of names, both ways. A name's text never changes and a text always makes
+	// the same name, so entries never go stale; the maps are only emptied to bound memory.
+	struct FNameBytesCache
+	{
+		~FNameBytesCache()
+		{
+			bNameBytesCacheGone = true;
+		}
+
+		struct FBytesHash
+		{
+			using is_transparent = void;
+			SIZE_T operator()(std::string_view Bytes) const
+			{
+				return std::hash<std::string_view>()(Bytes);
+			}
+		};
+
+		static constexpr SIZE_T MaxEntries = 16384;
+		// Longer names are rare and take the general path.
+		static constexpr int32 MaxNameBytes = 256;
+
+		std::unordered_map<uint64, std::string> Saved;
+		std::unordered_map<std::string, FName, FBytesHash, std::equal_to<>> Loaded;
+
+		static FNameBytesCache* Get()
+		{
+			if (bNameBytesCacheGone)
+			{
+				return nullptr;
+			}
+			thread_local FNameBytesCache Cache;
+			return &Cache;
+		}
+	};
+
+	// A narrow stored name wholly within the data is read on the stack and found by its bytes.
+	// Anything else (wide text, an empty or long count, a count past the data, a missing
+	// terminator, an archive without position) is left at its start for the string reading,
+	// which reports what is wrong with it.
+	bool TryLoadCachedName(FArchive& Ar, FName& Name)
+	{
+		FNameBytesCache* const Cache = FNameBytesCache::Get();
+		const int64 Remaining = Cache ? Ar.GetRemainingBytes() : int64(INDEX_NONE);
+		if (Remaining < int64(sizeof(int32)) || Ar.IsError())
+		{
+			return false;
+		}
+		const int64 Start = Ar.Tell();
+		int32 SaveNum = 0;
+		Ar << SaveNum;
+		const int64 MaxSize = Ar.GetMaxSerializeSize();
+		if (SaveNum <= 0 || SaveNum > FNameBytesCache::MaxNameBytes || SaveNum > Remaining - int64(sizeof(int32)) || (MaxSize > 0 && SaveNum > MaxSize))
+		{
+			Ar.Seek(Start);
+			return false;
+		}
+		char Bytes[FNameBytesCache::MaxNameBytes];
+		Ar.Serialize(Bytes, SaveNum);
+		if (Ar.IsError() || Bytes[SaveNum - 1] != 0)
+		{
+			Ar.Seek(Start);
+			return false;
+		}
+		const std::string_view Key(Bytes, SIZE_T(SaveNum));
+		auto Found = Cache->Loaded.find(Key);
+		if (Found == Cache->Loaded.end())
+		{
+			if (Cache->Loaded.size() >= FNameBytesCache::MaxEntries)
+			{
+				Cache->Loaded.clear();
+			}
+			// As the string reading makes it: the text up to its first terminator.
+			TCHAR Text[FNameBytesCache::MaxNameBytes];
+			for (int32 Index = 0; Index < SaveNum; ++Index)
+			{
+				Text[Index] = TCHAR(uint8(Bytes[Index]));
+			}
+			Found = Cache->Loaded.emplace(std::string(Key), FName(Text)).first;
+		}
+		Name = Found->second;
+		return true;
+	}
+}
+
+void UE::Serialization::SerializeNameAsString(FArchive& Ar, FName& Name)
+{
+	if (Ar.IsLoading())
+	{
+		if (!TryLoadCachedName(Ar, Name))
+		{
+			FString Text;
+			Ar << Text;
+			Name = FName(*Text);
+		}
+		return;
+	}
+	FNameBytesCache* const Cache = Ar.IsForcingUnicode() ? nullptr : FNameBytesCache::Get();
+	if (!Cache)
+	{
+		FString Text = Name.ToString();
+		Ar << Text;
+		return;
+	}
+	const uint64 Key = (uint64(Name.GetComparisonIndex().ToUnstableInt()) << 32) | uint32(Name.GetNumber());
+	auto Found = Cache->Saved.find(Key);
+	if (Found == Cache->Saved.end())
+	{
+		if (Cache->Saved.size() >= FNameBytesCache::MaxEntries)
+		{
+			Cache->Saved.clear();
+		}
+		FString Text = Name.ToString();
+		TArray<uint8> Bytes;
+		FMemoryWriter Writer(Bytes);
+		Writer << Text;
+		Found = Cache->Saved.emplace(Key, std::string(reinterpret_cast<const char*>(Bytes.GetData()), SIZE_T(Bytes.Num()))).first;
+	}
+	Ar.Serialize(Found->second.data(), int64(Found->second.size()));
 }

@@ -1,5 +1,6 @@
 #include "Serialization/ObjectAndNameAsStringProxyArchive.h"
 
+#include "Serialization/NameAsString.h"
 #include "UObject/Object.h"
 #include "UObject/SoftObjectPtr.h"
 #include "UObject/WeakObjectPtr.h"
@@ -12,17 +13,7 @@ FObjectAndNameAsStringProxyArchive::FObjectAndNameAsStringProxyArchive(FArchive&
 
 FArchive& FObjectAndNameAsStringProxyArchive::operator<<(FName& Obj)
 {
-	// A name about to be loaded over is not worth turning into text.
-	FString Text;
-	if (!IsLoading())
-	{
-		Obj.ToString(Text);
-	}
-	InnerArchive << Text;
-	if (IsLoading())
-	{
-		Obj = FName(*Text);
-	}
+	UE::Serialization::SerializeNameAsString(InnerArchive, Obj);
 	return *this;
 }
 

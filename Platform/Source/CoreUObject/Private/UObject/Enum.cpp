@@ -40,6 +40,36 @@ bool UEnum::SetEnums(TArray<TPair<FName, int64>>& InNames, ECppForm InCppForm, E
 		Names.Add(TPair<FName, int64>(FName(*MaxName), MaxEntryValue));
 	}
 	EntryMetaData.SetNum(Names.Num());
+	NameTexts.Reset(Names.Num());
+	ShortNameStarts.Reset(Names.Num());
+	for (const TPair<FName, int64>& Entry : Names)
+	{
+		FString Text = Entry.Key.ToString();
+		const int32 Colons = Text.Find(TEXT("::"), ESearchCase::CaseSensitive, ESearchDir::FromEnd);
+		ShortNameStarts.Add(Colons == INDEX_NONE ? 0 : Colons + 2);
+		NameTexts.Add(MoveTemp(Text));
+	}
+	const auto BuildIndex = [this](TArray<TPair<FString, int32>>& Out, const bool bShort)
+	{
+		Out.Reset(NameTexts.Num());
+		for (int32 Index = 0; Index < NameTexts.Num(); ++Index)
+		{
+			Out.Add(TPair<FString, int32>(FString(FStringView(NameTexts[Index]).RightChop(bShort ? ShortNameStarts[Index] : 0)).ToLower(), Index));
+		}
+		Out.StableSort([](const TPair<FString, int32>& A, const TPair<FString, int32>& B) { return A.Key.Compare(B.Key, ESearchCase::CaseSensitive) < 0; });
+		// Equal texts: the first index is the one a search in order finds.
+		TArray<TPair<FString, int32>> Unique;
+		for (TPair<FString, int32>& Entry : Out)
+		{
+			if (Unique.IsEmpty() || !Unique.Last().Key.Equals(Entry.Key, ESearchCase::CaseSensitive))
+			{
+				Unique.Add(MoveTemp(Entry));
+			}
+		}
+		Out = MoveTemp(Unique);
+	};
+	BuildIndex(LowerNameIndices, false);
+	BuildIndex(LowerShortNameIndices, true);
 	return true;
 }
 
@@ -100,22 +130,67 @@ int32 UEnum::GetIndexByName(FName InName, EGetByNameFlags Flags) const
 int32 UEnum::GetIndexByNameString(const FString& SearchString, EGetByNameFlags Flags) const
 {
 	const ESearchCase::Type Case = EnumHasAnyFlags(Flags, EGetByNameFlags::CaseSensitive) ? ESearchCase::CaseSensitive : ESearchCase::IgnoreCase;
-	const bool bQualified = SearchString.Contains(TEXT("::"));
-	for (int32 Index = 0; Index < Names.Num(); ++Index)
+	const FStringView Search(SearchString);
+	bool bQualified = false;
+	for (int32 Index = 0; Index + 1 < Search.Len() && !bQualified; ++Index)
 	{
-		const FString Full = Names[Index].Key.ToString();
-		if (Full.Equals(SearchString, Case) || (!bQualified && ShortName(Names[Index].Key).Equals(SearchString, Case)))
+		bQualified = Search[Index] == TEXT(':') && Search[Index + 1] == TEXT(':');
+	}
+	// The first enumerator whose full name, or short name for an unqualified search, matches.
+	constexpr int32 MaxIndexedLen = 128;
+	if (Case == ESearchCase::IgnoreCase && Search.Len() <= MaxIndexedLen)
+	{
+		TCHAR Lower[MaxIndexedLen];
+		for (int32 Index = 0; Index < Search.Len(); ++Index)
 		{
-			return Index;
+			Lower[Index] = FChar::ToLower(Search[Index]);
+		}
+		const FStringView Key(Lower, Search.Len());
+		const auto Find = [&Key](const TArray<TPair<FString, int32>>& Sorted)
+		{
+			int32 First = 0;
+			int32 Count = Sorted.Num();
+			while (Count > 0)
+			{
+				const int32 Half = Count / 2;
+				if (FStringView(Sorted[First + Half].Key).Compare(Key, ESearchCase::CaseSensitive) < 0)
+				{
+					First += Half + 1;
+					Count -= Half + 1;
+				}
+				else
+				{
+					Count = Half;
+				}
+			}
+			return First < Sorted.Num() && FStringView(Sorted[First].Key).Equals(Key, ESearchCase::CaseSensitive) ? Sorted[First].Value : int32(INDEX_NONE);
+		};
+		const int32 FullIndex = Find(LowerNameIndices);
+		const int32 ShortIndex = bQualified ? int32(INDEX_NONE) : Find(LowerShortNameIndices);
+		const int32 Found = FullIndex == INDEX_NONE ? ShortIndex : (ShortIndex == INDEX_NONE ? FullIndex : FMath::Min(FullIndex, ShortIndex));
+		if (Found != INDEX_NONE)
+		{
+			return Found;
+		}
+	}
+	else
+	{
+		for (int32 Index = 0; Index < NameTexts.Num(); ++Index)
+		{
+			const FStringView Full(NameTexts[Index]);
+			if (Full.Equals(Search, Case) || (!bQualified && Full.RightChop(ShortNameStarts[Index]).Equals(Search, Case)))
+			{
+				return Index;
+			}
 		}
 	}
 	// "EOther::Bar" from a renamed enumeration still finds Bar.
 	if (bQualified)
 	{
 		const FString Short = ShortName(FName(*SearchString));
-		for (int32 Index = 0; Index < Names.Num(); ++Index)
+		for (int32 Index = 0; Index < NameTexts.Num(); ++Index)
 		{
-			if (ShortName(Names[Index].Key).Equals(Short, Case))
+			if (FStringView(NameTexts[Index]).RightChop(ShortNameStarts[Index]).Equals(Short, Case))
 			{
 				return Index;
 			}
@@ -236,8 +311,15 @@ FString UEnum::ExportValueText(int64 Value) const
 
 bool UEnum::ImportValueText(const FString& InText, int64& OutValue) const
 {
-	FString Text = InText;
-	Text.TrimStartAndEndInline();
+	// Stored values are nearly always a bare enumerator name: only padded text is copied.
+	FString Trimmed;
+	const bool bPadded = !InText.IsEmpty() && (FChar::IsWhitespace(InText[0]) || FChar::IsWhitespace(InText[InText.Len() - 1]));
+	if (bPadded)
+	{
+		Trimmed = InText;
+		Trimmed.TrimStartAndEndInline();
+	}
+	const FString& Text = bPadded ? Trimmed : InText;
 	if (Text.IsEmpty())
 	{
 		return false;

@@ -188,48 +188,46 @@ namespace UE::CoreUObject::Private
 
 	UObject* ResolvePath(const FString& InPath, UClass* Class, bool bExactClass)
 	{
-		FString Path = InPath;
+		// Paths are read in place: every load of an object reference comes through here.
+		FStringView Path(*InPath);
+		FString Unquoted;
 		// Class'Path' and Class'"Path"' forms.
-		const int32 Quote = Path.Find(TEXT("'"));
-		if (Quote != INDEX_NONE && Path.EndsWith(TEXT("'")) && Path.Len() > Quote + 1)
+		int32 Quote = 0;
+		while (Quote < Path.Len() && Path[Quote] != TEXT('\''))
 		{
-			Path = Path.Mid(Quote + 1, Path.Len() - Quote - 2);
-			Path.TrimQuotesInline();
+			++Quote;
 		}
-		if (Path.IsEmpty() || Path == TEXT("None"))
+		if (Quote < Path.Len() && Path.EndsWith(TEXT('\'')) && Path.Len() > Quote + 1)
+		{
+			Unquoted = InPath.Mid(Quote + 1, InPath.Len() - Quote - 2);
+			Unquoted.TrimQuotesInline();
+			Path = FStringView(*Unquoted);
+		}
+		if (Path.IsEmpty() || Path.Equals(TEXT("None"), ESearchCase::IgnoreCase))
 		{
 			return nullptr;
 		}
-		// Split at '.' and ':' into the package and the names below it.
-		TArray<FString> Parts;
-		FString Current;
-		for (TCHAR Char : Path)
-		{
-			if (Char == TEXT('.') || Char == TEXT(':'))
-			{
-				Parts.Add(Current);
-				Current.Empty();
-			}
-			else
-			{
-				Current.AppendChar(Char);
-			}
-		}
-		Parts.Add(Current);
+		// The package, then the names below it, split at '.' and ':'.
 		FObjectRegistry& Registry = FObjectRegistry::Get();
 		UObject* Outer = nullptr;
-		for (int32 Index = 0; Index < Parts.Num(); ++Index)
+		int32 PartStart = 0;
+		for (int32 Index = 0; Index <= Path.Len(); ++Index)
 		{
-			if (Parts[Index].IsEmpty())
+			if (Index < Path.Len() && Path[Index] != TEXT('.') && Path[Index] != TEXT(':'))
+			{
+				continue;
+			}
+			if (Index == PartStart)
 			{
 				return nullptr;
 			}
-			const bool bLast = Index == Parts.Num() - 1;
-			Outer = Registry.Find(Outer, FName(*Parts[Index]), bLast ? Class : nullptr, bLast && bExactClass);
+			const bool bLast = Index == Path.Len();
+			Outer = Registry.Find(Outer, FName(Path.Mid(PartStart, Index - PartStart)), bLast ? Class : nullptr, bLast && bExactClass);
 			if (!Outer)
 			{
 				return nullptr;
 			}
+			PartStart = Index + 1;
 		}
 		return Outer;
 	}

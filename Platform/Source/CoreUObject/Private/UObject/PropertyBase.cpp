@@ -1,6 +1,7 @@
 #include "UObject/UnrealType.h"
 
 #include "PropertyTextUtils.h"
+#include "Serialization/NameAsString.h"
 #include "Containers/StringConv.h"
 
 #include <charconv>
@@ -376,11 +377,14 @@ namespace
 		FString Name;
 		if (Ar.IsSaving())
 		{
-			Name = Enum->GetNameByValue(Value).ToString();
-			if (Name == TEXT("None") || Name.IsEmpty())
+			// An enumerator's name is stored as its text, as a name is.
+			FName EnumeratorName = Enum->GetNameByValue(Value);
+			if (!EnumeratorName.IsNone())
 			{
-				Name = FString::Printf(TEXT("%lld"), (long long)Value);
+				UE::Serialization::SerializeNameAsString(Ar, EnumeratorName);
+				return;
 			}
+			Name = FString::Printf(TEXT("%lld"), (long long)Value);
 		}
 		Ar << Name;
 		if (Ar.IsLoading() && !Ar.IsError())

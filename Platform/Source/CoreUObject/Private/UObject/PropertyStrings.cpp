@@ -1,4 +1,5 @@
 #include "UObject/UnrealType.h"
+#include "Serialization/NameAsString.h"
 
 #include "PropertyTextUtils.h"
 
@@ -64,12 +65,8 @@ void FNameProperty::SerializeItem(FArchive& Ar, void* Value, const void* Default
 		Ar << *GetPropertyValuePtr(Value);
 		return;
 	}
-	FString Text = GetPropertyValue(Value).ToString();
-	Ar << Text;
-	if (Ar.IsLoading())
-	{
-		SetPropertyValue(Value, FName(*Text));
-	}
+	// Always as text, whatever the archive does with names.
+	UE::Serialization::SerializeNameAsString(Ar, *GetPropertyValuePtr(Value));
 }
 
 bool FStrProperty::Identical(const void* A, const void* B, uint32 PortFlags) const

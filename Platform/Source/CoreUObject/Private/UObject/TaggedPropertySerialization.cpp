@@ -17,6 +17,11 @@ namespace
 {
 	const TCHAR* const EndTag = TEXT("None");
 
+	// Narrow tags up to this long are written and matched on the stack.
+	constexpr int32 MaxTagBytes = 512;
+	// A tag's int32 array index and int64 value size.
+	constexpr int32 IndexAndSizeBytes = int32(sizeof(int32) + sizeof(int64));
+
 	// The type text with renamed structures and enumerations brought up to date.
 	FString RedirectTypeDescriptor(const FString& Type)
 	{
@@ -67,6 +72,8 @@ namespace
 
 	void SaveTaggedProperties(FArchive& Ar, uint8* Data, const UStruct* Struct, const UStruct* DefaultsStruct, const uint8* Defaults)
 	{
+		// Defaults of the structure itself (the usual case) hold every property it has.
+		const bool bDefaultsHoldAll = Defaults && DefaultsStruct && DefaultsStruct->IsChildOf(Struct);
 		for (TFieldIterator<FProperty> It(Struct); It; ++It)
 		{
 			FProperty* Property = *It;
@@ -74,7 +81,7 @@ namespace
 			{
 				continue;
 			}
-			const bool bHasDefault = Defaults && DefaultsStruct && DefaultsStruct->IsChildOf(Property->GetOwnerStruct());
+			const bool bHasDefault = bDefaultsHoldAll || (Defaults && DefaultsStruct && DefaultsStruct->IsChildOf(Property->GetOwnerStruct()));
 			for (int32 Index = 0; Index < Property->ArrayDim; ++Index)
 			{
 				void* Value = Property->ContainerPtrToValuePtr(Data, Index);
@@ -84,22 +91,39 @@ namespace
 					continue;
 				}
 				const FProperty::FTagText& Tag = Property->GetTagText();
-				if (!Tag.Narrow.IsEmpty() && !Ar.IsForcingUnicode())
+				int32 ArrayIndex = Index;
+				int64 Size = 0;
+				int64 SizePosition = INDEX_NONE;
+				int64 ValueStart = INDEX_NONE;
+				if (!Tag.Narrow.IsEmpty() && Tag.Narrow.Num() <= MaxTagBytes && !Ar.IsForcingUnicode())
 				{
-					Ar.Serialize(const_cast<uint8*>(Tag.Narrow.GetData()), Tag.Narrow.Num());
+					// The whole tag in one write, its size filled in below.
+					uint8 Header[MaxTagBytes + IndexAndSizeBytes];
+					const int32 Num = Tag.Narrow.Num();
+					std::memcpy(Header, Tag.Narrow.GetData(), SIZE_T(Num));
+					std::memcpy(Header + Num, &ArrayIndex, sizeof(ArrayIndex));
+					std::memcpy(Header + Num + sizeof(ArrayIndex), &Size, sizeof(Size));
+					Ar.Serialize(Header, Num + IndexAndSizeBytes);
+					ValueStart = Ar.Tell();
+					SizePosition = ValueStart >= 0 ? ValueStart - int64(sizeof(Size)) : int64(INDEX_NONE);
 				}
 				else
 				{
-					FString Name = Tag.Name;
-					FString Type = Tag.Type;
-					Ar << Name << Type;
+					if (!Tag.Narrow.IsEmpty() && !Ar.IsForcingUnicode())
+					{
+						Ar.Serialize(const_cast<uint8*>(Tag.Narrow.GetData()), Tag.Narrow.Num());
+					}
+					else
+					{
+						FString Name = Tag.Name;
+						FString Type = Tag.Type;
+						Ar << Name << Type;
+					}
+					Ar << ArrayIndex;
+					SizePosition = Ar.Tell();
+					Ar << Size;
+					ValueStart = Ar.Tell();
 				}
-				int32 ArrayIndex = Index;
-				int64 Size = 0;
-				Ar << ArrayIndex;
-				const int64 SizePosition = Ar.Tell();
-				Ar << Size;
-				const int64 ValueStart = Ar.Tell();
 				Property->SerializeItem(Ar, Value, Default);
 				const int64 ValueEnd = Ar.Tell();
 				if (SizePosition >= 0 && ValueEnd >= 0)
@@ -147,63 +171,102 @@ namespace
 		Other,
 	};
 
+	struct FNarrowTag
+	{
+		FProperty* Property = nullptr;
+		// Whether the array index and size came with the tag's bytes.
+		bool bHasIndexAndSize = false;
+		int32 ArrayIndex = 0;
+		int64 Size = 0;
+	};
+
 	// Nearly every tag is the narrow name and type of the property at or after Cursor, exactly
-	// as that property writes them: those are matched on the stored bytes, with no string made.
+	// as that property writes them: those are matched on the stored bytes, with no string made,
+	// and read with their array index and size in one go (a tag is small: the first read takes
+	// a little more than most tags need, and the archive goes back to the tag's end).
 	// Other: anything else (another type or spelling, wide text, a tag too long or running
 	// past the data), with the archive back at Start for the general reading; nothing here
 	// reads past TotalSize or sets an error.
-	ENarrowTag ReadNarrowTag(FArchive& Ar, TFieldIterator<FProperty>& Cursor, const int64 Start, const int64 TotalSize, FProperty*& OutProperty)
+	ENarrowTag ReadNarrowTag(FArchive& Ar, TFieldIterator<FProperty>& Cursor, const int64 Start, const int64 TotalSize, FNarrowTag& Out)
 	{
-		constexpr int32 MaxTagBytes = 512;
-		uint8 Bytes[MaxTagBytes];
+		constexpr int32 FirstRead = 160;
+		uint8 Bytes[MaxTagBytes + IndexAndSizeBytes];
+		const int32 Available = int32(FMath::Min<int64>(TotalSize - Start, MaxTagBytes + IndexAndSizeBytes));
+		int32 NumRead = 0;
+		// Makes the first Count bytes of the tag readable in Bytes; false past the data.
+		const auto Ensure = [&](const int32 Count) -> bool
+		{
+			if (Count > Available)
+			{
+				return false;
+			}
+			if (Count > NumRead)
+			{
+				const int32 NewNumRead = FMath::Min(Available, FMath::Max(Count, FirstRead));
+				Ar.Serialize(Bytes + NumRead, NewNumRead - NumRead);
+				NumRead = NewNumRead;
+			}
+			return true;
+		};
+		const auto Finish = [&](const ENarrowTag Result, const int32 Consumed)
+		{
+			if (NumRead != Consumed)
+			{
+				Ar.Seek(Start + Consumed);
+			}
+			return Result;
+		};
 		int32 Num = 0;
 		// One stored narrow string: its int32 count (with the terminator), then the bytes.
 		const auto ReadString = [&]() -> bool
 		{
-			if (Num + int32(sizeof(int32)) > MaxTagBytes || Start + Num + int64(sizeof(int32)) > TotalSize)
+			if (Num + int32(sizeof(int32)) > MaxTagBytes || !Ensure(Num + int32(sizeof(int32))))
 			{
 				return false;
 			}
 			int32 Count = 0;
-			Ar << Count;
-			std::memcpy(Bytes + Num, &Count, sizeof(int32));
+			std::memcpy(&Count, Bytes + Num, sizeof(int32));
 			Num += int32(sizeof(int32));
-			if (Count <= 0 || Count > MaxTagBytes - Num || Start + Num + Count > TotalSize)
+			if (Count <= 0 || Count > MaxTagBytes - Num || !Ensure(Num + Count))
 			{
 				return false;
 			}
-			Ar.Serialize(Bytes + Num, Count);
 			Num += Count;
 			return true;
 		};
 		if (!ReadString())
 		{
-			Ar.Seek(Start);
-			return ENarrowTag::Other;
+			return Finish(ENarrowTag::Other, 0);
 		}
 		static constexpr uint8 EndBytes[] = {5, 0, 0, 0, 'N', 'o', 'n', 'e', 0};
 		if (Num == int32(sizeof(EndBytes)) && std::memcmp(Bytes, EndBytes, sizeof(EndBytes)) == 0)
 		{
-			return ENarrowTag::End;
+			return Finish(ENarrowTag::End, Num);
 		}
 		if (!ReadString())
 		{
-			Ar.Seek(Start);
-			return ENarrowTag::Other;
+			return Finish(ENarrowTag::Other, 0);
 		}
 		for (TFieldIterator<FProperty> It = Cursor; It; ++It)
 		{
 			const TArray<uint8>& Narrow = It->GetTagText().Narrow;
 			if (Narrow.Num() == Num && std::memcmp(Narrow.GetData(), Bytes, SIZE_T(Num)) == 0)
 			{
-				OutProperty = *It;
+				Out.Property = *It;
 				Cursor = It;
 				++Cursor;
-				return ENarrowTag::Matched;
+				int32 Consumed = Num;
+				if (Ensure(Num + IndexAndSizeBytes))
+				{
+					std::memcpy(&Out.ArrayIndex, Bytes + Num, sizeof(int32));
+					std::memcpy(&Out.Size, Bytes + Num + sizeof(int32), sizeof(int64));
+					Out.bHasIndexAndSize = true;
+					Consumed += IndexAndSizeBytes;
+				}
+				return Finish(ENarrowTag::Matched, Consumed);
 			}
 		}
-		Ar.Seek(Start);
-		return ENarrowTag::Other;
+		return Finish(ENarrowTag::Other, 0);
 	}
 
 	void LoadTaggedProperties(FArchive& Ar, uint8* Data, const UStruct* Struct)
@@ -215,8 +278,9 @@ namespace
 		for (;;)
 		{
 			const int64 TagStart = TotalSize >= 0 ? Ar.Tell() : int64(INDEX_NONE);
-			FProperty* Property = nullptr;
-			const ENarrowTag Narrow = TagStart >= 0 ? ReadNarrowTag(Ar, Cursor, TagStart, TotalSize, Property) : ENarrowTag::Other;
+			FNarrowTag Tag;
+			const ENarrowTag Narrow = TagStart >= 0 ? ReadNarrowTag(Ar, Cursor, TagStart, TotalSize, Tag) : ENarrowTag::Other;
+			FProperty* Property = Tag.Property;
 			if (Narrow == ENarrowTag::End)
 			{
 				return;
@@ -238,9 +302,12 @@ namespace
 			// A matched tag is its property's own texts.
 			const FString& Name = Narrow == ENarrowTag::Matched ? Property->GetTagText().Name : ReadName;
 			const FString& Type = Narrow == ENarrowTag::Matched ? Property->GetTagText().Type : ReadType;
-			int32 ArrayIndex = 0;
-			int64 Size = 0;
-			Ar << ArrayIndex << Size;
+			int32 ArrayIndex = Tag.ArrayIndex;
+			int64 Size = Tag.Size;
+			if (!Tag.bHasIndexAndSize)
+			{
+				Ar << ArrayIndex << Size;
+			}
 			const int64 ValueStart = Ar.Tell();
 			if (Ar.IsError() || Size < 0 || (TotalSize >= 0 && ValueStart >= 0 && Size > TotalSize - ValueStart))
 			{

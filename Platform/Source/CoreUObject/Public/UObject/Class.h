@@ -371,6 +371,13 @@ protected:
 	ECppForm CppForm = ECppForm::Regular;
 	EEnumFlags EnumFlags = EEnumFlags::None;
 	TArray<FMetaDataMap> EntryMetaData;
+	// Names as text, and where each one's short form starts: loads look enumerators up by
+	// text for every stored value, and must not build a string per enumerator to do so.
+	TArray<FString> NameTexts;
+	TArray<int32> ShortNameStarts;
+	// Lower-case full and short names with the first index that has each, sorted by text.
+	TArray<TPair<FString, int32>> LowerNameIndices;
+	TArray<TPair<FString, int32>> LowerShortNameIndices;
 	friend struct FReflectionBuilderAccess;
 };
 
