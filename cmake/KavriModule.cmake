@@ -90,7 +90,7 @@ endfunction()
 
 # Precompiled headers: a module names the headers most of its sources read (PCH <header>...), and
 # its library and its test executable each compile them once (the tests add GoogleTest). With
-# ccache, GCC needs -fpch-preprocess and the sloppiness set in CMakeLists.txt to cache such units.
+# ccache, GCC needs -fpch-preprocess and the sloppiness the compiler launcher sets to cache such units.
 # Every unit then sees those headers, so a missing include goes unnoticed; configuring with
 # -DKAVRI_USE_PCH=OFF shows it.
 option(KAVRI_USE_PCH "Precompiled headers for module and test targets" ON)
