@@ -652,6 +652,61 @@ TEST_F(FSchedulerTest, ConcurrentLaunchRetractAndCancelRunEveryTaskOnce)
 	EXPECT_EQ(NumSeenCancelled, NumCancelled);
 }
 
+// Tasks taken back in any order leave holes among the ones still queued, and a launcher's queue
+// outgrows its first size while nothing takes from it. Every task still queued must stay where a
+// retraction finds it, however the queue was reorganised meanwhile, and run exactly once.
+TEST_F(FSchedulerTest, RetractionsInAnyOrderAmongQueuedTasksRunEveryTaskOnce)
+{
+	FScheduler& Scheduler = FScheduler::Get();
+	Scheduler.StopWorkers();
+
+	constexpr int32 NumRounds = 12;
+	constexpr int32 NumPerRound = 1000;
+	struct FSlot
+	{
+		FTask Task;
+		std::atomic<int32> NumRuns{0};
+	};
+	std::unique_ptr<FSlot[]> Slots(new FSlot[NumRounds * NumPerRound]);
+	// Kept: every seventh task stays queued; the others are taken back newest first, oldest
+	// first or from the middle out, depending on the round.
+	auto IsKept = [](int32 Index) { return Index % 7 == 0; };
+	for (int32 Round = 0; Round < NumRounds; ++Round)
+	{
+		FSlot* const RoundSlots = &Slots[Round * NumPerRound];
+		for (int32 Index = 0; Index < NumPerRound; ++Index)
+		{
+			FSlot& Slot = RoundSlots[Index];
+			Slot.Task.Init(TEXT("Held"), Round % 2 ? ETaskPriority::BackgroundNormal : ETaskPriority::Normal, [&Slot] { ++Slot.NumRuns; });
+			ASSERT_TRUE(TryLaunch(Slot.Task));
+		}
+		for (int32 Step = 0; Step < NumPerRound; ++Step)
+		{
+			const int32 Index = Round % 3 == 0 ? NumPerRound - 1 - Step
+				: Round % 3 == 1               ? Step
+											   : (Step % 2 ? NumPerRound / 2 + Step / 2 : NumPerRound / 2 - 1 - Step / 2);
+			if (!IsKept(Round * NumPerRound + Index))
+			{
+				EXPECT_TRUE(Scheduler.TryRetractAndExecute(RoundSlots[Index].Task)) << "round " << Round << ", task " << Index;
+			}
+		}
+	}
+	// Some of the kept ones are taken back too, long after their queue made room around them.
+	for (int32 Index = 0; Index < NumRounds * NumPerRound; Index += 7 * 5)
+	{
+		EXPECT_TRUE(Scheduler.TryRetractAndExecute(Slots[Index].Task)) << "kept task " << Index;
+	}
+
+	Scheduler.StartWorkers(1, 1);
+	int32 NumWrong = 0;
+	for (int32 Index = 0; Index < NumRounds * NumPerRound; ++Index)
+	{
+		WaitForTask(Slots[Index].Task);
+		NumWrong += Slots[Index].NumRuns.load() != 1 ? 1 : 0;
+	}
+	EXPECT_EQ(NumWrong, 0);
+}
+
 // A waiter may reach for a task while its launcher is still queueing it: the retraction must
 // neither lose the task nor run it twice, whoever (waiter or worker) gets it.
 TEST_F(FSchedulerTest, RetractionRacingTheLaunchRunsEveryTaskOnce)

@@ -12,6 +12,14 @@
 
 DEFINE_LOG_CATEGORY_STATIC(LogScheduler, Log, All);
 
+#if defined(__SANITIZE_THREAD__)
+#define KAVRI_SCHEDULER_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KAVRI_SCHEDULER_TSAN 1
+#endif
+#endif
+
 namespace LowLevelTasks
 {
 	namespace
@@ -38,6 +46,19 @@ namespace LowLevelTasks
 		// lock and how many tasks a worker preempted mid-move holds where no waiter can take
 		// them back (they run once it resumes).
 		constexpr int32 MaxStealBatch = 256;
+
+		// Orders this thread's earlier stores before its later loads (the launcher's half of the
+		// handshake with a worker going to sleep). The thread sanitizer does not model fences: there
+		// a sequentially consistent read-modify-write stands in, a full barrier on this machine too.
+		void FullFence()
+		{
+#if defined(KAVRI_SCHEDULER_TSAN)
+			static std::atomic<int32> FenceWord{0};
+			FenceWord.fetch_add(0, std::memory_order_seq_cst);
+#else
+			std::atomic_thread_fence(std::memory_order_seq_cst);
+#endif
+		}
 
 		double Now()
 		{
@@ -98,27 +119,53 @@ namespace LowLevelTasks
 		return FScheduler::Get().TryCancelTask(*this);
 	}
 
-	// The queue of one launching thread: an intrusive list per priority under one spin lock, so
-	// that taking and retracting a task are a few pointer writes and never allocate, and launchers
-	// on different threads never share a lock. A launch does not take the lock at all: it pushes
-	// onto a lock-free inbox, which whoever takes the lock next (a worker looking for work, a
-	// waiter retracting a task) moves into the lists first. Workers holding the lock therefore
-	// never stall the launcher, however long they hold it (a preempted worker may hold it for a
-	// whole time slice). Idle workers take from every queue.
+	// The queue of one launching thread: a ring of task pointers per priority, so that launching,
+	// taking and retracting a task never allocate (but for a ring's growth) and launchers on
+	// different threads share nothing. Putting a task in takes neither the lock nor any locked
+	// instruction (but when its ring is full): the queue's thread alone writes the rings' ends,
+	// with plain stores, so workers holding the lock never stall it. Workers take from the start of a
+	// ring under the queue's spin lock, and a batch they move is a copy of pointers, which touches
+	// no task: the lock is held for a few cache lines, never for the tasks' own, which the launcher
+	// has just written. A retraction under the lock leaves a hole that takers skip. Idle workers
+	// take from every queue.
 	class alignas(64) FTaskQueue
 	{
+		static constexpr int32 NumPriorities = int32(ETaskPriority::Count);
+		static constexpr uint32 InitialRingSize = 256;
+
 	public:
 		std::atomic<bool> bLocked{false};
 		// Held by a live thread; a released queue keeps its tasks and is handed to the next new thread.
 		std::atomic<bool> bOwned{false};
-		// Read without the lock to skip empty lists; counts the inbox too. Apart from the lock,
-		// which workers spin on and swap, so that counting a launch does not wait for that line.
-		alignas(64) std::atomic<int32> NumQueued[int32(ETaskPriority::Count)] = {};
-		alignas(64) FTask* Heads[int32(ETaskPriority::Count)] = {};
-		FTask* Tails[int32(ETaskPriority::Count)] = {};
-		// Launched tasks not in the lists yet, newest first, linked through QueueNext. On a line of
-		// its own: the launcher writes it while workers spin on the lock.
-		alignas(64) std::atomic<FTask*> Inbox{nullptr};
+		// The queue of the threads that found no queue of their own: several threads launch into
+		// it, so its launches take the lock.
+		bool bShared = false;
+
+		// The end of each ring: tasks ever put onto it. Written only by the owning thread (under
+		// the lock for the shared queue), always before a task can be taken, so that what a reader
+		// computes from it (see GetNumQueued) never drops below zero.
+		alignas(64) std::atomic<uint32> Ends[NumPriorities] = {};
+
+		// Written under the lock only: the first position not taken yet, and the tasks taken
+		// (by workers or retractions) so far.
+		alignas(64) std::atomic<uint32> Starts[NumPriorities] = {};
+		std::atomic<uint32> NumTaken[NumPriorities] = {};
+
+		// Read by takers under the lock; replaced only by the owner, under the lock.
+		alignas(64) std::atomic<FTask*>* Rings[NumPriorities] = {};
+		uint32 RingMasks[NumPriorities] = {};
+
+		// The owner's last look at Starts, so that a launch reads the takers' line only when its
+		// ring seems full.
+		alignas(64) uint32 KnownStarts[NumPriorities] = {};
+
+		~FTaskQueue()
+		{
+			for (std::atomic<FTask*>* Ring : Rings)
+			{
+				delete[] Ring;
+			}
+		}
 
 		void Lock()
 		{
@@ -129,17 +176,11 @@ namespace LowLevelTasks
 					_mm_pause();
 				}
 			}
-			TakeInbox();
 		}
 
 		bool TryLock()
 		{
-			if (bLocked.load(std::memory_order_relaxed) || bLocked.exchange(true, std::memory_order_acquire))
-			{
-				return false;
-			}
-			TakeInbox();
-			return true;
+			return !bLocked.load(std::memory_order_relaxed) && !bLocked.exchange(true, std::memory_order_acquire);
 		}
 
 		void Unlock()
@@ -147,89 +188,179 @@ namespace LowLevelTasks
 			bLocked.store(false, std::memory_order_release);
 		}
 
-		// Without the lock, from any thread.
+		// Tasks queued at this priority, from any thread. Taken is read first: every take follows
+		// the end that made it possible, so the difference is never negative.
+		int32 GetNumQueued(int32 Priority, std::memory_order Order) const
+		{
+			const uint32 Taken = NumTaken[Priority].load(Order == std::memory_order_relaxed ? std::memory_order_acquire : Order);
+			const uint32 End = Ends[Priority].load(Order);
+			return std::max(int32(End - Taken), 0);
+		}
+
+		// By the owning thread, without the lock (the shared queue takes it). The caller orders
+		// this before its look at the sleeping workers with a full fence (see TryLaunch).
 		void Publish(FTask& Task)
 		{
-			const int32 Priority = int32(Task.Priority);
-			// Released so that a retracting thread that reads it also sees what ended the task's
-			// previous run (its links were last written under another queue's lock).
-			Task.Queue.store(this, std::memory_order_release);
-			// Counted before it can be taken, so the count never drops below zero; ordered before
-			// the launcher's look at the sleeping workers (see Park). A worker that sees the count
-			// before the task is in the inbox finds nothing and looks again.
-			NumQueued[Priority].fetch_add(1, std::memory_order_seq_cst);
-			FTask* Head = Inbox.load(std::memory_order_relaxed);
-			do
+			if (bShared)
 			{
-				Task.QueueNext = Head;
-			} while (!Inbox.compare_exchange_weak(Head, &Task, std::memory_order_release, std::memory_order_relaxed));
+				Lock();
+				Push(Task);
+				Unlock();
+				return;
+			}
+			Push(Task);
 		}
 
-		// Under the lock: for tasks moved between queues. The caller counts them (AddCount), once
-		// for the whole batch.
-		void PushBackUncounted(FTask& Task)
+		// Under the lock: takes up to MaxNum of the oldest tasks at this priority, in launch order.
+		// The tasks are not written: until the taker writes them, their queue pointer still names
+		// this queue, and a retraction finds them gone from the ring.
+		int32 TakeOldest(int32 Priority, FTask** OutTasks, int32 MaxNum)
 		{
-			Link(Task);
-			Task.Queue.store(this, std::memory_order_release);
+			std::atomic<FTask*>* const Ring = Rings[Priority];
+			const uint32 Mask = RingMasks[Priority];
+			const uint32 End = Ends[Priority].load(std::memory_order_acquire);
+			uint32 Start = Starts[Priority].load(std::memory_order_relaxed);
+			int32 Num = 0;
+			while (Num < MaxNum && Start != End)
+			{
+				if (FTask* Task = Ring[Start & Mask].load(std::memory_order_relaxed))
+				{
+					OutTasks[Num++] = Task;
+				}
+				++Start;
+			}
+			// Released: the owner reuses the positions once it sees this.
+			Starts[Priority].store(Start, std::memory_order_release);
+			if (Num > 0)
+			{
+				AddTaken(Priority, uint32(Num));
+			}
+			return Num;
 		}
 
-		void AddCount(int32 Priority, int32 Num)
-		{
-			NumQueued[Priority].fetch_add(Num, std::memory_order_seq_cst);
-		}
-
-		void Unlink(FTask& Task)
-		{
-			UnlinkUncounted(Task);
-			NumQueued[int32(Task.Priority)].fetch_sub(1, std::memory_order_relaxed);
-		}
-
-		// Under the lock. The caller takes the task off the count (AddCount) before it unlocks:
-		// until then the count is high, which only sends a worker to look once more.
-		void UnlinkUncounted(FTask& Task)
+		// Under the lock: takes this task out if it is still queued here; false otherwise (taken,
+		// or its launcher has not finished putting it in, which the caller tells apart by
+		// IsPublished).
+		bool TakeTask(FTask& Task)
 		{
 			const int32 Priority = int32(Task.Priority);
-			(Task.QueuePrev ? Task.QueuePrev->QueueNext : Heads[Priority]) = Task.QueueNext;
-			(Task.QueueNext ? Task.QueueNext->QueuePrev : Tails[Priority]) = Task.QueuePrev;
-			Task.QueuePrev = nullptr;
-			Task.QueueNext = nullptr;
-			Task.bQueueLinked = false;
-			Task.Queue.store(nullptr, std::memory_order_relaxed);
+			const uint32 Position = Task.QueuePosition.load(std::memory_order_relaxed);
+			const uint32 Start = Starts[Priority].load(std::memory_order_relaxed);
+			const uint32 End = Ends[Priority].load(std::memory_order_acquire);
+			if (Position - Start >= End - Start)
+			{
+				return false;
+			}
+			std::atomic<FTask*>* const Ring = Rings[Priority];
+			const uint32 Mask = RingMasks[Priority];
+			if (Ring[Position & Mask].load(std::memory_order_relaxed) != &Task)
+			{
+				return false;
+			}
+			Ring[Position & Mask].store(nullptr, std::memory_order_relaxed);
+			AddTaken(Priority, 1);
+			if (Position == Start)
+			{
+				// Retractions in launch order leave no holes behind for takers to skip.
+				uint32 NewStart = Start + 1;
+				while (NewStart != End && !Ring[NewStart & Mask].load(std::memory_order_relaxed))
+				{
+					++NewStart;
+				}
+				Starts[Priority].store(NewStart, std::memory_order_release);
+			}
+			return true;
+		}
+
+		// Under the lock: whether the task's launcher has put it where TakeTask looks.
+		bool IsPublished(const FTask& Task) const
+		{
+			const int32 Priority = int32(Task.Priority);
+			const uint32 Position = Task.QueuePosition.load(std::memory_order_relaxed);
+			const uint32 Start = Starts[Priority].load(std::memory_order_relaxed);
+			return Position - Start < Ends[Priority].load(std::memory_order_acquire) - Start || Position - Start >= (1u << 31);
 		}
 
 	private:
-		void Link(FTask& Task)
+		// By the owner (or under the lock of the shared queue).
+		void Push(FTask& Task)
 		{
 			const int32 Priority = int32(Task.Priority);
-			Task.QueuePrev = Tails[Priority];
-			Task.QueueNext = nullptr;
-			(Tails[Priority] ? Tails[Priority]->QueueNext : Heads[Priority]) = &Task;
-			Tails[Priority] = &Task;
-			Task.bQueueLinked = true;
+			const uint32 End = Ends[Priority].load(std::memory_order_relaxed);
+			if (!Rings[Priority] || End - KnownStarts[Priority] > RingMasks[Priority])
+			{
+				KnownStarts[Priority] = Starts[Priority].load(std::memory_order_acquire);
+				if (!Rings[Priority] || End - KnownStarts[Priority] > RingMasks[Priority])
+				{
+					MakeRoom(Priority);
+				}
+			}
+			// The position before the queue: a retracting thread that reads the queue (acquired)
+			// reads the position written for it. Released so that it also sees what ended the
+			// task's previous run.
+			Task.QueuePosition.store(End, std::memory_order_relaxed);
+			Task.Queue.store(this, std::memory_order_release);
+			Rings[Priority][End & RingMasks[Priority]].store(&Task, std::memory_order_relaxed);
+			Ends[Priority].store(End + 1, std::memory_order_release);
 		}
 
-		// Under the lock: appends the inbox to the lists, oldest first, so launch order is kept.
-		void TakeInbox()
+		// By the owner (the shared queue's launchers hold the lock already): the ring is full.
+		// Holes that retractions left are given back first; a ring still mostly full grows.
+		void MakeRoom(int32 Priority)
 		{
-			if (!Inbox.load(std::memory_order_relaxed))
+			if (!bShared)
 			{
-				return;
+				Lock();
 			}
-			FTask* Newest = Inbox.exchange(nullptr, std::memory_order_acquire);
-			FTask* Oldest = nullptr;
-			while (Newest)
+			std::atomic<FTask*>* const Ring = Rings[Priority];
+			const uint32 Mask = RingMasks[Priority];
+			const uint32 End = Ends[Priority].load(std::memory_order_relaxed);
+			uint32 Start = Starts[Priority].load(std::memory_order_relaxed);
+			const uint32 NumLive = uint32(GetNumQueued(Priority, std::memory_order_relaxed));
+			if (Ring && NumLive <= Mask / 2)
 			{
-				FTask* Next = Newest->QueueNext;
-				Newest->QueueNext = Oldest;
-				Oldest = Newest;
-				Newest = Next;
+				// The queued tasks packed against the end, which stays where it is, so that the
+				// counts every reader computes from it do not move. Their positions change under
+				// the lock, where retractions read them.
+				uint32 Write = End;
+				for (uint32 Read = End; Read != Start;)
+				{
+					--Read;
+					if (FTask* Task = Ring[Read & Mask].load(std::memory_order_relaxed))
+					{
+						--Write;
+						if (Write != Read)
+						{
+							Ring[Write & Mask].store(Task, std::memory_order_relaxed);
+							Task->QueuePosition.store(Write, std::memory_order_relaxed);
+						}
+					}
+				}
+				Start = Write;
+				Starts[Priority].store(Start, std::memory_order_release);
 			}
-			while (Oldest)
+			else
 			{
-				FTask* Next = Oldest->QueueNext;
-				Link(*Oldest);
-				Oldest = Next;
+				const uint32 NewSize = Ring ? (Mask + 1) * 2 : InitialRingSize;
+				std::atomic<FTask*>* const NewRing = new std::atomic<FTask*>[NewSize];
+				for (uint32 Position = Start; Position != End; ++Position)
+				{
+					NewRing[Position & (NewSize - 1)].store(Ring[Position & Mask].load(std::memory_order_relaxed), std::memory_order_relaxed);
+				}
+				Rings[Priority] = NewRing;
+				RingMasks[Priority] = NewSize - 1;
+				delete[] Ring;
 			}
+			KnownStarts[Priority] = Start;
+			if (!bShared)
+			{
+				Unlock();
+			}
+		}
+
+		void AddTaken(int32 Priority, uint32 Num)
+		{
+			NumTaken[Priority].store(NumTaken[Priority].load(std::memory_order_relaxed) + Num, std::memory_order_release);
 		}
 	};
 
@@ -240,6 +371,11 @@ namespace LowLevelTasks
 		FTaskQueue Queues[MaxQueues];
 		// Queues in use so far; the last one is shared by the threads that find no free queue.
 		std::atomic<int32> NumQueues{0};
+
+		FQueueSet()
+		{
+			Queues[MaxQueues - 1].bShared = true;
+		}
 
 		int32 GetNumUsed() const
 		{
@@ -256,7 +392,7 @@ namespace LowLevelTasks
 			{
 				for (int32 Priority = FirstPriority; Priority < EndPriority; ++Priority)
 				{
-					Num += Queues[Index].NumQueued[Priority].load(Order);
+					Num += Queues[Index].GetNumQueued(Priority, Order);
 				}
 			}
 			return Num;
@@ -424,23 +560,33 @@ namespace LowLevelTasks
 			return *GLocalQueue.Queue;
 		}
 		FQueueSet& Set = *Queues;
-		// A queue left by a thread that ended, else a new one, else the shared last one.
-		const int32 NumUsed = Set.NumQueues.load(std::memory_order_acquire);
-		for (int32 Index = 0; Index < NumUsed && Index < FQueueSet::MaxQueues - 1; ++Index)
+		// A queue left by a thread that ended, else a new one, else the shared last one. Each is
+		// claimed by its owner flag alone: a queue is written by one thread only, and a new queue
+		// is already in the range that another thread's search for a left one goes through.
+		while (true)
 		{
-			bool bExpected = false;
-			if (Set.Queues[Index].bOwned.compare_exchange_strong(bExpected, true, std::memory_order_acq_rel))
+			const int32 NumUsed = Set.NumQueues.load(std::memory_order_acquire);
+			for (int32 Index = 0; Index < NumUsed && Index < FQueueSet::MaxQueues - 1; ++Index)
 			{
-				GLocalQueue.Queue = &Set.Queues[Index];
+				bool bExpected = false;
+				if (Set.Queues[Index].bOwned.compare_exchange_strong(bExpected, true, std::memory_order_acq_rel))
+				{
+					GLocalQueue.Queue = &Set.Queues[Index];
+					return *GLocalQueue.Queue;
+				}
+			}
+			const int32 NewIndex = Set.NumQueues.fetch_add(1, std::memory_order_acq_rel);
+			if (NewIndex >= FQueueSet::MaxQueues - 1)
+			{
+				break;
+			}
+			bool bExpected = false;
+			if (Set.Queues[NewIndex].bOwned.compare_exchange_strong(bExpected, true, std::memory_order_acq_rel))
+			{
+				GLocalQueue.Queue = &Set.Queues[NewIndex];
 				return *GLocalQueue.Queue;
 			}
-		}
-		const int32 NewIndex = Set.NumQueues.fetch_add(1, std::memory_order_acq_rel);
-		if (NewIndex < FQueueSet::MaxQueues - 1)
-		{
-			Set.Queues[NewIndex].bOwned.store(true, std::memory_order_relaxed);
-			GLocalQueue.Queue = &Set.Queues[NewIndex];
-			return *GLocalQueue.Queue;
+			// Another thread's search took it first: look again.
 		}
 		Set.NumQueues.store(FQueueSet::MaxQueues, std::memory_order_release);
 		// Not owned: never handed out again, never released.
@@ -459,6 +605,10 @@ namespace LowLevelTasks
 		// Once queued the task may run and be freed at any moment: nothing of it is read after.
 		const bool bForegroundTask = !IsBackgroundPriority(Task.Priority);
 		GetLocalQueue().Publish(Task);
+		// The task and its count, written with plain stores, are ordered before the looks at the
+		// sleeping workers and the waiters below; a worker going to sleep or a waiter counts itself
+		// first, then looks at the queues (see Park and Sleep): one of the two sees the other.
+		FullFence();
 
 		if (bWakeUpWorker)
 		{
@@ -481,22 +631,27 @@ namespace LowLevelTasks
 			Queue->Lock();
 			if (Task.Queue.load(std::memory_order_relaxed) != Queue)
 			{
-				// Taken meanwhile (or, in principle, moved): look again.
+				// Taken meanwhile, or moved: look again.
 				Queue->Unlock();
 				continue;
 			}
-			if (!Task.bQueueLinked)
+			if (Queue->TakeTask(Task))
 			{
-				// Its launcher is between naming the queue and pushing it onto the inbox: a few
-				// instructions, after which the next lock moves it into the lists.
+				Task.Queue.store(nullptr, std::memory_order_relaxed);
+				Task.State.store(NewState, std::memory_order_release);
 				Queue->Unlock();
-				_mm_pause();
-				continue;
+				return true;
 			}
-			Queue->Unlink(Task);
-			Task.State.store(NewState, std::memory_order_release);
+			const bool bPublished = Queue->IsPublished(Task);
 			Queue->Unlock();
-			return true;
+			if (bPublished)
+			{
+				// A worker took it (to run it, or to move it to its own queue).
+				return false;
+			}
+			// Its launcher is between naming the queue and ending the ring past it: a few
+			// instructions.
+			_mm_pause();
 		}
 	}
 
@@ -555,71 +710,53 @@ namespace LowLevelTasks
 			for (int32 Offset = 0; Offset < NumUsed; ++Offset)
 			{
 				FTaskQueue& Queue = Set.Queues[(Start + Offset) % NumUsed];
-				// A busy queue is skipped rather than waited for: its owner is launching, or
-				// another worker is taking from it.
-				const int32 NumInQueue = Queue.NumQueued[Priority].load(std::memory_order_relaxed);
-				if (NumInQueue == 0 || !Queue.TryLock())
+				// A busy queue is skipped rather than waited for: another worker is taking from it.
+				if (Queue.GetNumQueued(Priority, std::memory_order_relaxed) == 0 || !Queue.TryLock())
 				{
 					continue;
 				}
-				FTask* Task = Queue.Heads[Priority];
-				if (!Task)
+				// From another thread's queue a worker takes up to half of what waits there into
+				// its own, so that the launcher's lock is fought over once per batch, not per task.
+				// Copying the pointers touches none of the tasks, so the lock is held briefly.
+				FTask* Taken[1 + MaxStealBatch];
+				int32 NumBatch = 0;
+				if (Queue.TakeOldest(Priority, Taken, 1) == 0)
 				{
 					Queue.Unlock();
 					continue;
 				}
-				Queue.Unlink(*Task);
-				Task->State.store(ETaskState::Running, std::memory_order_release);
-
-				// From another thread's queue a worker takes up to half of what waits there into
-				// its own, so that the launcher's lock is fought over once per batch, not per task.
-				FTask* Batch = nullptr;
-				FTask* BatchTail = nullptr;
-				int32 NumBatch = 0;
-				if (&Queue != Own && Own && Own != &Set.Queues[FQueueSet::MaxQueues - 1])
+				if (&Queue != Own && Own && !Own->bShared)
 				{
-					const int32 NumToTake = std::min(Queue.NumQueued[Priority].load(std::memory_order_relaxed) / 2, MaxStealBatch);
-					// Counted off once for the batch: the count's line is the one every launch
-					// into this queue writes, and a count per task would pull it back and forth
-					// between the launcher and this worker once per task while the lock is held.
-					while (NumBatch < NumToTake && Queue.Heads[Priority])
+					const int32 NumToTake = std::min(Queue.GetNumQueued(Priority, std::memory_order_relaxed) / 2, MaxStealBatch);
+					if (NumToTake > 0)
 					{
-						FTask* Taken = Queue.Heads[Priority];
-						Queue.UnlinkUncounted(*Taken);
-						// In transit: neither queue holds it, so it cannot be retracted meanwhile.
-						Taken->QueueNext = nullptr;
-						(BatchTail ? BatchTail->QueueNext : Batch) = Taken;
-						BatchTail = Taken;
-						++NumBatch;
-					}
-					if (NumBatch > 0)
-					{
-						Queue.AddCount(Priority, -NumBatch);
+						NumBatch = Queue.TakeOldest(Priority, Taken + 1, NumToTake);
 					}
 				}
 				Queue.Unlock();
 
-				if (Batch)
+				// This thread's now: their queue pointer still names the queue they came from,
+				// where a retraction finds them gone.
+				FTask* const Task = Taken[0];
+				Task->Queue.store(nullptr, std::memory_order_relaxed);
+				Task->State.store(ETaskState::Running, std::memory_order_release);
+				if (NumBatch > 0)
 				{
+					// In transit: neither queue holds them, so they cannot be retracted meanwhile.
 					if (void (*const Hook)() = OnTasksInTransitForTests.load(std::memory_order_relaxed))
 					{
 						Hook();
 					}
-					Own->Lock();
-					for (FTask* Moved = Batch; Moved;)
+					for (int32 Index = 1; Index <= NumBatch; ++Index)
 					{
-						FTask* Next = Moved->QueueNext;
-						Own->PushBackUncounted(*Moved);
-						Moved = Next;
+						Own->Publish(*Taken[Index]);
 					}
-					// Before the wake-up below, which pairs with a sleeping worker's look at the
-					// counts (see Park).
-					Own->AddCount(Priority, NumBatch);
-					Own->Unlock();
 					// Queued again, as by a launch, and woken for as a launch is: workers that
 					// looked for work while the batch was in transit found none and may be
 					// asleep, and a background worker leaves foreground tasks to the idle
-					// foreground workers, which would then never come.
+					// foreground workers, which would then never come. The fence orders the
+					// queued tasks before the look at the sleepers (see TryLaunch and Park).
+					FullFence();
 					WakeWorkerFor(Priority < ForegroundEnd);
 				}
 				return Task;

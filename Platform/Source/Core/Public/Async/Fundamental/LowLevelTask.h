@@ -260,12 +260,11 @@ namespace LowLevelTasks
 
 		FTaskRunnable Runnable;
 		const TCHAR* DebugName = nullptr;
-		// The queue holding the task, null when none does; the links are guarded by its lock. Set
-		// just before the task enters the queue's inbox, where it is not linked yet.
+		// The queue the task was last put into, null once it was retracted or started; whether it
+		// is still there is decided under that queue's lock. Set just before the task enters the
+		// queue's ring, at QueuePosition (which only the lock holder changes afterwards).
 		std::atomic<FTaskQueue*> Queue{nullptr};
-		FTask* QueuePrev = nullptr;
-		FTask* QueueNext = nullptr;
-		bool bQueueLinked = false;
+		std::atomic<uint32> QueuePosition{0};
 		ETaskPriority Priority = ETaskPriority::Default;
 		std::atomic<ETaskState> State{ETaskState::Completed};
 	};

@@ -20,11 +20,12 @@
  *   loop started from the game thread may use every worker). Within what a worker serves, higher
  *   priorities go first.
  * - Any thread may launch, retract, cancel and wait. Each thread launches into a queue of its
- *   own from which idle workers take work; a launch takes no lock (it pushes onto the queue's
- *   lock-free inbox) and wakes a sleeping worker only when no worker of the pool is looking for
- *   work or about to (a woken worker passes the wake-up on), and workers spin a little before
- *   they sleep. Tasks of one priority launched by one thread start in launch order; between
- *   threads there is no order.
+ *   own from which idle workers take work; a launch takes no lock and writes what workers read
+ *   (the ends of its queue's rings, which its thread alone writes) with plain stores and one
+ *   fence. It wakes a sleeping worker only when no worker of the pool is looking for work or
+ *   about to (a woken worker passes the wake-up on), and workers spin a little before they
+ *   sleep. Tasks of one priority launched by one thread start in launch order; between threads
+ *   there is no order.
  * - A waiting thread never depends on a free worker: whoever waits for a task that has not
  *   started can take it back and run it (TryRetractAndExecute), so nested waits do not deadlock.
  *   A wait keyed on what it waits for (WaitUntil(WakeKey, ...)) is woken by that alone, so a long
