@@ -39,7 +39,6 @@ namespace LowLevelTasks
 		constexpr double WorkerSpinSeconds = 50e-6;
 		constexpr double WaiterSpinSeconds = 20e-6;
 		constexpr double WaiterYieldSeconds = 200e-6;
-		constexpr int32 MaxSpinningWorkersPerPool = 2;
 		// Most tasks a worker moves from another thread's queue to its own at once. Taking half
 		// of a long queue at once means the launcher's lock changes hands a few times per burst
 		// rather than once every few tasks. The bound caps how long a move holds the launcher's
@@ -988,9 +987,11 @@ namespace LowLevelTasks
 				bCountedAsSpinning = false;
 				Pool.NumSpinning.fetch_sub(1, std::memory_order_seq_cst);
 			}
-			// A few spinning workers are enough to catch a burst: more would only crowd the
-			// launchers' queues. The others sleep at once and are woken one by one as needed.
-			if (!Task && Pool.NumSpinning.load(std::memory_order_relaxed) < MaxSpinningWorkersPerPool)
+			// Every idle worker spins before it sleeps, so that the next burst (a loop's helpers
+			// right after another loop) finds them all awake: woken one by one, a dozen sleepers
+			// take several wake-up latencies of tens of microseconds each to join. Spinners only
+			// read the queues' counts until they see work, which costs the launchers little.
+			if (!Task)
 			{
 				Pool.NumSpinning.fetch_add(1, std::memory_order_seq_cst);
 				const double SpinEnd = Now() + WorkerSpinSeconds;
