@@ -583,6 +583,13 @@ TEST_F(FSchedulerTest, TasksMovedWhileTheirPoolFellAsleepStillRun)
 	BackgroundBlocker.Unblock();
 }
 
+// A task of a test that checks every task ends exactly once, with how often its body ran.
+struct FCountedTaskSlot
+{
+	FTask Task;
+	std::atomic<int32> NumRuns{0};
+};
+
 // Several threads launch at once while the test thread takes some tasks back and cancels others,
 // and workers take the rest (moving batches between queues): every task ends exactly once, run
 // or cancelled, and a cancelled one never runs.
@@ -590,12 +597,7 @@ TEST_F(FSchedulerTest, ConcurrentLaunchRetractAndCancelRunEveryTaskOnce)
 {
 	constexpr int32 NumThreads = 4;
 	constexpr int32 NumPerThread = 2000;
-	struct FSlot
-	{
-		FTask Task;
-		std::atomic<int32> NumRuns{0};
-	};
-	std::unique_ptr<FSlot[]> Slots(new FSlot[NumThreads * NumPerThread]);
+	std::unique_ptr<FCountedTaskSlot[]> Slots(new FCountedTaskSlot[NumThreads * NumPerThread]);
 	std::atomic<int32> NumLaunched[NumThreads] = {};
 	std::vector<std::thread> Launchers;
 	for (int32 Thread = 0; Thread < NumThreads; ++Thread)
@@ -603,7 +605,7 @@ TEST_F(FSchedulerTest, ConcurrentLaunchRetractAndCancelRunEveryTaskOnce)
 		Launchers.emplace_back([&, Thread] {
 			for (int32 Index = 0; Index < NumPerThread; ++Index)
 			{
-				FSlot& Slot = Slots[Thread * NumPerThread + Index];
+				FCountedTaskSlot& Slot = Slots[Thread * NumPerThread + Index];
 				Slot.Task.Init(TEXT("Stress"), ETaskPriority(Index % int32(ETaskPriority::Count)), [&Slot] { ++Slot.NumRuns; });
 				TryLaunch(Slot.Task);
 				++NumLaunched[Thread];
@@ -622,7 +624,7 @@ TEST_F(FSchedulerTest, ConcurrentLaunchRetractAndCancelRunEveryTaskOnce)
 			{
 				std::this_thread::yield();
 			}
-			FSlot& Slot = Slots[Thread * NumPerThread + Index];
+			FCountedTaskSlot& Slot = Slots[Thread * NumPerThread + Index];
 			if (Index % 3 == 0)
 			{
 				NumCancelled += Slot.Task.TryCancel() ? 1 : 0;
@@ -642,7 +644,7 @@ TEST_F(FSchedulerTest, ConcurrentLaunchRetractAndCancelRunEveryTaskOnce)
 	int32 NumSeenCancelled = 0;
 	for (int32 Index = 0; Index < NumThreads * NumPerThread; ++Index)
 	{
-		FSlot& Slot = Slots[Index];
+		FCountedTaskSlot& Slot = Slots[Index];
 		WaitForTask(Slot.Task);
 		const bool bCancelled = Slot.Task.WasCanceled();
 		NumSeenCancelled += bCancelled ? 1 : 0;
@@ -662,21 +664,16 @@ TEST_F(FSchedulerTest, RetractionsInAnyOrderAmongQueuedTasksRunEveryTaskOnce)
 
 	constexpr int32 NumRounds = 12;
 	constexpr int32 NumPerRound = 1000;
-	struct FSlot
-	{
-		FTask Task;
-		std::atomic<int32> NumRuns{0};
-	};
-	std::unique_ptr<FSlot[]> Slots(new FSlot[NumRounds * NumPerRound]);
+	std::unique_ptr<FCountedTaskSlot[]> Slots(new FCountedTaskSlot[NumRounds * NumPerRound]);
 	// Kept: every seventh task stays queued; the others are taken back newest first, oldest
 	// first or from the middle out, depending on the round.
 	auto IsKept = [](int32 Index) { return Index % 7 == 0; };
 	for (int32 Round = 0; Round < NumRounds; ++Round)
 	{
-		FSlot* const RoundSlots = &Slots[Round * NumPerRound];
+		FCountedTaskSlot* const RoundSlots = &Slots[Round * NumPerRound];
 		for (int32 Index = 0; Index < NumPerRound; ++Index)
 		{
-			FSlot& Slot = RoundSlots[Index];
+			FCountedTaskSlot& Slot = RoundSlots[Index];
 			Slot.Task.Init(TEXT("Held"), Round % 2 ? ETaskPriority::BackgroundNormal : ETaskPriority::Normal, [&Slot] { ++Slot.NumRuns; });
 			ASSERT_TRUE(TryLaunch(Slot.Task));
 		}
@@ -712,12 +709,7 @@ TEST_F(FSchedulerTest, RetractionsInAnyOrderAmongQueuedTasksRunEveryTaskOnce)
 TEST_F(FSchedulerTest, RetractionRacingTheLaunchRunsEveryTaskOnce)
 {
 	constexpr int32 NumTasks = 20000;
-	struct FSlot
-	{
-		FTask Task;
-		std::atomic<int32> NumRuns{0};
-	};
-	std::unique_ptr<FSlot[]> Slots(new FSlot[NumTasks]);
+	std::unique_ptr<FCountedTaskSlot[]> Slots(new FCountedTaskSlot[NumTasks]);
 	// The task the waiter is trying to take back; each is launched only once the waiter tries it.
 	std::atomic<int32> Trying{-1};
 	std::thread Launcher([&] {
@@ -727,7 +719,7 @@ TEST_F(FSchedulerTest, RetractionRacingTheLaunchRunsEveryTaskOnce)
 			{
 				_mm_pause();
 			}
-			FSlot& Slot = Slots[Index];
+			FCountedTaskSlot& Slot = Slots[Index];
 			Slot.Task.Init(TEXT("Raced"), ETaskPriority(Index % int32(ETaskPriority::Count)), [&Slot] { ++Slot.NumRuns; });
 			TryLaunch(Slot.Task);
 		}
