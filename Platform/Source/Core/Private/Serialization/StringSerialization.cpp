@@ -272,7 +272,7 @@ void UE::Serialization::SerializeNameAsString(FArchive& Ar, FName& Name)
 		{
 			FString Text;
 			Ar << Text;
-			Name = FName(*Text);
+			Name = Ar.IsError() ? FName() : FName(*Text);
 		}
 		return;
 	}
