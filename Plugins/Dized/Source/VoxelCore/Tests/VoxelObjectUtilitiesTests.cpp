@@ -15,6 +15,28 @@ namespace
 	{
 		return FVoxelUtilities::HashStruct(*FVoxelTestHashed::StaticStruct(), &Value);
 	}
+
+	uint32 Murmur3Rounds(const uint32* Words, const int32 NumWords)
+	{
+		uint32 Hash = 0;
+		for (int32 Index = 0; Index < NumWords; Index++)
+		{
+			uint32 Word = Words[Index] * 0xcc9e2d51u;
+			Word = (Word << 15) | (Word >> 17);
+			Hash ^= Word * 0x1b873593u;
+			Hash = (Hash << 13) | (Hash >> 19);
+			Hash = Hash * 5 + 0xe6546b64u;
+		}
+		return Hash;
+	}
+
+	// The fold of a list of element hashes, written out from its description.
+	uint64 FoldHashes(const TArray<uint64>& Hashes)
+	{
+		const int32 NumWords = Hashes.Num() * 2;
+		const uint32 Hash = Murmur3Rounds(reinterpret_cast<const uint32*>(Hashes.GetData()), NumWords) ^ uint32(NumWords);
+		return FVoxelUtilities::MurmurHash64(uint64(Hash) * 0xff51afd7ed558ccdull);
+	}
 }
 
 TEST(VoxelObjectUtilities, StructHashFollowsEveryFieldAndOnlyTheValue)
@@ -64,6 +86,46 @@ TEST(VoxelObjectUtilities, StructHashFollowsEveryFieldAndOnlyTheValue)
 	EXPECT_NE(GetTypeHash(A), GetTypeHash(B));
 }
 
+TEST(VoxelObjectUtilities, HashesFoldTheirPartsAsDescribed)
+{
+	FVoxelTestHashed Value;
+	Value.Number = 7;
+	Value.Name = TEXT("Folded");
+	Value.Names = {TEXT("A"), TEXT("B_2"), TEXT("A")};
+	Value.Counts.Add(TEXT("K"), 3);
+	Value.Position = FVector(1.0, -2.0, 0.5);
+
+	// A structure folds the hashes of its fields, a container those of its elements.
+	TArray<uint64> Fields;
+	for (TFieldIterator<FProperty> It(FVoxelTestHashed::StaticStruct()); It; ++It)
+	{
+		Fields.Add(FVoxelUtilities::HashProperty(**It, It->ContainerPtrToValuePtr<void>(&Value)));
+	}
+	EXPECT_EQ(Hash(Value), FoldHashes(Fields));
+
+	const FProperty* NamesProperty = FVoxelTestHashed::StaticStruct()->FindPropertyByName(TEXT("Names"));
+	ASSERT_TRUE(NamesProperty);
+	TArray<uint64> Names;
+	for (const FName Name : Value.Names)
+	{
+		Names.Add(FVoxelUtilities::HashString(Name.ToString()));
+	}
+	EXPECT_EQ(FVoxelUtilities::HashProperty(*NamesProperty, NamesProperty->ContainerPtrToValuePtr<void>(&Value)), FoldHashes(Names));
+	FVoxelTestHashed NoNames;
+	EXPECT_EQ(FVoxelUtilities::HashProperty(*NamesProperty, NamesProperty->ContainerPtrToValuePtr<void>(&NoNames)), FoldHashes({}));
+
+	// Engine value structures hash their raw memory: words, or one number.
+	const UScriptStruct* VectorStruct = FVoxelUtilities::FindCoreUObjectStruct(TEXT("Vector"));
+	ASSERT_TRUE(VectorStruct);
+	const uint32* VectorWords = reinterpret_cast<const uint32*>(&Value.Position);
+	EXPECT_EQ(FVoxelUtilities::HashStruct(*VectorStruct, &Value.Position), uint64(Murmur3Rounds(VectorWords, 6) ^ 6u));
+	const UScriptStruct* IntPointStruct = FVoxelUtilities::FindCoreUObjectStruct(TEXT("IntPoint"));
+	ASSERT_TRUE(IntPointStruct);
+	const FIntPoint Point(3, -4);
+	EXPECT_EQ(FVoxelUtilities::HashStruct(*IntPointStruct, &Point),
+		FVoxelUtilities::MurmurHash64((uint64(uint32(3)) | (uint64(uint32(-4)) << 32)) ^ 0xecaa0261ull));
+}
+
 TEST(VoxelObjectUtilities, BoolHashesAreTheTwoConstants)
 {
 	const FProperty* Flag = FVoxelTestHashed::StaticStruct()->FindPropertyByName(TEXT("bFlag"));
@@ -96,6 +158,34 @@ TEST(VoxelObjectUtilities, NameAndStringHashesAreTheHashOfTheirText)
 			FVoxelUtilities::HashString(Text)) << TCHAR_TO_UTF8(*Printed);
 	}
 	EXPECT_TRUE(FName(TEXT("hashcasingprobe_3")).ToString() == TEXT("HashCasingProbe_3"));
+}
+
+TEST(VoxelObjectUtilities, RepeatedNameHashesStayTheHashOfTheirText)
+{
+	const FProperty* NameProperty = FVoxelTestHashed::StaticStruct()->FindPropertyByName(TEXT("Name"));
+	ASSERT_TRUE(NameProperty);
+
+	// Hashes of names seen before are kept per thread: more names than it keeps, some sharing
+	// their text and differing in number only, hashed forwards and then backwards, so that
+	// kept hashes are both found again and replaced.
+	const FName Base(TEXT("RepeatedHashProbe"));
+	TArray<FName> Probes;
+	for (int32 Index = 0; Index < 300; Index++)
+	{
+		Probes.Add(FName(Base, Index));
+		Probes.Add(FName(*FString::Printf(TEXT("RepeatedHashProbe%d"), Index)));
+	}
+	for (const bool bBackwards : {false, true})
+	{
+		for (int32 Step = 0; Step < Probes.Num(); Step++)
+		{
+			FVoxelTestHashed Value;
+			Value.Name = Probes[bBackwards ? Probes.Num() - 1 - Step : Step];
+			const FString Printed = Value.Name.ToString();
+			ASSERT_EQ(FVoxelUtilities::HashProperty(*NameProperty, NameProperty->ContainerPtrToValuePtr<void>(&Value)),
+				FVoxelUtilities::HashString(Printed)) << TCHAR_TO_UTF8(*Printed);
+		}
+	}
 }
 
 TEST(VoxelObjectUtilities, FunctionInputsByParameterFlags)

@@ -81,6 +81,7 @@ FVoxelNode& FVoxelNode::operator=(const FVoxelNode& Other)
 
 	PinDeclarations.Reset();
 	NameToPin.Reset();
+	WildcardPins.Reset();
 	NameToVariadicPin.Reset();
 	DeclaredPinNames.Reset();
 
@@ -322,7 +323,10 @@ void FVoxelNode::RemovePin(const FName Name)
 	}
 
 	PinDeclarations.Remove(Name);
-	NameToPin.Remove(Name);
+	if (NameToPin.Remove(Name))
+	{
+		UpdateWildcardPins();
+	}
 
 	// Keep the count of DisplayLast names equal to what the tail holds, so that later names
 	// are still placed in front of it.
@@ -463,40 +467,27 @@ void FVoxelNode::WriteSerializedData(FVoxelNodeSerializedData& Data)
 
 	// Identity checks refresh the saved form of nodes whose pins rarely change: when the
 	// entries are already the right ones, in the right order, only the values are written.
-	int32 NumWildcardPins = 0;
-	for (const auto& It : NameToPin)
-	{
-		NumWildcardPins += It.Value->BaseType.IsWildcard();
-	}
-
-	bool bSameTypeKeys = Data.NameToPinType.Num() == NumWildcardPins;
+	bool bSameTypeKeys = Data.NameToPinType.Num() == WildcardPins.Num();
 	if (bSameTypeKeys)
 	{
 		auto TypeIt = Data.NameToPinType.begin();
-		for (const auto& It : NameToPin)
+		for (const FVoxelPin* Pin : WildcardPins)
 		{
-			if (!It.Value->BaseType.IsWildcard())
-			{
-				continue;
-			}
-			if ((*TypeIt).Key != It.Key)
+			if ((*TypeIt).Key != Pin->Name)
 			{
 				bSameTypeKeys = false;
 				break;
 			}
-			(*TypeIt).Value = It.Value->Type;
+			(*TypeIt).Value = Pin->Type;
 			++TypeIt;
 		}
 	}
 	if (!bSameTypeKeys)
 	{
 		Data.NameToPinType.Reset();
-		for (const auto& It : NameToPin)
+		for (const FVoxelPin* Pin : WildcardPins)
 		{
-			if (It.Value->BaseType.IsWildcard())
-			{
-				Data.NameToPinType.Add(It.Key, It.Value->Type);
-			}
+			Data.NameToPinType.Add(Pin->Name, Pin->Type);
 		}
 	}
 
@@ -637,6 +628,7 @@ void FVoxelNode::InitializeRuntimeNode(
 	PinDeclarations.Empty();
 	DeclaredPinNames.Empty();
 	NameToPin.Empty();
+	WildcardPins.Empty();
 	NameToVariadicPin.Empty();
 	SerializedDataProperty = FVoxelNodeSerializedData();
 }
@@ -771,6 +763,19 @@ void FVoxelNode::SortPins()
 	for (TSharedPtr<FVoxelPin>& Pin : Pins)
 	{
 		NameToPin.Add_CheckNew(Pin->Name, MoveTemp(Pin));
+	}
+	UpdateWildcardPins();
+}
+
+void FVoxelNode::UpdateWildcardPins()
+{
+	WildcardPins.Reset();
+	for (const auto& It : NameToPin)
+	{
+		if (It.Value->BaseType.IsWildcard())
+		{
+			WildcardPins.Add(It.Value.Get());
+		}
 	}
 }
 

@@ -248,6 +248,10 @@ private:
 	// Kept sorted: inputs first, then by sort order.
 	TVoxelHashMap<FName, TSharedPtr<FVoxelPin>> NameToPin;
 	TVoxelHashMap<FName, TSharedPtr<FVoxelVariadicPin>> NameToVariadicPin;
+	// The pins of NameToPin whose base type is Wildcard, in its order: the saved form lists
+	// their types, so refreshing it reads these pins alone. A pin's base type never changes,
+	// so the list follows the changes of NameToPin (UpdateWildcardPins).
+	TArray<FVoxelPin*, TInlineAllocator<4>> WildcardPins;
 
 	// Written just before saving, consumed just after loading; empty otherwise.
 	UPROPERTY()
@@ -263,6 +267,7 @@ private:
 	void WriteSerializedData(FVoxelNodeSerializedData& Data);
 	void RegisterPin(FVoxelPinDeclaration Declaration, bool bAddArrayElements);
 	void SortPins();
+	void UpdateWildcardPins();
 	void FixupArrayPinsSortOrder(FName ArrayName);
 	void ForeachPinType(TFunctionRef<void(FVoxelPinType&)> Lambda);
 };

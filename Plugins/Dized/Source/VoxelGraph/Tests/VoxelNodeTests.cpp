@@ -411,6 +411,84 @@ TEST(VoxelNode, Identity)
 	EXPECT_TRUE(NativeA.IsNodeIdentical(NativeB));
 }
 
+TEST(VoxelNode, SavedPinTypesFollowEveryChangeOfThePins)
+{
+	// What the saved form must list, read from the pins themselves: each Wildcard-based pin
+	// in pin order, with its current type.
+	const auto PinTypes = [](FVoxelNode& Node)
+	{
+		TArray<TPair<FName, FVoxelPinType>> Result;
+		for (const auto& It : Node.GetNameToPin())
+		{
+			if (It.Value->BaseType.IsWildcard())
+			{
+				Result.Add({It.Key, It.Value->Type});
+			}
+		}
+		return Result;
+	};
+	const auto SavedTypes = [](const FVoxelNodeSerializedData& Data)
+	{
+		TArray<TPair<FName, FVoxelPinType>> Result;
+		for (const auto& It : Data.NameToPinType)
+		{
+			Result.Add({It.Key, It.Value});
+		}
+		return Result;
+	};
+
+	struct FStep
+	{
+		const char* Change;
+		TFunction<void(FVoxelTestNode_Promotable&)> Apply;
+	};
+	const FStep Steps[] = {
+		{"promote", [](FVoxelTestNode_Promotable& Node) { Node.PromotePin(Node.GetPin(TEXT("A")), FloatType.GetBufferType()); }},
+		{"remove a Wildcard-based pin", [](FVoxelTestNode_Promotable& Node) { Node.RemovePin(TEXT("B")); }},
+		{"remove a concrete pin", [](FVoxelTestNode_Promotable& Node) { Node.RemovePin(TEXT("Count")); }},
+		{"declare an input, sorted in front of the outputs", [](FVoxelTestNode_Promotable& Node) { Node.CreatePin(FVoxelPinType::MakeWildcard(), true, TEXT("Late"), {}, EVoxelPinFlags::Promotable); }},
+		{"load other types", [](FVoxelTestNode_Promotable& Node)
+		{
+			FVoxelNodeSerializedData Data;
+			Data.NameToPinType.Add(TEXT("Late"), IntType);
+			Data.NameToPinType.Add(TEXT("Result"), FloatType);
+			Node.LoadSerializedData(Data);
+		}},
+		{"copy of a fresh node", [](FVoxelTestNode_Promotable& Node) { Node = FVoxelTestNode_Promotable(); }},
+		{"remove, then declare under another name", [](FVoxelTestNode_Promotable& Node)
+		{
+			Node.RemovePin(TEXT("A"));
+			Node.CreatePin(IntType, true, TEXT("Concrete"));
+			Node.CreatePin(FVoxelPinType::MakeWildcard(), false, TEXT("Other"), {}, EVoxelPinFlags::Promotable);
+		}},
+		{"runtime node", [](FVoxelTestNode_Promotable& Node)
+		{
+			FVoxelInputPinRefMap InputRefMap;
+			FVoxelOutputPinRefMap OutputRefMap;
+			// A was removed: its reference is pointed at a pin that is still there.
+			Node.APin.Name = TEXT("B");
+			Node.InitializeRuntimeNode(0, {}, InputRefMap, OutputRefMap);
+		}},
+	};
+
+	// One node through every change, so that each refresh starts from the previous saved form.
+	FVoxelTestNode_Promotable Node;
+	Node.PreSerialize();
+	for (const FStep& Step : Steps)
+	{
+		Step.Apply(Node);
+		const TArray<TPair<FName, FVoxelPinType>> Expected = PinTypes(Node);
+		Node.PreSerialize();
+		EXPECT_EQ(SavedTypes(Node.GetSerializedDataProperty()), Expected) << Step.Change;
+		EXPECT_EQ(SavedTypes(Node.GetSerializedData()), Expected) << Step.Change;
+
+		FVoxelTestNode_Promotable Copy;
+		Copy = Node;
+		EXPECT_EQ(PinTypes(Copy), Expected) << Step.Change;
+	}
+	EXPECT_TRUE(Node.GetSerializedDataProperty().NameToPinType.IsEmpty());
+}
+
 TEST(VoxelNode, RuntimeNode)
 {
 	FVoxelTestNode_Variadic Node;

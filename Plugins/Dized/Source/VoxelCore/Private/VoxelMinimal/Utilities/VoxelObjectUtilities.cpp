@@ -152,29 +152,26 @@ namespace
 		return Hash ^ uint32(NumWords);
 	}
 
-	// The element hashes of a container or of a structure's fields, folded into one.
+	// The element hashes of a container or of a structure's fields, folded into one: murmur3
+	// rounds over their 32-bit words in memory order (low half first), finished by the word
+	// count. The rounds run as hashes arrive, so no list of them is kept.
 	class FHashList
 	{
 	public:
-		void Add(const uint64 Hash)
+		FORCEINLINE void Add(const uint64 Hash)
 		{
-			Hashes.Add(Hash);
+			State = Murmur3Round(State, uint32(Hash));
+			State = Murmur3Round(State, uint32(Hash >> 32));
+			NumWords += 2;
 		}
-		uint64 Finish() const
+		FORCEINLINE uint64 Finish() const
 		{
-			const uint32* Words = reinterpret_cast<const uint32*>(Hashes.GetData());
-			const int64 NumWords = int64(Hashes.Num()) * 2;
-			uint32 Hash = 0;
-			for (int64 Index = 0; Index < NumWords; Index++)
-			{
-				Hash = Murmur3Round(Hash, Words[Index]);
-			}
-			Hash ^= uint32(NumWords);
-			return FVoxelUtilities::MurmurHash64(uint64(Hash) * 0xff51afd7ed558ccdull);
+			return FVoxelUtilities::MurmurHash64(uint64(State ^ NumWords) * 0xff51afd7ed558ccdull);
 		}
 
 	private:
-		TArray<uint64, TInlineAllocator<64>> Hashes;
+		uint32 State = 0;
+		uint32 NumWords = 0;
 	};
 
 	uint64 HashText(const FStringView Text)
@@ -182,12 +179,30 @@ namespace
 		return FVoxelUtilities::HashString(Text);
 	}
 
-	// The name's text with its number suffix, as ToString spells it, without a heap string.
+	// The name's text with its number suffix, as ToString spells it. An entry's text never
+	// changes and the display entry is the comparison entry, so index and number key the hash
+	// for good; a small per-thread table keeps the text and its lock off repeated names.
 	uint64 HashNameText(const FName Name)
 	{
-		TStringBuilder<128> Text;
-		Name.AppendString(Text);
-		return HashText(Text.ToView());
+		struct FSlot
+		{
+			uint64 Key = 0;
+			uint64 Hash = 0;
+			bool bValid = false;
+		};
+		thread_local FSlot Slots[128];
+
+		const uint64 Key = uint64(Name.GetComparisonIndex().ToUnstableInt()) | (uint64(uint32(Name.GetNumber())) << 32);
+		FSlot& Slot = Slots[FVoxelUtilities::MurmurHash64(Key) & 127];
+		if (!Slot.bValid || Slot.Key != Key)
+		{
+			TStringBuilder<128> Text;
+			Name.AppendString(Text);
+			Slot.Key = Key;
+			Slot.Hash = HashText(Text.ToView());
+			Slot.bValid = true;
+		}
+		return Slot.Hash;
 	}
 
 	// Engine value structures hashed from their raw memory.
@@ -200,28 +215,40 @@ namespace
 
 	ERawStruct GetRawStructKind(const UScriptStruct& Struct)
 	{
-		// The core package and these names never change once the core types are registered.
-		static const UPackage* const CorePackage = FVoxelUtilities::FindCoreUObjectStruct(TEXT("Vector"))->GetOutermost();
-		if (Struct.GetOutermost() != CorePackage)
+		struct FEntry
 		{
-			return ERawStruct::None;
-		}
-		static const FName NumberStructs[] = {TEXT("Color"), TEXT("IntPoint")};
-		static const FName WordStructs[] = {TEXT("Vector2D"), TEXT("Vector"), TEXT("Vector4"), TEXT("IntVector"), TEXT("Rotator"),
-			TEXT("Quat"), TEXT("Transform"), TEXT("LinearColor"), TEXT("Matrix")};
-		const FName Name = Struct.GetFName();
-		for (const FName& NumberStruct : NumberStructs)
+			const UScriptStruct* Struct;
+			ERawStruct Kind;
+		};
+		// Core structures are registered at start-up and never go away: looked up once, they
+		// are matched by address instead of by package and name per call.
+		static const TArray<FEntry> Entries = []
 		{
-			if (Name == NumberStruct)
+			const TCHAR* NumberStructs[] = {TEXT("Color"), TEXT("IntPoint")};
+			const TCHAR* WordStructs[] = {TEXT("Vector2D"), TEXT("Vector"), TEXT("Vector4"), TEXT("IntVector"), TEXT("Rotator"),
+				TEXT("Quat"), TEXT("Transform"), TEXT("LinearColor"), TEXT("Matrix")};
+			TArray<FEntry> Result;
+			for (const TCHAR* Name : NumberStructs)
 			{
-				return ERawStruct::Number;
+				if (const UScriptStruct* Found = FVoxelUtilities::FindCoreUObjectStruct(Name))
+				{
+					Result.Add({Found, ERawStruct::Number});
+				}
 			}
-		}
-		for (const FName& WordStruct : WordStructs)
-		{
-			if (Name == WordStruct)
+			for (const TCHAR* Name : WordStructs)
 			{
-				return ERawStruct::Words;
+				if (const UScriptStruct* Found = FVoxelUtilities::FindCoreUObjectStruct(Name))
+				{
+					Result.Add({Found, ERawStruct::Words});
+				}
+			}
+			return Result;
+		}();
+		for (const FEntry& Entry : Entries)
+		{
+			if (Entry.Struct == &Struct)
+			{
+				return Entry.Kind;
 			}
 		}
 		return ERawStruct::None;
@@ -359,7 +386,8 @@ namespace
 			const UObject* Value = static_cast<const FObjectPropertyBase&>(Property).GetObjectPropertyValue(Memory);
 			if (!Value)
 			{
-				return HashText(FStringView());
+				static const uint64 NullHash = HashText(FStringView());
+				return NullHash;
 			}
 			TStringBuilder<256> Path;
 			Value->GetPathName(nullptr, Path);
@@ -409,7 +437,8 @@ namespace
 
 uint64 FVoxelUtilities::HashStruct(const UScriptStruct& Struct, const void* Memory)
 {
-	if (&Struct == FVoxelInstancedStruct::StaticStruct())
+	static const UScriptStruct* const InstancedStruct = FVoxelInstancedStruct::StaticStruct();
+	if (&Struct == InstancedStruct)
 	{
 		const FVoxelInstancedStruct& Instanced = *static_cast<const FVoxelInstancedStruct*>(Memory);
 		return Instanced.IsValid() ? HashStruct(*Instanced.GetScriptStruct(), Instanced.GetStructMemory()) : 0;
