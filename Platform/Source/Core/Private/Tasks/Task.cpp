@@ -3,6 +3,7 @@
 #include "HAL/PlatformTime.h"
 
 #include <new>
+#include <thread>
 
 namespace UE::Tasks::Private
 {
@@ -93,17 +94,88 @@ namespace UE::Tasks::Private
 		::operator delete(Pointer);
 	}
 
+	class FTaskBase::FSchedulerReference
+	{
+	public:
+		explicit FSchedulerReference(FTaskBase* InTask)
+			: Task(InTask)
+		{
+		}
+
+		FSchedulerReference(FSchedulerReference&& Other)
+			: Task(Exchange(Other.Task, nullptr))
+			, bRan(Other.bRan)
+			, bLastReference(Other.bLastReference)
+		{
+		}
+
+		FSchedulerReference(const FSchedulerReference&) = delete;
+		FSchedulerReference& operator=(const FSchedulerReference&) = delete;
+		FSchedulerReference& operator=(FSchedulerReference&&) = delete;
+
+		// Destroyed by the scheduler only after it has let go of the low-level task, so the task
+		// may go here, never inside the run.
+		~FSchedulerReference()
+		{
+			if (!Task)
+			{
+				return;
+			}
+			if (!bRan)
+			{
+				// Discarded without running: the reference is still held.
+				Task->Release();
+			}
+			else if (bLastReference)
+			{
+				delete Task;
+			}
+		}
+
+		void operator()()
+		{
+			bRan = true;
+			bLastReference = Task->ExecuteAndRelease();
+		}
+
+	private:
+		FTaskBase* Task;
+		bool bRan = false;
+		bool bLastReference = false;
+	};
+
 	FTaskBase::FTaskBase(const TCHAR* InDebugName, ETaskPriority InPriority)
 		: DebugName(InDebugName)
 		, Priority(InPriority < ETaskPriority::Count ? InPriority : ETaskPriority::Normal)
 	{
 	}
 
-	FTaskBase::~FTaskBase() = default;
+	FTaskBase::~FTaskBase()
+	{
+		// The last reference can go (on a thread that saw the task completed) while the worker
+		// that ran it is still between the runnable's return and its low-level task's completed
+		// state: a few instructions, unless the system preempts that worker.
+		while (!LowLevelTask.IsCompleted() && !LowLevelTask.IsReady())
+		{
+			std::this_thread::yield();
+		}
+	}
+
+	uint32 FTaskBase::Release() const
+	{
+		const uint64 Old = StateWord.fetch_sub(1, std::memory_order_acq_rel);
+		checkf((Old & RefCountMask) != 0, TEXT("Task \"%s\": released without a reference"), GetDebugName());
+		if ((Old & RefCountMask) == 1)
+		{
+			delete this;
+			return 0;
+		}
+		return uint32((Old & RefCountMask) - 1);
+	}
 
 	void FTaskBase::AddPrerequisite(FTaskBase& Prerequisite)
 	{
-		checkf(!bLaunched.load(), TEXT("Task \"%s\": prerequisites are added before the launch"), GetDebugName());
+		checkf(!(StateWord.load() & LaunchedFlag), TEXT("Task \"%s\": prerequisites are added before the launch"), GetDebugName());
 		checkf(&Prerequisite != this, TEXT("Task \"%s\" cannot be its own prerequisite"), GetDebugName());
 		NumPendingPrerequisites.fetch_add(1, std::memory_order_acq_rel);
 		if (Prerequisite.AddSubsequent(*this))
@@ -120,7 +192,7 @@ namespace UE::Tasks::Private
 
 	void FTaskBase::TryLaunch()
 	{
-		if (bLaunched.exchange(true))
+		if (StateWord.fetch_or(LaunchedFlag, std::memory_order_acq_rel) & LaunchedFlag)
 		{
 			return;
 		}
@@ -135,19 +207,27 @@ namespace UE::Tasks::Private
 		OnPrerequisiteCompleted();
 	}
 
+	void FTaskBase::LaunchUnshared()
+	{
+		checkf(StateWord.load(std::memory_order_relaxed) == 0 && NumPendingPrerequisites.load(std::memory_order_relaxed) == 1,
+			TEXT("Task \"%s\": launched as unshared while referenced or with prerequisites"), GetDebugName());
+		NumPendingPrerequisites.store(0, std::memory_order_relaxed);
+		// The caller's reference and the scheduler's.
+		StateWord.store(LaunchedFlag | 2, std::memory_order_relaxed);
+		LaunchOnScheduler();
+	}
+
 	bool FTaskBase::AddSubsequent(FTaskBase& Subsequent)
 	{
-		std::scoped_lock Lock(Mutex);
-		if (bCompleted.load(std::memory_order_acquire))
+		if (IsCompleted())
 		{
 			return false;
 		}
+		std::scoped_lock Lock(Mutex);
 		Subsequents.emplace_back(&Subsequent);
-		// Either Complete sees the flag (and takes the lock, so it finds the entry), or this
-		// sees the task completed and takes the entry back: both sides are sequentially
-		// consistent, each writing before it reads what the other writes.
-		bHasSubsequents.store(true, std::memory_order_seq_cst);
-		if (bCompleted.load(std::memory_order_seq_cst))
+		// Either the completion's step on the state word sees the flag (and takes the lock, so it
+		// finds the entry), or this step sees the task completed and takes the entry back.
+		if (StateWord.fetch_or(HasSubsequentsFlag, std::memory_order_acq_rel) & CompletedFlag)
 		{
 			Subsequents.pop_back();
 			return false;
@@ -165,9 +245,13 @@ namespace UE::Tasks::Private
 
 	void FTaskBase::Schedule()
 	{
-		// The low-level task holds a reference, released by the scheduler only after it has let go of the task.
-		TRefCountPtr<FTaskBase> Self(this);
-		LowLevelTask.Init(DebugName, Priority, [Self = MoveTemp(Self)] { Self->Execute(); });
+		AddRef();
+		LaunchOnScheduler();
+	}
+
+	void FTaskBase::LaunchOnScheduler()
+	{
+		LowLevelTask.Init(DebugName, Priority, FSchedulerReference(this));
 		LowLevelTasks::FScheduler::Get().TryLaunch(LowLevelTask);
 	}
 
@@ -176,7 +260,7 @@ namespace UE::Tasks::Private
 		return LowLevelTasks::FScheduler::Get().TryRetractAndExecute(LowLevelTask);
 	}
 
-	void FTaskBase::Execute()
+	void FTaskBase::ReleasePrerequisites()
 	{
 		// Prerequisites are added only before the launch, and others only read them from then
 		// on: a task without any skips the lock.
@@ -186,17 +270,40 @@ namespace UE::Tasks::Private
 			std::scoped_lock Lock(Mutex);
 			Done.swap(Prerequisites);
 		}
-		ExecuteBody();
-		Complete();
 	}
 
-	void FTaskBase::Complete()
+	void FTaskBase::Execute()
 	{
+		ReleasePrerequisites();
+		ExecuteBody();
 		const void* const WakeKey = GetWakeKey();
-		// Sequentially consistent, as the scheduler's look at its waiters after it and the look
-		// at the subsequents flag (see AddSubsequent). A task nobody follows takes no lock.
-		bCompleted.store(true, std::memory_order_seq_cst);
-		if (bHasSubsequents.load(std::memory_order_seq_cst))
+		MarkCompletedAndReleaseSubsequents();
+		// Not run by the scheduler, so nobody else wakes this task's waiters.
+		LowLevelTasks::FScheduler::Get().NotifyWaiters(WakeKey);
+	}
+
+	bool FTaskBase::ExecuteAndRelease()
+	{
+		ReleasePrerequisites();
+		ExecuteBody();
+		// Sequentially consistent, as the scheduler's look at its waiters after the runnable
+		// returns: whoever went to sleep on this task before it completed is woken by that. A
+		// task nobody follows completes and drops the scheduler's reference in one step.
+		uint64 Old = StateWord.load(std::memory_order_relaxed);
+		while (!(Old & HasSubsequentsFlag))
+		{
+			if (StateWord.compare_exchange_weak(Old, (Old | CompletedFlag) - 1, std::memory_order_seq_cst, std::memory_order_relaxed))
+			{
+				return (Old & RefCountMask) == 1;
+			}
+		}
+		MarkCompletedAndReleaseSubsequents();
+		return (StateWord.fetch_sub(1, std::memory_order_acq_rel) & RefCountMask) == 1;
+	}
+
+	void FTaskBase::MarkCompletedAndReleaseSubsequents()
+	{
+		if (StateWord.fetch_or(CompletedFlag, std::memory_order_seq_cst) & HasSubsequentsFlag)
 		{
 			std::vector<TRefCountPtr<FTaskBase>> Released;
 			{
@@ -208,7 +315,6 @@ namespace UE::Tasks::Private
 				Subsequent->OnPrerequisiteCompleted();
 			}
 		}
-		LowLevelTasks::FScheduler::Get().NotifyWaiters(WakeKey);
 	}
 
 	bool FTaskBase::TryRetractWithPrerequisites()
