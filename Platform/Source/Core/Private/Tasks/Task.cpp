@@ -2,8 +2,10 @@
 
 #include "HAL/PlatformTime.h"
 
+#include <mutex>
 #include <new>
 #include <thread>
+#include <utility>
 
 namespace UE::Tasks::Private
 {
@@ -11,21 +13,119 @@ namespace UE::Tasks::Private
 	{
 		constexpr size_t TaskBlockGranularity = 64;
 		constexpr size_t NumTaskBlockClasses = 8;
-		// Most memory a thread keeps per size class; beyond it, freed tasks go back to the allocator.
-		// Enough for a burst of some 30,000 tasks of the common size (256 bytes): at 2 MB a burst of
-		// 10,000 already spilled, and the allocator grew and trimmed its heap, page faults
-		// included, on every burst.
-		constexpr size_t MaxCachedBytesPerClass = size_t(8) << 20;
+		// Freed task memory moves between a thread and the shared depot in magazines of this many
+		// blocks, one lock per magazine: memory freed on the workers (a task whose handle was
+		// dropped is freed by the worker that ran it) comes back to the launching thread in
+		// batches, not through the system allocator, whose arena lock the launcher and the
+		// workers would otherwise fight over on every task.
+		constexpr int32 NumBlocksPerMagazine = 64;
+		// Most memory the depot keeps per size class; beyond it, freed magazines go back to the
+		// allocator. Enough for bursts of some 60,000 tasks of the common size (256 bytes), so
+		// that the allocator neither grows and trims its heap nor faults it in again per burst.
+		constexpr size_t MaxDepotBytesPerClass = size_t(16) << 20;
 
 		struct FTaskBlock
 		{
 			FTaskBlock* Next;
+			// In the first block of a magazine in the depot: the next magazine, and how many
+			// blocks this one holds.
+			FTaskBlock* NextMagazine;
+			int32 NumBlocks;
+		};
+		static_assert(sizeof(FTaskBlock) <= TaskBlockGranularity);
+
+		struct FMagazine
+		{
+			FTaskBlock* Head = nullptr;
+			int32 NumBlocks = 0;
 		};
 
+		size_t GetTaskBlockClass(size_t Size)
+		{
+			return (Size + TaskBlockGranularity - 1) / TaskBlockGranularity - 1;
+		}
+
+		size_t GetTaskBlockSize(size_t Class)
+		{
+			return (Class + 1) * TaskBlockGranularity;
+		}
+
+		void FreeMagazine(FMagazine& Magazine)
+		{
+			FTaskBlock* Block = Magazine.Head;
+			for (; Magazine.NumBlocks > 0; --Magazine.NumBlocks)
+			{
+				FTaskBlock* const Next = Block->Next;
+				::operator delete(Block);
+				Block = Next;
+			}
+			Magazine.Head = nullptr;
+		}
+
+		// Shared by every thread; never destroyed, since threads may free tasks during exit.
+		class FTaskBlockDepot
+		{
+		public:
+			static FTaskBlockDepot& Get()
+			{
+				static FTaskBlockDepot* const Depot = new FTaskBlockDepot;
+				return *Depot;
+			}
+
+			/** Takes the magazine, or frees it when the depot is full; Magazine is left empty. */
+			void Give(size_t Class, FMagazine& Magazine)
+			{
+				FClass& Entry = Classes[Class];
+				const size_t Bytes = size_t(Magazine.NumBlocks) * GetTaskBlockSize(Class);
+				{
+					std::scoped_lock Lock(Entry.Mutex);
+					if (Entry.NumBytes + Bytes <= MaxDepotBytesPerClass)
+					{
+						Magazine.Head->NextMagazine = Entry.Magazines;
+						Magazine.Head->NumBlocks = Magazine.NumBlocks;
+						Entry.Magazines = Magazine.Head;
+						Entry.NumBytes += Bytes;
+						Magazine = FMagazine();
+						return;
+					}
+				}
+				FreeMagazine(Magazine);
+			}
+
+			/** Fills the empty Magazine from the depot; false when the depot has none. */
+			bool Take(size_t Class, FMagazine& Magazine)
+			{
+				FClass& Entry = Classes[Class];
+				std::scoped_lock Lock(Entry.Mutex);
+				FTaskBlock* const Head = Entry.Magazines;
+				if (!Head)
+				{
+					return false;
+				}
+				Entry.Magazines = Head->NextMagazine;
+				Entry.NumBytes -= size_t(Head->NumBlocks) * GetTaskBlockSize(Class);
+				Magazine.Head = Head;
+				Magazine.NumBlocks = Head->NumBlocks;
+				return true;
+			}
+
+		private:
+			struct FClass
+			{
+				std::mutex Mutex;
+				FTaskBlock* Magazines = nullptr;
+				size_t NumBytes = 0;
+			};
+
+			FClass Classes[NumTaskBlockClasses];
+		};
+
+		// Two magazines per class, so that a thread allocating and freeing around a magazine's
+		// boundary does not go to the depot each time.
 		struct FTaskBlockCache
 		{
-			FTaskBlock* Heads[NumTaskBlockClasses] = {};
-			size_t NumCached[NumTaskBlockClasses] = {};
+			FMagazine Current[NumTaskBlockClasses];
+			FMagazine Spare[NumTaskBlockClasses];
 
 			~FTaskBlockCache();
 		};
@@ -38,20 +138,17 @@ namespace UE::Tasks::Private
 		FTaskBlockCache::~FTaskBlockCache()
 		{
 			GTaskBlockCacheDestroyed = true;
-			for (FTaskBlock*& Head : Heads)
+			FTaskBlockDepot& Depot = FTaskBlockDepot::Get();
+			for (size_t Class = 0; Class < NumTaskBlockClasses; ++Class)
 			{
-				while (Head)
+				for (FMagazine* Magazine : {&Current[Class], &Spare[Class]})
 				{
-					FTaskBlock* Next = Head->Next;
-					::operator delete(Head);
-					Head = Next;
+					if (Magazine->NumBlocks > 0)
+					{
+						Depot.Give(Class, *Magazine);
+					}
 				}
 			}
-		}
-
-		size_t GetTaskBlockClass(size_t Size)
-		{
-			return (Size + TaskBlockGranularity - 1) / TaskBlockGranularity - 1;
 		}
 	}
 
@@ -65,33 +162,53 @@ namespace UE::Tasks::Private
 		if (!GTaskBlockCacheDestroyed)
 		{
 			FTaskBlockCache& Cache = GTaskBlockCache;
-			if (FTaskBlock* Block = Cache.Heads[Class])
+			FMagazine& Current = Cache.Current[Class];
+			if (Current.NumBlocks == 0)
 			{
-				Cache.Heads[Class] = Block->Next;
-				--Cache.NumCached[Class];
+				if (Cache.Spare[Class].NumBlocks > 0)
+				{
+					std::swap(Current, Cache.Spare[Class]);
+				}
+				else
+				{
+					FTaskBlockDepot::Get().Take(Class, Current);
+				}
+			}
+			if (Current.NumBlocks > 0)
+			{
+				FTaskBlock* const Block = Current.Head;
+				Current.Head = Block->Next;
+				--Current.NumBlocks;
 				return Block;
 			}
 		}
-		// Whole blocks of the class, so that any thread's list can take the memory back.
-		return ::operator new((Class + 1) * TaskBlockGranularity);
+		// Whole blocks of the class, so that any thread's magazines can take the memory back.
+		return ::operator new(GetTaskBlockSize(Class));
 	}
 
 	void FTaskBase::operator delete(void* Pointer, size_t Size)
 	{
 		const size_t Class = GetTaskBlockClass(Size);
-		if (Class < NumTaskBlockClasses && !GTaskBlockCacheDestroyed)
+		if (Class >= NumTaskBlockClasses || GTaskBlockCacheDestroyed)
 		{
-			FTaskBlockCache& Cache = GTaskBlockCache;
-			if ((Cache.NumCached[Class] + 1) * (Class + 1) * TaskBlockGranularity <= MaxCachedBytesPerClass)
-			{
-				FTaskBlock* Block = static_cast<FTaskBlock*>(Pointer);
-				Block->Next = Cache.Heads[Class];
-				Cache.Heads[Class] = Block;
-				++Cache.NumCached[Class];
-				return;
-			}
+			::operator delete(Pointer);
+			return;
 		}
-		::operator delete(Pointer);
+		FTaskBlockCache& Cache = GTaskBlockCache;
+		if (Cache.Current[Class].NumBlocks == NumBlocksPerMagazine)
+		{
+			FMagazine& Spare = Cache.Spare[Class];
+			if (Spare.NumBlocks == NumBlocksPerMagazine)
+			{
+				FTaskBlockDepot::Get().Give(Class, Spare);
+			}
+			std::swap(Cache.Current[Class], Spare);
+		}
+		FMagazine& Current = Cache.Current[Class];
+		FTaskBlock* const Block = static_cast<FTaskBlock*>(Pointer);
+		Block->Next = Current.Head;
+		Current.Head = Block;
+		++Current.NumBlocks;
 	}
 
 	class FTaskBase::FSchedulerReference

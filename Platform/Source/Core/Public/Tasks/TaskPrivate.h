@@ -30,9 +30,10 @@ namespace UE::Tasks
 			FTaskBase(const FTaskBase&) = delete;
 			FTaskBase& operator=(const FTaskBase&) = delete;
 
-			// Tasks come and go by the hundred thousand a second: their memory is kept in
-			// per-thread lists by size class rather than handed back to the system allocator,
-			// which would return it to the system after each burst and fault it in again.
+			// Tasks come and go by the hundred thousand a second: their memory is kept by size
+			// class, per thread and in a depot that threads hand it through in batches, rather
+			// than handed back to the system allocator, which would return it to the system
+			// after each burst and fault it in again.
 			static void* operator new(size_t Size);
 			static void operator delete(void* Pointer, size_t Size);
 
