@@ -168,3 +168,48 @@ TEST_F(FTaskSystemTest, TasksOfEverySizeKeepTheirCapturesWhenMemoryIsReused)
 		EXPECT_EQ(RunRound(std::array<uint8, 2000>{}, Round), 0);
 	}
 }
+
+// A handle dropped as soon as its task reads completed can be the last reference while the worker
+// that ran the task is still finishing with it: the task must outlive that worker's last step.
+TEST_F(FTaskSystemTest, HandleDroppedAsSoonAsItsTaskReadsCompleted)
+{
+	LowLevelTasks::FScheduler& Scheduler = LowLevelTasks::FScheduler::Get();
+	for (int32 Round = 0; Round < 5000; ++Round)
+	{
+		FTask Task = Launch(TEXT("Quick"), [] {});
+		// Not Task.Wait(): that would take the task back and run it here.
+		ASSERT_TRUE(Scheduler.WaitUntil([&Task] { return Task.IsCompleted(); }, 10.0)) << "round " << Round;
+	}
+}
+
+// Tasks whose handles are dropped at once, with and without a pending prerequisite, still run,
+// and their captures are released afterwards.
+TEST_F(FTaskSystemTest, TasksWithDroppedHandlesRunAndReleaseTheirCaptures)
+{
+	constexpr int32 NumTasks = 2000;
+	const std::shared_ptr<int32> Shared = std::make_shared<int32>(0);
+	std::atomic<int32> NumRuns{0};
+	{
+		FTaskEvent Gate(TEXT("Gate"));
+		for (int32 Index = 0; Index < NumTasks; ++Index)
+		{
+			if (Index % 2)
+			{
+				Launch(TEXT("Unheld"), [Shared, &NumRuns] { ++NumRuns; });
+			}
+			else
+			{
+				Launch(TEXT("UnheldAfterGate"), [Shared, &NumRuns] { ++NumRuns; }, Prerequisites(Gate));
+			}
+		}
+		FPlatformProcess::Sleep(0.001f);
+		EXPECT_LE(NumRuns.load(), NumTasks / 2) << "a task ran before its prerequisite";
+		Gate.Trigger();
+	}
+	for (int32 Poll = 0; Poll < 10000 && Shared.use_count() > 1; ++Poll)
+	{
+		FPlatformProcess::Sleep(0.001f);
+	}
+	EXPECT_EQ(Shared.use_count(), 1) << "a task or its captures were never released";
+	EXPECT_EQ(NumRuns.load(), NumTasks);
+}

@@ -2,7 +2,10 @@
 
 #include "HAL/PlatformTime.h"
 
+#include <mutex>
 #include <new>
+#include <thread>
+#include <utility>
 
 namespace UE::Tasks::Private
 {
@@ -10,21 +13,119 @@ namespace UE::Tasks::Private
 	{
 		constexpr size_t TaskBlockGranularity = 64;
 		constexpr size_t NumTaskBlockClasses = 8;
-		// Most memory a thread keeps per size class; beyond it, freed tasks go back to the allocator.
-		// Enough for a burst of some 30,000 tasks of the common size (256 bytes): at 2 MB a burst of
-		// 10,000 already spilled, and the allocator grew and trimmed its heap, page faults
-		// included, on every burst.
-		constexpr size_t MaxCachedBytesPerClass = size_t(8) << 20;
+		// Freed task memory moves between a thread and the shared depot in magazines of this many
+		// blocks, one lock per magazine: memory freed on the workers (a task whose handle was
+		// dropped is freed by the worker that ran it) comes back to the launching thread in
+		// batches, not through the system allocator, whose arena lock the launcher and the
+		// workers would otherwise fight over on every task.
+		constexpr int32 NumBlocksPerMagazine = 64;
+		// Most memory the depot keeps per size class; beyond it, freed magazines go back to the
+		// allocator. Enough for bursts of some 60,000 tasks of the common size (256 bytes), so
+		// that the allocator neither grows and trims its heap nor faults it in again per burst.
+		constexpr size_t MaxDepotBytesPerClass = size_t(16) << 20;
 
 		struct FTaskBlock
 		{
 			FTaskBlock* Next;
+			// In the first block of a magazine in the depot: the next magazine, and how many
+			// blocks this one holds.
+			FTaskBlock* NextMagazine;
+			int32 NumBlocks;
+		};
+		static_assert(sizeof(FTaskBlock) <= TaskBlockGranularity);
+
+		struct FMagazine
+		{
+			FTaskBlock* Head = nullptr;
+			int32 NumBlocks = 0;
 		};
 
+		size_t GetTaskBlockClass(size_t Size)
+		{
+			return (Size + TaskBlockGranularity - 1) / TaskBlockGranularity - 1;
+		}
+
+		size_t GetTaskBlockSize(size_t Class)
+		{
+			return (Class + 1) * TaskBlockGranularity;
+		}
+
+		void FreeMagazine(FMagazine& Magazine)
+		{
+			FTaskBlock* Block = Magazine.Head;
+			for (; Magazine.NumBlocks > 0; --Magazine.NumBlocks)
+			{
+				FTaskBlock* const Next = Block->Next;
+				::operator delete(Block);
+				Block = Next;
+			}
+			Magazine.Head = nullptr;
+		}
+
+		// Shared by every thread; never destroyed, since threads may free tasks during exit.
+		class FTaskBlockDepot
+		{
+		public:
+			static FTaskBlockDepot& Get()
+			{
+				static FTaskBlockDepot* const Depot = new FTaskBlockDepot;
+				return *Depot;
+			}
+
+			/** Takes the magazine, or frees it when the depot is full; Magazine is left empty. */
+			void Give(size_t Class, FMagazine& Magazine)
+			{
+				FClass& Entry = Classes[Class];
+				const size_t Bytes = size_t(Magazine.NumBlocks) * GetTaskBlockSize(Class);
+				{
+					std::scoped_lock Lock(Entry.Mutex);
+					if (Entry.NumBytes + Bytes <= MaxDepotBytesPerClass)
+					{
+						Magazine.Head->NextMagazine = Entry.Magazines;
+						Magazine.Head->NumBlocks = Magazine.NumBlocks;
+						Entry.Magazines = Magazine.Head;
+						Entry.NumBytes += Bytes;
+						Magazine = FMagazine();
+						return;
+					}
+				}
+				FreeMagazine(Magazine);
+			}
+
+			/** Fills the empty Magazine from the depot; false when the depot has none. */
+			bool Take(size_t Class, FMagazine& Magazine)
+			{
+				FClass& Entry = Classes[Class];
+				std::scoped_lock Lock(Entry.Mutex);
+				FTaskBlock* const Head = Entry.Magazines;
+				if (!Head)
+				{
+					return false;
+				}
+				Entry.Magazines = Head->NextMagazine;
+				Entry.NumBytes -= size_t(Head->NumBlocks) * GetTaskBlockSize(Class);
+				Magazine.Head = Head;
+				Magazine.NumBlocks = Head->NumBlocks;
+				return true;
+			}
+
+		private:
+			struct FClass
+			{
+				std::mutex Mutex;
+				FTaskBlock* Magazines = nullptr;
+				size_t NumBytes = 0;
+			};
+
+			FClass Classes[NumTaskBlockClasses];
+		};
+
+		// Two magazines per class, so that a thread allocating and freeing around a magazine's
+		// boundary does not go to the depot each time.
 		struct FTaskBlockCache
 		{
-			FTaskBlock* Heads[NumTaskBlockClasses] = {};
-			size_t NumCached[NumTaskBlockClasses] = {};
+			FMagazine Current[NumTaskBlockClasses];
+			FMagazine Spare[NumTaskBlockClasses];
 
 			~FTaskBlockCache();
 		};
@@ -37,20 +138,17 @@ namespace UE::Tasks::Private
 		FTaskBlockCache::~FTaskBlockCache()
 		{
 			GTaskBlockCacheDestroyed = true;
-			for (FTaskBlock*& Head : Heads)
+			FTaskBlockDepot& Depot = FTaskBlockDepot::Get();
+			for (size_t Class = 0; Class < NumTaskBlockClasses; ++Class)
 			{
-				while (Head)
+				for (FMagazine* Magazine : {&Current[Class], &Spare[Class]})
 				{
-					FTaskBlock* Next = Head->Next;
-					::operator delete(Head);
-					Head = Next;
+					if (Magazine->NumBlocks > 0)
+					{
+						Depot.Give(Class, *Magazine);
+					}
 				}
 			}
-		}
-
-		size_t GetTaskBlockClass(size_t Size)
-		{
-			return (Size + TaskBlockGranularity - 1) / TaskBlockGranularity - 1;
 		}
 	}
 
@@ -64,34 +162,104 @@ namespace UE::Tasks::Private
 		if (!GTaskBlockCacheDestroyed)
 		{
 			FTaskBlockCache& Cache = GTaskBlockCache;
-			if (FTaskBlock* Block = Cache.Heads[Class])
+			FMagazine& Current = Cache.Current[Class];
+			if (Current.NumBlocks == 0)
 			{
-				Cache.Heads[Class] = Block->Next;
-				--Cache.NumCached[Class];
+				if (Cache.Spare[Class].NumBlocks > 0)
+				{
+					std::swap(Current, Cache.Spare[Class]);
+				}
+				else
+				{
+					FTaskBlockDepot::Get().Take(Class, Current);
+				}
+			}
+			if (Current.NumBlocks > 0)
+			{
+				FTaskBlock* const Block = Current.Head;
+				Current.Head = Block->Next;
+				--Current.NumBlocks;
 				return Block;
 			}
 		}
-		// Whole blocks of the class, so that any thread's list can take the memory back.
-		return ::operator new((Class + 1) * TaskBlockGranularity);
+		// Whole blocks of the class, so that any thread's magazines can take the memory back.
+		return ::operator new(GetTaskBlockSize(Class));
 	}
 
 	void FTaskBase::operator delete(void* Pointer, size_t Size)
 	{
 		const size_t Class = GetTaskBlockClass(Size);
-		if (Class < NumTaskBlockClasses && !GTaskBlockCacheDestroyed)
+		if (Class >= NumTaskBlockClasses || GTaskBlockCacheDestroyed)
 		{
-			FTaskBlockCache& Cache = GTaskBlockCache;
-			if ((Cache.NumCached[Class] + 1) * (Class + 1) * TaskBlockGranularity <= MaxCachedBytesPerClass)
+			::operator delete(Pointer);
+			return;
+		}
+		FTaskBlockCache& Cache = GTaskBlockCache;
+		if (Cache.Current[Class].NumBlocks == NumBlocksPerMagazine)
+		{
+			FMagazine& Spare = Cache.Spare[Class];
+			if (Spare.NumBlocks == NumBlocksPerMagazine)
 			{
-				FTaskBlock* Block = static_cast<FTaskBlock*>(Pointer);
-				Block->Next = Cache.Heads[Class];
-				Cache.Heads[Class] = Block;
-				++Cache.NumCached[Class];
+				FTaskBlockDepot::Get().Give(Class, Spare);
+			}
+			std::swap(Cache.Current[Class], Spare);
+		}
+		FMagazine& Current = Cache.Current[Class];
+		FTaskBlock* const Block = static_cast<FTaskBlock*>(Pointer);
+		Block->Next = Current.Head;
+		Current.Head = Block;
+		++Current.NumBlocks;
+	}
+
+	class FTaskBase::FSchedulerReference
+	{
+	public:
+		explicit FSchedulerReference(FTaskBase* InTask)
+			: Task(InTask)
+		{
+		}
+
+		FSchedulerReference(FSchedulerReference&& Other)
+			: Task(Exchange(Other.Task, nullptr))
+			, bRan(Other.bRan)
+			, bLastReference(Other.bLastReference)
+		{
+		}
+
+		FSchedulerReference(const FSchedulerReference&) = delete;
+		FSchedulerReference& operator=(const FSchedulerReference&) = delete;
+		FSchedulerReference& operator=(FSchedulerReference&&) = delete;
+
+		// Destroyed by the scheduler only after it has let go of the low-level task, so the task
+		// may go here, never inside the run.
+		~FSchedulerReference()
+		{
+			if (!Task)
+			{
 				return;
 			}
+			if (!bRan)
+			{
+				// Discarded without running: the reference is still held.
+				Task->Release();
+			}
+			else if (bLastReference)
+			{
+				delete Task;
+			}
 		}
-		::operator delete(Pointer);
-	}
+
+		void operator()()
+		{
+			bRan = true;
+			bLastReference = Task->ExecuteAndRelease();
+		}
+
+	private:
+		FTaskBase* Task;
+		bool bRan = false;
+		bool bLastReference = false;
+	};
 
 	FTaskBase::FTaskBase(const TCHAR* InDebugName, ETaskPriority InPriority)
 		: DebugName(InDebugName)
@@ -99,11 +267,32 @@ namespace UE::Tasks::Private
 	{
 	}
 
-	FTaskBase::~FTaskBase() = default;
+	FTaskBase::~FTaskBase()
+	{
+		// The last reference can go (on a thread that saw the task completed) while the worker
+		// that ran it is still between the runnable's return and its low-level task's completed
+		// state: a few instructions, unless the system preempts that worker.
+		while (!LowLevelTask.IsCompleted() && !LowLevelTask.IsReady())
+		{
+			std::this_thread::yield();
+		}
+	}
+
+	uint32 FTaskBase::Release() const
+	{
+		const uint64 Old = StateWord.fetch_sub(1, std::memory_order_acq_rel);
+		checkf((Old & RefCountMask) != 0, TEXT("Task \"%s\": released without a reference"), GetDebugName());
+		if ((Old & RefCountMask) == 1)
+		{
+			delete this;
+			return 0;
+		}
+		return uint32((Old & RefCountMask) - 1);
+	}
 
 	void FTaskBase::AddPrerequisite(FTaskBase& Prerequisite)
 	{
-		checkf(!bLaunched.load(), TEXT("Task \"%s\": prerequisites are added before the launch"), GetDebugName());
+		checkf(!(StateWord.load() & LaunchedFlag), TEXT("Task \"%s\": prerequisites are added before the launch"), GetDebugName());
 		checkf(&Prerequisite != this, TEXT("Task \"%s\" cannot be its own prerequisite"), GetDebugName());
 		NumPendingPrerequisites.fetch_add(1, std::memory_order_acq_rel);
 		if (Prerequisite.AddSubsequent(*this))
@@ -120,7 +309,7 @@ namespace UE::Tasks::Private
 
 	void FTaskBase::TryLaunch()
 	{
-		if (bLaunched.exchange(true))
+		if (StateWord.fetch_or(LaunchedFlag, std::memory_order_acq_rel) & LaunchedFlag)
 		{
 			return;
 		}
@@ -135,19 +324,27 @@ namespace UE::Tasks::Private
 		OnPrerequisiteCompleted();
 	}
 
+	void FTaskBase::LaunchUnshared()
+	{
+		checkf(StateWord.load(std::memory_order_relaxed) == 0 && NumPendingPrerequisites.load(std::memory_order_relaxed) == 1,
+			TEXT("Task \"%s\": launched as unshared while referenced or with prerequisites"), GetDebugName());
+		NumPendingPrerequisites.store(0, std::memory_order_relaxed);
+		// The caller's reference and the scheduler's.
+		StateWord.store(LaunchedFlag | 2, std::memory_order_relaxed);
+		LaunchOnScheduler();
+	}
+
 	bool FTaskBase::AddSubsequent(FTaskBase& Subsequent)
 	{
-		std::scoped_lock Lock(Mutex);
-		if (bCompleted.load(std::memory_order_acquire))
+		if (IsCompleted())
 		{
 			return false;
 		}
+		std::scoped_lock Lock(Mutex);
 		Subsequents.emplace_back(&Subsequent);
-		// Either Complete sees the flag (and takes the lock, so it finds the entry), or this
-		// sees the task completed and takes the entry back: both sides are sequentially
-		// consistent, each writing before it reads what the other writes.
-		bHasSubsequents.store(true, std::memory_order_seq_cst);
-		if (bCompleted.load(std::memory_order_seq_cst))
+		// Either the completion's step on the state word sees the flag (and takes the lock, so it
+		// finds the entry), or this step sees the task completed and takes the entry back.
+		if (StateWord.fetch_or(HasSubsequentsFlag, std::memory_order_acq_rel) & CompletedFlag)
 		{
 			Subsequents.pop_back();
 			return false;
@@ -165,9 +362,13 @@ namespace UE::Tasks::Private
 
 	void FTaskBase::Schedule()
 	{
-		// The low-level task holds a reference, released by the scheduler only after it has let go of the task.
-		TRefCountPtr<FTaskBase> Self(this);
-		LowLevelTask.Init(DebugName, Priority, [Self = MoveTemp(Self)] { Self->Execute(); });
+		AddRef();
+		LaunchOnScheduler();
+	}
+
+	void FTaskBase::LaunchOnScheduler()
+	{
+		LowLevelTask.Init(DebugName, Priority, FSchedulerReference(this));
 		LowLevelTasks::FScheduler::Get().TryLaunch(LowLevelTask);
 	}
 
@@ -176,7 +377,7 @@ namespace UE::Tasks::Private
 		return LowLevelTasks::FScheduler::Get().TryRetractAndExecute(LowLevelTask);
 	}
 
-	void FTaskBase::Execute()
+	void FTaskBase::ReleasePrerequisites()
 	{
 		// Prerequisites are added only before the launch, and others only read them from then
 		// on: a task without any skips the lock.
@@ -186,17 +387,40 @@ namespace UE::Tasks::Private
 			std::scoped_lock Lock(Mutex);
 			Done.swap(Prerequisites);
 		}
-		ExecuteBody();
-		Complete();
 	}
 
-	void FTaskBase::Complete()
+	void FTaskBase::Execute()
 	{
+		ReleasePrerequisites();
+		ExecuteBody();
 		const void* const WakeKey = GetWakeKey();
-		// Sequentially consistent, as the scheduler's look at its waiters after it and the look
-		// at the subsequents flag (see AddSubsequent). A task nobody follows takes no lock.
-		bCompleted.store(true, std::memory_order_seq_cst);
-		if (bHasSubsequents.load(std::memory_order_seq_cst))
+		MarkCompletedAndReleaseSubsequents();
+		// Not run by the scheduler, so nobody else wakes this task's waiters.
+		LowLevelTasks::FScheduler::Get().NotifyWaiters(WakeKey);
+	}
+
+	bool FTaskBase::ExecuteAndRelease()
+	{
+		ReleasePrerequisites();
+		ExecuteBody();
+		// Sequentially consistent, as the scheduler's look at its waiters after the runnable
+		// returns: whoever went to sleep on this task before it completed is woken by that. A
+		// task nobody follows completes and drops the scheduler's reference in one step.
+		uint64 Old = StateWord.load(std::memory_order_relaxed);
+		while (!(Old & HasSubsequentsFlag))
+		{
+			if (StateWord.compare_exchange_weak(Old, (Old | CompletedFlag) - 1, std::memory_order_seq_cst, std::memory_order_relaxed))
+			{
+				return (Old & RefCountMask) == 1;
+			}
+		}
+		MarkCompletedAndReleaseSubsequents();
+		return (StateWord.fetch_sub(1, std::memory_order_acq_rel) & RefCountMask) == 1;
+	}
+
+	void FTaskBase::MarkCompletedAndReleaseSubsequents()
+	{
+		if (StateWord.fetch_or(CompletedFlag, std::memory_order_seq_cst) & HasSubsequentsFlag)
 		{
 			std::vector<TRefCountPtr<FTaskBase>> Released;
 			{
@@ -208,7 +432,6 @@ namespace UE::Tasks::Private
 				Subsequent->OnPrerequisiteCompleted();
 			}
 		}
-		LowLevelTasks::FScheduler::Get().NotifyWaiters(WakeKey);
 	}
 
 	bool FTaskBase::TryRetractWithPrerequisites()

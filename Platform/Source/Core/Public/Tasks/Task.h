@@ -13,7 +13,9 @@
  * the task (and its prerequisites) on the waiting thread when no worker has started it, so a
  * wait never depends on a free worker and nested waits do not deadlock; otherwise it spins
  * briefly, then sleeps until the task completes. The body's captures are released before the
- * task counts as completed. An empty handle counts as completed.
+ * task counts as completed. Handles are counted references, copied and dropped on any thread: a
+ * task whose handles are all dropped still runs, and is freed once it has completed. An empty
+ * handle counts as completed.
  */
 
 #include "CoreTypes.h"
@@ -30,6 +32,10 @@ namespace UE::Tasks
 {
 	namespace Private
 	{
+		struct FAdoptReference
+		{
+		};
+
 		/** A reference to a task of any result type. An empty handle counts as completed. */
 		class FTaskHandle
 		{
@@ -38,6 +44,12 @@ namespace UE::Tasks
 
 			explicit FTaskHandle(FTaskBase* InTask)
 				: Pimpl(InTask)
+			{
+			}
+
+			/** Takes over a reference the caller already holds. */
+			FTaskHandle(FTaskBase* InTask, FAdoptReference)
+				: Pimpl(InTask, /*bAddRef*/ false)
 			{
 			}
 
@@ -111,6 +123,11 @@ namespace UE::Tasks
 		{
 		}
 
+		TTask(Private::TTaskWithResult<ResultType>* InTask, Private::FAdoptReference)
+			: FTaskHandle(InTask, Private::FAdoptReference())
+		{
+		}
+
 		ResultType& GetResult() const
 		{
 			checkf(IsValid(), TEXT("GetResult of an empty task"));
@@ -129,6 +146,11 @@ namespace UE::Tasks
 			: FTaskHandle(InTask)
 		{
 		}
+
+		TTask(Private::FTaskBase* InTask, Private::FAdoptReference)
+			: FTaskHandle(InTask, Private::FAdoptReference())
+		{
+		}
 	};
 
 	using FTask = TTask<void>;
@@ -141,9 +163,9 @@ namespace UE::Tasks
 		using ResultType = std::invoke_result_t<std::decay_t<TaskBodyType>&>;
 		using FExecutable = Private::TExecutableTask<ResultType, std::decay_t<TaskBodyType>>;
 		FExecutable* Task = new FExecutable(DebugName, Priority, std::decay_t<TaskBodyType>(Forward<TaskBodyType>(TaskBody)));
-		TTask<ResultType> Handle(Task);
-		Task->TryLaunch();
-		return Handle;
+		// Nobody else can see the task yet: its references and launch need no atomic steps.
+		Task->LaunchUnshared();
+		return TTask<ResultType>(Task, Private::FAdoptReference());
 	}
 
 	/** Launches the body once every prerequisite has completed. */

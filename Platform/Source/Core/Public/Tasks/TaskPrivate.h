@@ -22,21 +22,37 @@ namespace UE::Tasks
 		 * runs it on the waiting thread when no worker has started it, after doing the same for its
 		 * prerequisites, so a wait never depends on a free worker.
 		 */
-		class FTaskBase : public FRefCountBase
+		class FTaskBase
 		{
 		public:
 			FTaskBase(const TCHAR* InDebugName, ETaskPriority InPriority);
-			~FTaskBase() override;
+			virtual ~FTaskBase();
+			FTaskBase(const FTaskBase&) = delete;
+			FTaskBase& operator=(const FTaskBase&) = delete;
 
-			// Tasks come and go by the hundred thousand a second: their memory is kept in
-			// per-thread lists by size class rather than handed back to the system allocator,
-			// which would return it to the system after each burst and fault it in again.
+			// Tasks come and go by the hundred thousand a second: their memory is kept by size
+			// class, per thread and in a depot that threads hand it through in batches, rather
+			// than handed back to the system allocator, which would return it to the system
+			// after each burst and fault it in again.
 			static void* operator new(size_t Size);
 			static void operator delete(void* Pointer, size_t Size);
 
+			// Intrusive references, counted in the same word as the task's state (see StateWord).
+			uint32 AddRef() const
+			{
+				return uint32((StateWord.fetch_add(1, std::memory_order_relaxed) & RefCountMask) + 1);
+			}
+
+			uint32 Release() const;
+
+			uint32 GetRefCount() const
+			{
+				return uint32(StateWord.load(std::memory_order_relaxed) & RefCountMask);
+			}
+
 			bool IsCompleted() const
 			{
-				return bCompleted.load(std::memory_order_acquire);
+				return (StateWord.load(std::memory_order_acquire) & CompletedFlag) != 0;
 			}
 
 			const TCHAR* GetDebugName() const
@@ -54,6 +70,13 @@ namespace UE::Tasks
 
 			/** Schedules the task once its prerequisites have completed. Call once. */
 			void TryLaunch();
+
+			/**
+			 * TryLaunch for a task just made, without prerequisites, that no other thread can see
+			 * yet and that nobody references: gives it one reference, which the caller adopts.
+			 * Sets its state with plain stores, which the scheduler's launch publishes.
+			 */
+			void LaunchUnshared();
 
 			/** Blocks until the task has completed, running it (and its prerequisites) here when it can. */
 			void Wait();
@@ -77,11 +100,8 @@ namespace UE::Tasks
 			/** Runs the task here if nobody has started it; true when it has run. */
 			virtual bool TryRetractAndExecute();
 
-			/** Runs the body and completes the task. */
+			/** Runs the body and completes the task, on a thread that holds a reference to it. */
 			void Execute();
-
-			/** Marks the task completed and releases the tasks waiting for it. */
-			void Complete();
 
 			/** What a scheduler wait on this task is keyed on: its launch and completion wake it. */
 			const void* GetWakeKey() const
@@ -90,19 +110,34 @@ namespace UE::Tasks
 			}
 
 		private:
+			// The low-level task's runnable: holds the reference the scheduler runs the task with,
+			// and when that was the last one, frees the task once the scheduler has let go of it.
+			class FSchedulerReference;
+
+			// The word holds the reference count in its low half and the flags above it, so that
+			// completing a task and dropping the scheduler's reference to it is one atomic step.
+			static constexpr uint64 RefCountMask = 0xffffffffull;
+			static constexpr uint64 LaunchedFlag = 1ull << 32;
+			static constexpr uint64 CompletedFlag = 1ull << 33;
+			// Set once a subsequent was added; until then completing takes no lock.
+			static constexpr uint64 HasSubsequentsFlag = 1ull << 34;
+
+			// Queues the low-level task; the caller has given the scheduler its reference.
+			void LaunchOnScheduler();
+			void ReleasePrerequisites();
+			// For a task run by the scheduler: completes it and drops the scheduler's reference;
+			// true when that was the last one.
+			bool ExecuteAndRelease();
+			void MarkCompletedAndReleaseSubsequents();
 			bool AddSubsequent(FTaskBase& Subsequent);
 			void OnPrerequisiteCompleted();
 
+			mutable std::atomic<uint64> StateWord{0};
 			const TCHAR* DebugName;
 			ETaskPriority Priority;
-			LowLevelTasks::FTask LowLevelTask;
-
 			// One extra count holds the task back until TryLaunch.
 			std::atomic<int32> NumPendingPrerequisites{1};
-			std::atomic<bool> bCompleted{false};
-			std::atomic<bool> bLaunched{false};
-			// Set once a subsequent was added; until then completing takes no lock.
-			std::atomic<bool> bHasSubsequents{false};
+			LowLevelTasks::FTask LowLevelTask;
 
 			std::mutex Mutex;
 			std::vector<TRefCountPtr<FTaskBase>> Prerequisites;
