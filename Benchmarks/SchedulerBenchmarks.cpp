@@ -446,6 +446,16 @@ namespace
 	std::atomic<int32> NextJoinThread{0};
 	thread_local int32 JoinThreadIndex = -1;
 
+	// A small number per thread that ran a probed item, given on its first.
+	int32 GetJoinThread()
+	{
+		if (JoinThreadIndex < 0)
+		{
+			JoinThreadIndex = NextJoinThread.fetch_add(1);
+		}
+		return JoinThreadIndex;
+	}
+
 	struct FJoinProbe
 	{
 		struct FItem
@@ -462,12 +472,8 @@ namespace
 
 		void RunItem(int64 Index)
 		{
-			if (JoinThreadIndex < 0)
-			{
-				JoinThreadIndex = NextJoinThread.fetch_add(1);
-			}
 			const uint64 Start = FPlatformTime::Cycles64();
-			Items[Index] = {Start, JoinThreadIndex};
+			Items[Index] = {Start, GetJoinThread()};
 			while (FPlatformTime::Cycles64() - Start < JoinItemNs)
 			{
 				_mm_pause();
@@ -576,6 +582,46 @@ static void BM_LoopJoin_Tbb(benchmark::State& State)
 	Probe.Report(State, NumCounted);
 }
 BENCHMARK(BM_LoopJoin_Tbb)->Arg(0)->Arg(1)->UseRealTime();
+
+// The square-root loop of Dized::ParallelFor with its chunks counted by thread. Its chunks are one
+// per thread it counts, so a loop takes one chunk's time only when every one of those threads starts
+// a chunk before the first chunks end: "Rounds" is the most chunks one thread ran in a loop (1 when
+// they all did), "Threads" how many threads ran a chunk, both averaged over the loops. A loop of
+// two rounds takes about twice as long: the part of the gap that is workers joining late.
+static void BM_SquareRootLoop_DizedRounds(benchmark::State& State)
+{
+	const int64 Num = State.range(0);
+	std::unique_ptr<float[]> Values(new float[Num]());
+	constexpr int32 MaxCountedThreads = 1024;
+	std::unique_ptr<std::atomic<int32>[]> NumChunks(new std::atomic<int32>[MaxCountedThreads]());
+	int64 SumRounds = 0;
+	int64 SumThreads = 0;
+	for (auto _ : State)
+	{
+		Dized::ParallelFor(Num, [&](int64 Start, int64 End)
+		{
+			for (int64 Index = Start; Index < End; ++Index)
+			{
+				FillSquareRoot(Values.get(), Index);
+			}
+			NumChunks[std::min(GetJoinThread(), MaxCountedThreads - 1)].fetch_add(1, std::memory_order_relaxed);
+		});
+		benchmark::ClobberMemory();
+		int32 Rounds = 0;
+		const int32 NumThreads = std::min(NextJoinThread.load(), MaxCountedThreads);
+		for (int32 Thread = 0; Thread < NumThreads; ++Thread)
+		{
+			const int32 Count = NumChunks[Thread].exchange(0, std::memory_order_relaxed);
+			Rounds = std::max(Rounds, Count);
+			SumThreads += Count != 0 ? 1 : 0;
+		}
+		SumRounds += Rounds;
+	}
+	State.SetItemsProcessed(State.iterations() * Num);
+	State.counters["Rounds"] = double(SumRounds) / double(std::max<int64>(1, State.iterations()));
+	State.counters["Threads"] = double(SumThreads) / double(std::max<int64>(1, State.iterations()));
+}
+BENCHMARK(BM_SquareRootLoop_DizedRounds)->Arg(10000000)->UseRealTime();
 
 ///////////////////////////////////////////////////////////////////////////////
 // A sum over 1e8 floats (memory bound at high counts). Argument: workers besides the caller,
