@@ -489,3 +489,114 @@ TEST(Archive, OtherMemoryArchivesShareTheSameRules)
 	EXPECT_EQ(Buffer.GetArchiveName(), FString(TEXT("FBufferArchive")));
 	EXPECT_EQ(FMemoryReader(Buffer).GetArchiveName(), FString(TEXT("FMemoryReader")));
 }
+
+TEST(Archive, MemoryArchivesShowTheirBytesInPlaceOnlyWithinTheData)
+{
+	const std::vector<uint8> Data = { 1, 2, 3, 4, 5, 6, 7, 8 };
+	const TArray<uint8> Bytes = FromVector(Data);
+	FMemoryReader Reader(Bytes);
+	FMemoryReaderView View(TArrayView<const uint8>(Data.data(), int32(Data.size())));
+	for (FMemoryArchive* Archive : { static_cast<FMemoryArchive*>(&Reader), static_cast<FMemoryArchive*>(&View) })
+	{
+		struct FCase
+		{
+			int64 Position;
+			int64 Limit;
+			bool bError;
+			int64 ExpectedNum;  // -1: no bytes shown
+		};
+		const FCase Cases[] = {
+			{ 0, INT64_MAX, false, 8 },
+			{ 2, INT64_MAX, false, 6 },
+			{ 8, INT64_MAX, false, 0 },
+			{ 9, INT64_MAX, false, -1 },
+			{ 2, 5, false, 3 },
+			{ 6, 5, false, -1 },
+			{ 2, INT64_MAX, true, -1 },
+		};
+		for (const FCase& Case : Cases)
+		{
+			Archive->ClearError();
+			if (Archive == &Reader)
+			{
+				Reader.SetLimitSize(Case.Limit);
+			}
+			else
+			{
+				View.SetLimitSize(Case.Limit);
+			}
+			Archive->Seek(Case.Position);
+			if (Case.bError)
+			{
+				Archive->SetError();
+			}
+			int64 Num = -7;
+			const uint8* InPlace = Archive->GetRemainingBytesInPlace(Num);
+			const std::string What = std::to_string(Case.Position) + " limit " + std::to_string(Case.Limit);
+			if (Case.ExpectedNum < 0)
+			{
+				EXPECT_EQ(InPlace, nullptr) << What;
+				EXPECT_EQ(Num, 0) << What;
+				continue;
+			}
+			ASSERT_NE(InPlace, nullptr) << What;
+			EXPECT_EQ(Num, Case.ExpectedNum) << What;
+			const uint8* Base = Archive == &Reader ? Bytes.GetData() : Data.data();
+			EXPECT_EQ(InPlace, Base + Case.Position) << What;
+			EXPECT_EQ(Archive->Tell(), Case.Position) << What;
+		}
+		Archive->ClearError();
+		EXPECT_EQ(Archive->GetSavedBytesInPlace(0, 1), nullptr);
+	}
+
+	// A plain proxy cannot tell whether what derives from it changes the bytes.
+	FMemoryReader Inner(Bytes);
+	FArchiveProxy Proxy(Inner);
+	int64 Num = -7;
+	EXPECT_EQ(Proxy.GetRemainingBytesInPlace(Num), nullptr);
+	EXPECT_EQ(Num, 0);
+}
+
+TEST(Archive, WritersOverwriteOnlyBytesAlreadyWritten)
+{
+	TArray<uint8> Bytes;
+	FMemoryWriter Writer(Bytes);
+	uint64 Value = 0x0807060504030201ull;
+	Writer << Value;
+	struct FCase
+	{
+		int64 Position;
+		int64 Num;
+		bool bShown;
+	};
+	const FCase Cases[] = {
+		{ 0, 8, true },
+		{ 4, 4, true },
+		{ 8, 0, true },
+		{ 5, 4, false },
+		{ 8, 1, false },
+		{ -1, 1, false },
+		{ 0, -1, false },
+		{ INT64_MAX, 2, false },
+	};
+	for (const FCase& Case : Cases)
+	{
+		uint8* InPlace = Writer.GetSavedBytesInPlace(Case.Position, Case.Num);
+		EXPECT_EQ(InPlace != nullptr, Case.bShown) << Case.Position << " " << Case.Num;
+		if (InPlace)
+		{
+			EXPECT_EQ(InPlace, Bytes.GetData() + Case.Position);
+		}
+	}
+	// A patch in place is what seeking back and writing would leave, and the position stays.
+	uint8* Patch = Writer.GetSavedBytesInPlace(2, 2);
+	ASSERT_NE(Patch, nullptr);
+	Patch[0] = 0xAA;
+	Patch[1] = 0xBB;
+	EXPECT_EQ(ToVector(Bytes), (std::vector<uint8>{ 1, 2, 0xAA, 0xBB, 5, 6, 7, 8 }));
+	EXPECT_EQ(Writer.Tell(), 8);
+	int64 Num = -7;
+	EXPECT_EQ(Writer.GetRemainingBytesInPlace(Num), nullptr);
+	Writer.SetError();
+	EXPECT_EQ(Writer.GetSavedBytesInPlace(0, 1), nullptr);
+}

@@ -431,3 +431,27 @@ TEST(Reflection, FirstObjectOfAShortName)
 	EXPECT_EQ(FindFirstObject<UClass>(TEXT("/Script/CoreUObjectTests.TestObject")), UTestObject::StaticClass());
 	EXPECT_EQ(FindFirstObject<UClass>(TEXT("NoSuchTypeAnywhere")), nullptr);
 }
+
+// Loads find a stored enumerator by its name alone only where the text search would find the
+// same enumerator.
+TEST(Reflection, EnumeratorsFoundByNameAgreeWithTheTextSearch)
+{
+	UEnum* Enum = StaticEnum<ETestEnum>();
+	ASSERT_NE(Enum, nullptr);
+	EXPECT_EQ(Enum->GetIndexByExactName(FName(TEXT("ETestEnum::Three"))), 2);
+	EXPECT_EQ(Enum->GetIndexByExactName(FName(TEXT("etestenum::three"))), 2);
+	EXPECT_EQ(Enum->GetIndexByExactName(FName(TEXT("Three"))), INDEX_NONE);
+	EXPECT_EQ(Enum->GetIndexByExactName(FName()), INDEX_NONE);
+
+	// The short name of the first is the full name of the second: the text search finds the
+	// first, so the name alone answers nothing.
+	UEnum* Ambiguous = NewObject<UEnum>(GetTransientPackage(), UEnum::StaticClass(), FName(TEXT("EAmbiguousTestEnum")));
+	ASSERT_NE(Ambiguous, nullptr);
+	TArray<TPair<FName, int64>> Names;
+	Names.Add(TPair<FName, int64>(FName(TEXT("EAmbiguousTestEnum::Two")), 0));
+	Names.Add(TPair<FName, int64>(FName(TEXT("Two")), 5));
+	Ambiguous->SetEnums(Names, UEnum::ECppForm::Namespaced);
+	EXPECT_EQ(Ambiguous->GetIndexByNameString(TEXT("Two")), 0);
+	EXPECT_EQ(Ambiguous->GetIndexByExactName(FName(TEXT("Two"))), INDEX_NONE);
+	EXPECT_EQ(Ambiguous->GetIndexByExactName(FName(TEXT("EAmbiguousTestEnum::Two"))), INDEX_NONE);
+}

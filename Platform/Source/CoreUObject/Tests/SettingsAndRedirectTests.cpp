@@ -67,3 +67,45 @@ TEST(ObjectAndNameAsStringProxyArchive, ObjectsAndNamesTravelAsText)
 	EXPECT_EQ(Name, FName(TEXT("Proxied_4")));
 	EXPECT_EQ(Proxy.GetArchiveName(), Reader.GetArchiveName());
 }
+
+// References found by their stored path, and paths built from objects, are reused only while
+// the object stays where it was: a rename, a new object or a destroyed one is seen at once.
+TEST(ObjectAndNameAsStringProxyArchive, ObjectReferencesFollowRenamesAndNewObjects)
+{
+	UPackage* Package = CreatePackage(TEXT("/Game/Proxy/Moving"));
+	UTestObject* First = NewObject<UTestObject>(Package, TEXT("Moving"));
+	const auto Save = [](UObject* Object)
+	{
+		TArray<uint8> Bytes;
+		FMemoryWriter Writer(Bytes);
+		FObjectAndNameAsStringProxyArchive Proxy(Writer, false);
+		Proxy << Object;
+		return Bytes;
+	};
+	const auto Load = [](const TArray<uint8>& Bytes)
+	{
+		FMemoryReader Reader(Bytes);
+		FObjectAndNameAsStringProxyArchive Proxy(Reader, false);
+		UObject* Object = nullptr;
+		Proxy << Object;
+		EXPECT_TRUE(Proxy.AtEnd());
+		EXPECT_FALSE(Proxy.IsError());
+		return Object;
+	};
+	const TArray<uint8> OldPath = Save(First);
+	EXPECT_EQ(Save(First), OldPath);
+	EXPECT_EQ(Load(OldPath), First);
+	EXPECT_EQ(Load(OldPath), First);
+
+	ASSERT_TRUE(First->Rename(TEXT("Moved")));
+	EXPECT_EQ(Load(OldPath), nullptr);
+	const TArray<uint8> NewPath = Save(First);
+	EXPECT_NE(NewPath, OldPath);
+	EXPECT_EQ(Load(NewPath), First);
+
+	UTestObject* Second = NewObject<UTestObject>(Package, TEXT("Moving"));
+	ASSERT_NE(Second, nullptr);
+	EXPECT_EQ(Load(OldPath), Second);
+	EXPECT_EQ(Save(Second), OldPath);
+	EXPECT_EQ(Load(NewPath), First);
+}

@@ -11,8 +11,18 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace
 {
+	TArray<uint8> FromVector(const std::vector<uint8>& Bytes)
+	{
+		TArray<uint8> Result;
+		Result.Append(Bytes.data(), int32(Bytes.size()));
+		return Result;
+	}
+
 	template<typename T>
 	TArray<uint8> SaveStruct(T& Value, const T* Defaults = nullptr)
 	{
@@ -451,4 +461,59 @@ TEST(TaggedSerialization, TagsAreTheNameAndTypeStrings)
 	FTestAllKinds Loaded;
 	ASSERT_TRUE(LoadStruct(Wide, Loaded));
 	EXPECT_TRUE(FTestAllKinds::StaticStruct()->CompareScriptStruct(&Original, &Loaded, 0));
+}
+
+// Enumeration values are found by their stored bytes when those are an enumerator's name; every
+// other stored text must still load exactly as reading it as text does.
+TEST(TaggedSerialization, StoredEnumerationValuesLoadAsTheirTextReads)
+{
+	const FProperty* EnumProperty = FTestAllKinds::StaticStruct()->FindPropertyByName(FName(TEXT("Enum")));
+	const FProperty* FlagsProperty = FTestAllKinds::StaticStruct()->FindPropertyByName(FName(TEXT("Flags")));
+	ASSERT_NE(EnumProperty, nullptr);
+	ASSERT_NE(FlagsProperty, nullptr);
+	const struct
+	{
+		const FProperty* Property;
+		UEnum* Enum;
+		std::vector<uint8> Stored;
+	} Cases[] = {
+		{EnumProperty, StaticEnum<ETestEnum>(), {17, 0, 0, 0, 'E', 'T', 'e', 's', 't', 'E', 'n', 'u', 'm', ':', ':', 'T', 'h', 'r', 'e', 'e', 0}},
+		{EnumProperty, StaticEnum<ETestEnum>(), {17, 0, 0, 0, 'e', 't', 'e', 's', 't', 'e', 'n', 'u', 'm', ':', ':', 'Z', 'E', 'R', 'O', 0}},
+		{EnumProperty, StaticEnum<ETestEnum>(), {6, 0, 0, 0, 'T', 'h', 'r', 'e', 'e', 0}},
+		{EnumProperty, StaticEnum<ETestEnum>(), {7, 0, 0, 0, ' ', 'Z', 'e', 'r', 'o', '\t', 0}},
+		{EnumProperty, StaticEnum<ETestEnum>(), {2, 0, 0, 0, '7', 0}},
+		{EnumProperty, StaticEnum<ETestEnum>(), {7, 0, 0, 0, 'P', 'u', 'r', 'p', 'l', 'e', 0}},
+		{EnumProperty, StaticEnum<ETestEnum>(), {6, 0, 0, 0, 'Z', 'e', 'r', 'o', 0, 0}},
+		{EnumProperty, StaticEnum<ETestEnum>(), {6, 0, 0, 0, 'Z', 'e', 0, 'o', 'x', 0}},
+		{EnumProperty, StaticEnum<ETestEnum>(), {0, 0, 0, 0}},
+		{EnumProperty, StaticEnum<ETestEnum>(), {0xFA, 0xFF, 0xFF, 0xFF, 'Z', 0, 'e', 0, 'r', 0, 'o', 0, 0, 0}},
+		{EnumProperty, StaticEnum<ETestEnum>(), {6, 0, 0, 0, 'Z', 'e', 'r'}},
+		{FlagsProperty, StaticEnum<ETestFlags>(), {11, 0, 0, 0, 'G', 'r', 'e', 'e', 'n', '|', 'B', 'l', 'u', 'e', 0}},
+		{FlagsProperty, StaticEnum<ETestFlags>(), {16, 0, 0, 0, 'E', 'T', 'e', 's', 't', 'F', 'l', 'a', 'g', 's', ':', ':', 'R', 'e', 'd', 0}},
+	};
+	for (const auto& Case : Cases)
+	{
+		const TArray<uint8> Bytes = FromVector(Case.Stored);
+		FTestAllKinds Value;
+		Value.Enum = ETestEnum::One;
+		Value.Flags = ETestFlags::Red;
+		const int64 Before = Case.Property == EnumProperty ? int64(Value.Enum) : int64(Value.Flags);
+		FMemoryReader Reader(Bytes);
+		Case.Property->SerializeItem(Reader, Case.Property->ContainerPtrToValuePtr<void>(&Value), nullptr);
+		const int64 Loaded = Case.Property == EnumProperty ? int64(Value.Enum) : int64(Value.Flags);
+
+		FMemoryReader TextReader(Bytes);
+		FString Text;
+		TextReader << Text;
+		int64 Expected = Before;
+		if (!TextReader.IsError())
+		{
+			int64 Parsed = 0;
+			Expected = Case.Enum->ImportValueText(Text, Parsed) ? Parsed : Before;
+		}
+		const std::string What = std::to_string(Case.Stored.size()) + " bytes: " + TCHAR_TO_UTF8(*Text);
+		EXPECT_EQ(uint8(Loaded), uint8(Expected)) << What;
+		EXPECT_EQ(Reader.IsError(), TextReader.IsError()) << What;
+		EXPECT_EQ(Reader.Tell(), TextReader.Tell()) << What;
+	}
 }

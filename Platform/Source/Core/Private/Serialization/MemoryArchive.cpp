@@ -45,7 +45,12 @@ FMemoryReader::FMemoryReader(const TArray<uint8>& InBytes, bool bIsPersistent)
 
 void FMemoryReader::Serialize(void* Data, int64 Num)
 {
-	SerializeFromBuffer(Data, Num, Bytes.GetData(), TotalSize());
+	SerializeFromBuffer(Data, Num, Bytes.GetData(), FMemoryReader::TotalSize());
+}
+
+const uint8* FMemoryReader::GetRemainingBytesInPlace(int64& OutNum)
+{
+	return RemainingInPlace(OutNum, Bytes.GetData(), FMemoryReader::TotalSize());
 }
 
 FString FMemoryReader::GetArchiveName() const
@@ -68,7 +73,12 @@ FMemoryReaderView::FMemoryReaderView(TArrayView<const uint8> InBytes, bool bIsPe
 
 void FMemoryReaderView::Serialize(void* Data, int64 Num)
 {
-	SerializeFromBuffer(Data, Num, Bytes, TotalSize());
+	SerializeFromBuffer(Data, Num, Bytes, FMemoryReaderView::TotalSize());
+}
+
+const uint8* FMemoryReaderView::GetRemainingBytesInPlace(int64& OutNum)
+{
+	return RemainingInPlace(OutNum, Bytes, FMemoryReaderView::TotalSize());
 }
 
 FString FMemoryReaderView::GetArchiveName() const

@@ -4,6 +4,7 @@
 #include "Serialization/NameAsString.h"
 #include "Serialization/SerializationLog.h"
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -219,29 +220,65 @@ namespace
 	// Anything else (wide text, an empty or long count, a count past the data, a missing
 	// terminator, an archive without position) is left at its start for the string reading,
 	// which reports what is wrong with it.
-	bool TryLoadCachedName(FArchive& Ar, FName& Name)
+	bool TryLoadCachedName(FArchive& Ar, FName& Name, const bool bWholeTextOnly)
 	{
 		FNameBytesCache* const Cache = FNameBytesCache::Get();
-		const int64 Remaining = Cache ? Ar.GetRemainingBytes() : int64(INDEX_NONE);
-		if (Remaining < int64(sizeof(int32)) || Ar.IsError())
+		if (!Cache || Ar.IsError())
+		{
+			return false;
+		}
+		// An archive over memory shows its bytes: the name is found where it lies.
+		int64 NumInPlace = 0;
+		const uint8* const InPlace = Ar.GetRemainingBytesInPlace(NumInPlace);
+		const int64 Remaining = InPlace ? NumInPlace : Ar.GetRemainingBytes();
+		if (Remaining < int64(sizeof(int32)))
 		{
 			return false;
 		}
 		const int64 Start = Ar.Tell();
+		if (InPlace && Start < 0)
+		{
+			return false;
+		}
 		int32 SaveNum = 0;
-		Ar << SaveNum;
+		if (InPlace)
+		{
+			std::memcpy(&SaveNum, InPlace, sizeof(SaveNum));
+		}
+		else
+		{
+			Ar << SaveNum;
+		}
 		const int64 MaxSize = Ar.GetMaxSerializeSize();
 		if (SaveNum <= 0 || SaveNum > FNameBytesCache::MaxNameBytes || SaveNum > Remaining - int64(sizeof(int32)) || (MaxSize > 0 && SaveNum > MaxSize))
 		{
-			Ar.Seek(Start);
+			if (!InPlace)
+			{
+				Ar.Seek(Start);
+			}
 			return false;
 		}
-		char Bytes[FNameBytesCache::MaxNameBytes];
-		Ar.Serialize(Bytes, SaveNum);
-		if (Ar.IsError() || Bytes[SaveNum - 1] != 0)
+		char Buffer[FNameBytesCache::MaxNameBytes];
+		const char* Bytes = Buffer;
+		if (InPlace)
 		{
-			Ar.Seek(Start);
+			Bytes = reinterpret_cast<const char*>(InPlace) + sizeof(int32);
+		}
+		else
+		{
+			Ar.Serialize(Buffer, SaveNum);
+		}
+		if (Ar.IsError() || Bytes[SaveNum - 1] != 0 || (bWholeTextOnly && std::memchr(Bytes, 0, SIZE_T(SaveNum - 1))))
+		{
+			if (!InPlace)
+			{
+				Ar.Seek(Start);
+			}
 			return false;
+		}
+		if (InPlace)
+		{
+			Ar.Seek(Start + int64(sizeof(int32)) + SaveNum);
 		}
 		const std::string_view Key(Bytes, SIZE_T(SaveNum));
 		auto Found = Cache->Loaded.find(Key);
@@ -268,7 +305,7 @@ void UE::Serialization::SerializeNameAsString(FArchive& Ar, FName& Name)
 {
 	if (Ar.IsLoading())
 	{
-		if (!TryLoadCachedName(Ar, Name))
+		if (!TryLoadCachedName(Ar, Name, false))
 		{
 			FString Text;
 			Ar << Text;
@@ -298,4 +335,9 @@ void UE::Serialization::SerializeNameAsString(FArchive& Ar, FName& Name)
 		Found = Cache->Saved.emplace(Key, std::string(reinterpret_cast<const char*>(Bytes.GetData()), SIZE_T(Bytes.Num()))).first;
 	}
 	Ar.Serialize(Found->second.data(), int64(Found->second.size()));
+}
+
+bool UE::Serialization::TryLoadNameAsString(FArchive& Ar, FName& Name)
+{
+	return Ar.IsLoading() && TryLoadCachedName(Ar, Name, true);
 }

@@ -60,6 +60,25 @@ public:
 	{
 	}
 
+	// While loading from bytes that lie in memory as they are read: the bytes from the position
+	// to the end of the data, OutNum of them, so a small read can look at them in place and
+	// Seek past what it takes. Null (OutNum 0) for any other archive and for one in error.
+	// Memory readers answer, and proxies that pass every read through unchanged.
+	virtual const uint8* GetRemainingBytesInPlace(int64& OutNum)
+	{
+		OutNum = 0;
+		return nullptr;
+	}
+
+	// While saving into memory: the Num bytes already written at Position, to be overwritten
+	// in place (a size filled in once what it measures is written) instead of seeking back and
+	// forth. Null for any other archive, for one in error and for bytes not all written yet.
+	// Memory writers answer, and proxies that pass every write through unchanged.
+	virtual uint8* GetSavedBytesInPlace(int64 Position, int64 Num)
+	{
+		return nullptr;
+	}
+
 	virtual void Flush()
 	{
 	}

@@ -27,6 +27,17 @@ protected:
 	// Source, or, when they are not all there (or the archive is already in error), sets the
 	// error flag, zero-fills Data and leaves Offset alone.
 	void SerializeFromBuffer(void* Data, int64 Num, const uint8* Source, int64 SourceSize);
+	// The rest of Source from Offset, for GetRemainingBytesInPlace.
+	const uint8* RemainingInPlace(int64& OutNum, const uint8* Source, int64 SourceSize) const
+	{
+		if (!IsLoading() || IsError() || Offset < 0 || Offset > SourceSize || !Source)
+		{
+			OutNum = 0;
+			return nullptr;
+		}
+		OutNum = SourceSize - Offset;
+		return Source + Offset;
+	}
 
 	int64 Offset = 0;
 };

@@ -15,6 +15,7 @@ public:
 	virtual void Serialize(void* Data, int64 Num) override;
 	virtual FString GetArchiveName() const override;
 	virtual int64 TotalSize() override;
+	virtual const uint8* GetRemainingBytesInPlace(int64& OutNum) override;
 
 	// Reads stop at this many bytes even when the array holds more.
 	void SetLimitSize(int64 NewLimitSize)
@@ -36,6 +37,7 @@ public:
 	virtual void Serialize(void* Data, int64 Num) override;
 	virtual FString GetArchiveName() const override;
 	virtual int64 TotalSize() override;
+	virtual const uint8* GetRemainingBytesInPlace(int64& OutNum) override;
 
 	void SetLimitSize(int64 NewLimitSize)
 	{

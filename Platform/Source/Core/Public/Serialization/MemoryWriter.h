@@ -60,6 +60,15 @@ public:
 		Offset = End;
 	}
 
+	virtual uint8* GetSavedBytesInPlace(int64 Position, int64 Num) override
+	{
+		if (!IsSaving() || IsError() || Position < 0 || Num < 0 || Position > int64(Bytes.Num()) - Num)
+		{
+			return nullptr;
+		}
+		return Bytes.GetData() + Position;
+	}
+
 	virtual FString GetArchiveName() const override
 	{
 		return ArchiveName.IsNone() ? FString(TEXT("FMemoryWriter")) : ArchiveName.ToString();

@@ -18,4 +18,16 @@ namespace UE::Serialization
 	// throughout a save, so each thread keeps the stored bytes of the names it moved: a
 	// repeated name builds no string and takes no name-table lock. Safe from any thread.
 	CORE_API void SerializeNameAsString(FArchive& Ar, FName& Name);
+
+	// Loads a name stored as above when its stored bytes are one narrow text wholly within the
+	// data, with no terminator before its end, through the same per-thread cache:
+	//
+	//   const int64 Start = Ar.Tell();
+	//   FName Name;
+	//   if (!UE::Serialization::TryLoadNameAsString(Ar, Name)) { /* read the string instead */ }
+	//
+	// False for anything else (wide text, an empty or long count, a count past the data, an
+	// archive without position): the archive is back where it was and no error is set, so the
+	// caller reads the string in its own way. Safe from any thread.
+	CORE_API bool TryLoadNameAsString(FArchive& Ar, FName& Name);
 }

@@ -1,9 +1,72 @@
 #include "Serialization/ObjectAndNameAsStringProxyArchive.h"
 
+#include "Serialization/MemoryWriter.h"
 #include "Serialization/NameAsString.h"
 #include "UObject/Object.h"
 #include "UObject/SoftObjectPtr.h"
 #include "UObject/WeakObjectPtr.h"
+#include "../UObject/ObjectRegistry.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+using namespace UE::CoreUObject::Private;
+
+namespace
+{
+	// Set once a thread's cache is destroyed: references moved by destructors that run after it
+	// take the general path.
+	thread_local bool bObjectPathCacheGone = false;
+
+	// Per thread, the stored paths of objects both ways, each stamped with the object registry's
+	// generation when it was made: an entry holds only while no object has been made, renamed or
+	// destroyed since, so it never names a stale object or a stale path.
+	struct FObjectPathCache
+	{
+		~FObjectPathCache()
+		{
+			bObjectPathCacheGone = true;
+		}
+
+		struct FBytesHash
+		{
+			using is_transparent = void;
+			SIZE_T operator()(std::string_view Bytes) const
+			{
+				return std::hash<std::string_view>()(Bytes);
+			}
+		};
+		struct FLoaded
+		{
+			UObject* Object = nullptr;
+			uint64 Generation = 0;
+		};
+		struct FSaved
+		{
+			std::string Bytes;
+			uint64 Generation = 0;
+		};
+
+		static constexpr SIZE_T MaxEntries = 4096;
+		// Longer paths are rare and take the general path.
+		static constexpr int32 MaxPathBytes = 1024;
+
+		std::unordered_map<std::string, FLoaded, FBytesHash, std::equal_to<>> Loaded;
+		std::unordered_map<const UObject*, FSaved> Saved;
+
+		static FObjectPathCache* Get()
+		{
+			if (bObjectPathCacheGone)
+			{
+				return nullptr;
+			}
+			thread_local FObjectPathCache Cache;
+			return &Cache;
+		}
+	};
+}
 
 FObjectAndNameAsStringProxyArchive::FObjectAndNameAsStringProxyArchive(FArchive& InInnerArchive, bool bInLoadIfFindFails)
 	: FArchiveProxy(InInnerArchive)
@@ -19,21 +82,93 @@ FArchive& FObjectAndNameAsStringProxyArchive::operator<<(FName& Obj)
 
 FArchive& FObjectAndNameAsStringProxyArchive::operator<<(UObject*& Obj)
 {
-	FString Path = Obj ? Obj->GetPathName() : FString();
-	InnerArchive << Path;
 	if (IsLoading())
 	{
-		Obj = nullptr;
-		if (!Path.IsEmpty() && Path != TEXT("None"))
+		LoadObjectPath(Obj);
+		return *this;
+	}
+	FObjectPathCache* const Cache = Obj && IsSaving() && !IsForcingUnicode() ? FObjectPathCache::Get() : nullptr;
+	if (!Cache)
+	{
+		FString Path = Obj ? Obj->GetPathName() : FString();
+		InnerArchive << Path;
+		return *this;
+	}
+	// Stamped before the path is built: any rename or new object since makes the entry stale.
+	const uint64 Generation = FObjectRegistry::Get().GetGeneration();
+	auto Found = Cache->Saved.find(Obj);
+	if (Found == Cache->Saved.end() || Found->second.Generation != Generation)
+	{
+		if (Found == Cache->Saved.end() && Cache->Saved.size() >= FObjectPathCache::MaxEntries)
 		{
-			Obj = StaticFindObject(nullptr, nullptr, *Path);
-			if (!Obj && bLoadIfFindFails)
-			{
-				Obj = StaticLoadObject(nullptr, nullptr, *Path, nullptr, LOAD_Quiet | LOAD_NoWarn);
-			}
+			Cache->Saved.clear();
+		}
+		FString Path = Obj->GetPathName();
+		TArray<uint8> Bytes;
+		FMemoryWriter Writer(Bytes);
+		Writer << Path;
+		Found = Cache->Saved.insert_or_assign(Obj, FObjectPathCache::FSaved{std::string(reinterpret_cast<const char*>(Bytes.GetData()), SIZE_T(Bytes.Num())), Generation}).first;
+	}
+	InnerArchive.Serialize(Found->second.Bytes.data(), int64(Found->second.Bytes.size()));
+	return *this;
+}
+
+void FObjectAndNameAsStringProxyArchive::LoadObjectPath(UObject*& Obj)
+{
+	// A narrow path lying in memory is looked up by its stored bytes first.
+	FObjectPathCache* const Cache = FObjectPathCache::Get();
+	int64 NumInPlace = 0;
+	const uint8* const InPlace = Cache ? InnerArchive.GetRemainingBytesInPlace(NumInPlace) : nullptr;
+	const int64 Start = InPlace ? InnerArchive.Tell() : int64(INDEX_NONE);
+	int32 SaveNum = 0;
+	if (InPlace && Start >= 0 && NumInPlace >= int64(sizeof(int32)))
+	{
+		std::memcpy(&SaveNum, InPlace, sizeof(SaveNum));
+	}
+	const int64 MaxSize = GetMaxSerializeSize();
+	const bool bKeyed = SaveNum > 0 && SaveNum <= FObjectPathCache::MaxPathBytes && SaveNum <= NumInPlace - int64(sizeof(int32)) && !(MaxSize > 0 && SaveNum > MaxSize) && InPlace[sizeof(int32) + SaveNum - 1] == 0;
+	const std::string_view Key = bKeyed ? std::string_view(reinterpret_cast<const char*>(InPlace) + sizeof(int32), SIZE_T(SaveNum)) : std::string_view();
+	const uint64 Generation = FObjectRegistry::Get().GetGeneration();
+	if (bKeyed)
+	{
+		const auto Found = Cache->Loaded.find(Key);
+		if (Found != Cache->Loaded.end() && Found->second.Generation == Generation)
+		{
+			Obj = Found->second.Object;
+			InnerArchive.Seek(Start + int64(sizeof(int32)) + SaveNum);
+			return;
 		}
 	}
-	return *this;
+	// The bytes stay where they are while the reader moves over them.
+	const std::string KeyCopy = bKeyed ? std::string(Key) : std::string();
+	FString Path;
+	InnerArchive << Path;
+	Obj = nullptr;
+	if (Path.IsEmpty() || Path == TEXT("None"))
+	{
+		return;
+	}
+	// What StaticFindObject finds by the path itself is kept; what it finds only through a
+	// redirect, or a load, is looked up again each time.
+	EnsureObjectSystem();
+	Obj = ResolvePath(Path, nullptr, false);
+	if (Obj && bKeyed && !IsError())
+	{
+		if (Cache->Loaded.size() >= FObjectPathCache::MaxEntries)
+		{
+			Cache->Loaded.clear();
+		}
+		Cache->Loaded.insert_or_assign(KeyCopy, FObjectPathCache::FLoaded{Obj, Generation});
+		return;
+	}
+	if (!Obj)
+	{
+		Obj = StaticFindObject(nullptr, nullptr, *Path);
+	}
+	if (!Obj && bLoadIfFindFails)
+	{
+		Obj = StaticLoadObject(nullptr, nullptr, *Path, nullptr, LOAD_Quiet | LOAD_NoWarn);
+	}
 }
 
 FArchive& FObjectAndNameAsStringProxyArchive::operator<<(FWeakObjectPtr& Obj)
@@ -57,6 +192,16 @@ FArchive& FObjectAndNameAsStringProxyArchive::operator<<(FSoftObjectPtr& Value)
 {
 	Value.Serialize(*this);
 	return *this;
+}
+
+const uint8* FObjectAndNameAsStringProxyArchive::GetRemainingBytesInPlace(int64& OutNum)
+{
+	return InnerArchive.GetRemainingBytesInPlace(OutNum);
+}
+
+uint8* FObjectAndNameAsStringProxyArchive::GetSavedBytesInPlace(const int64 Position, const int64 Num)
+{
+	return InnerArchive.GetSavedBytesInPlace(Position, Num);
 }
 
 FArchive& FObjectAndNameAsStringProxyArchive::operator<<(FObjectPtr& Obj)

@@ -70,7 +70,31 @@ bool UEnum::SetEnums(TArray<TPair<FName, int64>>& InNames, ECppForm InCppForm, E
 	};
 	BuildIndex(LowerNameIndices, false);
 	BuildIndex(LowerShortNameIndices, true);
+	// Text equal to a name but for case is the same name, and the text search ignores case, so
+	// an enumerator its own text finds is found by any text of its name.
+	bNamesFindThemselves = true;
+	for (int32 Index = 0; Index < NameTexts.Num() && bNamesFindThemselves; ++Index)
+	{
+		int64 Value = 0;
+		bNamesFindThemselves = ImportValueText(NameTexts[Index], Value) && Value == Names[Index].Value && GetIndexByNameString(NameTexts[Index]) == Index;
+	}
 	return true;
+}
+
+int32 UEnum::GetIndexByExactName(const FName InName) const
+{
+	if (!bNamesFindThemselves || InName.IsNone())
+	{
+		return INDEX_NONE;
+	}
+	for (int32 Index = 0; Index < Names.Num(); ++Index)
+	{
+		if (Names[Index].Key == InName)
+		{
+			return Index;
+		}
+	}
+	return INDEX_NONE;
 }
 
 bool UEnum::ContainsExistingMax() const

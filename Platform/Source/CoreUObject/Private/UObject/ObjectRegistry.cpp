@@ -20,11 +20,13 @@ namespace UE::CoreUObject::Private
 		std::scoped_lock Lock(Mutex);
 		ByOuterAndName[{Object->GetOuter(), Object->GetFName()}].push_back(Object);
 		ByName[GetTypeHash(Object->GetFName())].push_back(Object);
+		Generation.fetch_add(1, std::memory_order_acq_rel);
 	}
 
 	void FObjectRegistry::RemoveFromHash(UObject* Object)
 	{
 		std::scoped_lock Lock(Mutex);
+		Generation.fetch_add(1, std::memory_order_acq_rel);
 		auto Erase = [Object](std::vector<UObject*>& List)
 		{
 			for (size_t Index = 0; Index < List.size(); ++Index)

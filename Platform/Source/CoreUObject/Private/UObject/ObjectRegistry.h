@@ -3,6 +3,7 @@
 #include "CoreMinimal.h"
 #include "UObject/ObjectMacros.h"
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <unordered_map>
@@ -35,11 +36,20 @@ namespace UE::CoreUObject::Private
 		UObject* Find(const UObject* Outer, FName Name, const UClass* Class, bool bExactClass);
 		void ForEachWithName(FName Name, const std::function<void(UObject*)>& Visitor);
 
+		// Changes whenever an object enters or leaves the name lookups (made, renamed or
+		// destroyed): a path found, or an object's path built, while it reads the same still
+		// holds. Read it before the lookup it stamps.
+		uint64 GetGeneration() const
+		{
+			return Generation.load(std::memory_order_acquire);
+		}
+
 		std::recursive_mutex Mutex;
 
 	private:
 		std::unordered_map<FNameKey, std::vector<UObject*>, FNameKeyHash> ByOuterAndName;
 		std::unordered_map<uint32, std::vector<UObject*>> ByName;
+		std::atomic<uint64> Generation{0};
 	};
 
 	// Compiled-in types and packages waiting to be built.

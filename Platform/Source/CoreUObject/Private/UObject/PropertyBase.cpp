@@ -41,7 +41,7 @@ FProperty::~FProperty()
 	delete TagTextCache.load(std::memory_order_acquire);
 }
 
-const FProperty::FTagText& FProperty::GetTagText() const
+const FProperty::FTagText& FProperty::BuildTagText() const
 {
 	if (const FTagText* Cached = TagTextCache.load(std::memory_order_acquire))
 	{
@@ -385,6 +385,23 @@ namespace
 				return;
 			}
 			Name = FString::Printf(TEXT("%lld"), (long long)Value);
+		}
+		if (Ar.IsLoading())
+		{
+			// Nearly every stored value is an enumerator's name as saved above: it is found by
+			// its stored bytes, without a string. Anything else is read again as text.
+			const int64 Start = Ar.Tell();
+			FName Stored;
+			if (Start >= 0 && UE::Serialization::TryLoadNameAsString(Ar, Stored))
+			{
+				const int32 Index = Enum->GetIndexByExactName(Stored);
+				if (Index != INDEX_NONE)
+				{
+					Value = Enum->GetValueByIndex(Index);
+					return;
+				}
+				Ar.Seek(Start);
+			}
 		}
 		Ar << Name;
 		if (Ar.IsLoading() && !Ar.IsError())

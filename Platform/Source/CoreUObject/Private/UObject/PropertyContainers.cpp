@@ -86,8 +86,13 @@ namespace
 	// element needs to store only where it differs from its structure's default.
 	const void* ElementDefaults(const FProperty* Element)
 	{
-		const FStructProperty* StructProperty = CastField<FStructProperty>(Element);
-		return StructProperty && StructProperty->Struct ? StructProperty->Struct->GetDefaultStructInstance() : nullptr;
+		// Every container saves through here: its field class is checked instead of a cast.
+		if (!Element->GetClass()->IsChildOf(FStructProperty::StaticClass()))
+		{
+			return nullptr;
+		}
+		const FStructProperty* StructProperty = static_cast<const FStructProperty*>(Element);
+		return StructProperty->Struct ? StructProperty->Struct->GetDefaultStructInstance() : nullptr;
 	}
 
 	// "(a,b,c)", the form ImportList reads back: calls ExportElement for each index in turn.
@@ -395,14 +400,14 @@ void FSetProperty::SerializeItem(FArchive& Ar, void* Value, const void* Defaults
 		}
 		return;
 	}
-	FScriptSetHelper Helper(this, Value);
-	int32 Num = Helper.Num();
+	// Walked in place: a helper would list every element first.
+	int32 Num = Ops->Num(Value);
 	Ar << Num;
 	const void* ElementDefault = Ar.IsSaving() ? ElementDefaults(ElementProp) : nullptr;
-	for (int32 Index = 0; Index < Num; ++Index)
+	Ops->ForEach(Value, [&](void* Element, void*)
 	{
-		ElementProp->SerializeItem(Ar, Helper.GetElementPtr(Index), ElementDefault);
-	}
+		ElementProp->SerializeItem(Ar, Element, ElementDefault);
+	});
 }
 
 void FSetProperty::CollectReferences(void* Value, FReferenceCollector& Collector) const
@@ -581,16 +586,16 @@ void FMapProperty::SerializeItem(FArchive& Ar, void* Value, const void* Defaults
 		}
 		return;
 	}
-	FScriptMapHelper Helper(this, Value);
-	int32 Num = Helper.Num();
+	// Walked in place: a helper would list every pair first.
+	int32 Num = Ops->Num(Value);
 	Ar << Num;
 	const void* KeyDefault = Ar.IsSaving() ? ElementDefaults(KeyProp) : nullptr;
 	const void* ValueDefault = Ar.IsSaving() ? ElementDefaults(ValueProp) : nullptr;
-	for (int32 Index = 0; Index < Num; ++Index)
+	Ops->ForEach(Value, [&](void* Key, void* PairValue)
 	{
-		KeyProp->SerializeItem(Ar, Helper.GetKeyPtr(Index), KeyDefault);
-		ValueProp->SerializeItem(Ar, Helper.GetValuePtr(Index), ValueDefault);
-	}
+		KeyProp->SerializeItem(Ar, Key, KeyDefault);
+		ValueProp->SerializeItem(Ar, PairValue, ValueDefault);
+	});
 }
 
 void FMapProperty::CollectReferences(void* Value, FReferenceCollector& Collector) const

@@ -129,9 +129,16 @@ namespace
 				if (SizePosition >= 0 && ValueEnd >= 0)
 				{
 					Size = ValueEnd - ValueStart;
-					Ar.Seek(SizePosition);
-					Ar << Size;
-					Ar.Seek(ValueEnd);
+					if (uint8* const SizeBytes = Ar.GetSavedBytesInPlace(SizePosition, int64(sizeof(Size))))
+					{
+						std::memcpy(SizeBytes, &Size, sizeof(Size));
+					}
+					else
+					{
+						Ar.Seek(SizePosition);
+						Ar << Size;
+						Ar.Seek(ValueEnd);
+					}
 				}
 			}
 		}
@@ -178,6 +185,8 @@ namespace
 		bool bHasIndexAndSize = false;
 		int32 ArrayIndex = 0;
 		int64 Size = 0;
+		// Bytes from the tag's start to its value when the index and size came with it.
+		int32 Consumed = 0;
 	};
 
 	// Nearly every tag is the narrow name and type of the property at or after Cursor, exactly
@@ -190,9 +199,13 @@ namespace
 	ENarrowTag ReadNarrowTag(FArchive& Ar, TFieldIterator<FProperty>& Cursor, const int64 Start, const int64 TotalSize, FNarrowTag& Out)
 	{
 		constexpr int32 FirstRead = 160;
-		uint8 Bytes[MaxTagBytes + IndexAndSizeBytes];
-		const int32 Available = int32(FMath::Min<int64>(TotalSize - Start, MaxTagBytes + IndexAndSizeBytes));
-		int32 NumRead = 0;
+		// An archive over memory shows its bytes: the tag is matched where it lies.
+		int64 NumInPlace = 0;
+		const uint8* const InPlace = Ar.GetRemainingBytesInPlace(NumInPlace);
+		uint8 Buffer[MaxTagBytes + IndexAndSizeBytes];
+		const uint8* const Bytes = InPlace ? InPlace : Buffer;
+		const int32 Available = int32(FMath::Min<int64>(InPlace ? NumInPlace : TotalSize - Start, MaxTagBytes + IndexAndSizeBytes));
+		int32 NumRead = InPlace ? Available : 0;
 		// Makes the first Count bytes of the tag readable in Bytes; false past the data.
 		const auto Ensure = [&](const int32 Count) -> bool
 		{
@@ -203,14 +216,14 @@ namespace
 			if (Count > NumRead)
 			{
 				const int32 NewNumRead = FMath::Min(Available, FMath::Max(Count, FirstRead));
-				Ar.Serialize(Bytes + NumRead, NewNumRead - NumRead);
+				Ar.Serialize(Buffer + NumRead, NewNumRead - NumRead);
 				NumRead = NewNumRead;
 			}
 			return true;
 		};
 		const auto Finish = [&](const ENarrowTag Result, const int32 Consumed)
 		{
-			if (NumRead != Consumed)
+			if (InPlace ? Consumed != 0 : NumRead != Consumed)
 			{
 				Ar.Seek(Start + Consumed);
 			}
@@ -262,6 +275,7 @@ namespace
 					std::memcpy(&Out.Size, Bytes + Num + sizeof(int32), sizeof(int64));
 					Out.bHasIndexAndSize = true;
 					Consumed += IndexAndSizeBytes;
+					Out.Consumed = Consumed;
 				}
 				return Finish(ENarrowTag::Matched, Consumed);
 			}
@@ -308,7 +322,7 @@ namespace
 			{
 				Ar << ArrayIndex << Size;
 			}
-			const int64 ValueStart = Ar.Tell();
+			const int64 ValueStart = Tag.bHasIndexAndSize ? TagStart + Tag.Consumed : Ar.Tell();
 			if (Ar.IsError() || Size < 0 || (TotalSize >= 0 && ValueStart >= 0 && Size > TotalSize - ValueStart))
 			{
 				UE_LOG(LogTaggedProperties, Error, TEXT("%s: corrupt tag for %s (size %lld)"), *Struct->GetName(), *Name, (long long)Size);

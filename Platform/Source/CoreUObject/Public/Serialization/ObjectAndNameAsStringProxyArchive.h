@@ -17,4 +17,10 @@ struct FObjectAndNameAsStringProxyArchive : public FArchiveProxy
 	FArchive& operator<<(FSoftObjectPath& Value) override;
 	FArchive& operator<<(FSoftObjectPtr& Value) override;
 	FArchive& operator<<(FObjectPtr& Obj) override;
+	// Bytes pass through unchanged.
+	const uint8* GetRemainingBytesInPlace(int64& OutNum) override;
+	uint8* GetSavedBytesInPlace(int64 Position, int64 Num) override;
+
+private:
+	void LoadObjectPath(UObject*& Obj);
 };

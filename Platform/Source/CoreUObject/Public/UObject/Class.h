@@ -363,6 +363,11 @@ public:
 	FString ExportValueText(int64 Value) const;
 	// Parses what ExportValueText writes (qualified names and plain numbers too).
 	bool ImportValueText(const FString& Text, int64& OutValue) const;
+	// The index ImportValueText finds for the text of a name equal to one enumerator's name, by
+	// comparing names only; INDEX_NONE when no enumerator has that name or when the text search
+	// could answer otherwise (an enumerator whose short name is another's full name, say), so
+	// the caller then searches by text.
+	int32 GetIndexByExactName(FName InName) const;
 
 	FString CppTypeName;
 
@@ -378,6 +383,8 @@ protected:
 	// Lower-case full and short names with the first index that has each, sorted by text.
 	TArray<TPair<FString, int32>> LowerNameIndices;
 	TArray<TPair<FString, int32>> LowerShortNameIndices;
+	// Whether every enumerator's own name, read back as text, finds that enumerator.
+	bool bNamesFindThemselves = false;
 	friend struct FReflectionBuilderAccess;
 };
 

@@ -68,10 +68,19 @@ public:
 		FString Type;
 		TArray<uint8> Narrow;
 	};
-	const FTagText& GetTagText() const;
+	const FTagText& GetTagText() const
+	{
+		// Asked for every tag saved or loaded: the kept texts without a call.
+		if (const FTagText* Cached = TagTextCache.load(std::memory_order_acquire))
+		{
+			return *Cached;
+		}
+		return BuildTagText();
+	}
 	~FProperty() override;
 
 private:
+	const FTagText& BuildTagText() const;
 	mutable std::atomic<FTagText*> TagTextCache{nullptr};
 
 public:
