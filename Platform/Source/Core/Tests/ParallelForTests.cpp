@@ -102,7 +102,10 @@ TEST_F(FParallelForTest, CallerWorksWhenAllWorkersAreBusy)
 	FEventRef Release(EEventMode::ManualReset);
 	std::atomic<int32> NumBlocked{0};
 	LowLevelTasks::FTask Blockers[2];
-	const LowLevelTasks::ETaskPriority Priorities[] = {LowLevelTasks::ETaskPriority::High, LowLevelTasks::ETaskPriority::BackgroundNormal};
+	// The background blocker goes first and is running before the high one is launched: only the
+	// background worker may run it, and an idle background worker also takes high-priority work,
+	// so launching the high one first could leave the background blocker queued behind it.
+	const LowLevelTasks::ETaskPriority Priorities[] = {LowLevelTasks::ETaskPriority::BackgroundNormal, LowLevelTasks::ETaskPriority::High};
 	for (int32 Index = 0; Index < 2; ++Index)
 	{
 		Blockers[Index].Init(TEXT("Blocker"), Priorities[Index], [&] {
@@ -110,10 +113,10 @@ TEST_F(FParallelForTest, CallerWorksWhenAllWorkersAreBusy)
 			Release->Wait();
 		});
 		LowLevelTasks::TryLaunch(Blockers[Index]);
-	}
-	while (NumBlocked.load() < 2)
-	{
-		FPlatformProcess::Sleep(0.0005f);
+		while (NumBlocked.load() < Index + 1)
+		{
+			FPlatformProcess::Sleep(0.0005f);
+		}
 	}
 
 	std::atomic<int32> Sum{0};
