@@ -783,3 +783,62 @@ TEST_F(FSchedulerTest, AsManyTasksAsWorkersAllRunAtOnce)
 		FPlatformProcess::Sleep(Round % 2 ? 0.0f : 0.001f);
 	}
 }
+
+// Pairs of tasks that each wait for the other to start, launched from a thread that never helps,
+// at a delay after the last pair ended that moves in small steps across the idle workers' spin
+// and their way into sleep. Whenever a launch meets a worker between its last look for work and
+// its sleep, or a woken or spinning worker that stops looking as it takes the pair's first task,
+// one of the two must see the other: else the second task stays queued while its pool's other
+// worker sleeps, and the first waits for it for good.
+TEST_F(FSchedulerTest, LaunchesMeetingWorkersOnTheirWayToSleepAllRun)
+{
+	FScheduler::Get().RestartWorkers(2, 2);
+	constexpr int32 NumRounds = 600;
+	constexpr int32 NumDelays = 60;
+	for (int32 Round = 0; Round < NumRounds; ++Round)
+	{
+		// 0 to 177 us, beyond the idle spin, both pools in turn.
+		const double Delay = double(Round % NumDelays) * 3e-6;
+		const ETaskPriority Priority = (Round / NumDelays) % 2 ? ETaskPriority::BackgroundNormal : ETaskPriority::Normal;
+		const double LaunchAt = FPlatformTime::Seconds() + Delay;
+		while (FPlatformTime::Seconds() < LaunchAt)
+		{
+			_mm_pause();
+		}
+		std::atomic<int32> NumStarted{0};
+		std::atomic<int32> NumTimedOut{0};
+		FTask Pair[2];
+		for (FTask& Task : Pair)
+		{
+			Task.Init(TEXT("Pair"), Priority, [&] {
+				++NumStarted;
+				const double End = FPlatformTime::Seconds() + 10.0;
+				while (NumStarted.load() < 2)
+				{
+					if (FPlatformTime::Seconds() > End)
+					{
+						++NumTimedOut;
+						return;
+					}
+					std::this_thread::yield();
+				}
+			});
+			TryLaunch(Task);
+		}
+		const double End = FPlatformTime::Seconds() + 20.0;
+		while (!(Pair[0].IsCompleted() && Pair[1].IsCompleted()) && FPlatformTime::Seconds() < End)
+		{
+			std::this_thread::yield();
+		}
+		const bool bRanOnWorkers = Pair[0].IsCompleted() && Pair[1].IsCompleted();
+		for (FTask& Task : Pair)
+		{
+			if (!Task.IsCompleted() && !FScheduler::Get().TryRetractAndExecute(Task))
+			{
+				WaitForTask(Task);
+			}
+		}
+		ASSERT_TRUE(bRanOnWorkers && NumTimedOut.load() == 0)
+			<< "round " << Round << ": of a pair launched " << Delay * 1e6 << " us after the last, one stayed queued";
+	}
+}
