@@ -455,3 +455,46 @@ TEST(Reflection, EnumeratorsFoundByNameAgreeWithTheTextSearch)
 	EXPECT_EQ(Ambiguous->GetIndexByExactName(FName(TEXT("Two"))), INDEX_NONE);
 	EXPECT_EQ(Ambiguous->GetIndexByExactName(FName(TEXT("EAmbiguousTestEnum::Two"))), INDEX_NONE);
 }
+
+TEST(Reflection, SetAndMapComparisonsLookAtEveryElementNotOnlyTheCount)
+{
+	UScriptStruct* const Struct = FTestAllKinds::StaticStruct();
+	const FProperty* const SetProperty = FindFProperty<FProperty>(Struct, TEXT("NameSet"));
+	const FProperty* const MapProperty = FindFProperty<FProperty>(Struct, TEXT("Counts"));
+	ASSERT_TRUE(SetProperty && MapProperty);
+
+	struct FCase
+	{
+		const char* Name;
+		TSet<FName> LeftSet, RightSet;
+		TMap<FName, int32> LeftMap, RightMap;
+		bool bIdentical;
+	};
+	const FCase Cases[] = {
+		{"both empty", {}, {}, {}, {}, true},
+		{"same elements", {TEXT("a"), TEXT("b")}, {TEXT("b"), TEXT("a")}, {{TEXT("a"), 1}, {TEXT("b"), 2}}, {{TEXT("b"), 2}, {TEXT("a"), 1}}, true},
+		{"one side empty", {TEXT("a")}, {}, {{TEXT("a"), 1}}, {}, false},
+		{"other side empty", {}, {TEXT("a")}, {}, {{TEXT("a"), 1}}, false},
+		{"same count, other key", {TEXT("a")}, {TEXT("c")}, {{TEXT("a"), 1}}, {{TEXT("c"), 1}}, false},
+	};
+	for (const FCase& Case : Cases)
+	{
+		FTestAllKinds Left;
+		FTestAllKinds Right;
+		Left.NameSet = Case.LeftSet;
+		Right.NameSet = Case.RightSet;
+		Left.Counts = Case.LeftMap;
+		Right.Counts = Case.RightMap;
+		EXPECT_EQ(SetProperty->Identical_InContainer(&Left, &Right, 0), Case.bIdentical) << Case.Name;
+		EXPECT_EQ(MapProperty->Identical_InContainer(&Left, &Right, 0), Case.bIdentical) << Case.Name;
+		// Against no value at all: only an empty container matches.
+		EXPECT_EQ(SetProperty->Identical_InContainer(&Left, nullptr, 0), Case.LeftSet.Num() == 0) << Case.Name;
+		EXPECT_EQ(MapProperty->Identical_InContainer(&Left, nullptr, 0), Case.LeftMap.Num() == 0) << Case.Name;
+	}
+	// Same keys, another value.
+	FTestAllKinds Left;
+	FTestAllKinds Right;
+	Left.Counts.Add(TEXT("a"), 1);
+	Right.Counts.Add(TEXT("a"), 2);
+	EXPECT_FALSE(MapProperty->Identical_InContainer(&Left, &Right, 0));
+}

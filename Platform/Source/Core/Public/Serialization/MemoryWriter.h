@@ -56,7 +56,16 @@ public:
 				std::memset(Bytes.GetData() + OldNum, 0, size_t(Offset - OldNum));
 			}
 		}
-		std::memcpy(Bytes.GetData() + Offset, Data, size_t(Num));
+		// Most writes are a field of a few bytes: those are copied inline, not through the library.
+		uint8* const Target = Bytes.GetData() + Offset;
+		switch (Num)
+		{
+		case 1: std::memcpy(Target, Data, 1); break;
+		case 2: std::memcpy(Target, Data, 2); break;
+		case 4: std::memcpy(Target, Data, 4); break;
+		case 8: std::memcpy(Target, Data, 8); break;
+		default: std::memcpy(Target, Data, size_t(Num)); break;
+		}
 		Offset = End;
 	}
 

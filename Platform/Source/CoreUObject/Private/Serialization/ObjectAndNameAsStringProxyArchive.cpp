@@ -87,12 +87,24 @@ FArchive& FObjectAndNameAsStringProxyArchive::operator<<(UObject*& Obj)
 		LoadObjectPath(Obj);
 		return *this;
 	}
-	FObjectPathCache* const Cache = Obj && IsSaving() && !IsForcingUnicode() ? FObjectPathCache::Get() : nullptr;
-	if (!Cache)
+	if (!IsSaving())
 	{
 		FString Path = Obj ? Obj->GetPathName() : FString();
 		InnerArchive << Path;
 		return *this;
+	}
+	SavePathName(InnerArchive, Obj);
+	return *this;
+}
+
+void FObjectAndNameAsStringProxyArchive::SavePathName(FArchive& Ar, const UObject* Obj)
+{
+	FObjectPathCache* const Cache = Obj && !Ar.IsForcingUnicode() ? FObjectPathCache::Get() : nullptr;
+	if (!Cache)
+	{
+		FString Path = Obj ? Obj->GetPathName() : FString();
+		Ar << Path;
+		return;
 	}
 	// Stamped before the path is built: any rename or new object since makes the entry stale.
 	const uint64 Generation = FObjectRegistry::Get().GetGeneration();
@@ -109,8 +121,7 @@ FArchive& FObjectAndNameAsStringProxyArchive::operator<<(UObject*& Obj)
 		Writer << Path;
 		Found = Cache->Saved.insert_or_assign(Obj, FObjectPathCache::FSaved{std::string(reinterpret_cast<const char*>(Bytes.GetData()), SIZE_T(Bytes.Num())), Generation}).first;
 	}
-	InnerArchive.Serialize(Found->second.Bytes.data(), int64(Found->second.Bytes.size()));
-	return *this;
+	Ar.Serialize(Found->second.Bytes.data(), int64(Found->second.Bytes.size()));
 }
 
 void FObjectAndNameAsStringProxyArchive::LoadObjectPath(UObject*& Obj)

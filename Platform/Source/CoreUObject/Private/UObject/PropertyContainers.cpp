@@ -330,16 +330,15 @@ FString FSetProperty::GetTypeDescriptor() const
 
 bool FSetProperty::Identical(const void* A, const void* B, uint32 PortFlags) const
 {
+	// Counts first: the helpers list every element, and most comparisons (against an empty
+	// default) end at the count.
+	const int32 Num = Ops->Num(A);
+	if (!B || Num == 0 || Num != Ops->Num(B))
+	{
+		return B ? Num == Ops->Num(B) : Num == 0;
+	}
 	FScriptSetHelper Left(this, A);
-	if (!B)
-	{
-		return Left.Num() == 0;
-	}
 	FScriptSetHelper Right(this, B);
-	if (Left.Num() != Right.Num())
-	{
-		return false;
-	}
 	for (int32 Index = 0; Index < Left.Num(); ++Index)
 	{
 		if (Right.FindElementIndex(Left.GetElementPtr(Index)) == INDEX_NONE)
@@ -486,16 +485,15 @@ FString FMapProperty::GetTypeDescriptor() const
 
 bool FMapProperty::Identical(const void* A, const void* B, uint32 PortFlags) const
 {
+	// Counts first: the helpers list every element, and most comparisons (against an empty
+	// default) end at the count.
+	const int32 Num = Ops->Num(A);
+	if (!B || Num == 0 || Num != Ops->Num(B))
+	{
+		return B ? Num == Ops->Num(B) : Num == 0;
+	}
 	FScriptMapHelper Left(this, A);
-	if (!B)
-	{
-		return Left.Num() == 0;
-	}
 	FScriptMapHelper Right(this, B);
-	if (Left.Num() != Right.Num())
-	{
-		return false;
-	}
 	for (int32 Index = 0; Index < Left.Num(); ++Index)
 	{
 		const uint8* Other = Right.FindValueFromKey(Left.GetKeyPtr(Index));

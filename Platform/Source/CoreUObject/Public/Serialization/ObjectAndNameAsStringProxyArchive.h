@@ -21,6 +21,12 @@ struct FObjectAndNameAsStringProxyArchive : public FArchiveProxy
 	const uint8* GetRemainingBytesInPlace(int64& OutNum) override;
 	uint8* GetSavedBytesInPlace(int64 Position, int64 Num) override;
 
+	// Writes the path name of a saved object as text, exactly the bytes of
+	// `FString Path = Obj->GetPathName(); Ar << Path;` (an empty text for null), through the same
+	// per-thread cache of stored paths that saved references use, so a repeated object builds no
+	// string. For any saving archive; safe from any thread.
+	static void SavePathName(FArchive& Ar, const UObject* Obj);
+
 private:
 	void LoadObjectPath(UObject*& Obj);
 };

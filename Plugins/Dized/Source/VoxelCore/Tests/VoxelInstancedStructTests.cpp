@@ -1,6 +1,8 @@
 #include "VoxelStructTestTypes.h"
 #include "VoxelMinimal/VoxelArchive.h"
 #include "Serialization/ContainerArchiveOperators.h"
+#include "Serialization/MemoryReader.h"
+#include "Serialization/MemoryWriter.h"
 #include "Serialization/ObjectAndNameAsStringProxyArchive.h"
 #include "UObject/CoreRedirects.h"
 
@@ -209,6 +211,70 @@ TEST(VoxelInstancedStruct, MissingStructureIsSkippedAndRenamedOneFollowsItsRedir
 		ASSERT_TRUE(Loaded.First.IsA<FVoxelTestRenamedNew>());
 		EXPECT_EQ(Loaded.First.Get<FVoxelTestRenamedNew>().Value, 77);
 		EXPECT_EQ(Loaded.After, 99);
+	}
+}
+
+// Memory readers hand the stored path over in place: it is passed over, and read only when the
+// reference beside it does not resolve, with every bad form still failing the load.
+TEST(VoxelInstancedStruct, InPlaceReadersFallBackOnTheStoredPathAndRejectBadOnes)
+{
+	FVoxelTestHolder Holder;
+	Holder.First.InitializeAs<FVoxelTestRenamedNew>().Value = 41;
+	Holder.After = 8;
+	TArray<uint8> Saved;
+	{
+		FMemoryWriter Writer(Saved);
+		FObjectAndNameAsStringProxyArchive Proxy(Writer, false);
+		Holder.First.Serialize(Proxy);
+		Proxy << Holder.After;
+	}
+	ASSERT_EQ(TArray64<uint8>(Saved.GetData(), Saved.Num()), SaveHolder(Holder));
+
+	// version, then the path's count and text, then the reference's count and text.
+	int32 PathNum = 0;
+	std::memcpy(&PathNum, Saved.GetData() + 1, sizeof(PathNum));
+	ASSERT_GT(PathNum, 1);
+	const int64 PathText = 1 + 4;
+	const int64 PathTerminator = PathText + PathNum - 1;
+	const int64 ReferenceText = PathText + PathNum + 4;
+
+	struct FCase
+	{
+		const char* Name;
+		TArray<TPair<int64, uint8>> Edits;
+		bool bLoads;
+		bool bResolves;
+	};
+	const FCase Cases[] = {
+		{"as saved", {}, true, true},
+		{"reference gone, path resolves", {{ReferenceText + 1, uint8('Q')}}, true, true},
+		{"both gone", {{PathTerminator - 1, uint8('Q')}, {ReferenceText + PathNum - 2, uint8('Q')}}, true, false},
+		{"path without terminator", {{PathTerminator, uint8('x')}}, false, false},
+		{"path count past the end", {{1 + 3, uint8(0x7f)}}, false, false},
+		{"wide path count past the end", {{1 + 3, uint8(0x80)}}, false, false},
+	};
+	for (const FCase& Case : Cases)
+	{
+		TArray<uint8> Bytes = Saved;
+		for (const TPair<int64, uint8>& Edit : Case.Edits)
+		{
+			Bytes[int32(Edit.Key)] = Edit.Value;
+		}
+		FVoxelTestHolder Loaded;
+		FMemoryReader Reader(Bytes);
+		FObjectAndNameAsStringProxyArchive Proxy(Reader, false);
+		Loaded.First.Serialize(Proxy);
+		Proxy << Loaded.After;
+		EXPECT_EQ(!Reader.IsError() && Reader.AtEnd(), Case.bLoads) << Case.Name;
+		ASSERT_EQ(Loaded.First.IsA<FVoxelTestRenamedNew>(), Case.bResolves) << Case.Name;
+		if (Case.bLoads)
+		{
+			EXPECT_EQ(Loaded.After, 8) << Case.Name;
+		}
+		if (Case.bResolves)
+		{
+			EXPECT_EQ(Loaded.First.Get<FVoxelTestRenamedNew>().Value, 41) << Case.Name;
+		}
 	}
 }
 

@@ -4,6 +4,7 @@
 #include "VoxelMinimal/Utilities/VoxelHashUtilities.h"
 #include "Templates/AlignmentTemplates.h"
 #include "Templates/Casts.h"
+#include "Serialization/ObjectAndNameAsStringProxyArchive.h"
 #include "UObject/CoreRedirects.h"
 #include "UObject/GCObject.h"
 #include "UObject/UObjectGlobals.h"
@@ -28,6 +29,53 @@ namespace
 			return Struct;
 		}
 		return FindFirstObject<UScriptStruct>(*Redirected.ObjectName.ToString());
+	}
+
+	// Moves past a stored string lying whole and well-formed in memory without building it; false,
+	// with the archive unmoved, for anything the string reader must see (and report) itself.
+	bool TrySkipStoredString(FArchive& Ar)
+	{
+		int64 NumInPlace = 0;
+		const uint8* const InPlace = Ar.GetRemainingBytesInPlace(NumInPlace);
+		const int64 Start = InPlace ? Ar.Tell() : int64(INDEX_NONE);
+		if (!InPlace || Start < 0 || NumInPlace < int64(sizeof(int32)))
+		{
+			return false;
+		}
+		int32 SaveNum = 0;
+		FMemory::Memcpy(&SaveNum, InPlace, sizeof(SaveNum));
+		const int64 Unit = SaveNum < 0 ? int64(sizeof(TCHAR)) : 1;
+		const int64 Bytes = (SaveNum < 0 ? -int64(SaveNum) : int64(SaveNum)) * Unit;
+		const int64 MaxSize = Ar.GetMaxSerializeSize();
+		if (Bytes > NumInPlace - int64(sizeof(int32)) || (MaxSize > 0 && Bytes > MaxSize))
+		{
+			return false;
+		}
+		if (Bytes > 0)
+		{
+			// The reader rejects a string whose last unit is not a terminator.
+			const uint8* const Last = InPlace + sizeof(int32) + Bytes - Unit;
+			for (int64 Index = 0; Index < Unit; ++Index)
+			{
+				if (Last[Index] != 0)
+				{
+					return false;
+				}
+			}
+		}
+		Ar.Seek(Start + int64(sizeof(int32)) + Bytes);
+		return true;
+	}
+
+	// Reads the string stored at Position, leaving the archive where it was.
+	FString ReadStoredStringAt(FArchive& Ar, const int64 Position)
+	{
+		const int64 Back = Ar.Tell();
+		Ar.Seek(Position);
+		FString Value;
+		Ar << Value;
+		Ar.Seek(Back);
+		return Value;
 	}
 }
 
@@ -55,10 +103,21 @@ bool FVoxelInstancedStruct::Serialize(FArchive& Ar)
 	{
 		uint8 Version = 0;
 		Ar << Version;
+		// The stored path only matters when the reference does not resolve, so a path lying in
+		// memory is passed over and read only then.
 		FString Path;
+		int64 SkippedPathPosition = INDEX_NONE;
 		if (Version != 0)
 		{
-			Ar << Path;
+			const int64 PathPosition = Ar.Tell();
+			if (TrySkipStoredString(Ar))
+			{
+				SkippedPathPosition = PathPosition;
+			}
+			else
+			{
+				Ar << Path;
+			}
 		}
 		UObject* StructObject = nullptr;
 		Ar << StructObject;
@@ -69,6 +128,11 @@ bool FVoxelInstancedStruct::Serialize(FArchive& Ar)
 		}
 
 		UScriptStruct* Resolved = Cast<UScriptStruct>(StructObject);
+		if (!Resolved && SkippedPathPosition != INDEX_NONE)
+		{
+			Path = ReadStoredStringAt(Ar, SkippedPathPosition);
+			SkippedPathPosition = INDEX_NONE;
+		}
 		if (!Resolved && Path != NullStructPath && !Path.IsEmpty())
 		{
 			Resolved = FindStructByPath(Path);
@@ -83,6 +147,10 @@ bool FVoxelInstancedStruct::Serialize(FArchive& Ar)
 		const int64 Remaining = Ar.GetRemainingBytes();
 		if (ValueSize < 0 || (Remaining != INDEX_NONE && ValueSize > Remaining))
 		{
+			if (SkippedPathPosition != INDEX_NONE)
+			{
+				Path = ReadStoredStringAt(Ar, SkippedPathPosition);
+			}
 			UE_LOG(LogVoxel, Error, TEXT("Instanced structure %s: stored size %d does not fit the %lld bytes left"), *Path, ValueSize, Remaining);
 			Ar.SetError();
 			Reset();
@@ -108,8 +176,15 @@ bool FVoxelInstancedStruct::Serialize(FArchive& Ar)
 
 	uint8 Version = 1;
 	Ar << Version;
-	FString Path = ScriptStruct ? ScriptStruct->GetPathName() : NullStructPath;
-	Ar << Path;
+	if (ScriptStruct && Ar.IsSaving())
+	{
+		FObjectAndNameAsStringProxyArchive::SavePathName(Ar, ScriptStruct);
+	}
+	else
+	{
+		FString Path = ScriptStruct ? ScriptStruct->GetPathName() : NullStructPath;
+		Ar << Path;
+	}
 	UObject* StructObject = ScriptStruct;
 	Ar << StructObject;
 
