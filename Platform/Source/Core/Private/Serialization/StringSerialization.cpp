@@ -189,21 +189,12 @@ namespace
 			bNameBytesCacheGone = true;
 		}
 
-		struct FBytesHash
-		{
-			using is_transparent = void;
-			SIZE_T operator()(std::string_view Bytes) const
-			{
-				return std::hash<std::string_view>()(Bytes);
-			}
-		};
-
 		static constexpr SIZE_T MaxEntries = 16384;
 		// Longer names are rare and take the general path.
 		static constexpr int32 MaxNameBytes = 256;
 
 		std::unordered_map<uint64, std::string> Saved;
-		std::unordered_map<std::string, FName, FBytesHash, std::equal_to<>> Loaded;
+		std::unordered_map<std::string, FName, UE::Serialization::FStoredBytesHash, std::equal_to<>> Loaded;
 
 		static FNameBytesCache* Get()
 		{
@@ -215,6 +206,30 @@ namespace
 			return &Cache;
 		}
 	};
+
+	// The name of stored bytes already checked to be a narrow text with its terminator.
+	bool LoadCachedName(FNameBytesCache& Cache, const std::string_view Key, FName& Name)
+	{
+		const int32 SaveNum = int32(Key.size());
+		const char* const Bytes = Key.data();
+		auto Found = Cache.Loaded.find(Key);
+		if (Found == Cache.Loaded.end())
+		{
+			if (Cache.Loaded.size() >= FNameBytesCache::MaxEntries)
+			{
+				Cache.Loaded.clear();
+			}
+			// As the string reading makes it: the text up to its first terminator.
+			TCHAR Text[FNameBytesCache::MaxNameBytes];
+			for (int32 Index = 0; Index < SaveNum; ++Index)
+			{
+				Text[Index] = TCHAR(uint8(Bytes[Index]));
+			}
+			Found = Cache.Loaded.emplace(std::string(Key), FName(Text)).first;
+		}
+		Name = Found->second;
+		return true;
+	}
 
 	// A narrow stored name wholly within the data is read on the stack and found by its bytes.
 	// Anything else (wide text, an empty or long count, a count past the data, a missing
@@ -228,77 +243,86 @@ namespace
 			return false;
 		}
 		// An archive over memory shows its bytes: the name is found where it lies.
+		UE::Serialization::FStoredStringInPlace Stored;
+		if (UE::Serialization::FindStoredStringInPlace(Ar, Stored))
+		{
+			const std::string_view InPlace = Stored.GetNarrowBytes();
+			if (!Stored.IsNarrow() || Stored.SaveNum > FNameBytesCache::MaxNameBytes ||
+				(bWholeTextOnly && std::memchr(InPlace.data(), 0, InPlace.size() - 1)))
+			{
+				return false;
+			}
+			Ar.Seek(Stored.GetEnd());
+			return LoadCachedName(*Cache, InPlace, Name);
+		}
 		int64 NumInPlace = 0;
-		const uint8* const InPlace = Ar.GetRemainingBytesInPlace(NumInPlace);
-		const int64 Remaining = InPlace ? NumInPlace : Ar.GetRemainingBytes();
+		if (Ar.GetRemainingBytesInPlace(NumInPlace))
+		{
+			// In memory but not a string the reading takes: it reports what is wrong.
+			return false;
+		}
+		const int64 Remaining = Ar.GetRemainingBytes();
 		if (Remaining < int64(sizeof(int32)))
 		{
 			return false;
 		}
 		const int64 Start = Ar.Tell();
-		if (InPlace && Start < 0)
-		{
-			return false;
-		}
 		int32 SaveNum = 0;
-		if (InPlace)
-		{
-			std::memcpy(&SaveNum, InPlace, sizeof(SaveNum));
-		}
-		else
-		{
-			Ar << SaveNum;
-		}
+		Ar << SaveNum;
 		const int64 MaxSize = Ar.GetMaxSerializeSize();
 		if (SaveNum <= 0 || SaveNum > FNameBytesCache::MaxNameBytes || SaveNum > Remaining - int64(sizeof(int32)) || (MaxSize > 0 && SaveNum > MaxSize))
 		{
-			if (!InPlace)
-			{
-				Ar.Seek(Start);
-			}
+			Ar.Seek(Start);
 			return false;
 		}
-		char Buffer[FNameBytesCache::MaxNameBytes];
-		const char* Bytes = Buffer;
-		if (InPlace)
-		{
-			Bytes = reinterpret_cast<const char*>(InPlace) + sizeof(int32);
-		}
-		else
-		{
-			Ar.Serialize(Buffer, SaveNum);
-		}
+		char Bytes[FNameBytesCache::MaxNameBytes];
+		Ar.Serialize(Bytes, SaveNum);
 		if (Ar.IsError() || Bytes[SaveNum - 1] != 0 || (bWholeTextOnly && std::memchr(Bytes, 0, SIZE_T(SaveNum - 1))))
 		{
-			if (!InPlace)
-			{
-				Ar.Seek(Start);
-			}
+			Ar.Seek(Start);
 			return false;
 		}
-		if (InPlace)
-		{
-			Ar.Seek(Start + int64(sizeof(int32)) + SaveNum);
-		}
-		const std::string_view Key(Bytes, SIZE_T(SaveNum));
-		auto Found = Cache->Loaded.find(Key);
-		if (Found == Cache->Loaded.end())
-		{
-			if (Cache->Loaded.size() >= FNameBytesCache::MaxEntries)
-			{
-				Cache->Loaded.clear();
-			}
-			// As the string reading makes it: the text up to its first terminator.
-			TCHAR Text[FNameBytesCache::MaxNameBytes];
-			for (int32 Index = 0; Index < SaveNum; ++Index)
-			{
-				Text[Index] = TCHAR(uint8(Bytes[Index]));
-			}
-			Found = Cache->Loaded.emplace(std::string(Key), FName(Text)).first;
-		}
-		Name = Found->second;
-		return true;
+		return LoadCachedName(*Cache, std::string_view(Bytes, SIZE_T(SaveNum)), Name);
 	}
+
+}
+
+bool UE::Serialization::FindStoredStringInPlace(FArchive& Ar, FStoredStringInPlace& Out)
+{
+	int64 NumInPlace = 0;
+	const uint8* const InPlace = Ar.GetRemainingBytesInPlace(NumInPlace);
+	if (!InPlace || NumInPlace < int64(sizeof(int32)))
+	{
+		return false;
+	}
+	const int64 Start = Ar.Tell();
+	if (Start < 0)
+	{
+		return false;
+	}
+	int32 SaveNum = 0;
+	std::memcpy(&SaveNum, InPlace, sizeof(SaveNum));
+	// The same limits as the string reading, which would fail on anything else.
+	const int64 Unit = SaveNum < 0 ? int64(sizeof(TCHAR)) : 1;
+	const int64 NumBytes = (SaveNum < 0 ? -int64(SaveNum) : int64(SaveNum)) * Unit;
+	const int64 MaxSize = Ar.GetMaxSerializeSize();
+	if (NumBytes > NumInPlace - int64(sizeof(int32)) || (MaxSize > 0 && NumBytes > MaxSize))
+	{
+		return false;
+	}
+	const uint8* const Units = InPlace + sizeof(int32);
+	for (int64 Index = NumBytes - Unit; NumBytes > 0 && Index < NumBytes; ++Index)
+	{
+		if (Units[Index] != 0)
+		{
+			return false;
+		}
+	}
+	Out.Units = Units;
+	Out.SaveNum = SaveNum;
+	Out.Start = Start;
+	Out.NumBytes = NumBytes;
+	return true;
 }
 
 void UE::Serialization::SerializeNameAsString(FArchive& Ar, FName& Name)

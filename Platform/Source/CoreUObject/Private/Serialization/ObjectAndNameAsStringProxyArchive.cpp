@@ -7,7 +7,6 @@
 #include "UObject/WeakObjectPtr.h"
 #include "../UObject/ObjectRegistry.h"
 
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,14 +29,6 @@ namespace
 			bObjectPathCacheGone = true;
 		}
 
-		struct FBytesHash
-		{
-			using is_transparent = void;
-			SIZE_T operator()(std::string_view Bytes) const
-			{
-				return std::hash<std::string_view>()(Bytes);
-			}
-		};
 		struct FLoaded
 		{
 			UObject* Object = nullptr;
@@ -53,7 +44,7 @@ namespace
 		// Longer paths are rare and take the general path.
 		static constexpr int32 MaxPathBytes = 1024;
 
-		std::unordered_map<std::string, FLoaded, FBytesHash, std::equal_to<>> Loaded;
+		std::unordered_map<std::string, FLoaded, UE::Serialization::FStoredBytesHash, std::equal_to<>> Loaded;
 		std::unordered_map<const UObject*, FSaved> Saved;
 
 		static FObjectPathCache* Get()
@@ -128,17 +119,10 @@ void FObjectAndNameAsStringProxyArchive::LoadObjectPath(UObject*& Obj)
 {
 	// A narrow path lying in memory is looked up by its stored bytes first.
 	FObjectPathCache* const Cache = FObjectPathCache::Get();
-	int64 NumInPlace = 0;
-	const uint8* const InPlace = Cache ? InnerArchive.GetRemainingBytesInPlace(NumInPlace) : nullptr;
-	const int64 Start = InPlace ? InnerArchive.Tell() : int64(INDEX_NONE);
-	int32 SaveNum = 0;
-	if (InPlace && Start >= 0 && NumInPlace >= int64(sizeof(int32)))
-	{
-		std::memcpy(&SaveNum, InPlace, sizeof(SaveNum));
-	}
-	const int64 MaxSize = GetMaxSerializeSize();
-	const bool bKeyed = SaveNum > 0 && SaveNum <= FObjectPathCache::MaxPathBytes && SaveNum <= NumInPlace - int64(sizeof(int32)) && !(MaxSize > 0 && SaveNum > MaxSize) && InPlace[sizeof(int32) + SaveNum - 1] == 0;
-	const std::string_view Key = bKeyed ? std::string_view(reinterpret_cast<const char*>(InPlace) + sizeof(int32), SIZE_T(SaveNum)) : std::string_view();
+	UE::Serialization::FStoredStringInPlace Stored;
+	const bool bKeyed = Cache && UE::Serialization::FindStoredStringInPlace(InnerArchive, Stored) &&
+		Stored.IsNarrow() && Stored.SaveNum <= FObjectPathCache::MaxPathBytes;
+	const std::string_view Key = bKeyed ? Stored.GetNarrowBytes() : std::string_view();
 	const uint64 Generation = FObjectRegistry::Get().GetGeneration();
 	if (bKeyed)
 	{
@@ -146,7 +130,7 @@ void FObjectAndNameAsStringProxyArchive::LoadObjectPath(UObject*& Obj)
 		if (Found != Cache->Loaded.end() && Found->second.Generation == Generation)
 		{
 			Obj = Found->second.Object;
-			InnerArchive.Seek(Start + int64(sizeof(int32)) + SaveNum);
+			InnerArchive.Seek(Stored.GetEnd());
 			return;
 		}
 	}

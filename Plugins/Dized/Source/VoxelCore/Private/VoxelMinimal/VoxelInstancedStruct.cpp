@@ -4,6 +4,7 @@
 #include "VoxelMinimal/Utilities/VoxelHashUtilities.h"
 #include "Templates/AlignmentTemplates.h"
 #include "Templates/Casts.h"
+#include "Serialization/NameAsString.h"
 #include "Serialization/ObjectAndNameAsStringProxyArchive.h"
 #include "UObject/CoreRedirects.h"
 #include "UObject/GCObject.h"
@@ -35,35 +36,12 @@ namespace
 	// with the archive unmoved, for anything the string reader must see (and report) itself.
 	bool TrySkipStoredString(FArchive& Ar)
 	{
-		int64 NumInPlace = 0;
-		const uint8* const InPlace = Ar.GetRemainingBytesInPlace(NumInPlace);
-		const int64 Start = InPlace ? Ar.Tell() : int64(INDEX_NONE);
-		if (!InPlace || Start < 0 || NumInPlace < int64(sizeof(int32)))
+		UE::Serialization::FStoredStringInPlace Stored;
+		if (!UE::Serialization::FindStoredStringInPlace(Ar, Stored))
 		{
 			return false;
 		}
-		int32 SaveNum = 0;
-		FMemory::Memcpy(&SaveNum, InPlace, sizeof(SaveNum));
-		const int64 Unit = SaveNum < 0 ? int64(sizeof(TCHAR)) : 1;
-		const int64 Bytes = (SaveNum < 0 ? -int64(SaveNum) : int64(SaveNum)) * Unit;
-		const int64 MaxSize = Ar.GetMaxSerializeSize();
-		if (Bytes > NumInPlace - int64(sizeof(int32)) || (MaxSize > 0 && Bytes > MaxSize))
-		{
-			return false;
-		}
-		if (Bytes > 0)
-		{
-			// The reader rejects a string whose last unit is not a terminator.
-			const uint8* const Last = InPlace + sizeof(int32) + Bytes - Unit;
-			for (int64 Index = 0; Index < Unit; ++Index)
-			{
-				if (Last[Index] != 0)
-				{
-					return false;
-				}
-			}
-		}
-		Ar.Seek(Start + int64(sizeof(int32)) + Bytes);
+		Ar.Seek(Stored.GetEnd());
 		return true;
 	}
 
