@@ -2,6 +2,8 @@
 
 #include "UObject/ReflectionBuilders.h"
 
+#include <algorithm>
+
 IMPLEMENT_INTRINSIC_CLASS(UEnum, CLASS_None)
 
 namespace
@@ -172,22 +174,12 @@ int32 UEnum::GetIndexByNameString(const FString& SearchString, EGetByNameFlags F
 		const FStringView Key(Lower, Search.Len());
 		const auto Find = [&Key](const TArray<TPair<FString, int32>>& Sorted)
 		{
-			int32 First = 0;
-			int32 Count = Sorted.Num();
-			while (Count > 0)
+			const TPair<FString, int32>* const End = Sorted.GetData() + Sorted.Num();
+			const TPair<FString, int32>* const Found = std::lower_bound(Sorted.GetData(), End, Key, [](const TPair<FString, int32>& Entry, const FStringView Text)
 			{
-				const int32 Half = Count / 2;
-				if (FStringView(Sorted[First + Half].Key).Compare(Key, ESearchCase::CaseSensitive) < 0)
-				{
-					First += Half + 1;
-					Count -= Half + 1;
-				}
-				else
-				{
-					Count = Half;
-				}
-			}
-			return First < Sorted.Num() && FStringView(Sorted[First].Key).Equals(Key, ESearchCase::CaseSensitive) ? Sorted[First].Value : int32(INDEX_NONE);
+				return FStringView(Entry.Key).Compare(Text, ESearchCase::CaseSensitive) < 0;
+			});
+			return Found != End && FStringView(Found->Key).Equals(Key, ESearchCase::CaseSensitive) ? Found->Value : int32(INDEX_NONE);
 		};
 		const int32 FullIndex = Find(LowerNameIndices);
 		const int32 ShortIndex = bQualified ? int32(INDEX_NONE) : Find(LowerShortNameIndices);
