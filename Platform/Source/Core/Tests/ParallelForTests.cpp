@@ -297,3 +297,70 @@ TEST_F(FParallelForTest, BodyThatTurnsCostlyIsSharedAgain)
 		EXPECT_EQ(Sum.load(), int64(NumLoops) * 120) << "function ref " << bThroughFunctionRef;
 	}
 }
+
+// A thread held back in the middle of a loop must not hold the rest of its share: the first item a
+// helper runs waits until every other item is done, which the other threads can only do by taking
+// over what that helper had not started. Items cost 2 us, so that batches are single items.
+TEST_F(FParallelForTest, ThreadHeldBackLosesOnlyWhatItStarted)
+{
+	constexpr int32 Num = 2000;
+	const uint32 Caller = FPlatformTLS::GetCurrentThreadId();
+	std::atomic<int32> NumDone{0};
+	std::atomic<bool> bHeld{false};
+	std::atomic<bool> bTimedOut{false};
+	ParallelFor(Num, [&](int32 Index) {
+		if (FPlatformTLS::GetCurrentThreadId() != Caller && !bHeld.exchange(true))
+		{
+			const double End = FPlatformTime::Seconds() + 10.0;
+			while (NumDone.load() < Num - 1 && !bTimedOut.load())
+			{
+				bTimedOut = FPlatformTime::Seconds() > End;
+				FPlatformProcess::Sleep(0.0001f);
+			}
+		}
+		else
+		{
+			SpinFor(2e-6);
+		}
+		++NumDone;
+	});
+	EXPECT_EQ(NumDone.load(), Num);
+	EXPECT_FALSE(bTimedOut.load()) << "the items of a held-back helper waited for it";
+}
+
+// A timed loop that the machine held back predicts its body slower than it is: that one timing must
+// not lower the body's forecast (the next loops would dispatch at once, or stay timed), but a second
+// slow timing in a row must, since the body may have turned costly.
+TEST_F(FParallelForTest, OneSlowTimingDoesNotLowerTheForecast)
+{
+	std::atomic<bool> bSlow{false};
+	std::vector<float> Values;
+	auto Body = [&](int32 Index) {
+		if (Index == 0 && bSlow.load(std::memory_order_relaxed))
+		{
+			SpinFor(300e-6);
+		}
+		Values[Index] += 1.0f;
+	};
+	using namespace UE::Core::Private::ParallelFor;
+	const auto RunTimed = [&](int32 Num) {
+		Values.assign(size_t(Num), 0.0f);
+		ParallelFor(Num, Body);
+	};
+	// Cheap loops, each longer than the forecast so that it is timed, until no lower timing is
+	// waiting for confirmation.
+	RunTimed(2000);
+	for (int32 Attempt = 0; Attempt < 50 && (Attempt < 2 || PendingUntimedItems<decltype(Body)>.load() != 0); ++Attempt)
+	{
+		RunTimed(2 * MaxUntimedItems<decltype(Body)>.load() + 2);
+	}
+	ASSERT_EQ(PendingUntimedItems<decltype(Body)>.load(), 0);
+	const int32 Forecast = MaxUntimedItems<decltype(Body)>.load();
+	ASSERT_GT(Forecast, 0);
+
+	bSlow = true;
+	RunTimed(2 * Forecast + 2);
+	EXPECT_EQ(MaxUntimedItems<decltype(Body)>.load(), Forecast) << "one slow timing lowered the forecast";
+	RunTimed(2 * Forecast + 2);
+	EXPECT_LT(MaxUntimedItems<decltype(Body)>.load(), Forecast / 4) << "two slow timings in a row did not lower it";
+}

@@ -17,15 +17,21 @@ namespace
 	// Loops called through a function reference keep their forecast by call site, as a lambda's
 	// loops keep it by type (one call site, one body): a small table indexed by a hash of the site's
 	// address, each slot holding the address and the forecast in one word, so that a slot that two
-	// sites share holds one or the other, never a mix. Forecasts are capped at 65,535 items; larger
-	// loops are timed, which costs them under a thousandth.
+	// sites share holds one or the other, never a mix (the same for the unconfirmed lower forecast
+	// beside it). Forecasts are capped at 65,535 items; larger loops are timed, which costs them
+	// under a thousandth.
 	constexpr int32 NumSiteSlots = 256;
 	constexpr uint64 MaxSiteForecast = 0xFFFF;
-	std::atomic<uint64> SiteForecasts[NumSiteSlots];
+	struct FSiteSlot
+	{
+		std::atomic<uint64> Forecast;
+		std::atomic<uint64> Pending;
+	};
+	FSiteSlot SiteForecasts[NumSiteSlots];
 
 	struct FSiteForecast
 	{
-		std::atomic<uint64>* Slot;
+		FSiteSlot* Slot;
 		uint64 Site;
 
 		explicit FSiteForecast(const void* ReturnAddress)
@@ -37,26 +43,68 @@ namespace
 
 		int32 Load() const
 		{
-			const uint64 Value = Slot->load(std::memory_order_relaxed);
+			return LoadWord(Slot->Forecast);
+		}
+		void Store(int32 Measured) const
+		{
+			int32 Pending = LoadWord(Slot->Pending);
+			const int32 Forecast = UE::Core::Private::ParallelFor::UpdateForecast(Load(), Measured, Pending);
+			StoreWord(Slot->Pending, Pending);
+			StoreWord(Slot->Forecast, Forecast);
+		}
+
+	private:
+		int32 LoadWord(const std::atomic<uint64>& Word) const
+		{
+			const uint64 Value = Word.load(std::memory_order_relaxed);
 			return (Value >> 16) == Site ? int32(Value & MaxSiteForecast) : 0;
 		}
-		void Store(int32 Forecast) const
+		void StoreWord(std::atomic<uint64>& Word, int32 Value) const
 		{
-			Slot->store((Site << 16) | std::min<uint64>(uint64(std::max(Forecast, 0)), MaxSiteForecast), std::memory_order_relaxed);
+			Word.store((Site << 16) | std::min<uint64>(uint64(std::max(Value, 0)), MaxSiteForecast), std::memory_order_relaxed);
 		}
 	};
 	static_assert(NumSiteSlots == 256, "the slot index is the hash's top 8 bits");
 
 	constexpr size_t CacheLineSize = 64;
 
-	// Rounds of batches of a balanced loop: its last batches hold a sixteenth of the items per thread.
-	constexpr int32 MaxRounds = 5;
+	// A thread runs what it holds in batches of about this long: a claim is one compare-exchange on
+	// a line of its own, under a percent of the batch, and what a thread has claimed, and so no other
+	// can take, is short, so that the threads end together.
+	constexpr double BatchSeconds = 1e-6;
+
+	// Each helper launched should have at least this much of the loop to run: launching one costs the
+	// caller up to a microsecond or two (a worker woken), and a helper joins several microseconds
+	// after its launch, so that more helpers than this lets through only make the caller slower.
+	constexpr double MinHelperSeconds = 5e-6;
 
 	// The worker that runs a helper writes its state as it starts and ends it: one line per helper.
 	struct alignas(CacheLineSize) FHelperTask
 	{
 		LowLevelTasks::FTask Task;
 	};
+
+	// The indices [Begin, End) that one thread still holds, in one word: its owner takes batches from
+	// the front and other threads the back half with a compare-exchange, so no index goes to two.
+	struct alignas(CacheLineSize) FRangeSlot
+	{
+		std::atomic<uint64> Range{0};
+	};
+
+	uint64 PackRange(int32 Begin, int32 End)
+	{
+		return (uint64(uint32(End)) << 32) | uint32(Begin);
+	}
+
+	int32 GetBegin(uint64 Range)
+	{
+		return int32(uint32(Range));
+	}
+
+	int32 GetEnd(uint64 Range)
+	{
+		return int32(uint32(Range >> 32));
+	}
 }
 
 // Not inlined, so that the return address is the caller's call site.
@@ -119,6 +167,24 @@ namespace UE::Core::Private::ParallelFor
 		return int32(std::min(ParallelForUntimedSeconds * double(Num) / Seconds, double(std::numeric_limits<int32>::max())));
 	}
 
+	int32 UpdateForecast(int32 Current, int32 Measured, int32& Pending)
+	{
+		// Noise only ever makes a loop look slower: a faster timing is believed at once.
+		if (Measured >= Current)
+		{
+			Pending = 0;
+			return Measured;
+		}
+		if (Pending == 0)
+		{
+			Pending = int32(std::min<int64>(int64(Measured) + 1, std::numeric_limits<int32>::max()));
+			return Current;
+		}
+		const int32 Confirmed = std::max(Pending - 1, Measured);
+		Pending = 0;
+		return Confirmed;
+	}
+
 	EStart Start(const TCHAR* DebugName, int32 Num, int32 MinBatchSize, EParallelForFlags Flags)
 	{
 		if (Num < 0)
@@ -144,51 +210,53 @@ namespace UE::Core::Private::ParallelFor
 	}
 
 	void RunDispatched(const TCHAR* DebugName, int32 NumDone, int32 Num, int32 MinBatchSize,
-		TFunctionRef<void(int32 Start, int32 End)> Body, EParallelForFlags Flags)
+		TFunctionRef<void(int32 Start, int32 End)> Body, EParallelForFlags Flags, double ItemsPerSecond)
 	{
 		LowLevelTasks::FScheduler& Scheduler = LowLevelTasks::FScheduler::Get();
 		const bool bBackground = EnumHasAnyFlags(Flags, EParallelForFlags::BackgroundPriority);
+		const bool bUnbalanced = EnumHasAnyFlags(Flags, EParallelForFlags::Unbalanced);
 		const int32 NumWorkers = int32(bBackground ? Scheduler.GetNumBackgroundWorkers() : Scheduler.GetNumWorkers());
 		const int32 NumLeft = Num - NumDone;
 
-		// The caller is one more thread. When it is itself a worker of that pool one helper too many is
-		// launched, and dropped unstarted at the end.
-		const int32 NumThreads = std::max(1, std::min(NumWorkers + 1, (NumLeft + MinBatchSize - 1) / MinBatchSize));
-		// Unbalanced loops are handed out in batches of the minimum size. Balanced ones in rounds of one
-		// batch per thread, each round half the size of the one before (half the items, a quarter,
-		// ...; the last two alike), down to a sixteenth: a thread that starts late still gets a
-		// share, and the batches that end the loop, and so the wait for the slowest thread, are
-		// small, while there are no more batches to claim than with equal ones of a quarter.
-		// (A round never splits below the minimum batch size: a loop of few such batches has fewer
-		// batches per round than threads, and a single round.)
-		const bool bRounds = !EnumHasAnyFlags(Flags, EParallelForFlags::Unbalanced);
-		const int32 BatchesPerRound = std::max(1, std::min(NumThreads, NumLeft / MinBatchSize));
-		int32 NumRounds = 1;
-		while (bRounds && NumRounds < MaxRounds && (int64(NumLeft) >> NumRounds) >= int64(BatchesPerRound) * MinBatchSize)
+		// The caller is one more thread, and a thread gets at least a minimum batch. When the caller is
+		// itself a worker of that pool one helper too many is launched, and dropped unstarted at the end.
+		int32 NumThreads = std::max(1, std::min(NumWorkers + 1, NumLeft / MinBatchSize));
+		// Unbalanced loops are run a minimum batch at a time; balanced ones in batches of about
+		// BatchSeconds at the caller's speed.
+		int32 BatchSize = MinBatchSize;
+		if (ItemsPerSecond > 0.0)
 		{
-			++NumRounds;
+			const double RestSeconds = double(NumLeft) / ItemsPerSecond;
+			NumThreads = std::min(NumThreads, int32(std::clamp(RestSeconds / MinHelperSeconds, 2.0, double(NumWorkers + 1))));
+			if (!bUnbalanced)
+			{
+				BatchSize = std::max(MinBatchSize, int32(std::min(ItemsPerSecond * BatchSeconds, double(NumLeft))));
+			}
 		}
-		const int32 NumBatches = bRounds ? NumRounds * BatchesPerRound : int32((int64(NumLeft) + MinBatchSize - 1) / MinBatchSize);
+		const int32 NumHelpers = NumThreads - 1;
+		if (NumHelpers <= 0)
+		{
+			Body(NumDone, Num);
+			return;
+		}
 
-		// Shared with the helpers through a count, so that the caller returns as soon as every batch
-		// is done: a helper that starts late finds nothing to claim and touches only this block.
-		// The counter every claim writes has a cache line of its own, away from what each thread
-		// reads to run a batch and from the count of finished batches, so that a claim does not
-		// take those lines from the threads running batches; each thread adds its finished batches
-		// to that count once, when it finds nothing left to claim.
+		// Shared with the helpers through a count, so that the caller returns as soon as every index
+		// is done: a helper that starts late finds nothing to take and touches only this block. The
+		// caller starts holding every index; a helper, and any thread that has run all it held, takes
+		// the back half of the largest range another still holds (leaving it at least a minimum
+		// batch; a shorter one whole), so that a thread the machine holds back keeps from the others
+		// only the batch it is running.
+		// Each thread adds what it ran to the count of finished items once, when nothing is left to take.
 		struct FLoop
 		{
 			TFunctionRef<void(int32, int32)> Body;
-			int32 First;
-			int32 End;
-			// Unbalanced loops only; 0 for rounds.
+			int32 NumItems;
+			int32 NumSlots;
 			int32 BatchSize;
-			int32 BatchesPerRound;
-			int32 NumRounds;
-			int32 NumBatches;
+			int32 MinBatchSize;
+			std::unique_ptr<FRangeSlot[]> Slots;
 			std::unique_ptr<FHelperTask[]> Helpers;
-			alignas(CacheLineSize) std::atomic<int32> NextBatch{0};
-			alignas(CacheLineSize) std::atomic<int32> NumBatchesDone{0};
+			alignas(CacheLineSize) std::atomic<int32> NumItemsDone{0};
 			std::atomic<int32> RefCount{0};
 
 			explicit FLoop(TFunctionRef<void(int32, int32)> InBody)
@@ -196,38 +264,74 @@ namespace UE::Core::Private::ParallelFor
 			{
 			}
 
-			void RunBatches()
+			void Run(int32 SlotIndex)
 			{
+				std::atomic<uint64>& Own = Slots[SlotIndex].Range;
 				int32 NumRun = 0;
-				while (true)
+				do
 				{
-					const int32 Batch = NextBatch.fetch_add(1, std::memory_order_relaxed);
-					if (Batch >= NumBatches)
+					uint64 Range = Own.load(std::memory_order_relaxed);
+					while (GetBegin(Range) < GetEnd(Range))
 					{
-						break;
+						const int32 Begin = GetBegin(Range);
+						const int32 End = GetEnd(Range);
+						// A tail shorter than a minimum batch goes with the batch before it.
+						const int32 Stop = int64(End) - Begin - BatchSize < MinBatchSize ? End : Begin + BatchSize;
+						if (Own.compare_exchange_weak(Range, PackRange(Stop, End), std::memory_order_relaxed))
+						{
+							Body(Begin, Stop);
+							NumRun += Stop - Begin;
+							Range = Own.load(std::memory_order_relaxed);
+						}
 					}
-					if (BatchSize != 0)
-					{
-						const int32 Start = First + Batch * BatchSize;
-						Body(Start, int32(std::min<int64>(int64(Start) + BatchSize, End)));
-					}
-					else
-					{
-						// Round R starts where all but End - First >> R items are done.
-						const int64 NumLeft = End - First;
-						const int32 Round = Batch / BatchesPerRound;
-						const int64 RoundStart = NumLeft - (NumLeft >> Round);
-						const int64 RoundSize = (Round == NumRounds - 1 ? NumLeft : NumLeft - (NumLeft >> (Round + 1))) - RoundStart;
-						const int64 InRound = Batch - int64(Round) * BatchesPerRound;
-						Body(First + int32(RoundStart + RoundSize * InRound / BatchesPerRound),
-							First + int32(RoundStart + RoundSize * (InRound + 1) / BatchesPerRound));
-					}
-					++NumRun;
-				}
-				if (NumRun != 0 && NumBatchesDone.fetch_add(NumRun, std::memory_order_seq_cst) + NumRun == NumBatches)
+				} while (Steal(SlotIndex));
+				if (NumRun != 0 && NumItemsDone.fetch_add(NumRun, std::memory_order_seq_cst) + NumRun == NumItems)
 				{
 					// The caller waits on this loop, not on any one helper's completion.
 					LowLevelTasks::FScheduler::Get().NotifyWaiters(this);
+				}
+			}
+
+			// Moves the back half of the largest range another thread holds into this thread's empty
+			// slot, or all of it when it is shorter than two minimum batches (its owner may be held
+			// back); false when every other range is empty.
+			bool Steal(int32 SlotIndex)
+			{
+				while (true)
+				{
+					int32 Victim = -1;
+					uint64 VictimRange = 0;
+					int64 MostLeft = 0;
+					for (int32 Offset = 1; Offset < NumSlots; ++Offset)
+					{
+						const int32 Index = SlotIndex + Offset < NumSlots ? SlotIndex + Offset : SlotIndex + Offset - NumSlots;
+						const uint64 Range = Slots[Index].Range.load(std::memory_order_relaxed);
+						const int64 Left = int64(GetEnd(Range)) - GetBegin(Range);
+						if (Left > MostLeft)
+						{
+							MostLeft = Left;
+							Victim = Index;
+							VictimRange = Range;
+						}
+					}
+					if (Victim < 0)
+					{
+						return false;
+					}
+					const int32 Begin = GetBegin(VictimRange);
+					const int32 End = GetEnd(VictimRange);
+					int32 Split = Begin;
+					if (MostLeft >= 2 * int64(MinBatchSize))
+					{
+						const int32 Half = (End - Begin) / 2;
+						Split = End - (Half - Half % MinBatchSize);
+					}
+					if (Slots[Victim].Range.compare_exchange_strong(VictimRange, PackRange(Begin, Split), std::memory_order_relaxed))
+					{
+						// Only this thread fills its own slot, and only when it is empty.
+						Slots[SlotIndex].Range.store(PackRange(Split, End), std::memory_order_relaxed);
+						return true;
+					}
 				}
 			}
 
@@ -269,14 +373,13 @@ namespace UE::Core::Private::ParallelFor
 		// (which they may not see in time: a sum over 1e8 floats at 14 workers ran on 8 threads).
 		// A helper that no worker starts in time is dropped unstarted at the end, as any other.
 		const int32 NumForegroundHelpers = bBackground ? 0 : int32(Scheduler.GetNumForegroundWorkers());
-		const int32 NumHelpers = std::min(NumThreads - 1, NumBatches - 1);
 		FLoop* const Loop = new FLoop(Body);
-		Loop->First = NumDone;
-		Loop->End = Num;
-		Loop->BatchSize = bRounds ? 0 : MinBatchSize;
-		Loop->BatchesPerRound = BatchesPerRound;
-		Loop->NumRounds = NumRounds;
-		Loop->NumBatches = NumBatches;
+		Loop->NumItems = NumLeft;
+		Loop->NumSlots = NumThreads;
+		Loop->BatchSize = BatchSize;
+		Loop->MinBatchSize = MinBatchSize;
+		Loop->Slots.reset(new FRangeSlot[NumThreads]);
+		Loop->Slots[0].Range.store(PackRange(NumDone, Num), std::memory_order_relaxed);
 		Loop->RefCount.store(NumHelpers + 1, std::memory_order_relaxed);
 		Loop->Helpers.reset(new FHelperTask[NumHelpers]);
 		for (int32 Index = 0; Index < NumHelpers; ++Index)
@@ -284,21 +387,21 @@ namespace UE::Core::Private::ParallelFor
 			const LowLevelTasks::ETaskPriority Priority = bBackground ? LowLevelTasks::ETaskPriority::BackgroundNormal
 				: Index < NumForegroundHelpers ? LowLevelTasks::ETaskPriority::High
 				: LowLevelTasks::ETaskPriority::BackgroundHigh;
-			Loop->Helpers[Index].Task.Init(DebugName, Priority, [Ref = FLoopRef(Loop)] { Ref.Loop->RunBatches(); });
+			Loop->Helpers[Index].Task.Init(DebugName, Priority, [Ref = FLoopRef(Loop), Index] { Ref.Loop->Run(Index + 1); });
 			Scheduler.TryLaunch(Loop->Helpers[Index].Task);
 		}
 
-		Loop->RunBatches();
+		Loop->Run(0);
 
-		// Every batch is taken: a helper no worker has started has nothing left to do and is dropped;
+		// Nothing is left to take: a helper no worker has started would find nothing and is dropped;
 		// the caller then waits only for the batches still running.
 		for (int32 Index = 0; Index < NumHelpers; ++Index)
 		{
 			Loop->Helpers[Index].Task.TryCancel();
 		}
-		if (Loop->NumBatchesDone.load(std::memory_order_acquire) != NumBatches)
+		if (Loop->NumItemsDone.load(std::memory_order_acquire) != NumLeft)
 		{
-			Scheduler.WaitUntil(Loop, [Loop, NumBatches] { return Loop->NumBatchesDone.load(std::memory_order_acquire) == NumBatches; });
+			Scheduler.WaitUntil(Loop, [Loop, NumLeft] { return Loop->NumItemsDone.load(std::memory_order_acquire) == NumLeft; });
 		}
 		Loop->Release();
 	}

@@ -8,15 +8,18 @@
  *     ParallelFor(TEXT("Meshing"), NumChunks, 1, [&](int32 Chunk) { Mesh(Chunk); }, EParallelForFlags::Unbalanced);
  *
  * Guarantees: Body runs exactly once per index, on the calling thread and on workers at the same
- * time, in no particular order (bodies protect shared results themselves); ForceSingleThread
- * keeps index order on the caller. The caller always works too and never waits for a free
- * worker, so loops nested in tasks or in other loops cannot deadlock. Threads take batches of
- * indices from a shared counter as they become free, so uneven items even out. A loop too small
- * to be worth a dispatch runs on the caller alone (see ParallelForInlineSeconds); nothing is
- * allocated then, and a small loop of a body whose cost an earlier loop measured runs as a plain
- * loop would, without even reading the clock (see ParallelForUntimedSeconds), while one that it
- * predicts to take several times the inline budget wakes its helpers at once, unsampled. A
- * negative count is an error: it is logged and nothing runs.
+ * time, in no particular order (bodies protect shared results themselves); ForceSingleThread keeps
+ * index order on the caller. The caller always works too and never waits for a free worker, so
+ * loops nested in tasks or in other loops cannot deadlock. The caller starts with the whole range
+ * and works through it from the front; a helper that joins takes the back half of the largest
+ * range another thread still holds, and so does every thread that runs out, so uneven items and
+ * threads held back by the machine even out, and a helper that joins late costs nothing. Only as
+ * many helpers are woken as the work can keep busy. A loop too small to be worth a dispatch runs
+ * on the caller alone (see ParallelForInlineSeconds); nothing is allocated then, and a small loop
+ * of a body whose cost an earlier loop measured runs as a plain loop would, without even reading
+ * the clock (see ParallelForUntimedSeconds), while one that it predicts to take several times the
+ * inline budget wakes its helpers at once, unsampled. A negative count is an error: it is logged
+ * and nothing runs.
  *
  * A lambda or other callable is taken by its own type, so that a loop run on the caller calls it
  * directly (inlined, as a plain loop would) and helpers call it once per batch rather than once per
@@ -67,18 +70,22 @@ ENUM_CLASS_FLAGS(EParallelForFlags)
 inline constexpr double ParallelForInlineSeconds = 20e-6;
 
 /**
- * A loop whose body is a lambda or other callable of its own type remembers what its items cost:
- * a later loop of that body predicted to take less than this runs at once on the caller, without
+ * A loop whose body is a lambda or other callable of its own type remembers what its items cost: a
+ * later loop of that body predicted to take less than this runs at once on the caller, without
  * reading the clock. Timing a loop reads the time-stamp counter at least twice, about 30 ns on the
  * machines measured, which is several times a small trivial loop (16 items of an add take 7 ns):
  * such loops are only as cheap as a plain loop when they are not timed. At this length the two
  * reads cost under 1% of the loop, and a body would have to grow five times costlier at the same
  * call site before a loop run untimed took longer than ParallelForInlineSeconds; every 64th
- * untimed loop on a thread is timed again, so such a change is noticed. A loop through a function
- * reference keeps the forecast by call site instead. Unbalanced loops are always timed: their
- * items, and so their loops, differ in cost. A callable type (or a call site) that forwards bodies
- * of very different costs, such as a wrapper of a function it was given, shares one forecast: its
- * costly small loops may stay on the caller until the next timed one; give such loops Unbalanced.
+ * untimed loop on a thread is timed again, so such a change is noticed (on the second such timing:
+ * a timing that predicts the body faster is taken at once, one that predicts it slower only when
+ * the next timing agrees, and then the faster of the two, since a timed loop that the machine held
+ * back once would otherwise make the next loops of that body dispatch at once, or stay timed, for
+ * no reason). A loop through a function reference keeps the forecast by call site instead.
+ * Unbalanced loops are always timed: their items, and so their loops, differ in cost. A callable
+ * type (or a call site) that forwards bodies of very different costs, such as a wrapper of a
+ * function it was given, shares one forecast: its costly small loops may stay on the caller until
+ * the next timed one; give such loops Unbalanced.
  */
 inline constexpr double ParallelForUntimedSeconds = 4e-6;
 
@@ -106,9 +113,13 @@ namespace UE::Core::Private::ParallelFor
 	 */
 	double GetSecondsPerTick();
 
-	/** Runs [First, Num) over the caller and helpers; RangeBody runs one batch [Start, End). */
+	/**
+	 * Runs [First, Num) over the caller and helpers; RangeBody runs one batch [Start, End).
+	 * ItemsPerSecond is the caller's measured or forecast speed, which sizes the batches and the
+	 * number of helpers; 0 when unknown (every worker is asked to help).
+	 */
 	void RunDispatched(const TCHAR* DebugName, int32 First, int32 Num, int32 MinBatchSize,
-		TFunctionRef<void(int32 Start, int32 End)> RangeBody, EParallelForFlags Flags);
+		TFunctionRef<void(int32 Start, int32 End)> RangeBody, EParallelForFlags Flags, double ItemsPerSecond);
 
 	// Type-erased callables stand for many bodies of different costs: nothing is remembered of them.
 	template <typename T> inline constexpr bool bRemembersCost = !std::is_pointer_v<T>;
@@ -118,12 +129,24 @@ namespace UE::Core::Private::ParallelFor
 	template <typename F> inline constexpr bool bRemembersCost<std::function<F>> = false;
 
 	/**
-	 * Per body type: the most items that the last timed loop of it predicts to take less than
-	 * ParallelForUntimedSeconds; 0 until a loop of it was timed. Threads read and write it without
-	 * ordering: it is only a forecast, and a lost update costs at most one more timed loop.
+	 * Per body type: the most items that its timed loops predict to take less than
+	 * ParallelForUntimedSeconds (see UpdateForecast); 0 until a loop of it was timed. Threads read
+	 * and write it without ordering: it is only a forecast, and a lost update costs at most one
+	 * more timed loop.
 	 */
 	template <typename BodyType>
 	inline std::atomic<int32> MaxUntimedItems{0};
+
+	// Per body type: 1 + the lower forecast of a timed loop not yet confirmed by the next; 0: none.
+	template <typename BodyType>
+	inline std::atomic<int32> PendingUntimedItems{0};
+
+	/**
+	 * The forecast after a timed loop measured Measured: a higher one is taken at once, a lower one
+	 * only when the timed loop before it was lower too (Pending, 1 + that forecast, 0 for none), and
+	 * then the higher of the two. Updates Pending.
+	 */
+	int32 UpdateForecast(int32 Current, int32 Measured, int32& Pending);
 
 	// A loop predicted to take more than this many forecasts (each ParallelForUntimedSeconds) is
 	// dispatched without sampling: four times the inline budget.
@@ -145,8 +168,11 @@ namespace UE::Core::Private::ParallelFor
 		{
 			return MaxUntimedItems<BodyType>.load(std::memory_order_relaxed);
 		}
-		void Store(int32 Forecast) const
+		void Store(int32 Measured) const
 		{
+			int32 Pending = PendingUntimedItems<BodyType>.load(std::memory_order_relaxed);
+			const int32 Forecast = UpdateForecast(MaxUntimedItems<BodyType>.load(std::memory_order_relaxed), Measured, Pending);
+			PendingUntimedItems<BodyType>.store(Pending, std::memory_order_relaxed);
 			MaxUntimedItems<BodyType>.store(Forecast, std::memory_order_relaxed);
 		}
 	};
@@ -215,7 +241,7 @@ namespace UE::Core::Private::ParallelFor
 			if (Forecast > 0 && int64(Num) > int64(Forecast) * DispatchAtOnceForecasts
 				&& !EnumHasAnyFlags(Flags, EParallelForFlags::Unbalanced) && (++NumUntimedLoops & 63) != 0)
 			{
-				RunDispatched(DebugName, 0, Num, MinBatchSize, RangeBody, Flags);
+				RunDispatched(DebugName, 0, Num, MinBatchSize, RangeBody, Flags, double(Forecast) / ParallelForUntimedSeconds);
 				return;
 			}
 		}
@@ -261,7 +287,8 @@ namespace UE::Core::Private::ParallelFor
 			return;
 		}
 
-		RunDispatched(DebugName, NumDone, Num, MinBatchSize, RangeBody, Flags);
+		RunDispatched(DebugName, NumDone, Num, MinBatchSize, RangeBody, Flags,
+			double(NumDone) / std::max(double(ElapsedTicks) * SecondsPerTick, 1e-9));
 	}
 
 	template <typename BodyType>
