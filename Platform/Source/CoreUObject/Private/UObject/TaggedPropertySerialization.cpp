@@ -338,9 +338,12 @@ namespace
 		TFieldIterator<FProperty> Cursor(Struct);
 		FString ReadName;
 		FString ReadType;
+		// Where the next tag starts when the value before it told, so the archive need not be asked.
+		int64 NextTagStart = INDEX_NONE;
 		for (;;)
 		{
-			const int64 TagStart = TotalSize >= 0 ? Bytes.Tell() : int64(INDEX_NONE);
+			const int64 TagStart = TotalSize >= 0 ? (NextTagStart >= 0 ? NextTagStart : Bytes.Tell()) : int64(INDEX_NONE);
+			NextTagStart = INDEX_NONE;
 			FNarrowTag Tag;
 			const ENarrowTag Narrow = TagStart >= 0 ? ReadNarrowTag(Bytes, Cursor, TagStart, TotalSize, Tag) : ENarrowTag::Other;
 			FProperty* Property = Tag.Property;
@@ -393,11 +396,16 @@ namespace
 					UE_LOG(LogTaggedProperties, Error, TEXT("%s: corrupt value of %s"), *Struct->GetName(), *Name);
 					return;
 				}
-				const int64 Consumed = ValueStart >= 0 ? Bytes.Tell() - ValueStart : Size;
+				const int64 ValueEnd = ValueStart >= 0 ? Bytes.Tell() : int64(INDEX_NONE);
+				const int64 Consumed = ValueStart >= 0 ? ValueEnd - ValueStart : Size;
 				if (Consumed != Size)
 				{
 					UE_LOG(LogTaggedProperties, Warning, TEXT("%s: %s read %lld bytes of %lld; skipping to the next tag"), *Struct->GetName(), *Name, (long long)Consumed, (long long)Size);
 					Bytes.Seek(ValueStart + Size);
+				}
+				else
+				{
+					NextTagStart = ValueEnd;
 				}
 				continue;
 			}
