@@ -334,6 +334,41 @@ TEST(Archive, NamesAgreeWithTheirStringFormOnEveryInput)
 	}
 }
 
+// Names moved again and again are answered from what earlier moves kept: with more distinct
+// names than is kept, interleaved with repeats, every name must still save as its string form
+// and load as the name of that string.
+TEST(Archive, ManyDistinctNamesStillTravelAsTheirText)
+{
+	TArray<FName> Names;
+	for (int32 Index = 0; Index < 20000; ++Index)
+	{
+		Names.Add(FName(*FString::Printf(TEXT("Many%d_%d"), Index % 97, Index)));
+		Names.Add(FName(TEXT("Repeated"), Index % 5));
+	}
+	TArray<uint8> NameBytes;
+	FMemoryWriter NameWriter(NameBytes);
+	TArray<uint8> StringBytes;
+	FMemoryWriter StringWriter(StringBytes);
+	for (FName& Name : Names)
+	{
+		NameWriter << Name;
+		FString Text = Name.ToString();
+		StringWriter << Text;
+	}
+	ASSERT_EQ(ToVector(NameBytes), ToVector(StringBytes));
+
+	FMemoryReader Reader(NameBytes);
+	for (const FName& Name : Names)
+	{
+		FName Loaded;
+		Reader << Loaded;
+		ASSERT_EQ(Loaded, Name);
+		ASSERT_EQ(Loaded.GetNumber(), Name.GetNumber());
+	}
+	EXPECT_FALSE(Reader.IsError());
+	EXPECT_TRUE(Reader.AtEnd());
+}
+
 TEST(Archive, ObjectReferencesNeedAnArchiveThatSupportsThem)
 {
 	TArray<uint8> Bytes;

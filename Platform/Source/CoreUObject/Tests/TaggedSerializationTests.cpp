@@ -271,6 +271,50 @@ TEST(TaggedSerialization, TruncatedOrCorruptDataFailsCleanly)
 	EXPECT_GT(NumDetected, 0);
 }
 
+// Tags are matched where they lie when the archive shows its bytes, and read into a buffer when
+// it does not: both readings must agree on every prefix and every flipped byte of a saved
+// structure, in what loads, in the error and in where the archive ends.
+TEST(TaggedSerialization, TagsReadAlikeInPlaceAndThroughACopyingArchive)
+{
+	FTestAllKinds Original;
+	Original.bFlag = true;
+	Original.Enum = ETestEnum::Three;
+	Original.InnerArray.Add(FTestInner{4, TEXT("four")});
+	Original.Name = FName(TEXT("Saved_3"));
+	Original.String = TEXT("text");
+	const TArray<uint8> Bytes = SaveStruct(Original);
+
+	const auto Check = [](const TArray<uint8>& Data, const std::string& What)
+	{
+		FMemoryReader InPlace(Data);
+		FTestAllKinds FromInPlace;
+		FTestAllKinds::StaticStruct()->SerializeItem(InPlace, &FromInPlace, nullptr);
+
+		// A plain proxy passes bytes through but does not show them.
+		FMemoryReader Inner(Data);
+		FArchiveProxy Copying(Inner);
+		int64 NumShown = 0;
+		ASSERT_EQ(Copying.GetRemainingBytesInPlace(NumShown), nullptr);
+		FTestAllKinds FromCopies;
+		FTestAllKinds::StaticStruct()->SerializeItem(Copying, &FromCopies, nullptr);
+
+		EXPECT_EQ(InPlace.IsError(), Inner.IsError()) << What;
+		EXPECT_EQ(InPlace.Tell(), Inner.Tell()) << What;
+		EXPECT_TRUE(FTestAllKinds::StaticStruct()->CompareScriptStruct(&FromInPlace, &FromCopies, 0)) << What;
+	};
+	Check(Bytes, "whole");
+	for (int32 Length = 0; Length < Bytes.Num(); ++Length)
+	{
+		Check(TArray<uint8>(Bytes.GetData(), Length), "prefix of " + std::to_string(Length));
+	}
+	for (int32 Index = 0; Index < Bytes.Num(); ++Index)
+	{
+		TArray<uint8> Corrupt = Bytes;
+		Corrupt[Index] ^= 0xFF;
+		Check(Corrupt, "flip at " + std::to_string(Index));
+	}
+}
+
 TEST(TaggedSerialization, ObjectsSerializeAgainstTheirArchetype)
 {
 	UTestObject* Object = NewObject<UTestObject>();

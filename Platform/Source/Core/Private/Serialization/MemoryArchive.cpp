@@ -43,14 +43,20 @@ FMemoryReader::FMemoryReader(const TArray<uint8>& InBytes, bool bIsPersistent)
 	SetIsPersistent(bIsPersistent);
 }
 
+// Every read asks for the size: computed here rather than through a call.
+static int64 LimitedSize(const int64 Num, const int64 LimitSize)
+{
+	return std::min<int64>(Num, LimitSize);
+}
+
 void FMemoryReader::Serialize(void* Data, int64 Num)
 {
-	SerializeFromBuffer(Data, Num, Bytes.GetData(), FMemoryReader::TotalSize());
+	SerializeFromBuffer(Data, Num, Bytes.GetData(), LimitedSize(Bytes.Num(), LimitSize));
 }
 
 const uint8* FMemoryReader::GetRemainingBytesInPlace(int64& OutNum)
 {
-	return RemainingInPlace(OutNum, Bytes.GetData(), FMemoryReader::TotalSize());
+	return RemainingInPlace(OutNum, Bytes.GetData(), LimitedSize(Bytes.Num(), LimitSize));
 }
 
 FString FMemoryReader::GetArchiveName() const
@@ -60,7 +66,7 @@ FString FMemoryReader::GetArchiveName() const
 
 int64 FMemoryReader::TotalSize()
 {
-	return std::min<int64>(Bytes.Num(), LimitSize);
+	return LimitedSize(Bytes.Num(), LimitSize);
 }
 
 FMemoryReaderView::FMemoryReaderView(TArrayView<const uint8> InBytes, bool bIsPersistent)
@@ -73,12 +79,12 @@ FMemoryReaderView::FMemoryReaderView(TArrayView<const uint8> InBytes, bool bIsPe
 
 void FMemoryReaderView::Serialize(void* Data, int64 Num)
 {
-	SerializeFromBuffer(Data, Num, Bytes, FMemoryReaderView::TotalSize());
+	SerializeFromBuffer(Data, Num, Bytes, LimitedSize(NumBytes, LimitSize));
 }
 
 const uint8* FMemoryReaderView::GetRemainingBytesInPlace(int64& OutNum)
 {
-	return RemainingInPlace(OutNum, Bytes, FMemoryReaderView::TotalSize());
+	return RemainingInPlace(OutNum, Bytes, LimitedSize(NumBytes, LimitSize));
 }
 
 FString FMemoryReaderView::GetArchiveName() const
@@ -88,5 +94,5 @@ FString FMemoryReaderView::GetArchiveName() const
 
 int64 FMemoryReaderView::TotalSize()
 {
-	return std::min<int64>(NumBytes, LimitSize);
+	return LimitedSize(NumBytes, LimitSize);
 }

@@ -192,9 +192,68 @@ namespace
 		static constexpr SIZE_T MaxEntries = 16384;
 		// Longer names are rare and take the general path.
 		static constexpr int32 MaxNameBytes = 256;
+		// A save or load moves a few hundred distinct names over and over: a small table in front
+		// of each map answers most of them without hashing every byte or walking a bucket. Its
+		// slots point into the maps, whose elements stay where they are until the maps are
+		// emptied, and are emptied with them.
+		static constexpr SIZE_T NumRecent = 256;
+
+		struct FRecentSaved
+		{
+			uint64 Key = 0;
+			const std::string* Bytes = nullptr;
+		};
+		struct FRecentLoaded
+		{
+			const std::string* Bytes = nullptr;
+			FName Name;
+		};
 
 		std::unordered_map<uint64, std::string> Saved;
 		std::unordered_map<std::string, FName, UE::Serialization::FStoredBytesHash, std::equal_to<>> Loaded;
+		FRecentSaved RecentSaved[NumRecent];
+		FRecentLoaded RecentLoaded[NumRecent];
+
+		static SIZE_T RecentSlot(const uint64 Key)
+		{
+			return SIZE_T((Key * 0x9E3779B97F4A7C15ull) >> 56);
+		}
+
+		// From a few bytes at each end and the length: enough to tell the names of one save
+		// apart, and a slot is checked against all the bytes.
+		static SIZE_T RecentSlot(const std::string_view Bytes)
+		{
+			uint64 Head = 0;
+			uint64 Tail = 0;
+			if (Bytes.size() >= sizeof(uint64))
+			{
+				std::memcpy(&Head, Bytes.data(), sizeof(uint64));
+				std::memcpy(&Tail, Bytes.data() + Bytes.size() - sizeof(uint64), sizeof(uint64));
+			}
+			else
+			{
+				std::memcpy(&Head, Bytes.data(), Bytes.size());
+			}
+			return RecentSlot((Head * 0xC2B2AE3D27D4EB4Full) ^ (Tail + Bytes.size()));
+		}
+
+		void ClearSaved()
+		{
+			Saved.clear();
+			for (FRecentSaved& Recent : RecentSaved)
+			{
+				Recent = FRecentSaved();
+			}
+		}
+
+		void ClearLoaded()
+		{
+			Loaded.clear();
+			for (FRecentLoaded& Recent : RecentLoaded)
+			{
+				Recent = FRecentLoaded();
+			}
+		}
 
 		static FNameBytesCache* Get()
 		{
@@ -210,6 +269,12 @@ namespace
 	// The name of stored bytes already checked to be a narrow text with its terminator.
 	bool LoadCachedName(FNameBytesCache& Cache, const std::string_view Key, FName& Name)
 	{
+		FNameBytesCache::FRecentLoaded& Recent = Cache.RecentLoaded[FNameBytesCache::RecentSlot(Key)];
+		if (Recent.Bytes && std::string_view(*Recent.Bytes) == Key)
+		{
+			Name = Recent.Name;
+			return true;
+		}
 		const int32 SaveNum = int32(Key.size());
 		const char* const Bytes = Key.data();
 		auto Found = Cache.Loaded.find(Key);
@@ -217,7 +282,7 @@ namespace
 		{
 			if (Cache.Loaded.size() >= FNameBytesCache::MaxEntries)
 			{
-				Cache.Loaded.clear();
+				Cache.ClearLoaded();
 			}
 			// As the string reading makes it: the text up to its first terminator.
 			TCHAR Text[FNameBytesCache::MaxNameBytes];
@@ -227,6 +292,8 @@ namespace
 			}
 			Found = Cache.Loaded.emplace(std::string(Key), FName(Text)).first;
 		}
+		Recent.Bytes = &Found->first;
+		Recent.Name = Found->second;
 		Name = Found->second;
 		return true;
 	}
@@ -345,20 +412,26 @@ void UE::Serialization::SerializeNameAsString(FArchive& Ar, FName& Name)
 		return;
 	}
 	const uint64 Key = (uint64(Name.GetComparisonIndex().ToUnstableInt()) << 32) | uint32(Name.GetNumber());
-	auto Found = Cache->Saved.find(Key);
-	if (Found == Cache->Saved.end())
+	FNameBytesCache::FRecentSaved& Recent = Cache->RecentSaved[FNameBytesCache::RecentSlot(Key)];
+	if (!Recent.Bytes || Recent.Key != Key)
 	{
-		if (Cache->Saved.size() >= FNameBytesCache::MaxEntries)
+		auto Found = Cache->Saved.find(Key);
+		if (Found == Cache->Saved.end())
 		{
-			Cache->Saved.clear();
+			if (Cache->Saved.size() >= FNameBytesCache::MaxEntries)
+			{
+				Cache->ClearSaved();
+			}
+			FString Text = Name.ToString();
+			TArray<uint8> Bytes;
+			FMemoryWriter Writer(Bytes);
+			Writer << Text;
+			Found = Cache->Saved.emplace(Key, std::string(reinterpret_cast<const char*>(Bytes.GetData()), SIZE_T(Bytes.Num()))).first;
 		}
-		FString Text = Name.ToString();
-		TArray<uint8> Bytes;
-		FMemoryWriter Writer(Bytes);
-		Writer << Text;
-		Found = Cache->Saved.emplace(Key, std::string(reinterpret_cast<const char*>(Bytes.GetData()), SIZE_T(Bytes.Num()))).first;
+		Recent.Key = Key;
+		Recent.Bytes = &Found->second;
 	}
-	Ar.Serialize(Found->second.data(), int64(Found->second.size()));
+	Ar.Serialize(const_cast<char*>(Recent.Bytes->data()), int64(Recent.Bytes->size()));
 }
 
 bool UE::Serialization::TryLoadNameAsString(FArchive& Ar, FName& Name)

@@ -79,6 +79,16 @@ public:
 		return nullptr;
 	}
 
+	// The archive that every byte moved through this one reaches unchanged, at the same
+	// position: this archive itself, or, for a proxy that passes bytes straight through, the
+	// archive beneath it. A loop that moves many small runs of bytes (tags, counts, sizes)
+	// asks once and moves them there directly; values that may hold names or object
+	// references still go through this archive.
+	virtual FArchive& GetBytesArchive()
+	{
+		return *this;
+	}
+
 	virtual void Flush()
 	{
 	}

@@ -34,6 +34,41 @@ public:
 
 	virtual void Serialize(void* Data, int64 Num) override
 	{
+		// Nearly every write appends a few bytes to an array that has room for them.
+		const int64 OldNum = Bytes.Num();
+		if (Offset == OldNum && Num > 0 && Num <= int64(Bytes.Max()) - OldNum)
+		{
+			Bytes.AddUninitialized(typename ArrayType::SizeType(Num));
+			CopyBytes(Bytes.GetData() + OldNum, Data, Num);
+			Offset = OldNum + Num;
+			return;
+		}
+		SerializeAnywhere(Data, Num);
+	}
+
+	virtual uint8* GetSavedBytesInPlace(int64 Position, int64 Num) override
+	{
+		if (!IsSaving() || IsError() || Position < 0 || Num < 0 || Position > int64(Bytes.Num()) - Num)
+		{
+			return nullptr;
+		}
+		return Bytes.GetData() + Position;
+	}
+
+	virtual FString GetArchiveName() const override
+	{
+		return ArchiveName.IsNone() ? FString(TEXT("FMemoryWriter")) : ArchiveName.ToString();
+	}
+
+	virtual int64 TotalSize() override
+	{
+		return Bytes.Num();
+	}
+
+private:
+	// Writes at any position: growing the array, filling a gap left by a seek past the end.
+	void SerializeAnywhere(void* Data, int64 Num)
+	{
 		if (Num <= 0)
 		{
 			return;
@@ -56,8 +91,13 @@ public:
 				std::memset(Bytes.GetData() + OldNum, 0, size_t(Offset - OldNum));
 			}
 		}
-		// Most writes are a field of a few bytes: those are copied inline, not through the library.
-		uint8* const Target = Bytes.GetData() + Offset;
+		CopyBytes(Bytes.GetData() + Offset, Data, Num);
+		Offset = End;
+	}
+
+	// Most writes are a field of a few bytes: those are copied inline, not through the library.
+	static void CopyBytes(uint8* Target, const void* Data, const int64 Num)
+	{
 		switch (Num)
 		{
 		case 1: std::memcpy(Target, Data, 1); break;
@@ -66,26 +106,6 @@ public:
 		case 8: std::memcpy(Target, Data, 8); break;
 		default: std::memcpy(Target, Data, size_t(Num)); break;
 		}
-		Offset = End;
-	}
-
-	virtual uint8* GetSavedBytesInPlace(int64 Position, int64 Num) override
-	{
-		if (!IsSaving() || IsError() || Position < 0 || Num < 0 || Position > int64(Bytes.Num()) - Num)
-		{
-			return nullptr;
-		}
-		return Bytes.GetData() + Position;
-	}
-
-	virtual FString GetArchiveName() const override
-	{
-		return ArchiveName.IsNone() ? FString(TEXT("FMemoryWriter")) : ArchiveName.ToString();
-	}
-
-	virtual int64 TotalSize() override
-	{
-		return Bytes.Num();
 	}
 
 protected:

@@ -199,6 +199,11 @@ uint8* FObjectAndNameAsStringProxyArchive::GetSavedBytesInPlace(const int64 Posi
 	return InnerArchive.GetSavedBytesInPlace(Position, Num);
 }
 
+FArchive& FObjectAndNameAsStringProxyArchive::GetBytesArchive()
+{
+	return InnerArchive.GetBytesArchive();
+}
+
 FArchive& FObjectAndNameAsStringProxyArchive::operator<<(FObjectPtr& Obj)
 {
 	return *this << reinterpret_cast<UObject*&>(Obj);

@@ -149,28 +149,6 @@ const TCHAR* FProperty::ImportText_InContainer(const TCHAR* Buffer, void* Contai
 	return ImportText_Direct(Buffer, ContainerPtrToValuePtr(Container), OwnerObject, PortFlags, ErrorText);
 }
 
-bool FProperty::ShouldSerializeValue(FArchive& Ar) const
-{
-	if (HasAnyPropertyFlags(CPF_SkipSerialization))
-	{
-		return false;
-	}
-	if (HasAnyPropertyFlags(CPF_Transient) && Ar.IsPersistent())
-	{
-		return false;
-	}
-	if (HasAnyPropertyFlags(CPF_Deprecated) && Ar.IsSaving())
-	{
-		return false;
-	}
-	// Save games hold only what is marked for them.
-	if (Ar.IsSaveGame() && !HasAnyPropertyFlags(CPF_SaveGame))
-	{
-		return false;
-	}
-	return true;
-}
-
 uint32 FProperty::GetValueTypeHash(const void* Src) const
 {
 	checkf(HasValueTypeHash(), TEXT("%s has no value hash"), *GetFullName());

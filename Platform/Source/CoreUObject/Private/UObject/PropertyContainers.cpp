@@ -20,14 +20,20 @@ namespace
 		explicit FTemporaryValue(const FProperty* InProperty)
 			: Property(InProperty)
 		{
-			Memory = FMemory::Malloc(SIZE_T(FMath::Max(Property->GetSize(), 1)), uint32(FMath::Max(Property->GetMinAlignment(), 8)));
-			std::memset(Memory, 0, SIZE_T(FMath::Max(Property->GetSize(), 1)));
+			// Keys are read this way once per element loaded: a small one lives here, not on the heap.
+			const SIZE_T Size = SIZE_T(FMath::Max(Property->GetSize(), 1));
+			const SIZE_T Alignment = SIZE_T(FMath::Max(Property->GetMinAlignment(), 8));
+			Memory = Size <= sizeof(Inline) && Alignment <= alignof(FInline) ? static_cast<void*>(Inline.Bytes) : FMemory::Malloc(Size, uint32(Alignment));
+			std::memset(Memory, 0, Size);
 			Property->InitializeValue(Memory);
 		}
 		~FTemporaryValue()
 		{
 			Property->DestroyValue(Memory);
-			FMemory::Free(Memory);
+			if (Memory != Inline.Bytes)
+			{
+				FMemory::Free(Memory);
+			}
 		}
 		FTemporaryValue(const FTemporaryValue&) = delete;
 		FTemporaryValue& operator=(const FTemporaryValue&) = delete;
@@ -35,8 +41,14 @@ namespace
 		void* Get() const { return Memory; }
 
 	private:
+		struct alignas(16) FInline
+		{
+			uint8 Bytes[64];
+		};
+
 		const FProperty* Property;
 		void* Memory = nullptr;
+		FInline Inline;
 	};
 
 	// A container value of the whole property, so a failed import leaves the original untouched.

@@ -74,6 +74,8 @@ namespace
 	{
 		// Defaults of the structure itself (the usual case) hold every property it has.
 		const bool bDefaultsHoldAll = Defaults && DefaultsStruct && DefaultsStruct->IsChildOf(Struct);
+		// Tags, sizes and the end tag are bytes alone; values go through Ar.
+		FArchive& Bytes = Ar.GetBytesArchive();
 		for (TFieldIterator<FProperty> It(Struct); It; ++It)
 		{
 			FProperty* Property = *It;
@@ -103,15 +105,15 @@ namespace
 					std::memcpy(Header, Tag.Narrow.GetData(), SIZE_T(Num));
 					std::memcpy(Header + Num, &ArrayIndex, sizeof(ArrayIndex));
 					std::memcpy(Header + Num + sizeof(ArrayIndex), &Size, sizeof(Size));
-					Ar.Serialize(Header, Num + IndexAndSizeBytes);
-					ValueStart = Ar.Tell();
+					Bytes.Serialize(Header, Num + IndexAndSizeBytes);
+					ValueStart = Bytes.Tell();
 					SizePosition = ValueStart >= 0 ? ValueStart - int64(sizeof(Size)) : int64(INDEX_NONE);
 				}
 				else
 				{
 					if (!Tag.Narrow.IsEmpty() && !Ar.IsForcingUnicode())
 					{
-						Ar.Serialize(const_cast<uint8*>(Tag.Narrow.GetData()), Tag.Narrow.Num());
+						Bytes.Serialize(const_cast<uint8*>(Tag.Narrow.GetData()), Tag.Narrow.Num());
 					}
 					else
 					{
@@ -120,24 +122,24 @@ namespace
 						Ar << Name << Type;
 					}
 					Ar << ArrayIndex;
-					SizePosition = Ar.Tell();
+					SizePosition = Bytes.Tell();
 					Ar << Size;
-					ValueStart = Ar.Tell();
+					ValueStart = Bytes.Tell();
 				}
 				Property->SerializeItem(Ar, Value, Default);
-				const int64 ValueEnd = Ar.Tell();
+				const int64 ValueEnd = Bytes.Tell();
 				if (SizePosition >= 0 && ValueEnd >= 0)
 				{
 					Size = ValueEnd - ValueStart;
-					if (uint8* const SizeBytes = Ar.GetSavedBytesInPlace(SizePosition, int64(sizeof(Size))))
+					if (uint8* const SizeBytes = Bytes.GetSavedBytesInPlace(SizePosition, int64(sizeof(Size))))
 					{
 						std::memcpy(SizeBytes, &Size, sizeof(Size));
 					}
 					else
 					{
-						Ar.Seek(SizePosition);
+						Bytes.Seek(SizePosition);
 						Ar << Size;
-						Ar.Seek(ValueEnd);
+						Bytes.Seek(ValueEnd);
 					}
 				}
 			}
@@ -145,7 +147,7 @@ namespace
 		if (!Ar.IsForcingUnicode())
 		{
 			uint8 End[] = {5, 0, 0, 0, 'N', 'o', 'n', 'e', 0};
-			Ar.Serialize(End, sizeof(End));
+			Bytes.Serialize(End, sizeof(End));
 		}
 		else
 		{
@@ -189,25 +191,38 @@ namespace
 		int32 Consumed = 0;
 	};
 
-	// Nearly every tag is the narrow name and type of the property at or after Cursor, exactly
-	// as that property writes them: those are matched on the stored bytes, with no string made,
-	// and read with their array index and size in one go (a tag is small: the first read takes
-	// a little more than most tags need, and the archive goes back to the tag's end).
-	// Other: anything else (another type or spelling, wide text, a tag too long or running
-	// past the data), with the archive back at Start for the general reading; nothing here
-	// reads past TotalSize or sets an error.
-	ENarrowTag ReadNarrowTag(FArchive& Ar, TFieldIterator<FProperty>& Cursor, const int64 Start, const int64 TotalSize, FNarrowTag& Out)
+	// Bytes of a tag that lie in the archive's memory: all there is to look at, read by nothing.
+	struct FTagBytesInPlace
 	{
-		constexpr int32 FirstRead = 160;
-		// An archive over memory shows its bytes: the tag is matched where it lies.
-		int64 NumInPlace = 0;
-		const uint8* const InPlace = Ar.GetRemainingBytesInPlace(NumInPlace);
+		const uint8* Bytes;
+		int32 Available;
+
+		bool Ensure(const int32 Count) const
+		{
+			return Count <= Available;
+		}
+	};
+
+	// Bytes of a tag read from the archive as the matching needs them: a tag is small, so the
+	// first read takes a little more than most tags need.
+	struct FTagBytesRead
+	{
+		static constexpr int32 FirstRead = 160;
+
+		FArchive& Ar;
+		int32 Available;
+		int32 NumRead = 0;
 		uint8 Buffer[MaxTagBytes + IndexAndSizeBytes];
-		const uint8* const Bytes = InPlace ? InPlace : Buffer;
-		const int32 Available = int32(FMath::Min<int64>(InPlace ? NumInPlace : TotalSize - Start, MaxTagBytes + IndexAndSizeBytes));
-		int32 NumRead = InPlace ? Available : 0;
+		const uint8* const Bytes = Buffer;
+
+		FTagBytesRead(FArchive& InAr, const int32 InAvailable)
+			: Ar(InAr)
+			, Available(InAvailable)
+		{
+		}
+
 		// Makes the first Count bytes of the tag readable in Bytes; false past the data.
-		const auto Ensure = [&](const int32 Count) -> bool
+		bool Ensure(const int32 Count)
 		{
 			if (Count > Available)
 			{
@@ -220,27 +235,27 @@ namespace
 				NumRead = NewNumRead;
 			}
 			return true;
-		};
-		const auto Finish = [&](const ENarrowTag Result, const int32 Consumed)
-		{
-			if (InPlace ? Consumed != 0 : NumRead != Consumed)
-			{
-				Ar.Seek(Start + Consumed);
-			}
-			return Result;
-		};
+		}
+	};
+
+	// Matches the tag at the start of Source's bytes; OutConsumed is how far the tag's bytes
+	// that were taken reach (0 for Other).
+	template <typename FTagBytes>
+	ENarrowTag MatchNarrowTag(FTagBytes& Source, TFieldIterator<FProperty>& Cursor, FNarrowTag& Out, int32& OutConsumed)
+	{
+		OutConsumed = 0;
 		int32 Num = 0;
 		// One stored narrow string: its int32 count (with the terminator), then the bytes.
 		const auto ReadString = [&]() -> bool
 		{
-			if (Num + int32(sizeof(int32)) > MaxTagBytes || !Ensure(Num + int32(sizeof(int32))))
+			if (Num + int32(sizeof(int32)) > MaxTagBytes || !Source.Ensure(Num + int32(sizeof(int32))))
 			{
 				return false;
 			}
 			int32 Count = 0;
-			std::memcpy(&Count, Bytes + Num, sizeof(int32));
+			std::memcpy(&Count, Source.Bytes + Num, sizeof(int32));
 			Num += int32(sizeof(int32));
-			if (Count <= 0 || Count > MaxTagBytes - Num || !Ensure(Num + Count))
+			if (Count <= 0 || Count > MaxTagBytes - Num || !Source.Ensure(Num + Count))
 			{
 				return false;
 			}
@@ -249,51 +264,88 @@ namespace
 		};
 		if (!ReadString())
 		{
-			return Finish(ENarrowTag::Other, 0);
+			return ENarrowTag::Other;
 		}
 		static constexpr uint8 EndBytes[] = {5, 0, 0, 0, 'N', 'o', 'n', 'e', 0};
-		if (Num == int32(sizeof(EndBytes)) && std::memcmp(Bytes, EndBytes, sizeof(EndBytes)) == 0)
+		if (Num == int32(sizeof(EndBytes)) && std::memcmp(Source.Bytes, EndBytes, sizeof(EndBytes)) == 0)
 		{
-			return Finish(ENarrowTag::End, Num);
+			OutConsumed = Num;
+			return ENarrowTag::End;
 		}
 		if (!ReadString())
 		{
-			return Finish(ENarrowTag::Other, 0);
+			return ENarrowTag::Other;
 		}
 		for (TFieldIterator<FProperty> It = Cursor; It; ++It)
 		{
 			const TArray<uint8>& Narrow = It->GetTagText().Narrow;
-			if (Narrow.Num() == Num && std::memcmp(Narrow.GetData(), Bytes, SIZE_T(Num)) == 0)
+			if (Narrow.Num() == Num && std::memcmp(Narrow.GetData(), Source.Bytes, SIZE_T(Num)) == 0)
 			{
 				Out.Property = *It;
 				Cursor = It;
 				++Cursor;
 				int32 Consumed = Num;
-				if (Ensure(Num + IndexAndSizeBytes))
+				if (Source.Ensure(Num + IndexAndSizeBytes))
 				{
-					std::memcpy(&Out.ArrayIndex, Bytes + Num, sizeof(int32));
-					std::memcpy(&Out.Size, Bytes + Num + sizeof(int32), sizeof(int64));
+					std::memcpy(&Out.ArrayIndex, Source.Bytes + Num, sizeof(int32));
+					std::memcpy(&Out.Size, Source.Bytes + Num + sizeof(int32), sizeof(int64));
 					Out.bHasIndexAndSize = true;
 					Consumed += IndexAndSizeBytes;
 					Out.Consumed = Consumed;
 				}
-				return Finish(ENarrowTag::Matched, Consumed);
+				OutConsumed = Consumed;
+				return ENarrowTag::Matched;
 			}
 		}
-		return Finish(ENarrowTag::Other, 0);
+		return ENarrowTag::Other;
+	}
+
+	// Nearly every tag is the narrow name and type of the property at or after Cursor, exactly
+	// as that property writes them: those are matched on the stored bytes, with no string made,
+	// and read with their array index and size in one go; an archive over memory shows its
+	// bytes, and the tag is matched where it lies. The archive ends at the tag's end.
+	// Other: anything else (another type or spelling, wide text, a tag too long or running
+	// past the data), with the archive back at Start for the general reading; nothing here
+	// reads past TotalSize or sets an error.
+	ENarrowTag ReadNarrowTag(FArchive& Ar, TFieldIterator<FProperty>& Cursor, const int64 Start, const int64 TotalSize, FNarrowTag& Out)
+	{
+		int32 Consumed = 0;
+		int64 NumInPlace = 0;
+		if (const uint8* const InPlace = Ar.GetRemainingBytesInPlace(NumInPlace))
+		{
+			FTagBytesInPlace Source{InPlace, int32(FMath::Min<int64>(NumInPlace, MaxTagBytes + IndexAndSizeBytes))};
+			const ENarrowTag Result = MatchNarrowTag(Source, Cursor, Out, Consumed);
+			if (Consumed != 0)
+			{
+				Ar.Seek(Start + Consumed);
+			}
+			return Result;
+		}
+		FTagBytesRead Source(Ar, int32(FMath::Min<int64>(TotalSize - Start, MaxTagBytes + IndexAndSizeBytes)));
+		const ENarrowTag Result = MatchNarrowTag(Source, Cursor, Out, Consumed);
+		if (Source.NumRead != Consumed)
+		{
+			Ar.Seek(Start + Consumed);
+		}
+		return Result;
 	}
 
 	void LoadTaggedProperties(FArchive& Ar, uint8* Data, const UStruct* Struct)
 	{
-		const int64 TotalSize = Ar.TotalSize();
+		// Tags and positions are bytes alone; values go through Ar.
+		FArchive& Bytes = Ar.GetBytesArchive();
+		const int64 TotalSize = Bytes.TotalSize();
 		TFieldIterator<FProperty> Cursor(Struct);
 		FString ReadName;
 		FString ReadType;
+		// Where the next tag starts when the value before it told, so the archive need not be asked.
+		int64 NextTagStart = INDEX_NONE;
 		for (;;)
 		{
-			const int64 TagStart = TotalSize >= 0 ? Ar.Tell() : int64(INDEX_NONE);
+			const int64 TagStart = TotalSize >= 0 ? (NextTagStart >= 0 ? NextTagStart : Bytes.Tell()) : int64(INDEX_NONE);
+			NextTagStart = INDEX_NONE;
 			FNarrowTag Tag;
-			const ENarrowTag Narrow = TagStart >= 0 ? ReadNarrowTag(Ar, Cursor, TagStart, TotalSize, Tag) : ENarrowTag::Other;
+			const ENarrowTag Narrow = TagStart >= 0 ? ReadNarrowTag(Bytes, Cursor, TagStart, TotalSize, Tag) : ENarrowTag::Other;
 			FProperty* Property = Tag.Property;
 			if (Narrow == ENarrowTag::End)
 			{
@@ -322,7 +374,7 @@ namespace
 			{
 				Ar << ArrayIndex << Size;
 			}
-			const int64 ValueStart = Tag.bHasIndexAndSize ? TagStart + Tag.Consumed : Ar.Tell();
+			const int64 ValueStart = Tag.bHasIndexAndSize ? TagStart + Tag.Consumed : Bytes.Tell();
 			if (Ar.IsError() || Size < 0 || (TotalSize >= 0 && ValueStart >= 0 && Size > TotalSize - ValueStart))
 			{
 				UE_LOG(LogTaggedProperties, Error, TEXT("%s: corrupt tag for %s (size %lld)"), *Struct->GetName(), *Name, (long long)Size);
@@ -344,11 +396,16 @@ namespace
 					UE_LOG(LogTaggedProperties, Error, TEXT("%s: corrupt value of %s"), *Struct->GetName(), *Name);
 					return;
 				}
-				const int64 Consumed = ValueStart >= 0 ? Ar.Tell() - ValueStart : Size;
+				const int64 ValueEnd = ValueStart >= 0 ? Bytes.Tell() : int64(INDEX_NONE);
+				const int64 Consumed = ValueStart >= 0 ? ValueEnd - ValueStart : Size;
 				if (Consumed != Size)
 				{
 					UE_LOG(LogTaggedProperties, Warning, TEXT("%s: %s read %lld bytes of %lld; skipping to the next tag"), *Struct->GetName(), *Name, (long long)Consumed, (long long)Size);
-					Ar.Seek(ValueStart + Size);
+					Bytes.Seek(ValueStart + Size);
+				}
+				else
+				{
+					NextTagStart = ValueEnd;
 				}
 				continue;
 			}
@@ -366,7 +423,7 @@ namespace
 				Ar.SetError();
 				return;
 			}
-			Ar.Seek(ValueStart + Size);
+			Bytes.Seek(ValueStart + Size);
 		}
 	}
 }

@@ -20,6 +20,7 @@ struct FObjectAndNameAsStringProxyArchive : public FArchiveProxy
 	// Bytes pass through unchanged.
 	const uint8* GetRemainingBytesInPlace(int64& OutNum) override;
 	uint8* GetSavedBytesInPlace(int64 Position, int64 Num) override;
+	FArchive& GetBytesArchive() override;
 
 	// Writes the path name of a saved object as text, exactly the bytes of
 	// `FString Path = Obj->GetPathName(); Ar << Path;` (an empty text for null), through the same

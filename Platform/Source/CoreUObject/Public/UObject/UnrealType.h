@@ -116,7 +116,28 @@ public:
 	// left could hold.
 	virtual int64 GetMinSerializedSize() const { return 1; }
 	// Whether this property takes part in serialization with this archive.
-	bool ShouldSerializeValue(FArchive& Ar) const;
+	// Asked for every property saved or loaded, so kept inline.
+	bool ShouldSerializeValue(FArchive& Ar) const
+	{
+		if (HasAnyPropertyFlags(CPF_SkipSerialization))
+		{
+			return false;
+		}
+		if (HasAnyPropertyFlags(CPF_Transient) && Ar.IsPersistent())
+		{
+			return false;
+		}
+		if (HasAnyPropertyFlags(CPF_Deprecated) && Ar.IsSaving())
+		{
+			return false;
+		}
+		// Save games hold only what is marked for them.
+		if (Ar.IsSaveGame() && !HasAnyPropertyFlags(CPF_SaveGame))
+		{
+			return false;
+		}
+		return true;
+	}
 
 	virtual bool ContainsObjectReference() const { return false; }
 	// One element: tells the collector about the objects it references.
