@@ -165,6 +165,55 @@ static void BM_EmptyTasks_VoxelContext(benchmark::State& State)
 }
 BENCHMARK(BM_EmptyTasks_VoxelContext)->Arg(256)->Arg(8)->UseRealTime();
 
+namespace
+{
+	constexpr int32 NumBusyTasks = 2000;
+
+	// Spins for about that many nanoseconds: a body of a known length, without sleeping.
+	void BusyWait(int64 Nanoseconds)
+	{
+		const uint64 End = FPlatformTime::Cycles64() + uint64(Nanoseconds);
+		while (FPlatformTime::Cycles64() < End)
+		{
+			_mm_pause();
+		}
+	}
+}
+
+// Tasks that each last a while: how soon a context brings in more workers than its empty tasks
+// need. Argument: the body's length in nanoseconds; the cap is 256.
+static void BM_BusyTasks_VoxelContext(benchmark::State& State)
+{
+	const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("Benchmark")), 256);
+	const int64 BodyNanoseconds = State.range(0);
+	for (auto _ : State)
+	{
+		for (int32 Index = 0; Index < NumBusyTasks; ++Index)
+		{
+			Context->Dispatch(EVoxelTaskThread::Background, [BodyNanoseconds] { BusyWait(BodyNanoseconds); });
+		}
+		Context->FlushAllTasks();
+	}
+	State.SetItemsProcessed(State.iterations() * NumBusyTasks);
+}
+BENCHMARK(BM_BusyTasks_VoxelContext)->Arg(1000)->Arg(10000)->Arg(100000)->UseRealTime();
+
+static void BM_BusyTasks_TbbTaskGroup(benchmark::State& State)
+{
+	const int64 BodyNanoseconds = State.range(0);
+	for (auto _ : State)
+	{
+		tbb::task_group Group;
+		for (int32 Index = 0; Index < NumBusyTasks; ++Index)
+		{
+			Group.run([BodyNanoseconds] { BusyWait(BodyNanoseconds); });
+		}
+		Group.wait();
+	}
+	State.SetItemsProcessed(State.iterations() * NumBusyTasks);
+}
+BENCHMARK(BM_BusyTasks_TbbTaskGroup)->Arg(1000)->Arg(10000)->Arg(100000)->UseRealTime();
+
 static void BM_EmptyTasks_TbbTaskGroup(benchmark::State& State)
 {
 	for (auto _ : State)

@@ -582,17 +582,21 @@ bool FVoxelTaskContext::HasRunnable() const
 // Work counted as running goes to the runnable ring rather than one engine task each: a runner
 // task takes functions from it until it is empty, so a burst of small tasks costs a few launches
 // and wake-ups instead of one per function. One more runner is launched only when work waits and
-// every runner is inside a function: a runner outside one comes for the work anyway, and more of
-// them would only fight over the ring, so short functions are run by one or two runners. A
-// function that blocks keeps its runner inside it, so the work behind it gets a runner of its own,
-// up to one per background worker (then every worker that could run the context's tasks runs one,
-// as with an engine task per function).
+// every runner is inside a function: a runner outside one comes for the work anyway. A function
+// may block, so a runner that enters one while work waits launches another; but when the functions
+// are short, every runner that joins the takers only makes each take dearer (they fight over the
+// ring's lines and the dispatcher's), so a runner launched while others are active starts as a
+// standby: it watches how fast the others take and joins them only when they stop taking for a
+// while (they are inside functions that last, or block), or when what waits would take them too
+// long. Functions that block each still get a runner, up to one per background worker, a few
+// microseconds later.
 //
 // Whoever adds work, and a runner that enters a function or leaves, first publishes that, then
 // looks at the other side: the adder at the runners outside, the runner at the work. Both the
 // writes (the ring's claim of a position, the overflow count, the runner counts) and the reads are
 // sequentially consistent, so at least one of the two sees the other, and work never waits with no
-// runner bound for it.
+// runner bound for it. A standby counts as outside: it stays until nothing waits, or until it
+// leaves with another runner outside (the leaving test is the same for every runner).
 void FVoxelTaskContext::LaunchRunnerIfNeeded()
 {
 	if (NumOutsideRunners.load() != 0 || !HasRunnable() ||
@@ -606,57 +610,142 @@ void FVoxelTaskContext::LaunchRunnerIfNeeded()
 	{
 		return;
 	}
-	NumActiveRunners.fetch_add(1);
+	const bool bStandby = NumActiveRunners.fetch_add(1) != 0;
 	NumLiveRunners.fetch_add(1);
-	LaunchRunner();
+	LaunchRunner(bStandby);
 }
 
-void FVoxelTaskContext::LaunchRunner()
+void FVoxelTaskContext::LaunchRunner(bool bStandby)
 {
 	LowLevelTasks::FTask* Task = new LowLevelTasks::FTask();
 	Task->Init(TEXT("Dized Task"), LowLevelTasks::ETaskPriority::BackgroundLow,
-		[Deleter = LowLevelTasks::TDeleter<LowLevelTasks::FTask>(Task), this]
+		[Deleter = LowLevelTasks::TDeleter<LowLevelTasks::FTask>(Task), this, bStandby]
 		{
-			RunRunnableTasks();
+			RunRunnableTasks(bStandby);
 		});
 	verify(LowLevelTasks::TryLaunch(*Task));
 }
 
-void FVoxelTaskContext::RunRunnableTasks()
+bool FVoxelTaskContext::WaitAsStandby(FVoxelTaskFunction& OutFunction)
+{
+	// Nanoseconds. The takers count as stuck once they have taken nothing for StallTime while work
+	// waits; what waits is too much for them once it would last them more than BacklogTime at the
+	// rate they took it since this runner looked.
+	constexpr uint64 PollTime = 1000;
+	constexpr uint64 StallTime = 10000;
+	constexpr uint64 BacklogTime = 200000;
+	// Nothing waiting for that long, or takers that kept up for that long: the worker is better
+	// left to other work. A runner entering a function with work waiting brings a standby back.
+	constexpr uint64 IdleTime = 10000;
+	constexpr uint64 MaxWatchTime = 50000;
+
+	const uint64 StartTime = FPlatformTime::Cycles64();
+	const uint64 StartTaken = RunnableRing->GetNumTaken();
+	uint64 LastTaken = StartTaken;
+	uint64 LastTakenTime = StartTime;
+	uint64 LastWaitingTime = StartTime;
+	while (true)
+	{
+		FPlatformProcess::YieldCycles(PollTime);
+		const uint64 Now = FPlatformTime::Cycles64();
+		const uint64 NumWaiting = RunnableRing->GetNumWaiting() + uint64(NumRunnableOverflow.load(std::memory_order_relaxed));
+		if (NumWaiting == 0)
+		{
+			if (Now - LastWaitingTime >= IdleTime)
+			{
+				return false;
+			}
+			continue;
+		}
+		LastWaitingTime = Now;
+
+		// A runner outside a function besides this one (draining a page, or launching) comes
+		// for the work: only takers all inside functions are stuck.
+		const uint64 Taken = RunnableRing->GetNumTaken();
+		if (Taken != LastTaken || NumOutsideRunners.load(std::memory_order_relaxed) > 1)
+		{
+			LastTaken = Taken;
+			LastTakenTime = Now;
+		}
+		// With no taker nobody else would take the work. The rate is only worth comparing once
+		// it was watched for a while: pages of the background queue arrive whole.
+		const bool bJoin =
+			NumTakingRunners.load(std::memory_order_relaxed) == 0 ||
+			Now - LastTakenTime >= StallTime ||
+			(Now - StartTime >= StallTime && NumWaiting * (Now - StartTime) > (Taken - StartTaken) * BacklogTime);
+		if (bJoin && TryTakeRunnable(OutFunction))
+		{
+			return true;
+		}
+		if (Now - StartTime >= MaxWatchTime)
+		{
+			return false;
+		}
+	}
+}
+
+void FVoxelTaskContext::RunRunnableTasks(bool bStandby)
 {
 	// Counted as active and outside by whoever launched this runner.
 	// One function at a time: one held here while another blocks could wait for ever for a
 	// function it waits for.
 	FVoxelTaskFunction Function;
+	bool bTaking = false;
+	const auto SetTaking = [&](bool bNewTaking)
+	{
+		if (bTaking != bNewTaking)
+		{
+			bTaking = bNewTaking;
+			NumTakingRunners.fetch_add(bTaking ? 1 : -1, std::memory_order_relaxed);
+		}
+	};
+	SetTaking(!bStandby);
 	while (true)
 	{
-		if (!TryTakeRunnable(Function))
+		bool bTaken = false;
+		if (!bTaking)
+		{
+			bTaken = WaitAsStandby(Function);
+			SetTaking(bTaken);
+		}
+		else if (TryTakeRunnable(Function))
+		{
+			bTaken = true;
+		}
+		else if (NumTakingRunners.load(std::memory_order_relaxed) > 1)
+		{
+			// The takers empty the ring faster than it fills: the others take what comes next,
+			// and this one only watches whether they keep up.
+			SetTaking(false);
+			continue;
+		}
+		else
 		{
 			// A dispatcher usually adds work again within microseconds: waiting for it a moment
 			// costs less than the next dispatch launching and waking a new runner.
-			bool bTaken = false;
 			for (int32 Spin = 0; Spin < 256 && !bTaken; ++Spin)
 			{
 				FPlatformProcess::Yield();
 				bTaken = TryTakeRunnable(Function);
 			}
-			if (!bTaken)
+		}
+		if (!bTaken)
+		{
+			SetTaking(false);
+			NumOutsideRunners.fetch_sub(1);
+			NumActiveRunners.fetch_sub(1);
+			if (!HasRunnable())
 			{
-				NumOutsideRunners.fetch_sub(1);
-				NumActiveRunners.fetch_sub(1);
-				if (!HasRunnable())
-				{
-					break;
-				}
-				// Work came meanwhile: stay for it, unless another runner is outside already.
-				int32 Expected = 0;
-				if (!NumOutsideRunners.compare_exchange_strong(Expected, 1))
-				{
-					break;
-				}
-				NumActiveRunners.fetch_add(1);
-				continue;
+				break;
 			}
+			// Work came meanwhile: stay for it, unless another runner is outside already.
+			int32 Expected = 0;
+			if (!NumOutsideRunners.compare_exchange_strong(Expected, 1))
+			{
+				break;
+			}
+			SetTaking(NumActiveRunners.fetch_add(1) == 0);
+			continue;
 		}
 
 		NumOutsideRunners.fetch_sub(1);
@@ -706,8 +795,24 @@ void FVoxelTaskContext::DrainBackgroundQueue()
 	{
 		return;
 	}
+	// One thread drains at a time, for all who ask meanwhile: the others leave their request and
+	// go, instead of waiting in turn for the queue lock the dispatchers need. The drainer looks for
+	// requests after it stopped draining, and a request is made before the test of who drains;
+	// both sequentially consistent, so a request is never left with nobody to serve it. One
+	// drainer also starts the pages in queue order.
+	NumDrainRequests.fetch_add(1);
+	while (NumDrainRequests.load() != 0 && !bDraining.exchange(true))
+	{
+		NumDrainRequests.exchange(0);
+		DrainBackgroundQueuePages();
+		bDraining.exchange(false);
+	}
+}
+
+void FVoxelTaskContext::DrainBackgroundQueuePages()
+{
 	// The cap is tested once per page: a drain hands out whole pages, which count as running
-	// before the lock is released, so a concurrent drain sees the cap as it would after them.
+	// before the lock is released, so a dispatch sees the cap as it would after them.
 	while (true)
 	{
 		FVoxelBackgroundTaskQueue::FPage Page;

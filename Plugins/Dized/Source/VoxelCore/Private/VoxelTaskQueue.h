@@ -211,6 +211,20 @@ public:
 		}
 	}
 
+	/** How many positions takers have claimed so far: grows by one with every take. */
+	uint64 GetNumTaken() const
+	{
+		return TakePosition.load(std::memory_order_relaxed);
+	}
+
+	/** Positions adders have claimed and takers not yet, at about one moment. */
+	uint64 GetNumWaiting() const
+	{
+		const uint64 Taken = TakePosition.load(std::memory_order_relaxed);
+		const uint64 Added = AddPosition.load(std::memory_order_relaxed);
+		return Added > Taken ? Added - Taken : 0;
+	}
+
 	/** False once an adder has claimed a position no taker has taken: also while it fills the slot. */
 	bool IsEmpty() const
 	{

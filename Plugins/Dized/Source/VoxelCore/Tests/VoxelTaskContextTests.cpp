@@ -593,6 +593,40 @@ TEST_P(VoxelTaskContextTest, FunctionsThatWaitForEachOtherEachGetAWorker)
 	EXPECT_EQ(NumMet.load(), NumFunctions);
 }
 
+// A runner that is inside a long function while short ones wait behind it gets help: the short
+// ones all run while the long one still runs, whether the runners were busy with short functions
+// (those before it) or idle when it came.
+TEST_P(VoxelTaskContextTest, ShortFunctionsBehindALongOneDoNotWaitForIt)
+{
+	if (GetParam().NumBackground < 2)
+	{
+		GTEST_SKIP() << "needs 2 background workers";
+	}
+	constexpr int32 NumShort = 500;
+	for (const int32 NumBefore : {0, 2000})
+	{
+		const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("LongAndShort")));
+		std::atomic<int32> NumShortRun{0};
+		std::atomic<bool> bLongSawAllShort{false};
+		for (int32 Index = 0; Index < NumBefore; ++Index)
+		{
+			Context->Dispatch(EVoxelTaskThread::Background, [] {});
+		}
+		Context->Dispatch(EVoxelTaskThread::Background, [&]
+		{
+			bLongSawAllShort.store(VoxelWaitUntil([&] { return NumShortRun.load() == NumShort; }, 10.0));
+		});
+		for (int32 Index = 0; Index < NumShort; ++Index)
+		{
+			Context->Dispatch(EVoxelTaskThread::Background, [&] { NumShortRun.fetch_add(1); });
+		}
+		// Not a flush: the game thread would run the short ones itself.
+		ASSERT_TRUE(VoxelWaitUntil([&] { return Context->GetNumPendingTasks() == 0; }, 20.0)) << NumBefore;
+		EXPECT_TRUE(bLongSawAllShort.load()) << NumBefore;
+		EXPECT_EQ(NumShortRun.load(), NumShort);
+	}
+}
+
 // A context released right after a game-thread flush ran its work, while the engine tasks that
 // were to run it have not started yet, is still deleted: also when the pools shrink meanwhile to a
 // single background worker, which the deletion's retries keep busy.

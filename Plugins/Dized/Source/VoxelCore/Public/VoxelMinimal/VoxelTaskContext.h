@@ -257,27 +257,35 @@ private:
 	alignas(64) std::atomic<int32> NumPendingTasks{0};
 	std::atomic<int32> NumRunningBackgroundTasks{0};
 	std::atomic<int32> NumPendingRenderCommands{0};
+	// Read by every dispatch and task, written once (the flag) or never.
 	alignas(64) std::atomic<bool> bCancelled{false};
 	const int32 MaxBackgroundTasks;
-
-	// Moved out whole by each drain; pages of 1024 functions.
-	mutable FVoxelSpinLock GameThreadQueueLock;
-	TVoxelChunkedArray<FVoxelTaskFunction, 16384> GameThreadQueue;
-
-	alignas(64) mutable FVoxelSpinLock BackgroundQueueLock;
 	FVoxelBackgroundTaskQueue* BackgroundQueue;
-	// The queue's count, written under its lock, read without it.
-	std::atomic<int32> NumQueuedBackgroundTasks{0};
 	// Work counted as running that no thread has taken yet: in the ring, taken without a lock, and
 	// what did not fit in it in the overflow queue under its lock.
 	FVoxelRunnableTaskRing* RunnableRing;
-	alignas(64) mutable FVoxelSpinLock RunnableOverflowLock;
 	FVoxelRunnableTaskQueue* RunnableOverflow;
+
+	// Moved out whole by each drain; pages of 1024 functions.
+	alignas(64) mutable FVoxelSpinLock GameThreadQueueLock;
+	TVoxelChunkedArray<FVoxelTaskFunction, 16384> GameThreadQueue;
+
+	alignas(64) mutable FVoxelSpinLock BackgroundQueueLock;
+	// The queue's count, written under its lock, read without it.
+	std::atomic<int32> NumQueuedBackgroundTasks{0};
+	// The thread draining the queue, and the drains asked for since it looked: every finishing
+	// task may ask, so not on the line of the lock the dispatchers take.
+	alignas(64) std::atomic<bool> bDraining{false};
+	std::atomic<int32> NumDrainRequests{0};
+	alignas(64) mutable FVoxelSpinLock RunnableOverflowLock;
 	std::atomic<int32> NumRunnableOverflow{0};
 	// The runner tasks that take that work: launched and not gone, and of those the ones outside a
 	// function (starting, looking for work, or just back from a function).
 	alignas(64) std::atomic<int32> NumActiveRunners{0};
 	std::atomic<int32> NumOutsideRunners{0};
+	// Of the active runners, those that take work as soon as they are outside a function; the
+	// others are standbys (see LaunchRunnerIfNeeded).
+	std::atomic<int32> NumTakingRunners{0};
 	// Runner tasks that may still touch the context, and RunnersOwnDeletionFlag once the context
 	// was unregistered while some were left: the last of them deletes it. A runner launched after
 	// the context's work is done only finds nothing to run, and must not delay its deletion.
@@ -314,11 +322,18 @@ private:
 	// Launches a runner when runnable work waits, no runner is outside a function and fewer runners
 	// than background workers are active.
 	void LaunchRunnerIfNeeded();
-	void LaunchRunner();
-	void RunRunnableTasks();
+	void LaunchRunner(bool bStandby);
+	// A standby runner first watches the runners inside functions and takes work only once they
+	// fall behind it; the others take it at once.
+	void RunRunnableTasks(bool bStandby);
+	// True with a function taken once the work waiting calls for another runner; false when this
+	// runner should leave (nothing waits, or the others have kept up with it for a while).
+	bool WaitAsStandby(FVoxelTaskFunction& OutFunction);
 	// Runs runnable work on the calling thread until none is left, IsDone holds or a batch is done.
 	bool HelpRunTasks(TFunctionRef<bool()> IsDone);
 	void DrainBackgroundQueue();
+	// Starts queued pages while the cap allows; by the one thread draining.
+	void DrainBackgroundQueuePages();
 	bool IsIdle() const;
 	bool TryUnregisterIfIdle();
 	void WaitUntilIdleAndUnregister();
