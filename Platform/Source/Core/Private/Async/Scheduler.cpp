@@ -26,6 +26,8 @@ namespace LowLevelTasks
 	{
 		thread_local bool GIsSchedulerWorker = false;
 		thread_local uint32 GNumSearchRounds = 0;
+		// Set on a background worker while it helps with a burst of foreground tasks (see FindWork).
+		thread_local bool GHelpsForeground = false;
 
 		constexpr int32 ForegroundPool = 0;
 		constexpr int32 BackgroundPool = 1;
@@ -784,7 +786,7 @@ namespace LowLevelTasks
 		{
 			return NumForegroundQueued > 0;
 		}
-		if (NumForegroundQueued > 0 && NumForegroundQueued > CountIdleForeground(std::memory_order_seq_cst))
+		if (NumForegroundQueued > 0 && (GHelpsForeground || NumForegroundQueued > CountIdleForeground(std::memory_order_seq_cst)))
 		{
 			return true;
 		}
@@ -797,18 +799,21 @@ namespace LowLevelTasks
 		{
 			return PopFirst(HighIndex, ForegroundEnd);
 		}
-		// Foreground work that the foreground pool cannot start now: this worker helps, first.
+		// Foreground work that the foreground pool cannot start now: this worker helps, first. Once
+		// it helps it goes on while any foreground task waits, as they are tasks of a burst larger
+		// than the foreground pool (a game-thread loop's chunks, one per worker of either pool):
+		// the idle foreground workers it would leave the rest to may be asleep, and every one of
+		// them then joins a wake-up latency late while this worker stands by.
 		const int32 NumForegroundQueued = Queues->CountQueued(HighIndex, ForegroundEnd, std::memory_order_relaxed);
-		if (NumForegroundQueued > 0)
+		if (NumForegroundQueued > 0 && (GHelpsForeground || NumForegroundQueued > CountIdleForeground(std::memory_order_relaxed)))
 		{
-			if (NumForegroundQueued > CountIdleForeground(std::memory_order_relaxed))
+			if (FTask* Task = PopFirst(HighIndex, ForegroundEnd))
 			{
-				if (FTask* Task = PopFirst(HighIndex, ForegroundEnd))
-				{
-					return Task;
-				}
+				GHelpsForeground = true;
+				return Task;
 			}
 		}
+		GHelpsForeground = false;
 		return PopFirst(ForegroundEnd, BackgroundEnd);
 	}
 

@@ -16,9 +16,10 @@
  *
  * Guarantees:
  * - Two pools: foreground workers run High and Normal tasks; background workers run the three
- *   background priorities and, when every foreground worker is busy, foreground tasks too (a
- *   loop started from the game thread may use every worker). Within what a worker serves, higher
- *   priorities go first.
+ *   background priorities and foreground tasks too, first, when these outnumber the foreground
+ *   workers not running a task, and then for as long as any is queued (a loop started from the
+ *   game thread uses every worker, also while the foreground pool sleeps). Foreground workers
+ *   never take background tasks. Within what a worker serves, higher priorities go first.
  * - Any thread may launch, retract, cancel and wait. Each thread launches into a queue of its
  *   own from which idle workers take work; a launch takes no lock and writes what workers read
  *   (the ends of its queue's rings, which its thread alone writes) with plain stores and one
