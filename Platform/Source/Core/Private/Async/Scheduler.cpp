@@ -439,8 +439,10 @@ namespace LowLevelTasks
 		// wakes nobody while there is one, so a burst of launches pays for one wake-up, not one
 		// each, and the woken worker passes the wake-up on (see WakeWorkersForQueuedWork).
 		std::atomic<int32> NumSpinning{0};
-		std::atomic<int32> NumSleeping{0};
-		std::mutex SleepMutex;
+		// Apart from the spin count, which workers write each time they start or stop looking:
+		// every launch reads this first, and while no worker sleeps it stays in the launcher's cache.
+		alignas(64) std::atomic<int32> NumSleeping{0};
+		alignas(64) std::mutex SleepMutex;
 		std::vector<FWorker*> Sleepers;
 	};
 
@@ -851,26 +853,30 @@ namespace LowLevelTasks
 	{
 		FPool& Foreground = Pools[ForegroundPool];
 		FPool& Background = Pools[BackgroundPool];
+		// Nobody to wake is the common case under load; the sleeper counts are read first, as they
+		// rarely change, and the spin counts, which change around every task, only when one sleeps.
 		if (bForegroundTask)
 		{
+			const bool bForegroundSleeps = Foreground.NumSleeping.load(std::memory_order_seq_cst) > 0;
+			if (!bForegroundSleeps && Background.NumSleeping.load(std::memory_order_seq_cst) == 0)
+			{
+				return;
+			}
 			if (Foreground.NumSpinning.load(std::memory_order_seq_cst) > 0)
 			{
 				return;
 			}
-			if (Foreground.NumSleeping.load(std::memory_order_seq_cst) > 0 && WakeOne(Foreground))
+			if (bForegroundSleeps && WakeOne(Foreground))
 			{
 				return;
 			}
 			// No foreground worker to take it now: a background one may, once it sees them all busy.
 		}
-		if (Background.NumSpinning.load(std::memory_order_seq_cst) > 0)
+		if (Background.NumSleeping.load(std::memory_order_seq_cst) == 0 || Background.NumSpinning.load(std::memory_order_seq_cst) > 0)
 		{
 			return;
 		}
-		if (Background.NumSleeping.load(std::memory_order_seq_cst) > 0)
-		{
-			WakeOne(Background);
-		}
+		WakeOne(Background);
 	}
 
 	void FScheduler::WakeWorkersForQueuedWork()
@@ -909,7 +915,7 @@ namespace LowLevelTasks
 		// which may itself wait for them (the chunks of one loop). Either that worker's look at the
 		// busy flags (see Park) sees this one busy, or this look sees it asleep.
 		FPool& Background = Pools[BackgroundPool];
-		if (Background.NumSpinning.load(std::memory_order_seq_cst) > 0 || Background.NumSleeping.load(std::memory_order_seq_cst) == 0)
+		if (Background.NumSleeping.load(std::memory_order_seq_cst) == 0 || Background.NumSpinning.load(std::memory_order_seq_cst) > 0)
 		{
 			return;
 		}
