@@ -447,6 +447,34 @@ TEST_F(FSchedulerTest, IdleBackgroundWorkersTakeForegroundWorkWhenItsPoolIsBusy)
 	Blocker.Unblock();
 }
 
+// A background worker that took a foreground task because the foreground pool was busy stays with
+// that pool's queued tasks: the one below is queued (without a wake-up, so nobody is told) once the
+// foreground worker is free again and has fallen asleep, and the helper must take it rather than
+// leave it to a worker that would join only after a wake-up.
+TEST_F(FSchedulerTest, BackgroundHelperStaysWithForegroundWorkWhileItsPoolSleeps)
+{
+	FScheduler& Scheduler = FScheduler::Get();
+	Scheduler.RestartWorkers(1, 1);
+	FWorkerBlockers Blocker(ETaskPriority::High);
+	ASSERT_TRUE(Blocker.Block());
+
+	std::atomic<bool> bLastRan{false};
+	FTask Last;
+	Last.Init(TEXT("Last"), ETaskPriority::High, [&] { bLastRan = true; });
+	FTask First;
+	First.Init(TEXT("First"), ETaskPriority::High, [&] {
+		Blocker.Unblock();
+		// The foreground worker finds nothing and goes to sleep.
+		FPlatformProcess::Sleep(0.02f);
+		TryLaunch(Last, EQueuePreference::DefaultPreference, false);
+	});
+	TryLaunch(First);
+	WaitForTask(First);
+	EXPECT_TRUE(WaitFor(bLastRan, 5.0)) << "the helper left the last task to the sleeping foreground worker";
+	Scheduler.TryRetractAndExecute(Last);
+	WaitForTask(Last);
+}
+
 // The one background worker runs a task that launches itself again, into that worker's own queue,
 // which therefore never empties; a task of the same priority queued by another thread must still run.
 TEST_F(FSchedulerTest, AWorkerWhoseOwnQueueNeverEmptiesStillServesOtherQueues)

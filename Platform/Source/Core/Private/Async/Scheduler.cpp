@@ -26,6 +26,8 @@ namespace LowLevelTasks
 	{
 		thread_local bool GIsSchedulerWorker = false;
 		thread_local uint32 GNumSearchRounds = 0;
+		// Set on a background worker while it helps with a burst of foreground tasks (see FindWork).
+		thread_local bool GHelpsForeground = false;
 
 		constexpr int32 ForegroundPool = 0;
 		constexpr int32 BackgroundPool = 1;
@@ -45,6 +47,8 @@ namespace LowLevelTasks
 		// lock and how many tasks a worker preempted mid-move holds where no waiter can take
 		// them back (they run once it resumes).
 		constexpr int32 MaxStealBatch = 256;
+		// Most sleepers of one pool that a worker woken for a burst wakes in turn.
+		constexpr int32 MaxWakeUpsPerPool = 2;
 
 		// Orders this thread's earlier stores before its later loads (the launcher's half of the
 		// handshake with a worker going to sleep). The thread sanitizer does not model fences: there
@@ -435,8 +439,10 @@ namespace LowLevelTasks
 		// wakes nobody while there is one, so a burst of launches pays for one wake-up, not one
 		// each, and the woken worker passes the wake-up on (see WakeWorkersForQueuedWork).
 		std::atomic<int32> NumSpinning{0};
-		std::atomic<int32> NumSleeping{0};
-		std::mutex SleepMutex;
+		// Apart from the spin count, which workers write each time they start or stop looking:
+		// every launch reads this first, and while no worker sleeps it stays in the launcher's cache.
+		alignas(64) std::atomic<int32> NumSleeping{0};
+		alignas(64) std::mutex SleepMutex;
 		std::vector<FWorker*> Sleepers;
 	};
 
@@ -784,7 +790,7 @@ namespace LowLevelTasks
 		{
 			return NumForegroundQueued > 0;
 		}
-		if (NumForegroundQueued > 0 && NumForegroundQueued > CountIdleForeground(std::memory_order_seq_cst))
+		if (NumForegroundQueued > 0 && (GHelpsForeground || NumForegroundQueued > CountIdleForeground(std::memory_order_seq_cst)))
 		{
 			return true;
 		}
@@ -797,106 +803,107 @@ namespace LowLevelTasks
 		{
 			return PopFirst(HighIndex, ForegroundEnd);
 		}
-		// Foreground work that the foreground pool cannot start now: this worker helps, first.
+		// Foreground work that the foreground pool cannot start now: this worker helps, first. Once
+		// it helps it goes on while any foreground task waits, as they are tasks of a burst larger
+		// than the foreground pool (a game-thread loop's chunks, one per worker of either pool):
+		// the idle foreground workers it would leave the rest to may be asleep, and every one of
+		// them then joins a wake-up latency late while this worker stands by.
 		const int32 NumForegroundQueued = Queues->CountQueued(HighIndex, ForegroundEnd, std::memory_order_relaxed);
-		if (NumForegroundQueued > 0)
+		if (NumForegroundQueued > 0 && (GHelpsForeground || NumForegroundQueued > CountIdleForeground(std::memory_order_relaxed)))
 		{
-			if (NumForegroundQueued > CountIdleForeground(std::memory_order_relaxed))
+			if (FTask* Task = PopFirst(HighIndex, ForegroundEnd))
 			{
-				if (FTask* Task = PopFirst(HighIndex, ForegroundEnd))
-				{
-					return Task;
-				}
+				GHelpsForeground = true;
+				return Task;
 			}
 		}
+		GHelpsForeground = false;
 		return PopFirst(ForegroundEnd, BackgroundEnd);
+	}
+
+	int32 FScheduler::WakeSleepers(FPool& Pool, int32 MaxNum)
+	{
+		// Read as a launch reads it: a worker counts itself before its last look for work (see Park).
+		if (MaxNum <= 0 || Pool.NumSleeping.load(std::memory_order_seq_cst) == 0)
+		{
+			return 0;
+		}
+		std::scoped_lock SleepLock(Pool.SleepMutex);
+		int32 NumWoken = 0;
+		for (; NumWoken < MaxNum && !Pool.Sleepers.empty(); ++NumWoken)
+		{
+			FWorker* Worker = Pool.Sleepers.back();
+			Pool.Sleepers.pop_back();
+			Pool.NumSleeping.fetch_sub(1, std::memory_order_seq_cst);
+			// Counted as looking for work until it has looked once (see WorkerMain).
+			Pool.NumSpinning.fetch_add(1, std::memory_order_seq_cst);
+			// Signalled under the lock, so that StopWorkers cannot free the worker meanwhile.
+			Worker->WakeSignal.store(1, std::memory_order_release);
+			Worker->WakeSignal.notify_one();
+		}
+		return NumWoken;
 	}
 
 	bool FScheduler::WakeOne(FPool& Pool)
 	{
-		std::scoped_lock SleepLock(Pool.SleepMutex);
-		if (Pool.Sleepers.empty())
-		{
-			return false;
-		}
-		FWorker* Worker = Pool.Sleepers.back();
-		Pool.Sleepers.pop_back();
-		Pool.NumSleeping.fetch_sub(1, std::memory_order_seq_cst);
-		// Counted as looking for work until it has looked once (see WorkerMain).
-		Pool.NumSpinning.fetch_add(1, std::memory_order_seq_cst);
-		// Signalled under the lock, so that StopWorkers cannot free the worker meanwhile.
-		Worker->WakeSignal.store(1, std::memory_order_release);
-		Worker->WakeSignal.notify_one();
-		return true;
+		return WakeSleepers(Pool, 1) > 0;
 	}
 
 	void FScheduler::WakeWorkerFor(bool bForegroundTask)
 	{
 		FPool& Foreground = Pools[ForegroundPool];
 		FPool& Background = Pools[BackgroundPool];
+		// Nobody to wake is the common case under load; the sleeper counts are read first, as they
+		// rarely change, and the spin counts, which change around every task, only when one sleeps.
 		if (bForegroundTask)
 		{
+			const bool bForegroundSleeps = Foreground.NumSleeping.load(std::memory_order_seq_cst) > 0;
+			if (!bForegroundSleeps && Background.NumSleeping.load(std::memory_order_seq_cst) == 0)
+			{
+				return;
+			}
 			if (Foreground.NumSpinning.load(std::memory_order_seq_cst) > 0)
 			{
 				return;
 			}
-			if (Foreground.NumSleeping.load(std::memory_order_seq_cst) > 0 && WakeOne(Foreground))
+			if (bForegroundSleeps && WakeOne(Foreground))
 			{
 				return;
 			}
 			// No foreground worker to take it now: a background one may, once it sees them all busy.
 		}
-		if (Background.NumSpinning.load(std::memory_order_seq_cst) > 0)
+		if (Background.NumSleeping.load(std::memory_order_seq_cst) == 0 || Background.NumSpinning.load(std::memory_order_seq_cst) > 0)
 		{
 			return;
 		}
-		if (Background.NumSleeping.load(std::memory_order_seq_cst) > 0)
-		{
-			WakeOne(Background);
-		}
+		WakeOne(Background);
 	}
 
 	void FScheduler::WakeWorkersForQueuedWork()
 	{
 		// A worker that found work after a wake-up passes the wake-up on while work remains, so a
 		// burst of launches ramps up every worker without the launcher paying for each wake. (Any
-		// queued task counts: a few long tasks left queued behind a spinning worker would
-		// otherwise wait for a busy worker while others sleep.)
-		// With more than one task left it wakes a second worker as well, whoever spins: each woken
-		// worker does the same, so a burst reaches every worker in a few wake-up latencies rather
-		// than one after the other (each wake-up takes tens of microseconds on a busy machine).
+		// queued task counts, whoever spins: a few long tasks left queued behind a spinning worker
+		// would otherwise wait for a busy worker while others sleep.)
+		// It wakes up to two sleepers of each pool that takes the work, never more than tasks
+		// wait: each woken worker does the same, so a burst reaches every worker in two or three
+		// wake-up latencies (tens of microseconds each on a busy machine) rather than one after
+		// the other, while a short burst wakes no more workers than it can use. Background workers
+		// are woken for foreground tasks only where they would take them (see FindWork).
 		const int32 NumForegroundQueued = Queues->CountQueued(HighIndex, ForegroundEnd, std::memory_order_relaxed);
 		if (NumForegroundQueued > 0)
 		{
-			WakeWorkerFor(true);
-			if (NumForegroundQueued > 1)
+			const int32 NumWoken = WakeSleepers(Pools[ForegroundPool], std::min(NumForegroundQueued, MaxWakeUpsPerPool));
+			if (NumForegroundQueued > NumWoken && NumForegroundQueued > CountIdleForeground(std::memory_order_relaxed))
 			{
-				WakeSleeperFor(true);
+				WakeSleepers(Pools[BackgroundPool], std::min(NumForegroundQueued - NumWoken, MaxWakeUpsPerPool));
 			}
 			return;
 		}
 		const int32 NumBackgroundQueued = Queues->CountQueued(ForegroundEnd, BackgroundEnd, std::memory_order_relaxed);
 		if (NumBackgroundQueued > 0)
 		{
-			WakeWorkerFor(false);
-			if (NumBackgroundQueued > 1)
-			{
-				WakeSleeperFor(false);
-			}
-		}
-	}
-
-	void FScheduler::WakeSleeperFor(bool bForegroundTask)
-	{
-		FPool& Foreground = Pools[ForegroundPool];
-		FPool& Background = Pools[BackgroundPool];
-		if (bForegroundTask && Foreground.NumSleeping.load(std::memory_order_seq_cst) > 0 && WakeOne(Foreground))
-		{
-			return;
-		}
-		if (Background.NumSleeping.load(std::memory_order_seq_cst) > 0)
-		{
-			WakeOne(Background);
+			WakeSleepers(Pools[BackgroundPool], std::min(NumBackgroundQueued, MaxWakeUpsPerPool));
 		}
 	}
 
@@ -908,7 +915,7 @@ namespace LowLevelTasks
 		// which may itself wait for them (the chunks of one loop). Either that worker's look at the
 		// busy flags (see Park) sees this one busy, or this look sees it asleep.
 		FPool& Background = Pools[BackgroundPool];
-		if (Background.NumSpinning.load(std::memory_order_seq_cst) > 0 || Background.NumSleeping.load(std::memory_order_seq_cst) == 0)
+		if (Background.NumSleeping.load(std::memory_order_seq_cst) == 0 || Background.NumSpinning.load(std::memory_order_seq_cst) > 0)
 		{
 			return;
 		}

@@ -16,16 +16,17 @@
  *
  * Guarantees:
  * - Two pools: foreground workers run High and Normal tasks; background workers run the three
- *   background priorities and, when every foreground worker is busy, foreground tasks too (a
- *   loop started from the game thread may use every worker). Within what a worker serves, higher
- *   priorities go first.
+ *   background priorities and foreground tasks too, first, when these outnumber the foreground
+ *   workers not running a task, and then for as long as any is queued (a loop started from the
+ *   game thread uses every worker, also while the foreground pool sleeps). Foreground workers
+ *   never take background tasks. Within what a worker serves, higher priorities go first.
  * - Any thread may launch, retract, cancel and wait. Each thread launches into a queue of its
  *   own from which idle workers take work; a launch takes no lock and writes what workers read
  *   (the ends of its queue's rings, which its thread alone writes) with plain stores and one
  *   fence. It wakes a sleeping worker only when no worker of the pool is looking for work or
- *   about to (a woken worker passes the wake-up on), and workers spin a little before they
- *   sleep. Tasks of one priority launched by one thread start in launch order; between threads
- *   there is no order.
+ *   about to (a woken worker passes the wake-up on to up to two sleepers of each pool that takes
+ *   what is queued), and workers spin a little before they sleep. Tasks of one priority launched
+ *   by one thread start in launch order; between threads there is no order.
  * - A waiting thread never depends on a free worker: whoever waits for a task that has not
  *   started can take it back and run it (TryRetractAndExecute), so nested waits do not deadlock.
  *   A wait keyed on what it waits for (WaitUntil(WakeKey, ...)) is woken by that alone, so a long
@@ -173,8 +174,8 @@ namespace LowLevelTasks
 		FTaskQueue& GetLocalQueue();
 		void WakeWorkerFor(bool bForegroundTask);
 		void WakeWorkersForQueuedWork();
-		// Wakes a sleeping worker that can take such a task, whether or not another is spinning.
-		void WakeSleeperFor(bool bForegroundTask);
+		// Wakes up to MaxNum of the pool's sleeping workers, whether or not others spin; how many it woke.
+		int32 WakeSleepers(FPool& Pool, int32 MaxNum);
 		bool WakeOne(FPool& Pool);
 		// Called by a foreground worker that just became busy: wakes a background worker for the
 		// foreground tasks left queued, when it sleeps and they now outnumber the idle foreground workers.
