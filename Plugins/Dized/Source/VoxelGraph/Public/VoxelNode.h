@@ -33,6 +33,13 @@
 // becomes a node of a compiled graph (InitializeRuntimeNode) fills its pin references and drops
 // its pin model for good.
 //
+// Identity checks and hashes read the saved form, so they refresh it first; the node knows when
+// it still describes the pins and then leaves it as it is. Every operation of the node that can
+// change the pins, every hook that lets an archive or a collector rewrite pin types, a copy and
+// every access that hands out a writable pin (GetPin, FindPin, GetNameToPin,
+// GetNameToVariadicPin) marks it out of date. A pin written through a reference kept from before
+// the last refresh is not seen: fetch the pin again, or change it through PromotePin.
+//
 // Nothing here locks: a node's pin model belongs to the thread that edits, loads or compiles
 // it, and identity checks refresh the saved form of both nodes. Unknown names are no errors:
 // lookups give null or None and removals do nothing.
@@ -256,6 +263,9 @@ private:
 	// Written just before saving, consumed just after loading; empty otherwise.
 	UPROPERTY()
 	FVoxelNodeSerializedData SerializedDataProperty;
+	// SerializedDataProperty holds exactly what WriteSerializedData would write now, entry order
+	// included: refreshing it can be skipped. Cleared by MarkSavedFormStale.
+	bool bSavedFormCurrent = false;
 
 	int32 NodeIndex = -1;
 	FVoxelGraphNodeRef NodeRef;
@@ -263,6 +273,10 @@ private:
 	TArray<FVoxelOutputPinRef*> OutputPinRefs;
 	TOptional<bool> CachedArePromotablePinsBuffers;
 
+	void MarkSavedFormStale()
+	{
+		bSavedFormCurrent = false;
+	}
 	int32 GetMemberOffset(const void* Member) const;
 	void WriteSerializedData(FVoxelNodeSerializedData& Data);
 	void RegisterPin(FVoxelPinDeclaration Declaration, bool bAddArrayElements);
