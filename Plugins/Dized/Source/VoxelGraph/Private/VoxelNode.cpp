@@ -689,6 +689,13 @@ void FVoxelNode::AddStructReferencedObjects(FReferenceCollector& Collector)
 	});
 }
 
+bool FVoxelNode::ImportTextItem(const TCHAR*& Buffer, const int32 PortFlags, UObject* Parent, FOutputDevice* ErrorText)
+{
+	// The import writes the saved form without telling the node; the pins stay as they are.
+	MarkSavedFormStale();
+	return false;
+}
+
 int32 FVoxelNode::GetMemberOffset(const void* Member) const
 {
 	const PTRINT Offset = reinterpret_cast<const uint8*>(Member) - reinterpret_cast<const uint8*>(this);

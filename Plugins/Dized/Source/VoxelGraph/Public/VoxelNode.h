@@ -233,10 +233,12 @@ public:
 
 	// Structure hooks: passes the object pointers of every pin type through an object
 	// reference replacement archive and lets tagged serialization run (false), and reports
-	// those objects to the garbage collector.
+	// those objects to the garbage collector. Text import runs the reflected import (false),
+	// which may write the saved form.
 	bool Serialize(FArchive& Ar);
 	void PostSerialize(const FArchive& Ar);
 	void AddStructReferencedObjects(FReferenceCollector& Collector);
+	bool ImportTextItem(const TCHAR*& Buffer, int32 PortFlags, UObject* Parent, FOutputDevice* ErrorText);
 
 private:
 	bool bIsRuntimeNode = false;
@@ -287,7 +289,7 @@ private:
 };
 
 // Every node class, FVoxelNode included, gets the same hooks. A node class that specialises
-// the traits itself must set these three as well.
+// the traits itself must set these four as well.
 template <typename T>
 	requires std::is_base_of_v<FVoxelNode, T>
 struct TStructOpsTypeTraits<T> : public TStructOpsTypeTraitsBase2<T>
@@ -297,5 +299,6 @@ struct TStructOpsTypeTraits<T> : public TStructOpsTypeTraitsBase2<T>
 		WithSerializer = true,
 		WithPostSerialize = true,
 		WithAddStructReferencedObjects = true,
+		WithImportTextItem = true,
 	};
 };

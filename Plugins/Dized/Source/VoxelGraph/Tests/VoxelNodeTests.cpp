@@ -715,24 +715,22 @@ namespace
 	}
 
 	// The saved form entry by entry, in its order: saving writes it in this order.
-	TArray<FString> DescribeSavedForm(const FVoxelNodeSerializedData& Data)
+	std::string DescribeSavedForm(const FVoxelNodeSerializedData& Data)
 	{
-		TArray<FString> Lines;
-		Lines.Add(Data.bIsValid ? TEXT("valid") : TEXT("not valid"));
+		FString Text = Data.bIsValid ? TEXT("valid") : TEXT("not valid");
 		for (const auto& It : Data.NameToPinType)
 		{
-			Lines.Add(It.Key.ToString() + TEXT(": ") + It.Value.ToString());
+			Text += TEXT("; ") + It.Key.ToString() + TEXT(": ") + It.Value.ToString();
 		}
 		for (const auto& It : Data.VariadicPinNameToSerializedData)
 		{
-			FString Line = It.Key.ToString() + TEXT(":");
+			Text += TEXT("; ") + It.Key.ToString() + TEXT(":");
 			for (const FName Name : It.Value.PinNames)
 			{
-				Line += TEXT(" ") + Name.ToString();
+				Text += TEXT(" ") + Name.ToString();
 			}
-			Lines.Add(Line);
 		}
-		return Lines;
+		return TCHAR_TO_UTF8(*Text);
 	}
 }
 
@@ -829,6 +827,16 @@ TEST(VoxelNode, IdentityAndHashSeeEveryChangeAfterARefresh)
 				FMemoryReader Reader(OtherBytes);
 				FObjectAndNameAsStringProxyArchive Proxy(Reader, false);
 				FVoxelNode::StaticStruct()->SerializeItem(Proxy, &Node, nullptr);
+			};
+		}},
+		{"import another node's text: the saved form comes from the pins again", false, [&Other](FVoxelNode& Node) -> TFunction<void()>
+		{
+			return [&Node, &Other]
+			{
+				FString Text;
+				ASSERT_TRUE(FVoxelNode::StaticStruct()->ExportText(Text, &Other, nullptr, nullptr, 0, nullptr));
+				ASSERT_TRUE(Text.Contains(TEXT("FromOther")));
+				ASSERT_NE(FVoxelNode::StaticStruct()->ImportText(*Text, &Node, nullptr, 0, nullptr, TEXT("VoxelNode")), nullptr);
 			};
 		}},
 		{"copy another node", true, [&Other](FVoxelNode& Node) -> TFunction<void()> { return [&Node, &Other] { Node = Other; }; }},
