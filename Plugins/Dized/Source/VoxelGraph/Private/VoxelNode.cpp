@@ -126,12 +126,13 @@ FString FVoxelNode::Internal_GetMacroName() const
 
 void FVoxelNode::PreSerialize()
 {
-	Version = 1;
-	// Identity checks and hashes refresh the saved form of the same nodes over and over.
-	if (bSavedFormCurrent)
+	// Identity checks and hashes refresh the saved form of the same nodes over and over: a
+	// current one is left untouched, not even rewritten with the same values.
+	if (bSavedFormCurrent && Version == 1)
 	{
 		return;
 	}
+	Version = 1;
 	WriteSerializedData(SerializedDataProperty);
 	bSavedFormCurrent = true;
 }

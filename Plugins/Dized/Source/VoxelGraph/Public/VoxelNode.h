@@ -105,6 +105,10 @@ private:
 	// 0 at construction, 1 once the node was saved.
 	UPROPERTY()
 	int32 Version = 0;
+	// SerializedDataProperty holds exactly what WriteSerializedData would write now, entry order
+	// included: refreshing it can be skipped. Cleared by MarkSavedFormStale. Kept beside Version,
+	// which every refresh reads too.
+	bool bSavedFormCurrent = false;
 
 public:
 	FVoxelNode() = default;
@@ -265,9 +269,6 @@ private:
 	// Written just before saving, consumed just after loading; empty otherwise.
 	UPROPERTY()
 	FVoxelNodeSerializedData SerializedDataProperty;
-	// SerializedDataProperty holds exactly what WriteSerializedData would write now, entry order
-	// included: refreshing it can be skipped. Cleared by MarkSavedFormStale.
-	bool bSavedFormCurrent = false;
 
 	int32 NodeIndex = -1;
 	FVoxelGraphNodeRef NodeRef;
