@@ -70,6 +70,8 @@ FVoxelNode& FVoxelNode::operator=(const FVoxelNode& Other)
 	{
 		return *this;
 	}
+	// The saved form is this node's own and is not taken over: it described the pins replaced here.
+	MarkSavedFormStale();
 	if (!NodeGuid.IsValid())
 	{
 		NodeGuid = FGuid::NewGuid();
@@ -124,12 +126,21 @@ FString FVoxelNode::Internal_GetMacroName() const
 
 void FVoxelNode::PreSerialize()
 {
+	// Identity checks and hashes refresh the saved form of the same nodes over and over: a
+	// current one is left untouched, not even rewritten with the same values.
+	if (bSavedFormCurrent && Version == 1)
+	{
+		return;
+	}
 	Version = 1;
 	WriteSerializedData(SerializedDataProperty);
+	bSavedFormCurrent = true;
 }
 
 void FVoxelNode::PostSerialize()
 {
+	// Whatever was read into the saved form, it is no longer what the pins would write.
+	MarkSavedFormStale();
 	// Applying an empty record would drop every element pin beyond the minimum: a second
 	// call must not undo the first.
 	if (!SerializedDataProperty.bIsValid)
@@ -206,6 +217,7 @@ void FVoxelNode::PromotePin(FVoxelPin& Pin, const FVoxelPinType& NewType)
 	{
 		return;
 	}
+	MarkSavedFormStale();
 	if (Pin.Type.IsWildcard())
 	{
 		Pin.Type = NewType;
@@ -310,6 +322,7 @@ FVoxelArrayInputPinRef FVoxelNode::DeclareArrayInputPin(const FVoxelArrayInputPi
 void FVoxelNode::RemovePin(const FName Name)
 {
 	FlushDeferredPins();
+	MarkSavedFormStale();
 
 	if (const TSharedPtr<FVoxelPin>* Pin = NameToPin.Find(Name))
 	{
@@ -392,24 +405,32 @@ FName FVoxelNode::AddPinToArray(const FName ArrayName, const FName PinName)
 const TVoxelHashMap<FName, TSharedPtr<FVoxelPin>>& FVoxelNode::GetNameToPin()
 {
 	FlushDeferredPins();
+	// The caller may write to what it gets.
+	MarkSavedFormStale();
 	return NameToPin;
 }
 
 const TVoxelHashMap<FName, TSharedPtr<FVoxelVariadicPin>>& FVoxelNode::GetNameToVariadicPin()
 {
 	FlushDeferredPins();
+	// The caller may write to what it gets.
+	MarkSavedFormStale();
 	return NameToVariadicPin;
 }
 
 TSharedPtr<FVoxelPin> FVoxelNode::FindPin(const FName Name)
 {
 	FlushDeferredPins();
+	// The caller may write to what it gets.
+	MarkSavedFormStale();
 	return NameToPin.FindRef(Name);
 }
 
 FVoxelPin& FVoxelNode::GetPin(const FName Name)
 {
 	FlushDeferredPins();
+	// The caller may write to what it gets.
+	MarkSavedFormStale();
 	return *NameToPin.FindChecked(Name);
 }
 
@@ -523,6 +544,7 @@ void FVoxelNode::WriteSerializedData(FVoxelNodeSerializedData& Data)
 void FVoxelNode::LoadSerializedData(const FVoxelNodeSerializedData& Data)
 {
 	FlushDeferredPins();
+	MarkSavedFormStale();
 
 	for (const auto& It : NameToVariadicPin)
 	{
@@ -631,10 +653,14 @@ void FVoxelNode::InitializeRuntimeNode(
 	WildcardPins.Empty();
 	NameToVariadicPin.Empty();
 	SerializedDataProperty = FVoxelNodeSerializedData();
+	MarkSavedFormStale();
 }
 
 bool FVoxelNode::Serialize(FArchive& Ar)
 {
+	// Loading writes the saved form, an object reference replacement the pin types and the
+	// saved form: whatever the archive, the saved form is refreshed before the next use.
+	MarkSavedFormStale();
 	if (Ar.GetArchiveName() == TEXT("ReplaceObjectRef"))
 	{
 		const FProperty& FieldProperty = GetPinTypeFieldProperty();
@@ -647,6 +673,7 @@ bool FVoxelNode::Serialize(FArchive& Ar)
 
 void FVoxelNode::PostSerialize(const FArchive& Ar)
 {
+	MarkSavedFormStale();
 	// The hook also runs after saving, when the saved form must stay as written.
 	if (Ar.IsLoading())
 	{
@@ -656,9 +683,18 @@ void FVoxelNode::PostSerialize(const FArchive& Ar)
 
 void FVoxelNode::AddStructReferencedObjects(FReferenceCollector& Collector)
 {
+	// A collector may clear or redirect the objects it is handed.
+	MarkSavedFormStale();
 	ForeachPinType([&](FVoxelPinType& Type) {
 		FVoxelUtilities::AddStructReferencedObjects(Collector, FVoxelPinType::StaticStruct(), &Type);
 	});
+}
+
+bool FVoxelNode::ImportTextItem(const TCHAR*& Buffer, const int32 PortFlags, UObject* Parent, FOutputDevice* ErrorText)
+{
+	// The import writes the saved form without telling the node; the pins stay as they are.
+	MarkSavedFormStale();
+	return false;
 }
 
 int32 FVoxelNode::GetMemberOffset(const void* Member) const
@@ -670,6 +706,7 @@ int32 FVoxelNode::GetMemberOffset(const void* Member) const
 
 void FVoxelNode::RegisterPin(FVoxelPinDeclaration Declaration, const bool bAddArrayElements)
 {
+	MarkSavedFormStale();
 	if (Declaration.ArrayOwner.IsNone() &&
 		Declaration.SortOrder == 0.f)
 	{
@@ -745,6 +782,8 @@ void FVoxelNode::RegisterPin(FVoxelPinDeclaration Declaration, const bool bAddAr
 
 void FVoxelNode::SortPins()
 {
+	// The saved form lists the Wildcard-based pins in pin order.
+	MarkSavedFormStale();
 	TArray<TSharedPtr<FVoxelPin>, TInlineAllocator<16>> Pins;
 	Pins.Reserve(NameToPin.Num());
 	for (const auto& It : NameToPin)

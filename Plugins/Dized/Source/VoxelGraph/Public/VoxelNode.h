@@ -33,6 +33,13 @@
 // becomes a node of a compiled graph (InitializeRuntimeNode) fills its pin references and drops
 // its pin model for good.
 //
+// Identity checks and hashes read the saved form, so they refresh it first; the node knows when
+// it still describes the pins and then leaves it as it is. Every operation of the node that can
+// change the pins, every hook that lets an archive or a collector rewrite pin types, a copy and
+// every access that hands out a writable pin (GetPin, FindPin, GetNameToPin,
+// GetNameToVariadicPin) marks it out of date. A pin written through a reference kept from before
+// the last refresh is not seen: fetch the pin again, or change it through PromotePin.
+//
 // Nothing here locks: a node's pin model belongs to the thread that edits, loads or compiles
 // it, and identity checks refresh the saved form of both nodes. Unknown names are no errors:
 // lookups give null or None and removals do nothing.
@@ -98,6 +105,10 @@ private:
 	// 0 at construction, 1 once the node was saved.
 	UPROPERTY()
 	int32 Version = 0;
+	// SerializedDataProperty holds exactly what WriteSerializedData would write now, entry order
+	// included: refreshing it can be skipped. Cleared by MarkSavedFormStale. Kept beside Version,
+	// which every refresh reads too.
+	bool bSavedFormCurrent = false;
 
 public:
 	FVoxelNode() = default;
@@ -226,10 +237,12 @@ public:
 
 	// Structure hooks: passes the object pointers of every pin type through an object
 	// reference replacement archive and lets tagged serialization run (false), and reports
-	// those objects to the garbage collector.
+	// those objects to the garbage collector. Text import runs the reflected import (false),
+	// which may write the saved form.
 	bool Serialize(FArchive& Ar);
 	void PostSerialize(const FArchive& Ar);
 	void AddStructReferencedObjects(FReferenceCollector& Collector);
+	bool ImportTextItem(const TCHAR*& Buffer, int32 PortFlags, UObject* Parent, FOutputDevice* ErrorText);
 
 private:
 	bool bIsRuntimeNode = false;
@@ -263,6 +276,10 @@ private:
 	TArray<FVoxelOutputPinRef*> OutputPinRefs;
 	TOptional<bool> CachedArePromotablePinsBuffers;
 
+	void MarkSavedFormStale()
+	{
+		bSavedFormCurrent = false;
+	}
 	int32 GetMemberOffset(const void* Member) const;
 	void WriteSerializedData(FVoxelNodeSerializedData& Data);
 	void RegisterPin(FVoxelPinDeclaration Declaration, bool bAddArrayElements);
@@ -273,7 +290,7 @@ private:
 };
 
 // Every node class, FVoxelNode included, gets the same hooks. A node class that specialises
-// the traits itself must set these three as well.
+// the traits itself must set these four as well.
 template <typename T>
 	requires std::is_base_of_v<FVoxelNode, T>
 struct TStructOpsTypeTraits<T> : public TStructOpsTypeTraitsBase2<T>
@@ -283,5 +300,6 @@ struct TStructOpsTypeTraits<T> : public TStructOpsTypeTraitsBase2<T>
 		WithSerializer = true,
 		WithPostSerialize = true,
 		WithAddStructReferencedObjects = true,
+		WithImportTextItem = true,
 	};
 };

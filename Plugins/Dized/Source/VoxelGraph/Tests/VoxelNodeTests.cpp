@@ -678,3 +678,256 @@ TEST(VoxelNodeSerializedData, Hashes)
 	const uint64 Bits = uint64(Name.GetComparisonIndex().ToUnstableInt()) | (uint64(uint32(Name.GetNumber())) << 32);
 	EXPECT_EQ(GetTypeHash(ValueA), uint32(FVoxelUtilities::MurmurHash64(Bits ^ 0xecaa0261ull)));
 }
+
+namespace
+{
+	// Hands the garbage collector's references over to another object, as a collector that
+	// redirects or clears references does.
+	class FRedirectingCollector : public FReferenceCollector
+	{
+	public:
+		UObject* From = nullptr;
+		UObject* To = nullptr;
+
+		virtual void HandleObjectReference(UObject*& Object, const UObject* ReferencingObject) override
+		{
+			if (Object == From)
+			{
+				Object = To;
+			}
+		}
+	};
+
+	// Promotable A and E (E an enumeration), a promotable variadic Values with two elements
+	// when asked for, a promotable output Result and a concrete output Count.
+	void BuildSavedFormNode(FVoxelNode& Node, const bool bWithVariadicPin)
+	{
+		const FVoxelPinType Wildcard = FVoxelPinType::MakeWildcard();
+		Node.CreatePin(Wildcard, true, TEXT("A"), {}, EVoxelPinFlags::Promotable);
+		Node.CreatePin(Wildcard, true, TEXT("E"), {}, EVoxelPinFlags::Promotable);
+		if (bWithVariadicPin)
+		{
+			Node.CreatePin(Wildcard, true, TEXT("Values"), {}, EVoxelPinFlags::Promotable | EVoxelPinFlags::VariadicPin, 2);
+		}
+		Node.CreatePin(Wildcard, false, TEXT("Result"), {}, EVoxelPinFlags::Promotable);
+		Node.CreatePin(IntType, false, TEXT("Count"));
+		Node.PromotePin(Node.GetPin(TEXT("E")), FVoxelPinType::MakeEnum(StaticEnum<EVoxelPinTypeTestEnumA>()));
+	}
+
+	// The saved form entry by entry, in its order: saving writes it in this order.
+	std::string DescribeSavedForm(const FVoxelNodeSerializedData& Data)
+	{
+		FString Text = Data.bIsValid ? TEXT("valid") : TEXT("not valid");
+		for (const auto& It : Data.NameToPinType)
+		{
+			Text += TEXT("; ") + It.Key.ToString() + TEXT(": ") + It.Value.ToString();
+		}
+		for (const auto& It : Data.VariadicPinNameToSerializedData)
+		{
+			Text += TEXT("; ") + It.Key.ToString() + TEXT(":");
+			for (const FName Name : It.Value.PinNames)
+			{
+				Text += TEXT(" ") + Name.ToString();
+			}
+		}
+		return TCHAR_TO_UTF8(*Text);
+	}
+}
+
+TEST(VoxelNode, IdentityAndHashSeeEveryChangeAfterARefresh)
+{
+	UEnum* EnumA = StaticEnum<EVoxelPinTypeTestEnumA>();
+	UEnum* EnumB = StaticEnum<EVoxelPinTypeTestEnumB>();
+
+	// Another node's pin state, as a copy source and as saved bytes.
+	FVoxelNode Other;
+	BuildSavedFormNode(Other, true);
+	Other.PromotePin(Other.GetPin(TEXT("A")), FloatType.GetBufferType());
+	Other.AddPinToArray(TEXT("Values"), TEXT("FromOther"));
+	Other.RemovePin(TEXT("Values_0"));
+	Other.PreSerialize();
+	TArray<uint8> OtherBytes;
+	{
+		FMemoryWriter Writer(OtherBytes);
+		FObjectAndNameAsStringProxyArchive Proxy(Writer, false);
+		FVoxelNode::StaticStruct()->SerializeItem(Proxy, &Other, nullptr);
+	}
+
+	// Prepare runs before the refresh and may keep references to pins; the change it returns
+	// runs after it.
+	struct FChange
+	{
+		const char* Name;
+		bool bChangesSavedForm;
+		TFunction<TFunction<void()>(FVoxelNode&)> Prepare;
+		// Without one, loading has no element pins to rebuild and changes types alone.
+		bool bWithVariadicPin = true;
+	};
+	const FChange Changes[] = {
+		{"promote a Wildcard pin", true, [](FVoxelNode& Node) -> TFunction<void()>
+		{
+			FVoxelPin& A = Node.GetPin(TEXT("A"));
+			return [&Node, &A] { Node.PromotePin(A, FloatType); };
+		}},
+		{"promote a concrete pin to a buffer: every promotable pin follows", true, [](FVoxelNode& Node) -> TFunction<void()>
+		{
+			FVoxelPin& E = Node.GetPin(TEXT("E"));
+			return [&Node, &E] { Node.PromotePin(E, FloatType.GetBufferType()); };
+		}},
+		{"promote to the current type", false, [](FVoxelNode& Node) -> TFunction<void()>
+		{
+			FVoxelPin& E = Node.GetPin(TEXT("E"));
+			return [&Node, &E] { Node.PromotePin(E, E.Type); };
+		}},
+		{"add a generated element", true, [](FVoxelNode& Node) -> TFunction<void()> { return [&Node] { Node.AddPinToArray(TEXT("Values")); }; }},
+		{"add a named element", true, [](FVoxelNode& Node) -> TFunction<void()> { return [&Node] { Node.AddPinToArray(TEXT("Values"), TEXT("Named")); }; }},
+		{"remove an element", true, [](FVoxelNode& Node) -> TFunction<void()> { return [&Node] { Node.RemovePin(TEXT("Values_0")); }; }},
+		{"rename an element", true, [](FVoxelNode& Node) -> TFunction<void()>
+		{
+			return [&Node]
+			{
+				Node.RemovePin(TEXT("Values_1"));
+				Node.AddPinToArray(TEXT("Values"), TEXT("Renamed"));
+			};
+		}},
+		{"remove a Wildcard pin", true, [](FVoxelNode& Node) -> TFunction<void()> { return [&Node] { Node.RemovePin(TEXT("A")); }; }},
+		{"remove a concrete pin", false, [](FVoxelNode& Node) -> TFunction<void()> { return [&Node] { Node.RemovePin(TEXT("Count")); }; }},
+		{"declare a Wildcard pin", true, [](FVoxelNode& Node) -> TFunction<void()>
+		{
+			return [&Node] { Node.CreatePin(FVoxelPinType::MakeWildcard(), true, TEXT("Late"), {}, EVoxelPinFlags::Promotable); };
+		}},
+		{"declare a concrete pin", false, [](FVoxelNode& Node) -> TFunction<void()> { return [&Node] { Node.CreatePin(IntType, true, TEXT("Plain")); }; }},
+		{"declare a variadic pin", true, [](FVoxelNode& Node) -> TFunction<void()>
+		{
+			return [&Node] { Node.CreatePin(FloatType, true, TEXT("More"), {}, EVoxelPinFlags::VariadicPin, 1); };
+		}},
+		{"load elements in another order and a type", true, [](FVoxelNode& Node) -> TFunction<void()>
+		{
+			return [&Node]
+			{
+				FVoxelNodeSerializedData Data;
+				Data.NameToPinType.Add(TEXT("Result"), IntType);
+				Data.VariadicPinNameToSerializedData.Add(TEXT("Values"), FVoxelNodeVariadicPinSerializedData{Names({TEXT("Values_1"), TEXT("Values_0")})});
+				Node.LoadSerializedData(Data);
+			};
+		}},
+		{"load a type into a node without variadic pins", true, [](FVoxelNode& Node) -> TFunction<void()>
+		{
+			return [&Node]
+			{
+				FVoxelNodeSerializedData Data;
+				Data.NameToPinType.Add(TEXT("A"), IntType);
+				Node.LoadSerializedData(Data);
+			};
+		}, false},
+		{"load saved bytes", true, [&OtherBytes](FVoxelNode& Node) -> TFunction<void()>
+		{
+			return [&Node, &OtherBytes]
+			{
+				FMemoryReader Reader(OtherBytes);
+				FObjectAndNameAsStringProxyArchive Proxy(Reader, false);
+				FVoxelNode::StaticStruct()->SerializeItem(Proxy, &Node, nullptr);
+			};
+		}},
+		{"import another node's text: the saved form comes from the pins again", false, [&Other](FVoxelNode& Node) -> TFunction<void()>
+		{
+			return [&Node, &Other]
+			{
+				FString Text;
+				ASSERT_TRUE(FVoxelNode::StaticStruct()->ExportText(Text, &Other, nullptr, nullptr, 0, nullptr));
+				ASSERT_TRUE(Text.Contains(TEXT("FromOther")));
+				ASSERT_NE(FVoxelNode::StaticStruct()->ImportText(*Text, &Node, nullptr, 0, nullptr, TEXT("VoxelNode")), nullptr);
+			};
+		}},
+		{"copy another node", true, [&Other](FVoxelNode& Node) -> TFunction<void()> { return [&Node, &Other] { Node = Other; }; }},
+		{"save", false, [](FVoxelNode& Node) -> TFunction<void()>
+		{
+			return [&Node]
+			{
+				TArray<uint8> Bytes;
+				FMemoryWriter Writer(Bytes);
+				FObjectAndNameAsStringProxyArchive Proxy(Writer, false);
+				FVoxelNode::StaticStruct()->SerializeItem(Proxy, &Node, nullptr);
+			};
+		}},
+		{"replace object references", true, [EnumA, EnumB](FVoxelNode& Node) -> TFunction<void()>
+		{
+			return [&Node, EnumA, EnumB]
+			{
+				FReplaceArchive Archive;
+				Archive.From = EnumA;
+				Archive.To = EnumB;
+				FVoxelNode::StaticStruct()->SerializeItem(Archive, &Node, nullptr);
+			};
+		}},
+		{"a collector redirects references", true, [EnumA, EnumB](FVoxelNode& Node) -> TFunction<void()>
+		{
+			return [&Node, EnumA, EnumB]
+			{
+				FRedirectingCollector Collector;
+				Collector.From = EnumA;
+				Collector.To = EnumB;
+				Node.AddStructReferencedObjects(Collector);
+			};
+		}},
+		{"write a type through GetPin", true, [](FVoxelNode& Node) -> TFunction<void()> { return [&Node] { Node.GetPin(TEXT("A")).Type = FloatType; }; }},
+		{"write a type through FindPin", true, [](FVoxelNode& Node) -> TFunction<void()> { return [&Node] { Node.FindPin(TEXT("Result"))->Type = IntType; }; }},
+		{"write a type through GetNameToPin", true, [](FVoxelNode& Node) -> TFunction<void()>
+		{
+			return [&Node] { Node.GetNameToPin().FindChecked(TEXT("Values_0"))->Type = FloatType; };
+		}},
+		{"reorder elements through GetNameToVariadicPin", true, [](FVoxelNode& Node) -> TFunction<void()>
+		{
+			return [&Node] { Node.GetNameToVariadicPin().FindChecked(TEXT("Values"))->PinNames.Swap(0, 1); };
+		}},
+		{"prepare as a runtime node", true, [](FVoxelNode& Node) -> TFunction<void()>
+		{
+			return [&Node]
+			{
+				FVoxelInputPinRefMap InputRefMap;
+				FVoxelOutputPinRefMap OutputRefMap;
+				Node.InitializeRuntimeNode(0, {}, InputRefMap, OutputRefMap);
+			};
+		}},
+	};
+
+	for (const FChange& Change : Changes)
+	{
+		// Either operation may be the first to refresh after the change.
+		for (const bool bHashFirst : {false, true})
+		{
+			SCOPED_TRACE(std::string(Change.Name) + (bHashFirst ? ", hash first" : ", identity first"));
+
+			FVoxelNode Before;
+			BuildSavedFormNode(Before, Change.bWithVariadicPin);
+			FVoxelNode Node;
+			BuildSavedFormNode(Node, Change.bWithVariadicPin);
+			const TFunction<void()> Apply = Change.Prepare(Node);
+			ASSERT_TRUE(Node.IsNodeIdentical(Before));
+			const uint32 HashBefore = Node.GetNodeHash();
+			Apply();
+
+			// The same change on a node whose saved form is written for the first time.
+			FVoxelNode Fresh;
+			BuildSavedFormNode(Fresh, Change.bWithVariadicPin);
+			Change.Prepare(Fresh)();
+			Fresh.NodeGuid = Node.NodeGuid;
+
+			if (bHashFirst)
+			{
+				EXPECT_EQ(Node.GetNodeHash(), Fresh.GetNodeHash());
+			}
+			EXPECT_TRUE(Node.IsNodeIdentical(Fresh));
+			EXPECT_TRUE(Fresh.IsNodeIdentical(Node));
+			EXPECT_EQ(Node.GetNodeHash(), Fresh.GetNodeHash());
+			EXPECT_EQ(DescribeSavedForm(Node.GetSerializedDataProperty()), DescribeSavedForm(Fresh.GetSerializedDataProperty()));
+
+			// The change is one the saved form shows, or none.
+			EXPECT_EQ(Node.IsNodeIdentical(Before), !Change.bChangesSavedForm);
+			if (!Change.bChangesSavedForm)
+			{
+				EXPECT_EQ(Node.GetNodeHash(), HashBefore);
+			}
+		}
+	}
+}
