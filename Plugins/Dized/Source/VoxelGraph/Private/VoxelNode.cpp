@@ -635,7 +635,9 @@ void FVoxelNode::InitializeRuntimeNode(
 
 bool FVoxelNode::Serialize(FArchive& Ar)
 {
-	if (Ar.GetArchiveName() == TEXT("ReplaceObjectRef"))
+	// Only an archive that rewrites references (neither loading nor saving) can be the one
+	// named here: loads and saves skip building the name.
+	if (!Ar.IsLoading() && !Ar.IsSaving() && Ar.GetArchiveName() == TEXT("ReplaceObjectRef"))
 	{
 		const FProperty& FieldProperty = GetPinTypeFieldProperty();
 		ForeachPinType([&](FVoxelPinType& Type) {
