@@ -132,6 +132,88 @@ TEST(ContainersMap, LookupsAndRemovalHelpers)
 	EXPECT_EQ(Map.FindKey(4)->Text, "x");
 }
 
+namespace
+{
+	// Counts how often its keys are hashed.
+	struct FCountedKey
+	{
+		std::string Text;
+		static inline int32 NumHashes = 0;
+
+		bool operator==(const FCountedKey& Other) const
+		{
+			return Text == Other.Text;
+		}
+		friend uint32 GetTypeHash(const FCountedKey& Key)
+		{
+			++NumHashes;
+			return uint32(Key.Text.size());
+		}
+	};
+
+	// Counts how often values are moved or copied.
+	struct FCountedValue
+	{
+		int32 Value = 0;
+		static inline int32 NumMovesAndCopies = 0;
+
+		FCountedValue() = default;
+		FCountedValue(const FCountedValue& Other)
+			: Value(Other.Value)
+		{
+			++NumMovesAndCopies;
+		}
+		FCountedValue(FCountedValue&& Other)
+			: Value(Other.Value)
+		{
+			++NumMovesAndCopies;
+		}
+		FCountedValue& operator=(const FCountedValue&) = default;
+		FCountedValue& operator=(FCountedValue&&) = default;
+	};
+}
+
+TEST(ContainersMap, FindOrAddHashesOnceAndMakesThePairInPlace)
+{
+	// Added where the storage has room (as loading reserves it) and into a hole.
+	TMap<FCountedKey, FCountedValue> Map;
+	Map.Reserve(40);
+	for (int32 Index = 0; Index < 40; ++Index)
+	{
+		if (Index == 20)
+		{
+			Map.Remove(FCountedKey{"0"});
+		}
+		const FCountedKey Key{std::to_string(Index)};
+		FCountedKey::NumHashes = 0;
+		FCountedValue::NumMovesAndCopies = 0;
+		Map.FindOrAdd(Key).Value = Index;
+		EXPECT_EQ(FCountedKey::NumHashes, 1) << Index;
+		EXPECT_LE(FCountedValue::NumMovesAndCopies, 1) << Index;
+	}
+	EXPECT_EQ(Map.Num(), 39);
+
+	FCountedKey::NumHashes = 0;
+	FCountedValue::NumMovesAndCopies = 0;
+	EXPECT_EQ(Map.FindOrAdd(FCountedKey{"7"}).Value, 7);
+	EXPECT_EQ(Map.FindOrAdd(FCountedKey{"8"}, FCountedValue()).Value, 8);
+	EXPECT_EQ(FCountedKey::NumHashes, 2);
+	EXPECT_EQ(FCountedValue::NumMovesAndCopies, 0) << "a found value is left alone";
+
+	// A value read from another element of the same map, added while the storage grows.
+	TMap<int32, std::string> Strings;
+	Strings.Add(0, std::string(100, 'a'));
+	for (int32 Key = 1; Key < 64; ++Key)
+	{
+		Strings.FindOrAdd(Key, Strings.FindChecked(Key - 1));
+	}
+	ASSERT_EQ(Strings.Num(), 64);
+	for (const TPair<int32, std::string>& Pair : Strings)
+	{
+		EXPECT_EQ(Pair.Value, std::string(100, 'a')) << Pair.Key;
+	}
+}
+
 TEST(ContainersMap, IteratorRemovesCurrentAndStructuredBindings)
 {
 	TMap<int32, int32> Map;

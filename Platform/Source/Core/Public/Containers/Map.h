@@ -436,24 +436,30 @@ protected:
 		return Pairs[Id].Value;
 	}
 
+	// Loading fills maps through these: the key is hashed once, and a missing pair is made in
+	// its slot (unless the storage must grow), the value moved once.
 	template <typename KeyArgType>
 	ValueType& FindOrAddImpl(KeyArgType&& Key)
 	{
-		if (ElementType* Pair = Pairs.Find(Key))
+		const uint32 KeyHash = KeyFuncs::GetKeyHash(Key);
+		const FSetElementId Id = Pairs.FindIdByHash(KeyHash, Key);
+		if (Id.IsValidId())
 		{
-			return Pair->Value;
+			return Pairs[Id].Value;
 		}
-		return EmplaceImpl(Forward<KeyArgType>(Key));
+		return Pairs[Pairs.EmplaceNewByHash(KeyHash, Forward<KeyArgType>(Key), ValueType())].Value;
 	}
 
 	template <typename KeyArgType, typename ValueArgType>
 	ValueType& FindOrAddImpl(KeyArgType&& Key, ValueArgType&& Value)
 	{
-		if (ElementType* Pair = Pairs.Find(Key))
+		const uint32 KeyHash = KeyFuncs::GetKeyHash(Key);
+		const FSetElementId Id = Pairs.FindIdByHash(KeyHash, Key);
+		if (Id.IsValidId())
 		{
-			return Pair->Value;
+			return Pairs[Id].Value;
 		}
-		return EmplaceImpl(Forward<KeyArgType>(Key), Forward<ValueArgType>(Value));
+		return Pairs[Pairs.EmplaceNewByHash(KeyHash, Forward<KeyArgType>(Key), Forward<ValueArgType>(Value))].Value;
 	}
 
 	ElementSetType Pairs;

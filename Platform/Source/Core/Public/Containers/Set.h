@@ -438,6 +438,16 @@ public:
 		return AddElement(KeyHash, MoveTemp(Element), bIsAlreadyInSetPtr);
 	}
 
+	// Makes an element in place from Args, for a caller that has just found no element with its
+	// key (hashed to KeyHash): adds without hashing or looking again, and without moving the
+	// element. Args must make an element with that key and hash; a key already present would
+	// be held twice.
+	template <typename... ArgTypes>
+	FSetElementId EmplaceNewByHash(uint32 KeyHash, ArgTypes&&... Args)
+	{
+		return FSetElementId::FromInteger(InsertNew(KeyHash, Forward<ArgTypes>(Args)...));
+	}
+
 	// The element with the same key if there is one, else the added element.
 	ElementType& FindOrAdd(const ElementType& Element, bool* bIsAlreadyInSetPtr = nullptr)
 	{
@@ -848,8 +858,18 @@ private:
 		return FSetElementId::FromInteger(InsertNew(KeyHash, MoveTemp(Element)));
 	}
 
-	int32 InsertNew(uint32 KeyHash, ElementType&& Element)
+	template <typename... ArgTypes>
+	int32 InsertNew(uint32 KeyHash, ArgTypes&&... Args)
 	{
+		if constexpr (!(sizeof...(ArgTypes) == 1 && (std::is_same_v<std::remove_cvref_t<ArgTypes>, ElementType> && ...)))
+		{
+			if (FirstFreeIndex == INDEX_NONE && Elements.Num() == Elements.Max())
+			{
+				// Growing moves the storage, where an argument may lie (a value read from
+				// another element): the element is made before the storage moves.
+				return InsertNew(KeyHash, ElementType(Forward<ArgTypes>(Args)...));
+			}
+		}
 		int32 Index;
 		if (FirstFreeIndex != INDEX_NONE)
 		{
@@ -862,7 +882,7 @@ private:
 			Index = Elements.AddDefaulted();
 		}
 		FSlot& Slot = Elements[Index];
-		::new (static_cast<void*>(Slot.Storage)) ElementType(MoveTemp(Element));
+		::new (static_cast<void*>(Slot.Storage)) ElementType(Forward<ArgTypes>(Args)...);
 		Slot.bAllocated = true;
 		Slot.HashValue = KeyHash;
 
