@@ -303,9 +303,7 @@ void UScriptStruct::CopyScriptStruct(void* Dest, const void* Src, int32 ArrayDim
 
 bool UScriptStruct::CompareScriptStruct(const void* A, const void* B, uint32 PortFlags) const
 {
-	// Saving asks this for every structure value it compares with its default: the flag
-	// registration took from the native operations spares a virtual call per comparison.
-	if (CppStructOps && (StructFlags & STRUCT_IdenticalNative) != 0)
+	if (CppStructOps && CppStructOps->HasIdentical())
 	{
 		bool bResult = false;
 		if (CppStructOps->Identical(A, B, PortFlags, bResult))
@@ -313,20 +311,13 @@ bool UScriptStruct::CompareScriptStruct(const void* A, const void* B, uint32 Por
 			return bResult;
 		}
 	}
-	const uint8* const BytesA = static_cast<const uint8*>(A);
-	const uint8* const BytesB = static_cast<const uint8*>(B);
-	for (const UStruct* Struct = this; Struct; Struct = Struct->GetSuperStruct())
+	for (TFieldIterator<FProperty> It(this); It; ++It)
 	{
-		for (const FProperty* Property : Struct->GetOwnProperties())
+		for (int32 Index = 0; Index < It->ArrayDim; ++Index)
 		{
-			const int32 Offset = Property->GetOffset_ForInternal();
-			for (int32 Index = 0; Index < Property->ArrayDim; ++Index)
+			if (!It->Identical_InContainer(A, B, Index, PortFlags))
 			{
-				const int32 ElementOffset = Offset + Index * Property->ElementSize;
-				if (!Property->Identical(BytesA + ElementOffset, BytesB ? BytesB + ElementOffset : nullptr, PortFlags))
-				{
-					return false;
-				}
+				return false;
 			}
 		}
 	}
