@@ -1,6 +1,35 @@
 #include "VoxelNodeSerializedData.h"
 #include "VoxelMinimal/Utilities/VoxelHashUtilities.h"
 
+namespace
+{
+	// Maps of equal counts hold the same entries. Saved forms of like nodes are written in pin
+	// order, so their entries usually line up: they are compared side by side while the keys
+	// do, and only the rest is looked up (a key of that rest is in no lined-up pair, keys being
+	// unique, so finding each in Other proves the two hold the same).
+	template <typename MapType, typename EqualsType>
+	bool HoldTheSameEntries(const MapType& Map, const MapType& Other, EqualsType&& Equals)
+	{
+		typename MapType::TConstIterator It = Map.CreateConstIterator();
+		for (typename MapType::TConstIterator OtherIt = Other.CreateConstIterator(); It && It.Key() == OtherIt.Key(); ++It, ++OtherIt)
+		{
+			if (!Equals(It.Value(), OtherIt.Value()))
+			{
+				return false;
+			}
+		}
+		for (; It; ++It)
+		{
+			const auto* OtherValue = Other.Find(It.Key());
+			if (!OtherValue || !Equals(It.Value(), *OtherValue))
+			{
+				return false;
+			}
+		}
+		return true;
+	}
+}
+
 bool FVoxelNodeSerializedData::Identical(const FVoxelNodeSerializedData* Other, uint32 PortFlags) const
 {
 	if (!Other)
@@ -13,23 +42,11 @@ bool FVoxelNodeSerializedData::Identical(const FVoxelNodeSerializedData* Other, 
 	{
 		return false;
 	}
-	for (const auto& It : NameToPinType)
-	{
-		const FVoxelPinType* OtherType = Other->NameToPinType.Find(It.Key);
-		if (!OtherType || !(*OtherType == It.Value))
-		{
-			return false;
-		}
-	}
-	for (const auto& It : VariadicPinNameToSerializedData)
-	{
-		const FVoxelNodeVariadicPinSerializedData* OtherData = Other->VariadicPinNameToSerializedData.Find(It.Key);
-		if (!OtherData || OtherData->PinNames != It.Value.PinNames)
-		{
-			return false;
-		}
-	}
-	return true;
+	return
+		HoldTheSameEntries(NameToPinType, Other->NameToPinType,
+			[](const FVoxelPinType& Type, const FVoxelPinType& OtherType) { return Type == OtherType; }) &&
+		HoldTheSameEntries(VariadicPinNameToSerializedData, Other->VariadicPinNameToSerializedData,
+			[](const FVoxelNodeVariadicPinSerializedData& Data, const FVoxelNodeVariadicPinSerializedData& OtherData) { return Data.PinNames == OtherData.PinNames; });
 }
 
 uint32 GetTypeHash(const FVoxelNodeSerializedData& Data)

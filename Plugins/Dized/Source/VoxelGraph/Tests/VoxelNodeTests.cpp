@@ -645,6 +645,25 @@ TEST(VoxelNodeSerializedData, ComparesEntriesInAnyOrder)
 	EXPECT_TRUE(Differs([](FVoxelNodeSerializedData& Data) { Data.VariadicPinNameToSerializedData.FindChecked(TEXT("V")).PinNames.Swap(0, 1); }));
 	EXPECT_TRUE(Differs([](FVoxelNodeSerializedData& Data) { Data.VariadicPinNameToSerializedData.Add(TEXT("W"), FVoxelNodeVariadicPinSerializedData()); }));
 
+	// Entries that line up are compared side by side and the rest looked up: a difference is
+	// seen wherever it lies, and entries that stop lining up part way still compare alike.
+	FVoxelNodeSerializedData SameOrder = A;
+	EXPECT_TRUE(Struct->CompareScriptStruct(&A, &SameOrder, 0));
+	SameOrder.NameToPinType.FindChecked(TEXT("Y")) = FloatType;
+	EXPECT_FALSE(Struct->CompareScriptStruct(&A, &SameOrder, 0));
+	FVoxelNodeSerializedData ThreeInOrder;
+	ThreeInOrder.NameToPinType.Add(TEXT("X"), FloatType);
+	ThreeInOrder.NameToPinType.Add(TEXT("Y"), IntType);
+	ThreeInOrder.NameToPinType.Add(TEXT("Z"), FloatType);
+	FVoxelNodeSerializedData LastTwoSwapped;
+	LastTwoSwapped.NameToPinType.Add(TEXT("X"), FloatType);
+	LastTwoSwapped.NameToPinType.Add(TEXT("Z"), FloatType);
+	LastTwoSwapped.NameToPinType.Add(TEXT("Y"), IntType);
+	EXPECT_TRUE(Struct->CompareScriptStruct(&ThreeInOrder, &LastTwoSwapped, 0));
+	LastTwoSwapped.NameToPinType.FindChecked(TEXT("Y")) = FloatType;
+	EXPECT_FALSE(Struct->CompareScriptStruct(&ThreeInOrder, &LastTwoSwapped, 0));
+	EXPECT_FALSE(Struct->CompareScriptStruct(&LastTwoSwapped, &ThreeInOrder, 0));
+
 	// Against no value: the default.
 	EXPECT_TRUE(FVoxelNodeSerializedData().Identical(nullptr, 0));
 	EXPECT_FALSE(A.Identical(nullptr, 0));
