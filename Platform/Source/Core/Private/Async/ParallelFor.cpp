@@ -227,7 +227,9 @@ namespace UE::Core::Private::ParallelFor
 		if (ItemsPerSecond > 0.0)
 		{
 			const double RestSeconds = double(NumLeft) / ItemsPerSecond;
-			NumThreads = std::min(NumThreads, int32(std::clamp(RestSeconds / MinHelperSeconds, 2.0, double(NumWorkers + 1))));
+			// At least one helper: the loop was dispatched for the work it has. (Not std::clamp: the
+			// pool may have been restarted without workers since the loop was started.)
+			NumThreads = std::min(NumThreads, int32(std::min(std::max(RestSeconds / MinHelperSeconds, 2.0), double(NumWorkers + 1))));
 			if (!bUnbalanced)
 			{
 				BatchSize = std::max(MinBatchSize, int32(std::min(ItemsPerSecond * BatchSeconds, double(NumLeft))));
