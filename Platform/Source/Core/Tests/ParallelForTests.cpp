@@ -231,6 +231,35 @@ TEST_F(FParallelForTest, CostlyItemsAreShared)
 	EXPECT_TRUE(bHelperRan.load()) << "a loop of 1 ms items ran on the caller alone";
 }
 
+// The same at the low end: a loop whose first item says the rest takes the caller about 15 us is
+// worth helpers too (the caller goes on with its range while they wake, so sharing it can only
+// gain), not only loops several times longer than a dispatch costs.
+TEST_F(FParallelForTest, LoopsOfAFewMicrosecondsAreShared)
+{
+	const uint32 Caller = FPlatformTLS::GetCurrentThreadId();
+	std::atomic<bool> bHelperRan{false};
+	std::atomic<bool> bTimedOut{false};
+	ParallelFor(16, [&](int32 Index) {
+		if (FPlatformTLS::GetCurrentThreadId() != Caller)
+		{
+			bHelperRan = true;
+			return;
+		}
+		if (Index == 0)
+		{
+			SpinFor(1e-6);
+			return;
+		}
+		const double End = FPlatformTime::Seconds() + 10.0;
+		while (!bHelperRan.load() && !bTimedOut.load())
+		{
+			bTimedOut = FPlatformTime::Seconds() > End;
+			FPlatformProcess::Sleep(0.0001f);
+		}
+	});
+	EXPECT_TRUE(bHelperRan.load()) << "a loop of 16 items of 1 us ran on the caller alone";
+}
+
 namespace
 {
 	// Every loop through this comes from one call site, whoever calls it: it is only called through

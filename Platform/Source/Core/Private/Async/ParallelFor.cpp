@@ -260,6 +260,8 @@ namespace UE::Core::Private::ParallelFor
 			std::unique_ptr<FHelperTask[]> Helpers;
 			alignas(CacheLineSize) std::atomic<int32> NumItemsDone{0};
 			std::atomic<int32> RefCount{0};
+			// Helpers that have started: when all have, the caller has none to cancel.
+			std::atomic<int32> NumStarted{0};
 
 			explicit FLoop(TFunctionRef<void(int32, int32)> InBody)
 				: Body(InBody)
@@ -389,17 +391,26 @@ namespace UE::Core::Private::ParallelFor
 			const LowLevelTasks::ETaskPriority Priority = bBackground ? LowLevelTasks::ETaskPriority::BackgroundNormal
 				: Index < NumForegroundHelpers ? LowLevelTasks::ETaskPriority::High
 				: LowLevelTasks::ETaskPriority::BackgroundHigh;
-			Loop->Helpers[Index].Task.Init(DebugName, Priority, [Ref = FLoopRef(Loop), Index] { Ref.Loop->Run(Index + 1); });
+			Loop->Helpers[Index].Task.Init(DebugName, Priority, [Ref = FLoopRef(Loop), Index]
+			{
+				Ref.Loop->NumStarted.fetch_add(1, std::memory_order_relaxed);
+				Ref.Loop->Run(Index + 1);
+			});
 			Scheduler.TryLaunch(Loop->Helpers[Index].Task);
 		}
 
 		Loop->Run(0);
 
 		// Nothing is left to take: a helper no worker has started would find nothing and is dropped;
-		// the caller then waits only for the batches still running.
-		for (int32 Index = 0; Index < NumHelpers; ++Index)
+		// the caller then waits only for the batches still running. Trying to cancel one that has
+		// started costs the caller a look at a line its worker wrote, for nothing: the helpers are
+		// tried from the last launched, the likeliest not started, and only until every helper has
+		// either started (one counter says how many have) or been cancelled here, as a cancelled
+		// helper never starts.
+		int32 NumCancelled = 0;
+		for (int32 Index = NumHelpers - 1; Index >= 0 && NumCancelled + Loop->NumStarted.load(std::memory_order_relaxed) < NumHelpers; --Index)
 		{
-			Loop->Helpers[Index].Task.TryCancel();
+			NumCancelled += Loop->Helpers[Index].Task.TryCancel() ? 1 : 0;
 		}
 		if (Loop->NumItemsDone.load(std::memory_order_acquire) != NumLeft)
 		{

@@ -52,22 +52,32 @@ ENUM_CLASS_FLAGS(EParallelForFlags)
 
 /**
  * The work, in seconds of the caller's time, below which a loop runs on the caller alone. The
- * caller times its first items (one, then sixteen times as many each round) and dispatches to
- * helpers only once the rest, at that speed, would take longer than this. Found by measurement
- * (Benchmarks/SchedulerBenchmarks, trivial and square-root bodies of 16 to 10,000,000 items, 14
- * workers on a loaded 15-core machine, thresholds of 20, 30 and 40 microseconds): a loop whose
- * rest takes the caller about 25 microseconds (65,536 trivial items) ran as fast dispatched as
- * inline at 20, and one of 45 (30,000 square roots) took 0.7 to 0.9 of its inline time dispatched
- * at 20 but stayed inline, at 1.0, at 30 and 40. Lower thresholds lost in earlier measurements:
- * waking helpers and waiting for the last of them costs 5 to 15 microseconds on a busy machine,
- * and about 2 on an idle one.
+ * caller times its first items (one, or about a microsecond's worth where an earlier loop of the
+ * body measured its cost, then sixteen times as many each round) and dispatches to helpers only
+ * once the rest, at that speed, would take longer than this. A dispatched caller goes on with its
+ * own range and helpers take halves of what is left as they join, so a dispatch that no helper
+ * joins in time costs the caller only launching and cancelling its helpers, about 0.3
+ * microseconds each; a loop just over this threshold gets one (one per MinHelperSeconds of the
+ * rest, in ParallelFor.cpp), so that it can lose about 4% to the caller alone, and gains from any
+ * helper that starts within the loop. Found by measurement (Benchmarks/SchedulerBenchmarks,
+ * trivial and square-root bodies of 1,024 to 100,000 items, 14 workers on a 15-core machine that
+ * other builds and tests loaded to load averages of 10 to over 100, binaries run in turn,
+ * thresholds of 5, 8, 12 and 20 microseconds): at 20, 65,536 trivial items (about 20
+ * microseconds on the caller) and 10,000 square roots (about 15) ran inline, at the serial loop's
+ * time; at 8, both were dispatched, and took 0.6 to 0.8 (65,536 items) and 0.6 to 0.95 (10,000
+ * square roots) of the serial loop's time, min to median, 0.5 to 0.9 of oneTBB's, with 12
+ * measuring alike and 5 no faster than 8. Earlier measurements put waking helpers and waiting for
+ * the last of them at 5 to 15 microseconds on a busy machine, which kept this at 20: with ranges
+ * split between the threads, batches of about a microsecond, and a helper that starts late costing
+ * the caller nothing, the caller's launches, cancels and final wait came to 1 to 4 microseconds
+ * on such a loop, most of it the wait for a helper that the loaded machine held back.
  *
  * A rule that also learned per body from its dispatches (raising the threshold when a dispatch did
  * not beat the caller alone) was measured and dropped: a body dispatched only now and then finds
  * the workers asleep, its dispatches lose for that reason alone, and it stays on the caller (2.2
  * to 2.6 times oneTBB's time at 100,000 square roots, against 1.3 to 1.4 with this fixed one).
  */
-inline constexpr double ParallelForInlineSeconds = 20e-6;
+inline constexpr double ParallelForInlineSeconds = 8e-6;
 
 /**
  * A loop whose body is a lambda or other callable of its own type remembers what its items cost: a
@@ -75,7 +85,7 @@ inline constexpr double ParallelForInlineSeconds = 20e-6;
  * reading the clock. Timing a loop reads the time-stamp counter at least twice, about 30 ns on the
  * machines measured, which is several times a small trivial loop (16 items of an add take 7 ns):
  * such loops are only as cheap as a plain loop when they are not timed. At this length the two
- * reads cost under 1% of the loop, and a body would have to grow five times costlier at the same
+ * reads cost under 1% of the loop, and a body would have to grow twice as costly at the same
  * call site before a loop run untimed took longer than ParallelForInlineSeconds; every 64th
  * untimed loop on a thread is timed again, so such a change is noticed (on the second such timing:
  * a timing that predicts the body faster is taken at once, one that predicts it slower only when
@@ -247,16 +257,17 @@ namespace UE::Core::Private::ParallelFor
 		}
 
 		// The caller starts alone, timing what it runs: one item (or as many as the body's last
-		// timed loop says take a few microseconds), then sixteen times as many each round, until
+		// timed loop says take about a microsecond, long enough to trust, so that a loop worth
+		// helpers wakes them after that microsecond), then sixteen times as many each round, until
 		// either the loop is done or the rest, at the speed measured so far, would take it longer
-		// than waking helpers and waiting for them costs. Small loops thus never pay for a
-		// dispatch, whatever their size in items, and costly items are shared at once.
-		// (A round after a sample too short to trust is at most sixteen such samples, well
-		// inside the inline budget; fewer rounds mean fewer counter reads on small loops.)
+		// than the inline budget. Small loops thus never pay for a dispatch, whatever their size
+		// in items, and costly items are shared at once.
+		// (A round after a sample too short to trust is at most sixteen such samples, within the
+		// inline budget; fewer rounds mean fewer counter reads on small loops.)
 		int32 NumDone = 0;
 		const double SecondsPerTick = GetSecondsPerTick();
 		const uint64 StartTicks = __rdtsc();
-		int32 RoundEnd = std::clamp(Forecast / 16, 1, Num);
+		int32 RoundEnd = std::clamp(Forecast / 4, 1, Num);
 		uint64 ElapsedTicks = 0;
 		while (true)
 		{
