@@ -368,8 +368,9 @@ namespace UE::Tasks::Private
 
 	void FTaskBase::LaunchOnScheduler()
 	{
+		// Launched once, here, and never cancelled: no other thread launches or cancels it.
 		LowLevelTask.Init(DebugName, Priority, FSchedulerReference(this));
-		LowLevelTasks::FScheduler::Get().TryLaunch(LowLevelTask);
+		LowLevelTasks::FScheduler::Get().LaunchUnshared(LowLevelTask);
 	}
 
 	bool FTaskBase::TryRetractAndExecute()
