@@ -326,6 +326,17 @@ namespace LowLevelTasks
 			return true;
 		}
 
+		// Without the lock: true when the task has left this queue for certain (a worker took it, or
+		// it was retracted), as it has once the queue's start is past it. The start is read first:
+		// it only grows, a task's position in a queue only grows (when a compaction moves it), and
+		// a compaction writes the positions before the start it moves the ring's start to.
+		bool HasSurelyLeft(const FTask& Task) const
+		{
+			const uint32 Start = Starts[int32(Task.Priority)].load(std::memory_order_acquire);
+			const uint32 Position = Task.QueuePosition.load(std::memory_order_relaxed);
+			return Position - Start >= (1u << 31);
+		}
+
 		// Under the lock: whether the task's launcher has put it where TakeTask looks.
 		bool IsPublished(const FTask& Task) const
 		{
@@ -712,7 +723,22 @@ namespace LowLevelTasks
 			{
 				return false;
 			}
-			Queue->Lock();
+			// Most tasks a wait reaches for that are not its to take have been taken by a worker
+			// already; that is told without the lock, which the workers taking from this queue keep
+			// busy. (The queue is read again: a position read after a move belongs to another queue.)
+			const auto HasLeft = [&Task, Queue] { return Queue->HasSurelyLeft(Task) && Task.Queue.load(std::memory_order_acquire) == Queue; };
+			if (HasLeft())
+			{
+				return false;
+			}
+			while (!Queue->TryLock())
+			{
+				_mm_pause();
+				if (HasLeft())
+				{
+					return false;
+				}
+			}
 			if (Task.Queue.load(std::memory_order_relaxed) != Queue)
 			{
 				// Taken meanwhile, or moved: look again.
