@@ -773,6 +773,61 @@ TEST_F(FSchedulerTest, RetractionRacingTheLaunchRunsEveryTaskOnce)
 	EXPECT_EQ(NumWrong, 0);
 }
 
+// Tasks launched unshared (claimed with a plain store) from several threads, while the test thread
+// reaches for them newest first as workers take them oldest first: most reaches find a task a
+// worker already took, which is told without the queue's lock. Each must run exactly once, and
+// each launch must wake a worker when all sleep (the test thread takes back only every other one).
+TEST_F(FSchedulerTest, UnsharedLaunchesRunEveryTaskOnceWhoeverTakesThem)
+{
+	constexpr int32 NumThreads = 3;
+	constexpr int32 NumPerThread = 4000;
+	std::unique_ptr<FCountedTaskSlot[]> Slots(new FCountedTaskSlot[NumThreads * NumPerThread]);
+	std::atomic<int32> NumLaunched[NumThreads] = {};
+	std::vector<std::thread> Launchers;
+	for (int32 Thread = 0; Thread < NumThreads; ++Thread)
+	{
+		Launchers.emplace_back([&, Thread] {
+			for (int32 Index = 0; Index < NumPerThread; ++Index)
+			{
+				FCountedTaskSlot& Slot = Slots[Thread * NumPerThread + Index];
+				Slot.Task.Init(TEXT("Unshared"), ETaskPriority(Index % int32(ETaskPriority::Count)), [&Slot] { ++Slot.NumRuns; });
+				FScheduler::Get().LaunchUnshared(Slot.Task);
+				NumLaunched[Thread].store(Index + 1);
+				if (Index % 500 == 499)
+				{
+					// Long enough for idle workers to fall asleep before the next launch.
+					FPlatformProcess::Sleep(0.002f);
+				}
+			}
+		});
+	}
+	FScheduler& Scheduler = FScheduler::Get();
+	for (int32 Thread = 0; Thread < NumThreads; ++Thread)
+	{
+		for (int32 Index = NumPerThread - 1; Index >= 0; Index -= 2)
+		{
+			while (NumLaunched[Thread].load() <= Index)
+			{
+				std::this_thread::yield();
+			}
+			Scheduler.TryRetractAndExecute(Slots[Thread * NumPerThread + Index].Task);
+		}
+	}
+	for (std::thread& Launcher : Launchers)
+	{
+		Launcher.join();
+	}
+
+	int32 NumWrong = 0;
+	for (int32 Index = 0; Index < NumThreads * NumPerThread; ++Index)
+	{
+		FCountedTaskSlot& Slot = Slots[Index];
+		// Bounded: a launch that woke nobody while every worker slept would hang here.
+		NumWrong += Scheduler.WaitUntil([&Slot] { return Slot.Task.IsCompleted(); }, 10.0) && Slot.NumRuns.load() == 1 ? 0 : 1;
+	}
+	EXPECT_EQ(NumWrong, 0);
+}
+
 // As many blocking tasks as a pool has workers must all run at once, whatever state the workers
 // were in (spinning, asleep, just finished) when they were launched: no launch may be left
 // queued behind busy workers while another sleeps.

@@ -8,7 +8,10 @@
 #include <chrono>
 #include <cstring>
 #include <immintrin.h>
+#include <linux/membarrier.h>
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 DEFINE_LOG_CATEGORY_STATIC(LogScheduler, Log, All);
 
@@ -61,6 +64,54 @@ namespace LowLevelTasks
 #else
 			std::atomic_thread_fence(std::memory_order_seq_cst);
 #endif
+		}
+
+		// Launches and completions are many, while workers going to sleep and waiters going to
+		// sleep are few and have spun for tens of microseconds first. So the frequent side of each
+		// handshake orders its stores before its loads with a compiler barrier alone, and the rare
+		// side pays for both: its process-wide barrier (membarrier) runs a full barrier on every
+		// thread of the process that is running, and a thread that is not running has passed one
+		// in its last switch. The launcher's full fence stalled on the misses of the stores it
+		// orders, the ends of its queue that polling workers keep pulling away. Without the
+		// system call (an old kernel, a sandbox) or under the thread sanitizer, which models
+		// neither, both sides take full fences.
+		bool HasProcessBarrier()
+		{
+#if defined(KAVRI_SCHEDULER_TSAN)
+			return false;
+#else
+			static const bool bRegistered = syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+			return bRegistered;
+#endif
+		}
+
+		// The frequent side: orders this thread's earlier stores before its later loads as far as
+		// a thread that calls HeavyFence is concerned.
+		void LightFence()
+		{
+			if (HasProcessBarrier())
+			{
+				std::atomic_signal_fence(std::memory_order_seq_cst);
+			}
+			else
+			{
+				FullFence();
+			}
+		}
+
+		// The rare side: after it, this thread sees whatever any other thread stored before its
+		// last LightFence, or that thread's loads after the fence see what this one stored before.
+		void HeavyFence()
+		{
+			if (HasProcessBarrier())
+			{
+				const long Result = syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
+				checkf(Result == 0, TEXT("membarrier failed after its registration"));
+			}
+			else
+			{
+				FullFence();
+			}
 		}
 
 		double Now()
@@ -273,6 +324,17 @@ namespace LowLevelTasks
 				Starts[Priority].store(NewStart, std::memory_order_release);
 			}
 			return true;
+		}
+
+		// Without the lock: true when the task has left this queue for certain (a worker took it, or
+		// it was retracted), as it has once the queue's start is past it. The start is read first:
+		// it only grows, a task's position in a queue only grows (when a compaction moves it), and
+		// a compaction writes the positions before the start it moves the ring's start to.
+		bool HasSurelyLeft(const FTask& Task) const
+		{
+			const uint32 Start = Starts[int32(Task.Priority)].load(std::memory_order_acquire);
+			const uint32 Position = Task.QueuePosition.load(std::memory_order_relaxed);
+			return Position - Start >= (1u << 31);
 		}
 
 		// Under the lock: whether the task's launcher has put it where TakeTask looks.
@@ -607,21 +669,49 @@ namespace LowLevelTasks
 			return false;
 		}
 
+		Enqueue(Task, bWakeUpWorker);
+		return true;
+	}
+
+	void FScheduler::LaunchUnshared(FTask& Task)
+	{
+		// Nobody else can reach the task, so nobody can launch or cancel it meanwhile: a plain
+		// store claims it. A locked instruction here would wait for the previous launch's stores,
+		// which miss whenever a polling worker has read those lines since.
+		checkf(Task.State.load(std::memory_order_relaxed) == ETaskState::Ready, TEXT("Task \"%s\" launched while not ready"), Task.GetDebugName());
+		Task.State.store(ETaskState::Scheduled, std::memory_order_relaxed);
+		Enqueue(Task, true);
+	}
+
+	void FScheduler::Enqueue(FTask& Task, bool bWakeUpWorker)
+	{
 		// Once queued the task may run and be freed at any moment: nothing of it is read after.
 		const bool bForegroundTask = !IsBackgroundPriority(Task.Priority);
 		GetLocalQueue().Publish(Task);
 		// The task and its count, written with plain stores, are ordered before the looks at the
 		// sleeping workers and the waiters below; a worker going to sleep or a waiter counts itself
 		// first, then looks at the queues (see Park and Sleep): one of the two sees the other.
-		FullFence();
+		LightFence();
 
-		if (bWakeUpWorker)
+		if (bWakeUpWorker && IsAnyWorkerAsleepFor(bForegroundTask))
 		{
+			// Whom to wake also depends on the workers looking for work, which stop looking and
+			// take a task without the process-wide barrier: from here on the launch is fenced in
+			// full, as the stop is. With nobody asleep (the common case while tasks flow) the
+			// light fence is enough: every worker on its way to sleep looks at the queues after
+			// its own barrier (see Park).
+			FullFence();
 			WakeWorkerFor(bForegroundTask);
 		}
 		// Threads waiting for this task retry taking it back (the task is only compared from here on).
 		NotifyWaiters(&Task);
-		return true;
+	}
+
+	bool FScheduler::IsAnyWorkerAsleepFor(bool bForegroundTask) const
+	{
+		// Background workers help with foreground tasks, so either pool's sleepers count for those.
+		return Pools[BackgroundPool].NumSleeping.load(std::memory_order_seq_cst) > 0
+			|| (bForegroundTask && Pools[ForegroundPool].NumSleeping.load(std::memory_order_seq_cst) > 0);
 	}
 
 	bool FScheduler::TakeQueuedTask(FTask& Task, ETaskState NewState)
@@ -633,7 +723,22 @@ namespace LowLevelTasks
 			{
 				return false;
 			}
-			Queue->Lock();
+			// Most tasks a wait reaches for that are not its to take have been taken by a worker
+			// already; that is told without the lock, which the workers taking from this queue keep
+			// busy. (The queue is read again: a position read after a move belongs to another queue.)
+			const auto HasLeft = [&Task, Queue] { return Queue->HasSurelyLeft(Task) && Task.Queue.load(std::memory_order_acquire) == Queue; };
+			if (HasLeft())
+			{
+				return false;
+			}
+			while (!Queue->TryLock())
+			{
+				_mm_pause();
+				if (HasLeft())
+				{
+					return false;
+				}
+			}
 			if (Task.Queue.load(std::memory_order_relaxed) != Queue)
 			{
 				// Taken meanwhile, or moved: look again.
@@ -934,6 +1039,7 @@ namespace LowLevelTasks
 			Pool.Sleepers.push_back(&Worker);
 			Pool.NumSleeping.fetch_add(1, std::memory_order_seq_cst);
 		}
+		HeavyFence();
 		// A launch either sees this worker asleep (and wakes it) or its task is seen here.
 		if (HasWork(Worker.bBackground) || bStopRequested.load(std::memory_order_seq_cst))
 		{
@@ -964,7 +1070,9 @@ namespace LowLevelTasks
 		{
 			Runnable();
 		}
-		Task.State.store(ETaskState::Completed, std::memory_order_seq_cst);
+		// Ordered before the look at the waiters as a launch is (a waiter counts itself, then tests).
+		Task.State.store(ETaskState::Completed, std::memory_order_release);
+		LightFence();
 		NotifyWaiters(&Task);
 	}
 
@@ -1136,9 +1244,11 @@ namespace LowLevelTasks
 	{
 		std::atomic<int32>& Count = WakeKey ? NumKeyedWaiters[GetWakeKeySlot<NumWakeKeySlots>(WakeKey)] : NumKeylessWaiters;
 		// Counted before the condition is tested: whoever makes it true afterwards sees the count
-		// (both sides are sequentially consistent) and wakes this thread.
+		// and wakes this thread. The barrier is the other half of the light fence of a launch or a
+		// completion; other notifiers order their stores before their look at the count themselves.
 		Count.fetch_add(1, std::memory_order_seq_cst);
 		NumWaiters.fetch_add(1, std::memory_order_seq_cst);
+		HeavyFence();
 		FWaiter Waiter;
 		Waiter.WakeKey = WakeKey;
 		bool bResult;

@@ -297,7 +297,7 @@ namespace UE::Tasks::Private
 		NumPendingPrerequisites.fetch_add(1, std::memory_order_acq_rel);
 		if (Prerequisite.AddSubsequent(*this))
 		{
-			std::scoped_lock Lock(Mutex);
+			std::scoped_lock Lock(ListLock);
 			Prerequisites.emplace_back(&Prerequisite);
 		}
 		else
@@ -340,7 +340,7 @@ namespace UE::Tasks::Private
 		{
 			return false;
 		}
-		std::scoped_lock Lock(Mutex);
+		std::scoped_lock Lock(ListLock);
 		Subsequents.emplace_back(&Subsequent);
 		// Either the completion's step on the state word sees the flag (and takes the lock, so it
 		// finds the entry), or this step sees the task completed and takes the entry back.
@@ -368,8 +368,9 @@ namespace UE::Tasks::Private
 
 	void FTaskBase::LaunchOnScheduler()
 	{
+		// Launched once, here, and never cancelled: no other thread launches or cancels it.
 		LowLevelTask.Init(DebugName, Priority, FSchedulerReference(this));
-		LowLevelTasks::FScheduler::Get().TryLaunch(LowLevelTask);
+		LowLevelTasks::FScheduler::Get().LaunchUnshared(LowLevelTask);
 	}
 
 	bool FTaskBase::TryRetractAndExecute()
@@ -384,7 +385,7 @@ namespace UE::Tasks::Private
 		if (!Prerequisites.empty())
 		{
 			std::vector<TRefCountPtr<FTaskBase>> Done;
-			std::scoped_lock Lock(Mutex);
+			std::scoped_lock Lock(ListLock);
 			Done.swap(Prerequisites);
 		}
 	}
@@ -424,7 +425,7 @@ namespace UE::Tasks::Private
 		{
 			std::vector<TRefCountPtr<FTaskBase>> Released;
 			{
-				std::scoped_lock Lock(Mutex);
+				std::scoped_lock Lock(ListLock);
 				Released.swap(Subsequents);
 			}
 			for (const TRefCountPtr<FTaskBase>& Subsequent : Released)
@@ -444,7 +445,7 @@ namespace UE::Tasks::Private
 		{
 			std::vector<TRefCountPtr<FTaskBase>> Pending;
 			{
-				std::scoped_lock Lock(Mutex);
+				std::scoped_lock Lock(ListLock);
 				Pending = Prerequisites;
 			}
 			for (const TRefCountPtr<FTaskBase>& Prerequisite : Pending)

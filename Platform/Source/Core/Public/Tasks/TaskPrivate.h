@@ -6,8 +6,8 @@
 #include "Templates/RefCounting.h"
 
 #include <atomic>
-#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace UE::Tasks
@@ -16,6 +16,35 @@ namespace UE::Tasks
 
 	namespace Private
 	{
+		/**
+		 * Guards a task's lists of prerequisites and subsequents, which are held for a push, a swap
+		 * or a copy, and only for tasks that are or have prerequisites. One byte instead of a mutex's forty
+		 * keeps a task of a short body within three cache lines instead of four.
+		 */
+		class FTaskListLock
+		{
+		public:
+			void lock()
+			{
+				while (bLocked.exchange(true, std::memory_order_acquire))
+				{
+					while (bLocked.load(std::memory_order_relaxed))
+					{
+						// The holder may have been preempted: give it the core.
+						std::this_thread::yield();
+					}
+				}
+			}
+
+			void unlock()
+			{
+				bLocked.store(false, std::memory_order_release);
+			}
+
+		private:
+			std::atomic<bool> bLocked{false};
+		};
+
 		/**
 		 * The shared state of a task of the task system: its prerequisites, its body and the tasks
 		 * waiting for it. A task is scheduled once every prerequisite has completed; waiting for it
@@ -135,11 +164,12 @@ namespace UE::Tasks
 			mutable std::atomic<uint64> StateWord{0};
 			const TCHAR* DebugName;
 			ETaskPriority Priority;
+			// Guards the two lists below; in the padding beside the priority.
+			FTaskListLock ListLock;
 			// One extra count holds the task back until TryLaunch.
 			std::atomic<int32> NumPendingPrerequisites{1};
 			LowLevelTasks::FTask LowLevelTask;
 
-			std::mutex Mutex;
 			std::vector<TRefCountPtr<FTaskBase>> Prerequisites;
 			std::vector<TRefCountPtr<FTaskBase>> Subsequents;
 		};

@@ -22,10 +22,15 @@
  *   never take background tasks. Within what a worker serves, higher priorities go first.
  * - Any thread may launch, retract, cancel and wait. Each thread launches into a queue of its
  *   own from which idle workers take work; a launch takes no lock and writes what workers read
- *   (the ends of its queue's rings, which its thread alone writes) with plain stores and one
- *   fence. It wakes a sleeping worker only when no worker of the pool is looking for work or
- *   about to (a woken worker passes the wake-up on to up to two sleepers of each pool that takes
- *   what is queued), and workers spin a little before they sleep. Tasks of one priority launched
+ *   (the ends of its queue's rings, which its thread alone writes) with plain stores. While no
+ *   worker sleeps it is fenced by a compiler barrier alone: a worker or waiter going to sleep
+ *   runs a process-wide barrier (membarrier) instead, before its last look at the queues, and
+ *   where the system has none both sides take full fences. So a launch (and a completion) does
+ *   not stall on the misses of its stores, which polling workers keep pulling away; LaunchUnshared
+ *   also claims its task without a locked instruction. A launch wakes a sleeping worker only when
+ *   no worker of the pool is looking for work or about to (a woken worker passes the wake-up on
+ *   to up to two sleepers of each pool that takes what is queued), and workers spin a little
+ *   before they sleep. Tasks of one priority launched
  *   by one thread start in launch order; between threads there is no order.
  * - A waiting thread never depends on a free worker: whoever waits for a task that has not
  *   started can take it back and run it (TryRetractAndExecute), so nested waits do not deadlock.
@@ -91,6 +96,14 @@ namespace LowLevelTasks
 		 * looks for work, or when a waiter takes it back.
 		 */
 		bool TryLaunch(FTask& Task, EQueuePreference QueuePreference = EQueuePreference::DefaultPreference, bool bWakeUpWorker = true);
+
+		/**
+		 * TryLaunch for a task that no other thread can reach until it is queued (the caller has
+		 * just initialised it and shares it with nobody): no other thread may launch or cancel it
+		 * meanwhile, so claiming it takes no atomic read-modify-write. A task that is not ready is
+		 * a fatal error here.
+		 */
+		void LaunchUnshared(FTask& Task);
 
 		/**
 		 * Takes a queued task back and runs it on the calling thread. False when a thread has
@@ -163,6 +176,10 @@ namespace LowLevelTasks
 		struct FWaiter;
 
 		bool TryCancelTask(FTask& Task);
+		// Queues a task claimed as scheduled and wakes for it.
+		void Enqueue(FTask& Task, bool bWakeUpWorker);
+		// Whether a worker that could take such a task sleeps; a launch looks no further when none does.
+		bool IsAnyWorkerAsleepFor(bool bForegroundTask) const;
 		// Removes a queued task from its queue and gives it the new state; false when it is not queued.
 		bool TakeQueuedTask(FTask& Task, ETaskState NewState);
 		void WorkerMain(FWorker& Worker);
