@@ -42,6 +42,13 @@ namespace LowLevelTasks
 		// condition before it sleeps. Launches in bursts (a loop's helpers, a queue drain) then
 		// find workers awake, and a wait for a short task costs no system call.
 		constexpr double WorkerSpinSeconds = 50e-6;
+		// After a stretch of work an idle worker stands by, giving its core away between looks,
+		// about as long as the stretch lasted, up to this: the next launches of a loop that
+		// launches one task per worker come when its slowest task ends, which is about one task's
+		// time after the fastest, and a worker asleep by then joins that loop a wake-up late, ends
+		// late, and so keeps the others waiting for the loop after. Standing by no longer than it
+		// worked, a worker spends at most about as much time idle awake as running tasks.
+		constexpr double MaxStandbySeconds = 2e-3;
 		constexpr double WaiterSpinSeconds = 20e-6;
 		constexpr double WaiterYieldSeconds = 200e-6;
 		// Most tasks a worker moves from another thread's queue to its own at once. Taking half
@@ -1091,6 +1098,10 @@ namespace LowLevelTasks
 		bool bJustWoken = true;
 		// Set when a waker counted this worker as spinning for it; dropped once it has looked.
 		bool bCountedAsSpinning = false;
+		// When the current stretch of work began (the first task found after a spin or a sleep),
+		// and whether there was one since the last sleep: how long this worker stands by.
+		double StretchStart = Now();
+		bool bWorkedSinceSleep = false;
 		while (!bStopRequested.load(std::memory_order_acquire))
 		{
 			FTask* Task = FindWork(Worker.bBackground);
@@ -1109,23 +1120,39 @@ namespace LowLevelTasks
 			if (!Task)
 			{
 				Pool.NumSpinning.fetch_add(1, std::memory_order_seq_cst);
-				const double SpinEnd = Now() + WorkerSpinSeconds;
+				const double SpinStart = Now();
+				const double PauseEnd = SpinStart + WorkerSpinSeconds;
+				// Past the pausing spin, the worker stands by after a stretch of work (see
+				// MaxStandbySeconds), yielding between looks so that on a loaded machine the
+				// threads that run tasks get the core first.
+				const double StandbySeconds = bWorkedSinceSleep ? std::min(SpinStart - StretchStart, MaxStandbySeconds) : 0.0;
+				const double SpinEnd = std::max(PauseEnd, SpinStart + StandbySeconds);
 				// Looks less and less often, so that idle workers do not crowd the launchers' queues.
 				int32 NumPauses = 4;
+				double Current = SpinStart;
 				while (!bStopRequested.load(std::memory_order_relaxed))
 				{
-					for (int32 Pause = 0; Pause < NumPauses; ++Pause)
+					if (Current < PauseEnd)
 					{
-						_mm_pause();
+						for (int32 Pause = 0; Pause < NumPauses; ++Pause)
+						{
+							_mm_pause();
+						}
+						NumPauses = std::min(NumPauses * 2, 256);
 					}
-					NumPauses = std::min(NumPauses * 2, 256);
+					else
+					{
+						std::this_thread::yield();
+					}
 					if ((Task = FindWork(Worker.bBackground)) != nullptr)
 					{
+						StretchStart = Now();
 						break;
 					}
+					Current = Now();
 					// Work this worker could take but did not get (its queue was busy) is no
 					// reason to sleep: only an empty search after the spin time is.
-					if (Now() > SpinEnd && !HasWork(Worker.bBackground))
+					if (Current > SpinEnd && !HasWork(Worker.bBackground))
 					{
 						break;
 					}
@@ -1145,7 +1172,10 @@ namespace LowLevelTasks
 			}
 			if (!Task)
 			{
-				if (Park(Worker, Pool))
+				bWorkedSinceSleep = false;
+				const bool bWoken = Park(Worker, Pool);
+				StretchStart = Now();
+				if (bWoken)
 				{
 					bCountedAsSpinning = true;
 				}
@@ -1165,6 +1195,7 @@ namespace LowLevelTasks
 				bJustWoken = false;
 				WakeWorkersForQueuedWork();
 			}
+			bWorkedSinceSleep = true;
 			if (Worker.bBackground)
 			{
 				ExecuteTask(*Task);

@@ -30,8 +30,10 @@
  *   also claims its task without a locked instruction. A launch wakes a sleeping worker only when
  *   no worker of the pool is looking for work or about to (a woken worker passes the wake-up on
  *   to up to two sleepers of each pool that takes what is queued), and workers spin a little
- *   before they sleep. Tasks of one priority launched
- *   by one thread start in launch order; between threads there is no order.
+ *   before they sleep; after a stretch of work they stand by about as long as it lasted (2 ms at
+ *   most), yielding their core between looks, so the next launches of a loop find them awake.
+ *   Tasks of one priority launched by one thread start in launch order; between threads there is
+ *   no order.
  * - A waiting thread never depends on a free worker: whoever waits for a task that has not
  *   started can take it back and run it (TryRetractAndExecute), so nested waits do not deadlock.
  *   A wait keyed on what it waits for (WaitUntil(WakeKey, ...)) is woken by that alone, so a long
