@@ -11,6 +11,7 @@
 #include <immintrin.h>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace LowLevelTasks;
@@ -186,6 +187,54 @@ TEST_F(FSchedulerTest, EachPoolServesItsOwnPriorities)
 		Blockers.Unblock();
 		WaitForTask(Probe);
 	}
+}
+
+// A foreground task seen completed has freed its worker: foreground work launched right after is
+// that worker's, and a background worker does not take it as if its pool were busy (it would
+// then hold the background worker while background tasks wait). The worker is held between the
+// completion and the release of the task's captures, whose destructor waits here.
+TEST_F(FSchedulerTest, AForegroundWorkerIsFreeOnceItsTaskReadsCompleted)
+{
+	FScheduler::Get().RestartWorkers(1, 1);
+
+	struct FHoldOnDestroy
+	{
+		FEvent* Gate;
+		std::atomic<bool>* bReached;
+		FHoldOnDestroy(FEvent* InGate, std::atomic<bool>* InReached) : Gate(InGate), bReached(InReached) {}
+		FHoldOnDestroy(FHoldOnDestroy&& Other) : Gate(std::exchange(Other.Gate, nullptr)), bReached(Other.bReached) {}
+		FHoldOnDestroy(const FHoldOnDestroy&) = delete;
+		~FHoldOnDestroy()
+		{
+			if (Gate)
+			{
+				*bReached = true;
+				Gate->Wait();
+			}
+		}
+	};
+	FEventRef Gate{EEventMode::ManualReset};
+	std::atomic<bool> bWorkerHeld{false};
+	FTask Held;
+	Held.Init(TEXT("Held"), ETaskPriority::High, [Hold = FHoldOnDestroy(Gate.Get(), &bWorkerHeld)] {});
+	ASSERT_TRUE(TryLaunch(Held));
+	ASSERT_TRUE(WaitFor(bWorkerHeld));
+	ASSERT_TRUE(Held.IsCompleted());
+
+	FEventRef Release{EEventMode::ManualReset};
+	FTask ForegroundWork;
+	ForegroundWork.Init(TEXT("Foreground"), ETaskPriority::High, [&Release] { Release->Wait(); });
+	ASSERT_TRUE(TryLaunch(ForegroundWork));
+	std::atomic<bool> bProbeRan{false};
+	FTask Probe;
+	Probe.Init(TEXT("Probe"), ETaskPriority::BackgroundNormal, [&] { bProbeRan = true; });
+	TryLaunch(Probe);
+	EXPECT_TRUE(WaitFor(bProbeRan, 2.0)) << "the background worker took foreground work meant for a free foreground worker";
+
+	Gate->Trigger();
+	Release->Trigger();
+	WaitForTask(Probe);
+	WaitForTask(ForegroundWork);
 }
 
 TEST_F(FSchedulerTest, QueuedTasksSurviveStoppedWorkersAndCanBeCancelled)

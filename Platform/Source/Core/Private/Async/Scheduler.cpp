@@ -1067,7 +1067,7 @@ namespace LowLevelTasks
 		return true;
 	}
 
-	void FScheduler::ExecuteTask(FTask& Task)
+	void FScheduler::ExecuteTask(FTask& Task, std::atomic<bool>* BusyFlag)
 	{
 		// Once the state says completed the owner may destroy or reuse the task, so the runnable
 		// (and what it captured) is moved out first and released last.
@@ -1076,6 +1076,14 @@ namespace LowLevelTasks
 		if (Runnable)
 		{
 			Runnable();
+		}
+		if (BusyFlag)
+		{
+			// Free before the task reads completed: a thread that waited for it and launches more
+			// foreground work at once must not find this worker still counted busy, or a
+			// background worker takes that work (see FindWork), leaving its own pool's tasks to
+			// wait behind it while this pool idles.
+			BusyFlag->store(false, std::memory_order_seq_cst);
 		}
 		// Ordered before the look at the waiters as a launch is (a waiter counts itself, then tests).
 		Task.State.store(ETaskState::Completed, std::memory_order_release);
@@ -1204,8 +1212,7 @@ namespace LowLevelTasks
 			{
 				Worker.bBusy.store(true, std::memory_order_seq_cst);
 				WakeHelperForForegroundWork();
-				ExecuteTask(*Task);
-				Worker.bBusy.store(false, std::memory_order_seq_cst);
+				ExecuteTask(*Task, &Worker.bBusy);
 			}
 		}
 		if (bCountedAsSpinning)

@@ -201,7 +201,9 @@ namespace LowLevelTasks
 		void WakeHelperForForegroundWork();
 		// Sleeps until woken; false when it did not sleep because work or a stop came in.
 		bool Park(FWorker& Worker, FPool& Pool);
-		void ExecuteTask(FTask& Task);
+		// Runs the task and marks it completed; a foreground worker's busy flag, when given, is
+		// cleared first, so that whoever sees the task completed sees the worker free.
+		void ExecuteTask(FTask& Task, std::atomic<bool>* BusyFlag = nullptr);
 		// Tests the condition without sleeping for at most MaxSeconds; its last value.
 		bool SpinUntil(TFunctionRef<bool()> Condition, double MaxSeconds);
 		// Sleeps until the condition holds, or the deadline (when given) has passed; its last value.
