@@ -211,7 +211,10 @@ namespace LowLevelTasks
 		bool WaitFor(const void* WakeKey, TFunctionRef<bool()> Condition, double TimeoutSeconds);
 		void WakeWaiters(const void* WakeKey, bool bAll);
 
-		std::unique_ptr<FQueueSet> Queues;
+		// Never freed, not even when the scheduler is destroyed at exit: a task's queue pointer
+		// must stay valid for a thread that still launches or waits then, and tasks still queued
+		// when the workers stop stay reachable instead of being lost with their rings.
+		FQueueSet* const Queues;
 		std::unique_ptr<FPool[]> Pools;
 		std::atomic<bool> bStopRequested{false};
 
