@@ -2,8 +2,9 @@
 
 /**
  * TVoxelUniqueFunction: the move-only function object of every task and continuation, two
- * pointers (a caller, and a pointer into a heap block holding the captured state behind a header
- * that says how to destroy it). An empty function has a null caller.
+ * pointers in the callable storage the core's function types share (a caller, and a pointer into a
+ * heap block holding the captured state behind a header that says how to destroy it). An empty
+ * function has a null caller.
  *
  *     TVoxelUniqueFunction<void()> Function = [Chunk = MoveTemp(Chunk)] { Mesh(Chunk); };
  *     Dized::AsyncTask(EVoxelTaskThread::Background, MoveTemp(Function));
@@ -28,151 +29,38 @@
 
 namespace Dized::Private
 {
-	/**
-	 * The callable storage of TVoxelUniqueFunction: the core function types' two-pointer layout (a
-	 * caller called with a pointer to the functor, whose block starts with a header naming how to
-	 * destroy it), with its blocks from the task block cache where they fit.
-	 */
-	template <typename Ret, typename... ParamTypes>
-	class TVoxelFunctionStorage
+	// Blocks of ordinary alignment that fit the task block cache come from it; others from
+	// operator new, as the core's function types take theirs.
+	struct FVoxelFunctionBlockAllocator
 	{
-		using FCaller = Ret (*)(void*, ParamTypes...);
-		using FDestroy = void (*)(void* Storage);
+		template <std::size_t Size, std::size_t Alignment>
+		static constexpr bool bTaskBlock = Alignment <= __STDCPP_DEFAULT_NEW_ALIGNMENT__ && Size <= UE::Tasks::Private::MaxTaskBlockSize;
 
-		template <typename FunctorType>
-		struct TBlock
+		template <std::size_t Size, std::size_t Alignment>
+		static void* Allocate()
 		{
-			static constexpr std::size_t Alignment = alignof(FunctorType) > alignof(FDestroy) ? alignof(FunctorType) : alignof(FDestroy);
-			// The functor starts at the first aligned offset after the header.
-			static constexpr std::size_t FunctorOffset = (sizeof(FDestroy) + alignof(FunctorType) - 1) / alignof(FunctorType) * alignof(FunctorType);
-			static constexpr std::size_t Size = FunctorOffset + sizeof(FunctorType);
-			static constexpr bool bOverAligned = Alignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__;
-			static constexpr bool bTaskBlock = !bOverAligned && Size <= UE::Tasks::Private::MaxTaskBlockSize;
-
-			static void* Allocate()
+			if constexpr (bTaskBlock<Size, Alignment>)
 			{
-				if constexpr (bTaskBlock)
-				{
-					return UE::Tasks::Private::AllocateTaskBlock(Size);
-				}
-				else if constexpr (bOverAligned)
-				{
-					return ::operator new(Size, std::align_val_t(Alignment));
-				}
-				else
-				{
-					return ::operator new(Size);
-				}
+				return UE::Tasks::Private::AllocateTaskBlock(Size);
 			}
-
-			static void Free(void* Block)
+			else
 			{
-				if constexpr (bTaskBlock)
-				{
-					UE::Tasks::Private::FreeTaskBlock(Block, Size);
-				}
-				else if constexpr (bOverAligned)
-				{
-					::operator delete(Block, std::align_val_t(Alignment));
-				}
-				else
-				{
-					::operator delete(Block);
-				}
-			}
-
-			template <typename ArgType>
-			static void* Create(ArgType&& Functor)
-			{
-				uint8* Block = static_cast<uint8*>(Allocate());
-				void* Storage = Block + FunctorOffset;
-				try
-				{
-					::new (Storage) FunctorType(Forward<ArgType>(Functor));
-				}
-				catch (...)
-				{
-					Free(Block);
-					throw;
-				}
-				::new (static_cast<void*>(static_cast<uint8*>(Storage) - sizeof(FDestroy))) FDestroy(&Destroy);
-				return Storage;
-			}
-
-			static Ret Call(void* Storage, ParamTypes... Params)
-			{
-				if constexpr (std::is_void_v<Ret>)
-				{
-					::Invoke(*static_cast<FunctorType*>(Storage), Forward<ParamTypes>(Params)...);
-				}
-				else
-				{
-					return ::Invoke(*static_cast<FunctorType*>(Storage), Forward<ParamTypes>(Params)...);
-				}
-			}
-
-			static void Destroy(void* Storage)
-			{
-				static_cast<FunctorType*>(Storage)->~FunctorType();
-				Free(static_cast<uint8*>(Storage) - FunctorOffset);
-			}
-		};
-
-	public:
-		TVoxelFunctionStorage() = default;
-		TVoxelFunctionStorage(const TVoxelFunctionStorage&) = delete;
-		TVoxelFunctionStorage& operator=(const TVoxelFunctionStorage&) = delete;
-		~TVoxelFunctionStorage()
-		{
-			Reset();
-		}
-
-		// A null function pointer or an unset function object binds nothing.
-		template <typename FunctorType>
-		void Bind(FunctorType&& Functor)
-		{
-			using FBlock = TBlock<std::decay_t<FunctorType>>;
-			Reset();
-			if (UE::Core::Private::Function::IsBound(Functor))
-			{
-				Storage = FBlock::Create(Forward<FunctorType>(Functor));
-				Caller = &FBlock::Call;
+				return UE::Core::Private::Function::FDefaultFunctionBlockAllocator::Allocate<Size, Alignment>();
 			}
 		}
 
-		void MoveFrom(TVoxelFunctionStorage& Other)
+		template <std::size_t Size, std::size_t Alignment>
+		static void Free(void* Block)
 		{
-			if (this != &Other)
+			if constexpr (bTaskBlock<Size, Alignment>)
 			{
-				Reset();
-				Storage = Exchange(Other.Storage, nullptr);
-				Caller = Exchange(Other.Caller, nullptr);
+				UE::Tasks::Private::FreeTaskBlock(Block, Size);
+			}
+			else
+			{
+				UE::Core::Private::Function::FDefaultFunctionBlockAllocator::Free<Size, Alignment>(Block);
 			}
 		}
-
-		void Reset()
-		{
-			Caller = nullptr;
-			if (void* Old = Exchange(Storage, nullptr))
-			{
-				(*reinterpret_cast<const FDestroy*>(static_cast<uint8*>(Old) - sizeof(FDestroy)))(Old);
-			}
-		}
-
-		bool IsSet() const
-		{
-			return Caller != nullptr;
-		}
-
-		// Unchecked: the owner checks IsSet with its own message.
-		Ret Invoke(ParamTypes... Params) const
-		{
-			return Caller(Storage, Forward<ParamTypes>(Params)...);
-		}
-
-	private:
-		FCaller Caller = nullptr;
-		void* Storage = nullptr;
 	};
 }
 
@@ -233,7 +121,7 @@ public:
 	}
 
 private:
-	Dized::Private::TVoxelFunctionStorage<ReturnType, ParamTypes...> Storage;
+	UE::Core::Private::Function::TFunctionStorage<false, Dized::Private::FVoxelFunctionBlockAllocator, ReturnType, ParamTypes...> Storage;
 };
 
 static_assert(sizeof(TVoxelUniqueFunction<void()>) == 2 * sizeof(void*));
