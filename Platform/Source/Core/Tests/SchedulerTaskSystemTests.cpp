@@ -4,12 +4,14 @@
 #include "SchedulerTestFixture.h"
 #include "Tasks/Task.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace UE::Tasks;
@@ -212,4 +214,66 @@ TEST_F(FTaskSystemTest, TasksWithDroppedHandlesRunAndReleaseTheirCaptures)
 	}
 	EXPECT_EQ(Shared.use_count(), 1) << "a task or its captures were never released";
 	EXPECT_EQ(NumRuns.load(), NumTasks);
+}
+
+// Task blocks of every size around the class limits, freed on another thread and taken again here
+// while others still live: each keeps its full size writable and its own bytes, and a size over the
+// largest class still gets its whole size.
+TEST(TaskBlocks, BlocksOfEverySizeKeepTheirBytesWhenFreedOnAnotherThread)
+{
+	using namespace UE::Tasks::Private;
+	const size_t Sizes[] = {0, 1, 63, 64, 65, 128, 129, 448, MaxTaskBlockSize - 1, MaxTaskBlockSize, MaxTaskBlockSize + 1, 4096};
+	constexpr int32 NumPerSize = 200;
+	struct FBlock
+	{
+		uint8* Bytes;
+		size_t Size;
+		uint8 Fill;
+	};
+	auto Make = [](size_t Size, uint8 Fill) {
+		uint8* const Bytes = static_cast<uint8*>(AllocateTaskBlock(Size));
+		EXPECT_EQ(reinterpret_cast<uintptr_t>(Bytes) % __STDCPP_DEFAULT_NEW_ALIGNMENT__, 0u);
+		std::fill(Bytes, Bytes + Size, Fill);
+		return FBlock{Bytes, Size, Fill};
+	};
+	auto IsIntact = [](const FBlock& Block) {
+		return std::all_of(Block.Bytes, Block.Bytes + Block.Size, [&](uint8 Byte) { return Byte == Block.Fill; });
+	};
+	for (int32 Round = 0; Round < 4; ++Round)
+	{
+		std::vector<FBlock> Freed;
+		std::vector<FBlock> Kept;
+		for (const size_t Size : Sizes)
+		{
+			for (int32 Index = 0; Index < NumPerSize; ++Index)
+			{
+				(Index % 2 ? Freed : Kept).push_back(Make(Size, uint8(Index + Round)));
+			}
+		}
+		std::thread([&] {
+			for (const FBlock& Block : Freed)
+			{
+				FreeTaskBlock(Block.Bytes, Block.Size);
+			}
+		}).join();
+		// What the other thread freed came back here through the depot, in other hands now.
+		std::vector<FBlock> Again;
+		for (const size_t Size : Sizes)
+		{
+			for (int32 Index = 0; Index < NumPerSize; ++Index)
+			{
+				Again.push_back(Make(Size, uint8(0xA5 ^ Index)));
+			}
+		}
+		int32 NumWrong = 0;
+		for (const std::vector<FBlock>* Blocks : {&Kept, &Again})
+		{
+			for (const FBlock& Block : *Blocks)
+			{
+				NumWrong += IsIntact(Block) ? 0 : 1;
+				FreeTaskBlock(Block.Bytes, Block.Size);
+			}
+		}
+		EXPECT_EQ(NumWrong, 0) << "round " << Round;
+	}
 }

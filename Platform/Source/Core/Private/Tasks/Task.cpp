@@ -12,7 +12,8 @@ namespace UE::Tasks::Private
 	namespace
 	{
 		constexpr size_t TaskBlockGranularity = 64;
-		constexpr size_t NumTaskBlockClasses = 8;
+		constexpr size_t NumTaskBlockClasses = MaxTaskBlockSize / TaskBlockGranularity;
+		static_assert(NumTaskBlockClasses * TaskBlockGranularity == MaxTaskBlockSize);
 		// Freed task memory moves between a thread and the shared depot in magazines of this many
 		// blocks, one lock per magazine: memory freed on the workers (a task whose handle was
 		// dropped is freed by the worker that ran it) comes back to the launching thread in
@@ -40,9 +41,10 @@ namespace UE::Tasks::Private
 			int32 NumBlocks = 0;
 		};
 
+		// A request for no bytes takes the smallest class, which keeps it a distinct pointer.
 		size_t GetTaskBlockClass(size_t Size)
 		{
-			return (Size + TaskBlockGranularity - 1) / TaskBlockGranularity - 1;
+			return Size == 0 ? 0 : (Size - 1) / TaskBlockGranularity;
 		}
 
 		size_t GetTaskBlockSize(size_t Class)
@@ -152,7 +154,7 @@ namespace UE::Tasks::Private
 		}
 	}
 
-	void* FTaskBase::operator new(size_t Size)
+	void* AllocateTaskBlock(size_t Size)
 	{
 		const size_t Class = GetTaskBlockClass(Size);
 		if (Class >= NumTaskBlockClasses)
@@ -186,12 +188,12 @@ namespace UE::Tasks::Private
 		return ::operator new(GetTaskBlockSize(Class));
 	}
 
-	void FTaskBase::operator delete(void* Pointer, size_t Size)
+	void FreeTaskBlock(void* Block, size_t Size)
 	{
 		const size_t Class = GetTaskBlockClass(Size);
 		if (Class >= NumTaskBlockClasses || GTaskBlockCacheDestroyed)
 		{
-			::operator delete(Pointer);
+			::operator delete(Block);
 			return;
 		}
 		FTaskBlockCache& Cache = GTaskBlockCache;
@@ -205,10 +207,20 @@ namespace UE::Tasks::Private
 			std::swap(Cache.Current[Class], Spare);
 		}
 		FMagazine& Current = Cache.Current[Class];
-		FTaskBlock* const Block = static_cast<FTaskBlock*>(Pointer);
-		Block->Next = Current.Head;
-		Current.Head = Block;
+		FTaskBlock* const Freed = static_cast<FTaskBlock*>(Block);
+		Freed->Next = Current.Head;
+		Current.Head = Freed;
 		++Current.NumBlocks;
+	}
+
+	void* FTaskBase::operator new(size_t Size)
+	{
+		return AllocateTaskBlock(Size);
+	}
+
+	void FTaskBase::operator delete(void* Pointer, size_t Size)
+	{
+		FreeTaskBlock(Pointer, Size);
 	}
 
 	class FTaskBase::FSchedulerReference

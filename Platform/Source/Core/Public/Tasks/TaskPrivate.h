@@ -17,6 +17,27 @@ namespace UE::Tasks
 	namespace Private
 	{
 		/**
+		 * The memory of tasks and of other short-lived blocks made on one thread and freed on
+		 * another: blocks in size classes of 64 bytes up to MaxTaskBlockSize, kept per thread in
+		 * magazines of 64 that threads trade through a shared depot, so that neither the thread
+		 * that makes them nor the one that frees them goes to the system allocator per block.
+		 *
+		 *     void* Block = AllocateTaskBlock(sizeof(FJob));
+		 *     FJob* Job = ::new (Block) FJob(...);          // any thread may then destroy it:
+		 *     Job->~FJob();
+		 *     FreeTaskBlock(Job, sizeof(FJob));
+		 *
+		 * Any thread may allocate and free, also while threads exit and during static destruction;
+		 * what the depot cannot hold (16 MiB per class) goes back to the system allocator.
+		 */
+		inline constexpr size_t MaxTaskBlockSize = 512;
+
+		/** Size rounded up to a multiple of 64, aligned as operator new aligns; over MaxTaskBlockSize: plain operator new; throws std::bad_alloc as it does. */
+		void* AllocateTaskBlock(size_t Size);
+		/** Frees, on any thread, a block AllocateTaskBlock returned; Size must be the Size it was given (null Block: not allowed). */
+		void FreeTaskBlock(void* Block, size_t Size);
+
+		/**
 		 * Guards a task's lists of prerequisites and subsequents, which are held for a push, a swap
 		 * or a copy, and only for tasks that are or have prerequisites. One byte instead of a mutex's forty
 		 * keeps a task of a short body within three cache lines instead of four.

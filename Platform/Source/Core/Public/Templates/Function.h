@@ -54,12 +54,44 @@ namespace UE::Core::Private::Function
 
 	/**
 	 * The callable storage of every owning function type (TFunction, TUniqueFunction and the voxel
-	 * tasks' TVoxelUniqueFunction): two pointers. Caller is called with Storage, which points into a
+	 * tasks' TVoxelUniqueFunction, which takes its blocks from another BlockAllocator): two pointers. Caller is called with Storage, which points into a
 	 * heap block holding the functor; the block's header, just before Storage, points to the
 	 * functor type's operations (destroy and free, and for copyable owners clone). Empty: both null.
 	 * Not thread-safe: one owner, one thread at a time.
 	 */
-	template <bool bCopyable, typename Ret, typename... ParamTypes>
+	// Where function blocks come from: operator new, with its aligned form only for over-aligned
+	// functors, as that costs a call chain more per block. An allocator is a type with static
+	// Allocate<Size, Alignment>() and Free<Size, Alignment>(Block).
+	struct FDefaultFunctionBlockAllocator
+	{
+		template <std::size_t Size, std::size_t Alignment>
+		static void* Allocate()
+		{
+			if constexpr (Alignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
+			{
+				return ::operator new(Size, std::align_val_t(Alignment));
+			}
+			else
+			{
+				return ::operator new(Size);
+			}
+		}
+
+		template <std::size_t Size, std::size_t Alignment>
+		static void Free(void* Block)
+		{
+			if constexpr (Alignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
+			{
+				::operator delete(Block, std::align_val_t(Alignment));
+			}
+			else
+			{
+				::operator delete(Block);
+			}
+		}
+	};
+
+	template <bool bCopyable, typename BlockAllocator, typename Ret, typename... ParamTypes>
 	class TFunctionStorage
 	{
 		using FCaller = Ret (*)(void*, ParamTypes...);
@@ -82,32 +114,15 @@ namespace UE::Core::Private::Function
 			// The functor starts at the first aligned offset after the header.
 			static constexpr std::size_t FunctorOffset = (sizeof(FHeader) + alignof(FunctorType) - 1) / alignof(FunctorType) * alignof(FunctorType);
 			static constexpr std::size_t Size = FunctorOffset + sizeof(FunctorType);
-			// The aligned forms of new and delete cost a call chain more per block; only
-			// over-aligned functors need them.
-			static constexpr bool bOverAligned = Alignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 
 			static void* Allocate()
 			{
-				if constexpr (bOverAligned)
-				{
-					return ::operator new(Size, std::align_val_t(Alignment));
-				}
-				else
-				{
-					return ::operator new(Size);
-				}
+				return BlockAllocator::template Allocate<Size, Alignment>();
 			}
 
 			static void Free(void* Block)
 			{
-				if constexpr (bOverAligned)
-				{
-					::operator delete(Block, std::align_val_t(Alignment));
-				}
-				else
-				{
-					::operator delete(Block);
-				}
+				BlockAllocator::template Free<Size, Alignment>(Block);
 			}
 
 			template <typename ArgType>
@@ -326,7 +341,7 @@ public:
 	}
 
 private:
-	UE::Core::Private::Function::TFunctionStorage<true, Ret, ParamTypes...> Storage;
+	UE::Core::Private::Function::TFunctionStorage<true, UE::Core::Private::Function::FDefaultFunctionBlockAllocator, Ret, ParamTypes...> Storage;
 };
 
 // A move-only owner of any callable, including ones that capture move-only state.
@@ -396,7 +411,7 @@ public:
 	}
 
 private:
-	UE::Core::Private::Function::TFunctionStorage<false, Ret, ParamTypes...> Storage;
+	UE::Core::Private::Function::TFunctionStorage<false, UE::Core::Private::Function::FDefaultFunctionBlockAllocator, Ret, ParamTypes...> Storage;
 };
 
 static_assert(sizeof(TFunction<void()>) == 2 * sizeof(void*) && sizeof(TUniqueFunction<void()>) == 2 * sizeof(void*));
