@@ -203,32 +203,42 @@ TEST_F(FParallelForTest, SharedLoopsCoverTheRangeAtEveryMinBatchSize)
 	}
 }
 
-// A loop whose first item alone outweighs a dispatch must not stay on the caller: the caller's items
-// after the first wait until a helper has run one, which can only happen if the loop was shared.
+namespace
+{
+	// Whether a loop of Num items whose first item takes FirstItemSeconds is shared: the caller's
+	// items after the first wait (10 s at most) until a helper has run one, which can only happen
+	// if the loop was shared.
+	bool IsSharedFromItsFirstItem(int32 Num, double FirstItemSeconds)
+	{
+		const uint32 Caller = FPlatformTLS::GetCurrentThreadId();
+		std::atomic<bool> bHelperRan{false};
+		std::atomic<bool> bTimedOut{false};
+		ParallelFor(Num, [&](int32 Index) {
+			if (FPlatformTLS::GetCurrentThreadId() != Caller)
+			{
+				bHelperRan = true;
+				return;
+			}
+			if (Index == 0)
+			{
+				SpinFor(FirstItemSeconds);
+				return;
+			}
+			const double End = FPlatformTime::Seconds() + 10.0;
+			while (!bHelperRan.load() && !bTimedOut.load())
+			{
+				bTimedOut = FPlatformTime::Seconds() > End;
+				FPlatformProcess::Sleep(0.0001f);
+			}
+		});
+		return bHelperRan.load();
+	}
+}
+
+// A loop whose first item alone outweighs a dispatch must not stay on the caller.
 TEST_F(FParallelForTest, CostlyItemsAreShared)
 {
-	const uint32 Caller = FPlatformTLS::GetCurrentThreadId();
-	std::atomic<bool> bHelperRan{false};
-	std::atomic<bool> bTimedOut{false};
-	ParallelFor(64, [&](int32 Index) {
-		if (FPlatformTLS::GetCurrentThreadId() != Caller)
-		{
-			bHelperRan = true;
-			return;
-		}
-		if (Index == 0)
-		{
-			SpinFor(0.001);
-			return;
-		}
-		const double End = FPlatformTime::Seconds() + 10.0;
-		while (!bHelperRan.load() && !bTimedOut.load())
-		{
-			bTimedOut = FPlatformTime::Seconds() > End;
-			FPlatformProcess::Sleep(0.0001f);
-		}
-	});
-	EXPECT_TRUE(bHelperRan.load()) << "a loop of 1 ms items ran on the caller alone";
+	EXPECT_TRUE(IsSharedFromItsFirstItem(64, 0.001)) << "a loop of 1 ms items ran on the caller alone";
 }
 
 // The same at the low end: a loop whose first item says the rest takes the caller about 15 us is
@@ -236,28 +246,7 @@ TEST_F(FParallelForTest, CostlyItemsAreShared)
 // gain), not only loops several times longer than a dispatch costs.
 TEST_F(FParallelForTest, LoopsOfAFewMicrosecondsAreShared)
 {
-	const uint32 Caller = FPlatformTLS::GetCurrentThreadId();
-	std::atomic<bool> bHelperRan{false};
-	std::atomic<bool> bTimedOut{false};
-	ParallelFor(16, [&](int32 Index) {
-		if (FPlatformTLS::GetCurrentThreadId() != Caller)
-		{
-			bHelperRan = true;
-			return;
-		}
-		if (Index == 0)
-		{
-			SpinFor(1e-6);
-			return;
-		}
-		const double End = FPlatformTime::Seconds() + 10.0;
-		while (!bHelperRan.load() && !bTimedOut.load())
-		{
-			bTimedOut = FPlatformTime::Seconds() > End;
-			FPlatformProcess::Sleep(0.0001f);
-		}
-	});
-	EXPECT_TRUE(bHelperRan.load()) << "a loop of 16 items of 1 us ran on the caller alone";
+	EXPECT_TRUE(IsSharedFromItsFirstItem(16, 1e-6)) << "a loop of 16 items of 1 us ran on the caller alone";
 }
 
 namespace

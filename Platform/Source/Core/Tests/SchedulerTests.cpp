@@ -667,6 +667,29 @@ struct FCountedTaskSlot
 	std::atomic<int32> NumRuns{0};
 };
 
+// Starts NumThreads threads, each launching its own run of NumPerThread slots in order, each task
+// counting its runs; NumLaunched[Thread] says how many of a thread's tasks are launched. Launch
+// launches one task (given with its index in its thread's run).
+template <typename LaunchType>
+std::vector<std::thread> StartCountedLaunchers(FCountedTaskSlot* Slots, int32 NumThreads, int32 NumPerThread, const TCHAR* Name,
+	std::atomic<int32>* NumLaunched, LaunchType Launch)
+{
+	std::vector<std::thread> Launchers;
+	for (int32 Thread = 0; Thread < NumThreads; ++Thread)
+	{
+		Launchers.emplace_back([=] {
+			for (int32 Index = 0; Index < NumPerThread; ++Index)
+			{
+				FCountedTaskSlot& Slot = Slots[Thread * NumPerThread + Index];
+				Slot.Task.Init(Name, ETaskPriority(Index % int32(ETaskPriority::Count)), [&Slot] { ++Slot.NumRuns; });
+				Launch(Slot.Task, Index);
+				NumLaunched[Thread].store(Index + 1);
+			}
+		});
+	}
+	return Launchers;
+}
+
 // Several threads launch at once while the test thread takes some tasks back and cancels others,
 // and workers take the rest (moving batches between queues): every task ends exactly once, run
 // or cancelled, and a cancelled one never runs.
@@ -676,19 +699,8 @@ TEST_F(FSchedulerTest, ConcurrentLaunchRetractAndCancelRunEveryTaskOnce)
 	constexpr int32 NumPerThread = 2000;
 	std::unique_ptr<FCountedTaskSlot[]> Slots(new FCountedTaskSlot[NumThreads * NumPerThread]);
 	std::atomic<int32> NumLaunched[NumThreads] = {};
-	std::vector<std::thread> Launchers;
-	for (int32 Thread = 0; Thread < NumThreads; ++Thread)
-	{
-		Launchers.emplace_back([&, Thread] {
-			for (int32 Index = 0; Index < NumPerThread; ++Index)
-			{
-				FCountedTaskSlot& Slot = Slots[Thread * NumPerThread + Index];
-				Slot.Task.Init(TEXT("Stress"), ETaskPriority(Index % int32(ETaskPriority::Count)), [&Slot] { ++Slot.NumRuns; });
-				TryLaunch(Slot.Task);
-				++NumLaunched[Thread];
-			}
-		});
-	}
+	std::vector<std::thread> Launchers = StartCountedLaunchers(Slots.get(), NumThreads, NumPerThread, TEXT("Stress"), NumLaunched,
+		[](FTask& Task, int32) { TryLaunch(Task); });
 
 	FScheduler& Scheduler = FScheduler::Get();
 	int32 NumCancelled = 0;
@@ -832,24 +844,16 @@ TEST_F(FSchedulerTest, UnsharedLaunchesRunEveryTaskOnceWhoeverTakesThem)
 	constexpr int32 NumPerThread = 4000;
 	std::unique_ptr<FCountedTaskSlot[]> Slots(new FCountedTaskSlot[NumThreads * NumPerThread]);
 	std::atomic<int32> NumLaunched[NumThreads] = {};
-	std::vector<std::thread> Launchers;
-	for (int32 Thread = 0; Thread < NumThreads; ++Thread)
-	{
-		Launchers.emplace_back([&, Thread] {
-			for (int32 Index = 0; Index < NumPerThread; ++Index)
+	std::vector<std::thread> Launchers = StartCountedLaunchers(Slots.get(), NumThreads, NumPerThread, TEXT("Unshared"), NumLaunched,
+		[](FTask& Task, int32 Index)
+		{
+			if (Index % 500 == 0 && Index > 0)
 			{
-				FCountedTaskSlot& Slot = Slots[Thread * NumPerThread + Index];
-				Slot.Task.Init(TEXT("Unshared"), ETaskPriority(Index % int32(ETaskPriority::Count)), [&Slot] { ++Slot.NumRuns; });
-				FScheduler::Get().LaunchUnshared(Slot.Task);
-				NumLaunched[Thread].store(Index + 1);
-				if (Index % 500 == 499)
-				{
-					// Long enough for idle workers to fall asleep before the next launch.
-					FPlatformProcess::Sleep(0.002f);
-				}
+				// Long enough for idle workers to fall asleep before the next launch.
+				FPlatformProcess::Sleep(0.002f);
 			}
+			FScheduler::Get().LaunchUnshared(Task);
 		});
-	}
 	FScheduler& Scheduler = FScheduler::Get();
 	for (int32 Thread = 0; Thread < NumThreads; ++Thread)
 	{

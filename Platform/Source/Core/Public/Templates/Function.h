@@ -52,13 +52,6 @@ namespace UE::Core::Private::Function
 		}
 	}
 
-	/**
-	 * The callable storage of every owning function type (TFunction, TUniqueFunction and the voxel
-	 * tasks' TVoxelUniqueFunction, which takes its blocks from another BlockAllocator): two pointers. Caller is called with Storage, which points into a
-	 * heap block holding the functor; the block's header, just before Storage, points to the
-	 * functor type's operations (destroy and free, and for copyable owners clone). Empty: both null.
-	 * Not thread-safe: one owner, one thread at a time.
-	 */
 	// Where function blocks come from: operator new, with its aligned form only for over-aligned
 	// functors, as that costs a call chain more per block. An allocator is a type with static
 	// Allocate<Size, Alignment>() and Free<Size, Alignment>(Block).
@@ -91,6 +84,14 @@ namespace UE::Core::Private::Function
 		}
 	};
 
+	/**
+	 * The callable storage of every owning function type (TFunction, TUniqueFunction and the voxel
+	 * tasks' TVoxelUniqueFunction, which takes its blocks from another BlockAllocator): two
+	 * pointers. Caller is called with Storage, which points into a heap block holding the functor;
+	 * the block's header, just before Storage, points to the functor type's operations (destroy and
+	 * free, and for copyable owners clone). Empty: both null. Not thread-safe: one owner, one
+	 * thread at a time.
+	 */
 	template <bool bCopyable, typename BlockAllocator, typename Ret, typename... ParamTypes>
 	class TFunctionStorage
 	{

@@ -24,7 +24,6 @@
 #include "Templates/UnrealTemplate.h"
 
 #include <cstddef>
-#include <new>
 #include <type_traits>
 
 namespace Dized::Private
