@@ -141,7 +141,8 @@ static void BM_EmptyTasks_LowLevel(benchmark::State& State)
 BENCHMARK(BM_EmptyTasks_LowLevel)->Arg(0)->Arg(2)->Arg(-1)->UseRealTime();
 
 // A voxel task context's background dispatch and the flush that waits for all of it, from the
-// game thread. Argument: the context's cap.
+// game thread. Argument: the context's cap; at 4096 the started work is more than the context
+// keeps ready for its runners in one place, and the rest waits beside it.
 static void BM_EmptyTasks_VoxelContext(benchmark::State& State)
 {
 	const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("Benchmark")), int32(State.range(0)));
@@ -163,7 +164,7 @@ static void BM_EmptyTasks_VoxelContext(benchmark::State& State)
 	// Nanoseconds per task spent dispatching; the rest of the time per task is the flush.
 	State.counters["DispatchNs"] = DispatchSeconds * 1e9 / double(State.iterations() * NumEmptyTasks);
 }
-BENCHMARK(BM_EmptyTasks_VoxelContext)->Arg(256)->Arg(8)->UseRealTime();
+BENCHMARK(BM_EmptyTasks_VoxelContext)->Arg(256)->Arg(8)->Arg(4096)->UseRealTime();
 
 namespace
 {

@@ -30,7 +30,7 @@ namespace
 		"A task function is two pointers");
 
 	// Room for the cap and a drained page beyond it, which is about what runs at once; more (many
-	// dispatchers at once past the cap) waits in the overflow queue. Bounded: 4096 slots are 96 KiB.
+	// dispatchers at once past the cap) waits in the overflow queue. Bounded: 4096 slots are 128 KiB.
 	int32 GetRunnableRingCapacity(int32 MaxBackgroundTasks)
 	{
 		const int32 Wanted = FMath::Clamp(MaxBackgroundTasks, 1, 4096) + FVoxelBackgroundTaskQueue::PageSize;
@@ -565,18 +565,40 @@ bool FVoxelTaskContext::TryTakeRunnable(FVoxelTaskFunction& OutFunction)
 		return false;
 	}
 	FVoxelScopeLock Lock(RunnableOverflowLock);
+	// What the last holder moved back comes first.
+	if (RunnableRing->TryTake(OutFunction))
+	{
+		return true;
+	}
 	if (RunnableOverflow->Num() == 0)
 	{
 		return false;
 	}
 	OutFunction = RunnableOverflow->PopFirst();
-	NumRunnableOverflow.fetch_sub(1);
+	// While the overflow holds work every adder queues behind it there, under this lock, and every
+	// taker comes here: moved back to the empty ring, in order, the rest is taken without the lock
+	// again, and new work goes to the ring once the overflow is empty. A ring once found full (or
+	// with one slot still held by a taker that was preempted in it) would otherwise send every add
+	// and take through this lock for as long as dispatchers keep ahead of the takers. A page at a
+	// time, so that an adder waiting for the lock is not kept long.
+	int32 NumMoved = 0;
+	while (NumMoved < FVoxelBackgroundTaskQueue::PageSize &&
+		RunnableOverflow->Num() > 0 &&
+		RunnableRing->TryAdd(RunnableOverflow->Oldest()))
+	{
+		RunnableOverflow->PopFirst();
+		++NumMoved;
+	}
+	// After the adds to the ring: HasRunnable reads this count before the ring, so it sees moved
+	// work in one place or the other.
+	NumRunnableOverflow.fetch_sub(1 + NumMoved);
 	return true;
 }
 
 bool FVoxelTaskContext::HasRunnable() const
 {
-	return !RunnableRing->IsEmpty() || NumRunnableOverflow.load() != 0;
+	// The overflow first: work moved from it to the ring is added there before it is counted out.
+	return NumRunnableOverflow.load() != 0 || !RunnableRing->IsEmpty();
 }
 
 // Work counted as running goes to the runnable ring rather than one engine task each: a runner

@@ -99,6 +99,12 @@ public:
 		++Count;
 	}
 
+	FVoxelTaskFunction& Oldest()
+	{
+		check(Count > 0);
+		return Slots[First];
+	}
+
 	FVoxelTaskFunction PopFirst()
 	{
 		check(Count > 0);
@@ -232,11 +238,14 @@ public:
 	}
 
 private:
-	struct FSlot
+	// 32 bytes, two to a line and none across two: a slot of 24 would put every third one on two
+	// lines, and its add and its take would each miss twice.
+	struct alignas(32) FSlot
 	{
 		std::atomic<uint64> Sequence{0};
 		FVoxelTaskFunction Function;
 	};
+	static_assert(sizeof(FSlot) == 32);
 
 	const uint64 Mask;
 	const std::unique_ptr<FSlot[]> Slots;

@@ -567,6 +567,55 @@ TEST_P(VoxelTaskContextTest, GameThreadFlushRunsStartedWorkBeyondALargeCapInOrde
 	EXPECT_EQ(Context->GetNumPendingTasks(), 0);
 }
 
+// The same backlog taken by workers instead: what did not fit beside the ready work is handed back
+// to the takers while they take, and still runs once each, in dispatch order where one worker takes.
+TEST_P(VoxelTaskContextTest, WorkersRunStartedWorkBeyondALargeCapOnceEach)
+{
+	constexpr int32 Cap = 4096;
+	constexpr int32 NumFunctions = Cap + 3 * 128;
+	LowLevelTasks::FScheduler& Scheduler = LowLevelTasks::FScheduler::Get();
+	for (int32 Round = 0; Round < 3; ++Round)
+	{
+		const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("WideOnWorkers")), Cap);
+		Scheduler.StopWorkers();
+		std::unique_ptr<std::atomic<int32>[]> NumRuns(new std::atomic<int32>[NumFunctions]);
+		for (int32 Index = 0; Index < NumFunctions; ++Index)
+		{
+			NumRuns[Index].store(0);
+		}
+		FVoxelSpinLock OrderLock;
+		TArray<int32> Order;
+		for (int32 Index = 0; Index < NumFunctions; ++Index)
+		{
+			Context->Dispatch(EVoxelTaskThread::Background, [&, Index]
+			{
+				NumRuns[Index].fetch_add(1);
+				FVoxelScopeLock Lock(OrderLock);
+				Order.Add(Index);
+			});
+		}
+		Scheduler.RestartWorkers(GetParam().NumForeground, GetParam().NumBackground);
+		// Not a flush: the game thread would take the work itself.
+		ASSERT_TRUE(VoxelWaitUntil([&] { return Context->GetNumPendingTasks() == 0; }, 20.0)) << "round " << Round;
+		int32 NumWrong = 0;
+		for (int32 Index = 0; Index < NumFunctions; ++Index)
+		{
+			NumWrong += NumRuns[Index].load() != 1;
+		}
+		EXPECT_EQ(NumWrong, 0) << "round " << Round;
+		EXPECT_EQ(Context->GetNumRunningBackgroundTasks(), 0);
+		FVoxelScopeLock Lock(OrderLock);
+		ASSERT_EQ(Order.Num(), NumFunctions);
+		if (GetParam().NumBackground == 1)
+		{
+			for (int32 Index = 0; Index < NumFunctions; ++Index)
+			{
+				ASSERT_EQ(Order[Index], Index) << "round " << Round;
+			}
+		}
+	}
+}
+
 // Functions that wait for one another each need a thread: none may sit behind a blocked one.
 TEST_P(VoxelTaskContextTest, FunctionsThatWaitForEachOtherEachGetAWorker)
 {

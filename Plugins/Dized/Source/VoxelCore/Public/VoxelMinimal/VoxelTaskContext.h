@@ -256,6 +256,11 @@ private:
 	// lock, so that dispatchers and workers do not fight over lines they do not share.
 	alignas(64) std::atomic<int32> NumPendingTasks{0};
 	std::atomic<int32> NumRunningBackgroundTasks{0};
+	// Of the runner tasks (see below), those outside a function (starting, looking for work, or
+	// just back from one). On this line because every background dispatch reads it right after it
+	// counts its function here, and a runner writes it around every function it runs, next to its
+	// writes of the two counts above: each side then takes one line per function, not two.
+	std::atomic<int32> NumOutsideRunners{0};
 	std::atomic<int32> NumPendingRenderCommands{0};
 	// Read by every dispatch and task, written once (the flag) or never.
 	alignas(64) std::atomic<bool> bCancelled{false};
@@ -279,10 +284,9 @@ private:
 	std::atomic<int32> NumDrainRequests{0};
 	alignas(64) mutable FVoxelSpinLock RunnableOverflowLock;
 	std::atomic<int32> NumRunnableOverflow{0};
-	// The runner tasks that take that work: launched and not gone, and of those the ones outside a
-	// function (starting, looking for work, or just back from a function).
+	// The runner tasks that take that work: launched and not gone (NumOutsideRunners counts those
+	// of them outside a function).
 	alignas(64) std::atomic<int32> NumActiveRunners{0};
-	std::atomic<int32> NumOutsideRunners{0};
 	// Of the active runners, those that take work as soon as they are outside a function; the
 	// others are standbys (see LaunchRunnerIfNeeded).
 	std::atomic<int32> NumTakingRunners{0};
