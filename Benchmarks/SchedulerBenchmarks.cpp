@@ -673,6 +673,156 @@ static void BM_SquareRootLoop_DizedRounds(benchmark::State& State)
 }
 BENCHMARK(BM_SquareRootLoop_DizedRounds)->Arg(10000000)->UseRealTime();
 
+// Where a square-root loop's time goes, thread by thread: each range a body runs records its thread,
+// start and end, and each loop is summed up from them, averaged over the loops (all in us from the
+// call): "JoinUs" when the last thread that ran anything started its first range, "EndUs" when the
+// last range ended and "ReturnUs" when the call returned (the caller's wait past it), "MaxBusyUs"
+// and "MeanBusyUs" the most and the mean time a thread spent in ranges (a thread slowed by a shared
+// core or by memory shows as a gap between the two), and "Threads" how many threads ran a range.
+// Ours runs one range per chunk; oneTBB's many ranges per thread.
+namespace
+{
+	struct FTimelineProbe
+	{
+		struct FRange
+		{
+			uint64 StartNs;
+			uint64 EndNs;
+			int32 Thread;
+		};
+		static constexpr int32 MaxRanges = 4096;
+		std::unique_ptr<FRange[]> Ranges{new FRange[MaxRanges]};
+		std::atomic<int32> NumRanges{0};
+		uint64 LoopStartNs = 0;
+		double SumJoinNs = 0.0;
+		double SumEndNs = 0.0;
+		double SumReturnNs = 0.0;
+		double SumMaxBusyNs = 0.0;
+		double SumMeanBusyNs = 0.0;
+		int64 SumThreads = 0;
+		int64 NumLoops = 0;
+
+		void Begin()
+		{
+			NumRanges.store(0, std::memory_order_relaxed);
+			LoopStartNs = FPlatformTime::Cycles64();
+		}
+
+		template<typename BodyType>
+		void RunRange(BodyType&& Body)
+		{
+			const uint64 Start = FPlatformTime::Cycles64();
+			Body();
+			const uint64 End = FPlatformTime::Cycles64();
+			const int32 Slot = NumRanges.fetch_add(1, std::memory_order_relaxed);
+			if (Slot < MaxRanges)
+			{
+				Ranges[Slot] = {Start, End, GetJoinThread()};
+			}
+		}
+
+		void End()
+		{
+			const uint64 ReturnNs = FPlatformTime::Cycles64();
+			const int32 Num = std::min(NumRanges.load(), MaxRanges);
+			std::vector<uint64> FirstNs(NextJoinThread.load(), ~uint64(0));
+			std::vector<uint64> BusyNs(FirstNs.size(), 0);
+			uint64 LastEndNs = LoopStartNs;
+			for (int32 Index = 0; Index < Num; ++Index)
+			{
+				const FRange& Range = Ranges[Index];
+				FirstNs[Range.Thread] = std::min(FirstNs[Range.Thread], Range.StartNs);
+				BusyNs[Range.Thread] += Range.EndNs - Range.StartNs;
+				LastEndNs = std::max(LastEndNs, Range.EndNs);
+			}
+			int32 NumThreads = 0;
+			uint64 JoinNs = 0;
+			uint64 MaxBusyNs = 0;
+			uint64 SumBusyNs = 0;
+			for (size_t Thread = 0; Thread < FirstNs.size(); ++Thread)
+			{
+				if (FirstNs[Thread] != ~uint64(0))
+				{
+					++NumThreads;
+					JoinNs = std::max(JoinNs, FirstNs[Thread] - LoopStartNs);
+					MaxBusyNs = std::max(MaxBusyNs, BusyNs[Thread]);
+					SumBusyNs += BusyNs[Thread];
+				}
+			}
+			SumJoinNs += double(JoinNs);
+			SumEndNs += double(LastEndNs - LoopStartNs);
+			SumReturnNs += double(ReturnNs - LoopStartNs);
+			SumMaxBusyNs += double(MaxBusyNs);
+			SumMeanBusyNs += NumThreads ? double(SumBusyNs) / double(NumThreads) : 0.0;
+			SumThreads += NumThreads;
+			++NumLoops;
+		}
+
+		void Report(benchmark::State& State) const
+		{
+			const double Loops = double(std::max<int64>(1, NumLoops));
+			State.counters["JoinUs"] = SumJoinNs / Loops / 1000.0;
+			State.counters["EndUs"] = SumEndNs / Loops / 1000.0;
+			State.counters["ReturnUs"] = SumReturnNs / Loops / 1000.0;
+			State.counters["MaxBusyUs"] = SumMaxBusyNs / Loops / 1000.0;
+			State.counters["MeanBusyUs"] = SumMeanBusyNs / Loops / 1000.0;
+			State.counters["Threads"] = double(SumThreads) / Loops;
+		}
+	};
+}
+
+static void BM_SquareRootLoop_DizedTimeline(benchmark::State& State)
+{
+	const int64 Num = State.range(0);
+	std::unique_ptr<float[]> Values(new float[Num]());
+	FTimelineProbe Probe;
+	for (auto _ : State)
+	{
+		Probe.Begin();
+		Dized::ParallelFor(Num, [&](int64 Start, int64 End)
+		{
+			Probe.RunRange([&]
+			{
+				for (int64 Index = Start; Index < End; ++Index)
+				{
+					FillSquareRoot(Values.get(), Index);
+				}
+			});
+		});
+		Probe.End();
+		benchmark::ClobberMemory();
+	}
+	State.SetItemsProcessed(State.iterations() * Num);
+	Probe.Report(State);
+}
+BENCHMARK(BM_SquareRootLoop_DizedTimeline)->Arg(10000000)->UseRealTime();
+
+static void BM_SquareRootLoop_TbbTimeline(benchmark::State& State)
+{
+	const int64 Num = State.range(0);
+	std::unique_ptr<float[]> Values(new float[Num]());
+	FTimelineProbe Probe;
+	for (auto _ : State)
+	{
+		Probe.Begin();
+		tbb::parallel_for(tbb::blocked_range<int64>(0, Num), [&](const tbb::blocked_range<int64>& Range)
+		{
+			Probe.RunRange([&]
+			{
+				for (int64 Index = Range.begin(); Index < Range.end(); ++Index)
+				{
+					FillSquareRoot(Values.get(), Index);
+				}
+			});
+		});
+		Probe.End();
+		benchmark::ClobberMemory();
+	}
+	State.SetItemsProcessed(State.iterations() * Num);
+	Probe.Report(State);
+}
+BENCHMARK(BM_SquareRootLoop_TbbTimeline)->Arg(10000000)->UseRealTime();
+
 ///////////////////////////////////////////////////////////////////////////////
 // A sum over 1e8 floats (memory bound at high counts). Argument: workers besides the caller,
 // -1 for one per remaining logical processor. The bytes-per-second counter shows the bandwidth.

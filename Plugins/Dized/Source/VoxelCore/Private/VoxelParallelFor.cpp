@@ -8,7 +8,8 @@
 #include "VoxelMinimal/VoxelCoreGlobals.h"
 #include "VoxelMinimal/Utilities/VoxelThreadUtilities.h"
 
-#include <memory>
+#include <new>
+#include <utility>
 
 namespace
 {
@@ -60,16 +61,13 @@ namespace
 		int64 ChunkSize = 0;
 		int64 NumChunks = 0;
 		int64 Num = 0;
-		TFunctionRef<void(int64, int64)> Body;
+		// The caller's, which outlives every call of it: a chunk is only run once claimed, and the
+		// caller returns only once every claimed chunk is done.
+		const TFunctionRef<void(int64, int64)>* Body = nullptr;
 		ETaskTag Tag = ETaskTag::ENone;
 		bool bHasTag = false;
 		alignas(CacheLineSize) std::atomic<int32> ClaimCounter{0};
 		alignas(CacheLineSize) std::atomic<int32> DoneCounter{0};
-
-		FRangeLoopState(TFunctionRef<void(int64, int64)> InBody)
-			: Body(InBody)
-		{
-		}
 
 		// Claims one chunk and runs it; false when every chunk was claimed.
 		bool RunOneChunk()
@@ -81,7 +79,7 @@ namespace
 			}
 			const int64 Start = Index * ChunkSize;
 			const int64 End = FMath::Min(Start + ChunkSize, Num);
-			Body(Start, End);
+			(*Body)(Start, End);
 			DoneCounter.fetch_add(1, std::memory_order_release);
 			return true;
 		}
@@ -93,29 +91,62 @@ namespace
 		LowLevelTasks::FTask Task;
 	};
 
-	// The loop's state when tasks are launched, shared by the caller and the tasks through a
-	// count, so that the caller can return as soon as every chunk is done: a task that a worker
-	// starts late finds every chunk claimed and touches nothing but this block, which the last
-	// of them frees.
-	struct FSharedRangeLoop
+	// The loop's state and its tasks, in one block shared by the calling thread and the tasks
+	// through a count, so that the caller can return as soon as every chunk is done: a task that
+	// a worker starts late finds every chunk claimed and touches nothing but this block, which the
+	// last of them frees. Each thread keeps its last few blocks (see FRangeLoopCache) and runs its
+	// next loop in one that no task holds any more, so that a loop allocates nothing in the common
+	// case: a block made on one thread and freed on another went through the system allocator's
+	// lock on both threads, which every loop's caller then waited for.
+	struct alignas(CacheLineSize) FSharedRangeLoop
 	{
 		FRangeLoopState State;
-		std::unique_ptr<FChunkTask[]> Tasks;
-		alignas(CacheLineSize) std::atomic<int64> RefCount{0};
+		const int64 Capacity;
+		alignas(CacheLineSize) std::atomic<int64> RefCount{1};
 
-		explicit FSharedRangeLoop(TFunctionRef<void(int64, int64)> InBody)
-			: State(InBody)
+		static FSharedRangeLoop* Create(int64 Capacity)
 		{
+			void* const Block = ::operator new(sizeof(FSharedRangeLoop) + size_t(Capacity) * sizeof(FChunkTask), std::align_val_t(CacheLineSize));
+			FSharedRangeLoop* const Loop = ::new (Block) FSharedRangeLoop(Capacity);
+			for (int64 Index = 0; Index < Capacity; ++Index)
+			{
+				::new (&Loop->GetTasks()[Index]) FChunkTask();
+			}
+			return Loop;
+		}
+
+		FChunkTask* GetTasks()
+		{
+			return reinterpret_cast<FChunkTask*>(this + 1);
+		}
+
+		// True when nothing but the caller's reference is left: every task of its last loop has
+		// completed and its runnable was released. Only the owning thread asks.
+		bool IsFree() const
+		{
+			return RefCount.load(std::memory_order_acquire) == 1;
 		}
 
 		void Release()
 		{
 			if (RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
 			{
-				delete this;
+				for (int64 Index = 0; Index < Capacity; ++Index)
+				{
+					GetTasks()[Index].~FChunkTask();
+				}
+				this->~FSharedRangeLoop();
+				::operator delete(this, std::align_val_t(CacheLineSize));
 			}
 		}
+
+	private:
+		explicit FSharedRangeLoop(int64 InCapacity)
+			: Capacity(InCapacity)
+		{
+		}
 	};
+	static_assert(sizeof(FSharedRangeLoop) % alignof(FChunkTask) == 0, "the tasks follow the loop's state");
 
 	// One task's reference, released with the task's runnable (after the task has completed).
 	struct FSharedRangeLoopRef
@@ -142,6 +173,58 @@ namespace
 		}
 	};
 
+	// The calling thread's last few loop blocks. The tasks of a loop still hold its block for a
+	// moment after the loop returned (a worker releases its reference after the task completed),
+	// so a loop right after another takes the first of them that is free. A loop takes its block out while it
+	// runs, so that a loop nested in one of its chunks on the same thread takes another.
+	struct FRangeLoopCache
+	{
+		static constexpr int32 NumSlots = 8;
+		FSharedRangeLoop* Loops[NumSlots] = {};
+		int32 NextDropped = 0;
+
+		~FRangeLoopCache()
+		{
+			for (FSharedRangeLoop* Loop : Loops)
+			{
+				if (Loop)
+				{
+					Loop->Release();
+				}
+			}
+		}
+
+		FSharedRangeLoop* Take(int64 Capacity)
+		{
+			for (FSharedRangeLoop*& Loop : Loops)
+			{
+				if (Loop && Loop->Capacity >= Capacity && Loop->IsFree())
+				{
+					return std::exchange(Loop, nullptr);
+				}
+			}
+			return FSharedRangeLoop::Create(Capacity);
+		}
+
+		void GiveBack(FSharedRangeLoop* Used)
+		{
+			for (FSharedRangeLoop*& Loop : Loops)
+			{
+				if (!Loop)
+				{
+					Loop = Used;
+					return;
+				}
+			}
+			// Every slot holds a block that was busy (or too small) when last looked at: one of
+			// them is left to its tasks, which free it.
+			Loops[NextDropped]->Release();
+			Loops[NextDropped] = Used;
+			NextDropped = (NextDropped + 1) % NumSlots;
+		}
+	};
+	thread_local FRangeLoopCache GRangeLoopCache;
+
 	LowLevelTasks::ETaskPriority GetGroupTaskPriority()
 	{
 		return IsInGameThread() ? LowLevelTasks::ETaskPriority::High : LowLevelTasks::ETaskPriority::BackgroundLow;
@@ -156,18 +239,24 @@ void Dized::ParallelFor(int64 Num, TFunctionRef<void(int64 Start, int64 End)> Bo
 		return;
 	}
 
-	const int64 NumTasks = FMath::Min<int64>(GetParallelForThreadBudget(), Num);
+	const int64 Budget = GetParallelForThreadBudget();
+	const int64 NumTasks = FMath::Min<int64>(Budget, Num);
 	if (NumTasks <= 1)
 	{
 		Body(0, Num);
 		return;
 	}
 
-	FSharedRangeLoop* const Loop = new FSharedRangeLoop(Body);
+	// Sized for the whole budget, so that the block serves this thread's larger loops too.
+	FSharedRangeLoop* const Loop = GRangeLoopCache.Take(Budget - 1);
 	FRangeLoopState& State = Loop->State;
 	State.Num = Num;
 	State.ChunkSize = (Num + NumTasks - 1) / NumTasks;
 	State.NumChunks = (Num + State.ChunkSize - 1) / State.ChunkSize;
+	State.Body = &Body;
+	State.bHasTag = false;
+	State.ClaimCounter.store(0, std::memory_order_relaxed);
+	State.DoneCounter.store(0, std::memory_order_relaxed);
 
 	LowLevelTasks::ETaskPriority Priority = LowLevelTasks::ETaskPriority::BackgroundNormal;
 	if (IsInNamedEngineThread())
@@ -178,12 +267,14 @@ void Dized::ParallelFor(int64 Num, TFunctionRef<void(int64 Start, int64 End)> Bo
 	}
 
 	const int64 NumLaunched = State.NumChunks - 1;
-	Loop->Tasks.reset(new FChunkTask[NumLaunched]);
-	// One reference per task, and the caller's.
+	FChunkTask* const Tasks = Loop->GetTasks();
+	// One reference per task besides the caller's. Nothing else holds the block (it is free or
+	// new), so a plain store is enough; the launches publish it with the state.
 	Loop->RefCount.store(NumLaunched + 1, std::memory_order_relaxed);
+	LowLevelTasks::FScheduler& Scheduler = LowLevelTasks::FScheduler::Get();
 	for (int64 Index = 0; Index < NumLaunched; ++Index)
 	{
-		Loop->Tasks[Index].Task.Init(TEXT("Dized.ParallelFor"), Priority, [Ref = FSharedRangeLoopRef(Loop)]
+		Tasks[Index].Task.Init(TEXT("Dized.ParallelFor"), Priority, [Ref = FSharedRangeLoopRef(Loop)]
 		{
 			FRangeLoopState& TaskState = Ref.Loop->State;
 			if (TaskState.bHasTag)
@@ -196,23 +287,23 @@ void Dized::ParallelFor(int64 Num, TFunctionRef<void(int64 Start, int64 End)> Bo
 				TaskState.RunOneChunk();
 			}
 		});
-		LowLevelTasks::TryLaunch(Loop->Tasks[Index].Task);
+		// No other thread can reach the task before it is queued, and nobody cancels it.
+		Scheduler.LaunchUnshared(Tasks[Index].Task);
 	}
 
 	while (State.RunOneChunk())
 	{
 	}
 
-	// Every chunk is claimed: tasks nobody started have nothing to do and are dropped.
-	for (int64 Index = 0; Index < NumLaunched; ++Index)
-	{
-		Loop->Tasks[Index].Task.TryCancel();
-	}
+	// Every chunk is claimed. The tasks no worker has started yet are left queued, not cancelled:
+	// each finds nothing to claim and only releases its reference, on a worker, while a cancel
+	// here would cost the caller a look at every task, a miss on each line a worker took, before
+	// it could return.
 	Dized::WaitUntil([&]
 	{
 		return State.DoneCounter.load(std::memory_order_acquire) == State.NumChunks;
 	});
-	Loop->Release();
+	GRangeLoopCache.GiveBack(Loop);
 }
 
 ///////////////////////////////////////////////////////////////////////////////

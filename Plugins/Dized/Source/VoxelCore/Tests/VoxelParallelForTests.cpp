@@ -1,4 +1,5 @@
 #include "HAL/PlatformMisc.h"
+#include "Tasks/Task.h"
 #include "VoxelMinimal/VoxelParallelFor.h"
 #include "VoxelMinimal/Utilities/VoxelThreadUtilities.h"
 #include "VoxelTestUtilities.h"
@@ -58,6 +59,95 @@ TEST_P(VoxelParallelForTest, EveryIndexExactlyOnceFromWorkersAndNested)
 
 	std::thread Other([] { CheckEveryIndexOnce(777); });
 	Other.join();
+}
+
+// A loop run inside a chunk of another loop, on the same thread, while the outer loop is still
+// claiming its chunks: each must keep its own claims and counts.
+TEST_P(VoxelParallelForTest, LoopsNestedInTheChunksOfALoopEachCoverTheirRangeOnce)
+{
+	constexpr int64 NumOuter = 64;
+	constexpr int64 NumInner = 300;
+	// Several rounds: the caller reaches its last outer chunks at a different moment each time.
+	for (int32 Round = 0; Round < 20; ++Round)
+	{
+		TArray<std::atomic<int32>> Visits;
+		Visits.SetNum(int32(NumOuter * NumInner));
+		Dized::ParallelFor(NumOuter, [&](int64 OuterStart, int64 OuterEnd)
+		{
+			for (int64 Outer = OuterStart; Outer < OuterEnd; ++Outer)
+			{
+				Dized::ParallelFor(NumInner, [&](int64 Start, int64 End)
+				{
+					for (int64 Inner = Start; Inner < End; ++Inner)
+					{
+						Visits[int32(Outer * NumInner + Inner)].fetch_add(1);
+					}
+				});
+			}
+		});
+		for (int32 Index = 0; Index < Visits.Num(); ++Index)
+		{
+			ASSERT_EQ(Visits[Index].load(), 1) << "round " << Round << ", outer " << Index / NumInner << ", inner " << Index % NumInner;
+		}
+	}
+}
+
+// While every worker is held, the caller runs all chunks itself and its tasks stay queued after
+// it returns, more loops' worth than a thread keeps for its next loops. Once the workers are back
+// those tasks run late: none may run a chunk again, or one of a later loop that took over its
+// loop's state.
+TEST_P(VoxelParallelForTest, TasksLeftQueuedByLoopsThatReturnedRunNothing)
+{
+	const int32 NumWorkers = int32(LowLevelTasks::FScheduler::Get().GetNumWorkers());
+	FVoxelTestGate Gate;
+	std::atomic<int32> NumHeld{0};
+	TArray<UE::Tasks::FTask> Holders;
+	for (int32 Index = 0; Index < NumWorkers; ++Index)
+	{
+		Holders.Add(UE::Tasks::Launch(TEXT("Hold"), [&]
+		{
+			NumHeld.fetch_add(1);
+			Gate.Wait();
+		}, LowLevelTasks::ETaskPriority::High));
+	}
+	EXPECT_TRUE(VoxelWaitUntil([&] { return NumHeld.load() == NumWorkers; }));
+
+	constexpr int32 NumLoops = 40;
+	constexpr int64 Num = 1000;
+	// Kept for the whole test, so that a late call still finds what it writes.
+	TArray<std::atomic<int32>> Visits;
+	Visits.SetNum(int32(2 * NumLoops * Num));
+	TArray<std::atomic<bool>> Returned;
+	Returned.SetNum(2 * NumLoops);
+	std::atomic<int32> NumLateCalls{0};
+	const auto RunLoops = [&](int32 FirstLoop)
+	{
+		for (int32 Loop = FirstLoop; Loop < FirstLoop + NumLoops; ++Loop)
+		{
+			Dized::ParallelFor(Num, [&, Loop](int64 Start, int64 End)
+			{
+				if (Returned[Loop].load())
+				{
+					NumLateCalls.fetch_add(1);
+				}
+				for (int64 Index = Start; Index < End; ++Index)
+				{
+					Visits[int32(Loop * Num + Index)].fetch_add(1);
+				}
+			});
+			Returned[Loop].store(true);
+		}
+	};
+	RunLoops(0);
+	Gate.Open();
+	UE::Tasks::Wait(Holders);
+	// The late tasks run among these loops' tasks, which would take over their state.
+	RunLoops(NumLoops);
+	for (int32 Index = 0; Index < Visits.Num(); ++Index)
+	{
+		ASSERT_EQ(Visits[Index].load(), 1) << "loop " << Index / Num << ", index " << Index % Num;
+	}
+	EXPECT_EQ(NumLateCalls.load(), 0);
 }
 
 TEST_P(VoxelParallelForTest, NothingForZeroItems)
