@@ -189,7 +189,7 @@ namespace LowLevelTasks
 	// no task: the lock is held for a few cache lines, never for the tasks' own, which the launcher
 	// has just written. A retraction under the lock leaves a hole that takers skip. Idle workers
 	// take from every queue.
-	class alignas(64) FTaskQueue
+	class alignas(128) FTaskQueue
 	{
 		static constexpr int32 NumPriorities = int32(ETaskPriority::Count);
 		static constexpr uint32 InitialRingSize = 256;
@@ -202,21 +202,36 @@ namespace LowLevelTasks
 		// it, so its launches take the lock.
 		bool bShared = false;
 
-		// The end of each ring: tasks ever put onto it. Written only by the owning thread (under
-		// the lock for the shared queue), always before a task can be taken, so that what a reader
-		// computes from it (see GetNumQueued) never drops below zero.
-		alignas(64) std::atomic<uint32> Ends[NumPriorities] = {};
+		// Each priority's counts sit on lines of their own, apart from the other priorities'
+		// (two lines apart, as the processor fetches lines in pairs): a worker serving several
+		// priorities looks at the higher ones in every queue before it takes from its own, and
+		// those looks must not pull away the line a launcher writes on each launch at another
+		// priority, nor the line its takers write.
+		static constexpr size_t CountLineSize = 128;
 
-		// Written under the lock only: the first position not taken yet, and the tasks taken
-		// (by workers or retractions) so far.
-		alignas(64) std::atomic<uint32> Starts[NumPriorities] = {};
-		std::atomic<uint32> NumTaken[NumPriorities] = {};
+		// The end of a ring: tasks ever put onto it. Written only by the owning thread (under the
+		// lock for the shared queue), always before a task can be taken, so that what a reader
+		// computes from it (see GetNumQueued) never drops below zero.
+		struct alignas(CountLineSize) FEndLine
+		{
+			std::atomic<uint32> End{0};
+		};
+		FEndLine EndLines[NumPriorities];
+
+		// Written under the lock only: the first position of a ring not taken yet, and the tasks
+		// taken from it (by workers or retractions) so far.
+		struct alignas(CountLineSize) FStartLine
+		{
+			std::atomic<uint32> Start{0};
+			std::atomic<uint32> NumTaken{0};
+		};
+		FStartLine StartLines[NumPriorities];
 
 		// Read by takers under the lock; replaced only by the owner, under the lock.
 		alignas(64) std::atomic<FTask*>* Rings[NumPriorities] = {};
 		uint32 RingMasks[NumPriorities] = {};
 
-		// The owner's last look at Starts, so that a launch reads the takers' line only when its
+		// The owner's last look at the starts, so that a launch reads the takers' line only when its
 		// ring seems full.
 		alignas(64) uint32 KnownStarts[NumPriorities] = {};
 
@@ -253,8 +268,8 @@ namespace LowLevelTasks
 		// the end that made it possible, so the difference is never negative.
 		int32 GetNumQueued(int32 Priority, std::memory_order Order) const
 		{
-			const uint32 Taken = NumTaken[Priority].load(Order == std::memory_order_relaxed ? std::memory_order_acquire : Order);
-			const uint32 End = Ends[Priority].load(Order);
+			const uint32 Taken = StartLines[Priority].NumTaken.load(Order == std::memory_order_relaxed ? std::memory_order_acquire : Order);
+			const uint32 End = EndLines[Priority].End.load(Order);
 			return std::max(int32(End - Taken), 0);
 		}
 
@@ -279,8 +294,8 @@ namespace LowLevelTasks
 		{
 			std::atomic<FTask*>* const Ring = Rings[Priority];
 			const uint32 Mask = RingMasks[Priority];
-			const uint32 End = Ends[Priority].load(std::memory_order_acquire);
-			uint32 Start = Starts[Priority].load(std::memory_order_relaxed);
+			const uint32 End = EndLines[Priority].End.load(std::memory_order_acquire);
+			uint32 Start = StartLines[Priority].Start.load(std::memory_order_relaxed);
 			int32 Num = 0;
 			while (Num < MaxNum && Start != End)
 			{
@@ -291,7 +306,7 @@ namespace LowLevelTasks
 				++Start;
 			}
 			// Released: the owner reuses the positions once it sees this.
-			Starts[Priority].store(Start, std::memory_order_release);
+			StartLines[Priority].Start.store(Start, std::memory_order_release);
 			if (Num > 0)
 			{
 				AddTaken(Priority, uint32(Num));
@@ -306,8 +321,8 @@ namespace LowLevelTasks
 		{
 			const int32 Priority = int32(Task.Priority);
 			const uint32 Position = Task.QueuePosition.load(std::memory_order_relaxed);
-			const uint32 Start = Starts[Priority].load(std::memory_order_relaxed);
-			const uint32 End = Ends[Priority].load(std::memory_order_acquire);
+			const uint32 Start = StartLines[Priority].Start.load(std::memory_order_relaxed);
+			const uint32 End = EndLines[Priority].End.load(std::memory_order_acquire);
 			if (Position - Start >= End - Start)
 			{
 				return false;
@@ -328,7 +343,7 @@ namespace LowLevelTasks
 				{
 					++NewStart;
 				}
-				Starts[Priority].store(NewStart, std::memory_order_release);
+				StartLines[Priority].Start.store(NewStart, std::memory_order_release);
 			}
 			return true;
 		}
@@ -339,7 +354,7 @@ namespace LowLevelTasks
 		// a compaction writes the positions before the start it moves the ring's start to.
 		bool HasSurelyLeft(const FTask& Task) const
 		{
-			const uint32 Start = Starts[int32(Task.Priority)].load(std::memory_order_acquire);
+			const uint32 Start = StartLines[int32(Task.Priority)].Start.load(std::memory_order_acquire);
 			const uint32 Position = Task.QueuePosition.load(std::memory_order_relaxed);
 			return Position - Start >= (1u << 31);
 		}
@@ -349,8 +364,8 @@ namespace LowLevelTasks
 		{
 			const int32 Priority = int32(Task.Priority);
 			const uint32 Position = Task.QueuePosition.load(std::memory_order_relaxed);
-			const uint32 Start = Starts[Priority].load(std::memory_order_relaxed);
-			return Position - Start < Ends[Priority].load(std::memory_order_acquire) - Start || Position - Start >= (1u << 31);
+			const uint32 Start = StartLines[Priority].Start.load(std::memory_order_relaxed);
+			return Position - Start < EndLines[Priority].End.load(std::memory_order_acquire) - Start || Position - Start >= (1u << 31);
 		}
 
 	private:
@@ -358,10 +373,10 @@ namespace LowLevelTasks
 		void Push(FTask& Task)
 		{
 			const int32 Priority = int32(Task.Priority);
-			const uint32 End = Ends[Priority].load(std::memory_order_relaxed);
+			const uint32 End = EndLines[Priority].End.load(std::memory_order_relaxed);
 			if (!Rings[Priority] || End - KnownStarts[Priority] > RingMasks[Priority])
 			{
-				KnownStarts[Priority] = Starts[Priority].load(std::memory_order_acquire);
+				KnownStarts[Priority] = StartLines[Priority].Start.load(std::memory_order_acquire);
 				if (!Rings[Priority] || End - KnownStarts[Priority] > RingMasks[Priority])
 				{
 					MakeRoom(Priority);
@@ -373,7 +388,7 @@ namespace LowLevelTasks
 			Task.QueuePosition.store(End, std::memory_order_relaxed);
 			Task.Queue.store(this, std::memory_order_release);
 			Rings[Priority][End & RingMasks[Priority]].store(&Task, std::memory_order_relaxed);
-			Ends[Priority].store(End + 1, std::memory_order_release);
+			EndLines[Priority].End.store(End + 1, std::memory_order_release);
 		}
 
 		// By the owner (the shared queue's launchers hold the lock already): the ring is full.
@@ -386,8 +401,8 @@ namespace LowLevelTasks
 			}
 			std::atomic<FTask*>* const Ring = Rings[Priority];
 			const uint32 Mask = RingMasks[Priority];
-			const uint32 End = Ends[Priority].load(std::memory_order_relaxed);
-			uint32 Start = Starts[Priority].load(std::memory_order_relaxed);
+			const uint32 End = EndLines[Priority].End.load(std::memory_order_relaxed);
+			uint32 Start = StartLines[Priority].Start.load(std::memory_order_relaxed);
 			const uint32 NumLive = uint32(GetNumQueued(Priority, std::memory_order_relaxed));
 			if (Ring && NumLive <= Mask / 2)
 			{
@@ -409,7 +424,7 @@ namespace LowLevelTasks
 					}
 				}
 				Start = Write;
-				Starts[Priority].store(Start, std::memory_order_release);
+				StartLines[Priority].Start.store(Start, std::memory_order_release);
 			}
 			else
 			{
@@ -432,7 +447,7 @@ namespace LowLevelTasks
 
 		void AddTaken(int32 Priority, uint32 Num)
 		{
-			NumTaken[Priority].store(NumTaken[Priority].load(std::memory_order_relaxed) + Num, std::memory_order_release);
+			StartLines[Priority].NumTaken.store(StartLines[Priority].NumTaken.load(std::memory_order_relaxed) + Num, std::memory_order_release);
 		}
 	};
 
