@@ -108,37 +108,80 @@ static void BM_EmptyTasks_UETasksUnheld(benchmark::State& State)
 }
 BENCHMARK(BM_EmptyTasks_UETasksUnheld)->UseRealTime();
 
-// Caller-owned tasks straight on the scheduler: what UE::Tasks adds on top of it.
-static void BM_EmptyTasks_LowLevel(benchmark::State& State)
+namespace
 {
-	FWorkerCountsScope Restore;
-	RestartWithWorkers(ResolveNumWorkers(State.range(0)));
-	std::unique_ptr<LowLevelTasks::FTask[]> Tasks(new LowLevelTasks::FTask[NumEmptyTasks]);
-	LowLevelTasks::FScheduler& Scheduler = LowLevelTasks::FScheduler::Get();
-	double LaunchSeconds = 0.0;
-	for (auto _ : State)
+	// Caller-owned tasks straight on the scheduler, launched through Launch, then taken back or
+	// waited for in launch order: what UE::Tasks adds on top of it.
+	template <typename TaskType = LowLevelTasks::FTask, typename LaunchType>
+	void RunLowLevelEmptyTasks(benchmark::State& State, LaunchType&& Launch)
 	{
-		const double LaunchStart = FPlatformTime::Seconds();
-		for (int32 Index = 0; Index < NumEmptyTasks; ++Index)
+		FWorkerCountsScope Restore;
+		RestartWithWorkers(ResolveNumWorkers(State.range(0)));
+		std::unique_ptr<TaskType[]> Tasks(new TaskType[NumEmptyTasks]);
+		LowLevelTasks::FScheduler& Scheduler = LowLevelTasks::FScheduler::Get();
+		double LaunchSeconds = 0.0;
+		int64 NumRetracted = 0;
+		int64 NumWaited = 0;
+		for (auto _ : State)
 		{
-			Tasks[Index].Init(TEXT("Empty"), LowLevelTasks::ETaskPriority::Normal, [] {});
-			LowLevelTasks::TryLaunch(Tasks[Index]);
-		}
-		LaunchSeconds += FPlatformTime::Seconds() - LaunchStart;
-		for (int32 Index = 0; Index < NumEmptyTasks; ++Index)
-		{
-			LowLevelTasks::FTask& Task = Tasks[Index];
-			if (!Scheduler.TryRetractAndExecute(Task))
+			const double LaunchStart = FPlatformTime::Seconds();
+			for (int32 Index = 0; Index < NumEmptyTasks; ++Index)
 			{
-				Scheduler.WaitUntil([&Task] { return Task.IsCompleted(); });
+				Tasks[Index].Init(TEXT("Empty"), LowLevelTasks::ETaskPriority::Normal, [] {});
+				Launch(Tasks[Index]);
+			}
+			LaunchSeconds += FPlatformTime::Seconds() - LaunchStart;
+			for (int32 Index = 0; Index < NumEmptyTasks; ++Index)
+			{
+				LowLevelTasks::FTask& Task = Tasks[Index];
+				if (Scheduler.TryRetractAndExecute(Task))
+				{
+					++NumRetracted;
+				}
+				else if (!Task.IsCompleted())
+				{
+					++NumWaited;
+					Scheduler.WaitUntil([&Task] { return Task.IsCompleted(); });
+				}
 			}
 		}
+		State.SetItemsProcessed(State.iterations() * NumEmptyTasks);
+		const double NumTasks = double(State.iterations() * NumEmptyTasks);
+		// Nanoseconds per task spent launching; the rest of the time per task is the wait.
+		State.counters["LaunchNs"] = LaunchSeconds * 1e9 / NumTasks;
+		// Shares of the tasks the launcher took back and ran itself, and waited for unfinished.
+		State.counters["Retracted"] = double(NumRetracted) / NumTasks;
+		State.counters["Waited"] = double(NumWaited) / NumTasks;
 	}
-	State.SetItemsProcessed(State.iterations() * NumEmptyTasks);
-	// Nanoseconds per task spent launching; the rest of the time per task is the wait.
-	State.counters["LaunchNs"] = LaunchSeconds * 1e9 / double(State.iterations() * NumEmptyTasks);
+}
+
+static void BM_EmptyTasks_LowLevel(benchmark::State& State)
+{
+	RunLowLevelEmptyTasks(State, [](LowLevelTasks::FTask& Task) { LowLevelTasks::TryLaunch(Task); });
 }
 BENCHMARK(BM_EmptyTasks_LowLevel)->Arg(0)->Arg(2)->Arg(-1)->UseRealTime();
+
+// The same launched unshared, as UE::Tasks launches: the claim of the task takes no locked instruction.
+static void BM_EmptyTasks_LowLevelUnshared(benchmark::State& State)
+{
+	RunLowLevelEmptyTasks(State, [](LowLevelTasks::FTask& Task) { LowLevelTasks::FScheduler::Get().LaunchUnshared(Task); });
+}
+BENCHMARK(BM_EmptyTasks_LowLevelUnshared)->Arg(0)->Arg(2)->Arg(-1)->UseRealTime();
+
+namespace
+{
+	// A task on lines of its own, as the parallel loops lay out theirs: what the launcher and the
+	// workers pay for writing neighbouring tasks of one array on the same line.
+	struct alignas(64) FPaddedTask : LowLevelTasks::FTask
+	{
+	};
+}
+
+static void BM_EmptyTasks_LowLevelPadded(benchmark::State& State)
+{
+	RunLowLevelEmptyTasks<FPaddedTask>(State, [](LowLevelTasks::FTask& Task) { LowLevelTasks::TryLaunch(Task); });
+}
+BENCHMARK(BM_EmptyTasks_LowLevelPadded)->Arg(-1)->UseRealTime();
 
 // A voxel task context's background dispatch and the flush that waits for all of it, from the
 // game thread. Argument: the context's cap; at 4096 the started work is more than the context

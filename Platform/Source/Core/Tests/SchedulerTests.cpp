@@ -881,6 +881,58 @@ TEST_F(FSchedulerTest, UnsharedLaunchesRunEveryTaskOnceWhoeverTakesThem)
 	EXPECT_EQ(NumWrong, 0);
 }
 
+// A background worker helping the busy foreground pool moves batches of a launcher's tasks into its
+// own queue, while the launcher takes tasks back newest first: from its own queue, from the
+// worker's, or not at all while they are in transit. The worker's ring fills with the holes those
+// retractions leave, so later batches must make room around them. Every task runs exactly once.
+TEST_F(FSchedulerTest, TasksMovedInBatchesRunOnceWhereverTheyAreTakenBack)
+{
+	FScheduler& Scheduler = FScheduler::Get();
+	Scheduler.RestartWorkers(1, 1);
+	FWorkerBlockers Blocker(ETaskPriority::High);
+	ASSERT_TRUE(Blocker.Block());
+
+	static std::atomic<int32> GNumMoves{0};
+	GNumMoves.store(0);
+	// Holds each batch in transit for a moment, so that retractions meet it there too.
+	FScheduler::OnTasksInTransitForTests.store(+[] {
+		++GNumMoves;
+		FPlatformProcess::Sleep(0.0001f);
+	});
+	constexpr int32 NumRounds = 8;
+	constexpr int32 NumPerRound = 1500;
+	std::unique_ptr<FCountedTaskSlot[]> Slots(new FCountedTaskSlot[NumRounds * NumPerRound]);
+	int32 NumWrong = 0;
+	for (int32 Round = 0; Round < NumRounds; ++Round)
+	{
+		FCountedTaskSlot* const RoundSlots = &Slots[Round * NumPerRound];
+		for (int32 Index = 0; Index < NumPerRound; ++Index)
+		{
+			FCountedTaskSlot& Slot = RoundSlots[Index];
+			Slot.Task.Init(TEXT("Batched"), ETaskPriority::Normal, [&Slot] { ++Slot.NumRuns; });
+			TryLaunch(Slot.Task);
+		}
+		// Every third task is left to the worker, so that the worker's ring keeps some between holes.
+		for (int32 Index = NumPerRound - 1; Index >= 0; --Index)
+		{
+			if (Index % 3 != 0)
+			{
+				Scheduler.TryRetractAndExecute(RoundSlots[Index].Task);
+			}
+		}
+		for (int32 Index = 0; Index < NumPerRound; ++Index)
+		{
+			FCountedTaskSlot& Slot = RoundSlots[Index];
+			// Bounded: a task lost from a ring would never complete.
+			const bool bCompleted = Scheduler.WaitUntil([&Slot] { return Slot.Task.IsCompleted(); }, 10.0);
+			NumWrong += bCompleted && Slot.NumRuns.load() == 1 ? 0 : 1;
+		}
+	}
+	FScheduler::OnTasksInTransitForTests.store(nullptr);
+	EXPECT_EQ(NumWrong, 0);
+	EXPECT_GT(GNumMoves.load(), 0) << "no batch was moved between queues";
+}
+
 // As many blocking tasks as a pool has workers must all run at once, whatever state the workers
 // were in (spinning, asleep, just finished) when they were launched: no launch may be left
 // queued behind busy workers while another sleeps.

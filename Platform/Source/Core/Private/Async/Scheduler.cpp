@@ -189,7 +189,7 @@ namespace LowLevelTasks
 	// no task: the lock is held for a few cache lines, never for the tasks' own, which the launcher
 	// has just written. A retraction under the lock leaves a hole that takers skip. Idle workers
 	// take from every queue.
-	class alignas(64) FTaskQueue
+	class alignas(128) FTaskQueue
 	{
 		static constexpr int32 NumPriorities = int32(ETaskPriority::Count);
 		static constexpr uint32 InitialRingSize = 256;
@@ -202,21 +202,36 @@ namespace LowLevelTasks
 		// it, so its launches take the lock.
 		bool bShared = false;
 
-		// The end of each ring: tasks ever put onto it. Written only by the owning thread (under
-		// the lock for the shared queue), always before a task can be taken, so that what a reader
-		// computes from it (see GetNumQueued) never drops below zero.
-		alignas(64) std::atomic<uint32> Ends[NumPriorities] = {};
+		// Each priority's counts sit on lines of their own, apart from the other priorities'
+		// (two lines apart, as the processor fetches lines in pairs): a worker serving several
+		// priorities looks at the higher ones in every queue before it takes from its own, and
+		// those looks must not pull away the line a launcher writes on each launch at another
+		// priority, nor the line its takers write.
+		static constexpr size_t CountLineSize = 128;
 
-		// Written under the lock only: the first position not taken yet, and the tasks taken
-		// (by workers or retractions) so far.
-		alignas(64) std::atomic<uint32> Starts[NumPriorities] = {};
-		std::atomic<uint32> NumTaken[NumPriorities] = {};
+		// The end of a ring: tasks ever put onto it. Written only by the owning thread (under the
+		// lock for the shared queue), always before a task can be taken, so that what a reader
+		// computes from it (see GetNumQueued) never drops below zero.
+		struct alignas(CountLineSize) FEndLine
+		{
+			std::atomic<uint32> End{0};
+		};
+		FEndLine EndLines[NumPriorities];
+
+		// Written under the lock only: the first position of a ring not taken yet, and the tasks
+		// taken from it (by workers or retractions) so far.
+		struct alignas(CountLineSize) FStartLine
+		{
+			std::atomic<uint32> Start{0};
+			std::atomic<uint32> NumTaken{0};
+		};
+		FStartLine StartLines[NumPriorities];
 
 		// Read by takers under the lock; replaced only by the owner, under the lock.
 		alignas(64) std::atomic<FTask*>* Rings[NumPriorities] = {};
 		uint32 RingMasks[NumPriorities] = {};
 
-		// The owner's last look at Starts, so that a launch reads the takers' line only when its
+		// The owner's last look at the starts, so that a launch reads the takers' line only when its
 		// ring seems full.
 		alignas(64) uint32 KnownStarts[NumPriorities] = {};
 
@@ -253,8 +268,8 @@ namespace LowLevelTasks
 		// the end that made it possible, so the difference is never negative.
 		int32 GetNumQueued(int32 Priority, std::memory_order Order) const
 		{
-			const uint32 Taken = NumTaken[Priority].load(Order == std::memory_order_relaxed ? std::memory_order_acquire : Order);
-			const uint32 End = Ends[Priority].load(Order);
+			const uint32 Taken = StartLines[Priority].NumTaken.load(Order == std::memory_order_relaxed ? std::memory_order_acquire : Order);
+			const uint32 End = EndLines[Priority].End.load(Order);
 			return std::max(int32(End - Taken), 0);
 		}
 
@@ -272,6 +287,27 @@ namespace LowLevelTasks
 			Push(Task);
 		}
 
+		// By the owning thread of a queue that is not shared: tasks of one priority taken from
+		// another queue, queued again in their order. The end moves once, after all of them, so
+		// that the workers polling it pull its line away once per batch rather than once per task.
+		void PublishBatch(FTask* const* Tasks, int32 Num)
+		{
+			check(!bShared && Num > 0);
+			const int32 Priority = int32(Tasks[0]->Priority);
+			const uint32 End = ReserveRoom(Priority, uint32(Num));
+			std::atomic<FTask*>* const Ring = Rings[Priority];
+			const uint32 Mask = RingMasks[Priority];
+			for (int32 Index = 0; Index < Num; ++Index)
+			{
+				FTask& Task = *Tasks[Index];
+				// As in Push: the position before the queue, the queue released.
+				Task.QueuePosition.store(End + uint32(Index), std::memory_order_relaxed);
+				Task.Queue.store(this, std::memory_order_release);
+				Ring[(End + uint32(Index)) & Mask].store(&Task, std::memory_order_relaxed);
+			}
+			EndLines[Priority].End.store(End + uint32(Num), std::memory_order_release);
+		}
+
 		// Under the lock: takes up to MaxNum of the oldest tasks at this priority, in launch order.
 		// The tasks are not written: until the taker writes them, their queue pointer still names
 		// this queue, and a retraction finds them gone from the ring.
@@ -279,8 +315,8 @@ namespace LowLevelTasks
 		{
 			std::atomic<FTask*>* const Ring = Rings[Priority];
 			const uint32 Mask = RingMasks[Priority];
-			const uint32 End = Ends[Priority].load(std::memory_order_acquire);
-			uint32 Start = Starts[Priority].load(std::memory_order_relaxed);
+			const uint32 End = EndLines[Priority].End.load(std::memory_order_acquire);
+			uint32 Start = StartLines[Priority].Start.load(std::memory_order_relaxed);
 			int32 Num = 0;
 			while (Num < MaxNum && Start != End)
 			{
@@ -291,7 +327,7 @@ namespace LowLevelTasks
 				++Start;
 			}
 			// Released: the owner reuses the positions once it sees this.
-			Starts[Priority].store(Start, std::memory_order_release);
+			StartLines[Priority].Start.store(Start, std::memory_order_release);
 			if (Num > 0)
 			{
 				AddTaken(Priority, uint32(Num));
@@ -306,8 +342,8 @@ namespace LowLevelTasks
 		{
 			const int32 Priority = int32(Task.Priority);
 			const uint32 Position = Task.QueuePosition.load(std::memory_order_relaxed);
-			const uint32 Start = Starts[Priority].load(std::memory_order_relaxed);
-			const uint32 End = Ends[Priority].load(std::memory_order_acquire);
+			const uint32 Start = StartLines[Priority].Start.load(std::memory_order_relaxed);
+			const uint32 End = EndLines[Priority].End.load(std::memory_order_acquire);
 			if (Position - Start >= End - Start)
 			{
 				return false;
@@ -328,7 +364,7 @@ namespace LowLevelTasks
 				{
 					++NewStart;
 				}
-				Starts[Priority].store(NewStart, std::memory_order_release);
+				StartLines[Priority].Start.store(NewStart, std::memory_order_release);
 			}
 			return true;
 		}
@@ -339,7 +375,7 @@ namespace LowLevelTasks
 		// a compaction writes the positions before the start it moves the ring's start to.
 		bool HasSurelyLeft(const FTask& Task) const
 		{
-			const uint32 Start = Starts[int32(Task.Priority)].load(std::memory_order_acquire);
+			const uint32 Start = StartLines[int32(Task.Priority)].Start.load(std::memory_order_acquire);
 			const uint32 Position = Task.QueuePosition.load(std::memory_order_relaxed);
 			return Position - Start >= (1u << 31);
 		}
@@ -349,8 +385,8 @@ namespace LowLevelTasks
 		{
 			const int32 Priority = int32(Task.Priority);
 			const uint32 Position = Task.QueuePosition.load(std::memory_order_relaxed);
-			const uint32 Start = Starts[Priority].load(std::memory_order_relaxed);
-			return Position - Start < Ends[Priority].load(std::memory_order_acquire) - Start || Position - Start >= (1u << 31);
+			const uint32 Start = StartLines[Priority].Start.load(std::memory_order_relaxed);
+			return Position - Start < EndLines[Priority].End.load(std::memory_order_acquire) - Start || Position - Start >= (1u << 31);
 		}
 
 	private:
@@ -358,27 +394,37 @@ namespace LowLevelTasks
 		void Push(FTask& Task)
 		{
 			const int32 Priority = int32(Task.Priority);
-			const uint32 End = Ends[Priority].load(std::memory_order_relaxed);
-			if (!Rings[Priority] || End - KnownStarts[Priority] > RingMasks[Priority])
-			{
-				KnownStarts[Priority] = Starts[Priority].load(std::memory_order_acquire);
-				if (!Rings[Priority] || End - KnownStarts[Priority] > RingMasks[Priority])
-				{
-					MakeRoom(Priority);
-				}
-			}
+			const uint32 End = ReserveRoom(Priority, 1);
 			// The position before the queue: a retracting thread that reads the queue (acquired)
 			// reads the position written for it. Released so that it also sees what ended the
 			// task's previous run.
 			Task.QueuePosition.store(End, std::memory_order_relaxed);
 			Task.Queue.store(this, std::memory_order_release);
 			Rings[Priority][End & RingMasks[Priority]].store(&Task, std::memory_order_relaxed);
-			Ends[Priority].store(End + 1, std::memory_order_release);
+			EndLines[Priority].End.store(End + 1, std::memory_order_release);
 		}
 
-		// By the owner (the shared queue's launchers hold the lock already): the ring is full.
-		// Holes that retractions left are given back first; a ring still mostly full grows.
-		void MakeRoom(int32 Priority)
+		// By the owner (or under the lock of the shared queue): makes room for NumNeeded more
+		// tasks at this priority; the ring's end, where they go.
+		uint32 ReserveRoom(int32 Priority, uint32 NumNeeded)
+		{
+			const uint32 End = EndLines[Priority].End.load(std::memory_order_relaxed);
+			const auto HasRoom = [this, Priority, End, NumNeeded] { return Rings[Priority] && End + NumNeeded - KnownStarts[Priority] <= RingMasks[Priority] + 1; };
+			if (!HasRoom())
+			{
+				KnownStarts[Priority] = StartLines[Priority].Start.load(std::memory_order_acquire);
+				if (!HasRoom())
+				{
+					MakeRoom(Priority, NumNeeded);
+				}
+			}
+			return End;
+		}
+
+		// By the owner (the shared queue's launchers hold the lock already): the ring has no room
+		// for NumNeeded more tasks. Holes that retractions left are given back first, when that
+		// leaves the ring at most half full; else it grows.
+		void MakeRoom(int32 Priority, uint32 NumNeeded)
 		{
 			if (!bShared)
 			{
@@ -386,10 +432,10 @@ namespace LowLevelTasks
 			}
 			std::atomic<FTask*>* const Ring = Rings[Priority];
 			const uint32 Mask = RingMasks[Priority];
-			const uint32 End = Ends[Priority].load(std::memory_order_relaxed);
-			uint32 Start = Starts[Priority].load(std::memory_order_relaxed);
+			const uint32 End = EndLines[Priority].End.load(std::memory_order_relaxed);
+			uint32 Start = StartLines[Priority].Start.load(std::memory_order_relaxed);
 			const uint32 NumLive = uint32(GetNumQueued(Priority, std::memory_order_relaxed));
-			if (Ring && NumLive <= Mask / 2)
+			if (Ring && NumLive + NumNeeded <= (Mask + 1) / 2)
 			{
 				// The queued tasks packed against the end, which stays where it is, so that the
 				// counts every reader computes from it do not move. Their positions change under
@@ -409,11 +455,15 @@ namespace LowLevelTasks
 					}
 				}
 				Start = Write;
-				Starts[Priority].store(Start, std::memory_order_release);
+				StartLines[Priority].Start.store(Start, std::memory_order_release);
 			}
 			else
 			{
-				const uint32 NewSize = Ring ? (Mask + 1) * 2 : InitialRingSize;
+				uint32 NewSize = Ring ? (Mask + 1) * 2 : InitialRingSize;
+				while (NewSize < End - Start + NumNeeded)
+				{
+					NewSize *= 2;
+				}
 				std::atomic<FTask*>* const NewRing = new std::atomic<FTask*>[NewSize];
 				for (uint32 Position = Start; Position != End; ++Position)
 				{
@@ -432,7 +482,7 @@ namespace LowLevelTasks
 
 		void AddTaken(int32 Priority, uint32 Num)
 		{
-			NumTaken[Priority].store(NumTaken[Priority].load(std::memory_order_relaxed) + Num, std::memory_order_release);
+			StartLines[Priority].NumTaken.store(StartLines[Priority].NumTaken.load(std::memory_order_relaxed) + Num, std::memory_order_release);
 		}
 	};
 
@@ -695,23 +745,35 @@ namespace LowLevelTasks
 		// Once queued the task may run and be freed at any moment: nothing of it is read after.
 		const bool bForegroundTask = !IsBackgroundPriority(Task.Priority);
 		GetLocalQueue().Publish(Task);
-		// The task and its count, written with plain stores, are ordered before the looks at the
-		// sleeping workers and the waiters below; a worker going to sleep or a waiter counts itself
-		// first, then looks at the queues (see Park and Sleep): one of the two sees the other.
-		LightFence();
+		if (bWakeUpWorker)
+		{
+			WakeForPublished(bForegroundTask);
+		}
+		else
+		{
+			// Ordered before the look at the waiters, as below.
+			LightFence();
+		}
+		// Threads waiting for this task retry taking it back (the task is only compared from here on).
+		NotifyWaiters(&Task);
+	}
 
-		if (bWakeUpWorker && IsAnyWorkerAsleepFor(bForegroundTask))
+	void FScheduler::WakeForPublished(bool bForegroundTask)
+	{
+		// The tasks and their count, written with plain stores, are ordered before the looks at the
+		// sleeping workers and the waiters that follow; a worker going to sleep or a waiter counts
+		// itself first, then looks at the queues (see Park and Sleep): one of the two sees the other.
+		LightFence();
+		if (IsAnyWorkerAsleepFor(bForegroundTask))
 		{
 			// Whom to wake also depends on the workers looking for work, which stop looking and
-			// take a task without the process-wide barrier: from here on the launch is fenced in
-			// full, as the stop is. With nobody asleep (the common case while tasks flow) the
+			// take a task without the process-wide barrier: from here on the publisher is fenced
+			// in full, as the stop is. With nobody asleep (the common case while tasks flow) the
 			// light fence is enough: every worker on its way to sleep looks at the queues after
 			// its own barrier (see Park).
 			FullFence();
 			WakeWorkerFor(bForegroundTask);
 		}
-		// Threads waiting for this task retry taking it back (the task is only compared from here on).
-		NotifyWaiters(&Task);
 	}
 
 	bool FScheduler::IsAnyWorkerAsleepFor(bool bForegroundTask) const
@@ -835,22 +897,20 @@ namespace LowLevelTasks
 				// From another thread's queue a worker takes up to half of what waits there into
 				// its own, so that the launcher's lock is fought over once per batch, not per task.
 				// Copying the pointers touches none of the tasks, so the lock is held briefly.
+				// One take for the task to run and the batch, so that the takers' line is written once.
 				FTask* Taken[1 + MaxStealBatch];
-				int32 NumBatch = 0;
-				if (Queue.TakeOldest(Priority, Taken, 1) == 0)
-				{
-					Queue.Unlock();
-					continue;
-				}
+				int32 MaxToTake = 1;
 				if (&Queue != Own && Own && !Own->bShared)
 				{
-					const int32 NumToTake = std::min(Queue.GetNumQueued(Priority, std::memory_order_relaxed) / 2, MaxStealBatch);
-					if (NumToTake > 0)
-					{
-						NumBatch = Queue.TakeOldest(Priority, Taken + 1, NumToTake);
-					}
+					MaxToTake += std::min((Queue.GetNumQueued(Priority, std::memory_order_relaxed) - 1) / 2, MaxStealBatch);
 				}
+				const int32 NumTaken = Queue.TakeOldest(Priority, Taken, MaxToTake);
 				Queue.Unlock();
+				if (NumTaken == 0)
+				{
+					continue;
+				}
+				const int32 NumBatch = NumTaken - 1;
 
 				// This thread's now: their queue pointer still names the queue they came from,
 				// where a retraction finds them gone.
@@ -864,17 +924,12 @@ namespace LowLevelTasks
 					{
 						Hook();
 					}
-					for (int32 Index = 1; Index <= NumBatch; ++Index)
-					{
-						Own->Publish(*Taken[Index]);
-					}
+					Own->PublishBatch(Taken + 1, NumBatch);
 					// Queued again, as by a launch, and woken for as a launch is: workers that
 					// looked for work while the batch was in transit found none and may be
 					// asleep, and a background worker leaves foreground tasks to the idle
-					// foreground workers, which would then never come. The fence orders the
-					// queued tasks before the look at the sleepers (see TryLaunch and Park).
-					FullFence();
-					WakeWorkerFor(Priority < ForegroundEnd);
+					// foreground workers, which would then never come.
+					WakeForPublished(Priority < ForegroundEnd);
 				}
 				return Task;
 			}

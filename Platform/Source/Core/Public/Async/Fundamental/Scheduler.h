@@ -180,6 +180,9 @@ namespace LowLevelTasks
 		bool TryCancelTask(FTask& Task);
 		// Queues a task claimed as scheduled and wakes for it.
 		void Enqueue(FTask& Task, bool bWakeUpWorker);
+		// After tasks were queued by a launch or moved into a worker's queue: wakes a worker for them
+		// when one that could take them sleeps and none of its pool looks for work.
+		void WakeForPublished(bool bForegroundTask);
 		// Whether a worker that could take such a task sleeps; a launch looks no further when none does.
 		bool IsAnyWorkerAsleepFor(bool bForegroundTask) const;
 		// Removes a queued task from its queue and gives it the new state; false when it is not queued.
