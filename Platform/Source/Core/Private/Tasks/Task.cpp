@@ -400,10 +400,14 @@ namespace UE::Tasks::Private
 		if (bFull)
 		{
 			// Their lines were taken by the workers that ran them: fetched together, not one
-			// miss after the other.
+			// miss after the other. Freeing reads the whole of the base (the low-level task's
+			// state at the end of its second line) and writes its first line.
 			for (const FTaskBase* const Released : Oldest)
 			{
-				PrefetchForWrite(Released);
+				for (size_t Offset = 0; Offset < sizeof(FTaskBase); Offset += TaskBlockGranularity)
+				{
+					PrefetchForWrite(reinterpret_cast<const char*>(Released) + Offset);
+				}
 			}
 			for (const FTaskBase* const Released : Oldest)
 			{
