@@ -108,6 +108,47 @@ static void BM_EmptyTasks_UETasksUnheld(benchmark::State& State)
 }
 BENCHMARK(BM_EmptyTasks_UETasksUnheld)->UseRealTime();
 
+// The same launches on oneTBB: fire-and-forget tasks of the same body, waited for by the count.
+static void BM_EmptyTasks_TbbEnqueuedUnheld(benchmark::State& State)
+{
+	std::atomic<int32> NumDone{0};
+	for (auto _ : State)
+	{
+		NumDone.store(0);
+		for (int32 Index = 0; Index < NumEmptyTasks; ++Index)
+		{
+			tbb::this_task_arena::enqueue([&NumDone] { NumDone.fetch_add(1, std::memory_order_release); });
+		}
+		while (NumDone.load(std::memory_order_acquire) != NumEmptyTasks)
+		{
+			std::this_thread::yield();
+		}
+	}
+	State.SetItemsProcessed(State.iterations() * NumEmptyTasks);
+}
+BENCHMARK(BM_EmptyTasks_TbbEnqueuedUnheld)->UseRealTime();
+
+// Launch and wait with no workers, the caller running every task: the layer's own cost per task,
+// beside BM_EmptyTasks_LowLevel/0.
+static void BM_EmptyTasks_UETasksOnCaller(benchmark::State& State)
+{
+	FWorkerCountsScope Restore;
+	RestartWithWorkers(0);
+	std::vector<UE::Tasks::FTask> Tasks;
+	Tasks.reserve(NumEmptyTasks);
+	for (auto _ : State)
+	{
+		for (int32 Index = 0; Index < NumEmptyTasks; ++Index)
+		{
+			Tasks.push_back(UE::Tasks::Launch(TEXT("Empty"), [] {}));
+		}
+		UE::Tasks::Wait(Tasks);
+		Tasks.clear();
+	}
+	State.SetItemsProcessed(State.iterations() * NumEmptyTasks);
+}
+BENCHMARK(BM_EmptyTasks_UETasksOnCaller)->UseRealTime();
+
 namespace
 {
 	// Caller-owned tasks straight on the scheduler, launched through Launch, then taken back or

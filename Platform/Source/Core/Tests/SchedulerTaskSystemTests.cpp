@@ -216,6 +216,51 @@ TEST_F(FTaskSystemTest, TasksWithDroppedHandlesRunAndReleaseTheirCaptures)
 	EXPECT_EQ(NumRuns.load(), NumTasks);
 }
 
+// References dropped while a task still runs may be released later by the thread that dropped
+// them: a thread that drops many and ends while their tasks are still held back must still have
+// every task run and freed, and a result that owns something must go as soon as its last handle
+// does, not whenever that thread releases what it put aside.
+TEST_F(FTaskSystemTest, HandlesDroppedOnAThreadThatEndsStillReleaseTheirTasks)
+{
+	constexpr int32 NumTasks = 3000;
+	const std::shared_ptr<int32> Shared = std::make_shared<int32>(0);
+	std::atomic<int32> NumRuns{0};
+	FTaskEvent Gate(TEXT("Gate"));
+	std::thread([&] {
+		for (int32 Index = 0; Index < NumTasks; ++Index)
+		{
+			if (Index % 3)
+			{
+				Launch(TEXT("Unheld"), [Shared, &NumRuns] { ++NumRuns; });
+			}
+			else
+			{
+				Launch(TEXT("UnheldAfterGate"), [Shared, &NumRuns] { ++NumRuns; }, Prerequisites(Gate));
+			}
+		}
+	}).join();
+	EXPECT_LE(NumRuns.load(), NumTasks - NumTasks / 3) << "a task ran before its prerequisite";
+	Gate.Trigger();
+	for (int32 Poll = 0; Poll < 10000 && (Shared.use_count() > 1 || NumRuns.load() < NumTasks); ++Poll)
+	{
+		FPlatformProcess::Sleep(0.001f);
+	}
+	EXPECT_EQ(NumRuns.load(), NumTasks);
+	EXPECT_EQ(Shared.use_count(), 1) << "a task or its captures were never released";
+
+	// Results that own something, their handles dropped at once, each while its task may still run.
+	const std::shared_ptr<int32> Owned = std::make_shared<int32>(0);
+	for (int32 Index = 0; Index < 1000; ++Index)
+	{
+		Launch(TEXT("OwningResult"), [Owned] { return Owned; });
+	}
+	for (int32 Poll = 0; Poll < 10000 && Owned.use_count() > 1; ++Poll)
+	{
+		FPlatformProcess::Sleep(0.001f);
+	}
+	EXPECT_EQ(Owned.use_count(), 1) << "results outlived their tasks' last handles";
+}
+
 // Task blocks of every size around the class limits, freed on another thread and taken again here
 // while others still live: each keeps its full size writable and its own bytes, and a size over the
 // largest class still gets its whole size.

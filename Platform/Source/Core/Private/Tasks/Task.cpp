@@ -2,6 +2,8 @@
 
 #include "HAL/PlatformTime.h"
 
+#include <algorithm>
+#include <cpuid.h>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -40,6 +42,29 @@ namespace UE::Tasks::Private
 			FTaskBlock* Head = nullptr;
 			int32 NumBlocks = 0;
 		};
+
+		// Whether the processor fetches a line for writing ahead of time (else it is fetched for
+		// reading, and a write still has to claim it). Read once; zero until then, which only
+		// means plain prefetches for blocks allocated during static initialisation.
+		const bool GHasPrefetchW = []
+		{
+			unsigned int Eax = 0, Ebx = 0, Ecx = 0, Edx = 0;
+			return __get_cpuid(0x80000001u, &Eax, &Ebx, &Ecx, &Edx) && (Ecx & (1u << 8)) != 0;
+		}();
+
+		// Brings the line at Address towards this core, to be written: a line last written by
+		// another core then needs no second trip to claim it. Never faults.
+		inline void PrefetchForWrite(const void* Address)
+		{
+			if (GHasPrefetchW)
+			{
+				asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(Address)));
+			}
+			else
+			{
+				__builtin_prefetch(Address, 0, 3);
+			}
+		}
 
 		// A request for no bytes takes the smallest class, which keeps it a distinct pointer.
 		size_t GetTaskBlockClass(size_t Size)
@@ -181,6 +206,15 @@ namespace UE::Tasks::Private
 				FTaskBlock* const Block = Current.Head;
 				Current.Head = Block->Next;
 				--Current.NumBlocks;
+				// The next block is mostly cold (last written by whichever thread freed it): have its
+				// lines on their way before it is popped and written.
+				if (const char* const Upcoming = reinterpret_cast<const char*>(Current.Head))
+				{
+					for (size_t Offset = 0; Offset < GetTaskBlockSize(Class); Offset += TaskBlockGranularity)
+					{
+						PrefetchForWrite(Upcoming + Offset);
+					}
+				}
 				return Block;
 			}
 		}
@@ -290,7 +324,121 @@ namespace UE::Tasks::Private
 		}
 	}
 
+	// References dropped on a thread while others still held them, released here later and in
+	// batches. A handle dropped just after its launch would otherwise take a locked step on the
+	// task's count, which first waits for the launch's own stores to drain (the ends of the queue,
+	// which polling workers keep pulling away) and then fights the worker running the task for the
+	// line. Later, most of these tasks have completed and left the scheduler's reference: this
+	// thread frees them after a plain load. The rest are released together, so that only the first
+	// of a batch waits for the store buffer.
+	struct FDeferredReleases
+	{
+		static constexpr int32 NumSlots = 256;
+		static constexpr int32 NumPerBatch = 32;
+		static_assert(NumSlots % NumPerBatch == 0);
+
+		const FTaskBase* Slots[NumSlots] = {};
+		int32 Next = 0;
+
+		~FDeferredReleases();
+
+		/** Takes Task's reference; false when this thread's ring is gone (the caller releases it). */
+		static bool Defer(const FTaskBase& Task);
+
+		static void ReleaseNow(const FTaskBase& Task)
+		{
+			if ((Task.StateWord.load(std::memory_order_acquire) & FTaskBase::RefCountMask) == 1)
+			{
+				delete &Task;
+			}
+			else
+			{
+				Task.ReleaseShared();
+			}
+		}
+	};
+
+	namespace
+	{
+		thread_local FDeferredReleases GDeferredReleases;
+		// Trivially destructible, as GTaskBlockCacheDestroyed: readable while the ring is destroyed.
+		thread_local bool GDeferredReleasesDestroyed = false;
+	}
+
+	FDeferredReleases::~FDeferredReleases()
+	{
+		// Releasing a task can release its prerequisites, which then go straight to ReleaseNow.
+		GDeferredReleasesDestroyed = true;
+		for (const FTaskBase*& Slot : Slots)
+		{
+			if (const FTaskBase* const Task = Exchange(Slot, nullptr))
+			{
+				ReleaseNow(*Task);
+			}
+		}
+	}
+
+	bool FDeferredReleases::Defer(const FTaskBase& Task)
+	{
+		if (GDeferredReleasesDestroyed)
+		{
+			return false;
+		}
+		FDeferredReleases& Ring = GDeferredReleases;
+		// Slots are filled in order and emptied a batch at a time, oldest first: Next starts a
+		// batch that is either empty or whole.
+		const FTaskBase* Oldest[NumPerBatch];
+		const bool bFull = Ring.Slots[Ring.Next] != nullptr;
+		if (bFull)
+		{
+			std::copy_n(&Ring.Slots[Ring.Next], NumPerBatch, Oldest);
+			std::fill_n(&Ring.Slots[Ring.Next], NumPerBatch, nullptr);
+		}
+		Ring.Slots[Ring.Next] = &Task;
+		Ring.Next = (Ring.Next + 1) % NumSlots;
+		// The ring is consistent before releasing: freeing a task may drop more references here.
+		if (bFull)
+		{
+			// Their lines were taken by the workers that ran them: fetched together, not one
+			// miss after the other. Freeing reads the whole of the base (the low-level task's
+			// state at the end of its second line) and writes its first line.
+			for (const FTaskBase* const Released : Oldest)
+			{
+				for (size_t Offset = 0; Offset < sizeof(FTaskBase); Offset += TaskBlockGranularity)
+				{
+					PrefetchForWrite(reinterpret_cast<const char*>(Released) + Offset);
+				}
+			}
+			for (const FTaskBase* const Released : Oldest)
+			{
+				if (Released)
+				{
+					ReleaseNow(*Released);
+				}
+			}
+		}
+		return true;
+	}
+
 	uint32 FTaskBase::Release() const
+	{
+		const uint64 Current = StateWord.load(std::memory_order_acquire);
+		checkf((Current & RefCountMask) != 0, TEXT("Task \"%s\": released without a reference"), GetDebugName());
+		if ((Current & RefCountMask) == 1)
+		{
+			// The only reference left is the caller's: nobody else can take or drop one, so the
+			// task goes without a locked step.
+			delete this;
+			return 0;
+		}
+		if ((Current & ReleaseDeferrableFlag) && FDeferredReleases::Defer(*this))
+		{
+			return uint32((Current & RefCountMask) - 1);
+		}
+		return ReleaseShared();
+	}
+
+	uint32 FTaskBase::ReleaseShared() const
 	{
 		const uint64 Old = StateWord.fetch_sub(1, std::memory_order_acq_rel);
 		checkf((Old & RefCountMask) != 0, TEXT("Task \"%s\": released without a reference"), GetDebugName());
@@ -338,11 +486,12 @@ namespace UE::Tasks::Private
 
 	void FTaskBase::LaunchUnshared()
 	{
-		checkf(StateWord.load(std::memory_order_relaxed) == 0 && NumPendingPrerequisites.load(std::memory_order_relaxed) == 1,
+		const uint64 Current = StateWord.load(std::memory_order_relaxed);
+		checkf((Current & ~ReleaseDeferrableFlag) == 0 && NumPendingPrerequisites.load(std::memory_order_relaxed) == 1,
 			TEXT("Task \"%s\": launched as unshared while referenced or with prerequisites"), GetDebugName());
 		NumPendingPrerequisites.store(0, std::memory_order_relaxed);
 		// The caller's reference and the scheduler's.
-		StateWord.store(LaunchedFlag | 2, std::memory_order_relaxed);
+		StateWord.store(Current | LaunchedFlag | 2, std::memory_order_relaxed);
 		LaunchOnScheduler();
 	}
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <optional>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace UE::Tasks
@@ -93,6 +94,11 @@ namespace UE::Tasks
 				return uint32((StateWord.fetch_add(1, std::memory_order_relaxed) & RefCountMask) + 1);
 			}
 
+			/**
+			 * Drops a reference. The last one frees the task at once; a task that allows it (see
+			 * AllowDeferredRelease) may instead be released a little later on this thread, so the
+			 * count returned is what remains as far as this thread can tell.
+			 */
 			uint32 Release() const;
 
 			uint32 GetRefCount() const
@@ -153,6 +159,17 @@ namespace UE::Tasks
 			/** Runs the body and completes the task, on a thread that holds a reference to it. */
 			void Execute();
 
+			/**
+			 * Before anyone else sees the task: a reference to it dropped while others still hold
+			 * one may be released later, on the same thread, which frees the task only a little
+			 * later. Only for tasks whose destruction nobody can observe once they have completed.
+			 */
+			void AllowDeferredRelease()
+			{
+				// Nobody else sees the task yet: a plain store, not a locked step.
+				StateWord.store(StateWord.load(std::memory_order_relaxed) | ReleaseDeferrableFlag, std::memory_order_relaxed);
+			}
+
 			/** What a scheduler wait on this task is keyed on: its launch and completion wake it. */
 			const void* GetWakeKey() const
 			{
@@ -171,6 +188,12 @@ namespace UE::Tasks
 			static constexpr uint64 CompletedFlag = 1ull << 33;
 			// Set once a subsequent was added; until then completing takes no lock.
 			static constexpr uint64 HasSubsequentsFlag = 1ull << 34;
+			// Set before the launch when references may be released later (AllowDeferredRelease).
+			static constexpr uint64 ReleaseDeferrableFlag = 1ull << 35;
+
+			friend struct FDeferredReleases;
+			// Release's step on the shared count, for a reference others may also hold.
+			uint32 ReleaseShared() const;
 
 			// Queues the low-level task; the caller has given the scheduler its reference.
 			void LaunchOnScheduler();
@@ -220,6 +243,12 @@ namespace UE::Tasks
 				: TTaskWithResult<ResultType>(InDebugName, InPriority)
 				, Body(MoveTemp(InBody))
 			{
+				// The body is gone by the completion; a result whose destructor does nothing leaves
+				// nothing to tell when the task's memory goes.
+				if constexpr (std::is_trivially_destructible_v<ResultType>)
+				{
+					this->AllowDeferredRelease();
+				}
 			}
 
 		protected:
@@ -242,6 +271,8 @@ namespace UE::Tasks
 				: FTaskBase(InDebugName, InPriority)
 				, Body(MoveTemp(InBody))
 			{
+				// The body is gone by the completion: nothing is left to tell when the memory goes.
+				AllowDeferredRelease();
 			}
 
 		protected:
