@@ -51,11 +51,6 @@ namespace LowLevelTasks
 		// later loop, which it joined a wake-up late. A worker that ran one task still sleeps
 		// after the pausing spin, and one in use sleeps once no task came for this long.
 		constexpr double MaxStandbySeconds = 2e-3;
-		// The longest a spinning worker's pauses between two looks for work grow to. The tasks
-		// of a short loop are all taken within a few microseconds of their launch (by the workers
-		// that look first, and by the loop's caller, which cancels those nobody started): a worker
-		// that looks less often misses loop after loop until it sleeps.
-		constexpr double MaxLookIntervalSeconds = 1e-6;
 		constexpr double WaiterSpinSeconds = 20e-6;
 		constexpr double WaiterYieldSeconds = 200e-6;
 		// Most tasks a worker moves from another thread's queue to its own at once. Taking half
@@ -1156,12 +1151,9 @@ namespace LowLevelTasks
 				// get the core first.
 				const double StandbySeconds = bInUse ? std::min(SpinStart - InUseSince, MaxStandbySeconds) : 0.0;
 				const double SpinEnd = std::max(PauseEnd, SpinStart + StandbySeconds);
-				// Looks less and less often, so that idle workers do not crowd the launchers' queues,
-				// but at least once per MaxLookIntervalSeconds: a pause lasts from a few to tens of
-				// nanoseconds depending on the processor.
+				// Looks less and less often, so that idle workers do not crowd the launchers' queues.
 				int32 NumPauses = 4;
 				double Current = SpinStart;
-				double LastLook = SpinStart;
 				while (!bStopRequested.load(std::memory_order_relaxed))
 				{
 					if (Current < PauseEnd)
@@ -1170,11 +1162,7 @@ namespace LowLevelTasks
 						{
 							_mm_pause();
 						}
-						if (Current - LastLook < MaxLookIntervalSeconds)
-						{
-							NumPauses = std::min(NumPauses * 2, 256);
-						}
-						LastLook = Current;
+						NumPauses = std::min(NumPauses * 2, 256);
 					}
 					else
 					{
