@@ -569,8 +569,10 @@ BENCHMARK(BM_SquareRootLoop_Serial)->Apply(SquareRootArguments)->UseRealTime();
 // keeps its thread busy for 2 us, so the loop lasts long enough for every thread to join; the
 // counters give the time from the call until the last thread ran its first item ("JoinedUs", over
 // the loops that every thread joined) and how many threads joined on average ("Threads", of
-// "Counted": the workers and the caller). Argument 0: workers asleep (1 ms idle before each loop,
-// longer than they spin); 1: each loop right after the last, as in the loops above.
+// "Counted": the workers and the caller). Argument 0: 1 ms idle before each loop, longer than an
+// idle worker spins but shorter than a worker in use stands by (workers a loop every millisecond
+// uses stay awake); 1: each loop right after the last, as in the loops above; 2: 5 ms idle before
+// each loop, longer than any standby, so that the workers are asleep.
 
 namespace
 {
@@ -614,12 +616,12 @@ namespace
 			}
 		}
 
-		void Begin(benchmark::State& State, bool bWarm)
+		void Begin(benchmark::State& State, int64 Argument)
 		{
-			if (!bWarm)
+			if (Argument != 1)
 			{
 				State.PauseTiming();
-				std::this_thread::sleep_for(std::chrono::milliseconds(1));
+				std::this_thread::sleep_for(std::chrono::milliseconds(Argument == 2 ? 5 : 1));
 				State.ResumeTiming();
 			}
 			LoopStartNs = FPlatformTime::Cycles64();
@@ -670,7 +672,7 @@ static void BM_LoopJoin_Dized(benchmark::State& State)
 	FJoinProbe Probe;
 	for (auto _ : State)
 	{
-		Probe.Begin(State, State.range(0) != 0);
+		Probe.Begin(State, State.range(0));
 		Dized::ParallelFor(NumJoinItems, [&](int64 Start, int64 End)
 		{
 			for (int64 Index = Start; Index < End; ++Index)
@@ -682,20 +684,20 @@ static void BM_LoopJoin_Dized(benchmark::State& State)
 	}
 	Probe.Report(State, GetNumOurThreads());
 }
-BENCHMARK(BM_LoopJoin_Dized)->Arg(0)->Arg(1)->UseRealTime();
+BENCHMARK(BM_LoopJoin_Dized)->Arg(0)->Arg(1)->Arg(2)->UseRealTime();
 
 static void BM_LoopJoin_Platform(benchmark::State& State)
 {
 	FJoinProbe Probe;
 	for (auto _ : State)
 	{
-		Probe.Begin(State, State.range(0) != 0);
+		Probe.Begin(State, State.range(0));
 		ParallelFor(NumJoinItems, [&](int32 Index) { Probe.RunItem(Index); });
 		Probe.End(GetNumOurThreads());
 	}
 	Probe.Report(State, GetNumOurThreads());
 }
-BENCHMARK(BM_LoopJoin_Platform)->Arg(0)->Arg(1)->UseRealTime();
+BENCHMARK(BM_LoopJoin_Platform)->Arg(0)->Arg(1)->Arg(2)->UseRealTime();
 
 static void BM_LoopJoin_Tbb(benchmark::State& State)
 {
@@ -703,7 +705,7 @@ static void BM_LoopJoin_Tbb(benchmark::State& State)
 	const int32 NumCounted = tbb::this_task_arena::max_concurrency();
 	for (auto _ : State)
 	{
-		Probe.Begin(State, State.range(0) != 0);
+		Probe.Begin(State, State.range(0));
 		tbb::parallel_for(tbb::blocked_range<int64>(0, NumJoinItems), [&](const tbb::blocked_range<int64>& Range)
 		{
 			for (int64 Index = Range.begin(); Index < Range.end(); ++Index)
@@ -715,15 +717,24 @@ static void BM_LoopJoin_Tbb(benchmark::State& State)
 	}
 	Probe.Report(State, NumCounted);
 }
-BENCHMARK(BM_LoopJoin_Tbb)->Arg(0)->Arg(1)->UseRealTime();
+BENCHMARK(BM_LoopJoin_Tbb)->Arg(0)->Arg(1)->Arg(2)->UseRealTime();
 
 // The square-root loop of Dized::ParallelFor with its chunks counted by thread. Its chunks are one
 // per thread it counts, so a loop takes one chunk's time only when every one of those threads starts
 // a chunk before the first chunks end: "Rounds" is the most chunks one thread ran in a loop (1 when
 // they all did), "Threads" how many threads ran a chunk, both averaged over the loops. A loop of
 // two rounds takes about twice as long: the part of the gap that is workers joining late.
+// "Sleeps" is how many times per loop a worker fell asleep: each pays a process-wide barrier and
+// a wake-up later, and workers that loops run back to back use should stay awake between them.
+namespace
+{
+	std::atomic<int64> NumWorkerSleeps{0};
+}
+
 static void BM_SquareRootLoop_DizedRounds(benchmark::State& State)
 {
+	LowLevelTasks::FScheduler::OnWorkerSleepsForTests.store(+[] { NumWorkerSleeps.fetch_add(1, std::memory_order_relaxed); });
+	NumWorkerSleeps.store(0);
 	const int64 Num = State.range(0);
 	std::unique_ptr<float[]> Values(new float[Num]());
 	constexpr int32 MaxCountedThreads = 1024;
@@ -754,8 +765,10 @@ static void BM_SquareRootLoop_DizedRounds(benchmark::State& State)
 	State.SetItemsProcessed(State.iterations() * Num);
 	State.counters["Rounds"] = double(SumRounds) / double(std::max<int64>(1, State.iterations()));
 	State.counters["Threads"] = double(SumThreads) / double(std::max<int64>(1, State.iterations()));
+	LowLevelTasks::FScheduler::OnWorkerSleepsForTests.store(nullptr);
+	State.counters["Sleeps"] = double(NumWorkerSleeps.load()) / double(std::max<int64>(1, State.iterations()));
 }
-BENCHMARK(BM_SquareRootLoop_DizedRounds)->Arg(10000000)->UseRealTime();
+BENCHMARK(BM_SquareRootLoop_DizedRounds)->Arg(10000)->Arg(10000000)->UseRealTime();
 
 // Where a square-root loop's time goes, thread by thread: each range a body runs records its thread,
 // start and end, and each loop is summed up from them, averaged over the loops (all in us from the

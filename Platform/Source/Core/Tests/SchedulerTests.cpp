@@ -1030,3 +1030,85 @@ TEST_F(FSchedulerTest, LaunchesMeetingWorkersOnTheirWayToSleepAllRun)
 			<< "round " << Round << ": of a pair launched " << Delay * 1e6 << " us after the last, one stayed queued";
 	}
 }
+
+// Rounds of a pair of tasks that each wait for the other to start, each round launched a while
+// after the last ended: longer than an idle worker's spin, shorter than the standby of a worker in
+// use. The workers the rounds use stand by between them instead of sleeping and being woken again
+// each round, and a worker they do not need is not woken for them (it would find nothing and go
+// back to sleep): past the first rounds, workers fall asleep in only a few rounds. Only rounds
+// that ended within a millisecond of the last count (on a loaded machine this thread may be
+// preempted for longer, and the workers then rightly sleep); too few such rounds prove nothing.
+TEST_F(FSchedulerTest, WorkersOfRoundsSpacedBeyondTheSpinStayAwake)
+{
+	struct FCase
+	{
+		uint32 NumForeground;
+		uint32 NumBackground;
+		ETaskPriority Priority;
+	};
+	const FCase Cases[] = {
+		{2, 1, ETaskPriority::Normal},
+		{3, 1, ETaskPriority::High},
+		{1, 2, ETaskPriority::BackgroundNormal},
+	};
+	static std::atomic<int32> GNumSleeps{0};
+	constexpr int32 NumWarmUpRounds = 50;
+	constexpr int32 NumCountedRounds = 200;
+	constexpr double RoundGapSeconds = 200e-6;
+	constexpr double MaxRoundSeconds = 1e-3;
+	for (const FCase& Case : Cases)
+	{
+		FScheduler::Get().RestartWorkers(Case.NumForeground, Case.NumBackground);
+		FScheduler::OnWorkerSleepsForTests.store(+[] { ++GNumSleeps; });
+		int32 NumRounds = 0;
+		int32 NumCounted = 0;
+		int32 NumSleepsCounted = 0;
+		double LastEnd = FPlatformTime::Seconds();
+		int32 NumSleepsAtLastEnd = GNumSleeps.load();
+		const double TestEnd = LastEnd + 3.0;
+		while (NumCounted < NumCountedRounds && FPlatformTime::Seconds() < TestEnd)
+		{
+			std::atomic<int32> NumStarted{0};
+			FTask Pair[2];
+			for (FTask& Task : Pair)
+			{
+				Task.Init(TEXT("Pair"), Case.Priority, [&NumStarted] {
+					++NumStarted;
+					const double End = FPlatformTime::Seconds() + 10.0;
+					while (NumStarted.load() < 2 && FPlatformTime::Seconds() < End)
+					{
+						_mm_pause();
+					}
+				});
+				TryLaunch(Task);
+			}
+			for (FTask& Task : Pair)
+			{
+				WaitForTask(Task);
+			}
+			// The sleeps since the last round ended: in the gap before this round, and in it.
+			const double End = FPlatformTime::Seconds();
+			const int32 NumSleepsAtEnd = GNumSleeps.load();
+			if (++NumRounds > NumWarmUpRounds && End - LastEnd < MaxRoundSeconds)
+			{
+				++NumCounted;
+				NumSleepsCounted += NumSleepsAtEnd - NumSleepsAtLastEnd;
+			}
+			const double NextAt = End + RoundGapSeconds;
+			while (FPlatformTime::Seconds() < NextAt)
+			{
+				_mm_pause();
+			}
+			LastEnd = End;
+			NumSleepsAtLastEnd = NumSleepsAtEnd;
+		}
+		FScheduler::OnWorkerSleepsForTests.store(nullptr);
+		if (NumCounted < NumCountedRounds / 4)
+		{
+			GTEST_SKIP() << "only " << NumCounted << " rounds ended within " << MaxRoundSeconds * 1e3 << " ms of the last: the machine is too loaded";
+		}
+		EXPECT_LT(NumSleepsCounted, NumCounted / 4) << Case.NumForeground << " foreground and " << Case.NumBackground
+			<< " background workers, priority " << int32(Case.Priority) << ": workers slept in " << NumSleepsCounted << " of "
+			<< NumCounted << " rounds";
+	}
+}

@@ -42,12 +42,14 @@ namespace LowLevelTasks
 		// condition before it sleeps. Launches in bursts (a loop's helpers, a queue drain) then
 		// find workers awake, and a wait for a short task costs no system call.
 		constexpr double WorkerSpinSeconds = 50e-6;
-		// After a stretch of work an idle worker stands by, giving its core away between looks,
-		// about as long as the stretch lasted, up to this: the next launches of a loop that
-		// launches one task per worker come when its slowest task ends, which is about one task's
-		// time after the fastest, and a worker asleep by then joins that loop a wake-up late, ends
-		// late, and so keeps the others waiting for the loop after. Standing by no longer than it
-		// worked, a worker spends at most about as much time idle awake as running tasks.
+		// An idle worker that has been in use stands by, giving its core away between looks, about
+		// as long as it has been in use (since the first task it took after it last slept), up to
+		// this. Short loops run back to back (one task per worker each, launched when the slowest
+		// task of the loop before ends) leave a worker idle for most of each loop and without a
+		// task in some of them: measured from its last task alone, its standby ended within a
+		// few loops, it slept, paid the sleep's process-wide barrier and was woken again for a
+		// later loop, which it joined a wake-up late. A worker that ran one task still sleeps
+		// after the pausing spin, and one in use sleeps once no task came for this long.
 		constexpr double MaxStandbySeconds = 2e-3;
 		constexpr double WaiterSpinSeconds = 20e-6;
 		constexpr double WaiterYieldSeconds = 200e-6;
@@ -566,6 +568,7 @@ namespace LowLevelTasks
 	};
 
 	std::atomic<void (*)()> FScheduler::OnTasksInTransitForTests{nullptr};
+	std::atomic<void (*)()> FScheduler::OnWorkerSleepsForTests{nullptr};
 
 	FScheduler& FScheduler::Get()
 	{
@@ -1048,29 +1051,36 @@ namespace LowLevelTasks
 
 	void FScheduler::WakeWorkersForQueuedWork()
 	{
-		// A worker that found work after a wake-up passes the wake-up on while work remains, so a
-		// burst of launches ramps up every worker without the launcher paying for each wake. (Any
-		// queued task counts, whoever spins: a few long tasks left queued behind a spinning worker
-		// would otherwise wait for a busy worker while others sleep.)
+		// A worker that found work after a wake-up or a spin passes the wake-up on while work
+		// remains that the workers still looking will not take, so a burst of launches ramps up
+		// every worker without the launcher paying for each wake.
 		// It wakes up to two sleepers of each pool that takes the work, never more than tasks
-		// wait: each woken worker does the same, so a burst reaches every worker in two or three
-		// wake-up latencies (tens of microseconds each on a busy machine) rather than one after
-		// the other, while a short burst wakes no more workers than it can use. Background workers
-		// are woken for foreground tasks only where they would take them (see FindWork).
+		// wait beyond one per worker of that pool looking for work: each woken worker does the
+		// same, so a burst reaches every worker in two or three wake-up latencies (tens of
+		// microseconds each on a busy machine) rather than one after the other, while a short
+		// burst, or a loop's tasks that the workers it kept awake are there to take, wakes no
+		// more workers than it can use. A worker counted as looking takes a task it sees or
+		// does not sleep: its last look before sleeping comes after its barrier (see Park).
+		// Background workers are woken for foreground tasks only where they would take them
+		// (see FindWork).
+		FPool& Foreground = Pools[ForegroundPool];
+		FPool& Background = Pools[BackgroundPool];
 		const int32 NumForegroundQueued = Queues->CountQueued(HighIndex, ForegroundEnd, std::memory_order_relaxed);
 		if (NumForegroundQueued > 0)
 		{
-			const int32 NumWoken = WakeSleepers(Pools[ForegroundPool], std::min(NumForegroundQueued, MaxWakeUpsPerPool));
-			if (NumForegroundQueued > NumWoken && NumForegroundQueued > CountIdleForeground(std::memory_order_relaxed))
+			const int32 NumUncovered = NumForegroundQueued - Foreground.NumSpinning.load(std::memory_order_seq_cst);
+			const int32 NumWoken = WakeSleepers(Foreground, std::min(NumUncovered, MaxWakeUpsPerPool));
+			if (NumUncovered > NumWoken && NumForegroundQueued > CountIdleForeground(std::memory_order_relaxed))
 			{
-				WakeSleepers(Pools[BackgroundPool], std::min(NumForegroundQueued - NumWoken, MaxWakeUpsPerPool));
+				const int32 NumLeft = NumUncovered - NumWoken - Background.NumSpinning.load(std::memory_order_seq_cst);
+				WakeSleepers(Background, std::min(NumLeft, MaxWakeUpsPerPool));
 			}
 			return;
 		}
 		const int32 NumBackgroundQueued = Queues->CountQueued(ForegroundEnd, BackgroundEnd, std::memory_order_relaxed);
 		if (NumBackgroundQueued > 0)
 		{
-			WakeSleepers(Pools[BackgroundPool], std::min(NumBackgroundQueued, MaxWakeUpsPerPool));
+			WakeSleepers(Background, std::min(NumBackgroundQueued - Background.NumSpinning.load(std::memory_order_seq_cst), MaxWakeUpsPerPool));
 		}
 	}
 
@@ -1114,6 +1124,10 @@ namespace LowLevelTasks
 				return false;
 			}
 			// Someone took this worker off the list already; its signal is on the way.
+		}
+		else if (void (*const Hook)() = OnWorkerSleepsForTests.load(std::memory_order_relaxed))
+		{
+			Hook();
 		}
 		while (Worker.WakeSignal.load(std::memory_order_acquire) == 0)
 		{
@@ -1161,10 +1175,12 @@ namespace LowLevelTasks
 		bool bJustWoken = true;
 		// Set when a waker counted this worker as spinning for it; dropped once it has looked.
 		bool bCountedAsSpinning = false;
-		// When the current stretch of work began (the first task found after a spin or a sleep),
-		// and whether there was one since the last sleep: how long this worker stands by.
-		double StretchStart = Now();
-		bool bWorkedSinceSleep = false;
+		// Whether this worker is in use, and since when (the first task it took after a sleep
+		// longer than its longest standby): how long it stands by (see MaxStandbySeconds). A
+		// shorter sleep leaves it in use, so that a worker woken for each of a series of loops
+		// too far apart for its first standbys comes to stand by between them.
+		bool bInUse = false;
+		double InUseSince = 0.0;
 		while (!bStopRequested.load(std::memory_order_acquire))
 		{
 			FTask* Task = FindWork(Worker.bBackground);
@@ -1185,10 +1201,10 @@ namespace LowLevelTasks
 				Pool.NumSpinning.fetch_add(1, std::memory_order_seq_cst);
 				const double SpinStart = Now();
 				const double PauseEnd = SpinStart + WorkerSpinSeconds;
-				// Past the pausing spin, the worker stands by after a stretch of work (see
-				// MaxStandbySeconds), yielding between looks so that on a loaded machine the
-				// threads that run tasks get the core first.
-				const double StandbySeconds = bWorkedSinceSleep ? std::min(SpinStart - StretchStart, MaxStandbySeconds) : 0.0;
+				// Past the pausing spin, a worker in use stands by (see MaxStandbySeconds),
+				// yielding between looks so that on a loaded machine the threads that run tasks
+				// get the core first.
+				const double StandbySeconds = bInUse ? std::min(SpinStart - InUseSince, MaxStandbySeconds) : 0.0;
 				const double SpinEnd = std::max(PauseEnd, SpinStart + StandbySeconds);
 				// Looks less and less often, so that idle workers do not crowd the launchers' queues.
 				int32 NumPauses = 4;
@@ -1209,7 +1225,6 @@ namespace LowLevelTasks
 					}
 					if ((Task = FindWork(Worker.bBackground)) != nullptr)
 					{
-						StretchStart = Now();
 						break;
 					}
 					Current = Now();
@@ -1235,12 +1250,12 @@ namespace LowLevelTasks
 			}
 			if (!Task)
 			{
-				bWorkedSinceSleep = false;
+				const double SleepStart = Now();
 				const bool bWoken = Park(Worker, Pool);
-				StretchStart = Now();
 				if (bWoken)
 				{
 					bCountedAsSpinning = true;
+					bInUse = bInUse && Now() - SleepStart <= MaxStandbySeconds;
 				}
 				else
 				{
@@ -1258,7 +1273,11 @@ namespace LowLevelTasks
 				bJustWoken = false;
 				WakeWorkersForQueuedWork();
 			}
-			bWorkedSinceSleep = true;
+			if (!bInUse)
+			{
+				bInUse = true;
+				InUseSince = Now();
+			}
 			if (Worker.bBackground)
 			{
 				ExecuteTask(*Task);

@@ -29,9 +29,10 @@
  *   not stall on the misses of its stores, which polling workers keep pulling away; LaunchUnshared
  *   also claims its task without a locked instruction. A launch wakes a sleeping worker only when
  *   no worker of the pool is looking for work or about to (a woken worker passes the wake-up on
- *   to up to two sleepers of each pool that takes what is queued), and workers spin a little
- *   before they sleep; after a stretch of work they stand by about as long as it lasted (2 ms at
- *   most), yielding their core between looks, so the next launches of a loop find them awake.
+ *   to up to two sleepers of each pool that takes what is queued beyond what the workers looking
+ *   will take), and workers spin a little before they sleep; a worker in use stands by about as
+ *   long as it has been in use (2 ms at most; a shorter sleep does not end its use), yielding its
+ *   core between looks, so that short loops run back to back keep their workers awake.
  *   Tasks of one priority launched by one thread start in launch order; between threads there is
  *   no order.
  * - A waiting thread never depends on a free worker: whoever waits for a task that has not
@@ -140,6 +141,8 @@ namespace LowLevelTasks
 
 		/** Called (when set) by a worker while tasks it moves between queues are in neither; for tests. */
 		static std::atomic<void (*)()> OnTasksInTransitForTests;
+		/** Called (when set) by a worker about to sleep until it is woken; for tests. */
+		static std::atomic<void (*)()> OnWorkerSleepsForTests;
 
 		/** True on the scheduler's own worker threads. */
 		bool IsWorkerThread() const;
