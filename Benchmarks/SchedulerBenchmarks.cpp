@@ -868,55 +868,49 @@ namespace
 	};
 }
 
+namespace
+{
+	// The square-root body over State's count, run by Loop(Num, Body(Start, End)) with each range
+	// recorded.
+	template <typename LoopType>
+	void RunSquareRootTimeline(benchmark::State& State, LoopType&& Loop)
+	{
+		const int64 Num = State.range(0);
+		std::unique_ptr<float[]> Values(new float[Num]());
+		FTimelineProbe Probe;
+		for (auto _ : State)
+		{
+			Probe.Begin();
+			Loop(Num, [&](int64 Start, int64 End)
+			{
+				Probe.RunRange([&]
+				{
+					for (int64 Index = Start; Index < End; ++Index)
+					{
+						FillSquareRoot(Values.get(), Index);
+					}
+				});
+			});
+			Probe.End();
+			benchmark::ClobberMemory();
+		}
+		State.SetItemsProcessed(State.iterations() * Num);
+		Probe.Report(State);
+	}
+}
+
 static void BM_SquareRootLoop_DizedTimeline(benchmark::State& State)
 {
-	const int64 Num = State.range(0);
-	std::unique_ptr<float[]> Values(new float[Num]());
-	FTimelineProbe Probe;
-	for (auto _ : State)
-	{
-		Probe.Begin();
-		Dized::ParallelFor(Num, [&](int64 Start, int64 End)
-		{
-			Probe.RunRange([&]
-			{
-				for (int64 Index = Start; Index < End; ++Index)
-				{
-					FillSquareRoot(Values.get(), Index);
-				}
-			});
-		});
-		Probe.End();
-		benchmark::ClobberMemory();
-	}
-	State.SetItemsProcessed(State.iterations() * Num);
-	Probe.Report(State);
+	RunSquareRootTimeline(State, [](int64 Num, auto&& Body) { Dized::ParallelFor(Num, Body); });
 }
 BENCHMARK(BM_SquareRootLoop_DizedTimeline)->Arg(10000000)->UseRealTime();
 
 static void BM_SquareRootLoop_TbbTimeline(benchmark::State& State)
 {
-	const int64 Num = State.range(0);
-	std::unique_ptr<float[]> Values(new float[Num]());
-	FTimelineProbe Probe;
-	for (auto _ : State)
+	RunSquareRootTimeline(State, [](int64 Num, auto&& Body)
 	{
-		Probe.Begin();
-		tbb::parallel_for(tbb::blocked_range<int64>(0, Num), [&](const tbb::blocked_range<int64>& Range)
-		{
-			Probe.RunRange([&]
-			{
-				for (int64 Index = Range.begin(); Index < Range.end(); ++Index)
-				{
-					FillSquareRoot(Values.get(), Index);
-				}
-			});
-		});
-		Probe.End();
-		benchmark::ClobberMemory();
-	}
-	State.SetItemsProcessed(State.iterations() * Num);
-	Probe.Report(State);
+		tbb::parallel_for(tbb::blocked_range<int64>(0, Num), [&Body](const tbb::blocked_range<int64>& Range) { Body(Range.begin(), Range.end()); });
+	});
 }
 BENCHMARK(BM_SquareRootLoop_TbbTimeline)->Arg(10000000)->UseRealTime();
 

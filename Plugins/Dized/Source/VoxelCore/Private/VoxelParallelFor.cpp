@@ -175,8 +175,8 @@ namespace
 
 	// The calling thread's last few loop blocks. The tasks of a loop still hold its block for a
 	// moment after the loop returned (a worker releases its reference after the task completed),
-	// so a loop right after another takes the first of them that is free. A loop takes its block out while it
-	// runs, so that a loop nested in one of its chunks on the same thread takes another.
+	// so a loop right after another takes the first of them that is free. A loop takes its block
+	// out while it runs, so that a loop nested in one of its chunks on the same thread takes another.
 	struct FRangeLoopCache
 	{
 		static constexpr int32 NumSlots = 8;
