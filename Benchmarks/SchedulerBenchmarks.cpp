@@ -18,8 +18,10 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <emmintrin.h>
+#include <pthread.h>
 #include <thread>
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
@@ -726,19 +728,45 @@ BENCHMARK(BM_LoopJoin_Tbb)->Arg(0)->Arg(1)->Arg(2)->UseRealTime();
 // two rounds takes about twice as long: the part of the gap that is workers joining late.
 // "Sleeps" is how many times per loop a worker fell asleep: each pays a process-wide barrier and
 // a wake-up later, and workers that loops run back to back use should stay awake between them.
+// "FgSleeps" and "BgSleeps" split it by pool, and "FgChunks", "BgChunks" and "CallerChunks" count
+// the chunks per loop that foreground workers, background workers and the caller ran: a loop from
+// the game thread has one chunk per worker of either pool, so a pool whose workers do not all come
+// shows as its count short of its size and the others' above theirs.
 namespace
 {
 	std::atomic<int64> NumWorkerSleeps{0};
+	// The same by pool: 0 foreground, 1 background.
+	std::atomic<int64> NumWorkerSleepsByPool[2] = {};
+
+	// Which kind of thread the calling one is, by the name the scheduler gives its workers:
+	// 0 a foreground worker, 1 a background worker, 2 any other thread (a loop's caller).
+	int32 GetThreadKind()
+	{
+		thread_local const int32 Kind = []
+		{
+			char Name[16] = {};
+			pthread_getname_np(pthread_self(), Name, sizeof(Name));
+			return std::strncmp(Name, "FG ", 3) == 0 ? 0 : std::strncmp(Name, "BG ", 3) == 0 ? 1 : 2;
+		}();
+		return Kind;
+	}
 }
 
 static void BM_SquareRootLoop_DizedRounds(benchmark::State& State)
 {
-	LowLevelTasks::FScheduler::OnWorkerSleepsForTests.store(+[] { NumWorkerSleeps.fetch_add(1, std::memory_order_relaxed); });
+	LowLevelTasks::FScheduler::OnWorkerSleepsForTests.store(+[]
+	{
+		NumWorkerSleeps.fetch_add(1, std::memory_order_relaxed);
+		NumWorkerSleepsByPool[GetThreadKind() == 0 ? 0 : 1].fetch_add(1, std::memory_order_relaxed);
+	});
 	NumWorkerSleeps.store(0);
+	NumWorkerSleepsByPool[0].store(0);
+	NumWorkerSleepsByPool[1].store(0);
 	const int64 Num = State.range(0);
 	std::unique_ptr<float[]> Values(new float[Num]());
 	constexpr int32 MaxCountedThreads = 1024;
 	std::unique_ptr<std::atomic<int32>[]> NumChunks(new std::atomic<int32>[MaxCountedThreads]());
+	std::atomic<int64> NumChunksByKind[3] = {};
 	int64 SumRounds = 0;
 	int64 SumThreads = 0;
 	for (auto _ : State)
@@ -750,6 +778,7 @@ static void BM_SquareRootLoop_DizedRounds(benchmark::State& State)
 				FillSquareRoot(Values.get(), Index);
 			}
 			NumChunks[std::min(GetJoinThread(), MaxCountedThreads - 1)].fetch_add(1, std::memory_order_relaxed);
+			NumChunksByKind[GetThreadKind()].fetch_add(1, std::memory_order_relaxed);
 		});
 		benchmark::ClobberMemory();
 		int32 Rounds = 0;
@@ -767,6 +796,12 @@ static void BM_SquareRootLoop_DizedRounds(benchmark::State& State)
 	State.counters["Threads"] = double(SumThreads) / double(std::max<int64>(1, State.iterations()));
 	LowLevelTasks::FScheduler::OnWorkerSleepsForTests.store(nullptr);
 	State.counters["Sleeps"] = double(NumWorkerSleeps.load()) / double(std::max<int64>(1, State.iterations()));
+	State.counters["FgSleeps"] = double(NumWorkerSleepsByPool[0].load()) / double(std::max<int64>(1, State.iterations()));
+	State.counters["BgSleeps"] = double(NumWorkerSleepsByPool[1].load()) / double(std::max<int64>(1, State.iterations()));
+	// Chunks per loop run by foreground workers, background workers and the caller.
+	State.counters["FgChunks"] = double(NumChunksByKind[0].load()) / double(std::max<int64>(1, State.iterations()));
+	State.counters["BgChunks"] = double(NumChunksByKind[1].load()) / double(std::max<int64>(1, State.iterations()));
+	State.counters["CallerChunks"] = double(NumChunksByKind[2].load()) / double(std::max<int64>(1, State.iterations()));
 }
 BENCHMARK(BM_SquareRootLoop_DizedRounds)->Arg(10000)->Arg(10000000)->UseRealTime();
 
@@ -1134,6 +1169,91 @@ static void BM_Sum_StreamingRead(benchmark::State& State)
 	State.counters["Threads"] = double(NumThreads);
 }
 BENCHMARK(BM_Sum_StreamingRead)->Apply(SumArguments)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Where a sum's time goes, thread by thread, with the counters of the square-root timelines above
+// (all in us from the call): a thread that starts late or reads slower than the others, or one that
+// runs two chunks, shows in "JoinUs", "MaxBusyUs" against "MeanBusyUs", and "Threads".
+static void BM_Sum_DizedTimeline(benchmark::State& State)
+{
+	const float* Values = GetSummedValues();
+	FWorkerCountsScope Restore;
+	const int32 NumWorkers = RestartForSum(State);
+	if (NumWorkers < 0)
+	{
+		return;
+	}
+	std::atomic<double> Total{0.0};
+	FTimelineProbe Probe;
+	for (auto _ : State)
+	{
+		Total.store(0.0);
+		Probe.Begin();
+		Dized::ParallelFor(NumSummed, [&](int64 Start, int64 End)
+		{
+			Probe.RunRange([&] { AddAtomic(Total, SumRange(Values, Start, End)); });
+		});
+		Probe.End();
+	}
+	benchmark::DoNotOptimize(Total.load());
+	State.SetBytesProcessed(State.iterations() * NumSummed * int64(sizeof(float)));
+	Probe.Report(State);
+}
+BENCHMARK(BM_Sum_DizedTimeline)->Arg(4)->Arg(-1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The platform loop's sum, each block of 65,536 floats a range.
+static void BM_Sum_PlatformTimeline(benchmark::State& State)
+{
+	const float* Values = GetSummedValues();
+	FWorkerCountsScope Restore;
+	const int32 NumWorkers = RestartForSum(State);
+	if (NumWorkers < 0)
+	{
+		return;
+	}
+	constexpr int64 BlockSize = 1 << 16;
+	const int32 NumBlocks = int32((NumSummed + BlockSize - 1) / BlockSize);
+	std::atomic<double> Total{0.0};
+	FTimelineProbe Probe;
+	for (auto _ : State)
+	{
+		Total.store(0.0);
+		Probe.Begin();
+		ParallelFor(NumBlocks, [&](int32 Block)
+		{
+			Probe.RunRange([&] { AddAtomic(Total, SumRange(Values, Block * BlockSize, std::min(NumSummed, (Block + 1) * BlockSize))); });
+		});
+		Probe.End();
+	}
+	benchmark::DoNotOptimize(Total.load());
+	State.SetBytesProcessed(State.iterations() * NumSummed * int64(sizeof(float)));
+	Probe.Report(State);
+}
+BENCHMARK(BM_Sum_PlatformTimeline)->Arg(4)->Arg(-1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+static void BM_Sum_TbbTimeline(benchmark::State& State)
+{
+	const float* Values = GetSummedValues();
+	tbb::task_arena Arena(ResolveNumWorkers(State.range(0)) + 1);
+	std::atomic<double> Total{0.0};
+	FTimelineProbe Probe;
+	for (auto _ : State)
+	{
+		Total.store(0.0);
+		Probe.Begin();
+		Arena.execute([&]
+		{
+			tbb::parallel_for(tbb::blocked_range<int64>(0, NumSummed), [&](const tbb::blocked_range<int64>& Range)
+			{
+				Probe.RunRange([&] { AddAtomic(Total, SumRange(Values, Range.begin(), Range.end())); });
+			});
+		});
+		Probe.End();
+	}
+	benchmark::DoNotOptimize(Total.load());
+	State.SetBytesProcessed(State.iterations() * NumSummed * int64(sizeof(float)));
+	Probe.Report(State);
+}
+BENCHMARK(BM_Sum_TbbTimeline)->Arg(4)->Arg(-1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 ///////////////////////////////////////////////////////////////////////////////
 // Game-thread dispatches of a voxel task context drained in one pass: cost per task
