@@ -77,13 +77,25 @@ namespace UE::Tasks::Private
 			return (Class + 1) * TaskBlockGranularity;
 		}
 
+		// Blocks of the size classes start on a cache line, so that a block of N lines spans N
+		// lines: a task of two lines is two lines for its launcher, its worker and the allocator.
+		void* AllocateLineAlignedBlock(size_t Class)
+		{
+			return ::operator new(GetTaskBlockSize(Class), std::align_val_t(TaskBlockGranularity));
+		}
+
+		void FreeLineAlignedBlock(void* Block)
+		{
+			::operator delete(Block, std::align_val_t(TaskBlockGranularity));
+		}
+
 		void FreeMagazine(FMagazine& Magazine)
 		{
 			FTaskBlock* Block = Magazine.Head;
 			for (; Magazine.NumBlocks > 0; --Magazine.NumBlocks)
 			{
 				FTaskBlock* const Next = Block->Next;
-				::operator delete(Block);
+				FreeLineAlignedBlock(Block);
 				Block = Next;
 			}
 			Magazine.Head = nullptr;
@@ -219,15 +231,20 @@ namespace UE::Tasks::Private
 			}
 		}
 		// Whole blocks of the class, so that any thread's magazines can take the memory back.
-		return ::operator new(GetTaskBlockSize(Class));
+		return AllocateLineAlignedBlock(Class);
 	}
 
 	void FreeTaskBlock(void* Block, size_t Size)
 	{
 		const size_t Class = GetTaskBlockClass(Size);
-		if (Class >= NumTaskBlockClasses || GTaskBlockCacheDestroyed)
+		if (Class >= NumTaskBlockClasses)
 		{
 			::operator delete(Block);
+			return;
+		}
+		if (GTaskBlockCacheDestroyed)
+		{
+			FreeLineAlignedBlock(Block);
 			return;
 		}
 		FTaskBlockCache& Cache = GTaskBlockCache;
@@ -255,6 +272,25 @@ namespace UE::Tasks::Private
 	void FTaskBase::operator delete(void* Pointer, size_t Size)
 	{
 		FreeTaskBlock(Pointer, Size);
+	}
+
+	void* FTaskBase::operator new(size_t Size, std::align_val_t Alignment)
+	{
+		if (size_t(Alignment) <= TaskBlockGranularity && Size <= MaxTaskBlockSize)
+		{
+			return AllocateTaskBlock(Size);
+		}
+		return ::operator new(Size, Alignment);
+	}
+
+	void FTaskBase::operator delete(void* Pointer, size_t Size, std::align_val_t Alignment)
+	{
+		if (size_t(Alignment) <= TaskBlockGranularity && Size <= MaxTaskBlockSize)
+		{
+			FreeTaskBlock(Pointer, Size);
+			return;
+		}
+		::operator delete(Pointer, Alignment);
 	}
 
 	class FTaskBase::FSchedulerReference

@@ -6,6 +6,7 @@
 #include "Templates/RefCounting.h"
 
 #include <atomic>
+#include <new>
 #include <optional>
 #include <thread>
 #include <type_traits>
@@ -33,7 +34,7 @@ namespace UE::Tasks
 		 */
 		inline constexpr size_t MaxTaskBlockSize = 512;
 
-		/** Size rounded up to a multiple of 64, aligned as operator new aligns; over MaxTaskBlockSize: plain operator new; throws std::bad_alloc as it does. */
+		/** Size rounded up to a multiple of 64, aligned to 64; over MaxTaskBlockSize: plain operator new; throws std::bad_alloc as it does. */
 		void* AllocateTaskBlock(size_t Size);
 		/** Frees, on any thread, a block AllocateTaskBlock returned; Size must be the Size it was given (null Block: not allowed). */
 		void FreeTaskBlock(void* Block, size_t Size);
@@ -87,6 +88,10 @@ namespace UE::Tasks
 			// after each burst and fault it in again.
 			static void* operator new(size_t Size);
 			static void operator delete(void* Pointer, size_t Size);
+			// A body or result aligned beyond what operator new gives: the blocks start on a
+			// cache line, beyond that (or beyond the largest block) the aligned operator new.
+			static void* operator new(size_t Size, std::align_val_t Alignment);
+			static void operator delete(void* Pointer, size_t Size, std::align_val_t Alignment);
 
 			// Intrusive references, counted in the same word as the task's state (see StateWord).
 			uint32 AddRef() const
