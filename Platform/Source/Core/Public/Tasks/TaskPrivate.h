@@ -41,8 +41,8 @@ namespace UE::Tasks
 
 		/**
 		 * Guards a task's lists of prerequisites and subsequents, which are held for a push, a swap
-		 * or a copy, and only for tasks that are or have prerequisites. One byte instead of a mutex's forty
-		 * keeps a task of a short body within three cache lines instead of four.
+		 * or a copy, and only for tasks that are or have prerequisites. One byte instead of a
+		 * mutex's forty keeps a task of a short body within two cache lines.
 		 */
 		class FTaskListLock
 		{
@@ -118,12 +118,12 @@ namespace UE::Tasks
 
 			const TCHAR* GetDebugName() const
 			{
-				return DebugName ? DebugName : TEXT("");
+				return LowLevelTask.GetDebugName();
 			}
 
 			ETaskPriority GetPriority() const
 			{
-				return Priority;
+				return LowLevelTask.GetPriority();
 			}
 
 			/** Only before TryLaunch. */
@@ -210,18 +210,31 @@ namespace UE::Tasks
 			bool AddSubsequent(FTaskBase& Subsequent);
 			void OnPrerequisiteCompleted();
 
+			// The lists of a task that has prerequisites or subsequents, made for the first of
+			// either: most tasks have neither, and a pointer keeps them off the task's lines.
+			struct FLinks
+			{
+				std::vector<TRefCountPtr<FTaskBase>> Prerequisites;
+				std::vector<TRefCountPtr<FTaskBase>> Subsequents;
+			};
+
+			// Under ListLock: the lists, made when missing.
+			FLinks& GetLinks();
+
 			mutable std::atomic<uint64> StateWord{0};
-			const TCHAR* DebugName;
-			ETaskPriority Priority;
-			// Guards the two lists below; in the padding beside the priority.
+			// Guards Links and its lists.
 			FTaskListLock ListLock;
+			// Set (before the launch, by the launching thread) once a prerequisite was added, so
+			// that running the task looks for prerequisites to release only then.
+			bool bHasPrerequisites = false;
 			// One extra count holds the task back until TryLaunch.
 			std::atomic<int32> NumPendingPrerequisites{1};
+			FLinks* Links = nullptr;
+			// Holds the task's name and priority from the start, for both layers.
 			LowLevelTasks::FTask LowLevelTask;
-
-			std::vector<TRefCountPtr<FTaskBase>> Prerequisites;
-			std::vector<TRefCountPtr<FTaskBase>> Subsequents;
 		};
+		// A task of an empty or small body (a block of 128 bytes) spans two cache lines.
+		static_assert(sizeof(FTaskBase) <= 96);
 
 		/** The part of a task that holds its result. */
 		template <typename ResultType>
