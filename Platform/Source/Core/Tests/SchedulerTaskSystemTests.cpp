@@ -322,3 +322,118 @@ TEST(TaskBlocks, BlocksOfEverySizeKeepTheirBytesWhenFreedOnAnotherThread)
 		EXPECT_EQ(NumWrong, 0) << "round " << Round;
 	}
 }
+
+namespace
+{
+	struct FProbeCounts
+	{
+		std::atomic<int32> NumAlive{0};
+		std::atomic<int32> NumIntact{0};
+	};
+
+	// A move-only value of Size bytes at Alignment that counts its live copies: a task body, and the
+	// result it returns.
+	template <size_t Size, size_t Alignment>
+	struct alignas(Alignment) TProbeValue
+	{
+		static_assert(Size > sizeof(FProbeCounts*) + 1);
+
+		TProbeValue(FProbeCounts& InCounts, uint8 InFill)
+			: Counts(&InCounts)
+			, Fill(InFill)
+		{
+			std::fill(std::begin(Bytes), std::end(Bytes), Fill);
+			++Counts->NumAlive;
+		}
+
+		TProbeValue(TProbeValue&& Other)
+			: Counts(Other.Counts)
+			, Fill(Other.Fill)
+		{
+			std::copy(std::begin(Other.Bytes), std::end(Other.Bytes), std::begin(Bytes));
+			++Counts->NumAlive;
+		}
+
+		TProbeValue(const TProbeValue&) = delete;
+		TProbeValue& operator=(const TProbeValue&) = delete;
+
+		~TProbeValue()
+		{
+			--Counts->NumAlive;
+		}
+
+		bool IsIntact(uint8 Expected) const
+		{
+			return reinterpret_cast<uintptr_t>(this) % Alignment == 0 && Fill == Expected
+				&& std::all_of(std::begin(Bytes), std::end(Bytes), [Expected](uint8 Byte) { return Byte == Expected; });
+		}
+
+		FProbeCounts* Counts;
+		uint8 Fill;
+		uint8 Bytes[Size - sizeof(FProbeCounts*) - 1];
+	};
+
+	bool WaitForNoneAlive(const FProbeCounts& Counts)
+	{
+		for (int32 Poll = 0; Poll < 10000 && Counts.NumAlive.load() != 0; ++Poll)
+		{
+			FPlatformProcess::Sleep(0.001f);
+		}
+		return Counts.NumAlive.load() == 0;
+	}
+
+	// Tasks whose body is a probe of one size and alignment, returning a probe of another, half of
+	// them behind a prerequisite; the bodies go by the completion, the results with the last handle.
+	template <size_t BodySize, size_t BodyAlignment, size_t ResultSize, size_t ResultAlignment>
+	void RunProbeTasks()
+	{
+		using FBody = TProbeValue<BodySize, BodyAlignment>;
+		using FResult = TProbeValue<ResultSize, ResultAlignment>;
+		SCOPED_TRACE(testing::Message() << "body of " << sizeof(FBody) << " bytes aligned to " << BodyAlignment << ", result of "
+			<< sizeof(FResult) << " bytes aligned to " << ResultAlignment);
+		constexpr int32 NumTasks = 200;
+		FProbeCounts BodyCounts;
+		FProbeCounts ResultCounts;
+		{
+			FTaskEvent Gate(TEXT("Gate"));
+			std::vector<TTask<FResult>> Tasks;
+			for (int32 Index = 0; Index < NumTasks; ++Index)
+			{
+				auto Body = [Probe = FBody(BodyCounts, uint8(Index)), &ResultCounts, Index]
+				{
+					Probe.Counts->NumIntact += Probe.IsIntact(uint8(Index)) ? 1 : 0;
+					return FResult(ResultCounts, uint8(0x80 ^ Index));
+				};
+				Tasks.push_back(Index % 2 ? Launch(TEXT("Probe"), MoveTemp(Body)) : Launch(TEXT("ProbeAfterGate"), MoveTemp(Body), Prerequisites(Gate)));
+			}
+			Gate.Trigger();
+			Wait(Tasks);
+			EXPECT_EQ(BodyCounts.NumAlive.load(), 0) << "bodies outlived their tasks' completion";
+			for (int32 Index = 0; Index < NumTasks; ++Index)
+			{
+				ResultCounts.NumIntact += Tasks[Index].GetResult().IsIntact(uint8(0x80 ^ Index)) ? 1 : 0;
+			}
+			// Every other handle dropped now, the rest at the end of the scope.
+			for (int32 Index = 0; Index < NumTasks; Index += 2)
+			{
+				Tasks[Index] = TTask<FResult>();
+			}
+		}
+		EXPECT_EQ(BodyCounts.NumIntact.load(), NumTasks) << "a body ran misaligned or with bytes not its own";
+		EXPECT_EQ(ResultCounts.NumIntact.load(), NumTasks) << "a result was misaligned or not the one its body returned";
+		EXPECT_TRUE(WaitForNoneAlive(ResultCounts)) << ResultCounts.NumAlive.load() << " results outlived their tasks' last handles";
+	}
+}
+
+// Bodies and results of every size around a task's own lines, and aligned beyond what operator new
+// gives, with move-only captures and results that have a destructor.
+TEST_F(FTaskSystemTest, BodiesAndResultsOfEverySizeAndAlignmentStayIntact)
+{
+	RunProbeTasks<16, 8, 16, 8>();
+	RunProbeTasks<24, 8, 32, 8>();
+	RunProbeTasks<40, 8, 100, 16>();
+	RunProbeTasks<16, 64, 16, 8>();
+	RunProbeTasks<16, 8, 64, 64>();
+	RunProbeTasks<600, 64, 16, 8>();
+	RunProbeTasks<16, 8, 200, 128>();
+}

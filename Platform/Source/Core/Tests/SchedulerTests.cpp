@@ -6,9 +6,11 @@
 #include "SchedulerTestFixture.h"
 #include "Tasks/Task.h"
 
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <immintrin.h>
+#include <iterator>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -1111,4 +1113,132 @@ TEST_F(FSchedulerTest, WorkersOfRoundsSpacedBeyondTheSpinStayAwake)
 			<< " background workers, priority " << int32(Case.Priority) << ": workers slept in " << NumSleepsCounted << " of "
 			<< NumCounted << " rounds";
 	}
+}
+
+namespace
+{
+	struct FCaptureCounts
+	{
+		std::atomic<int32> NumAlive{0};
+		std::atomic<int32> NumRuns{0};
+		std::atomic<int32> NumIntact{0};
+	};
+
+	// A move-only runnable of Size bytes at Alignment that counts its live copies and, when run,
+	// whether it sits at its alignment and still holds the bytes it was made with.
+	template <size_t Size, size_t Alignment>
+	struct alignas(Alignment) TProbeRunnable
+	{
+		static_assert(Size > sizeof(FCaptureCounts*) + 1);
+
+		TProbeRunnable(FCaptureCounts& InCounts, uint8 InFill)
+			: Counts(&InCounts)
+			, Fill(InFill)
+		{
+			std::fill(std::begin(Bytes), std::end(Bytes), Fill);
+			++Counts->NumAlive;
+		}
+
+		TProbeRunnable(TProbeRunnable&& Other)
+			: Counts(Other.Counts)
+			, Fill(Other.Fill)
+		{
+			std::copy(std::begin(Other.Bytes), std::end(Other.Bytes), std::begin(Bytes));
+			++Counts->NumAlive;
+		}
+
+		TProbeRunnable(const TProbeRunnable&) = delete;
+		TProbeRunnable& operator=(const TProbeRunnable&) = delete;
+
+		~TProbeRunnable()
+		{
+			--Counts->NumAlive;
+		}
+
+		void operator()()
+		{
+			++Counts->NumRuns;
+			const bool bAligned = reinterpret_cast<uintptr_t>(this) % Alignment == 0;
+			const bool bBytes = std::all_of(std::begin(Bytes), std::end(Bytes), [this](uint8 Byte) { return Byte == Fill; });
+			Counts->NumIntact += bAligned && bBytes ? 1 : 0;
+		}
+
+		FCaptureCounts* Counts;
+		uint8 Fill;
+		uint8 Bytes[Size - sizeof(FCaptureCounts*) - 1];
+	};
+
+	bool WaitForNoneAlive(const FCaptureCounts& Counts)
+	{
+		const double End = FPlatformTime::Seconds() + 10.0;
+		while (Counts.NumAlive.load() != 0 && FPlatformTime::Seconds() < End)
+		{
+			FPlatformProcess::Sleep(0.0005f);
+		}
+		return Counts.NumAlive.load() == 0;
+	}
+
+	// Tasks of one runnable type, reused: launched and run by the workers or taken back here, then
+	// initialised again and cancelled before their launch or launched once more.
+	template <size_t Size, size_t Alignment>
+	void RunProbeTasks()
+	{
+		using FProbe = TProbeRunnable<Size, Alignment>;
+		SCOPED_TRACE(testing::Message() << "runnable of " << sizeof(FProbe) << " bytes aligned to " << Alignment);
+		constexpr int32 NumTasks = 64;
+		FCaptureCounts Counts;
+		std::unique_ptr<FTask[]> Tasks(new FTask[NumTasks]);
+		for (int32 Index = 0; Index < NumTasks; ++Index)
+		{
+			Tasks[Index].Init(TEXT("Probe"), ETaskPriority::Normal, FProbe(Counts, uint8(Index)));
+			TryLaunch(Tasks[Index]);
+		}
+		for (int32 Index = 0; Index < NumTasks; ++Index)
+		{
+			if (Index % 2 == 0)
+			{
+				FScheduler::Get().TryRetractAndExecute(Tasks[Index]);
+			}
+			WaitForTask(Tasks[Index]);
+		}
+		EXPECT_EQ(Counts.NumRuns.load(), NumTasks);
+		EXPECT_TRUE(WaitForNoneAlive(Counts)) << Counts.NumAlive.load() << " runnables left alive after their tasks ran";
+
+		int32 NumCancelled = 0;
+		for (int32 Index = 0; Index < NumTasks; ++Index)
+		{
+			Tasks[Index].Init(TEXT("ProbeAgain"), ETaskPriority::BackgroundNormal, FProbe(Counts, uint8(0x80 ^ Index)));
+			if (Index % 3 == 0)
+			{
+				EXPECT_TRUE(Tasks[Index].TryCancel());
+				++NumCancelled;
+			}
+			else
+			{
+				TryLaunch(Tasks[Index]);
+			}
+		}
+		for (int32 Index = 0; Index < NumTasks; ++Index)
+		{
+			WaitForTask(Tasks[Index]);
+		}
+		EXPECT_EQ(Counts.NumRuns.load(), 2 * NumTasks - NumCancelled);
+		EXPECT_EQ(Counts.NumIntact.load(), Counts.NumRuns.load()) << "a runnable was run misaligned or with bytes not its own";
+		EXPECT_TRUE(WaitForNoneAlive(Counts)) << Counts.NumAlive.load() << " runnables left alive after their tasks ended";
+	}
+}
+
+// Runnables stored in the task and those too large or too aligned for it, which go to the heap:
+// each runs once at its alignment with its own bytes, and each copy is destroyed once, whether it
+// ran on a worker, on the caller, or was cancelled.
+TEST_F(FSchedulerTest, RunnablesOfEverySizeAndAlignmentRunIntactAndAreReleasedOnce)
+{
+	constexpr size_t Inline = FTaskRunnable::InlineSize;
+	RunProbeTasks<16, 8>();
+	RunProbeTasks<Inline, 8>();
+	RunProbeTasks<Inline + 8, 8>();
+	RunProbeTasks<48, 16>();
+	RunProbeTasks<256, 8>();
+	RunProbeTasks<16, 64>();
+	RunProbeTasks<200, 128>();
 }

@@ -77,13 +77,25 @@ namespace UE::Tasks::Private
 			return (Class + 1) * TaskBlockGranularity;
 		}
 
+		// Blocks of the size classes start on a cache line, so that a block of N lines spans N
+		// lines: a task of two lines is two lines for its launcher, its worker and the allocator.
+		void* AllocateLineAlignedBlock(size_t Class)
+		{
+			return ::operator new(GetTaskBlockSize(Class), std::align_val_t(TaskBlockGranularity));
+		}
+
+		void FreeLineAlignedBlock(void* Block)
+		{
+			::operator delete(Block, std::align_val_t(TaskBlockGranularity));
+		}
+
 		void FreeMagazine(FMagazine& Magazine)
 		{
 			FTaskBlock* Block = Magazine.Head;
 			for (; Magazine.NumBlocks > 0; --Magazine.NumBlocks)
 			{
 				FTaskBlock* const Next = Block->Next;
-				::operator delete(Block);
+				FreeLineAlignedBlock(Block);
 				Block = Next;
 			}
 			Magazine.Head = nullptr;
@@ -219,15 +231,20 @@ namespace UE::Tasks::Private
 			}
 		}
 		// Whole blocks of the class, so that any thread's magazines can take the memory back.
-		return ::operator new(GetTaskBlockSize(Class));
+		return AllocateLineAlignedBlock(Class);
 	}
 
 	void FreeTaskBlock(void* Block, size_t Size)
 	{
 		const size_t Class = GetTaskBlockClass(Size);
-		if (Class >= NumTaskBlockClasses || GTaskBlockCacheDestroyed)
+		if (Class >= NumTaskBlockClasses)
 		{
 			::operator delete(Block);
+			return;
+		}
+		if (GTaskBlockCacheDestroyed)
+		{
+			FreeLineAlignedBlock(Block);
 			return;
 		}
 		FTaskBlockCache& Cache = GTaskBlockCache;
@@ -247,6 +264,24 @@ namespace UE::Tasks::Private
 		++Current.NumBlocks;
 	}
 
+	namespace
+	{
+		// The scheduler as FScheduler::Get first gave it here: launches, retractions and waits
+		// then skip a call into another file and its guard per task.
+		std::atomic<LowLevelTasks::FScheduler*> GScheduler{nullptr};
+
+		LowLevelTasks::FScheduler& GetScheduler()
+		{
+			LowLevelTasks::FScheduler* Scheduler = GScheduler.load(std::memory_order_acquire);
+			if (!Scheduler) [[unlikely]]
+			{
+				Scheduler = &LowLevelTasks::FScheduler::Get();
+				GScheduler.store(Scheduler, std::memory_order_release);
+			}
+			return *Scheduler;
+		}
+	}
+
 	void* FTaskBase::operator new(size_t Size)
 	{
 		return AllocateTaskBlock(Size);
@@ -255,6 +290,25 @@ namespace UE::Tasks::Private
 	void FTaskBase::operator delete(void* Pointer, size_t Size)
 	{
 		FreeTaskBlock(Pointer, Size);
+	}
+
+	void* FTaskBase::operator new(size_t Size, std::align_val_t Alignment)
+	{
+		if (size_t(Alignment) <= TaskBlockGranularity && Size <= MaxTaskBlockSize)
+		{
+			return AllocateTaskBlock(Size);
+		}
+		return ::operator new(Size, Alignment);
+	}
+
+	void FTaskBase::operator delete(void* Pointer, size_t Size, std::align_val_t Alignment)
+	{
+		if (size_t(Alignment) <= TaskBlockGranularity && Size <= MaxTaskBlockSize)
+		{
+			FreeTaskBlock(Pointer, Size);
+			return;
+		}
+		::operator delete(Pointer, Alignment);
 	}
 
 	class FTaskBase::FSchedulerReference
@@ -308,8 +362,7 @@ namespace UE::Tasks::Private
 	};
 
 	FTaskBase::FTaskBase(const TCHAR* InDebugName, ETaskPriority InPriority)
-		: DebugName(InDebugName)
-		, Priority(InPriority < ETaskPriority::Count ? InPriority : ETaskPriority::Normal)
+		: LowLevelTask(InDebugName, InPriority < ETaskPriority::Count ? InPriority : ETaskPriority::Normal)
 	{
 	}
 
@@ -322,6 +375,16 @@ namespace UE::Tasks::Private
 		{
 			std::this_thread::yield();
 		}
+		delete Links;
+	}
+
+	FTaskBase::FLinks& FTaskBase::GetLinks()
+	{
+		if (!Links)
+		{
+			Links = new FLinks;
+		}
+		return *Links;
 	}
 
 	// References dropped on a thread while others still held them, released here later and in
@@ -457,8 +520,9 @@ namespace UE::Tasks::Private
 		NumPendingPrerequisites.fetch_add(1, std::memory_order_acq_rel);
 		if (Prerequisite.AddSubsequent(*this))
 		{
+			bHasPrerequisites = true;
 			std::scoped_lock Lock(ListLock);
-			Prerequisites.emplace_back(&Prerequisite);
+			GetLinks().Prerequisites.emplace_back(&Prerequisite);
 		}
 		else
 		{
@@ -502,6 +566,7 @@ namespace UE::Tasks::Private
 			return false;
 		}
 		std::scoped_lock Lock(ListLock);
+		std::vector<TRefCountPtr<FTaskBase>>& Subsequents = GetLinks().Subsequents;
 		Subsequents.emplace_back(&Subsequent);
 		// Either the completion's step on the state word sees the flag (and takes the lock, so it
 		// finds the entry), or this step sees the task completed and takes the entry back.
@@ -530,24 +595,24 @@ namespace UE::Tasks::Private
 	void FTaskBase::LaunchOnScheduler()
 	{
 		// Launched once, here, and never cancelled: no other thread launches or cancels it.
-		LowLevelTask.Init(DebugName, Priority, FSchedulerReference(this));
-		LowLevelTasks::FScheduler::Get().LaunchUnshared(LowLevelTask);
+		LowLevelTask.InitRunnable(FSchedulerReference(this));
+		GetScheduler().LaunchUnshared(LowLevelTask);
 	}
 
 	bool FTaskBase::TryRetractAndExecute()
 	{
-		return LowLevelTasks::FScheduler::Get().TryRetractAndExecute(LowLevelTask);
+		return GetScheduler().TryRetractAndExecute(LowLevelTask);
 	}
 
 	void FTaskBase::ReleasePrerequisites()
 	{
 		// Prerequisites are added only before the launch, and others only read them from then
 		// on: a task without any skips the lock.
-		if (!Prerequisites.empty())
+		if (bHasPrerequisites)
 		{
 			std::vector<TRefCountPtr<FTaskBase>> Done;
 			std::scoped_lock Lock(ListLock);
-			Done.swap(Prerequisites);
+			Done.swap(Links->Prerequisites);
 		}
 	}
 
@@ -558,7 +623,7 @@ namespace UE::Tasks::Private
 		const void* const WakeKey = GetWakeKey();
 		MarkCompletedAndReleaseSubsequents();
 		// Not run by the scheduler, so nobody else wakes this task's waiters.
-		LowLevelTasks::FScheduler::Get().NotifyWaiters(WakeKey);
+		GetScheduler().NotifyWaiters(WakeKey);
 	}
 
 	bool FTaskBase::ExecuteAndRelease()
@@ -584,10 +649,11 @@ namespace UE::Tasks::Private
 	{
 		if (StateWord.fetch_or(CompletedFlag, std::memory_order_seq_cst) & HasSubsequentsFlag)
 		{
+			// The flag is set after the lists were made, under the lock taken here.
 			std::vector<TRefCountPtr<FTaskBase>> Released;
 			{
 				std::scoped_lock Lock(ListLock);
-				Released.swap(Subsequents);
+				Released.swap(Links->Subsequents);
 			}
 			for (const TRefCountPtr<FTaskBase>& Subsequent : Released)
 			{
@@ -607,7 +673,10 @@ namespace UE::Tasks::Private
 			std::vector<TRefCountPtr<FTaskBase>> Pending;
 			{
 				std::scoped_lock Lock(ListLock);
-				Pending = Prerequisites;
+				if (Links)
+				{
+					Pending = Links->Prerequisites;
+				}
 			}
 			for (const TRefCountPtr<FTaskBase>& Prerequisite : Pending)
 			{
@@ -621,7 +690,13 @@ namespace UE::Tasks::Private
 
 	void FTaskBase::Wait()
 	{
-		LowLevelTasks::FScheduler& Scheduler = LowLevelTasks::FScheduler::Get();
+		// Most waits of a collection find their task run already, by a worker or by the
+		// collection's first pass.
+		if (IsCompleted())
+		{
+			return;
+		}
+		LowLevelTasks::FScheduler& Scheduler = GetScheduler();
 		while (!TryRetractWithPrerequisites())
 		{
 			Scheduler.WaitUntil(GetWakeKey(), [this] { return IsCompleted(); }, 0.001);
@@ -631,7 +706,7 @@ namespace UE::Tasks::Private
 	bool FTaskBase::Wait(double TimeoutSeconds)
 	{
 		const double EndTime = FPlatformTime::Seconds() + TimeoutSeconds;
-		LowLevelTasks::FScheduler& Scheduler = LowLevelTasks::FScheduler::Get();
+		LowLevelTasks::FScheduler& Scheduler = GetScheduler();
 		while (!TryRetractWithPrerequisites())
 		{
 			const double Remaining = EndTime - FPlatformTime::Seconds();

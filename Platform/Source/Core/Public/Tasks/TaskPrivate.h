@@ -6,6 +6,7 @@
 #include "Templates/RefCounting.h"
 
 #include <atomic>
+#include <new>
 #include <optional>
 #include <thread>
 #include <type_traits>
@@ -33,15 +34,15 @@ namespace UE::Tasks
 		 */
 		inline constexpr size_t MaxTaskBlockSize = 512;
 
-		/** Size rounded up to a multiple of 64, aligned as operator new aligns; over MaxTaskBlockSize: plain operator new; throws std::bad_alloc as it does. */
+		/** Size rounded up to a multiple of 64, aligned to 64; over MaxTaskBlockSize: plain operator new; throws std::bad_alloc as it does. */
 		void* AllocateTaskBlock(size_t Size);
 		/** Frees, on any thread, a block AllocateTaskBlock returned; Size must be the Size it was given (null Block: not allowed). */
 		void FreeTaskBlock(void* Block, size_t Size);
 
 		/**
 		 * Guards a task's lists of prerequisites and subsequents, which are held for a push, a swap
-		 * or a copy, and only for tasks that are or have prerequisites. One byte instead of a mutex's forty
-		 * keeps a task of a short body within three cache lines instead of four.
+		 * or a copy, and only for tasks that are or have prerequisites. One byte instead of a
+		 * mutex's forty keeps a task of a short body within two cache lines.
 		 */
 		class FTaskListLock
 		{
@@ -87,6 +88,10 @@ namespace UE::Tasks
 			// after each burst and fault it in again.
 			static void* operator new(size_t Size);
 			static void operator delete(void* Pointer, size_t Size);
+			// A body or result aligned beyond what operator new gives: the blocks start on a
+			// cache line, beyond that (or beyond the largest block) the aligned operator new.
+			static void* operator new(size_t Size, std::align_val_t Alignment);
+			static void operator delete(void* Pointer, size_t Size, std::align_val_t Alignment);
 
 			// Intrusive references, counted in the same word as the task's state (see StateWord).
 			uint32 AddRef() const
@@ -113,12 +118,12 @@ namespace UE::Tasks
 
 			const TCHAR* GetDebugName() const
 			{
-				return DebugName ? DebugName : TEXT("");
+				return LowLevelTask.GetDebugName();
 			}
 
 			ETaskPriority GetPriority() const
 			{
-				return Priority;
+				return LowLevelTask.GetPriority();
 			}
 
 			/** Only before TryLaunch. */
@@ -205,18 +210,31 @@ namespace UE::Tasks
 			bool AddSubsequent(FTaskBase& Subsequent);
 			void OnPrerequisiteCompleted();
 
+			// The lists of a task that has prerequisites or subsequents, made for the first of
+			// either: most tasks have neither, and a pointer keeps them off the task's lines.
+			struct FLinks
+			{
+				std::vector<TRefCountPtr<FTaskBase>> Prerequisites;
+				std::vector<TRefCountPtr<FTaskBase>> Subsequents;
+			};
+
+			// Under ListLock: the lists, made when missing.
+			FLinks& GetLinks();
+
 			mutable std::atomic<uint64> StateWord{0};
-			const TCHAR* DebugName;
-			ETaskPriority Priority;
-			// Guards the two lists below; in the padding beside the priority.
+			// Guards Links and its lists.
 			FTaskListLock ListLock;
+			// Set (before the launch, by the launching thread) once a prerequisite was added, so
+			// that running the task looks for prerequisites to release only then.
+			bool bHasPrerequisites = false;
 			// One extra count holds the task back until TryLaunch.
 			std::atomic<int32> NumPendingPrerequisites{1};
+			FLinks* Links = nullptr;
+			// Holds the task's name and priority from the start, for both layers.
 			LowLevelTasks::FTask LowLevelTask;
-
-			std::vector<TRefCountPtr<FTaskBase>> Prerequisites;
-			std::vector<TRefCountPtr<FTaskBase>> Subsequents;
 		};
+		// A task of an empty or small body (a block of 128 bytes) spans two cache lines.
+		static_assert(sizeof(FTaskBase) <= 96);
 
 		/** The part of a task that holds its result. */
 		template <typename ResultType>

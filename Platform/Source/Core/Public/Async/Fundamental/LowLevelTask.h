@@ -50,14 +50,16 @@ namespace LowLevelTasks
 	};
 
 	/**
-	 * The callable of a task, stored inside the task when it is small (what a lambda with a few
-	 * pointers captures), else on the heap. Move-only; the scheduler relocates it out of the task
-	 * before running it, so the task may be reused or destroyed as soon as it has completed.
+	 * The callable of a task, stored inside the task when it is small (what a lambda with up to
+	 * three pointers captures), else on the heap. Move-only; the scheduler relocates it out of the
+	 * task before running it, so the task may be reused or destroyed as soon as it has completed.
+	 * Together with its operations' pointer it takes half a cache line, so that a whole task fits
+	 * in one.
 	 */
 	class FTaskRunnable
 	{
 	public:
-		static constexpr size_t InlineSize = 48;
+		static constexpr size_t InlineSize = 24;
 
 		FTaskRunnable() = default;
 		FTaskRunnable(const FTaskRunnable&) = delete;
@@ -190,6 +192,14 @@ namespace LowLevelTasks
 
 	public:
 		FTask() = default;
+
+		/** Names the task before its first Init, for an owner that reports the name before it launches. */
+		FTask(const TCHAR* InDebugName, ETaskPriority InPriority)
+			: DebugName(InDebugName)
+			, Priority(InPriority)
+		{
+		}
+
 		FTask(const FTask&) = delete;
 		FTask& operator=(const FTask&) = delete;
 
@@ -215,6 +225,20 @@ namespace LowLevelTasks
 		void Init(const TCHAR* InDebugName, RunnableType&& InRunnable)
 		{
 			Init(InDebugName, ETaskPriority::Default, Forward<RunnableType>(InRunnable));
+		}
+
+		/**
+		 * Init that keeps the name and priority the task has, so that a thread reading them
+		 * meanwhile sees no write.
+		 */
+		template <typename RunnableType>
+			requires std::is_invocable_v<std::decay_t<RunnableType>&>
+		void InitRunnable(RunnableType&& InRunnable)
+		{
+			checkf(!IsLaunchedAndPending(), TEXT("Task \"%s\" initialised again while queued or running"), GetDebugName());
+			checkf(Priority < ETaskPriority::Count, TEXT("Task \"%s\": a task needs a concrete priority"), GetDebugName());
+			Runnable.Set(Forward<RunnableType>(InRunnable));
+			State.store(ETaskState::Ready, std::memory_order_release);
 		}
 
 		/** True once the runnable has returned, or the task was cancelled; also for a task never initialised. */
@@ -268,6 +292,9 @@ namespace LowLevelTasks
 		ETaskPriority Priority = ETaskPriority::Default;
 		std::atomic<ETaskState> State{ETaskState::Completed};
 	};
+	// The launcher writes the whole task and the thread that runs it writes its runnable, queue
+	// and state: one line between them, when the owner aligns the task to one.
+	static_assert(sizeof(FTask) <= 64);
 
 	/**
 	 * Owns a heap-allocated task from inside its own runnable: captured by the runnable, it deletes
