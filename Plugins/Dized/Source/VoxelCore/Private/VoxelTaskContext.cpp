@@ -121,12 +121,13 @@ FVoxelTaskContext::FVoxelTaskContext(FName InName, int32 InMaxBackgroundTasks, b
 	: Name(InName)
 	, bSynchronous(bInSynchronous)
 	, bTrackPromises(IsVoxelTrackAllPromisesCallstacks())
-	, MaxBackgroundTasks(InMaxBackgroundTasks < 1 ? 1 : InMaxBackgroundTasks)
+	, MaxBackgroundTasks(FMath::Clamp(InMaxBackgroundTasks, 1, MaxBackgroundTasksLimit))
 	, BackgroundQueue(new FVoxelBackgroundTaskQueue())
 	, RunnableRing(new FVoxelRunnableTaskRing(GetRunnableRingCapacity(MaxBackgroundTasks)))
 	, RunnableOverflow(new FVoxelRunnableTaskQueue())
 {
 	ensureMsgf(InMaxBackgroundTasks >= 1, TEXT("Task context %s: a cap of %d background tasks was raised to 1"), *InName.ToString(), InMaxBackgroundTasks);
+	ensureMsgf(InMaxBackgroundTasks <= MaxBackgroundTasksLimit, TEXT("Task context %s: a cap of %d background tasks was lowered to %d"), *InName.ToString(), InMaxBackgroundTasks, MaxBackgroundTasksLimit);
 	FVoxelTaskContextRegistry::Get().Register(*this);
 }
 
@@ -273,7 +274,7 @@ void FVoxelTaskContext::TryDeleteFromWorker(FVoxelTaskContext* Context)
 
 bool FVoxelTaskContext::IsIdle() const
 {
-	return NumPins.load() == 0 && NumPendingTasks.load() == 0;
+	return NumPins.load() == 0 && GetNumPendingTasks() == 0;
 }
 
 bool FVoxelTaskContext::TryUnregisterIfIdle()
@@ -445,14 +446,14 @@ void FVoxelTaskContext::DispatchImpl(EVoxelTaskThread Thread, FVoxelTaskFunction
 	}
 	case EVoxelTaskThread::GameThread:
 	{
-		NumPendingTasks.fetch_add(1);
+		TaskCounts.fetch_add(OnePendingTask);
 		FVoxelScopeLock Lock(GameThreadQueueLock);
 		GameThreadQueue.Add(MoveTemp(Function));
 		return;
 	}
 	case EVoxelTaskThread::RenderThread:
 	{
-		NumPendingTasks.fetch_add(1);
+		TaskCounts.fetch_add(OnePendingTask);
 		NumPendingRenderCommands.fetch_add(1);
 		ENQUEUE_RENDER_COMMAND(FVoxelTaskContext)([this, Function = MoveTemp(Function)](FRHICommandListImmediate&) mutable
 		{
@@ -463,7 +464,7 @@ void FVoxelTaskContext::DispatchImpl(EVoxelTaskThread Thread, FVoxelTaskFunction
 			Function.Reset();
 			NumPendingRenderCommands.fetch_sub(1);
 			// Last access: the context may be destroyed once nothing is pending.
-			NumPendingTasks.fetch_sub(1);
+			TaskCounts.fetch_sub(OnePendingTask);
 		});
 		return;
 	}
@@ -475,10 +476,18 @@ void FVoxelTaskContext::DispatchImpl(EVoxelTaskThread Thread, FVoxelTaskFunction
 			return;
 		}
 
-		NumPendingTasks.fetch_add(1);
-		if (NumRunningBackgroundTasks.load() < MaxBackgroundTasks)
+		// Counted as pending, and as running if the cap allows, in one step: the test and the
+		// count cannot be split by another dispatch.
+		uint64 Counts = TaskCounts.load(std::memory_order_relaxed);
+		bool bStart = false;
+		do
 		{
-			LaunchBackgroundTask(MoveTemp(Function));
+			bStart = GetRunningCount(Counts) < MaxBackgroundTasks;
+		}
+		while (!TaskCounts.compare_exchange_weak(Counts, Counts + OnePendingTask + (bStart ? OneRunningTask : 0), std::memory_order_seq_cst, std::memory_order_relaxed));
+		if (bStart)
+		{
+			LaunchCountedBackgroundTask(MoveTemp(Function));
 			return;
 		}
 
@@ -488,7 +497,7 @@ void FVoxelTaskContext::DispatchImpl(EVoxelTaskThread Thread, FVoxelTaskFunction
 			NumQueuedBackgroundTasks.fetch_add(1, std::memory_order_seq_cst);
 		}
 		// A task may have finished between the test and the append without seeing our entry.
-		if (NumRunningBackgroundTasks.load() < MaxBackgroundTasks)
+		if (GetNumRunningBackgroundTasks() < MaxBackgroundTasks)
 		{
 			DrainBackgroundQueue();
 		}
@@ -498,21 +507,15 @@ void FVoxelTaskContext::DispatchImpl(EVoxelTaskThread Thread, FVoxelTaskFunction
 	checkf(false, TEXT("Invalid EVoxelTaskThread %d"), int32(Thread));
 }
 
-void FVoxelTaskContext::LaunchBackgroundTask(FVoxelTaskFunction&& Function)
-{
-	NumRunningBackgroundTasks.fetch_add(1);
-	LaunchCountedBackgroundTask(MoveTemp(Function));
-}
-
 void FVoxelTaskContext::LaunchCountedBackgroundTask(FVoxelTaskFunction&& Function)
 {
 	if (IsVoxelNoAsync())
 	{
 		FFunctionGraphTask::CreateAndDispatchWhenReady([this, Function = MoveTemp(Function)]() mutable
 		{
-			RunCountedBackgroundTask(Function, false);
+			RunCountedBackgroundTask(Function, ECountedTaskRunner::NoAsync);
 			// Last access: the context may be destroyed once nothing is pending.
-			NumPendingTasks.fetch_sub(1);
+			TaskCounts.fetch_sub(OnePendingTask);
 		}, TStatId(), nullptr, ENamedThreads::GameThread);
 		return;
 	}
@@ -521,24 +524,46 @@ void FVoxelTaskContext::LaunchCountedBackgroundTask(FVoxelTaskFunction&& Functio
 	LaunchRunnerIfNeeded();
 }
 
-void FVoxelTaskContext::RunCountedBackgroundTask(FVoxelTaskFunction& Function, bool bFromRunner)
+void FVoxelTaskContext::RunCountedBackgroundTask(FVoxelTaskFunction& Function, ECountedTaskRunner Runner)
 {
 	if (!IsCancelled())
 	{
 		RunWithContext(Function);
 	}
-	if (bFromRunner)
-	{
-		// Back, and bound for the runnable work: no runner needs to be launched for it now.
-		NumOutsideRunners.fetch_add(1);
-	}
+	// Destroyed before it is counted out: a flush that sees nothing pending may free what it captured.
 	Function.Reset();
 
-	const int32 NumRunningBefore = NumRunningBackgroundTasks.fetch_sub(1);
-	if (NumRunningBefore <= MaxBackgroundTasks)
+	// A runner is back, and bound for the runnable work: no runner needs to be launched for it
+	// now. The pending count may reach zero here while the drain below still reads the context:
+	// a runner is kept alive by NumLiveRunners, a helper by the flush it runs in. The game-thread
+	// task has neither, and counts its task out of the pending ones once done with the context.
+	uint64 Change = OneRunningTask;
+	if (Runner != ECountedTaskRunner::NoAsync)
+	{
+		Change += OnePendingTask;
+	}
+	if (Runner == ECountedTaskRunner::Runner)
+	{
+		Change -= OneOutsideRunner;
+	}
+	const uint64 CountsBefore = TaskCounts.fetch_sub(Change);
+	if (GetRunningCount(CountsBefore) <= MaxBackgroundTasks)
 	{
 		DrainBackgroundQueue();
 	}
+}
+
+bool FVoxelTaskContext::TryCountFirstOutsideRunner()
+{
+	uint64 Counts = TaskCounts.load();
+	while (GetOutsideCount(Counts) == 0)
+	{
+		if (TaskCounts.compare_exchange_weak(Counts, Counts + OneOutsideRunner))
+		{
+			return true;
+		}
+	}
+	return false;
 }
 
 void FVoxelTaskContext::AddRunnable(FVoxelTaskFunction&& Function)
@@ -552,6 +577,30 @@ void FVoxelTaskContext::AddRunnable(FVoxelTaskFunction&& Function)
 	FVoxelScopeLock Lock(RunnableOverflowLock);
 	RunnableOverflow->Add(MoveTemp(Function));
 	NumRunnableOverflow.fetch_add(1);
+}
+
+void FVoxelTaskContext::AddRunnablePage(FVoxelBackgroundTaskQueue::FPage& Page)
+{
+	// As AddRunnable, with one claim in the ring for what fits of the page; the rest goes to the
+	// overflow queue behind it, in order.
+	int32 NumAdded = 0;
+	if (NumRunnableOverflow.load() == 0)
+	{
+		NumAdded = RunnableRing->TryAddBatch(Page.Num(), [&Page](int32 Index) -> FVoxelTaskFunction&
+		{
+			return Page[Index];
+		});
+	}
+	if (NumAdded == Page.Num())
+	{
+		return;
+	}
+	FVoxelScopeLock Lock(RunnableOverflowLock);
+	for (int32 Index = NumAdded; Index < Page.Num(); ++Index)
+	{
+		RunnableOverflow->Add(MoveTemp(Page[Index]));
+	}
+	NumRunnableOverflow.fetch_add(Page.Num() - NumAdded);
 }
 
 bool FVoxelTaskContext::TryTakeRunnable(FVoxelTaskFunction& OutFunction)
@@ -621,14 +670,13 @@ bool FVoxelTaskContext::HasRunnable() const
 // leaves with another runner outside (the leaving test is the same for every runner).
 void FVoxelTaskContext::LaunchRunnerIfNeeded()
 {
-	if (NumOutsideRunners.load() != 0 || !HasRunnable() ||
+	if (GetOutsideCount(TaskCounts.load()) != 0 || !HasRunnable() ||
 		NumActiveRunners.load() >= FMath::Max(1, int32(LowLevelTasks::FScheduler::Get().GetNumBackgroundWorkers())))
 	{
 		return;
 	}
 	// One launcher wins; the runner it launches counts as outside from now on.
-	int32 Expected = 0;
-	if (!NumOutsideRunners.compare_exchange_strong(Expected, 1))
+	if (!TryCountFirstOutsideRunner())
 	{
 		return;
 	}
@@ -684,7 +732,7 @@ bool FVoxelTaskContext::WaitAsStandby(FVoxelTaskFunction& OutFunction)
 		// A runner outside a function besides this one (draining a page, or launching) comes
 		// for the work: only takers all inside functions are stuck.
 		const uint64 Taken = RunnableRing->GetNumTaken();
-		if (Taken != LastTaken || NumOutsideRunners.load(std::memory_order_relaxed) > 1)
+		if (Taken != LastTaken || GetOutsideCount(TaskCounts.load(std::memory_order_relaxed)) > 1)
 		{
 			LastTaken = Taken;
 			LastTakenTime = Now;
@@ -754,15 +802,14 @@ void FVoxelTaskContext::RunRunnableTasks(bool bStandby)
 		if (!bTaken)
 		{
 			SetTaking(false);
-			NumOutsideRunners.fetch_sub(1);
+			TaskCounts.fetch_sub(OneOutsideRunner);
 			NumActiveRunners.fetch_sub(1);
 			if (!HasRunnable())
 			{
 				break;
 			}
 			// Work came meanwhile: stay for it, unless another runner is outside already.
-			int32 Expected = 0;
-			if (!NumOutsideRunners.compare_exchange_strong(Expected, 1))
+			if (!TryCountFirstOutsideRunner())
 			{
 				break;
 			}
@@ -770,10 +817,9 @@ void FVoxelTaskContext::RunRunnableTasks(bool bStandby)
 			continue;
 		}
 
-		NumOutsideRunners.fetch_sub(1);
+		TaskCounts.fetch_sub(OneOutsideRunner);
 		LaunchRunnerIfNeeded();
-		RunCountedBackgroundTask(Function, true);
-		NumPendingTasks.fetch_sub(1);
+		RunCountedBackgroundTask(Function, ECountedTaskRunner::Runner);
 	}
 
 	// Last access, unless this is the last runner of a context that waits for it to be deleted.
@@ -797,8 +843,7 @@ bool FVoxelTaskContext::HelpRunTasks(TFunctionRef<bool()> IsDone)
 		{
 			break;
 		}
-		RunCountedBackgroundTask(Function, false);
-		NumPendingTasks.fetch_sub(1);
+		RunCountedBackgroundTask(Function, ECountedTaskRunner::Helper);
 		++NumRun;
 		if (IsDone())
 		{
@@ -840,21 +885,18 @@ void FVoxelTaskContext::DrainBackgroundQueuePages()
 		FVoxelBackgroundTaskQueue::FPage Page;
 		{
 			FVoxelScopeLock Lock(BackgroundQueueLock);
-			if (BackgroundQueue->Num() == 0 || NumRunningBackgroundTasks.load() >= MaxBackgroundTasks)
+			if (BackgroundQueue->Num() == 0 || GetNumRunningBackgroundTasks() >= MaxBackgroundTasks)
 			{
 				return;
 			}
 			Page = BackgroundQueue->PopFirstPage();
 			NumQueuedBackgroundTasks.fetch_sub(Page.Num(), std::memory_order_relaxed);
-			NumRunningBackgroundTasks.fetch_add(Page.Num());
+			TaskCounts.fetch_add(uint64(Page.Num()) * OneRunningTask);
 		}
 		if (!IsVoxelNoAsync())
 		{
 			// A cancellation meanwhile leaves the page to the runners, which skip its functions.
-			for (FVoxelTaskFunction& Function : Page)
-			{
-				AddRunnable(MoveTemp(Function));
-			}
+			AddRunnablePage(Page);
 			Page.Reset();
 			LaunchRunnerIfNeeded();
 			continue;
@@ -914,7 +956,7 @@ void FVoxelTaskContext::ProcessGameThreadTasks(bool& bAnyProcessed)
 				{
 					Function();
 				}
-				NumPendingTasks.fetch_sub(1);
+				TaskCounts.fetch_sub(OnePendingTask);
 			}
 		}
 		Functions.Reset();
@@ -963,12 +1005,12 @@ void FVoxelTaskContext::CancelTasks()
 	FVoxelTaskFunction Function;
 	{
 		FVoxelScopeLock Lock(GameThreadQueueLock);
-		NumPendingTasks.fetch_sub(GameThreadQueue.Num());
+		TaskCounts.fetch_sub(uint64(GameThreadQueue.Num()) * OnePendingTask);
 		DroppedGameThread = MoveTemp(GameThreadQueue);
 	}
 	{
 		FVoxelScopeLock Lock(BackgroundQueueLock);
-		NumPendingTasks.fetch_sub(BackgroundQueue->Num());
+		TaskCounts.fetch_sub(uint64(BackgroundQueue->Num()) * OnePendingTask);
 		NumQueuedBackgroundTasks.store(0, std::memory_order_relaxed);
 		DroppedBackground = BackgroundQueue->PopAllPages();
 	}
@@ -978,8 +1020,7 @@ void FVoxelTaskContext::CancelTasks()
 		{
 			DroppedRunnable.Add(MoveTemp(Function));
 		}
-		NumRunningBackgroundTasks.fetch_sub(DroppedRunnable.Num());
-		NumPendingTasks.fetch_sub(DroppedRunnable.Num());
+		TaskCounts.fetch_sub(uint64(DroppedRunnable.Num()) * (OneRunningTask + OnePendingTask));
 	}
 }
 
@@ -1057,7 +1098,7 @@ void FVoxelTaskContext::FlushAllTasks()
 {
 	FlushTasksUntil([this]
 	{
-		if (NumPendingTasks.load() != 0)
+		if (GetNumPendingTasks() != 0)
 		{
 			return false;
 		}
@@ -1082,7 +1123,7 @@ FVoxelFuture FVoxelTaskContext::ExecuteSynchronously(TFunctionRef<FVoxelFuture()
 
 	// Work still winding down gets a short grace, then is left to finish on its own.
 	const double StartTime = FPlatformTime::Seconds();
-	while ((Synchronous.NumPendingPromises.load() > 0 || Synchronous.NumPendingTasks.load() > 0) &&
+	while ((Synchronous.NumPendingPromises.load() > 0 || Synchronous.GetNumPendingTasks() > 0) &&
 		FPlatformTime::Seconds() - StartTime < 0.001)
 	{
 		FPlatformProcess::Yield();
