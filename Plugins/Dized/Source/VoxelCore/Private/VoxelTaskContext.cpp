@@ -476,28 +476,46 @@ void FVoxelTaskContext::DispatchImpl(EVoxelTaskThread Thread, FVoxelTaskFunction
 			return;
 		}
 
-		// Counted as pending, and as running if the cap allows, in one step: the test and the
-		// count cannot be split by another dispatch.
-		uint64 Counts = TaskCounts.load(std::memory_order_relaxed);
-		bool bStart = false;
-		do
+		// Behind queued work a function queues at once, without a look at the counts the runners
+		// write around every function they run: it would start after that work anyway.
+		if (NumQueuedBackgroundTasks.load(std::memory_order_relaxed) == 0)
 		{
-			bStart = GetRunningCount(Counts) < MaxBackgroundTasks;
-		}
-		while (!TaskCounts.compare_exchange_weak(Counts, Counts + OnePendingTask + (bStart ? OneRunningTask : 0), std::memory_order_seq_cst, std::memory_order_relaxed));
-		if (bStart)
-		{
-			LaunchCountedBackgroundTask(MoveTemp(Function));
-			return;
+			// Counted as pending and running if the cap allows, in one step: another dispatch
+			// cannot come between the test and the count.
+			uint64 Counts = TaskCounts.load(std::memory_order_relaxed);
+			bool bStart = GetRunningCount(Counts) < MaxBackgroundTasks;
+			while (bStart && !TaskCounts.compare_exchange_weak(Counts, Counts + OnePendingTask + OneRunningTask, std::memory_order_seq_cst, std::memory_order_relaxed))
+			{
+				bStart = GetRunningCount(Counts) < MaxBackgroundTasks;
+			}
+			if (bStart)
+			{
+				LaunchCountedBackgroundTask(MoveTemp(Function));
+				return;
+			}
 		}
 
+		// A queued function counts as pending through the queue's count (see GetNumPendingTasks).
+		bool bQueueWasEmpty = false;
 		{
 			FVoxelScopeLock Lock(BackgroundQueueLock);
+			bQueueWasEmpty = BackgroundQueue->Num() == 0;
 			BackgroundQueue->Add(MoveTemp(Function));
-			NumQueuedBackgroundTasks.fetch_add(1, std::memory_order_seq_cst);
+			if (bQueueWasEmpty)
+			{
+				NumQueuedBackgroundTasks.fetch_add(1, std::memory_order_seq_cst);
+			}
+			else
+			{
+				// Only written under the lock.
+				NumQueuedBackgroundTasks.store(NumQueuedBackgroundTasks.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+			}
 		}
-		// A task may have finished between the test and the append without seeing our entry.
-		if (GetNumRunningBackgroundTasks() < MaxBackgroundTasks)
+		// A task may have finished between the test and the append without seeing our entry. Not
+		// when the queue held work already: whoever drains that work drains on to this entry in
+		// the same pass while the cap allows, and when it does not, every running task is a
+		// finishing task to come that sees the queue's count after its own (see DrainBackgroundQueue).
+		if (bQueueWasEmpty && GetNumRunningBackgroundTasks() < MaxBackgroundTasks)
 		{
 			DrainBackgroundQueue();
 		}
@@ -890,8 +908,10 @@ void FVoxelTaskContext::DrainBackgroundQueuePages()
 				return;
 			}
 			Page = BackgroundQueue->PopFirstPage();
-			NumQueuedBackgroundTasks.fetch_sub(Page.Num(), std::memory_order_relaxed);
-			TaskCounts.fetch_add(uint64(Page.Num()) * OneRunningTask);
+			// Counted as pending in the counts before the queue's count lets them go: a reader of
+			// both sees them once or twice, never not at all.
+			TaskCounts.fetch_add(uint64(Page.Num()) * (OneRunningTask + OnePendingTask));
+			NumQueuedBackgroundTasks.store(NumQueuedBackgroundTasks.load(std::memory_order_relaxed) - Page.Num(), std::memory_order_release);
 		}
 		if (!IsVoxelNoAsync())
 		{
@@ -1010,8 +1030,7 @@ void FVoxelTaskContext::CancelTasks()
 	}
 	{
 		FVoxelScopeLock Lock(BackgroundQueueLock);
-		TaskCounts.fetch_sub(uint64(BackgroundQueue->Num()) * OnePendingTask);
-		NumQueuedBackgroundTasks.store(0, std::memory_order_relaxed);
+		NumQueuedBackgroundTasks.store(0, std::memory_order_release);
 		DroppedBackground = BackgroundQueue->PopAllPages();
 	}
 	{

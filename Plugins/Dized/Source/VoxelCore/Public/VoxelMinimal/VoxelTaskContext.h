@@ -226,7 +226,10 @@ public:
 	}
 	int32 GetNumPendingTasks() const
 	{
-		return GetPendingCount(TaskCounts.load());
+		// Queued background functions are counted in the queue's count until a drain counts them
+		// here, which it does first: read in this order, none is missed.
+		const int32 NumQueued = NumQueuedBackgroundTasks.load();
+		return NumQueued + GetPendingCount(TaskCounts.load());
 	}
 	int32 GetNumRunningBackgroundTasks() const
 	{
