@@ -14,9 +14,9 @@
  * - Any thread may dispatch. A dispatched function runs at most once, with its context current
  *   (FVoxelTaskContext::Get), and never after the context was cancelled; a cancelled function is
  *   destroyed unrun and no longer counted, so flushes end.
- * - Background: about the cap runs at once (a drain starts whole pages of 128 queued functions,
- *   and concurrent dispatches may start a few more); the rest waits in the context's queue and
- *   starts in dispatch order. Started work is run by a few engine tasks of the context, one per
+ * - Background: about the cap runs at once (dispatches start no more than the cap, even racing,
+ *   but a drain starts whole pages of 128 queued functions); the rest waits in the context's
+ *   queue and starts in dispatch order. Started work is run by a few engine tasks of the context, one per
  *   background worker at most, each taking functions until none is left; a flush of the context
  *   on the game thread runs them too, so background functions must not block on game-thread
  *   work (as under "voxel.NoAsync"). Game thread: runs when the
