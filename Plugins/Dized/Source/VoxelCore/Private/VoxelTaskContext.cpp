@@ -597,30 +597,6 @@ void FVoxelTaskContext::AddRunnable(FVoxelTaskFunction&& Function)
 	NumRunnableOverflow.fetch_add(1);
 }
 
-void FVoxelTaskContext::AddRunnablePage(FVoxelBackgroundTaskQueue::FPage& Page)
-{
-	// As AddRunnable, with one claim in the ring for what fits of the page; the rest goes to the
-	// overflow queue behind it, in order.
-	int32 NumAdded = 0;
-	if (NumRunnableOverflow.load() == 0)
-	{
-		NumAdded = RunnableRing->TryAddBatch(Page.Num(), [&Page](int32 Index) -> FVoxelTaskFunction&
-		{
-			return Page[Index];
-		});
-	}
-	if (NumAdded == Page.Num())
-	{
-		return;
-	}
-	FVoxelScopeLock Lock(RunnableOverflowLock);
-	for (int32 Index = NumAdded; Index < Page.Num(); ++Index)
-	{
-		RunnableOverflow->Add(MoveTemp(Page[Index]));
-	}
-	NumRunnableOverflow.fetch_add(Page.Num() - NumAdded);
-}
-
 bool FVoxelTaskContext::TryTakeRunnable(FVoxelTaskFunction& OutFunction)
 {
 	if (RunnableRing->TryTake(OutFunction))
@@ -916,7 +892,10 @@ void FVoxelTaskContext::DrainBackgroundQueuePages()
 		if (!IsVoxelNoAsync())
 		{
 			// A cancellation meanwhile leaves the page to the runners, which skip its functions.
-			AddRunnablePage(Page);
+			for (FVoxelTaskFunction& Function : Page)
+			{
+				AddRunnable(MoveTemp(Function));
+			}
 			Page.Reset();
 			LaunchRunnerIfNeeded();
 			continue;

@@ -188,47 +188,6 @@ public:
 		}
 	}
 
-	/**
-	 * Moves in, in order, the first of Num functions (GetFunction(Index) gives each) that fit in
-	 * the free slots after the last position claimed: all of them, or fewer (none when the ring is
-	 * full). Returns how many it moved. One claim for all of them: the slots are found free first,
-	 * and a free slot changes only when an adder claims its position, which the claim's
-	 * compare-exchange makes ours.
-	 */
-	template <typename GetFunctionType>
-	int32 TryAddBatch(int32 Num, GetFunctionType&& GetFunction)
-	{
-		uint64 Position = AddPosition.load(std::memory_order_relaxed);
-		while (true)
-		{
-			int32 NumFree = 0;
-			while (NumFree < Num && Slots[(Position + uint64(NumFree)) & Mask].Sequence.load(std::memory_order_acquire) == Position + uint64(NumFree))
-			{
-				++NumFree;
-			}
-			if (NumFree == 0)
-			{
-				if (Num == 0 || int64(Slots[Position & Mask].Sequence.load(std::memory_order_acquire) - Position) < 0)
-				{
-					return 0;
-				}
-				Position = AddPosition.load(std::memory_order_relaxed);
-				continue;
-			}
-			// Sequentially consistent, as in TryAdd.
-			if (AddPosition.compare_exchange_weak(Position, Position + uint64(NumFree), std::memory_order_seq_cst, std::memory_order_relaxed))
-			{
-				for (int32 Index = 0; Index < NumFree; ++Index)
-				{
-					FSlot& Slot = Slots[(Position + uint64(Index)) & Mask];
-					Slot.Function = MoveTemp(GetFunction(Index));
-					Slot.Sequence.store(Position + uint64(Index) + 1, std::memory_order_release);
-				}
-				return NumFree;
-			}
-		}
-	}
-
 	/** Takes the oldest function, unless none is there (or the oldest is still being added). */
 	bool TryTake(FVoxelTaskFunction& OutFunction)
 	{

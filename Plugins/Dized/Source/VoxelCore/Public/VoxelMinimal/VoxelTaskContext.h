@@ -352,8 +352,6 @@ private:
 	bool TryCountFirstOutsideRunner();
 	// Runnable work: added by any thread, taken one function at a time by runners and flushes.
 	void AddRunnable(FVoxelTaskFunction&& Function);
-	// The functions of a drained page, moved out of it.
-	void AddRunnablePage(TVoxelChunkedArray<FVoxelTaskFunction, 2048>& Page);
 	bool TryTakeRunnable(FVoxelTaskFunction& OutFunction);
 	bool HasRunnable() const;
 	// Launches a runner when runnable work waits, no runner is outside a function and fewer runners
