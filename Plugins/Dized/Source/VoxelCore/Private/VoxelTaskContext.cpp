@@ -121,12 +121,13 @@ FVoxelTaskContext::FVoxelTaskContext(FName InName, int32 InMaxBackgroundTasks, b
 	: Name(InName)
 	, bSynchronous(bInSynchronous)
 	, bTrackPromises(IsVoxelTrackAllPromisesCallstacks())
-	, MaxBackgroundTasks(InMaxBackgroundTasks < 1 ? 1 : InMaxBackgroundTasks)
+	, MaxBackgroundTasks(FMath::Clamp(InMaxBackgroundTasks, 1, MaxBackgroundTasksLimit))
 	, BackgroundQueue(new FVoxelBackgroundTaskQueue())
 	, RunnableRing(new FVoxelRunnableTaskRing(GetRunnableRingCapacity(MaxBackgroundTasks)))
 	, RunnableOverflow(new FVoxelRunnableTaskQueue())
 {
 	ensureMsgf(InMaxBackgroundTasks >= 1, TEXT("Task context %s: a cap of %d background tasks was raised to 1"), *InName.ToString(), InMaxBackgroundTasks);
+	ensureMsgf(InMaxBackgroundTasks <= MaxBackgroundTasksLimit, TEXT("Task context %s: a cap of %d background tasks was lowered to %d"), *InName.ToString(), InMaxBackgroundTasks, MaxBackgroundTasksLimit);
 	FVoxelTaskContextRegistry::Get().Register(*this);
 }
 
@@ -273,7 +274,7 @@ void FVoxelTaskContext::TryDeleteFromWorker(FVoxelTaskContext* Context)
 
 bool FVoxelTaskContext::IsIdle() const
 {
-	return NumPins.load() == 0 && NumPendingTasks.load() == 0;
+	return NumPins.load() == 0 && GetNumPendingTasks() == 0;
 }
 
 bool FVoxelTaskContext::TryUnregisterIfIdle()
@@ -445,14 +446,14 @@ void FVoxelTaskContext::DispatchImpl(EVoxelTaskThread Thread, FVoxelTaskFunction
 	}
 	case EVoxelTaskThread::GameThread:
 	{
-		NumPendingTasks.fetch_add(1);
+		TaskCounts.fetch_add(OnePendingTask);
 		FVoxelScopeLock Lock(GameThreadQueueLock);
 		GameThreadQueue.Add(MoveTemp(Function));
 		return;
 	}
 	case EVoxelTaskThread::RenderThread:
 	{
-		NumPendingTasks.fetch_add(1);
+		TaskCounts.fetch_add(OnePendingTask);
 		NumPendingRenderCommands.fetch_add(1);
 		ENQUEUE_RENDER_COMMAND(FVoxelTaskContext)([this, Function = MoveTemp(Function)](FRHICommandListImmediate&) mutable
 		{
@@ -463,7 +464,7 @@ void FVoxelTaskContext::DispatchImpl(EVoxelTaskThread Thread, FVoxelTaskFunction
 			Function.Reset();
 			NumPendingRenderCommands.fetch_sub(1);
 			// Last access: the context may be destroyed once nothing is pending.
-			NumPendingTasks.fetch_sub(1);
+			TaskCounts.fetch_sub(OnePendingTask);
 		});
 		return;
 	}
@@ -475,20 +476,46 @@ void FVoxelTaskContext::DispatchImpl(EVoxelTaskThread Thread, FVoxelTaskFunction
 			return;
 		}
 
-		NumPendingTasks.fetch_add(1);
-		if (NumRunningBackgroundTasks.load() < MaxBackgroundTasks)
+		// Behind queued work a function queues at once, without a look at the counts the runners
+		// write around every function they run: it would start after that work anyway.
+		if (NumQueuedBackgroundTasks.load(std::memory_order_relaxed) == 0)
 		{
-			LaunchBackgroundTask(MoveTemp(Function));
-			return;
+			// Counted as pending and running if the cap allows, in one step: another dispatch
+			// cannot come between the test and the count.
+			uint64 Counts = TaskCounts.load(std::memory_order_relaxed);
+			bool bStart = GetRunningCount(Counts) < MaxBackgroundTasks;
+			while (bStart && !TaskCounts.compare_exchange_weak(Counts, Counts + OnePendingTask + OneRunningTask, std::memory_order_seq_cst, std::memory_order_relaxed))
+			{
+				bStart = GetRunningCount(Counts) < MaxBackgroundTasks;
+			}
+			if (bStart)
+			{
+				LaunchCountedBackgroundTask(MoveTemp(Function));
+				return;
+			}
 		}
 
+		// A queued function counts as pending through the queue's count (see GetNumPendingTasks).
+		bool bQueueWasEmpty = false;
 		{
 			FVoxelScopeLock Lock(BackgroundQueueLock);
+			bQueueWasEmpty = BackgroundQueue->Num() == 0;
 			BackgroundQueue->Add(MoveTemp(Function));
-			NumQueuedBackgroundTasks.fetch_add(1, std::memory_order_seq_cst);
+			if (bQueueWasEmpty)
+			{
+				NumQueuedBackgroundTasks.fetch_add(1, std::memory_order_seq_cst);
+			}
+			else
+			{
+				// Only written under the lock.
+				NumQueuedBackgroundTasks.store(NumQueuedBackgroundTasks.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+			}
 		}
-		// A task may have finished between the test and the append without seeing our entry.
-		if (NumRunningBackgroundTasks.load() < MaxBackgroundTasks)
+		// A task may have finished between the test and the append without seeing our entry. Not
+		// when the queue held work already: whoever drains that work drains on to this entry in
+		// the same pass while the cap allows, and when it does not, every running task is a
+		// finishing task to come that sees the queue's count after its own (see DrainBackgroundQueue).
+		if (bQueueWasEmpty && GetNumRunningBackgroundTasks() < MaxBackgroundTasks)
 		{
 			DrainBackgroundQueue();
 		}
@@ -498,21 +525,15 @@ void FVoxelTaskContext::DispatchImpl(EVoxelTaskThread Thread, FVoxelTaskFunction
 	checkf(false, TEXT("Invalid EVoxelTaskThread %d"), int32(Thread));
 }
 
-void FVoxelTaskContext::LaunchBackgroundTask(FVoxelTaskFunction&& Function)
-{
-	NumRunningBackgroundTasks.fetch_add(1);
-	LaunchCountedBackgroundTask(MoveTemp(Function));
-}
-
 void FVoxelTaskContext::LaunchCountedBackgroundTask(FVoxelTaskFunction&& Function)
 {
 	if (IsVoxelNoAsync())
 	{
 		FFunctionGraphTask::CreateAndDispatchWhenReady([this, Function = MoveTemp(Function)]() mutable
 		{
-			RunCountedBackgroundTask(Function, false);
+			RunCountedBackgroundTask(Function, ECountedTaskRunner::NoAsync);
 			// Last access: the context may be destroyed once nothing is pending.
-			NumPendingTasks.fetch_sub(1);
+			TaskCounts.fetch_sub(OnePendingTask);
 		}, TStatId(), nullptr, ENamedThreads::GameThread);
 		return;
 	}
@@ -521,24 +542,46 @@ void FVoxelTaskContext::LaunchCountedBackgroundTask(FVoxelTaskFunction&& Functio
 	LaunchRunnerIfNeeded();
 }
 
-void FVoxelTaskContext::RunCountedBackgroundTask(FVoxelTaskFunction& Function, bool bFromRunner)
+void FVoxelTaskContext::RunCountedBackgroundTask(FVoxelTaskFunction& Function, ECountedTaskRunner Runner)
 {
 	if (!IsCancelled())
 	{
 		RunWithContext(Function);
 	}
-	if (bFromRunner)
-	{
-		// Back, and bound for the runnable work: no runner needs to be launched for it now.
-		NumOutsideRunners.fetch_add(1);
-	}
+	// Destroyed before it is counted out: a flush that sees nothing pending may free what it captured.
 	Function.Reset();
 
-	const int32 NumRunningBefore = NumRunningBackgroundTasks.fetch_sub(1);
-	if (NumRunningBefore <= MaxBackgroundTasks)
+	// A runner is back, and bound for the runnable work: no runner needs to be launched for it
+	// now. The pending count may reach zero here while the drain below still reads the context:
+	// a runner is kept alive by NumLiveRunners, a helper by the flush it runs in. The game-thread
+	// task has neither, and counts its task out of the pending ones once done with the context.
+	uint64 Change = OneRunningTask;
+	if (Runner != ECountedTaskRunner::NoAsync)
+	{
+		Change += OnePendingTask;
+	}
+	if (Runner == ECountedTaskRunner::Runner)
+	{
+		Change -= OneOutsideRunner;
+	}
+	const uint64 CountsBefore = TaskCounts.fetch_sub(Change);
+	if (GetRunningCount(CountsBefore) <= MaxBackgroundTasks)
 	{
 		DrainBackgroundQueue();
 	}
+}
+
+bool FVoxelTaskContext::TryCountFirstOutsideRunner()
+{
+	uint64 Counts = TaskCounts.load();
+	while (GetOutsideCount(Counts) == 0)
+	{
+		if (TaskCounts.compare_exchange_weak(Counts, Counts + OneOutsideRunner))
+		{
+			return true;
+		}
+	}
+	return false;
 }
 
 void FVoxelTaskContext::AddRunnable(FVoxelTaskFunction&& Function)
@@ -621,14 +664,13 @@ bool FVoxelTaskContext::HasRunnable() const
 // leaves with another runner outside (the leaving test is the same for every runner).
 void FVoxelTaskContext::LaunchRunnerIfNeeded()
 {
-	if (NumOutsideRunners.load() != 0 || !HasRunnable() ||
+	if (GetOutsideCount(TaskCounts.load()) != 0 || !HasRunnable() ||
 		NumActiveRunners.load() >= FMath::Max(1, int32(LowLevelTasks::FScheduler::Get().GetNumBackgroundWorkers())))
 	{
 		return;
 	}
 	// One launcher wins; the runner it launches counts as outside from now on.
-	int32 Expected = 0;
-	if (!NumOutsideRunners.compare_exchange_strong(Expected, 1))
+	if (!TryCountFirstOutsideRunner())
 	{
 		return;
 	}
@@ -684,7 +726,7 @@ bool FVoxelTaskContext::WaitAsStandby(FVoxelTaskFunction& OutFunction)
 		// A runner outside a function besides this one (draining a page, or launching) comes
 		// for the work: only takers all inside functions are stuck.
 		const uint64 Taken = RunnableRing->GetNumTaken();
-		if (Taken != LastTaken || NumOutsideRunners.load(std::memory_order_relaxed) > 1)
+		if (Taken != LastTaken || GetOutsideCount(TaskCounts.load(std::memory_order_relaxed)) > 1)
 		{
 			LastTaken = Taken;
 			LastTakenTime = Now;
@@ -754,15 +796,14 @@ void FVoxelTaskContext::RunRunnableTasks(bool bStandby)
 		if (!bTaken)
 		{
 			SetTaking(false);
-			NumOutsideRunners.fetch_sub(1);
+			TaskCounts.fetch_sub(OneOutsideRunner);
 			NumActiveRunners.fetch_sub(1);
 			if (!HasRunnable())
 			{
 				break;
 			}
 			// Work came meanwhile: stay for it, unless another runner is outside already.
-			int32 Expected = 0;
-			if (!NumOutsideRunners.compare_exchange_strong(Expected, 1))
+			if (!TryCountFirstOutsideRunner())
 			{
 				break;
 			}
@@ -770,10 +811,9 @@ void FVoxelTaskContext::RunRunnableTasks(bool bStandby)
 			continue;
 		}
 
-		NumOutsideRunners.fetch_sub(1);
+		TaskCounts.fetch_sub(OneOutsideRunner);
 		LaunchRunnerIfNeeded();
-		RunCountedBackgroundTask(Function, true);
-		NumPendingTasks.fetch_sub(1);
+		RunCountedBackgroundTask(Function, ECountedTaskRunner::Runner);
 	}
 
 	// Last access, unless this is the last runner of a context that waits for it to be deleted.
@@ -797,8 +837,7 @@ bool FVoxelTaskContext::HelpRunTasks(TFunctionRef<bool()> IsDone)
 		{
 			break;
 		}
-		RunCountedBackgroundTask(Function, false);
-		NumPendingTasks.fetch_sub(1);
+		RunCountedBackgroundTask(Function, ECountedTaskRunner::Helper);
 		++NumRun;
 		if (IsDone())
 		{
@@ -840,13 +879,15 @@ void FVoxelTaskContext::DrainBackgroundQueuePages()
 		FVoxelBackgroundTaskQueue::FPage Page;
 		{
 			FVoxelScopeLock Lock(BackgroundQueueLock);
-			if (BackgroundQueue->Num() == 0 || NumRunningBackgroundTasks.load() >= MaxBackgroundTasks)
+			if (BackgroundQueue->Num() == 0 || GetNumRunningBackgroundTasks() >= MaxBackgroundTasks)
 			{
 				return;
 			}
 			Page = BackgroundQueue->PopFirstPage();
-			NumQueuedBackgroundTasks.fetch_sub(Page.Num(), std::memory_order_relaxed);
-			NumRunningBackgroundTasks.fetch_add(Page.Num());
+			// Counted as pending in the counts before the queue's count lets them go: a reader of
+			// both sees them once or twice, never not at all.
+			TaskCounts.fetch_add(uint64(Page.Num()) * (OneRunningTask + OnePendingTask));
+			NumQueuedBackgroundTasks.store(NumQueuedBackgroundTasks.load(std::memory_order_relaxed) - Page.Num(), std::memory_order_release);
 		}
 		if (!IsVoxelNoAsync())
 		{
@@ -914,7 +955,7 @@ void FVoxelTaskContext::ProcessGameThreadTasks(bool& bAnyProcessed)
 				{
 					Function();
 				}
-				NumPendingTasks.fetch_sub(1);
+				TaskCounts.fetch_sub(OnePendingTask);
 			}
 		}
 		Functions.Reset();
@@ -963,13 +1004,12 @@ void FVoxelTaskContext::CancelTasks()
 	FVoxelTaskFunction Function;
 	{
 		FVoxelScopeLock Lock(GameThreadQueueLock);
-		NumPendingTasks.fetch_sub(GameThreadQueue.Num());
+		TaskCounts.fetch_sub(uint64(GameThreadQueue.Num()) * OnePendingTask);
 		DroppedGameThread = MoveTemp(GameThreadQueue);
 	}
 	{
 		FVoxelScopeLock Lock(BackgroundQueueLock);
-		NumPendingTasks.fetch_sub(BackgroundQueue->Num());
-		NumQueuedBackgroundTasks.store(0, std::memory_order_relaxed);
+		NumQueuedBackgroundTasks.store(0, std::memory_order_release);
 		DroppedBackground = BackgroundQueue->PopAllPages();
 	}
 	{
@@ -978,8 +1018,7 @@ void FVoxelTaskContext::CancelTasks()
 		{
 			DroppedRunnable.Add(MoveTemp(Function));
 		}
-		NumRunningBackgroundTasks.fetch_sub(DroppedRunnable.Num());
-		NumPendingTasks.fetch_sub(DroppedRunnable.Num());
+		TaskCounts.fetch_sub(uint64(DroppedRunnable.Num()) * (OneRunningTask + OnePendingTask));
 	}
 }
 
@@ -1057,7 +1096,7 @@ void FVoxelTaskContext::FlushAllTasks()
 {
 	FlushTasksUntil([this]
 	{
-		if (NumPendingTasks.load() != 0)
+		if (GetNumPendingTasks() != 0)
 		{
 			return false;
 		}
@@ -1082,7 +1121,7 @@ FVoxelFuture FVoxelTaskContext::ExecuteSynchronously(TFunctionRef<FVoxelFuture()
 
 	// Work still winding down gets a short grace, then is left to finish on its own.
 	const double StartTime = FPlatformTime::Seconds();
-	while ((Synchronous.NumPendingPromises.load() > 0 || Synchronous.NumPendingTasks.load() > 0) &&
+	while ((Synchronous.NumPendingPromises.load() > 0 || Synchronous.GetNumPendingTasks() > 0) &&
 		FPlatformTime::Seconds() - StartTime < 0.001)
 	{
 		FPlatformProcess::Yield();

@@ -711,3 +711,107 @@ TEST_P(VoxelTaskContextTest, ContextReleasedAfterAHelpedFlushIsDeleted)
 		ASSERT_TRUE(VoxelPumpUntil([&] { return IsSlotFree(WeakRef.Index); })) << "round " << Round;
 	}
 }
+
+// Dispatches racing from several threads while nothing finishes start exactly the cap: the test of
+// the running count and its count are one step, so two dispatches cannot both take the last place.
+// The rest is queued and counted as pending, and all of it runs once the started work lets go.
+TEST_P(VoxelTaskContextTest, RacingDispatchesStartExactlyTheCap)
+{
+	struct FCase
+	{
+		int32 Cap;
+		int32 NumThreads;
+		int32 NumPerThread;
+	};
+	for (const FCase& Case : {FCase{1, 8, 100}, FCase{4, 8, 100}, FCase{32, 4, 300}})
+	{
+		const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("RacingCap")), Case.Cap);
+		const int32 NumFunctions = Case.NumThreads * Case.NumPerThread;
+		FVoxelTestGate Gate;
+		std::atomic<int32> NumRun{0};
+		std::atomic<bool> bGo{false};
+		TArray<std::thread> Threads;
+		for (int32 ThreadIndex = 0; ThreadIndex < Case.NumThreads; ++ThreadIndex)
+		{
+			Threads.Emplace([&]
+			{
+				while (!bGo.load())
+				{
+				}
+				for (int32 Index = 0; Index < Case.NumPerThread; ++Index)
+				{
+					Context->Dispatch(EVoxelTaskThread::Background, [&]
+					{
+						Gate.Wait();
+						NumRun.fetch_add(1);
+					});
+				}
+			});
+		}
+		bGo.store(true);
+		for (std::thread& Thread : Threads)
+		{
+			Thread.join();
+		}
+		EXPECT_EQ(Context->GetNumRunningBackgroundTasks(), Case.Cap) << "cap " << Case.Cap;
+		EXPECT_EQ(Context->GetNumQueuedBackgroundTasks(), NumFunctions - Case.Cap) << "cap " << Case.Cap;
+		EXPECT_EQ(Context->GetNumPendingTasks(), NumFunctions) << "cap " << Case.Cap;
+
+		Gate.Open();
+		Context->FlushAllTasks();
+		EXPECT_EQ(NumRun.load(), NumFunctions) << "cap " << Case.Cap;
+		EXPECT_EQ(Context->GetNumRunningBackgroundTasks(), 0) << "cap " << Case.Cap;
+		EXPECT_EQ(Context->GetNumQueuedBackgroundTasks(), 0) << "cap " << Case.Cap;
+	}
+}
+
+// Queued work moves from the queue to the started work while another thread watches the pending
+// count: it never reads zero while a function has still to run, whether the work drains page by
+// page behind a small cap or starts at once under a large one, and whether the game thread
+// flushes (and takes work itself) or only workers run it.
+TEST_P(VoxelTaskContextTest, PendingCountNeverReadsZeroWhileWorkIsLeft)
+{
+	struct FCase
+	{
+		int32 Cap;
+		bool bFlush;
+	};
+	constexpr int32 NumFunctions = 3000;
+	for (const FCase& Case : {FCase{1, true}, FCase{8, false}, FCase{8, true}, FCase{4096, true}})
+	{
+		const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("PendingWatch")), Case.Cap);
+		std::atomic<int32> NumRun{0};
+		std::atomic<bool> bDispatched{false};
+		std::atomic<bool> bStop{false};
+		std::atomic<int32> NumEarlyZeros{0};
+		std::thread Watcher([&]
+		{
+			while (!bStop.load())
+			{
+				// Once every function is dispatched, each counts itself here before it is counted
+				// out: a true zero comes after all of them.
+				if (bDispatched.load() && Context->GetNumPendingTasks() == 0 && NumRun.load() < NumFunctions)
+				{
+					NumEarlyZeros.fetch_add(1);
+				}
+			}
+		});
+		for (int32 Index = 0; Index < NumFunctions; ++Index)
+		{
+			Context->Dispatch(EVoxelTaskThread::Background, [&] { NumRun.fetch_add(1); });
+		}
+		bDispatched.store(true);
+		if (Case.bFlush)
+		{
+			Context->FlushAllTasks();
+		}
+		else
+		{
+			EXPECT_TRUE(VoxelWaitUntil([&] { return Context->GetNumPendingTasks() == 0; }, 20.0)) << "cap " << Case.Cap;
+		}
+		bStop.store(true);
+		Watcher.join();
+		EXPECT_EQ(NumRun.load(), NumFunctions) << "cap " << Case.Cap << (Case.bFlush ? ", flushed" : ", on workers");
+		EXPECT_EQ(NumEarlyZeros.load(), 0) << "cap " << Case.Cap << (Case.bFlush ? ", flushed" : ", on workers");
+	}
+}

@@ -14,9 +14,9 @@
  * - Any thread may dispatch. A dispatched function runs at most once, with its context current
  *   (FVoxelTaskContext::Get), and never after the context was cancelled; a cancelled function is
  *   destroyed unrun and no longer counted, so flushes end.
- * - Background: about the cap runs at once (a drain starts whole pages of 128 queued functions,
- *   and concurrent dispatches may start a few more); the rest waits in the context's queue and
- *   starts in dispatch order. Started work is run by a few engine tasks of the context, one per
+ * - Background: about the cap runs at once (dispatches start no more than the cap, even racing,
+ *   but a drain starts whole pages of 128 queued functions); the rest waits in the context's
+ *   queue and starts in dispatch order. Started work is run by a few engine tasks of the context, one per
  *   background worker at most, each taking functions until none is left; a flush of the context
  *   on the game thread runs them too, so background functions must not block on game-thread
  *   work (as under "voxel.NoAsync"). Game thread: runs when the
@@ -226,11 +226,14 @@ public:
 	}
 	int32 GetNumPendingTasks() const
 	{
-		return NumPendingTasks.load();
+		// Queued background functions are counted in the queue's count until a drain counts them
+		// here, which it does first: read in this order, none is missed.
+		const int32 NumQueued = NumQueuedBackgroundTasks.load();
+		return NumQueued + GetPendingCount(TaskCounts.load());
 	}
 	int32 GetNumRunningBackgroundTasks() const
 	{
-		return NumRunningBackgroundTasks.load();
+		return GetRunningCount(TaskCounts.load());
 	}
 	int32 GetNumPendingRenderCommands() const
 	{
@@ -252,15 +255,34 @@ private:
 
 	std::atomic<int32> NumPins{0};
 	std::atomic<int32> NumPendingPromises{0};
+	// The pending tasks, the background tasks counted as running, and of the runner tasks (see
+	// below) those outside a function (starting, looking for work, or just back from one), in one
+	// word: a runner changes all three around every function it runs, and a background dispatch
+	// counts its function and tests the cap in it, so each side takes one locked instruction per
+	// change instead of one per count, on the one line they share. Fields, low bits first: the
+	// outside runners (12 bits), the running tasks (20 bits), the pending tasks (32 bits). No
+	// field ever goes below zero: every count is added before it is taken away.
+	static constexpr uint64 OneOutsideRunner = 1;
+	static constexpr uint64 OneRunningTask = uint64(1) << 12;
+	static constexpr uint64 OnePendingTask = uint64(1) << 32;
+	// Keeps the running count within its field: a cap, a drained page and a few racing dispatches.
+	static constexpr int32 MaxBackgroundTasksLimit = 1 << 19;
+	static int32 GetOutsideCount(uint64 Counts)
+	{
+		return int32(Counts & (OneRunningTask - 1));
+	}
+	static int32 GetRunningCount(uint64 Counts)
+	{
+		return int32((Counts & (OnePendingTask - 1)) >> 12);
+	}
+	static int32 GetPendingCount(uint64 Counts)
+	{
+		return int32(uint32(Counts >> 32));
+	}
+
 	// Cache lines apart: what every background task writes, what every one reads, and each queue
 	// lock, so that dispatchers and workers do not fight over lines they do not share.
-	alignas(64) std::atomic<int32> NumPendingTasks{0};
-	std::atomic<int32> NumRunningBackgroundTasks{0};
-	// Of the runner tasks (see below), those outside a function (starting, looking for work, or
-	// just back from one). On this line because every background dispatch reads it right after it
-	// counts its function here, and a runner writes it around every function it runs, next to its
-	// writes of the two counts above: each side then takes one line per function, not two.
-	std::atomic<int32> NumOutsideRunners{0};
+	alignas(64) std::atomic<uint64> TaskCounts{0};
 	std::atomic<int32> NumPendingRenderCommands{0};
 	// Read by every dispatch and task, written once (the flag) or never.
 	alignas(64) std::atomic<bool> bCancelled{false};
@@ -284,8 +306,8 @@ private:
 	std::atomic<int32> NumDrainRequests{0};
 	alignas(64) mutable FVoxelSpinLock RunnableOverflowLock;
 	std::atomic<int32> NumRunnableOverflow{0};
-	// The runner tasks that take that work: launched and not gone (NumOutsideRunners counts those
-	// of them outside a function).
+	// The runner tasks that take that work: launched and not gone (TaskCounts counts those of them
+	// outside a function).
 	alignas(64) std::atomic<int32> NumActiveRunners{0};
 	// Of the active runners, those that take work as soon as they are outside a function; the
 	// others are standbys (see LaunchRunnerIfNeeded).
@@ -313,12 +335,21 @@ private:
 
 	void DispatchImpl(EVoxelTaskThread Thread, FVoxelTaskFunction&& Function);
 	void RunWithContext(FVoxelTaskFunction& Function);
-	void LaunchBackgroundTask(FVoxelTaskFunction&& Function);
-	// Launches a task already counted in NumRunningBackgroundTasks.
+	// Launches a task already counted as pending and running.
 	void LaunchCountedBackgroundTask(FVoxelTaskFunction&& Function);
-	// Runs a function counted in NumRunningBackgroundTasks, then counts it out and drains; a runner
-	// counts itself back among the runners outside a function as soon as the function returns.
-	void RunCountedBackgroundTask(FVoxelTaskFunction& Function, bool bFromRunner);
+	// Who runs a counted task: a runner counts itself back among the runners outside a function
+	// when it counts the task out; the game-thread task of "voxel.NoAsync" counts it out of the
+	// pending tasks last, after the drain.
+	enum class ECountedTaskRunner : uint8
+	{
+		Runner,
+		Helper,
+		NoAsync,
+	};
+	// Runs a function counted as pending and running, then counts it out and drains.
+	void RunCountedBackgroundTask(FVoxelTaskFunction& Function, ECountedTaskRunner Runner);
+	// Counts a runner outside a function when none is: false when one already was.
+	bool TryCountFirstOutsideRunner();
 	// Runnable work: added by any thread, taken one function at a time by runners and flushes.
 	void AddRunnable(FVoxelTaskFunction&& Function);
 	bool TryTakeRunnable(FVoxelTaskFunction& OutFunction);
