@@ -197,12 +197,9 @@ namespace LowLevelTasks
 		static constexpr uint32 InitialRingSize = 256;
 
 	public:
+		// Alone on its lines: the workers taking from this queue write it, and nothing the owner
+		// reads or writes on each launch may sit beside it.
 		std::atomic<bool> bLocked{false};
-		// Held by a live thread; a released queue keeps its tasks and is handed to the next new thread.
-		std::atomic<bool> bOwned{false};
-		// The queue of the threads that found no queue of their own: several threads launch into
-		// it, so its launches take the lock.
-		bool bShared = false;
 
 		// Each priority's counts sit on lines of their own, apart from the other priorities'
 		// (two lines apart, as the processor fetches lines in pairs): a worker serving several
@@ -233,9 +230,14 @@ namespace LowLevelTasks
 		alignas(64) std::atomic<FTask*>* Rings[NumPriorities] = {};
 		uint32 RingMasks[NumPriorities] = {};
 
-		// The owner's last look at the starts, so that a launch reads the takers' line only when its
-		// ring seems full.
+		// The owner's line, which no taker writes. The owner's last look at the starts, so that a
+		// launch reads the takers' line only when its ring seems full.
 		alignas(64) uint32 KnownStarts[NumPriorities] = {};
+		// The queue of the threads that found no queue of their own: several threads launch into
+		// it, so its launches take the lock. Read on every launch, so not beside the lock word.
+		bool bShared = false;
+		// Held by a live thread; a released queue keeps its tasks and is handed to the next new thread.
+		std::atomic<bool> bOwned{false};
 
 		~FTaskQueue()
 		{
