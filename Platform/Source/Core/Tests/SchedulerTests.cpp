@@ -935,6 +935,118 @@ TEST_F(FSchedulerTest, TasksMovedInBatchesRunOnceWhereverTheyAreTakenBack)
 	EXPECT_GT(GNumMoves.load(), 0) << "no batch was moved between queues";
 }
 
+// Retractions claim a task's slot without the queue's lock, racing the workers that take from the
+// same ring (moving batches into their own queues), each other, and the launcher, which packs its
+// ring around the holes and grows it while they reach into it. Each case sets who reaches for the
+// tasks: the launcher itself, other threads from both ends, or all of them at once. Every task
+// runs exactly once and none is lost.
+TEST_F(FSchedulerTest, RetractionsRacingTakersAndRingMovesRunEveryTaskOnce)
+{
+	struct FCase
+	{
+		const char* Name;
+		bool bLauncherRetracts;
+		int32 NumOthers;
+	};
+	const FCase Cases[] = {
+		{"the launcher alone, newest first", true, 0},
+		{"two other threads, oldest and newest first", false, 2},
+		{"the launcher and two other threads", true, 2},
+	};
+	FScheduler& Scheduler = FScheduler::Get();
+	Scheduler.RestartWorkers(2, 2);
+	constexpr int32 NumBursts = 12;
+	constexpr int32 NumPerBurst = 700;
+	constexpr int32 NumTasks = NumBursts * NumPerBurst;
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		std::unique_ptr<FCountedTaskSlot[]> Slots(new FCountedTaskSlot[NumTasks]);
+		std::atomic<int32> NumLaunched{0};
+		std::atomic<bool> bLaunched{false};
+		std::vector<std::thread> Others;
+		for (int32 Other = 0; Other < Case.NumOthers; ++Other)
+		{
+			Others.emplace_back([&, Other] {
+				int32 Next = 0;
+				while (!bLaunched.load() || Next < NumTasks)
+				{
+					const int32 Num = NumLaunched.load();
+					if (Other == 0)
+					{
+						// Oldest first, every other task, where the workers take.
+						for (; Next < Num; Next += 2)
+						{
+							Scheduler.TryRetractAndExecute(Slots[Next].Task);
+						}
+						if (bLaunched.load() && Next >= Num)
+						{
+							break;
+						}
+					}
+					else
+					{
+						// The newest few, again and again, where the launcher packs and grows its ring.
+						for (int32 Index = Num - 1; Index >= 0 && Index >= Num - 48; Index -= 3)
+						{
+							Scheduler.TryRetractAndExecute(Slots[Index].Task);
+						}
+						if (bLaunched.load())
+						{
+							break;
+						}
+					}
+					std::this_thread::yield();
+				}
+			});
+		}
+		for (int32 Burst = 0; Burst < NumBursts; ++Burst)
+		{
+			FCountedTaskSlot* const BurstSlots = &Slots[Burst * NumPerBurst];
+			for (int32 Index = 0; Index < NumPerBurst; ++Index)
+			{
+				FCountedTaskSlot& Slot = BurstSlots[Index];
+				// Some tasks take a while, so that the queues fill beyond their first size.
+				const int32 NumPauses = Index % 16 == 0 ? 2000 : 0;
+				Slot.Task.Init(TEXT("Claimed"), Index % 2 ? ETaskPriority::BackgroundNormal : ETaskPriority::Normal, [&Slot, NumPauses] {
+					for (int32 Pause = 0; Pause < NumPauses; ++Pause)
+					{
+						_mm_pause();
+					}
+					++Slot.NumRuns;
+				});
+				ASSERT_TRUE(TryLaunch(Slot.Task));
+				NumLaunched.store(Burst * NumPerBurst + Index + 1);
+			}
+			if (Case.bLauncherRetracts)
+			{
+				// Newest first, two of every three: holes the next bursts make room around.
+				for (int32 Index = NumPerBurst - 1; Index >= 0; --Index)
+				{
+					if (Index % 3 != 0)
+					{
+						Scheduler.TryRetractAndExecute(BurstSlots[Index].Task);
+					}
+				}
+			}
+		}
+		bLaunched.store(true);
+		for (std::thread& Other : Others)
+		{
+			Other.join();
+		}
+		int32 NumWrong = 0;
+		for (int32 Index = 0; Index < NumTasks; ++Index)
+		{
+			FCountedTaskSlot& Slot = Slots[Index];
+			// Bounded: a task lost from a ring would never complete.
+			const bool bCompleted = Scheduler.WaitUntil([&Slot] { return Slot.Task.IsCompleted(); }, 10.0);
+			NumWrong += bCompleted && Slot.NumRuns.load() == 1 ? 0 : 1;
+		}
+		EXPECT_EQ(NumWrong, 0);
+	}
+}
+
 // As many blocking tasks as a pool has workers must all run at once, whatever state the workers
 // were in (spinning, asleep, just finished) when they were launched: no launch may be left
 // queued behind busy workers while another sleeps.

@@ -189,20 +189,50 @@ namespace LowLevelTasks
 	// with plain stores, so workers holding the lock never stall it. Workers take from the start of a
 	// ring under the queue's spin lock, and a batch they move is a copy of pointers, which touches
 	// no task: the lock is held for a few cache lines, never for the tasks' own, which the launcher
-	// has just written. A retraction under the lock leaves a hole that takers skip. Idle workers
-	// take from every queue.
+	// has just written. Idle workers take from every queue.
+	//
+	// A slot holds a task only while the task is queued there, and whoever takes a task out of a
+	// slot (a worker to run or move it, a retraction, the owner moving it within its queue) does it
+	// with one exchange or compare-exchange on that slot, so exactly one of them gets it. A
+	// retraction therefore claims its task's slot without the lock (TryClaim) and never waits for a
+	// worker's batch move; the lock orders the takers among themselves and against the owner's
+	// moves within the queue. A claimed slot is a hole that takers skip.
 	class alignas(128) FTaskQueue
 	{
 		static constexpr int32 NumPriorities = int32(ETaskPriority::Count);
 		static constexpr uint32 InitialRingSize = 256;
 
+		// The slots of one priority. A ring replaced by a larger one is kept (until the queue goes)
+		// for the retractions that still read it: its slots were all emptied before it was replaced.
+		struct FRing
+		{
+			FRing(uint32 Size, FRing* InReplaced)
+				: Mask(Size - 1)
+				, Slots(new std::atomic<FTask*>[Size])
+				, Replaced(InReplaced)
+			{
+			}
+
+			~FRing()
+			{
+				delete[] Slots;
+				delete Replaced;
+			}
+
+			std::atomic<FTask*>& operator[](uint32 Position) const
+			{
+				return Slots[Position & Mask];
+			}
+
+			const uint32 Mask;
+			std::atomic<FTask*>* const Slots;
+			FRing* const Replaced;
+		};
+
 	public:
+		// Alone on its lines: the workers taking from this queue write it, and nothing the owner
+		// reads or writes on each launch may sit beside it.
 		std::atomic<bool> bLocked{false};
-		// Held by a live thread; a released queue keeps its tasks and is handed to the next new thread.
-		std::atomic<bool> bOwned{false};
-		// The queue of the threads that found no queue of their own: several threads launch into
-		// it, so its launches take the lock.
-		bool bShared = false;
 
 		// Each priority's counts sit on lines of their own, apart from the other priorities'
 		// (two lines apart, as the processor fetches lines in pairs): a worker serving several
@@ -213,15 +243,17 @@ namespace LowLevelTasks
 
 		// The end of a ring: tasks ever put onto it. Written only by the owning thread (under the
 		// lock for the shared queue), always before a task can be taken, so that what a reader
-		// computes from it (see GetNumQueued) never drops below zero.
+		// computes from it (see GetNumQueued) never drops below zero. Beside it, the tasks the
+		// owner claimed without the lock, counted with plain stores on the line it writes anyway.
 		struct alignas(CountLineSize) FEndLine
 		{
 			std::atomic<uint32> End{0};
+			std::atomic<uint32> NumClaimedByOwner{0};
 		};
 		FEndLine EndLines[NumPriorities];
 
 		// Written under the lock only: the first position of a ring not taken yet, and the tasks
-		// taken from it (by workers or retractions) so far.
+		// taken from it under the lock (by workers or retractions) so far.
 		struct alignas(CountLineSize) FStartLine
 		{
 			std::atomic<uint32> Start{0};
@@ -229,19 +261,24 @@ namespace LowLevelTasks
 		};
 		FStartLine StartLines[NumPriorities];
 
-		// Read by takers under the lock; replaced only by the owner, under the lock.
-		alignas(64) std::atomic<FTask*>* Rings[NumPriorities] = {};
-		uint32 RingMasks[NumPriorities] = {};
+		// Read by takers under the lock and by retractions without it; replaced only by the owner,
+		// under the lock.
+		alignas(64) std::atomic<FRing*> Rings[NumPriorities] = {};
 
-		// The owner's last look at the starts, so that a launch reads the takers' line only when its
-		// ring seems full.
+		// The owner's line, which no taker writes. The owner's last look at the starts, so that a
+		// launch reads the takers' line only when its ring seems full.
 		alignas(64) uint32 KnownStarts[NumPriorities] = {};
+		// The queue of the threads that found no queue of their own: several threads launch into
+		// it, so its launches take the lock. Read on every launch, so not beside the lock word.
+		bool bShared = false;
+		// Held by a live thread; a released queue keeps its tasks and is handed to the next new thread.
+		std::atomic<bool> bOwned{false};
 
 		~FTaskQueue()
 		{
-			for (std::atomic<FTask*>* Ring : Rings)
+			for (std::atomic<FRing*>& Ring : Rings)
 			{
-				delete[] Ring;
+				delete Ring.load(std::memory_order_relaxed);
 			}
 		}
 
@@ -266,13 +303,15 @@ namespace LowLevelTasks
 			bLocked.store(false, std::memory_order_release);
 		}
 
-		// Tasks queued at this priority, from any thread. Taken is read first: every take follows
-		// the end that made it possible, so the difference is never negative.
+		// Tasks queued at this priority, from any thread. The takes are read first: every take
+		// follows the end that made it possible, so the difference is never negative.
 		int32 GetNumQueued(int32 Priority, std::memory_order Order) const
 		{
-			const uint32 Taken = StartLines[Priority].NumTaken.load(Order == std::memory_order_relaxed ? std::memory_order_acquire : Order);
+			const std::memory_order TakenOrder = Order == std::memory_order_relaxed ? std::memory_order_acquire : Order;
+			const uint32 Claimed = EndLines[Priority].NumClaimedByOwner.load(TakenOrder);
+			const uint32 Taken = StartLines[Priority].NumTaken.load(TakenOrder);
 			const uint32 End = EndLines[Priority].End.load(Order);
-			return std::max(int32(End - Taken), 0);
+			return std::max(int32(End - Taken - Claimed), 0);
 		}
 
 		// By the owning thread, without the lock (the shared queue takes it). The caller orders
@@ -297,48 +336,93 @@ namespace LowLevelTasks
 			check(!bShared && Num > 0);
 			const int32 Priority = int32(Tasks[0]->Priority);
 			const uint32 End = ReserveRoom(Priority, uint32(Num));
-			std::atomic<FTask*>* const Ring = Rings[Priority];
-			const uint32 Mask = RingMasks[Priority];
+			const FRing& Ring = *Rings[Priority].load(std::memory_order_relaxed);
 			for (int32 Index = 0; Index < Num; ++Index)
 			{
 				FTask& Task = *Tasks[Index];
 				// As in Push: the position before the queue, the queue released.
 				Task.QueuePosition.store(End + uint32(Index), std::memory_order_relaxed);
 				Task.Queue.store(this, std::memory_order_release);
-				Ring[(End + uint32(Index)) & Mask].store(&Task, std::memory_order_relaxed);
+				Ring[End + uint32(Index)].store(&Task, std::memory_order_relaxed);
 			}
 			EndLines[Priority].End.store(End + uint32(Num), std::memory_order_release);
 		}
 
 		// Under the lock: takes up to MaxNum of the oldest tasks at this priority, in launch order.
+		// Each slot is emptied by an exchange, which a retraction's claim of it may have beaten.
 		// The tasks are not written: until the taker writes them, their queue pointer still names
 		// this queue, and a retraction finds them gone from the ring.
 		int32 TakeOldest(int32 Priority, FTask** OutTasks, int32 MaxNum)
 		{
-			std::atomic<FTask*>* const Ring = Rings[Priority];
-			const uint32 Mask = RingMasks[Priority];
 			const uint32 End = EndLines[Priority].End.load(std::memory_order_acquire);
 			uint32 Start = StartLines[Priority].Start.load(std::memory_order_relaxed);
+			if (Start == End)
+			{
+				return 0;
+			}
+			const FRing& Ring = *Rings[Priority].load(std::memory_order_relaxed);
 			int32 Num = 0;
+			uint32 NumMarks = 0;
 			while (Num < MaxNum && Start != End)
 			{
-				if (FTask* Task = Ring[Start & Mask].load(std::memory_order_relaxed))
+				// A slot found empty stays so: only the owner refills a slot, past the end.
+				std::atomic<FTask*>& Slot = Ring[Start];
+				if (FTask* const Seen = Slot.load(std::memory_order_relaxed))
 				{
-					OutTasks[Num++] = Task;
+					FTask* const Task = Seen == GetClaimMark() ? Seen : Slot.exchange(nullptr, std::memory_order_acquire);
+					if (Task == GetClaimMark())
+					{
+						Slot.store(nullptr, std::memory_order_relaxed);
+						++NumMarks;
+					}
+					else if (Task)
+					{
+						OutTasks[Num++] = Task;
+					}
 				}
 				++Start;
 			}
 			// Released: the owner reuses the positions once it sees this.
 			StartLines[Priority].Start.store(Start, std::memory_order_release);
-			if (Num > 0)
+			if (Num > 0 || NumMarks > 0)
 			{
-				AddTaken(Priority, uint32(Num));
+				AddTaken(Priority, uint32(Num) + NumMarks);
 			}
 			return Num;
 		}
 
+		// Without the lock: takes this task out of the slot its position names, when it is still
+		// there. False when it is not: taken, claimed by another thread, not put in yet, moved by
+		// the owner within the queue or into a larger ring meanwhile (the caller tells these apart).
+		// bByOwner: called by the thread that owns this queue, which is not the shared one. Another
+		// thread leaves the claim mark in the slot instead of counting its claim on a line that the
+		// owner writes and every polling worker reads: the queue looks a task longer until a taker
+		// or a move under the lock passes the mark and counts it.
+		bool TryClaim(FTask& Task, bool bByOwner)
+		{
+			const int32 Priority = int32(Task.Priority);
+			const FRing* const Ring = Rings[Priority].load(std::memory_order_acquire);
+			if (!Ring)
+			{
+				return false;
+			}
+			std::atomic<FTask*>& Slot = (*Ring)[Task.QueuePosition.load(std::memory_order_relaxed)];
+			FTask* Expected = &Task;
+			if (Slot.load(std::memory_order_relaxed) != &Task
+				|| !Slot.compare_exchange_strong(Expected, bByOwner ? nullptr : GetClaimMark(), std::memory_order_acquire, std::memory_order_relaxed))
+			{
+				return false;
+			}
+			if (bByOwner)
+			{
+				std::atomic<uint32>& NumClaimed = EndLines[Priority].NumClaimedByOwner;
+				NumClaimed.store(NumClaimed.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+			}
+			return true;
+		}
+
 		// Under the lock: takes this task out if it is still queued here; false otherwise (taken,
-		// or its launcher has not finished putting it in, which the caller tells apart by
+		// claimed, or its launcher has not finished putting it in, which the caller tells apart by
 		// IsPublished).
 		bool TakeTask(FTask& Task)
 		{
@@ -350,23 +434,38 @@ namespace LowLevelTasks
 			{
 				return false;
 			}
-			std::atomic<FTask*>* const Ring = Rings[Priority];
-			const uint32 Mask = RingMasks[Priority];
-			if (Ring[Position & Mask].load(std::memory_order_relaxed) != &Task)
+			const FRing& Ring = *Rings[Priority].load(std::memory_order_relaxed);
+			FTask* Expected = &Task;
+			if (Ring[Position].load(std::memory_order_relaxed) != &Task
+				|| !Ring[Position].compare_exchange_strong(Expected, nullptr, std::memory_order_acquire, std::memory_order_relaxed))
 			{
 				return false;
 			}
-			Ring[Position & Mask].store(nullptr, std::memory_order_relaxed);
 			AddTaken(Priority, 1);
 			if (Position == Start)
 			{
 				// Retractions in launch order leave no holes behind for takers to skip.
 				uint32 NewStart = Start + 1;
-				while (NewStart != End && !Ring[NewStart & Mask].load(std::memory_order_relaxed))
+				uint32 NumMarks = 0;
+				for (; NewStart != End; ++NewStart)
 				{
-					++NewStart;
+					FTask* const Seen = Ring[NewStart].load(std::memory_order_relaxed);
+					if (Seen && Seen != GetClaimMark())
+					{
+						break;
+					}
+					if (Seen)
+					{
+						// Only a lock holder changes a marked slot.
+						Ring[NewStart].store(nullptr, std::memory_order_relaxed);
+						++NumMarks;
+					}
 				}
 				StartLines[Priority].Start.store(NewStart, std::memory_order_release);
+				if (NumMarks > 0)
+				{
+					AddTaken(Priority, NumMarks);
+				}
 			}
 			return true;
 		}
@@ -402,7 +501,7 @@ namespace LowLevelTasks
 			// task's previous run.
 			Task.QueuePosition.store(End, std::memory_order_relaxed);
 			Task.Queue.store(this, std::memory_order_release);
-			Rings[Priority][End & RingMasks[Priority]].store(&Task, std::memory_order_relaxed);
+			(*Rings[Priority].load(std::memory_order_relaxed))[End].store(&Task, std::memory_order_relaxed);
 			EndLines[Priority].End.store(End + 1, std::memory_order_release);
 		}
 
@@ -411,7 +510,8 @@ namespace LowLevelTasks
 		uint32 ReserveRoom(int32 Priority, uint32 NumNeeded)
 		{
 			const uint32 End = EndLines[Priority].End.load(std::memory_order_relaxed);
-			const auto HasRoom = [this, Priority, End, NumNeeded] { return Rings[Priority] && End + NumNeeded - KnownStarts[Priority] <= RingMasks[Priority] + 1; };
+			const FRing* const Ring = Rings[Priority].load(std::memory_order_relaxed);
+			const auto HasRoom = [this, Ring, Priority, End, NumNeeded] { return Ring && End + NumNeeded - KnownStarts[Priority] <= Ring->Mask + 1; };
 			if (!HasRoom())
 			{
 				KnownStarts[Priority] = StartLines[Priority].Start.load(std::memory_order_acquire);
@@ -424,62 +524,95 @@ namespace LowLevelTasks
 		}
 
 		// By the owner (the shared queue's launchers hold the lock already): the ring has no room
-		// for NumNeeded more tasks. Holes that retractions left are given back first, when that
-		// leaves the ring at most half full; else it grows.
+		// for NumNeeded more tasks. Holes that takers and retractions left are given back first,
+		// when that leaves the ring at most half full; else it grows. Every task moved is taken out
+		// of its old slot by an exchange first, as a taker takes it, so that a retraction's claim
+		// either gets it before the move or fails (and the retraction looks again under the lock).
 		void MakeRoom(int32 Priority, uint32 NumNeeded)
 		{
 			if (!bShared)
 			{
 				Lock();
 			}
-			std::atomic<FTask*>* const Ring = Rings[Priority];
-			const uint32 Mask = RingMasks[Priority];
+			FRing* const Ring = Rings[Priority].load(std::memory_order_relaxed);
 			const uint32 End = EndLines[Priority].End.load(std::memory_order_relaxed);
 			uint32 Start = StartLines[Priority].Start.load(std::memory_order_relaxed);
 			const uint32 NumLive = uint32(GetNumQueued(Priority, std::memory_order_relaxed));
-			if (Ring && NumLive + NumNeeded <= (Mask + 1) / 2)
+			if (Ring && NumLive + NumNeeded <= (Ring->Mask + 1) / 2)
 			{
 				// The queued tasks packed against the end, which stays where it is, so that the
 				// counts every reader computes from it do not move. Their positions change under
 				// the lock, where retractions read them.
 				uint32 Write = End;
+				uint32 NumMarks = 0;
 				for (uint32 Read = End; Read != Start;)
 				{
 					--Read;
-					if (FTask* Task = Ring[Read & Mask].load(std::memory_order_relaxed))
+					std::atomic<FTask*>& Slot = (*Ring)[Read];
+					FTask* const Seen = Slot.load(std::memory_order_relaxed);
+					if (!Seen)
+					{
+						continue;
+					}
+					if (Seen != GetClaimMark() && Write - 1 == Read)
+					{
+						// Stays: claimed meanwhile, it leaves a hole (or a mark) like any other.
+						--Write;
+						continue;
+					}
+					FTask* const Task = Seen == GetClaimMark() ? Seen : Slot.exchange(nullptr, std::memory_order_acquire);
+					if (Task == GetClaimMark())
+					{
+						Slot.store(nullptr, std::memory_order_relaxed);
+						++NumMarks;
+					}
+					else if (Task)
 					{
 						--Write;
-						if (Write != Read)
-						{
-							Ring[Write & Mask].store(Task, std::memory_order_relaxed);
-							Task->QueuePosition.store(Write, std::memory_order_relaxed);
-						}
+						(*Ring)[Write].store(Task, std::memory_order_relaxed);
+						Task->QueuePosition.store(Write, std::memory_order_relaxed);
 					}
 				}
 				Start = Write;
 				StartLines[Priority].Start.store(Start, std::memory_order_release);
+				if (NumMarks > 0)
+				{
+					AddTaken(Priority, NumMarks);
+				}
 			}
 			else
 			{
-				uint32 NewSize = Ring ? (Mask + 1) * 2 : InitialRingSize;
+				uint32 NewSize = Ring ? (Ring->Mask + 1) * 2 : InitialRingSize;
 				while (NewSize < End - Start + NumNeeded)
 				{
 					NewSize *= 2;
 				}
-				std::atomic<FTask*>* const NewRing = new std::atomic<FTask*>[NewSize];
-				for (uint32 Position = Start; Position != End; ++Position)
+				FRing* const NewRing = new FRing(NewSize, Ring);
+				uint32 NumMarks = 0;
+				for (uint32 Position = Start; Ring && Position != End; ++Position)
 				{
-					NewRing[Position & (NewSize - 1)].store(Ring[Position & Mask].load(std::memory_order_relaxed), std::memory_order_relaxed);
+					FTask* const Task = (*Ring)[Position].exchange(nullptr, std::memory_order_acquire);
+					NumMarks += Task == GetClaimMark() ? 1 : 0;
+					(*NewRing)[Position].store(Task == GetClaimMark() ? nullptr : Task, std::memory_order_relaxed);
 				}
-				Rings[Priority] = NewRing;
-				RingMasks[Priority] = NewSize - 1;
-				delete[] Ring;
+				if (NumMarks > 0)
+				{
+					AddTaken(Priority, NumMarks);
+				}
+				// Released: a retraction that reads the new ring reads its slots as filled here.
+				Rings[Priority].store(NewRing, std::memory_order_release);
 			}
 			KnownStarts[Priority] = Start;
 			if (!bShared)
 			{
 				Unlock();
 			}
+		}
+
+		// Left in a slot by a claim from a thread other than the owner; never read through.
+		static FTask* GetClaimMark()
+		{
+			return reinterpret_cast<FTask*>(uintptr_t(1));
 		}
 
 		void AddTaken(int32 Priority, uint32 Num)
@@ -793,6 +926,28 @@ namespace LowLevelTasks
 			FTaskQueue* Queue = Task.Queue.load(std::memory_order_acquire);
 			if (!Queue)
 			{
+				return false;
+			}
+			// Claimed in its slot without the lock, which the workers taking from the queue hold
+			// while they move their batches.
+			const bool bOwnQueue = Queue == GLocalQueue.Queue && !Queue->bShared;
+			if (Queue->TryClaim(Task, bOwnQueue))
+			{
+				Task.Queue.store(nullptr, std::memory_order_relaxed);
+				Task.State.store(NewState, std::memory_order_release);
+				return true;
+			}
+			if (Task.Queue.load(std::memory_order_acquire) != Queue)
+			{
+				// Moved to another queue: look there.
+				continue;
+			}
+			if (bOwnQueue)
+			{
+				// In this thread's own queue, which nobody else puts tasks into or moves them
+				// within, and this thread's launch of it has ended: the task is not in its slot
+				// because it left (taken by a worker, in transit to another queue, or claimed by
+				// another thread). Told without the lock.
 				return false;
 			}
 			// Most tasks a wait reaches for that are not its to take have been taken by a worker
