@@ -200,9 +200,6 @@ namespace LowLevelTasks
 		std::atomic<bool> bLocked{false};
 		// Held by a live thread; a released queue keeps its tasks and is handed to the next new thread.
 		std::atomic<bool> bOwned{false};
-		// The queue of the threads that found no queue of their own: several threads launch into
-		// it, so its launches take the lock.
-		bool bShared = false;
 
 		// Each priority's counts sit on lines of their own, apart from the other priorities'
 		// (two lines apart, as the processor fetches lines in pairs): a worker serving several
@@ -232,6 +229,11 @@ namespace LowLevelTasks
 		// Read by takers under the lock; replaced only by the owner, under the lock.
 		alignas(64) std::atomic<FTask*>* Rings[NumPriorities] = {};
 		uint32 RingMasks[NumPriorities] = {};
+		// The queue of the threads that found no queue of their own: several threads launch into
+		// it, so its launches take the lock. Read on every launch, so it sits with the rings, which
+		// only the owner writes, and not with the lock word, which every take writes twice: there
+		// each worker's take made the launcher's next launch wait for the line.
+		bool bShared = false;
 
 		// The owner's last look at the starts, so that a launch reads the takers' line only when its
 		// ring seems full.
