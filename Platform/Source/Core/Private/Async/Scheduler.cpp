@@ -60,8 +60,6 @@ namespace LowLevelTasks
 		// lock and how many tasks a worker preempted mid-move holds where no waiter can take
 		// them back (they run once it resumes).
 		constexpr int32 MaxStealBatch = 256;
-		// Most looks in a row at which a worker standing by leaves a lone task it sees (see WorkerMain).
-		constexpr int32 MaxStandbyPassesBy = 8;
 		// Most sleepers of one pool that a worker woken for a burst wakes in turn.
 		constexpr int32 MaxWakeUpsPerPool = 2;
 
@@ -529,29 +527,6 @@ namespace LowLevelTasks
 			}
 			return Num;
 		}
-
-		// The same, reading only, and the sum of those rings' ends (tasks ever put onto them): two
-		// looks that find the same count and the same sum have seen the same tasks wait in between.
-		int32 CountQueued(int32 FirstPriority, int32 EndPriority, uint32& OutEndSum) const
-		{
-			int32 Num = 0;
-			uint32 EndSum = 0;
-			const int32 NumUsed = GetNumUsed();
-			for (int32 Index = 0; Index < NumUsed; ++Index)
-			{
-				for (int32 Priority = FirstPriority; Priority < EndPriority; ++Priority)
-				{
-					const FTaskQueue& Queue = Queues[Index];
-					// Taken first, as in GetNumQueued.
-					const uint32 Taken = Queue.StartLines[Priority].NumTaken.load(std::memory_order_acquire);
-					const uint32 End = Queue.EndLines[Priority].End.load(std::memory_order_relaxed);
-					Num += std::max(int32(End - Taken), 0);
-					EndSum += End;
-				}
-			}
-			OutEndSum = EndSum;
-			return Num;
-		}
 	};
 
 	namespace
@@ -998,27 +973,6 @@ namespace LowLevelTasks
 		return Set.CountQueued(ForegroundEnd, BackgroundEnd, std::memory_order_seq_cst) > 0;
 	}
 
-	int32 FScheduler::CountWorthTaking(bool bBackground, uint32& OutEndSum) const
-	{
-		// What FindWork would take from, by the same rule.
-		uint32 ForegroundEndSum = 0;
-		const int32 NumForegroundQueued = Queues->CountQueued(HighIndex, ForegroundEnd, ForegroundEndSum);
-		if (!bBackground)
-		{
-			OutEndSum = ForegroundEndSum;
-			return NumForegroundQueued;
-		}
-		uint32 BackgroundEndSum = 0;
-		int32 Num = Queues->CountQueued(ForegroundEnd, BackgroundEnd, BackgroundEndSum);
-		if (NumForegroundQueued > 0 && (GHelpsForeground || NumForegroundQueued > CountIdleForeground(std::memory_order_relaxed)))
-		{
-			Num += NumForegroundQueued;
-			BackgroundEndSum += ForegroundEndSum;
-		}
-		OutEndSum = BackgroundEndSum;
-		return Num;
-	}
-
 	FTask* FScheduler::FindWork(bool bBackground)
 	{
 		if (!bBackground)
@@ -1260,14 +1214,9 @@ namespace LowLevelTasks
 				const double SpinEnd = std::max(PauseEnd, SpinStart + StandbySeconds);
 				// Looks less and less often, so that idle workers do not crowd the launchers' queues.
 				int32 NumPauses = 4;
-				// What this worker's last look while standing by saw (see below).
-				int32 LastNumSeen = -1;
-				uint32 LastEndSum = 0;
-				int32 NumPassedBy = 0;
 				double Current = SpinStart;
 				while (!bStopRequested.load(std::memory_order_relaxed))
 				{
-					bool bTakes = true;
 					if (Current < PauseEnd)
 					{
 						for (int32 Pause = 0; Pause < NumPauses; ++Pause)
@@ -1279,25 +1228,8 @@ namespace LowLevelTasks
 					else
 					{
 						std::this_thread::yield();
-						// Standing by, a worker only reads the queues' counts, and goes for a task
-						// (taking the queue's lock, reading its ring, writing the task) only when
-						// more than one waits, or when the one it saw last time still waits: a
-						// launcher whose tasks the workers in the pausing spin take one by one as
-						// they come would otherwise have every worker standing by take its share
-						// too, one task at a time, each take pulling the lines the launcher writes
-						// next away from it. Short loops launch their chunks at once, which counts
-						// more than one; a lone task waits one look longer. A task seen alone
-						// while others come and go (its launcher takes back what it launches
-						// after it) is gone for after a few looks all the same.
-						uint32 EndSum = 0;
-						const int32 NumSeen = CountWorthTaking(Worker.bBackground, EndSum);
-						bTakes = NumSeen > 1
-							|| (NumSeen == 1 && ((LastNumSeen == 1 && EndSum == LastEndSum) || NumPassedBy >= MaxStandbyPassesBy));
-						NumPassedBy = bTakes ? 0 : NumPassedBy + (NumSeen > 0 ? 1 : 0);
-						LastNumSeen = NumSeen;
-						LastEndSum = EndSum;
 					}
-					if (bTakes && (Task = FindWork(Worker.bBackground)) != nullptr)
+					if ((Task = FindWork(Worker.bBackground)) != nullptr)
 					{
 						break;
 					}

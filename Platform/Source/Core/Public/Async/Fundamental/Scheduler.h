@@ -193,8 +193,6 @@ namespace LowLevelTasks
 		void WorkerMain(FWorker& Worker);
 		FTask* FindWork(bool bBackground);
 		bool HasWork(bool bBackground) const;
-		// Tasks FindWork would take from, seen by reads alone, and the sum of their rings' ends.
-		int32 CountWorthTaking(bool bBackground, uint32& OutEndSum) const;
 		// Foreground workers not running a task; called by workers only.
 		int32 CountIdleForeground(std::memory_order Order) const;
 		FTask* PopFirst(int32 FirstPriority, int32 EndPriority);
