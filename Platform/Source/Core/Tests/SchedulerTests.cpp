@@ -1354,3 +1354,80 @@ TEST_F(FSchedulerTest, RunnablesOfEverySizeAndAlignmentRunIntactAndAreReleasedOn
 	RunProbeTasks<16, 64>();
 	RunProbeTasks<200, 128>();
 }
+
+TEST_F(FSchedulerTest, TasksLaunchedWhileWorkersStandByRunOnWorkers)
+{
+	// Workers kept in use by a burst stand by afterwards; what is launched then must reach one of
+	// them without the launcher taking it back, also a lone task and a task that waits while its
+	// launcher keeps launching tasks and taking them back (the queue's count never grows).
+	struct FCase
+	{
+		const char* Name;
+		ETaskPriority Priority;
+		bool bLaunchesBehind;
+	};
+	const FCase Cases[] = {
+		{"lone foreground task", ETaskPriority::Normal, false},
+		{"lone background task", ETaskPriority::BackgroundNormal, false},
+		{"foreground task behind launches taken back", ETaskPriority::Normal, true},
+		{"background task behind launches taken back", ETaskPriority::BackgroundLow, true},
+	};
+	FScheduler::Get().RestartWorkers(2, 2);
+	for (const FCase& Case : Cases)
+	{
+		for (int32 Attempt = 0; Attempt < 20; ++Attempt)
+		{
+			// A burst that puts the workers of both pools in use.
+			FTask Burst[16];
+			for (FTask& Task : Burst)
+			{
+				Task.Init(TEXT("Burst"), Case.Priority, [] {
+					const double End = FPlatformTime::Seconds() + 20e-6;
+					while (FPlatformTime::Seconds() < End)
+					{
+						_mm_pause();
+					}
+				});
+				TryLaunch(Task);
+			}
+			for (FTask& Task : Burst)
+			{
+				WaitForTask(Task);
+			}
+			// Past the pausing spin, into the standby.
+			const double StandbyAt = FPlatformTime::Seconds() + 100e-6;
+			while (FPlatformTime::Seconds() < StandbyAt)
+			{
+				_mm_pause();
+			}
+
+			std::atomic<bool> bOnWorker{false};
+			FTask Probe;
+			Probe.Init(TEXT("Probe"), Case.Priority, [&bOnWorker] { bOnWorker = FScheduler::Get().IsWorkerThread(); });
+			ASSERT_TRUE(TryLaunch(Probe));
+			const double End = FPlatformTime::Seconds() + 10.0;
+			if (Case.bLaunchesBehind)
+			{
+				while (!Probe.IsCompleted() && FPlatformTime::Seconds() < End)
+				{
+					FTask Behind;
+					Behind.Init(TEXT("Behind"), Case.Priority, [] {});
+					TryLaunch(Behind);
+					if (!FScheduler::Get().TryRetractAndExecute(Behind))
+					{
+						WaitForTask(Behind);
+					}
+				}
+			}
+			else
+			{
+				while (!Probe.IsCompleted() && FPlatformTime::Seconds() < End)
+				{
+					_mm_pause();
+				}
+			}
+			ASSERT_TRUE(Probe.IsCompleted()) << Case.Name << ": no worker took it in 10 s";
+			EXPECT_TRUE(bOnWorker) << Case.Name;
+		}
+	}
+}

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <immintrin.h>
 #include <linux/membarrier.h>
@@ -620,6 +621,9 @@ namespace LowLevelTasks
 			StartLines[Priority].NumTaken.store(StartLines[Priority].NumTaken.load(std::memory_order_relaxed) + Num, std::memory_order_release);
 		}
 	};
+	// What a launch reads must not share a line with the lock word, which every take writes.
+	static_assert(offsetof(FTaskQueue, bShared) / 64 != offsetof(FTaskQueue, bLocked) / 64, "a queue's shared flag sits on its lock word's line");
+	static_assert(offsetof(FTaskQueue, Rings) / 64 != offsetof(FTaskQueue, bLocked) / 64, "a queue's rings sit on its lock word's line");
 
 	struct FScheduler::FQueueSet
 	{
