@@ -1173,85 +1173,69 @@ BENCHMARK(BM_Sum_StreamingRead)->Apply(SumArguments)->UseRealTime()->Unit(benchm
 // Where a sum's time goes, thread by thread, with the counters of the square-root timelines above
 // (all in us from the call): a thread that starts late or reads slower than the others, or one that
 // runs two chunks, shows in "JoinUs", "MaxBusyUs" against "MeanBusyUs", and "Threads".
+namespace
+{
+	// Each loop passes the body the ranges it runs: Loop(Body), Body(Start, End).
+	template <typename LoopType>
+	void RunSumTimeline(benchmark::State& State, LoopType&& Loop)
+	{
+		const float* Values = GetSummedValues();
+		std::atomic<double> Total{0.0};
+		FTimelineProbe Probe;
+		for (auto _ : State)
+		{
+			Total.store(0.0);
+			Probe.Begin();
+			Loop([&](int64 Start, int64 End)
+			{
+				Probe.RunRange([&] { AddAtomic(Total, SumRange(Values, Start, End)); });
+			});
+			Probe.End();
+		}
+		benchmark::DoNotOptimize(Total.load());
+		State.SetBytesProcessed(State.iterations() * NumSummed * int64(sizeof(float)));
+		Probe.Report(State);
+	}
+}
+
 static void BM_Sum_DizedTimeline(benchmark::State& State)
 {
-	const float* Values = GetSummedValues();
 	FWorkerCountsScope Restore;
-	const int32 NumWorkers = RestartForSum(State);
-	if (NumWorkers < 0)
+	if (RestartForSum(State) < 0)
 	{
 		return;
 	}
-	std::atomic<double> Total{0.0};
-	FTimelineProbe Probe;
-	for (auto _ : State)
-	{
-		Total.store(0.0);
-		Probe.Begin();
-		Dized::ParallelFor(NumSummed, [&](int64 Start, int64 End)
-		{
-			Probe.RunRange([&] { AddAtomic(Total, SumRange(Values, Start, End)); });
-		});
-		Probe.End();
-	}
-	benchmark::DoNotOptimize(Total.load());
-	State.SetBytesProcessed(State.iterations() * NumSummed * int64(sizeof(float)));
-	Probe.Report(State);
+	RunSumTimeline(State, [](auto&& Body) { Dized::ParallelFor(NumSummed, Body); });
 }
 BENCHMARK(BM_Sum_DizedTimeline)->Arg(4)->Arg(-1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The platform loop's sum, each block of 65,536 floats a range.
 static void BM_Sum_PlatformTimeline(benchmark::State& State)
 {
-	const float* Values = GetSummedValues();
 	FWorkerCountsScope Restore;
-	const int32 NumWorkers = RestartForSum(State);
-	if (NumWorkers < 0)
+	if (RestartForSum(State) < 0)
 	{
 		return;
 	}
-	constexpr int64 BlockSize = 1 << 16;
-	const int32 NumBlocks = int32((NumSummed + BlockSize - 1) / BlockSize);
-	std::atomic<double> Total{0.0};
-	FTimelineProbe Probe;
-	for (auto _ : State)
+	RunSumTimeline(State, [](auto&& Body)
 	{
-		Total.store(0.0);
-		Probe.Begin();
-		ParallelFor(NumBlocks, [&](int32 Block)
-		{
-			Probe.RunRange([&] { AddAtomic(Total, SumRange(Values, Block * BlockSize, std::min(NumSummed, (Block + 1) * BlockSize))); });
-		});
-		Probe.End();
-	}
-	benchmark::DoNotOptimize(Total.load());
-	State.SetBytesProcessed(State.iterations() * NumSummed * int64(sizeof(float)));
-	Probe.Report(State);
+		constexpr int64 BlockSize = 1 << 16;
+		const int32 NumBlocks = int32((NumSummed + BlockSize - 1) / BlockSize);
+		ParallelFor(NumBlocks, [&Body](int32 Block) { Body(Block * BlockSize, std::min(NumSummed, (Block + 1) * BlockSize)); });
+	});
 }
 BENCHMARK(BM_Sum_PlatformTimeline)->Arg(4)->Arg(-1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 static void BM_Sum_TbbTimeline(benchmark::State& State)
 {
-	const float* Values = GetSummedValues();
 	tbb::task_arena Arena(ResolveNumWorkers(State.range(0)) + 1);
-	std::atomic<double> Total{0.0};
-	FTimelineProbe Probe;
-	for (auto _ : State)
+	RunSumTimeline(State, [&Arena](auto&& Body)
 	{
-		Total.store(0.0);
-		Probe.Begin();
-		Arena.execute([&]
+		Arena.execute([&Body]
 		{
-			tbb::parallel_for(tbb::blocked_range<int64>(0, NumSummed), [&](const tbb::blocked_range<int64>& Range)
-			{
-				Probe.RunRange([&] { AddAtomic(Total, SumRange(Values, Range.begin(), Range.end())); });
-			});
+			tbb::parallel_for(tbb::blocked_range<int64>(0, NumSummed), [&Body](const tbb::blocked_range<int64>& Range) { Body(Range.begin(), Range.end()); });
 		});
-		Probe.End();
-	}
-	benchmark::DoNotOptimize(Total.load());
-	State.SetBytesProcessed(State.iterations() * NumSummed * int64(sizeof(float)));
-	Probe.Report(State);
+	});
 }
 BENCHMARK(BM_Sum_TbbTimeline)->Arg(4)->Arg(-1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
