@@ -77,25 +77,13 @@ namespace UE::Tasks::Private
 			return (Class + 1) * TaskBlockGranularity;
 		}
 
-		// Blocks of the size classes start on a cache line, so that a block of N lines spans N
-		// lines: a task of two lines is two lines for its launcher, its worker and the allocator.
-		void* AllocateLineAlignedBlock(size_t Class)
-		{
-			return ::operator new(GetTaskBlockSize(Class), std::align_val_t(TaskBlockGranularity));
-		}
-
-		void FreeLineAlignedBlock(void* Block)
-		{
-			::operator delete(Block, std::align_val_t(TaskBlockGranularity));
-		}
-
 		void FreeMagazine(FMagazine& Magazine)
 		{
 			FTaskBlock* Block = Magazine.Head;
 			for (; Magazine.NumBlocks > 0; --Magazine.NumBlocks)
 			{
 				FTaskBlock* const Next = Block->Next;
-				FreeLineAlignedBlock(Block);
+				::operator delete(Block);
 				Block = Next;
 			}
 			Magazine.Head = nullptr;
@@ -231,20 +219,15 @@ namespace UE::Tasks::Private
 			}
 		}
 		// Whole blocks of the class, so that any thread's magazines can take the memory back.
-		return AllocateLineAlignedBlock(Class);
+		return ::operator new(GetTaskBlockSize(Class));
 	}
 
 	void FreeTaskBlock(void* Block, size_t Size)
 	{
 		const size_t Class = GetTaskBlockClass(Size);
-		if (Class >= NumTaskBlockClasses)
+		if (Class >= NumTaskBlockClasses || GTaskBlockCacheDestroyed)
 		{
 			::operator delete(Block);
-			return;
-		}
-		if (GTaskBlockCacheDestroyed)
-		{
-			FreeLineAlignedBlock(Block);
 			return;
 		}
 		FTaskBlockCache& Cache = GTaskBlockCache;
@@ -294,7 +277,7 @@ namespace UE::Tasks::Private
 
 	void* FTaskBase::operator new(size_t Size, std::align_val_t Alignment)
 	{
-		if (size_t(Alignment) <= TaskBlockGranularity && Size <= MaxTaskBlockSize)
+		if (size_t(Alignment) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__ && Size <= MaxTaskBlockSize)
 		{
 			return AllocateTaskBlock(Size);
 		}
@@ -303,7 +286,7 @@ namespace UE::Tasks::Private
 
 	void FTaskBase::operator delete(void* Pointer, size_t Size, std::align_val_t Alignment)
 	{
-		if (size_t(Alignment) <= TaskBlockGranularity && Size <= MaxTaskBlockSize)
+		if (size_t(Alignment) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__ && Size <= MaxTaskBlockSize)
 		{
 			FreeTaskBlock(Pointer, Size);
 			return;

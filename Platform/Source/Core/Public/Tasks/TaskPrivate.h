@@ -34,7 +34,7 @@ namespace UE::Tasks
 		 */
 		inline constexpr size_t MaxTaskBlockSize = 512;
 
-		/** Size rounded up to a multiple of 64, aligned to 64; over MaxTaskBlockSize: plain operator new; throws std::bad_alloc as it does. */
+		/** Size rounded up to a multiple of 64, aligned as operator new aligns; over MaxTaskBlockSize: plain operator new; throws std::bad_alloc as it does. */
 		void* AllocateTaskBlock(size_t Size);
 		/** Frees, on any thread, a block AllocateTaskBlock returned; Size must be the Size it was given (null Block: not allowed). */
 		void FreeTaskBlock(void* Block, size_t Size);
@@ -88,8 +88,10 @@ namespace UE::Tasks
 			// after each burst and fault it in again.
 			static void* operator new(size_t Size);
 			static void operator delete(void* Pointer, size_t Size);
-			// A body or result aligned beyond what operator new gives: the blocks start on a
-			// cache line, beyond that (or beyond the largest block) the aligned operator new.
+			// A body or result aligned beyond what operator new gives: the aligned operator new.
+			// (Blocks are not aligned to a line: an aligned allocation per block, whenever a
+			// thread's cache of blocks runs dry, cost a million queued game-thread functions
+			// half as much again as the plain one.)
 			static void* operator new(size_t Size, std::align_val_t Alignment);
 			static void operator delete(void* Pointer, size_t Size, std::align_val_t Alignment);
 
