@@ -42,7 +42,7 @@ namespace UE::Tasks
 		/**
 		 * Guards a task's lists of prerequisites and subsequents, which are held for a push, a swap
 		 * or a copy, and only for tasks that are or have prerequisites. One byte instead of a
-		 * mutex's forty keeps a task of a short body within two cache lines.
+		 * mutex's forty keeps a task of a short body within two cache lines' worth of bytes.
 		 */
 		class FTaskListLock
 		{
@@ -235,7 +235,7 @@ namespace UE::Tasks
 			// Holds the task's name and priority from the start, for both layers.
 			LowLevelTasks::FTask LowLevelTask;
 		};
-		// A task of an empty or small body (a block of 128 bytes) spans two cache lines.
+		// A task of an empty or small body takes a block of 128 bytes, two cache lines' worth.
 		static_assert(sizeof(FTaskBase) <= 96);
 
 		/** The part of a task that holds its result. */

@@ -285,8 +285,9 @@ namespace LowLevelTasks
 		FTaskRunnable Runnable;
 		const TCHAR* DebugName = nullptr;
 		// The queue the task was last put into, null once it was retracted or started; whether it
-		// is still there is decided under that queue's lock. Set just before the task enters the
-		// queue's ring, at QueuePosition (which only the lock holder changes afterwards).
+		// is still there is decided by whoever empties its slot in that queue's ring first (see
+		// FTaskQueue). Set just before the task enters the ring, at QueuePosition (which only the
+		// lock holder changes afterwards).
 		std::atomic<FTaskQueue*> Queue{nullptr};
 		std::atomic<uint32> QueuePosition{0};
 		ETaskPriority Priority = ETaskPriority::Default;
