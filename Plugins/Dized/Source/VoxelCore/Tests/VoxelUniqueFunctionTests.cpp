@@ -92,19 +92,18 @@ namespace
 	}
 }
 
-// Captures on either side of every task block size class (a block holds an 8-byte header and the
-// capture, which here is its bytes rounded up to 8 and a pointer), a larger one, one aligned as
-// operator new aligns and an over-aligned one: each keeps its bytes and alignment, and is destroyed
-// once.
+// Captures around the task block size classes (a block holds the capture, which here is its bytes
+// rounded up to 8 and a pointer), a larger one, one aligned as operator new aligns and an
+// over-aligned one: each keeps its bytes and alignment, and is destroyed once.
 TEST(VoxelUniqueFunction, CapturesOfEverySizeKeepTheirBytesAndAreDestroyedOnce)
 {
-	CheckOneCapture<TTestCapture<1>>();     // 24-byte block
-	CheckOneCapture<TTestCapture<48>>();    // 64: the largest of the smallest class
-	CheckOneCapture<TTestCapture<49>>();    // 72
-	CheckOneCapture<TTestCapture<112>>();   // 128
-	CheckOneCapture<TTestCapture<113>>();   // 136
-	CheckOneCapture<TTestCapture<496>>();   // 512: the largest task block
-	CheckOneCapture<TTestCapture<497>>();   // 520: from operator new
+	CheckOneCapture<TTestCapture<1>>();     // 16-byte block
+	CheckOneCapture<TTestCapture<48>>();    // 56
+	CheckOneCapture<TTestCapture<49>>();    // 64: the largest of the smallest class
+	CheckOneCapture<TTestCapture<112>>();   // 120
+	CheckOneCapture<TTestCapture<113>>();   // 128
+	CheckOneCapture<TTestCapture<496>>();   // 504
+	CheckOneCapture<TTestCapture<497>>();   // 512: the largest task block
 	CheckOneCapture<TTestCapture<1000>>();
 	CheckOneCapture<TTestCapture<24, 16>>();
 	CheckOneCapture<TTestCapture<8, 64>>();
@@ -209,4 +208,101 @@ TEST(VoxelUniqueFunction, ThrowingCaptureLeavesTheFunctionEmpty)
 	TVoxelUniqueFunction<void()> Function;
 	EXPECT_THROW(Function = TVoxelUniqueFunction<void()>(Capture), std::runtime_error);
 	EXPECT_FALSE(Function.IsSet());
+}
+
+namespace
+{
+	// Counts its destructions through the pointer it holds: too big to be kept in the function.
+	struct FCountedHeapCapture
+	{
+		std::atomic<int32>* NumDestroyed;
+		uint64 Padding = 0;
+
+		explicit FCountedHeapCapture(std::atomic<int32>& InNumDestroyed)
+			: NumDestroyed(&InNumDestroyed)
+		{
+		}
+		FCountedHeapCapture(FCountedHeapCapture&& Other)
+			: NumDestroyed(Exchange(Other.NumDestroyed, nullptr))
+		{
+		}
+		~FCountedHeapCapture()
+		{
+			if (NumDestroyed)
+			{
+				NumDestroyed->fetch_add(1);
+			}
+		}
+		uint32 operator()() const
+		{
+			return 0;
+		}
+	};
+
+	uint32 ReturnSeven()
+	{
+		return 7;
+	}
+}
+
+// Callables kept in the function itself (nothing captured, a pointer, a few bytes, a function
+// pointer): each call sees the state the last one left, moves carry that state along, and a null
+// function pointer binds nothing.
+TEST(VoxelUniqueFunction, CallablesKeptInPlaceKeepTheirStateAcrossCallsAndMoves)
+{
+	uint32 Target = 40;
+	std::vector<TVoxelUniqueFunction<uint32()>> Functions;
+	Functions.emplace_back([] { return 1u; });
+	Functions.emplace_back([Pointer = &Target] { return ++*Pointer; });
+	Functions.emplace_back([Count = uint32(0)]() mutable { return ++Count; });
+	Functions.emplace_back([Bytes = uint8(200), Count = uint16(0)]() mutable { return uint32(Bytes) + ++Count; });
+	Functions.emplace_back(&ReturnSeven);
+	const std::vector<std::vector<uint32>> Expected = {{1, 1, 1}, {41, 42, 43}, {1, 2, 3}, {201, 202, 203}, {7, 7, 7}};
+
+	for (std::size_t Index = 0; Index < Functions.size(); ++Index)
+	{
+		EXPECT_EQ(Functions[Index](), Expected[Index][0]) << "callable " << Index;
+	}
+	// Moved through a growing array and into a function of their own between calls.
+	for (int32 Extra = 0; Extra < 100; ++Extra)
+	{
+		Functions.emplace_back([] { return 0u; });
+	}
+	for (std::size_t Index = 0; Index < Expected.size(); ++Index)
+	{
+		EXPECT_EQ(Functions[Index](), Expected[Index][1]) << "callable " << Index;
+		TVoxelUniqueFunction<uint32()> Moved = MoveTemp(Functions[Index]);
+		EXPECT_FALSE(Functions[Index].IsSet());
+		ASSERT_TRUE(Moved.IsSet());
+		EXPECT_EQ(Moved(), Expected[Index][2]) << "callable " << Index;
+	}
+
+	uint32 (*Null)() = nullptr;
+	const TVoxelUniqueFunction<uint32()> FromNull(Null);
+	EXPECT_FALSE(FromNull.IsSet());
+}
+
+// Assigning over a function destroys what it held once, whether either side keeps its callable in
+// place or on the heap; a function assigned to itself keeps its callable.
+TEST(VoxelUniqueFunction, AssignmentDestroysTheOldCallableOnceWhereverEitherIsKept)
+{
+	std::atomic<int32> NumDestroyed{0};
+	{
+		TVoxelUniqueFunction<uint32()> Function = FCountedHeapCapture(NumDestroyed);
+		Function = [] { return 3u; };
+		EXPECT_EQ(NumDestroyed.load(), 1);
+		EXPECT_EQ(Function(), 3u);
+		Function = FCountedHeapCapture(NumDestroyed);
+		EXPECT_EQ(Function(), 0u);
+		TVoxelUniqueFunction<uint32()> Other = [] { return 5u; };
+		Function = MoveTemp(Other);
+		EXPECT_EQ(NumDestroyed.load(), 2);
+		EXPECT_EQ(Function(), 5u);
+		Function = FCountedHeapCapture(NumDestroyed);
+		TVoxelUniqueFunction<uint32()>& Self = Function;
+		Function = MoveTemp(Self);
+		ASSERT_TRUE(Function.IsSet());
+		EXPECT_EQ(NumDestroyed.load(), 2);
+	}
+	EXPECT_EQ(NumDestroyed.load(), 3);
 }
