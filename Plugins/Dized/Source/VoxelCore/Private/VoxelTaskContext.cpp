@@ -542,7 +542,7 @@ void FVoxelTaskContext::LaunchCountedBackgroundTask(FVoxelTaskFunction&& Functio
 	LaunchRunnerIfNeeded();
 }
 
-void FVoxelTaskContext::RunCountedBackgroundTask(FVoxelTaskFunction& Function, ECountedTaskRunner Runner)
+bool FVoxelTaskContext::RunCountedBackgroundTask(FVoxelTaskFunction& Function, ECountedTaskRunner Runner)
 {
 	if (!IsCancelled())
 	{
@@ -551,16 +551,23 @@ void FVoxelTaskContext::RunCountedBackgroundTask(FVoxelTaskFunction& Function, E
 	// Destroyed before it is counted out: a flush that sees nothing pending may free what it captured.
 	Function.Reset();
 
-	// A runner is back, and bound for the runnable work: no runner needs to be launched for it
-	// now. The pending count may reach zero here while the drain below still reads the context:
-	// a runner is kept alive by NumLiveRunners, a helper by the flush it runs in. The game-thread
-	// task has neither, and counts its task out of the pending ones once done with the context.
+	// A runner goes straight on to the next function when one is ready: it stays counted inside,
+	// and this function's count-out is its only change of the counts, instead of one change to
+	// count itself outside and another to count itself in again. The next function was counted
+	// as running when it was started, so the running count is what it would be either way.
+	const bool bNext = Runner == ECountedTaskRunner::Runner && TryTakeRunnable(Function);
+
+	// A runner without a next function is back, and bound for the runnable work: no runner needs
+	// to be launched for it now. The pending count may reach zero here while the drain below still
+	// reads the context: a runner is kept alive by NumLiveRunners, a helper by the flush it runs
+	// in. The game-thread task has neither, and counts its task out of the pending ones once done
+	// with the context.
 	uint64 Change = OneRunningTask;
 	if (Runner != ECountedTaskRunner::NoAsync)
 	{
 		Change += OnePendingTask;
 	}
-	if (Runner == ECountedTaskRunner::Runner)
+	if (Runner == ECountedTaskRunner::Runner && !bNext)
 	{
 		Change -= OneOutsideRunner;
 	}
@@ -569,6 +576,7 @@ void FVoxelTaskContext::RunCountedBackgroundTask(FVoxelTaskFunction& Function, E
 	{
 		DrainBackgroundQueue();
 	}
+	return bNext;
 }
 
 bool FVoxelTaskContext::TryCountFirstOutsideRunner()
@@ -813,7 +821,11 @@ void FVoxelTaskContext::RunRunnableTasks(bool bStandby)
 
 		TaskCounts.fetch_sub(OneOutsideRunner);
 		LaunchRunnerIfNeeded();
-		RunCountedBackgroundTask(Function, ECountedTaskRunner::Runner);
+		while (RunCountedBackgroundTask(Function, ECountedTaskRunner::Runner))
+		{
+			// Inside the next function, as if it had just been taken above.
+			LaunchRunnerIfNeeded();
+		}
 	}
 
 	// Last access, unless this is the last runner of a context that waits for it to be deleted.

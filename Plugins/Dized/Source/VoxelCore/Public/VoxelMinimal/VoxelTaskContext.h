@@ -346,8 +346,10 @@ private:
 		Helper,
 		NoAsync,
 	};
-	// Runs a function counted as pending and running, then counts it out and drains.
-	void RunCountedBackgroundTask(FVoxelTaskFunction& Function, ECountedTaskRunner Runner);
+	// Runs a function counted as pending and running, then counts it out and drains. A runner
+	// takes its next function first, if one is ready: true with it in Function, and the runner
+	// still counted inside a function.
+	bool RunCountedBackgroundTask(FVoxelTaskFunction& Function, ECountedTaskRunner Runner);
 	// Counts a runner outside a function when none is: false when one already was.
 	bool TryCountFirstOutsideRunner();
 	// Runnable work: added by any thread, taken one function at a time by runners and flushes.
