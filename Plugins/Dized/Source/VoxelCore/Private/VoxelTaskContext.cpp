@@ -702,8 +702,10 @@ bool FVoxelTaskContext::WaitAsStandby(FVoxelTaskFunction& OutFunction)
 {
 	// Nanoseconds. The takers count as stuck once they have taken nothing for StallTime while work
 	// waits; what waits is too much for them once it would last them more than BacklogTime at the
-	// rate they took it since this runner looked.
-	constexpr uint64 PollTime = 1000;
+	// rate they took it since this runner looked. Every look reads the lines the takers, the adders
+	// and the count-outs write, and takes them from the writer's cache for a moment: a few looks
+	// per stall time are enough, and each one more is a miss more for them.
+	constexpr uint64 PollTime = 4000;
 	constexpr uint64 StallTime = 10000;
 	constexpr uint64 BacklogTime = 200000;
 	// Nothing waiting for that long, or takers that kept up for that long: the worker is better
