@@ -1264,6 +1264,36 @@ static void BM_GameThreadQueueDrain(benchmark::State& State)
 }
 BENCHMARK(BM_GameThreadQueueDrain)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+///////////////////////////////////////////////////////////////////////////////
+// Background dispatches whose function cannot be kept in place
+
+// BM_EmptyTasks_VoxelContext with a capture of two pointers, which takes a block from the task
+// block cache on the dispatching thread and gives it back on the thread that ran it: beside the
+// capture-less variant, what a block costs the dispatch and the flush. Argument: the cap.
+static void BM_EmptyTasks_VoxelContextBlockCapture(benchmark::State& State)
+{
+	const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("Benchmark")), int32(State.range(0)));
+	std::atomic<int32> Sink{0};
+	double DispatchSeconds = 0.0;
+	for (auto _ : State)
+	{
+		const double DispatchStart = FPlatformTime::Seconds();
+		for (int32 Index = 0; Index < NumEmptyTasks; ++Index)
+		{
+			Context->Dispatch(EVoxelTaskThread::Background, [First = &Sink, Second = &DispatchSeconds]
+			{
+				benchmark::DoNotOptimize(First);
+				benchmark::DoNotOptimize(Second);
+			});
+		}
+		DispatchSeconds += FPlatformTime::Seconds() - DispatchStart;
+		Context->FlushAllTasks();
+	}
+	State.SetItemsProcessed(State.iterations() * NumEmptyTasks);
+	State.counters["DispatchNs"] = DispatchSeconds * 1e9 / double(State.iterations() * NumEmptyTasks);
+}
+BENCHMARK(BM_EmptyTasks_VoxelContextBlockCapture)->Arg(256)->Arg(8)->UseRealTime();
+
 int main(int argc, char** argv)
 {
 	return RunVoxelBenchmarks(argc, argv);
