@@ -297,6 +297,9 @@ namespace UE::Tasks::Private
 	class FTaskBase::FSchedulerReference
 	{
 	public:
+		// A moved-from reference holds no task, and the members are a pointer and two flags.
+		using FRelocatableByBytes = void;
+
 		explicit FSchedulerReference(FTaskBase* InTask)
 			: Task(InTask)
 		{
