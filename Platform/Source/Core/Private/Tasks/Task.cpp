@@ -347,11 +347,6 @@ namespace UE::Tasks::Private
 		bool bLastReference = false;
 	};
 
-	FTaskBase::FTaskBase(const TCHAR* InDebugName, ETaskPriority InPriority)
-		: LowLevelTask(InDebugName, InPriority < ETaskPriority::Count ? InPriority : ETaskPriority::Normal)
-	{
-	}
-
 	FTaskBase::~FTaskBase()
 	{
 		// The last reference can go (on a thread that saw the task completed) while the worker
@@ -532,17 +527,6 @@ namespace UE::Tasks::Private
 			return;
 		}
 		OnPrerequisiteCompleted();
-	}
-
-	void FTaskBase::LaunchUnshared()
-	{
-		const uint64 Current = StateWord.load(std::memory_order_relaxed);
-		checkf((Current & ~ReleaseDeferrableFlag) == 0 && NumPendingPrerequisites.load(std::memory_order_relaxed) == 1,
-			TEXT("Task \"%s\": launched as unshared while referenced or with prerequisites"), GetDebugName());
-		NumPendingPrerequisites.store(0, std::memory_order_relaxed);
-		// The caller's reference and the scheduler's.
-		StateWord.store(Current | LaunchedFlag | 2, std::memory_order_relaxed);
-		LaunchOnScheduler();
 	}
 
 	bool FTaskBase::AddSubsequent(FTaskBase& Subsequent)
