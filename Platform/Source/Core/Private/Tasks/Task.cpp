@@ -368,13 +368,14 @@ namespace UE::Tasks::Private
 		return *Links;
 	}
 
-	// References dropped on a thread while others still held them, released here later and in
-	// batches. A handle dropped just after its launch would otherwise take a locked step on the
-	// task's count, which first waits for the launch's own stores to drain (the ends of the queue,
-	// which polling workers keep pulling away) and then fights the worker running the task for the
-	// line. Later, most of these tasks have completed and left the scheduler's reference: this
-	// thread frees them after a plain load. The rest are released together, so that only the first
-	// of a batch waits for the store buffer.
+	// References to tasks that allow it, dropped on a thread and released here later, in batches.
+	// A handle dropped just after its launch would otherwise take a locked step on the task's
+	// count, which first waits for the launch's own stores to drain (the ends of the queue, which
+	// polling workers keep pulling away) and then fights the worker running the task for the line.
+	// Later, most of these tasks have completed and left the scheduler's reference: this thread
+	// frees them after a plain load. The rest are released together, so that only the first of a
+	// batch waits for the store buffer. The last reference to a task is deferred too: freeing a
+	// task a worker ran misses on both its lines, and a batch takes those misses together.
 	struct FDeferredReleases
 	{
 		static constexpr int32 NumSlots = 256;
@@ -468,16 +469,21 @@ namespace UE::Tasks::Private
 	{
 		const uint64 Current = StateWord.load(std::memory_order_acquire);
 		checkf((Current & RefCountMask) != 0, TEXT("Task \"%s\": released without a reference"), GetDebugName());
+		// Also the last reference: a thread dropping the handles of many tasks that the workers
+		// ran would otherwise take the misses on each task's lines (its count and flags, and the
+		// low-level task's state that its destruction waits for) one task after the other, each
+		// behind a whole destruction. Deferred, it reads one line per task, and a batch's lines
+		// are fetched together before any of them is destroyed.
+		if ((Current & ReleaseDeferrableFlag) && FDeferredReleases::Defer(*this))
+		{
+			return uint32((Current & RefCountMask) - 1);
+		}
 		if ((Current & RefCountMask) == 1)
 		{
 			// The only reference left is the caller's: nobody else can take or drop one, so the
 			// task goes without a locked step.
 			delete this;
 			return 0;
-		}
-		if ((Current & ReleaseDeferrableFlag) && FDeferredReleases::Defer(*this))
-		{
-			return uint32((Current & RefCountMask) - 1);
 		}
 		return ReleaseShared();
 	}

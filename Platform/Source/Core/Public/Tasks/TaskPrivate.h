@@ -112,9 +112,10 @@ namespace UE::Tasks
 			}
 
 			/**
-			 * Drops a reference. The last one frees the task at once; a task that allows it (see
-			 * the constructor) may instead be released a little later on this thread, so the
-			 * count returned is what remains as far as this thread can tell.
+			 * Drops a reference; the last one frees the task. A task that allows it (see the
+			 * constructor) may have the reference, the last one too, released a little later on
+			 * this thread instead, so the count returned is what remains as far as this thread
+			 * can tell.
 			 */
 			uint32 Release() const;
 
