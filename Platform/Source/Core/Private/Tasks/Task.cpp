@@ -380,7 +380,7 @@ namespace UE::Tasks::Private
 	{
 		static constexpr int32 NumSlots = 256;
 		static constexpr int32 NumPerBatch = 32;
-		static_assert(NumSlots % NumPerBatch == 0);
+		static_assert(NumSlots % NumPerBatch == 0 && (NumSlots & (NumSlots - 1)) == 0);
 
 		const FTaskBase* Slots[NumSlots] = {};
 		int32 Next = 0;
@@ -440,7 +440,7 @@ namespace UE::Tasks::Private
 			std::fill_n(&Ring.Slots[Ring.Next], NumPerBatch, nullptr);
 		}
 		Ring.Slots[Ring.Next] = &Task;
-		Ring.Next = (Ring.Next + 1) % NumSlots;
+		Ring.Next = (Ring.Next + 1) & (NumSlots - 1);
 		// The ring is consistent before releasing: freeing a task may drop more references here.
 		if (bFull)
 		{
