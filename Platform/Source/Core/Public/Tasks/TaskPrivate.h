@@ -269,9 +269,11 @@ namespace UE::Tasks
 		{
 		public:
 			// The body is gone by the completion; a result whose destructor does nothing leaves
-			// nothing to tell when the task's memory goes.
+			// nothing to tell when the task's memory goes. (A thread keeps up to a few hundred
+			// releases back: only tasks of a task block's size, so that it keeps little memory.)
 			TExecutableTask(const TCHAR* InDebugName, ETaskPriority InPriority, BodyType&& InBody)
-				: TTaskWithResult<ResultType>(InDebugName, InPriority, std::is_trivially_destructible_v<ResultType>)
+				: TTaskWithResult<ResultType>(InDebugName, InPriority,
+					std::is_trivially_destructible_v<ResultType> && sizeof(TExecutableTask) <= MaxTaskBlockSize)
 				, Body(MoveTemp(InBody))
 			{
 			}
@@ -292,9 +294,10 @@ namespace UE::Tasks
 		class TExecutableTask<void, BodyType> final : public FTaskBase
 		{
 		public:
-			// The body is gone by the completion: nothing is left to tell when the memory goes.
+			// The body is gone by the completion: nothing is left to tell when the memory goes
+			// (and only tasks of a task block's size, as above).
 			TExecutableTask(const TCHAR* InDebugName, ETaskPriority InPriority, BodyType&& InBody)
-				: FTaskBase(InDebugName, InPriority, /*bReleaseDeferrable*/ true)
+				: FTaskBase(InDebugName, InPriority, /*bReleaseDeferrable*/ sizeof(TExecutableTask) <= MaxTaskBlockSize)
 				, Body(MoveTemp(InBody))
 			{
 			}
