@@ -374,8 +374,8 @@ namespace UE::Tasks::Private
 	// polling workers keep pulling away) and then fights the worker running the task for the line.
 	// Later, most of these tasks have completed and left the scheduler's reference: this thread
 	// frees them after a plain load. The rest are released together, so that only the first of a
-	// batch waits for the store buffer. The last reference to a task is deferred too: freeing a
-	// task a worker ran misses on both its lines, and a batch takes those misses together.
+	// batch waits for the store buffer. So is the last reference to a task a worker ran: freeing
+	// it misses on both its lines, and a batch takes those misses together.
 	struct FDeferredReleases
 	{
 		static constexpr int32 NumSlots = 256;
@@ -469,12 +469,14 @@ namespace UE::Tasks::Private
 	{
 		const uint64 Current = StateWord.load(std::memory_order_acquire);
 		checkf((Current & RefCountMask) != 0, TEXT("Task \"%s\": released without a reference"), GetDebugName());
-		// Also the last reference: a thread dropping the handles of many tasks that the workers
-		// ran would otherwise take the misses on each task's lines (its count and flags, and the
-		// low-level task's state that its destruction waits for) one task after the other, each
-		// behind a whole destruction. Deferred, it reads one line per task, and a batch's lines
-		// are fetched together before any of them is destroyed.
-		if ((Current & ReleaseDeferrableFlag) && FDeferredReleases::Defer(*this))
+		// Also the last reference to a task a worker ran: a thread dropping the handles of many
+		// such tasks would otherwise take the misses on each task's lines (its count and flags,
+		// and the low-level task's state that its destruction waits for) one task after the
+		// other, each behind a whole destruction. Deferred, it reads one line per task, and a
+		// batch's lines are fetched together before any of them is destroyed. A task this thread
+		// ran (or one completed otherwise) has its lines here: it goes at once, without the ring.
+		if ((Current & ReleaseDeferrableFlag) && ((Current & RefCountMask) != 1 || (Current & RanOnWorkerFlag))
+			&& FDeferredReleases::Defer(*this))
 		{
 			return uint32((Current & RefCountMask) - 1);
 		}
@@ -609,10 +611,11 @@ namespace UE::Tasks::Private
 		// Sequentially consistent, as the scheduler's look at its waiters after the runnable
 		// returns: whoever went to sleep on this task before it completed is woken by that. A
 		// task nobody follows completes and drops the scheduler's reference in one step.
+		const uint64 Done = CompletedFlag | (GetScheduler().IsWorkerThread() ? RanOnWorkerFlag : 0);
 		uint64 Old = StateWord.load(std::memory_order_relaxed);
 		while (!(Old & HasSubsequentsFlag))
 		{
-			if (StateWord.compare_exchange_weak(Old, (Old | CompletedFlag) - 1, std::memory_order_seq_cst, std::memory_order_relaxed))
+			if (StateWord.compare_exchange_weak(Old, (Old | Done) - 1, std::memory_order_seq_cst, std::memory_order_relaxed))
 			{
 				return (Old & RefCountMask) == 1;
 			}

@@ -206,6 +206,10 @@ namespace UE::Tasks
 			static constexpr uint64 HasSubsequentsFlag = 1ull << 34;
 			// Set from the start when references may be released later (see the constructor).
 			static constexpr uint64 ReleaseDeferrableFlag = 1ull << 35;
+			// Set with the completion when a worker ran the task, whose lines it then holds: the
+			// last release of such a task is deferred too (see Release), that of a task run by the
+			// thread that releases it is not.
+			static constexpr uint64 RanOnWorkerFlag = 1ull << 36;
 
 			friend struct FDeferredReleases;
 			// Release's step on the shared count, for a reference others may also hold.
