@@ -1294,6 +1294,41 @@ static void BM_EmptyTasks_VoxelContextBlockCapture(benchmark::State& State)
 }
 BENCHMARK(BM_EmptyTasks_VoxelContextBlockCapture)->Arg(256)->Arg(8)->UseRealTime();
 
+///////////////////////////////////////////////////////////////////////////////
+// BM_EmptyTasks_UETasks split into its phases: where the launcher's time per task goes
+
+static void BM_EmptyTasks_UETasksPhases(benchmark::State& State)
+{
+	std::vector<UE::Tasks::FTask> Tasks;
+	Tasks.reserve(NumEmptyTasks);
+	double LaunchSeconds = 0.0;
+	double WaitSeconds = 0.0;
+	double ReleaseSeconds = 0.0;
+	for (auto _ : State)
+	{
+		const double LaunchStart = FPlatformTime::Seconds();
+		for (int32 Index = 0; Index < NumEmptyTasks; ++Index)
+		{
+			Tasks.push_back(UE::Tasks::Launch(TEXT("Empty"), [] {}));
+		}
+		const double WaitStart = FPlatformTime::Seconds();
+		UE::Tasks::Wait(Tasks);
+		const double ReleaseStart = FPlatformTime::Seconds();
+		Tasks.clear();
+		const double End = FPlatformTime::Seconds();
+		LaunchSeconds += WaitStart - LaunchStart;
+		WaitSeconds += ReleaseStart - WaitStart;
+		ReleaseSeconds += End - ReleaseStart;
+	}
+	State.SetItemsProcessed(State.iterations() * NumEmptyTasks);
+	const double NumTasks = double(State.iterations() * NumEmptyTasks);
+	// Nanoseconds per task spent launching, waiting for all, and dropping the handles.
+	State.counters["LaunchNs"] = LaunchSeconds * 1e9 / NumTasks;
+	State.counters["WaitNs"] = WaitSeconds * 1e9 / NumTasks;
+	State.counters["ReleaseNs"] = ReleaseSeconds * 1e9 / NumTasks;
+}
+BENCHMARK(BM_EmptyTasks_UETasksPhases)->UseRealTime();
+
 int main(int argc, char** argv)
 {
 	return RunVoxelBenchmarks(argc, argv);

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -1353,6 +1354,128 @@ TEST_F(FSchedulerTest, RunnablesOfEverySizeAndAlignmentRunIntactAndAreReleasedOn
 	RunProbeTasks<256, 8>();
 	RunProbeTasks<16, 64>();
 	RunProbeTasks<200, 128>();
+}
+
+namespace
+{
+	// Keeps its own address, as a callable that points into itself does: moved by its move
+	// constructor it runs where it stands, moved by its bytes it would not.
+	struct FSelfPointingRunnable
+	{
+		explicit FSelfPointingRunnable(FCaptureCounts& InCounts)
+			: Counts(&InCounts)
+			, Self(this)
+		{
+		}
+
+		FSelfPointingRunnable(FSelfPointingRunnable&& Other)
+			: Counts(Other.Counts)
+			, Self(this)
+		{
+		}
+
+		void operator()()
+		{
+			++Counts->NumRuns;
+			Counts->NumIntact += Self == this ? 1 : 0;
+		}
+
+		FCaptureCounts* Counts;
+		const void* Self;
+	};
+	static_assert(std::is_trivially_destructible_v<FSelfPointingRunnable> && !LowLevelTasks::IsRelocatableByBytes<FSelfPointingRunnable>);
+
+	// Says that it moves by its bytes, and counts its live copies: the copy a task ran is destroyed
+	// once, and a copy it was moved out of by its bytes is not destroyed at all.
+	struct FRelocatedCountingRunnable
+	{
+		using FRelocatableByBytes = void;
+
+		explicit FRelocatedCountingRunnable(FCaptureCounts& InCounts)
+			: Counts(&InCounts)
+		{
+			++Counts->NumAlive;
+		}
+
+		FRelocatedCountingRunnable(FRelocatedCountingRunnable&& Other)
+			: Counts(Other.Counts)
+		{
+			++Counts->NumAlive;
+		}
+
+		~FRelocatedCountingRunnable()
+		{
+			--Counts->NumAlive;
+		}
+
+		void operator()()
+		{
+			++Counts->NumRuns;
+			++Counts->NumIntact;
+		}
+
+		FCaptureCounts* Counts;
+	};
+
+	// Tasks of the runnables MakeRunnable makes, run on the workers or taken back here, then
+	// initialised again and cancelled or launched once more.
+	template <typename MakeRunnableType>
+	void RunTasksOf(MakeRunnableType&& MakeRunnable)
+	{
+		constexpr int32 NumTasks = 64;
+		FCaptureCounts Counts;
+		std::unique_ptr<FTask[]> Tasks(new FTask[NumTasks]);
+		for (int32 Round = 0; Round < 2; ++Round)
+		{
+			int32 NumCancelled = 0;
+			for (int32 Index = 0; Index < NumTasks; ++Index)
+			{
+				Tasks[Index].Init(TEXT("Moved"), Round == 0 ? ETaskPriority::Normal : ETaskPriority::BackgroundNormal, MakeRunnable(Counts));
+				if (Round == 1 && Index % 3 == 0)
+				{
+					EXPECT_TRUE(Tasks[Index].TryCancel());
+					++NumCancelled;
+					continue;
+				}
+				TryLaunch(Tasks[Index]);
+			}
+			for (int32 Index = 0; Index < NumTasks; ++Index)
+			{
+				if (Index % 2 == 0)
+				{
+					FScheduler::Get().TryRetractAndExecute(Tasks[Index]);
+				}
+				WaitForTask(Tasks[Index]);
+			}
+			const int32 NumRan = Counts.NumRuns.exchange(0);
+			EXPECT_EQ(NumRan, NumTasks - NumCancelled) << "round " << Round;
+			EXPECT_EQ(Counts.NumIntact.exchange(0), NumRan) << "round " << Round << ": a runnable ran away from where it was moved to";
+			EXPECT_TRUE(WaitForNoneAlive(Counts)) << "round " << Round << ": " << Counts.NumAlive.load() << " copies alive after their tasks ended";
+		}
+	}
+}
+
+// A task's runnable is moved out of it before it runs: by its move constructor unless it may be
+// moved by its bytes, and then neither constructed nor destroyed more than once.
+TEST_F(FSchedulerTest, RunnablesAreMovedByTheirBytesOnlyWhenTheyMayBe)
+{
+	{
+		SCOPED_TRACE("trivially destructible, moved by its constructor");
+		RunTasksOf([](FCaptureCounts& Counts) { return FSelfPointingRunnable(Counts); });
+	}
+	{
+		SCOPED_TRACE("destroyed, moved by its bytes");
+		RunTasksOf([](FCaptureCounts& Counts) { return FRelocatedCountingRunnable(Counts); });
+	}
+	{
+		SCOPED_TRACE("trivially copyable lambda");
+		RunTasksOf([](FCaptureCounts& Counts) {
+			return [Counts = &Counts] {
+				++Counts->NumRuns;
+				++Counts->NumIntact;
+			};
+		});
+	}
 }
 
 TEST_F(FSchedulerTest, TasksLaunchedWhileWorkersStandByRunOnWorkers)

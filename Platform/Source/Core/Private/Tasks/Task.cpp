@@ -297,6 +297,9 @@ namespace UE::Tasks::Private
 	class FTaskBase::FSchedulerReference
 	{
 	public:
+		// A moved-from reference holds no task, and the members are a pointer and two flags.
+		using FRelocatableByBytes = void;
+
 		explicit FSchedulerReference(FTaskBase* InTask)
 			: Task(InTask)
 		{
@@ -344,11 +347,6 @@ namespace UE::Tasks::Private
 		bool bLastReference = false;
 	};
 
-	FTaskBase::FTaskBase(const TCHAR* InDebugName, ETaskPriority InPriority)
-		: LowLevelTask(InDebugName, InPriority < ETaskPriority::Count ? InPriority : ETaskPriority::Normal)
-	{
-	}
-
 	FTaskBase::~FTaskBase()
 	{
 		// The last reference can go (on a thread that saw the task completed) while the worker
@@ -370,18 +368,19 @@ namespace UE::Tasks::Private
 		return *Links;
 	}
 
-	// References dropped on a thread while others still held them, released here later and in
-	// batches. A handle dropped just after its launch would otherwise take a locked step on the
-	// task's count, which first waits for the launch's own stores to drain (the ends of the queue,
-	// which polling workers keep pulling away) and then fights the worker running the task for the
-	// line. Later, most of these tasks have completed and left the scheduler's reference: this
-	// thread frees them after a plain load. The rest are released together, so that only the first
-	// of a batch waits for the store buffer.
+	// References to tasks that allow it, dropped on a thread and released here later, in batches.
+	// A handle dropped just after its launch would otherwise take a locked step on the task's
+	// count, which first waits for the launch's own stores to drain (the ends of the queue, which
+	// polling workers keep pulling away) and then fights the worker running the task for the line.
+	// Later, most of these tasks have completed and left the scheduler's reference: this thread
+	// frees them after a plain load. The rest are released together, so that only the first of a
+	// batch waits for the store buffer. So is the last reference to a task a worker ran: freeing
+	// it misses on both its lines, and a batch takes those misses together.
 	struct FDeferredReleases
 	{
 		static constexpr int32 NumSlots = 256;
 		static constexpr int32 NumPerBatch = 32;
-		static_assert(NumSlots % NumPerBatch == 0);
+		static_assert(NumSlots % NumPerBatch == 0 && (NumSlots & (NumSlots - 1)) == 0);
 
 		const FTaskBase* Slots[NumSlots] = {};
 		int32 Next = 0;
@@ -441,7 +440,7 @@ namespace UE::Tasks::Private
 			std::fill_n(&Ring.Slots[Ring.Next], NumPerBatch, nullptr);
 		}
 		Ring.Slots[Ring.Next] = &Task;
-		Ring.Next = (Ring.Next + 1) % NumSlots;
+		Ring.Next = (Ring.Next + 1) & (NumSlots - 1);
 		// The ring is consistent before releasing: freeing a task may drop more references here.
 		if (bFull)
 		{
@@ -470,16 +469,23 @@ namespace UE::Tasks::Private
 	{
 		const uint64 Current = StateWord.load(std::memory_order_acquire);
 		checkf((Current & RefCountMask) != 0, TEXT("Task \"%s\": released without a reference"), GetDebugName());
+		// Also the last reference to a task a worker ran: a thread dropping the handles of many
+		// such tasks would otherwise take the misses on each task's lines (its count and flags,
+		// and the low-level task's state that its destruction waits for) one task after the
+		// other, each behind a whole destruction. Deferred, it reads one line per task, and a
+		// batch's lines are fetched together before any of them is destroyed. A task this thread
+		// ran (or one completed otherwise) has its lines here: it goes at once, without the ring.
+		if ((Current & ReleaseDeferrableFlag) && ((Current & RefCountMask) != 1 || (Current & RanOnWorkerFlag))
+			&& FDeferredReleases::Defer(*this))
+		{
+			return uint32((Current & RefCountMask) - 1);
+		}
 		if ((Current & RefCountMask) == 1)
 		{
 			// The only reference left is the caller's: nobody else can take or drop one, so the
 			// task goes without a locked step.
 			delete this;
 			return 0;
-		}
-		if ((Current & ReleaseDeferrableFlag) && FDeferredReleases::Defer(*this))
-		{
-			return uint32((Current & RefCountMask) - 1);
 		}
 		return ReleaseShared();
 	}
@@ -529,17 +535,6 @@ namespace UE::Tasks::Private
 			return;
 		}
 		OnPrerequisiteCompleted();
-	}
-
-	void FTaskBase::LaunchUnshared()
-	{
-		const uint64 Current = StateWord.load(std::memory_order_relaxed);
-		checkf((Current & ~ReleaseDeferrableFlag) == 0 && NumPendingPrerequisites.load(std::memory_order_relaxed) == 1,
-			TEXT("Task \"%s\": launched as unshared while referenced or with prerequisites"), GetDebugName());
-		NumPendingPrerequisites.store(0, std::memory_order_relaxed);
-		// The caller's reference and the scheduler's.
-		StateWord.store(Current | LaunchedFlag | 2, std::memory_order_relaxed);
-		LaunchOnScheduler();
 	}
 
 	bool FTaskBase::AddSubsequent(FTaskBase& Subsequent)
@@ -616,10 +611,11 @@ namespace UE::Tasks::Private
 		// Sequentially consistent, as the scheduler's look at its waiters after the runnable
 		// returns: whoever went to sleep on this task before it completed is woken by that. A
 		// task nobody follows completes and drops the scheduler's reference in one step.
+		const uint64 Done = CompletedFlag | (GetScheduler().IsWorkerThread() ? RanOnWorkerFlag : 0);
 		uint64 Old = StateWord.load(std::memory_order_relaxed);
 		while (!(Old & HasSubsequentsFlag))
 		{
-			if (StateWord.compare_exchange_weak(Old, (Old | CompletedFlag) - 1, std::memory_order_seq_cst, std::memory_order_relaxed))
+			if (StateWord.compare_exchange_weak(Old, (Old | Done) - 1, std::memory_order_seq_cst, std::memory_order_relaxed))
 			{
 				return (Old & RefCountMask) == 1;
 			}

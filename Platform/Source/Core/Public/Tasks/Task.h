@@ -66,7 +66,7 @@ namespace UE::Tasks
 			/** Blocks until completed; runs the task on this thread when no worker has started it. */
 			bool Wait() const
 			{
-				if (Pimpl.IsValid())
+				if (Pimpl.IsValid() && !Pimpl->IsCompleted())
 				{
 					Pimpl->Wait();
 				}
@@ -199,10 +199,12 @@ namespace UE::Tasks
 	void Wait(const TaskCollectionType& Tasks)
 	{
 		// Newest first: idle workers take the oldest queued tasks, so the caller works from the
-		// other end and rarely reaches for a task a worker is taking at the same moment.
+		// other end and rarely reaches for a task a worker is taking at the same moment. Most
+		// tasks of a collection have completed by then: those take a load each, no call.
 		const auto RunHere = [](const Private::FTaskHandle& Task)
 		{
-			if (Private::FTaskBase* TaskBase = Task.GetTaskBase())
+			Private::FTaskBase* const TaskBase = Task.GetTaskBase();
+			if (TaskBase && !TaskBase->IsCompleted())
 			{
 				TaskBase->TryRetractWithPrerequisites();
 			}

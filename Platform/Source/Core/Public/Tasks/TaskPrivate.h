@@ -77,7 +77,17 @@ namespace UE::Tasks
 		class FTaskBase
 		{
 		public:
-			FTaskBase(const TCHAR* InDebugName, ETaskPriority InPriority);
+			/**
+			 * bReleaseDeferrable: references to the task may be released a little later on the
+			 * thread that drops them, which frees it only a little later. Only for tasks whose
+			 * destruction nobody can observe once they have completed.
+			 */
+			FTaskBase(const TCHAR* InDebugName, ETaskPriority InPriority, bool bReleaseDeferrable = false)
+				: StateWord(bReleaseDeferrable ? ReleaseDeferrableFlag : 0)
+				, LowLevelTask(InDebugName, InPriority < ETaskPriority::Count ? InPriority : ETaskPriority::Normal)
+			{
+			}
+
 			virtual ~FTaskBase();
 			FTaskBase(const FTaskBase&) = delete;
 			FTaskBase& operator=(const FTaskBase&) = delete;
@@ -102,9 +112,10 @@ namespace UE::Tasks
 			}
 
 			/**
-			 * Drops a reference. The last one frees the task at once; a task that allows it (see
-			 * AllowDeferredRelease) may instead be released a little later on this thread, so the
-			 * count returned is what remains as far as this thread can tell.
+			 * Drops a reference; the last one frees the task. A task that allows it (see the
+			 * constructor) may have the reference, the last one too, released a little later on
+			 * this thread instead, so the count returned is what remains as far as this thread
+			 * can tell.
 			 */
 			uint32 Release() const;
 
@@ -139,7 +150,16 @@ namespace UE::Tasks
 			 * yet and that nobody references: gives it one reference, which the caller adopts.
 			 * Sets its state with plain stores, which the scheduler's launch publishes.
 			 */
-			void LaunchUnshared();
+			void LaunchUnshared()
+			{
+				const uint64 Current = StateWord.load(std::memory_order_relaxed);
+				checkf((Current & ~ReleaseDeferrableFlag) == 0 && NumPendingPrerequisites.load(std::memory_order_relaxed) == 1,
+					TEXT("Task \"%s\": launched as unshared while referenced or with prerequisites"), GetDebugName());
+				NumPendingPrerequisites.store(0, std::memory_order_relaxed);
+				// The caller's reference and the scheduler's.
+				StateWord.store(Current | LaunchedFlag | 2, std::memory_order_relaxed);
+				LaunchOnScheduler();
+			}
 
 			/** Blocks until the task has completed, running it (and its prerequisites) here when it can. */
 			void Wait();
@@ -166,17 +186,6 @@ namespace UE::Tasks
 			/** Runs the body and completes the task, on a thread that holds a reference to it. */
 			void Execute();
 
-			/**
-			 * Before anyone else sees the task: a reference to it dropped while others still hold
-			 * one may be released later, on the same thread, which frees the task only a little
-			 * later. Only for tasks whose destruction nobody can observe once they have completed.
-			 */
-			void AllowDeferredRelease()
-			{
-				// Nobody else sees the task yet: a plain store, not a locked step.
-				StateWord.store(StateWord.load(std::memory_order_relaxed) | ReleaseDeferrableFlag, std::memory_order_relaxed);
-			}
-
 			/** What a scheduler wait on this task is keyed on: its launch and completion wake it. */
 			const void* GetWakeKey() const
 			{
@@ -195,8 +204,12 @@ namespace UE::Tasks
 			static constexpr uint64 CompletedFlag = 1ull << 33;
 			// Set once a subsequent was added; until then completing takes no lock.
 			static constexpr uint64 HasSubsequentsFlag = 1ull << 34;
-			// Set before the launch when references may be released later (AllowDeferredRelease).
+			// Set from the start when references may be released later (see the constructor).
 			static constexpr uint64 ReleaseDeferrableFlag = 1ull << 35;
+			// Set with the completion when a worker ran the task, whose lines it then holds: the
+			// last release of such a task is deferred too (see Release), that of a task run by the
+			// thread that releases it is not.
+			static constexpr uint64 RanOnWorkerFlag = 1ull << 36;
 
 			friend struct FDeferredReleases;
 			// Release's step on the shared count, for a reference others may also hold.
@@ -259,16 +272,14 @@ namespace UE::Tasks
 		class TExecutableTask final : public TTaskWithResult<ResultType>
 		{
 		public:
+			// The body is gone by the completion; a result whose destructor does nothing leaves
+			// nothing to tell when the task's memory goes. (A thread keeps up to a few hundred
+			// releases back: only tasks of a task block's size, so that it keeps little memory.)
 			TExecutableTask(const TCHAR* InDebugName, ETaskPriority InPriority, BodyType&& InBody)
-				: TTaskWithResult<ResultType>(InDebugName, InPriority)
+				: TTaskWithResult<ResultType>(InDebugName, InPriority,
+					std::is_trivially_destructible_v<ResultType> && sizeof(TExecutableTask) <= MaxTaskBlockSize)
 				, Body(MoveTemp(InBody))
 			{
-				// The body is gone by the completion; a result whose destructor does nothing leaves
-				// nothing to tell when the task's memory goes.
-				if constexpr (std::is_trivially_destructible_v<ResultType>)
-				{
-					this->AllowDeferredRelease();
-				}
 			}
 
 		protected:
@@ -287,12 +298,12 @@ namespace UE::Tasks
 		class TExecutableTask<void, BodyType> final : public FTaskBase
 		{
 		public:
+			// The body is gone by the completion: nothing is left to tell when the memory goes
+			// (and only tasks of a task block's size, as above).
 			TExecutableTask(const TCHAR* InDebugName, ETaskPriority InPriority, BodyType&& InBody)
-				: FTaskBase(InDebugName, InPriority)
+				: FTaskBase(InDebugName, InPriority, /*bReleaseDeferrable*/ sizeof(TExecutableTask) <= MaxTaskBlockSize)
 				, Body(MoveTemp(InBody))
 			{
-				// The body is gone by the completion: nothing is left to tell when the memory goes.
-				AllowDeferredRelease();
 			}
 
 		protected:

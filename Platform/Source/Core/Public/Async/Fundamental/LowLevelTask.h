@@ -50,6 +50,16 @@ namespace LowLevelTasks
 	};
 
 	/**
+	 * Whether a callable may be moved to other memory by copying its bytes, the source then
+	 * counting as gone rather than destroyed: so are trivially copyable callables (a lambda that
+	 * captures pointers, references and numbers), and a class that says so with a member type
+	 * FRelocatableByBytes (one whose moved-from state owns nothing and whose members are all
+	 * moved by their bytes).
+	 */
+	template <typename FunctorType>
+	inline constexpr bool IsRelocatableByBytes = std::is_trivially_copyable_v<FunctorType> || requires { typename FunctorType::FRelocatableByBytes; };
+
+	/**
 	 * The callable of a task, stored inside the task when it is small (what a lambda with up to
 	 * three pointers captures), else on the heap. Move-only; the scheduler relocates it out of the
 	 * task before running it, so the task may be reused or destroyed as soon as it has completed.
@@ -91,21 +101,30 @@ namespace LowLevelTasks
 		void MoveFrom(FTaskRunnable& Other)
 		{
 			Reset();
-			if (Other.Ops)
+			if (const FOps* const OtherOps = Other.Ops)
 			{
-				Other.Ops->Relocate(Storage, Other.Storage);
-				Ops = Other.Ops;
+				if (OtherOps->Relocate)
+				{
+					OtherOps->Relocate(Storage, Other.Storage);
+				}
+				else
+				{
+					__builtin_memcpy(Storage, Other.Storage, InlineSize);
+				}
+				Ops = OtherOps;
 				Other.Ops = nullptr;
 			}
 		}
 
 		void Reset()
 		{
-			if (Ops)
+			if (const FOps* const Current = Ops)
 			{
-				const FOps* Current = Ops;
 				Ops = nullptr;
-				Current->Destroy(Storage);
+				if (Current->Destroy)
+				{
+					Current->Destroy(Storage);
+				}
 			}
 		}
 
@@ -120,11 +139,15 @@ namespace LowLevelTasks
 		}
 
 	private:
+		// A run takes the callable out of the task, calls it and destroys it: the steps that a
+		// callable does not need are left null, so that such a run makes one indirect call.
 		struct FOps
 		{
 			void (*Invoke)(void* Storage);
+			// Null when there is nothing to destroy.
 			void (*Destroy)(void* Storage);
-			// Move-constructs into Destination and destroys what Source held.
+			// Move-constructs into Destination and destroys what Source held; null when copying
+			// the storage's bytes does that.
 			void (*Relocate)(void* Destination, void* Source);
 		};
 
@@ -152,7 +175,8 @@ namespace LowLevelTasks
 				new (Destination) FunctorType(MoveTemp(*SourceFunctor));
 				SourceFunctor->~FunctorType();
 			}
-			static constexpr FOps Ops{&Invoke, &Destroy, &Relocate};
+			static constexpr FOps Ops{&Invoke, std::is_trivially_destructible_v<FunctorType> ? nullptr : &Destroy,
+				IsRelocatableByBytes<FunctorType> ? nullptr : &Relocate};
 		};
 
 		template <typename FunctorType>
@@ -166,11 +190,8 @@ namespace LowLevelTasks
 			{
 				delete *reinterpret_cast<FunctorType**>(Storage);
 			}
-			static void Relocate(void* Destination, void* Source)
-			{
-				*reinterpret_cast<FunctorType**>(Destination) = *reinterpret_cast<FunctorType**>(Source);
-			}
-			static constexpr FOps Ops{&Invoke, &Destroy, &Relocate};
+			// The pointer moves by its bytes.
+			static constexpr FOps Ops{&Invoke, &Destroy, nullptr};
 		};
 
 		alignas(std::max_align_t) unsigned char Storage[InlineSize];
