@@ -60,8 +60,6 @@ namespace LowLevelTasks
 		// lock and how many tasks a worker preempted mid-move holds where no waiter can take
 		// them back (they run once it resumes).
 		constexpr int32 MaxStealBatch = 256;
-		// Most sleepers of one pool that a worker woken for a burst wakes in turn.
-		constexpr int32 MaxWakeUpsPerPool = 2;
 
 		// Orders this thread's earlier stores before its later loads (the launcher's half of the
 		// handshake with a worker going to sleep). The thread sanitizer does not model fences: there
@@ -1213,52 +1211,62 @@ namespace LowLevelTasks
 		// A worker that found work after a wake-up or a spin passes the wake-up on while work
 		// remains that the workers still looking will not take, so a burst of launches ramps up
 		// every worker without the launcher paying for each wake.
-		// It wakes up to two sleepers of each pool that takes the work, never more than tasks
-		// wait beyond one per worker of that pool looking for work: each woken worker does the
-		// same, so a burst reaches every worker in two or three wake-up latencies (tens of
-		// microseconds each on a busy machine) rather than one after the other, while a short
-		// burst, or a loop's tasks that the workers it kept awake are there to take, wakes no
-		// more workers than it can use. A worker counted as looking takes a task it sees or
-		// does not sleep: its last look before sleeping comes after its barrier (see Park).
-		// Background workers are woken for foreground tasks only where they would take them
-		// (see FindWork).
+		// It wakes at once as many sleepers of each pool that takes the work as tasks wait beyond
+		// one per worker of that pool looking for work (or woken and not looking yet): a sleeper
+		// takes a wake-up latency to come (a hundred microseconds and more where the system has to
+		// bring an idle processor back), far more than a wake costs the waker (a few microseconds),
+		// so a burst reaches every worker it needs one latency after its first finder, where passing
+		// it on two at a time took one latency per step of the tree and a loop's late chunks ran
+		// as a second round on its caller. A short burst, or a loop's tasks that the workers it
+		// kept awake are there to take, still wakes no more workers than it can use. A worker
+		// counted as looking takes a task it sees or does not sleep: its last look before sleeping
+		// comes after its barrier (see Park).
+		// Background workers are woken for the foreground tasks left beyond every foreground
+		// worker looking for work or woken for them: those outnumber the idle foreground workers
+		// once these have taken theirs, which they do within the latency the woken background
+		// workers take to come (see FindWork). Left to a foreground worker going busy (see
+		// WakeHelperForForegroundWork), they would wait one latency more.
 		FPool& Foreground = Pools[ForegroundPool];
 		FPool& Background = Pools[BackgroundPool];
 		const int32 NumForegroundQueued = Queues->CountQueued(HighIndex, ForegroundEnd, std::memory_order_relaxed);
 		if (NumForegroundQueued > 0)
 		{
 			const int32 NumUncovered = NumForegroundQueued - Foreground.NumSpinning.load(std::memory_order_seq_cst);
-			const int32 NumWoken = WakeSleepers(Foreground, std::min(NumUncovered, MaxWakeUpsPerPool));
-			if (NumUncovered > NumWoken && NumForegroundQueued > CountIdleForeground(std::memory_order_relaxed))
+			const int32 NumWoken = WakeSleepers(Foreground, NumUncovered);
+			if (NumUncovered > NumWoken)
 			{
-				const int32 NumLeft = NumUncovered - NumWoken - Background.NumSpinning.load(std::memory_order_seq_cst);
-				WakeSleepers(Background, std::min(NumLeft, MaxWakeUpsPerPool));
+				WakeSleepers(Background, NumUncovered - NumWoken - Background.NumSpinning.load(std::memory_order_seq_cst));
 			}
 			return;
 		}
 		const int32 NumBackgroundQueued = Queues->CountQueued(ForegroundEnd, BackgroundEnd, std::memory_order_relaxed);
 		if (NumBackgroundQueued > 0)
 		{
-			WakeSleepers(Background, std::min(NumBackgroundQueued - Background.NumSpinning.load(std::memory_order_seq_cst), MaxWakeUpsPerPool));
+			WakeSleepers(Background, NumBackgroundQueued - Background.NumSpinning.load(std::memory_order_seq_cst));
 		}
 	}
 
 	void FScheduler::WakeHelperForForegroundWork()
 	{
-		// Background workers leave queued foreground tasks to the idle foreground workers, so one
+		// Background workers leave queued foreground tasks to the idle foreground workers, so some
 		// may have gone to sleep counting this worker as idle. Now that it is busy, the tasks it
-		// leaves queued are theirs to help with: without a wake-up they would wait for this task,
-		// which may itself wait for them (the chunks of one loop). Either that worker's look at the
-		// busy flags (see Park) sees this one busy, or this look sees it asleep.
+		// leaves queued beyond the idle foreground workers are theirs to help with: without a
+		// wake-up they would wait for this task, which may itself wait for them (the chunks of one
+		// loop). As many are woken as such tasks wait beyond the background workers looking for
+		// work, each of which takes one or looks again before it sleeps; one looking worker does
+		// not stand for all of them, or a loop's chunks beyond it wait for a task to end. Either a
+		// sleeping worker's look at the busy flags (see Park) sees this one busy, or this look
+		// sees it asleep.
 		FPool& Background = Pools[BackgroundPool];
-		if (Background.NumSleeping.load(std::memory_order_seq_cst) == 0 || Background.NumSpinning.load(std::memory_order_seq_cst) > 0)
+		if (Background.NumSleeping.load(std::memory_order_seq_cst) == 0)
 		{
 			return;
 		}
 		const int32 NumForegroundQueued = Queues->CountQueued(HighIndex, ForegroundEnd, std::memory_order_seq_cst);
-		if (NumForegroundQueued > 0 && NumForegroundQueued > CountIdleForeground(std::memory_order_seq_cst))
+		if (NumForegroundQueued > 0)
 		{
-			WakeOne(Background);
+			const int32 NumUnserved = NumForegroundQueued - CountIdleForeground(std::memory_order_seq_cst);
+			WakeSleepers(Background, NumUnserved - Background.NumSpinning.load(std::memory_order_seq_cst));
 		}
 	}
 
