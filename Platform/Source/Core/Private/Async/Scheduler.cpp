@@ -700,6 +700,8 @@ namespace LowLevelTasks
 		alignas(64) std::atomic<int32> NumSleeping{0};
 		alignas(64) std::mutex SleepMutex;
 		std::vector<FWorker*> Sleepers;
+		// Wakers telling workers they took off the list, after the lock (see WakeSleepers).
+		std::atomic<int32> NumTelling{0};
 	};
 
 	std::atomic<void (*)()> FScheduler::OnTasksInTransitForTests{nullptr};
@@ -789,13 +791,23 @@ namespace LowLevelTasks
 		{
 			Worker->Thread.join();
 		}
-		// A launcher that took a worker off a sleeper list signals it under the pool's lock:
-		// once both locks were free, nobody touches the workers any more.
+		// A launcher that took a worker off a sleeper list signals it under the pool's lock and
+		// counts itself before it lets go: once both locks were free and no waker counts itself,
+		// nobody touches the workers any more.
 		for (int32 PoolIndex = 0; PoolIndex < 2; ++PoolIndex)
 		{
 			std::scoped_lock SleepLock(Pools[PoolIndex].SleepMutex);
 			Pools[PoolIndex].Sleepers.clear();
 			Pools[PoolIndex].NumSleeping.store(0);
+		}
+		// A waker may still be telling workers it signalled (they saw the signal and ended): their
+		// wake words must outlive the calls.
+		for (int32 PoolIndex = 0; PoolIndex < 2; ++PoolIndex)
+		{
+			while (Pools[PoolIndex].NumTelling.load(std::memory_order_acquire) != 0)
+			{
+				std::this_thread::yield();
+			}
 		}
 		Workers.clear();
 		NumForegroundWorkers.store(0);
@@ -1150,23 +1162,44 @@ namespace LowLevelTasks
 
 	int32 FScheduler::WakeSleepers(FPool& Pool, int32 MaxNum)
 	{
-		// Read as a launch reads it: a worker counts itself before its last look for work (see Park).
-		if (MaxNum <= 0 || Pool.NumSleeping.load(std::memory_order_seq_cst) == 0)
-		{
-			return 0;
-		}
-		std::scoped_lock SleepLock(Pool.SleepMutex);
 		int32 NumWoken = 0;
-		for (; NumWoken < MaxNum && !Pool.Sleepers.empty(); ++NumWoken)
+		// Read as a launch reads it: a worker counts itself before its last look for work (see Park).
+		while (NumWoken < MaxNum && Pool.NumSleeping.load(std::memory_order_seq_cst) > 0)
 		{
-			FWorker* Worker = Pool.Sleepers.back();
-			Pool.Sleepers.pop_back();
-			Pool.NumSleeping.fetch_sub(1, std::memory_order_seq_cst);
-			// Counted as looking for work until it has looked once (see WorkerMain).
-			Pool.NumSpinning.fetch_add(1, std::memory_order_seq_cst);
-			// Signalled under the lock, so that StopWorkers cannot free the worker meanwhile.
-			Worker->WakeSignal.store(1, std::memory_order_release);
-			Worker->WakeSignal.notify_one();
+			// Taken off the list and signalled under the lock, and told (a system call each) after
+			// it: a waker preempted between the calls, by a worker it woke among others, must not
+			// hold up the other wakers and every worker going to sleep for its time slice. A worker
+			// that sees its signal before it is told goes on at once; one told late, after it went
+			// to sleep again, finds its signal cleared and sleeps on.
+			constexpr int32 MaxPerLock = 16;
+			FWorker* Woken[MaxPerLock];
+			int32 NumTaken = 0;
+			{
+				std::scoped_lock SleepLock(Pool.SleepMutex);
+				for (; NumTaken < MaxPerLock && NumWoken + NumTaken < MaxNum && !Pool.Sleepers.empty(); ++NumTaken)
+				{
+					FWorker* const Worker = Pool.Sleepers.back();
+					Pool.Sleepers.pop_back();
+					Pool.NumSleeping.fetch_sub(1, std::memory_order_seq_cst);
+					// Counted as looking for work until it has looked once (see WorkerMain).
+					Pool.NumSpinning.fetch_add(1, std::memory_order_seq_cst);
+					Worker->WakeSignal.store(1, std::memory_order_release);
+					Woken[NumTaken] = Worker;
+				}
+				if (NumTaken == 0)
+				{
+					break;
+				}
+				// Under the lock, so that StopWorkers, which takes it after the workers ended, waits
+				// for these calls before it frees the workers.
+				Pool.NumTelling.fetch_add(1, std::memory_order_relaxed);
+			}
+			for (int32 Index = 0; Index < NumTaken; ++Index)
+			{
+				Woken[Index]->WakeSignal.notify_one();
+			}
+			Pool.NumTelling.fetch_sub(1, std::memory_order_release);
+			NumWoken += NumTaken;
 		}
 		return NumWoken;
 	}
