@@ -49,9 +49,13 @@ namespace LowLevelTasks
 		// task of the loop before ends) leave a worker idle for most of each loop and without a
 		// task in some of them: measured from its last task alone, its standby ended within a
 		// few loops, it slept, paid the sleep's process-wide barrier and was woken again for a
-		// later loop, which it joined a wake-up late. A worker that ran one task still sleeps
-		// after the pausing spin, and one in use sleeps once no task came for this long.
-		constexpr double MaxStandbySeconds = 2e-3;
+		// later loop, which it joined a wake-up late. The bound is a few times a long loop's
+		// chunk: a loop whose chunks ran as two or three rounds (a worker joined late, or was
+		// preempted) leaves the workers that ran one chunk idle for a round or two, and a standby
+		// shorter than that put them to sleep in every such loop, so that the next one started
+		// with sleepers, joined late again and ran late in turn. A worker that ran one task still
+		// sleeps after the pausing spin, and one in use sleeps once no task came for this long.
+		constexpr double MaxStandbySeconds = 5e-3;
 		constexpr double WaiterSpinSeconds = 20e-6;
 		constexpr double WaiterYieldSeconds = 200e-6;
 		// Most tasks a worker moves from another thread's queue to its own at once. Taking half

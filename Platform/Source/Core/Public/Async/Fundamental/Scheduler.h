@@ -31,9 +31,9 @@
  *   no worker of the pool is looking for work or about to (a woken worker passes the wake-up on,
  *   at once, to as many sleepers of each pool that takes it as tasks are queued beyond what the
  *   workers looking or woken will take), and workers spin a little before they sleep; a worker in
- *   use stands by about as long as it has been in use (2 ms at most; a shorter sleep does not end
- *   its use), yielding its core between looks, so that short loops run back to back keep their
- *   workers awake.
+ *   use stands by about as long as it has been in use (5 ms at most; a shorter sleep does not end
+ *   its use), yielding its core between looks, so that loops run back to back keep their workers
+ *   awake, also when one of them ran late.
  *   Tasks of one priority launched by one thread start in launch order; between threads there is
  *   no order.
  * - A waiting thread never depends on a free worker: whoever waits for a task that has not
