@@ -1439,7 +1439,8 @@ TEST_F(FSchedulerTest, TasksLaunchedWhileWorkersStandByRunOnWorkers)
 // the burst needs beyond the workers already coming, where passing the wake-up on a few at a time
 // costs a wake-up latency per step, and a loop's chunks that wait one latency more run late. Each
 // woken worker is held for a long latency before it looks for work, so that a step shows as
-// starts a latency apart; the tasks each wait until all have started. A first start later than
+// starts a latency apart (two steps start the last two latencies after the first, to within a
+// millisecond); the tasks each wait until all have started. A first start later than
 // the latency allows for, or a held worker that overslept its hold by a fifth of it, means the
 // machine is too loaded to tell.
 TEST_F(FSchedulerTest, ABurstMeetingOnlySleepersReachesEveryWorkerOneWakeUpAfterItsFirstFinder)
@@ -1469,9 +1470,12 @@ TEST_F(FSchedulerTest, ABurstMeetingOnlySleepersReachesEveryWorkerOneWakeUpAfter
 		ASSERT_LE(NumTasks, MaxTasks);
 
 		// Every worker asleep: started anew, none was in use, so each sleeps after its short spin.
+		// Counted from their start on, once the workers before them have ended (one of those going
+		// to sleep as they are stopped would stand for a new one still awake).
+		FScheduler::Get().StopWorkers();
 		GNumSleeps = 0;
 		FScheduler::OnWorkerSleepsForTests.store(+[] { ++GNumSleeps; });
-		FScheduler::Get().RestartWorkers(Case.NumForeground, Case.NumBackground);
+		FScheduler::Get().StartWorkers(Case.NumForeground, Case.NumBackground);
 		const double AsleepBy = FPlatformTime::Seconds() + 5.0;
 		while (GNumSleeps.load() < int32(Case.NumForeground + Case.NumBackground) && FPlatformTime::Seconds() < AsleepBy)
 		{
@@ -1527,7 +1531,7 @@ TEST_F(FSchedulerTest, ABurstMeetingOnlySleepersReachesEveryWorkerOneWakeUpAfter
 		const int32 NumOnBackground = int32(std::count(bOnBackground, bOnBackground + NumTasks, true));
 		EXPECT_EQ(NumStarted.load(), NumTasks);
 		EXPECT_EQ(NumOnBackground, bForeground ? int32(Case.NumBackground) : NumTasks) << "tasks run by background workers";
-		EXPECT_LT(LastStart - FirstStart, 1.5 * LatencySeconds) << "the last task started " << (LastStart - FirstStart) * 1e3
+		EXPECT_LT(LastStart - FirstStart, 1.75 * LatencySeconds) << "the last task started " << (LastStart - FirstStart) * 1e3
 			<< " ms after the first, for wake-ups held " << LatencySeconds * 1e3 << " ms each: the wake-up was passed on in steps";
 	}
 }
