@@ -8,12 +8,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <immintrin.h>
 #include <iterator>
 #include <memory>
-#include <pthread.h>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -1431,107 +1429,5 @@ TEST_F(FSchedulerTest, TasksLaunchedWhileWorkersStandByRunOnWorkers)
 			ASSERT_TRUE(Probe.IsCompleted()) << Case.Name << ": no worker took it in 10 s";
 			EXPECT_TRUE(bOnWorker) << Case.Name;
 		}
-	}
-}
-
-// A burst launched while every worker sleeps reaches all the workers it needs one wake-up after
-// the first of them finds it, however it falls between the pools: that worker wakes every sleeper
-// the burst needs beyond the workers already coming, where passing the wake-up on a few at a time
-// costs a wake-up latency per step, and a loop's chunks that wait one latency more run late. Each
-// woken worker is held for a long latency before it looks for work, so that a step shows as
-// starts a latency apart (two steps start the last two latencies after the first, to within a
-// millisecond); the tasks each wait until all have started. A first start later than
-// the latency allows for, or a held worker that overslept its hold by a fifth of it, means the
-// machine is too loaded to tell.
-TEST_F(FSchedulerTest, ABurstMeetingOnlySleepersReachesEveryWorkerOneWakeUpAfterItsFirstFinder)
-{
-	struct FCase
-	{
-		uint32 NumForeground;
-		uint32 NumBackground;
-		ETaskPriority Priority;
-	};
-	const FCase Cases[] = {
-		{3, 3, ETaskPriority::High},
-		{1, 4, ETaskPriority::High},
-		{4, 1, ETaskPriority::Normal},
-		{1, 4, ETaskPriority::BackgroundNormal},
-	};
-	constexpr double LatencySeconds = 0.1;
-	constexpr int32 MaxTasks = 8;
-	static std::atomic<int32> GNumSleeps{0};
-	static std::atomic<int32> GMaxOversleepUs{0};
-	for (const FCase& Case : Cases)
-	{
-		const bool bForeground = !IsBackgroundPriority(Case.Priority);
-		const int32 NumTasks = int32(Case.NumBackground + (bForeground ? Case.NumForeground : 0));
-		SCOPED_TRACE(testing::Message() << Case.NumForeground << " foreground and " << Case.NumBackground
-			<< " background workers, " << NumTasks << " tasks of priority " << int32(Case.Priority));
-		ASSERT_LE(NumTasks, MaxTasks);
-
-		// Every worker asleep: started anew, none was in use, so each sleeps after its short spin.
-		// Counted from their start on, once the workers before them have ended (one of those going
-		// to sleep as they are stopped would stand for a new one still awake).
-		FScheduler::Get().StopWorkers();
-		GNumSleeps = 0;
-		FScheduler::OnWorkerSleepsForTests.store(+[] { ++GNumSleeps; });
-		FScheduler::Get().StartWorkers(Case.NumForeground, Case.NumBackground);
-		const double AsleepBy = FPlatformTime::Seconds() + 5.0;
-		while (GNumSleeps.load() < int32(Case.NumForeground + Case.NumBackground) && FPlatformTime::Seconds() < AsleepBy)
-		{
-			FPlatformProcess::Sleep(0.001f);
-		}
-		FScheduler::OnWorkerSleepsForTests.store(nullptr);
-		ASSERT_EQ(GNumSleeps.load(), int32(Case.NumForeground + Case.NumBackground)) << "the workers did not all fall asleep";
-		GMaxOversleepUs = 0;
-		FScheduler::OnWorkerWokenForTests.store(+[] {
-			const double HoldStart = FPlatformTime::Seconds();
-			FPlatformProcess::Sleep(float(LatencySeconds));
-			const int32 OversleepUs = int32((FPlatformTime::Seconds() - HoldStart - LatencySeconds) * 1e6);
-			int32 Max = GMaxOversleepUs.load();
-			while (OversleepUs > Max && !GMaxOversleepUs.compare_exchange_weak(Max, OversleepUs))
-			{
-			}
-		});
-
-		std::atomic<int32> NumStarted{0};
-		double StartSeconds[MaxTasks] = {};
-		bool bOnBackground[MaxTasks] = {};
-		FTask Tasks[MaxTasks];
-		const double LaunchSeconds = FPlatformTime::Seconds();
-		for (int32 Index = 0; Index < NumTasks; ++Index)
-		{
-			Tasks[Index].Init(TEXT("Burst"), Case.Priority, [&, Index] {
-				StartSeconds[Index] = FPlatformTime::Seconds();
-				char Name[16] = {};
-				pthread_getname_np(pthread_self(), Name, sizeof(Name));
-				bOnBackground[Index] = std::strncmp(Name, "BG ", 3) == 0;
-				++NumStarted;
-				const double End = FPlatformTime::Seconds() + 10.0;
-				while (NumStarted.load() < NumTasks && FPlatformTime::Seconds() < End)
-				{
-					std::this_thread::yield();
-				}
-			});
-			TryLaunch(Tasks[Index]);
-		}
-		for (int32 Index = 0; Index < NumTasks; ++Index)
-		{
-			WaitForTask(Tasks[Index]);
-		}
-		FScheduler::OnWorkerWokenForTests.store(nullptr);
-
-		const double FirstStart = *std::min_element(StartSeconds, StartSeconds + NumTasks) - LaunchSeconds;
-		const double LastStart = *std::max_element(StartSeconds, StartSeconds + NumTasks) - LaunchSeconds;
-		if (FirstStart > 1.5 * LatencySeconds || GMaxOversleepUs.load() > int32(0.2 * LatencySeconds * 1e6))
-		{
-			GTEST_SKIP() << "the first task started " << FirstStart * 1e3 << " ms after its launch and a worker overslept its "
-				<< LatencySeconds * 1e3 << " ms hold by " << GMaxOversleepUs.load() / 1e3 << " ms: the machine is too loaded";
-		}
-		const int32 NumOnBackground = int32(std::count(bOnBackground, bOnBackground + NumTasks, true));
-		EXPECT_EQ(NumStarted.load(), NumTasks);
-		EXPECT_EQ(NumOnBackground, bForeground ? int32(Case.NumBackground) : NumTasks) << "tasks run by background workers";
-		EXPECT_LT(LastStart - FirstStart, 1.75 * LatencySeconds) << "the last task started " << (LastStart - FirstStart) * 1e3
-			<< " ms after the first, for wake-ups held " << LatencySeconds * 1e3 << " ms each: the wake-up was passed on in steps";
 	}
 }

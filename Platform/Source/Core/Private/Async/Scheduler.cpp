@@ -710,7 +710,6 @@ namespace LowLevelTasks
 
 	std::atomic<void (*)()> FScheduler::OnTasksInTransitForTests{nullptr};
 	std::atomic<void (*)()> FScheduler::OnWorkerSleepsForTests{nullptr};
-	std::atomic<void (*)()> FScheduler::OnWorkerWokenForTests{nullptr};
 
 	FScheduler& FScheduler::Get()
 	{
@@ -1337,10 +1336,6 @@ namespace LowLevelTasks
 		while (Worker.WakeSignal.load(std::memory_order_acquire) == 0)
 		{
 			Worker.WakeSignal.wait(0, std::memory_order_acquire);
-		}
-		if (void (*const Hook)() = OnWorkerWokenForTests.load(std::memory_order_relaxed))
-		{
-			Hook();
 		}
 		return true;
 	}

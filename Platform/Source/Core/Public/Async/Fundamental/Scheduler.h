@@ -144,8 +144,6 @@ namespace LowLevelTasks
 		static std::atomic<void (*)()> OnTasksInTransitForTests;
 		/** Called (when set) by a worker about to sleep until it is woken; for tests. */
 		static std::atomic<void (*)()> OnWorkerSleepsForTests;
-		/** Called (when set) by a worker woken from that sleep, before it looks for work; for tests. */
-		static std::atomic<void (*)()> OnWorkerWokenForTests;
 
 		/** True on the scheduler's own worker threads. */
 		bool IsWorkerThread() const;
