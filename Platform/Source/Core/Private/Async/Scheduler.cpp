@@ -49,9 +49,13 @@ namespace LowLevelTasks
 		// task of the loop before ends) leave a worker idle for most of each loop and without a
 		// task in some of them: measured from its last task alone, its standby ended within a
 		// few loops, it slept, paid the sleep's process-wide barrier and was woken again for a
-		// later loop, which it joined a wake-up late. A worker that ran one task still sleeps
-		// after the pausing spin, and one in use sleeps once no task came for this long.
-		constexpr double MaxStandbySeconds = 2e-3;
+		// later loop, which it joined a wake-up late. The bound is a few times a long loop's
+		// chunk: a loop whose chunks ran as two or three rounds (a worker joined late, or was
+		// preempted) leaves the workers that ran one chunk idle for a round or two, and a standby
+		// shorter than that put them to sleep in every such loop, so that the next one started
+		// with sleepers, joined late again and ran late in turn. A worker that ran one task still
+		// sleeps after the pausing spin, and one in use sleeps once no task came for this long.
+		constexpr double MaxStandbySeconds = 5e-3;
 		constexpr double WaiterSpinSeconds = 20e-6;
 		constexpr double WaiterYieldSeconds = 200e-6;
 		// Most tasks a worker moves from another thread's queue to its own at once. Taking half
@@ -60,8 +64,6 @@ namespace LowLevelTasks
 		// lock and how many tasks a worker preempted mid-move holds where no waiter can take
 		// them back (they run once it resumes).
 		constexpr int32 MaxStealBatch = 256;
-		// Most sleepers of one pool that a worker woken for a burst wakes in turn.
-		constexpr int32 MaxWakeUpsPerPool = 2;
 
 		// Orders this thread's earlier stores before its later loads (the launcher's half of the
 		// handshake with a worker going to sleep). The thread sanitizer does not model fences: there
@@ -702,6 +704,8 @@ namespace LowLevelTasks
 		alignas(64) std::atomic<int32> NumSleeping{0};
 		alignas(64) std::mutex SleepMutex;
 		std::vector<FWorker*> Sleepers;
+		// Wakers telling workers they took off the list, after the lock (see WakeSleepers).
+		std::atomic<int32> NumTelling{0};
 	};
 
 	std::atomic<void (*)()> FScheduler::OnTasksInTransitForTests{nullptr};
@@ -791,13 +795,23 @@ namespace LowLevelTasks
 		{
 			Worker->Thread.join();
 		}
-		// A launcher that took a worker off a sleeper list signals it under the pool's lock:
-		// once both locks were free, nobody touches the workers any more.
+		// A launcher that took a worker off a sleeper list signals it under the pool's lock and
+		// counts itself before it lets go: once both locks were free and no waker counts itself,
+		// nobody touches the workers any more.
 		for (int32 PoolIndex = 0; PoolIndex < 2; ++PoolIndex)
 		{
 			std::scoped_lock SleepLock(Pools[PoolIndex].SleepMutex);
 			Pools[PoolIndex].Sleepers.clear();
 			Pools[PoolIndex].NumSleeping.store(0);
+		}
+		// A waker may still be telling workers it signalled (they saw the signal and ended): their
+		// wake words must outlive the calls.
+		for (int32 PoolIndex = 0; PoolIndex < 2; ++PoolIndex)
+		{
+			while (Pools[PoolIndex].NumTelling.load(std::memory_order_acquire) != 0)
+			{
+				std::this_thread::yield();
+			}
 		}
 		Workers.clear();
 		NumForegroundWorkers.store(0);
@@ -1152,23 +1166,44 @@ namespace LowLevelTasks
 
 	int32 FScheduler::WakeSleepers(FPool& Pool, int32 MaxNum)
 	{
-		// Read as a launch reads it: a worker counts itself before its last look for work (see Park).
-		if (MaxNum <= 0 || Pool.NumSleeping.load(std::memory_order_seq_cst) == 0)
-		{
-			return 0;
-		}
-		std::scoped_lock SleepLock(Pool.SleepMutex);
 		int32 NumWoken = 0;
-		for (; NumWoken < MaxNum && !Pool.Sleepers.empty(); ++NumWoken)
+		// Read as a launch reads it: a worker counts itself before its last look for work (see Park).
+		while (NumWoken < MaxNum && Pool.NumSleeping.load(std::memory_order_seq_cst) > 0)
 		{
-			FWorker* Worker = Pool.Sleepers.back();
-			Pool.Sleepers.pop_back();
-			Pool.NumSleeping.fetch_sub(1, std::memory_order_seq_cst);
-			// Counted as looking for work until it has looked once (see WorkerMain).
-			Pool.NumSpinning.fetch_add(1, std::memory_order_seq_cst);
-			// Signalled under the lock, so that StopWorkers cannot free the worker meanwhile.
-			Worker->WakeSignal.store(1, std::memory_order_release);
-			Worker->WakeSignal.notify_one();
+			// Taken off the list and signalled under the lock, and told (a system call each) after
+			// it: a waker preempted between the calls, by a worker it woke among others, must not
+			// hold up the other wakers and every worker going to sleep for its time slice. A worker
+			// that sees its signal before it is told goes on at once; one told late, after it went
+			// to sleep again, finds its signal cleared and sleeps on.
+			constexpr int32 MaxPerLock = 16;
+			FWorker* Woken[MaxPerLock];
+			int32 NumTaken = 0;
+			{
+				std::scoped_lock SleepLock(Pool.SleepMutex);
+				for (; NumTaken < MaxPerLock && NumWoken + NumTaken < MaxNum && !Pool.Sleepers.empty(); ++NumTaken)
+				{
+					FWorker* const Worker = Pool.Sleepers.back();
+					Pool.Sleepers.pop_back();
+					Pool.NumSleeping.fetch_sub(1, std::memory_order_seq_cst);
+					// Counted as looking for work until it has looked once (see WorkerMain).
+					Pool.NumSpinning.fetch_add(1, std::memory_order_seq_cst);
+					Worker->WakeSignal.store(1, std::memory_order_release);
+					Woken[NumTaken] = Worker;
+				}
+				if (NumTaken == 0)
+				{
+					break;
+				}
+				// Under the lock, so that StopWorkers, which takes it after the workers ended, waits
+				// for these calls before it frees the workers.
+				Pool.NumTelling.fetch_add(1, std::memory_order_relaxed);
+			}
+			for (int32 Index = 0; Index < NumTaken; ++Index)
+			{
+				Woken[Index]->WakeSignal.notify_one();
+			}
+			Pool.NumTelling.fetch_sub(1, std::memory_order_release);
+			NumWoken += NumTaken;
 		}
 		return NumWoken;
 	}
@@ -1213,52 +1248,62 @@ namespace LowLevelTasks
 		// A worker that found work after a wake-up or a spin passes the wake-up on while work
 		// remains that the workers still looking will not take, so a burst of launches ramps up
 		// every worker without the launcher paying for each wake.
-		// It wakes up to two sleepers of each pool that takes the work, never more than tasks
-		// wait beyond one per worker of that pool looking for work: each woken worker does the
-		// same, so a burst reaches every worker in two or three wake-up latencies (tens of
-		// microseconds each on a busy machine) rather than one after the other, while a short
-		// burst, or a loop's tasks that the workers it kept awake are there to take, wakes no
-		// more workers than it can use. A worker counted as looking takes a task it sees or
-		// does not sleep: its last look before sleeping comes after its barrier (see Park).
-		// Background workers are woken for foreground tasks only where they would take them
-		// (see FindWork).
+		// It wakes at once as many sleepers of each pool that takes the work as tasks wait beyond
+		// one per worker of that pool looking for work (or woken and not looking yet): a sleeper
+		// takes a wake-up latency to come (a hundred microseconds and more where the system has to
+		// bring an idle processor back), far more than a wake costs the waker (a few microseconds),
+		// so a burst reaches every worker it needs one latency after its first finder, where passing
+		// it on two at a time took one latency per step of the tree and a loop's late chunks ran
+		// as a second round on its caller. A short burst, or a loop's tasks that the workers it
+		// kept awake are there to take, still wakes no more workers than it can use. A worker
+		// counted as looking takes a task it sees or does not sleep: its last look before sleeping
+		// comes after its barrier (see Park).
+		// Background workers are woken for the foreground tasks left beyond every foreground
+		// worker looking for work or woken for them: those outnumber the idle foreground workers
+		// once these have taken theirs, which they do within the latency the woken background
+		// workers take to come (see FindWork). Left to a foreground worker going busy (see
+		// WakeHelperForForegroundWork), they would wait one latency more.
 		FPool& Foreground = Pools[ForegroundPool];
 		FPool& Background = Pools[BackgroundPool];
 		const int32 NumForegroundQueued = Queues->CountQueued(HighIndex, ForegroundEnd, std::memory_order_relaxed);
 		if (NumForegroundQueued > 0)
 		{
 			const int32 NumUncovered = NumForegroundQueued - Foreground.NumSpinning.load(std::memory_order_seq_cst);
-			const int32 NumWoken = WakeSleepers(Foreground, std::min(NumUncovered, MaxWakeUpsPerPool));
-			if (NumUncovered > NumWoken && NumForegroundQueued > CountIdleForeground(std::memory_order_relaxed))
+			const int32 NumWoken = WakeSleepers(Foreground, NumUncovered);
+			if (NumUncovered > NumWoken)
 			{
-				const int32 NumLeft = NumUncovered - NumWoken - Background.NumSpinning.load(std::memory_order_seq_cst);
-				WakeSleepers(Background, std::min(NumLeft, MaxWakeUpsPerPool));
+				WakeSleepers(Background, NumUncovered - NumWoken - Background.NumSpinning.load(std::memory_order_seq_cst));
 			}
 			return;
 		}
 		const int32 NumBackgroundQueued = Queues->CountQueued(ForegroundEnd, BackgroundEnd, std::memory_order_relaxed);
 		if (NumBackgroundQueued > 0)
 		{
-			WakeSleepers(Background, std::min(NumBackgroundQueued - Background.NumSpinning.load(std::memory_order_seq_cst), MaxWakeUpsPerPool));
+			WakeSleepers(Background, NumBackgroundQueued - Background.NumSpinning.load(std::memory_order_seq_cst));
 		}
 	}
 
 	void FScheduler::WakeHelperForForegroundWork()
 	{
-		// Background workers leave queued foreground tasks to the idle foreground workers, so one
+		// Background workers leave queued foreground tasks to the idle foreground workers, so some
 		// may have gone to sleep counting this worker as idle. Now that it is busy, the tasks it
-		// leaves queued are theirs to help with: without a wake-up they would wait for this task,
-		// which may itself wait for them (the chunks of one loop). Either that worker's look at the
-		// busy flags (see Park) sees this one busy, or this look sees it asleep.
+		// leaves queued beyond the idle foreground workers are theirs to help with: without a
+		// wake-up they would wait for this task, which may itself wait for them (the chunks of one
+		// loop). As many are woken as such tasks wait beyond the background workers looking for
+		// work, each of which takes one or looks again before it sleeps; one looking worker does
+		// not stand for all of them, or a loop's chunks beyond it wait for a task to end. Either a
+		// sleeping worker's look at the busy flags (see Park) sees this one busy, or this look
+		// sees it asleep.
 		FPool& Background = Pools[BackgroundPool];
-		if (Background.NumSleeping.load(std::memory_order_seq_cst) == 0 || Background.NumSpinning.load(std::memory_order_seq_cst) > 0)
+		if (Background.NumSleeping.load(std::memory_order_seq_cst) == 0)
 		{
 			return;
 		}
 		const int32 NumForegroundQueued = Queues->CountQueued(HighIndex, ForegroundEnd, std::memory_order_seq_cst);
-		if (NumForegroundQueued > 0 && NumForegroundQueued > CountIdleForeground(std::memory_order_seq_cst))
+		if (NumForegroundQueued > 0)
 		{
-			WakeOne(Background);
+			const int32 NumUnserved = NumForegroundQueued - CountIdleForeground(std::memory_order_seq_cst);
+			WakeSleepers(Background, NumUnserved - Background.NumSpinning.load(std::memory_order_seq_cst));
 		}
 	}
 

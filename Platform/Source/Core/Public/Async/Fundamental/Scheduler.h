@@ -28,11 +28,12 @@
  *   where the system has none both sides take full fences. So a launch (and a completion) does
  *   not stall on the misses of its stores, which polling workers keep pulling away; LaunchUnshared
  *   also claims its task without a locked instruction. A launch wakes a sleeping worker only when
- *   no worker of the pool is looking for work or about to (a woken worker passes the wake-up on
- *   to up to two sleepers of each pool that takes what is queued beyond what the workers looking
- *   will take), and workers spin a little before they sleep; a worker in use stands by about as
- *   long as it has been in use (2 ms at most; a shorter sleep does not end its use), yielding its
- *   core between looks, so that short loops run back to back keep their workers awake.
+ *   no worker of the pool is looking for work or about to (a woken worker passes the wake-up on,
+ *   at once, to as many sleepers of each pool that takes it as tasks are queued beyond what the
+ *   workers looking or woken will take), and workers spin a little before they sleep; a worker in
+ *   use stands by about as long as it has been in use (5 ms at most; a shorter sleep does not end
+ *   its use), yielding its core between looks, so that loops run back to back keep their workers
+ *   awake, also when one of them ran late.
  *   Tasks of one priority launched by one thread start in launch order; between threads there is
  *   no order.
  * - A waiting thread never depends on a free worker: whoever waits for a task that has not
