@@ -85,9 +85,8 @@ namespace UE::Core::Private::Function
 	};
 
 	/**
-	 * The callable storage of every owning function type (TFunction, TUniqueFunction and the voxel
-	 * tasks' TVoxelUniqueFunction, which takes its blocks from another BlockAllocator): two
-	 * pointers. Caller is called with Storage, which points into a heap block holding the functor;
+	 * The callable storage of the owning function types (TFunction and TUniqueFunction; the
+	 * BlockAllocator says where their blocks come from): two pointers. Caller is called with Storage, which points into a heap block holding the functor;
 	 * the block's header, just before Storage, points to the functor type's operations (destroy and
 	 * free, and for copyable owners clone). Empty: both null. Not thread-safe: one owner, one
 	 * thread at a time.
