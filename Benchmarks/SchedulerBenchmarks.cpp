@@ -79,16 +79,32 @@ static void BM_EmptyTasks_UETasks(benchmark::State& State)
 {
 	std::vector<UE::Tasks::FTask> Tasks;
 	Tasks.reserve(NumEmptyTasks);
+	double LaunchSeconds = 0.0;
+	double WaitSeconds = 0.0;
+	double ReleaseSeconds = 0.0;
 	for (auto _ : State)
 	{
+		const double LaunchStart = FPlatformTime::Seconds();
 		for (int32 Index = 0; Index < NumEmptyTasks; ++Index)
 		{
 			Tasks.push_back(UE::Tasks::Launch(TEXT("Empty"), [] {}));
 		}
+		const double WaitStart = FPlatformTime::Seconds();
 		UE::Tasks::Wait(Tasks);
+		const double ReleaseStart = FPlatformTime::Seconds();
 		Tasks.clear();
+		const double End = FPlatformTime::Seconds();
+		LaunchSeconds += WaitStart - LaunchStart;
+		WaitSeconds += ReleaseStart - WaitStart;
+		ReleaseSeconds += End - ReleaseStart;
 	}
 	State.SetItemsProcessed(State.iterations() * NumEmptyTasks);
+	const double NumTasks = double(State.iterations() * NumEmptyTasks);
+	// Where the launcher's time per task goes: nanoseconds per task spent launching, waiting for
+	// all, and dropping the handles.
+	State.counters["LaunchNs"] = LaunchSeconds * 1e9 / NumTasks;
+	State.counters["WaitNs"] = WaitSeconds * 1e9 / NumTasks;
+	State.counters["ReleaseNs"] = ReleaseSeconds * 1e9 / NumTasks;
 }
 BENCHMARK(BM_EmptyTasks_UETasks)->UseRealTime();
 
@@ -226,29 +242,39 @@ static void BM_EmptyTasks_LowLevelPadded(benchmark::State& State)
 }
 BENCHMARK(BM_EmptyTasks_LowLevelPadded)->Arg(-1)->UseRealTime();
 
+namespace
+{
+	// Dispatches NumEmptyTasks functions made by MakeFunction() per iteration, then flushes.
+	template <typename MakeFunctionType>
+	void RunVoxelContextEmptyTasks(benchmark::State& State, MakeFunctionType&& MakeFunction)
+	{
+		const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("Benchmark")), int32(State.range(0)));
+		int32 MaxOverCap = 0;
+		double DispatchSeconds = 0.0;
+		for (auto _ : State)
+		{
+			const double DispatchStart = FPlatformTime::Seconds();
+			for (int32 Index = 0; Index < NumEmptyTasks; ++Index)
+			{
+				Context->Dispatch(EVoxelTaskThread::Background, MakeFunction());
+				MaxOverCap = FMath::Max(MaxOverCap, Context->GetNumRunningBackgroundTasks() - Context->GetMaxBackgroundTasks());
+			}
+			DispatchSeconds += FPlatformTime::Seconds() - DispatchStart;
+			Context->FlushAllTasks();
+		}
+		State.SetItemsProcessed(State.iterations() * NumEmptyTasks);
+		State.counters["MaxOverCap"] = double(MaxOverCap);
+		// Nanoseconds per task spent dispatching; the rest of the time per task is the flush.
+		State.counters["DispatchNs"] = DispatchSeconds * 1e9 / double(State.iterations() * NumEmptyTasks);
+	}
+}
+
 // A voxel task context's background dispatch and the flush that waits for all of it, from the
 // game thread. Argument: the context's cap; at 4096 the started work is more than the context
 // keeps ready for its runners in one place, and the rest waits beside it.
 static void BM_EmptyTasks_VoxelContext(benchmark::State& State)
 {
-	const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("Benchmark")), int32(State.range(0)));
-	int32 MaxOverCap = 0;
-	double DispatchSeconds = 0.0;
-	for (auto _ : State)
-	{
-		const double DispatchStart = FPlatformTime::Seconds();
-		for (int32 Index = 0; Index < NumEmptyTasks; ++Index)
-		{
-			Context->Dispatch(EVoxelTaskThread::Background, [] {});
-			MaxOverCap = FMath::Max(MaxOverCap, Context->GetNumRunningBackgroundTasks() - Context->GetMaxBackgroundTasks());
-		}
-		DispatchSeconds += FPlatformTime::Seconds() - DispatchStart;
-		Context->FlushAllTasks();
-	}
-	State.SetItemsProcessed(State.iterations() * NumEmptyTasks);
-	State.counters["MaxOverCap"] = double(MaxOverCap);
-	// Nanoseconds per task spent dispatching; the rest of the time per task is the flush.
-	State.counters["DispatchNs"] = DispatchSeconds * 1e9 / double(State.iterations() * NumEmptyTasks);
+	RunVoxelContextEmptyTasks(State, [] { return [] {}; });
 }
 BENCHMARK(BM_EmptyTasks_VoxelContext)->Arg(256)->Arg(8)->Arg(4096)->UseRealTime();
 
@@ -1272,62 +1298,18 @@ BENCHMARK(BM_GameThreadQueueDrain)->Arg(1000000)->Unit(benchmark::kMillisecond);
 // capture-less variant, what a block costs the dispatch and the flush. Argument: the cap.
 static void BM_EmptyTasks_VoxelContextBlockCapture(benchmark::State& State)
 {
-	const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("Benchmark")), int32(State.range(0)));
-	std::atomic<int32> Sink{0};
-	double DispatchSeconds = 0.0;
-	for (auto _ : State)
+	static std::atomic<int32> First{0};
+	static std::atomic<int32> Second{0};
+	RunVoxelContextEmptyTasks(State, []
 	{
-		const double DispatchStart = FPlatformTime::Seconds();
-		for (int32 Index = 0; Index < NumEmptyTasks; ++Index)
+		return [First = &First, Second = &Second]
 		{
-			Context->Dispatch(EVoxelTaskThread::Background, [First = &Sink, Second = &DispatchSeconds]
-			{
-				benchmark::DoNotOptimize(First);
-				benchmark::DoNotOptimize(Second);
-			});
-		}
-		DispatchSeconds += FPlatformTime::Seconds() - DispatchStart;
-		Context->FlushAllTasks();
-	}
-	State.SetItemsProcessed(State.iterations() * NumEmptyTasks);
-	State.counters["DispatchNs"] = DispatchSeconds * 1e9 / double(State.iterations() * NumEmptyTasks);
+			benchmark::DoNotOptimize(First);
+			benchmark::DoNotOptimize(Second);
+		};
+	});
 }
 BENCHMARK(BM_EmptyTasks_VoxelContextBlockCapture)->Arg(256)->Arg(8)->UseRealTime();
-
-///////////////////////////////////////////////////////////////////////////////
-// BM_EmptyTasks_UETasks split into its phases: where the launcher's time per task goes
-
-static void BM_EmptyTasks_UETasksPhases(benchmark::State& State)
-{
-	std::vector<UE::Tasks::FTask> Tasks;
-	Tasks.reserve(NumEmptyTasks);
-	double LaunchSeconds = 0.0;
-	double WaitSeconds = 0.0;
-	double ReleaseSeconds = 0.0;
-	for (auto _ : State)
-	{
-		const double LaunchStart = FPlatformTime::Seconds();
-		for (int32 Index = 0; Index < NumEmptyTasks; ++Index)
-		{
-			Tasks.push_back(UE::Tasks::Launch(TEXT("Empty"), [] {}));
-		}
-		const double WaitStart = FPlatformTime::Seconds();
-		UE::Tasks::Wait(Tasks);
-		const double ReleaseStart = FPlatformTime::Seconds();
-		Tasks.clear();
-		const double End = FPlatformTime::Seconds();
-		LaunchSeconds += WaitStart - LaunchStart;
-		WaitSeconds += ReleaseStart - WaitStart;
-		ReleaseSeconds += End - ReleaseStart;
-	}
-	State.SetItemsProcessed(State.iterations() * NumEmptyTasks);
-	const double NumTasks = double(State.iterations() * NumEmptyTasks);
-	// Nanoseconds per task spent launching, waiting for all, and dropping the handles.
-	State.counters["LaunchNs"] = LaunchSeconds * 1e9 / NumTasks;
-	State.counters["WaitNs"] = WaitSeconds * 1e9 / NumTasks;
-	State.counters["ReleaseNs"] = ReleaseSeconds * 1e9 / NumTasks;
-}
-BENCHMARK(BM_EmptyTasks_UETasksPhases)->UseRealTime();
 
 int main(int argc, char** argv)
 {
