@@ -22,6 +22,7 @@
 #include <memory>
 #include <emmintrin.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <thread>
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
@@ -837,7 +838,12 @@ BENCHMARK(BM_SquareRootLoop_DizedRounds)->Arg(10000)->Arg(10000000)->UseRealTime
 // last range ended and "ReturnUs" when the call returned (the caller's wait past it), "MaxBusyUs"
 // and "MeanBusyUs" the most and the mean time a thread spent in ranges (a thread slowed by a shared
 // core or by memory shows as a gap between the two), and "Threads" how many threads ran a range.
-// Ours runs one range per chunk; oneTBB's many ranges per thread.
+// Ours runs one range per chunk; oneTBB's many ranges per thread. Ours also reports
+// "SlowestSwitched", the share of loops whose slowest thread was switched out by this machine's
+// kernel during one of its ranges, for another thread: when the gap shows with it near 0, that
+// thread ran on its own CPU the whole time, slower than the others (memory, or a virtual CPU the
+// host shares with another). Two system calls per range count it, so only loops of a few long
+// ranges count it; in oneTBB's hundreds of short ranges they would slow the loop.
 namespace
 {
 	struct FTimelineProbe
@@ -847,6 +853,7 @@ namespace
 			uint64 StartNs;
 			uint64 EndNs;
 			int32 Thread;
+			bool bSwitched;
 		};
 		static constexpr int32 MaxRanges = 4096;
 		std::unique_ptr<FRange[]> Ranges{new FRange[MaxRanges]};
@@ -857,7 +864,9 @@ namespace
 		double SumReturnNs = 0.0;
 		double SumMaxBusyNs = 0.0;
 		double SumMeanBusyNs = 0.0;
+		int64 NumSlowestSwitched = 0;
 		int64 SumThreads = 0;
+		bool bCountSwitches = false;
 		int64 NumLoops = 0;
 
 		void Begin()
@@ -869,13 +878,15 @@ namespace
 		template<typename BodyType>
 		void RunRange(BodyType&& Body)
 		{
+			const int64 SwitchesBefore = bCountSwitches ? GetInvoluntarySwitches() : 0;
 			const uint64 Start = FPlatformTime::Cycles64();
 			Body();
 			const uint64 End = FPlatformTime::Cycles64();
+			const bool bSwitched = bCountSwitches && GetInvoluntarySwitches() != SwitchesBefore;
 			const int32 Slot = NumRanges.fetch_add(1, std::memory_order_relaxed);
 			if (Slot < MaxRanges)
 			{
-				Ranges[Slot] = {Start, End, GetJoinThread()};
+				Ranges[Slot] = {Start, End, GetJoinThread(), bSwitched};
 			}
 		}
 
@@ -885,17 +896,20 @@ namespace
 			const int32 Num = std::min(NumRanges.load(), MaxRanges);
 			std::vector<uint64> FirstNs(NextJoinThread.load(), ~uint64(0));
 			std::vector<uint64> BusyNs(FirstNs.size(), 0);
+			std::vector<bool> bSwitched(FirstNs.size(), false);
 			uint64 LastEndNs = LoopStartNs;
 			for (int32 Index = 0; Index < Num; ++Index)
 			{
 				const FRange& Range = Ranges[Index];
 				FirstNs[Range.Thread] = std::min(FirstNs[Range.Thread], Range.StartNs);
 				BusyNs[Range.Thread] += Range.EndNs - Range.StartNs;
+				bSwitched[Range.Thread] = bSwitched[Range.Thread] || Range.bSwitched;
 				LastEndNs = std::max(LastEndNs, Range.EndNs);
 			}
 			int32 NumThreads = 0;
 			uint64 JoinNs = 0;
 			uint64 MaxBusyNs = 0;
+			bool bSlowestSwitched = false;
 			uint64 SumBusyNs = 0;
 			for (size_t Thread = 0; Thread < FirstNs.size(); ++Thread)
 			{
@@ -903,7 +917,11 @@ namespace
 				{
 					++NumThreads;
 					JoinNs = std::max(JoinNs, FirstNs[Thread] - LoopStartNs);
-					MaxBusyNs = std::max(MaxBusyNs, BusyNs[Thread]);
+					if (BusyNs[Thread] > MaxBusyNs)
+					{
+						MaxBusyNs = BusyNs[Thread];
+						bSlowestSwitched = bSwitched[Thread];
+					}
 					SumBusyNs += BusyNs[Thread];
 				}
 			}
@@ -912,6 +930,7 @@ namespace
 			SumReturnNs += double(ReturnNs - LoopStartNs);
 			SumMaxBusyNs += double(MaxBusyNs);
 			SumMeanBusyNs += NumThreads ? double(SumBusyNs) / double(NumThreads) : 0.0;
+			NumSlowestSwitched += bSlowestSwitched ? 1 : 0;
 			SumThreads += NumThreads;
 			++NumLoops;
 		}
@@ -925,6 +944,18 @@ namespace
 			State.counters["MaxBusyUs"] = SumMaxBusyNs / Loops / 1000.0;
 			State.counters["MeanBusyUs"] = SumMeanBusyNs / Loops / 1000.0;
 			State.counters["Threads"] = double(SumThreads) / Loops;
+			if (bCountSwitches)
+			{
+				State.counters["SlowestSwitched"] = double(NumSlowestSwitched) / Loops;
+			}
+		}
+
+		// The calling thread's involuntary context switches so far.
+		static int64 GetInvoluntarySwitches()
+		{
+			rusage Usage;
+			getrusage(RUSAGE_THREAD, &Usage);
+			return Usage.ru_nivcsw;
 		}
 	};
 }
@@ -932,13 +963,14 @@ namespace
 namespace
 {
 	// The square-root body over State's count, run by Loop(Num, Body(Start, End)) with each range
-	// recorded.
+	// recorded (and whether its thread was switched out in it, when bCountSwitches).
 	template <typename LoopType>
-	void RunSquareRootTimeline(benchmark::State& State, LoopType&& Loop)
+	void RunSquareRootTimeline(benchmark::State& State, bool bCountSwitches, LoopType&& Loop)
 	{
 		const int64 Num = State.range(0);
 		std::unique_ptr<float[]> Values(new float[Num]());
 		FTimelineProbe Probe;
+		Probe.bCountSwitches = bCountSwitches;
 		for (auto _ : State)
 		{
 			Probe.Begin();
@@ -962,13 +994,13 @@ namespace
 
 static void BM_SquareRootLoop_DizedTimeline(benchmark::State& State)
 {
-	RunSquareRootTimeline(State, [](int64 Num, auto&& Body) { Dized::ParallelFor(Num, Body); });
+	RunSquareRootTimeline(State, true, [](int64 Num, auto&& Body) { Dized::ParallelFor(Num, Body); });
 }
 BENCHMARK(BM_SquareRootLoop_DizedTimeline)->Arg(10000000)->UseRealTime();
 
 static void BM_SquareRootLoop_TbbTimeline(benchmark::State& State)
 {
-	RunSquareRootTimeline(State, [](int64 Num, auto&& Body)
+	RunSquareRootTimeline(State, false, [](int64 Num, auto&& Body)
 	{
 		tbb::parallel_for(tbb::blocked_range<int64>(0, Num), [&Body](const tbb::blocked_range<int64>& Range) { Body(Range.begin(), Range.end()); });
 	});
@@ -1198,16 +1230,18 @@ BENCHMARK(BM_Sum_StreamingRead)->Apply(SumArguments)->UseRealTime()->Unit(benchm
 
 // Where a sum's time goes, thread by thread, with the counters of the square-root timelines above
 // (all in us from the call): a thread that starts late or reads slower than the others, or one that
-// runs two chunks, shows in "JoinUs", "MaxBusyUs" against "MeanBusyUs", and "Threads".
+// runs two chunks, shows in "JoinUs", "MaxBusyUs" against "MeanBusyUs", and "Threads"; ours also
+// reports "SlowestSwitched".
 namespace
 {
 	// Each loop passes the body the ranges it runs: Loop(Body), Body(Start, End).
 	template <typename LoopType>
-	void RunSumTimeline(benchmark::State& State, LoopType&& Loop)
+	void RunSumTimeline(benchmark::State& State, bool bCountSwitches, LoopType&& Loop)
 	{
 		const float* Values = GetSummedValues();
 		std::atomic<double> Total{0.0};
 		FTimelineProbe Probe;
+		Probe.bCountSwitches = bCountSwitches;
 		for (auto _ : State)
 		{
 			Total.store(0.0);
@@ -1231,7 +1265,7 @@ static void BM_Sum_DizedTimeline(benchmark::State& State)
 	{
 		return;
 	}
-	RunSumTimeline(State, [](auto&& Body) { Dized::ParallelFor(NumSummed, Body); });
+	RunSumTimeline(State, true, [](auto&& Body) { Dized::ParallelFor(NumSummed, Body); });
 }
 BENCHMARK(BM_Sum_DizedTimeline)->Arg(4)->Arg(-1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -1243,7 +1277,7 @@ static void BM_Sum_PlatformTimeline(benchmark::State& State)
 	{
 		return;
 	}
-	RunSumTimeline(State, [](auto&& Body)
+	RunSumTimeline(State, false, [](auto&& Body)
 	{
 		constexpr int64 BlockSize = 1 << 16;
 		const int32 NumBlocks = int32((NumSummed + BlockSize - 1) / BlockSize);
@@ -1255,7 +1289,7 @@ BENCHMARK(BM_Sum_PlatformTimeline)->Arg(4)->Arg(-1)->UseRealTime()->Unit(benchma
 static void BM_Sum_TbbTimeline(benchmark::State& State)
 {
 	tbb::task_arena Arena(ResolveNumWorkers(State.range(0)) + 1);
-	RunSumTimeline(State, [&Arena](auto&& Body)
+	RunSumTimeline(State, false, [&Arena](auto&& Body)
 	{
 		Arena.execute([&Body]
 		{
