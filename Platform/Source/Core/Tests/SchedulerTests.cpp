@@ -12,6 +12,7 @@
 #include <immintrin.h>
 #include <iterator>
 #include <memory>
+#include <sys/resource.h>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -1150,9 +1151,11 @@ TEST_F(FSchedulerTest, LaunchesMeetingWorkersOnTheirWayToSleepAllRun)
 // after the last ended: longer than an idle worker's spin, shorter than the standby of a worker in
 // use. The workers the rounds use stand by between them instead of sleeping and being woken again
 // each round, and a worker they do not need is not woken for them (it would find nothing and go
-// back to sleep): past the first rounds, workers fall asleep in only a few rounds. Only rounds
-// that ended within a millisecond of the last count (on a loaded machine this thread may be
-// preempted for longer, and the workers then rightly sleep); too few such rounds prove nothing.
+// back to sleep): past the first rounds, workers fall asleep in only a few rounds. On a loaded
+// machine the workers then rightly sleep where this thread was preempted for longer, or where a
+// worker standing by gave its core to another thread for longer than it stands by: only rounds
+// that ended within a millisecond of the last count, and only sleeps of workers that were not
+// switched out for another thread since they last slept. Too few such rounds prove nothing.
 TEST_F(FSchedulerTest, WorkersOfRoundsSpacedBeyondTheSpinStayAwake)
 {
 	struct FCase
@@ -1174,7 +1177,17 @@ TEST_F(FSchedulerTest, WorkersOfRoundsSpacedBeyondTheSpinStayAwake)
 	for (const FCase& Case : Cases)
 	{
 		FScheduler::Get().RestartWorkers(Case.NumForeground, Case.NumBackground);
-		FScheduler::OnWorkerSleepsForTests.store(+[] { ++GNumSleeps; });
+		FScheduler::OnWorkerSleepsForTests.store(+[] {
+			// The sleeping worker's involuntary context switches, which start at 0 with the thread.
+			thread_local long NumSwitchedOutAtLastSleep = 0;
+			rusage Usage;
+			getrusage(RUSAGE_THREAD, &Usage);
+			if (Usage.ru_nivcsw == NumSwitchedOutAtLastSleep)
+			{
+				++GNumSleeps;
+			}
+			NumSwitchedOutAtLastSleep = Usage.ru_nivcsw;
+		});
 		int32 NumRounds = 0;
 		int32 NumCounted = 0;
 		int32 NumSleepsCounted = 0;
