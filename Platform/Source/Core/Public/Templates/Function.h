@@ -52,9 +52,22 @@ namespace UE::Core::Private::Function
 		}
 	}
 
+	// Calls Functor with Args for a function returning Ret: a void Ret drops what the call returns.
+	template <typename Ret, typename FunctorType, typename... ArgTypes>
+	Ret InvokeAs(FunctorType& Functor, ArgTypes&&... Args)
+	{
+		if constexpr (std::is_void_v<Ret>)
+		{
+			::Invoke(Functor, Forward<ArgTypes>(Args)...);
+		}
+		else
+		{
+			return ::Invoke(Functor, Forward<ArgTypes>(Args)...);
+		}
+	}
+
 	// Where function blocks come from: operator new, with its aligned form only for over-aligned
-	// functors, as that costs a call chain more per block. An allocator is a type with static
-	// Allocate<Size, Alignment>() and Free<Size, Alignment>(Block).
+	// functors, as that costs a call chain more per block.
 	struct FDefaultFunctionBlockAllocator
 	{
 		template <std::size_t Size, std::size_t Alignment>
@@ -85,13 +98,13 @@ namespace UE::Core::Private::Function
 	};
 
 	/**
-	 * The callable storage of the owning function types (TFunction and TUniqueFunction; the
-	 * BlockAllocator says where their blocks come from): two pointers. Caller is called with Storage, which points into a heap block holding the functor;
+	 * The callable storage of the owning function types (TFunction and TUniqueFunction): two
+	 * pointers. Caller is called with Storage, which points into a heap block holding the functor;
 	 * the block's header, just before Storage, points to the functor type's operations (destroy and
 	 * free, and for copyable owners clone). Empty: both null. Not thread-safe: one owner, one
 	 * thread at a time.
 	 */
-	template <bool bCopyable, typename BlockAllocator, typename Ret, typename... ParamTypes>
+	template <bool bCopyable, typename Ret, typename... ParamTypes>
 	class TFunctionStorage
 	{
 		using FCaller = Ret (*)(void*, ParamTypes...);
@@ -117,12 +130,12 @@ namespace UE::Core::Private::Function
 
 			static void* Allocate()
 			{
-				return BlockAllocator::template Allocate<Size, Alignment>();
+				return FDefaultFunctionBlockAllocator::Allocate<Size, Alignment>();
 			}
 
 			static void Free(void* Block)
 			{
-				BlockAllocator::template Free<Size, Alignment>(Block);
+				FDefaultFunctionBlockAllocator::Free<Size, Alignment>(Block);
 			}
 
 			template <typename ArgType>
@@ -145,14 +158,7 @@ namespace UE::Core::Private::Function
 
 			static Ret Call(void* Storage, ParamTypes... Params)
 			{
-				if constexpr (std::is_void_v<Ret>)
-				{
-					::Invoke(*static_cast<FunctorType*>(Storage), Forward<ParamTypes>(Params)...);
-				}
-				else
-				{
-					return ::Invoke(*static_cast<FunctorType*>(Storage), Forward<ParamTypes>(Params)...);
-				}
+				return InvokeAs<Ret>(*static_cast<FunctorType*>(Storage), Forward<ParamTypes>(Params)...);
 			}
 
 			static void Destroy(void* Storage)
@@ -341,7 +347,7 @@ public:
 	}
 
 private:
-	UE::Core::Private::Function::TFunctionStorage<true, UE::Core::Private::Function::FDefaultFunctionBlockAllocator, Ret, ParamTypes...> Storage;
+	UE::Core::Private::Function::TFunctionStorage<true, Ret, ParamTypes...> Storage;
 };
 
 // A move-only owner of any callable, including ones that capture move-only state.
@@ -411,7 +417,7 @@ public:
 	}
 
 private:
-	UE::Core::Private::Function::TFunctionStorage<false, UE::Core::Private::Function::FDefaultFunctionBlockAllocator, Ret, ParamTypes...> Storage;
+	UE::Core::Private::Function::TFunctionStorage<false, Ret, ParamTypes...> Storage;
 };
 
 static_assert(sizeof(TFunction<void()>) == 2 * sizeof(void*) && sizeof(TUniqueFunction<void()>) == 2 * sizeof(void*));
@@ -463,15 +469,7 @@ private:
 	template <typename FunctorType>
 	static Ret CallFunctor(void* Obj, ParamTypes... Params)
 	{
-		FunctorType& Functor = *reinterpret_cast<FunctorType*>(Obj);
-		if constexpr (std::is_void_v<Ret>)
-		{
-			::Invoke(Functor, Forward<ParamTypes>(Params)...);
-		}
-		else
-		{
-			return ::Invoke(Functor, Forward<ParamTypes>(Params)...);
-		}
+		return UE::Core::Private::Function::InvokeAs<Ret>(*reinterpret_cast<FunctorType*>(Obj), Forward<ParamTypes>(Params)...);
 	}
 
 	void* Object;

@@ -24,7 +24,6 @@
 #include "Misc/AssertionMacros.h"
 #include "Tasks/TaskPrivate.h"
 #include "Templates/Function.h"
-#include "Templates/Invoke.h"
 #include "Templates/UnrealTemplate.h"
 
 #include <cstddef>
@@ -102,14 +101,7 @@ namespace Dized::Private
 
 		static Ret Call(FVoxelFunctionWord& Word, ParamTypes... Params)
 		{
-			if constexpr (std::is_void_v<Ret>)
-			{
-				::Invoke(Get(Word), Forward<ParamTypes>(Params)...);
-			}
-			else
-			{
-				return ::Invoke(Get(Word), Forward<ParamTypes>(Params)...);
-			}
+			return UE::Core::Private::Function::InvokeAs<Ret>(Get(Word), Forward<ParamTypes>(Params)...);
 		}
 
 		static constexpr TVoxelFunctionOperations<Ret, ParamTypes...> Operations{&Call, nullptr};
@@ -144,14 +136,7 @@ namespace Dized::Private
 
 		static Ret Call(FVoxelFunctionWord& Word, ParamTypes... Params)
 		{
-			if constexpr (std::is_void_v<Ret>)
-			{
-				::Invoke(Get(Word), Forward<ParamTypes>(Params)...);
-			}
-			else
-			{
-				return ::Invoke(Get(Word), Forward<ParamTypes>(Params)...);
-			}
+			return UE::Core::Private::Function::InvokeAs<Ret>(Get(Word), Forward<ParamTypes>(Params)...);
 		}
 
 		static void Destroy(FVoxelFunctionWord& Word)
