@@ -279,6 +279,24 @@ static void BM_EmptyTasks_VoxelContext(benchmark::State& State)
 }
 BENCHMARK(BM_EmptyTasks_VoxelContext)->Arg(256)->Arg(8)->Arg(4096)->UseRealTime();
 
+// BM_EmptyTasks_VoxelContext with a capture of two pointers, which takes a block from the task
+// block cache on the dispatching thread and gives it back on the thread that ran it: beside the
+// capture-less variant, what a block costs the dispatch and the flush. Argument: the cap.
+static void BM_EmptyTasks_VoxelContextBlockCapture(benchmark::State& State)
+{
+	static std::atomic<int32> First{0};
+	static std::atomic<int32> Second{0};
+	RunVoxelContextEmptyTasks(State, []
+	{
+		return [First = &First, Second = &Second]
+		{
+			benchmark::DoNotOptimize(First);
+			benchmark::DoNotOptimize(Second);
+		};
+	});
+}
+BENCHMARK(BM_EmptyTasks_VoxelContextBlockCapture)->Arg(256)->Arg(8)->UseRealTime();
+
 namespace
 {
 	constexpr int32 NumBusyTasks = 2000;
@@ -1323,27 +1341,6 @@ static void BM_GameThreadQueueDrain(benchmark::State& State)
 	State.SetItemsProcessed(State.iterations() * NumTasks);
 }
 BENCHMARK(BM_GameThreadQueueDrain)->Arg(1000000)->Unit(benchmark::kMillisecond);
-
-///////////////////////////////////////////////////////////////////////////////
-// Background dispatches whose function cannot be kept in place
-
-// BM_EmptyTasks_VoxelContext with a capture of two pointers, which takes a block from the task
-// block cache on the dispatching thread and gives it back on the thread that ran it: beside the
-// capture-less variant, what a block costs the dispatch and the flush. Argument: the cap.
-static void BM_EmptyTasks_VoxelContextBlockCapture(benchmark::State& State)
-{
-	static std::atomic<int32> First{0};
-	static std::atomic<int32> Second{0};
-	RunVoxelContextEmptyTasks(State, []
-	{
-		return [First = &First, Second = &Second]
-		{
-			benchmark::DoNotOptimize(First);
-			benchmark::DoNotOptimize(Second);
-		};
-	});
-}
-BENCHMARK(BM_EmptyTasks_VoxelContextBlockCapture)->Arg(256)->Arg(8)->UseRealTime();
 
 int main(int argc, char** argv)
 {
