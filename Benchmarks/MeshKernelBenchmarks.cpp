@@ -1,7 +1,7 @@
-#include "VoxelCpuFeatures.h"
+#include "Kernels/VoxelCpuFeatures.h"
 #include "VoxelKernelBenchmarkUtilities.h"
-#include "VoxelMeshStampKernels.h"
-#include "VoxelNode_SampleVoxelStaticMeshKernels.h"
+#include "Kernels/VoxelMeshStampKernels.h"
+#include "Kernels/VoxelNode_SampleVoxelStaticMeshKernels.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 #include "RenderGraphBuilder.h"
 #include "RenderingThread.h"
 #include "VoxelBenchmarkMain.h"
-#include "VoxelDebugDrawer.h"
-#include "VoxelMinimal/VoxelTaskContext.h"
+#include "Render/VoxelDebugDrawer.h"
+#include "Tasks/VoxelTaskContext.h"
 
 #include <cstring>
 

@@ -9,8 +9,8 @@
 #include "HAL/PlatformTime.h"
 #include "Tasks/Task.h"
 #include "VoxelBenchmarkMain.h"
-#include "VoxelMinimal/VoxelParallelFor.h"
-#include "VoxelMinimal/VoxelTaskContext.h"
+#include "Tasks/VoxelParallelFor.h"
+#include "Tasks/VoxelTaskContext.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,10 +1,10 @@
-#include "VoxelHeightChunkTree.h"
-#include "VoxelHeightChunkTreeIteratorKernels.h"
+#include "ChunkTrees/VoxelHeightChunkTree.h"
+#include "Kernels/VoxelHeightChunkTreeIteratorKernels.h"
 #include "VoxelKernelBenchmarkUtilities.h"
-#include "VoxelTextureFunctionLibraryColorKernels.h"
-#include "VoxelTextureFunctionLibraryKernels.h"
-#include "VoxelVolumeChunkTree.h"
-#include "VoxelVolumeChunkTreeIteratorKernels.h"
+#include "Kernels/VoxelTextureFunctionLibraryColorKernels.h"
+#include "Kernels/VoxelTextureFunctionLibraryKernels.h"
+#include "ChunkTrees/VoxelVolumeChunkTree.h"
+#include "Kernels/VoxelVolumeChunkTreeIteratorKernels.h"
 
 #include <benchmark/benchmark.h>
 

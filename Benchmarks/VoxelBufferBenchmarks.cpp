@@ -1,7 +1,7 @@
 #include "VoxelBenchmarkMain.h"
-#include "VoxelTerminalBuffer.h"
-#include "VoxelBufferSplitter.h"
-#include "VoxelStructBuffers.h"
+#include "Buffers/VoxelTerminalBuffer.h"
+#include "Buffers/VoxelBufferSplitter.h"
+#include "Buffers/VoxelStructBuffers.h"
 
 #include <benchmark/benchmark.h>
 #include <cstring>

@@ -1,9 +1,9 @@
 #include "VoxelBenchmarkMain.h"
-#include "VoxelBufferUtilities.h"
-#include "VoxelGradientUtilities.h"
-#include "VoxelBufferConversionUtilitiesKernels.h"
-#include "VoxelBufferMathUtilitiesKernels.h"
-#include "VoxelBufferTransformUtilitiesKernels.h"
+#include "Buffers/VoxelBufferUtilities.h"
+#include "Buffers/VoxelGradientUtilities.h"
+#include "Kernels/VoxelBufferConversionUtilitiesKernels.h"
+#include "Kernels/VoxelBufferMathUtilitiesKernels.h"
+#include "Kernels/VoxelBufferTransformUtilitiesKernels.h"
 
 #include <benchmark/benchmark.h>
 #include <random>

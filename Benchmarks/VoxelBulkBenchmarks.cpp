@@ -1,8 +1,8 @@
 // Bulk storage saves, re-saves and compaction at sculpt-asset scale, and compressed blobs
 // against libzstd called directly on the same bytes.
 
-#include "VoxelMinimal/VoxelBulkStorage.h"
-#include "VoxelMinimal/Utilities/VoxelCompressionUtilities.h"
+#include "Serialization/VoxelBulkStorage.h"
+#include "Utilities/VoxelCompressionUtilities.h"
 #include "Interfaces/IPluginManager.h"
 #include "Misc/DelayedAutoRegister.h"
 #include "Modules/ModuleManager.h"

@@ -1,6 +1,6 @@
-#include "VoxelComputeNodeArithmeticKernels.h"
-#include "VoxelComputeNodeVectorKernels.h"
-#include "VoxelCpuFeatures.h"
+#include "Kernels/VoxelComputeNodeArithmeticKernels.h"
+#include "Kernels/VoxelComputeNodeVectorKernels.h"
+#include "Kernels/VoxelCpuFeatures.h"
 #include "VoxelKernelBenchmarkUtilities.h"
 
 #include <benchmark/benchmark.h>

@@ -1,10 +1,10 @@
-#include "VoxelComputeNodeClampKernels.h"
-#include "VoxelComputeNodeComparisonKernels.h"
-#include "VoxelComputeNodeInterpolateKernels.h"
-#include "VoxelComputeNodeLerpKernels.h"
-#include "VoxelComputeNodeMiscellaneousKernels.h"
-#include "VoxelComputeNodeRoundingKernels.h"
-#include "VoxelCpuFeatures.h"
+#include "Kernels/VoxelComputeNodeClampKernels.h"
+#include "Kernels/VoxelComputeNodeComparisonKernels.h"
+#include "Kernels/VoxelComputeNodeInterpolateKernels.h"
+#include "Kernels/VoxelComputeNodeLerpKernels.h"
+#include "Kernels/VoxelComputeNodeMiscellaneousKernels.h"
+#include "Kernels/VoxelComputeNodeRoundingKernels.h"
+#include "Kernels/VoxelCpuFeatures.h"
 #include "VoxelKernelBenchmarkUtilities.h"
 
 #include <benchmark/benchmark.h>

@@ -1,5 +1,5 @@
-#include "VoxelComputeNodeTrigonometryKernels.h"
-#include "VoxelCpuFeatures.h"
+#include "Kernels/VoxelComputeNodeTrigonometryKernels.h"
+#include "Kernels/VoxelCpuFeatures.h"
 #include "VoxelKernelBenchmarkUtilities.h"
 #include "VoxelKernelReference.h"
 

@@ -1,6 +1,6 @@
-#include "VoxelMinimal/Containers/VoxelChunkedSparseArray.h"
-#include "VoxelMinimal/Containers/VoxelHashMap.h"
-#include "VoxelMinimal/Utilities/VoxelHashUtilities.h"
+#include "Containers/VoxelChunkedSparseArray.h"
+#include "Containers/VoxelHashMap.h"
+#include "Utilities/VoxelHashUtilities.h"
 
 #include <benchmark/benchmark.h>
 #include <random>

@@ -1,5 +1,5 @@
 #include "VoxelBenchmarkMain.h"
-#include "VoxelMinimal/Dependencies/VoxelDependencyCollector.h"
+#include "Dependencies/VoxelDependencyCollector.h"
 
 #include <atomic>
 #include <chrono>

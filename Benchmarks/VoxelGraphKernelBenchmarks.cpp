@@ -1,6 +1,6 @@
-#include "VoxelBufferConversionUtilitiesKernels.h"
-#include "VoxelBufferMathUtilitiesKernels.h"
-#include "VoxelBufferTransformUtilitiesKernels.h"
+#include "Kernels/VoxelBufferConversionUtilitiesKernels.h"
+#include "Kernels/VoxelBufferMathUtilitiesKernels.h"
+#include "Kernels/VoxelBufferTransformUtilitiesKernels.h"
 #include "VoxelKernelBenchmarkUtilities.h"
 
 #include <benchmark/benchmark.h>

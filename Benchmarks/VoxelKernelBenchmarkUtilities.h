@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VoxelCpuFeatures.h"
+#include "Kernels/VoxelCpuFeatures.h"
 
 #include <benchmark/benchmark.h>
 #include <emmintrin.h>

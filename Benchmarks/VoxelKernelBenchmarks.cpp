@@ -1,4 +1,4 @@
-#include "VoxelArrayUtilitiesKernels.h"
+#include "Kernels/VoxelArrayUtilitiesKernels.h"
 #include "VoxelKernelBenchmarkUtilities.h"
 
 #include <benchmark/benchmark.h>

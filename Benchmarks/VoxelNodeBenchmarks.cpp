@@ -1,6 +1,6 @@
 #include "VoxelBenchmarkMain.h"
-#include "VoxelNode.h"
-#include "VoxelMinimal/Utilities/VoxelHashUtilities.h"
+#include "Nodes/VoxelNode.h"
+#include "Utilities/VoxelHashUtilities.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "VoxelBenchmarkMain.h"
-#include "VoxelGraph.h"
-#include "VoxelParameterOverridesOwner.h"
+#include "Graph/VoxelGraph.h"
+#include "Graph/VoxelParameterOverridesOwner.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "VoxelBenchmarkMain.h"
-#include "VoxelNode.h"
-#include "VoxelSerializedGraph.h"
+#include "Nodes/VoxelNode.h"
+#include "Graph/VoxelSerializedGraph.h"
 #include "VoxelSerializedGraphFixtures.h"
 #include "Serialization/MemoryReader.h"
 #include "Serialization/MemoryWriter.h"

@@ -1,8 +1,8 @@
 #include "VoxelBenchmarkMain.h"
-#include "VoxelDistanceFieldUtilitiesKernels.h"
-#include "VoxelMinimal/Trees/VoxelAABBTree.h"
-#include "VoxelMinimal/Utilities/VoxelDistanceFieldUtilities.h"
-#include "VoxelMinimal/VoxelCoreGlobals.h"
+#include "Kernels/VoxelDistanceFieldUtilitiesKernels.h"
+#include "Trees/VoxelAABBTree.h"
+#include "Utilities/VoxelDistanceFieldUtilities.h"
+#include "Startup/VoxelCoreGlobals.h"
 
 #include <bit>
 #include <random>

@@ -1,9 +1,9 @@
-#include "VoxelHeightLayerKernels.h"
-#include "VoxelHeightmapStampKernels.h"
+#include "Kernels/VoxelHeightLayerKernels.h"
+#include "Kernels/VoxelHeightmapStampKernels.h"
 #include "VoxelKernelBenchmarkUtilities.h"
-#include "VoxelShapeFunctionLibraryKernels.h"
-#include "VoxelSplineStampKernels.h"
-#include "VoxelStampUtilitiesKernels.h"
+#include "Kernels/VoxelShapeFunctionLibraryKernels.h"
+#include "Kernels/VoxelSplineStampKernels.h"
+#include "Kernels/VoxelStampUtilitiesKernels.h"
 
 #include <benchmark/benchmark.h>
 

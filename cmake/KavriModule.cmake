@@ -109,14 +109,14 @@ endfunction()
 #
 # One static library per module from <dir>/Private and <dir>/Public sources,
 # and one GoogleTest executable <Name>Tests from <dir>/Tests, registered with CTest.
-# Kernel sources (<dir>/Private/Kernels) are left to kavri_add_kernel_file.
+# Kernel sources (<dir>/Private/Kernels/*Kernels.cpp) are left to kavri_add_kernel_file.
 function(kavri_add_module NAME)
   cmake_parse_arguments(M "" "DIR" "DEPS;PRIVATE_DEPS;TEST_DEPS;PCH" ${ARGN})
   if(NOT M_DIR)
     set(M_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${M_DIR}/Private/*.cpp ${M_DIR}/Public/*.cpp)
-  list(FILTER srcs EXCLUDE REGEX "/Private/Kernels/")
+  list(FILTER srcs EXCLUDE REGEX "/Private/Kernels/[^/]*Kernels\\.cpp$")
   file(GLOB_RECURSE hdrs CONFIGURE_DEPENDS ${M_DIR}/Public/*.h ${M_DIR}/Private/*.h)
   kavri_reflect_module(${NAME} "${hdrs}" gen_srcs gen_inc)
   add_library(${NAME} STATIC ${srcs} ${hdrs} ${gen_srcs})

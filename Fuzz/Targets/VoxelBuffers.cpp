@@ -7,8 +7,8 @@
 #include "KavriFuzz.h"
 #include "KavriFuzzVoxel.h"
 
-#include "VoxelGenericStructBuffer.h"
-#include "VoxelStructBuffers.h"
+#include "Buffers/VoxelGenericStructBuffer.h"
+#include "Buffers/VoxelStructBuffers.h"
 #include "Serialization/MemoryReader.h"
 #include "Serialization/MemoryWriter.h"
 #include "Serialization/ObjectAndNameAsStringProxyArchive.h"

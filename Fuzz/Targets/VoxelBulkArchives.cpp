@@ -5,8 +5,8 @@
 #include "KavriFuzz.h"
 #include "KavriFuzzVoxel.h"
 
-#include "VoxelMinimal/VoxelArchive.h"
-#include "VoxelMinimal/VoxelBulkArchives.h"
+#include "Serialization/VoxelArchive.h"
+#include "Serialization/VoxelBulkArchives.h"
 
 namespace
 {

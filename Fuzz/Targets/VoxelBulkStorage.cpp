@@ -5,8 +5,8 @@
 #include "KavriFuzz.h"
 #include "KavriFuzzVoxel.h"
 
-#include "VoxelMinimal/VoxelArchive.h"
-#include "VoxelMinimal/VoxelBulkStorage.h"
+#include "Serialization/VoxelArchive.h"
+#include "Serialization/VoxelBulkStorage.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 
 #include "KavriFuzz.h"
 
-#include "VoxelMinimal/Utilities/VoxelCompressionUtilities.h"
+#include "Utilities/VoxelCompressionUtilities.h"
 
 KAVRI_FUZZ_TARGET(Data, Size)
 {

@@ -7,9 +7,9 @@
 #include "KavriFuzz.h"
 #include "KavriFuzzVoxel.h"
 
-#include "VoxelGraph.h"
-#include "VoxelSeed.h"
-#include "VoxelTerminalGraph.h"
+#include "Graph/VoxelGraph.h"
+#include "PinTypes/VoxelSeed.h"
+#include "Graph/VoxelTerminalGraph.h"
 #include "Misc/FileHelper.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"

@@ -6,9 +6,9 @@
 #include "KavriFuzzVoxel.h"
 
 #include "Serialization/ObjectAndNameAsStringProxyArchive.h"
-#include "VoxelMinimal/VoxelArchive.h"
-#include "VoxelMinimal/VoxelInstancedStruct.h"
-#include "VoxelMinimal/Utilities/VoxelObjectUtilities.h"
+#include "Serialization/VoxelArchive.h"
+#include "Objects/VoxelInstancedStruct.h"
+#include "Utilities/VoxelObjectUtilities.h"
 
 KAVRI_FUZZ_INIT()
 {

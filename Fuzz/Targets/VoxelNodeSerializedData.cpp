@@ -8,8 +8,8 @@
 #include "KavriFuzzVoxel.h"
 
 #include "Serialization/ObjectAndNameAsStringProxyArchive.h"
-#include "VoxelMinimal/VoxelArchive.h"
-#include "VoxelNode.h"
+#include "Serialization/VoxelArchive.h"
+#include "Nodes/VoxelNode.h"
 
 namespace
 {

@@ -7,8 +7,8 @@
 #include "KavriFuzz.h"
 #include "KavriFuzzVoxel.h"
 
-#include "VoxelGraphStaticMesh.h"
-#include "VoxelSoftObjectPath.h"
+#include "PinTypes/VoxelGraphStaticMesh.h"
+#include "PinTypes/VoxelSoftObjectPath.h"
 #include "Engine/StaticMesh.h"
 #include "Serialization/MemoryReader.h"
 #include "Serialization/MemoryWriter.h"

@@ -7,8 +7,8 @@
 #include "KavriFuzz.h"
 #include "KavriFuzzVoxel.h"
 
-#include "VoxelPinValue.h"
-#include "VoxelDoubleTypes.h"
+#include "PinValues/VoxelPinValue.h"
+#include "Buffers/VoxelDoubleTypes.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include "KavriFuzz.h"
 #include "KavriFuzzVoxel.h"
 
-#include "VoxelRuntimeStruct.h"
+#include "PinValues/VoxelRuntimeStruct.h"
 #include "Serialization/MemoryReader.h"
 #include "Serialization/MemoryWriter.h"
 #include "Serialization/ObjectAndNameAsStringProxyArchive.h"

@@ -15,7 +15,7 @@
 #include "Serialization/MemoryReader.h"
 #include "Serialization/MemoryWriter.h"
 #include "UObject/NameTypes.h"
-#include "VoxelMinimal/Utilities/VoxelSerializationSizeScope.h"
+#include "Utilities/VoxelSerializationSizeScope.h"
 
 #include <cstring>
 

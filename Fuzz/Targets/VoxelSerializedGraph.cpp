@@ -8,9 +8,9 @@
 #include "KavriFuzz.h"
 #include "KavriFuzzVoxel.h"
 
-#include "VoxelNode.h"
-#include "VoxelSerializedGraph.h"
-#include "VoxelMinimal/VoxelMessage.h"
+#include "Nodes/VoxelNode.h"
+#include "Graph/VoxelSerializedGraph.h"
+#include "Messages/VoxelMessage.h"
 #include "Serialization/MemoryReader.h"
 #include "Serialization/MemoryWriter.h"
 #include "Serialization/ObjectAndNameAsStringProxyArchive.h"

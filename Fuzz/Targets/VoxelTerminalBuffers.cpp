@@ -5,7 +5,7 @@
 #include "KavriFuzz.h"
 #include "KavriFuzzVoxel.h"
 
-#include "VoxelTerminalBuffer.h"
+#include "Buffers/VoxelTerminalBuffer.h"
 #include "Serialization/MemoryReader.h"
 #include "Serialization/MemoryWriter.h"
 

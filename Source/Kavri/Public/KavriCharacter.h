@@ -3,7 +3,7 @@
 #include "CoreMinimal.h"
 #include "KavriSignificanceSettings.h"
 #include "UObject/WeakObjectPtr.h"
-#include "VoxelCharacter.h"
+#include "World/VoxelCharacter.h"
 #include "KavriCharacter.generated.h"
 
 class AController;

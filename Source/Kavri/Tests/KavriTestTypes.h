@@ -3,7 +3,7 @@
 #include "CoreMinimal.h"
 #include "Components/SceneComponent.h"
 #include "KavriCharacter.h"
-#include "VoxelCharacter.h"
+#include "World/VoxelCharacter.h"
 #include "KavriTestTypes.generated.h"
 
 // A voxel character that asks for the idle-skipping movement through the initializer, as the

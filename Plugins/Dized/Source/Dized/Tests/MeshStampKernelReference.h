@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VoxelMeshStampKernels.h"
+#include "Kernels/VoxelMeshStampKernels.h"
 #include "WorldKernelTestUtilities.h"
 
 // A scalar model of the voxelized-mesh sampling, one point at a time, for the mesh stamp and static-mesh

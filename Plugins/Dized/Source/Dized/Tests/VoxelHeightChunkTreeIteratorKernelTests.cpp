@@ -1,6 +1,6 @@
 #include "ChunkTreeIteratorReference.h"
-#include "VoxelHeightChunkTree.h"
-#include "VoxelHeightChunkTreeIteratorKernels.h"
+#include "ChunkTrees/VoxelHeightChunkTree.h"
+#include "Kernels/VoxelHeightChunkTreeIteratorKernels.h"
 #include "WorldKernelTestUtilities.h"
 
 using namespace VoxelKernels;

@@ -1,4 +1,4 @@
-#include "VoxelHeightLayerKernels.h"
+#include "Kernels/VoxelHeightLayerKernels.h"
 #include "WorldKernelTestUtilities.h"
 
 using namespace VoxelKernels;

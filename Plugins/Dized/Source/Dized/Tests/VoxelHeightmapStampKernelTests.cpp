@@ -1,5 +1,5 @@
 #include "HeightmapKernelReference.h"
-#include "VoxelHeightmapStampKernels.h"
+#include "Kernels/VoxelHeightmapStampKernels.h"
 
 using namespace VoxelKernels;
 

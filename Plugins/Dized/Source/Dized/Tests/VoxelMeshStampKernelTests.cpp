@@ -1,5 +1,5 @@
 #include "MeshStampKernelReference.h"
-#include "VoxelMeshStampKernels.h"
+#include "Kernels/VoxelMeshStampKernels.h"
 
 using namespace VoxelKernels;
 using namespace MeshStampReference;

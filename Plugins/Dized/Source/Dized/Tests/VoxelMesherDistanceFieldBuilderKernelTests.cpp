@@ -1,4 +1,4 @@
-#include "VoxelMesherDistanceFieldBuilderKernels.h"
+#include "Kernels/VoxelMesherDistanceFieldBuilderKernels.h"
 #include "WorldKernelTestUtilities.h"
 
 namespace

@@ -1,5 +1,5 @@
 #include "HeightmapKernelReference.h"
-#include "VoxelNode_SampleHeightmapKernels.h"
+#include "Kernels/VoxelNode_SampleHeightmapKernels.h"
 
 using namespace VoxelKernels;
 

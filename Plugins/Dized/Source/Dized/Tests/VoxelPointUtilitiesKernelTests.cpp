@@ -1,4 +1,4 @@
-#include "VoxelPointUtilitiesKernels.h"
+#include "Kernels/VoxelPointUtilitiesKernels.h"
 #include "WorldKernelTestUtilities.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "VoxelSamplePreviousStampsNodesKernels.h"
+#include "Kernels/VoxelSamplePreviousStampsNodesKernels.h"
 #include "WorldKernelTestUtilities.h"
 
 using namespace VoxelKernels;

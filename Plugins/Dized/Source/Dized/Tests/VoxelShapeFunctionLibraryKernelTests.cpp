@@ -1,4 +1,4 @@
-#include "VoxelShapeFunctionLibraryKernels.h"
+#include "Kernels/VoxelShapeFunctionLibraryKernels.h"
 #include "WorldKernelTestUtilities.h"
 
 using namespace VoxelKernels;

@@ -1,4 +1,4 @@
-#include "VoxelSplineStampKernels.h"
+#include "Kernels/VoxelSplineStampKernels.h"
 #include "WorldKernelTestUtilities.h"
 
 using namespace VoxelKernels;

@@ -1,4 +1,4 @@
-#include "VoxelStampUtilitiesKernels.h"
+#include "Kernels/VoxelStampUtilitiesKernels.h"
 #include "WorldKernelTestUtilities.h"
 
 using namespace VoxelKernels;

@@ -1,6 +1,6 @@
 #include "MeshStampKernelReference.h"
-#include "VoxelNode_SampleVoxelStaticMeshKernels.h"
-#include "VoxelStaticMeshFunctionLibraryKernels.h"
+#include "Kernels/VoxelNode_SampleVoxelStaticMeshKernels.h"
+#include "Kernels/VoxelStaticMeshFunctionLibraryKernels.h"
 
 using namespace VoxelKernels;
 using namespace MeshStampReference;

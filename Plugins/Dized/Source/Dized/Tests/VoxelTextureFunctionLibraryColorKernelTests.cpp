@@ -1,5 +1,5 @@
 #include "TextureKernelReference.h"
-#include "VoxelTextureFunctionLibraryColorKernels.h"
+#include "Kernels/VoxelTextureFunctionLibraryColorKernels.h"
 
 using namespace TextureReference;
 using VoxelKernels::FColor;

@@ -1,5 +1,5 @@
 #include "TextureKernelReference.h"
-#include "VoxelTextureFunctionLibraryKernels.h"
+#include "Kernels/VoxelTextureFunctionLibraryKernels.h"
 
 using namespace TextureReference;
 

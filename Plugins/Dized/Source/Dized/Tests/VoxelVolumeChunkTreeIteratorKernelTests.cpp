@@ -1,6 +1,6 @@
 #include "ChunkTreeIteratorReference.h"
-#include "VoxelVolumeChunkTree.h"
-#include "VoxelVolumeChunkTreeIteratorKernels.h"
+#include "ChunkTrees/VoxelVolumeChunkTree.h"
+#include "Kernels/VoxelVolumeChunkTreeIteratorKernels.h"
 #include "WorldKernelTestUtilities.h"
 
 #include <array>

@@ -4,12 +4,12 @@
 #include "Modules/ModuleInterface.h"
 #include "Modules/ModuleManager.h"
 #include "ShaderCore.h"
-#include "VoxelMinimal/VoxelCoreGlobals.h"
-#include "VoxelMinimal/VoxelCoreUtilities.h"
-#include "VoxelMinimal/VoxelStartupFunctions.h"
-#include "VoxelMinimal/VoxelTaskContext.h"
-#include "VoxelMinimal/VoxelTicker.h"
-#include "VoxelSingletonManager.h"
+#include "Startup/VoxelCoreGlobals.h"
+#include "Utilities/VoxelCoreUtilities.h"
+#include "Startup/VoxelStartupFunctions.h"
+#include "Tasks/VoxelTaskContext.h"
+#include "Tasks/VoxelTicker.h"
+#include "Singletons/VoxelSingletonManager.h"
 
 namespace
 {

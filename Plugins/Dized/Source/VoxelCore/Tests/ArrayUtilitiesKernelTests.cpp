@@ -1,4 +1,4 @@
-#include "VoxelArrayUtilitiesKernels.h"
+#include "Kernels/VoxelArrayUtilitiesKernels.h"
 #include "VoxelKernelTestUtilities.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "VoxelCpuFeatures.h"
-#include "VoxelKernelDispatch.h"
-#include "VoxelArrayUtilitiesKernels.h"
-#include "VoxelAABBTreeKernels.h"
+#include "Kernels/VoxelCpuFeatures.h"
+#include "Kernels/VoxelKernelDispatch.h"
+#include "Kernels/VoxelArrayUtilitiesKernels.h"
+#include "Kernels/VoxelAABBTreeKernels.h"
 #include "VoxelKernelTestUtilities.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "VoxelAABBTreeKernels.h"
+#include "Kernels/VoxelAABBTreeKernels.h"
 #include "VoxelKernelTestUtilities.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "VoxelMinimal/Trees/VoxelAABBTree.h"
-#include "VoxelMinimal/Trees/VoxelAABBTree2D.h"
+#include "Trees/VoxelAABBTree.h"
+#include "Trees/VoxelAABBTree2D.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "VoxelMinimal/Math/VoxelOctahedron.h"
-#include "VoxelMinimal/Utilities/VoxelArrayUtilities.h"
+#include "Math/VoxelOctahedron.h"
+#include "Utilities/VoxelArrayUtilities.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "UObject/Class.h"
 #include "UObject/UnrealType.h"
-#include "VoxelMinimal/Math/VoxelBox.h"
-#include "VoxelMinimal/Math/VoxelBox2D.h"
-#include "VoxelMinimal/Math/VoxelFloatBox.h"
-#include "VoxelMinimal/Math/VoxelIntBox.h"
-#include "VoxelMinimal/Math/VoxelIntBox2D.h"
-#include "VoxelMinimal/Utilities/VoxelTransformUtilities.h"
+#include "Math/VoxelBox.h"
+#include "Math/VoxelBox2D.h"
+#include "Math/VoxelFloatBox.h"
+#include "Math/VoxelIntBox.h"
+#include "Math/VoxelIntBox2D.h"
+#include "Utilities/VoxelTransformUtilities.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "VoxelBufferPool.h"
+#include "Render/VoxelBufferPool.h"
 
 #include "RHIGlobals.h"
 #include "RenderingThread.h"
-#include "VoxelMinimal/VoxelTaskContext.h"
+#include "Tasks/VoxelTaskContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "VoxelStructTestTypes.h"
 #include "VoxelTestUtilities.h"
-#include "VoxelMinimal/VoxelArchive.h"
-#include "VoxelMinimal/VoxelBulkArchives.h"
-#include "VoxelMinimal/VoxelBulkLoader.h"
-#include "VoxelMinimal/Utilities/VoxelObjectUtilities.h"
+#include "Serialization/VoxelArchive.h"
+#include "Serialization/VoxelBulkArchives.h"
+#include "Serialization/VoxelBulkLoader.h"
+#include "Utilities/VoxelObjectUtilities.h"
 #include "Misc/SecureHash.h"
 #include "Serialization/ObjectAndNameAsStringProxyArchive.h"
 

@@ -1,9 +1,9 @@
 #include "VoxelStructTestTypes.h"
 #include "VoxelTestUtilities.h"
-#include "VoxelMinimal/VoxelArchive.h"
-#include "VoxelMinimal/VoxelBulkArchives.h"
-#include "VoxelMinimal/VoxelBulkStorage.h"
-#include "VoxelMinimal/Utilities/VoxelObjectUtilities.h"
+#include "Serialization/VoxelArchive.h"
+#include "Serialization/VoxelBulkArchives.h"
+#include "Serialization/VoxelBulkStorage.h"
+#include "Utilities/VoxelObjectUtilities.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 #include "GameFramework/Controller.h"
 #include "HAL/IConsoleManager.h"
 #include "Stats/Stats.h"
-#include "VoxelDebugDrawer.h"
-#include "VoxelMinimal/Utilities/VoxelCameraUtilities.h"
-#include "VoxelMinimal/VoxelConsoleVariableHelper.h"
-#include "VoxelMinimal/VoxelCoreGlobals.h"
+#include "Render/VoxelDebugDrawer.h"
+#include "Utilities/VoxelCameraUtilities.h"
+#include "Startup/VoxelConsoleVariableHelper.h"
+#include "Startup/VoxelCoreGlobals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VoxelMinimal/Utilities/VoxelChunkUtilities.h"
+#include "Utilities/VoxelChunkUtilities.h"
 
 #include <gtest/gtest.h>
 

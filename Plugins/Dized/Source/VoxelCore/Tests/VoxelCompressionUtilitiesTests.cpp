@@ -1,4 +1,4 @@
-#include "VoxelMinimal/Utilities/VoxelCompressionUtilities.h"
+#include "Utilities/VoxelCompressionUtilities.h"
 #include "Templates/Function.h"
 
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "VoxelMinimal/Containers/VoxelBitArray.h"
+#include "Containers/VoxelBitArray.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "VoxelMinimal/Containers/VoxelChunkedArray.h"
-#include "VoxelMinimal/Containers/VoxelChunkedSparseArray.h"
+#include "Containers/VoxelChunkedArray.h"
+#include "Containers/VoxelChunkedSparseArray.h"
 
 #include <gtest/gtest.h>
 

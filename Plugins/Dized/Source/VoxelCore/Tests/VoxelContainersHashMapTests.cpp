@@ -1,5 +1,5 @@
-#include "VoxelMinimal/Containers/VoxelHashMap.h"
-#include "VoxelMinimal/Containers/VoxelHashSet.h"
+#include "Containers/VoxelHashMap.h"
+#include "Containers/VoxelHashSet.h"
 
 #include <gtest/gtest.h>
 

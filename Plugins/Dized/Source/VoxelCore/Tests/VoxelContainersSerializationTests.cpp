@@ -1,5 +1,5 @@
-#include "VoxelMinimal/Utilities/VoxelArrayUtilities.h"
-#include "VoxelMinimal/Utilities/VoxelSerializationSizeScope.h"
+#include "Utilities/VoxelArrayUtilities.h"
+#include "Utilities/VoxelSerializationSizeScope.h"
 
 #include "Serialization/MemoryReader.h"
 #include "Serialization/MemoryWriter.h"

@@ -1,4 +1,4 @@
-#include "VoxelDebugDrawPasses.h"
+#include "Render/VoxelDebugDrawPasses.h"
 
 #include "Containers/Ticker.h"
 #include "Engine/World.h"
@@ -7,9 +7,9 @@
 #include "RenderingThread.h"
 #include "SceneInterface.h"
 #include "SceneRendering.h"
-#include "VoxelDebugDrawer.h"
-#include "VoxelMinimal/VoxelTaskContext.h"
-#include "VoxelSingletonManager.h"
+#include "Render/VoxelDebugDrawer.h"
+#include "Tasks/VoxelTaskContext.h"
+#include "Singletons/VoxelSingletonManager.h"
 #include "VoxelDebugDrawTestUtilities.h"
 #include "VoxelTestUtilities.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "RenderingThread.h"
-#include "VoxelDebugDrawer.h"
-#include "VoxelMinimal/VoxelTaskContext.h"
+#include "Render/VoxelDebugDrawer.h"
+#include "Tasks/VoxelTaskContext.h"
 #include "VoxelTestUtilities.h"
 
 #include <gtest/gtest.h>

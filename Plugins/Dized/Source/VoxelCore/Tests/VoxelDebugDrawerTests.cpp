@@ -1,10 +1,10 @@
-#include "VoxelDebugDrawer.h"
+#include "Render/VoxelDebugDrawer.h"
 
 #include "Engine/World.h"
 #include "HAL/IConsoleManager.h"
 #include "RenderingThread.h"
-#include "VoxelMinimal/VoxelCoreGlobals.h"
-#include "VoxelMinimal/VoxelTaskContext.h"
+#include "Startup/VoxelCoreGlobals.h"
+#include "Tasks/VoxelTaskContext.h"
 #include "VoxelDebugDrawTestUtilities.h"
 #include "VoxelTestUtilities.h"
 

@@ -1,12 +1,12 @@
 #include "HAL/IConsoleManager.h"
 #include "Serialization/MemoryWriter.h"
-#include "VoxelMinimal/Dependencies/VoxelDependencyCollector.h"
-#include "VoxelMinimal/Dependencies/VoxelDependencyManager.h"
-#include "VoxelMinimal/Dependencies/VoxelInvalidationQueue.h"
-#include "VoxelMinimal/Dependencies/VoxelInvalidationStats.h"
-#include "VoxelMinimal/Trees/VoxelAABBTree.h"
-#include "VoxelMinimal/Trees/VoxelAABBTree2D.h"
-#include "VoxelMinimal/Utilities/VoxelCustomVersionUtilities.h"
+#include "Dependencies/VoxelDependencyCollector.h"
+#include "Dependencies/VoxelDependencyManager.h"
+#include "Dependencies/VoxelInvalidationQueue.h"
+#include "Dependencies/VoxelInvalidationStats.h"
+#include "Trees/VoxelAABBTree.h"
+#include "Trees/VoxelAABBTree2D.h"
+#include "Utilities/VoxelCustomVersionUtilities.h"
 
 #include <gtest/gtest.h>
 

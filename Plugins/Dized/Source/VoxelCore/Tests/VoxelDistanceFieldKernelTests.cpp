@@ -1,4 +1,4 @@
-#include "VoxelDistanceFieldUtilitiesKernels.h"
+#include "Kernels/VoxelDistanceFieldUtilitiesKernels.h"
 #include "VoxelKernelTestUtilities.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "VoxelMinimal/Utilities/VoxelDistanceFieldUtilities.h"
-#include "VoxelMinimal/VoxelCoreGlobals.h"
+#include "Utilities/VoxelDistanceFieldUtilities.h"
+#include "Startup/VoxelCoreGlobals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Misc/AssertionMacros.h"
-#include "VoxelMinimal/VoxelFuture.h"
+#include "Tasks/VoxelFuture.h"
 #include "VoxelTestUtilities.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "VoxelMinimal/Utilities/VoxelHashUtilities.h"
+#include "Utilities/VoxelHashUtilities.h"
 
 #include "Containers/UnrealString.h"
 #include "Hash/CityHash.h"

@@ -1,5 +1,5 @@
 #include "VoxelStructTestTypes.h"
-#include "VoxelMinimal/VoxelArchive.h"
+#include "Serialization/VoxelArchive.h"
 #include "Serialization/ContainerArchiveOperators.h"
 #include "Serialization/MemoryReader.h"
 #include "Serialization/MemoryWriter.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "VoxelCpuFeatures.h"
+#include "Kernels/VoxelCpuFeatures.h"
 
 #include <gtest/gtest.h>
 

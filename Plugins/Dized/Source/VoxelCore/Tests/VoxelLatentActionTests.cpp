@@ -1,8 +1,8 @@
-#include "VoxelLatentAction.h"
+#include "Objects/VoxelLatentAction.h"
 
 #include "Engine/World.h"
-#include "VoxelMinimal/Utilities/VoxelBitGridUtilities.h"
-#include "VoxelMinimal/VoxelMessage.h"
+#include "Utilities/VoxelBitGridUtilities.h"
+#include "Messages/VoxelMessage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "VoxelMinimal/VoxelMessage.h"
-#include "VoxelMinimal/VoxelObjectPtr.h"
+#include "Messages/VoxelMessage.h"
+#include "Objects/VoxelObjectPtr.h"
 #include "EdGraph/EdGraphNode.h"
 #include "UObject/GCObject.h"
 #include "UObject/UObjectGlobals.h"

@@ -1,4 +1,4 @@
-#include "VoxelNaniteUtilities.h"
+#include "Render/VoxelNaniteUtilities.h"
 
 #include "Engine/StaticMesh.h"
 #include "Math/Float16.h"

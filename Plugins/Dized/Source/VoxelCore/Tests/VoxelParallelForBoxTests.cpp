@@ -1,7 +1,7 @@
-#include "VoxelMinimal/Math/VoxelIntBox.h"
-#include "VoxelMinimal/Math/VoxelIntBox2D.h"
-#include "VoxelMinimal/VoxelParallelFor.h"
-#include "VoxelMinimal/VoxelSpinLock.h"
+#include "Math/VoxelIntBox.h"
+#include "Math/VoxelIntBox2D.h"
+#include "Tasks/VoxelParallelFor.h"
+#include "Tasks/VoxelSpinLock.h"
 
 #include <gtest/gtest.h>
 

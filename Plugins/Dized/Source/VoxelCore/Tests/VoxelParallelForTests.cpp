@@ -1,7 +1,7 @@
 #include "HAL/PlatformMisc.h"
 #include "Tasks/Task.h"
-#include "VoxelMinimal/VoxelParallelFor.h"
-#include "VoxelMinimal/Utilities/VoxelThreadUtilities.h"
+#include "Tasks/VoxelParallelFor.h"
+#include "Utilities/VoxelThreadUtilities.h"
 #include "VoxelTestUtilities.h"
 
 #include <gtest/gtest.h>

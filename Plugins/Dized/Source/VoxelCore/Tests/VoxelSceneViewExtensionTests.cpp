@@ -4,9 +4,9 @@
 #include "RenderingThread.h"
 #include "SceneInterface.h"
 #include "SceneRendering.h"
-#include "VoxelMinimal/VoxelRenderSingleton.h"
-#include "VoxelSingletonManager.h"
-#include "VoxelSingletonSceneViewExtension.h"
+#include "Singletons/VoxelRenderSingleton.h"
+#include "Singletons/VoxelSingletonManager.h"
+#include "Singletons/VoxelSingletonSceneViewExtension.h"
 
 #include <gtest/gtest.h>
 

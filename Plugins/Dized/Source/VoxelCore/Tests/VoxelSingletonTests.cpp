@@ -1,9 +1,9 @@
 #include "Containers/Ticker.h"
 #include "RenderingThread.h"
-#include "VoxelMinimal/VoxelRenderSingleton.h"
-#include "VoxelMinimal/VoxelSingleton.h"
-#include "VoxelMinimal/VoxelTicker.h"
-#include "VoxelSingletonManager.h"
+#include "Singletons/VoxelRenderSingleton.h"
+#include "Singletons/VoxelSingleton.h"
+#include "Tasks/VoxelTicker.h"
+#include "Singletons/VoxelSingletonManager.h"
 #include "VoxelTestUtilities.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "VoxelSparseDistanceField.h"
+#include "Render/VoxelSparseDistanceField.h"
 
 #include <gtest/gtest.h>
 

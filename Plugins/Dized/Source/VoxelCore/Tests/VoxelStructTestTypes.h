@@ -1,10 +1,10 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelMinimal/VoxelBulkData.h"
-#include "VoxelMinimal/VoxelInstancedStruct.h"
-#include "VoxelMinimal/VoxelVirtualStruct.h"
-#include "VoxelDeveloperSettings.h"
+#include "Serialization/VoxelBulkData.h"
+#include "Objects/VoxelInstancedStruct.h"
+#include "Objects/VoxelVirtualStruct.h"
+#include "Startup/VoxelDeveloperSettings.h"
 #include "VoxelStructTestTypes.generated.h"
 
 USTRUCT()

@@ -1,9 +1,9 @@
 #include "Containers/Ticker.h"
-#include "VoxelMinimal/Utilities/VoxelThreadUtilities.h"
-#include "VoxelMinimal/VoxelFuture.h"
-#include "VoxelMinimal/VoxelTaskContext.h"
+#include "Utilities/VoxelThreadUtilities.h"
+#include "Tasks/VoxelFuture.h"
+#include "Tasks/VoxelTaskContext.h"
 #include "RenderingThread.h"
-#include "VoxelTaskContextRegistry.h"
+#include "Tasks/VoxelTaskContextRegistry.h"
 #include "VoxelTestUtilities.h"
 
 #include <gtest/gtest.h>

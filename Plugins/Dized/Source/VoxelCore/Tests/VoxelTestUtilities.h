@@ -5,8 +5,8 @@
 #include "HAL/PlatformProcess.h"
 #include "HAL/PlatformTime.h"
 #include "TestGameThread.h"
-#include "VoxelMinimal/VoxelCoreGlobals.h"
-#include "VoxelMinimal/VoxelTaskContext.h"
+#include "Startup/VoxelCoreGlobals.h"
+#include "Tasks/VoxelTaskContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "VoxelMinimal/Utilities/VoxelNameUtilities.h"
-#include "VoxelMinimal/Utilities/VoxelTextUtilities.h"
+#include "Utilities/VoxelNameUtilities.h"
+#include "Utilities/VoxelTextUtilities.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "HAL/IConsoleManager.h"
-#include "VoxelMinimal/Trees/VoxelTriangleAABBTree.h"
+#include "Trees/VoxelTriangleAABBTree.h"
 
 #include <gtest/gtest.h>
 

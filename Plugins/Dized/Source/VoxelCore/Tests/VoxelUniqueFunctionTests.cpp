@@ -1,4 +1,4 @@
-#include "VoxelMinimal/VoxelUniqueFunction.h"
+#include "Tasks/VoxelUniqueFunction.h"
 
 #include <gtest/gtest.h>
 

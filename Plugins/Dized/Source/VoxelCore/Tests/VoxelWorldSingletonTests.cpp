@@ -1,9 +1,9 @@
 #include "Engine/World.h"
 #include "UObject/UObjectGlobals.h"
-#include "VoxelMinimal/VoxelWorldSingleton.h"
-#include "VoxelSingletonManager.h"
+#include "Singletons/VoxelWorldSingleton.h"
+#include "Singletons/VoxelSingletonManager.h"
 #include "VoxelTestUtilities.h"
-#include "VoxelTickerWorldSubsystem.h"
+#include "Tasks/VoxelTickerWorldSubsystem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "VoxelNodeAdvancedNoiseKernels.h"
+#include "Kernels/VoxelNodeAdvancedNoiseKernels.h"
 #include "VoxelElementwiseKernelTest.h"
-#include "VoxelKernelDispatch.h"
+#include "Kernels/VoxelKernelDispatch.h"
 #include "VoxelLayeredNoiseReference.h"
 
 #include <gtest/gtest.h>

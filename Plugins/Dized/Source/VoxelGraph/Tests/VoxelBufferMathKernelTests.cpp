@@ -1,5 +1,5 @@
-#include "VoxelBufferConversionUtilitiesKernels.h"
-#include "VoxelBufferMathUtilitiesKernels.h"
+#include "Kernels/VoxelBufferConversionUtilitiesKernels.h"
+#include "Kernels/VoxelBufferMathUtilitiesKernels.h"
 #include "VoxelElementwiseKernelTest.h"
 #include "VoxelKernelReference.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelStructBuffers.h"
+#include "Buffers/VoxelStructBuffers.h"
 #include "VoxelBufferTestTypes.generated.h"
 
 // An element structure with a destructor and a member that owns memory, for the generic

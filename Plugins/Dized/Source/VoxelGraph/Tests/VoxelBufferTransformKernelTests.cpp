@@ -1,4 +1,4 @@
-#include "VoxelBufferTransformUtilitiesKernels.h"
+#include "Kernels/VoxelBufferTransformUtilitiesKernels.h"
 #include "VoxelElementwiseKernelTest.h"
 #include "VoxelKernelReference.h"
 

@@ -1,5 +1,5 @@
-#include "VoxelBufferTypeRegistry.h"
-#include "VoxelTerminalBuffer.h"
+#include "Buffers/VoxelBufferTypeRegistry.h"
+#include "Buffers/VoxelTerminalBuffer.h"
 #include "VoxelPinTypeTestTypes.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "VoxelBufferUtilities.h"
-#include "VoxelGradientUtilities.h"
+#include "Buffers/VoxelBufferUtilities.h"
+#include "Buffers/VoxelGradientUtilities.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "VoxelComputeNodeArithmeticKernels.h"
-#include "VoxelComputeNodeNearlyEqualKernels.h"
-#include "VoxelComputeNodeVectorKernels.h"
+#include "Kernels/VoxelComputeNodeArithmeticKernels.h"
+#include "Kernels/VoxelComputeNodeNearlyEqualKernels.h"
+#include "Kernels/VoxelComputeNodeVectorKernels.h"
 #include "VoxelComputeNodeKernelTest.h"
-#include "VoxelKernelDispatch.h"
+#include "Kernels/VoxelKernelDispatch.h"
 #include "VoxelKernelReference.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "VoxelElementwiseKernelTest.h"
-#include "VoxelGraphKernelTypes.h"
+#include "Kernels/VoxelGraphKernelTypes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "VoxelComputeNodeRoundingKernels.h"
-#include "VoxelComputeNodeTrigonometryKernels.h"
+#include "Kernels/VoxelComputeNodeRoundingKernels.h"
+#include "Kernels/VoxelComputeNodeTrigonometryKernels.h"
 #include "VoxelComputeNodeKernelTest.h"
-#include "VoxelKernelDispatch.h"
+#include "Kernels/VoxelKernelDispatch.h"
 #include "VoxelKernelReference.h"
 
 #include <gtest/gtest.h>

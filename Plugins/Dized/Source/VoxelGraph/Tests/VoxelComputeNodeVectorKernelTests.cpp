@@ -1,4 +1,4 @@
-#include "VoxelComputeNodeVectorKernels.h"
+#include "Kernels/VoxelComputeNodeVectorKernels.h"
 #include "VoxelComputeNodeKernelTest.h"
 #include "VoxelKernelReference.h"
 

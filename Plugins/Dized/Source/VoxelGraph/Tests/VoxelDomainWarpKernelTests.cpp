@@ -1,4 +1,4 @@
-#include "VoxelNodeDomainWarpKernels.h"
+#include "Kernels/VoxelNodeDomainWarpKernels.h"
 #include "VoxelElementwiseKernelTest.h"
 #include "VoxelLayeredNoiseReference.h"
 

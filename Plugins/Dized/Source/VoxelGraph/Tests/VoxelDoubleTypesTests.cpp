@@ -1,4 +1,4 @@
-#include "VoxelDoubleTypes.h"
+#include "Buffers/VoxelDoubleTypes.h"
 #include "UObject/Class.h"
 #include "UObject/UnrealType.h"
 

@@ -1,4 +1,4 @@
-#include "VoxelFunctionRedirects.h"
+#include "FunctionLibraries/VoxelFunctionRedirects.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "VoxelGenericStructBuffer.h"
-#include "VoxelBufferSplitter.h"
+#include "Buffers/VoxelGenericStructBuffer.h"
+#include "Buffers/VoxelBufferSplitter.h"
 #include "VoxelBufferTestTypes.h"
 #include "Serialization/MemoryReader.h"
 #include "Serialization/MemoryWriter.h"

@@ -1,4 +1,4 @@
-#include "VoxelGraphNames.h"
+#include "Graph/VoxelGraphNames.h"
 
 #include <gtest/gtest.h>
 

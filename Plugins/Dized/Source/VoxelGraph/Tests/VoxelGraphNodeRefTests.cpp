@@ -1,8 +1,8 @@
-#include "VoxelGraphCallstack.h"
-#include "VoxelGraphMessageTokens.h"
-#include "VoxelGraphNodeRef.h"
-#include "VoxelAsset.h"
-#include "VoxelMinimal/Utilities/VoxelHashUtilities.h"
+#include "Graph/VoxelGraphCallstack.h"
+#include "Graph/VoxelGraphMessageTokens.h"
+#include "Graph/VoxelGraphNodeRef.h"
+#include "Objects/VoxelAsset.h"
+#include "Utilities/VoxelHashUtilities.h"
 
 #include <gtest/gtest.h>
 

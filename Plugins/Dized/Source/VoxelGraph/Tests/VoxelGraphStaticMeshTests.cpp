@@ -1,4 +1,4 @@
-#include "VoxelGraphStaticMesh.h"
+#include "PinTypes/VoxelGraphStaticMesh.h"
 #include "Engine/StaticMesh.h"
 #include "Serialization/MemoryReader.h"
 #include "Serialization/MemoryWriter.h"

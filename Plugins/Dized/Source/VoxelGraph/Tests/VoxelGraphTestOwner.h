@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelGraph.h"
-#include "VoxelParameterOverridesOwner.h"
+#include "Graph/VoxelGraph.h"
+#include "Graph/VoxelParameterOverridesOwner.h"
 
 // A plain-structure owner of overrides, like a stamp: it force-enables every override and is
 // kept alive by a shared pointer.

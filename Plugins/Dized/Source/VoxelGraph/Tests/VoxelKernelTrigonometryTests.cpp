@@ -19,7 +19,7 @@
 #endif
 #define VOXEL_KERNEL_TARGET 1
 #define VOXEL_KERNEL_SUFFIX _sse4
-#include "VoxelKernelTrigonometry.h"
+#include "Kernels/VoxelKernelTrigonometry.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
-#include "VoxelArrayUtilitiesKernels.h"
-#include "VoxelCurveFunctionLibraryKernels.h"
+#include "Kernels/VoxelArrayUtilitiesKernels.h"
+#include "Kernels/VoxelCurveFunctionLibraryKernels.h"
 #include "VoxelElementwiseKernelTest.h"
 #include "VoxelKernelReference.h"
-#include "VoxelMathFunctionLibraryKernels.h"
-#include "VoxelNodeHeightSplitterKernels.h"
-#include "VoxelNodeSurfaceKernels.h"
+#include "Kernels/VoxelMathFunctionLibraryKernels.h"
+#include "Kernels/VoxelNodeHeightSplitterKernels.h"
+#include "Kernels/VoxelNodeSurfaceKernels.h"
 
 #include <gtest/gtest.h>
 

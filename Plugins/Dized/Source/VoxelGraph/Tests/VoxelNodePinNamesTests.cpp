@@ -1,4 +1,4 @@
-#include "VoxelNode.h"
+#include "Nodes/VoxelNode.h"
 #include "Nodes/VoxelNodePinNames.h"
 #include "Nodes/VoxelAdvancedNoiseNodes.h"
 #include "Nodes/VoxelFloatMathNodes.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelNode.h"
+#include "Nodes/VoxelNode.h"
 #include "VoxelNodeTestTypes.generated.h"
 
 // Small nodes for the node base tests: each shows one way of declaring pins.

@@ -5,8 +5,8 @@
 #include "Serialization/ObjectAndNameAsStringProxyArchive.h"
 #include "UObject/GCObject.h"
 #include "UObject/UnrealType.h"
-#include "VoxelMinimal/VoxelInstancedStruct.h"
-#include "VoxelMinimal/Utilities/VoxelHashUtilities.h"
+#include "Objects/VoxelInstancedStruct.h"
+#include "Utilities/VoxelHashUtilities.h"
 
 #include <gtest/gtest.h>
 

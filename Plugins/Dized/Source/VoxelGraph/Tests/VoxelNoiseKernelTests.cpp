@@ -1,5 +1,5 @@
-#include "VoxelComputeNodeNoiseKernels.h"
-#include "VoxelKernelDispatch.h"
+#include "Kernels/VoxelComputeNodeNoiseKernels.h"
+#include "Kernels/VoxelKernelDispatch.h"
 #include "VoxelComputeNodeKernelTest.h"
 #include "VoxelNoiseReference.h"
 

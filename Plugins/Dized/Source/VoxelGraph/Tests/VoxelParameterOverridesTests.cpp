@@ -1,6 +1,6 @@
 #include "VoxelGraphTestOwner.h"
-#include "VoxelParameterOverridesView.h"
-#include "VoxelSeed.h"
+#include "Graph/VoxelParameterOverridesView.h"
+#include "PinTypes/VoxelSeed.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "GameFramework/Actor.h"
 #include "Templates/SubclassOf.h"
 #include "UObject/SoftObjectPtr.h"
-#include "VoxelBuffer.h"
-#include "VoxelTerminalBuffer.h"
-#include "VoxelObjectPinType.h"
+#include "Buffers/VoxelBuffer.h"
+#include "Buffers/VoxelTerminalBuffer.h"
+#include "PinTypes/VoxelObjectPinType.h"
 #include "VoxelPinTypeTestTypes.generated.h"
 
 UENUM()

@@ -1,4 +1,4 @@
-#include "VoxelPinValueBlueprintLibrary.h"
+#include "PinValues/VoxelPinValueBlueprintLibrary.h"
 #include "VoxelPinValueTestTypes.h"
 #include "TestCallFrame.h"
 

@@ -2,7 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "UObject/Object.h"
-#include "VoxelPinValue.h"
+#include "PinValues/VoxelPinValue.h"
 #include "VoxelPinValueTestTypes.generated.h"
 
 UENUM()

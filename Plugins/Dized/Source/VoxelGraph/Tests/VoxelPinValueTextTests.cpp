@@ -1,5 +1,5 @@
-#include "VoxelPinValue.h"
-#include "VoxelDoubleTypes.h"
+#include "PinValues/VoxelPinValue.h"
+#include "Buffers/VoxelDoubleTypes.h"
 #include "VoxelPinValueTestTypes.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "VoxelComputeNodeNoiseKernels.h"
-#include "VoxelComputeNodeRandomKernels.h"
-#include "VoxelKernelDispatch.h"
+#include "Kernels/VoxelComputeNodeNoiseKernels.h"
+#include "Kernels/VoxelComputeNodeRandomKernels.h"
+#include "Kernels/VoxelKernelDispatch.h"
 #include "VoxelKernelTestUtilities.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "VoxelComputeNodeRandomKernels.h"
+#include "Kernels/VoxelComputeNodeRandomKernels.h"
 #include "VoxelComputeNodeKernelTest.h"
 #include "VoxelKernelReference.h"
 

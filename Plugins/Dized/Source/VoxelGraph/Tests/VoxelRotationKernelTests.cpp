@@ -1,5 +1,5 @@
-#include "VoxelBufferMathUtilitiesKernels.h"
-#include "VoxelBufferTransformUtilitiesKernels.h"
+#include "Kernels/VoxelBufferMathUtilitiesKernels.h"
+#include "Kernels/VoxelBufferTransformUtilitiesKernels.h"
 #include "VoxelElementwiseKernelTest.h"
 #include "VoxelKernelReference.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelNode.h"
-#include "VoxelSerializedGraph.h"
+#include "Nodes/VoxelNode.h"
+#include "Graph/VoxelSerializedGraph.h"
 
 // A chain of NumNodes plain nodes named Node_1, Node_2...: node N's output "Value" feeds node
 // N+1's input "A", both ends stored, plus an unlinked input "B" with a default, a make and a

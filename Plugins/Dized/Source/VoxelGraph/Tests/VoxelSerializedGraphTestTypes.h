@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelNode.h"
-#include "VoxelSerializedGraph.h"
+#include "Nodes/VoxelNode.h"
+#include "Graph/VoxelSerializedGraph.h"
 #include "VoxelSerializedGraphTestTypes.generated.h"
 
 // Small nodes for the serialized-graph tests: the catalogue's nodes are not needed to store,

@@ -1,6 +1,6 @@
-#include "VoxelTerminalBuffer.h"
-#include "VoxelBufferStorage.h"
-#include "VoxelBufferSplitter.h"
+#include "Buffers/VoxelTerminalBuffer.h"
+#include "Buffers/VoxelBufferStorage.h"
+#include "Buffers/VoxelBufferSplitter.h"
 #include "Serialization/MemoryReader.h"
 #include "Serialization/MemoryWriter.h"
 

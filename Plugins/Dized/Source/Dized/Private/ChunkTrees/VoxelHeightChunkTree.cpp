@@ -1,4 +1,4 @@
-#include "VoxelHeightChunkTree.h"
+#include "ChunkTrees/VoxelHeightChunkTree.h"
 
 #include "Containers/Map.h"
 #include "Math/IntPoint.h"

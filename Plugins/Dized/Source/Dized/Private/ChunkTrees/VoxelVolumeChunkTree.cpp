@@ -1,4 +1,4 @@
-#include "VoxelVolumeChunkTree.h"
+#include "ChunkTrees/VoxelVolumeChunkTree.h"
 
 #include "Containers/Map.h"
 #include "Math/IntVector.h"

@@ -4,8 +4,8 @@
 // (NaN and out-of-range values give -2^31), the fraction above the floor, and the chunk lookup cache of one
 // slot per lane. Included only by kernel sources; everything lives in the target's namespace.
 
-#include "VoxelKernelSimd.h"
-#include "VoxelKernelSteps.h"
+#include "Kernels/VoxelKernelSimd.h"
+#include "Kernels/VoxelKernelSteps.h"
 
 namespace VOXEL_KERNEL_NAMESPACE
 {

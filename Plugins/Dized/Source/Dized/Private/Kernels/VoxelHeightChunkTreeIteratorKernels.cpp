@@ -1,8 +1,8 @@
-#include "VoxelKernelSimd.h"
-#include "VoxelKernelSteps.h"
-#include "VoxelChunkTreeIteratorSteps.h"
-#include "VoxelHeightChunkTree.h"
-#include "VoxelHeightChunkTreeIteratorKernels.h"
+#include "Kernels/VoxelKernelSimd.h"
+#include "Kernels/VoxelKernelSteps.h"
+#include "Kernels/VoxelChunkTreeIteratorSteps.h"
+#include "ChunkTrees/VoxelHeightChunkTree.h"
+#include "Kernels/VoxelHeightChunkTreeIteratorKernels.h"
 
 using namespace VOXEL_KERNEL_NAMESPACE;
 using namespace VoxelKernels;

@@ -1,6 +1,6 @@
-#include "VoxelKernelSimd.h"
-#include "VoxelKernelSteps.h"
-#include "VoxelHeightLayerKernels.h"
+#include "Kernels/VoxelKernelSimd.h"
+#include "Kernels/VoxelKernelSteps.h"
+#include "Kernels/VoxelHeightLayerKernels.h"
 
 namespace VOXEL_KERNEL_NAMESPACE
 {

@@ -5,8 +5,8 @@
 // sample from a clamped texel coordinate. Lanes whose mask is clear read no texel. Where the target fuses,
 // each multiply-add named below rounds once. Included only by kernel sources (after VoxelKernelSimd.h).
 
-#include "VoxelKernelSimd.h"
-#include "VoxelKernelSteps.h"
+#include "Kernels/VoxelKernelSimd.h"
+#include "Kernels/VoxelKernelSteps.h"
 
 namespace VOXEL_KERNEL_NAMESPACE
 {

@@ -1,7 +1,7 @@
-#include "VoxelKernelSimd.h"
-#include "VoxelKernelSteps.h"
-#include "VoxelHeightmapKernelSampling.h"
-#include "VoxelHeightmapStampKernels.h"
+#include "Kernels/VoxelKernelSimd.h"
+#include "Kernels/VoxelKernelSteps.h"
+#include "Kernels/VoxelHeightmapKernelSampling.h"
+#include "Kernels/VoxelHeightmapStampKernels.h"
 
 namespace VOXEL_KERNEL_NAMESPACE
 {

@@ -15,10 +15,10 @@
 //
 // Included only by kernel sources (after VoxelKernelSimd.h).
 
-#include "VoxelKernelSimd.h"
-#include "VoxelKernelOctahedron.h"
-#include "VoxelKernelSteps.h"
-#include "VoxelMeshStampKernels.h"
+#include "Kernels/VoxelKernelSimd.h"
+#include "Kernels/VoxelKernelOctahedron.h"
+#include "Kernels/VoxelKernelSteps.h"
+#include "Kernels/VoxelMeshStampKernels.h"
 
 namespace VOXEL_KERNEL_NAMESPACE
 {

@@ -1,8 +1,8 @@
-#include "VoxelKernelSimd.h"
-#include "VoxelKernelSteps.h"
-#include "VoxelKernelOctahedron.h"
-#include "VoxelMeshGridSampling.h"
-#include "VoxelMeshStampKernels.h"
+#include "Kernels/VoxelKernelSimd.h"
+#include "Kernels/VoxelKernelSteps.h"
+#include "Kernels/VoxelKernelOctahedron.h"
+#include "Kernels/VoxelMeshGridSampling.h"
+#include "Kernels/VoxelMeshStampKernels.h"
 
 namespace VOXEL_KERNEL_NAMESPACE
 {

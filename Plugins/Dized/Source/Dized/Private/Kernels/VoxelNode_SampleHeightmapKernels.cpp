@@ -1,7 +1,7 @@
-#include "VoxelKernelSimd.h"
-#include "VoxelKernelSteps.h"
-#include "VoxelHeightmapKernelSampling.h"
-#include "VoxelNode_SampleHeightmapKernels.h"
+#include "Kernels/VoxelKernelSimd.h"
+#include "Kernels/VoxelKernelSteps.h"
+#include "Kernels/VoxelHeightmapKernelSampling.h"
+#include "Kernels/VoxelNode_SampleHeightmapKernels.h"
 
 namespace VOXEL_KERNEL_NAMESPACE
 {

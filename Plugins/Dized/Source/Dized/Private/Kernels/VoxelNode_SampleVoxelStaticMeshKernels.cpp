@@ -1,6 +1,6 @@
-#include "VoxelKernelSimd.h"
-#include "VoxelMeshGridSampling.h"
-#include "VoxelNode_SampleVoxelStaticMeshKernels.h"
+#include "Kernels/VoxelKernelSimd.h"
+#include "Kernels/VoxelMeshGridSampling.h"
+#include "Kernels/VoxelNode_SampleVoxelStaticMeshKernels.h"
 
 namespace VOXEL_KERNEL_NAMESPACE
 {

@@ -1,7 +1,7 @@
-#include "VoxelKernelSimd.h"
-#include "VoxelKernelHash.h"
-#include "VoxelKernelSteps.h"
-#include "VoxelPointUtilitiesKernels.h"
+#include "Kernels/VoxelKernelSimd.h"
+#include "Kernels/VoxelKernelHash.h"
+#include "Kernels/VoxelKernelSteps.h"
+#include "Kernels/VoxelPointUtilitiesKernels.h"
 
 using namespace VOXEL_KERNEL_NAMESPACE;
 

@@ -1,6 +1,6 @@
-#include "VoxelKernelSimd.h"
-#include "VoxelKernelSteps.h"
-#include "VoxelSamplePreviousStampsNodesKernels.h"
+#include "Kernels/VoxelKernelSimd.h"
+#include "Kernels/VoxelKernelSteps.h"
+#include "Kernels/VoxelSamplePreviousStampsNodesKernels.h"
 
 using namespace VOXEL_KERNEL_NAMESPACE;
 using namespace VoxelKernels;

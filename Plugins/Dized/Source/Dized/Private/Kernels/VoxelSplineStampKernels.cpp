@@ -1,6 +1,6 @@
-#include "VoxelKernelSimd.h"
-#include "VoxelKernelSteps.h"
-#include "VoxelSplineStampKernels.h"
+#include "Kernels/VoxelKernelSimd.h"
+#include "Kernels/VoxelKernelSteps.h"
+#include "Kernels/VoxelSplineStampKernels.h"
 
 namespace VOXEL_KERNEL_NAMESPACE
 {

@@ -1,6 +1,6 @@
-#include "VoxelKernelSimd.h"
-#include "VoxelMeshGridSampling.h"
-#include "VoxelStaticMeshFunctionLibraryKernels.h"
+#include "Kernels/VoxelKernelSimd.h"
+#include "Kernels/VoxelMeshGridSampling.h"
+#include "Kernels/VoxelStaticMeshFunctionLibraryKernels.h"
 
 using namespace VOXEL_KERNEL_NAMESPACE;
 using namespace VoxelKernels;

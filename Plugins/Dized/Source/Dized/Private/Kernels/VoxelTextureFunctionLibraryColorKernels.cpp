@@ -1,8 +1,8 @@
-#include "VoxelKernelSimd.h"
-#include "VoxelKernelSteps.h"
-#include "VoxelSRGBToLinearTable.h"
-#include "VoxelTextureKernelSampling.h"
-#include "VoxelTextureFunctionLibraryColorKernels.h"
+#include "Kernels/VoxelKernelSimd.h"
+#include "Kernels/VoxelKernelSteps.h"
+#include "Kernels/VoxelSRGBToLinearTable.h"
+#include "Kernels/VoxelTextureKernelSampling.h"
+#include "Kernels/VoxelTextureFunctionLibraryColorKernels.h"
 
 namespace VOXEL_KERNEL_NAMESPACE
 {

@@ -1,7 +1,7 @@
-#include "VoxelKernelSimd.h"
-#include "VoxelKernelSteps.h"
-#include "VoxelTextureKernelSampling.h"
-#include "VoxelTextureFunctionLibraryKernels.h"
+#include "Kernels/VoxelKernelSimd.h"
+#include "Kernels/VoxelKernelSteps.h"
+#include "Kernels/VoxelTextureKernelSampling.h"
+#include "Kernels/VoxelTextureFunctionLibraryKernels.h"
 
 namespace VOXEL_KERNEL_NAMESPACE
 {

@@ -6,9 +6,9 @@
 // wrapped coordinate lies inside the texture whatever the position (NaN and infinities convert to -2^31 and
 // wrap like any integer), so texel reads never need a bounds test. Included only by kernel sources.
 
-#include "VoxelKernelSimd.h"
-#include "VoxelKernelSteps.h"
-#include "VoxelHeightmapKernelSampling.h"
+#include "Kernels/VoxelKernelSimd.h"
+#include "Kernels/VoxelKernelSteps.h"
+#include "Kernels/VoxelHeightmapKernelSampling.h"
 
 namespace VOXEL_KERNEL_NAMESPACE
 {

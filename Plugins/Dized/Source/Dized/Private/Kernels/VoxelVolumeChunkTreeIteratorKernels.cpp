@@ -1,8 +1,8 @@
-#include "VoxelKernelSimd.h"
-#include "VoxelKernelSteps.h"
-#include "VoxelChunkTreeIteratorSteps.h"
-#include "VoxelVolumeChunkTree.h"
-#include "VoxelVolumeChunkTreeIteratorKernels.h"
+#include "Kernels/VoxelKernelSimd.h"
+#include "Kernels/VoxelKernelSteps.h"
+#include "Kernels/VoxelChunkTreeIteratorSteps.h"
+#include "ChunkTrees/VoxelVolumeChunkTree.h"
+#include "Kernels/VoxelVolumeChunkTreeIteratorKernels.h"
 
 using namespace VOXEL_KERNEL_NAMESPACE;
 using namespace VoxelKernels;

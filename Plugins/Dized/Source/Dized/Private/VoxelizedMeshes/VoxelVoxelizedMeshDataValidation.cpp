@@ -1,4 +1,4 @@
-#include "VoxelVoxelizedMeshDataValidation.h"
+#include "VoxelizedMeshes/VoxelVoxelizedMeshDataValidation.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "VoxelCharacter.h"
+#include "World/VoxelCharacter.h"
 
 AVoxelCharacter::AVoxelCharacter(const FObjectInitializer& ObjectInitializer)
 	: ACharacter(ObjectInitializer)

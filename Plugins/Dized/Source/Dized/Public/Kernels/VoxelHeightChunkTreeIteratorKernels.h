@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "VoxelKernelDeclare.h"
-#include "VoxelWorldKernelTypes.h"
+#include "Kernels/VoxelKernelDeclare.h"
+#include "Kernels/VoxelWorldKernelTypes.h"
 
 // Kernel file VoxelHeightChunkTreeIterator: for every point of a dense height query, row by row (Y ascending,
 // then X), the stamp-local position (inverse height transform, then + LocalOffset, in double) split into its

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "VoxelKernelDeclare.h"
-#include "VoxelWorldKernelTypes.h"
+#include "Kernels/VoxelKernelDeclare.h"
+#include "Kernels/VoxelWorldKernelTypes.h"
 
 // Kernel file VoxelHeightLayer: a height layer's heights as volume distances, Z minus the column's height.
 // A void height (bits 0xFFFFFFFF) leaves its column or point untouched; a distance that is NaN or whose

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "VoxelKernelDeclare.h"
-#include "VoxelWorldKernelTypes.h"
+#include "Kernels/VoxelKernelDeclare.h"
+#include "Kernels/VoxelWorldKernelTypes.h"
 
 // Kernel file VoxelHeightmapStamp: a heightmap stamp applied to height queries. A heightmap of SizeX x SizeY
 // texels (row-major) is centred on the stamp's origin, ScaleXY stamp units per texel; only positions with

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "VoxelKernelDeclare.h"
-#include "VoxelKernelTypes.h"
-#include "VoxelWorldKernelTypes.h"
+#include "Kernels/VoxelKernelDeclare.h"
+#include "Kernels/VoxelKernelTypes.h"
+#include "Kernels/VoxelWorldKernelTypes.h"
 
 // Kernel file VoxelMeshStamp: a voxelized mesh applied to volume queries as a stamp. The mesh is a grid
 // of Size.X x Size.Y x Size.Z signed distances in voxels (X fastest), sample (i, j, k) at stamp-local

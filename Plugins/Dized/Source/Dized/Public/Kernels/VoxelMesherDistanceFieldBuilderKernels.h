@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "VoxelKernelDeclare.h"
+#include "Kernels/VoxelKernelDeclare.h"
 
 // Kernel file VoxelMesherDistanceFieldBuilder: fills mesh distance-field bricks (BrickSize³ bytes, X
 // fastest; 0 is VolumeDistanceMin, 255 is VolumeDistanceMin + VolumeDistanceRange) from a chunk's volume

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "VoxelKernelDeclare.h"
-#include "VoxelWorldKernelTypes.h"
+#include "Kernels/VoxelKernelDeclare.h"
+#include "Kernels/VoxelWorldKernelTypes.h"
 
 // Kernel file VoxelNode_SampleHeightmap: the heightmap sampling node. Heights: a SizeX x SizeY heightmap
 // centred on the origin, ScaleXY world units per sample; a position whose grid coordinate is not in

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "VoxelKernelDeclare.h"
-#include "VoxelMeshStampKernels.h"
+#include "Kernels/VoxelKernelDeclare.h"
+#include "Kernels/VoxelMeshStampKernels.h"
 
 // Kernel file VoxelNode_SampleVoxelStaticMesh: the static-mesh sampling node's per-position work. The
 // distance kernel is VoxelStaticMeshFunctionLibrary_SampleVoxelStaticMesh's computation, bit for bit. The

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "VoxelKernelDeclare.h"
+#include "Kernels/VoxelKernelDeclare.h"
 
 // Kernel file VoxelPointUtilities: one stable seed per point identifier,
 // Seeds[i] = MurmurHash32(low 32 bits of MurmurHash64(PointIds[i]) ^ (Seed * 0x6D261E7F + 0xECAA0261)).

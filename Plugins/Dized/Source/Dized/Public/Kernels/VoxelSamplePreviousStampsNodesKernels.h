@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "VoxelKernelDeclare.h"
-#include "VoxelWorldKernelTypes.h"
+#include "Kernels/VoxelKernelDeclare.h"
+#include "Kernels/VoxelWorldKernelTypes.h"
 
 // Kernel file VoxelSamplePreviousStampsNodes: between a stamp's space and the query space of the stamps
 // before it. Positions go from stamp to query space in double (outputs must not alias inputs); heights

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "VoxelKernelDeclare.h"
-#include "VoxelWorldKernelTypes.h"
+#include "Kernels/VoxelKernelDeclare.h"
+#include "Kernels/VoxelWorldKernelTypes.h"
 
 // Kernel file VoxelShapeFunctionLibrary: signed distances (negative inside) to a sphere and to a box with
 // rounded edges, both centred on the origin, computed in double and rounded to float once. Each input

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "VoxelKernelDeclare.h"
-#include "VoxelWorldKernelTypes.h"
+#include "Kernels/VoxelKernelDeclare.h"
+#include "Kernels/VoxelWorldKernelTypes.h"
 
 // Kernel file VoxelSplineStamp: for every position, the input key of the nearest point of a spline given
 // as segments (constant, linear or cubic Hermite curve), in the XY plane or in 3D. The first segment's

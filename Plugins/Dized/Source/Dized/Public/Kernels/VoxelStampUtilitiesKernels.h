@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "VoxelKernelDeclare.h"
-#include "VoxelWorldKernelTypes.h"
+#include "Kernels/VoxelKernelDeclare.h"
+#include "Kernels/VoxelWorldKernelTypes.h"
 
 // Kernel file VoxelStampUtilities: the stamp-space positions of every point of a query, one double
 // array per coordinate, element e at the point's own index (bulk: X fastest over Indices, rows without

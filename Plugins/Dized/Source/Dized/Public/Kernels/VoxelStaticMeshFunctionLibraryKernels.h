@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "VoxelKernelDeclare.h"
-#include "VoxelMeshStampKernels.h"
+#include "Kernels/VoxelKernelDeclare.h"
+#include "Kernels/VoxelMeshStampKernels.h"
 
 // Kernel file VoxelStaticMeshFunctionLibrary: the signed distance of a voxelized mesh at positions in the
 // mesh's own units times Scale. A position p is at grid voxel p / (Scale * VoxelSize) - Origin, clamped

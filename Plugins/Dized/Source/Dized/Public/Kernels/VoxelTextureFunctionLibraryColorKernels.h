@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "VoxelKernelDeclare.h"
-#include "VoxelKernelTypes.h"
+#include "Kernels/VoxelKernelDeclare.h"
+#include "Kernels/VoxelKernelTypes.h"
 
 // Kernel file VoxelTextureFunctionLibraryColor: linear red, green, blue and alpha per 2D position from a texture
 // of SizeX x SizeY FColor texels (bytes B, G, R, A; row-major, repeating endlessly), by nearest, bilinear or

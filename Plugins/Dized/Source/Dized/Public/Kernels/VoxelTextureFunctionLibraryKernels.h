@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "VoxelKernelDeclare.h"
+#include "Kernels/VoxelKernelDeclare.h"
 
 // Kernel file VoxelTextureFunctionLibrary: one float per 2D position from a scalar texture of SizeX x SizeY
 // texels (row-major, repeating endlessly on both axes), by nearest, bilinear or bicubic (Catmull-Rom) filtering.

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "VoxelKernelDeclare.h"
-#include "VoxelWorldKernelTypes.h"
+#include "Kernels/VoxelKernelDeclare.h"
+#include "Kernels/VoxelWorldKernelTypes.h"
 
 // Kernel file VoxelVolumeChunkTreeIterator: for every point of a dense volume query (Z, then Y, then X
 // ascending), the stamp-local position (translation removed, rotated by the inverse quaternion, divided by the

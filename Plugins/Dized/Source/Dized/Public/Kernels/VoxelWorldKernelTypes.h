@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "VoxelKernelTypes.h"
-#include "VoxelKernelVectorTypes.h"
+#include "Kernels/VoxelKernelTypes.h"
+#include "Kernels/VoxelKernelVectorTypes.h"
 
 #include <cstddef>
 

@@ -2,7 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "Containers/ArrayView.h"
-#include "VoxelMeshStampKernels.h"
+#include "Kernels/VoxelMeshStampKernels.h"
 
 // The mesh kernels index a voxelized mesh's arrays without checking them, so loaded data must pass this
 // test before a stamp or a sampling node uses it:

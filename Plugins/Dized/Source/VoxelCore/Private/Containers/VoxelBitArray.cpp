@@ -1,4 +1,4 @@
-#include "VoxelMinimal/Containers/VoxelBitArray.h"
+#include "Containers/VoxelBitArray.h"
 
 #include "HAL/UnrealMemory.h"
 #include "Math/NumericLimits.h"

@@ -1,7 +1,7 @@
-#include "VoxelMinimal/Dependencies/VoxelDependencyCollector.h"
+#include "Dependencies/VoxelDependencyCollector.h"
 
-#include "VoxelMinimal/Dependencies/VoxelDependencyManager.h"
-#include "VoxelMinimal/Dependencies/VoxelInvalidationQueue.h"
+#include "Dependencies/VoxelDependencyManager.h"
+#include "Dependencies/VoxelInvalidationQueue.h"
 
 FVoxelDependencyCollector FVoxelDependencyCollector::Null = FVoxelDependencyCollector(FNullTag{});
 

@@ -1,9 +1,9 @@
-#include "VoxelMinimal/Dependencies/VoxelDependencyManager.h"
+#include "Dependencies/VoxelDependencyManager.h"
 
 #include "HAL/IConsoleManager.h"
 #include "HAL/UnrealMemory.h"
-#include "VoxelMinimal/Dependencies/VoxelInvalidationQueue.h"
-#include "VoxelMinimal/VoxelCoreGlobals.h"
+#include "Dependencies/VoxelInvalidationQueue.h"
+#include "Startup/VoxelCoreGlobals.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelMinimal/Containers/VoxelChunkedSparseArray.h"
-#include "VoxelMinimal/Dependencies/VoxelDependency.h"
-#include "VoxelMinimal/Dependencies/VoxelDependencyTracker.h"
-#include "VoxelMinimal/VoxelSpinLock.h"
+#include "Containers/VoxelChunkedSparseArray.h"
+#include "Dependencies/VoxelDependency.h"
+#include "Dependencies/VoxelDependencyTracker.h"
+#include "Tasks/VoxelSpinLock.h"
 
 class FVoxelInvalidationQueue;
 

@@ -1,14 +1,14 @@
 #include "CoreGlobals.h"
 #include "HAL/IConsoleManager.h"
 #include "HAL/PlatformTime.h"
-#include "VoxelMinimal/Containers/VoxelHashMap.h"
-#include "VoxelMinimal/Dependencies/VoxelDependencyManager.h"
-#include "VoxelMinimal/Dependencies/VoxelInvalidationQueue.h"
-#include "VoxelMinimal/Dependencies/VoxelInvalidationStats.h"
-#include "VoxelMinimal/Trees/VoxelAABBTree.h"
-#include "VoxelMinimal/Trees/VoxelAABBTree2D.h"
-#include "VoxelMinimal/VoxelCoreGlobals.h"
-#include "VoxelMinimal/VoxelParallelFor.h"
+#include "Containers/VoxelHashMap.h"
+#include "Dependencies/VoxelDependencyManager.h"
+#include "Dependencies/VoxelInvalidationQueue.h"
+#include "Dependencies/VoxelInvalidationStats.h"
+#include "Trees/VoxelAABBTree.h"
+#include "Trees/VoxelAABBTree2D.h"
+#include "Startup/VoxelCoreGlobals.h"
+#include "Tasks/VoxelParallelFor.h"
 
 #include <atomic>
 

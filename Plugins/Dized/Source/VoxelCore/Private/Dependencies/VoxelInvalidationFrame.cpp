@@ -1,5 +1,5 @@
-#include "VoxelInvalidationFrame.h"
-#include "VoxelMinimal/Utilities/VoxelHashUtilities.h"
+#include "Dependencies/VoxelInvalidationFrame.h"
+#include "Utilities/VoxelHashUtilities.h"
 
 uint64 FVoxelInvalidationFrame_String::GetHash() const
 {

@@ -1,5 +1,5 @@
-#include "VoxelKernelSimd.h"
-#include "VoxelAABBTreeKernels.h"
+#include "Kernels/VoxelKernelSimd.h"
+#include "Kernels/VoxelAABBTreeKernels.h"
 
 namespace VOXEL_KERNEL_NAMESPACE
 {

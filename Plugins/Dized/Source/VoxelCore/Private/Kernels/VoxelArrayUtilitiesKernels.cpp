@@ -1,5 +1,5 @@
-#include "VoxelKernelOctahedron.h"
-#include "VoxelArrayUtilitiesKernels.h"
+#include "Kernels/VoxelKernelOctahedron.h"
+#include "Kernels/VoxelArrayUtilitiesKernels.h"
 
 using VoxelKernels::float2;
 using VoxelKernels::float3;

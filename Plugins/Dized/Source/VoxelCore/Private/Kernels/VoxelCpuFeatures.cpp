@@ -1,4 +1,4 @@
-#include "VoxelCpuFeatures.h"
+#include "Kernels/VoxelCpuFeatures.h"
 
 #include "Logging/LogMacros.h"
 

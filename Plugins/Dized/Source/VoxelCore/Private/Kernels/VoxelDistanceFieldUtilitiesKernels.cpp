@@ -1,5 +1,5 @@
-#include "VoxelKernelSimd.h"
-#include "VoxelDistanceFieldUtilitiesKernels.h"
+#include "Kernels/VoxelKernelSimd.h"
+#include "Kernels/VoxelDistanceFieldUtilitiesKernels.h"
 
 namespace VOXEL_KERNEL_NAMESPACE
 {

@@ -1,7 +1,7 @@
-#include "VoxelMinimal/Math/VoxelBox.h"
+#include "Math/VoxelBox.h"
 
-#include "VoxelMinimal/Math/VoxelIntBox.h"
-#include "VoxelMinimal/Utilities/VoxelArrayUtilities.h"
+#include "Math/VoxelIntBox.h"
+#include "Utilities/VoxelArrayUtilities.h"
 
 const FVoxelBox FVoxelBox::Infinite = FVoxelBox(FVector(-1e30), FVector(1e30));
 const FVoxelBox FVoxelBox::InvertedInfinite = FVoxelBox(FVector(1e30), FVector(-1e30));

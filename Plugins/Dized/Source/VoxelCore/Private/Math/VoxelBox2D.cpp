@@ -1,7 +1,7 @@
-#include "VoxelMinimal/Math/VoxelBox2D.h"
+#include "Math/VoxelBox2D.h"
 
-#include "VoxelMinimal/Math/VoxelIntBox2D.h"
-#include "VoxelMinimal/Utilities/VoxelArrayUtilities.h"
+#include "Math/VoxelIntBox2D.h"
+#include "Utilities/VoxelArrayUtilities.h"
 
 const FVoxelBox2D FVoxelBox2D::Infinite = FVoxelBox2D(FVector2D(-1e30), FVector2D(1e30));
 const FVoxelBox2D FVoxelBox2D::InvertedInfinite = FVoxelBox2D(FVector2D(1e30), FVector2D(-1e30));

@@ -1,4 +1,4 @@
-#include "VoxelMinimal/Math/VoxelIntBox.h"
+#include "Math/VoxelIntBox.h"
 
 const FVoxelIntBox FVoxelIntBox::Infinite = FVoxelIntBox(FIntVector(MIN_int32 + 1024), FIntVector(MAX_int32 - 1024));
 const FVoxelIntBox FVoxelIntBox::InvertedInfinite = FVoxelIntBox(FIntVector(MAX_int32 - 1024), FIntVector(MIN_int32 + 1024));

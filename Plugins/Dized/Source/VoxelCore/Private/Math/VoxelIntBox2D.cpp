@@ -1,6 +1,6 @@
-#include "VoxelMinimal/Math/VoxelIntBox2D.h"
+#include "Math/VoxelIntBox2D.h"
 
-#include "VoxelMinimal/VoxelCoreGlobals.h"
+#include "Startup/VoxelCoreGlobals.h"
 
 const FVoxelIntBox2D FVoxelIntBox2D::Infinite = FVoxelIntBox2D(FIntPoint(MIN_int32 + 1024), FIntPoint(MAX_int32 - 1024));
 const FVoxelIntBox2D FVoxelIntBox2D::InvertedInfinite = FVoxelIntBox2D(FIntPoint(MAX_int32 - 1024), FIntPoint(MIN_int32 + 1024));

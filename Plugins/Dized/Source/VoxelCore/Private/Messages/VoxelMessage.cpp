@@ -1,7 +1,7 @@
-#include "VoxelMinimal/VoxelMessage.h"
-#include "VoxelMinimal/VoxelCoreGlobals.h"
-#include "VoxelMinimal/Utilities/VoxelHashUtilities.h"
-#include "VoxelMinimal/Utilities/VoxelObjectUtilities.h"
+#include "Messages/VoxelMessage.h"
+#include "Startup/VoxelCoreGlobals.h"
+#include "Utilities/VoxelHashUtilities.h"
+#include "Utilities/VoxelObjectUtilities.h"
 #include "EdGraph/EdGraphNode.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "VoxelAsset.h"
+#include "Objects/VoxelAsset.h"
 #include "UObject/Class.h"
 #include "UObject/PrimaryAssetId.h"
 

@@ -1,8 +1,8 @@
-#include "VoxelLatentAction.h"
+#include "Objects/VoxelLatentAction.h"
 
 #include "Engine/Engine.h"
 #include "Engine/World.h"
-#include "VoxelMinimal/VoxelMessage.h"
+#include "Messages/VoxelMessage.h"
 
 FVoxelLatentAction::FVoxelLatentAction(const FLatentActionInfo& LatentInfo)
 	: ExecutionFunction(LatentInfo.ExecutionFunction)

@@ -1,4 +1,4 @@
-#include "VoxelMinimal/VoxelMaterialRef.h"
+#include "Objects/VoxelMaterialRef.h"
 #include "Engine/Texture2D.h"
 #include "Materials/Material.h"
 #include "Templates/Casts.h"

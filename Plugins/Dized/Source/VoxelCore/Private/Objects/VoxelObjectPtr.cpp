@@ -1,4 +1,4 @@
-#include "VoxelMinimal/VoxelObjectPtr.h"
+#include "Objects/VoxelObjectPtr.h"
 #include "CoreGlobals.h"
 #include "Misc/Optional.h"
 #include "UObject/UObjectArray.h"

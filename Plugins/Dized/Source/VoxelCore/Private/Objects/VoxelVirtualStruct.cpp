@@ -1,5 +1,5 @@
-#include "VoxelMinimal/VoxelVirtualStruct.h"
-#include "VoxelMinimal/Utilities/VoxelObjectUtilities.h"
+#include "Objects/VoxelVirtualStruct.h"
+#include "Utilities/VoxelObjectUtilities.h"
 
 FString FVoxelVirtualStruct::Internal_GetMacroName() const
 {

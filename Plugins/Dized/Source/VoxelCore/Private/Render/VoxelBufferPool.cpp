@@ -1,11 +1,11 @@
-#include "VoxelBufferPool.h"
+#include "Render/VoxelBufferPool.h"
 
 #include "HAL/IConsoleManager.h"
 #include "RHIGlobals.h"
 #include "RenderingThread.h"
 #include "UObject/GCObject.h"
 #include "UObject/UObjectGlobals.h"
-#include "VoxelMinimal/VoxelTaskContext.h"
+#include "Tasks/VoxelTaskContext.h"
 
 #include <bit>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "VoxelDebugDrawPasses.h"
+#include "Render/VoxelDebugDrawPasses.h"
 
 #include "CommonRenderResources.h"
 #include "PipelineStateCache.h"
 #include "RHIStaticStates.h"
-#include "VoxelBufferPool.h"
-#include "VoxelDebugDrawer.h"
+#include "Render/VoxelBufferPool.h"
+#include "Render/VoxelDebugDrawer.h"
 
 IMPLEMENT_GLOBAL_SHADER(FVoxelDebugPointVS, "/Plugin/Dized/VoxelDebugDraw.usf", "PointVS", SF_Vertex);
 IMPLEMENT_GLOBAL_SHADER(FVoxelDebugPointPS, "/Plugin/Dized/VoxelDebugDraw.usf", "PointPS", SF_Pixel);

@@ -1,4 +1,4 @@
-#include "VoxelDebugDrawer.h"
+#include "Render/VoxelDebugDrawer.h"
 
 #include "Engine/Engine.h"
 #include "Engine/World.h"
@@ -6,12 +6,12 @@
 #include "HAL/PlatformTime.h"
 #include "SceneInterface.h"
 #include "SceneView.h"
-#include "VoxelDebugDrawPasses.h"
-#include "VoxelMinimal/Utilities/VoxelCameraUtilities.h"
-#include "VoxelMinimal/VoxelConsoleVariableHelper.h"
-#include "VoxelMinimal/VoxelCoreGlobals.h"
-#include "VoxelMinimal/VoxelRenderSingleton.h"
-#include "VoxelMinimal/VoxelTaskContext.h"
+#include "Render/VoxelDebugDrawPasses.h"
+#include "Utilities/VoxelCameraUtilities.h"
+#include "Startup/VoxelConsoleVariableHelper.h"
+#include "Startup/VoxelCoreGlobals.h"
+#include "Singletons/VoxelRenderSingleton.h"
+#include "Tasks/VoxelTaskContext.h"
 
 #include <cstring>
 #include <limits>

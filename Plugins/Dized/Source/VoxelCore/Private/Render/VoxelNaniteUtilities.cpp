@@ -1,4 +1,4 @@
-#include "VoxelNaniteUtilities.h"
+#include "Render/VoxelNaniteUtilities.h"
 
 #include "Engine/StaticMesh.h"
 #include "Math/Float16.h"
@@ -6,8 +6,8 @@
 #include "StaticMeshResources.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
-#include "VoxelMinimal/Utilities/VoxelArrayUtilities.h"
-#include "VoxelMinimal/VoxelCoreGlobals.h"
+#include "Utilities/VoxelArrayUtilities.h"
+#include "Startup/VoxelCoreGlobals.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "VoxelTextureUtilitiesHelper.h"
+#include "Render/VoxelTextureUtilitiesHelper.h"
 #include "Engine/Texture2D.h"
 #include "Interfaces/IPluginManager.h"
 #include "UObject/ConstructorHelpers.h"

@@ -1,4 +1,4 @@
-#include "VoxelMinimal/VoxelArchive.h"
+#include "Serialization/VoxelArchive.h"
 
 FVoxelArchiveWriter::FVoxelArchiveWriter()
 {

@@ -1,4 +1,4 @@
-#include "VoxelMinimal/VoxelBulkArchives.h"
+#include "Serialization/VoxelBulkArchives.h"
 
 #include <cstring>
 

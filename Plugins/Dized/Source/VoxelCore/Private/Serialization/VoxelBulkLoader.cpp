@@ -1,4 +1,4 @@
-#include "VoxelMinimal/VoxelBulkLoader.h"
+#include "Serialization/VoxelBulkLoader.h"
 
 TVoxelFuture<TArray<uint8>> FVoxelBulkLoader::LoadAsync(const FVoxelBulkHash& Hash)
 {

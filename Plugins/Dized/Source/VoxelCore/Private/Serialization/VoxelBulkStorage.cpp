@@ -1,8 +1,8 @@
-#include "VoxelMinimal/VoxelBulkStorage.h"
-#include "VoxelMinimal/VoxelBulkArchives.h"
-#include "VoxelMinimal/VoxelCoreGlobals.h"
-#include "VoxelMinimal/VoxelParallelFor.h"
-#include "VoxelMinimal/Utilities/VoxelObjectUtilities.h"
+#include "Serialization/VoxelBulkStorage.h"
+#include "Serialization/VoxelBulkArchives.h"
+#include "Startup/VoxelCoreGlobals.h"
+#include "Tasks/VoxelParallelFor.h"
+#include "Utilities/VoxelObjectUtilities.h"
 
 #include <cstring>
 

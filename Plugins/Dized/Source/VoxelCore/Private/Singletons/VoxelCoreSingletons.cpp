@@ -1,9 +1,9 @@
 #include "CoreGlobals.h"
 #include "HAL/IConsoleManager.h"
-#include "VoxelMinimal/VoxelConsoleVariableHelper.h"
-#include "VoxelMinimal/VoxelCoreGlobals.h"
-#include "VoxelMinimal/VoxelSingleton.h"
-#include "VoxelMinimal/VoxelTaskContext.h"
+#include "Startup/VoxelConsoleVariableHelper.h"
+#include "Startup/VoxelCoreGlobals.h"
+#include "Singletons/VoxelSingleton.h"
+#include "Tasks/VoxelTaskContext.h"
 
 namespace
 {

@@ -1,14 +1,14 @@
-#include "VoxelMinimal/VoxelSingleton.h"
+#include "Singletons/VoxelSingleton.h"
 
 #include "CoreGlobals.h"
 #include "Misc/CoreDelegates.h"
-#include "VoxelMinimal/Utilities/VoxelThreadUtilities.h"
-#include "VoxelMinimal/VoxelRenderSingleton.h"
-#include "VoxelMinimal/VoxelTaskContext.h"
+#include "Utilities/VoxelThreadUtilities.h"
+#include "Singletons/VoxelRenderSingleton.h"
+#include "Tasks/VoxelTaskContext.h"
 #include "RHICommandList.h"
 #include "RenderingThread.h"
-#include "VoxelSingletonManager.h"
-#include "VoxelSingletonSceneViewExtension.h"
+#include "Singletons/VoxelSingletonManager.h"
+#include "Singletons/VoxelSingletonSceneViewExtension.h"
 
 namespace
 {

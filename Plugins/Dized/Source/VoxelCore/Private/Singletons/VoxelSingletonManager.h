@@ -5,8 +5,8 @@
 #include "Delegates/Delegate.h"
 #include "Templates/SharedPointer.h"
 #include "UObject/GCObject.h"
-#include "VoxelMinimal/VoxelSingleton.h"
-#include "VoxelMinimal/VoxelTicker.h"
+#include "Singletons/VoxelSingleton.h"
+#include "Tasks/VoxelTicker.h"
 
 /**
  * Owns every singleton: initialises them when created (at start-up), ticks them on the game

@@ -1,6 +1,6 @@
-#include "VoxelSingletonSceneViewExtension.h"
+#include "Singletons/VoxelSingletonSceneViewExtension.h"
 
-#include "VoxelMinimal/VoxelRenderSingleton.h"
+#include "Singletons/VoxelRenderSingleton.h"
 
 FVoxelSingletonSceneViewExtension::FVoxelSingletonSceneViewExtension(const FAutoRegister& AutoRegister, TArray<FVoxelRenderSingleton*> InRenderSingletons)
 	: FSceneViewExtensionBase(AutoRegister)

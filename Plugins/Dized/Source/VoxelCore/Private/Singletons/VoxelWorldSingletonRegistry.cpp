@@ -1,10 +1,10 @@
-#include "VoxelMinimal/VoxelWorldSingleton.h"
+#include "Singletons/VoxelWorldSingleton.h"
 
 #include "HAL/PlatformTLS.h"
-#include "VoxelMinimal/Containers/VoxelHashMap.h"
-#include "VoxelMinimal/VoxelCoreGlobals.h"
-#include "VoxelMinimal/VoxelSingleton.h"
-#include "VoxelMinimal/VoxelSpinLock.h"
+#include "Containers/VoxelHashMap.h"
+#include "Startup/VoxelCoreGlobals.h"
+#include "Singletons/VoxelSingleton.h"
+#include "Tasks/VoxelSpinLock.h"
 
 // A world's slot index already spreads the worlds; the serial only tells reuses apart.
 template <>

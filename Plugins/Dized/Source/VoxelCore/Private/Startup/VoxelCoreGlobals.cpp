@@ -1,13 +1,13 @@
-#include "VoxelMinimal/VoxelCoreGlobals.h"
+#include "Startup/VoxelCoreGlobals.h"
 
 #include "Async/Fundamental/Scheduler.h"
 #include "HAL/IConsoleManager.h"
 #include "Misc/CommandLine.h"
 #include "Misc/Parse.h"
 #include "Stats/Stats.h"
-#include "VoxelMinimal/VoxelCoreUtilities.h"
-#include "VoxelMinimal/VoxelStartupFunctions.h"
-#include "VoxelMinimal/VoxelWorkerThreads.h"
+#include "Utilities/VoxelCoreUtilities.h"
+#include "Startup/VoxelStartupFunctions.h"
+#include "Tasks/VoxelWorkerThreads.h"
 
 DEFINE_LOG_CATEGORY(LogVoxel);
 

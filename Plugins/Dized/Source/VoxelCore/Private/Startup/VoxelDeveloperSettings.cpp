@@ -1,5 +1,5 @@
-#include "VoxelDeveloperSettings.h"
-#include "VoxelShaderHooksSettings.h"
+#include "Startup/VoxelDeveloperSettings.h"
+#include "Render/VoxelShaderHooksSettings.h"
 #include "HAL/IConsoleManager.h"
 #include "UObject/Class.h"
 #include "Misc/ConfigCacheIni.h"

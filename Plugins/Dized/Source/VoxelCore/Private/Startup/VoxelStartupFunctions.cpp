@@ -1,9 +1,9 @@
-#include "VoxelMinimal/VoxelStartupFunctions.h"
+#include "Startup/VoxelStartupFunctions.h"
 
 #include "Containers/Array.h"
 #include "Interfaces/IPluginManager.h"
 #include "Misc/DelayedAutoRegister.h"
-#include "VoxelMinimal/VoxelCoreGlobals.h"
+#include "Startup/VoxelCoreGlobals.h"
 
 #include <algorithm>
 

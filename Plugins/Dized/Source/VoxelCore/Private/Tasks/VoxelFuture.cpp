@@ -1,4 +1,4 @@
-#include "VoxelMinimal/VoxelFuture.h"
+#include "Tasks/VoxelFuture.h"
 
 FVoxelPromiseContinuation::~FVoxelPromiseContinuation()
 {

@@ -1,12 +1,12 @@
-#include "VoxelMinimal/VoxelParallelFor.h"
+#include "Tasks/VoxelParallelFor.h"
 
 #include "Async/Fundamental/Scheduler.h"
 #include "CoreGlobals.h"
 #include "HAL/PlatformMisc.h"
 #include "HAL/PlatformProcess.h"
 #include "Misc/App.h"
-#include "VoxelMinimal/VoxelCoreGlobals.h"
-#include "VoxelMinimal/Utilities/VoxelThreadUtilities.h"
+#include "Startup/VoxelCoreGlobals.h"
+#include "Utilities/VoxelThreadUtilities.h"
 
 #include <new>
 #include <utility>

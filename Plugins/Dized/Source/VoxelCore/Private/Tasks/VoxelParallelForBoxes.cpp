@@ -1,6 +1,6 @@
-#include "VoxelMinimal/Math/VoxelIntBox.h"
-#include "VoxelMinimal/Math/VoxelIntBox2D.h"
-#include "VoxelMinimal/VoxelParallelFor.h"
+#include "Math/VoxelIntBox.h"
+#include "Math/VoxelIntBox2D.h"
+#include "Tasks/VoxelParallelFor.h"
 
 void Dized::ParallelFor(const FVoxelIntBox& Box, const TFunctionRef<void(const FIntVector&)> Body)
 {

@@ -1,18 +1,18 @@
-#include "VoxelMinimal/VoxelTaskContext.h"
+#include "Tasks/VoxelTaskContext.h"
 
 #include "Async/Fundamental/Scheduler.h"
 #include "CoreGlobals.h"
 #include "HAL/PlatformProcess.h"
 #include "HAL/PlatformTime.h"
 #include "Tasks/Task.h"
-#include "VoxelMinimal/VoxelCoreGlobals.h"
-#include "VoxelMinimal/VoxelCoreUtilities.h"
-#include "VoxelMinimal/Utilities/VoxelHashUtilities.h"
-#include "VoxelMinimal/Utilities/VoxelThreadUtilities.h"
-#include "VoxelMinimal/VoxelFuture.h"
+#include "Startup/VoxelCoreGlobals.h"
+#include "Utilities/VoxelCoreUtilities.h"
+#include "Utilities/VoxelHashUtilities.h"
+#include "Utilities/VoxelThreadUtilities.h"
+#include "Tasks/VoxelFuture.h"
 #include "RenderingThread.h"
-#include "VoxelTaskContextRegistry.h"
-#include "VoxelTaskQueue.h"
+#include "Tasks/VoxelTaskContextRegistry.h"
+#include "Tasks/VoxelTaskQueue.h"
 
 #include <utility>
 

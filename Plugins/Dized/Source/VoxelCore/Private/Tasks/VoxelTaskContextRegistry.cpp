@@ -1,4 +1,4 @@
-#include "VoxelTaskContextRegistry.h"
+#include "Tasks/VoxelTaskContextRegistry.h"
 
 FVoxelTaskContextRegistry& FVoxelTaskContextRegistry::Get()
 {

@@ -2,8 +2,8 @@
 
 #include "CoreTypes.h"
 #include "Containers/Array.h"
-#include "VoxelMinimal/Containers/VoxelBitArray.h"
-#include "VoxelMinimal/VoxelTaskContext.h"
+#include "Containers/VoxelBitArray.h"
+#include "Tasks/VoxelTaskContext.h"
 
 /**
  * Every live task context, by slot. A weak reference names a slot and the serial its context got

@@ -2,8 +2,8 @@
 
 #include "CoreTypes.h"
 #include "Containers/Array.h"
-#include "VoxelMinimal/Containers/VoxelChunkedArray.h"
-#include "VoxelMinimal/VoxelTaskContext.h"
+#include "Containers/VoxelChunkedArray.h"
+#include "Tasks/VoxelTaskContext.h"
 
 #include <atomic>
 #include <memory>

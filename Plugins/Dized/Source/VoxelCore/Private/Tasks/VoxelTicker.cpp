@@ -1,9 +1,9 @@
-#include "VoxelMinimal/VoxelTicker.h"
+#include "Tasks/VoxelTicker.h"
 
 #include "Containers/Array.h"
 #include "Containers/Ticker.h"
 #include "CoreGlobals.h"
-#include "VoxelMinimal/VoxelCoreGlobals.h"
+#include "Startup/VoxelCoreGlobals.h"
 
 struct FVoxelTickerHandle
 {

@@ -1,7 +1,7 @@
-#include "VoxelTickerWorldSubsystem.h"
+#include "Tasks/VoxelTickerWorldSubsystem.h"
 
 #include "Engine/World.h"
-#include "VoxelMinimal/VoxelCoreGlobals.h"
+#include "Startup/VoxelCoreGlobals.h"
 
 void UVoxelTickerWorldSubsystem::Tick(float DeltaTime)
 {

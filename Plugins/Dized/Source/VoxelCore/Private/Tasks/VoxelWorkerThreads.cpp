@@ -1,8 +1,8 @@
-#include "VoxelMinimal/VoxelWorkerThreads.h"
+#include "Tasks/VoxelWorkerThreads.h"
 
 #include "Async/Fundamental/Scheduler.h"
 #include "Math/UnrealMathUtility.h"
-#include "VoxelMinimal/VoxelCoreGlobals.h"
+#include "Startup/VoxelCoreGlobals.h"
 
 bool FVoxelWorkerThreads::ParseWorkerCount(const FString& Text, int32& OutValue)
 {

@@ -1,7 +1,7 @@
-#include "VoxelMinimal/Trees/VoxelAABBTree.h"
+#include "Trees/VoxelAABBTree.h"
 
-#include "VoxelAABBTreeKernels.h"
-#include "VoxelMinimal/Utilities/VoxelArrayUtilities.h"
+#include "Kernels/VoxelAABBTreeKernels.h"
+#include "Utilities/VoxelArrayUtilities.h"
 
 // Spare entries past the last element: the kernels read whole vectors.
 static constexpr int32 ElementPadding = 16;

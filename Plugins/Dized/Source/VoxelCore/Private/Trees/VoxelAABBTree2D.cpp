@@ -1,4 +1,4 @@
-#include "VoxelMinimal/Trees/VoxelAABBTree2D.h"
+#include "Trees/VoxelAABBTree2D.h"
 
 FVoxelAABBTree2D::FVoxelAABBTree2D(const int32 InMaxChildrenInLeaf, const int32 InSplitSetting)
 	: MaxChildrenInLeaf(FMath::Max(InMaxChildrenInLeaf, 1))

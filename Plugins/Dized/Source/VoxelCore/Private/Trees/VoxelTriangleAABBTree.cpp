@@ -1,8 +1,8 @@
-#include "VoxelMinimal/Trees/VoxelTriangleAABBTree.h"
+#include "Trees/VoxelTriangleAABBTree.h"
 
 #include "HAL/IConsoleManager.h"
-#include "VoxelMinimal/Trees/VoxelAABBTree.h"
-#include "VoxelMinimal/VoxelCoreGlobals.h"
+#include "Trees/VoxelAABBTree.h"
+#include "Startup/VoxelCoreGlobals.h"
 
 #include <atomic>
 

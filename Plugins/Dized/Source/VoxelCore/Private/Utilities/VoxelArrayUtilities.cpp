@@ -1,9 +1,9 @@
-#include "VoxelMinimal/Utilities/VoxelArrayUtilities.h"
+#include "Utilities/VoxelArrayUtilities.h"
 
 #include "Math/NumericLimits.h"
-#include "VoxelArrayUtilitiesKernels.h"
-#include "VoxelKernelTypes.h"
-#include "VoxelMinimal/Math/VoxelOctahedron.h"
+#include "Kernels/VoxelArrayUtilitiesKernels.h"
+#include "Kernels/VoxelKernelTypes.h"
+#include "Math/VoxelOctahedron.h"
 
 static_assert(sizeof(FColor) == sizeof(VoxelKernels::FColor));
 static_assert(sizeof(FVoxelOctahedron) == sizeof(VoxelKernels::FVoxelOctahedron));

@@ -1,6 +1,6 @@
-#include "VoxelMinimal/Utilities/VoxelBitGridUtilities.h"
+#include "Utilities/VoxelBitGridUtilities.h"
 
-#include "VoxelArrayUtilitiesKernels.h"
+#include "Kernels/VoxelArrayUtilitiesKernels.h"
 
 #include <bit>
 

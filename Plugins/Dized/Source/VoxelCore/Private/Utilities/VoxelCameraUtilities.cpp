@@ -1,9 +1,9 @@
-#include "VoxelMinimal/Utilities/VoxelCameraUtilities.h"
+#include "Utilities/VoxelCameraUtilities.h"
 
 #include "Engine/World.h"
 #include "GameFramework/Controller.h"
-#include "VoxelMinimal/VoxelCoreGlobals.h"
-#include "VoxelMinimal/VoxelObjectPtr.h"
+#include "Startup/VoxelCoreGlobals.h"
+#include "Objects/VoxelObjectPtr.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
-#include "VoxelMinimal/Utilities/VoxelChunkUtilities.h"
+#include "Utilities/VoxelChunkUtilities.h"
 
-#include "VoxelMinimal/Trees/VoxelAABBTree.h"
-#include "VoxelMinimal/VoxelCoreGlobals.h"
+#include "Trees/VoxelAABBTree.h"
+#include "Startup/VoxelCoreGlobals.h"
 
 #include <algorithm>
 

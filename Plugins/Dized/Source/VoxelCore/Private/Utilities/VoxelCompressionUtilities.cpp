@@ -1,5 +1,5 @@
-#include "VoxelMinimal/Utilities/VoxelCompressionUtilities.h"
-#include "VoxelMinimal/VoxelCoreGlobals.h"
+#include "Utilities/VoxelCompressionUtilities.h"
+#include "Startup/VoxelCoreGlobals.h"
 
 #include <cstring>
 #include <limits>

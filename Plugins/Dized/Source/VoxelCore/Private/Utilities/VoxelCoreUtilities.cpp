@@ -1,9 +1,9 @@
-#include "VoxelMinimal/VoxelCoreUtilities.h"
+#include "Utilities/VoxelCoreUtilities.h"
 
 #include "Interfaces/IPluginManager.h"
 #include "Misc/CommandLine.h"
 #include "Misc/Parse.h"
-#include "VoxelMinimal/VoxelCoreGlobals.h"
+#include "Startup/VoxelCoreGlobals.h"
 
 #include <cxxabi.h>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "VoxelMinimal/Utilities/VoxelCustomVersionUtilities.h"
+#include "Utilities/VoxelCustomVersionUtilities.h"
 
 void (*GVoxelUsingCustomVersionHook)(FArchive& Ar) = nullptr;
 

@@ -1,10 +1,10 @@
-#include "VoxelMinimal/Utilities/VoxelDistanceFieldUtilities.h"
+#include "Utilities/VoxelDistanceFieldUtilities.h"
 
-#include "VoxelDistanceFieldUtilitiesKernels.h"
-#include "VoxelMinimal/Utilities/VoxelArrayUtilities.h"
-#include "VoxelMinimal/VoxelCoreGlobals.h"
-#include "VoxelMinimal/VoxelParallelFor.h"
-#include "VoxelMinimal/VoxelTaskContext.h"
+#include "Kernels/VoxelDistanceFieldUtilitiesKernels.h"
+#include "Utilities/VoxelArrayUtilities.h"
+#include "Startup/VoxelCoreGlobals.h"
+#include "Tasks/VoxelParallelFor.h"
+#include "Tasks/VoxelTaskContext.h"
 
 #include <bit>
 

@@ -1,4 +1,4 @@
-#include "VoxelMinimal/Utilities/VoxelHashUtilities.h"
+#include "Utilities/VoxelHashUtilities.h"
 
 #include "Hash/CityHash.h"
 #include "Misc/AssertionMacros.h"

@@ -1,4 +1,4 @@
-#include "VoxelMinimal/Utilities/VoxelNameUtilities.h"
+#include "Utilities/VoxelNameUtilities.h"
 
 #include "Misc/StringBuilder.h"
 

@@ -1,4 +1,4 @@
-#include "VoxelMinimal/Utilities/VoxelSerializationSizeScope.h"
+#include "Utilities/VoxelSerializationSizeScope.h"
 
 #include "Logging/LogMacros.h"
 #include "Math/NumericLimits.h"

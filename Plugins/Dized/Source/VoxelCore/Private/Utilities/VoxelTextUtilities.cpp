@@ -1,4 +1,4 @@
-#include "VoxelMinimal/Utilities/VoxelTextUtilities.h"
+#include "Utilities/VoxelTextUtilities.h"
 
 #include "Misc/AssertionMacros.h"
 

@@ -1,4 +1,4 @@
-#include "VoxelMinimal/Utilities/VoxelThreadUtilities.h"
+#include "Utilities/VoxelThreadUtilities.h"
 
 #include "Async/Fundamental/Scheduler.h"
 #include "Containers/Ticker.h"
@@ -6,8 +6,8 @@
 #include "HAL/PlatformMisc.h"
 #include "HAL/PlatformProcess.h"
 #include "HAL/PlatformTime.h"
-#include "VoxelMinimal/VoxelFuture.h"
-#include "VoxelMinimal/VoxelTaskContext.h"
+#include "Tasks/VoxelFuture.h"
+#include "Tasks/VoxelTaskContext.h"
 
 void Dized::WaitUntil(const TFunctionRef<bool()> IsDone)
 {

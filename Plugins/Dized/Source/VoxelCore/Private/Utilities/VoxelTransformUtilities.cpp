@@ -1,4 +1,4 @@
-#include "VoxelMinimal/Utilities/VoxelTransformUtilities.h"
+#include "Utilities/VoxelTransformUtilities.h"
 
 namespace FVoxelUtilities
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "VoxelMinimal/Containers/VoxelHashTable.h"
+#include "Containers/VoxelHashTable.h"
 
 #include <type_traits>
 

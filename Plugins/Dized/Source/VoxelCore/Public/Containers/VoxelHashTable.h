@@ -5,7 +5,7 @@
 #include "Math/UnrealMathUtility.h"
 #include "Misc/AssertionMacros.h"
 #include "Templates/UnrealTemplate.h"
-#include "VoxelMinimal/Containers/VoxelKeyHash.h"
+#include "Containers/VoxelKeyHash.h"
 
 // Chained hash table with densely stored elements, shared by TVoxelHashMap and
 // TVoxelHashSet. Elements sit in insertion order in one array, so iterating never touches

@@ -5,7 +5,7 @@
 #include "Templates/Tuple.h"
 #include "Templates/TypeHash.h"
 #include "UObject/NameTypes.h"
-#include "VoxelMinimal/Utilities/VoxelHashUtilities.h"
+#include "Utilities/VoxelHashUtilities.h"
 
 // The hash a kit hash table places a key by. Types without a specialisation use their
 // GetTypeHash: 32-bit integers hash as themselves (slot indices are already spread),

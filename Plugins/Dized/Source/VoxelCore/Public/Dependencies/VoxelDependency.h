@@ -2,8 +2,8 @@
 
 #include "CoreMinimal.h"
 #include "Templates/SharedPointer.h"
-#include "VoxelMinimal/Math/VoxelBox.h"
-#include "VoxelMinimal/VoxelSpinLock.h"
+#include "Math/VoxelBox.h"
+#include "Tasks/VoxelSpinLock.h"
 
 class FVoxelAABBTree;
 class FVoxelAABBTree2D;

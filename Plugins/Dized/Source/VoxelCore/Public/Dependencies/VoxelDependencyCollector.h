@@ -1,9 +1,9 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelMinimal/Containers/VoxelHashMap.h"
-#include "VoxelMinimal/Dependencies/VoxelDependencyTracker.h"
-#include "VoxelMinimal/Math/VoxelBox2D.h"
+#include "Containers/VoxelHashMap.h"
+#include "Dependencies/VoxelDependencyTracker.h"
+#include "Math/VoxelBox2D.h"
 
 class FVoxelInvalidationQueue;
 

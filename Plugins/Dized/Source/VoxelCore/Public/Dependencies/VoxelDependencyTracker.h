@@ -3,10 +3,10 @@
 #include "CoreMinimal.h"
 #include "Containers/ArrayView.h"
 #include "Containers/ContainerAllocationPolicies.h"
-#include "VoxelMinimal/Dependencies/VoxelDependency.h"
-#include "VoxelMinimal/Math/VoxelBox2D.h"
-#include "VoxelMinimal/Math/VoxelFloatBox.h"
-#include "VoxelMinimal/VoxelUniqueFunction.h"
+#include "Dependencies/VoxelDependency.h"
+#include "Math/VoxelBox2D.h"
+#include "Math/VoxelFloatBox.h"
+#include "Tasks/VoxelUniqueFunction.h"
 
 #include <atomic>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelMinimal/VoxelObjectPtr.h"
-#include "VoxelMinimal/VoxelVirtualStruct.h"
+#include "Objects/VoxelObjectPtr.h"
+#include "Objects/VoxelVirtualStruct.h"
 #include "VoxelInvalidationFrame.generated.h"
 
 // A record naming a source of invalidation, for display: a text or an object.

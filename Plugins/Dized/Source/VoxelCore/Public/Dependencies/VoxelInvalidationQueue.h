@@ -3,8 +3,8 @@
 #include "CoreMinimal.h"
 #include "Delegates/Delegate.h"
 #include "Templates/SharedPointer.h"
-#include "VoxelMinimal/Dependencies/VoxelDependencyTracker.h"
-#include "VoxelMinimal/VoxelSpinLock.h"
+#include "Dependencies/VoxelDependencyTracker.h"
+#include "Tasks/VoxelSpinLock.h"
 
 DECLARE_TS_MULTICAST_DELEGATE(FVoxelOnPreCreateInvalidationQueue);
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "VoxelKernelDeclare.h"
+#include "Kernels/VoxelKernelDeclare.h"
 
 /**
  * Kernel file VoxelAABBTree: the statistics and the partition step of the bounding-box tree build,

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "VoxelKernelDeclare.h"
-#include "VoxelKernelTypes.h"
+#include "Kernels/VoxelKernelDeclare.h"
+#include "Kernels/VoxelKernelTypes.h"
 
 /**
  * Kernel file ArrayUtilities: all-equal tests, min/max reductions, float widening, the negative-zero

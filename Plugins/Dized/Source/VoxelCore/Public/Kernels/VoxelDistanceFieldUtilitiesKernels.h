@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "VoxelKernelDeclare.h"
+#include "Kernels/VoxelKernelDeclare.h"
 
 /**
  * Kernel file VoxelDistanceFieldUtilities: jump flooding of a signed distance grid (cell index

@@ -14,7 +14,7 @@
  * which gives, with C linkage, the entry point MyFile_Sum (the dispatcher: any thread, picks the
  * variant on first use) and the variants MyFile_Sum_sse4, _avx, _avx2 and _avx512skx, which tests
  * call directly and which must only run on a processor that has the set. The kernel source
- * (Private/Kernels/MyFile.cpp, added with kavri_add_kernel_file) defines the variants; the dispatcher
+ * (Private/Kernels/MyFileKernels.cpp, beside Public/Kernels/MyFileKernels.h) defines the variants; the dispatcher
  * and the test tables come from the same list.
  *
  * Only declarations live here: this header is included by kernel sources built with target flags,

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "VoxelCpuFeatures.h"
-#include "VoxelKernelDeclare.h"
+#include "Kernels/VoxelCpuFeatures.h"
+#include "Kernels/VoxelKernelDeclare.h"
 
 #include <atomic>
 
@@ -10,8 +10,8 @@
  * Dispatcher side of the kernel files, built with baseline flags only (never include this from a
  * kernel source). kavri_add_kernel_file generates one dispatcher source per kernel file:
  *
- *     #include "VoxelKernelDispatch.h"
- *     #include "MyFileKernels.h"
+ *     #include "Kernels/VoxelKernelDispatch.h"
+ *     #include "Kernels/MyFileKernels.h"
  *     #define VOXEL_KERNEL_THIS_FILE_LEVEL VOXEL_KERNEL_FILE_LEVEL(MyFile)
  *     VOXEL_DEFINE_KERNEL_FILE(MyFile, VOXEL_KERNEL_LIST_MyFile)
  *

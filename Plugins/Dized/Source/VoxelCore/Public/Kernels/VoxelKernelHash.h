@@ -4,7 +4,7 @@
 // Included only by kernel sources (after VoxelKernelSimd.h); everything lives in the target's namespace.
 // Both work on scalars and, unchanged, on the target's unsigned lane vectors.
 
-#include "VoxelKernelSimd.h"
+#include "Kernels/VoxelKernelSimd.h"
 
 namespace VOXEL_KERNEL_NAMESPACE
 {

@@ -10,7 +10,7 @@
 // One instruction per register where the width has one, lane by lane otherwise; the results are the same
 // either way. Square roots are correctly rounded; MulAddLanes rounds once on the fused targets only.
 
-#include "VoxelKernelSimd.h"
+#include "Kernels/VoxelKernelSimd.h"
 
 #include <type_traits>
 

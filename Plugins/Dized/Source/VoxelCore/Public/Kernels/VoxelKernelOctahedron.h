@@ -11,7 +11,7 @@
 // component packs to (0, 0). The fused targets fuse the squared length and the 0.5 c + 0.5 step, so a
 // code on a rounding boundary may differ by one between the two groups of targets.
 
-#include "VoxelKernelStreams.h"
+#include "Kernels/VoxelKernelStreams.h"
 
 namespace VOXEL_KERNEL_NAMESPACE
 {

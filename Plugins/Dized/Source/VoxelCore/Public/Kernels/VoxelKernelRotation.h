@@ -11,7 +11,7 @@
 // conversion is the same on every target. NaN or infinite components give NaN in every output. The sign of
 // the quaternion is never flipped, so W may be negative.
 
-#include "VoxelKernelTrigonometry.h"
+#include "Kernels/VoxelKernelTrigonometry.h"
 
 namespace VOXEL_KERNEL_NAMESPACE
 {

@@ -14,7 +14,7 @@
 // last step stages its Count active lanes through a zeroed vector: nothing at or past Num is read or
 // written. Included only by kernel sources; everything lives in the target's namespace.
 
-#include "VoxelKernelSimd.h"
+#include "Kernels/VoxelKernelSimd.h"
 
 // Member functions of kernel-side helper structures (which live in the target's namespace).
 #define VOXEL_LANE_MEMBER inline __attribute__((always_inline))

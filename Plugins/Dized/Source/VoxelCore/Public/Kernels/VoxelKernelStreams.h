@@ -13,7 +13,7 @@
 // of its element 0, at offset 0 whatever the index. The partial step reads and writes only elements
 // below Num (its other lanes hold zeros). Num <= 0 runs no step at all.
 
-#include "VoxelKernelSimd.h"
+#include "Kernels/VoxelKernelSimd.h"
 
 #include <utility>
 

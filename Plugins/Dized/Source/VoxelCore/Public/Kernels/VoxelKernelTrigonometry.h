@@ -25,7 +25,7 @@
 // the top, 0 below 2^-126 and for a NaN product. PowAbsEach, LogEach, ExpStepsEach and HornerEach take several
 // independent vectors at once, interleaving their steps so that the chains overlap, with the same results.
 
-#include "VoxelKernelStreams.h"
+#include "Kernels/VoxelKernelStreams.h"
 
 namespace VOXEL_KERNEL_NAMESPACE
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "VoxelMinimal/Math/VoxelBox.h"
+#include "Math/VoxelBox.h"
 
 #include <bit>
 #include <emmintrin.h>

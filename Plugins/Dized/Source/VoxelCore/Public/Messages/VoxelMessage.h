@@ -2,7 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "Templates/Function.h"
-#include "VoxelMinimal/VoxelMessageToken.h"
+#include "Messages/VoxelMessageToken.h"
 
 class UEdGraphPin;
 

@@ -3,9 +3,9 @@
 #include "CoreMinimal.h"
 #include "EdGraph/EdGraphPinReference.h"
 #include "Internationalization/Text.h"
-#include "VoxelMinimal/VoxelObjectPtr.h"
-#include "VoxelMinimal/Utilities/VoxelObjectUtilities.h"
-#include "VoxelMinimal/VoxelVirtualStruct.h"
+#include "Objects/VoxelObjectPtr.h"
+#include "Utilities/VoxelObjectUtilities.h"
+#include "Objects/VoxelVirtualStruct.h"
 #include "VoxelMessageToken.generated.h"
 
 // The pieces of a kit message: text, engine objects and graph pins, shown as text or as links.

@@ -2,7 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "UObject/Class.h"
-#include "VoxelMinimal/VoxelVirtualStruct.h"
+#include "Objects/VoxelVirtualStruct.h"
 #include "VoxelInstancedStruct.generated.h"
 
 class UPackageMap;

@@ -4,8 +4,8 @@
 #include "LatentActions.h"
 #include "Engine/LatentActionManager.h"
 #include "UObject/WeakObjectPtr.h"
-#include "VoxelMinimal/VoxelFuture.h"
-#include "VoxelMinimal/VoxelTaskContext.h"
+#include "Tasks/VoxelFuture.h"
+#include "Tasks/VoxelTaskContext.h"
 
 /**
  * The latent action behind every Blueprint function whose name ends in Async: the node waits,

@@ -2,9 +2,9 @@
 
 #include "CoreMinimal.h"
 #include "Engine/TextureStreamingTypes.h"
-#include "VoxelMinimal/VoxelObjectPtr.h"
-#include "VoxelMinimal/VoxelSingleton.h"
-#include "VoxelMinimal/VoxelSpinLock.h"
+#include "Objects/VoxelObjectPtr.h"
+#include "Singletons/VoxelSingleton.h"
+#include "Tasks/VoxelSpinLock.h"
 
 class UMaterialInterface;
 class UTexture;

@@ -6,9 +6,9 @@
 #include "Templates/Function.h"
 #include "UObject/ObjectPtr.h"
 #include "UObject/WeakObjectPtr.h"
-#include "VoxelMinimal/VoxelFuture.h"
-#include "VoxelMinimal/VoxelSingleton.h"
-#include "VoxelMinimal/VoxelSpinLock.h"
+#include "Tasks/VoxelFuture.h"
+#include "Singletons/VoxelSingleton.h"
+#include "Tasks/VoxelSpinLock.h"
 
 #include <atomic>
 

@@ -2,12 +2,12 @@
 
 #include "CoreMinimal.h"
 #include "RenderGraphResources.h"
-#include "VoxelMinimal/Containers/VoxelChunkedArray.h"
-#include "VoxelMinimal/Math/VoxelBox.h"
-#include "VoxelMinimal/VoxelFuture.h"
-#include "VoxelMinimal/VoxelObjectPtr.h"
-#include "VoxelMinimal/VoxelSpinLock.h"
-#include "VoxelMinimal/VoxelWorldSingleton.h"
+#include "Containers/VoxelChunkedArray.h"
+#include "Math/VoxelBox.h"
+#include "Tasks/VoxelFuture.h"
+#include "Objects/VoxelObjectPtr.h"
+#include "Tasks/VoxelSpinLock.h"
+#include "Singletons/VoxelWorldSingleton.h"
 
 #include <mutex>
 

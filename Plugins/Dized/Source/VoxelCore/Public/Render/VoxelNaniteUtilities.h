@@ -2,7 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "Templates/UniquePtr.h"
-#include "VoxelMinimal/Math/VoxelOctahedron.h"
+#include "Math/VoxelOctahedron.h"
 
 class FStaticMeshRenderData;
 class UStaticMesh;

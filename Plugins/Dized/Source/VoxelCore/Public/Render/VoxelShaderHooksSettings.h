@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelDeveloperSettings.h"
+#include "Startup/VoxelDeveloperSettings.h"
 #include "VoxelShaderHooksSettings.generated.h"
 
 // Per-user editor settings of the shader hooks; none of its own yet.

@@ -3,8 +3,8 @@
 #include "CoreMinimal.h"
 #include "Misc/SecureHash.h"
 #include "Serialization/ArchiveProxy.h"
-#include "VoxelMinimal/VoxelArchive.h"
-#include "VoxelMinimal/VoxelBulkData.h"
+#include "Serialization/VoxelArchive.h"
+#include "Serialization/VoxelBulkData.h"
 
 // The archives bulk values are written through. A bulk pointer picks its form from the name of
 // the archive it meets (proxies answer with the inner archive's name), so these classes differ

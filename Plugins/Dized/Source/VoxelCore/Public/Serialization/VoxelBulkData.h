@@ -1,9 +1,9 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelMinimal/VoxelFuture.h"
-#include "VoxelMinimal/VoxelSpinLock.h"
-#include "VoxelMinimal/VoxelVirtualStruct.h"
+#include "Tasks/VoxelFuture.h"
+#include "Tasks/VoxelSpinLock.h"
+#include "Objects/VoxelVirtualStruct.h"
 
 #include <mutex>
 

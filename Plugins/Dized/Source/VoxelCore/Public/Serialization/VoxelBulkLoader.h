@@ -1,11 +1,11 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelMinimal/VoxelBulkData.h"
-#include "VoxelMinimal/VoxelFuture.h"
-#include "VoxelMinimal/VoxelSpinLock.h"
-#include "VoxelMinimal/Containers/VoxelHashMap.h"
-#include "VoxelMinimal/Containers/VoxelHashSet.h"
+#include "Serialization/VoxelBulkData.h"
+#include "Tasks/VoxelFuture.h"
+#include "Tasks/VoxelSpinLock.h"
+#include "Containers/VoxelHashMap.h"
+#include "Containers/VoxelHashSet.h"
 
 // A source of bulk value bytes by hash. Concurrent loads of one hash share one read: LoadAsync
 // asks LoadBytesAsync once per hash in flight. Owned through a shared pointer; loads in flight

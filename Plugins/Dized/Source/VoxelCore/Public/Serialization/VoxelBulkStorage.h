@@ -2,7 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "Serialization/BulkData.h"
-#include "VoxelMinimal/VoxelBulkLoader.h"
+#include "Serialization/VoxelBulkLoader.h"
 
 // A loader that stores values itself: an append-only byte store holding one blob per hash, and
 // an index from hash to blob.

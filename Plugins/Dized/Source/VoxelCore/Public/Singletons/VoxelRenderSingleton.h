@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "VoxelMinimal/VoxelSingleton.h"
+#include "Singletons/VoxelSingleton.h"
 
 class APlayerController;
 class FRDGBuilder;

@@ -24,8 +24,8 @@
 #include "CoreTypes.h"
 #include "Containers/ArrayView.h"
 #include "Templates/SharedPointer.h"
-#include "VoxelMinimal/Containers/VoxelChunkedArray.h"
-#include "VoxelMinimal/VoxelTaskContext.h"
+#include "Containers/VoxelChunkedArray.h"
+#include "Tasks/VoxelTaskContext.h"
 #include "UObject/ObjectMacros.h"
 
 #include <atomic>

@@ -36,11 +36,11 @@
 #include "Templates/Function.h"
 #include "Templates/SharedPointer.h"
 #include "UObject/NameTypes.h"
-#include "VoxelMinimal/Containers/VoxelChunkedArray.h"
-#include "VoxelMinimal/Containers/VoxelChunkedSparseArray.h"
-#include "VoxelMinimal/Containers/VoxelHashMap.h"
-#include "VoxelMinimal/VoxelSpinLock.h"
-#include "VoxelMinimal/VoxelUniqueFunction.h"
+#include "Containers/VoxelChunkedArray.h"
+#include "Containers/VoxelChunkedSparseArray.h"
+#include "Containers/VoxelHashMap.h"
+#include "Tasks/VoxelSpinLock.h"
+#include "Tasks/VoxelUniqueFunction.h"
 
 #include <atomic>
 

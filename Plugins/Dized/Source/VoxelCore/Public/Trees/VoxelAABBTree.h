@@ -3,9 +3,9 @@
 #include "CoreMinimal.h"
 #include "Containers/ContainerAllocationPolicies.h"
 #include "Templates/SharedPointer.h"
-#include "VoxelMinimal/Containers/VoxelChunkedArray.h"
-#include "VoxelMinimal/Math/VoxelFloatBox.h"
-#include "VoxelMinimal/Trees/VoxelAABBTreeWalk.h"
+#include "Containers/VoxelChunkedArray.h"
+#include "Math/VoxelFloatBox.h"
+#include "Trees/VoxelAABBTreeWalk.h"
 
 /**
  * An immutable two-children bounding-volume tree over single-precision element boxes, each with

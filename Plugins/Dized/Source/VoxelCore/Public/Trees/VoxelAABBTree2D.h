@@ -3,10 +3,10 @@
 #include "CoreMinimal.h"
 #include "Containers/ContainerAllocationPolicies.h"
 #include "Templates/SharedPointer.h"
-#include "VoxelMinimal/Containers/VoxelChunkedArray.h"
-#include "VoxelMinimal/Math/VoxelBox2D.h"
-#include "VoxelMinimal/Math/VoxelIntBox2D.h"
-#include "VoxelMinimal/Trees/VoxelAABBTreeWalk.h"
+#include "Containers/VoxelChunkedArray.h"
+#include "Math/VoxelBox2D.h"
+#include "Math/VoxelIntBox2D.h"
+#include "Trees/VoxelAABBTreeWalk.h"
 
 /**
  * The 2D counterpart of FVoxelAABBTree, in double precision, whose leaves own their elements.

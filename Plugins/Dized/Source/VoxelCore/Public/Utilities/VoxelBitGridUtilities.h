@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelMinimal/Containers/VoxelBitArray.h"
-#include "VoxelMinimal/Math/VoxelIntBox.h"
+#include "Containers/VoxelBitArray.h"
+#include "Math/VoxelIntBox.h"
 
 /**
  * Queries on bit arrays and the split of a 3D bit grid into boxes.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelMinimal/Containers/VoxelHashSet.h"
+#include "Containers/VoxelHashSet.h"
 
 /**
  * The chunks that invoker spheres reach. A sphere is (X, Y, Z, Radius) in world space; chunk

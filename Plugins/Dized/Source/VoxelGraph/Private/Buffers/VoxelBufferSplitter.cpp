@@ -1,5 +1,5 @@
-#include "VoxelBufferSplitter.h"
-#include "VoxelTerminalBuffer.h"
+#include "Buffers/VoxelBufferSplitter.h"
+#include "Buffers/VoxelTerminalBuffer.h"
 
 FVoxelBufferSplitter::FVoxelBufferSplitter(const FVoxelBoolBuffer& Condition)
 	: Num(Condition.Num())

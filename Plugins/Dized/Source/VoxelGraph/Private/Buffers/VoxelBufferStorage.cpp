@@ -1,4 +1,4 @@
-#include "VoxelBufferStorage.h"
+#include "Buffers/VoxelBufferStorage.h"
 #include "HAL/UnrealMemory.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
-#include "VoxelBufferStruct.h"
-#include "VoxelBufferSplitter.h"
-#include "VoxelMinimal/Utilities/VoxelObjectUtilities.h"
+#include "Buffers/VoxelBufferStruct.h"
+#include "Buffers/VoxelBufferSplitter.h"
+#include "Utilities/VoxelObjectUtilities.h"
 #include "Serialization/Archive.h"
 #include "UObject/UnrealType.h"
 

@@ -1,9 +1,9 @@
-#include "VoxelBufferTypeRegistry.h"
-#include "VoxelTerminalBuffer.h"
-#include "VoxelBufferStruct.h"
-#include "VoxelMinimal/VoxelStartupFunctions.h"
-#include "VoxelMinimal/Containers/VoxelHashMap.h"
-#include "VoxelMinimal/Utilities/VoxelObjectUtilities.h"
+#include "Buffers/VoxelBufferTypeRegistry.h"
+#include "Buffers/VoxelTerminalBuffer.h"
+#include "Buffers/VoxelBufferStruct.h"
+#include "Startup/VoxelStartupFunctions.h"
+#include "Containers/VoxelHashMap.h"
+#include "Utilities/VoxelObjectUtilities.h"
 #include "UObject/UObjectIterator.h"
 
 #include <atomic>

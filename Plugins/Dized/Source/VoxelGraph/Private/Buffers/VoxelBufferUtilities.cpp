@@ -1,7 +1,7 @@
-#include "VoxelBufferUtilities.h"
-#include "VoxelBufferConversionUtilitiesKernels.h"
-#include "VoxelBufferMathUtilitiesKernels.h"
-#include "VoxelBufferTransformUtilitiesKernels.h"
+#include "Buffers/VoxelBufferUtilities.h"
+#include "Kernels/VoxelBufferConversionUtilitiesKernels.h"
+#include "Kernels/VoxelBufferMathUtilitiesKernels.h"
+#include "Kernels/VoxelBufferTransformUtilitiesKernels.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "VoxelGradientUtilities.h"
+#include "Buffers/VoxelGradientUtilities.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "VoxelStructBuffers.h"
+#include "Buffers/VoxelStructBuffers.h"
 
 void FVoxelVector2DBuffer::SetGeneric(const int32 Index, const FVoxelRuntimePinValue& Value)
 {

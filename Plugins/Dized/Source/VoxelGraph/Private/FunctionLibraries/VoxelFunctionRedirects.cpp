@@ -1,4 +1,4 @@
-#include "VoxelFunctionRedirects.h"
+#include "FunctionLibraries/VoxelFunctionRedirects.h"
 
 FVoxelFunctionRedirects* GVoxelFunctionRedirects = new FVoxelFunctionRedirects();
 

@@ -1,5 +1,5 @@
-#include "VoxelFunctionLibraryAsset.h"
-#include "VoxelGraph.h"
+#include "Graph/VoxelFunctionLibraryAsset.h"
+#include "Graph/VoxelGraph.h"
 
 UVoxelFunctionLibraryAsset::UVoxelFunctionLibraryAsset(const FObjectInitializer& ObjectInitializer)
 	: Super(ObjectInitializer)

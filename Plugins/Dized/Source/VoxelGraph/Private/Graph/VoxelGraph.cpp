@@ -1,8 +1,8 @@
-#include "VoxelGraph.h"
-#include "VoxelTerminalGraph.h"
-#include "VoxelGraphUniqueName.h"
-#include "VoxelRuntimeCurve.h"
-#include "VoxelMinimal/VoxelMessage.h"
+#include "Graph/VoxelGraph.h"
+#include "Graph/VoxelTerminalGraph.h"
+#include "Graph/VoxelGraphUniqueName.h"
+#include "PinTypes/VoxelRuntimeCurve.h"
+#include "Messages/VoxelMessage.h"
 #include "UObject/UnrealType.h"
 
 UVoxelGraph::UVoxelGraph(const FObjectInitializer& ObjectInitializer)

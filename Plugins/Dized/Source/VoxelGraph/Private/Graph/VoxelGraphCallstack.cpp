@@ -1,5 +1,5 @@
-#include "VoxelGraphCallstack.h"
-#include "VoxelMinimal/Utilities/VoxelHashUtilities.h"
+#include "Graph/VoxelGraphCallstack.h"
+#include "Utilities/VoxelHashUtilities.h"
 
 FString FVoxelGraphCallstack::ToString() const
 {

@@ -1,5 +1,5 @@
-#include "VoxelGraphMessageTokens.h"
-#include "VoxelMinimal/Utilities/VoxelHashUtilities.h"
+#include "Graph/VoxelGraphMessageTokens.h"
+#include "Utilities/VoxelHashUtilities.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "VoxelGraphNodeRef.h"
-#include "VoxelMinimal/Utilities/VoxelHashUtilities.h"
-#include "VoxelMinimal/Utilities/VoxelNameUtilities.h"
+#include "Graph/VoxelGraphNodeRef.h"
+#include "Utilities/VoxelHashUtilities.h"
+#include "Utilities/VoxelNameUtilities.h"
 
 FVoxelGraphNodeRef FVoxelGraphNodeRef::MakeChild(const FStringView Suffix) const
 {

@@ -1,8 +1,8 @@
-#include "VoxelParameterOverridesOwner.h"
-#include "VoxelParameterOverridesView.h"
-#include "VoxelGraph.h"
-#include "VoxelPinValueOps.h"
-#include "VoxelSeed.h"
+#include "Graph/VoxelParameterOverridesOwner.h"
+#include "Graph/VoxelParameterOverridesView.h"
+#include "Graph/VoxelGraph.h"
+#include "PinValues/VoxelPinValueOps.h"
+#include "PinTypes/VoxelSeed.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
-#include "VoxelParameterOverridesView.h"
-#include "VoxelGraph.h"
+#include "Graph/VoxelParameterOverridesView.h"
+#include "Graph/VoxelGraph.h"
 
 bool FVoxelParameterOverridesView::FOwner::IsAlive() const
 {

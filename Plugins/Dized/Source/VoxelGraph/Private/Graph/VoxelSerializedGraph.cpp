@@ -1,8 +1,8 @@
-#include "VoxelSerializedGraph.h"
+#include "Graph/VoxelSerializedGraph.h"
 
-#include "VoxelNode.h"
-#include "VoxelMinimal/VoxelMessage.h"
-#include "VoxelMinimal/Utilities/VoxelNameUtilities.h"
+#include "Nodes/VoxelNode.h"
+#include "Messages/VoxelMessage.h"
+#include "Utilities/VoxelNameUtilities.h"
 #include "UObject/Class.h"
 #include "UObject/UnrealType.h"
 #include "UObject/UObjectGlobals.h"

@@ -1,7 +1,7 @@
-#include "VoxelTerminalGraph.h"
-#include "VoxelGraph.h"
-#include "VoxelGraphUniqueName.h"
-#include "VoxelRuntimeCurve.h"
+#include "Graph/VoxelTerminalGraph.h"
+#include "Graph/VoxelGraph.h"
+#include "Graph/VoxelGraphUniqueName.h"
+#include "PinTypes/VoxelRuntimeCurve.h"
 
 UVoxelTerminalGraph::UVoxelTerminalGraph(const FObjectInitializer& ObjectInitializer)
 	: Super(ObjectInitializer)

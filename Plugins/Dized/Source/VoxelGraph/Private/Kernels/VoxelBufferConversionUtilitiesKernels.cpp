@@ -1,5 +1,5 @@
-#include "VoxelKernelStreams.h"
-#include "VoxelBufferConversionUtilitiesKernels.h"
+#include "Kernels/VoxelKernelStreams.h"
+#include "Kernels/VoxelBufferConversionUtilitiesKernels.h"
 
 namespace VOXEL_KERNEL_NAMESPACE
 {

@@ -1,5 +1,5 @@
-#include "VoxelKernelRotation.h"
-#include "VoxelBufferMathUtilitiesKernels.h"
+#include "Kernels/VoxelKernelRotation.h"
+#include "Kernels/VoxelBufferMathUtilitiesKernels.h"
 
 #include <type_traits>
 

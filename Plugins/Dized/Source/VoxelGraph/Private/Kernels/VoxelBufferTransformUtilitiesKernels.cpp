@@ -1,5 +1,5 @@
-#include "VoxelKernelStreams.h"
-#include "VoxelBufferTransformUtilitiesKernels.h"
+#include "Kernels/VoxelKernelStreams.h"
+#include "Kernels/VoxelBufferTransformUtilitiesKernels.h"
 
 #include <type_traits>
 

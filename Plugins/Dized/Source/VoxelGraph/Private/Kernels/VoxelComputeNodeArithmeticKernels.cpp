@@ -1,6 +1,6 @@
 #include "Kernels/VoxelComputeNodeFrame.h"
-#include "VoxelKernelLanes.h"
-#include "VoxelComputeNodeArithmeticKernels.h"
+#include "Kernels/VoxelKernelLanes.h"
+#include "Kernels/VoxelComputeNodeArithmeticKernels.h"
 
 namespace VOXEL_KERNEL_NAMESPACE
 {

@@ -1,5 +1,5 @@
 #include "Kernels/VoxelComputeNodeFrame.h"
-#include "VoxelComputeNodeClampKernels.h"
+#include "Kernels/VoxelComputeNodeClampKernels.h"
 
 using namespace VOXEL_KERNEL_NAMESPACE;
 

@@ -1,5 +1,5 @@
 #include "Kernels/VoxelComputeNodeFrame.h"
-#include "VoxelComputeNodeComparisonKernels.h"
+#include "Kernels/VoxelComputeNodeComparisonKernels.h"
 
 using namespace VOXEL_KERNEL_NAMESPACE;
 

@@ -13,8 +13,8 @@
 // Bool inputs arrive as their bytes (use IsTrue); bool outputs must be 0 or 1 (use ToBool).
 // Num <= 0 reads nothing, not even the Inputs and Outputs arrays.
 
-#include "VoxelKernelStreams.h"
-#include "VoxelGraphKernelTypes.h"
+#include "Kernels/VoxelKernelStreams.h"
+#include "Kernels/VoxelGraphKernelTypes.h"
 
 #include <algorithm>
 #include <tuple>

@@ -1,6 +1,6 @@
 #include "Kernels/VoxelComputeNodeFrame.h"
 #include "Kernels/VoxelInterpolationNodesImpl.h"
-#include "VoxelComputeNodeInterpolateKernels.h"
+#include "Kernels/VoxelComputeNodeInterpolateKernels.h"
 
 using namespace VOXEL_KERNEL_NAMESPACE;
 

@@ -1,5 +1,5 @@
 #include "Kernels/VoxelComputeNodeFrame.h"
-#include "VoxelComputeNodeLerpKernels.h"
+#include "Kernels/VoxelComputeNodeLerpKernels.h"
 
 namespace VOXEL_KERNEL_NAMESPACE
 {

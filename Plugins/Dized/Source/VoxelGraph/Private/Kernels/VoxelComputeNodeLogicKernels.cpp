@@ -1,5 +1,5 @@
 #include "Kernels/VoxelComputeNodeFrame.h"
-#include "VoxelComputeNodeLogicKernels.h"
+#include "Kernels/VoxelComputeNodeLogicKernels.h"
 
 using namespace VOXEL_KERNEL_NAMESPACE;
 

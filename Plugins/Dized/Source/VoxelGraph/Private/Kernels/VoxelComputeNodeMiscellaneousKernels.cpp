@@ -1,6 +1,6 @@
 #include "Kernels/VoxelComputeNodeFrame.h"
-#include "VoxelKernelRotation.h"
-#include "VoxelComputeNodeMiscellaneousKernels.h"
+#include "Kernels/VoxelKernelRotation.h"
+#include "Kernels/VoxelComputeNodeMiscellaneousKernels.h"
 
 namespace VOXEL_KERNEL_NAMESPACE
 {

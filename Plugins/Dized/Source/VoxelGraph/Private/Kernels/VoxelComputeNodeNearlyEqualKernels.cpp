@@ -1,5 +1,5 @@
 #include "Kernels/VoxelComputeNodeFrame.h"
-#include "VoxelComputeNodeNearlyEqualKernels.h"
+#include "Kernels/VoxelComputeNodeNearlyEqualKernels.h"
 
 namespace VOXEL_KERNEL_NAMESPACE
 {

@@ -1,7 +1,7 @@
 #include "Kernels/VoxelComputeNodeFrame.h"
 #include "Kernels/VoxelNoiseNodesImpl.h"
-#include "VoxelComputeNodeNoiseKernels.h"
-#include "VoxelKernelHash.h"
+#include "Kernels/VoxelComputeNodeNoiseKernels.h"
+#include "Kernels/VoxelKernelHash.h"
 
 using namespace VOXEL_KERNEL_NAMESPACE;
 

@@ -1,7 +1,7 @@
 #include "Kernels/VoxelComputeNodeFrame.h"
-#include "VoxelKernelHash.h"
-#include "VoxelKernelTrigonometry.h"
-#include "VoxelComputeNodeRandomKernels.h"
+#include "Kernels/VoxelKernelHash.h"
+#include "Kernels/VoxelKernelTrigonometry.h"
+#include "Kernels/VoxelComputeNodeRandomKernels.h"
 
 #include <tuple>
 

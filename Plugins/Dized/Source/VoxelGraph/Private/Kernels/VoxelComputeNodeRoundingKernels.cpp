@@ -1,6 +1,6 @@
 #include "Kernels/VoxelComputeNodeFrame.h"
-#include "VoxelKernelLanes.h"
-#include "VoxelComputeNodeRoundingKernels.h"
+#include "Kernels/VoxelKernelLanes.h"
+#include "Kernels/VoxelComputeNodeRoundingKernels.h"
 
 namespace VOXEL_KERNEL_NAMESPACE
 {

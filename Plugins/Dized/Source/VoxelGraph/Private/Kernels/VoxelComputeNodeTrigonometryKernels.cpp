@@ -1,6 +1,6 @@
 #include "Kernels/VoxelComputeNodeFrame.h"
-#include "VoxelKernelTrigonometry.h"
-#include "VoxelComputeNodeTrigonometryKernels.h"
+#include "Kernels/VoxelKernelTrigonometry.h"
+#include "Kernels/VoxelComputeNodeTrigonometryKernels.h"
 
 #include <bit>
 #include <math.h>

@@ -1,7 +1,7 @@
 #include "Kernels/VoxelComputeNodeFrame.h"
-#include "VoxelKernelLanes.h"
-#include "VoxelKernelTrigonometry.h"
-#include "VoxelComputeNodeVectorKernels.h"
+#include "Kernels/VoxelKernelLanes.h"
+#include "Kernels/VoxelKernelTrigonometry.h"
+#include "Kernels/VoxelComputeNodeVectorKernels.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
-#include "VoxelKernelStreams.h"
-#include "VoxelCurveFunctionLibraryKernels.h"
+#include "Kernels/VoxelKernelStreams.h"
+#include "Kernels/VoxelCurveFunctionLibraryKernels.h"
 
 using VoxelKernels::FRichCurveKey;
 

@@ -10,7 +10,7 @@
 // A and t = 1 gives B exactly. Comparisons are ordered, so a NaN Alpha fails each test it meets: the Ease
 // curves clamp it to 0, and the in-out curves send it to their second half.
 
-#include "VoxelKernelTrigonometry.h"
+#include "Kernels/VoxelKernelTrigonometry.h"
 
 namespace VOXEL_KERNEL_NAMESPACE
 {

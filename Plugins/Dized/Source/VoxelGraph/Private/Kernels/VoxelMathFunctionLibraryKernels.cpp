@@ -1,5 +1,5 @@
-#include "VoxelKernelOctahedron.h"
-#include "VoxelMathFunctionLibraryKernels.h"
+#include "Kernels/VoxelKernelOctahedron.h"
+#include "Kernels/VoxelMathFunctionLibraryKernels.h"
 
 using VoxelKernels::FVoxelOctahedron;
 

@@ -1,5 +1,5 @@
 #include "Kernels/VoxelNoiseNodesImpl.h"
-#include "VoxelNodeAdvancedNoiseKernels.h"
+#include "Kernels/VoxelNodeAdvancedNoiseKernels.h"
 
 namespace VOXEL_KERNEL_NAMESPACE
 {

@@ -1,5 +1,5 @@
 #include "Kernels/VoxelNoiseNodesImpl.h"
-#include "VoxelNodeDomainWarpKernels.h"
+#include "Kernels/VoxelNodeDomainWarpKernels.h"
 
 namespace VOXEL_KERNEL_NAMESPACE
 {

@@ -1,5 +1,5 @@
-#include "VoxelKernelStreams.h"
-#include "VoxelNodeHeightSplitterKernels.h"
+#include "Kernels/VoxelKernelStreams.h"
+#include "Kernels/VoxelNodeHeightSplitterKernels.h"
 
 namespace VOXEL_KERNEL_NAMESPACE
 {

@@ -1,5 +1,5 @@
-#include "VoxelKernelStreams.h"
-#include "VoxelNodeSurfaceKernels.h"
+#include "Kernels/VoxelKernelStreams.h"
+#include "Kernels/VoxelNodeSurfaceKernels.h"
 
 using namespace VOXEL_KERNEL_NAMESPACE;
 

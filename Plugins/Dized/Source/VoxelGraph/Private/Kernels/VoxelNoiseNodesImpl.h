@@ -12,7 +12,7 @@
 // the multiply-adds marked MulAdd are single roundings; where the kernels fuse differently from each other
 // (which lerp or which simplex corner keeps its product rounded) the caller says so with an FNoiseFusing.
 
-#include "VoxelKernelStreams.h"
+#include "Kernels/VoxelKernelStreams.h"
 
 namespace VOXEL_KERNEL_NAMESPACE
 {

@@ -1,8 +1,8 @@
-#include "VoxelNode.h"
+#include "Nodes/VoxelNode.h"
 #include "UObject/GCObject.h"
 #include "UObject/UnrealType.h"
-#include "VoxelMinimal/Utilities/VoxelHashUtilities.h"
-#include "VoxelMinimal/Utilities/VoxelObjectUtilities.h"
+#include "Utilities/VoxelHashUtilities.h"
+#include "Utilities/VoxelObjectUtilities.h"
 
 namespace
 {

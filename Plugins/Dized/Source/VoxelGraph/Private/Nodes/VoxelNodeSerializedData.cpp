@@ -1,5 +1,5 @@
-#include "VoxelNodeSerializedData.h"
-#include "VoxelMinimal/Utilities/VoxelHashUtilities.h"
+#include "Nodes/VoxelNodeSerializedData.h"
+#include "Utilities/VoxelHashUtilities.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "VoxelGraphStaticMesh.h"
+#include "PinTypes/VoxelGraphStaticMesh.h"
 #include "Engine/StaticMesh.h"
 
 UClass* FVoxelGraphStaticMeshPinType::GetAllowedClass() const

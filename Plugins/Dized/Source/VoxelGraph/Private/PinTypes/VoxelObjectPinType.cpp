@@ -1,6 +1,6 @@
-#include "VoxelObjectPinType.h"
-#include "VoxelMinimal/VoxelSpinLock.h"
-#include "VoxelMinimal/Utilities/VoxelObjectUtilities.h"
+#include "PinTypes/VoxelObjectPinType.h"
+#include "Tasks/VoxelSpinLock.h"
+#include "Utilities/VoxelObjectUtilities.h"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
-#include "VoxelObjectPinTypes.h"
-#include "VoxelRuntimeObject.h"
-#include "VoxelSoftObjectPath.h"
+#include "PinTypes/VoxelObjectPinTypes.h"
+#include "PinTypes/VoxelRuntimeObject.h"
+#include "PinTypes/VoxelSoftObjectPath.h"
 #include "UObject/SoftObjectPath.h"
 
 namespace

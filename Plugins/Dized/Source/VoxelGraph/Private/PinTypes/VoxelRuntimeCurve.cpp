@@ -1,8 +1,8 @@
-#include "VoxelRuntimeCurve.h"
+#include "PinTypes/VoxelRuntimeCurve.h"
 #include "Curves/CurveFloat.h"
 #include "Templates/Casts.h"
-#include "VoxelMinimal/Dependencies/VoxelDependency.h"
-#include "VoxelMinimal/VoxelSpinLock.h"
+#include "Dependencies/VoxelDependency.h"
+#include "Tasks/VoxelSpinLock.h"
 
 FVoxelRuntimeCurve::FVoxelRuntimeCurve(const FString& Name)
 	: Dependency(FVoxelDependency::Create(Name))

@@ -1,4 +1,4 @@
-#include "VoxelSeed.h"
+#include "PinTypes/VoxelSeed.h"
 #include "Misc/Crc.h"
 
 #include <cstring>

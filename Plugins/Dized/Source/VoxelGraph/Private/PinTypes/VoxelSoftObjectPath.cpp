@@ -1,4 +1,4 @@
-#include "VoxelSoftObjectPath.h"
+#include "PinTypes/VoxelSoftObjectPath.h"
 #include "UObject/SoftObjectPath.h"
 #include "Templates/Casts.h"
 

@@ -1,6 +1,6 @@
-#include "VoxelPinValue.h"
-#include "VoxelPinValueOps.h"
-#include "VoxelMinimal/Utilities/VoxelCustomVersionUtilities.h"
+#include "PinValues/VoxelPinValue.h"
+#include "PinValues/VoxelPinValueOps.h"
+#include "Utilities/VoxelCustomVersionUtilities.h"
 #include "Serialization/Archive.h"
 
 namespace

@@ -1,5 +1,5 @@
-#include "VoxelPinValueBlueprintLibrary.h"
-#include "VoxelMinimal/VoxelMessage.h"
+#include "PinValues/VoxelPinValueBlueprintLibrary.h"
+#include "Messages/VoxelMessage.h"
 #include "UObject/Stack.h"
 #include "UObject/UnrealType.h"
 

@@ -1,10 +1,10 @@
-#include "VoxelPinValueOps.h"
-#include "VoxelPinValue.h"
-#include "VoxelRuntimeCurve.h"
-#include "VoxelMinimal/Math/VoxelOctahedron.h"
-#include "VoxelMinimal/Utilities/VoxelObjectUtilities.h"
+#include "PinValues/VoxelPinValueOps.h"
+#include "PinValues/VoxelPinValue.h"
+#include "PinTypes/VoxelRuntimeCurve.h"
+#include "Math/VoxelOctahedron.h"
+#include "Utilities/VoxelObjectUtilities.h"
 #include "UObject/Package.h"
-#include "VoxelMinimal/VoxelSpinLock.h"
+#include "Tasks/VoxelSpinLock.h"
 #include "UObject/UObjectGlobals.h"
 
 #include <cmath>

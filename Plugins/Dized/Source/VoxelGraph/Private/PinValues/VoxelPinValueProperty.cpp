@@ -1,4 +1,4 @@
-#include "VoxelPinValue.h"
+#include "PinValues/VoxelPinValue.h"
 #include "UObject/UnrealType.h"
 #include "UObject/SoftObjectPtr.h"
 

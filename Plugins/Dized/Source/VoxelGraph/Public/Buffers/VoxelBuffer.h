@@ -5,8 +5,8 @@
 #include "Containers/ArrayView.h"
 #include "Misc/Optional.h"
 #include "Templates/SharedPointer.h"
-#include "VoxelPinType.h"
-#include "VoxelRuntimePinValue.h"
+#include "PinTypes/VoxelPinType.h"
+#include "PinValues/VoxelRuntimePinValue.h"
 #include "VoxelBuffer.generated.h"
 
 struct FVoxelBufferSplitter;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelTerminalBuffer.h"
+#include "Buffers/VoxelTerminalBuffer.h"
 #include "VoxelBufferStruct.generated.h"
 
 // Where the member buffers of one struct buffer type sit: the byte offsets of its terminal

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelBuffer.h"
+#include "Buffers/VoxelBuffer.h"
 
 // Which buffer structure carries a pin type, and which pin type a buffer structure carries.
 // Built once from every loaded structure whose direct parent is a buffer base (deeper

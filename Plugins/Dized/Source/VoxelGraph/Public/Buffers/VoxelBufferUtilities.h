@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelTerminalBuffer.h"
-#include "VoxelStructBuffers.h"
+#include "Buffers/VoxelTerminalBuffer.h"
+#include "Buffers/VoxelStructBuffers.h"
 
 // Whole-buffer conversions, vector math and transforms over graph buffers. Each function makes
 // a new result buffer and hands the raw arrays to a vectorised kernel; a one-element input is

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelBuffer.h"
+#include "Buffers/VoxelBuffer.h"
 #include "VoxelGenericStructBuffer.generated.h"
 
 // A buffer of any reflected structure that has no buffer type of its own: live instances side

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelStructBuffers.h"
+#include "Buffers/VoxelStructBuffers.h"
 
 // Gradients and normals by central differences: split each position into 4 (2D) or 6 (3D)
 // neighbours half a step away on each axis, evaluate once on all of them, then collapse the

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelBufferStruct.h"
-#include "VoxelDoubleTypes.h"
-#include "VoxelMinimal/Math/VoxelInterval.h"
+#include "Buffers/VoxelBufferStruct.h"
+#include "Buffers/VoxelDoubleTypes.h"
+#include "Math/VoxelInterval.h"
 #include "UObject/NoExportTypes.h"
 #include "VoxelStructBuffers.generated.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelBuffer.h"
-#include "VoxelMinimal/Math/VoxelOctahedron.h"
+#include "Buffers/VoxelBuffer.h"
+#include "Math/VoxelOctahedron.h"
 #include "UObject/NoExportTypes.h"
 #include "VoxelTerminalBuffer.generated.h"
 

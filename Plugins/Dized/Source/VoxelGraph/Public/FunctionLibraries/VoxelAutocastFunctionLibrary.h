@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelFunctionLibrary.h"
+#include "FunctionLibraries/VoxelFunctionLibrary.h"
 #include "VoxelAutocastFunctionLibrary.generated.h"
 
 // Conversions between the graph's value types, one function per source and target type.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelFunctionLibrary.h"
+#include "FunctionLibraries/VoxelFunctionLibrary.h"
 #include "VoxelBoxFunctionLibrary.generated.h"
 
 // Operations on boxes.

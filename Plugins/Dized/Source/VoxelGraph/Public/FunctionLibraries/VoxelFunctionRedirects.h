@@ -2,7 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "Containers/Map.h"
-#include "VoxelMinimal/VoxelSingleton.h"
+#include "Singletons/VoxelSingleton.h"
 
 class UFunction;
 class UScriptStruct;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelFunctionLibrary.h"
+#include "FunctionLibraries/VoxelFunctionLibrary.h"
 #include "VoxelPositionFunctionLibrary.generated.h"
 
 // Positions of the running query, in local or world space.

@@ -2,7 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "Misc/Guid.h"
-#include "VoxelMinimal/VoxelVirtualStruct.h"
+#include "Objects/VoxelVirtualStruct.h"
 #include "VoxelExternalParameter.generated.h"
 
 // Base of parameter values that must know which graph parameter they belong to: when the

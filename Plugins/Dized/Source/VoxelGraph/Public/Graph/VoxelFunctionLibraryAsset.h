@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelAsset.h"
+#include "Objects/VoxelAsset.h"
 #include "UObject/ObjectPtr.h"
 #include "VoxelFunctionLibraryAsset.generated.h"
 

@@ -5,9 +5,9 @@
 #include "Math/Vector2D.h"
 #include "UObject/SoftObjectPtr.h"
 #include "EdGraph/EdGraph.h"
-#include "VoxelAsset.h"
-#include "VoxelParameter.h"
-#include "VoxelParameterOverridesOwner.h"
+#include "Objects/VoxelAsset.h"
+#include "Graph/VoxelParameter.h"
+#include "Graph/VoxelParameterOverridesOwner.h"
 #include "VoxelGraph.generated.h"
 
 class UVoxelTerminalGraph;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelGraphNodeRef.h"
-#include "VoxelMinimal/VoxelMessageToken.h"
+#include "Graph/VoxelGraphNodeRef.h"
+#include "Messages/VoxelMessageToken.h"
 #include "VoxelGraphCallstack.generated.h"
 
 // One frame of a chain of graph calls: the calling node and the caller's frame. A query shares

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelPinType.h"
-#include "VoxelPinValue.h"
-#include "VoxelAxis.h"
+#include "PinTypes/VoxelPinType.h"
+#include "PinValues/VoxelPinValue.h"
+#include "Math/VoxelAxis.h"
 #include "VoxelGraphMembers.generated.h"
 
 // How a terminal graph describes its members: a name and a type for every function input, output

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelGraphNodeRef.h"
-#include "VoxelMinimal/VoxelMessageToken.h"
+#include "Graph/VoxelGraphNodeRef.h"
+#include "Messages/VoxelMessageToken.h"
 #include "VoxelGraphMessageTokens.generated.h"
 
 // Message tokens that point into a graph: at a node, at a node standing for several merged

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelMinimal/VoxelObjectPtr.h"
+#include "Objects/VoxelObjectPtr.h"
 
 #include <type_traits>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelPinType.h"
+#include "PinTypes/VoxelPinType.h"
 #include "VoxelParameter.generated.h"
 
 // A parameter a graph declares, stored by GUID in the graph's GuidToParameter. Type is the

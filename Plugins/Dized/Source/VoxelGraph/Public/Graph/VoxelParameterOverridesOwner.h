@@ -4,7 +4,7 @@
 #include "Misc/Guid.h"
 #include "UObject/Interface.h"
 #include "UObject/StructOpsTypeTraits.h"
-#include "VoxelPinValue.h"
+#include "PinValues/VoxelPinValue.h"
 #include "VoxelParameterOverridesOwner.generated.h"
 
 class UVoxelGraph;

@@ -3,8 +3,8 @@
 #include "CoreMinimal.h"
 #include "Misc/Guid.h"
 #include "UObject/WeakObjectPtr.h"
-#include "VoxelMinimal/Utilities/VoxelHashUtilities.h"
-#include "VoxelParameterOverridesOwner.h"
+#include "Utilities/VoxelHashUtilities.h"
+#include "Graph/VoxelParameterOverridesOwner.h"
 
 class UVoxelGraph;
 

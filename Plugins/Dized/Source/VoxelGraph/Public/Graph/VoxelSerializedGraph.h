@@ -3,9 +3,9 @@
 #include "CoreMinimal.h"
 #include "Misc/Guid.h"
 #include "UObject/StructOpsTypeTraits.h"
-#include "VoxelMinimal/VoxelInstancedStruct.h"
-#include "VoxelPinType.h"
-#include "VoxelPinValue.h"
+#include "Objects/VoxelInstancedStruct.h"
+#include "PinTypes/VoxelPinType.h"
+#include "PinValues/VoxelPinValue.h"
 #include "VoxelSerializedGraph.generated.h"
 
 struct FVoxelNode;

@@ -3,7 +3,7 @@
 #include "CoreMinimal.h"
 #include "Misc/Guid.h"
 #include "UObject/Object.h"
-#include "VoxelGraphMembers.h"
+#include "Graph/VoxelGraphMembers.h"
 #include "VoxelTerminalGraph.generated.h"
 
 class UVoxelGraph;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "VoxelKernelDeclare.h"
+#include "Kernels/VoxelKernelDeclare.h"
 
 // Kernel file VoxelBufferConversionUtilities: whole-buffer element type conversions.
 //

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "VoxelGraphKernelTypes.h"
-#include "VoxelKernelDeclare.h"
+#include "Kernels/VoxelGraphKernelTypes.h"
+#include "Kernels/VoxelKernelDeclare.h"
 
 // Kernel file VoxelBufferTransformUtilities: positions through a transform, one array per component.
 //

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "VoxelGraphKernelTypes.h"
-#include "VoxelKernelDeclare.h"
+#include "Kernels/VoxelGraphKernelTypes.h"
+#include "Kernels/VoxelKernelDeclare.h"
 
 // Kernel file VoxelComputeNodeInterpolate: the Interpolate node. Inputs InterpolationType (one byte per
 // element, VoxelKernels::EVoxelInterpolationType), A, B, Alpha, Exp (floats) and Steps (int32); output ReturnValue.

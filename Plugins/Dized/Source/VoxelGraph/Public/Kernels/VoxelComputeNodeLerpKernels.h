@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "VoxelGraphKernelTypes.h"
-#include "VoxelKernelDeclare.h"
+#include "Kernels/VoxelGraphKernelTypes.h"
+#include "Kernels/VoxelKernelDeclare.h"
 
 // Kernel file VoxelComputeNodeLerp: Lerp and SmoothStep, inputs A, B, Alpha (floats) and Clamp (bool), output ReturnValue.
 //

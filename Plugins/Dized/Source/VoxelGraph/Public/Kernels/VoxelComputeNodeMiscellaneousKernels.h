@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "VoxelGraphKernelTypes.h"
-#include "VoxelKernelDeclare.h"
+#include "Kernels/VoxelGraphKernelTypes.h"
+#include "Kernels/VoxelKernelDeclare.h"
 
 // Kernel file VoxelComputeNodeMiscellaneous: int32 bitwise operations and shifts, the boolean NOR, NOT and XOR,
 // the void (NaN) and finiteness tests of floats, bilinear interpolation, the distance-to-colour ramp, and the

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "VoxelGraphKernelTypes.h"
-#include "VoxelKernelDeclare.h"
+#include "Kernels/VoxelGraphKernelTypes.h"
+#include "Kernels/VoxelKernelDeclare.h"
 
 // Kernel file VoxelComputeNodeRounding: Ceil, Floor and Round (ties to even) of a float or a double, to the
 // input's own type, to int32 or to int64; input Value, output ReturnValue.

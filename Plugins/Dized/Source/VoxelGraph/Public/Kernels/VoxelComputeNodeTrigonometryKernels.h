@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "VoxelGraphKernelTypes.h"
-#include "VoxelKernelDeclare.h"
+#include "Kernels/VoxelGraphKernelTypes.h"
+#include "Kernels/VoxelKernelDeclare.h"
 
 // Kernel file VoxelComputeNodeTrigonometry: the trigonometric, angle, pi, power, square-root and fraction
 // compute nodes, each over floats and over doubles. One input Value (A for the angle conversions; Y then X for

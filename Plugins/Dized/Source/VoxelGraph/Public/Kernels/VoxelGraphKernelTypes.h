@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "VoxelKernelTypes.h"
-#include "VoxelKernelVectorTypes.h"
+#include "Kernels/VoxelKernelTypes.h"
+#include "Kernels/VoxelKernelVectorTypes.h"
 
 // Records the graph module's kernels read, laid out exactly as the callers fill them.
 //

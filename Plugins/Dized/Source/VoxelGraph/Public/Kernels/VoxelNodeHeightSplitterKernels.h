@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "VoxelGraphKernelTypes.h"
-#include "VoxelKernelDeclare.h"
+#include "Kernels/VoxelGraphKernelTypes.h"
+#include "Kernels/VoxelKernelDeclare.h"
 
 // Kernel file VoxelNode_HeightSplitter: strengths of the layers that boundaries (height, falloff) cut.
 //

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelNode.h"
+#include "Nodes/VoxelNode.h"
 #include "UObject/ObjectPtr.h"
 #include "VoxelCallFunctionNodes.generated.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelNode.h"
+#include "Nodes/VoxelNode.h"
 #include "VoxelComputeNode.generated.h"
 
 // The base of the pointwise nodes whose values a kernel computes.

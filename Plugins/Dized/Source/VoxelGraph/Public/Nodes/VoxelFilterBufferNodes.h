@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelNode.h"
+#include "Nodes/VoxelNode.h"
 #include "Nodes/VoxelTemplateNode.h"
 #include "Nodes/VoxelNodePinNames.h"
 #include "VoxelFilterBufferNodes.generated.h"

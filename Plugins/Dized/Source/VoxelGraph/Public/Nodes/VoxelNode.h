@@ -4,11 +4,11 @@
 #include "Misc/Guid.h"
 #include "Misc/Optional.h"
 #include "UObject/StructOpsTypeTraits.h"
-#include "VoxelMinimal/VoxelVirtualStruct.h"
-#include "VoxelMinimal/Containers/VoxelHashMap.h"
-#include "VoxelGraphNodeRef.h"
-#include "VoxelNodePin.h"
-#include "VoxelNodeSerializedData.h"
+#include "Objects/VoxelVirtualStruct.h"
+#include "Containers/VoxelHashMap.h"
+#include "Graph/VoxelGraphNodeRef.h"
+#include "Nodes/VoxelNodePin.h"
+#include "Nodes/VoxelNodeSerializedData.h"
 #include "VoxelNode.generated.h"
 
 // The base of every graph node. A node class declares its pins in its constructor, one pin

@@ -2,8 +2,8 @@
 
 #include "CoreMinimal.h"
 #include "Misc/EnumClassFlags.h"
-#include "VoxelPinType.h"
-#include "VoxelRuntimePinValue.h"
+#include "PinTypes/VoxelPinType.h"
+#include "PinValues/VoxelRuntimePinValue.h"
 
 // The pin model of a graph node and the pin references its runtime copy keeps.
 //

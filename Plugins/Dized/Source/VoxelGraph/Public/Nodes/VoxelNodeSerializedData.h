@@ -2,8 +2,8 @@
 
 #include "CoreMinimal.h"
 #include "UObject/StructOpsTypeTraits.h"
-#include "VoxelPinType.h"
-#include "VoxelPinValue.h"
+#include "PinTypes/VoxelPinType.h"
+#include "PinValues/VoxelPinValue.h"
 #include "VoxelNodeSerializedData.generated.h"
 
 // What a node keeps about its own pins when it is saved: the types the user promoted and the

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelNode.h"
+#include "Nodes/VoxelNode.h"
 #include "VoxelNode_HeightSplitter.generated.h"
 
 // Splits a height into layer weights; its layer pins come from NumLayerPins.

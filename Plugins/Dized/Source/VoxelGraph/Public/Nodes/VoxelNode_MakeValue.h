@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelNode.h"
-#include "VoxelPinValue.h"
+#include "Nodes/VoxelNode.h"
+#include "PinValues/VoxelPinValue.h"
 #include "Nodes/VoxelNodePinNames.h"
 #include "VoxelNode_MakeValue.generated.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelNode.h"
+#include "Nodes/VoxelNode.h"
 #include "Nodes/VoxelNodePinNames.h"
 #include "VoxelNode_RaiseError.generated.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelNode.h"
+#include "Nodes/VoxelNode.h"
 #include "VoxelNode_Select.generated.h"
 
 // Selects one of its option pins; the integer form starts with NumIntegerOptions options.

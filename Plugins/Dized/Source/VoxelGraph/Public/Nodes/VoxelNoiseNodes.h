@@ -2,7 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "Nodes/VoxelComputeNode.h"
-#include "VoxelNode.h"
+#include "Nodes/VoxelNode.h"
 #include "Nodes/VoxelNodePinNames.h"
 #include "VoxelNoiseNodes.generated.h"
 

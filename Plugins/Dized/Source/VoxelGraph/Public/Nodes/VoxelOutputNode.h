@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelNode.h"
+#include "Nodes/VoxelNode.h"
 #include "VoxelOutputNode.generated.h"
 
 // The base of graph output nodes.

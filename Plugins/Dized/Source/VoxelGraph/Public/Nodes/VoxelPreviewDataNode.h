@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelNode.h"
+#include "Nodes/VoxelNode.h"
 #include "VoxelPreviewDataNode.generated.h"
 
 // The base of the nodes that hand data to the graph preview.

@@ -3,7 +3,7 @@
 #include "CoreMinimal.h"
 #include "Nodes/VoxelComputeNode.h"
 #include "Nodes/VoxelTemplateNode.h"
-#include "VoxelMinimal/Math/VoxelInterval.h"
+#include "Math/VoxelInterval.h"
 #include "Nodes/VoxelNodePinNames.h"
 #include "VoxelRandomNodes.generated.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelNode.h"
+#include "Nodes/VoxelNode.h"
 #include "VoxelTemplateNode.generated.h"
 
 // The base of the type-generic nodes that the compiler replaces by compute nodes of the right value type.

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelObjectPinType.h"
-#include "VoxelTerminalBuffer.h"
-#include "VoxelMinimal/VoxelObjectPtr.h"
+#include "PinTypes/VoxelObjectPinType.h"
+#include "Buffers/VoxelTerminalBuffer.h"
+#include "Objects/VoxelObjectPtr.h"
 #include "VoxelGraphStaticMesh.generated.h"
 
 // A static mesh as graphs carry it: a weak reference, empty by default. A static-mesh parameter

@@ -3,8 +3,8 @@
 #include "CoreMinimal.h"
 #include "UObject/ObjectMacros.h"
 #include "UObject/Class.h"
-#include "VoxelMinimal/VoxelObjectPtr.h"
-#include "VoxelMinimal/VoxelInstancedStruct.h"
+#include "Objects/VoxelObjectPtr.h"
+#include "Objects/VoxelInstancedStruct.h"
 #include "Containers/Map.h"
 #include "VoxelObjectPinType.generated.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelObjectPinType.h"
+#include "PinTypes/VoxelObjectPinType.h"
 #include "VoxelObjectPinTypes.generated.h"
 
 // The object pin types of plain objects, asset paths and class paths: how a graph value of

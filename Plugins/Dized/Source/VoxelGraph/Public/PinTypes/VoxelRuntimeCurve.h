@@ -4,8 +4,8 @@
 #include "UObject/ObjectMacros.h"
 #include "UObject/StructOpsTypeTraits.h"
 #include "Curves/RichCurve.h"
-#include "VoxelMinimal/VoxelObjectPtr.h"
-#include "VoxelObjectPinType.h"
+#include "Objects/VoxelObjectPtr.h"
+#include "PinTypes/VoxelObjectPinType.h"
 #include "VoxelRuntimeCurve.generated.h"
 
 class FVoxelDependency;

@@ -2,7 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "UObject/StructOpsTypeTraits.h"
-#include "VoxelMinimal/VoxelObjectPtr.h"
+#include "Objects/VoxelObjectPtr.h"
 #include "VoxelRuntimeObject.generated.h"
 
 // An engine object as graphs carry it: a weak reference that any thread may copy and that

@@ -3,7 +3,7 @@
 #include "CoreMinimal.h"
 #include "UObject/ObjectMacros.h"
 #include "UObject/StructOpsTypeTraits.h"
-#include "VoxelTerminalBuffer.h"
+#include "Buffers/VoxelTerminalBuffer.h"
 #include "VoxelSeed.generated.h"
 
 // The random seed graphs compute with. Users type its exposed form, any text, whose hash is

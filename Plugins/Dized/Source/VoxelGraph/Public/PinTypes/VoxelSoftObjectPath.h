@@ -3,7 +3,7 @@
 #include "CoreMinimal.h"
 #include "UObject/ObjectMacros.h"
 #include "UObject/StructOpsTypeTraits.h"
-#include "VoxelTerminalBuffer.h"
+#include "Buffers/VoxelTerminalBuffer.h"
 #include "VoxelSoftObjectPath.generated.h"
 
 // An asset path as graphs carry it: one name holding the top-level asset path. A sub-object

@@ -7,8 +7,8 @@
 #include "UObject/NoExportTypes.h"
 #include "Templates/Casts.h"
 #include "UObject/StructOpsTypeTraits.h"
-#include "VoxelMinimal/VoxelInstancedStruct.h"
-#include "VoxelPinType.h"
+#include "Objects/VoxelInstancedStruct.h"
+#include "PinTypes/VoxelPinType.h"
 #include "VoxelPinValue.generated.h"
 
 // The stored, user-editable value of a pin, a parameter or an override: one value of an

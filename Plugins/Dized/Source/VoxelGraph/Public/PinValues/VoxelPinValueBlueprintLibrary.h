@@ -2,7 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "Kismet/BlueprintFunctionLibrary.h"
-#include "VoxelPinValue.h"
+#include "PinValues/VoxelPinValue.h"
 #include "VoxelPinValueBlueprintLibrary.generated.h"
 
 // Pin values for Blueprints: a wildcard of any pin type in, a pin value out, and back.

@@ -2,11 +2,11 @@
 
 #include "CoreMinimal.h"
 #include "Misc/EnumClassFlags.h"
-#include "VoxelMinimal/VoxelVirtualStruct.h"
-#include "VoxelMinimal/VoxelSingleton.h"
-#include "VoxelMinimal/VoxelSpinLock.h"
-#include "VoxelPinType.h"
-#include "VoxelRuntimePinValue.h"
+#include "Objects/VoxelVirtualStruct.h"
+#include "Singletons/VoxelSingleton.h"
+#include "Tasks/VoxelSpinLock.h"
+#include "PinTypes/VoxelPinType.h"
+#include "PinValues/VoxelRuntimePinValue.h"
 #include "VoxelPinValueOps.generated.h"
 
 struct FVoxelPinValue;

@@ -6,7 +6,7 @@
 #include "UObject/NoExportTypes.h"
 #include "Templates/Casts.h"
 #include "Templates/SharedPointer.h"
-#include "VoxelPinType.h"
+#include "PinTypes/VoxelPinType.h"
 #include "VoxelRuntimePinValue.generated.h"
 
 struct FVoxelRuntimeStruct;

@@ -4,7 +4,7 @@
 #include "Containers/Map.h"
 #include "Engine/UserDefinedStruct.h"
 #include "UObject/UnrealType.h"
-#include "VoxelBuffer.h"
+#include "Buffers/VoxelBuffer.h"
 #include "VoxelRuntimeStruct.generated.h"
 
 // Values of Blueprint-defined structures, whose layout is known only at run time. Their memory

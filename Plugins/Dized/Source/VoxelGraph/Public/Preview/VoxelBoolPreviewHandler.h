@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelPreviewHandler.h"
+#include "Preview/VoxelPreviewHandler.h"
 #include "VoxelBoolPreviewHandler.generated.h"
 
 // Previews booleans.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelPreviewHandler.h"
+#include "Preview/VoxelPreviewHandler.h"
 #include "VoxelDistanceFieldPreviewHandlers.generated.h"
 
 // The base of the handlers that show a value as a signed distance, inside and outside apart.

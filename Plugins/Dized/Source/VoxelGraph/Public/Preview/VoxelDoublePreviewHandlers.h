@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelScalarPreviewHandler.h"
+#include "Preview/VoxelScalarPreviewHandler.h"
 #include "VoxelDoublePreviewHandlers.generated.h"
 
 // Handlers of the double-precision value types.

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelPinType.h"
-#include "VoxelPreviewHandler.h"
+#include "PinTypes/VoxelPinType.h"
+#include "Preview/VoxelPreviewHandler.h"
 #include "VoxelEnumPreviewHandler.generated.h"
 
 // Previews bytes that carry an enumeration, one colour per enumerator.

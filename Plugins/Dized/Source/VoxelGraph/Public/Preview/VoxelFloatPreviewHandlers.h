@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelScalarPreviewHandler.h"
+#include "Preview/VoxelScalarPreviewHandler.h"
 #include "VoxelFloatPreviewHandlers.generated.h"
 
 // Handlers of the single-precision value types.

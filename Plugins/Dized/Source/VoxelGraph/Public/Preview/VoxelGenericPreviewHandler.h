@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelPreviewHandler.h"
+#include "Preview/VoxelPreviewHandler.h"
 #include "VoxelGenericPreviewHandler.generated.h"
 
 // Previews values of any other type as text only.

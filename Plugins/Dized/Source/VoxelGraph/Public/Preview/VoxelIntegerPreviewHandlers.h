@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelScalarPreviewHandler.h"
+#include "Preview/VoxelScalarPreviewHandler.h"
 #include "VoxelIntegerPreviewHandlers.generated.h"
 
 // Handlers of the integer value types.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelMinimal/VoxelVirtualStruct.h"
+#include "Objects/VoxelVirtualStruct.h"
 #include "VoxelPreviewHandler.generated.h"
 
 // The base of the handlers that turn a previewed pin's value into a preview image and its

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "VoxelPreviewHandler.h"
+#include "Preview/VoxelPreviewHandler.h"
 #include "VoxelScalarPreviewHandler.generated.h"
 
 // The base of the handlers that paint each component of a value between the previewed minimum
