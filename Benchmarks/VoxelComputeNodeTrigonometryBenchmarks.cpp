@@ -1,7 +1,7 @@
 #include "Kernels/VoxelComputeNodeTrigonometryKernels.h"
 #include "Kernels/VoxelCpuFeatures.h"
 #include "VoxelKernelBenchmarkUtilities.h"
-#include "VoxelKernelReference.h"
+#include "References/VoxelKernelReference.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kernels/VoxelCpuFeatures.h"
+#include "Kernels/VoxelKernelTargets.h"
 
 #include <benchmark/benchmark.h>
 #include <emmintrin.h>
@@ -33,16 +33,10 @@
 
 namespace KavriBenchmarks
 {
-	inline int32 MachineLevel()
-	{
-		static const int32 Level = VoxelKernels::ClassifyKernelTargetLevel(VoxelKernels::ReadCpuFeatures());
-		return Level;
-	}
-
 	// Marks the run skipped (and returns true) when this processor lacks MinLevel.
 	inline bool SkipUnsupported(benchmark::State& State, const int32 MinLevel)
 	{
-		if (MachineLevel() < MinLevel)
+		if (GetMachineKernelLevel() < MinLevel)
 		{
 			State.SkipWithError("this processor cannot run the variant");
 			return true;

@@ -3,8 +3,8 @@
 #include "Kernels/VoxelNodeDomainWarpKernels.h"
 #include "Kernels/VoxelCpuFeatures.h"
 #include "VoxelKernelBenchmarkUtilities.h"
-#include "VoxelLayeredNoiseReference.h"
-#include "VoxelNoiseReference.h"
+#include "References/VoxelLayeredNoiseReference.h"
+#include "References/VoxelNoiseReference.h"
 
 #include <benchmark/benchmark.h>
 

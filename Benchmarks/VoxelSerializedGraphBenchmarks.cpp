@@ -1,7 +1,7 @@
 #include "VoxelBenchmarkMain.h"
 #include "Nodes/VoxelNode.h"
 #include "Graph/VoxelSerializedGraph.h"
-#include "VoxelSerializedGraphFixtures.h"
+#include "Graph/VoxelSerializedGraphFixtures.h"
 #include "Serialization/MemoryReader.h"
 #include "Serialization/MemoryWriter.h"
 #include "Serialization/ObjectAndNameAsStringProxyArchive.h"

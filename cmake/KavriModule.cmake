@@ -104,14 +104,81 @@ function(kavri_precompile TARGET)
   endif()
 endfunction()
 
-# kavri_add_module(<Name> DIR <dir> [DEPS <modules>...] [PRIVATE_DEPS <libs>...] [TEST_DEPS <libs>...]
-#                  [PCH <headers>...])
+# kavri_add_program(<Name> TEST|BENCHMARK|FUZZ [SOURCES <files>...] MODULES <modules and libraries>...)
 #
-# One static library per module from <dir>/Private and <dir>/Public sources,
-# and one GoogleTest executable <Name>Tests from <dir>/Tests, registered with CTest.
-# Kernel sources (<dir>/Private/Kernels/*Kernels.cpp) are left to kavri_add_kernel_file.
+# The one way to declare a test, benchmark or fuzz program and what it needs: MODULES names the
+# modules (each linked whole, with every module it depends on; see kavri_link_modules) and any
+# other library.
+# - TEST: a GoogleTest executable with the shared test main (TestSupport), registered with CTest; a
+#   module's own test program is declared by kavri_add_module (TEST_MODULES).
+# - BENCHMARK: a Google Benchmark program built into <build>/Benchmarks, never run by CTest; SOURCES
+#   defaults to <Name>.cpp beside the calling CMakeLists.txt.
+# - FUZZ (from Fuzz/): the parser target Targets/<Name>.cpp (the default SOURCES), built as
+#   Fuzz<Name>Replay, whose CTest case replays its seeds and the inputs kept in Crashes/<Name>/, and
+#   with KAVRI_BUILD_FUZZERS as the libFuzzer executable Fuzz<Name> with a short CTest fuzzing run.
+function(kavri_add_program NAME KIND)
+  cmake_parse_arguments(P "" "" "SOURCES;MODULES" ${ARGN})
+  if(KIND STREQUAL "TEST")
+    add_executable(${NAME} ${P_SOURCES})
+    kavri_link_modules(${NAME} ${P_MODULES} TestSupport GTest::gtest GTest::gmock)
+    # A test that calls GTEST_SKIP is reported as skipped, not passed, whatever CMake's default.
+    gtest_discover_tests(${NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT 300 SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+  elseif(KIND STREQUAL "BENCHMARK")
+    if(NOT P_SOURCES)
+      set(P_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${NAME}.cpp)
+    endif()
+    add_executable(${NAME} ${P_SOURCES})
+    kavri_link_modules(${NAME} ${P_MODULES} benchmark::benchmark)
+    # The scalar reference loops get the kernels' alignment, so a ratio compares code, not layout.
+    target_compile_options(${NAME} PRIVATE ${KAVRI_LOOP_ALIGN_FLAGS})
+    set_target_properties(${NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/Benchmarks)
+  elseif(KIND STREQUAL "FUZZ")
+    if(NOT P_SOURCES)
+      set(P_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/Targets/${NAME}.cpp)
+    endif()
+    set(kept ${CMAKE_CURRENT_SOURCE_DIR}/Crashes/${NAME})
+    add_executable(Fuzz${NAME}Replay ${P_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/Common/FuzzReplayMain.cpp)
+    kavri_link_modules(Fuzz${NAME}Replay KavriFuzzCommon ${P_MODULES})
+    add_test(NAME Fuzz.${NAME}.Replay COMMAND Fuzz${NAME}Replay ${kept})
+    if(KAVRI_BUILD_FUZZERS)
+      add_executable(Fuzz${NAME} ${P_SOURCES})
+      kavri_link_modules(Fuzz${NAME} KavriFuzzCommon ${P_MODULES})
+      target_link_options(Fuzz${NAME} PRIVATE -fsanitize=fuzzer)
+      add_test(NAME Fuzz.${NAME}.Run
+        COMMAND ${CMAKE_COMMAND} -DREPLAY=$<TARGET_FILE:Fuzz${NAME}Replay> -DFUZZER=$<TARGET_FILE:Fuzz${NAME}>
+          -DNAME=${NAME} -DSECONDS=${KAVRI_FUZZ_SECONDS} -DKEPT=${kept}
+          -DWORK=${CMAKE_CURRENT_BINARY_DIR}/Runs/${NAME} -P ${CMAKE_CURRENT_SOURCE_DIR}/RunFuzzer.cmake)
+    endif()
+  else()
+    message(FATAL_ERROR "kavri_add_program(${NAME} ${KIND}): the kind is TEST, BENCHMARK or FUZZ")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY KAVRI_PROGRAM_SOURCES ${P_SOURCES})
+endfunction()
+
+# kavri_check_programs_declared(<glob>...): fails the configuration for a source matching a glob that
+# no kavri_add_program declared, so that a new program cannot be left out of the build unnoticed.
+function(kavri_check_programs_declared)
+  file(GLOB candidates CONFIGURE_DEPENDS ${ARGN})
+  get_property(declared GLOBAL PROPERTY KAVRI_PROGRAM_SOURCES)
+  foreach(source ${candidates})
+    if(NOT source IN_LIST declared)
+      get_filename_component(name ${source} NAME_WE)
+      message(FATAL_ERROR "${source}: declare it with kavri_add_program(${name} <KIND> MODULES ...)")
+    endif()
+  endforeach()
+endfunction()
+
+# kavri_add_module(<Name> DIR <dir> [DEPS <modules>...] [PRIVATE_DEPS <libs>...]
+#                  [TEST_MODULES <modules and libraries>...] [KERNEL_LIBS <libs>...] [PCH <headers>...])
+#
+# One static library per module from <dir>/Private and <dir>/Public sources; its test program
+# <Name>Tests (kavri_add_program TEST) from <dir>/Tests, linking the module and TEST_MODULES; and its
+# kernel files, every <dir>/Private/Kernels/*Kernels.cpp, each linking KERNEL_LIBS (see
+# kavri_add_kernel_files). PCH names the headers most of its sources read; test sources named
+# *Kernel*Tests.cpp are built without them.
 function(kavri_add_module NAME)
-  cmake_parse_arguments(M "" "DIR" "DEPS;PRIVATE_DEPS;TEST_DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(M "" "DIR" "DEPS;PRIVATE_DEPS;TEST_MODULES;KERNEL_LIBS;PCH" ${ARGN})
   if(NOT M_DIR)
     set(M_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -141,9 +208,8 @@ function(kavri_add_module NAME)
       if(test_hdrs)
         kavri_reflect_module(${NAME}Tests "${test_hdrs}" test_gen_srcs test_gen_inc)
       endif()
-      add_executable(${NAME}Tests ${tests} ${test_hdrs} ${test_gen_srcs})
+      kavri_add_program(${NAME}Tests TEST SOURCES ${tests} ${test_hdrs} ${test_gen_srcs} MODULES ${NAME} ${M_TEST_MODULES})
       target_include_directories(${NAME}Tests PRIVATE ${M_DIR}/Private ${M_DIR}/Tests ${test_gen_inc})
-      kavri_link_modules(${NAME}Tests ${NAME} ${M_TEST_DEPS} TestSupport GTest::gtest GTest::gmock)
       if(M_PCH)
         kavri_precompile(${NAME}Tests ${M_PCH} <gtest/gtest.h>)
         # Kernel tests see only what kernel code sees: the kernels' own plain types, which the
@@ -154,9 +220,8 @@ function(kavri_add_module NAME)
           set_source_files_properties(${kernel_tests} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
         endif()
       endif()
-      # A test that calls GTEST_SKIP is reported as skipped, not passed, whatever CMake's default.
-      gtest_discover_tests(${NAME}Tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 300 SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
     endif()
   endif()
+
+  kavri_add_kernel_files(${NAME} ${M_DIR} ${M_KERNEL_LIBS})
 endfunction()

@@ -1,4 +1,3 @@
-// Fuzz modules: Core
 // Strings and names read from archives. The first byte picks the archive (one that knows its
 // size, or a stream that cannot tell its position or size) and the order of the values; the
 // rest is what a save wrote: strings, names and arrays of both, back to back. Whatever loads

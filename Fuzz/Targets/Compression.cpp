@@ -1,4 +1,3 @@
-// Fuzz modules: Core
 // Decompression of outside bytes through the compression entry points: the input's first four
 // bytes say how large the output claims to be, the rest is the compressed stream.
 

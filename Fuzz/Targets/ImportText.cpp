@@ -1,4 +1,3 @@
-// Fuzz modules: Core CoreUObject FuzzTypes
 // The text form of a reflected structure from outside text (UTF-8): member names and indices,
 // numbers, enumerators, strings, nested structures and containers, object paths.
 

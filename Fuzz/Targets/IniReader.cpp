@@ -1,4 +1,3 @@
-// Fuzz modules: Core
 // Ini text from outside (UTF-8): sections, keys, quoted keys and values, commands, comments.
 // Beyond not crashing, what the printer writes of what was read must read back the same.
 

@@ -1,4 +1,3 @@
-// Fuzz modules: Core CoreUObject Engine Kavri FuzzTypes
 // The game's binary property files: one value as the game function library saves it (a
 // save-game structure as tagged properties, names and object references as text), read back
 // into a variable that must stay unchanged unless the whole input loads.

@@ -1,4 +1,3 @@
-// Fuzz modules: Core
 // The data-compression entry points with 64-bit sizes, sequential and threaded. The input's
 // first byte picks the entry point, the next four say how large the output claims to be, the
 // rest is the payload. A payload one entry point accepts, the other decodes to the same bytes.

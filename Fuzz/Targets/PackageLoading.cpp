@@ -1,4 +1,3 @@
-// Fuzz modules: Core CoreUObject FuzzTypes
 // Package files from outside bytes, loaded from memory: header, export table, asset tags and
 // each export's tagged data. A load that succeeds is taken out of memory again, so every input
 // starts from the same object world.

@@ -1,4 +1,3 @@
-// Fuzz modules: Core CoreUObject FuzzTypes
 // The tagged form of a reflected structure from outside bytes: tags, nested structures,
 // arrays, sets, maps, fixed arrays, names, texts and object references.
 

@@ -1,4 +1,3 @@
-// Fuzz modules: Core CoreUObject VoxelCore VoxelGraph
 // Buffers read from outside bytes: the first byte picks the form, the rest is its bytes. Form 0
 // is a shared buffer pointer, which names its buffer structure by path; the others are the
 // bodies of struct buffers and of generic structure buffers of a few element structures. A

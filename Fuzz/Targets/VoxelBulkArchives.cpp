@@ -1,4 +1,3 @@
-// Fuzz modules: Core CoreUObject VoxelCore
 // A bulk value read from outside bytes through the kit's readers: children as hashes (the bulk
 // pointer reader), hint pointers, and the same bytes read as an inline engine stream.
 

@@ -1,4 +1,3 @@
-// Fuzz modules: Core CoreUObject VoxelCore
 // The stored form of a bulk payload storage (index then payload), as a sculpt asset loads it,
 // followed by loads through the index it read.
 

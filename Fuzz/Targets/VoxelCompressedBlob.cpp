@@ -1,4 +1,3 @@
-// Fuzz modules: Core VoxelCore
 // Compressed blobs as a sculpt save stores them: header checks, then the payload decoder.
 
 #include "KavriFuzz.h"

@@ -1,4 +1,3 @@
-// Fuzz modules: Core CoreUObject Engine VoxelCore VoxelGraph
 // Graph asset packages from outside bytes: the package loader, then the graph's and its terminal
 // graphs' load repairs and override fix-ups, then every lookup through the hierarchy. A loaded
 // graph must come out repaired (each terminal graph under its own key, unique valid parameters)

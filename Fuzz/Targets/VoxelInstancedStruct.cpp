@@ -1,4 +1,3 @@
-// Fuzz modules: Core CoreUObject VoxelCore
 // The binary form of an instanced structure as saved values carry it (structure path, object
 // reference and value size through the object-and-name-as-string proxy).
 

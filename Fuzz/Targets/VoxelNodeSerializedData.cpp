@@ -1,4 +1,3 @@
-// Fuzz modules: Core CoreUObject VoxelCore VoxelGraph
 // The pin state a node keeps in its saved form, read from outside bytes (tagged properties
 // through the object-and-name-as-string proxy) and applied to a node with a promotable pin,
 // a variadic pin and plain pins, as loading a node does. Whatever the entries, the node keeps

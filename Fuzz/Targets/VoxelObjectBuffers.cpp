@@ -1,4 +1,3 @@
-// Fuzz modules: Core CoreUObject Engine VoxelCore VoxelGraph
 // Buffers of references read from outside bytes: the first byte picks the form, the rest is its
 // bytes. Forms 0 and 1 are the bodies of soft object and soft class path buffers (names as text),
 // form 2 the body of a static-mesh buffer (meshes by path), form 3 a shared buffer pointer. A

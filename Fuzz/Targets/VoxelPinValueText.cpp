@@ -1,4 +1,3 @@
-// Fuzz modules: Core CoreUObject VoxelCore VoxelGraph
 // Pin value text as assets hold it: the first byte picks the value's type, the second the type
 // it is then converted to, the rest is the text. Whatever the text, the value keeps its type,
 // stays well-formed, and converts without crashing. Class and object paths are left out: they

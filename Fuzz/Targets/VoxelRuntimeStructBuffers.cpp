@@ -1,4 +1,3 @@
-// Fuzz modules: Core CoreUObject Engine VoxelCore VoxelGraph
 // Runtime struct buffers read from outside bytes: the first byte picks the form, the rest is its
 // bytes. Form 0 is the body of a buffer of a Blueprint structure {float, name, int32, nested
 // {double}}; form 1 the same body read by a buffer without its structure (always refused); form 2

@@ -1,4 +1,3 @@
-// Fuzz modules: Core VoxelCore
 // Size-prefixed voxel blocks and the containers stored inside them. The input's first byte
 // picks the archive (one that knows its position, or a stream without size fields) and how
 // much of each block the reader understands (all of it, less, or more than was written); the

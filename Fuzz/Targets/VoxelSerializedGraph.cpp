@@ -1,4 +1,3 @@
-// Fuzz modules: Core CoreUObject Engine VoxelCore VoxelGraph
 // The stored form of a terminal graph as an asset carries it: the record's tagged properties
 // with nodes as instanced structures and maps keyed by names and pin types, container elements
 // stored as their differences from their defaults (older assets: in full). A loaded graph never
@@ -17,8 +16,7 @@
 
 // The chain graph that the tests pin, in the form of today's saves and in the older form that
 // stored every member of every element.
-#include "VoxelSerializedGraphFixtures.h"
-#include "VoxelSerializedGraphOlderForm.h"
+#include "Graph/VoxelSerializedGraphFixtures.h"
 
 namespace
 {
@@ -117,7 +115,7 @@ KAVRI_FUZZ_SEEDS(Seeds)
 
 	FVoxelSerializedGraph Chain = MakeSerializedChainGraph(3);
 	Seeds.Add(Save(Chain));
-	Seeds.Add(TArray<uint8>(GetSerializedChainGraphOlderForm()));
+	Seeds.Add(LoadSerializedChainGraphOlderForm());
 
 	Graph.bIsValid = true;
 	Graph.Version = 3;

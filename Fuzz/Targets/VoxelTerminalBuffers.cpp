@@ -1,4 +1,3 @@
-// Fuzz modules: Core CoreUObject VoxelCore VoxelGraph
 // A terminal buffer read from outside bytes: the first byte picks the buffer type, the rest is
 // its serialized form. A refused input leaves the buffer empty with nothing allocated.
 

@@ -2,7 +2,7 @@
 #include "Kernels/VoxelKernelDispatch.h"
 #include "Kernels/VoxelArrayUtilitiesKernels.h"
 #include "Kernels/VoxelAABBTreeKernels.h"
-#include "VoxelKernelTestUtilities.h"
+#include "Kernels/VoxelKernelTestUtilities.h"
 
 #include <gtest/gtest.h>
 

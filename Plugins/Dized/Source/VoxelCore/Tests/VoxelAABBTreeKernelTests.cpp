@@ -1,5 +1,5 @@
 #include "Kernels/VoxelAABBTreeKernels.h"
-#include "VoxelKernelTestUtilities.h"
+#include "Kernels/VoxelKernelTestUtilities.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Kernels/VoxelNodeAdvancedNoiseKernels.h"
 #include "VoxelElementwiseKernelTest.h"
 #include "Kernels/VoxelKernelDispatch.h"
-#include "VoxelLayeredNoiseReference.h"
+#include "References/VoxelLayeredNoiseReference.h"
 
 #include <gtest/gtest.h>
 

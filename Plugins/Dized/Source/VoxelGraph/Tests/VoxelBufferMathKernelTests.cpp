@@ -1,7 +1,7 @@
 #include "Kernels/VoxelBufferConversionUtilitiesKernels.h"
 #include "Kernels/VoxelBufferMathUtilitiesKernels.h"
 #include "VoxelElementwiseKernelTest.h"
-#include "VoxelKernelReference.h"
+#include "References/VoxelKernelReference.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Kernels/VoxelBufferTransformUtilitiesKernels.h"
 #include "VoxelElementwiseKernelTest.h"
-#include "VoxelKernelReference.h"
+#include "References/VoxelKernelReference.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "Kernels/VoxelComputeNodeVectorKernels.h"
 #include "VoxelComputeNodeKernelTest.h"
 #include "Kernels/VoxelKernelDispatch.h"
-#include "VoxelKernelReference.h"
+#include "References/VoxelKernelReference.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "Kernels/VoxelComputeNodeMiscellaneousKernels.h"
 #include "Kernels/VoxelComputeNodeInterpolateKernels.h"
 #include "VoxelComputeNodeKernelTest.h"
-#include "VoxelKernelReference.h"
+#include "References/VoxelKernelReference.h"
 
 #include <gtest/gtest.h>
 

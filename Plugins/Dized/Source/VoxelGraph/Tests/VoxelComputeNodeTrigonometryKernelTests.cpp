@@ -2,7 +2,7 @@
 #include "Kernels/VoxelComputeNodeTrigonometryKernels.h"
 #include "VoxelComputeNodeKernelTest.h"
 #include "Kernels/VoxelKernelDispatch.h"
-#include "VoxelKernelReference.h"
+#include "References/VoxelKernelReference.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Kernels/VoxelComputeNodeVectorKernels.h"
 #include "VoxelComputeNodeKernelTest.h"
-#include "VoxelKernelReference.h"
+#include "References/VoxelKernelReference.h"
 
 #include <gtest/gtest.h>
 

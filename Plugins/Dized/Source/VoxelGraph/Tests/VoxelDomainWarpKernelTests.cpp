@@ -1,6 +1,6 @@
 #include "Kernels/VoxelNodeDomainWarpKernels.h"
 #include "VoxelElementwiseKernelTest.h"
-#include "VoxelLayeredNoiseReference.h"
+#include "References/VoxelLayeredNoiseReference.h"
 
 #include <gtest/gtest.h>
 

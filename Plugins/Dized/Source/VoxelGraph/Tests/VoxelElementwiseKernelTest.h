@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VoxelKernelTestUtilities.h"
+#include "Kernels/VoxelKernelTestUtilities.h"
 
 #include <cmath>
 #include <cstring>

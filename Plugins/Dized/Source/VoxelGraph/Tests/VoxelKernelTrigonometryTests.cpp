@@ -3,7 +3,7 @@
 // wrappers below are built for that target; the tests themselves keep the baseline flags, so nothing
 // the compiler instantiates for them can carry SSE4 code into other files.
 #include "CoreTypes.h"
-#include "VoxelKernelTestUtilities.h"
+#include "Kernels/VoxelKernelTestUtilities.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Kernels/VoxelArrayUtilitiesKernels.h"
 #include "Kernels/VoxelCurveFunctionLibraryKernels.h"
 #include "VoxelElementwiseKernelTest.h"
-#include "VoxelKernelReference.h"
+#include "References/VoxelKernelReference.h"
 #include "Kernels/VoxelMathFunctionLibraryKernels.h"
 #include "Kernels/VoxelNodeHeightSplitterKernels.h"
 #include "Kernels/VoxelNodeSurfaceKernels.h"

@@ -1,7 +1,7 @@
 #include "Kernels/VoxelComputeNodeNoiseKernels.h"
 #include "Kernels/VoxelKernelDispatch.h"
 #include "VoxelComputeNodeKernelTest.h"
-#include "VoxelNoiseReference.h"
+#include "References/VoxelNoiseReference.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Kernels/VoxelComputeNodeNoiseKernels.h"
 #include "Kernels/VoxelComputeNodeRandomKernels.h"
 #include "Kernels/VoxelKernelDispatch.h"
-#include "VoxelKernelTestUtilities.h"
+#include "Kernels/VoxelKernelTestUtilities.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Kernels/VoxelComputeNodeRandomKernels.h"
 #include "VoxelComputeNodeKernelTest.h"
-#include "VoxelKernelReference.h"
+#include "References/VoxelKernelReference.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Kernels/VoxelBufferMathUtilitiesKernels.h"
 #include "Kernels/VoxelBufferTransformUtilitiesKernels.h"
 #include "VoxelElementwiseKernelTest.h"
-#include "VoxelKernelReference.h"
+#include "References/VoxelKernelReference.h"
 
 #include <gtest/gtest.h>
 

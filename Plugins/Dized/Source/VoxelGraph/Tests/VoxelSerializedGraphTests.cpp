@@ -1,6 +1,5 @@
 #include "Graph/VoxelSerializedGraph.h"
-#include "VoxelSerializedGraphFixtures.h"
-#include "VoxelSerializedGraphOlderForm.h"
+#include "Graph/VoxelSerializedGraphFixtures.h"
 #include "VoxelSerializedGraphTestTypes.h"
 #include "Nodes/VoxelNode.h"
 #include "Messages/VoxelMessage.h"
@@ -295,7 +294,8 @@ TEST(VoxelSerializedGraphTest, SavedBytesStayTheSame)
 // to the same graph, which then saves in the current form.
 TEST(VoxelSerializedGraphTest, ReadsTheOlderFormWithEveryMemberStored)
 {
-	const TConstArrayView<uint8> Older = GetSerializedChainGraphOlderForm();
+	const TArray<uint8> Older = LoadSerializedChainGraphOlderForm();
+	ASSERT_EQ(Older.Num(), 24720);
 	ASSERT_EQ(FCrc::MemCrc32(Older.GetData(), Older.Num()), 3748963593u);
 	FVoxelSerializedGraph Loaded;
 	ASSERT_TRUE(Load(Older, Loaded));

@@ -8,7 +8,7 @@
 
 /**
  * Dispatcher side of the kernel files, built with baseline flags only (never include this from a
- * kernel source). kavri_add_kernel_file generates one dispatcher source per kernel file:
+ * kernel source). kavri_add_kernel_files generates one dispatcher source per kernel file:
  *
  *     #include "Kernels/VoxelKernelDispatch.h"
  *     #include "Kernels/MyFileKernels.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-// Lanes of one kernel target. Included only by kernel sources, which kavri_add_kernel_file compiles
+// Lanes of one kernel target. Included only by kernel sources, which kavri_add_kernel_files compiles
 // once per target with VOXEL_KERNEL_TARGET set. Everything here lives in the target's own namespace
 // (or is an always-inline intrinsic), so no target's code can be linked into another target's variant.
 
@@ -14,7 +14,7 @@
 #define VOXEL_KERNEL_TARGET_AVX512SKX 4
 
 #if !defined(VOXEL_KERNEL_TARGET) || !defined(VOXEL_KERNEL_SUFFIX)
-#error "Kernel sources are built by kavri_add_kernel_file, which sets VOXEL_KERNEL_TARGET and VOXEL_KERNEL_SUFFIX"
+#error "Kernel sources are built by kavri_add_kernel_files, which sets VOXEL_KERNEL_TARGET and VOXEL_KERNEL_SUFFIX"
 #endif
 
 #if VOXEL_KERNEL_TARGET == VOXEL_KERNEL_TARGET_SSE4

@@ -1,4 +1,4 @@
-#include "CoreTypes.h"
+#include "Kernels/VoxelKernelObjectCodeAudit.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,6 @@
 #include <string>
 #include <vector>
 
-// Disassembles every kernel object of the module and checks that each variant keeps to its instruction set.
-// Numeric tests cannot see a wrong flag or a helper linked in from another target; this can.
-// Every module with kernel files builds this file into its tests, under a suite name of its own.
-
-#ifndef VOXEL_KERNEL_AUDIT_SUITE
-#define VOXEL_KERNEL_AUDIT_SUITE KernelObjectCodeTest
-#endif
-
 namespace
 {
 	struct FKernelObject
@@ -26,10 +18,10 @@ namespace
 		std::string Path;
 	};
 
-	std::vector<FKernelObject> FindKernelObjects()
+	std::vector<FKernelObject> FindKernelObjects(const char* ObjectListDir)
 	{
 		std::vector<FKernelObject> Objects;
-		for (const auto& Entry : std::filesystem::directory_iterator(VOXEL_KERNEL_OBJECT_LISTS))
+		for (const auto& Entry : std::filesystem::directory_iterator(ObjectListDir))
 		{
 			if (Entry.path().extension() != ".objects")
 			{
@@ -116,10 +108,10 @@ namespace
 	}
 }
 
-TEST(VOXEL_KERNEL_AUDIT_SUITE, VariantsUseOnlyTheirInstructionSets)
+void VoxelKernelAudit::TestVariantsUseOnlyTheirInstructionSets(const char* ObjectListDir)
 {
-	const std::vector<FKernelObject> Objects = FindKernelObjects();
-	ASSERT_FALSE(Objects.empty()) << "no kernel object lists in " << VOXEL_KERNEL_OBJECT_LISTS;
+	const std::vector<FKernelObject> Objects = FindKernelObjects(ObjectListDir);
+	ASSERT_FALSE(Objects.empty()) << "no kernel object lists in " << ObjectListDir;
 	ASSERT_FALSE(RunTool("objdump --version").empty()) << "objdump is needed to audit the kernel objects";
 	// Instrumented kernels are not the ones that ship, and their disassembly is many times larger
 	// (and read by an unoptimised, instrumented test): the uninstrumented build audits them.
@@ -181,14 +173,12 @@ TEST(VOXEL_KERNEL_AUDIT_SUITE, VariantsUseOnlyTheirInstructionSets)
 	}
 }
 
-// Functions and loops are laid out on 64-byte lines inside each object; that holds in the linked
-// program only if every code section of the object asks for at least that alignment.
-TEST(VOXEL_KERNEL_AUDIT_SUITE, CodeSectionsKeepTheirLoopsOnCacheLines)
+void VoxelKernelAudit::TestCodeSectionsKeepTheirLoopsOnCacheLines(const char* ObjectListDir)
 {
 #if !defined(__OPTIMIZE__)
 	GTEST_SKIP() << "Unoptimised builds do not align functions or loops";
 #endif
-	const std::vector<FKernelObject> Objects = FindKernelObjects();
+	const std::vector<FKernelObject> Objects = FindKernelObjects(ObjectListDir);
 	ASSERT_FALSE(Objects.empty());
 	if (const std::string Instrumentation = FindInstrumentation(Objects); !Instrumentation.empty())
 	{
@@ -215,9 +205,9 @@ TEST(VOXEL_KERNEL_AUDIT_SUITE, CodeSectionsKeepTheirLoopsOnCacheLines)
 	}
 }
 
-TEST(VOXEL_KERNEL_AUDIT_SUITE, VariantsShareNoCodeAndCallNothing)
+void VoxelKernelAudit::TestVariantsShareNoCodeAndCallNothing(const char* ObjectListDir)
 {
-	const std::vector<FKernelObject> Objects = FindKernelObjects();
+	const std::vector<FKernelObject> Objects = FindKernelObjects(ObjectListDir);
 	ASSERT_FALSE(Objects.empty());
 	if (const std::string Instrumentation = FindInstrumentation(Objects); !Instrumentation.empty())
 	{

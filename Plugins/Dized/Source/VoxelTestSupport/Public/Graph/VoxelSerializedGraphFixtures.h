@@ -47,3 +47,10 @@ inline FVoxelSerializedGraph MakeSerializedChainGraph(const int32 NumNodes)
 	Graph.OutputNodeName = FName(TEXT("Node"), NumNodes);
 	return Graph;
 }
+
+// MakeSerializedChainGraph(3) as the tagged form wrote it before structure elements of containers
+// were saved against their structure's default: every member of every node, pin, pin type, pin value
+// and link stored, defaults included. Assets saved then hold this form; it must keep loading. Read
+// from VoxelGraph's Tests/Data/SerializedChainGraphOlderForm.bin; empty (with an error logged) when
+// the file cannot be read.
+TArray<uint8> LoadSerializedChainGraphOlderForm();

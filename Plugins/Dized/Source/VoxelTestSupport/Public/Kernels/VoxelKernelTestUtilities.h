@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "Kernels/VoxelCpuFeatures.h"
+#include "Kernels/VoxelKernelTargets.h"
 
 #include <gtest/gtest.h>
 
@@ -12,68 +12,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-// What the kernel tests share: the targets and their properties, the table of a kernel's five symbols,
-// and arrays whose last element sits flush against an inaccessible page.
-
-enum class EVoxelKernelTarget : int32
-{
-	Sse4,
-	Avx,
-	Avx2,
-	Avx512Skx,
-	// The plain entry point, which runs the variant of this machine's level.
-	Entry,
-};
-
-struct FVoxelKernelTargetInfo
-{
-	const char* Name;
-	int32 Lanes;
-	bool bFused;
-	int32 MinLevel;
-};
-
-inline int32 GetMachineKernelLevel()
-{
-	static const int32 Level = VoxelKernels::ClassifyKernelTargetLevel(VoxelKernels::ReadCpuFeatures());
-	return Level;
-}
-
-// The variant a target runs: the entry point runs the one of this machine's level, every other target its own.
-inline EVoxelKernelTarget ResolveKernelTarget(const EVoxelKernelTarget Target)
-{
-	if (Target != EVoxelKernelTarget::Entry)
-	{
-		return Target;
-	}
-	const int32 Level = GetMachineKernelLevel();
-	return Level >= VoxelKernels::LevelAvx512Skx ? EVoxelKernelTarget::Avx512Skx
-		: Level >= VoxelKernels::LevelAvx2 ? EVoxelKernelTarget::Avx2
-		: Level >= VoxelKernels::LevelAvx ? EVoxelKernelTarget::Avx
-		: EVoxelKernelTarget::Sse4;
-}
-
-inline FVoxelKernelTargetInfo GetKernelTargetInfo(const EVoxelKernelTarget Target)
-{
-	if (Target == EVoxelKernelTarget::Entry)
-	{
-		FVoxelKernelTargetInfo Info = GetKernelTargetInfo(ResolveKernelTarget(Target));
-		Info.Name = "entry";
-		return Info;
-	}
-	switch (Target)
-	{
-	case EVoxelKernelTarget::Sse4: return {"sse4", 4, false, VoxelKernels::LevelSse4};
-	case EVoxelKernelTarget::Avx: return {"avx", 8, false, VoxelKernels::LevelAvx};
-	case EVoxelKernelTarget::Avx2: return {"avx2", 8, true, VoxelKernels::LevelAvx2};
-	default: return {"avx512skx", 8, true, VoxelKernels::LevelAvx512Skx};
-	}
-}
-
-inline bool IsKernelTargetSupported(const EVoxelKernelTarget Target)
-{
-	return GetMachineKernelLevel() >= GetKernelTargetInfo(Target).MinLevel;
-}
+// What the kernel tests share: a fixture over the targets (see VoxelKernelTargets.h), the table of a
+// kernel's five symbols, and arrays whose last element sits flush against an inaccessible page.
 
 inline std::string KernelTargetName(const testing::TestParamInfo<EVoxelKernelTarget>& Info)
 {

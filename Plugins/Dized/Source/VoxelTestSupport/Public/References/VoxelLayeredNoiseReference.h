@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VoxelNoiseReference.h"
+#include "References/VoxelNoiseReference.h"
 
 #include <array>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VoxelKernelReference.h"
+#include "References/VoxelKernelReference.h"
 
 #include <cmath>
 #include <cstdint>

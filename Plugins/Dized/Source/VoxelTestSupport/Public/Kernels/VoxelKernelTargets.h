@@ -1,0 +1,69 @@
+#pragma once
+
+#include "CoreTypes.h"
+#include "Kernels/VoxelCpuFeatures.h"
+
+// The kernel targets as tests and benchmarks see them: each target's name, lanes, whether it fuses
+// multiply-adds and the processor level it needs, and whether this machine runs it.
+//
+//	if (!IsKernelTargetSupported(EVoxelKernelTarget::Avx512Skx)) { /* skip the variant */ }
+
+enum class EVoxelKernelTarget : int32
+{
+	Sse4,
+	Avx,
+	Avx2,
+	Avx512Skx,
+	// The plain entry point, which runs the variant of this machine's level.
+	Entry,
+};
+
+struct FVoxelKernelTargetInfo
+{
+	const char* Name;
+	int32 Lanes;
+	bool bFused;
+	int32 MinLevel;
+};
+
+inline int32 GetMachineKernelLevel()
+{
+	static const int32 Level = VoxelKernels::ClassifyKernelTargetLevel(VoxelKernels::ReadCpuFeatures());
+	return Level;
+}
+
+// The variant a target runs: the entry point runs the one of this machine's level, every other target its own.
+inline EVoxelKernelTarget ResolveKernelTarget(const EVoxelKernelTarget Target)
+{
+	if (Target != EVoxelKernelTarget::Entry)
+	{
+		return Target;
+	}
+	const int32 Level = GetMachineKernelLevel();
+	return Level >= VoxelKernels::LevelAvx512Skx ? EVoxelKernelTarget::Avx512Skx
+		: Level >= VoxelKernels::LevelAvx2 ? EVoxelKernelTarget::Avx2
+		: Level >= VoxelKernels::LevelAvx ? EVoxelKernelTarget::Avx
+		: EVoxelKernelTarget::Sse4;
+}
+
+inline FVoxelKernelTargetInfo GetKernelTargetInfo(const EVoxelKernelTarget Target)
+{
+	if (Target == EVoxelKernelTarget::Entry)
+	{
+		FVoxelKernelTargetInfo Info = GetKernelTargetInfo(ResolveKernelTarget(Target));
+		Info.Name = "entry";
+		return Info;
+	}
+	switch (Target)
+	{
+	case EVoxelKernelTarget::Sse4: return {"sse4", 4, false, VoxelKernels::LevelSse4};
+	case EVoxelKernelTarget::Avx: return {"avx", 8, false, VoxelKernels::LevelAvx};
+	case EVoxelKernelTarget::Avx2: return {"avx2", 8, true, VoxelKernels::LevelAvx2};
+	default: return {"avx512skx", 8, true, VoxelKernels::LevelAvx512Skx};
+	}
+}
+
+inline bool IsKernelTargetSupported(const EVoxelKernelTarget Target)
+{
+	return GetMachineKernelLevel() >= GetKernelTargetInfo(Target).MinLevel;
+}
