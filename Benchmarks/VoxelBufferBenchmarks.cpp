@@ -2,6 +2,7 @@
 #include "Buffers/VoxelTerminalBuffer.h"
 #include "Buffers/VoxelBufferSplitter.h"
 #include "Buffers/VoxelStructBuffers.h"
+#include "Utilities/VoxelHashUtilities.h"
 
 #include <benchmark/benchmark.h>
 #include <cstring>
@@ -164,16 +165,6 @@ namespace
 		CopyFromReference<TFixture<BufferType>>(State);
 	}
 
-	uint64 Finalize(uint64 Hash)
-	{
-		Hash ^= Hash >> 33;
-		Hash *= 0xff51afd7ed558ccdull;
-		Hash ^= Hash >> 33;
-		Hash *= 0xc4ceb9fe1a85ec53ull;
-		Hash ^= Hash >> 33;
-		return Hash;
-	}
-
 	template <typename BufferType>
 	void BM_AppendHash(benchmark::State& State)
 	{
@@ -198,8 +189,8 @@ namespace
 			for (int32 Index = 0; Index < NumElements; Index++)
 			{
 				using FUnsigned = std::make_unsigned_t<typename TFixture<BufferType>::T>;
-				const uint64 Key = Finalize(uint64(FUnsigned(Fixture.Plain[Index])) ^ 0xecaa0261);
-				Hashes[Index] = Finalize(Key ^ Hashes[Index] ^ 0xecaa0261);
+				const uint64 Key = FVoxelUtilities::MurmurHash64(uint64(FUnsigned(Fixture.Plain[Index])) ^ FVoxelUtilities::HashSeed);
+				Hashes[Index] = FVoxelUtilities::MurmurHash64(Key ^ Hashes[Index] ^ FVoxelUtilities::HashSeed);
 			}
 			benchmark::DoNotOptimize(Hashes.data());
 		}
@@ -405,7 +396,7 @@ namespace
 	{
 		uint32 Bits;
 		std::memcpy(&Bits, &Value, 4);
-		return Finalize(uint64(Bits) ^ 0xecaa0261);
+		return FVoxelUtilities::MurmurHash64(uint64(Bits) ^ FVoxelUtilities::HashSeed);
 	}
 
 	void BM_ColorAppendHash(benchmark::State& State)
@@ -432,10 +423,10 @@ namespace
 			{
 				const FColor16& Color = Fixture.Plain[Index];
 				uint64 Hash = Hashes[Index];
-				Hash = Finalize(FloatKey(Color.R) ^ Hash ^ 0xecaa0261);
-				Hash = Finalize(FloatKey(Color.G) ^ Hash ^ 0xecaa0261);
-				Hash = Finalize(FloatKey(Color.B) ^ Hash ^ 0xecaa0261);
-				Hash = Finalize(FloatKey(Color.A) ^ Hash ^ 0xecaa0261);
+				Hash = FVoxelUtilities::MurmurHash64(FloatKey(Color.R) ^ Hash ^ FVoxelUtilities::HashSeed);
+				Hash = FVoxelUtilities::MurmurHash64(FloatKey(Color.G) ^ Hash ^ FVoxelUtilities::HashSeed);
+				Hash = FVoxelUtilities::MurmurHash64(FloatKey(Color.B) ^ Hash ^ FVoxelUtilities::HashSeed);
+				Hash = FVoxelUtilities::MurmurHash64(FloatKey(Color.A) ^ Hash ^ FVoxelUtilities::HashSeed);
 				Hashes[Index] = Hash;
 			}
 			benchmark::DoNotOptimize(Hashes.data());

@@ -85,7 +85,7 @@ namespace
 		const FVoxelNodeSerializedData& Data = Node.GetSerializedDataProperty();
 		uint64 Words[4 + 16];
 		int32 Num = 0;
-		Words[Num++] = MurmurHash64(uint64(reinterpret_cast<UPTRINT>(Node.GetStruct())) ^ 0xecaa0261ull);
+		Words[Num++] = MurmurHash64(uint64(reinterpret_cast<UPTRINT>(Node.GetStruct())) ^ FVoxelUtilities::HashSeed);
 		Words[Num++] = MurmurHash64((uint64(Node.NodeGuid.A) | (uint64(Node.NodeGuid.B) << 32)) ^ MurmurHash64(uint64(Node.NodeGuid.C) | (uint64(Node.NodeGuid.D) << 32)));
 		Words[Num++] = MurmurHash64(uint64(uint32(Node.GetVersion())));
 		Words[Num++] = MurmurHash64(Data.bIsValid);

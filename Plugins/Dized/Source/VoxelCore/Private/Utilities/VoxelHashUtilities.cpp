@@ -11,7 +11,7 @@ uint64 FVoxelUtilities::MurmurHashBytes(const void* Data, const int32 NumBytes, 
 	const uint8* Bytes = static_cast<const uint8*>(Data);
 	if (!ensureMsgf(NumBytes >= 0, TEXT("MurmurHashBytes: negative byte count %d"), NumBytes))
 	{
-		return MurmurHash64(uint64(Seed * 0x6D261E7Fu + 0xECAA0261u));
+		return MurmurHash64(uint64(Seed * 0x6D261E7Fu + HashSeed));
 	}
 	const int32 SafeNumBytes = NumBytes;
 	const uint32 NumWords = uint32(SafeNumBytes) / 4;

@@ -449,7 +449,7 @@ uint64 FVoxelUtilities::HashStruct(const UScriptStruct& Struct, const void* Memo
 	{
 		uint64 Bits = 0;
 		FMemory::Memcpy(&Bits, Memory, SIZE_T(FMath::Min(Struct.GetStructureSize(), 8)));
-		return MurmurHash64(Bits ^ 0xecaa0261ull);
+		return MurmurHash64(Bits ^ FVoxelUtilities::HashSeed);
 	}
 	case ERawStruct::Words:
 		return HashWords(static_cast<const uint32*>(Memory), Struct.GetStructureSize() / 4);

@@ -9,6 +9,10 @@
 
 namespace FVoxelUtilities
 {
+	// The seed of the kit's type hashes: XORed into a key before MurmurHash64, and the state
+	// MurmurHashBytes starts from with seed 0. Changing it changes every table order, nothing stored.
+	inline constexpr uint32 HashSeed = 0xecaa0261u;
+
 	// The 64-bit finaliser of MurmurHash3: every input bit reaches every output bit.
 	[[nodiscard]] FORCEINLINE constexpr uint64 MurmurHash64(uint64 Hash)
 	{
@@ -48,7 +52,7 @@ namespace FVoxelUtilities
 	// the mixes are combined and finalised. Order matters: (A, B) and (B, A) differ.
 	[[nodiscard]] FORCEINLINE uint32 MurmurHashMulti(std::initializer_list<uint32> Values)
 	{
-		constexpr uint64 Seeds[] = {0xecaa0261ull, 0x59d020e0ull, 0xc6f63f5full};
+		constexpr uint64 Seeds[] = {HashSeed, 0x59d020e0ull, 0xc6f63f5full};
 		uint64 Combined = 0;
 		int32 Index = 0;
 		for (const uint32 Value : Values)

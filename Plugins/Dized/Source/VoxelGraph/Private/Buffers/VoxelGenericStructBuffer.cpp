@@ -1,6 +1,7 @@
 #include "Buffers/VoxelGenericStructBuffer.h"
 #include "Buffers/VoxelBufferSplitter.h"
 #include "Objects/VoxelInstancedStruct.h"
+#include "Utilities/VoxelHashUtilities.h"
 #include "Utilities/VoxelObjectUtilities.h"
 #include "Utilities/VoxelSerializationSizeScope.h"
 #include "HAL/UnrealMemory.h"
@@ -11,17 +12,6 @@ DEFINE_LOG_CATEGORY_STATIC(LogVoxelGenericStructBuffer, Log, All);
 
 namespace
 {
-	constexpr uint64 HashSeed = 0xecaa0261;
-
-	uint64 MurmurFinalize64(uint64 Hash)
-	{
-		Hash ^= Hash >> 33;
-		Hash *= 0xff51afd7ed558ccdull;
-		Hash ^= Hash >> 33;
-		Hash *= 0xc4ceb9fe1a85ec53ull;
-		Hash ^= Hash >> 33;
-		return Hash;
-	}
 }
 
 FVoxelGenericStructBuffer::FVoxelGenericStructBuffer(const UScriptStruct* InStruct)
@@ -346,7 +336,7 @@ void FVoxelGenericStructBuffer::AppendHash(const TArrayView<uint64> Hashes) cons
 	for (int32 Index = 0; Index < PrivateNum; Index++)
 	{
 		const uint64 ElementHash = FVoxelUtilities::HashStruct(*Struct, GetElement(Index));
-		Hashes[Index] = MurmurFinalize64(ElementHash ^ Hashes[Index] ^ HashSeed);
+		Hashes[Index] = FVoxelUtilities::MurmurHash64(ElementHash ^ Hashes[Index] ^ FVoxelUtilities::HashSeed);
 	}
 }
 

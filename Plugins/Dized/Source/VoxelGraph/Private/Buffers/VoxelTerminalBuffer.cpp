@@ -4,6 +4,7 @@
 #include "Engine/StaticMesh.h"
 #include "Buffers/VoxelBufferStorage.h"
 #include "Buffers/VoxelBufferSplitter.h"
+#include "Utilities/VoxelHashUtilities.h"
 #include "Utilities/VoxelObjectUtilities.h"
 #include "Serialization/Archive.h"
 #include "Templates/Casts.h"
@@ -34,31 +35,19 @@ namespace
 		}
 	}
 
-	uint64 MurmurFinalize64(uint64 Hash)
-	{
-		Hash ^= Hash >> 33;
-		Hash *= 0xff51afd7ed558ccdull;
-		Hash ^= Hash >> 33;
-		Hash *= 0xc4ceb9fe1a85ec53ull;
-		Hash ^= Hash >> 33;
-		return Hash;
-	}
-
-	constexpr uint64 HashSeed = 0xecaa0261;
-
 	template <typename T>
 	uint64 HashElement(const T& Element)
 	{
 		if constexpr (sizeof(T) <= 8)
 		{
-			return MurmurFinalize64(uint64(Element) ^ HashSeed);
+			return FVoxelUtilities::MurmurHash64(uint64(Element) ^ FVoxelUtilities::HashSeed);
 		}
 		else
 		{
 			constexpr int32 NumWords = sizeof(T) / 4;
 			uint32 Words[NumWords];
 			std::memcpy(Words, &Element, sizeof(T));
-			uint32 Hash = uint32(HashSeed);
+			uint32 Hash = uint32(FVoxelUtilities::HashSeed);
 			for (uint32 Word : Words)
 			{
 				Word *= 0xcc9e2d51u;
@@ -69,7 +58,7 @@ namespace
 				Hash = Hash * 5 + 0xe6546b64u;
 			}
 			Hash ^= uint32(NumWords);
-			return MurmurFinalize64(Hash);
+			return FVoxelUtilities::MurmurHash64(Hash);
 		}
 	}
 
@@ -578,7 +567,7 @@ void FVoxelTerminalBuffer::AppendHash(const TArrayView<uint64> Hashes) const
 		const T* In = static_cast<const T*>(Data);
 		for (int32 Index = 0; Index < PrivateNum; Index++)
 		{
-			Hashes[Index] = MurmurFinalize64(HashElement(In[Index]) ^ Hashes[Index] ^ HashSeed);
+			Hashes[Index] = FVoxelUtilities::MurmurHash64(HashElement(In[Index]) ^ Hashes[Index] ^ FVoxelUtilities::HashSeed);
 		}
 	});
 }

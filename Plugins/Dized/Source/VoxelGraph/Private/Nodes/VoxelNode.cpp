@@ -198,7 +198,7 @@ uint32 FVoxelNode::GetNodeHash() const
 	const_cast<FVoxelNode&>(*this).PreSerialize();
 
 	TArray<uint64, TInlineAllocator<8>> Words;
-	Words.Add(FVoxelUtilities::MurmurHash64(uint64(reinterpret_cast<UPTRINT>(GetStruct())) ^ 0xecaa0261ull));
+	Words.Add(FVoxelUtilities::MurmurHash64(uint64(reinterpret_cast<UPTRINT>(GetStruct())) ^ FVoxelUtilities::HashSeed));
 	for (const UStruct* It = StaticStruct(); It; It = It->GetSuperStruct())
 	{
 		for (const FProperty* Property : It->GetOwnProperties())

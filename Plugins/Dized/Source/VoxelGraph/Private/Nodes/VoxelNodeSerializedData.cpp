@@ -57,5 +57,5 @@ uint32 GetTypeHash(const FVoxelNodeSerializedData& Data)
 uint32 GetTypeHash(const FVoxelNodeExposedPinValue& Value)
 {
 	const uint64 NameBits = uint64(Value.Name.GetComparisonIndex().ToUnstableInt()) | (uint64(uint32(Value.Name.GetNumber())) << 32);
-	return uint32(FVoxelUtilities::MurmurHash64(NameBits ^ 0xecaa0261ull));
+	return uint32(FVoxelUtilities::MurmurHash64(NameBits ^ FVoxelUtilities::HashSeed));
 }

@@ -3,6 +3,7 @@
 #include "PinTypes/VoxelObjectPinType.h"
 #include "PinValues/VoxelPinValueOps.h"
 #include "PinTypes/VoxelSeed.h"
+#include "Utilities/VoxelHashUtilities.h"
 #include "Utilities/VoxelObjectUtilities.h"
 #include "Serialization/CustomVersion.h"
 #include "UObject/UnrealType.h"
@@ -16,16 +17,6 @@ namespace
 		FGuid(0xFEDF91A2, 0x4CD4A616, 0xE6623F39, 0xB74053B3),
 		1,
 		TEXT("VoxelPinTypeVer"));
-
-	uint64 MurmurFinalize64(uint64 Hash)
-	{
-		Hash ^= Hash >> 33;
-		Hash *= 0xff51afd7ed558ccdull;
-		Hash ^= Hash >> 33;
-		Hash *= 0xc4ceb9fe1a85ec53ull;
-		Hash ^= Hash >> 33;
-		return Hash;
-	}
 
 	bool IsBufferStruct(const UField* Field)
 	{
@@ -421,7 +412,7 @@ uint32 GetTypeHash(const FVoxelPinType& Type)
 	const uint64 Key =
 		((uint64(Type.InternalType) << 9) + (uint64(Type.bIsBuffer) << 1)) |
 		uint64(Type.bIsBufferArray);
-	const uint64 A = MurmurFinalize64(0xecaa0261ull ^ Key);
-	const uint64 B = MurmurFinalize64(reinterpret_cast<uint64>(Type.PrivateInternalField.Get()));
+	const uint64 A = FVoxelUtilities::MurmurHash64(FVoxelUtilities::HashSeed ^ Key);
+	const uint64 B = FVoxelUtilities::MurmurHash64(reinterpret_cast<uint64>(Type.PrivateInternalField.Get()));
 	return uint32(A ^ (B + (B >> 32) * 23));
 }
