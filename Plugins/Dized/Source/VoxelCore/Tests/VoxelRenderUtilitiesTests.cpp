@@ -22,8 +22,11 @@ namespace
 	}
 }
 
+// The next frame draws no motion from the old transform; the transform written is the one of the call,
+// and the write waits in the current context's render work.
 TEST(VoxelRenderUtilities, ResetPreviousLocalToWorldLeavesNoMotionFromTheOldTransform)
 {
+	StartRenderingThread();
 	FSceneInterface Scene(nullptr);
 	UPrimitiveComponent* Component = NewObject<UPrimitiveComponent>();
 	Component->SetWorldLocation(FVector(100, 0, 0));
@@ -31,29 +34,10 @@ TEST(VoxelRenderUtilities, ResetPreviousLocalToWorldLeavesNoMotionFromTheOldTran
 	Component->SetWorldLocation(FVector(0, 5000, 0));
 	Component->SetWorldRotation(FRotator(0, 90, 0));
 	Scene.UpdatePrimitiveTransform(Component);
-	const FMatrix Moved = Component->GetRenderMatrix();
-	const FComponentVelocityData Before = ReadVelocity(Scene, *Component);
-	ASSERT_TRUE(Before.LocalToWorld.Equals(Moved));
-	ASSERT_FALSE(Before.PreviousLocalToWorld.Equals(Moved));
-
-	FVoxelUtilities::ResetPreviousLocalToWorld(*Component);
-	const FComponentVelocityData After = ReadVelocity(Scene, *Component);
-	EXPECT_TRUE(After.LocalToWorld.Equals(Moved));
-	EXPECT_TRUE(After.PreviousLocalToWorld.Equals(Moved));
-	Scene.RemovePrimitive(Component);
-	FlushRenderingCommands();
-}
-
-// The transform is the one of the call, and the write waits in the current context's render work.
-TEST(VoxelRenderUtilities, ResetPreviousLocalToWorldQueuesTheTransformOfTheCallOnTheCurrentContext)
-{
-	StartRenderingThread();
-	FSceneInterface Scene(nullptr);
-	UPrimitiveComponent* Component = NewObject<UPrimitiveComponent>();
-	Scene.AddPrimitive(Component);
-	Component->SetWorldLocation(FVector(1, 2, 3));
-	Scene.UpdatePrimitiveTransform(Component);
 	const FMatrix AtCall = Component->GetRenderMatrix();
+	const FComponentVelocityData Before = ReadVelocity(Scene, *Component);
+	ASSERT_TRUE(Before.LocalToWorld.Equals(AtCall));
+	ASSERT_FALSE(Before.PreviousLocalToWorld.Equals(AtCall));
 
 	FVoxelTestGate Gate;
 	ENQUEUE_RENDER_COMMAND(FVoxelTestBlockRenderThread)([&Gate](FRHICommandListImmediate&) { Gate.Wait(); });
