@@ -1,5 +1,7 @@
 #include "Components/SceneComponent.h"
 
+#include <atomic>
+
 const FAttachmentTransformRules FAttachmentTransformRules::KeepRelativeTransform{true};
 const FAttachmentTransformRules FAttachmentTransformRules::KeepWorldTransform{false};
 
@@ -50,4 +52,15 @@ void USceneComponent::OnComponentDestroyed(bool bDestroyingHierarchy)
 {
 	Super::OnComponentDestroyed(bDestroyingHierarchy);
 	DetachFromComponent();
+}
+
+FMatrix UPrimitiveComponent::GetRenderMatrix() const
+{
+	return FTransform(GetComponentRotation(), GetComponentLocation()).ToMatrixWithScale();
+}
+
+FPrimitiveComponentId UPrimitiveComponent::MakeComponentId()
+{
+	static std::atomic<uint32> LastId{0};
+	return FPrimitiveComponentId{LastId.fetch_add(1) + 1};
 }
