@@ -19,5 +19,5 @@ uint32 GetTypeHash(const FVoxelIntInterval& Interval)
 	static_assert(sizeof(FVoxelIntInterval) == 8);
 	uint64 Key = 0;
 	std::memcpy(&Key, &Interval, sizeof(Key));
-	return uint32(FVoxelUtilities::MurmurHash64(Key ^ 0xECAA0261ull));
+	return uint32(FVoxelUtilities::MurmurHash64(Key ^ FVoxelUtilities::HashSeed));
 }

@@ -16,7 +16,7 @@ uint64 FVoxelUtilities::MurmurHashBytes(const void* Data, const int32 NumBytes, 
 	const int32 SafeNumBytes = NumBytes;
 	const uint32 NumWords = uint32(SafeNumBytes) / 4;
 
-	uint32 State = Seed * 0x6D261E7Fu + 0xECAA0261u;
+	uint32 State = Seed * 0x6D261E7Fu + HashSeed;
 	for (uint32 Index = 0; Index < NumWords; Index++)
 	{
 		uint32 Word;
