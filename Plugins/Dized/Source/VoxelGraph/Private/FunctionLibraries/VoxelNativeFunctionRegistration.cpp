@@ -1,0 +1,70 @@
+#include "FunctionLibraries/VoxelNativeFunctionRegistration.h"
+#include "UObject/Class.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace
+{
+	using FImplementationMap = TMap<const UFunction*, FVoxelNativeFunction>;
+
+	// Constant-initialised, so registrations made by static initialisers of any file find them.
+	std::atomic<FVoxelNativeFunctionRegistration*> GPendingHead = nullptr;
+	std::mutex GResolveMutex;
+	// Replaced as a whole when registrations are resolved, never changed once published, so
+	// lookups read it without a lock. A replaced map may still be read: it is kept.
+	std::atomic<const FImplementationMap*> GImplementations = nullptr;
+
+	void ResolvePending()
+	{
+		const std::lock_guard Lock(GResolveMutex);
+		FVoxelNativeFunctionRegistration* Registration = GPendingHead.exchange(nullptr, std::memory_order_acquire);
+		if (!Registration)
+		{
+			return;
+		}
+
+		const FImplementationMap* Previous = GImplementations.load(std::memory_order_relaxed);
+		FImplementationMap* Map = Previous ? new FImplementationMap(*Previous) : new FImplementationMap();
+		for (; Registration; Registration = Registration->Next)
+		{
+			const UClass* Class = Registration->GetClass ? Registration->GetClass() : nullptr;
+			if (!Class)
+			{
+				continue;
+			}
+			const UFunction* Function = Class->FindFunctionByName(FName(Registration->FunctionName), EIncludeSuperFlag::IncludeSuper);
+			if (Function && !Map->Contains(Function))
+			{
+				Map->Add(Function, Registration->Implementation);
+			}
+		}
+		GImplementations.store(Map, std::memory_order_release);
+	}
+}
+
+FVoxelNativeFunctionRegistration::FVoxelNativeFunctionRegistration(const FGetClass InGetClass, const TCHAR* InFunctionName, const FVoxelNativeFunction InImplementation)
+	: GetClass(InGetClass)
+	, FunctionName(InFunctionName)
+	, Implementation(InImplementation)
+{
+	Next = GPendingHead.load(std::memory_order_relaxed);
+	while (!GPendingHead.compare_exchange_weak(Next, this, std::memory_order_release, std::memory_order_relaxed))
+	{
+	}
+}
+
+FVoxelNativeFunction FVoxelNativeFunctionRegistration::FindImplementation(const UFunction* Function)
+{
+	if (GPendingHead.load(std::memory_order_acquire))
+	{
+		ResolvePending();
+	}
+	const FImplementationMap* Map = GImplementations.load(std::memory_order_acquire);
+	if (!Map || !Function)
+	{
+		return nullptr;
+	}
+	const FVoxelNativeFunction* Implementation = Map->Find(Function);
+	return Implementation ? *Implementation : nullptr;
+}
