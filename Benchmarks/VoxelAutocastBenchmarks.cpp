@@ -45,7 +45,9 @@ namespace
 	}
 
 	// One call of a function's native implementation on records made once, as the graph's call
-	// step hands them over: each call releases the previous result of the output record.
+	// step hands them over. The output record keeps each result until the next call; over many
+	// elements it is released first, as a fresh record would be, so that the allocator may hand
+	// the same memory out again as it does for the references.
 	struct FNativeCall
 	{
 		FVoxelNativeFunction Implementation = nullptr;
@@ -70,8 +72,13 @@ namespace
 			}
 		}
 
-		const FVoxelBuffer& Run()
+		const FVoxelBuffer& Run(const bool bReleaseResult)
 		{
+			if (bReleaseResult)
+			{
+				FVoxelBuffer& Result = FVoxelFunctionCallArguments::EditBuffer<FVoxelBuffer>(Records.Last());
+				Result.MoveFrom(*FVoxelBuffer::MakeEmpty(Result.GetInnerType()));
+			}
 			Implementation(FVoxelFunctionCallContext(&Node, nullptr), Pointers.GetData(), Pointers.Num());
 			return *Records.Last().GetBuffer();
 		}
@@ -84,7 +91,7 @@ namespace
 			FNativeCall Call(Function, MakeInputs());
 			for (auto _ : State)
 			{
-				benchmark::DoNotOptimize(&Call.Run());
+				benchmark::DoNotOptimize(&Call.Run(Num > 1));
 				benchmark::ClobberMemory();
 			}
 			State.SetItemsProcessed(State.iterations() * Num);

@@ -23,7 +23,8 @@ class FProperty;
 //     void Twice_Native(const FVoxelFunctionCallContext& Context, FVoxelRuntimePinValue* const* Arguments, int32)
 //     {
 //         const FVoxelFloatBuffer& Value = FVoxelFunctionCallArguments::GetBuffer<FVoxelFloatBuffer>(*Arguments[0]);
-//         FVoxelFunctionCallArguments::EditBuffer<FVoxelFloatBuffer>(*Arguments[1]).MoveFrom(Twice(Context, Value));
+//         FVoxelFloatBuffer Result = Twice(Context, Value);
+//         FVoxelFunctionCallArguments::EditBuffer<FVoxelFloatBuffer>(*Arguments[1]).MoveFrom(Result);
 //     }
 //
 // CallBody writes that implementation for any body taking the caller and const buffer
