@@ -3,11 +3,13 @@
 #include "VoxelNode.h"
 #include "VoxelBufferConversionUtilitiesKernels.h"
 #include "VoxelMathFunctionLibraryKernels.h"
+#include "VoxelBufferUtilities.h"
 #include "FunctionLibraries/VoxelFunctionCallArguments.h"
 #include "FunctionLibraries/VoxelNativeFunctionRegistration.h"
 #include "UObject/UnrealType.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <random>
 
 // The autocast functions through their native implementations, as graphs call them: each kind of
@@ -124,6 +126,17 @@ namespace
 		static const FVoxelInt64Buffer Buffer = MakeRandom<FVoxelInt64Buffer>(NumElements, -4.e9, 4.e9);
 		return Buffer;
 	}
+	const FVoxelIntPointBuffer& IntPoints()
+	{
+		static const FVoxelIntPointBuffer Buffer = []
+		{
+			FVoxelIntPointBuffer Result;
+			Result.X = Ints();
+			Result.Y = MakeRandom<FVoxelInt32Buffer>(NumElements, -1000, 1000);
+			return Result;
+		}();
+		return Buffer;
+	}
 	const FVoxelVectorBuffer& Vectors()
 	{
 		static const FVoxelVectorBuffer Buffer = []
@@ -148,6 +161,16 @@ namespace
 
 		// Narrowing with clamp.
 		RegisterNative("Narrowing/Int64ToInt32/Native", TEXT("Int64ToInt32"), [] { return TArray<const FVoxelBuffer*>{&Int64s()}; });
+		// The conversion utility the native implementation calls, alone: what the path itself adds.
+		benchmark::RegisterBenchmark("Narrowing/Int64ToInt32/Utility", [](benchmark::State& State)
+		{
+			for (auto _ : State)
+			{
+				benchmark::DoNotOptimize(FVoxelBufferConversionUtilities::Int64ToInt32(Int64s()).GetRawData());
+				benchmark::ClobberMemory();
+			}
+			State.SetItemsProcessed(State.iterations() * NumElements);
+		})->Unit(benchmark::kMicrosecond);
 		RegisterReference<int32>("Narrowing/Int64ToInt32/PlainLoop", [](int32* Out)
 		{
 			const int64* In = Read<int64>(Int64s());
@@ -160,17 +183,14 @@ namespace
 		// Two components converted, the third an extra input.
 		RegisterNative("TwoDToThreeD/IntPointToVector/Native", TEXT("IntPointToVector"), []
 		{
-			static FVoxelIntPointBuffer Point;
-			Point.X = Ints();
-			Point.Y = MakeRandom<FVoxelInt32Buffer>(NumElements, -1000, 1000);
 			static const FVoxelFloatBuffer Z = MakeRandom<FVoxelFloatBuffer>(NumElements, -1.f, 1.f);
-			return TArray<const FVoxelBuffer*>{&Point, &Z};
+			return TArray<const FVoxelBuffer*>{&IntPoints(), &Z};
 		});
 		RegisterReference<float>("TwoDToThreeD/IntPointToVector/Kernel", [](float* OutX)
 		{
 			const TUniquePtr<float[]> OutY(new float[NumElements]);
-			VoxelBufferConversionUtilities_Int32ToFloat(Read<int32>(Ints()), OutX, NumElements);
-			VoxelBufferConversionUtilities_Int32ToFloat(Read<int32>(Ints()), OutY.Get(), NumElements);
+			VoxelBufferConversionUtilities_Int32ToFloat(Read<int32>(IntPoints().X), OutX, NumElements);
+			VoxelBufferConversionUtilities_Int32ToFloat(Read<int32>(IntPoints().Y), OutY.Get(), NumElements);
 			benchmark::DoNotOptimize(OutY.Get());
 		});
 
@@ -235,6 +255,10 @@ namespace
 
 int main(int argc, char** argv)
 {
+	// Blocks of a megabyte and more stay in the heap whatever was freed before, so that no
+	// benchmark pays page faults another one's history spared it.
+	mallopt(M_MMAP_THRESHOLD, 256 << 20);
+	mallopt(M_TRIM_THRESHOLD, 1024 << 20);
 	RegisterConversions();
 	RegisterCallPaths();
 	return RunVoxelBenchmarks(argc, argv);

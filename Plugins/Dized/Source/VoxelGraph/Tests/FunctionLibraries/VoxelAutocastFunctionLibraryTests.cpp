@@ -248,6 +248,17 @@ TEST(VoxelAutocastFunctionLibrary, UnchangedComponentsShareStorage)
 		EXPECT_EQ(Ints[1], 9);
 	}
 	{
+		// Dropped components are not looked at: W's count is compared with nothing.
+		FMessageLog Log;
+		FVoxelIntVector4Buffer Vector;
+		Vector.AllocateZeroed(1);
+		Vector.W = MakeTerminal<FVoxelInt32Buffer>(std::vector<int32>(7, 1));
+		const FVoxelIntVectorBuffer Result = Library.IntVector4ToIntVector(Vector);
+		EXPECT_EQ(Result.Num(), 1);
+		EXPECT_EQ(Result.X.GetRawData(), Vector.X.GetRawData());
+		EXPECT_TRUE(Log.Errors.IsEmpty());
+	}
+	{
 		FVoxelLinearColorBuffer Color;
 		Color.AllocateZeroed(4);
 		const FVoxelVector2DBuffer Vector = Library.LinearColorToVector2D(Color);

@@ -83,6 +83,17 @@ TEST(VoxelFunctionCall, RecordsAdaptUniformPinsToBufferParameters)
 	EXPECT_EQ(Result.GetBuffer()->Num(), 1);
 	EXPECT_EQ(FVoxelFunctionCallArguments::ToPinValue(Result, FVoxelPinType::Make<float>()).Get<float>(), 5.f);
 
+	// The output record's earlier storage is released, not written over.
+	{
+		FVoxelRuntimePinValue Records[] = {FVoxelFunctionCallArguments::MakeInput(Uniform, InputType), FVoxelFunctionCallArguments::MakeOutput(OutputType)};
+		const FVoxelFloatBuffer Earlier = FVoxelFunctionCallArguments::GetBuffer<FVoxelFloatBuffer>(Records[1]);
+		const int32 RefCount = FVoxelBufferStorage::GetRefCount(Earlier.GetRawData());
+		FVoxelRuntimePinValue* Pointers[] = {&Records[0], &Records[1]};
+		Implementation(FVoxelFunctionCallContext(&GetTestNode(), nullptr), Pointers, 2);
+		EXPECT_EQ(FVoxelBufferStorage::GetRefCount(Earlier.GetRawData()), RefCount - 1);
+		EXPECT_NE(FVoxelFunctionCallArguments::GetBuffer<FVoxelFloatBuffer>(Records[1]).GetRawData(), Earlier.GetRawData());
+	}
+
 	// A buffer input is passed as it is; three elements on a uniform pin give the default.
 	const FVoxelRuntimePinValue Buffer = FVoxelRuntimePinValue::Make(MakeTerminal<FVoxelInt32Buffer>(std::vector<int32>{1, 2, 3}));
 	EXPECT_EQ(FVoxelFunctionCallArguments::MakeInput(Buffer, InputType).GetBuffer(), Buffer.GetBuffer());
