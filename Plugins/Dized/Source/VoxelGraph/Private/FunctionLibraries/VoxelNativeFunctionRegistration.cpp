@@ -6,13 +6,18 @@
 
 namespace
 {
-	using FImplementationMap = TMap<const UFunction*, FVoxelNativeFunction>;
+	// Replaced as a whole when registrations are resolved, never changed once published, so
+	// lookups read it without a lock. A replaced map may still be read: it is kept, linked from
+	// the one that replaced it.
+	struct FImplementationMap
+	{
+		TMap<const UFunction*, FVoxelNativeFunction> Implementations;
+		const FImplementationMap* Replaced = nullptr;
+	};
 
 	// Constant-initialised, so registrations made by static initialisers of any file find them.
 	std::atomic<FVoxelNativeFunctionRegistration*> GPendingHead = nullptr;
 	std::mutex GResolveMutex;
-	// Replaced as a whole when registrations are resolved, never changed once published, so
-	// lookups read it without a lock. A replaced map may still be read: it is kept.
 	std::atomic<const FImplementationMap*> GImplementations = nullptr;
 
 	void ResolvePending()
@@ -25,7 +30,12 @@ namespace
 		}
 
 		const FImplementationMap* Previous = GImplementations.load(std::memory_order_relaxed);
-		FImplementationMap* Map = Previous ? new FImplementationMap(*Previous) : new FImplementationMap();
+		FImplementationMap* Map = new FImplementationMap();
+		if (Previous)
+		{
+			Map->Implementations = Previous->Implementations;
+			Map->Replaced = Previous;
+		}
 		for (; Registration; Registration = Registration->Next)
 		{
 			const UClass* Class = Registration->GetClass ? Registration->GetClass() : nullptr;
@@ -34,9 +44,9 @@ namespace
 				continue;
 			}
 			const UFunction* Function = Class->FindFunctionByName(FName(Registration->FunctionName), EIncludeSuperFlag::IncludeSuper);
-			if (Function && !Map->Contains(Function))
+			if (Function && !Map->Implementations.Contains(Function))
 			{
-				Map->Add(Function, Registration->Implementation);
+				Map->Implementations.Add(Function, Registration->Implementation);
 			}
 		}
 		GImplementations.store(Map, std::memory_order_release);
@@ -65,6 +75,6 @@ FVoxelNativeFunction FVoxelNativeFunctionRegistration::FindImplementation(const 
 	{
 		return nullptr;
 	}
-	const FVoxelNativeFunction* Implementation = Map->Find(Function);
+	const FVoxelNativeFunction* Implementation = Map->Implementations.Find(Function);
 	return Implementation ? *Implementation : nullptr;
 }

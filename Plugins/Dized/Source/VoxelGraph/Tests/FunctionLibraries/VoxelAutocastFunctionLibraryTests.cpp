@@ -92,6 +92,10 @@ namespace
 		{
 			SCOPED_TRACE(Member);
 			ASSERT_EQ(TerminalsA[Member]->Num(), TerminalsB[Member]->Num());
+			if (TerminalsA[Member]->Num() == 0)
+			{
+				continue;
+			}
 			EXPECT_EQ(std::memcmp(TerminalsA[Member]->GetRawData(), TerminalsB[Member]->GetRawData(), size_t(TerminalsA[Member]->Num()) * TerminalsA[Member]->GetTypeSize()), 0);
 		}
 	}

@@ -149,7 +149,8 @@ namespace
 	// Registrations live as long as the process.
 	void Register(FVoxelNativeFunctionRegistration::FGetClass GetClass, const TCHAR* Name, FVoxelNativeFunction Implementation)
 	{
-		new FVoxelNativeFunctionRegistration(GetClass, Name, Implementation);
+		static TArray<TUniquePtr<FVoxelNativeFunctionRegistration>> Registrations;
+		Registrations.Add(MakeUnique<FVoxelNativeFunctionRegistration>(GetClass, Name, Implementation));
 	}
 }
 
