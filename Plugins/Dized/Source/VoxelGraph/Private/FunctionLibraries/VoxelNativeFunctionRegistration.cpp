@@ -20,11 +20,14 @@ namespace
 	std::mutex GResolveMutex;
 	std::atomic<const FImplementationMap*> GImplementations = nullptr;
 
+	// The pending list is emptied only once its registrations are in the published map, so a
+	// lookup that finds it empty also finds every registration made before in the map, and one
+	// that finds it not empty waits here for the resolution under way.
 	void ResolvePending()
 	{
 		const std::lock_guard Lock(GResolveMutex);
-		FVoxelNativeFunctionRegistration* Registration = GPendingHead.exchange(nullptr, std::memory_order_acquire);
-		if (!Registration)
+		FVoxelNativeFunctionRegistration* const Head = GPendingHead.load(std::memory_order_acquire);
+		if (!Head)
 		{
 			return;
 		}
@@ -36,7 +39,7 @@ namespace
 			Map->Implementations = Previous->Implementations;
 			Map->Replaced = Previous;
 		}
-		for (; Registration; Registration = Registration->Next)
+		for (const FVoxelNativeFunctionRegistration* Registration = Head; Registration; Registration = Registration->Next)
 		{
 			const UClass* Class = Registration->GetClass ? Registration->GetClass() : nullptr;
 			if (!Class)
@@ -50,6 +53,18 @@ namespace
 			}
 		}
 		GImplementations.store(Map, std::memory_order_release);
+
+		FVoxelNativeFunctionRegistration* NewHead = Head;
+		if (!GPendingHead.compare_exchange_strong(NewHead, nullptr, std::memory_order_acq_rel))
+		{
+			// Registrations made meanwhile stay pending, above those resolved here: cut them off.
+			FVoxelNativeFunctionRegistration* Newer = NewHead;
+			while (Newer->Next != Head)
+			{
+				Newer = Newer->Next;
+			}
+			Newer->Next = nullptr;
+		}
 	}
 }
 
