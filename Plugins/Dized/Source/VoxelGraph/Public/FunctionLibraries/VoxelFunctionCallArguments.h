@@ -7,8 +7,6 @@
 
 #include <utility>
 
-class FProperty;
-
 // The argument records of a native library call and how graph values become them and come back.
 // A node calling a library function makes one record per reflected parameter, in declaration
 // order with the return value last:
