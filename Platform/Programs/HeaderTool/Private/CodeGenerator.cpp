@@ -434,6 +434,11 @@ namespace
 			{
 				Flags.push_back("FUNC_Native");
 			}
+			if (!Function.bImplementableEvent && !Function.bNativeEvent)
+			{
+				// Only events can be overridden (by Blueprints); every other function is final.
+				Flags.push_back("FUNC_Final");
+			}
 			if (Function.bStatic)
 			{
 				Flags.push_back("FUNC_Static");

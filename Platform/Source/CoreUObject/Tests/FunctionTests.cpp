@@ -35,7 +35,7 @@ TEST(Functions, ParametersInOrderWithFlagsAndMetadata)
 	UFunction* Function = UTestObject::StaticClass()->FindFunctionByName(TEXT("Combine"));
 	ASSERT_NE(Function, nullptr);
 	EXPECT_EQ(Function->GetOuterUClass(), UTestObject::StaticClass());
-	EXPECT_TRUE(Function->HasAllFunctionFlags(FUNC_Native | FUNC_BlueprintCallable | FUNC_HasOutParms | FUNC_HasDefaults));
+	EXPECT_TRUE(Function->HasAllFunctionFlags(FUNC_Final | FUNC_Native | FUNC_BlueprintCallable | FUNC_HasOutParms | FUNC_HasDefaults));
 	EXPECT_EQ(Function->NumParms, 6);
 	EXPECT_EQ(Function->GetMetaData(TEXT("HidePin")), TEXT("Scale"));
 	EXPECT_EQ(Function->GetMetaData(TEXT("CPP_Default_Scale")), TEXT("2.0f"));
@@ -104,4 +104,5 @@ TEST(Functions, NativeEventsRunTheirImplementation)
 	EXPECT_EQ(Object->NativeEvent(5), 12);
 	UFunction* Function = Object->FindFunctionChecked(TEXT("NativeEvent"));
 	EXPECT_TRUE(Function->HasAllFunctionFlags(FUNC_Event | FUNC_BlueprintEvent | FUNC_Native));
+	EXPECT_FALSE(Function->HasAnyFunctionFlags(FUNC_Final));
 }

@@ -2,6 +2,7 @@
 #include "Kernels/VoxelBufferConversionUtilitiesKernels.h"
 #include "Kernels/VoxelBufferMathUtilitiesKernels.h"
 #include "Kernels/VoxelBufferTransformUtilitiesKernels.h"
+#include "Kernels/VoxelMathFunctionLibraryKernels.h"
 
 namespace
 {
@@ -158,6 +159,11 @@ FVoxelDoubleBuffer FVoxelBufferConversionUtilities::Int32ToDouble(const FVoxelIn
 	return Convert<int32, double, FVoxelDoubleBuffer>(Buffer, VoxelBufferConversionUtilities_Int32ToDouble);
 }
 
+FVoxelInt64Buffer FVoxelBufferConversionUtilities::Int32ToInt64(const FVoxelInt32Buffer& Buffer)
+{
+	return Convert<int32, int64, FVoxelInt64Buffer>(Buffer, VoxelBufferConversionUtilities_Int32ToInt64);
+}
+
 FVoxelFloatBuffer FVoxelBufferConversionUtilities::Int64ToFloat(const FVoxelInt64Buffer& Buffer)
 {
 	return Convert<int64, float, FVoxelFloatBuffer>(Buffer, VoxelBufferConversionUtilities_Int64ToFloat);
@@ -228,21 +234,19 @@ FVoxelVectorBuffer FVoxelBufferConversionUtilities::NormalsToVectors(const FVoxe
 	const int32 Num = Buffer.Num();
 	FVoxelVectorBuffer Result;
 	Result.Allocate(Num);
-	for (int32 Index = 0; Index < Num; Index++)
-	{
-		const FVoxelOctahedron& Octahedron = Buffer[Index];
-		float X = Octahedron.X / 255.f * 2.f - 1.f;
-		float Y = Octahedron.Y / 255.f * 2.f - 1.f;
-		const float Z = 1.f - FMath::Abs(X) - FMath::Abs(Y);
-		// Folds the lower hemisphere back over the octahedron's diagonals.
-		const float T = FMath::Max(-Z, 0.f);
-		X = X >= 0.f ? X - T : X + T;
-		Y = Y >= 0.f ? Y - T : Y + T;
-		const float Scale = 1.f / std::sqrt(X * X + Y * Y + Z * Z);
-		Result.X.Edit(Index) = X * Scale;
-		Result.Y.Edit(Index) = Y * Scale;
-		Result.Z.Edit(Index) = Z * Scale;
-	}
+	VoxelMathFunctionLibrary_BreakNormal(Read<VoxelKernels::FVoxelOctahedron>(Buffer), Write<float>(Result.X), Write<float>(Result.Y), Write<float>(Result.Z), Num);
+	return Result;
+}
+
+FVoxelNormalBuffer FVoxelBufferConversionUtilities::VectorsToNormals(const FVoxelFloatBuffer& X, const FVoxelFloatBuffer& Y, const FVoxelFloatBuffer& Z, const int32 Num)
+{
+	FVoxelNormalBuffer Result;
+	Result.Allocate(Num);
+	VoxelMathFunctionLibrary_MakeNormal(
+		Read<float>(X), IsConstant(X),
+		Read<float>(Y), IsConstant(Y),
+		Read<float>(Z), IsConstant(Z),
+		Write<VoxelKernels::FVoxelOctahedron>(Result), Num);
 	return Result;
 }
 

@@ -58,7 +58,8 @@ using namespace VOXEL_KERNEL_NAMESPACE;
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelMathFunctionLibrary_MakeNormal)(const float* X, const uint8 bConstantX, const float* Y, const uint8 bConstantY, const float* Z, const uint8 bConstantZ, FVoxelOctahedron* OutNormals, const int32 Num)
 {
 	const TInputStream<float> InX(X, bConstantX, Num), InY(Y, bConstantY, Num), InZ(Z, bConstantZ, Num);
-	uint16* Out = reinterpret_cast<uint16*>(&OutNormals[0].X);
+	// Not through an element: an empty output may be null.
+	uint16* Out = reinterpret_cast<uint16*>(OutNormals);
 	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 	{
 		StoreStep(Out, Index, Count, PackOctahedrons(InX.Load<FFloatV>(Index, Count), InY.Load<FFloatV>(Index, Count), InZ.Load<FFloatV>(Index, Count)));
@@ -67,7 +68,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelMathFunctionLibrary_MakeNormal)(const 
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelMathFunctionLibrary_BreakNormal)(const FVoxelOctahedron* Normals, float* OutX, float* OutY, float* OutZ, const int32 Num)
 {
-	const TInputStream<uint16> In(reinterpret_cast<const uint16*>(&Normals[0].X), 0, Num);
+	const TInputStream<uint16> In(reinterpret_cast<const uint16*>(Normals), 0, Num);
 	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 	{
 		const FIntV Codes = __builtin_convertvector(In.Load<FUInt16V>(Index, Count), FIntV);

@@ -56,6 +56,18 @@ FVoxelPinType::FVoxelPinType(const FProperty& Property)
 	else if (const FStructProperty* StructProperty = CastField<FStructProperty>(&Property)) { *this = MakeStruct(StructProperty->Struct); }
 }
 
+FVoxelPinType FVoxelPinType::MakeFromFunctionProperty(const FProperty& Property)
+{
+	const FStructProperty* StructProperty = CastField<FStructProperty>(&Property);
+	if (StructProperty && StructProperty->Struct == FVoxelRuntimePinValue::StaticStruct())
+	{
+		return MakeWildcard();
+	}
+	FVoxelPinType Result(Property);
+	Result.Fixup();
+	return Result;
+}
+
 bool FVoxelPinType::IsSupportedProperty(const FProperty& Property)
 {
 	return

@@ -20,6 +20,7 @@ struct FVoxelBufferConversionUtilities
 	static FVoxelInt32Buffer ByteToInt32(const FVoxelByteBuffer& Buffer);
 	static FVoxelFloatBuffer Int32ToFloat(const FVoxelInt32Buffer& Buffer);
 	static FVoxelDoubleBuffer Int32ToDouble(const FVoxelInt32Buffer& Buffer);
+	static FVoxelInt64Buffer Int32ToInt64(const FVoxelInt32Buffer& Buffer);
 	static FVoxelFloatBuffer Int64ToFloat(const FVoxelInt64Buffer& Buffer);
 	static FVoxelDoubleBuffer Int64ToDouble(const FVoxelInt64Buffer& Buffer);
 	static FVoxelFloatBuffer DoubleToFloat(const FVoxelDoubleBuffer& Buffer);
@@ -34,6 +35,9 @@ struct FVoxelBufferConversionUtilities
 
 	// Octahedral decode of each packed normal; (0, 0) decodes to (0, 0, -1).
 	static FVoxelVectorBuffer NormalsToVectors(const FVoxelNormalBuffer& Buffer);
+	// Octahedral encode of Num directions, each of X, Y and Z holding Num or one element; the zero
+	// direction encodes as (127, 127).
+	static FVoxelNormalBuffer VectorsToNormals(const FVoxelFloatBuffer& X, const FVoxelFloatBuffer& Y, const FVoxelFloatBuffer& Z, int32 Num);
 };
 
 // Member-wise binary operations pair member counts A and B: the result member has B elements

@@ -83,6 +83,9 @@ public:
 	}
 
 	static bool IsSupportedProperty(const FProperty& Property);
+	// The type of a library function's parameter: Wildcard for a FVoxelRuntimePinValue, the
+	// buffer type of its elements for a buffer, otherwise the property's type.
+	static FVoxelPinType MakeFromFunctionProperty(const FProperty& Property);
 
 	[[nodiscard]] EVoxelPinInternalType GetInternalType() const { return InternalType; }
 	[[nodiscard]] bool IsBuffer() const { return bIsBuffer; }
