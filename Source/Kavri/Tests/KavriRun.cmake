@@ -1,5 +1,5 @@
 # The README's main job, run from the repository root (the default project directory): the plug-in
-# and the game start in their places.
+# and the game start in their places, and a clean run prints no warning or error.
 # Called by CTest as: cmake -DKAVRI=<path to Kavri> -P KavriRun.cmake, from the repository root.
 execute_process(COMMAND ${KAVRI} -frames=3 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output TIMEOUT 120)
 if(NOT result EQUAL 0)
@@ -21,3 +21,10 @@ foreach(module VoxelCore VoxelGraph Dized Kavri)
     message(FATAL_ERROR "the ${module} module did not start:\n${output}")
   endif()
 endforeach()
+
+# Nothing is missing: every default object the engine and the plug-in load is there.
+string(REGEX MATCHALL "[^\n]*(Warning|Error|error)[^\n]*" complaints "${output}")
+if(complaints)
+  list(JOIN complaints "\n" complaints)
+  message(FATAL_ERROR "a clean run printed warnings or errors:\n${complaints}")
+endif()
