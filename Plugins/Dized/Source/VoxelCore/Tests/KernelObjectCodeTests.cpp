@@ -1,4 +1,5 @@
 #include "CoreTypes.h"
+#include "TestSkips.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,10 @@
 #define VOXEL_KERNEL_AUDIT_SUITE KernelObjectCodeTest
 #endif
 
+// Instrumented kernels are not the ones that ship, and their disassembly is many times larger (and
+// read by an instrumented test): the uninstrumented build audits them, and an instrumented one has
+// no audit.
+#if !KAVRI_TEST_INSTRUMENTED
 namespace
 {
 	struct FKernelObject
@@ -121,12 +126,7 @@ TEST(VOXEL_KERNEL_AUDIT_SUITE, VariantsUseOnlyTheirInstructionSets)
 	const std::vector<FKernelObject> Objects = FindKernelObjects();
 	ASSERT_FALSE(Objects.empty()) << "no kernel object lists in " << VOXEL_KERNEL_OBJECT_LISTS;
 	ASSERT_FALSE(RunTool("objdump --version").empty()) << "objdump is needed to audit the kernel objects";
-	// Instrumented kernels are not the ones that ship, and their disassembly is many times larger
-	// (and read by an unoptimised, instrumented test): the uninstrumented build audits them.
-	if (const std::string Instrumentation = FindInstrumentation(Objects); !Instrumentation.empty())
-	{
-		GTEST_SKIP() << "The kernels are instrumented (they call " << Instrumentation << "): the uninstrumented build audits them";
-	}
+	ASSERT_EQ(FindInstrumentation(Objects), "") << "the kernels are instrumented although this test is not built as instrumented (TestSkips.h)";
 
 	const std::regex Fused(R"(\bvf(n)?m(add|sub)[a-z0-9]*\b)");
 	const std::regex Ymm(R"(%ymm)");
@@ -182,18 +182,14 @@ TEST(VOXEL_KERNEL_AUDIT_SUITE, VariantsUseOnlyTheirInstructionSets)
 }
 
 // Functions and loops are laid out on 64-byte lines inside each object; that holds in the linked
-// program only if every code section of the object asks for at least that alignment.
+// program only if every code section of the object asks for at least that alignment. Unoptimised
+// builds align neither, and have no such test.
+#if defined(__OPTIMIZE__)
 TEST(VOXEL_KERNEL_AUDIT_SUITE, CodeSectionsKeepTheirLoopsOnCacheLines)
 {
-#if !defined(__OPTIMIZE__)
-	GTEST_SKIP() << "Unoptimised builds do not align functions or loops";
-#endif
 	const std::vector<FKernelObject> Objects = FindKernelObjects();
 	ASSERT_FALSE(Objects.empty());
-	if (const std::string Instrumentation = FindInstrumentation(Objects); !Instrumentation.empty())
-	{
-		GTEST_SKIP() << "The kernels are instrumented (they call " << Instrumentation << "): its constructors bring code sections of their own";
-	}
+	ASSERT_EQ(FindInstrumentation(Objects), "") << "the kernels are instrumented although this test is not built as instrumented (TestSkips.h)";
 	// "[Nr] Name Type Address Off Size ES Flg Lk Inf Al": the flags hold X for code.
 	const std::regex Section(R"(\]\s+(\S+)\s+PROGBITS\s+\S+\s+\S+\s+([0-9a-f]+)\s+\S+\s+([A-Z]+)\s+\d+\s+\d+\s+(\d+))");
 	for (const FKernelObject& Object : Objects)
@@ -214,15 +210,13 @@ TEST(VOXEL_KERNEL_AUDIT_SUITE, CodeSectionsKeepTheirLoopsOnCacheLines)
 		EXPECT_GT(NumCodeSections, 0) << Object.Path;
 	}
 }
+#endif // __OPTIMIZE__
 
 TEST(VOXEL_KERNEL_AUDIT_SUITE, VariantsShareNoCodeAndCallNothing)
 {
 	const std::vector<FKernelObject> Objects = FindKernelObjects();
 	ASSERT_FALSE(Objects.empty());
-	if (const std::string Instrumentation = FindInstrumentation(Objects); !Instrumentation.empty())
-	{
-		GTEST_SKIP() << "The kernels are instrumented (they call " << Instrumentation << "): instrumentation adds calls to every kernel";
-	}
+	ASSERT_EQ(FindInstrumentation(Objects), "") << "the kernels are instrumented although this test is not built as instrumented (TestSkips.h)";
 	const std::regex Call(R"(R_X86_64_(PLT32|PC32|GOTPCREL[A-Z]*)\s+(\S+))");
 	for (const FKernelObject& Object : Objects)
 	{
@@ -251,3 +245,4 @@ TEST(VOXEL_KERNEL_AUDIT_SUITE, VariantsShareNoCodeAndCallNothing)
 		}
 	}
 }
+#endif // !KAVRI_TEST_INSTRUMENTED
