@@ -15,7 +15,6 @@
 #include "HAL/IConsoleManager.h"
 #include "Misc/CoreDelegates.h"
 #include "Misc/DelayedAutoRegister.h"
-#include "Misc/Parse.h"
 #include "Modules/ModuleManager.h"
 #include "RenderingThread.h"
 #include "Engine/EngineLoopHooks.h"
