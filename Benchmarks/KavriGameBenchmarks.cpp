@@ -1,6 +1,7 @@
 // The game module's per-frame costs against the plain work they stand for: the significance
 // tick against a loop ranking the same positions, an idle-skipped movement tick against the base
-// movement tick, and a Far character's shared tick against ticking its parts directly.
+// movement tick, a Far character's shared tick against ticking its parts directly, and a world's
+// tick of its actors against calling their ticks directly.
 
 #include "Components/SkeletalMeshComponent.h"
 #include "CoreGlobals.h"
@@ -170,6 +171,46 @@ namespace
 		}
 	}
 	BENCHMARK(BM_DirectActorAndComponentTicks);
+
+	// A frame of a world of N plain ticking actors (and the player): the engine's own cost per
+	// ticking actor, which stays the same from 200 actors to 3,200 (PerActor).
+	void BM_WorldTickOfTickingActors(benchmark::State& State)
+	{
+		FBenchmarkWorld Bench;
+		const int32 NumActors = int32(State.range(0));
+		for (int32 Index = 0; Index < NumActors; ++Index)
+		{
+			Bench.World->SpawnActor<AActor>()->PrimaryActorTick.bCanEverTick = true;
+		}
+		for (auto _ : State)
+		{
+			Bench.World->Tick(LEVELTICK_All, 1.0f / 30.0f);
+		}
+		State.counters["PerActor"] = benchmark::Counter(double(NumActors), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+	}
+	BENCHMARK(BM_WorldTickOfTickingActors)->Arg(200)->Arg(3200)->Unit(benchmark::kMicrosecond);
+
+	// The reference: the same actors' ticks called directly, one after the other.
+	void BM_DirectTicksOfTheSameActors(benchmark::State& State)
+	{
+		FBenchmarkWorld Bench;
+		const int32 NumActors = int32(State.range(0));
+		TArray<AActor*> Actors;
+		for (int32 Index = 0; Index < NumActors; ++Index)
+		{
+			Actors.Add(Bench.World->SpawnActor<AActor>());
+			Actors.Last()->PrimaryActorTick.bCanEverTick = true;
+		}
+		for (auto _ : State)
+		{
+			for (AActor* Actor : Actors)
+			{
+				Actor->TickActor(1.0f / 30.0f, LEVELTICK_All, Actor->PrimaryActorTick);
+			}
+		}
+		State.counters["PerActor"] = benchmark::Counter(double(NumActors), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+	}
+	BENCHMARK(BM_DirectTicksOfTheSameActors)->Arg(200)->Arg(3200)->Unit(benchmark::kMicrosecond);
 }
 
 int main(int argc, char** argv)

@@ -1155,7 +1155,8 @@ TEST_F(FSchedulerTest, LaunchesMeetingWorkersOnTheirWayToSleepAllRun)
 // machine the workers then rightly sleep where this thread was preempted for longer, or where a
 // worker standing by gave its core to another thread for longer than it stands by: only rounds
 // that ended within a millisecond of the last count, and only sleeps of workers that were not
-// switched out for another thread since they last slept. Too few such rounds prove nothing.
+// switched out for another thread since they last slept. Too few such rounds prove nothing, so the
+// rounds go on (for up to half a minute, as the machine's load passes) until enough have counted.
 TEST_F(FSchedulerTest, WorkersOfRoundsSpacedBeyondTheSpinStayAwake)
 {
 	struct FCase
@@ -1193,7 +1194,7 @@ TEST_F(FSchedulerTest, WorkersOfRoundsSpacedBeyondTheSpinStayAwake)
 		int32 NumSleepsCounted = 0;
 		double LastEnd = FPlatformTime::Seconds();
 		int32 NumSleepsAtLastEnd = GNumSleeps.load();
-		const double TestEnd = LastEnd + 3.0;
+		const double TestEnd = LastEnd + 30.0;
 		while (NumCounted < NumCountedRounds && FPlatformTime::Seconds() < TestEnd)
 		{
 			std::atomic<int32> NumStarted{0};
@@ -1231,10 +1232,8 @@ TEST_F(FSchedulerTest, WorkersOfRoundsSpacedBeyondTheSpinStayAwake)
 			NumSleepsAtLastEnd = NumSleepsAtEnd;
 		}
 		FScheduler::OnWorkerSleepsForTests.store(nullptr);
-		if (NumCounted < NumCountedRounds / 4)
-		{
-			GTEST_SKIP() << "only " << NumCounted << " rounds ended within " << MaxRoundSeconds * 1e3 << " ms of the last: the machine is too loaded";
-		}
+		ASSERT_GE(NumCounted, NumCountedRounds / 4) << "only " << NumCounted << " of " << NumRounds << " rounds in 30 s ended within "
+			<< MaxRoundSeconds * 1e3 << " ms of the last: the machine stayed too loaded to tell";
 		EXPECT_LT(NumSleepsCounted, NumCounted / 4) << Case.NumForeground << " foreground and " << Case.NumBackground
 			<< " background workers, priority " << int32(Case.Priority) << ": workers slept in " << NumSleepsCounted << " of "
 			<< NumCounted << " rounds";

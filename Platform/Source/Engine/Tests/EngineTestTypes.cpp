@@ -104,6 +104,21 @@ void ATestActor::OnLatentDone(int32 Linkage)
 	LastLinkage = Linkage;
 }
 
+ATestDestroyingActor::ATestDestroyingActor(const FObjectInitializer& ObjectInitializer)
+	: ATestActor(ObjectInitializer)
+{
+}
+
+void ATestDestroyingActor::Tick(float DeltaSeconds)
+{
+	Super::Tick(DeltaSeconds);
+	if (Victim)
+	{
+		Victim->Destroy();
+		Victim = nullptr;
+	}
+}
+
 namespace
 {
 	class FDelayFramesAction : public FPendingLatentAction

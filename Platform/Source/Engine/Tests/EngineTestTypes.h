@@ -94,6 +94,21 @@ public:
 	int32 LastLinkage = INDEX_NONE;
 };
 
+// A test actor that destroys another actor when it ticks.
+UCLASS()
+class ATestDestroyingActor : public ATestActor
+{
+	GENERATED_BODY()
+
+public:
+	ATestDestroyingActor(const FObjectInitializer& ObjectInitializer = FObjectInitializer::Get());
+
+	void Tick(float DeltaSeconds) override;
+
+	UPROPERTY()
+	TObjectPtr<AActor> Victim;
+};
+
 UCLASS()
 class UTestFunctionLibrary : public UBlueprintFunctionLibrary
 {

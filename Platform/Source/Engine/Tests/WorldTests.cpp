@@ -121,6 +121,33 @@ TEST_F(FWorldTest, ActorsAndComponentsRegisterBeginTickAndEnd)
 	EXPECT_TRUE(IsValid(Late));
 }
 
+// An actor destroyed by another's tick during a frame is not ticked in it, whether it came before
+// or after its destroyer; the others all are.
+TEST_F(FWorldTest, ActorsDestroyedDuringATickAreNotTickedInIt)
+{
+	World->BeginPlay();
+	ATestActor* Before = World->SpawnActor<ATestActor>();
+	ATestDestroyingActor* Destroyer = World->SpawnActor<ATestDestroyingActor>();
+	ATestActor* After = World->SpawnActor<ATestActor>();
+	ATestActor* Bystander = World->SpawnActor<ATestActor>();
+	Destroyer->Victim = After;
+	World->Tick(LEVELTICK_All, 0.1f);
+	EXPECT_EQ(Before->NumTicks, 1);
+	EXPECT_EQ(Destroyer->NumTicks, 1);
+	EXPECT_EQ(After->NumTicks, 0) << "destroyed before its turn";
+	EXPECT_EQ(Bystander->NumTicks, 1);
+	EXPECT_FALSE(World->GetActors().Contains(After));
+
+	Destroyer->Victim = Before;
+	World->Tick(LEVELTICK_All, 0.1f);
+	EXPECT_EQ(Before->NumTicks, 2) << "destroyed after its turn";
+	EXPECT_EQ(Destroyer->NumTicks, 2);
+	EXPECT_EQ(Bystander->NumTicks, 2);
+	World->Tick(LEVELTICK_All, 0.1f);
+	EXPECT_EQ(Before->NumTicks, 2);
+	EXPECT_EQ(World->GetActors().Num(), 2);
+}
+
 TEST_F(FWorldTest, WorldTickOrder)
 {
 	World->BeginPlay();

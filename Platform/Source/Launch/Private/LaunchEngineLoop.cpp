@@ -10,11 +10,11 @@
 #include "Interfaces/IPluginManager.h"
 #include "Misc/CString.h"
 #include "Misc/CommandLine.h"
+#include "Misc/CommandLineSwitches.h"
 #include "Misc/ConfigCacheIni.h"
 #include "HAL/IConsoleManager.h"
 #include "Misc/CoreDelegates.h"
 #include "Misc/DelayedAutoRegister.h"
-#include "Misc/Parse.h"
 #include "Modules/ModuleManager.h"
 #include "RenderingThread.h"
 #include "Engine/EngineLoopHooks.h"
@@ -22,12 +22,57 @@
 
 #include <cstdio>
 
+// The target that builds the launcher names the program and the game module it loads after the
+// plug-ins (kavri_add_launcher in this folder's CMakeLists.txt).
+#if !defined(LAUNCH_PROGRAM_NAME) || !defined(LAUNCH_GAME_MODULE)
+#error "LAUNCH_PROGRAM_NAME and LAUNCH_GAME_MODULE come from the target that builds the launcher"
+#endif
+
 namespace
 {
 	void Print(const FString& Line)
 	{
-		std::printf("Kavri: %s\n", TCHAR_TO_UTF8(*Line));
+		std::printf("%s: %s\n", LAUNCH_PROGRAM_NAME, TCHAR_TO_UTF8(*Line));
 		std::fflush(stdout);
+	}
+
+	constexpr int32 MaxFrames = 999999999;
+	constexpr double MaxFps = 10000.0;
+
+	// The launcher's own switches; the linked modules register theirs beside the code that reads them.
+	FAutoCommandLineSwitch GFramesSwitch(TEXT("-frames=<N>"), TEXT("frames to run, 0 to 999999999 (default 1)"), [](const FString& Value)
+	{
+		int32 Frames = -1;
+		if (!LexTryParseString(Frames, *Value) || Frames < 0 || Frames > MaxFrames)
+		{
+			return FString::Printf(TEXT("-frames= needs a whole number of frames from 0 to %d, not \"%s\""), MaxFrames, *Value);
+		}
+		return FString();
+	});
+	FAutoCommandLineSwitch GFpsSwitch(TEXT("-fps=<rate>"), TEXT("fixed frame rate, above 0 and at most 10000 (default 30)"), [](const FString& Value)
+	{
+		double Fps = 0.0;
+		if (!LexTryParseString(Fps, *Value) || !(Fps > 0.0 && Fps <= MaxFps))
+		{
+			return FString::Printf(TEXT("-fps= needs a frame rate above 0 and at most 10000, not \"%s\""), *Value);
+		}
+		return FString();
+	});
+
+	// The value of "-Name=value" among arguments already checked, which hold each switch at most once.
+	bool FindArgument(int32 ArgC, char** ArgV, const TCHAR* Name, FString& OutValue)
+	{
+		const FString Prefix = FString(TEXT("-")) + Name + TEXT("=");
+		for (int32 Index = 1; Index < ArgC; ++Index)
+		{
+			const FString Argument(UTF8_TO_TCHAR(ArgV[Index]));
+			if (Argument.StartsWith(Prefix, ESearchCase::IgnoreCase))
+			{
+				OutValue = Argument.Mid(Prefix.Len());
+				return true;
+			}
+		}
+		return false;
 	}
 
 	// The order in which the engine reaches the registration phases and the plug-in loading
@@ -84,25 +129,39 @@ bool FEngineLoop::IsHelpRequested(int32 ArgC, char** ArgV)
 
 void FEngineLoop::PrintHelp()
 {
-	static const char* const Lines[] = {
-		"Usage: Kavri [switches]",
-		"",
-		"Boots the engine headless, opens the game world, runs a number of fixed-step frames and shuts down,",
-		"printing each step. Switches ignore case.",
-		"",
-		"  -frames=<N>         frames to run, 0 to 999999999 (default 1)",
-		"  -fps=<rate>         fixed frame rate, above 0 and at most 10000 (default 30)",
-		"  -ProjectDir=<dir>   project directory whose Config folder is read",
-		"  -NoVoxelAsync       run voxel background work on the game thread",
-		"  -VoxelTrackTasks    keep track of the voxel tasks that run",
-		"  -VoxelDevWorkflow   voxel developer workflow",
-		"  -help, --help       print this text and exit",
-	};
-	for (const char* Line : Lines)
+	std::printf("Usage: %s [switches]\n", LAUNCH_PROGRAM_NAME);
+	std::printf("\n");
+	std::printf("Boots the engine headless, opens the game world, runs a number of fixed-step frames and shuts down,\n");
+	std::printf("printing each step. Switches ignore case.\n");
+	std::printf("\n");
+	// The program's own switches, then those of the linked modules, module by module.
+	const auto PrintLine = [](const FString& Usage, const FString& Help)
 	{
-		std::printf("%s\n", Line);
+		FString Line = TEXT("  ") + Usage;
+		do
+		{
+			Line += TEXT(" ");
+		}
+		while (Line.Len() < 22);
+		std::printf("%s%s\n", TCHAR_TO_UTF8(*Line), TCHAR_TO_UTF8(*Help));
+	};
+	for (const FCommandLineSwitch& Switch : FCommandLineSwitches::GetAll())
+	{
+		PrintLine(Switch.Usage, Switch.Help);
 	}
+	PrintLine(TEXT("-help, --help"), TEXT("print this text and exit"));
 	std::fflush(stdout);
+}
+
+bool FEngineLoop::CheckCommandLine(int32 ArgC, char** ArgV)
+{
+	const FString Error = FCommandLineSwitches::CheckArguments(ArgC, ArgV);
+	if (Error.IsEmpty())
+	{
+		return true;
+	}
+	Print(FString::Printf(TEXT("error: %s (%s -help lists the switches)"), *Error, TEXT(LAUNCH_PROGRAM_NAME)));
+	return false;
 }
 
 TArray<TFunction<void(float)>>& FEngineLoop::GetWorldTickHooks()
@@ -119,28 +178,16 @@ bool FEngineLoop::PreInit(int32 ArgC, char** ArgV)
 	FCommandLine::BuildFromArgV(TEXT(""), ArgC, ArgV, TEXT(""));
 	Print(FString::Printf(TEXT("starting (command line: \"%s\")"), FCommandLine::Get()));
 
-	// The text is read first so that a refusal can quote it; the number itself comes from the
-	// command line's own strict parser, which refuses "1x" or "" outright.
-	FString FramesText;
-	if (FParse::Value(FCommandLine::Get(), TEXT("frames="), FramesText))
+	// CheckCommandLine has refused whatever these would not read.
+	FString Value;
+	if (FindArgument(ArgC, ArgV, TEXT("frames"), Value))
 	{
-		int32 Frames = -1;
-		if (!FParse::Value(FCommandLine::Get(), TEXT("frames="), Frames) || Frames < 0 || Frames > 999999999)
-		{
-			Print(FString::Printf(TEXT("error: -frames= needs a whole number of frames from 0 to 999999999, not \"%s\""), *FramesText));
-			return false;
-		}
-		NumFramesToRun = Frames;
+		verify(LexTryParseString(NumFramesToRun, *Value));
 	}
-	FString FpsText;
-	if (FParse::Value(FCommandLine::Get(), TEXT("fps="), FpsText))
+	if (FindArgument(ArgC, ArgV, TEXT("fps"), Value))
 	{
 		double Fps = 0.0;
-		if (!FParse::Value(FCommandLine::Get(), TEXT("fps="), Fps) || !(Fps > 0.0 && Fps <= 10000.0))
-		{
-			Print(FString::Printf(TEXT("error: -fps= needs a frame rate above 0 and at most 10000, not \"%s\""), *FpsText));
-			return false;
-		}
+		verify(LexTryParseString(Fps, *Value));
 		FixedDeltaTime = float(1.0 / Fps);
 	}
 
@@ -195,9 +242,9 @@ bool FEngineLoop::PreInit(int32 ArgC, char** ArgV)
 	}
 
 	// The project's game module comes after every plug-in it builds on.
-	if (!FModuleManager::Get().LoadModule(FName(TEXT("Kavri"))))
+	if (!FModuleManager::Get().LoadModule(FName(TEXT(LAUNCH_GAME_MODULE))))
 	{
-		Print(TEXT("error: the Kavri game module is not linked into this program"));
+		Print(FString::Printf(TEXT("error: the %s game module is not linked into this program"), TEXT(LAUNCH_GAME_MODULE)));
 		return false;
 	}
 

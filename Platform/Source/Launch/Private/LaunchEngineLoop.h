@@ -15,10 +15,16 @@ public:
 	/** True when the arguments ask for the usage text ("-help" or "--help", any case). */
 	static bool IsHelpRequested(int32 ArgC, char** ArgV);
 
-	/** Prints the switches the program takes. Needs nothing started. */
+	/** Prints the switches the program takes: its own and those the linked modules registered. Needs nothing started. */
 	static void PrintHelp();
 
-	/** Reads the command line and starts everything; false (after printing why) when it cannot run. */
+	/**
+	 * True when every argument is a registered switch, given once, with a value it accepts;
+	 * otherwise prints one line naming the first that is not, before anything starts.
+	 */
+	static bool CheckCommandLine(int32 ArgC, char** ArgV);
+
+	/** Reads the checked command line and starts everything; false (after printing why) when it cannot run. */
 	bool PreInit(int32 ArgC, char** ArgV);
 
 	/** One frame of the main loop. */

@@ -7,6 +7,10 @@ int main(int argc, char** argv)
 		FEngineLoop::PrintHelp();
 		return 0;
 	}
+	if (!FEngineLoop::CheckCommandLine(argc, argv))
+	{
+		return 1;
+	}
 	FEngineLoop EngineLoop;
 	if (!EngineLoop.PreInit(argc, argv))
 	{

@@ -2,6 +2,7 @@
 
 #include "HAL/FileSystemPath.h"
 #include "Misc/CommandLine.h"
+#include "Misc/CommandLineSwitches.h"
 #include "Misc/Parse.h"
 
 #include <vector>
@@ -50,6 +51,13 @@ namespace
 		}
 		return INDEX_NONE;
 	}
+
+	FAutoCommandLineSwitch GProjectDirSwitch(TEXT("-ProjectDir=<dir>"),
+		TEXT("the project's directory, holding Config/, Content/, Plugins/, Saved/ and the engine's Platform/ (default the current directory)"),
+		[](const FString& Dir)
+		{
+			return FPaths::DirectoryExists(Dir) ? FString() : FString::Printf(TEXT("-ProjectDir= needs an existing directory, not \"%s\""), *Dir);
+		});
 }
 
 FString FPaths::ProjectDir()

@@ -112,6 +112,7 @@ bool UWorld::DestroyActor(AActor* Actor)
 	Actor->RouteEndPlay(EEndPlayReason::Destroyed);
 	Actor->UnregisterAllComponents();
 	Actor->Destroyed();
+	Actor->bRemovedFromWorld = true;
 	Actors.Remove(Actor);
 	if (Actor->IsA(APlayerController::StaticClass()))
 	{
@@ -138,10 +139,12 @@ void UWorld::Tick(ELevelTick TickType, float DeltaSeconds)
 	DeltaTimeSeconds = DeltaSeconds;
 	if (bBegunPlay && !bPaused)
 	{
+		// The actors of the frame's start; one that a tick destroys, or whose world a tick tears
+		// down, is marked as it goes and skipped.
 		const TArray<AActor*> Snapshot = Actors;
 		for (AActor* Actor : Snapshot)
 		{
-			if (Actor && Actor->HasActorBegunPlay() && !Actor->IsActorBeingDestroyed() && Actors.Contains(Actor))
+			if (Actor && !Actor->bRemovedFromWorld && Actor->HasActorBegunPlay() && !Actor->IsActorBeingDestroyed())
 			{
 				Actor->TickActorAndComponents(DeltaSeconds, TickType);
 			}
@@ -178,6 +181,7 @@ void UWorld::DestroyWorld(bool bInformEngineOfWorld)
 	{
 		if (Actor)
 		{
+			Actor->bRemovedFromWorld = true;
 			Actor->MarkAsGarbage();
 		}
 	}

@@ -87,5 +87,8 @@ private:
 	bool bActorHasBegunPlay = false;
 	bool bActorIsBeingDestroyed = false;
 	bool bEndPlayRouted = false;
+	// Set when its world lets it go (destroyed, or the world torn down), so that a world tick
+	// already under way skips it without looking through the world's actors.
+	bool bRemovedFromWorld = false;
 	ENetRole Role = ROLE_Authority;
 };

@@ -1,5 +1,6 @@
 #include "HAL/IConsoleManager.h"
 #include "Serialization/MemoryWriter.h"
+#include "TestSkips.h"
 #include "Dependencies/VoxelDependencyCollector.h"
 #include "Dependencies/VoxelDependencyManager.h"
 #include "Dependencies/VoxelInvalidationQueue.h"
@@ -127,7 +128,9 @@ TEST(VoxelDependency, TrackerPagesGrowWithTheTrackerSlots)
 	FVoxelDependencyManager& Manager = FVoxelDependencyManager::Get();
 	if (Manager.Trackers.GetMaxIndex() != 0)
 	{
-		GTEST_SKIP() << "needs a process where no tracker was made yet";
+		// Needs a process where no tracker was made yet.
+		RunThisTestInAProcessOfItsOwn();
+		return;
 	}
 
 	const TSharedRef<FVoxelDependency> Early = FVoxelDependency::Create(TEXT("Early"));

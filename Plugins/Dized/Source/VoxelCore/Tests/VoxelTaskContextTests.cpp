@@ -28,6 +28,13 @@ protected:
 };
 VOXEL_INSTANTIATE_WORKER_SETUPS(VoxelTaskContextTest);
 
+// The tests that need several background workers at once, run only with the set-ups that start them.
+class VoxelTaskContextManyWorkersTest : public VoxelTaskContextTest
+{
+};
+INSTANTIATE_TEST_SUITE_P(Workers, VoxelTaskContextManyWorkersTest, testing::Values(FVoxelWorkerSetup{4, 4}),
+	[](const testing::TestParamInfo<FVoxelWorkerSetup>& Info) { return PrintToString(Info.param); });
+
 TEST_P(VoxelTaskContextTest, CapQueuesTheRestAndTheDrainStartsTheWholePage)
 {
 	const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("Cap")), 2);
@@ -617,13 +624,10 @@ TEST_P(VoxelTaskContextTest, WorkersRunStartedWorkBeyondALargeCapOnceEach)
 }
 
 // Functions that wait for one another each need a thread: none may sit behind a blocked one.
-TEST_P(VoxelTaskContextTest, FunctionsThatWaitForEachOtherEachGetAWorker)
+TEST_P(VoxelTaskContextManyWorkersTest, FunctionsThatWaitForEachOtherEachGetAWorker)
 {
 	constexpr int32 NumFunctions = 4;
-	if (int32(GetParam().NumBackground) < NumFunctions)
-	{
-		GTEST_SKIP() << "needs " << NumFunctions << " background workers";
-	}
+	ASSERT_GE(int32(GetParam().NumBackground), NumFunctions);
 	const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("Barrier")));
 	std::atomic<int32> NumStarted{0};
 	std::atomic<int32> NumMet{0};
@@ -645,12 +649,9 @@ TEST_P(VoxelTaskContextTest, FunctionsThatWaitForEachOtherEachGetAWorker)
 // A runner that is inside a long function while short ones wait behind it gets help: the short
 // ones all run while the long one still runs, whether the runners were busy with short functions
 // (those before it) or idle when it came.
-TEST_P(VoxelTaskContextTest, ShortFunctionsBehindALongOneDoNotWaitForIt)
+TEST_P(VoxelTaskContextManyWorkersTest, ShortFunctionsBehindALongOneDoNotWaitForIt)
 {
-	if (GetParam().NumBackground < 2)
-	{
-		GTEST_SKIP() << "needs 2 background workers";
-	}
+	ASSERT_GE(GetParam().NumBackground, 2u);
 	constexpr int32 NumShort = 500;
 	for (const int32 NumBefore : {0, 2000})
 	{

@@ -277,7 +277,7 @@ TEST(AdvancedNoiseKernelLevelTest, EachLevelRunsItsVariant)
 {
 	if (GetMachineKernelLevel() < VoxelKernels::LevelAvx512Skx)
 	{
-		GTEST_SKIP() << "needs a processor that runs every variant";
+		KAVRI_SKIP_WITHOUT_CPU_FEATURES(GetKernelTargetInfo(EVoxelKernelTarget::Avx512Skx).Features) << ", which the avx512skx variant needs: every level's variant is run";
 	}
 	std::atomic<int32>& Level = VOXEL_KERNEL_FILE_LEVEL(VoxelNode_AdvancedNoise);
 	const int32 Saved = Level.load();

@@ -71,7 +71,7 @@ TEST(KernelTrigonometryTest, SpecialArguments)
 {
 	if (!HasTarget())
 	{
-		GTEST_SKIP() << "no SSE4.2";
+		KAVRI_SKIP_WITHOUT_CPU_FEATURES(GetKernelTargetInfo(EVoxelKernelTarget::Sse4).Features) << ", which the sse4 variant needs";
 	}
 	const float HalfPi = 1.5707964f;
 	EXPECT_EQ(Sin(HalfPi), 1.0f); // the reduction leaves exactly 0
@@ -100,7 +100,7 @@ TEST(KernelTrigonometryTest, AccuracyOverTheirRanges)
 {
 	if (!HasTarget())
 	{
-		GTEST_SKIP() << "no SSE4.2";
+		KAVRI_SKIP_WITHOUT_CPU_FEATURES(GetKernelTargetInfo(EVoxelKernelTarget::Sse4).Features) << ", which the sse4 variant needs";
 	}
 	double WorstSin = 0, WorstAsin = 0, WorstAtan = 0;
 	for (int32 Step = -100000; Step <= 100000; Step++)

@@ -83,7 +83,7 @@ TEST(RandomKernelEntryTest, EachLevelRunsItsVariant)
 {
 	if (GetMachineKernelLevel() < VoxelKernels::LevelAvx512Skx)
 	{
-		GTEST_SKIP() << "needs a processor that runs every variant";
+		KAVRI_SKIP_WITHOUT_CPU_FEATURES(GetKernelTargetInfo(EVoxelKernelTarget::Avx512Skx).Features) << ", which the avx512skx variant needs: every level's variant is run";
 	}
 	FScopedLevel Random(VOXEL_KERNEL_FILE_LEVEL(VoxelComputeNodeRandom));
 	constexpr int32 Num = 11;

@@ -3,6 +3,7 @@
 #include "Async/Fundamental/Scheduler.h"
 #include "HAL/IConsoleManager.h"
 #include "Misc/CommandLine.h"
+#include "Misc/CommandLineSwitches.h"
 #include "Misc/Parse.h"
 #include "Stats/Stats.h"
 #include "Utilities/VoxelCoreUtilities.h"
@@ -64,6 +65,9 @@ namespace
 		{
 			FVoxelUtilities::BroadcastRefreshAll();
 		}));
+
+	FAutoCommandLineSwitch GNoVoxelAsyncSwitch(TEXT("-NoVoxelAsync"), TEXT("run voxel background work on the game thread"));
+	FAutoCommandLineSwitch GVoxelTrackTasksSwitch(TEXT("-VoxelTrackTasks"), TEXT("keep track of the voxel tasks that run"));
 
 	VOXEL_RUN_ON_STARTUP_GAME(ReadVoxelCommandLine)
 	{

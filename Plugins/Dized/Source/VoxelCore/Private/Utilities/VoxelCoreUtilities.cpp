@@ -2,6 +2,7 @@
 
 #include "Interfaces/IPluginManager.h"
 #include "Misc/CommandLine.h"
+#include "Misc/CommandLineSwitches.h"
 #include "Misc/Parse.h"
 #include "Startup/VoxelCoreGlobals.h"
 
@@ -31,6 +32,11 @@ TSharedPtr<IPlugin> FVoxelUtilities::GetPlugin()
 		Cached = Plugin;
 	}
 	return Plugin;
+}
+
+namespace
+{
+	FAutoCommandLineSwitch GVoxelDevWorkflowSwitch(TEXT("-VoxelDevWorkflow"), TEXT("voxel developer workflow"));
 }
 
 bool FVoxelUtilities::IsDevWorkflow()

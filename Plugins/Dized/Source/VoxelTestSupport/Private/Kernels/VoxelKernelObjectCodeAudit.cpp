@@ -115,10 +115,7 @@ void VoxelKernelAudit::TestVariantsUseOnlyTheirInstructionSets(const char* Objec
 	ASSERT_FALSE(RunTool("objdump --version").empty()) << "objdump is needed to audit the kernel objects";
 	// Instrumented kernels are not the ones that ship, and their disassembly is many times larger
 	// (and read by an unoptimised, instrumented test): the uninstrumented build audits them.
-	if (const std::string Instrumentation = FindInstrumentation(Objects); !Instrumentation.empty())
-	{
-		GTEST_SKIP() << "The kernels are instrumented (they call " << Instrumentation << "): the uninstrumented build audits them";
-	}
+	ASSERT_EQ(FindInstrumentation(Objects), "") << "the kernels are instrumented although this test is not built as instrumented (TestSkips.h)";
 
 	const std::regex Fused(R"(\bvf(n)?m(add|sub)[a-z0-9]*\b)");
 	const std::regex Ymm(R"(%ymm)");
@@ -175,15 +172,9 @@ void VoxelKernelAudit::TestVariantsUseOnlyTheirInstructionSets(const char* Objec
 
 void VoxelKernelAudit::TestCodeSectionsKeepTheirLoopsOnCacheLines(const char* ObjectListDir)
 {
-#if !defined(__OPTIMIZE__)
-	GTEST_SKIP() << "Unoptimised builds do not align functions or loops";
-#endif
 	const std::vector<FKernelObject> Objects = FindKernelObjects(ObjectListDir);
 	ASSERT_FALSE(Objects.empty());
-	if (const std::string Instrumentation = FindInstrumentation(Objects); !Instrumentation.empty())
-	{
-		GTEST_SKIP() << "The kernels are instrumented (they call " << Instrumentation << "): its constructors bring code sections of their own";
-	}
+	ASSERT_EQ(FindInstrumentation(Objects), "") << "the kernels are instrumented although this test is not built as instrumented (TestSkips.h)";
 	// "[Nr] Name Type Address Off Size ES Flg Lk Inf Al": the flags hold X for code.
 	const std::regex Section(R"(\]\s+(\S+)\s+PROGBITS\s+\S+\s+\S+\s+([0-9a-f]+)\s+\S+\s+([A-Z]+)\s+\d+\s+\d+\s+(\d+))");
 	for (const FKernelObject& Object : Objects)
@@ -209,10 +200,7 @@ void VoxelKernelAudit::TestVariantsShareNoCodeAndCallNothing(const char* ObjectL
 {
 	const std::vector<FKernelObject> Objects = FindKernelObjects(ObjectListDir);
 	ASSERT_FALSE(Objects.empty());
-	if (const std::string Instrumentation = FindInstrumentation(Objects); !Instrumentation.empty())
-	{
-		GTEST_SKIP() << "The kernels are instrumented (they call " << Instrumentation << "): instrumentation adds calls to every kernel";
-	}
+	ASSERT_EQ(FindInstrumentation(Objects), "") << "the kernels are instrumented although this test is not built as instrumented (TestSkips.h)";
 	const std::regex Call(R"(R_X86_64_(PLT32|PC32|GOTPCREL[A-Z]*)\s+(\S+))");
 	for (const FKernelObject& Object : Objects)
 	{

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreTypes.h"
+#include "TestSkips.h"
 
 // The object-code audit of the kernel files: disassembles every kernel object of a module and checks
 // that each variant keeps to its instruction set. Numeric tests cannot see a wrong flag or a helper
@@ -9,9 +10,9 @@
 //
 //	VOXEL_KERNEL_OBJECT_CODE_TESTS(VoxelGraphKernelObjectCodeTest)
 //
-// Each function reports through GoogleTest and skips when the kernels are instrumented (sanitizers,
-// coverage, fuzzing), since the uninstrumented build audits the code that ships. It needs objdump,
-// nm and readelf.
+// Each function reports through GoogleTest. Instrumented kernels (sanitizers) are not the code that
+// ships and their disassembly is many times larger, so instrumented builds have no audit; unoptimised
+// builds align neither functions nor loops and have no alignment test. It needs objdump, nm and readelf.
 namespace VoxelKernelAudit
 {
 	// No variant fuses a multiply-add it must not (sse4, avx), uses a register wider than its target's,
@@ -28,7 +29,17 @@ namespace VoxelKernelAudit
 }
 
 // The audit's tests over the module's kernel objects, whose lists the build names in VOXEL_KERNEL_OBJECT_LISTS.
+#if KAVRI_TEST_INSTRUMENTED
+#define VOXEL_KERNEL_OBJECT_CODE_TESTS(Suite)
+#else
+#if defined(__OPTIMIZE__)
+#define VOXEL_KERNEL_OBJECT_CODE_ALIGNMENT_TEST(Suite) \
+	TEST(Suite, CodeSectionsKeepTheirLoopsOnCacheLines) { VoxelKernelAudit::TestCodeSectionsKeepTheirLoopsOnCacheLines(VOXEL_KERNEL_OBJECT_LISTS); }
+#else
+#define VOXEL_KERNEL_OBJECT_CODE_ALIGNMENT_TEST(Suite)
+#endif
 #define VOXEL_KERNEL_OBJECT_CODE_TESTS(Suite) \
 	TEST(Suite, VariantsUseOnlyTheirInstructionSets) { VoxelKernelAudit::TestVariantsUseOnlyTheirInstructionSets(VOXEL_KERNEL_OBJECT_LISTS); } \
-	TEST(Suite, CodeSectionsKeepTheirLoopsOnCacheLines) { VoxelKernelAudit::TestCodeSectionsKeepTheirLoopsOnCacheLines(VOXEL_KERNEL_OBJECT_LISTS); } \
+	VOXEL_KERNEL_OBJECT_CODE_ALIGNMENT_TEST(Suite) \
 	TEST(Suite, VariantsShareNoCodeAndCallNothing) { VoxelKernelAudit::TestVariantsShareNoCodeAndCallNothing(VOXEL_KERNEL_OBJECT_LISTS); }
+#endif

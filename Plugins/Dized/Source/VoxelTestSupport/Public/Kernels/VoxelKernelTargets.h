@@ -24,6 +24,8 @@ struct FVoxelKernelTargetInfo
 	int32 Lanes;
 	bool bFused;
 	int32 MinLevel;
+	// What a processor needs for the variant (ClassifyKernelTargetLevel), as a skip names it.
+	const char* Features;
 };
 
 inline int32 GetMachineKernelLevel()
@@ -56,10 +58,10 @@ inline FVoxelKernelTargetInfo GetKernelTargetInfo(const EVoxelKernelTarget Targe
 	}
 	switch (Target)
 	{
-	case EVoxelKernelTarget::Sse4: return {"sse4", 4, false, VoxelKernels::LevelSse4};
-	case EVoxelKernelTarget::Avx: return {"avx", 8, false, VoxelKernels::LevelAvx};
-	case EVoxelKernelTarget::Avx2: return {"avx2", 8, true, VoxelKernels::LevelAvx2};
-	default: return {"avx512skx", 8, true, VoxelKernels::LevelAvx512Skx};
+	case EVoxelKernelTarget::Sse4: return {"sse4", 4, false, VoxelKernels::LevelSse4, "SSE4.1, SSE4.2 and POPCNT"};
+	case EVoxelKernelTarget::Avx: return {"avx", 8, false, VoxelKernels::LevelAvx, "AVX (with the system saving its registers) and POPCNT"};
+	case EVoxelKernelTarget::Avx2: return {"avx2", 8, true, VoxelKernels::LevelAvx2, "AVX2, FMA, BMI1, LZCNT and POPCNT, with F16C and RDRAND or AVX-VNNI"};
+	default: return {"avx512skx", 8, true, VoxelKernels::LevelAvx512Skx, "AVX-512 F, CD, BW, DQ and VL (with the system saving their registers)"};
 	}
 }
 

@@ -2,6 +2,7 @@
 
 #include "CoreTypes.h"
 #include "Kernels/VoxelKernelTargets.h"
+#include "TestSkips.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ protected:
 	{
 		if (!IsKernelTargetSupported(GetParam()))
 		{
-			GTEST_SKIP() << "this processor cannot run the " << GetKernelTargetInfo(GetParam()).Name << " variant";
+			KAVRI_SKIP_WITHOUT_CPU_FEATURES(GetKernelTargetInfo(GetParam()).Features) << ", which the " << GetKernelTargetInfo(GetParam()).Name << " variant needs";
 		}
 	}
 

@@ -1,0 +1,58 @@
+# What no linked module reads is refused before anything starts: one line naming it, with the
+# -help hint, and exit 1.
+# Called by CTest as: cmake -DPROGRAM=<path to the program> -DNAME=<its name> -P LaunchRefusals.cmake
+
+# expect_refusal(<what the line must say> <argument>...)
+function(expect_refusal expected)
+  execute_process(COMMAND ${PROGRAM} ${ARGN}
+    RESULT_VARIABLE result
+    OUTPUT_VARIABLE output
+    ERROR_VARIABLE output
+    TIMEOUT 60)
+  string(REPLACE ";" " " arguments "${ARGN}")
+  if(NOT result EQUAL 1)
+    message(FATAL_ERROR "${NAME} ${arguments} exited with ${result}, not 1:\n${output}")
+  endif()
+  string(FIND "${output}" "${expected}" found)
+  string(REGEX MATCHALL "\n" line_ends "${output}")
+  list(LENGTH line_ends num_lines)
+  if(found EQUAL -1 OR NOT num_lines EQUAL 1 OR NOT output MATCHES "^${NAME}: error: .* \\(${NAME} -help lists the switches\\)\n$")
+    message(FATAL_ERROR "${NAME} ${arguments} did not print one error line saying \"${expected}\" with the -help hint. It printed:\n${output}")
+  endif()
+endfunction()
+
+expect_refusal("unknown switch \"-bogus\"" -frames=0 -bogus)
+expect_refusal("unknown switch \"-h\"" -h)
+expect_refusal("unknown switch \"--frames=2\"" --frames=2)
+expect_refusal("unknown switch \"-=3\"" -=3)
+expect_refusal("\"extra\" is not a switch" -frames=0 extra)
+expect_refusal("-frames= is given more than once (\"-FRAMES=4\" again)" -frames=3 -FRAMES=4)
+expect_refusal("-frames= is given more than once (\"-frames=3\" again)" -frames=3 -fps=30 -frames=3)
+expect_refusal("\"-frames\" needs a value: -frames=<N>" -frames)
+
+# A project directory must be a directory that exists.
+expect_refusal("-ProjectDir= needs an existing directory, not \"/nonexistent\"" -frames=0 -ProjectDir=/nonexistent)
+expect_refusal("-ProjectDir= needs an existing directory, not \"${PROGRAM}\"" -ProjectDir=${PROGRAM})
+expect_refusal("-ProjectDir= needs an existing directory, not \"\"" -ProjectDir=)
+
+# A frame count that is not a whole number in range (or none).
+expect_refusal("-frames= needs a whole number of frames from 0 to 999999999, not \"\"" -frames=)
+foreach(bad abc -2 1x 4294967297 1000000000)
+  expect_refusal("-frames= needs a whole number of frames from 0 to 999999999, not \"${bad}\"" -frames=${bad})
+endforeach()
+
+# A frame rate that is not a number in range.
+foreach(bad abc 0 -30 10001 30fps nan inf)
+  expect_refusal("-fps= needs a frame rate above 0 and at most 10000, not \"${bad}\"" -frames=0 -fps=${bad})
+endforeach()
+
+# An existing project directory is accepted.
+get_filename_component(program_dir ${PROGRAM} DIRECTORY)
+execute_process(COMMAND ${PROGRAM} -frames=0 -ProjectDir=${program_dir}
+  RESULT_VARIABLE result
+  OUTPUT_VARIABLE output
+  ERROR_VARIABLE output
+  TIMEOUT 120)
+if(NOT result EQUAL 0 OR NOT output MATCHES "ran 0 frame\\(s\\)")
+  message(FATAL_ERROR "${NAME} -ProjectDir=${program_dir} exited with ${result}:\n${output}")
+endif()
