@@ -1,0 +1,176 @@
+#include "Engine/UdpNetDriver.h"
+
+#include "UObject/UObjectGlobals.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace
+{
+	sockaddr_in LoopbackAddress(uint16 Port)
+	{
+		sockaddr_in Address;
+		std::memset(&Address, 0, sizeof(Address));
+		Address.sin_family = AF_INET;
+		Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+		Address.sin_port = htons(Port);
+		return Address;
+	}
+
+	FString DescribePort(uint16 Port)
+	{
+		return FString::Printf(TEXT("127.0.0.1:%d"), int32(Port));
+	}
+}
+
+void UUdpNetConnection::LowLevelSend(const TArray<uint8>& Packet)
+{
+	if (UUdpNetDriver* Udp = Cast<UUdpNetDriver>(Driver))
+	{
+		Udp->SendTo(RemotePort, Packet);
+	}
+}
+
+UUdpNetDriver::~UUdpNetDriver()
+{
+	CloseSocket();
+}
+
+bool UUdpNetDriver::OpenSocket(uint16 Port)
+{
+	CloseSocket();
+	Socket = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+	if (Socket < 0)
+	{
+		UE_LOG(LogNet, Warning, TEXT("UDP: cannot open a socket (errno %d)"), errno);
+		return false;
+	}
+	// Room for bursts between two ticks.
+	const int BufferSize = 4 << 20;
+	setsockopt(Socket, SOL_SOCKET, SO_RCVBUF, &BufferSize, sizeof(BufferSize));
+	setsockopt(Socket, SOL_SOCKET, SO_SNDBUF, &BufferSize, sizeof(BufferSize));
+	sockaddr_in Address = LoopbackAddress(Port);
+	if (bind(Socket, reinterpret_cast<const sockaddr*>(&Address), sizeof(Address)) != 0)
+	{
+		UE_LOG(LogNet, Warning, TEXT("UDP: cannot bind %s (errno %d)"), *DescribePort(Port), errno);
+		CloseSocket();
+		return false;
+	}
+	socklen_t Length = sizeof(Address);
+	getsockname(Socket, reinterpret_cast<sockaddr*>(&Address), &Length);
+	LocalPort = ntohs(Address.sin_port);
+	return true;
+}
+
+void UUdpNetDriver::CloseSocket()
+{
+	if (Socket >= 0)
+	{
+		close(Socket);
+	}
+	Socket = -1;
+	LocalPort = 0;
+}
+
+bool UUdpNetDriver::InitListen(UWorld* World, ENetMode NetMode, uint16 Port)
+{
+	if (!OpenSocket(Port))
+	{
+		return false;
+	}
+	InitBase(World, NetMode == NM_Client || NetMode == NM_Standalone ? NM_ListenServer : NetMode);
+	return true;
+}
+
+bool UUdpNetDriver::InitConnect(UWorld* World, uint16 ServerPort)
+{
+	if (ServerPort == 0 || !OpenSocket(0))
+	{
+		return false;
+	}
+	InitBase(World, NM_Client);
+	UUdpNetConnection* Connection = NewObject<UUdpNetConnection>(this);
+	Connection->RemotePort = ServerPort;
+	SetServerConnection(Connection, DescribePort(ServerPort));
+	return true;
+}
+
+void UUdpNetDriver::Shutdown()
+{
+	Super::Shutdown();
+	CloseSocket();
+}
+
+void UUdpNetDriver::SendTo(uint16 Port, const TArray<uint8>& Packet)
+{
+	if (Socket < 0)
+	{
+		return;
+	}
+	const sockaddr_in Address = LoopbackAddress(Port);
+	// A full send buffer loses the packet, as the network would.
+	sendto(Socket, Packet.GetData(), size_t(Packet.Num()), 0, reinterpret_cast<const sockaddr*>(&Address), sizeof(Address));
+}
+
+void UUdpNetDriver::ReceivePackets()
+{
+	if (Socket < 0)
+	{
+		return;
+	}
+	// One byte more than a packet may have, to see oversized ones.
+	uint8 Buffer[UNetConnection::MaxPacketBytes + 1];
+	// Bounded, so a flood cannot hold the game thread.
+	for (int32 Count = 0; Count < 100000; ++Count)
+	{
+		sockaddr_in From;
+		socklen_t FromLength = sizeof(From);
+		const ssize_t Received = recvfrom(Socket, Buffer, sizeof(Buffer), MSG_TRUNC, reinterpret_cast<sockaddr*>(&From), &FromLength);
+		if (Received < 0)
+		{
+			break;
+		}
+		if (FromLength != sizeof(From) || From.sin_family != AF_INET || From.sin_addr.s_addr != htonl(INADDR_LOOPBACK))
+		{
+			continue;
+		}
+		const uint16 FromPort = ntohs(From.sin_port);
+		const int32 Num = int32(FMath::Min<ssize_t>(Received, ssize_t(sizeof(Buffer))));
+
+		UNetConnection* Target = nullptr;
+		if (!IsServer())
+		{
+			UUdpNetConnection* Server = Cast<UUdpNetConnection>(ServerConnection);
+			Target = Server && Server->RemotePort == FromPort ? Server : nullptr;
+		}
+		else
+		{
+			for (UNetConnection* Connection : ClientConnections)
+			{
+				UUdpNetConnection* Client = Cast<UUdpNetConnection>(Connection);
+				if (Client && Client->RemotePort == FromPort && Client->GetConnectionState() == USOCK_Open)
+				{
+					Target = Client;
+					break;
+				}
+			}
+			const bool bHello = Num == 1 && Buffer[0] == uint8(UNetConnection::EPacketKind::Hello);
+			if (!Target && bHello && ClientConnections.Num() < MaxClients)
+			{
+				UUdpNetConnection* Client = NewObject<UUdpNetConnection>(this);
+				Client->RemotePort = FromPort;
+				AddClientConnection(Client, DescribePort(FromPort));
+				Target = Client;
+			}
+		}
+		if (Target)
+		{
+			Target->ReceivedRawPacket(Buffer, Received > ssize_t(UNetConnection::MaxPacketBytes) ? UNetConnection::MaxPacketBytes + 1 : Num);
+		}
+	}
+}
