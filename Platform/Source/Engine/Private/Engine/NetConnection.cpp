@@ -305,6 +305,7 @@ void UNetConnection::QueueBunch(int32 ChIndex, const TArray<uint8>& Bytes, bool 
 	{
 		return;
 	}
+	++(bReliable ? NumReliableBunchesQueued : NumUnreliableBunchesQueued);
 	if (bReliable)
 	{
 		FPendingReliable& Pending = PendingReliable.AddDefaulted_GetRef();

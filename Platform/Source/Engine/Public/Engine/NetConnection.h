@@ -89,9 +89,11 @@ public:
 	double LastReceiveTime = 0.0;
 	// Set once the other end was heard from; a client says hello until then.
 	bool bHeardFromRemote = false;
-	// What went out, packet headers included.
+	// What went out, packet headers included, and the bunches queued of each kind.
 	int64 NumPacketsSent = 0;
 	int64 NumBytesSent = 0;
+	int64 NumReliableBunchesQueued = 0;
+	int64 NumUnreliableBunchesQueued = 0;
 
 protected:
 	// Sends one packet to the other end.
