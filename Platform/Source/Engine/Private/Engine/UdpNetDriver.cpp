@@ -108,7 +108,7 @@ void UUdpNetDriver::Shutdown()
 
 void UUdpNetDriver::SendTo(uint16 Port, const TArray<uint8>& Packet)
 {
-	if (Socket < 0)
+	if (Socket < 0 || (SendLossRate > 0.0f && Random.FRand() < SendLossRate))
 	{
 		return;
 	}

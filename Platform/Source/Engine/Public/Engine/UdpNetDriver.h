@@ -2,6 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "Engine/NetDriver.h"
+#include "Math/RandomStream.h"
 #include "UdpNetDriver.generated.h"
 
 // A UDP connection to a driver on this machine.
@@ -51,6 +52,10 @@ public:
 
 	// Sends one packet to a port of 127.0.0.1.
 	void SendTo(uint16 Port, const TArray<uint8>& Packet);
+
+	// For tests: the fraction of packets this driver drops instead of sending, drawn from Random.
+	float SendLossRate = 0.0f;
+	FRandomStream Random{1};
 
 protected:
 	void ReceivePackets() override;

@@ -106,8 +106,10 @@ void FVoxelNetworkManager::Tick()
 	{
 		return;
 	}
-	TGuardValue<bool> Guard(bTicking, true);
+	// Held first, released last: removing the manager from the map below must not free it
+	// before the guard restores the flag.
 	const TSharedRef<FVoxelNetworkManager> KeepAlive = AsShared();
+	TGuardValue<bool> Guard(bTicking, true);
 
 	UGameInstance* Instance = GameInstance.Get();
 	if (!Instance)
