@@ -8,6 +8,10 @@ void FNetPipe::Send(bool bToServer, const TArray<uint8>& Bytes, double Now)
 	{
 		return;
 	}
+	if (OnPacket)
+	{
+		OnPacket(bToServer, Bytes);
+	}
 	const FNetPipeDirection& Direction = bToServer ? ToServer : ToClient;
 	TArray<FPacket>& Queue = bToServer ? QueueToServer : QueueToClient;
 	if (Random.FRand() < Direction.LossRate)

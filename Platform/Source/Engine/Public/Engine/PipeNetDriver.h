@@ -3,6 +3,7 @@
 #include "CoreMinimal.h"
 #include "Engine/NetDriver.h"
 #include "Math/RandomStream.h"
+#include "Templates/Function.h"
 #include "UObject/WeakObjectPtr.h"
 #include "PipeNetDriver.generated.h"
 
@@ -41,6 +42,8 @@ public:
 	FNetPipeDirection ToServer;
 	FNetPipeDirection ToClient;
 	FRandomStream Random;
+	// Sees every packet put into the pipe, before the pipe loses or delays it.
+	TFunction<void(bool bToServer, const TArray<uint8>& Packet)> OnPacket;
 
 	// Cuts the link without a word to either end: each connection then times out.
 	void Cut()

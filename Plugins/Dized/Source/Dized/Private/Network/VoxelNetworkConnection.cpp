@@ -8,7 +8,7 @@
 #include "Network/VoxelNetworkTransport.h"
 #include "Network/VoxelNetworkTransportPeer.h"
 #include "VoxelMinimal/VoxelCoreGlobals.h"
-#include "VoxelNetworkControlMessage.h"
+#include "Network/VoxelNetworkControlMessage.h"
 
 FVoxelNetworkConnection::FVoxelNetworkConnection(const TSharedRef<FVoxelNetworkTransport>& InTransport, UVoxelChannel* InChannel, const FString& InName, bool bInServerSide)
 	: Name(InName)

@@ -1,4 +1,4 @@
-#include "VoxelNetworkControlMessage.h"
+#include "Network/VoxelNetworkControlMessage.h"
 
 namespace
 {
