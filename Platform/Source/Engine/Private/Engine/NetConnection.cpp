@@ -131,9 +131,33 @@ void UNetConnection::WarnOnce(const TCHAR* Reason)
 	}
 }
 
-bool UNetConnection::ParseDataPacket(const uint8* Data, int32 Num, TArray<uint32>& OutAcks, TArray<FParsedBunch>& OutBunches)
+bool UNetConnection::MarkPacketReceived(uint32 Sequence)
+{
+	if (Sequence > HighestPacketReceived)
+	{
+		const uint32 Shift = Sequence - HighestPacketReceived;
+		ReceivedPacketMask = Shift >= 64 ? 0 : ReceivedPacketMask << Shift;
+		ReceivedPacketMask |= 1;
+		HighestPacketReceived = Sequence;
+		return true;
+	}
+	const uint32 Behind = HighestPacketReceived - Sequence;
+	if (Behind >= 64 || (ReceivedPacketMask & (uint64(1) << Behind)))
+	{
+		return false;
+	}
+	ReceivedPacketMask |= uint64(1) << Behind;
+	return true;
+}
+
+bool UNetConnection::ParseDataPacket(const uint8* Data, int32 Num, uint32& OutSequence, TArray<uint32>& OutAcks, TArray<FParsedBunch>& OutBunches)
 {
 	FPacketReader Reader{Data, Num, 1};
+	if (!Reader.Read(OutSequence) || OutSequence == 0)
+	{
+		WarnOnce(TEXT("bad packet sequence"));
+		return false;
+	}
 	uint8 NumAcks = 0;
 	if (!Reader.Read(NumAcks) || NumAcks > MaxAcksPerPacket)
 	{
@@ -222,9 +246,10 @@ void UNetConnection::ReceivedRawPacket(const uint8* Data, int32 Num)
 		return;
 	}
 
+	uint32 Sequence = 0;
 	TArray<uint32> Acks;
 	TArray<FParsedBunch> Bunches;
-	if (!ParseDataPacket(Data, Num, Acks, Bunches))
+	if (!ParseDataPacket(Data, Num, Sequence, Acks, Bunches) || !MarkPacketReceived(Sequence))
 	{
 		return;
 	}
@@ -338,6 +363,7 @@ void UNetConnection::FlushNet()
 	{
 		Packet.Reset();
 		WriteValue(Packet, uint8(EPacketKind::Data));
+		WriteValue(Packet, ++LastPacketSent);
 		const int32 NumAcks = FMath::Min(AcksToSend.Num(), int32(MaxAcksPerPacket));
 		WriteValue(Packet, uint8(NumAcks));
 		for (int32 Index = 0; Index < NumAcks; ++Index)

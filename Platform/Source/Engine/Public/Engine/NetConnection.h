@@ -21,7 +21,9 @@ enum EConnectionState
 // Packets (little-endian), at most MaxPacketBytes:
 //
 //     uint8 kind: 0 data, 1 hello (a client asking a server for a connection), 2 close
-//     data: uint8 acknowledgement count A (at most MaxAcksPerPacket), A × uint32 reliable sequence;
+//     data: uint32 packet sequence (from 1; a receiver drops a sequence it saw, or one more than
+//           64 behind the highest it saw, so no bunch arrives twice);
+//           uint8 acknowledgement count A (at most MaxAcksPerPacket), A × uint32 reliable sequence;
 //           then bunches to the end: uint16 channel index (below MaxChannels); uint8 flags
 //           (bit 0 reliable, bit 1 close, no other bit); uint32 sequence when reliable;
 //           uint16 size (at most FOutBunch::MaxBytes); the bytes
@@ -121,7 +123,9 @@ private:
 		TConstArrayView<uint8> Bytes;
 	};
 
-	bool ParseDataPacket(const uint8* Data, int32 Num, TArray<uint32>& OutAcks, TArray<FParsedBunch>& OutBunches);
+	bool ParseDataPacket(const uint8* Data, int32 Num, uint32& OutSequence, TArray<uint32>& OutAcks, TArray<FParsedBunch>& OutBunches);
+	// Records the packet; false when it arrived before or is too old to tell.
+	bool MarkPacketReceived(uint32 Sequence);
 	void WarnOnce(const TCHAR* Reason);
 	void DeliverBunch(int32 ChIndex, TConstArrayView<uint8> Bytes, bool bReliable, bool bClose);
 	void CloseChannel(int32 ChIndex);
@@ -140,6 +144,11 @@ private:
 	};
 	TArray<FUnreliable> PendingUnreliable;
 	TArray<uint32> AcksToSend;
+
+	uint32 LastPacketSent = 0;
+	uint32 HighestPacketReceived = 0;
+	// Bit i: packet HighestPacketReceived - i arrived.
+	uint64 ReceivedPacketMask = 0;
 
 	uint32 LastReliableDelivered = 0;
 	// Reliable bunches that arrived ahead of the next expected one, by sequence.
