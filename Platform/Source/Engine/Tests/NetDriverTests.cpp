@@ -141,44 +141,44 @@ TEST(NetDriverTest, MalformedPacketsAreDroppedWholeWithOneWarningPerReason)
 	UTestNetChannel* Channel = FPipePair::TestChannel(Connection);
 	// A valid unreliable bunch for channel 0, and what it becomes when broken.
 	// Packet sequences count up from 1 here, so that none is dropped as seen before.
-	uint32 NextSequence = 1;
+	uint16 NextSequence = 1;
 	auto WithSequence = [&](TArray<uint8> Packet)
 	{
-		if (Packet.Num() > 0 && Packet[0] == 0)
-		{
-			const uint32 Sequence = NextSequence++;
-			Packet.Insert(reinterpret_cast<const uint8*>(&Sequence), 4, 1);
-		}
+		const uint16 Sequence = NextSequence++;
+		Packet.Insert(reinterpret_cast<const uint8*>(&Sequence), 2, 1);
 		return Packet;
 	};
-	const TArray<uint8> Valid = {0, 0, 0, 0, 0, 2, 0, 7, 8};
+	// A valid unreliable bunch of two bytes for channel 0 (without its packet sequence).
+	const TArray<uint8> Valid = {0, 0, 2, 0, 7, 8};
 	struct FCase
 	{
 		const char* What;
-		TArray<uint8> Packet;
+		// With bAfterValid, the bytes after a packet sequence and the valid bunch: the whole
+		// packet must go, not only what follows the fault. Else the whole packet.
+		bool bAfterValid;
+		TArray<uint8> Bytes;
 		const TCHAR* Reason;
 	};
 	const FCase Cases[] = {
-		{"too many acknowledgements", {0, 65}, TEXT("bad acknowledgement count")},
-		{"an acknowledgement cut short", {0, 1, 1, 0}, TEXT("truncated acknowledgements")},
-		{"a bunch header cut short", {0, 0, 0, 0, 0}, TEXT("truncated bunch header")},
-		{"a channel index past the last", {0, 0, 32, 0, 0, 1, 0, 9}, TEXT("bad bunch header")},
-		{"an unknown flag", {0, 0, 0, 0, 4, 1, 0, 9}, TEXT("bad bunch header")},
-		{"reliable sequence 0", {0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 9}, TEXT("bad bunch header")},
-		{"a bunch past the packet", {0, 0, 0, 0, 0, 5, 0, 9}, TEXT("bunch runs past the packet")},
-		{"an unknown kind", {9}, TEXT("unknown packet kind")},
-		{"a close with bytes after it", {2, 0}, TEXT("bad close packet")},
+		{"no packet sequence", false, {0, 1}, TEXT("truncated packet header")},
+		{"an acknowledgement cut short", false, {1 << 2, 5, 0, 1, 0}, TEXT("truncated acknowledgements")},
+		{"a bunch header cut short", true, {0}, TEXT("truncated bunch header")},
+		{"a reliable bunch without its sequence", true, {0x20, 1, 0}, TEXT("truncated bunch header")},
+		{"an unknown flag", true, {0x80, 1, 0, 9}, TEXT("bad bunch header")},
+		{"reliable sequence 0", true, {0x20, 0, 0, 0, 0, 1, 0, 9}, TEXT("bad bunch header")},
+		{"a bunch past the packet", true, {0, 5, 0, 9}, TEXT("bunch runs past the packet")},
+		{"an unknown kind", false, {3}, TEXT("unknown packet kind")},
+		{"a hello with bits set", false, {1 | 4}, TEXT("unknown packet kind")},
+		{"a close with bytes after it", false, {2, 0}, TEXT("bad close packet")},
 	};
 	for (const FCase& Case : Cases)
 	{
-		// The valid bunch first: the whole packet goes, not only what follows the fault.
-		TArray<uint8> Packet = Case.Packet;
-		if (Packet[0] == 0 && Packet.Num() > 2 && Packet[1] == 0)
+		TArray<uint8> Packet = Case.Bytes;
+		if (Case.bAfterValid)
 		{
-			Packet = Valid;
-			Packet.Append(Case.Packet.GetData() + 2, Case.Packet.Num() - 2);
+			Packet = WithSequence(Valid);
+			Packet.Append(Case.Bytes);
 		}
-		Packet = WithSequence(Packet);
 		Connection->ReceivedRawPacket(Packet.GetData(), Packet.Num());
 		EXPECT_EQ(Channel->Received.Num(), 0) << Case.What;
 		EXPECT_EQ(Connection->GetConnectionState(), USOCK_Open) << Case.What;
@@ -196,9 +196,6 @@ TEST(NetDriverTest, MalformedPacketsAreDroppedWholeWithOneWarningPerReason)
 	Connection->ReceivedRawPacket(Packet.GetData(), Packet.Num());
 	ASSERT_EQ(Channel->Received.Num(), 1) << "a packet that arrives twice is taken once";
 	EXPECT_EQ(Channel->Received[0], TArray<uint8>({7, 8}));
-	const TArray<uint8> NoSequence = {0, 0, 0, 0, 0, 0, 0, 0};
-	Connection->ReceivedRawPacket(NoSequence.GetData(), NoSequence.Num());
-	EXPECT_EQ(Log.Warnings.FilterByPredicate([](const FString& Warning) { return Warning.Contains(TEXT("bad packet sequence")); }).Num(), 1);
 }
 
 TEST(NetDriverTest, ConnectionsCloseAndLeaveTheirDriversLists)

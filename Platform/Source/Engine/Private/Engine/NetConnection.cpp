@@ -36,10 +36,14 @@ namespace
 		}
 	};
 
-	constexpr uint8 FlagReliable = 1;
-	constexpr uint8 FlagClose = 2;
-	// Channel index, flags and size.
-	constexpr int32 BunchHeaderBytes = 5;
+	constexpr uint8 KindMask = 0x03;
+	constexpr int32 AckCountShift = 2;
+	constexpr uint8 ChannelMask = 0x1F;
+	constexpr uint8 FlagReliable = 0x20;
+	constexpr uint8 FlagClose = 0x40;
+	// Channel index with flags, and size.
+	constexpr int32 BunchHeaderBytes = 3;
+	static_assert(UNetConnection::MaxChannels <= ChannelMask + 1 && UNetConnection::MaxAcksPerPacket < (1 << (8 - AckCountShift)));
 }
 
 void UNetConnection::InitConnection(UNetDriver* InDriver, const FString& InDescription)
@@ -131,17 +135,18 @@ void UNetConnection::WarnOnce(const TCHAR* Reason)
 	}
 }
 
-bool UNetConnection::MarkPacketReceived(uint32 Sequence)
+bool UNetConnection::MarkPacketReceived(uint16 Sequence)
 {
-	if (Sequence > HighestPacketReceived)
+	// Sequences wrap: the one ahead is the one less than half the range in front.
+	const int16 Ahead = int16(uint16(Sequence - HighestPacketReceived));
+	if (Ahead > 0)
 	{
-		const uint32 Shift = Sequence - HighestPacketReceived;
-		ReceivedPacketMask = Shift >= 64 ? 0 : ReceivedPacketMask << Shift;
+		ReceivedPacketMask = Ahead >= 64 ? 0 : ReceivedPacketMask << Ahead;
 		ReceivedPacketMask |= 1;
 		HighestPacketReceived = Sequence;
 		return true;
 	}
-	const uint32 Behind = HighestPacketReceived - Sequence;
+	const int32 Behind = -int32(Ahead);
 	if (Behind >= 64 || (ReceivedPacketMask & (uint64(1) << Behind)))
 	{
 		return false;
@@ -150,20 +155,15 @@ bool UNetConnection::MarkPacketReceived(uint32 Sequence)
 	return true;
 }
 
-bool UNetConnection::ParseDataPacket(const uint8* Data, int32 Num, uint32& OutSequence, TArray<uint32>& OutAcks, TArray<FParsedBunch>& OutBunches)
+bool UNetConnection::ParseDataPacket(const uint8* Data, int32 Num, uint16& OutSequence, TArray<uint32>& OutAcks, TArray<FParsedBunch>& OutBunches)
 {
 	FPacketReader Reader{Data, Num, 1};
-	if (!Reader.Read(OutSequence) || OutSequence == 0)
+	if (!Reader.Read(OutSequence))
 	{
-		WarnOnce(TEXT("bad packet sequence"));
+		WarnOnce(TEXT("truncated packet header"));
 		return false;
 	}
-	uint8 NumAcks = 0;
-	if (!Reader.Read(NumAcks) || NumAcks > MaxAcksPerPacket)
-	{
-		WarnOnce(TEXT("bad acknowledgement count"));
-		return false;
-	}
+	const int32 NumAcks = Data[0] >> AckCountShift;
 	for (int32 Index = 0; Index < NumAcks; ++Index)
 	{
 		uint32 Sequence = 0;
@@ -177,15 +177,15 @@ bool UNetConnection::ParseDataPacket(const uint8* Data, int32 Num, uint32& OutSe
 	while (Reader.Pos < Num)
 	{
 		FParsedBunch Bunch;
-		uint16 ChIndex = 0;
 		uint8 Flags = 0;
 		uint16 Size = 0;
-		if (!Reader.Read(ChIndex) || !Reader.Read(Flags) || ((Flags & FlagReliable) && !Reader.Read(Bunch.Sequence)) || !Reader.Read(Size))
+		if (!Reader.Read(Flags) || ((Flags & FlagReliable) && !Reader.Read(Bunch.Sequence)) || !Reader.Read(Size))
 		{
 			WarnOnce(TEXT("truncated bunch header"));
 			return false;
 		}
-		if (ChIndex >= MaxChannels || (Flags & ~(FlagReliable | FlagClose)) || Size > FOutBunch::MaxBytes || ((Flags & FlagReliable) && Bunch.Sequence == 0))
+		const int32 ChIndex = Flags & ChannelMask;
+		if (ChIndex >= MaxChannels || (Flags & ~(ChannelMask | FlagReliable | FlagClose)) || Size > FOutBunch::MaxBytes || ((Flags & FlagReliable) && Bunch.Sequence == 0))
 		{
 			WarnOnce(TEXT("bad bunch header"));
 			return false;
@@ -216,7 +216,12 @@ void UNetConnection::ReceivedRawPacket(const uint8* Data, int32 Num)
 		WarnOnce(TEXT("oversized packet"));
 		return;
 	}
-	const EPacketKind Kind = EPacketKind(Data[0]);
+	const EPacketKind Kind = EPacketKind(Data[0] & KindMask);
+	if (Kind != EPacketKind::Data && Data[0] != uint8(Kind))
+	{
+		WarnOnce(TEXT("unknown packet kind"));
+		return;
+	}
 	if (Kind == EPacketKind::Close)
 	{
 		if (Num != 1)
@@ -246,7 +251,7 @@ void UNetConnection::ReceivedRawPacket(const uint8* Data, int32 Num)
 		return;
 	}
 
-	uint32 Sequence = 0;
+	uint16 Sequence = 0;
 	TArray<uint32> Acks;
 	TArray<FParsedBunch> Bunches;
 	if (!ParseDataPacket(Data, Num, Sequence, Acks, Bunches) || !MarkPacketReceived(Sequence))
@@ -362,10 +367,9 @@ void UNetConnection::FlushNet()
 	auto StartPacket = [&]
 	{
 		Packet.Reset();
-		WriteValue(Packet, uint8(EPacketKind::Data));
-		WriteValue(Packet, ++LastPacketSent);
 		const int32 NumAcks = FMath::Min(AcksToSend.Num(), int32(MaxAcksPerPacket));
-		WriteValue(Packet, uint8(NumAcks));
+		WriteValue(Packet, uint8(uint8(EPacketKind::Data) | (NumAcks << AckCountShift)));
+		WriteValue(Packet, ++LastPacketSent);
 		for (int32 Index = 0; Index < NumAcks; ++Index)
 		{
 			WriteValue(Packet, AcksToSend[Index]);
@@ -381,8 +385,7 @@ void UNetConnection::FlushNet()
 			SendPacket(Packet);
 			StartPacket();
 		}
-		WriteValue(Packet, uint16(ChIndex));
-		WriteValue(Packet, uint8((bReliable ? FlagReliable : 0) | (bClose ? FlagClose : 0)));
+		WriteValue(Packet, uint8(ChIndex | (bReliable ? FlagReliable : 0) | (bClose ? FlagClose : 0)));
 		if (bReliable)
 		{
 			WriteValue(Packet, Sequence);

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace
@@ -123,54 +124,82 @@ void UUdpNetDriver::ReceivePackets()
 	{
 		return;
 	}
+	// Packets are read in batches, one call each: a tick that finds nothing costs one call.
+	constexpr int32 BatchSize = 64;
 	// One byte more than a packet may have, to see oversized ones.
-	uint8 Buffer[UNetConnection::MaxPacketBytes + 1];
+	constexpr int32 BufferBytes = UNetConnection::MaxPacketBytes + 1;
+	TArray<uint8>& Buffers = ReceiveBuffers;
+	Buffers.SetNumUninitialized(BatchSize * BufferBytes);
+	mmsghdr Messages[BatchSize];
+	iovec Vectors[BatchSize];
+	sockaddr_in Addresses[BatchSize];
 	// Bounded, so a flood cannot hold the game thread.
-	for (int32 Count = 0; Count < 100000; ++Count)
+	for (int32 Batch = 0; Batch < 1000; ++Batch)
 	{
-		sockaddr_in From;
-		socklen_t FromLength = sizeof(From);
-		const ssize_t Received = recvfrom(Socket, Buffer, sizeof(Buffer), MSG_TRUNC, reinterpret_cast<sockaddr*>(&From), &FromLength);
-		if (Received < 0)
+		std::memset(Messages, 0, sizeof(Messages));
+		for (int32 Index = 0; Index < BatchSize; ++Index)
+		{
+			Vectors[Index].iov_base = Buffers.GetData() + Index * BufferBytes;
+			Vectors[Index].iov_len = BufferBytes;
+			Messages[Index].msg_hdr.msg_iov = &Vectors[Index];
+			Messages[Index].msg_hdr.msg_iovlen = 1;
+			Messages[Index].msg_hdr.msg_name = &Addresses[Index];
+			Messages[Index].msg_hdr.msg_namelen = sizeof(sockaddr_in);
+		}
+		const int NumReceived = recvmmsg(Socket, Messages, BatchSize, MSG_DONTWAIT, nullptr);
+		if (NumReceived <= 0)
 		{
 			break;
 		}
-		if (FromLength != sizeof(From) || From.sin_family != AF_INET || From.sin_addr.s_addr != htonl(INADDR_LOOPBACK))
+		for (int32 Index = 0; Index < NumReceived; ++Index)
 		{
-			continue;
+			const sockaddr_in& From = Addresses[Index];
+			if (Messages[Index].msg_hdr.msg_namelen != sizeof(From) || From.sin_family != AF_INET || From.sin_addr.s_addr != htonl(INADDR_LOOPBACK))
+			{
+				continue;
+			}
+			const uint8* Packet = Buffers.GetData() + Index * BufferBytes;
+			const bool bTruncated = (Messages[Index].msg_hdr.msg_flags & MSG_TRUNC) != 0;
+			const int32 Num = bTruncated ? BufferBytes : int32(Messages[Index].msg_len);
+			ReceivePacket(ntohs(From.sin_port), Packet, Num);
 		}
-		const uint16 FromPort = ntohs(From.sin_port);
-		const int32 Num = int32(FMath::Min<ssize_t>(Received, ssize_t(sizeof(Buffer))));
+		if (NumReceived < BatchSize)
+		{
+			break;
+		}
+	}
+}
 
-		UNetConnection* Target = nullptr;
-		if (!IsServer())
+void UUdpNetDriver::ReceivePacket(uint16 FromPort, const uint8* Packet, int32 Num)
+{
+	UNetConnection* Target = nullptr;
+	if (!IsServer())
+	{
+		UUdpNetConnection* Server = Cast<UUdpNetConnection>(ServerConnection);
+		Target = Server && Server->RemotePort == FromPort ? Server : nullptr;
+	}
+	else
+	{
+		for (UNetConnection* Connection : ClientConnections)
 		{
-			UUdpNetConnection* Server = Cast<UUdpNetConnection>(ServerConnection);
-			Target = Server && Server->RemotePort == FromPort ? Server : nullptr;
-		}
-		else
-		{
-			for (UNetConnection* Connection : ClientConnections)
+			UUdpNetConnection* Client = Cast<UUdpNetConnection>(Connection);
+			if (Client && Client->RemotePort == FromPort && Client->GetConnectionState() == USOCK_Open)
 			{
-				UUdpNetConnection* Client = Cast<UUdpNetConnection>(Connection);
-				if (Client && Client->RemotePort == FromPort && Client->GetConnectionState() == USOCK_Open)
-				{
-					Target = Client;
-					break;
-				}
-			}
-			const bool bHello = Num == 1 && Buffer[0] == uint8(UNetConnection::EPacketKind::Hello);
-			if (!Target && bHello && ClientConnections.Num() < MaxClients)
-			{
-				UUdpNetConnection* Client = NewObject<UUdpNetConnection>(this);
-				Client->RemotePort = FromPort;
-				AddClientConnection(Client, DescribePort(FromPort));
 				Target = Client;
+				break;
 			}
 		}
-		if (Target)
+		const bool bHello = Num == 1 && Packet[0] == uint8(UNetConnection::EPacketKind::Hello);
+		if (!Target && bHello && ClientConnections.Num() < MaxClients)
 		{
-			Target->ReceivedRawPacket(Buffer, Received > ssize_t(UNetConnection::MaxPacketBytes) ? UNetConnection::MaxPacketBytes + 1 : Num);
+			UUdpNetConnection* Client = NewObject<UUdpNetConnection>(this);
+			Client->RemotePort = FromPort;
+			AddClientConnection(Client, DescribePort(FromPort));
+			Target = Client;
 		}
+	}
+	if (Target)
+	{
+		Target->ReceivedRawPacket(Packet, Num);
 	}
 }

@@ -20,12 +20,12 @@ enum EConnectionState
 //
 // Packets (little-endian), at most MaxPacketBytes:
 //
-//     uint8 kind: 0 data, 1 hello (a client asking a server for a connection), 2 close
-//     data: uint32 packet sequence (from 1; a receiver drops a sequence it saw, or one more than
-//           64 behind the highest it saw, so no bunch arrives twice);
-//           uint8 acknowledgement count A (at most MaxAcksPerPacket), A × uint32 reliable sequence;
-//           then bunches to the end: uint16 channel index (below MaxChannels); uint8 flags
-//           (bit 0 reliable, bit 1 close, no other bit); uint32 sequence when reliable;
+//     uint8: bits 0-1 kind (0 data, 1 hello: a client asking a server for a connection, 2 close),
+//            bits 2-7 the acknowledgement count A of a data packet (0 for the others)
+//     data: uint16 packet sequence (a receiver drops a sequence it saw, or one more than 64
+//           behind the newest it saw, so no bunch arrives twice); A × uint32 reliable sequence;
+//           then bunches to the end: uint8 channel index (bits 0-4, below MaxChannels), reliable
+//           (bit 5) and close (bit 6) flags, bit 7 clear; uint32 sequence when reliable;
 //           uint16 size (at most FOutBunch::MaxBytes); the bytes
 //
 // Reliable bunches are numbered from 1, resent every ReliableResendSeconds until acknowledged,
@@ -40,7 +40,7 @@ class UNetConnection : public UObject
 public:
 	static constexpr int32 MaxPacketBytes = 1400;
 	static constexpr int32 MaxChannels = 32;
-	static constexpr int32 MaxAcksPerPacket = 64;
+	static constexpr int32 MaxAcksPerPacket = 63;
 	static constexpr int32 MaxReliableAhead = 256;
 	static constexpr double ReliableResendSeconds = 0.2;
 	static constexpr double KeepAliveSeconds = 1.0;
@@ -123,9 +123,9 @@ private:
 		TConstArrayView<uint8> Bytes;
 	};
 
-	bool ParseDataPacket(const uint8* Data, int32 Num, uint32& OutSequence, TArray<uint32>& OutAcks, TArray<FParsedBunch>& OutBunches);
+	bool ParseDataPacket(const uint8* Data, int32 Num, uint16& OutSequence, TArray<uint32>& OutAcks, TArray<FParsedBunch>& OutBunches);
 	// Records the packet; false when it arrived before or is too old to tell.
-	bool MarkPacketReceived(uint32 Sequence);
+	bool MarkPacketReceived(uint16 Sequence);
 	void WarnOnce(const TCHAR* Reason);
 	void DeliverBunch(int32 ChIndex, TConstArrayView<uint8> Bytes, bool bReliable, bool bClose);
 	void CloseChannel(int32 ChIndex);
@@ -145,8 +145,8 @@ private:
 	TArray<FUnreliable> PendingUnreliable;
 	TArray<uint32> AcksToSend;
 
-	uint32 LastPacketSent = 0;
-	uint32 HighestPacketReceived = 0;
+	uint16 LastPacketSent = 0;
+	uint16 HighestPacketReceived = 0;
 	// Bit i: packet HighestPacketReceived - i arrived.
 	uint64 ReceivedPacketMask = 0;
 

@@ -61,9 +61,11 @@ protected:
 	void ReceivePackets() override;
 
 private:
+	void ReceivePacket(uint16 FromPort, const uint8* Packet, int32 Num);
 	bool OpenSocket(uint16 Port);
 	void CloseSocket();
 
 	int Socket = -1;
 	uint16 LocalPort = 0;
+	TArray<uint8> ReceiveBuffers;
 };

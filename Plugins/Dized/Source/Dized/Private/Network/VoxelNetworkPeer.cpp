@@ -128,9 +128,8 @@ TArray<uint8> FVoxelNetworkPeer::SerializeMessage(const FVoxelNetworkMessage& Me
 		Header |= NameBit | (uint8(NewIndex) & IndexMask);
 	}
 
-	FVoxelArchiveWriter Payload;
-	const_cast<FVoxelNetworkMessage&>(Message).Serialize(Payload);
-
+	// The payload is written in place behind a digest placeholder, which is filled in once the
+	// payload is known: the bytes are those a fresh writer would hold, without copying them.
 	FVoxelArchiveWriter Writer;
 	Writer << Header;
 	if (Header & NameBit)
@@ -138,10 +137,13 @@ TArray<uint8> FVoxelNetworkPeer::SerializeMessage(const FVoxelNetworkMessage& Me
 		FString Name = Struct->GetName();
 		Writer << Name;
 	}
-	uint8 Digest[DigestBytes];
-	ComputeDigest(Payload.Bytes.GetData(), Payload.Bytes.Num(), Digest);
+	const int64 DigestOffset = Writer.Bytes.Num();
+	uint8 Digest[DigestBytes] = {};
 	Writer.Serialize(Digest, DigestBytes);
-	Writer.Serialize(Payload.Bytes.GetData(), Payload.Bytes.Num());
+	const int64 PayloadOffset = Writer.Bytes.Num();
+	const_cast<FVoxelNetworkMessage&>(Message).Serialize(Writer);
+	ComputeDigest(Writer.Bytes.GetData() + PayloadOffset, Writer.Bytes.Num() - PayloadOffset, Digest);
+	FMemory::Memcpy(Writer.Bytes.GetData() + DigestOffset, Digest, DigestBytes);
 	return TArray<uint8>(Writer.Bytes.GetData(), int32(Writer.Bytes.Num()));
 }
 

@@ -9,6 +9,10 @@ using namespace VoxelNetworkDatagram;
 namespace
 {
 	constexpr double MaxBackoff = 0.96875;
+	// Delay samples come in whole milliseconds and acknowledgements are read once a tick, after
+	// the tick's resends: a time-out of a few milliseconds, which a fast link measures, would
+	// send everything twice. No time-out is shorter than this.
+	constexpr int32 MinRto = 200;
 	// Keeps a doubled time-out, and the deadline made from it, within int32.
 	constexpr int32 MaxRto = 1 << 29;
 }
@@ -289,7 +293,7 @@ bool FVoxelNetworkTransportPeer::WriteQueue(FPacketQueue& Queue, TArray<uint8>& 
 		++Packet->SendCount;
 		if (Packet->Rto == 0)
 		{
-			Packet->Rto = FMath::Min(Srtt + 4 * Rttvar, MaxRto);
+			Packet->Rto = FMath::Clamp(Srtt + 4 * Rttvar, MinRto, MaxRto);
 		}
 		Packet->Deadline = Packet->LastSendTime + Packet->Rto;
 		Packet->bInFlight = true;

@@ -18,7 +18,8 @@ class FVoxelNetworkTransportPeer;
 // Messages of 1 to MaxMessageSize bytes travel on sub-channels 0 to MaxSubChannel, each an
 // independent stream: every message arrives once, whole and in order within its sub-channel,
 // whatever the link loses, duplicates or reorders. Loss is repaired by resending after a
-// time-out that doubles with each resend; there is no connection time-out here.
+// time-out (the smoothed delay plus four times its variation, at least 200 ms) that doubles with
+// each resend; there is no connection time-out here.
 //
 // A datagram is a 16-bit timestamp followed by records (Data, Ack, KeepAlive, RateInfo; see
 // VoxelNetworkDatagram.h). Datagrams that do not parse have their parsing ended, and records

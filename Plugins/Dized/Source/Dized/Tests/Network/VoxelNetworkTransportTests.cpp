@@ -537,3 +537,18 @@ TEST(VoxelNetworkTransportTest, EveryPrefixAndByteChangeOfADatagramIsHandled)
 		EXPECT_LE(Link.B.Peer->ReassemblyBytes, 2 * 1500);
 	}
 }
+
+TEST(VoxelNetworkTransportTest, AFastLinkResendsNothing)
+{
+	// Delay samples of a millisecond: the time-out keeps a floor above the ticks' own pace.
+	FVoxelNetworkTestLink Link;
+	Link.DelayMs = 0;
+	for (int32 Step = 0; Step < 300; ++Step)
+	{
+		ASSERT_TRUE(Link.A.Peer->SendMessage(0, MakeBytes(20000, Step)));
+		Link.Step(Step % 3 == 0 ? 4 : 1);
+	}
+	ASSERT_TRUE(Link.StepUntil([&] { return Link.B.Received[0].Num() == 300; }, 1000, 1));
+	EXPECT_LE(Link.A.Peer->Srtt, 4);
+	EXPECT_EQ(Link.A.Peer->Timeouts, 0);
+}
