@@ -20,10 +20,12 @@ FVoxelNetworkConnection::FVoxelNetworkConnection(const TSharedRef<FVoxelNetworkT
 
 FVoxelNetworkConnection::~FVoxelNetworkConnection()
 {
+	// The last flush still goes out on the channel; nothing after it reaches this connection.
 	if (TransportPeer && Transport)
 	{
 		Transport->RemovePeer(*TransportPeer);
 	}
+	*bAlive = false;
 	TransportPeer.Reset();
 	// The peers' release actions find this connection gone and send nothing.
 	for (int32 Index = 0; Index < NumSlots; ++Index)
@@ -34,20 +36,21 @@ FVoxelNetworkConnection::~FVoxelNetworkConnection()
 
 void FVoxelNetworkConnection::Initialize()
 {
-	const TWeakPtr<FVoxelNetworkConnection> WeakThis = AsShared();
+	// The transport calls back until the connection's destructor has removed its peer, which
+	// a weak reference could not see.
 	TransportPeer = Transport->CreatePeer(Name,
-		[WeakThis](TArray<uint8>&& Datagram)
+		[this, Alive = bAlive](TArray<uint8>&& Datagram)
 		{
-			if (const TSharedPtr<FVoxelNetworkConnection> This = WeakThis.Pin())
+			if (*Alive)
 			{
-				This->SendDatagram(MoveTemp(Datagram));
+				SendDatagram(MoveTemp(Datagram));
 			}
 		},
-		[WeakThis](uint8 SubChannel, TArray<uint8>&& Message)
+		[this, Alive = bAlive](uint8 SubChannel, TArray<uint8>&& Message)
 		{
-			if (const TSharedPtr<FVoxelNetworkConnection> This = WeakThis.Pin())
+			if (*Alive)
 			{
-				This->OnMessageReceived(SubChannel, MoveTemp(Message));
+				OnMessageReceived(SubChannel, MoveTemp(Message));
 			}
 		});
 }
@@ -83,7 +86,7 @@ void FVoxelNetworkConnection::SendOnSlot(uint8 SlotIndex, TArray<uint8>&& Bytes)
 {
 	if (TransportPeer)
 	{
-		TransportPeer->SendMessage(SlotIndex, Bytes);
+		TransportPeer->SendMessage(SlotIndex, MoveTemp(Bytes));
 	}
 }
 

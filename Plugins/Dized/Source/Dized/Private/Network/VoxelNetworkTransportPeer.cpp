@@ -70,7 +70,7 @@ int32 FVoxelNetworkTransportPeer::GetWindow() const
 	return int32(FMath::Max<int64>(Window, Settings.MaxDatagramSize));
 }
 
-bool FVoxelNetworkTransportPeer::SendMessage(int32 SubChannel, TConstArrayView<uint8> Bytes)
+bool FVoxelNetworkTransportPeer::SendMessage(int32 SubChannel, TArray<uint8>&& Bytes)
 {
 	const int32 MaxDatagram = Transport ? Transport->Settings->MaxDatagramSize : 0;
 	const int32 FragmentSize = MaxDatagram - FragmentOverhead;
@@ -103,10 +103,11 @@ bool FVoxelNetworkTransportPeer::SendMessage(int32 SubChannel, TConstArrayView<u
 
 	FVoxelNetworkTransportChannel& Channel = FindOrAddSubChannel(uint8(SubChannel));
 	const int32 NumFragments = (Bytes.Num() + FragmentSize - 1) / FragmentSize;
-	const TSharedRef<const TArray<uint8>> Message = MakeShared<const TArray<uint8>>(Bytes.GetData(), Bytes.Num());
+	const int32 NumBytes = Bytes.Num();
+	const TSharedRef<const TArray<uint8>> Message = MakeShared<const TArray<uint8>>(MoveTemp(Bytes));
 	FMessageWord MessageWord;
 	MessageWord.MessageId = uint16(Channel.Sequence + 1);
-	MessageWord.TotalSize = Bytes.Num();
+	MessageWord.TotalSize = NumBytes;
 	MessageWord.FragmentCount = NumFragments;
 	for (int32 Fragment = 0; Fragment < NumFragments; ++Fragment)
 	{
@@ -117,7 +118,7 @@ bool FVoxelNetworkTransportPeer::SendMessage(int32 SubChannel, TConstArrayView<u
 		Packet->MessageWord = MessageWord;
 		Packet->FragmentWord.Index = Fragment;
 		Packet->FragmentWord.Offset = Fragment * FragmentSize;
-		Packet->FragmentWord.Size = FMath::Min(FragmentSize, Bytes.Num() - Fragment * FragmentSize);
+		Packet->FragmentWord.Size = FMath::Min(FragmentSize, NumBytes - Fragment * FragmentSize);
 		QueuePacket(Packet);
 	}
 	return true;

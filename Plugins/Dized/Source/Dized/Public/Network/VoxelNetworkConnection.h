@@ -88,6 +88,8 @@ private:
 
 	TSharedPtr<FVoxelNetworkTransport> Transport;
 	TSharedPtr<FVoxelNetworkTransportPeer> TransportPeer;
+	// Cleared once the destructor removed the transport peer.
+	TSharedRef<bool> bAlive = MakeShared<bool>(true);
 	TMap<uint64, TWeakPtr<FVoxelNetworkClientHandler>> PendingClientHandlers;
 	TMap<uint64, uint8> SlotOfHandler;
 	TSharedPtr<FVoxelNetworkSlot> Slots[NumSlots];

@@ -18,7 +18,11 @@ public:
 	// Cuts the message into fragments and queues them on the sub-channel. False, with a warning,
 	// when it cannot be sent: an empty or oversized message, a sub-channel above MaxSubChannel, a
 	// datagram size outside 23 to 1500, or a peer already removed.
-	bool SendMessage(int32 SubChannel, TConstArrayView<uint8> Bytes);
+	bool SendMessage(int32 SubChannel, TArray<uint8>&& Bytes);
+	bool SendMessage(int32 SubChannel, TConstArrayView<uint8> Bytes)
+	{
+		return SendMessage(SubChannel, TArray<uint8>(Bytes.GetData(), Bytes.Num()));
+	}
 
 	// The data window in bytes: min(outgoing limit, granted rate) × 10 / 128, at least 4096,
 	// scaled by (1 - Backoff), at least the datagram size.

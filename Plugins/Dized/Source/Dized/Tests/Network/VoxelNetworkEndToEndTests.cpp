@@ -7,6 +7,7 @@
 #include "Network/VoxelNetworkConnection.h"
 #include "Network/VoxelNetworkManager.h"
 #include "Network/VoxelNetworkTransport.h"
+#include "Network/VoxelNetworkTransportPeer.h"
 #include "Templates/Casts.h"
 #include "UObject/UObjectGlobals.h"
 #include "VoxelMinimal/VoxelTicker.h"
@@ -297,3 +298,49 @@ INSTANTIATE_TEST_SUITE_P(Drivers, VoxelNetworkEndToEndTest,
 	{
 		return std::string(std::get<0>(Info.param) == EDriver::Pipe ? "Pipe" : "Udp") + (std::get<1>(Info.param) > 0.0f ? "Lossy" : "");
 	});
+
+TEST(VoxelNetworkChannelTest, EveryMessageArrivesOnceInOrderPerSlotOverALossyPipe)
+{
+	FNetworkWorlds Worlds(EDriver::Pipe);
+	Worlds.AddClient();
+	for (FNetPipeDirection* Direction : {&Worlds.Pipes[0]->ToServer, &Worlds.Pipes[0]->ToClient})
+	{
+		*Direction = {0.3f, 0.3f, 0.3f, 0.02};
+	}
+	// Two features, so two slots: each an ordered stream of its own.
+	TArray<TArray<uint8>> Sent[2];
+	TSharedRef<FVoxelTestServerHandler> Servers[2] = {MakeShared<FVoxelTestServerHandler>(), MakeShared<FVoxelTestServerHandler>()};
+	TSharedRef<FVoxelTestClientHandler> Clients[2] = {MakeShared<FVoxelTestClientHandler>(), MakeShared<FVoxelTestClientHandler>()};
+	for (int32 Feature = 0; Feature < 2; ++Feature)
+	{
+		for (int32 Index = 0; Index < 40; ++Index)
+		{
+			Sent[Feature].Add(MakeBytes(1 + (Index * 977 + Feature * 3001) % 6000, Feature * 100 + Index));
+		}
+		Servers[Feature]->OnPeerRegistered = [&Sent, Feature](FVoxelTestServerPeer& Peer)
+		{
+			for (const TArray<uint8>& Bytes : Sent[Feature])
+			{
+				Peer.SendMessage(MakeTestServerMessage(Bytes));
+			}
+		};
+		FVoxelNetworkManager::RegisterServerHandler(Servers[Feature], Worlds.ServerWorld, 10 + Feature);
+		FVoxelNetworkManager::RegisterClientHandler(Clients[Feature], Worlds.ClientWorlds[0], 10 + Feature);
+	}
+	ASSERT_TRUE(Worlds.FrameUntil([&] { return Clients[0]->Received.Num() >= 40 && Clients[1]->Received.Num() >= 40; }, 20000));
+	for (int32 Frame = 0; Frame < 200; ++Frame)
+	{
+		Worlds.Frame();
+	}
+	for (int32 Feature = 0; Feature < 2; ++Feature)
+	{
+		const TArray<TArray<uint8>> Got = Clients[Feature]->ReceivedData();
+		ASSERT_EQ(Got.Num(), 40) << "feature " << Feature << ": each message once";
+		for (int32 Index = 0; Index < 40; ++Index)
+		{
+			EXPECT_TRUE(Got[Index] == Sent[Feature][Index]) << "feature " << Feature << ", message " << Index;
+		}
+	}
+	const TSharedPtr<FVoxelNetworkManager> Manager = FVoxelNetworkManager::Get(Worlds.ServerWorld);
+	EXPECT_GT(Manager->GetConnections()[0]->GetTransportPeer()->Timeouts, 0) << "the pipe did lose datagrams";
+}
