@@ -3,31 +3,16 @@
 #include "Engine/PipeNetDriver.h"
 #include "Engine/UdpNetDriver.h"
 #include "HAL/PlatformProcess.h"
-#include "Misc/OutputDeviceRedirector.h"
 #include "Net/DataBunch.h"
 #include "NetTestTypes.h"
 #include "Templates/Casts.h"
+#include "TestWarningLog.h"
 #include "UObject/UObjectGlobals.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-	class FWarningLog : public FOutputDevice
-	{
-	public:
-		FWarningLog() { GLog->AddOutputDevice(this); }
-		~FWarningLog() override { GLog->RemoveOutputDevice(this); }
-		void Serialize(const TCHAR* Message, ELogVerbosity::Type Verbosity, const FName& Category) override
-		{
-			if (Verbosity == ELogVerbosity::Warning)
-			{
-				Warnings.Add(Message);
-			}
-		}
-		TArray<FString> Warnings;
-	};
-
 	// A server and a client pipe driver without worlds, on one set clock, each connection with
 	// a test channel under index 0.
 	struct FPipePair
@@ -136,7 +121,7 @@ TEST(NetDriverTest, ReliableBunchesArriveOnceAndInOrderUnreliableOnesAtMostOnce)
 TEST(NetDriverTest, MalformedPacketsAreDroppedWholeWithOneWarningPerReason)
 {
 	FPipePair Pair;
-	FWarningLog Log;
+	FTestWarningLog Log;
 	UNetConnection* Connection = Pair.AtServer();
 	UTestNetChannel* Channel = FPipePair::TestChannel(Connection);
 	// A valid unreliable bunch for channel 0, and what it becomes when broken.
@@ -182,7 +167,7 @@ TEST(NetDriverTest, MalformedPacketsAreDroppedWholeWithOneWarningPerReason)
 		Connection->ReceivedRawPacket(Packet.GetData(), Packet.Num());
 		EXPECT_EQ(Channel->Received.Num(), 0) << Case.What;
 		EXPECT_EQ(Connection->GetConnectionState(), USOCK_Open) << Case.What;
-		EXPECT_EQ(Log.Warnings.FilterByPredicate([&](const FString& Warning) { return Warning.Contains(Case.Reason); }).Num(), 1) << Case.What;
+		EXPECT_EQ(Log.Count(Case.Reason), 1) << Case.What;
 	}
 	TArray<uint8> Oversized;
 	Oversized.SetNumZeroed(UNetConnection::MaxPacketBytes + 1);

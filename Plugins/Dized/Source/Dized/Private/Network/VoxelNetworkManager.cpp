@@ -45,6 +45,22 @@ namespace
 		}
 		return nullptr;
 	}
+
+	// Calls Function for each handler still alive, in order, and forgets the others.
+	template <typename HandlerType, typename FunctionType>
+	void ForEachLiveHandler(TArray<TWeakPtr<HandlerType>>& Handlers, FunctionType&& Function)
+	{
+		for (int32 Index = 0; Index < Handlers.Num();)
+		{
+			if (const TSharedPtr<HandlerType> Handler = Handlers[Index].Pin())
+			{
+				Function(Handler.ToSharedRef());
+				++Index;
+				continue;
+			}
+			Handlers.RemoveAt(Index);
+		}
+	}
 }
 
 TSharedPtr<FVoxelNetworkManager> FVoxelNetworkManager::Get(UWorld* World)
@@ -173,26 +189,8 @@ void FVoxelNetworkManager::Tick()
 				Connection = MakeShared<FVoxelNetworkConnection>(Transport.ToSharedRef(), Channel, Name, NetMode != NM_Client);
 				Connection->Initialize();
 				Channel->VoxelConnection = Connection;
-				for (int32 Index = 0; Index < ClientHandlers.Num();)
-				{
-					if (const TSharedPtr<FVoxelNetworkClientHandler> Handler = ClientHandlers[Index].Pin())
-					{
-						Connection->AttachClientHandler(Handler.ToSharedRef());
-						++Index;
-						continue;
-					}
-					ClientHandlers.RemoveAt(Index);
-				}
-				for (int32 Index = 0; Index < ServerHandlers.Num();)
-				{
-					if (const TSharedPtr<FVoxelNetworkServerHandler> Handler = ServerHandlers[Index].Pin())
-					{
-						Connection->AttachServerHandler(Handler.ToSharedRef());
-						++Index;
-						continue;
-					}
-					ServerHandlers.RemoveAt(Index);
-				}
+				ForEachLiveHandler(ClientHandlers, [&](const TSharedRef<FVoxelNetworkClientHandler>& Handler) { Connection->AttachClientHandler(Handler); });
+				ForEachLiveHandler(ServerHandlers, [&](const TSharedRef<FVoxelNetworkServerHandler>& Handler) { Connection->AttachServerHandler(Handler); });
 			}
 			for (TArray<uint8>& Bytes : Connection->ReceivedDatagrams)
 			{

@@ -3,7 +3,7 @@
 #include "Network/VoxelNetworkTransport.h"
 #include "Network/VoxelNetworkTransportPeer.h"
 #include "VoxelNetworkTestHandlers.h"
-#include "VoxelNetworkTestLog.h"
+#include "TestWarningLog.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +79,7 @@ TEST(VoxelNetworkConnectionTest, APendingClientHandlerIsBoundByTheOpen)
 TEST(VoxelNetworkConnectionTest, ControlMessagesChangeOnlyTheSlotTheyConcern)
 {
 	FConnectionFixture Client(false);
-	FVoxelNetworkWarningLog Log;
+	FTestWarningLog Log;
 	// The server has a peer per slot, each numbering its own structures.
 	FVoxelNetworkPeer ServerPeers[3];
 	const TSharedRef<FVoxelTestClientHandler> Handler = MakeClientHandler(42);
@@ -132,7 +132,7 @@ TEST(VoxelNetworkConnectionTest, ControlMessagesChangeOnlyTheSlotTheyConcern)
 TEST(VoxelNetworkConnectionTest, AServerTakesNoControlMessagesFromItsClient)
 {
 	FConnectionFixture Server(true);
-	FVoxelNetworkWarningLog Log;
+	FTestWarningLog Log;
 	const TSharedRef<FVoxelTestServerHandler> Handler = MakeShared<FVoxelTestServerHandler>();
 	Handler->HandlerId = 42;
 	Server.Connection->AttachServerHandler(Handler);
@@ -188,7 +188,7 @@ TEST(VoxelNetworkConnectionTest, ServerHandlersTakeTheLowestFreeSlot)
 TEST(VoxelNetworkConnectionTest, AHandlerBeyondTheLastSlotIsReported)
 {
 	FConnectionFixture Server(true);
-	FVoxelNetworkWarningLog Log;
+	FTestWarningLog Log;
 	TArray<TSharedRef<FVoxelTestServerHandler>> Handlers;
 	for (int32 Index = 0; Index < FVoxelNetworkConnection::NumSlots + 1; ++Index)
 	{

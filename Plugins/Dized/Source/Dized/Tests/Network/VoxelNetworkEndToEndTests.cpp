@@ -13,6 +13,7 @@
 #include "VoxelMinimal/VoxelTicker.h"
 #include "VoxelNetworkTestDrivers.h"
 #include "VoxelNetworkTestHandlers.h"
+#include "VoxelNetworkTestBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -140,17 +141,6 @@ namespace
 		}
 	};
 
-	TArray<uint8> MakeBytes(int32 Num, int32 Seed)
-	{
-		TArray<uint8> Bytes;
-		Bytes.SetNumUninitialized(Num);
-		FRandomStream Random(Seed);
-		for (uint8& Byte : Bytes)
-		{
-			Byte = uint8(Random.GetUnsignedInt());
-		}
-		return Bytes;
-	}
 
 	UNetConnection* ClientConnectionOf(FNetworkWorlds& Worlds, int32 Client)
 	{
@@ -254,7 +244,7 @@ TEST_P(VoxelNetworkEndToEndTest, MessagesSentBeforeTheClientRegistersArriveInOrd
 	const auto [Kind, LossRate] = GetParam();
 	FNetworkWorlds Worlds(Kind);
 	Worlds.AddClient(LossRate);
-	const TArray<TArray<uint8>> Sent = {MakeBytes(10, 1), MakeBytes(5000, 2), MakeBytes(1 << 20, 3)};
+	const TArray<TArray<uint8>> Sent = {MakeTestBytes(10, 1), MakeTestBytes(5000, 2), MakeTestBytes(1 << 20, 3)};
 
 	const TSharedRef<FVoxelTestServerHandler> Server = MakeShared<FVoxelTestServerHandler>();
 	Server->OnPeerRegistered = [&](FVoxelTestServerPeer& Peer)
@@ -284,7 +274,7 @@ TEST_P(VoxelNetworkEndToEndTest, MessagesSentBeforeTheClientRegistersArriveInOrd
 	}
 
 	FVoxelTestClientMessage Reply;
-	Reply.Data = MakeBytes(3000, 4);
+	Reply.Data = MakeTestBytes(3000, 4);
 	Client->SendMessage(Reply);
 	const TSharedPtr<FVoxelTestServerPeer> Peer = Server->MadePeers[0].Pin();
 	ASSERT_TRUE(Peer);
@@ -315,7 +305,7 @@ TEST(VoxelNetworkChannelTest, EveryMessageArrivesOnceInOrderPerSlotOverALossyPip
 	{
 		for (int32 Index = 0; Index < 40; ++Index)
 		{
-			Sent[Feature].Add(MakeBytes(1 + (Index * 977 + Feature * 3001) % 6000, Feature * 100 + Index));
+			Sent[Feature].Add(MakeTestBytes(1 + (Index * 977 + Feature * 3001) % 6000, Feature * 100 + Index));
 		}
 		Servers[Feature]->OnPeerRegistered = [&Sent, Feature](FVoxelTestServerPeer& Peer)
 		{

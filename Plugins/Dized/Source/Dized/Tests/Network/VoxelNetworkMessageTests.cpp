@@ -1,7 +1,7 @@
 #include "Misc/SecureHash.h"
 #include "Network/VoxelNetworkPeer.h"
 #include "VoxelMinimal/VoxelArchive.h"
-#include "VoxelNetworkTestLog.h"
+#include "TestWarningLog.h"
 #include "VoxelNetworkTestMessages.h"
 
 #include <gtest/gtest.h>
@@ -205,7 +205,7 @@ TEST(VoxelNetworkMessageTest, ASixtyFifthStructureIsNotSent)
 	EXPECT_EQ(NumSent, 1) << "the 64th structure takes index 63";
 	EXPECT_EQ(Peer.StructIndices[FVoxelTestServerMessage::StaticStruct()], 63);
 
-	FVoxelNetworkWarningLog Log;
+	FTestWarningLog Log;
 	Peer.SendMessage(FVoxelTestOtherServerMessage());
 	EXPECT_EQ(NumSent, 1) << "a 65th would wrap onto index 0";
 	EXPECT_EQ(Log.Warnings.Num(), 1);

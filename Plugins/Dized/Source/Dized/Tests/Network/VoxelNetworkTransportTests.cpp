@@ -2,7 +2,8 @@
 #include "Network/VoxelNetworkTransportPeer.h"
 #include "Network/VoxelNetworkDatagram.h"
 #include "VoxelNetworkTestLink.h"
-#include "VoxelNetworkTestLog.h"
+#include "TestWarningLog.h"
+#include "VoxelNetworkTestBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +11,6 @@ using namespace VoxelNetworkDatagram;
 
 namespace
 {
-	TArray<uint8> MakeBytes(int32 Num, int32 Seed)
-	{
-		TArray<uint8> Bytes;
-		Bytes.SetNumUninitialized(Num);
-		FRandomStream Random(Seed);
-		for (uint8& Byte : Bytes)
-		{
-			Byte = uint8(Random.GetUnsignedInt());
-		}
-		return Bytes;
-	}
-
 	struct FRecord
 	{
 		ERecordKind Kind;
@@ -139,8 +128,8 @@ TEST(VoxelNetworkTransportTest, MessagesAreCutIntoFragmentsWithinTheLimits)
 	for (const FCase& Case : Cases)
 	{
 		FVoxelNetworkTestLink Link(Case.MaxDatagramSize);
-		FVoxelNetworkWarningLog Log;
-		const TArray<uint8> Bytes = MakeBytes(Case.Size, 1);
+		FTestWarningLog Log;
+		const TArray<uint8> Bytes = MakeTestBytes(Case.Size, 1);
 		const int64 QueuedBefore = Link.A.Peer->QueuedBytes;
 		const bool bSent = Link.A.Peer->SendMessage(3, Bytes);
 		EXPECT_EQ(bSent, Case.ExpectedFragments > 0) << Case.MaxDatagramSize << " / " << Case.Size;
@@ -153,8 +142,8 @@ TEST(VoxelNetworkTransportTest, MessagesAreCutIntoFragmentsWithinTheLimits)
 TEST(VoxelNetworkTransportTest, SubChannel255IsTheTransportsOwn)
 {
 	FVoxelNetworkTestLink Link;
-	FVoxelNetworkWarningLog Log;
-	const TArray<uint8> Bytes = MakeBytes(10, 2);
+	FTestWarningLog Log;
+	const TArray<uint8> Bytes = MakeTestBytes(10, 2);
 	EXPECT_FALSE(Link.A.Peer->SendMessage(255, Bytes));
 	EXPECT_FALSE(Link.A.Peer->SendMessage(-1, Bytes));
 	EXPECT_EQ(Log.Count(TEXT("no such sub-channel")), 2);
@@ -179,7 +168,7 @@ TEST(VoxelNetworkTransportTest, TheClockCountsMillisecondsFromOneHundredMillion)
 TEST(VoxelNetworkTransportTest, ShortDatagramsAreIgnoredAndUnknownKindsEndTheirDatagram)
 {
 	FVoxelNetworkTestLink Link;
-	FVoxelNetworkWarningLog Log;
+	FTestWarningLog Log;
 	Link.B.bCapture = true;
 	auto AckedSequences = [&]
 	{
@@ -239,13 +228,13 @@ TEST(VoxelNetworkTransportTest, EveryMessageArrivesOnceWholeAndInOrderOverALossy
 	{
 		const uint8 SubChannel = uint8(Index % 3);
 		const int32 Size = Index == 7 ? 200000 : Random.RandRange(1, 5000);
-		TArray<uint8> Bytes = MakeBytes(Size, Index);
+		TArray<uint8> Bytes = MakeTestBytes(Size, Index);
 		ASSERT_TRUE(Link.A.Peer->SendMessage(SubChannel, Bytes));
 		Sent.FindOrAdd(SubChannel).Add(MoveTemp(Bytes));
 		// And the other way at once.
 		if (Index % 4 == 0)
 		{
-			ASSERT_TRUE(Link.B.Peer->SendMessage(9, MakeBytes(Size, -Index)));
+			ASSERT_TRUE(Link.B.Peer->SendMessage(9, MakeTestBytes(Size, -Index)));
 		}
 		Link.Step();
 	}
@@ -277,7 +266,7 @@ TEST(VoxelNetworkTransportTest, EveryMessageArrivesOnceWholeAndInOrderOverALossy
 	}
 	for (int32 Index = 0; Index < 30; ++Index)
 	{
-		EXPECT_TRUE(Link.A.Received[9][Index] == MakeBytes(Link.A.Received[9][Index].Num(), -Index * 4));
+		EXPECT_TRUE(Link.A.Received[9][Index] == MakeTestBytes(Link.A.Received[9][Index].Num(), -Index * 4));
 	}
 	EXPECT_GT(Link.A.Peer->Timeouts, 0) << "the link did lose datagrams";
 	EXPECT_EQ(Link.B.Peer->ReassemblyBytes, 0);
@@ -286,8 +275,8 @@ TEST(VoxelNetworkTransportTest, EveryMessageArrivesOnceWholeAndInOrderOverALossy
 TEST(VoxelNetworkTransportTest, ASubChannelDoesNotWaitForAnother)
 {
 	FVoxelNetworkTestLink Link;
-	const TArray<uint8> Big = MakeBytes(5000, 3);
-	const TArray<uint8> Small = MakeBytes(100, 4);
+	const TArray<uint8> Big = MakeTestBytes(5000, 3);
+	const TArray<uint8> Small = MakeTestBytes(100, 4);
 	ASSERT_TRUE(Link.A.Peer->SendMessage(0, Big));
 	ASSERT_TRUE(Link.A.Peer->SendMessage(1, Small));
 	Link.LossRate = 1.0f;
@@ -316,7 +305,7 @@ TEST(VoxelNetworkTransportTest, DelayIsMeasuredAndResendsBackOff)
 	// Everything lost from now on: the message is resent after Rto, then 2 Rto, then 4 Rto.
 	Link.LossRate = 1.0f;
 	Link.A.bCapture = true;
-	ASSERT_TRUE(Link.A.Peer->SendMessage(0, MakeBytes(10, 5)));
+	ASSERT_TRUE(Link.A.Peer->SendMessage(0, MakeTestBytes(10, 5)));
 	TArray<int32> SendTimes;
 	for (int32 Step = 0; Step < 400; ++Step)
 	{
@@ -342,7 +331,7 @@ TEST(VoxelNetworkTransportTest, DelayIsMeasuredAndResendsBackOff)
 TEST(VoxelNetworkTransportTest, AnIdlePeerSendsKeepAlivesEvery500Milliseconds)
 {
 	FVoxelNetworkTestLink Link;
-	ASSERT_TRUE(Link.A.Peer->SendMessage(0, MakeBytes(10, 6)));
+	ASSERT_TRUE(Link.A.Peer->SendMessage(0, MakeTestBytes(10, 6)));
 	ASSERT_TRUE(Link.StepUntil([&] { return Link.B.Received.Contains(0) && Link.A.Peer->InFlightCount == 0; }));
 	Link.A.bCapture = true;
 	const int32 LastAck = Link.A.Peer->LastAckTime;
@@ -397,7 +386,7 @@ TEST(VoxelNetworkTransportTest, RepeatedAcknowledgementsDoNotStallASubChannel)
 {
 	FVoxelNetworkTestLink Link;
 	Link.B.bCapture = true;
-	ASSERT_TRUE(Link.A.Peer->SendMessage(0, MakeBytes(10, 7)));
+	ASSERT_TRUE(Link.A.Peer->SendMessage(0, MakeTestBytes(10, 7)));
 	ASSERT_TRUE(Link.StepUntil([&] { return Link.B.Received.Contains(0) && Link.A.Peer->InFlightCount == 0; }));
 	// Each acknowledgement arrives ten times more.
 	const TArray<TArray<uint8>> Acks = Link.B.Sent;
@@ -414,10 +403,10 @@ TEST(VoxelNetworkTransportTest, RepeatedAcknowledgementsDoNotStallASubChannel)
 	// its sequences enter the next block of 4096.
 	for (int32 Index = 0; Index < 4200; ++Index)
 	{
-		ASSERT_TRUE(Link.A.Peer->SendMessage(0, MakeBytes(4, Index)));
+		ASSERT_TRUE(Link.A.Peer->SendMessage(0, MakeTestBytes(4, Index)));
 	}
 	ASSERT_TRUE(Link.StepUntil([&] { return Link.B.Received[0].Num() == 4201; }, 2000));
-	EXPECT_TRUE(Link.B.Received[0].Last() == MakeBytes(4, 4199));
+	EXPECT_TRUE(Link.B.Received[0].Last() == MakeTestBytes(4, 4199));
 }
 
 TEST(VoxelNetworkTransportTest, TheOutgoingBudgetDoesNotOverflow)
@@ -426,7 +415,7 @@ TEST(VoxelNetworkTransportTest, TheOutgoingBudgetDoesNotOverflow)
 	// Two seconds of traffic far below the 100 MiB/s limit: the budget never holds the peer back.
 	for (int32 Step = 0; Step < 250; ++Step)
 	{
-		ASSERT_TRUE(Link.A.Peer->SendMessage(0, MakeBytes(3000, Step)));
+		ASSERT_TRUE(Link.A.Peer->SendMessage(0, MakeTestBytes(3000, Step)));
 		Link.Step();
 	}
 	ASSERT_TRUE(Link.A.Peer->bRateInfoReceived);
@@ -437,7 +426,7 @@ TEST(VoxelNetworkTransportTest, TheOutgoingBudgetDoesNotOverflow)
 
 TEST(VoxelNetworkTransportTest, FragmentsMustFollowTheirMessagesLayout)
 {
-	const TArray<uint8> Bytes = MakeBytes(10, 8);
+	const TArray<uint8> Bytes = MakeTestBytes(10, 8);
 	struct FFragment
 	{
 		int32 Index;
@@ -464,7 +453,7 @@ TEST(VoxelNetworkTransportTest, FragmentsMustFollowTheirMessagesLayout)
 	for (const FCase& Case : Cases)
 	{
 		FVoxelNetworkTestLink Link;
-		FVoxelNetworkWarningLog Log;
+		FTestWarningLog Log;
 		for (const FFragment& Fragment : Case.Fragments)
 		{
 			TArray<uint8> Datagram = MakeDatagram(1);
@@ -484,7 +473,7 @@ TEST(VoxelNetworkTransportTest, FragmentsMustFollowTheirMessagesLayout)
 TEST(VoxelNetworkTransportTest, ReassemblyHoldsWhatArrivedNotWhatIsClaimed)
 {
 	FVoxelNetworkTestLink Link;
-	const TArray<uint8> Bytes = MakeBytes(978, 9);
+	const TArray<uint8> Bytes = MakeTestBytes(978, 9);
 	// A message said to be 24 MB, of which one fragment came: only that fragment is held.
 	TArray<uint8> Datagram = MakeDatagram(1);
 	WriteData(Datagram, 0, 1, {1, 24000000, 24540}, {5, 5 * 978, 978}, Bytes.GetData());
@@ -503,7 +492,7 @@ TEST(VoxelNetworkTransportTest, EveryPrefixAndByteChangeOfADatagramIsHandled)
 	// Datagrams as A really sends them: a rate announcement, then the two fragments of a message.
 	FVoxelNetworkTestLink Sender;
 	Sender.A.bCapture = true;
-	const TArray<uint8> Message = MakeBytes(1500, 10);
+	const TArray<uint8> Message = MakeTestBytes(1500, 10);
 	ASSERT_TRUE(Sender.A.Peer->SendMessage(2, Message));
 	Sender.Step();
 	ASSERT_EQ(Sender.A.Sent.Num(), 3);
@@ -514,7 +503,7 @@ TEST(VoxelNetworkTransportTest, EveryPrefixAndByteChangeOfADatagramIsHandled)
 	for (int32 Num = 0; Num <= First.Num(); ++Num)
 	{
 		FVoxelNetworkTestLink Link;
-		FVoxelNetworkWarningLog Log;
+		FTestWarningLog Log;
 		Deliver(Link, TArray<uint8>(First.GetData(), Num));
 		Deliver(Link, Second);
 		const bool bWhole = Num == First.Num();
@@ -525,7 +514,7 @@ TEST(VoxelNetworkTransportTest, EveryPrefixAndByteChangeOfADatagramIsHandled)
 	for (int32 Index = 0; Index < First.Num(); ++Index)
 	{
 		FVoxelNetworkTestLink Link;
-		FVoxelNetworkWarningLog Log;
+		FTestWarningLog Log;
 		TArray<uint8> Changed = First;
 		Changed[Index] ^= uint8(1 + Random.RandRange(0, 254));
 		Deliver(Link, Changed);
@@ -545,7 +534,7 @@ TEST(VoxelNetworkTransportTest, AFastLinkResendsNothing)
 	Link.DelayMs = 0;
 	for (int32 Step = 0; Step < 300; ++Step)
 	{
-		ASSERT_TRUE(Link.A.Peer->SendMessage(0, MakeBytes(20000, Step)));
+		ASSERT_TRUE(Link.A.Peer->SendMessage(0, MakeTestBytes(20000, Step)));
 		Link.Step(Step % 3 == 0 ? 4 : 1);
 	}
 	ASSERT_TRUE(Link.StepUntil([&] { return Link.B.Received[0].Num() == 300; }, 1000, 1));

@@ -4,15 +4,15 @@
 #include "Misc/OutputDevice.h"
 #include "Misc/OutputDeviceRedirector.h"
 
-// The warnings logged while it lives.
-class FVoxelNetworkWarningLog : public FOutputDevice
+/** The warnings logged while it lives, for tests of code that must report what it drops. */
+class FTestWarningLog : public FOutputDevice
 {
 public:
-	FVoxelNetworkWarningLog()
+	FTestWarningLog()
 	{
 		GLog->AddOutputDevice(this);
 	}
-	~FVoxelNetworkWarningLog() override
+	~FTestWarningLog() override
 	{
 		GLog->RemoveOutputDevice(this);
 	}
@@ -25,6 +25,7 @@ public:
 		}
 	}
 
+	/** How many warnings contain the text. */
 	int32 Count(const TCHAR* Part) const
 	{
 		int32 Result = 0;
