@@ -3,12 +3,12 @@
 #include "Net/DataBunch.h"
 #include "Network/VoxelChannel.h"
 #include "Network/VoxelNetworkClientHandler.h"
+#include "Network/VoxelNetworkControlMessage.h"
 #include "Network/VoxelNetworkMessage.h"
 #include "Network/VoxelNetworkServerHandler.h"
 #include "Network/VoxelNetworkTransport.h"
 #include "Network/VoxelNetworkTransportPeer.h"
 #include "VoxelMinimal/VoxelCoreGlobals.h"
-#include "Network/VoxelNetworkControlMessage.h"
 
 FVoxelNetworkConnection::FVoxelNetworkConnection(const TSharedRef<FVoxelNetworkTransport>& InTransport, UVoxelChannel* InChannel, const FString& InName, bool bInServerSide)
 	: Name(InName)

@@ -26,7 +26,9 @@ void FVoxelNetworkTransportPeer::FPacketQueue::Compact()
 	}
 	if (NumDead > 64 && NumDead * 2 >= Items.Num())
 	{
+		// Everything before the head is empty too, so the head moves to the front.
 		Items.RemoveAll([](const FPacketRef& Packet) { return !Packet; });
+		Head = 0;
 		NumDead = 0;
 	}
 }

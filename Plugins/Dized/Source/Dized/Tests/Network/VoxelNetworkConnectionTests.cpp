@@ -2,8 +2,8 @@
 #include "Network/VoxelNetworkControlMessage.h"
 #include "Network/VoxelNetworkTransport.h"
 #include "Network/VoxelNetworkTransportPeer.h"
-#include "VoxelNetworkTestHandlers.h"
 #include "TestWarningLog.h"
+#include "VoxelNetworkTestHandlers.h"
 
 #include <gtest/gtest.h>
 

@@ -11,9 +11,9 @@
 #include "Templates/Casts.h"
 #include "UObject/UObjectGlobals.h"
 #include "VoxelMinimal/VoxelTicker.h"
+#include "VoxelNetworkTestBytes.h"
 #include "VoxelNetworkTestDrivers.h"
 #include "VoxelNetworkTestHandlers.h"
-#include "VoxelNetworkTestBytes.h"
 
 #include <gtest/gtest.h>
 

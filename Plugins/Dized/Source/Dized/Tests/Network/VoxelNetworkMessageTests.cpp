@@ -1,7 +1,7 @@
 #include "Misc/SecureHash.h"
 #include "Network/VoxelNetworkPeer.h"
-#include "VoxelMinimal/VoxelArchive.h"
 #include "TestWarningLog.h"
+#include "VoxelMinimal/VoxelArchive.h"
 #include "VoxelNetworkTestMessages.h"
 
 #include <gtest/gtest.h>

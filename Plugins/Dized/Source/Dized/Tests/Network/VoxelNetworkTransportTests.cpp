@@ -1,9 +1,9 @@
+#include "Network/VoxelNetworkDatagram.h"
 #include "Network/VoxelNetworkTransport.h"
 #include "Network/VoxelNetworkTransportPeer.h"
-#include "Network/VoxelNetworkDatagram.h"
-#include "VoxelNetworkTestLink.h"
 #include "TestWarningLog.h"
 #include "VoxelNetworkTestBytes.h"
+#include "VoxelNetworkTestLink.h"
 
 #include <gtest/gtest.h>
 
