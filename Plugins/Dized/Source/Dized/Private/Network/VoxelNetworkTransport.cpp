@@ -7,7 +7,8 @@
 
 namespace
 {
-	constexpr double MaxBackoff = 0.96875;
+	// The process-wide start of the clock, taken when the module's statics are made.
+	const double GTransportStartTime = FPlatformTime::Seconds();
 
 	TFunction<int32()>& GetTestClock()
 	{
@@ -22,8 +23,7 @@ int32 FVoxelNetworkTransport::GetTime()
 	{
 		return Clock();
 	}
-	static const double StartTime = FPlatformTime::Seconds();
-	return int32(FMath::RoundToInt64((FPlatformTime::Seconds() - StartTime) * 1000.0)) + 100000000;
+	return int32(FMath::RoundToInt64((FPlatformTime::Seconds() - GTransportStartTime) * 1000.0)) + 100000000;
 }
 
 void FVoxelNetworkTransport::SetClockForTesting(TFunction<int32()> Clock)
@@ -151,7 +151,7 @@ void FVoxelNetworkTransport::ShareOutgoingBudget()
 	}
 	auto SetFloor = [](FVoxelNetworkTransportPeer& Peer, double Floor)
 	{
-		Peer.BackoffFloor = FMath::Clamp(Floor, 0.0, MaxBackoff);
+		Peer.BackoffFloor = FMath::Clamp(Floor, 0.0, FVoxelNetworkTransportPeer::MaxBackoff);
 		Peer.Backoff = FMath::Max(Peer.Backoff, Peer.BackoffFloor);
 	};
 	// Peers whose own granted rate falls short of their share are held to it, and the rest

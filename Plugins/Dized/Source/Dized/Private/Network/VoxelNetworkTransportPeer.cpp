@@ -8,7 +8,6 @@ using namespace VoxelNetworkDatagram;
 
 namespace
 {
-	constexpr double MaxBackoff = 0.96875;
 	// Delay samples come in whole milliseconds and acknowledgements are read once a tick, after
 	// the tick's resends: a time-out of a few milliseconds, which a fast link measures, would
 	// send everything twice. No time-out is shorter than this.

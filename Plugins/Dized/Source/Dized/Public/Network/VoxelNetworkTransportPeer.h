@@ -24,6 +24,9 @@ public:
 		return SendMessage(SubChannel, TArray<uint8>(Bytes.GetData(), Bytes.Num()));
 	}
 
+	// Back-off and its floor stay within 0 and this.
+	static constexpr double MaxBackoff = 0.96875;
+
 	// The data window in bytes: min(outgoing limit, granted rate) × 10 / 128, at least 4096,
 	// scaled by (1 - Backoff), at least the datagram size.
 	int32 GetWindow() const;
