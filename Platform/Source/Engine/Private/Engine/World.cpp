@@ -3,6 +3,8 @@
 #include "Components/ActorComponent.h"
 #include "GameFramework/Controller.h"
 #include "Engine/Engine.h"
+#include "Engine/GameInstance.h"
+#include "Engine/NetDriver.h"
 #include "UObject/Class.h"
 #include "GameFramework/Actor.h"
 #include "Tickable.h"
@@ -132,6 +134,10 @@ bool UWorld::DestroyActor(AActor* Actor)
 void UWorld::Tick(ELevelTick TickType, float DeltaSeconds)
 {
 	FWorldDelegates::OnWorldTickStart.Broadcast(this, TickType, DeltaSeconds);
+	if (NetDriver)
+	{
+		NetDriver->TickDispatch(DeltaSeconds);
+	}
 	if (!bPaused)
 	{
 		TimeSeconds += DeltaSeconds;
@@ -152,6 +158,10 @@ void UWorld::Tick(ELevelTick TickType, float DeltaSeconds)
 	}
 	FTickableGameObject::TickObjects(this, TickType, bPaused, DeltaSeconds);
 	LatentActionManager.ProcessLatentActions(nullptr, DeltaSeconds);
+	if (NetDriver)
+	{
+		NetDriver->TickFlush(DeltaSeconds);
+	}
 }
 
 void UWorld::CleanupWorld()
@@ -171,6 +181,10 @@ void UWorld::CleanupWorld()
 		}
 	}
 	FWorldDelegates::OnWorldCleanup.Broadcast(this);
+	if (NetDriver)
+	{
+		NetDriver->Shutdown();
+	}
 	Subsystems.Deinitialize();
 }
 
@@ -204,5 +218,7 @@ void UWorld::AddReferencedObjects(UObject* InThis, FReferenceCollector& Collecto
 		Collector.AddReferencedObject(Actor, This);
 	}
 	This->Actors.RemoveAll([](AActor* Actor) { return Actor == nullptr; });
+	Collector.AddReferencedObject(This->OwningGameInstance, This);
+	Collector.AddReferencedObject(This->NetDriver, This);
 	This->Subsystems.AddReferencedObjects(Collector);
 }

@@ -10,6 +10,8 @@
 
 class AActor;
 class APlayerController;
+class UGameInstance;
+class UNetDriver;
 class UWorld;
 
 struct FActorSpawnParameters
@@ -61,6 +63,12 @@ public:
 	ENetMode GetNetMode() const { return NetMode; }
 	void SetNetMode(ENetMode InNetMode) { NetMode = InNetMode; }
 	bool IsNetMode(ENetMode Mode) const { return NetMode == Mode; }
+	// The game instance that owns the world (none for worlds made outside a game).
+	UGameInstance* GetGameInstance() const { return OwningGameInstance; }
+	void SetGameInstance(UGameInstance* GameInstance) { OwningGameInstance = GameInstance; }
+	// Ticked by the world: receives before the frame's ticking, sends after it.
+	UNetDriver* GetNetDriver() const { return NetDriver; }
+	void SetNetDriver(UNetDriver* Driver) { NetDriver = Driver; }
 	double GetTimeSeconds() const { return TimeSeconds; }
 	float GetDeltaSeconds() const { return DeltaTimeSeconds; }
 	FLatentActionManager& GetLatentActionManager() { return LatentActionManager; }
@@ -97,6 +105,8 @@ private:
 	FSubsystemCollection<UWorldSubsystem> Subsystems;
 	FLatentActionManager LatentActionManager;
 	ENetMode NetMode = NM_Standalone;
+	UGameInstance* OwningGameInstance = nullptr;
+	UNetDriver* NetDriver = nullptr;
 	double TimeSeconds = 0.0;
 	float DeltaTimeSeconds = 0.0f;
 	bool bInitialized = false;

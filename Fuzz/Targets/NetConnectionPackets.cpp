@@ -1,0 +1,76 @@
+// The packets a net connection receives from its remote end: acknowledgements and bunches,
+// reliable ones held until they are next in order. The input arrives twice, as a duplicate would.
+
+#include "KavriFuzz.h"
+
+#include "Engine/PipeNetDriver.h"
+#include "UObject/UObjectGlobals.h"
+
+namespace
+{
+	UPipeNetDriver* GServer = nullptr;
+	UPipeNetDriver* GClient = nullptr;
+	TArray<TArray<uint8>> GSent;
+
+	// A server driver with one client, on a set clock, no world.
+	void Connect()
+	{
+		GServer = NewObject<UPipeNetDriver>();
+		GServer->AddToRoot();
+		GServer->SetManualTime(1.0);
+		GServer->InitListen(nullptr);
+		GClient = NewObject<UPipeNetDriver>();
+		GClient->AddToRoot();
+		GClient->SetManualTime(1.0);
+		const TSharedRef<FNetPipe> Pipe = GClient->InitConnect(nullptr, GServer);
+		Pipe->OnPacket = [](bool bToServer, const TArray<uint8>& Packet)
+		{
+			GSent.Add(Packet);
+		};
+	}
+}
+
+KAVRI_FUZZ_INIT()
+{
+	ProcessNewlyLoadedUObjects();
+	Connect();
+}
+
+KAVRI_FUZZ_TARGET(Data, Size)
+{
+	UNetConnection* Connection = GServer->ClientConnections.Num() > 0 ? GServer->ClientConnections[0].Get() : nullptr;
+	if (!Connection)
+	{
+		// A close packet ended the last one.
+		GServer->RemoveFromRoot();
+		GClient->RemoveFromRoot();
+		Connect();
+		Connection = GServer->ClientConnections[0];
+	}
+	Connection->ReceivedRawPacket(Data, int32(FMath::Min<size_t>(Size, MAX_int32)));
+	if (Connection->GetConnectionState() == USOCK_Open)
+	{
+		Connection->ReceivedRawPacket(Data, int32(FMath::Min<size_t>(Size, MAX_int32)));
+	}
+	Connection->FlushNet();
+	GServer->TickDispatch(0.0f);
+	GSent.Reset();
+}
+
+KAVRI_FUZZ_SEEDS(Seeds)
+{
+	// What a client's connection sends: reliable and unreliable bunches with acknowledgements.
+	UNetConnection* Client = GClient->ServerConnection;
+	Client->QueueBunch(0, TArray<uint8>{1, 2, 3}, true, false);
+	Client->QueueBunch(1, TArray<uint8>{4, 5}, false, false);
+	Client->QueueBunch(0, TArray<uint8>{6}, true, true);
+	Client->FlushNet();
+	GServer->ClientConnections[0]->QueueBunch(2, TArray<uint8>{7, 8, 9}, true, false);
+	GServer->ClientConnections[0]->FlushNet();
+	GClient->TickDispatch(0.0f);
+	Client->FlushNet();
+	Seeds.Append(GSent);
+	Seeds.Add({uint8(UNetConnection::EPacketKind::Hello)});
+	Seeds.Add({uint8(UNetConnection::EPacketKind::Close)});
+	GSent.Reset();
+}

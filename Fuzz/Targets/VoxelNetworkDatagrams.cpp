@@ -1,0 +1,86 @@
+// A datagram of the voxel network transport as a peer receives it: acknowledgements, keep-alives,
+// rate announcements and message fragments, reassembled and delivered per sub-channel.
+
+#include "KavriFuzz.h"
+#include "KavriFuzzVoxel.h"
+
+#include "Network/VoxelNetworkTransport.h"
+#include "Network/VoxelNetworkTransportPeer.h"
+
+namespace
+{
+	int32 GNow = 100000000;
+
+	struct FPeerPair
+	{
+		TSharedRef<FVoxelNetworkTransport> Transport = MakeShared<FVoxelNetworkTransport>(TEXT("Fuzz"), MakeShared<FVoxelNetworkTransportSettings>());
+		TSharedPtr<FVoxelNetworkTransportPeer> Peer;
+		TArray<TArray<uint8>> Sent;
+		int64 DeliveredBytes = 0;
+
+		FPeerPair()
+		{
+			Transport->Settings->MaxDatagramSize = 1000;
+			Peer = Transport->CreatePeer(TEXT("peer"),
+				[this](TArray<uint8>&& Datagram) { Sent.Add(MoveTemp(Datagram)); },
+				[this](uint8 SubChannel, TArray<uint8>&& Message)
+				{
+					Kavri::Fuzz::Require(SubChannel <= FVoxelNetworkTransport::MaxSubChannel, "a message on the transport's own sub-channel");
+					DeliveredBytes += Message.Num();
+				});
+		}
+	};
+}
+
+KAVRI_FUZZ_INIT()
+{
+	Kavri::Fuzz::StartVoxelCore();
+	FVoxelNetworkTransport::SetClockForTesting([] { return GNow; });
+}
+
+KAVRI_FUZZ_TARGET(Data, Size)
+{
+	FPeerPair Receiver;
+	GNow += 10;
+	Receiver.Transport->Tick({{Receiver.Peer, TArray<uint8>(Data, int32(FMath::Min<size_t>(Size, 1 << 20)))}});
+	// Held or delivered, never more than what arrived, with the fixed share per fragment.
+	Kavri::Fuzz::Require(Receiver.Peer->ReassemblyBytes + Receiver.DeliveredBytes <= int64(Size) + 64 * (int64(Size) / 20 + 1), "reassembly holds more than arrived");
+	Kavri::Fuzz::Require(Receiver.Peer->ReassemblyBytes >= 0, "reassembly count below zero");
+}
+
+KAVRI_FUZZ_SEEDS(Seeds)
+{
+	// What a peer sends: its rate announcement, fragments of messages of several sizes on
+	// several sub-channels, then acknowledgements and keep-alives once it heard back.
+	FPeerPair Sender;
+	FPeerPair Other;
+	const int32 Sizes[] = {1, 100, 978, 979, 3000};
+	for (int32 Index = 0; Index < int32(UE_ARRAY_COUNT(Sizes)); ++Index)
+	{
+		TArray<uint8> Bytes;
+		for (int32 Byte = 0; Byte < Sizes[Index]; ++Byte)
+		{
+			Bytes.Add(uint8(Byte * 31 + Index));
+		}
+		Sender.Peer->SendMessage(Index * 50, Bytes);
+	}
+	for (int32 Round = 0; Round < 3; ++Round)
+	{
+		GNow += 600;
+		TArray<FVoxelNetworkTransport::FReceivedDatagram> ToSender;
+		for (TArray<uint8>& Datagram : Other.Sent)
+		{
+			ToSender.Add({Sender.Peer, Datagram});
+		}
+		Other.Sent.Reset();
+		Sender.Transport->Tick(MoveTemp(ToSender));
+		TArray<FVoxelNetworkTransport::FReceivedDatagram> ToOther;
+		for (TArray<uint8>& Datagram : Sender.Sent)
+		{
+			Seeds.Add(Datagram);
+			ToOther.Add({Other.Peer, Datagram});
+		}
+		Sender.Sent.Reset();
+		Other.Transport->Tick(MoveTemp(ToOther));
+	}
+}

@@ -1,0 +1,12 @@
+#include "Engine/GameInstance.h"
+
+#include "Engine/World.h"
+
+void UGameInstance::SetCurrentWorld(UWorld* World)
+{
+	CurrentWorld = World;
+	if (World)
+	{
+		World->SetGameInstance(this);
+	}
+}
