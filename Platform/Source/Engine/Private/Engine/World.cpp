@@ -3,6 +3,7 @@
 #include "Components/ActorComponent.h"
 #include "GameFramework/Controller.h"
 #include "Engine/Engine.h"
+#include "Engine/Level.h"
 #include "UObject/Class.h"
 #include "GameFramework/Actor.h"
 #include "Tickable.h"
@@ -14,6 +15,7 @@ DEFINE_LOG_CATEGORY_STATIC(LogWorld, Log, All);
 FWorldDelegates::FWorldTickStart FWorldDelegates::OnWorldTickStart;
 FWorldDelegates::FWorldEvent FWorldDelegates::OnPostWorldInitialization;
 FWorldDelegates::FWorldEvent FWorldDelegates::OnWorldCleanup;
+FWorldDelegates::FOnLevelChanged FWorldDelegates::LevelAddedToWorld;
 
 UWorld* UWorld::CreateWorld(EWorldType::Type InWorldType, bool bInformEngineOfWorld, FName WorldName, UPackage* InWorldPackage)
 {
@@ -43,6 +45,9 @@ void UWorld::InitWorld()
 		return;
 	}
 	bInitialized = true;
+	PersistentLevel = NewObject<ULevel>(this, FName(TEXT("PersistentLevel")));
+	PersistentLevel->OwningWorld = this;
+	Levels.Add(PersistentLevel);
 	Subsystems.Initialize(this);
 	for (USubsystem* Subsystem : Subsystems.GetSubsystems())
 	{
@@ -90,6 +95,10 @@ AActor* UWorld::SpawnActor(UClass* Class, const FActorSpawnParameters& SpawnPara
 		return nullptr;
 	}
 	Actors.Add(Actor);
+	if (ULevel* Level = SpawnParameters.OverrideLevel ? SpawnParameters.OverrideLevel : PersistentLevel)
+	{
+		Level->Actors.Add(Actor);
+	}
 	if (Actor->IsA(APlayerController::StaticClass()))
 	{
 		PlayerControllers.Add(static_cast<APlayerController*>(Actor));
@@ -99,6 +108,7 @@ AActor* UWorld::SpawnActor(UClass* Class, const FActorSpawnParameters& SpawnPara
 	{
 		Actor->DispatchBeginPlay();
 	}
+	OnActorSpawned.Broadcast(Actor);
 	return Actor;
 }
 
@@ -113,6 +123,10 @@ bool UWorld::DestroyActor(AActor* Actor)
 	Actor->UnregisterAllComponents();
 	Actor->Destroyed();
 	Actors.Remove(Actor);
+	for (ULevel* Level : Levels)
+	{
+		Level->Actors.Remove(Actor);
+	}
 	if (Actor->IsA(APlayerController::StaticClass()))
 	{
 		PlayerControllers.Remove(static_cast<APlayerController*>(Actor));
@@ -126,6 +140,17 @@ bool UWorld::DestroyActor(AActor* Actor)
 	}
 	Actor->MarkAsGarbage();
 	return true;
+}
+
+void UWorld::AddToWorld(ULevel* Level)
+{
+	if (!Level || Levels.Contains(Level))
+	{
+		return;
+	}
+	Level->OwningWorld = this;
+	Levels.Add(Level);
+	FWorldDelegates::LevelAddedToWorld.Broadcast(Level, this);
 }
 
 void UWorld::Tick(ELevelTick TickType, float DeltaSeconds)
@@ -200,5 +225,14 @@ void UWorld::AddReferencedObjects(UObject* InThis, FReferenceCollector& Collecto
 		Collector.AddReferencedObject(Actor, This);
 	}
 	This->Actors.RemoveAll([](AActor* Actor) { return Actor == nullptr; });
+	for (ULevel*& Level : This->Levels)
+	{
+		Collector.AddReferencedObject(Level, This);
+	}
+	This->Levels.RemoveAll([](ULevel* Level) { return Level == nullptr; });
+	if (!This->Levels.Contains(This->PersistentLevel))
+	{
+		This->PersistentLevel = nullptr;
+	}
 	This->Subsystems.AddReferencedObjects(Collector);
 }
