@@ -267,8 +267,7 @@ bool AMeshBlendActivator::ProcessLevels(const double Deadline)
 				}
 				if (MeshBlend::IsBudgetExceeded(Deadline))
 				{
-					// This actor is done; the level resumes after it.
-					++LevelActorCursor;
+					// The level resumes at this actor, which is known by now and not queued again.
 					LevelsCursor = Index;
 					return false;
 				}
