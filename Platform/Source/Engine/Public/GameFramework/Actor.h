@@ -59,8 +59,8 @@ public:
 	void UnregisterAllComponents();
 	const TArray<UActorComponent*>& GetComponents() const { return OwnedComponents; }
 	// The owned components of class T (child actors have none of their own here).
-	template<typename T>
-	void GetComponents(TArray<T*>& OutComponents, bool bIncludeFromChildActors = false) const
+	template<typename T, typename AllocatorType>
+	void GetComponents(TArray<T*, AllocatorType>& OutComponents, bool bIncludeFromChildActors = false) const
 	{
 		OutComponents.Reset();
 		for (UActorComponent* Component : OwnedComponents)

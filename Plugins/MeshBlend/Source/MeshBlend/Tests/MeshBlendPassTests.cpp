@@ -1,6 +1,8 @@
 #include "CommonRenderResources.h"
 #include "Rendering/MeshBlendConsoleVariables.h"
+#include "Engine/Engine.h"
 #include "Rendering/MeshBlendSceneViewExtension.h"
+#include "Rendering/MeshBlendSubSystem.h"
 #include "Rendering/MeshBlendShaders.h"
 #include "RenderingThread.h"
 #include "RHIGlobals.h"
@@ -180,4 +182,23 @@ TEST_F(FMeshBlendPassTest, WithBlendingOffTheFrameHasNoPass)
 	FRDGBuilder GraphBuilder(FRHICommandListExecutor::GetImmediateCommandList());
 	EXPECT_FALSE(Render(GraphBuilder).Contains(TEXT("MeshBlend")));
 	GraphBuilder.Execute();
+}
+
+TEST(MeshBlendSubSystem, OwnsTheExtensionFromEngineStartToShutDownAndBindsNoNoiseWithoutTheAsset)
+{
+	UEngine* Engine = NewObject<UEngine>();
+	Engine->AddToRoot();
+	Engine->bOpenGameWorldOnInit = false;
+	Engine->Init();
+	UMeshBlendSubSystem* SubSystem = Engine->GetEngineSubsystem<UMeshBlendSubSystem>();
+	ASSERT_NE(SubSystem, nullptr);
+	EXPECT_EQ(SubSystem->GetNoiseTexture(), nullptr);
+	const TSharedPtr<FMeshBlendSceneViewExtension, ESPMode::ThreadSafe> Extension = SubSystem->GetViewExtension();
+	ASSERT_TRUE(Extension.IsValid());
+	EXPECT_EQ(Extension->NoiseTexture, nullptr);
+	EXPECT_TRUE(FSceneViewExtensions::GatherActiveExtensions(FSceneViewExtensionContext()).ContainsByPredicate(
+		[&](const TSharedRef<ISceneViewExtension>& Each) { return &*Each == Extension.Get(); }));
+	Engine->PreExit();
+	EXPECT_FALSE(SubSystem->GetViewExtension().IsValid());
+	Engine->RemoveFromRoot();
 }

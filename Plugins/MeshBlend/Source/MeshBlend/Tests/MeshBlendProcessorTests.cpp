@@ -88,6 +88,19 @@ TEST(MeshBlendProcessor, OverlapRulesAcrossCellsAndBorders)
 	Touching->ResetCursors();
 	EXPECT_EQ(Touching->PickBlendID(FBox(FVector(0, 0, 11), FVector(10, 10, 20)), EAutoBlendOption::Medium), First);
 
+	// With more cells in the bucket than the query can touch, the touched cells are looked up
+	// by key: a box in cell (1, 0) is found from across the border.
+	UMeshBlendProcessor* Looked = NewProcessor();
+	for (int32 Cell = 0; Cell < 12; ++Cell)
+	{
+		Looked->ResetCursors();
+		EXPECT_EQ(Looked->PickBlendID(BoxAt(FVector(10000.0 + 40000.0 * Cell, 90000.0, 0)), EAutoBlendOption::Small), 7);
+	}
+	Looked->ResetCursors();
+	EXPECT_EQ(Looked->PickBlendID(FBox(FVector(20010, 100, 0), FVector(20030, 120, 10)), EAutoBlendOption::Small), 7);
+	Looked->ResetCursors();
+	EXPECT_NE(Looked->PickBlendID(FBox(FVector(19980, 100, 0), FVector(20010, 120, 10)), EAutoBlendOption::Small), 7);
+
 	// Boxes far out of the grid's reach are loose rather than overflowing a cell key.
 	UMeshBlendProcessor* Far = NewProcessor();
 	const uint8 FarID = Far->PickBlendID(BoxAt(FVector(1e25, 0, 0)), EAutoBlendOption::Small);

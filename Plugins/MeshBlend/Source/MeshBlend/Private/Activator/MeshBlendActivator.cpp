@@ -156,16 +156,17 @@ void AMeshBlendActivator::Tick(const float DeltaSeconds)
 	}
 }
 
-float AMeshBlendActivator::GetWeightedDistance(const FActorInformation& Entry, const FVector& Camera) const
+float AMeshBlendActivator::GetWeightedDistance(const FActorInformation& Entry, const FVector& Camera, const double WorldTime)
 {
 	const AActor* Actor = Entry.Actor.Get();
 	const double DistanceSquared = FVector::DistSquared(Entry.Bounds.Origin, Camera);
-	const double Age = GetWorld()->GetTimeSeconds() - double(Actor->GetLastRenderTime());
+	const double Age = WorldTime - double(Actor->GetLastRenderTime());
 	return float((FMath::Min(double(MaxRenderAgeWeight), Age) + 1.0) * DistanceSquared);
 }
 
 bool AMeshBlendActivator::FindDistanceStage(const double Deadline, const FVector& Camera)
 {
+	const double WorldTime = GetWorld()->GetTimeSeconds();
 	while (ActorsToCheckCursor < ActorsToCheck.Num())
 	{
 		const int32 Index = ActorsToCheckCursor;
@@ -182,7 +183,7 @@ bool AMeshBlendActivator::FindDistanceStage(const double Deadline, const FVector
 			ActorsToCheckCursor = Index;
 			continue;
 		}
-		const float Weighted = GetWeightedDistance(Entry, Camera);
+		const float Weighted = GetWeightedDistance(Entry, Camera, WorldTime);
 		if (Weighted < CurrentMaxRadius * CurrentMaxRadius)
 		{
 			CurrentMaxRadius = FMath::Sqrt(Weighted);
@@ -202,6 +203,7 @@ bool AMeshBlendActivator::FindDistanceStage(const double Deadline, const FVector
 bool AMeshBlendActivator::ProcessActorsStage(const double Deadline, const double Now, const FVector& Camera)
 {
 	const double Recheck = Now + RecheckDelay;
+	const double WorldTime = GetWorld()->GetTimeSeconds();
 	while (ActorsToCheckCursor < ActorsToCheck.Num())
 	{
 		const int32 Index = ActorsToCheckCursor++;
@@ -222,7 +224,7 @@ bool AMeshBlendActivator::ProcessActorsStage(const double Deadline, const double
 			ActorsToCheckCursor = Index;
 			continue;
 		}
-		const double Weighted = GetWeightedDistance(Entry, Camera);
+		const double Weighted = GetWeightedDistance(Entry, Camera, WorldTime);
 		const double R = double(Entry.Bounds.Radius) + double(CurrentMaxRadius);
 		if (Weighted > (R + BandMargin) * (R + BandMargin))
 		{

@@ -59,7 +59,7 @@ bool FMeshBlendPooledActors::TickWatchedActors(const double Deadline)
 
 bool FMeshBlendPooledActors::HaveComponentsChanged(AActor* Actor)
 {
-	TArray<UMeshComponent*> Components;
+	TArray<UMeshComponent*, TInlineAllocator<8>> Components;
 	Actor->GetComponents(Components);
 	bool bChanged = false;
 	for (UMeshComponent* Component : Components)

@@ -2,85 +2,60 @@
 
 #include <cmath>
 
-FMeshBlendBoxList::FMeshBlendBoxList(const FMeshBlendBoxList& Other)
-{
-	*this = Other;
-}
-
-FMeshBlendBoxList& FMeshBlendBoxList::operator=(const FMeshBlendBoxList& Other)
-{
-	if (this != &Other)
-	{
-		Chunks.Reset();
-		for (const TUniquePtr<FChunk>& Chunk : Other.Chunks)
-		{
-			Chunks.Add(MakeUnique<FChunk>(*Chunk));
-		}
-		FreeSlots = Other.FreeSlots;
-		NumSlots = Other.NumSlots;
-		ListId = Other.ListId;
-	}
-	return *this;
-}
-
 int32 FMeshBlendBoxList::Add(const FBox& Box)
 {
 	check(Box.IsValid);
-	int32 Slot;
-	if (!FreeSlots.IsEmpty())
+	if (FirstFree != INDEX_NONE)
 	{
-		Slot = FreeSlots.Pop();
+		const int32 Slot = FirstFree;
+		FirstFree = int32(Boxes[Slot].Min.X);
+		Boxes[Slot] = Box;
+		return Slot;
 	}
-	else
+	if (Boxes.Num() == Boxes.Max())
 	{
-		if (NumSlots == Chunks.Num() * BoxesPerChunk)
-		{
-			Chunks.Add(MakeUnique<FChunk>());
-		}
-		Slot = NumSlots++;
+		// A small growth step keeps the slack of the many short lists low.
+		Boxes.Reserve(Boxes.Num() + FMath::Max(1, Boxes.Num() / 8));
 	}
-	GetSlot(Slot) = Box;
-	return Slot;
+	return Boxes.Add(Box);
 }
 
 void FMeshBlendBoxList::Remove(const int32 Slot)
 {
-	if (Slot < 0 || Slot >= NumSlots)
+	if (!Boxes.IsValidIndex(Slot) || !Boxes[Slot].IsValid)
 	{
 		return;
 	}
-	FBox& Box = GetSlot(Slot);
-	if (!Box.IsValid)
-	{
-		return;
-	}
+	FBox& Box = Boxes[Slot];
 	Box.IsValid = 0;
-	FreeSlots.Add(Slot);
+	Box.Min.X = double(FirstFree);
+	FirstFree = Slot;
 }
 
 bool FMeshBlendBoxList::Overlaps(const FBox& Query) const
 {
-	int32 Remaining = NumSlots;
-	for (const TUniquePtr<FChunk>& Chunk : Chunks)
+	// Tested without branches (most boxes miss on an unpredictable side), a block at a time, and
+	// left at the first block that holds an overlap.
+	constexpr int32 BlockSize = 16;
+	const FBox* Data = Boxes.GetData();
+	const int32 Num = Boxes.Num();
+	for (int32 Start = 0; Start < Num; Start += BlockSize)
 	{
-		const int32 Count = FMath::Min(Remaining, BoxesPerChunk);
-		for (int32 Index = 0; Index < Count; ++Index)
+		const int32 End = FMath::Min(Num, Start + BlockSize);
+		bool bAny = false;
+		for (int32 Index = Start; Index < End; ++Index)
 		{
-			const FBox& Box = Chunk->Boxes[Index];
-			// An emptied slot holds its old corners but no box.
-			if (Box.IsValid && Box.Intersect(Query))
-			{
-				return true;
-			}
+			const FBox& Box = Data[Index];
+			// An empty slot is not a box; touching counts as overlapping.
+			bAny |= bool(Box.IsValid) & (Box.Min.X <= Query.Max.X) & (Query.Min.X <= Box.Max.X) & (Box.Min.Y <= Query.Max.Y) & (Query.Min.Y <= Box.Max.Y)
+				& (Box.Min.Z <= Query.Max.Z) & (Query.Min.Z <= Box.Max.Z);
 		}
-		Remaining -= Count;
+		if (bAny)
+		{
+			return true;
+		}
 	}
 	return false;
-}
-
-SIZE_T FMeshBlendBoxList::GetAllocatedSize() const
-{
-	return Chunks.GetAllocatedSize() + Chunks.Num() * sizeof(FChunk) + FreeSlots.GetAllocatedSize();
 }
 
 bool FBlendValueBucket::GetCellOfBox(const FBox& Box, FIntPoint& OutCell)
@@ -91,8 +66,8 @@ bool FBlendValueBucket::GetCellOfBox(const FBox& Box, FIntPoint& OutCell)
 	const FVector Center = (Box.Min + Box.Max) / 2.0;
 	const float CellX = std::floor(float(Center.X * Scale));
 	const float CellY = std::floor(float(Center.Y * Scale));
-	// Beyond a million cells (2e10 units) the box is loose rather than an integer overflow.
-	constexpr float MaxCell = 1.0e6f;
+	// Beyond the grid's reach (2e10 units) the box is loose rather than an integer overflow.
+	constexpr float MaxCell = float(MaxGridCell);
 	if (!(FMath::Abs(CellX) <= MaxCell && FMath::Abs(CellY) <= MaxCell))
 	{
 		OutCell = FIntPoint(0, 0);

@@ -119,7 +119,7 @@ namespace MeshBlend
 		{
 			return Option != EAutoBlendOption::Disabled;
 		}
-		TArray<UMeshComponent*> Components;
+		TArray<UMeshComponent*, TInlineAllocator<8>> Components;
 		Actor->GetComponents(Components);
 		for (const UMeshComponent* Component : Components)
 		{
@@ -141,7 +141,7 @@ namespace MeshBlend
 			return false;
 		}
 		Actor->Tags.RemoveAllSwap([HasDataTag](const FName Tag) { return Tag == HasDataTag; });
-		TArray<UMeshComponent*> Components;
+		TArray<UMeshComponent*, TInlineAllocator<8>> Components;
 		Actor->GetComponents(Components);
 		for (UMeshComponent* Component : Components)
 		{

@@ -5,6 +5,8 @@
 #include "Components/MeshComponent.h"
 #include "GameFramework/Actor.h"
 
+#include <cmath>
+
 namespace
 {
 	// Above this many instances a component gets one ID for all of them, which bounds the work of
@@ -80,14 +82,19 @@ uint8 UMeshBlendProcessor::PickBlendID(const FBox& Box, const EAutoBlendOption O
 		*Cursor = ((Candidate - FirstID + 2) % NumMainIDs) + FirstID;
 		return uint8(Candidate);
 	};
+	// The cell the box would be kept with, and that cell of the candidate's bucket as the overlap
+	// test met it, so adding the box looks nothing up again.
+	FIntPoint OwnCell;
+	const bool bInCell = FBlendValueBucket::GetCellOfBox(Box, OwnCell);
 	const auto TryCandidate = [&](const uint8 Candidate)
 	{
 		FBlendValueBucket& Bucket = FindOrAddBucket(Candidate);
-		if (BucketOverlaps(Bucket, Box))
+		const FGridCell* FoundCell = nullptr;
+		if (FindOverlap(Bucket, Box, bInCell ? &OwnCell : nullptr, &FoundCell))
 		{
 			return false;
 		}
-		BucketAddBox(Bucket, Candidate, Box, Owner);
+		BucketAddBox(Bucket, Candidate, Box, Owner, bInCell ? &OwnCell : nullptr, const_cast<FGridCell*>(FoundCell));
 		return true;
 	};
 
@@ -112,16 +119,68 @@ uint8 UMeshBlendProcessor::PickBlendID(const FBox& Box, const EAutoBlendOption O
 
 bool UMeshBlendProcessor::BucketOverlaps(const FBlendValueBucket& Bucket, const FBox& Box)
 {
+	return FindOverlap(Bucket, Box, nullptr, nullptr);
+}
+
+bool UMeshBlendProcessor::FindOverlap(const FBlendValueBucket& Bucket, const FBox& Box, const FIntPoint* OwnCell, const FGridCell** OutOwnCell)
+{
 	if (Bucket.LooseBoxes.Overlaps(Box))
 	{
 		return true;
 	}
-	for (const auto& Pair : Bucket.GridCells)
+	const auto CellTouchesBox = [&Box](const FIntPoint& Cell)
 	{
 		FVector2D CellMin;
 		FVector2D CellMax;
-		FBlendValueBucket::GetCellBounds(Pair.Key, CellMin, CellMax);
-		if (CellMin.X <= Box.Max.X && Box.Min.X <= CellMax.X && CellMin.Y <= Box.Max.Y && Box.Min.Y <= CellMax.Y && Pair.Value.Boxes.Overlaps(Box))
+		FBlendValueBucket::GetCellBounds(Cell, CellMin, CellMax);
+		return CellMin.X <= Box.Max.X && Box.Min.X <= CellMax.X && CellMin.Y <= Box.Max.Y && Box.Min.Y <= CellMax.Y;
+	};
+	// The cells the box's XY extent can touch, widened by more than the rounding of the cells'
+	// single-precision borders; looked up one by one unless that is more than walking the cells
+	// there are. Cells exist only within MaxGridCell of the origin (GetCellOfBox), so the range
+	// is clamped there.
+	const auto CellRange = [](const double Min, const double Max, double& OutFirst, double& OutLast)
+	{
+		const double Limit = double(FBlendValueBucket::MaxGridCell) + 1.0;
+		const double Slack = 1.0 + 1.0e-6 * FMath::Max(FMath::Abs(Min), FMath::Abs(Max));
+		OutFirst = FMath::Max(std::floor((Min - Slack) / FBlendValueBucket::CellSize), -Limit);
+		OutLast = FMath::Min(std::floor((Max + Slack) / FBlendValueBucket::CellSize), Limit);
+	};
+	double MinX, MaxX, MinY, MaxY;
+	CellRange(Box.Min.X, Box.Max.X, MinX, MaxX);
+	CellRange(Box.Min.Y, Box.Max.Y, MinY, MaxY);
+	if (MinX > MaxX || MinY > MaxY)
+	{
+		return false;
+	}
+	const double NumCandidates = (MaxX - MinX + 1.0) * (MaxY - MinY + 1.0);
+	if (NumCandidates <= double(Bucket.GridCells.Num()))
+	{
+		for (int32 Y = int32(MinY); Y <= int32(MaxY); ++Y)
+		{
+			for (int32 X = int32(MinX); X <= int32(MaxX); ++X)
+			{
+				const FIntPoint Key(X, Y);
+				const FGridCell* Cell = Bucket.GridCells.Find(Key);
+				if (OwnCell && OutOwnCell && Key == *OwnCell)
+				{
+					*OutOwnCell = Cell;
+				}
+				if (Cell && CellTouchesBox(Key) && Cell->Boxes.Overlaps(Box))
+				{
+					return true;
+				}
+			}
+		}
+		return false;
+	}
+	for (const auto& Pair : Bucket.GridCells)
+	{
+		if (OwnCell && OutOwnCell && Pair.Key == *OwnCell)
+		{
+			*OutOwnCell = &Pair.Value;
+		}
+		if (CellTouchesBox(Pair.Key) && Pair.Value.Boxes.Overlaps(Box))
 		{
 			return true;
 		}
@@ -129,13 +188,13 @@ bool UMeshBlendProcessor::BucketOverlaps(const FBlendValueBucket& Bucket, const 
 	return false;
 }
 
-void UMeshBlendProcessor::BucketAddBox(FBlendValueBucket& Bucket, const uint8 ID, const FBox& Box, const UMeshComponent* Owner)
+void UMeshBlendProcessor::BucketAddBox(FBlendValueBucket& Bucket, const uint8 ID, const FBox& Box, const UMeshComponent* Owner, const FIntPoint* BoxCell, FGridCell* KnownCell)
 {
-	FIntPoint Cell;
 	FMeshBlendBoxList* List = &Bucket.LooseBoxes;
-	if (FBlendValueBucket::GetCellOfBox(Box, Cell))
+	if (BoxCell)
 	{
-		FGridCell* GridCell = Bucket.GridCells.Find(Cell);
+		const FIntPoint Cell = *BoxCell;
+		FGridCell* GridCell = KnownCell ? KnownCell : Bucket.GridCells.Find(Cell);
 		if (!GridCell)
 		{
 			GridCell = &Bucket.GridCells.Add(Cell);
@@ -285,7 +344,7 @@ bool UMeshBlendProcessor::ProcessActor(AActor* Actor, const double Deadline)
 	{
 		return true;
 	}
-	TArray<UMeshComponent*> Components;
+	TArray<UMeshComponent*, TInlineAllocator<8>> Components;
 	Actor->GetComponents(Components);
 	EAutoBlendOption ActorOption = EAutoBlendOption::Disabled;
 	if (!MeshBlend::GetActorBlendOption(Actor, ActorOption))

@@ -118,7 +118,7 @@ private:
 	bool ProcessQueue(double Deadline);
 	bool FindDistanceStage(double Deadline, const FVector& Camera);
 	bool ProcessActorsStage(double Deadline, double Now, const FVector& Camera);
-	float GetWeightedDistance(const FActorInformation& Entry, const FVector& Camera) const;
+	static float GetWeightedDistance(const FActorInformation& Entry, const FVector& Camera, double WorldTime);
 	void RestartStages();
 	void OnActorSpawned(AActor* Actor);
 	void OnLevelAdded(ULevel* Level, UWorld* World);

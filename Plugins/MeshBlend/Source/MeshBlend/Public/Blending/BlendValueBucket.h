@@ -1,34 +1,29 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "Templates/UniquePtr.h"
 #include "BlendValueBucket.generated.h"
 
 /**
  * The world boxes that carry one blend ID, so that a new box can be tested against them.
  *
  *	FBlendValueBucket Bucket;
- *	if (!Bucket.Overlaps(Box)) { Bucket.AddBox(Box, ListIds); }
+ *	if (!UMeshBlendProcessor::BucketOverlaps(Bucket, Box)) { ... add it to the list of its cell ... }
  *
  * Boxes that lie strictly inside one 20000 x 20000 cell of the XY grid are kept with that cell and
  * only compared with queries whose XY extent touches it; the others are loose and compared with
- * every query. A stored box never moves; removing one leaves an empty (invalid) slot that the
- * next box added to the same list takes. Game thread.
+ * every query. A stored box keeps its slot (callers hold slot numbers, never addresses); removing
+ * one empties the slot, which the next box added to the same list takes. A list is one array that
+ * grows by an eighth, so it holds little more than its boxes and is scanned front to back.
+ * Game thread.
  */
 class FMeshBlendBoxList
 {
 public:
-	static constexpr int32 BoxesPerChunk = 20;
-
 	FMeshBlendBoxList() = default;
 	explicit FMeshBlendBoxList(int32 InListId)
 		: ListId(InListId)
 	{
 	}
-	FMeshBlendBoxList(const FMeshBlendBoxList& Other);
-	FMeshBlendBoxList& operator=(const FMeshBlendBoxList& Other);
-	FMeshBlendBoxList(FMeshBlendBoxList&&) = default;
-	FMeshBlendBoxList& operator=(FMeshBlendBoxList&&) = default;
 
 	// Returns the slot the box went into.
 	int32 Add(const FBox& Box);
@@ -38,22 +33,13 @@ public:
 	bool Overlaps(const FBox& Query) const;
 
 	int32 GetListId() const { return ListId; }
-	// Stored boxes, without the empty slots.
-	int32 NumBoxes() const { return NumSlots - FreeSlots.Num(); }
 	// Bytes held beside the list object itself.
-	SIZE_T GetAllocatedSize() const;
+	SIZE_T GetAllocatedSize() const { return Boxes.GetAllocatedSize(); }
 
 private:
-	struct FChunk
-	{
-		FBox Boxes[BoxesPerChunk];
-	};
-
-	FBox& GetSlot(int32 Slot) { return Chunks[Slot / BoxesPerChunk]->Boxes[Slot % BoxesPerChunk]; }
-
-	TArray<TUniquePtr<FChunk>> Chunks;
-	TArray<int32> FreeSlots;
-	int32 NumSlots = 0;
+	// An empty slot is an invalid box whose Min.X holds the next empty slot (INDEX_NONE at the end).
+	TArray<FBox> Boxes;
+	int32 FirstFree = INDEX_NONE;
 	int32 ListId = INDEX_NONE;
 };
 
@@ -71,6 +57,8 @@ struct FBlendValueBucket
 	GENERATED_BODY()
 
 	static constexpr double CellSize = 20000.0;
+	// Boxes further out than this many cells from the origin are kept loose.
+	static constexpr int32 MaxGridCell = 1000000;
 
 	FMeshBlendBoxList LooseBoxes;
 

@@ -78,7 +78,11 @@ private:
 
 	int32* FindCursor(EAutoBlendOption Option);
 	FBlendValueBucket& FindOrAddBucket(uint8 ID);
-	void BucketAddBox(FBlendValueBucket& Bucket, uint8 ID, const FBox& Box, const UMeshComponent* Owner);
+	// The overlap test, also handing out the bucket's cell OwnCell when it met it.
+	static bool FindOverlap(const FBlendValueBucket& Bucket, const FBox& Box, const FIntPoint* OwnCell, const FGridCell** OutOwnCell);
+	// Adds to the cell BoxCell (the box's own, found by GetCellOfBox; null for a loose box), which
+	// KnownCell is when not null.
+	void BucketAddBox(FBlendValueBucket& Bucket, uint8 ID, const FBox& Box, const UMeshComponent* Owner, const FIntPoint* BoxCell, FGridCell* KnownCell);
 	FMeshBlendBoxList* FindList(const FBoxListLocation& Location);
 	void RemoveBoxes(const FComponentBoxList& Boxes);
 	void WriteComponent(UMeshComponent* Component, EAutoBlendOption Option, int32 SlotIndex);
