@@ -6,14 +6,14 @@
 #include "Activator/MeshBlendActivator.h"
 #include "Blending/MeshBlendProcessor.h"
 #include "Components/StaticMeshComponent.h"
-#include "CoreGlobals.h"
 #include "Engine/Engine.h"
 #include "Engine/StaticMesh.h"
 #include "Engine/World.h"
 #include "HAL/MonotonicClock.h"
-#include "HAL/PlatformTLS.h"
 #include "Materials/Material.h"
 #include "UObject/UObjectGlobals.h"
+
+#include "GameThreadBenchmarkMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -273,14 +273,5 @@ namespace
 
 int main(int argc, char** argv)
 {
-	GGameThreadId = FPlatformTLS::GetCurrentThreadId();
-	GIsGameThreadIdInitialized = true;
-	benchmark::Initialize(&argc, argv);
-	if (benchmark::ReportUnrecognizedArguments(argc, argv))
-	{
-		return 1;
-	}
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
-	return 0;
+	return RunGameThreadBenchmarks(argc, argv);
 }
