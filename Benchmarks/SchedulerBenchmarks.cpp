@@ -127,25 +127,25 @@ static void BM_EmptyTasks_UETasksUnheld(benchmark::State& State)
 }
 BENCHMARK(BM_EmptyTasks_UETasksUnheld)->UseRealTime();
 
-// The same launches on oneTBB: fire-and-forget tasks of the same body, waited for by the count.
-static void BM_EmptyTasks_TbbEnqueuedUnheld(benchmark::State& State)
+// The same launches and bodies on oneTBB, its own way: a task group's run, which hands the caller
+// no handle either, then the group's wait (in which the caller may run queued tasks itself).
+static void BM_EmptyTasks_TbbTaskGroupUnheld(benchmark::State& State)
 {
 	std::atomic<int32> NumDone{0};
 	for (auto _ : State)
 	{
 		NumDone.store(0);
+		tbb::task_group Group;
 		for (int32 Index = 0; Index < NumEmptyTasks; ++Index)
 		{
-			tbb::this_task_arena::enqueue([&NumDone] { NumDone.fetch_add(1, std::memory_order_release); });
+			Group.run([&NumDone] { NumDone.fetch_add(1, std::memory_order_release); });
 		}
-		while (NumDone.load(std::memory_order_acquire) != NumEmptyTasks)
-		{
-			std::this_thread::yield();
-		}
+		Group.wait();
+		benchmark::DoNotOptimize(NumDone.load(std::memory_order_acquire));
 	}
 	State.SetItemsProcessed(State.iterations() * NumEmptyTasks);
 }
-BENCHMARK(BM_EmptyTasks_TbbEnqueuedUnheld)->UseRealTime();
+BENCHMARK(BM_EmptyTasks_TbbTaskGroupUnheld)->UseRealTime();
 
 // Launch and wait with no workers, the caller running every task: the layer's own cost per task,
 // beside BM_EmptyTasks_LowLevel/0.
@@ -264,6 +264,9 @@ namespace
 			Context->FlushAllTasks();
 		}
 		State.SetItemsProcessed(State.iterations() * NumEmptyTasks);
+		// A drain tests the cap once per page of 128 queued tasks, so one drain may start up to
+		// 127 tasks past the cap: that is meant (a page goes out whole), and this reads 127 at
+		// every cap once the queue has filled a page.
 		State.counters["MaxOverCap"] = double(MaxOverCap);
 		// Nanoseconds per task spent dispatching; the rest of the time per task is the flush.
 		State.counters["DispatchNs"] = DispatchSeconds * 1e9 / double(State.iterations() * NumEmptyTasks);

@@ -129,18 +129,21 @@ namespace
 		State.SetBytesProcessed(int64(State.iterations()) * State.range(0));
 	}
 
-	// The reference: one zstd frame of the whole input, decoded with one reused context.
+	// The reference: libzstd decoding the very payload BM_Decompress decodes (the codec's 256 KiB
+	// frames, each with its size and checksum) in one call with one reused context, which walks
+	// the frames one after the other and checks each checksum as the codec does.
 	void BM_ZstdDecompress(benchmark::State& State)
 	{
 		const std::vector<uint8> Input = MakeData(size_t(State.range(0)));
-		std::vector<uint8> Payload(ZSTD_compressBound(Input.size()));
-		ZSTD_CCtx* CContext = ZSTD_createCCtx();
-		ZSTD_CCtx_setParameter(CContext, ZSTD_c_compressionLevel, int(State.range(1)));
-		ZSTD_CCtx_setParameter(CContext, ZSTD_c_checksumFlag, 1);
-		Payload.resize(ZSTD_compress2(CContext, Payload.data(), Payload.size(), Input.data(), Input.size()));
-		ZSTD_freeCCtx(CContext);
+		std::vector<uint8> Payload(size_t(FOodleDataCompression::CompressedBufferSizeNeeded(int64(Input.size()))));
+		Payload.resize(size_t(FOodleDataCompression::CompressParallel(Payload.data(), int64(Payload.size()), Input.data(), int64(Input.size()),
+			Leviathan, FOodleLevel::Optimal3)));
 		std::vector<uint8> Output(Input.size());
 		ZSTD_DCtx* Context = ZSTD_createDCtx();
+		if (ZSTD_decompressDCtx(Context, Output.data(), Output.size(), Payload.data(), Payload.size()) != Input.size() || Output != Input)
+		{
+			State.SkipWithError("the codec's payload is not a sequence of zstd frames of the input");
+		}
 		for (auto _ : State)
 		{
 			benchmark::DoNotOptimize(ZSTD_decompressDCtx(Context, Output.data(), Output.size(), Payload.data(), Payload.size()));
@@ -272,7 +275,7 @@ BENCHMARK_CAPTURE(BM_Compress, Parallel, true)->Args({ 8 << 20, 7 })->Args({ 1 <
 BENCHMARK(BM_ZstdCompress)->Args({ 8 << 20, 8 })->Args({ 8 << 20, 4 })->Args({ 8 << 20, 12 })->Args({ 1 << 20, 8 })->Args({ 512 << 10, 8 })->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Decompress, Single, false)->Arg(8 << 20)->Arg(1 << 20)->Arg(512 << 10)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Decompress, Parallel, true)->Arg(8 << 20)->Arg(1 << 20)->Arg(512 << 10)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ZstdDecompress)->Args({ 8 << 20, 8 })->Args({ 1 << 20, 8 })->Args({ 512 << 10, 8 })->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZstdDecompress)->Arg(8 << 20)->Arg(1 << 20)->Arg(512 << 10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZstdChunkLevel)->ArgsProduct({ { 0, 1, 2 }, { -4, -2, -1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 15, 19 } })->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sha1)->Arg(64)->Arg(1 << 20);
 BENCHMARK(BM_Sha1SmallUpdates)->Arg(8)->Arg(64);

@@ -289,20 +289,28 @@ namespace
 		State.SetBytesProcessed(int64(State.iterations()) * BlobInputSize);
 	}
 
+	// The reference: libzstd decoding the payload of the same blob BM_BlobDecompress decodes (the
+	// codec's 256 KiB frames, each with its size and checksum) in one call with one reused context,
+	// which walks the frames one after the other and checks each checksum as the codec does.
 	void BM_ZstdDecompress(benchmark::State& State)
 	{
-		const TArray64<uint8> Input = MakeBlobInput(BlobInputSize, EBlobInput(State.range(0)));
-		TArray64<uint8> Compressed;
-		Compressed.SetNumUninitialized(int64(ZSTD_compressBound(size_t(BlobInputSize))));
-		Compressed.SetNum(int64(ZSTD_compress(Compressed.GetData(), size_t(Compressed.Num()), Input.GetData(), size_t(Input.Num()), ReferenceZstdLevel)));
-		State.counters["CompressedBytes"] = double(Compressed.Num());
+		TArray64<uint8> Blob;
+		(void)FVoxelUtilities::Compress(MakeBlobInput(BlobInputSize, EBlobInput(State.range(0))), Blob, false);
+		const uint8* Payload = Blob.GetData() + FVoxelUtilities::CompressedBlobHeaderSize;
+		const size_t PayloadSize = size_t(Blob.Num() - FVoxelUtilities::CompressedBlobHeaderSize);
+		State.counters["CompressedBytes"] = double(Blob.Num());
 		TArray64<uint8> Output;
 		Output.SetNumUninitialized(BlobInputSize);
+		ZSTD_DCtx* Context = ZSTD_createDCtx();
+		if (ZSTD_decompressDCtx(Context, Output.GetData(), size_t(Output.Num()), Payload, PayloadSize) != size_t(BlobInputSize))
+		{
+			State.SkipWithError("the blob's payload is not a sequence of zstd frames of the input");
+		}
 		for (auto _ : State)
 		{
-			const size_t Size = ZSTD_decompress(Output.GetData(), size_t(Output.Num()), Compressed.GetData(), size_t(Compressed.Num()));
-			benchmark::DoNotOptimize(Size);
+			benchmark::DoNotOptimize(ZSTD_decompressDCtx(Context, Output.GetData(), size_t(Output.Num()), Payload, PayloadSize));
 		}
+		ZSTD_freeDCtx(Context);
 		State.SetBytesProcessed(int64(State.iterations()) * BlobInputSize);
 	}
 }

@@ -10,10 +10,12 @@
 
 #include <vector>
 
-// Compute-node noise kernels on one thread: each variant, the entry point (dispatch included) and the scalar
-// reference the tests hold the variants to, in points per second. Three point sets: 8192 points along the
-// diagonal x = y = z = 0.6 i, one 32^3 chunk grid, and 2^20 random points; the 2D kernels take x and y.
-// FeatureScale 10, Amplitude 1, Jitter 1 and the seed are constant inputs, as a graph usually passes them.
+// The ten compute-node noise kernels (value, Perlin, simplex, cellular and true-distance cellular, in 2D and
+// 3D) on one thread: each variant, the entry point (dispatch included) and the scalar reference the tests hold
+// the variants to, in points per second. Three point sets: 8192 points along the diagonal, each coordinate
+// 0.6 i (consecutive points 0.6 apart on every axis), one 32^3 chunk grid, and 2^20 random points; the 2D
+// kernels take x and y. FeatureScale 100, Amplitude 1, Jitter 1 and the seed are constant inputs, as a graph
+// usually passes them.
 
 using VoxelKernels::FVoxelInputBuffer;
 
@@ -72,7 +74,7 @@ namespace
 	}
 
 	const float Amplitude = 1.0f;
-	const float FeatureScale = 10.0f;
+	const float FeatureScale = 100.0f;
 	const float Jitter = 1.0f;
 	const uint32 Seed = 1337;
 
@@ -97,6 +99,16 @@ namespace
 
 	namespace Ref = VoxelNoiseReference;
 
+	void ScalarValue2D(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num)
+	{
+		ScalarNoise<2, false>(Inputs, Outputs, Num, [](uint32 S, float X, float Y, float, float) { return Ref::Value2D(Ref::Unfused, S, X, Y); });
+	}
+
+	void ScalarValue3D(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num)
+	{
+		ScalarNoise<3, false>(Inputs, Outputs, Num, [](uint32 S, float X, float Y, float Z, float) { return Ref::Value3D(Ref::Unfused, S, X, Y, Z); });
+	}
+
 	void ScalarPerlin2D(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num)
 	{
 		ScalarNoise<2, false>(Inputs, Outputs, Num, [](uint32 S, float X, float Y, float, float) { return Ref::Perlin2D(Ref::Unfused, S, X, Y); });
@@ -107,14 +119,19 @@ namespace
 		ScalarNoise<3, false>(Inputs, Outputs, Num, [](uint32 S, float X, float Y, float Z, float) { return Ref::Perlin3D(Ref::Unfused, S, X, Y, Z); });
 	}
 
+	void ScalarSimplex2D(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num)
+	{
+		ScalarNoise<2, false>(Inputs, Outputs, Num, [](uint32 S, float X, float Y, float, float) { return Ref::Simplex2D(Ref::Unfused, S, X, Y); });
+	}
+
 	void ScalarSimplex3D(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num)
 	{
 		ScalarNoise<3, false>(Inputs, Outputs, Num, [](uint32 S, float X, float Y, float Z, float) { return Ref::Simplex3D(Ref::Unfused, S, X, Y, Z); });
 	}
 
-	void ScalarValue3D(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num)
+	void ScalarCellular2D(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num)
 	{
-		ScalarNoise<3, false>(Inputs, Outputs, Num, [](uint32 S, float X, float Y, float Z, float) { return Ref::Value3D(Ref::Unfused, S, X, Y, Z); });
+		ScalarNoise<2, true>(Inputs, Outputs, Num, [](uint32 S, float X, float Y, float, float J) { return Ref::Cellular2D(Ref::Unfused, S, X, Y, J); });
 	}
 
 	void ScalarCellular3D(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num)
@@ -122,7 +139,55 @@ namespace
 		ScalarNoise<3, true>(Inputs, Outputs, Num, [](uint32 S, float X, float Y, float Z, float J) { return Ref::Cellular3D(Ref::Unfused, S, X, Y, Z, J); });
 	}
 
-	void RunNoise(benchmark::State& State, FNoiseKernel* Function, const int32 MinLevel, const int32 Dimensions, const bool bCellular)
+	// Outputs: Value, the cell's position, then per rank the neighbour's position and distance, in world units.
+	template <int32 D>
+	constexpr int32 NumTrueDistanceOutputs = 4 * D + 4;
+
+	template <int32 D>
+	VOXEL_SCALAR void ScalarTrueDistanceCellular(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num)
+	{
+		const float* Positions[D];
+		for (int32 Axis = 0; Axis < D; Axis++)
+		{
+			Positions[Axis] = static_cast<const float*>(Inputs[Axis].Data);
+		}
+		const float A = *static_cast<const float*>(Inputs[D].Data);
+		const float S = *static_cast<const float*>(Inputs[D + 1].Data);
+		const float J = *static_cast<const float*>(Inputs[D + 2].Data);
+		const uint32 NodeSeed = *static_cast<const uint32*>(Inputs[D + 3].Data);
+		float* Out[NumTrueDistanceOutputs<D>];
+		for (int32 Output = 0; Output < NumTrueDistanceOutputs<D>; Output++)
+		{
+			Out[Output] = static_cast<float*>(Outputs[Output]);
+		}
+		VOXEL_SCALAR_LOOP
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			float P[D];
+			for (int32 Axis = 0; Axis < D; Axis++)
+			{
+				P[Axis] = Positions[Axis][Index] / S;
+			}
+			const Ref::TTrueDistance<D> Cellular = Ref::TrueDistanceCellular<D>(Ref::Unfused, NodeSeed, P, J);
+			int32 Output = 0;
+			Out[Output++][Index] = A * Cellular.Distances[0];
+			for (int32 Axis = 0; Axis < D; Axis++)
+			{
+				Out[Output++][Index] = S * Cellular.Cell[Axis];
+			}
+			for (int32 Rank = 0; Rank < 3; Rank++)
+			{
+				for (int32 Axis = 0; Axis < D; Axis++)
+				{
+					Out[Output++][Index] = S * Cellular.Neighbors[Rank][Axis];
+				}
+				Out[Output++][Index] = S * Cellular.Distances[Rank];
+			}
+		}
+	}
+
+	void RunNoise(benchmark::State& State, FNoiseKernel* Function, const int32 MinLevel, const int32 Dimensions, const bool bCellular,
+		const int32 NumOutputs = 1)
 	{
 		if (KavriBenchmarks::SkipUnsupported(State, MinLevel))
 		{
@@ -142,11 +207,15 @@ namespace
 			Inputs.push_back({&Jitter, 1});
 		}
 		Inputs.push_back({&Seed, 1});
-		std::vector<float> Out(static_cast<size_t>(Num));
-		void* const Outputs[] = {Out.data()};
+		std::vector<std::vector<float>> Out(static_cast<size_t>(NumOutputs), std::vector<float>(static_cast<size_t>(Num)));
+		std::vector<void*> Outputs;
+		for (std::vector<float>& Values : Out)
+		{
+			Outputs.push_back(Values.data());
+		}
 		for (auto _ : State)
 		{
-			Function(Inputs.data(), Outputs, Num);
+			Function(Inputs.data(), Outputs.data(), Num);
 			benchmark::ClobberMemory();
 		}
 		State.SetItemsProcessed(State.iterations() * int64(Num));
@@ -157,11 +226,22 @@ namespace
 #define VOXEL_NOISE_BENCHMARKS(Kernel, Scalar, Dimensions, bCellular) \
 	VOXEL_KERNEL_VARIANT_BENCHMARKS(RunNoise, Kernel, Scalar, DenseRange(0, 2)->Unit(benchmark::kMicrosecond), Dimensions, bCellular)
 
+VOXEL_NOISE_BENCHMARKS(VoxelNode_VoxelComputeNode_ValueNoise2D, ScalarValue2D, 2, false)
+VOXEL_NOISE_BENCHMARKS(VoxelNode_VoxelComputeNode_ValueNoise3D, ScalarValue3D, 3, false)
 VOXEL_NOISE_BENCHMARKS(VoxelNode_VoxelComputeNode_PerlinNoise2D, ScalarPerlin2D, 2, false)
 VOXEL_NOISE_BENCHMARKS(VoxelNode_VoxelComputeNode_PerlinNoise3D, ScalarPerlin3D, 3, false)
+VOXEL_NOISE_BENCHMARKS(VoxelNode_VoxelComputeNode_SimplexNoise2D, ScalarSimplex2D, 2, false)
 VOXEL_NOISE_BENCHMARKS(VoxelNode_VoxelComputeNode_SimplexNoise3D, ScalarSimplex3D, 3, false)
-VOXEL_NOISE_BENCHMARKS(VoxelNode_VoxelComputeNode_ValueNoise3D, ScalarValue3D, 3, false)
+VOXEL_NOISE_BENCHMARKS(VoxelNode_VoxelComputeNode_CellularNoise2D, ScalarCellular2D, 2, true)
 VOXEL_NOISE_BENCHMARKS(VoxelNode_VoxelComputeNode_CellularNoise3D, ScalarCellular3D, 3, true)
+
+// The true-distance kernels write all their outputs.
+#define VOXEL_TRUE_DISTANCE_BENCHMARKS(Kernel, Dimensions) \
+	VOXEL_KERNEL_VARIANT_BENCHMARKS(RunNoise, Kernel, ScalarTrueDistanceCellular<Dimensions>, DenseRange(0, 2)->Unit(benchmark::kMicrosecond), \
+		Dimensions, true, NumTrueDistanceOutputs<Dimensions>)
+
+VOXEL_TRUE_DISTANCE_BENCHMARKS(VoxelNode_VoxelComputeNode_TrueDistanceCellularNoise2D, 2)
+VOXEL_TRUE_DISTANCE_BENCHMARKS(VoxelNode_VoxelComputeNode_TrueDistanceCellularNoise3D, 3)
 
 // The layered kernels on the same point sets: AdvancedNoise3D with four Perlin octaves (smooth, billowy, ridged,
 // smooth) of constant strengths, and DomainWarp3D with four octaves and a constant Gain whose normalization is

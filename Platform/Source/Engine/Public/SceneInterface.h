@@ -1,7 +1,9 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "SceneVelocityData.h"
 
+class UPrimitiveComponent;
 class UWorld;
 
 /** The renderer's side of a world: what views are rendered from. Made and read on any thread; it does not own its world. */
@@ -19,6 +21,19 @@ public:
 		return World;
 	}
 
+	// A component's render state made in (or removed from) this scene, and a move of it. Game
+	// thread; the scene's side is updated by render commands.
+	void AddPrimitive(UPrimitiveComponent* Primitive);
+	void RemovePrimitive(UPrimitiveComponent* Primitive);
+	void UpdatePrimitiveTransform(UPrimitiveComponent* Primitive);
+
+	// Render thread only.
+	FSceneVelocityData& GetVelocityData()
+	{
+		return VelocityData;
+	}
+
 private:
 	UWorld* World;
+	FSceneVelocityData VelocityData;
 };

@@ -1,6 +1,7 @@
 #include "RHIGlobals.h"
 
 std::atomic<bool> GUsingNullRHI{true};
+FRHIGlobals GRHIGlobals;
 
 void SetRenderingEnabled(bool bEnabled)
 {

@@ -2,13 +2,26 @@
 
 #include "CoreTypes.h"
 #include "GlobalShader.h"
+#include "RHIDefinitions.h"
 
-enum EShaderPlatform : uint8
+/**
+ * The capabilities each shader platform declares in its platform data. The stand-in reads no data
+ * files: it holds the values as a table (SM5 formats: barycentrics unsupported; SM6 formats: up to the
+ * running graphics interface), which a test may change for one platform before anything compiles.
+ */
+class FDataDrivenShaderPlatformInfo
 {
-	SP_VULKAN_ES3_1_ANDROID,
-	SP_VULKAN_SM5,
-	SP_VULKAN_SM6,
-	SP_NumPlatforms,
+public:
+	// Unsupported for a value outside the platforms.
+	static ERHIFeatureSupport GetSupportsBarycentricsSemantic(EShaderPlatform Platform);
+
+	// Stand-in only: what the platform's data would declare.
+	static void SetSupportsBarycentricsSemantic(EShaderPlatform Platform, ERHIFeatureSupport Support);
+
+	static bool GetIsMobile(const EShaderPlatform Platform)
+	{
+		return Platform == SP_VULKAN_ES3_1_ANDROID;
+	}
 };
 
 // The shader platform the renderer compiles for at each feature level.
@@ -24,12 +37,3 @@ inline EShaderPlatform GetFeatureLevelShaderPlatform(const ERHIFeatureLevel::Typ
 		return SP_VULKAN_SM5;
 	}
 }
-
-// What the engine knows about each shader platform, as its platform files declare it.
-struct FDataDrivenShaderPlatformInfo
-{
-	static bool GetIsMobile(const EShaderPlatform Platform)
-	{
-		return Platform == SP_VULKAN_ES3_1_ANDROID;
-	}
-};

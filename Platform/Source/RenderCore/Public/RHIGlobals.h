@@ -14,3 +14,14 @@ extern std::atomic<bool> GUsingNullRHI;
 /** The switch in readable form: SetRenderingEnabled(true) clears GUsingNullRHI. */
 void SetRenderingEnabled(bool bEnabled);
 bool IsRenderingEnabled();
+
+/**
+ * What the running graphics interface reports about its device. The stand-in's device reports
+ * nothing; a test sets what a device would report.
+ */
+struct FRHIGlobals
+{
+	// The pixel shaders of this device can read barycentric coordinates.
+	bool SupportsBarycentricsSemantic = false;
+};
+extern FRHIGlobals GRHIGlobals;

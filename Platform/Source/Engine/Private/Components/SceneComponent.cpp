@@ -1,5 +1,7 @@
 #include "Components/SceneComponent.h"
 
+#include <atomic>
+
 const FAttachmentTransformRules FAttachmentTransformRules::KeepRelativeTransform{true};
 const FAttachmentTransformRules FAttachmentTransformRules::KeepWorldTransform{false};
 
@@ -79,4 +81,15 @@ void UPrimitiveComponent::SetCustomPrimitiveDataFloat(const int32 DataIndex, con
 	}
 	Data[DataIndex] = Value;
 	MarkRenderStateDirty();
+}
+
+FMatrix UPrimitiveComponent::GetRenderMatrix() const
+{
+	return GetComponentTransform().ToMatrixWithScale();
+}
+
+FPrimitiveComponentId UPrimitiveComponent::MakeComponentId()
+{
+	static std::atomic<uint32> LastId{0};
+	return FPrimitiveComponentId{LastId.fetch_add(1) + 1};
 }

@@ -3,6 +3,7 @@
 #include "Engine/EngineLoopHooks.h"
 #include "Engine/World.h"
 #include "GameFramework/GameUserSettings.h"
+#include "Materials/Material.h"
 #include "Misc/ConfigCacheIni.h"
 #include "Tickable.h"
 #include "Templates/Casts.h"
@@ -21,6 +22,10 @@ void UEngine::Init()
 		return;
 	}
 	bIsInitialized = true;
+	if (!DebugMeshMaterial)
+	{
+		DebugMeshMaterial = NewObject<UMaterial>(this, FName(TEXT("DebugMeshMaterial")), RF_Transient);
+	}
 	EngineSubsystems.Initialize(this);
 	if (bOpenGameWorldOnInit && !GameWorld)
 	{

@@ -29,3 +29,22 @@ void FBodyInstance::SetShapeCollisionEnabled(int32 ShapeIndex, ECollisionEnabled
 		UpdateMassProperties();
 	}
 }
+
+void FBodyInstance::SetCollisionEnabled(ECollisionEnabled::Type NewType, bool bUpdatePhysicsFilterData)
+{
+	if (CollisionEnabled == NewType)
+	{
+		return;
+	}
+	CollisionEnabled = NewType;
+	if (bUpdatePhysicsFilterData)
+	{
+		++NumFilterUpdates;
+	}
+}
+
+void FBodyInstance::SetResponseToChannels(const FCollisionResponseContainer& NewResponses)
+{
+	ResponseToChannels = NewResponses;
+	++NumFilterUpdates;
+}

@@ -4,8 +4,11 @@
 #include "Components/ActorComponent.h"
 #include "Containers/EnumAsByte.h"
 #include "Engine/EngineTypes.h"
+#include "PrimitiveComponentId.h"
 #include "UObject/WeakObjectPtr.h"
 #include "SceneComponent.generated.h"
+
+class FSceneInterface;
 
 namespace EComponentMobility
 {
@@ -103,7 +106,17 @@ public:
 	float LastRenderTime = -1000.0f;
 	float LastRenderTimeOnScreen = -1000.0f;
 
+	// The scene the component's render state is in (FSceneInterface::AddPrimitive); null while it has none.
+	FSceneInterface* GetScene() const { return Scene; }
+	// Local to world of what is drawn.
+	FMatrix GetRenderMatrix() const;
+	FPrimitiveComponentId ComponentId = MakeComponentId();
+
 private:
+	friend class FSceneInterface;
+	static FPrimitiveComponentId MakeComponentId();
+	FSceneInterface* Scene = nullptr;
+
 	FCustomPrimitiveData CustomPrimitiveData;
 	bool bSimulatePhysics = false;
 	FName CollisionProfileName = FName(TEXT("BlockAllDynamic"));

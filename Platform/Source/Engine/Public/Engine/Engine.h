@@ -8,6 +8,7 @@
 #include "Engine.generated.h"
 
 class UGameUserSettings;
+class UMaterial;
 class UWorld;
 
 enum class EGetWorldErrorMode
@@ -63,6 +64,10 @@ public:
 	const FOnScreenMessage* FindOnScreenDebugMessage(uint64 Key) const;
 
 	bool bOpenGameWorldOnInit = true;
+
+	// What debug meshes are drawn with when they name no material; made at Init.
+	UPROPERTY()
+	TObjectPtr<UMaterial> DebugMeshMaterial;
 
 	// The player's settings object, made on first use from GameUserSettingsClassName in the
 	// engine section of the engine config ("/Script/Engine.Engine"), else GameUserSettingsClass,

@@ -2,6 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "UObject/Object.h"
+#include "Materials/MaterialRenderProxy.h"
 #include "UObject/ObjectPtr.h"
 #include "MaterialInterface.generated.h"
 
@@ -37,4 +38,13 @@ public:
 	{
 		return 1.f;
 	}
+
+	// What the render thread draws this material with; lives as long as the material.
+	FMaterialRenderProxy* GetRenderProxy() const
+	{
+		return &RenderProxy;
+	}
+
+private:
+	mutable FMaterialRenderProxy RenderProxy{this};
 };

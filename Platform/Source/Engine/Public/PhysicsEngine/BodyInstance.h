@@ -2,7 +2,11 @@
 
 #include "CoreMinimal.h"
 #include "Containers/EnumAsByte.h"
+#include "Engine/CollisionTypes.h"
 #include "Engine/EngineTypes.h"
+#include "UObject/ObjectPtr.h"
+
+class UPhysicalMaterial;
 
 // One rigid body of a component, as data: no simulation runs. The updates a physics scene would
 // receive are counted so callers can see which of them were asked for.
@@ -30,8 +34,29 @@ struct FBodyInstance
 	// Sets one shape's collision and refreshes the body's filter data; out-of-range indices are ignored.
 	void SetShapeCollisionEnabled(int32 ShapeIndex, ECollisionEnabled::Type NewType, bool bUpdateMassProperties = true);
 
+	// The body's collision settings. Changing what it collides with refreshes its filter data.
+	ECollisionEnabled::Type GetCollisionEnabled() const { return CollisionEnabled; }
+	void SetCollisionEnabled(ECollisionEnabled::Type NewType, bool bUpdatePhysicsFilterData = true);
+	ECollisionChannel GetObjectType() const { return ObjectType; }
+	void SetObjectType(ECollisionChannel Channel) { ObjectType = Channel; }
+	const FCollisionResponseContainer& GetResponseToChannels() const { return ResponseToChannels; }
+	void SetResponseToChannels(const FCollisionResponseContainer& NewResponses);
+	const FWalkableSlopeOverride& GetWalkableSlopeOverride() const { return WalkableSlopeOverride; }
+	void SetWalkableSlopeOverride(const FWalkableSlopeOverride& NewOverride) { WalkableSlopeOverride = NewOverride; }
+	FName GetCollisionProfileName() const { return CollisionProfileName; }
+	void SetCollisionProfileName(FName InCollisionProfileName) { CollisionProfileName = InCollisionProfileName; }
+	// Replaces the physical material of every shape when set.
+	TObjectPtr<UPhysicalMaterial> PhysMaterialOverride;
+
 	int32 NumScaleUpdates = 0;
 	int32 NumDampingUpdates = 0;
 	int32 NumMassUpdates = 0;
 	int32 NumFilterUpdates = 0;
+
+private:
+	TEnumAsByte<ECollisionEnabled::Type> CollisionEnabled = ECollisionEnabled::QueryAndPhysics;
+	ECollisionChannel ObjectType = ECC_WorldStatic;
+	FCollisionResponseContainer ResponseToChannels;
+	FWalkableSlopeOverride WalkableSlopeOverride;
+	FName CollisionProfileName = FName(TEXT("Custom"));
 };

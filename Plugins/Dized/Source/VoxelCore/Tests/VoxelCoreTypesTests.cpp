@@ -6,6 +6,7 @@
 #include "VoxelInvalidationFrame.h"
 #include "VoxelShaderHooksSettings.h"
 #include "VoxelTextureUtilitiesHelper.h"
+#include "VoxelMinimal/Math/VoxelInterval.h"
 #include "VoxelMinimal/Utilities/VoxelHashUtilities.h"
 #include "VoxelMinimal/Utilities/VoxelObjectUtilities.h"
 #include "HAL/IConsoleManager.h"
@@ -94,6 +95,9 @@ TEST(VoxelCoreTypes, EngineMadeValuesStartWithTheirDefaults)
 	EXPECT_EQ(Icon->Color.A, 1.f);
 	EXPECT_FALSE(Icon->bCustomIcon);
 	EXPECT_EQ(Icon->IconColor, FLinearColor(1.f, 1.f, 1.f, 1.f));
+
+	EXPECT_EQ(*FVoxelUtilities::MakeSharedStruct<FVoxelFloatRange>(FVoxelFloatRange::StaticStruct()), FVoxelFloatRange(0.f, 1.f));
+	EXPECT_EQ(*FVoxelUtilities::MakeSharedStruct<FVoxelInt32Range>(FVoxelInt32Range::StaticStruct()), FVoxelInt32Range(0, 1));
 }
 
 TEST(VoxelCoreTypes, EngineCopyOfBulkDataLeavesTheWeakSelfReferenceAlone)

@@ -2,6 +2,7 @@
 
 #include "VoxelMinimal/Math/VoxelIntBox.h"
 #include "VoxelMinimal/Utilities/VoxelArrayUtilities.h"
+#include "VoxelMinimal/Utilities/VoxelHashUtilities.h"
 
 const FVoxelBox FVoxelBox::Infinite = FVoxelBox(FVector(-1e30), FVector(1e30));
 const FVoxelBox FVoxelBox::InvertedInfinite = FVoxelBox(FVector(1e30), FVector(-1e30));
@@ -204,4 +205,10 @@ FVoxelBox FVoxelBox::InverseTransformBy(const FTransform& Transform) const
 	{
 		return Rotation.UnrotateVector(Point - Translation) * InverseScale;
 	});
+}
+
+uint32 GetTypeHash(const FVoxelBox& Box)
+{
+	static_assert(sizeof(FVoxelBox) == 48);
+	return uint32(FVoxelUtilities::MurmurHashBytes(&Box, sizeof(FVoxelBox), 0));
 }

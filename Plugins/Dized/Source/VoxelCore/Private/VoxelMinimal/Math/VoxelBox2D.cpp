@@ -2,6 +2,7 @@
 
 #include "VoxelMinimal/Math/VoxelIntBox2D.h"
 #include "VoxelMinimal/Utilities/VoxelArrayUtilities.h"
+#include "VoxelMinimal/Utilities/VoxelHashUtilities.h"
 
 const FVoxelBox2D FVoxelBox2D::Infinite = FVoxelBox2D(FVector2D(-1e30), FVector2D(1e30));
 const FVoxelBox2D FVoxelBox2D::InvertedInfinite = FVoxelBox2D(FVector2D(1e30), FVector2D(-1e30));
@@ -94,4 +95,10 @@ FVoxelBox2D FVoxelBox2D::TransformBy(const FTransform2d& Transform) const
 		ResultMax = FVector2D::Max(ResultMax, Transformed);
 	}
 	return FVoxelBox2D(ResultMin, ResultMax);
+}
+
+uint32 GetTypeHash(const FVoxelBox2D& Box)
+{
+	static_assert(sizeof(FVoxelBox2D) == 32);
+	return uint32(FVoxelUtilities::MurmurHashBytes(&Box, sizeof(FVoxelBox2D), 0));
 }

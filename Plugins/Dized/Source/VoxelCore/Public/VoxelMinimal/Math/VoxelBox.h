@@ -129,3 +129,6 @@ struct FVoxelBox
 		return !(*this == Other);
 	}
 };
+
+// The engine's hash of the structure (table placement only): its 48 bytes.
+[[nodiscard]] VOXELCORE_API uint32 GetTypeHash(const FVoxelBox& Box);

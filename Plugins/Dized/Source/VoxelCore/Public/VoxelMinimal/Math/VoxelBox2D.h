@@ -72,3 +72,6 @@ struct FVoxelBox2D
 		return !(*this == Other);
 	}
 };
+
+// The engine's hash of the structure (table placement only): its 32 bytes.
+[[nodiscard]] VOXELCORE_API uint32 GetTypeHash(const FVoxelBox2D& Box);

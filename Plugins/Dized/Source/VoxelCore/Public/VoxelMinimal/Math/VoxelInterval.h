@@ -44,6 +44,9 @@ struct FVoxelInterval
 	}
 };
 
+// The engine's hash of the structure (table placement only): its 16 bytes.
+[[nodiscard]] VOXELCORE_API uint32 GetTypeHash(const FVoxelInterval& Interval);
+
 USTRUCT(BlueprintType)
 struct FVoxelIntInterval
 {
@@ -79,6 +82,9 @@ struct FVoxelIntInterval
 	}
 };
 
+// The engine's hash of the structure (table placement only): its two ends as one 64-bit key.
+[[nodiscard]] VOXELCORE_API uint32 GetTypeHash(const FVoxelIntInterval& Interval);
+
 USTRUCT(BlueprintType)
 struct FVoxelFloatRange
 {
@@ -112,7 +118,7 @@ struct FVoxelInt32Range
 	int32 Min = 0;
 
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Voxel")
-	int32 Max = 0;
+	int32 Max = 1;
 
 	FVoxelInt32Range() = default;
 	FVoxelInt32Range(const int32 InMin, const int32 InMax)
