@@ -9,6 +9,7 @@
 #include "GameFramework/Actor.h"
 #include "HAL/MonotonicClock.h"
 #include "Materials/Material.h"
+#include "Templates/Casts.h"
 #include "UObject/UObjectGlobals.h"
 
 #include <gtest/gtest.h>

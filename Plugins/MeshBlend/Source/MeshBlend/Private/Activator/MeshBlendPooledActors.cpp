@@ -4,6 +4,7 @@
 #include "Blending/MeshBlendActorFunctions.h"
 #include "Components/InstancedStaticMeshComponent.h"
 #include "GameFramework/Actor.h"
+#include "Templates/Casts.h"
 
 void FMeshBlendPooledActors::AddWatchedActor(AActor* Actor)
 {

@@ -10,6 +10,7 @@
 #include "GameFramework/Actor.h"
 #include "HAL/MonotonicClock.h"
 #include "Landscape/LandscapeProxy.h"
+#include "Templates/Casts.h"
 
 namespace MeshBlend
 {
