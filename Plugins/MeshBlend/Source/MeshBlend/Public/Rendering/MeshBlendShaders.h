@@ -7,6 +7,7 @@
 #include "SceneView.h"
 #include "ScreenPass.h"
 #include "ShaderPermutation.h"
+#include "Substrate/Substrate.h"
 
 // The tuning values of the blend, one per size class in Size and MinSize (x Small, y Medium,
 // z Large, w Extra_Large). The layout is the shader's constant buffer: 48 bytes.
@@ -19,10 +20,6 @@ struct FMeshBlendGlobalData
 	float Padding[2] = {0.f, 0.f};
 };
 static_assert(sizeof(FMeshBlendGlobalData) == 48, "The blend data is the shader's 48-byte constant buffer");
-
-struct FSubstrateGlobalUniformParameters
-{
-};
 
 struct FMeshBlendShaderParameters
 {
