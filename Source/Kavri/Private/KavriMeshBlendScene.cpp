@@ -60,9 +60,6 @@ namespace
 		UStaticMesh* Cube = NewObject<UStaticMesh>(World);
 		Cube->SetExtendedBounds(FBoxSphereBounds(FBox(FVector(-CubeHalfSize), FVector(CubeHalfSize))));
 		Cube->GetStaticMaterials().Add(FStaticMaterial{Material, NAME_None});
-		// Rooted for the run: nothing in the world refers to them by a reflected property.
-		Material->AddToRoot();
-		Cube->AddToRoot();
 
 		OutActivator = World->SpawnActor<AMeshBlendActivator>();
 		std::mt19937 Random(45);
@@ -78,6 +75,8 @@ namespace
 				Actor->Tags.Add(Tag);
 				UStaticMeshComponent* Component = NewObject<UStaticMeshComponent>(Actor);
 				Component->SetStaticMesh(Cube);
+				// Also as the override, which keeps the material alive with the components.
+				Component->SetMaterial(0, Material);
 				Component->SetWorldLocation(Center + FVector(Jitter(Random), Jitter(Random), Jitter(Random)));
 				Actor->AddOwnedComponent(Component);
 				OutComponents.Add(Component);
