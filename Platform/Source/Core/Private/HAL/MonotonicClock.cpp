@@ -16,7 +16,6 @@ double FMonotonicClock::Seconds()
 	{
 		const double Result = Manual->Now;
 		Manual->Now += Manual->StepPerRead;
-		++Manual->NumReads;
 		return Result;
 	}
 	timespec Time;

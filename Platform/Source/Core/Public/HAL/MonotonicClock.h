@@ -31,17 +31,14 @@ struct FMonotonicClock
 		FScopedManualTime(const FScopedManualTime&) = delete;
 		FScopedManualTime& operator=(const FScopedManualTime&) = delete;
 
-		void Set(double InSeconds) { Now = InSeconds; }
 		void Advance(double DeltaSeconds) { Now += DeltaSeconds; }
 		// Every read returns the current time, then moves it on by Step.
 		void SetStepPerRead(double Step) { StepPerRead = Step; }
 		double Get() const { return Now; }
-		int64 GetNumReads() const { return NumReads; }
 
 	private:
 		friend struct FMonotonicClock;
 		double Now;
 		double StepPerRead = 0.0;
-		int64 NumReads = 0;
 	};
 };

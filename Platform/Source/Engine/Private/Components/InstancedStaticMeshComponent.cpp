@@ -13,27 +13,6 @@ int32 UInstancedStaticMeshComponent::AddInstance(const FTransform& InstanceTrans
 	return PerInstanceSMData.Num() - 1;
 }
 
-TArray<int32> UInstancedStaticMeshComponent::AddInstances(const TArray<FTransform>& InstanceTransforms, const bool bShouldReturnIndices, const bool bWorldSpace, const bool bUpdateNavigation)
-{
-	TArray<int32> Indices;
-	for (const FTransform& InstanceTransform : InstanceTransforms)
-	{
-		const int32 Index = AddInstance(InstanceTransform, bWorldSpace);
-		if (bShouldReturnIndices)
-		{
-			Indices.Add(Index);
-		}
-	}
-	return Indices;
-}
-
-void UInstancedStaticMeshComponent::ClearInstances()
-{
-	PerInstanceSMData.Reset();
-	PerInstanceSMCustomData.Reset();
-	MarkRenderStateDirty();
-}
-
 bool UInstancedStaticMeshComponent::GetInstanceTransform(const int32 InstanceIndex, FTransform& OutInstanceTransform, const bool bWorldSpace) const
 {
 	if (!PerInstanceSMData.IsValidIndex(InstanceIndex))
@@ -81,20 +60,6 @@ bool UInstancedStaticMeshComponent::SetCustomData(const int32 InstanceIndex, con
 	{
 		PerInstanceSMCustomData[InstanceIndex * NumCustomDataFloats + Float] = InCustomData[Float];
 	}
-	if (bMarkRenderStateDirty)
-	{
-		MarkRenderStateDirty();
-	}
-	return true;
-}
-
-bool UInstancedStaticMeshComponent::SetCustomDataValue(const int32 InstanceIndex, const int32 CustomDataIndex, const float CustomDataValue, const bool bMarkRenderStateDirty)
-{
-	if (!PerInstanceSMData.IsValidIndex(InstanceIndex) || CustomDataIndex < 0 || CustomDataIndex >= NumCustomDataFloats)
-	{
-		return false;
-	}
-	PerInstanceSMCustomData[InstanceIndex * NumCustomDataFloats + CustomDataIndex] = CustomDataValue;
 	if (bMarkRenderStateDirty)
 	{
 		MarkRenderStateDirty();

@@ -29,8 +29,6 @@ class UInstancedStaticMeshComponent : public UStaticMeshComponent
 public:
 	// Returns the new instance's index; its custom data starts at zero.
 	int32 AddInstance(const FTransform& InstanceTransform, bool bWorldSpace = false);
-	TArray<int32> AddInstances(const TArray<FTransform>& InstanceTransforms, bool bShouldReturnIndices, bool bWorldSpace = false, bool bUpdateNavigation = true);
-	void ClearInstances();
 	int32 GetInstanceCount() const { return PerInstanceSMData.Num(); }
 	bool GetInstanceTransform(int32 InstanceIndex, FTransform& OutInstanceTransform, bool bWorldSpace = false) const;
 
@@ -38,7 +36,6 @@ public:
 	void SetNumCustomDataFloats(int32 InNumCustomDataFloats);
 	// Copies up to NumCustomDataFloats values into the instance's row.
 	bool SetCustomData(int32 InstanceIndex, TArrayView<const float> InCustomData, bool bMarkRenderStateDirty = false);
-	bool SetCustomDataValue(int32 InstanceIndex, int32 CustomDataIndex, float CustomDataValue, bool bMarkRenderStateDirty = false);
 
 	// The union of the instances' boxes.
 	FBoxSphereBounds CalcBounds(const FTransform& LocalToWorld) const override;

@@ -7,9 +7,7 @@
 enum class EPostProcessMaterialInput : uint32
 {
 	SceneColor = 0,
-	SeparateTranslucency = 1,
-	CombinedBloom = 2,
-	MAX = 5,
+	MAX,
 };
 
 /**

@@ -58,7 +58,6 @@ public:
 	static bool BucketOverlaps(const FBlendValueBucket& Bucket, const FBox& Box);
 
 	int32 GetNumRecordedBoxes() const { return NumRecordedBoxes; }
-	int32 GetNumRecordedComponents() const { return ComponentBoxes.Num(); }
 	// Bytes held by the buckets and the records of the components.
 	SIZE_T GetAllocatedSize() const;
 
