@@ -1,6 +1,8 @@
 #include "Blending/AutoBlendUserData.h"
 #include "Blending/MeshBlendActorFunctions.h"
 #include "Blending/MeshBlendProcessor.h"
+#include "Components/SkeletalMeshComponent.h"
+#include "Engine/SkeletalMesh.h"
 #include "Containers/StringConv.h"
 #include "Landscape/LandscapeProxy.h"
 #include "MeshBlendTestWorld.h"
@@ -226,4 +228,14 @@ TEST_F(FMeshBlendActorTest, BoundsAndMeshlessComponents)
 	EXPECT_FALSE(MeshBlend::GetMeshLocalBox(Meshless).IsValid);
 	EXPECT_TRUE(Processor->ProcessActor(Actor, MeshBlend::GetCurrentTime() + 1.0));
 	EXPECT_GE(GetBlendID(Meshless), 7);
+
+	// A skeletal mesh gives its bounds and its user data.
+	USkeletalMesh* Skeletal = NewObject<USkeletalMesh>(Actor);
+	Skeletal->SetImportedBounds(FBoxSphereBounds(FVector(0, 0, 100), FVector(20, 30, 100), 110.0));
+	UAutoBlendUserData* UserData = NewObject<UAutoBlendUserData>(Skeletal);
+	Skeletal->AddAssetUserData(UserData);
+	USkeletalMeshComponent* SkeletalComponent = NewObject<USkeletalMeshComponent>(Actor);
+	SkeletalComponent->SetSkeletalMeshAsset(Skeletal);
+	EXPECT_EQ(MeshBlend::GetMeshLocalBox(SkeletalComponent), FBox(FVector(-20, -30, 0), FVector(20, 30, 200)));
+	EXPECT_EQ(MeshBlend::GetBlendUserData(SkeletalComponent), UserData);
 }
