@@ -6,6 +6,7 @@
 #include "KavriCharacter.h"
 #include "KavriCharacterMovementComponent.h"
 #include "KavriControllers.h"
+#include "KavriMeshBlendScene.h"
 #include "KavriSignificanceSubsystem.h"
 #include "Misc/CoreDelegates.h"
 #include "Modules/ModuleInterface.h"
@@ -42,6 +43,7 @@ public:
 		// Before the engine closes the game world.
 		PreExitHandle = FCoreDelegates::OnEnginePreExit.AddLambda([]() { ReportCrowd(); GCrowd = FCrowdRun(); });
 		TickHandle = FWorldDelegates::OnWorldTickStart.AddLambda([](UWorld* World, ELevelTick, float DeltaSeconds) { WalkThroughCrowd(World, DeltaSeconds); });
+		FKavriMeshBlendScene::Register();
 	}
 
 	void ShutdownModule() override
@@ -49,6 +51,7 @@ public:
 		FCoreDelegates::OnPostEngineInit.Remove(PostEngineInitHandle);
 		FCoreDelegates::OnEnginePreExit.Remove(PreExitHandle);
 		FWorldDelegates::OnWorldTickStart.Remove(TickHandle);
+		FKavriMeshBlendScene::Unregister();
 		GCrowd = FCrowdRun();
 	}
 

@@ -61,6 +61,7 @@ void FSceneRenderer::Render_RenderThread(FRDGBuilder& GraphBuilder, FSceneViewFa
 
 	FPostProcessingInputs PostProcessingInputs;
 	PostProcessingInputs.SceneTextures = SceneTextureBuffer;
+	ViewFamily.SceneTexturesUniformBuffer = SceneTextureBuffer;
 
 	for (const TSharedRef<ISceneViewExtension>& Extension : Extensions)
 	{
@@ -77,6 +78,28 @@ void FSceneRenderer::Render_RenderThread(FRDGBuilder& GraphBuilder, FSceneViewFa
 	}
 	ForEachView([&](ISceneViewExtension& Extension, FSceneView& View) { Extension.PostRenderBasePassDeferred_RenderThread(GraphBuilder, View, BasePassTargets, SceneTextureBuffer); });
 	ForEachView([&](ISceneViewExtension& Extension, FSceneView& View) { Extension.PrePostProcessPass_RenderThread(GraphBuilder, View, PostProcessingInputs); });
+	for (const FSceneView* View : ViewFamily.Views)
+	{
+		FScreenPassTexture SceneColor(SceneTextures.Color, View->UnscaledViewRect);
+		for (uint32 Pass = 0; Pass < uint32(EPostProcessingPass::MAX); ++Pass)
+		{
+			FAfterPassCallbackDelegateArray Callbacks;
+			for (const TSharedRef<ISceneViewExtension>& Extension : Extensions)
+			{
+				Extension->SubscribeToPostProcessingPass(EPostProcessingPass(Pass), *View, Callbacks, true);
+			}
+			for (FAfterPassCallbackDelegate& Callback : Callbacks)
+			{
+				FPostProcessMaterialInputs Inputs;
+				Inputs.SetInput(EPostProcessMaterialInput::SceneColor, SceneColor);
+				Inputs.SceneTextures = SceneTextureBuffer;
+				if (Callback.IsBound())
+				{
+					SceneColor = Callback.Execute(GraphBuilder, *View, Inputs);
+				}
+			}
+		}
+	}
 	ForEachView([&](ISceneViewExtension& Extension, FSceneView& View) { Extension.PostRenderView_RenderThread(GraphBuilder, View); });
 	for (const TSharedRef<ISceneViewExtension>& Extension : Extensions)
 	{

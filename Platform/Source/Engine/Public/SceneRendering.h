@@ -23,7 +23,11 @@ struct FSceneTextures
  *	});
  *
  * Order of the render-thread callbacks: 6; 7 for each view; 8; 9; 10 for each view; 13 for each
- * view; 17 for each view; 16. Each callback runs for every active extension in priority order.
+ * view; for each view the post-processing passes in order, each asking every extension to
+ * subscribe (14) and then running the subscribed callbacks in turn, each reading the previous
+ * one's result as scene colour (starting from the scene colour over the view's rectangle); 17 for
+ * each view; 16. Each callback runs for every active extension in priority order. The family's
+ * scene texture uniform buffer is set for the frame before callback 6.
  * With the null renderer (GUsingNullRHI) nothing is rendered and no callback runs.
  */
 class FSceneRenderer

@@ -4,6 +4,7 @@
 #include "GlobalShader.h"
 #include "Math/IntRect.h"
 #include "Math/Plane.h"
+#include "SceneRenderTargetParameters.h"
 #include "UniformBuffer.h"
 
 class FSceneInterface;
@@ -83,6 +84,11 @@ public:
 	{
 		return FeatureLevel;
 	}
+	// How a pass that writes every pixel of the view loads its target: nothing to keep.
+	ERenderTargetLoadAction GetOverwriteLoadAction() const
+	{
+		return ERenderTargetLoadAction::ENoAction;
+	}
 };
 
 class FSceneViewFamily
@@ -96,6 +102,8 @@ public:
 	const FSceneInterface* Scene;
 	TArray<const FSceneView*> Views;
 	uint32 FrameNumber = 0;
+	// Set by the renderer on the render thread for the frame it renders.
+	TRDGUniformBufferRef<FSceneTextureUniformParameters> SceneTexturesUniformBuffer = nullptr;
 
 	const FSceneInterface* GetScene() const
 	{

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "PostProcess/PostProcessMaterialInputs.h"
 #include "RenderGraphBuilder.h"
 #include "SceneRenderTargetParameters.h"
 #include "SceneView.h"
@@ -9,8 +10,9 @@
 class APlayerController;
 class FSceneViewStateInterface;
 
-/** What runs after a post-processing pass; filled by subscribed extensions (nothing runs them yet). */
-class FAfterPassCallbackDelegateArray : public TArray<TFunction<void()>>
+/** What runs after a post-processing pass: it reads the pass's result and returns its own. */
+DECLARE_DELEGATE_RetVal_ThreeParams(FScreenPassTexture, FAfterPassCallbackDelegate, FRDGBuilder&, const FSceneView&, const FPostProcessMaterialInputs&);
+class FAfterPassCallbackDelegateArray : public TArray<FAfterPassCallbackDelegate>
 {
 };
 
@@ -70,7 +72,7 @@ public:
 	/* 11 */ virtual void PostRenderBasePassMobile_RenderThread(FRHICommandList& RHICmdList, FSceneView& InView) {}
 	/* 12 */ virtual void PrePostProcessPassCommandList_RenderThread(FRHICommandListImmediate& RHICmdList, const FSceneView& View, const FPostProcessingInputs& Inputs) {}
 	/* 13 */ virtual void PrePostProcessPass_RenderThread(FRDGBuilder& GraphBuilder, const FSceneView& View, const FPostProcessingInputs& Inputs) {}
-	/* 14 */ virtual void SubscribeToPostProcessingPass(EPostProcessingPass Pass, FAfterPassCallbackDelegateArray& InOutPassCallbacks, bool bIsPassEnabled) {}
+	/* 14 */ virtual void SubscribeToPostProcessingPass(EPostProcessingPass Pass, const FSceneView& InView, FAfterPassCallbackDelegateArray& InOutPassCallbacks, bool bIsPassEnabled) {}
 	/* 15 */ virtual void PostRenderViewFamilyCommandList_RenderThread(FRHICommandListImmediate& RHICmdList, FSceneViewFamily& InViewFamily) {}
 	/* 16 */ virtual void PostRenderViewFamily_RenderThread(FRDGBuilder& GraphBuilder, FSceneViewFamily& InViewFamily) {}
 	/* 17 */ virtual void PostRenderView_RenderThread(FRDGBuilder& GraphBuilder, FSceneView& InView) {}

@@ -21,3 +21,10 @@ const FTwoTrianglesIndexBuffer& GetTwoTrianglesIndexBuffer()
 	static const FTwoTrianglesIndexBuffer Resource{Buffer.GetReference()};
 	return Resource;
 }
+
+const FTexture* GetBlackTexture()
+{
+	// Texture memory starts zeroed, which is black with zero alpha.
+	static const FTexture Texture{RHICreateTexture2D(1, 1, PF_B8G8R8A8, TEXT("BlackDummy"))};
+	return &Texture;
+}

@@ -11,12 +11,21 @@ namespace
 	}
 }
 
-FShaderType::FShaderType(const TCHAR* InName, const TCHAR* InSourceFilename, const TCHAR* InFunctionName, const EShaderFrequency InFrequency)
+FShaderType::FShaderType(const TCHAR* InName, const TCHAR* InSourceFilename, const TCHAR* InFunctionName, const EShaderFrequency InFrequency,
+	const int32 InPermutationCount, bool (*ShouldCompilePermutation)(const FGlobalShaderPermutationParameters&))
 	: Name(InName)
 	, SourceFilename(InSourceFilename)
 	, FunctionName(InFunctionName)
 	, Frequency(InFrequency)
+	, PermutationCount(InPermutationCount)
 {
+	for (int32 Id = 0; Id < PermutationCount; ++Id)
+	{
+		if (!ShouldCompilePermutation || ShouldCompilePermutation(FGlobalShaderPermutationParameters{Id}))
+		{
+			CompiledPermutations.Add(Id);
+		}
+	}
 	GetShaderTypes().Add(this);
 }
 

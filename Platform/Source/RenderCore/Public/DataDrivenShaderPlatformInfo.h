@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreTypes.h"
+#include "GlobalShader.h"
 #include "RHIDefinitions.h"
 
 /**
@@ -16,4 +17,23 @@ public:
 
 	// Stand-in only: what the platform's data would declare.
 	static void SetSupportsBarycentricsSemantic(EShaderPlatform Platform, ERHIFeatureSupport Support);
+
+	static bool GetIsMobile(const EShaderPlatform Platform)
+	{
+		return Platform == SP_VULKAN_ES3_1_ANDROID;
+	}
 };
+
+// The shader platform the renderer compiles for at each feature level.
+inline EShaderPlatform GetFeatureLevelShaderPlatform(const ERHIFeatureLevel::Type FeatureLevel)
+{
+	switch (FeatureLevel)
+	{
+	case ERHIFeatureLevel::ES3_1:
+		return SP_VULKAN_ES3_1_ANDROID;
+	case ERHIFeatureLevel::SM6:
+		return SP_VULKAN_SM6;
+	default:
+		return SP_VULKAN_SM5;
+	}
+}

@@ -4,6 +4,7 @@
 #include "Containers/Array.h"
 #include "Math/IntVector.h"
 #include "RenderGraphBuilder.h"
+#include "ShaderPermutation.h"
 
 /**
  * Global shaders: each type keeps its source file and entry point as identifiers and is bound
@@ -24,7 +25,12 @@
  * Types register at static initialisation; one shader object per type is shared by every pass
  * (bodies must not change it). Groups of a pass run one after another, x fastest, then y, then z.
  * Vertex and pixel shaders have no body: raster passes record their draws (FRDGPass::Draws) with
- * the bound shader types and copies of their parameters.
+ * the bound shader types, permutation ids and copies of their parameters.
+ *
+ * A shader with permutations declares `using FPermutationDomain = TShaderPermutationDomain<...>`
+ * (ShaderPermutation.h) and may declare `static bool ShouldCompilePermutation(const
+ * FGlobalShaderPermutationParameters&)`; its type records which permutations are compiled, and a
+ * TShaderMapRef made with a permutation vector binds that permutation.
  */
 enum EShaderFrequency : uint8
 {
@@ -44,14 +50,23 @@ namespace ERHIFeatureLevel
 }
 inline constexpr ERHIFeatureLevel::Type GMaxRHIFeatureLevel = ERHIFeatureLevel::SM5;
 
+struct FGlobalShaderPermutationParameters
+{
+	int32 PermutationId = 0;
+};
+
 struct FShaderType
 {
 	const TCHAR* Name;
 	const TCHAR* SourceFilename;
 	const TCHAR* FunctionName;
 	EShaderFrequency Frequency;
+	int32 PermutationCount = 1;
+	// The permutation ids the shader compiles, ascending.
+	TArray<int32> CompiledPermutations;
 
-	FShaderType(const TCHAR* InName, const TCHAR* InSourceFilename, const TCHAR* InFunctionName, EShaderFrequency InFrequency);
+	FShaderType(const TCHAR* InName, const TCHAR* InSourceFilename, const TCHAR* InFunctionName, EShaderFrequency InFrequency,
+		int32 InPermutationCount = 1, bool (*ShouldCompilePermutation)(const FGlobalShaderPermutationParameters&) = nullptr);
 
 	/** Every registered type, in registration order. */
 	static const TArray<const FShaderType*>& GetAll();
@@ -70,12 +85,67 @@ class FGlobalShaderMap
 };
 FGlobalShaderMap* GetGlobalShaderMap(ERHIFeatureLevel::Type FeatureLevel);
 
+namespace UE::Shader::Private
+{
+	template<typename ShaderType>
+	constexpr int32 GetPermutationCount()
+	{
+		if constexpr (requires { ShaderType::FPermutationDomain::PermutationCount; })
+		{
+			return ShaderType::FPermutationDomain::PermutationCount;
+		}
+		else
+		{
+			return 1;
+		}
+	}
+
+	template<typename ShaderType>
+	constexpr auto GetShouldCompilePermutation()
+	{
+		if constexpr (requires(const FGlobalShaderPermutationParameters& Parameters) { ShaderType::ShouldCompilePermutation(Parameters); })
+		{
+			return &ShaderType::ShouldCompilePermutation;
+		}
+		else
+		{
+			return static_cast<bool (*)(const FGlobalShaderPermutationParameters&)>(nullptr);
+		}
+	}
+
+	// One stage object per permutation, made on first use.
+	template<typename StageType, typename ShaderType>
+	StageType* GetStage(const int32 PermutationId)
+	{
+		static TArray<StageType> Stages = []
+		{
+			TArray<StageType> Result;
+			for (int32 Id = 0; Id < GetPermutationCount<ShaderType>(); ++Id)
+			{
+				Result.Add(StageType(ShaderType::GetStaticType(), Id));
+			}
+			return Result;
+		}();
+		return &Stages[PermutationId];
+	}
+}
+
 template<typename ShaderType>
 class TShaderMapRef
 {
 public:
 	explicit TShaderMapRef(const FGlobalShaderMap*)
 	{
+	}
+	template<typename PermutationDomainType>
+		requires requires(const PermutationDomainType& Vector) { Vector.ToDimensionValueId(); }
+	TShaderMapRef(const FGlobalShaderMap*, const PermutationDomainType& PermutationVector)
+		: PermutationId(PermutationVector.ToDimensionValueId())
+	{
+	}
+	int32 GetPermutationId() const
+	{
+		return PermutationId;
 	}
 	const ShaderType* operator->() const
 	{
@@ -90,17 +160,18 @@ public:
 		static const ShaderType Shader;
 		return Shader;
 	}
-	/** The stage a draw binds; it names the shader's type (source file, entry point). */
-	static FRHIVertexShader* GetVertexShader()
+	/** The stage a draw binds; it names the shader's type (source file, entry point) and permutation. */
+	FRHIVertexShader* GetVertexShader() const
 	{
-		static FRHIVertexShader Stage(ShaderType::GetStaticType());
-		return &Stage;
+		return UE::Shader::Private::GetStage<FRHIVertexShader, ShaderType>(PermutationId);
 	}
-	static FRHIPixelShader* GetPixelShader()
+	FRHIPixelShader* GetPixelShader() const
 	{
-		static FRHIPixelShader Stage(ShaderType::GetStaticType());
-		return &Stage;
+		return UE::Shader::Private::GetStage<FRHIPixelShader, ShaderType>(PermutationId);
 	}
+
+private:
+	int32 PermutationId = 0;
 };
 
 /** Binds a copy of Parameters to the shader's stage for the draws that follow. */
@@ -118,7 +189,8 @@ private:
 #define IMPLEMENT_GLOBAL_SHADER(ShaderClass, SourceFilename, FunctionName, Frequency) \
 	const FShaderType& ShaderClass::GetStaticType() \
 	{ \
-		static const FShaderType Type(TEXT(#ShaderClass), TEXT(SourceFilename), TEXT(FunctionName), Frequency); \
+		static const FShaderType Type(TEXT(#ShaderClass), TEXT(SourceFilename), TEXT(FunctionName), Frequency, \
+			UE::Shader::Private::GetPermutationCount<ShaderClass>(), UE::Shader::Private::GetShouldCompilePermutation<ShaderClass>()); \
 		return Type; \
 	} \
 	[[maybe_unused]] static const FShaderType& ShaderClass##_Registration = ShaderClass::GetStaticType();

@@ -3,13 +3,14 @@
 #include "CoreTypes.h"
 
 // The shader formats a shader can be compiled for; each material and global shader is compiled once
-// per platform it is asked for. The stand-in names the desktop formats only.
+// per platform it is asked for. The stand-in names the desktop formats and one mobile format.
 enum EShaderPlatform : uint16
 {
 	SP_PCD3D_SM5,
 	SP_PCD3D_SM6,
 	SP_VULKAN_SM5,
 	SP_VULKAN_SM6,
+	SP_VULKAN_ES3_1_ANDROID,
 	SP_NumPlatforms,
 };
 

@@ -194,17 +194,23 @@ struct FShaderType;
 class FRHIGraphicsShader
 {
 public:
-	explicit FRHIGraphicsShader(const FShaderType& InType)
+	explicit FRHIGraphicsShader(const FShaderType& InType, int32 InPermutationId = 0)
 		: Type(&InType)
+		, PermutationId(InPermutationId)
 	{
 	}
 	const FShaderType* GetType() const
 	{
 		return Type;
 	}
+	int32 GetPermutationId() const
+	{
+		return PermutationId;
+	}
 
 private:
 	const FShaderType* Type;
+	int32 PermutationId;
 };
 class FRHIVertexShader : public FRHIGraphicsShader
 {

@@ -157,3 +157,39 @@ public:
 		return &State;
 	}
 };
+
+enum ESamplerFilter : uint8
+{
+	SF_Point,
+	SF_Bilinear,
+	SF_Trilinear,
+	SF_AnisotropicPoint,
+	SF_AnisotropicLinear,
+};
+
+enum ESamplerAddressMode : uint8
+{
+	AM_Wrap,
+	AM_Clamp,
+	AM_Mirror,
+	AM_Border,
+};
+
+struct FRHISamplerState
+{
+	ESamplerFilter Filter = SF_Point;
+	ESamplerAddressMode AddressU = AM_Clamp;
+	ESamplerAddressMode AddressV = AM_Clamp;
+	ESamplerAddressMode AddressW = AM_Clamp;
+};
+
+template<ESamplerFilter Filter = SF_Point, ESamplerAddressMode AddressU = AM_Clamp, ESamplerAddressMode AddressV = AM_Clamp, ESamplerAddressMode AddressW = AM_Clamp>
+class TStaticSamplerState
+{
+public:
+	static FRHISamplerState* GetRHI()
+	{
+		static FRHISamplerState State{Filter, AddressU, AddressV, AddressW};
+		return &State;
+	}
+};

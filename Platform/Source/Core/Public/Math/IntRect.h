@@ -29,6 +29,10 @@ struct FIntRect
 	{
 		return Max.Y - Min.Y;
 	}
+	constexpr bool IsEmpty() const
+	{
+		return Width() <= 0 || Height() <= 0;
+	}
 	constexpr bool operator==(const FIntRect& Other) const
 	{
 		return Min == Other.Min && Max == Other.Max;

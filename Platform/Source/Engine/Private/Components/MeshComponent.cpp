@@ -19,3 +19,18 @@ void UMeshComponent::SetMaterial(int32 ElementIndex, UMaterialInterface* Materia
 	}
 	OverrideMaterials[ElementIndex] = Material;
 }
+
+int32 UMeshComponent::GetCustomPrimitiveDataIndexForScalarParameter(const FName ParameterName) const
+{
+	for (int32 Index = 0; Index < GetNumMaterials(); ++Index)
+	{
+		if (const UMaterialInterface* Material = GetMaterial(Index))
+		{
+			if (const int32* DataIndex = Material->ScalarParameterPrimitiveDataIndices.Find(ParameterName))
+			{
+				return *DataIndex;
+			}
+		}
+	}
+	return INDEX_NONE;
+}

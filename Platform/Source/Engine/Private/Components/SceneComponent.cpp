@@ -54,9 +54,38 @@ void USceneComponent::OnComponentDestroyed(bool bDestroyingHierarchy)
 	DetachFromComponent();
 }
 
+void USceneComponent::SetWorldTransform(const FTransform& NewTransform)
+{
+	ComponentLocation = NewTransform.GetTranslation();
+	ComponentRotation = NewTransform.Rotator();
+	ComponentScale = NewTransform.GetScale3D();
+}
+
+FBoxSphereBounds UPrimitiveComponent::CalcBounds(const FTransform& LocalToWorld) const
+{
+	return FBoxSphereBounds(LocalToWorld.GetLocation(), FVector::ZeroVector, 0.0);
+}
+
+void UPrimitiveComponent::SetCustomPrimitiveDataFloat(const int32 DataIndex, const float Value)
+{
+	// The engine caps the data at 36 floats; a slot beyond that, or a negative one, is ignored.
+	constexpr int32 MaxCustomPrimitiveDataFloats = 36;
+	if (DataIndex < 0 || DataIndex >= MaxCustomPrimitiveDataFloats)
+	{
+		return;
+	}
+	TArray<float>& Data = CustomPrimitiveData.Data;
+	while (Data.Num() <= DataIndex)
+	{
+		Data.Add(0.0f);
+	}
+	Data[DataIndex] = Value;
+	MarkRenderStateDirty();
+}
+
 FMatrix UPrimitiveComponent::GetRenderMatrix() const
 {
-	return FTransform(GetComponentRotation(), GetComponentLocation()).ToMatrixWithScale();
+	return GetComponentTransform().ToMatrixWithScale();
 }
 
 FPrimitiveComponentId UPrimitiveComponent::MakeComponentId()

@@ -5,6 +5,7 @@
 #include "Engine/Engine.h"
 #include "Engine/GameInstance.h"
 #include "Engine/NetDriver.h"
+#include "Engine/Level.h"
 #include "UObject/Class.h"
 #include "GameFramework/Actor.h"
 #include "Tickable.h"
@@ -16,6 +17,7 @@ DEFINE_LOG_CATEGORY_STATIC(LogWorld, Log, All);
 FWorldDelegates::FWorldTickStart FWorldDelegates::OnWorldTickStart;
 FWorldDelegates::FWorldEvent FWorldDelegates::OnPostWorldInitialization;
 FWorldDelegates::FWorldEvent FWorldDelegates::OnWorldCleanup;
+FWorldDelegates::FOnLevelChanged FWorldDelegates::LevelAddedToWorld;
 
 UWorld* UWorld::CreateWorld(EWorldType::Type InWorldType, bool bInformEngineOfWorld, FName WorldName, UPackage* InWorldPackage)
 {
@@ -45,6 +47,9 @@ void UWorld::InitWorld()
 		return;
 	}
 	bInitialized = true;
+	PersistentLevel = NewObject<ULevel>(this, FName(TEXT("PersistentLevel")));
+	PersistentLevel->OwningWorld = this;
+	Levels.Add(PersistentLevel);
 	Subsystems.Initialize(this);
 	for (USubsystem* Subsystem : Subsystems.GetSubsystems())
 	{
@@ -92,6 +97,10 @@ AActor* UWorld::SpawnActor(UClass* Class, const FActorSpawnParameters& SpawnPara
 		return nullptr;
 	}
 	Actors.Add(Actor);
+	if (ULevel* Level = SpawnParameters.OverrideLevel ? SpawnParameters.OverrideLevel : PersistentLevel)
+	{
+		Level->Actors.Add(Actor);
+	}
 	if (Actor->IsA(APlayerController::StaticClass()))
 	{
 		PlayerControllers.Add(static_cast<APlayerController*>(Actor));
@@ -101,6 +110,7 @@ AActor* UWorld::SpawnActor(UClass* Class, const FActorSpawnParameters& SpawnPara
 	{
 		Actor->DispatchBeginPlay();
 	}
+	OnActorSpawned.Broadcast(Actor);
 	return Actor;
 }
 
@@ -116,6 +126,10 @@ bool UWorld::DestroyActor(AActor* Actor)
 	Actor->Destroyed();
 	Actor->bRemovedFromWorld = true;
 	Actors.Remove(Actor);
+	for (ULevel* Level : Levels)
+	{
+		Level->Actors.Remove(Actor);
+	}
 	if (Actor->IsA(APlayerController::StaticClass()))
 	{
 		PlayerControllers.Remove(static_cast<APlayerController*>(Actor));
@@ -129,6 +143,17 @@ bool UWorld::DestroyActor(AActor* Actor)
 	}
 	Actor->MarkAsGarbage();
 	return true;
+}
+
+void UWorld::AddToWorld(ULevel* Level)
+{
+	if (!Level || Levels.Contains(Level))
+	{
+		return;
+	}
+	Level->OwningWorld = this;
+	Levels.Add(Level);
+	FWorldDelegates::LevelAddedToWorld.Broadcast(Level, this);
 }
 
 void UWorld::Tick(ELevelTick TickType, float DeltaSeconds)
@@ -220,5 +245,14 @@ void UWorld::AddReferencedObjects(UObject* InThis, FReferenceCollector& Collecto
 	This->Actors.RemoveAll([](AActor* Actor) { return Actor == nullptr; });
 	Collector.AddReferencedObject(This->OwningGameInstance, This);
 	Collector.AddReferencedObject(This->NetDriver, This);
+	for (ULevel*& Level : This->Levels)
+	{
+		Collector.AddReferencedObject(Level, This);
+	}
+	This->Levels.RemoveAll([](ULevel* Level) { return Level == nullptr; });
+	if (!This->Levels.Contains(This->PersistentLevel))
+	{
+		This->PersistentLevel = nullptr;
+	}
 	This->Subsystems.AddReferencedObjects(Collector);
 }

@@ -199,3 +199,30 @@ void AActor::AddReferencedObjects(UObject* InThis, FReferenceCollector& Collecto
 	}
 	This->OwnedComponents.RemoveAll([](UActorComponent* Component) { return Component == nullptr; });
 }
+
+void AActor::GetActorBounds(bool bOnlyCollidingComponents, FVector& OutOrigin, FVector& OutBoxExtent, bool bIncludeFromChildActors) const
+{
+	FBox Bounds(ForceInit);
+	for (UActorComponent* Component : OwnedComponents)
+	{
+		// The stand-in has no collision settings to filter by, so every primitive counts.
+		if (Component && Component->IsA(UPrimitiveComponent::StaticClass()))
+		{
+			const UPrimitiveComponent* Primitive = static_cast<const UPrimitiveComponent*>(Component);
+			Bounds += Primitive->CalcBounds(Primitive->GetComponentTransform()).GetBox();
+		}
+	}
+	if (Bounds.IsValid)
+	{
+		Bounds.GetCenterAndExtents(OutOrigin, OutBoxExtent);
+	}
+	else
+	{
+		OutOrigin = OutBoxExtent = FVector::ZeroVector;
+	}
+}
+
+bool AActor::IsComponentOf(const UActorComponent* Component, const UClass* Class)
+{
+	return Component && Component->IsA(Class);
+}

@@ -50,6 +50,10 @@ public:
 	void SetCanEverAffectNavigation(bool bRelevant) { bCanEverAffectNavigation = bRelevant; }
 	bool CanEverAffectNavigation() const { return bCanEverAffectNavigation; }
 
+	// Tells the renderer to take the component's state again; the stand-in counts the requests.
+	void MarkRenderStateDirty() { ++NumRenderStateDirtyMarks; }
+	int32 GetNumRenderStateDirtyMarks() const { return NumRenderStateDirtyMarks; }
+
 	bool ComponentHasTag(FName Tag) const { return ComponentTags.Contains(Tag); }
 	UPROPERTY()
 	TArray<FName> ComponentTags;
@@ -70,5 +74,6 @@ private:
 	bool bHasBegunPlay = false;
 	bool bIsBeingDestroyed = false;
 	bool bPhysicsStateCreated = false;
+	int32 NumRenderStateDirtyMarks = 0;
 	UWorld* WorldPrivate = nullptr;
 };

@@ -18,6 +18,12 @@ public:
 	virtual UMaterialInterface* GetMaterial(int32 ElementIndex) const;
 	// Negative slots are ignored; the override list grows to reach the slot.
 	virtual void SetMaterial(int32 ElementIndex, UMaterialInterface* Material);
+	// Slots the component draws with; the overrides unless the mesh has more.
+	virtual int32 GetNumMaterials() const { return OverrideMaterials.Num(); }
+
+	// The custom primitive data slot the first of the component's materials that binds the scalar
+	// parameter reads it from; INDEX_NONE when none does.
+	int32 GetCustomPrimitiveDataIndexForScalarParameter(FName ParameterName) const;
 
 	UPROPERTY()
 	TArray<TObjectPtr<UMaterialInterface>> OverrideMaterials;

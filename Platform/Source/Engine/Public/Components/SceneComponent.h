@@ -41,6 +41,10 @@ public:
 	FRotator GetComponentRotation() const { return ComponentRotation; }
 	void SetWorldLocation(const FVector& NewLocation) { ComponentLocation = NewLocation; }
 	void SetWorldRotation(const FRotator& NewRotation) { ComponentRotation = NewRotation; }
+	FVector GetComponentScale() const { return ComponentScale; }
+	void SetWorldScale3D(const FVector& NewScale) { ComponentScale = NewScale; }
+	FTransform GetComponentTransform() const { return FTransform(ComponentRotation, ComponentLocation, ComponentScale); }
+	void SetWorldTransform(const FTransform& NewTransform);
 
 	TEnumAsByte<EComponentMobility::Type> Mobility = EComponentMobility::Movable;
 
@@ -62,6 +66,12 @@ private:
 
 	FVector ComponentLocation = FVector::ZeroVector;
 	FRotator ComponentRotation = FRotator::ZeroRotator;
+	FVector ComponentScale = FVector::OneVector;
+};
+
+struct FCustomPrimitiveData
+{
+	TArray<float> Data;
 };
 
 // A scene component that can be rendered or simulate physics; the stand-in keeps the flags and
@@ -82,6 +92,16 @@ public:
 	TEnumAsByte<ECanBeCharacterBase> CanCharacterStepUpOn = ECB_Yes;
 	void SetSimulatePhysics(bool bSimulate) { bSimulatePhysics = bSimulate; }
 
+	// The component's box and sphere in world space for a placement; a point at the placement's
+	// origin unless the component has a shape.
+	virtual FBoxSphereBounds CalcBounds(const FTransform& LocalToWorld) const;
+
+	// Extra floats for the materials, read through the slots their parameters are bound to. Only
+	// the run-time values are kept (no serialized defaults); a write past the end grows the data
+	// with zeros.
+	void SetCustomPrimitiveDataFloat(int32 DataIndex, float Value);
+	const FCustomPrimitiveData& GetCustomPrimitiveData() const { return CustomPrimitiveData; }
+
 	// World times of the last render in any view, and on screen.
 	float LastRenderTime = -1000.0f;
 	float LastRenderTimeOnScreen = -1000.0f;
@@ -97,6 +117,7 @@ private:
 	static FPrimitiveComponentId MakeComponentId();
 	FSceneInterface* Scene = nullptr;
 
+	FCustomPrimitiveData CustomPrimitiveData;
 	bool bSimulatePhysics = false;
 	FName CollisionProfileName = FName(TEXT("BlockAllDynamic"));
 };

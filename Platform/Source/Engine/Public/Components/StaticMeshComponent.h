@@ -17,6 +17,12 @@ public:
 	virtual bool SetStaticMesh(UStaticMesh* NewMesh);
 	UStaticMesh* GetStaticMesh() const { return StaticMesh; }
 
+	// An override, else the mesh's material of the slot.
+	UMaterialInterface* GetMaterial(int32 ElementIndex) const override;
+	int32 GetNumMaterials() const override;
+	// The mesh's bounding box placed by the transform.
+	FBoxSphereBounds CalcBounds(const FTransform& LocalToWorld) const override;
+
 private:
 	UPROPERTY()
 	TObjectPtr<UStaticMesh> StaticMesh;

@@ -56,9 +56,23 @@ namespace EEndPlayReason
 	};
 }
 
+// The phase of a frame a tick function asks to run in; the stand-in keeps it, worlds tick in
+// spawn order.
+enum ETickingGroup : uint8
+{
+	TG_PrePhysics,
+	TG_StartPhysics,
+	TG_DuringPhysics,
+	TG_EndPhysics,
+	TG_PostPhysics,
+	TG_PostUpdateWork,
+	TG_LastDemotable,
+};
+
 // Whether and how often an actor or component ticks.
 struct FTickFunction
 {
+	ETickingGroup TickGroup = TG_PrePhysics;
 	uint8 bCanEverTick : 1;
 	uint8 bStartWithTickEnabled : 1;
 	uint8 bTickEvenWhenPaused : 1;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "Interfaces/Interface_AssetUserData.h"
 #include "StaticMeshResources.h"
 #include "Templates/UniquePtr.h"
 #include "UObject/Object.h"
 #include "StaticMesh.generated.h"
 
+class UAssetUserData;
 class UMaterialInterface;
 
 struct FStaticMaterial
@@ -16,11 +18,16 @@ struct FStaticMaterial
 
 /** A mesh asset, or a transient one made at run time around render data built elsewhere. Game thread. */
 UCLASS()
-class UStaticMesh : public UObject
+class UStaticMesh : public UObject, public IInterface_AssetUserData
 {
 	GENERATED_BODY()
 
 public:
+	// The mesh's bounds in its own space (the imported bounds with any extension).
+	FBoxSphereBounds GetBounds() const { return ExtendedBounds; }
+	FBox GetBoundingBox() const { return ExtendedBounds.GetBox(); }
+	void SetExtendedBounds(const FBoxSphereBounds& InExtendedBounds) { ExtendedBounds = InExtendedBounds; }
+
 	TArray<FStaticMaterial>& GetStaticMaterials()
 	{
 		return StaticMaterials;
@@ -47,7 +54,14 @@ public:
 		return RenderData && RenderData->HasValidNaniteData();
 	}
 
+protected:
+	TArray<TObjectPtr<UAssetUserData>>& GetMutableAssetUserDataArray() const override { return const_cast<UStaticMesh*>(this)->AssetUserData; }
+
 private:
+	UPROPERTY()
+	TArray<TObjectPtr<UAssetUserData>> AssetUserData;
+
+	FBoxSphereBounds ExtendedBounds = FBoxSphereBounds(ForceInit);
 	TArray<FStaticMaterial> StaticMaterials;
 	TUniquePtr<FStaticMeshRenderData> RenderData;
 };

@@ -12,12 +12,15 @@ class AActor;
 class APlayerController;
 class UGameInstance;
 class UNetDriver;
+class ULevel;
 class UWorld;
 
 struct FActorSpawnParameters
 {
 	FName Name;
 	UObject* Template = nullptr;
+	// The level the actor joins; the persistent level when null.
+	ULevel* OverrideLevel = nullptr;
 	EObjectFlags ObjectFlags = RF_Transactional;
 	bool bDeferConstruction = false;
 };
@@ -27,10 +30,13 @@ struct FWorldDelegates
 {
 	DECLARE_MULTICAST_DELEGATE_ThreeParams(FWorldTickStart, UWorld*, ELevelTick, float);
 	DECLARE_MULTICAST_DELEGATE_OneParam(FWorldEvent, UWorld*);
+	DECLARE_MULTICAST_DELEGATE_TwoParams(FOnLevelChanged, ULevel*, UWorld*);
 	// First thing of every world tick.
 	static FWorldTickStart OnWorldTickStart;
 	static FWorldEvent OnPostWorldInitialization;
 	static FWorldEvent OnWorldCleanup;
+	// A level joined a world (UWorld::AddToWorld).
+	static FOnLevelChanged LevelAddedToWorld;
 };
 
 // A world: its actors, subsystems, latent actions and time.
@@ -80,6 +86,20 @@ public:
 		return static_cast<T*>(SpawnActor(Class, SpawnParameters));
 	}
 	bool DestroyActor(AActor* Actor);
+
+	// Called after every spawned actor has its components registered (and begun play).
+	DECLARE_MULTICAST_DELEGATE_OneParam(FOnActorSpawned, AActor*);
+	FDelegateHandle AddOnActorSpawnedHandler(const FOnActorSpawned::FDelegate& InHandler) { return OnActorSpawned.Add(InHandler); }
+	void RemoveOnActorSpawnedHandler(FDelegateHandle InHandle) { OnActorSpawned.Remove(InHandle); }
+
+	// The persistent level and the levels added to the world, in order.
+	ULevel* PersistentLevel = nullptr;
+	const TArray<ULevel*>& GetLevels() const { return Levels; }
+	// Makes the level one of the world's (once) and tells FWorldDelegates::LevelAddedToWorld.
+	void AddToWorld(ULevel* Level);
+
+	// Where the views of the last rendered frame looked from; the renderer (or a test) fills it.
+	TArray<FVector> ViewLocationsRenderedLastFrame;
 	const TArray<AActor*>& GetActors() const { return Actors; }
 	// The world's player controllers in spawn order, without scanning the actors.
 	const TArray<APlayerController*>& GetPlayerControllers() const { return PlayerControllers; }
@@ -100,6 +120,8 @@ public:
 
 private:
 	TArray<AActor*> Actors;
+	TArray<ULevel*> Levels;
+	FOnActorSpawned OnActorSpawned;
 	// Also in Actors, which keeps them alive.
 	TArray<APlayerController*> PlayerControllers;
 	FSubsystemCollection<UWorldSubsystem> Subsystems;

@@ -58,6 +58,26 @@ public:
 	void RegisterAllComponents();
 	void UnregisterAllComponents();
 	const TArray<UActorComponent*>& GetComponents() const { return OwnedComponents; }
+	// The owned components of class T (child actors have none of their own here).
+	template<typename T, typename AllocatorType>
+	void GetComponents(TArray<T*, AllocatorType>& OutComponents, bool bIncludeFromChildActors = false) const
+	{
+		OutComponents.Reset();
+		for (UActorComponent* Component : OwnedComponents)
+		{
+			if (IsComponentOf(Component, T::StaticClass()))
+			{
+				OutComponents.Add(static_cast<T*>(Component));
+			}
+		}
+	}
+	// The box around the primitive components' bounds (origin and half extent; zero without any).
+	void GetActorBounds(bool bOnlyCollidingComponents, FVector& OutOrigin, FVector& OutBoxExtent, bool bIncludeFromChildActors = false) const;
+	// The last world time any view rendered the actor.
+	float GetLastRenderTime() const { return LastRenderTime; }
+
+	AActor* GetOwner() const { return Owner; }
+	void SetOwner(AActor* NewOwner) { Owner = NewOwner; }
 	UActorComponent* FindComponentByClass(const UClass* ComponentClass) const;
 	template<typename T>
 	T* FindComponentByClass() const
@@ -72,12 +92,16 @@ public:
 
 	static void AddReferencedObjects(UObject* InThis, FReferenceCollector& Collector);
 
+	UPROPERTY()
+	TObjectPtr<AActor> Owner;
+
 protected:
 	// Also an owned component; reported to the collector by AddReferencedObjects.
 	TObjectPtr<USceneComponent> RootComponent;
 
 private:
 	friend class UWorld;
+	static bool IsComponentOf(const UActorComponent* Component, const UClass* Class);
 	// Ticks the actor, then its ticking components.
 	void TickActorAndComponents(float DeltaSeconds, ELevelTick TickType);
 	void RouteEndPlay(EEndPlayReason::Type Reason);

@@ -29,6 +29,10 @@ public:
 	TArray<TObjectPtr<UTexture>> UsedTextures;
 
 	virtual void GetUsedTextures(TArray<UTexture*>& OutTextures) const;
+
+	// Scalar parameters that read a custom primitive data slot, by name, as the material's
+	// author bound them.
+	TMap<FName, int32> ScalarParameterPrimitiveDataIndices;
 	// How many texels per world unit the material's UVs ask of its textures.
 	virtual float GetTextureDensity(const UTexture* Texture) const
 	{

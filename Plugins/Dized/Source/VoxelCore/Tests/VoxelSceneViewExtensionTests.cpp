@@ -147,7 +147,7 @@ TEST_F(VoxelSceneViewExtensionTest, UnforwardedCallbacksReachNoSingletonAndTheNu
 	FRHICommandListImmediate& RHICmdList = FRHICommandListExecutor::GetImmediateCommandList();
 	Extension.PreRenderViewFamilyCommandList_RenderThread(RHICmdList, Family);
 	Extension.PrePostProcessPassCommandList_RenderThread(RHICmdList, View, Inputs);
-	Extension.SubscribeToPostProcessingPass(EPostProcessingPass::Tonemap, PassCallbacks, true);
+	Extension.SubscribeToPostProcessingPass(EPostProcessingPass::Tonemap, View, PassCallbacks, true);
 	Extension.PostRenderViewFamilyCommandList_RenderThread(RHICmdList, Family);
 	EXPECT_TRUE(Events.IsEmpty());
 	// The activity queries keep their defaults.

@@ -1,0 +1,277 @@
+// Mesh blending's costs against the plain work they stand for: picking blend IDs for 100,000
+// clustered boxes against a picker that scans every box of each candidate ID, the activator's
+// time-sliced processing of 10,000 actors against ProcessActor called in a plain loop, and the
+// memory of a recorded box against sizeof(FBox).
+
+#include "Activator/MeshBlendActivator.h"
+#include "Blending/MeshBlendProcessor.h"
+#include "Components/StaticMeshComponent.h"
+#include "Engine/Engine.h"
+#include "Engine/StaticMesh.h"
+#include "Engine/World.h"
+#include "HAL/MonotonicClock.h"
+#include "Materials/Material.h"
+#include "UObject/UObjectGlobals.h"
+
+#include "GameThreadBenchmarkMain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+namespace
+{
+	constexpr int32 NumBoxes = 100000;
+	constexpr int32 BoxesPerCluster = 10;
+
+	// Clusters of ten overlapping boxes of size 100, the clusters' centres spread at random over
+	// a square that gives each about 3000 x 3000 units.
+	std::vector<FBox> MakeClusteredBoxes(const int32 Num)
+	{
+		std::mt19937 Random(20);
+		std::uniform_real_distribution<double> Jitter(-40.0, 40.0);
+		const double Side = FMath::Sqrt(double(Num / BoxesPerCluster)) * 3000.0;
+		std::uniform_real_distribution<double> Place(0.0, Side);
+		std::vector<FBox> Boxes;
+		Boxes.reserve(Num);
+		FVector Center = FVector::ZeroVector;
+		for (int32 Index = 0; Index < Num; ++Index)
+		{
+			if (Index % BoxesPerCluster == 0)
+			{
+				Center = FVector(Place(Random), Place(Random), 0.0);
+			}
+			const FVector BoxCenter = Center + FVector(Jitter(Random), Jitter(Random), Jitter(Random));
+			Boxes.push_back(FBox(BoxCenter - FVector(50.0), BoxCenter + FVector(50.0)));
+		}
+		return Boxes;
+	}
+
+	// The same choice of IDs with one flat list of boxes per ID, every one of which each
+	// candidate is tested against.
+	struct FScanAllPicker
+	{
+		int32 Cursor = 7;
+		TArray<FBox> Buckets[256];
+
+		bool TryCandidate(const uint8 Candidate, const FBox& Box)
+		{
+			// The same branch-free test as the buckets', over one contiguous array.
+			bool bAny = false;
+			for (const FBox& Stored : Buckets[Candidate])
+			{
+				bAny |= (Stored.Min.X <= Box.Max.X) & (Box.Min.X <= Stored.Max.X) & (Stored.Min.Y <= Box.Max.Y) & (Box.Min.Y <= Stored.Max.Y)
+					& (Stored.Min.Z <= Box.Max.Z) & (Box.Min.Z <= Stored.Max.Z);
+			}
+			if (bAny)
+			{
+				return false;
+			}
+			Buckets[Candidate].Add(Box);
+			return true;
+		}
+		uint8 Pick(const FBox& Box)
+		{
+			const auto Take = [this]()
+			{
+				const int32 Candidate = Cursor;
+				Cursor = ((Candidate - 5) % 53) + 7;
+				return uint8(Candidate);
+			};
+			for (int32 Attempt = 0; Attempt < 21; ++Attempt)
+			{
+				const uint8 Candidate = Take();
+				if (TryCandidate(Candidate, Box))
+				{
+					return Candidate;
+				}
+			}
+			for (int32 Overflow = 61; Overflow <= 64; ++Overflow)
+			{
+				if (TryCandidate(uint8(Overflow), Box))
+				{
+					return uint8(Overflow);
+				}
+			}
+			return Take();
+		}
+	};
+
+	void BM_PickBlendID(benchmark::State& State)
+	{
+		const std::vector<FBox> Boxes = MakeClusteredBoxes(NumBoxes);
+		for (auto _ : State)
+		{
+			UMeshBlendProcessor* Processor = NewObject<UMeshBlendProcessor>();
+			uint32 Sum = 0;
+			for (const FBox& Box : Boxes)
+			{
+				Sum += Processor->PickBlendID(Box, EAutoBlendOption::Small);
+			}
+			benchmark::DoNotOptimize(Sum);
+			State.PauseTiming();
+			Processor->MarkAsGarbage();
+			CollectGarbage();
+			State.ResumeTiming();
+		}
+		State.SetItemsProcessed(State.iterations() * NumBoxes);
+	}
+	BENCHMARK(BM_PickBlendID)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+	void BM_PickBlendIDScanAll(benchmark::State& State)
+	{
+		const std::vector<FBox> Boxes = MakeClusteredBoxes(NumBoxes);
+		for (auto _ : State)
+		{
+			auto Picker = std::make_unique<FScanAllPicker>();
+			uint32 Sum = 0;
+			for (const FBox& Box : Boxes)
+			{
+				Sum += Picker->Pick(Box);
+			}
+			benchmark::DoNotOptimize(Sum);
+		}
+		State.SetItemsProcessed(State.iterations() * NumBoxes);
+	}
+	BENCHMARK(BM_PickBlendIDScanAll)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+	// Bytes the processor holds per recorded box, against sizeof(FBox): without owners, for 100
+	// instanced components of 1000 instances, and for one component per box.
+	void BM_RecordedBoxMemory(benchmark::State& State)
+	{
+		const int32 BoxesPerOwner = int32(State.range(0));
+		const std::vector<FBox> Boxes = MakeClusteredBoxes(NumBoxes);
+		double BytesPerBox = 0.0;
+		for (auto _ : State)
+		{
+			UMeshBlendProcessor* Processor = NewObject<UMeshBlendProcessor>();
+			Processor->AddToRoot();
+			TArray<UStaticMeshComponent*> Owners;
+			for (int32 Index = 0; BoxesPerOwner > 0 && Index < NumBoxes / BoxesPerOwner; ++Index)
+			{
+				Owners.Add(NewObject<UStaticMeshComponent>());
+			}
+			for (int32 Index = 0; Index < NumBoxes; ++Index)
+			{
+				Processor->PickBlendID(Boxes[Index], EAutoBlendOption::Small, BoxesPerOwner > 0 ? Owners[Index / BoxesPerOwner] : nullptr);
+			}
+			BytesPerBox = double(Processor->GetAllocatedSize()) / double(Processor->GetNumRecordedBoxes());
+			Processor->RemoveFromRoot();
+			CollectGarbage();
+		}
+		State.counters["BytesPerBox"] = BytesPerBox;
+		State.counters["RatioToFBox"] = BytesPerBox / double(sizeof(FBox));
+	}
+	BENCHMARK(BM_RecordedBoxMemory)->Arg(0)->Arg(1000)->Arg(1)->Iterations(1);
+
+	constexpr int32 NumActors = 10000;
+
+	// A game world holding 10,000 cube actors tagged Small, in clusters of ten.
+	struct FBlendWorld
+	{
+		FBlendWorld()
+		{
+			if (!GEngine)
+			{
+				GEngine = NewObject<UEngine>();
+				GEngine->AddToRoot();
+			}
+			World = UWorld::CreateWorld(EWorldType::Game, false);
+			World->BeginPlay();
+			World->ViewLocationsRenderedLastFrame.Add(FVector(0));
+			Material = NewObject<UMaterial>();
+			Material->ScalarParameterPrimitiveDataIndices.Add(FName(TEXT("AutoBlendID")), 0);
+			Material->AddToRoot();
+			Cube = NewObject<UStaticMesh>();
+			Cube->SetExtendedBounds(FBoxSphereBounds(FBox(FVector(-50.0), FVector(50.0))));
+			Cube->GetStaticMaterials().Add(FStaticMaterial{Material, NAME_None});
+			Cube->AddToRoot();
+		}
+		void SpawnActors()
+		{
+			const std::vector<FBox> Boxes = MakeClusteredBoxes(NumActors);
+			for (const FBox& Box : Boxes)
+			{
+				AActor* Actor = World->SpawnActor<AActor>();
+				Actor->Tags.Add(FName(TEXT("AutoBlend_Small")));
+				UStaticMeshComponent* Component = NewObject<UStaticMeshComponent>(Actor);
+				Component->SetStaticMesh(Cube);
+				Component->SetWorldLocation(Box.GetCenter());
+				Actor->AddOwnedComponent(Component);
+				Actors.Add(Actor);
+			}
+		}
+		~FBlendWorld()
+		{
+			World->DestroyWorld(false);
+			Material->RemoveFromRoot();
+			Cube->RemoveFromRoot();
+			CollectGarbage();
+		}
+
+		UWorld* World = nullptr;
+		UMaterial* Material = nullptr;
+		UStaticMesh* Cube = nullptr;
+		TArray<AActor*> Actors;
+	};
+
+	// The activator runs on a simulated clock: each tick is a frame of 1/30 s, so entries put off
+	// for 5 seconds come back after 150 ticks rather than after 5 seconds of waiting, and each read
+	// of the clock costs a microsecond of the budget, so the 0.3 ms budget cuts every tick after
+	// about 300 tests, the same on any machine. What is timed is the work of the ticks.
+	void BM_ActivatorProcesses10000Actors(benchmark::State& State)
+	{
+		int64 Ticks = 0;
+		for (auto _ : State)
+		{
+			State.PauseTiming();
+			auto Scene = std::make_unique<FBlendWorld>();
+			FMonotonicClock::FScopedManualTime Time(1000.0);
+			Time.SetStepPerRead(1.0e-6);
+			AMeshBlendActivator* Activator = Scene->World->SpawnActor<AMeshBlendActivator>();
+			Scene->SpawnActors();
+			State.ResumeTiming();
+			do
+			{
+				Activator->Tick(1.0f / 30.0f);
+				Time.Advance(1.0 / 30.0);
+				++Ticks;
+			} while (Activator->GetNumActorsToCheck() > 0 || Activator->GetNumQueuedItems() > 0 || Activator->GetNumLevelsToProcess() > 0);
+			State.PauseTiming();
+			Scene.reset();
+			State.ResumeTiming();
+		}
+		State.counters["Ticks"] = double(Ticks) / double(State.iterations());
+		State.SetItemsProcessed(State.iterations() * NumActors);
+	}
+	BENCHMARK(BM_ActivatorProcesses10000Actors)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+	void BM_ProcessActorPlainLoop(benchmark::State& State)
+	{
+		for (auto _ : State)
+		{
+			State.PauseTiming();
+			auto Scene = std::make_unique<FBlendWorld>();
+			Scene->SpawnActors();
+			UMeshBlendProcessor* Processor = NewObject<UMeshBlendProcessor>(Scene->World);
+			Processor->AddToRoot();
+			State.ResumeTiming();
+			for (AActor* Actor : Scene->Actors)
+			{
+				Processor->ProcessActor(Actor, 1e300);
+			}
+			State.PauseTiming();
+			Processor->RemoveFromRoot();
+			Scene.reset();
+			State.ResumeTiming();
+		}
+		State.SetItemsProcessed(State.iterations() * NumActors);
+	}
+	BENCHMARK(BM_ProcessActorPlainLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
+}
+
+int main(int argc, char** argv)
+{
+	return RunGameThreadBenchmarks(argc, argv);
+}

@@ -1,0 +1,440 @@
+#include "Activator/MeshBlendActivator.h"
+
+#include "Blending/AutoBlendOption.h"
+#include "Blending/MeshBlendProcessor.h"
+#include "Engine/Engine.h"
+#include "Engine/Level.h"
+#include "Engine/World.h"
+#include "EngineUtils.h"
+#include "Kismet/GameplayStatics.h"
+#include "Rendering/MeshBlendConsoleVariables.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace
+{
+	constexpr int32 ReservedActorsToCheck = 100000;
+	// FindDistance weighs only every so many entries.
+	constexpr int32 DistanceSampleStride = 50;
+	constexpr float MinBandRadius = 10000.0f;
+	constexpr float BandStep = 10000.0f;
+	// Entries this far beyond the band are not weighed again for RecheckDelay seconds.
+	constexpr double BandMargin = 20000.0;
+	constexpr double RecheckDelay = 5.0;
+	constexpr float MaxRenderAgeWeight = 10.0f;
+}
+
+AMeshBlendActivator::AMeshBlendActivator()
+{
+	PrimaryActorTick.bCanEverTick = true;
+	PrimaryActorTick.TickGroup = TG_DuringPhysics;
+	ActorsToCheck.Reserve(ReservedActorsToCheck);
+}
+
+AMeshBlendActivator* AMeshBlendActivator::FindActivator(const UWorld* World)
+{
+	TArray<AActor*> Activators;
+	UGameplayStatics::GetAllActorsOfClass(World, AMeshBlendActivator::StaticClass(), Activators);
+	return Activators.IsEmpty() ? nullptr : static_cast<AMeshBlendActivator*>(Activators[0]);
+}
+
+void AMeshBlendActivator::BeginPlay()
+{
+	Super::BeginPlay();
+	IsBlendingEnabled = MeshBlendCVars::Enable.GetValueOnGameThread();
+	InitializeActivator();
+}
+
+void AMeshBlendActivator::InitializeActivator()
+{
+	if (IsInitialized)
+	{
+		return;
+	}
+	MeshBlendProcessor = NewObject<UMeshBlendProcessor>(this);
+	MeshBlendProcessor->ResetCursors();
+	// Bound weakly: the handlers outlive the activator in the world's and the engine's lists.
+	const TWeakObjectPtr<AMeshBlendActivator> WeakThis(this);
+	PooledActors.OnActorChanged = FOnMeshBlendPooledActorChanged::CreateLambda([WeakThis](AActor* Actor)
+	{
+		if (AMeshBlendActivator* This = WeakThis.Get())
+		{
+			This->OnPooledActorChanged(Actor);
+		}
+	});
+	RestartStages();
+	UWorld* World = GetWorld();
+	if (!World)
+	{
+		return;
+	}
+	ActorSpawnedHandle = World->AddOnActorSpawnedHandler(UWorld::FOnActorSpawned::FDelegate::CreateLambda([WeakThis](AActor* Actor)
+	{
+		if (AMeshBlendActivator* This = WeakThis.Get())
+		{
+			This->OnActorSpawned(Actor);
+		}
+	}));
+	LevelAddedHandle = FWorldDelegates::LevelAddedToWorld.AddLambda([WeakThis](ULevel* Level, UWorld* InWorld)
+	{
+		if (AMeshBlendActivator* This = WeakThis.Get())
+		{
+			This->OnLevelAdded(Level, InWorld);
+		}
+	});
+	for (ULevel* Level : World->GetLevels())
+	{
+		OnLevelAdded(Level, World);
+	}
+	IsInitialized = true;
+}
+
+void AMeshBlendActivator::RestartStages()
+{
+	CurrentProcessStage = EProcessStage::FindDistance;
+	CurrentMaxRadius = FLT_MAX;
+	ActorsToCheckCursor = 0;
+}
+
+void AMeshBlendActivator::Tick(const float DeltaSeconds)
+{
+	Super::Tick(DeltaSeconds);
+	UWorld* World = GetWorld();
+	if (!GEngine || !World)
+	{
+		return;
+	}
+	const bool bEnable = MeshBlendCVars::Enable.GetValueOnGameThread();
+	if (bEnable != CachedCVarMeshBlendEnable)
+	{
+		CachedCVarMeshBlendEnable = bEnable;
+		if (bEnable)
+		{
+			EnableBlending(World);
+		}
+		else
+		{
+			DisableBlending(World);
+		}
+		return;
+	}
+	const double Now = MeshBlend::GetCurrentTime();
+	if (!IsBlendingEnabled || World->ViewLocationsRenderedLastFrame.IsEmpty())
+	{
+		return;
+	}
+	const FVector Camera = World->ViewLocationsRenderedLastFrame[0];
+	const double Deadline = Now + ProcessBudget / 1000.0;
+
+	InitializeActivator();
+	if (!ProcessLevels(Deadline))
+	{
+		return;
+	}
+	const bool bWatchListDone = PooledActors.TickWatchedActors(Deadline);
+	if (PooledActors.HasJustFinishedScan())
+	{
+		// Boxes of components destroyed since the last scan would hold their IDs for good.
+		MeshBlendProcessor->ForgetDestroyedComponents();
+	}
+	if (!bWatchListDone || !ProcessQueue(Deadline))
+	{
+		return;
+	}
+	if (CurrentProcessStage == EProcessStage::ProcessActors)
+	{
+		if (ProcessActorsStage(Deadline, Now, Camera))
+		{
+			RestartStages();
+		}
+	}
+	else if (FindDistanceStage(Deadline, Camera))
+	{
+		CurrentProcessStage = EProcessStage::ProcessActors;
+		ActorsToCheckCursor = 0;
+	}
+}
+
+float AMeshBlendActivator::GetWeightedDistance(const FActorInformation& Entry, const FVector& Camera, const double WorldTime)
+{
+	const AActor* Actor = Entry.Actor.Get();
+	const double DistanceSquared = FVector::DistSquared(Entry.Bounds.Origin, Camera);
+	const double Age = WorldTime - double(Actor->GetLastRenderTime());
+	return float((FMath::Min(double(MaxRenderAgeWeight), Age) + 1.0) * DistanceSquared);
+}
+
+bool AMeshBlendActivator::FindDistanceStage(const double Deadline, const FVector& Camera)
+{
+	const double WorldTime = GetWorld()->GetTimeSeconds();
+	while (ActorsToCheckCursor < ActorsToCheck.Num())
+	{
+		const int32 Index = ActorsToCheckCursor;
+		ActorsToCheckCursor += DistanceSampleStride;
+		if (MeshBlend::IsBudgetExceeded(Deadline))
+		{
+			ActorsToCheckCursor = Index;
+			return false;
+		}
+		const FActorInformation& Entry = ActorsToCheck[Index];
+		if (!Entry.Actor.IsValid())
+		{
+			ActorsToCheck.RemoveAtSwap(Index);
+			ActorsToCheckCursor = Index;
+			continue;
+		}
+		const float Weighted = GetWeightedDistance(Entry, Camera, WorldTime);
+		if (Weighted < CurrentMaxRadius * CurrentMaxRadius)
+		{
+			CurrentMaxRadius = FMath::Sqrt(Weighted);
+			if (CurrentMaxRadius < MinBandRadius)
+			{
+				CurrentMaxRadius = MinBandRadius;
+				ActorsToCheckCursor = 0;
+				return true;
+			}
+		}
+	}
+	CurrentMaxRadius = float(std::ceil(double(CurrentMaxRadius) / BandStep)) * BandStep;
+	ActorsToCheckCursor = 0;
+	return true;
+}
+
+bool AMeshBlendActivator::ProcessActorsStage(const double Deadline, const double Now, const FVector& Camera)
+{
+	const double Recheck = Now + RecheckDelay;
+	const double WorldTime = GetWorld()->GetTimeSeconds();
+	while (ActorsToCheckCursor < ActorsToCheck.Num())
+	{
+		const int32 Index = ActorsToCheckCursor++;
+		if (MeshBlend::IsBudgetExceeded(Deadline))
+		{
+			ActorsToCheckCursor = Index;
+			return false;
+		}
+		FActorInformation& Entry = ActorsToCheck[Index];
+		if (Entry.SkipCheckingUntil > Now)
+		{
+			continue;
+		}
+		AActor* Actor = Entry.Actor.Get();
+		if (!Actor)
+		{
+			ActorsToCheck.RemoveAtSwap(Index);
+			ActorsToCheckCursor = Index;
+			continue;
+		}
+		const double Weighted = GetWeightedDistance(Entry, Camera, WorldTime);
+		const double R = double(Entry.Bounds.Radius) + double(CurrentMaxRadius);
+		if (Weighted > (R + BandMargin) * (R + BandMargin))
+		{
+			Entry.SkipCheckingUntil = Recheck;
+		}
+		else if (Weighted < R * R)
+		{
+			ActorsToCheckCursor = Index;
+			if (!MeshBlendProcessor->ProcessActor(Actor, Deadline))
+			{
+				return false;
+			}
+			ActorsToCheck.RemoveAtSwap(Index);
+		}
+	}
+	ActorsToCheckCursor = 0;
+	return true;
+}
+
+bool AMeshBlendActivator::ProcessLevels(const double Deadline)
+{
+	while (LevelsCursor < LevelsToProcess.Num())
+	{
+		const int32 Index = LevelsCursor++;
+		if (MeshBlend::IsBudgetExceeded(Deadline))
+		{
+			LevelsCursor = Index;
+			return false;
+		}
+		if (ULevel* Level = LevelsToProcess[Index].Get())
+		{
+			RestartStages();
+			while (LevelActorCursor < Level->Actors.Num())
+			{
+				AActor* Actor = Level->Actors[LevelActorCursor];
+				if (Actor && !KnownActors.Contains(TWeakObjectPtr<AActor>(Actor)))
+				{
+					FActorProcessingItem Item;
+					Item.Actor = Actor;
+					Item.bRefresh = true;
+					AddProcessingItem(Item);
+				}
+				if (MeshBlend::IsBudgetExceeded(Deadline))
+				{
+					// The level resumes at this actor, which is known by now and not queued again.
+					LevelsCursor = Index;
+					return false;
+				}
+				++LevelActorCursor;
+			}
+			LevelActorCursor = 0;
+		}
+		LevelsToProcess.RemoveAtSwap(Index);
+		LevelsCursor = Index;
+	}
+	LevelsCursor = 0;
+	return true;
+}
+
+void AMeshBlendActivator::AddProcessingItem(const FActorProcessingItem& Item)
+{
+	AActor* Actor = Item.Actor.Get();
+	if (!Actor || KnownActors.Contains(TWeakObjectPtr<AActor>(Actor)))
+	{
+		return;
+	}
+	KnownActors.Add(Actor);
+	ProcessingQueue.Add(Item);
+}
+
+bool AMeshBlendActivator::ProcessQueue(const double Deadline)
+{
+	while (ProcessingQueueCursor < ProcessingQueue.Num())
+	{
+		const int32 Index = ProcessingQueueCursor++;
+		if (MeshBlend::IsBudgetExceeded(Deadline))
+		{
+			ProcessingQueueCursor = Index;
+			return false;
+		}
+		const FActorProcessingItem Item = ProcessingQueue[Index];
+		if (AActor* Actor = Item.Actor.Get())
+		{
+			if (Item.bReset)
+			{
+				MeshBlend::ResetActor(Actor, Item.bSoftReset, MeshBlendProcessor);
+			}
+			if (Item.bRefresh)
+			{
+				QueueActor(Actor);
+			}
+			if (MeshBlendPCGHelper.IsPCGActor(Actor))
+			{
+				PooledActors.AddWatchedActor(Actor);
+			}
+		}
+		ProcessingQueue.RemoveAtSwap(Index);
+		ProcessingQueueCursor = Index;
+	}
+	ProcessingQueueCursor = 0;
+	return true;
+}
+
+void AMeshBlendActivator::QueueActor(AActor* Actor)
+{
+	if (!Actor || Actor->IsGarbage() || Actor->Tags.Contains(MeshBlendNames::HasPrimitiveDataTag()) || !MeshBlend::ShouldBlendActor(Actor))
+	{
+		return;
+	}
+	FActorInformation& Entry = ActorsToCheck.AddDefaulted_GetRef();
+	Entry.Actor = Actor;
+	Entry.Bounds = MeshBlend::MakeActorBounds(Actor);
+}
+
+void AMeshBlendActivator::OnPooledActorChanged(AActor* Actor)
+{
+	if (!Actor)
+	{
+		return;
+	}
+	Actor->Tags.Remove(MeshBlendNames::HasPrimitiveDataTag());
+	FActorInformation& Entry = ActorsToCheck.AddDefaulted_GetRef();
+	Entry.Actor = Actor;
+	Entry.Bounds = MeshBlend::MakeActorBounds(Actor);
+}
+
+void AMeshBlendActivator::RefreshActor(AActor* Actor, const bool bSoft)
+{
+	MeshBlend::ResetActor(Actor, bSoft, MeshBlendProcessor);
+	QueueActor(Actor);
+}
+
+void AMeshBlendActivator::OnActorSpawned(AActor* Actor)
+{
+	if (Actor && !KnownActors.Contains(TWeakObjectPtr<AActor>(Actor)))
+	{
+		FActorProcessingItem Item;
+		Item.Actor = Actor;
+		Item.bRefresh = true;
+		AddProcessingItem(Item);
+	}
+}
+
+void AMeshBlendActivator::OnLevelAdded(ULevel* Level, UWorld* World)
+{
+	if (Level && World && !Level->IsGarbage())
+	{
+		LevelsToProcess.Add(Level);
+	}
+}
+
+void AMeshBlendActivator::EnableBlending(UWorld* World)
+{
+	ResetQueues();
+	for (TActorIterator<AActor> It(World); It; ++It)
+	{
+		AActor* Actor = *It;
+		MeshBlend::ResetActor(Actor, false, MeshBlendProcessor);
+		QueueActor(Actor);
+		if (MeshBlendPCGHelper.IsPCGActor(Actor))
+		{
+			PooledActors.AddWatchedActor(Actor);
+		}
+	}
+	IsBlendingEnabled = MeshBlendCVars::Enable.GetValueOnGameThread();
+}
+
+void AMeshBlendActivator::DisableBlending(UWorld* World)
+{
+	IsBlendingEnabled = false;
+	ResetQueues();
+	for (TActorIterator<AActor> It(World); It; ++It)
+	{
+		FActorProcessingItem Item;
+		Item.Actor = *It;
+		Item.bReset = true;
+		AddProcessingItem(Item);
+	}
+}
+
+void AMeshBlendActivator::ResetQueues()
+{
+	KnownActors.Reset();
+	ActorsToCheck.Reset();
+	ActorsToCheckCursor = 0;
+	ProcessingQueue.Reset();
+	ProcessingQueueCursor = 0;
+	LevelsToProcess.Reset();
+	LevelsCursor = 0;
+	LevelActorCursor = 0;
+	CurrentProcessStage = EProcessStage::FindDistance;
+	if (MeshBlendProcessor)
+	{
+		MeshBlendProcessor->ResetBuckets();
+	}
+}
+
+void AMeshBlendActivator::BeginDestroy()
+{
+	Super::BeginDestroy();
+	ResetQueues();
+	MaterialsMissingAutoBlendID.Empty();
+}
+
+void AMeshBlendActivator::Destroyed()
+{
+	FWorldDelegates::LevelAddedToWorld.Remove(LevelAddedHandle);
+	if (UWorld* World = GetWorld())
+	{
+		World->RemoveOnActorSpawnedHandler(ActorSpawnedHandle);
+	}
+	Super::Destroyed();
+}

@@ -1,0 +1,381 @@
+#include "Blending/MeshBlendProcessor.h"
+
+#include "Blending/MeshBlendActorFunctions.h"
+#include "Components/InstancedStaticMeshComponent.h"
+#include "Components/MeshComponent.h"
+#include "GameFramework/Actor.h"
+#include "Templates/Casts.h"
+
+#include <cmath>
+
+namespace
+{
+	// Above this many instances a component gets one ID for all of them, which bounds the work of
+	// one component.
+	constexpr int32 MaxInstancesPicked = 1000;
+}
+
+UMeshBlendProcessor::UMeshBlendProcessor()
+{
+	ResetCursors();
+}
+
+int32 UMeshBlendProcessor::GetFirstID(const EAutoBlendOption Option)
+{
+	return Option < EAutoBlendOption::Disabled ? 7 + 63 * int32(Option) : 0;
+}
+
+void UMeshBlendProcessor::ResetCursors()
+{
+	SmallCursor = GetFirstID(EAutoBlendOption::Small);
+	MediumCursor = GetFirstID(EAutoBlendOption::Medium);
+	LargeCursor = GetFirstID(EAutoBlendOption::Large);
+	ExtraLargeCursor = GetFirstID(EAutoBlendOption::Extra_Large);
+}
+
+int32* UMeshBlendProcessor::FindCursor(const EAutoBlendOption Option)
+{
+	switch (Option)
+	{
+	case EAutoBlendOption::Small:
+		return &SmallCursor;
+	case EAutoBlendOption::Medium:
+		return &MediumCursor;
+	case EAutoBlendOption::Large:
+		return &LargeCursor;
+	case EAutoBlendOption::Extra_Large:
+		return &ExtraLargeCursor;
+	default:
+		return nullptr;
+	}
+}
+
+int32 UMeshBlendProcessor::GetCursor(const EAutoBlendOption Option) const
+{
+	const int32* Cursor = const_cast<UMeshBlendProcessor*>(this)->FindCursor(Option);
+	return Cursor ? *Cursor : 0;
+}
+
+FBlendValueBucket& UMeshBlendProcessor::FindOrAddBucket(const uint8 ID)
+{
+	if (FBlendValueBucket* Bucket = BlendValueBucket.Find(ID))
+	{
+		return *Bucket;
+	}
+	FBlendValueBucket& Bucket = BlendValueBucket.Add(ID);
+	Bucket.LooseBoxes = FMeshBlendBoxList(BoxLists.Num());
+	BoxLists.Add(FBoxListLocation{ID, true, FIntPoint(0, 0)});
+	return Bucket;
+}
+
+uint8 UMeshBlendProcessor::PickBlendID(const FBox& Box, const EAutoBlendOption Option, const UMeshComponent* Owner)
+{
+	int32* Cursor = FindCursor(Option);
+	const int32 FirstID = GetFirstID(Option);
+	// Takes the cursor's value and steps it by 2 through the main range.
+	const auto TakeCandidate = [&]() -> uint8
+	{
+		if (!Cursor)
+		{
+			return 0;
+		}
+		const int32 Candidate = *Cursor;
+		*Cursor = ((Candidate - FirstID + 2) % NumMainIDs) + FirstID;
+		return uint8(Candidate);
+	};
+	// The cell the box would be kept with, and that cell of the candidate's bucket as the overlap
+	// test met it, so adding the box looks nothing up again.
+	FIntPoint OwnCell;
+	const bool bInCell = FBlendValueBucket::GetCellOfBox(Box, OwnCell);
+	const auto TryCandidate = [&](const uint8 Candidate)
+	{
+		FBlendValueBucket& Bucket = FindOrAddBucket(Candidate);
+		const FGridCell* FoundCell = nullptr;
+		if (FindOverlap(Bucket, Box, bInCell ? &OwnCell : nullptr, &FoundCell))
+		{
+			return false;
+		}
+		BucketAddBox(Bucket, Candidate, Box, Owner, bInCell ? &OwnCell : nullptr, const_cast<FGridCell*>(FoundCell));
+		return true;
+	};
+
+	for (int32 Attempt = 0; Attempt < NumMainAttempts; ++Attempt)
+	{
+		const uint8 Candidate = TakeCandidate();
+		if (TryCandidate(Candidate))
+		{
+			return Candidate;
+		}
+	}
+	for (int32 Overflow = 0; Overflow < NumOverflowIDs; ++Overflow)
+	{
+		const uint8 Candidate = Cursor ? uint8(FirstID + NumMainIDs + 1 + Overflow) : 0;
+		if (TryCandidate(Candidate))
+		{
+			return Candidate;
+		}
+	}
+	return TakeCandidate();
+}
+
+bool UMeshBlendProcessor::BucketOverlaps(const FBlendValueBucket& Bucket, const FBox& Box)
+{
+	return FindOverlap(Bucket, Box, nullptr, nullptr);
+}
+
+bool UMeshBlendProcessor::FindOverlap(const FBlendValueBucket& Bucket, const FBox& Box, const FIntPoint* OwnCell, const FGridCell** OutOwnCell)
+{
+	if (Bucket.LooseBoxes.Overlaps(Box))
+	{
+		return true;
+	}
+	const auto CellTouchesBox = [&Box](const FIntPoint& Cell)
+	{
+		FVector2D CellMin;
+		FVector2D CellMax;
+		FBlendValueBucket::GetCellBounds(Cell, CellMin, CellMax);
+		return CellMin.X <= Box.Max.X && Box.Min.X <= CellMax.X && CellMin.Y <= Box.Max.Y && Box.Min.Y <= CellMax.Y;
+	};
+	// The cells the box's XY extent can touch, widened by more than the rounding of the cells'
+	// single-precision borders; looked up one by one unless that is more than walking the cells
+	// there are. Cells exist only within MaxGridCell of the origin (GetCellOfBox), so the range
+	// is clamped there.
+	const auto CellRange = [](const double Min, const double Max, double& OutFirst, double& OutLast)
+	{
+		const double Limit = double(FBlendValueBucket::MaxGridCell) + 1.0;
+		const double Slack = 1.0 + 1.0e-6 * FMath::Max(FMath::Abs(Min), FMath::Abs(Max));
+		OutFirst = FMath::Max(std::floor((Min - Slack) / FBlendValueBucket::CellSize), -Limit);
+		OutLast = FMath::Min(std::floor((Max + Slack) / FBlendValueBucket::CellSize), Limit);
+	};
+	double MinX, MaxX, MinY, MaxY;
+	CellRange(Box.Min.X, Box.Max.X, MinX, MaxX);
+	CellRange(Box.Min.Y, Box.Max.Y, MinY, MaxY);
+	if (MinX > MaxX || MinY > MaxY)
+	{
+		return false;
+	}
+	const double NumCandidates = (MaxX - MinX + 1.0) * (MaxY - MinY + 1.0);
+	if (NumCandidates <= double(Bucket.GridCells.Num()))
+	{
+		for (int32 Y = int32(MinY); Y <= int32(MaxY); ++Y)
+		{
+			for (int32 X = int32(MinX); X <= int32(MaxX); ++X)
+			{
+				const FIntPoint Key(X, Y);
+				const FGridCell* Cell = Bucket.GridCells.Find(Key);
+				if (OwnCell && OutOwnCell && Key == *OwnCell)
+				{
+					*OutOwnCell = Cell;
+				}
+				if (Cell && CellTouchesBox(Key) && Cell->Boxes.Overlaps(Box))
+				{
+					return true;
+				}
+			}
+		}
+		return false;
+	}
+	for (const auto& Pair : Bucket.GridCells)
+	{
+		if (OwnCell && OutOwnCell && Pair.Key == *OwnCell)
+		{
+			*OutOwnCell = &Pair.Value;
+		}
+		if (CellTouchesBox(Pair.Key) && Pair.Value.Boxes.Overlaps(Box))
+		{
+			return true;
+		}
+	}
+	return false;
+}
+
+void UMeshBlendProcessor::BucketAddBox(FBlendValueBucket& Bucket, const uint8 ID, const FBox& Box, const UMeshComponent* Owner, const FIntPoint* BoxCell, FGridCell* KnownCell)
+{
+	FMeshBlendBoxList* List = &Bucket.LooseBoxes;
+	if (BoxCell)
+	{
+		const FIntPoint Cell = *BoxCell;
+		FGridCell* GridCell = KnownCell ? KnownCell : Bucket.GridCells.Find(Cell);
+		if (!GridCell)
+		{
+			GridCell = &Bucket.GridCells.Add(Cell);
+			GridCell->Boxes = FMeshBlendBoxList(BoxLists.Num());
+			BoxLists.Add(FBoxListLocation{ID, false, Cell});
+		}
+		List = &GridCell->Boxes;
+	}
+	const int32 Slot = List->Add(Box);
+	++NumRecordedBoxes;
+	if (Owner)
+	{
+		ComponentBoxes.FindOrAdd(TObjectKey<UMeshComponent>(Owner)).Add(FBoxHandle{List->GetListId(), Slot});
+	}
+}
+
+FMeshBlendBoxList* UMeshBlendProcessor::FindList(const FBoxListLocation& Location)
+{
+	FBlendValueBucket* Bucket = BlendValueBucket.Find(Location.ID);
+	if (!Bucket)
+	{
+		return nullptr;
+	}
+	if (Location.bLoose)
+	{
+		return &Bucket->LooseBoxes;
+	}
+	FGridCell* Cell = Bucket->GridCells.Find(Location.Cell);
+	return Cell ? &Cell->Boxes : nullptr;
+}
+
+void UMeshBlendProcessor::RemoveBoxes(const FComponentBoxList& Boxes)
+{
+	for (const FBoxHandle& Handle : Boxes)
+	{
+		if (FMeshBlendBoxList* List = BoxLists.IsValidIndex(Handle.List) ? FindList(BoxLists[Handle.List]) : nullptr)
+		{
+			List->Remove(Handle.Slot);
+			--NumRecordedBoxes;
+		}
+	}
+}
+
+void UMeshBlendProcessor::ResetBuckets()
+{
+	BlendValueBucket.Empty();
+	BoxLists.Empty();
+	ComponentBoxes.Empty();
+	NumRecordedBoxes = 0;
+}
+
+void UMeshBlendProcessor::ForgetComponent(const UMeshComponent* Component)
+{
+	if (!Component)
+	{
+		return;
+	}
+	const TObjectKey<UMeshComponent> Key(Component);
+	if (const FComponentBoxList* Boxes = ComponentBoxes.Find(Key))
+	{
+		RemoveBoxes(*Boxes);
+		ComponentBoxes.Remove(Key);
+	}
+}
+
+int32 UMeshBlendProcessor::ForgetDestroyedComponents()
+{
+	TArray<TObjectKey<UMeshComponent>> Destroyed;
+	for (const auto& Pair : ComponentBoxes)
+	{
+		if (!Pair.Key.ResolveObjectPtr())
+		{
+			Destroyed.Add(Pair.Key);
+		}
+	}
+	for (const TObjectKey<UMeshComponent>& Key : Destroyed)
+	{
+		RemoveBoxes(ComponentBoxes[Key]);
+		ComponentBoxes.Remove(Key);
+	}
+	return Destroyed.Num();
+}
+
+SIZE_T UMeshBlendProcessor::GetAllocatedSize() const
+{
+	SIZE_T Size = BlendValueBucket.GetAllocatedSize() + BoxLists.GetAllocatedSize() + ComponentBoxes.GetAllocatedSize();
+	for (const auto& Bucket : BlendValueBucket)
+	{
+		Size += Bucket.Value.LooseBoxes.GetAllocatedSize() + Bucket.Value.GridCells.GetAllocatedSize();
+		for (const auto& Cell : Bucket.Value.GridCells)
+		{
+			Size += Cell.Value.Boxes.GetAllocatedSize();
+		}
+	}
+	for (const auto& Pair : ComponentBoxes)
+	{
+		Size += Pair.Value.GetAllocatedSize();
+	}
+	return Size;
+}
+
+void UMeshBlendProcessor::WriteComponent(UMeshComponent* Component, const EAutoBlendOption Option, const int32 SlotIndex)
+{
+	// A component processed again (its tag was taken away) gives up the boxes of its old IDs.
+	ForgetComponent(Component);
+	const FBox LocalBox = MeshBlend::GetMeshLocalBox(Component);
+	const auto ToValue = [](const uint8 ID) { return float(double(ID) / 255.0); };
+	const auto PlaceBox = [&LocalBox](const FTransform& Transform)
+	{
+		// A component without a mesh still gets an ID, for the point it stands at.
+		FBox World = FBox(LocalBox.Min, LocalBox.Max).TransformBy(Transform);
+		World.IsValid = 1;
+		return World;
+	};
+
+	UInstancedStaticMeshComponent* Instanced = Cast<UInstancedStaticMeshComponent>(Component);
+	if (!Instanced)
+	{
+		const uint8 ID = PickBlendID(PlaceBox(Component->GetComponentTransform()), Option, Component);
+		Component->SetCustomPrimitiveDataFloat(SlotIndex, ToValue(ID));
+		return;
+	}
+	const int32 NumInstances = Instanced->GetInstanceCount();
+	if (NumInstances > MaxInstancesPicked)
+	{
+		const float Value = ToValue(PickBlendID(PlaceBox(Instanced->GetComponentTransform()), Option, Component));
+		for (int32 Instance = 0; Instance < NumInstances; ++Instance)
+		{
+			MeshBlend::SetInstanceCustomDataValue(Instanced, Instance, SlotIndex, Value);
+		}
+	}
+	else
+	{
+		for (int32 Instance = 0; Instance < NumInstances; ++Instance)
+		{
+			FTransform InstanceTransform;
+			Instanced->GetInstanceTransform(Instance, InstanceTransform, true);
+			MeshBlend::SetInstanceCustomDataValue(Instanced, Instance, SlotIndex, ToValue(PickBlendID(PlaceBox(InstanceTransform), Option, Component)));
+		}
+	}
+	Instanced->MarkRenderStateDirty();
+}
+
+bool UMeshBlendProcessor::ProcessActor(AActor* Actor, const double Deadline)
+{
+	if (!Actor)
+	{
+		return true;
+	}
+	TArray<UMeshComponent*, TInlineAllocator<8>> Components;
+	Actor->GetComponents(Components);
+	EAutoBlendOption ActorOption = EAutoBlendOption::Disabled;
+	if (!MeshBlend::GetActorBlendOption(Actor, ActorOption))
+	{
+		ActorOption = EAutoBlendOption::Disabled;
+	}
+	for (UMeshComponent* Component : Components)
+	{
+		if (MeshBlend::IsBudgetExceeded(Deadline))
+		{
+			return false;
+		}
+		if (!Component || Component->ComponentHasTag(MeshBlendNames::HasPrimitiveDataTag()))
+		{
+			continue;
+		}
+		const EAutoBlendOption Option = MeshBlend::ResolveComponentBlendOption(Component, ActorOption);
+		if (Option == EAutoBlendOption::Disabled)
+		{
+			continue;
+		}
+		const int32 SlotIndex = Component->GetCustomPrimitiveDataIndexForScalarParameter(MeshBlendNames::AutoBlendIDParameter());
+		if (SlotIndex == INDEX_NONE)
+		{
+			continue;
+		}
+		Component->ComponentTags.Add(MeshBlendNames::HasPrimitiveDataTag());
+		MeshBlend::EnsureInstanceCustomData(Component, SlotIndex);
+		WriteComponent(Component, Option, SlotIndex);
+	}
+	Actor->Tags.Add(MeshBlendNames::HasPrimitiveDataTag());
+	return true;
+}

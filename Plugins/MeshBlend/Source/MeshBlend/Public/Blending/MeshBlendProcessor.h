@@ -1,0 +1,103 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "Blending/AutoBlendOption.h"
+#include "Blending/BlendValueBucket.h"
+#include "UObject/Object.h"
+#include "UObject/ObjectKey.h"
+#include "MeshBlendProcessor.generated.h"
+
+class AActor;
+class UMeshComponent;
+
+/**
+ * Chooses blend IDs so that overlapping meshes of one size class differ, and writes them.
+ *
+ *	UMeshBlendProcessor* Processor = NewObject<UMeshBlendProcessor>(Activator);
+ *	const bool bDone = Processor->ProcessActor(Actor, MeshBlend::GetCurrentTime() + 0.0003);
+ *
+ * Each class walks its 53 main IDs with a cursor in steps of 2 and keeps four overflow IDs; a box
+ * gets the first candidate whose bucket holds no overlapping box, and only when 21 candidates
+ * and the overflow IDs all overlap does it share an ID (then it is not recorded). The cursors
+ * persist for the processor's life. The boxes recorded for a component are forgotten when the
+ * component is reset, processed again or destroyed (ForgetDestroyedComponents), so stale boxes do
+ * not use up the IDs. Game thread.
+ */
+UCLASS()
+class MESHBLEND_API UMeshBlendProcessor : public UObject
+{
+	GENERATED_BODY()
+
+public:
+	static constexpr int32 NumMainIDs = 53;
+	static constexpr int32 NumMainAttempts = 21;
+	static constexpr int32 NumOverflowIDs = 4;
+
+	UMeshBlendProcessor();
+
+	// The first ID of the class's main range (7, 70, 133, 196); 0 above Extra_Large.
+	static int32 GetFirstID(EAutoBlendOption Option);
+	void ResetCursors();
+	int32 GetCursor(EAutoBlendOption Option) const;
+
+	// The ID for a valid world box; records it for the owner (which may be null) unless the ID is
+	// the shared last resort.
+	uint8 PickBlendID(const FBox& Box, EAutoBlendOption Option, const UMeshComponent* Owner = nullptr);
+	// Empties every bucket and forgets every component; the cursors stay.
+	void ResetBuckets();
+	// Forgets the boxes recorded for the component.
+	void ForgetComponent(const UMeshComponent* Component);
+	// Forgets the boxes of components that no longer exist; returns how many components.
+	int32 ForgetDestroyedComponents();
+
+	// Writes blend values for every mesh component of the actor that has none yet, until the
+	// deadline (seconds on MeshBlend::GetCurrentTime) passes; true once every component was
+	// handled (the actor is then tagged), false when stopped, to resume with the next call.
+	bool ProcessActor(AActor* Actor, double Deadline);
+
+	static bool BucketOverlaps(const FBlendValueBucket& Bucket, const FBox& Box);
+
+	int32 GetNumRecordedBoxes() const { return NumRecordedBoxes; }
+	// Bytes held by the buckets and the records of the components.
+	SIZE_T GetAllocatedSize() const;
+
+private:
+	struct FBoxListLocation
+	{
+		uint8 ID = 0;
+		bool bLoose = true;
+		FIntPoint Cell = FIntPoint(0, 0);
+	};
+	struct FBoxHandle
+	{
+		int32 List = INDEX_NONE;
+		int32 Slot = INDEX_NONE;
+	};
+	using FComponentBoxList = TArray<FBoxHandle, TInlineAllocator<1>>;
+
+	int32* FindCursor(EAutoBlendOption Option);
+	FBlendValueBucket& FindOrAddBucket(uint8 ID);
+	// The overlap test, also handing out the bucket's cell OwnCell when it met it.
+	static bool FindOverlap(const FBlendValueBucket& Bucket, const FBox& Box, const FIntPoint* OwnCell, const FGridCell** OutOwnCell);
+	// Adds to the cell BoxCell (the box's own, found by GetCellOfBox; null for a loose box), which
+	// KnownCell is when not null.
+	void BucketAddBox(FBlendValueBucket& Bucket, uint8 ID, const FBox& Box, const UMeshComponent* Owner, const FIntPoint* BoxCell, FGridCell* KnownCell);
+	FMeshBlendBoxList* FindList(const FBoxListLocation& Location);
+	void RemoveBoxes(const FComponentBoxList& Boxes);
+	void WriteComponent(UMeshComponent* Component, EAutoBlendOption Option, int32 SlotIndex);
+
+public:
+	int32 SmallCursor = 7;
+	int32 MediumCursor = 70;
+	int32 LargeCursor = 133;
+	int32 ExtraLargeCursor = 196;
+
+private:
+	UPROPERTY(Transient)
+	TMap<uint8, FBlendValueBucket> BlendValueBucket;
+
+	// Where each list of boxes lives, by the id the list was given.
+	TArray<FBoxListLocation> BoxLists;
+	TMap<TObjectKey<UMeshComponent>, FComponentBoxList> ComponentBoxes;
+	int32 NumRecordedBoxes = 0;
+};

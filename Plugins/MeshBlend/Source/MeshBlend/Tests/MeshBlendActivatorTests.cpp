@@ -1,0 +1,247 @@
+#include "Activator/MeshBlendActivator.h"
+#include "Blending/MeshBlendProcessor.h"
+#include "Engine/Level.h"
+#include "Grid/PCGPartitionActor.h"
+#include "MeshBlendTestWorld.h"
+#include "PCGVolume.h"
+#include "Rendering/MeshBlendConsoleVariables.h"
+
+namespace
+{
+	class FMeshBlendActivatorTest : public FMeshBlendTestWorld
+	{
+	protected:
+		void SetUp() override
+		{
+			FMeshBlendTestWorld::SetUp();
+			MeshBlendCVars::Enable->Set(true);
+			MeshBlendCVars::PCG->Set(true);
+			World->ViewLocationsRenderedLastFrame.Add(FVector(0));
+		}
+		void TearDown() override
+		{
+			MeshBlendCVars::Enable->Set(true);
+			MeshBlendCVars::PCG->Set(true);
+			FMeshBlendTestWorld::TearDown();
+		}
+		AMeshBlendActivator* SpawnActivator()
+		{
+			AMeshBlendActivator* Activator = World->SpawnActor<AMeshBlendActivator>();
+			// A large budget: the manual clock does not move unless a test steps it.
+			Activator->ProcessBudget = 1000.0f;
+			return Activator;
+		}
+		void TickUntilIdle(AMeshBlendActivator* Activator, int32 MaxTicks = 20)
+		{
+			for (int32 Tick = 0; Tick < MaxTicks; ++Tick)
+			{
+				Activator->Tick(1.0f / 30.0f);
+			}
+		}
+		static bool HasData(const AActor* Actor)
+		{
+			return Actor->Tags.Contains(MeshBlendNames::HasPrimitiveDataTag());
+		}
+	};
+}
+
+TEST_F(FMeshBlendActivatorTest, BlendsLevelAndSpawnedActorsAndSkipsTheRest)
+{
+	AActor* Placed = SpawnMeshActor(FVector(0));
+	AActor* Untagged = SpawnMeshActor(FVector(0), {});
+	AMeshBlendActivator* Activator = SpawnActivator();
+	TickUntilIdle(Activator);
+	AActor* Spawned = SpawnMeshActor(FVector(50, 0, 0));
+	TickUntilIdle(Activator);
+	EXPECT_TRUE(HasData(Placed));
+	EXPECT_TRUE(HasData(Spawned));
+	EXPECT_FALSE(HasData(Untagged));
+	EXPECT_NE(GetBlendID(Cast<UPrimitiveComponent>(Placed->GetComponents()[0])), GetBlendID(Cast<UPrimitiveComponent>(Spawned->GetComponents()[0])));
+	EXPECT_EQ(Activator->GetNumActorsToCheck(), 0);
+	EXPECT_EQ(AMeshBlendActivator::FindActivator(World), Activator);
+}
+
+TEST_F(FMeshBlendActivatorTest, WithoutViewLocationsNothingIsProcessed)
+{
+	AActor* Placed = SpawnMeshActor(FVector(0));
+	World->ViewLocationsRenderedLastFrame.Reset();
+	AMeshBlendActivator* Activator = SpawnActivator();
+	TickUntilIdle(Activator);
+	EXPECT_FALSE(HasData(Placed));
+}
+
+TEST_F(FMeshBlendActivatorTest, SwitchingEnableOffResetsAndBackOnRequeuesEveryActorAtOnce)
+{
+	TArray<AActor*> Actors;
+	for (int32 Index = 0; Index < 5; ++Index)
+	{
+		Actors.Add(SpawnMeshActor(FVector(Index * 1000.0, 0, 0)));
+	}
+	AMeshBlendActivator* Activator = SpawnActivator();
+	TickUntilIdle(Activator);
+	for (AActor* Actor : Actors)
+	{
+		EXPECT_TRUE(HasData(Actor));
+	}
+
+	MeshBlendCVars::Enable->Set(false);
+	Activator->Tick(0.f);
+	EXPECT_FALSE(Activator->IsBlending());
+	EXPECT_EQ(Activator->GetNumQueuedItems(), World->GetActors().Num()) << "a reset item for every actor of the world";
+	Activator->Tick(0.f);
+	EXPECT_EQ(Activator->GetNumQueuedItems(), World->GetActors().Num()) << "nothing runs while disabled";
+	EXPECT_TRUE(HasData(Actors[0]));
+
+	MeshBlendCVars::Enable->Set(true);
+	Activator->Tick(0.f);
+	EXPECT_TRUE(Activator->IsBlending());
+	EXPECT_EQ(Activator->GetNumQueuedItems(), 0);
+	EXPECT_EQ(Activator->GetNumActorsToCheck(), 5);
+	for (AActor* Actor : Actors)
+	{
+		EXPECT_FALSE(HasData(Actor));
+		EXPECT_EQ(GetBlendValue(Cast<UPrimitiveComponent>(Actor->GetComponents()[0])), 0.0f);
+	}
+	TickUntilIdle(Activator);
+	EXPECT_TRUE(HasData(Actors[4]));
+}
+
+TEST_F(FMeshBlendActivatorTest, ALevelCutByTheBudgetResumesAtTheActorItStoppedAt)
+{
+	// The actors exist before the activator listens for spawns, so only the level brings them in.
+	ULevel* Level = NewObject<ULevel>(World);
+	TArray<AActor*> Actors;
+	for (int32 Index = 0; Index < 10; ++Index)
+	{
+		Actors.Add(SpawnMeshActor(FVector(Index * 1000.0, 0, 0), {FName(TEXT("AutoBlend_Small"))}, Level));
+	}
+	AMeshBlendActivator* Activator = SpawnActivator();
+	World->AddToWorld(Level);
+	EXPECT_EQ(Activator->GetNumLevelsToProcess(), 2);
+
+	// Clock reads: the tick's, the persistent level's and one after its activator, then the new
+	// level's and one after each of its actors; the one after the 4th is past the deadline.
+	Activator->ProcessBudget = 1.0f;
+	Time.SetStepPerRead(0.00015);
+	Activator->Tick(0.f);
+	Time.SetStepPerRead(0.0);
+	const auto CountKnown = [&]()
+	{
+		int32 Known = 0;
+		for (AActor* Actor : Actors)
+		{
+			Known += Activator->IsKnownActor(Actor) ? 1 : 0;
+		}
+		return Known;
+	};
+	EXPECT_EQ(CountKnown(), 4);
+	EXPECT_EQ(Activator->GetNumLevelsToProcess(), 1);
+	const int32 Queued = Activator->GetNumQueuedItems();
+
+	Activator->ProcessBudget = 1000.0f;
+	Activator->Tick(0.f);
+	EXPECT_EQ(CountKnown(), 10);
+	EXPECT_EQ(Activator->GetNumLevelsToProcess(), 0);
+	EXPECT_EQ(Queued, 5) << "the activator and the first four";
+	TickUntilIdle(Activator);
+	for (AActor* Actor : Actors)
+	{
+		int32 Count = 0;
+		for (const FName Tag : Actor->Tags)
+		{
+			Count += Tag == MeshBlendNames::HasPrimitiveDataTag() ? 1 : 0;
+		}
+		EXPECT_EQ(Count, 1) << "queued and blended once";
+	}
+}
+
+TEST_F(FMeshBlendActivatorTest, WatchedPartitionActorsAreRequeuedOnceWhenTheirInstancesChange)
+{
+	AMeshBlendActivator* Activator = SpawnActivator();
+	APCGPartitionActor* Partition = World->SpawnActor<APCGPartitionActor>();
+	Partition->Tags.Add(FName(TEXT("AutoBlend_Small")));
+	UInstancedStaticMeshComponent* Instanced = AddMeshComponent<UInstancedStaticMeshComponent>(Partition, FVector(0));
+	for (int32 Index = 0; Index < 40; ++Index)
+	{
+		Instanced->AddInstance(FTransform(FVector(Index * 1000.0, 0, 0)));
+	}
+	// Long enough for one scan to meet the blended component.
+	TickUntilIdle(Activator, 105);
+	EXPECT_EQ(Activator->GetPooledActors().GetNumWatchedActors(), 1);
+	EXPECT_EQ(Activator->GetPooledActors().GetNumBoundMeshComponents(), 1);
+	ASSERT_TRUE(HasData(Partition));
+
+	for (int32 Index = 40; Index < 55; ++Index)
+	{
+		Instanced->AddInstance(FTransform(FVector(Index * 1000.0, 0, 0)));
+	}
+	int32 Ticks = 0;
+	while (Ticks < 101 && Instanced->PerInstanceSMCustomData.Last() == 0.0f)
+	{
+		Activator->Tick(0.f);
+		++Ticks;
+	}
+	EXPECT_LE(Ticks, 100) << "the next scan requeues it";
+	EXPECT_NE(Instanced->PerInstanceSMCustomData.Last(), 0.0f);
+	TickUntilIdle(Activator, 3);
+	EXPECT_TRUE(Instanced->ComponentHasTag(MeshBlendNames::HasPrimitiveDataTag()));
+	EXPECT_EQ(Activator->GetProcessor()->GetNumRecordedBoxes(), 55) << "the 40 old boxes were forgotten";
+
+	const TArray<float> Written = Instanced->PerInstanceSMCustomData;
+	TickUntilIdle(Activator, 110);
+	EXPECT_EQ(Instanced->PerInstanceSMCustomData, Written) << "not requeued at the scan after";
+}
+
+TEST_F(FMeshBlendActivatorTest, NothingIsWatchedWithThePCGSwitchOff)
+{
+	MeshBlendCVars::PCG->Set(false);
+	AMeshBlendActivator* Activator = SpawnActivator();
+	Activator->Tick(0.f);
+	World->SpawnActor<APCGVolume>();
+	TickUntilIdle(Activator, 3);
+	EXPECT_EQ(Activator->GetPooledActors().GetNumWatchedActors(), 0);
+	MeshBlendCVars::PCG->Set(true);
+	World->SpawnActor<APCGVolume>();
+	TickUntilIdle(Activator, 3);
+	EXPECT_EQ(Activator->GetPooledActors().GetNumWatchedActors(), 1);
+}
+
+TEST(MeshBlendPooledActors, AScanCutByTheBudgetContinuesAndDestroyedComponentsArePruned)
+{
+	FMonotonicClock::FScopedManualTime Time(10.0);
+	FMeshBlendPooledActors Pool;
+	UWorld* World = UWorld::CreateWorld(EWorldType::Game, false);
+	TArray<AActor*> Seen;
+	Pool.OnActorChanged = FOnMeshBlendPooledActorChanged::CreateLambda([&Seen](AActor* Actor) { Seen.Add(Actor); });
+	for (int32 Index = 0; Index < 4; ++Index)
+	{
+		AActor* Actor = World->SpawnActor<AActor>();
+		UStaticMeshComponent* Component = NewObject<UStaticMeshComponent>(Actor);
+		Actor->AddOwnedComponent(Component);
+		Pool.AddWatchedActor(Actor);
+		Pool.AddWatchedActor(Actor);
+	}
+	EXPECT_EQ(Pool.GetNumWatchedActors(), 4);
+	// Two actors fit before the deadline.
+	Time.SetStepPerRead(1.0);
+	EXPECT_FALSE(Pool.TickWatchedActors(Time.Get() + 1.5));
+	EXPECT_EQ(Seen.Num(), 2);
+	Time.SetStepPerRead(0.0);
+	EXPECT_TRUE(Pool.TickWatchedActors(Time.Get() + 1.0));
+	EXPECT_EQ(Seen.Num(), 4);
+	EXPECT_EQ(Pool.GetNumBoundMeshComponents(), 4);
+
+	// The next 99 calls only count; the 100th scans again and drops what is gone.
+	World->DestroyActor(World->GetActors()[0]);
+	for (int32 Call = 0; Call < 99; ++Call)
+	{
+		EXPECT_TRUE(Pool.TickWatchedActors(Time.Get()));
+		EXPECT_FALSE(Pool.HasJustFinishedScan());
+	}
+	EXPECT_TRUE(Pool.TickWatchedActors(Time.Get() + 1.0));
+	EXPECT_TRUE(Pool.HasJustFinishedScan());
+	EXPECT_EQ(Pool.GetNumWatchedActors(), 3);
+	EXPECT_EQ(Pool.GetNumBoundMeshComponents(), 3);
+	EXPECT_EQ(Seen.Num(), 4) << "unchanged components are not a change";
+	World->DestroyWorld(false);
+}

@@ -1,0 +1,163 @@
+#include "Blending/MeshBlendProcessor.h"
+#include "MeshBlendTestWorld.h"
+
+namespace
+{
+	// Rooted: a test may collect garbage while it still picks.
+	UMeshBlendProcessor* NewProcessor()
+	{
+		UMeshBlendProcessor* Processor = NewObject<UMeshBlendProcessor>();
+		Processor->AddToRoot();
+		return Processor;
+	}
+
+	FBox BoxAt(const FVector& Center, const double HalfSize = 10.0)
+	{
+		return FBox(Center - FVector(HalfSize), Center + FVector(HalfSize));
+	}
+}
+
+TEST(MeshBlendProcessor, FirstPicksWalkTheMainRangeInStepsOfTwoWhateverTheBoxes)
+{
+	UMeshBlendProcessor* Processor = NewProcessor();
+	TArray<int32> Expected;
+	for (int32 ID = 7; ID <= 59; ID += 2)
+	{
+		Expected.Add(ID);
+	}
+	for (int32 ID = 8; ID <= 58; ID += 2)
+	{
+		Expected.Add(ID);
+	}
+	TArray<int32> Picked;
+	for (int32 Index = 0; Index < 53; ++Index)
+	{
+		// Far apart: every bucket accepts, yet the cursor moves on.
+		Picked.Add(Processor->PickBlendID(BoxAt(FVector(Index * 100000.0, 0, 0)), EAutoBlendOption::Small));
+	}
+	EXPECT_EQ(Picked, Expected);
+	EXPECT_EQ(Processor->PickBlendID(BoxAt(FVector(-1e6, 0, 0)), EAutoBlendOption::Small), 7);
+}
+
+TEST(MeshBlendProcessor, OverlappingBoxesTakeMainThenOverflowIDsThenShareTheCursorsValue)
+{
+	struct FCase
+	{
+		EAutoBlendOption Option;
+		int32 FirstID;
+	};
+	for (const FCase& Case : {FCase{EAutoBlendOption::Small, 7}, FCase{EAutoBlendOption::Medium, 70}, FCase{EAutoBlendOption::Large, 133}, FCase{EAutoBlendOption::Extra_Large, 196}})
+	{
+		UMeshBlendProcessor* Processor = NewProcessor();
+		TSet<int32> Main;
+		for (int32 Index = 0; Index < 53; ++Index)
+		{
+			Main.Add(Processor->PickBlendID(BoxAt(FVector(Index * 0.1, 0, 0)), Case.Option));
+		}
+		EXPECT_EQ(Main.Num(), 53);
+		for (int32 Overflow = 0; Overflow < 4; ++Overflow)
+		{
+			EXPECT_EQ(Processor->PickBlendID(BoxAt(FVector(0)), Case.Option), Case.FirstID + 54 + Overflow);
+		}
+		const int32 Recorded = Processor->GetNumRecordedBoxes();
+		// The last resort is the cursor after its 21 rejected candidates.
+		int32 Cursor = Processor->GetCursor(Case.Option);
+		for (int32 Attempt = 0; Attempt < 21; ++Attempt)
+		{
+			Cursor = ((Cursor - Case.FirstID + 2) % 53) + Case.FirstID;
+		}
+		EXPECT_EQ(Processor->PickBlendID(BoxAt(FVector(0)), Case.Option), Cursor);
+		EXPECT_EQ(Processor->GetNumRecordedBoxes(), Recorded) << "the last resort is not recorded";
+	}
+}
+
+TEST(MeshBlendProcessor, OverlapRulesAcrossCellsAndBorders)
+{
+	UMeshBlendProcessor* Processor = NewProcessor();
+	// Centre in cell (0, 0) but crossing x = 20000: kept loose, still found from the next cell.
+	const FBox Straddling(FVector(19990, 100, 0), FVector(20010, 120, 10));
+	const uint8 ID = Processor->PickBlendID(Straddling, EAutoBlendOption::Small);
+	Processor->ResetCursors();
+	EXPECT_NE(Processor->PickBlendID(FBox(FVector(20005, 110, 0), FVector(20030, 115, 5)), EAutoBlendOption::Small), ID);
+
+	// Touching boxes overlap; boxes apart on Z alone do not.
+	UMeshBlendProcessor* Touching = NewProcessor();
+	const uint8 First = Touching->PickBlendID(FBox(FVector(0, 0, 0), FVector(10, 10, 10)), EAutoBlendOption::Medium);
+	Touching->ResetCursors();
+	EXPECT_NE(Touching->PickBlendID(FBox(FVector(10, 0, 0), FVector(20, 10, 10)), EAutoBlendOption::Medium), First);
+	Touching->ResetCursors();
+	EXPECT_EQ(Touching->PickBlendID(FBox(FVector(0, 0, 11), FVector(10, 10, 20)), EAutoBlendOption::Medium), First);
+
+	// With more cells in the bucket than the query can touch, the touched cells are looked up
+	// by key: a box in cell (1, 0) is found from across the border.
+	UMeshBlendProcessor* Looked = NewProcessor();
+	for (int32 Cell = 0; Cell < 12; ++Cell)
+	{
+		Looked->ResetCursors();
+		EXPECT_EQ(Looked->PickBlendID(BoxAt(FVector(10000.0 + 40000.0 * Cell, 90000.0, 0)), EAutoBlendOption::Small), 7);
+	}
+	Looked->ResetCursors();
+	EXPECT_EQ(Looked->PickBlendID(FBox(FVector(20010, 100, 0), FVector(20030, 120, 10)), EAutoBlendOption::Small), 7);
+	Looked->ResetCursors();
+	EXPECT_NE(Looked->PickBlendID(FBox(FVector(19980, 100, 0), FVector(20010, 120, 10)), EAutoBlendOption::Small), 7);
+
+	// Boxes far out of the grid's reach are loose rather than overflowing a cell key.
+	UMeshBlendProcessor* Far = NewProcessor();
+	const uint8 FarID = Far->PickBlendID(BoxAt(FVector(1e25, 0, 0)), EAutoBlendOption::Small);
+	Far->ResetCursors();
+	EXPECT_NE(Far->PickBlendID(BoxAt(FVector(1e25, 0, 0)), EAutoBlendOption::Small), FarID);
+}
+
+TEST(MeshBlendProcessor, ResetBucketsKeepsTheCursorsAndOptionsAboveExtraLargeGetZero)
+{
+	UMeshBlendProcessor* Processor = NewProcessor();
+	Processor->PickBlendID(BoxAt(FVector(0)), EAutoBlendOption::Small);
+	Processor->PickBlendID(BoxAt(FVector(0)), EAutoBlendOption::Small);
+	Processor->ResetBuckets();
+	EXPECT_EQ(Processor->GetNumRecordedBoxes(), 0);
+	EXPECT_EQ(Processor->PickBlendID(BoxAt(FVector(0)), EAutoBlendOption::Small), 11);
+	EXPECT_EQ(Processor->PickBlendID(BoxAt(FVector(0)), EAutoBlendOption::Disabled), 0);
+	EXPECT_EQ(Processor->PickBlendID(BoxAt(FVector(0)), EAutoBlendOption::Disabled), 0);
+	EXPECT_EQ(Processor->PickBlendID(BoxAt(FVector(0)), EAutoBlendOption(7)), 0);
+}
+
+class FMeshBlendProcessorForgetTest : public FMeshBlendTestWorld
+{
+};
+
+TEST_F(FMeshBlendProcessorForgetTest, ForgottenComponentsFreeTheirIDsForOverlappingMeshes)
+{
+	// 57 overlapping meshes fill the 53 main and 4 overflow IDs of the class; without forgetting,
+	// refreshing them would leave only the shared last resort.
+	UMeshBlendProcessor* Processor = NewProcessor();
+	TArray<UStaticMeshComponent*> Components;
+	AActor* Actor = SpawnMeshActor(FVector(0));
+	for (int32 Index = 0; Index < 57; ++Index)
+	{
+		UStaticMeshComponent* Component = AddMeshComponent(Actor, FVector(Index, 0, 0));
+		Processor->PickBlendID(Component->CalcBounds(Component->GetComponentTransform()).GetBox(), EAutoBlendOption::Small, Component);
+		Components.Add(Component);
+	}
+	EXPECT_EQ(Processor->GetNumRecordedBoxes(), 57);
+	// The cursor stands at the 32nd ID of its walk (53 steps, then 21 for each overflow pick), so
+	// the meshes that hold the next ten are refreshed.
+	for (int32 Index = 31; Index < 41; ++Index)
+	{
+		Processor->ForgetComponent(Components[Index]);
+	}
+	EXPECT_EQ(Processor->GetNumRecordedBoxes(), 47);
+	TSet<int32> Fresh;
+	for (int32 Index = 31; Index < 41; ++Index)
+	{
+		const int32 ID = Processor->PickBlendID(BoxAt(FVector(0)), EAutoBlendOption::Small, Components[Index]);
+		EXPECT_FALSE(Fresh.Contains(ID));
+		Fresh.Add(ID);
+	}
+	EXPECT_EQ(Processor->GetNumRecordedBoxes(), 57) << "each refreshed mesh found a free ID";
+
+	// A destroyed component's boxes go at the next sweep.
+	World->DestroyActor(Actor);
+	CollectGarbage();
+	EXPECT_EQ(Processor->ForgetDestroyedComponents(), 57);
+	EXPECT_EQ(Processor->GetNumRecordedBoxes(), 0);
+}
