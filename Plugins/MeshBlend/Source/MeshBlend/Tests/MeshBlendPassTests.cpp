@@ -7,6 +7,8 @@
 #include "RenderingThread.h"
 #include "RHIGlobals.h"
 #include "SceneRendering.h"
+#include "TestSkips.h"
+#include "UObject/UObjectGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +188,12 @@ TEST_F(FMeshBlendPassTest, WithBlendingOffTheFrameHasNoPass)
 
 TEST(MeshBlendSubSystem, OwnsTheExtensionFromEngineStartToShutDownAndBindsNoNoiseWithoutTheAsset)
 {
+	// The content test loads the plug-in's noise texture, which then stays in this process.
+	if (FindPackage(nullptr, TEXT("/MeshBlend/Materials/TilingNoise05")))
+	{
+		RunThisTestInAProcessOfItsOwn();
+		return;
+	}
 	UEngine* Engine = NewObject<UEngine>();
 	Engine->AddToRoot();
 	Engine->bOpenGameWorldOnInit = false;
