@@ -290,7 +290,6 @@ public:
 	bool bBuffersCreated = false;
 
 private:
-	struct FFluidSubstep;
 	/** The current (false) or next (true) fluid velocity buffer of this substep. */
 	FKavriPBDPooledBuffer& GetFluidVelocity(bool bNext)
 	{
