@@ -3,15 +3,15 @@
 // movement tick, and a Far character's shared tick against ticking its parts directly.
 
 #include "Components/SkeletalMeshComponent.h"
-#include "CoreGlobals.h"
 #include "Engine/World.h"
 #include "GameFramework/Controller.h"
-#include "HAL/PlatformTLS.h"
 #include "KavriCharacter.h"
 #include "KavriCharacterMovementComponent.h"
 #include "KavriSignificanceSubsystem.h"
 #include "UObject/Class.h"
 #include "UObject/UObjectGlobals.h"
+
+#include "GameThreadBenchmarkMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -174,14 +174,5 @@ namespace
 
 int main(int argc, char** argv)
 {
-	GGameThreadId = FPlatformTLS::GetCurrentThreadId();
-	GIsGameThreadIdInitialized = true;
-	benchmark::Initialize(&argc, argv);
-	if (benchmark::ReportUnrecognizedArguments(argc, argv))
-	{
-		return 1;
-	}
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
-	return 0;
+	return RunGameThreadBenchmarks(argc, argv);
 }

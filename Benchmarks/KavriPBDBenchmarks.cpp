@@ -4,11 +4,11 @@
 // per particle against the element sizes of the per-particle buffers. The task scheduler is not
 // started, so every pass runs on the calling thread: the rates are per core.
 
-#include "CoreGlobals.h"
-#include "HAL/PlatformTLS.h"
 #include "RenderGraphUtils.h"
 #include "RHICommandList.h"
 #include "Solver/KavriPBDGpuSolver.h"
+
+#include "GameThreadBenchmarkMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -322,14 +322,5 @@ namespace
 
 int main(int argc, char** argv)
 {
-	GGameThreadId = FPlatformTLS::GetCurrentThreadId();
-	GIsGameThreadIdInitialized = true;
-	benchmark::Initialize(&argc, argv);
-	if (benchmark::ReportUnrecognizedArguments(argc, argv))
-	{
-		return 1;
-	}
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
-	return 0;
+	return RunGameThreadBenchmarks(argc, argv);
 }

@@ -112,15 +112,6 @@ namespace
 			return false;
 		}
 		Harvest();
-		if (GScene.NumFrames > 0 && GScene.NumFrames % ReportEvery == 0)
-		{
-			Report();
-		}
-		if (GScene.NumFrames >= SceneFrames)
-		{
-			Stop(true);
-			return false;
-		}
 		const UKavriPBDSettings& Settings = *GetDefault<UKavriPBDSettings>();
 		const TSharedRef<FKavriPBDStepInput, ESPMode::ThreadSafe> Input = MakeStepInput(Settings, GScene.Block);
 		const int32 Budget = FMath::Max(Settings.MaxEmitPerStep, 64) * FMath::Min(Input->NumSubsteps, KavriPBD::MaxSubstepsPerStep);
@@ -129,6 +120,16 @@ namespace
 		GScene.PendingEmits.RemoveAt(0, NumEmit);
 		EnqueueKavriPBDStep(GScene.Solver.ToSharedRef(), Input, nullptr);
 		++GScene.NumFrames;
+		// The snapshot harvested above is at least a step old; the report says what it saw.
+		if (GScene.NumFrames % ReportEvery == 0)
+		{
+			Report();
+		}
+		if (GScene.NumFrames >= SceneFrames)
+		{
+			Stop(true);
+			return false;
+		}
 		return true;
 	}
 
