@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -102,7 +103,7 @@ namespace
 	}
 
 	// One fluid substep (kill and compact, predict, grid sort, three constraint iterations,
-	// velocity, viscosity, settle) of the block once it has settled for a second.
+	// velocity, viscosity, settle) of the block at rest spacing.
 	void BM_FluidSubstep(benchmark::State& State)
 	{
 		FKavriPBDGpuSolver Solver(MakeConfig());
@@ -117,12 +118,23 @@ namespace
 		}
 		RunStep(Solver, Input);
 		Input.Emits.Reset();
-		for (int32 Step = 0; Step < 30; ++Step)
+		// Every measured substep starts from the block just emitted, so each sees the same neighbours as the reference.
+		const TArray<FKavriPBDPooledBuffer*> StateBuffers = {&Solver.FluidPos, &Solver.FluidVelA, &Solver.FluidVelB, &Solver.FluidPred, &Solver.FluidInfo,
+			&Solver.FluidActiveList, &Solver.FluidFreeList, &Solver.FluidStepCounters};
+		std::vector<std::vector<uint8>> Saved;
+		for (const FKavriPBDPooledBuffer* Slot : StateBuffers)
 		{
-			RunStep(Solver, Input);
+			const uint8* Data = Slot->Pooled->GetRHI()->GetData();
+			Saved.emplace_back(Data, Data + Slot->Pooled->GetSize());
 		}
 		for (auto _ : State)
 		{
+			State.PauseTiming();
+			for (int32 Index = 0; Index < StateBuffers.Num(); ++Index)
+			{
+				std::memcpy(StateBuffers[Index]->Pooled->GetRHI()->GetData(), Saved[Index].data(), Saved[Index].size());
+			}
+			State.ResumeTiming();
 			RunStep(Solver, Input);
 		}
 		State.SetItemsProcessed(State.iterations() * NumParticles);
@@ -260,11 +272,18 @@ namespace
 		FKavriPBDGrid Grid;
 		Grid.NumCells = 4 * NumParticles;
 		Grid.NumItems = NumParticles;
+		// The positions live in a pooled buffer, as the solver's predicted positions do.
+		TRefCountPtr<FRDGPooledBuffer> PositionBuffer;
+		{
+			FRDGBuilder GraphBuilder(CmdList());
+			PositionBuffer = GraphBuilder.ConvertToExternalBuffer(
+				CreateStructuredBuffer(GraphBuilder, TEXT("Positions"), 16, NumParticles, Positions.data(), uint64(NumParticles) * 16));
+			GraphBuilder.Execute();
+		}
 		for (auto _ : State)
 		{
 			FRDGBuilder GraphBuilder(CmdList());
-			FRDGBufferRef Buffer = CreateStructuredBuffer(GraphBuilder, TEXT("Positions"), 16, NumParticles, Positions.data(), uint64(NumParticles) * 16);
-			FKavriPBDGpuSolver::AddGridSortPasses(GraphBuilder, Grid, Buffer, nullptr, nullptr, H, nullptr, NumParticles);
+			FKavriPBDGpuSolver::AddGridSortPasses(GraphBuilder, Grid, GraphBuilder.RegisterExternalBuffer(PositionBuffer), nullptr, nullptr, H, nullptr, NumParticles);
 			GraphBuilder.Execute();
 		}
 		State.SetItemsProcessed(State.iterations() * NumParticles);
