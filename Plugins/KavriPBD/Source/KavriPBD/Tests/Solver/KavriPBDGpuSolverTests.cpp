@@ -236,3 +236,58 @@ TEST_F(FKavriPBDSolverTest, AStepWithoutPositiveSubstepTimeRunsNoSubstep)
 		EXPECT_EQ(NumLive(Solver), 0u);
 	}
 }
+
+TEST_F(FKavriPBDSolverTest, AViewsDistanceFieldIsCapturedOnlyWhenUsableAndThenCollidedWith)
+{
+	FKavriPBDGpuSolver Solver(SmallConfig());
+	// A floor at world height 0, in a volume of 1 cm voxels around the origin.
+	const TSharedPtr<FGlobalDistanceFieldVolume> Volume = MakeShared<FGlobalDistanceFieldVolume>(FVector3f(-20.f, -20.f, -10.f), 1.f, FIntVector(41, 41, 61), 0.f);
+	for (int32 Z = 0; Z < 61; ++Z)
+	{
+		for (int32 Y = 0; Y < 41; ++Y)
+		{
+			for (int32 X = 0; X < 41; ++X)
+			{
+				Volume->At(FIntVector(X, Y, Z)) = float(Z) - 10.f;
+			}
+		}
+	}
+	FGlobalDistanceFieldParameterData Data;
+	Data.NumGlobalSDFClipmaps = 1;
+	Data.Textures[0] = Volume;
+	Data.Textures[1] = Volume;
+	Solver.CaptureGlobalDistanceField(Data, FVector(0.0, 0.0, 0.0));
+	EXPECT_FALSE(Solver.bGlobalDistanceFieldValid); // the coverage texture is missing
+	Data.Textures[2] = Volume;
+	Solver.CaptureGlobalDistanceField(Data, FVector(1.0, 2.0, 3.0));
+	EXPECT_TRUE(Solver.bGlobalDistanceFieldValid);
+
+	FKavriPBDStepInput Input = MakeInput();
+	Input.SimOrigin = FVector(-1.0, -2.0, -3.0);
+	Input.bGlobalDistanceFieldCollision = 1;
+	Input.GlobalDistanceFieldBias = 0.5f;
+	for (int32 Index = 0; Index < 100; ++Index)
+	{
+		Input.Emits.Add(MakeEmit(FVector3f(float(Index % 10) * 1.5f - 7.f, float(Index / 10) * 1.5f - 7.f, 6.f)));
+	}
+	FKavriPBDFluidParameters Parameters;
+	Solver.FillGlobalDistanceFieldParameters(Input, Parameters);
+	EXPECT_EQ(Parameters.bUseGDF, 1u);
+	EXPECT_EQ(Parameters.GDFOriginTranslated, FVector3f(0.f, 0.f, 0.f));
+	for (int32 Step = 0; Step < 90; ++Step)
+	{
+		RunStep(Solver, Input);
+		Input.Emits.Reset();
+	}
+	ASSERT_EQ(NumLive(Solver), 100u);
+	for (const FVector3f& Position : LivePositions(Solver))
+	{
+		// The field's floor is at translated height 0: particles rest a radius and the bias above it.
+		EXPECT_GE(Position.Z, 0.3f * 1.2f + 0.5f - 0.05f);
+		EXPECT_LT(Position.Z, 2.f);
+	}
+	Input.bGlobalDistanceFieldCollision = 0;
+	Solver.FillGlobalDistanceFieldParameters(Input, Parameters);
+	EXPECT_EQ(Parameters.bUseGDF, 0u);
+	EXPECT_EQ(Parameters.GDF.PageAtlas, nullptr);
+}
