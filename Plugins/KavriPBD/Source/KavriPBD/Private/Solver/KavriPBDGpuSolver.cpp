@@ -116,12 +116,9 @@ FKavriPBDGpuSolver::FKavriPBDGpuSolver(const FKavriPBDSolverConfig& InConfig)
 	}
 }
 
-FKavriPBDGpuSolver::~FKavriPBDGpuSolver()
-{
-	// The queues free what the game thread did not drain with their nodes.
-	ReadbackRing.Empty();
-	GlobalDistanceFieldData = FGlobalDistanceFieldParameterData();
-}
+// The members release everything: the readback ring, the held distance field, every pooled
+// buffer, and the queues free the items the game thread did not drain with their nodes.
+FKavriPBDGpuSolver::~FKavriPBDGpuSolver() = default;
 
 void FKavriPBDGpuSolver::EnsureBuffers(FRDGBuilder& GraphBuilder)
 {

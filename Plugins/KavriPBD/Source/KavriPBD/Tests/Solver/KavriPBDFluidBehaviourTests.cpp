@@ -51,11 +51,17 @@ INSTANTIATE_TEST_SUITE_P(InOrderAndShuffled, FKavriPBDFluidBehaviourTest, testin
 
 namespace
 {
-	// Sanitized and unoptimised builds run the block at an eighth of the size.
+	// Sanitized and unoptimised builds run smaller blocks for a shorter time.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(NDEBUG)
 	constexpr int32 FullBlockSide = 8;
+	constexpr int32 FullBlockSteps = 30;
+	constexpr int32 SmallBlockSteps = 20;
+	constexpr int32 IterationCounts[] = {1, 8};
 #else
 	constexpr int32 FullBlockSide = 16;
+	constexpr int32 FullBlockSteps = 120;
+	constexpr int32 SmallBlockSteps = 60;
+	constexpr int32 IterationCounts[] = {1, 2, 4, 8};
 #endif
 
 	// The mean density error of a block at rest spacing in a box after Steps steps under gravity.
@@ -99,10 +105,10 @@ namespace
 	}
 }
 
-// A 16-high block in a box for 2 s: the density constraint holds it within 3% of its rest density.
+// A 16-high block in a box for 2 s (smaller and shorter in slow builds): the density constraint holds it within 3% of its rest density.
 TEST_F(FKavriPBDSolverTest, ABlockInABoxStaysNearlyIncompressible)
 {
-	const double Mean = SettleBlock(FullBlockSide, 4, 120);
+	const double Mean = SettleBlock(FullBlockSide, 4, FullBlockSteps);
 	RecordProperty("MeanDensityError", TCHAR_TO_UTF8(*FString::Printf(TEXT("%.4f"), Mean)));
 	EXPECT_LE(Mean, 0.03);
 }
@@ -111,9 +117,9 @@ TEST_F(FKavriPBDSolverTest, ABlockInABoxStaysNearlyIncompressible)
 TEST_F(FKavriPBDSolverTest, MoreIterationsKeepABlockCloserToItsRestDensity)
 {
 	double Previous = 1.0e9;
-	for (const int32 Iterations : {1, 2, 4, 8})
+	for (const int32 Iterations : IterationCounts)
 	{
-		const double Mean = SettleBlock(8, Iterations, 60);
+		const double Mean = SettleBlock(8, Iterations, SmallBlockSteps);
 		EXPECT_LT(Mean, Previous) << Iterations;
 		Previous = Mean;
 	}
