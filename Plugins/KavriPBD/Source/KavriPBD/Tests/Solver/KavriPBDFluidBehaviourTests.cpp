@@ -56,7 +56,7 @@ namespace
 	constexpr int32 FullBlockSide = 8;
 	constexpr int32 FullBlockSteps = 30;
 	constexpr int32 SmallBlockSteps = 20;
-	constexpr int32 IterationCounts[] = {1, 8};
+	constexpr int32 IterationCounts[] = {1, 4};
 #else
 	constexpr int32 FullBlockSide = 16;
 	constexpr int32 FullBlockSteps = 120;
