@@ -114,8 +114,8 @@ namespace
 		Harvest();
 		const UKavriPBDSettings& Settings = *GetDefault<UKavriPBDSettings>();
 		const TSharedRef<FKavriPBDStepInput, ESPMode::ThreadSafe> Input = MakeStepInput(Settings, GScene.Block);
-		const int32 Budget = FMath::Max(Settings.MaxEmitPerStep, 64) * FMath::Min(Input->NumSubsteps, KavriPBD::MaxSubstepsPerStep);
-		const int32 NumEmit = FMath::Min(Budget, GScene.PendingEmits.Num());
+		const int64 Budget = int64(FMath::Max(Settings.MaxEmitPerStep, 64)) * FMath::Min(Input->NumSubsteps, KavriPBD::MaxSubstepsPerStep);
+		const int32 NumEmit = int32(FMath::Min<int64>(Budget, GScene.PendingEmits.Num()));
 		Input->Emits.Append(GScene.PendingEmits.GetData(), NumEmit);
 		GScene.PendingEmits.RemoveAt(0, NumEmit);
 		EnqueueKavriPBDStep(GScene.Solver.ToSharedRef(), Input, nullptr);
