@@ -58,6 +58,24 @@ namespace
 		}
 	};
 
+	// The smoothing kernels' constants of a pass.
+	struct FKernels
+	{
+		explicit FKernels(const float H)
+			: H2(H * H), Poly6Coefficient(GetPoly6Coefficient(H)), SpikyCoefficient(GetSpikyGradientCoefficient(H))
+		{
+		}
+		float H2;
+		float Poly6Coefficient;
+		float SpikyCoefficient;
+	};
+
+	FVector3f ClampSpeed(const FVector3f& V, const float MaxSpeed)
+	{
+		const float Speed = V.Size();
+		return Speed > MaxSpeed && Speed > 0.f ? V * (MaxSpeed / Speed) : V;
+	}
+
 	// X^N; whole exponents (the usual 4) by multiplication, as pow costs more than the rest of a neighbour's math.
 	float PowerOf(const float X, const float N)
 	{
@@ -267,12 +285,7 @@ void FKavriPBDFluidPredictCS::ExecuteGroup(const FParameters& P, const FIntVecto
 	{
 		const FPBDFluidMaterial Material = Views.GetMaterial(Views.Info.Load(Slot));
 		const FVector4f Velocity = Views.Vel.Load(Slot);
-		FVector3f V = (XYZ(Velocity) + P.Gravity * P.Dt) * FMath::Max(0.f, 1.f - Material.Drag * P.Dt);
-		const float Speed = V.Size();
-		if (Speed > P.MaxSpeed && Speed > 0.f)
-		{
-			V *= P.MaxSpeed / Speed;
-		}
+		const FVector3f V = ClampSpeed((XYZ(Velocity) + P.Gravity * P.Dt) * FMath::Max(0.f, 1.f - Material.Drag * P.Dt), P.MaxSpeed);
 		Views.Vel.Store(Slot, FVector4f(V, Velocity.W));
 		Views.Pred.Store(Slot, FVector4f(XYZ(Views.Pos.Load(Slot)) + V * P.Dt, 0.f));
 	});
@@ -281,9 +294,7 @@ void FKavriPBDFluidPredictCS::ExecuteGroup(const FParameters& P, const FIntVecto
 void FKavriPBDFluidLambdaCS::ExecuteGroup(const FParameters& P, const FIntVector& GroupId) const
 {
 	const FFluidViews Views(P);
-	const float H2 = P.H * P.H;
-	const float Poly6Coefficient = GetPoly6Coefficient(P.H);
-	const float SpikyCoefficient = GetSpikyGradientCoefficient(P.H);
+	const FKernels K(P.H);
 	ForEachActiveParticle(Views, GroupId, [&](const uint32 Slot)
 	{
 		const FVector3f Position = XYZ(Views.Pred.Load(Slot));
@@ -294,14 +305,14 @@ void FKavriPBDFluidLambdaCS::ExecuteGroup(const FParameters& P, const FIntVector
 		{
 			const FVector3f R = Position - XYZ(Views.Pred.Load(Other));
 			const float R2 = R.Dot(R);
-			if (R2 >= H2)
+			if (R2 >= K.H2)
 			{
 				return;
 			}
-			Density += Poly6(R2, H2, Poly6Coefficient);
+			Density += Poly6(R2, K.H2, K.Poly6Coefficient);
 			if (Other != Slot)
 			{
-				const FVector3f Gradient = SpikyGradient(R, FMath::Sqrt(R2), P.H, SpikyCoefficient) * P.InvRestDensity;
+				const FVector3f Gradient = SpikyGradient(R, FMath::Sqrt(R2), P.H, K.SpikyCoefficient) * P.InvRestDensity;
 				SumGradientSquared += Gradient.Dot(Gradient);
 				GradientI += Gradient;
 			}
@@ -314,9 +325,7 @@ void FKavriPBDFluidLambdaCS::ExecuteGroup(const FParameters& P, const FIntVector
 void FKavriPBDFluidDeltaCS::ExecuteGroup(const FParameters& P, const FIntVector& GroupId) const
 {
 	const FFluidViews Views(P);
-	const float H2 = P.H * P.H;
-	const float Poly6Coefficient = GetPoly6Coefficient(P.H);
-	const float SpikyCoefficient = GetSpikyGradientCoefficient(P.H);
+	const FKernels K(P.H);
 	ForEachActiveParticle(Views, GroupId, [&](const uint32 Slot)
 	{
 		const FVector3f Position = XYZ(Views.Pred.Load(Slot));
@@ -330,12 +339,12 @@ void FKavriPBDFluidDeltaCS::ExecuteGroup(const FParameters& P, const FIntVector&
 			}
 			const FVector3f R = Position - XYZ(Views.Pred.Load(Other));
 			const float R2 = R.Dot(R);
-			if (R2 >= H2)
+			if (R2 >= K.H2)
 			{
 				return;
 			}
-			const float SCorr = P.SCorrK > 0.f ? -P.SCorrK * PowerOf(Poly6(R2, H2, Poly6Coefficient) * P.SCorrDqW, P.SCorrN) : 0.f;
-			Correction += SpikyGradient(R, FMath::Sqrt(R2), P.H, SpikyCoefficient) * (LambdaI + Views.Lambda.Load(Other) + SCorr);
+			const float SCorr = P.SCorrK > 0.f ? -P.SCorrK * PowerOf(Poly6(R2, K.H2, K.Poly6Coefficient) * P.SCorrDqW, P.SCorrN) : 0.f;
+			Correction += SpikyGradient(R, FMath::Sqrt(R2), P.H, K.SpikyCoefficient) * (LambdaI + Views.Lambda.Load(Other) + SCorr);
 		});
 		Views.Delta.Store(Slot, FVector4f(Correction * P.InvRestDensity, 0.f));
 	});
@@ -413,12 +422,7 @@ void FKavriPBDFluidVelocityCS::ExecuteGroup(const FParameters& P, const FIntVect
 	{
 		const FVector4f Position = Views.Pos.Load(Slot);
 		const FVector3f Predicted = XYZ(Views.Pred.Load(Slot));
-		FVector3f V = (Predicted - XYZ(Position)) * InvDt;
-		const float Speed = V.Size();
-		if (Speed > P.MaxSpeed && Speed > 0.f)
-		{
-			V *= P.MaxSpeed / Speed;
-		}
+		const FVector3f V = ClampSpeed((Predicted - XYZ(Position)) * InvDt, P.MaxSpeed);
 		Views.Vel.Store(Slot, FVector4f(V, Views.Vel.Load(Slot).W));
 		Views.Pos.Store(Slot, FVector4f(Predicted, Position.W - P.Dt));
 	});
@@ -427,8 +431,7 @@ void FKavriPBDFluidVelocityCS::ExecuteGroup(const FParameters& P, const FIntVect
 void FKavriPBDFluidVorticityCS::ExecuteGroup(const FParameters& P, const FIntVector& GroupId) const
 {
 	const FFluidViews Views(P);
-	const float H2 = P.H * P.H;
-	const float SpikyCoefficient = GetSpikyGradientCoefficient(P.H);
+	const FKernels K(P.H);
 	ForEachActiveParticle(Views, GroupId, [&](const uint32 Slot)
 	{
 		const FVector3f Position = XYZ(Views.Pos.Load(Slot));
@@ -438,12 +441,12 @@ void FKavriPBDFluidVorticityCS::ExecuteGroup(const FParameters& P, const FIntVec
 		{
 			const FVector3f R = Position - XYZ(Views.Pos.Load(Other));
 			const float R2 = R.Dot(R);
-			if (Other == Slot || R2 >= H2)
+			if (Other == Slot || R2 >= K.H2)
 			{
 				return;
 			}
 			// The gradient with respect to the neighbour's position.
-			Vorticity += (XYZ(Views.Vel.Load(Other)) - Velocity).Cross(SpikyGradient(R, FMath::Sqrt(R2), P.H, SpikyCoefficient) * -1.f);
+			Vorticity += (XYZ(Views.Vel.Load(Other)) - Velocity).Cross(SpikyGradient(R, FMath::Sqrt(R2), P.H, K.SpikyCoefficient) * -1.f);
 		});
 		Views.Omega.Store(Slot, FVector4f(Vorticity, 0.f));
 	});
@@ -453,9 +456,7 @@ void FKavriPBDFluidViscosityCS::ExecuteGroup(const FParameters& P, const FIntVec
 {
 	// Also applies the vorticity confinement force of materials that have vorticity.
 	const FFluidViews Views(P);
-	const float H2 = P.H * P.H;
-	const float Poly6Coefficient = GetPoly6Coefficient(P.H);
-	const float SpikyCoefficient = GetSpikyGradientCoefficient(P.H);
+	const FKernels K(P.H);
 	ForEachActiveParticle(Views, GroupId, [&](const uint32 Slot)
 	{
 		const FPBDFluidMaterial Material = Views.GetMaterial(Views.Info.Load(Slot));
@@ -468,14 +469,14 @@ void FKavriPBDFluidViscosityCS::ExecuteGroup(const FParameters& P, const FIntVec
 		{
 			const FVector3f R = Position - XYZ(Views.Pos.Load(Other));
 			const float R2 = R.Dot(R);
-			if (Other == Slot || R2 >= H2)
+			if (Other == Slot || R2 >= K.H2)
 			{
 				return;
 			}
-			Smoothing += (XYZ(Views.Vel.Load(Other)) - V) * Poly6(R2, H2, Poly6Coefficient);
+			Smoothing += (XYZ(Views.Vel.Load(Other)) - V) * Poly6(R2, K.H2, K.Poly6Coefficient);
 			if (Material.Vorticity > 0.f)
 			{
-				VorticityLocation += SpikyGradient(R, FMath::Sqrt(R2), P.H, SpikyCoefficient) * XYZ(Views.Omega.Load(Other)).Size();
+				VorticityLocation += SpikyGradient(R, FMath::Sqrt(R2), P.H, K.SpikyCoefficient) * XYZ(Views.Omega.Load(Other)).Size();
 			}
 		});
 		FVector3f Result = V + Smoothing * (FMath::Clamp(Material.Viscosity, 0.f, 1.f) * P.InvRestDensity);
@@ -484,12 +485,7 @@ void FKavriPBDFluidViscosityCS::ExecuteGroup(const FParameters& P, const FIntVec
 			const FVector3f N = VorticityLocation.GetSafeNormal(1e-12f);
 			Result += N.Cross(XYZ(Views.Omega.Load(Slot))) * (Material.Vorticity * P.Dt);
 		}
-		const float Speed = Result.Size();
-		if (Speed > P.MaxSpeed && Speed > 0.f)
-		{
-			Result *= P.MaxSpeed / Speed;
-		}
-		Views.VelOut.Store(Slot, FVector4f(Result, Velocity.W));
+		Views.VelOut.Store(Slot, FVector4f(ClampSpeed(Result, P.MaxSpeed), Velocity.W));
 	});
 }
 
