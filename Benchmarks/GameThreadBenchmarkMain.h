@@ -5,8 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
-// The main of a benchmark program of game-thread code: the calling thread becomes the game thread,
-// then the benchmarks run.
+// The main of a benchmark program that needs nothing started but the game thread: the calling
+// thread becomes it, and the benchmarks run. The task scheduler's workers are not started.
 inline int RunGameThreadBenchmarks(int argc, char** argv)
 {
 	GGameThreadId = FPlatformTLS::GetCurrentThreadId();

@@ -5,10 +5,13 @@
 DEFINE_LOG_CATEGORY_STATIC(LogRHIReadback, Log, All);
 
 std::atomic<bool> GRHIHoldGPUReadbacks{false};
+std::atomic<int32> GRHIGPUReadbackLatencyPolls{0};
+std::atomic<bool> GRHIFailGPUReadbackLocks{false};
 
 void FRHIGPUBufferReadback::EnqueueCopy(FRHICommandListBase&, FRHIBuffer* SourceBuffer, const uint32 NumBytes)
 {
 	bHasCopy = false;
+	PollsUntilReady = FMath::Max(0, GRHIGPUReadbackLatencyPolls.load(std::memory_order_relaxed));
 	Bytes.Reset();
 	if (!SourceBuffer)
 	{
@@ -23,7 +26,11 @@ void FRHIGPUBufferReadback::EnqueueCopy(FRHICommandListBase&, FRHIBuffer* Source
 
 const void* FRHIGPUBufferReadback::Lock(const uint32 NumBytes)
 {
-	if (!IsReady() || NumBytes > uint32(Bytes.Num()))
+	if (GRHIFailGPUReadbackLocks.load(std::memory_order_relaxed))
+	{
+		return nullptr;
+	}
+	if (!bHasCopy || GRHIHoldGPUReadbacks.load(std::memory_order_acquire) || PollsUntilReady > 0 || NumBytes > uint32(Bytes.Num()))
 	{
 		UE_LOG(LogRHIReadback, Error, TEXT("%s: %u bytes are not ready to read"), *Name, NumBytes);
 		return nullptr;

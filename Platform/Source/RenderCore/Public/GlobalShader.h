@@ -2,6 +2,7 @@
 
 #include "CoreTypes.h"
 #include "Containers/Array.h"
+#include "ComputeShaderDispatch.h"
 #include "Math/IntVector.h"
 #include "RenderGraphBuilder.h"
 #include "ShaderPermutation.h"
@@ -23,7 +24,8 @@
  *	FComputeShaderUtils::AddPass(GraphBuilder, RDG_EVENT_NAME("AddOne"), TShaderMapRef<FAddOneCS>(GetGlobalShaderMap(GMaxRHIFeatureLevel)), Parameters, GroupCount);
  *
  * Types register at static initialisation; one shader object per type is shared by every pass
- * (bodies must not change it). Groups of a pass run one after another, x fastest, then y, then z.
+ * (bodies must not change it). Groups of a pass run one after another, x fastest, then y, then z
+ * (or shuffled, see ComputeShaderDispatch.h).
  * Vertex and pixel shaders have no body: raster passes record their draws (FRDGPass::Draws) with
  * the bound shader types, permutation ids and copies of their parameters.
  *
@@ -216,18 +218,11 @@ namespace FComputeShaderUtils
 			return nullptr;
 		}
 		const ShaderType* ShaderPtr = Shader.operator->();
-		return &GraphBuilder.AddPass(MoveTemp(PassName), Parameters, ERDGPassFlags::Compute, [ShaderPtr, Parameters, GroupCount]
+		FRDGPass& Pass = GraphBuilder.AddPass(MoveTemp(PassName), Parameters, ERDGPassFlags::Compute, [ShaderPtr, Parameters, GroupCount]
 		{
-			for (int32 Z = 0; Z < GroupCount.Z; ++Z)
-			{
-				for (int32 Y = 0; Y < GroupCount.Y; ++Y)
-				{
-					for (int32 X = 0; X < GroupCount.X; ++X)
-					{
-						ShaderPtr->ExecuteGroup(*Parameters, FIntVector(X, Y, Z));
-					}
-				}
-			}
+			ForEachGroup(GroupCount, [&](const FIntVector& GroupId) { ShaderPtr->ExecuteGroup(*Parameters, GroupId); }, GroupsRunInParallel<ShaderType>());
 		});
+		Pass.GroupCount = GroupCount;
+		return &Pass;
 	}
 }

@@ -16,9 +16,14 @@
  *	...
  *	if (Readback.IsReady()) { const void* Data = Readback.Lock(NumBytes); ...; Readback.Unlock(); }
  *
+ * GRHIGPUReadbackLatencyPolls makes each copy answer IsReady false that many times first, as a
+ * GPU that is some frames behind would; GRHIFailGPUReadbackLocks makes Lock yield nothing.
+ *
  * One readback belongs to one thread at a time (the render thread that enqueues and polls it).
  */
 extern std::atomic<bool> GRHIHoldGPUReadbacks;
+extern std::atomic<int32> GRHIGPUReadbackLatencyPolls;
+extern std::atomic<bool> GRHIFailGPUReadbackLocks;
 
 class FRHIGPUBufferReadback
 {
@@ -33,7 +38,16 @@ public:
 
 	bool IsReady() const
 	{
-		return bHasCopy && !GRHIHoldGPUReadbacks.load(std::memory_order_acquire);
+		if (!bHasCopy || GRHIHoldGPUReadbacks.load(std::memory_order_acquire))
+		{
+			return false;
+		}
+		if (PollsUntilReady > 0)
+		{
+			--PollsUntilReady;
+			return false;
+		}
+		return true;
 	}
 
 	/** The copied bytes; null (with an error) when not ready or when NumBytes is more than was copied. */
@@ -51,4 +65,5 @@ private:
 	FString Name;
 	TArray<uint8> Bytes;
 	bool bHasCopy = false;
+	mutable int32 PollsUntilReady = 0;
 };

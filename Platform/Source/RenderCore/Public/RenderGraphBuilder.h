@@ -3,6 +3,7 @@
 #include "CoreTypes.h"
 #include "Containers/Array.h"
 #include "Containers/UnrealString.h"
+#include "Math/IntVector.h"
 #include "RHICommandList.h"
 #include "RenderGraphResources.h"
 #include "Templates/Function.h"
@@ -72,6 +73,8 @@ struct FRDGPass
 	// Raster passes: the targets of the parameters' `RenderTargets`, and the draws the pass issued when it ran.
 	FRenderTargetBindingSlots RenderTargets;
 	TArray<FRHIDrawRecord> Draws;
+	// Compute passes: the groups dispatched; for an indirect dispatch, those read when it ran.
+	FIntVector GroupCount = FIntVector(0, 0, 0);
 
 	template<typename ParameterStructType>
 	const ParameterStructType* GetParameters() const
@@ -107,6 +110,11 @@ public:
 
 	/** Copies NumBytes now; they are written from offset 0 before the first pass. Refused (with an error) when larger than the buffer. */
 	void QueueBufferUpload(FRDGBufferRef Buffer, const void* Data, uint64 NumBytes);
+	/** The buffer as a pooled buffer at once, to keep and register in later graphs; its uploads still run at execution. */
+	TRefCountPtr<FRDGPooledBuffer> ConvertToExternalBuffer(FRDGBufferRef Buffer) const
+	{
+		return Buffer ? Buffer->GetPooledBuffer() : nullptr;
+	}
 	/** After execution *OutPooledBuffer holds the buffer, to register in a later graph. */
 	void QueueBufferExtraction(FRDGBufferRef Buffer, TRefCountPtr<FRDGPooledBuffer>* OutPooledBuffer);
 

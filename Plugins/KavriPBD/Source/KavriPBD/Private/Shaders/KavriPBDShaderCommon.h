@@ -1,0 +1,151 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "ComputeShaderDispatch.h"
+#include "RenderGraphBufferView.h"
+#include "Shaders/KavriPBDShaders.h"
+
+#include <bit>
+#include <cmath>
+
+// What the solver's shader bodies share: the thread loop of a group, the grid's cell hash, the
+// smoothing kernels and the packed contact normal. Every kernel that looks neighbours up uses
+// GetCellHash with its grid's InvCellSize and HashMask.
+namespace KavriPBD
+{
+	/** Runs Body(ThreadIndex) for the 128 threads of a group (in the dispatch's order). */
+	template<typename BodyType>
+	void ForEachThread(const FIntVector& GroupId, BodyType&& Body)
+	{
+		const uint32 First = uint32(GroupId.X) * uint32(FKavriPBDShader::ThreadGroupSize);
+		FComputeShaderUtils::ForEachGroupThread(FKavriPBDShader::ThreadGroupSize, [&](const int32 Thread) { Body(First + uint32(Thread)); });
+	}
+
+	inline FVector3f XYZ(const FVector4f& V)
+	{
+		return FVector3f(V.X, V.Y, V.Z);
+	}
+
+	/** The integer cell of a position; far-out or invalid coordinates clamp, so the conversion is always defined. */
+	inline FIntVector GetCell(const FVector3f& Position, const float InvCellSize)
+	{
+		auto Axis = [InvCellSize](const float Value)
+		{
+			const float Scaled = std::floor(Value * InvCellSize);
+			return Scaled == Scaled ? int32(FMath::Clamp(Scaled, -1073741824.f, 1073741824.f)) : 0;
+		};
+		return FIntVector(Axis(Position.X), Axis(Position.Y), Axis(Position.Z));
+	}
+
+	inline uint32 GetCellHash(const FIntVector& Cell, const uint32 HashMask)
+	{
+		return ((uint32(Cell.X) * 73856093u) ^ (uint32(Cell.Y) * 19349663u) ^ (uint32(Cell.Z) * 83492791u)) & HashMask;
+	}
+
+	/** 315 / (64 pi h^9), 64 pi taken as 201.06194 and h^9 in single precision. */
+	inline float GetPoly6Coefficient(const float H)
+	{
+		return 315.f / (201.06194f * std::pow(H, 9.f));
+	}
+	inline float Poly6(const float R2, const float H2, const float Coefficient)
+	{
+		if (R2 >= H2)
+		{
+			return 0.f;
+		}
+		const float D = H2 - R2;
+		return Coefficient * D * D * D;
+	}
+
+	/** -45 / (pi h^6): the spiky kernel's gradient scale. */
+	inline float GetSpikyGradientCoefficient(const float H)
+	{
+		return -45.f / (3.14159265f * std::pow(H, 6.f));
+	}
+	/** The spiky kernel's gradient with respect to p_i at offset R = p_i - p_j of length RLength. */
+	inline FVector3f SpikyGradient(const FVector3f& R, const float RLength, const float H, const float Coefficient)
+	{
+		if (RLength >= H || RLength <= 1e-6f)
+		{
+			return FVector3f(0.f, 0.f, 0.f);
+		}
+		const float D = H - RLength;
+		return R * (Coefficient * D * D / RLength);
+	}
+
+	/**
+	 * Calls Visit(j) for every item of the 27 cells around a position. Cells that share a hash
+	 * are visited once, so no item is seen twice; foreign items of a shared cell are the caller's
+	 * to reject by distance.
+	 */
+	template<typename VisitType>
+	void ForEachNeighbour(const FVector3f& Position, const float InvCellSize, const uint32 HashMask, const TRDGBufferView<uint32>& CellStart,
+		const TRDGBufferView<uint32>& CellCount, const TRDGBufferView<uint32>& Sorted, VisitType&& Visit)
+	{
+		const FIntVector Cell = GetCell(Position, InvCellSize);
+		uint32 Seen[27];
+		int32 NumSeen = 0;
+		for (int32 Z = -1; Z <= 1; ++Z)
+		{
+			for (int32 Y = -1; Y <= 1; ++Y)
+			{
+				for (int32 X = -1; X <= 1; ++X)
+				{
+					const uint32 Hash = GetCellHash(Cell + FIntVector(X, Y, Z), HashMask);
+					bool bSeen = false;
+					for (int32 Index = 0; Index < NumSeen; ++Index)
+					{
+						bSeen |= Seen[Index] == Hash;
+					}
+					if (bSeen)
+					{
+						continue;
+					}
+					Seen[NumSeen++] = Hash;
+					const uint32 Start = CellStart.Load(Hash);
+					const uint32 End = Start + CellCount.Load(Hash);
+					for (uint32 Item = Start; Item < End; ++Item)
+					{
+						Visit(Sorted.Load(Item));
+					}
+				}
+			}
+		}
+	}
+
+	/** A unit normal packed octahedrally into two 16-bit halves of a float's bits; never 0. */
+	inline float PackContactNormal(const FVector3f& Normal)
+	{
+		const float L1 = FMath::Abs(Normal.X) + FMath::Abs(Normal.Y) + FMath::Abs(Normal.Z);
+		float U = L1 > 0.f ? Normal.X / L1 : 0.f;
+		float V = L1 > 0.f ? Normal.Y / L1 : 0.f;
+		if (Normal.Z < 0.f)
+		{
+			const float OldU = U;
+			U = (1.f - FMath::Abs(V)) * (OldU >= 0.f ? 1.f : -1.f);
+			V = (1.f - FMath::Abs(OldU)) * (V >= 0.f ? 1.f : -1.f);
+		}
+		// 1 to 65535 per half, so the packed word is never 0 ("no contact").
+		const uint32 QU = uint32(FMath::Clamp(U * 0.5f + 0.5f, 0.f, 1.f) * 65534.f + 0.5f) + 1u;
+		const uint32 QV = uint32(FMath::Clamp(V * 0.5f + 0.5f, 0.f, 1.f) * 65534.f + 0.5f) + 1u;
+		return std::bit_cast<float>(QU | (QV << 16));
+	}
+	inline bool HasContact(const float Packed)
+	{
+		return std::bit_cast<uint32>(Packed) != 0;
+	}
+	inline FVector3f UnpackContactNormal(const float Packed)
+	{
+		const uint32 Bits = std::bit_cast<uint32>(Packed);
+		const float U = (float((Bits & 0xFFFFu) - 1u) / 65534.f) * 2.f - 1.f;
+		const float V = (float((Bits >> 16) - 1u) / 65534.f) * 2.f - 1.f;
+		FVector3f Normal(U, V, 1.f - FMath::Abs(U) - FMath::Abs(V));
+		if (Normal.Z < 0.f)
+		{
+			const float OldX = Normal.X;
+			Normal.X = (1.f - FMath::Abs(Normal.Y)) * (OldX >= 0.f ? 1.f : -1.f);
+			Normal.Y = (1.f - FMath::Abs(OldX)) * (Normal.Y >= 0.f ? 1.f : -1.f);
+		}
+		return Normal.GetSafeNormal(1e-8f, FVector3f(0.f, 0.f, 1.f));
+	}
+}

@@ -1,0 +1,238 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "GlobalShader.h"
+#include "Shaders/KavriPBDShaderParameters.h"
+
+// The solver's twenty-three compute shaders. Each has one permutation, is compiled for SM5 and
+// above only, and runs a C++ body once per thread group that handles one element per thread
+// (the block scan: one 1024-element block per group):
+//
+//   const TShaderMapRef<FKavriPBDFluidPredictCS> Shader(GetGlobalShaderMap(GMaxRHIFeatureLevel));
+//   FComputeShaderUtils::AddPass(GraphBuilder, RDG_EVENT_NAME("KavriPBD.Fluid.Predict"), Shader, Parameters, ArgsBuffer, 0);
+//
+// A thread writes only its own elements and reads no element that another thread of the same
+// pass writes, except through the atomics of the grid count, the pool lists and the event
+// counter; so any order of groups and threads gives the same result up to the order of those
+// atomic appends. The seven flesh shaders are declared here; their bodies come with the flesh solve.
+class FKavriPBDShader : public FGlobalShader
+{
+public:
+	static constexpr int32 ThreadGroupSize = 128;
+	// Groups meet only through the atomics named above, so they may run at the same time.
+	static constexpr bool bGroupsRunInParallel = true;
+
+	static bool ShouldCompilePermutation(const ERHIFeatureLevel::Type MaxFeatureLevel)
+	{
+		return MaxFeatureLevel >= ERHIFeatureLevel::SM5;
+	}
+};
+
+class FKavriPBDGridCountCS : public FKavriPBDShader
+{
+	DECLARE_GLOBAL_SHADER(FKavriPBDGridCountCS);
+
+public:
+	using FParameters = FKavriPBDGridParameters;
+	void ExecuteGroup(const FParameters& Parameters, const FIntVector& GroupId) const;
+};
+
+class FKavriPBDGridScatterCS : public FKavriPBDShader
+{
+	DECLARE_GLOBAL_SHADER(FKavriPBDGridScatterCS);
+
+public:
+	using FParameters = FKavriPBDGridParameters;
+	void ExecuteGroup(const FParameters& Parameters, const FIntVector& GroupId) const;
+};
+
+class FKavriPBDBlockScanCS : public FKavriPBDShader
+{
+	DECLARE_GLOBAL_SHADER(FKavriPBDBlockScanCS);
+
+public:
+	using FParameters = FKavriPBDGridParameters;
+	// One group scans one block of this many elements.
+	static constexpr int32 BlockSize = 1024;
+	void ExecuteGroup(const FParameters& Parameters, const FIntVector& GroupId) const;
+};
+
+class FKavriPBDScanAddOffsetsCS : public FKavriPBDShader
+{
+	DECLARE_GLOBAL_SHADER(FKavriPBDScanAddOffsetsCS);
+
+public:
+	using FParameters = FKavriPBDGridParameters;
+	void ExecuteGroup(const FParameters& Parameters, const FIntVector& GroupId) const;
+};
+
+class FKavriPBDShiftPositionsCS : public FKavriPBDShader
+{
+	DECLARE_GLOBAL_SHADER(FKavriPBDShiftPositionsCS);
+
+public:
+	using FParameters = FKavriPBDShiftParameters;
+	void ExecuteGroup(const FParameters& Parameters, const FIntVector& GroupId) const;
+};
+
+class FKavriPBDFluidKillCompactCS : public FKavriPBDShader
+{
+	DECLARE_GLOBAL_SHADER(FKavriPBDFluidKillCompactCS);
+
+public:
+	using FParameters = FKavriPBDFluidParameters;
+	void ExecuteGroup(const FParameters& Parameters, const FIntVector& GroupId) const;
+};
+
+class FKavriPBDFluidEmitCS : public FKavriPBDShader
+{
+	DECLARE_GLOBAL_SHADER(FKavriPBDFluidEmitCS);
+
+public:
+	using FParameters = FKavriPBDFluidParameters;
+	void ExecuteGroup(const FParameters& Parameters, const FIntVector& GroupId) const;
+};
+
+class FKavriPBDFluidIndirectArgsCS : public FKavriPBDShader
+{
+	DECLARE_GLOBAL_SHADER(FKavriPBDFluidIndirectArgsCS);
+
+public:
+	using FParameters = FKavriPBDFluidParameters;
+	void ExecuteGroup(const FParameters& Parameters, const FIntVector& GroupId) const;
+};
+
+class FKavriPBDFluidPredictCS : public FKavriPBDShader
+{
+	DECLARE_GLOBAL_SHADER(FKavriPBDFluidPredictCS);
+
+public:
+	using FParameters = FKavriPBDFluidParameters;
+	void ExecuteGroup(const FParameters& Parameters, const FIntVector& GroupId) const;
+};
+
+class FKavriPBDFluidLambdaCS : public FKavriPBDShader
+{
+	DECLARE_GLOBAL_SHADER(FKavriPBDFluidLambdaCS);
+
+public:
+	using FParameters = FKavriPBDFluidParameters;
+	void ExecuteGroup(const FParameters& Parameters, const FIntVector& GroupId) const;
+};
+
+class FKavriPBDFluidDeltaCS : public FKavriPBDShader
+{
+	DECLARE_GLOBAL_SHADER(FKavriPBDFluidDeltaCS);
+
+public:
+	using FParameters = FKavriPBDFluidParameters;
+	void ExecuteGroup(const FParameters& Parameters, const FIntVector& GroupId) const;
+};
+
+class FKavriPBDFluidApplyCollideCS : public FKavriPBDShader
+{
+	DECLARE_GLOBAL_SHADER(FKavriPBDFluidApplyCollideCS);
+
+public:
+	using FParameters = FKavriPBDFluidParameters;
+	void ExecuteGroup(const FParameters& Parameters, const FIntVector& GroupId) const;
+};
+
+class FKavriPBDFluidVelocityCS : public FKavriPBDShader
+{
+	DECLARE_GLOBAL_SHADER(FKavriPBDFluidVelocityCS);
+
+public:
+	using FParameters = FKavriPBDFluidParameters;
+	void ExecuteGroup(const FParameters& Parameters, const FIntVector& GroupId) const;
+};
+
+class FKavriPBDFluidVorticityCS : public FKavriPBDShader
+{
+	DECLARE_GLOBAL_SHADER(FKavriPBDFluidVorticityCS);
+
+public:
+	using FParameters = FKavriPBDFluidParameters;
+	void ExecuteGroup(const FParameters& Parameters, const FIntVector& GroupId) const;
+};
+
+class FKavriPBDFluidViscosityCS : public FKavriPBDShader
+{
+	DECLARE_GLOBAL_SHADER(FKavriPBDFluidViscosityCS);
+
+public:
+	using FParameters = FKavriPBDFluidParameters;
+	void ExecuteGroup(const FParameters& Parameters, const FIntVector& GroupId) const;
+};
+
+class FKavriPBDFluidSettleCS : public FKavriPBDShader
+{
+	DECLARE_GLOBAL_SHADER(FKavriPBDFluidSettleCS);
+
+public:
+	using FParameters = FKavriPBDFluidParameters;
+	void ExecuteGroup(const FParameters& Parameters, const FIntVector& GroupId) const;
+};
+
+class FKavriPBDFleshSkinTargetsCS : public FKavriPBDShader
+{
+	DECLARE_GLOBAL_SHADER(FKavriPBDFleshSkinTargetsCS);
+
+public:
+	using FParameters = FKavriPBDFleshParameters;
+	void ExecuteGroup(const FParameters& Parameters, const FIntVector& GroupId) const;
+};
+
+class FKavriPBDFleshClusterRestCS : public FKavriPBDShader
+{
+	DECLARE_GLOBAL_SHADER(FKavriPBDFleshClusterRestCS);
+
+public:
+	using FParameters = FKavriPBDFleshParameters;
+	void ExecuteGroup(const FParameters& Parameters, const FIntVector& GroupId) const;
+};
+
+class FKavriPBDFleshPredictCS : public FKavriPBDShader
+{
+	DECLARE_GLOBAL_SHADER(FKavriPBDFleshPredictCS);
+
+public:
+	using FParameters = FKavriPBDFleshParameters;
+	void ExecuteGroup(const FParameters& Parameters, const FIntVector& GroupId) const;
+};
+
+class FKavriPBDFleshClusterFitCS : public FKavriPBDShader
+{
+	DECLARE_GLOBAL_SHADER(FKavriPBDFleshClusterFitCS);
+
+public:
+	using FParameters = FKavriPBDFleshParameters;
+	void ExecuteGroup(const FParameters& Parameters, const FIntVector& GroupId) const;
+};
+
+class FKavriPBDFleshShapeMatchCS : public FKavriPBDShader
+{
+	DECLARE_GLOBAL_SHADER(FKavriPBDFleshShapeMatchCS);
+
+public:
+	using FParameters = FKavriPBDFleshParameters;
+	void ExecuteGroup(const FParameters& Parameters, const FIntVector& GroupId) const;
+};
+
+class FKavriPBDFleshConstraintsCS : public FKavriPBDShader
+{
+	DECLARE_GLOBAL_SHADER(FKavriPBDFleshConstraintsCS);
+
+public:
+	using FParameters = FKavriPBDFleshParameters;
+	void ExecuteGroup(const FParameters& Parameters, const FIntVector& GroupId) const;
+};
+
+class FKavriPBDFleshVelocityCS : public FKavriPBDShader
+{
+	DECLARE_GLOBAL_SHADER(FKavriPBDFleshVelocityCS);
+
+public:
+	using FParameters = FKavriPBDFleshParameters;
+	void ExecuteGroup(const FParameters& Parameters, const FIntVector& GroupId) const;
+};

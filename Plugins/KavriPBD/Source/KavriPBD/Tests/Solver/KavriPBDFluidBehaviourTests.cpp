@@ -1,0 +1,126 @@
+#include "KavriPBDSolverTestUtilities.h"
+#include "Solver/KavriPBDFluidBlock.h"
+
+#include <random>
+
+namespace
+{
+	class FKavriPBDFluidBehaviourTest : public FKavriPBDSolverTest, public testing::WithParamInterface<uint32>
+	{
+	};
+}
+
+// A shower of particles over a floor never falls through it, and none dies before its lifetime.
+TEST_P(FKavriPBDFluidBehaviourTest, ParticlesOverAPlaneStayAboveItUntilTheirLifetimeEnds)
+{
+	GRDGShuffleComputeSeed = GetParam();
+	FKavriPBDGpuSolver Solver(SmallConfig());
+	FKavriPBDStepInput Input = MakeInput();
+	Input.Colliders.Add(MakeFloor());
+	Input.NumWorldColliders = 1;
+	std::mt19937 Random(3);
+	std::uniform_real_distribution<float> Horizontal(-10.f, 10.f);
+	std::uniform_real_distribution<float> Height(1.f, 30.f);
+	std::uniform_real_distribution<float> Speed(-200.f, 200.f);
+	constexpr int32 NumParticles = 400;
+	constexpr float Lifetime = 1.5f;
+	for (int32 Index = 0; Index < NumParticles; ++Index)
+	{
+		Input.Emits.Add(MakeEmit(FVector3f(Horizontal(Random), Horizontal(Random), Height(Random)), Lifetime, FVector3f(Speed(Random), Speed(Random), Speed(Random))));
+	}
+	const float Radius = 0.3f * Input.FluidRadius;
+	for (int32 Step = 0; Step < 120; ++Step)
+	{
+		RunStep(Solver, Input);
+		Input.Emits.Reset();
+		// The lifetime runs out after 90 steps (1.5 s at 60 Hz, give or take the rounding of the
+		// sum); the kill pass retires them the step after.
+		if (Step < 89 || Step > 91)
+		{
+			ASSERT_EQ(NumLive(Solver), Step < 89 ? uint32(NumParticles) : 0u) << Step;
+		}
+		for (const FVector3f& Position : LivePositions(Solver))
+		{
+			ASSERT_GE(Position.Z, Radius - 1e-3f) << Step;
+			ASSERT_TRUE(FMath::Abs(Position.X) < 1e4f && FMath::Abs(Position.Y) < 1e4f) << Step;
+		}
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(InOrderAndShuffled, FKavriPBDFluidBehaviourTest, testing::Values(0u, 17u));
+
+namespace
+{
+	// Sanitized and unoptimised builds run smaller blocks for a shorter time.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(NDEBUG)
+	constexpr int32 FullBlockSide = 8;
+	constexpr int32 FullBlockSteps = 30;
+	constexpr int32 SmallBlockSteps = 20;
+	constexpr int32 IterationCounts[] = {1, 4};
+#else
+	constexpr int32 FullBlockSide = 16;
+	constexpr int32 FullBlockSteps = 120;
+	constexpr int32 SmallBlockSteps = 60;
+	constexpr int32 IterationCounts[] = {1, 2, 4, 8};
+#endif
+
+	// The mean density error of a block at rest spacing in a box after Steps steps under gravity.
+	// Epsilon is 0.01 instead of the solver's 100, set through the recorded parameters, so that each
+	// iteration corrects nearly in full.
+	double SettleBlock(const int32 Side, const int32 Iterations, const int32 Steps)
+	{
+		KavriPBD::FFluidBlock Block;
+		Block.ParticlesPerSide = Side;
+		FKavriPBDSolverConfig Config = FKavriPBDSolverTest::SmallConfig();
+		Config.MaxFluidParticles = Side * Side * Side;
+		Config.FluidGridCells = 4 * Config.MaxFluidParticles;
+		Config.MaxEmitPerStep = Config.MaxFluidParticles;
+		FKavriPBDGpuSolver Solver(Config);
+		FKavriPBDStepInput Input = FKavriPBDSolverTest::MakeInput();
+		Input.FluidRadius = Block.H;
+		Input.RestDensity = ComputeFluidRestDensity(Block.H);
+		Input.FluidIterations = Iterations;
+		// At 60 Hz gravity moves a particle by 38% of its spacing in one step, more than a few
+		// Jacobi iterations can take back from a 16-high column; six substeps a step keep it small.
+		Input.NumSubsteps = 6;
+		Input.SubstepDeltaTime = 1.f / 60.f / 6.f;
+		Input.Colliders = Block.MakeBoxColliders();
+		Input.NumWorldColliders = Input.Colliders.Num();
+		Input.Emits = Block.MakeEmits();
+		for (int32 Step = 0; Step < Steps; ++Step)
+		{
+			FRDGBuilder GraphBuilder(FKavriPBDSolverTest::CmdList());
+			Solver.Step(GraphBuilder, Input);
+			for (const FRDGPass* Pass : FKavriPBDSolverTest::FindPasses(GraphBuilder, TEXT("KavriPBD.Fluid.Lambda")))
+			{
+				const_cast<FKavriPBDFluidParameters*>(Pass->GetParameters<FKavriPBDFluidParameters>())->Epsilon = 0.01f;
+			}
+			GraphBuilder.Execute();
+			Input.Emits.Reset();
+		}
+		EXPECT_EQ(FKavriPBDSolverTest::NumLive(Solver), uint32(Config.MaxFluidParticles));
+		const KavriPBD::FDensityError Error = KavriPBD::MeasureDensityError(FKavriPBDSolverTest::LivePositions(Solver), Block.H, Input.RestDensity);
+		EXPECT_GT(Error.NumParticles, Config.MaxFluidParticles / 20);
+		return Error.Mean;
+	}
+}
+
+// A 16-high block in a box for 2 s (smaller and shorter in slow builds): the density constraint holds it within 3% of its rest density.
+TEST_F(FKavriPBDSolverTest, ABlockInABoxStaysNearlyIncompressible)
+{
+	const double Mean = SettleBlock(FullBlockSide, 4, FullBlockSteps);
+	RecordProperty("MeanDensityError", TCHAR_TO_UTF8(*FString::Printf(TEXT("%.4f"), Mean)));
+	EXPECT_LE(Mean, 0.03);
+}
+
+// The density error falls as the iterations go from 1 to 8 (a smaller block, for 1 s).
+TEST_F(FKavriPBDSolverTest, MoreIterationsKeepABlockCloserToItsRestDensity)
+{
+	double Previous = 1.0e9;
+	for (const int32 Iterations : IterationCounts)
+	{
+		const double Mean = SettleBlock(8, Iterations, SmallBlockSteps);
+		EXPECT_LT(Mean, Previous) << Iterations;
+		Previous = Mean;
+	}
+}
