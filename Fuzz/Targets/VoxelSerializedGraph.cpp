@@ -17,6 +17,7 @@
 // The chain graph that the tests pin, in the form of today's saves and in the older form that
 // stored every member of every element.
 #include "Graph/VoxelSerializedGraphFixtures.h"
+#include "Graph/VoxelSerializedGraphOlderForm.h"
 
 namespace
 {

@@ -1,5 +1,6 @@
 #include "Graph/VoxelSerializedGraph.h"
 #include "Graph/VoxelSerializedGraphFixtures.h"
+#include "Graph/VoxelSerializedGraphOlderForm.h"
 #include "VoxelSerializedGraphTestTypes.h"
 #include "Nodes/VoxelNode.h"
 #include "Messages/VoxelMessage.h"

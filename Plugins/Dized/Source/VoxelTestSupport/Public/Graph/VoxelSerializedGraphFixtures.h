@@ -7,7 +7,7 @@
 // A chain of NumNodes plain nodes named Node_1, Node_2...: node N's output "Value" feeds node
 // N+1's input "A", both ends stored, plus an unlinked input "B" with a default, a make and a
 // break node for vectors, and the last node as output. What the saved-bytes test pins and the
-// save/load benchmark measures.
+// save/load benchmark measures. Header-only: the programs that include it link VoxelGraph.
 inline FVoxelSerializedGraph MakeSerializedChainGraph(const int32 NumNodes)
 {
 	const FVoxelPinType FloatBuffer = FVoxelPinType::Make<float>().GetBufferType();
@@ -47,10 +47,3 @@ inline FVoxelSerializedGraph MakeSerializedChainGraph(const int32 NumNodes)
 	Graph.OutputNodeName = FName(TEXT("Node"), NumNodes);
 	return Graph;
 }
-
-// MakeSerializedChainGraph(3) as the tagged form wrote it before structure elements of containers
-// were saved against their structure's default: every member of every node, pin, pin type, pin value
-// and link stored, defaults included. Assets saved then hold this form; it must keep loading. Read
-// from VoxelGraph's Tests/Data/SerializedChainGraphOlderForm.bin; empty (with an error logged) when
-// the file cannot be read.
-TArray<uint8> LoadSerializedChainGraphOlderForm();

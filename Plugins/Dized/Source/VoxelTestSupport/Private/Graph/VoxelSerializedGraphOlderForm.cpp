@@ -1,4 +1,6 @@
-#include "Graph/VoxelSerializedGraphFixtures.h"
+#include "Graph/VoxelSerializedGraphOlderForm.h"
+#include "Containers/UnrealString.h"
+#include "Logging/LogMacros.h"
 #include "Misc/FileHelper.h"
 
 TArray<uint8> LoadSerializedChainGraphOlderForm()
