@@ -43,6 +43,7 @@ FCoreRedirectObjectName::FCoreRedirectObjectName(const FString& InString)
 			OuterName = FName(*Text.Left(Dot));
 			ObjectName = FName(*Text.Mid(Dot + 1));
 		}
+		KeepObjectWhereOuterIs();
 		return;
 	}
 	const int32 FirstDot = Text.Find(TEXT("."));
@@ -64,6 +65,18 @@ FCoreRedirectObjectName::FCoreRedirectObjectName(const FString& InString)
 	{
 		OuterName = FName(*Rest.Left(Split));
 		ObjectName = FName(*Rest.Mid(Split + 1));
+	}
+	KeepObjectWhereOuterIs();
+}
+
+void FCoreRedirectObjectName::KeepObjectWhereOuterIs()
+{
+	// An outer without an object ("/Script/Package.Outer.", "Outer.None") prints as the object
+	// alone, so it is read as that object.
+	if (ObjectName.IsNone() && !OuterName.IsNone())
+	{
+		ObjectName = OuterName;
+		OuterName = FName();
 	}
 }
 
@@ -92,8 +105,7 @@ bool FCoreRedirectObjectName::Matches(const FCoreRedirectObjectName& Other) cons
 
 bool FCoreRedirects::AddRedirectList(TArrayView<const FCoreRedirect> Redirects, const FString& SourceString)
 {
-	FRedirectTable& Table = GetTable();
-	std::scoped_lock Lock(Table.Mutex);
+	// A list is added whole or not at all.
 	for (const FCoreRedirect& Redirect : Redirects)
 	{
 		if (!Redirect.OldName.IsValid() || !Redirect.NewName.IsValid())
@@ -101,6 +113,11 @@ bool FCoreRedirects::AddRedirectList(TArrayView<const FCoreRedirect> Redirects, 
 			UE_LOG(LogTemp, Error, TEXT("core redirect from %s is malformed (%s -> %s)"), *SourceString, *Redirect.OldName.ToString(), *Redirect.NewName.ToString());
 			return false;
 		}
+	}
+	FRedirectTable& Table = GetTable();
+	std::scoped_lock Lock(Table.Mutex);
+	for (const FCoreRedirect& Redirect : Redirects)
+	{
 		Table.Entries.push_back({Redirect, SourceString});
 	}
 	return true;
@@ -193,14 +210,14 @@ void FCoreRedirects::ReadRedirectsFromIni(const FString& IniName)
 				const int32 Close = Open == INDEX_NONE ? INDEX_NONE : Value.Find(TEXT("\""), ESearchCase::CaseSensitive, ESearchDir::FromStart, Open + 1);
 				return Close == INDEX_NONE ? FString() : Value.Mid(Open + 1, Close - Open - 1);
 			};
-			const FString OldName = Extract(TEXT("OldName"));
-			const FString NewName = Extract(TEXT("NewName"));
-			if (OldName.IsEmpty() || NewName.IsEmpty())
+			// An entry that names nothing is skipped alone, not with the rest of the ini's redirects.
+			const FCoreRedirect Redirect(Kind.Flags, Extract(TEXT("OldName")), Extract(TEXT("NewName")));
+			if (!Redirect.OldName.IsValid() || !Redirect.NewName.IsValid())
 			{
 				UE_LOG(LogTemp, Warning, TEXT("[CoreRedirects] %s: cannot read %s"), Kind.Key, *Value);
 				continue;
 			}
-			Redirects.Add(FCoreRedirect(Kind.Flags, OldName, NewName));
+			Redirects.Add(Redirect);
 		}
 	}
 	AddRedirectList(Redirects, IniName);
