@@ -126,6 +126,8 @@ TEST(CoreRedirects, NameTextReadsBackAsTheSameName)
 		{TEXT("/Script/Module.Class."), TEXT("/Script/Module.Class")},
 		{TEXT("/Script/Module.Class.None"), TEXT("/Script/Module.Class")},
 		{TEXT("Class."), TEXT("Class")},
+		{TEXT(".Object"), TEXT("Object")},
+		{TEXT("./Script/Module.Class"), TEXT("/Script/Module.Class")},
 		{TEXT("/Game/Package"), TEXT("/Game/Package")},
 	};
 	for (const FCase& Case : Cases)

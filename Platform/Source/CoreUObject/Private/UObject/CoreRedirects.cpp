@@ -38,12 +38,17 @@ FCoreRedirectObjectName::FCoreRedirectObjectName(const FString& InString)
 		{
 			ObjectName = FName(*Text);
 		}
+		else if (Dot == 0)
+		{
+			// No outer before the dot: the rest alone is the name (".Object", "./Script/Package").
+			*this = FCoreRedirectObjectName(Text.Mid(1));
+		}
 		else
 		{
 			OuterName = FName(*Text.Left(Dot));
 			ObjectName = FName(*Text.Mid(Dot + 1));
+			KeepObjectWhereOuterIs();
 		}
-		KeepObjectWhereOuterIs();
 		return;
 	}
 	const int32 FirstDot = Text.Find(TEXT("."));
