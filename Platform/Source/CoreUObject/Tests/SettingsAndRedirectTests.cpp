@@ -128,6 +128,8 @@ TEST(CoreRedirects, NameTextReadsBackAsTheSameName)
 		{TEXT("Class."), TEXT("Class")},
 		{TEXT(".Object"), TEXT("Object")},
 		{TEXT("./Script/Module.Class"), TEXT("/Script/Module.Class")},
+		{TEXT("/Script/Module..Class.Object"), TEXT("/Script/Module.Class.Object")},
+		{TEXT("/Script/Module.:."), TEXT("/Script/Module")},
 		{TEXT("/Game/Package"), TEXT("/Game/Package")},
 	};
 	for (const FCase& Case : Cases)

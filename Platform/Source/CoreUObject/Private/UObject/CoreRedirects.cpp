@@ -58,7 +58,13 @@ FCoreRedirectObjectName::FCoreRedirectObjectName(const FString& InString)
 		return;
 	}
 	PackageName = FName(*Text.Left(FirstDot));
-	const FString Rest = Text.Mid(FirstDot + 1);
+	// Separators with no outer before them are dropped: "/Script/Package..Outer.Object" would
+	// print as "/Script/Package.Outer.Object", which reads with that outer.
+	FString Rest = Text.Mid(FirstDot + 1);
+	while (Rest.StartsWith(TEXT(".")) || Rest.StartsWith(TEXT(":")))
+	{
+		Rest.RightChopInline(1);
+	}
 	const int32 Separator = Rest.Find(TEXT("."));
 	const int32 Colon = Rest.Find(TEXT(":"));
 	const int32 Split = Separator == INDEX_NONE ? Colon : (Colon == INDEX_NONE ? Separator : FMath::Min(Separator, Colon));
