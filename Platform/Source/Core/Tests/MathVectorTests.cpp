@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(MathVector, AxesAreLeftHandedZUp)
 {
 	EXPECT_EQ(FVector::ForwardVector ^ FVector::RightVector, FVector::UpVector);
@@ -170,4 +172,16 @@ TEST(MathVector, IntegerTextBeyondTheRangeIsRefused)
 	FInt64Point Large;
 	EXPECT_TRUE(Large.InitFromString(FString(TEXT("X=5000000000 Y=-5000000000"))));
 	EXPECT_EQ(Large, FInt64Point(5000000000ll, -5000000000ll));
+}
+
+// Vectors are printed in fixed notation: the text of a component of any magnitude must read back.
+TEST(MathVector, PrintedComponentsOfAnyMagnitudeReadBack)
+{
+	for (const double Component : {1e62, -1e100, std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()})
+	{
+		const FVector Original(1.0, Component, -2.5);
+		FVector Parsed;
+		ASSERT_TRUE(Parsed.InitFromString(Original.ToString())) << ToUtf8(*Original.ToString());
+		EXPECT_EQ(Parsed.Y, Original.Y) << ToUtf8(*Original.ToString());
+	}
 }
