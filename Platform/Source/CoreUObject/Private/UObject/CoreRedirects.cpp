@@ -31,17 +31,18 @@ FCoreRedirectObjectName::FCoreRedirectObjectName(const FString& InString)
 	// "/Script/Package.Outer.Object", "/Script/Package.Object", or a bare "Object".
 	FString Text = InString;
 	Text.TrimStartAndEndInline();
+	// No outer before a leading dot: the rest alone is the name (".Object", "./Script/Package").
+	while (Text.StartsWith(TEXT(".")))
+	{
+		Text.RightChopInline(1);
+		Text.TrimStartInline();
+	}
 	if (!Text.StartsWith(TEXT("/")))
 	{
 		const int32 Dot = Text.Find(TEXT("."));
 		if (Dot == INDEX_NONE)
 		{
 			ObjectName = FName(*Text);
-		}
-		else if (Dot == 0)
-		{
-			// No outer before the dot: the rest alone is the name (".Object", "./Script/Package").
-			*this = FCoreRedirectObjectName(Text.Mid(1));
 		}
 		else
 		{
