@@ -64,9 +64,10 @@ namespace
 		for (IConsoleVariable* Variable : Variables.Variables)
 		{
 			const FString Printed = Variable->GetString();
-			// Set as it was last set: neither of lower priority nor refused as read only.
+			// A refused value leaves the old one in place, so the change itself is counted.
 			int32 NumChanges = 0;
 			const FDelegateHandle Handle = Variable->OnChangedDelegate().AddLambda([&NumChanges](IConsoleVariable*) { ++NumChanges; });
+			// Set as it was last set: neither of lower priority nor refused as read only.
 			Variable->Set(*Printed, EConsoleVariableFlags(Variable->GetFlags() & ECVF_SetByMask));
 			Variable->OnChangedDelegate().Remove(Handle);
 			Kavri::Fuzz::Require(NumChanges == 1 && Variable->GetString().Equals(Printed, ESearchCase::CaseSensitive), "a console variable's printed value sets it to the same value");
