@@ -5,6 +5,7 @@
 // back to the same bytes.
 
 #include "KavriFuzz.h"
+#include "KavriFuzzGraphSeeds.h"
 #include "KavriFuzzVoxel.h"
 
 #include "Nodes/VoxelNode.h"
@@ -48,16 +49,6 @@ namespace
 			const FVoxelNode* Node = bMake ? Graph.FindMakeNode(Type) : Graph.FindBreakNode(Type);
 			Kavri::Fuzz::Require(Node == (Holder.IsA<FVoxelNode>() ? Holder.GetStructMemory() : nullptr), "a make or break node is offered exactly when it is a node");
 		}
-	}
-
-	FVoxelSerializedPin MakePin(const TCHAR* Name, const FVoxelPinType& Type, const TCHAR* Node, const TCHAR* Other, const bool bOtherIsInput)
-	{
-		FVoxelSerializedPin Pin;
-		Pin.Type = Type;
-		Pin.PinName = FName(Name);
-		Pin.DefaultValue = FVoxelPinValue::Make(1.5f);
-		Pin.LinkedTo.Add({FName(Node), FName(Other), bOtherIsInput});
-		return Pin;
 	}
 }
 
@@ -109,7 +100,6 @@ KAVRI_FUZZ_TARGET(Data, Size)
 KAVRI_FUZZ_SEEDS(Seeds)
 {
 	const FVoxelPinType FloatType = FVoxelPinType::Make<float>();
-	const FVoxelPinType VectorType = FVoxelPinType::Make<FVector>();
 
 	FVoxelSerializedGraph Graph;
 	Seeds.Add(Save(Graph));
@@ -118,28 +108,7 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	Seeds.Add(Save(Chain));
 	Seeds.Add(LoadSerializedChainGraphOlderForm());
 
-	Graph.bIsValid = true;
-	Graph.Version = 3;
-	Graph.OutputGuids.Add(FGuid(1, 2, 3, 4));
-	for (const TCHAR* Name : {TEXT("A"), TEXT("B_1")})
-	{
-		FVoxelSerializedNode& Node = Graph.NodeNameToNode.Add(FName(Name));
-		Node.VoxelNode.InitializeAs<FVoxelNode>().NodeGuid = FGuid(5, 6, 7, 8);
-		Node.StructName = FName(TEXT("VoxelNode"));
-		Node.EdGraphNodeName = FName(Name);
-		Node.EdGraphNodeTitle = FName(TEXT("Title"));
-		Node.Errors.Add(TEXT("error"));
-	}
-	Graph.NodeNameToNode[FName(TEXT("A"))].OutputPins.Add(FName(TEXT("Out")), MakePin(TEXT("Out"), FloatType, TEXT("B_1"), TEXT("In"), true));
-	Graph.NodeNameToNode[FName(TEXT("B_1"))].InputPins.Add(FName(TEXT("In")), MakePin(TEXT("In"), FloatType, TEXT("A"), TEXT("Out"), false));
-	FVoxelSerializedPin SubPin = MakePin(TEXT("In_X"), FloatType.GetBufferType(), TEXT("A"), TEXT("Out"), false);
-	SubPin.ParentPinName = FName(TEXT("In"));
-	Graph.NodeNameToNode[FName(TEXT("B_1"))].InputPins.Add(SubPin.PinName, SubPin);
-	Graph.TypeToMakeNode.Add(VectorType).InitializeAs<FVoxelNode>();
-	Graph.TypeToBreakNode.Add(VectorType.GetBufferType()).InitializeAs<FVoxelNode>();
-	Graph.OutputNodeName = FName(TEXT("B_1"));
-	Graph.PreviewedPin = {FName(TEXT("B_1")), FName(TEXT("In")), true};
-	Graph.PreviewHandler.InitializeAs<FVoxelVirtualStruct>();
+	Graph = Kavri::Fuzz::MakeSeedGraph();
 	Seeds.Add(Save(Graph));
 
 	// What a damaged asset holds: holders without a node, entries without a usable key.

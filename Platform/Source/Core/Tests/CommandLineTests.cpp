@@ -47,6 +47,32 @@ TEST_F(FCommandLineTest, SetGetAppendAndBuildFromArgV)
 	EXPECT_EQ(Dir, FString(TEXT("/tmp/a b")));
 }
 
+// Every character the parser takes for a blank splits an unquoted argument, so each must make
+// the argument quoted: a tab or a no-break space must not turn one argument into two.
+TEST_F(FCommandLineTest, ArgumentsWithAnyBlankReadBackWhole)
+{
+	char Program[] = "Kavri";
+	char Tab[] = "a\tb";
+	char NoBreak[] = "-ProjectDir=/tmp/a\xC2\xA0" "b";
+	char LineBreak[] = "\r";
+	char* ArgV[] = {Program, Tab, NoBreak, LineBreak};
+	FCommandLine::BuildFromArgV(nullptr, 4, ArgV, nullptr);
+
+	TArray<FString> Tokens;
+	const TCHAR* Cursor = FCommandLine::Get();
+	FString Token;
+	while (FParse::Token(Cursor, Token, false))
+	{
+		Tokens.Add(Token.Replace(TEXT("\""), TEXT("")));
+	}
+	const TArray<FString> Expected = {TEXT("a\tb"), TEXT("-ProjectDir=/tmp/a\u00A0b"), TEXT("\r")};
+	EXPECT_EQ(Tokens, Expected) << TCHAR_TO_UTF8(FCommandLine::Get());
+
+	FString Dir;
+	EXPECT_TRUE(FParse::Value(FCommandLine::Get(), TEXT("ProjectDir="), Dir));
+	EXPECT_EQ(Dir, FString(TEXT("/tmp/a\u00A0b")));
+}
+
 TEST(Parse, ParamMatchesWholeSwitchesIgnoringCase)
 {
 	struct FCase

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cstring>
 
 TEST(MathColor, MemoryOrderIsBGRA)
@@ -115,4 +117,17 @@ TEST(MathColor, TextForms)
 	FLinearColor Linear;
 	EXPECT_TRUE(Linear.InitFromString(FLinearColor(0.25f, 0.5f, 0.75f, 0.1f).ToString()));
 	EXPECT_TRUE(Linear.Equals(FLinearColor(0.25f, 0.5f, 0.75f, 0.1f), 1e-6f));
+}
+
+// Colour components come from outside text: a number a float cannot hold is refused, never
+// converted (which is undefined); an alpha beyond it is left at its default like a missing one.
+TEST(MathColor, LinearTextBeyondTheFloatRangeIsRefused)
+{
+	FLinearColor Linear(0.5f, 0.5f, 0.5f, 0.5f);
+	EXPECT_FALSE(Linear.InitFromString(FString(TEXT("(R=0,G=0.5,B=1e39,A=0)"))));
+	EXPECT_EQ(Linear, FLinearColor(0.0f, 0.0f, 0.0f, 1.0f));
+	EXPECT_TRUE(Linear.InitFromString(FString(TEXT("(R=-3.4e38,G=0.5,B=1,A=-1e300)"))));
+	EXPECT_EQ(Linear, FLinearColor(-3.4e38f, 0.5f, 1.0f, 1.0f));
+	EXPECT_TRUE(Linear.InitFromString(FLinearColor(std::numeric_limits<float>::max(), 0, 0, 1).ToString()));
+	EXPECT_EQ(Linear.R, std::numeric_limits<float>::max());
 }

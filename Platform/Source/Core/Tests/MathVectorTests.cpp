@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(MathVector, AxesAreLeftHandedZUp)
 {
 	EXPECT_EQ(FVector::ForwardVector ^ FVector::RightVector, FVector::UpVector);
@@ -137,4 +139,49 @@ TEST(MathVector, TextForms)
 	FIntPoint ParsedPoint;
 	EXPECT_TRUE(ParsedPoint.InitFromString(FString(TEXT("X=4 Y=-5"))));
 	EXPECT_EQ(ParsedPoint, FIntPoint(4, -5));
+}
+
+// Integer components come from outside text: a number the integer cannot hold is refused, never
+// converted (which is undefined), and the point is left at zero.
+TEST(MathVector, IntegerTextBeyondTheRangeIsRefused)
+{
+	struct FCase
+	{
+		const TCHAR* Text;
+		bool bReads;
+		FIntPoint Expected;
+	};
+	const FCase Cases[] = {
+		{TEXT("X=-3 Y=2147483647"), true, FIntPoint(-3, 2147483647)},
+		{TEXT("X=-2147483648 Y=2147483647.9"), true, FIntPoint(-2147483647 - 1, 2147483647)},
+		{TEXT("X=1.9 Y=-1.9"), true, FIntPoint(1, -1)},
+		{TEXT("X=-3 Y=2174748364"), false, FIntPoint(0, 0)},
+		{TEXT("X=-2147483649 Y=0"), false, FIntPoint(0, 0)},
+		{TEXT("X=1e300 Y=0"), false, FIntPoint(0, 0)},
+		{TEXT("X=nan Y=0"), false, FIntPoint(0, 0)},
+	};
+	for (const FCase& Case : Cases)
+	{
+		FIntPoint Point(7, 7);
+		EXPECT_EQ(Point.InitFromString(FString(Case.Text)), Case.bReads) << ToUtf8(Case.Text);
+		EXPECT_EQ(Point, Case.Expected) << ToUtf8(Case.Text);
+	}
+	FIntVector Vector(7, 7, 7);
+	EXPECT_FALSE(Vector.InitFromString(FString(TEXT("X=1 Y=2 Z=4294967296"))));
+	EXPECT_EQ(Vector, FIntVector(0, 0, 0));
+	FInt64Point Large;
+	EXPECT_TRUE(Large.InitFromString(FString(TEXT("X=5000000000 Y=-5000000000"))));
+	EXPECT_EQ(Large, FInt64Point(5000000000ll, -5000000000ll));
+}
+
+// Vectors are printed in fixed notation: the text of a component of any magnitude must read back.
+TEST(MathVector, PrintedComponentsOfAnyMagnitudeReadBack)
+{
+	for (const double Component : {1e62, -1e100, std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()})
+	{
+		const FVector Original(1.0, Component, -2.5);
+		FVector Parsed;
+		ASSERT_TRUE(Parsed.InitFromString(Original.ToString())) << ToUtf8(*Original.ToString());
+		EXPECT_EQ(Parsed.Y, Original.Y) << ToUtf8(*Original.ToString());
+	}
 }

@@ -119,6 +119,37 @@ TEST(PropertyText, EachPropertyRoundTripsOnItsOwn)
 	}
 }
 
+// Undelimited text (a config value, a console variable) reads back whole, except text that opens
+// as a quoted string or a text macro: a string, name or text holding such a value must still
+// read back as itself.
+TEST(PropertyText, StringsThatOpenLikeQuotedTextRoundTripUndelimited)
+{
+	const TCHAR* const Values[] = {
+		TEXT("\"quoted\"; and more"),
+		TEXT("  \"after blanks\""),
+		TEXT("\""),
+		TEXT("INVTEXT(\"shown\")"),
+		TEXT("NSLOCTEXT(\"ns\", \"key\", \"source\")"),
+		TEXT("plain, (bracketed) text"),
+	};
+	for (const TCHAR* Value : Values)
+	{
+		FTestAllKinds Original;
+		Original.String = Value;
+		Original.Name = FName(Value);
+		Original.Text = FText::FromString(Value);
+		for (const TCHAR* Member : {TEXT("String"), TEXT("Name"), TEXT("Text")})
+		{
+			const FProperty* Property = FTestAllKinds::StaticStruct()->FindPropertyByName(FName(Member));
+			FString Text;
+			Property->ExportText_InContainer(0, Text, &Original, nullptr, nullptr, PPF_None);
+			FTestAllKinds Imported;
+			ASSERT_NE(Property->ImportText_InContainer(*Text, &Imported, nullptr, PPF_None), nullptr) << TCHAR_TO_UTF8(Member) << ": " << TCHAR_TO_UTF8(*Text);
+			EXPECT_TRUE(Property->Identical_InContainer(&Original, &Imported)) << TCHAR_TO_UTF8(Member) << ": " << TCHAR_TO_UTF8(*Text);
+		}
+	}
+}
+
 TEST(PropertyText, NoneEmptyAndDeltaForms)
 {
 	UScriptStruct* Struct = FTestAllKinds::StaticStruct();

@@ -109,3 +109,56 @@ TEST(ObjectAndNameAsStringProxyArchive, ObjectReferencesFollowRenamesAndNewObjec
 	EXPECT_EQ(Save(Second), OldPath);
 	EXPECT_EQ(Load(NewPath), First);
 }
+
+// Redirect names are read from ini text and printed in messages: a name's text must read back
+// as that name, including a text that ends where its object would stand.
+TEST(CoreRedirects, NameTextReadsBackAsTheSameName)
+{
+	struct FCase
+	{
+		const TCHAR* Text;
+		const TCHAR* Printed;
+	};
+	const FCase Cases[] = {
+		{TEXT("/Script/Module.Class"), TEXT("/Script/Module.Class")},
+		{TEXT("/Script/Module.Class:Property"), TEXT("/Script/Module.Class.Property")},
+		{TEXT("Class.Function"), TEXT("Class.Function")},
+		{TEXT("/Script/Module.Class."), TEXT("/Script/Module.Class")},
+		{TEXT("/Script/Module.Class.None"), TEXT("/Script/Module.Class")},
+		{TEXT("Class."), TEXT("Class")},
+		{TEXT(".Object"), TEXT("Object")},
+		{TEXT("./Script/Module.Class"), TEXT("/Script/Module.Class")},
+		{TEXT("/Script/Module..Class.Object"), TEXT("/Script/Module.Class.Object")},
+		{TEXT("/Script/Module.:."), TEXT("/Script/Module")},
+		{TEXT("/Game/Package"), TEXT("/Game/Package")},
+	};
+	for (const FCase& Case : Cases)
+	{
+		const FCoreRedirectObjectName Name(Case.Text);
+		EXPECT_EQ(Name.ToString(), FString(Case.Printed)) << TCHAR_TO_UTF8(Case.Text);
+		EXPECT_TRUE(FCoreRedirectObjectName(Name.ToString()) == Name) << TCHAR_TO_UTF8(Case.Text);
+	}
+}
+
+// One entry that names nothing costs only that entry: the list is added whole or not at all,
+// and an ini's other redirects still apply.
+TEST(CoreRedirects, AMalformedEntryAddsNothingHalf)
+{
+	const FCoreRedirect Mixed[] = {
+		FCoreRedirect(ECoreRedirectFlags::Type_Class, TEXT("/Script/CoreUObjectTests.FirstOld"), TEXT("/Script/CoreUObjectTests.TestObject")),
+		FCoreRedirect(ECoreRedirectFlags::Type_Class, TEXT("None"), TEXT("/Script/CoreUObjectTests.TestObject")),
+	};
+	const FCoreRedirectObjectName FirstOld(TEXT("/Script/CoreUObjectTests.FirstOld"));
+	EXPECT_FALSE(FCoreRedirects::AddRedirectList(Mixed, TEXT("MixedList")));
+	EXPECT_TRUE(FCoreRedirects::GetRedirectedName(ECoreRedirectFlags::Type_Class, FirstOld) == FirstOld);
+
+	const FString IniName = TEXT("RedirectTestIni.ini");
+	GConfig->LoadFromString(IniName, TEXT("[CoreRedirects]\n"
+		"+ClassRedirects=(OldName=\"None\",NewName=\"/Script/CoreUObjectTests.TestObject\")\n"
+		"+ClassRedirects=(OldName=\"/Script/CoreUObjectTests.FirstOld\",NewName=\"/Script/CoreUObjectTests.TestObject\")\n"));
+	FCoreRedirects::ReadRedirectsFromIni(IniName);
+	EXPECT_EQ(FCoreRedirects::GetRedirectedName(ECoreRedirectFlags::Type_Class, FirstOld).ToString(), FString(TEXT("/Script/CoreUObjectTests.TestObject")));
+	const FCoreRedirect Read[] = {Mixed[0]};
+	EXPECT_TRUE(FCoreRedirects::RemoveRedirectList(Read, IniName));
+	GConfig->UnloadFile(IniName);
+}

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace UE::Math
 {
@@ -12,6 +13,18 @@ namespace UE::Math
 
 namespace
 {
+	// A component from text: a number beyond the float range is refused rather than converted.
+	bool ParseFloatComponent(const FString& Text, const TCHAR* Key, float& OutValue)
+	{
+		double Parsed = 0;
+		if (!UE::Math::ParseMathTextValue(Text, Key, Parsed) || !(std::abs(Parsed) <= double(std::numeric_limits<float>::max())))
+		{
+			return false;
+		}
+		OutValue = float(Parsed);
+		return true;
+	}
+
 	// IEC 61966-2-1 encoding of a linear value in [0, 1].
 	float LinearToSRGB(float Value)
 	{
@@ -209,17 +222,17 @@ bool FLinearColor::InitFromString(const FString& InSourceString)
 {
 	R = G = B = 0.0f;
 	A = 1.0f;
-	double ParsedR = 0, ParsedG = 0, ParsedB = 0, ParsedA = 1;
-	const bool bSuccessful = UE::Math::ParseMathTextValue(InSourceString, TEXT("R="), ParsedR)
-		&& UE::Math::ParseMathTextValue(InSourceString, TEXT("G="), ParsedG)
-		&& UE::Math::ParseMathTextValue(InSourceString, TEXT("B="), ParsedB);
+	float ParsedR = 0, ParsedG = 0, ParsedB = 0, ParsedA = 1;
+	const bool bSuccessful = ParseFloatComponent(InSourceString, TEXT("R="), ParsedR)
+		&& ParseFloatComponent(InSourceString, TEXT("G="), ParsedG)
+		&& ParseFloatComponent(InSourceString, TEXT("B="), ParsedB);
 	if (bSuccessful)
 	{
-		UE::Math::ParseMathTextValue(InSourceString, TEXT("A="), ParsedA);
-		R = float(ParsedR);
-		G = float(ParsedG);
-		B = float(ParsedB);
-		A = float(ParsedA);
+		ParseFloatComponent(InSourceString, TEXT("A="), ParsedA);
+		R = ParsedR;
+		G = ParsedG;
+		B = ParsedB;
+		A = ParsedA;
 	}
 	return bSuccessful;
 }

@@ -2,6 +2,7 @@
 
 #include "Containers/StringConv.h"
 #include "Containers/UnrealString.h"
+#include "Misc/Char.h"
 
 #include <mutex>
 
@@ -87,7 +88,8 @@ void FCommandLine::BuildFromArgV(const TCHAR* Prefix, int32 ArgC, char** ArgV, c
 		int32 EqualsIndex = INDEX_NONE;
 		for (int32 CharIndex = 0; CharIndex < Arg.Len(); ++CharIndex)
 		{
-			if (Arg[CharIndex] == TEXT(' ') && SpaceIndex == INDEX_NONE)
+			// Any blank the parser splits tokens at, not only the space.
+			if (FChar::IsWhitespace(Arg[CharIndex]) && SpaceIndex == INDEX_NONE)
 			{
 				SpaceIndex = CharIndex;
 			}

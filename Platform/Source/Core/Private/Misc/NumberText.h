@@ -27,7 +27,9 @@ namespace UE::Core::Private
 		{
 			--End;
 		}
-		if (Begin == End || End - Begin > 64)
+		// Long enough for any double in fixed notation as the maths types print them: the
+		// largest, with a sign and three decimals, takes 314 characters.
+		if (Begin == End || End - Begin > 320)
 		{
 			return false;
 		}

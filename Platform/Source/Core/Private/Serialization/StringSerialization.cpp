@@ -91,7 +91,7 @@ namespace
 		TArray<uint8> Narrow;
 		for (int64 Done = 0; Done < Num && !Ar.IsError();)
 		{
-			const int32 Now = int32(UE::Serialization::Private::NextLoadStep(Ar, Done, Num, bUnicode ? int64(sizeof(TCHAR)) : 1));
+			const int32 Now = int32(UE::Serialization::Private::NextLoadStep(Ar, Done, Num, int64(sizeof(TCHAR)), bUnicode ? int64(sizeof(TCHAR)) : 1));
 			Chars.AddUninitialized(Now);
 			if (bUnicode)
 			{

@@ -8,6 +8,8 @@
 #include "Containers/UnrealString.h"
 #include "Templates/TypeHash.h"
 
+#include <cmath>
+#include <limits>
 #include <type_traits>
 
 namespace UE::Math
@@ -129,17 +131,32 @@ namespace UE::Math
 
 	bool ParseMathTextValue(const FString& Text, const TCHAR* Key, double& OutValue);
 
+	// An integer component: a fraction is dropped, as integer conversion of the typed text would;
+	// a number beyond IntType's range (or NaN) is refused rather than converted.
+	template <typename IntType>
+	bool ParseMathIntTextValue(const FString& Text, const TCHAR* Key, IntType& OutValue)
+	{
+		double Parsed = 0;
+		if (!ParseMathTextValue(Text, Key, Parsed)
+			|| !(std::trunc(Parsed) >= double(std::numeric_limits<IntType>::min()) && Parsed < double(std::numeric_limits<IntType>::max()) + 1.0))
+		{
+			return false;
+		}
+		OutValue = IntType(Parsed);
+		return true;
+	}
+
 	template <typename IntType>
 	bool TIntPoint<IntType>::InitFromString(const FString& InSourceString)
 	{
 		X = Y = 0;
-		double ParsedX = 0, ParsedY = 0;
-		const bool bSuccessful = ParseMathTextValue(InSourceString, TEXT("X="), ParsedX)
-			&& ParseMathTextValue(InSourceString, TEXT("Y="), ParsedY);
+		IntType ParsedX = 0, ParsedY = 0;
+		const bool bSuccessful = ParseMathIntTextValue(InSourceString, TEXT("X="), ParsedX)
+			&& ParseMathIntTextValue(InSourceString, TEXT("Y="), ParsedY);
 		if (bSuccessful)
 		{
-			X = IntType(ParsedX);
-			Y = IntType(ParsedY);
+			X = ParsedX;
+			Y = ParsedY;
 		}
 		return bSuccessful;
 	}

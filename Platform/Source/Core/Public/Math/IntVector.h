@@ -148,15 +148,15 @@ namespace UE::Math
 		bool InitFromString(const FString& InSourceString)
 		{
 			X = Y = Z = 0;
-			double Parsed[3] = {0, 0, 0};
-			const bool bSuccessful = ParseMathTextValue(InSourceString, TEXT("X="), Parsed[0])
-				&& ParseMathTextValue(InSourceString, TEXT("Y="), Parsed[1])
-				&& ParseMathTextValue(InSourceString, TEXT("Z="), Parsed[2]);
+			IntType Parsed[3] = {0, 0, 0};
+			const bool bSuccessful = ParseMathIntTextValue(InSourceString, TEXT("X="), Parsed[0])
+				&& ParseMathIntTextValue(InSourceString, TEXT("Y="), Parsed[1])
+				&& ParseMathIntTextValue(InSourceString, TEXT("Z="), Parsed[2]);
 			if (bSuccessful)
 			{
-				X = IntType(Parsed[0]);
-				Y = IntType(Parsed[1]);
-				Z = IntType(Parsed[2]);
+				X = Parsed[0];
+				Y = Parsed[1];
+				Z = Parsed[2];
 			}
 			return bSuccessful;
 		}

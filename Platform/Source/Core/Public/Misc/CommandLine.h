@@ -23,7 +23,7 @@ struct FCommandLine
 
 	/**
 	 * Joins the process arguments (UTF-8, argv[0] excluded) into one command line between a prefix
-	 * and a suffix. Arguments with spaces are quoted, "-Key=Value with spaces" as -Key="Value with spaces".
+	 * and a suffix. Arguments with blanks (spaces, tabs, ...) are quoted, "-Key=Value with spaces" as -Key="Value with spaces".
 	 */
 	static void BuildFromArgV(const TCHAR* Prefix, int32 ArgC, char** ArgV, const TCHAR* Suffix);
 };

@@ -47,13 +47,19 @@ namespace UE::Serialization::Private
 		return true;
 	}
 
+	// How much more memory than its smallest stored form an element may take and still have
+	// the whole checked count allocated before anything is read.
+	inline constexpr int64 MaxUpFrontExpansion = 4;
+
 	// How many more of Count elements (Done of them read) a loader may allocate before
 	// reading them. An archive that knows its size has already had the count checked against
-	// it; one that cannot tell (a stream) gets memory only in step with the data that has
+	// it, which bounds the whole count's memory by MaxUpFrontExpansion times the bytes left as
+	// long as an element is no larger than that in memory. A larger element, or an archive
+	// that cannot tell its size (a stream), gets memory only in step with the data that has
 	// really arrived: a small first step, then at most as much again as was read.
-	inline int64 NextLoadStep(FArchive& Ar, int64 Done, int64 Count, int64 BytesPerElement)
+	inline int64 NextLoadStep(FArchive& Ar, int64 Done, int64 Count, int64 BytesPerElement, int64 MinStoredBytesPerElement)
 	{
-		if (Ar.GetRemainingBytes() >= 0)
+		if (Ar.GetRemainingBytes() >= 0 && BytesPerElement <= MaxUpFrontExpansion * std::max<int64>(1, MinStoredBytesPerElement))
 		{
 			return Count - Done;
 		}
@@ -102,7 +108,7 @@ FArchive& operator<<(FArchive& Ar, TArray<ElementType, AllocatorType>& Array)
 	{
 		for (SizeType Done = 0; Done < Count && !Ar.IsError();)
 		{
-			const SizeType Now = SizeType(UE::Serialization::Private::NextLoadStep(Ar, Done, Count, int64(sizeof(ElementType))));
+			const SizeType Now = SizeType(UE::Serialization::Private::NextLoadStep(Ar, Done, Count, int64(sizeof(ElementType)), int64(sizeof(ElementType))));
 			Array.AddUninitialized(Now);
 			Ar.Serialize(Array.GetData() + Done, int64(Now) * int64(sizeof(ElementType)));
 			Done += Now;
@@ -121,7 +127,8 @@ FArchive& operator<<(FArchive& Ar, TArray<ElementType, AllocatorType>& Array)
 	}
 	else
 	{
-		Array.Reserve(std::min<SizeType>(Count, SizeType(4096)));
+		// An element's stored form may be as small as a byte.
+		Array.Reserve(SizeType(UE::Serialization::Private::NextLoadStep(Ar, 0, Count, int64(sizeof(ElementType)), 1)));
 		for (SizeType Index = 0; Index < Count && !Ar.IsError(); ++Index)
 		{
 			Ar << Array.Emplace_GetRef();

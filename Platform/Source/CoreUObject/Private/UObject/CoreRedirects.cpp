@@ -31,6 +31,12 @@ FCoreRedirectObjectName::FCoreRedirectObjectName(const FString& InString)
 	// "/Script/Package.Outer.Object", "/Script/Package.Object", or a bare "Object".
 	FString Text = InString;
 	Text.TrimStartAndEndInline();
+	// No outer before a leading dot: the rest alone is the name (".Object", "./Script/Package").
+	while (Text.StartsWith(TEXT(".")))
+	{
+		Text.RightChopInline(1);
+		Text.TrimStartInline();
+	}
 	if (!Text.StartsWith(TEXT("/")))
 	{
 		const int32 Dot = Text.Find(TEXT("."));
@@ -42,6 +48,7 @@ FCoreRedirectObjectName::FCoreRedirectObjectName(const FString& InString)
 		{
 			OuterName = FName(*Text.Left(Dot));
 			ObjectName = FName(*Text.Mid(Dot + 1));
+			KeepObjectWhereOuterIs();
 		}
 		return;
 	}
@@ -52,7 +59,13 @@ FCoreRedirectObjectName::FCoreRedirectObjectName(const FString& InString)
 		return;
 	}
 	PackageName = FName(*Text.Left(FirstDot));
-	const FString Rest = Text.Mid(FirstDot + 1);
+	// Separators with no outer before them are dropped: "/Script/Package..Outer.Object" would
+	// print as "/Script/Package.Outer.Object", which reads with that outer.
+	FString Rest = Text.Mid(FirstDot + 1);
+	while (Rest.StartsWith(TEXT(".")) || Rest.StartsWith(TEXT(":")))
+	{
+		Rest.RightChopInline(1);
+	}
 	const int32 Separator = Rest.Find(TEXT("."));
 	const int32 Colon = Rest.Find(TEXT(":"));
 	const int32 Split = Separator == INDEX_NONE ? Colon : (Colon == INDEX_NONE ? Separator : FMath::Min(Separator, Colon));
@@ -64,6 +77,18 @@ FCoreRedirectObjectName::FCoreRedirectObjectName(const FString& InString)
 	{
 		OuterName = FName(*Rest.Left(Split));
 		ObjectName = FName(*Rest.Mid(Split + 1));
+	}
+	KeepObjectWhereOuterIs();
+}
+
+void FCoreRedirectObjectName::KeepObjectWhereOuterIs()
+{
+	// An outer without an object ("/Script/Package.Outer.", "Outer.None") prints as the object
+	// alone, so it is read as that object.
+	if (ObjectName.IsNone() && !OuterName.IsNone())
+	{
+		ObjectName = OuterName;
+		OuterName = FName();
 	}
 }
 
@@ -92,8 +117,7 @@ bool FCoreRedirectObjectName::Matches(const FCoreRedirectObjectName& Other) cons
 
 bool FCoreRedirects::AddRedirectList(TArrayView<const FCoreRedirect> Redirects, const FString& SourceString)
 {
-	FRedirectTable& Table = GetTable();
-	std::scoped_lock Lock(Table.Mutex);
+	// A list is added whole or not at all.
 	for (const FCoreRedirect& Redirect : Redirects)
 	{
 		if (!Redirect.OldName.IsValid() || !Redirect.NewName.IsValid())
@@ -101,6 +125,11 @@ bool FCoreRedirects::AddRedirectList(TArrayView<const FCoreRedirect> Redirects, 
 			UE_LOG(LogTemp, Error, TEXT("core redirect from %s is malformed (%s -> %s)"), *SourceString, *Redirect.OldName.ToString(), *Redirect.NewName.ToString());
 			return false;
 		}
+	}
+	FRedirectTable& Table = GetTable();
+	std::scoped_lock Lock(Table.Mutex);
+	for (const FCoreRedirect& Redirect : Redirects)
+	{
 		Table.Entries.push_back({Redirect, SourceString});
 	}
 	return true;
@@ -193,14 +222,14 @@ void FCoreRedirects::ReadRedirectsFromIni(const FString& IniName)
 				const int32 Close = Open == INDEX_NONE ? INDEX_NONE : Value.Find(TEXT("\""), ESearchCase::CaseSensitive, ESearchDir::FromStart, Open + 1);
 				return Close == INDEX_NONE ? FString() : Value.Mid(Open + 1, Close - Open - 1);
 			};
-			const FString OldName = Extract(TEXT("OldName"));
-			const FString NewName = Extract(TEXT("NewName"));
-			if (OldName.IsEmpty() || NewName.IsEmpty())
+			// An entry that names nothing is skipped alone, not with the rest of the ini's redirects.
+			const FCoreRedirect Redirect(Kind.Flags, Extract(TEXT("OldName")), Extract(TEXT("NewName")));
+			if (!Redirect.OldName.IsValid() || !Redirect.NewName.IsValid())
 			{
 				UE_LOG(LogTemp, Warning, TEXT("[CoreRedirects] %s: cannot read %s"), Kind.Key, *Value);
 				continue;
 			}
-			Redirects.Add(FCoreRedirect(Kind.Flags, OldName, NewName));
+			Redirects.Add(Redirect);
 		}
 	}
 	AddRedirectList(Redirects, IniName);

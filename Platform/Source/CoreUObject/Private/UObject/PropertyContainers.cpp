@@ -275,7 +275,7 @@ void FArrayProperty::SerializeItem(FArchive& Ar, void* Value, const void* Defaul
 	Helper.EmptyValues();
 	for (int32 Done = 0; Done < Num && !Ar.IsError();)
 	{
-		const int32 Now = int32(UE::Serialization::Private::NextLoadStep(Ar, Done, Num, Inner->ElementSize));
+		const int32 Now = int32(UE::Serialization::Private::NextLoadStep(Ar, Done, Num, Inner->ElementSize, Inner->GetMinSerializedSize()));
 		Helper.AddValues(Now);
 		for (int32 Index = Done; Index < Done + Now && !Ar.IsError(); ++Index)
 		{
@@ -399,7 +399,7 @@ void FSetProperty::SerializeItem(FArchive& Ar, void* Value, const void* Defaults
 		{
 			return;
 		}
-		Ops->Empty(Value, int32(UE::Serialization::Private::NextLoadStep(Ar, 0, Num, ElementProp->ElementSize)));
+		Ops->Empty(Value, int32(UE::Serialization::Private::NextLoadStep(Ar, 0, Num, ElementProp->ElementSize, ElementProp->GetMinSerializedSize())));
 		for (int32 Index = 0; Index < Num && !Ar.IsError(); ++Index)
 		{
 			FTemporaryValue Element(ElementProp);
@@ -574,7 +574,7 @@ void FMapProperty::SerializeItem(FArchive& Ar, void* Value, const void* Defaults
 		{
 			return;
 		}
-		Ops->Empty(Value, int32(UE::Serialization::Private::NextLoadStep(Ar, 0, Num, int64(KeyProp->ElementSize) + ValueProp->ElementSize)));
+		Ops->Empty(Value, int32(UE::Serialization::Private::NextLoadStep(Ar, 0, Num, int64(KeyProp->ElementSize) + ValueProp->ElementSize, KeyProp->GetMinSerializedSize() + ValueProp->GetMinSerializedSize())));
 		for (int32 Index = 0; Index < Num && !Ar.IsError(); ++Index)
 		{
 			FTemporaryValue Key(KeyProp);

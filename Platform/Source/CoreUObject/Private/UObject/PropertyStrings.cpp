@@ -27,9 +27,18 @@ namespace
 		return Buffer + FCString::Strlen(Buffer);
 	}
 
-	void ExportStringValue(FString& ValueStr, const FString& Value, int32 PortFlags)
+	// Text values "INVTEXT(...)" and "NSLOCTEXT(...)" read as their source string.
+	bool OpensTextMacro(const TCHAR* Text)
 	{
-		if (PortFlags & PPF_Delimited)
+		return FCString::Strncmp(Text, TEXT("INVTEXT("), 8) == 0 || FCString::Strncmp(Text, TEXT("NSLOCTEXT("), 10) == 0;
+	}
+
+	// Undelimited, the value reads back whole unless it would open as a quoted string (or, for
+	// a text value, as a text macro): such a value is written quoted.
+	void ExportStringValue(FString& ValueStr, const FString& Value, int32 PortFlags, bool bReadsMacros = false)
+	{
+		const TCHAR* const Start = SkipWhitespace(*Value);
+		if ((PortFlags & PPF_Delimited) || *Start == TEXT('"') || (bReadsMacros && OpensTextMacro(Start)))
 		{
 			AppendQuotedString(ValueStr, Value);
 		}
@@ -104,7 +113,7 @@ bool FTextProperty::Identical(const void* A, const void* B, uint32 PortFlags) co
 
 void FTextProperty::ExportTextItem_Direct(FString& ValueStr, const void* PropertyValue, const void* DefaultValue, UObject* Parent, int32 PortFlags, UObject* ExportRootScope) const
 {
-	ExportStringValue(ValueStr, GetPropertyValue(PropertyValue).ToString(), PortFlags);
+	ExportStringValue(ValueStr, GetPropertyValue(PropertyValue).ToString(), PortFlags, true);
 }
 
 const TCHAR* FTextProperty::ImportText_Internal(const TCHAR* Buffer, void* Data, int32 PortFlags, UObject* OwnerObject, FOutputDevice* ErrorText) const
@@ -113,13 +122,17 @@ const TCHAR* FTextProperty::ImportText_Internal(const TCHAR* Buffer, void* Data,
 	const TCHAR* Start = SkipWhitespace(Buffer);
 	FString Text;
 	const TCHAR* After = nullptr;
-	if (FCString::Strncmp(Start, TEXT("INVTEXT("), 8) == 0)
+	if (!OpensTextMacro(Start))
+	{
+		After = ImportStringValue(Buffer, Text, PortFlags);
+	}
+	else if (FCString::Strncmp(Start, TEXT("INVTEXT("), 8) == 0)
 	{
 		After = ReadQuotedString(SkipWhitespace(Start + 8), Text);
 		After = After ? SkipWhitespace(After) : nullptr;
 		After = (After && *After == TEXT(')')) ? After + 1 : nullptr;
 	}
-	else if (FCString::Strncmp(Start, TEXT("NSLOCTEXT("), 10) == 0)
+	else
 	{
 		FString Part;
 		After = SkipWhitespace(Start + 10);
@@ -134,10 +147,6 @@ const TCHAR* FTextProperty::ImportText_Internal(const TCHAR* Buffer, void* Data,
 		}
 		Text = Part;
 		After = (After && *After == TEXT(')')) ? After + 1 : nullptr;
-	}
-	else
-	{
-		After = ImportStringValue(Buffer, Text, PortFlags);
 	}
 	if (!After)
 	{

@@ -56,6 +56,17 @@ FTopLevelAssetPath::FTopLevelAssetPath(const UObject* Object)
 
 bool FTopLevelAssetPath::TrySetPath(const FString& InPath)
 {
+	FTopLevelAssetPath Reread;
+	if (!ParseText(InPath) || !Reread.ParseText(ToString()) || !(Reread == *this))
+	{
+		Reset();
+		return false;
+	}
+	return true;
+}
+
+bool FTopLevelAssetPath::ParseText(const FString& InPath)
+{
 	FString Path = InPath;
 	Path.TrimStartAndEndInline();
 	if (Path.IsEmpty() || Path == TEXT("None"))
@@ -122,6 +133,17 @@ FSoftObjectPath::FSoftObjectPath(const UObject* Object)
 }
 
 void FSoftObjectPath::SetPath(const FString& InPath)
+{
+	ParseText(InPath);
+	FSoftObjectPath Reread;
+	Reread.ParseText(ToString());
+	if (!(Reread == *this))
+	{
+		Reset();
+	}
+}
+
+void FSoftObjectPath::ParseText(const FString& InPath)
 {
 	FString Path = InPath;
 	Path.TrimStartAndEndInline();

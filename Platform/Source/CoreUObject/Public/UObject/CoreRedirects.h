@@ -33,6 +33,9 @@ struct FCoreRedirectObjectName
 	bool operator==(const FCoreRedirectObjectName& Other) const { return ObjectName == Other.ObjectName && OuterName == Other.OuterName && PackageName == Other.PackageName; }
 	// Parts left unset in this name match anything.
 	bool Matches(const FCoreRedirectObjectName& Other) const;
+
+private:
+	void KeepObjectWhereOuterIs();
 };
 
 struct FCoreRedirect

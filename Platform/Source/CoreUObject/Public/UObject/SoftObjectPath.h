@@ -7,7 +7,8 @@
 
 class FOutputDevice;
 
-// "/Game/Folder/Package.Asset": the package and the top-level object in it.
+// "/Game/Folder/Package.Asset": the package and the top-level object in it. TrySetPath refuses a
+// text whose path would print as text that reads as another path.
 USTRUCT()
 struct FTopLevelAssetPath
 {
@@ -35,6 +36,9 @@ struct FTopLevelAssetPath
 	bool ImportTextItem(const TCHAR*& Buffer, int32 PortFlags, UObject* Parent, FOutputDevice* ErrorText);
 
 private:
+	// TrySetPath without the check that the path's text reads back as the same path.
+	bool ParseText(const FString& Path);
+
 	FName PackageName;
 	FName AssetName;
 };
@@ -58,6 +62,8 @@ struct TStructOpsTypeTraits<FTopLevelAssetPath> : public TPathStructOpsTypeTrait
 };
 
 // A path to an object that may not be loaded: "/Game/Package.Asset" or "/Game/Package.Asset:Sub".
+// Paths are saved as their text, so a text is only read as a path whose text reads back as
+// that same path; any other reads as none.
 USTRUCT()
 struct FSoftObjectPath
 {
@@ -103,6 +109,9 @@ struct FSoftObjectPath
 	bool ImportTextItem(const TCHAR*& Buffer, int32 PortFlags, UObject* Parent, FOutputDevice* ErrorText);
 
 private:
+	// SetPath without the check that the path's text reads back as the same path.
+	void ParseText(const FString& Path);
+
 	FTopLevelAssetPath AssetPath;
 	FString SubPathString;
 };

@@ -8,6 +8,7 @@
 #include "Serialization/MemoryWriter.h"
 #include "Serialization/ObjectAndNameAsStringProxyArchive.h"
 #include "Misc/Crc.h"
+#include "UObject/UnrealType.h"
 
 #include <cstring>
 
@@ -456,4 +457,26 @@ TEST(VoxelSerializedGraphTest, EveryTruncationFailsCleanly)
 			}
 		}
 	}
+}
+
+TEST(VoxelSerializedGraphTest, AStoredNodeCountAllocatesInStepWithTheBytesRead)
+{
+	// A node takes far more memory than the fewest bytes one can be stored in: a count that the
+	// bytes left could hold at that rate must not make the whole map before a node is read.
+	const FProperty* Property = FVoxelSerializedGraph::StaticStruct()->FindPropertyByName(FName(TEXT("NodeNameToNode")));
+	ASSERT_NE(Property, nullptr);
+	constexpr int32 Count = 100000;
+	TArray<uint8> Bytes;
+	{
+		FMemoryWriter Writer(Bytes);
+		int32 StoredCount = Count;
+		Writer << StoredCount;
+	}
+	Bytes.AddZeroed(Count * 13);
+
+	FVoxelSerializedGraph Graph;
+	FMemoryReaderView Reader(Bytes, true);
+	FObjectAndNameAsStringProxyArchive Archive(Reader, false);
+	Property->SerializeItem(Archive, Property->ContainerPtrToValuePtr<void>(&Graph), nullptr);
+	EXPECT_LE(Graph.NodeNameToNode.GetAllocatedSize(), SIZE_T(4 * Bytes.Num()));
 }
