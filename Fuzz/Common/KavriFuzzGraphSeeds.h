@@ -4,8 +4,8 @@
 // that read graph records: two nodes joined by a link stored on both ends, a sub-pin, a make
 // and a break node, the output node and a previewed pin.
 
-#include "VoxelNode.h"
-#include "VoxelSerializedGraph.h"
+#include "Nodes/VoxelNode.h"
+#include "Graph/VoxelSerializedGraph.h"
 
 namespace Kavri::Fuzz
 {

@@ -1,4 +1,3 @@
-// Fuzz modules: Core
 // The process command line: arguments (UTF-8, one a line of the input) joined into one command
 // line, then read as the launcher reads it (its value and switch look-ups). An argument without
 // a double quote must read back from the joined line as the one token it was, and the value of

@@ -1,4 +1,3 @@
-// Fuzz modules: Core CoreUObject FuzzTypes
 // An ini file from outside (UTF-8) loaded into a settings object, one config member of each
 // kind. What the object then saves must load into a fresh object as the same values.
 

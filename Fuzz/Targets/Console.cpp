@@ -1,4 +1,3 @@
-// Fuzz modules: Core
 // Console input and console variables from outside text (UTF-8). The first byte picks the way
 // in: lines typed at the console, a value set on one variable (the second byte picks which), or
 // an ini section of variable settings. Whatever was set, a variable's printed value must set it

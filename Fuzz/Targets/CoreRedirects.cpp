@@ -1,4 +1,3 @@
-// Fuzz modules: Core CoreUObject
 // The "[CoreRedirects]" section of an ini from outside (UTF-8): lists of renames of classes,
 // structures, enumerations, functions, properties and packages, each
 // (OldName="...",NewName="..."). Every name a list holds must print as text that reads back as

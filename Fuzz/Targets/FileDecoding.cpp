@@ -1,4 +1,3 @@
-// Fuzz modules: Core
 // The bytes of a text file (UTF-8 with or without its byte-order mark, UTF-16 of either byte
 // order) decoded as a file is loaded. The decoded text saved in each encoding that can hold it
 // must load back as the same text.

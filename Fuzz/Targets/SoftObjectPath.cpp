@@ -1,4 +1,3 @@
-// Fuzz modules: Core CoreUObject
 // Object paths and package names as files and ini hold them (UTF-8): soft object paths
 // ("/Game/Package.Asset:Sub", quoted, "Class'...'"), top-level asset paths and long package
 // names. A soft path is saved as its text, so the text it prints must read back as the same

@@ -1,4 +1,3 @@
-// Fuzz modules: Core
 // The text forms of values kept in files and ini (UTF-8): GUIDs in each of their formats, and
 // the maths types' "X= Y= Z=" forms. The first byte picks the type. A text that reads must
 // print a form that reads back to the same print.

@@ -1,4 +1,3 @@
-// Fuzz modules: Core CoreUObject Engine VoxelCore VoxelGraph
 // The text form of the graph records, as copied and pasted and held in text assets (UTF-8): a
 // serialized graph, node, pin, pin type or graph parameter, the first byte picking which. A
 // text that imports must export as text that imports to the same export. A node made by an
@@ -9,10 +8,10 @@
 #include "KavriFuzzVoxel.h"
 
 #include "Misc/OutputDevice.h"
-#include "VoxelMinimal/VoxelMessage.h"
-#include "VoxelNode.h"
-#include "VoxelParameter.h"
-#include "VoxelSerializedGraph.h"
+#include "Messages/VoxelMessage.h"
+#include "Nodes/VoxelNode.h"
+#include "Graph/VoxelParameter.h"
+#include "Graph/VoxelSerializedGraph.h"
 
 namespace
 {
