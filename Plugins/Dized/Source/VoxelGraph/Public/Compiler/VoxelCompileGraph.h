@@ -1,0 +1,80 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "Templates/Function.h"
+#include "Compiler/VoxelCompileNode.h"
+#include "Nodes/VoxelNodePin.h"
+
+class UVoxelTerminalGraph;
+struct FVoxelSerializedGraph;
+
+// The mutable form of one terminal graph while it is compiled: translated from its serialized
+// graph, then rewritten in place by the compile passes.
+//
+//     const TSharedRef<FVoxelCompileGraph> Graph = MakeShared<FVoxelCompileGraph>(TerminalGraph, SerializedGraph);
+//     bool bFlagA = false, bFlagB = false;
+//     if (!Graph->TranslateSerializedGraph(bFlagA, bFlagB)) { return; } // errors were reported
+//     for (FVoxelCompileNode* Node : Graph->GetNodes()) { ... }
+//
+// The graph owns every node and pin it ever made, in blocks (16 nodes, 64 pins) released only
+// with the graph, so a removed node or pin stays addressable. The live nodes form a dense array:
+// adding appends, removing moves the last node into the gap, and passes walk it from index 0, so
+// its order decides their tie-breaks. Failures are reported as messages to the calling thread's
+// consumer. One thread uses a graph; nothing locks.
+class FVoxelCompileGraph
+{
+public:
+	// Called with every node NewNode makes while it is set.
+	TFunction<void(FVoxelCompileNode&)> OnNodeAdded;
+	UVoxelTerminalGraph* const TerminalGraph;
+	// What TranslateSerializedGraph reads.
+	FVoxelSerializedGraph* const SerializedGraph;
+
+	FVoxelCompileGraph(UVoxelTerminalGraph* TerminalGraph, FVoxelSerializedGraph& SerializedGraph);
+	UE_NONCOPYABLE(FVoxelCompileGraph);
+	~FVoxelCompileGraph() = default;
+
+	// Empties the hook, the nodes and both pools.
+	void Initialize();
+
+	FVoxelCompileNode& NewNode(EVoxelCompileNodeType Type, const FVoxelGraphNodeRef& NodeRef);
+	// Unlinks the node and takes it out of the node array (the last node takes its index).
+	void RemoveNode(FVoxelCompileNode& Node);
+
+	[[nodiscard]] TConstArrayView<FVoxelCompileNode*> GetNodes() const
+	{
+		return Nodes;
+	}
+
+	// Builds one Struct node per serialized node with its pins, defaults and links; false, with
+	// an error reported, when the serialized graph is damaged or no longer matches its node
+	// classes. The flags are handed to the function-call nodes' refresh.
+	bool TranslateSerializedGraph(bool& OutFlagA, bool& OutFlagB);
+
+public:
+	// Compile passes, in the order the compiler runs them. Each works in place and reports what
+	// is wrong, either as a message (which stops the compilation after the pass) or as an error
+	// text on the node concerned (reported after the last pass if the node is still there).
+
+	// Attaches an error to each node for each of its wildcard pins.
+	void AddWildcardErrors();
+	// Attaches an error to each node for each unlinked pin that must be connected.
+	void AddNoDefaultErrors();
+	// Reports the nodes on a cycle and those downstream of one.
+	void CheckForLoops();
+	// Reports nodes sharing a non-zero NodeGuid.
+	void CheckNodeGuids();
+
+private:
+	TArray<FVoxelCompileNode*> Nodes;
+	// Blocks are reserved once and never grow, so their elements never move.
+	TArray<TArray<FVoxelCompilePin>> PinBlocks;
+	TArray<TArray<FVoxelCompileNode>> NodeBlocks;
+
+	FVoxelCompilePin& AllocatePin();
+
+	// Whether the node's own FVoxelNode declares a pin of this name with the flag.
+	static bool HasNodePinMetadata(const FVoxelCompilePin& Pin, EVoxelPinMetadataFlags Flag);
+
+	friend class FVoxelCompileNode;
+};
