@@ -1,0 +1,89 @@
+#include "Compiler/VoxelCompileGraph.h"
+#include "Compiler/VoxelCompilePasses.h"
+#include "Compiler/VoxelCompilerTestTypes.h"
+#include "Compiler/VoxelMessageRecorder.h"
+#include "Compiler/VoxelSerializedGraphBuilder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct FPassRun
+{
+	bool bSucceeded = false;
+	TSharedPtr<FVoxelCompileGraph> Graph;
+	TArray<FName> ObservedPasses;
+	TArray<FString> Messages;
+};
+
+FPassRun RunPasses(FVoxelSerializedGraphBuilder& Builder)
+{
+	FPassRun Run;
+	FVoxelMessageRecorder Recorder;
+	Run.Graph = MakeShared<FVoxelCompileGraph>(nullptr, Builder.Graph);
+	bool bFlagA = false;
+	bool bFlagB = false;
+	EXPECT_TRUE(Run.Graph->TranslateSerializedGraph(bFlagA, bFlagB));
+	Run.bSucceeded = RunVoxelCompilePasses(
+		*Run.Graph,
+		[&] { return Recorder.Messages.Num() > 0; },
+		[&](const FName Name, FVoxelCompileGraph&) { Run.ObservedPasses.Add(Name); });
+	Run.Messages = Recorder.Messages;
+	return Run;
+}
+
+TArray<FName> PassNames()
+{
+	TArray<FName> Names;
+	for (const FVoxelCompilePass& Pass : GetVoxelCompilePasses())
+	{
+		Names.Add(Pass.Name);
+	}
+	return Names;
+}
+
+TEST(VoxelCompilePassesTest, ConcreteGraphPassesUnchanged)
+{
+	FVoxelSerializedGraphBuilder Builder;
+	Builder.AddNode<FVoxelCompilerTestNode_Float>("First");
+	Builder.AddNode<FVoxelCompilerTestNode_Float>("Second");
+	Builder.Link("First", "Value", "Second", "A");
+	const FPassRun Run = RunPasses(Builder);
+	EXPECT_TRUE(Run.bSucceeded);
+	EXPECT_TRUE(Run.Messages.IsEmpty());
+	EXPECT_EQ(Run.ObservedPasses, PassNames());
+
+	ASSERT_EQ(Run.Graph->GetNodes().Num(), 2);
+	const FVoxelCompileNode& First = *Run.Graph->GetNodes()[0];
+	const FVoxelCompileNode& Second = *Run.Graph->GetNodes()[1];
+	EXPECT_EQ(First.Pins.Num(), 2);
+	EXPECT_EQ(Second.Pins.Num(), 2);
+	ASSERT_EQ(First.GetPin("Value").LinkedTo.Num(), 1);
+	EXPECT_TRUE(First.GetPin("Value").IsLinkedTo(Second.GetPin("A")));
+	EXPECT_TRUE(First.Errors.IsEmpty());
+	EXPECT_TRUE(Second.Errors.IsEmpty());
+}
+
+TEST(VoxelCompilePassesTest, NodeErrorTextsDoNotStopThePasses)
+{
+	FVoxelSerializedGraphBuilder Builder;
+	Builder.AddNode<FVoxelCompilerTestNode_FloatBuffer>("Node");
+	const FPassRun Run = RunPasses(Builder);
+	EXPECT_TRUE(Run.bSucceeded);
+	EXPECT_EQ(Run.ObservedPasses, PassNames());
+	EXPECT_EQ(Run.Graph->GetNodes()[0]->Errors, TArray<FString>({TEXT("Pin Required needs to be connected")}));
+}
+
+TEST(VoxelCompilePassesTest, ReportedErrorStopsLaterPasses)
+{
+	FVoxelSerializedGraphBuilder Builder;
+	Builder.AddNode<FVoxelCompilerTestNode_Float>("First");
+	Builder.Link("First", "Value", "First", "A");
+	const FPassRun Run = RunPasses(Builder);
+	EXPECT_FALSE(Run.bSucceeded);
+	EXPECT_EQ(Run.Messages, TArray<FString>({TEXT("Loop detected: First")}));
+	ASSERT_GT(Run.ObservedPasses.Num(), 0);
+	EXPECT_EQ(Run.ObservedPasses.Last(), FName("CheckForLoops"));
+	EXPECT_LT(Run.ObservedPasses.Num(), PassNames().Num());
+}
+}
