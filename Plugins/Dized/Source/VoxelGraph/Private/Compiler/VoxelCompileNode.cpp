@@ -70,6 +70,14 @@ void FVoxelCompilePin::SetDefaultValue(const FVoxelPinValue& Value)
 	}
 }
 
+TSharedRef<FVoxelMessageToken> FVoxelCompilePin::MakeToken() const
+{
+	const TSharedRef<FVoxelMessageToken_PinRef> Token = FVoxelUtilities::MakeToken<FVoxelMessageToken_PinRef>();
+	Token->NodeRef = Node->NodeRef;
+	Token->PinName = Name;
+	return Token;
+}
+
 FVoxelCompileNode::FVoxelCompileNode(const EVoxelCompileNodeType Type, const FVoxelGraphNodeRef& NodeRef, FVoxelCompileGraph& Graph)
 	: Type(Type)
 	, NodeRef(NodeRef)

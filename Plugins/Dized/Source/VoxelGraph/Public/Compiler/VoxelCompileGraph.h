@@ -56,6 +56,8 @@ public:
 	// is wrong, either as a message (which stops the compilation after the pass) or as an error
 	// text on the node concerned (reported after the last pass if the node is still there).
 
+	// Replaces the sub-pins of split pins by make nodes (inputs) and break nodes (outputs).
+	void RemoveSplitPins();
 	// Attaches an error to each node for each of its wildcard pins.
 	void AddWildcardErrors();
 	// Attaches an error to each node for each unlinked pin that must be connected.

@@ -77,6 +77,8 @@ public:
 	void CopyAllLinksToUnique(FVoxelCompilePin& Target) const;
 	// An invalid value leaves the pin as it is.
 	void SetDefaultValue(const FVoxelPinValue& Value);
+
+	[[nodiscard]] TSharedRef<FVoxelMessageToken> MakeToken() const;
 };
 
 class FVoxelCompileNode

@@ -37,3 +37,35 @@ struct FVoxelCompilerTestNode_NoDefaultValue : public FVoxelNode
 	FVoxelInputPinRef BPin = DeclareInputPin(BPin, FVoxelPinType::Make<float>().GetBufferArrayType(), TEXT("B"));
 	FVoxelOutputPinRef ValuePin = DeclareOutputPin(ValuePin, FVoxelPinType::Make<float>(), TEXT("Value"));
 };
+
+// A vector in, a vector out: the pins the split-pin tests split.
+USTRUCT()
+struct FVoxelCompilerTestNode_Vector : public FVoxelNode
+{
+	GENERATED_VOXEL_NODE_BODY()
+
+	FVoxelInputPinRef VectorPin = DeclareInputPin(VectorPin, FVoxelPinType::Make<FVector>(), TEXT("Vector"));
+	FVoxelOutputPinRef ResultPin = DeclareOutputPin(ResultPin, FVoxelPinType::Make<FVector>(), TEXT("Result"));
+};
+
+USTRUCT()
+struct FVoxelCompilerTestNode_MakeVector : public FVoxelNode
+{
+	GENERATED_VOXEL_NODE_BODY()
+
+	FVoxelInputPinRef XPin = DeclareInputPin(XPin, FVoxelPinType::Make<float>(), TEXT("X"));
+	FVoxelInputPinRef YPin = DeclareInputPin(YPin, FVoxelPinType::Make<float>(), TEXT("Y"));
+	FVoxelInputPinRef ZPin = DeclareInputPin(ZPin, FVoxelPinType::Make<float>(), TEXT("Z"));
+	FVoxelOutputPinRef ValuePin = DeclareOutputPin(ValuePin, FVoxelPinType::Make<FVector>(), TEXT("Value"));
+};
+
+USTRUCT()
+struct FVoxelCompilerTestNode_BreakVector : public FVoxelNode
+{
+	GENERATED_VOXEL_NODE_BODY()
+
+	FVoxelInputPinRef ValuePin = DeclareInputPin(ValuePin, FVoxelPinType::Make<FVector>(), TEXT("Value"));
+	FVoxelOutputPinRef XPin = DeclareOutputPin(XPin, FVoxelPinType::Make<float>(), TEXT("X"));
+	FVoxelOutputPinRef YPin = DeclareOutputPin(YPin, FVoxelPinType::Make<float>(), TEXT("Y"));
+	FVoxelOutputPinRef ZPin = DeclareOutputPin(ZPin, FVoxelPinType::Make<float>(), TEXT("Z"));
+};
