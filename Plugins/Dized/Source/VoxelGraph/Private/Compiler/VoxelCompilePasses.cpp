@@ -8,9 +8,12 @@ TConstArrayView<FVoxelCompilePass> GetVoxelCompilePasses()
 	// Built on first use rather than by a global constructor, so that names are never made
 	// before the name table exists.
 	static const TArray<FVoxelCompilePass> Passes = {
+		VOXEL_COMPILE_PASS(AddPreviewNode),
 		VOXEL_COMPILE_PASS(RemoveSplitPins),
 		VOXEL_COMPILE_PASS(AddWildcardErrors),
 		VOXEL_COMPILE_PASS(AddNoDefaultErrors),
+		VOXEL_COMPILE_PASS(RemovePassthroughs),
+		VOXEL_COMPILE_PASS(RemoveNodesNotLinkedToQueryableNodes),
 		VOXEL_COMPILE_PASS(CheckForLoops),
 		VOXEL_COMPILE_PASS(CheckNodeGuids),
 	};

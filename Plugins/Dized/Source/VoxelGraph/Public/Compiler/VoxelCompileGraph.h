@@ -56,16 +56,26 @@ public:
 	// is wrong, either as a message (which stops the compilation after the pass) or as an error
 	// text on the node concerned (reported after the last pass if the node is still there).
 
+	// Feeds a preview node from the pin the serialized graph previews.
+	void AddPreviewNode();
 	// Replaces the sub-pins of split pins by make nodes (inputs) and break nodes (outputs).
 	void RemoveSplitPins();
 	// Attaches an error to each node for each of its wildcard pins.
 	void AddWildcardErrors();
 	// Attaches an error to each node for each unlinked pin that must be connected.
 	void AddNoDefaultErrors();
+	// Links the sources of each pass-through input to the consumers of the matching output and
+	// removes the pass-through node.
+	void RemovePassthroughs();
+	// Keeps the queryable nodes and what they depend on.
+	void RemoveNodesNotLinkedToQueryableNodes();
 	// Reports the nodes on a cycle and those downstream of one.
 	void CheckForLoops();
 	// Reports nodes sharing a non-zero NodeGuid.
 	void CheckNodeGuids();
+
+	// Removes every node that none of Roots depends on (the roots are kept).
+	void RemoveNodesNotLinkedTo(TConstArrayView<FVoxelCompileNode*> Roots);
 
 private:
 	TArray<FVoxelCompileNode*> Nodes;

@@ -47,13 +47,15 @@ TEST(VoxelCompilePassesTest, ConcreteGraphPassesUnchanged)
 	FVoxelSerializedGraphBuilder Builder;
 	Builder.AddNode<FVoxelCompilerTestNode_Float>("First");
 	Builder.AddNode<FVoxelCompilerTestNode_Float>("Second");
+	Builder.AddNode<FVoxelCompilerTestNode_Output>("Output");
 	Builder.Link("First", "Value", "Second", "A");
+	Builder.Link("Second", "Value", "Output", "Value");
 	const FPassRun Run = RunPasses(Builder);
 	EXPECT_TRUE(Run.bSucceeded);
 	EXPECT_TRUE(Run.Messages.IsEmpty());
 	EXPECT_EQ(Run.ObservedPasses, PassNames());
 
-	ASSERT_EQ(Run.Graph->GetNodes().Num(), 2);
+	ASSERT_EQ(Run.Graph->GetNodes().Num(), 3);
 	const FVoxelCompileNode& First = *Run.Graph->GetNodes()[0];
 	const FVoxelCompileNode& Second = *Run.Graph->GetNodes()[1];
 	EXPECT_EQ(First.Pins.Num(), 2);
@@ -68,20 +70,28 @@ TEST(VoxelCompilePassesTest, NodeErrorTextsDoNotStopThePasses)
 {
 	FVoxelSerializedGraphBuilder Builder;
 	Builder.AddNode<FVoxelCompilerTestNode_FloatBuffer>("Node");
+	Builder.AddNode<FVoxelCompilerTestNode_FloatBuffer>("Unused");
+	Builder.AddNode<FVoxelCompilerTestNode_Output>("Output");
+	Builder.Link("Node", "Value", "Output", "Buffer");
 	const FPassRun Run = RunPasses(Builder);
 	EXPECT_TRUE(Run.bSucceeded);
 	EXPECT_EQ(Run.ObservedPasses, PassNames());
+	// The unused node and its error text are gone.
+	ASSERT_EQ(Run.Graph->GetNodes().Num(), 2);
 	EXPECT_EQ(Run.Graph->GetNodes()[0]->Errors, TArray<FString>({TEXT("Pin Required needs to be connected")}));
+	EXPECT_TRUE(Run.Graph->GetNodes()[1]->Errors.IsEmpty());
 }
 
 TEST(VoxelCompilePassesTest, ReportedErrorStopsLaterPasses)
 {
 	FVoxelSerializedGraphBuilder Builder;
 	Builder.AddNode<FVoxelCompilerTestNode_Float>("First");
+	Builder.AddNode<FVoxelCompilerTestNode_Output>("Output");
 	Builder.Link("First", "Value", "First", "A");
+	Builder.Link("First", "Value", "Output", "Value");
 	const FPassRun Run = RunPasses(Builder);
 	EXPECT_FALSE(Run.bSucceeded);
-	EXPECT_EQ(Run.Messages, TArray<FString>({TEXT("Loop detected: First")}));
+	EXPECT_EQ(Run.Messages, TArray<FString>({TEXT("Loop detected: First, Output")}));
 	ASSERT_GT(Run.ObservedPasses.Num(), 0);
 	EXPECT_EQ(Run.ObservedPasses.Last(), FName("CheckForLoops"));
 	EXPECT_LT(Run.ObservedPasses.Num(), PassNames().Num());

@@ -69,3 +69,18 @@ struct FVoxelCompilerTestNode_BreakVector : public FVoxelNode
 	FVoxelOutputPinRef YPin = DeclareOutputPin(YPin, FVoxelPinType::Make<float>(), TEXT("Y"));
 	FVoxelOutputPinRef ZPin = DeclareOutputPin(ZPin, FVoxelPinType::Make<float>(), TEXT("Z"));
 };
+
+// What queries ask for: the root the compiler keeps with everything it depends on.
+USTRUCT()
+struct FVoxelCompilerTestNode_Output : public FVoxelNode
+{
+	GENERATED_VOXEL_NODE_BODY()
+
+	FVoxelInputPinRef ValuePin = DeclareInputPin(ValuePin, FVoxelPinType::Make<float>(), TEXT("Value"));
+	FVoxelInputPinRef BufferPin = DeclareInputPin(BufferPin, FVoxelPinType::Make<float>().GetBufferType(), TEXT("Buffer"));
+
+	virtual bool IsQueryable() const override
+	{
+		return true;
+	}
+};
