@@ -14,6 +14,7 @@ TConstArrayView<FVoxelCompilePass> GetVoxelCompilePasses()
 		VOXEL_COMPILE_PASS(AddNoDefaultErrors),
 		VOXEL_COMPILE_PASS(RemovePassthroughs),
 		VOXEL_COMPILE_PASS(RemoveNodesNotLinkedToQueryableNodes),
+		VOXEL_COMPILE_PASS(MergeSameSubTrees),
 		VOXEL_COMPILE_PASS(CheckForLoops),
 		VOXEL_COMPILE_PASS(CheckNodeGuids),
 	};

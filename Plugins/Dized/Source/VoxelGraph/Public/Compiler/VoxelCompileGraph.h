@@ -69,11 +69,17 @@ public:
 	void RemovePassthroughs();
 	// Keeps the queryable nodes and what they depend on.
 	void RemoveNodesNotLinkedToQueryableNodes();
+	// Keeps one node of each set computing the same value from the same inputs, from the
+	// sources down; off when the terminal graph disables node merging.
+	void MergeSameSubTrees();
 	// Reports the nodes on a cycle and those downstream of one.
 	void CheckForLoops();
 	// Reports nodes sharing a non-zero NodeGuid.
 	void CheckNodeGuids();
 
+	// Same node settings, pins, defaults and identical upstream sub-trees. A comparison that
+	// meets a cycle of the graph answers false.
+	[[nodiscard]] static bool AreNodesIdentical(const FVoxelCompileNode& A, const FVoxelCompileNode& B);
 	// Removes every node that none of Roots depends on (the roots are kept).
 	void RemoveNodesNotLinkedTo(TConstArrayView<FVoxelCompileNode*> Roots);
 

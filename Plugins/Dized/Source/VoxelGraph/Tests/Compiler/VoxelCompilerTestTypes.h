@@ -84,3 +84,14 @@ struct FVoxelCompilerTestNode_Output : public FVoxelNode
 		return true;
 	}
 };
+
+// Two uniform floats in, their sum out.
+USTRUCT()
+struct FVoxelCompilerTestNode_Add : public FVoxelNode
+{
+	GENERATED_VOXEL_NODE_BODY()
+
+	FVoxelInputPinRef APin = DeclareInputPin(APin, FVoxelPinType::Make<float>(), TEXT("A"));
+	FVoxelInputPinRef BPin = DeclareInputPin(BPin, FVoxelPinType::Make<float>(), TEXT("B"));
+	FVoxelOutputPinRef ValuePin = DeclareOutputPin(ValuePin, FVoxelPinType::Make<float>(), TEXT("Value"));
+};
