@@ -12,6 +12,7 @@ TConstArrayView<FVoxelCompilePass> GetVoxelCompilePasses()
 		VOXEL_COMPILE_PASS(RemoveSplitPins),
 		VOXEL_COMPILE_PASS(AddWildcardErrors),
 		VOXEL_COMPILE_PASS(AddNoDefaultErrors),
+		VOXEL_COMPILE_PASS(RemoveLocalVariables),
 		VOXEL_COMPILE_PASS(RemovePassthroughs),
 		VOXEL_COMPILE_PASS(RemoveNodesNotLinkedToQueryableNodes),
 		VOXEL_COMPILE_PASS(MergeSameSubTrees),

@@ -64,6 +64,9 @@ public:
 	void AddWildcardErrors();
 	// Attaches an error to each node for each unlinked pin that must be connected.
 	void AddNoDefaultErrors();
+	// Feeds the consumers of each local variable's usages from its declaration's source, and
+	// removes the local variable nodes.
+	void RemoveLocalVariables();
 	// Links the sources of each pass-through input to the consumers of the matching output and
 	// removes the pass-through node.
 	void RemovePassthroughs();
