@@ -5,13 +5,6 @@
 
 namespace
 {
-template <typename T>
-const T* GetNodeAs(const FVoxelCompileNode& Node)
-{
-	const FVoxelNode* VoxelNode = Node.VoxelNode.Get();
-	return VoxelNode && VoxelNode->GetStruct()->IsChildOf(T::StaticStruct()) ? static_cast<const T*>(VoxelNode) : nullptr;
-}
-
 // Feeds every consumer of Node's first output from its first input (or its default).
 void BypassNode(const FVoxelCompileNode& Node, const FVoxelCompilePin* Input)
 {
@@ -35,7 +28,7 @@ void FVoxelCompileGraph::RemoveLocalVariables()
 	TMap<FGuid, FVoxelCompileNode*> GuidToDeclaration;
 	for (FVoxelCompileNode* Node : Nodes)
 	{
-		const FVoxelNode_LocalVariableDeclaration* Declaration = GetNodeAs<FVoxelNode_LocalVariableDeclaration>(*Node);
+		const FVoxelNode_LocalVariableDeclaration* Declaration = Node->GetVoxelNodeAs<FVoxelNode_LocalVariableDeclaration>();
 		if (!Declaration)
 		{
 			continue;
@@ -58,7 +51,7 @@ void FVoxelCompileGraph::RemoveLocalVariables()
 	TArray<TPair<FVoxelCompileNode*, TArray<FVoxelCompileNode*>>> DeclarationUsages;
 	for (FVoxelCompileNode* Node : Nodes)
 	{
-		const FVoxelNode_LocalVariableUsage* Usage = GetNodeAs<FVoxelNode_LocalVariableUsage>(*Node);
+		const FVoxelNode_LocalVariableUsage* Usage = Node->GetVoxelNodeAs<FVoxelNode_LocalVariableUsage>();
 		if (!Usage)
 		{
 			continue;

@@ -5,6 +5,7 @@
 #include "Compiler/VoxelCompileNode.h"
 #include "Nodes/VoxelNodePin.h"
 
+class UVoxelGraph;
 class UVoxelTerminalGraph;
 struct FVoxelSerializedGraph;
 
@@ -64,6 +65,14 @@ public:
 	void AddWildcardErrors();
 	// Attaches an error to each node for each unlinked pin that must be connected.
 	void AddNoDefaultErrors();
+	// Reports parameter nodes of unknown parameters and parameters customized twice.
+	void CheckParameters();
+	// In function graphs: reports input nodes of unknown inputs, and inputs with more than one
+	// default-value or preview node.
+	void CheckFunctionInputs();
+	// In function graphs: reports output nodes of unknown or repeated outputs, and outputs
+	// without a node.
+	void CheckFunctionOutputs();
 	// Feeds the consumers of each local variable's usages from its declaration's source, and
 	// removes the local variable nodes.
 	void RemoveLocalVariables();
@@ -94,6 +103,11 @@ private:
 
 	FVoxelCompilePin& AllocatePin();
 
+	// The graph asset that owns the terminal graph; null for a class default object.
+	UVoxelGraph* GetOwningGraph() const;
+	// Function input and output nodes are checked in functions, not in main or editor graphs
+	// (except the main graph of a function library).
+	bool ChecksFunctionMembers() const;
 	// Whether the node's own FVoxelNode declares a pin of this name with the flag.
 	static bool HasNodePinMetadata(const FVoxelCompilePin& Pin, EVoxelPinMetadataFlags Flag);
 

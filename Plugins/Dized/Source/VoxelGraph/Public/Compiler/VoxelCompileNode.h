@@ -4,9 +4,9 @@
 #include "Containers/VoxelHashMap.h"
 #include "Graph/VoxelGraphNodeRef.h"
 #include "PinTypes/VoxelPinType.h"
+#include "Nodes/VoxelNode.h"
 #include "PinValues/VoxelPinValue.h"
 
-struct FVoxelNode;
 struct FVoxelMessageToken;
 class FVoxelCompileNode;
 class FVoxelCompileGraph;
@@ -120,6 +120,13 @@ public:
 	void AddMergedNode(const FVoxelCompileNode& Other);
 
 	[[nodiscard]] TSharedRef<FVoxelMessageToken> MakeToken() const;
+
+	// The node's own FVoxelNode when it is a T or derives from one; null otherwise.
+	template <typename T>
+	[[nodiscard]] const T* GetVoxelNodeAs() const
+	{
+		return VoxelNode && VoxelNode->GetStruct()->IsChildOf(T::StaticStruct()) ? static_cast<const T*>(VoxelNode.Get()) : nullptr;
+	}
 
 private:
 	TVoxelHashMap<FName, FVoxelCompilePin*> NameToPin;

@@ -1,7 +1,13 @@
 #include "Compiler/VoxelCompileGraph.h"
 #include "Compiler/VoxelCompilerTestTypes.h"
 #include "Compiler/VoxelMessageRecorder.h"
+#include "Graph/VoxelGraph.h"
 #include "Graph/VoxelSerializedGraph.h"
+#include "Graph/VoxelTerminalGraph.h"
+#include "Nodes/VoxelFunctionInputNodes.h"
+#include "Nodes/VoxelNode_CustomizeParameter.h"
+#include "Nodes/VoxelNode_FunctionOutput.h"
+#include "Nodes/VoxelNode_Parameter.h"
 
 #include <gtest/gtest.h>
 
@@ -111,5 +117,107 @@ TEST_F(VoxelCompileGraphChecksTest, DuplicatedGuids)
 		TEXT("Duplicated node GUID: Second and First have the same GUID"),
 		TEXT("Duplicated node GUID: Third and First have the same GUID"),
 	}));
+}
+}
+
+namespace
+{
+// Checks that read the graph asset: parameters, function inputs and outputs.
+class VoxelGraphMemberChecksTest : public ::testing::Test
+{
+protected:
+	FVoxelSerializedGraph SerializedGraph;
+	UVoxelGraph* Asset = nullptr;
+	UVoxelTerminalGraph* Function = nullptr;
+	TSharedPtr<FVoxelCompileGraph> Graph;
+	const FGuid Known = FGuid(1, 1, 1, 1);
+	const FGuid Unknown = FGuid(2, 2, 2, 2);
+
+	void SetUp() override
+	{
+		Asset = NewObject<UVoxelGraph>(GetTransientPackage());
+		Asset->GetGuidToParameter().Add(Known, FVoxelParameter{FName("Height"), FVoxelPinType::Make<float>()});
+		Function = NewObject<UVoxelTerminalGraph>(Asset);
+		Asset->GetGuidToTerminalGraph().Add(FGuid(7, 7, 7, 7), Function);
+		for (UVoxelTerminalGraph* TerminalGraph : {Function, &Asset->GetMainTerminalGraph()})
+		{
+			TerminalGraph->GetGuidToFunctionInput().Add(Known).Name = "In";
+			TerminalGraph->GetGuidToFunctionOutput().Add(Known).Name = "Out";
+			TerminalGraph->GetGuidToFunctionOutput().Add(FGuid(3, 3, 3, 3)).Name = "Other";
+		}
+		UseTerminalGraph(Function);
+	}
+
+	void UseTerminalGraph(UVoxelTerminalGraph* TerminalGraph)
+	{
+		Graph = MakeShared<FVoxelCompileGraph>(TerminalGraph, SerializedGraph);
+	}
+
+	template <typename T>
+	T& MakeNode(const TCHAR* Title)
+	{
+		FVoxelGraphNodeRef Ref;
+		Ref.NodeId = Title;
+		Ref.EdGraphNodeTitle = Title;
+		const TSharedRef<T> VoxelNode = MakeShared<T>();
+		Graph->NewNode(EVoxelCompileNodeType::Struct, Ref).SetVoxelNode(VoxelNode);
+		return *VoxelNode;
+	}
+
+	TArray<FString> Run(void (FVoxelCompileGraph::*Pass)())
+	{
+		FVoxelMessageRecorder Recorder;
+		(Graph.Get()->*Pass)();
+		return Recorder.Messages;
+	}
+};
+
+TEST_F(VoxelGraphMemberChecksTest, Parameters)
+{
+	MakeNode<FVoxelNode_Parameter>(TEXT("Good")).ParameterGuid = Known;
+	FVoxelNode_Parameter& Missing = MakeNode<FVoxelNode_Parameter>(TEXT("Missing"));
+	Missing.ParameterGuid = Unknown;
+	Missing.ParameterName = "Gone";
+	MakeNode<FVoxelNode_CustomizeParameter>(TEXT("C1")).ParameterGuid = Known;
+	FVoxelNode_CustomizeParameter& Stray = MakeNode<FVoxelNode_CustomizeParameter>(TEXT("Stray"));
+	Stray.ParameterGuid = Unknown;
+	Stray.ParameterName = "Gone";
+	MakeNode<FVoxelNode_CustomizeParameter>(TEXT("C2")).ParameterGuid = Known;
+	EXPECT_EQ(Run(&FVoxelCompileGraph::CheckParameters), TArray<FString>({
+		TEXT("Missing: No parameter named Gone"),
+		TEXT("Stray: No parameter named Gone"),
+		TEXT("Conflicting Customize nodes: C1, C2"),
+	}));
+}
+
+TEST_F(VoxelGraphMemberChecksTest, FunctionInputs)
+{
+	MakeNode<FVoxelNode_FunctionInput>(TEXT("Input")).Guid = Known;
+	MakeNode<FVoxelNode_FunctionInputDefault>(TEXT("D1")).Guid = Known;
+	MakeNode<FVoxelNode_FunctionInputPreview>(TEXT("P1")).Guid = Known;
+	MakeNode<FVoxelNode_FunctionInputDefault>(TEXT("D2")).Guid = Known;
+	MakeNode<FVoxelNode_FunctionInput>(TEXT("Stray")).Guid = Unknown;
+	EXPECT_EQ(Run(&FVoxelCompileGraph::CheckFunctionInputs), TArray<FString>({
+		TEXT("Stray: No input with GUID ") + Unknown.ToString(),
+		TEXT("Multiple default value input nodes for input In: D1, D2"),
+	}));
+}
+
+TEST_F(VoxelGraphMemberChecksTest, FunctionOutputs)
+{
+	MakeNode<FVoxelNode_FunctionOutput>(TEXT("O1")).Guid = Known;
+	MakeNode<FVoxelNode_FunctionOutput>(TEXT("O2")).Guid = Known;
+	MakeNode<FVoxelNode_FunctionOutput>(TEXT("Stray")).Guid = Unknown;
+	EXPECT_EQ(Run(&FVoxelCompileGraph::CheckFunctionOutputs), TArray<FString>({
+		TEXT("Duplicated output nodes: O1, O2"),
+		TEXT("Stray: No output named ") + Unknown.ToString(),
+		FString::Printf(TEXT("%s: Missing function output node for Other"), *Function->GetName()),
+	}));
+
+	// The main graph of a graph asset is no function: nothing is checked.
+	UseTerminalGraph(&Asset->GetMainTerminalGraph());
+	MakeNode<FVoxelNode_FunctionOutput>(TEXT("Stray")).Guid = Unknown;
+	EXPECT_TRUE(Run(&FVoxelCompileGraph::CheckFunctionOutputs).IsEmpty());
+	EXPECT_TRUE(Run(&FVoxelCompileGraph::CheckFunctionInputs).IsEmpty());
 }
 }
