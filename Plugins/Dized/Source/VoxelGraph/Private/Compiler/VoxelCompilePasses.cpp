@@ -16,6 +16,7 @@ TConstArrayView<FVoxelCompilePass> GetVoxelCompilePasses()
 		VOXEL_COMPILE_PASS(CheckFunctionInputs),
 		VOXEL_COMPILE_PASS(CheckFunctionOutputs),
 		VOXEL_COMPILE_PASS(RemoveLocalVariables),
+		VOXEL_COMPILE_PASS(CollapseInputs),
 		VOXEL_COMPILE_PASS(RemovePassthroughs),
 		VOXEL_COMPILE_PASS(RemoveNodesNotLinkedToQueryableNodes),
 		VOXEL_COMPILE_PASS(MergeSameSubTrees),

@@ -6,6 +6,7 @@
 #include "Nodes/VoxelNodePin.h"
 
 class UVoxelGraph;
+struct FVoxelGraphFunctionInput;
 class UVoxelTerminalGraph;
 struct FVoxelSerializedGraph;
 
@@ -76,6 +77,8 @@ public:
 	// Feeds the consumers of each local variable's usages from its declaration's source, and
 	// removes the local variable nodes.
 	void RemoveLocalVariables();
+	// Replaces the input, default-value and preview nodes of each function input by one node.
+	void CollapseInputs();
 	// Links the sources of each pass-through input to the consumers of the matching output and
 	// removes the pass-through node.
 	void RemovePassthroughs();
@@ -103,6 +106,12 @@ private:
 
 	FVoxelCompilePin& AllocatePin();
 
+	void CollapseInput(
+		TConstArrayView<FVoxelCompileNode*> InputNodes,
+		const FVoxelCompileNode* DefaultNode,
+		const FVoxelCompileNode* PreviewNode,
+		const FGuid& Guid,
+		const FVoxelGraphFunctionInput& Input);
 	// The graph asset that owns the terminal graph; null for a class default object.
 	UVoxelGraph* GetOwningGraph() const;
 	// Function input and output nodes are checked in functions, not in main or editor graphs
