@@ -157,18 +157,22 @@ void FVoxelCompileGraph::MergeSameSubTrees()
 					Node->OutputPins[Index]->CopyAllLinksToUnique(*Kept->OutputPins[Index]);
 				}
 			}
-			TSet<const FVoxelCompileNode*> ToRemove;
-			ToRemove.Append(Merged);
-			for (int32 Index = 0; Index < Nodes.Num();)
+			// The order a walk of the node array removing them would give (a removal moves the
+			// last node into the gap, which the walk examines again): always the merged node at
+			// the lowest index next. Without walking the whole array for each merge.
+			TArray<FVoxelCompileNode*> ToRemove = Merged;
+			while (ToRemove.Num() > 0)
 			{
-				if (ToRemove.Contains(Nodes[Index]))
+				int32 Lowest = 0;
+				for (int32 Index = 1; Index < ToRemove.Num(); Index++)
 				{
-					RemoveNode(*Nodes[Index]);
+					if (ToRemove[Index]->NodeIndex < ToRemove[Lowest]->NodeIndex)
+					{
+						Lowest = Index;
+					}
 				}
-				else
-				{
-					Index++;
-				}
+				RemoveNode(*ToRemove[Lowest]);
+				ToRemove.RemoveAtSwap(Lowest, 1, EAllowShrinking::No);
 			}
 			for (const FVoxelCompilePin* Output : Kept->OutputPins)
 			{
