@@ -219,8 +219,53 @@ void FVoxelCompileGraph::AddNoDefaultErrors()
 	}
 }
 
+bool FVoxelCompileGraph::HasLoops() const
+{
+	// Peels the nodes all of whose sources are peeled, counting each node's links in.
+	TMap<const FVoxelCompileNode*, int32> NumLinksIn;
+	NumLinksIn.Reserve(Nodes.Num());
+	TArray<const FVoxelCompileNode*> Ready;
+	for (const FVoxelCompileNode* Node : Nodes)
+	{
+		int32 NumLinks = 0;
+		for (const FVoxelCompilePin* Pin : Node->InputPins)
+		{
+			NumLinks += Pin->LinkedTo.Num();
+		}
+		NumLinksIn.Add(Node, NumLinks);
+		if (NumLinks == 0)
+		{
+			Ready.Add(Node);
+		}
+	}
+	int32 NumPeeled = 0;
+	while (Ready.Num() > 0)
+	{
+		const FVoxelCompileNode* Node = Ready.Pop(EAllowShrinking::No);
+		NumPeeled++;
+		for (const FVoxelCompilePin* Pin : Node->OutputPins)
+		{
+			for (const FVoxelCompilePin* Consumer : Pin->LinkedTo)
+			{
+				int32* NumLinks = NumLinksIn.Find(Consumer->Node);
+				if (NumLinks && --*NumLinks == 0)
+				{
+					Ready.Add(Consumer->Node);
+				}
+			}
+		}
+	}
+	return NumPeeled < Nodes.Num();
+}
+
 void FVoxelCompileGraph::CheckForLoops()
 {
+	// The sweeps below name the nodes left in the order they leave them in, but can take a sweep
+	// per node; they only run once a linear peeling has found a loop.
+	if (!HasLoops())
+	{
+		return;
+	}
 	TArray<FVoxelCompileNode*> Left = Nodes;
 	TSet<const FVoxelCompileNode*> Done;
 	bool bRemovedAny = true;

@@ -117,6 +117,8 @@ private:
 	// Function input and output nodes are checked in functions, not in main or editor graphs
 	// (except the main graph of a function library).
 	bool ChecksFunctionMembers() const;
+	// Whether some nodes are on a cycle or downstream of one.
+	bool HasLoops() const;
 	// Whether the node's own FVoxelNode declares a pin of this name with the flag.
 	static bool HasNodePinMetadata(const FVoxelCompilePin& Pin, EVoxelPinMetadataFlags Flag);
 
