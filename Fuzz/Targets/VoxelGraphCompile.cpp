@@ -6,38 +6,20 @@
 
 #include "KavriFuzz.h"
 #include "KavriFuzzVoxel.h"
+#include "KavriFuzzSerializedGraph.h"
 
 #include "Compiler/VoxelCompileGraph.h"
 #include "Compiler/VoxelCompilePasses.h"
 #include "Graph/VoxelSerializedGraph.h"
 #include "Messages/VoxelMessage.h"
 #include "Nodes/VoxelNode_Preview.h"
-#include "Serialization/MemoryReader.h"
-#include "Serialization/MemoryWriter.h"
-#include "Serialization/ObjectAndNameAsStringProxyArchive.h"
 
 #include "Graph/VoxelSerializedGraphFixtures.h"
 
 namespace
 {
-	TArray<uint8> Save(FVoxelSerializedGraph& Graph)
-	{
-		TArray<uint8> Bytes;
-		FMemoryWriter Writer(Bytes, true);
-		Writer.SetIsPersistent(true);
-		FObjectAndNameAsStringProxyArchive Archive(Writer, false);
-		FVoxelSerializedGraph::StaticStruct()->SerializeItem(Archive, &Graph, nullptr);
-		return Bytes;
-	}
-
-	bool Load(TConstArrayView<uint8> Bytes, FVoxelSerializedGraph& Graph)
-	{
-		FMemoryReaderView Reader(Bytes, true);
-		Reader.SetIsPersistent(true);
-		FObjectAndNameAsStringProxyArchive Archive(Reader, false);
-		FVoxelSerializedGraph::StaticStruct()->SerializeItem(Archive, &Graph, nullptr);
-		return !Archive.IsError() && !Reader.IsError();
-	}
+	using Kavri::Fuzz::LoadSerializedGraph;
+	using Kavri::Fuzz::SaveSerializedGraph;
 
 	void CheckLinks(const FVoxelCompileGraph& Graph)
 	{
@@ -88,7 +70,7 @@ KAVRI_FUZZ_TARGET(Data, Size)
 	bool bHasErrors = false;
 	FVoxelScopedMessageConsumer Consumer([&](const TSharedRef<FVoxelMessage>& Message) { bHasErrors |= Message->Severity == EVoxelMessageSeverity::Error; });
 	FVoxelSerializedGraph SerializedGraph;
-	if (!Load(TConstArrayView<uint8>(Data, int32(Size)), SerializedGraph))
+	if (!LoadSerializedGraph(TConstArrayView<uint8>(Data, int32(Size)), SerializedGraph))
 	{
 		return;
 	}
@@ -118,9 +100,9 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	const FVoxelPinType VectorType = FVoxelPinType::Make<FVector>();
 
 	FVoxelSerializedGraph Empty;
-	Seeds.Add(Save(Empty));
+	Seeds.Add(SaveSerializedGraph(Empty));
 	FVoxelSerializedGraph Chain = MakeSerializedChainGraph(3);
-	Seeds.Add(Save(Chain));
+	Seeds.Add(SaveSerializedGraph(Chain));
 	Seeds.Add(LoadSerializedChainGraphOlderForm());
 
 	// Preview nodes (the one node class with a pin of its own here): a promoted one previewed,
@@ -134,11 +116,11 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	SubPin.DefaultValue = FVoxelPinValue::Make(2.f);
 	Graph.TypeToMakeNode.Add(VectorType).InitializeAs<FVoxelNode_Preview>();
 	Graph.PreviewedPin = {FName(TEXT("Plain")), FName(TEXT("Value")), true};
-	Seeds.Add(Save(Graph));
+	Seeds.Add(SaveSerializedGraph(Graph));
 
 	FVoxelSerializedNode& Linked = AddPreviewNode(Graph, TEXT("Linked"), FVoxelPinType::MakeWildcard());
 	Linked.InputPins[FName(TEXT("Value"))].LinkedTo.Add({FName(TEXT("Plain")), FName(TEXT("Value")), true});
 	Graph.NodeNameToNode[FName(TEXT("Plain"))].InputPins[FName(TEXT("Value"))].LinkedTo.Add({FName(TEXT("Plain")), FName(TEXT("Value")), false});
 	Graph.NodeNameToNode[FName(TEXT("Split"))].OutputPins.Add(FName(TEXT("Value")), SubPin).LinkedTo.Add({FName(TEXT("Nowhere")), FName(TEXT("A")), true});
-	Seeds.Add(Save(Graph));
+	Seeds.Add(SaveSerializedGraph(Graph));
 }
