@@ -20,10 +20,7 @@ FPassRun RunPasses(FVoxelSerializedGraphBuilder& Builder)
 {
 	FPassRun Run;
 	FVoxelMessageRecorder Recorder;
-	Run.Graph = MakeShared<FVoxelCompileGraph>(nullptr, Builder.Graph);
-	bool bFlagA = false;
-	bool bFlagB = false;
-	EXPECT_TRUE(Run.Graph->TranslateSerializedGraph(bFlagA, bFlagB));
+	Run.Graph = Builder.Translate();
 	Run.bSucceeded = RunVoxelCompilePasses(
 		*Run.Graph,
 		[&] { return Recorder.Messages.Num() > 0; },

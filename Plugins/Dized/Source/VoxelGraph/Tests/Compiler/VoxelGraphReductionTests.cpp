@@ -17,18 +17,10 @@ protected:
 	TArray<FString> Messages;
 	const FVoxelPinType FloatType = FVoxelPinType::Make<float>();
 
-	void Translate()
-	{
-		Graph = MakeShared<FVoxelCompileGraph>(nullptr, Builder.Graph);
-		bool bFlagA = false;
-		bool bFlagB = false;
-		ASSERT_TRUE(Graph->TranslateSerializedGraph(bFlagA, bFlagB));
-	}
-
 	void Run(void (FVoxelCompileGraph::*Pass)())
 	{
 		FVoxelMessageRecorder Recorder;
-		Translate();
+		Graph = Builder.Translate();
 		(Graph.Get()->*Pass)();
 		Messages = Recorder.Messages;
 	}
@@ -106,7 +98,7 @@ TEST_F(VoxelGraphReductionTest, PassthroughChainsCollapse)
 	Builder.AddNode<FVoxelCompilerTestNode_Float>("Consumer1");
 	Builder.AddNode<FVoxelCompilerTestNode_Float>("Consumer2");
 	Builder.AddNode<FVoxelCompilerTestNode_Float>("Defaulted");
-	Translate();
+	Graph = Builder.Translate();
 	// Source -> Second -> First -> consumers, the chain listed against its order; an unlinked
 	// pass-through hands its default on.
 	FVoxelCompileNode& First = MakePassthrough(TEXT("First"));

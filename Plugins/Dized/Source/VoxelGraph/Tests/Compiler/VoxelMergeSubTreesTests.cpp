@@ -39,10 +39,7 @@ protected:
 
 	void Run(UVoxelTerminalGraph* TerminalGraph = nullptr)
 	{
-		Graph = MakeShared<FVoxelCompileGraph>(TerminalGraph, Builder.Graph);
-		bool bFlagA = false;
-		bool bFlagB = false;
-		ASSERT_TRUE(Graph->TranslateSerializedGraph(bFlagA, bFlagB));
+		Graph = Builder.Translate(TerminalGraph);
 		Graph->MergeSameSubTrees();
 	}
 

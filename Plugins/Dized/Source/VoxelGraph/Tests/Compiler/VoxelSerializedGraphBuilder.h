@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "Compiler/VoxelCompileGraph.h"
 #include "Graph/VoxelSerializedGraph.h"
 #include "Nodes/VoxelNode.h"
 
@@ -61,6 +62,17 @@ public:
 	FVoxelSerializedPin& Output(const FName NodeName, const FName PinName)
 	{
 		return Node(NodeName).OutputPins.FindChecked(PinName);
+	}
+
+	// A compile graph translated from Graph, which must translate.
+	TSharedRef<FVoxelCompileGraph> Translate(UVoxelTerminalGraph* TerminalGraph = nullptr)
+	{
+		const TSharedRef<FVoxelCompileGraph> CompileGraph = MakeShared<FVoxelCompileGraph>(TerminalGraph, Graph);
+		bool bFlagA = false;
+		bool bFlagB = false;
+		const bool bTranslated = CompileGraph->TranslateSerializedGraph(bFlagA, bFlagB);
+		check(bTranslated);
+		return CompileGraph;
 	}
 
 	// Stored on both ends unless told otherwise.

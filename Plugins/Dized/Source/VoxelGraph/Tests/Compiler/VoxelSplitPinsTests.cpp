@@ -31,10 +31,7 @@ protected:
 	void Run()
 	{
 		FVoxelMessageRecorder Recorder;
-		Graph = MakeShared<FVoxelCompileGraph>(nullptr, Builder.Graph);
-		bool bFlagA = false;
-		bool bFlagB = false;
-		ASSERT_TRUE(Graph->TranslateSerializedGraph(bFlagA, bFlagB));
+		Graph = Builder.Translate();
 		Graph->RemoveSplitPins();
 		Messages = Recorder.Messages;
 	}
