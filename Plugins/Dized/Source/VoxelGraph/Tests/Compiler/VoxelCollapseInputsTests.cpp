@@ -4,6 +4,7 @@
 #include "Graph/VoxelGraph.h"
 #include "Graph/VoxelSerializedGraph.h"
 #include "Graph/VoxelTerminalGraph.h"
+#include "UObject/Package.h"
 #include "Nodes/VoxelFunctionInputNodes.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "Graph/VoxelGraph.h"
 #include "Graph/VoxelSerializedGraph.h"
 #include "Graph/VoxelTerminalGraph.h"
+#include "UObject/Package.h"
 #include "Nodes/VoxelFunctionInputNodes.h"
 #include "Nodes/VoxelNode_CustomizeParameter.h"
 #include "Nodes/VoxelNode_FunctionOutput.h"

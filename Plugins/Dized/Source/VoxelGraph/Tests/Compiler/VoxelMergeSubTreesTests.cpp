@@ -3,6 +3,7 @@
 #include "Compiler/VoxelSerializedGraphBuilder.h"
 #include "Graph/VoxelGraph.h"
 #include "Graph/VoxelTerminalGraph.h"
+#include "UObject/Package.h"
 
 #include <gtest/gtest.h>
 
