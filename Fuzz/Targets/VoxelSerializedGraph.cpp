@@ -7,13 +7,11 @@
 #include "KavriFuzz.h"
 #include "KavriFuzzGraphSeeds.h"
 #include "KavriFuzzVoxel.h"
+#include "KavriFuzzSerializedGraph.h"
 
 #include "Nodes/VoxelNode.h"
 #include "Graph/VoxelSerializedGraph.h"
 #include "Messages/VoxelMessage.h"
-#include "Serialization/MemoryReader.h"
-#include "Serialization/MemoryWriter.h"
-#include "Serialization/ObjectAndNameAsStringProxyArchive.h"
 
 // The chain graph that the tests pin, in the form of today's saves and in the older form that
 // stored every member of every element.
@@ -22,24 +20,8 @@
 
 namespace
 {
-	TArray<uint8> Save(FVoxelSerializedGraph& Graph)
-	{
-		TArray<uint8> Bytes;
-		FMemoryWriter Writer(Bytes, true);
-		Writer.SetIsPersistent(true);
-		FObjectAndNameAsStringProxyArchive Archive(Writer, false);
-		FVoxelSerializedGraph::StaticStruct()->SerializeItem(Archive, &Graph, nullptr);
-		return Bytes;
-	}
-
-	bool Load(TConstArrayView<uint8> Bytes, FVoxelSerializedGraph& Graph)
-	{
-		FMemoryReaderView Reader(Bytes, true);
-		Reader.SetIsPersistent(true);
-		FObjectAndNameAsStringProxyArchive Archive(Reader, false);
-		FVoxelSerializedGraph::StaticStruct()->SerializeItem(Archive, &Graph, nullptr);
-		return !Archive.IsError() && !Reader.IsError();
-	}
+	using Kavri::Fuzz::LoadSerializedGraph;
+	using Kavri::Fuzz::SaveSerializedGraph;
 
 	void CheckNodes(const TMap<FVoxelPinType, FVoxelInstancedStruct>& Map, const bool bMake, const FVoxelSerializedGraph& Graph)
 	{
@@ -66,7 +48,7 @@ KAVRI_FUZZ_TARGET(Data, Size)
 	// Load reports go nowhere: the fuzzer looks at the result.
 	FVoxelScopedMessageConsumer Consumer([](const TSharedRef<FVoxelMessage>&) {});
 	FVoxelSerializedGraph Graph;
-	if (!Load(TConstArrayView<uint8>(Data, int32(Size)), Graph))
+	if (!LoadSerializedGraph(TConstArrayView<uint8>(Data, int32(Size)), Graph))
 	{
 		return;
 	}
@@ -90,11 +72,11 @@ KAVRI_FUZZ_TARGET(Data, Size)
 	CheckNodes(Graph.TypeToBreakNode, false, Graph);
 
 	FVoxelSerializedGraph Copy = Graph;
-	TArray<uint8> Saved = Save(Copy);
+	TArray<uint8> Saved = SaveSerializedGraph(Copy);
 	FVoxelSerializedGraph Reloaded;
-	Kavri::Fuzz::Require(Load(Saved, Reloaded), "a loaded graph saves to bytes that load");
+	Kavri::Fuzz::Require(LoadSerializedGraph(Saved, Reloaded), "a loaded graph saves to bytes that load");
 	// Compared as bytes: a stored NaN default never equals itself.
-	Kavri::Fuzz::Require(Save(Reloaded) == Saved, "a loaded graph survives a save and a load");
+	Kavri::Fuzz::Require(SaveSerializedGraph(Reloaded) == Saved, "a loaded graph survives a save and a load");
 }
 
 KAVRI_FUZZ_SEEDS(Seeds)
@@ -102,14 +84,14 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	const FVoxelPinType FloatType = FVoxelPinType::Make<float>();
 
 	FVoxelSerializedGraph Graph;
-	Seeds.Add(Save(Graph));
+	Seeds.Add(SaveSerializedGraph(Graph));
 
 	FVoxelSerializedGraph Chain = MakeSerializedChainGraph(3);
-	Seeds.Add(Save(Chain));
+	Seeds.Add(SaveSerializedGraph(Chain));
 	Seeds.Add(LoadSerializedChainGraphOlderForm());
 
 	Graph = Kavri::Fuzz::MakeSeedGraph();
-	Seeds.Add(Save(Graph));
+	Seeds.Add(SaveSerializedGraph(Graph));
 
 	// What a damaged asset holds: holders without a node, entries without a usable key.
 	FVoxelSerializedNode& Stranger = Graph.NodeNameToNode.Add(FName(TEXT("Stranger")));
@@ -118,5 +100,5 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	Graph.NodeNameToNode.Add(NAME_None).InputPins.Add(NAME_None);
 	Graph.TypeToMakeNode.Add(FVoxelPinType()).InitializeAs<FVoxelNode>();
 	Graph.TypeToBreakNode.Add(FloatType);
-	Seeds.Add(Save(Graph));
+	Seeds.Add(SaveSerializedGraph(Graph));
 }

@@ -11,9 +11,7 @@ void FVoxelFunctionCallBase::RaiseBufferSizeError() const
 		FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: Inputs have different buffer sizes"), TEXT("Unknown node"));
 		return;
 	}
-	const TSharedRef<FVoxelMessageToken_NodeRef> NodeToken = FVoxelUtilities::MakeToken<FVoxelMessageToken_NodeRef>();
-	NodeToken->NodeRef = Node->GetNodeRef();
-	FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: Inputs have different buffer sizes"), TSharedRef<FVoxelMessageToken>(NodeToken));
+	FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: Inputs have different buffer sizes"), FVoxelMessageToken_NodeRef::Make(Node->GetNodeRef()));
 }
 
 bool FVoxelFunctionCallBase::TryGetCommonNum(const std::initializer_list<int32> Nums, int32& OutNum) const

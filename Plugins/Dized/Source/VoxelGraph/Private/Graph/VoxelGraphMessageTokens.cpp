@@ -17,6 +17,13 @@ uint32 FVoxelMessageToken_NodeRef::GetHash() const
 	return GetTypeHash(NodeRef);
 }
 
+TSharedRef<FVoxelMessageToken> FVoxelMessageToken_NodeRef::Make(const FVoxelGraphNodeRef& NodeRef)
+{
+	const TSharedRef<FVoxelMessageToken_NodeRef> Token = FVoxelUtilities::MakeToken<FVoxelMessageToken_NodeRef>();
+	Token->NodeRef = NodeRef;
+	return Token;
+}
+
 FString FVoxelMessageToken_NodeRef::ToString() const
 {
 	return NodeRef.EdGraphNodeTitle.ToString();

@@ -24,6 +24,8 @@ struct FVoxelMessageToken_NodeRef : public FVoxelMessageToken
 public:
 	FVoxelGraphNodeRef NodeRef;
 
+	[[nodiscard]] static TSharedRef<FVoxelMessageToken> Make(const FVoxelGraphNodeRef& NodeRef);
+
 	virtual uint32 GetHash() const override;
 	virtual FString ToString() const override;
 	virtual void AddObjects(TSet<const UObject*>& Objects) const override;

@@ -48,6 +48,10 @@ struct VOXELGRAPH_API FVoxelNode_FunctionInput_WithDefaults : public FVoxelNode_
 
 	VOXEL_PIN_NAMES(FVoxelNode_FunctionInput_WithDefaults, Default, Preview, Value)
 
+	FVoxelInputPinRef DefaultPin = DeclareInputPin(DefaultPin, FVoxelPinType::MakeWildcard(), DefaultPinName, {}, EVoxelPinFlags::Promotable);
+	FVoxelInputPinRef PreviewPin = DeclareInputPin(PreviewPin, FVoxelPinType::MakeWildcard(), PreviewPinName, {}, EVoxelPinFlags::Promotable);
+	FVoxelOutputPinRef ValuePin = DeclareOutputPin(ValuePin, FVoxelPinType::MakeWildcard(), ValuePinName, {}, EVoxelPinFlags::Promotable);
+
 	UPROPERTY()
 	bool bHasDefaultNode = false;
 

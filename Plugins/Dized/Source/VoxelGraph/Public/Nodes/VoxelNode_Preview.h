@@ -13,4 +13,12 @@ struct VOXELGRAPH_API FVoxelNode_Preview : public FVoxelNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelNode_Preview, Value)
+
+	FVoxelInputPinRef ValuePin = DeclareInputPin(ValuePin, FVoxelPinType::MakeWildcard(), ValuePinName, {}, EVoxelPinFlags::Promotable);
+
+	// A query asks for the previewed value.
+	virtual bool IsQueryable() const override
+	{
+		return true;
+	}
 };

@@ -1,0 +1,126 @@
+// A terminal graph's stored form, translated into a compile graph and run through the compile
+// passes, as every compilation of an asset does. Whatever the bytes hold (unknown structures,
+// wrong pin types, dangling, self or same-side links, cycles, names stored twice, defaults of the
+// wrong type), compiling reports messages and stops in order: it never crashes or loops, and the
+// compile graph it leaves keeps its links on both ends.
+
+#include "KavriFuzz.h"
+#include "KavriFuzzVoxel.h"
+#include "KavriFuzzSerializedGraph.h"
+
+#include "Compiler/VoxelCompileGraph.h"
+#include "Compiler/VoxelCompilePasses.h"
+#include "Graph/VoxelSerializedGraph.h"
+#include "Messages/VoxelMessage.h"
+#include "Nodes/VoxelNode_Preview.h"
+
+#include "Graph/VoxelSerializedGraphFixtures.h"
+
+namespace
+{
+	using Kavri::Fuzz::LoadSerializedGraph;
+	using Kavri::Fuzz::SaveSerializedGraph;
+
+	void CheckLinks(const FVoxelCompileGraph& Graph)
+	{
+		for (const FVoxelCompileNode* Node : Graph.GetNodes())
+		{
+			for (const FVoxelCompilePin* Pin : Node->Pins)
+			{
+				Kavri::Fuzz::Require(Pin->Node == Node, "a pin belongs to the node that lists it");
+				for (const FVoxelCompilePin* Other : Pin->LinkedTo)
+				{
+					Kavri::Fuzz::Require(Other->LinkedTo.Contains(Pin), "links are stored on both ends");
+				}
+			}
+		}
+	}
+
+	FVoxelSerializedPin& AddPin(FVoxelSerializedNode& Node, const TCHAR* Name, const FVoxelPinType& Type, const bool bIsInput)
+	{
+		FVoxelSerializedPin& Pin = (bIsInput ? Node.InputPins : Node.OutputPins).Add(FName(Name));
+		Pin.PinName = FName(Name);
+		Pin.Type = Type;
+		return Pin;
+	}
+
+	FVoxelSerializedNode& AddPreviewNode(FVoxelSerializedGraph& Graph, const TCHAR* Name, const FVoxelPinType& Type)
+	{
+		FVoxelSerializedNode& Node = Graph.NodeNameToNode.Add(FName(Name));
+		Node.VoxelNode.InitializeAs<FVoxelNode_Preview>();
+		Node.StructName = FName(TEXT("VoxelNode_Preview"));
+		Node.EdGraphNodeName = FName(Name);
+		Node.EdGraphNodeTitle = FName(Name);
+		AddPin(Node, TEXT("Value"), Type, true).DefaultValue = FVoxelPinValue::Make(1.5f);
+		return Node;
+	}
+}
+
+KAVRI_FUZZ_INIT()
+{
+	Kavri::Fuzz::StartVoxelCore();
+}
+
+KAVRI_FUZZ_TARGET(Data, Size)
+{
+	if (Size > size_t(MAX_int32))
+	{
+		return;
+	}
+	bool bHasErrors = false;
+	FVoxelScopedMessageConsumer Consumer([&](const TSharedRef<FVoxelMessage>& Message) { bHasErrors |= Message->Severity == EVoxelMessageSeverity::Error; });
+	FVoxelSerializedGraph SerializedGraph;
+	if (!LoadSerializedGraph(TConstArrayView<uint8>(Data, int32(Size)), SerializedGraph))
+	{
+		return;
+	}
+
+	FVoxelCompileGraph Graph(nullptr, SerializedGraph);
+	bool bFlagA = false;
+	bool bFlagB = false;
+	const bool bTranslated = Graph.TranslateSerializedGraph(bFlagA, bFlagB);
+	Kavri::Fuzz::Require(bTranslated || bHasErrors, "a failed translation says why");
+	if (!bTranslated)
+	{
+		return;
+	}
+	CheckLinks(Graph);
+	const bool bCompiled = RunVoxelCompilePasses(Graph, [&] { return bHasErrors; });
+	Kavri::Fuzz::Require(bCompiled != bHasErrors, "the passes fail exactly when an error was reported");
+	CheckLinks(Graph);
+	for (const FVoxelCompileNode* Node : Graph.GetNodes())
+	{
+		Node->ReportErrors();
+	}
+}
+
+KAVRI_FUZZ_SEEDS(Seeds)
+{
+	const FVoxelPinType FloatType = FVoxelPinType::Make<float>();
+	const FVoxelPinType VectorType = FVoxelPinType::Make<FVector>();
+
+	FVoxelSerializedGraph Empty;
+	Seeds.Add(SaveSerializedGraph(Empty));
+	FVoxelSerializedGraph Chain = MakeSerializedChainGraph(3);
+	Seeds.Add(SaveSerializedGraph(Chain));
+	Seeds.Add(LoadSerializedChainGraphOlderForm());
+
+	// Preview nodes (the one node class with a pin of its own here): a promoted one previewed,
+	// a split sub-pin with its make node, links between inputs, to itself and to nowhere.
+	FVoxelSerializedGraph Graph;
+	Graph.bIsValid = true;
+	AddPreviewNode(Graph, TEXT("Plain"), FVoxelPinType::MakeWildcard());
+	FVoxelSerializedNode& Split = AddPreviewNode(Graph, TEXT("Split"), FVoxelPinType::MakeWildcard());
+	FVoxelSerializedPin& SubPin = AddPin(Split, TEXT("Value|X"), FloatType, true);
+	SubPin.ParentPinName = FName(TEXT("Value"));
+	SubPin.DefaultValue = FVoxelPinValue::Make(2.f);
+	Graph.TypeToMakeNode.Add(VectorType).InitializeAs<FVoxelNode_Preview>();
+	Graph.PreviewedPin = {FName(TEXT("Plain")), FName(TEXT("Value")), true};
+	Seeds.Add(SaveSerializedGraph(Graph));
+
+	FVoxelSerializedNode& Linked = AddPreviewNode(Graph, TEXT("Linked"), FVoxelPinType::MakeWildcard());
+	Linked.InputPins[FName(TEXT("Value"))].LinkedTo.Add({FName(TEXT("Plain")), FName(TEXT("Value")), true});
+	Graph.NodeNameToNode[FName(TEXT("Plain"))].InputPins[FName(TEXT("Value"))].LinkedTo.Add({FName(TEXT("Plain")), FName(TEXT("Value")), false});
+	Graph.NodeNameToNode[FName(TEXT("Split"))].OutputPins.Add(FName(TEXT("Value")), SubPin).LinkedTo.Add({FName(TEXT("Nowhere")), FName(TEXT("A")), true});
+	Seeds.Add(SaveSerializedGraph(Graph));
+}

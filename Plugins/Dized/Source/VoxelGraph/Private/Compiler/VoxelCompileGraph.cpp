@@ -1,0 +1,72 @@
+#include "Compiler/VoxelCompileGraph.h"
+#include "Graph/VoxelSerializedGraph.h"
+#include "Nodes/VoxelNode.h"
+
+namespace
+{
+constexpr int32 PinsPerBlock = 64;
+constexpr int32 NodesPerBlock = 16;
+
+// The next element of a pool of blocks that never grow, so no element ever moves.
+template <typename T, typename... ArgTypes>
+T& AllocateInBlocks(TArray<TArray<T>>& Blocks, const int32 BlockSize, ArgTypes&&... Args)
+{
+	if (Blocks.Num() == 0 || Blocks.Last().Num() == BlockSize)
+	{
+		Blocks.Emplace_GetRef().Reserve(BlockSize);
+	}
+	TArray<T>& Block = Blocks.Last();
+	return Block[Block.Emplace(Forward<ArgTypes>(Args)...)];
+}
+}
+
+FVoxelCompileGraph::FVoxelCompileGraph(UVoxelTerminalGraph* TerminalGraph, FVoxelSerializedGraph& SerializedGraph)
+	: TerminalGraph(TerminalGraph)
+	, SerializedGraph(&SerializedGraph)
+{
+	Initialize();
+}
+
+void FVoxelCompileGraph::Initialize()
+{
+	OnNodeAdded = {};
+	Nodes.Reset();
+	Nodes.Reserve(1024);
+	NodeBlocks.Reset();
+	PinBlocks.Reset();
+}
+
+FVoxelCompilePin& FVoxelCompileGraph::AllocatePin()
+{
+	return AllocateInBlocks(PinBlocks, PinsPerBlock);
+}
+
+FVoxelCompileNode& FVoxelCompileGraph::NewNode(const EVoxelCompileNodeType Type, const FVoxelGraphNodeRef& NodeRef)
+{
+	FVoxelCompileNode& Node = AllocateInBlocks(NodeBlocks, NodesPerBlock, Type, NodeRef, *this);
+	Node.NodeIndex = Nodes.Add(&Node);
+	if (OnNodeAdded)
+	{
+		OnNodeAdded(Node);
+	}
+	return Node;
+}
+
+void FVoxelCompileGraph::RemoveNode(FVoxelCompileNode& Node)
+{
+	check(&Node.Graph == this);
+	Node.BreakAllNodeLinks();
+	const int32 Index = Node.NodeIndex;
+	if (!Nodes.IsValidIndex(Index) || Nodes[Index] != &Node)
+	{
+		// Already removed.
+		return;
+	}
+	FVoxelCompileNode* Last = Nodes.Pop(EAllowShrinking::No);
+	if (Last != &Node)
+	{
+		Nodes[Index] = Last;
+		Last->NodeIndex = Index;
+	}
+	Node.NodeIndex = -1;
+}

@@ -1,0 +1,278 @@
+#include "Compiler/VoxelCompileGraph.h"
+#include "Graph/VoxelGraphMessageTokens.h"
+#include "Graph/VoxelSerializedGraph.h"
+#include "Graph/VoxelTerminalGraph.h"
+#include "Messages/VoxelMessage.h"
+#include "Nodes/VoxelNode.h"
+
+namespace
+{
+// Reports an error; the translation stops on the ones its caller returns false after.
+template <typename... ArgTypes>
+void ReportError(const TCHAR* Format, const ArgTypes&... Args)
+{
+	FVoxelMessage::Report(EVoxelMessageSeverity::Error, Format, Args...);
+}
+
+FString ToText(const FName Name)
+{
+	return Name.ToString();
+}
+
+class FVoxelGraphTranslator
+{
+public:
+	FVoxelCompileGraph& Graph;
+	const FVoxelSerializedGraph& SerializedGraph;
+	TMap<FName, FVoxelCompileNode*> NameToNode;
+
+	FVoxelGraphTranslator(FVoxelCompileGraph& Graph)
+		: Graph(Graph)
+		, SerializedGraph(*Graph.SerializedGraph)
+	{
+	}
+
+	FVoxelGraphNodeRef MakeNodeRef(const FVoxelSerializedNode& Node) const
+	{
+		FVoxelGraphNodeRef NodeRef;
+		NodeRef.TerminalGraph = FVoxelObjectPtr(Graph.TerminalGraph);
+		NodeRef.NodeId = Node.GetNodeId();
+		NodeRef.EdGraphNodeTitle = Node.EdGraphNodeTitle;
+		NodeRef.EdGraphNodeName = Node.EdGraphNodeName;
+		return NodeRef;
+	}
+
+	TSharedRef<FVoxelMessageToken> MakeToken(const FVoxelSerializedNode& Node) const
+	{
+		return FVoxelMessageToken_NodeRef::Make(MakeNodeRef(Node));
+	}
+
+	bool AddNode(FName Name, const FVoxelSerializedNode& SerializedNode);
+	bool AddPins(const FVoxelSerializedNode& SerializedNode, FVoxelCompileNode& Node);
+	bool AddInputLinks(FName Name, const FVoxelSerializedNode& SerializedNode);
+	bool CheckOutputLinks(FName Name, const FVoxelSerializedNode& SerializedNode);
+
+	// The pin a reference names, with the compile node of its serialized node; null when the
+	// node or the pin is missing or the reference points at the wrong side.
+	const FVoxelSerializedPin* Resolve(const FVoxelSerializedPinRef& Ref, bool bFromInput, FVoxelCompilePin*& OutPin) const;
+};
+
+bool FVoxelGraphTranslator::AddNode(const FName Name, const FVoxelSerializedNode& SerializedNode)
+{
+	const FVoxelNode* SerializedVoxelNode = SerializedNode.GetNode();
+	if (!SerializedVoxelNode)
+	{
+		ReportError(TEXT("Invalid struct on {0}"), MakeToken(SerializedNode));
+		return false;
+	}
+
+	FVoxelCompileNode& Node = Graph.NewNode(EVoxelCompileNodeType::Struct, MakeNodeRef(SerializedNode));
+	const TSharedPtr<FVoxelNode> VoxelNode = StaticCastSharedRef<FVoxelNode>(SerializedVoxelNode->MakeSharedCopy());
+	Node.SetVoxelNode(VoxelNode);
+	NameToNode.Add(Name, &Node);
+	for (const FString& Error : SerializedNode.Errors)
+	{
+		Node.AddError(Error);
+	}
+
+	for (const auto& It : VoxelNode->GetNameToPin())
+	{
+		const FName PinName = It.Key;
+		const TSharedPtr<FVoxelPin>& Pin = It.Value;
+		const TMap<FName, FVoxelSerializedPin>& SerializedPins = Pin->bIsInput ? SerializedNode.InputPins : SerializedNode.OutputPins;
+		if (!SerializedPins.Contains(PinName))
+		{
+			ReportError(TEXT("Outdated node {0}: missing pin {1}"), MakeToken(SerializedNode), ToText(PinName));
+			return false;
+		}
+	}
+
+	for (const bool bIsInput : {true, false})
+	{
+		for (const auto& [Key, SerializedPin] : bIsInput ? SerializedNode.InputPins : SerializedNode.OutputPins)
+		{
+			if (!SerializedPin.ParentPinName.IsNone())
+			{
+				continue;
+			}
+			const TSharedPtr<FVoxelPin> Pin = VoxelNode->FindPin(SerializedPin.PinName);
+			if (!Pin || Pin->bIsInput != bIsInput)
+			{
+				ReportError(TEXT("Outdated node {0}: unknown pin {1}"), MakeToken(SerializedNode), ToText(SerializedPin.PinName));
+				return false;
+			}
+			if (!(Pin->Type == SerializedPin.Type))
+			{
+				ReportError(TEXT("Outdated node {0}: type mismatch for pin {1}"), MakeToken(SerializedNode), ToText(SerializedPin.PinName));
+				return false;
+			}
+		}
+	}
+
+	return AddPins(SerializedNode, Node);
+}
+
+bool FVoxelGraphTranslator::AddPins(const FVoxelSerializedNode& SerializedNode, FVoxelCompileNode& Node)
+{
+	for (const bool bIsInput : {true, false})
+	{
+		for (const auto& [Key, SerializedPin] : bIsInput ? SerializedNode.InputPins : SerializedNode.OutputPins)
+		{
+			if (!SerializedPin.Type.IsValid())
+			{
+				ReportError(TEXT("Invalid pin {0}.{1}"), MakeToken(SerializedNode), ToText(SerializedPin.PinName));
+				return false;
+			}
+			// A damaged graph can store a pin twice (on both sides, or under two keys): the links
+			// of the two could not be told apart.
+			if (Node.FindPin(SerializedPin.PinName))
+			{
+				ReportError(TEXT("{0}: pin {1} is stored twice"), MakeToken(SerializedNode), ToText(SerializedPin.PinName));
+				return false;
+			}
+
+			FVoxelCompilePin* Pin = nullptr;
+			if (bIsInput)
+			{
+				FVoxelPinValue DefaultValue;
+				if (SerializedPin.Type.HasPinDefaultValue())
+				{
+					DefaultValue = SerializedPin.DefaultValue;
+					if (!DefaultValue.IsValid() ||
+						!DefaultValue.GetType().CanBeUsedAs(SerializedPin.Type.GetPinDefaultValueType()))
+					{
+						ReportError(TEXT("{0}.{1}: Invalid default value"), MakeToken(SerializedNode), ToText(SerializedPin.PinName));
+						return false;
+					}
+				}
+				Pin = &Node.NewInputPin(SerializedPin.PinName, SerializedPin.Type, DefaultValue);
+			}
+			else
+			{
+				Pin = &Node.NewOutputPin(SerializedPin.PinName, SerializedPin.Type);
+			}
+			Pin->ParentPinName = SerializedPin.ParentPinName;
+		}
+	}
+	return true;
+}
+
+const FVoxelSerializedPin* FVoxelGraphTranslator::Resolve(const FVoxelSerializedPinRef& Ref, const bool bFromInput, FVoxelCompilePin*& OutPin) const
+{
+	OutPin = nullptr;
+	// Links join an input with an output: a reference to the same side is damage.
+	if (Ref.bIsInput == bFromInput)
+	{
+		return nullptr;
+	}
+	const FVoxelSerializedNode* OtherNode = SerializedGraph.NodeNameToNode.Find(Ref.NodeName);
+	if (!OtherNode)
+	{
+		return nullptr;
+	}
+	const FVoxelSerializedPin* OtherPin = (Ref.bIsInput ? OtherNode->InputPins : OtherNode->OutputPins).Find(Ref.PinName);
+	if (!OtherPin)
+	{
+		return nullptr;
+	}
+	OutPin = NameToNode.FindChecked(Ref.NodeName)->FindPin(OtherPin->PinName);
+	return OutPin ? OtherPin : nullptr;
+}
+
+bool FVoxelGraphTranslator::AddInputLinks(const FName Name, const FVoxelSerializedNode& SerializedNode)
+{
+	FVoxelCompileNode& Node = *NameToNode.FindChecked(Name);
+	for (const auto& [Key, SerializedPin] : SerializedNode.InputPins)
+	{
+		if (SerializedPin.LinkedTo.Num() >= 2)
+		{
+			ReportError(TEXT("Too many pins linked to {0}.{1}"), MakeToken(SerializedNode), ToText(SerializedPin.PinName));
+			return false;
+		}
+		if (SerializedPin.LinkedTo.Num() == 0)
+		{
+			continue;
+		}
+
+		const FVoxelSerializedPinRef& Ref = SerializedPin.LinkedTo[0];
+		FVoxelCompilePin* OtherPin = nullptr;
+		const FVoxelSerializedPin* OtherSerializedPin = Resolve(Ref, true, OtherPin);
+		if (!OtherSerializedPin)
+		{
+			ReportError(TEXT("Invalid pin ref on {0}"), MakeToken(SerializedNode));
+			continue;
+		}
+		if (!OtherSerializedPin->Type.CanBeLinkedTo(SerializedPin.Type))
+		{
+			ReportError(TEXT("Invalid pin link from {0}.{1} to {2}.{3}: type mismatch: {4} vs {5}"),
+				MakeToken(SerializedNode), ToText(SerializedPin.PinName), OtherPin->GetNode().MakeToken(), ToText(OtherSerializedPin->PinName),
+				SerializedPin.Type.ToString(), OtherSerializedPin->Type.ToString());
+			continue;
+		}
+		Node.GetPin(SerializedPin.PinName).MakeLinkTo(*OtherPin);
+	}
+	return true;
+}
+
+bool FVoxelGraphTranslator::CheckOutputLinks(const FName Name, const FVoxelSerializedNode& SerializedNode)
+{
+	FVoxelCompileNode& Node = *NameToNode.FindChecked(Name);
+	for (const auto& [Key, SerializedPin] : SerializedNode.OutputPins)
+	{
+		for (const FVoxelSerializedPinRef& Ref : SerializedPin.LinkedTo)
+		{
+			FVoxelCompilePin* OtherPin = nullptr;
+			const FVoxelSerializedPin* OtherSerializedPin = Resolve(Ref, false, OtherPin);
+			if (!OtherSerializedPin)
+			{
+				ReportError(TEXT("Invalid pin ref on {0}"), MakeToken(SerializedNode));
+				continue;
+			}
+			if (!SerializedPin.Type.CanBeLinkedTo(OtherSerializedPin->Type))
+			{
+				ReportError(TEXT("Invalid pin link from {0}.{1} to {2}.{3}: type mismatch: {4} vs {5}"),
+					MakeToken(SerializedNode), ToText(SerializedPin.PinName), OtherPin->GetNode().MakeToken(), ToText(OtherSerializedPin->PinName),
+					SerializedPin.Type.ToString(), OtherSerializedPin->Type.ToString());
+				return false;
+			}
+			if (!Node.GetPin(SerializedPin.PinName).IsLinkedTo(*OtherPin))
+			{
+				ReportError(TEXT("Translation error: {0} -> {1}"), Node.MakeToken(), OtherPin->GetNode().MakeToken());
+				return false;
+			}
+		}
+	}
+	return true;
+}
+}
+
+bool FVoxelCompileGraph::TranslateSerializedGraph(bool& OutFlagA, bool& OutFlagB)
+{
+	// The function-call nodes' refresh, which the flags are for, comes with the call nodes' pins.
+	OutFlagA = false;
+	OutFlagB = false;
+
+	FVoxelGraphTranslator Translator(*this);
+	for (const auto& [Name, Node] : SerializedGraph->NodeNameToNode)
+	{
+		if (!Translator.AddNode(Name, Node))
+		{
+			return false;
+		}
+	}
+	for (const auto& [Name, Node] : SerializedGraph->NodeNameToNode)
+	{
+		if (!Translator.AddInputLinks(Name, Node))
+		{
+			return false;
+		}
+	}
+	for (const auto& [Name, Node] : SerializedGraph->NodeNameToNode)
+	{
+		if (!Translator.CheckOutputLinks(Name, Node))
+		{
+			return false;
+		}
+	}
+	return true;
+}

@@ -1,0 +1,182 @@
+#include "Compiler/VoxelCompileNode.h"
+#include "Compiler/VoxelCompileGraph.h"
+#include "Graph/VoxelGraphMessageTokens.h"
+#include "Messages/VoxelMessage.h"
+#include "Nodes/VoxelNode.h"
+
+void FVoxelCompilePin::MakeLinkTo(FVoxelCompilePin& Other)
+{
+	LinkedTo.Add(&Other);
+	Other.LinkedTo.Add(this);
+}
+
+bool FVoxelCompilePin::IsLinkedTo(const FVoxelCompilePin& Other) const
+{
+	return LinkedTo.Contains(&Other);
+}
+
+void FVoxelCompilePin::BreakLinkTo(FVoxelCompilePin& Other)
+{
+	LinkedTo.Remove(&Other);
+	Other.LinkedTo.Remove(this);
+}
+
+void FVoxelCompilePin::BreakAllLinks()
+{
+	for (FVoxelCompilePin* Other : LinkedTo)
+	{
+		// A pin linked to itself has nothing left to remove once its own list is empty.
+		if (Other != this)
+		{
+			Other->LinkedTo.Remove(this);
+		}
+	}
+	LinkedTo.Reset();
+}
+
+void FVoxelCompilePin::CopyAllLinksTo(FVoxelCompilePin& Target) const
+{
+	if (LinkedTo.Num() == 0)
+	{
+		Target.SetDefaultValue(DefaultValue);
+		return;
+	}
+	// Read once: linking may append to this list when Target is this pin.
+	const int32 Num = LinkedTo.Num();
+	for (int32 Index = 0; Index < Num; Index++)
+	{
+		LinkedTo[Index]->MakeLinkTo(Target);
+	}
+}
+
+void FVoxelCompilePin::CopyAllLinksToUnique(FVoxelCompilePin& Target) const
+{
+	const int32 Num = LinkedTo.Num();
+	for (int32 Index = 0; Index < Num; Index++)
+	{
+		FVoxelCompilePin& Other = *LinkedTo[Index];
+		if (!Other.IsLinkedTo(Target))
+		{
+			Other.MakeLinkTo(Target);
+		}
+	}
+}
+
+void FVoxelCompilePin::SetDefaultValue(const FVoxelPinValue& Value)
+{
+	if (Value.IsValid())
+	{
+		DefaultValue = Value;
+	}
+}
+
+TSharedRef<FVoxelMessageToken> FVoxelCompilePin::MakeToken() const
+{
+	const TSharedRef<FVoxelMessageToken_PinRef> Token = FVoxelUtilities::MakeToken<FVoxelMessageToken_PinRef>();
+	Token->NodeRef = Node->NodeRef;
+	Token->PinName = Name;
+	return Token;
+}
+
+FVoxelCompileNode::FVoxelCompileNode(const EVoxelCompileNodeType Type, const FVoxelGraphNodeRef& NodeRef, FVoxelCompileGraph& Graph)
+	: Type(Type)
+	, NodeRef(NodeRef)
+	, Graph(Graph)
+{
+}
+
+void FVoxelCompileNode::SetVoxelNode(const TSharedPtr<FVoxelNode>& NewVoxelNode)
+{
+	VoxelNode = NewVoxelNode;
+}
+
+void FVoxelCompileNode::AddError(const FString& Text)
+{
+	Errors.Add(Text);
+}
+
+void FVoxelCompileNode::CopyErrorsTo(FVoxelCompileNode& Other) const
+{
+	if (&Other != this)
+	{
+		Other.Errors = Errors;
+	}
+}
+
+void FVoxelCompileNode::ReportErrors() const
+{
+	for (const FString& Error : Errors)
+	{
+		FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: {1}"), MakeToken(), Error);
+	}
+}
+
+FVoxelCompilePin* FVoxelCompileNode::FindPin(const FName Name) const
+{
+	return NameToPin.FindRef(Name);
+}
+
+FVoxelCompilePin& FVoxelCompileNode::GetPin(const FName Name) const
+{
+	FVoxelCompilePin* Pin = FindPin(Name);
+	check(Pin);
+	return *Pin;
+}
+
+FVoxelCompilePin& FVoxelCompileNode::NewInputPin(const FName Name, const FVoxelPinType& PinType, const FVoxelPinValue& DefaultValue)
+{
+	FVoxelCompilePin& Pin = NewPin(Name, PinType, EVoxelCompilePinDirection::Input);
+	Pin.DefaultValue = DefaultValue;
+	InputPins.Add(&Pin);
+	return Pin;
+}
+
+FVoxelCompilePin& FVoxelCompileNode::NewOutputPin(const FName Name, const FVoxelPinType& PinType)
+{
+	FVoxelCompilePin& Pin = NewPin(Name, PinType, EVoxelCompilePinDirection::Output);
+	OutputPins.Add(&Pin);
+	return Pin;
+}
+
+FVoxelCompilePin& FVoxelCompileNode::NewPin(const FName Name, const FVoxelPinType& PinType, const EVoxelCompilePinDirection Direction)
+{
+	FVoxelCompilePin& Pin = Graph.AllocatePin();
+	Pin.Name = Name;
+	Pin.Type = PinType;
+	Pin.Direction = Direction;
+	Pin.Node = this;
+	Pins.Add(&Pin);
+	NameToPin.FindOrAdd(Name) = &Pin;
+	return Pin;
+}
+
+void FVoxelCompileNode::RemovePin(FVoxelCompilePin& Pin)
+{
+	check(Pin.Node == this);
+	Pin.BreakAllLinks();
+	Pins.Remove(&Pin);
+	if (FVoxelCompilePin** Entry = NameToPin.Find(Pin.Name); Entry && *Entry == &Pin)
+	{
+		*Entry = nullptr;
+	}
+	(Pin.IsInput() ? InputPins : OutputPins).Remove(&Pin);
+}
+
+void FVoxelCompileNode::BreakAllNodeLinks()
+{
+	for (FVoxelCompilePin* Pin : Pins)
+	{
+		Pin->BreakAllLinks();
+	}
+}
+
+void FVoxelCompileNode::AddMergedNode(const FVoxelCompileNode& Other)
+{
+	MergedNodeRefs.Add(Other.NodeRef);
+	MergedNodeRefs.Append(Other.MergedNodeRefs);
+}
+
+TSharedRef<FVoxelMessageToken> FVoxelCompileNode::MakeToken() const
+{
+	return FVoxelMessageToken_NodeRef::Make(NodeRef);
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "Containers/VoxelHashMap.h"
+#include "Graph/VoxelGraphNodeRef.h"
+#include "PinTypes/VoxelPinType.h"
+#include "Nodes/VoxelNode.h"
+#include "PinValues/VoxelPinValue.h"
+
+struct FVoxelMessageToken;
+class FVoxelCompileNode;
+class FVoxelCompileGraph;
+
+// The nodes and pins of a compile graph. Both are made by their graph (FVoxelCompileGraph::NewNode,
+// FVoxelCompileNode::NewInputPin/NewOutputPin) and live as long as it: removing a node or a pin
+// only detaches it, so a pointer a pass holds stays valid.
+//
+//     FVoxelCompilePin& Value = Producer.NewOutputPin(TEXT("Value"), FloatType);
+//     FVoxelCompilePin& A = Consumer.NewInputPin(TEXT("A"), FloatType, FVoxelPinValue::Make(0.f));
+//     Value.MakeLinkTo(A);        // stored on both ends
+//     Consumer.FindPin("A");      // the latest pin registered under the name; null once removed
+//
+// Links join an output and an input and are always stored on both ends; link lists keep their
+// order when entries are removed. Nothing checks types or duplicates: callers link only
+// linkable pins. One thread (the compiling one) owns a graph with its nodes and pins.
+
+enum class EVoxelCompileNodeType : int32
+{
+	// Wraps its own FVoxelNode.
+	Struct,
+	// No FVoxelNode: input pin i forwards to output pin i.
+	Passthrough,
+};
+
+enum class EVoxelCompilePinDirection : uint8
+{
+	Input,
+	Output,
+};
+
+class FVoxelCompilePin
+{
+public:
+	FName Name;
+	FVoxelPinType Type;
+	EVoxelCompilePinDirection Direction = EVoxelCompilePinDirection::Input;
+	FVoxelCompileNode* Node = nullptr;
+	// Used by an unlinked input; empty on outputs and inputs without a default.
+	FVoxelPinValue DefaultValue;
+	// For a sub-pin of a split pin: its parent pin on the same node.
+	FName ParentPinName;
+	TArray<FVoxelCompilePin*, TInlineAllocator<4>> LinkedTo;
+
+	[[nodiscard]] bool IsInput() const
+	{
+		return Direction == EVoxelCompilePinDirection::Input;
+	}
+	[[nodiscard]] bool IsOutput() const
+	{
+		return Direction == EVoxelCompilePinDirection::Output;
+	}
+	[[nodiscard]] FVoxelCompileNode& GetNode() const
+	{
+		return *Node;
+	}
+
+	// No check for an existing link: a repeated call makes a second one.
+	void MakeLinkTo(FVoxelCompilePin& Other);
+	[[nodiscard]] bool IsLinkedTo(const FVoxelCompilePin& Other) const;
+	// Every link between the two pins.
+	void BreakLinkTo(FVoxelCompilePin& Other);
+	void BreakAllLinks();
+	// Links every pin this one is linked to with Target; an unlinked pin gives Target its
+	// default value instead. This pin keeps its links.
+	void CopyAllLinksTo(FVoxelCompilePin& Target) const;
+	// As CopyAllLinksTo without duplicate links and without the default value.
+	void CopyAllLinksToUnique(FVoxelCompilePin& Target) const;
+	// An invalid value leaves the pin as it is.
+	void SetDefaultValue(const FVoxelPinValue& Value);
+
+	[[nodiscard]] TSharedRef<FVoxelMessageToken> MakeToken() const;
+};
+
+class FVoxelCompileNode
+{
+public:
+	const EVoxelCompileNodeType Type;
+	const FVoxelGraphNodeRef NodeRef;
+	// Reported after the passes, for the nodes still in the graph then.
+	TArray<FString> Errors;
+	// Null for pass-through nodes.
+	TSharedPtr<FVoxelNode> VoxelNode;
+	FVoxelCompileGraph& Graph;
+
+	TArray<FVoxelCompilePin*, TInlineAllocator<8>> Pins;
+	TArray<FVoxelCompilePin*, TInlineAllocator<8>> InputPins;
+	TArray<FVoxelCompilePin*, TInlineAllocator<8>> OutputPins;
+	// The nodes merged into this one, as the compiled node reports them.
+	TArray<FVoxelGraphNodeRef> MergedNodeRefs;
+
+	FVoxelCompileNode(EVoxelCompileNodeType Type, const FVoxelGraphNodeRef& NodeRef, FVoxelCompileGraph& Graph);
+
+	void SetVoxelNode(const TSharedPtr<FVoxelNode>& NewVoxelNode);
+	void AddError(const FString& Text);
+	void CopyErrorsTo(FVoxelCompileNode& Other) const;
+	// "{0}: {1}" as an error for each text, in order.
+	void ReportErrors() const;
+
+	[[nodiscard]] FVoxelCompilePin* FindPin(FName Name) const;
+	// The pin must exist.
+	[[nodiscard]] FVoxelCompilePin& GetPin(FName Name) const;
+
+	// No check for an existing name: the new pin hides the older one from FindPin.
+	FVoxelCompilePin& NewInputPin(FName Name, const FVoxelPinType& PinType, const FVoxelPinValue& DefaultValue = {});
+	FVoxelCompilePin& NewOutputPin(FName Name, const FVoxelPinType& PinType);
+	// Unlinks and detaches the pin; its name then finds nothing until a new pin takes it.
+	void RemovePin(FVoxelCompilePin& Pin);
+	void BreakAllNodeLinks();
+	// Other's reference, then the references merged into Other.
+	void AddMergedNode(const FVoxelCompileNode& Other);
+
+	[[nodiscard]] TSharedRef<FVoxelMessageToken> MakeToken() const;
+
+	// The node's own FVoxelNode when it is a T or derives from one; null otherwise.
+	template <typename T>
+	[[nodiscard]] const T* GetVoxelNodeAs() const
+	{
+		return VoxelNode && VoxelNode->GetStruct()->IsChildOf(T::StaticStruct()) ? static_cast<const T*>(VoxelNode.Get()) : nullptr;
+	}
+
+private:
+	TVoxelHashMap<FName, FVoxelCompilePin*> NameToPin;
+	// Index in the graph's node array; -1 once removed.
+	int32 NodeIndex = -1;
+
+	FVoxelCompilePin& NewPin(FName Name, const FVoxelPinType& PinType, EVoxelCompilePinDirection Direction);
+
+	friend class FVoxelCompileGraph;
+};

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "Nodes/VoxelNode.h"
+#include "VoxelCompilerTestTypes.generated.h"
+
+// Small nodes for the compiler tests.
+
+// A uniform float in, a uniform float out.
+USTRUCT()
+struct FVoxelCompilerTestNode_Float : public FVoxelNode
+{
+	GENERATED_VOXEL_NODE_BODY()
+
+	FVoxelInputPinRef APin = DeclareInputPin(APin, FVoxelPinType::Make<float>(), TEXT("A"));
+	FVoxelOutputPinRef ValuePin = DeclareOutputPin(ValuePin, FVoxelPinType::Make<float>(), TEXT("Value"));
+};
+
+// A float buffer in, one that must be connected, a float buffer out.
+USTRUCT()
+struct FVoxelCompilerTestNode_FloatBuffer : public FVoxelNode
+{
+	GENERATED_VOXEL_NODE_BODY()
+
+	FVoxelInputPinRef APin = DeclareInputPin(APin, FVoxelPinType::Make<float>().GetBufferType(), TEXT("A"));
+	FVoxelInputPinRef RequiredPin = DeclareInputPin(RequiredPin, FVoxelPinType::Make<float>().GetBufferType(), TEXT("Required"), EVoxelPinMetadataFlags::NoDefault);
+	FVoxelOutputPinRef ValuePin = DeclareOutputPin(ValuePin, FVoxelPinType::Make<float>().GetBufferType(), TEXT("Value"));
+};
+
+// Pins that take no default value: a wildcard and a buffer array.
+USTRUCT()
+struct FVoxelCompilerTestNode_NoDefaultValue : public FVoxelNode
+{
+	GENERATED_VOXEL_NODE_BODY()
+
+	FVoxelInputPinRef APin = DeclareInputPin(APin, FVoxelPinType::MakeWildcard(), TEXT("A"));
+	FVoxelInputPinRef BPin = DeclareInputPin(BPin, FVoxelPinType::Make<float>().GetBufferArrayType(), TEXT("B"));
+	FVoxelOutputPinRef ValuePin = DeclareOutputPin(ValuePin, FVoxelPinType::Make<float>(), TEXT("Value"));
+};
+
+// A vector in, a vector out: the pins the split-pin tests split.
+USTRUCT()
+struct FVoxelCompilerTestNode_Vector : public FVoxelNode
+{
+	GENERATED_VOXEL_NODE_BODY()
+
+	FVoxelInputPinRef VectorPin = DeclareInputPin(VectorPin, FVoxelPinType::Make<FVector>(), TEXT("Vector"));
+	FVoxelOutputPinRef ResultPin = DeclareOutputPin(ResultPin, FVoxelPinType::Make<FVector>(), TEXT("Result"));
+};
+
+USTRUCT()
+struct FVoxelCompilerTestNode_MakeVector : public FVoxelNode
+{
+	GENERATED_VOXEL_NODE_BODY()
+
+	FVoxelInputPinRef XPin = DeclareInputPin(XPin, FVoxelPinType::Make<float>(), TEXT("X"));
+	FVoxelInputPinRef YPin = DeclareInputPin(YPin, FVoxelPinType::Make<float>(), TEXT("Y"));
+	FVoxelInputPinRef ZPin = DeclareInputPin(ZPin, FVoxelPinType::Make<float>(), TEXT("Z"));
+	FVoxelOutputPinRef ValuePin = DeclareOutputPin(ValuePin, FVoxelPinType::Make<FVector>(), TEXT("Value"));
+};
+
+USTRUCT()
+struct FVoxelCompilerTestNode_BreakVector : public FVoxelNode
+{
+	GENERATED_VOXEL_NODE_BODY()
+
+	FVoxelInputPinRef ValuePin = DeclareInputPin(ValuePin, FVoxelPinType::Make<FVector>(), TEXT("Value"));
+	FVoxelOutputPinRef XPin = DeclareOutputPin(XPin, FVoxelPinType::Make<float>(), TEXT("X"));
+	FVoxelOutputPinRef YPin = DeclareOutputPin(YPin, FVoxelPinType::Make<float>(), TEXT("Y"));
+	FVoxelOutputPinRef ZPin = DeclareOutputPin(ZPin, FVoxelPinType::Make<float>(), TEXT("Z"));
+};
+
+// What queries ask for: the root the compiler keeps with everything it depends on.
+USTRUCT()
+struct FVoxelCompilerTestNode_Output : public FVoxelNode
+{
+	GENERATED_VOXEL_NODE_BODY()
+
+	FVoxelInputPinRef ValuePin = DeclareInputPin(ValuePin, FVoxelPinType::Make<float>(), TEXT("Value"));
+	FVoxelInputPinRef BufferPin = DeclareInputPin(BufferPin, FVoxelPinType::Make<float>().GetBufferType(), TEXT("Buffer"));
+
+	virtual bool IsQueryable() const override
+	{
+		return true;
+	}
+};
+
+// Two uniform floats in, their sum out.
+USTRUCT()
+struct FVoxelCompilerTestNode_Add : public FVoxelNode
+{
+	GENERATED_VOXEL_NODE_BODY()
+
+	FVoxelInputPinRef APin = DeclareInputPin(APin, FVoxelPinType::Make<float>(), TEXT("A"));
+	FVoxelInputPinRef BPin = DeclareInputPin(BPin, FVoxelPinType::Make<float>(), TEXT("B"));
+	FVoxelOutputPinRef ValuePin = DeclareOutputPin(ValuePin, FVoxelPinType::Make<float>(), TEXT("Value"));
+};
