@@ -15,6 +15,7 @@
 #include "Nodes/VoxelNode_Preview.h"
 
 #include "Graph/VoxelSerializedGraphFixtures.h"
+#include "Graph/VoxelSerializedGraphOlderForm.h"
 
 namespace
 {
