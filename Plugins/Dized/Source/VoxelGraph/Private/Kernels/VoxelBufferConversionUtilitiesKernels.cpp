@@ -12,7 +12,7 @@ namespace
 		constexpr int32 N = sizeof(InV) / sizeof(TIn);
 		static_assert(sizeof(OutV) / sizeof(TOut) == N);
 		const TInputStream<TIn, N> Input(Values, 0, Num);
-		ForEachStep<N>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+		ForEachAlignedStep<N>(Num, OutValues, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 		{
 			StoreStep(OutValues, Index, Count, Lanes(Input.template Load<InV>(Index, Count)));
 		});

@@ -104,7 +104,7 @@ namespace ComputeNode
 		{
 			// The output pointers are read once, outside the loop.
 			std::tuple<TOuts*...> Targets{static_cast<TOuts*>(Outputs[O])...};
-			ForEachStep<N>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+			ForEachAlignedStep<N>(Num, std::get<0>(Targets), [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 			{
 				auto Result = Op(Streams.template Load<TLanes<typename std::remove_cvref_t<decltype(Streams)>::FElement, N>>(Index, Count)...);
 				if constexpr (TIsTuple<decltype(Result)>::value)
