@@ -1,3 +1,4 @@
+#include "Kernels/VoxelComputeNodeFrame.h"
 #include "Kernels/VoxelKernelRotation.h"
 #include "Kernels/VoxelBufferMathUtilitiesKernels.h"
 
@@ -35,6 +36,15 @@ namespace
 			}
 		}
 	};
+
+	// The two-input kernels run the compute-node frame, the same loop as the nodes of the same operation.
+	template <typename T, typename TOut, typename FOp>
+	VOXEL_LANE_INLINE void RunBinary(const T* A, const uint8 bConstantA, const T* B, const uint8 bConstantB, TOut* OutValues, const int32 Num, FOp&& Op)
+	{
+		const FVoxelInputBuffer Inputs[] = {{A, bConstantA}, {B, bConstantB}};
+		void* const Outputs[] = {OutValues};
+		RunComputeNode<TNodeOutputs<TOut>, TNodeInputs<T, T>>(Inputs, Outputs, Num, Op);
+	}
 
 	// y² rounded, then x² and z² each added with one rounding where the target fuses.
 	VOXEL_LANE_INLINE FFloatV SquaredLength2(const FFloatV X, const FFloatV Y)
@@ -143,20 +153,12 @@ using namespace VOXEL_KERNEL_NAMESPACE;
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Min)(const float* A, const uint8 bConstantA, const float* B, const uint8 bConstantB, float* OutValues, const int32 Num)
 {
-	const FStream InA(A, bConstantA, Num), InB(B, bConstantB, Num);
-	ForEachAlignedStep<W>(Num, OutValues, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
-	{
-		VOXEL_STORE(OutValues, Min(VOXEL_LOAD(InA), VOXEL_LOAD(InB)));
-	});
+	RunBinary(A, bConstantA, B, bConstantB, OutValues, Num, [](const auto X, const auto Y) VOXEL_LANE_LAMBDA { return Min(X, Y); });
 }
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Max)(const float* A, const uint8 bConstantA, const float* B, const uint8 bConstantB, float* OutValues, const int32 Num)
 {
-	const FStream InA(A, bConstantA, Num), InB(B, bConstantB, Num);
-	ForEachAlignedStep<W>(Num, OutValues, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
-	{
-		VOXEL_STORE(OutValues, Max(VOXEL_LOAD(InA), VOXEL_LOAD(InB)));
-	});
+	RunBinary(A, bConstantA, B, bConstantB, OutValues, Num, [](const auto X, const auto Y) VOXEL_LANE_LAMBDA { return Max(X, Y); });
 }
 
 #define VOXEL_EIGHT_INPUTS(Kernel) \
@@ -187,38 +189,22 @@ VOXEL_EIGHT_INPUTS(Max)
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Add_Float)(const float* A, const uint8 bConstantA, const float* B, const uint8 bConstantB, float* OutValues, const int32 Num)
 {
-	const FStream InA(A, bConstantA, Num), InB(B, bConstantB, Num);
-	ForEachAlignedStep<W>(Num, OutValues, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
-	{
-		VOXEL_STORE(OutValues, VOXEL_LOAD(InA) + VOXEL_LOAD(InB));
-	});
+	RunBinary(A, bConstantA, B, bConstantB, OutValues, Num, [](const auto X, const auto Y) VOXEL_LANE_LAMBDA { return X + Y; });
 }
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Add_Double)(const double* A, const uint8 bConstantA, const double* B, const uint8 bConstantB, double* OutValues, const int32 Num)
 {
-	const TInputStream<double> InA(A, bConstantA, Num), InB(B, bConstantB, Num);
-	ForEachAlignedStep<HalfW>(Num, OutValues, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
-	{
-		VOXEL_STORE(OutValues, InA.Load<FDoubleH>(Index, Count) + InB.Load<FDoubleH>(Index, Count));
-	});
+	RunBinary(A, bConstantA, B, bConstantB, OutValues, Num, [](const auto X, const auto Y) VOXEL_LANE_LAMBDA { return X + Y; });
 }
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Multiply)(const float* A, const uint8 bConstantA, const float* B, const uint8 bConstantB, float* OutValues, const int32 Num)
 {
-	const FStream InA(A, bConstantA, Num), InB(B, bConstantB, Num);
-	ForEachAlignedStep<W>(Num, OutValues, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
-	{
-		VOXEL_STORE(OutValues, VOXEL_LOAD(InA) * VOXEL_LOAD(InB));
-	});
+	RunBinary(A, bConstantA, B, bConstantB, OutValues, Num, [](const auto X, const auto Y) VOXEL_LANE_LAMBDA { return X * Y; });
 }
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Less)(const float* A, const uint8 bConstantA, const float* B, const uint8 bConstantB, uint8* OutValues, const int32 Num)
 {
-	const FStream InA(A, bConstantA, Num), InB(B, bConstantB, Num);
-	ForEachAlignedStep<W>(Num, OutValues, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
-	{
-		VOXEL_STORE(OutValues, MaskToBytes(VOXEL_LOAD(InA) < VOXEL_LOAD(InB)));
-	});
+	RunBinary(A, bConstantA, B, bConstantB, OutValues, Num, [](const FFloatV X, const FFloatV Y) VOXEL_LANE_LAMBDA { return FIntV(X < Y); });
 }
 
 // A test of the exponent bits, not a comparison: no floating-point exception, any NaN payload counts.
