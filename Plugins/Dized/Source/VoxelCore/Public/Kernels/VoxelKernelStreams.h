@@ -66,7 +66,8 @@ namespace VOXEL_KERNEL_NAMESPACE
 		return (Flag & 1) != 0;
 	}
 
-	template <typename T, int32 N = LanesOf<T>>
+	// bMayBeConstant false promises a varying input: its loads then test no flag.
+	template <typename T, int32 N = LanesOf<T>, bool bMayBeConstant = true>
 	struct TInputStream
 	{
 		typedef T FStep __attribute__((vector_size(N * sizeof(T))));
@@ -99,7 +100,7 @@ namespace VOXEL_KERNEL_NAMESPACE
 		VOXEL_LANE_MEMBER_INLINE V Load(const int64 Index, const int32 Count) const
 		{
 			static_assert(sizeof(V) == N * sizeof(T));
-			if (bConstant)
+			if (bMayBeConstant && bConstant)
 			{
 				return __builtin_bit_cast(V, Constant);
 			}

@@ -173,13 +173,13 @@ namespace ComputeNode
 		}
 	}
 
-	template <typename T, int32 N>
-	struct TNodeStream : TInputStream<T, N>
+	template <typename T, int32 N, bool bMayBeConstant = true>
+	struct TNodeStream : TInputStream<T, N, bMayBeConstant>
 	{
 		typedef T FElement;
 
 		VOXEL_LANE_MEMBER_INLINE TNodeStream(const FVoxelInputBuffer& Buffer, const int32 Num)
-			: TInputStream<T, N>(static_cast<const T*>(Buffer.Data), Buffer.bIsConstant, Num)
+			: TInputStream<T, N, bMayBeConstant>(static_cast<const T*>(Buffer.Data), Buffer.bIsConstant, Num)
 		{
 		}
 	};
@@ -199,7 +199,15 @@ namespace ComputeNode
 			constexpr int32 N = NodeLanes<TOuts..., TIns...>;
 			[&]<size_t... I>(std::index_sequence<I...>) VOXEL_LANE_LAMBDA
 			{
-				ComputeNode::Run<N>(FOutputs{}, Outputs, Num, Op, ComputeNode::TNodeStream<TIns, N>(Inputs[I], Num)...);
+				// Most calls have no constant input: they get a loop of their own that tests no flag.
+				if (!(IsConstantFlag(Inputs[I].bIsConstant) || ...))
+				{
+					ComputeNode::Run<N>(FOutputs{}, Outputs, Num, Op, ComputeNode::TNodeStream<TIns, N, false>(Inputs[I], Num)...);
+				}
+				else
+				{
+					ComputeNode::Run<N>(FOutputs{}, Outputs, Num, Op, ComputeNode::TNodeStream<TIns, N, true>(Inputs[I], Num)...);
+				}
 			}(std::index_sequence_for<TIns...>{});
 		}(FOutputs{}, FInputs{});
 	}
