@@ -2,16 +2,18 @@
 #include "Kernels/VoxelComputeNodeVectorKernels.h"
 #include "Kernels/VoxelCpuFeatures.h"
 #include "VoxelKernelBenchmarkUtilities.h"
+#include "VoxelKernelPlainLoops.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 // Arithmetic and vector compute-node kernels: each variant, the entry point (dispatch included), a plain scalar
-// loop and a loop that only reads as many bytes as the kernel moves, in bytes per second (inputs read plus the
-// output written), at 4096 elements (in cache) and 2^24 (past the last-level cache). All inputs vary.
+// loop, a loop that only reads as many bytes as the kernel moves, and per target the compiler's plain loop
+// and the floor that reads and writes those bytes (VoxelKernelPlainLoops.h), in bytes per second (inputs read
+// plus the output written), at 4096 and 2^16 elements (in cache) and 2^24 and 2^26 (past the last-level
+// cache). All inputs vary.
 
 using VoxelKernels::FVoxelInputBuffer;
 
@@ -76,18 +78,13 @@ namespace
 			return;
 		}
 		const int32 Num = int32(State.range(0));
-		std::vector<std::vector<double>> Storage;
 		std::vector<FVoxelInputBuffer> Inputs;
 		for (int32 Input = 0; Input < NumInputs; Input++)
 		{
-			// Doubles hold enough bytes for any element type; 4-byte elements read the first half.
-			Storage.push_back(KavriBenchmarks::RandomValues<double>(Num, uint32(Input + 1), -100.0, 100.0));
-			if (ElementBytes == 4)
-			{
-				const std::vector<float> Floats = KavriBenchmarks::RandomValues<float>(Num, uint32(Input + 1), -100.0f, 100.0f);
-				std::memcpy(Storage.back().data(), Floats.data(), Floats.size() * 4);
-			}
-			Inputs.push_back({Storage.back().data(), 0});
+			const void* Data = ElementBytes == 4
+				? static_cast<const void*>(KavriBenchmarks::SharedRandomValues<float>(Num, uint32(Input + 1), -100.0f, 100.0f).data())
+				: static_cast<const void*>(KavriBenchmarks::SharedRandomValues<double>(Num, uint32(Input + 1), -100.0, 100.0).data());
+			Inputs.push_back({Data, 0});
 		}
 		std::vector<double> Out(static_cast<size_t>(Num));
 		void* const Outputs[] = {Out.data()};
@@ -105,13 +102,14 @@ namespace
 	}
 }
 
-#define VOXEL_ARITHMETIC_BENCHMARKS(Kernel, Scalar, NumInputs, ElementBytes) \
-	VOXEL_KERNEL_VARIANT_BENCHMARKS(RunNode, Kernel, Scalar, Arg(4096)->Arg(1 << 24), NumInputs, ElementBytes) \
-	BENCHMARK_CAPTURE(ReadMemory, Kernel##_read, (NumInputs + 1) * ElementBytes)->Arg(4096)->Arg(1 << 24);
+#define VOXEL_ARITHMETIC_BENCHMARKS(Kernel, Scalar, Plain, NumInputs, ElementBytes) \
+	VOXEL_KERNEL_VARIANT_BENCHMARKS(RunNode, Kernel, Scalar, VOXEL_STREAMING_COUNTS, NumInputs, ElementBytes) \
+	VOXEL_KERNEL_PLAIN_LOOP_BENCHMARKS(RunNode, Kernel, Plain, VOXEL_STREAMING_COUNTS, NumInputs, ElementBytes) \
+	BENCHMARK_CAPTURE(ReadMemory, Kernel##_read, (NumInputs + 1) * ElementBytes)->VOXEL_STREAMING_COUNTS;
 
-VOXEL_ARITHMETIC_BENCHMARKS(VoxelNode_VoxelComputeNode_Add_Float, ScalarAddFloat, 2, 4)
-VOXEL_ARITHMETIC_BENCHMARKS(VoxelNode_VoxelComputeNode_Multiply_Double, ScalarMultiplyDouble, 2, 8)
-VOXEL_ARITHMETIC_BENCHMARKS(VoxelNode_VoxelComputeNode_Min_Int32, ScalarMinInt32, 2, 4)
-VOXEL_ARITHMETIC_BENCHMARKS(VoxelNode_VoxelComputeNode_Length_3D_Float, ScalarLength3DFloat, 3, 4)
+VOXEL_ARITHMETIC_BENCHMARKS(VoxelNode_VoxelComputeNode_Add_Float, ScalarAddFloat, AddFloatNode, 2, 4)
+VOXEL_ARITHMETIC_BENCHMARKS(VoxelNode_VoxelComputeNode_Multiply_Double, ScalarMultiplyDouble, MultiplyDoubleNode, 2, 8)
+VOXEL_ARITHMETIC_BENCHMARKS(VoxelNode_VoxelComputeNode_Min_Int32, ScalarMinInt32, MinInt32Node, 2, 4)
+VOXEL_ARITHMETIC_BENCHMARKS(VoxelNode_VoxelComputeNode_Length_3D_Float, ScalarLength3DFloat, Length3DFloatNode, 3, 4)
 
 BENCHMARK_MAIN();

@@ -6,6 +6,7 @@
 #include "Kernels/VoxelComputeNodeRoundingKernels.h"
 #include "Kernels/VoxelCpuFeatures.h"
 #include "VoxelKernelBenchmarkUtilities.h"
+#include "VoxelKernelPlainLoops.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,8 +15,9 @@
 #include <vector>
 
 // Compute-node kernels: each variant, the entry point (dispatch included), a plain scalar loop and, for the
-// element-wise ones, a loop that only reads as many bytes as the kernel moves, in bytes per second (read
-// plus written). Interpolate and MakeQuaternion, which compute far more than they move, count items.
+// element-wise ones, a loop that only reads as many bytes as the kernel moves and per target the compiler's
+// plain loop and the floor that reads and writes those bytes (VoxelKernelPlainLoops.h), in bytes per second
+// (read plus written). Interpolate and MakeQuaternion, which compute far more than they move, count items.
 // The scalar loops are built with baseline flags and kept scalar, so the ratio shows what the variants add.
 
 using VoxelKernels::FVoxelInputBuffer;
@@ -148,7 +150,7 @@ namespace
 	// One node call over Num elements: the float inputs in [Low, High), the others from their own arrays.
 	struct FNodeInputs
 	{
-		std::vector<std::vector<float>> Floats;
+		std::vector<const std::vector<float>*> Floats;
 		std::vector<uint8> Bytes;
 		std::vector<int32> Ints;
 		std::vector<FVoxelInputBuffer> Buffers;
@@ -171,7 +173,7 @@ namespace
 		{
 			for (int32 Index = 0; Index < Count; Index++)
 			{
-				In.Floats.push_back(KavriBenchmarks::RandomValues<float>(Num, uint32(In.Floats.size() + 1), Low, High));
+				In.Floats.push_back(&KavriBenchmarks::SharedRandomValues<float>(Num, uint32(In.Floats.size() + 1), Low, High));
 			}
 		};
 		switch (Node)
@@ -202,17 +204,17 @@ namespace
 			AddFloats(1, 0.5f, 3.0f);
 			In.Ints.assign(size_t(Num), 4);
 			In.Buffers.push_back({In.Bytes.data(), 0});
-			for (const std::vector<float>& Floats : In.Floats)
+			for (const std::vector<float>* Floats : In.Floats)
 			{
-				In.Buffers.push_back({Floats.data(), 0});
+				In.Buffers.push_back({Floats->data(), 0});
 			}
 			In.Buffers.push_back({In.Ints.data(), 0});
 			return In;
 		}
 		}
-		for (const std::vector<float>& Floats : In.Floats)
+		for (const std::vector<float>* Floats : In.Floats)
 		{
-			In.Buffers.push_back({Floats.data(), 0});
+			In.Buffers.push_back({Floats->data(), 0});
 		}
 		if (Node == ENode::Lerp)
 		{
@@ -255,14 +257,15 @@ namespace
 	VOXEL_KERNEL_VARIANT_BENCHMARKS(RunNode, Kernel, Scalar, Apply, Node, OutputBytes, NumOutputs, BytesPerElement)
 
 // Bytes per element: the varying inputs read plus the output written (Lerp's Clamp is one constant byte).
-#define VOXEL_STREAMING_NODE_BENCHMARKS(Kernel, Scalar, Node, OutputBytes, BytesPerElement) \
-	VOXEL_NODE_KERNEL_RUNS(Kernel, Scalar, Node, OutputBytes, 1, BytesPerElement, Arg(4096)->Arg(1 << 24)) \
-	BENCHMARK_CAPTURE(ReadMemory, Kernel##_read, BytesPerElement)->Arg(4096)->Arg(1 << 24);
+#define VOXEL_STREAMING_NODE_BENCHMARKS(Kernel, Scalar, Plain, Node, OutputBytes, BytesPerElement) \
+	VOXEL_NODE_KERNEL_RUNS(Kernel, Scalar, Node, OutputBytes, 1, BytesPerElement, VOXEL_STREAMING_COUNTS) \
+	VOXEL_KERNEL_PLAIN_LOOP_BENCHMARKS(RunNode, Kernel, Plain, VOXEL_STREAMING_COUNTS, Node, OutputBytes, 1, BytesPerElement) \
+	BENCHMARK_CAPTURE(ReadMemory, Kernel##_read, BytesPerElement)->VOXEL_STREAMING_COUNTS;
 
-VOXEL_STREAMING_NODE_BENCHMARKS(VoxelNode_VoxelComputeNode_Clamp_Float, ScalarClampFloat, ENode::Clamp, 4, 16)
-VOXEL_STREAMING_NODE_BENCHMARKS(VoxelNode_VoxelComputeNode_Less_Float, ScalarLessFloat, ENode::Less, 1, 9)
-VOXEL_STREAMING_NODE_BENCHMARKS(VoxelNode_VoxelComputeNode_Lerp, ScalarLerp, ENode::Lerp, 4, 16)
-VOXEL_STREAMING_NODE_BENCHMARKS(VoxelNode_VoxelComputeNode_Round_FloatToInt32, ScalarRoundFloatToInt32, ENode::Round, 4, 8)
+VOXEL_STREAMING_NODE_BENCHMARKS(VoxelNode_VoxelComputeNode_Clamp_Float, ScalarClampFloat, ClampFloatNode, ENode::Clamp, 4, 16)
+VOXEL_STREAMING_NODE_BENCHMARKS(VoxelNode_VoxelComputeNode_Less_Float, ScalarLessFloat, LessFloatNode, ENode::Less, 1, 9)
+VOXEL_STREAMING_NODE_BENCHMARKS(VoxelNode_VoxelComputeNode_Lerp, ScalarLerp, LerpNode, ENode::Lerp, 4, 16)
+VOXEL_STREAMING_NODE_BENCHMARKS(VoxelNode_VoxelComputeNode_Round_FloatToInt32, ScalarRoundFloatToInt32, RoundFloatToInt32Node, ENode::Round, 4, 8)
 VOXEL_NODE_KERNEL_RUNS(VoxelNode_VoxelComputeNode_Interpolate, ScalarInterpolate, ENode::Interpolate, 4, 1, 0, Arg(4096))
 VOXEL_NODE_KERNEL_RUNS(VoxelNode_VoxelComputeNode_MakeQuaternion, ScalarMakeQuaternion, ENode::MakeQuaternion, 4, 4, 0, Arg(4096))
 

@@ -2,6 +2,7 @@
 #include "Kernels/VoxelBufferMathUtilitiesKernels.h"
 #include "Kernels/VoxelBufferTransformUtilitiesKernels.h"
 #include "VoxelKernelBenchmarkUtilities.h"
+#include "VoxelKernelPlainLoops.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,8 +11,9 @@
 
 // The graph module's representative kernels: each variant, the entry point (dispatch included), a plain
 // scalar loop and a loop that only reads as many bytes as the kernel moves, all in bytes per second (read
-// plus written). The scalar loops are built with baseline flags and kept scalar, so that the ratio shows
-// what the variants add.
+// plus written); the streaming ones also per target against the compiler's plain loop and the floor that
+// reads and writes those bytes (VoxelKernelPlainLoops.h). The scalar loops are built with baseline flags
+// and kept scalar, so that the ratio shows what the variants add.
 
 using VoxelKernels::float3;
 using VoxelKernels::float4;
@@ -105,7 +107,7 @@ namespace
 			return;
 		}
 		const int32 Num = int32(State.range(0));
-		const std::vector<float> Values = RandomValues(Num, 1, -1.0f, 1.0f);
+		const std::vector<float>& Values = SharedRandomValues(Num, 1, -1.0f, 1.0f);
 		std::vector<double> Out(static_cast<size_t>(Num));
 		for (auto _ : State)
 		{
@@ -123,7 +125,8 @@ namespace
 			return;
 		}
 		const int32 Num = int32(State.range(0));
-		const std::vector<float> A = RandomValues(Num, 1, -1.0f, 1.0f), B = RandomValues(Num, 2, -1.0f, 1.0f);
+		const std::vector<float>& A = SharedRandomValues(Num, 1, -1.0f, 1.0f);
+		const std::vector<float>& B = SharedRandomValues(Num, 2, -1.0f, 1.0f);
 		std::vector<float> Out(static_cast<size_t>(Num));
 		for (auto _ : State)
 		{
@@ -141,7 +144,9 @@ namespace
 			return;
 		}
 		const int32 Num = int32(State.range(0));
-		const std::vector<float> A = RandomValues(Num, 1, -1.0f, 1.0f), B = RandomValues(Num, 2, -1.0f, 1.0f), T = RandomValues(Num, 3, -1.0f, 1.0f);
+		const std::vector<float>& A = SharedRandomValues(Num, 1, -1.0f, 1.0f);
+		const std::vector<float>& B = SharedRandomValues(Num, 2, -1.0f, 1.0f);
+		const std::vector<float>& T = SharedRandomValues(Num, 3, -1.0f, 1.0f);
 		std::vector<float> Out(static_cast<size_t>(Num));
 		for (auto _ : State)
 		{
@@ -213,9 +218,15 @@ namespace
 	VOXEL_KERNEL_VARIANT_BENCHMARKS(Runner, Kernel, Scalar, Arg(4096)->Arg(1 << 24)) \
 	BENCHMARK_CAPTURE(ReadMemory, Kernel##_read, BytesPerElement)->Arg(4096)->Arg(1 << 24);
 
-VOXEL_GRAPH_KERNEL_BENCHMARKS(FloatToDouble, VoxelBufferConversionUtilities_FloatToDouble, ScalarFloatToDouble, 12)
-VOXEL_GRAPH_KERNEL_BENCHMARKS(AddFloat, VoxelBufferMathUtilities_Add_Float, ScalarAddFloat, 12)
-VOXEL_GRAPH_KERNEL_BENCHMARKS(Alpha, VoxelBufferMathUtilities_Alpha, ScalarAlpha, 16)
+// The streaming ones also against the compiler's plain loop and the floor of each target.
+#define VOXEL_STREAMING_KERNEL_BENCHMARKS(Runner, Kernel, Scalar, Plain, BytesPerElement) \
+	VOXEL_KERNEL_VARIANT_BENCHMARKS(Runner, Kernel, Scalar, VOXEL_STREAMING_COUNTS) \
+	VOXEL_KERNEL_PLAIN_LOOP_BENCHMARKS(Runner, Kernel, Plain, VOXEL_STREAMING_COUNTS) \
+	BENCHMARK_CAPTURE(ReadMemory, Kernel##_read, BytesPerElement)->VOXEL_STREAMING_COUNTS;
+
+VOXEL_STREAMING_KERNEL_BENCHMARKS(FloatToDouble, VoxelBufferConversionUtilities_FloatToDouble, ScalarFloatToDouble, FloatToDouble, 12)
+VOXEL_STREAMING_KERNEL_BENCHMARKS(AddFloat, VoxelBufferMathUtilities_Add_Float, ScalarAddFloat, AddFloat, 12)
+VOXEL_STREAMING_KERNEL_BENCHMARKS(Alpha, VoxelBufferMathUtilities_Alpha, ScalarAlpha, Alpha, 16)
 VOXEL_GRAPH_KERNEL_BENCHMARKS(Normalize, VoxelBufferMathUtilities_Normalize_float3, ScalarNormalize, 24)
 VOXEL_GRAPH_KERNEL_BENCHMARKS(ApplyTransform, VoxelBufferTransformUtilities_ApplyTransform, ScalarApplyTransform, 24)
 

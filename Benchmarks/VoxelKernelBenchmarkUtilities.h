@@ -5,7 +5,9 @@
 #include <benchmark/benchmark.h>
 #include <emmintrin.h>
 
+#include <deque>
 #include <random>
+#include <utility>
 #include <vector>
 
 // What every kernel benchmark program shares: the skip for variants this processor cannot run, seeded
@@ -58,6 +60,37 @@ namespace KavriBenchmarks
 		return Values;
 	}
 
+	// RandomValues kept for the next run that asks for the same values: every variant and reference of a
+	// kernel runs on the same arrays, made once. Arrays of other counts are dropped, so run one count at a
+	// time (--benchmark_filter) to make the large arrays only once.
+	template <typename T>
+	const std::vector<T>& SharedRandomValues(const int64 Num, const uint32 Seed, const T Min, const T Max)
+	{
+		struct FKey
+		{
+			uint32 Seed;
+			T Min;
+			T Max;
+		};
+		static int64 CachedNum = -1;
+		// A deque: adding an array moves none of those already handed out.
+		static std::deque<std::pair<FKey, std::vector<T>>> Cache;
+		if (CachedNum != Num)
+		{
+			Cache.clear();
+			CachedNum = Num;
+		}
+		for (const auto& [Key, Values] : Cache)
+		{
+			if (Key.Seed == Seed && Key.Min == Min && Key.Max == Max)
+			{
+				return Values;
+			}
+		}
+		Cache.emplace_back(FKey{Seed, Min, Max}, RandomValues(Num, Seed, Min, Max));
+		return Cache.back().second;
+	}
+
 	// Reads Bytes bytes (rounded up to 64) with the widest loads of the baseline and reports them: the
 	// bandwidth a streaming kernel is held against.
 	inline void ReadBytes(benchmark::State& State, const int64 Bytes)
@@ -81,6 +114,9 @@ namespace KavriBenchmarks
 		State.SetBytesProcessed(State.iterations() * Bytes);
 	}
 }
+
+// The counts streaming kernels run at: two in cache, two past the last-level cache.
+#define VOXEL_STREAMING_COUNTS Arg(4096)->Arg(1 << 16)->Arg(1 << 24)->Arg(1 << 26)
 
 // Registers Runner for Kernel's four variants and its dispatching entry point; Apply is the chain of
 // argument and unit settings every one of them gets, and any further arguments are passed to Runner after

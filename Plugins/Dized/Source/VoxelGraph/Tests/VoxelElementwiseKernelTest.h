@@ -100,11 +100,12 @@ void CheckElementwiseKernel(const TVoxelElementwiseCase<TIn, TOut, NumIn, NumOut
 	const uint32 AllConstant = Case.bHasFlags ? ((1u << NumIn) - 1) & ~Case.VaryingOnly : 0;
 	for (const uint32 Mix : FlagMixes(NumIn, Case.bHasFlags, Case.VaryingOnly))
 	{
-		// Every count for the all-varying and all-constant calls, one count across a partial step for the other mixes.
+		// Every count for the all-varying and all-constant calls; for the other mixes one count across a
+		// partial step, and one long enough for whole steps of four registers of bool bytes past an aligning head.
 		std::vector<int32> Counts = KernelTestCounts(Info.Lanes);
 		if (Mix != 0 && Mix != AllConstant)
 		{
-			Counts = {2 * Info.Lanes + 3};
+			Counts = {2 * Info.Lanes + 3, 12 * Info.Lanes + 5};
 		}
 		for (const int32 Num : Counts)
 		{

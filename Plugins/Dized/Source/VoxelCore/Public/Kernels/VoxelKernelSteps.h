@@ -153,16 +153,14 @@ namespace VOXEL_KERNEL_NAMESPACE
 		return {(FDoubleH)((FInt64H)Value.Lo & Mask), (FDoubleH)((FInt64H)Value.Hi & Mask)};
 	}
 
+	// By instruction: converting the SSE4 target's 2-float halves, the compiler would go lane by lane.
 	VOXEL_LANE_INLINE FDoubleV ToDouble(const FFloatV Value)
 	{
 #if VOXEL_KERNEL_TARGET == VOXEL_KERNEL_TARGET_SSE4
-		const FFloatH Lo = __builtin_shufflevector(Value, Value, 0, 1);
-		const FFloatH Hi = __builtin_shufflevector(Value, Value, 2, 3);
+		return {(FDoubleH)_mm_cvtps_pd((__m128)Value), (FDoubleH)_mm_cvtps_pd(_mm_movehl_ps((__m128)Value, (__m128)Value))};
 #else
-		const FFloatH Lo = __builtin_shufflevector(Value, Value, 0, 1, 2, 3);
-		const FFloatH Hi = __builtin_shufflevector(Value, Value, 4, 5, 6, 7);
+		return {(FDoubleH)_mm256_cvtps_pd(_mm256_castps256_ps128((__m256)Value)), (FDoubleH)_mm256_cvtps_pd(_mm256_extractf128_ps((__m256)Value, 1))};
 #endif
-		return {__builtin_convertvector(Lo, FDoubleH), __builtin_convertvector(Hi, FDoubleH)};
 	}
 
 	VOXEL_LANE_INLINE FDoubleV ToDouble(const FIntV Value)

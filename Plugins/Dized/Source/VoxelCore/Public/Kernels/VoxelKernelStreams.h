@@ -9,8 +9,8 @@
 //         StoreStep(Out, Index, Count, A.Load<FFloatV>(Index, Count) * 2.0f);
 //     });
 //
-// A constant input and a varying one go through the same load: the constant one reads a step of copies
-// of its element 0, at offset 0 whatever the index. The partial step reads and writes only elements
+// A constant input and a varying one go through the same load: the constant one gives a step of copies
+// of its element 0 whatever the index. The partial step reads and writes only elements
 // below Num (its other lanes hold zeros). Num <= 0 runs no step at all.
 
 #include "Kernels/VoxelKernelSimd.h"
@@ -66,30 +66,32 @@ namespace VOXEL_KERNEL_NAMESPACE
 		return (Flag & 1) != 0;
 	}
 
-	template <typename T, int32 N = LanesOf<T>>
+	// bMayBeConstant false promises a varying input: its loads then test no flag.
+	template <typename T, int32 N = LanesOf<T>, bool bMayBeConstant = true>
 	struct TInputStream
 	{
-		T Copies[N] = {};
-		const T* Base;
-		// 0 for a constant input, all ones for a varying one: the element offset is Index & IndexMask.
-		int64 IndexMask;
+		typedef T FStep __attribute__((vector_size(N * sizeof(T))));
+
+		// Nothing here points into the stream itself, so a kernel's streams live in registers: with a
+		// pointer to its own copies, every store of the loop (which may alias anything) would make the
+		// loop reload each stream's fields.
+		const T* Data;
+		// Copies of element 0 of a constant input.
+		FStep Constant = {};
+		bool bConstant;
 
 		// Num is the kernel's count: with none to compute, not even element 0 of a constant input is read.
-		VOXEL_LANE_MEMBER_INLINE TInputStream(const T* Data, const uint8 bConstant, const int32 Num)
+		VOXEL_LANE_MEMBER_INLINE TInputStream(const T* InData, const uint8 bConstantFlag, const int32 Num)
+			: Data(InData)
+			, bConstant(IsConstantFlag(bConstantFlag))
 		{
-			if (IsConstantFlag(bConstant))
+			if (bConstant && Num > 0)
 			{
-				for (int32 Lane = 0; Lane < N && Num > 0; Lane++)
+				const T Element = Data[0];
+				for (int32 Lane = 0; Lane < N; Lane++)
 				{
-					Copies[Lane] = Data[0];
+					Constant[Lane] = Element;
 				}
-				Base = Copies;
-				IndexMask = 0;
-			}
-			else
-			{
-				Base = Data;
-				IndexMask = -1;
 			}
 		}
 
@@ -98,25 +100,30 @@ namespace VOXEL_KERNEL_NAMESPACE
 		VOXEL_LANE_MEMBER_INLINE V Load(const int64 Index, const int32 Count) const
 		{
 			static_assert(sizeof(V) == N * sizeof(T));
-			if (Count == N || IndexMask == 0)
+			if (bMayBeConstant && bConstant)
 			{
-				return LoadU<V>(Base + (Index & IndexMask));
+				return __builtin_bit_cast(V, Constant);
 			}
-			return LoadFew<V>(Base + Index, Count);
+			if (Count == N)
+			{
+				return LoadU<V>(Data + Index);
+			}
+			return LoadFew<V>(Data + Index, Count);
 		}
 
 		TInputStream(const TInputStream&) = delete;
 		TInputStream& operator=(const TInputStream&) = delete;
 	};
 
-	// Runs Step(Index, N) over the whole steps, then Step(Index, Count) once for the remaining Count < N.
+	// Runs Step(Index, N) over the whole steps of [First, Num), then Step(Index, Count) once for the
+	// remaining Count < N.
 	template <int32 N, typename FStep>
-	VOXEL_LANE_INLINE void ForEachStep(const int32 Num, FStep&& Step)
+	VOXEL_LANE_INLINE void ForEachStepFrom(const int32 First, const int32 Num, FStep&& Step)
 	{
-		const int64 Whole = Num / N * N;
 		// Indices are 64-bit so that no element offset needs a sign extension in the loop.
-#pragma GCC unroll 2
-		for (int64 Index = 0; Index < Whole; Index += N)
+		const int64 Whole = First + int64(Num - First) / N * N;
+#pragma GCC unroll 4
+		for (int64 Index = First; Index < Whole; Index += N)
 		{
 			Step(Index, N);
 		}
@@ -124,6 +131,34 @@ namespace VOXEL_KERNEL_NAMESPACE
 		{
 			Step(Whole, int32(Num - Whole));
 		}
+	}
+
+	template <int32 N, typename FStep>
+	VOXEL_LANE_INLINE void ForEachStep(const int32 Num, FStep&& Step)
+	{
+		ForEachStepFrom<N>(0, Num, Step);
+	}
+
+	// The same for element-wise kernels, whose elements do not depend on where a step starts: first one
+	// partial step up to the element of Out that starts a whole step's worth of aligned bytes, so that no
+	// store of the whole steps splits a cache line (nor any load of an input laid out as Out is).
+	template <int32 N, typename T, typename FStep>
+	VOXEL_LANE_INLINE void ForEachAlignedStep(const int32 Num, const T* Out, FStep&& Step)
+	{
+		constexpr uint64 StepBytes = N * sizeof(T);
+		// An Out that is not even element-aligned cannot be helped: its head is 0.
+		const uint64 Misalignment = reinterpret_cast<uint64>(Out) % StepBytes;
+		const int64 Head = Misalignment % sizeof(T) == 0 ? int64((StepBytes - Misalignment) % StepBytes / sizeof(T)) : 0;
+		if (Head >= Num)
+		{
+			ForEachStepFrom<N>(0, Num, Step);
+			return;
+		}
+		if (Head > 0)
+		{
+			Step(int64(0), int32(Head));
+		}
+		ForEachStepFrom<N>(int32(Head), Num, Step);
 	}
 
 	template <typename T, typename V>

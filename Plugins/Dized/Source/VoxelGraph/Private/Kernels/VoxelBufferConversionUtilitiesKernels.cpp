@@ -1,3 +1,4 @@
+#include "Kernels/VoxelKernelSteps.h"
 #include "Kernels/VoxelKernelStreams.h"
 #include "Kernels/VoxelBufferConversionUtilitiesKernels.h"
 
@@ -12,7 +13,7 @@ namespace
 		constexpr int32 N = sizeof(InV) / sizeof(TIn);
 		static_assert(sizeof(OutV) / sizeof(TOut) == N);
 		const TInputStream<TIn, N> Input(Values, 0, Num);
-		ForEachStep<N>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+		ForEachAlignedStep<N>(Num, OutValues, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 		{
 			StoreStep(OutValues, Index, Count, Lanes(Input.template Load<InV>(Index, Count)));
 		});
@@ -82,11 +83,14 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferConversionUtilities_Int64ToDoubl
 	});
 }
 
+// A whole register of floats a step, widened into two registers of doubles: on the SSE4 target a step of
+// half a register would load 8 bytes at a time.
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferConversionUtilities_FloatToDouble)(const float* Values, double* OutValues, const int32 Num)
 {
-	Convert<float, double, FFloatH, FDoubleH>(Values, OutValues, Num, [](const FFloatH Floats) VOXEL_LANE_LAMBDA
+	const TInputStream<float> Input(Values, 0, Num);
+	ForEachAlignedStep<W>(Num, OutValues, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 	{
-		return __builtin_convertvector(Floats, FDoubleH);
+		StoreDoubles(OutValues + Index, ToDouble(Input.Load<FFloatV>(Index, Count)), Count);
 	});
 }
 

@@ -1,3 +1,4 @@
+#include "Kernels/VoxelComputeNodeFrame.h"
 #include "Kernels/VoxelKernelRotation.h"
 #include "Kernels/VoxelBufferMathUtilitiesKernels.h"
 
@@ -36,6 +37,15 @@ namespace
 		}
 	};
 
+	// The two-input kernels run the compute-node frame, the same loop as the nodes of the same operation.
+	template <typename T, typename TOut, typename FOp>
+	VOXEL_LANE_INLINE void RunBinary(const T* A, const uint8 bConstantA, const T* B, const uint8 bConstantB, TOut* OutValues, const int32 Num, FOp&& Op)
+	{
+		const FVoxelInputBuffer Inputs[] = {{A, bConstantA}, {B, bConstantB}};
+		void* const Outputs[] = {OutValues};
+		RunComputeNode<TNodeOutputs<TOut>, TNodeInputs<T, T>>(Inputs, Outputs, Num, Op);
+	}
+
 	// y² rounded, then x² and z² each added with one rounding where the target fuses.
 	VOXEL_LANE_INLINE FFloatV SquaredLength2(const FFloatV X, const FFloatV Y)
 	{
@@ -49,7 +59,7 @@ namespace
 		const TFloatStream<T> InX(X, bConstantX, Num);
 		const TFloatStream<T> InY(Y, bConstantY, Num);
 		const TFloatStream<T> InZ(NumComponents == 3 ? Z : X, NumComponents == 3 ? bConstantZ : bConstantX, Num);
-		ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+		ForEachAlignedStep<W>(Num, OutValues, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 		{
 			const FFloatV SquaredLength = NumComponents == 3
 				? SquaredLength3(InX.Load(Index, Count), InY.Load(Index, Count), InZ.Load(Index, Count))
@@ -67,7 +77,7 @@ namespace
 		const TFloatStream<T> InZ(NumComponents == 3 ? Z : X, NumComponents == 3 ? bConstantZ : bConstantX, Num);
 		const FFloatV Zero = {};
 		const FFloatV One = Splat(1.0f);
-		ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+		ForEachAlignedStep<W>(Num, OutX, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 		{
 			const FFloatV VX = InX.Load(Index, Count);
 			const FFloatV VY = InY.Load(Index, Count);
@@ -121,7 +131,7 @@ namespace
 	{
 		const FStream InQX(QX, bConstantQX, Num), InQY(QY, bConstantQY, Num), InQZ(QZ, bConstantQZ, Num), InQW(QW, bConstantQW, Num);
 		const FStream InVX(VX, bConstantVX, Num), InVY(VY, bConstantVY, Num), InVZ(VZ, bConstantVZ, Num);
-		ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+		ForEachAlignedStep<W>(Num, OutX, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 		{
 			FFloatV X, Y, Z;
 			Rotate<bInverse>(VOXEL_LOAD(InQX), VOXEL_LOAD(InQY), VOXEL_LOAD(InQZ), VOXEL_LOAD(InQW), VOXEL_LOAD(InVX), VOXEL_LOAD(InVY), VOXEL_LOAD(InVZ), X, Y, Z);
@@ -143,20 +153,12 @@ using namespace VOXEL_KERNEL_NAMESPACE;
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Min)(const float* A, const uint8 bConstantA, const float* B, const uint8 bConstantB, float* OutValues, const int32 Num)
 {
-	const FStream InA(A, bConstantA, Num), InB(B, bConstantB, Num);
-	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
-	{
-		VOXEL_STORE(OutValues, Min(VOXEL_LOAD(InA), VOXEL_LOAD(InB)));
-	});
+	RunBinary(A, bConstantA, B, bConstantB, OutValues, Num, [](const auto X, const auto Y) VOXEL_LANE_LAMBDA { return Min(X, Y); });
 }
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Max)(const float* A, const uint8 bConstantA, const float* B, const uint8 bConstantB, float* OutValues, const int32 Num)
 {
-	const FStream InA(A, bConstantA, Num), InB(B, bConstantB, Num);
-	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
-	{
-		VOXEL_STORE(OutValues, Max(VOXEL_LOAD(InA), VOXEL_LOAD(InB)));
-	});
+	RunBinary(A, bConstantA, B, bConstantB, OutValues, Num, [](const auto X, const auto Y) VOXEL_LANE_LAMBDA { return Max(X, Y); });
 }
 
 #define VOXEL_EIGHT_INPUTS(Kernel) \
@@ -167,7 +169,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Max)(const float* 
 	{ \
 		const FStream In0(A0, bConstantA0, Num), In1(A1, bConstantA1, Num), In2(A2, bConstantA2, Num), In3(A3, bConstantA3, Num); \
 		const FStream In4(A4, bConstantA4, Num), In5(A5, bConstantA5, Num), In6(A6, bConstantA6, Num), In7(A7, bConstantA7, Num); \
-		ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA \
+		ForEachAlignedStep<W>(Num, OutValues, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA \
 		{ \
 			/* From the last input back: a NaN among the first seven is passed over, a NaN last input wins. */ \
 			FFloatV Result = VOXEL_LOAD(In7); \
@@ -187,45 +189,29 @@ VOXEL_EIGHT_INPUTS(Max)
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Add_Float)(const float* A, const uint8 bConstantA, const float* B, const uint8 bConstantB, float* OutValues, const int32 Num)
 {
-	const FStream InA(A, bConstantA, Num), InB(B, bConstantB, Num);
-	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
-	{
-		VOXEL_STORE(OutValues, VOXEL_LOAD(InA) + VOXEL_LOAD(InB));
-	});
+	RunBinary(A, bConstantA, B, bConstantB, OutValues, Num, [](const auto X, const auto Y) VOXEL_LANE_LAMBDA { return X + Y; });
 }
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Add_Double)(const double* A, const uint8 bConstantA, const double* B, const uint8 bConstantB, double* OutValues, const int32 Num)
 {
-	const TInputStream<double> InA(A, bConstantA, Num), InB(B, bConstantB, Num);
-	ForEachStep<HalfW>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
-	{
-		VOXEL_STORE(OutValues, InA.Load<FDoubleH>(Index, Count) + InB.Load<FDoubleH>(Index, Count));
-	});
+	RunBinary(A, bConstantA, B, bConstantB, OutValues, Num, [](const auto X, const auto Y) VOXEL_LANE_LAMBDA { return X + Y; });
 }
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Multiply)(const float* A, const uint8 bConstantA, const float* B, const uint8 bConstantB, float* OutValues, const int32 Num)
 {
-	const FStream InA(A, bConstantA, Num), InB(B, bConstantB, Num);
-	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
-	{
-		VOXEL_STORE(OutValues, VOXEL_LOAD(InA) * VOXEL_LOAD(InB));
-	});
+	RunBinary(A, bConstantA, B, bConstantB, OutValues, Num, [](const auto X, const auto Y) VOXEL_LANE_LAMBDA { return X * Y; });
 }
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Less)(const float* A, const uint8 bConstantA, const float* B, const uint8 bConstantB, uint8* OutValues, const int32 Num)
 {
-	const FStream InA(A, bConstantA, Num), InB(B, bConstantB, Num);
-	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
-	{
-		VOXEL_STORE(OutValues, MaskToBytes(VOXEL_LOAD(InA) < VOXEL_LOAD(InB)));
-	});
+	RunBinary(A, bConstantA, B, bConstantB, OutValues, Num, [](const FFloatV X, const FFloatV Y) VOXEL_LANE_LAMBDA { return FIntV(X < Y); });
 }
 
 // A test of the exponent bits, not a comparison: no floating-point exception, any NaN payload counts.
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_IsFinite)(const float* Values, uint8* OutValues, const int32 Num)
 {
 	const FStream In(Values, 0, Num);
-	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+	ForEachAlignedStep<W>(Num, OutValues, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 	{
 		const FIntV Exponent = (FIntV)VOXEL_LOAD(In) & 0x7F800000;
 		VOXEL_STORE(OutValues, MaskToBytes(~CompareEqual(Exponent, 0x7F800000)));
@@ -236,7 +222,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Alpha)(const float
 {
 	const FStream InA(A, bConstantA, Num), InB(B, bConstantB, Num), InAlpha(Alpha, bConstantAlpha, Num);
 	const FFloatV One = Splat(1.0f);
-	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+	ForEachAlignedStep<W>(Num, OutValues, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 	{
 		const FFloatV Weight = VOXEL_LOAD(InAlpha);
 		VOXEL_STORE(OutValues, MulAdd(VOXEL_LOAD(InB), Weight, VOXEL_LOAD(InA) * (One - Weight)));
@@ -280,7 +266,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Combine)(
 {
 	const FStream InAX(AX, bConstantAX, Num), InAY(AY, bConstantAY, Num), InAZ(AZ, bConstantAZ, Num), InAW(AW, bConstantAW, Num);
 	const FStream InBX(BX, bConstantBX, Num), InBY(BY, bConstantBY, Num), InBZ(BZ, bConstantBZ, Num), InBW(BW, bConstantBW, Num);
-	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+	ForEachAlignedStep<W>(Num, OutX, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 	{
 		const FFloatV Ax = VOXEL_LOAD(InAX), Ay = VOXEL_LOAD(InAY), Az = VOXEL_LOAD(InAZ), Aw = VOXEL_LOAD(InAW);
 		const FFloatV Bx = VOXEL_LOAD(InBX), By = VOXEL_LOAD(InBY), Bz = VOXEL_LOAD(InBZ), Bw = VOXEL_LOAD(InBW);
@@ -311,7 +297,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_RotateVector2D)(co
 {
 	const FStream InX(X, bConstantX, Num), InY(Y, bConstantY, Num), InAngle(AngleDeg, bConstantAngleDeg, Num);
 	const FFloatV RadiansPerDegree = FloatFromBits(Trigonometry::RadiansPerDegreeBits);
-	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+	ForEachAlignedStep<W>(Num, OutX, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 	{
 		const FSinCos Angle = SinCos(VOXEL_LOAD(InAngle) * RadiansPerDegree);
 		const FFloatV VX = VOXEL_LOAD(InX);
@@ -336,7 +322,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_LerpRotation)(
 	const FFloatV One = Splat(1.0f);
 	const FFloatV NearlyEqual = FloatFromBits(0x3F7FF972);
 	const FFloatV ShortestNormalizable = FloatFromBits(0x322BCC77);
-	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+	ForEachAlignedStep<W>(Num, OutX, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 	{
 		const FFloatV Ax = VOXEL_LOAD(InAX), Ay = VOXEL_LOAD(InAY), Az = VOXEL_LOAD(InAZ), Aw = VOXEL_LOAD(InAW);
 		const FFloatV Bx = VOXEL_LOAD(InBX), By = VOXEL_LOAD(InBY), Bz = VOXEL_LOAD(InBZ), Bw = VOXEL_LOAD(InBW);
@@ -375,7 +361,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_MakeEulerFromQuate
 	float* OutPitch, float* OutYaw, float* OutRoll, const int32 Num)
 {
 	const FStream InX(X, bConstantX, Num), InY(Y, bConstantY, Num), InZ(Z, bConstantZ, Num), InW(W, bConstantW, Num);
-	ForEachStep<VOXEL_KERNEL_NAMESPACE::W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+	ForEachAlignedStep<VOXEL_KERNEL_NAMESPACE::W>(Num, OutPitch, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 	{
 		const FEulerLanes Euler = MakeEulerFromQuaternion(VOXEL_LOAD(InX), VOXEL_LOAD(InY), VOXEL_LOAD(InZ), VOXEL_LOAD(InW));
 		VOXEL_STORE(OutPitch, Euler.Pitch);
@@ -389,7 +375,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_MakeQuaternionFrom
 	float* OutX, float* OutY, float* OutZ, float* OutW, const int32 Num)
 {
 	const FStream InPitch(Pitch, bConstantPitch, Num), InYaw(Yaw, bConstantYaw, Num), InRoll(Roll, bConstantRoll, Num);
-	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+	ForEachAlignedStep<W>(Num, OutX, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 	{
 		const FQuaternionLanes Quaternion = MakeQuaternionFromEuler(VOXEL_LOAD(InPitch), VOXEL_LOAD(InYaw), VOXEL_LOAD(InRoll));
 		VOXEL_STORE(OutX, Quaternion.X);
@@ -406,7 +392,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_MakeQuaternionFrom
 	float* OutX, float* OutY, float* OutZ, float* OutW, const int32 Num)
 {
 	const FStream InX(X, bConstantX, Num), InY(Y, bConstantY, Num), InZ(Z, bConstantZ, Num);
-	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+	ForEachAlignedStep<W>(Num, OutX, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 	{
 		const FQuaternionLanes Q = MakeQuaternionFromAxis<2>(VOXEL_LOAD(InX), VOXEL_LOAD(InY), VOXEL_LOAD(InZ));
 		VOXEL_STORE(OutX, Q.X);

@@ -10,7 +10,9 @@
 // A step holds as many elements as one register of the node's widest element type (W for 1- and 4-byte
 // elements only, HalfW once a double or int64 is involved), so every input and output of a step is one
 // vector of that many lanes. Several outputs come back from the step as a std::tuple, in output order.
-// Bool inputs arrive as their bytes (use IsTrue); bool outputs must be 0 or 1 (use ToBool).
+// Bool inputs arrive as their bytes (use IsTrue); bool outputs must be 0 or 1 (use ToBool). A node whose
+// one output is a bool and whose steps are W lanes may return the lane mask itself (A < B on 4-byte
+// lanes): the frame then turns four steps' masks into one register of bytes at once.
 // Num <= 0 reads nothing, not even the Inputs and Outputs arrays.
 
 #include "Kernels/VoxelKernelStreams.h"
@@ -85,6 +87,31 @@ namespace VOXEL_KERNEL_NAMESPACE
 		return __builtin_convertvector(Mask & 1, FBytes);
 	}
 
+	// Bytes 0 or 1 of four steps' lane masks (all ones or all zeros per lane), in element order.
+	VOXEL_LANE_INLINE TLanes<uint8, 4 * W> PackBools(const FIntV M0, const FIntV M1, const FIntV M2, const FIntV M3)
+	{
+		typedef TLanes<uint8, 4 * W> FBytes;
+#if VOXEL_KERNEL_TARGET == VOXEL_KERNEL_TARGET_SSE4
+		const __m128i Bytes = _mm_packs_epi16(_mm_packs_epi32((__m128i)M0, (__m128i)M1), _mm_packs_epi32((__m128i)M2, (__m128i)M3));
+		return (FBytes)_mm_and_si128(Bytes, _mm_set1_epi8(1));
+#elif VOXEL_KERNEL_TARGET == VOXEL_KERNEL_TARGET_AVX
+		// No 256-bit integer packs: each half of the result from two steps' 128-bit halves.
+		const auto Half = [](const FIntV A, const FIntV B) VOXEL_LANE_LAMBDA
+		{
+			const __m128i WordsA = _mm_packs_epi32(_mm256_castsi256_si128((__m256i)A), _mm256_extractf128_si256((__m256i)A, 1));
+			const __m128i WordsB = _mm_packs_epi32(_mm256_castsi256_si128((__m256i)B), _mm256_extractf128_si256((__m256i)B, 1));
+			return _mm_and_si128(_mm_packs_epi16(WordsA, WordsB), _mm_set1_epi8(1));
+		};
+		return (FBytes)_mm256_insertf128_si256(_mm256_castsi128_si256(Half(M0, M1)), Half(M2, M3), 1);
+#else
+		// The packs work within 128-bit halves: the dwords come out as (M0, M1, M2, M3) low halves, then
+		// high halves, and one permutation puts each step's two halves together.
+		const __m256i Bytes = _mm256_packs_epi16(_mm256_packs_epi32((__m256i)M0, (__m256i)M1), _mm256_packs_epi32((__m256i)M2, (__m256i)M3));
+		const __m256i Ordered = _mm256_permutevar8x32_epi32(Bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+		return (FBytes)_mm256_and_si256(Ordered, _mm256_set1_epi8(1));
+#endif
+	}
+
 namespace ComputeNode
 {
 	template <typename T>
@@ -100,34 +127,59 @@ namespace ComputeNode
 	VOXEL_LANE_INLINE void Run(TNodeOutputs<TOuts...>, void* const* Outputs, const int32 Num, FOp& Op, const TStreams&... Streams)
 	{
 		constexpr int32 NumOutputs = sizeof...(TOuts);
-		[&]<size_t... O>(std::index_sequence<O...>) VOXEL_LANE_LAMBDA
+		const auto Step = [&]([[maybe_unused]] const int64 Index, [[maybe_unused]] const int32 Count) VOXEL_LANE_LAMBDA
 		{
-			// The output pointers are read once, outside the loop.
-			std::tuple<TOuts*...> Targets{static_cast<TOuts*>(Outputs[O])...};
-			ForEachStep<N>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+			return Op(Streams.template Load<TLanes<typename std::remove_cvref_t<decltype(Streams)>::FElement, N>>(Index, Count)...);
+		};
+		typedef decltype(Step(0, N)) FResult;
+		if constexpr (NumOutputs == 1 && (std::is_same_v<TOuts, uint8> && ...) && N == W && std::is_same_v<FResult, FIntV>)
+		{
+			uint8* const Out = static_cast<uint8*>(Outputs[0]);
+			ForEachAlignedStep<4 * N>(Num, Out, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 			{
-				auto Result = Op(Streams.template Load<TLanes<typename std::remove_cvref_t<decltype(Streams)>::FElement, N>>(Index, Count)...);
-				if constexpr (TIsTuple<decltype(Result)>::value)
+				if (Count == 4 * N)
 				{
-					static_assert(std::tuple_size_v<decltype(Result)> == NumOutputs);
-					(StoreStep(std::get<O>(Targets), Index, Count, TLanes<TOuts, N>(std::get<O>(Result))), ...);
+					StoreU(Out + Index, PackBools(Step(Index, N), Step(Index + N, N), Step(Index + 2 * N, N), Step(Index + 3 * N, N)));
+					return;
 				}
-				else
+				for (int32 First = 0; First < Count; First += N)
 				{
-					static_assert(NumOutputs == 1);
-					StoreStep(std::get<0>(Targets), Index, Count, TLanes<std::tuple_element_t<0, std::tuple<TOuts...>>, N>(Result));
+					const int32 SubCount = Count - First < N ? Count - First : N;
+					StoreStep(Out, Index + First, SubCount, ToBool(Step(Index + First, SubCount)));
 				}
 			});
-		}(std::make_index_sequence<NumOutputs>{});
+		}
+		else
+		{
+			[&]<size_t... O>(std::index_sequence<O...>) VOXEL_LANE_LAMBDA
+			{
+				// The output pointers are read once, outside the loop.
+				std::tuple<TOuts*...> Targets{static_cast<TOuts*>(Outputs[O])...};
+				ForEachAlignedStep<N>(Num, std::get<0>(Targets), [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+				{
+					auto Result = Step(Index, Count);
+					if constexpr (TIsTuple<decltype(Result)>::value)
+					{
+						static_assert(std::tuple_size_v<decltype(Result)> == NumOutputs);
+						(StoreStep(std::get<O>(Targets), Index, Count, TLanes<TOuts, N>(std::get<O>(Result))), ...);
+					}
+					else
+					{
+						static_assert(NumOutputs == 1);
+						StoreStep(std::get<0>(Targets), Index, Count, TLanes<std::tuple_element_t<0, std::tuple<TOuts...>>, N>(Result));
+					}
+				});
+			}(std::make_index_sequence<NumOutputs>{});
+		}
 	}
 
-	template <typename T, int32 N>
-	struct TNodeStream : TInputStream<T, N>
+	template <typename T, int32 N, bool bMayBeConstant = true>
+	struct TNodeStream : TInputStream<T, N, bMayBeConstant>
 	{
 		typedef T FElement;
 
 		VOXEL_LANE_MEMBER_INLINE TNodeStream(const FVoxelInputBuffer& Buffer, const int32 Num)
-			: TInputStream<T, N>(static_cast<const T*>(Buffer.Data), Buffer.bIsConstant, Num)
+			: TInputStream<T, N, bMayBeConstant>(static_cast<const T*>(Buffer.Data), Buffer.bIsConstant, Num)
 		{
 		}
 	};
@@ -147,7 +199,15 @@ namespace ComputeNode
 			constexpr int32 N = NodeLanes<TOuts..., TIns...>;
 			[&]<size_t... I>(std::index_sequence<I...>) VOXEL_LANE_LAMBDA
 			{
-				ComputeNode::Run<N>(FOutputs{}, Outputs, Num, Op, ComputeNode::TNodeStream<TIns, N>(Inputs[I], Num)...);
+				// Most calls have no constant input: they get a loop of their own that tests no flag.
+				if (!(IsConstantFlag(Inputs[I].bIsConstant) || ...))
+				{
+					ComputeNode::Run<N>(FOutputs{}, Outputs, Num, Op, ComputeNode::TNodeStream<TIns, N, false>(Inputs[I], Num)...);
+				}
+				else
+				{
+					ComputeNode::Run<N>(FOutputs{}, Outputs, Num, Op, ComputeNode::TNodeStream<TIns, N, true>(Inputs[I], Num)...);
+				}
 			}(std::index_sequence_for<TIns...>{});
 		}(FOutputs{}, FInputs{});
 	}

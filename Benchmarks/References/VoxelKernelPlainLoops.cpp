@@ -1,0 +1,240 @@
+// Built once per kernel target by Benchmarks/CMakeLists.txt, with KAVRI_PLAIN_LOOPS set to the target's
+// namespace. Plain code only: what vectorising these loops gives is the compiler's own doing.
+#include "VoxelKernelPlainLoops.h"
+
+#include <cmath>
+
+#if defined(__AVX__)
+// The AVX-512 target keeps to 256-bit vectors, as its kernels do.
+constexpr int32 VectorBytes = 32;
+#else
+constexpr int32 VectorBytes = 16;
+#endif
+
+namespace KAVRI_PLAIN_LOOPS
+{
+namespace
+{
+	using VoxelKernels::FVoxelInputBuffer;
+
+	// One rounding where the target fuses, as the kernels' multiply-adds.
+	inline float MulAdd(const float A, const float B, const float C)
+	{
+#if defined(__FMA__)
+		return __builtin_fmaf(A, B, C);
+#else
+		return A * B + C;
+#endif
+	}
+
+	template <typename T>
+	const T* In(const FVoxelInputBuffer* Inputs, const int32 Index)
+	{
+		return static_cast<const T*>(Inputs[Index].Data);
+	}
+
+	// Unaligned, and of the element type's alias set, so that storing one cannot make the loop reload its pointers.
+	typedef uint64 FBlock __attribute__((vector_size(VectorBytes), aligned(1)));
+
+	// Steps of 32 elements: a 1-byte output still gets whole vector stores. Each vector read goes into the
+	// accumulator of its place in the step, so no chain of dependencies is longer than NumInputs.
+	template <int32 NumInputs, int32 InBytes, int32 OutBytes>
+	void MoveStreams(const uint8* const* InputArrays, uint8* Out, const int32 Num)
+	{
+		constexpr int32 Step = 32;
+		constexpr int32 InBlocks = Step * InBytes / VectorBytes;
+		constexpr int32 OutBlocks = Step * OutBytes / VectorBytes;
+		const uint8* Inputs[NumInputs];
+		for (int32 Input = 0; Input < NumInputs; Input++)
+		{
+			Inputs[Input] = InputArrays[Input];
+		}
+		const int64 Whole = int64(Num) / Step * Step;
+		for (int64 Index = 0; Index < Whole; Index += Step)
+		{
+			FBlock Sums[InBlocks] = {};
+#pragma GCC unroll 4
+			for (int32 Input = 0; Input < NumInputs; Input++)
+			{
+#pragma GCC unroll 16
+				for (int32 Block = 0; Block < InBlocks; Block++)
+				{
+					Sums[Block] |= *reinterpret_cast<const FBlock*>(Inputs[Input] + Index * InBytes + Block * VectorBytes);
+				}
+			}
+#pragma GCC unroll 16
+			for (int32 Block = 0; Block < OutBlocks; Block++)
+			{
+				*reinterpret_cast<FBlock*>(Out + Index * OutBytes + Block * VectorBytes) = Sums[Block % InBlocks];
+			}
+		}
+		for (int64 Byte = Whole * OutBytes; Byte < int64(Num) * OutBytes; Byte++)
+		{
+			Out[Byte] = Inputs[0][Byte / OutBytes * InBytes];
+		}
+	}
+
+	template <int32 NumInputs, int32 InBytes, int32 OutBytes>
+	void MoveNode(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num)
+	{
+		const uint8* Streams[NumInputs];
+		for (int32 Input = 0; Input < NumInputs; Input++)
+		{
+			Streams[Input] = In<uint8>(Inputs, Input);
+		}
+		MoveStreams<NumInputs, InBytes, OutBytes>(Streams, static_cast<uint8*>(Outputs[0]), Num);
+	}
+}
+
+	void AddFloatNode(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num)
+	{
+		const float* A = In<float>(Inputs, 0);
+		const float* B = In<float>(Inputs, 1);
+		float* Out = static_cast<float*>(Outputs[0]);
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			Out[Index] = A[Index] + B[Index];
+		}
+	}
+
+	void MultiplyDoubleNode(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num)
+	{
+		const double* A = In<double>(Inputs, 0);
+		const double* B = In<double>(Inputs, 1);
+		double* Out = static_cast<double*>(Outputs[0]);
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			Out[Index] = A[Index] * B[Index];
+		}
+	}
+
+	void MinInt32Node(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num)
+	{
+		const int32* A = In<int32>(Inputs, 0);
+		const int32* B = In<int32>(Inputs, 1);
+		int32* Out = static_cast<int32*>(Outputs[0]);
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			Out[Index] = A[Index] < B[Index] ? A[Index] : B[Index];
+		}
+	}
+
+	void Length3DFloatNode(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num)
+	{
+		const float* X = In<float>(Inputs, 0);
+		const float* Y = In<float>(Inputs, 1);
+		const float* Z = In<float>(Inputs, 2);
+		float* Out = static_cast<float*>(Outputs[0]);
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			Out[Index] = std::sqrt(MulAdd(Z[Index], Z[Index], MulAdd(X[Index], X[Index], Y[Index] * Y[Index])));
+		}
+	}
+
+	void ClampFloatNode(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num)
+	{
+		const float* V = In<float>(Inputs, 0);
+		const float* Lo = In<float>(Inputs, 1);
+		const float* Hi = In<float>(Inputs, 2);
+		float* Out = static_cast<float*>(Outputs[0]);
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			const float T = V[Index] > Lo[Index] ? V[Index] : Lo[Index];
+			Out[Index] = T < Hi[Index] ? T : Hi[Index];
+		}
+	}
+
+	void LessFloatNode(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num)
+	{
+		const float* A = In<float>(Inputs, 0);
+		const float* B = In<float>(Inputs, 1);
+		uint8* Out = static_cast<uint8*>(Outputs[0]);
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			Out[Index] = A[Index] < B[Index];
+		}
+	}
+
+	// The Clamp input is the one constant byte of the benchmark.
+	void LerpNode(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num)
+	{
+		const float* A = In<float>(Inputs, 0);
+		const float* B = In<float>(Inputs, 1);
+		const float* Alpha = In<float>(Inputs, 2);
+		const bool bClamp = *In<uint8>(Inputs, 3) & 1;
+		float* Out = static_cast<float*>(Outputs[0]);
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			float T = Alpha[Index];
+			if (bClamp)
+			{
+				T = T > 0.0f ? T : 0.0f;
+				T = T < 1.0f ? T : 1.0f;
+			}
+			const float Value = MulAdd(T, B[Index], A[Index] * (1.0f - T));
+			Out[Index] = A[Index] != A[Index] ? B[Index] : B[Index] != B[Index] ? A[Index] : Value;
+		}
+	}
+
+	void RoundFloatToInt32Node(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num)
+	{
+		const float* V = In<float>(Inputs, 0);
+		int32* Out = static_cast<int32*>(Outputs[0]);
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			const float R = std::nearbyint(V[Index]);
+			Out[Index] = R >= -2147483648.0f && R < 2147483648.0f ? int32(R) : int32(0x80000000u);
+		}
+	}
+
+	void FloatToDouble(const float* Values, double* OutValues, const int32 Num)
+	{
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			OutValues[Index] = Values[Index];
+		}
+	}
+
+	void AddFloat(const float* A, uint8, const float* B, uint8, float* OutValues, const int32 Num)
+	{
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			OutValues[Index] = A[Index] + B[Index];
+		}
+	}
+
+	void Alpha(const float* A, uint8, const float* B, uint8, const float* Alpha, uint8, float* OutValues, const int32 Num)
+	{
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			OutValues[Index] = MulAdd(B[Index], Alpha[Index], A[Index] * (1.0f - Alpha[Index]));
+		}
+	}
+
+	void AddFloatNodeFloor(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num) { MoveNode<2, 4, 4>(Inputs, Outputs, Num); }
+	void MultiplyDoubleNodeFloor(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num) { MoveNode<2, 8, 8>(Inputs, Outputs, Num); }
+	void MinInt32NodeFloor(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num) { MoveNode<2, 4, 4>(Inputs, Outputs, Num); }
+	void Length3DFloatNodeFloor(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num) { MoveNode<3, 4, 4>(Inputs, Outputs, Num); }
+	void ClampFloatNodeFloor(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num) { MoveNode<3, 4, 4>(Inputs, Outputs, Num); }
+	void LessFloatNodeFloor(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num) { MoveNode<2, 4, 1>(Inputs, Outputs, Num); }
+	void LerpNodeFloor(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num) { MoveNode<3, 4, 4>(Inputs, Outputs, Num); }
+	void RoundFloatToInt32NodeFloor(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num) { MoveNode<1, 4, 4>(Inputs, Outputs, Num); }
+
+	void FloatToDoubleFloor(const float* Values, double* OutValues, const int32 Num)
+	{
+		const uint8* Streams[] = {reinterpret_cast<const uint8*>(Values)};
+		MoveStreams<1, 4, 8>(Streams, reinterpret_cast<uint8*>(OutValues), Num);
+	}
+
+	void AddFloatFloor(const float* A, uint8, const float* B, uint8, float* OutValues, const int32 Num)
+	{
+		const uint8* Streams[] = {reinterpret_cast<const uint8*>(A), reinterpret_cast<const uint8*>(B)};
+		MoveStreams<2, 4, 4>(Streams, reinterpret_cast<uint8*>(OutValues), Num);
+	}
+
+	void AlphaFloor(const float* A, uint8, const float* B, uint8, const float* Alpha, uint8, float* OutValues, const int32 Num)
+	{
+		const uint8* Streams[] = {reinterpret_cast<const uint8*>(A), reinterpret_cast<const uint8*>(B), reinterpret_cast<const uint8*>(Alpha)};
+		MoveStreams<3, 4, 4>(Streams, reinterpret_cast<uint8*>(OutValues), Num);
+	}
+}

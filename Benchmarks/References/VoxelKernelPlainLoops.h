@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Kernels/VoxelGraphKernelTypes.h"
+
+// What the compiler makes of an element-wise kernel's operation written as a plain loop, and the floor of
+// what the kernel moves: both built like a kernel file, once per target with that target's flags only
+// (at -O3), so a kernel variant is held against the best code its own target allows.
+//
+//	VOXEL_KERNEL_PLAIN_LOOP_BENCHMARKS(RunNode, VoxelNode_VoxelComputeNode_Add_Float, AddFloatNode, Arg(1 << 16));
+//
+// registers AddFloatNode as ..._Add_Float_plain_<target> and AddFloatNodeFloor as ..._Add_Float_floor_<target>.
+// A plain loop takes its kernel's arguments and computes the same values, all inputs varying (the constant
+// flags are not looked at). A floor takes them too, reads every input and writes every output with the
+// target's widest loads and stores (256-bit for the AVX-512 target, whose kernels keep to 256-bit
+// registers) and computes nothing: no kernel can be faster.
+
+// Compute-node kernels: (const FVoxelInputBuffer* Inputs, void* const* Outputs, int32 Num).
+#define KAVRI_PLAIN_LOOP_NODES(X) \
+	X(AddFloatNode) \
+	X(MultiplyDoubleNode) \
+	X(MinInt32Node) \
+	X(Length3DFloatNode) \
+	X(ClampFloatNode) \
+	X(LessFloatNode) \
+	X(LerpNode) \
+	X(RoundFloatToInt32Node)
+
+#define KAVRI_DECLARE_PLAIN_LOOP_NODE(Name) \
+	void Name(const VoxelKernels::FVoxelInputBuffer* Inputs, void* const* Outputs, int32 Num); \
+	void Name##Floor(const VoxelKernels::FVoxelInputBuffer* Inputs, void* const* Outputs, int32 Num);
+
+#define KAVRI_DECLARE_PLAIN_LOOPS(Namespace) \
+	namespace Namespace \
+	{ \
+		KAVRI_PLAIN_LOOP_NODES(KAVRI_DECLARE_PLAIN_LOOP_NODE) \
+		void FloatToDouble(const float* Values, double* OutValues, int32 Num); \
+		void FloatToDoubleFloor(const float* Values, double* OutValues, int32 Num); \
+		void AddFloat(const float* A, uint8 bConstantA, const float* B, uint8 bConstantB, float* OutValues, int32 Num); \
+		void AddFloatFloor(const float* A, uint8 bConstantA, const float* B, uint8 bConstantB, float* OutValues, int32 Num); \
+		void Alpha(const float* A, uint8 bConstantA, const float* B, uint8 bConstantB, const float* Alpha, uint8 bConstantAlpha, float* OutValues, int32 Num); \
+		void AlphaFloor(const float* A, uint8 bConstantA, const float* B, uint8 bConstantB, const float* Alpha, uint8 bConstantAlpha, float* OutValues, int32 Num); \
+	}
+
+KAVRI_DECLARE_PLAIN_LOOPS(KavriPlainLoops_sse4)
+KAVRI_DECLARE_PLAIN_LOOPS(KavriPlainLoops_avx)
+KAVRI_DECLARE_PLAIN_LOOPS(KavriPlainLoops_avx2)
+KAVRI_DECLARE_PLAIN_LOOPS(KavriPlainLoops_avx512skx)
+
+// Registers Runner for the four builds of Reference as Kernel_<Kind>_<target>, each skipped where the
+// processor lacks its target; further arguments go to Runner after the function and its level.
+#define VOXEL_KERNEL_REFERENCE_BENCHMARKS(Runner, Kernel, Kind, Reference, Apply, ...) \
+	BENCHMARK_CAPTURE(Runner, Kernel##_##Kind##_sse4, &KavriPlainLoops_sse4::Reference, VoxelKernels::LevelSse4 __VA_OPT__(,) __VA_ARGS__)->Apply; \
+	BENCHMARK_CAPTURE(Runner, Kernel##_##Kind##_avx, &KavriPlainLoops_avx::Reference, VoxelKernels::LevelAvx __VA_OPT__(,) __VA_ARGS__)->Apply; \
+	BENCHMARK_CAPTURE(Runner, Kernel##_##Kind##_avx2, &KavriPlainLoops_avx2::Reference, VoxelKernels::LevelAvx2 __VA_OPT__(,) __VA_ARGS__)->Apply; \
+	BENCHMARK_CAPTURE(Runner, Kernel##_##Kind##_avx512skx, &KavriPlainLoops_avx512skx::Reference, VoxelKernels::LevelAvx512Skx __VA_OPT__(,) __VA_ARGS__)->Apply;
+
+#define VOXEL_KERNEL_PLAIN_LOOP_BENCHMARKS(Runner, Kernel, Plain, Apply, ...) \
+	VOXEL_KERNEL_REFERENCE_BENCHMARKS(Runner, Kernel, plain, Plain, Apply __VA_OPT__(,) __VA_ARGS__) \
+	VOXEL_KERNEL_REFERENCE_BENCHMARKS(Runner, Kernel, floor, Plain##Floor, Apply __VA_OPT__(,) __VA_ARGS__)
