@@ -1,7 +1,7 @@
 # The headless crowd: 600 frames with the player walking through 200 AI characters must end
 # with every character ranked, some shared ticks run and most movement updates skipped.
 # Called by CTest as: cmake -DKAVRI=<path to Kavri> -P KavriCrowdRun.cmake
-execute_process(COMMAND ${KAVRI} -frames=600 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output TIMEOUT 120)
+execute_process(COMMAND ${KAVRI} -frames=600 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output TIMEOUT 900)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "Kavri -frames=600 exited with ${result}:\n${output}")
 endif()

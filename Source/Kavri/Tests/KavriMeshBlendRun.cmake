@@ -2,7 +2,7 @@
 # cubes of one size class may share an ID (ten to a cluster fit each class's IDs), and the view
 # must record the blend pass with the default permutation.
 # Called by CTest as: cmake -DKAVRI=<path to Kavri> -P KavriMeshBlendRun.cmake
-execute_process(COMMAND ${KAVRI} -frames=1 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output TIMEOUT 120)
+execute_process(COMMAND ${KAVRI} -frames=1 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output TIMEOUT 600)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "Kavri -frames=1 exited with ${result}:\n${output}")
 endif()

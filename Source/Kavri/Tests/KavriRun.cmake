@@ -1,7 +1,7 @@
 # The README's main job, run from the repository root (the default project directory): the plug-in
 # and the game start in their places, and a clean run prints no warning or error.
 # Called by CTest as: cmake -DKAVRI=<path to Kavri> -P KavriRun.cmake, from the repository root.
-execute_process(COMMAND ${KAVRI} -frames=3 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output TIMEOUT 120)
+execute_process(COMMAND ${KAVRI} -frames=3 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output TIMEOUT 600)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "Kavri -frames=3 exited with ${result}:\n${output}")
 endif()

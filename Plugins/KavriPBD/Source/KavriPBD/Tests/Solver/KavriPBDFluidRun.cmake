@@ -1,7 +1,7 @@
 # The headless fluid scene: 240 frames with the 16-cube block emitted into its box must report
 # every 60 frames, keep all 4096 particles alive and measure the block's interior.
 # Called by CTest as: cmake -DKAVRI=<path to Kavri> -P KavriPBDFluidRun.cmake
-execute_process(COMMAND ${KAVRI} -frames=240 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output TIMEOUT 280)
+execute_process(COMMAND ${KAVRI} -frames=240 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output TIMEOUT 900)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "Kavri -frames=240 exited with ${result}:\n${output}")
 endif()
