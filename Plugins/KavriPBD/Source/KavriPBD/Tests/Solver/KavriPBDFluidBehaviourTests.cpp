@@ -1,5 +1,6 @@
 #include "KavriPBDSolverTestUtilities.h"
 #include "Solver/KavriPBDFluidBlock.h"
+#include "TestSkips.h"
 
 #include <random>
 
@@ -52,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(InOrderAndShuffled, FKavriPBDFluidBehaviourTest, testin
 namespace
 {
 	// Sanitized and unoptimised builds run smaller blocks for a shorter time.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(NDEBUG)
+#if KAVRI_TEST_INSTRUMENTED || !defined(NDEBUG)
 	constexpr int32 FullBlockSide = 8;
 	constexpr int32 FullBlockSteps = 30;
 	constexpr int32 SmallBlockSteps = 20;
