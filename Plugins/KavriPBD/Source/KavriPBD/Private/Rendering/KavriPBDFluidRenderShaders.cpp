@@ -1,0 +1,119 @@
+#include "Rendering/KavriPBDFluidRenderShaders.h"
+
+#include "ComputeShaderDispatch.h"
+#include "RenderGraphTextureView.h"
+
+#include <cmath>
+
+IMPLEMENT_GLOBAL_SHADER(FKavriPBDFluidSplatVS, "/Plugin/KavriPBD/Private/KavriPBDFluidRender.usf", "SplatVS", SF_Vertex);
+IMPLEMENT_GLOBAL_SHADER(FKavriPBDFluidSplatDepthPS, "/Plugin/KavriPBD/Private/KavriPBDFluidRender.usf", "SplatDepthPS", SF_Pixel);
+IMPLEMENT_GLOBAL_SHADER(FKavriPBDFluidSplatThicknessPS, "/Plugin/KavriPBD/Private/KavriPBDFluidRender.usf", "SplatThicknessPS", SF_Pixel);
+IMPLEMENT_GLOBAL_SHADER(FKavriPBDFluidLinearizeCS, "/Plugin/KavriPBD/Private/KavriPBDFluidRender.usf", "LinearizeCS", SF_Compute);
+IMPLEMENT_GLOBAL_SHADER(FKavriPBDFluidBlurCS, "/Plugin/KavriPBD/Private/KavriPBDFluidRender.usf", "BlurCS", SF_Compute);
+IMPLEMENT_GLOBAL_SHADER(FKavriPBDFluidCompositePS, "/Plugin/KavriPBD/Private/KavriPBDFluidRender.usf", "CompositePS", SF_Pixel);
+
+namespace
+{
+	// The largest blur radius the body honours; the renderer always asks for 6.
+	constexpr int32 MaxBlurRadius = 16;
+
+	// The pixels a pass covers: the view rectangle's size, cut to what both textures hold.
+	FIntPoint GetPassExtent(const FIntPoint& ViewRectSize, const TRDGTextureView<float>& In, const TRDGTextureView<float>& Out)
+	{
+		return FIntPoint(FMath::Min3(ViewRectSize.X, In.GetSizeX(), Out.GetSizeX()), FMath::Min3(ViewRectSize.Y, In.GetSizeY(), Out.GetSizeY()));
+	}
+
+	template<typename BodyType>
+	void ForEachTilePixel(const FIntVector& GroupId, const FIntPoint& Extent, BodyType&& Body)
+	{
+		constexpr int32 Tile = FKavriPBDFluidTileShader::TileSize;
+		FComputeShaderUtils::ForEachGroupThread(Tile * Tile, [&](const int32 Thread)
+		{
+			const int32 X = GroupId.X * Tile + Thread % Tile;
+			const int32 Y = GroupId.Y * Tile + Thread / Tile;
+			if (X < Extent.X && Y < Extent.Y)
+			{
+				Body(X, Y);
+			}
+		});
+	}
+}
+
+float KavriPBD::LinearizeDeviceDepth(const FMatrix44f& ViewToClip, const float DeviceZ)
+{
+	if (!(DeviceZ > 0.f))
+	{
+		return 0.f;
+	}
+	// Device z = clip.z / clip.w with clip = (x, y, z, 1) * ViewToClip, solved for the view z.
+	const float Denominator = DeviceZ * ViewToClip.M[2][3] - ViewToClip.M[2][2];
+	const float Numerator = ViewToClip.M[3][2] - DeviceZ * ViewToClip.M[3][3];
+	if (FMath::Abs(Denominator) < 1e-20f)
+	{
+		return 0.f;
+	}
+	const float ViewZ = Numerator / Denominator;
+	return ViewZ > 0.f && std::isfinite(ViewZ) ? ViewZ : 0.f;
+}
+
+void FKavriPBDFluidLinearizeCS::ExecuteGroup(const FParameters& Parameters, const FIntVector& GroupId) const
+{
+	const TRDGTextureView<float> Depth(Parameters.FluidDepthTexture);
+	const TRDGTextureView<float> Out(Parameters.LinearDepthOut);
+	const FViewUniformShaderParameters* View = Parameters.View.GetContents();
+	const FMatrix44f ViewToClip = View ? View->ViewToClip : FMatrix44f();
+	ForEachTilePixel(GroupId, GetPassExtent(Parameters.ViewRectSize, Depth, Out), [&](const int32 X, const int32 Y)
+	{
+		Out.Store(X, Y, KavriPBD::LinearizeDeviceDepth(ViewToClip, Depth.Load(X, Y)));
+	});
+}
+
+void FKavriPBDFluidBlurCS::ExecuteGroup(const FParameters& Parameters, const FIntVector& GroupId) const
+{
+	const TRDGTextureView<float> In(Parameters.LinearDepthIn);
+	const TRDGTextureView<float> Out(Parameters.LinearDepthOut);
+	const FIntPoint Extent = GetPassExtent(Parameters.ViewRectSize, In, Out);
+	const int32 Radius = int32(FMath::Min(Parameters.BlurRadius, uint32(MaxBlurRadius)));
+	const FIntPoint Dir = Parameters.BlurDir;
+
+	// Gaussian in pixels with sigma half the radius, and a Gaussian in depth with sigma DepthFalloff / sqrt(2).
+	float Spatial[MaxBlurRadius + 1];
+	const float InvTwoSigmaSquared = 1.f / (2.f * FMath::Square(0.5f * float(FMath::Max(Radius, 1))));
+	for (int32 Offset = 0; Offset <= Radius; ++Offset)
+	{
+		Spatial[Offset] = std::exp(-float(Offset * Offset) * InvTwoSigmaSquared);
+	}
+	const float InvFalloff = 1.f / FMath::Max(Parameters.DepthFalloff, 1e-4f);
+
+	ForEachTilePixel(GroupId, Extent, [&](const int32 X, const int32 Y)
+	{
+		const float Centre = In.Load(X, Y);
+		if (!(Centre > 0.f))
+		{
+			Out.Store(X, Y, 0.f);
+			return;
+		}
+		float Sum = 0.f;
+		float WeightSum = 0.f;
+		for (int32 Offset = -Radius; Offset <= Radius; ++Offset)
+		{
+			const int32 SX = X + Offset * Dir.X;
+			const int32 SY = Y + Offset * Dir.Y;
+			if (SX < 0 || SY < 0 || SX >= Extent.X || SY >= Extent.Y)
+			{
+				continue;
+			}
+			const float Sample = In.Load(SX, SY);
+			if (!(Sample > 0.f))
+			{
+				continue;
+			}
+			const float Delta = (Sample - Centre) * InvFalloff;
+			const float Weight = Spatial[FMath::Abs(Offset)] * std::exp(-Delta * Delta);
+			Sum += Weight * Sample;
+			WeightSum += Weight;
+		}
+		// The centre itself weighs 1, so the sum of weights is never 0.
+		Out.Store(X, Y, Sum / WeightSum);
+	});
+}
