@@ -23,6 +23,16 @@ namespace
 		return FIntPoint(FMath::Min3(ViewRectSize.X, In.GetSizeX(), Out.GetSizeX()), FMath::Min3(ViewRectSize.Y, In.GetSizeY(), Out.GetSizeY()));
 	}
 
+	// The smallest and largest k with 0 <= P + k * Step < Num (Step -1, 0 or 1); unbounded for a step of 0.
+	int32 GetFirstOffset(const int32 P, const int32 Step, const int32 Num)
+	{
+		return Step > 0 ? -P : Step < 0 ? P - (Num - 1) : MIN_int32;
+	}
+	int32 GetLastOffset(const int32 P, const int32 Step, const int32 Num)
+	{
+		return Step > 0 ? Num - 1 - P : Step < 0 ? P : MAX_int32;
+	}
+
 	template<typename BodyType>
 	void ForEachTilePixel(const FIntVector& GroupId, const FIntPoint& Extent, BodyType&& Body)
 	{
@@ -74,7 +84,8 @@ void FKavriPBDFluidBlurCS::ExecuteGroup(const FParameters& Parameters, const FIn
 	const TRDGTextureView<float> Out(Parameters.LinearDepthOut);
 	const FIntPoint Extent = GetPassExtent(Parameters.ViewRectSize, In, Out);
 	const int32 Radius = int32(FMath::Min(Parameters.BlurRadius, uint32(MaxBlurRadius)));
-	const FIntPoint Dir = Parameters.BlurDir;
+	// Along an axis, one pixel a step.
+	const FIntPoint Dir(FMath::Clamp(Parameters.BlurDir.X, -1, 1), FMath::Clamp(Parameters.BlurDir.Y, -1, 1));
 
 	// Gaussian in pixels with sigma half the radius, and a Gaussian in depth with sigma DepthFalloff / sqrt(2).
 	float Spatial[MaxBlurRadius + 1];
@@ -93,17 +104,14 @@ void FKavriPBDFluidBlurCS::ExecuteGroup(const FParameters& Parameters, const FIn
 			Out.Store(X, Y, 0.f);
 			return;
 		}
+		// The offsets whose samples lie inside the pass, so the loop needs no edge test.
+		const int32 First = FMath::Max(-Radius, FMath::Max(GetFirstOffset(X, Dir.X, Extent.X), GetFirstOffset(Y, Dir.Y, Extent.Y)));
+		const int32 Last = FMath::Min(Radius, FMath::Min(GetLastOffset(X, Dir.X, Extent.X), GetLastOffset(Y, Dir.Y, Extent.Y)));
 		float Sum = 0.f;
 		float WeightSum = 0.f;
-		for (int32 Offset = -Radius; Offset <= Radius; ++Offset)
+		for (int32 Offset = First; Offset <= Last; ++Offset)
 		{
-			const int32 SX = X + Offset * Dir.X;
-			const int32 SY = Y + Offset * Dir.Y;
-			if (SX < 0 || SY < 0 || SX >= Extent.X || SY >= Extent.Y)
-			{
-				continue;
-			}
-			const float Sample = In.Load(SX, SY);
+			const float Sample = In.Load(X + Offset * Dir.X, Y + Offset * Dir.Y);
 			if (!(Sample > 0.f))
 			{
 				continue;
