@@ -33,6 +33,49 @@ namespace
 		return Step > 0 ? Num - 1 - P : Step < 0 ? P : MAX_int32;
 	}
 
+	// The two directions the renderer blurs along, known when compiled; any other comes as an FIntPoint.
+	struct FAlongX
+	{
+		static constexpr int32 X = 1;
+		static constexpr int32 Y = 0;
+	};
+	struct FAlongY
+	{
+		static constexpr int32 X = 0;
+		static constexpr int32 Y = 1;
+	};
+
+	// One pixel of the blur. Everything comes by value, so the samples' loop keeps it in registers across the calls to exp.
+	template<typename DirType>
+	float BlurPixel(const TRDGTextureView<float> In, const int32 X, const int32 Y, const DirType Dir, const FIntPoint Extent, const int32 Radius,
+		const float* Spatial, const float InvFalloff)
+	{
+		const float Centre = In.Load(X, Y);
+		if (!(Centre > 0.f))
+		{
+			return 0.f;
+		}
+		// The offsets whose samples lie inside the pass, so the loop needs no edge test.
+		const int32 First = FMath::Max(-Radius, FMath::Max(GetFirstOffset(X, Dir.X, Extent.X), GetFirstOffset(Y, Dir.Y, Extent.Y)));
+		const int32 Last = FMath::Min(Radius, FMath::Min(GetLastOffset(X, Dir.X, Extent.X), GetLastOffset(Y, Dir.Y, Extent.Y)));
+		float Sum = 0.f;
+		float WeightSum = 0.f;
+		for (int32 Offset = First; Offset <= Last; ++Offset)
+		{
+			const float Sample = In.Load(X + Offset * Dir.X, Y + Offset * Dir.Y);
+			if (!(Sample > 0.f))
+			{
+				continue;
+			}
+			const float Delta = (Sample - Centre) * InvFalloff;
+			const float Weight = Spatial[FMath::Abs(Offset)] * std::exp(-Delta * Delta);
+			Sum += Weight * Sample;
+			WeightSum += Weight;
+		}
+		// The centre itself weighs 1, so the sum of weights is never 0.
+		return Sum / WeightSum;
+	}
+
 	template<typename BodyType>
 	void ForEachTilePixel(const FIntVector& GroupId, const FIntPoint& Extent, BodyType&& Body)
 	{
@@ -96,32 +139,20 @@ void FKavriPBDFluidBlurCS::ExecuteGroup(const FParameters& Parameters, const FIn
 	}
 	const float InvFalloff = 1.f / FMath::Max(Parameters.DepthFalloff, 1e-4f);
 
-	ForEachTilePixel(GroupId, Extent, [&](const int32 X, const int32 Y)
+	const auto Blur = [&](const auto Along)
 	{
-		const float Centre = In.Load(X, Y);
-		if (!(Centre > 0.f))
-		{
-			Out.Store(X, Y, 0.f);
-			return;
-		}
-		// The offsets whose samples lie inside the pass, so the loop needs no edge test.
-		const int32 First = FMath::Max(-Radius, FMath::Max(GetFirstOffset(X, Dir.X, Extent.X), GetFirstOffset(Y, Dir.Y, Extent.Y)));
-		const int32 Last = FMath::Min(Radius, FMath::Min(GetLastOffset(X, Dir.X, Extent.X), GetLastOffset(Y, Dir.Y, Extent.Y)));
-		float Sum = 0.f;
-		float WeightSum = 0.f;
-		for (int32 Offset = First; Offset <= Last; ++Offset)
-		{
-			const float Sample = In.Load(X + Offset * Dir.X, Y + Offset * Dir.Y);
-			if (!(Sample > 0.f))
-			{
-				continue;
-			}
-			const float Delta = (Sample - Centre) * InvFalloff;
-			const float Weight = Spatial[FMath::Abs(Offset)] * std::exp(-Delta * Delta);
-			Sum += Weight * Sample;
-			WeightSum += Weight;
-		}
-		// The centre itself weighs 1, so the sum of weights is never 0.
-		Out.Store(X, Y, Sum / WeightSum);
-	});
+		ForEachTilePixel(GroupId, Extent, [&](const int32 X, const int32 Y) { Out.Store(X, Y, BlurPixel(In, X, Y, Along, Extent, Radius, Spatial, InvFalloff)); });
+	};
+	if (Dir == FIntPoint(1, 0))
+	{
+		Blur(FAlongX());
+	}
+	else if (Dir == FIntPoint(0, 1))
+	{
+		Blur(FAlongY());
+	}
+	else
+	{
+		Blur(Dir);
+	}
 }
