@@ -208,19 +208,18 @@ void FKavriPBDFluidRenderer::AddFluidPasses(FRDGBuilder& GraphBuilder, const FSc
 
 	// Each iteration reads A and writes B across, then B into A down, so the result ends in A.
 	const TShaderMapRef<FKavriPBDFluidBlurCS> BlurShader(ShaderMap);
+	const auto AddBlurPass = [&](FRDGEventName Name, const FIntPoint& BlurDir, FRDGTextureRef Input, FRDGTextureRef Output)
+	{
+		FKavriPBDFluidComputeParameters* Blur = MakeComputeParameters(BlurDir);
+		Blur->LinearDepthIn = Input;
+		Blur->LinearDepthOut = GraphBuilder.CreateUAV(Output);
+		ClearUnusedGraphResources(BlurShader, Blur);
+		FComputeShaderUtils::AddPass(GraphBuilder, MoveTemp(Name), BlurShader, Blur, GroupCount);
+	};
 	for (int32 Iteration = 0; Iteration < RenderSettings.GetNumBlurIterations(); ++Iteration)
 	{
-		FKavriPBDFluidComputeParameters* Across = MakeComputeParameters(FIntPoint(1, 0));
-		Across->LinearDepthIn = LinearA;
-		Across->LinearDepthOut = GraphBuilder.CreateUAV(LinearB);
-		ClearUnusedGraphResources(BlurShader, Across);
-		FComputeShaderUtils::AddPass(GraphBuilder, RDG_EVENT_NAME("KavriPBD.FluidBlurX"), BlurShader, Across, GroupCount);
-
-		FKavriPBDFluidComputeParameters* Down = MakeComputeParameters(FIntPoint(0, 1));
-		Down->LinearDepthIn = LinearB;
-		Down->LinearDepthOut = GraphBuilder.CreateUAV(LinearA);
-		ClearUnusedGraphResources(BlurShader, Down);
-		FComputeShaderUtils::AddPass(GraphBuilder, RDG_EVENT_NAME("KavriPBD.FluidBlurY"), BlurShader, Down, GroupCount);
+		AddBlurPass(RDG_EVENT_NAME("KavriPBD.FluidBlurX"), FIntPoint(1, 0), LinearA, LinearB);
+		AddBlurPass(RDG_EVENT_NAME("KavriPBD.FluidBlurY"), FIntPoint(0, 1), LinearB, LinearA);
 	}
 
 	const TShaderMapRef<FKavriPBDFluidCompositePS> CompositeShader(ShaderMap);

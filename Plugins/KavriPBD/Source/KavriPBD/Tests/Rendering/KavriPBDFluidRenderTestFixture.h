@@ -4,6 +4,7 @@
 #include "Engine/Engine.h"
 #include "Engine/World.h"
 #include "GlobalDistanceFieldParameters.h"
+#include "Solver/KavriPBDSolverTestUtilities.h"
 #include "RenderGraphBufferView.h"
 #include "RenderGraphBuilder.h"
 #include "RHICommandList.h"
@@ -53,13 +54,7 @@ protected:
 		}
 		World = UWorld::CreateWorld(EWorldType::Game, false);
 		Scene = MakeUnique<FSceneInterface>(World);
-		FKavriPBDSolverConfig Config;
-		Config.MaxFluidParticles = 1024;
-		Config.FluidGridCells = 1024;
-		Config.MaxFleshParticles = 1024;
-		Config.MaxClusters = 64;
-		Config.FleshGridCells = 1024;
-		Solver = MakeShared<FKavriPBDGpuSolver, ESPMode::ThreadSafe>(Config);
+		Solver = MakeShared<FKavriPBDGpuSolver, ESPMode::ThreadSafe>(FKavriPBDSolverTest::SmallConfig());
 		Solver->bHasStepped = true;
 		Solver->ParticleRadius = 0.36f;
 		Renderer = FSceneViewExtensions::NewExtension<FKavriPBDFluidRenderer>(World, Solver);
