@@ -7,7 +7,6 @@
 // What the renderer knows of the global distance field of a view.
 struct FGlobalDistanceFieldInfo
 {
-	bool bInitialized = false;
 	FGlobalDistanceFieldParameterData ParameterData;
 };
 

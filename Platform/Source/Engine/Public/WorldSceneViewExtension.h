@@ -34,11 +34,6 @@ public:
 		return Context.Scene && World.IsValid() && Context.Scene->GetWorld() == World.Get();
 	}
 
-	UWorld* GetWorld() const
-	{
-		return World.Get();
-	}
-
 private:
 	TWeakObjectPtr<UWorld> World;
 };

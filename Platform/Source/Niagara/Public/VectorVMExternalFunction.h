@@ -100,10 +100,6 @@ namespace VectorVM
 		{
 			return Data;
 		}
-		InstanceDataType* Get() const
-		{
-			return Data;
-		}
 
 	private:
 		InstanceDataType* Data;

@@ -49,7 +49,6 @@ struct FClearValueBinding
 
 	bool operator==(const FClearValueBinding& Other) const = default;
 
-	static const FClearValueBinding None;
 	static const FClearValueBinding Black;
 	static const FClearValueBinding Transparent;
 	// The far plane of the reversed depth range (0) with stencil 0.
