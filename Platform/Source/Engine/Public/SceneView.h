@@ -41,6 +41,8 @@ struct FViewMatrices
 	FMatrix ViewMatrix = FMatrix::Identity;
 	// View space to clip space.
 	FMatrix ProjectionMatrix = FMatrix::Identity;
+	// Added to world positions to make them translated-world positions (the view origin's negation).
+	FVector PreViewTranslation = FVector::ZeroVector;
 
 	const FMatrix& GetViewMatrix() const
 	{
@@ -49,6 +51,10 @@ struct FViewMatrices
 	const FMatrix& GetProjectionMatrix() const
 	{
 		return ProjectionMatrix;
+	}
+	const FVector& GetPreViewTranslation() const
+	{
+		return PreViewTranslation;
 	}
 };
 
@@ -73,6 +79,8 @@ class FSceneView
 public:
 	const FSceneViewFamily* Family = nullptr;
 	FIntRect UnscaledViewRect;
+	// The view's rectangle in output pixels before any aspect-ratio constraint and resolution scaling.
+	FIntRect UnconstrainedViewRect;
 	FViewMatrices ViewMatrices;
 	FConvexVolume ViewFrustum;
 	TUniformBufferRef<FViewUniformShaderParameters> ViewUniformBuffer;

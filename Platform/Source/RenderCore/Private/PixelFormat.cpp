@@ -15,4 +15,5 @@ const FPixelFormatInfo GPixelFormats[PF_MAX] = {
 	{TEXT("FloatRGBA"), 1, 1, 8},
 	{TEXT("DXT1"), 4, 4, 8},
 	{TEXT("DXT5"), 4, 4, 16},
+	{TEXT("DepthStencil"), 1, 1, 4},
 };

@@ -119,6 +119,13 @@ FRDGBufferUAVRef FRDGBuilder::CreateUAV(FRDGBufferRef Buffer, const EPixelFormat
 	return View;
 }
 
+FRDGTextureUAVRef FRDGBuilder::CreateUAV(FRDGTextureRef Texture)
+{
+	FRDGTextureUAV* View = AllocObject<FRDGTextureUAV>();
+	View->Texture = Texture;
+	return View;
+}
+
 FRDGTextureRef FRDGBuilder::CreateTexture(const FRDGTextureDesc& Desc, const TCHAR* TextureName)
 {
 	FTextureRHIRef Texture = RHICreateTexture2D(Desc.Extent.X, Desc.Extent.Y, Desc.Format, TextureName);

@@ -19,6 +19,8 @@ enum EPixelFormat : uint8
 	PF_FloatRGBA,
 	PF_DXT1,
 	PF_DXT5,
+	// Depth as one 32-bit float per texel; the stencil is not kept.
+	PF_DepthStencil,
 	PF_MAX,
 };
 

@@ -99,6 +99,7 @@ public:
 	FRDGBufferRef RegisterExternalBuffer(const TRefCountPtr<FRDGPooledBuffer>& PooledBuffer, const TCHAR* Name = nullptr);
 	FRDGBufferSRVRef CreateSRV(FRDGBufferRef Buffer, EPixelFormat Format = PF_Unknown);
 	FRDGBufferUAVRef CreateUAV(FRDGBufferRef Buffer, EPixelFormat Format = PF_Unknown);
+	FRDGTextureUAVRef CreateUAV(FRDGTextureRef Texture);
 
 	/** A zero-filled texture; null (with an error) for a size or format a texture cannot have. */
 	FRDGTextureRef CreateTexture(const FRDGTextureDesc& Desc, const TCHAR* Name);

@@ -5,6 +5,7 @@
 #include "Math/IntPoint.h"
 #include "Misc/EnumClassFlags.h"
 #include "RHIResources.h"
+#include "RHITextureOptions.h"
 
 /** How a pass uses a resource; recorded with the pass, not enforced. */
 enum class ERHIAccess : uint32
@@ -152,14 +153,25 @@ struct FRDGBufferAccess
 	}
 };
 
+/** One mip and one sample: the only textures the graph makes. */
 struct FRDGTextureDesc
 {
 	FIntPoint Extent = FIntPoint(1, 1);
 	EPixelFormat Format = PF_Unknown;
+	FClearValueBinding ClearValue;
+	ETextureCreateFlags Flags = TexCreate_None;
+	uint8 NumMips = 1;
+	uint8 NumSamples = 1;
 
-	static FRDGTextureDesc Create2D(const FIntPoint& Extent, EPixelFormat Format)
+	static FRDGTextureDesc Create2D(const FIntPoint& Extent, EPixelFormat Format, const FClearValueBinding& ClearValue = FClearValueBinding(),
+		ETextureCreateFlags Flags = TexCreate_None)
 	{
-		return {Extent, Format};
+		FRDGTextureDesc Desc;
+		Desc.Extent = Extent;
+		Desc.Format = Format;
+		Desc.ClearValue = ClearValue;
+		Desc.Flags = Flags;
+		return Desc;
 	}
 };
 
@@ -185,6 +197,13 @@ private:
 	FTextureRHIRef Texture;
 };
 using FRDGTextureRef = FRDGTexture*;
+
+/** A texture a compute shader writes (RWTexture2D); RenderGraphTextureView.h reads and writes it from a C++ body. */
+struct FRDGTextureUAV
+{
+	FRDGTextureRef Texture = nullptr;
+};
+using FRDGTextureUAVRef = FRDGTextureUAV*;
 
 enum class ERenderTargetLoadAction : uint8
 {
