@@ -43,20 +43,6 @@ FVoxelCompileNode& NewFunctionNode(FVoxelCompileGraph& Graph, const FVoxelCompil
 	Node.SetVoxelNode(OutVoxelNode);
 	return Node;
 }
-
-// The last pin of the node on that side, in pin order.
-const FVoxelPin* GetLastPin(FVoxelNode& Node, const bool bIsInput)
-{
-	const FVoxelPin* Result = nullptr;
-	for (const auto& It : Node.GetNameToPin())
-	{
-		if (It.Value->bIsInput == bIsInput)
-		{
-			Result = It.Value.Get();
-		}
-	}
-	return Result;
-}
 }
 
 FVoxelCompilePin* FVoxelCompileGraph::AddPositionNode(const FVoxelCompileNode& Owner, const FName FunctionName)
@@ -73,7 +59,7 @@ FVoxelCompilePin* FVoxelCompileGraph::AddPositionNode(const FVoxelCompileNode& O
 	{
 		Node.NewInputPin(TEXT("bFallbackTo2D"), FVoxelPinType::Make<bool>(), FVoxelPinValue::Make(true));
 	}
-	const FVoxelPin* Output = GetLastPin(*VoxelNode, false);
+	const FVoxelPin* Output = FVoxelNode_UFunction::GetLastPin(*VoxelNode, false);
 	check(Output);
 	return &Node.NewOutputPin(Output->Name, Output->Type);
 }
@@ -125,8 +111,8 @@ void FVoxelCompileGraph::FixSplineKeyPins()
 
 			TSharedPtr<FVoxelNode_UFunction> VoxelNode;
 			FVoxelCompileNode& SplineKeyNode = NewFunctionNode(*this, *Node, TEXT("GetClosestSplineKeyGeneric"), *Function, VoxelNode);
-			const FVoxelPin* Input = GetLastPin(*VoxelNode, true);
-			const FVoxelPin* Output = GetLastPin(*VoxelNode, false);
+			const FVoxelPin* Input = FVoxelNode_UFunction::GetLastPin(*VoxelNode, true);
+			const FVoxelPin* Output = FVoxelNode_UFunction::GetLastPin(*VoxelNode, false);
 			if (!Input || !Output)
 			{
 				// Not the function this pass knows: nothing to feed the pin with.

@@ -93,15 +93,13 @@ FVoxelCompileNode& FVoxelCompileGraph::NewToBufferNode(const FVoxelCompilePin& B
 	FVoxelCompileNode& Node = NewNode(EVoxelCompileNodeType::Struct, NodeRef);
 
 	const TSharedRef<FVoxelNode_UFunction> VoxelNode = FVoxelNode_UFunction::Make(&Function);
-	FName InputName;
-	FName OutputName;
-	for (const auto& It : VoxelNode->GetNameToPin())
-	{
-		(It.Value->bIsInput ? InputName : OutputName) = It.Key;
-	}
-	check(!InputName.IsNone() && !OutputName.IsNone());
-	VoxelNode->PromotePin(VoxelNode->GetPin(InputName), UniformType);
-	VoxelNode->PromotePin(VoxelNode->GetPin(OutputName), BufferPin.Type);
+	FVoxelPin* Input = FVoxelNode_UFunction::GetLastPin(*VoxelNode, true);
+	FVoxelPin* Output = FVoxelNode_UFunction::GetLastPin(*VoxelNode, false);
+	check(Input && Output);
+	const FName InputName = Input->Name;
+	const FName OutputName = Output->Name;
+	VoxelNode->PromotePin(*Input, UniformType);
+	VoxelNode->PromotePin(*Output, BufferPin.Type);
 	Node.SetVoxelNode(VoxelNode);
 
 	Node.NewInputPin(InputName, UniformType);

@@ -80,3 +80,16 @@ UFunction* FVoxelNode_UFunction::FindLibraryFunction(const UClass* Class, const 
 	Cache.Add({Class, Name}, Function);
 	return Function;
 }
+
+FVoxelPin* FVoxelNode_UFunction::GetLastPin(FVoxelNode& Node, const bool bIsInput)
+{
+	FVoxelPin* Result = nullptr;
+	for (const auto& It : Node.GetNameToPin())
+	{
+		if (It.Value->bIsInput == bIsInput)
+		{
+			Result = It.Value.Get();
+		}
+	}
+	return Result;
+}

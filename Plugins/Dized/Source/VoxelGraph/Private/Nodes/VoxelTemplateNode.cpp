@@ -83,19 +83,6 @@ TArray<FVoxelPin*> GetPins(FVoxelNode& Node)
 	return Pins;
 }
 
-FVoxelPin* GetLastPin(FVoxelNode& Node, const bool bIsInput)
-{
-	FVoxelPin* Result = nullptr;
-	for (FVoxelPin* Pin : GetPins(Node))
-	{
-		if (Pin->bIsInput == bIsInput)
-		{
-			Result = Pin;
-		}
-	}
-	return Result;
-}
-
 // Type made a buffer (a buffer array stays one) or a uniform.
 FVoxelPinType WithBufferness(const FVoxelPinType& Type, const bool bIsBuffer)
 {
@@ -297,7 +284,7 @@ TSharedPtr<FVoxelNode> FVoxelTemplateNode::MakeBreakNode(const FVoxelPinType& Ty
 		const TSharedPtr<FVoxelNode> Node = MakeBreakNode(Type.GetInnerType());
 		if (Node)
 		{
-			if (FVoxelPin* Input = GetLastPin(*Node, true))
+			if (FVoxelPin* Input = FVoxelNode_UFunction::GetLastPin(*Node, true))
 			{
 				Node->PromotePin(*Input, Type);
 			}
@@ -487,7 +474,7 @@ TArray<FVoxelCompilePin*> FVoxelTemplateNode::BreakPinWithNode(FVoxelCompilePin*
 	}
 	if (Pin->Type.IsBuffer())
 	{
-		if (FVoxelPin* Input = GetLastPin(*BreakNode, true))
+		if (FVoxelPin* Input = FVoxelNode_UFunction::GetLastPin(*BreakNode, true))
 		{
 			BreakNode->PromotePin(*Input, Pin->Type);
 		}

@@ -36,6 +36,9 @@ public:
 	{
 		return Function;
 	}
+	// The last pin of that side in pin order (the return value among the outputs); null when
+	// the side has none. Node is a function-library node or any other.
+	static FVoxelPin* GetLastPin(FVoxelNode& Node, bool bIsInput);
 
 private:
 	UPROPERTY()
