@@ -1,6 +1,7 @@
 #include "FunctionLibraries/VoxelBasicFunctionLibrary.h"
 #include "FunctionLibraries/VoxelMathFunctionLibrary.h"
 #include "FunctionLibraries/VoxelPositionFunctionLibrary.h"
+#include "UObject/Stack.h"
 
 // The reflected entry points of library functions that are declared (the compiler makes nodes
 // from their parameters) but whose bodies come with their libraries: a call consumes its frame
