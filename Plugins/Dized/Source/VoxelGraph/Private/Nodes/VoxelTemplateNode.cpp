@@ -637,7 +637,12 @@ void FVoxelTemplateNode::ExpandNode(FVoxelCompileGraph& Graph, FVoxelCompileNode
 	for (int32 Index = 0; Index < FMath::Min(Results.Num(), Node.OutputPins.Num()); Index++)
 	{
 		FVoxelCompilePin& Output = *Node.OutputPins[Index];
-		if (!Results[Index] || !(Results[Index]->Type == Output.Type))
+		if (!Results[Index])
+		{
+			// No replacement for this output.
+			continue;
+		}
+		if (!(Results[Index]->Type == Output.Type))
 		{
 			FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: internal error when expanding template node"), Node.MakeToken());
 			return;

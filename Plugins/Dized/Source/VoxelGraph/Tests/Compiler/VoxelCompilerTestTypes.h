@@ -150,3 +150,18 @@ struct FVoxelCompilerTestTemplate_Wildcard : public FVoxelTemplateNode
 	FVoxelInputPinRef APin = DeclareInputPin(APin, FVoxelPinType::MakeWildcard(), TEXT("A"), {}, EVoxelPinFlags::Promotable);
 	FVoxelOutputPinRef ValuePin = DeclareOutputPin(ValuePin, FVoxelPinType::Make<float>(), TEXT("Value"));
 };
+
+// A template whose expansion gives a pin of the wrong type.
+USTRUCT()
+struct FVoxelCompilerTestTemplate_WrongType : public FVoxelTemplateNode
+{
+	GENERATED_VOXEL_NODE_BODY()
+
+	FVoxelInputPinRef APin = DeclareInputPin(APin, FVoxelPinType::Make<float>(), TEXT("A"));
+	FVoxelOutputPinRef ValuePin = DeclareOutputPin(ValuePin, FVoxelPinType::Make<float>(), TEXT("Value"));
+
+	virtual FVoxelCompilePin* ExpandPin(FVoxelCompileNode& Node, TArray<FVoxelCompilePin*> Inputs, TArray<FVoxelCompilePin*> AllPins) const override
+	{
+		return MakeConstant(Node, FVoxelPinValue::Make(int32(3)));
+	}
+};

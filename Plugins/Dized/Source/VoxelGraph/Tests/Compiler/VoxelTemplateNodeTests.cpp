@@ -251,4 +251,24 @@ TEST_F(VoxelReplaceTemplatesTest, ExpansionsThatYieldTemplatesAreExpandedToo)
 	ASSERT_EQ(Output->GetPin("Value").LinkedTo.Num(), 1);
 	EXPECT_TRUE(Output->GetPin("Value").IsLinkedTo(Expanded->GetPin("Value")));
 }
+
+TEST_F(VoxelReplaceTemplatesTest, ResultOfTheWrongTypeIsAnInternalError)
+{
+	Builder.AddNode<FVoxelCompilerTestTemplate_WrongType>("Template");
+	Builder.AddNode<FVoxelCompilerTestNode_Output>("Output");
+	Builder.Link("Template", "Value", "Output", "Value");
+	const TSharedRef<FVoxelCompileGraph> Graph = Builder.Translate();
+	FVoxelMessageRecorder Recorder;
+	Graph->ReplaceTemplates();
+	EXPECT_EQ(Recorder.Messages, TArray<FString>({TEXT("Template: internal error when expanding template node")}));
+	// The output keeps only its pass-through source.
+	for (const FVoxelCompileNode* Node : Graph->GetNodes())
+	{
+		if (Node->NodeRef.EdGraphNodeTitle == "Output")
+		{
+			ASSERT_EQ(Node->GetPin("Value").LinkedTo.Num(), 1);
+			EXPECT_EQ(Node->GetPin("Value").LinkedTo[0]->GetNode().Type, EVoxelCompileNodeType::Passthrough);
+		}
+	}
+}
 }
