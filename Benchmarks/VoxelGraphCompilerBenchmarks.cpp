@@ -1,86 +1,92 @@
 #include "VoxelBenchmarkMain.h"
+#include "VoxelGraphCompilerBenchmarkTypes.h"
 #include "Compiler/VoxelCompileGraph.h"
 #include "Compiler/VoxelCompilePasses.h"
 #include "Graph/VoxelSerializedGraph.h"
 #include "Messages/VoxelMessage.h"
-#include "Nodes/VoxelFunctionInputNodes.h"
-#include "Nodes/VoxelNode_Preview.h"
 
 #include <benchmark/benchmark.h>
 
 // Translating a serialized graph and running the compile passes on it, for 200 and 2,000 nodes
 // (the larger should stay within 15 times the smaller: no pass may grow faster than n log n),
 // against a deep copy of the 200-node serialized graph (compiling should stay within 20 times).
-// The graph is two identical chains, each ending in a preview node: merging folds one chain into
-// the other link by link.
+// The graph is made of units of ten nodes: a source, a chain of four templates, a fan of four
+// templates fed by the chain's end, and an output reading the fan. Every fourth unit repeats the
+// one before it, which merging folds into it from the source down.
 namespace
 {
-	const FVoxelPinType Wildcard = FVoxelPinType::MakeWildcard();
-
-	FVoxelSerializedPin& AddPin(FVoxelSerializedNode& Node, const FName Name, const bool bIsInput)
-	{
-		FVoxelSerializedPin& Pin = (bIsInput ? Node.InputPins : Node.OutputPins).Add(Name);
-		Pin.PinName = Name;
-		Pin.Type = Wildcard;
-		return Pin;
-	}
-
-	FVoxelSerializedNode& AddNode(FVoxelSerializedGraph& Graph, const FName Name, const bool bIsPreview)
+	template <typename T>
+	void AddNode(FVoxelSerializedGraph& Graph, const FName Name)
 	{
 		FVoxelSerializedNode& Node = Graph.NodeNameToNode.Add(Name);
+		T& VoxelNode = Node.VoxelNode.InitializeAs<T>();
+		Node.StructName = FName(T::StaticStruct()->GetName());
 		Node.EdGraphNodeName = Name;
 		Node.EdGraphNodeTitle = Name;
-		if (bIsPreview)
+		for (const auto& It : VoxelNode.GetNameToPin())
 		{
-			Node.VoxelNode.InitializeAs<FVoxelNode_Preview>();
-			AddPin(Node, FVoxelNode_Preview::ValuePinName, true);
-			return Node;
+			FVoxelSerializedPin& Pin = (It.Value->bIsInput ? Node.InputPins : Node.OutputPins).Add(It.Key);
+			Pin.PinName = It.Key;
+			Pin.Type = It.Value->Type;
+			if (It.Value->bIsInput)
+			{
+				Pin.DefaultValue = FVoxelPinValue::Make(1.f);
+			}
 		}
-		Node.VoxelNode.InitializeAs<FVoxelNode_FunctionInput_WithDefaults>();
-		AddPin(Node, FVoxelNode_FunctionInput_WithDefaults::DefaultPinName, true);
-		AddPin(Node, FVoxelNode_FunctionInput_WithDefaults::PreviewPinName, true);
-		AddPin(Node, FVoxelNode_FunctionInput_WithDefaults::ValuePinName, false);
-		return Node;
 	}
 
 	void Link(FVoxelSerializedGraph& Graph, const FName From, const FName To, const FName ToPin)
 	{
-		Graph.NodeNameToNode[From].OutputPins[FVoxelNode_FunctionInput_WithDefaults::ValuePinName].LinkedTo.Add({To, ToPin, true});
-		Graph.NodeNameToNode[To].InputPins[ToPin].LinkedTo.Add({From, FVoxelNode_FunctionInput_WithDefaults::ValuePinName, false});
+		Graph.NodeNameToNode[From].OutputPins[TEXT("Value")].LinkedTo.Add({To, ToPin, true});
+		Graph.NodeNameToNode[To].InputPins[ToPin].LinkedTo.Add({From, TEXT("Value"), false});
+	}
+
+	void SetDefault(FVoxelSerializedGraph& Graph, const FName Node, const FName Pin, const float Value)
+	{
+		Graph.NodeNameToNode[Node].InputPins[Pin].DefaultValue = FVoxelPinValue::Make(Value);
 	}
 
 	FVoxelSerializedGraph MakeGraph(const int32 NumNodes)
 	{
 		FVoxelSerializedGraph Graph;
 		Graph.bIsValid = true;
-		const int32 ChainLength = NumNodes / 2 - 1;
-		for (const TCHAR* Chain : {TEXT("A"), TEXT("B")})
+		for (int32 Unit = 0; Unit < NumNodes / 10; Unit++)
 		{
-			for (int32 Index = 0; Index < ChainLength; Index++)
+			// Every fourth unit has the settings of the one before it.
+			const float Seed = float(Unit % 4 == 3 ? Unit - 1 : Unit);
+			const auto Name = [&](const TCHAR* Role, const int32 Index = 0) { return FName(FString::Printf(TEXT("U%d_%s%d"), Unit, Role, Index)); };
+
+			AddNode<FVoxelCompilerBenchmarkNode_Source>(Graph, Name(TEXT("Source")));
+			SetDefault(Graph, Name(TEXT("Source")), TEXT("Seed"), Seed);
+			FName Previous = Name(TEXT("Source"));
+			for (int32 Index = 0; Index < 4; Index++)
 			{
-				AddNode(Graph, FName(Chain, Index + 1), false);
-				if (Index > 0)
-				{
-					Link(Graph, FName(Chain, Index), FName(Chain, Index + 1), FVoxelNode_FunctionInput_WithDefaults::DefaultPinName);
-				}
+				AddNode<FVoxelCompilerBenchmarkTemplate_Scale>(Graph, Name(TEXT("Chain"), Index));
+				SetDefault(Graph, Name(TEXT("Chain"), Index), TEXT("B"), Seed + float(Index));
+				Link(Graph, Previous, Name(TEXT("Chain"), Index), TEXT("A"));
+				Previous = Name(TEXT("Chain"), Index);
 			}
-			const FName Preview(FString(Chain) + TEXT("_Preview"));
-			AddNode(Graph, Preview, true);
-			Link(Graph, FName(Chain, ChainLength), Preview, FVoxelNode_Preview::ValuePinName);
+			AddNode<FVoxelCompilerBenchmarkNode_Output>(Graph, Name(TEXT("Output")));
+			for (int32 Index = 0; Index < 4; Index++)
+			{
+				AddNode<FVoxelCompilerBenchmarkTemplate_Scale>(Graph, Name(TEXT("Fan"), Index));
+				SetDefault(Graph, Name(TEXT("Fan"), Index), TEXT("B"), float(Index));
+				Link(Graph, Previous, Name(TEXT("Fan"), Index), TEXT("A"));
+				Link(Graph, Name(TEXT("Fan"), Index), Name(TEXT("Output")), FName(FString::Printf(TEXT("V%d"), Index)));
+			}
 		}
 		return Graph;
 	}
 
 	void Compile(FVoxelSerializedGraph& SerializedGraph)
 	{
-		FVoxelScopedMessageConsumer Quiet([](const TSharedRef<FVoxelMessage>&) {});
+		bool bHasErrors = false;
+		FVoxelScopedMessageConsumer Consumer([&](const TSharedRef<FVoxelMessage>& Message) { bHasErrors |= Message->Severity == EVoxelMessageSeverity::Error; });
 		FVoxelCompileGraph Graph(nullptr, SerializedGraph);
 		bool bFlagA = false;
 		bool bFlagB = false;
-		if (Graph.TranslateSerializedGraph(bFlagA, bFlagB))
-		{
-			benchmark::DoNotOptimize(RunVoxelCompilePasses(Graph, [] { return false; }));
-		}
+		const bool bCompiled = Graph.TranslateSerializedGraph(bFlagA, bFlagB) && RunVoxelCompilePasses(Graph, [&] { return bHasErrors; });
+		check(bCompiled);
 		benchmark::DoNotOptimize(Graph.GetNodes().Num());
 	}
 

@@ -12,6 +12,7 @@
 #include "Compiler/VoxelCompilePasses.h"
 #include "Graph/VoxelSerializedGraph.h"
 #include "Messages/VoxelMessage.h"
+#include "Nodes/VoxelFunctionInputNodes.h"
 #include "Nodes/VoxelNode_Preview.h"
 
 #include "Graph/VoxelSerializedGraphFixtures.h"
@@ -124,4 +125,25 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	Graph.NodeNameToNode[FName(TEXT("Plain"))].InputPins[FName(TEXT("Value"))].LinkedTo.Add({FName(TEXT("Plain")), FName(TEXT("Value")), false});
 	Graph.NodeNameToNode[FName(TEXT("Split"))].OutputPins.Add(FName(TEXT("Value")), SubPin).LinkedTo.Add({FName(TEXT("Nowhere")), FName(TEXT("A")), true});
 	Seeds.Add(SaveSerializedGraph(Graph));
+
+	// A uniform value feeding a buffer pin, which the compiler routes through a conversion node:
+	// an input node promoted to Float feeding a preview promoted to a Float buffer.
+	FVoxelSerializedGraph Conversion;
+	Conversion.bIsValid = true;
+	FVoxelSerializedNode& Input = Conversion.NodeNameToNode.Add(FName(TEXT("Input")));
+	FVoxelNode_FunctionInput_WithDefaults& InputNode = Input.VoxelNode.InitializeAs<FVoxelNode_FunctionInput_WithDefaults>();
+	for (const FName PinName : {FVoxelNode_FunctionInput_WithDefaults::DefaultPinName, FVoxelNode_FunctionInput_WithDefaults::PreviewPinName, FVoxelNode_FunctionInput_WithDefaults::ValuePinName})
+	{
+		InputNode.PromotePin(InputNode.GetPin(PinName), FloatType);
+	}
+	Input.StructName = FName(TEXT("VoxelNode_FunctionInput_WithDefaults"));
+	Input.EdGraphNodeName = FName(TEXT("Input"));
+	AddPin(Input, TEXT("Default"), FloatType, true).DefaultValue = FVoxelPinValue::Make(3.f);
+	AddPin(Input, TEXT("Preview"), FloatType, true).DefaultValue = FVoxelPinValue::Make(4.f);
+	AddPin(Input, TEXT("Value"), FloatType, false).LinkedTo.Add({FName(TEXT("Buffer")), FName(TEXT("Value")), true});
+	FVoxelSerializedNode& Buffer = AddPreviewNode(Conversion, TEXT("Buffer"), FloatType.GetBufferType());
+	FVoxelNode_Preview& BufferNode = Buffer.VoxelNode.Get<FVoxelNode_Preview>();
+	BufferNode.PromotePin(BufferNode.GetPin(FVoxelNode_Preview::ValuePinName), FloatType.GetBufferType());
+	Buffer.InputPins[FName(TEXT("Value"))].LinkedTo.Add({FName(TEXT("Input")), FName(TEXT("Value")), false});
+	Seeds.Add(SaveSerializedGraph(Conversion));
 }

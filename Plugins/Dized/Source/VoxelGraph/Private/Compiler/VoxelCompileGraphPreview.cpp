@@ -3,6 +3,8 @@
 #include "Graph/VoxelTerminalGraph.h"
 #include "Messages/VoxelMessage.h"
 #include "Nodes/VoxelNode_Preview.h"
+#include "Nodes/VoxelNode_UFunction.h"
+#include "FunctionLibraries/VoxelBasicFunctionLibrary.h"
 
 void FVoxelCompileGraph::AddPreviewNode()
 {
@@ -46,4 +48,61 @@ void FVoxelCompileGraph::AddPreviewNode()
 	{
 		Pin->MakeLinkTo(Value);
 	}
+}
+
+void FVoxelCompileGraph::AddToBuffer()
+{
+	UFunction* Function = FVoxelNode_UFunction::FindLibraryFunction(UVoxelBasicFunctionLibrary::StaticClass(), TEXT("ToBuffer"));
+	if (!Function)
+	{
+		return;
+	}
+
+	const TArray<FVoxelCompileNode*> NodesCopy = Nodes;
+	for (FVoxelCompileNode* Node : NodesCopy)
+	{
+		for (FVoxelCompilePin* Pin : TArray<FVoxelCompilePin*, TInlineAllocator<8>>(Node->InputPins))
+		{
+			if (!Pin->Type.IsBuffer())
+			{
+				continue;
+			}
+			FVoxelCompileNode* Conversion = nullptr;
+			for (FVoxelCompilePin* Source : TArray<FVoxelCompilePin*, TInlineAllocator<4>>(Pin->LinkedTo))
+			{
+				if (Source->Type.IsBuffer())
+				{
+					continue;
+				}
+				if (!Conversion)
+				{
+					Conversion = &NewToBufferNode(*Pin, Source->Type, *Function);
+				}
+				Source->MakeLinkTo(*Conversion->InputPins.Last());
+				Pin->MakeLinkTo(*Conversion->OutputPins.Last());
+				Pin->BreakLinkTo(*Source);
+			}
+		}
+	}
+}
+
+FVoxelCompileNode& FVoxelCompileGraph::NewToBufferNode(const FVoxelCompilePin& BufferPin, const FVoxelPinType& UniformType, UFunction& Function)
+{
+	FVoxelGraphNodeRef NodeRef = BufferPin.GetNode().NodeRef.MakeChild(BufferPin.Name.ToString() + TEXT("_ToBuffer"));
+	NodeRef.bIsGenerated = true;
+	FVoxelCompileNode& Node = NewNode(EVoxelCompileNodeType::Struct, NodeRef);
+
+	const TSharedRef<FVoxelNode_UFunction> VoxelNode = FVoxelNode_UFunction::Make(&Function);
+	FVoxelPin* Input = FVoxelNode_UFunction::GetLastPin(*VoxelNode, true);
+	FVoxelPin* Output = FVoxelNode_UFunction::GetLastPin(*VoxelNode, false);
+	check(Input && Output);
+	const FName InputName = Input->Name;
+	const FName OutputName = Output->Name;
+	VoxelNode->PromotePin(*Input, UniformType);
+	VoxelNode->PromotePin(*Output, BufferPin.Type);
+	Node.SetVoxelNode(VoxelNode);
+
+	Node.NewInputPin(InputName, UniformType);
+	Node.NewOutputPin(OutputName, BufferPin.Type);
+	return Node;
 }

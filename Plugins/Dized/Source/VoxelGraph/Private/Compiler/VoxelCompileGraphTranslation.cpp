@@ -4,6 +4,7 @@
 #include "Graph/VoxelTerminalGraph.h"
 #include "Messages/VoxelMessage.h"
 #include "Nodes/VoxelNode.h"
+#include "Nodes/VoxelCallFunctionNodes.h"
 
 namespace
 {
@@ -248,9 +249,17 @@ bool FVoxelGraphTranslator::CheckOutputLinks(const FName Name, const FVoxelSeria
 
 bool FVoxelCompileGraph::TranslateSerializedGraph(bool& OutFlagA, bool& OutFlagB)
 {
-	// The function-call nodes' refresh, which the flags are for, comes with the call nodes' pins.
 	OutFlagA = false;
 	OutFlagB = false;
+	// Function-call nodes follow the functions they call: they refresh their stored pins first.
+	UVoxelGraph* OwningGraph = GetOwningGraph();
+	for (auto& [Name, Node] : SerializedGraph->NodeNameToNode)
+	{
+		if (FVoxelNode* VoxelNode = Node.GetNode(); VoxelNode && VoxelNode->GetStruct()->IsChildOf(FVoxelNode_CallFunction::StaticStruct()))
+		{
+			static_cast<FVoxelNode_CallFunction*>(VoxelNode)->RefreshPins(OwningGraph, OutFlagA, OutFlagB);
+		}
+	}
 
 	FVoxelGraphTranslator Translator(*this);
 	for (const auto& [Name, Node] : SerializedGraph->NodeNameToNode)

@@ -5,6 +5,7 @@
 #include "Compiler/VoxelCompileNode.h"
 #include "Nodes/VoxelNodePin.h"
 
+class UFunction;
 class UVoxelGraph;
 struct FVoxelGraphFunctionInput;
 class UVoxelTerminalGraph;
@@ -60,8 +61,21 @@ public:
 
 	// Feeds a preview node from the pin the serialized graph previews.
 	void AddPreviewNode();
+	// Range and preview-value nodes are not inserted: both passes do nothing.
+	void AddRangeNodes()
+	{
+	}
+	void AddPreviewValueNodes()
+	{
+	}
 	// Replaces the sub-pins of split pins by make nodes (inputs) and break nodes (outputs).
 	void RemoveSplitPins();
+	// Feeds each unlinked position pin (a 2D or 3D, float or double vector buffer) from a new
+	// node reading the query's positions in local space.
+	void FixPositionPins();
+	// Feeds each unlinked float-buffer spline-key pin from a new node finding the closest spline
+	// key of the query's 3D position. Without the spline-stamp library the pins stay unlinked.
+	void FixSplineKeyPins();
 	// Attaches an error to each node for each of its wildcard pins.
 	void AddWildcardErrors();
 	// Attaches an error to each node for each unlinked pin that must be connected.
@@ -74,6 +88,9 @@ public:
 	// In function graphs: reports output nodes of unknown or repeated outputs, and outputs
 	// without a node.
 	void CheckFunctionOutputs();
+	// Routes each uniform value that feeds a buffer input through a conversion node, one per
+	// buffer input.
+	void AddToBuffer();
 	// Feeds the consumers of each local variable's usages from its declaration's source, and
 	// removes the local variable nodes.
 	void RemoveLocalVariables();
@@ -82,6 +99,9 @@ public:
 	// Links the sources of each pass-through input to the consumers of the matching output and
 	// removes the pass-through node.
 	void RemovePassthroughs();
+	// Expands every template node whose pins all have concrete types, including the template
+	// nodes expansions make.
+	void ReplaceTemplates();
 	// Keeps the queryable nodes and what they depend on.
 	void RemoveNodesNotLinkedToQueryableNodes();
 	// Keeps one node of each set computing the same value from the same inputs, from the
@@ -95,6 +115,10 @@ public:
 	// Same node settings, pins, defaults and identical upstream sub-trees. A comparison that
 	// meets a cycle of the graph answers false.
 	[[nodiscard]] static bool AreNodesIdentical(const FVoxelCompileNode& A, const FVoxelCompileNode& B);
+	// Expands the first expandable template node; false when there is none.
+	bool ExpandOneTemplate();
+	// Puts a pass-through node in front of each input and behind each output of Node.
+	void IsolateTemplatePins(FVoxelCompileNode& Node);
 	// Removes every node that none of Roots depends on (the roots are kept).
 	void RemoveNodesNotLinkedTo(TConstArrayView<FVoxelCompileNode*> Roots);
 
@@ -105,6 +129,15 @@ private:
 	TArray<TArray<FVoxelCompileNode>> NodeBlocks;
 
 	FVoxelCompilePin& AllocatePin();
+
+	// ExpandOneTemplate searching from SearchStart, left at the expanded node's index.
+	bool ExpandOneTemplate(int32& SearchStart);
+
+	// A new node reading the query position with the position library's function of that name,
+	// referenced as a child of Owner; its output pin, null without the function.
+	FVoxelCompilePin* AddPositionNode(const FVoxelCompileNode& Owner, FName FunctionName);
+	// The node converting UniformType to BufferPin's type in front of BufferPin.
+	FVoxelCompileNode& NewToBufferNode(const FVoxelCompilePin& BufferPin, const FVoxelPinType& UniformType, UFunction& Function);
 
 	void CollapseInput(
 		TConstArrayView<FVoxelCompileNode*> InputNodes,

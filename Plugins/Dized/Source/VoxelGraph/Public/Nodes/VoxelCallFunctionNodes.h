@@ -15,6 +15,13 @@ USTRUCT()
 struct VOXELGRAPH_API FVoxelNode_CallFunction : public FVoxelNode
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
+
+	// Re-declares the pins from the called graph, before a graph holding the node is compiled.
+	// Graph owns the terminal graph being compiled (null for a class default object); the flags
+	// are for the caller, which the compiler ignores. This base calls nothing and does nothing.
+	virtual void RefreshPins(UVoxelGraph* Graph, bool& bOutFlagA, bool& bOutFlagB)
+	{
+	}
 };
 
 USTRUCT()

@@ -23,6 +23,23 @@ struct VOXELGRAPH_API FVoxelNode_UFunction : public FVoxelNode
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
+public:
+	// A node calling Function, with one pin per parameter in parameter order: inputs for the
+	// parameters the function reads, outputs for its return value and out parameters; buffer
+	// pins are promotable, and the parameters' metadata keys become pin metadata flags.
+	static TSharedRef<FVoxelNode_UFunction> Make(UFunction* Function);
+	// Looks a library function up by name in Class and its bases, once per name and class: the
+	// answer (null when there is none) is kept for the process.
+	static UFunction* FindLibraryFunction(const UClass* Class, FName Name);
+
+	UFunction* GetFunction() const
+	{
+		return Function;
+	}
+	// The last pin of that side in pin order (the return value among the outputs); null when
+	// the side has none. Node is a function-library node or any other.
+	static FVoxelPin* GetLastPin(FVoxelNode& Node, bool bIsInput);
+
 private:
 	UPROPERTY()
 	TObjectPtr<UFunction> Function = nullptr;

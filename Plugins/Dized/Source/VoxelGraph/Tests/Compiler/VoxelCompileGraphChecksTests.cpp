@@ -1,6 +1,7 @@
 #include "Compiler/VoxelCompileGraph.h"
 #include "Compiler/VoxelCompilerTestTypes.h"
 #include "Compiler/VoxelMessageRecorder.h"
+#include "Graph/VoxelFunctionLibraryAsset.h"
 #include "Graph/VoxelGraph.h"
 #include "Graph/VoxelSerializedGraph.h"
 #include "Graph/VoxelTerminalGraph.h"
@@ -220,5 +221,13 @@ TEST_F(VoxelGraphMemberChecksTest, FunctionOutputs)
 	MakeNode<FVoxelNode_FunctionOutput>(TEXT("Stray")).Guid = Unknown;
 	EXPECT_TRUE(Run(&FVoxelCompileGraph::CheckFunctionOutputs).IsEmpty());
 	EXPECT_TRUE(Run(&FVoxelCompileGraph::CheckFunctionInputs).IsEmpty());
+
+	// The main graph of a function library is a function: the library is its graph's outer.
+	UVoxelFunctionLibraryAsset* Library = NewObject<UVoxelFunctionLibraryAsset>(GetTransientPackage());
+	UseTerminalGraph(&Library->GetGraph().GetMainTerminalGraph());
+	MakeNode<FVoxelNode_FunctionOutput>(TEXT("Stray")).Guid = Unknown;
+	MakeNode<FVoxelNode_FunctionInput>(TEXT("StrayInput")).Guid = Unknown;
+	EXPECT_EQ(Run(&FVoxelCompileGraph::CheckFunctionOutputs), TArray<FString>({TEXT("Stray: No output named ") + Unknown.ToString()}));
+	EXPECT_EQ(Run(&FVoxelCompileGraph::CheckFunctionInputs), TArray<FString>({TEXT("StrayInput: No input with GUID ") + Unknown.ToString()}));
 }
 }

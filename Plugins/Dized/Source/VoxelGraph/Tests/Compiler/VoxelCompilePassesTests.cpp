@@ -3,6 +3,10 @@
 #include "Compiler/VoxelCompilerTestTypes.h"
 #include "Compiler/VoxelMessageRecorder.h"
 #include "Compiler/VoxelSerializedGraphBuilder.h"
+#include "Graph/VoxelGraph.h"
+#include "Graph/VoxelTerminalGraph.h"
+#include "Nodes/VoxelFunctionInputNodes.h"
+#include "UObject/Package.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +20,11 @@ struct FPassRun
 	TArray<FString> Messages;
 };
 
-FPassRun RunPasses(FVoxelSerializedGraphBuilder& Builder)
+FPassRun RunPasses(FVoxelSerializedGraphBuilder& Builder, UVoxelTerminalGraph* TerminalGraph = nullptr)
 {
 	FPassRun Run;
 	FVoxelMessageRecorder Recorder;
-	Run.Graph = Builder.Translate();
+	Run.Graph = Builder.Translate(TerminalGraph);
 	Run.bSucceeded = RunVoxelCompilePasses(
 		*Run.Graph,
 		[&] { return Recorder.Messages.Num() > 0; },
@@ -92,5 +96,52 @@ TEST(VoxelCompilePassesTest, ReportedErrorStopsLaterPasses)
 	ASSERT_GT(Run.ObservedPasses.Num(), 0);
 	EXPECT_EQ(Run.ObservedPasses.Last(), FName("CheckForLoops"));
 	EXPECT_LT(Run.ObservedPasses.Num(), PassNames().Num());
+}
+
+TEST(VoxelCompilePassesTest, FunctionInputErrorStopsTheBufferConversions)
+{
+	UVoxelGraph* Asset = NewObject<UVoxelGraph>(GetTransientPackage());
+	UVoxelTerminalGraph* Function = NewObject<UVoxelTerminalGraph>(Asset);
+	Asset->GetGuidToTerminalGraph().Add(FGuid(7, 7, 7, 7), Function);
+
+	FVoxelSerializedGraphBuilder Builder;
+	const FGuid Unknown(2, 2, 2, 2);
+	Builder.AddNode<FVoxelNode_FunctionInput>("Stray").VoxelNode.Get<FVoxelNode_FunctionInput>().Guid = Unknown;
+	Builder.AddNode<FVoxelCompilerTestNode_Float>("Uniform");
+	Builder.AddNode<FVoxelCompilerTestNode_Output>("Output");
+	Builder.Link("Uniform", "Value", "Output", "Buffer");
+	const FPassRun Run = RunPasses(Builder, Function);
+	EXPECT_FALSE(Run.bSucceeded);
+	ASSERT_EQ(Run.Messages.Num(), 1);
+	EXPECT_TRUE(Run.Messages[0].EndsWith(TEXT(": No input with GUID ") + Unknown.ToString())) << TCHAR_TO_UTF8(*Run.Messages[0]);
+	ASSERT_GT(Run.ObservedPasses.Num(), 0);
+	EXPECT_EQ(Run.ObservedPasses.Last(), FName("CheckFunctionInputs"));
+	// AddToBuffer never ran: the uniform output still feeds the buffer input directly.
+	EXPECT_EQ(Run.Graph->GetNodes().Num(), 3);
+	const FVoxelCompileNode& Output = *Run.Graph->GetNodes()[2];
+	ASSERT_EQ(Output.GetPin("Buffer").LinkedTo.Num(), 1);
+	EXPECT_EQ(&Output.GetPin("Buffer").LinkedTo[0]->GetNode(), Run.Graph->GetNodes()[1]);
+}
+
+TEST(VoxelCompilePassesTest, WildcardPinFeedingAQueryableNodeFailsAfterTheLastPass)
+{
+	FVoxelSerializedGraphBuilder Builder;
+	Builder.AddNode<FVoxelCompilerTestNode_NoDefaultValue>("Node");
+	Builder.AddNode<FVoxelCompilerTestNode_Output>("Output");
+	Builder.Link("Node", "Value", "Output", "Value");
+	const FPassRun Run = RunPasses(Builder);
+	// Node error texts do not stop the passes: all twenty run.
+	EXPECT_TRUE(Run.bSucceeded);
+	EXPECT_EQ(Run.ObservedPasses, PassNames());
+	EXPECT_EQ(Run.ObservedPasses.Num(), 20);
+
+	FVoxelMessageRecorder Recorder;
+	for (const FVoxelCompileNode* Node : Run.Graph->GetNodes())
+	{
+		Node->ReportErrors();
+	}
+	EXPECT_EQ(Recorder.Messages, TArray<FString>({
+		TEXT("Node: Wildcard pin A needs to be converted. Please connect it to another pin or right click it -> Convert"),
+	}));
 }
 }

@@ -2,6 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "Nodes/VoxelNode.h"
+#include "Nodes/VoxelTemplateNode.h"
 #include "VoxelCompilerTestTypes.generated.h"
 
 // Small nodes for the compiler tests.
@@ -94,4 +95,73 @@ struct FVoxelCompilerTestNode_Add : public FVoxelNode
 	FVoxelInputPinRef APin = DeclareInputPin(APin, FVoxelPinType::Make<float>(), TEXT("A"));
 	FVoxelInputPinRef BPin = DeclareInputPin(BPin, FVoxelPinType::Make<float>(), TEXT("B"));
 	FVoxelOutputPinRef ValuePin = DeclareOutputPin(ValuePin, FVoxelPinType::Make<float>(), TEXT("Value"));
+};
+
+// Pins the compiler feeds when they are left unlinked: positions and a spline key.
+USTRUCT()
+struct FVoxelCompilerTestNode_Positions : public FVoxelNode
+{
+	GENERATED_VOXEL_NODE_BODY()
+
+	FVoxelInputPinRef Position3DPin = DeclareInputPin(Position3DPin, FVoxelPinType::Make<FVector>().GetBufferType(), TEXT("Position3D"), EVoxelPinMetadataFlags::PositionPin);
+	FVoxelInputPinRef Position2DPin = DeclareInputPin(Position2DPin, FVoxelPinType::Make<FVector2D>().GetBufferType(), TEXT("Position2D"), EVoxelPinMetadataFlags::PositionPin);
+	// A position pin of a type no position function gives.
+	FVoxelInputPinRef OddPositionPin = DeclareInputPin(OddPositionPin, FVoxelPinType::Make<float>().GetBufferType(), TEXT("OddPosition"), EVoxelPinMetadataFlags::PositionPin);
+	FVoxelInputPinRef SplineKeyPin = DeclareInputPin(SplineKeyPin, FVoxelPinType::Make<float>().GetBufferType(), TEXT("SplineKey"), EVoxelPinMetadataFlags::SplineKeyPin);
+	FVoxelOutputPinRef ValuePin = DeclareOutputPin(ValuePin, FVoxelPinType::Make<float>(), TEXT("Value"));
+};
+
+// A template whose expansion is a FVoxelCompilerTestNode_Float fed by its input.
+USTRUCT()
+struct FVoxelCompilerTestTemplate_Inner : public FVoxelTemplateNode
+{
+	GENERATED_VOXEL_NODE_BODY()
+
+	FVoxelInputPinRef APin = DeclareInputPin(APin, FVoxelPinType::Make<float>(), TEXT("A"));
+	FVoxelOutputPinRef ValuePin = DeclareOutputPin(ValuePin, FVoxelPinType::Make<float>(), TEXT("Value"));
+
+	virtual FVoxelCompilePin* ExpandPin(FVoxelCompileNode& Node, TArray<FVoxelCompilePin*> Inputs, TArray<FVoxelCompilePin*> AllPins) const override
+	{
+		return Call(FVoxelCompilerTestNode_Float::StaticStruct(), Inputs);
+	}
+};
+
+// A template whose expansion is another template.
+USTRUCT()
+struct FVoxelCompilerTestTemplate_Outer : public FVoxelTemplateNode
+{
+	GENERATED_VOXEL_NODE_BODY()
+
+	FVoxelInputPinRef APin = DeclareInputPin(APin, FVoxelPinType::Make<float>(), TEXT("A"));
+	FVoxelOutputPinRef ValuePin = DeclareOutputPin(ValuePin, FVoxelPinType::Make<float>(), TEXT("Value"));
+
+	virtual FVoxelCompilePin* ExpandPin(FVoxelCompileNode& Node, TArray<FVoxelCompilePin*> Inputs, TArray<FVoxelCompilePin*> AllPins) const override
+	{
+		return Call(FVoxelCompilerTestTemplate_Inner::StaticStruct(), Inputs);
+	}
+};
+
+// A template left with a wildcard pin: never expanded.
+USTRUCT()
+struct FVoxelCompilerTestTemplate_Wildcard : public FVoxelTemplateNode
+{
+	GENERATED_VOXEL_NODE_BODY()
+
+	FVoxelInputPinRef APin = DeclareInputPin(APin, FVoxelPinType::MakeWildcard(), TEXT("A"), {}, EVoxelPinFlags::Promotable);
+	FVoxelOutputPinRef ValuePin = DeclareOutputPin(ValuePin, FVoxelPinType::Make<float>(), TEXT("Value"));
+};
+
+// A template whose expansion gives a pin of the wrong type.
+USTRUCT()
+struct FVoxelCompilerTestTemplate_WrongType : public FVoxelTemplateNode
+{
+	GENERATED_VOXEL_NODE_BODY()
+
+	FVoxelInputPinRef APin = DeclareInputPin(APin, FVoxelPinType::Make<float>(), TEXT("A"));
+	FVoxelOutputPinRef ValuePin = DeclareOutputPin(ValuePin, FVoxelPinType::Make<float>(), TEXT("Value"));
+
+	virtual FVoxelCompilePin* ExpandPin(FVoxelCompileNode& Node, TArray<FVoxelCompilePin*> Inputs, TArray<FVoxelCompilePin*> AllPins) const override
+	{
+		return MakeConstant(Node, FVoxelPinValue::Make(int32(3)));
+	}
 };

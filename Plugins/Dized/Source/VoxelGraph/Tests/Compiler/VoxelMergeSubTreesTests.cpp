@@ -127,4 +127,46 @@ TEST_F(VoxelMergeSubTreesTest, DisabledMergingKeepsDuplicates)
 	Run(&TerminalGraph);
 	EXPECT_EQ(Graph->GetNodes().Num(), 7);
 }
+
+// The pairing scan of one group: a node found identical leaves the group and the group's last
+// node takes its place, to be examined next. With A1, A2, X, A3, A4 the scan meets A2, then A4
+// (moved into A2's place), then A3 (moved into A4's). A3's -0 equals the others' 0.
+TEST(VoxelMergeSubTreesScanTest, IdenticalNodesJoinInScanOrder)
+{
+	FVoxelSerializedGraphBuilder Builder;
+	const TPair<const TCHAR*, float> Nodes[] = {{TEXT("A1"), 0.f}, {TEXT("A2"), 0.f}, {TEXT("X"), 2.f}, {TEXT("A3"), -0.f}, {TEXT("A4"), 0.f}};
+	for (const auto& [Name, Default] : Nodes)
+	{
+		Builder.AddNode<FVoxelCompilerTestNode_Float>(Name);
+		Builder.Input(Name, "A").DefaultValue = FVoxelPinValue::Make(Default);
+	}
+	const TSharedRef<FVoxelCompileGraph> Graph = Builder.Translate();
+	Graph->MergeSameSubTrees();
+
+	TArray<FName> Kept;
+	for (const FVoxelCompileNode* Node : Graph->GetNodes())
+	{
+		Kept.Add(Node->NodeRef.EdGraphNodeTitle);
+	}
+	Kept.Sort([](const FName A, const FName B) { return A.LexicalLess(B); });
+	EXPECT_EQ(Kept, TArray<FName>({"A1", "X"}));
+
+	const auto MergedTitles = [&](const FName Title)
+	{
+		TArray<FName> Titles;
+		for (const FVoxelCompileNode* Node : Graph->GetNodes())
+		{
+			if (Node->NodeRef.EdGraphNodeTitle == Title)
+			{
+				for (const FVoxelGraphNodeRef& Ref : Node->MergedNodeRefs)
+				{
+					Titles.Add(Ref.EdGraphNodeTitle);
+				}
+			}
+		}
+		return Titles;
+	};
+	EXPECT_EQ(MergedTitles("A1"), TArray<FName>({"A2", "A4", "A3"}));
+	EXPECT_TRUE(MergedTitles("X").IsEmpty());
+}
 }

@@ -1,0 +1,47 @@
+#include "FunctionLibraries/VoxelBasicFunctionLibrary.h"
+#include "FunctionLibraries/VoxelMathFunctionLibrary.h"
+#include "FunctionLibraries/VoxelPositionFunctionLibrary.h"
+#include "UObject/Stack.h"
+
+// The reflected entry points of library functions that are declared (the compiler makes nodes
+// from their parameters) but whose bodies come with their libraries: a call consumes its frame
+// and leaves the results as the caller made them.
+#define VOXEL_DECLARED_LIBRARY_FUNCTION(Class, Name) \
+	DEFINE_FUNCTION(Class::exec##Name) \
+	{ \
+		P_FINISH; \
+	}
+
+VOXEL_DECLARED_LIBRARY_FUNCTION(UVoxelBasicFunctionLibrary, ToBuffer)
+
+VOXEL_DECLARED_LIBRARY_FUNCTION(UVoxelPositionFunctionLibrary, GetPosition2D)
+VOXEL_DECLARED_LIBRARY_FUNCTION(UVoxelPositionFunctionLibrary, GetPosition3D)
+VOXEL_DECLARED_LIBRARY_FUNCTION(UVoxelPositionFunctionLibrary, GetPosition2D_Double)
+VOXEL_DECLARED_LIBRARY_FUNCTION(UVoxelPositionFunctionLibrary, GetPosition3D_Double)
+
+VOXEL_DECLARED_LIBRARY_FUNCTION(UVoxelMathFunctionLibrary, BreakVector2D)
+VOXEL_DECLARED_LIBRARY_FUNCTION(UVoxelMathFunctionLibrary, BreakVector)
+VOXEL_DECLARED_LIBRARY_FUNCTION(UVoxelMathFunctionLibrary, BreakLinearColor)
+VOXEL_DECLARED_LIBRARY_FUNCTION(UVoxelMathFunctionLibrary, BreakDoubleVector2D)
+VOXEL_DECLARED_LIBRARY_FUNCTION(UVoxelMathFunctionLibrary, BreakDoubleVector)
+VOXEL_DECLARED_LIBRARY_FUNCTION(UVoxelMathFunctionLibrary, BreakDoubleLinearColor)
+VOXEL_DECLARED_LIBRARY_FUNCTION(UVoxelMathFunctionLibrary, BreakIntPoint)
+VOXEL_DECLARED_LIBRARY_FUNCTION(UVoxelMathFunctionLibrary, BreakIntVector)
+VOXEL_DECLARED_LIBRARY_FUNCTION(UVoxelMathFunctionLibrary, BreakIntVector4)
+VOXEL_DECLARED_LIBRARY_FUNCTION(UVoxelMathFunctionLibrary, BreakInt64Point)
+VOXEL_DECLARED_LIBRARY_FUNCTION(UVoxelMathFunctionLibrary, BreakInt64Vector)
+VOXEL_DECLARED_LIBRARY_FUNCTION(UVoxelMathFunctionLibrary, BreakInt64Vector4)
+VOXEL_DECLARED_LIBRARY_FUNCTION(UVoxelMathFunctionLibrary, MakeVector2D)
+VOXEL_DECLARED_LIBRARY_FUNCTION(UVoxelMathFunctionLibrary, MakeVector)
+VOXEL_DECLARED_LIBRARY_FUNCTION(UVoxelMathFunctionLibrary, MakeLinearColor)
+VOXEL_DECLARED_LIBRARY_FUNCTION(UVoxelMathFunctionLibrary, MakeDoubleVector2D)
+VOXEL_DECLARED_LIBRARY_FUNCTION(UVoxelMathFunctionLibrary, MakeDoubleVector)
+VOXEL_DECLARED_LIBRARY_FUNCTION(UVoxelMathFunctionLibrary, MakeDoubleLinearColor)
+VOXEL_DECLARED_LIBRARY_FUNCTION(UVoxelMathFunctionLibrary, MakeIntPoint)
+VOXEL_DECLARED_LIBRARY_FUNCTION(UVoxelMathFunctionLibrary, MakeIntVector)
+VOXEL_DECLARED_LIBRARY_FUNCTION(UVoxelMathFunctionLibrary, MakeIntVector4)
+VOXEL_DECLARED_LIBRARY_FUNCTION(UVoxelMathFunctionLibrary, MakeInt64Point)
+VOXEL_DECLARED_LIBRARY_FUNCTION(UVoxelMathFunctionLibrary, MakeInt64Vector)
+VOXEL_DECLARED_LIBRARY_FUNCTION(UVoxelMathFunctionLibrary, MakeInt64Vector4)
+
+#undef VOXEL_DECLARED_LIBRARY_FUNCTION
