@@ -221,7 +221,8 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		{
 			Tier = ComputeLODTier(Slot, View, bHasView);
 			Flags = 8;
-			if (Flesh && Slot.bHasFlesh && FleshSwitch != 0 && Flesh->bSimulate)
+			// At tier Off the flesh is not active, so a pending reset waits for the character to come back.
+			if (Flesh && Slot.bHasFlesh && FleshSwitch != 0 && Flesh->bSimulate && Tier != EKavriPBDLODTier::Off)
 			{
 				switch (Tier)
 				{
