@@ -121,7 +121,11 @@ int32 USkeletalMeshComponent::GetBoneIndex(const FName BoneName) const
 
 FTransform USkeletalMeshComponent::GetBoneTransform(const int32 BoneIndex) const
 {
-	const FTransform ComponentToWorld = GetComponentTransform();
+	return GetBoneTransform(BoneIndex, GetComponentTransform());
+}
+
+FTransform USkeletalMeshComponent::GetBoneTransform(const int32 BoneIndex, const FTransform& ComponentToWorld) const
+{
 	if (BoneIndex < 0 || BoneIndex >= GetNumBones())
 	{
 		return ComponentToWorld;

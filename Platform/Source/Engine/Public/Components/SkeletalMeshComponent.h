@@ -67,6 +67,8 @@ public:
 	int32 GetNumBones() const;
 	int32 GetBoneIndex(FName BoneName) const;
 	FTransform GetBoneTransform(int32 BoneIndex) const;
+	// The same with the component's transform given, for callers that read many bones.
+	FTransform GetBoneTransform(int32 BoneIndex, const FTransform& LocalToWorld) const;
 	// The animated pose, each bone relative to the component; set by animation (or tests).
 	TArray<FTransform> ComponentSpaceTransforms;
 

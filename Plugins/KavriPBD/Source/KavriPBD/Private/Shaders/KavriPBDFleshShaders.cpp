@@ -416,8 +416,16 @@ void FKavriPBDFleshConstraintsCS::ExecuteGroup(const FParameters& P, const FIntV
 			CollideRange(V, uint32(FMath::Max(Character.NeighbourColliderStart[Neighbour], 0)), uint32(FMath::Max(Character.NeighbourColliderCount[Neighbour], 0)),
 				None, 0, Radius, Position);
 		}
-		// Other characters' flesh: each side moves half the overlap. Own flesh is held by its clusters.
-		ForEachNeighbour(Position, P.InvCellSize, P.HashMask, V.GridCellStart, V.GridCellCount, V.GridSorted, [&](const uint32 Other)
+		// Other characters' flesh: each side moves half the overlap. Own flesh is held by its
+		// clusters, and only a character with neighbours can touch another's.
+		bool bHasNeighbour = false;
+		for (int32 Neighbour = 0; Neighbour < 4; ++Neighbour)
+		{
+			bHasNeighbour |= Character.NeighbourColliderCount[Neighbour] > 0;
+		}
+		if (bHasNeighbour)
+		{
+			ForEachNeighbour(Position, P.InvCellSize, P.HashMask, V.GridCellStart, V.GridCellCount, V.GridSorted, [&](const uint32 Other)
 		{
 			if (Other == Particle || Other >= P.NumParticles || (V.Info.Load(Other) & 0xFFFFu) == Slot)
 			{
@@ -431,6 +439,7 @@ void FKavriPBDFleshConstraintsCS::ExecuteGroup(const FParameters& P, const FIntV
 				Position += Offset * (0.5f * (Reach - Distance) / Distance);
 			}
 		});
+		}
 		V.Pred.Store(Particle, FVector4f(Position, 0.f));
 	});
 }

@@ -195,6 +195,12 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 	Step.Characters.SetNum(CharacterSlots.Num());
 	Step.Bones.Reset();
 	Step.MorphWeights.Reset();
+	int32 NumBoneEntries = 0;
+	for (const FKavriPBDCharacterSlot& Slot : CharacterSlots)
+	{
+		NumBoneEntries += 1 + Slot.BoneIndices.Num();
+	}
+	Step.Bones.Reserve(NumBoneEntries);
 	for (int32 SlotIndex = 0; SlotIndex < CharacterSlots.Num(); ++SlotIndex)
 	{
 		FKavriPBDCharacterSlot& Slot = CharacterSlots[SlotIndex];
@@ -215,6 +221,8 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		E.MorphDeltaStart = Slot.MorphDeltaStart;
 
 		const bool bSkinned = Mesh && Slot.bHasMesh && SkinnedAsset;
+		// Read once: every bone's world transform is relative to it.
+		const FTransform MeshToWorld = Mesh ? Mesh->GetComponentTransform() : FTransform::Identity;
 		EKavriPBDLODTier Tier = EKavriPBDLODTier::Off;
 		uint32 Flags = 0;
 		if (bSkinned)
@@ -258,11 +266,11 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		FPBDBone Inertia;
 		if (Flesh && (Flags & 4) && Mesh)
 		{
-			FTransform Reference = Mesh->GetComponentTransform();
+			FTransform Reference = MeshToWorld;
 			const int32 ReferenceBone = Flesh->InertiaReferenceBone.IsNone() ? INDEX_NONE : Mesh->GetBoneIndex(Flesh->InertiaReferenceBone);
 			if (ReferenceBone != INDEX_NONE)
 			{
-				Reference = Mesh->GetBoneTransform(ReferenceBone);
+				Reference = Mesh->GetBoneTransform(ReferenceBone, MeshToWorld);
 			}
 			if (NumSubsteps > 0 && (Flags & 1))
 			{
@@ -295,7 +303,7 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 			FMatrix Skin;
 			if (Mesh && InvRef && Bone >= 0 && Bone < NumMeshBones && InvRef->IsValidIndex(Bone))
 			{
-				Skin = FMatrix((*InvRef)[Bone]) * Mesh->GetBoneTransform(Bone).ToMatrixWithScale();
+				Skin = FMatrix((*InvRef)[Bone]) * Mesh->GetBoneTransform(Bone, MeshToWorld).ToMatrixWithScale();
 			}
 			else
 			{
@@ -327,7 +335,7 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 			}
 			for (const FKavriPBDBodyShape& Body : Cache->Bodies)
 			{
-				const FTransform BoneTransform = Body.BoneIndex >= 0 && Body.BoneIndex < NumMeshBones ? Mesh->GetBoneTransform(Body.BoneIndex) : Mesh->GetComponentTransform();
+				const FTransform BoneTransform = Body.BoneIndex >= 0 && Body.BoneIndex < NumMeshBones ? Mesh->GetBoneTransform(Body.BoneIndex, MeshToWorld) : MeshToWorld;
 				UKavriPBDSkeletalColliderComponent::ExportBodyCollider(Body, BoneTransform, Origin, SlotIndex, Component->ColliderFriction, 1.f,
 					Step.Colliders.AddDefaulted_GetRef());
 			}
