@@ -12,6 +12,7 @@
 #include "Settings/KavriPBDConsoleVariables.h"
 #include "Settings/KavriPBDSettings.h"
 #include "Solver/KavriPBDStepInput.h"
+#include "Subsystem/KavriPBDHeadlessScene.h"
 #include "Subsystem/KavriPBDSubsystem.h"
 #include "UObject/UObjectGlobals.h"
 
@@ -45,25 +46,9 @@ protected:
 		CVarKavriPBDForceLOD->Set(-1);
 	}
 
-	// A mesh of NumBones bones in a chain 10 cm apart along z, each with a sphere body of radius 5.
 	USkeletalMesh* MakeMesh(const int32 NumBones = 3)
 	{
-		USkeletalMesh* Mesh = NewObject<USkeletalMesh>();
-		UPhysicsAsset* Physics = NewObject<UPhysicsAsset>();
-		for (int32 Bone = 0; Bone < NumBones; ++Bone)
-		{
-			const FName Name(*FString::Printf(TEXT("Bone%d"), Bone));
-			Mesh->GetMutableRefSkeleton().AddBone(Name, Bone - 1, FTransform(FVector(0.0, 0.0, Bone == 0 ? 0.0 : 10.0)));
-			USkeletalBodySetup* Body = NewObject<USkeletalBodySetup>(Physics);
-			Body->BoneName = Name;
-			FKSphereElem Sphere;
-			Sphere.Radius = 5.f;
-			Body->AggGeom.SphereElems.Add(Sphere);
-			Physics->SkeletalBodySetups.Add(Body);
-		}
-		Mesh->PhysicsAsset = Physics;
-		Mesh->CalculateInvRefMatrices();
-		return Mesh;
+		return KavriPBD::MakeChainMesh(GetTransientPackage(), NumBones);
 	}
 
 	// A flesh asset for the mesh: Particles particles on bone 1 in clusters of four, and one bind per particle.

@@ -44,27 +44,6 @@ namespace
 	// Written by the render-thread probe, read on the game thread.
 	std::atomic<float> GWorstFleshDistance{0.f};
 
-	// Three bones in a chain 10 cm apart along z, one sphere body of radius 5 on each.
-	USkeletalMesh* MakeMesh(UWorld* World)
-	{
-		USkeletalMesh* Mesh = NewObject<USkeletalMesh>(World);
-		UPhysicsAsset* Physics = NewObject<UPhysicsAsset>(Mesh);
-		for (int32 Bone = 0; Bone < NumBones; ++Bone)
-		{
-			const FName Name(*FString::Printf(TEXT("Bone%d"), Bone));
-			Mesh->GetMutableRefSkeleton().AddBone(Name, Bone - 1, FTransform(FVector(0.0, 0.0, Bone == 0 ? 0.0 : 10.0)));
-			USkeletalBodySetup* Body = NewObject<USkeletalBodySetup>(Physics);
-			Body->BoneName = Name;
-			FKSphereElem Sphere;
-			Sphere.Radius = 5.f;
-			Body->AggGeom.SphereElems.Add(Sphere);
-			Physics->SkeletalBodySetups.Add(Body);
-		}
-		Mesh->PhysicsAsset = Physics;
-		Mesh->CalculateInvRefMatrices();
-		return Mesh;
-	}
-
 	// A 4 x 4 x 4 block of flesh around the middle bone, bound to it, in clusters of four.
 	UKavriPBDFleshAsset* MakeFleshAsset(USkeletalMesh* Mesh)
 	{
@@ -173,7 +152,7 @@ namespace
 		FloorActor->SetRootComponent(Floor);
 		Floor->RegisterComponent();
 
-		USkeletalMesh* Mesh = MakeMesh(World);
+		USkeletalMesh* Mesh = KavriPBD::MakeChainMesh(World, NumBones);
 		AActor* Character = World->SpawnActor<AActor>();
 		USkeletalMeshComponent* MeshComponent = NewObject<USkeletalMeshComponent>(Character);
 		MeshComponent->SetSkeletalMeshAsset(Mesh);
@@ -211,6 +190,26 @@ namespace
 		FTSTicker::RemoveTicker(GScene.TickHandle);
 		GScene = FHeadlessScene();
 	}
+}
+
+USkeletalMesh* KavriPBD::MakeChainMesh(UObject* Outer, const int32 NumBones)
+{
+	USkeletalMesh* Mesh = NewObject<USkeletalMesh>(Outer);
+	UPhysicsAsset* Physics = NewObject<UPhysicsAsset>(Mesh);
+	for (int32 Bone = 0; Bone < NumBones; ++Bone)
+	{
+		const FName Name(*FString::Printf(TEXT("Bone%d"), Bone));
+		Mesh->GetMutableRefSkeleton().AddBone(Name, Bone - 1, FTransform(FVector(0.0, 0.0, Bone == 0 ? 0.0 : 10.0)));
+		USkeletalBodySetup* Body = NewObject<USkeletalBodySetup>(Physics);
+		Body->BoneName = Name;
+		FKSphereElem Sphere;
+		Sphere.Radius = 5.f;
+		Body->AggGeom.SphereElems.Add(Sphere);
+		Physics->SkeletalBodySetups.Add(Body);
+	}
+	Mesh->PhysicsAsset = Physics;
+	Mesh->CalculateInvRefMatrices();
+	return Mesh;
 }
 
 void KavriPBD::RegisterHeadlessScene()

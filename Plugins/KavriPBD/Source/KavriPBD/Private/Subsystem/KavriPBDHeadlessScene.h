@@ -2,6 +2,8 @@
 
 #include "CoreMinimal.h"
 
+class USkeletalMesh;
+
 namespace KavriPBD
 {
 	/**
@@ -13,4 +15,8 @@ namespace KavriPBD
 	 * module's start-up; game thread.
 	 */
 	void RegisterHeadlessScene();
+
+	// The scene's mesh (tests use it too): NumBones bones in a chain 10 cm apart along z, each with a
+	// sphere body of radius 5 in the mesh's physics asset, and its reference-pose inverses.
+	USkeletalMesh* MakeChainMesh(UObject* Outer, int32 NumBones);
 }
