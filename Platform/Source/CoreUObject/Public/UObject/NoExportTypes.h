@@ -48,6 +48,15 @@ struct FVector4
 	UPROPERTY(EditAnywhere) double W;
 };
 
+USTRUCT(noexport)
+struct FVector4f
+{
+	UPROPERTY(EditAnywhere) float X;
+	UPROPERTY(EditAnywhere) float Y;
+	UPROPERTY(EditAnywhere) float Z;
+	UPROPERTY(EditAnywhere) float W;
+};
+
 USTRUCT(noexport, BlueprintType)
 struct FQuat
 {

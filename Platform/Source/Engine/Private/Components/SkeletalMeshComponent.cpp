@@ -1,6 +1,7 @@
 #include "Components/SkeletalMeshComponent.h"
 
 #include "Engine/SkeletalMesh.h"
+#include "Engine/World.h"
 #include "PhysicsEngine/PhysicsAsset.h"
 
 USkeletalMeshComponent::USkeletalMeshComponent()
@@ -106,4 +107,51 @@ void USkeletalMeshComponent::OnDestroyPhysicsState()
 {
 	Bodies.Empty();
 	Constraints.Empty();
+}
+
+int32 USkeletalMeshComponent::GetNumBones() const
+{
+	return SkeletalMeshAsset ? SkeletalMeshAsset->GetRefSkeleton().GetNum() : 0;
+}
+
+int32 USkeletalMeshComponent::GetBoneIndex(const FName BoneName) const
+{
+	return SkeletalMeshAsset ? SkeletalMeshAsset->GetRefSkeleton().FindBoneIndex(BoneName) : INDEX_NONE;
+}
+
+FTransform USkeletalMeshComponent::GetBoneTransform(const int32 BoneIndex) const
+{
+	return GetBoneTransform(BoneIndex, GetComponentTransform());
+}
+
+FTransform USkeletalMeshComponent::GetBoneTransform(const int32 BoneIndex, const FTransform& ComponentToWorld) const
+{
+	if (BoneIndex < 0 || BoneIndex >= GetNumBones())
+	{
+		return ComponentToWorld;
+	}
+	if (ComponentSpaceTransforms.IsValidIndex(BoneIndex))
+	{
+		return ComponentSpaceTransforms[BoneIndex] * ComponentToWorld;
+	}
+	const FReferenceSkeleton& Skeleton = SkeletalMeshAsset->GetRefSkeleton();
+	FTransform ComponentSpace = Skeleton.GetRefBonePose()[BoneIndex];
+	// Parents come before their children, which also ends a malformed chain.
+	for (int32 Bone = BoneIndex, Parent = Skeleton.GetParentIndex(Bone); Parent >= 0 && Parent < Bone; Bone = Parent, Parent = Skeleton.GetParentIndex(Bone))
+	{
+		ComponentSpace = ComponentSpace * Skeleton.GetRefBonePose()[Parent];
+	}
+	return ComponentSpace * ComponentToWorld;
+}
+
+float USkeletalMeshComponent::GetMorphTarget(const FName MorphTargetName) const
+{
+	const float* Weight = MorphTargetCurves.Find(MorphTargetName);
+	return Weight ? *Weight : 0.f;
+}
+
+bool USkeletalMeshComponent::WasRecentlyRendered(const float Tolerance) const
+{
+	const UWorld* World = GetWorld();
+	return World && World->GetTimeSeconds() - LastRenderTime <= double(Tolerance);
 }

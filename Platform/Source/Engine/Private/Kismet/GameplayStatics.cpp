@@ -1,5 +1,7 @@
 #include "Kismet/GameplayStatics.h"
 
+#include "Components/DecalComponent.h"
+
 #include "EngineUtils.h"
 
 void UGameplayStatics::GetAllActorsOfClass(const UObject* WorldContextObject, TSubclassOf<AActor> ActorClass, TArray<AActor*>& OutActors)
@@ -15,4 +17,27 @@ void UGameplayStatics::GetAllActorsOfClass(const UObject* WorldContextObject, TS
 	{
 		OutActors.Add(*It);
 	}
+}
+
+UDecalComponent* UGameplayStatics::SpawnDecalAtLocation(const UObject* WorldContextObject, UMaterialInterface* DecalMaterial, const FVector DecalSize,
+	const FVector Location, const FRotator Rotation, const float LifeSpan)
+{
+	UWorld* World = WorldContextObject ? WorldContextObject->GetWorld() : nullptr;
+	if (!World || !DecalMaterial)
+	{
+		return nullptr;
+	}
+	AActor* Actor = World->SpawnActor<AActor>();
+	if (!Actor)
+	{
+		return nullptr;
+	}
+	UDecalComponent* Decal = NewObject<UDecalComponent>(Actor);
+	Decal->SetDecalMaterial(DecalMaterial);
+	Decal->DecalSize = DecalSize;
+	Decal->SetLifeSpan(LifeSpan);
+	Decal->SetWorldTransform(FTransform(Rotation, Location, FVector::OneVector));
+	Actor->SetRootComponent(Decal);
+	Decal->RegisterComponent();
+	return Decal;
 }

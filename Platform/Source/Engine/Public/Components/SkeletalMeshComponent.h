@@ -7,8 +7,16 @@
 #include "UObject/ObjectPtr.h"
 #include "SkeletalMeshComponent.generated.h"
 
+class UMorphTarget;
 class UPhysicsAsset;
 class USkeletalMesh;
+
+// A morph target the animation drives on a component, with its weight.
+struct FActiveMorphTarget
+{
+	UMorphTarget* MorphTarget = nullptr;
+	float Weight = 0.f;
+};
 
 namespace ERootMotionMode
 {
@@ -50,6 +58,33 @@ public:
 	void TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction) override;
 
 	USkeletalMesh* GetSkeletalMeshAsset() const { return SkeletalMeshAsset; }
+	USkeletalMesh* GetSkinnedAsset() const { return SkeletalMeshAsset; }
+
+	// The mesh's bones: count, index by name (INDEX_NONE when unknown or without a mesh) and the
+	// world transform of one: its entry of ComponentSpaceTransforms, or of the reference pose
+	// when the pose does not reach it, then the component's transform; the component's own
+	// transform for an index the mesh does not have.
+	int32 GetNumBones() const;
+	int32 GetBoneIndex(FName BoneName) const;
+	FTransform GetBoneTransform(int32 BoneIndex) const;
+	// The same with the component's transform given, for callers that read many bones.
+	FTransform GetBoneTransform(int32 BoneIndex, const FTransform& LocalToWorld) const;
+	// The animated pose, each bone relative to the component; set by animation (or tests).
+	TArray<FTransform> ComponentSpaceTransforms;
+
+	// The weight the animation curves give a morph target (0 when never set).
+	void SetMorphTarget(FName MorphTargetName, float Value) { MorphTargetCurves.Add(MorphTargetName, Value); }
+	float GetMorphTarget(FName MorphTargetName) const;
+	TMap<FName, float> MorphTargetCurves;
+	// The morph targets applied this frame.
+	TArray<FActiveMorphTarget> ActiveMorphTargets;
+
+	// Whether a view drew the component within the tolerance, in world seconds.
+	bool WasRecentlyRendered(float Tolerance = 0.2f) const;
+	double LastRenderTime = -1000.0;
+	// The level of detail the renderer will draw next.
+	int32 GetPredictedLODLevel() const { return PredictedLODLevel; }
+	int32 PredictedLODLevel = 0;
 	// The pose is reset to the new mesh's reference pose when asked.
 	void SetSkeletalMeshAsset(USkeletalMesh* NewMesh, bool bReinitPose = true);
 

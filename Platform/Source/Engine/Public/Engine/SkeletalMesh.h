@@ -1,12 +1,14 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "Animation/Skeleton.h"
 #include "Interfaces/Interface_AssetUserData.h"
 #include "UObject/Object.h"
 #include "UObject/ObjectPtr.h"
 #include "SkeletalMesh.generated.h"
 
 class UAssetUserData;
+class UMorphTarget;
 class UPhysicsAsset;
 class USkeleton;
 
@@ -30,6 +32,21 @@ public:
 	UPROPERTY()
 	TObjectPtr<UPhysicsAsset> PhysicsAsset;
 
+	// The mesh's own bones (its skeleton's may hold more).
+	const FReferenceSkeleton& GetRefSkeleton() const { return RefSkeleton; }
+	FReferenceSkeleton& GetMutableRefSkeleton() { return RefSkeleton; }
+	// Per bone, the inverse of its reference pose in component space; empty until calculated.
+	const TArray<FMatrix44f>& GetRefBasesInvMatrix() const { return RefBasesInvMatrix; }
+	void CalculateInvRefMatrices();
+
+	// Null for an unknown name.
+	UMorphTarget* FindMorphTarget(FName MorphTargetName) const;
+	UPROPERTY()
+	TArray<TObjectPtr<UMorphTarget>> MorphTargets;
+
+	// Vertices of each level of detail of the render data; empty: the mesh has no render data.
+	TArray<int32> LODVertexCounts;
+
 protected:
 	TArray<TObjectPtr<UAssetUserData>>& GetMutableAssetUserDataArray() const override { return const_cast<USkeletalMesh*>(this)->AssetUserData; }
 
@@ -38,4 +55,6 @@ private:
 	TArray<TObjectPtr<UAssetUserData>> AssetUserData;
 
 	FBoxSphereBounds ImportedBounds = FBoxSphereBounds(ForceInit);
+	FReferenceSkeleton RefSkeleton;
+	TArray<FMatrix44f> RefBasesInvMatrix;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "PhysicsEngine/BodySetup.h"
 #include "PhysicsEngine/ConstraintInstance.h"
 #include "UObject/Object.h"
 #include "PhysicsAsset.generated.h"
@@ -20,6 +21,9 @@ public:
 
 	// The bone of each body setup.
 	TArray<FName> BodyBoneNames;
+	// The bodies' collision shapes, in the asset's order; data only, nothing simulates them.
+	UPROPERTY()
+	TArray<TObjectPtr<USkeletalBodySetup>> SkeletalBodySetups;
 	// The default instance of each constraint template; JointName names it.
 	TArray<FConstraintInstance> ConstraintSetup;
 };

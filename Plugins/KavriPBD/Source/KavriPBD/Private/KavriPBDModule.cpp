@@ -4,7 +4,7 @@
 #include "Modules/ModuleInterface.h"
 #include "Modules/ModuleManager.h"
 #include "ShaderCore.h"
-#include "Solver/KavriPBDHeadlessScene.h"
+#include "Subsystem/KavriPBDHeadlessScene.h"
 
 class FKavriPBDModule : public IModuleInterface
 {

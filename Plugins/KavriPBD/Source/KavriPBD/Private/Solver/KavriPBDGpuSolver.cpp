@@ -260,7 +260,7 @@ void FKavriPBDGpuSolver::Step(FRDGBuilder& GraphBuilder, const FKavriPBDStepInpu
 	}
 	for (int32 Substep = 0; Substep < NumSubsteps; ++Substep)
 	{
-		// The flesh substep of the same index comes first once the flesh solve exists.
+		StepFlesh(GraphBuilder, Input, Substep);
 		StepFluid(GraphBuilder, Input, Substep);
 	}
 	if (NumSubsteps > 0)

@@ -5,6 +5,7 @@
 #include "GlobalDistanceFieldParameters.h"
 #include "RHIGPUReadback.h"
 #include "RenderGraphBuilder.h"
+#include "Shaders/KavriPBDShaderParameters.h"
 #include "Solver/KavriPBDGpuRecords.h"
 #include "Solver/KavriPBDStepInput.h"
 
@@ -206,6 +207,11 @@ public:
 	 */
 	static void AddGridSortPasses(FRDGBuilder& GraphBuilder, FKavriPBDGrid& Grid, FRDGBufferRef Positions, FRDGBufferRef IndexList,
 		FRDGBufferRef CountBuffer, float CellSize, FRDGBufferRef IndirectArgs, uint32 NumItemsDirect);
+
+	/** One flesh substep of a step (i = SubstepIndex); records nothing without flesh particles or characters. */
+	void StepFlesh(FRDGBuilder& GraphBuilder, const FKavriPBDStepInput& Input, int32 SubstepIndex);
+	/** One cluster-fit dispatch over the clusters. */
+	static void AddClusterFitPass(FRDGBuilder& GraphBuilder, FRDGEventName&& Name, FKavriPBDFleshParameters* Parameters, uint32 NumClusters);
 
 	/** One fluid substep of a step (i = SubstepIndex). */
 	void StepFluid(FRDGBuilder& GraphBuilder, const FKavriPBDStepInput& Input, int32 SubstepIndex);

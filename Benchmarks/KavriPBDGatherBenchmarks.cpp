@@ -1,0 +1,150 @@
+// The solver subsystem's frame gather against copying the records it produces: 64 characters,
+// each a skeletal mesh of 40 bones with four sphere bodies and flesh skinned by every bone, and
+// a player view. The reference copies the same character, bone, collider and material records
+// into a step record, which is the least any gather must do.
+
+#include "Components/SkeletalMeshComponent.h"
+#include "Engine/SkeletalMesh.h"
+#include "Engine/World.h"
+#include "Flesh/KavriPBDFleshAsset.h"
+#include "Flesh/KavriPBDFleshComponent.h"
+#include "GameFramework/Actor.h"
+#include "GameFramework/Controller.h"
+#include "PhysicsEngine/PhysicsAsset.h"
+#include "Solver/KavriPBDStepInput.h"
+#include "Subsystem/KavriPBDSubsystem.h"
+#include "UObject/UObjectGlobals.h"
+
+#include "GameThreadBenchmarkMain.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+	constexpr int32 NumCharacters = 64;
+	constexpr int32 NumBones = 40;
+	constexpr int32 NumBodies = 4;
+
+	struct FGatherWorld
+	{
+		FGatherWorld()
+		{
+			World = UWorld::CreateWorld(EWorldType::Game, false);
+			World->BeginPlay();
+			APlayerController* Player = World->SpawnActor<APlayerController>();
+			Player->PlayerCameraManager = World->SpawnActor<APlayerCameraManager>();
+			Subsystem = World->GetSubsystem<UKavriPBDSubsystem>();
+
+			USkeletalMesh* Mesh = NewObject<USkeletalMesh>(World);
+			UPhysicsAsset* Physics = NewObject<UPhysicsAsset>(Mesh);
+			for (int32 Bone = 0; Bone < NumBones; ++Bone)
+			{
+				const FName Name(*FString::Printf(TEXT("Bone%d"), Bone));
+				Mesh->GetMutableRefSkeleton().AddBone(Name, Bone - 1, FTransform(FVector(0.0, 0.0, Bone == 0 ? 0.0 : 4.0)));
+				if (Bone % (NumBones / NumBodies) == 0)
+				{
+					USkeletalBodySetup* Body = NewObject<USkeletalBodySetup>(Physics);
+					Body->BoneName = Name;
+					Body->AggGeom.SphereElems.AddDefaulted();
+					Physics->SkeletalBodySetups.Add(Body);
+				}
+			}
+			Mesh->PhysicsAsset = Physics;
+			Mesh->CalculateInvRefMatrices();
+
+			UKavriPBDFleshAsset* Asset = NewObject<UKavriPBDFleshAsset>(Mesh);
+			Asset->SkeletalMesh = Mesh;
+			for (int32 Particle = 0; Particle < NumBones; ++Particle)
+			{
+				Asset->ParticleRest.Add(FVector3f(0.f, 0.f, 4.f * float(Particle)));
+				Asset->ParticleSkinIndices.Add(FIntVector4(Particle, Particle, Particle, Particle));
+				Asset->ParticleSkinWeights.Add(FVector4f(1.f, 0.f, 0.f, 0.f));
+				Asset->ParticleClusterStart.Add(Particle);
+				Asset->ParticleClusterCount.Add(1);
+				Asset->ParticleClusterList.Add(Particle / 4);
+			}
+			for (int32 Cluster = 0; Cluster < NumBones / 4; ++Cluster)
+			{
+				Asset->ClusterParticleStart.Add(Cluster * 4);
+				Asset->ClusterParticleCount.Add(4);
+				for (int32 Particle = 0; Particle < 4; ++Particle)
+				{
+					Asset->ClusterParticleList.Add(Cluster * 4 + Particle);
+				}
+			}
+
+			for (int32 Index = 0; Index < NumCharacters; ++Index)
+			{
+				AActor* Actor = World->SpawnActor<AActor>();
+				USkeletalMeshComponent* MeshComponent = NewObject<USkeletalMeshComponent>(Actor);
+				MeshComponent->SetSkeletalMeshAsset(Mesh);
+				MeshComponent->SetWorldLocation(FVector(double(Index % 8) * 120.0, double(Index / 8) * 120.0, 0.0));
+				MeshComponent->LastRenderTime = 1e30;
+				// The pose animation leaves: each bone 4 cm above its parent.
+				for (int32 Bone = 0; Bone < NumBones; ++Bone)
+				{
+					MeshComponent->ComponentSpaceTransforms.Add(FTransform(FVector(0.0, 0.0, 4.0 * Bone)));
+				}
+				Actor->SetRootComponent(MeshComponent);
+				MeshComponent->RegisterComponent();
+				UKavriPBDFleshComponent* Flesh = NewObject<UKavriPBDFleshComponent>(Actor);
+				Flesh->FleshAsset = Asset;
+				Flesh->RegisterComponent();
+			}
+			Subsystem->RebuildSlots();
+		}
+		~FGatherWorld()
+		{
+			World->DestroyWorld(false);
+			CollectGarbage();
+		}
+
+		UWorld* World = nullptr;
+		UKavriPBDSubsystem* Subsystem = nullptr;
+	};
+
+	void BM_FrameGather(benchmark::State& State)
+	{
+		FGatherWorld Scene;
+		for (auto _ : State)
+		{
+			FKavriPBDStepInput Step;
+			Scene.Subsystem->GatherFrame(1, Step, 1.f / 60.f);
+			benchmark::DoNotOptimize(Step.Bones.GetData());
+		}
+		FKavriPBDStepInput Step;
+		Scene.Subsystem->GatherFrame(1, Step, 1.f / 60.f);
+		State.counters["Bones"] = Step.Bones.Num();
+		State.counters["Colliders"] = Step.Colliders.Num();
+		State.SetItemsProcessed(State.iterations() * NumCharacters);
+	}
+	BENCHMARK(BM_FrameGather)->Unit(benchmark::kMicrosecond);
+
+	void BM_FrameGatherCopyReference(benchmark::State& State)
+	{
+		FGatherWorld Scene;
+		FKavriPBDStepInput Gathered;
+		Scene.Subsystem->GatherFrame(1, Gathered, 1.f / 60.f);
+		for (auto _ : State)
+		{
+			FKavriPBDStepInput Step;
+			Step.NumSubsteps = Gathered.NumSubsteps;
+			Step.SimOrigin = Gathered.SimOrigin;
+			Step.Characters = Gathered.Characters;
+			Step.Bones = Gathered.Bones;
+			Step.MorphWeights = Gathered.MorphWeights;
+			Step.Colliders = Gathered.Colliders;
+			Step.NumWorldColliders = Gathered.NumWorldColliders;
+			Step.Emits = Gathered.Emits;
+			Step.Materials = Gathered.Materials;
+			benchmark::DoNotOptimize(Step.Bones.GetData());
+		}
+		State.SetItemsProcessed(State.iterations() * NumCharacters);
+	}
+	BENCHMARK(BM_FrameGatherCopyReference)->Unit(benchmark::kMicrosecond);
+}
+
+int main(int argc, char** argv)
+{
+	return RunGameThreadBenchmarks(argc, argv);
+}

@@ -1,0 +1,440 @@
+#include "Components/KavriPBDColliderComponent.h"
+#include "Components/KavriPBDFluidEmitterComponent.h"
+#include "Components/SkeletalMeshComponent.h"
+#include "Engine/SkeletalMesh.h"
+#include "Engine/World.h"
+#include "Math/TranslationMatrix.h"
+#include "Flesh/KavriPBDFleshComponent.h"
+#include "GameFramework/Actor.h"
+#include "GameFramework/Controller.h"
+#include "GameFramework/Pawn.h"
+#include "PhysicsEngine/PhysicsAsset.h"
+#include "Settings/KavriPBDConsoleVariables.h"
+#include "Settings/KavriPBDSettings.h"
+#include "Solver/KavriPBDGpuSolver.h"
+#include "Solver/KavriPBDStepInput.h"
+#include "Subsystem/KavriPBDSubsystem.h"
+
+namespace
+{
+	// The record rows of a row-vector matrix: row k of the record is column k of the matrix.
+	FPBDBone ToBone(const FMatrix& M)
+	{
+		FPBDBone Bone;
+		float* Rows[3] = {Bone.R0, Bone.R1, Bone.R2};
+		for (int32 Row = 0; Row < 3; ++Row)
+		{
+			for (int32 Column = 0; Column < 4; ++Column)
+			{
+				Rows[Row][Column] = float(M.M[Column][Row]);
+			}
+		}
+		return Bone;
+	}
+
+	FMatrix WithOriginSubtracted(FMatrix M, const FVector& Origin)
+	{
+		M.SetOrigin(M.GetOrigin() - Origin);
+		return M;
+	}
+
+	// Where a point rigidly attached to the reference frame at Previous, relative to the origin, is at Current.
+	FPBDBone MakeInertiaTransform(const FTransform& Previous, const FTransform& Current, const FVector& Origin)
+	{
+		const FMatrix M = FMatrix(UE::Math::TTranslationMatrix<double>(Origin)) * Previous.ToMatrixWithScale().Inverse() * Current.ToMatrixWithScale() * FMatrix(UE::Math::TTranslationMatrix<double>(-Origin));
+		return ToBone(M);
+	}
+
+	void StoreVector(float* Out, const FVector& V)
+	{
+		Out[0] = float(V.X);
+		Out[1] = float(V.Y);
+		Out[2] = float(V.Z);
+	}
+
+	bool GetView(const UWorld& World, FVector& OutView)
+	{
+		const TArray<APlayerController*>& Controllers = World.GetPlayerControllers();
+		const APlayerController* Controller = Controllers.IsEmpty() ? nullptr : Controllers[0];
+		if (!Controller)
+		{
+			return false;
+		}
+		if (Controller->PlayerCameraManager)
+		{
+			OutView = Controller->PlayerCameraManager->GetCameraLocation();
+		}
+		else
+		{
+			// The controller's own view point: its pawn's, or its own without one.
+			const APawn* Pawn = Controller->GetPawn();
+			OutView = Pawn ? Pawn->GetActorLocation() : Controller->GetActorLocation();
+		}
+		return true;
+	}
+}
+
+EKavriPBDLODTier UKavriPBDSubsystem::ComputeLODTier(const FKavriPBDCharacterSlot& Slot, const FVector& ViewPosition, const bool bHasView) const
+{
+	const int32 Forced = CVarKavriPBDForceLOD.GetValueOnGameThread();
+	if (Forced >= 0)
+	{
+		return EKavriPBDLODTier(FMath::Min(Forced, 3));
+	}
+	UKavriPBDSkeletalColliderComponent* Component = Slot.Component.Get();
+	const UKavriPBDFleshComponent* Flesh = Cast<UKavriPBDFleshComponent>(Component);
+	if (Flesh && Flesh->bForceLOD)
+	{
+		return Flesh->ForcedLOD;
+	}
+	if (!bHasView)
+	{
+		return EKavriPBDLODTier::Full;
+	}
+	const UKavriPBDSettings& Settings = *GetDefault<UKavriPBDSettings>();
+	const float Distance = float(FVector::Dist(ViewPosition, Slot.Position));
+	if (Component && Settings.bUseVisibilityForLOD)
+	{
+		const USkeletalMeshComponent* Mesh = Component->GetSkeletalMeshComponent();
+		if (Mesh && !Mesh->WasRecentlyRendered(0.5f))
+		{
+			return Distance < Settings.LOD2Distance ? EKavriPBDLODTier::Cheap : EKavriPBDLODTier::Off;
+		}
+	}
+	if (Distance < Settings.LOD1Distance)
+	{
+		return EKavriPBDLODTier::Full;
+	}
+	if (Distance < Settings.LOD2Distance)
+	{
+		return EKavriPBDLODTier::Reduced;
+	}
+	return Distance < Settings.LOD3Distance ? EKavriPBDLODTier::Cheap : EKavriPBDLODTier::Off;
+}
+
+void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput& Step, const float DeltaTime)
+{
+	const UKavriPBDSettings& S = *GetDefault<UKavriPBDSettings>();
+	const UWorld* World = GetWorld();
+
+	Step.NumSubsteps = NumSubsteps;
+	Step.SubstepDeltaTime = S.FixedTimestep / float(FMath::Max(S.Substeps, 1));
+	Step.Gravity = FVector3f(float(S.Gravity.X), float(S.Gravity.Y), float(S.Gravity.Z));
+	Step.FleshIterations = FMath::Max(S.FleshIterations, S.FleshIterationsReduced);
+	Step.FluidIterations = S.FluidIterations;
+	Step.FluidRadius = S.FluidRadius;
+	Step.RestDensity = ComputeFluidRestDensity(S.FluidRadius);
+	Step.SCorrK = S.SCorrK;
+	Step.SCorrN = S.SCorrN;
+	Step.SCorrDq = S.SCorrDq;
+	Step.FluidMaxSpeed = S.FluidMaxSpeed;
+	Step.FleshCellSize = S.FleshCellSize;
+	Step.FleshDamping = S.FleshDamping;
+	Step.FleshSleepSpeed = S.FleshSleepSpeed;
+	Step.ContactRestFilter = S.ContactRestFilter;
+	Step.bGlobalDistanceFieldCollision = S.bGlobalDistanceFieldCollision ? 1 : 0;
+	Step.GlobalDistanceFieldBias = S.GlobalDistanceFieldBias;
+	Step.GlobalDistanceFieldFriction = S.GlobalDistanceFieldFriction;
+	Step.bDebugReadback = CVarKavriPBDDebug.GetValueOnGameThread() > 0 ? 1 : 0;
+	Step.bClearFluid = bClearRequested ? 1 : 0;
+	bClearRequested = false;
+
+	for (FKavriPBDCharacterSlot& Slot : CharacterSlots)
+	{
+		const UKavriPBDSkeletalColliderComponent* Component = Slot.Component.Get();
+		const AActor* Owner = Component ? Component->GetOwner() : nullptr;
+		if (const USceneComponent* Root = Owner ? Owner->GetRootComponent() : nullptr)
+		{
+			Slot.Position = Root->GetComponentLocation();
+		}
+	}
+
+	FVector View(0.0, 0.0, 0.0);
+	const bool bHasView = World && GetView(*World, View);
+	if (!bHasView)
+	{
+		View = CharacterSlots.IsEmpty() ? FVector(0.0, 0.0, 0.0) : CharacterSlots[0].Position;
+	}
+
+	Step.OriginShift = FVector3f(0.f, 0.f, 0.f);
+	if (!bOriginInitialized)
+	{
+		SimOrigin = View;
+		bOriginInitialized = true;
+	}
+	else if (FVector::DistSquared(SimOrigin, View) > double(S.RecenterDistance) * double(S.RecenterDistance))
+	{
+		const FVector Shift = View - SimOrigin;
+		Step.OriginShift = FVector3f(float(Shift.X), float(Shift.Y), float(Shift.Z));
+		SimOrigin = View;
+	}
+	const FVector Origin = SimOrigin;
+	Step.SimOrigin = Origin;
+	Step.KillPlaneZ = float(double(S.KillPlaneZ) - Origin.Z);
+
+	Step.Materials.Reset(8);
+	for (uint8 Type = 0; Type < 8; ++Type)
+	{
+		const FKavriPBDFluidMaterial& M = GetFluidMaterial(S, Type);
+		Step.Materials.Add({M.Viscosity, M.Cohesion, M.Adhesion, M.Friction, M.SettleTime, M.SettleSpeed, M.Drag, M.Vorticity});
+	}
+
+	Step.Colliders.Reset();
+	for (const TWeakObjectPtr<UKavriPBDColliderComponent>& Weak : WorldColliders)
+	{
+		const UKavriPBDColliderComponent* Collider = Weak.Get();
+		if (Collider && Collider->bEnabled)
+		{
+			Collider->ExportCollider(Origin, Step.Colliders.AddDefaulted_GetRef());
+		}
+	}
+	Step.NumWorldColliders = Step.Colliders.Num();
+
+	const int32 FleshSwitch = CVarKavriPBDFlesh.GetValueOnGameThread();
+	Stats.NumSimulatedCharacters = 0;
+	Step.Characters.SetNum(CharacterSlots.Num());
+	Step.Bones.Reset();
+	Step.MorphWeights.Reset();
+	int32 NumBoneEntries = 0;
+	for (const FKavriPBDCharacterSlot& Slot : CharacterSlots)
+	{
+		NumBoneEntries += 1 + Slot.BoneIndices.Num();
+	}
+	Step.Bones.Reserve(NumBoneEntries);
+	for (int32 SlotIndex = 0; SlotIndex < CharacterSlots.Num(); ++SlotIndex)
+	{
+		FKavriPBDCharacterSlot& Slot = CharacterSlots[SlotIndex];
+		UKavriPBDSkeletalColliderComponent* Component = Slot.Component.Get();
+		UKavriPBDFleshComponent* Flesh = Cast<UKavriPBDFleshComponent>(Component);
+		USkeletalMeshComponent* Mesh = Component ? Component->GetSkeletalMeshComponent() : nullptr;
+		const USkeletalMesh* SkinnedAsset = Mesh ? Mesh->GetSkinnedAsset() : nullptr;
+		FPBDCharacter& E = Step.Characters[SlotIndex];
+		E = FPBDCharacter();
+		E.ParticleStart = Slot.ParticleStart;
+		E.ParticleCount = Slot.ParticleCount;
+		E.ClusterStart = Slot.ClusterStart;
+		E.ClusterCount = Slot.ClusterCount;
+		Slot.BoneStart = Step.Bones.Num() + 1;
+		E.BoneStart = Slot.BoneStart;
+		E.MorphStart = Slot.MorphStart;
+		E.MorphCount = Slot.MorphCount;
+		E.MorphDeltaStart = Slot.MorphDeltaStart;
+
+		const bool bSkinned = Mesh && Slot.bHasMesh && SkinnedAsset;
+		// Read once: every bone's world transform is relative to it.
+		const FTransform MeshToWorld = Mesh ? Mesh->GetComponentTransform() : FTransform::Identity;
+		EKavriPBDLODTier Tier = EKavriPBDLODTier::Off;
+		uint32 Flags = 0;
+		if (bSkinned)
+		{
+			Tier = ComputeLODTier(Slot, View, bHasView);
+			Flags = 8;
+			// At tier Off the flesh is not active, so a pending reset waits for the character to come back.
+			if (Flesh && Slot.bHasFlesh && FleshSwitch != 0 && Flesh->bSimulate && Tier != EKavriPBDLODTier::Off)
+			{
+				switch (Tier)
+				{
+				case EKavriPBDLODTier::Full:
+					Flags = 13;
+					break;
+				case EKavriPBDLODTier::Reduced:
+					Flags = Flesh->bReducedTickToggle ? 12 : 13;
+					Flesh->bReducedTickToggle = !Flesh->bReducedTickToggle;
+					break;
+				default:
+					Flags = 12;
+					break;
+				}
+				if (Flesh->bResetPending)
+				{
+					Flags |= 2;
+					Flesh->bResetPending = false;
+				}
+				if (Flags & 1)
+				{
+					++Stats.NumSimulatedCharacters;
+				}
+			}
+		}
+		if (Flesh)
+		{
+			Flesh->CurrentLOD = (Flags & 4) ? Tier : EKavriPBDLODTier::Off;
+		}
+		E.FleshIterations = Tier == EKavriPBDLODTier::Full ? S.FleshIterations : S.FleshIterationsReduced;
+		E.Flags = Flags;
+
+		FPBDBone Inertia;
+		if (Flesh && (Flags & 4) && Mesh)
+		{
+			FTransform Reference = MeshToWorld;
+			const int32 ReferenceBone = Flesh->InertiaReferenceBone.IsNone() ? INDEX_NONE : Mesh->GetBoneIndex(Flesh->InertiaReferenceBone);
+			if (ReferenceBone != INDEX_NONE)
+			{
+				Reference = Mesh->GetBoneTransform(ReferenceBone, MeshToWorld);
+			}
+			if (NumSubsteps > 0 && (Flags & 1))
+			{
+				if (!(Flags & 2) && Slot.bHasPrevReference)
+				{
+					Inertia = MakeInertiaTransform(Slot.PrevReferenceTransform, Reference, Origin);
+				}
+				Slot.PrevReferenceTransform = Reference;
+				Slot.bHasPrevReference = true;
+			}
+			else if ((Flags & 2) || !Slot.bHasPrevReference)
+			{
+				// A stored frame with no reset stays, so the next simulated frame spans the skipped ones.
+				Slot.PrevReferenceTransform = Reference;
+				Slot.bHasPrevReference = true;
+			}
+		}
+		else
+		{
+			Slot.bHasPrevReference = false;
+		}
+		Step.Bones.Add(Inertia);
+
+		const int32 NumMeshBones = Mesh ? Mesh->GetNumBones() : 0;
+		const TArray<FMatrix44f>* InvRef = SkinnedAsset ? &SkinnedAsset->GetRefBasesInvMatrix() : nullptr;
+		const AActor* Owner = Component ? Component->GetOwner() : nullptr;
+		const USceneComponent* Root = Owner ? Owner->GetRootComponent() : nullptr;
+		for (const int32 Bone : Slot.BoneIndices)
+		{
+			FMatrix Skin;
+			if (Mesh && InvRef && Bone >= 0 && Bone < NumMeshBones && InvRef->IsValidIndex(Bone))
+			{
+				Skin = FMatrix((*InvRef)[Bone]) * Mesh->GetBoneTransform(Bone, MeshToWorld).ToMatrixWithScale();
+			}
+			else
+			{
+				Skin = Root ? Root->GetComponentTransform().ToMatrixWithScale() : FMatrix::Identity;
+			}
+			Step.Bones.Add(ToBone(WithOriginSubtracted(Skin, Origin)));
+		}
+
+		for (const FName& Morph : Slot.MorphNames)
+		{
+			Step.MorphWeights.Add(KavriPBD::GetMorphWeight(Mesh, Morph));
+		}
+
+		Slot.ColliderStart = Step.Colliders.Num();
+		Slot.ColliderCount = 0;
+		if (bSkinned && Tier != EKavriPBDLODTier::Off && Component->bCollisionEnabled)
+		{
+			const TWeakObjectPtr<UKavriPBDSkeletalColliderComponent> Key(Component);
+			const FKavriPBDBodyCache* Cache = KavriPBD::GetBodyCaches().Find(Key);
+			if (!Cache || !Cache->bValid || Cache->PhysicsAsset.Get() != Component->GetPhysicsAsset())
+			{
+				RefreshBodyCache(Component);
+				Cache = KavriPBD::GetBodyCaches().Find(Key);
+				if (Slot.bHasFlesh)
+				{
+					// The flesh's ignore-shape remap follows the body list.
+					bSlotsDirty = true;
+				}
+			}
+			for (const FKavriPBDBodyShape& Body : Cache->Bodies)
+			{
+				const FTransform BoneTransform = Body.BoneIndex >= 0 && Body.BoneIndex < NumMeshBones ? Mesh->GetBoneTransform(Body.BoneIndex, MeshToWorld) : MeshToWorld;
+				UKavriPBDSkeletalColliderComponent::ExportBodyCollider(Body, BoneTransform, Origin, SlotIndex, Component->ColliderFriction, 1.f,
+					Step.Colliders.AddDefaulted_GetRef());
+			}
+			Slot.ColliderCount = Cache->Bodies.Num();
+		}
+
+		E.ColliderStart = Slot.ColliderStart;
+		E.ColliderCount = Slot.ColliderCount;
+		E.LOD = int32(Tier);
+		StoreVector(E.Position, Slot.Position - Origin);
+		E.FluidKillDistance = Component ? Component->FluidKillDistance : S.DefaultKillDistance;
+		if (Flesh)
+		{
+			const float W = Flesh->GetMaterialMorphWeight();
+			E.StiffnessScale = Flesh->StiffnessScale * (1.f + (Flesh->MorphStiffnessScale - 1.f) * W);
+			E.DampingScale = Flesh->DampingScale;
+			E.MassScale = Flesh->MassScale * (1.f + (1.f / FMath::Max(0.1f, Flesh->MorphStiffnessScale) - 1.f) * W);
+			E.GravityScale = Flesh->GravityScale * S.FleshGravityScale;
+			E.PinningScale = FMath::Max(0.f, Flesh->PinningScale);
+			E.InertiaScale = FMath::Clamp(Flesh->InertiaScale, 0.f, 1.f);
+		}
+	}
+
+	const double NeighbourDistanceSquared = double(S.NeighbourCharacterDistance) * double(S.NeighbourCharacterDistance);
+	TArray<TPair<double, int32>> Candidates;
+	for (int32 K = 0; K < CharacterSlots.Num(); ++K)
+	{
+		FPBDCharacter& E = Step.Characters[K];
+		Candidates.Reset();
+		for (int32 J = 0; J < CharacterSlots.Num(); ++J)
+		{
+			if (J == K || CharacterSlots[J].ColliderCount == 0)
+			{
+				continue;
+			}
+			const double DistanceSquared = FVector::DistSquared(CharacterSlots[J].Position, CharacterSlots[K].Position);
+			if (DistanceSquared < NeighbourDistanceSquared)
+			{
+				Candidates.Emplace(DistanceSquared, J);
+			}
+		}
+		if (Candidates.Num() >= 2)
+		{
+			Candidates.Sort([](const TPair<double, int32>& A, const TPair<double, int32>& B) { return A.Key < B.Key; });
+		}
+		for (int32 M = 0; M < 4; ++M)
+		{
+			const bool bFound = M < Candidates.Num();
+			E.NeighbourColliderStart[M] = bFound ? CharacterSlots[Candidates[M].Value].ColliderStart : 0;
+			E.NeighbourColliderCount[M] = bFound ? CharacterSlots[Candidates[M].Value].ColliderCount : 0;
+		}
+	}
+
+	// The solver slices the emits over at most 16 substeps; a larger budget would be spent by the
+	// emitters and then never emitted.
+	const int64 Budget = CVarKavriPBDFluid.GetValueOnGameThread() != 0
+		? int64(S.MaxEmitPerStep) * FMath::Min(FMath::Max(NumSubsteps, 0), KavriPBD::MaxSubstepsPerStep)
+		: 0;
+	Step.Emits.Reset();
+	Stats.NumEmitters = 0;
+	for (const TWeakObjectPtr<UKavriPBDFluidEmitterComponent>& Weak : Emitters)
+	{
+		UKavriPBDFluidEmitterComponent* Emitter = Weak.Get();
+		if (!Emitter)
+		{
+			continue;
+		}
+		++Stats.NumEmitters;
+		if (NumSubsteps <= 0)
+		{
+			continue;
+		}
+		int32 OwnerSlot = -1;
+		const UKavriPBDSkeletalColliderComponent* OwnerCharacter = Emitter->GetOwnerCharacter();
+		if (OwnerCharacter && OwnerCharacter->SolverSlot != -1)
+		{
+			OwnerSlot = OwnerCharacter->SolverSlot;
+		}
+		else
+		{
+			const FVector Location = Emitter->GetComponentLocation();
+			double Nearest = 90000.0;
+			for (int32 SlotIndex = 0; SlotIndex < CharacterSlots.Num(); ++SlotIndex)
+			{
+				const double DistanceSquared = FVector::DistSquared(CharacterSlots[SlotIndex].Position, Location);
+				if (CharacterSlots[SlotIndex].bHasMesh && DistanceSquared < Nearest)
+				{
+					Nearest = DistanceSquared;
+					OwnerSlot = SlotIndex;
+				}
+			}
+		}
+		const int32 Left = int32(FMath::Clamp<int64>(Budget - Step.Emits.Num(), 0, MAX_int32));
+		Emitter->Emit(Origin, OwnerSlot, Left, Step.Emits, DeltaTime);
+	}
+
+	Stats.NumCharacters = CharacterSlots.Num();
+	Stats.NumWorldColliders = Step.NumWorldColliders;
+	Stats.EmittedThisFrame = Step.Emits.Num();
+	Stats.StepsThisFrame = NumSubsteps;
+	Stats.SimOrigin = Origin;
+}

@@ -1,0 +1,196 @@
+#include "KavriPBDSolverTestUtilities.h"
+
+namespace
+{
+	// P particles on a 10 x 10 lattice of layers 1 cm apart, bound to bone list entry 0, in C
+	// clusters of consecutive particles; one character, slot 0.
+	FKavriPBDFleshUpload MakeUpload(const int32 P, const int32 C)
+	{
+		FKavriPBDFleshUpload Upload;
+		const int32 PerCluster = P / C;
+		for (int32 Particle = 0; Particle < P; ++Particle)
+		{
+			Upload.FleshRest.Add(FVector4f(float(Particle % 10), float((Particle / 10) % 10), float(Particle / 100), 0.3f));
+			Upload.FleshSkinIdx.Add(FUintVector4(0, 0, 0, 0));
+			Upload.FleshSkinW.Add(FVector4f(1.f, 0.f, 0.f, 0.f));
+			Upload.FleshParams.Add(FVector4f(0.f, 0.f, 0.f, 0.f));
+			Upload.FleshParams2.Add(FVector4f(0.f, 0.f, 0.f, 0.f));
+			Upload.FleshInfo.Add(0u);
+			Upload.FleshIgnore.Add(FUintVector4(~0u, ~0u, ~0u, ~0u));
+			Upload.FleshPCStart.Add(uint32(Particle));
+			Upload.FleshPCCount.Add(1u);
+			Upload.FleshPCList.Add(uint32(FMath::Min(Particle / PerCluster, C - 1)));
+		}
+		for (int32 Cluster = 0; Cluster < C; ++Cluster)
+		{
+			const int32 Start = Cluster * PerCluster;
+			const int32 Count = Cluster == C - 1 ? P - Start : PerCluster;
+			Upload.ClusterPStart.Add(uint32(Start));
+			Upload.ClusterPCount.Add(uint32(Count));
+			for (int32 Particle = Start; Particle < Start + Count; ++Particle)
+			{
+				Upload.ClusterPList.Add(uint32(Particle));
+			}
+			Upload.ClusterParams.Add(FVector4f(0.f, 0.f, 0.f, 0.f));
+			Upload.ClusterParams2.Add(FVector4f(0.5f, 0.f, 0.f, 0.f));
+		}
+		Upload.NumFleshParticles = P;
+		Upload.NumClusters = C;
+		return Upload;
+	}
+
+	// One simulated character whose single skinning bone is the given transform; no gravity.
+	FKavriPBDStepInput MakeFleshInput(const int32 P, const int32 C, const FVector3f& BoneTranslation = FVector3f(0.f, 0.f, 0.f))
+	{
+		FKavriPBDStepInput Input = FKavriPBDSolverTest::MakeInput();
+		Input.Gravity = FVector3f(0.f, 0.f, 0.f);
+		Input.FleshIterations = 3;
+		FPBDCharacter& Character = Input.Characters.AddDefaulted_GetRef();
+		Character.ParticleCount = P;
+		Character.ClusterCount = C;
+		Character.BoneStart = 1;
+		Character.FleshIterations = 3;
+		Character.Flags = 13;
+		Character.LOD = 0;
+		Input.Bones.AddDefaulted();
+		FPBDBone& Bone = Input.Bones.AddDefaulted_GetRef();
+		Bone.R0[3] = BoneTranslation.X;
+		Bone.R1[3] = BoneTranslation.Y;
+		Bone.R2[3] = BoneTranslation.Z;
+		return Input;
+	}
+
+	// The worst distance of a particle from its skinned target.
+	float WorstTargetDistance(const FKavriPBDGpuSolver& Solver, const int32 P)
+	{
+		const TArray<FVector4f> Pos = FKavriPBDSolverTest::ReadBuffer<FVector4f>(Solver.FleshPos);
+		const TArray<FVector4f> Target = FKavriPBDSolverTest::ReadBuffer<FVector4f>(Solver.FleshTarget);
+		float Worst = 0.f;
+		for (int32 Particle = 0; Particle < P; ++Particle)
+		{
+			Worst = FMath::Max(Worst, (FVector3f(Pos[Particle].X, Pos[Particle].Y, Pos[Particle].Z) - FVector3f(Target[Particle].X, Target[Particle].Y, Target[Particle].Z)).Size());
+		}
+		return Worst;
+	}
+}
+
+TEST_F(FKavriPBDSolverTest, TheFleshChainRecordsItsPassesInOrder)
+{
+	FKavriPBDGpuSolver Solver(SmallConfig());
+	const FKavriPBDFleshUpload Upload = MakeUpload(1000, 40);
+	const FKavriPBDStepInput Input = MakeFleshInput(1000, 40);
+	FRDGBuilder GraphBuilder(CmdList());
+	Solver.EnsureBuffers(GraphBuilder);
+	Solver.UploadFleshAssets(GraphBuilder, Upload);
+	Solver.UploadFrame(GraphBuilder, Input);
+	const int32 First = GraphBuilder.GetPasses().Num();
+	Solver.StepFlesh(GraphBuilder, Input, 0);
+
+	TArray<TPair<FString, int32>> Recorded;
+	TArray<uint32> Iterations;
+	for (int32 Index = First; Index < GraphBuilder.GetPasses().Num(); ++Index)
+	{
+		const FRDGPass& Pass = *GraphBuilder.GetPasses()[Index];
+		const FString Name = Pass.Name.Name;
+		if (!Name.StartsWith(TEXT("KavriPBD.Flesh.")))
+		{
+			Recorded.Emplace(TEXT("grid"), 0);
+			continue;
+		}
+		Recorded.Emplace(Name, Pass.GroupCount.X);
+		if (Name == TEXT("KavriPBD.Flesh.ShapeMatch"))
+		{
+			Iterations.Add(Pass.GetParameters<FKavriPBDFleshParameters>()->Iteration);
+		}
+	}
+	// The grid's own passes collapse into one entry.
+	TArray<TPair<FString, int32>> Chain;
+	for (const TPair<FString, int32>& Entry : Recorded)
+	{
+		if (Entry.Key != TEXT("grid") || Chain.IsEmpty() || Chain.Last().Key != TEXT("grid"))
+		{
+			Chain.Add(Entry);
+		}
+	}
+	const TArray<TPair<FString, int32>> Expected = {{TEXT("KavriPBD.Flesh.SkinTargets"), 8}, {TEXT("KavriPBD.Flesh.ClusterRest"), 1},
+		{TEXT("KavriPBD.Flesh.Predict"), 8}, {TEXT("grid"), 0}, {TEXT("KavriPBD.Flesh.ClusterFit"), 1}, {TEXT("KavriPBD.Flesh.ShapeMatch"), 8},
+		{TEXT("KavriPBD.Flesh.Constraints"), 8}, {TEXT("KavriPBD.Flesh.ClusterFit"), 1}, {TEXT("KavriPBD.Flesh.ShapeMatch"), 8},
+		{TEXT("KavriPBD.Flesh.Constraints"), 8}, {TEXT("KavriPBD.Flesh.ClusterFit"), 1}, {TEXT("KavriPBD.Flesh.ShapeMatch"), 8},
+		{TEXT("KavriPBD.Flesh.Constraints"), 8}, {TEXT("KavriPBD.Flesh.Velocity"), 8}, {TEXT("KavriPBD.Flesh.TargetFit"), 1}, {TEXT("KavriPBD.Flesh.FinalFit"), 1}};
+	ASSERT_EQ(Chain.Num(), Expected.Num());
+	for (int32 Index = 0; Index < Chain.Num(); ++Index)
+	{
+		EXPECT_EQ(Chain[Index].Key, Expected[Index].Key) << Index;
+		EXPECT_EQ(Chain[Index].Value, Expected[Index].Value) << Index;
+	}
+	EXPECT_EQ(Iterations, TArray<uint32>({0, 1, 2}));
+	const TArray<const FRDGPass*> Fits = FindPasses(GraphBuilder, TEXT("KavriPBD.Flesh.FinalFit"));
+	ASSERT_EQ(Fits.Num(), 1);
+	EXPECT_EQ(Fits[0]->GetParameters<FKavriPBDFleshParameters>()->FitMode, 1u);
+	EXPECT_EQ(FindPasses(GraphBuilder, TEXT("KavriPBD.Flesh.TargetFit"))[0]->GetParameters<FKavriPBDFleshParameters>()->FitMode, 2u);
+	GraphBuilder.Execute();
+}
+
+TEST_F(FKavriPBDSolverTest, AnUploadResetsTheFleshInTheFirstSubstepOnly)
+{
+	FKavriPBDGpuSolver Solver(SmallConfig());
+	FKavriPBDStepInput Input = MakeFleshInput(64, 4);
+	Input.NumSubsteps = 3;
+	FRDGBuilder GraphBuilder(CmdList());
+	Solver.UploadFleshAssets(GraphBuilder, MakeUpload(64, 4));
+	Solver.Step(GraphBuilder, Input);
+	TArray<uint32> Resets;
+	for (const FRDGPass* Pass : FindPasses(GraphBuilder, TEXT("KavriPBD.Flesh.Predict")))
+	{
+		Resets.Add(Pass->GetParameters<FKavriPBDFleshParameters>()->bResetAll);
+	}
+	EXPECT_EQ(Resets, TArray<uint32>({1, 0, 0}));
+	EXPECT_FALSE(Solver.bFleshResetPending);
+	GraphBuilder.Execute();
+
+	// Characters without any flesh upload record no flesh pass; neither does flesh without characters.
+	FKavriPBDGpuSolver Bare(SmallConfig());
+	FRDGBuilder Second(CmdList());
+	Bare.Step(Second, Input);
+	EXPECT_TRUE(FindPasses(Second, TEXT("KavriPBD.Flesh.SkinTargets")).IsEmpty());
+	Second.Execute();
+	FRDGBuilder Third(CmdList());
+	FKavriPBDStepInput NoCharacters = MakeInput();
+	Solver.Step(Third, NoCharacters);
+	EXPECT_TRUE(FindPasses(Third, TEXT("KavriPBD.Flesh.SkinTargets")).IsEmpty());
+	Third.Execute();
+}
+
+TEST_F(FKavriPBDSolverTest, FleshStaysOnItsTargetsAndFollowsAMovedBone)
+{
+	FKavriPBDGpuSolver Solver(SmallConfig());
+	{
+		FRDGBuilder GraphBuilder(CmdList());
+		Solver.UploadFleshAssets(GraphBuilder, MakeUpload(200, 8));
+		GraphBuilder.Execute();
+	}
+	const FKavriPBDStepInput Still = MakeFleshInput(200, 8);
+	for (int32 Frame = 0; Frame < 10; ++Frame)
+	{
+		RunStep(Solver, Still);
+	}
+	EXPECT_LT(WorstTargetDistance(Solver, 200), 1e-4f) << "identity bones, no gravity";
+
+	const FKavriPBDStepInput Moved = MakeFleshInput(200, 8, FVector3f(4.f, 0.f, 2.f));
+	RunStep(Solver, Moved);
+	const float AfterOne = WorstTargetDistance(Solver, 200);
+	EXPECT_GT(AfterOne, 0.5f) << "the flesh lags behind the bone";
+	for (int32 Frame = 0; Frame < 240; ++Frame)
+	{
+		RunStep(Solver, Moved);
+	}
+	EXPECT_LT(WorstTargetDistance(Solver, 200), 0.05f) << "and then converges to the new targets";
+	const TArray<FVector4f> Target = ReadBuffer<FVector4f>(Solver.FleshTarget);
+	EXPECT_NEAR(Target[0].X, 4.f, 1e-5f);
+	EXPECT_NEAR(Target[0].Z, 2.f, 1e-5f);
+	// The final fit of a cluster now sits on its target fit.
+	const TArray<FVector4f> Xform = ReadBuffer<FVector4f>(Solver.ClusterXform);
+	const TArray<FVector4f> State = ReadBuffer<FVector4f>(Solver.ClusterState);
+	EXPECT_NEAR(Xform[0].W, State[0].W, 0.05f);
+	EXPECT_NEAR(Xform[2].W, State[2].W, 0.05f);
+}

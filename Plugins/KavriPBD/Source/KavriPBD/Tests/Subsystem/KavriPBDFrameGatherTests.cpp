@@ -1,0 +1,273 @@
+#include "KavriPBDWorldTestFixture.h"
+
+#include "GameFramework/Controller.h"
+#include "Solver/KavriPBDGpuSolver.h"
+#include "Solver/KavriPBDStepInput.h"
+#include "TestWarningLog.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+	using FKavriPBDFrameGatherTest = FKavriPBDWorldTest;
+
+	TEST_F(FKavriPBDFrameGatherTest, TwoCharactersWithOneAssetShareTheBindRangeOnly)
+	{
+		USkeletalMesh* Mesh = MakeMesh();
+		UKavriPBDFleshAsset* Asset = MakeFleshAsset(Mesh, 8);
+		Asset->BakedBindMode = EKavriPBDFleshBindMode::Particles;
+		const FCharacter A = MakeCharacter(FVector(0.0), Mesh, Asset);
+		const FCharacter B = MakeCharacter(FVector(500.0, 0.0, 0.0), Mesh, Asset);
+		Subsystem->RebuildSlots();
+		ASSERT_TRUE(Subsystem->PendingFleshUpload.IsValid());
+		const FKavriPBDFleshUpload& Upload = *Subsystem->PendingFleshUpload;
+		EXPECT_EQ(Upload.NumFleshParticles, 16);
+		EXPECT_EQ(Upload.NumClusters, 4);
+		EXPECT_EQ(Upload.FleshRest.Num(), 16);
+		EXPECT_EQ(Upload.BindClusters.Num(), 8) << "written once for the asset";
+		EXPECT_EQ(Subsystem->GetStats().NumFleshParticles, 16);
+
+		const FKavriPBDFleshSolverCache& CacheA = A.Flesh->SolverCache;
+		const FKavriPBDFleshSolverCache& CacheB = B.Flesh->SolverCache;
+		EXPECT_EQ(CacheA.SolverSlot, 0);
+		EXPECT_EQ(CacheB.SolverSlot, 1);
+		EXPECT_EQ(CacheA.ParticleStart, 0);
+		EXPECT_EQ(CacheB.ParticleStart, 8);
+		EXPECT_EQ(CacheB.ClusterStart, 2);
+		EXPECT_EQ(CacheA.BindStart, CacheB.BindStart);
+		EXPECT_EQ(CacheB.BindCount, 8);
+		EXPECT_EQ(CacheB.bBindToParticles, 1);
+
+		// B's lists point into B's ranges of the concatenation.
+		EXPECT_EQ(Upload.FleshPCStart[8], 8u);
+		EXPECT_EQ(Upload.FleshPCList[8], 2u) << "cluster 0 of B";
+		EXPECT_EQ(Upload.ClusterPStart[2], 8u);
+		EXPECT_EQ(Upload.ClusterPList[8], 8u) << "particle 0 of B";
+		EXPECT_EQ(Upload.FleshInfo[8], 1u) << "region 0, slot 1";
+		EXPECT_EQ(Upload.FleshSkinIdx[8], FUintVector4(0, 1, 1, 1)) << "bones 1 and 0, in first-use order";
+		EXPECT_EQ(Upload.FleshIgnore[0].X, 0xFFFFFFFFu);
+		EXPECT_EQ(Upload.BindClusters[0], FIntVector4(0, -1, -1, -1)) << "-7 raised to -1";
+		EXPECT_EQ(Upload.FleshRest[3].W, 0.5f);
+		EXPECT_EQ(Subsystem->CharacterSlots[1].BoneIndices, TArray<int32>({1, 0}));
+		EXPECT_TRUE(A.Flesh->bResetPending);
+	}
+
+	TEST_F(FKavriPBDFrameGatherTest, FleshThatDoesNotFitTheSolverIsLeftOutWithOneWarning)
+	{
+		FKavriPBDSolverConfig Config;
+		Config.MaxFleshParticles = 1024;
+		Config.MaxClusters = 4096;
+		Subsystem->Solver = MakeShared<FKavriPBDGpuSolver, ESPMode::ThreadSafe>(Config);
+		USkeletalMesh* Mesh = MakeMesh();
+		UKavriPBDFleshAsset* Asset = MakeFleshAsset(Mesh, 600);
+		UKavriPBDFleshAsset* Small = MakeFleshAsset(Mesh, 8);
+		const FCharacter A = MakeCharacter(FVector(0.0), Mesh, Asset);
+		const FCharacter B = MakeCharacter(FVector(0.0), Mesh, Asset);
+		const FCharacter C = MakeCharacter(FVector(0.0), Mesh, Asset);
+		const FCharacter D = MakeCharacter(FVector(0.0), Mesh, Small);
+		FTestWarningLog Log;
+		Subsystem->RebuildSlots();
+		EXPECT_EQ(Log.Count(TEXT("does not fit")), 1);
+		EXPECT_TRUE(Subsystem->CharacterSlots[0].bHasFlesh);
+		EXPECT_FALSE(Subsystem->CharacterSlots[1].bHasFlesh) << "1200 particles exceed 1024";
+		EXPECT_FALSE(Subsystem->CharacterSlots[2].bHasFlesh);
+		EXPECT_TRUE(Subsystem->CharacterSlots[3].bHasFlesh) << "the small one still fits";
+		EXPECT_EQ(B.Flesh->SolverCache.SolverSlot, 1);
+		EXPECT_EQ(B.Flesh->SolverCache.ParticleCount, 0);
+		EXPECT_EQ(B.Flesh->SolverCache.BindCount, 0);
+		EXPECT_EQ(D.Flesh->SolverCache.ParticleStart, 600);
+		EXPECT_EQ(Subsystem->PendingFleshUpload->NumFleshParticles, 608);
+		EXPECT_EQ(Subsystem->PendingFleshUpload->NumClusters, 152);
+		(void)A;
+		(void)C;
+	}
+
+	TEST_F(FKavriPBDFrameGatherTest, InconsistentOrMismatchedAssetsGiveNoFlesh)
+	{
+		USkeletalMesh* Mesh = MakeMesh();
+		UKavriPBDFleshAsset* Broken = MakeFleshAsset(Mesh, 8);
+		Broken->ClusterParticleList[0] = 99;
+		UKavriPBDFleshAsset* OtherMesh = MakeFleshAsset(MakeMesh(), 8);
+		const FCharacter A = MakeCharacter(FVector(0.0), Mesh, Broken);
+		const FCharacter B = MakeCharacter(FVector(0.0), Mesh, OtherMesh);
+		const FCharacter C = MakeCharacter(FVector(0.0), Mesh, nullptr);
+		FTestWarningLog Log;
+		const FKavriPBDStepInput Step = Gather();
+		EXPECT_EQ(Log.Count(TEXT("do not agree")), 1);
+		for (const FKavriPBDCharacterSlot& Slot : Subsystem->CharacterSlots)
+		{
+			EXPECT_FALSE(Slot.bHasFlesh);
+			EXPECT_TRUE(Slot.bHasMesh);
+		}
+		ASSERT_EQ(Step.Characters.Num(), 3);
+		for (const FPBDCharacter& Character : Step.Characters)
+		{
+			EXPECT_EQ(Character.Flags, 8u);
+			EXPECT_EQ(Character.ColliderCount, 3) << "colliders without flesh";
+		}
+		EXPECT_EQ(Step.Bones.Num(), 3) << "one inertia entry each, no skinning entries";
+		EXPECT_EQ(A.Flesh->GetCurrentLOD(), EKavriPBDLODTier::Off);
+		(void)B;
+		(void)C;
+	}
+
+	TEST_F(FKavriPBDFrameGatherTest, TiersFollowTheViewDistanceAndTheOverrides)
+	{
+		Settings->bUseVisibilityForLOD = false;
+		USkeletalMesh* Mesh = MakeMesh();
+		const FCharacter Character = MakeCharacter(FVector(0.0), Mesh, MakeFleshAsset(Mesh));
+		Subsystem->RebuildSlots();
+		FKavriPBDCharacterSlot Slot = Subsystem->CharacterSlots[0];
+		struct FCase
+		{
+			double Distance;
+			EKavriPBDLODTier Tier;
+		};
+		const FCase Cases[] = {
+			{0.0, EKavriPBDLODTier::Full},
+			{Settings->LOD1Distance - 1.0, EKavriPBDLODTier::Full},
+			{Settings->LOD1Distance, EKavriPBDLODTier::Reduced},
+			{Settings->LOD2Distance, EKavriPBDLODTier::Cheap},
+			{Settings->LOD3Distance, EKavriPBDLODTier::Off},
+		};
+		for (const FCase& Case : Cases)
+		{
+			Slot.Position = FVector(Case.Distance, 0.0, 0.0);
+			EXPECT_EQ(Subsystem->ComputeLODTier(Slot, FVector(0.0), true), Case.Tier) << Case.Distance;
+		}
+		EXPECT_EQ(Subsystem->ComputeLODTier(Slot, FVector(0.0), false), EKavriPBDLODTier::Full) << "no view";
+
+		Settings->bUseVisibilityForLOD = true;
+		Slot.Position = FVector(Settings->LOD2Distance - 1.0, 0.0, 0.0);
+		EXPECT_EQ(Subsystem->ComputeLODTier(Slot, FVector(0.0), true), EKavriPBDLODTier::Cheap) << "not rendered lately";
+		Slot.Position = FVector(10.0, 0.0, 0.0);
+		Character.Mesh->LastRenderTime = World->GetTimeSeconds();
+		EXPECT_EQ(Subsystem->ComputeLODTier(Slot, FVector(0.0), true), EKavriPBDLODTier::Full);
+
+		Character.Flesh->bForceLOD = true;
+		Character.Flesh->ForcedLOD = EKavriPBDLODTier::Cheap;
+		EXPECT_EQ(Subsystem->ComputeLODTier(Slot, FVector(0.0), true), EKavriPBDLODTier::Cheap);
+		CVarKavriPBDForceLOD->Set(7);
+		EXPECT_EQ(Subsystem->ComputeLODTier(Slot, FVector(0.0), true), EKavriPBDLODTier::Off);
+		CVarKavriPBDForceLOD->Set(1);
+		EXPECT_EQ(Subsystem->ComputeLODTier(Slot, FVector(0.0), true), EKavriPBDLODTier::Reduced);
+	}
+
+	TEST_F(FKavriPBDFrameGatherTest, FlagsFollowTheTierAndResetsWaitForAnActiveTier)
+	{
+		USkeletalMesh* Mesh = MakeMesh();
+		const FCharacter Character = MakeCharacter(FVector(0.0), Mesh, MakeFleshAsset(Mesh));
+		FKavriPBDStepInput Step = Gather();
+		EXPECT_EQ(Step.Characters[0].Flags, 15u) << "full, with the reset of the registration";
+		EXPECT_EQ(Subsystem->GetStats().NumSimulatedCharacters, 1);
+		EXPECT_EQ(Character.Flesh->GetCurrentLOD(), EKavriPBDLODTier::Full);
+		EXPECT_EQ(Gather().Characters[0].Flags, 13u);
+
+		CVarKavriPBDForceLOD->Set(1);
+		EXPECT_EQ(Gather().Characters[0].Flags, 13u) << "reduced: every other frame";
+		EXPECT_EQ(Gather().Characters[0].Flags, 12u);
+		EXPECT_EQ(Gather().Characters[0].Flags, 13u);
+		EXPECT_EQ(Gather().Characters[0].FleshIterations, Settings->FleshIterationsReduced);
+
+		CVarKavriPBDForceLOD->Set(3);
+		Character.Flesh->ResetSimulation();
+		Step = Gather();
+		EXPECT_EQ(Step.Characters[0].Flags, 8u);
+		EXPECT_EQ(Step.Characters[0].ColliderCount, 0) << "no colliders at tier Off";
+		EXPECT_TRUE(Character.Flesh->bResetPending) << "the reset waits";
+		EXPECT_EQ(Character.Flesh->GetCurrentLOD(), EKavriPBDLODTier::Off);
+		CVarKavriPBDForceLOD->Set(2);
+		EXPECT_EQ(Gather().Characters[0].Flags, 14u) << "cheap: active, not simulated, reset now";
+		EXPECT_FALSE(Character.Flesh->bResetPending);
+
+		CVarKavriPBDForceLOD->Set(-1);
+		Character.Flesh->bSimulate = false;
+		Step = Gather();
+		EXPECT_EQ(Step.Characters[0].Flags, 8u);
+		EXPECT_EQ(Character.Flesh->GetCurrentLOD(), EKavriPBDLODTier::Off);
+		Character.Flesh->bSimulate = true;
+		CVarKavriPBDFlesh->Set(0);
+		EXPECT_EQ(Gather().Characters[0].Flags, 8u);
+	}
+
+	TEST_F(FKavriPBDFrameGatherTest, BonesInertiaAndScalesReachTheRecord)
+	{
+		USkeletalMesh* Mesh = MakeMesh();
+		const FCharacter Character = MakeCharacter(FVector(0.0), Mesh, MakeFleshAsset(Mesh));
+		Character.Flesh->StiffnessScale = 2.f;
+		Character.Flesh->PinningScale = -1.f;
+		Character.Flesh->InertiaScale = 4.f;
+		Character.Flesh->MorphStiffnessScale = 0.f;
+		Character.Flesh->MaterialScaleMorph = TEXT("Bulge");
+		Character.Mesh->SetMorphTarget(TEXT("Bulge"), 1.f);
+		FKavriPBDStepInput Step = Gather();
+		const FPBDCharacter& E = Step.Characters[0];
+		EXPECT_EQ(E.BoneStart, 1);
+		ASSERT_EQ(Step.Bones.Num(), 3) << "inertia, then bones 1 and 0";
+		EXPECT_EQ(E.StiffnessScale, 0.f);
+		EXPECT_FLOAT_EQ(E.MassScale, 10.f) << "1 / 0.1";
+		EXPECT_EQ(E.PinningScale, 0.f);
+		EXPECT_EQ(E.InertiaScale, 1.f);
+		// The reference pose skins to itself: bone 1's entry is the identity.
+		for (const float* Row : {Step.Bones[1].R0, Step.Bones[1].R1, Step.Bones[1].R2})
+		{
+			const int32 Axis = int32((Row - Step.Bones[1].R0) / 4);
+			for (int32 Column = 0; Column < 4; ++Column)
+			{
+				EXPECT_NEAR(Row[Column], Column == Axis ? 1.f : 0.f, 1e-5f) << Axis << "," << Column;
+			}
+		}
+
+		// The character moves 5 cm along x: the next simulated frame's inertia transform carries points along.
+		Character.Mesh->SetWorldLocation(FVector(5.0, 0.0, 0.0));
+		Step = Gather();
+		EXPECT_NEAR(Step.Bones[0].R0[3], 5.f, 1e-4f);
+		EXPECT_NEAR(Step.Bones[1].R0[3], 5.f, 1e-4f) << "bone 1 moved with the mesh";
+		EXPECT_NEAR(Step.Characters[0].Position[0], 5.f, 1e-4f);
+	}
+
+	TEST_F(FKavriPBDFrameGatherTest, TheOriginFollowsTheViewAndNeighboursAreTheNearestFour)
+	{
+		USkeletalMesh* Mesh = MakeMesh();
+		const FCharacter A = MakeCharacter(FVector(1000.0, 0.0, 0.0), Mesh);
+		const FCharacter B = MakeCharacter(FVector(1100.0, 0.0, 0.0), Mesh);
+		const FCharacter C = MakeCharacter(FVector(1050.0, 0.0, 0.0), Mesh);
+		const FCharacter Far = MakeCharacter(FVector(5000.0, 0.0, 0.0), Mesh);
+		FKavriPBDStepInput Step = Gather();
+		EXPECT_EQ(Step.SimOrigin, FVector(1000.0, 0.0, 0.0)) << "no player: the first character";
+		EXPECT_EQ(Step.OriginShift, FVector3f(0.f, 0.f, 0.f));
+		EXPECT_EQ(Step.Characters[0].NeighbourColliderStart[0], Subsystem->CharacterSlots[2].ColliderStart) << "C is nearer than B";
+		EXPECT_EQ(Step.Characters[0].NeighbourColliderStart[1], Subsystem->CharacterSlots[1].ColliderStart);
+		EXPECT_EQ(Step.Characters[0].NeighbourColliderCount[1], 3);
+		EXPECT_EQ(Step.Characters[0].NeighbourColliderCount[2], 0);
+		EXPECT_EQ(Step.Characters[3].NeighbourColliderCount[0], 0) << "far from everyone";
+		EXPECT_EQ(Step.KillPlaneZ, Settings->KillPlaneZ);
+
+		APlayerController* Player = World->SpawnActor<APlayerController>();
+		APlayerCameraManager* Camera = World->SpawnActor<APlayerCameraManager>();
+		Player->PlayerCameraManager = Camera;
+		Camera->CameraLocation = FVector(1000.0, 0.0, Settings->RecenterDistance + 1.0);
+		Step = Gather();
+		EXPECT_EQ(Step.SimOrigin, Camera->CameraLocation);
+		EXPECT_EQ(Step.OriginShift, FVector3f(0.f, 0.f, Settings->RecenterDistance + 1.f));
+		EXPECT_FLOAT_EQ(Step.Characters[0].Position[2], -(Settings->RecenterDistance + 1.f));
+		(void)A;
+		(void)B;
+		(void)C;
+		(void)Far;
+	}
+
+	TEST_F(FKavriPBDFrameGatherTest, AChangedPhysicsAssetRefreshesTheCacheAndRebuildsFlesh)
+	{
+		USkeletalMesh* Mesh = MakeMesh();
+		const FCharacter Character = MakeCharacter(FVector(0.0), Mesh, MakeFleshAsset(Mesh));
+		Gather();
+		EXPECT_FALSE(Subsystem->bSlotsDirty);
+		UPhysicsAsset* Single = NewObject<UPhysicsAsset>();
+		Single->SkeletalBodySetups.Add(Mesh->PhysicsAsset->SkeletalBodySetups[0]);
+		Character.Flesh->PhysicsAssetOverride = Single;
+		const FKavriPBDStepInput Step = Gather();
+		EXPECT_EQ(Step.Characters[0].ColliderCount, 1);
+		EXPECT_TRUE(Subsystem->bSlotsDirty) << "the ignore-shape remap must follow";
+	}
+}
