@@ -38,7 +38,7 @@ void FVoxelPreviewHandler_Bool::FillColors(const TArrayView<FLinearColor> Colors
 {
 	const bool* Data = static_cast<const bool*>(Buffer->GetRawData());
 	const int32 Mask = Buffer->GetIndexMask();
-	FVoxelPreviewPixels::ForEachPixel(Colors, FVoxelPreviewPixels::GetNumReadable({ Buffer.Get() }), [&](const int32 Index)
+	FVoxelPreviewPixels::ForEachPixel(Colors, FVoxelPreviewPixels::GetNumReadable({ Buffer.Get() }), [Data, Mask](const int32 Index)
 	{
 		return Data[Index & Mask] ? FLinearColor(1.f, 1.f, 1.f, 1.f) : FLinearColor(0.f, 0.f, 0.f, 1.f);
 	});

@@ -59,7 +59,7 @@ namespace
 			const float Scale = float(FMath::Max(FMath::Abs(Handler.MinValue), FMath::Abs(Handler.MaxValue)));
 			const T* Data = static_cast<const T*>(Handler.Buffer->GetRawData());
 			const int32 Mask = Handler.Buffer->GetIndexMask();
-			FVoxelPreviewPixels::ForEachPixel(Colors, FVoxelPreviewPixels::GetNumReadable({ Handler.Buffer.Get() }), [&](const int32 Index)
+			FVoxelPreviewPixels::ForEachPixel(Colors, FVoxelPreviewPixels::GetNumReadable({ Handler.Buffer.Get() }), [Data, Mask, Scale](const int32 Index)
 			{
 				const T Value = Data[Index & Mask];
 				if (!FMath::IsFinite(Value))

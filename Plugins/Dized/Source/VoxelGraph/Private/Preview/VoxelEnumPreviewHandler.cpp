@@ -68,7 +68,7 @@ void FVoxelPreviewHandler_Enum::FillColors(const TArrayView<FLinearColor> Colors
 
 	const uint8* Data = static_cast<const uint8*>(Buffer->GetRawData());
 	const int32 Mask = Buffer->GetIndexMask();
-	FVoxelPreviewPixels::ForEachPixel(Colors, FVoxelPreviewPixels::GetNumReadable({ Buffer.Get() }), [&](const int32 Index)
+	FVoxelPreviewPixels::ForEachPixel(Colors, FVoxelPreviewPixels::GetNumReadable({ Buffer.Get() }), [Data, Mask, &Palette](const int32 Index)
 	{
 		return Palette[Data[Index & Mask]];
 	});

@@ -5,6 +5,7 @@
 #include "Tasks/VoxelParallelFor.h"
 
 #include <initializer_list>
+#include <type_traits>
 
 // The pixel pass shared by the handlers' FillColors.
 namespace FVoxelPreviewPixels
@@ -37,28 +38,25 @@ namespace FVoxelPreviewPixels
 
 	// Colours[i] = GetColor(i) for every pixel below NumReadable, magenta above: a buffer whose
 	// count is neither one nor the pixel count never gets read past its end. Runs in parallel;
-	// GetColor must only read.
+	// GetColor must only read, and should hold what it reads by value: each range calls a copy of
+	// it.
 	template <typename LambdaType>
 	void ForEachPixel(const TArrayView<FLinearColor> Colors, const int32 NumReadable, LambdaType&& GetColor)
 	{
 		FLinearColor* const Data = Colors.GetData();
 		Dized::ParallelFor(Colors.Num(), [&](const int64 Start, const int64 End)
 		{
+			// A copy of its own, which no colour written can alias: what it reads stays in registers.
+			const std::decay_t<LambdaType> LocalGetColor = GetColor;
 			const int64 ReadEnd = FMath::Clamp<int64>(NumReadable, Start, End);
 			for (int64 Index = Start; Index < ReadEnd; Index++)
 			{
-				Data[Index] = GetColor(int32(Index));
+				Data[Index] = LocalGetColor(int32(Index));
 			}
 			for (int64 Index = ReadEnd; Index < End; Index++)
 			{
 				Data[Index] = Magenta;
 			}
 		});
-	}
-
-	// (Value - Min) / Range; 0 for a range of one value, whose division would give NaN.
-	[[nodiscard]] FORCEINLINE float Normalize(const float Value, const float Min, const float Range)
-	{
-		return Range == 0.f ? 0.f : (Value - Min) / Range;
 	}
 }

@@ -211,7 +211,8 @@ struct TVoxelScalarPreview
 		}
 	}
 
-	template <bool bNormalize>
+	// bMasked: some member is a constant, so elements are read through the index masks.
+	template <bool bNormalize, bool bMasked>
 	static void FillColors(const HandlerType& Handler, const TArrayView<FLinearColor> Colors)
 	{
 		const FBuffer& Buffer = *Handler.Buffer;
@@ -225,15 +226,18 @@ struct TVoxelScalarPreview
 			Data[Component] = GetData(Member);
 			Masks[Component] = Member.GetIndexMask();
 			Mins[Component] = float(GetComponents(Handler.MinValue)[Component]);
-			Ranges[Component] = float(GetComponents(Handler.MaxValue)[Component]) - Mins[Component];
+			const float Range = float(GetComponents(Handler.MaxValue)[Component]) - Mins[Component];
+			// A range of one value would divide 0 by 0. Every element converts to that one float
+			// (the conversion keeps the order), so dividing by 1 paints them all 0.
+			Ranges[Component] = Range == 0.f ? 1.f : Range;
 		}
 
-		FVoxelPreviewPixels::ForEachPixel(Colors, GetNumReadable(Buffer), [&](const int32 Index)
+		FVoxelPreviewPixels::ForEachPixel(Colors, GetNumReadable(Buffer), [=](const int32 Index)
 		{
 			float Shown[3] = {};
 			for (int32 Component = 0; Component < NumComponents; Component++)
 			{
-				const FElement Element = Data[Component][Index & Masks[Component]];
+				const FElement Element = Data[Component][bMasked ? Index & Masks[Component] : Index];
 				if constexpr (bFloatingPoint)
 				{
 					if (!FMath::IsFinite(Element))
@@ -246,7 +250,7 @@ struct TVoxelScalarPreview
 					Shown[Component] = float(Element);
 					if constexpr (bNormalize)
 					{
-						Shown[Component] = FVoxelPreviewPixels::Normalize(Shown[Component], Mins[Component], Ranges[Component]);
+						Shown[Component] = (Shown[Component] - Mins[Component]) / Ranges[Component];
 					}
 				}
 			}
@@ -263,13 +267,19 @@ struct TVoxelScalarPreview
 
 	static void FillColors(const HandlerType& Handler, const TArrayView<FLinearColor> Colors)
 	{
+		bool bMasked = false;
+		for (int32 Component = 0; Component < NumComponents; Component++)
+		{
+			bMasked |= GetMember(*Handler.Buffer, Component).GetIndexMask() != -1;
+		}
+
 		if (Handler.bNormalize)
 		{
-			FillColors<true>(Handler, Colors);
+			bMasked ? FillColors<true, true>(Handler, Colors) : FillColors<true, false>(Handler, Colors);
 		}
 		else
 		{
-			FillColors<false>(Handler, Colors);
+			bMasked ? FillColors<false, true>(Handler, Colors) : FillColors<false, false>(Handler, Colors);
 		}
 	}
 
