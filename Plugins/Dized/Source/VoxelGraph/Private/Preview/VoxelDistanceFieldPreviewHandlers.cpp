@@ -32,9 +32,12 @@ namespace
 		return FLinearColor(Shade(1.f - 0.1f * Sign), Shade(1.f - 0.4f * Sign), Shade(1.f - 0.7f * Sign), 1.f);
 	}
 
-	template <typename T, typename FBuffer, typename HandlerType>
+	template <typename HandlerType>
 	struct TDistanceField
 	{
+		using FBuffer = typename HandlerType::FBuffer;
+		using T = typename HandlerType::FValue;
+
 		static bool CanPreview(const FVoxelPinType& Type)
 		{
 			return Type.IsBuffer() && Type.GetInnerType() == FVoxelPinType::Make<T>();
@@ -81,9 +84,6 @@ namespace
 			return FVoxelPreviewTexts::MakeNumberText(double((*Handler.Buffer)[Index]), bFull);
 		}
 	};
-
-	using FFloatField = TDistanceField<float, FVoxelFloatBuffer, FVoxelPreviewHandler_DistanceField_Float>;
-	using FDoubleField = TDistanceField<double, FVoxelDoubleBuffer, FVoxelPreviewHandler_DistanceField_Double>;
 }
 
 void FVoxelPreviewHandler_DistanceField_Base::AddStats(const FVoxelAddPreviewStat AddStat)
@@ -122,62 +122,31 @@ void FVoxelPreviewHandler_DistanceField_Base::AddStats(const FVoxelAddPreviewSta
 	FVoxelPreviewHandler::AddStats(AddStat);
 }
 
-bool FVoxelPreviewHandler_DistanceField_Float::CanPreview(const FVoxelPinType& Type) const
-{
-	return FFloatField::CanPreview(Type);
-}
+#define VOXEL_DEFINE_DISTANCE_FIELD_PREVIEW_HANDLER(HandlerType) \
+	bool HandlerType::CanPreview(const FVoxelPinType& Type) const \
+	{ \
+		return TDistanceField<HandlerType>::CanPreview(Type); \
+	} \
+	void HandlerType::SetValue(const FVoxelRuntimePinValue& Value) \
+	{ \
+		TDistanceField<HandlerType>::SetValue(*this, Value); \
+	} \
+	void HandlerType::FillColors(const TArrayView<FLinearColor> Colors) const \
+	{ \
+		TDistanceField<HandlerType>::FillColors(*this, Colors); \
+	} \
+	FString HandlerType::GetValueText(const int32 Index, const bool bFull) const \
+	{ \
+		return TDistanceField<HandlerType>::GetValueText(*this, Index, bFull); \
+	} \
+	FString HandlerType::GetMinText(const bool bFull) const \
+	{ \
+		return FVoxelPreviewTexts::MakeNumberText(MinValue, bFull); \
+	} \
+	FString HandlerType::GetMaxText(const bool bFull) const \
+	{ \
+		return FVoxelPreviewTexts::MakeNumberText(MaxValue, bFull); \
+	}
 
-void FVoxelPreviewHandler_DistanceField_Float::SetValue(const FVoxelRuntimePinValue& Value)
-{
-	FFloatField::SetValue(*this, Value);
-}
-
-void FVoxelPreviewHandler_DistanceField_Float::FillColors(const TArrayView<FLinearColor> Colors) const
-{
-	FFloatField::FillColors(*this, Colors);
-}
-
-FString FVoxelPreviewHandler_DistanceField_Float::GetValueText(const int32 Index, const bool bFull) const
-{
-	return FFloatField::GetValueText(*this, Index, bFull);
-}
-
-FString FVoxelPreviewHandler_DistanceField_Float::GetMinText(const bool bFull) const
-{
-	return FVoxelPreviewTexts::MakeNumberText(MinValue, bFull);
-}
-
-FString FVoxelPreviewHandler_DistanceField_Float::GetMaxText(const bool bFull) const
-{
-	return FVoxelPreviewTexts::MakeNumberText(MaxValue, bFull);
-}
-
-bool FVoxelPreviewHandler_DistanceField_Double::CanPreview(const FVoxelPinType& Type) const
-{
-	return FDoubleField::CanPreview(Type);
-}
-
-void FVoxelPreviewHandler_DistanceField_Double::SetValue(const FVoxelRuntimePinValue& Value)
-{
-	FDoubleField::SetValue(*this, Value);
-}
-
-void FVoxelPreviewHandler_DistanceField_Double::FillColors(const TArrayView<FLinearColor> Colors) const
-{
-	FDoubleField::FillColors(*this, Colors);
-}
-
-FString FVoxelPreviewHandler_DistanceField_Double::GetValueText(const int32 Index, const bool bFull) const
-{
-	return FDoubleField::GetValueText(*this, Index, bFull);
-}
-
-FString FVoxelPreviewHandler_DistanceField_Double::GetMinText(const bool bFull) const
-{
-	return FVoxelPreviewTexts::MakeNumberText(MinValue, bFull);
-}
-
-FString FVoxelPreviewHandler_DistanceField_Double::GetMaxText(const bool bFull) const
-{
-	return FVoxelPreviewTexts::MakeNumberText(MaxValue, bFull);
-}
+VOXEL_DEFINE_DISTANCE_FIELD_PREVIEW_HANDLER(FVoxelPreviewHandler_DistanceField_Float)
+VOXEL_DEFINE_DISTANCE_FIELD_PREVIEW_HANDLER(FVoxelPreviewHandler_DistanceField_Double)

@@ -3,22 +3,10 @@
 
 namespace
 {
-	struct FDoubleTraits : TVoxelScalarPreviewTraits<double, 1, EVoxelPreviewTextForm::Number>
-	{
-		static constexpr const TCHAR* Prefixes[] = { TEXT("") };
-	};
-	struct FDoubleVector2DTraits : TVoxelScalarPreviewTraits<double, 2, EVoxelPreviewTextForm::Number>
-	{
-		static constexpr const TCHAR* Prefixes[] = { TEXT("X="), TEXT("Y=") };
-	};
-	struct FDoubleVectorTraits : TVoxelScalarPreviewTraits<double, 3, EVoxelPreviewTextForm::Number>
-	{
-		static constexpr const TCHAR* Prefixes[] = { TEXT("X="), TEXT("Y="), TEXT("Z=") };
-	};
-	struct FDoubleColorTraits : TVoxelScalarPreviewTraits<double, 4, EVoxelPreviewTextForm::Number>
-	{
-		static constexpr const TCHAR* Prefixes[] = { TEXT("R="), TEXT("G="), TEXT("B="), TEXT("A=") };
-	};
+	using FDoubleTraits = TVoxelScalarPreviewTraits<double, EVoxelPreviewTextForm::Number, FVoxelPreviewPrefixes::Single>;
+	using FDoubleVector2DTraits = TVoxelScalarPreviewTraits<double, EVoxelPreviewTextForm::Number, FVoxelPreviewPrefixes::XY>;
+	using FDoubleVectorTraits = TVoxelScalarPreviewTraits<double, EVoxelPreviewTextForm::Number, FVoxelPreviewPrefixes::XYZ>;
+	using FDoubleColorTraits = TVoxelScalarPreviewTraits<double, EVoxelPreviewTextForm::Number, FVoxelPreviewPrefixes::RGBA>;
 }
 
 VOXEL_DEFINE_SCALAR_PREVIEW_HANDLER(FVoxelPreviewHandler_Grayscale_Double, FDoubleTraits)

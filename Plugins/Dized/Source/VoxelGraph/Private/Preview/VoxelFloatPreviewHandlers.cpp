@@ -3,22 +3,10 @@
 
 namespace
 {
-	struct FFloatTraits : TVoxelScalarPreviewTraits<float, 1, EVoxelPreviewTextForm::Number>
-	{
-		static constexpr const TCHAR* Prefixes[] = { TEXT("") };
-	};
-	struct FVector2DTraits : TVoxelScalarPreviewTraits<float, 2, EVoxelPreviewTextForm::Number>
-	{
-		static constexpr const TCHAR* Prefixes[] = { TEXT("X="), TEXT("Y=") };
-	};
-	struct FVectorTraits : TVoxelScalarPreviewTraits<float, 3, EVoxelPreviewTextForm::Number>
-	{
-		static constexpr const TCHAR* Prefixes[] = { TEXT("X="), TEXT("Y="), TEXT("Z=") };
-	};
-	struct FColorTraits : TVoxelScalarPreviewTraits<float, 4, EVoxelPreviewTextForm::Number>
-	{
-		static constexpr const TCHAR* Prefixes[] = { TEXT("R="), TEXT("G="), TEXT("B="), TEXT("A=") };
-	};
+	using FFloatTraits = TVoxelScalarPreviewTraits<float, EVoxelPreviewTextForm::Number, FVoxelPreviewPrefixes::Single>;
+	using FVector2DTraits = TVoxelScalarPreviewTraits<float, EVoxelPreviewTextForm::Number, FVoxelPreviewPrefixes::XY>;
+	using FVectorTraits = TVoxelScalarPreviewTraits<float, EVoxelPreviewTextForm::Number, FVoxelPreviewPrefixes::XYZ>;
+	using FColorTraits = TVoxelScalarPreviewTraits<float, EVoxelPreviewTextForm::Number, FVoxelPreviewPrefixes::RGBA>;
 }
 
 VOXEL_DEFINE_SCALAR_PREVIEW_HANDLER(FVoxelPreviewHandler_Grayscale_Float, FFloatTraits)

@@ -3,31 +3,25 @@
 
 namespace
 {
-	struct FByteTraits : TVoxelScalarPreviewTraits<uint8, 1, EVoxelPreviewTextForm::Byte>
+	using FByteTraits = TVoxelScalarPreviewTraits<uint8, EVoxelPreviewTextForm::Byte, FVoxelPreviewPrefixes::Single>;
+
+	struct FIntegerTraits : TVoxelScalarPreviewTraits<int64, EVoxelPreviewTextForm::Integer, FVoxelPreviewPrefixes::Single>
 	{
-		static constexpr const TCHAR* Prefixes[] = { TEXT("") };
-	};
-	struct FIntegerTraits : TVoxelScalarPreviewTraits<int64, 1, EVoxelPreviewTextForm::Integer>
-	{
-		static constexpr const TCHAR* Prefixes[] = { TEXT("") };
 		using FNarrowValue = int32;
 		using FNarrowBuffer = FVoxelInt32Buffer;
 	};
-	struct FIntPointTraits : TVoxelScalarPreviewTraits<int64, 2, EVoxelPreviewTextForm::Integer>
+	struct FIntPointTraits : TVoxelScalarPreviewTraits<int64, EVoxelPreviewTextForm::Integer, FVoxelPreviewPrefixes::XY>
 	{
-		static constexpr const TCHAR* Prefixes[] = { TEXT("X="), TEXT("Y=") };
 		using FNarrowValue = FIntPoint;
 		using FNarrowBuffer = FVoxelIntPointBuffer;
 	};
-	struct FIntVectorTraits : TVoxelScalarPreviewTraits<int64, 3, EVoxelPreviewTextForm::Integer>
+	struct FIntVectorTraits : TVoxelScalarPreviewTraits<int64, EVoxelPreviewTextForm::Integer, FVoxelPreviewPrefixes::XYZ>
 	{
-		static constexpr const TCHAR* Prefixes[] = { TEXT("X="), TEXT("Y="), TEXT("Z=") };
 		using FNarrowValue = FIntVector;
 		using FNarrowBuffer = FVoxelIntVectorBuffer;
 	};
-	struct FIntVector4Traits : TVoxelScalarPreviewTraits<int64, 4, EVoxelPreviewTextForm::Integer>
+	struct FIntVector4Traits : TVoxelScalarPreviewTraits<int64, EVoxelPreviewTextForm::Integer, FVoxelPreviewPrefixes::XYZW>
 	{
-		static constexpr const TCHAR* Prefixes[] = { TEXT("X="), TEXT("Y="), TEXT("Z="), TEXT("W=") };
 		using FNarrowValue = FIntVector4;
 		using FNarrowBuffer = FVoxelIntVector4Buffer;
 	};

@@ -11,11 +11,10 @@
 #include <type_traits>
 
 // The operations of the concrete scalar handlers, written once over their layouts. A handler's
-// source describes it with traits deriving from TVoxelScalarPreviewTraits:
+// source describes it with traits:
 //
-//     struct FIntPointTraits : TVoxelScalarPreviewTraits<int64, 2, EVoxelPreviewTextForm::Integer>
+//     struct FIntPointTraits : TVoxelScalarPreviewTraits<int64, EVoxelPreviewTextForm::Integer, FVoxelPreviewPrefixes::XY>
 //     {
-//         static constexpr const TCHAR* Prefixes[] = { TEXT("X="), TEXT("Y=") };
 //         using FNarrowValue = FIntPoint;
 //         using FNarrowBuffer = FVoxelIntPointBuffer;
 //     };
@@ -35,12 +34,24 @@ enum class EVoxelPreviewTextForm : uint8
 	Number,
 };
 
-template <typename InElementType, int32 InNumComponents, EVoxelPreviewTextForm InTextForm>
+// The texts' prefixes, one per component.
+namespace FVoxelPreviewPrefixes
+{
+	inline constexpr const TCHAR* Single[] = { TEXT("") };
+	inline constexpr const TCHAR* XY[] = { TEXT("X="), TEXT("Y=") };
+	inline constexpr const TCHAR* XYZ[] = { TEXT("X="), TEXT("Y="), TEXT("Z=") };
+	inline constexpr const TCHAR* XYZW[] = { TEXT("X="), TEXT("Y="), TEXT("Z="), TEXT("W=") };
+	inline constexpr const TCHAR* RGBA[] = { TEXT("R="), TEXT("G="), TEXT("B="), TEXT("A=") };
+}
+
+// One component per prefix.
+template <typename InElementType, EVoxelPreviewTextForm InTextForm, const auto& InPrefixes>
 struct TVoxelScalarPreviewTraits
 {
 	using FElement = InElementType;
-	static constexpr int32 NumComponents = InNumComponents;
+	static constexpr int32 NumComponents = int32(UE_ARRAY_COUNT(InPrefixes));
 	static constexpr EVoxelPreviewTextForm TextForm = InTextForm;
+	static constexpr const auto& Prefixes = InPrefixes;
 
 	// The 32-bit value and buffer an integer handler also takes, widened as they are set.
 	using FNarrowValue = void;
@@ -62,7 +73,6 @@ struct TVoxelScalarPreview
 	static constexpr bool bFloatingPoint = std::is_floating_point_v<FElement>;
 
 	static_assert(sizeof(FValue) >= NumComponents * sizeof(FElement));
-	static_assert(UE_ARRAY_COUNT(TraitsType::Prefixes) == NumComponents);
 
 	static FElement* GetComponents(FValue& Value)
 	{

@@ -32,24 +32,28 @@ public:
 	}
 };
 
+// What each distance-field handler declares: the previewed buffer, the range of its finite
+// elements (computed by SetValue) and the operations it implements.
+#define VOXEL_DISTANCE_FIELD_PREVIEW_HANDLER_BODY(InBufferType, InValueType) \
+public: \
+	using FBuffer = InBufferType; \
+	using FValue = InValueType; \
+	TSharedPtr<const InBufferType> Buffer = MakeVoxelPreviewBuffer<InBufferType>(); \
+	InValueType MinValue = 0; \
+	InValueType MaxValue = 0; \
+	virtual bool CanPreview(const FVoxelPinType& Type) const override; \
+	virtual void SetValue(const FVoxelRuntimePinValue& Value) override; \
+	virtual void FillColors(TArrayView<FLinearColor> Colors) const override; \
+	virtual FString GetValueText(int32 Index, bool bFull) const override; \
+	virtual FString GetMinText(bool bFull) const override; \
+	virtual FString GetMaxText(bool bFull) const override;
+
 // Float buffers.
 USTRUCT()
 struct VOXELGRAPH_API FVoxelPreviewHandler_DistanceField_Float : public FVoxelPreviewHandler_DistanceField_Base
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
-
-public:
-	TSharedPtr<const FVoxelFloatBuffer> Buffer = MakeVoxelPreviewBuffer<FVoxelFloatBuffer>();
-	// Of the finite elements.
-	float MinValue = 0.f;
-	float MaxValue = 0.f;
-
-	virtual bool CanPreview(const FVoxelPinType& Type) const override;
-	virtual void SetValue(const FVoxelRuntimePinValue& Value) override;
-	virtual void FillColors(TArrayView<FLinearColor> Colors) const override;
-	virtual FString GetValueText(int32 Index, bool bFull) const override;
-	virtual FString GetMinText(bool bFull) const override;
-	virtual FString GetMaxText(bool bFull) const override;
+	VOXEL_DISTANCE_FIELD_PREVIEW_HANDLER_BODY(FVoxelFloatBuffer, float)
 };
 
 // Double buffers.
@@ -57,17 +61,5 @@ USTRUCT()
 struct VOXELGRAPH_API FVoxelPreviewHandler_DistanceField_Double : public FVoxelPreviewHandler_DistanceField_Base
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
-
-public:
-	TSharedPtr<const FVoxelDoubleBuffer> Buffer = MakeVoxelPreviewBuffer<FVoxelDoubleBuffer>();
-	// Of the finite elements.
-	double MinValue = 0.;
-	double MaxValue = 0.;
-
-	virtual bool CanPreview(const FVoxelPinType& Type) const override;
-	virtual void SetValue(const FVoxelRuntimePinValue& Value) override;
-	virtual void FillColors(TArrayView<FLinearColor> Colors) const override;
-	virtual FString GetValueText(int32 Index, bool bFull) const override;
-	virtual FString GetMinText(bool bFull) const override;
-	virtual FString GetMaxText(bool bFull) const override;
+	VOXEL_DISTANCE_FIELD_PREVIEW_HANDLER_BODY(FVoxelDoubleBuffer, double)
 };
