@@ -91,6 +91,14 @@ TEST(VoxelPreviewImage, NaNIsLeftOutOfTheRangeAndPaintedMagenta)
 	// Every value void: nothing to paint but magenta.
 	Handler->SetValue(MakeBufferValue<FVoxelFloatBuffer>(TArray<float>{NAN, INFINITY}));
 	ExpectColors(Paint(*Handler, 2), {Magenta, Magenta});
+
+	// Doubles alike, infinities included; the range is taken in double precision.
+	const TSharedRef<FVoxelPreviewHandler_Grayscale_Double> Double = MakeHandler<FVoxelPreviewHandler_Grayscale_Double>();
+	Double->SetValue(MakeBufferValue<FVoxelDoubleBuffer>(TArray<double>{-INFINITY, 1e10, 1e10 + 4, NAN}));
+	EXPECT_EQ(Double->MinValue, 1e10);
+	EXPECT_EQ(Double->MaxValue, 1e10 + 4);
+	ExpectColors(Paint(*Double, 4), {Magenta, Gray(0.f), Gray(0.f), Magenta});
+	EXPECT_EQ(Double->GetMaxTexts(true), TArray<FString>{TEXT(" 10000000004.0")});
 }
 
 TEST(VoxelPreviewImage, PixelsBeyondTheBufferArePaintedMagenta)
@@ -214,6 +222,10 @@ TEST(VoxelPreviewImage, StatisticsJoinTheirComponentsAndFollowTheDisplayFlag)
 	Handler->MousePosition = FVector2D(1.5, 0.5);
 	Handler->bShowFullValue = true;
 	EXPECT_EQ(Value->GetComponentTexts(), (TArray<FString>{TEXT("X=-4.0"), TEXT("Y= 0.5"), TEXT("Z= 6.0")}));
+	// And the buffer as it is then.
+	Handler->SetValue(MakeBufferValue<FVoxelVectorBuffer>(TArray<FVector>{{7, 8, 9}}));
+	EXPECT_EQ(Value->GetText(), TEXT("X= 7.0, Y= 8.0, Z= 9.0"));
+	Handler->SetValue(MakeBufferValue<FVoxelVectorBuffer>(TArray<FVector>{{1, 2, 3}, {-4, 0.5, 6}}));
 	// Off the buffer's end.
 	Handler->Resolution = 3;
 	Handler->MousePosition = FVector2D(2.5, 0.5);

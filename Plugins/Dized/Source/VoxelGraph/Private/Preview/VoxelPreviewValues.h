@@ -10,6 +10,14 @@ struct FVoxelPreviewHandler;
 // a new one-element buffer.
 namespace FVoxelPreviewValues
 {
+	// The type of one element of a BufferType.
+	template <typename BufferType>
+	[[nodiscard]] const FVoxelPinType& GetElementType()
+	{
+		static const FVoxelPinType Type = BufferType().GetInnerType();
+		return Type;
+	}
+
 	// The buffer of a buffer value, shared; null unless it is a BufferType.
 	template <typename BufferType>
 	[[nodiscard]] TSharedPtr<const BufferType> GetSharedBuffer(const FVoxelRuntimePinValue& Value)
@@ -41,8 +49,7 @@ namespace FVoxelPreviewValues
 		{
 			return GetSharedBuffer<BufferType>(Value);
 		}
-		static const FVoxelPinType ElementType = BufferType().GetInnerType();
-		if (Value.GetType() != ElementType)
+		if (Value.GetType() != GetElementType<BufferType>())
 		{
 			return nullptr;
 		}

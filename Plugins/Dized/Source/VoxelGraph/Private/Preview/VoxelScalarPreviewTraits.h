@@ -111,12 +111,6 @@ struct TVoxelScalarPreview
 		return NumReadable;
 	}
 
-	static const FVoxelPinType& GetElementType()
-	{
-		static const FVoxelPinType Type = FBuffer().GetInnerType();
-		return Type;
-	}
-
 	static bool CanPreview(const FVoxelPinType& Type)
 	{
 		const FVoxelPinType InnerType = Type.GetInnerType();
@@ -127,7 +121,7 @@ struct TVoxelScalarPreview
 				return true;
 			}
 		}
-		return InnerType == GetElementType();
+		return InnerType == FVoxelPreviewValues::GetElementType<FBuffer>();
 	}
 
 	// A single value as an element of FBuffer; empty for a value of another type.
@@ -147,7 +141,7 @@ struct TVoxelScalarPreview
 				return FVoxelRuntimePinValue::Make(Wide);
 			}
 		}
-		return Value.GetType() == GetElementType() ? Value : FVoxelRuntimePinValue();
+		return Value.GetType() == FVoxelPreviewValues::GetElementType<FBuffer>() ? Value : FVoxelRuntimePinValue();
 	}
 
 	// A 32-bit buffer widened member by member, each keeping its own count; null otherwise.
