@@ -1,10 +1,10 @@
 #pragma once
 
 #include "CoreMinimal.h"
-
-struct FVoxelPreviewHandler;
 #include "Buffers/VoxelBuffer.h"
 #include "PinValues/VoxelRuntimePinValue.h"
+
+struct FVoxelPreviewHandler;
 
 // How the handlers take a previewed value: a buffer is shared as it is, a single value becomes
 // a new one-element buffer.

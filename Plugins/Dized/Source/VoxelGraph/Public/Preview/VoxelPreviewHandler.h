@@ -31,7 +31,7 @@ using FVoxelAddPreviewStat = TFunctionRef<void(
 //     Preview.Resolution = 512;
 //     Preview.SetValue(Value);                 // first: the others read what it stored
 //     Preview.FillColors(Colors);              // Resolution * Resolution colours, row by row
-//     Preview.AddStats([&](const FString& Name, bool bIsValueStat, const auto& GetText, const auto& GetTexts) { ... });
+//     Preview.AddStats(AddStat);               // the handler's value statistics, then "Position"
 //
 // The two flags are the user's display choices and are saved with the graph. SetValue runs on
 // the driver's thread and must not overlap FillColors or a statistic's texts; FillColors paints
