@@ -397,10 +397,13 @@ TEST(VoxelPreviewImage, OtherValuesAreShownAsTextOnly)
 	EXPECT_EQ(ValueTextsAt(*Handler, 1, 2), TArray<FString>{TEXT("B")});
 	EXPECT_EQ(ValueTextsAt(*Handler, 2, 3), TArray<FString>{TEXT("Invalid")});
 
-	// The precision follows the display flag.
-	Handler->SetValue(FVoxelRuntimePinValue::Make(FColor(1, 2, 3, 4)));
-	ASSERT_TRUE(Handler->Buffer.IsValid());
-	EXPECT_FALSE(ValueTextsAt(*Handler, 0, 1)[0].IsEmpty());
+	// The precision follows the display flag, in both texts.
+	Handler->SetValue(FVoxelRuntimePinValue::Make(uint16(7)));
+	EXPECT_EQ(ValueTextsAt(*Handler, 0, 1), TArray<FString>{TEXT("7.000")});
+	EXPECT_EQ(FindStat(GetStats(*Handler), TEXT("Value"))->GetText(), TEXT("7.000"));
+	Handler->bShowFullValue = true;
+	EXPECT_EQ(ValueTextsAt(*Handler, 0, 1), TArray<FString>{TEXT("7")});
+	EXPECT_EQ(FindStat(GetStats(*Handler), TEXT("Value"))->GetText(), TEXT("7"));
 
 	// No value at all: nothing to show, nothing written.
 	Handler->SetValue(FVoxelRuntimePinValue());
