@@ -1,12 +1,21 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "Buffers/VoxelTerminalBuffer.h"
 #include "Preview/VoxelPreviewHandler.h"
 #include "VoxelBoolPreviewHandler.generated.h"
 
-// Previews booleans.
+// Previews booleans, single or buffer: white for true, black for false.
 USTRUCT()
 struct VOXELGRAPH_API FVoxelPreviewHandler_Bool : public FVoxelPreviewHandler
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
+
+public:
+	TSharedPtr<const FVoxelBoolBuffer> Buffer = MakeVoxelPreviewBuffer<FVoxelBoolBuffer>();
+
+	virtual bool CanPreview(const FVoxelPinType& Type) const override;
+	virtual void SetValue(const FVoxelRuntimePinValue& Value) override;
+	virtual void AddStats(FVoxelAddPreviewStat AddStat) override;
+	virtual void FillColors(TArrayView<FLinearColor> Colors) const override;
 };
