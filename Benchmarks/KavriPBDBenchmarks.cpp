@@ -1,6 +1,8 @@
 // The fluid solver's costs against the plain work they stand for: one fluid substep of 32768
 // particles against a scalar loop of the same density-constraint math over precomputed neighbour
-// lists, the grid counting sort against std::sort of (cell, index) pairs, and the persistent bytes
+// lists (a floor: it neither sorts nor searches) and against a scalar loop of the substep's own
+// work (predict, grid sort, the three iterations and viscosity, each searching 27 cells), the
+// grid counting sort against std::sort of (cell, index) pairs, and the persistent bytes
 // per particle against the element sizes of the per-particle buffers. The task scheduler is not
 // started, so every pass runs on the calling thread: the rates are per core.
 
@@ -254,6 +256,173 @@ namespace
 		State.SetItemsProcessed(State.iterations() * NumParticles);
 	}
 	BENCHMARK(BM_FluidConstraintReference)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+	// The same work as the substep's on plain arrays, at its best as a scalar loop: predict, the
+	// counting sort into the same hashed grid, three iterations of lambda, correction and apply
+	// with each lambda and correction pass looking its neighbours up in the 27 cells around the
+	// particle, then velocity and the viscosity pass, which looks them up once more.
+	void BM_FluidSubstepScalarReference(benchmark::State& State)
+	{
+		const std::vector<FVector3f> Block = MakeBlock();
+		const int32 N = NumParticles;
+		const uint32 NumCells = 4 * NumParticles;
+		const uint32 Mask = NumCells - 1;
+		const float H2 = H * H;
+		const float InvH = 1.f / H;
+		const float Dt = 1.f / 60.f;
+		const FVector3f Gravity(0.f, 0.f, -980.f);
+		const TArray<FPBDCollider> Box = MakeBox();
+		const float Poly6 = 315.f / (201.06194f * std::pow(H, 9.f));
+		const float Spiky = -45.f / (3.14159265f * std::pow(H, 6.f));
+		const float InvRestDensity = 1.f / ComputeFluidRestDensity(H);
+		const float WDq = Poly6 * std::pow(H2 - 0.04f * H2, 3.f);
+		const float SCorrDqW = 1.f / WDq;
+		const float Radius = 0.3f * H;
+		const FPBDFluidMaterial Material;
+		std::vector<FVector3f> Pos(N), Vel(N), Pred(N), Delta(N), VelOut(N);
+		std::vector<float> Lambda(N);
+		std::vector<uint32> CellCount(NumCells), CellStart(NumCells), ItemHash(N), ItemRank(N), Sorted(N);
+		auto Hash = [&](const int32 X, const int32 Y, const int32 Z) { return ((uint32(X) * 73856093u) ^ (uint32(Y) * 19349663u) ^ (uint32(Z) * 83492791u)) & Mask; };
+		auto Cell = [&](const float V) { return int32(std::floor(V * InvH)); };
+		// Calls Visit(j) for the items of the 27 cells around P, each distinct hash once.
+		auto ForEachNeighbour = [&](const FVector3f& P, auto&& Visit)
+		{
+			const int32 X = Cell(P.X), Y = Cell(P.Y), Z = Cell(P.Z);
+			uint32 Seen[27];
+			int32 NumSeen = 0;
+			for (int32 DZ = -1; DZ <= 1; ++DZ)
+			{
+				for (int32 DY = -1; DY <= 1; ++DY)
+				{
+					for (int32 DX = -1; DX <= 1; ++DX)
+					{
+						const uint32 C = Hash(X + DX, Y + DY, Z + DZ);
+						if (std::find(Seen, Seen + NumSeen, C) != Seen + NumSeen)
+						{
+							continue;
+						}
+						Seen[NumSeen++] = C;
+						for (uint32 Item = CellStart[C]; Item < CellStart[C] + CellCount[C]; ++Item)
+						{
+							Visit(Sorted[Item]);
+						}
+					}
+				}
+			}
+		};
+		auto Gradient = [&](const FVector3f& R, const float L) { const float D = H - L; return L > 1e-6f && L < H ? R * (Spiky * D * D / L) : FVector3f(0.f, 0.f, 0.f); };
+		auto ClampSpeed = [](const FVector3f& V) { const float Speed = V.Size(); return Speed > 2500.f ? V * (2500.f / Speed) : V; };
+		for (auto _ : State)
+		{
+			State.PauseTiming();
+			std::copy(Block.begin(), Block.end(), Pos.begin());
+			std::fill(Vel.begin(), Vel.end(), FVector3f(0.f, 0.f, 0.f));
+			State.ResumeTiming();
+			for (int32 I = 0; I < N; ++I)
+			{
+				Vel[I] = ClampSpeed((Vel[I] + Gravity * Dt) * (1.f - Material.Drag * Dt));
+				Pred[I] = Pos[I] + Vel[I] * Dt;
+			}
+			std::fill(CellCount.begin(), CellCount.end(), 0u);
+			for (int32 I = 0; I < N; ++I)
+			{
+				ItemHash[I] = Hash(Cell(Pred[I].X), Cell(Pred[I].Y), Cell(Pred[I].Z));
+				ItemRank[I] = CellCount[ItemHash[I]]++;
+			}
+			uint32 Sum = 0;
+			for (uint32 C = 0; C < NumCells; ++C)
+			{
+				CellStart[C] = Sum;
+				Sum += CellCount[C];
+			}
+			for (int32 I = 0; I < N; ++I)
+			{
+				Sorted[CellStart[ItemHash[I]] + ItemRank[I]] = uint32(I);
+			}
+			for (int32 Iteration = 0; Iteration < Iterations; ++Iteration)
+			{
+				for (int32 I = 0; I < N; ++I)
+				{
+					float Density = 0.f;
+					float SumGradient = 0.f;
+					FVector3f GradientI(0.f, 0.f, 0.f);
+					ForEachNeighbour(Pred[I], [&](const uint32 J)
+					{
+						const FVector3f R = Pred[I] - Pred[J];
+						const float R2 = R.SizeSquared();
+						if (R2 >= H2)
+						{
+							return;
+						}
+						const float D = H2 - R2;
+						Density += Poly6 * D * D * D;
+						if (int32(J) != I)
+						{
+							const FVector3f G = Gradient(R, std::sqrt(R2)) * InvRestDensity;
+							SumGradient += G.SizeSquared();
+							GradientI += G;
+						}
+					});
+					Lambda[I] = -std::max(Density * InvRestDensity - 1.f, 0.f) / (SumGradient + GradientI.SizeSquared() + 100.f);
+				}
+				for (int32 I = 0; I < N; ++I)
+				{
+					FVector3f Correction(0.f, 0.f, 0.f);
+					ForEachNeighbour(Pred[I], [&](const uint32 J)
+					{
+						const FVector3f R = Pred[I] - Pred[J];
+						const float R2 = R.SizeSquared();
+						if (int32(J) == I || R2 >= H2)
+						{
+							return;
+						}
+						const float D = H2 - R2;
+						const float W = Poly6 * D * D * D * SCorrDqW;
+						Correction += Gradient(R, std::sqrt(R2)) * (Lambda[I] + Lambda[J] - 0.05f * W * W * W * W);
+					});
+					Delta[I] = Correction * InvRestDensity;
+				}
+				for (int32 I = 0; I < N; ++I)
+				{
+					FVector3f P = Pred[I] + Delta[I];
+					for (const FPBDCollider& Plane : Box)
+					{
+						const FVector3f Normal(Plane.P1[0], Plane.P1[1], Plane.P1[2]);
+						const float Distance = (P - FVector3f(Plane.P0[0], Plane.P0[1], Plane.P0[2])).Dot(Normal);
+						if (Distance < Radius)
+						{
+							P += Normal * (Radius - Distance);
+						}
+					}
+					Pred[I] = P;
+				}
+			}
+			for (int32 I = 0; I < N; ++I)
+			{
+				Vel[I] = ClampSpeed((Pred[I] - Pos[I]) / Dt);
+				Pos[I] = Pred[I];
+			}
+			for (int32 I = 0; I < N; ++I)
+			{
+				FVector3f Smoothing(0.f, 0.f, 0.f);
+				ForEachNeighbour(Pos[I], [&](const uint32 J)
+				{
+					const FVector3f R = Pos[I] - Pos[J];
+					const float R2 = R.SizeSquared();
+					if (int32(J) == I || R2 >= H2)
+					{
+						return;
+					}
+					const float D = H2 - R2;
+					Smoothing += (Vel[J] - Vel[I]) * (Poly6 * D * D * D);
+				});
+				VelOut[I] = ClampSpeed(Vel[I] + Smoothing * (Material.Viscosity * InvRestDensity));
+			}
+			benchmark::DoNotOptimize(VelOut.data());
+		}
+		State.SetItemsProcessed(State.iterations() * NumParticles);
+	}
+	BENCHMARK(BM_FluidSubstepScalarReference)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 	std::vector<FVector4f> MakeSortPositions()
 	{
