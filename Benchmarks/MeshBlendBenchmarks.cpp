@@ -251,7 +251,9 @@ namespace
 	}
 	BENCHMARK(BM_ActivatorProcesses10000Actors)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-	void BM_ProcessActorPlainLoop(benchmark::State& State)
+	// Times Body(Scene, Processor) over a fresh world of the actors and a processor of its own.
+	template<typename BodyType>
+	void TimeOverFreshWorld(benchmark::State& State, BodyType&& Body)
 	{
 		for (auto _ : State)
 		{
@@ -261,16 +263,24 @@ namespace
 			UMeshBlendProcessor* Processor = NewObject<UMeshBlendProcessor>(Scene->World);
 			Processor->AddToRoot();
 			State.ResumeTiming();
-			for (AActor* Actor : Scene->Actors)
-			{
-				Processor->ProcessActor(Actor, 1e300);
-			}
+			Body(*Scene, *Processor);
 			State.PauseTiming();
 			Processor->RemoveFromRoot();
 			Scene.reset();
 			State.ResumeTiming();
 		}
 		State.SetItemsProcessed(State.iterations() * NumActors);
+	}
+
+	void BM_ProcessActorPlainLoop(benchmark::State& State)
+	{
+		TimeOverFreshWorld(State, [](FBlendWorld& Scene, UMeshBlendProcessor& Processor)
+		{
+			for (AActor* Actor : Scene.Actors)
+			{
+				Processor.ProcessActor(Actor, 1e300);
+			}
+		});
 	}
 	BENCHMARK(BM_ProcessActorPlainLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -279,19 +289,13 @@ namespace
 	// then ProcessActor in that order.
 	void BM_ProcessActorsNearestFirstPlainLoop(benchmark::State& State)
 	{
-		for (auto _ : State)
+		TimeOverFreshWorld(State, [](FBlendWorld& Scene, UMeshBlendProcessor& Processor)
 		{
-			State.PauseTiming();
-			auto Scene = std::make_unique<FBlendWorld>();
-			Scene->SpawnActors();
-			UMeshBlendProcessor* Processor = NewObject<UMeshBlendProcessor>(Scene->World);
-			Processor->AddToRoot();
-			State.ResumeTiming();
-			const FVector Camera = Scene->World->ViewLocationsRenderedLastFrame[0];
-			const double WorldTime = Scene->World->GetTimeSeconds();
+			const FVector Camera = Scene.World->ViewLocationsRenderedLastFrame[0];
+			const double WorldTime = Scene.World->GetTimeSeconds();
 			std::vector<std::pair<float, AActor*>> Order;
-			Order.reserve(Scene->Actors.Num());
-			for (AActor* Actor : Scene->Actors)
+			Order.reserve(Scene.Actors.Num());
+			for (AActor* Actor : Scene.Actors)
 			{
 				if (MeshBlend::ShouldBlendActor(Actor))
 				{
@@ -303,14 +307,9 @@ namespace
 			std::sort(Order.begin(), Order.end());
 			for (const auto& [Weighted, Actor] : Order)
 			{
-				Processor->ProcessActor(Actor, 1e300);
+				Processor.ProcessActor(Actor, 1e300);
 			}
-			State.PauseTiming();
-			Processor->RemoveFromRoot();
-			Scene.reset();
-			State.ResumeTiming();
-		}
-		State.SetItemsProcessed(State.iterations() * NumActors);
+		});
 	}
 	BENCHMARK(BM_ProcessActorsNearestFirstPlainLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
 }
