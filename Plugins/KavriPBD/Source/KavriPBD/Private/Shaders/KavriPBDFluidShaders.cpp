@@ -70,8 +70,8 @@ namespace
 		float SpikyCoefficient;
 	};
 
-	// A buffer of float4 read per neighbour: plain memory while the index is in range, else the
-	// view's checked load (which reports the access).
+	// A buffer read once per neighbour: plain memory while the index is in range, else the view's
+	// checked load (which reports the access).
 	template<typename ElementType>
 	class TNeighbourReads
 	{

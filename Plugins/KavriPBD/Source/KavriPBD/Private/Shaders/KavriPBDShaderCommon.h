@@ -46,9 +46,12 @@ namespace KavriPBD
 		return FIntVector(Axis(Position.X), Axis(Position.Y), Axis(Position.Z));
 	}
 
+	// The hash XORs one product per axis, so neighbour searches can form those once per axis.
+	inline constexpr uint32 CellHashFactors[3] = {73856093u, 19349663u, 83492791u};
+
 	inline uint32 GetCellHash(const FIntVector& Cell, const uint32 HashMask)
 	{
-		return ((uint32(Cell.X) * 73856093u) ^ (uint32(Cell.Y) * 19349663u) ^ (uint32(Cell.Z) * 83492791u)) & HashMask;
+		return ((uint32(Cell.X) * CellHashFactors[0]) ^ (uint32(Cell.Y) * CellHashFactors[1]) ^ (uint32(Cell.Z) * CellHashFactors[2])) & HashMask;
 	}
 
 	/** 315 / (64 pi h^9), 64 pi taken as 201.06194 and h^9 in single precision. */
@@ -86,9 +89,9 @@ namespace KavriPBD
 	 * Calls Visit(j) for every item of the 27 cells around a position, z, then y, then x from -1
 	 * up, except cells that lie Radius or further from the position (their items are further
 	 * still; pass infinity for all 27). Cells that share a hash are visited once, so no item is
-	 * seen twice; foreign items of a shared cell are the caller's to reject by distance.
+	 * seen twice; foreign items of a shared cell are the caller's to reject by distance. Inlined
+	 * into each kernel, so that the visitor's sums stay in registers.
 	 */
-	// Inlined into each kernel, so that the visitor's sums stay in registers.
 	template<typename VisitType>
 	FORCEINLINE void ForEachNeighbourWithin(const FVector3f& Position, const float Radius, const float InvCellSize, const uint32 HashMask, const TRDGBufferView<uint32>& CellStart,
 		const TRDGBufferView<uint32>& CellCount, const TRDGBufferView<uint32>& Sorted, VisitType&& Visit)
@@ -112,11 +115,12 @@ namespace KavriPBD
 		const float Reach = Radius * InvCellSize;
 		const float ReachSquared = Reach * Reach;
 		uint32 AxisHash[3][3];
-		for (int32 Offset = 0; Offset < 3; ++Offset)
+		for (int32 Axis = 0; Axis < 3; ++Axis)
 		{
-			AxisHash[0][Offset] = uint32(Cell.X + Offset - 1) * 73856093u;
-			AxisHash[1][Offset] = uint32(Cell.Y + Offset - 1) * 19349663u;
-			AxisHash[2][Offset] = uint32(Cell.Z + Offset - 1) * 83492791u;
+			for (int32 Offset = 0; Offset < 3; ++Offset)
+			{
+				AxisHash[Axis][Offset] = uint32(Cell[Axis] + Offset - 1) * CellHashFactors[Axis];
+			}
 		}
 		// Hashes met so far, and a bit per low 10 bits of them so that only a likely repeat is
 		// compared with the list.
