@@ -123,7 +123,7 @@ namespace
 	}
 
 	template<typename VisitType>
-	void ForEachFluidNeighbour(const FKavriPBDFluidParameters& P, const FFluidViews& Views, const FVector3f& Position, VisitType&& Visit)
+	FORCEINLINE void ForEachFluidNeighbour(const FKavriPBDFluidParameters& P, const FFluidViews& Views, const FVector3f& Position, VisitType&& Visit)
 	{
 		// Every fluid kernel rejects neighbours at H or further, so the cells beyond H are skipped.
 		ForEachNeighbourWithin(Position, P.H, P.InvCellSize, P.HashMask, Views.GridCellStart, Views.GridCellCount, Views.GridSorted, Visit);

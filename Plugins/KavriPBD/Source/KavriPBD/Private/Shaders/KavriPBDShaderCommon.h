@@ -161,17 +161,12 @@ namespace KavriPBD
 					Seen[NumSeen++] = Hash;
 					const uint32 Start = CellStart.Load(Hash);
 					const uint32 Count = CellCount.Load(Hash);
-					if (const uint32* Items = Sorted.GetElements(Start, Count))
+					// One call of Visit, so that the compiler inlines it; a range past the end
+					// takes the checked loads.
+					const uint32* Items = Sorted.GetElements(Start, Count);
+					for (uint32 Item = 0; Item < Count; ++Item)
 					{
-						for (uint32 Item = 0; Item < Count; ++Item)
-						{
-							Visit(Items[Item]);
-						}
-						continue;
-					}
-					for (uint32 Item = Start; Item < Start + Count; ++Item)
-					{
-						Visit(Sorted.Load(Item));
+						Visit(Items ? Items[Item] : Sorted.Load(Start + Item));
 					}
 				}
 			}
