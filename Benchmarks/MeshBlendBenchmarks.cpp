@@ -1,9 +1,11 @@
 // Mesh blending's costs against the plain work they stand for: picking blend IDs for 100,000
 // clustered boxes against a picker that scans every box of each candidate ID, the activator's
-// time-sliced processing of 10,000 actors against ProcessActor called in a plain loop, and the
-// memory of a recorded box against sizeof(FBox).
+// time-sliced processing of 10,000 actors against ProcessActor called in a plain loop (a floor)
+// and against the same actors tested, weighed and ordered nearest first in one go before that
+// loop, and the memory of a recorded box against sizeof(FBox).
 
 #include "Activator/MeshBlendActivator.h"
+#include "Blending/MeshBlendActorFunctions.h"
 #include "Blending/MeshBlendProcessor.h"
 #include "Components/StaticMeshComponent.h"
 #include "Engine/Engine.h"
@@ -17,7 +19,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace
@@ -247,7 +251,9 @@ namespace
 	}
 	BENCHMARK(BM_ActivatorProcesses10000Actors)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-	void BM_ProcessActorPlainLoop(benchmark::State& State)
+	// Times Body(Scene, Processor) over a fresh world of the actors and a processor of its own.
+	template<typename BodyType>
+	void TimeOverFreshWorld(benchmark::State& State, BodyType&& Body)
 	{
 		for (auto _ : State)
 		{
@@ -257,10 +263,7 @@ namespace
 			UMeshBlendProcessor* Processor = NewObject<UMeshBlendProcessor>(Scene->World);
 			Processor->AddToRoot();
 			State.ResumeTiming();
-			for (AActor* Actor : Scene->Actors)
-			{
-				Processor->ProcessActor(Actor, 1e300);
-			}
+			Body(*Scene, *Processor);
 			State.PauseTiming();
 			Processor->RemoveFromRoot();
 			Scene.reset();
@@ -268,7 +271,47 @@ namespace
 		}
 		State.SetItemsProcessed(State.iterations() * NumActors);
 	}
+
+	void BM_ProcessActorPlainLoop(benchmark::State& State)
+	{
+		TimeOverFreshWorld(State, [](FBlendWorld& Scene, UMeshBlendProcessor& Processor)
+		{
+			for (AActor* Actor : Scene.Actors)
+			{
+				Processor.ProcessActor(Actor, 1e300);
+			}
+		});
+	}
 	BENCHMARK(BM_ProcessActorPlainLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+	// The activator's work without its time slicing: each actor's test and bounds as it is
+	// queued, the weighted distance to the camera, all of them ordered nearest first at once,
+	// then ProcessActor in that order.
+	void BM_ProcessActorsNearestFirstPlainLoop(benchmark::State& State)
+	{
+		TimeOverFreshWorld(State, [](FBlendWorld& Scene, UMeshBlendProcessor& Processor)
+		{
+			const FVector Camera = Scene.World->ViewLocationsRenderedLastFrame[0];
+			const double WorldTime = Scene.World->GetTimeSeconds();
+			std::vector<std::pair<float, AActor*>> Order;
+			Order.reserve(Scene.Actors.Num());
+			for (AActor* Actor : Scene.Actors)
+			{
+				if (MeshBlend::ShouldBlendActor(Actor))
+				{
+					const FActorBounds Bounds = MeshBlend::MakeActorBounds(Actor);
+					const double Age = WorldTime - double(Actor->GetLastRenderTime());
+					Order.emplace_back(float((FMath::Min(10.0, Age) + 1.0) * FVector::DistSquared(Bounds.Origin, Camera)), Actor);
+				}
+			}
+			std::sort(Order.begin(), Order.end());
+			for (const auto& [Weighted, Actor] : Order)
+			{
+				Processor.ProcessActor(Actor, 1e300);
+			}
+		});
+	}
+	BENCHMARK(BM_ProcessActorsNearestFirstPlainLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
 }
 
 int main(int argc, char** argv)

@@ -33,6 +33,12 @@ void AddClearUAVPass(FRDGBuilder& GraphBuilder, FRDGBufferUAVRef UAV, const uint
 	{
 		uint8* Data = Buffer->GetRHI()->GetData();
 		const uint64 NumWords = Buffer->GetSize() / 4;
+		// A word of four equal bytes (0 above all) is a byte fill, which is many times faster.
+		if ((Value & 0xFFu) * 0x01010101u == Value)
+		{
+			std::memset(Data, int(Value & 0xFFu), NumWords * 4);
+			return;
+		}
 		for (uint64 Index = 0; Index < NumWords; ++Index)
 		{
 			std::memcpy(Data + Index * 4, &Value, 4);

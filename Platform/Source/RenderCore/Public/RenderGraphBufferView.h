@@ -85,6 +85,16 @@ public:
 		}
 	}
 
+	/**
+	 * Elements First to First + Count - 1 as plain memory, for a loop that would otherwise check
+	 * each access; null when any of them lies past the end, so the caller falls back to Load and
+	 * Store, which report it.
+	 */
+	T* GetElements(const uint32 First, const uint32 Count) const
+	{
+		return Data && uint64(First) + Count <= NumElements ? reinterpret_cast<T*>(Data + uint64(First) * sizeof(T)) : nullptr;
+	}
+
 	/** Adds Value and returns what the element held before; 0 (and no write) past the end. */
 	uint32 AtomicAdd(const uint32 Index, const uint32 Value) const
 		requires std::is_same_v<T, uint32>

@@ -172,10 +172,23 @@ TEST(RenderGraphUtils, ViewsReadZeroAndDropWritesPastTheEnd)
 	EXPECT_EQ(View.Load(1), 7u);
 	EXPECT_EQ(View.AtomicCompareExchange(1, 7, 9), 7u);
 	EXPECT_EQ(View.Load(1), 9u);
+	// A span of elements is the buffer's own memory while it lies within the view, else nothing,
+	// and taking one counts no access.
+	const uint64 BeforeSpans = GRDGOutOfBoundsAccesses.load();
+	uint32* Span = View.GetElements(1, 3);
+	ASSERT_NE(Span, nullptr);
+	Span[2] = 40u;
+	EXPECT_EQ(View.Load(3), 40u);
+	EXPECT_EQ(View.GetElements(0, 4), View.GetElements(0, 0));
+	EXPECT_EQ(View.GetElements(4, 0), View.GetElements(0, 0) + 4);
+	EXPECT_EQ(View.GetElements(2, 3), nullptr);
+	EXPECT_EQ(View.GetElements(0xFFFFFFFFu, 2), nullptr);
+	EXPECT_EQ(GRDGOutOfBoundsAccesses.load(), BeforeSpans);
 	// A null view is empty.
 	const TRDGBufferView<uint32> Null(static_cast<const FRDGBufferSRV*>(nullptr));
 	EXPECT_EQ(Null.Num(), 0u);
 	EXPECT_EQ(Null.Load(0), 0u);
+	EXPECT_EQ(Null.GetElements(0, 0), nullptr);
 	// A typed view sees the bytes of a structured buffer of larger elements as words.
 	FRDGBuilder Other(CmdList());
 	FRDGBufferRef Wide = Other.CreateBuffer(FRDGBufferDesc::CreateStructuredDesc(16, 2), TEXT("Wide"));

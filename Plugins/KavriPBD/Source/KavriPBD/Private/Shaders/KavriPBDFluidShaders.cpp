@@ -71,6 +71,27 @@ namespace
 		float SpikyCoefficient;
 	};
 
+	// A buffer read once per neighbour: plain memory while the index is in range, else the view's
+	// checked load (which reports the access).
+	template<typename ElementType>
+	class TNeighbourReads
+	{
+	public:
+		explicit TNeighbourReads(const TRDGBufferView<ElementType>& InView)
+			: View(InView), Data(InView.GetElements(0, InView.Num())), Num(Data ? InView.Num() : 0u)
+		{
+		}
+		ElementType operator[](const uint32 Index) const
+		{
+			return Index < Num ? Data[Index] : View.Load(Index);
+		}
+
+	private:
+		const TRDGBufferView<ElementType>& View;
+		const ElementType* Data;
+		uint32 Num;
+	};
+
 	FVector3f ClampSpeed(const FVector3f& V, const float MaxSpeed)
 	{
 		const float Speed = V.Size();
@@ -103,9 +124,10 @@ namespace
 	}
 
 	template<typename VisitType>
-	void ForEachFluidNeighbour(const FKavriPBDFluidParameters& P, const FFluidViews& Views, const FVector3f& Position, VisitType&& Visit)
+	FORCEINLINE void ForEachFluidNeighbour(const FKavriPBDFluidParameters& P, const FFluidViews& Views, const FVector3f& Position, VisitType&& Visit)
 	{
-		ForEachNeighbour(Position, P.InvCellSize, P.HashMask, Views.GridCellStart, Views.GridCellCount, Views.GridSorted, Visit);
+		// Every fluid kernel rejects neighbours at H or further, so the cells beyond H are skipped.
+		ForEachNeighbourWithin(Position, P.H, P.InvCellSize, P.HashMask, Views.GridCellStart, Views.GridCellCount, Views.GridSorted, Visit);
 	}
 
 	// Pushes a predicted position out of a surface and takes Friction of its slide since the
@@ -228,6 +250,7 @@ void FKavriPBDFluidLambdaCS::ExecuteGroup(const FParameters& P, const FIntVector
 {
 	const FFluidViews Views(P);
 	const FKernels K(P.H);
+	const TNeighbourReads<FVector4f> Pred(Views.Pred);
 	ForEachActiveParticle(Views, GroupId, [&](const uint32 Slot)
 	{
 		const FVector3f Position = XYZ(Views.Pred.Load(Slot));
@@ -236,8 +259,9 @@ void FKavriPBDFluidLambdaCS::ExecuteGroup(const FParameters& P, const FIntVector
 		FVector3f GradientI(0.f, 0.f, 0.f);
 		ForEachFluidNeighbour(P, Views, Position, [&](const uint32 Other)
 		{
-			const FVector3f R = Position - XYZ(Views.Pred.Load(Other));
-			const float R2 = R.Dot(R);
+			const FVector4f Q = Pred[Other];
+			const FVector3f R(Position.X - Q.X, Position.Y - Q.Y, Position.Z - Q.Z);
+			const float R2 = R.X * R.X + R.Y * R.Y + R.Z * R.Z;
 			if (R2 >= K.H2)
 			{
 				return;
@@ -259,6 +283,9 @@ void FKavriPBDFluidDeltaCS::ExecuteGroup(const FParameters& P, const FIntVector&
 {
 	const FFluidViews Views(P);
 	const FKernels K(P.H);
+	const TNeighbourReads<FVector4f> Pred(Views.Pred);
+	const TNeighbourReads<float> Lambda(Views.Lambda);
+	const bool bSCorr = P.SCorrK > 0.f;
 	ForEachActiveParticle(Views, GroupId, [&](const uint32 Slot)
 	{
 		const FVector3f Position = XYZ(Views.Pred.Load(Slot));
@@ -266,18 +293,15 @@ void FKavriPBDFluidDeltaCS::ExecuteGroup(const FParameters& P, const FIntVector&
 		FVector3f Correction(0.f, 0.f, 0.f);
 		ForEachFluidNeighbour(P, Views, Position, [&](const uint32 Other)
 		{
-			if (Other == Slot)
+			const FVector4f Q = Pred[Other];
+			const FVector3f R(Position.X - Q.X, Position.Y - Q.Y, Position.Z - Q.Z);
+			const float R2 = R.X * R.X + R.Y * R.Y + R.Z * R.Z;
+			if (Other == Slot || R2 >= K.H2)
 			{
 				return;
 			}
-			const FVector3f R = Position - XYZ(Views.Pred.Load(Other));
-			const float R2 = R.Dot(R);
-			if (R2 >= K.H2)
-			{
-				return;
-			}
-			const float SCorr = P.SCorrK > 0.f ? -P.SCorrK * PowerOf(Poly6(R2, K.H2, K.Poly6Coefficient) * P.SCorrDqW, P.SCorrN) : 0.f;
-			Correction += SpikyGradient(R, FMath::Sqrt(R2), P.H, K.SpikyCoefficient) * (LambdaI + Views.Lambda.Load(Other) + SCorr);
+			const float SCorr = bSCorr ? -P.SCorrK * PowerOf(Poly6(R2, K.H2, K.Poly6Coefficient) * P.SCorrDqW, P.SCorrN) : 0.f;
+			Correction += SpikyGradient(R, FMath::Sqrt(R2), P.H, K.SpikyCoefficient) * (LambdaI + Lambda[Other] + SCorr);
 		});
 		Views.Delta.Store(Slot, FVector4f(Correction * P.InvRestDensity, 0.f));
 	});
@@ -365,6 +389,8 @@ void FKavriPBDFluidVorticityCS::ExecuteGroup(const FParameters& P, const FIntVec
 {
 	const FFluidViews Views(P);
 	const FKernels K(P.H);
+	const TNeighbourReads<FVector4f> Pos(Views.Pos);
+	const TNeighbourReads<FVector4f> Vel(Views.Vel);
 	ForEachActiveParticle(Views, GroupId, [&](const uint32 Slot)
 	{
 		const FVector3f Position = XYZ(Views.Pos.Load(Slot));
@@ -372,14 +398,15 @@ void FKavriPBDFluidVorticityCS::ExecuteGroup(const FParameters& P, const FIntVec
 		FVector3f Vorticity(0.f, 0.f, 0.f);
 		ForEachFluidNeighbour(P, Views, Position, [&](const uint32 Other)
 		{
-			const FVector3f R = Position - XYZ(Views.Pos.Load(Other));
-			const float R2 = R.Dot(R);
+			const FVector4f Q = Pos[Other];
+			const FVector3f R(Position.X - Q.X, Position.Y - Q.Y, Position.Z - Q.Z);
+			const float R2 = R.X * R.X + R.Y * R.Y + R.Z * R.Z;
 			if (Other == Slot || R2 >= K.H2)
 			{
 				return;
 			}
 			// The gradient with respect to the neighbour's position.
-			Vorticity += (XYZ(Views.Vel.Load(Other)) - Velocity).Cross(SpikyGradient(R, FMath::Sqrt(R2), P.H, K.SpikyCoefficient) * -1.f);
+			Vorticity += (XYZ(Vel[Other]) - Velocity).Cross(SpikyGradient(R, FMath::Sqrt(R2), P.H, K.SpikyCoefficient) * -1.f);
 		});
 		Views.Omega.Store(Slot, FVector4f(Vorticity, 0.f));
 	});
@@ -390,6 +417,9 @@ void FKavriPBDFluidViscosityCS::ExecuteGroup(const FParameters& P, const FIntVec
 	// Also applies the vorticity confinement force of materials that have vorticity.
 	const FFluidViews Views(P);
 	const FKernels K(P.H);
+	const TNeighbourReads<FVector4f> Pos(Views.Pos);
+	const TNeighbourReads<FVector4f> Vel(Views.Vel);
+	const TNeighbourReads<FVector4f> Omega(Views.Omega);
 	ForEachActiveParticle(Views, GroupId, [&](const uint32 Slot)
 	{
 		const FPBDFluidMaterial Material = Views.GetMaterial(Views.Info.Load(Slot));
@@ -400,16 +430,17 @@ void FKavriPBDFluidViscosityCS::ExecuteGroup(const FParameters& P, const FIntVec
 		FVector3f VorticityLocation(0.f, 0.f, 0.f);
 		ForEachFluidNeighbour(P, Views, Position, [&](const uint32 Other)
 		{
-			const FVector3f R = Position - XYZ(Views.Pos.Load(Other));
-			const float R2 = R.Dot(R);
+			const FVector4f Q = Pos[Other];
+			const FVector3f R(Position.X - Q.X, Position.Y - Q.Y, Position.Z - Q.Z);
+			const float R2 = R.X * R.X + R.Y * R.Y + R.Z * R.Z;
 			if (Other == Slot || R2 >= K.H2)
 			{
 				return;
 			}
-			Smoothing += (XYZ(Views.Vel.Load(Other)) - V) * Poly6(R2, K.H2, K.Poly6Coefficient);
+			Smoothing += (XYZ(Vel[Other]) - V) * Poly6(R2, K.H2, K.Poly6Coefficient);
 			if (Material.Vorticity > 0.f)
 			{
-				VorticityLocation += SpikyGradient(R, FMath::Sqrt(R2), P.H, K.SpikyCoefficient) * XYZ(Views.Omega.Load(Other)).Size();
+				VorticityLocation += SpikyGradient(R, FMath::Sqrt(R2), P.H, K.SpikyCoefficient) * XYZ(Omega[Other]).Size();
 			}
 		});
 		FVector3f Result = V + Smoothing * (FMath::Clamp(Material.Viscosity, 0.f, 1.f) * P.InvRestDensity);

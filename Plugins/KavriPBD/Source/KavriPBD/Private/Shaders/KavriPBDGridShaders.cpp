@@ -44,12 +44,27 @@ void FKavriPBDBlockScanCS::ExecuteGroup(const FParameters& Parameters, const FIn
 	const TRDGBufferView<uint32> ScanOut(Parameters.ScanOut);
 	const TRDGBufferView<uint32> BlockSums(Parameters.BlockSums);
 	const uint32 First = uint32(GroupId.X) * uint32(BlockSize);
+	const uint32 Num = First < Parameters.ScanNum ? FMath::Min(uint32(BlockSize), Parameters.ScanNum - First) : 0u;
 	uint32 Sum = 0;
-	for (uint32 Element = First; Element < First + uint32(BlockSize) && Element < Parameters.ScanNum; ++Element)
+	const uint32* In = ScanIn.GetElements(First, Num);
+	uint32* Out = ScanOut.GetElements(First, Num);
+	if (In && Out)
 	{
-		const uint32 Value = ScanIn.Load(Element);
-		ScanOut.Store(Element, Sum);
-		Sum += Value;
+		for (uint32 Element = 0; Element < Num; ++Element)
+		{
+			const uint32 Value = In[Element];
+			Out[Element] = Sum;
+			Sum += Value;
+		}
+	}
+	else
+	{
+		for (uint32 Element = First; Element < First + Num; ++Element)
+		{
+			const uint32 Value = ScanIn.Load(Element);
+			ScanOut.Store(Element, Sum);
+			Sum += Value;
+		}
 	}
 	BlockSums.Store(uint32(GroupId.X), Sum);
 }
@@ -58,13 +73,28 @@ void FKavriPBDScanAddOffsetsCS::ExecuteGroup(const FParameters& Parameters, cons
 {
 	const TRDGBufferView<uint32> ScanOut(Parameters.ScanOut);
 	const TRDGBufferView<uint32> BlockOffsets(Parameters.BlockOffsets);
-	KavriPBD::ForEachThread(GroupId, [&](const uint32 Element)
+	// A group's 128 elements lie in one block, so they add one offset; the threads are
+	// independent, so they run as one loop.
+	static_assert(FKavriPBDBlockScanCS::BlockSize % ThreadGroupSize == 0);
+	const uint32 First = uint32(GroupId.X) * uint32(ThreadGroupSize);
+	if (First >= Parameters.ScanNum)
 	{
-		if (Element < Parameters.ScanNum)
+		return;
+	}
+	const uint32 Num = FMath::Min(uint32(ThreadGroupSize), Parameters.ScanNum - First);
+	const uint32 Offset = BlockOffsets.Load(First / uint32(FKavriPBDBlockScanCS::BlockSize));
+	if (uint32* Out = ScanOut.GetElements(First, Num))
+	{
+		for (uint32 Element = 0; Element < Num; ++Element)
 		{
-			ScanOut.Store(Element, ScanOut.Load(Element) + BlockOffsets.Load(Element / uint32(FKavriPBDBlockScanCS::BlockSize)));
+			Out[Element] += Offset;
 		}
-	});
+		return;
+	}
+	for (uint32 Element = First; Element < First + Num; ++Element)
+	{
+		ScanOut.Store(Element, ScanOut.Load(Element) + Offset);
+	}
 }
 
 void FKavriPBDGridScatterCS::ExecuteGroup(const FParameters& Parameters, const FIntVector& GroupId) const

@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 
 // What the solver's shader bodies share: the thread loop of a group, the grid's cell hash, the
 // smoothing kernels and the packed contact normal. Every kernel that looks neighbours up uses
@@ -31,15 +32,26 @@ namespace KavriPBD
 	{
 		auto Axis = [InvCellSize](const float Value)
 		{
-			const float Scaled = std::floor(Value * InvCellSize);
-			return Scaled == Scaled ? int32(FMath::Clamp(Scaled, -1073741824.f, 1073741824.f)) : 0;
+			// Clamped first, then floored by truncation (exact within the clamp), which costs less
+			// than std::floor without SSE4; the same cell as flooring first.
+			float Scaled = Value * InvCellSize;
+			if (!(Scaled >= -1073741824.f))
+			{
+				Scaled = Scaled == Scaled ? -1073741824.f : 0.f;
+			}
+			Scaled = FMath::Min(Scaled, 1073741824.f);
+			const int32 Truncated = int32(Scaled);
+			return Truncated - int32(float(Truncated) > Scaled);
 		};
 		return FIntVector(Axis(Position.X), Axis(Position.Y), Axis(Position.Z));
 	}
 
+	// The hash XORs one product per axis, so neighbour searches can form those once per axis.
+	inline constexpr uint32 CellHashFactors[3] = {73856093u, 19349663u, 83492791u};
+
 	inline uint32 GetCellHash(const FIntVector& Cell, const uint32 HashMask)
 	{
-		return ((uint32(Cell.X) * 73856093u) ^ (uint32(Cell.Y) * 19349663u) ^ (uint32(Cell.Z) * 83492791u)) & HashMask;
+		return ((uint32(Cell.X) * CellHashFactors[0]) ^ (uint32(Cell.Y) * CellHashFactors[1]) ^ (uint32(Cell.Z) * CellHashFactors[2])) & HashMask;
 	}
 
 	/** 315 / (64 pi h^9), 64 pi taken as 201.06194 and h^9 in single precision. */
@@ -74,43 +86,99 @@ namespace KavriPBD
 	}
 
 	/**
-	 * Calls Visit(j) for every item of the 27 cells around a position. Cells that share a hash
-	 * are visited once, so no item is seen twice; foreign items of a shared cell are the caller's
-	 * to reject by distance.
+	 * Calls Visit(j) for every item of the 27 cells around a position, z, then y, then x from -1
+	 * up, except cells that lie Radius or further from the position (their items are further
+	 * still; pass infinity for all 27). Cells that share a hash are visited once, so no item is
+	 * seen twice; foreign items of a shared cell are the caller's to reject by distance. Inlined
+	 * into each kernel, so that the visitor's sums stay in registers.
 	 */
 	template<typename VisitType>
-	void ForEachNeighbour(const FVector3f& Position, const float InvCellSize, const uint32 HashMask, const TRDGBufferView<uint32>& CellStart,
+	FORCEINLINE void ForEachNeighbourWithin(const FVector3f& Position, const float Radius, const float InvCellSize, const uint32 HashMask, const TRDGBufferView<uint32>& CellStart,
 		const TRDGBufferView<uint32>& CellCount, const TRDGBufferView<uint32>& Sorted, VisitType&& Visit)
 	{
 		const FIntVector Cell = GetCell(Position, InvCellSize);
+		// Squared distances, in cells, from the position to the cells below (0) and above (2) it on
+		// each axis, shortened by more than the rounding of the position's scaling so that no cell
+		// holding a point within Radius is skipped.
+		float Gap[3][3];
+		for (int32 Axis = 0; Axis < 3; ++Axis)
+		{
+			const float Scaled = Position[Axis] * InvCellSize;
+			const float Within = FMath::Clamp(Scaled - float(Cell[Axis]), 0.f, 1.f);
+			const float Margin = 1.0e-3f + 1.0e-6f * FMath::Abs(Scaled);
+			const float Below = FMath::Max(Within - Margin, 0.f);
+			const float Above = FMath::Max(1.f - Within - Margin, 0.f);
+			Gap[Axis][0] = Below * Below;
+			Gap[Axis][1] = 0.f;
+			Gap[Axis][2] = Above * Above;
+		}
+		const float Reach = Radius * InvCellSize;
+		const float ReachSquared = Reach * Reach;
+		uint32 AxisHash[3][3];
+		for (int32 Axis = 0; Axis < 3; ++Axis)
+		{
+			for (int32 Offset = 0; Offset < 3; ++Offset)
+			{
+				AxisHash[Axis][Offset] = uint32(Cell[Axis] + Offset - 1) * CellHashFactors[Axis];
+			}
+		}
+		// Hashes met so far, and a bit per low 10 bits of them so that only a likely repeat is
+		// compared with the list.
 		uint32 Seen[27];
 		int32 NumSeen = 0;
-		for (int32 Z = -1; Z <= 1; ++Z)
+		uint64 SeenBits[16] = {};
+		for (int32 Z = 0; Z < 3; ++Z)
 		{
-			for (int32 Y = -1; Y <= 1; ++Y)
+			for (int32 Y = 0; Y < 3; ++Y)
 			{
-				for (int32 X = -1; X <= 1; ++X)
+				const float GapYZ = Gap[2][Z] + Gap[1][Y];
+				if (GapYZ >= ReachSquared)
 				{
-					const uint32 Hash = GetCellHash(Cell + FIntVector(X, Y, Z), HashMask);
-					bool bSeen = false;
-					for (int32 Index = 0; Index < NumSeen; ++Index)
-					{
-						bSeen |= Seen[Index] == Hash;
-					}
-					if (bSeen)
+					continue;
+				}
+				for (int32 X = 0; X < 3; ++X)
+				{
+					if (GapYZ + Gap[0][X] >= ReachSquared)
 					{
 						continue;
 					}
+					const uint32 Hash = (AxisHash[0][X] ^ AxisHash[1][Y] ^ AxisHash[2][Z]) & HashMask;
+					uint64& Bits = SeenBits[(Hash >> 6) & 15u];
+					const uint64 Bit = uint64(1) << (Hash & 63u);
+					if (Bits & Bit)
+					{
+						bool bSeen = false;
+						for (int32 Index = 0; Index < NumSeen; ++Index)
+						{
+							bSeen |= Seen[Index] == Hash;
+						}
+						if (bSeen)
+						{
+							continue;
+						}
+					}
+					Bits |= Bit;
 					Seen[NumSeen++] = Hash;
 					const uint32 Start = CellStart.Load(Hash);
-					const uint32 End = Start + CellCount.Load(Hash);
-					for (uint32 Item = Start; Item < End; ++Item)
+					const uint32 Count = CellCount.Load(Hash);
+					// One call of Visit, so that the compiler inlines it; a range past the end
+					// takes the checked loads.
+					const uint32* Items = Sorted.GetElements(Start, Count);
+					for (uint32 Item = 0; Item < Count; ++Item)
 					{
-						Visit(Sorted.Load(Item));
+						Visit(Items ? Items[Item] : Sorted.Load(Start + Item));
 					}
 				}
 			}
 		}
+	}
+
+	/** ForEachNeighbourWithin over all 27 cells. */
+	template<typename VisitType>
+	void ForEachNeighbour(const FVector3f& Position, const float InvCellSize, const uint32 HashMask, const TRDGBufferView<uint32>& CellStart,
+		const TRDGBufferView<uint32>& CellCount, const TRDGBufferView<uint32>& Sorted, VisitType&& Visit)
+	{
+		ForEachNeighbourWithin(Position, std::numeric_limits<float>::infinity(), InvCellSize, HashMask, CellStart, CellCount, Sorted, Visit);
 	}
 
 	/** A unit normal packed octahedrally into two 16-bit halves of a float's bits; never 0. */

@@ -156,9 +156,8 @@ void AMeshBlendActivator::Tick(const float DeltaSeconds)
 	}
 }
 
-float AMeshBlendActivator::GetWeightedDistance(const FActorInformation& Entry, const FVector& Camera, const double WorldTime)
+float AMeshBlendActivator::GetWeightedDistance(const FActorInformation& Entry, const AActor* Actor, const FVector& Camera, const double WorldTime)
 {
-	const AActor* Actor = Entry.Actor.Get();
 	const double DistanceSquared = FVector::DistSquared(Entry.Bounds.Origin, Camera);
 	const double Age = WorldTime - double(Actor->GetLastRenderTime());
 	return float((FMath::Min(double(MaxRenderAgeWeight), Age) + 1.0) * DistanceSquared);
@@ -176,14 +175,15 @@ bool AMeshBlendActivator::FindDistanceStage(const double Deadline, const FVector
 			ActorsToCheckCursor = Index;
 			return false;
 		}
-		const FActorInformation& Entry = ActorsToCheck[Index];
-		if (!Entry.Actor.IsValid())
+		const FActorInformation& Entry = ActorsToCheck.GetData()[Index];
+		const AActor* Actor = Entry.Actor.Get();
+		if (!Actor)
 		{
 			ActorsToCheck.RemoveAtSwap(Index);
 			ActorsToCheckCursor = Index;
 			continue;
 		}
-		const float Weighted = GetWeightedDistance(Entry, Camera, WorldTime);
+		const float Weighted = GetWeightedDistance(Entry, Actor, Camera, WorldTime);
 		if (Weighted < CurrentMaxRadius * CurrentMaxRadius)
 		{
 			CurrentMaxRadius = FMath::Sqrt(Weighted);
@@ -212,7 +212,7 @@ bool AMeshBlendActivator::ProcessActorsStage(const double Deadline, const double
 			ActorsToCheckCursor = Index;
 			return false;
 		}
-		FActorInformation& Entry = ActorsToCheck[Index];
+		FActorInformation& Entry = ActorsToCheck.GetData()[Index];
 		if (Entry.SkipCheckingUntil > Now)
 		{
 			continue;
@@ -224,7 +224,7 @@ bool AMeshBlendActivator::ProcessActorsStage(const double Deadline, const double
 			ActorsToCheckCursor = Index;
 			continue;
 		}
-		const double Weighted = GetWeightedDistance(Entry, Camera, WorldTime);
+		const double Weighted = GetWeightedDistance(Entry, Actor, Camera, WorldTime);
 		const double R = double(Entry.Bounds.Radius) + double(CurrentMaxRadius);
 		if (Weighted > (R + BandMargin) * (R + BandMargin))
 		{
@@ -287,12 +287,16 @@ bool AMeshBlendActivator::ProcessLevels(const double Deadline)
 void AMeshBlendActivator::AddProcessingItem(const FActorProcessingItem& Item)
 {
 	AActor* Actor = Item.Actor.Get();
-	if (!Actor || KnownActors.Contains(TWeakObjectPtr<AActor>(Actor)))
+	if (!Actor)
 	{
 		return;
 	}
-	KnownActors.Add(Actor);
-	ProcessingQueue.Add(Item);
+	bool bKnown = false;
+	KnownActors.Add(TWeakObjectPtr<AActor>(Actor), &bKnown);
+	if (!bKnown)
+	{
+		ProcessingQueue.Add(Item);
+	}
 }
 
 bool AMeshBlendActivator::ProcessQueue(const double Deadline)

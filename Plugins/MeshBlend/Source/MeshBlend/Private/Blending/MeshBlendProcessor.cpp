@@ -140,16 +140,28 @@ bool UMeshBlendProcessor::FindOverlap(const FBlendValueBucket& Bucket, const FBo
 	// single-precision borders; looked up one by one unless that is more than walking the cells
 	// there are. Cells exist only within MaxGridCell of the origin (GetCellOfBox), so the range
 	// is clamped there.
-	const auto CellRange = [](const double Min, const double Max, double& OutFirst, double& OutLast)
+	const auto CellRange = [](const double Min, const double Max, const int32* OwnIndex, double& OutFirst, double& OutLast)
 	{
 		const double Limit = double(FBlendValueBucket::MaxGridCell) + 1.0;
 		const double Slack = 1.0 + 1.0e-6 * FMath::Max(FMath::Abs(Min), FMath::Abs(Max));
+		if (OwnIndex)
+		{
+			// Inside its own cell by more than a unit, far more than the divisions below can round
+			// by, the range is that cell alone; most boxes are, and this costs no division.
+			const double CellMin = double(*OwnIndex) * FBlendValueBucket::CellSize;
+			if (Min - Slack >= CellMin + 1.0 && Max + Slack < CellMin + FBlendValueBucket::CellSize - 1.0)
+			{
+				OutFirst = double(*OwnIndex);
+				OutLast = OutFirst;
+				return;
+			}
+		}
 		OutFirst = FMath::Max(std::floor((Min - Slack) / FBlendValueBucket::CellSize), -Limit);
 		OutLast = FMath::Min(std::floor((Max + Slack) / FBlendValueBucket::CellSize), Limit);
 	};
 	double MinX, MaxX, MinY, MaxY;
-	CellRange(Box.Min.X, Box.Max.X, MinX, MaxX);
-	CellRange(Box.Min.Y, Box.Max.Y, MinY, MaxY);
+	CellRange(Box.Min.X, Box.Max.X, OwnCell ? &OwnCell->X : nullptr, MinX, MaxX);
+	CellRange(Box.Min.Y, Box.Max.Y, OwnCell ? &OwnCell->Y : nullptr, MinY, MaxY);
 	if (MinX > MaxX || MinY > MaxY)
 	{
 		return false;

@@ -118,7 +118,8 @@ private:
 	bool ProcessQueue(double Deadline);
 	bool FindDistanceStage(double Deadline, const FVector& Camera);
 	bool ProcessActorsStage(double Deadline, double Now, const FVector& Camera);
-	static float GetWeightedDistance(const FActorInformation& Entry, const FVector& Camera, double WorldTime);
+	// Actor is the entry's, resolved by the caller.
+	static float GetWeightedDistance(const FActorInformation& Entry, const AActor* Actor, const FVector& Camera, double WorldTime);
 	void RestartStages();
 	void OnActorSpawned(AActor* Actor);
 	void OnLevelAdded(ULevel* Level, UWorld* World);

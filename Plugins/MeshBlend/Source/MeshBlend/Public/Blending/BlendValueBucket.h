@@ -12,9 +12,9 @@
  * Boxes that lie strictly inside one 20000 x 20000 cell of the XY grid are kept with that cell and
  * only compared with queries whose XY extent touches it; the others are loose and compared with
  * every query. A stored box keeps its slot (callers hold slot numbers, never addresses); removing
- * one empties the slot, which the next box added to the same list takes. A list is one array that
- * grows by an eighth, so it holds little more than its boxes and is scanned front to back.
- * Game thread.
+ * one empties the slot, which the next box added to the same list takes. A list is one array of
+ * bare corners (48 bytes a box) that grows by two boxes or an eighth, whichever is more, so it
+ * holds little more than its boxes and is scanned front to back. Game thread.
  */
 class FMeshBlendBoxList
 {
@@ -37,8 +37,16 @@ public:
 	SIZE_T GetAllocatedSize() const { return Boxes.GetAllocatedSize(); }
 
 private:
-	// An empty slot is an invalid box whose Min.X holds the next empty slot (INDEX_NONE at the end).
-	TArray<FBox> Boxes;
+	// A box as its two corners. An empty slot has NaN in MinX and MaxX and the next empty slot
+	// (INDEX_NONE at the end) in MinY; a NaN in MinX alone is a box that overlaps nothing.
+	struct FStoredBox
+	{
+		double MinX, MinY, MinZ;
+		double MaxX, MaxY, MaxZ;
+	};
+	static bool IsEmptySlot(const FStoredBox& Box);
+
+	TArray<FStoredBox> Boxes;
 	int32 FirstFree = INDEX_NONE;
 	int32 ListId = INDEX_NONE;
 };
