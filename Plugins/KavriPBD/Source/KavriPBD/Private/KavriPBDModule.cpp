@@ -4,7 +4,18 @@
 #include "Modules/ModuleInterface.h"
 #include "Modules/ModuleManager.h"
 #include "ShaderCore.h"
+#include "Niagara/KavriPBDWorldSolver.h"
 #include "Subsystem/KavriPBDHeadlessScene.h"
+#include "Subsystem/KavriPBDSubsystem.h"
+
+namespace
+{
+	TSharedPtr<FKavriPBDGpuSolver, ESPMode::ThreadSafe> FindSolverOfWorld(UWorld& World)
+	{
+		const UKavriPBDSubsystem* Subsystem = World.GetSubsystem<UKavriPBDSubsystem>();
+		return Subsystem ? Subsystem->Solver : nullptr;
+	}
+}
 
 class FKavriPBDModule : public IModuleInterface
 {
@@ -16,6 +27,8 @@ public:
 			AddShaderSourceDirectoryMapping(TEXT("/Plugin/KavriPBD"), FPaths::Combine(Plugin->GetBaseDir(), TEXT("Shaders")));
 		}
 		KavriPBD::RegisterHeadlessScene();
+		// The fluid data interface reaches a world's solver through its simulation subsystem.
+		SetKavriPBDWorldSolverLookup(&FindSolverOfWorld);
 	}
 };
 

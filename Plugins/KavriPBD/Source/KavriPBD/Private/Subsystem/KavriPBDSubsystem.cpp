@@ -8,6 +8,8 @@
 #include "Flesh/KavriPBDFleshComponent.h"
 #include "Kismet/GameplayStatics.h"
 #include "Materials/MaterialInstanceDynamic.h"
+#include "Rendering/KavriPBDFluidRenderer.h"
+#include "Rendering/KavriPBDFluidRenderSettings.h"
 #include "Settings/KavriPBDConsoleVariables.h"
 #include "Settings/KavriPBDSettings.h"
 #include "Solver/KavriPBDGpuSolver.h"
@@ -107,27 +109,33 @@ void UKavriPBDSubsystem::Deinitialize()
 	Super::Deinitialize();
 }
 
-// Merge seam with the screen-space renderer: while FluidRenderer stays null (as it does until
-// the renderer lands) none of these runs. Wiring, by the renderer's own API:
-// - CreateFluidRenderer: FluidRenderer = FSceneViewExtensions::NewExtension<FKavriPBDFluidRenderer>(GetWorld(), Solver);
-// - PushFluidRenderSettings(nullptr): FluidRenderer->SetSettings(FKavriPBDFluidRenderSettings()) with its defaults
-//   (bEnabled false, BlurIterations 3, RadiusScale 1.6, ThicknessScale 1, Absorption 0.08,
-//   RefractionStrength 0.03, SpecularStrength 0.6, every FluidColors entry (0, 0, 0, 1));
-// - PushFluidRenderSettings(&Settings): bEnabled = Settings.bScreenSpaceFluid when
-//   "kavri.pbd.ScreenSpaceFluid" < 0, else (variable != 0); BlurIterations = ScreenSpaceBlurIterations;
-//   RadiusScale = ScreenSpaceRadiusScale; the other four at their defaults; FluidColors[i] =
-//   GetFluidMaterial(Settings, i).Color for i 0 to 7; then
-//   FluidRenderer->bCaptureGlobalDistanceField = Settings.bGlobalDistanceFieldCollision.
 void UKavriPBDSubsystem::CreateFluidRenderer()
 {
+	FluidRenderer = FSceneViewExtensions::NewExtension<FKavriPBDFluidRenderer>(GetWorld(), Solver);
 }
 
-void UKavriPBDSubsystem::PushFluidRenderSettings(const UKavriPBDSettings*)
+// Null settings push the default block, which switches the drawing off.
+void UKavriPBDSubsystem::PushFluidRenderSettings(const UKavriPBDSettings* Settings)
 {
 	if (!FluidRenderer)
 	{
 		return;
 	}
+	FKavriPBDFluidRenderSettings Block;
+	if (Settings)
+	{
+		const int32 Override = CVarKavriPBDScreenSpaceFluid.GetValueOnGameThread();
+		Block.bEnabled = Override < 0 ? Settings->bScreenSpaceFluid : Override != 0;
+		Block.BlurIterations = Settings->ScreenSpaceBlurIterations;
+		Block.RadiusScale = Settings->ScreenSpaceRadiusScale;
+		for (int32 Index = 0; Index < FKavriPBDFluidRenderSettings::NumFluidColors; Index++)
+		{
+			const FLinearColor& Color = GetFluidMaterial(*Settings, uint8(Index)).Color;
+			Block.FluidColors[Index] = FVector4f(Color.R, Color.G, Color.B, Color.A);
+		}
+		FluidRenderer->bCaptureGlobalDistanceField = Settings->bGlobalDistanceFieldCollision;
+	}
+	FluidRenderer->SetSettings(Block);
 }
 
 void UKavriPBDSubsystem::Tick(const float DeltaTime)
