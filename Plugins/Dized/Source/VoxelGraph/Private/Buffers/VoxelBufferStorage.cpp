@@ -115,7 +115,9 @@ void FVoxelBufferStorage::Release(void* Data)
 		return;
 	}
 	FHeader& Header = GetHeader(Data);
-	if (Header.RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+	// A sole holder cannot race anyone (adding a reference takes holding one), so it skips the
+	// atomic subtraction; the acquire load still orders the other holders' last writes before the free.
+	if (Header.RefCount.load(std::memory_order_acquire) == 1 || Header.RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
 	{
 		const int64 ByteSize = int64(Header.ByteSize);
 		Header.Marker = 0;
