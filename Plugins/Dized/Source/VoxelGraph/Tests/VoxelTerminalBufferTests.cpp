@@ -254,13 +254,7 @@ namespace
 {
 	FVoxelBoolBuffer MakeBool(const std::vector<bool>& Values)
 	{
-		FVoxelBoolBuffer Buffer;
-		Buffer.Allocate(int32(Values.size()));
-		for (int32 Index = 0; Index < int32(Values.size()); Index++)
-		{
-			Buffer.Edit(Index) = Values[Index];
-		}
-		return Buffer;
+		return VoxelTestBuffers::MakeBuffer<FVoxelBoolBuffer>(Values);
 	}
 
 	// Splits Source by Splitter into fresh buffers and merges them back.
