@@ -7,10 +7,10 @@
 #include "FunctionLibraries/VoxelFunctionCallArguments.h"
 #include "FunctionLibraries/VoxelNativeFunctionRegistration.h"
 #include "UObject/UnrealType.h"
+#include "Graph/VoxelTestBuffers.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <random>
 
 // The autocast functions through their native implementations, as graphs call them: each kind of
 // conversion over 1e6 elements against the kernel or the plain loop doing the same work on
@@ -21,19 +21,7 @@ namespace
 {
 	constexpr int32 NumElements = 1000000;
 
-	template <typename BufferType, typename T>
-	BufferType MakeRandom(const int32 Num, const T Min, const T Max)
-	{
-		std::mt19937 Random(42);
-		std::uniform_real_distribution<double> Distribution{double(Min), double(Max)};
-		BufferType Buffer;
-		Buffer.Allocate(Num);
-		for (int32 Index = 0; Index < Num; Index++)
-		{
-			Buffer.Edit(Index) = T(Distribution(Random));
-		}
-		return Buffer;
-	}
+	using VoxelTestBuffers::MakeRandomBuffer;
 
 	template <typename T>
 	const T* Read(const FVoxelTerminalBuffer& Buffer)
@@ -118,12 +106,12 @@ namespace
 
 	const FVoxelInt32Buffer& Ints()
 	{
-		static const FVoxelInt32Buffer Buffer = MakeRandom<FVoxelInt32Buffer>(NumElements, -1000000, 1000000);
+		static const FVoxelInt32Buffer Buffer = MakeRandomBuffer<FVoxelInt32Buffer>(NumElements, -1000000, 1000000);
 		return Buffer;
 	}
 	const FVoxelInt64Buffer& Int64s()
 	{
-		static const FVoxelInt64Buffer Buffer = MakeRandom<FVoxelInt64Buffer>(NumElements, -4.e9, 4.e9);
+		static const FVoxelInt64Buffer Buffer = MakeRandomBuffer<FVoxelInt64Buffer>(NumElements, -4.e9, 4.e9);
 		return Buffer;
 	}
 	const FVoxelIntPointBuffer& IntPoints()
@@ -132,7 +120,7 @@ namespace
 		{
 			FVoxelIntPointBuffer Result;
 			Result.X = Ints();
-			Result.Y = MakeRandom<FVoxelInt32Buffer>(NumElements, -1000, 1000);
+			Result.Y = MakeRandomBuffer<FVoxelInt32Buffer>(NumElements, -1000, 1000);
 			return Result;
 		}();
 		return Buffer;
@@ -142,9 +130,9 @@ namespace
 		static const FVoxelVectorBuffer Buffer = []
 		{
 			FVoxelVectorBuffer Result;
-			Result.X = MakeRandom<FVoxelFloatBuffer>(NumElements, -1.f, 1.f);
-			Result.Y = MakeRandom<FVoxelFloatBuffer>(NumElements, -1.f, 1.f);
-			Result.Z = MakeRandom<FVoxelFloatBuffer>(NumElements, -1.f, 1.f);
+			Result.X = MakeRandomBuffer<FVoxelFloatBuffer>(NumElements, -1.f, 1.f);
+			Result.Y = MakeRandomBuffer<FVoxelFloatBuffer>(NumElements, -1.f, 1.f);
+			Result.Z = MakeRandomBuffer<FVoxelFloatBuffer>(NumElements, -1.f, 1.f);
 			return Result;
 		}();
 		return Buffer;
@@ -183,7 +171,7 @@ namespace
 		// Two components converted, the third an extra input.
 		RegisterNative("TwoDToThreeD/IntPointToVector/Native", TEXT("IntPointToVector"), []
 		{
-			static const FVoxelFloatBuffer Z = MakeRandom<FVoxelFloatBuffer>(NumElements, -1.f, 1.f);
+			static const FVoxelFloatBuffer Z = MakeRandomBuffer<FVoxelFloatBuffer>(NumElements, -1.f, 1.f);
 			return TArray<const FVoxelBuffer*>{&IntPoints(), &Z};
 		});
 		RegisterReference<float>("TwoDToThreeD/IntPointToVector/Kernel", [](float* OutX)
@@ -207,14 +195,14 @@ namespace
 			RegisterNative(Num == 1000 ? "Sharing/DoubleToDoubleVector/1e3" : "Sharing/DoubleToDoubleVector/1e6", TEXT("DoubleToDoubleVector"), [Num]
 			{
 				static TMap<int32, FVoxelDoubleBuffer> Values;
-				Values.Add(Num, MakeRandom<FVoxelDoubleBuffer>(Num, -1.0, 1.0));
+				Values.Add(Num, MakeRandomBuffer<FVoxelDoubleBuffer>(Num, -1.0, 1.0));
 				return TArray<const FVoxelBuffer*>{&Values[Num]};
 			}, Num);
 			RegisterNative(Num == 1000 ? "Sharing/LinearColorToVector/1e3" : "Sharing/LinearColorToVector/1e6", TEXT("LinearColorToVector"), [Num]
 			{
 				static TMap<int32, FVoxelLinearColorBuffer> Values;
 				FVoxelLinearColorBuffer& Color = Values.Add(Num);
-				Color.R = MakeRandom<FVoxelFloatBuffer>(Num, 0.f, 1.f);
+				Color.R = MakeRandomBuffer<FVoxelFloatBuffer>(Num, 0.f, 1.f);
 				Color.G = Color.R;
 				Color.B = Color.R;
 				Color.A = Color.R;
@@ -225,7 +213,7 @@ namespace
 
 	void RegisterCallPaths()
 	{
-		static const FVoxelInt32Buffer One = MakeRandom<FVoxelInt32Buffer>(1, -10, 10);
+		static const FVoxelInt32Buffer One = MakeRandomBuffer<FVoxelInt32Buffer>(1, -10, 10);
 		RegisterNative("OneElement/Int32ToFloat/Native", TEXT("Int32ToFloat"), [] { return TArray<const FVoxelBuffer*>{&One}; }, 1);
 		benchmark::RegisterBenchmark("OneElement/Int32ToFloat/ExecThunk", [](benchmark::State& State)
 		{

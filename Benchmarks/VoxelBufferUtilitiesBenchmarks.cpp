@@ -4,9 +4,9 @@
 #include "Kernels/VoxelBufferConversionUtilitiesKernels.h"
 #include "Kernels/VoxelBufferMathUtilitiesKernels.h"
 #include "Kernels/VoxelBufferTransformUtilitiesKernels.h"
+#include "Graph/VoxelTestBuffers.h"
 
 #include <benchmark/benchmark.h>
-#include <random>
 
 // The buffer utilities over 1e6 elements: each conversion and math utility against its kernel
 // called directly on outputs allocated per call, as every caller of a kernel must (fresh pages
@@ -17,26 +17,14 @@ namespace
 {
 	constexpr int32 NumElements = 1000000;
 
-	template <typename BufferType, typename T>
-	BufferType MakeRandom(const T Min, const T Max)
-	{
-		std::mt19937 Random(42);
-		std::uniform_real_distribution<double> Distribution{double(Min), double(Max)};
-		BufferType Buffer;
-		Buffer.Allocate(NumElements);
-		for (int32 Index = 0; Index < NumElements; Index++)
-		{
-			Buffer.Edit(Index) = T(Distribution(Random));
-		}
-		return Buffer;
-	}
+	using VoxelTestBuffers::MakeRandomBuffer;
 
 	FVoxelVectorBuffer MakeRandomVectors()
 	{
 		FVoxelVectorBuffer Vectors;
-		Vectors.X = MakeRandom<FVoxelFloatBuffer>(-100.f, 100.f);
-		Vectors.Y = MakeRandom<FVoxelFloatBuffer>(-50.f, 100.f);
-		Vectors.Z = MakeRandom<FVoxelFloatBuffer>(-100.f, 50.f);
+		Vectors.X = MakeRandomBuffer<FVoxelFloatBuffer>(NumElements, -100.f, 100.f);
+		Vectors.Y = MakeRandomBuffer<FVoxelFloatBuffer>(NumElements, -50.f, 100.f);
+		Vectors.Z = MakeRandomBuffer<FVoxelFloatBuffer>(NumElements, -100.f, 50.f);
 		return Vectors;
 	}
 
@@ -52,7 +40,7 @@ namespace
 	{
 		benchmark::RegisterBenchmark((std::string(Name) + "/Utility").c_str(), [=](benchmark::State& State)
 		{
-			const InBufferType In = MakeRandom<InBufferType>(Min, Max);
+			const InBufferType In = MakeRandomBuffer<InBufferType>(NumElements, Min, Max);
 			for (auto _ : State)
 			{
 				benchmark::DoNotOptimize(Utility(In));
@@ -61,7 +49,7 @@ namespace
 		})->Unit(benchmark::kMicrosecond);
 		benchmark::RegisterBenchmark((std::string(Name) + "/Kernel").c_str(), [=](benchmark::State& State)
 		{
-			const InBufferType In = MakeRandom<InBufferType>(Min, Max);
+			const InBufferType In = MakeRandomBuffer<InBufferType>(NumElements, Min, Max);
 			for (auto _ : State)
 			{
 				const TUniquePtr<OutType[]> Out(new OutType[NumElements]);

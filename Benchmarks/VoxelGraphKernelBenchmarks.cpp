@@ -164,7 +164,9 @@ namespace
 			return;
 		}
 		const int32 Num = int32(State.range(0));
-		const std::vector<float> X = RandomValues(Num, 1, -1.0f, 1.0f), Y = RandomValues(Num, 2, -1.0f, 1.0f), Z = RandomValues(Num, 3, -1.0f, 1.0f);
+		const std::vector<float>& X = SharedRandomValues(Num, 1, -1.0f, 1.0f);
+		const std::vector<float>& Y = SharedRandomValues(Num, 2, -1.0f, 1.0f);
+		const std::vector<float>& Z = SharedRandomValues(Num, 3, -1.0f, 1.0f);
 		std::vector<float> OutX(static_cast<size_t>(Num)), OutY(static_cast<size_t>(Num)), OutZ(static_cast<size_t>(Num));
 		for (auto _ : State)
 		{
@@ -182,7 +184,9 @@ namespace
 			return;
 		}
 		const int32 Num = int32(State.range(0));
-		const std::vector<float> X = RandomValues(Num, 1, -1000.0f, 1000.0f), Y = RandomValues(Num, 2, -1000.0f, 1000.0f), Z = RandomValues(Num, 3, -1000.0f, 1000.0f);
+		const std::vector<float>& X = SharedRandomValues(Num, 1, -1000.0f, 1000.0f);
+		const std::vector<float>& Y = SharedRandomValues(Num, 2, -1000.0f, 1000.0f);
+		const std::vector<float>& Z = SharedRandomValues(Num, 3, -1000.0f, 1000.0f);
 		std::vector<float> OutX(static_cast<size_t>(Num)), OutY(static_cast<size_t>(Num)), OutZ(static_cast<size_t>(Num));
 		const float3 Translation{10, -20, 30};
 		const float4 Rotation{0.18257418f, 0.36514837f, 0.54772256f, 0.73029674f};
@@ -214,11 +218,7 @@ namespace
 	}
 }
 
-#define VOXEL_GRAPH_KERNEL_BENCHMARKS(Runner, Kernel, Scalar, BytesPerElement) \
-	VOXEL_KERNEL_VARIANT_BENCHMARKS(Runner, Kernel, Scalar, Arg(4096)->Arg(1 << 24)) \
-	BENCHMARK_CAPTURE(ReadMemory, Kernel##_read, BytesPerElement)->Arg(4096)->Arg(1 << 24);
-
-// The streaming ones also against the compiler's plain loop and the floor of each target.
+// The streaming kernels, also against the compiler's plain loop and the floor of each target.
 #define VOXEL_STREAMING_KERNEL_BENCHMARKS(Runner, Kernel, Scalar, Plain, BytesPerElement) \
 	VOXEL_KERNEL_VARIANT_BENCHMARKS(Runner, Kernel, Scalar, VOXEL_STREAMING_COUNTS) \
 	VOXEL_KERNEL_PLAIN_LOOP_BENCHMARKS(Runner, Kernel, Plain, VOXEL_STREAMING_COUNTS) \
@@ -227,8 +227,8 @@ namespace
 VOXEL_STREAMING_KERNEL_BENCHMARKS(FloatToDouble, VoxelBufferConversionUtilities_FloatToDouble, ScalarFloatToDouble, FloatToDouble, 12)
 VOXEL_STREAMING_KERNEL_BENCHMARKS(AddFloat, VoxelBufferMathUtilities_Add_Float, ScalarAddFloat, AddFloat, 12)
 VOXEL_STREAMING_KERNEL_BENCHMARKS(Alpha, VoxelBufferMathUtilities_Alpha, ScalarAlpha, Alpha, 16)
-VOXEL_GRAPH_KERNEL_BENCHMARKS(Normalize, VoxelBufferMathUtilities_Normalize_float3, ScalarNormalize, 24)
-VOXEL_GRAPH_KERNEL_BENCHMARKS(ApplyTransform, VoxelBufferTransformUtilities_ApplyTransform, ScalarApplyTransform, 24)
+VOXEL_STREAMING_KERNEL_BENCHMARKS(Normalize, VoxelBufferMathUtilities_Normalize_float3, ScalarNormalize, Normalize, 24)
+VOXEL_STREAMING_KERNEL_BENCHMARKS(ApplyTransform, VoxelBufferTransformUtilities_ApplyTransform, ScalarApplyTransform, ApplyTransform, 24)
 
 VOXEL_KERNEL_VARIANT_BENCHMARKS(MakeQuaternionFromEuler, VoxelBufferMathUtilities_MakeQuaternionFromEuler, ScalarMakeQuaternionFromEuler, Arg(4096))
 

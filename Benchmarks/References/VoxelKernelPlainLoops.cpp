@@ -2,6 +2,7 @@
 // namespace. Plain code only: what vectorising these loops gives is the compiler's own doing.
 #include "VoxelKernelPlainLoops.h"
 
+#include <array>
 #include <cmath>
 
 #if defined(__AVX__)
@@ -37,9 +38,10 @@ namespace
 	typedef uint64 FBlock __attribute__((vector_size(VectorBytes), aligned(1)));
 
 	// Steps of 32 elements: a 1-byte output still gets whole vector stores. Each vector read goes into the
-	// accumulator of its place in the step, so no chain of dependencies is longer than NumInputs.
-	template <int32 NumInputs, int32 InBytes, int32 OutBytes>
-	void MoveStreams(const uint8* const* InputArrays, uint8* Out, const int32 Num)
+	// accumulator of its place in the step, so no chain of dependencies is longer than NumInputs; every
+	// output gets the accumulators.
+	template <int32 NumInputs, int32 InBytes, int32 OutBytes, int32 NumOutputs = 1>
+	void MoveStreams(const uint8* const* InputArrays, uint8* const* OutputArrays, const int32 Num)
 	{
 		constexpr int32 Step = 32;
 		constexpr int32 InBlocks = Step * InBytes / VectorBytes;
@@ -48,6 +50,11 @@ namespace
 		for (int32 Input = 0; Input < NumInputs; Input++)
 		{
 			Inputs[Input] = InputArrays[Input];
+		}
+		uint8* Outs[NumOutputs];
+		for (int32 Output = 0; Output < NumOutputs; Output++)
+		{
+			Outs[Output] = OutputArrays[Output];
 		}
 		const int64 Whole = int64(Num) / Step * Step;
 		for (int64 Index = 0; Index < Whole; Index += Step)
@@ -62,16 +69,39 @@ namespace
 					Sums[Block] |= *reinterpret_cast<const FBlock*>(Inputs[Input] + Index * InBytes + Block * VectorBytes);
 				}
 			}
-#pragma GCC unroll 16
-			for (int32 Block = 0; Block < OutBlocks; Block++)
+#pragma GCC unroll 4
+			for (int32 Output = 0; Output < NumOutputs; Output++)
 			{
-				*reinterpret_cast<FBlock*>(Out + Index * OutBytes + Block * VectorBytes) = Sums[Block % InBlocks];
+#pragma GCC unroll 16
+				for (int32 Block = 0; Block < OutBlocks; Block++)
+				{
+					*reinterpret_cast<FBlock*>(Outs[Output] + Index * OutBytes + Block * VectorBytes) = Sums[Block % InBlocks];
+				}
 			}
 		}
-		for (int64 Byte = Whole * OutBytes; Byte < int64(Num) * OutBytes; Byte++)
+		for (int32 Output = 0; Output < NumOutputs; Output++)
 		{
-			Out[Byte] = Inputs[0][Byte / OutBytes * InBytes];
+			for (int64 Byte = Whole * OutBytes; Byte < int64(Num) * OutBytes; Byte++)
+			{
+				Outs[Output][Byte] = Inputs[0][Byte / OutBytes * InBytes];
+			}
 		}
+	}
+
+	template <int32 NumInputs, int32 NumOutputs, typename T>
+	void MoveArrays(const std::array<const T*, NumInputs>& Inputs, const std::array<T*, NumOutputs>& Outputs, const int32 Num)
+	{
+		const uint8* InputBytes[NumInputs];
+		uint8* OutputBytes[NumOutputs];
+		for (int32 Input = 0; Input < NumInputs; Input++)
+		{
+			InputBytes[Input] = reinterpret_cast<const uint8*>(Inputs[Input]);
+		}
+		for (int32 Output = 0; Output < NumOutputs; Output++)
+		{
+			OutputBytes[Output] = reinterpret_cast<uint8*>(Outputs[Output]);
+		}
+		MoveStreams<NumInputs, sizeof(T), sizeof(T), NumOutputs>(InputBytes, OutputBytes, Num);
 	}
 
 	template <int32 NumInputs, int32 InBytes, int32 OutBytes>
@@ -82,7 +112,8 @@ namespace
 		{
 			Streams[Input] = In<uint8>(Inputs, Input);
 		}
-		MoveStreams<NumInputs, InBytes, OutBytes>(Streams, static_cast<uint8*>(Outputs[0]), Num);
+		uint8* const Out[] = {static_cast<uint8*>(Outputs[0])};
+		MoveStreams<NumInputs, InBytes, OutBytes>(Streams, Out, Num);
 	}
 }
 
@@ -211,6 +242,55 @@ namespace
 		}
 	}
 
+	// The loops of three outputs say that nothing overlaps (as the kernels' callers promise): the compiler
+	// would not check nine pairs of arrays at run time, and would leave the loops scalar.
+
+	// A zero vector becomes (0, 0, 1).
+	void Normalize(const float* __restrict X, uint8, const float* __restrict Y, uint8, const float* __restrict Z, uint8, float* __restrict OutX, float* __restrict OutY, float* __restrict OutZ, const int32 Num)
+	{
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			const float VX = X[Index], VY = Y[Index], VZ = Z[Index];
+			const float SquaredLength = MulAdd(VZ, VZ, MulAdd(VX, VX, VY * VY));
+			const float Reciprocal = 1.0f / std::sqrt(SquaredLength);
+			const bool bZero = SquaredLength == 0.0f;
+			OutX[Index] = bZero ? 0.0f : VX * Reciprocal;
+			OutY[Index] = bZero ? 0.0f : VY * Reciprocal;
+			OutZ[Index] = bZero ? 1.0f : VZ * Reciprocal;
+		}
+	}
+
+	// Scaled, rotated as V + W T + Q x T with T = 2 (Q x V), translated; a rotation of (0, 0, 0, 1) only
+	// scales and translates, in one multiply-add.
+	void ApplyTransform(const float* __restrict X, uint8, const float* __restrict Y, uint8, const float* __restrict Z, uint8, const int32 Num, const VoxelKernels::float3& Translation, const VoxelKernels::float4& Rotation, const VoxelKernels::float3& Scale, float* __restrict OutX, float* __restrict OutY, float* __restrict OutZ)
+	{
+		const float TX = Translation.X, TY = Translation.Y, TZ = Translation.Z;
+		const float SX = Scale.X, SY = Scale.Y, SZ = Scale.Z;
+		const float QX = Rotation.X, QY = Rotation.Y, QZ = Rotation.Z, QW = Rotation.W;
+		if (QX == 0.0f && QY == 0.0f && QZ == 0.0f && QW == 1.0f)
+		{
+			for (int32 Index = 0; Index < Num; Index++)
+			{
+				OutX[Index] = MulAdd(X[Index], SX, TX);
+				OutY[Index] = MulAdd(Y[Index], SY, TY);
+				OutZ[Index] = MulAdd(Z[Index], SZ, TZ);
+			}
+			return;
+		}
+		const auto Cross = [](const float A, const float B, const float C, const float D) { return MulAdd(A, B, -(C * D)); };
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			const float VX = X[Index] * SX, VY = Y[Index] * SY, VZ = Z[Index] * SZ;
+			float CX = Cross(QY, VZ, QZ, VY), CY = Cross(QZ, VX, QX, VZ), CZ = Cross(QX, VY, QY, VX);
+			CX = CX + CX;
+			CY = CY + CY;
+			CZ = CZ + CZ;
+			OutX[Index] = (Cross(QY, CZ, QZ, CY) + MulAdd(QW, CX, VX)) + TX;
+			OutY[Index] = (Cross(QZ, CX, QX, CZ) + MulAdd(QW, CY, VY)) + TY;
+			OutZ[Index] = (Cross(QX, CY, QY, CX) + MulAdd(QW, CZ, VZ)) + TZ;
+		}
+	}
+
 	void AddFloatNodeFloor(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num) { MoveNode<2, 4, 4>(Inputs, Outputs, Num); }
 	void MultiplyDoubleNodeFloor(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num) { MoveNode<2, 8, 8>(Inputs, Outputs, Num); }
 	void MinInt32NodeFloor(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num) { MoveNode<2, 4, 4>(Inputs, Outputs, Num); }
@@ -223,18 +303,27 @@ namespace
 	void FloatToDoubleFloor(const float* Values, double* OutValues, const int32 Num)
 	{
 		const uint8* Streams[] = {reinterpret_cast<const uint8*>(Values)};
-		MoveStreams<1, 4, 8>(Streams, reinterpret_cast<uint8*>(OutValues), Num);
+		uint8* const Out[] = {reinterpret_cast<uint8*>(OutValues)};
+		MoveStreams<1, 4, 8>(Streams, Out, Num);
 	}
 
 	void AddFloatFloor(const float* A, uint8, const float* B, uint8, float* OutValues, const int32 Num)
 	{
-		const uint8* Streams[] = {reinterpret_cast<const uint8*>(A), reinterpret_cast<const uint8*>(B)};
-		MoveStreams<2, 4, 4>(Streams, reinterpret_cast<uint8*>(OutValues), Num);
+		MoveArrays<2, 1, float>({A, B}, {OutValues}, Num);
 	}
 
 	void AlphaFloor(const float* A, uint8, const float* B, uint8, const float* Alpha, uint8, float* OutValues, const int32 Num)
 	{
-		const uint8* Streams[] = {reinterpret_cast<const uint8*>(A), reinterpret_cast<const uint8*>(B), reinterpret_cast<const uint8*>(Alpha)};
-		MoveStreams<3, 4, 4>(Streams, reinterpret_cast<uint8*>(OutValues), Num);
+		MoveArrays<3, 1, float>({A, B, Alpha}, {OutValues}, Num);
+	}
+
+	void NormalizeFloor(const float* X, uint8, const float* Y, uint8, const float* Z, uint8, float* OutX, float* OutY, float* OutZ, const int32 Num)
+	{
+		MoveArrays<3, 3, float>({X, Y, Z}, {OutX, OutY, OutZ}, Num);
+	}
+
+	void ApplyTransformFloor(const float* X, uint8, const float* Y, uint8, const float* Z, uint8, const int32 Num, const VoxelKernels::float3&, const VoxelKernels::float4&, const VoxelKernels::float3&, float* OutX, float* OutY, float* OutZ)
+	{
+		MoveArrays<3, 3, float>({X, Y, Z}, {OutX, OutY, OutZ}, Num);
 	}
 }

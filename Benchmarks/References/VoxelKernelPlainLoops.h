@@ -39,6 +39,10 @@
 		void AddFloatFloor(const float* A, uint8 bConstantA, const float* B, uint8 bConstantB, float* OutValues, int32 Num); \
 		void Alpha(const float* A, uint8 bConstantA, const float* B, uint8 bConstantB, const float* Alpha, uint8 bConstantAlpha, float* OutValues, int32 Num); \
 		void AlphaFloor(const float* A, uint8 bConstantA, const float* B, uint8 bConstantB, const float* Alpha, uint8 bConstantAlpha, float* OutValues, int32 Num); \
+		void Normalize(const float* X, uint8 bConstantX, const float* Y, uint8 bConstantY, const float* Z, uint8 bConstantZ, float* OutX, float* OutY, float* OutZ, int32 Num); \
+		void NormalizeFloor(const float* X, uint8 bConstantX, const float* Y, uint8 bConstantY, const float* Z, uint8 bConstantZ, float* OutX, float* OutY, float* OutZ, int32 Num); \
+		void ApplyTransform(const float* X, uint8 bConstantX, const float* Y, uint8 bConstantY, const float* Z, uint8 bConstantZ, int32 Num, const VoxelKernels::float3& Translation, const VoxelKernels::float4& Rotation, const VoxelKernels::float3& Scale, float* OutX, float* OutY, float* OutZ); \
+		void ApplyTransformFloor(const float* X, uint8 bConstantX, const float* Y, uint8 bConstantY, const float* Z, uint8 bConstantZ, int32 Num, const VoxelKernels::float3& Translation, const VoxelKernels::float4& Rotation, const VoxelKernels::float3& Scale, float* OutX, float* OutY, float* OutZ); \
 	}
 
 KAVRI_DECLARE_PLAIN_LOOPS(KavriPlainLoops_sse4)

@@ -1,5 +1,6 @@
 #include "Buffers/VoxelBufferUtilities.h"
 #include "Buffers/VoxelGradientUtilities.h"
+#include "Graph/VoxelTestBuffers.h"
 
 #include <gtest/gtest.h>
 
@@ -7,17 +8,8 @@
 
 namespace
 {
-	template <typename BufferType, typename T>
-	BufferType MakeBuffer(const std::vector<T>& Values)
-	{
-		BufferType Buffer;
-		Buffer.Allocate(int32(Values.size()));
-		for (int32 Index = 0; Index < int32(Values.size()); Index++)
-		{
-			Buffer.Edit(Index) = Values[Index];
-		}
-		return Buffer;
-	}
+	using VoxelTestBuffers::MakeBuffer;
+
 	FVoxelFloatBuffer MakeFloats(const std::vector<float>& Values)
 	{
 		return MakeBuffer<FVoxelFloatBuffer>(Values);

@@ -6,6 +6,7 @@
 #include "Utilities/VoxelObjectUtilities.h"
 #include "Serialization/MemoryReader.h"
 #include "Serialization/MemoryWriter.h"
+#include "Graph/VoxelTestBuffers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,7 @@ namespace
 {
 	FVoxelFloatBuffer MakeFloats(const std::vector<float>& Values)
 	{
-		FVoxelFloatBuffer Buffer;
-		Buffer.Allocate(int32(Values.size()));
-		for (int32 Index = 0; Index < int32(Values.size()); Index++)
-		{
-			Buffer.Edit(Index) = Values[Index];
-		}
-		return Buffer;
+		return VoxelTestBuffers::MakeBuffer<FVoxelFloatBuffer>(Values);
 	}
 
 	std::vector<float> FloatValues(const FVoxelFloatBuffer& Buffer)

@@ -3,6 +3,7 @@
 #include "Buffers/VoxelBufferSplitter.h"
 #include "Serialization/MemoryReader.h"
 #include "Serialization/MemoryWriter.h"
+#include "Graph/VoxelTestBuffers.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,7 @@ namespace
 {
 	FVoxelInt32Buffer MakeInt32(const std::vector<int32>& Values)
 	{
-		FVoxelInt32Buffer Buffer;
-		Buffer.Allocate(int32(Values.size()));
-		for (int32 Index = 0; Index < int32(Values.size()); Index++)
-		{
-			Buffer.Edit(Index) = Values[Index];
-		}
-		return Buffer;
+		return VoxelTestBuffers::MakeBuffer<FVoxelInt32Buffer>(Values);
 	}
 
 	std::vector<int32> Values(const FVoxelBuffer& Buffer)
@@ -259,13 +254,7 @@ namespace
 {
 	FVoxelBoolBuffer MakeBool(const std::vector<bool>& Values)
 	{
-		FVoxelBoolBuffer Buffer;
-		Buffer.Allocate(int32(Values.size()));
-		for (int32 Index = 0; Index < int32(Values.size()); Index++)
-		{
-			Buffer.Edit(Index) = Values[Index];
-		}
-		return Buffer;
+		return VoxelTestBuffers::MakeBuffer<FVoxelBoolBuffer>(Values);
 	}
 
 	// Splits Source by Splitter into fresh buffers and merges them back.

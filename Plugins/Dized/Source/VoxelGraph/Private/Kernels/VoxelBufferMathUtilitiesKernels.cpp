@@ -2,7 +2,7 @@
 #include "Kernels/VoxelKernelRotation.h"
 #include "Kernels/VoxelBufferMathUtilitiesKernels.h"
 
-#include <type_traits>
+#include <tuple>
 
 #define VOXEL_LOAD(Stream) Stream.Load<FFloatV>(Index, Count)
 #define VOXEL_STORE(Out, Value) StoreStep(Out, Index, Count, Value)
@@ -14,28 +14,34 @@ namespace
 	typedef TInputStream<float> FStream;
 
 	// Integer components become floats first (nearest, ties to even): no arithmetic is done in integers.
-	template <typename T>
-	struct TFloatStream
+	template <typename V>
+	VOXEL_LANE_INLINE FFloatV ToFloat(const V Value)
 	{
-		TInputStream<T> Stream;
+		return __builtin_convertvector(Value, FFloatV);
+	}
 
-		VOXEL_LANE_MEMBER_INLINE TFloatStream(const T* Data, const uint8 bConstant, const int32 Num)
-			: Stream(Data, bConstant, Num)
+	// The components of a 2D or 3D vector (Z unused for 2D) through the compute-node frame, with the
+	// output pointers given; Op gets the components as floats.
+	template <typename T, int32 NumComponents, typename... TOuts, typename FOp>
+	VOXEL_LANE_INLINE void RunComponents(const T* X, const uint8 bConstantX, const T* Y, const uint8 bConstantY, const T* Z, const uint8 bConstantZ, const int32 Num, TNodeOutputs<TOuts...>, void* const* Outputs, FOp&& Op)
+	{
+		if constexpr (NumComponents == 3)
 		{
+			const FVoxelInputBuffer Inputs[] = {{X, bConstantX}, {Y, bConstantY}, {Z, bConstantZ}};
+			RunComputeNode<TNodeOutputs<TOuts...>, TNodeInputs<T, T, T>>(Inputs, Outputs, Num, [&](const auto VX, const auto VY, const auto VZ) VOXEL_LANE_LAMBDA
+			{
+				return Op(ToFloat(VX), ToFloat(VY), ToFloat(VZ));
+			});
 		}
-
-		VOXEL_LANE_MEMBER_INLINE FFloatV Load(const int64 Index, const int32 Count) const
+		else
 		{
-			if constexpr (std::is_same_v<T, float>)
+			const FVoxelInputBuffer Inputs[] = {{X, bConstantX}, {Y, bConstantY}};
+			RunComputeNode<TNodeOutputs<TOuts...>, TNodeInputs<T, T>>(Inputs, Outputs, Num, [&](const auto VX, const auto VY) VOXEL_LANE_LAMBDA
 			{
-				return Stream.template Load<FFloatV>(Index, Count);
-			}
-			else
-			{
-				return __builtin_convertvector(Stream.template Load<FIntV>(Index, Count), FFloatV);
-			}
+				return Op(ToFloat(VX), ToFloat(VY), FFloatV{});
+			});
 		}
-	};
+	}
 
 	// The two-input kernels run the compute-node frame, the same loop as the nodes of the same operation.
 	template <typename T, typename TOut, typename FOp>
@@ -56,15 +62,11 @@ namespace
 	template <typename T, int32 NumComponents, bool bSquared>
 	VOXEL_LANE_INLINE void Length(const T* X, const uint8 bConstantX, const T* Y, const uint8 bConstantY, const T* Z, const uint8 bConstantZ, float* OutValues, const int32 Num)
 	{
-		const TFloatStream<T> InX(X, bConstantX, Num);
-		const TFloatStream<T> InY(Y, bConstantY, Num);
-		const TFloatStream<T> InZ(NumComponents == 3 ? Z : X, NumComponents == 3 ? bConstantZ : bConstantX, Num);
-		ForEachAlignedStep<W>(Num, OutValues, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+		void* const Outputs[] = {OutValues};
+		RunComponents<T, NumComponents>(X, bConstantX, Y, bConstantY, Z, bConstantZ, Num, TNodeOutputs<float>{}, Outputs, [](const FFloatV VX, const FFloatV VY, const FFloatV VZ) VOXEL_LANE_LAMBDA
 		{
-			const FFloatV SquaredLength = NumComponents == 3
-				? SquaredLength3(InX.Load(Index, Count), InY.Load(Index, Count), InZ.Load(Index, Count))
-				: SquaredLength2(InX.Load(Index, Count), InY.Load(Index, Count));
-			VOXEL_STORE(OutValues, bSquared ? SquaredLength : Sqrt(SquaredLength));
+			const FFloatV SquaredLength = NumComponents == 3 ? SquaredLength3(VX, VY, VZ) : SquaredLength2(VX, VY);
+			return bSquared ? SquaredLength : Sqrt(SquaredLength);
 		});
 	}
 
@@ -72,32 +74,28 @@ namespace
 	template <typename T, int32 NumComponents>
 	VOXEL_LANE_INLINE void Normalize(const T* X, const uint8 bConstantX, const T* Y, const uint8 bConstantY, const T* Z, const uint8 bConstantZ, float* OutX, float* OutY, float* OutZ, const int32 Num)
 	{
-		const TFloatStream<T> InX(X, bConstantX, Num);
-		const TFloatStream<T> InY(Y, bConstantY, Num);
-		const TFloatStream<T> InZ(NumComponents == 3 ? Z : X, NumComponents == 3 ? bConstantZ : bConstantX, Num);
 		const FFloatV Zero = {};
 		const FFloatV One = Splat(1.0f);
-		ForEachAlignedStep<W>(Num, OutX, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+		if constexpr (NumComponents == 3)
 		{
-			const FFloatV VX = InX.Load(Index, Count);
-			const FFloatV VY = InY.Load(Index, Count);
-			if constexpr (NumComponents == 3)
+			void* const Outputs[] = {OutX, OutY, OutZ};
+			RunComponents<T, 3>(X, bConstantX, Y, bConstantY, Z, bConstantZ, Num, TNodeOutputs<float, float, float>{}, Outputs, [&](const FFloatV VX, const FFloatV VY, const FFloatV VZ) VOXEL_LANE_LAMBDA
 			{
-				const FFloatV VZ = InZ.Load(Index, Count);
 				const FFloatV SquaredLength = SquaredLength3(VX, VY, VZ);
 				const FFloatV Reciprocal = One / Sqrt(SquaredLength);
 				const FIntV IsZero = SquaredLength == Zero;
-				VOXEL_STORE(OutX, Select(IsZero, Zero, VX * Reciprocal));
-				VOXEL_STORE(OutY, Select(IsZero, Zero, VY * Reciprocal));
-				VOXEL_STORE(OutZ, Select(IsZero, One, VZ * Reciprocal));
-			}
-			else
+				return std::tuple(Select(IsZero, Zero, VX * Reciprocal), Select(IsZero, Zero, VY * Reciprocal), Select(IsZero, One, VZ * Reciprocal));
+			});
+		}
+		else
+		{
+			void* const Outputs[] = {OutX, OutY};
+			RunComponents<T, 2>(X, bConstantX, Y, bConstantY, Z, bConstantZ, Num, TNodeOutputs<float, float>{}, Outputs, [&](const FFloatV VX, const FFloatV VY, const FFloatV) VOXEL_LANE_LAMBDA
 			{
 				const FFloatV Reciprocal = One / Sqrt(SquaredLength2(VX, VY));
-				VOXEL_STORE(OutX, VX * Reciprocal);
-				VOXEL_STORE(OutY, VY * Reciprocal);
-			}
-		});
+				return std::tuple(VX * Reciprocal, VY * Reciprocal);
+			});
+		}
 	}
 
 	// Out = V + W T + Q x T with T = 2 (Q x V); the sign picks the quaternion or its conjugate, whose
@@ -220,12 +218,12 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_IsFinite)(const fl
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Alpha)(const float* A, const uint8 bConstantA, const float* B, const uint8 bConstantB, const float* Alpha, const uint8 bConstantAlpha, float* OutValues, const int32 Num)
 {
-	const FStream InA(A, bConstantA, Num), InB(B, bConstantB, Num), InAlpha(Alpha, bConstantAlpha, Num);
+	const FVoxelInputBuffer Inputs[] = {{A, bConstantA}, {B, bConstantB}, {Alpha, bConstantAlpha}};
+	void* const Outputs[] = {OutValues};
 	const FFloatV One = Splat(1.0f);
-	ForEachAlignedStep<W>(Num, OutValues, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+	RunComputeNode<TNodeOutputs<float>, TNodeInputs<float, float, float>>(Inputs, Outputs, Num, [&](const FFloatV X, const FFloatV Y, const FFloatV Weight) VOXEL_LANE_LAMBDA
 	{
-		const FFloatV Weight = VOXEL_LOAD(InAlpha);
-		VOXEL_STORE(OutValues, MulAdd(VOXEL_LOAD(InB), Weight, VOXEL_LOAD(InA) * (One - Weight)));
+		return MulAdd(Y, Weight, X * (One - Weight));
 	});
 }
 

@@ -1,6 +1,7 @@
-#include "Kernels/VoxelKernelStreams.h"
+#include "Kernels/VoxelComputeNodeFrame.h"
 #include "Kernels/VoxelBufferTransformUtilitiesKernels.h"
 
+#include <tuple>
 #include <type_traits>
 
 using VoxelKernels::double3;
@@ -15,12 +16,22 @@ namespace VOXEL_KERNEL_NAMESPACE
 namespace
 {
 	template <typename T>
-	using TLanes = std::conditional_t<sizeof(T) == 8, FDoubleH, FFloatV>;
+	using TPositionLanes = std::conditional_t<sizeof(T) == 8, FDoubleH, FFloatV>;
 
 	template <typename V, typename T>
 	VOXEL_LANE_INLINE V SplatOf(const T Value)
 	{
 		return Broadcast<V>(Value);
+	}
+
+	// Three position components in, three out, through the compute-node frame: calls without a constant
+	// component run a loop that tests no flag. Op returns the three output vectors as a tuple.
+	template <typename T, typename FOp>
+	VOXEL_LANE_INLINE void RunPositions(const T* X, const uint8 bConstantX, const T* Y, const uint8 bConstantY, const T* Z, const uint8 bConstantZ, const int32 Num, T* OutX, T* OutY, T* OutZ, FOp&& Op)
+	{
+		const FVoxelInputBuffer Inputs[] = {{X, bConstantX}, {Y, bConstantY}, {Z, bConstantZ}};
+		void* const Outputs[] = {OutX, OutY, OutZ};
+		RunComputeNode<TNodeOutputs<T, T, T>, TNodeInputs<T, T, T>>(Inputs, Outputs, Num, Op);
 	}
 
 	// Rotation of V by (Q, QW) as V + QW T + Q x T with T = 2 (Q x V); the conjugate rotation exchanges the
@@ -52,29 +63,23 @@ namespace
 	template <typename T, typename T3, typename T4>
 	VOXEL_LANE_INLINE void ApplyTransform(const T* X, const uint8 bConstantX, const T* Y, const uint8 bConstantY, const T* Z, const uint8 bConstantZ, const int32 Num, const T3& Translation, const T4& Rotation, const T3& Scale, T* OutX, T* OutY, T* OutZ)
 	{
-		typedef TLanes<T> V;
-		constexpr int32 N = LanesOf<T>;
-		const TInputStream<T> InX(X, bConstantX, Num), InY(Y, bConstantY, Num), InZ(Z, bConstantZ, Num);
+		typedef TPositionLanes<T> V;
 		const V TX = SplatOf<V>(Translation.X), TY = SplatOf<V>(Translation.Y), TZ = SplatOf<V>(Translation.Z);
 		const V SX = SplatOf<V>(Scale.X), SY = SplatOf<V>(Scale.Y), SZ = SplatOf<V>(Scale.Z);
 		if (IsIdentityRotation<T, T3>(Rotation))
 		{
-			ForEachStep<N>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+			RunPositions(X, bConstantX, Y, bConstantY, Z, bConstantZ, Num, OutX, OutY, OutZ, [&](const V PX, const V PY, const V PZ) VOXEL_LANE_LAMBDA
 			{
-				StoreStep(OutX, Index, Count, MulAdd(InX.template Load<V>(Index, Count), SX, TX));
-				StoreStep(OutY, Index, Count, MulAdd(InY.template Load<V>(Index, Count), SY, TY));
-				StoreStep(OutZ, Index, Count, MulAdd(InZ.template Load<V>(Index, Count), SZ, TZ));
+				return std::tuple(MulAdd(PX, SX, TX), MulAdd(PY, SY, TY), MulAdd(PZ, SZ, TZ));
 			});
 			return;
 		}
 		const V QX = SplatOf<V>(Rotation.X), QY = SplatOf<V>(Rotation.Y), QZ = SplatOf<V>(Rotation.Z), QW = SplatOf<V>(Rotation.W);
-		ForEachStep<N>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+		RunPositions(X, bConstantX, Y, bConstantY, Z, bConstantZ, Num, OutX, OutY, OutZ, [&](const V PX, const V PY, const V PZ) VOXEL_LANE_LAMBDA
 		{
 			V RX, RY, RZ;
-			Rotate<false>(QX, QY, QZ, QW, InX.template Load<V>(Index, Count) * SX, InY.template Load<V>(Index, Count) * SY, InZ.template Load<V>(Index, Count) * SZ, RX, RY, RZ);
-			StoreStep(OutX, Index, Count, RX + TX);
-			StoreStep(OutY, Index, Count, RY + TY);
-			StoreStep(OutZ, Index, Count, RZ + TZ);
+			Rotate<false>(QX, QY, QZ, QW, PX * SX, PY * SY, PZ * SZ, RX, RY, RZ);
+			return std::tuple(RX + TX, RY + TY, RZ + TZ);
 		});
 	}
 
@@ -82,9 +87,7 @@ namespace
 	template <typename T, typename T3, typename T4>
 	VOXEL_LANE_INLINE void ApplyInverseTransform(const T* X, const uint8 bConstantX, const T* Y, const uint8 bConstantY, const T* Z, const uint8 bConstantZ, const int32 Num, const T3& Translation, const T4& Rotation, const T3& Scale, T* OutX, T* OutY, T* OutZ)
 	{
-		typedef TLanes<T> V;
-		constexpr int32 N = LanesOf<T>;
-		const TInputStream<T> InX(X, bConstantX, Num), InY(Y, bConstantY, Num), InZ(Z, bConstantZ, Num);
+		typedef TPositionLanes<T> V;
 		const auto Factor = [](const T Value) VOXEL_LANE_LAMBDA
 		{
 			return Value == T(0) ? T(1) : T(1) / Value;
@@ -93,22 +96,18 @@ namespace
 		const V RX = SplatOf<V>(Factor(Scale.X)), RY = SplatOf<V>(Factor(Scale.Y)), RZ = SplatOf<V>(Factor(Scale.Z));
 		if (IsIdentityRotation<T, T3>(Rotation))
 		{
-			ForEachStep<N>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+			RunPositions(X, bConstantX, Y, bConstantY, Z, bConstantZ, Num, OutX, OutY, OutZ, [&](const V PX, const V PY, const V PZ) VOXEL_LANE_LAMBDA
 			{
-				StoreStep(OutX, Index, Count, (InX.template Load<V>(Index, Count) - TX) * RX);
-				StoreStep(OutY, Index, Count, (InY.template Load<V>(Index, Count) - TY) * RY);
-				StoreStep(OutZ, Index, Count, (InZ.template Load<V>(Index, Count) - TZ) * RZ);
+				return std::tuple((PX - TX) * RX, (PY - TY) * RY, (PZ - TZ) * RZ);
 			});
 			return;
 		}
 		const V QX = SplatOf<V>(Rotation.X), QY = SplatOf<V>(Rotation.Y), QZ = SplatOf<V>(Rotation.Z), QW = SplatOf<V>(Rotation.W);
-		ForEachStep<N>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+		RunPositions(X, bConstantX, Y, bConstantY, Z, bConstantZ, Num, OutX, OutY, OutZ, [&](const V PX, const V PY, const V PZ) VOXEL_LANE_LAMBDA
 		{
 			V AX, AY, AZ;
-			Rotate<true>(QX, QY, QZ, QW, InX.template Load<V>(Index, Count) - TX, InY.template Load<V>(Index, Count) - TY, InZ.template Load<V>(Index, Count) - TZ, AX, AY, AZ);
-			StoreStep(OutX, Index, Count, AX * RX);
-			StoreStep(OutY, Index, Count, AY * RY);
-			StoreStep(OutZ, Index, Count, AZ * RZ);
+			Rotate<true>(QX, QY, QZ, QW, PX - TX, PY - TY, PZ - TZ, AX, AY, AZ);
+			return std::tuple(AX * RX, AY * RY, AZ * RZ);
 		});
 	}
 
@@ -149,7 +148,7 @@ namespace
 	template <typename T, typename FTransform>
 	VOXEL_LANE_INLINE void ApplyTransform2D(const T* X, const uint8 bConstantX, const T* Y, const uint8 bConstantY, const int32 Num, const FTransform& Transform, T* OutX, T* OutY)
 	{
-		typedef TLanes<T> V;
+		typedef TPositionLanes<T> V;
 		constexpr int32 N = LanesOf<T>;
 		const TInputStream<T> InX(X, bConstantX, Num), InY(Y, bConstantY, Num);
 		const V TX = SplatOf<V>(Transform.Translation.X), TY = SplatOf<V>(Transform.Translation.Y);
@@ -177,21 +176,14 @@ namespace
 	template <typename T, typename T3>
 	VOXEL_LANE_INLINE void ApplyTransformMatrix(const T* X, const uint8 bConstantX, const T* Y, const uint8 bConstantY, const T* Z, const uint8 bConstantZ, const int32 Num, const T3& Origin, const T3& AxisX, const T3& AxisY, const T3& AxisZ, T* OutX, T* OutY, T* OutZ)
 	{
-		typedef TLanes<T> V;
-		constexpr int32 N = LanesOf<T>;
-		const TInputStream<T> InX(X, bConstantX, Num), InY(Y, bConstantY, Num), InZ(Z, bConstantZ, Num);
-		ForEachStep<N>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+		typedef TPositionLanes<T> V;
+		RunPositions(X, bConstantX, Y, bConstantY, Z, bConstantZ, Num, OutX, OutY, OutZ, [&](const V PX, const V PY, const V PZ) VOXEL_LANE_LAMBDA
 		{
-			const V PX = InX.template Load<V>(Index, Count);
-			const V PY = InY.template Load<V>(Index, Count);
-			const V PZ = InZ.template Load<V>(Index, Count);
 			const auto Component = [&](const T O, const T A, const T B, const T C) VOXEL_LANE_LAMBDA
 			{
 				return MulAdd(PZ, SplatOf<V>(C), MulAdd(PY, SplatOf<V>(B), MulAdd(PX, SplatOf<V>(A), SplatOf<V>(O))));
 			};
-			StoreStep(OutX, Index, Count, Component(Origin.X, AxisX.X, AxisY.X, AxisZ.X));
-			StoreStep(OutY, Index, Count, Component(Origin.Y, AxisX.Y, AxisY.Y, AxisZ.Y));
-			StoreStep(OutZ, Index, Count, Component(Origin.Z, AxisX.Z, AxisY.Z, AxisZ.Z));
+			return std::tuple(Component(Origin.X, AxisX.X, AxisY.X, AxisZ.X), Component(Origin.Y, AxisX.Y, AxisY.Y, AxisZ.Y), Component(Origin.Z, AxisX.Z, AxisY.Z, AxisZ.Z));
 		});
 	}
 }

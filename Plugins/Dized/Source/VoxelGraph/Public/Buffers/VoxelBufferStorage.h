@@ -11,6 +11,8 @@
 //
 // Only the reference count is atomic: holders may add and release from any thread. A block
 // is never resized. Null pointers are accepted by every function and stand for no block.
+// Blocks of up to 64 bytes (one element of any width) are kept by the thread that frees them
+// for its next ones, a few at a time, so one-element buffers reach no allocator.
 namespace FVoxelBufferStorage
 {
 	// Element bytes are not initialised.

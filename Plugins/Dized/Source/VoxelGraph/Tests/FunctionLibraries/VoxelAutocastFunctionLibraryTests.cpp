@@ -219,7 +219,7 @@ TEST(VoxelAutocastFunctionLibrary, UnchangedComponentsShareStorage)
 {
 	UVoxelAutocastFunctionLibrary& Library = GetLibrary();
 	{
-		const FVoxelDoubleBuffer Value = MakeTerminal<FVoxelDoubleBuffer>(std::vector<double>(1000, 2.5));
+		const FVoxelDoubleBuffer Value = MakeBuffer<FVoxelDoubleBuffer>(std::vector<double>(1000, 2.5));
 		const int32 RefCount = FVoxelBufferStorage::GetRefCount(Value.GetRawData());
 		const FVoxelDoubleVectorBuffer Vector = Library.DoubleToDoubleVector(Value);
 		EXPECT_EQ(FVoxelBufferStorage::GetRefCount(Value.GetRawData()), RefCount + 3);
@@ -232,9 +232,9 @@ TEST(VoxelAutocastFunctionLibrary, UnchangedComponentsShareStorage)
 		FVoxelInt64VectorBuffer Vector;
 		{
 			FVoxelInt64PointBuffer Point;
-			Point.X = MakeTerminal<FVoxelInt64Buffer>(std::vector<int64>{1, 2});
-			Point.Y = MakeTerminal<FVoxelInt64Buffer>(std::vector<int64>{3, 4});
-			Vector = Library.Int64PointToInt64Vector(Point, MakeTerminal<FVoxelInt64Buffer>(std::vector<int64>{5}));
+			Point.X = MakeBuffer<FVoxelInt64Buffer>(std::vector<int64>{1, 2});
+			Point.Y = MakeBuffer<FVoxelInt64Buffer>(std::vector<int64>{3, 4});
+			Vector = Library.Int64PointToInt64Vector(Point, MakeBuffer<FVoxelInt64Buffer>(std::vector<int64>{5}));
 		}
 		ASSERT_EQ(Vector.Num(), 2);
 		EXPECT_EQ(Vector.X[1], 2);
@@ -244,7 +244,7 @@ TEST(VoxelAutocastFunctionLibrary, UnchangedComponentsShareStorage)
 	{
 		FVoxelInt32Buffer Ints;
 		{
-			const FVoxelSeedBuffer Seeds = MakeTerminal<FVoxelSeedBuffer>(std::vector<FVoxelSeed>{FVoxelSeed(int32(0x80000000u)), FVoxelSeed(9)});
+			const FVoxelSeedBuffer Seeds = MakeBuffer<FVoxelSeedBuffer>(std::vector<FVoxelSeed>{FVoxelSeed(int32(0x80000000u)), FVoxelSeed(9)});
 			Ints = Library.SeedToInt32(Seeds);
 			EXPECT_EQ(Ints.GetRawData(), Seeds.GetRawData());
 		}
@@ -256,7 +256,7 @@ TEST(VoxelAutocastFunctionLibrary, UnchangedComponentsShareStorage)
 		FMessageLog Log;
 		FVoxelIntVector4Buffer Vector;
 		Vector.AllocateZeroed(1);
-		Vector.W = MakeTerminal<FVoxelInt32Buffer>(std::vector<int32>(7, 1));
+		Vector.W = MakeBuffer<FVoxelInt32Buffer>(std::vector<int32>(7, 1));
 		const FVoxelIntVectorBuffer Result = Library.IntVector4ToIntVector(Vector);
 		EXPECT_EQ(Result.Num(), 1);
 		EXPECT_EQ(Result.X.GetRawData(), Vector.X.GetRawData());
@@ -277,13 +277,13 @@ TEST(VoxelAutocastFunctionLibrary, ExtraInputsFollowTheSizeRule)
 	const auto Vector2D = [](const int32 Num)
 	{
 		FVoxelDoubleVector2DBuffer Buffer;
-		Buffer.X = MakeTerminal<FVoxelDoubleBuffer>(std::vector<double>(Num, 1.0));
-		Buffer.Y = MakeTerminal<FVoxelDoubleBuffer>(std::vector<double>(Num, 2.0));
+		Buffer.X = MakeBuffer<FVoxelDoubleBuffer>(std::vector<double>(Num, 1.0));
+		Buffer.Y = MakeBuffer<FVoxelDoubleBuffer>(std::vector<double>(Num, 2.0));
 		return Buffer;
 	};
 	const auto Doubles = [](const int32 Num)
 	{
-		return MakeTerminal<FVoxelDoubleBuffer>(std::vector<double>(Num, 3.0));
+		return MakeBuffer<FVoxelDoubleBuffer>(std::vector<double>(Num, 3.0));
 	};
 	{
 		FMessageLog Log;
@@ -325,7 +325,7 @@ TEST(VoxelAutocastFunctionLibrary, ExtraInputsFollowTheSizeRule)
 		FMessageLog Log;
 		FVoxelIntPointBuffer Point;
 		Point.AllocateZeroed(3);
-		const FVoxelLinearColorBuffer Color = Library.IntPointToLinearColor(Point, MakeTerminal<FVoxelFloatBuffer>(std::vector<float>(4, 1.f)), MakeTerminal<FVoxelFloatBuffer>(std::vector<float>(3, 1.f)));
+		const FVoxelLinearColorBuffer Color = Library.IntPointToLinearColor(Point, MakeBuffer<FVoxelFloatBuffer>(std::vector<float>(4, 1.f)), MakeBuffer<FVoxelFloatBuffer>(std::vector<float>(3, 1.f)));
 		EXPECT_EQ(Log.Errors.Num(), 1);
 		ASSERT_EQ(Color.A.Num(), 1);
 		EXPECT_EQ(Color.A[0], 0.f);
@@ -337,7 +337,7 @@ TEST(VoxelAutocastFunctionLibrary, ElementRules)
 {
 	UVoxelAutocastFunctionLibrary& Library = GetLibrary();
 
-	const FVoxelInt32Buffer Clamped = Library.Int64ToInt32(MakeTerminal<FVoxelInt64Buffer>(std::vector<int64>{3000000000ll, -5, -3000000000ll, MIN_int32, MAX_int32}));
+	const FVoxelInt32Buffer Clamped = Library.Int64ToInt32(MakeBuffer<FVoxelInt64Buffer>(std::vector<int64>{3000000000ll, -5, -3000000000ll, MIN_int32, MAX_int32}));
 	ASSERT_EQ(Clamped.Num(), 5);
 	EXPECT_EQ(Clamped[0], MAX_int32);
 	EXPECT_EQ(Clamped[1], -5);
@@ -345,10 +345,10 @@ TEST(VoxelAutocastFunctionLibrary, ElementRules)
 	EXPECT_EQ(Clamped[3], MIN_int32);
 	EXPECT_EQ(Clamped[4], MAX_int32);
 
-	EXPECT_EQ(Library.Int32ToFloat(MakeTerminal<FVoxelInt32Buffer>(std::vector<int32>{16777217}))[0], 16777216.f);
-	EXPECT_EQ(Library.Int64ToFloat(MakeTerminal<FVoxelInt64Buffer>(std::vector<int64>{16777217}))[0], 16777216.f);
-	EXPECT_EQ(Library.Int64ToDouble(MakeTerminal<FVoxelInt64Buffer>(std::vector<int64>{9007199254740993ll}))[0], 9007199254740992.0);
-	EXPECT_EQ(Library.Int32ToInt64(MakeTerminal<FVoxelInt32Buffer>(std::vector<int32>{-7}))[0], -7);
+	EXPECT_EQ(Library.Int32ToFloat(MakeBuffer<FVoxelInt32Buffer>(std::vector<int32>{16777217}))[0], 16777216.f);
+	EXPECT_EQ(Library.Int64ToFloat(MakeBuffer<FVoxelInt64Buffer>(std::vector<int64>{16777217}))[0], 16777216.f);
+	EXPECT_EQ(Library.Int64ToDouble(MakeBuffer<FVoxelInt64Buffer>(std::vector<int64>{9007199254740993ll}))[0], 9007199254740992.0);
+	EXPECT_EQ(Library.Int32ToInt64(MakeBuffer<FVoxelInt32Buffer>(std::vector<int32>{-7}))[0], -7);
 	EXPECT_EQ(Library.IntVectorToDoubleVector([]
 	{
 		FVoxelIntVectorBuffer Vector;
@@ -357,25 +357,25 @@ TEST(VoxelAutocastFunctionLibrary, ElementRules)
 		return Vector;
 	}()).Y[0], -2147483648.0);
 
-	const FVoxelInt32Buffer Booleans = Library.BooleanToInt32(MakeTerminal<FVoxelBoolBuffer>(std::vector<bool>{true, false}));
+	const FVoxelInt32Buffer Booleans = Library.BooleanToInt32(MakeBuffer<FVoxelBoolBuffer>(std::vector<bool>{true, false}));
 	ASSERT_EQ(Booleans.Num(), 2);
 	EXPECT_EQ(Booleans[0], 1);
 	EXPECT_EQ(Booleans[1], 0);
-	EXPECT_EQ(Library.ByteToInt32(MakeTerminal<FVoxelByteBuffer>(std::vector<uint8>{255}))[0], 255);
+	EXPECT_EQ(Library.ByteToInt32(MakeBuffer<FVoxelByteBuffer>(std::vector<uint8>{255}))[0], 255);
 
-	const FVoxelLinearColorBuffer Color = Library.FloatToLinearColor(MakeTerminal<FVoxelFloatBuffer>(std::vector<float>{0.25f}));
+	const FVoxelLinearColorBuffer Color = Library.FloatToLinearColor(MakeBuffer<FVoxelFloatBuffer>(std::vector<float>{0.25f}));
 	EXPECT_EQ(Color.Num(), 1);
 	EXPECT_EQ(Color.A[0], 0.25f);
-	const FVoxelIntVector4Buffer Four = Library.Int32ToIntVector4(MakeTerminal<FVoxelInt32Buffer>(std::vector<int32>{7}));
+	const FVoxelIntVector4Buffer Four = Library.Int32ToIntVector4(MakeBuffer<FVoxelInt32Buffer>(std::vector<int32>{7}));
 	EXPECT_EQ(Four.W[0], 7);
 
-	const FVoxelSeedBuffer Seeds = Library.Int32ToSeed(MakeTerminal<FVoxelInt32Buffer>(std::vector<int32>{-1}));
+	const FVoxelSeedBuffer Seeds = Library.Int32ToSeed(MakeBuffer<FVoxelInt32Buffer>(std::vector<int32>{-1}));
 	EXPECT_EQ(uint32(Seeds[0].Seed), 0xFFFFFFFFu);
 	EXPECT_EQ(Library.SeedToInt32(Seeds)[0], -1);
 
-	EXPECT_TRUE(std::isnan(Library.FloatToDouble(MakeTerminal<FVoxelFloatBuffer>(std::vector<float>{FloatNaN}))[0]));
-	EXPECT_TRUE(std::isnan(Library.DoubleToFloat(MakeTerminal<FVoxelDoubleBuffer>(std::vector<double>{DoubleNaN}))[0]));
-	EXPECT_EQ(Library.DoubleToFloat(MakeTerminal<FVoxelDoubleBuffer>(std::vector<double>{0.1}))[0], 0.1f);
+	EXPECT_TRUE(std::isnan(Library.FloatToDouble(MakeBuffer<FVoxelFloatBuffer>(std::vector<float>{FloatNaN}))[0]));
+	EXPECT_TRUE(std::isnan(Library.DoubleToFloat(MakeBuffer<FVoxelDoubleBuffer>(std::vector<double>{DoubleNaN}))[0]));
+	EXPECT_EQ(Library.DoubleToFloat(MakeBuffer<FVoxelDoubleBuffer>(std::vector<double>{0.1}))[0], 0.1f);
 }
 
 TEST(VoxelAutocastFunctionLibrary, NormalsEncodeAndDecode)
@@ -398,9 +398,9 @@ TEST(VoxelAutocastFunctionLibrary, NormalsEncodeAndDecode)
 	{
 		FMessageLog Log;
 		FVoxelVectorBuffer Mismatched;
-		Mismatched.X = MakeTerminal<FVoxelFloatBuffer>(std::vector<float>(10, 1.f));
-		Mismatched.Y = MakeTerminal<FVoxelFloatBuffer>(std::vector<float>(20, 1.f));
-		Mismatched.Z = MakeTerminal<FVoxelFloatBuffer>(std::vector<float>{1.f});
+		Mismatched.X = MakeBuffer<FVoxelFloatBuffer>(std::vector<float>(10, 1.f));
+		Mismatched.Y = MakeBuffer<FVoxelFloatBuffer>(std::vector<float>(20, 1.f));
+		Mismatched.Z = MakeBuffer<FVoxelFloatBuffer>(std::vector<float>{1.f});
 		const FVoxelNormalBuffer Normals = Library.VectorToNormal(Mismatched);
 		ASSERT_EQ(Log.Errors.Num(), 1);
 		EXPECT_EQ(Log.Errors[0], TEXT("Test Node: Inputs have different buffer sizes"));

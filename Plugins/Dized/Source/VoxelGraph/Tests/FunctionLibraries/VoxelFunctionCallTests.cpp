@@ -95,7 +95,7 @@ TEST(VoxelFunctionCall, RecordsAdaptUniformPinsToBufferParameters)
 	}
 
 	// A buffer input is passed as it is; three elements on a uniform pin give the default.
-	const FVoxelRuntimePinValue Buffer = FVoxelRuntimePinValue::Make(MakeTerminal<FVoxelInt32Buffer>(std::vector<int32>{1, 2, 3}));
+	const FVoxelRuntimePinValue Buffer = FVoxelRuntimePinValue::Make(MakeBuffer<FVoxelInt32Buffer>(std::vector<int32>{1, 2, 3}));
 	EXPECT_EQ(FVoxelFunctionCallArguments::MakeInput(Buffer, InputType).GetBuffer(), Buffer.GetBuffer());
 	const FVoxelRuntimePinValue Three = Call(Buffer);
 	EXPECT_EQ(Three.GetBuffer()->Num(), 3);
@@ -122,7 +122,7 @@ TEST(VoxelFunctionCall, ReflectedCallRunsOnTheLibraryObject)
 	UFunction* Function = Library->FindFunctionChecked(TEXT("Vector2DToVector"));
 	FVoxelVector2DBuffer Vector2D;
 	Vector2D.AllocateZeroed(3);
-	const FVoxelFloatBuffer Z = MakeTerminal<FVoxelFloatBuffer>(std::vector<float>{1.f, 2.f});
+	const FVoxelFloatBuffer Z = MakeBuffer<FVoxelFloatBuffer>(std::vector<float>{1.f, 2.f});
 	FMessageLog Log;
 	const TSharedRef<FVoxelBuffer> Result = CallReflected(*Library, *Function, {&Vector2D, &Z});
 	EXPECT_EQ(Result->Num(), 1);

@@ -8,6 +8,7 @@
 #include "Messages/VoxelMessage.h"
 #include "FunctionLibraries/VoxelFunctionCallArguments.h"
 #include "FunctionLibraries/VoxelNativeFunctionRegistration.h"
+#include "Graph/VoxelTestBuffers.h"
 #include "UObject/Class.h"
 #include "UObject/UnrealType.h"
 
@@ -15,17 +16,7 @@
 
 namespace VoxelFunctionLibraryTests
 {
-	template <typename BufferType, typename ElementType>
-	BufferType MakeTerminal(const std::vector<ElementType>& Values)
-	{
-		BufferType Buffer;
-		Buffer.Allocate(int32(Values.size()));
-		for (int32 Index = 0; Index < int32(Values.size()); Index++)
-		{
-			Buffer.Edit(Index) = Values[Index];
-		}
-		return Buffer;
-	}
+	using VoxelTestBuffers::MakeBuffer;
 
 	// Every message reported while it lives, as text.
 	struct FMessageLog
