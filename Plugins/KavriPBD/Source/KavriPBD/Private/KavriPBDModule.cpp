@@ -1,4 +1,5 @@
 #include "CoreMinimal.h"
+#include "Engine/World.h"
 #include "Interfaces/IPluginManager.h"
 #include "Misc/Paths.h"
 #include "Modules/ModuleInterface.h"
