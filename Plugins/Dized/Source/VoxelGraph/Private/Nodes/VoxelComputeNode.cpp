@@ -45,6 +45,10 @@ void FVoxelComputeNode::Initialize(FVoxelPinRefInitializer& Initializer)
 {
 	Kernel = FVoxelComputeNodeKernelRegistration::Find(FName(GetStruct()->GetName()));
 
+	// The arrays below are the node's only references: member references a class may declare
+	// are left unbound.
+	Initializer.Reset();
+
 	int32 NumInputs = 0;
 	int32 NumOutputs = 0;
 	for (const auto& It : GetNameToPin())
