@@ -15,6 +15,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <immintrin.h>
+#include <malloc.h>
 #include <functional>
 #include <vector>
 
@@ -111,7 +113,26 @@ namespace
 	}
 	BENCHMARK(BM_CompiledGraph)->Unit(benchmark::kMicrosecond);
 
-	// The reference: the same values from the same inputs into a new output, as a plain loop.
+	// The reference: the same values from the same inputs into a new output, eight at a time (a
+	// plain loop of sqrt does not vectorise while sqrt may set errno).
+	__attribute__((target("avx2"))) void LengthTimesScale(const float* X, const float* Y, const float* Z, float* Out, const int32 Num)
+	{
+		const __m256 ScaleLanes = _mm256_set1_ps(Scale);
+		int32 Index = 0;
+		for (; Index + 8 <= Num; Index += 8)
+		{
+			const __m256 VX = _mm256_loadu_ps(X + Index);
+			const __m256 VY = _mm256_loadu_ps(Y + Index);
+			const __m256 VZ = _mm256_loadu_ps(Z + Index);
+			const __m256 Squared = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(VX, VX), _mm256_mul_ps(VY, VY)), _mm256_mul_ps(VZ, VZ));
+			_mm256_storeu_ps(Out + Index, _mm256_mul_ps(_mm256_sqrt_ps(Squared), ScaleLanes));
+		}
+		for (; Index < Num; Index++)
+		{
+			Out[Index] = std::sqrt(X[Index] * X[Index] + Y[Index] * Y[Index] + Z[Index] * Z[Index]) * Scale;
+		}
+	}
+
 	void BM_CompiledGraphReference(benchmark::State& State)
 	{
 		const FVoxelVectorBuffer Positions = MakePositions();
@@ -120,25 +141,24 @@ namespace
 		const float* Z = static_cast<const float*>(Positions.Z.GetRawData());
 		for (auto _ : State)
 		{
-			std::vector<float> Out(NumPositions);
-			for (int32 Index = 0; Index < NumPositions; Index++)
-			{
-				Out[Index] = std::sqrt(X[Index] * X[Index] + Y[Index] * Y[Index] + Z[Index] * Z[Index]) * Scale;
-			}
-			benchmark::DoNotOptimize(Out.data());
+			float* Out = static_cast<float*>(FMemory::Malloc(NumPositions * sizeof(float)));
+			LengthTimesScale(X, Y, Z, Out, NumPositions);
+			benchmark::DoNotOptimize(Out);
+			FMemory::Free(Out);
 		}
 		State.SetItemsProcessed(State.iterations() * NumPositions);
 	}
 	BENCHMARK(BM_CompiledGraphReference)->Unit(benchmark::kMicrosecond);
 
+	// Queued TaskBatch at a time (the argument), then run.
 	constexpr int32 NumTasks = 1000000;
-	constexpr int32 TaskBatch = 1000;
 
 	void BM_TaskRecords(benchmark::State& State)
 	{
 		FVoxelGraphEnvironment Environment(nullptr, MakeShared<FVoxelCompiledGraph>(), {}, FTransform::Identity, false);
 		FVoxelCompiledTerminalGraph Graph;
 		FVoxelGraphContext Context(Environment, Graph, FVoxelDependencyCollector::Null);
+		const int32 TaskBatch = int32(State.range(0));
 		int32 Count = 0;
 		for (auto _ : State)
 		{
@@ -153,10 +173,11 @@ namespace
 		}
 		State.SetItemsProcessed(State.iterations() * NumTasks);
 	}
-	BENCHMARK(BM_TaskRecords)->Unit(benchmark::kMillisecond);
+	BENCHMARK(BM_TaskRecords)->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 	void BM_TaskRecordsReference(benchmark::State& State)
 	{
+		const int32 TaskBatch = int32(State.range(0));
 		std::vector<std::function<void()>> Tasks;
 		Tasks.reserve(TaskBatch);
 		int32 Count = 0;
@@ -177,7 +198,7 @@ namespace
 		}
 		State.SetItemsProcessed(State.iterations() * NumTasks);
 	}
-	BENCHMARK(BM_TaskRecordsReference)->Unit(benchmark::kMillisecond);
+	BENCHMARK(BM_TaskRecordsReference)->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 	const FTransform PositionTransform(FQuat(FVector(0, 0, 1), 0.5), FVector(100, 200, 300), FVector(2));
 
@@ -216,6 +237,19 @@ namespace
 	BENCHMARK(BM_LocalDoubleToWorldFloat)->Unit(benchmark::kMicrosecond);
 
 	// The reference: each position through the transform in double, stored as floats.
+	__attribute__((target("avx2"))) void TransformPositions(const double* X, const double* Y, const double* Z, const FMatrix& Matrix, float* OutX, float* OutY, float* OutZ, const int32 Num)
+	{
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			const double PX = X[Index];
+			const double PY = Y[Index];
+			const double PZ = Z[Index];
+			OutX[Index] = float(PX * Matrix.M[0][0] + PY * Matrix.M[1][0] + PZ * Matrix.M[2][0] + Matrix.M[3][0]);
+			OutY[Index] = float(PX * Matrix.M[0][1] + PY * Matrix.M[1][1] + PZ * Matrix.M[2][1] + Matrix.M[3][1]);
+			OutZ[Index] = float(PX * Matrix.M[0][2] + PY * Matrix.M[1][2] + PZ * Matrix.M[2][2] + Matrix.M[3][2]);
+		}
+	}
+
 	void BM_LocalDoubleToWorldFloatReference(benchmark::State& State)
 	{
 		const FVoxelDoubleVectorBuffer Positions = MakeDoublePositions();
@@ -228,15 +262,7 @@ namespace
 			std::vector<float> OutX(NumPositions);
 			std::vector<float> OutY(NumPositions);
 			std::vector<float> OutZ(NumPositions);
-			for (int32 Index = 0; Index < NumPositions; Index++)
-			{
-				const double PX = X[Index];
-				const double PY = Y[Index];
-				const double PZ = Z[Index];
-				OutX[Index] = float(PX * Matrix.M[0][0] + PY * Matrix.M[1][0] + PZ * Matrix.M[2][0] + Matrix.M[3][0]);
-				OutY[Index] = float(PX * Matrix.M[0][1] + PY * Matrix.M[1][1] + PZ * Matrix.M[2][1] + Matrix.M[3][1]);
-				OutZ[Index] = float(PX * Matrix.M[0][2] + PY * Matrix.M[1][2] + PZ * Matrix.M[2][2] + Matrix.M[3][2]);
-			}
+			TransformPositions(X, Y, Z, Matrix, OutX.data(), OutY.data(), OutZ.data(), NumPositions);
 			benchmark::DoNotOptimize(OutX.data());
 			benchmark::DoNotOptimize(OutY.data());
 			benchmark::DoNotOptimize(OutZ.data());
@@ -248,5 +274,7 @@ namespace
 
 int main(int argc, char** argv)
 {
+	mallopt(M_MMAP_THRESHOLD, 64 << 20);
+	mallopt(M_TRIM_THRESHOLD, 256 << 20);
 	return RunVoxelBenchmarks(argc, argv);
 }

@@ -30,10 +30,6 @@ FVoxelGraphContext::~FVoxelGraphContext()
 		FMemory::Free(Block.Memory);
 	}
 	GVoxelCurrentGraphContext = PreviousContext;
-	for (FVoxelGraphTask** Chunk : FreeTaskChunks)
-	{
-		FMemory::Free(Chunk);
-	}
 	for (FVoxelGraphTask* Chunk : TaskPoolChunks)
 	{
 		FMemory::Free(Chunk);
@@ -63,13 +59,8 @@ void FVoxelGraphContext::AddDestructor(void* Object, void (*Destructor)(void*))
 	Destructors.Add({Object, Destructor});
 }
 
-FVoxelGraphTask& FVoxelGraphContext::AllocateTask()
+FVoxelGraphTask& FVoxelGraphContext::AllocateFreshTask()
 {
-	if (NumFreeTasks > 0)
-	{
-		NumFreeTasks--;
-		return *FreeTaskChunks[NumFreeTasks / FreeTasksPerChunk][NumFreeTasks % FreeTasksPerChunk];
-	}
 	if (NumPoolTasks % TasksPerChunk == 0)
 	{
 		TaskPoolChunks.Add(static_cast<FVoxelGraphTask*>(FMemory::Malloc(TasksPerChunk * sizeof(FVoxelGraphTask), 16)));
@@ -78,39 +69,6 @@ FVoxelGraphTask& FVoxelGraphContext::AllocateTask()
 	NumPoolTasks++;
 	FMemory::Memzero(&Task, sizeof(FVoxelGraphTask));
 	return Task;
-}
-
-void FVoxelGraphContext::LinkTask(FVoxelGraphTask& Task)
-{
-	if (TaskInsertPoint)
-	{
-		Task.Next = TaskInsertPoint->Next;
-		TaskInsertPoint->Next = &Task;
-	}
-	else
-	{
-		Task.Next = TaskListHead;
-		TaskListHead = &Task;
-	}
-	TaskInsertPoint = &Task;
-}
-
-void FVoxelGraphContext::RunTasksUntil(const FVoxelGraphTask* Boundary)
-{
-	while (TaskListHead && TaskListHead != Boundary)
-	{
-		FVoxelGraphTask& Task = *TaskListHead;
-		TaskListHead = Task.Next;
-		TaskInsertPoint = nullptr;
-		Task.Function(Task.Arguments);
-
-		if (NumFreeTasks % FreeTasksPerChunk == 0 && NumFreeTasks / FreeTasksPerChunk == FreeTaskChunks.Num())
-		{
-			FreeTaskChunks.Add(static_cast<FVoxelGraphTask**>(FMemory::Malloc(FreeTasksPerChunk * sizeof(FVoxelGraphTask*))));
-		}
-		FreeTaskChunks[NumFreeTasks / FreeTasksPerChunk][NumFreeTasks % FreeTasksPerChunk] = &Task;
-		NumFreeTasks++;
-	}
 }
 
 FVoxelGraphQuery& FVoxelGraphContext::MakeQuery()

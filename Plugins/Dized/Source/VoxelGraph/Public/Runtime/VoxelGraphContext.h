@@ -38,7 +38,6 @@ public:
 
 	static constexpr int32 ArenaBlockSize = 16384;
 	static constexpr int32 TasksPerChunk = 64;
-	static constexpr int32 FreeTasksPerChunk = 2048;
 
 	FVoxelGraphContext(const FVoxelGraphEnvironment& Environment, const FVoxelCompiledTerminalGraph& CompiledTerminalGraph, FVoxelDependencyCollector& DependencyCollector);
 	~FVoxelGraphContext();
@@ -73,9 +72,23 @@ public:
 	}
 
 	// A record from the free list (as its last task left it) or a fresh, zeroed one.
-	[[nodiscard]] FVoxelGraphTask& AllocateTask();
+	[[nodiscard]] FORCEINLINE FVoxelGraphTask& AllocateTask()
+	{
+		if (FVoxelGraphTask* Task = FreeTasks)
+		{
+			FreeTasks = Task->Next;
+			return *Task;
+		}
+		return AllocateFreshTask();
+	}
 	// Links Task after the insertion point (the list head when none) and makes it the point.
-	void LinkTask(FVoxelGraphTask& Task);
+	FORCEINLINE void LinkTask(FVoxelGraphTask& Task)
+	{
+		FVoxelGraphTask*& Previous = TaskInsertPoint ? TaskInsertPoint->Next : TaskListHead;
+		Task.Next = Previous;
+		Previous = &Task;
+		TaskInsertPoint = &Task;
+	}
 	// Queues Lambda (moved into the record; at most 240 bytes, 16-byte aligned at most).
 	template <typename LambdaType>
 	void QueueTask(LambdaType&& Lambda)
@@ -99,7 +112,19 @@ public:
 	}
 	// Runs tasks from the head until Boundary is the head (or the list is empty). Everything a
 	// task queues goes ahead of Boundary, so a pending task given as Boundary is never run.
-	void RunTasksUntil(const FVoxelGraphTask* Boundary);
+	FORCEINLINE void RunTasksUntil(const FVoxelGraphTask* Boundary)
+	{
+		while (TaskListHead && TaskListHead != Boundary)
+		{
+			FVoxelGraphTask& Task = *TaskListHead;
+			TaskListHead = Task.Next;
+			TaskInsertPoint = nullptr;
+			Task.Function(Task.Arguments);
+
+			Task.Next = FreeTasks;
+			FreeTasks = &Task;
+		}
+	}
 
 	// The task list as it stands, for a caller that queues and then runs only its own tasks.
 	[[nodiscard]] FVoxelGraphTask* GetTaskInsertPoint() const
@@ -126,9 +151,11 @@ private:
 
 	int32 NumPoolTasks = 0;
 	TArray<FVoxelGraphTask*> TaskPoolChunks;
-	// A stack in chunks that stay allocated when it shrinks.
-	int32 NumFreeTasks = 0;
-	TArray<FVoxelGraphTask**> FreeTaskChunks;
+	// The records that have run, most recent first, linked through their Next: a record's Next
+	// is free once it is off the task list, so recycling costs no storage of its own.
+	FVoxelGraphTask* FreeTasks = nullptr;
+
+	FVoxelGraphTask& AllocateFreshTask();
 
 	struct FDestructor
 	{
