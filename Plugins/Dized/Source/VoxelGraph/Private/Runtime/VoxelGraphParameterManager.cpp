@@ -6,40 +6,31 @@ FVoxelGraphParameterManager& FVoxelGraphParameterManager::Get()
 	return Manager;
 }
 
+int32 FVoxelGraphParameterManager::FindOrAddIndex(TMap<FName, int32>& Names, const FName Name, const FVoxelGraphBufferParameterOperations* Operations)
+{
+	FVoxelScopeLock Lock(SpinLock);
+	if (const int32* Existing = Names.Find(Name))
+	{
+		return *Existing;
+	}
+	const int32 Index = Names.Num();
+	Names.Add(Name, Index);
+	if (Operations)
+	{
+		BufferOperations.SetNum(Index + 1);
+		BufferOperations[Index] = *Operations;
+	}
+	return Index;
+}
+
 int32 FVoxelGraphParameterManager::GetUniformIndex(const FName Name)
 {
-	SpinLock.Lock();
-	int32 Index;
-	if (const int32* Existing = UniformNames.Find(Name))
-	{
-		Index = *Existing;
-	}
-	else
-	{
-		Index = UniformNames.Num();
-		UniformNames.Add(Name, Index);
-	}
-	SpinLock.Unlock();
-	return Index;
+	return FindOrAddIndex(UniformNames, Name, nullptr);
 }
 
 int32 FVoxelGraphParameterManager::GetBufferIndex(const FName Name, const FVoxelGraphBufferParameterOperations& Operations)
 {
-	SpinLock.Lock();
-	int32 Index;
-	if (const int32* Existing = BufferNames.Find(Name))
-	{
-		Index = *Existing;
-	}
-	else
-	{
-		Index = BufferNames.Num();
-		BufferNames.Add(Name, Index);
-		BufferOperations.SetNum(Index + 1);
-		BufferOperations[Index] = Operations;
-	}
-	SpinLock.Unlock();
-	return Index;
+	return FindOrAddIndex(BufferNames, Name, &Operations);
 }
 
 int32 FVoxelGraphParameterManager::NumUniformParameters()

@@ -61,6 +61,8 @@ private:
 	TMap<FName, int32> UniformNames;
 	TMap<FName, int32> BufferNames;
 	TArray<FVoxelGraphBufferParameterOperations> BufferOperations;
+
+	int32 FindOrAddIndex(TMap<FName, int32>& Names, FName Name, const FVoxelGraphBufferParameterOperations* Operations);
 };
 
 // The cleaned type name of a parameter type: DECLARE_VOXEL_GRAPH_PARAMETER defines it.

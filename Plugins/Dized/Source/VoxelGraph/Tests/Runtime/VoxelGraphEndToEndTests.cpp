@@ -28,34 +28,12 @@ namespace
 		return Builder;
 	}
 
-	FVoxelVectorBuffer MakePositions(const TArray<FVector>& Values)
-	{
-		FVoxelVectorBuffer Buffer;
-		Buffer.Allocate(Values.Num());
-		for (int32 Index = 0; Index < Values.Num(); Index++)
-		{
-			Buffer.SetGeneric(Index, FVoxelRuntimePinValue::Make(Values[Index]));
-		}
-		return Buffer;
-	}
-
 	FVoxelRuntimePinValue Evaluate(const FVoxelNodeEvaluator& Evaluator, const TArray<FVector>& Positions)
 	{
 		const TUniquePtr<FVoxelGraphContext> Context = Evaluator.MakeContext(FVoxelDependencyCollector::Null);
 		FVoxelGraphQuery& Query = Context->MakeQuery();
 		Query.AddParameter<FVoxelGraphParameters::FPosition3D>().SetLocalFloat(MakePositions(Positions));
 		return Evaluator.GetNode<FVoxelRuntimeTestNode_Output>().ValuePin.GetSynchronous(Query);
-	}
-
-	TArray<float> ToArray(const FVoxelRuntimePinValue& Value)
-	{
-		TArray<float> Result;
-		const FVoxelBuffer* Buffer = Value.GetBuffer();
-		for (int32 Index = 0; Buffer && Index < Buffer->Num(); Index++)
-		{
-			Result.Add(Buffer->GetGeneric(Index).Get<float>());
-		}
-		return Result;
 	}
 }
 

@@ -10,28 +10,6 @@ using namespace VoxelRuntimeTest;
 
 namespace
 {
-	FVoxelVectorBuffer MakePositions(const TArray<FVector>& Values)
-	{
-		FVoxelVectorBuffer Buffer;
-		Buffer.Allocate(Values.Num());
-		for (int32 Index = 0; Index < Values.Num(); Index++)
-		{
-			Buffer.SetGeneric(Index, FVoxelRuntimePinValue::Make(Values[Index]));
-		}
-		return Buffer;
-	}
-
-	TArray<float> ToArray(const FVoxelRuntimePinValue& Value)
-	{
-		TArray<float> Result;
-		const FVoxelBuffer* Buffer = Value.GetBuffer();
-		for (int32 Index = 0; Buffer && Index < Buffer->Num(); Index++)
-		{
-			Result.Add(Buffer->GetGeneric(Index).Get<float>());
-		}
-		return Result;
-	}
-
 	// One graph compiled and ready to be queried through its output node.
 	struct FEvaluation
 	{

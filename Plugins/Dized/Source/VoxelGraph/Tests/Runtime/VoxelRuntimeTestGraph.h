@@ -10,6 +10,7 @@
 #include "Runtime/VoxelCompiledTerminalGraph.h"
 #include "Runtime/VoxelGraphEnvironment.h"
 #include "Runtime/VoxelTerminalGraphRuntime.h"
+#include "Buffers/VoxelStructBuffers.h"
 
 // Graph assets and environments for the runtime tests.
 namespace VoxelRuntimeTest
@@ -25,6 +26,29 @@ namespace VoxelRuntimeTest
 	inline TSharedRef<FVoxelGraphEnvironment> MakeEnvironment(UVoxelGraph& Graph, const FTransform& LocalToWorld = FTransform::Identity)
 	{
 		return FVoxelGraphEnvironment::Create(nullptr, Graph, FVoxelParameterOverrides(), LocalToWorld, FVoxelDependencyCollector::Null);
+	}
+
+	inline FVoxelVectorBuffer MakePositions(const TArray<FVector>& Values)
+	{
+		FVoxelVectorBuffer Buffer;
+		Buffer.Allocate(Values.Num());
+		for (int32 Index = 0; Index < Values.Num(); Index++)
+		{
+			Buffer.SetGeneric(Index, FVoxelRuntimePinValue::Make(Values[Index]));
+		}
+		return Buffer;
+	}
+
+	// The elements of a float buffer value; empty for any other value.
+	inline TArray<float> ToArray(const FVoxelRuntimePinValue& Value)
+	{
+		TArray<float> Result;
+		const FVoxelBuffer* Buffer = Value.GetBuffer();
+		for (int32 Index = 0; Buffer && Index < Buffer->Num(); Index++)
+		{
+			Result.Add(Buffer->GetGeneric(Index).Get<float>());
+		}
+		return Result;
 	}
 
 	// An environment of no graph, for contexts and queries that run no node.
