@@ -126,14 +126,10 @@ public:
 		}
 	}
 
-	// The task list as it stands, for a caller that queues and then runs only its own tasks.
+	// The task queued last, for a caller that queues and then runs only its own tasks.
 	[[nodiscard]] FVoxelGraphTask* GetTaskInsertPoint() const
 	{
 		return TaskInsertPoint;
-	}
-	[[nodiscard]] FVoxelGraphTask* GetTaskListHead() const
-	{
-		return TaskListHead;
 	}
 	[[nodiscard]] int32 NumTaskPoolChunks() const
 	{
