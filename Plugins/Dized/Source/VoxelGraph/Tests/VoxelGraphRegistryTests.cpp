@@ -227,13 +227,13 @@ TEST(VoxelGraphRegistry, RegisteredTypesAreListedByKindAndPackage)
 
 TEST(VoxelGraphRegistry, TheModuleRegistersItsClassesStructuresAndEnumerations)
 {
-	// Everything the module declares, less the terminal-graph runtime and the vector nodes, which
-	// are not part of this registration yet.
+	// Everything the module declares, less the vector nodes, which are not part of this
+	// registration yet.
 	const FVoxelRegisteredTypes Types = FVoxelRegisteredTypes::Find(TEXT("/Script/VoxelGraph"));
-	EXPECT_EQ(Types.Classes.Num(), 13);
-	EXPECT_EQ(Types.Structs.Num(), 384);
+	EXPECT_EQ(Types.Classes.Num(), 14);
+	EXPECT_EQ(Types.Structs.Num(), 385);
 	EXPECT_EQ(Types.Enums.Num(), 5);
-	for (const TCHAR* Name : {TEXT("VoxelGraph"), TEXT("VoxelTerminalGraph"), TEXT("VoxelFunctionLibraryAsset"), TEXT("VoxelParameterOverridesObjectOwner"), TEXT("VoxelAutocastFunctionLibrary")})
+	for (const TCHAR* Name : {TEXT("VoxelGraph"), TEXT("VoxelTerminalGraph"), TEXT("VoxelFunctionLibraryAsset"), TEXT("VoxelParameterOverridesObjectOwner"), TEXT("VoxelAutocastFunctionLibrary"), TEXT("VoxelTerminalGraphRuntime")})
 	{
 		EXPECT_TRUE(Types.Classes.Contains(Name)) << TCHAR_TO_UTF8(Name);
 	}

@@ -2,11 +2,14 @@
 #include "Graph/VoxelGraph.h"
 #include "Graph/VoxelGraphUniqueName.h"
 #include "PinTypes/VoxelRuntimeCurve.h"
+#include "Runtime/VoxelTerminalGraphRuntime.h"
 
 UVoxelTerminalGraph::UVoxelTerminalGraph(const FObjectInitializer& ObjectInitializer)
 	: Super(ObjectInitializer)
 {
+	Runtime = ObjectInitializer.CreateDefaultSubobject<UVoxelTerminalGraphRuntime>(this, TEXT("Runtime"));
 	SetFlags(RF_Public);
+	Runtime->SetFlags(RF_Public);
 }
 
 UVoxelGraph* UVoxelTerminalGraph::GetOuterGraph() const

@@ -1,23 +1,26 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "FunctionLibraries/VoxelFunctionLibrary.h"
 #include "PinValues/VoxelRuntimePinValue.h"
+#include "FunctionLibraries/VoxelFunctionLibrary.h"
 #include "VoxelBasicFunctionLibrary.generated.h"
 
 // Basic operations on graph values.
-//
-// The compiler builds nodes from these functions' parameters before the library has bodies for
-// them: until then their reflected entry points only consume the call frame and leave the
-// results empty (VOXEL_DECLARED_LIBRARY_FUNCTION).
 UCLASS()
 class VOXELGRAPH_API UVoxelBasicFunctionLibrary : public UVoxelFunctionLibrary
 {
 	GENERATED_BODY()
 
 public:
-	// A uniform value as a one-element buffer; the compiler promotes Value to the uniform type
-	// and the result to the matching buffer type.
-	UFUNCTION(CustomThunk)
+	// A one-element buffer of Value's type holding Value (a buffer is returned as it is). The
+	// compiler inserts it where a uniform value feeds a buffer input.
+	UFUNCTION()
 	FVoxelRuntimePinValue ToBuffer(const FVoxelRuntimePinValue& Value) const;
+
+	// The level of detail the query computes for; 0 without one.
+	UFUNCTION()
+	int32 GetLOD() const;
+	// 1 << (GetLOD() & 31).
+	UFUNCTION()
+	int32 GetLODStep() const;
 };

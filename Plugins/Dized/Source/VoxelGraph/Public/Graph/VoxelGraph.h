@@ -11,6 +11,8 @@
 #include "VoxelGraph.generated.h"
 
 class UVoxelTerminalGraph;
+class FVoxelDependencyCollector;
+struct FVoxelCompiledGraph;
 
 // Every graph stores its main and editor graphs under these, so along a hierarchy the main graphs
 // override each other like any other terminal graphs sharing a GUID.
@@ -68,6 +70,10 @@ public:
 	// Base-most graph first; a GUID declared by several graphs is visited once per graph.
 	void ForeachParameter(TFunctionRef<void(const FGuid&, const FVoxelParameter&)> Lambda) const;
 
+	// The compiled form of Graph, made on the first call (compiling each terminal graph that
+	// was not compiled yet) and then returned again. Game thread.
+	[[nodiscard]] static TSharedRef<const FVoxelCompiledGraph> GetCompiledGraph(UVoxelGraph& Graph, FVoxelDependencyCollector& DependencyCollector);
+
 	// The structure of the output node graphs of this class compute; none for the base class.
 	[[nodiscard]] virtual UScriptStruct* GetOutputNodeStruct() const { return nullptr; }
 
@@ -96,6 +102,8 @@ private:
 
 	UPROPERTY()
 	TMap<FGuid, FVoxelParameter> GuidToParameter;
+
+	TSharedPtr<const FVoxelCompiledGraph> CachedCompiledGraph;
 
 	// The load repairs of the terminal graphs and parameters, in the order they must run.
 	void FixupTerminalGraphs();

@@ -7,6 +7,7 @@
 #include "VoxelTerminalGraph.generated.h"
 
 class UVoxelGraph;
+class UVoxelTerminalGraphRuntime;
 
 // One terminal graph of a graph asset (its main graph, its editor graph or a function), always
 // an inner object of the UVoxelGraph that stores it under its GUID:
@@ -45,6 +46,9 @@ public:
 	[[nodiscard]] TSet<FGuid> GetAllFunctionInputGuids();
 	[[nodiscard]] TSet<FGuid> GetAllFunctionOutputGuids();
 
+	// Its serialized graph and compiled form; never null.
+	[[nodiscard]] UVoxelTerminalGraphRuntime& GetRuntime() const { return *Runtime; }
+
 	// Editing entry points: the editor that normally writes these is not part of the system.
 	[[nodiscard]] TMap<FGuid, FVoxelGraphFunctionInput>& GetGuidToFunctionInput() { return GuidToFunctionInput; }
 	[[nodiscard]] TMap<FGuid, FVoxelGraphFunctionOutput>& GetGuidToFunctionOutput() { return GuidToFunctionOutput; }
@@ -54,6 +58,9 @@ public:
 private:
 	UPROPERTY()
 	FGuid PrivateGuid;
+
+	UPROPERTY()
+	TObjectPtr<UVoxelTerminalGraphRuntime> Runtime;
 
 	UPROPERTY()
 	TMap<FGuid, FVoxelGraphFunctionInput> GuidToFunctionInput;

@@ -147,6 +147,14 @@ public:
 	virtual void ExecutePin(FVoxelGraphQuery& Query, int32 ValueSlot) const
 	{
 	}
+	// Runs the node once per query (Compute, then FillMissingOutputs once its tasks are done);
+	// later calls for the same query do nothing. ValueSlot is for nodes that override it.
+	virtual void Execute(FVoxelGraphQuery& Query, int32 ValueSlot) const;
+
+	// Gives every output slot the computation left empty the default value of its type.
+	void FillMissingOutputs(FVoxelGraphQuery& Query) const;
+	// "{0}: Inputs have different buffer sizes", {0} this node.
+	void RaiseBufferSizeError() const;
 
 	// Same class, same settings, same version and same pin state; NodeGuid is ignored. The saved
 	// form of both nodes is refreshed first.

@@ -99,6 +99,7 @@ struct FVoxelVariadicPin
 };
 
 struct FVoxelNode;
+struct FVoxelGraphQuery;
 
 // The first field of every pin reference is the pin's name: the runtime preparation finds the
 // pin of a reference by it.
@@ -106,6 +107,7 @@ struct FVoxelOutputPinRef
 {
 	FName Name;
 	FVoxelPinType Type;
+	const FVoxelNode* Node = nullptr;
 	EVoxelPinMetadataFlags Metadata = EVoxelPinMetadataFlags::None;
 	// The query value slot the output is written to; -1 while no consumer reads it.
 	int32 ValueSlotIndex = -1;
@@ -122,6 +124,21 @@ struct FVoxelInputPinRef
 	int32 ProducerNodeIndex = -1;
 	int32 ProducerValueSlotIndex = -1;
 	EVoxelPinMetadataFlags Metadata = EVoxelPinMetadataFlags::None;
+
+	// The value for Query, computing what it needs first: the default value when unlinked, else
+	// the producer's value. A buffer whose length is neither 1 nor the query's position count
+	// is reported and read as a one-element default buffer. Runs only the tasks this call
+	// queues (and theirs), so it may be called from inside a task.
+	[[nodiscard]] FVoxelRuntimePinValue GetSynchronous(FVoxelGraphQuery& Query) const;
+	// Runs the producer for Query (through ExecutePin for ExecutePinOnRequest outputs).
+	void ComputeUpstream(FVoxelGraphQuery& Query) const;
+	// Whether a read must run the producer first.
+	[[nodiscard]] bool NeedsCompute(const FVoxelGraphQuery& Query) const;
+	// Queues the task running ComputeUpstream.
+	void QueueComputeUpstream(FVoxelGraphQuery& Query) const;
+	// The value this input reads in Query once its producer ran: the default value when
+	// unlinked, else the producer's slot.
+	[[nodiscard]] const FVoxelRuntimePinValue& GetValue(const FVoxelGraphQuery& Query) const;
 };
 
 // One input reference per element pin, made when the node becomes a runtime node.

@@ -42,6 +42,11 @@ struct FVoxelRuntimePinValue
 	GENERATED_BODY()
 
 	FVoxelRuntimePinValue() = default;
+	// A value of InType without payload (a zero scalar, no structure).
+	explicit FVoxelRuntimePinValue(const FVoxelPinType& InType)
+		: Type(InType)
+	{
+	}
 
 	template <typename T>
 		requires (!std::is_base_of_v<FVoxelBuffer, T>)
@@ -85,6 +90,9 @@ struct FVoxelRuntimePinValue
 
 	[[nodiscard]] bool IsValid() const { return Type.IsValid(); }
 	[[nodiscard]] const FVoxelPinType& GetType() const { return Type; }
+	// Retypes the value without touching its payload: NewType must describe the same payload
+	// (an enumeration over its byte, an object type over its base object type).
+	void SetType(const FVoxelPinType& NewType) { Type = NewType; }
 
 	template <typename T>
 	[[nodiscard]] const T& Get() const

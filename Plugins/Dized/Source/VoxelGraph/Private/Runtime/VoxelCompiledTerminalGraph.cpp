@@ -1,0 +1,254 @@
+#include "Runtime/VoxelCompiledTerminalGraph.h"
+#include "Runtime/VoxelTerminalGraphRuntime.h"
+#include "Compiler/VoxelCompileGraph.h"
+#include "Compiler/VoxelCompilePasses.h"
+#include "Graph/VoxelTerminalGraph.h"
+#include "Graph/VoxelGraphMessageTokens.h"
+#include "Messages/VoxelMessage.h"
+#include "Nodes/VoxelNode_FunctionOutput.h"
+#include "Objects/VoxelVirtualStruct.h"
+
+namespace
+{
+	// Per thread, so that two threads compiling at once keep their messages apart.
+	thread_local FVoxelGraphCompileScope* GVoxelCurrentCompileScope = nullptr;
+
+	bool IsGuidLess(const FGuid& A, const FGuid& B)
+	{
+		if (A.A != B.A) { return uint32(A.A) < uint32(B.A); }
+		if (A.B != B.B) { return uint32(A.B) < uint32(B.B); }
+		if (A.C != B.C) { return uint32(A.C) < uint32(B.C); }
+		return uint32(A.D) < uint32(B.D);
+	}
+}
+
+FVoxelGraphCompileScope::FVoxelGraphCompileScope(UVoxelTerminalGraph& InTerminalGraph)
+	: TerminalGraph(InTerminalGraph)
+	, PreviousScope(GVoxelCurrentCompileScope)
+{
+	GVoxelCurrentCompileScope = this;
+	Consumer = MakeUnique<FVoxelScopedMessageConsumer>([this](const TSharedRef<FVoxelMessage>& Message)
+	{
+		Messages.Add(Message);
+		bHasError |= Message->Severity == EVoxelMessageSeverity::Error;
+	});
+}
+
+FVoxelGraphCompileScope::~FVoxelGraphCompileScope()
+{
+	Consumer.Reset();
+	GVoxelCurrentCompileScope = PreviousScope;
+}
+
+FVoxelGraphCompileScope* FVoxelGraphCompileScope::GetCurrent()
+{
+	return GVoxelCurrentCompileScope;
+}
+
+namespace
+{
+	TSharedPtr<const FVoxelCompiledTerminalGraph> BuildInScope(FVoxelGraphCompileScope& Scope, UVoxelTerminalGraph& TerminalGraph, const FVoxelCompilePassObserver& Observer)
+	{
+		const TSharedRef<FVoxelCompileGraph> CompileGraph = MakeShared<FVoxelCompileGraph>(&TerminalGraph, TerminalGraph.GetRuntime().GetSerializedGraph());
+		bool bFlagA = false;
+		bool bFlagB = false;
+		if (!CompileGraph->TranslateSerializedGraph(bFlagA, bFlagB) || Scope.bHasError)
+		{
+			return nullptr;
+		}
+		if (!RunVoxelCompilePasses(*CompileGraph, [&] { return Scope.bHasError; }, Observer))
+		{
+			return nullptr;
+		}
+
+		// Node reference check and node errors.
+		TArray<FVoxelCompileNode*> CompileNodes;
+		{
+			TSet<FVoxelGraphNodeRef> NodeRefs;
+			for (FVoxelCompileNode* Node : CompileGraph->GetNodes())
+			{
+				bool bAlreadyInSet = false;
+				NodeRefs.Add(Node->NodeRef, &bAlreadyInSet);
+				if (bAlreadyInSet)
+				{
+					FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("Duplicated node ref {0}"), FVoxelMessageToken_NodeRef::Make(Node->NodeRef));
+					continue;
+				}
+				CompileNodes.Add(Node);
+			}
+		}
+		if (Scope.bHasError)
+		{
+			return nullptr;
+		}
+		for (const FVoxelCompileNode* Node : CompileNodes)
+		{
+			Node->ReportErrors();
+		}
+		if (Scope.bHasError)
+		{
+			return nullptr;
+		}
+
+		// Copy and initialise the nodes.
+		TVoxelHashMap<const FVoxelCompileNode*, TSharedPtr<FVoxelNode>> CompileNodeToNode;
+		TArray<TSharedPtr<FVoxelNode>> Nodes;
+		for (const FVoxelCompileNode* CompileNode : CompileNodes)
+		{
+			if (!CompileNode->VoxelNode)
+			{
+				// Pass-through nodes are all gone after the passes.
+				FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: Missing pin ref for {1}"), CompileNode->MakeToken(), TEXT("node"));
+				return nullptr;
+			}
+			if (CompileNodeToNode.Contains(CompileNode))
+			{
+				continue;
+			}
+			const TSharedPtr<FVoxelNode> Node = CompileNode->VoxelNode->MakeSharedCopy<FVoxelNode>();
+			CompileNodeToNode.Add(CompileNode, Node);
+			Nodes.Add(Node);
+		}
+
+		TVoxelHashMap<const FVoxelNode*, FVoxelInputPinRefMap> NodeToInputRefs;
+		TVoxelHashMap<const FVoxelNode*, FVoxelOutputPinRefMap> NodeToOutputRefs;
+		for (int32 Index = 0; Index < CompileNodes.Num(); Index++)
+		{
+			const FVoxelCompileNode& CompileNode = *CompileNodes[Index];
+			FVoxelNode& Node = *CompileNodeToNode.FindChecked(&CompileNode);
+			FVoxelNodeRefs NodeRefs;
+			NodeRefs.NodeRef = CompileNode.NodeRef;
+			for (const FVoxelGraphNodeRef& MergedRef : CompileNode.MergedNodeRefs)
+			{
+				if (!(MergedRef == CompileNode.NodeRef) && !NodeRefs.OtherNodeRefs.Contains(MergedRef))
+				{
+					NodeRefs.OtherNodeRefs.Add(MergedRef);
+				}
+			}
+			Node.InitializeRuntimeNode(Index, NodeRefs, NodeToInputRefs.FindOrAdd(&Node), NodeToOutputRefs.FindOrAdd(&Node));
+			if (Scope.bHasError)
+			{
+				return nullptr;
+			}
+		}
+
+		// Outputs: a slot for each linked output, in node then pin order.
+		int32 NumPinValues = 0;
+		for (const FVoxelCompileNode* CompileNode : CompileNodes)
+		{
+			FVoxelNode& Node = *CompileNodeToNode.FindChecked(CompileNode);
+			const FVoxelOutputPinRefMap& OutputRefs = NodeToOutputRefs.FindChecked(&Node);
+			for (const FVoxelCompilePin* Pin : CompileNode->OutputPins)
+			{
+				FVoxelOutputPinRef* const* PinRef = OutputRefs.Find(Pin->Name);
+				if (!PinRef)
+				{
+					FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: Missing pin ref for {1}"), CompileNode->MakeToken(), Pin->MakeToken());
+					return nullptr;
+				}
+				(*PinRef)->Type = Pin->Type;
+				(*PinRef)->Node = &Node;
+				(*PinRef)->ValueSlotIndex = Pin->LinkedTo.Num() > 0 ? NumPinValues++ : -1;
+			}
+		}
+
+		// Inputs: their producer, or their default value.
+		for (const FVoxelCompileNode* CompileNode : CompileNodes)
+		{
+			FVoxelNode& Node = *CompileNodeToNode.FindChecked(CompileNode);
+			const FVoxelInputPinRefMap& InputRefs = NodeToInputRefs.FindChecked(&Node);
+			for (const FVoxelCompilePin* Pin : CompileNode->InputPins)
+			{
+				FVoxelInputPinRef* const* FoundPinRef = InputRefs.Find(Pin->Name);
+				if (!FoundPinRef)
+				{
+					FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: Missing pin ref for {1}"), CompileNode->MakeToken(), Pin->MakeToken());
+					return nullptr;
+				}
+				FVoxelInputPinRef& PinRef = **FoundPinRef;
+				PinRef.Type = Pin->Type;
+				PinRef.Node = &Node;
+
+				if (Pin->LinkedTo.Num() > 0)
+				{
+					const FVoxelCompilePin& OutputPin = *Pin->LinkedTo[0];
+					const TSharedPtr<FVoxelNode>* Producer = CompileNodeToNode.Find(&OutputPin.GetNode());
+					if (!Producer)
+					{
+						return nullptr;
+					}
+					FVoxelOutputPinRef* const* ProducerPinRef = NodeToOutputRefs.FindChecked(Producer->Get()).Find(OutputPin.Name);
+					if (!ProducerPinRef)
+					{
+						return nullptr;
+					}
+					PinRef.ProducerNode = Producer->Get();
+					PinRef.ProducerNodeIndex = (*Producer)->GetNodeIndex();
+					PinRef.ProducerValueSlotIndex = (*ProducerPinRef)->ValueSlotIndex;
+					PinRef.Metadata = (*ProducerPinRef)->Metadata;
+					continue;
+				}
+
+				FVoxelRuntimePinValue DefaultValue;
+				if (Pin->Type.HasPinDefaultValue())
+				{
+					DefaultValue = FVoxelRuntimePinValue::MakeFromPinValue(Pin->Type, Pin->DefaultValue);
+				}
+				else
+				{
+					DefaultValue = FVoxelRuntimePinValue(Pin->Type);
+					if (Pin->Type.IsBuffer() || Pin->Type.GetInternalType() == EVoxelPinInternalType::Struct)
+					{
+						DefaultValue.InitializeDefaultStruct();
+					}
+				}
+				if (!DefaultValue.IsValid() || !DefaultValue.GetType().CanBeUsedAs(Pin->Type))
+				{
+					FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: Invalid default value"), Pin->MakeToken());
+					return nullptr;
+				}
+				PinRef.DefaultValue = MoveTemp(DefaultValue);
+			}
+		}
+
+		const TSharedRef<FVoxelCompiledTerminalGraph> Result = MakeShared<FVoxelCompiledTerminalGraph>();
+		for (const TSharedPtr<FVoxelNode>& Node : Nodes)
+		{
+			if (!Node->IsQueryable())
+			{
+				continue;
+			}
+			for (const UScriptStruct* Struct = Node->GetStruct(); Struct && Struct != FVoxelNode::StaticStruct(); Struct = Cast<UScriptStruct>(Struct->GetSuperStruct()))
+			{
+				Result->StructToQueryableNodes.FindOrAdd(Struct).Add(Node.Get());
+			}
+		}
+		if (TArray<const FVoxelNode*>* FunctionOutputs = Result->StructToQueryableNodes.Find(FVoxelNode_FunctionOutput::StaticStruct()))
+		{
+			FunctionOutputs->StableSort([](const FVoxelNode& A, const FVoxelNode& B)
+			{
+				return IsGuidLess(static_cast<const FVoxelNode_FunctionOutput&>(A).Guid, static_cast<const FVoxelNode_FunctionOutput&>(B).Guid);
+			});
+		}
+		for (const TSharedPtr<FVoxelNode>& Node : Nodes)
+		{
+			Result->NodeSet.Add(Node.Get());
+		}
+		Result->TerminalGraphGuid = TerminalGraph.GetGuid();
+		Result->NumNodes = Nodes.Num();
+		Result->NumPinValues = NumPinValues;
+		Result->Nodes = MoveTemp(Nodes);
+		return Result;
+	}
+}
+
+TSharedPtr<const FVoxelCompiledTerminalGraph> FVoxelCompiledTerminalGraph::Build(
+	UVoxelTerminalGraph& TerminalGraph,
+	TArray<TSharedRef<FVoxelMessage>>& OutMessages,
+	const FVoxelCompilePassObserver& Observer)
+{
+	FVoxelGraphCompileScope Scope(TerminalGraph);
+	TSharedPtr<const FVoxelCompiledTerminalGraph> Result = BuildInScope(Scope, TerminalGraph, Observer);
+	OutMessages = Scope.Messages;
+	return Result;
+}
