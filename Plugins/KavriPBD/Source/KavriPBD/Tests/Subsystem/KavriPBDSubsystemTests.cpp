@@ -4,6 +4,7 @@
 #include "DrawDebugHelpers.h"
 #include "Materials/Material.h"
 #include "Materials/MaterialInstanceDynamic.h"
+#include "Rendering/KavriPBDFluidRenderer.h"
 #include "RenderingThread.h"
 #include "Solver/KavriPBDGpuSolver.h"
 #include "TestWarningLog.h"
@@ -72,7 +73,7 @@ namespace
 		EXPECT_EQ(Subsystem->Solver->Config.MaxFluidParticles, Settings->MaxFluidParticles);
 		EXPECT_EQ(Subsystem->Solver->Config.FluidGridCells, RoundPoolSize(Settings->FluidGridCells));
 		EXPECT_TRUE(Subsystem->bSlotsDirty);
-		EXPECT_EQ(Subsystem->FluidRenderer, nullptr) << "the renderer is made by its own module";
+		EXPECT_NE(Subsystem->FluidRenderer, nullptr);
 		EXPECT_EQ(Subsystem->GetTickableTickType(), ETickableTickType::Conditional);
 		EXPECT_EQ(GetDefault<UKavriPBDSubsystem>()->GetTickableTickType(), ETickableTickType::Never);
 	}
@@ -279,6 +280,43 @@ namespace
 		Subsystem->ClearAllFluid();
 		EXPECT_EQ(Gather().bClearFluid, 1);
 		EXPECT_EQ(Gather().bClearFluid, 0);
+	}
+
+	TEST_F(FKavriPBDSubsystemTest, TheTickFeedsTheRendererAndStoppingSwitchesItOff)
+	{
+		const bool bScreenSpaceFluid = Settings->bScreenSpaceFluid;
+		const int32 BlurIterations = Settings->ScreenSpaceBlurIterations;
+		const bool bDistanceField = Settings->bGlobalDistanceFieldCollision;
+		Settings->bScreenSpaceFluid = true;
+		Settings->ScreenSpaceBlurIterations = 5;
+		Settings->bGlobalDistanceFieldCollision = false;
+
+		const TSharedPtr<FKavriPBDFluidRenderer, ESPMode::ThreadSafe> Renderer = Subsystem->FluidRenderer;
+		ASSERT_NE(Renderer, nullptr);
+		Subsystem->Tick(1.f / 60.f);
+		EXPECT_TRUE(Renderer->GameSettings.bEnabled);
+		EXPECT_EQ(Renderer->GameSettings.BlurIterations, 5);
+		const FLinearColor& Color = GetFluidMaterial(*Settings, 1).Color;
+		EXPECT_EQ(Renderer->GameSettings.FluidColors[1], FVector4f(Color.R, Color.G, Color.B, Color.A));
+		EXPECT_FALSE(Renderer->bCaptureGlobalDistanceField);
+
+		CVarKavriPBDScreenSpaceFluid->Set(0);
+		Subsystem->Tick(1.f / 60.f);
+		EXPECT_FALSE(Renderer->GameSettings.bEnabled) << "the console variable wins over the setting";
+		CVarKavriPBDScreenSpaceFluid->Set(1);
+		Settings->bScreenSpaceFluid = false;
+		Subsystem->Tick(1.f / 60.f);
+		EXPECT_TRUE(Renderer->GameSettings.bEnabled);
+		CVarKavriPBDScreenSpaceFluid->Set(-1);
+
+		Subsystem->Deinitialize();
+		FlushRenderingCommands();
+		EXPECT_FALSE(Renderer->GameSettings.bEnabled) << "stopping pushes the default block";
+		EXPECT_EQ(Subsystem->FluidRenderer, nullptr);
+
+		Settings->bScreenSpaceFluid = bScreenSpaceFluid;
+		Settings->ScreenSpaceBlurIterations = BlurIterations;
+		Settings->bGlobalDistanceFieldCollision = bDistanceField;
 	}
 
 	TEST_F(FKavriPBDSubsystemTest, DeinitializeReleasesTheSolverOnTheRenderThreadCommand)
