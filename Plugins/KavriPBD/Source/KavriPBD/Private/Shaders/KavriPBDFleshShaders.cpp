@@ -417,9 +417,16 @@ void FKavriPBDFleshConstraintsCS::ExecuteGroup(const FParameters& P, const FIntV
 		FVector3f Position = XYZ(V.Pred.Load(Particle));
 		const FUintVector4 Ignored = V.Ignore.Load(Particle);
 		const FUintVector4 None(0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu);
-		CollideRange(V, 0, P.NumWorldColliders, None, 0, Radius, Position);
-		CollideRange(V, uint32(FMath::Max(Character->ColliderStart, 0)), uint32(FMath::Max(Character->ColliderCount, 0)), Ignored,
-			uint32(FMath::Max(Character->ColliderStart, 0)), Radius, Position);
+		// Empty ranges are skipped here, so a particle with nothing near pays no calls.
+		if (P.NumWorldColliders > 0)
+		{
+			CollideRange(V, 0, P.NumWorldColliders, None, 0, Radius, Position);
+		}
+		if (Character->ColliderCount > 0)
+		{
+			CollideRange(V, uint32(FMath::Max(Character->ColliderStart, 0)), uint32(Character->ColliderCount), Ignored, uint32(FMath::Max(Character->ColliderStart, 0)),
+				Radius, Position);
+		}
 		for (int32 Neighbour = 0; Neighbour < 4; ++Neighbour)
 		{
 			if (Character->NeighbourColliderCount[Neighbour] > 0)
