@@ -107,6 +107,18 @@ namespace
 		TArray<USkeletalMeshComponent*> Meshes;
 	};
 
+	void CopyRecordsButBones(const FKavriPBDStepInput& From, FKavriPBDStepInput& To)
+	{
+		To.NumSubsteps = From.NumSubsteps;
+		To.SimOrigin = From.SimOrigin;
+		To.Characters = From.Characters;
+		To.MorphWeights = From.MorphWeights;
+		To.Colliders = From.Colliders;
+		To.NumWorldColliders = From.NumWorldColliders;
+		To.Emits = From.Emits;
+		To.Materials = From.Materials;
+	}
+
 	void BM_FrameGather(benchmark::State& State)
 	{
 		FGatherWorld Scene;
@@ -132,15 +144,8 @@ namespace
 		for (auto _ : State)
 		{
 			FKavriPBDStepInput Step;
-			Step.NumSubsteps = Gathered.NumSubsteps;
-			Step.SimOrigin = Gathered.SimOrigin;
-			Step.Characters = Gathered.Characters;
+			CopyRecordsButBones(Gathered, Step);
 			Step.Bones = Gathered.Bones;
-			Step.MorphWeights = Gathered.MorphWeights;
-			Step.Colliders = Gathered.Colliders;
-			Step.NumWorldColliders = Gathered.NumWorldColliders;
-			Step.Emits = Gathered.Emits;
-			Step.Materials = Gathered.Materials;
 			benchmark::DoNotOptimize(Step.Bones.GetData());
 		}
 		State.SetItemsProcessed(State.iterations() * NumCharacters);
@@ -157,14 +162,7 @@ namespace
 		for (auto _ : State)
 		{
 			FKavriPBDStepInput Step;
-			Step.NumSubsteps = Gathered.NumSubsteps;
-			Step.SimOrigin = Gathered.SimOrigin;
-			Step.Characters = Gathered.Characters;
-			Step.MorphWeights = Gathered.MorphWeights;
-			Step.Colliders = Gathered.Colliders;
-			Step.NumWorldColliders = Gathered.NumWorldColliders;
-			Step.Emits = Gathered.Emits;
-			Step.Materials = Gathered.Materials;
+			CopyRecordsButBones(Gathered, Step);
 			Step.Bones.Reserve(Gathered.Bones.Num());
 			for (int32 Character = 0; Character < Scene.Meshes.Num(); ++Character)
 			{
