@@ -1,7 +1,9 @@
 // The solver subsystem's frame gather against copying the records it produces: 64 characters,
 // each a skeletal mesh of 40 bones with four sphere bodies and flesh skinned by every bone, and
-// a player view. The reference copies the same character, bone, collider and material records
-// into a step record, which is the least any gather must do.
+// a player view. Two references: copying the same character, bone, collider and material records
+// into a step record, a floor that forms no bone; and a plain loop that forms every skin record
+// from the posed bones as the gather must (posed bone times mesh transform, inverse reference
+// matrix times that, the origin taken off) and copies the other records.
 
 #include "Components/SkeletalMeshComponent.h"
 #include "Engine/SkeletalMesh.h"
@@ -87,6 +89,7 @@ namespace
 				}
 				Actor->SetRootComponent(MeshComponent);
 				MeshComponent->RegisterComponent();
+				Meshes.Add(MeshComponent);
 				UKavriPBDFleshComponent* Flesh = NewObject<UKavriPBDFleshComponent>(Actor);
 				Flesh->FleshAsset = Asset;
 				Flesh->RegisterComponent();
@@ -101,7 +104,20 @@ namespace
 
 		UWorld* World = nullptr;
 		UKavriPBDSubsystem* Subsystem = nullptr;
+		TArray<USkeletalMeshComponent*> Meshes;
 	};
+
+	void CopyRecordsButBones(const FKavriPBDStepInput& From, FKavriPBDStepInput& To)
+	{
+		To.NumSubsteps = From.NumSubsteps;
+		To.SimOrigin = From.SimOrigin;
+		To.Characters = From.Characters;
+		To.MorphWeights = From.MorphWeights;
+		To.Colliders = From.Colliders;
+		To.NumWorldColliders = From.NumWorldColliders;
+		To.Emits = From.Emits;
+		To.Materials = From.Materials;
+	}
 
 	void BM_FrameGather(benchmark::State& State)
 	{
@@ -128,20 +144,58 @@ namespace
 		for (auto _ : State)
 		{
 			FKavriPBDStepInput Step;
-			Step.NumSubsteps = Gathered.NumSubsteps;
-			Step.SimOrigin = Gathered.SimOrigin;
-			Step.Characters = Gathered.Characters;
+			CopyRecordsButBones(Gathered, Step);
 			Step.Bones = Gathered.Bones;
-			Step.MorphWeights = Gathered.MorphWeights;
-			Step.Colliders = Gathered.Colliders;
-			Step.NumWorldColliders = Gathered.NumWorldColliders;
-			Step.Emits = Gathered.Emits;
-			Step.Materials = Gathered.Materials;
 			benchmark::DoNotOptimize(Step.Bones.GetData());
 		}
 		State.SetItemsProcessed(State.iterations() * NumCharacters);
 	}
 	BENCHMARK(BM_FrameGatherCopyReference)->Unit(benchmark::kMicrosecond);
+
+	void BM_FrameGatherBoneLoopReference(benchmark::State& State)
+	{
+		FGatherWorld Scene;
+		FKavriPBDStepInput Gathered;
+		Scene.Subsystem->GatherFrame(1, Gathered, 1.f / 60.f);
+		const FVector Origin = Gathered.SimOrigin;
+		TArray<FPBDBone> Formed;
+		for (auto _ : State)
+		{
+			FKavriPBDStepInput Step;
+			CopyRecordsButBones(Gathered, Step);
+			Step.Bones.Reserve(Gathered.Bones.Num());
+			for (int32 Character = 0; Character < Scene.Meshes.Num(); ++Character)
+			{
+				const USkeletalMeshComponent* Mesh = Scene.Meshes[Character];
+				const TArray<FMatrix44f>& InvRef = Mesh->GetSkinnedAsset()->GetRefBasesInvMatrix();
+				const FTransform MeshToWorld = Mesh->GetComponentTransform();
+				Step.Bones.Add(Gathered.Bones[Gathered.Characters[Character].BoneStart - 1]);
+				for (int32 Bone = 0; Bone < NumBones; ++Bone)
+				{
+					FMatrix Skin = FMatrix(InvRef[Bone]) * (Mesh->ComponentSpaceTransforms[Bone] * MeshToWorld).ToMatrixWithScale();
+					Skin.SetOrigin(Skin.GetOrigin() - Origin);
+					FPBDBone& Record = Step.Bones.AddDefaulted_GetRef();
+					float* Rows[3] = {Record.R0, Record.R1, Record.R2};
+					for (int32 Row = 0; Row < 3; ++Row)
+					{
+						for (int32 Column = 0; Column < 4; ++Column)
+						{
+							Rows[Row][Column] = float(Skin.M[Column][Row]);
+						}
+					}
+				}
+			}
+			benchmark::DoNotOptimize(Step.Bones.GetData());
+			Formed = MoveTemp(Step.Bones);
+		}
+		// The loop stands for the gather only while it forms the same records.
+		if (Formed.Num() != Gathered.Bones.Num() || FMemory::Memcmp(Formed.GetData(), Gathered.Bones.GetData(), Formed.Num() * sizeof(FPBDBone)) != 0)
+		{
+			State.SkipWithError("The loop's bone records differ from the gather's");
+		}
+		State.SetItemsProcessed(State.iterations() * NumCharacters);
+	}
+	BENCHMARK(BM_FrameGatherBoneLoopReference)->Unit(benchmark::kMicrosecond);
 }
 
 int main(int argc, char** argv)

@@ -71,16 +71,25 @@ namespace
 		TRDGBufferView<FVector4f> ClusterRest;
 		TRDGBufferView<FVector4f> ClusterState;
 		TRDGBufferView<FVector4f> ClusterXform;
+		mutable uint32 CachedSlot = ~0u;
+		mutable FPBDCharacter CachedCharacter;
 
-		// The character of a particle, or false when the word names none.
-		bool GetCharacter(const FKavriPBDFleshParameters& P, const uint32 Particle, FPBDCharacter& Out) const
+		// The character of a particle, or false when the word names none. A group's particles
+		// mostly share one character, and no flesh pass writes the characters, so the last one
+		// read is kept and lent out rather than copied per particle.
+		bool GetCharacter(const FKavriPBDFleshParameters& P, const uint32 Particle, const FPBDCharacter*& Out) const
 		{
 			const uint32 Slot = Info.Load(Particle) & 0xFFFFu;
 			if (Slot >= P.NumCharacters || Slot >= Characters.Num())
 			{
 				return false;
 			}
-			Out = Characters.Load(Slot);
+			if (Slot != CachedSlot)
+			{
+				CachedCharacter = Characters.Load(Slot);
+				CachedSlot = Slot;
+			}
+			Out = &CachedCharacter;
 			return true;
 		}
 		// A list entry, the index clamped into the list so a short list reads its own last element.
@@ -200,17 +209,17 @@ void FKavriPBDFleshSkinTargetsCS::ExecuteGroup(const FParameters& P, const FIntV
 	const FFleshViews V(P);
 	ForEachThread(GroupId, [&](const uint32 Particle)
 	{
-		FPBDCharacter Character;
+		const FPBDCharacter* Character = nullptr;
 		if (Particle >= P.NumParticles || !V.GetCharacter(P, Particle, Character))
 		{
 			return;
 		}
 		FVector3f Rest = XYZ(V.Rest.Load(Particle));
-		const int64 Local = int64(Particle) - Character.ParticleStart;
-		for (int32 Morph = 0; Morph < Character.MorphCount && Local >= 0; ++Morph)
+		const int64 Local = int64(Particle) - Character->ParticleStart;
+		for (int32 Morph = 0; Morph < Character->MorphCount && Local >= 0; ++Morph)
 		{
-			const int64 Delta = int64(Character.MorphDeltaStart) + Local * Character.MorphCount + Morph;
-			const int64 Weight = int64(Character.MorphStart) + Morph;
+			const int64 Delta = int64(Character->MorphDeltaStart) + Local * Character->MorphCount + Morph;
+			const int64 Weight = int64(Character->MorphStart) + Morph;
 			if (Delta >= 0 && Delta < V.MorphDeltas.Num() && Weight >= 0 && Weight < V.MorphWeights.Num())
 			{
 				Rest += XYZ(V.MorphDeltas.Load(uint32(Delta))) * V.MorphWeights.Load(uint32(Weight));
@@ -225,8 +234,8 @@ void FKavriPBDFleshSkinTargetsCS::ExecuteGroup(const FParameters& P, const FIntV
 		float Total = 0.f;
 		for (int32 Influence = 0; Influence < 4; ++Influence)
 		{
-			const int64 Bone = int64(Character.BoneStart) + Indices[Influence];
-			if (W[Influence] != 0.f && Character.BoneStart > 0 && Bone < V.Bones.Num())
+			const int64 Bone = int64(Character->BoneStart) + Indices[Influence];
+			if (W[Influence] != 0.f && Character->BoneStart > 0 && Bone < V.Bones.Num())
 			{
 				Target += TransformByBone(V.Bones.Load(uint32(Bone)), Rest) * W[Influence];
 				Total += W[Influence];
@@ -268,13 +277,13 @@ void FKavriPBDFleshPredictCS::ExecuteGroup(const FParameters& P, const FIntVecto
 	const FFleshViews V(P);
 	ForEachThread(GroupId, [&](const uint32 Particle)
 	{
-		FPBDCharacter Character;
+		const FPBDCharacter* Character = nullptr;
 		if (Particle >= P.NumParticles || !V.GetCharacter(P, Particle, Character))
 		{
 			return;
 		}
 		const FVector4f Target = V.Target.Load(Particle);
-		if (P.bResetAll != 0 || (Character.Flags & FlagReset) != 0 || (Character.Flags & FlagActive) == 0)
+		if (P.bResetAll != 0 || (Character->Flags & FlagReset) != 0 || (Character->Flags & FlagActive) == 0)
 		{
 			// Restarted or inactive flesh sits on its skinned pose.
 			V.Pos.Store(Particle, FVector4f(XYZ(Target), 0.f));
@@ -283,22 +292,22 @@ void FKavriPBDFleshPredictCS::ExecuteGroup(const FParameters& P, const FIntVecto
 			return;
 		}
 		FVector3f Position = XYZ(V.Pos.Load(Particle));
-		if ((Character.Flags & FlagSimulate) == 0)
+		if ((Character->Flags & FlagSimulate) == 0)
 		{
 			// Not simulated this frame: held, to catch up through the next simulated frame's inertia.
 			V.Pred.Store(Particle, FVector4f(Position, 0.f));
 			return;
 		}
-		if (P.bFirstStep != 0 && Character.BoneStart > 0 && uint32(Character.BoneStart - 1) < V.Bones.Num())
+		if (P.bFirstStep != 0 && Character->BoneStart > 0 && uint32(Character->BoneStart - 1) < V.Bones.Num())
 		{
 			// The reference frame's motion since the last simulated frame, felt as inertia by InertiaScale.
-			const FVector3f Carried = TransformByBone(V.Bones.Load(uint32(Character.BoneStart - 1)), Position);
-			Position = Carried + (Position - Carried) * FMath::Clamp(Character.InertiaScale, 0.f, 1.f);
+			const FVector3f Carried = TransformByBone(V.Bones.Load(uint32(Character->BoneStart - 1)), Position);
+			Position = Carried + (Position - Carried) * FMath::Clamp(Character->InertiaScale, 0.f, 1.f);
 			V.Pos.Store(Particle, FVector4f(Position, 0.f));
 		}
 		const float Sag = V.Params2.Load(FMath::Min(Particle, V.Params2.Num() - 1)).X;
-		const float Damping = FMath::Max(0.f, 1.f - P.Damping * Character.DampingScale * P.Dt);
-		const FVector3f Velocity = (XYZ(V.Vel.Load(Particle)) + P.Gravity * (Character.GravityScale * (1.f + Sag)) * P.Dt) * Damping;
+		const float Damping = FMath::Max(0.f, 1.f - P.Damping * Character->DampingScale * P.Dt);
+		const FVector3f Velocity = (XYZ(V.Vel.Load(Particle)) + P.Gravity * (Character->GravityScale * (1.f + Sag)) * P.Dt) * Damping;
 		V.Vel.Store(Particle, FVector4f(Velocity, 0.f));
 		V.Pred.Store(Particle, FVector4f(Position + Velocity * P.Dt, 0.f));
 	});
@@ -314,12 +323,12 @@ void FKavriPBDFleshClusterFitCS::ExecuteGroup(const FParameters& P, const FIntVe
 			return;
 		}
 		const uint32 First = V.LoadEntry(V.CPList, V.CPStart.Load(Cluster));
-		FPBDCharacter Character;
+		const FPBDCharacter* Character = nullptr;
 		if (First >= P.NumParticles || !V.GetCharacter(P, First, Character))
 		{
 			return;
 		}
-		if (P.FitMode == 0 && (!IsSimulated(P, Character) || int32(P.Iteration) >= FMath::Max(Character.FleshIterations, 1)))
+		if (P.FitMode == 0 && (!IsSimulated(P, *Character) || int32(P.Iteration) >= FMath::Max(Character->FleshIterations, 1)))
 		{
 			return;
 		}
@@ -344,9 +353,9 @@ void FKavriPBDFleshShapeMatchCS::ExecuteGroup(const FParameters& P, const FIntVe
 	const FFleshViews V(P);
 	ForEachThread(GroupId, [&](const uint32 Particle)
 	{
-		FPBDCharacter Character;
-		if (Particle >= P.NumParticles || !V.GetCharacter(P, Particle, Character) || !IsSimulated(P, Character)
-			|| int32(P.Iteration) >= FMath::Max(Character.FleshIterations, 1))
+		const FPBDCharacter* Character = nullptr;
+		if (Particle >= P.NumParticles || !V.GetCharacter(P, Particle, Character) || !IsSimulated(P, *Character)
+			|| int32(P.Iteration) >= FMath::Max(Character->FleshIterations, 1))
 		{
 			return;
 		}
@@ -372,12 +381,12 @@ void FKavriPBDFleshShapeMatchCS::ExecuteGroup(const FParameters& P, const FIntVe
 		}
 		if (GoalWeight > 0.f)
 		{
-			const float Stiffness = FMath::Clamp((Params.Y > 0.f ? Params.Y : 1.f) * Character.StiffnessScale, 0.f, 1.f);
+			const float Stiffness = FMath::Clamp((Params.Y > 0.f ? Params.Y : 1.f) * Character->StiffnessScale, 0.f, 1.f);
 			Position += (Goal / GoalWeight - Position) * Stiffness;
 		}
 		const FVector3f Target = XYZ(V.Target.Load(Particle));
 		const float Softness = FMath::Clamp(V.Params2.Load(FMath::Min(Particle, V.Params2.Num() - 1)).Y, 0.f, 1.f);
-		const float Pin = FMath::Clamp((Params.X > 0.f ? Params.X : 0.1f) * Character.PinningScale * (1.f - Softness), 0.f, 1.f);
+		const float Pin = FMath::Clamp((Params.X > 0.f ? Params.X : 0.1f) * Character->PinningScale * (1.f - Softness), 0.f, 1.f);
 		Position += (Target - Position) * Pin;
 		if (Params.Z > 0.f)
 		{
@@ -397,9 +406,9 @@ void FKavriPBDFleshConstraintsCS::ExecuteGroup(const FParameters& P, const FIntV
 	const FFleshViews V(P);
 	ForEachThread(GroupId, [&](const uint32 Particle)
 	{
-		FPBDCharacter Character;
-		if (Particle >= P.NumParticles || !V.GetCharacter(P, Particle, Character) || !IsSimulated(P, Character)
-			|| int32(P.Iteration) >= FMath::Max(Character.FleshIterations, 1))
+		const FPBDCharacter* Character = nullptr;
+		if (Particle >= P.NumParticles || !V.GetCharacter(P, Particle, Character) || !IsSimulated(P, *Character)
+			|| int32(P.Iteration) >= FMath::Max(Character->FleshIterations, 1))
 		{
 			return;
 		}
@@ -408,20 +417,30 @@ void FKavriPBDFleshConstraintsCS::ExecuteGroup(const FParameters& P, const FIntV
 		FVector3f Position = XYZ(V.Pred.Load(Particle));
 		const FUintVector4 Ignored = V.Ignore.Load(Particle);
 		const FUintVector4 None(0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu);
-		CollideRange(V, 0, P.NumWorldColliders, None, 0, Radius, Position);
-		CollideRange(V, uint32(FMath::Max(Character.ColliderStart, 0)), uint32(FMath::Max(Character.ColliderCount, 0)), Ignored,
-			uint32(FMath::Max(Character.ColliderStart, 0)), Radius, Position);
+		// Empty ranges are skipped here, so a particle with nothing near pays no calls.
+		if (P.NumWorldColliders > 0)
+		{
+			CollideRange(V, 0, P.NumWorldColliders, None, 0, Radius, Position);
+		}
+		if (Character->ColliderCount > 0)
+		{
+			CollideRange(V, uint32(FMath::Max(Character->ColliderStart, 0)), uint32(Character->ColliderCount), Ignored, uint32(FMath::Max(Character->ColliderStart, 0)),
+				Radius, Position);
+		}
 		for (int32 Neighbour = 0; Neighbour < 4; ++Neighbour)
 		{
-			CollideRange(V, uint32(FMath::Max(Character.NeighbourColliderStart[Neighbour], 0)), uint32(FMath::Max(Character.NeighbourColliderCount[Neighbour], 0)),
-				None, 0, Radius, Position);
+			if (Character->NeighbourColliderCount[Neighbour] > 0)
+			{
+				CollideRange(V, uint32(FMath::Max(Character->NeighbourColliderStart[Neighbour], 0)), uint32(Character->NeighbourColliderCount[Neighbour]), None, 0,
+					Radius, Position);
+			}
 		}
 		// Other characters' flesh: each side moves half the overlap. Own flesh is held by its
 		// clusters, and only a character with neighbours can touch another's.
 		bool bHasNeighbour = false;
 		for (int32 Neighbour = 0; Neighbour < 4; ++Neighbour)
 		{
-			bHasNeighbour |= Character.NeighbourColliderCount[Neighbour] > 0;
+			bHasNeighbour |= Character->NeighbourColliderCount[Neighbour] > 0;
 		}
 		if (bHasNeighbour)
 		{
@@ -449,8 +468,8 @@ void FKavriPBDFleshVelocityCS::ExecuteGroup(const FParameters& P, const FIntVect
 	const FFleshViews V(P);
 	ForEachThread(GroupId, [&](const uint32 Particle)
 	{
-		FPBDCharacter Character;
-		if (Particle >= P.NumParticles || !V.GetCharacter(P, Particle, Character) || !IsSimulated(P, Character) || !(P.Dt > 0.f))
+		const FPBDCharacter* Character = nullptr;
+		if (Particle >= P.NumParticles || !V.GetCharacter(P, Particle, Character) || !IsSimulated(P, *Character) || !(P.Dt > 0.f))
 		{
 			return;
 		}

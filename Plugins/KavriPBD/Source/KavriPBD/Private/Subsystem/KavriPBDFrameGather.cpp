@@ -32,6 +32,28 @@ namespace
 		return Bone;
 	}
 
+	// The skin record of a bone: its inverse reference matrix times its world matrix, the origin
+	// taken off the translation. Only the three matrix columns the record keeps are formed, each
+	// sum in the order of the full matrix product, so the record is the same as from that product.
+	FPBDBone MakeSkinBone(const FMatrix44f& InvRef, const FMatrix& World, const FVector& Origin)
+	{
+		FPBDBone Bone;
+		float* Rows[3] = {Bone.R0, Bone.R1, Bone.R2};
+		for (int32 Row = 0; Row < 4; ++Row)
+		{
+			const double I0 = double(InvRef.M[Row][0]);
+			const double I1 = double(InvRef.M[Row][1]);
+			const double I2 = double(InvRef.M[Row][2]);
+			const double I3 = double(InvRef.M[Row][3]);
+			for (int32 Column = 0; Column < 3; ++Column)
+			{
+				const double Value = I0 * World.M[0][Column] + I1 * World.M[1][Column] + I2 * World.M[2][Column] + I3 * World.M[3][Column];
+				Rows[Column][Row] = float(Row == 3 ? Value - Origin[Column] : Value);
+			}
+		}
+		return Bone;
+	}
+
 	FMatrix WithOriginSubtracted(FMatrix M, const FVector& Origin)
 	{
 		M.SetOrigin(M.GetOrigin() - Origin);
@@ -298,18 +320,25 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		const TArray<FMatrix44f>* InvRef = SkinnedAsset ? &SkinnedAsset->GetRefBasesInvMatrix() : nullptr;
 		const AActor* Owner = Component ? Component->GetOwner() : nullptr;
 		const USceneComponent* Root = Owner ? Owner->GetRootComponent() : nullptr;
+		// Bones the skin cannot place follow the root; its record is formed once.
+		bool bHasRootBone = false;
+		FPBDBone RootBone;
+		const TArray<FTransform>* Posed = Mesh ? &Mesh->ComponentSpaceTransforms : nullptr;
 		for (const int32 Bone : Slot.BoneIndices)
 		{
-			FMatrix Skin;
 			if (Mesh && InvRef && Bone >= 0 && Bone < NumMeshBones && InvRef->IsValidIndex(Bone))
 			{
-				Skin = FMatrix((*InvRef)[Bone]) * Mesh->GetBoneTransform(Bone, MeshToWorld).ToMatrixWithScale();
+				// The posed bone times the mesh's transform, as the mesh's own lookup forms it.
+				const FTransform World = Posed->IsValidIndex(Bone) ? (*Posed)[Bone] * MeshToWorld : Mesh->GetBoneTransform(Bone, MeshToWorld);
+				Step.Bones.Add(MakeSkinBone((*InvRef)[Bone], World.ToMatrixWithScale(), Origin));
+				continue;
 			}
-			else
+			if (!bHasRootBone)
 			{
-				Skin = Root ? Root->GetComponentTransform().ToMatrixWithScale() : FMatrix::Identity;
+				RootBone = ToBone(WithOriginSubtracted(Root ? Root->GetComponentTransform().ToMatrixWithScale() : FMatrix::Identity, Origin));
+				bHasRootBone = true;
 			}
-			Step.Bones.Add(ToBone(WithOriginSubtracted(Skin, Origin)));
+			Step.Bones.Add(RootBone);
 		}
 
 		for (const FName& Morph : Slot.MorphNames)
