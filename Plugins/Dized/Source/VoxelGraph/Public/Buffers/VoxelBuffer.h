@@ -78,6 +78,8 @@ struct FVoxelBuffer
 	static FVoxelPinType FindInnerType(const UScriptStruct* BufferStruct);
 	// A buffer with storage of its own; constant members of a struct buffer come out full length.
 	static TSharedRef<FVoxelBuffer> MakeDeepCopy(const FVoxelBuffer& Source);
+	// A one-element buffer of Value's type holding Value: a constant.
+	static TSharedRef<FVoxelBuffer> MakeConstant(const FVoxelRuntimePinValue& Value);
 
 	[[nodiscard]] bool IsConstant() const { return Num() == 1; }
 	[[nodiscard]] FVoxelRuntimePinValue GetGenericConstant() const { return GetGeneric(0); }

@@ -2,11 +2,33 @@
 
 #include "CoreMinimal.h"
 #include "FunctionLibraries/VoxelFunctionLibrary.h"
+#include "Buffers/VoxelStructBuffers.h"
+#include "PinTypes/VoxelSeed.h"
+#include "PinValues/VoxelRuntimePinValue.h"
 #include "VoxelBasicFunctionLibrary.generated.h"
 
-// Basic operations on graph values.
+// Basic operations on graph values: seeds from positions, random unit vectors from seeds, and
+// a uniform value as a one-element buffer (which the compiler inserts where a uniform value
+// feeds a buffer pin).
+//
+//     const FVoxelSeedBuffer Seeds = Library->HashPosition(Positions, FVoxelSeed(7), 2);  // by centimetre
+//     const FVoxelVectorBuffer Directions = Library->RandUnitVector(Seeds);
+//
+// Equal positions after rounding to RoundingDecimals decimals (at most 8; 0 or fewer rounds to
+// whole units) give equal seeds for one seed. Stateless: any thread.
 UCLASS()
 class VOXELGRAPH_API UVoxelBasicFunctionLibrary : public UVoxelFunctionLibrary
 {
 	GENERATED_BODY()
+
+public:
+	UFUNCTION()
+	FVoxelSeedBuffer HashPosition(const FVoxelVectorBuffer& Position, const FVoxelSeed& Seed, int32 RoundingDecimals) const;
+
+	// Length 1 within float precision; equal seeds give equal vectors.
+	UFUNCTION()
+	FVoxelVectorBuffer RandUnitVector(const FVoxelSeedBuffer& Seed) const;
+
+	UFUNCTION()
+	FVoxelRuntimePinValue ToBuffer(const FVoxelRuntimePinValue& Value) const;
 };

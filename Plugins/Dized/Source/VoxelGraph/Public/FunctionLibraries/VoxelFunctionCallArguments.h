@@ -73,6 +73,10 @@ struct VOXELGRAPH_API FVoxelFunctionCallArguments
 		{
 			return EditValue<T>(Record);
 		}
+		else if constexpr (std::is_same_v<T, FVoxelRuntimePinValue>)
+		{
+			return static_cast<const FVoxelRuntimePinValue&>(Record);
+		}
 		else if constexpr (std::is_base_of_v<FVoxelBuffer, T>)
 		{
 			return GetBuffer<T>(Record);

@@ -1,0 +1,145 @@
+#include "FunctionLibraries/VoxelBasicFunctionLibrary.h"
+#include "FunctionLibraries/VoxelFunctionCallArguments.h"
+#include "FunctionLibraries/VoxelFunctionRedirects.h"
+#include "FunctionLibraries/VoxelNativeFunctionRegistration.h"
+#include "Startup/VoxelStartupFunctions.h"
+#include "Utilities/VoxelHashUtilities.h"
+
+#include <bit>
+#include <cmath>
+
+namespace VoxelBasic
+{
+	FORCEINLINE uint32 RotateLeft(const uint32 Value, const int32 Shift)
+	{
+		return (Value << Shift) | (Value >> (32 - Shift));
+	}
+
+	// The block loop of 32-bit MurmurHash3 over three words, without its finaliser.
+	FORCEINLINE uint32 HashWords(const uint32 X, const uint32 Y, const uint32 Z)
+	{
+		uint32 Hash = FVoxelUtilities::HashSeed;
+		for (uint32 Word : {X, Y, Z})
+		{
+			Word *= 0xcc9e2d51u;
+			Word = RotateLeft(Word, 15);
+			Word *= 0x1b873593u;
+			Hash ^= Word;
+			Hash = RotateLeft(Hash, 13);
+			Hash = Hash * 5 + 0xe6546b64u;
+		}
+		return Hash ^ 3u;
+	}
+
+	FVoxelSeedBuffer HashPosition(const FVoxelFunctionCallBase& Caller, const FVoxelVectorBuffer& Position, const FVoxelSeed& Seed, const int32 RoundingDecimals)
+	{
+		// Members that disagree would be read past their end.
+		int32 Num = 0;
+		if (!Caller.TryGetCommonNum({Position.X.Num(), Position.Y.Num(), Position.Z.Num()}, Num))
+		{
+			FVoxelSeedBuffer Zero;
+			Zero.AllocateZeroed(1);
+			return Zero;
+		}
+
+		constexpr float Powers[] = {1.f, 10.f, 100.f, 1000.f, 10000.f, 100000.f, 1000000.f, 10000000.f, 100000000.f};
+		const float Scale = Powers[FMath::Clamp(RoundingDecimals, 0, 8)];
+		const float InvScale = 1.f / Scale;
+		const uint64 SeedMix = FVoxelUtilities::MurmurHash64(uint64(int64(Seed.Seed)));
+
+		const float* X = static_cast<const float*>(Position.X.GetRawData());
+		const float* Y = static_cast<const float*>(Position.Y.GetRawData());
+		const float* Z = static_cast<const float*>(Position.Z.GetRawData());
+		const int32 MaskX = Position.X.GetIndexMask();
+		const int32 MaskY = Position.Y.GetIndexMask();
+		const int32 MaskZ = Position.Z.GetIndexMask();
+		const auto Round = [&](const float Value)
+		{
+			return std::bit_cast<uint32>(std::floor(Value * Scale + 0.5f) * InvScale);
+		};
+
+		FVoxelSeedBuffer Result;
+		Result.Allocate(Num);
+		uint32* Seeds = static_cast<uint32*>(Result.GetRawData());
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			const uint32 Hash = HashWords(Round(X[Index & MaskX]), Round(Y[Index & MaskY]), Round(Z[Index & MaskZ]));
+			Seeds[Index] = uint32(FVoxelUtilities::MurmurHash64(SeedMix ^ FVoxelUtilities::MurmurHash64(uint64(Hash))));
+		}
+		return Result;
+	}
+
+	// The random stream's unit-vector draw, seeded per element.
+	FVoxelVectorBuffer RandUnitVector(const FVoxelFunctionCallBase&, const FVoxelSeedBuffer& Seed)
+	{
+		const int32 Num = Seed.Num();
+		FVoxelVectorBuffer Result;
+		Result.Allocate(Num);
+		const uint32* Seeds = static_cast<const uint32*>(Seed.GetRawData());
+		float* OutX = static_cast<float*>(Result.X.GetRawData());
+		float* OutY = static_cast<float*>(Result.Y.GetRawData());
+		float* OutZ = static_cast<float*>(Result.Z.GetRawData());
+		const auto Next = [](uint32& State)
+		{
+			State = State * 196314165u + 907633515u;
+			return (std::bit_cast<float>(0x3F800000u | (State >> 9)) - 1.f) * 2.f - 1.f;
+		};
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			uint32 State = Seeds[Index];
+			while (true)
+			{
+				const float X = Next(State);
+				const float Y = Next(State);
+				const float Z = Next(State);
+				const double Length = double(X) * X + double(Y) * Y + double(Z) * Z;
+				if (Length > 1. || Length < double(1.e-4f))
+				{
+					continue;
+				}
+				const double Norm = std::sqrt(Length);
+				OutX[Index] = float(X / Norm);
+				OutY[Index] = float(Y / Norm);
+				OutZ[Index] = float(Z / Norm);
+				break;
+			}
+		}
+		return Result;
+	}
+
+	FVoxelRuntimePinValue ToBuffer(const FVoxelFunctionCallBase&, const FVoxelRuntimePinValue& Value)
+	{
+		if (!Value.IsValid() || Value.GetType().IsBuffer())
+		{
+			return Value;
+		}
+		return FVoxelRuntimePinValue::Make(MoveTemp(*FVoxelBuffer::MakeConstant(Value)));
+	}
+}
+
+FVoxelSeedBuffer UVoxelBasicFunctionLibrary::HashPosition(const FVoxelVectorBuffer& Position, const FVoxelSeed& Seed, const int32 RoundingDecimals) const
+{
+	return VoxelBasic::HashPosition(*this, Position, Seed, RoundingDecimals);
+}
+
+FVoxelVectorBuffer UVoxelBasicFunctionLibrary::RandUnitVector(const FVoxelSeedBuffer& Seed) const
+{
+	return VoxelBasic::RandUnitVector(*this, Seed);
+}
+
+FVoxelRuntimePinValue UVoxelBasicFunctionLibrary::ToBuffer(const FVoxelRuntimePinValue& Value) const
+{
+	return VoxelBasic::ToBuffer(*this, Value);
+}
+
+static const FVoxelNativeFunctionRegistration GVoxelBasicRegistration_HashPosition(&UVoxelBasicFunctionLibrary::StaticClass, TEXT("HashPosition"), &FVoxelFunctionCallArguments::CallBody<&VoxelBasic::HashPosition>);
+static const FVoxelNativeFunctionRegistration GVoxelBasicRegistration_RandUnitVector(&UVoxelBasicFunctionLibrary::StaticClass, TEXT("RandUnitVector"), &FVoxelFunctionCallArguments::CallBody<&VoxelBasic::RandUnitVector>);
+static const FVoxelNativeFunctionRegistration GVoxelBasicRegistration_ToBuffer(&UVoxelBasicFunctionLibrary::StaticClass, TEXT("ToBuffer"), &FVoxelFunctionCallArguments::CallBody<&VoxelBasic::ToBuffer>);
+
+// Graphs saved before the query's transform became the graph environment's named the node
+// after the query.
+VOXEL_RUN_ON_STARTUP_GAME(RegisterVoxelBasicRedirects)
+{
+	GVoxelFunctionRedirects->AddRedirect({FName(TEXT("GetQueryToWorld")),
+		UVoxelBasicFunctionLibrary::StaticClass()->FindFunctionByName(FName(TEXT("GetLocalToWorldTransform")), EIncludeSuperFlag::IncludeSuper), nullptr});
+}
