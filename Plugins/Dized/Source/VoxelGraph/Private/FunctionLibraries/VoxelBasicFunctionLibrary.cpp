@@ -50,21 +50,33 @@ namespace VoxelBasic
 		const float* X = static_cast<const float*>(Position.X.GetRawData());
 		const float* Y = static_cast<const float*>(Position.Y.GetRawData());
 		const float* Z = static_cast<const float*>(Position.Z.GetRawData());
-		const int32 MaskX = Position.X.GetIndexMask();
-		const int32 MaskY = Position.Y.GetIndexMask();
-		const int32 MaskZ = Position.Z.GetIndexMask();
 		const auto Round = [&](const float Value)
 		{
 			return std::bit_cast<uint32>(std::floor(Value * Scale + 0.5f) * InvScale);
+		};
+		const auto Hash = [&](const float PX, const float PY, const float PZ)
+		{
+			return uint32(FVoxelUtilities::MurmurHash64(SeedMix ^ FVoxelUtilities::MurmurHash64(uint64(HashWords(Round(PX), Round(PY), Round(PZ))))));
 		};
 
 		FVoxelSeedBuffer Result;
 		Result.Allocate(Num);
 		uint32* Seeds = static_cast<uint32*>(Result.GetRawData());
+		const int32 MaskX = Position.X.GetIndexMask();
+		const int32 MaskY = Position.Y.GetIndexMask();
+		const int32 MaskZ = Position.Z.GetIndexMask();
+		if ((MaskX & MaskY & MaskZ) == -1)
+		{
+			// No constant member: plain arrays, the loop the compiler schedules best.
+			for (int32 Index = 0; Index < Num; Index++)
+			{
+				Seeds[Index] = Hash(X[Index], Y[Index], Z[Index]);
+			}
+			return Result;
+		}
 		for (int32 Index = 0; Index < Num; Index++)
 		{
-			const uint32 Hash = HashWords(Round(X[Index & MaskX]), Round(Y[Index & MaskY]), Round(Z[Index & MaskZ]));
-			Seeds[Index] = uint32(FVoxelUtilities::MurmurHash64(SeedMix ^ FVoxelUtilities::MurmurHash64(uint64(Hash))));
+			Seeds[Index] = Hash(X[Index & MaskX], Y[Index & MaskY], Z[Index & MaskZ]);
 		}
 		return Result;
 	}
