@@ -4,6 +4,7 @@
 #include "Dependencies/VoxelDependency.h"
 #include "Dependencies/VoxelDependencyCollector.h"
 #include "PinTypes/VoxelRuntimeCurve.h"
+#include "UObject/Package.h"
 
 #include <gtest/gtest.h>
 
