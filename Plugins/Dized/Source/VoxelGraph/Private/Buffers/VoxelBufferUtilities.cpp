@@ -447,21 +447,13 @@ namespace
 		return Num;
 	}
 
-	template <typename BufferType>
-	BufferType MakeDefault()
-	{
-		BufferType Buffer;
-		Buffer = static_cast<const BufferType&>(*Buffer.GetMakeDefaultFunction()());
-		return Buffer;
-	}
-
 	template <typename KernelType>
 	FVoxelVectorBuffer Rotate(const FVoxelQuaternionBuffer& Q, const FVoxelVectorBuffer& V, KernelType&& Kernel)
 	{
 		const int32 Num = CommonNum({&Q, &V});
 		if (Num < 0)
 		{
-			return MakeDefault<FVoxelVectorBuffer>();
+			return FVoxelBuffer::MakeDefaultOf<FVoxelVectorBuffer>();
 		}
 		FVoxelVectorBuffer Result;
 		Result.Allocate(Num);
@@ -478,7 +470,7 @@ namespace
 		const int32 Num = CommonNum({&P, &T});
 		if (Num < 0)
 		{
-			return MakeDefault<FVoxelVectorBuffer>();
+			return FVoxelBuffer::MakeDefaultOf<FVoxelVectorBuffer>();
 		}
 		FVoxelVectorBuffer Result;
 		Result.Allocate(Num);
@@ -497,7 +489,7 @@ FVoxelQuaternionBuffer FVoxelBufferMathUtilities::Combine(const FVoxelQuaternion
 	const int32 Num = CommonNum({&A, &B});
 	if (Num < 0)
 	{
-		return MakeDefault<FVoxelQuaternionBuffer>();
+		return FVoxelBuffer::MakeDefaultOf<FVoxelQuaternionBuffer>();
 	}
 	FVoxelQuaternionBuffer Result;
 	Result.Allocate(Num);
@@ -513,7 +505,7 @@ FVoxelQuaternionBuffer FVoxelBufferMathUtilities::LerpRotation(const FVoxelQuate
 	const int32 Num = CommonNum({&A, &B, &Alpha});
 	if (Num < 0)
 	{
-		return MakeDefault<FVoxelQuaternionBuffer>();
+		return FVoxelBuffer::MakeDefaultOf<FVoxelQuaternionBuffer>();
 	}
 	FVoxelQuaternionBuffer Result;
 	Result.Allocate(Num);
@@ -540,7 +532,7 @@ FVoxelVector2DBuffer FVoxelBufferMathUtilities::RotateVector2D(const FVoxelVecto
 	const int32 Num = CommonNum({&Vector, &AngleDeg});
 	if (Num < 0)
 	{
-		return MakeDefault<FVoxelVector2DBuffer>();
+		return FVoxelBuffer::MakeDefaultOf<FVoxelVector2DBuffer>();
 	}
 	FVoxelVector2DBuffer Result;
 	Result.Allocate(Num);

@@ -10,23 +10,15 @@
 // function on the library object and by its native implementation on the call context.
 namespace VoxelMath
 {
-	// One element of the type's neutral value: zeros, the identity rotation and transform, [0, 1].
-	template <typename BufferType>
-	BufferType MakeDefault()
-	{
-		BufferType Buffer;
-		Buffer = static_cast<const BufferType&>(*Buffer.GetMakeDefaultFunction()());
-		return Buffer;
-	}
-
-	// Members take the inputs' storage, each keeping its own count.
+	// Members take the inputs' storage, each keeping its own count; a mismatch gives one element
+	// of the type's neutral value (zeros, the identity rotation and transform, [0, 1]).
 	template <typename BufferType, typename... MemberTypes>
 	BufferType Make(const FVoxelFunctionCallBase& Caller, MemberTypes BufferType::*... Members, const MemberTypes&... Inputs)
 	{
 		int32 Num = 0;
 		if (!Caller.TryGetCommonNum({Inputs.Num()...}, Num))
 		{
-			return MakeDefault<BufferType>();
+			return FVoxelBuffer::MakeDefaultOf<BufferType>();
 		}
 		BufferType Result;
 		((Result.*Members = Inputs), ...);
@@ -134,7 +126,7 @@ namespace VoxelMath
 		int32 Num = 0;
 		if (!Caller.TryGetCommonNum({A.Num(), B.Num()}, Num))
 		{
-			return MakeDefault<FVoxelQuaternionBuffer>();
+			return FVoxelBuffer::MakeDefaultOf<FVoxelQuaternionBuffer>();
 		}
 		return FVoxelBufferMathUtilities::Combine(A, B);
 	}
@@ -144,7 +136,7 @@ namespace VoxelMath
 		int32 Num = 0;
 		if (!Caller.TryGetCommonNum({A.Num(), B.Num(), Alpha.Num()}, Num))
 		{
-			return MakeDefault<FVoxelQuaternionBuffer>();
+			return FVoxelBuffer::MakeDefaultOf<FVoxelQuaternionBuffer>();
 		}
 		return FVoxelBufferMathUtilities::LerpRotation(A, B, Alpha);
 	}
@@ -154,7 +146,7 @@ namespace VoxelMath
 		int32 Num = 0;
 		if (!Caller.TryGetCommonNum({A.Num(), B.Num()}, Num))
 		{
-			return MakeDefault<FVoxelVectorBuffer>();
+			return FVoxelBuffer::MakeDefaultOf<FVoxelVectorBuffer>();
 		}
 		return FVoxelBufferMathUtilities::RotateVector(B, A);
 	}
@@ -164,7 +156,7 @@ namespace VoxelMath
 		int32 Num = 0;
 		if (!Caller.TryGetCommonNum({A.Num(), B.Num()}, Num))
 		{
-			return MakeDefault<FVoxelVectorBuffer>();
+			return FVoxelBuffer::MakeDefaultOf<FVoxelVectorBuffer>();
 		}
 		return FVoxelBufferMathUtilities::UnrotateVector(B, A);
 	}
@@ -188,7 +180,7 @@ namespace VoxelMath
 		int32 Num = 0;
 		if (!Caller.TryGetCommonNum({A.Num(), AngleDeg.Num()}, Num))
 		{
-			return MakeDefault<FVoxelVector2DBuffer>();
+			return FVoxelBuffer::MakeDefaultOf<FVoxelVector2DBuffer>();
 		}
 		return FVoxelBufferMathUtilities::RotateVector2D(A, AngleDeg);
 	}
@@ -205,7 +197,7 @@ namespace VoxelMath
 		int32 Num = 0;
 		if (!Caller.TryGetCommonNum({Location.Num(), Transform.Num()}, Num))
 		{
-			return MakeDefault<FVoxelVectorBuffer>();
+			return FVoxelBuffer::MakeDefaultOf<FVoxelVectorBuffer>();
 		}
 		return FVoxelBufferTransformUtilities::ApplyTransform(Location, Transform);
 	}
@@ -215,7 +207,7 @@ namespace VoxelMath
 		int32 Num = 0;
 		if (!Caller.TryGetCommonNum({Location.Num(), Transform.Num()}, Num))
 		{
-			return MakeDefault<FVoxelVectorBuffer>();
+			return FVoxelBuffer::MakeDefaultOf<FVoxelVectorBuffer>();
 		}
 		return FVoxelBufferTransformUtilities::ApplyInverseTransform(Location, Transform);
 	}
