@@ -65,6 +65,7 @@ struct VOXELGRAPH_API FVoxelFunctionCallArguments
 		CallBodyOf(Body, Context, Arguments);
 	}
 
+private:
 	template <typename ParameterType>
 	[[nodiscard]] static decltype(auto) GetArgument(FVoxelRuntimePinValue& Record)
 	{
@@ -112,7 +113,6 @@ struct VOXELGRAPH_API FVoxelFunctionCallArguments
 		}
 	}
 
-private:
 	// The structure or buffer of an output record, which the call's maker owns alone.
 	template <typename T>
 	[[nodiscard]] static T& EditValue(FVoxelRuntimePinValue& Record)
