@@ -14,6 +14,15 @@ enum class ERichCurveInterpMode : uint8
 };
 
 UENUM()
+enum class ERichCurveTangentWeightMode : uint8
+{
+	RCTWM_WeightedNone,
+	RCTWM_WeightedArrive,
+	RCTWM_WeightedLeave,
+	RCTWM_WeightedBoth,
+};
+
+UENUM()
 enum class ERichCurveExtrapolation : uint8
 {
 	RCCE_Cycle,
@@ -24,7 +33,8 @@ enum class ERichCurveExtrapolation : uint8
 	RCCE_None,
 };
 
-// One key of a float curve. Tangents are kept as data: nothing here evaluates the curve.
+// One key of a float curve. A weighted tangent's weight is the length of its handle in the
+// (time, value) plane; an unweighted handle reaches a third of the way to the next key.
 USTRUCT()
 struct FRichCurveKey
 {
@@ -45,14 +55,34 @@ struct FRichCurveKey
 	UPROPERTY()
 	float LeaveTangent = 0.f;
 
+	UPROPERTY()
+	ERichCurveTangentWeightMode TangentWeightMode = ERichCurveTangentWeightMode::RCTWM_WeightedNone;
+
+	UPROPERTY()
+	float ArriveTangentWeight = 0.f;
+
+	UPROPERTY()
+	float LeaveTangentWeight = 0.f;
+
 	[[nodiscard]] bool operator==(const FRichCurveKey& Other) const
 	{
 		return InterpMode == Other.InterpMode && Time == Other.Time && Value == Other.Value &&
-			ArriveTangent == Other.ArriveTangent && LeaveTangent == Other.LeaveTangent;
+			ArriveTangent == Other.ArriveTangent && LeaveTangent == Other.LeaveTangent &&
+			TangentWeightMode == Other.TangentWeightMode && ArriveTangentWeight == Other.ArriveTangentWeight &&
+			LeaveTangentWeight == Other.LeaveTangentWeight;
 	}
 };
 
-// A float curve as data: keys sorted by time, the value before the first key and extrapolation.
+// A float curve: keys sorted by time, the value of a curve without keys, and how it extends
+// before its first key and after its last.
+//
+//     FRichCurve Curve;
+//     Curve.AddKey(0.f, 0.f);
+//     Curve.AddKey(1.f, 2.f);
+//     Curve.Eval(0.5f);   // 1: linear between the keys
+//
+// A curve without keys evaluates to DefaultValue, or to the default passed when DefaultValue
+// is left at its unset maximum. Plain value type: any thread.
 USTRUCT()
 struct FRichCurve
 {
@@ -85,6 +115,7 @@ struct FRichCurve
 		return Index;
 	}
 	[[nodiscard]] int32 GetNumKeys() const { return Keys.Num(); }
+	[[nodiscard]] float Eval(float InTime, float InDefaultValue = 0.f) const;
 	[[nodiscard]] const TArray<FRichCurveKey>& GetConstRefOfKeys() const { return Keys; }
 
 	[[nodiscard]] bool operator==(const FRichCurve& Other) const

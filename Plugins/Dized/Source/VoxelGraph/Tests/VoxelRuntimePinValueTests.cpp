@@ -107,7 +107,8 @@ TEST(VoxelRuntimePinValue, InlineCurves)
 	ASSERT_TRUE(Value.IsValid());
 	const FVoxelRuntimeCurveRef& Ref = Value.Get<FVoxelRuntimeCurveRef>();
 	ASSERT_TRUE(Ref.Curve.IsValid());
-	EXPECT_TRUE(Ref.Curve->Curve == Curve.Curve);
+	ASSERT_TRUE(Ref.Curve->GetData().IsValid());
+	EXPECT_TRUE(*Ref.Curve->GetData()->Curve == Curve.Curve);
 }
 
 TEST(VoxelRuntimePinValue, ToString)

@@ -199,3 +199,11 @@ FArchive& operator<<(FArchive& Ar, TSharedPtr<FVoxelBuffer>& Buffer)
 	Buffer = NewBuffer;
 	return Ar;
 }
+
+TSharedRef<FVoxelBuffer> FVoxelBuffer::MakeConstant(const FVoxelRuntimePinValue& Value)
+{
+	const TSharedRef<FVoxelBuffer> Buffer = MakeEmpty(Value.GetType());
+	Buffer->Allocate(1);
+	Buffer->SetGeneric(0, Value);
+	return Buffer;
+}

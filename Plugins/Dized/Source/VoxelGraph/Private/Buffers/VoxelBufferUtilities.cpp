@@ -424,3 +424,138 @@ FTransform2d FVoxelBufferTransformUtilities::Inverse2D(const FTransform2d& Trans
 		UE::Math::TMatrix2x2<double>(I00, I01, I10, I11),
 		FVector2D(-Translation.X * I00 - Translation.Y * I10, -Translation.X * I01 - Translation.Y * I11));
 }
+
+namespace
+{
+	// The common count of inputs combined element by element, one-element inputs broadcasting;
+	// -1 when two others differ or a struct input's own members do not agree.
+	int32 CommonNum(const std::initializer_list<const FVoxelBuffer*> Buffers)
+	{
+		int32 Num = 1;
+		for (const FVoxelBuffer* Buffer : Buffers)
+		{
+			if (!Buffer->IsValid())
+			{
+				return -1;
+			}
+			Num = PairedNum(Num, Buffer->Num());
+			if (Num < 0)
+			{
+				return -1;
+			}
+		}
+		return Num;
+	}
+
+	template <typename KernelType>
+	FVoxelVectorBuffer Rotate(const FVoxelQuaternionBuffer& Q, const FVoxelVectorBuffer& V, KernelType&& Kernel)
+	{
+		const int32 Num = CommonNum({&Q, &V});
+		if (Num < 0)
+		{
+			return FVoxelBuffer::MakeDefaultOf<FVoxelVectorBuffer>();
+		}
+		FVoxelVectorBuffer Result;
+		Result.Allocate(Num);
+		Kernel(
+			Read<float>(Q.X), IsConstant(Q.X), Read<float>(Q.Y), IsConstant(Q.Y), Read<float>(Q.Z), IsConstant(Q.Z), Read<float>(Q.W), IsConstant(Q.W),
+			Read<float>(V.X), IsConstant(V.X), Read<float>(V.Y), IsConstant(V.Y), Read<float>(V.Z), IsConstant(V.Z),
+			Write<float>(Result.X), Write<float>(Result.Y), Write<float>(Result.Z), Num);
+		return Result;
+	}
+
+	template <typename KernelType>
+	FVoxelVectorBuffer TransformPerElement(const FVoxelVectorBuffer& P, const FVoxelTransformBuffer& T, KernelType&& Kernel)
+	{
+		const int32 Num = CommonNum({&P, &T});
+		if (Num < 0)
+		{
+			return FVoxelBuffer::MakeDefaultOf<FVoxelVectorBuffer>();
+		}
+		FVoxelVectorBuffer Result;
+		Result.Allocate(Num);
+		Kernel(
+			Read<float>(P.X), IsConstant(P.X), Read<float>(P.Y), IsConstant(P.Y), Read<float>(P.Z), IsConstant(P.Z), Num,
+			Read<float>(T.Translation.X), IsConstant(T.Translation.X), Read<float>(T.Translation.Y), IsConstant(T.Translation.Y), Read<float>(T.Translation.Z), IsConstant(T.Translation.Z),
+			Read<float>(T.Rotation.X), IsConstant(T.Rotation.X), Read<float>(T.Rotation.Y), IsConstant(T.Rotation.Y), Read<float>(T.Rotation.Z), IsConstant(T.Rotation.Z), Read<float>(T.Rotation.W), IsConstant(T.Rotation.W),
+			Read<float>(T.Scale.X), IsConstant(T.Scale.X), Read<float>(T.Scale.Y), IsConstant(T.Scale.Y), Read<float>(T.Scale.Z), IsConstant(T.Scale.Z),
+			Write<float>(Result.X), Write<float>(Result.Y), Write<float>(Result.Z));
+		return Result;
+	}
+}
+
+FVoxelQuaternionBuffer FVoxelBufferMathUtilities::Combine(const FVoxelQuaternionBuffer& A, const FVoxelQuaternionBuffer& B)
+{
+	const int32 Num = CommonNum({&A, &B});
+	if (Num < 0)
+	{
+		return FVoxelBuffer::MakeDefaultOf<FVoxelQuaternionBuffer>();
+	}
+	FVoxelQuaternionBuffer Result;
+	Result.Allocate(Num);
+	VoxelBufferMathUtilities_Combine(
+		Read<float>(A.X), IsConstant(A.X), Read<float>(A.Y), IsConstant(A.Y), Read<float>(A.Z), IsConstant(A.Z), Read<float>(A.W), IsConstant(A.W),
+		Read<float>(B.X), IsConstant(B.X), Read<float>(B.Y), IsConstant(B.Y), Read<float>(B.Z), IsConstant(B.Z), Read<float>(B.W), IsConstant(B.W),
+		Write<float>(Result.X), Write<float>(Result.Y), Write<float>(Result.Z), Write<float>(Result.W), Num);
+	return Result;
+}
+
+FVoxelQuaternionBuffer FVoxelBufferMathUtilities::LerpRotation(const FVoxelQuaternionBuffer& A, const FVoxelQuaternionBuffer& B, const FVoxelFloatBuffer& Alpha)
+{
+	const int32 Num = CommonNum({&A, &B, &Alpha});
+	if (Num < 0)
+	{
+		return FVoxelBuffer::MakeDefaultOf<FVoxelQuaternionBuffer>();
+	}
+	FVoxelQuaternionBuffer Result;
+	Result.Allocate(Num);
+	VoxelBufferMathUtilities_LerpRotation(
+		Read<float>(A.X), IsConstant(A.X), Read<float>(A.Y), IsConstant(A.Y), Read<float>(A.Z), IsConstant(A.Z), Read<float>(A.W), IsConstant(A.W),
+		Read<float>(B.X), IsConstant(B.X), Read<float>(B.Y), IsConstant(B.Y), Read<float>(B.Z), IsConstant(B.Z), Read<float>(B.W), IsConstant(B.W),
+		Read<float>(Alpha), IsConstant(Alpha),
+		Write<float>(Result.X), Write<float>(Result.Y), Write<float>(Result.Z), Write<float>(Result.W), Num);
+	return Result;
+}
+
+FVoxelVectorBuffer FVoxelBufferMathUtilities::RotateVector(const FVoxelQuaternionBuffer& Rotation, const FVoxelVectorBuffer& Vector)
+{
+	return Rotate(Rotation, Vector, VoxelBufferMathUtilities_RotateVector);
+}
+
+FVoxelVectorBuffer FVoxelBufferMathUtilities::UnrotateVector(const FVoxelQuaternionBuffer& Rotation, const FVoxelVectorBuffer& Vector)
+{
+	return Rotate(Rotation, Vector, VoxelBufferMathUtilities_UnrotateVector);
+}
+
+FVoxelVector2DBuffer FVoxelBufferMathUtilities::RotateVector2D(const FVoxelVector2DBuffer& Vector, const FVoxelFloatBuffer& AngleDeg)
+{
+	const int32 Num = CommonNum({&Vector, &AngleDeg});
+	if (Num < 0)
+	{
+		return FVoxelBuffer::MakeDefaultOf<FVoxelVector2DBuffer>();
+	}
+	FVoxelVector2DBuffer Result;
+	Result.Allocate(Num);
+	VoxelBufferMathUtilities_RotateVector2D(
+		Read<float>(Vector.X), IsConstant(Vector.X), Read<float>(Vector.Y), IsConstant(Vector.Y), Read<float>(AngleDeg), IsConstant(AngleDeg),
+		Write<float>(Result.X), Write<float>(Result.Y), Num);
+	return Result;
+}
+
+FVoxelVectorBuffer FVoxelBufferTransformUtilities::ApplyTransform(const FVoxelVectorBuffer& Positions, const FVoxelTransformBuffer& Transform)
+{
+	if (Transform.IsValid() && Transform.Num() == 1)
+	{
+		return ApplyTransform(Positions, Transform.GetGeneric(0).Get<FTransform>());
+	}
+	return TransformPerElement(Positions, Transform, VoxelBufferTransformUtilities_ApplyTransform_Buffer);
+}
+
+FVoxelVectorBuffer FVoxelBufferTransformUtilities::ApplyInverseTransform(const FVoxelVectorBuffer& Positions, const FVoxelTransformBuffer& Transform)
+{
+	if (Transform.IsValid() && Transform.Num() == 1)
+	{
+		return ApplyInverseTransform(Positions, Transform.GetGeneric(0).Get<FTransform>());
+	}
+	return TransformPerElement(Positions, Transform, VoxelBufferTransformUtilities_ApplyInverseTransform_Buffer);
+}

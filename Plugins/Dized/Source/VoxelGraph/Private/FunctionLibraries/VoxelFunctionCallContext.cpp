@@ -5,13 +5,17 @@
 
 void FVoxelFunctionCallBase::RaiseBufferSizeError() const
 {
+	RaiseError(TEXT("{0}: Inputs have different buffer sizes"));
+}
+
+FVoxelMessageArg FVoxelFunctionCallBase::GetNodeArgument() const
+{
 	if (!Node)
 	{
 		// Only a reflected call made without a node gets here.
-		FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: Inputs have different buffer sizes"), TEXT("Unknown node"));
-		return;
+		return FVoxelMessageArg(TEXT("Unknown node"));
 	}
-	FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: Inputs have different buffer sizes"), FVoxelMessageToken_NodeRef::Make(Node->GetNodeRef()));
+	return FVoxelMessageArg(FVoxelMessageToken_NodeRef::Make(Node->GetNodeRef()));
 }
 
 bool FVoxelFunctionCallBase::TryGetCommonNum(const std::initializer_list<int32> Nums, int32& OutNum) const

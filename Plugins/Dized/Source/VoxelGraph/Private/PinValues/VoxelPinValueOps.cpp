@@ -147,7 +147,7 @@ FVoxelRuntimePinValue FVoxelPinValueOps_FVoxelRuntimeCurveRef::MakeRuntimeValue(
 	}
 
 	const TSharedRef<FVoxelRuntimeCurve> Curve = MakeShared<FVoxelRuntimeCurve>(TEXT("Inline Curve"));
-	Curve->Curve = Value.Get<FVoxelCurve>().Curve;
+	Curve->SetCurve(Value.Get<FVoxelCurve>().Curve, false);
 
 	FVoxelRuntimeCurveRef Ref;
 	Ref.Curve = Curve;

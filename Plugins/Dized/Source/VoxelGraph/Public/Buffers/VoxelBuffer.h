@@ -78,6 +78,16 @@ struct FVoxelBuffer
 	static FVoxelPinType FindInnerType(const UScriptStruct* BufferStruct);
 	// A buffer with storage of its own; constant members of a struct buffer come out full length.
 	static TSharedRef<FVoxelBuffer> MakeDeepCopy(const FVoxelBuffer& Source);
+	// A one-element buffer of Value's type holding Value: a constant.
+	static TSharedRef<FVoxelBuffer> MakeConstant(const FVoxelRuntimePinValue& Value);
+	// MakeDefault of a concrete buffer type, as a value.
+	template <typename BufferType>
+	[[nodiscard]] static BufferType MakeDefaultOf()
+	{
+		BufferType Buffer;
+		Buffer = static_cast<const BufferType&>(*Buffer.GetMakeDefaultFunction()());
+		return Buffer;
+	}
 
 	[[nodiscard]] bool IsConstant() const { return Num() == 1; }
 	[[nodiscard]] FVoxelRuntimePinValue GetGenericConstant() const { return GetGeneric(0); }

@@ -68,6 +68,19 @@ struct FVoxelBufferMathUtilities
 	static FVoxelVectorBuffer Normalize(const FVoxelVectorBuffer& Buffer);
 	static FVoxelVector2DBuffer Normalize(const FVoxelIntPointBuffer& Buffer);
 	static FVoxelVectorBuffer Normalize(const FVoxelIntVectorBuffer& Buffer);
+
+	// Rotations over whole buffers, quaternions used as given. Each takes the common count of its
+	// inputs (one-element inputs broadcast); inputs that do not agree, or a struct input whose
+	// members do not, give one default element (the identity, zero) without a report: callers
+	// that report check first.
+	// The Hamilton product A*B: rotating by it rotates by B, then by A.
+	static FVoxelQuaternionBuffer Combine(const FVoxelQuaternionBuffer& A, const FVoxelQuaternionBuffer& B);
+	// Normalised spherical interpolation along the shorter arc; Alpha is not clamped.
+	static FVoxelQuaternionBuffer LerpRotation(const FVoxelQuaternionBuffer& A, const FVoxelQuaternionBuffer& B, const FVoxelFloatBuffer& Alpha);
+	static FVoxelVectorBuffer RotateVector(const FVoxelQuaternionBuffer& Rotation, const FVoxelVectorBuffer& Vector);
+	static FVoxelVectorBuffer UnrotateVector(const FVoxelQuaternionBuffer& Rotation, const FVoxelVectorBuffer& Vector);
+	// A positive angle turns X towards Y.
+	static FVoxelVector2DBuffer RotateVector2D(const FVoxelVector2DBuffer& Vector, const FVoxelFloatBuffer& AngleDeg);
 };
 
 // An identity transform (FTransform: within 1e-4 of the identity, either sign of the rotation;
@@ -79,6 +92,11 @@ struct FVoxelBufferTransformUtilities
 	static FVoxelVectorBuffer ApplyInverseTransform(const FVoxelVectorBuffer& Positions, const FTransform& Transform);
 	static FVoxelDoubleVectorBuffer ApplyTransform(const FVoxelDoubleVectorBuffer& Positions, const FTransform& Transform);
 	static FVoxelDoubleVectorBuffer ApplyInverseTransform(const FVoxelDoubleVectorBuffer& Positions, const FTransform& Transform);
+	// One transform per position: Translation + rotate(Rotation, Scale * Position), and its inverse
+	// (dividing by the scale). A one-element transform is applied as one transform; counts follow
+	// the rotation helpers' rule (a mismatch gives one (0, 0, 0), unreported).
+	static FVoxelVectorBuffer ApplyTransform(const FVoxelVectorBuffer& Positions, const FVoxelTransformBuffer& Transform);
+	static FVoxelVectorBuffer ApplyInverseTransform(const FVoxelVectorBuffer& Positions, const FVoxelTransformBuffer& Transform);
 
 	static FVoxelVector2DBuffer ApplyTransform2D(const FVoxelVector2DBuffer& Positions, const FTransform2d& Transform);
 	static FVoxelDoubleVector2DBuffer ApplyTransform2D(const FVoxelDoubleVector2DBuffer& Positions, const FTransform2d& Transform);

@@ -1,19 +1,35 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "PinValues/VoxelRuntimePinValue.h"
 #include "FunctionLibraries/VoxelFunctionLibrary.h"
+#include "Buffers/VoxelStructBuffers.h"
+#include "PinTypes/VoxelSeed.h"
+#include "PinValues/VoxelRuntimePinValue.h"
 #include "VoxelBasicFunctionLibrary.generated.h"
 
-// Basic operations on graph values.
+// Basic operations on graph values: seeds from positions, random unit vectors from seeds, a
+// uniform value as a one-element buffer (which the compiler inserts where a uniform value feeds a
+// buffer pin) and the query's level of detail.
+//
+//     const FVoxelSeedBuffer Seeds = Library->HashPosition(Positions, FVoxelSeed(7), 2);  // by centimetre
+//     const FVoxelVectorBuffer Directions = Library->RandUnitVector(Seeds);
+//
+// Equal positions after rounding to RoundingDecimals decimals (at most 8; 0 or fewer rounds to
+// whole units) give equal seeds for one seed. Stateless: any thread.
 UCLASS()
 class VOXELGRAPH_API UVoxelBasicFunctionLibrary : public UVoxelFunctionLibrary
 {
 	GENERATED_BODY()
 
 public:
-	// A one-element buffer of Value's type holding Value (a buffer is returned as it is). The
-	// compiler inserts it where a uniform value feeds a buffer input.
+	UFUNCTION()
+	FVoxelSeedBuffer HashPosition(const FVoxelVectorBuffer& Position, const FVoxelSeed& Seed, int32 RoundingDecimals) const;
+
+	// Length 1 within float precision; equal seeds give equal vectors.
+	UFUNCTION()
+	FVoxelVectorBuffer RandUnitVector(const FVoxelSeedBuffer& Seed) const;
+
+	// A one-element buffer of Value's type holding Value (a buffer is returned as it is).
 	UFUNCTION()
 	FVoxelRuntimePinValue ToBuffer(const FVoxelRuntimePinValue& Value) const;
 

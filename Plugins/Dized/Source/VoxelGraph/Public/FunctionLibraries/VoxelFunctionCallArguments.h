@@ -5,6 +5,7 @@
 #include "PinValues/VoxelRuntimePinValue.h"
 #include "FunctionLibraries/VoxelFunctionCallContext.h"
 
+#include <type_traits>
 #include <utility>
 
 // The argument records of a native library call and how graph values become them and come back.
@@ -25,9 +26,9 @@
 //         FVoxelFunctionCallArguments::EditBuffer<FVoxelFloatBuffer>(*Arguments[1]).MoveFrom(Result);
 //     }
 //
-// CallBody writes that implementation for any body taking the caller and const buffer
-// references and returning a buffer. Records belong to one call on one thread; the buffers
-// they hold share storage with the caller's values, which nothing writes.
+// CallBody writes that implementation for any body taking the caller and its parameters.
+// Records belong to one call on one thread; the buffers they hold share storage with the
+// caller's values, which nothing writes.
 struct VOXELGRAPH_API FVoxelFunctionCallArguments
 {
 	// The record of an input: Value itself when its type fits the parameter, else (a uniform
@@ -52,9 +53,12 @@ struct VOXELGRAPH_API FVoxelFunctionCallArguments
 		return *const_cast<BufferType*>(&GetBuffer<BufferType>(Record));
 	}
 
-	// The native implementation of a body ResultType Body(const FVoxelFunctionCallBase&, const
-	// InputTypes&...): reads the inputs from the first records, runs the body on the context and
-	// moves the result into the buffer of the record after them.
+	// The native implementation of a body ResultType Body(const FVoxelFunctionCallBase&,
+	// ParameterTypes...): one record per parameter in order, then the result's record. Inputs are
+	// const references (buffers, structures) or scalars and enumerations by value; non-const
+	// references are outputs, written into the buffer or structure their record holds. A buffer
+	// result is moved into the last record's buffer, a structure assigned to its structure, a
+	// scalar assigned as the whole record.
 	template <auto Body>
 	static void CallBody(const FVoxelFunctionCallContext& Context, FVoxelRuntimePinValue* const* Arguments, int32)
 	{
@@ -62,13 +66,81 @@ struct VOXELGRAPH_API FVoxelFunctionCallArguments
 	}
 
 private:
-	template <typename ResultType, typename... InputTypes>
-	static void CallBodyOf(ResultType (*Body)(const FVoxelFunctionCallBase&, const InputTypes&...), const FVoxelFunctionCallContext& Context, FVoxelRuntimePinValue* const* Arguments)
+	template <typename ParameterType>
+	[[nodiscard]] static decltype(auto) GetArgument(FVoxelRuntimePinValue& Record)
+	{
+		using T = std::remove_cvref_t<ParameterType>;
+		if constexpr (std::is_lvalue_reference_v<ParameterType> && !std::is_const_v<std::remove_reference_t<ParameterType>>)
+		{
+			return EditValue<T>(Record);
+		}
+		else if constexpr (std::is_same_v<T, FVoxelRuntimePinValue>)
+		{
+			return static_cast<const FVoxelRuntimePinValue&>(Record);
+		}
+		else if constexpr (std::is_base_of_v<FVoxelBuffer, T>)
+		{
+			return GetBuffer<T>(Record);
+		}
+		else if constexpr (std::is_enum_v<T>)
+		{
+			return T(Record.Get<uint8>());
+		}
+		else
+		{
+			return Record.Get<T>();
+		}
+	}
+
+	template <typename T>
+	static void SetResult(FVoxelRuntimePinValue& Record, T& Value)
+	{
+		if constexpr (std::is_base_of_v<FVoxelBuffer, T>)
+		{
+			EditBuffer<T>(Record).MoveFrom(Value);
+		}
+		else if constexpr (std::is_same_v<T, FVoxelRuntimePinValue>)
+		{
+			Record = MoveTemp(Value);
+		}
+		else if constexpr (std::is_class_v<T>)
+		{
+			EditValue<T>(Record) = MoveTemp(Value);
+		}
+		else
+		{
+			Record = FVoxelRuntimePinValue::Make(Value);
+		}
+	}
+
+	// The structure or buffer of an output record, which the call's maker owns alone.
+	template <typename T>
+	[[nodiscard]] static T& EditValue(FVoxelRuntimePinValue& Record)
+	{
+		if constexpr (std::is_base_of_v<FVoxelBuffer, T>)
+		{
+			return EditBuffer<T>(Record);
+		}
+		else
+		{
+			return const_cast<T&>(Record.Get<T>());
+		}
+	}
+
+	template <typename ResultType, typename... ParameterTypes>
+	static void CallBodyOf(ResultType (*Body)(const FVoxelFunctionCallBase&, ParameterTypes...), const FVoxelFunctionCallContext& Context, FVoxelRuntimePinValue* const* Arguments)
 	{
 		[&]<size_t... Indices>(std::index_sequence<Indices...>)
 		{
-			ResultType Result = Body(Context, GetBuffer<InputTypes>(*Arguments[Indices])...);
-			EditBuffer<ResultType>(*Arguments[sizeof...(InputTypes)]).MoveFrom(Result);
-		}(std::index_sequence_for<InputTypes...>());
+			if constexpr (std::is_void_v<ResultType>)
+			{
+				Body(Context, GetArgument<ParameterTypes>(*Arguments[Indices])...);
+			}
+			else
+			{
+				ResultType Result = Body(Context, GetArgument<ParameterTypes>(*Arguments[Indices])...);
+				SetResult(*Arguments[sizeof...(ParameterTypes)], Result);
+			}
+		}(std::index_sequence_for<ParameterTypes...>());
 	}
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "Messages/VoxelMessage.h"
 
 struct FVoxelNode;
 struct FVoxelGraphQuery;
@@ -29,6 +30,16 @@ struct VOXELGRAPH_API FVoxelFunctionCallBase
 
 	// Reports "{0}: Inputs have different buffer sizes" as an error, {0} the calling node.
 	void RaiseBufferSizeError() const;
+
+	// Reports an error whose format begins "{0}: ": {0} is the calling node, Args the arguments
+	// after it, already text.
+	template <typename... ArgTypes>
+	void RaiseError(const TCHAR* Format, const ArgTypes&... Args) const
+	{
+		FVoxelMessage::Report(EVoxelMessageSeverity::Error, Format, GetNodeArgument(), Args...);
+	}
+	// The calling node as a message argument ("Unknown node" without one).
+	[[nodiscard]] FVoxelMessageArg GetNodeArgument() const;
 
 	// The element count of a result combining buffers of these counts element by element, the
 	// counts folded in order: a count of 1 is a constant and fits any other, all other counts

@@ -79,6 +79,7 @@ public:
 		else if constexpr (std::is_same_v<T, int64>) { return Make(EVoxelPinInternalType::Int64); }
 		else if constexpr (std::is_same_v<T, FName>) { return Make(EVoxelPinInternalType::Name); }
 		else if constexpr (std::is_same_v<T, uint8>) { return Make(EVoxelPinInternalType::Byte); }
+		else if constexpr (std::is_enum_v<T>) { return MakeEnum(StaticEnum<T>()); }
 		else { return MakeStruct(TBaseStructure<T>::Get()); }
 	}
 

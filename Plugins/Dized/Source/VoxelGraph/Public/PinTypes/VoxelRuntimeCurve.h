@@ -6,27 +6,61 @@
 #include "Curves/RichCurve.h"
 #include "Objects/VoxelObjectPtr.h"
 #include "PinTypes/VoxelObjectPinType.h"
+#include "Tasks/VoxelSpinLock.h"
 #include "VoxelRuntimeCurve.generated.h"
 
 class FVoxelDependency;
 class UCurveFloat;
 
-// The sampling form of a float curve that graphs read, shared and immutable once handed out,
-// with the dependency that is invalidated when its source changes. The curve library fills
-// and samples it; this holder only keeps the source keys and the dependency:
+// One key of a curve's fast form, the 20-byte record the sampling kernel reads: the segment
+// that starts here is constant (Mode 0), linear (1) or cubic (2).
+struct FVoxelFastCurveKey
+{
+	float Time = 0.f;
+	float Value = 0.f;
+	float ArriveTangent = 0.f;
+	float LeaveTangent = 0.f;
+	int32 Mode = 0;
+};
+static_assert(sizeof(FVoxelFastCurveKey) == 20);
+
+// The sampling form of a float curve that graphs read, shared by every pin that names it, with
+// the dependency that is invalidated when its data is replaced:
 //
 //     const TSharedRef<FVoxelRuntimeCurve> Curve = MakeShared<FVoxelRuntimeCurve>(TEXT("Inline Curve"));
-//     Curve->Curve = Stored.Curve;
-//     const FVoxelRuntimeCurveRef Ref{Curve};
+//     Curve->SetCurve(Stored.Curve, false);
+//     const TSharedPtr<const FVoxelRuntimeCurve::FData> Data = Curve->GetData();   // immutable
 //
-// Copies of the references share the curve; any thread may read it.
+// Data holds a private copy of the source curve for exact sampling and its fast keys, with the
+// constant or linear extrapolations as keys at -K and K (K = max(1000, |first and last key
+// time|)), or the reasons the fast form cannot stand for the curve (weighted tangents, other
+// extrapolations). Published data never changes: SetCurve swaps in new data under a spin lock
+// held only for the pointer, so any thread may read while one writes.
 class FVoxelRuntimeCurve
 {
 public:
+	struct FData
+	{
+		TSharedPtr<const FRichCurve> Curve;
+		// Empty when the fast keys stand for the curve.
+		FString Error;
+		float DefaultValue = 0.f;
+		TArray<FVoxelFastCurveKey> Keys;
+	};
+
 	explicit FVoxelRuntimeCurve(const FString& Name);
 
-	FRichCurve Curve;
 	const TSharedRef<FVoxelDependency> Dependency;
+
+	// Builds new data from SourceCurve and publishes it; bInvalidate invalidates Dependency, so
+	// that what sampled the old data is evaluated again.
+	void SetCurve(const FRichCurve& SourceCurve, bool bInvalidate);
+	// Null until the first SetCurve.
+	[[nodiscard]] TSharedPtr<const FData> GetData() const;
+
+private:
+	mutable FVoxelSpinLock CriticalSection;
+	TSharedPtr<const FData> Data;
 };
 
 // A float curve users edit in place; its runtime value is an FVoxelRuntimeCurveRef.
@@ -82,8 +116,8 @@ struct FVoxelCurveRef
 	FVoxelObjectPtr Object;
 	TSharedPtr<const FVoxelRuntimeCurve> Curve;
 
-	// The runtime curve of an asset, made empty and named "Curve " + the asset's name on the
-	// first request, the same one afterwards. Game thread.
+	// The runtime curve of an asset, made from its float curve and named "Curve " + the asset's
+	// name on the first request, the same one afterwards. Game thread.
 	static TSharedRef<const FVoxelRuntimeCurve> FindOrAddRuntimeCurve(const UCurveFloat& Asset);
 };
 

@@ -62,6 +62,7 @@ struct FVoxelRuntimePinValue
 		else if constexpr (std::is_same_v<T, int64>) { Result.Int64 = Value; }
 		else if constexpr (std::is_same_v<T, FName>) { Result.Name = Value; }
 		else if constexpr (std::is_same_v<T, uint8>) { Result.Byte = Value; }
+		else if constexpr (std::is_enum_v<T>) { Result.Byte = uint8(Value); }
 		else { Result.SetStruct(TBaseStructure<T>::Get(), &Value); }
 		return Result;
 	}

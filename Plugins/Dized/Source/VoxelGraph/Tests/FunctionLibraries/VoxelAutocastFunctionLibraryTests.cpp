@@ -66,40 +66,6 @@ namespace
 		return Buffer;
 	}
 
-	TArray<const FVoxelTerminalBuffer*> GetTerminals(const FVoxelBuffer& Buffer)
-	{
-		if (!Buffer.GetStruct()->IsChildOf(FVoxelBufferStruct::StaticStruct()))
-		{
-			return {static_cast<const FVoxelTerminalBuffer*>(&Buffer)};
-		}
-		const FVoxelBufferStruct& StructBuffer = static_cast<const FVoxelBufferStruct&>(Buffer);
-		TArray<const FVoxelTerminalBuffer*> Result;
-		for (int32 Member = 0; Member < StructBuffer.NumTerminalBuffers(); Member++)
-		{
-			Result.Add(&StructBuffer.GetTerminalBuffer(Member));
-		}
-		return Result;
-	}
-
-	// Same structure, and every member the same count and the same bits.
-	void ExpectSameBuffer(const FVoxelBuffer& A, const FVoxelBuffer& B)
-	{
-		ASSERT_EQ(A.GetStruct(), B.GetStruct());
-		const TArray<const FVoxelTerminalBuffer*> TerminalsA = GetTerminals(A);
-		const TArray<const FVoxelTerminalBuffer*> TerminalsB = GetTerminals(B);
-		ASSERT_EQ(TerminalsA.Num(), TerminalsB.Num());
-		for (int32 Member = 0; Member < TerminalsA.Num(); Member++)
-		{
-			SCOPED_TRACE(Member);
-			ASSERT_EQ(TerminalsA[Member]->Num(), TerminalsB[Member]->Num());
-			if (TerminalsA[Member]->Num() == 0)
-			{
-				continue;
-			}
-			EXPECT_EQ(std::memcmp(TerminalsA[Member]->GetRawData(), TerminalsB[Member]->GetRawData(), size_t(TerminalsA[Member]->Num()) * TerminalsA[Member]->GetTypeSize()), 0);
-		}
-	}
-
 	TArray<UFunction*> GetAutocastFunctions()
 	{
 		TArray<UFunction*> Functions;
