@@ -1,4 +1,6 @@
 #include "Nodes/VoxelNode_UFunction.h"
+#include "FunctionLibraries/VoxelUFunctionCache.h"
+#include "Runtime/VoxelGraphQuery.h"
 #include "PinTypes/VoxelPinType.h"
 #include "UObject/UnrealType.h"
 #include "Utilities/VoxelObjectUtilities.h"
@@ -92,4 +94,91 @@ FVoxelPin* FVoxelNode_UFunction::GetLastPin(FVoxelNode& Node, const bool bIsInpu
 		}
 	}
 	return Result;
+}
+
+void FVoxelNode_UFunction::Initialize(FVoxelPinRefInitializer& Initializer)
+{
+	FunctionCache = MakeShared<const FVoxelUFunctionCache>(Function);
+
+	// The initializer keeps pointers to the references: the arrays are sized first.
+	TArray<const FProperty*, TInlineAllocator<8>> Parameters;
+	int32 NumInputs = 0;
+	if (Function)
+	{
+		for (TFieldIterator<FProperty> It(Function); It; ++It)
+		{
+			if ((*It)->HasAnyPropertyFlags(CPF_Parm) && GetNameToPin().Contains((*It)->GetFName()))
+			{
+				Parameters.Add(*It);
+				NumInputs += FVoxelUtilities::IsFunctionInput(**It) ? 1 : 0;
+			}
+		}
+	}
+	CallInputPinRefs.Reset(NumInputs);
+	CallOutputPinRefs.Reset(Parameters.Num() - NumInputs);
+	ParameterToPinRef.Reset(Parameters.Num());
+	for (const FProperty* Parameter : Parameters)
+	{
+		if (FVoxelUtilities::IsFunctionInput(*Parameter))
+		{
+			ParameterToPinRef.Add(CallInputPinRefs.Num());
+			FVoxelInputPinRef& PinRef = CallInputPinRefs.Emplace_GetRef();
+			PinRef.Name = Parameter->GetFName();
+			Initializer.InitializeInputPinRef(PinRef);
+		}
+		else
+		{
+			ParameterToPinRef.Add(-1 - CallOutputPinRefs.Num());
+			FVoxelOutputPinRef& PinRef = CallOutputPinRefs.Emplace_GetRef();
+			PinRef.Name = Parameter->GetFName();
+			Initializer.InitializeOutputPinRef(PinRef);
+		}
+	}
+}
+
+void FVoxelNode_UFunction::Compute(FVoxelGraphQuery& Query) const
+{
+	for (const FVoxelInputPinRef& PinRef : CallInputPinRefs)
+	{
+		if (PinRef.NeedsCompute(Query))
+		{
+			PinRef.QueueComputeUpstream(Query);
+		}
+	}
+	Query.Context.QueueTask([this, &Query]
+	{
+		TArray<FVoxelRuntimePinValue, TInlineAllocator<8>> Values;
+		Values.Reserve(ParameterToPinRef.Num());
+		for (const int32 PinRefIndex : ParameterToPinRef)
+		{
+			if (PinRefIndex >= 0)
+			{
+				Values.Add(CallInputPinRefs[PinRefIndex].GetValue(Query));
+			}
+			else
+			{
+				Values.Add(FVoxelRuntimePinValue(CallOutputPinRefs[-1 - PinRefIndex].Type));
+			}
+		}
+		TArray<FVoxelRuntimePinValue*, TInlineAllocator<8>> Arguments;
+		for (FVoxelRuntimePinValue& Value : Values)
+		{
+			Arguments.Add(&Value);
+		}
+		FunctionCache->Call(*this, Query, Arguments.GetData(), Arguments.Num());
+
+		for (int32 Parameter = 0; Parameter < ParameterToPinRef.Num(); Parameter++)
+		{
+			const int32 PinRefIndex = ParameterToPinRef[Parameter];
+			if (PinRefIndex >= 0)
+			{
+				continue;
+			}
+			const FVoxelOutputPinRef& PinRef = CallOutputPinRefs[-1 - PinRefIndex];
+			if (PinRef.ValueSlotIndex != -1 && Values[Parameter].IsValid())
+			{
+				Query.Values[PinRef.ValueSlotIndex] = MoveTemp(Values[Parameter]);
+			}
+		}
+	});
 }

@@ -2,10 +2,16 @@
 
 #include "CoreMinimal.h"
 #include "Nodes/VoxelNode.h"
+#include "Nodes/VoxelNodePin.h"
 #include "UObject/Class.h"
 #include "VoxelNode_UFunction.generated.h"
 
-// The node that calls a function of a function library.
+// The node that calls a function of a function library. As a runtime node it computes its
+// inputs, then calls the function's native implementation once with one value per parameter
+// (in parameter order) and moves the outputs into their slots. A function without a native
+// implementation leaves its outputs unset.
+
+struct FVoxelUFunctionCache;
 
 // The metadata of one pin of a library function, by key.
 USTRUCT()
@@ -40,7 +46,18 @@ public:
 	// the side has none. Node is a function-library node or any other.
 	static FVoxelPin* GetLastPin(FVoxelNode& Node, bool bIsInput);
 
+	virtual void Initialize(FVoxelPinRefInitializer& Initializer) override;
+	virtual void Compute(FVoxelGraphQuery& Query) const override;
+
 private:
+	// Shared by the copies of a runtime node.
+	TSharedPtr<const FVoxelUFunctionCache> FunctionCache;
+	TArray<FVoxelInputPinRef> CallInputPinRefs;
+	TArray<FVoxelOutputPinRef> CallOutputPinRefs;
+	// Per parameter in order: the index of its reference among the inputs (>= 0) or, as
+	// -1 - Index, among the outputs.
+	TArray<int32> ParameterToPinRef;
+
 	UPROPERTY()
 	TObjectPtr<UFunction> Function = nullptr;
 

@@ -25,9 +25,9 @@ namespace
 	FVoxelVectorBuffer Positions(const std::vector<float>& X, const std::vector<float>& Y, const std::vector<float>& Z)
 	{
 		FVoxelVectorBuffer Result;
-		Result.X = MakeTerminal<FVoxelFloatBuffer>(X);
-		Result.Y = MakeTerminal<FVoxelFloatBuffer>(Y);
-		Result.Z = MakeTerminal<FVoxelFloatBuffer>(Z);
+		Result.X = MakeBuffer<FVoxelFloatBuffer>(X);
+		Result.Y = MakeBuffer<FVoxelFloatBuffer>(Y);
+		Result.Z = MakeBuffer<FVoxelFloatBuffer>(Z);
 		return Result;
 	}
 
@@ -162,7 +162,7 @@ TEST(VoxelBasicFunctionLibrary, BothPathsAgree)
 			ExpectBothPathsAgree(Library, *Hash, &GetTestNode(), {FVoxelRuntimePinValue::Make(MoveTemp(Copy)), FVoxelRuntimePinValue::Make(FVoxelSeed(42)), FVoxelRuntimePinValue::Make(Decimals)});
 		}
 	}
-	FVoxelSeedBuffer Seeds = MakeTerminal<FVoxelSeedBuffer>(std::vector<FVoxelSeed>{FVoxelSeed(0), FVoxelSeed(-1), FVoxelSeed(123456)});
+	FVoxelSeedBuffer Seeds = MakeBuffer<FVoxelSeedBuffer>(std::vector<FVoxelSeed>{FVoxelSeed(0), FVoxelSeed(-1), FVoxelSeed(123456)});
 	ExpectBothPathsAgree(Library, *Rand, &GetTestNode(), {FVoxelRuntimePinValue::Make(MoveTemp(Seeds))});
 }
 

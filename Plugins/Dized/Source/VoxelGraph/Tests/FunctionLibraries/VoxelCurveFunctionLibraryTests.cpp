@@ -48,7 +48,7 @@ namespace
 
 	FVoxelFloatBuffer Floats(const std::vector<float>& Values)
 	{
-		return MakeTerminal<FVoxelFloatBuffer>(Values);
+		return MakeBuffer<FVoxelFloatBuffer>(Values);
 	}
 
 	std::vector<float> ToVector(const FVoxelFloatBuffer& Buffer)

@@ -26,7 +26,7 @@ namespace
 
 	FVoxelFloatBuffer Floats(const std::vector<float>& Values)
 	{
-		return MakeTerminal<FVoxelFloatBuffer>(Values);
+		return MakeBuffer<FVoxelFloatBuffer>(Values);
 	}
 
 	FVoxelQuaternionBuffer Quaternion(const float X, const float Y, const float Z, const float W)
@@ -229,7 +229,7 @@ TEST(VoxelMathFunctionLibrary, MakeMismatchGivesTheDefaultAndReports)
 		const FVoxelFloatRangeBuffer Range = Library.MakeFloatRange(Three, Four);
 		EXPECT_EQ(Range.Min[0], 0.f);
 		EXPECT_EQ(Range.Max[0], 1.f);
-		const FVoxelInt32RangeBuffer IntRange = Library.MakeInt32Range(MakeTerminal<FVoxelInt32Buffer>(std::vector<int32>{1, 2}), MakeTerminal<FVoxelInt32Buffer>(std::vector<int32>{1, 2, 3}));
+		const FVoxelInt32RangeBuffer IntRange = Library.MakeInt32Range(MakeBuffer<FVoxelInt32Buffer>(std::vector<int32>{1, 2}), MakeBuffer<FVoxelInt32Buffer>(std::vector<int32>{1, 2, 3}));
 		EXPECT_EQ(IntRange.Min[0], 0);
 		EXPECT_EQ(IntRange.Max[0], 1);
 		const FVoxelVectorBuffer Empty = Library.MakeVector(FVoxelFloatBuffer(), Four, Floats({0.f}));
