@@ -113,7 +113,16 @@ void FVoxelCompileNode::ReportErrors() const
 
 FVoxelCompilePin* FVoxelCompileNode::FindPin(const FName Name) const
 {
-	return NameToPin.FindRef(Name);
+	// A node has a handful of pins, laid out together in the graph's pool: a scan touches less
+	// memory than a per-node hash map, which also cost an allocation per node.
+	for (FVoxelCompilePin* Pin : Pins)
+	{
+		if (Pin->Name == Name && !Pin->bHiddenByNewerPin)
+		{
+			return Pin;
+		}
+	}
+	return nullptr;
 }
 
 FVoxelCompilePin& FVoxelCompileNode::GetPin(const FName Name) const
@@ -140,13 +149,16 @@ FVoxelCompilePin& FVoxelCompileNode::NewOutputPin(const FName Name, const FVoxel
 
 FVoxelCompilePin& FVoxelCompileNode::NewPin(const FName Name, const FVoxelPinType& PinType, const EVoxelCompilePinDirection Direction)
 {
+	if (FVoxelCompilePin* Older = FindPin(Name))
+	{
+		Older->bHiddenByNewerPin = true;
+	}
 	FVoxelCompilePin& Pin = Graph.AllocatePin();
 	Pin.Name = Name;
 	Pin.Type = PinType;
 	Pin.Direction = Direction;
 	Pin.Node = this;
 	Pins.Add(&Pin);
-	NameToPin.FindOrAdd(Name) = &Pin;
 	return Pin;
 }
 
@@ -155,10 +167,6 @@ void FVoxelCompileNode::RemovePin(FVoxelCompilePin& Pin)
 	check(Pin.Node == this);
 	Pin.BreakAllLinks();
 	Pins.Remove(&Pin);
-	if (FVoxelCompilePin** Entry = NameToPin.Find(Pin.Name); Entry && *Entry == &Pin)
-	{
-		*Entry = nullptr;
-	}
 	(Pin.IsInput() ? InputPins : OutputPins).Remove(&Pin);
 }
 

@@ -79,6 +79,13 @@ public:
 	void SetDefaultValue(const FVoxelPinValue& Value);
 
 	[[nodiscard]] TSharedRef<FVoxelMessageToken> MakeToken() const;
+
+private:
+	// Set once a newer pin of the node takes this one's name: FindPin then skips it, even after
+	// the newer pin is removed.
+	bool bHiddenByNewerPin = false;
+
+	friend class FVoxelCompileNode;
 };
 
 class FVoxelCompileNode
@@ -129,7 +136,6 @@ public:
 	}
 
 private:
-	TVoxelHashMap<FName, FVoxelCompilePin*> NameToPin;
 	// Index in the graph's node array; -1 once removed.
 	int32 NodeIndex = -1;
 
