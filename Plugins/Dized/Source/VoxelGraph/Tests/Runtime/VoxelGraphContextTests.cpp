@@ -126,9 +126,14 @@ TEST(VoxelGraphContextTest, DestructorsRunInRegistrationOrder)
 		FVoxelGraphContext Context(*Empty.Environment, Empty.CompiledTerminalGraph, FVoxelDependencyCollector::Null);
 		struct FRecorder
 		{
+			FRecorder(TArray<int32>* InOrder, const int32 InId)
+				: Order(InOrder)
+				, Id(InId)
+			{
+			}
+			~FRecorder() { Order->Add(Id); }
 			TArray<int32>* Order;
 			int32 Id;
-			~FRecorder() { Order->Add(Id); }
 		};
 		Context.New<FRecorder>(&Order, 1);
 		Context.New<FRecorder>(&Order, 2);
