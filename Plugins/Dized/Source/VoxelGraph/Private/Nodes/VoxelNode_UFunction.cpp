@@ -5,6 +5,8 @@
 #include "UObject/UnrealType.h"
 #include "Utilities/VoxelObjectUtilities.h"
 
+#include <mutex>
+
 namespace
 {
 struct FMetadataKey
@@ -72,8 +74,10 @@ TSharedRef<FVoxelNode_UFunction> FVoxelNode_UFunction::Make(UFunction* Function)
 UFunction* FVoxelNode_UFunction::FindLibraryFunction(const UClass* Class, const FName Name)
 {
 	check(Class);
-	// Compilation runs on one thread at a time; the map only grows.
+	// Graphs may compile on several threads at once; the map only grows.
+	static std::mutex Mutex;
 	static TMap<TPair<const UClass*, FName>, UFunction*> Cache;
+	const std::lock_guard<std::mutex> Lock(Mutex);
 	if (UFunction* const* Found = Cache.Find({Class, Name}))
 	{
 		return *Found;

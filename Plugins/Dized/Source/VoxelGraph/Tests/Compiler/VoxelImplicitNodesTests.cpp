@@ -2,10 +2,14 @@
 #include "Compiler/VoxelCompilerTestTypes.h"
 #include "Compiler/VoxelMessageRecorder.h"
 #include "Compiler/VoxelSerializedGraphBuilder.h"
+#include "FunctionLibraries/VoxelPositionFunctionLibrary.h"
 #include "Nodes/VoxelNode_UFunction.h"
 #include "Nodes/VoxelPositionSpace.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -155,5 +159,32 @@ TEST_F(VoxelImplicitNodesTest, FunctionNodesDeclareTheParametersAsPins)
 	EXPECT_FALSE(Result->bIsInput);
 	// Buffers are promotable.
 	EXPECT_TRUE(Result->IsPromotable());
+}
+
+TEST(VoxelFunctionNodeTest, LibraryFunctionsAreFoundOnceFromManyThreads)
+{
+	const UClass* Class = UVoxelPositionFunctionLibrary::StaticClass();
+	UFunction* const Expected = Class->FindFunctionByName(FName(TEXT("GetPosition3D")), EIncludeSuperFlag::IncludeSuper);
+	ASSERT_NE(Expected, nullptr);
+	std::atomic<int32> NumWrong{0};
+	std::vector<std::thread> Threads;
+	for (int32 Thread = 0; Thread < 8; Thread++)
+	{
+		Threads.emplace_back([&, Thread]
+		{
+			for (int32 Index = 0; Index < 2000; Index++)
+			{
+				// Distinct missing names make the map grow while other threads read it.
+				const FName Missing(*FString::Printf(TEXT("Missing_%d_%d"), Thread, Index));
+				NumWrong += FVoxelNode_UFunction::FindLibraryFunction(Class, Missing) != nullptr;
+				NumWrong += FVoxelNode_UFunction::FindLibraryFunction(Class, FName(TEXT("GetPosition3D"))) != Expected;
+			}
+		});
+	}
+	for (std::thread& Thread : Threads)
+	{
+		Thread.join();
+	}
+	EXPECT_EQ(NumWrong.load(), 0);
 }
 }
