@@ -6,10 +6,7 @@ FVoxelRuntimePinValue FVoxelFunctionCallArguments::MakeInput(const FVoxelRuntime
 	{
 		return Value;
 	}
-	const TSharedRef<FVoxelBuffer> Buffer = FVoxelBuffer::MakeEmpty(Value.GetType());
-	Buffer->Allocate(1);
-	Buffer->SetGeneric(0, Value);
-	return FVoxelRuntimePinValue::Make(MoveTemp(*Buffer));
+	return FVoxelRuntimePinValue::Make(MoveTemp(*FVoxelBuffer::MakeConstant(Value)));
 }
 
 FVoxelRuntimePinValue FVoxelFunctionCallArguments::MakeOutput(const FVoxelPinType& ParameterType)
