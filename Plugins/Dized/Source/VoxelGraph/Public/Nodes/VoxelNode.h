@@ -55,6 +55,11 @@ public: \
 
 struct FVoxelGraphQuery;
 
+// The most pins a node makes from a count read from saved data (option, layer, seed or buffer
+// pin counts): a larger count is clamped, and the compiler reports it, so a damaged asset cannot
+// ask for millions of pins.
+constexpr int32 GVoxelMaxGeneratedPins = 256;
+
 using FVoxelInputPinRefMap = TVoxelHashMap<FName, FVoxelInputPinRef*>;
 using FVoxelOutputPinRefMap = TVoxelHashMap<FName, FVoxelOutputPinRef*>;
 
