@@ -550,6 +550,13 @@ TArray<FVoxelCompilePin*> FVoxelTemplateNode::CallVector(const UScriptStruct* St
 					Node.NewInputPin(Pin->Name, Pin->Type);
 					continue;
 				}
+				// A kernel reads its inputs as the types it declares: a Bool or a Double where
+				// it takes a Float would be read past its end. Only a damaged graph gets here.
+				if (!Pin->Type.IsWildcard() && !Source->Type.GetInnerType().CanBeUsedAs(Pin->Type.GetInnerType()))
+				{
+					Node.SetVoxelNode(VoxelNode);
+					return {};
+				}
 				if (Pin->Type.IsWildcard() || Pin->IsPromotable())
 				{
 					VoxelNode->PromotePin(*Pin, Source->Type);
