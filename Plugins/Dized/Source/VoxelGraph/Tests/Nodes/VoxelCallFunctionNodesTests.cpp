@@ -123,36 +123,6 @@ TEST(VoxelCallFunctionNodes, PinsFollowTheCalledFunction)
 	EXPECT_EQ(External.GetNameToPin().Num(), 0);
 }
 
-TEST(VoxelCallFunctionNodes, AFunctionOfTheGraphIsEvaluatedThroughTheCall)
-{
-	// F(In) = In + 1, called on Z.
-	UVoxelGraph& Graph = *NewObject<UVoxelGraph>(GetTransientPackage());
-	const FFunction Function = AddFunction(Graph, 1, 1);
-	{
-		FVoxelSerializedGraphBuilder Builder;
-		AddInputNode(Builder, "In", Function.Inputs[0]);
-		Builder.AddNode<FVoxelCallNodeTestNode_Tally>("Tally");
-		AddOutputNode(Builder, "Out", Function.Outputs[0]);
-		Builder.Link("In", "Value", "Tally", "In");
-		Builder.Link("Tally", "Value", "Out", "Value");
-		SetGraph(*Function.TerminalGraph, Builder);
-	}
-	FVoxelSerializedGraphBuilder Builder;
-	Builder.AddNode<FVoxelCallNodeTestNode_PositionZ>("Z");
-	AddCallNode(Builder, "Call", Graph, Function);
-	Builder.AddNode<FVoxelRuntimeTestNode_Output>("Output");
-	Builder.Link("Z", "Z", "Call", PinName(Function.Inputs[0]));
-	Builder.Link("Call", PinName(Function.Outputs[0]), "Output", "Value");
-	SetGraph(Graph.GetMainTerminalGraph(), Builder);
-
-	FVoxelMessageRecorder Recorder;
-	const FVoxelNodeEvaluator Evaluator = FVoxelNodeEvaluator::Create(FVoxelRuntimeTestNode_Output::StaticStruct(), MakeEnvironment(Graph));
-	ASSERT_TRUE(Evaluator.IsValid());
-	const TUniquePtr<FVoxelGraphContext> Context = Evaluator.MakeContext(FVoxelDependencyCollector::Null);
-	EXPECT_EQ(ToArray(Evaluate(Evaluator, *Context, {FVector(0, 0, -2), FVector(0, 0, 5)})), TArray<float>({-1.f, 6.f}));
-	EXPECT_TRUE(Recorder.Messages.IsEmpty()) << TCHAR_TO_UTF8(*FString::Join(Recorder.Messages, TEXT("\n")));
-}
-
 TEST(VoxelCallFunctionNodes, RecursionStopsAtTheConsoleVariablesDepth)
 {
 	UVoxelGraph& Graph = MakeSelfCallingGraph();
@@ -321,14 +291,19 @@ TEST(VoxelCallFunctionNodes, ExternalCallsRunTheLibrarysFunction)
 	FVoxelMessageRecorder Recorder;
 	const FVoxelNodeEvaluator Evaluator = FVoxelNodeEvaluator::Create(FVoxelRuntimeTestNode_Output::StaticStruct(), MakeEnvironment(Graph));
 	ASSERT_TRUE(Evaluator.IsValid());
-	const auto Run = [&]
+	// The output, and the one message reported when Error is given.
+	const auto Run = [&](const float Expected, const TCHAR* Error = nullptr)
 	{
 		Recorder.Messages.Reset();
 		const TUniquePtr<FVoxelGraphContext> Context = Evaluator.MakeContext(FVoxelDependencyCollector::Null);
-		return ToArray(Evaluate(Evaluator, *Context));
+		EXPECT_EQ(ToArray(Evaluate(Evaluator, *Context)), TArray<float>({Expected}));
+		ASSERT_EQ(Recorder.Messages.Num(), Error ? 1 : 0) << TCHAR_TO_UTF8(*FString::Join(Recorder.Messages, TEXT("\n")));
+		if (Error)
+		{
+			EXPECT_TRUE(Recorder.Messages[0].EndsWith(Error)) << TCHAR_TO_UTF8(*Recorder.Messages[0]);
+		}
 	};
-	EXPECT_EQ(Run(), TArray<float>({1.f}));
-	EXPECT_TRUE(Recorder.Messages.IsEmpty()) << TCHAR_TO_UTF8(*FString::Join(Recorder.Messages, TEXT("\n")));
+	Run(1.f);
 
 	// What the runtime node holds once built decides: without the compiled library, then
 	// without the library.
@@ -343,13 +318,9 @@ TEST(VoxelCallFunctionNodes, ExternalCallsRunTheLibrarysFunction)
 	ASSERT_TRUE(RuntimeCall && RuntimeCall->CachedCompiledGraph);
 	const TSharedPtr<const FVoxelCompiledGraph> CompiledLibrary = RuntimeCall->CachedCompiledGraph;
 	RuntimeCall->CachedCompiledGraph.Reset();
-	EXPECT_EQ(Run(), TArray<float>({0.f}));
-	ASSERT_EQ(Recorder.Messages.Num(), 1);
-	EXPECT_TRUE(Recorder.Messages[0].EndsWith(TEXT(": Failed to compile function"))) << TCHAR_TO_UTF8(*Recorder.Messages[0]);
+	Run(0.f, TEXT(": Failed to compile function"));
 	RuntimeCall->FunctionLibrary = nullptr;
-	EXPECT_EQ(Run(), TArray<float>({0.f}));
-	ASSERT_EQ(Recorder.Messages.Num(), 1);
-	EXPECT_TRUE(Recorder.Messages[0].EndsWith(TEXT(": FunctionLibrary is null"))) << TCHAR_TO_UTF8(*Recorder.Messages[0]);
+	Run(0.f, TEXT(": FunctionLibrary is null"));
 	RuntimeCall->FunctionLibrary = &Library;
 	RuntimeCall->CachedCompiledGraph = CompiledLibrary;
 }

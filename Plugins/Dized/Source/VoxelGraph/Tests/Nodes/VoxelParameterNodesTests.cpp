@@ -34,7 +34,7 @@ namespace
 			Compiled = MakeEnvironment(*Graph);
 		}
 
-		TArray<float> Evaluate(TVoxelHashMap<FGuid, FVoxelRuntimePinValue>&& Values, TArray<FString>& OutMessages) const
+		FVoxelRuntimePinValue Evaluate(TVoxelHashMap<FGuid, FVoxelRuntimePinValue>&& Values, TArray<FString>& OutMessages) const
 		{
 			const TSharedRef<FVoxelGraphEnvironment> Environment = MakeShared<FVoxelGraphEnvironment>(
 				nullptr, Compiled->CompiledGraph, MoveTemp(Values), FTransform::Identity, false);
@@ -44,7 +44,7 @@ namespace
 			const TUniquePtr<FVoxelGraphContext> Context = Evaluator.MakeContext(FVoxelDependencyCollector::Null);
 			FVoxelGraphQuery& Query = Context->MakeQuery();
 			Query.AddParameter<FVoxelGraphParameters::FPosition3D>().SetLocalFloat(MakePositions({FVector(0), FVector(1)}));
-			const TArray<float> Result = ToArray(Evaluator.GetNode<FVoxelRuntimeTestNode_Output>().ValuePin.GetSynchronous(Query));
+			const FVoxelRuntimePinValue Result = Evaluator.GetNode<FVoxelRuntimeTestNode_Output>().ValuePin.GetSynchronous(Query);
 			OutMessages = Recorder.Messages;
 			return Result;
 		}
@@ -62,7 +62,9 @@ TEST(VoxelParameterNodes, TheEnvironmentsValueIsPassedOnShared)
 	TVoxelHashMap<FGuid, FVoxelRuntimePinValue> Values;
 	Values.Add(Graph.Guid, Value);
 	TArray<FString> Messages;
-	EXPECT_EQ(Graph.Evaluate(MoveTemp(Values), Messages), TArray<float>({3.f, 4.f}));
+	const FVoxelRuntimePinValue Result = Graph.Evaluate(MoveTemp(Values), Messages);
+	EXPECT_EQ(ToArray(Result), TArray<float>({3.f, 4.f}));
+	EXPECT_EQ(static_cast<const FVoxelFloatBuffer*>(Result.GetBuffer())->GetRawData(), static_cast<const FVoxelFloatBuffer*>(Value.GetBuffer())->GetRawData());
 	EXPECT_TRUE(Messages.IsEmpty()) << TCHAR_TO_UTF8(*FString::Join(Messages, TEXT("\n")));
 
 	// The environment made from the graph holds the parameter's default.
@@ -76,7 +78,7 @@ TEST(VoxelParameterNodes, AMissingOrMistypedParameterIsAnInternalError)
 	FParameterGraph Graph;
 	TArray<FString> Messages;
 	// Both messages keep their leading blank.
-	EXPECT_EQ(Graph.Evaluate({}, Messages), TArray<float>({0.f}));
+	EXPECT_EQ(ToArray(Graph.Evaluate({}, Messages)), TArray<float>({0.f}));
 	ASSERT_EQ(Messages.Num(), 1);
 	EXPECT_TRUE(Messages[0].StartsWith(TEXT(" "))) << TCHAR_TO_UTF8(*Messages[0]);
 	EXPECT_TRUE(Messages[0].EndsWith(TEXT(": INTERNAL ERROR: Missing parameter"))) << TCHAR_TO_UTF8(*Messages[0]);
@@ -84,7 +86,7 @@ TEST(VoxelParameterNodes, AMissingOrMistypedParameterIsAnInternalError)
 	// A uniform float is not converted for a float-buffer pin.
 	TVoxelHashMap<FGuid, FVoxelRuntimePinValue> Values;
 	Values.Add(Graph.Guid, FVoxelRuntimePinValue::Make(5.f));
-	EXPECT_EQ(Graph.Evaluate(MoveTemp(Values), Messages), TArray<float>({0.f}));
+	EXPECT_EQ(ToArray(Graph.Evaluate(MoveTemp(Values), Messages)), TArray<float>({0.f}));
 	ASSERT_EQ(Messages.Num(), 1);
 	EXPECT_TRUE(Messages[0].StartsWith(TEXT(" "))) << TCHAR_TO_UTF8(*Messages[0]);
 	EXPECT_TRUE(Messages[0].EndsWith(TEXT(": INTERNAL ERROR: Invalid parameter type"))) << TCHAR_TO_UTF8(*Messages[0]);
