@@ -253,6 +253,25 @@ TEST(VoxelCallFunctionNodes, ACallMadeBeforeTheFunctionChangedIsOutdated)
 	TArray<FString> Messages = EvaluateAgainstTheFunction();
 	EXPECT_TRUE(Messages.IsEmpty());
 
+	// An input the call was made without: the function's input node finds nothing to read.
+	{
+		UVoxelTerminalGraph& TerminalGraph = *Function.TerminalGraph;
+		FVoxelGraphFunctionInput Input;
+		Input.Type = FloatBuffer;
+		const FGuid InputGuid = FGuid::NewGuid();
+		TerminalGraph.GetGuidToFunctionInput().Add(InputGuid, Input);
+		FVoxelSerializedGraphBuilder Builder;
+		AddInputNode(Builder, "In", InputGuid);
+		AddOutputNode(Builder, "Out", Function.Outputs[0]);
+		Builder.Link("In", "Value", "Out", "Value");
+		SetGraph(TerminalGraph, Builder);
+		TerminalGraph.GetRuntime().EnsureIsCompiled(true);
+		Messages = EvaluateAgainstTheFunction();
+		ASSERT_EQ(Messages.Num(), 1);
+		EXPECT_TRUE(Messages[0].Contains(TEXT(": No matching input found on "))) << TCHAR_TO_UTF8(*Messages[0]);
+		TerminalGraph.GetGuidToFunctionInput().Reset();
+	}
+
 	SetFunction({Function.Outputs[0], FGuid::NewGuid()});
 	Messages = EvaluateAgainstTheFunction();
 	ASSERT_EQ(Messages.Num(), 1);
