@@ -39,6 +39,13 @@ struct VOXELGRAPH_API FVoxelComputeNode : public FVoxelNode
 	virtual void Initialize(FVoxelPinRefInitializer& Initializer) override;
 	virtual void Compute(FVoxelGraphQuery& Query) const override;
 
+	// The per-element statement the kernel computes, pins named in braces ("{ReturnValue} =
+	// {A} + {B}"); kernel include files it needs are appended to Includes. Empty here.
+	virtual FString GetExpression(TArray<FString>& Includes) const
+	{
+		return {};
+	}
+
 	// The kernel task: the element count of the buffer inputs (a mismatch is reported and
 	// writes nothing), then one kernel call whose results go to the output slots.
 	void RunKernel(FVoxelGraphQuery& Query, TConstArrayView<const FVoxelRuntimePinValue*> InputValues) const;
