@@ -133,6 +133,9 @@ public:
 	// One node of Struct per component of the operands (component arrays, one per input); the
 	// outputs of each node in turn.
 	static TArray<FVoxelCompilePin*> CallVector(const UScriptStruct* Struct, TConstArrayView<TArray<FVoxelCompilePin*>> Operands, const FVoxelPinType* OutputType = nullptr);
+	// A compile node for VoxelNode (a library call, say) fed by Pins in input order, its
+	// buffer-ness that of the first pin; its outputs in order. Pins must not be empty.
+	static TArray<FVoxelCompilePin*> CallNode(const TSharedRef<FVoxelNode>& VoxelNode, TConstArrayView<FVoxelCompilePin*> Pins);
 	static TArray<FVoxelCompilePin*> CreateOutputNodes(FVoxelCompileNode& Node, const UScriptStruct* Struct, int32 Count, const FVoxelPinType* OutputType = nullptr);
 };
 
