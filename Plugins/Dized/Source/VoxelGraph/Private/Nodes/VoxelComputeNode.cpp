@@ -2,13 +2,29 @@
 #include "Buffers/VoxelBuffer.h"
 #include "Buffers/VoxelBufferStruct.h"
 #include "Buffers/VoxelTerminalBuffer.h"
+#include "HAL/IConsoleManager.h"
+#include "Kernels/VoxelComputeNodeArithmeticKernels.h"
+#include "Kernels/VoxelComputeNodeClampKernels.h"
+#include "Kernels/VoxelComputeNodeComparisonKernels.h"
+#include "Kernels/VoxelComputeNodeInterpolateKernels.h"
+#include "Kernels/VoxelComputeNodeLerpKernels.h"
+#include "Kernels/VoxelComputeNodeLogicKernels.h"
+#include "Kernels/VoxelComputeNodeMiscellaneousKernels.h"
+#include "Kernels/VoxelComputeNodeNearlyEqualKernels.h"
+#include "Kernels/VoxelComputeNodeNoiseKernels.h"
+#include "Kernels/VoxelComputeNodeRandomKernels.h"
+#include "Kernels/VoxelComputeNodeRoundingKernels.h"
+#include "Kernels/VoxelComputeNodeTrigonometryKernels.h"
+#include "Kernels/VoxelComputeNodeVectorKernels.h"
 #include "Runtime/VoxelGraphQuery.h"
+#include "Startup/VoxelStartupFunctions.h"
 
 namespace
 {
-	TMap<FName, FVoxelComputeNodeKernel>& GetKernels()
+	// Made on first use: registrations of other files may run before this file's globals.
+	FVoxelComputeNodeKernelMap& GetKernelMap()
 	{
-		static TMap<FName, FVoxelComputeNodeKernel> Kernels;
+		static FVoxelComputeNodeKernelMap Kernels;
 		return Kernels;
 	}
 
@@ -28,16 +44,57 @@ namespace
 		check(Buffer.GetStruct()->IsChildOf(FVoxelTerminalBuffer::StaticStruct()));
 		Lambda(static_cast<const FVoxelTerminalBuffer&>(Buffer));
 	}
+
+	FAutoConsoleVariableRef CVarVoxelDisableReconstructOnError(
+		TEXT("voxel.graphs.DisableReconstructOnError"),
+		GVoxelDisableReconstructOnError,
+		TEXT("Disable reconstructing voxel graph nodes when graph fails to compile"));
 }
+
+FVoxelComputeNodeKernelMap& GVoxelComputeNodeKernels = GetKernelMap();
+bool GVoxelDisableReconstructOnError = false;
+
+// One phase-0 start-up function per kernel of the lists: the kernel "VoxelNode_<Key>" under its
+// structure name <Key>.
+#define VOXEL_REGISTER_COMPUTE_NODE_KERNEL(ReturnType, Name, Parameters, Arguments) \
+	static const FVoxelStartupFunctionRegistrant GVoxelRegister_##Name(0, [] \
+	{ \
+		FVoxelComputeNodeKernelRegistration::Add(FName(#Name + sizeof("VoxelNode_") - 1), &Name); \
+	});
+
+VOXEL_KERNEL_LIST_VoxelComputeNodeArithmetic(VOXEL_REGISTER_COMPUTE_NODE_KERNEL)
+VOXEL_KERNEL_LIST_VoxelComputeNodeClamp(VOXEL_REGISTER_COMPUTE_NODE_KERNEL)
+VOXEL_KERNEL_LIST_VoxelComputeNodeComparison(VOXEL_REGISTER_COMPUTE_NODE_KERNEL)
+VOXEL_KERNEL_LIST_VoxelComputeNodeInterpolate(VOXEL_REGISTER_COMPUTE_NODE_KERNEL)
+VOXEL_KERNEL_LIST_VoxelComputeNodeLerp(VOXEL_REGISTER_COMPUTE_NODE_KERNEL)
+VOXEL_KERNEL_LIST_VoxelComputeNodeLogic(VOXEL_REGISTER_COMPUTE_NODE_KERNEL)
+VOXEL_KERNEL_LIST_VoxelComputeNodeMiscellaneous(VOXEL_REGISTER_COMPUTE_NODE_KERNEL)
+VOXEL_KERNEL_LIST_VoxelComputeNodeNearlyEqual(VOXEL_REGISTER_COMPUTE_NODE_KERNEL)
+VOXEL_KERNEL_LIST_VoxelComputeNodeNoise(VOXEL_REGISTER_COMPUTE_NODE_KERNEL)
+VOXEL_KERNEL_LIST_VoxelComputeNodeRandom(VOXEL_REGISTER_COMPUTE_NODE_KERNEL)
+VOXEL_KERNEL_LIST_VoxelComputeNodeRounding(VOXEL_REGISTER_COMPUTE_NODE_KERNEL)
+VOXEL_KERNEL_LIST_VoxelComputeNodeTrigonometry(VOXEL_REGISTER_COMPUTE_NODE_KERNEL)
+VOXEL_KERNEL_LIST_VoxelComputeNodeVector(VOXEL_REGISTER_COMPUTE_NODE_KERNEL)
+
+#undef VOXEL_REGISTER_COMPUTE_NODE_KERNEL
 
 FVoxelComputeNodeKernelRegistration::FVoxelComputeNodeKernelRegistration(const TCHAR* StructName, const FVoxelComputeNodeKernel Kernel)
 {
-	GetKernels().Add(FName(StructName), Kernel);
+	Add(FName(StructName), Kernel);
+}
+
+void FVoxelComputeNodeKernelRegistration::Add(const FName StructName, const FVoxelComputeNodeKernel Kernel)
+{
+	FVoxelComputeNodeKernelMap& Kernels = GetKernelMap();
+	if (!Kernels.Find(StructName))
+	{
+		Kernels.Add_CheckNew(StructName, Kernel);
+	}
 }
 
 FVoxelComputeNodeKernel FVoxelComputeNodeKernelRegistration::Find(const FName StructName)
 {
-	const FVoxelComputeNodeKernel* Kernel = GetKernels().Find(StructName);
+	const FVoxelComputeNodeKernel* Kernel = GetKernelMap().Find(StructName);
 	return Kernel ? *Kernel : nullptr;
 }
 
@@ -101,7 +158,10 @@ void FVoxelComputeNode::Compute(FVoxelGraphQuery& Query) const
 
 void FVoxelComputeNode::RunKernel(FVoxelGraphQuery& Query, const TConstArrayView<const FVoxelRuntimePinValue*> InputValues) const
 {
+	// Over every terminal member: a struct buffer's members need not agree, and the kernel
+	// reads Num elements of each member that is not a constant.
 	int32 Num = 1;
+	bool bSizesMatch = true;
 	for (const FVoxelRuntimePinValue* Value : InputValues)
 	{
 		const FVoxelBuffer* Buffer = Value->GetBuffer();
@@ -109,16 +169,23 @@ void FVoxelComputeNode::RunKernel(FVoxelGraphQuery& Query, const TConstArrayView
 		{
 			continue;
 		}
-		const int32 BufferNum = Buffer->Num();
-		if (Num == 1)
+		ForeachTerminalBuffer(*Buffer, [&](const FVoxelTerminalBuffer& Terminal)
 		{
-			Num = BufferNum;
-		}
-		else if (BufferNum != 1 && BufferNum != Num)
-		{
-			RaiseBufferSizeError();
-			return;
-		}
+			const int32 BufferNum = Terminal.Num();
+			if (Num == 1)
+			{
+				Num = BufferNum;
+			}
+			else if (BufferNum != 1 && BufferNum != Num)
+			{
+				bSizesMatch = false;
+			}
+		});
+	}
+	if (!bSizesMatch)
+	{
+		RaiseBufferSizeError();
+		return;
 	}
 
 	if (Num == 0)

@@ -9,7 +9,8 @@
 
 namespace
 {
-FVoxelTemplateExpansionScope* GExpansionScope = nullptr;
+// Per thread: two graphs compiled at once on two threads must not share node references.
+thread_local FVoxelTemplateExpansionScope* GExpansionScope = nullptr;
 
 TArray<FVoxelPinType> MakeFamily(std::initializer_list<FVoxelPinType> Uniforms)
 {
@@ -592,6 +593,46 @@ TArray<FVoxelCompilePin*> FVoxelTemplateNode::CallNode(const TSharedRef<FVoxelNo
 	return TArray<FVoxelCompilePin*>(Node.OutputPins);
 }
 
+FVoxelCompilePin* FVoxelTemplateNode::ExpandFloatComponents(const FVoxelCompileNode& Node, const TConstArrayView<FVoxelCompilePin*> Inputs, const UScriptStruct* Struct, const TConstArrayView<FName> SharedInputs)
+{
+	const int32 Dimension = Node.OutputPins.Num() == 1 ? GetDimension(Node.OutputPins[0]->Type) : 0;
+	if (!Struct || Dimension < 1 || Inputs.Num() != Node.InputPins.Num())
+	{
+		return nullptr;
+	}
+	TArray<FVoxelCompilePin*> Pins(Inputs);
+	TArray<bool> IsShared;
+	for (int32 Index = 0; Index < Pins.Num(); Index++)
+	{
+		IsShared.Add(SharedInputs.Contains(Node.InputPins[Index]->Name));
+	}
+	for (int32 Index = 0; Index < Pins.Num(); Index++)
+	{
+		Pins[Index] = IsShared[Index] ? Pins[Index] : ConvertToFloat(Pins[Index]);
+	}
+	for (int32 Index = 0; Index < Pins.Num(); Index++)
+	{
+		Pins[Index] = IsShared[Index] ? Pins[Index] : ConvertToDimension(Pins[Index], Dimension);
+	}
+	TArray<TArray<FVoxelCompilePin*>> Operands;
+	for (int32 Index = 0; Index < Pins.Num(); Index++)
+	{
+		TArray<FVoxelCompilePin*>& Components = Operands.Emplace_GetRef();
+		if (IsShared[Index])
+		{
+			Components.Init(Pins[Index], Dimension);
+			continue;
+		}
+		Components = BreakPin(Pins[Index]);
+		if (Components.Num() != Dimension)
+		{
+			// A Vector2D blended into a Vector: a component would be left unlinked.
+			return nullptr;
+		}
+	}
+	return MakePin(CallVector(Struct, Operands));
+}
+
 TArray<FVoxelCompilePin*> FVoxelTemplateNode::CreateOutputNodes(FVoxelCompileNode& Node, const UScriptStruct* Struct, const int32 Count, const FVoxelPinType* OutputType)
 {
 	TArray<FVoxelCompilePin*> Result;
@@ -645,15 +686,12 @@ void FVoxelTemplateNode::ExpandNode(FVoxelCompileGraph& Graph, FVoxelCompileNode
 
 	TArray<FVoxelCompilePin*> Results;
 	ExpandPins(Node, Sources, AllPins, Results);
-	for (int32 Index = 0; Index < FMath::Min(Results.Num(), Node.OutputPins.Num()); Index++)
+	for (int32 Index = 0; Index < Node.OutputPins.Num(); Index++)
 	{
 		FVoxelCompilePin& Output = *Node.OutputPins[Index];
-		if (!Results[Index])
-		{
-			// No replacement for this output.
-			continue;
-		}
-		if (!(Results[Index]->Type == Output.Type))
+		// A missing replacement is an error too: the output's consumers would lose their source
+		// when the template node goes, and the graph would compute defaults without a word.
+		if (!Results.IsValidIndex(Index) || !Results[Index] || !(Results[Index]->Type == Output.Type))
 		{
 			FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: internal error when expanding template node"), Node.MakeToken());
 			return;

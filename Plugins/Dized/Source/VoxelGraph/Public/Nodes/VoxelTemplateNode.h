@@ -24,7 +24,8 @@ class FVoxelCompilePin;
 //
 // Unsupported types raise nothing here: makers answer null, conversions hand the pin back. Every
 // compile node a helper makes while an expansion scope is open takes the template node's
-// reference with the scope's next template instance (1, 2, 3, ...). Compiling thread only.
+// reference with the scope's next template instance (1, 2, 3, ...). The scope belongs to the
+// compiling thread: compilations on other threads keep their own.
 USTRUCT()
 struct VOXELGRAPH_API FVoxelTemplateNode : public FVoxelNode
 {
@@ -36,9 +37,23 @@ public:
 	virtual void ExpandNode(FVoxelCompileGraph& Graph, FVoxelCompileNode& Node) const;
 	// The replacement of each output, in output order; by default the single pin of ExpandPin.
 	virtual void ExpandPins(FVoxelCompileNode& Node, TArray<FVoxelCompilePin*> Inputs, TArray<FVoxelCompilePin*> AllPins, TArray<FVoxelCompilePin*>& OutPins) const;
+	// The replacement of the single output, of exactly its type; null when the types have no
+	// expansion, which fails the node with "{0}: internal error when expanding template node".
 	virtual FVoxelCompilePin* ExpandPin(FVoxelCompileNode& Node, TArray<FVoxelCompilePin*> Inputs, TArray<FVoxelCompilePin*> AllPins) const
 	{
 		return nullptr;
+	}
+
+protected:
+	// An operand or result pin whose type the editor resolves; Type is the declared element type
+	// (Wildcard when left open).
+	FVoxelInputPinRef DeclarePromotableInputPin(const FVoxelInputPinRef& Member, const FName Name, const FVoxelPinType& Type = FVoxelPinType::MakeWildcard())
+	{
+		return DeclareInputPin(Member, Type, Name, EVoxelPinMetadataFlags::None, EVoxelPinFlags::Promotable);
+	}
+	FVoxelOutputPinRef DeclarePromotableOutputPin(const FVoxelOutputPinRef& Member, const FName Name, const FVoxelPinType& Type = FVoxelPinType::MakeWildcard())
+	{
+		return DeclareOutputPin(Member, Type, Name, EVoxelPinMetadataFlags::None, EVoxelPinFlags::Promotable);
 	}
 
 public:
@@ -136,11 +151,16 @@ public:
 	// A compile node for VoxelNode (a library call, say) fed by Pins in input order, its
 	// buffer-ness that of the first pin; its outputs in order. Pins must not be empty.
 	static TArray<FVoxelCompilePin*> CallNode(const TSharedRef<FVoxelNode>& VoxelNode, TConstArrayView<FVoxelCompilePin*> Pins);
+	// The expansion of float-only families: one Struct node per component of the output of
+	// Node. Each input named in SharedInputs feeds every node as it is; every other input is
+	// converted to float, broadcast to the output's dimension and broken into components. Null
+	// when an input does not fit the output's dimension.
+	static FVoxelCompilePin* ExpandFloatComponents(const FVoxelCompileNode& Node, TConstArrayView<FVoxelCompilePin*> Inputs, const UScriptStruct* Struct, TConstArrayView<FName> SharedInputs);
 	static TArray<FVoxelCompilePin*> CreateOutputNodes(FVoxelCompileNode& Node, const UScriptStruct* Struct, int32 Count, const FVoxelPinType* OutputType = nullptr);
 };
 
-// Open while one template node is expanded: the nodes made meanwhile take TemplateNodeRef with
-// the next template instance, starting at 1. Scopes do not nest.
+// Open while one template node is expanded: the nodes made meanwhile on this thread take
+// TemplateNodeRef with the next template instance, starting at 1. Scopes do not nest on one thread.
 class VOXELGRAPH_API FVoxelTemplateExpansionScope
 {
 public:
