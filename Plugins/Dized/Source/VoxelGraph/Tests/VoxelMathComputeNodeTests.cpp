@@ -3,6 +3,7 @@
 #include "Nodes/VoxelNoiseNodes.h"
 #include "Nodes/VoxelOperatorNodes.h"
 #include "Nodes/VoxelRandomNodes.h"
+#include "Utilities/VoxelHashUtilities.h"
 #include "Utilities/VoxelObjectUtilities.h"
 
 #include <gtest/gtest.h>
@@ -28,17 +29,6 @@ FString DescribePins(FVoxelNode& Node)
 FString DescribePins(const UScriptStruct* Struct)
 {
 	return DescribePins(*FVoxelUtilities::MakeSharedStruct<FVoxelNode>(Struct));
-}
-
-// The 64-bit MurmurHash3 finaliser, written out here to check the node against.
-uint64 Fmix64(uint64 Hash)
-{
-	Hash ^= Hash >> 33;
-	Hash *= 0xff51afd7ed558ccdull;
-	Hash ^= Hash >> 33;
-	Hash *= 0xc4ceb9fe1a85ec53ull;
-	Hash ^= Hash >> 33;
-	return Hash;
 }
 }
 
@@ -226,13 +216,15 @@ TEST(VoxelMathComputeNodeTest, MakeSeedsPins)
 
 TEST(VoxelMathComputeNodeTest, MakeSeedsDerivation)
 {
-	EXPECT_EQ(uint32(FVoxelNode_MakeSeeds::MakeSeed(0, 0)), uint32(Fmix64(0xECAA0261u)));
+	// Known answers: the low halves of fmix64(0xECAA0261) and of fmix64((0x6D261E7F + 0xECAA0261) ^ 77).
+	EXPECT_EQ(uint32(FVoxelNode_MakeSeeds::MakeSeed(0, 0)), 0xEF73A6DEu);
+	EXPECT_EQ(uint32(FVoxelNode_MakeSeeds::MakeSeed(77, 1)), 0xDF33732Cu);
 	for (const int32 Seed : {0, 1, -1, 123456789})
 	{
 		for (int32 Index = 0; Index < 4; Index++)
 		{
 			const uint32 Key = uint32(Index) * 0x6D261E7Fu + 0xECAA0261u;
-			EXPECT_EQ(uint32(FVoxelNode_MakeSeeds::MakeSeed(Seed, Index)), uint32(Fmix64(uint64(Key ^ uint32(Seed))))) << Seed << " " << Index;
+			EXPECT_EQ(uint32(FVoxelNode_MakeSeeds::MakeSeed(Seed, Index)), uint32(FVoxelUtilities::MurmurHash64(uint64(Key ^ uint32(Seed))))) << Seed << " " << Index;
 		}
 		EXPECT_NE(FVoxelNode_MakeSeeds::MakeSeed(Seed, 0), FVoxelNode_MakeSeeds::MakeSeed(Seed, 1));
 	}
