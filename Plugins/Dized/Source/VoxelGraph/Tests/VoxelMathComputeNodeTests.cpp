@@ -1,4 +1,3 @@
-#include "Compiler/VoxelMessageRecorder.h"
 #include "Nodes/VoxelMiscComputeNodes.h"
 #include "Nodes/VoxelNoiseNodes.h"
 #include "Nodes/VoxelOperatorNodes.h"
@@ -204,14 +203,11 @@ TEST(VoxelMathComputeNodeTest, MakeSeedsPins)
 	Node.FixupSeedPins();
 	EXPECT_EQ(Node.GetNameToPin().Num(), 1);
 
-	// A damaged count is bounded and reported.
-	FVoxelMessageRecorder Recorder;
+	// A damaged count is bounded (the compiled graph reports it).
 	Node.NumNewSeeds = 1000000;
 	Node.FixupSeedPins();
 	EXPECT_EQ(Node.GetNameToPin().Num(), 1 + GVoxelMaxGeneratedPins);
 	EXPECT_TRUE(Node.FindPin(FName("Seed", GVoxelMaxGeneratedPins)));
-	ASSERT_EQ(Recorder.Messages.Num(), 1);
-	EXPECT_TRUE(Recorder.Messages[0].EndsWith(TEXT(": NumNewSeeds is 1000000: only the first 256 seeds are made"))) << TCHAR_TO_UTF8(*Recorder.Messages[0]);
 }
 
 TEST(VoxelMathComputeNodeTest, MakeSeedsDerivation)

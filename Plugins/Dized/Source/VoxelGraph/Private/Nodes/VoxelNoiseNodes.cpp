@@ -201,15 +201,6 @@ void FVoxelNode_MakeSeeds::DeclareSeedPins(const bool bBuffers)
 	{
 		return;
 	}
-	if (NumNewSeeds > GVoxelMaxGeneratedPins)
-	{
-		FVoxelMessage::Report(
-			EVoxelMessageSeverity::Warning,
-			TEXT("{0}: NumNewSeeds is {1}: only the first {2} seeds are made"),
-			FVoxelMessageToken_NodeRef::Make(GetNodeRef()),
-			FString::FromInt(NumNewSeeds),
-			FString::FromInt(GVoxelMaxGeneratedPins));
-	}
 	const FVoxelPinType Type = bBuffers ? FVoxelPinType::Make<FVoxelSeed>().GetBufferType() : FVoxelPinType::Make<FVoxelSeed>();
 	const int32 Num = FMath::Min(NumNewSeeds, GVoxelMaxGeneratedPins);
 	SeedOutputPinRefs.Reserve(Num);
@@ -237,6 +228,16 @@ void FVoxelNode_MakeSeeds::PostSerialize()
 
 void FVoxelNode_MakeSeeds::Initialize(FVoxelPinRefInitializer& Initializer)
 {
+	// Reported once per compiled graph, where the compilation's messages go.
+	if (NumNewSeeds > GVoxelMaxGeneratedPins)
+	{
+		FVoxelMessage::Report(
+			EVoxelMessageSeverity::Warning,
+			TEXT("{0}: NumNewSeeds is {1}: only the first {2} seeds are made"),
+			FVoxelMessageToken_NodeRef::Make(GetNodeRef()),
+			FString::FromInt(NumNewSeeds),
+			FString::FromInt(GVoxelMaxGeneratedPins));
+	}
 	for (FVoxelOutputPinRef& PinRef : SeedOutputPinRefs)
 	{
 		Initializer.InitializeOutputPinRef(PinRef);

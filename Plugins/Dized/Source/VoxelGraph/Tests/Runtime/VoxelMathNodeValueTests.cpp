@@ -249,3 +249,37 @@ TEST(VoxelMathNodeValueTest, MakeSeedsOfASeedBuffer)
 	ASSERT_EQ(Seeds.Num(), 1);
 	EXPECT_EQ(Seeds[0].Seed, FVoxelNode_MakeSeeds::MakeSeed(FVoxelExposedSeed{TEXT("Forest")}.ToSeed().Seed, 1));
 }
+
+TEST(VoxelMathNodeValueTest, TooManySeedsAreReportedByTheCompiledGraph)
+{
+	FVoxelSerializedGraphBuilder Builder;
+	Builder.AddNode<FVoxelMathTestNode_SeedOutput>("Output");
+	Builder.AddNode<FVoxelNode_MakeSeeds>("Seeds");
+	FVoxelNode_MakeSeeds& Node = static_cast<FVoxelNode_MakeSeeds&>(*Builder.Node("Seeds").GetNode());
+	Node.NumNewSeeds = 5000;
+	Node.PromotePin(Node.GetPin("Seed"), FVoxelPinType::Make<FVoxelSeed>().GetBufferType());
+	Node.FixupSeedPins();
+	Builder.Node("Seeds").OutputPins.Reset();
+	StorePinTypes(Builder, "Seeds");
+	Builder.Input("Seeds", "Seed").DefaultValue = FVoxelPinValue::Make(FVoxelExposedSeed{TEXT("Forest")});
+	Builder.Link("Seeds", "Seed_255", "Output", "Value");
+
+	FVoxelStartupFunctions::RunPhase0();
+	UVoxelGraph& Graph = MakeGraph(Builder);
+	FVoxelMessageRecorder Recorder;
+	const TSharedRef<FVoxelGraphEnvironment> Environment = MakeEnvironment(Graph);
+	TArray<FString> Messages = Recorder.Messages;
+	for (const TSharedRef<FVoxelMessage>& Message : Graph.GetMainTerminalGraph().GetRuntime().CompileMessages)
+	{
+		Messages.Add(Message->ToString());
+	}
+	EXPECT_TRUE(Messages.ContainsByPredicate([](const FString& Message) { return Message.EndsWith(TEXT(": NumNewSeeds is 5000: only the first 256 seeds are made")); }))
+		<< TCHAR_TO_UTF8(*FString::Join(Messages, TEXT("; ")));
+	// The last seed made still computes.
+	const FVoxelNodeEvaluator Evaluator = FVoxelNodeEvaluator::Create(FVoxelMathTestNode_SeedOutput::StaticStruct(), Environment);
+	ASSERT_TRUE(Evaluator.IsValid());
+	const TUniquePtr<FVoxelGraphContext> Context = Evaluator.MakeContext(FVoxelDependencyCollector::Null);
+	const TArray<FVoxelSeed> Seeds = ToArrayOf<FVoxelSeed>(Evaluator.GetNode<FVoxelMathTestNode_SeedOutput>().ValuePin.GetSynchronous(Context->MakeQuery()));
+	ASSERT_EQ(Seeds.Num(), 1);
+	EXPECT_EQ(Seeds[0].Seed, FVoxelNode_MakeSeeds::MakeSeed(FVoxelExposedSeed{TEXT("Forest")}.ToSeed().Seed, 255));
+}
