@@ -589,6 +589,17 @@ FVoxelCompilePin* FVoxelTemplateNode::Call(const UScriptStruct* Struct, const TC
 	return Outputs.Num() == 1 ? Outputs[0] : nullptr;
 }
 
+TArray<FVoxelCompilePin*> FVoxelTemplateNode::CallNode(const TSharedRef<FVoxelNode>& VoxelNode, const TConstArrayView<FVoxelCompilePin*> Pins)
+{
+	check(Pins.Num() > 0);
+	FVoxelCompileNode& Node = CreateCompileNode(*Pins[0], VoxelNode);
+	for (int32 Index = 0; Index < FMath::Min(Pins.Num(), Node.InputPins.Num()); Index++)
+	{
+		Pins[Index]->MakeLinkTo(*Node.InputPins[Index]);
+	}
+	return TArray<FVoxelCompilePin*>(Node.OutputPins);
+}
+
 FVoxelCompilePin* FVoxelTemplateNode::ExpandFloatComponents(const FVoxelCompileNode& Node, const TConstArrayView<FVoxelCompilePin*> Inputs, const UScriptStruct* Struct, const TConstArrayView<FName> SharedInputs)
 {
 	const int32 Dimension = Node.OutputPins.Num() == 1 ? GetDimension(Node.OutputPins[0]->Type) : 0;

@@ -12,6 +12,30 @@ USTRUCT()
 struct VOXELGRAPH_API FVoxelTemplateNode_OperatorBase : public FVoxelTemplateNode
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
+
+	// The result's numeric family picks the compute node and the operands are converted to it
+	// and to the result's components; then one compute node per component, the operands
+	// folded from the end (a, b, c gives Op(a, Op(b, c))). Null for results outside the four
+	// families, operands that cannot reach the result's type, and families without a node.
+	virtual FVoxelCompilePin* ExpandPin(FVoxelCompileNode& Node, TArray<FVoxelCompilePin*> Pins, TArray<FVoxelCompilePin*> AllPins) const override;
+
+	// The scalar compute node of each family; none here.
+	virtual UScriptStruct* GetFloatComputeNode() const
+	{
+		return nullptr;
+	}
+	virtual UScriptStruct* GetDoubleComputeNode() const
+	{
+		return nullptr;
+	}
+	virtual UScriptStruct* GetInt32ComputeNode() const
+	{
+		return nullptr;
+	}
+	virtual UScriptStruct* GetInt64ComputeNode() const
+	{
+		return nullptr;
+	}
 };
 
 USTRUCT()
@@ -20,6 +44,8 @@ struct VOXELGRAPH_API FVoxelTemplateNode_UnaryOperator : public FVoxelTemplateNo
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelTemplateNode_UnaryOperator, Value, Result)
+
+	FVoxelTemplateNode_UnaryOperator();
 };
 
 USTRUCT()
@@ -28,6 +54,8 @@ struct VOXELGRAPH_API FVoxelTemplateNode_BinaryOperator : public FVoxelTemplateN
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelTemplateNode_BinaryOperator, A, B, Result)
+
+	FVoxelTemplateNode_BinaryOperator();
 };
 
 USTRUCT()
@@ -36,6 +64,8 @@ struct VOXELGRAPH_API FVoxelTemplateNode_CommutativeAssociativeOperator : public
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelTemplateNode_CommutativeAssociativeOperator, Input, Result)
+
+	FVoxelTemplateNode_CommutativeAssociativeOperator();
 };
 
 USTRUCT()
@@ -44,6 +74,9 @@ struct VOXELGRAPH_API FVoxelComputeNode_Add_Float : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Add_Float, A, B, ReturnValue)
+
+	FVoxelComputeNode_Add_Float();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -52,6 +85,9 @@ struct VOXELGRAPH_API FVoxelComputeNode_Add_Double : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Add_Double, A, B, ReturnValue)
+
+	FVoxelComputeNode_Add_Double();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -60,6 +96,9 @@ struct VOXELGRAPH_API FVoxelComputeNode_Add_Int32 : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Add_Int32, A, B, ReturnValue)
+
+	FVoxelComputeNode_Add_Int32();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -68,12 +107,20 @@ struct VOXELGRAPH_API FVoxelComputeNode_Add_Int64 : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Add_Int64, A, B, ReturnValue)
+
+	FVoxelComputeNode_Add_Int64();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
 struct VOXELGRAPH_API FVoxelTemplateNode_Add : public FVoxelTemplateNode_CommutativeAssociativeOperator
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
+
+	virtual UScriptStruct* GetFloatComputeNode() const override;
+	virtual UScriptStruct* GetDoubleComputeNode() const override;
+	virtual UScriptStruct* GetInt32ComputeNode() const override;
+	virtual UScriptStruct* GetInt64ComputeNode() const override;
 };
 
 USTRUCT()
@@ -82,6 +129,9 @@ struct VOXELGRAPH_API FVoxelComputeNode_Subtract_Float : public FVoxelComputeNod
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Subtract_Float, A, B, ReturnValue)
+
+	FVoxelComputeNode_Subtract_Float();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -90,6 +140,9 @@ struct VOXELGRAPH_API FVoxelComputeNode_Subtract_Double : public FVoxelComputeNo
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Subtract_Double, A, B, ReturnValue)
+
+	FVoxelComputeNode_Subtract_Double();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -98,6 +151,9 @@ struct VOXELGRAPH_API FVoxelComputeNode_Subtract_Int32 : public FVoxelComputeNod
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Subtract_Int32, A, B, ReturnValue)
+
+	FVoxelComputeNode_Subtract_Int32();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -106,12 +162,20 @@ struct VOXELGRAPH_API FVoxelComputeNode_Subtract_Int64 : public FVoxelComputeNod
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Subtract_Int64, A, B, ReturnValue)
+
+	FVoxelComputeNode_Subtract_Int64();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
 struct VOXELGRAPH_API FVoxelTemplateNode_Subtract : public FVoxelTemplateNode_BinaryOperator
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
+
+	virtual UScriptStruct* GetFloatComputeNode() const override;
+	virtual UScriptStruct* GetDoubleComputeNode() const override;
+	virtual UScriptStruct* GetInt32ComputeNode() const override;
+	virtual UScriptStruct* GetInt64ComputeNode() const override;
 };
 
 USTRUCT()
@@ -120,6 +184,9 @@ struct VOXELGRAPH_API FVoxelComputeNode_Multiply_Float : public FVoxelComputeNod
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Multiply_Float, A, B, ReturnValue)
+
+	FVoxelComputeNode_Multiply_Float();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -128,6 +195,9 @@ struct VOXELGRAPH_API FVoxelComputeNode_Multiply_Double : public FVoxelComputeNo
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Multiply_Double, A, B, ReturnValue)
+
+	FVoxelComputeNode_Multiply_Double();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -136,6 +206,9 @@ struct VOXELGRAPH_API FVoxelComputeNode_Multiply_Int32 : public FVoxelComputeNod
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Multiply_Int32, A, B, ReturnValue)
+
+	FVoxelComputeNode_Multiply_Int32();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -144,12 +217,20 @@ struct VOXELGRAPH_API FVoxelComputeNode_Multiply_Int64 : public FVoxelComputeNod
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Multiply_Int64, A, B, ReturnValue)
+
+	FVoxelComputeNode_Multiply_Int64();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
 struct VOXELGRAPH_API FVoxelTemplateNode_Multiply : public FVoxelTemplateNode_CommutativeAssociativeOperator
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
+
+	virtual UScriptStruct* GetFloatComputeNode() const override;
+	virtual UScriptStruct* GetDoubleComputeNode() const override;
+	virtual UScriptStruct* GetInt32ComputeNode() const override;
+	virtual UScriptStruct* GetInt64ComputeNode() const override;
 };
 
 USTRUCT()
@@ -158,6 +239,9 @@ struct VOXELGRAPH_API FVoxelComputeNode_Divide_Float : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Divide_Float, A, B, ReturnValue)
+
+	FVoxelComputeNode_Divide_Float();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -166,6 +250,9 @@ struct VOXELGRAPH_API FVoxelComputeNode_Divide_Double : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Divide_Double, A, B, ReturnValue)
+
+	FVoxelComputeNode_Divide_Double();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -174,6 +261,9 @@ struct VOXELGRAPH_API FVoxelComputeNode_Divide_Int32 : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Divide_Int32, A, B, ReturnValue)
+
+	FVoxelComputeNode_Divide_Int32();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -182,12 +272,20 @@ struct VOXELGRAPH_API FVoxelComputeNode_Divide_Int64 : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Divide_Int64, A, B, ReturnValue)
+
+	FVoxelComputeNode_Divide_Int64();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
 struct VOXELGRAPH_API FVoxelTemplateNode_Divide : public FVoxelTemplateNode_BinaryOperator
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
+
+	virtual UScriptStruct* GetFloatComputeNode() const override;
+	virtual UScriptStruct* GetDoubleComputeNode() const override;
+	virtual UScriptStruct* GetInt32ComputeNode() const override;
+	virtual UScriptStruct* GetInt64ComputeNode() const override;
 };
 
 USTRUCT()
@@ -196,6 +294,9 @@ struct VOXELGRAPH_API FVoxelComputeNode_Modulus_Float : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Modulus_Float, A, B, ReturnValue)
+
+	FVoxelComputeNode_Modulus_Float();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -204,6 +305,9 @@ struct VOXELGRAPH_API FVoxelComputeNode_Modulus_Double : public FVoxelComputeNod
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Modulus_Double, A, B, ReturnValue)
+
+	FVoxelComputeNode_Modulus_Double();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -212,6 +316,9 @@ struct VOXELGRAPH_API FVoxelComputeNode_Modulus_Int32 : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Modulus_Int32, A, B, ReturnValue)
+
+	FVoxelComputeNode_Modulus_Int32();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -220,12 +327,20 @@ struct VOXELGRAPH_API FVoxelComputeNode_Modulus_Int64 : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Modulus_Int64, A, B, ReturnValue)
+
+	FVoxelComputeNode_Modulus_Int64();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
 struct VOXELGRAPH_API FVoxelTemplateNode_Modulus : public FVoxelTemplateNode_BinaryOperator
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
+
+	virtual UScriptStruct* GetFloatComputeNode() const override;
+	virtual UScriptStruct* GetDoubleComputeNode() const override;
+	virtual UScriptStruct* GetInt32ComputeNode() const override;
+	virtual UScriptStruct* GetInt64ComputeNode() const override;
 };
 
 USTRUCT()
@@ -234,6 +349,9 @@ struct VOXELGRAPH_API FVoxelComputeNode_Min_Float : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Min_Float, A, B, ReturnValue)
+
+	FVoxelComputeNode_Min_Float();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -242,6 +360,9 @@ struct VOXELGRAPH_API FVoxelComputeNode_Min_Double : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Min_Double, A, B, ReturnValue)
+
+	FVoxelComputeNode_Min_Double();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -250,6 +371,9 @@ struct VOXELGRAPH_API FVoxelComputeNode_Min_Int32 : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Min_Int32, A, B, ReturnValue)
+
+	FVoxelComputeNode_Min_Int32();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -258,12 +382,20 @@ struct VOXELGRAPH_API FVoxelComputeNode_Min_Int64 : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Min_Int64, A, B, ReturnValue)
+
+	FVoxelComputeNode_Min_Int64();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
 struct VOXELGRAPH_API FVoxelTemplateNode_Min : public FVoxelTemplateNode_CommutativeAssociativeOperator
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
+
+	virtual UScriptStruct* GetFloatComputeNode() const override;
+	virtual UScriptStruct* GetDoubleComputeNode() const override;
+	virtual UScriptStruct* GetInt32ComputeNode() const override;
+	virtual UScriptStruct* GetInt64ComputeNode() const override;
 };
 
 USTRUCT()
@@ -272,6 +404,9 @@ struct VOXELGRAPH_API FVoxelComputeNode_Max_Float : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Max_Float, A, B, ReturnValue)
+
+	FVoxelComputeNode_Max_Float();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -280,6 +415,9 @@ struct VOXELGRAPH_API FVoxelComputeNode_Max_Double : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Max_Double, A, B, ReturnValue)
+
+	FVoxelComputeNode_Max_Double();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -288,6 +426,9 @@ struct VOXELGRAPH_API FVoxelComputeNode_Max_Int32 : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Max_Int32, A, B, ReturnValue)
+
+	FVoxelComputeNode_Max_Int32();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -296,12 +437,20 @@ struct VOXELGRAPH_API FVoxelComputeNode_Max_Int64 : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Max_Int64, A, B, ReturnValue)
+
+	FVoxelComputeNode_Max_Int64();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
 struct VOXELGRAPH_API FVoxelTemplateNode_Max : public FVoxelTemplateNode_CommutativeAssociativeOperator
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
+
+	virtual UScriptStruct* GetFloatComputeNode() const override;
+	virtual UScriptStruct* GetDoubleComputeNode() const override;
+	virtual UScriptStruct* GetInt32ComputeNode() const override;
+	virtual UScriptStruct* GetInt64ComputeNode() const override;
 };
 
 USTRUCT()
@@ -310,6 +459,9 @@ struct VOXELGRAPH_API FVoxelComputeNode_Abs_Float : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Abs_Float, Value, ReturnValue)
+
+	FVoxelComputeNode_Abs_Float();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -318,6 +470,9 @@ struct VOXELGRAPH_API FVoxelComputeNode_Abs_Double : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Abs_Double, Value, ReturnValue)
+
+	FVoxelComputeNode_Abs_Double();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -326,6 +481,9 @@ struct VOXELGRAPH_API FVoxelComputeNode_Abs_Int32 : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Abs_Int32, Value, ReturnValue)
+
+	FVoxelComputeNode_Abs_Int32();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -334,12 +492,20 @@ struct VOXELGRAPH_API FVoxelComputeNode_Abs_Int64 : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Abs_Int64, Value, ReturnValue)
+
+	FVoxelComputeNode_Abs_Int64();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
 struct VOXELGRAPH_API FVoxelTemplateNode_Abs : public FVoxelTemplateNode_UnaryOperator
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
+
+	virtual UScriptStruct* GetFloatComputeNode() const override;
+	virtual UScriptStruct* GetDoubleComputeNode() const override;
+	virtual UScriptStruct* GetInt32ComputeNode() const override;
+	virtual UScriptStruct* GetInt64ComputeNode() const override;
 };
 
 USTRUCT()
@@ -348,6 +514,9 @@ struct VOXELGRAPH_API FVoxelComputeNode_OneMinus_Float : public FVoxelComputeNod
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_OneMinus_Float, Value, ReturnValue)
+
+	FVoxelComputeNode_OneMinus_Float();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -356,12 +525,20 @@ struct VOXELGRAPH_API FVoxelComputeNode_OneMinus_Double : public FVoxelComputeNo
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_OneMinus_Double, Value, ReturnValue)
+
+	FVoxelComputeNode_OneMinus_Double();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
 struct VOXELGRAPH_API FVoxelTemplateNode_OneMinus : public FVoxelTemplateNode_UnaryOperator
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
+
+	virtual UScriptStruct* GetFloatComputeNode() const override;
+	virtual UScriptStruct* GetDoubleComputeNode() const override;
+	virtual UScriptStruct* GetInt32ComputeNode() const override;
+	virtual UScriptStruct* GetInt64ComputeNode() const override;
 };
 
 USTRUCT()
@@ -370,6 +547,9 @@ struct VOXELGRAPH_API FVoxelComputeNode_Sign_Float : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Sign_Float, Value, ReturnValue)
+
+	FVoxelComputeNode_Sign_Float();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -378,6 +558,9 @@ struct VOXELGRAPH_API FVoxelComputeNode_Sign_Double : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Sign_Double, Value, ReturnValue)
+
+	FVoxelComputeNode_Sign_Double();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -386,6 +569,9 @@ struct VOXELGRAPH_API FVoxelComputeNode_Sign_Int32 : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Sign_Int32, Value, ReturnValue)
+
+	FVoxelComputeNode_Sign_Int32();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -394,10 +580,18 @@ struct VOXELGRAPH_API FVoxelComputeNode_Sign_Int64 : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Sign_Int64, Value, ReturnValue)
+
+	FVoxelComputeNode_Sign_Int64();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
 struct VOXELGRAPH_API FVoxelTemplateNode_Sign : public FVoxelTemplateNode_UnaryOperator
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
+
+	virtual UScriptStruct* GetFloatComputeNode() const override;
+	virtual UScriptStruct* GetDoubleComputeNode() const override;
+	virtual UScriptStruct* GetInt32ComputeNode() const override;
+	virtual UScriptStruct* GetInt64ComputeNode() const override;
 };

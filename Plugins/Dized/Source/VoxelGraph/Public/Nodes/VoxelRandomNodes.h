@@ -44,6 +44,9 @@ struct VOXELGRAPH_API FVoxelComputeNode_RandFloat : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_RandFloat, Seed, Range, ReturnValue)
+
+	FVoxelComputeNode_RandFloat();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -52,6 +55,9 @@ struct VOXELGRAPH_API FVoxelComputeNode_RandomVector : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_RandomVector, RangeX, RangeY, RangeZ, Type, Seed, ReturnValue)
+
+	FVoxelComputeNode_RandomVector();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -60,6 +66,10 @@ struct VOXELGRAPH_API FVoxelTemplateNode_RandomVector : public FVoxelTemplateNod
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelTemplateNode_RandomVector, Settings, Seed, ReturnValue)
+
+	FVoxelTemplateNode_RandomVector();
+	// A BreakRandomVectorSettings call feeding the compute node's ranges and type.
+	virtual FVoxelCompilePin* ExpandPin(FVoxelCompileNode& Node, TArray<FVoxelCompilePin*> Pins, TArray<FVoxelCompilePin*> AllPins) const override;
 };
 
 USTRUCT()
@@ -68,4 +78,7 @@ struct VOXELGRAPH_API FVoxelComputeNode_RandomRotator : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_RandomRotator, Roll, Pitch, Yaw, Seed, ReturnValue)
+
+	FVoxelComputeNode_RandomRotator();
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };

@@ -149,6 +149,9 @@ public:
 	// outputs of each node in turn. None when an operand's type is not the one its input
 	// declares (a Bool fed to a Float input).
 	static TArray<FVoxelCompilePin*> CallVector(const UScriptStruct* Struct, TConstArrayView<TArray<FVoxelCompilePin*>> Operands, const FVoxelPinType* OutputType = nullptr);
+	// A compile node for VoxelNode (a library call, say) fed by Pins in input order, its
+	// buffer-ness that of the first pin; its outputs in order. Pins must not be empty.
+	static TArray<FVoxelCompilePin*> CallNode(const TSharedRef<FVoxelNode>& VoxelNode, TConstArrayView<FVoxelCompilePin*> Pins);
 	// The expansion of float-only families: one Struct node per component of the output of
 	// Node. Each input named in SharedInputs feeds every node as it is; every other input is
 	// converted to float, broadcast to the output's dimension and broken into components. Null
