@@ -42,6 +42,7 @@ public:
 	TArray<TSharedRef<FVoxelDependency>> LevelDependencies;
 
 	FVoxelLayerStamps(const FVoxelLayerTracker& Tracker, float InMaxDistance, const UVoxelLayer& InLayer);
+	~FVoxelLayerStamps();
 
 	// Binds OnStampsChanged (weakly) to the stamp list.
 	void BindToStampList();
@@ -53,4 +54,7 @@ public:
 	static void InvalidateChangedStamps(bool bIsHeight, const FTransform& WorldToLocal, TConstArrayView<TSharedRef<FVoxelDependency>> LevelDependencies, const FVoxelStampChanges& Changes);
 	// The stamp's bounds in the layers' space, as the trees see them: the union over its local boxes.
 	static FVoxelBox GetStampBounds(const FVoxelStampRuntime& Runtime, const FTransform& WorldToLocal);
+
+private:
+	FDelegateHandle StampListHandle;
 };

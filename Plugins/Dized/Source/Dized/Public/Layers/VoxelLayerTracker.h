@@ -37,10 +37,19 @@ public:
 
 	// The owner's root transform plus the world origin; identity without a root component.
 	static FTransform GetOwnerTransform(UWorld* World, const AActor& Owner);
+	// Per component within Tolerance (translation, rotation, scale), q and -q being one rotation and
+	// a NaN component equal to anything.
+	static bool TransformsEqual(const FTransform& A, const FTransform& B, double Tolerance);
 
 	FVoxelLayerTracker(UWorld* InWorld, AActor* InOwner);
+	~FVoxelLayerTracker();
 
 private:
+	TWeakPtr<FVoxelStampManager> StampManager;
+	FDelegateHandle RefreshAllHandle;
+	FDelegateHandle StackLoadedHandle;
+	FDelegateHandle StampsChangedHandle;
+
 	struct FStackLayerKey
 	{
 		FVoxelObjectPtr Stack;
@@ -55,7 +64,7 @@ private:
 
 	// Keyed by stack and layer: the trees of a layer chain onto the layer below in its own stack,
 	// so a layer listed by two stacks needs stamp data per stack.
-	TVoxelHashMap<FStackLayerKey, TSharedRef<FVoxelLayerStamps>> LayerToStamps;
+	TVoxelHashMap<FStackLayerKey, TSharedPtr<FVoxelLayerStamps>> LayerToStamps;
 
 	TSharedRef<FVoxelLayerStamps> GetLayerStamps(const UVoxelLayerStack& Stack, const UVoxelLayer& Layer, bool& bAnyStampsRebuilt, bool& bBelowChanged, const FVoxelLayerStamps*& PreviousStamps);
 };

@@ -125,6 +125,10 @@ struct FVoxelWeakStackHeightLayer : public FVoxelWeakStackLayer
 
 	using FVoxelWeakStackLayer::FVoxelWeakStackLayer;
 	FVoxelWeakStackHeightLayer() = default;
+	explicit FVoxelWeakStackHeightLayer(const FVoxelWeakStackLayer& Base)
+		: FVoxelWeakStackLayer(Base)
+	{
+	}
 };
 
 USTRUCT()
@@ -134,4 +138,8 @@ struct FVoxelWeakStackVolumeLayer : public FVoxelWeakStackLayer
 
 	using FVoxelWeakStackLayer::FVoxelWeakStackLayer;
 	FVoxelWeakStackVolumeLayer() = default;
+	explicit FVoxelWeakStackVolumeLayer(const FVoxelWeakStackLayer& Base)
+		: FVoxelWeakStackLayer(Base)
+	{
+	}
 };
