@@ -10,6 +10,7 @@
 #include "Tasks/VoxelTaskContext.h"
 #include "Utilities/VoxelObjectUtilities.h"
 #include "Layers/VoxelLayers.h"
+#include "Surface/VoxelSurfaceTypeTable.h"
 #include "World/VoxelWorldConfig.h"
 
 #include <atomic>
@@ -32,6 +33,7 @@ FVoxelState::FVoxelState(
 	const TSharedPtr<FVoxelState>& PreviousState)
 	: Config(InConfig)
 	, Layers(InLayers)
+	, SurfaceTypeTable(FVoxelSurfaceTypeTable::Get())
 	, InvalidationQueue(FVoxelInvalidationQueue::Create())
 	, InvalidationCounter(PreviousState ? PreviousState->InvalidationCounter : MakeShared<std::atomic<int64>>(0))
 	, InvalidationCounterAtCreation(InvalidationCounter->load())

@@ -39,6 +39,11 @@ const TSharedRef<const FVoxelLayers>& FVoxelSubsystem::GetLayers() const
 	return State->Layers;
 }
 
+const TSharedRef<const FVoxelSurfaceTypeTable>& FVoxelSubsystem::GetSurfaceTypeTable() const
+{
+	return State->SurfaceTypeTable;
+}
+
 FVoxelTaskContext& FVoxelSubsystem::GetTaskContext() const
 {
 	check(State->GetTaskContext());

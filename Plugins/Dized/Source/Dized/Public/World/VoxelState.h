@@ -9,6 +9,7 @@
 class FVoxelDebugDrawQueue;
 class FVoxelInvalidationQueue;
 class FVoxelLayers;
+class FVoxelSurfaceTypeTable;
 class FVoxelTaskContext;
 class FVoxelWorldRuntime;
 struct FVoxelWorldConfig;
@@ -29,6 +30,7 @@ class FVoxelState
 public:
 	const TSharedRef<const FVoxelWorldConfig> Config;
 	const TSharedRef<const FVoxelLayers> Layers;
+	const TSharedRef<const FVoxelSurfaceTypeTable> SurfaceTypeTable;
 	const TSharedRef<FVoxelInvalidationQueue> InvalidationQueue;
 
 	// Broadcast by each status update once nothing is pending, until rendered.

@@ -10,6 +10,7 @@ class FVoxelDependencyCollector;
 class FVoxelDependencyTracker;
 class FVoxelInvalidationQueue;
 class FVoxelLayers;
+class FVoxelSurfaceTypeTable;
 class FVoxelState;
 class FVoxelTaskContext;
 class FVoxelWorldRuntime;
@@ -77,6 +78,7 @@ public:
 
 	const FVoxelWorldConfig& GetConfig() const;
 	const TSharedRef<const FVoxelLayers>& GetLayers() const;
+	const TSharedRef<const FVoxelSurfaceTypeTable>& GetSurfaceTypeTable() const;
 	FVoxelTaskContext& GetTaskContext() const;
 	FVoxelInvalidationQueue& GetInvalidationQueue() const;
 
