@@ -6,9 +6,11 @@
 #include "HAL/IConsoleManager.h"
 #include "Layers/VoxelLayerStack.h"
 #include "Messages/VoxelMessage.h"
+#include "Metadata/VoxelMetadata.h"
 #include "Render/VoxelMegaMaterial.h"
 #include "Render/VoxelMegaMaterialProxy.h"
 #include "RenderUtils.h"
+#include "Surface/VoxelMetadataRegistry.h"
 #include "Utilities/VoxelBodyInstanceUtilities.h"
 #include "Utilities/VoxelTransformUtilities.h"
 #include "VT/RuntimeVirtualTexture.h"
@@ -146,8 +148,7 @@ void FVoxelWorldConfig::Build(UWorld& InWorld, AVoxelWorld& Actor)
 	{
 		RuntimeVirtualTextures.Add(Texture.Get());
 	}
-	// Metadata assets and their registry are not built yet: no blockiness channel.
-	BlockinessMetadataIndex = -1;
+	BlockinessMetadataIndex = Actor.BlockinessMetadata ? GVoxelMetadataRegistry->FindOrAddMetadata(FVoxelObjectPtr(Actor.BlockinessMetadata.Get())) : -1;
 	RaytracingMaxLOD = Actor.RaytracingMaxLOD;
 	MeshDistanceFieldMaxLOD = Actor.MeshDistanceFieldMaxLOD;
 	MeshDistanceFieldBias = Actor.MeshDistanceFieldBias;

@@ -15,6 +15,7 @@
 class FVoxelWorldRuntime;
 class URuntimeVirtualTexture;
 class UVoxelLayerStack;
+class UVoxelFloatMetadata;
 class UVoxelMegaMaterial;
 
 UENUM(BlueprintType)
@@ -133,6 +134,8 @@ public:
 	bool bGenerateMeshDistanceFields = false;
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Rendering")
 	TArray<TObjectPtr<URuntimeVirtualTexture>> RuntimeVirtualTextures;
+	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Rendering")
+	TObjectPtr<UVoxelFloatMetadata> BlockinessMetadata;
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Rendering", AdvancedDisplay)
 	int32 RaytracingMaxLOD = 10;
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Rendering", AdvancedDisplay)
@@ -204,14 +207,6 @@ public:
 	void Destroyed() override;
 
 	static void AddReferencedObjects(UObject* InThis, FReferenceCollector& Collector);
-
-	// The trailer that ends the actor's saved data: the bytes "VOXEL_LA", then an int32 version.
-	static constexpr uint64 SerializeTag = 0x414C5F4C45584F56;
-	static constexpr int32 SerializeVersion = 2;
-	// Reads the trailer and legacy payload at the archive's position, or writes the trailer.
-	// Data without the tag is left unread (the archive goes back to where it was); a truncated
-	// or oversized payload sets the archive's error.
-	void SerializeTrailer(FArchive& Ar);
 
 private:
 	TSharedPtr<FVoxelWorldRuntime> Runtime;
