@@ -12,6 +12,7 @@
 #include "Utilities/VoxelCustomVersionUtilities.h"
 #include "VT/RuntimeVirtualTexture.h"
 #include "World/VoxelState.h"
+#include "World/VoxelWorldTrailer.h"
 #include "World/VoxelWorldRuntime.h"
 
 DEFINE_LOG_CATEGORY_STATIC(LogVoxelWorld, Log, All);
@@ -151,44 +152,7 @@ void AVoxelWorld::Serialize(FArchive& Ar)
 {
 	Super::Serialize(Ar);
 	FVoxelUtilities::UsingVoxelCustomVersion(Ar);
-	SerializeTrailer(Ar);
-}
-
-void AVoxelWorld::SerializeTrailer(FArchive& Ar)
-{
-	const int64 Start = Ar.Tell();
-	if (Ar.IsLoading())
-	{
-		// Data saved before the trailer existed may end here: no tag, nothing to read.
-		const int64 Remaining = Ar.GetRemainingBytes();
-		if (Remaining != INDEX_NONE && Remaining < int64(sizeof(uint64)))
-		{
-			return;
-		}
-	}
-
-	uint64 Tag = SerializeTag;
-	Ar << Tag;
-	if (Ar.IsLoading() && (Ar.IsError() || Tag != SerializeTag))
-	{
-		if (!Ar.IsError())
-		{
-			Ar.Seek(Start);
-		}
-		return;
-	}
-
-	int32 Version = SerializeVersion;
-	Ar << Version;
-	if (!Ar.IsLoading() || Ar.IsError() || Version >= 2)
-	{
-		return;
-	}
-
-	// Versions 0 and 1 carry a payload nothing reads any more: skipped as a whole. Its stored size
-	// is checked against the bytes left, so a forged size sets the error instead of allocating.
-	LegacyBulkData.Serialize(Ar, this);
-	LegacyBulkData.RemoveBulkData();
+	FVoxelWorldTrailer::Serialize(Ar, this, LegacyBulkData);
 }
 
 void AVoxelWorld::BeginPlay()
