@@ -15,6 +15,14 @@ enum EIndirectLightingCacheQuality : int
 };
 
 UENUM(BlueprintType)
+enum class ELightmapType : uint8
+{
+	Default,
+	ForceSurface,
+	ForceVolumetric,
+};
+
+UENUM(BlueprintType)
 enum class EShadowCacheInvalidationBehavior : uint8
 {
 	Auto,
