@@ -15,7 +15,7 @@
 #include "World/VoxelWorldTrailer.h"
 #include "World/VoxelWorldRuntime.h"
 
-DEFINE_LOG_CATEGORY_STATIC(LogVoxelWorld, Log, All);
+double AVoxelWorld::BeginPlayWaitTimeout = 60.0;
 
 AVoxelWorld::AVoxelWorld()
 {
@@ -158,7 +158,6 @@ void AVoxelWorld::Serialize(FArchive& Ar)
 void AVoxelWorld::BeginPlay()
 {
 	Super::BeginPlay();
-	// The stamp manager refreshes stamps placed before play on its own first flush.
 
 	if (!bCreateRuntimeOnBeginPlay)
 	{
@@ -186,8 +185,8 @@ void AVoxelWorld::WaitForFirstState()
 		const double Now = FPlatformTime::Seconds();
 		if (Now - StartTime > BeginPlayWaitTimeout)
 		{
-			UE_LOG(LogVoxelWorld, Error, TEXT("%s: the first state was not rendered within %.0f seconds; begin play goes on without it"),
-				*GetName(), BeginPlayWaitTimeout);
+			FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: the first state was not rendered within {1} seconds; begin play goes on without it"),
+				this, FString::Printf(TEXT("%g"), BeginPlayWaitTimeout));
 			return;
 		}
 		if (Now - LastMark > 0.1)

@@ -20,9 +20,10 @@ namespace
 {
 	constexpr uint32 WorldIdTag = 0x2F66ED00;
 
-	int32 ReadConsoleInt(const TCHAR* Name)
+	// Looked up once: configurations are built every tick.
+	int32 GetMegaMaterialDebugMode()
 	{
-		const IConsoleVariable* Variable = IConsoleManager::Get().FindConsoleVariable(Name);
+		static const IConsoleVariable* Variable = IConsoleManager::Get().FindConsoleVariable(TEXT("voxel.MegaMaterial.DebugMode"));
 		return Variable ? Variable->GetInt() : 0;
 	}
 
@@ -86,7 +87,7 @@ void FVoxelWorldConfig::Build(UWorld& InWorld, AVoxelWorld& Actor)
 		MegaMaterialProxy = FVoxelMegaMaterialProxy::Default();
 	}
 	LayerStack = FVoxelObjectPtr(Actor.LayerStack.Get());
-	bEnableNanite = Actor.bEnableNanite && DoesPlatformSupportNanite(ShaderPlatform) && ReadConsoleInt(TEXT("voxel.MegaMaterial.DebugMode")) == 0;
+	bEnableNanite = Actor.bEnableNanite && DoesPlatformSupportNanite(ShaderPlatform) && GetMegaMaterialDebugMode() == 0;
 	MaxLOD = Actor.bLimitMaxLOD ? Actor.MaxLOD : 2147483647;
 	MaxBackgroundTasks = Actor.MaxBackgroundTasks;
 

@@ -3,7 +3,9 @@
 #include "Engine/World.h"
 #include "Layers/VoxelLayers.h"
 #include "PCGComponent.h"
+#include "Render/VoxelDebugDrawer.h"
 #include "Render/VoxelRenderSubsystem.h"
+#include "Startup/DizedConsoleVariables.h"
 #include "UObject/UObjectIterator.h"
 #include "World/VoxelState.h"
 #include "World/VoxelWorld.h"
@@ -60,6 +62,27 @@ void FVoxelWorldRuntime::TickImpl(const bool bAllowPCGWait)
 	if (!ActorWorld)
 	{
 		return;
+	}
+	if (GVoxelDisableEditorPreview.load() && !ActorWorld->IsGameWorld())
+	{
+		return;
+	}
+	// Only the begin-play wait drives the runtime then.
+	if (GVoxelOnlyRenderInBeginPlay.load() && ActorWorld->HasBegunPlay())
+	{
+		return;
+	}
+
+	if (GVoxelRenderShowBoundsToGenerate.load() && State)
+	{
+		const FVoxelRenderSubsystem* RenderSubsystem = State->FindSubsystem<FVoxelRenderSubsystem>();
+		if (RenderSubsystem && RenderSubsystem->bHasBoundsToGenerate)
+		{
+			FVoxelDebugDrawer(FVoxelObjectPtr(ActorWorld))
+				.LifeTime(0.1f)
+				.Color(FLinearColor(1.0f, 0.0f, 0.0f, 1.0f))
+				.DrawBox(RenderSubsystem->BoundsToGenerate, State->Config->LocalToWorld);
+		}
 	}
 
 	if (NewState)

@@ -163,8 +163,8 @@ public:
 	// Set while the runtime creates a generated component for this actor.
 	uint8 bCreatingComponent = 0;
 
-	// The most begin play waits for the first rendered state.
-	static constexpr double BeginPlayWaitTimeout = 60.0;
+	// The most begin play waits for the first rendered state, in seconds: 60 (tests shorten it).
+	static double BeginPlayWaitTimeout;
 
 	AVoxelWorld();
 

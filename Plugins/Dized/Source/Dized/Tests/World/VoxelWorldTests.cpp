@@ -1,10 +1,14 @@
 #include "World/VoxelWorld.h"
 
 #include "Engine/World.h"
+#include "HAL/PlatformProcess.h"
+#include "Messages/VoxelMessage.h"
 #include "PCGComponent.h"
 #include "Tasks/VoxelTaskContext.h"
 #include "World/VoxelState.h"
+#include "TestGameThread.h"
 #include "World/VoxelWorldRuntime.h"
+#include "World/VoxelWorldTestTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -87,4 +91,34 @@ TEST_F(VoxelWorldTest, EndPlayDestroysTheRuntime)
 	const TWeakPtr<FVoxelWorldRuntime> Weak = Actor->GetRuntime();
 	World->DestroyActor(Actor);
 	EXPECT_FALSE(Weak.IsValid());
+}
+
+TEST_F(VoxelWorldTest, BeginPlayWaitIsBoundedAndReports)
+{
+	std::atomic<bool> bRelease{false};
+	const FVoxelWorldTestProbeScope Probe([&](FVoxelWorldTestProbeSubsystem&)
+	{
+		while (!bRelease.load())
+		{
+			FPlatformProcess::Sleep(0.0005f);
+		}
+	});
+	TArray<FString> Messages;
+	const double SavedTimeout = AVoxelWorld::BeginPlayWaitTimeout;
+	AVoxelWorld::BeginPlayWaitTimeout = 0.2;
+	const AVoxelWorld* Actor;
+	{
+		const FVoxelScopedMessageConsumer Consumer([&](const TSharedRef<FVoxelMessage>& Message) { Messages.Add(Message->ToString()); });
+		Actor = SpawnAndBeginPlay([](AVoxelWorld&) {});
+	}
+	AVoxelWorld::BeginPlayWaitTimeout = SavedTimeout;
+	EXPECT_FALSE(Actor->IsVoxelWorldReady());
+	EXPECT_TRUE(Actor->IsProcessingNewState());
+	ASSERT_EQ(Messages.Num(), 1);
+	EXPECT_TRUE(Messages[0].Contains(Actor->GetName())) << TCHAR_TO_UTF8(*Messages[0]);
+	EXPECT_TRUE(Messages[0].Contains(TEXT(": the first state was not rendered within 0.2 seconds"))) << TCHAR_TO_UTF8(*Messages[0]);
+
+	bRelease = true;
+	FVoxelWorldRuntime& Runtime = *Actor->GetRuntime();
+	ASSERT_TRUE(FTestGameThread::PumpUntil([&] { Runtime.Tick(); return Actor->IsVoxelWorldReady(); }));
 }
