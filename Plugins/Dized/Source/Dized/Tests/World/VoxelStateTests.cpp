@@ -15,24 +15,19 @@
 #include "World/VoxelWorld.h"
 #include "World/VoxelWorldConfig.h"
 #include "World/VoxelWorldTestTypes.h"
+#include "World/VoxelWorldActorTest.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-	class VoxelStateTest : public testing::Test
+	class VoxelStateTest : public FVoxelWorldActorTest
 	{
 	protected:
 		void SetUp() override
 		{
-			World = UWorld::CreateWorld(EWorldType::Game, false);
-			ASSERT_TRUE(World);
-			Actor = World->SpawnActor<AVoxelWorld>();
+			FVoxelWorldActorTest::SetUp();
 			Config = MakeShared<const FVoxelWorldConfig>(*World, *Actor);
-		}
-		void TearDown() override
-		{
-			World->DestroyWorld(false);
 		}
 		TSharedRef<FVoxelState> MakeState(const TSharedPtr<FVoxelState>& Previous = nullptr) const
 		{
@@ -43,8 +38,6 @@ namespace
 			ASSERT_TRUE(FTestGameThread::PumpUntil([&] { State.UpdateStatus(); return State.IsComplete(); }));
 		}
 
-		UWorld* World = nullptr;
-		AVoxelWorld* Actor = nullptr;
 		TSharedPtr<const FVoxelWorldConfig> Config;
 	};
 }

@@ -5,33 +5,19 @@
 #include "Navigation/VoxelNavigationComponent.h"
 #include "Render/VoxelMegaMaterialProxy.h"
 #include "World/VoxelWorld.h"
+#include "World/VoxelWorldActorTest.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-	class VoxelWorldConfigTest : public testing::Test
+	class VoxelWorldConfigTest : public FVoxelWorldActorTest
 	{
 	protected:
-		void SetUp() override
-		{
-			// Not begun play: spawned actors make no runtime.
-			World = UWorld::CreateWorld(EWorldType::Game, false);
-			ASSERT_TRUE(World);
-			Actor = World->SpawnActor<AVoxelWorld>();
-			ASSERT_TRUE(Actor);
-		}
-		void TearDown() override
-		{
-			World->DestroyWorld(false);
-		}
 		FVoxelWorldConfig Build() const
 		{
 			return FVoxelWorldConfig(*World, *Actor);
 		}
-
-		UWorld* World = nullptr;
-		AVoxelWorld* Actor = nullptr;
 	};
 }
 

@@ -9,27 +9,15 @@
 #include "World/VoxelState.h"
 #include "World/VoxelWorld.h"
 #include "World/VoxelWorldTestTypes.h"
+#include "World/VoxelWorldActorTest.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-	class VoxelWorldRuntimeTest : public testing::Test
+	class VoxelWorldRuntimeTest : public FVoxelWorldActorTest
 	{
 	protected:
-		void SetUp() override
-		{
-			// Not begun play: the tests create and tick the runtime themselves.
-			World = UWorld::CreateWorld(EWorldType::Game, false);
-			ASSERT_TRUE(World);
-			Actor = World->SpawnActor<AVoxelWorld>();
-			ASSERT_TRUE(Actor);
-		}
-		void TearDown() override
-		{
-			World->DestroyWorld(false);
-			FVoxelTaskContext::FlushGameThreadTasks();
-		}
 		FVoxelWorldRuntime& Runtime() const
 		{
 			return *Actor->GetRuntime();
@@ -43,9 +31,6 @@ namespace
 		{
 			return FOnVoxelWorldEvent::CreateLambda([&Count] { ++Count; });
 		}
-
-		UWorld* World = nullptr;
-		AVoxelWorld* Actor = nullptr;
 	};
 }
 
