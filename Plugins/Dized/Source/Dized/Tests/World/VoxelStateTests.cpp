@@ -14,6 +14,7 @@
 #include "TestGameThread.h"
 #include "World/VoxelWorld.h"
 #include "World/VoxelWorldConfig.h"
+#include "World/VoxelWorldRuntime.h"
 #include "World/VoxelWorldTestTypes.h"
 #include "World/VoxelWorldActorTest.h"
 
@@ -79,12 +80,13 @@ TEST_F(VoxelStateTest, NullRenderingKeepsOnlyTheSubsystemsNeededWithoutIt)
 
 TEST_F(VoxelStateTest, IdleStateIsCompleteAndRendersToFullProgress)
 {
-	FVoxelWorldRuntime* NoRuntime = nullptr;
 	const TSharedRef<FVoxelState> State = MakeState();
 	WaitComplete(*State);
+	// Not initialized: only handed to the subsystems' Render.
+	FVoxelWorldRuntime Runtime(*Actor);
 	int32 NumRendered = 0;
 	State->OnRendered.AddLambda([&] { ++NumRendered; });
-	State->Render(*NoRuntime);
+	State->Render(Runtime);
 	EXPECT_TRUE(State->IsRendered());
 	EXPECT_EQ(State->GetProgress(), 1.0f);
 	EXPECT_EQ(State->GetTaskContext(), nullptr);
