@@ -7,6 +7,7 @@
 #include "KavriCharacterMovementComponent.h"
 #include "KavriControllers.h"
 #include "KavriMeshBlendScene.h"
+#include "KavriVoxelWorldRun.h"
 #include "KavriSignificanceSubsystem.h"
 #include "Misc/CoreDelegates.h"
 #include "Modules/ModuleInterface.h"
@@ -44,6 +45,7 @@ public:
 		PreExitHandle = FCoreDelegates::OnEnginePreExit.AddLambda([]() { ReportCrowd(); GCrowd = FCrowdRun(); });
 		TickHandle = FWorldDelegates::OnWorldTickStart.AddLambda([](UWorld* World, ELevelTick, float DeltaSeconds) { WalkThroughCrowd(World, DeltaSeconds); });
 		FKavriMeshBlendScene::Register();
+		FKavriVoxelWorldRun::Register();
 	}
 
 	void ShutdownModule() override
@@ -52,6 +54,7 @@ public:
 		FCoreDelegates::OnEnginePreExit.Remove(PreExitHandle);
 		FWorldDelegates::OnWorldTickStart.Remove(TickHandle);
 		FKavriMeshBlendScene::Unregister();
+		FKavriVoxelWorldRun::Unregister();
 		GCrowd = FCrowdRun();
 	}
 

@@ -2,6 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "UObject/ObjectMacros.h"
+#include "Math/Interval.h"
 #include "NoExportTypes.generated.h"
 
 // Reflection of the core's structures, registered in "/Script/CoreUObject" under their engine
@@ -164,6 +165,13 @@ struct FBox
 	UPROPERTY(EditAnywhere) FVector Min;
 	UPROPERTY(EditAnywhere) FVector Max;
 	UPROPERTY() uint8 IsValid;
+};
+
+USTRUCT(noexport, BlueprintType)
+struct FFloatInterval
+{
+	UPROPERTY(EditAnywhere) float Min;
+	UPROPERTY(EditAnywhere) float Max;
 };
 
 #endif

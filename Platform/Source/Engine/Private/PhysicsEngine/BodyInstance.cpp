@@ -1,5 +1,7 @@
 #include "PhysicsEngine/BodyInstance.h"
 
+DEFINE_LOG_CATEGORY_STATIC(LogBodyInstance, Log, All);
+
 bool FBodyInstance::UpdateBodyScale(const FVector& InScale3D, bool bForceUpdate)
 {
 	if (!bForceUpdate && InScale3D == Scale3D)
@@ -47,4 +49,29 @@ void FBodyInstance::SetResponseToChannels(const FCollisionResponseContainer& New
 {
 	ResponseToChannels = NewResponses;
 	++NumFilterUpdates;
+}
+
+void FBodyInstance::LoadProfileData(bool bVerifyProfile)
+{
+	FCollisionResponseContainer Responses;
+	if (CollisionProfileName == FName(TEXT("BlockAll")))
+	{
+		Responses.SetAllChannels(ECR_Block);
+		SetCollisionEnabled(ECollisionEnabled::QueryAndPhysics);
+	}
+	else if (CollisionProfileName == FName(TEXT("NoCollision")))
+	{
+		Responses.SetAllChannels(ECR_Ignore);
+		SetCollisionEnabled(ECollisionEnabled::NoCollision);
+	}
+	else
+	{
+		if (bVerifyProfile)
+		{
+			UE_LOG(LogBodyInstance, Warning, TEXT("Unknown collision profile %s"), *CollisionProfileName.ToString());
+		}
+		return;
+	}
+	ObjectType = ECC_WorldStatic;
+	SetResponseToChannels(Responses);
 }

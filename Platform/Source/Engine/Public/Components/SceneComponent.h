@@ -5,6 +5,7 @@
 #include "Containers/EnumAsByte.h"
 #include "Engine/EngineTypes.h"
 #include "PrimitiveComponentId.h"
+#include "PhysicsEngine/BodyInstance.h"
 #include "UObject/WeakObjectPtr.h"
 #include "SceneComponent.generated.h"
 
@@ -91,6 +92,11 @@ public:
 	bool bGenerateOverlapEvents = true;
 	TEnumAsByte<ECanBeCharacterBase> CanCharacterStepUpOn = ECB_Yes;
 	void SetSimulatePhysics(bool bSimulate) { bSimulatePhysics = bSimulate; }
+
+	// The component's own body: what it collides with.
+	FBodyInstance BodyInstance;
+	void SetCollisionEnabled(ECollisionEnabled::Type NewType) { BodyInstance.SetCollisionEnabled(NewType); }
+	ECollisionEnabled::Type GetCollisionEnabled() const { return BodyInstance.GetCollisionEnabled(); }
 
 	// The component's box and sphere in world space for a placement; a point at the placement's
 	// origin unless the component has a shape.

@@ -45,6 +45,10 @@ struct FBodyInstance
 	void SetWalkableSlopeOverride(const FWalkableSlopeOverride& NewOverride) { WalkableSlopeOverride = NewOverride; }
 	FName GetCollisionProfileName() const { return CollisionProfileName; }
 	void SetCollisionProfileName(FName InCollisionProfileName) { CollisionProfileName = InCollisionProfileName; }
+	// Takes the collision settings of the named profile: "BlockAll" (query and physics, world
+	// static, blocks every channel) and "NoCollision" are known. An unknown profile leaves the
+	// settings, and is logged when bVerifyProfile is set.
+	void LoadProfileData(bool bVerifyProfile);
 	// Replaces the physical material of every shape when set.
 	TObjectPtr<UPhysicalMaterial> PhysMaterialOverride;
 

@@ -37,5 +37,9 @@ struct FVoxelObjectPtr
 	{
 		return ObjectIndex == Other.ObjectIndex && SerialNumber == Other.SerialNumber;
 	}
+	friend uint32 GetTypeHash(const FVoxelObjectPtr& Ptr)
+	{
+		return uint32(Ptr.ObjectIndex) ^ (uint32(Ptr.SerialNumber) * 0x9E3779B9u);
+	}
 };
 static_assert(sizeof(FVoxelObjectPtr) == 16);

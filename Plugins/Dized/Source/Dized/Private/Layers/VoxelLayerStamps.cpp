@@ -1,0 +1,173 @@
+#include "Layers/VoxelLayerStamps.h"
+#include "Layers/VoxelLayerTracker.h"
+#include "Stamps/VoxelStampTree.h"
+
+FVoxelLayerStamps::FVoxelLayerStamps(const FVoxelLayerTracker& Tracker, const float InMaxDistance, const UVoxelLayer& InLayer)
+	: bIsHeight(InLayer.IsA<UVoxelHeightLayer>())
+	, MaxDistance(InMaxDistance)
+	, Layer(&InLayer)
+	, StampList(FVoxelStampManager::GetShared(Tracker.WorldKey, Cast<UWorld>(Tracker.World.Resolve()))->FindOrAddStampList(FVoxelObjectPtr(&InLayer)))
+	, ChangeCounter(MakeShared<std::atomic<uint64>>(0))
+	, TrackerCounter(Tracker.ChangeCounter)
+	, LocalToWorld(Tracker.LocalToWorld)
+	// The matrix inverse: a transform collapsing every axis inverts to the identity.
+	, WorldToLocal(Tracker.LocalToWorld.ToMatrixWithScale().Inverse())
+{
+	const FString LayerName = Layer.GetName();
+	for (int32 Level = 0; Level < NumLevels; Level++)
+	{
+		LevelDependencies.Add(FVoxelDependency::Create(FString::Printf(bIsHeight ? TEXT("HeightStamps %s LOD=%d") : TEXT("VolumeStamps %s LOD=%d"), *LayerName, Level)));
+	}
+}
+
+void FVoxelLayerStamps::BindToStampList()
+{
+	StampListHandle = StampList->OnChanged.AddLambda([WeakThis = AsWeak()](const FVoxelStampChanges& Changes)
+	{
+		if (const TSharedPtr<FVoxelLayerStamps> This = WeakThis.Pin())
+		{
+			This->OnStampsChanged(Changes);
+		}
+	});
+}
+
+FVoxelLayerStamps::~FVoxelLayerStamps()
+{
+	StampList->OnChanged.Remove(StampListHandle);
+}
+
+void FVoxelLayerStamps::OnStampsChanged(const FVoxelStampChanges& Changes)
+{
+	++*ChangeCounter;
+	++*TrackerCounter;
+	InvalidateChangedStamps(bIsHeight, WorldToLocal, LevelDependencies, Changes);
+}
+
+FVoxelBox FVoxelLayerStamps::GetStampBounds(const FVoxelStampRuntime& Runtime, const FTransform& WorldToLocal)
+{
+	FVoxelBox Bounds = FVoxelBox::InvertedInfinite;
+	for (const FVoxelBox& LocalBounds : Runtime.GetAllLocalBounds())
+	{
+		if (Runtime.IsHeight())
+		{
+			const FVoxelHeightStamp& Stamp = static_cast<const FVoxelHeightStampRuntime&>(Runtime).GetHeightStamp();
+			Bounds = Bounds.Union(FVoxelHeightTransform::Make(Runtime.GetTransform(), WorldToLocal, LocalBounds, Stamp.HeightPaddingMultiplier).TransformBounds(LocalBounds));
+		}
+		else
+		{
+			const FVoxelVolumeStamp& Stamp = static_cast<const FVoxelVolumeStampRuntime&>(Runtime).GetVolumeStamp();
+			Bounds = Bounds.Union(FVoxelVolumeTransform::Make(Runtime.GetTransform(), WorldToLocal, LocalBounds, Stamp.BoundsExtensionMultiplier, Stamp.MaximumBoundsExtension).TransformBounds(LocalBounds));
+		}
+	}
+	return Bounds;
+}
+
+void FVoxelLayerStamps::InvalidateChangedStamps(const bool bIsHeight, const FTransform& WorldToLocal, const TConstArrayView<TSharedRef<FVoxelDependency>> LevelDependencies, const FVoxelStampChanges& Changes)
+{
+	const auto Invalidate = [&](const FVoxelStampRuntime& Runtime)
+	{
+		if (Runtime.IsHeight() != bIsHeight)
+		{
+			return;
+		}
+		const FVoxelBox Bounds = GetStampBounds(Runtime, WorldToLocal);
+		if (!Bounds.IsValid())
+		{
+			return;
+		}
+		for (int32 Level = Runtime.GetLODMin(); Level <= Runtime.GetLODMax() && Level < LevelDependencies.Num(); Level++)
+		{
+			LevelDependencies[Level]->InvalidateBox(Bounds);
+		}
+	};
+	// The old bounds and the new: what the stamp covered and what it covers now both change.
+	for (const TSharedRef<const FVoxelStampRuntime>& Runtime : Changes.Removed)
+	{
+		Invalidate(*Runtime);
+	}
+	for (const TSharedRef<const FVoxelStampRuntime>& Runtime : Changes.Added)
+	{
+		Invalidate(*Runtime);
+	}
+}
+
+bool FVoxelLayerStamps::Update(const FVoxelLayerStamps* Below)
+{
+	const uint64 Counter = ChangeCounter->load();
+	if (Counter == LastSeenCounter)
+	{
+		return false;
+	}
+	LastSeenCounter = Counter;
+
+	const TArray<TSharedRef<const FVoxelStampRuntime>> Stamps = StampList->GetStamps();
+
+	Bounds = FVoxelBox::Infinite;
+	if (!bIsHeight)
+	{
+		for (const TSharedRef<const FVoxelStampRuntime>& Runtime : Stamps)
+		{
+			if (Runtime->IsHeight() || static_cast<const FVoxelVolumeStampRuntime&>(*Runtime).GetVolumeStamp().BlendMode != EVoxelVolumeBlendMode::Intersect)
+			{
+				continue;
+			}
+			Bounds = Bounds.IntersectWith(GetStampBounds(*Runtime, WorldToLocal));
+			if (!Bounds.IsValid())
+			{
+				Bounds = FVoxelBox();
+			}
+		}
+	}
+
+	LevelSplits.Init(0, NumLevels + 1);
+	for (const TSharedRef<const FVoxelStampRuntime>& Runtime : Stamps)
+	{
+		LevelSplits[Runtime->GetLODMin()] = 1;
+		LevelSplits[Runtime->GetLODMax() + 1] = 1;
+	}
+	const bool bChained = Below && Below->StampTrees.Num() == NumLevels;
+	if (bChained)
+	{
+		for (int32 Index = 0; Index < LevelSplits.Num(); Index++)
+		{
+			LevelSplits[Index] |= Below->LevelSplits[Index];
+		}
+	}
+
+	StampTrees.Reset();
+	TSharedPtr<FVoxelStampTreeFuture> Current;
+	for (int32 Level = 0; Level < NumLevels; Level++)
+	{
+		if (Level == 0 || LevelSplits[Level])
+		{
+			Current = MakeShared<FVoxelStampTreeFuture>();
+			TArray<TSharedRef<const FVoxelStampRuntime>> LevelStamps;
+			for (const TSharedRef<const FVoxelStampRuntime>& Runtime : Stamps)
+			{
+				if (Runtime->GetLODMin() <= Level && Level <= Runtime->GetLODMax())
+				{
+					LevelStamps.Add(Runtime);
+				}
+			}
+
+			// Holds this layer's stamps alive until the build ran.
+			auto Build = [This = AsShared(), Level, LevelStamps = MoveTemp(LevelStamps), Future = Current.ToSharedRef()](const TSharedPtr<const FVoxelStampTree>& BelowTree)
+			{
+				Future->SetValue(FVoxelStampTree::Build(*This, Level, LevelStamps, BelowTree));
+			};
+			if (bChained)
+			{
+				Below->StampTrees[Level]->OnReady(MoveTemp(Build));
+			}
+			else
+			{
+				FVoxelStampTreeTaskQueue::Enqueue([Build = MoveTemp(Build)]
+				{
+					Build(nullptr);
+				});
+			}
+		}
+		StampTrees.Add(Current.ToSharedRef());
+	}
+	return true;
+}

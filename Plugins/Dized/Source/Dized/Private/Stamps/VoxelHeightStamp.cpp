@@ -1,0 +1,6 @@
+#include "Stamps/VoxelHeightStamp.h"
+
+FVoxelHeightStamp::FVoxelHeightStamp()
+	: Layer(UVoxelHeightLayer::GetDefaultLayer())
+{
+}

@@ -1,0 +1,161 @@
+#include "Stamps/VoxelStampTreeFuture.h"
+#include "Stamps/VoxelStampTree.h"
+#include "Tasks/VoxelTaskContext.h"
+#include "HAL/PlatformProcess.h"
+
+namespace
+{
+	struct FStampTreeTaskQueue
+	{
+		FVoxelSpinLock Lock;
+		TArray<TVoxelUniqueFunction<void()>> Tasks;
+		// Worker drains in flight; a new one starts only when none is running, so one flush of
+		// queued builds never fans out into one worker task per build.
+		int32 NumDrains = 0;
+	};
+
+	FStampTreeTaskQueue& GetQueue()
+	{
+		static FStampTreeTaskQueue Queue;
+		return Queue;
+	}
+
+	void StartDrain()
+	{
+		FStampTreeTaskQueue& Queue = GetQueue();
+		if (!GVoxelGlobalTaskContext)
+		{
+			// No kit yet (early start-up): readers drain through Get.
+			return;
+		}
+		{
+			Queue.Lock.Lock();
+			const bool bStart = Queue.NumDrains == 0;
+			Queue.NumDrains += bStart ? 1 : 0;
+			Queue.Lock.Unlock();
+			if (!bStart)
+			{
+				return;
+			}
+		}
+		GVoxelGlobalTaskContext->Dispatch(EVoxelTaskThread::Background, []
+		{
+			FVoxelStampTreeTaskQueue::Drain();
+			FStampTreeTaskQueue& Queue = GetQueue();
+			Queue.Lock.Lock();
+			Queue.NumDrains--;
+			const bool bMore = !Queue.Tasks.IsEmpty();
+			Queue.Lock.Unlock();
+			if (bMore)
+			{
+				StartDrain();
+			}
+		});
+	}
+}
+
+void FVoxelStampTreeTaskQueue::Enqueue(TVoxelUniqueFunction<void()> Task)
+{
+	FStampTreeTaskQueue& Queue = GetQueue();
+	Queue.Lock.Lock();
+	Queue.Tasks.Add(MoveTemp(Task));
+	Queue.Lock.Unlock();
+	StartDrain();
+}
+
+bool FVoxelStampTreeTaskQueue::RunOne()
+{
+	FStampTreeTaskQueue& Queue = GetQueue();
+	Queue.Lock.Lock();
+	if (Queue.Tasks.IsEmpty())
+	{
+		Queue.Lock.Unlock();
+		return false;
+	}
+	// First in, first out: a layer's build is queued after the build of the layer below.
+	TVoxelUniqueFunction<void()> Task = MoveTemp(Queue.Tasks[0]);
+	Queue.Tasks.RemoveAt(0);
+	Queue.Lock.Unlock();
+	Task();
+	return true;
+}
+
+void FVoxelStampTreeTaskQueue::Drain()
+{
+	while (RunOne())
+	{
+	}
+}
+
+int32 FVoxelStampTreeTaskQueue::NumPending()
+{
+	FStampTreeTaskQueue& Queue = GetQueue();
+	Queue.Lock.Lock();
+	const int32 Num = Queue.Tasks.Num();
+	Queue.Lock.Unlock();
+	return Num;
+}
+
+void FVoxelStampTreeFuture::OnReady(FContinuation Continuation)
+{
+	Lock.Lock();
+	if (!bReady)
+	{
+		Continuations.Add(MoveTemp(Continuation));
+		Lock.Unlock();
+		return;
+	}
+	const TSharedPtr<const FVoxelStampTree> Tree = Value;
+	Lock.Unlock();
+	FVoxelStampTreeTaskQueue::Enqueue([Continuation = MoveTemp(Continuation), Tree]
+	{
+		Continuation(Tree);
+	});
+}
+
+void FVoxelStampTreeFuture::SetValue(const TSharedPtr<const FVoxelStampTree>& Tree)
+{
+	Lock.Lock();
+	if (bReady)
+	{
+		Lock.Unlock();
+		return;
+	}
+	Value = Tree;
+	bReady = true;
+	TArray<FContinuation> Waiting = MoveTemp(Continuations);
+	Continuations.Reset();
+	Lock.Unlock();
+
+	for (FContinuation& Continuation : Waiting)
+	{
+		FVoxelStampTreeTaskQueue::Enqueue([Continuation = MoveTemp(Continuation), Tree]
+		{
+			Continuation(Tree);
+		});
+	}
+}
+
+bool FVoxelStampTreeFuture::IsReady() const
+{
+	Lock.Lock();
+	const bool bResult = bReady;
+	Lock.Unlock();
+	return bResult;
+}
+
+TSharedPtr<const FVoxelStampTree> FVoxelStampTreeFuture::Get() const
+{
+	while (!IsReady())
+	{
+		// Our build may be queued, or already running on a worker: help, then yield.
+		if (!FVoxelStampTreeTaskQueue::RunOne())
+		{
+			FPlatformProcess::Sleep(0);
+		}
+	}
+	Lock.Lock();
+	const TSharedPtr<const FVoxelStampTree> Result = Value;
+	Lock.Unlock();
+	return Result;
+}

@@ -1,0 +1,8 @@
+#include "Surface/VoxelSurfaceTypeTable.h"
+#include "Surface/VoxelMetadataRegistry.h"
+
+// The module's process-wide objects, made during static initialisation in this order. The
+// singletons are deleted by the kit's singleton manager; the surface-type registry is kept.
+FVoxelSurfaceTypeRegistry* GVoxelSurfaceTypeRegistry = new FVoxelSurfaceTypeRegistry();
+FVoxelSurfaceTypeTableHolder* GVoxelSurfaceTypeTableHolder = new FVoxelSurfaceTypeTableHolder();
+FVoxelMetadataRegistry* GVoxelMetadataRegistry = new FVoxelMetadataRegistry();

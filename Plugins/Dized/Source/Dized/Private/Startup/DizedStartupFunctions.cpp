@@ -1,0 +1,26 @@
+#include "Startup/VoxelStartupFunctions.h"
+
+// The start-up work of the module's subsystems, registered here in the order it runs (one file,
+// so static initialisation keeps the order). The collision, stamp, surface-type and meshing code
+// each belongs to is not built yet, so each body stays empty until its owner lands.
+namespace
+{
+	// Collision: adds the collision subsystem's handler to the refresh-all event.
+	const FVoxelStartupFunctionRegistrant GCollisionRefreshAll(0, [] {});
+	// Stamps: "SampleHeightStamp" and "SampleVolumeStamp" of older graphs to their sampling nodes.
+	const FVoxelStartupFunctionRegistrant GSampleStampRedirects(0, [] {});
+	// Stamps: older names of the stamp function library's functions.
+	const FVoxelStartupFunctionRegistrant GStampFunctionRedirects(0, [] {});
+	// Surface types: "UnpackMaterial" to the break-surface-type-blend node.
+	const FVoxelStartupFunctionRegistrant GUnpackMaterialRedirect(0, [] {});
+	// Surface types: "PackMaterial" to the make-surface-type-blend node.
+	const FVoxelStartupFunctionRegistrant GPackMaterialRedirect(0, [] {});
+	// Surface types: adds the surface-type handler to the refresh-all event.
+	const FVoxelStartupFunctionRegistrant GSurfaceTypeRefreshAll(0, [] {});
+	// Meshing: adds the cell generator's handler to the refresh-all event.
+	const FVoxelStartupFunctionRegistrant GCellGeneratorRefreshAll(0, [] {});
+	// Surface types: the output nodes' old pin "Material" to "SurfaceType".
+	const FVoxelStartupFunctionRegistrant GSurfaceTypePinRedirects(0, [] {});
+	// Stamps: adds the instanced stamps' handler to the refresh-all event.
+	const FVoxelStartupFunctionRegistrant GInstancedStampRefreshAll(0, [] {});
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "Components/SceneComponent.h"
+#include "VoxelCameraInvokerComponent.generated.h"
+
+// Marks a position around which the render side refines the terrain. It collides with nothing.
+UCLASS(Config = Engine)
+class UVoxelCameraInvokerComponent : public UPrimitiveComponent
+{
+	GENERATED_BODY()
+
+public:
+	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Voxel")
+	bool bEnabled = true;
+
+	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Voxel", AdvancedDisplay)
+	float PositionPrecision = 100.0f;
+
+	UVoxelCameraInvokerComponent();
+
+	// Declares the voxel custom versions, so that saved components load with later versions.
+	void Serialize(FArchive& Ar) override;
+};

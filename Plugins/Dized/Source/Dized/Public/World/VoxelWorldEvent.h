@@ -1,0 +1,31 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "Delegates/Delegate.h"
+
+// A Blueprint event of the voxel world without parameters.
+DECLARE_DYNAMIC_DELEGATE(FOnVoxelWorldEvent);
+
+// The bound delegates of one voxel-world event. Broadcast visits them from the last bound to the
+// first, on a copy, so a delegate may bind or clear the list while it runs. Game thread.
+class FVoxelWorldEventList
+{
+public:
+	// An unbound delegate is dropped.
+	void Add(const FOnVoxelWorldEvent& Delegate)
+	{
+		if (Delegate.IsBound())
+		{
+			Delegates.Add(Delegate);
+		}
+	}
+	void Broadcast() const;
+
+	int32 Num() const
+	{
+		return Delegates.Num();
+	}
+
+private:
+	TArray<FOnVoxelWorldEvent> Delegates;
+};

@@ -1,0 +1,162 @@
+#include "World/VoxelWorldConfig.h"
+
+#include "Engine/World.h"
+#include "Messages/VoxelMessage.h"
+#include "Navigation/VoxelNavigationComponent.h"
+#include "Render/VoxelMegaMaterialProxy.h"
+#include "World/VoxelWorld.h"
+#include "World/VoxelWorldActorTest.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+	class VoxelWorldConfigTest : public FVoxelWorldActorTest
+	{
+	protected:
+		FVoxelWorldConfig Build() const
+		{
+			return FVoxelWorldConfig(*World, *Actor);
+		}
+	};
+}
+
+TEST_F(VoxelWorldConfigTest, SizesAreClampedAndOverridesResolved)
+{
+	struct FCase
+	{
+		const char* Name;
+		TFunction<void(AVoxelWorld&)> Edit;
+		TFunction<int32(const FVoxelWorldConfig&)> Read;
+		int32 Expected;
+	};
+	const FCase Cases[] = {
+		{"VoxelSize 0", [](AVoxelWorld& A) { A.VoxelSize = 0; }, [](const FVoxelWorldConfig& C) { return C.VoxelSize; }, 1},
+		{"VoxelSize -7", [](AVoxelWorld& A) { A.VoxelSize = -7; }, [](const FVoxelWorldConfig& C) { return C.VoxelSize; }, 1},
+		{"CollisionChunkSize 100", [](AVoxelWorld& A) { A.CollisionChunkSize = 100; }, [](const FVoxelWorldConfig& C) { return C.CollisionChunkSize; }, 64},
+		{"NavigationChunkSize 0", [](AVoxelWorld& A) { A.NavigationChunkSize = 0; }, [](const FVoxelWorldConfig& C) { return C.NavigationChunkSize; }, 1},
+		{"RenderChunkSize 9", [](AVoxelWorld& A) { A.RenderChunkSize = EVoxelRenderChunkSize(9); }, [](const FVoxelWorldConfig& C) { return C.RenderChunkSize; }, 32},
+		{"RenderChunkSize Size128", [](AVoxelWorld& A) { A.RenderChunkSize = EVoxelRenderChunkSize::Size128; }, [](const FVoxelWorldConfig& C) { return C.RenderChunkSize; }, 128},
+		{"collision voxel size without override", [](AVoxelWorld& A) { A.VoxelSize = 50; A.CollisionVoxelSize = 7; }, [](const FVoxelWorldConfig& C) { return C.CollisionVoxelSize; }, 50},
+		{"collision voxel size override 0", [](AVoxelWorld& A) { A.bOverrideCollisionVoxelSize = true; A.CollisionVoxelSize = 0; }, [](const FVoxelWorldConfig& C) { return C.CollisionVoxelSize; }, 1},
+		{"navigation voxel size override", [](AVoxelWorld& A) { A.bOverrideNavigationVoxelSize = true; A.NavigationVoxelSize = 25; }, [](const FVoxelWorldConfig& C) { return C.NavigationVoxelSize; }, 25},
+		{"unlimited MaxLOD", [](AVoxelWorld& A) { A.MaxLOD = 3; }, [](const FVoxelWorldConfig& C) { return C.MaxLOD; }, 2147483647},
+		{"limited MaxLOD", [](AVoxelWorld& A) { A.bLimitMaxLOD = true; A.MaxLOD = 3; }, [](const FVoxelWorldConfig& C) { return C.MaxLOD; }, 3},
+		{"tessellation off", [](AVoxelWorld& A) { A.bEnableTessellation = false; }, [](const FVoxelWorldConfig& C) { return C.NaniteMaxTessellationLOD; }, -1},
+	};
+	for (const FCase& Case : Cases)
+	{
+		AVoxelWorld* Fresh = World->SpawnActor<AVoxelWorld>();
+		Case.Edit(*Fresh);
+		EXPECT_EQ(Case.Read(FVoxelWorldConfig(*World, *Fresh)), Case.Expected) << Case.Name;
+	}
+}
+
+TEST_F(VoxelWorldConfigTest, HeadlessFeaturesAreOffAndDefaultsAreResolved)
+{
+	Actor->bEnableNanite = true;
+	Actor->bEnableLumen = true;
+	Actor->bEnableRaytracing = true;
+	const FVoxelWorldConfig Config = Build();
+	EXPECT_FALSE(Config.bEnableNanite);
+	EXPECT_FALSE(Config.bEnableLumen);
+	EXPECT_FALSE(Config.bEnableRaytracing);
+	EXPECT_FALSE(Config.bGenerateMeshDistanceFields);
+
+	EXPECT_EQ(Config.MegaMaterialProxy, FVoxelMegaMaterialProxy::Default());
+	EXPECT_EQ(Config.NavigationMeshComponent.Resolve(), UVoxelNavigationComponent::StaticClass());
+	// No navigation system: nothing limits navigation to invokers.
+	EXPECT_TRUE(Config.bGenerateNavigationInsideNavMeshBounds);
+	EXPECT_EQ(Config.DisplacementFade.StartSizePixels, 0.0f);
+	EXPECT_EQ(Config.WorldId & 0xFFFFFF00u, 0x2F66ED00u);
+	EXPECT_EQ(Config.VisibilityCollision.GetCollisionEnabled(), ECollisionEnabled::QueryAndPhysics);
+	EXPECT_EQ(Config.VisibilityCollision.GetCollisionProfileName(), FName(TEXT("BlockAll")));
+	EXPECT_TRUE(Config.ComponentSettings.bCastFarShadow);
+
+	Actor->bEnableDisplacementFade = true;
+	EXPECT_EQ(Build().DisplacementFade.StartSizePixels, 4.0f);
+	EXPECT_EQ(Build().DisplacementFade.EndSizePixels, 1.0f);
+}
+
+TEST_F(VoxelWorldConfigTest, EqualityFollowsWhatStartsANewState)
+{
+	const FVoxelWorldConfig Base = Build();
+	EXPECT_TRUE(Base == Build());
+
+	USceneComponent* Root = Actor->GetRootComponent();
+	Root->SetWorldLocation(FVector(0.00005, 0.0, 0.0));
+	EXPECT_TRUE(Base == Build()) << "a move under 1e-4 starts no state";
+	Root->SetWorldLocation(FVector(0.001, 0.0, 0.0));
+	EXPECT_FALSE(Base == Build());
+	Root->SetWorldLocation(FVector::ZeroVector);
+
+	Actor->CollisionVoxelSize = 7;
+	EXPECT_TRUE(Base == Build()) << "not overridden: not part of the configuration";
+	Actor->VoxelSize = 64;
+	EXPECT_FALSE(Base == Build());
+	Actor->VoxelSize = 100;
+
+	FCollisionResponseContainer Responses;
+	Responses.SetResponse(ECC_Pawn, ECR_Overlap);
+	Actor->InvokerCollision.SetResponseToChannels(Responses);
+	EXPECT_FALSE(Base == Build());
+	Actor->InvokerCollision.LoadProfileData(false);
+	EXPECT_TRUE(Base == Build());
+
+	Actor->ComponentSettings.TranslucencySortDistanceOffset = 1.0f;
+	EXPECT_FALSE(Base == Build());
+}
+
+TEST_F(VoxelWorldConfigTest, NonUnitScaleIsReportedAndTheConfigurationKept)
+{
+	TArray<FString> Messages;
+	const FVoxelScopedMessageConsumer Consumer([&](const TSharedRef<FVoxelMessage>& Message) { Messages.Add(Message->ToString()); });
+
+	Build();
+	EXPECT_EQ(Messages.Num(), 0);
+
+	Actor->GetRootComponent()->SetWorldScale3D(FVector(2.0, 2.0, 2.0));
+	const FVoxelWorldConfig Config = Build();
+	ASSERT_EQ(Messages.Num(), 1);
+	EXPECT_TRUE(Messages[0].Contains(TEXT(": VoxelWorld should have a uniform scale of 1"))) << TCHAR_TO_UTF8(*Messages[0]);
+	EXPECT_TRUE(Messages[0].Contains(Actor->GetName())) << TCHAR_TO_UTF8(*Messages[0]);
+	EXPECT_EQ(Config.LocalToWorld.GetScale3D(), FVector(2.0, 2.0, 2.0));
+}
+
+TEST_F(VoxelWorldConfigTest, EditorWorldsTraceTheVisibilityBody)
+{
+	UWorld* EditorWorld = UWorld::CreateWorld(EWorldType::Editor, false);
+	AVoxelWorld* EditorActor = EditorWorld->SpawnActor<AVoxelWorld>();
+	EditorActor->VisibilityCollision.SetCollisionEnabled(ECollisionEnabled::NoCollision);
+	FCollisionResponseContainer Ignore;
+	Ignore.SetAllChannels(ECR_Ignore);
+	EditorActor->VisibilityCollision.SetResponseToChannels(Ignore);
+
+	const FVoxelWorldConfig Config(*EditorWorld, *EditorActor);
+	EXPECT_TRUE(Config.bIsEditorWorld);
+	EXPECT_EQ(Config.VisibilityCollision.GetCollisionEnabled(), ECollisionEnabled::QueryAndPhysics);
+	EXPECT_EQ(Config.VisibilityCollision.GetObjectType(), ECollisionChannel(13));
+	EXPECT_EQ(Config.VisibilityCollision.GetResponseToChannels().GetResponse(ECC_WorldStatic), ECR_Block);
+	EXPECT_EQ(Config.VisibilityCollision.GetResponseToChannels().GetResponse(ECollisionChannel(13)), ECR_Block);
+	EXPECT_EQ(Config.VisibilityCollision.GetResponseToChannels().GetResponse(ECC_Pawn), ECR_Ignore);
+	EditorWorld->DestroyWorld(false);
+}
+
+TEST_F(VoxelWorldConfigTest, WorldIdsAreSmallestFreeAndTheOverflowSharesZero)
+{
+	// Other tests' actors may still hold ids: count from what this world's actors get.
+	TArray<AVoxelWorld*> Actors;
+	TSet<uint32> Ids;
+	for (int32 Index = 0; Index < 300; ++Index)
+	{
+		AVoxelWorld* Spawned = World->SpawnActor<AVoxelWorld>();
+		Actors.Add(Spawned);
+		Ids.Add(FVoxelWorldConfig::GetWorldIndex(*Spawned));
+	}
+	for (const uint32 Id : Ids)
+	{
+		EXPECT_LT(Id, 256u);
+	}
+	EXPECT_EQ(FVoxelWorldConfig::GetWorldIndex(*Actors[299]), 0u);
+	EXPECT_EQ(FVoxelWorldConfig::GetWorldIndex(*Actors[5]), FVoxelWorldConfig::GetWorldIndex(*Actors[5]));
+}

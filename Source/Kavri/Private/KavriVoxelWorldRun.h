@@ -1,0 +1,16 @@
+#pragma once
+
+#include "CoreMinimal.h"
+
+/**
+ * The headless run's voxel world: once the engine is up it spawns a voxel world at the origin,
+ * whose begin play waits for the first rendered state; at frame 30 it moves the world 1000 units
+ * on X, which rebuilds its layers and starts a second state; before exit it prints the states
+ * and the layers of the world's stack. The module registers it at start-up and removes it at
+ * shut-down. Game thread.
+ */
+struct FKavriVoxelWorldRun
+{
+	static void Register();
+	static void Unregister();
+};
