@@ -44,6 +44,8 @@ struct VOXELGRAPH_API FVoxelTemplateNode_FilterBuffer : public FVoxelTemplateNod
 	// the type of each pair that stays. Editors call it after changing NumBufferPins.
 	void FixupBuffers();
 
+	// The archive form stays visible beside this override.
+	using FVoxelNode::PostSerialize;
 	virtual void PostSerialize() override;
 	// One FilterBuffer node per pair, all fed the one condition.
 	virtual void ExpandPins(FVoxelCompileNode& Node, TArray<FVoxelCompilePin*> Inputs, TArray<FVoxelCompilePin*> AllPins, TArray<FVoxelCompilePin*>& OutPins) const override;

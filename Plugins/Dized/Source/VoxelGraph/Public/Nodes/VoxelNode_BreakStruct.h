@@ -24,5 +24,7 @@ struct VOXELGRAPH_API FVoxelNode_BreakStruct : public FVoxelNode
 
 	virtual void Initialize(FVoxelPinRefInitializer& Initializer) override;
 	virtual void Compute(FVoxelGraphQuery& Query) const override;
+	// The archive form stays visible beside this override.
+	using FVoxelNode::PostSerialize;
 	virtual void PostSerialize() override;
 };

@@ -26,5 +26,7 @@ struct VOXELGRAPH_API FVoxelNode_MakeStruct : public FVoxelNode
 
 	virtual void Initialize(FVoxelPinRefInitializer& Initializer) override;
 	virtual void Compute(FVoxelGraphQuery& Query) const override;
+	// The archive form stays visible beside this override.
+	using FVoxelNode::PostSerialize;
 	virtual void PostSerialize() override;
 };

@@ -38,6 +38,8 @@ struct VOXELGRAPH_API FVoxelNode_Select : public FVoxelNode
 
 	virtual void Initialize(FVoxelPinRefInitializer& Initializer) override;
 	virtual void Compute(FVoxelGraphQuery& Query) const override;
+	// The archive form stays visible beside this override.
+	using FVoxelNode::PostSerialize;
 	virtual void PostSerialize() override;
 
 private:
