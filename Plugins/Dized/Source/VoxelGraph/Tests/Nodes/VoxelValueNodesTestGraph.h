@@ -74,12 +74,7 @@ namespace VoxelValueNodesTest
 			FVoxelSerializedNode& Node = Builder.AddNode<T>(Name);
 			T& VoxelNode = Node.VoxelNode.Get<T>();
 			Setup(VoxelNode);
-			Node.InputPins.Reset();
-			Node.OutputPins.Reset();
-			for (const auto& It : VoxelNode.GetNameToPin())
-			{
-				FVoxelSerializedGraphBuilder::AddPin(Node, It.Value->Name, It.Value->Type, It.Value->bIsInput);
-			}
+			FVoxelSerializedGraphBuilder::StorePins(Node);
 			return VoxelNode;
 		}
 		// A source of Value, typed Type (Value's own type when unset).
