@@ -3,6 +3,9 @@
 #include "Nodes/VoxelNode_IsValidObject.h"
 #include "Nodes/VoxelNode_MakeValue.h"
 #include "Nodes/VoxelValueNodesTestGraph.h"
+#include "Graph/VoxelGraph.h"
+#include "PinTypes/VoxelRuntimeObject.h"
+#include "UObject/Package.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -131,15 +134,51 @@ TEST(VoxelValueNodesTest, MakeValueGivesItsConstant)
 	EXPECT_EQ(Node.Value.GetType(), FVoxelPinType::Make<int32>());
 }
 
-TEST(VoxelValueNodesTest, IsValidObjectOfANonObjectStructureIsFalse)
+TEST(VoxelValueNodesTest, IsValidObjectTellsSetReferences)
 {
-	FGraph Graph(FVoxelPinType::Make<bool>());
-	Graph.AddSource("Object", FVoxelRuntimePinValue::Make(FVector(1, 2, 3)));
-	Graph.AddNode<FVoxelNode_IsValidObject>("Valid", [](FVoxelNode_IsValidObject& Node)
+	UObject* Object = NewObject<UVoxelGraph>(GetTransientPackage());
+	FVoxelRuntimeObject Set;
+	Set.Object = FVoxelObjectPtr(Object);
+	const FVoxelRuntimeObject Unset;
+
+	// Uniform: a set reference, none, and a structure that is no object type.
+	struct FCase
 	{
-		Node.PromotePin(Node.GetPin("Object"), FVoxelPinType::Make<FVector>());
+		FVoxelRuntimePinValue Value;
+		bool bExpected;
+	};
+	const FCase Cases[] = {
+		{FVoxelRuntimePinValue::Make(Set), true},
+		{FVoxelRuntimePinValue::Make(Unset), false},
+		{FVoxelRuntimePinValue::Make(FVector(1, 2, 3)), false},
+	};
+	for (const FCase& Case : Cases)
+	{
+		FGraph Graph(FVoxelPinType::Make<bool>());
+		Graph.AddSource("Object", Case.Value);
+		Graph.AddNode<FVoxelNode_IsValidObject>("Valid", [&](FVoxelNode_IsValidObject& Node)
+		{
+			Node.PromotePin(Node.GetPin("Object"), Case.Value.GetType());
+		});
+		Graph.Link("Object", "Value", "Valid", "Object");
+		Graph.Link("Valid", "Result");
+		EXPECT_EQ(Element<bool>(Graph.Evaluate()), Case.bExpected) << TCHAR_TO_UTF8(*Case.Value.GetType().ToString());
+	}
+
+	// Per element.
+	const TSharedRef<FVoxelBuffer> Buffer = FVoxelBuffer::MakeEmpty(FVoxelPinType::Make<FVoxelRuntimeObject>());
+	Buffer->Allocate(3);
+	Buffer->SetGeneric(0, FVoxelRuntimePinValue::Make(Unset));
+	Buffer->SetGeneric(1, FVoxelRuntimePinValue::Make(Set));
+	Buffer->SetGeneric(2, FVoxelRuntimePinValue::Make(Unset));
+	const FVoxelRuntimePinValue Objects = FVoxelRuntimePinValue::Make(MoveTemp(*Buffer));
+	FGraph Graph(FVoxelPinType::Make<bool>().GetBufferType());
+	Graph.AddSource("Objects", Objects);
+	Graph.AddNode<FVoxelNode_IsValidObject>("Valid", [&](FVoxelNode_IsValidObject& Node)
+	{
+		Node.PromotePin(Node.GetPin("Object"), Objects.GetType());
 	});
-	Graph.Link("Object", "Value", "Valid", "Object");
+	Graph.Link("Objects", "Value", "Valid", "Object");
 	Graph.Link("Valid", "Result");
-	EXPECT_FALSE(Element<bool>(Graph.Evaluate()));
+	EXPECT_EQ(Elements<bool>(Graph.Evaluate()), TArray<bool>({false, true, false}));
 }
