@@ -291,13 +291,10 @@ void FVoxelNode_Select::SelectBuffer(FVoxelGraphQuery& Query) const
 				Keep.Add(Constant);
 				Buffer = &Constant.Get();
 			}
+			// A constant broadcasts; a branch of one element takes the first of any non-empty buffer.
 			const int32 Count = Splitter.OutputCounts[Output];
-			if (Buffer->Num() != 1 && Buffer->Num() != Count && Count != 1)
-			{
-				RaiseBufferSizeError();
-				return;
-			}
-			if (Buffer->Num() != 1 && Buffer->Num() < Count)
+			const int32 BufferNum = Buffer->Num();
+			if (BufferNum != 1 && BufferNum != Count && !(Count == 1 && BufferNum > 0))
 			{
 				RaiseBufferSizeError();
 				return;
