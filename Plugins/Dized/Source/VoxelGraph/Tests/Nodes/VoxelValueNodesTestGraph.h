@@ -5,6 +5,7 @@
 #include "Runtime/VoxelNodeEvaluator.h"
 #include "Runtime/VoxelRuntimeTestGraph.h"
 #include "Compiler/VoxelMessageRecorder.h"
+#include "Graph/VoxelTestBuffers.h"
 
 #include <gtest/gtest.h>
 
@@ -34,16 +35,11 @@ namespace VoxelValueNodesTest
 		}
 		return Result;
 	}
+	// A buffer value of the given elements.
 	template <typename BufferType, typename T>
 	FVoxelRuntimePinValue MakeBuffer(const TArray<T>& Values)
 	{
-		BufferType Buffer;
-		Buffer.Allocate(Values.Num());
-		for (int32 Index = 0; Index < Values.Num(); Index++)
-		{
-			Buffer.SetGeneric(Index, FVoxelRuntimePinValue::Make(Values[Index]));
-		}
-		return FVoxelRuntimePinValue::Make(MoveTemp(Buffer));
+		return FVoxelRuntimePinValue::Make(VoxelTestBuffers::MakeBuffer<BufferType>(std::vector<T>(Values.GetData(), Values.GetData() + Values.Num())));
 	}
 	// The same elements, typed as a buffer array.
 	inline FVoxelRuntimePinValue AsArray(FVoxelRuntimePinValue Value)
