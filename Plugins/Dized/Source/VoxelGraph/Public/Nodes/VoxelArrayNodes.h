@@ -5,7 +5,9 @@
 #include "Nodes/VoxelNodePinNames.h"
 #include "VoxelArrayNodes.generated.h"
 
-// Nodes over buffers seen as arrays.
+// Nodes over buffers seen as arrays: an array travels as one buffer-array value whose buffer
+// holds the items in order. Each node makes at most one new buffer, at its final size; adding
+// no item hands the input buffer on unchanged. Runtime nodes are shared by queries and only read.
 
 USTRUCT()
 struct VOXELGRAPH_API FVoxelNode_ArrayLength : public FVoxelNode
@@ -13,6 +15,11 @@ struct VOXELGRAPH_API FVoxelNode_ArrayLength : public FVoxelNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelNode_ArrayLength, Values, Result)
+
+	FVoxelInputPinRef ValuesPin = DeclareInputPin(ValuesPin, FVoxelPinType::MakeWildcard().GetBufferType(), ValuesPinName, EVoxelPinMetadataFlags::ArrayPin);
+	FVoxelOutputPinRef ResultPin = DeclareOutputPin(ResultPin, FVoxelPinType::Make<int32>(), ResultPinName);
+
+	virtual void Compute(FVoxelGraphQuery& Query) const override;
 };
 
 USTRUCT()
@@ -21,6 +28,12 @@ struct VOXELGRAPH_API FVoxelNode_ArrayGetItem : public FVoxelNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelNode_ArrayGetItem, Values, Index, Result)
+
+	FVoxelInputPinRef ValuesPin = DeclareInputPin(ValuesPin, FVoxelPinType::MakeWildcard().GetBufferType(), ValuesPinName, EVoxelPinMetadataFlags::ArrayPin);
+	FVoxelInputPinRef IndexPin = DeclareInputPin(IndexPin, FVoxelPinType::Make<int32>(), IndexPinName, {}, EVoxelPinFlags::Promotable);
+	FVoxelOutputPinRef ResultPin = DeclareOutputPin(ResultPin, FVoxelPinType::MakeWildcard(), ResultPinName, {}, EVoxelPinFlags::Promotable);
+
+	virtual void Compute(FVoxelGraphQuery& Query) const override;
 };
 
 USTRUCT()
@@ -29,6 +42,11 @@ struct VOXELGRAPH_API FVoxelNode_MakeArray : public FVoxelNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelNode_MakeArray, Item, Result)
+
+	FVoxelArrayInputPinRef ItemPin = DeclareArrayInputPin(ItemPin, FVoxelPinType::MakeWildcard(), ItemPinName, {}, 1);
+	FVoxelOutputPinRef ResultPin = DeclareOutputPin(ResultPin, FVoxelPinType::MakeWildcard().GetBufferType(), ResultPinName, EVoxelPinMetadataFlags::ArrayPin);
+
+	virtual void Compute(FVoxelGraphQuery& Query) const override;
 };
 
 USTRUCT()
@@ -37,6 +55,12 @@ struct VOXELGRAPH_API FVoxelNode_AddToArray : public FVoxelNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelNode_AddToArray, Array, Item, Result)
+
+	FVoxelInputPinRef ArrayPin = DeclareInputPin(ArrayPin, FVoxelPinType::MakeWildcard().GetBufferType(), ArrayPinName, EVoxelPinMetadataFlags::ArrayPin);
+	FVoxelArrayInputPinRef ItemPin = DeclareArrayInputPin(ItemPin, FVoxelPinType::MakeWildcard(), ItemPinName, {}, 1);
+	FVoxelOutputPinRef ResultPin = DeclareOutputPin(ResultPin, FVoxelPinType::MakeWildcard().GetBufferType(), ResultPinName, EVoxelPinMetadataFlags::ArrayPin);
+
+	virtual void Compute(FVoxelGraphQuery& Query) const override;
 };
 
 USTRUCT()
@@ -45,4 +69,10 @@ struct VOXELGRAPH_API FVoxelNode_AppendArray : public FVoxelNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelNode_AppendArray, A, B, Result)
+
+	FVoxelInputPinRef APin = DeclareInputPin(APin, FVoxelPinType::MakeWildcard().GetBufferType(), APinName, EVoxelPinMetadataFlags::ArrayPin);
+	FVoxelInputPinRef BPin = DeclareInputPin(BPin, FVoxelPinType::MakeWildcard().GetBufferType(), BPinName, EVoxelPinMetadataFlags::ArrayPin);
+	FVoxelOutputPinRef ResultPin = DeclareOutputPin(ResultPin, FVoxelPinType::MakeWildcard().GetBufferType(), ResultPinName, EVoxelPinMetadataFlags::ArrayPin);
+
+	virtual void Compute(FVoxelGraphQuery& Query) const override;
 };

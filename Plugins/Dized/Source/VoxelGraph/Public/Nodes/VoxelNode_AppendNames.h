@@ -13,4 +13,10 @@ struct VOXELGRAPH_API FVoxelNode_AppendNames : public FVoxelNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelNode_AppendNames, Names, Name)
+
+	FVoxelArrayInputPinRef NamesPin = DeclareArrayInputPin(NamesPin, FVoxelPinType::Make<FName>(), NamesPinName, {}, 2);
+	FVoxelOutputPinRef NamePin = DeclareOutputPin(NamePin, FVoxelPinType::Make<FName>(), NamePinName);
+
+	// The texts as the engine writes them (number suffix included), no separator.
+	virtual void Compute(FVoxelGraphQuery& Query) const override;
 };

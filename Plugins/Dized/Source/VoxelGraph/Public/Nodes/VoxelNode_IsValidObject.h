@@ -13,4 +13,9 @@ struct VOXELGRAPH_API FVoxelNode_IsValidObject : public FVoxelNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelNode_IsValidObject, Object, Result)
+
+	FVoxelInputPinRef ObjectPin = DeclareInputPin(ObjectPin, FVoxelPinType::MakeWildcard(), ObjectPinName, {}, EVoxelPinFlags::Promotable);
+	FVoxelOutputPinRef ResultPin = DeclareOutputPin(ResultPin, FVoxelPinType::Make<bool>(), ResultPinName, {}, EVoxelPinFlags::Promotable);
+
+	virtual void Compute(FVoxelGraphQuery& Query) const override;
 };

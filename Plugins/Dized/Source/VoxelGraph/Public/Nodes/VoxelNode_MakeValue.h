@@ -17,4 +17,18 @@ struct VOXELGRAPH_API FVoxelNode_MakeValue : public FVoxelNode
 
 	UPROPERTY(EditAnywhere)
 	FVoxelPinValue Value;
+
+	FVoxelOutputPinRef ValuePin = DeclareOutputPin(ValuePin, FVoxelPinType::MakeWildcard(), ValuePinName);
+
+	virtual void Initialize(FVoxelPinRefInitializer& Initializer) override;
+	virtual void Compute(FVoxelGraphQuery& Query) const override;
+	// The archive form stays visible beside this override.
+	using FVoxelNode::PostSerialize;
+	virtual void PostSerialize() override;
+	// Value follows the exposed form of the pin's type; a Wildcard pin holds an empty value.
+	void FixupValue();
+
+private:
+	// Made from Value when the node becomes a runtime node.
+	FVoxelRuntimePinValue RuntimeValue;
 };

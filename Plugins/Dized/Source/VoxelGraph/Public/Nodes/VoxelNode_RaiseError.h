@@ -13,4 +13,11 @@ struct VOXELGRAPH_API FVoxelNode_RaiseError : public FVoxelNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelNode_RaiseError, In, Error, Out)
+
+	FVoxelInputPinRef InPin = DeclareInputPin(InPin, FVoxelPinType::MakeWildcard(), InPinName);
+	FVoxelInputPinRef ErrorPin = DeclareInputPin(ErrorPin, FVoxelPinType::Make<FName>(), ErrorPinName);
+	FVoxelOutputPinRef OutPin = DeclareOutputPin(OutPin, FVoxelPinType::MakeWildcard(), OutPinName);
+
+	// Reports "{0}: {1}" (the node, Error) on every evaluation, whether Out is read or not.
+	virtual void Compute(FVoxelGraphQuery& Query) const override;
 };

@@ -13,4 +13,10 @@ struct VOXELGRAPH_API FVoxelNode_RangeDebug : public FVoxelNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelNode_RangeDebug, In, Out)
+
+	FVoxelInputPinRef InPin = DeclareInputPin(InPin, FVoxelPinType::MakeWildcard(), InPinName);
+	FVoxelOutputPinRef OutPin = DeclareOutputPin(OutPin, FVoxelPinType::MakeWildcard(), OutPinName);
+
+	// Out is In itself: a buffer is handed on, not copied.
+	virtual void Compute(FVoxelGraphQuery& Query) const override;
 };

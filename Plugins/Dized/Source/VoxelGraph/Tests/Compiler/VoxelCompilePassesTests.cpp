@@ -2,7 +2,7 @@
 #include "Compiler/VoxelCompilePasses.h"
 #include "Compiler/VoxelCompilerTestTypes.h"
 #include "Compiler/VoxelMessageRecorder.h"
-#include "Compiler/VoxelSerializedGraphBuilder.h"
+#include "Graph/VoxelSerializedGraphBuilder.h"
 #include "Graph/VoxelGraph.h"
 #include "Graph/VoxelTerminalGraph.h"
 #include "Nodes/VoxelFunctionInputNodes.h"

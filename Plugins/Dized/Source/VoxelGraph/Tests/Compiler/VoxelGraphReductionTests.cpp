@@ -1,7 +1,7 @@
 #include "Compiler/VoxelCompileGraph.h"
 #include "Compiler/VoxelCompilerTestTypes.h"
 #include "Compiler/VoxelMessageRecorder.h"
-#include "Compiler/VoxelSerializedGraphBuilder.h"
+#include "Graph/VoxelSerializedGraphBuilder.h"
 #include "Nodes/VoxelNode_Preview.h"
 
 #include <gtest/gtest.h>

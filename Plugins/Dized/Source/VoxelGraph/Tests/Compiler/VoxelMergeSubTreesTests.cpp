@@ -1,6 +1,6 @@
 #include "Compiler/VoxelCompileGraph.h"
 #include "Compiler/VoxelCompilerTestTypes.h"
-#include "Compiler/VoxelSerializedGraphBuilder.h"
+#include "Graph/VoxelSerializedGraphBuilder.h"
 #include "Graph/VoxelGraph.h"
 #include "Graph/VoxelTerminalGraph.h"
 #include "UObject/Package.h"

@@ -2,7 +2,7 @@
 #include "Compiler/VoxelCompileGraph.h"
 #include "Compiler/VoxelCompilerTestTypes.h"
 #include "Compiler/VoxelMessageRecorder.h"
-#include "Compiler/VoxelSerializedGraphBuilder.h"
+#include "Graph/VoxelSerializedGraphBuilder.h"
 #include "Graph/VoxelSerializedGraph.h"
 #include "Nodes/VoxelNode_UFunction.h"
 #include "Nodes/VoxelTemplateNode.h"

@@ -2,7 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "UObject/Package.h"
-#include "Compiler/VoxelSerializedGraphBuilder.h"
+#include "Graph/VoxelSerializedGraphBuilder.h"
 #include "Dependencies/VoxelDependencyCollector.h"
 #include "Graph/VoxelGraph.h"
 #include "Graph/VoxelTerminalGraph.h"

@@ -5,7 +5,7 @@
 #include "Graph/VoxelSerializedGraph.h"
 #include "Nodes/VoxelNode.h"
 
-// Builds serialized graphs for the compiler tests: nodes stored with the pins their class
+// Builds serialized graphs for the compiler tests and the graph benchmarks: nodes stored with the pins their class
 // declares (inputs with their type's default value), links stored on both ends.
 //
 //     FVoxelSerializedGraphBuilder Builder;
@@ -27,15 +27,25 @@ public:
 	FVoxelSerializedNode& AddNode(const FName Name)
 	{
 		FVoxelSerializedNode& Node = Graph.NodeNameToNode.Add(Name);
-		T& VoxelNode = Node.VoxelNode.InitializeAs<T>();
+		Node.VoxelNode.InitializeAs<T>();
 		Node.StructName = FName(T::StaticStruct()->GetName());
 		Node.EdGraphNodeName = Name;
 		Node.EdGraphNodeTitle = Name;
+		StorePins(Node);
+		return Node;
+	}
+
+	// Stores the pins the serialized node's own node has now (after a test changed its types
+	// or generated pins), inputs with their type's default value and no links.
+	static void StorePins(FVoxelSerializedNode& Node)
+	{
+		FVoxelNode& VoxelNode = *Node.GetNode();
+		Node.InputPins.Reset();
+		Node.OutputPins.Reset();
 		for (const auto& It : VoxelNode.GetNameToPin())
 		{
 			AddPin(Node, It.Value->Name, It.Value->Type, It.Value->bIsInput);
 		}
-		return Node;
 	}
 
 	static FVoxelSerializedPin& AddPin(FVoxelSerializedNode& Node, const FName Name, const FVoxelPinType& Type, const bool bIsInput, const FName ParentPinName = {})
