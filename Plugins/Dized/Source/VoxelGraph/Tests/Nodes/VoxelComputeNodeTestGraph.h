@@ -2,7 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "Compiler/VoxelCompileGraph.h"
-#include "Compiler/VoxelSerializedGraphBuilder.h"
+#include "Graph/VoxelSerializedGraphBuilder.h"
 #include "Nodes/VoxelNode_UFunction.h"
 
 // Serialized graphs around one template node whose pins the editor would have resolved, and
