@@ -121,10 +121,10 @@ TEST_F(VoxelStampTreeTest, ApplicationOrderIsPriorityThenBlendThenPositionThenHa
 	StampA.Smoothness = 1;
 	FVoxelHeightStamp StampB = StampA;
 	StampB.Smoothness = 2;
-	const auto RuntimeA = MakeShared<FTestHeightStampRuntime>(StampA, TArray<FVoxelBox>{Box});
-	const auto RuntimeB = MakeShared<FTestHeightStampRuntime>(StampB, TArray<FVoxelBox>{Box});
+	const auto RuntimeA = MakeShared<FTestHeightStampRuntime>(StampA, FVoxelStampLocalBounds{Box});
+	const auto RuntimeB = MakeShared<FTestHeightStampRuntime>(StampB, FVoxelStampLocalBounds{Box});
 	ASSERT_NE(RuntimeA->GetStampHash(), RuntimeB->GetStampHash());
-	EXPECT_EQ(RuntimeA->GetStampHash(), MakeShared<FTestHeightStampRuntime>(StampA, TArray<FVoxelBox>{})->GetStampHash());
+	EXPECT_EQ(RuntimeA->GetStampHash(), MakeShared<FTestHeightStampRuntime>(StampA, FVoxelStampLocalBounds{})->GetStampHash());
 	Manager().Register(RuntimeB);
 	Manager().Register(RuntimeA);
 	const TArray<const FVoxelStampRuntime*> Order = EntryRuntimes(*Find<FVoxelHeightLayerRuntime>(HeightStack, Height)->StampTrees[0]->Get());
