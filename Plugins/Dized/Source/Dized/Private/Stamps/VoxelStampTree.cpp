@@ -243,8 +243,7 @@ TSharedRef<const FVoxelStampTree> FVoxelStampTree::Build(const FVoxelLayerStamps
 		Entries = MakeEntries<FHeightEntry>(Records, [&](const FVoxelStampRuntime& Runtime, const FVoxelBox& LocalBounds, FHeightEntry& Entry)
 		{
 			const FVoxelHeightStampRuntime& HeightRuntime = static_cast<const FVoxelHeightStampRuntime&>(Runtime);
-			Entry.Payload = FVoxelHeightTransform::Make(Runtime.GetTransform(), WorldToLocal, LocalBounds, HeightRuntime.GetHeightStamp().HeightPaddingMultiplier);
-			Entry.Bounds = Entry.Payload.TransformBounds(LocalBounds);
+			Entry.Payload = FVoxelHeightTransform::Make(Runtime.GetTransform(), WorldToLocal, LocalBounds, HeightRuntime.GetHeightStamp().HeightPaddingMultiplier, &Entry.Bounds);
 			if (HeightRuntime.HasRelativeHeightRange(Entry.Payload, LocalBounds, Entry.Bounds))
 			{
 				bAnyRelative.store(true, std::memory_order_relaxed);
@@ -266,8 +265,7 @@ TSharedRef<const FVoxelStampTree> FVoxelStampTree::Build(const FVoxelLayerStamps
 		Entries = MakeEntries<FVolumeEntry>(Records, [&](const FVoxelStampRuntime& Runtime, const FVoxelBox& LocalBounds, FVolumeEntry& Entry)
 		{
 			const FVoxelVolumeStamp& Stamp = static_cast<const FVoxelVolumeStampRuntime&>(Runtime).GetVolumeStamp();
-			Entry.Payload = FVoxelVolumeTransform::Make(Runtime.GetTransform(), WorldToLocal, LocalBounds, Stamp.BoundsExtensionMultiplier, Stamp.MaximumBoundsExtension);
-			Entry.Bounds = Entry.Payload.TransformBounds(LocalBounds);
+			Entry.Payload = FVoxelVolumeTransform::Make(Runtime.GetTransform(), WorldToLocal, LocalBounds, Stamp.BoundsExtensionMultiplier, Stamp.MaximumBoundsExtension, &Entry.Bounds);
 			if (Stamp.BlendMode == EVoxelVolumeBlendMode::Intersect)
 			{
 				Entry.Payload.BoundsExtension = std::numeric_limits<float>::infinity();
