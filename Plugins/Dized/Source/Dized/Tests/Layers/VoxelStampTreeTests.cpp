@@ -281,4 +281,9 @@ TEST_F(VoxelStampTreeTest, FlushReportsEachChangedLayerThenTheManagerAndInvalida
 	Manager().FlushPendingStamps();
 	EXPECT_EQ(Events, (TArray<FString>{TEXT("A 1 0"), TEXT("Manager")}));
 	EXPECT_EQ(ListA->Num(), 0);
+
+	// An update of a stamp that is gone registers nothing.
+	Manager().Update(Id, HeightStamp(A, MakeBox(FVector(0), FVector(10))));
+	EXPECT_FALSE(Manager().FlushPendingStamps());
+	EXPECT_EQ(ListA->Num(), 0);
 }
