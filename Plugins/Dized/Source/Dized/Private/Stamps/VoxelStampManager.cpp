@@ -38,7 +38,7 @@ TSharedRef<FVoxelStampList> FVoxelStampManager::FindOrAddStampList(const FVoxelO
 FVoxelStampId FVoxelStampManager::Register(const TSharedRef<const FVoxelStampRuntime>& Runtime)
 {
 	const FVoxelStampId Id{NextId++};
-	Pending.Add({Id, Runtime});
+	Pending.Add({Id, Runtime, true});
 	return Id;
 }
 
@@ -46,7 +46,7 @@ void FVoxelStampManager::Update(const FVoxelStampId Id, const TSharedRef<const F
 {
 	if (Id.IsValid() && Id.Index < NextId)
 	{
-		Pending.Add({Id, Runtime});
+		Pending.Add({Id, Runtime, false});
 	}
 }
 
@@ -54,7 +54,7 @@ void FVoxelStampManager::Unregister(const FVoxelStampId Id)
 {
 	if (Id.IsValid() && Id.Index < NextId)
 	{
-		Pending.Add({Id, nullptr});
+		Pending.Add({Id, nullptr, false});
 	}
 }
 
@@ -97,9 +97,9 @@ bool FVoxelStampManager::FlushPendingStamps()
 			IdToRuntime.Remove(Operation.Id.Index);
 			bAnyChange = true;
 		}
-		else if (!Operation.Runtime)
+		else if (!Operation.bRegister)
 		{
-			// Unregistering what is not (or no longer) registered.
+			// Updating or unregistering what is not (or no longer) registered.
 			continue;
 		}
 

@@ -1,7 +1,7 @@
 #include "Stamps/VoxelStampTransforms.h"
 #include "Math/VoxelFloatBox.h"
 
-FVoxelHeightTransform FVoxelHeightTransform::Make(const FTransform& StampToWorld, const FTransform& WorldToLocal, const FVoxelBox& LocalBounds, const float HeightPaddingMultiplier)
+FVoxelHeightTransform FVoxelHeightTransform::Make(const FTransform& StampToWorld, const FTransform& WorldToLocal, const FVoxelBox& LocalBounds, const float HeightPaddingMultiplier, FVoxelBox* OutBounds)
 {
 	FVoxelHeightTransform Result;
 	Result.StampToLayers = StampToWorld * WorldToLocal;
@@ -12,6 +12,10 @@ FVoxelHeightTransform FVoxelHeightTransform::Make(const FTransform& StampToWorld
 
 	const FVoxelBox Bounds = Result.TransformBounds(LocalBounds);
 	Result.SetHeightRange(Bounds.Min.Z, Bounds.Max.Z);
+	if (OutBounds)
+	{
+		*OutBounds = Bounds;
+	}
 	return Result;
 }
 
@@ -35,24 +39,33 @@ void FVoxelHeightTransform::SetHeightRange(const double Min, const double Max)
 	PaddedHeightMax = FVoxelUtilities::DoubleToFloat_Higher(Max + HeightPadding);
 }
 
-FVoxelVolumeTransform FVoxelVolumeTransform::Make(const FTransform& StampToWorld, const FTransform& WorldToLocal, const FVoxelBox& LocalBounds, const float BoundsExtensionMultiplier, const float MaximumBoundsExtension)
+FVoxelVolumeTransform FVoxelVolumeTransform::Make(const FTransform& StampToWorld, const FTransform& WorldToLocal, const FVoxelBox& LocalBounds, const float BoundsExtensionMultiplier, const float MaximumBoundsExtension, FVoxelBox* OutBounds)
 {
 	FVoxelVolumeTransform Result;
 	Result.StampToLayers = StampToWorld * WorldToLocal;
-	if (!LocalBounds.IsInfinite())
+	const FVoxelBox Transformed = LocalBounds.TransformBy(Result.StampToLayers);
+	if (!Transformed.IsInfinite())
 	{
-		const double HalfExtent = LocalBounds.TransformBy(Result.StampToLayers).Size().GetMax() / 2;
+		const double HalfExtent = Transformed.Size().GetMax() / 2;
 		Result.BoundsExtension = float(FMath::Min<double>(BoundsExtensionMultiplier * HalfExtent, MaximumBoundsExtension));
+	}
+	if (OutBounds)
+	{
+		*OutBounds = Result.Extend(Transformed);
 	}
 	return Result;
 }
 
-FVoxelBox FVoxelVolumeTransform::TransformBounds(const FVoxelBox& LocalBounds) const
+FVoxelBox FVoxelVolumeTransform::Extend(const FVoxelBox& Bounds) const
 {
-	const FVoxelBox Bounds = LocalBounds.TransformBy(StampToLayers);
 	if (Bounds.IsInfinite() || !FMath::IsFinite(BoundsExtension))
 	{
 		return Bounds;
 	}
 	return Bounds.Extend(BoundsExtension);
+}
+
+FVoxelBox FVoxelVolumeTransform::TransformBounds(const FVoxelBox& LocalBounds) const
+{
+	return Extend(LocalBounds.TransformBy(StampToLayers));
 }

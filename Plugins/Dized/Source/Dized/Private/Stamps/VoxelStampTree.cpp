@@ -92,23 +92,43 @@ namespace
 		return Result.IsValid() ? Result : FVoxelBox();
 	}
 
-	template <typename EntryType, typename MakeEntriesType>
-	TArray<EntryType> MakeEntries(TConstArrayView<FSortRecord> Records, MakeEntriesType&& MakeEntriesOfRecord)
+	// The entries of every record in record order: each record's local boxes, then one entry per
+	// box made by MakeEntry(Runtime, BoxIndex, LocalBounds, Entry), written in place in parallel.
+	template <typename EntryType, typename MakeEntryType>
+	TArray<EntryType> MakeEntries(TConstArrayView<FSortRecord> Records, MakeEntryType&& MakeEntry)
 	{
-		TArray<TArray<EntryType>> PerRecord;
-		PerRecord.SetNum(Records.Num());
+		TArray<FVoxelStampLocalBounds> LocalBounds;
+		LocalBounds.SetNum(Records.Num());
 		Dized::ParallelFor(Records.Num(), [&](const int64 Start, const int64 End)
 		{
 			for (int64 Index = Start; Index < End; Index++)
 			{
-				MakeEntriesOfRecord(*Records[Index].Runtime, PerRecord[Index]);
+				LocalBounds[Index] = Records[Index].Runtime->GetAllLocalBounds();
 			}
 		});
-		TArray<EntryType> Entries;
-		for (TArray<EntryType>& Array : PerRecord)
+		TArray<int32> Offsets;
+		Offsets.SetNumUninitialized(Records.Num());
+		int32 Num = 0;
+		for (int32 Index = 0; Index < Records.Num(); Index++)
 		{
-			Entries.Append(MoveTemp(Array));
+			Offsets[Index] = Num;
+			Num += LocalBounds[Index].Num();
 		}
+		TArray<EntryType> Entries;
+		Entries.SetNum(Num);
+		Dized::ParallelFor(Records.Num(), [&](const int64 Start, const int64 End)
+		{
+			for (int64 Index = Start; Index < End; Index++)
+			{
+				for (int32 BoxIndex = 0; BoxIndex < LocalBounds[Index].Num(); BoxIndex++)
+				{
+					EntryType& Entry = Entries[Offsets[Index] + BoxIndex];
+					Entry.StampRuntime = Records[Index].Runtime;
+					Entry.BoxIndex = BoxIndex;
+					MakeEntry(*Records[Index].Runtime, LocalBounds[Index][BoxIndex], Entry);
+				}
+			}
+		});
 		return Entries;
 	}
 
@@ -220,21 +240,13 @@ TSharedRef<const FVoxelStampTree> FVoxelStampTree::Build(const FVoxelLayerStamps
 	{
 		TArray<FHeightEntry>& Entries = Result->HeightEntries;
 		std::atomic<bool> bAnyRelative = false;
-		Entries = MakeEntries<FHeightEntry>(Records, [&](const FVoxelStampRuntime& Runtime, TArray<FHeightEntry>& Out)
+		Entries = MakeEntries<FHeightEntry>(Records, [&](const FVoxelStampRuntime& Runtime, const FVoxelBox& LocalBounds, FHeightEntry& Entry)
 		{
 			const FVoxelHeightStampRuntime& HeightRuntime = static_cast<const FVoxelHeightStampRuntime&>(Runtime);
-			const TArray<FVoxelBox> LocalBounds = Runtime.GetAllLocalBounds();
-			for (int32 BoxIndex = 0; BoxIndex < LocalBounds.Num(); BoxIndex++)
+			Entry.Payload = FVoxelHeightTransform::Make(Runtime.GetTransform(), WorldToLocal, LocalBounds, HeightRuntime.GetHeightStamp().HeightPaddingMultiplier, &Entry.Bounds);
+			if (HeightRuntime.HasRelativeHeightRange(Entry.Payload, LocalBounds, Entry.Bounds))
 			{
-				FHeightEntry& Entry = Out.Emplace_GetRef();
-				Entry.StampRuntime = &Runtime;
-				Entry.BoxIndex = BoxIndex;
-				Entry.Payload = FVoxelHeightTransform::Make(Runtime.GetTransform(), WorldToLocal, LocalBounds[BoxIndex], HeightRuntime.GetHeightStamp().HeightPaddingMultiplier);
-				Entry.Bounds = Entry.Payload.TransformBounds(LocalBounds[BoxIndex]);
-				if (HeightRuntime.HasRelativeHeightRange(Entry.Payload, LocalBounds[BoxIndex], Entry.Bounds))
-				{
-					bAnyRelative.store(true, std::memory_order_relaxed);
-				}
+				bAnyRelative.store(true, std::memory_order_relaxed);
 			}
 		});
 		if (bAnyRelative)
@@ -250,21 +262,13 @@ TSharedRef<const FVoxelStampTree> FVoxelStampTree::Build(const FVoxelLayerStamps
 	else
 	{
 		TArray<FVolumeEntry>& Entries = Result->VolumeEntries;
-		Entries = MakeEntries<FVolumeEntry>(Records, [&](const FVoxelStampRuntime& Runtime, TArray<FVolumeEntry>& Out)
+		Entries = MakeEntries<FVolumeEntry>(Records, [&](const FVoxelStampRuntime& Runtime, const FVoxelBox& LocalBounds, FVolumeEntry& Entry)
 		{
 			const FVoxelVolumeStamp& Stamp = static_cast<const FVoxelVolumeStampRuntime&>(Runtime).GetVolumeStamp();
-			const TArray<FVoxelBox> LocalBounds = Runtime.GetAllLocalBounds();
-			for (int32 BoxIndex = 0; BoxIndex < LocalBounds.Num(); BoxIndex++)
+			Entry.Payload = FVoxelVolumeTransform::Make(Runtime.GetTransform(), WorldToLocal, LocalBounds, Stamp.BoundsExtensionMultiplier, Stamp.MaximumBoundsExtension, &Entry.Bounds);
+			if (Stamp.BlendMode == EVoxelVolumeBlendMode::Intersect)
 			{
-				FVolumeEntry& Entry = Out.Emplace_GetRef();
-				Entry.StampRuntime = &Runtime;
-				Entry.BoxIndex = BoxIndex;
-				Entry.Payload = FVoxelVolumeTransform::Make(Runtime.GetTransform(), WorldToLocal, LocalBounds[BoxIndex], Stamp.BoundsExtensionMultiplier, Stamp.MaximumBoundsExtension);
-				Entry.Bounds = Entry.Payload.TransformBounds(LocalBounds[BoxIndex]);
-				if (Stamp.BlendMode == EVoxelVolumeBlendMode::Intersect)
-				{
-					Entry.Payload.BoundsExtension = std::numeric_limits<float>::infinity();
-				}
+				Entry.Payload.BoundsExtension = std::numeric_limits<float>::infinity();
 			}
 		});
 
@@ -272,6 +276,7 @@ TSharedRef<const FVoxelStampTree> FVoxelStampTree::Build(const FVoxelLayerStamps
 		FVoxelBox Clip = FVoxelBox::Infinite;
 		FVoxelBox StampUnion = FVoxelBox::InvertedInfinite;
 		TArray<int32> Kept;
+		Kept.Reserve(Entries.Num());
 		for (int32 Index = Entries.Num() - 1; Index >= 0; Index--)
 		{
 			FVolumeEntry& Entry = Entries[Index];

@@ -85,6 +85,8 @@ private:
 		FVoxelStampId Id;
 		// Null: unregister.
 		TSharedPtr<const FVoxelStampRuntime> Runtime;
+		// Else an update, which needs the id registered.
+		bool bRegister = false;
 	};
 
 	int32 NextId = 0;

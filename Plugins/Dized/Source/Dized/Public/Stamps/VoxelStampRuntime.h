@@ -10,6 +10,9 @@
 
 class FVoxelDependencyCollector;
 
+// Most stamps have one local box: no heap allocation for it.
+using FVoxelStampLocalBounds = TArray<FVoxelBox, TInlineAllocator<1>>;
+
 // The runtime of one registered stamp: an immutable copy of the stamp with what the layers need of
 // it (transform, level range, sort hash, bounds). Made on the game thread, then shared read-only
 // with the stamp-tree builds and the layer evaluation on any thread.
@@ -17,7 +20,7 @@ class FVoxelDependencyCollector;
 //     class FMyHeightRuntime : public FVoxelHeightStampRuntime
 //     {
 //         using FVoxelHeightStampRuntime::FVoxelHeightStampRuntime;
-//         TArray<FVoxelBox> GetAllLocalBounds() const override { return {FVoxelBox(FVector(-100), FVector(100))}; }
+//         FVoxelStampLocalBounds GetAllLocalBounds() const override { return {FVoxelBox(FVector(-100), FVector(100))}; }
 //     };
 //     const TSharedRef<FMyHeightRuntime> Runtime = MakeShared<FMyHeightRuntime>(Stamp);
 //
@@ -60,7 +63,7 @@ public:
 	// The layers the stamp writes into.
 	virtual TArray<FVoxelObjectPtr> GetLayers() const = 0;
 	// In the stamp's own space; one tree entry each.
-	virtual TArray<FVoxelBox> GetAllLocalBounds() const = 0;
+	virtual FVoxelStampLocalBounds GetAllLocalBounds() const = 0;
 	// A stamp reaching everywhere: its dependencies are asked for on every search.
 	virtual bool IsInfinite() const
 	{

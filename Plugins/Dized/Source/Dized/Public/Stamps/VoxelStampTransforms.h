@@ -22,7 +22,8 @@ struct FVoxelHeightTransform
 	float PaddedHeightMin = 0;
 	float PaddedHeightMax = 0;
 
-	static FVoxelHeightTransform Make(const FTransform& StampToWorld, const FTransform& WorldToLocal, const FVoxelBox& LocalBounds, float HeightPaddingMultiplier);
+	// OutBounds, when set, receives TransformBounds(LocalBounds).
+	static FVoxelHeightTransform Make(const FTransform& StampToWorld, const FTransform& WorldToLocal, const FVoxelBox& LocalBounds, float HeightPaddingMultiplier, FVoxelBox* OutBounds = nullptr);
 
 	// XY through the whole transform, Z through ScaleZ and OffsetZ; an infinite box stays infinite.
 	FVoxelBox TransformBounds(const FVoxelBox& LocalBounds) const;
@@ -38,7 +39,11 @@ struct FVoxelVolumeTransform
 	float BoundsExtension = 0;
 
 	// BoundsExtension = min(Multiplier times the largest half-extent of the transformed box, Maximum).
-	static FVoxelVolumeTransform Make(const FTransform& StampToWorld, const FTransform& WorldToLocal, const FVoxelBox& LocalBounds, float BoundsExtensionMultiplier, float MaximumBoundsExtension);
+	// OutBounds, when set, receives TransformBounds(LocalBounds).
+	static FVoxelVolumeTransform Make(const FTransform& StampToWorld, const FTransform& WorldToLocal, const FVoxelBox& LocalBounds, float BoundsExtensionMultiplier, float MaximumBoundsExtension, FVoxelBox* OutBounds = nullptr);
 
 	FVoxelBox TransformBounds(const FVoxelBox& LocalBounds) const;
+
+private:
+	FVoxelBox Extend(const FVoxelBox& Bounds) const;
 };

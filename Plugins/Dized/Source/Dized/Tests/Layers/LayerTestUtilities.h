@@ -18,16 +18,16 @@
 class FTestHeightStampRuntime : public FVoxelHeightStampRuntime
 {
 public:
-	TArray<FVoxelBox> LocalBounds;
+	FVoxelStampLocalBounds LocalBounds;
 	bool bRelative = false;
 	bool bInfinite = false;
 
-	FTestHeightStampRuntime(const FVoxelHeightStamp& Stamp, TArray<FVoxelBox> InLocalBounds)
+	FTestHeightStampRuntime(const FVoxelHeightStamp& Stamp, FVoxelStampLocalBounds InLocalBounds)
 		: FVoxelHeightStampRuntime(Stamp)
 		, LocalBounds(MoveTemp(InLocalBounds))
 	{
 	}
-	TArray<FVoxelBox> GetAllLocalBounds() const override
+	FVoxelStampLocalBounds GetAllLocalBounds() const override
 	{
 		return LocalBounds;
 	}
@@ -44,14 +44,14 @@ public:
 class FTestVolumeStampRuntime : public FVoxelVolumeStampRuntime
 {
 public:
-	TArray<FVoxelBox> LocalBounds;
+	FVoxelStampLocalBounds LocalBounds;
 
-	FTestVolumeStampRuntime(const FVoxelVolumeStamp& Stamp, TArray<FVoxelBox> InLocalBounds)
+	FTestVolumeStampRuntime(const FVoxelVolumeStamp& Stamp, FVoxelStampLocalBounds InLocalBounds)
 		: FVoxelVolumeStampRuntime(Stamp)
 		, LocalBounds(MoveTemp(InLocalBounds))
 	{
 	}
-	TArray<FVoxelBox> GetAllLocalBounds() const override
+	FVoxelStampLocalBounds GetAllLocalBounds() const override
 	{
 		return LocalBounds;
 	}
@@ -113,7 +113,7 @@ protected:
 		Stamp.Layer = Layer;
 		Stamp.LODRange = {LODMin, LODMax};
 		Stamp.Transform.SetTranslation(Position);
-		return MakeShared<FTestHeightStampRuntime>(Stamp, TArray<FVoxelBox>{Bounds});
+		return MakeShared<FTestHeightStampRuntime>(Stamp, FVoxelStampLocalBounds{Bounds});
 	}
 	static TSharedRef<FTestVolumeStampRuntime> VolumeStamp(UVoxelVolumeLayer* Layer, const FVoxelBox& Bounds, const EVoxelVolumeBlendMode BlendMode = EVoxelVolumeBlendMode::Additive, const int32 Priority = 0, const FVector& Position = FVector::ZeroVector)
 	{
@@ -124,6 +124,6 @@ protected:
 		Stamp.LODRange = {0, 20};
 		Stamp.BoundsExtensionMultiplier = 0;
 		Stamp.Transform.SetTranslation(Position);
-		return MakeShared<FTestVolumeStampRuntime>(Stamp, TArray<FVoxelBox>{Bounds});
+		return MakeShared<FTestVolumeStampRuntime>(Stamp, FVoxelStampLocalBounds{Bounds});
 	}
 };

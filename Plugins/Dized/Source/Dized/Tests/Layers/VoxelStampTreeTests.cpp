@@ -121,10 +121,10 @@ TEST_F(VoxelStampTreeTest, ApplicationOrderIsPriorityThenBlendThenPositionThenHa
 	StampA.Smoothness = 1;
 	FVoxelHeightStamp StampB = StampA;
 	StampB.Smoothness = 2;
-	const auto RuntimeA = MakeShared<FTestHeightStampRuntime>(StampA, TArray<FVoxelBox>{Box});
-	const auto RuntimeB = MakeShared<FTestHeightStampRuntime>(StampB, TArray<FVoxelBox>{Box});
+	const auto RuntimeA = MakeShared<FTestHeightStampRuntime>(StampA, FVoxelStampLocalBounds{Box});
+	const auto RuntimeB = MakeShared<FTestHeightStampRuntime>(StampB, FVoxelStampLocalBounds{Box});
 	ASSERT_NE(RuntimeA->GetStampHash(), RuntimeB->GetStampHash());
-	EXPECT_EQ(RuntimeA->GetStampHash(), MakeShared<FTestHeightStampRuntime>(StampA, TArray<FVoxelBox>{})->GetStampHash());
+	EXPECT_EQ(RuntimeA->GetStampHash(), MakeShared<FTestHeightStampRuntime>(StampA, FVoxelStampLocalBounds{})->GetStampHash());
 	Manager().Register(RuntimeB);
 	Manager().Register(RuntimeA);
 	const TArray<const FVoxelStampRuntime*> Order = EntryRuntimes(*Find<FVoxelHeightLayerRuntime>(HeightStack, Height)->StampTrees[0]->Get());
@@ -280,5 +280,10 @@ TEST_F(VoxelStampTreeTest, FlushReportsEachChangedLayerThenTheManagerAndInvalida
 	Manager().Unregister(Id);
 	Manager().FlushPendingStamps();
 	EXPECT_EQ(Events, (TArray<FString>{TEXT("A 1 0"), TEXT("Manager")}));
+	EXPECT_EQ(ListA->Num(), 0);
+
+	// An update of a stamp that is gone registers nothing.
+	Manager().Update(Id, HeightStamp(A, MakeBox(FVector(0), FVector(10))));
+	EXPECT_FALSE(Manager().FlushPendingStamps());
 	EXPECT_EQ(ListA->Num(), 0);
 }
