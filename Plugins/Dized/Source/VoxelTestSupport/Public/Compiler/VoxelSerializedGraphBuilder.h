@@ -5,8 +5,9 @@
 #include "Graph/VoxelSerializedGraph.h"
 #include "Nodes/VoxelNode.h"
 
-// Builds serialized graphs for the compiler tests: nodes stored with the pins their class
-// declares (inputs with their type's default value), links stored on both ends.
+// Builds serialized graphs for the graph tests and benchmarks: nodes stored with the pins their
+// class declares (inputs with their type's default value), links stored on both ends.
+// Header-only: the programs that include it link VoxelGraph.
 //
 //     FVoxelSerializedGraphBuilder Builder;
 //     Builder.AddNode<FVoxelCompilerTestNode_Float>("A");
