@@ -29,7 +29,6 @@ namespace
 	constexpr float Gain = 0.5f;
 	constexpr float CellularJitter = 1.f;
 	constexpr float Step = 1.f;
-	constexpr int32 Seed = 1337;
 
 	// Positions -> noise of NumOctaves SmoothPerlin octaves [-> 3D gradient] -> output.
 	FVoxelNodeEvaluator MakeEvaluator(const int32 NumOctaves, const bool bGradient)
