@@ -27,23 +27,6 @@ struct FVoxelSpatialTestNode_Positions3D : public FVoxelNode
 	}
 };
 
-// The query's 2D positions (or the 2D view of its 3D ones), local and 32-bit.
-USTRUCT()
-struct FVoxelSpatialTestNode_Positions2D : public FVoxelNode
-{
-	GENERATED_VOXEL_NODE_BODY()
-
-	FVoxelOutputPinRef PositionPin = DeclareOutputPin(PositionPin, FVoxelPinType::Make<FVector2D>().GetBufferType(), TEXT("Position"));
-
-	virtual void Compute(FVoxelGraphQuery& Query) const override
-	{
-		if (FVoxelGraphParameters::FPosition2D* Positions = Query.FindPosition2D())
-		{
-			Query.Values[PositionPin.ValueSlotIndex] = FVoxelRuntimePinValue::Make(Positions->GetLocalFloat(Query));
-		}
-	}
-};
-
 // The query's 3D positions moved by the uniform Offset.
 USTRUCT()
 struct FVoxelSpatialTestNode_OffsetPositions : public FVoxelNode
