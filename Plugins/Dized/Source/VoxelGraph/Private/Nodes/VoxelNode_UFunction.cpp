@@ -1,4 +1,5 @@
 #include "Nodes/VoxelNode_UFunction.h"
+#include "FunctionLibraries/VoxelFunctionCallArguments.h"
 #include "FunctionLibraries/VoxelUFunctionCache.h"
 #include "Runtime/VoxelGraphQuery.h"
 #include "PinTypes/VoxelPinType.h"
@@ -161,7 +162,8 @@ void FVoxelNode_UFunction::Compute(FVoxelGraphQuery& Query) const
 			}
 			else
 			{
-				Values.Add(FVoxelRuntimePinValue(CallOutputPinRefs[-1 - PinRefIndex].Type));
+				// A buffer output's record holds a buffer the implementation writes into.
+				Values.Add(FVoxelFunctionCallArguments::MakeOutput(CallOutputPinRefs[-1 - PinRefIndex].Type));
 			}
 		}
 		TArray<FVoxelRuntimePinValue*, TInlineAllocator<8>> Arguments;
