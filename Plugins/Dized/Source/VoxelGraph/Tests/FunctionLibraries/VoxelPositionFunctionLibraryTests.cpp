@@ -1,8 +1,15 @@
 #include "FunctionLibraries/VoxelBasicFunctionLibrary.h"
 #include "FunctionLibraries/VoxelPositionFunctionLibrary.h"
+#include "FunctionLibraries/VoxelCurveFunctionLibrary.h"
+#include "FunctionLibraries/VoxelMathFunctionLibrary.h"
+#include "Nodes/VoxelNode_UFunction.h"
+#include "PinTypes/VoxelRuntimeCurve.h"
+#include "Dependencies/VoxelDependencyCollector.h"
 #include "Compiler/VoxelMessageRecorder.h"
 #include "FunctionLibraries/VoxelFunctionCallArguments.h"
 #include "FunctionLibraries/VoxelNativeFunctionRegistration.h"
+#include "Nodes/VoxelDomainWarpNodes.h"
+#include "Nodes/VoxelSpatialNodeTestGraph.h"
 #include "Runtime/VoxelGraphQuery.h"
 #include "Runtime/VoxelPositionParameters.h"
 #include "Runtime/VoxelRuntimeTestGraph.h"
@@ -136,4 +143,82 @@ TEST_F(FPositionLibraryFixture, TheNativePathAgreesWithTheReflectedOne)
 	}
 	EXPECT_FALSE(CallNative(TEXT("GetPosition3D"), EVoxelPositionSpace::WorldSpace).GetBuffer()->Identical(Library->GetPosition3D(EVoxelPositionSpace::LocalSpace, false)));
 	EXPECT_TRUE(Recorder.Messages.IsEmpty());
+}
+
+// A warp of zero amplitude whose Position pin is left unlinked: the compiler feeds it from
+// GetPosition3D, which gives the query's positions.
+TEST(VoxelPositionFunctionLibraryTest, AnUnlinkedPositionPinReadsTheQuerysPositions)
+{
+	FVoxelSerializedGraphBuilder Builder;
+	Builder.AddNode<FVoxelSpatialTestNode_VectorOutput>("Output");
+	Builder.AddNode<FVoxelNode_DomainWarp3D>("Warp");
+	Builder.Link("Warp", "Value", "Output", "Value");
+	Builder.Input("Warp", "FeatureScale").DefaultValue = FVoxelPinValue::Make(10.f);
+	const FVoxelNodeEvaluator Evaluator = VoxelSpatialNodeTest::MakeEvaluator<FVoxelSpatialTestNode_VectorOutput>(Builder);
+	ASSERT_TRUE(Evaluator.IsValid());
+
+	FVoxelMessageRecorder Recorder;
+	const TArray<FVector> Positions = {FVector(1, 2, 3), FVector(-7, 0.5, 40)};
+	EXPECT_EQ(VoxelSpatialNodeTest::ToArrayOf<FVector>(VoxelSpatialNodeTest::Evaluate<FVoxelSpatialTestNode_VectorOutput>(Evaluator, Positions)), Positions);
+	EXPECT_TRUE(Recorder.Messages.IsEmpty());
+}
+
+namespace
+{
+	// A library-call node of Class's FunctionName in Builder, with the pins the function gives it.
+	FVoxelSerializedNode& AddFunctionNode(FVoxelSerializedGraphBuilder& Builder, const FName Name, const UClass* Class, const FName FunctionName)
+	{
+		UFunction* Function = FVoxelNode_UFunction::FindLibraryFunction(Class, FunctionName);
+		check(Function);
+		const TSharedRef<FVoxelNode_UFunction> VoxelNode = FVoxelNode_UFunction::Make(Function);
+		FVoxelSerializedNode& Node = Builder.Graph.NodeNameToNode.Add(Name);
+		Node.VoxelNode = FVoxelInstancedStruct::Make(*VoxelNode);
+		Node.StructName = FName(FVoxelNode_UFunction::StaticStruct()->GetName());
+		Node.EdGraphNodeName = Name;
+		Node.EdGraphNodeTitle = Name;
+		for (const auto& It : Node.VoxelNode.Get<FVoxelNode>().GetNameToPin())
+		{
+			FVoxelSerializedGraphBuilder::AddPin(Node, It.Value->Name, It.Value->Type, It.Value->bIsInput);
+		}
+		return Node;
+	}
+}
+
+// Output <- SampleCurve(Z of BreakVector(GetPosition3D), an inline curve (0, 0)-(1, 1), fast).
+TEST(VoxelPositionFunctionLibraryTest, ACurveOfTheHeightEvaluatesEndToEnd)
+{
+	FVoxelSerializedGraphBuilder Builder;
+	Builder.AddNode<FVoxelRuntimeTestNode_Output>("Output");
+	AddFunctionNode(Builder, "Position", UVoxelPositionFunctionLibrary::StaticClass(), TEXT("GetPosition3D"));
+	AddFunctionNode(Builder, "Break", UVoxelMathFunctionLibrary::StaticClass(), TEXT("BreakVector"));
+	AddFunctionNode(Builder, "Sample", UVoxelCurveFunctionLibrary::StaticClass(), TEXT("SampleCurve"));
+	Builder.Link("Position", "ReturnValue", "Break", "Value");
+	Builder.Link("Break", "Z", "Sample", "Value");
+	Builder.Link("Sample", "ReturnValue", "Output", "Value");
+
+	FVoxelCurve Curve;
+	Curve.Curve.Keys.SetNum(2);
+	for (int32 Index = 0; Index < 2; Index++)
+	{
+		Curve.Curve.Keys[Index].Time = float(Index);
+		Curve.Curve.Keys[Index].Value = float(Index);
+		Curve.Curve.Keys[Index].InterpMode = ERichCurveInterpMode::RCIM_Linear;
+	}
+	Curve.Curve.PreInfinityExtrap = ERichCurveExtrapolation::RCCE_Constant;
+	Curve.Curve.PostInfinityExtrap = ERichCurveExtrapolation::RCCE_Constant;
+	Builder.Input("Sample", "Curve").DefaultValue = FVoxelPinValue::Make(Curve);
+	Builder.Input("Sample", "bFastCurve").DefaultValue = FVoxelPinValue::Make(true);
+
+	TArray<FString> CompileMessages;
+	const FVoxelNodeEvaluator Evaluator = VoxelSpatialNodeTest::MakeEvaluator<FVoxelRuntimeTestNode_Output>(Builder, &CompileMessages);
+	ASSERT_TRUE(Evaluator.IsValid()) << (CompileMessages.IsEmpty() ? "" : TCHAR_TO_UTF8(*CompileMessages[0]));
+
+	FVoxelDependencyCollector Collector(TEXT("EndToEnd"));
+	const TUniquePtr<FVoxelGraphContext> Context = Evaluator.MakeContext(Collector);
+	FVoxelGraphQuery& Query = Context->MakeQuery();
+	Query.AddParameter<FVoxelGraphParameters::FPosition3D>().SetLocalFloat(MakePositions({FVector(0, 0, -5), FVector(3, 1, 0.25), FVector(-2, 8, 2)}));
+	FVoxelMessageRecorder Recorder;
+	EXPECT_EQ(ToArray(Evaluator.GetNode<FVoxelRuntimeTestNode_Output>().ValuePin.GetSynchronous(Query)), TArray<float>({0.f, 0.25f, 1.f}));
+	EXPECT_TRUE(Recorder.Messages.IsEmpty()) << (Recorder.Messages.IsEmpty() ? "" : TCHAR_TO_UTF8(*Recorder.Messages[0]));
+	EXPECT_EQ(Collector.NumDependencies(), 1);
 }
