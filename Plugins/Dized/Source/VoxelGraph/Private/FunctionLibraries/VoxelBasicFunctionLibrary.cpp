@@ -2,6 +2,7 @@
 #include "FunctionLibraries/VoxelFunctionCallArguments.h"
 #include "FunctionLibraries/VoxelFunctionRedirects.h"
 #include "FunctionLibraries/VoxelNativeFunctionRegistration.h"
+#include "Runtime/VoxelGraphEnvironment.h"
 #include "Runtime/VoxelGraphQuery.h"
 #include "Runtime/VoxelLODParameter.h"
 #include "Startup/VoxelStartupFunctions.h"
@@ -140,6 +141,16 @@ namespace VoxelBasic
 	{
 		return 1 << (GetLOD(Caller) & 31);
 	}
+
+	FTransform GetLocalToWorldTransform(const FVoxelFunctionCallBase& Caller)
+	{
+		return Caller.Query ? Caller.Query->Context.Environment.LocalToWorld : FTransform::Identity;
+	}
+
+	bool IsPreviewScene(const FVoxelFunctionCallBase& Caller)
+	{
+		return Caller.Query && Caller.Query->Context.Environment.bIsPreviewScene;
+	}
 }
 
 FVoxelSeedBuffer UVoxelBasicFunctionLibrary::HashPosition(const FVoxelVectorBuffer& Position, const FVoxelSeed& Seed, const int32 RoundingDecimals) const
@@ -169,9 +180,21 @@ int32 UVoxelBasicFunctionLibrary::GetLODStep() const
 	return VoxelBasic::GetLODStep(*this);
 }
 
+FTransform UVoxelBasicFunctionLibrary::GetLocalToWorldTransform() const
+{
+	return VoxelBasic::GetLocalToWorldTransform(*this);
+}
+
+bool UVoxelBasicFunctionLibrary::IsPreviewScene() const
+{
+	return VoxelBasic::IsPreviewScene(*this);
+}
+
 static const FVoxelNativeFunctionRegistration GVoxelBasicRegistration_ToBuffer(&UVoxelBasicFunctionLibrary::StaticClass, TEXT("ToBuffer"), &FVoxelFunctionCallArguments::CallBody<&VoxelBasic::ToBuffer>);
 static const FVoxelNativeFunctionRegistration GVoxelBasicRegistration_GetLOD(&UVoxelBasicFunctionLibrary::StaticClass, TEXT("GetLOD"), &FVoxelFunctionCallArguments::CallBody<&VoxelBasic::GetLOD>);
 static const FVoxelNativeFunctionRegistration GVoxelBasicRegistration_GetLODStep(&UVoxelBasicFunctionLibrary::StaticClass, TEXT("GetLODStep"), &FVoxelFunctionCallArguments::CallBody<&VoxelBasic::GetLODStep>);
+static const FVoxelNativeFunctionRegistration GVoxelBasicRegistration_GetLocalToWorldTransform(&UVoxelBasicFunctionLibrary::StaticClass, TEXT("GetLocalToWorldTransform"), &FVoxelFunctionCallArguments::CallBody<&VoxelBasic::GetLocalToWorldTransform>);
+static const FVoxelNativeFunctionRegistration GVoxelBasicRegistration_IsPreviewScene(&UVoxelBasicFunctionLibrary::StaticClass, TEXT("IsPreviewScene"), &FVoxelFunctionCallArguments::CallBody<&VoxelBasic::IsPreviewScene>);
 
 // Graphs saved before the query's transform became the graph environment's named the node
 // after the query.

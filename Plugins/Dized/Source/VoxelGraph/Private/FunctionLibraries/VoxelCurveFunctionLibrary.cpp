@@ -1,4 +1,6 @@
 #include "FunctionLibraries/VoxelCurveFunctionLibrary.h"
+#include "Dependencies/VoxelDependencyCollector.h"
+#include "Runtime/VoxelGraphQuery.h"
 #include "FunctionLibraries/VoxelFunctionCallArguments.h"
 #include "FunctionLibraries/VoxelNativeFunctionRegistration.h"
 #include "Kernels/VoxelCurveFunctionLibraryKernels.h"
@@ -39,9 +41,11 @@ namespace VoxelCurve
 			return MakeConstant(0.f);
 		}
 
-		// SEAM(graph runtime): every path records Curve.Curve->Dependency in the dependency
-		// collector of Caller.Query's context, so that the graph is evaluated again when the
-		// curve changes. The query type is not there yet; until it is, nothing is recorded.
+		// On every path, so that the graph is evaluated again when the curve changes.
+		if (Caller.Query)
+		{
+			Caller.Query->Context.DependencyCollector.AddDependency(*Curve.Curve->Dependency);
+		}
 
 		const int32 Num = Value.Num();
 		const float* Times = static_cast<const float*>(Value.GetRawData());

@@ -9,7 +9,7 @@
 
 // Basic operations on graph values: seeds from positions, random unit vectors from seeds, a
 // uniform value as a one-element buffer (which the compiler inserts where a uniform value feeds a
-// buffer pin) and the query's level of detail.
+// buffer pin) and the query's level of detail and environment.
 //
 //     const FVoxelSeedBuffer Seeds = Library->HashPosition(Positions, FVoxelSeed(7), 2);  // by centimetre
 //     const FVoxelVectorBuffer Directions = Library->RandUnitVector(Seeds);
@@ -39,4 +39,12 @@ public:
 	// 1 << (GetLOD() & 31).
 	UFUNCTION()
 	int32 GetLODStep() const;
+
+	// The local-to-world transform of the environment the query runs in; the identity without a
+	// query.
+	UFUNCTION()
+	FTransform GetLocalToWorldTransform() const;
+	// Whether the query runs in a preview scene (never in a game); false without a query.
+	UFUNCTION()
+	bool IsPreviewScene() const;
 };

@@ -4,6 +4,8 @@
 #include "Dependencies/VoxelDependency.h"
 #include "Dependencies/VoxelDependencyCollector.h"
 #include "PinTypes/VoxelRuntimeCurve.h"
+#include "Runtime/VoxelGraphQuery.h"
+#include "Runtime/VoxelRuntimeTestGraph.h"
 #include "UObject/Package.h"
 
 #include <gtest/gtest.h>
@@ -286,5 +288,22 @@ TEST(VoxelCurveFunctionLibrary, ExactPathExtrapolatesAndWeighsTangents)
 		SCOPED_TRACE(Index);
 		EXPECT_NEAR(Same[Index], Plain[Index], 1e-5);
 		EXPECT_GT(Pulled[Index], Plain[Index]);
+	}
+}
+
+// Both paths record the curve in the query's dependency collector, so that a changed curve
+// evaluates the graph again.
+TEST(VoxelCurveFunctionLibrary, SamplingRecordsTheCurvesDependency)
+{
+	const FVoxelRuntimeCurveRef Ref = MakeRef(MakeCurve(ERichCurveInterpMode::RCIM_Linear, ERichCurveExtrapolation::RCCE_Constant, ERichCurveExtrapolation::RCCE_Constant));
+	for (const bool bFast : {true, false})
+	{
+		VoxelRuntimeTest::FEmptyEnvironment Empty;
+		FVoxelDependencyCollector Collector(TEXT("SampleCurve"));
+		FVoxelGraphContext Context(*Empty.Environment, Empty.CompiledTerminalGraph, Collector);
+		UVoxelCurveFunctionLibrary* Library = NewObject<UVoxelCurveFunctionLibrary>();
+		Library->Query = &Context.MakeQuery();
+		EXPECT_EQ(ToVector(Library->SampleCurve(Floats({-5.f, 0.25f, 2.f}), Ref, bFast)), (std::vector<float>{0.f, 0.25f, 1.f}));
+		EXPECT_EQ(Collector.NumDependencies(), 1) << bFast;
 	}
 }
