@@ -5,14 +5,9 @@
 #include "Graph/VoxelSerializedGraph.h"
 #include "Nodes/VoxelNode.h"
 
-<<<<<<<< HEAD:Plugins/Dized/Source/VoxelTestSupport/Public/Graph/VoxelSerializedGraphBuilder.h
-// Builds serialized graphs for the compiler tests and the graph benchmarks: nodes stored with the pins their class
-// declares (inputs with their type's default value), links stored on both ends.
-========
 // Builds serialized graphs for the graph tests and benchmarks: nodes stored with the pins their
 // class declares (inputs with their type's default value), links stored on both ends.
 // Header-only: the programs that include it link VoxelGraph.
->>>>>>>> nnoise:Plugins/Dized/Source/VoxelTestSupport/Public/Compiler/VoxelSerializedGraphBuilder.h
 //
 //     FVoxelSerializedGraphBuilder Builder;
 //     Builder.AddNode<FVoxelCompilerTestNode_Float>("A");
