@@ -636,13 +636,13 @@ TArray<FVoxelCompilePin*> FVoxelTemplateNode::CreateOutputNodes(FVoxelCompileNod
 			{
 				continue;
 			}
-			FVoxelPinType Type = Pin->Type;
-			if (Type.IsWildcard() && OutputType)
+			// A promotable output of a typed node takes OutputType's buffer-ness: these nodes have
+			// no input to take it from.
+			if (OutputType && (Pin->Type.IsWildcard() || Pin->IsPromotable()))
 			{
-				Type = *OutputType;
-				VoxelNode->PromotePin(*Pin, Type);
+				VoxelNode->PromotePin(*Pin, *OutputType);
 			}
-			Result.Add(&NewNode.NewOutputPin(Pin->Name, Type));
+			Result.Add(&NewNode.NewOutputPin(Pin->Name, Pin->Type));
 		}
 		NewNode.SetVoxelNode(VoxelNode);
 	}
