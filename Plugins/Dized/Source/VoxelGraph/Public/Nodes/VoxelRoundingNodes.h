@@ -6,7 +6,8 @@
 #include "Nodes/VoxelNodePinNames.h"
 #include "VoxelRoundingNodes.generated.h"
 
-// Rounding nodes; each compute node names its source and result types.
+// Rounding nodes; each compute node names its source and result types. Round sends halves to
+// the even integer; a NaN, infinite or out-of-range value converts to the integer type's minimum.
 
 USTRUCT()
 struct VOXELGRAPH_API FVoxelTemplateNode_AbstractMathConvert : public FVoxelTemplateNode
@@ -14,6 +15,19 @@ struct VOXELGRAPH_API FVoxelTemplateNode_AbstractMathConvert : public FVoxelTemp
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelTemplateNode_AbstractMathConvert, Value, Result)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ResultPin = DeclarePromotableOutputPin(ResultPin, ResultPinName);
+
+	// A float or double Result rounds in its own precision after converting Value to it; an
+	// integer Result keeps Value's floating-point precision and converts the rounded value.
+	virtual FVoxelCompilePin* ExpandPin(FVoxelCompileNode& Node, TArray<FVoxelCompilePin*> Inputs, TArray<FVoxelCompilePin*> AllPins) const override;
+	virtual UScriptStruct* GetFloatToFloatComputeNode() const { return nullptr; }
+	virtual UScriptStruct* GetDoubleToDoubleComputeNode() const { return nullptr; }
+	virtual UScriptStruct* GetFloatToInt32ComputeNode() const { return nullptr; }
+	virtual UScriptStruct* GetDoubleToInt32ComputeNode() const { return nullptr; }
+	virtual UScriptStruct* GetFloatToInt64ComputeNode() const { return nullptr; }
+	virtual UScriptStruct* GetDoubleToInt64ComputeNode() const { return nullptr; }
 };
 
 USTRUCT()
@@ -22,6 +36,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_Ceil_FloatToFloat : public FVoxelCompute
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Ceil_FloatToFloat, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<float>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<float>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -30,6 +49,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_Ceil_DoubleToDouble : public FVoxelCompu
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Ceil_DoubleToDouble, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<double>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<double>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -38,14 +62,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_Ceil_FloatToInt32 : public FVoxelCompute
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Ceil_FloatToInt32, Value, ReturnValue)
-};
 
-USTRUCT()
-struct VOXELGRAPH_API FVoxelComputeNode_Ceil_FloatToInt64 : public FVoxelComputeNode
-{
-	GENERATED_VIRTUAL_STRUCT_BODY()
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<float>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<int32>(ReturnValuePin, ReturnValuePinName);
 
-	VOXEL_PIN_NAMES(FVoxelComputeNode_Ceil_FloatToInt64, Value, ReturnValue)
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -54,6 +75,24 @@ struct VOXELGRAPH_API FVoxelComputeNode_Ceil_DoubleToInt32 : public FVoxelComput
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Ceil_DoubleToInt32, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<double>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<int32>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
+};
+
+USTRUCT()
+struct VOXELGRAPH_API FVoxelComputeNode_Ceil_FloatToInt64 : public FVoxelComputeNode
+{
+	GENERATED_VIRTUAL_STRUCT_BODY()
+
+	VOXEL_PIN_NAMES(FVoxelComputeNode_Ceil_FloatToInt64, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<float>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<int64>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -62,12 +101,24 @@ struct VOXELGRAPH_API FVoxelComputeNode_Ceil_DoubleToInt64 : public FVoxelComput
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Ceil_DoubleToInt64, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<double>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<int64>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
 struct VOXELGRAPH_API FVoxelTemplateNode_Ceil : public FVoxelTemplateNode_AbstractMathConvert
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
+
+	virtual UScriptStruct* GetFloatToFloatComputeNode() const override { return FVoxelComputeNode_Ceil_FloatToFloat::StaticStruct(); }
+	virtual UScriptStruct* GetDoubleToDoubleComputeNode() const override { return FVoxelComputeNode_Ceil_DoubleToDouble::StaticStruct(); }
+	virtual UScriptStruct* GetFloatToInt32ComputeNode() const override { return FVoxelComputeNode_Ceil_FloatToInt32::StaticStruct(); }
+	virtual UScriptStruct* GetDoubleToInt32ComputeNode() const override { return FVoxelComputeNode_Ceil_DoubleToInt32::StaticStruct(); }
+	virtual UScriptStruct* GetFloatToInt64ComputeNode() const override { return FVoxelComputeNode_Ceil_FloatToInt64::StaticStruct(); }
+	virtual UScriptStruct* GetDoubleToInt64ComputeNode() const override { return FVoxelComputeNode_Ceil_DoubleToInt64::StaticStruct(); }
 };
 
 USTRUCT()
@@ -76,6 +127,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_Round_FloatToFloat : public FVoxelComput
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Round_FloatToFloat, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<float>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<float>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -84,6 +140,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_Round_DoubleToDouble : public FVoxelComp
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Round_DoubleToDouble, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<double>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<double>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -92,14 +153,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_Round_FloatToInt32 : public FVoxelComput
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Round_FloatToInt32, Value, ReturnValue)
-};
 
-USTRUCT()
-struct VOXELGRAPH_API FVoxelComputeNode_Round_FloatToInt64 : public FVoxelComputeNode
-{
-	GENERATED_VIRTUAL_STRUCT_BODY()
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<float>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<int32>(ReturnValuePin, ReturnValuePinName);
 
-	VOXEL_PIN_NAMES(FVoxelComputeNode_Round_FloatToInt64, Value, ReturnValue)
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -108,6 +166,24 @@ struct VOXELGRAPH_API FVoxelComputeNode_Round_DoubleToInt32 : public FVoxelCompu
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Round_DoubleToInt32, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<double>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<int32>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
+};
+
+USTRUCT()
+struct VOXELGRAPH_API FVoxelComputeNode_Round_FloatToInt64 : public FVoxelComputeNode
+{
+	GENERATED_VIRTUAL_STRUCT_BODY()
+
+	VOXEL_PIN_NAMES(FVoxelComputeNode_Round_FloatToInt64, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<float>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<int64>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -116,12 +192,24 @@ struct VOXELGRAPH_API FVoxelComputeNode_Round_DoubleToInt64 : public FVoxelCompu
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Round_DoubleToInt64, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<double>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<int64>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
 struct VOXELGRAPH_API FVoxelTemplateNode_Round : public FVoxelTemplateNode_AbstractMathConvert
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
+
+	virtual UScriptStruct* GetFloatToFloatComputeNode() const override { return FVoxelComputeNode_Round_FloatToFloat::StaticStruct(); }
+	virtual UScriptStruct* GetDoubleToDoubleComputeNode() const override { return FVoxelComputeNode_Round_DoubleToDouble::StaticStruct(); }
+	virtual UScriptStruct* GetFloatToInt32ComputeNode() const override { return FVoxelComputeNode_Round_FloatToInt32::StaticStruct(); }
+	virtual UScriptStruct* GetDoubleToInt32ComputeNode() const override { return FVoxelComputeNode_Round_DoubleToInt32::StaticStruct(); }
+	virtual UScriptStruct* GetFloatToInt64ComputeNode() const override { return FVoxelComputeNode_Round_FloatToInt64::StaticStruct(); }
+	virtual UScriptStruct* GetDoubleToInt64ComputeNode() const override { return FVoxelComputeNode_Round_DoubleToInt64::StaticStruct(); }
 };
 
 USTRUCT()
@@ -130,6 +218,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_Floor_FloatToFloat : public FVoxelComput
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Floor_FloatToFloat, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<float>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<float>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -138,6 +231,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_Floor_DoubleToDouble : public FVoxelComp
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Floor_DoubleToDouble, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<double>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<double>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -146,14 +244,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_Floor_FloatToInt32 : public FVoxelComput
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Floor_FloatToInt32, Value, ReturnValue)
-};
 
-USTRUCT()
-struct VOXELGRAPH_API FVoxelComputeNode_Floor_FloatToInt64 : public FVoxelComputeNode
-{
-	GENERATED_VIRTUAL_STRUCT_BODY()
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<float>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<int32>(ReturnValuePin, ReturnValuePinName);
 
-	VOXEL_PIN_NAMES(FVoxelComputeNode_Floor_FloatToInt64, Value, ReturnValue)
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -162,6 +257,24 @@ struct VOXELGRAPH_API FVoxelComputeNode_Floor_DoubleToInt32 : public FVoxelCompu
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Floor_DoubleToInt32, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<double>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<int32>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
+};
+
+USTRUCT()
+struct VOXELGRAPH_API FVoxelComputeNode_Floor_FloatToInt64 : public FVoxelComputeNode
+{
+	GENERATED_VIRTUAL_STRUCT_BODY()
+
+	VOXEL_PIN_NAMES(FVoxelComputeNode_Floor_FloatToInt64, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<float>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<int64>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -170,10 +283,22 @@ struct VOXELGRAPH_API FVoxelComputeNode_Floor_DoubleToInt64 : public FVoxelCompu
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Floor_DoubleToInt64, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<double>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<int64>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
 struct VOXELGRAPH_API FVoxelTemplateNode_Floor : public FVoxelTemplateNode_AbstractMathConvert
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
+
+	virtual UScriptStruct* GetFloatToFloatComputeNode() const override { return FVoxelComputeNode_Floor_FloatToFloat::StaticStruct(); }
+	virtual UScriptStruct* GetDoubleToDoubleComputeNode() const override { return FVoxelComputeNode_Floor_DoubleToDouble::StaticStruct(); }
+	virtual UScriptStruct* GetFloatToInt32ComputeNode() const override { return FVoxelComputeNode_Floor_FloatToInt32::StaticStruct(); }
+	virtual UScriptStruct* GetDoubleToInt32ComputeNode() const override { return FVoxelComputeNode_Floor_DoubleToInt32::StaticStruct(); }
+	virtual UScriptStruct* GetFloatToInt64ComputeNode() const override { return FVoxelComputeNode_Floor_FloatToInt64::StaticStruct(); }
+	virtual UScriptStruct* GetDoubleToInt64ComputeNode() const override { return FVoxelComputeNode_Floor_DoubleToInt64::StaticStruct(); }
 };

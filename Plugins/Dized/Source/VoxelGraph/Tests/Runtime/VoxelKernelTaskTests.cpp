@@ -134,3 +134,31 @@ TEST(VoxelKernelTaskTest, AllUniformInputsComputeOneElement)
 	EXPECT_EQ(Task.Query->Values[0].Get<float>(), 0.f);
 	EXPECT_EQ(Task.Query->Values[1].GetBuffer()->Num(), 1);
 }
+
+// The members of a struct buffer are checked one by one: a Y shorter than X would be read past
+// its end.
+TEST(VoxelKernelTaskTest, EveryStructMemberHoldsOneOrNumElements)
+{
+	TKernelTask<FVoxelRuntimeTestNode_VectorAndFloat> Task;
+	FVoxelMessageRecorder Recorder;
+	FVoxelVectorBuffer Vectors;
+	Vectors.Allocate(5);
+	Vectors.Y = FVoxelFloatBuffer();
+	Vectors.Y.Allocate(3);
+	Task.Run({FVoxelRuntimePinValue::Make(MoveTemp(Vectors)), MakeFloats(1)});
+	EXPECT_EQ(GetKernelRecord().NumCalls, 0);
+	EXPECT_FALSE(Task.Query->Values[1].IsValid());
+	ASSERT_EQ(Recorder.Messages.Num(), 1);
+	EXPECT_TRUE(Recorder.Messages[0].EndsWith(TEXT("Inputs have different buffer sizes")));
+
+	// A first member of one element does not hide a longer one behind it.
+	FVoxelVectorBuffer Short;
+	Short.Allocate(1);
+	Short.Z = FVoxelFloatBuffer();
+	Short.Z.Allocate(4);
+	Task.Run({FVoxelRuntimePinValue::Make(MoveTemp(Short)), MakeFloats(4)});
+	EXPECT_EQ(GetKernelRecord().NumCalls, 1);
+	EXPECT_EQ(GetKernelRecord().Num, 4);
+	EXPECT_EQ(GetKernelRecord().Inputs[0].bIsConstant & 1, 1);
+	EXPECT_EQ(GetKernelRecord().Inputs[2].bIsConstant & 1, 0);
+}
