@@ -550,7 +550,10 @@ TArray<FVoxelCompilePin*> FVoxelTemplateNode::CallVector(const UScriptStruct* St
 					Node.NewInputPin(Pin->Name, Pin->Type);
 					continue;
 				}
-				if (Pin->Type.IsWildcard() || Pin->IsPromotable())
+				// A uniform operand beside buffer ones (a scalar tolerance) feeds a buffer pin as it
+				// is: it must not turn the node's promotable pins back into uniforms.
+				const bool bKeepsBuffers = Pin->IsPromotable() && !Pin->Type.IsWildcard() && !Source->Type.IsBuffer() && VoxelNode->ArePromotablePinsBuffers().Get(false);
+				if ((Pin->Type.IsWildcard() || Pin->IsPromotable()) && !bKeepsBuffers)
 				{
 					VoxelNode->PromotePin(*Pin, Source->Type);
 				}
