@@ -27,8 +27,10 @@ FVoxelCompilePin* FVoxelTemplateNode_FloatMathNode::ExpandPin(FVoxelCompileNode&
 		Pin = ConvertToDimension(bFloat ? ConvertToFloat(Pin) : ConvertToDouble(Pin), Dimension);
 		Components.Add(BreakPin(Pin));
 	}
-	// An operand wider or narrower than the result would leave compute-node inputs unlinked.
-	if (Components.ContainsByPredicate([&](const TArray<FVoxelCompilePin*>& Operand) { return Operand.Num() != Dimension; }))
+	// An operand wider or narrower than the result would leave compute-node inputs unlinked, and
+	// one of no numeric family (a Bool) would reach them as it is.
+	if (Components.ContainsByPredicate([&](const TArray<FVoxelCompilePin*>& Operand) { return Operand.Num() != Dimension; }) ||
+		!All(Inputs, [&](const FVoxelCompilePin* Pin) { return bFloat ? IsFloatType(Pin->Type) : IsDoubleType(Pin->Type); }))
 	{
 		return nullptr;
 	}

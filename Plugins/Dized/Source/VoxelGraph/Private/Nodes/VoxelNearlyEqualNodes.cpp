@@ -24,17 +24,21 @@ FVoxelCompilePin* FVoxelTemplateNode_NearlyEqual::ExpandPin(FVoxelCompileNode& N
 		Pin = ConvertToDimension(bDouble ? ConvertToDouble(Pin) : ConvertToFloat(Pin), Dimension);
 		Components.Add(BreakPin(Pin));
 	}
-	// Operands of different widths would leave components of the narrower one unlinked.
-	if (Dimension < 1 || Components.ContainsByPredicate([&](const TArray<FVoxelCompilePin*>& Operand) { return Operand.Num() != Dimension; }))
+	// Operands of different widths would leave components of the narrower one unlinked, and
+	// operands of no numeric family (a Bool) would reach the compute node as they are.
+	if (Dimension < 1 ||
+		Components.ContainsByPredicate([&](const TArray<FVoxelCompilePin*>& Operand) { return Operand.Num() != Dimension; }) ||
+		!All(Inputs, [&](const FVoxelCompilePin* Pin) { return bDouble ? IsDoubleType(Pin->Type) : IsFloatType(Pin->Type); }))
 	{
 		return nullptr;
 	}
 	const UScriptStruct* Struct = bDouble ? FVoxelComputeNode_NearlyEqual_Double::StaticStruct() : FVoxelComputeNode_NearlyEqual_Float::StaticStruct();
 	const TArray<FVoxelCompilePin*> Answers = CallVector(Struct, Components);
-	if (Answers.Num() == 0 || Answers.Contains(nullptr))
+	if (Answers.Num() != Dimension)
 	{
 		return nullptr;
 	}
+	// A failed AND gives null, which the next AND passes on.
 	return Reduce(Answers, [](FVoxelCompilePin* A, FVoxelCompilePin* B) -> FVoxelCompilePin*
 	{
 		return A && B ? Call(FVoxelComputeNode_BooleanAND::StaticStruct(), {A, B}) : nullptr;

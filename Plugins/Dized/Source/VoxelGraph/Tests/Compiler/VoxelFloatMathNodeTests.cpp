@@ -126,6 +126,7 @@ TEST_F(FFloatMathNodeTest, UnfitTypesAreAnInternalError)
 		{FVoxelTemplateNode_Sin::StaticStruct(), {Uniform<float>()}, Uniform<float>().GetBufferArrayType()},
 		{FVoxelTemplateNode_Sin::StaticStruct(), {Uniform<FVector2D>()}, Uniform<FVector>()},
 		{FVoxelTemplateNode_Power::StaticStruct(), {Uniform<FVector>(), Uniform<FVector2D>()}, Uniform<FVector>()},
+		{FVoxelTemplateNode_Sin::StaticStruct(), {Uniform<bool>()}, Uniform<float>()},
 	};
 	for (const auto& Case : Cases)
 	{
@@ -143,20 +144,35 @@ using FNearlyEqualNodeTest = VoxelMathNodeExpansionTest;
 TEST_F(FNearlyEqualNodeTest, VectorsWithAScalarToleranceAreComparedPerComponent)
 {
 	Expand(FVoxelTemplateNode_NearlyEqual::StaticStruct(), {Buffer<FVector>(), Buffer<FVector>(), Uniform<float>()}, Buffer<bool>());
-	EXPECT_TRUE(Recorder.Messages.IsEmpty());
+	EXPECT_EQ(FString::Join(Recorder.Messages, TEXT("\n")), TEXT(""));
 	const TArray<const FVoxelCompileNode*> Compares = NodesOf(TEXT("VoxelComputeNode_NearlyEqual_Float"));
 	const TArray<const FVoxelCompileNode*> Ands = NodesOf(TEXT("VoxelComputeNode_BooleanAND"));
 	ASSERT_EQ(Compares.Num(), 3);
 	ASSERT_EQ(Ands.Num(), 2);
 	EXPECT_EQ(Count(TEXT("MakeVector")), 1);
-	const auto AnswerOf = [](const FVoxelCompileNode& Node) { return &Node.GetPin(FVoxelComputeNode_NearlyEqual_Float::ReturnValuePinName); };
-	EXPECT_EQ(SourceOf(Ands[0]->GetPin("A")), AnswerOf(*Compares[1]));
-	EXPECT_EQ(SourceOf(Ands[0]->GetPin("B")), AnswerOf(*Compares[2]));
-	EXPECT_EQ(SourceOf(Ands[1]->GetPin("A")), AnswerOf(*Compares[0]));
-	EXPECT_EQ(SourceOf(Ands[1]->GetPin("B")), &Ands[0]->GetPin("ReturnValue"));
-	ASSERT_TRUE(Result());
-	EXPECT_EQ(&Result()->GetNode(), Ands[1]);
-	EXPECT_EQ(Result()->Type, Buffer<bool>());
+	// The component a comparison reads: the index of A's break output.
+	const auto ComponentOf = [](const FVoxelCompilePin* Answer)
+	{
+		const FVoxelCompilePin* A = SourceOf(Answer->GetNode().GetPin(FVoxelComputeNode_NearlyEqual_Float::APinName));
+		return A ? A->GetNode().OutputPins.IndexOfByKey(A) : -1;
+	};
+	const FVoxelCompilePin* Result = this->Result();
+	ASSERT_TRUE(Result);
+	EXPECT_EQ(Result->Type, Buffer<bool>());
+	const FVoxelCompileNode& Outer = Result->GetNode();
+	ASSERT_EQ(Describe(Outer), TEXT("VoxelComputeNode_BooleanAND"));
+	EXPECT_EQ(ComponentOf(SourceOf(Outer.GetPin("A"))), 0);
+	const FVoxelCompileNode& Inner = SourceOf(Outer.GetPin("B"))->GetNode();
+	ASSERT_EQ(Describe(Inner), TEXT("VoxelComputeNode_BooleanAND"));
+	EXPECT_EQ(ComponentOf(SourceOf(Inner.GetPin("A"))), 1);
+	EXPECT_EQ(ComponentOf(SourceOf(Inner.GetPin("B"))), 2);
+	// The tolerance reaches every comparison through the broadcast.
+	for (const FVoxelCompileNode* Compare : Compares)
+	{
+		const FVoxelCompilePin* Tolerance = SourceOf(Compare->GetPin(FVoxelComputeNode_NearlyEqual_Float::ErrorTolerancePinName));
+		ASSERT_TRUE(Tolerance);
+		EXPECT_EQ(SourceOf(*SourceOf(*Tolerance->GetNode().InputPins[0])->GetNode().InputPins[0]), Sources[2]);
+	}
 }
 
 TEST_F(FNearlyEqualNodeTest, OneDoubleOperandMakesTheComparisonDouble)
@@ -175,10 +191,14 @@ TEST_F(FNearlyEqualNodeTest, ScalarsAndIntegers)
 	EXPECT_TRUE(Recorder.Messages.IsEmpty());
 }
 
-TEST_F(FNearlyEqualNodeTest, OperandsOfDifferentWidthsAreRefused)
+TEST_F(FNearlyEqualNodeTest, OperandsOfDifferentWidthsOrNoNumberAreRefused)
 {
-	Expand(FVoxelTemplateNode_NearlyEqual::StaticStruct(), {Uniform<FVector>(), Uniform<FVector2D>(), Uniform<float>()}, Uniform<bool>());
-	EXPECT_TRUE(ReportedInternalError());
-	EXPECT_EQ(Count(TEXT("VoxelComputeNode_NearlyEqual_Float")), 0);
+	for (const TArray<FVoxelPinType>& Inputs : {TArray<FVoxelPinType>{Uniform<FVector>(), Uniform<FVector2D>(), Uniform<float>()}, TArray<FVoxelPinType>{Uniform<bool>(), Uniform<float>(), Uniform<float>()}})
+	{
+		FVoxelMathNodeExpansion Test;
+		Test.Expand(FVoxelTemplateNode_NearlyEqual::StaticStruct(), Inputs, Uniform<bool>());
+		EXPECT_TRUE(Test.ReportedInternalError()) << TCHAR_TO_UTF8(*Inputs[0].ToString());
+		EXPECT_EQ(Test.Count(TEXT("VoxelComputeNode_NearlyEqual_Float")), 0);
+	}
 }
 }
