@@ -257,7 +257,7 @@ bool FVoxelCompileGraph::TranslateSerializedGraph(bool& OutFlagA, bool& OutFlagB
 	{
 		if (FVoxelNode* VoxelNode = Node.GetNode(); VoxelNode && VoxelNode->GetStruct()->IsChildOf(FVoxelNode_CallFunction::StaticStruct()))
 		{
-			static_cast<FVoxelNode_CallFunction*>(VoxelNode)->RefreshPins(OwningGraph, OutFlagA, OutFlagB);
+			static_cast<FVoxelNode_CallFunction*>(VoxelNode)->FixupCallPins(OwningGraph);
 		}
 	}
 

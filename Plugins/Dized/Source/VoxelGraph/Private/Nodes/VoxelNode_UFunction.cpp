@@ -1,5 +1,8 @@
 #include "Nodes/VoxelNode_UFunction.h"
 #include "FunctionLibraries/VoxelUFunctionCache.h"
+#include "FunctionLibraries/VoxelFunctionCallArguments.h"
+#include "FunctionLibraries/VoxelFunctionRedirects.h"
+#include "UObject/CoreRedirects.h"
 #include "Runtime/VoxelGraphQuery.h"
 #include "PinTypes/VoxelPinType.h"
 #include "UObject/UnrealType.h"
@@ -34,6 +37,39 @@ TSharedRef<FVoxelNode_UFunction> FVoxelNode_UFunction::Make(UFunction* Function)
 	Node->CachedName = Function->GetFName();
 	Node->CachedPath = Function->GetPathName();
 
+	// The parameters' metadata is kept with the node: pins are rebuilt from it after loading.
+	for (TFieldIterator<FProperty> It(Function); It; ++It)
+	{
+		const FProperty& Property = **It;
+		if (!Property.HasAnyPropertyFlags(CPF_Parm))
+		{
+			continue;
+		}
+		FVoxelFunctionNodeMetadataMap& MetadataMap = Node->MetadataMapCache.Add(Property.GetFName());
+		for (const FMetadataKey& Key : MetadataKeys)
+		{
+			if (const FString* Value = Property.FindMetaData(Key.Key))
+			{
+				MetadataMap.MetadataMap.Add(FName(Key.Key), *Value);
+			}
+		}
+	}
+	Node->FixupPins();
+	return Node;
+}
+
+void FVoxelNode_UFunction::FixupPins()
+{
+	if (!Function)
+	{
+		return;
+	}
+	const TArray<FName> PinNames = GetDeclaredPinNames();
+	for (const FName PinName : PinNames)
+	{
+		RemovePin(PinName);
+	}
+
 	for (TFieldIterator<FProperty> It(Function); It; ++It)
 	{
 		const FProperty& Property = **It;
@@ -43,32 +79,36 @@ TSharedRef<FVoxelNode_UFunction> FVoxelNode_UFunction::Make(UFunction* Function)
 		}
 		const FVoxelPinType Type = FVoxelPinType::MakeFromFunctionProperty(Property);
 
+		// Only the keys count: a key stored without its value still sets its flag.
 		EVoxelPinMetadataFlags Metadata = EVoxelPinMetadataFlags::None;
-		FVoxelFunctionNodeMetadataMap MetadataMap;
-		for (const FMetadataKey& Key : MetadataKeys)
+		if (const FVoxelFunctionNodeMetadataMap* MetadataMap = MetadataMapCache.Find(Property.GetFName()))
 		{
-			if (const FString* Value = Property.FindMetaData(Key.Key))
+			for (const FMetadataKey& Key : MetadataKeys)
 			{
-				Metadata |= Key.Flag;
-				MetadataMap.MetadataMap.Add(FName(Key.Key), *Value);
+				if (MetadataMap->MetadataMap.Contains(FName(Key.Key)))
+				{
+					Metadata |= Key.Flag;
+				}
 			}
 		}
-		if (MetadataMap.MetadataMap.Num() > 0)
-		{
-			Node->MetadataMapCache.Add(Property.GetFName(), MoveTemp(MetadataMap));
-		}
-
 		const EVoxelPinFlags Flags = Type.IsBuffer() ? EVoxelPinFlags::Promotable : EVoxelPinFlags::None;
-		if (FVoxelUtilities::IsFunctionInput(Property))
-		{
-			Node->CreateInputPin(Type, Property.GetFName(), Metadata, Flags);
-		}
-		else
-		{
-			Node->CreateOutputPin(Type, Property.GetFName(), Metadata, Flags);
-		}
+		CreatePin(Type, FVoxelUtilities::IsFunctionInput(Property), Property.GetFName(), Metadata, Flags);
 	}
-	return Node;
+}
+
+void FVoxelNode_UFunction::PostSerialize()
+{
+	if (!Function && !CachedPath.IsEmpty())
+	{
+		const FCoreRedirectObjectName Redirected = FCoreRedirects::GetRedirectedName(ECoreRedirectFlags::Type_Function, FCoreRedirectObjectName(CachedPath));
+		Function = FindFirstObject<UFunction>(*Redirected.ToString());
+	}
+	if (!Function)
+	{
+		Function = GVoxelFunctionRedirects->FindFunction(CachedName);
+	}
+	FixupPins();
+	FVoxelNode::PostSerialize();
 }
 
 UFunction* FVoxelNode_UFunction::FindLibraryFunction(const UClass* Class, const FName Name)
@@ -102,39 +142,47 @@ FVoxelPin* FVoxelNode_UFunction::GetLastPin(FVoxelNode& Node, const bool bIsInpu
 
 void FVoxelNode_UFunction::Initialize(FVoxelPinRefInitializer& Initializer)
 {
-	FunctionCache = MakeShared<const FVoxelUFunctionCache>(Function);
-
-	// The initializer keeps pointers to the references: the arrays are sized first.
-	TArray<const FProperty*, TInlineAllocator<8>> Parameters;
-	int32 NumInputs = 0;
-	if (Function)
+	if (!Function)
 	{
-		for (TFieldIterator<FProperty> It(Function); It; ++It)
-		{
-			if ((*It)->HasAnyPropertyFlags(CPF_Parm) && GetNameToPin().Contains((*It)->GetFName()))
-			{
-				Parameters.Add(*It);
-				NumInputs += FVoxelUtilities::IsFunctionInput(**It) ? 1 : 0;
-			}
-		}
+		return;
 	}
-	CallInputPinRefs.Reset(NumInputs);
-	CallOutputPinRefs.Reset(Parameters.Num() - NumInputs);
-	ParameterToPinRef.Reset(Parameters.Num());
-	for (const FProperty* Parameter : Parameters)
+	const TVoxelHashMap<FName, TSharedPtr<FVoxelPin>>& NameToPin = GetNameToPin();
+	TArray<const FProperty*, TInlineAllocator<16>> Properties;
+	for (TFieldIterator<FProperty> It(Function); It; ++It)
 	{
-		if (FVoxelUtilities::IsFunctionInput(*Parameter))
+		if (!(*It)->HasAnyPropertyFlags(CPF_Parm))
 		{
-			ParameterToPinRef.Add(CallInputPinRefs.Num());
-			FVoxelInputPinRef& PinRef = CallInputPinRefs.Emplace_GetRef();
-			PinRef.Name = Parameter->GetFName();
+			continue;
+		}
+		// A parameter without its pin would shift every argument after it: such a node calls
+		// nothing, and its outputs get their defaults.
+		const TSharedPtr<FVoxelPin>* Pin = NameToPin.Find((*It)->GetFName());
+		if (!Pin || (*Pin)->bIsInput != FVoxelUtilities::IsFunctionInput(**It))
+		{
+			return;
+		}
+		Properties.Add(*It);
+	}
+
+	FunctionCache = MakeShared<const FVoxelUFunctionCache>(Function);
+	// The initializer keeps pointers to the references: neither array grows afterwards.
+	InputPinRefs.Reset(NameToPin.Num());
+	Parameters.Reset(NameToPin.Num());
+	for (const FProperty* Property : Properties)
+	{
+		FParameter& Parameter = Parameters.Emplace_GetRef();
+		Parameter.bIsInput = FVoxelUtilities::IsFunctionInput(*Property);
+		Parameter.ParameterType = FVoxelPinType::MakeFromFunctionProperty(*Property);
+		if (Parameter.bIsInput)
+		{
+			FVoxelInputPinRef& PinRef = InputPinRefs.Emplace_GetRef();
+			PinRef.Name = Property->GetFName();
 			Initializer.InitializeInputPinRef(PinRef);
 		}
 		else
 		{
-			ParameterToPinRef.Add(-1 - CallOutputPinRefs.Num());
-			FVoxelOutputPinRef& PinRef = CallOutputPinRefs.Emplace_GetRef();
-			PinRef.Name = Parameter->GetFName();
+			FVoxelOutputPinRef& PinRef = Parameter.OutputPin.Emplace();
+			PinRef.Name = Property->GetFName();
 			Initializer.InitializeOutputPinRef(PinRef);
 		}
 	}
@@ -142,47 +190,69 @@ void FVoxelNode_UFunction::Initialize(FVoxelPinRefInitializer& Initializer)
 
 void FVoxelNode_UFunction::Compute(FVoxelGraphQuery& Query) const
 {
-	for (const FVoxelInputPinRef& PinRef : CallInputPinRefs)
+	if (!FunctionCache)
+	{
+		return;
+	}
+	TArray<const FVoxelRuntimePinValue*, TInlineAllocator<16>> InputValues;
+	InputValues.Reserve(InputPinRefs.Num());
+	for (const FVoxelInputPinRef& PinRef : InputPinRefs)
 	{
 		if (PinRef.NeedsCompute(Query))
 		{
 			PinRef.QueueComputeUpstream(Query);
 		}
+		InputValues.Add(&PinRef.GetValue(Query));
 	}
-	Query.Context.QueueTask([this, &Query]
+	Query.Context.QueueTask([this, &Query, InputValues = MoveTemp(InputValues)]
 	{
-		TArray<FVoxelRuntimePinValue, TInlineAllocator<8>> Values;
-		Values.Reserve(ParameterToPinRef.Num());
-		for (const int32 PinRefIndex : ParameterToPinRef)
-		{
-			if (PinRefIndex >= 0)
-			{
-				Values.Add(CallInputPinRefs[PinRefIndex].GetValue(Query));
-			}
-			else
-			{
-				Values.Add(FVoxelRuntimePinValue(CallOutputPinRefs[-1 - PinRefIndex].Type));
-			}
-		}
-		TArray<FVoxelRuntimePinValue*, TInlineAllocator<8>> Arguments;
-		for (FVoxelRuntimePinValue& Value : Values)
-		{
-			Arguments.Add(&Value);
-		}
-		FunctionCache->Call(*this, Query, Arguments.GetData(), Arguments.Num());
+		Call(Query, InputValues);
+	});
+}
 
-		for (int32 Parameter = 0; Parameter < ParameterToPinRef.Num(); Parameter++)
+void FVoxelNode_UFunction::Call(FVoxelGraphQuery& Query, const TConstArrayView<const FVoxelRuntimePinValue*> InputValues) const
+{
+	// Converted inputs and prepared outputs; never grows past its reservation, so the
+	// arguments may point into it.
+	TArray<FVoxelRuntimePinValue, TInlineAllocator<16>> Values;
+	Values.Reserve(Parameters.Num());
+	TArray<FVoxelRuntimePinValue*, TInlineAllocator<16>> Arguments;
+	Arguments.Reserve(Parameters.Num());
+	int32 InputIndex = 0;
+	for (const FParameter& Parameter : Parameters)
+	{
+		if (Parameter.bIsInput)
 		{
-			const int32 PinRefIndex = ParameterToPinRef[Parameter];
-			if (PinRefIndex >= 0)
+			const FVoxelRuntimePinValue& Value = *InputValues[InputIndex++];
+			if (Parameter.ParameterType.IsWildcard() || Value.GetType().CanBeUsedAs(Parameter.ParameterType))
 			{
+				// Implementations only read their inputs.
+				Arguments.Add(const_cast<FVoxelRuntimePinValue*>(&Value));
 				continue;
 			}
-			const FVoxelOutputPinRef& PinRef = CallOutputPinRefs[-1 - PinRefIndex];
-			if (PinRef.ValueSlotIndex != -1 && Values[Parameter].IsValid())
-			{
-				Query.Values[PinRef.ValueSlotIndex] = MoveTemp(Values[Parameter]);
-			}
+			// A uniform pin feeding a buffer parameter: a one-element buffer, a constant to the body.
+			Arguments.Add(&Values.Add_GetRef(FVoxelFunctionCallArguments::MakeInput(Value, Parameter.ParameterType)));
+			continue;
 		}
-	});
+		Arguments.Add(&Values.Add_GetRef(FVoxelFunctionCallArguments::MakeOutput(Parameter.ParameterType)));
+	}
+
+	// Without a native implementation nothing runs: the outputs keep their prepared defaults.
+	FunctionCache->Call(*this, Query, Arguments.GetData(), Arguments.Num());
+
+	for (int32 Index = 0; Index < Parameters.Num(); Index++)
+	{
+		const FParameter& Parameter = Parameters[Index];
+		if (Parameter.bIsInput || Parameter.OutputPin->ValueSlotIndex == -1 || !Arguments[Index]->IsValid())
+		{
+			continue;
+		}
+		const FVoxelPinType& PinType = Parameter.OutputPin->Type;
+		FVoxelRuntimePinValue& Slot = Query.Values[Parameter.OutputPin->ValueSlotIndex];
+		Slot = FVoxelFunctionCallArguments::ToPinValue(*Arguments[Index], PinType);
+		if (!PinType.IsWildcard())
+		{
+			Slot.SetType(PinType);
+		}
+	}
 }

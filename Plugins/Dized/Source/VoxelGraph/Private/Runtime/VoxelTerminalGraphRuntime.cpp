@@ -1,5 +1,6 @@
 #include "Runtime/VoxelTerminalGraphRuntime.h"
 #include "Graph/VoxelTerminalGraph.h"
+#include "Nodes/VoxelCallFunctionNodes.h"
 #include "Dependencies/VoxelDependencyCollector.h"
 #include "Dependencies/VoxelDependencyTracker.h"
 #include "Utilities/VoxelCustomVersionUtilities.h"
@@ -28,8 +29,15 @@ void UVoxelTerminalGraphRuntime::EnsureIsCompiled(const bool bForce, const FVoxe
 		return;
 	}
 
-	// Graphs this one calls record themselves here once call nodes cache what they call.
+	// The graphs this one calls: a change of one of them compiles this one again.
 	FVoxelDependencyCollector DependencyCollector(FName(TEXT("UVoxelTerminalGraphRuntime")));
+	for (const TSharedPtr<FVoxelNode>& Node : Result->Nodes)
+	{
+		if (Node->GetStruct()->IsChildOf(FVoxelNode_CallFunction::StaticStruct()))
+		{
+			static_cast<FVoxelNode_CallFunction&>(*Node).InitializeCall(DependencyCollector);
+		}
+	}
 	const TWeakObjectPtr<UVoxelTerminalGraphRuntime> WeakThis(this);
 	const_cast<FVoxelCompiledTerminalGraph&>(*Result).DependencyTracker = DependencyCollector.Finalize(nullptr, [WeakThis](const FVoxelInvalidationToken&)
 	{

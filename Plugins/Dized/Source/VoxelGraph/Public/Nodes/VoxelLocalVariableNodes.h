@@ -5,7 +5,8 @@
 #include "Nodes/VoxelNodePinNames.h"
 #include "VoxelLocalVariableNodes.generated.h"
 
-// A graph's local variables: the node that sets one and the nodes that read it.
+// A graph's local variables: the node that sets one and the nodes that read it. The compiler links
+// every reader to what feeds the declaration and removes both: they never run.
 
 USTRUCT()
 struct VOXELGRAPH_API FVoxelNode_LocalVariableDeclaration : public FVoxelNode
@@ -13,6 +14,9 @@ struct VOXELGRAPH_API FVoxelNode_LocalVariableDeclaration : public FVoxelNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelNode_LocalVariableDeclaration, InputPin, OutputPin)
+
+	FVoxelInputPinRef InputPinPin = DeclareInputPin(InputPinPin, FVoxelPinType::MakeWildcard(), InputPinPinName);
+	FVoxelOutputPinRef OutputPinPin = DeclareOutputPin(OutputPinPin, FVoxelPinType::MakeWildcard(), OutputPinPinName);
 
 	UPROPERTY()
 	FGuid Guid;
@@ -24,6 +28,8 @@ struct VOXELGRAPH_API FVoxelNode_LocalVariableUsage : public FVoxelNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelNode_LocalVariableUsage, OutputPin)
+
+	FVoxelOutputPinRef OutputPinPin = DeclareOutputPin(OutputPinPin, FVoxelPinType::MakeWildcard(), OutputPinPinName);
 
 	UPROPERTY()
 	FGuid Guid;

@@ -14,9 +14,19 @@ struct VOXELGRAPH_API FVoxelNode_CustomizeParameter : public FVoxelNode
 
 	VOXEL_PIN_NAMES(FVoxelNode_CustomizeParameter, IsVisible, IsReadOnly, DisplayName)
 
+	FVoxelInputPinRef IsVisiblePin = DeclareInputPin(IsVisiblePin, FVoxelPinType::Make<bool>(), IsVisiblePinName);
+	FVoxelInputPinRef IsReadOnlyPin = DeclareInputPin(IsReadOnlyPin, FVoxelPinType::Make<bool>(), IsReadOnlyPinName);
+	FVoxelInputPinRef DisplayNamePin = DeclareInputPin(DisplayNamePin, FVoxelPinType::Make<FName>(), DisplayNamePinName);
+
 	UPROPERTY()
 	FGuid ParameterGuid;
 
 	UPROPERTY()
 	FName ParameterName;
+
+	// Kept by the compiler with what it reads; it computes nothing.
+	virtual bool IsQueryable() const override
+	{
+		return true;
+	}
 };

@@ -14,7 +14,8 @@ struct VOXELGRAPH_API FVoxelNode_Preview : public FVoxelNode
 
 	VOXEL_PIN_NAMES(FVoxelNode_Preview, Value)
 
-	FVoxelInputPinRef ValuePin = DeclareInputPin(ValuePin, FVoxelPinType::MakeWildcard(), ValuePinName, {}, EVoxelPinFlags::Promotable);
+	// The compiler gives it the previewed pin's type.
+	FVoxelInputPinRef ValuePin = DeclareInputPin(ValuePin, FVoxelPinType::MakeWildcard(), ValuePinName);
 
 	// A query asks for the previewed value.
 	virtual bool IsQueryable() const override

@@ -6,10 +6,19 @@
 #include "UObject/Class.h"
 #include "VoxelNode_UFunction.generated.h"
 
-// The node that calls a function of a function library. As a runtime node it computes its
-// inputs, then calls the function's native implementation once with one value per parameter
-// (in parameter order) and moves the outputs into their slots. A function without a native
-// implementation leaves its outputs unset.
+// The node that calls a function of a function library: one pin per parameter, in parameter
+// order (inputs for the parameters the function reads, outputs for its return value and out
+// parameters); buffer pins are promotable, and the parameters' metadata keys become pin metadata.
+// It computes its inputs, then calls the function's native implementation once with one value
+// per parameter, adapting uniform pins to buffer parameters both ways:
+//
+//     const TSharedRef<FVoxelNode_UFunction> Node = FVoxelNode_UFunction::Make(Function);
+//
+// A uniform value reaches a buffer parameter as a one-element buffer; a buffer result on a
+// uniform pin becomes its only element, or the pin type's default when it holds another count.
+// A function without a native implementation gives its outputs their defaults. A saved node
+// whose function is gone finds it again by path, then by the redirect of its old name. The
+// function is looked up once per runtime node; evaluations only read the node.
 
 struct FVoxelUFunctionCache;
 
@@ -46,17 +55,35 @@ public:
 	// the side has none. Node is a function-library node or any other.
 	static FVoxelPin* GetLastPin(FVoxelNode& Node, bool bIsInput);
 
+	// Rebuilds the pins from Function and MetadataMapCache; nothing without a function.
+	void FixupPins();
+
+	using FVoxelNode::PostSerialize;
+	// Finds a lost function again (by CachedPath, else by the redirect of CachedName), rebuilds
+	// the pins, then restores their saved types.
+	virtual void PostSerialize() override;
 	virtual void Initialize(FVoxelPinRefInitializer& Initializer) override;
 	virtual void Compute(FVoxelGraphQuery& Query) const override;
 
+	struct FParameter
+	{
+		bool bIsInput = false;
+		// The type the function takes; Wildcard for a runtime pin value.
+		FVoxelPinType ParameterType;
+		// Outputs only.
+		TOptional<FVoxelOutputPinRef> OutputPin;
+	};
+
 private:
-	// Shared by the copies of a runtime node.
+	// Shared by the copies of a runtime node; null when the node has no function.
 	TSharedPtr<const FVoxelUFunctionCache> FunctionCache;
-	TArray<FVoxelInputPinRef> CallInputPinRefs;
-	TArray<FVoxelOutputPinRef> CallOutputPinRefs;
-	// Per parameter in order: the index of its reference among the inputs (>= 0) or, as
-	// -1 - Index, among the outputs.
-	TArray<int32> ParameterToPinRef;
+	// One per input parameter, in parameter order. The pin types of the references are the
+	// compiled pins' types.
+	TArray<FVoxelInputPinRef> InputPinRefs;
+	TArray<FParameter> Parameters;
+
+	// The continuation of Compute; InputValues in input order.
+	void Call(FVoxelGraphQuery& Query, TConstArrayView<const FVoxelRuntimePinValue*> InputValues) const;
 
 	UPROPERTY()
 	TObjectPtr<UFunction> Function = nullptr;

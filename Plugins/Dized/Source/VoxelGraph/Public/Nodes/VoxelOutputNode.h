@@ -4,10 +4,30 @@
 #include "Nodes/VoxelNode.h"
 #include "VoxelOutputNode.generated.h"
 
-// The base of graph output nodes.
-
+// The base of graph output nodes. Queryable: the compiler keeps them and what they read. Their
+// evaluators, and the calls of another graph's main graph, find their inputs by pin name:
+//
+//     FVoxelInputPinRef* const* Height = OutputNode.NameToInputPinRef.Find(TEXT("Height"));
+//
+// The map is filled once, when the runtime graph is built, and only read afterwards.
 USTRUCT()
 struct VOXELGRAPH_API FVoxelOutputNode : public FVoxelNode
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
+
+public:
+	// Pointers into this node.
+	FVoxelInputPinRefMap NameToInputPinRef;
+
+	virtual bool IsQueryable() const override
+	{
+		return true;
+	}
+	virtual void SetPinRefMaps(const FVoxelInputPinRefMap& InputRefMap, const FVoxelOutputPinRefMap& OutputRefMap) override
+	{
+		if (&InputRefMap != &NameToInputPinRef)
+		{
+			NameToInputPinRef = InputRefMap;
+		}
+	}
 };

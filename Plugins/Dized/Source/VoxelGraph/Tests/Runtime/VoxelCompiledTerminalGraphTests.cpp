@@ -3,6 +3,7 @@
 #include "Runtime/VoxelRuntimeTestTypes.h"
 #include "Compiler/VoxelMessageRecorder.h"
 #include "Messages/VoxelMessage.h"
+#include "Nodes/VoxelNode_FunctionOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -89,8 +90,14 @@ TEST(VoxelCompiledTerminalGraphTest, FunctionOutputsAreListedByGuid)
 	const FGuid Guids[] = {FGuid(3, 0, 0, 0), FGuid(1, 0, 0, 9), FGuid(0x80000000, 0, 0, 0), FGuid(1, 0, 0, 2)};
 	for (int32 Index = 0; Index < 4; Index++)
 	{
-		FVoxelSerializedNode& Node = Builder.AddNode<FVoxelRuntimeTestNode_FunctionOutput>(FName(FString::Printf(TEXT("Output%d"), Index)));
-		Node.VoxelNode.Get<FVoxelRuntimeTestNode_FunctionOutput>().Guid = Guids[Index];
+		const FName Name(FString::Printf(TEXT("Output%d"), Index));
+		FVoxelSerializedNode& Node = Builder.AddNode<FVoxelNode_FunctionOutput>(Name);
+		FVoxelNode_FunctionOutput& Output = Node.VoxelNode.Get<FVoxelNode_FunctionOutput>();
+		Output.Guid = Guids[Index];
+		Output.PromotePin(Output.GetPin(FVoxelNode_FunctionOutput::ValuePinName), FVoxelPinType::Make<float>());
+		FVoxelSerializedPin& Value = Builder.Input(Name, FVoxelNode_FunctionOutput::ValuePinName);
+		Value.Type = FVoxelPinType::Make<float>();
+		Value.DefaultValue = FVoxelPinValue::Make(0.f);
 	}
 	UVoxelGraph& Graph = MakeGraph(Builder);
 	GetRuntime(Graph).EnsureIsCompiled(false);

@@ -4,7 +4,6 @@
 #include "Buffers/VoxelStructBuffers.h"
 #include "Nodes/VoxelComputeNode.h"
 #include "Nodes/VoxelOutputNode.h"
-#include "Nodes/VoxelNode_FunctionOutput.h"
 #include "Runtime/VoxelGraphQuery.h"
 #include "Runtime/VoxelPositionParameters.h"
 #include "VoxelRuntimeTestTypes.generated.h"
@@ -176,19 +175,5 @@ struct FVoxelRuntimeTestNode_VectorAndFloat : public FVoxelComputeNode
 		CreatePin(FVoxelPinType::Make<float>().GetBufferType(), true, TEXT("Float"));
 		CreatePin(FVoxelPinType::Make<float>(), false, TEXT("Uniform"));
 		CreatePin(FVoxelPinType::Make<float>().GetBufferType(), false, TEXT("Buffer"));
-	}
-};
-
-// A function output that queries may ask for.
-USTRUCT()
-struct FVoxelRuntimeTestNode_FunctionOutput : public FVoxelNode_FunctionOutput
-{
-	GENERATED_VOXEL_NODE_BODY()
-
-	FVoxelInputPinRef InPin = DeclareInputPin(InPin, FVoxelPinType::Make<float>(), TEXT("In"));
-
-	virtual bool IsQueryable() const override
-	{
-		return true;
 	}
 };
