@@ -216,4 +216,26 @@ TEST_F(VoxelMathNodeValueTest, ClampOfTheLengthOfThePositions)
 	EXPECT_TRUE(CompiledNodes.Contains(TEXT("VoxelComputeNode_Length_3D_Float")));
 	EXPECT_TRUE(CompiledNodes.Contains(TEXT("VoxelComputeNode_Clamp_Float")));
 }
+
+// A vector node whose typed result does not fit its output fails the whole compilation rather
+// than leaving the output's consumer without a source.
+TEST_F(VoxelMathNodeValueTest, AFailedExpansionFailsTheCompilation)
+{
+	AddTemplate<FVoxelTemplateNode_Normalize>({{"Vector", FVoxelPinType::Make<FVector>().GetBufferType()}, {"ReturnValue", FVoxelPinType::Make<FVector2D>().GetBufferType()}});
+	Builder.AddNode<FVoxelMathNodeTest_Positions>("Positions");
+	Builder.Link("Positions", "Position", "Template", "Vector");
+	Builder.AddNode<FVoxelRuntimeTestNode_Output>("Output");
+	AddTemplate<FVoxelTemplateNode_Length>({{"Vector", FVoxelPinType::Make<FVector2D>().GetBufferType()}, {"ReturnValue", FVoxelPinType::Make<float>().GetBufferType()}}, "Length");
+	Builder.Link("Template", "ReturnValue", "Length", "Vector");
+	Builder.Link("Length", "ReturnValue", "Output", "Value");
+	UVoxelGraph& Graph = MakeGraph(Builder);
+	FVoxelMessageRecorder Recorder;
+	const FVoxelNodeEvaluator Evaluator = FVoxelNodeEvaluator::Create(FVoxelRuntimeTestNode_Output::StaticStruct(), MakeEnvironment(Graph));
+	EXPECT_FALSE(Evaluator.IsValid());
+	EXPECT_TRUE(Recorder.Messages.ContainsByPredicate([](const FString& Message) { return Message.EndsWith(TEXT(": failed to compile")); }));
+	EXPECT_TRUE(Graph.GetMainTerminalGraph().GetRuntime().CompileMessages.ContainsByPredicate([](const TSharedRef<FVoxelMessage>& Message)
+	{
+		return Message->ToString().Contains(TEXT("internal error when expanding template node"));
+	}));
+}
 }
