@@ -59,7 +59,7 @@ bool GVoxelDisableReconstructOnError = false;
 #define VOXEL_REGISTER_COMPUTE_NODE_KERNEL(ReturnType, Name, Parameters, Arguments) \
 	static const FVoxelStartupFunctionRegistrant GVoxelRegister_##Name(0, [] \
 	{ \
-		FVoxelComputeNodeKernelRegistration::Add(FName(#Name + sizeof("VoxelNode_") - 1), &Name); \
+		FVoxelComputeNodeKernelRegistration::Add(FName(&#Name[sizeof("VoxelNode_") - 1]), &Name); \
 	});
 
 VOXEL_KERNEL_LIST_VoxelComputeNodeArithmetic(VOXEL_REGISTER_COMPUTE_NODE_KERNEL)

@@ -550,6 +550,13 @@ TArray<FVoxelCompilePin*> FVoxelTemplateNode::CallVector(const UScriptStruct* St
 					Node.NewInputPin(Pin->Name, Pin->Type);
 					continue;
 				}
+				// A kernel reads its inputs as the types it declares: a Bool or a Double where
+				// it takes a Float would be read past its end. Only a damaged graph gets here.
+				if (!Pin->Type.IsWildcard() && !Source->Type.GetInnerType().CanBeUsedAs(Pin->Type.GetInnerType()))
+				{
+					Node.SetVoxelNode(VoxelNode);
+					return {};
+				}
 				// A uniform operand beside buffer ones (a scalar tolerance) feeds a buffer pin as it
 				// is: it must not turn the node's promotable pins back into uniforms.
 				const bool bKeepsBuffers = Pin->IsPromotable() && !Pin->Type.IsWildcard() && !Source->Type.IsBuffer() && VoxelNode->ArePromotablePinsBuffers().Get(false);

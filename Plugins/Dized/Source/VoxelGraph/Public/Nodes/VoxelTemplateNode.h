@@ -146,7 +146,8 @@ public:
 	// One node of Struct fed by Pins; its single output, null when it has none or several.
 	static FVoxelCompilePin* Call(const UScriptStruct* Struct, TConstArrayView<FVoxelCompilePin*> Pins, const FVoxelPinType* OutputType = nullptr);
 	// One node of Struct per component of the operands (component arrays, one per input); the
-	// outputs of each node in turn.
+	// outputs of each node in turn. None when an operand's type is not the one its input
+	// declares (a Bool fed to a Float input).
 	static TArray<FVoxelCompilePin*> CallVector(const UScriptStruct* Struct, TConstArrayView<TArray<FVoxelCompilePin*>> Operands, const FVoxelPinType* OutputType = nullptr);
 	// The expansion of float-only families: one Struct node per component of the output of
 	// Node. Each input named in SharedInputs feeds every node as it is; every other input is

@@ -185,3 +185,12 @@ TEST(VoxelComputeNodeExpansion, AMissingResultIsAnInternalError)
 	EXPECT_EQ(Recorder.Messages, TArray<FString>({InternalError}));
 	EXPECT_EQ(FVoxelComputeNodeTestGraph::FindNode(*Graph, "Template"), nullptr);
 }
+
+// What a damaged graph may hold: operands the compute node would read as another type.
+TEST(VoxelComputeNodeExpansion, OperandsOfAnotherElementTypeAreRefused)
+{
+	ExpectInternalError<FVoxelTemplateNode_Lerp>({{"A", Bool}, {"B", Float}, {"Alpha", Float}, {"Result", Float}});
+	ExpectInternalError<FVoxelTemplateNode_Floor>({{"Value", Bool}, {"Result", Float}});
+	ExpectInternalError<FVoxelTemplateNode_Clamp>({{"Value", Float}, {"Min", Int64}, {"Max", Int64}, {"Result", Int64}});
+	ExpectInternalError<FVoxelTemplateNode_Clamp>({{"Value", Float}, {"Min", Int32}, {"Max", Int32}, {"Result", Int32}});
+}

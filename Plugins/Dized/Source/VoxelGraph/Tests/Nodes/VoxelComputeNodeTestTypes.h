@@ -33,19 +33,6 @@ struct FVoxelComputeNodeTestOutput_Int32 : public FVoxelOutputNode
 	}
 };
 
-USTRUCT()
-struct FVoxelComputeNodeTestOutput_Vector : public FVoxelOutputNode
-{
-	GENERATED_VOXEL_NODE_BODY()
-
-	FVoxelInputPinRef ValuePin = DeclareInputPin(ValuePin, FVoxelPinType::Make<FVector>().GetBufferType(), TEXT("Value"));
-
-	virtual bool IsQueryable() const override
-	{
-		return true;
-	}
-};
-
 // A compute node no kernel is registered for.
 USTRUCT()
 struct FVoxelComputeNodeTestNode_Unregistered : public FVoxelComputeNode
