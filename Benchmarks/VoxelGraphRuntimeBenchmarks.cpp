@@ -1,4 +1,5 @@
 #include "VoxelBenchmarkMain.h"
+#include "VoxelGraphBenchmarkGraphs.h"
 #include "VoxelGraphRuntimeBenchmarkTypes.h"
 #include "Dependencies/VoxelDependencyCollector.h"
 #include "Graph/VoxelGraph.h"
@@ -33,73 +34,24 @@ namespace
 	const FVoxelComputeNodeKernelRegistration GLength(TEXT("VoxelRuntimeBenchmarkNode_Length"), &VoxelNode_VoxelComputeNode_Length_3D_Float);
 	const FVoxelComputeNodeKernelRegistration GMultiply(TEXT("VoxelRuntimeBenchmarkNode_Multiply"), &VoxelNode_VoxelComputeNode_Multiply_Float);
 
-	template <typename T>
-	FVoxelSerializedNode& AddNode(FVoxelSerializedGraph& Graph, const FName Name)
-	{
-		FVoxelSerializedNode& Node = Graph.NodeNameToNode.Add(Name);
-		T& VoxelNode = Node.VoxelNode.InitializeAs<T>();
-		Node.StructName = FName(T::StaticStruct()->GetName());
-		Node.EdGraphNodeName = Name;
-		for (const auto& It : VoxelNode.GetNameToPin())
-		{
-			FVoxelSerializedPin& Pin = (It.Value->bIsInput ? Node.InputPins : Node.OutputPins).Add(It.Value->Name);
-			Pin.PinName = It.Value->Name;
-			Pin.Type = It.Value->Type;
-			if (It.Value->bIsInput)
-			{
-				Pin.DefaultValue = FVoxelPinValue(It.Value->Type.GetPinDefaultValueType());
-			}
-		}
-		return Node;
-	}
-
-	void Link(FVoxelSerializedGraph& Graph, const FName From, const FName FromPin, const FName To, const FName ToPin)
-	{
-		Graph.NodeNameToNode[From].OutputPins[FromPin].LinkedTo.Add({To, ToPin, true});
-		Graph.NodeNameToNode[To].InputPins[ToPin].LinkedTo.Add({From, FromPin, false});
-	}
-
 	FVoxelNodeEvaluator MakeEvaluator()
 	{
+		using namespace VoxelGraphBenchmark;
 		FVoxelSerializedGraph Graph;
-		Graph.bIsValid = true;
-		AddNode<FVoxelRuntimeBenchmarkNode_Output>(Graph, "Output");
-		AddNode<FVoxelRuntimeBenchmarkNode_Position>(Graph, "Position");
-		AddNode<FVoxelRuntimeBenchmarkNode_Length>(Graph, "Length");
-		AddNode<FVoxelRuntimeBenchmarkNode_Multiply>(Graph, "Multiply").InputPins["B"].DefaultValue = FVoxelPinValue::Make(Scale);
+		AddNode(Graph, FVoxelRuntimeBenchmarkNode_Output::StaticStruct(), "Output");
+		AddNode(Graph, FVoxelRuntimeBenchmarkNode_Position::StaticStruct(), "Position");
+		AddNode(Graph, FVoxelRuntimeBenchmarkNode_Length::StaticStruct(), "Length");
+		AddNode(Graph, FVoxelRuntimeBenchmarkNode_Multiply::StaticStruct(), "Multiply").InputPins["B"].DefaultValue = FVoxelPinValue::Make(Scale);
 		Link(Graph, "Position", "Position", "Length", "Value");
 		Link(Graph, "Length", "ReturnValue", "Multiply", "A");
 		Link(Graph, "Multiply", "ReturnValue", "Output", "Value");
-
-		UVoxelGraph* Asset = NewObject<UVoxelGraph>(GetTransientPackage());
-		Asset->AddToRoot();
-		Asset->GetMainTerminalGraph().GetRuntime().GetSerializedGraph() = Graph;
-		const TSharedRef<FVoxelGraphEnvironment> Environment = FVoxelGraphEnvironment::Create(nullptr, *Asset, FVoxelParameterOverrides(), FTransform::Identity, FVoxelDependencyCollector::Null);
-		const FVoxelNodeEvaluator Evaluator = FVoxelNodeEvaluator::Create(FVoxelRuntimeBenchmarkNode_Output::StaticStruct(), Environment);
-		check(Evaluator.IsValid());
-		return Evaluator;
-	}
-
-	FVoxelVectorBuffer MakePositions()
-	{
-		FVoxelVectorBuffer Positions;
-		Positions.Allocate(NumPositions);
-		float* X = static_cast<float*>(Positions.X.GetRawData());
-		float* Y = static_cast<float*>(Positions.Y.GetRawData());
-		float* Z = static_cast<float*>(Positions.Z.GetRawData());
-		for (int32 Index = 0; Index < NumPositions; Index++)
-		{
-			X[Index] = float(Index % 32);
-			Y[Index] = float(Index / 32 % 32);
-			Z[Index] = float(Index / 1024);
-		}
-		return Positions;
+		return VoxelGraphBenchmark::MakeEvaluator(Graph, FVoxelRuntimeBenchmarkNode_Output::StaticStruct());
 	}
 
 	void BM_CompiledGraph(benchmark::State& State)
 	{
 		const FVoxelNodeEvaluator Evaluator = MakeEvaluator();
-		const FVoxelVectorBuffer Positions = MakePositions();
+		const FVoxelVectorBuffer Positions = VoxelGraphBenchmark::MakePositions(NumPositions);
 		for (auto _ : State)
 		{
 			const TUniquePtr<FVoxelGraphContext> Context = Evaluator.MakeContext(FVoxelDependencyCollector::Null);
@@ -135,7 +87,7 @@ namespace
 
 	void BM_CompiledGraphReference(benchmark::State& State)
 	{
-		const FVoxelVectorBuffer Positions = MakePositions();
+		const FVoxelVectorBuffer Positions = VoxelGraphBenchmark::MakePositions(NumPositions);
 		const float* X = static_cast<const float*>(Positions.X.GetRawData());
 		const float* Y = static_cast<const float*>(Positions.Y.GetRawData());
 		const float* Z = static_cast<const float*>(Positions.Z.GetRawData());

@@ -227,11 +227,10 @@ TEST(VoxelGraphRegistry, RegisteredTypesAreListedByKindAndPackage)
 
 TEST(VoxelGraphRegistry, TheModuleRegistersItsClassesStructuresAndEnumerations)
 {
-	// Everything the module declares, less the vector nodes, which are not part of this
-	// registration yet.
+	// Everything the module declares.
 	const FVoxelRegisteredTypes Types = FVoxelRegisteredTypes::Find(TEXT("/Script/VoxelGraph"));
 	EXPECT_EQ(Types.Classes.Num(), 14);
-	EXPECT_EQ(Types.Structs.Num(), 385);
+	EXPECT_EQ(Types.Structs.Num(), 424);
 	EXPECT_EQ(Types.Enums.Num(), 5);
 	for (const TCHAR* Name : {TEXT("VoxelGraph"), TEXT("VoxelTerminalGraph"), TEXT("VoxelFunctionLibraryAsset"), TEXT("VoxelParameterOverridesObjectOwner"), TEXT("VoxelAutocastFunctionLibrary"), TEXT("VoxelTerminalGraphRuntime")})
 	{

@@ -50,17 +50,17 @@ TEST(VoxelNodePinNames, CountsAndTexts)
 			NumConstants++;
 		}
 	}
-	EXPECT_EQ(Owners.size(), 228u);
-	EXPECT_EQ(NumConstants, 676);
+	EXPECT_EQ(Owners.size(), 259u);
+	EXPECT_EQ(NumConstants, 750);
 
 	const std::vector<std::string> Texts = { "A", "Alpha", "Amplitude", "Array", "B", "Base", "CellPosition", "CellularJitter",
 		"Clamp", "Color", "Condition", "Data", "Default", "DefaultOctaveType", "DisplayName", "Distance", "Error", "ErrorTolerance",
 		"Exp", "Fallback", "FeatureScale", "FirstNeighborDistance", "FirstNeighborPosition", "Gain", "Gradient", "Granularity", "In",
 		"InMax", "InMin", "Index", "Input", "InputPin", "InterpolationType", "IsReadOnly", "IsVisible", "Item", "Jitter",
-		"Lacunarity", "Max", "Min", "Name", "Names", "Normalize", "NumOctaves", "Object", "OctaveStrength", "OctaveType", "Out",
+		"Lacunarity", "Max", "Min", "Name", "Names", "Normal", "Normalize", "NumOctaves", "Object", "OctaveStrength", "OctaveType", "Out",
 		"OutData", "OutMax", "OutMin", "OutValue", "OutputPin", "Pitch", "Position", "Preview", "Quat", "Range", "RangeX", "RangeY",
 		"RangeZ", "Result", "ReturnValue", "Roll", "Scale", "SecondNeighborDistance", "SecondNeighborPosition", "Seed", "Settings",
-		"Shift", "Steps", "Struct", "ThirdNeighborDistance", "ThirdNeighborPosition", "Type", "Value", "Values", "WeightedStrength",
+		"Shift", "Slope", "Steps", "Struct", "ThirdNeighborDistance", "ThirdNeighborPosition", "Type", "V1", "V2", "Value", "Values", "Vector", "WeightedStrength",
 		"Weights", "X", "X0Y0", "X0Y1", "X1Y0", "X1Y1", "Y", "Yaw", "Z" };
 	std::vector<std::string> Found;
 	for (const auto& Pair : TextToCount)
@@ -70,7 +70,7 @@ TEST(VoxelNodePinNames, CountsAndTexts)
 	EXPECT_EQ(Found, Texts);
 
 	const std::pair<const char*, int32> Counts[] = {
-		{ "ReturnValue", 170 }, { "Value", 108 }, { "A", 74 }, { "B", 65 }, { "Seed", 20 }, { "Result", 18 },
+		{ "ReturnValue", 195 }, { "Value", 108 }, { "A", 74 }, { "B", 65 }, { "Seed", 20 }, { "Result", 18 },
 		{ "Position", 15 }, { "Amplitude", 14 }, { "FeatureScale", 14 },
 	};
 	for (const auto& [Text, Count] : Counts)

@@ -557,7 +557,10 @@ TArray<FVoxelCompilePin*> FVoxelTemplateNode::CallVector(const UScriptStruct* St
 					Node.SetVoxelNode(VoxelNode);
 					return {};
 				}
-				if (Pin->Type.IsWildcard() || Pin->IsPromotable())
+				// A uniform operand beside buffer ones (a scalar tolerance) feeds a buffer pin as it
+				// is: it must not turn the node's promotable pins back into uniforms.
+				const bool bKeepsBuffers = Pin->IsPromotable() && !Pin->Type.IsWildcard() && !Source->Type.IsBuffer() && VoxelNode->ArePromotablePinsBuffers().Get(false);
+				if ((Pin->Type.IsWildcard() || Pin->IsPromotable()) && !bKeepsBuffers)
 				{
 					VoxelNode->PromotePin(*Pin, Source->Type);
 				}
@@ -654,13 +657,13 @@ TArray<FVoxelCompilePin*> FVoxelTemplateNode::CreateOutputNodes(FVoxelCompileNod
 			{
 				continue;
 			}
-			FVoxelPinType Type = Pin->Type;
-			if (Type.IsWildcard() && OutputType)
+			// A promotable output of a typed node takes OutputType's buffer-ness: these nodes have
+			// no input to take it from.
+			if (OutputType && (Pin->Type.IsWildcard() || Pin->IsPromotable()))
 			{
-				Type = *OutputType;
-				VoxelNode->PromotePin(*Pin, Type);
+				VoxelNode->PromotePin(*Pin, *OutputType);
 			}
-			Result.Add(&NewNode.NewOutputPin(Pin->Name, Type));
+			Result.Add(&NewNode.NewOutputPin(Pin->Name, Pin->Type));
 		}
 		NewNode.SetVoxelNode(VoxelNode);
 	}

@@ -6,12 +6,36 @@
 #include "Nodes/VoxelNodePinNames.h"
 #include "VoxelFloatMathNodes.generated.h"
 
-// Floating-point math nodes, for Float and Double.
+// Floating-point math nodes: fraction, root, power, trigonometry, inverse trigonometry, pi and
+// angle conversion. Each operation is a template node, which graphs hold, and a Float and a
+// Double compute node, which the compiler puts in its place, one per component of the template
+// node's output type:
+//
+//     FVoxelTemplateNode_Sin (ReturnValue a Vector buffer)
+//         -> BreakVector, three FVoxelComputeNode_Sin_Float, MakeVector
+//
+// The precision follows the output type alone: the inputs are converted to it, a scalar input
+// of a vector result is repeated in every component. An output of neither floating-point family
+// is not expanded (the internal expansion error). The Double nodes keep the single-precision
+// factors of pi (PI / 180.f and 180.f / PI, widened exactly) and the single-precision pi, like
+// the expressions they state.
 
 USTRUCT()
 struct VOXELGRAPH_API FVoxelTemplateNode_FloatMathNode : public FVoxelTemplateNode
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
+
+	virtual FVoxelCompilePin* ExpandPin(FVoxelCompileNode& Node, TArray<FVoxelCompilePin*> Inputs, TArray<FVoxelCompilePin*> AllPins) const override;
+
+	// The compute nodes of the operation in single and in double precision; none for this base.
+	virtual UScriptStruct* GetFloatNode() const
+	{
+		return nullptr;
+	}
+	virtual UScriptStruct* GetDoubleNode() const
+	{
+		return nullptr;
+	}
 };
 
 USTRUCT()
@@ -20,6 +44,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_Frac_Float : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Frac_Float, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<float>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<float>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -28,6 +57,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_Frac_Double : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Frac_Double, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<double>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<double>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -36,6 +70,18 @@ struct VOXELGRAPH_API FVoxelTemplateNode_Frac : public FVoxelTemplateNode_FloatM
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelTemplateNode_Frac, A, ReturnValue)
+
+	FVoxelInputPinRef APin = DeclarePromotableInputPin(APin, APinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin(ReturnValuePin, ReturnValuePinName);
+
+	virtual UScriptStruct* GetFloatNode() const override
+	{
+		return FVoxelComputeNode_Frac_Float::StaticStruct();
+	}
+	virtual UScriptStruct* GetDoubleNode() const override
+	{
+		return FVoxelComputeNode_Frac_Double::StaticStruct();
+	}
 };
 
 USTRUCT()
@@ -44,6 +90,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_Sqrt_Float : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Sqrt_Float, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<float>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<float>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -52,6 +103,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_Sqrt_Double : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Sqrt_Double, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<double>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<double>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -60,6 +116,18 @@ struct VOXELGRAPH_API FVoxelTemplateNode_Sqrt : public FVoxelTemplateNode_FloatM
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelTemplateNode_Sqrt, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin(ReturnValuePin, ReturnValuePinName);
+
+	virtual UScriptStruct* GetFloatNode() const override
+	{
+		return FVoxelComputeNode_Sqrt_Float::StaticStruct();
+	}
+	virtual UScriptStruct* GetDoubleNode() const override
+	{
+		return FVoxelComputeNode_Sqrt_Double::StaticStruct();
+	}
 };
 
 USTRUCT()
@@ -68,6 +136,12 @@ struct VOXELGRAPH_API FVoxelComputeNode_Power_Float : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Power_Float, Base, Exp, ReturnValue)
+
+	FVoxelInputPinRef BasePin = DeclarePromotableInputPin<float>(BasePin, BasePinName);
+	FVoxelInputPinRef ExpPin = DeclarePromotableInputPin<float>(ExpPin, ExpPinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<float>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -76,6 +150,12 @@ struct VOXELGRAPH_API FVoxelComputeNode_Power_Double : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Power_Double, Base, Exp, ReturnValue)
+
+	FVoxelInputPinRef BasePin = DeclarePromotableInputPin<double>(BasePin, BasePinName);
+	FVoxelInputPinRef ExpPin = DeclarePromotableInputPin<double>(ExpPin, ExpPinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<double>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -84,6 +164,19 @@ struct VOXELGRAPH_API FVoxelTemplateNode_Power : public FVoxelTemplateNode_Float
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelTemplateNode_Power, Base, Exp, ReturnValue)
+
+	FVoxelInputPinRef BasePin = DeclarePromotableInputPin(BasePin, BasePinName);
+	FVoxelInputPinRef ExpPin = DeclarePromotableInputPin(ExpPin, ExpPinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin(ReturnValuePin, ReturnValuePinName);
+
+	virtual UScriptStruct* GetFloatNode() const override
+	{
+		return FVoxelComputeNode_Power_Float::StaticStruct();
+	}
+	virtual UScriptStruct* GetDoubleNode() const override
+	{
+		return FVoxelComputeNode_Power_Double::StaticStruct();
+	}
 };
 
 USTRUCT()
@@ -92,6 +185,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_Sin_Float : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Sin_Float, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<float>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<float>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -100,6 +198,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_Sin_Double : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Sin_Double, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<double>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<double>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -108,6 +211,18 @@ struct VOXELGRAPH_API FVoxelTemplateNode_Sin : public FVoxelTemplateNode_FloatMa
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelTemplateNode_Sin, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin(ReturnValuePin, ReturnValuePinName);
+
+	virtual UScriptStruct* GetFloatNode() const override
+	{
+		return FVoxelComputeNode_Sin_Float::StaticStruct();
+	}
+	virtual UScriptStruct* GetDoubleNode() const override
+	{
+		return FVoxelComputeNode_Sin_Double::StaticStruct();
+	}
 };
 
 USTRUCT()
@@ -116,6 +231,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_SinDegrees_Float : public FVoxelComputeN
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_SinDegrees_Float, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<float>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<float>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -124,6 +244,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_SinDegrees_Double : public FVoxelCompute
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_SinDegrees_Double, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<double>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<double>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -132,6 +257,18 @@ struct VOXELGRAPH_API FVoxelTemplateNode_SinDegrees : public FVoxelTemplateNode_
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelTemplateNode_SinDegrees, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin(ReturnValuePin, ReturnValuePinName);
+
+	virtual UScriptStruct* GetFloatNode() const override
+	{
+		return FVoxelComputeNode_SinDegrees_Float::StaticStruct();
+	}
+	virtual UScriptStruct* GetDoubleNode() const override
+	{
+		return FVoxelComputeNode_SinDegrees_Double::StaticStruct();
+	}
 };
 
 USTRUCT()
@@ -140,6 +277,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_Cos_Float : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Cos_Float, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<float>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<float>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -148,6 +290,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_Cos_Double : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Cos_Double, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<double>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<double>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -156,6 +303,18 @@ struct VOXELGRAPH_API FVoxelTemplateNode_Cos : public FVoxelTemplateNode_FloatMa
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelTemplateNode_Cos, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin(ReturnValuePin, ReturnValuePinName);
+
+	virtual UScriptStruct* GetFloatNode() const override
+	{
+		return FVoxelComputeNode_Cos_Float::StaticStruct();
+	}
+	virtual UScriptStruct* GetDoubleNode() const override
+	{
+		return FVoxelComputeNode_Cos_Double::StaticStruct();
+	}
 };
 
 USTRUCT()
@@ -164,6 +323,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_CosDegrees_Float : public FVoxelComputeN
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_CosDegrees_Float, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<float>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<float>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -172,6 +336,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_CosDegrees_Double : public FVoxelCompute
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_CosDegrees_Double, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<double>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<double>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -180,6 +349,18 @@ struct VOXELGRAPH_API FVoxelTemplateNode_CosDegrees : public FVoxelTemplateNode_
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelTemplateNode_CosDegrees, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin(ReturnValuePin, ReturnValuePinName);
+
+	virtual UScriptStruct* GetFloatNode() const override
+	{
+		return FVoxelComputeNode_CosDegrees_Float::StaticStruct();
+	}
+	virtual UScriptStruct* GetDoubleNode() const override
+	{
+		return FVoxelComputeNode_CosDegrees_Double::StaticStruct();
+	}
 };
 
 USTRUCT()
@@ -188,6 +369,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_Tan_Float : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Tan_Float, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<float>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<float>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -196,6 +382,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_Tan_Double : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Tan_Double, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<double>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<double>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -204,6 +395,18 @@ struct VOXELGRAPH_API FVoxelTemplateNode_Tan : public FVoxelTemplateNode_FloatMa
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelTemplateNode_Tan, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin(ReturnValuePin, ReturnValuePinName);
+
+	virtual UScriptStruct* GetFloatNode() const override
+	{
+		return FVoxelComputeNode_Tan_Float::StaticStruct();
+	}
+	virtual UScriptStruct* GetDoubleNode() const override
+	{
+		return FVoxelComputeNode_Tan_Double::StaticStruct();
+	}
 };
 
 USTRUCT()
@@ -212,6 +415,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_TanDegrees_Float : public FVoxelComputeN
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_TanDegrees_Float, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<float>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<float>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -220,6 +428,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_TanDegrees_Double : public FVoxelCompute
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_TanDegrees_Double, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<double>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<double>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -228,6 +441,18 @@ struct VOXELGRAPH_API FVoxelTemplateNode_TanDegrees : public FVoxelTemplateNode_
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelTemplateNode_TanDegrees, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin(ReturnValuePin, ReturnValuePinName);
+
+	virtual UScriptStruct* GetFloatNode() const override
+	{
+		return FVoxelComputeNode_TanDegrees_Float::StaticStruct();
+	}
+	virtual UScriptStruct* GetDoubleNode() const override
+	{
+		return FVoxelComputeNode_TanDegrees_Double::StaticStruct();
+	}
 };
 
 USTRUCT()
@@ -236,6 +461,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_Asin_Float : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Asin_Float, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<float>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<float>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -244,6 +474,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_Asin_Double : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Asin_Double, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<double>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<double>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -252,6 +487,18 @@ struct VOXELGRAPH_API FVoxelTemplateNode_Asin : public FVoxelTemplateNode_FloatM
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelTemplateNode_Asin, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin(ReturnValuePin, ReturnValuePinName);
+
+	virtual UScriptStruct* GetFloatNode() const override
+	{
+		return FVoxelComputeNode_Asin_Float::StaticStruct();
+	}
+	virtual UScriptStruct* GetDoubleNode() const override
+	{
+		return FVoxelComputeNode_Asin_Double::StaticStruct();
+	}
 };
 
 USTRUCT()
@@ -260,6 +507,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_AsinDegrees_Float : public FVoxelCompute
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_AsinDegrees_Float, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<float>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<float>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -268,6 +520,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_AsinDegrees_Double : public FVoxelComput
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_AsinDegrees_Double, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<double>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<double>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -276,6 +533,18 @@ struct VOXELGRAPH_API FVoxelTemplateNode_AsinDegrees : public FVoxelTemplateNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelTemplateNode_AsinDegrees, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin(ReturnValuePin, ReturnValuePinName);
+
+	virtual UScriptStruct* GetFloatNode() const override
+	{
+		return FVoxelComputeNode_AsinDegrees_Float::StaticStruct();
+	}
+	virtual UScriptStruct* GetDoubleNode() const override
+	{
+		return FVoxelComputeNode_AsinDegrees_Double::StaticStruct();
+	}
 };
 
 USTRUCT()
@@ -284,6 +553,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_Acos_Float : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Acos_Float, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<float>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<float>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -292,6 +566,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_Acos_Double : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Acos_Double, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<double>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<double>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -300,6 +579,18 @@ struct VOXELGRAPH_API FVoxelTemplateNode_Acos : public FVoxelTemplateNode_FloatM
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelTemplateNode_Acos, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin(ReturnValuePin, ReturnValuePinName);
+
+	virtual UScriptStruct* GetFloatNode() const override
+	{
+		return FVoxelComputeNode_Acos_Float::StaticStruct();
+	}
+	virtual UScriptStruct* GetDoubleNode() const override
+	{
+		return FVoxelComputeNode_Acos_Double::StaticStruct();
+	}
 };
 
 USTRUCT()
@@ -308,6 +599,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_AcosDegrees_Float : public FVoxelCompute
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_AcosDegrees_Float, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<float>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<float>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -316,6 +612,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_AcosDegrees_Double : public FVoxelComput
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_AcosDegrees_Double, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<double>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<double>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -324,6 +625,18 @@ struct VOXELGRAPH_API FVoxelTemplateNode_AcosDegrees : public FVoxelTemplateNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelTemplateNode_AcosDegrees, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin(ReturnValuePin, ReturnValuePinName);
+
+	virtual UScriptStruct* GetFloatNode() const override
+	{
+		return FVoxelComputeNode_AcosDegrees_Float::StaticStruct();
+	}
+	virtual UScriptStruct* GetDoubleNode() const override
+	{
+		return FVoxelComputeNode_AcosDegrees_Double::StaticStruct();
+	}
 };
 
 USTRUCT()
@@ -332,6 +645,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_Atan_Float : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Atan_Float, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<float>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<float>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -340,6 +658,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_Atan_Double : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Atan_Double, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<double>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<double>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -348,6 +671,18 @@ struct VOXELGRAPH_API FVoxelTemplateNode_Atan : public FVoxelTemplateNode_FloatM
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelTemplateNode_Atan, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin(ReturnValuePin, ReturnValuePinName);
+
+	virtual UScriptStruct* GetFloatNode() const override
+	{
+		return FVoxelComputeNode_Atan_Float::StaticStruct();
+	}
+	virtual UScriptStruct* GetDoubleNode() const override
+	{
+		return FVoxelComputeNode_Atan_Double::StaticStruct();
+	}
 };
 
 USTRUCT()
@@ -356,6 +691,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_AtanDegrees_Float : public FVoxelCompute
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_AtanDegrees_Float, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<float>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<float>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -364,6 +704,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_AtanDegrees_Double : public FVoxelComput
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_AtanDegrees_Double, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin<double>(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<double>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -372,6 +717,18 @@ struct VOXELGRAPH_API FVoxelTemplateNode_AtanDegrees : public FVoxelTemplateNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelTemplateNode_AtanDegrees, Value, ReturnValue)
+
+	FVoxelInputPinRef ValuePin = DeclarePromotableInputPin(ValuePin, ValuePinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin(ReturnValuePin, ReturnValuePinName);
+
+	virtual UScriptStruct* GetFloatNode() const override
+	{
+		return FVoxelComputeNode_AtanDegrees_Float::StaticStruct();
+	}
+	virtual UScriptStruct* GetDoubleNode() const override
+	{
+		return FVoxelComputeNode_AtanDegrees_Double::StaticStruct();
+	}
 };
 
 USTRUCT()
@@ -380,6 +737,12 @@ struct VOXELGRAPH_API FVoxelComputeNode_Atan2_Float : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Atan2_Float, Y, X, ReturnValue)
+
+	FVoxelInputPinRef YPin = DeclarePromotableInputPin<float>(YPin, YPinName);
+	FVoxelInputPinRef XPin = DeclarePromotableInputPin<float>(XPin, XPinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<float>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -388,6 +751,12 @@ struct VOXELGRAPH_API FVoxelComputeNode_Atan2_Double : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Atan2_Double, Y, X, ReturnValue)
+
+	FVoxelInputPinRef YPin = DeclarePromotableInputPin<double>(YPin, YPinName);
+	FVoxelInputPinRef XPin = DeclarePromotableInputPin<double>(XPin, XPinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<double>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -396,6 +765,19 @@ struct VOXELGRAPH_API FVoxelTemplateNode_Atan2 : public FVoxelTemplateNode_Float
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelTemplateNode_Atan2, Y, X, ReturnValue)
+
+	FVoxelInputPinRef YPin = DeclarePromotableInputPin(YPin, YPinName);
+	FVoxelInputPinRef XPin = DeclarePromotableInputPin(XPin, XPinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin(ReturnValuePin, ReturnValuePinName);
+
+	virtual UScriptStruct* GetFloatNode() const override
+	{
+		return FVoxelComputeNode_Atan2_Float::StaticStruct();
+	}
+	virtual UScriptStruct* GetDoubleNode() const override
+	{
+		return FVoxelComputeNode_Atan2_Double::StaticStruct();
+	}
 };
 
 USTRUCT()
@@ -404,6 +786,12 @@ struct VOXELGRAPH_API FVoxelComputeNode_Atan2Degrees_Float : public FVoxelComput
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Atan2Degrees_Float, Y, X, ReturnValue)
+
+	FVoxelInputPinRef YPin = DeclarePromotableInputPin<float>(YPin, YPinName);
+	FVoxelInputPinRef XPin = DeclarePromotableInputPin<float>(XPin, XPinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<float>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -412,6 +800,12 @@ struct VOXELGRAPH_API FVoxelComputeNode_Atan2Degrees_Double : public FVoxelCompu
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_Atan2Degrees_Double, Y, X, ReturnValue)
+
+	FVoxelInputPinRef YPin = DeclarePromotableInputPin<double>(YPin, YPinName);
+	FVoxelInputPinRef XPin = DeclarePromotableInputPin<double>(XPin, XPinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<double>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -420,6 +814,19 @@ struct VOXELGRAPH_API FVoxelTemplateNode_Atan2Degrees : public FVoxelTemplateNod
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelTemplateNode_Atan2Degrees, Y, X, ReturnValue)
+
+	FVoxelInputPinRef YPin = DeclarePromotableInputPin(YPin, YPinName);
+	FVoxelInputPinRef XPin = DeclarePromotableInputPin(XPin, XPinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin(ReturnValuePin, ReturnValuePinName);
+
+	virtual UScriptStruct* GetFloatNode() const override
+	{
+		return FVoxelComputeNode_Atan2Degrees_Float::StaticStruct();
+	}
+	virtual UScriptStruct* GetDoubleNode() const override
+	{
+		return FVoxelComputeNode_Atan2Degrees_Double::StaticStruct();
+	}
 };
 
 USTRUCT()
@@ -428,6 +835,10 @@ struct VOXELGRAPH_API FVoxelComputeNode_GetPI_Float : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_GetPI_Float, ReturnValue)
+
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<float>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -436,6 +847,10 @@ struct VOXELGRAPH_API FVoxelComputeNode_GetPI_Double : public FVoxelComputeNode
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_GetPI_Double, ReturnValue)
+
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<double>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -444,6 +859,17 @@ struct VOXELGRAPH_API FVoxelTemplateNode_GetPI : public FVoxelTemplateNode_Float
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelTemplateNode_GetPI, ReturnValue)
+
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin(ReturnValuePin, ReturnValuePinName);
+
+	virtual UScriptStruct* GetFloatNode() const override
+	{
+		return FVoxelComputeNode_GetPI_Float::StaticStruct();
+	}
+	virtual UScriptStruct* GetDoubleNode() const override
+	{
+		return FVoxelComputeNode_GetPI_Double::StaticStruct();
+	}
 };
 
 USTRUCT()
@@ -452,6 +878,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_RadiansToDegrees_Float : public FVoxelCo
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_RadiansToDegrees_Float, A, ReturnValue)
+
+	FVoxelInputPinRef APin = DeclarePromotableInputPin<float>(APin, APinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<float>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -460,6 +891,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_RadiansToDegrees_Double : public FVoxelC
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_RadiansToDegrees_Double, A, ReturnValue)
+
+	FVoxelInputPinRef APin = DeclarePromotableInputPin<double>(APin, APinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<double>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -468,6 +904,18 @@ struct VOXELGRAPH_API FVoxelTemplateNode_RadiansToDegrees : public FVoxelTemplat
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelTemplateNode_RadiansToDegrees, A, ReturnValue)
+
+	FVoxelInputPinRef APin = DeclarePromotableInputPin(APin, APinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin(ReturnValuePin, ReturnValuePinName);
+
+	virtual UScriptStruct* GetFloatNode() const override
+	{
+		return FVoxelComputeNode_RadiansToDegrees_Float::StaticStruct();
+	}
+	virtual UScriptStruct* GetDoubleNode() const override
+	{
+		return FVoxelComputeNode_RadiansToDegrees_Double::StaticStruct();
+	}
 };
 
 USTRUCT()
@@ -476,6 +924,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_DegreesToRadians_Float : public FVoxelCo
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_DegreesToRadians_Float, A, ReturnValue)
+
+	FVoxelInputPinRef APin = DeclarePromotableInputPin<float>(APin, APinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<float>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -484,6 +937,11 @@ struct VOXELGRAPH_API FVoxelComputeNode_DegreesToRadians_Double : public FVoxelC
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelComputeNode_DegreesToRadians_Double, A, ReturnValue)
+
+	FVoxelInputPinRef APin = DeclarePromotableInputPin<double>(APin, APinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin<double>(ReturnValuePin, ReturnValuePinName);
+
+	virtual FString GetExpression(TArray<FString>& Includes) const override;
 };
 
 USTRUCT()
@@ -492,4 +950,16 @@ struct VOXELGRAPH_API FVoxelTemplateNode_DegreesToRadians : public FVoxelTemplat
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	VOXEL_PIN_NAMES(FVoxelTemplateNode_DegreesToRadians, A, ReturnValue)
+
+	FVoxelInputPinRef APin = DeclarePromotableInputPin(APin, APinName);
+	FVoxelOutputPinRef ReturnValuePin = DeclarePromotableOutputPin(ReturnValuePin, ReturnValuePinName);
+
+	virtual UScriptStruct* GetFloatNode() const override
+	{
+		return FVoxelComputeNode_DegreesToRadians_Float::StaticStruct();
+	}
+	virtual UScriptStruct* GetDoubleNode() const override
+	{
+		return FVoxelComputeNode_DegreesToRadians_Double::StaticStruct();
+	}
 };

@@ -157,6 +157,8 @@ public:
 	// converted to float, broadcast to the output's dimension and broken into components. Null
 	// when an input does not fit the output's dimension.
 	static FVoxelCompilePin* ExpandFloatComponents(const FVoxelCompileNode& Node, TConstArrayView<FVoxelCompilePin*> Inputs, const UScriptStruct* Struct, TConstArrayView<FName> SharedInputs);
+	// Count nodes of Struct, which takes no inputs; their outputs in turn. A Wildcard output
+	// takes OutputType, a promotable one its buffer-ness.
 	static TArray<FVoxelCompilePin*> CreateOutputNodes(FVoxelCompileNode& Node, const UScriptStruct* Struct, int32 Count, const FVoxelPinType* OutputType = nullptr);
 };
 
