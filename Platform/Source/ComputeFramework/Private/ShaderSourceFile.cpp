@@ -108,7 +108,14 @@ FString FormatShaderTemplate(const FString& Template, const TMap<FString, FStrin
 			const int32 Close = Template.Find(TEXT("}"), ESearchCase::CaseSensitive, ESearchDir::FromStart, Index + 1);
 			if (Close != INDEX_NONE)
 			{
-				if (const FString* Value = NamedArguments.Find(Template.Mid(Index + 1, Close - Index - 1)))
+				// Names are matched case-sensitively, as the shader text spells them.
+				const FString Name = Template.Mid(Index + 1, Close - Index - 1);
+				const FString* Value = nullptr;
+				for (const TPair<FString, FString>& Argument : NamedArguments)
+				{
+					Value = Argument.Key.Equals(Name, ESearchCase::CaseSensitive) ? &Argument.Value : Value;
+				}
+				if (Value)
 				{
 					Result += *Value;
 					Index = Close + 1;
