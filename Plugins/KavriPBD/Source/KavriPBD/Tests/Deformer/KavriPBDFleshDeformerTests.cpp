@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 	const TCHAR* const PlaceholderNames[9] = {TEXT("KavriPBD.DeformerDummyU4"), TEXT("KavriPBD.DeformerDummyF4"), TEXT("KavriPBD.DeformerDummyF4"),
