@@ -420,6 +420,18 @@ TEST_F(FKavriPBDFleshDeformerTest, AfterAStepTheDispatchBindsTheSolversFleshBuff
 	ASSERT_TRUE(Subsystem->Solver->bHasStepped);
 	const FKavriPBDFleshSolverCache& Cache = Character.Flesh->SolverCache;
 	ASSERT_EQ(Cache.BindCount, 8);
+	// Every particle off its target by its own amount, so that a wrong index shows.
+	{
+		FRDGBuilder GraphBuilder(FRHICommandListExecutor::GetImmediateCommandList());
+		const FKavriPBDFleshBuffers Buffers = Subsystem->Solver->GetFleshBuffers(GraphBuilder);
+		TArray<FVector4f> Positions;
+		for (int32 Particle = 0; Particle < Buffers.NumFleshParticles; ++Particle)
+		{
+			Positions.Add(FVector4f(float(Particle), 2.f * float(Particle), -float(Particle), 0.f));
+		}
+		GraphBuilder.QueueBufferUpload(Buffers.FleshPos, Positions.GetData(), uint64(Positions.Num()) * sizeof(FVector4f));
+		GraphBuilder.Execute();
+	}
 
 	// BindCount 8 against 8, 5 and 20 vertices at the first level.
 	USkeletalMesh* Mesh = Character.Mesh->GetSkeletalMeshAsset();
@@ -446,6 +458,7 @@ TEST_F(FKavriPBDFleshDeformerTest, AfterAStepTheDispatchBindsTheSolversFleshBuff
 			const FKavriPBDFleshDeformerParameters& P = Parameters[0];
 			const TRDGBufferView<FVector4f> Pos(P.ParticlePos);
 			const TRDGBufferView<FVector4f> Target(P.ParticleTarget);
+			float Largest = 0.f;
 			for (uint32 Vertex = 0; Vertex < uint32(Vertices); ++Vertex)
 			{
 				const FKavriPBDFleshVertexDeformation Deformation = KavriPBD::EvaluateFleshDeformation(P, Vertex);
@@ -459,7 +472,9 @@ TEST_F(FKavriPBDFleshDeformerTest, AfterAStepTheDispatchBindsTheSolversFleshBuff
 				const FVector4f Offset = Pos.Load(Particle) - Target.Load(Particle);
 				ExpectNear(Deformation.Delta, FVector3f(Offset.X, Offset.Y, Offset.Z), "particle offset");
 				EXPECT_EQ(Deformation.Weight, 1.f) << Vertex;
+				Largest = FMath::Max(Largest, Deformation.Delta.Size());
 			}
+			EXPECT_GT(Largest, 1e-3f);
 		}, 3);
 	}
 
