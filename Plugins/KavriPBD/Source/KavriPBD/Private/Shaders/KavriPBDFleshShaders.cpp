@@ -177,12 +177,6 @@ namespace
 		Rows[3] = FVector4f(Centroid.X, Centroid.Y, Centroid.Z, float(Used));
 	}
 
-	FVector3f ApplyRows(const FVector4f Rows[3], const FVector3f& P)
-	{
-		return FVector3f(Rows[0].X * P.X + Rows[0].Y * P.Y + Rows[0].Z * P.Z + Rows[0].W, Rows[1].X * P.X + Rows[1].Y * P.Y + Rows[1].Z * P.Z + Rows[1].W,
-			Rows[2].X * P.X + Rows[2].Y * P.Y + Rows[2].Z * P.Z + Rows[2].W);
-	}
-
 	// Pushes a point of radius Radius out of the colliders [Start, Start + Count), skipping the ignored ones (relative to IgnoreBase).
 	void CollideRange(const FFleshViews& V, const uint32 Start, const uint32 Count, const FUintVector4& Ignored, const uint32 IgnoreBase, const float Radius,
 		FVector3f& Point)

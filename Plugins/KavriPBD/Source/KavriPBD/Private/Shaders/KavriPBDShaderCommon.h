@@ -27,6 +27,13 @@ namespace KavriPBD
 		return FVector3f(V.X, V.Y, V.Z);
 	}
 
+	/** An affine transform given as three rows (rotation and scale in xyz, translation in w) applied to a point. */
+	inline FVector3f ApplyRows(const FVector4f Rows[3], const FVector3f& P)
+	{
+		return FVector3f(Rows[0].X * P.X + Rows[0].Y * P.Y + Rows[0].Z * P.Z + Rows[0].W, Rows[1].X * P.X + Rows[1].Y * P.Y + Rows[1].Z * P.Z + Rows[1].W,
+			Rows[2].X * P.X + Rows[2].Y * P.Y + Rows[2].Z * P.Z + Rows[2].W);
+	}
+
 	/** The integer cell of a position; far-out or invalid coordinates clamp, so the conversion is always defined. */
 	inline FIntVector GetCell(const FVector3f& Position, const float InvCellSize)
 	{
