@@ -1,6 +1,7 @@
 #include "FunctionLibraries/VoxelBasicFunctionLibrary.h"
 #include "FunctionLibraries/VoxelFunctionLibraryTestUtilities.h"
 #include "FunctionLibraries/VoxelFunctionRedirects.h"
+#include "Startup/VoxelStartupFunctions.h"
 
 #include <bit>
 #include <cmath>
@@ -169,6 +170,8 @@ TEST(VoxelBasicFunctionLibrary, BothPathsAgree)
 // The old name resolves to whatever the library declares as GetLocalToWorldTransform.
 TEST(VoxelBasicFunctionLibrary, QueryToWorldRedirect)
 {
+	// The redirect is registered by a start-up function.
+	FVoxelStartupFunctions::RunPhase0();
 	EXPECT_EQ(GVoxelFunctionRedirects->FindFunction(TEXT("GetQueryToWorld")),
 		UVoxelBasicFunctionLibrary::StaticClass()->FindFunctionByName(TEXT("GetLocalToWorldTransform")));
 }

@@ -18,7 +18,7 @@ namespace
 {
 // Compiled graphs of one template node whose inputs are unlinked (their default values) or fed
 // by the query's positions, read by an output node of its result type.
-class VoxelMathNodeValueTest : public ::testing::Test
+class VoxelVectorNodeValueTest : public ::testing::Test
 {
 protected:
 	FVoxelSerializedGraphBuilder Builder;
@@ -121,7 +121,7 @@ protected:
 };
 
 // Single-precision subtraction brings 1.05 within 0.05 of 1; double precision does not.
-TEST_F(VoxelMathNodeValueTest, NearlyEqualInFloatAndInDouble)
+TEST_F(VoxelVectorNodeValueTest, NearlyEqualInFloatAndInDouble)
 {
 	for (const bool bDouble : {false, true})
 	{
@@ -136,7 +136,7 @@ TEST_F(VoxelMathNodeValueTest, NearlyEqualInFloatAndInDouble)
 }
 
 // Per component against a scalar tolerance: near only when all three components are.
-TEST_F(VoxelMathNodeValueTest, NearlyEqualOfVectors)
+TEST_F(VoxelVectorNodeValueTest, NearlyEqualOfVectors)
 {
 	const FVoxelPinType Vector = FVoxelPinType::Make<FVector>().GetBufferType();
 	AddTemplate<FVoxelTemplateNode_NearlyEqual>({{"A", Vector}, {"B", Vector}, {"ErrorTolerance", FVoxelPinType::Make<float>().GetBufferType()}, {"Result", FVoxelPinType::Make<bool>().GetBufferType()}});
@@ -149,7 +149,7 @@ TEST_F(VoxelMathNodeValueTest, NearlyEqualOfVectors)
 }
 
 // One node per component: the power of each component by the repeated exponent.
-TEST_F(VoxelMathNodeValueTest, PowerOfThePositions)
+TEST_F(VoxelVectorNodeValueTest, PowerOfThePositions)
 {
 	const FVoxelPinType Vector = FVoxelPinType::Make<FVector>().GetBufferType();
 	AddTemplate<FVoxelTemplateNode_Power>({{"Base", Vector}, {"Exp", FVoxelPinType::Make<float>().GetBufferType()}, {"ReturnValue", Vector}});
@@ -162,7 +162,7 @@ TEST_F(VoxelMathNodeValueTest, PowerOfThePositions)
 	EXPECT_TRUE(Values[1].Equals(FVector(0, 16, 25), 1e-4)) << TCHAR_TO_UTF8(*Values[1].ToString());
 }
 
-TEST_F(VoxelMathNodeValueTest, GetPIIntoAVector)
+TEST_F(VoxelVectorNodeValueTest, GetPIIntoAVector)
 {
 	AddTemplate<FVoxelTemplateNode_GetPI>({{"ReturnValue", FVoxelPinType::Make<FVector>().GetBufferType()}});
 	const float Pi = 3.1415927f;
@@ -170,7 +170,7 @@ TEST_F(VoxelMathNodeValueTest, GetPIIntoAVector)
 }
 
 // The Double nodes keep the single-precision pi and its factors, widened.
-TEST_F(VoxelMathNodeValueTest, DoubleNodesKeepSinglePrecisionConstants)
+TEST_F(VoxelVectorNodeValueTest, DoubleNodesKeepSinglePrecisionConstants)
 {
 	EXPECT_EQ(EvaluateDouble<FVoxelTemplateNode_GetPI>(), 3.1415927410125732);
 	EXPECT_EQ(EvaluateDouble<FVoxelTemplateNode_RadiansToDegrees>(3.141592653589793), 3.141592653589793 * 57.2957763671875);
@@ -185,7 +185,7 @@ TEST_F(VoxelMathNodeValueTest, DoubleNodesKeepSinglePrecisionConstants)
 }
 
 // The Double XY and slope nodes work in single precision, or with its pi / 2 and 180 / pi.
-TEST_F(VoxelMathNodeValueTest, DoubleVectorNodesKeepSinglePrecision)
+TEST_F(VoxelVectorNodeValueTest, DoubleVectorNodesKeepSinglePrecision)
 {
 	const FVoxelPinType DoubleVector = FVoxelPinType::Make<FVoxelDoubleVector>().GetBufferType();
 	const FVoxelPinType Double = FVoxelPinType::Make<double>().GetBufferType();
@@ -202,7 +202,7 @@ TEST_F(VoxelMathNodeValueTest, DoubleVectorNodesKeepSinglePrecision)
 }
 
 // Output <- Clamp(Length(V), 0, 7), V the positions: typed nodes only, no template left.
-TEST_F(VoxelMathNodeValueTest, ClampOfTheLengthOfThePositions)
+TEST_F(VoxelVectorNodeValueTest, ClampOfTheLengthOfThePositions)
 {
 	const FVoxelPinType FloatBuffer = FVoxelPinType::Make<float>().GetBufferType();
 	AddTemplate<FVoxelTemplateNode_Length>({{"Vector", FVoxelPinType::Make<FVector>().GetBufferType()}, {"ReturnValue", FloatBuffer}});
@@ -219,7 +219,7 @@ TEST_F(VoxelMathNodeValueTest, ClampOfTheLengthOfThePositions)
 
 // A vector node whose typed result does not fit its output fails the whole compilation rather
 // than leaving the output's consumer without a source.
-TEST_F(VoxelMathNodeValueTest, AFailedExpansionFailsTheCompilation)
+TEST_F(VoxelVectorNodeValueTest, AFailedExpansionFailsTheCompilation)
 {
 	AddTemplate<FVoxelTemplateNode_Normalize>({{"Vector", FVoxelPinType::Make<FVector>().GetBufferType()}, {"ReturnValue", FVoxelPinType::Make<FVector2D>().GetBufferType()}});
 	Builder.AddNode<FVoxelMathNodeTest_Positions>("Positions");
