@@ -28,7 +28,7 @@ namespace
 		FVoxelNode_HeightSplitter& Splitter = EditNode<FVoxelNode_HeightSplitter>(Builder, "Splitter");
 		Splitter.NumLayerPins = NumLayerPins;
 		Splitter.FixupLayerPins();
-		RefreshPins(Builder, "Splitter");
+		FVoxelSerializedGraphBuilder::StorePins(Builder.Node("Splitter"));
 
 		Builder.Link("Z", "Z", "Splitter", "Height");
 		for (int32 Index = 0; Index < BoundaryHeights.Num(); Index++)

@@ -19,7 +19,7 @@ namespace
 		FVoxelNode_OverrideDownstreamPosition& Override = EditNode<FVoxelNode_OverrideDownstreamPosition>(Builder, "Override");
 		Override.PromotePin(Override.GetPin(FVoxelNode_OverrideDownstreamPosition::DataPinName), FloatBuffer);
 		Override.PromotePin(Override.GetPin(FVoxelNode_OverrideDownstreamPosition::OutDataPinName), FloatBuffer);
-		RefreshPins(Builder, "Override");
+		FVoxelSerializedGraphBuilder::StorePins(Builder.Node("Override"));
 		Builder.Link("Z", "Z", "Override", "Data");
 		Builder.Link("Override", "OutData", "Output", "Value");
 		if (bLinkPosition)

@@ -17,19 +17,6 @@ namespace VoxelSpatialNodeTest
 		return Builder.Node(Name).VoxelNode.Get<T>();
 	}
 
-	// Stores Name's pins again from its voxel node, after its settings changed them.
-	inline void RefreshPins(FVoxelSerializedGraphBuilder& Builder, const FName Name)
-	{
-		FVoxelSerializedNode& Node = Builder.Node(Name);
-		FVoxelNode& VoxelNode = Node.VoxelNode.Get<FVoxelNode>();
-		Node.InputPins.Reset();
-		Node.OutputPins.Reset();
-		for (const auto& It : VoxelNode.GetNameToPin())
-		{
-			FVoxelSerializedGraphBuilder::AddPin(Node, It.Value->Name, It.Value->Type, It.Value->bIsInput);
-		}
-	}
-
 	// One more element of the variadic pin ArrayName of node Name, stored with Default.
 	inline FVoxelSerializedPin& AddArrayElement(FVoxelSerializedGraphBuilder& Builder, const FName Name, const FName ArrayName, const FVoxelPinValue& Default)
 	{
