@@ -126,6 +126,9 @@ TEST(VoxelComputeNodeValues, ComparisonsAndFoldsThroughCompiledGraphs)
 	// Signed.
 	FVoxelComputeNodeTestGraph Less = MakeBoolGraph<FVoxelTemplateNode_Less>({{"A", Int32}, {"B", Int32}, {"Result", Bool}}, {FVoxelPinValue::Make(-1), FVoxelPinValue::Make(0)});
 	EXPECT_EQ(Elements<bool>(Evaluate<FVoxelComputeNodeTestOutput_Bool>(Less)), TArray<bool>({true}));
+	// Mixed classes compare as Double, through the library's conversions.
+	FVoxelComputeNodeTestGraph Mixed = MakeBoolGraph<FVoxelTemplateNode_Less>({{"A", FVoxelPinType::Make<float>()}, {"B", Int32}, {"Result", Bool}}, {FVoxelPinValue::Make(1.5f), FVoxelPinValue::Make(2)});
+	EXPECT_EQ(Elements<bool>(Evaluate<FVoxelComputeNodeTestOutput_Bool>(Mixed)), TArray<bool>({true}));
 	FVoxelComputeNodeTestGraph GreaterEqual = MakeBoolGraph<FVoxelTemplateNode_GreaterEqual>({{"A", Int32}, {"B", Int32}, {"Result", Bool}}, {FVoxelPinValue::Make(3), FVoxelPinValue::Make(3)});
 	EXPECT_EQ(Elements<bool>(Evaluate<FVoxelComputeNodeTestOutput_Bool>(GreaterEqual)), TArray<bool>({true}));
 

@@ -231,6 +231,19 @@ TEST(VoxelMathNodeValueTest, RandomVectorTypes)
 	}
 }
 
+// The template breaks its settings through the library function; default settings draw (1, 1, 1).
+TEST(VoxelMathNodeValueTest, RandomVectorTemplateWithDefaultSettings)
+{
+	FVoxelSerializedGraphBuilder Builder;
+	Builder.AddNode<FVoxelMathTestNode_VectorOutput>("Output");
+	AddBufferNode<FVoxelTemplateNode_RandomVector>(Builder, "Random");
+	Builder.Input("Random", "Seed").DefaultValue = FVoxelPinValue::Make(FVoxelExposedSeed{TEXT("Forest")});
+	Builder.Link("Random", "ReturnValue", "Output", "Value");
+	FVoxelMessageRecorder Recorder;
+	EXPECT_EQ(ToArrayOf<FVector>(Evaluate<FVoxelMathTestNode_VectorOutput>(Builder)), TArray<FVector>({FVector(1, 1, 1)}));
+	EXPECT_TRUE(Recorder.Messages.IsEmpty()) << TCHAR_TO_UTF8(*FString::Join(Recorder.Messages, TEXT("\n")));
+}
+
 TEST(VoxelMathNodeValueTest, MakeSeedsOfASeedBuffer)
 {
 	FVoxelSerializedGraphBuilder Builder;
