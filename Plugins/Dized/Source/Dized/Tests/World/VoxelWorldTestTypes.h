@@ -2,6 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "Templates/Function.h"
+#include <mutex>
 #include "World/VoxelSubsystem.h"
 #include "VoxelWorldTestTypes.generated.h"
 
@@ -14,8 +15,10 @@ struct FVoxelWorldTestProbeSubsystem : public FVoxelSubsystem
 
 public:
 	using FHook = TFunction<void(FVoxelWorldTestProbeSubsystem&)>;
-	// Runs on a worker inside the state's task context.
+	// Runs on a worker inside the state's task context, under HookMutex: a state still computing
+	// when a test ends must not read the hook while the test's scope removes it, nor run it after.
 	static FHook ComputeHook;
+	static std::mutex HookMutex;
 	static std::atomic<int32> NumLoadedFromPrevious;
 
 	void LoadFromPrevious(FVoxelSubsystem& Previous) override
@@ -24,6 +27,7 @@ public:
 	}
 	void Compute() override
 	{
+		const std::lock_guard Lock(HookMutex);
 		if (ComputeHook)
 		{
 			ComputeHook(*this);
@@ -35,10 +39,12 @@ struct FVoxelWorldTestProbeScope
 {
 	explicit FVoxelWorldTestProbeScope(FVoxelWorldTestProbeSubsystem::FHook Hook)
 	{
+		const std::lock_guard Lock(FVoxelWorldTestProbeSubsystem::HookMutex);
 		FVoxelWorldTestProbeSubsystem::ComputeHook = MoveTemp(Hook);
 	}
 	~FVoxelWorldTestProbeScope()
 	{
+		const std::lock_guard Lock(FVoxelWorldTestProbeSubsystem::HookMutex);
 		FVoxelWorldTestProbeSubsystem::ComputeHook = nullptr;
 	}
 };
