@@ -8,6 +8,8 @@
 #include "Graph/VoxelTerminalGraph.h"
 #include "Nodes/VoxelNode.h"
 #include "Runtime/VoxelGraphEnvironment.h"
+#include "Runtime/VoxelGraphQuery.h"
+#include "Runtime/VoxelPositionParameters.h"
 #include "Runtime/VoxelNodeEvaluator.h"
 #include "Runtime/VoxelTerminalGraphRuntime.h"
 #include "UObject/Package.h"
@@ -63,6 +65,17 @@ namespace VoxelGraphBenchmark
 		const FVoxelNodeEvaluator Evaluator = FVoxelNodeEvaluator::Create(OutputStruct, Environment);
 		check(Evaluator.IsValid());
 		return Evaluator;
+	}
+
+	// OutputType's value over Positions (local, 32-bit), in a context of its own as each use of a
+	// compiled graph makes one.
+	template <typename OutputType>
+	FVoxelRuntimePinValue EvaluateAtPositions(const FVoxelNodeEvaluator& Evaluator, const FVoxelVectorBuffer& Positions)
+	{
+		const TUniquePtr<FVoxelGraphContext> Context = Evaluator.MakeContext(FVoxelDependencyCollector::Null);
+		FVoxelGraphQuery& Query = Context->MakeQuery();
+		Query.AddParameter<FVoxelGraphParameters::FPosition3D>().SetLocalFloat(Positions);
+		return Evaluator.GetNode<OutputType>().ValuePin.GetSynchronous(Query);
 	}
 
 	// Num positions of a grid 32 wide and deep: (i % 32, i / 32 % 32, i / 1024).

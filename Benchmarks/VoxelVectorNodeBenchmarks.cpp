@@ -37,10 +37,7 @@ namespace
 		const FVoxelVectorBuffer Positions = VoxelGraphBenchmark::MakePositions(NumPositions);
 		for (auto _ : State)
 		{
-			const TUniquePtr<FVoxelGraphContext> Context = Evaluator.MakeContext(FVoxelDependencyCollector::Null);
-			FVoxelGraphQuery& Query = Context->MakeQuery();
-			Query.AddParameter<FVoxelGraphParameters::FPosition3D>().SetLocalFloat(Positions);
-			const FVoxelRuntimePinValue Value = Evaluator.GetNode<FVoxelRuntimeBenchmarkNode_Output>().ValuePin.GetSynchronous(Query);
+			const FVoxelRuntimePinValue Value = VoxelGraphBenchmark::EvaluateAtPositions<FVoxelRuntimeBenchmarkNode_Output>(Evaluator, Positions);
 			check(Value.GetBuffer()->Num() == NumPositions);
 			benchmark::DoNotOptimize(Value.GetBuffer());
 		}
