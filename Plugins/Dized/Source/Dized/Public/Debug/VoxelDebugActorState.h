@@ -34,6 +34,9 @@ public:
 	TArray<FColor> Colors;
 	TSharedPtr<const FVoxelDependencyTracker> DependencyTracker;
 
+	// Samples the six faces at LOD and fills the outputs; on any thread.
+	void Compute();
+
 	// The banded colour of a distance, for a grid whose world units per grid unit are Scale: white
 	// on the surface, orange bands outside, pale bands inside; a distance that is no value (NaN), or
 	// one that makes no finite height of the grid (a zero Scale), is purple (R 169, G 7, B 228).
