@@ -266,8 +266,8 @@ namespace VoxelLayerEvaluation
 	template <typename LayerRuntimeType, typename QueryType, typename EntryType, typename BoxType>
 	bool SubdivideSparse(const LayerRuntimeType& Layer, const QueryType& Query, const FVoxelBox& Area)
 	{
-		constexpr int32 MaxStampsPerPart = 16;
-		constexpr int32 MinPositionsPerPart = 64;
+		constexpr int32 MaxStampsPerPart = 4;
+		constexpr int32 MinPositionsPerPart = 32;
 		if (Query.Num < 2 * MinPositionsPerPart)
 		{
 			return false;
