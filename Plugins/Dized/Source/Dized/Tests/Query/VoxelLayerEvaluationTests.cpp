@@ -2,7 +2,7 @@
 // MaxDistance, level clamping, override stamps and stamps of several pieces.
 
 #include "Query/QueryTestFixture.h"
-#include "Messages/VoxelMessage.h"
+#include "Layers/VoxelQueryDebugPoints.h"
 
 namespace
 {
@@ -205,5 +205,55 @@ namespace
 		EXPECT_EQ(Plane->NumPoints, 0);
 		const FVoxelFloatBuffer Inside = Query.SampleVolumeLayer(Key(Volume), Positions3D({{0, 0, 120}}));
 		EXPECT_EQ(Plane->NumPoints, 1);
+	}
+}
+
+namespace
+{
+	TEST_F(VoxelLayerEvaluationTest, BoundsUniteTheShapeStampsOfTheLayerAndTheLayersBelow)
+	{
+		UVoxelVolumeLayer* Upper = New<UVoxelVolumeLayer>();
+		Stack->VolumeLayers.Add(Upper);
+		Register(FTestPlaneStampRuntime::Make(Height));
+		Register(FTestSphereStampRuntime::Make(Upper, FVector(3000, 0, 0), 100));
+		Layers = FVoxelLayers::Get(World);
+
+		const TOptional<FVoxelBox> HeightBounds = Layers->GetBounds(Key(Height), FVoxelDependencyCollector::Null);
+		ASSERT_TRUE(HeightBounds.IsSet());
+		EXPECT_EQ(HeightBounds->Min.X, -1000);
+		EXPECT_EQ(HeightBounds->Max.X, 1000);
+		const TOptional<FVoxelBox> UpperBounds = Layers->GetBounds(Key(Upper), FVoxelDependencyCollector::Null);
+		ASSERT_TRUE(UpperBounds.IsSet());
+		EXPECT_EQ(UpperBounds->Min.X, -1000);
+		EXPECT_EQ(UpperBounds->Max.X, 3100);
+		// No stamp at all: no bounds.
+		UVoxelHeightLayer* Empty = New<UVoxelHeightLayer>();
+		UVoxelLayerStack* EmptyStack = NewStack({Empty}, {});
+		Layers = FVoxelLayers::Get(World);
+		EXPECT_FALSE(Layers->GetBounds(FVoxelWeakStackLayer(FVoxelStackLayer(EmptyStack, Empty)), FVoxelDependencyCollector::Null).IsSet());
+	}
+
+	TEST(VoxelQueryDebugColorTest, ColoursFollowTheTimePerSample)
+	{
+		// MaxTimeInNanoseconds is 1000 by default: t = ns per sample / 1000.
+		const struct
+		{
+			double NanosecondsPerSample;
+			FLinearColor Expected;
+		} Cases[] = {
+			{0, FLinearColor(0.f, 1.f, 0.2f)},
+			{150, FLinearColor(0.5f, 1.f, 0.f)},
+			{375, FLinearColor(1.f, 0.85f, 0.f)},
+			{900, FLinearColor(0.5f, 0.f, 0.8f)},
+			{1000, FLinearColor(0.f, 0.f, 0.f)},
+			{1e9, FLinearColor(0.f, 0.f, 0.f)},
+		};
+		for (const auto& Case : Cases)
+		{
+			const FLinearColor Color = VoxelQueryDebugPoints::GetQueryDebugColor(1000, Case.NanosecondsPerSample * 1000 * 1e-9);
+			EXPECT_NEAR(Color.R, Case.Expected.R, 1e-4) << Case.NanosecondsPerSample;
+			EXPECT_NEAR(Color.G, Case.Expected.G, 1e-4) << Case.NanosecondsPerSample;
+			EXPECT_NEAR(Color.B, Case.Expected.B, 1e-4) << Case.NanosecondsPerSample;
+		}
 	}
 }

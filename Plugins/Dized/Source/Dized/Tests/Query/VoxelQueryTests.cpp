@@ -84,6 +84,14 @@ namespace
 		EXPECT_TRUE(QueryTest::IsVoid(Distances[7]));
 	}
 
+	TEST_F(VoxelQueryTest, AStackLayerIsValidWhenItNamesALayerOfItsStack)
+	{
+		EXPECT_TRUE(FVoxelStackLayer(Stack, Height).IsValid());
+		EXPECT_TRUE(FVoxelStackLayer(Stack, nullptr).HasValidLayer());
+		EXPECT_FALSE(FVoxelStackLayer(Stack, New<UVoxelHeightLayer>()).IsValid());
+		EXPECT_FALSE(FVoxelStackLayer(nullptr, Height).HasValidLayer());
+	}
+
 	TEST_F(VoxelQueryTest, TheUnderlyingHeightLayerOfAVolumeLayerIsTheStacksTopHeightLayer)
 	{
 		UVoxelVolumeLayer* Upper = New<UVoxelVolumeLayer>();
