@@ -10,6 +10,9 @@
 #include "Tasks/VoxelTaskContext.h"
 #include "Stamps/VoxelStampTree.h"
 #include "Dependencies/VoxelDependencyCollector.h"
+#include "Layers/VoxelQueryDebugPoints.h"
+#include "Startup/DizedConsoleVariables.h"
+#include "HAL/PlatformTime.h"
 
 namespace VoxelLayerEvaluation
 {
@@ -250,6 +253,7 @@ namespace VoxelLayerEvaluation
 	template <typename LayerRuntimeType, typename QueryType, typename EntryType>
 	void Evaluate(const LayerRuntimeType& Layer, const QueryType& Query, const FVoxelBox& Area)
 	{
+		const double StartTime = FPlatformTime::Seconds();
 		TVoxelStampGroups<EntryType> Groups;
 		if (const TSharedPtr<const FVoxelStampTree> Tree = Layer.GetStampTree(Query.Query->LOD))
 		{
@@ -259,6 +263,10 @@ namespace VoxelLayerEvaluation
 		QueryType Copy = Query;
 		Copy.Query = &ChildContext;
 		ApplyStamps(*Query.Query, Layer, Copy, TConstArrayView<TVoxelStampGroup<EntryType>>(Groups), Groups.Num());
+		if (GVoxelShowAllQueries.load(std::memory_order_relaxed))
+		{
+			VoxelQueryDebugPoints::Draw(Query, FPlatformTime::Seconds() - StartTime);
+		}
 	}
 
 	// A sparse query over many stamps is cut in two (at the middle of its bounds' longest axis)
@@ -266,8 +274,8 @@ namespace VoxelLayerEvaluation
 	template <typename LayerRuntimeType, typename QueryType, typename EntryType, typename BoxType>
 	bool SubdivideSparse(const LayerRuntimeType& Layer, const QueryType& Query, const FVoxelBox& Area)
 	{
-		constexpr int32 MaxStampsPerPart = 16;
-		constexpr int32 MinPositionsPerPart = 64;
+		constexpr int32 MaxStampsPerPart = 4;
+		constexpr int32 MinPositionsPerPart = 32;
 		if (Query.Num < 2 * MinPositionsPerPart)
 		{
 			return false;

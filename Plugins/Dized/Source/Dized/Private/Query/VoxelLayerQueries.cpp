@@ -80,41 +80,75 @@ namespace VoxelLayerQueries
 		}
 	}
 
-	template <int32 Dimension, typename PositionsType>
-	double GetCoordinate(const PositionsType& Positions, const int32 Axis, const int32 Index)
+	// Raw reads of the position components: buffer element access is virtual, too slow for the
+	// loops that split every position of a query.
+	template <int32 Dimension>
+	struct TCoordinates
 	{
-		if constexpr (Dimension == 2)
+		const double* Data[Dimension];
+		int32 Mask[Dimension];
+
+		template <typename PositionsType>
+		explicit TCoordinates(const PositionsType& Positions)
 		{
-			return Axis == 0 ? Positions.X[Index] : Positions.Y[Index];
+			const FVoxelDoubleBuffer* Buffers[3] = {&Positions.X, &Positions.Y, nullptr};
+			if constexpr (Dimension == 3)
+			{
+				Buffers[2] = &Positions.Z;
+			}
+			for (int32 Axis = 0; Axis < Dimension; Axis++)
+			{
+				Data[Axis] = static_cast<const double*>(Buffers[Axis]->GetRawData());
+				Mask[Axis] = Buffers[Axis]->GetIndexMask();
+			}
 		}
-		else
+		FORCEINLINE double Get(const int32 Axis, const int32 Index) const
 		{
-			return Axis == 0 ? Positions.X[Index] : Axis == 1 ? Positions.Y[Index] : Positions.Z[Index];
+			return Data[Axis][Index & Mask[Axis]];
 		}
-	}
+	};
+
+	// Slot of position i: Indices[i], or i.
+	struct FSlots
+	{
+		const int32* Data = nullptr;
+		int32 Mask = 0;
+
+		explicit FSlots(const TOptional<FVoxelInt32Buffer>& Indices)
+		{
+			if (Indices)
+			{
+				Data = static_cast<const int32*>(Indices->GetRawData());
+				Mask = Indices->GetIndexMask();
+			}
+		}
+		FORCEINLINE int32 Get(const int32 Index) const
+		{
+			return Data ? Data[Index & Mask] : Index;
+		}
+	};
 
 	template <int32 Dimension, typename QueryType, typename BoxType>
 	BoxType ComputeBounds(const QueryType& Query)
 	{
+		const TCoordinates<Dimension> Coordinates(Query.Positions);
 		BoxType Bounds;
-		bool bAny = false;
-		for (int32 Index = 0; Index < Query.Num; Index++)
+		for (int32 Axis = 0; Axis < Dimension; Axis++)
 		{
-			for (int32 Axis = 0; Axis < Dimension; Axis++)
+			double Min = TNumericLimits<double>::Max();
+			double Max = TNumericLimits<double>::Lowest();
+			for (int32 Index = 0; Index < Query.Num; Index++)
 			{
-				const double Value = GetCoordinate<Dimension>(Query.Positions, Axis, Index);
-				if (FMath::IsNaN(Value))
-				{
-					continue;
-				}
-				if (!bAny)
-				{
-					Bounds.Min[Axis] = Bounds.Max[Axis] = Value;
-				}
-				Bounds.Min[Axis] = FMath::Min(Bounds.Min[Axis], Value);
-				Bounds.Max[Axis] = FMath::Max(Bounds.Max[Axis], Value);
+				// NaN coordinates fail both tests and are left out.
+				const double Value = Coordinates.Get(Axis, Index);
+				Min = Value < Min ? Value : Min;
+				Max = Value > Max ? Value : Max;
 			}
-			bAny = true;
+			if (Min <= Max)
+			{
+				Bounds.Min[Axis] = Min;
+				Bounds.Max[Axis] = Max;
+			}
 		}
 		return Bounds;
 	}
@@ -129,50 +163,44 @@ namespace VoxelLayerQueries
 		return Positions.Y;
 	}
 
+	// The positions Selected of Query, writing at the original slots, with their tight bounds.
 	template <int32 Dimension, typename QueryType>
-	QueryType Gather(const QueryType& Query, TConstArrayView<int32> Selected)
+	QueryType Gather(const QueryType& Query, const TCoordinates<Dimension>& Coordinates, TConstArrayView<int32> Selected)
 	{
 		QueryType Result = Query;
 		const int32 Num = Selected.Num();
-		FVoxelInt32Buffer Indices;
-		Indices.Allocate(Num);
 		// A fresh buffer: a struct buffer caches its count.
 		std::decay_t<decltype(Query.Positions)> Positions;
 		for (int32 Axis = 0; Axis < Dimension; Axis++)
 		{
-			FVoxelDoubleBuffer Coordinates;
-			Coordinates.Allocate(Num);
-			double* Data = static_cast<double*>(Coordinates.GetRawData());
+			FVoxelDoubleBuffer Values;
+			Values.Allocate(Num);
+			double* Data = static_cast<double*>(Values.GetRawData());
+			double Min = TNumericLimits<double>::Max();
+			double Max = TNumericLimits<double>::Lowest();
 			for (int32 Index = 0; Index < Num; Index++)
 			{
-				Data[Index] = GetCoordinate<Dimension>(Query.Positions, Axis, Selected[Index]);
+				const double Value = Coordinates.Get(Axis, Selected[Index]);
+				Data[Index] = Value;
+				Min = Value < Min ? Value : Min;
+				Max = Value > Max ? Value : Max;
 			}
-			(Axis == 0 ? Positions.X : Axis == 1 ? Positions.Y : GetZ(Positions)) = MoveTemp(Coordinates);
+			Result.Bounds.Min[Axis] = Min <= Max ? Min : 0;
+			Result.Bounds.Max[Axis] = Min <= Max ? Max : 0;
+			(Axis == 0 ? Positions.X : Axis == 1 ? Positions.Y : GetZ(Positions)) = MoveTemp(Values);
 		}
+		FVoxelInt32Buffer Indices;
+		Indices.Allocate(Num);
 		int32* IndexData = static_cast<int32*>(Indices.GetRawData());
+		const FSlots Slots(Query.Indices);
 		for (int32 Index = 0; Index < Num; Index++)
 		{
-			IndexData[Index] = Query.GetOutputIndex(Selected[Index]);
+			IndexData[Index] = Slots.Get(Selected[Index]);
 		}
 		Result.Positions = MoveTemp(Positions);
 		Result.Indices = MoveTemp(Indices);
 		Result.Num = Num;
-		Result.Bounds = ComputeBounds<Dimension, QueryType, decltype(Query.Bounds)>(Result);
 		return Result;
-	}
-
-	template <int32 Dimension, typename QueryType, typename BoxType>
-	bool IsInside(const QueryType& Query, const BoxType& Box, const int32 Index)
-	{
-		for (int32 Axis = 0; Axis < Dimension; Axis++)
-		{
-			const double Value = GetCoordinate<Dimension>(Query.Positions, Axis, Index);
-			if (!(Value >= Box.Min[Axis] && Value <= Box.Max[Axis]))
-			{
-				return false;
-			}
-		}
-		return true;
 	}
 
 	template <int32 Dimension, typename QueryType, typename BoxType>
@@ -186,19 +214,39 @@ namespace VoxelLayerQueries
 			}
 			return;
 		}
+		const TCoordinates<Dimension> Coordinates(Query.Positions);
+		// Both lists are written without branches: each index goes to one of them.
 		TArray<int32> Inside;
 		TArray<int32> Outside;
+		Inside.SetNumUninitialized(Query.Num);
+		Outside.SetNumUninitialized(Query.Num);
+		int32* InsideData = Inside.GetData();
+		int32* OutsideData = Outside.GetData();
+		int32 NumInside = 0;
+		int32 NumOutsideFound = 0;
 		for (int32 Index = 0; Index < Query.Num; Index++)
 		{
-			(IsInside<Dimension>(Query, Box, Index) ? Inside : Outside).Add(Index);
+			bool bInside = true;
+			for (int32 Axis = 0; Axis < Dimension; Axis++)
+			{
+				const double Value = Coordinates.Get(Axis, Index);
+				bInside = bInside & (Value >= Box.Min[Axis]) & (Value <= Box.Max[Axis]);
+			}
+			InsideData[NumInside] = Index;
+			OutsideData[NumOutsideFound] = Index;
+			NumInside += bInside;
+			NumOutsideFound += !bInside;
 		}
+		Inside.SetNum(NumInside, EAllowShrinking::No);
+		Outside.SetNum(NumOutsideFound, EAllowShrinking::No);
+		const int32 NumOutside = Query.Num - Inside.Num();
 		if (OutInside && Inside.Num() > 0)
 		{
-			*OutInside = Outside.Num() == 0 ? Query : Gather<Dimension>(Query, Inside);
+			*OutInside = NumOutside == 0 ? Query : Gather<Dimension>(Query, Coordinates, Inside);
 		}
-		if (OutOutside && Outside.Num() > 0)
+		if (OutOutside && NumOutside > 0)
 		{
-			OutOutside->Add(Inside.Num() == 0 ? Query : Gather<Dimension>(Query, Outside));
+			OutOutside->Add(Inside.Num() == 0 ? Query : Gather<Dimension>(Query, Coordinates, Outside));
 		}
 	}
 }

@@ -95,7 +95,7 @@ struct FVoxelHeightSparseQuery
 
 	int32 GetOutputIndex(const int32 Index) const
 	{
-		return Indices ? (*Indices)[Index] : Index;
+		return Indices ? static_cast<const int32*>(Indices->GetRawData())[Index & Indices->GetIndexMask()] : Index;
 	}
 	[[nodiscard]] TOptional<FVoxelHeightSparseQuery> Clip(const FVoxelBox2D& Box) const;
 	void Split(const FVoxelBox2D& Box, TOptional<FVoxelHeightSparseQuery>& OutInside, TVoxelQueryParts<FVoxelHeightSparseQuery>& OutOutside) const;
@@ -120,7 +120,7 @@ struct FVoxelVolumeSparseQuery
 
 	int32 GetOutputIndex(const int32 Index) const
 	{
-		return Indices ? (*Indices)[Index] : Index;
+		return Indices ? static_cast<const int32*>(Indices->GetRawData())[Index & Indices->GetIndexMask()] : Index;
 	}
 	[[nodiscard]] TOptional<FVoxelVolumeSparseQuery> Clip(const FVoxelBox& Box) const;
 	void Split(const FVoxelBox& Box, TOptional<FVoxelVolumeSparseQuery>& OutInside, TVoxelQueryParts<FVoxelVolumeSparseQuery>& OutOutside) const;
