@@ -7,6 +7,8 @@
 #include "Dependencies/VoxelInvalidationQueue.h"
 #include "Layers/VoxelLayer.h"
 #include "Layers/VoxelLayerStack.h"
+#include "Layers/VoxelLayers.h"
+#include "Query/VoxelStampTrace.h"
 #include "Singletons/VoxelSingleton.h"
 #include "Singletons/VoxelWorldSingleton.h"
 #include "Stamps/VoxelStampManager.h"
@@ -56,8 +58,10 @@ namespace
 		{
 			return;
 		}
-		// The stamp dump of the query library is not built yet: the request is only logged.
-		UE_LOG(LogVoxel, Log, TEXT("DumpVoxelValues: %s %s at %s"), *Request->Stack->GetPathName(), *Request->Layer->GetPathName(), *Request->Position.ToString());
+		for (const FString& Line : DizedDiagnostics::DumpStamps(*World, *Request))
+		{
+			UE_LOG(LogVoxel, Log, TEXT("%s"), *Line);
+		}
 	}
 
 	FAutoConsoleCommandWithWorldAndArgs CmdDumpVoxelValues(TEXT("DumpVoxelValues"), TEXT("Dump voxel values at a location, use the context menu in editor to get the right command"), FConsoleCommandWithWorldAndArgsDelegate::CreateStatic(&DumpVoxelValues));
@@ -166,4 +170,21 @@ TOptional<FVoxelDumpVoxelValuesRequest> DizedDiagnostics::ParseDumpVoxelValues(c
 		return {};
 	}
 	return Request;
+}
+
+TArray<FString> DizedDiagnostics::DumpStamps(UWorld& World, const FVoxelDumpVoxelValuesRequest& Request)
+{
+	const TSharedRef<FVoxelLayers> Layers = FVoxelLayers::Get(&World);
+	const FVoxelWeakStackLayer Layer = FVoxelWeakStackLayer::Make(Request.Stack, Request.Layer);
+	TArray<FString> Lines;
+	Lines.Add(FString::Printf(TEXT("DumpVoxelValues: %s %s at %s"), *Request.Stack->GetPathName(), *Request.Layer->GetPathName(), *Request.Position.ToString()));
+	for (const FVoxelStampTraceRecord& Record : QueryStampsAtPosition(*Layers, Layer, Request.Position, 0))
+	{
+		Lines.Add(FString::Printf(TEXT("    %s stamp on %s: %f -> %f"),
+			Record.StampRuntime && Record.StampRuntime->IsHeight() ? TEXT("Height") : TEXT("Volume"),
+			*Record.WeakStackLayer.Layer.GetName(),
+			Record.ValueBefore,
+			Record.ValueAfter));
+	}
+	return Lines;
 }

@@ -6,6 +6,7 @@
 
 class UVoxelLayer;
 class UVoxelLayerStack;
+class UWorld;
 
 // The runtime's diagnostics: console variables that observe and debug states, the console
 // command "DumpVoxelValues", the hooks run on refresh-all and before each new state, and the
@@ -37,4 +38,9 @@ namespace DizedDiagnostics
 	// Exactly five arguments: a stack path, a layer path and a position written as "X=", "Y=" and
 	// "Z=" values over the last three; unset unless both load and all three values parse.
 	TOptional<FVoxelDumpVoxelValuesRequest> ParseDumpVoxelValues(const TArray<FString>& Args);
+
+	// What "DumpVoxelValues" logs: a line naming the request, then one per stamp applied at the
+	// position (at LOD 0, layers below first), its kind and the distance before and after it.
+	// Game thread.
+	TArray<FString> DumpStamps(UWorld& World, const FVoxelDumpVoxelValuesRequest& Request);
 }

@@ -7,6 +7,8 @@
 #include "Startup/VoxelStartupFunctions.h"
 #include "UObject/Package.h"
 #include "Utilities/VoxelCoreUtilities.h"
+#include "Layers/FieldStampTestUtilities.h"
+#include "Layers/VoxelLayers.h"
 #include "World/VoxelWorldActorTest.h"
 
 #include <gtest/gtest.h>
@@ -115,4 +117,28 @@ TEST_F(DizedDiagnosticsWorldTest, RefreshAllCreatesTheRuntimeOfEveryVoxelWorldIn
 	EXPECT_TRUE(Actor->IsRuntimeCreated());
 	EXPECT_NE(Actor->GetRuntime(), Before);
 	Actor->DestroyRuntime();
+}
+
+using DizedDumpStampsTest = FLayerTest;
+
+TEST_F(DizedDumpStampsTest, ListsTheStampsAppliedAtThePositionInOrder)
+{
+	UVoxelVolumeLayer* Layer = New<UVoxelVolumeLayer>();
+	UVoxelLayerStack* Stack = NewStack({}, {Layer});
+	FVoxelStampManager::Get(*World).Register(FFieldVolumeStampRuntime::Make(Layer, [](const FVector& P) { return float(P.Z - 100.0); }));
+	(void)FVoxelLayers::Get(World);
+	FVoxelStampTreeTaskQueue::Drain();
+
+	FVoxelDumpVoxelValuesRequest Request;
+	Request.Stack = Stack;
+	Request.Layer = Layer;
+	Request.Position = FVector(1.0, 2.0, 350.0);
+	const TArray<FString> Lines = DizedDiagnostics::DumpStamps(*World, Request);
+	ASSERT_EQ(Lines.Num(), 2);
+	EXPECT_TRUE(Lines[0].Contains(Stack->GetPathName()) && Lines[0].Contains(Layer->GetPathName())) << TCHAR_TO_UTF8(*Lines[0]);
+	EXPECT_TRUE(Lines[1].StartsWith(TEXT("    Volume stamp on ")) && Lines[1].EndsWith(TEXT("-> 250.000000"))) << TCHAR_TO_UTF8(*Lines[1]);
+
+	// Outside every stamp: the request only.
+	Request.Position = FVector(50000.0);
+	EXPECT_EQ(DizedDiagnostics::DumpStamps(*World, Request).Num(), 1);
 }
