@@ -2,12 +2,17 @@
 
 #include "Engine/Engine.h"
 #include "Engine/World.h"
+#include "EngineUtils.h"
+#include "GameFramework/Controller.h"
+#include "GameFramework/Pawn.h"
 #include "HAL/PlatformProcess.h"
 #include "HAL/PlatformTime.h"
 #include "Layers/VoxelLayerStack.h"
 #include "Layers/VoxelLayers.h"
 #include "Misc/CoreDelegates.h"
+#include "Query/VoxelQueryBlueprintLibrary.h"
 #include "Tasks/VoxelTaskContext.h"
+#include "World/VoxelNoClippingComponent.h"
 #include "World/VoxelState.h"
 #include "World/VoxelWorld.h"
 #include "World/VoxelWorldRuntime.h"
@@ -17,6 +22,8 @@ DEFINE_LOG_CATEGORY_STATIC(LogKavriVoxelWorld, Log, All);
 namespace
 {
 	constexpr int32 MoveFrame = 30;
+	// How often the walker's place is queried.
+	constexpr int32 QueryPeriod = 30;
 	// What the report waits at most for a state still computing at exit.
 	constexpr double SettleTimeout = 10.0;
 
@@ -28,6 +35,11 @@ namespace
 		TArray<int32> RenderedStates;
 		int32 NumFrames = 0;
 		bool bMoved = false;
+		// The player's pawn, kept out of the terrain.
+		TWeakObjectPtr<APawn> Walker;
+		TWeakObjectPtr<UVoxelNoClippingComponent> NoClipping;
+		int32 NumTeleports = 0;
+		int32 NumQueries = 0;
 	};
 
 	FVoxelWorldRun GRun;
@@ -51,6 +63,28 @@ namespace
 		}
 	}
 
+	void AddNoClippingToWalker(UWorld& World)
+	{
+		for (TActorIterator<APlayerController> It(&World); It; ++It)
+		{
+			APawn* Walker = It->GetPawn();
+			if (!Walker)
+			{
+				continue;
+			}
+			// The default stack's volume layer.
+			UVoxelNoClippingComponent* NoClipping = NewObject<UVoxelNoClippingComponent>(Walker, TEXT("NoClipping"));
+			NoClipping->OnTeleported.AddLambda([](FVector, FVector, float) { ++GRun.NumTeleports; });
+			NoClipping->AttachToComponent(Walker->GetRootComponent(), FAttachmentTransformRules::KeepRelativeTransform);
+			NoClipping->SetWorldLocation(Walker->GetActorLocation());
+			NoClipping->RegisterComponent();
+			GRun.Walker = Walker;
+			GRun.NoClipping = NoClipping;
+			UE_LOG(LogKavriVoxelWorld, Display, TEXT("voxel world: the walker keeps out of the terrain"));
+			return;
+		}
+	}
+
 	void SpawnVoxelWorld()
 	{
 		UWorld* World = GEngine ? GEngine->GetGameWorld() : nullptr;
@@ -67,6 +101,32 @@ namespace
 		RecordRenderedState();
 	}
 
+	// The terrain at the walker, on the default stack's volume layer: its distance and the stamps
+	// that shape it there.
+	void QueryAtWalker(UWorld& World)
+	{
+		const APawn* Walker = GRun.Walker.Get();
+		if (!Walker)
+		{
+			return;
+		}
+		const FVector Position = Walker->GetActorLocation();
+		bool bLayerSuccess = false;
+		FVoxelQueryResult Result;
+		UVoxelQueryBlueprintLibrary_BlueprintOnly::QueryVoxelLayer(bLayerSuccess, Result, &World, FVoxelStackLayer(), Position, {});
+		bool bStampsSuccess = false;
+		TArray<FVoxelQueryStampResult> Stamps;
+		UVoxelQueryBlueprintLibrary_BlueprintOnly::QueryVoxelStamps(bStampsSuccess, Stamps, &World, FVoxelStackLayer(), Position);
+		++GRun.NumQueries;
+		UE_LOG(LogKavriVoxelWorld, Display, TEXT("voxel world: at the walker (%s) at frame %d: QueryVoxelLayer bSuccess %s, Value %s; QueryVoxelStamps bSuccess %s, %d stamp(s)"),
+			*Position.ToString(),
+			GRun.NumFrames,
+			bLayerSuccess ? TEXT("true") : TEXT("false"),
+			FMath::IsNaN(Result.Value) ? TEXT("NaN") : *FString::Printf(TEXT("%f"), Result.Value),
+			bStampsSuccess ? TEXT("true") : TEXT("false"),
+			Stamps.Num());
+	}
+
 	void OnWorldTick(UWorld* World)
 	{
 		AVoxelWorld* VoxelWorld = GRun.VoxelWorld.Get();
@@ -76,6 +136,20 @@ namespace
 		}
 		++GRun.NumFrames;
 		RecordRenderedState();
+		// The game's player pawn comes after the voxel world.
+		if (!GRun.NoClipping.IsValid())
+		{
+			AddNoClippingToWalker(*World);
+		}
+		// The engine's stand-in does not carry attached components along with their parent.
+		if (UVoxelNoClippingComponent* NoClipping = GRun.NoClipping.Get(); NoClipping && GRun.Walker.IsValid())
+		{
+			NoClipping->SetWorldLocation(GRun.Walker->GetActorLocation());
+		}
+		if (GRun.NumFrames % QueryPeriod == 0)
+		{
+			QueryAtWalker(*World);
+		}
 		if (GRun.NumFrames == MoveFrame && !GRun.bMoved)
 		{
 			GRun.bMoved = true;
@@ -130,6 +204,12 @@ namespace
 			*Stack.GetName(),
 			NumHeight,
 			NumVolume);
+		if (GRun.NoClipping.IsValid())
+		{
+			UE_LOG(LogKavriVoxelWorld, Display, TEXT("voxel world: the walker was queried %d time(s) and %s by its no-clipping component"),
+				GRun.NumQueries,
+				GRun.NumTeleports == 0 ? TEXT("never moved") : *FString::Printf(TEXT("moved %d time(s)"), GRun.NumTeleports));
+		}
 	}
 }
 

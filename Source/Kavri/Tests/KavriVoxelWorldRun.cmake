@@ -1,6 +1,7 @@
 # The headless voxel world, run from the repository root (the default stack is its content): begin play returns with the first state rendered, the move at frame 30
 # rebuilds the layers and a second state is rendered, and the default stack has one height and one
-# volume layer.
+# volume layer. The walker gets a no-clipping component; the queries at it every 30 frames find no
+# stamp yet: they succeed with no value (NaN) and no stamp, and the walker is never moved.
 # Called by CTest as: cmake -DKAVRI=<path to Kavri> -P KavriVoxelWorldRun.cmake
 execute_process(COMMAND ${KAVRI} -frames=60 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output TIMEOUT 600)
 if(NOT result EQUAL 0)
@@ -17,4 +18,15 @@ if(NOT output MATCHES "voxel world: moved 1000 units on X at frame 30")
 endif()
 if(NOT output MATCHES "voxel world after 60 frame\\(s\\): states rendered 1, 2; layers rebuilt after the move; stack DefaultStack: 1 height layer\\(s\\), 1 volume layer\\(s\\)")
   message(FATAL_ERROR "unexpected voxel world report:\n${output}")
+endif()
+if(NOT output MATCHES "voxel world: the walker keeps out of the terrain")
+  message(FATAL_ERROR "the walker got no no-clipping component:\n${output}")
+endif()
+foreach(frame 30 60)
+  if(NOT output MATCHES "voxel world: at the walker \\([^)]*\\) at frame ${frame}: QueryVoxelLayer bSuccess true, Value NaN; QueryVoxelStamps bSuccess true, 0 stamp\\(s\\)")
+    message(FATAL_ERROR "unexpected queries at the walker at frame ${frame}:\n${output}")
+  endif()
+endforeach()
+if(NOT output MATCHES "voxel world: the walker was queried 2 time\\(s\\) and never moved by its no-clipping component")
+  message(FATAL_ERROR "the walker was moved out of terrain that has no stamps:\n${output}")
 endif()

@@ -16,4 +16,8 @@ const FPixelFormatInfo GPixelFormats[PF_MAX] = {
 	{TEXT("DXT1"), 4, 4, 8},
 	{TEXT("DXT5"), 4, 4, 16},
 	{TEXT("DepthStencil"), 1, 1, 4},
+	{TEXT("R8G8"), 1, 1, 2},
+	{TEXT("G16R16F"), 1, 1, 4},
+	{TEXT("G32R32F"), 1, 1, 8},
+	{TEXT("A2B10G10R10"), 1, 1, 4},
 };

@@ -21,6 +21,11 @@ enum EPixelFormat : uint8
 	PF_DXT5,
 	// Depth as one 32-bit float per texel; the stencil is not kept.
 	PF_DepthStencil,
+	// The two-, four-channel and packed formats render targets are made in.
+	PF_R8G8,
+	PF_G16R16F,
+	PF_G32R32F,
+	PF_A2B10G10R10,
 	PF_MAX,
 };
 

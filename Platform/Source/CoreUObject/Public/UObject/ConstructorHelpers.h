@@ -19,6 +19,13 @@ namespace ConstructorHelpers
 			{
 				Path = Path.Mid(Quote + 1, Path.Len() - Quote - 2);
 			}
+			// A package path names the asset of the package's own name.
+			int32 Slash = INDEX_NONE;
+			int32 Dot = INDEX_NONE;
+			if (!Path.FindChar(TEXT('.'), Dot) && Path.FindLastChar(TEXT('/'), Slash))
+			{
+				Path += TEXT(".") + Path.Mid(Slash + 1);
+			}
 			Object = LoadObject<T>(nullptr, *Path);
 		}
 

@@ -93,3 +93,12 @@ FPrimitiveComponentId UPrimitiveComponent::MakeComponentId()
 	static std::atomic<uint32> LastId{0};
 	return FPrimitiveComponentId{LastId.fetch_add(1) + 1};
 }
+
+bool USceneComponent::MoveComponent(const FVector& Delta, const FRotator& NewRotation, bool bSweep, FHitResult* OutHit, EMoveComponentFlags MoveFlags, ETeleportType Teleport)
+{
+	ComponentLocation += Delta;
+	ComponentRotation = NewRotation;
+	++NumMoves;
+	LastMoveTeleport = Teleport;
+	return true;
+}

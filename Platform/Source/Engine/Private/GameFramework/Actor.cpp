@@ -143,6 +143,19 @@ void AActor::SetRootComponent(USceneComponent* NewRootComponent)
 	RootComponent = NewRootComponent;
 }
 
+FVector AActor::GetActorScale3D() const
+{
+	return RootComponent ? RootComponent->GetComponentScale() : FVector::OneVector;
+}
+
+void AActor::SetActorScale3D(const FVector& NewScale3D)
+{
+	if (RootComponent)
+	{
+		RootComponent->SetWorldScale3D(NewScale3D);
+	}
+}
+
 FVector AActor::GetActorLocation() const
 {
 	return RootComponent ? RootComponent->GetComponentLocation() : FVector::ZeroVector;

@@ -28,6 +28,21 @@ void ACharacter::Tick(float DeltaSeconds)
 	Super::Tick(DeltaSeconds);
 }
 
+void ACharacter::SetBase(UPrimitiveComponent* NewBase, const FName BoneName, bool bNotifyBase)
+{
+	if (NewBase == MovementBase && BoneName == BasedMovementBoneName)
+	{
+		return;
+	}
+	MovementBase = NewBase;
+	BasedMovementBoneName = NewBase ? BoneName : FName(NAME_None);
+	if (bNotifyBase)
+	{
+		++NumBaseChanges;
+		BaseChange();
+	}
+}
+
 void ACharacter::AddReferencedObjects(UObject* InThis, FReferenceCollector& Collector)
 {
 	Super::AddReferencedObjects(InThis, Collector);

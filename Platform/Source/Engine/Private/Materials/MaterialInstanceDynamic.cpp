@@ -1,5 +1,6 @@
 #include "Materials/MaterialInstanceDynamic.h"
 
+#include "UObject/GCObject.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
 
@@ -24,4 +25,20 @@ FLinearColor UMaterialInstanceDynamic::K2_GetVectorParameterValue(FName Paramete
 {
 	const FLinearColor* Value = VectorParameterValues.Find(ParameterName);
 	return Value ? *Value : FLinearColor::Black;
+}
+
+UTexture* UMaterialInstanceDynamic::K2_GetTextureParameterValue(FName ParameterName) const
+{
+	UTexture* const* Value = TextureParameterValues.Find(ParameterName);
+	return Value ? *Value : nullptr;
+}
+
+void UMaterialInstanceDynamic::AddReferencedObjects(UObject* InThis, FReferenceCollector& Collector)
+{
+	Super::AddReferencedObjects(InThis, Collector);
+	UMaterialInstanceDynamic* This = static_cast<UMaterialInstanceDynamic*>(InThis);
+	for (TPair<FName, UTexture*>& Pair : This->TextureParameterValues)
+	{
+		Collector.AddReferencedObject(Pair.Value, This);
+	}
 }

@@ -4,12 +4,14 @@
 #include "Components/ActorComponent.h"
 #include "Containers/EnumAsByte.h"
 #include "Engine/EngineTypes.h"
+#include "Engine/TeleportType.h"
 #include "PrimitiveComponentId.h"
 #include "PhysicsEngine/BodyInstance.h"
 #include "UObject/WeakObjectPtr.h"
 #include "SceneComponent.generated.h"
 
 class FSceneInterface;
+struct FHitResult;
 
 namespace EComponentMobility
 {
@@ -46,6 +48,13 @@ public:
 	void SetWorldScale3D(const FVector& NewScale) { ComponentScale = NewScale; }
 	FTransform GetComponentTransform() const { return FTransform(ComponentRotation, ComponentLocation, ComponentScale); }
 	void SetWorldTransform(const FTransform& NewTransform);
+
+	// Moves the component by Delta and turns it to NewRotation. The stand-in neither sweeps nor
+	// collides: the move always succeeds, and OutHit, when given, is left alone.
+	bool MoveComponent(const FVector& Delta, const FRotator& NewRotation, bool bSweep, FHitResult* OutHit = nullptr, EMoveComponentFlags MoveFlags = MOVECOMP_NoFlags, ETeleportType Teleport = ETeleportType::None);
+	// Observations for tests: the moves made and the teleport kind of the last one.
+	int32 NumMoves = 0;
+	ETeleportType LastMoveTeleport = ETeleportType::None;
 
 	TEnumAsByte<EComponentMobility::Type> Mobility = EComponentMobility::Movable;
 

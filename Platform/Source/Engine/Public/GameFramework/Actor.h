@@ -42,6 +42,12 @@ public:
 	// The root component's location; the origin without one.
 	FVector GetActorLocation() const;
 	void SetActorLocation(const FVector& NewLocation);
+	// The root component's world scale; one without a root.
+	FVector GetActorScale3D() const;
+	void SetActorScale3D(const FVector& NewScale3D);
+
+	// Whether the actor ticks when only editor viewports tick (no play).
+	virtual bool ShouldTickIfViewportsOnly() const { return false; }
 
 	ENetRole GetLocalRole() const { return Role; }
 	void SetRole(ENetRole InRole) { Role = InRole; }

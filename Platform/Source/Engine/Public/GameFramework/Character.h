@@ -5,6 +5,7 @@
 #include "Character.generated.h"
 
 class UCharacterMovementComponent;
+class UPrimitiveComponent;
 class USceneComponent;
 class USkeletalMeshComponent;
 
@@ -31,6 +32,14 @@ public:
 	// The component the character stands on, if any.
 	USceneComponent* GetMovementBase() const { return MovementBase; }
 	void SetMovementBase(USceneComponent* NewBase) { MovementBase = NewBase; }
+	// The bone of the base the character stands on (none for a base without bones).
+	FName GetBasedMovementBoneName() const { return BasedMovementBoneName; }
+
+	// Sets the component the character stands on (null: none) and its bone. When the base or the
+	// bone changed and bNotifyBase is set, BaseChange runs.
+	virtual void SetBase(UPrimitiveComponent* NewBase, const FName BoneName = NAME_None, bool bNotifyBase = true);
+	// Observations for tests: the notified base changes.
+	int32 NumBaseChanges = 0;
 
 	bool IsPlayingNetworkedRootMotionMontage() const { return bPlayingNetworkedRootMotionMontage; }
 
@@ -44,10 +53,15 @@ public:
 
 	static void AddReferencedObjects(UObject* InThis, FReferenceCollector& Collector);
 
+protected:
+	// The base changed (SetBase with bNotifyBase).
+	virtual void BaseChange() {}
+
 private:
 	USkeletalMeshComponent* Mesh = nullptr;
 	UCharacterMovementComponent* CharacterMovement = nullptr;
 	USceneComponent* MovementBase = nullptr;
+	FName BasedMovementBoneName;
 };
 
 namespace MovementBaseUtility

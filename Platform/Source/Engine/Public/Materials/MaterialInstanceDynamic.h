@@ -36,8 +36,14 @@ public:
 	FLinearColor K2_GetVectorParameterValue(FName ParameterName) const;
 	bool HasScalarParameter(FName ParameterName) const { return ScalarParameterValues.Contains(ParameterName); }
 	bool HasVectorParameter(FName ParameterName) const { return VectorParameterValues.Contains(ParameterName); }
+	void SetTextureParameterValue(FName ParameterName, UTexture* Value) { TextureParameterValues.Add(ParameterName, Value); }
+	// Null for a parameter never set.
+	UTexture* K2_GetTextureParameterValue(FName ParameterName) const;
+
+	static void AddReferencedObjects(UObject* InThis, FReferenceCollector& Collector);
 
 private:
 	TMap<FName, float> ScalarParameterValues;
 	TMap<FName, FLinearColor> VectorParameterValues;
+	TMap<FName, UTexture*> TextureParameterValues;
 };

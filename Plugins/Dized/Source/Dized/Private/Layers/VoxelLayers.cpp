@@ -71,9 +71,9 @@ TOptional<FVoxelBox> FVoxelLayers::GetBounds(const FVoxelWeakStackLayer& Key, FV
 	Collector.AddDependency(*Dependency);
 	if (Key.Type == EVoxelLayerType::Height)
 	{
-		// Until layer evaluation computes them from the stamps, a height layer's bounds are the plane.
-		return HeightLayers.Contains(Key) ? TOptional<FVoxelBox>(FVoxelBox::Infinite) : TOptional<FVoxelBox>();
+		const TSharedRef<const FVoxelHeightLayerRuntime>* Runtime = HeightLayers.Find(Key);
+		return Runtime ? (*Runtime)->GetBounds(Collector) : TOptional<FVoxelBox>();
 	}
 	const TSharedRef<const FVoxelVolumeLayerRuntime>* Runtime = VolumeLayers.Find(Key);
-	return Runtime ? TOptional<FVoxelBox>((*Runtime)->Bounds) : TOptional<FVoxelBox>();
+	return Runtime ? (*Runtime)->GetBounds(Collector) : TOptional<FVoxelBox>();
 }

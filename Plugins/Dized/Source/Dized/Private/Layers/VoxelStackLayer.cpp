@@ -79,3 +79,13 @@ FVoxelWeakStackLayer::FVoxelWeakStackLayer(const FVoxelStackVolumeLayer& StackLa
 	: FVoxelWeakStackLayer(Make(StackLayer.Stack, StackLayer.Layer))
 {
 }
+
+bool FVoxelStackLayer::IsValid() const
+{
+	return !FVoxelWeakStackLayer(*this).Layer.IsNull();
+}
+
+bool FVoxelStackLayer::HasValidLayer() const
+{
+	return IsValid();
+}

@@ -9,6 +9,12 @@
 #include "Stamps/VoxelStampTreeFuture.h"
 
 class AActor;
+class FVoxelStampTree;
+struct FVoxelQuery;
+struct FVoxelHeightBulkQuery;
+struct FVoxelHeightSparseQuery;
+struct FVoxelVolumeBulkQuery;
+struct FVoxelVolumeSparseQuery;
 
 // An immutable snapshot of every layer of every loaded stack, mapping each (stack, layer) to the
 // runtime that owns its stamp trees. Taken on the game thread, read on any thread; replaced, never
@@ -27,6 +33,21 @@ struct FVoxelHeightLayerRuntime
 	float MaxDistance = 0;
 	// The previous height layer of the stack, null for the lowest.
 	TSharedPtr<const FVoxelHeightLayerRuntime> LayerBelow;
+
+	// Evaluation: any thread. Every answer walks the stamp tree of the query's level (clamped to
+	// the levels there are), asking the layer below first; outputs no stamp writes keep their value.
+	// The tree of a level: waited for (running pending tree builds) when not built yet.
+	TSharedPtr<const FVoxelStampTree> GetStampTree(int32 LOD) const;
+	// Shape-stamp bounds over every level, with the layers below.
+	TOptional<FVoxelBox> GetBounds(FVoxelDependencyCollector& Collector) const;
+	// Can the surface of this layer or of one below pass through Box?
+	bool IntersectsBounds(const FVoxelQuery& Query, const FVoxelBox& Box, uint8 BehaviorMask, bool bPadByMaxDistance) const;
+	TOptional<FVoxelBox2D> GetStampBounds(const FVoxelQuery& Query, const FVoxelBox2D& Area, uint8 BehaviorMask) const;
+	void QueryBulk(const FVoxelHeightBulkQuery& Query) const;
+	void QuerySparse(const FVoxelHeightSparseQuery& Query) const;
+	// Heights as vertical distances, Z minus height, void beyond MaxDistance.
+	void QueryVolumeBulk(const FVoxelVolumeBulkQuery& Query) const;
+	void QueryVolumeSparse(const FVoxelVolumeSparseQuery& Query) const;
 };
 
 struct FVoxelVolumeLayerRuntime
@@ -38,6 +59,15 @@ struct FVoxelVolumeLayerRuntime
 	// The stack's last height layer; set on the stack's first volume layer only.
 	TSharedPtr<const FVoxelHeightLayerRuntime> HeightLayer;
 	TSharedPtr<const FVoxelVolumeLayerRuntime> LayerBelow;
+
+	// As the height layer's; outside Bounds nothing of the layers below shows through.
+	TSharedPtr<const FVoxelStampTree> GetStampTree(int32 LOD) const;
+	TOptional<FVoxelBox> GetBounds(FVoxelDependencyCollector& Collector) const;
+	bool IsBounded() const;
+	bool IntersectsBounds(const FVoxelQuery& Query, const FVoxelBox& Box, uint8 BehaviorMask) const;
+	TOptional<FVoxelBox> GetStampBounds(const FVoxelQuery& Query, const FVoxelBox& Box, uint8 BehaviorMask) const;
+	void QueryBulk(const FVoxelVolumeBulkQuery& Query) const;
+	void QuerySparse(const FVoxelVolumeSparseQuery& Query) const;
 };
 
 class FVoxelLayers : public TSharedFromThis<FVoxelLayers>

@@ -36,6 +36,10 @@ struct FVoxelStackLayer
 	}
 
 	EVoxelLayerType GetType() const;
+	// True when the handle names a layer of its stack (a null layer: the stack's last volume
+	// layer, else its last height layer). Game thread.
+	bool IsValid() const;
+	bool HasValidLayer() const;
 };
 
 USTRUCT(BlueprintType)

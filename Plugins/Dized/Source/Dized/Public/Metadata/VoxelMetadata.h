@@ -18,3 +18,10 @@ class UVoxelFloatMetadata : public UVoxelMetadata
 {
 	GENERATED_BODY()
 };
+
+// A channel of one linear colour per position.
+UCLASS()
+class UVoxelLinearColorMetadata : public UVoxelMetadata
+{
+	GENERATED_BODY()
+};

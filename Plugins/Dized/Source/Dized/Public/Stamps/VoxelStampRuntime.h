@@ -9,6 +9,10 @@
 #include "Objects/VoxelObjectPtr.h"
 
 class FVoxelDependencyCollector;
+struct FVoxelHeightBulkQuery;
+struct FVoxelHeightSparseQuery;
+struct FVoxelVolumeBulkQuery;
+struct FVoxelVolumeSparseQuery;
 
 // Most stamps have one local box: no heap allocation for it.
 using FVoxelStampLocalBounds = TArray<FVoxelBox, TInlineAllocator<1>>;
@@ -72,6 +76,17 @@ public:
 	virtual void AddDependencies(FVoxelDependencyCollector& Collector, const FVoxelBox& Bounds) const
 	{
 	}
+	// An override stamp replaces what lies below it: inside it nothing earlier is evaluated
+	// unless it asks through the query's Previous.
+	virtual bool IsOverride() const
+	{
+		return false;
+	}
+	// Bits of EVoxelStampBehavior.
+	uint8 GetBehaviorMask() const
+	{
+		return uint8(Stamp->Behavior);
+	}
 
 protected:
 	// Derived classes clamp differently.
@@ -105,6 +120,16 @@ public:
 	{
 		return false;
 	}
+	bool IsOverride() const override;
+
+	// Blend the stamp's heights (and surface types, metadata when asked) into the query's outputs,
+	// on the evaluating worker. The query only holds points inside one of the stamp's entries.
+	virtual void ApplyBulk(const FVoxelHeightBulkQuery& Query, const FVoxelHeightTransform& Payload) const
+	{
+	}
+	virtual void ApplySparse(const FVoxelHeightSparseQuery& Query, const FVoxelHeightTransform& Payload) const
+	{
+	}
 };
 
 class FVoxelVolumeStampRuntime : public FVoxelStampRuntime
@@ -123,4 +148,12 @@ public:
 	}
 	// Layer, then AdditionalLayers; null entries and repeats left out.
 	TArray<FVoxelObjectPtr> GetLayers() const override;
+	bool IsOverride() const override;
+
+	// As the height stamp's. The default bulk application answers the grid through ApplySparse
+	// (distances only: surface types and metadata of a bulk query are not written).
+	virtual void ApplyBulk(const FVoxelVolumeBulkQuery& Query, const FVoxelVolumeTransform& Payload) const;
+	virtual void ApplySparse(const FVoxelVolumeSparseQuery& Query, const FVoxelVolumeTransform& Payload) const
+	{
+	}
 };

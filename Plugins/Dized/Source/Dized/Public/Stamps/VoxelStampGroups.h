@@ -1,0 +1,35 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "Math/VoxelBox.h"
+#include "Math/VoxelFloatBox.h"
+#include "Stamps/VoxelStampTree.h"
+
+struct FVoxelQuery;
+
+// The stamps of a tree that overlap a box, in application order, one group per stamp: a stamp's
+// several entries are its pieces (local boxes), each with its own bounds and payload.
+//
+//     TVoxelStampGroups<FVoxelStampTree::FVolumeEntry> Groups;
+//     GetStamps(*Tree, Query, Box, Groups);
+//     for (const auto& Group : Groups) { for (const FVoxelStampTree::FVolumeEntry* Entry : Group.Entries) {...} }
+//
+// Searching records the tree's dependency for the box and, whatever the box, the dependencies of
+// the tree's infinite stamps. The query's StopBeforeStamp and StopAfterStamp cut the list. Read-only
+// on the tree, any thread.
+template <typename EntryType>
+struct TVoxelStampGroup
+{
+	const FVoxelStampRuntime* StampRuntime = nullptr;
+	TArray<const EntryType*, TInlineAllocator<1>> Entries;
+};
+
+template <typename EntryType>
+using TVoxelStampGroups = TArray<TVoxelStampGroup<EntryType>, TInlineAllocator<128>>;
+
+// The tree walk every search shares: Visit(EntryIndex) for each entry whose bounds, rounded
+// outward to floats, overlap the box, in tree order.
+void ForEachStampTreeEntry(const FVoxelStampTree& Tree, FVoxelDependencyCollector& Collector, const FVoxelBox& Box, TFunctionRef<void(int32 EntryIndex)> Visit);
+
+void GetStamps(const FVoxelStampTree& Tree, const FVoxelQuery& Query, const FVoxelBox& Box, TVoxelStampGroups<FVoxelStampTree::FHeightEntry>& OutGroups);
+void GetStamps(const FVoxelStampTree& Tree, const FVoxelQuery& Query, const FVoxelBox& Box, TVoxelStampGroups<FVoxelStampTree::FVolumeEntry>& OutGroups);
