@@ -20,6 +20,7 @@ namespace
 		uint64 StampHash = 0;
 		// In the stamps given to the build; INDEX_NONE for a stamp of the other kind.
 		int32 StampIndex = INDEX_NONE;
+		int32 NumEntries = 0;
 		bool bIntersect = false;
 		bool bInfinite = false;
 
@@ -97,32 +98,97 @@ namespace
 		return Result.IsValid() ? Result : FVoxelBox();
 	}
 
-	// The entries of every record in record order, one per local box, made by MakeEntry(Runtime,
-	// LocalBounds, Entry) in parallel, each in place in the one allocation. Entries [Offsets[i],
-	// Offsets[i + 1]) are record i's.
-	template <typename EntryType, typename MakeEntryType>
-	TArray<EntryType> MakeEntries(TConstArrayView<FSortRecord> Records, TConstArrayView<TSharedRef<const FVoxelStampRuntime>> Stamps, TConstArrayView<FVoxelStampLocalBounds> LocalBounds, TConstArrayView<int32> Offsets, MakeEntryType&& MakeEntry)
+	// The stamps of the layer's kind in application order, and where each one's entries start:
+	// entries [Offsets[i], Offsets[i + 1]) are Records[i]'s.
+	struct FSortedStamps
 	{
-		TArray<EntryType> Entries;
-		Entries.Reserve(Offsets.Last());
-		Entries.SetNumUninitialized(Offsets.Last());
-		EntryType* const Data = Entries.GetData();
+		TArray<FSortRecord> Records;
+		TArray<int32> Offsets;
+		bool bAnyOtherKind = false;
+	};
+
+	// The entries of the stamps of the layer's kind in application order, one per local box, made
+	// by MakeEntry(Runtime, LocalBounds, Entry). Everything the build asks of a runtime is asked in
+	// one parallel pass over the stamps as given, while the runtime is at hand: runtimes are
+	// scattered in memory, and once sorted they would be visited in no order at all. The second
+	// pass only moves each stamp's entries to their place.
+	template <typename EntryType, typename MakeEntryType>
+	TArray<EntryType> MakeEntries(const FVoxelLayerStamps& LayerStamps, TConstArrayView<TSharedRef<const FVoxelStampRuntime>> Stamps, FSortedStamps& Out, MakeEntryType&& MakeEntry)
+	{
+		TArray<FSortRecord>& Records = Out.Records;
+		Records.SetNum(Stamps.Num());
+		// Most stamps have one local box.
+		TArray<TArray<EntryType, TInlineAllocator<1>>> StampEntries;
+		StampEntries.SetNum(Stamps.Num());
+		std::atomic<bool> bAnyOtherKind = false;
+		Dized::ParallelFor(Stamps.Num(), [&](const int64 Start, const int64 End)
+		{
+			for (int64 Index = Start; Index < End; Index++)
+			{
+				const FVoxelStampRuntime& Runtime = *Stamps[Index];
+				// A stamp of the other kind cannot be applied by this layer.
+				if (Runtime.IsHeight() != LayerStamps.bIsHeight)
+				{
+					bAnyOtherKind.store(true, std::memory_order_relaxed);
+					continue;
+				}
+				FSortRecord& Record = Records[Index];
+				Record.StampIndex = int32(Index);
+				Record.Order = uint64(uint32(Runtime.GetStamp().Priority) ^ 0x80000000u) << 32 | uint32(GetBlendOrder(Runtime));
+				const FVector Position = GetLocalPosition(Runtime, LayerStamps.LocalToWorld);
+				Record.Position[0] = GetOrderKey(Position.Z);
+				Record.Position[1] = GetOrderKey(Position.X);
+				Record.Position[2] = GetOrderKey(Position.Y);
+				Record.StampHash = Runtime.GetStampHash();
+				Record.bIntersect = IsIntersect(Runtime);
+				Record.bInfinite = Runtime.IsInfinite();
+
+				const FVoxelStampLocalBounds LocalBounds = Runtime.GetAllLocalBounds();
+				TArray<EntryType, TInlineAllocator<1>>& Entries = StampEntries[Index];
+				Entries.SetNum(LocalBounds.Num());
+				for (int32 BoxIndex = 0; BoxIndex < LocalBounds.Num(); BoxIndex++)
+				{
+					Entries[BoxIndex].StampRuntime = &Runtime;
+					Entries[BoxIndex].BoxIndex = BoxIndex;
+					MakeEntry(Runtime, LocalBounds[BoxIndex], Entries[BoxIndex]);
+				}
+				Record.NumEntries = LocalBounds.Num();
+			}
+		});
+		Out.bAnyOtherKind = bAnyOtherKind;
+		if (Out.bAnyOtherKind)
+		{
+			Records.RemoveAll([](const FSortRecord& Record) { return Record.StampIndex == INDEX_NONE; });
+		}
+		Records.Sort();
+
+		TArray<int32>& Offsets = Out.Offsets;
+		Offsets.SetNumUninitialized(Records.Num() + 1);
+		int32 Num = 0;
+		for (int32 Index = 0; Index < Records.Num(); Index++)
+		{
+			Offsets[Index] = Num;
+			Num += Records[Index].NumEntries;
+		}
+		Offsets[Records.Num()] = Num;
+
+		TArray<EntryType> Result;
+		Result.Reserve(Num);
+		// Each element is constructed below.
+		Result.SetNumUninitialized(Num);
+		EntryType* const Data = Result.GetData();
 		Dized::ParallelFor(Records.Num(), [&](const int64 Start, const int64 End)
 		{
 			for (int64 Index = Start; Index < End; Index++)
 			{
-				const FVoxelStampRuntime& Runtime = *Stamps[Records[Index].StampIndex];
-				const FVoxelStampLocalBounds& Boxes = LocalBounds[Records[Index].StampIndex];
-				for (int32 BoxIndex = 0; BoxIndex < Boxes.Num(); BoxIndex++)
+				const TArray<EntryType, TInlineAllocator<1>>& Entries = StampEntries[Records[Index].StampIndex];
+				for (int32 BoxIndex = 0; BoxIndex < Entries.Num(); BoxIndex++)
 				{
-					EntryType& Entry = *::new (static_cast<void*>(Data + Offsets[Index] + BoxIndex)) EntryType();
-					Entry.StampRuntime = &Runtime;
-					Entry.BoxIndex = BoxIndex;
-					MakeEntry(Runtime, Boxes[BoxIndex], Entry);
+					::new (static_cast<void*>(Data + Offsets[Index] + BoxIndex)) EntryType(Entries[BoxIndex]);
 				}
 			}
 		});
-		return Entries;
+		return Result;
 	}
 
 	void RefineRelativeHeights(TArray<FVoxelStampTree::FHeightEntry>& Entries, const TSharedPtr<const FVoxelStampTree>& Below)
@@ -204,60 +270,16 @@ TSharedRef<const FVoxelStampTree> FVoxelStampTree::Build(const FVoxelLayerStamps
 	Result->Dependency = LayerStamps.LevelDependencies[Level];
 	Result->TreeBelow = Below;
 
-	// Everything the build asks of a runtime, asked in one pass: the runtimes are scattered in
-	// memory, and once sorted they would be visited in no order at all.
-	TArray<FSortRecord> Records;
-	Records.SetNum(Stamps.Num());
-	TArray<FVoxelStampLocalBounds> LocalBounds;
-	LocalBounds.SetNum(Stamps.Num());
-	std::atomic<bool> bAnyOtherKind = false;
-	Dized::ParallelFor(Stamps.Num(), [&](const int64 Start, const int64 End)
-	{
-		for (int64 Index = Start; Index < End; Index++)
-		{
-			const FVoxelStampRuntime& Runtime = *Stamps[Index];
-			// A stamp of the other kind cannot be applied by this layer.
-			if (Runtime.IsHeight() != LayerStamps.bIsHeight)
-			{
-				bAnyOtherKind.store(true, std::memory_order_relaxed);
-				continue;
-			}
-			FSortRecord& Record = Records[Index];
-			Record.StampIndex = int32(Index);
-			Record.Order = uint64(uint32(Runtime.GetStamp().Priority) ^ 0x80000000u) << 32 | uint32(GetBlendOrder(Runtime));
-			const FVector Position = GetLocalPosition(Runtime, LayerStamps.LocalToWorld);
-			Record.Position[0] = GetOrderKey(Position.Z);
-			Record.Position[1] = GetOrderKey(Position.X);
-			Record.Position[2] = GetOrderKey(Position.Y);
-			Record.StampHash = Runtime.GetStampHash();
-			Record.bIntersect = IsIntersect(Runtime);
-			Record.bInfinite = Runtime.IsInfinite();
-			LocalBounds[Index] = Runtime.GetAllLocalBounds();
-		}
-	});
-	if (bAnyOtherKind)
-	{
-		Records.RemoveAll([](const FSortRecord& Record) { return Record.StampIndex == INDEX_NONE; });
-	}
-	Records.Sort();
-
-	TArray<int32> Offsets;
-	Offsets.SetNumUninitialized(Records.Num() + 1);
-	int32 NumEntries = 0;
-	for (int32 Index = 0; Index < Records.Num(); Index++)
-	{
-		Offsets[Index] = NumEntries;
-		NumEntries += LocalBounds[Records[Index].StampIndex].Num();
-	}
-	Offsets[Records.Num()] = NumEntries;
-
+	FSortedStamps Sorted;
+	const TArray<FSortRecord>& Records = Sorted.Records;
+	const TArray<int32>& Offsets = Sorted.Offsets;
 	const FTransform& WorldToLocal = LayerStamps.WorldToLocal;
 	FVoxelAABBTree::FElements Elements;
 	if (Result->bIsHeight)
 	{
 		TArray<FHeightEntry>& Entries = Result->HeightEntries;
 		std::atomic<bool> bAnyRelative = false;
-		Entries = MakeEntries<FHeightEntry>(Records, Stamps, LocalBounds, Offsets, [&](const FVoxelStampRuntime& Runtime, const FVoxelBox& Box, FHeightEntry& Entry)
+		Entries = MakeEntries<FHeightEntry>(LayerStamps, Stamps, Sorted, [&](const FVoxelStampRuntime& Runtime, const FVoxelBox& Box, FHeightEntry& Entry)
 		{
 			const FVoxelHeightStampRuntime& HeightRuntime = static_cast<const FVoxelHeightStampRuntime&>(Runtime);
 			Entry.Payload = FVoxelHeightTransform::Make(Runtime.GetTransform(), WorldToLocal, Box, HeightRuntime.GetHeightStamp().HeightPaddingMultiplier, &Entry.Bounds);
@@ -279,7 +301,7 @@ TSharedRef<const FVoxelStampTree> FVoxelStampTree::Build(const FVoxelLayerStamps
 	else
 	{
 		TArray<FVolumeEntry>& Entries = Result->VolumeEntries;
-		Entries = MakeEntries<FVolumeEntry>(Records, Stamps, LocalBounds, Offsets, [&](const FVoxelStampRuntime& Runtime, const FVoxelBox& Box, FVolumeEntry& Entry)
+		Entries = MakeEntries<FVolumeEntry>(LayerStamps, Stamps, Sorted, [&](const FVoxelStampRuntime& Runtime, const FVoxelBox& Box, FVolumeEntry& Entry)
 		{
 			const FVoxelVolumeStamp& Stamp = static_cast<const FVoxelVolumeStampRuntime&>(Runtime).GetVolumeStamp();
 			Entry.Payload = FVoxelVolumeTransform::Make(Runtime.GetTransform(), WorldToLocal, Box, Stamp.BoundsExtensionMultiplier, Stamp.MaximumBoundsExtension, &Entry.Bounds);
@@ -339,7 +361,7 @@ TSharedRef<const FVoxelStampTree> FVoxelStampTree::Build(const FVoxelLayerStamps
 		}
 	}
 	Result->Tree.Build(MoveTemp(Elements));
-	if (bAnyOtherKind)
+	if (Sorted.bAnyOtherKind)
 	{
 		Stamps.RemoveAll([&](const TSharedRef<const FVoxelStampRuntime>& Runtime) { return Runtime->IsHeight() != LayerStamps.bIsHeight; });
 	}
