@@ -1,5 +1,6 @@
 #include "Engine/World.h"
 #include "Layers/VoxelLayerStack.h"
+#include "Layers/VoxelLayerStamps.h"
 #include "Layers/VoxelLayerTracker.h"
 #include "Layers/VoxelLayers.h"
 #include "Stamps/VoxelStampManager.h"
@@ -18,8 +19,10 @@
 // at least do: find the world's snapshot holder in a map, compare its serial with an atomic counter
 // and hand out a shared reference.
 //
-// FVoxelStampTree::Build of 10,000 volume stamps, against a std::sort of the same sort keys plus the
-// AABB tree build over the same boxes.
+// FVoxelStampTree::Build of 10,000 volume stamps, against a plain single-threaded loop doing the
+// same work: read each stamp's keys, flags and local boxes, std::sort the keys, make each entry's
+// transform and bounds, clip by the Intersect stamps and build the AABB tree; and against a floor
+// that only sorts keys and builds the tree over boxes computed beforehand, reading no stamp.
 
 namespace
 {
@@ -148,7 +151,124 @@ namespace
 	}
 	BENCHMARK(BM_StampTreeBuild)->Unit(benchmark::kMicrosecond);
 
-	void BM_StampTreeBuildReference_SortAndAABBBuild(benchmark::State& State)
+	// The build's work done the plain way, on one thread.
+	void BM_StampTreeBuildReference_PlainLoop(benchmark::State& State)
+	{
+		struct FKey
+		{
+			int32 Priority;
+			int32 BlendOrder;
+			double Z, X, Y;
+			uint64 Hash;
+			const FVoxelVolumeStampRuntime* Runtime;
+			bool bInfinite;
+			FVoxelStampLocalBounds Boxes;
+		};
+		UVoxelVolumeLayer* Layer = NewObject<UVoxelVolumeLayer>();
+		Layer->AddToRoot();
+		const TSharedRef<FVoxelLayerTracker> Tracker = FVoxelLayerTracker::Create(GetFixture().World, nullptr);
+		const TSharedRef<FVoxelLayerStamps> LayerStamps = MakeShared<FVoxelLayerStamps>(*Tracker, 100000.f, *Layer);
+		const TArray<TSharedRef<const FVoxelStampRuntime>> Stamps = MakeStamps(Layer);
+		const FTransform& LocalToWorld = LayerStamps->LocalToWorld;
+		const FTransform& WorldToLocal = LayerStamps->WorldToLocal;
+		int64 NumEntries = 0;
+		for (auto _ : State)
+		{
+			// The tree keeps the stamps.
+			TArray<TSharedRef<const FVoxelStampRuntime>> Kept = Stamps;
+			std::vector<FKey> Keys;
+			Keys.reserve(Kept.Num());
+			for (const TSharedRef<const FVoxelStampRuntime>& Runtime : Kept)
+			{
+				if (Runtime->IsHeight())
+				{
+					continue;
+				}
+				const FVoxelVolumeStampRuntime& Volume = static_cast<const FVoxelVolumeStampRuntime&>(*Runtime);
+				const FVector P = LocalToWorld.InverseTransformPosition(Runtime->GetTransform().GetTranslation());
+				// Intersect, Additive, Subtractive, Override.
+				constexpr int32 BlendOrders[] = {2, 3, 1, 4};
+				const int32 BlendOrder = BlendOrders[int32(Volume.GetVolumeStamp().BlendMode) & 3];
+				Keys.push_back({Runtime->GetStamp().Priority, BlendOrder, P.Z, P.X, P.Y, Runtime->GetStampHash(), &Volume, Runtime->IsInfinite(), Runtime->GetAllLocalBounds()});
+			}
+			std::sort(Keys.begin(), Keys.end(), [](const FKey& A, const FKey& B)
+			{
+				if (A.Priority != B.Priority) return A.Priority < B.Priority;
+				if (A.BlendOrder != B.BlendOrder) return A.BlendOrder < B.BlendOrder;
+				if (A.Z != B.Z) return A.Z < B.Z;
+				if (A.X != B.X) return A.X < B.X;
+				if (A.Y != B.Y) return A.Y < B.Y;
+				return A.Hash < B.Hash;
+			});
+			std::vector<FVoxelStampTree::FVolumeEntry> Entries;
+			std::vector<bool> Intersects;
+			std::vector<int32> Infinite;
+			for (const FKey& Key : Keys)
+			{
+				const FVoxelVolumeStamp& Stamp = Key.Runtime->GetVolumeStamp();
+				for (int32 Box = 0; Box < Key.Boxes.Num(); Box++)
+				{
+					FVoxelStampTree::FVolumeEntry& Entry = Entries.emplace_back();
+					Entry.StampRuntime = Key.Runtime;
+					Entry.BoxIndex = Box;
+					Entry.Payload = FVoxelVolumeTransform::Make(Key.Runtime->GetTransform(), WorldToLocal, Key.Boxes[Box], Stamp.BoundsExtensionMultiplier, Stamp.MaximumBoundsExtension, &Entry.Bounds);
+					Intersects.push_back(Stamp.BlendMode == EVoxelVolumeBlendMode::Intersect);
+					if (Intersects.back())
+					{
+						Entry.Payload.BoundsExtension = std::numeric_limits<float>::infinity();
+					}
+					if (Key.bInfinite)
+					{
+						Infinite.push_back(int32(Entries.size() - 1));
+					}
+				}
+			}
+			FVoxelBox Clip = FVoxelBox::Infinite;
+			FVoxelBox Union = FVoxelBox::InvertedInfinite;
+			std::vector<int32> InTree;
+			for (int32 Index = int32(Entries.size()) - 1; Index >= 0; Index--)
+			{
+				FVoxelStampTree::FVolumeEntry& Entry = Entries[Index];
+				if (Index + 1 < int32(Entries.size()) && Entries[Index + 1].StampRuntime != Entry.StampRuntime)
+				{
+					if (Intersects[Index + 1])
+					{
+						const FVoxelBox Cut = Clip.IntersectWith(Union);
+						Clip = Cut.IsValid() ? Cut : FVoxelBox();
+					}
+					Union = FVoxelBox::InvertedInfinite;
+				}
+				Union = Union.Union(Entry.Bounds);
+				const FVoxelBox Cut = Entry.Bounds.IntersectWith(Clip);
+				Entry.Bounds = Cut.IsValid() ? Cut : FVoxelBox();
+				if (Entry.Bounds.IsFinite() && Entry.Bounds.IsValid() && !Entry.Bounds.IsZero())
+				{
+					InTree.push_back(Index);
+				}
+			}
+			FVoxelAABBTree::FElements Elements;
+			Elements.Reserve(int32(InTree.size()));
+			for (int32 Index = int32(InTree.size()) - 1; Index >= 0; Index--)
+			{
+				Elements.Add(FVoxelFloatBox::FromDouble(Entries[InTree[Index]].Bounds), InTree[Index]);
+			}
+			FVoxelAABBTree Tree(12, 1);
+			Tree.Build(MoveTemp(Elements));
+			NumEntries = int64(Entries.size());
+			benchmark::DoNotOptimize(Tree);
+			benchmark::DoNotOptimize(Infinite.data());
+		}
+		if (NumEntries != FVoxelStampTree::Build(*LayerStamps, 0, Stamps, nullptr)->NumEntries())
+		{
+			State.SkipWithError("the reference made another number of entries than the build");
+		}
+		State.SetItemsProcessed(State.iterations() * NumStamps);
+	}
+	BENCHMARK(BM_StampTreeBuildReference_PlainLoop)->Unit(benchmark::kMicrosecond);
+
+	// A floor, not a reference: the keys and boxes are ready before the loop, so no stamp is read
+	// and no transform or bounds computed, nor any clipping done.
+	void BM_StampTreeBuildFloor_SortAndAABBBuild(benchmark::State& State)
 	{
 		struct FKey
 		{
@@ -194,7 +314,7 @@ namespace
 		}
 		State.SetItemsProcessed(State.iterations() * NumStamps);
 	}
-	BENCHMARK(BM_StampTreeBuildReference_SortAndAABBBuild)->Unit(benchmark::kMicrosecond);
+	BENCHMARK(BM_StampTreeBuildFloor_SortAndAABBBuild)->Unit(benchmark::kMicrosecond);
 }
 
 int main(int Argc, char** Argv)

@@ -57,10 +57,14 @@ struct FBodyInstance
 	int32 NumMassUpdates = 0;
 	int32 NumFilterUpdates = 0;
 
-private:
+	// Protected: the reflection reaches the settings through a derived type.
+protected:
 	TEnumAsByte<ECollisionEnabled::Type> CollisionEnabled = ECollisionEnabled::QueryAndPhysics;
 	ECollisionChannel ObjectType = ECC_WorldStatic;
 	FCollisionResponseContainer ResponseToChannels;
 	FWalkableSlopeOverride WalkableSlopeOverride;
 	FName CollisionProfileName = FName(TEXT("Custom"));
 };
+
+// After the definition: the reflection's registration needs the complete type.
+#include "PhysicsEngine/BodyInstanceReflection.h"

@@ -4,16 +4,41 @@
 #include "Dependencies/VoxelDependencyCollector.h"
 #include "Tasks/VoxelParallelFor.h"
 
+#include <bit>
+#include <new>
+
 namespace
 {
+	// One per stamp of the layer's kind: its place in the application order, and what its
+	// entries need of it, read while the runtime is at hand.
 	struct FSortRecord
 	{
-		const FVoxelStampRuntime* Runtime = nullptr;
-		int32 Priority = 0;
-		int32 BlendOrder = 0;
-		// The stamp's position in the layers' space, in the order (Z, X, Y).
-		double Position[3] = {};
+		// The priority, its sign flipped so that it orders as unsigned, above the blend order.
+		uint64 Order = 0;
+		// The stamp's position in the layers' space, in the order (Z, X, Y), as GetOrderKey gives.
+		uint64 Position[3] = {};
 		uint64 StampHash = 0;
+		// In the stamps given to the build; INDEX_NONE for a stamp of the other kind.
+		int32 StampIndex = INDEX_NONE;
+		int32 NumEntries = 0;
+		bool bIntersect = false;
+		bool bInfinite = false;
+
+		bool operator<(const FSortRecord& Other) const
+		{
+			if (Order != Other.Order)
+			{
+				return Order < Other.Order;
+			}
+			for (int32 Axis = 0; Axis < 3; Axis++)
+			{
+				if (Position[Axis] != Other.Position[Axis])
+				{
+					return Position[Axis] < Other.Position[Axis];
+				}
+			}
+			return StampHash < Other.StampHash;
+		}
 	};
 
 	int32 GetBlendOrder(const FVoxelStampRuntime& Runtime)
@@ -41,37 +66,18 @@ namespace
 		return !Runtime.IsHeight() && static_cast<const FVoxelVolumeStampRuntime&>(Runtime).GetVolumeStamp().BlendMode == EVoxelVolumeBlendMode::Intersect;
 	}
 
-	// Numbers ascending, NaN after every number and equal to NaN: a strict weak order even for NaN
-	// positions, which a plain < is not (the sort may then read out of range).
-	int32 CompareDoubles(const double A, const double B)
+	// A double as an unsigned integer of the same order: numbers ascending, -0 equal to +0, NaN
+	// after every number and equal to every NaN. Compared so, positions are in a strict weak order
+	// even with NaN, which a plain < on doubles is not (the sort may then read out of range).
+	uint64 GetOrderKey(const double Value)
 	{
-		const bool bNaNA = FMath::IsNaN(A);
-		const bool bNaNB = FMath::IsNaN(B);
-		if (bNaNA || bNaNB)
+		if (FMath::IsNaN(Value))
 		{
-			return int32(bNaNA) - int32(bNaNB);
+			return MAX_uint64;
 		}
-		return A < B ? -1 : (B < A ? 1 : 0);
-	}
-
-	bool SortLess(const FSortRecord& A, const FSortRecord& B)
-	{
-		if (A.Priority != B.Priority)
-		{
-			return A.Priority < B.Priority;
-		}
-		if (A.BlendOrder != B.BlendOrder)
-		{
-			return A.BlendOrder < B.BlendOrder;
-		}
-		for (int32 Axis = 0; Axis < 3; Axis++)
-		{
-			if (const int32 Order = CompareDoubles(A.Position[Axis], B.Position[Axis]))
-			{
-				return Order < 0;
-			}
-		}
-		return A.StampHash < B.StampHash;
+		// -0 + 0 is +0.
+		const uint64 Bits = std::bit_cast<uint64>(Value + 0.0);
+		return Bits >> 63 ? ~Bits : Bits | (uint64(1) << 63);
 	}
 
 	FVector GetLocalPosition(const FVoxelStampRuntime& Runtime, const FTransform& LocalToWorld)
@@ -92,44 +98,97 @@ namespace
 		return Result.IsValid() ? Result : FVoxelBox();
 	}
 
-	// The entries of every record in record order: each record's local boxes, then one entry per
-	// box made by MakeEntry(Runtime, BoxIndex, LocalBounds, Entry), written in place in parallel.
-	template <typename EntryType, typename MakeEntryType>
-	TArray<EntryType> MakeEntries(TConstArrayView<FSortRecord> Records, MakeEntryType&& MakeEntry)
+	// The stamps of the layer's kind in application order, and where each one's entries start:
+	// entries [Offsets[i], Offsets[i + 1]) are Records[i]'s.
+	struct FSortedStamps
 	{
-		TArray<FVoxelStampLocalBounds> LocalBounds;
-		LocalBounds.SetNum(Records.Num());
-		Dized::ParallelFor(Records.Num(), [&](const int64 Start, const int64 End)
+		TArray<FSortRecord> Records;
+		TArray<int32> Offsets;
+		bool bAnyOtherKind = false;
+	};
+
+	// The entries of the stamps of the layer's kind in application order, one per local box, made
+	// by MakeEntry(Runtime, LocalBounds, Entry). Everything the build asks of a runtime is asked in
+	// one parallel pass over the stamps as given, while the runtime is at hand: runtimes are
+	// scattered in memory, and once sorted they would be visited in no order at all. The second
+	// pass only moves each stamp's entries to their place.
+	template <typename EntryType, typename MakeEntryType>
+	TArray<EntryType> MakeEntries(const FVoxelLayerStamps& LayerStamps, TConstArrayView<TSharedRef<const FVoxelStampRuntime>> Stamps, FSortedStamps& Out, MakeEntryType&& MakeEntry)
+	{
+		TArray<FSortRecord>& Records = Out.Records;
+		Records.SetNum(Stamps.Num());
+		// Most stamps have one local box.
+		TArray<TArray<EntryType, TInlineAllocator<1>>> StampEntries;
+		StampEntries.SetNum(Stamps.Num());
+		std::atomic<bool> bAnyOtherKind = false;
+		Dized::ParallelFor(Stamps.Num(), [&](const int64 Start, const int64 End)
 		{
 			for (int64 Index = Start; Index < End; Index++)
 			{
-				LocalBounds[Index] = Records[Index].Runtime->GetAllLocalBounds();
+				const FVoxelStampRuntime& Runtime = *Stamps[Index];
+				// A stamp of the other kind cannot be applied by this layer.
+				if (Runtime.IsHeight() != LayerStamps.bIsHeight)
+				{
+					bAnyOtherKind.store(true, std::memory_order_relaxed);
+					continue;
+				}
+				FSortRecord& Record = Records[Index];
+				Record.StampIndex = int32(Index);
+				Record.Order = uint64(uint32(Runtime.GetStamp().Priority) ^ 0x80000000u) << 32 | uint32(GetBlendOrder(Runtime));
+				const FVector Position = GetLocalPosition(Runtime, LayerStamps.LocalToWorld);
+				Record.Position[0] = GetOrderKey(Position.Z);
+				Record.Position[1] = GetOrderKey(Position.X);
+				Record.Position[2] = GetOrderKey(Position.Y);
+				Record.StampHash = Runtime.GetStampHash();
+				Record.bIntersect = IsIntersect(Runtime);
+				Record.bInfinite = Runtime.IsInfinite();
+
+				const FVoxelStampLocalBounds LocalBounds = Runtime.GetAllLocalBounds();
+				TArray<EntryType, TInlineAllocator<1>>& Entries = StampEntries[Index];
+				Entries.SetNum(LocalBounds.Num());
+				for (int32 BoxIndex = 0; BoxIndex < LocalBounds.Num(); BoxIndex++)
+				{
+					Entries[BoxIndex].StampRuntime = &Runtime;
+					Entries[BoxIndex].BoxIndex = BoxIndex;
+					MakeEntry(Runtime, LocalBounds[BoxIndex], Entries[BoxIndex]);
+				}
+				Record.NumEntries = LocalBounds.Num();
 			}
 		});
-		TArray<int32> Offsets;
-		Offsets.SetNumUninitialized(Records.Num());
+		Out.bAnyOtherKind = bAnyOtherKind;
+		if (Out.bAnyOtherKind)
+		{
+			Records.RemoveAll([](const FSortRecord& Record) { return Record.StampIndex == INDEX_NONE; });
+		}
+		Records.Sort();
+
+		TArray<int32>& Offsets = Out.Offsets;
+		Offsets.SetNumUninitialized(Records.Num() + 1);
 		int32 Num = 0;
 		for (int32 Index = 0; Index < Records.Num(); Index++)
 		{
 			Offsets[Index] = Num;
-			Num += LocalBounds[Index].Num();
+			Num += Records[Index].NumEntries;
 		}
-		TArray<EntryType> Entries;
-		Entries.SetNum(Num);
+		Offsets[Records.Num()] = Num;
+
+		TArray<EntryType> Result;
+		Result.Reserve(Num);
+		// Each element is constructed below.
+		Result.SetNumUninitialized(Num);
+		EntryType* const Data = Result.GetData();
 		Dized::ParallelFor(Records.Num(), [&](const int64 Start, const int64 End)
 		{
 			for (int64 Index = Start; Index < End; Index++)
 			{
-				for (int32 BoxIndex = 0; BoxIndex < LocalBounds[Index].Num(); BoxIndex++)
+				const TArray<EntryType, TInlineAllocator<1>>& Entries = StampEntries[Records[Index].StampIndex];
+				for (int32 BoxIndex = 0; BoxIndex < Entries.Num(); BoxIndex++)
 				{
-					EntryType& Entry = Entries[Offsets[Index] + BoxIndex];
-					Entry.StampRuntime = Records[Index].Runtime;
-					Entry.BoxIndex = BoxIndex;
-					MakeEntry(*Records[Index].Runtime, LocalBounds[Index][BoxIndex], Entry);
+					::new (static_cast<void*>(Data + Offsets[Index] + BoxIndex)) EntryType(Entries[BoxIndex]);
 				}
 			}
 		});
-		return Entries;
+		return Result;
 	}
 
 	void RefineRelativeHeights(TArray<FVoxelStampTree::FHeightEntry>& Entries, const TSharedPtr<const FVoxelStampTree>& Below)
@@ -211,40 +270,20 @@ TSharedRef<const FVoxelStampTree> FVoxelStampTree::Build(const FVoxelLayerStamps
 	Result->Dependency = LayerStamps.LevelDependencies[Level];
 	Result->TreeBelow = Below;
 
-	// A stamp of the other kind cannot be applied by this layer.
-	Stamps.RemoveAll([&](const TSharedRef<const FVoxelStampRuntime>& Runtime) { return Runtime->IsHeight() != LayerStamps.bIsHeight; });
-
-	TArray<FSortRecord> Records;
-	Records.SetNum(Stamps.Num());
-	Dized::ParallelFor(Stamps.Num(), [&](const int64 Start, const int64 End)
-	{
-		for (int64 Index = Start; Index < End; Index++)
-		{
-			const FVoxelStampRuntime& Runtime = *Stamps[Index];
-			FSortRecord& Record = Records[Index];
-			Record.Runtime = &Runtime;
-			Record.Priority = Runtime.GetStamp().Priority;
-			Record.BlendOrder = GetBlendOrder(Runtime);
-			const FVector Position = GetLocalPosition(Runtime, LayerStamps.LocalToWorld);
-			Record.Position[0] = Position.Z;
-			Record.Position[1] = Position.X;
-			Record.Position[2] = Position.Y;
-			Record.StampHash = Runtime.GetStampHash();
-		}
-	});
-	Records.Sort(SortLess);
-
+	FSortedStamps Sorted;
+	const TArray<FSortRecord>& Records = Sorted.Records;
+	const TArray<int32>& Offsets = Sorted.Offsets;
 	const FTransform& WorldToLocal = LayerStamps.WorldToLocal;
 	FVoxelAABBTree::FElements Elements;
 	if (Result->bIsHeight)
 	{
 		TArray<FHeightEntry>& Entries = Result->HeightEntries;
 		std::atomic<bool> bAnyRelative = false;
-		Entries = MakeEntries<FHeightEntry>(Records, [&](const FVoxelStampRuntime& Runtime, const FVoxelBox& LocalBounds, FHeightEntry& Entry)
+		Entries = MakeEntries<FHeightEntry>(LayerStamps, Stamps, Sorted, [&](const FVoxelStampRuntime& Runtime, const FVoxelBox& Box, FHeightEntry& Entry)
 		{
 			const FVoxelHeightStampRuntime& HeightRuntime = static_cast<const FVoxelHeightStampRuntime&>(Runtime);
-			Entry.Payload = FVoxelHeightTransform::Make(Runtime.GetTransform(), WorldToLocal, LocalBounds, HeightRuntime.GetHeightStamp().HeightPaddingMultiplier, &Entry.Bounds);
-			if (HeightRuntime.HasRelativeHeightRange(Entry.Payload, LocalBounds, Entry.Bounds))
+			Entry.Payload = FVoxelHeightTransform::Make(Runtime.GetTransform(), WorldToLocal, Box, HeightRuntime.GetHeightStamp().HeightPaddingMultiplier, &Entry.Bounds);
+			if (HeightRuntime.HasRelativeHeightRange(Entry.Payload, Box, Entry.Bounds))
 			{
 				bAnyRelative.store(true, std::memory_order_relaxed);
 			}
@@ -253,19 +292,19 @@ TSharedRef<const FVoxelStampTree> FVoxelStampTree::Build(const FVoxelLayerStamps
 		{
 			RefineRelativeHeights(Entries, Below);
 		}
-		Elements.Reserve(Entries.Num());
+		Elements.SetNum(Entries.Num());
 		for (int32 Index = 0; Index < Entries.Num(); Index++)
 		{
-			Elements.Add(FVoxelFloatBox::FromDouble(Entries[Index].Bounds), Index);
+			Elements.Set(Index, FVoxelFloatBox::FromDouble(Entries[Index].Bounds), Index);
 		}
 	}
 	else
 	{
 		TArray<FVolumeEntry>& Entries = Result->VolumeEntries;
-		Entries = MakeEntries<FVolumeEntry>(Records, [&](const FVoxelStampRuntime& Runtime, const FVoxelBox& LocalBounds, FVolumeEntry& Entry)
+		Entries = MakeEntries<FVolumeEntry>(LayerStamps, Stamps, Sorted, [&](const FVoxelStampRuntime& Runtime, const FVoxelBox& Box, FVolumeEntry& Entry)
 		{
 			const FVoxelVolumeStamp& Stamp = static_cast<const FVoxelVolumeStampRuntime&>(Runtime).GetVolumeStamp();
-			Entry.Payload = FVoxelVolumeTransform::Make(Runtime.GetTransform(), WorldToLocal, LocalBounds, Stamp.BoundsExtensionMultiplier, Stamp.MaximumBoundsExtension, &Entry.Bounds);
+			Entry.Payload = FVoxelVolumeTransform::Make(Runtime.GetTransform(), WorldToLocal, Box, Stamp.BoundsExtensionMultiplier, Stamp.MaximumBoundsExtension, &Entry.Bounds);
 			if (Stamp.BlendMode == EVoxelVolumeBlendMode::Intersect)
 			{
 				Entry.Payload.BoundsExtension = std::numeric_limits<float>::infinity();
@@ -275,41 +314,57 @@ TSharedRef<const FVoxelStampTree> FVoxelStampTree::Build(const FVoxelLayerStamps
 		// Backwards: what an Intersect stamp applied later leaves of the stamps before it.
 		FVoxelBox Clip = FVoxelBox::Infinite;
 		FVoxelBox StampUnion = FVoxelBox::InvertedInfinite;
+		// Of the entry after the current one.
+		const FVoxelStampRuntime* NextRuntime = nullptr;
+		bool bNextIsIntersect = false;
 		TArray<int32> Kept;
 		Kept.Reserve(Entries.Num());
-		for (int32 Index = Entries.Num() - 1; Index >= 0; Index--)
+		for (int32 RecordIndex = Records.Num() - 1; RecordIndex >= 0; RecordIndex--)
 		{
-			FVolumeEntry& Entry = Entries[Index];
-			if (Index + 1 < Entries.Num() && Entries[Index + 1].StampRuntime != Entry.StampRuntime)
+			for (int32 Index = Offsets[RecordIndex + 1] - 1; Index >= Offsets[RecordIndex]; Index--)
 			{
-				if (IsIntersect(*Entries[Index + 1].StampRuntime))
+				FVolumeEntry& Entry = Entries[Index];
+				if (NextRuntime && NextRuntime != Entry.StampRuntime)
 				{
-					Clip = IntersectOrZero(Clip, StampUnion);
+					if (bNextIsIntersect)
+					{
+						Clip = IntersectOrZero(Clip, StampUnion);
+					}
+					StampUnion = FVoxelBox::InvertedInfinite;
 				}
-				StampUnion = FVoxelBox::InvertedInfinite;
-			}
-			StampUnion = StampUnion.Union(Entry.Bounds);
-			Entry.Bounds = IntersectOrZero(Entry.Bounds, Clip);
-			if (Entry.Bounds.IsFinite() && Entry.Bounds.IsValid() && !Entry.Bounds.IsZero())
-			{
-				Kept.Add(Index);
+				NextRuntime = Entry.StampRuntime;
+				bNextIsIntersect = Records[RecordIndex].bIntersect;
+				StampUnion = StampUnion.Union(Entry.Bounds);
+				Entry.Bounds = IntersectOrZero(Entry.Bounds, Clip);
+				if (Entry.Bounds.IsFinite() && Entry.Bounds.IsValid() && !Entry.Bounds.IsZero())
+				{
+					Kept.Add(Index);
+				}
 			}
 		}
-		Elements.Reserve(Kept.Num());
-		for (int32 Index = Kept.Num() - 1; Index >= 0; Index--)
+		Elements.SetNum(Kept.Num());
+		for (int32 Index = 0; Index < Kept.Num(); Index++)
 		{
-			Elements.Add(FVoxelFloatBox::FromDouble(Entries[Kept[Index]].Bounds), Kept[Index]);
+			const int32 EntryIndex = Kept[Kept.Num() - 1 - Index];
+			Elements.Set(Index, FVoxelFloatBox::FromDouble(Entries[EntryIndex].Bounds), EntryIndex);
 		}
 	}
 
-	for (int32 Index = 0; Index < Result->NumEntries(); Index++)
+	for (int32 Index = 0; Index < Records.Num(); Index++)
 	{
-		if (Result->GetEntryRuntime(Index).IsInfinite())
+		if (Records[Index].bInfinite)
 		{
-			Result->InfiniteEntries.Add(Index);
+			for (int32 EntryIndex = Offsets[Index]; EntryIndex < Offsets[Index + 1]; EntryIndex++)
+			{
+				Result->InfiniteEntries.Add(EntryIndex);
+			}
 		}
 	}
 	Result->Tree.Build(MoveTemp(Elements));
+	if (Sorted.bAnyOtherKind)
+	{
+		Stamps.RemoveAll([&](const TSharedRef<const FVoxelStampRuntime>& Runtime) { return Runtime->IsHeight() != LayerStamps.bIsHeight; });
+	}
 	Result->Stamps = MoveTemp(Stamps);
 	return Result;
 }

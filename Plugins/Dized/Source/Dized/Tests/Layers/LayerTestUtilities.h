@@ -45,6 +45,7 @@ class FTestVolumeStampRuntime : public FVoxelVolumeStampRuntime
 {
 public:
 	FVoxelStampLocalBounds LocalBounds;
+	bool bInfinite = false;
 
 	FTestVolumeStampRuntime(const FVoxelVolumeStamp& Stamp, FVoxelStampLocalBounds InLocalBounds)
 		: FVoxelVolumeStampRuntime(Stamp)
@@ -54,6 +55,10 @@ public:
 	FVoxelStampLocalBounds GetAllLocalBounds() const override
 	{
 		return LocalBounds;
+	}
+	bool IsInfinite() const override
+	{
+		return bInfinite;
 	}
 };
 

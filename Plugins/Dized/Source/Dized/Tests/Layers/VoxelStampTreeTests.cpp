@@ -1,6 +1,7 @@
 // Stamp trees per layer and level of detail: which levels share a tree, the application order,
 // Intersect clipping, relative-height refinement, and the stamp manager's change reports.
 
+#include "Layers/VoxelLayerStamps.h"
 #include "Layers/VoxelLayerTracker.h"
 #include "Layers/VoxelLayers.h"
 #include "Stamps/VoxelStampTree.h"
@@ -187,6 +188,70 @@ TEST_F(VoxelStampTreeTest, IntersectStampsClipTheStampsAppliedBeforeThem)
 	// Two Intersect stamps that do not overlap leave nothing.
 	Manager().Register(VolumeStamp(Layer, MakeBox(FVector(1000), FVector(1100)), EVoxelVolumeBlendMode::Intersect, 1));
 	EXPECT_TRUE(Find<FVoxelVolumeLayerRuntime>(Stack, Layer)->Bounds.IsZero());
+}
+
+// One build over stamps of every shape at once: several boxes, none, another layer kind, two
+// Intersect stamps in a row, an infinite stamp, and two positions differing only in the sign of zero.
+TEST_F(VoxelStampTreeTest, BuildOverMixedStamps)
+{
+	UVoxelVolumeLayer* Layer = New<UVoxelVolumeLayer>();
+	const TSharedRef<FVoxelLayerTracker> Tracker = FVoxelLayerTracker::Create(World, nullptr);
+	const TSharedRef<FVoxelLayerStamps> LayerStamps = MakeShared<FVoxelLayerStamps>(*Tracker, 100000.f, *Layer);
+	const auto Cube = [](const double Min, const double Max) { return MakeBox(FVector(Min), FVector(Max)); };
+
+	for (const bool bNegativeZeroFirst : {false, true})
+	{
+		SCOPED_TRACE(bNegativeZeroFirst);
+		// A and B differ in their values (and so in their hashes) and in the sign of their Z.
+		const auto A = VolumeStamp(Layer, Cube(0, 100), EVoxelVolumeBlendMode::Additive, 0, FVector(0, 0, bNegativeZeroFirst ? -0.0 : 0.0));
+		A->LocalBounds.Add(Cube(300, 400));
+		const auto B = VolumeStamp(Layer, Cube(50, 150), EVoxelVolumeBlendMode::Additive, 0, FVector(0, 0, bNegativeZeroFirst ? 0.0 : -0.0));
+		const auto NoBoxes = VolumeStamp(Layer, Cube(0, 1), EVoxelVolumeBlendMode::Additive, 0, FVector(0, 0, 5));
+		NoBoxes->LocalBounds.Reset();
+		const auto Height = HeightStamp(New<UVoxelHeightLayer>(), Cube(0, 100));
+		const auto FirstCut = VolumeStamp(Layer, Cube(0, 60), EVoxelVolumeBlendMode::Intersect, 1);
+		FirstCut->LocalBounds.Add(Cube(350, 360));
+		const auto SecondCut = VolumeStamp(Layer, Cube(80, 1000), EVoxelVolumeBlendMode::Intersect, 2);
+		const auto Infinite = VolumeStamp(Layer, Cube(0, 10), EVoxelVolumeBlendMode::Additive, 3);
+		Infinite->bInfinite = true;
+		ASSERT_NE(A->GetStampHash(), B->GetStampHash());
+
+		const TArray<TSharedRef<const FVoxelStampRuntime>> Stamps = {Infinite, SecondCut, A, Height, NoBoxes, FirstCut, B};
+		const TSharedRef<const FVoxelStampTree> Tree = FVoxelStampTree::Build(*LayerStamps, 0, Stamps, nullptr);
+
+		// Zeros of either sign are equal: the hash orders A and B.
+		const bool bALess = A->GetStampHash() < B->GetStampHash();
+		const FVoxelStampRuntime* First = bALess ? &*A : &*B;
+		const FVoxelStampRuntime* Second = bALess ? &*B : &*A;
+		TArray<const FVoxelStampRuntime*> Expected;
+		for (int32 Box = 0; Box < First->GetAllLocalBounds().Num(); Box++)
+		{
+			Expected.Add(First);
+		}
+		for (int32 Box = 0; Box < Second->GetAllLocalBounds().Num(); Box++)
+		{
+			Expected.Add(Second);
+		}
+		Expected.Append({&*FirstCut, &*FirstCut, &*SecondCut, &*Infinite});
+		ASSERT_EQ(EntryRuntimes(*Tree), Expected);
+		const int32 IndexA = bALess ? 0 : 1;
+		const int32 IndexB = bALess ? 2 : 0;
+		EXPECT_EQ(Tree->VolumeEntries[IndexA].BoxIndex, 0);
+		EXPECT_EQ(Tree->VolumeEntries[IndexA + 1].BoxIndex, 1);
+
+		// Each Intersect stamp cuts what comes before it to the union of its boxes; the cuts add up.
+		EXPECT_EQ(Tree->VolumeEntries[IndexA].Bounds, Cube(80, 100));
+		EXPECT_EQ(Tree->VolumeEntries[IndexA + 1].Bounds, Cube(300, 360));
+		EXPECT_EQ(Tree->VolumeEntries[IndexB].Bounds, Cube(80, 150));
+		EXPECT_TRUE(Tree->VolumeEntries[3].Bounds.IsZero());
+		EXPECT_EQ(Tree->VolumeEntries[4].Bounds, Cube(350, 360));
+		EXPECT_EQ(Tree->VolumeEntries[5].Bounds, Cube(80, 1000));
+		EXPECT_EQ(Tree->VolumeEntries[6].Bounds, Cube(0, 10));
+		EXPECT_EQ(InTree(*Tree), (TArray<int32>{0, 1, 2, 4, 5, 6}));
+		EXPECT_EQ(Tree->InfiniteEntries, TArray<int32>{6});
+		// The stamp of the other kind is dropped; the rest keep their order.
+		EXPECT_EQ(Tree->Stamps, (TArray<TSharedRef<const FVoxelStampRuntime>>{Infinite, SecondCut, A, NoBoxes, FirstCut, B}));
+	}
 }
 
 TEST_F(VoxelStampTreeTest, RelativeHeightStampsTakeTheRangeOfTheShapeStampsBelow)

@@ -151,6 +151,11 @@ namespace VoxelBasic
 	{
 		return Caller.Query && Caller.Query->Context.Environment.bIsPreviewScene;
 	}
+
+	ECollisionEnabled::Type GetCollisionEnabled(const FVoxelFunctionCallBase&, const FBodyInstance& BodyInstance)
+	{
+		return BodyInstance.GetCollisionEnabled();
+	}
 }
 
 FVoxelSeedBuffer UVoxelBasicFunctionLibrary::HashPosition(const FVoxelVectorBuffer& Position, const FVoxelSeed& Seed, const int32 RoundingDecimals) const
@@ -190,11 +195,17 @@ bool UVoxelBasicFunctionLibrary::IsPreviewScene() const
 	return VoxelBasic::IsPreviewScene(*this);
 }
 
+TEnumAsByte<ECollisionEnabled::Type> UVoxelBasicFunctionLibrary::GetCollisionEnabled(const FBodyInstance& BodyInstance) const
+{
+	return VoxelBasic::GetCollisionEnabled(*this, BodyInstance);
+}
+
 static const FVoxelNativeFunctionRegistration GVoxelBasicRegistration_ToBuffer(&UVoxelBasicFunctionLibrary::StaticClass, TEXT("ToBuffer"), &FVoxelFunctionCallArguments::CallBody<&VoxelBasic::ToBuffer>);
 static const FVoxelNativeFunctionRegistration GVoxelBasicRegistration_GetLOD(&UVoxelBasicFunctionLibrary::StaticClass, TEXT("GetLOD"), &FVoxelFunctionCallArguments::CallBody<&VoxelBasic::GetLOD>);
 static const FVoxelNativeFunctionRegistration GVoxelBasicRegistration_GetLODStep(&UVoxelBasicFunctionLibrary::StaticClass, TEXT("GetLODStep"), &FVoxelFunctionCallArguments::CallBody<&VoxelBasic::GetLODStep>);
 static const FVoxelNativeFunctionRegistration GVoxelBasicRegistration_GetLocalToWorldTransform(&UVoxelBasicFunctionLibrary::StaticClass, TEXT("GetLocalToWorldTransform"), &FVoxelFunctionCallArguments::CallBody<&VoxelBasic::GetLocalToWorldTransform>);
 static const FVoxelNativeFunctionRegistration GVoxelBasicRegistration_IsPreviewScene(&UVoxelBasicFunctionLibrary::StaticClass, TEXT("IsPreviewScene"), &FVoxelFunctionCallArguments::CallBody<&VoxelBasic::IsPreviewScene>);
+static const FVoxelNativeFunctionRegistration GVoxelBasicRegistration_GetCollisionEnabled(&UVoxelBasicFunctionLibrary::StaticClass, TEXT("GetCollisionEnabled"), &FVoxelFunctionCallArguments::CallBody<&VoxelBasic::GetCollisionEnabled>);
 
 // Graphs saved before the query's transform became the graph environment's named the node
 // after the query.

@@ -5,11 +5,13 @@
 #include "Buffers/VoxelStructBuffers.h"
 #include "PinTypes/VoxelSeed.h"
 #include "PinValues/VoxelRuntimePinValue.h"
+#include "PhysicsEngine/BodyInstance.h"
 #include "VoxelBasicFunctionLibrary.generated.h"
 
 // Basic operations on graph values: seeds from positions, random unit vectors from seeds, a
 // uniform value as a one-element buffer (which the compiler inserts where a uniform value feeds a
-// buffer pin) and the query's level of detail and environment.
+// buffer pin), the query's level of detail and environment, and a body instance's collision
+// setting.
 //
 //     const FVoxelSeedBuffer Seeds = Library->HashPosition(Positions, FVoxelSeed(7), 2);  // by centimetre
 //     const FVoxelVectorBuffer Directions = Library->RandUnitVector(Seeds);
@@ -47,4 +49,8 @@ public:
 	// Whether the query runs in a preview scene (never in a game); false without a query.
 	UFUNCTION()
 	bool IsPreviewScene() const;
+
+	// The collision setting stored in BodyInstance; no owner component is asked.
+	UFUNCTION()
+	TEnumAsByte<ECollisionEnabled::Type> GetCollisionEnabled(const FBodyInstance& BodyInstance) const;
 };

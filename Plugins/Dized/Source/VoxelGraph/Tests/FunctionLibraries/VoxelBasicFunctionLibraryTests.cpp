@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace VoxelFunctionLibraryTests;
@@ -165,6 +166,72 @@ TEST(VoxelBasicFunctionLibrary, BothPathsAgree)
 	}
 	FVoxelSeedBuffer Seeds = MakeBuffer<FVoxelSeedBuffer>(std::vector<FVoxelSeed>{FVoxelSeed(0), FVoxelSeed(-1), FVoxelSeed(123456)});
 	ExpectBothPathsAgree(Library, *Rand, &GetTestNode(), {FVoxelRuntimePinValue::Make(MoveTemp(Seeds))});
+}
+
+TEST(VoxelBasicFunctionLibrary, GetCollisionEnabledReadsTheStoredSetting)
+{
+	FMessageLog Log;
+	UVoxelBasicFunctionLibrary& Library = GetLibrary();
+	UFunction* Function = UVoxelBasicFunctionLibrary::StaticClass()->FindFunctionByName(TEXT("GetCollisionEnabled"));
+	ASSERT_TRUE(Function);
+	const TArray<FProperty*>& Parameters = Function->GetOwnProperties();
+	ASSERT_EQ(Parameters.Num(), 2);
+	EXPECT_EQ(Parameters[0]->GetFName(), FName(TEXT("BodyInstance")));
+	EXPECT_EQ(FVoxelPinType::MakeFromFunctionProperty(*Parameters[0]), FVoxelPinType::Make<FBodyInstance>());
+	EXPECT_EQ(FVoxelPinType::MakeFromFunctionProperty(*Parameters[1]), FVoxelPinType::Make<ECollisionEnabled::Type>());
+
+	const auto LoadProfile = [](const TCHAR* Profile)
+	{
+		return [Profile](FBodyInstance& Body)
+		{
+			Body.SetCollisionProfileName(FName(Profile));
+			Body.LoadProfileData(false);
+		};
+	};
+	const auto Set = [](const ECollisionEnabled::Type Type)
+	{
+		return [Type](FBodyInstance& Body) { Body.SetCollisionEnabled(Type); };
+	};
+	struct FCase
+	{
+		const char* Name;
+		std::function<void(FBodyInstance&)> Change;
+		ECollisionEnabled::Type Expected;
+	};
+	const FCase Cases[] = {
+		{"default", [](FBodyInstance&) {}, ECollisionEnabled::QueryAndPhysics},
+		{"no collision", Set(ECollisionEnabled::NoCollision), ECollisionEnabled::NoCollision},
+		{"query only", Set(ECollisionEnabled::QueryOnly), ECollisionEnabled::QueryOnly},
+		{"physics only", Set(ECollisionEnabled::PhysicsOnly), ECollisionEnabled::PhysicsOnly},
+		{"probe only", Set(ECollisionEnabled::ProbeOnly), ECollisionEnabled::ProbeOnly},
+		{"query and probe", Set(ECollisionEnabled::QueryAndProbe), ECollisionEnabled::QueryAndProbe},
+		{"profile BlockAll over no collision", [&](FBodyInstance& Body)
+		{
+			Body.SetCollisionEnabled(ECollisionEnabled::NoCollision);
+			LoadProfile(TEXT("BlockAll"))(Body);
+		}, ECollisionEnabled::QueryAndPhysics},
+		{"profile NoCollision", LoadProfile(TEXT("NoCollision")), ECollisionEnabled::NoCollision},
+		// The stored setting is read, not what the profile name would give.
+		{"set after a profile", [&](FBodyInstance& Body)
+		{
+			LoadProfile(TEXT("BlockAll"))(Body);
+			Body.SetCollisionEnabled(ECollisionEnabled::QueryOnly);
+		}, ECollisionEnabled::QueryOnly},
+		{"unknown profile keeps the setting", [&](FBodyInstance& Body)
+		{
+			Body.SetCollisionEnabled(ECollisionEnabled::PhysicsOnly);
+			LoadProfile(TEXT("NoSuchProfile"))(Body);
+		}, ECollisionEnabled::PhysicsOnly},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		FBodyInstance Body;
+		Case.Change(Body);
+		EXPECT_EQ(Library.GetCollisionEnabled(Body).GetValue(), Case.Expected);
+		ExpectBothPathsAgree(Library, *Function, &GetTestNode(), {FVoxelRuntimePinValue::Make(Body)});
+	}
+	EXPECT_TRUE(Log.Errors.IsEmpty());
 }
 
 // The old name resolves to whatever the library declares as GetLocalToWorldTransform.
