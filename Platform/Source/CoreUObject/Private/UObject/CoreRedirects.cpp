@@ -66,12 +66,14 @@ FCoreRedirectObjectName::FCoreRedirectObjectName(const FString& InString)
 		return;
 	}
 	PackageName = ReadPart(Text.Left(FirstDot));
-	// Separators with no outer before them are dropped: "/Script/Package..Outer.Object" would
-	// print as "/Script/Package.Outer.Object", which reads with that outer.
-	FString Rest = Text.Mid(FirstDot + 1);
+	// Separators with no outer before them are dropped, blanks between them too:
+	// "/Script/Package. .Outer.Object" would print as "/Script/Package.Outer.Object", which reads
+	// with that outer.
+	FString Rest = Text.Mid(FirstDot + 1).TrimStart();
 	while (Rest.StartsWith(TEXT(".")) || Rest.StartsWith(TEXT(":")))
 	{
 		Rest.RightChopInline(1);
+		Rest.TrimStartInline();
 	}
 	const int32 Separator = Rest.Find(TEXT("."));
 	const int32 Colon = Rest.Find(TEXT(":"));
