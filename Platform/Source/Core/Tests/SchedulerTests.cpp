@@ -4,6 +4,7 @@
 #include "HAL/PlatformProcess.h"
 #include "HAL/PlatformTime.h"
 #include "SchedulerTestFixture.h"
+#include "TestSkips.h"
 #include "Tasks/Task.h"
 
 #include <algorithm>
@@ -1147,6 +1148,7 @@ TEST_F(FSchedulerTest, LaunchesMeetingWorkersOnTheirWayToSleepAllRun)
 	}
 }
 
+#if !KAVRI_TEST_INSTRUMENTED
 // Rounds of a pair of tasks that each wait for the other to start, each round launched a while
 // after the last ended: longer than an idle worker's spin, shorter than the standby of a worker in
 // use. The workers the rounds use stand by between them instead of sleeping and being woken again
@@ -1157,6 +1159,7 @@ TEST_F(FSchedulerTest, LaunchesMeetingWorkersOnTheirWayToSleepAllRun)
 // that ended within a millisecond of the last count, and only sleeps of workers that were not
 // switched out for another thread since they last slept. Too few such rounds prove nothing, so the
 // rounds go on (for up to half a minute, as the machine's load passes) until enough have counted.
+// Sanitized builds slow each round past the millisecond, so only the code that ships is timed.
 TEST_F(FSchedulerTest, WorkersOfRoundsSpacedBeyondTheSpinStayAwake)
 {
 	struct FCase
@@ -1239,6 +1242,7 @@ TEST_F(FSchedulerTest, WorkersOfRoundsSpacedBeyondTheSpinStayAwake)
 			<< NumCounted << " rounds";
 	}
 }
+#endif
 
 namespace
 {

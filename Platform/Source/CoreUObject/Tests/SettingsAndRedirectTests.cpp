@@ -131,6 +131,11 @@ TEST(CoreRedirects, NameTextReadsBackAsTheSameName)
 		{TEXT("/Script/Module..Class.Object"), TEXT("/Script/Module.Class.Object")},
 		{TEXT("/Script/Module.:."), TEXT("/Script/Module")},
 		{TEXT("/Game/Package"), TEXT("/Game/Package")},
+		{TEXT("/P\x01\x0b.:."), TEXT("/P\x01")},
+		{TEXT("/Script/Module .Class\t:Property"), TEXT("/Script/Module.Class.Property")},
+		{TEXT("Class \x0b. Function"), TEXT("Class.Function")},
+		{TEXT("/Script/Module. .Object"), TEXT("/Script/Module.Object")},
+		{TEXT("/P\x01\x0b.\x0b.:."), TEXT("/P\x01")},
 	};
 	for (const FCase& Case : Cases)
 	{

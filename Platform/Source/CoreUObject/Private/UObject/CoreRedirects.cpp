@@ -24,6 +24,13 @@ namespace
 		static FRedirectTable Table;
 		return Table;
 	}
+
+	// A part of a name, without the blanks at its ends: the printed name joins the parts, and the
+	// text read back is trimmed only at its own ends, so "/Package\t.:." must read as "/Package".
+	FName ReadPart(const FString& Part)
+	{
+		return FName(*Part.TrimStartAndEnd());
+	}
 }
 
 FCoreRedirectObjectName::FCoreRedirectObjectName(const FString& InString)
@@ -42,12 +49,12 @@ FCoreRedirectObjectName::FCoreRedirectObjectName(const FString& InString)
 		const int32 Dot = Text.Find(TEXT("."));
 		if (Dot == INDEX_NONE)
 		{
-			ObjectName = FName(*Text);
+			ObjectName = ReadPart(Text);
 		}
 		else
 		{
-			OuterName = FName(*Text.Left(Dot));
-			ObjectName = FName(*Text.Mid(Dot + 1));
+			OuterName = ReadPart(Text.Left(Dot));
+			ObjectName = ReadPart(Text.Mid(Dot + 1));
 			KeepObjectWhereOuterIs();
 		}
 		return;
@@ -55,28 +62,30 @@ FCoreRedirectObjectName::FCoreRedirectObjectName(const FString& InString)
 	const int32 FirstDot = Text.Find(TEXT("."));
 	if (FirstDot == INDEX_NONE)
 	{
-		PackageName = FName(*Text);
+		PackageName = ReadPart(Text);
 		return;
 	}
-	PackageName = FName(*Text.Left(FirstDot));
-	// Separators with no outer before them are dropped: "/Script/Package..Outer.Object" would
-	// print as "/Script/Package.Outer.Object", which reads with that outer.
-	FString Rest = Text.Mid(FirstDot + 1);
+	PackageName = ReadPart(Text.Left(FirstDot));
+	// Separators with no outer before them are dropped, blanks between them too:
+	// "/Script/Package. .Outer.Object" would print as "/Script/Package.Outer.Object", which reads
+	// with that outer.
+	FString Rest = Text.Mid(FirstDot + 1).TrimStart();
 	while (Rest.StartsWith(TEXT(".")) || Rest.StartsWith(TEXT(":")))
 	{
 		Rest.RightChopInline(1);
+		Rest.TrimStartInline();
 	}
 	const int32 Separator = Rest.Find(TEXT("."));
 	const int32 Colon = Rest.Find(TEXT(":"));
 	const int32 Split = Separator == INDEX_NONE ? Colon : (Colon == INDEX_NONE ? Separator : FMath::Min(Separator, Colon));
 	if (Split == INDEX_NONE)
 	{
-		ObjectName = FName(*Rest);
+		ObjectName = ReadPart(Rest);
 	}
 	else
 	{
-		OuterName = FName(*Rest.Left(Split));
-		ObjectName = FName(*Rest.Mid(Split + 1));
+		OuterName = ReadPart(Rest.Left(Split));
+		ObjectName = ReadPart(Rest.Mid(Split + 1));
 	}
 	KeepObjectWhereOuterIs();
 }

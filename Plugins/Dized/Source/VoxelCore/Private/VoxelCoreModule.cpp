@@ -50,7 +50,11 @@ public:
 			return;
 		}
 
-		// Tasks first: once cancelled the flush waits only for the pins and the running tasks.
+		// Engine tasks launched by voxel code first (a background sample, a bulk read): they run
+		// outside any context and reach for the global one. A stuck one is not waited for long.
+		FVoxelUtilities::WaitForEngineAsyncTasks(10.0);
+
+		// Tasks next: once cancelled the flush waits only for the pins and the running tasks.
 		GVoxelGlobalTaskContext->CancelTasks();
 		GVoxelGlobalTaskContext->FlushAllTasks();
 

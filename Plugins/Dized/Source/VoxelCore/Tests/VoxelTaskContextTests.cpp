@@ -816,3 +816,23 @@ TEST_P(VoxelTaskContextTest, PendingCountNeverReadsZeroWhileWorkIsLeft)
 		EXPECT_EQ(NumEarlyZeros.load(), 0) << "cap " << Case.Cap << (Case.bFlush ? ", flushed" : ", on workers");
 	}
 }
+
+// The module unload waits for engine tasks launched by voxel code, which reach for the global
+// context: the wait ends only once each has returned and released what it captured, and gives up
+// after its time while one is stuck.
+TEST(VoxelEngineAsyncTasks, TheWaitEndsOnceEveryTaskReturnedAndReleasedItsCaptures)
+{
+	std::atomic<bool> bRelease{false};
+	const TSharedRef<int32> Captured = MakeShared<int32>(0);
+	FVoxelUtilities::LaunchEngineAsyncTask(ENamedThreads::AnyBackgroundThreadNormalTask, [&bRelease, Captured]
+	{
+		while (!bRelease.load())
+		{
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		}
+	});
+	EXPECT_FALSE(FVoxelUtilities::WaitForEngineAsyncTasks(0.05));
+	bRelease.store(true);
+	ASSERT_TRUE(FVoxelUtilities::WaitForEngineAsyncTasks(20.0));
+	EXPECT_TRUE(Captured.IsUnique());
+}

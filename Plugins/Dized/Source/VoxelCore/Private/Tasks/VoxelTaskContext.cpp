@@ -25,6 +25,8 @@ namespace
 	// Contexts handed to DeferredDelete and not deleted yet: the deletion retries itself from
 	// tasks, which must not be left queued when the module unloads (the context would leak).
 	std::atomic<int32> GNumDeferredDeletions{0};
+	// Functions handed to the engine's task graph that have not returned yet.
+	std::atomic<int32> GNumEngineAsyncTasks{0};
 
 	static_assert(FVoxelGameThreadTaskQueue::NumPerChunk == 1024 && FVoxelBackgroundTaskQueue::PageSize == 128,
 		"A task function is two pointers");
@@ -941,7 +943,28 @@ void Dized::AsyncTask(EVoxelTaskThread Thread, FVoxelTaskFunction Function)
 
 void FVoxelUtilities::LaunchEngineAsyncTask(ENamedThreads::Type Thread, TUniqueFunction<void()> Function)
 {
-	FFunctionGraphTask::CreateAndDispatchWhenReady(MoveTemp(Function), TStatId(), nullptr, Thread);
+	GNumEngineAsyncTasks.fetch_add(1);
+	FFunctionGraphTask::CreateAndDispatchWhenReady([Function = MoveTemp(Function)]() mutable
+	{
+		Function();
+		// What the function captured goes before it counts as done.
+		Function = {};
+		GNumEngineAsyncTasks.fetch_sub(1);
+	}, TStatId(), nullptr, Thread);
+}
+
+bool FVoxelUtilities::WaitForEngineAsyncTasks(const double MaxSeconds)
+{
+	const double StartTime = FPlatformTime::Seconds();
+	while (GNumEngineAsyncTasks.load() != 0)
+	{
+		if (FPlatformTime::Seconds() - StartTime >= MaxSeconds)
+		{
+			return false;
+		}
+		Dized::WaitBetweenTries();
+	}
+	return true;
 }
 
 ///////////////////////////////////////////////////////////////////////////////

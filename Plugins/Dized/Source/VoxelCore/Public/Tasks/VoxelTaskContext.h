@@ -427,4 +427,7 @@ namespace FVoxelUtilities
 {
 	/** Hands the function to the engine's task graph on that thread, outside any task context. */
 	void LaunchEngineAsyncTask(ENamedThreads::Type Thread, TUniqueFunction<void()> Function);
+	/** Waits up to MaxSeconds for every function launched so; true once none is left. The module
+	 *  unload calls it first, since those functions may still read the global context. */
+	bool WaitForEngineAsyncTasks(double MaxSeconds);
 }
