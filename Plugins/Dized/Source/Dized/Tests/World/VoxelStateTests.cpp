@@ -1,5 +1,4 @@
 #include "World/VoxelState.h"
-
 #include "Collision/VoxelInvokerCollisionSubsystem.h"
 #include "Dependencies/VoxelDependency.h"
 #include "Dependencies/VoxelDependencyCollector.h"
