@@ -58,14 +58,17 @@ int32 UMeshBlendProcessor::GetCursor(const EAutoBlendOption Option) const
 
 FBlendValueBucket& UMeshBlendProcessor::FindOrAddBucket(const uint8 ID)
 {
-	if (FBlendValueBucket* Bucket = BlendValueBucket.Find(ID))
+	if (FBlendValueBucket* Bucket = BucketsByID[ID])
 	{
 		return *Bucket;
 	}
-	FBlendValueBucket& Bucket = BlendValueBucket.Add(ID);
-	Bucket.LooseBoxes = FMeshBlendBoxList(BoxLists.Num());
+	BlendValueBucket.Add(ID).LooseBoxes = FMeshBlendBoxList(BoxLists.Num());
 	BoxLists.Add(FBoxListLocation{ID, true, FIntPoint(0, 0)});
-	return Bucket;
+	for (auto& Pair : BlendValueBucket)
+	{
+		BucketsByID[Pair.Key] = &Pair.Value;
+	}
+	return *BucketsByID[ID];
 }
 
 uint8 UMeshBlendProcessor::PickBlendID(const FBox& Box, const EAutoBlendOption Option, const UMeshComponent* Owner)
@@ -89,13 +92,18 @@ uint8 UMeshBlendProcessor::PickBlendID(const FBox& Box, const EAutoBlendOption O
 	const bool bInCell = FBlendValueBucket::GetCellOfBox(Box, OwnCell);
 	const auto TryCandidate = [&](const uint8 Candidate)
 	{
+		if (bInCell)
+		{
+			// The cell's lines are on their way while the loose boxes are tested.
+			GridCells.Prefetch(GridCells.HashOf(Candidate, OwnCell));
+		}
 		FBlendValueBucket& Bucket = FindOrAddBucket(Candidate);
-		const FGridCell* FoundCell = nullptr;
-		if (FindOverlap(Bucket, Box, bInCell ? &OwnCell : nullptr, &FoundCell))
+		FGridCell* FoundCell = nullptr;
+		if (FindOverlap(Bucket, Candidate, Box, bInCell ? &OwnCell : nullptr, &FoundCell))
 		{
 			return false;
 		}
-		BucketAddBox(Bucket, Candidate, Box, Owner, bInCell ? &OwnCell : nullptr, const_cast<FGridCell*>(FoundCell));
+		BucketAddBox(Bucket, Candidate, Box, Owner, bInCell ? &OwnCell : nullptr, FoundCell);
 		return true;
 	};
 
@@ -118,31 +126,28 @@ uint8 UMeshBlendProcessor::PickBlendID(const FBox& Box, const EAutoBlendOption O
 	return TakeCandidate();
 }
 
-bool UMeshBlendProcessor::BucketOverlaps(const FBlendValueBucket& Bucket, const FBox& Box)
+bool UMeshBlendProcessor::BucketOverlaps(const uint8 ID, const FBox& Box) const
 {
-	return FindOverlap(Bucket, Box, nullptr, nullptr);
+	const FBlendValueBucket* Bucket = BucketsByID[ID];
+	return Bucket && const_cast<UMeshBlendProcessor*>(this)->FindOverlap(*Bucket, ID, Box, nullptr, nullptr);
 }
 
-bool UMeshBlendProcessor::FindOverlap(const FBlendValueBucket& Bucket, const FBox& Box, const FIntPoint* OwnCell, const FGridCell** OutOwnCell)
+bool UMeshBlendProcessor::FindOverlap(const FBlendValueBucket& Bucket, const uint8 ID, const FBox& Box, const FIntPoint* OwnCell, FGridCell** OutOwnCell)
 {
 	if (Bucket.LooseBoxes.Overlaps(Box))
 	{
 		return true;
 	}
-	const auto CellTouchesBox = [&Box](const FIntPoint& Cell)
+	if (Bucket.NumGridCells == 0)
 	{
-		FVector2D CellMin;
-		FVector2D CellMax;
-		FBlendValueBucket::GetCellBounds(Cell, CellMin, CellMax);
-		return CellMin.X <= Box.Max.X && Box.Min.X <= CellMax.X && CellMin.Y <= Box.Max.Y && Box.Min.Y <= CellMax.Y;
-	};
+		return false;
+	}
 	// The cells the box's XY extent can touch, widened by more than the rounding of the cells'
-	// single-precision borders; looked up one by one unless that is more than walking the cells
-	// there are. Cells exist only within MaxGridCell of the origin (GetCellOfBox), so the range
-	// is clamped there.
+	// single-precision borders. Cells exist only within MaxGridCell of the origin (GetCellOfBox),
+	// so the range is clamped there.
 	const auto CellRange = [](const double Min, const double Max, const int32* OwnIndex, double& OutFirst, double& OutLast)
 	{
-		const double Limit = double(FBlendValueBucket::MaxGridCell) + 1.0;
+		const double Limit = double(FBlendValueBucket::MaxGridCell);
 		const double Slack = 1.0 + 1.0e-6 * FMath::Max(FMath::Abs(Min), FMath::Abs(Max));
 		if (OwnIndex)
 		{
@@ -153,28 +158,47 @@ bool UMeshBlendProcessor::FindOverlap(const FBlendValueBucket& Bucket, const FBo
 			{
 				OutFirst = double(*OwnIndex);
 				OutLast = OutFirst;
-				return;
+				return true;
 			}
 		}
 		OutFirst = FMath::Max(std::floor((Min - Slack) / FBlendValueBucket::CellSize), -Limit);
 		OutLast = FMath::Min(std::floor((Max + Slack) / FBlendValueBucket::CellSize), Limit);
+		return false;
 	};
 	double MinX, MaxX, MinY, MaxY;
-	CellRange(Box.Min.X, Box.Max.X, OwnCell ? &OwnCell->X : nullptr, MinX, MaxX);
-	CellRange(Box.Min.Y, Box.Max.Y, OwnCell ? &OwnCell->Y : nullptr, MinY, MaxY);
+	const bool bOwnX = CellRange(Box.Min.X, Box.Max.X, OwnCell ? &OwnCell->X : nullptr, MinX, MaxX);
+	const bool bOwnY = CellRange(Box.Min.Y, Box.Max.Y, OwnCell ? &OwnCell->Y : nullptr, MinY, MaxY);
+	if (bOwnX && bOwnY)
+	{
+		// Well inside its own cell, which then touches the box: one lookup, no border test.
+		FGridCell* Cell = GridCells.Find(ID, *OwnCell);
+		if (OutOwnCell)
+		{
+			*OutOwnCell = Cell;
+		}
+		return Cell && Cell->Boxes.Overlaps(Box);
+	}
 	if (MinX > MaxX || MinY > MaxY)
 	{
 		return false;
 	}
+	const auto CellTouchesBox = [&Box](const FIntPoint& Cell)
+	{
+		FVector2D CellMin;
+		FVector2D CellMax;
+		FBlendValueBucket::GetCellBounds(Cell, CellMin, CellMax);
+		return CellMin.X <= Box.Max.X && Box.Min.X <= CellMax.X && CellMin.Y <= Box.Max.Y && Box.Min.Y <= CellMax.Y;
+	};
+	// Looked up one by one unless that costs more than walking the table.
 	const double NumCandidates = (MaxX - MinX + 1.0) * (MaxY - MinY + 1.0);
-	if (NumCandidates <= double(Bucket.GridCells.Num()))
+	if (NumCandidates <= 2.0 * double(GridCells.Num()))
 	{
 		for (int32 Y = int32(MinY); Y <= int32(MaxY); ++Y)
 		{
 			for (int32 X = int32(MinX); X <= int32(MaxX); ++X)
 			{
 				const FIntPoint Key(X, Y);
-				const FGridCell* Cell = Bucket.GridCells.Find(Key);
+				FGridCell* Cell = GridCells.Find(ID, Key);
 				if (OwnCell && OutOwnCell && Key == *OwnCell)
 				{
 					*OutOwnCell = Cell;
@@ -187,18 +211,10 @@ bool UMeshBlendProcessor::FindOverlap(const FBlendValueBucket& Bucket, const FBo
 		}
 		return false;
 	}
-	for (const auto& Pair : Bucket.GridCells)
+	return GridCells.AnyCellOf(ID, [&](const FIntPoint& Key, const FGridCell& Cell)
 	{
-		if (OwnCell && OutOwnCell && Pair.Key == *OwnCell)
-		{
-			*OutOwnCell = &Pair.Value;
-		}
-		if (CellTouchesBox(Pair.Key) && Pair.Value.Boxes.Overlaps(Box))
-		{
-			return true;
-		}
-	}
-	return false;
+		return CellTouchesBox(Key) && Cell.Boxes.Overlaps(Box);
+	});
 }
 
 void UMeshBlendProcessor::BucketAddBox(FBlendValueBucket& Bucket, const uint8 ID, const FBox& Box, const UMeshComponent* Owner, const FIntPoint* BoxCell, FGridCell* KnownCell)
@@ -206,13 +222,17 @@ void UMeshBlendProcessor::BucketAddBox(FBlendValueBucket& Bucket, const uint8 ID
 	FMeshBlendBoxList* List = &Bucket.LooseBoxes;
 	if (BoxCell)
 	{
-		const FIntPoint Cell = *BoxCell;
-		FGridCell* GridCell = KnownCell ? KnownCell : Bucket.GridCells.Find(Cell);
+		FGridCell* GridCell = KnownCell;
 		if (!GridCell)
 		{
-			GridCell = &Bucket.GridCells.Add(Cell);
-			GridCell->Boxes = FMeshBlendBoxList(BoxLists.Num());
-			BoxLists.Add(FBoxListLocation{ID, false, Cell});
+			bool bAdded = false;
+			GridCell = &GridCells.FindOrAdd(ID, *BoxCell, bAdded);
+			if (bAdded)
+			{
+				GridCell->Boxes = FMeshBlendBoxList(BoxLists.Num());
+				BoxLists.Add(FBoxListLocation{ID, false, *BoxCell});
+				++Bucket.NumGridCells;
+			}
 		}
 		List = &GridCell->Boxes;
 	}
@@ -226,16 +246,12 @@ void UMeshBlendProcessor::BucketAddBox(FBlendValueBucket& Bucket, const uint8 ID
 
 FMeshBlendBoxList* UMeshBlendProcessor::FindList(const FBoxListLocation& Location)
 {
-	FBlendValueBucket* Bucket = BlendValueBucket.Find(Location.ID);
-	if (!Bucket)
-	{
-		return nullptr;
-	}
 	if (Location.bLoose)
 	{
-		return &Bucket->LooseBoxes;
+		FBlendValueBucket* Bucket = BucketsByID[Location.ID];
+		return Bucket ? &Bucket->LooseBoxes : nullptr;
 	}
-	FGridCell* Cell = Bucket->GridCells.Find(Location.Cell);
+	FGridCell* Cell = GridCells.Find(Location.ID, Location.Cell);
 	return Cell ? &Cell->Boxes : nullptr;
 }
 
@@ -254,6 +270,11 @@ void UMeshBlendProcessor::RemoveBoxes(const FComponentBoxList& Boxes)
 void UMeshBlendProcessor::ResetBuckets()
 {
 	BlendValueBucket.Empty();
+	for (FBlendValueBucket*& Bucket : BucketsByID)
+	{
+		Bucket = nullptr;
+	}
+	GridCells.Empty();
 	BoxLists.Empty();
 	ComponentBoxes.Empty();
 	NumRecordedBoxes = 0;
@@ -293,14 +314,10 @@ int32 UMeshBlendProcessor::ForgetDestroyedComponents()
 
 SIZE_T UMeshBlendProcessor::GetAllocatedSize() const
 {
-	SIZE_T Size = BlendValueBucket.GetAllocatedSize() + BoxLists.GetAllocatedSize() + ComponentBoxes.GetAllocatedSize();
+	SIZE_T Size = BlendValueBucket.GetAllocatedSize() + GridCells.GetAllocatedSize() + BoxLists.GetAllocatedSize() + ComponentBoxes.GetAllocatedSize();
 	for (const auto& Bucket : BlendValueBucket)
 	{
-		Size += Bucket.Value.LooseBoxes.GetAllocatedSize() + Bucket.Value.GridCells.GetAllocatedSize();
-		for (const auto& Cell : Bucket.Value.GridCells)
-		{
-			Size += Cell.Value.Boxes.GetAllocatedSize();
-		}
+		Size += Bucket.Value.LooseBoxes.GetAllocatedSize();
 	}
 	for (const auto& Pair : ComponentBoxes)
 	{
