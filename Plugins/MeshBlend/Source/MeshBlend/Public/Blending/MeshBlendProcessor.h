@@ -72,6 +72,8 @@ private:
 	};
 	struct FBoxHandle
 	{
+		// Set in Slot on the further handles of a box kept with several cells.
+		static constexpr int32 CopyBit = 1 << 30;
 		int32 List = INDEX_NONE;
 		int32 Slot = INDEX_NONE;
 	};
@@ -85,6 +87,7 @@ private:
 	// Adds to the cell BoxCell (the box's own, found by GetCellOfBox; null for a loose box), which
 	// KnownCell is when not null.
 	void BucketAddBox(FBlendValueBucket& Bucket, uint8 ID, const FBox& Box, const UMeshComponent* Owner, const FIntPoint* BoxCell, FGridCell* KnownCell);
+	FMeshBlendBoxList& FindOrAddCellList(FBlendValueBucket& Bucket, uint8 ID, const FIntPoint& Cell);
 	FMeshBlendBoxList* FindList(const FBoxListLocation& Location);
 	void RemoveBoxes(const FComponentBoxList& Boxes);
 	void WriteComponent(UMeshComponent* Component, EAutoBlendOption Option, int32 SlotIndex);
