@@ -11,11 +11,12 @@
  *
  * Boxes that lie strictly inside one 20000 x 20000 cell of the XY grid are kept with that cell (in
  * the processor's table of cells, keyed by ID and cell) and only compared with queries whose XY
- * extent touches it; the others are loose and compared with
- * every query. A stored box keeps its slot (callers hold slot numbers, never addresses); removing
- * one empties the slot, which the next box added to the same list takes. A list is one array of
- * bare corners (48 bytes a box) that grows by two boxes or an eighth, whichever is more, so it
- * holds little more than its boxes and is scanned front to back. Game thread.
+ * extent touches it; a box across the borders of up to four cells is kept with each of them; the
+ * others are loose and compared with every query. A stored box keeps its slot (callers hold slot
+ * numbers, never addresses); removing one empties the slot, which the next box added to the same
+ * list takes. A list is one array of bare corners (48 bytes a box) that grows by two boxes or an
+ * eighth, whichever is more, so it holds little more than its boxes and is scanned front to back.
+ * Game thread.
  */
 class FMeshBlendBoxList
 {

@@ -10,9 +10,9 @@
  *	Cells.Prefetch(Cells.HashOf(ID, Cell));
  *	if (const FGridCell* Found = Cells.Find(ID, Cell)) { ... Found->Boxes.Overlaps(Box) ... }
  *
- * A lookup reads one line of packed keys, then the cell it found, and hashes nothing but the
- * key, so a pick costs two memory reads before the boxes rather than the four of a map per
- * bucket. Keys are packed into 64 bits, so only cells within FBlendValueBucket::MaxGridCell of
+ * A lookup reads one line of packed keys and the cell at the same index, two lines that can be
+ * fetched together, where a map per bucket read the map of IDs, the bucket's hash heads and its
+ * elements one after the other. Keys are packed into 64 bits, so only cells within FBlendValueBucket::MaxGridCell of
  * the origin can be held (GetCellOfBox keeps the others loose). Cells are never removed, only
  * emptied with the whole table; adding may move every cell (hold none across an add). Game
  * thread.

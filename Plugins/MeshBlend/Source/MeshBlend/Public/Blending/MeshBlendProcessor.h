@@ -84,9 +84,10 @@ private:
 	// The overlap test for the bucket of ID, also handing out the bucket's cell OwnCell when it met
 	// it.
 	bool FindOverlap(const FBlendValueBucket& Bucket, uint8 ID, const FBox& Box, const FIntPoint* OwnCell, FGridCell** OutOwnCell);
-	// Adds to the cell BoxCell (the box's own, found by GetCellOfBox; null for a loose box), which
-	// KnownCell is when not null.
+	// Adds to the cell BoxCell (the box's own, found by GetCellOfBox; null for a box across cell
+	// borders, kept with each of a few cells or loose), which KnownCell is when not null.
 	void BucketAddBox(FBlendValueBucket& Bucket, uint8 ID, const FBox& Box, const UMeshComponent* Owner, const FIntPoint* BoxCell, FGridCell* KnownCell);
+	// The list of the bucket's cell, added (with its list id) when the cell had none.
 	FMeshBlendBoxList& FindOrAddCellList(FBlendValueBucket& Bucket, uint8 ID, const FIntPoint& Cell);
 	FMeshBlendBoxList* FindList(const FBoxListLocation& Location);
 	void RemoveBoxes(const FComponentBoxList& Boxes);
