@@ -1,6 +1,8 @@
 #include "Blending/MeshBlendProcessor.h"
 #include "MeshBlendTestWorld.h"
 
+#include <random>
+
 namespace
 {
 	// Rooted: a test may collect garbage while it still picks.
@@ -160,4 +162,132 @@ TEST_F(FMeshBlendProcessorForgetTest, ForgottenComponentsFreeTheirIDsForOverlapp
 	CollectGarbage();
 	EXPECT_EQ(Processor->ForgetDestroyedComponents(), 57);
 	EXPECT_EQ(Processor->GetNumRecordedBoxes(), 0);
+}
+
+namespace
+{
+	// The picker's rules over one flat list of every recorded box, for comparison.
+	struct FReferencePicker
+	{
+		struct FRecorded
+		{
+			FBox Box;
+			uint8 ID;
+			int32 Owner;
+		};
+		int32 Cursor = 7;
+		TArray<FRecorded> Recorded;
+		int32 NumRejected = 0;
+
+		bool IsFree(const uint8 ID, const FBox& Box) const
+		{
+			for (const FRecorded& Other : Recorded)
+			{
+				if (Other.ID == ID && Other.Box.Min.X <= Box.Max.X && Box.Min.X <= Other.Box.Max.X && Other.Box.Min.Y <= Box.Max.Y
+					&& Box.Min.Y <= Other.Box.Max.Y && Other.Box.Min.Z <= Box.Max.Z && Box.Min.Z <= Other.Box.Max.Z)
+				{
+					return false;
+				}
+			}
+			return true;
+		}
+		bool TryRecord(const uint8 ID, const FBox& Box, const int32 Owner)
+		{
+			if (!IsFree(ID, Box))
+			{
+				++NumRejected;
+				return false;
+			}
+			Recorded.Add(FRecorded{Box, ID, Owner});
+			return true;
+		}
+		uint8 Pick(const FBox& Box, const int32 Owner)
+		{
+			const auto Take = [this]()
+			{
+				const int32 Candidate = Cursor;
+				Cursor = ((Candidate - 5) % 53) + 7;
+				return uint8(Candidate);
+			};
+			for (int32 Attempt = 0; Attempt < 21; ++Attempt)
+			{
+				const uint8 Candidate = Take();
+				if (TryRecord(Candidate, Box, Owner))
+				{
+					return Candidate;
+				}
+			}
+			for (int32 Overflow = 61; Overflow <= 64; ++Overflow)
+			{
+				if (TryRecord(uint8(Overflow), Box, Owner))
+				{
+					return uint8(Overflow);
+				}
+			}
+			return Take();
+		}
+		void Forget(const int32 Owner)
+		{
+			Recorded.RemoveAll([Owner](const FRecorded& Entry) { return Entry.Owner == Owner; });
+		}
+	};
+}
+
+// Small boxes on and across cell borders (also at negative coordinates), boxes in the open and
+// boxes spanning many cells, picked by components some of which are forgotten on the way: every
+// pick is the one a scan of every recorded box gives.
+TEST(MeshBlendProcessor, PicksMatchAScanOfEveryRecordedBox)
+{
+	UMeshBlendProcessor* Processor = NewProcessor();
+	FReferencePicker Reference;
+	TArray<UStaticMeshComponent*> Owners;
+	for (int32 Index = 0; Index < 400; ++Index)
+	{
+		Owners.Add(NewObject<UStaticMeshComponent>());
+		Owners.Last()->AddToRoot();
+	}
+	std::mt19937 Random(45);
+	const auto Uniform = [&Random](const double Min, const double Max) { return std::uniform_real_distribution<double>(Min, Max)(Random); };
+	for (int32 Index = 0; Index < 3000; ++Index)
+	{
+		const int32 Kind = Index % 10;
+		FVector Center;
+		double HalfSize;
+		if (Kind < 6)
+		{
+			// Near a border or a corner of the cells.
+			Center = FVector(20000.0 * double(int32(Uniform(-3.0, 3.0))) + Uniform(-150.0, 150.0), 20000.0 * double(int32(Uniform(-3.0, 3.0))) + Uniform(-150.0, 150.0), Uniform(-50.0, 50.0));
+			HalfSize = Uniform(5.0, 60.0);
+		}
+		else if (Kind < 9)
+		{
+			Center = FVector(Uniform(-60000.0, 60000.0), Uniform(-60000.0, 60000.0), Uniform(-50.0, 50.0));
+			HalfSize = Uniform(5.0, 3000.0);
+		}
+		else
+		{
+			Center = FVector(Uniform(-60000.0, 60000.0), Uniform(-60000.0, 60000.0), Uniform(-50.0, 50.0));
+			HalfSize = Uniform(10000.0, 50000.0);
+		}
+		const FBox Box(Center - FVector(HalfSize, HalfSize * 0.5, 20.0), Center + FVector(HalfSize, HalfSize * 0.5, 20.0));
+		const int32 Owner = int32(Random() % uint32(Owners.Num()));
+		const uint8 Expected = Reference.Pick(Box, Owner);
+		ASSERT_EQ(Processor->PickBlendID(Box, EAutoBlendOption::Small, Owners[Owner]), Expected) << Index;
+		if (Index % 250 == 249)
+		{
+			for (int32 Forget = 0; Forget < 40; ++Forget)
+			{
+				const int32 Forgotten = int32(Random() % uint32(Owners.Num()));
+				Reference.Forget(Forgotten);
+				Processor->ForgetComponent(Owners[Forgotten]);
+			}
+			ASSERT_EQ(Processor->GetNumRecordedBoxes(), Reference.Recorded.Num()) << Index;
+		}
+	}
+	EXPECT_EQ(Processor->GetNumRecordedBoxes(), Reference.Recorded.Num());
+	EXPECT_GT(Reference.NumRejected, 1000) << "the boxes overlap often enough to test the index";
+	for (UStaticMeshComponent* Owner : Owners)
+	{
+		Owner->RemoveFromRoot();
+	}
 }

@@ -13,6 +13,48 @@ namespace
 	// Above this many instances a component gets one ID for all of them, which bounds the work of
 	// one component.
 	constexpr int32 MaxInstancesPicked = 1000;
+	// A box across cell borders that touches at most this many cells is kept with each of them.
+	constexpr int32 MaxCellsOfCopiedBox = 4;
+
+	// The cells on one axis that the extent [Min, Max] can touch, widened by more than the
+	// rounding of the cells' single-precision borders and of the divisions. Cells exist only
+	// within MaxGridCell of the origin (GetCellOfBox), so the range is clamped there. When OwnIndex
+	// is given and the extent lies inside that cell by more than a unit, far more than the
+	// divisions can round by, the range is that cell alone, found without a division; returns
+	// whether it was.
+	bool GetCellRange(const double Min, const double Max, const int32* OwnIndex, double& OutFirst, double& OutLast)
+	{
+		const double Limit = double(FBlendValueBucket::MaxGridCell);
+		const double Slack = 1.0 + 1.0e-6 * FMath::Max(FMath::Abs(Min), FMath::Abs(Max));
+		if (OwnIndex)
+		{
+			const double CellMin = double(*OwnIndex) * FBlendValueBucket::CellSize;
+			if (Min - Slack >= CellMin + 1.0 && Max + Slack < CellMin + FBlendValueBucket::CellSize - 1.0)
+			{
+				OutFirst = double(*OwnIndex);
+				OutLast = OutFirst;
+				return true;
+			}
+		}
+		OutFirst = FMath::Max(std::floor((Min - Slack) / FBlendValueBucket::CellSize), -Limit);
+		OutLast = FMath::Min(std::floor((Max + Slack) / FBlendValueBucket::CellSize), Limit);
+		return false;
+	}
+
+	// Whether a box of the cell can overlap Box: the cell's square, widened as GetCellRange
+	// widens, touches Box's XY extent. Boxes kept with a cell lie inside its single-precision
+	// square (GetCellOfBox) or cross it (copies), so this never skips one that overlaps.
+	bool CellNearBox(const FIntPoint& Cell, const FBox& Box)
+	{
+		const auto Near = [](const int32 Index, const double Min, const double Max)
+		{
+			const double CellMin = double(Index) * FBlendValueBucket::CellSize;
+			const double CellMax = CellMin + FBlendValueBucket::CellSize;
+			const double Slack = 1.0 + 1.0e-6 * FMath::Max(FMath::Abs(CellMin), FMath::Abs(CellMax));
+			return CellMin - Slack <= Max && Min <= CellMax + Slack;
+		};
+		return Near(Cell.X, Box.Min.X, Box.Max.X) && Near(Cell.Y, Box.Min.Y, Box.Max.Y);
+	}
 }
 
 UMeshBlendProcessor::UMeshBlendProcessor()
@@ -58,14 +100,17 @@ int32 UMeshBlendProcessor::GetCursor(const EAutoBlendOption Option) const
 
 FBlendValueBucket& UMeshBlendProcessor::FindOrAddBucket(const uint8 ID)
 {
-	if (FBlendValueBucket* Bucket = BlendValueBucket.Find(ID))
+	if (FBlendValueBucket* Bucket = BucketsByID[ID])
 	{
 		return *Bucket;
 	}
-	FBlendValueBucket& Bucket = BlendValueBucket.Add(ID);
-	Bucket.LooseBoxes = FMeshBlendBoxList(BoxLists.Num());
+	BlendValueBucket.Add(ID).LooseBoxes = FMeshBlendBoxList(BoxLists.Num());
 	BoxLists.Add(FBoxListLocation{ID, true, FIntPoint(0, 0)});
-	return Bucket;
+	for (auto& Pair : BlendValueBucket)
+	{
+		BucketsByID[Pair.Key] = &Pair.Value;
+	}
+	return *BucketsByID[ID];
 }
 
 uint8 UMeshBlendProcessor::PickBlendID(const FBox& Box, const EAutoBlendOption Option, const UMeshComponent* Owner)
@@ -89,13 +134,18 @@ uint8 UMeshBlendProcessor::PickBlendID(const FBox& Box, const EAutoBlendOption O
 	const bool bInCell = FBlendValueBucket::GetCellOfBox(Box, OwnCell);
 	const auto TryCandidate = [&](const uint8 Candidate)
 	{
+		if (bInCell)
+		{
+			// The cell's lines are on their way while the loose boxes are tested.
+			GridCells.Prefetch(GridCells.HashOf(Candidate, OwnCell));
+		}
 		FBlendValueBucket& Bucket = FindOrAddBucket(Candidate);
-		const FGridCell* FoundCell = nullptr;
-		if (FindOverlap(Bucket, Box, bInCell ? &OwnCell : nullptr, &FoundCell))
+		FGridCell* FoundCell = nullptr;
+		if (FindOverlap(Bucket, Candidate, Box, bInCell ? &OwnCell : nullptr, &FoundCell))
 		{
 			return false;
 		}
-		BucketAddBox(Bucket, Candidate, Box, Owner, bInCell ? &OwnCell : nullptr, const_cast<FGridCell*>(FoundCell));
+		BucketAddBox(Bucket, Candidate, Box, Owner, bInCell ? &OwnCell : nullptr, FoundCell);
 		return true;
 	};
 
@@ -118,68 +168,54 @@ uint8 UMeshBlendProcessor::PickBlendID(const FBox& Box, const EAutoBlendOption O
 	return TakeCandidate();
 }
 
-bool UMeshBlendProcessor::BucketOverlaps(const FBlendValueBucket& Bucket, const FBox& Box)
+bool UMeshBlendProcessor::BucketOverlaps(const uint8 ID, const FBox& Box) const
 {
-	return FindOverlap(Bucket, Box, nullptr, nullptr);
+	const FBlendValueBucket* Bucket = BucketsByID[ID];
+	return Bucket && const_cast<UMeshBlendProcessor*>(this)->FindOverlap(*Bucket, ID, Box, nullptr, nullptr);
 }
 
-bool UMeshBlendProcessor::FindOverlap(const FBlendValueBucket& Bucket, const FBox& Box, const FIntPoint* OwnCell, const FGridCell** OutOwnCell)
+bool UMeshBlendProcessor::FindOverlap(const FBlendValueBucket& Bucket, const uint8 ID, const FBox& Box, const FIntPoint* OwnCell, FGridCell** OutOwnCell)
 {
 	if (Bucket.LooseBoxes.Overlaps(Box))
 	{
 		return true;
 	}
-	const auto CellTouchesBox = [&Box](const FIntPoint& Cell)
+	if (Bucket.NumGridCells == 0)
 	{
-		FVector2D CellMin;
-		FVector2D CellMax;
-		FBlendValueBucket::GetCellBounds(Cell, CellMin, CellMax);
-		return CellMin.X <= Box.Max.X && Box.Min.X <= CellMax.X && CellMin.Y <= Box.Max.Y && Box.Min.Y <= CellMax.Y;
-	};
-	// The cells the box's XY extent can touch, widened by more than the rounding of the cells'
-	// single-precision borders; looked up one by one unless that is more than walking the cells
-	// there are. Cells exist only within MaxGridCell of the origin (GetCellOfBox), so the range
-	// is clamped there.
-	const auto CellRange = [](const double Min, const double Max, const int32* OwnIndex, double& OutFirst, double& OutLast)
-	{
-		const double Limit = double(FBlendValueBucket::MaxGridCell) + 1.0;
-		const double Slack = 1.0 + 1.0e-6 * FMath::Max(FMath::Abs(Min), FMath::Abs(Max));
-		if (OwnIndex)
-		{
-			// Inside its own cell by more than a unit, far more than the divisions below can round
-			// by, the range is that cell alone; most boxes are, and this costs no division.
-			const double CellMin = double(*OwnIndex) * FBlendValueBucket::CellSize;
-			if (Min - Slack >= CellMin + 1.0 && Max + Slack < CellMin + FBlendValueBucket::CellSize - 1.0)
-			{
-				OutFirst = double(*OwnIndex);
-				OutLast = OutFirst;
-				return;
-			}
-		}
-		OutFirst = FMath::Max(std::floor((Min - Slack) / FBlendValueBucket::CellSize), -Limit);
-		OutLast = FMath::Min(std::floor((Max + Slack) / FBlendValueBucket::CellSize), Limit);
-	};
+		return false;
+	}
 	double MinX, MaxX, MinY, MaxY;
-	CellRange(Box.Min.X, Box.Max.X, OwnCell ? &OwnCell->X : nullptr, MinX, MaxX);
-	CellRange(Box.Min.Y, Box.Max.Y, OwnCell ? &OwnCell->Y : nullptr, MinY, MaxY);
+	const bool bOwnX = GetCellRange(Box.Min.X, Box.Max.X, OwnCell ? &OwnCell->X : nullptr, MinX, MaxX);
+	const bool bOwnY = GetCellRange(Box.Min.Y, Box.Max.Y, OwnCell ? &OwnCell->Y : nullptr, MinY, MaxY);
+	if (bOwnX && bOwnY)
+	{
+		// Well inside its own cell, which then touches the box: one lookup, no border test.
+		FGridCell* Cell = GridCells.Find(ID, *OwnCell);
+		if (OutOwnCell)
+		{
+			*OutOwnCell = Cell;
+		}
+		return Cell && Cell->Boxes.Overlaps(Box);
+	}
 	if (MinX > MaxX || MinY > MaxY)
 	{
 		return false;
 	}
+	// Looked up one by one unless that costs more than walking the table.
 	const double NumCandidates = (MaxX - MinX + 1.0) * (MaxY - MinY + 1.0);
-	if (NumCandidates <= double(Bucket.GridCells.Num()))
+	if (NumCandidates <= 2.0 * double(GridCells.Num()))
 	{
 		for (int32 Y = int32(MinY); Y <= int32(MaxY); ++Y)
 		{
 			for (int32 X = int32(MinX); X <= int32(MaxX); ++X)
 			{
 				const FIntPoint Key(X, Y);
-				const FGridCell* Cell = Bucket.GridCells.Find(Key);
+				FGridCell* Cell = GridCells.Find(ID, Key);
 				if (OwnCell && OutOwnCell && Key == *OwnCell)
 				{
 					*OutOwnCell = Cell;
 				}
-				if (Cell && CellTouchesBox(Key) && Cell->Boxes.Overlaps(Box))
+				if (Cell && Cell->Boxes.Overlaps(Box))
 				{
 					return true;
 				}
@@ -187,55 +223,76 @@ bool UMeshBlendProcessor::FindOverlap(const FBlendValueBucket& Bucket, const FBo
 		}
 		return false;
 	}
-	for (const auto& Pair : Bucket.GridCells)
+	return GridCells.AnyCellOf(ID, [&](const FIntPoint& Key, const FGridCell& Cell)
 	{
-		if (OwnCell && OutOwnCell && Pair.Key == *OwnCell)
-		{
-			*OutOwnCell = &Pair.Value;
-		}
-		if (CellTouchesBox(Pair.Key) && Pair.Value.Boxes.Overlaps(Box))
-		{
-			return true;
-		}
+		return CellNearBox(Key, Box) && Cell.Boxes.Overlaps(Box);
+	});
+}
+
+FMeshBlendBoxList& UMeshBlendProcessor::FindOrAddCellList(FBlendValueBucket& Bucket, const uint8 ID, const FIntPoint& Cell)
+{
+	bool bAdded = false;
+	FGridCell& GridCell = GridCells.FindOrAdd(ID, Cell, bAdded);
+	if (bAdded)
+	{
+		GridCell.Boxes = FMeshBlendBoxList(BoxLists.Num());
+		BoxLists.Add(FBoxListLocation{ID, false, Cell});
+		++Bucket.NumGridCells;
 	}
-	return false;
+	return GridCell.Boxes;
 }
 
 void UMeshBlendProcessor::BucketAddBox(FBlendValueBucket& Bucket, const uint8 ID, const FBox& Box, const UMeshComponent* Owner, const FIntPoint* BoxCell, FGridCell* KnownCell)
 {
-	FMeshBlendBoxList* List = &Bucket.LooseBoxes;
+	FComponentBoxList* OwnerBoxes = Owner ? &ComponentBoxes.FindOrAdd(TObjectKey<UMeshComponent>(Owner)) : nullptr;
+	const auto AddTo = [&](FMeshBlendBoxList& List, const bool bCopy)
+	{
+		const int32 Slot = List.Add(Box);
+		check(Slot < FBoxHandle::CopyBit);
+		if (OwnerBoxes)
+		{
+			OwnerBoxes->Add(FBoxHandle{List.GetListId(), bCopy ? Slot | FBoxHandle::CopyBit : Slot});
+		}
+	};
+	++NumRecordedBoxes;
 	if (BoxCell)
 	{
-		const FIntPoint Cell = *BoxCell;
-		FGridCell* GridCell = KnownCell ? KnownCell : Bucket.GridCells.Find(Cell);
-		if (!GridCell)
-		{
-			GridCell = &Bucket.GridCells.Add(Cell);
-			GridCell->Boxes = FMeshBlendBoxList(BoxLists.Num());
-			BoxLists.Add(FBoxListLocation{ID, false, Cell});
-		}
-		List = &GridCell->Boxes;
+		AddTo(KnownCell ? KnownCell->Boxes : FindOrAddCellList(Bucket, ID, *BoxCell), false);
+		return;
 	}
-	const int32 Slot = List->Add(Box);
-	++NumRecordedBoxes;
-	if (Owner)
+	// A box across the borders of a few cells is kept with each of them rather than loose, so a
+	// query inside one cell tests that cell's boxes alone. The cells are the ones a query's range
+	// (GetCellRange) would meet the box in; larger boxes, and boxes beyond the grid, stay loose.
+	double MinX, MaxX, MinY, MaxY;
+	GetCellRange(Box.Min.X, Box.Max.X, nullptr, MinX, MaxX);
+	GetCellRange(Box.Min.Y, Box.Max.Y, nullptr, MinY, MaxY);
+	const double Limit = double(FBlendValueBucket::MaxGridCell);
+	const bool bInsideGrid = FMath::Abs(Box.Min.X) < Limit * FBlendValueBucket::CellSize && FMath::Abs(Box.Max.X) < Limit * FBlendValueBucket::CellSize
+		&& FMath::Abs(Box.Min.Y) < Limit * FBlendValueBucket::CellSize && FMath::Abs(Box.Max.Y) < Limit * FBlendValueBucket::CellSize;
+	if (!bInsideGrid || !(MinX <= MaxX && MinY <= MaxY) || (MaxX - MinX + 1.0) * (MaxY - MinY + 1.0) > double(MaxCellsOfCopiedBox))
 	{
-		ComponentBoxes.FindOrAdd(TObjectKey<UMeshComponent>(Owner)).Add(FBoxHandle{List->GetListId(), Slot});
+		AddTo(Bucket.LooseBoxes, false);
+		return;
+	}
+	bool bCopy = false;
+	for (int32 Y = int32(MinY); Y <= int32(MaxY); ++Y)
+	{
+		for (int32 X = int32(MinX); X <= int32(MaxX); ++X)
+		{
+			AddTo(FindOrAddCellList(Bucket, ID, FIntPoint(X, Y)), bCopy);
+			bCopy = true;
+		}
 	}
 }
 
 FMeshBlendBoxList* UMeshBlendProcessor::FindList(const FBoxListLocation& Location)
 {
-	FBlendValueBucket* Bucket = BlendValueBucket.Find(Location.ID);
-	if (!Bucket)
-	{
-		return nullptr;
-	}
 	if (Location.bLoose)
 	{
-		return &Bucket->LooseBoxes;
+		FBlendValueBucket* Bucket = BucketsByID[Location.ID];
+		return Bucket ? &Bucket->LooseBoxes : nullptr;
 	}
-	FGridCell* Cell = Bucket->GridCells.Find(Location.Cell);
+	FGridCell* Cell = GridCells.Find(Location.ID, Location.Cell);
 	return Cell ? &Cell->Boxes : nullptr;
 }
 
@@ -245,8 +302,9 @@ void UMeshBlendProcessor::RemoveBoxes(const FComponentBoxList& Boxes)
 	{
 		if (FMeshBlendBoxList* List = BoxLists.IsValidIndex(Handle.List) ? FindList(BoxLists[Handle.List]) : nullptr)
 		{
-			List->Remove(Handle.Slot);
-			--NumRecordedBoxes;
+			List->Remove(Handle.Slot & ~FBoxHandle::CopyBit);
+			// A box kept with several cells is counted once, by its first handle.
+			NumRecordedBoxes -= (Handle.Slot & FBoxHandle::CopyBit) ? 0 : 1;
 		}
 	}
 }
@@ -254,6 +312,11 @@ void UMeshBlendProcessor::RemoveBoxes(const FComponentBoxList& Boxes)
 void UMeshBlendProcessor::ResetBuckets()
 {
 	BlendValueBucket.Empty();
+	for (FBlendValueBucket*& Bucket : BucketsByID)
+	{
+		Bucket = nullptr;
+	}
+	GridCells.Empty();
 	BoxLists.Empty();
 	ComponentBoxes.Empty();
 	NumRecordedBoxes = 0;
@@ -293,14 +356,10 @@ int32 UMeshBlendProcessor::ForgetDestroyedComponents()
 
 SIZE_T UMeshBlendProcessor::GetAllocatedSize() const
 {
-	SIZE_T Size = BlendValueBucket.GetAllocatedSize() + BoxLists.GetAllocatedSize() + ComponentBoxes.GetAllocatedSize();
+	SIZE_T Size = BlendValueBucket.GetAllocatedSize() + GridCells.GetAllocatedSize() + BoxLists.GetAllocatedSize() + ComponentBoxes.GetAllocatedSize();
 	for (const auto& Bucket : BlendValueBucket)
 	{
-		Size += Bucket.Value.LooseBoxes.GetAllocatedSize() + Bucket.Value.GridCells.GetAllocatedSize();
-		for (const auto& Cell : Bucket.Value.GridCells)
-		{
-			Size += Cell.Value.Boxes.GetAllocatedSize();
-		}
+		Size += Bucket.Value.LooseBoxes.GetAllocatedSize();
 	}
 	for (const auto& Pair : ComponentBoxes)
 	{

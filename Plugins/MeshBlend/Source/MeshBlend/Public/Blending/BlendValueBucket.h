@@ -7,14 +7,16 @@
  * The world boxes that carry one blend ID, so that a new box can be tested against them.
  *
  *	FBlendValueBucket Bucket;
- *	if (!UMeshBlendProcessor::BucketOverlaps(Bucket, Box)) { ... add it to the list of its cell ... }
+ *	if (!Processor->BucketOverlaps(ID, Box)) { ... add it to the list of its cell ... }
  *
- * Boxes that lie strictly inside one 20000 x 20000 cell of the XY grid are kept with that cell and
- * only compared with queries whose XY extent touches it; the others are loose and compared with
- * every query. A stored box keeps its slot (callers hold slot numbers, never addresses); removing
- * one empties the slot, which the next box added to the same list takes. A list is one array of
- * bare corners (48 bytes a box) that grows by two boxes or an eighth, whichever is more, so it
- * holds little more than its boxes and is scanned front to back. Game thread.
+ * Boxes that lie strictly inside one 20000 x 20000 cell of the XY grid are kept with that cell (in
+ * the processor's table of cells, keyed by ID and cell) and only compared with queries whose XY
+ * extent touches it; a box across the borders of up to four cells is kept with each of them; the
+ * others are loose and compared with every query. A stored box keeps its slot (callers hold slot
+ * numbers, never addresses); removing one empties the slot, which the next box added to the same
+ * list takes. A list is one array of bare corners (48 bytes a box) that grows by two boxes or an
+ * eighth, whichever is more, so it holds little more than its boxes and is scanned front to back.
+ * Game thread.
  */
 class FMeshBlendBoxList
 {
@@ -69,9 +71,9 @@ struct FBlendValueBucket
 	static constexpr int32 MaxGridCell = 1000000;
 
 	FMeshBlendBoxList LooseBoxes;
-
-	UPROPERTY()
-	TMap<FIntPoint, FGridCell> GridCells;
+	// The bucket's cells live in its processor's table of the cells of every ID
+	// (FMeshBlendCellTable), so that finding one costs a single probe; this counts them.
+	int32 NumGridCells = 0;
 
 	// The cell a box is kept with, or false when it crosses the borders of the cell its centre is in
 	// (or lies too far out for the grid).

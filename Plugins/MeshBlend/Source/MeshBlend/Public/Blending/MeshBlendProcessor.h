@@ -3,6 +3,7 @@
 #include "CoreMinimal.h"
 #include "Blending/AutoBlendOption.h"
 #include "Blending/BlendValueBucket.h"
+#include "Blending/MeshBlendCellTable.h"
 #include "UObject/Object.h"
 #include "UObject/ObjectKey.h"
 #include "MeshBlendProcessor.generated.h"
@@ -55,7 +56,8 @@ public:
 	// handled (the actor is then tagged), false when stopped, to resume with the next call.
 	bool ProcessActor(AActor* Actor, double Deadline);
 
-	static bool BucketOverlaps(const FBlendValueBucket& Bucket, const FBox& Box);
+	// Whether a box recorded with the ID overlaps Box.
+	bool BucketOverlaps(uint8 ID, const FBox& Box) const;
 
 	int32 GetNumRecordedBoxes() const { return NumRecordedBoxes; }
 	// Bytes held by the buckets and the records of the components.
@@ -70,6 +72,8 @@ private:
 	};
 	struct FBoxHandle
 	{
+		// Set in Slot on the further handles of a box kept with several cells.
+		static constexpr int32 CopyBit = 1 << 30;
 		int32 List = INDEX_NONE;
 		int32 Slot = INDEX_NONE;
 	};
@@ -77,11 +81,14 @@ private:
 
 	int32* FindCursor(EAutoBlendOption Option);
 	FBlendValueBucket& FindOrAddBucket(uint8 ID);
-	// The overlap test, also handing out the bucket's cell OwnCell when it met it.
-	static bool FindOverlap(const FBlendValueBucket& Bucket, const FBox& Box, const FIntPoint* OwnCell, const FGridCell** OutOwnCell);
-	// Adds to the cell BoxCell (the box's own, found by GetCellOfBox; null for a loose box), which
-	// KnownCell is when not null.
+	// The overlap test for the bucket of ID, also handing out the bucket's cell OwnCell when it met
+	// it.
+	bool FindOverlap(const FBlendValueBucket& Bucket, uint8 ID, const FBox& Box, const FIntPoint* OwnCell, FGridCell** OutOwnCell);
+	// Adds to the cell BoxCell (the box's own, found by GetCellOfBox; null for a box across cell
+	// borders, kept with each of a few cells or loose), which KnownCell is when not null.
 	void BucketAddBox(FBlendValueBucket& Bucket, uint8 ID, const FBox& Box, const UMeshComponent* Owner, const FIntPoint* BoxCell, FGridCell* KnownCell);
+	// The list of the bucket's cell, added (with its list id) when the cell had none.
+	FMeshBlendBoxList& FindOrAddCellList(FBlendValueBucket& Bucket, uint8 ID, const FIntPoint& Cell);
 	FMeshBlendBoxList* FindList(const FBoxListLocation& Location);
 	void RemoveBoxes(const FComponentBoxList& Boxes);
 	void WriteComponent(UMeshComponent* Component, EAutoBlendOption Option, int32 SlotIndex);
@@ -95,6 +102,11 @@ public:
 private:
 	UPROPERTY(Transient)
 	TMap<uint8, FBlendValueBucket> BlendValueBucket;
+	// The buckets of BlendValueBucket by ID, null for an ID never tried; set again whenever a
+	// bucket is added, which may move them all.
+	FBlendValueBucket* BucketsByID[256] = {};
+	// The grid cells of every bucket.
+	FMeshBlendCellTable GridCells;
 
 	// Where each list of boxes lives, by the id the list was given.
 	TArray<FBoxListLocation> BoxLists;
