@@ -204,17 +204,7 @@ TEST_F(FKavriPBDSolverTest, FleshRestsOnTheDistanceFieldAboveTargetsBelowIt)
 		GraphBuilder.Execute();
 	}
 	// A floor at translated height 0 in 1 cm voxels; the bone pulls every target 5 cm under it.
-	const TSharedPtr<FGlobalDistanceFieldVolume> Volume = MakeShared<FGlobalDistanceFieldVolume>(FVector3f(-5.f, -5.f, -10.f), 1.f, FIntVector(21, 21, 21), 0.f);
-	for (int32 Z = 0; Z < 21; ++Z)
-	{
-		for (int32 Y = 0; Y < 21; ++Y)
-		{
-			for (int32 X = 0; X < 21; ++X)
-			{
-				Volume->At(FIntVector(X, Y, Z)) = float(Z) - 10.f;
-			}
-		}
-	}
+	const TSharedPtr<FGlobalDistanceFieldVolume> Volume = MakeFloorDistanceField(FVector3f(-5.f, -5.f, -10.f), FIntVector(21, 21, 21));
 	FGlobalDistanceFieldParameterData Data;
 	Data.NumGlobalSDFClipmaps = 1;
 	Data.Textures[0] = Data.Textures[1] = Data.Textures[2] = Volume;
