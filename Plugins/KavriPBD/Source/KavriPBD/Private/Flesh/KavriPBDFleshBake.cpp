@@ -71,7 +71,6 @@ namespace
 		FVector3f Rest;
 		int32 SourceVertex = -1;
 		float SoftWeight = 0.f;
-		int32 Region = 0;
 	};
 
 	// The baked arrays, built whole before any is written to the asset.
@@ -251,7 +250,7 @@ namespace
 	}
 
 	// The particles of one region, in mesh vertex order and then lattice order.
-	void MakeRegionParticles(const FKavriPBDFleshRegion& Region, const int32 RegionIndex, const FKavriPBDFleshBakeMesh& Mesh, const TArray<float>& SoftWeight,
+	void MakeRegionParticles(const FKavriPBDFleshRegion& Region, const FKavriPBDFleshBakeMesh& Mesh, const TArray<float>& SoftWeight,
 		const TArray<FPBDCollider>& Volumes, TArray<FBakedParticle>& Out)
 	{
 		const float Spacing = FMath::Max(Region.ParticleSpacing, MinSpacing);
@@ -331,7 +330,7 @@ namespace
 					continue;
 				}
 			}
-			Particles.Add(FBakedParticle{Points[Index], Source, SoftWeight[Source], RegionIndex});
+			Particles.Add(FBakedParticle{Points[Index], Source, SoftWeight[Source]});
 		}
 		// A volume fill keeps at most ParticleCount particles, spread evenly over the lattice.
 		const int32 Limit = Region.ParticleCount;
@@ -560,7 +559,7 @@ bool KavriPBD::BakeFleshAsset(UKavriPBDFleshAsset& Asset, const FKavriPBDFleshBa
 			Volumes.Add(GetVolumeCollider(Volume, Skeleton, RefPose));
 		}
 		TArray<FBakedParticle> Particles;
-		MakeRegionParticles(Region, RegionIndex, Mesh, SoftWeight, Volumes, Particles);
+		MakeRegionParticles(Region, Mesh, SoftWeight, Volumes, Particles);
 		if (Particles.IsEmpty())
 		{
 			Report.Add(FString::Printf(TEXT("Region %s: no particle"), *Region.Name.ToString()));
