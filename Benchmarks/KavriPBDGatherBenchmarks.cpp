@@ -20,6 +20,7 @@
 #include "GameThreadBenchmarkMain.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 namespace
 {
@@ -136,6 +137,27 @@ namespace
 	}
 	BENCHMARK(BM_FrameGather)->Unit(benchmark::kMicrosecond);
 
+	// The same with every character's pose moved in every frame, so that no record the last
+	// gather formed can be reused: what a crowd animated every frame costs.
+	void BM_FrameGatherMovingPoses(benchmark::State& State)
+	{
+		FGatherWorld Scene;
+		double Nudge = 0.0;
+		for (auto _ : State)
+		{
+			Nudge = Nudge == 0.0 ? 0.01 : 0.0;
+			for (USkeletalMeshComponent* Mesh : Scene.Meshes)
+			{
+				Mesh->ComponentSpaceTransforms[NumBones - 1].SetTranslation(FVector(Nudge, 0.0, 4.0 * (NumBones - 1)));
+			}
+			FKavriPBDStepInput Step;
+			Scene.Subsystem->GatherFrame(1, Step, 1.f / 60.f);
+			benchmark::DoNotOptimize(Step.Bones.GetData());
+		}
+		State.SetItemsProcessed(State.iterations() * NumCharacters);
+	}
+	BENCHMARK(BM_FrameGatherMovingPoses)->Unit(benchmark::kMicrosecond);
+
 	void BM_FrameGatherCopyReference(benchmark::State& State)
 	{
 		FGatherWorld Scene;
@@ -200,5 +222,9 @@ namespace
 
 int main(int argc, char** argv)
 {
+	// Freed records stay with the process, as an engine allocator keeps them; otherwise a
+	// record list near glibc's mapping threshold is mapped and unmapped in every iteration.
+	mallopt(M_MMAP_THRESHOLD, 64 << 20);
+	mallopt(M_TRIM_THRESHOLD, 256 << 20);
 	return RunGameThreadBenchmarks(argc, argv);
 }

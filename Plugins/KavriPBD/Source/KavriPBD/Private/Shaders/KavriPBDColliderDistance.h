@@ -1,9 +1,11 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "GlobalDistanceFieldParameters.h"
 #include "Solver/KavriPBDGpuRecords.h"
 
-// The signed distance to a collider record, shared by the fluid and flesh kernels.
+// The signed distance to a collider record and to the global distance field, shared by the fluid
+// and flesh kernels.
 namespace KavriPBD
 {
 	inline FVector3f RotateByQuat(const float* Q, const FVector3f& V, const bool bInverse)
@@ -72,5 +74,16 @@ namespace KavriPBD
 			return Distance - Collider.Radius;
 		}
 		}
+	}
+
+	// Whether a point of Reach (its radius plus the field's bias) overlaps the global distance
+	// field; the field is sampled at the solver position plus OriginTranslated, and the point
+	// leaves along the field's gradient by OutPenetration.
+	inline bool GetDistanceFieldContact(const FGlobalDistanceFieldParameters2& Field, const FVector3f& OriginTranslated, const FVector3f& Point, const float Reach,
+		FVector3f& OutNormal, float& OutPenetration)
+	{
+		const float Distance = SampleGlobalDistanceField(Field, Point + OriginTranslated, OutNormal);
+		OutPenetration = Reach - Distance;
+		return Distance < Reach;
 	}
 }

@@ -4,7 +4,7 @@
 
 // Soft flesh by cluster shape matching: each particle follows the goals of its clusters (their
 // rest shapes rotated and moved onto the particles' predicted positions), is pinned towards its
-// skinned target and is pushed out of colliders and other characters' flesh.
+// skinned target and is pushed out of colliders, the scene's distance field and other characters' flesh.
 //
 // Flesh state layout, which every flesh kernel follows (positions relative to the step's origin,
 // rest data in the mesh's reference space):
@@ -427,6 +427,19 @@ void FKavriPBDFleshConstraintsCS::ExecuteGroup(const FParameters& P, const FIntV
 			{
 				CollideRange(V, uint32(FMath::Max(Character->NeighbourColliderStart[Neighbour], 0)), uint32(Character->NeighbourColliderCount[Neighbour]), None, 0,
 					Radius, Position);
+			}
+		}
+		if (P.bUseGDF)
+		{
+			// The scene's distance field: out along its gradient, and friction takes back part of
+			// the substep's motion along the surface.
+			FVector3f Normal;
+			float Penetration;
+			if (GetDistanceFieldContact(P.GDF, P.GDFOriginTranslated, Position, Radius + P.GDFBias, Normal, Penetration))
+			{
+				Position += Normal * Penetration;
+				const FVector3f Moved = Position - XYZ(V.Pos.Load(Particle));
+				Position -= (Moved - Normal * Moved.Dot(Normal)) * FMath::Clamp(P.GDFFriction, 0.f, 1.f);
 			}
 		}
 		// Other characters' flesh: each side moves half the overlap. Own flesh is held by its

@@ -360,11 +360,10 @@ void FKavriPBDFluidApplyCollideCS::ExecuteGroup(const FParameters& P, const FInt
 		if (P.bUseGDF)
 		{
 			FVector3f Gradient;
-			const float Distance = SampleGlobalDistanceField(P.GDF, Point + P.GDFOriginTranslated, Gradient);
-			const float Reach = P.ParticleRadius + P.GDFBias;
-			if (Distance < Reach)
+			float Penetration;
+			if (GetDistanceFieldContact(P.GDF, P.GDFOriginTranslated, Point, P.ParticleRadius + P.GDFBias, Gradient, Penetration))
 			{
-				ResolveContact(Point, From, Gradient, Reach - Distance, P.GDFFriction, ContactNormal, bContact);
+				ResolveContact(Point, From, Gradient, Penetration, P.GDFFriction, ContactNormal, bContact);
 			}
 		}
 		Views.Pred.Store(Slot, FVector4f(Point, bContact ? PackContactNormal(ContactNormal) : 0.f));

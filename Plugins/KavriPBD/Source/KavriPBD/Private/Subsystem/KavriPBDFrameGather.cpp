@@ -54,6 +54,13 @@ namespace
 		return Bone;
 	}
 
+	// Bitwise equality: a value that compares equal but is not the same bits (-0, NaN) counts as changed.
+	template<typename ValueType>
+	bool IsSameBits(const ValueType& A, const ValueType& B)
+	{
+		return FMemory::Memcmp(&A, &B, sizeof(ValueType)) == 0;
+	}
+
 	FMatrix WithOriginSubtracted(FMatrix M, const FVector& Origin)
 	{
 		M.SetOrigin(M.GetOrigin() - Origin);
@@ -298,7 +305,17 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 			{
 				if (!(Flags & 2) && Slot.bHasPrevReference)
 				{
-					Inertia = MakeInertiaTransform(Slot.PrevReferenceTransform, Reference, Origin);
+					FKavriPBDSlotRecordCache& Cached = Slot.Records;
+					if (!Cached.bInertiaValid || !IsSameBits(Cached.InertiaPrevious, Slot.PrevReferenceTransform) || !IsSameBits(Cached.InertiaCurrent, Reference)
+						|| !IsSameBits(Cached.InertiaOrigin, Origin))
+					{
+						Cached.Inertia = MakeInertiaTransform(Slot.PrevReferenceTransform, Reference, Origin);
+						Cached.InertiaPrevious = Slot.PrevReferenceTransform;
+						Cached.InertiaCurrent = Reference;
+						Cached.InertiaOrigin = Origin;
+						Cached.bInertiaValid = true;
+					}
+					Inertia = Cached.Inertia;
 				}
 				Slot.PrevReferenceTransform = Reference;
 				Slot.bHasPrevReference = true;
@@ -324,21 +341,55 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		bool bHasRootBone = false;
 		FPBDBone RootBone;
 		const TArray<FTransform>* Posed = Mesh ? &Mesh->ComponentSpaceTransforms : nullptr;
-		for (const int32 Bone : Slot.BoneIndices)
+		// A component's transform is made from its rotator on every call, so the mesh's is not asked twice.
+		const FTransform RootToWorld = Root == Mesh ? MeshToWorld : (Root ? Root->GetComponentTransform() : FTransform::Identity);
+		FKavriPBDSlotRecordCache& Cached = Slot.Records;
+		const bool bSameInputs = Mesh && Cached.Mesh.Get() == Mesh && Cached.Asset.Get() == SkinnedAsset && IsSameBits(Cached.MeshToWorld, MeshToWorld)
+			&& IsSameBits(Cached.RootToWorld, RootToWorld) && IsSameBits(Cached.Origin, Origin) && Cached.Pose.Num() == Posed->Num()
+			&& FMemory::Memcmp(Cached.Pose.GetData(), Posed->GetData(), sizeof(FTransform) * Posed->Num()) == 0;
+		if (!bSameInputs)
 		{
-			if (Mesh && InvRef && Bone >= 0 && Bone < NumMeshBones && InvRef->IsValidIndex(Bone))
+			Cached.bBonesValid = false;
+			Cached.bCollidersValid = false;
+		}
+		const int32 FirstSkinBone = Step.Bones.Num();
+		if (Cached.bBonesValid && Cached.Bones.Num() == Slot.BoneIndices.Num())
+		{
+			Step.Bones.Append(Cached.Bones);
+		}
+		else
+		{
+			for (const int32 Bone : Slot.BoneIndices)
 			{
-				// The posed bone times the mesh's transform, as the mesh's own lookup forms it.
-				const FTransform World = Posed->IsValidIndex(Bone) ? (*Posed)[Bone] * MeshToWorld : Mesh->GetBoneTransform(Bone, MeshToWorld);
-				Step.Bones.Add(MakeSkinBone((*InvRef)[Bone], World.ToMatrixWithScale(), Origin));
-				continue;
+				if (Mesh && InvRef && Bone >= 0 && Bone < NumMeshBones && InvRef->IsValidIndex(Bone))
+				{
+					// The posed bone times the mesh's transform, as the mesh's own lookup forms it.
+					const FTransform World = Posed->IsValidIndex(Bone) ? (*Posed)[Bone] * MeshToWorld : Mesh->GetBoneTransform(Bone, MeshToWorld);
+					Step.Bones.Add(MakeSkinBone((*InvRef)[Bone], World.ToMatrixWithScale(), Origin));
+					continue;
+				}
+				if (!bHasRootBone)
+				{
+					RootBone = ToBone(WithOriginSubtracted(RootToWorld.ToMatrixWithScale(), Origin));
+					bHasRootBone = true;
+				}
+				Step.Bones.Add(RootBone);
 			}
-			if (!bHasRootBone)
-			{
-				RootBone = ToBone(WithOriginSubtracted(Root ? Root->GetComponentTransform().ToMatrixWithScale() : FMatrix::Identity, Origin));
-				bHasRootBone = true;
-			}
-			Step.Bones.Add(RootBone);
+		}
+		if (Mesh && !bSameInputs)
+		{
+			Cached.Mesh = Mesh;
+			Cached.Asset = SkinnedAsset;
+			Cached.MeshToWorld = MeshToWorld;
+			Cached.RootToWorld = RootToWorld;
+			Cached.Origin = Origin;
+			Cached.Pose = *Posed;
+		}
+		if (Mesh && !Cached.bBonesValid)
+		{
+			Cached.Bones.Reset(Slot.BoneIndices.Num());
+			Cached.Bones.Append(Step.Bones.GetData() + FirstSkinBone, Step.Bones.Num() - FirstSkinBone);
+			Cached.bBonesValid = true;
 		}
 
 		for (const FName& Morph : Slot.MorphNames)
@@ -356,17 +407,31 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 			{
 				RefreshBodyCache(Component);
 				Cache = KavriPBD::GetBodyCaches().Find(Key);
+				Cached.bCollidersValid = false;
 				if (Slot.bHasFlesh)
 				{
 					// The flesh's ignore-shape remap follows the body list.
 					bSlotsDirty = true;
 				}
 			}
-			for (const FKavriPBDBodyShape& Body : Cache->Bodies)
+			if (Cached.bCollidersValid && Cached.ColliderSlot == SlotIndex && Cached.ColliderFriction == Component->ColliderFriction
+				&& Cached.Colliders.Num() == Cache->Bodies.Num())
 			{
-				const FTransform BoneTransform = Body.BoneIndex >= 0 && Body.BoneIndex < NumMeshBones ? Mesh->GetBoneTransform(Body.BoneIndex, MeshToWorld) : MeshToWorld;
-				UKavriPBDSkeletalColliderComponent::ExportBodyCollider(Body, BoneTransform, Origin, SlotIndex, Component->ColliderFriction, 1.f,
-					Step.Colliders.AddDefaulted_GetRef());
+				Step.Colliders.Append(Cached.Colliders);
+			}
+			else
+			{
+				for (const FKavriPBDBodyShape& Body : Cache->Bodies)
+				{
+					const FTransform BoneTransform = Body.BoneIndex >= 0 && Body.BoneIndex < NumMeshBones ? Mesh->GetBoneTransform(Body.BoneIndex, MeshToWorld) : MeshToWorld;
+					UKavriPBDSkeletalColliderComponent::ExportBodyCollider(Body, BoneTransform, Origin, SlotIndex, Component->ColliderFriction, 1.f,
+						Step.Colliders.AddDefaulted_GetRef());
+				}
+				Cached.Colliders.Reset(Cache->Bodies.Num());
+				Cached.Colliders.Append(Step.Colliders.GetData() + Slot.ColliderStart, Cache->Bodies.Num());
+				Cached.ColliderSlot = SlotIndex;
+				Cached.ColliderFriction = Component->ColliderFriction;
+				Cached.bCollidersValid = true;
 			}
 			Slot.ColliderCount = Cache->Bodies.Num();
 		}
@@ -389,32 +454,50 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 	}
 
 	const double NeighbourDistanceSquared = double(S.NeighbourCharacterDistance) * double(S.NeighbourCharacterDistance);
-	TArray<TPair<double, int32>> Candidates;
+	// The characters with colliders, packed so that the all-pairs search reads little memory.
+	TArray<TPair<FVector, int32>, TInlineAllocator<64>> WithColliders;
+	for (int32 J = 0; J < CharacterSlots.Num(); ++J)
+	{
+		if (CharacterSlots[J].ColliderCount != 0)
+		{
+			WithColliders.Emplace(CharacterSlots[J].Position, J);
+		}
+	}
 	for (int32 K = 0; K < CharacterSlots.Num(); ++K)
 	{
 		FPBDCharacter& E = Step.Characters[K];
-		Candidates.Reset();
-		for (int32 J = 0; J < CharacterSlots.Num(); ++J)
+		const FVector Position = CharacterSlots[K].Position;
+		// The four nearest, kept in order as they are found; of equally near ones the lower slot comes first.
+		double Nearest[4];
+		int32 NearestSlot[4];
+		int32 NumNearest = 0;
+		for (const TPair<FVector, int32>& Candidate : WithColliders)
 		{
-			if (J == K || CharacterSlots[J].ColliderCount == 0)
+			const int32 J = Candidate.Value;
+			if (J == K)
 			{
 				continue;
 			}
-			const double DistanceSquared = FVector::DistSquared(CharacterSlots[J].Position, CharacterSlots[K].Position);
-			if (DistanceSquared < NeighbourDistanceSquared)
+			const double DistanceSquared = FVector::DistSquared(Candidate.Key, Position);
+			if (DistanceSquared >= NeighbourDistanceSquared || (NumNearest == 4 && DistanceSquared >= Nearest[3]))
 			{
-				Candidates.Emplace(DistanceSquared, J);
+				continue;
 			}
-		}
-		if (Candidates.Num() >= 2)
-		{
-			Candidates.Sort([](const TPair<double, int32>& A, const TPair<double, int32>& B) { return A.Key < B.Key; });
+			int32 Index = FMath::Min(NumNearest, 3);
+			NumNearest = FMath::Min(NumNearest + 1, 4);
+			for (; Index > 0 && Nearest[Index - 1] > DistanceSquared; --Index)
+			{
+				Nearest[Index] = Nearest[Index - 1];
+				NearestSlot[Index] = NearestSlot[Index - 1];
+			}
+			Nearest[Index] = DistanceSquared;
+			NearestSlot[Index] = J;
 		}
 		for (int32 M = 0; M < 4; ++M)
 		{
-			const bool bFound = M < Candidates.Num();
-			E.NeighbourColliderStart[M] = bFound ? CharacterSlots[Candidates[M].Value].ColliderStart : 0;
-			E.NeighbourColliderCount[M] = bFound ? CharacterSlots[Candidates[M].Value].ColliderCount : 0;
+			const bool bFound = M < NumNearest;
+			E.NeighbourColliderStart[M] = bFound ? CharacterSlots[NearestSlot[M]].ColliderStart : 0;
+			E.NeighbourColliderCount[M] = bFound ? CharacterSlots[NearestSlot[M]].ColliderCount : 0;
 		}
 	}
 

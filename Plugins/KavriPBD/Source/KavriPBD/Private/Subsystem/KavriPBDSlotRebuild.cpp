@@ -196,6 +196,7 @@ void UKavriPBDSubsystem::RebuildSlots()
 		Slot.ParticleCount = 0;
 		Slot.ClusterCount = 0;
 		Slot.BoneIndices.Reset();
+		Slot.Records = FKavriPBDSlotRecordCache();
 		Slot.MorphStart = TotalMorphs;
 		Slot.MorphCount = 0;
 		Slot.MorphDeltaStart = Upload->FleshMorphDeltas.Num();

@@ -179,7 +179,8 @@ public:
 	UPROPERTY(VisibleAnywhere)
 	FString BakeReport;
 
-	// The bake runs in the editor only; the run-time program keeps the baked arrays as they are.
+	// The bake runs in the editor only, which hands KavriPBD::BakeFleshAsset (Flesh/KavriPBDFleshBake.h)
+	// the mesh's vertices; the run-time program keeps the baked arrays as they are.
 	UFUNCTION()
 	void Bake() {}
 };

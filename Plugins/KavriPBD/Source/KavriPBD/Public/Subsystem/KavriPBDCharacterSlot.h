@@ -2,9 +2,38 @@
 
 #include "CoreMinimal.h"
 #include "Components/KavriPBDSkeletalColliderComponent.h"
+#include "Solver/KavriPBDGpuRecords.h"
 #include "UObject/WeakObjectPtr.h"
 
 class UPhysicsAsset;
+class USkeletalMesh;
+class USkeletalMeshComponent;
+
+// The skin and collider records the last gather formed for a slot, with what they were formed
+// from. Most characters hold their pose between frames (far ones tick rarely), so a gather
+// whose inputs are bitwise the same copies the records instead of forming them again.
+struct FKavriPBDSlotRecordCache
+{
+	bool bBonesValid = false;
+	bool bCollidersValid = false;
+	TWeakObjectPtr<const USkeletalMeshComponent> Mesh;
+	TWeakObjectPtr<const USkeletalMesh> Asset;
+	FTransform MeshToWorld = FTransform::Identity;
+	FTransform RootToWorld = FTransform::Identity;
+	FVector Origin = FVector(0.0, 0.0, 0.0);
+	TArray<FTransform> Pose;
+	// The records after the inertia entry.
+	TArray<FPBDBone> Bones;
+	float ColliderFriction = 0.f;
+	int32 ColliderSlot = -1;
+	TArray<FPBDCollider> Colliders;
+	// The last inertia record and the two reference frames and origin it was formed from.
+	bool bInertiaValid = false;
+	FTransform InertiaPrevious = FTransform::Identity;
+	FTransform InertiaCurrent = FTransform::Identity;
+	FVector InertiaOrigin = FVector(0.0, 0.0, 0.0);
+	FPBDBone Inertia;
+};
 
 // One character of the solver: a registered skeletal collider (or flesh) component. Its index
 // in the subsystem's slot list is the character's slot index, which the component, its
@@ -37,6 +66,8 @@ struct FKavriPBDCharacterSlot
 	bool bHasMesh = false;
 	FTransform PrevReferenceTransform = FTransform::Identity;
 	bool bHasPrevReference = false;
+	// Cleared by every rebuild.
+	FKavriPBDSlotRecordCache Records;
 };
 
 // A skeletal collider component's collision shapes after filtering, as the gather exports them.

@@ -194,3 +194,45 @@ TEST_F(FKavriPBDSolverTest, FleshStaysOnItsTargetsAndFollowsAMovedBone)
 	EXPECT_NEAR(Xform[0].W, State[0].W, 0.05f);
 	EXPECT_NEAR(Xform[2].W, State[2].W, 0.05f);
 }
+
+TEST_F(FKavriPBDSolverTest, FleshRestsOnTheDistanceFieldAboveTargetsBelowIt)
+{
+	FKavriPBDGpuSolver Solver(SmallConfig());
+	{
+		FRDGBuilder GraphBuilder(CmdList());
+		Solver.UploadFleshAssets(GraphBuilder, MakeUpload(200, 8));
+		GraphBuilder.Execute();
+	}
+	// A floor at translated height 0 in 1 cm voxels; the bone pulls every target 5 cm under it.
+	const TSharedPtr<FGlobalDistanceFieldVolume> Volume = MakeFloorDistanceField(FVector3f(-5.f, -5.f, -10.f), FIntVector(21, 21, 21));
+	FGlobalDistanceFieldParameterData Data;
+	Data.NumGlobalSDFClipmaps = 1;
+	Data.Textures[0] = Data.Textures[1] = Data.Textures[2] = Volume;
+	// The translation cancels the origin, so solver heights are the field's.
+	Solver.CaptureGlobalDistanceField(Data, FVector(0.0, 0.0, -2.0));
+	FKavriPBDStepInput Input = MakeFleshInput(200, 8, FVector3f(0.f, 0.f, -5.f));
+	Input.SimOrigin = FVector(0.0, 0.0, 2.0);
+	Input.bGlobalDistanceFieldCollision = 1;
+	Input.GlobalDistanceFieldBias = 0.5f;
+	for (int32 Frame = 0; Frame < 120; ++Frame)
+	{
+		RunStep(Solver, Input);
+	}
+	const TArray<FVector4f> Pos = ReadBuffer<FVector4f>(Solver.FleshPos);
+	float Lowest = TNumericLimits<float>::Max();
+	for (int32 Particle = 0; Particle < 200; ++Particle)
+	{
+		Lowest = FMath::Min(Lowest, Pos[Particle].Z);
+	}
+	// The radius 0.3 and the bias 0.5 above the floor, however hard the targets pull.
+	EXPECT_GT(Lowest, 0.8f - 0.05f);
+	EXPECT_LT(Lowest, 0.8f + 0.05f);
+
+	// With the collision switched off in the step record the flesh reaches its targets.
+	Input.bGlobalDistanceFieldCollision = 0;
+	for (int32 Frame = 0; Frame < 240; ++Frame)
+	{
+		RunStep(Solver, Input);
+	}
+	EXPECT_LT(WorstTargetDistance(Solver, 200), 0.05f);
+}

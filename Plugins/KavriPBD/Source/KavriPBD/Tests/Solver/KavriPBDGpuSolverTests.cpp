@@ -241,17 +241,7 @@ TEST_F(FKavriPBDSolverTest, AViewsDistanceFieldIsCapturedOnlyWhenUsableAndThenCo
 {
 	FKavriPBDGpuSolver Solver(SmallConfig());
 	// A floor at world height 0, in a volume of 1 cm voxels around the origin.
-	const TSharedPtr<FGlobalDistanceFieldVolume> Volume = MakeShared<FGlobalDistanceFieldVolume>(FVector3f(-20.f, -20.f, -10.f), 1.f, FIntVector(41, 41, 61), 0.f);
-	for (int32 Z = 0; Z < 61; ++Z)
-	{
-		for (int32 Y = 0; Y < 41; ++Y)
-		{
-			for (int32 X = 0; X < 41; ++X)
-			{
-				Volume->At(FIntVector(X, Y, Z)) = float(Z) - 10.f;
-			}
-		}
-	}
+	const TSharedPtr<FGlobalDistanceFieldVolume> Volume = MakeFloorDistanceField(FVector3f(-20.f, -20.f, -10.f), FIntVector(41, 41, 61));
 	FGlobalDistanceFieldParameterData Data;
 	Data.NumGlobalSDFClipmaps = 1;
 	Data.Textures[0] = Volume;

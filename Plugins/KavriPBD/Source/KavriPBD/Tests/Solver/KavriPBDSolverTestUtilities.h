@@ -78,6 +78,23 @@ public:
 		return Emit;
 	}
 
+	// A distance field of 1 cm voxels from Min whose floor is at height 0: a voxel's distance is its height.
+	static TSharedPtr<FGlobalDistanceFieldVolume> MakeFloorDistanceField(const FVector3f& Min, const FIntVector& Size)
+	{
+		const TSharedPtr<FGlobalDistanceFieldVolume> Volume = MakeShared<FGlobalDistanceFieldVolume>(Min, 1.f, Size, 0.f);
+		for (int32 Z = 0; Z < Size.Z; ++Z)
+		{
+			for (int32 Y = 0; Y < Size.Y; ++Y)
+			{
+				for (int32 X = 0; X < Size.X; ++X)
+				{
+					Volume->At(FIntVector(X, Y, Z)) = Min.Z + float(Z);
+				}
+			}
+		}
+		return Volume;
+	}
+
 	static FPBDCollider MakeFloor(const float Z = 0.f)
 	{
 		FPBDCollider Floor;

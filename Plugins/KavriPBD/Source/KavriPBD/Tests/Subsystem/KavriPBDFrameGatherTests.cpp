@@ -270,4 +270,61 @@ namespace
 		EXPECT_EQ(Step.Characters[0].ColliderCount, 1);
 		EXPECT_TRUE(Subsystem->bSlotsDirty) << "the ignore-shape remap must follow";
 	}
+
+	// A gather whose inputs are the last one's copies the records it formed; any changed input
+	// forms them again, with the values a first gather of those inputs gives.
+	TEST_F(FKavriPBDFrameGatherTest, RecordsAreReusedOnlyWhileTheirInputsStayTheSame)
+	{
+		USkeletalMesh* Mesh = MakeMesh();
+		const FCharacter Character = MakeCharacter(FVector(0.0, 0.0, 0.0), Mesh, MakeFleshAsset(Mesh));
+		for (int32 Bone = 0; Bone < 3; ++Bone)
+		{
+			Character.Mesh->ComponentSpaceTransforms.Add(FTransform(FVector(0.0, 0.0, 10.0 * Bone)));
+		}
+		const FKavriPBDStepInput First = Gather();
+		const FKavriPBDStepInput Again = Gather();
+		ASSERT_EQ(Again.Bones.Num(), First.Bones.Num());
+		EXPECT_EQ(FMemory::Memcmp(Again.Bones.GetData(), First.Bones.GetData(), sizeof(FPBDBone) * First.Bones.Num()), 0);
+		ASSERT_EQ(Again.Colliders.Num(), 3);
+		EXPECT_EQ(FMemory::Memcmp(Again.Colliders.GetData(), First.Colliders.GetData(), sizeof(FPBDCollider) * 3), 0);
+
+		// What a gather of fresh slots gives for the character as it is now.
+		auto Fresh = [this]
+		{
+			Subsystem->bSlotsDirty = true;
+			return Gather();
+		};
+		struct FCase
+		{
+			const TCHAR* Name;
+			TFunction<void()> Change;
+		};
+		const FCase Cases[] = {
+			{TEXT("a posed bone"), [&] { Character.Mesh->ComponentSpaceTransforms[1].SetTranslation(FVector(2.0, 0.0, 10.0)); }},
+			{TEXT("the mesh transform"), [&] { Character.Mesh->SetWorldLocation(FVector(0.0, 3.0, 0.0)); }},
+			{TEXT("the collider friction"), [&] { Character.Colliders->ColliderFriction = 0.9f; }},
+			// Last: the far view leaves the character without colliders.
+			{TEXT("the origin"), [&]
+				{
+					APlayerController* Player = World->SpawnActor<APlayerController>();
+					Player->PlayerCameraManager = World->SpawnActor<APlayerCameraManager>();
+					Player->PlayerCameraManager->CameraLocation = FVector(0.0, 0.0, Settings->RecenterDistance + 10.0);
+				}},
+		};
+		for (const FCase& Case : Cases)
+		{
+			const FKavriPBDStepInput Before = Gather();
+			Case.Change();
+			const FKavriPBDStepInput After = Gather();
+			const FKavriPBDStepInput Expected = Fresh();
+			ASSERT_EQ(After.Bones.Num(), Expected.Bones.Num());
+			ASSERT_EQ(After.Colliders.Num(), Expected.Colliders.Num());
+			// The inertia entry spans two frames, so only the skin records are compared with a fresh gather.
+			EXPECT_EQ(FMemory::Memcmp(After.Bones.GetData() + 1, Expected.Bones.GetData() + 1, sizeof(FPBDBone) * (After.Bones.Num() - 1)), 0) << TCHAR_TO_UTF8(Case.Name);
+			EXPECT_EQ(FMemory::Memcmp(After.Colliders.GetData(), Expected.Colliders.GetData(), sizeof(FPBDCollider) * After.Colliders.Num()), 0) << TCHAR_TO_UTF8(Case.Name);
+			EXPECT_NE(FMemory::Memcmp(After.Bones.GetData() + 1, Before.Bones.GetData() + 1, sizeof(FPBDBone) * (After.Bones.Num() - 1)) == 0
+					&& FMemory::Memcmp(After.Colliders.GetData(), Before.Colliders.GetData(), sizeof(FPBDCollider) * After.Colliders.Num()) == 0,
+				true) << TCHAR_TO_UTF8(Case.Name) << " changed nothing";
+		}
+	}
 }
