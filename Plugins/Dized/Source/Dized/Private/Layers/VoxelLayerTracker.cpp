@@ -389,7 +389,7 @@ void FVoxelLayerTrackerSubsystem::Tick()
 		return;
 	}
 	UWorld* World = GetWorld();
-	const TSharedPtr<FVoxelLayers> Layers = GetDefaultTracker()->Layers;
+	const TSharedPtr<FVoxelLayers> Layers = DefaultTracker ? DefaultTracker->Layers : nullptr;
 	if (!World || !Layers)
 	{
 		return;
