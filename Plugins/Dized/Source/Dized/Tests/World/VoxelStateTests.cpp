@@ -234,9 +234,11 @@ TEST_F(VoxelStateTest, StatusAndLatencyTextsArePostedOnScreen)
 
 	const TSharedRef<FVoxelState> State = MakeState();
 	WaitComplete(*State);
+	// The update that saw the last task finish may have counted it; once complete, none is left.
+	State->UpdateStatus();
 	const UEngine::FOnScreenMessage* Status = GEngine->FindOnScreenDebugMessage(FVoxelState::GetStatusMessageKey(Actor));
 	ASSERT_TRUE(Status);
-	EXPECT_EQ(Status->Message, FString::Printf(TEXT("Updating %s (Game ListenServer): 0 tasks left using %d worker threads"), *Actor->GetName(), FTaskGraphInterface::Get().GetNumWorkerThreads()));
+	EXPECT_EQ(Status->Message, FString::Printf(TEXT("Updating %s (Game ListenServer): 0 tasks left using %d worker threads"), *Actor->GetName(), FTaskGraphInterface::Get().GetNumWorkerThreads())) << TCHAR_TO_UTF8(*Status->Message);
 	EXPECT_FLOAT_EQ(Status->TimeToDisplay, 0.1f);
 
 	FVoxelWorldRuntime Runtime(*Actor);
