@@ -315,6 +315,53 @@ TEST(ContainersArray, IteratorRemovesCurrent)
 	EXPECT_EQ(Sum, 3 * 1 + 5 * 2);
 }
 
+// Appending moved arrays in a loop must grow geometrically, as Add does: sized exactly each
+// time, every append reallocates and the loop turns quadratic.
+TEST(ContainersArray, MoveAppendGrowsGeometrically)
+{
+	const auto CountReallocations = [](auto MakePiece)
+	{
+		TArray<int32> Target = {0};
+		int32 Reallocations = 0;
+		int32 Previous = Target.Max();
+		for (int32 Index = 1; Index <= 1000; ++Index)
+		{
+			Target.Append(MakePiece(Index));
+			if (Target.Max() != Previous)
+			{
+				++Reallocations;
+				Previous = Target.Max();
+			}
+		}
+		EXPECT_EQ(Target.Num(), 1001);
+		EXPECT_EQ(Target.Last(), 1000);
+		for (int32 Index = 0; Index < Target.Num(); ++Index)
+		{
+			if (Target[Index] != Index)
+			{
+				ADD_FAILURE() << "element " << Index << " is " << Target[Index];
+				break;
+			}
+		}
+		return Reallocations;
+	};
+	EXPECT_LE(CountReallocations([](const int32 Value) { return TArray<int32>{Value}; }), 30);
+	EXPECT_LE(CountReallocations([](const int32 Value)
+	{
+		TArray<int32, TInlineAllocator<2>> Piece;
+		Piece.Add(Value);
+		return Piece;
+	}), 30);
+
+	// A move into an empty array of the same allocator still takes the source's block.
+	TArray<int32> Source = {1, 2, 3};
+	const int32* SourceData = Source.GetData();
+	TArray<int32> Empty;
+	Empty.Append(MoveTemp(Source));
+	EXPECT_EQ(Empty.GetData(), SourceData);
+	EXPECT_TRUE(Source.IsEmpty());
+}
+
 TEST(ContainersArray, AppendMoveAndCompare)
 {
 	TArray<std::string> A = {"a", "b"};

@@ -629,7 +629,12 @@ public:
 				return;
 			}
 		}
-		Reserve(ArrayNum + Count);
+		// Grows like Add: an exact Reserve here would reallocate on every append of a loop.
+		const SizeType NewNum = CheckedNewNum(Count);
+		if (NewNum > ArrayMax)
+		{
+			ResizeTo(CalculateSlackGrow(NewNum));
+		}
 		RelocateItems(Data + ArrayNum, Source.GetData(), Count);
 		ArrayNum += Count;
 		Source.ArrayNum = 0;

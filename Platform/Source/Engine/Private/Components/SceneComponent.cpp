@@ -54,6 +54,19 @@ void USceneComponent::OnComponentDestroyed(bool bDestroyingHierarchy)
 	DetachFromComponent();
 }
 
+FTransform USceneComponent::GetRelativeTransform() const
+{
+	const USceneComponent* Parent = GetAttachParent();
+	return Parent ? GetComponentTransform().GetRelativeTransform(Parent->GetComponentTransform()) : GetComponentTransform();
+}
+
+void USceneComponent::SetRelativeLocationAndRotation(const FVector& NewLocation, const FRotator& NewRotation)
+{
+	const FTransform Relative(NewRotation, NewLocation, GetRelativeTransform().GetScale3D());
+	const USceneComponent* Parent = GetAttachParent();
+	SetWorldTransform(Parent ? Relative * Parent->GetComponentTransform() : Relative);
+}
+
 void USceneComponent::SetWorldTransform(const FTransform& NewTransform)
 {
 	ComponentLocation = NewTransform.GetTranslation();

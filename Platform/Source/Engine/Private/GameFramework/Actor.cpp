@@ -138,6 +138,18 @@ void AActor::TickActor(float DeltaTime, ELevelTick TickType, FActorTickFunction&
 	Tick(DeltaTime);
 }
 
+void AActor::ApplyWorldOffset(const FVector& InOffset, const bool bWorldShift)
+{
+	for (UActorComponent* Component : OwnedComponents)
+	{
+		USceneComponent* SceneComponent = Cast<USceneComponent>(Component);
+		if (SceneComponent && !SceneComponent->GetAttachParent())
+		{
+			SceneComponent->SetWorldLocation(SceneComponent->GetComponentLocation() + InOffset);
+		}
+	}
+}
+
 void AActor::SetRootComponent(USceneComponent* NewRootComponent)
 {
 	RootComponent = NewRootComponent;

@@ -4,6 +4,7 @@
 #include "Components/ActorComponent.h"
 #include "Containers/EnumAsByte.h"
 #include "Engine/EngineTypes.h"
+#include "Engine/PrimitiveRenderSettings.h"
 #include "Engine/TeleportType.h"
 #include "PrimitiveComponentId.h"
 #include "PhysicsEngine/BodyInstance.h"
@@ -48,6 +49,12 @@ public:
 	void SetWorldScale3D(const FVector& NewScale) { ComponentScale = NewScale; }
 	FTransform GetComponentTransform() const { return FTransform(ComponentRotation, ComponentLocation, ComponentScale); }
 	void SetWorldTransform(const FTransform& NewTransform);
+	// The placement relative to the attach parent (the world placement when unattached);
+	// setting it places the component from the parent's current placement.
+	FTransform GetRelativeTransform() const;
+	FVector GetRelativeLocation() const { return GetRelativeTransform().GetLocation(); }
+	FRotator GetRelativeRotation() const { return GetRelativeTransform().Rotator(); }
+	void SetRelativeLocationAndRotation(const FVector& NewLocation, const FRotator& NewRotation);
 
 	// Moves the component by Delta and turns it to NewRotation. The stand-in neither sweeps nor
 	// collides: the move always succeeds, and OutHit, when given, is left alone.
@@ -123,6 +130,47 @@ public:
 
 	// The scene the component's render state is in (FSceneInterface::AddPrimitive); null while it has none.
 	FSceneInterface* GetScene() const { return Scene; }
+
+	// Render flags, carried as data for what sets them (the stand-in's renderer reads none).
+	bool CastShadow = true;
+	TEnumAsByte<EIndirectLightingCacheQuality> IndirectLightingCacheQuality = ILCQ_Point;
+	bool bEmissiveLightSource = false;
+	bool bCastDynamicShadow = true;
+	bool bCastStaticShadow = true;
+	EShadowCacheInvalidationBehavior ShadowCacheInvalidationBehavior = EShadowCacheInvalidationBehavior::Auto;
+	bool bCastVolumetricTranslucentShadow = false;
+	bool bCastContactShadow = true;
+	bool bSelfShadowOnly = false;
+	bool bCastFarShadow = false;
+	bool bCastInsetShadow = false;
+	bool bCastCinematicShadow = false;
+	bool bCastHiddenShadow = false;
+	bool bCastShadowAsTwoSided = false;
+	bool bLightAttachmentsAsGroup = false;
+	bool bExcludeFromLightAttachmentGroup = false;
+	bool bSingleSampleShadowFromStationaryLights = false;
+	FLightingChannels LightingChannels;
+	bool bVisibleInReflectionCaptures = true;
+	bool bVisibleInRealTimeSkyCaptures = true;
+	bool bRenderInMainPass = true;
+	bool bRenderInDepthPass = true;
+	bool bReceivesDecals = true;
+	bool bOwnerNoSee = false;
+	bool bOnlyOwnerSee = false;
+	bool bTreatAsBackgroundForOcclusion = false;
+	bool bUseAsOccluder = false;
+	bool bRenderCustomDepth = false;
+	int32 CustomDepthStencilValue = 0;
+	bool bVisibleInSceneCaptureOnly = false;
+	bool bHiddenInSceneCapture = false;
+	int32 TranslucencySortPriority = 0;
+	float TranslucencySortDistanceOffset = 0.0f;
+	ERendererStencilMask CustomDepthStencilWriteMask = ERendererStencilMask::ERSM_Default;
+	// Kept together, in this order, as the engine keeps them.
+	int8 VirtualTextureLodBias = 0;
+	int8 VirtualTextureCullMips = 0;
+	int8 VirtualTextureMinCoverage = 0;
+	ERuntimeVirtualTextureMainPassType VirtualTextureRenderPassType = ERuntimeVirtualTextureMainPassType::Exclusive;
 	// Local to world of what is drawn.
 	FMatrix GetRenderMatrix() const;
 	FPrimitiveComponentId ComponentId = MakeComponentId();

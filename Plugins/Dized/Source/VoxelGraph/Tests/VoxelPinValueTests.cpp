@@ -2,6 +2,7 @@
 #include "PinValues/VoxelPinValueOps.h"
 #include "PinTypes/VoxelRuntimeCurve.h"
 #include "PinTypes/VoxelSeed.h"
+#include "PhysicsEngine/BodyInstance.h"
 #include "Math/VoxelOctahedron.h"
 #include "VoxelPinValueTestTypes.h"
 #include "Serialization/MemoryReader.h"
@@ -114,6 +115,25 @@ TEST(VoxelPinValue, FixupOfEnumerationBytes)
 		Value.Fixup();
 		EXPECT_EQ(Value.Get<uint8>(), Case.Expected) << int32(Case.Stored);
 	}
+}
+
+TEST(VoxelPinValue, FixupReloadsTheBodyInstanceProfile)
+{
+	UScriptStruct* BodyStruct = TBaseStructure<FBodyInstance>::Get();
+	ASSERT_TRUE(BodyStruct);
+	FVoxelPinValue Value = FVoxelPinValue(FVoxelPinType::MakeStruct(BodyStruct));
+	FBodyInstance& Body = Value.Get<FBodyInstance>();
+	Body.SetCollisionProfileName(FName(TEXT("NoCollision")));
+	Body.SetCollisionEnabled(ECollisionEnabled::QueryAndPhysics);
+	Value.Fixup();
+	EXPECT_EQ(Value.Get<FBodyInstance>().GetCollisionEnabled(), ECollisionEnabled::NoCollision);
+	EXPECT_EQ(Value.Get<FBodyInstance>().GetCollisionProfileName(), FName(TEXT("NoCollision")));
+
+	// An unknown profile leaves the settings.
+	Value.Get<FBodyInstance>().SetCollisionProfileName(FName(TEXT("NoSuchProfile")));
+	Value.Get<FBodyInstance>().SetCollisionEnabled(ECollisionEnabled::QueryOnly);
+	Value.Fixup();
+	EXPECT_EQ(Value.Get<FBodyInstance>().GetCollisionEnabled(), ECollisionEnabled::QueryOnly);
 }
 
 TEST(VoxelPinValue, FixupOfArrayElements)

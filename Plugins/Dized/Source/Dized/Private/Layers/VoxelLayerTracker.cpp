@@ -1,5 +1,12 @@
 #include "Layers/VoxelLayerTracker.h"
 #include "Layers/VoxelLayerStack.h"
+#include "Layers/VoxelLayers.h"
+#include "Stamps/VoxelStampTree.h"
+#include "Startup/DizedConsoleVariables.h"
+#include "Render/VoxelDebugDrawer.h"
+#include "Engine/Engine.h"
+#include "Engine/World.h"
+#include "HAL/PlatformTime.h"
 #include "Messages/VoxelMessage.h"
 #include "Startup/VoxelCoreGlobals.h"
 #include "Startup/DizedNames.h"
@@ -245,6 +252,86 @@ FVoxelLayerTrackerSubsystem& FVoxelLayerTrackerSubsystem::Get(UWorld& World)
 	return static_cast<FVoxelLayerTrackerSubsystem&>(*Object);
 }
 
+namespace
+{
+	// The engine's debug colours, picked by a layer's index.
+	const FColor GLayerDebugColors[] = {
+		FColor::Red, FColor::Green, FColor::Blue, FColor::Yellow, FColor::Cyan, FColor::Magenta,
+		FColor::Orange, FColor::Purple, FColor::Turquoise, FColor::Silver, FColor::Emerald,
+	};
+
+	void PostLayerLabel(const FVoxelWeakStackLayer& Key, const FColor& Color)
+	{
+		if (!GEngine)
+		{
+			return;
+		}
+		const UObject* Layer = Key.Layer.Resolve();
+		GEngine->AddOnScreenDebugMessage(uint64(GetTypeHash(Key)), 0.0f, Color, TEXT("Layer ") + (Layer ? Layer->GetName() : FString(TEXT("None"))));
+	}
+
+	// One level of each volume layer's level-0 tree, a new level every two seconds.
+	void DrawStampTrees(UWorld* World, const FVoxelLayers& Layers)
+	{
+		const int32 Level = FMath::FloorToInt32(FPlatformTime::Seconds() / 2.0);
+		int32 LayerIndex = 0;
+		for (const auto& It : Layers.VolumeLayers)
+		{
+			const FColor Color = GLayerDebugColors[LayerIndex++ % UE_ARRAY_COUNT(GLayerDebugColors)];
+			const TSharedPtr<const FVoxelStampTree> Tree = It.Value->GetStampTree(0);
+			if (!Tree)
+			{
+				continue;
+			}
+			FVoxelDebugDrawer Drawer(World);
+			Drawer.OneFrame().OffsetByWorldOrigin().Color(Color.ReinterpretAsLinear());
+			Tree->Tree.DrawDebugLevel([&](const FVoxelBox& Box)
+			{
+				Drawer.DrawBox(Box, FMatrix::Identity);
+			}, Level);
+			PostLayerLabel(It.Key, Color);
+		}
+	}
+
+	// Every stamp's boxes over all levels, each distinct box once.
+	void DrawStampBounds(UWorld* World, const FVoxelLayers& Layers)
+	{
+		TSet<TPair<const FVoxelStampRuntime*, FVoxelBox>> Drawn;
+		FVoxelDebugDrawer Drawer(World);
+		Drawer.OneFrame().OffsetByWorldOrigin();
+		const auto DrawTrees = [&](const FVoxelWeakStackLayer& Key, const TArray<TSharedRef<FVoxelStampTreeFuture>>& Trees)
+		{
+			for (const TSharedRef<FVoxelStampTreeFuture>& Future : Trees)
+			{
+				const TSharedPtr<const FVoxelStampTree> Tree = Future->Get();
+				if (!Tree)
+				{
+					continue;
+				}
+				for (int32 Index = 0; Index < Tree->NumEntries(); Index++)
+				{
+					const FVoxelBox& Box = Tree->GetEntryBounds(Index);
+					bool bAlreadyDrawn = false;
+					Drawn.Add({&Tree->GetEntryRuntime(Index), Box}, &bAlreadyDrawn);
+					if (!bAlreadyDrawn)
+					{
+						Drawer.DrawBox(Box, FMatrix::Identity);
+					}
+				}
+			}
+			PostLayerLabel(Key, FColor::Red);
+		};
+		for (const auto& It : Layers.HeightLayers)
+		{
+			DrawTrees(It.Key, It.Value->StampTrees);
+		}
+		for (const auto& It : Layers.VolumeLayers)
+		{
+			DrawTrees(It.Key, It.Value->StampTrees);
+		}
+	}
+}
+
 TSharedRef<FVoxelLayerTracker> FVoxelLayerTrackerSubsystem::GetDefaultTracker()
 {
 	if (!DefaultTracker)
@@ -292,5 +379,27 @@ void FVoxelLayerTrackerSubsystem::Tick()
 	for (const FVoxelObjectPtr& Key : Gone)
 	{
 		ActorTrackers.Remove(Key);
+	}
+
+	const bool bShowTree = GVoxelStampShowTree.load(std::memory_order_relaxed);
+	// Nothing can be selected in this build: the selected stamps are all of them.
+	const bool bShowBounds = GVoxelShowStampBounds.load(std::memory_order_relaxed) || GVoxelStampShowSelectedBounds.load(std::memory_order_relaxed);
+	if (!bShowTree && !bShowBounds)
+	{
+		return;
+	}
+	UWorld* World = GetWorld();
+	const TSharedPtr<FVoxelLayers> Layers = DefaultTracker ? DefaultTracker->Layers : nullptr;
+	if (!World || !Layers)
+	{
+		return;
+	}
+	if (bShowTree)
+	{
+		DrawStampTrees(World, *Layers);
+	}
+	if (bShowBounds)
+	{
+		DrawStampBounds(World, *Layers);
 	}
 }

@@ -2,6 +2,9 @@
 
 #include "CoreGlobals.h"
 #include "Dependencies/VoxelInvalidationQueue.h"
+#include "Async/TaskGraphInterfaces.h"
+#include "Engine/Engine.h"
+#include "Engine/EngineTypeNames.h"
 #include "Engine/World.h"
 #include "HAL/IConsoleManager.h"
 #include "HAL/PlatformTime.h"
@@ -11,6 +14,8 @@
 #include "Utilities/VoxelObjectUtilities.h"
 #include "Layers/VoxelLayers.h"
 #include "Surface/VoxelSurfaceTypeTable.h"
+#include "Startup/DizedDiagnostics.h"
+#include "Utilities/VoxelTextUtilities.h"
 #include "World/VoxelWorldConfig.h"
 
 #include <atomic>
@@ -25,6 +30,32 @@ namespace
 		const IConsoleVariable* Variable = IConsoleManager::Get().FindConsoleVariable(Name);
 		return Variable && Variable->GetInt() != 0;
 	}
+
+	// "Editor" outside a game world; a game world's type, then its net mode unless standalone.
+	FString DescribeWorld(const UWorld* World)
+	{
+		if (!World || !World->IsGameWorld())
+		{
+			return TEXT("Editor");
+		}
+		FString Description = LexToString(World->WorldType);
+		if (World->GetNetMode() != NM_Standalone)
+		{
+			Description += TEXT(" ") + ToString(World->GetNetMode());
+		}
+		return Description;
+	}
+}
+
+uint64 FVoxelState::GetStatusMessageKey(const UObject* VoxelWorld)
+{
+	return uint64(reinterpret_cast<UPTRINT>(VoxelWorld));
+}
+
+uint64 FVoxelState::GetLatencyMessageKey(const UObject* VoxelWorld)
+{
+	// Objects are aligned: the odd neighbour of one object's key is no other object's key.
+	return GetStatusMessageKey(VoxelWorld) + 1;
 }
 
 FVoxelState::FVoxelState(
@@ -44,6 +75,11 @@ FVoxelState::FVoxelState(
 	, StartFrame(GFrameCounter)
 {
 	check(IsInGameThread());
+
+	if (GVoxelTraceRegion.load(std::memory_order_relaxed))
+	{
+		TraceRegion = MakeUnique<FTraceRegion>(FTraceRegion{Name.ToString()});
+	}
 
 	static const FName TaskContextName(TEXT("FVoxelState"));
 	TaskContext = FVoxelTaskContext::Create(TaskContextName, Config->MaxBackgroundTasks);
@@ -168,6 +204,18 @@ void FVoxelState::UpdateStatus()
 	MaxPendingTasks = FMath::Max(MaxPendingTasks, NumPending);
 	const float Fraction = MaxPendingTasks == 0 ? 1.0f : float(MaxPendingTasks - NumPending) / float(MaxPendingTasks);
 	Progress = FMath::Max(Progress, Fraction);
+
+	if (GVoxelHideTaskCount.load(std::memory_order_relaxed) || !GEngine)
+	{
+		return;
+	}
+	const UObject* VoxelWorld = Config->VoxelWorld.Resolve();
+	const FString Text = FString::Printf(TEXT("Updating %s (%s): %d tasks left using %d worker threads"),
+		VoxelWorld ? *VoxelWorld->GetName() : TEXT("None"),
+		*DescribeWorld(Cast<UWorld>(Config->World.Resolve())),
+		NumPending,
+		FTaskGraphInterface::Get().GetNumWorkerThreads());
+	GEngine->AddOnScreenDebugMessage(GetStatusMessageKey(VoxelWorld), 0.1f, FColor::White, Text);
 }
 
 bool FVoxelState::IsComplete() const
@@ -179,13 +227,25 @@ void FVoxelState::Render(FVoxelWorldRuntime& Runtime)
 {
 	check(IsInGameThread());
 
+	TraceRegion.Reset();
 	TaskContext.Reset();
 	Progress = 1.0f;
 	bRendered = true;
 
-	if (!Config->VoxelWorld.IsValid())
+	const UObject* VoxelWorld = Config->VoxelWorld.Resolve();
+	if (!VoxelWorld)
 	{
 		return;
+	}
+
+	if (GVoxelShowLatency.load(std::memory_order_relaxed) && GEngine)
+	{
+		const FString Text = FString::Printf(TEXT("%s State %5d: %3lld frames to compute (%s)"),
+			*VoxelWorld->GetName(),
+			Index,
+			static_cast<long long>(GFrameCounter - StartFrame),
+			*FVoxelUtilities::SecondsToString(FPlatformTime::Seconds() - StartTime));
+		GEngine->AddOnScreenDebugMessage(GetLatencyMessageKey(VoxelWorld), 10.0f, FColor::White, Text);
 	}
 
 	for (const TPair<UScriptStruct*, FVoxelSubsystem*>& Pair : Subsystems)

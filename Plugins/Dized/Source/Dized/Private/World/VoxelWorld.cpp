@@ -148,6 +148,32 @@ void AVoxelWorld::BeginDestroy()
 	Super::BeginDestroy();
 }
 
+void AVoxelWorld::ApplyWorldOffset(const FVector& InOffset, const bool bWorldShift)
+{
+	// The platform's base moves the root only; the generated components keep their place
+	// relative to it.
+	TArray<TPair<USceneComponent*, FTransform>> Generated;
+	if (Runtime)
+	{
+		for (const FVoxelObjectPtr& Pointer : Runtime->Components)
+		{
+			if (USceneComponent* Component = Cast<USceneComponent>(Pointer.Resolve()))
+			{
+				Generated.Add({Component, Component->GetRelativeTransform()});
+			}
+		}
+	}
+
+	Super::ApplyWorldOffset(InOffset, bWorldShift);
+
+	for (const TPair<USceneComponent*, FTransform>& Pair : Generated)
+	{
+		USceneComponent* Component = Pair.Key;
+		Component->SetRelativeLocationAndRotation(Pair.Value.GetLocation(), Pair.Value.Rotator().GetNormalized());
+		Component->MarkRenderStateDirty();
+	}
+}
+
 void AVoxelWorld::Serialize(FArchive& Ar)
 {
 	Super::Serialize(Ar);

@@ -5,6 +5,8 @@
 #include "Engine/PrimitiveRenderSettings.h"
 #include "VoxelComponentSettings.generated.h"
 
+class UPrimitiveComponent;
+
 // The primitive-component flags every generated render component of a voxel world takes, named
 // after the engine properties they feed (bCastShadow feeds CastShadow). Compared field by field:
 // floats exactly, the lighting channels by their three bits.
@@ -92,6 +94,10 @@ struct FVoxelComponentSettings
 	int8 VirtualTextureMinCoverage = 0;
 	UPROPERTY(EditAnywhere, BlueprintReadOnly, Category = "Virtual Texture")
 	ERuntimeVirtualTextureMainPassType VirtualTextureRenderPassType = ERuntimeVirtualTextureMainPassType::Exclusive;
+
+	// Copies every field into the component's property of the same name, then marks its render
+	// state dirty. Game thread.
+	void ApplyToComponent(UPrimitiveComponent& Component) const;
 
 	bool operator==(const FVoxelComponentSettings& Other) const;
 };

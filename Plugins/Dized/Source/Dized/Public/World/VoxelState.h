@@ -101,6 +101,16 @@ public:
 	{
 		return static_cast<T&>(GetSubsystem(T::StaticStruct()));
 	}
+	// Set from creation to Render when "voxel.TraceRegion" was on at creation.
+	bool HasTraceRegion() const
+	{
+		return TraceRegion.IsValid();
+	}
+	// Keys of the on-screen status line ("Updating ...", replaced by each update) and latency line
+	// ("... frames to compute", posted by Render) of a voxel world actor's states.
+	static uint64 GetStatusMessageKey(const UObject* VoxelWorld);
+	static uint64 GetLatencyMessageKey(const UObject* VoxelWorld);
+
 	// In creation order.
 	const TArray<TPair<UScriptStruct*, FVoxelSubsystem*>>& GetSubsystems() const
 	{
@@ -115,6 +125,12 @@ public:
 	static bool ShouldRenderNothing(const UWorld* World);
 
 private:
+	// The span from creation to Render, for a profiler; this build's profiler records nothing.
+	struct FTraceRegion
+	{
+		FString Name;
+	};
+	TUniquePtr<FTraceRegion> TraceRegion;
 	TSharedPtr<FVoxelTaskContext> TaskContext;
 	TSharedPtr<FVoxelDebugDrawQueue> DebugDrawQueue;
 	TArray<TPair<UScriptStruct*, FVoxelSubsystem*>> Subsystems;

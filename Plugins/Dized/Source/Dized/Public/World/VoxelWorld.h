@@ -83,10 +83,11 @@ public:
 	bool bDoubleSidedCollision = false;
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Collision")
 	bool bGenerateOverlapEvents = false;
-	// The platform's body instance is not reflected: these two are settings of the actor only.
+	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Collision")
 	FBodyInstance VisibilityCollision;
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Collision")
 	int32 CollisionChunkSize = 32;
+	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Collision")
 	FBodyInstance InvokerCollision;
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Collision")
 	bool bOverrideCollisionVoxelSize = false;
@@ -204,6 +205,7 @@ public:
 	void Serialize(FArchive& Ar) override;
 	void BeginPlay() override;
 	void EndPlay(EEndPlayReason::Type EndPlayReason) override;
+	void ApplyWorldOffset(const FVector& InOffset, bool bWorldShift) override;
 	void Destroyed() override;
 
 	static void AddReferencedObjects(UObject* InThis, FReferenceCollector& Collector);

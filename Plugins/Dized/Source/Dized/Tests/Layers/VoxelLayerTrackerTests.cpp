@@ -9,7 +9,12 @@
 #include "Dependencies/VoxelDependencyTracker.h"
 #include "GameFramework/Actor.h"
 #include "Components/SceneComponent.h"
+#include "Render/VoxelDebugDrawer.h"
+#include "Startup/DizedConsoleVariables.h"
+#include "Engine/Engine.h"
+#include "HAL/PlatformTime.h"
 #include "LayerTestUtilities.h"
+#include "World/VoxelWorldTestEngine.h"
 
 namespace
 {
@@ -227,4 +232,83 @@ TEST(VoxelLayersEmpty, AnswersNothingAndStillAddsItsDependency)
 	const TSharedRef<FVoxelDependencyTracker> Tracker = Collector.Finalize(nullptr, [Invalidated](const FVoxelInvalidationToken&) { *Invalidated = true; });
 	Empty->Dependency->Invalidate();
 	EXPECT_TRUE(*Invalidated);
+}
+
+namespace
+{
+	// Lines the world's debug drawing received since the last call.
+	int32 TakeDebugLines(UWorld* World)
+	{
+		TArray<TSharedRef<const FVoxelDebugDrawBatch>> Batches;
+		FVoxelDebugDrawerWorldManager::Get(FVoxelObjectPtr(World))->GetOwnQueue()->GatherAndExpire(Batches, FPlatformTime::Seconds());
+		int32 Lines = 0;
+		for (const TSharedRef<const FVoxelDebugDrawBatch>& Batch : Batches)
+		{
+			Lines += Batch->Lines.Num();
+		}
+		return Lines;
+	}
+
+	struct FScopedFlag
+	{
+		std::atomic<bool>& Flag;
+		explicit FScopedFlag(std::atomic<bool>& InFlag)
+			: Flag(InFlag)
+		{
+			Flag = true;
+		}
+		~FScopedFlag()
+		{
+			Flag = false;
+		}
+	};
+}
+
+TEST_F(VoxelLayerTrackerTest, StampBoundsAreDrawnOnceAcrossLevelsAndLayersLabelled)
+{
+	UVoxelHeightLayer* H = New<UVoxelHeightLayer>();
+	UVoxelVolumeLayer* C = New<UVoxelVolumeLayer>();
+	UVoxelLayerStack* Stack = NewStack({H}, {C});
+	FVoxelStampManager::Get(*World).Register(VolumeStamp(C, MakeBox(FVector(-10), FVector(10))));
+	FVoxelLayers::Get(World);
+	FVoxelLayerTrackerSubsystem& Subsystem = FVoxelLayerTrackerSubsystem::Get(*World);
+	TakeDebugLines(World);
+	const FVoxelWorldTestEngine Engine;
+
+	Subsystem.Tick();
+	EXPECT_EQ(TakeDebugLines(World), 0) << "nothing drawn while the variables are off";
+	{
+		const FScopedFlag Show(GVoxelShowStampBounds);
+		Subsystem.Tick();
+		// One stamp in all 21 trees: its box, 12 edges, once.
+		EXPECT_EQ(TakeDebugLines(World), 12);
+		const UEngine::FOnScreenMessage* Label = GEngine->FindOnScreenDebugMessage(uint64(GetTypeHash(Key(Stack, C))));
+		ASSERT_TRUE(Label);
+		EXPECT_EQ(Label->Message, TEXT("Layer ") + C->GetName());
+	}
+	{
+		const FScopedFlag Show(GVoxelStampShowSelectedBounds);
+		Subsystem.Tick();
+		EXPECT_EQ(TakeDebugLines(World), 12);
+	}
+}
+
+TEST_F(VoxelLayerTrackerTest, StampTreesAreDrawnOneLevelAtATime)
+{
+	UVoxelVolumeLayer* C = New<UVoxelVolumeLayer>();
+	NewStack({}, {C});
+	// More stamps than a leaf holds: every depth of the tree has inner nodes to draw.
+	for (int32 Index = 0; Index < 40; Index++)
+	{
+		FVoxelStampManager::Get(*World).Register(VolumeStamp(C, MakeBox(FVector(100 * Index), FVector(100 * Index + 10))));
+	}
+	FVoxelLayers::Get(World);
+	FVoxelLayerTrackerSubsystem& Subsystem = FVoxelLayerTrackerSubsystem::Get(*World);
+	TakeDebugLines(World);
+
+	const FScopedFlag Show(GVoxelStampShowTree);
+	Subsystem.Tick();
+	const int32 Lines = TakeDebugLines(World);
+	EXPECT_GT(Lines, 0);
+	EXPECT_EQ(Lines % 24, 0) << "two child boxes per inner node";
 }

@@ -3,7 +3,10 @@
 #include "Dependencies/VoxelDependency.h"
 #include "Dependencies/VoxelDependencyCollector.h"
 #include "Dependencies/VoxelDependencyTracker.h"
+#include "Engine/Engine.h"
 #include "Engine/World.h"
+#include "Async/TaskGraphInterfaces.h"
+#include "Startup/DizedDiagnostics.h"
 #include "HAL/PlatformProcess.h"
 #include "Layers/VoxelLayers.h"
 #include "Navigation/VoxelNavigationSubsystem.h"
@@ -16,6 +19,7 @@
 #include "World/VoxelWorldRuntime.h"
 #include "World/VoxelWorldTestTypes.h"
 #include "World/VoxelWorldActorTest.h"
+#include "World/VoxelWorldTestEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -196,4 +200,89 @@ TEST_F(VoxelStateTest, NextStateTakesTheInstancesOver)
 	EXPECT_FALSE(Second->GetSubsystem<FVoxelWorldTestProbeSubsystem>().bLoadedIntoNextState);
 	WaitComplete(*First);
 	WaitComplete(*Second);
+}
+
+namespace
+{
+	// Sets diagnostics variables for one test and puts the previous values back.
+	class FScopedDiagnostic
+	{
+	public:
+		FScopedDiagnostic(std::atomic<bool>& InVariable, const bool bValue)
+			: Variable(InVariable)
+			, bPrevious(InVariable.exchange(bValue))
+		{
+		}
+		~FScopedDiagnostic()
+		{
+			Variable.store(bPrevious);
+		}
+
+	private:
+		std::atomic<bool>& Variable;
+		const bool bPrevious;
+	};
+}
+
+TEST_F(VoxelStateTest, StatusAndLatencyTextsArePostedOnScreen)
+{
+	const FVoxelWorldTestEngine Engine;
+	const FScopedDiagnostic ShowLatency(GVoxelShowLatency, true);
+	const FScopedDiagnostic HideTaskCount(GVoxelHideTaskCount, false);
+	World->SetNetMode(NM_ListenServer);
+
+	const TSharedRef<FVoxelState> State = MakeState();
+	WaitComplete(*State);
+	// The update that saw the last task finish may have counted it; once complete, none is left.
+	State->UpdateStatus();
+	const UEngine::FOnScreenMessage* Status = GEngine->FindOnScreenDebugMessage(FVoxelState::GetStatusMessageKey(Actor));
+	ASSERT_TRUE(Status);
+	EXPECT_EQ(Status->Message, FString::Printf(TEXT("Updating %s (Game ListenServer): 0 tasks left using %d worker threads"), *Actor->GetName(), FTaskGraphInterface::Get().GetNumWorkerThreads())) << TCHAR_TO_UTF8(*Status->Message);
+	EXPECT_FLOAT_EQ(Status->TimeToDisplay, 0.1f);
+
+	FVoxelWorldRuntime Runtime(*Actor);
+	State->Render(Runtime);
+	const UEngine::FOnScreenMessage* Latency = GEngine->FindOnScreenDebugMessage(FVoxelState::GetLatencyMessageKey(Actor));
+	ASSERT_TRUE(Latency);
+	const FString Prefix = FString::Printf(TEXT("%s State %5d: %3lld frames to compute ("), *Actor->GetName(), State->Index, static_cast<long long>(GFrameCounter - State->StartFrame));
+	EXPECT_TRUE(Latency->Message.StartsWith(Prefix)) << TCHAR_TO_UTF8(*Latency->Message);
+	EXPECT_TRUE(Latency->Message.EndsWith(TEXT(")")));
+	EXPECT_FLOAT_EQ(Latency->TimeToDisplay, 10.0f);
+}
+
+TEST_F(VoxelStateTest, HiddenTaskCountAndLatencyOffPostNothing)
+{
+	const FScopedDiagnostic ShowLatency(GVoxelShowLatency, false);
+	const FScopedDiagnostic HideTaskCount(GVoxelHideTaskCount, true);
+	const FVoxelWorldTestEngine Engine;
+	// Mark both keys first: nothing may replace them.
+	const uint64 Keys[] = {FVoxelState::GetStatusMessageKey(Actor), FVoxelState::GetLatencyMessageKey(Actor)};
+	for (const uint64 Key : Keys)
+	{
+		GEngine->AddOnScreenDebugMessage(Key, 1.0f, FColor::White, TEXT("Mark"));
+	}
+	const TSharedRef<FVoxelState> State = MakeState();
+	WaitComplete(*State);
+	FVoxelWorldRuntime Runtime(*Actor);
+	State->Render(Runtime);
+	for (const uint64 Key : Keys)
+	{
+		const UEngine::FOnScreenMessage* Message = GEngine->FindOnScreenDebugMessage(Key);
+		ASSERT_TRUE(Message);
+		EXPECT_EQ(Message->Message, TEXT("Mark"));
+	}
+}
+
+TEST_F(VoxelStateTest, TheTraceRegionSpansCreationToRender)
+{
+	for (const bool bTrace : {false, true})
+	{
+		const FScopedDiagnostic TraceRegion(GVoxelTraceRegion, bTrace);
+		const TSharedRef<FVoxelState> State = MakeState();
+		EXPECT_EQ(State->HasTraceRegion(), bTrace);
+		WaitComplete(*State);
+		FVoxelWorldRuntime Runtime(*Actor);
+		State->Render(Runtime);
+		EXPECT_FALSE(State->HasTraceRegion());
+	}
 }

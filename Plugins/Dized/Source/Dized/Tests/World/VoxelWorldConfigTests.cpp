@@ -4,7 +4,9 @@
 #include "Messages/VoxelMessage.h"
 #include "Navigation/VoxelNavigationComponent.h"
 #include "Render/VoxelMegaMaterialProxy.h"
+#include "World/VoxelComponentSettings.h"
 #include "World/VoxelWorld.h"
+#include "Components/SceneComponent.h"
 #include "World/VoxelWorldActorTest.h"
 
 #include <gtest/gtest.h>
@@ -159,4 +161,96 @@ TEST_F(VoxelWorldConfigTest, WorldIdsAreSmallestFreeAndTheOverflowSharesZero)
 	}
 	EXPECT_EQ(FVoxelWorldConfig::GetWorldIndex(*Actors[299]), 0u);
 	EXPECT_EQ(FVoxelWorldConfig::GetWorldIndex(*Actors[5]), FVoxelWorldConfig::GetWorldIndex(*Actors[5]));
+}
+
+TEST(VoxelComponentSettings, ApplyCopiesEveryFieldAndMarksTheRenderStateDirty)
+{
+	// Every field away from both its own default and the component's.
+	FVoxelComponentSettings Settings;
+	Settings.bCastShadow = false;
+	Settings.IndirectLightingCacheQuality = ILCQ_Volume;
+	Settings.bEmissiveLightSource = true;
+	Settings.bCastDynamicShadow = false;
+	Settings.bCastStaticShadow = false;
+	Settings.ShadowCacheInvalidationBehavior = EShadowCacheInvalidationBehavior::Static;
+	Settings.bCastVolumetricTranslucentShadow = true;
+	Settings.bCastContactShadow = false;
+	Settings.bSelfShadowOnly = true;
+	Settings.bCastFarShadow = true;
+	Settings.bCastInsetShadow = true;
+	Settings.bCastCinematicShadow = true;
+	Settings.bCastHiddenShadow = true;
+	Settings.bCastShadowAsTwoSided = true;
+	Settings.bLightAttachmentsAsGroup = true;
+	Settings.bExcludeFromLightAttachmentGroup = true;
+	Settings.bSingleSampleShadowFromStationaryLights = true;
+	Settings.LightingChannels.bChannel0 = false;
+	Settings.LightingChannels.bChannel2 = true;
+	Settings.bVisibleInReflectionCaptures = false;
+	Settings.bVisibleInRealTimeSkyCaptures = false;
+	Settings.bRenderInMainPass = false;
+	Settings.bRenderInDepthPass = false;
+	Settings.bReceivesDecals = false;
+	Settings.bOwnerNoSee = true;
+	Settings.bOnlyOwnerSee = true;
+	Settings.bTreatAsBackgroundForOcclusion = true;
+	Settings.bUseAsOccluder = true;
+	Settings.bRenderCustomDepth = true;
+	Settings.CustomDepthStencilValue = 7;
+	Settings.bVisibleInSceneCaptureOnly = true;
+	Settings.bHiddenInSceneCapture = true;
+	Settings.TranslucencySortPriority = -3;
+	Settings.TranslucencySortDistanceOffset = 2.5f;
+	Settings.CustomDepthStencilWriteMask = ERendererStencilMask::ERSM_16;
+	Settings.VirtualTextureLodBias = -2;
+	Settings.VirtualTextureCullMips = 3;
+	Settings.VirtualTextureMinCoverage = 4;
+	Settings.VirtualTextureRenderPassType = ERuntimeVirtualTextureMainPassType::Always;
+
+	UPrimitiveComponent* Component = NewObject<UPrimitiveComponent>();
+	Settings.ApplyToComponent(*Component);
+	EXPECT_EQ(Component->GetNumRenderStateDirtyMarks(), 1);
+
+	// Read back into settings, the comparison covers every field.
+	FVoxelComponentSettings Read;
+	Read.bCastShadow = Component->CastShadow;
+	Read.IndirectLightingCacheQuality = Component->IndirectLightingCacheQuality;
+	Read.bEmissiveLightSource = Component->bEmissiveLightSource;
+	Read.bCastDynamicShadow = Component->bCastDynamicShadow;
+	Read.bCastStaticShadow = Component->bCastStaticShadow;
+	Read.ShadowCacheInvalidationBehavior = Component->ShadowCacheInvalidationBehavior;
+	Read.bCastVolumetricTranslucentShadow = Component->bCastVolumetricTranslucentShadow;
+	Read.bCastContactShadow = Component->bCastContactShadow;
+	Read.bSelfShadowOnly = Component->bSelfShadowOnly;
+	Read.bCastFarShadow = Component->bCastFarShadow;
+	Read.bCastInsetShadow = Component->bCastInsetShadow;
+	Read.bCastCinematicShadow = Component->bCastCinematicShadow;
+	Read.bCastHiddenShadow = Component->bCastHiddenShadow;
+	Read.bCastShadowAsTwoSided = Component->bCastShadowAsTwoSided;
+	Read.bLightAttachmentsAsGroup = Component->bLightAttachmentsAsGroup;
+	Read.bExcludeFromLightAttachmentGroup = Component->bExcludeFromLightAttachmentGroup;
+	Read.bSingleSampleShadowFromStationaryLights = Component->bSingleSampleShadowFromStationaryLights;
+	Read.LightingChannels = Component->LightingChannels;
+	Read.bVisibleInReflectionCaptures = Component->bVisibleInReflectionCaptures;
+	Read.bVisibleInRealTimeSkyCaptures = Component->bVisibleInRealTimeSkyCaptures;
+	Read.bRenderInMainPass = Component->bRenderInMainPass;
+	Read.bRenderInDepthPass = Component->bRenderInDepthPass;
+	Read.bReceivesDecals = Component->bReceivesDecals;
+	Read.bOwnerNoSee = Component->bOwnerNoSee;
+	Read.bOnlyOwnerSee = Component->bOnlyOwnerSee;
+	Read.bTreatAsBackgroundForOcclusion = Component->bTreatAsBackgroundForOcclusion;
+	Read.bUseAsOccluder = Component->bUseAsOccluder;
+	Read.bRenderCustomDepth = Component->bRenderCustomDepth;
+	Read.CustomDepthStencilValue = Component->CustomDepthStencilValue;
+	Read.bVisibleInSceneCaptureOnly = Component->bVisibleInSceneCaptureOnly;
+	Read.bHiddenInSceneCapture = Component->bHiddenInSceneCapture;
+	Read.TranslucencySortPriority = Component->TranslucencySortPriority;
+	Read.TranslucencySortDistanceOffset = Component->TranslucencySortDistanceOffset;
+	Read.CustomDepthStencilWriteMask = Component->CustomDepthStencilWriteMask;
+	Read.VirtualTextureLodBias = Component->VirtualTextureLodBias;
+	Read.VirtualTextureCullMips = Component->VirtualTextureCullMips;
+	Read.VirtualTextureMinCoverage = Component->VirtualTextureMinCoverage;
+	Read.VirtualTextureRenderPassType = Component->VirtualTextureRenderPassType;
+	EXPECT_TRUE(Read == Settings);
+	EXPECT_FALSE(Read == FVoxelComponentSettings());
 }

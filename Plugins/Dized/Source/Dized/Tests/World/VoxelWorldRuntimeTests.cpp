@@ -233,3 +233,22 @@ TEST_F(VoxelWorldRuntimeTest, PromotionWaitsForProceduralGenerationOfItsWorldOnl
 	EXPECT_EQ(Runtime().State, S2);
 	OtherWorld->DestroyWorld(false);
 }
+
+TEST_F(VoxelWorldRuntimeTest, AWorldShiftKeepsGeneratedComponentsOnTheRoot)
+{
+	Actor->CreateRuntime();
+	USceneComponent* Root = Actor->GetRootComponent();
+	Root->SetWorldTransform(FTransform(FRotator(0, 90, 0), FVector(100, 0, 0)));
+	USceneComponent* Component = Runtime().CreateComponent<UVoxelMeshComponent>();
+	ASSERT_TRUE(Component);
+	// 350 degrees of yaw relative to the root: normalised to -10 when re-applied.
+	Component->SetRelativeLocationAndRotation(FVector(10, 0, 0), FRotator(0, 350, 0));
+	const int32 DirtyMarks = Component->GetNumRenderStateDirtyMarks();
+
+	Actor->ApplyWorldOffset(FVector(-1000, 0, 0), true);
+	EXPECT_TRUE(Root->GetComponentLocation().Equals(FVector(-900, 0, 0), 1e-9));
+	EXPECT_TRUE(Component->GetComponentLocation().Equals(FVector(-900, 10, 0), 1e-6));
+	EXPECT_TRUE(Component->GetRelativeLocation().Equals(FVector(10, 0, 0), 1e-6));
+	EXPECT_NEAR(Component->GetRelativeRotation().Yaw, -10, 1e-6);
+	EXPECT_EQ(Component->GetNumRenderStateDirtyMarks(), DirtyMarks + 1);
+}

@@ -5,6 +5,7 @@
 #include "Messages/VoxelMessage.h"
 #include "PCGComponent.h"
 #include "Tasks/VoxelTaskContext.h"
+#include "UObject/UnrealType.h"
 #include "World/VoxelState.h"
 #include "TestGameThread.h"
 #include "World/VoxelWorldRuntime.h"
@@ -54,6 +55,14 @@ TEST_F(VoxelWorldTest, DefaultsAreTheDocumentedOnes)
 	EXPECT_EQ(Actor->VisibilityCollision.GetCollisionProfileName(), FName(TEXT("BlockAll")));
 	EXPECT_EQ(Actor->InvokerCollision.GetResponseToChannels().GetResponse(ECC_Pawn), ECR_Block);
 	EXPECT_TRUE(Actor->bCreateRuntimeOnBeginPlay && Actor->bWaitOnBeginPlay && Actor->bWaitForPCG);
+
+	// Both bodies are reflected settings of the actor.
+	for (const TCHAR* Name : {TEXT("VisibilityCollision"), TEXT("InvokerCollision")})
+	{
+		const FStructProperty* Property = CastField<FStructProperty>(AVoxelWorld::StaticClass()->FindPropertyByName(Name));
+		ASSERT_TRUE(Property) << TCHAR_TO_UTF8(Name);
+		EXPECT_EQ(Property->Struct, TBaseStructure<FBodyInstance>::Get());
+	}
 }
 
 TEST_F(VoxelWorldTest, BeginPlayWaitsForTheFirstRenderedState)

@@ -2,6 +2,7 @@
 #include "PinValues/VoxelPinValueOps.h"
 #include "Utilities/VoxelCustomVersionUtilities.h"
 #include "Serialization/Archive.h"
+#include "PhysicsEngine/BodyInstance.h"
 
 namespace
 {
@@ -126,6 +127,12 @@ void FVoxelPinValueBase::FixupOfAnyKind()
 	}
 	case EVoxelPinInternalType::Struct:
 	{
+		// A stored body instance keeps its profile's name; the settings follow the profile as it
+		// is now.
+		if (Struct.GetScriptStruct() == TBaseStructure<FBodyInstance>::Get() && Struct.GetStructMemory())
+		{
+			static_cast<FBodyInstance*>(Struct.GetStructMemory())->LoadProfileData(false);
+		}
 		if (const TSharedPtr<const FVoxelPinValueOps> Ops = FVoxelPinValueOps::Find(Type, EVoxelPinValueOpsUsage::Fixup))
 		{
 			Ops->Fixup(*this);
