@@ -110,13 +110,7 @@ namespace
 			{
 				return;
 			}
-			for (const TSharedPtr<FVoxelWorldSingleton>& Manager : FVoxelWorldSingletonRegistry::GetAll(DizedNames::StampManager))
-			{
-				if (Manager)
-				{
-					StaticCastSharedPtr<FVoxelStampManager>(Manager)->FlushPendingStamps();
-				}
-			}
+			FVoxelStampManager::FlushAllStampManagers();
 		});
 	}
 
