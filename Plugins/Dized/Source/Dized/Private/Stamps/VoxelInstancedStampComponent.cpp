@@ -58,7 +58,6 @@ void UVoxelInstancedStampComponent::RemoveStamp(const int32 Index)
 	{
 		return;
 	}
-	// Assigning an empty reference over a stamp gives the slot a new empty holder.
 	PrivateStamps[Index] = FVoxelStampRef();
 	UpdateStamp(Index);
 }
@@ -69,8 +68,6 @@ FVoxelStampRef UVoxelInstancedStampComponent::SetStamp(const int32 Index, const 
 	{
 		return FVoxelStampRef();
 	}
-	// Released first, so the copy never shares the slot's old holder or registration.
-	PrivateStamps[Index] = FVoxelStampRef();
 	PrivateStamps[Index] = FVoxelStampRef::MakeCopy(NewStamp);
 	UpdateStamp(Index);
 	return PrivateStamps[Index];
@@ -122,6 +119,13 @@ int32 UVoxelInstancedStampComponent::FindStampIndex(const FVoxelStampRef& StampR
 		}
 	}
 	return -1;
+}
+
+int32 UVoxelInstancedStampComponent::GetInstanceIndex(const FVoxelStampRuntime& Runtime)
+{
+	const FVoxelStampRef Ref = FVoxelStampRef::Pin(Runtime.WeakHolder);
+	const UVoxelInstancedStampComponent* Component = Cast<UVoxelInstancedStampComponent>(Runtime.GetComponent().Resolve());
+	return Ref.IsValid() && Component ? Component->FindStampIndex(Ref) : -1;
 }
 
 bool UVoxelInstancedStampComponent::IsValidIndex(const int32 Index, const TCHAR* Function) const
@@ -256,8 +260,6 @@ void FVoxelInstancedStampComponentInstanceData::ApplyToComponent(UActorComponent
 	}
 	if (UVoxelInstancedStampComponent* StampComponent = Cast<UVoxelInstancedStampComponent>(Component))
 	{
-		// Released, not assigned over: element assignment would copy values into the old holders.
-		StampComponent->PrivateStamps.Empty();
 		StampComponent->PrivateStamps = Stamps;
 	}
 }

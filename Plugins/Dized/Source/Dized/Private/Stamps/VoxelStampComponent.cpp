@@ -31,9 +31,6 @@ void UVoxelStampComponent::SetStamp(const FVoxelStamp& Stamp)
 	{
 		FVoxelMessage::Report(EVoxelMessageSeverity::Warning, TEXT("Stamp transform is not identity. When used on a stamp component, the stamp transform will be ignored and the component transform will be used instead. Set the stamp transform to identity before calling SetStamp to silence this warning."));
 	}
-	// Assigning over a stamp of the same structure would keep the old holder and its
-	// registration: release it first, so the copy gets a holder of its own.
-	PrivateStamp = FVoxelStampRef();
 	PrivateStamp = FVoxelStampRef(Stamp);
 	FVoxelStamp* NewStamp = PrivateStamp.GetStamp();
 	NewStamp->FixupProperties();

@@ -5,6 +5,7 @@
 #include "Engine/SceneComponentInstanceData.h"
 #include "Objects/VoxelInstancedStruct.h"
 #include "Stamps/VoxelStampRef.h"
+#include "Stamps/VoxelStampRuntime.h"
 #include "VoxelInstancedStampComponent.generated.h"
 
 // Older saves kept each stamp with a transform relative to the component.
@@ -74,6 +75,9 @@ public:
 
 	// The index of the element holding the same stamp holder, or -1.
 	int32 FindStampIndex(const FVoxelStampRef& StampRef) const;
+	// The index of a runtime's stamp within the instanced stamp component that registered it; -1
+	// for a stamp of any other owner, or whose holder is gone.
+	static int32 GetInstanceIndex(const FVoxelStampRuntime& Runtime);
 
 	void PostInitProperties() override;
 	void PostLoad() override;

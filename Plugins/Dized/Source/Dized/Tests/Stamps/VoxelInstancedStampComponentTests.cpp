@@ -183,4 +183,8 @@ TEST_F(FInstancedStampComponentTest, FindStampIndexMatchesTheHolder)
 	const FVoxelStampRef Shared = Instanced->GetStamp(1);
 	EXPECT_EQ(Instanced->FindStampIndex(Shared), 1);
 	EXPECT_EQ(Instanced->FindStampIndex(FVoxelStampRef::MakeCopy(Shared)), -1);
+
+	EXPECT_EQ(UVoxelInstancedStampComponent::GetInstanceIndex(*FVoxelStampRef::GetRuntime(Instanced->GetStamp(2))), 2);
+	Actor->SetStamp(MakeHeightStamp());
+	EXPECT_EQ(UVoxelInstancedStampComponent::GetInstanceIndex(*FVoxelStampRef::GetRuntime(Actor->GetStamp())), -1) << "a plain stamp component's stamp";
 }
