@@ -49,12 +49,6 @@ namespace
 		return IsStampStruct(Struct) ? Struct : nullptr;
 	}
 
-	bool IsConstructingFromTemplate()
-	{
-		const FObjectInitializer* Initializer = FObjectInitializer::GetCurrent();
-		return Initializer && Initializer->GetObj();
-	}
-
 	void UnregisterWithManager(const TWeakPtr<FVoxelStampManager>& WeakManager, const FVoxelStampId Id)
 	{
 		if (const TSharedPtr<FVoxelStampManager> Manager = WeakManager.Pin())
@@ -111,20 +105,6 @@ TSharedRef<FVoxelStampRefInner> FVoxelStampRefInner::Create()
 FVoxelStampRef::FVoxelStampRef(const FVoxelStamp& Stamp)
 {
 	Holder->SetStamp(Stamp.MakeSharedCopy<FVoxelStamp>());
-}
-
-FVoxelStampRef::FVoxelStampRef(const FVoxelStampRef& Other)
-	: Holder(IsConstructingFromTemplate() ? MakeCopy(Other).Holder : Other.Holder)
-{
-}
-
-FVoxelStampRef& FVoxelStampRef::operator=(const FVoxelStampRef& Other)
-{
-	if (this != &Other)
-	{
-		Holder = IsConstructingFromTemplate() ? MakeCopy(Other).Holder : Other.Holder;
-	}
-	return *this;
 }
 
 FVoxelInstancedStampRef::FVoxelInstancedStampRef(const FVoxelInstancedStampRef& Other)
@@ -342,7 +322,19 @@ bool FVoxelStampRef::Serialize(FArchive& Ar)
 		return true;
 	}
 
-	if (!Ar.IsLoading())
+	if (!Ar.IsLoading() && !Ar.IsSaving())
+	{
+		// Archives that only visit references (collectors, dependency gatherers) see the
+		// stamp's structure and its objects, without the block framing, which needs a position.
+		if (FVoxelStamp* Stamp = GetStamp())
+		{
+			UObject* StructObject = Stamp->GetStruct();
+			Ar << StructObject;
+			Stamp->GetStruct()->SerializeItem(Ar, Stamp, nullptr);
+		}
+		return true;
+	}
+	if (Ar.IsSaving())
 	{
 		int32 Reserved = 0;
 		Ar << Reserved;
