@@ -9,6 +9,7 @@
 #include "Tasks/VoxelTaskContext.h"
 #include "UObject/CoreNet.h"
 #include "UObject/CoreRedirects.h"
+#include "UObject/GCObject.h"
 #include "UObject/UnrealType.h"
 #include "UObject/UObjectGlobals.h"
 #include "Utilities/VoxelCustomVersionUtilities.h"
