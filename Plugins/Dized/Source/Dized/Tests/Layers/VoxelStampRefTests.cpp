@@ -147,7 +147,7 @@ protected:
 	int32 NumInLayer()
 	{
 		Manager().FlushPendingStamps();
-		return Manager().FindOrAddStampList(FVoxelObjectPtr(Layer))->Num();
+		return Manager().FindOrAddLayerList(FVoxelObjectPtr(Layer))->Num();
 	}
 	FVoxelStampRef MakeRef(const int32 Priority = 0) const
 	{

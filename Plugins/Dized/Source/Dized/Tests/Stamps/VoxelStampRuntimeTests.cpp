@@ -176,5 +176,5 @@ TEST_F(FVoxelStampRuntimeUpdateTest, RequestUpdateFromAWorkerUpdatesOnTheGameThr
 	FVoxelTaskContext::FlushGameThreadTasks();
 	Orphan->RequestUpdate();
 	EXPECT_FALSE(Manager.FlushPendingStamps());
-	EXPECT_EQ(Manager.FindOrAddStampList(FVoxelObjectPtr(Layer))->Num(), 0);
+	EXPECT_EQ(Manager.FindOrAddLayerList(FVoxelObjectPtr(Layer))->Num(), 0);
 }
