@@ -2,6 +2,8 @@
 #include "Stamps/VoxelStampRef.h"
 #include "Stamps/VoxelInstancedStampComponent.h"
 #include "Startup/DizedNames.h"
+#include "Dependencies/VoxelDependencyCollector.h"
+#include "Tasks/VoxelParallelFor.h"
 #include "GameFramework/Actor.h"
 #include "UObject/UObjectIterator.h"
 
@@ -264,20 +266,94 @@ void FVoxelStampManager::RemoveFromLists(FEntry& Entry)
 	Entry.Locations.Reset();
 }
 
+namespace
+{
+	// Stamp structure to runtime structure, filled on first use of each stamp structure (game
+	// thread; reflected structures are never unloaded).
+	UScriptStruct* GetRuntimeStruct(const UScriptStruct& StampStruct)
+	{
+		check(IsInGameThread());
+		static TVoxelHashMap<const UScriptStruct*, UScriptStruct*> StructToRuntimeStruct;
+		if (UScriptStruct* const* Existing = StructToRuntimeStruct.Find(&StampStruct))
+		{
+			return *Existing;
+		}
+		return StructToRuntimeStruct.Add(&StampStruct, FVoxelStampRuntime::FindRuntimeStruct(StampStruct));
+	}
+
+	// Built as a shared pointer of the runtime type, so that AsShared works on it.
+	TSharedRef<FVoxelStampRuntime> MakeRuntime(UScriptStruct& RuntimeStruct)
+	{
+		const int32 Alignment = FMath::Max(RuntimeStruct.GetMinAlignment(), 1);
+		void* Memory = FMemory::Malloc(SIZE_T(FMath::Max(RuntimeStruct.GetStructureSize(), 1)), uint32(Alignment));
+		RuntimeStruct.InitializeStruct(Memory);
+		return TSharedRef<FVoxelStampRuntime>(static_cast<FVoxelStampRuntime*>(Memory), [Struct = &RuntimeStruct](FVoxelStampRuntime* Value)
+		{
+			Struct->DestroyStruct(Value);
+			FMemory::Free(Value);
+		});
+	}
+}
+
 void FVoxelStampManager::CreateRuntimes(const TArrayView<FOperation> Operations) const
 {
 	const UWorld* WorldObject = GetWorld();
 	const FVector WorldOffset = WorldObject ? FVector(WorldObject->OriginLocation) : FVector::ZeroVector;
 	const FVoxelObjectPtr World(WorldObject);
+
+	// The operations that need a runtime made, with one fresh runtime each.
+	TArray<FOperation*> Requests;
+	TArray<TSharedPtr<FVoxelStampRuntime>> Runtimes;
 	for (FOperation& Operation : Operations)
 	{
 		if (Operation.Runtime || !Operation.StampCopy)
 		{
 			continue;
 		}
-		// Every Initialize runs here, one after the other, in operation order.
-		Operation.Runtime = FVoxelStampRuntime::Create(*Operation.StampCopy, World, Operation.Component, WorldOffset, Operation.Ref);
+		UScriptStruct* RuntimeStruct = GetRuntimeStruct(*Operation.StampCopy->GetStruct());
+		if (!ensureMsgf(RuntimeStruct, TEXT("No runtime structure for %s"), *Operation.StampCopy->GetStruct()->GetName()))
+		{
+			continue;
+		}
+		Requests.Add(&Operation);
+		Runtimes.Add(MakeRuntime(*RuntimeStruct));
 	}
+	if (Requests.IsEmpty())
+	{
+		return;
+	}
+
+	// The copy taken when the operation was queued becomes the runtime's own: no second copy.
+	Dized::ParallelFor(Requests.Num(), [&](const int64 Start, const int64 End)
+	{
+		for (int64 Index = Start; Index < End; Index++)
+		{
+			Runtimes[Index]->WeakHolder = Requests[Index]->Ref;
+			Runtimes[Index]->InitializeFromStamp(Requests[Index]->StampCopy.ToSharedRef(), World, Requests[Index]->Component, WorldOffset);
+		}
+	});
+
+	// Initialize runs here, one after the other, in operation order.
+	FVoxelDependencyCollector Collector(FName(TEXT("FVoxelStamp::Initialize")));
+	for (const TSharedPtr<FVoxelStampRuntime>& Runtime : Runtimes)
+	{
+		Runtime->bFailed = !Runtime->Initialize(Collector);
+	}
+
+	Dized::ParallelFor(Requests.Num(), [&](const int64 Start, const int64 End)
+	{
+		FVoxelDependencyCollector PostCollector(FName(TEXT("FVoxelStamp::Initialize")));
+		for (int64 Index = Start; Index < End; Index++)
+		{
+			FVoxelStampRuntime& Runtime = *Runtimes[Index];
+			if (!Runtime.bFailed && !Runtime.PostInitialize(PostCollector))
+			{
+				Runtime.bFailed = true;
+			}
+			Runtime.FinishInitialization();
+			Requests[Index]->Runtime = Runtimes[Index];
+		}
+	});
 }
 
 bool FVoxelStampManager::FlushPendingStamps()

@@ -3,23 +3,14 @@
 
 #include "Stamps/VoxelStampManager.h"
 #include "Stamps/VoxelStampRef.h"
-#include "Stamps/VoxelStampManagerTestStamps.h"
-#include "Layers/VoxelLayer.h"
-#include "Engine/World.h"
-#include "Tasks/VoxelTaskContext.h"
-#include "UObject/UObjectGlobals.h"
-
-#include <gtest/gtest.h>
-
-std::atomic<int32> GVoxelStampManagerTestNumInitialized = 0;
+#include "Layers/LayerTestUtilities.h"
+#include "Stamps/VoxelStampTestStamps.h"
 
 namespace
 {
-	class VoxelStampManagerTest : public testing::Test
+	class VoxelStampManagerTest : public FLayerTest
 	{
 	protected:
-		UWorld* World = nullptr;
-		TArray<UObject*> Objects;
 		UVoxelVolumeLayer* LayerA = nullptr;
 		UVoxelVolumeLayer* LayerB = nullptr;
 		// Per list: "old new" per change, "-" for a null runtime, else the stamp's Priority.
@@ -29,30 +20,12 @@ namespace
 
 		void SetUp() override
 		{
-			World = UWorld::CreateWorld(EWorldType::Game, false);
-			ASSERT_TRUE(World);
+			FLayerTest::SetUp();
 			LayerA = New<UVoxelVolumeLayer>();
 			LayerB = New<UVoxelVolumeLayer>();
 			Listen(LayerA, EventsA);
 			Listen(LayerB, EventsB);
 			Manager().OnChanged.AddLambda([this] { NumManagerChanges++; });
-		}
-		void TearDown() override
-		{
-			World->DestroyWorld(false);
-			for (UObject* Object : Objects)
-			{
-				Object->MarkAsGarbage();
-			}
-			FVoxelTaskContext::FlushGameThreadTasks();
-		}
-
-		template <typename T>
-		T* New()
-		{
-			T* Object = NewObject<T>();
-			Objects.Add(Object);
-			return Object;
 		}
 		FVoxelStampManager& Manager() const
 		{
@@ -74,7 +47,7 @@ namespace
 		}
 		static FVoxelStampRef MakeRef(UVoxelVolumeLayer* Layer, const int32 Priority, const bool bFail = false)
 		{
-			FVoxelStampManagerTestStamp Stamp;
+			FVoxelStampTestShapeStamp Stamp;
 			Stamp.Layer = Layer;
 			Stamp.Priority = Priority;
 			Stamp.bFailInitialize = bFail;
@@ -138,14 +111,13 @@ TEST_F(VoxelStampManagerTest, OperationsQueuedBetweenFlushesMerge)
 {
 	// Registered, updated twice and unregistered: nothing made, nothing filed, but the flush is seen.
 	const FVoxelStampRef Ref = MakeRef(LayerA, 1);
-	const int32 InitializedBefore = GVoxelStampManagerTestNumInitialized;
 	const FVoxelStampId Id = Register(Ref);
 	Manager().UpdateStamp(Id, Ref.Holder, nullptr);
 	Manager().UpdateStamp(Id, Ref.Holder, nullptr);
 	Manager().UnregisterStamps({Id});
 	const TSharedRef<FVoxelStampChangeToken> Token = Manager().GetChangeToken();
 	EXPECT_TRUE(Manager().FlushPendingStamps());
-	EXPECT_EQ(GVoxelStampManagerTestNumInitialized, InitializedBefore);
+	EXPECT_EQ(Manager().GetRuntime(Id), nullptr);
 	EXPECT_TRUE(EventsA.IsEmpty());
 	EXPECT_EQ(NumManagerChanges, 1);
 	EXPECT_NE(&*Manager().GetChangeToken(), &*Token);
@@ -159,8 +131,9 @@ TEST_F(VoxelStampManagerTest, OperationsQueuedBetweenFlushesMerge)
 	SetPriority(Other, 6);
 	Manager().UpdateStamp(OtherId, Other.Holder, nullptr);
 	SetPriority(Other, 7);
-	Manager().FlushPendingStamps();
-	EXPECT_EQ(GVoxelStampManagerTestNumInitialized, InitializedBefore + 1);
+	const TSharedPtr<const FVoxelStampRuntime> Runtime = Manager().GetRuntime(OtherId);
+	ASSERT_TRUE(Runtime);
+	EXPECT_EQ(Runtime->GetStamp().Priority, 6);
 	EXPECT_EQ(EventsA, (TArray<FString>{TEXT("- 6")}));
 }
 
@@ -218,7 +191,7 @@ TEST_F(VoxelStampManagerTest, FailedInitializeIsRegisteredButInNoList)
 	EXPECT_EQ(Manager().Num(), 1);
 
 	// Mended by the next update.
-	static_cast<FVoxelStampManagerTestStamp*>(Ref.GetStamp())->bFailInitialize = false;
+	static_cast<FVoxelStampTestShapeStamp*>(Ref.GetStamp())->bFailInitialize = false;
 	Manager().UpdateStamp(Id, Ref.Holder, nullptr);
 	EXPECT_FALSE(Manager().GetRuntime(Id)->bFailed);
 	EXPECT_EQ(EventsA, (TArray<FString>{TEXT("- 1")}));

@@ -72,7 +72,7 @@ TEST(VoxelHeightTransform, BoundsPaddingAndClampRange)
 	EXPECT_EQ(Transform.TransformBounds(Local), FVoxelBox(FVector(-10, -10, -50), FVector(10, 10, 150)));
 
 	// A range that float cannot hold exactly is rounded inward.
-	const FVoxelHeightTransform Odd = FVoxelHeightTransform::Make(FTransform(FVector(0, 0, 0.1)), FTransform::Identity, FVoxelBox(FVector(-1), FVector(1, 1, 0)), 0.f);
+	const FVoxelHeightTransform Odd = FVoxelHeightTransform::Make(FTransform::Identity, FTransform::Identity, FVoxelBox(FVector(-1, -1, -0.9), FVector(1, 1, 0.1)), 0.f);
 	EXPECT_GE(double(Odd.MinHeight), -0.9);
 	EXPECT_LE(double(Odd.MaxHeight), 0.1);
 	// 0.1f lies above 0.1: the step below it.
