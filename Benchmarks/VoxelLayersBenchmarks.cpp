@@ -211,11 +211,12 @@ namespace
 					FVoxelStampTree::FVolumeEntry& Entry = Entries.emplace_back();
 					Entry.StampRuntime = Key.Runtime;
 					Entry.BoxIndex = Box;
-					Entry.Payload = FVoxelVolumeTransform::Make(Key.Runtime->GetTransform(), WorldToLocal, Key.Boxes[Box], Stamp.BoundsExtensionMultiplier, Stamp.MaximumBoundsExtension, &Entry.Bounds);
+					Entry.Payload = FVoxelVolumeTransform::Make(Key.Runtime->GetTransform(), WorldToLocal, Key.Boxes[Box], Stamp.BoundsExtensionMultiplier, Stamp.MaximumBoundsExtension);
+					Entry.Bounds = Entry.Payload.TransformBounds(Key.Boxes[Box]);
 					Intersects.push_back(Stamp.BlendMode == EVoxelVolumeBlendMode::Intersect);
 					if (Intersects.back())
 					{
-						Entry.Payload.BoundsExtension = std::numeric_limits<float>::infinity();
+						Entry.Payload.MaxDistance = std::numeric_limits<float>::infinity();
 					}
 					if (Key.bInfinite)
 					{

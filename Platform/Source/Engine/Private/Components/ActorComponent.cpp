@@ -1,5 +1,6 @@
 #include "Components/ActorComponent.h"
 
+#include "Engine/ComponentInstanceData.h"
 #include "Engine/World.h"
 #include "GameFramework/Actor.h"
 #include "Templates/Casts.h"
@@ -26,6 +27,11 @@ void UActorComponent::PostInitProperties()
 	{
 		Owner->AddOwnedComponent(this);
 	}
+}
+
+TUniquePtr<FActorComponentInstanceData> UActorComponent::GetComponentInstanceData() const
+{
+	return nullptr;
 }
 
 void UActorComponent::RegisterComponent()
@@ -122,6 +128,8 @@ void UActorComponent::OnRegister()
 
 void UActorComponent::OnUnregister()
 {
+	// As soon as the base has run, overrides see the component as no longer registered.
+	bRegistered = false;
 }
 
 void UActorComponent::BeginPlay()

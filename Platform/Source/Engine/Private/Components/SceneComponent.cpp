@@ -72,9 +72,10 @@ void USceneComponent::SetWorldTransform(const FTransform& NewTransform)
 	ComponentLocation = NewTransform.GetTranslation();
 	ComponentRotation = NewTransform.Rotator();
 	ComponentScale = NewTransform.GetScale3D();
+	UpdateBounds();
 }
 
-FBoxSphereBounds UPrimitiveComponent::CalcBounds(const FTransform& LocalToWorld) const
+FBoxSphereBounds USceneComponent::CalcBounds(const FTransform& LocalToWorld) const
 {
 	return FBoxSphereBounds(LocalToWorld.GetLocation(), FVector::ZeroVector, 0.0);
 }
@@ -113,5 +114,38 @@ bool USceneComponent::MoveComponent(const FVector& Delta, const FRotator& NewRot
 	ComponentRotation = NewRotation;
 	++NumMoves;
 	LastMoveTeleport = Teleport;
+	UpdateBounds();
 	return true;
+}
+
+void USceneComponent::SetVisibility(const bool bNewVisibility, const bool bPropagateToChildren)
+{
+	if (bVisible != bNewVisibility)
+	{
+		bVisible = bNewVisibility;
+		OnVisibilityChanged();
+	}
+	if (bPropagateToChildren)
+	{
+		for (USceneComponent* Child : GetAttachChildren())
+		{
+			Child->SetVisibility(bNewVisibility, true);
+		}
+	}
+}
+
+void USceneComponent::SetHiddenInGame(const bool bNewHidden, const bool bPropagateToChildren)
+{
+	if (bHiddenInGame != bNewHidden)
+	{
+		bHiddenInGame = bNewHidden;
+		OnHiddenInGameChanged();
+	}
+	if (bPropagateToChildren)
+	{
+		for (USceneComponent* Child : GetAttachChildren())
+		{
+			Child->SetHiddenInGame(bNewHidden, true);
+		}
+	}
 }

@@ -105,6 +105,13 @@ AActor* UWorld::SpawnActor(UClass* Class, const FActorSpawnParameters& SpawnPara
 	{
 		PlayerControllers.Add(static_cast<APlayerController*>(Actor));
 	}
+	for (UActorComponent* Component : TArray<UActorComponent*>(Actor->GetComponents()))
+	{
+		if (Component && !Component->HasBeenCreated())
+		{
+			Component->OnComponentCreated();
+		}
+	}
 	Actor->RegisterAllComponents();
 	if (bBegunPlay)
 	{

@@ -2,7 +2,9 @@
 
 #include "Components/ActorComponent.h"
 #include "Components/SceneComponent.h"
+#include "Engine/ComponentInstanceData.h"
 #include "Engine/World.h"
+#include "Templates/Casts.h"
 #include "UObject/GCObject.h"
 
 UWorld* AActor::GetWorld() const
@@ -78,6 +80,39 @@ void AActor::UnregisterAllComponents()
 		if (Component)
 		{
 			Component->UnregisterComponent();
+		}
+	}
+}
+
+void AActor::RerunConstructionScripts()
+{
+	const TArray<UActorComponent*> Components = OwnedComponents;
+	for (UActorComponent* Component : Components)
+	{
+		if (!Component)
+		{
+			continue;
+		}
+		if (const TUniquePtr<FActorComponentInstanceData> Data = Component->GetComponentInstanceData())
+		{
+			FComponentInstanceDataCache::ApplyRerun(*Data, *Component);
+		}
+	}
+}
+
+void AActor::SetActorHiddenInGame(const bool bNewHidden)
+{
+	if (bHidden == bNewHidden)
+	{
+		return;
+	}
+	bHidden = bNewHidden;
+	const TArray<UActorComponent*> Components = OwnedComponents;
+	for (UActorComponent* Component : Components)
+	{
+		if (USceneComponent* SceneComponent = Cast<USceneComponent>(Component))
+		{
+			SceneComponent->OnActorVisibilityChanged();
 		}
 	}
 }

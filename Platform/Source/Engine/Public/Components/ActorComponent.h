@@ -2,10 +2,12 @@
 
 #include "CoreMinimal.h"
 #include "Engine/EngineBaseTypes.h"
+#include "Templates/UniquePtr.h"
 #include "UObject/Object.h"
 #include "ActorComponent.generated.h"
 
 class AActor;
+class FActorComponentInstanceData;
 class UWorld;
 
 // A part of an actor: registered with the actor's world, begins play with it, may tick.
@@ -37,6 +39,11 @@ public:
 	virtual void TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction) {}
 	virtual void OnComponentDestroyed(bool bDestroyingHierarchy) {}
 	bool HasBegunPlay() const { return bHasBegunPlay; }
+	// Once, when the actor that spawns the component is made (before its components register).
+	virtual void OnComponentCreated() { bHasBeenCreated = true; }
+	bool HasBeenCreated() const { return bHasBeenCreated; }
+	// What the component keeps across a construction-script rerun; null when nothing.
+	virtual TUniquePtr<FActorComponentInstanceData> GetComponentInstanceData() const;
 
 	void SetComponentTickEnabled(bool bEnabled) { PrimaryComponentTick.SetTickFunctionEnable(bEnabled); }
 	bool IsComponentTickEnabled() const { return PrimaryComponentTick.bCanEverTick && PrimaryComponentTick.IsTickFunctionEnabled(); }
@@ -72,6 +79,7 @@ private:
 	friend class AActor;
 	bool bRegistered = false;
 	bool bHasBegunPlay = false;
+	bool bHasBeenCreated = false;
 	bool bIsBeingDestroyed = false;
 	bool bPhysicsStateCreated = false;
 	int32 NumRenderStateDirtyMarks = 0;

@@ -43,10 +43,11 @@ class USceneComponent : public UActorComponent
 public:
 	FVector GetComponentLocation() const { return ComponentLocation; }
 	FRotator GetComponentRotation() const { return ComponentRotation; }
-	void SetWorldLocation(const FVector& NewLocation) { ComponentLocation = NewLocation; }
-	void SetWorldRotation(const FRotator& NewRotation) { ComponentRotation = NewRotation; }
+	// Each world-transform change ends in UpdateBounds.
+	void SetWorldLocation(const FVector& NewLocation) { ComponentLocation = NewLocation; UpdateBounds(); }
+	void SetWorldRotation(const FRotator& NewRotation) { ComponentRotation = NewRotation; UpdateBounds(); }
 	FVector GetComponentScale() const { return ComponentScale; }
-	void SetWorldScale3D(const FVector& NewScale) { ComponentScale = NewScale; }
+	void SetWorldScale3D(const FVector& NewScale) { ComponentScale = NewScale; UpdateBounds(); }
 	FTransform GetComponentTransform() const { return FTransform(ComponentRotation, ComponentLocation, ComponentScale); }
 	void SetWorldTransform(const FTransform& NewTransform);
 	// The placement relative to the attach parent (the world placement when unattached);
@@ -75,7 +76,26 @@ public:
 
 	void OnComponentDestroyed(bool bDestroyingHierarchy) override;
 
+	// Visible: the visible flag set and not hidden in game. The setters run their hook only
+	// when the flag changes; the owner's hiding runs OnActorVisibilityChanged.
+	bool IsVisible() const { return bVisible && !bHiddenInGame; }
+	bool GetVisibleFlag() const { return bVisible; }
+	void SetVisibility(bool bNewVisibility, bool bPropagateToChildren = false);
+	void SetHiddenInGame(bool bNewHidden, bool bPropagateToChildren = false);
+	virtual void OnVisibilityChanged() {}
+	virtual void OnHiddenInGameChanged() {}
+	virtual void OnActorVisibilityChanged() {}
+
+	// The component's box and sphere in world space for a placement; a point at the placement's
+	// origin unless the component has a shape. UpdateBounds keeps it in Bounds.
+	virtual FBoxSphereBounds CalcBounds(const FTransform& LocalToWorld) const;
+	virtual void UpdateBounds() { Bounds = CalcBounds(GetComponentTransform()); }
+	FBoxSphereBounds Bounds;
+
 private:
+	bool bVisible = true;
+	bool bHiddenInGame = false;
+
 	// Weak both ways: either side may be collected first.
 	TWeakObjectPtr<USceneComponent> AttachParent;
 	TArray<TWeakObjectPtr<USceneComponent>> AttachChildren;
@@ -113,10 +133,6 @@ public:
 	FBodyInstance BodyInstance;
 	void SetCollisionEnabled(ECollisionEnabled::Type NewType) { BodyInstance.SetCollisionEnabled(NewType); }
 	ECollisionEnabled::Type GetCollisionEnabled() const { return BodyInstance.GetCollisionEnabled(); }
-
-	// The component's box and sphere in world space for a placement; a point at the placement's
-	// origin unless the component has a shape.
-	virtual FBoxSphereBounds CalcBounds(const FTransform& LocalToWorld) const;
 
 	// Extra floats for the materials, read through the slots their parameters are bound to. Only
 	// the run-time values are kept (no serialized defaults); a write past the end grows the data

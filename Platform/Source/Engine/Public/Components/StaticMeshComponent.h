@@ -23,6 +23,10 @@ public:
 	// The mesh's bounding box placed by the transform.
 	FBoxSphereBounds CalcBounds(const FTransform& LocalToWorld) const override;
 
+	// Never drawn through the mesh's Nanite data, even when it has some.
+	UPROPERTY()
+	bool bDisallowNanite = false;
+
 private:
 	UPROPERTY()
 	TObjectPtr<UStaticMesh> StaticMesh;

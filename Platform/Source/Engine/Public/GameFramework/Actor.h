@@ -67,6 +67,14 @@ public:
 
 	void RegisterAllComponents();
 	void UnregisterAllComponents();
+	// Rebuilds the actor from its construction scripts. The stand-in keeps its components, so
+	// each component gets back, through FComponentInstanceDataCache::ApplyRerun, what it handed
+	// over in its record.
+	void RerunConstructionScripts();
+
+	// Hides or shows the actor in game; its scene components hear of it (OnActorVisibilityChanged).
+	void SetActorHiddenInGame(bool bNewHidden);
+	bool IsHidden() const { return bHidden; }
 	const TArray<UActorComponent*>& GetComponents() const { return OwnedComponents; }
 	// The owned components of class T (child actors have none of their own here).
 	template<typename T, typename AllocatorType>
@@ -121,6 +129,7 @@ private:
 	bool bActorHasBegunPlay = false;
 	bool bActorIsBeingDestroyed = false;
 	bool bEndPlayRouted = false;
+	bool bHidden = false;
 	// Set when its world lets it go (destroyed, or the world torn down), so that a world tick
 	// already under way skips it without looking through the world's actors.
 	bool bRemovedFromWorld = false;

@@ -1,12 +1,13 @@
 #include "Layers/VoxelLayerStamps.h"
 #include "Layers/VoxelLayerTracker.h"
+#include "Stamps/VoxelStampInvalidation.h"
 #include "Stamps/VoxelStampTree.h"
 
 FVoxelLayerStamps::FVoxelLayerStamps(const FVoxelLayerTracker& Tracker, const float InMaxDistance, const UVoxelLayer& InLayer)
 	: bIsHeight(InLayer.IsA<UVoxelHeightLayer>())
 	, MaxDistance(InMaxDistance)
 	, Layer(&InLayer)
-	, StampList(FVoxelStampManager::GetShared(Tracker.WorldKey, Cast<UWorld>(Tracker.World.Resolve()))->FindOrAddStampList(FVoxelObjectPtr(&InLayer)))
+	, StampList(FVoxelStampManager::GetShared(Tracker.WorldKey, Cast<UWorld>(Tracker.World.Resolve()))->FindOrAddLayerList(FVoxelObjectPtr(&InLayer)))
 	, ChangeCounter(MakeShared<std::atomic<uint64>>(0))
 	, TrackerCounter(Tracker.ChangeCounter)
 	, LocalToWorld(Tracker.LocalToWorld)
@@ -22,7 +23,7 @@ FVoxelLayerStamps::FVoxelLayerStamps(const FVoxelLayerTracker& Tracker, const fl
 
 void FVoxelLayerStamps::BindToStampList()
 {
-	StampListHandle = StampList->OnChanged.AddLambda([WeakThis = AsWeak()](const FVoxelStampChanges& Changes)
+	StampListHandle = StampList->OnChanged.AddLambda([WeakThis = AsWeak()](const TConstArrayView<FVoxelStampChange> Changes)
 	{
 		if (const TSharedPtr<FVoxelLayerStamps> This = WeakThis.Pin())
 		{
@@ -36,11 +37,11 @@ FVoxelLayerStamps::~FVoxelLayerStamps()
 	StampList->OnChanged.Remove(StampListHandle);
 }
 
-void FVoxelLayerStamps::OnStampsChanged(const FVoxelStampChanges& Changes)
+void FVoxelLayerStamps::OnStampsChanged(const TConstArrayView<FVoxelStampChange> Changes)
 {
 	++*ChangeCounter;
 	++*TrackerCounter;
-	InvalidateChangedStamps(bIsHeight, WorldToLocal, LevelDependencies, Changes);
+	FVoxelStampInvalidator(bIsHeight, int32(MaxDistance), LocalToWorld, WorldToLocal, LevelDependencies, StampList->World).ProcessChanges(Changes);
 }
 
 FVoxelBox FVoxelLayerStamps::GetStampBounds(const FVoxelStampRuntime& Runtime, const FTransform& WorldToLocal)
@@ -60,35 +61,6 @@ FVoxelBox FVoxelLayerStamps::GetStampBounds(const FVoxelStampRuntime& Runtime, c
 		}
 	}
 	return Bounds;
-}
-
-void FVoxelLayerStamps::InvalidateChangedStamps(const bool bIsHeight, const FTransform& WorldToLocal, const TConstArrayView<TSharedRef<FVoxelDependency>> LevelDependencies, const FVoxelStampChanges& Changes)
-{
-	const auto Invalidate = [&](const FVoxelStampRuntime& Runtime)
-	{
-		if (Runtime.IsHeight() != bIsHeight)
-		{
-			return;
-		}
-		const FVoxelBox Bounds = GetStampBounds(Runtime, WorldToLocal);
-		if (!Bounds.IsValid())
-		{
-			return;
-		}
-		for (int32 Level = Runtime.GetLODMin(); Level <= Runtime.GetLODMax() && Level < LevelDependencies.Num(); Level++)
-		{
-			LevelDependencies[Level]->InvalidateBox(Bounds);
-		}
-	};
-	// The old bounds and the new: what the stamp covered and what it covers now both change.
-	for (const TSharedRef<const FVoxelStampRuntime>& Runtime : Changes.Removed)
-	{
-		Invalidate(*Runtime);
-	}
-	for (const TSharedRef<const FVoxelStampRuntime>& Runtime : Changes.Added)
-	{
-		Invalidate(*Runtime);
-	}
 }
 
 bool FVoxelLayerStamps::Update(const FVoxelLayerStamps* Below)

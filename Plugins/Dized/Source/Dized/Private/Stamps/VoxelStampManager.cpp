@@ -1,15 +1,78 @@
 #include "Stamps/VoxelStampManager.h"
+#include "Stamps/VoxelStampRef.h"
+#include "Stamps/VoxelInstancedStampComponent.h"
 #include "Startup/DizedNames.h"
+#include "Dependencies/VoxelDependencyCollector.h"
+#include "Tasks/VoxelParallelFor.h"
+#include "GameFramework/Actor.h"
+#include "UObject/UObjectIterator.h"
 
-TArray<TSharedRef<const FVoxelStampRuntime>> FVoxelStampList::GetStamps() const
+namespace
+{
+	FString GetObjectName(const FVoxelObjectPtr& Object)
+	{
+		const UObject* Resolved = Object.Resolve();
+		return Resolved ? Resolved->GetName() : FString(TEXT("None"));
+	}
+}
+
+FVoxelStampLayerList::FVoxelStampLayerList(const FVoxelObjectPtr& InWorld, const FVoxelObjectPtr& InLayer)
+	: World(InWorld)
+	, Layer(InLayer)
+	, StatName(TEXT("Num Registered Stamps ") + GetObjectName(InWorld) + TEXT(".") + GetObjectName(InLayer))
+{
+}
+
+TArray<TSharedRef<const FVoxelStampRuntime>> FVoxelStampLayerList::GetStamps() const
 {
 	TArray<TSharedRef<const FVoxelStampRuntime>> Result;
-	Result.Reserve(Stamps.Num());
-	for (const auto& It : Stamps)
+	Result.Reserve(NumStamps);
+	for (const TSharedPtr<const FVoxelStampRuntime>& Runtime : Runtimes)
 	{
-		Result.Add(It.Value);
+		if (Runtime)
+		{
+			Result.Add(Runtime.ToSharedRef());
+		}
 	}
 	return Result;
+}
+
+int32 FVoxelStampLayerList::Add(const TSharedRef<const FVoxelStampRuntime>& Runtime)
+{
+	int32 Slot = FreeHead;
+	if (Slot == -1)
+	{
+		Slot = Runtimes.Add(Runtime);
+		FreeNext.Add(-1);
+	}
+	else
+	{
+		FreeHead = FreeNext[Slot];
+		Runtimes[Slot] = Runtime;
+	}
+	NumStamps++;
+	return Slot;
+}
+
+void FVoxelStampLayerList::Remove(const int32 Slot)
+{
+	check(Runtimes[Slot]);
+	Runtimes[Slot].Reset();
+	FreeNext[Slot] = FreeHead;
+	FreeHead = Slot;
+	NumStamps--;
+}
+
+void FVoxelStampLayerList::Flush()
+{
+	if (Changes.IsEmpty())
+	{
+		return;
+	}
+	// Listeners may flush again (a layer tracker updating): they must find an empty queue.
+	const TArray<FVoxelStampChange> Batch = MoveTemp(Changes);
+	Changes.Reset();
+	OnChanged.Broadcast(Batch);
 }
 
 FVoxelStampManager& FVoxelStampManager::Get(UWorld& World)
@@ -26,105 +89,401 @@ TSharedRef<FVoxelStampManager> FVoxelStampManager::GetShared(const FObjectKey& W
 	return StaticCastSharedRef<FVoxelStampManager>(Object.ToSharedRef());
 }
 
-TSharedRef<FVoxelStampList> FVoxelStampManager::FindOrAddStampList(const FVoxelObjectPtr& Layer)
+void FVoxelStampManager::FlushAllStampManagers()
 {
-	if (const TSharedRef<FVoxelStampList>* Existing = LayerToList.Find(Layer))
+	for (const TSharedPtr<FVoxelWorldSingleton>& Manager : FVoxelWorldSingletonRegistry::GetAll(DizedNames::StampManager))
 	{
-		return *Existing;
+		if (Manager)
+		{
+			StaticCastSharedPtr<FVoxelStampManager>(Manager)->FlushPendingStamps();
+		}
 	}
-	return LayerToList.Add(Layer, MakeShared<FVoxelStampList>(Layer));
+}
+
+void FVoxelStampManager::RefreshOnBeginPlay(UWorld& World)
+{
+	TArray<AActor*> Actors;
+	for (TObjectIterator<UVoxelInstancedStampComponent> It; It; ++It)
+	{
+		AActor* Owner = It->GetOwner();
+		if (Owner && Owner->GetWorld() == &World && !Owner->HasAnyFlags(RF_ClassDefaultObject) && !Owner->HasActorBegunPlay())
+		{
+			Actors.AddUnique(Owner);
+		}
+	}
+	for (AActor* Actor : Actors)
+	{
+		Actor->DispatchBeginPlay();
+	}
+}
+
+FVoxelStampId FVoxelStampManager::Allocate(const TWeakPtr<FVoxelStampRefInner>& Ref)
+{
+	FVoxelStampId Id;
+	Id.Serial = NextSerial++;
+	if (FreeHead != -1)
+	{
+		Id.Index = FreeHead;
+		FreeHead = Entries[FreeHead].Serial;
+	}
+	else
+	{
+		Id.Index = Entries.AddDefaulted();
+	}
+	FEntry& Entry = Entries[Id.Index];
+	Entry.Serial = Id.Serial;
+	Entry.bAllocated = true;
+	Entry.Ref = Ref;
+	NumStamps++;
+	return Id;
+}
+
+FVoxelStampManager::FEntry* FVoxelStampManager::FindEntry(const FVoxelStampId Id)
+{
+	if (!Id.IsValid() || !Entries.IsValidIndex(Id.Index))
+	{
+		return nullptr;
+	}
+	FEntry& Entry = Entries[Id.Index];
+	return Entry.bAllocated && Entry.Serial == Id.Serial ? &Entry : nullptr;
+}
+
+void FVoxelStampManager::Queue(FOperation&& Operation)
+{
+	PendingIndices.Add(Operation.RegistrationId.Index);
+	PendingOperations.Add(MoveTemp(Operation));
+}
+
+void FVoxelStampManager::RegisterStamps(const TConstArrayView<TSharedRef<FVoxelStampRefInner>> Holders, TArray<FVoxelStampRegistration>& OutRegistrations, const UObject* Owner)
+{
+	if (Holders.IsEmpty())
+	{
+		return;
+	}
+	PendingIndices.Reserve(PendingIndices.Num() + Holders.Num());
+	OutRegistrations.Reserve(OutRegistrations.Num() + Holders.Num());
+	const TWeakPtr<FVoxelStampManager> WeakThis = StaticCastWeakPtr<FVoxelStampManager>(AsWeak());
+	for (const TSharedRef<FVoxelStampRefInner>& Holder : Holders)
+	{
+		FOperation Operation;
+		Operation.Kind = EKind::Register;
+		Operation.RegistrationId = Allocate(Holder);
+		Operation.Ref = Holder;
+		if (Holder->Stamp)
+		{
+			Operation.StampCopy = Holder->Stamp->MakeSharedCopy<FVoxelStamp>();
+		}
+		Operation.Component = FVoxelObjectPtr(Owner);
+		OutRegistrations.Add({Operation.RegistrationId, WeakThis});
+		Queue(MoveTemp(Operation));
+	}
+}
+
+void FVoxelStampManager::UnregisterStamps(const TConstArrayView<FVoxelStampId> Ids)
+{
+	for (const FVoxelStampId Id : Ids)
+	{
+		Unregister(Id);
+	}
+}
+
+void FVoxelStampManager::UpdateStamp(const FVoxelStampId Id, const TSharedRef<FVoxelStampRefInner>& Holder, const UObject* Owner)
+{
+	if (!FindEntry(Id))
+	{
+		return;
+	}
+	FOperation Operation;
+	Operation.Kind = EKind::Update;
+	Operation.RegistrationId = Id;
+	Operation.Ref = Holder;
+	if (Holder->Stamp)
+	{
+		Operation.StampCopy = Holder->Stamp->MakeSharedCopy<FVoxelStamp>();
+	}
+	Operation.Component = FVoxelObjectPtr(Owner);
+	Queue(MoveTemp(Operation));
+}
+
+TSharedPtr<const FVoxelStampRuntime> FVoxelStampManager::GetRuntime(const FVoxelStampId Id)
+{
+	if (PendingIndices.Contains(Id.Index))
+	{
+		FlushPendingStamps();
+		if (PendingIndices.Contains(Id.Index))
+		{
+			return nullptr;
+		}
+	}
+	const FEntry* Entry = FindEntry(Id);
+	return Entry ? Entry->Runtime : nullptr;
 }
 
 FVoxelStampId FVoxelStampManager::Register(const TSharedRef<const FVoxelStampRuntime>& Runtime)
 {
-	const FVoxelStampId Id{NextId++};
-	Pending.Add({Id, Runtime, true});
+	FOperation Operation;
+	Operation.Kind = EKind::Register;
+	Operation.RegistrationId = Allocate({});
+	Operation.Runtime = Runtime;
+	const FVoxelStampId Id = Operation.RegistrationId;
+	Queue(MoveTemp(Operation));
 	return Id;
 }
 
 void FVoxelStampManager::Update(const FVoxelStampId Id, const TSharedRef<const FVoxelStampRuntime>& Runtime)
 {
-	if (Id.IsValid() && Id.Index < NextId)
+	if (!FindEntry(Id))
 	{
-		Pending.Add({Id, Runtime, false});
+		return;
 	}
+	FOperation Operation;
+	Operation.Kind = EKind::Update;
+	Operation.RegistrationId = Id;
+	Operation.Runtime = Runtime;
+	Queue(MoveTemp(Operation));
 }
 
 void FVoxelStampManager::Unregister(const FVoxelStampId Id)
 {
-	if (Id.IsValid() && Id.Index < NextId)
+	// A stale id queues nothing: its slot may already belong to another stamp.
+	if (!FindEntry(Id))
 	{
-		Pending.Add({Id, nullptr, false});
+		return;
 	}
+	FOperation Operation;
+	Operation.Kind = EKind::Unregister;
+	Operation.RegistrationId = Id;
+	Queue(MoveTemp(Operation));
+}
+
+void FVoxelStampManager::RemoveFromLists(FEntry& Entry)
+{
+	for (const FLocation& Location : Entry.Locations)
+	{
+		Location.List->Remove(Location.Slot);
+		Location.List->Changes.Add({Entry.Runtime, nullptr});
+	}
+	Entry.Locations.Reset();
+}
+
+namespace
+{
+	// Stamp structure to runtime structure, filled on first use of each stamp structure (game
+	// thread; reflected structures are never unloaded).
+	UScriptStruct* GetRuntimeStruct(const UScriptStruct& StampStruct)
+	{
+		check(IsInGameThread());
+		static TVoxelHashMap<const UScriptStruct*, UScriptStruct*> StructToRuntimeStruct;
+		if (UScriptStruct* const* Existing = StructToRuntimeStruct.Find(&StampStruct))
+		{
+			return *Existing;
+		}
+		return StructToRuntimeStruct.Add(&StampStruct, FVoxelStampRuntime::FindRuntimeStruct(StampStruct));
+	}
+
+	// Built as a shared pointer of the runtime type, so that AsShared works on it.
+	TSharedRef<FVoxelStampRuntime> MakeRuntime(UScriptStruct& RuntimeStruct)
+	{
+		const int32 Alignment = FMath::Max(RuntimeStruct.GetMinAlignment(), 1);
+		void* Memory = FMemory::Malloc(SIZE_T(FMath::Max(RuntimeStruct.GetStructureSize(), 1)), uint32(Alignment));
+		RuntimeStruct.InitializeStruct(Memory);
+		return TSharedRef<FVoxelStampRuntime>(static_cast<FVoxelStampRuntime*>(Memory), [Struct = &RuntimeStruct](FVoxelStampRuntime* Value)
+		{
+			Struct->DestroyStruct(Value);
+			FMemory::Free(Value);
+		});
+	}
+}
+
+void FVoxelStampManager::CreateRuntimes(const TArrayView<FOperation> Operations) const
+{
+	const UWorld* WorldObject = GetWorld();
+	const FVector WorldOffset = WorldObject ? FVector(WorldObject->OriginLocation) : FVector::ZeroVector;
+	const FVoxelObjectPtr World(WorldObject);
+
+	// The operations that need a runtime made, with one fresh runtime each.
+	TArray<FOperation*> Requests;
+	TArray<TSharedPtr<FVoxelStampRuntime>> Runtimes;
+	for (FOperation& Operation : Operations)
+	{
+		if (Operation.Runtime || !Operation.StampCopy)
+		{
+			continue;
+		}
+		UScriptStruct* RuntimeStruct = GetRuntimeStruct(*Operation.StampCopy->GetStruct());
+		if (!ensureMsgf(RuntimeStruct, TEXT("No runtime structure for %s"), *Operation.StampCopy->GetStruct()->GetName()))
+		{
+			continue;
+		}
+		Requests.Add(&Operation);
+		Runtimes.Add(MakeRuntime(*RuntimeStruct));
+	}
+	if (Requests.IsEmpty())
+	{
+		return;
+	}
+
+	// The copy taken when the operation was queued becomes the runtime's own: no second copy.
+	Dized::ParallelFor(Requests.Num(), [&](const int64 Start, const int64 End)
+	{
+		for (int64 Index = Start; Index < End; Index++)
+		{
+			Runtimes[Index]->WeakHolder = Requests[Index]->Ref;
+			Runtimes[Index]->InitializeFromStamp(Requests[Index]->StampCopy.ToSharedRef(), World, Requests[Index]->Component, WorldOffset);
+		}
+	});
+
+	// Initialize runs here, one after the other, in operation order.
+	FVoxelDependencyCollector Collector(FName(TEXT("FVoxelStamp::Initialize")));
+	for (const TSharedPtr<FVoxelStampRuntime>& Runtime : Runtimes)
+	{
+		Runtime->bFailed = !Runtime->Initialize(Collector);
+	}
+
+	Dized::ParallelFor(Requests.Num(), [&](const int64 Start, const int64 End)
+	{
+		FVoxelDependencyCollector PostCollector(FName(TEXT("FVoxelStamp::Initialize")));
+		for (int64 Index = Start; Index < End; Index++)
+		{
+			FVoxelStampRuntime& Runtime = *Runtimes[Index];
+			if (!Runtime.bFailed && !Runtime.PostInitialize(PostCollector))
+			{
+				Runtime.bFailed = true;
+			}
+			Runtime.FinishInitialization();
+			Requests[Index]->Runtime = Runtimes[Index];
+		}
+	});
 }
 
 bool FVoxelStampManager::FlushPendingStamps()
 {
-	if (Pending.IsEmpty())
+	if (PendingOperations.IsEmpty())
 	{
 		return false;
 	}
-	const TArray<FPending> Operations = MoveTemp(Pending);
-	Pending.Reset();
+	ChangeToken = MakeShared<FVoxelStampChangeToken>();
 
-	// Per changed list, in the order the lists were first touched.
-	TArray<TSharedRef<FVoxelStampList>> ChangedLists;
-	TArray<FVoxelStampChanges> Changes;
-	const auto GetChanges = [&](const FVoxelObjectPtr& Layer) -> TPair<FVoxelStampList*, FVoxelStampChanges*>
+	// Slot index to its merged operation; the last register or update of a stamp wins.
+	TVoxelHashMap<int32, FOperation> Merged;
+	Merged.Reserve(PendingOperations.Num());
+	for (FOperation& Operation : PendingOperations)
 	{
-		const TSharedRef<FVoxelStampList> List = FindOrAddStampList(Layer);
-		int32 Index = ChangedLists.IndexOfByPredicate([&](const TSharedRef<FVoxelStampList>& Other) { return &*Other == &*List; });
-		if (Index == INDEX_NONE)
+		const int32 Index = Operation.RegistrationId.Index;
+		if (Operation.Kind != EKind::Unregister)
 		{
-			Index = ChangedLists.Add(List);
-			Changes.AddDefaulted();
-		}
-		return {&*List, &Changes[Index]};
-	};
-
-	bool bAnyChange = false;
-	for (const FPending& Operation : Operations)
-	{
-		if (const TSharedRef<const FVoxelStampRuntime>* Old = IdToRuntime.Find(Operation.Id.Index))
-		{
-			const TSharedRef<const FVoxelStampRuntime> OldRuntime = *Old;
-			for (const FVoxelObjectPtr& Layer : OldRuntime->GetLayers())
-			{
-				const TPair<FVoxelStampList*, FVoxelStampChanges*> It = GetChanges(Layer);
-				It.Key->Stamps.Remove(Operation.Id.Index);
-				It.Value->Removed.Add(OldRuntime);
-			}
-			IdToRuntime.Remove(Operation.Id.Index);
-			bAnyChange = true;
-		}
-		else if (!Operation.bRegister)
-		{
-			// Updating or unregistering what is not (or no longer) registered.
+			Merged.Add(Index, MoveTemp(Operation));
 			continue;
 		}
 
-		if (Operation.Runtime)
+		FEntry* Entry = FindEntry(Operation.RegistrationId);
+		if (!Entry)
 		{
-			const TSharedRef<const FVoxelStampRuntime> NewRuntime = Operation.Runtime.ToSharedRef();
-			for (const FVoxelObjectPtr& Layer : NewRuntime->GetLayers())
+			continue;
+		}
+		RemoveFromLists(*Entry);
+		Merged.Remove(Index);
+
+		Entry->bAllocated = false;
+		Entry->Runtime.Reset();
+		Entry->Ref.Reset();
+		Entry->Serial = FreeHead;
+		FreeHead = Index;
+		NumStamps--;
+	}
+	PendingIndices.Reset();
+	PendingOperations.Reset();
+
+	TArray<FOperation> Operations;
+	Operations.Reserve(Merged.Num());
+	for (auto& It : Merged)
+	{
+		Operations.Add(MoveTemp(It.Value));
+	}
+	Merged.Empty();
+	CreateRuntimes(Operations);
+
+	for (FOperation& Operation : Operations)
+	{
+		FEntry* Entry = FindEntry(Operation.RegistrationId);
+		if (!ensure(Entry))
+		{
+			continue;
+		}
+		const TSharedPtr<const FVoxelStampRuntime> Old = Entry->Runtime;
+		const TSharedPtr<const FVoxelStampRuntime> New = Operation.Runtime;
+		Entry->Ref = Operation.Ref;
+		Entry->Runtime = New;
+
+		TArray<FVoxelObjectPtr> NewLayers;
+		if (New && !New->bFailed)
+		{
+			NewLayers = New->GetLayers();
+		}
+
+		TArray<FLocation, TInlineAllocator<2>> OldLocations = MoveTemp(Entry->Locations);
+		Entry->Locations.Reset();
+		Entry->Locations.Reserve(NewLayers.Num());
+		for (const FVoxelObjectPtr& Layer : NewLayers)
+		{
+			if (Layer.ObjectIndex == 0)
 			{
-				const TPair<FVoxelStampList*, FVoxelStampChanges*> It = GetChanges(Layer);
-				It.Key->Stamps.Add(Operation.Id.Index, NewRuntime);
-				It.Value->Added.Add(NewRuntime);
+				continue;
 			}
-			IdToRuntime.Add(Operation.Id.Index, NewRuntime);
-			bAnyChange = true;
+			const TSharedRef<FVoxelStampLayerList> List = FindOrAddLayerList(Layer);
+			TSharedPtr<const FVoxelStampRuntime> OldInList;
+			const int32 OldIndex = OldLocations.IndexOfByPredicate([&](const FLocation& Location) { return Location.List == List; });
+			if (OldIndex != INDEX_NONE)
+			{
+				List->Remove(OldLocations[OldIndex].Slot);
+				OldLocations.RemoveAtSwap(OldIndex);
+				OldInList = Old;
+			}
+			Entry->Locations.Add({List, List->Add(New.ToSharedRef())});
+			List->Changes.Add({OldInList, New});
+		}
+		// The layers the stamp left.
+		for (const FLocation& Location : OldLocations)
+		{
+			Location.List->Remove(Location.Slot);
+			Location.List->Changes.Add({Old, nullptr});
 		}
 	}
 
-	if (!bAnyChange)
+	// Copied: a listener may add a list.
+	TArray<TSharedRef<FVoxelStampLayerList>> Lists;
+	Lists.Reserve(LayerLists.Num());
+	for (const auto& It : LayerLists)
 	{
-		return false;
+		Lists.Add(It.Value);
 	}
-	for (int32 Index = 0; Index < ChangedLists.Num(); Index++)
+	for (const TSharedRef<FVoxelStampLayerList>& List : Lists)
 	{
-		ChangedLists[Index]->OnChanged.Broadcast(Changes[Index]);
+		List->Flush();
 	}
 	OnChanged.Broadcast();
 	return true;
+}
+
+TSharedRef<FVoxelStampLayerList> FVoxelStampManager::FindOrAddLayerList(const FVoxelObjectPtr& Layer)
+{
+	if (const TSharedRef<FVoxelStampLayerList>* Existing = LayerLists.Find(Layer))
+	{
+		return *Existing;
+	}
+
+	// The lists of destroyed layers go before a new one is added.
+	TArray<FVoxelObjectPtr> Dead;
+	for (const auto& It : LayerLists)
+	{
+		if (!It.Key.IsValid())
+		{
+			Dead.Add(It.Key);
+		}
+	}
+	for (const FVoxelObjectPtr& Key : Dead)
+	{
+		LayerLists.Remove(Key);
+	}
+	return LayerLists.Add(Layer, MakeShared<FVoxelStampLayerList>(FVoxelObjectPtr(GetWorld()), Layer));
 }

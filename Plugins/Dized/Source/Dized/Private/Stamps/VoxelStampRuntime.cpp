@@ -1,79 +1,182 @@
 #include "Stamps/VoxelStampRuntime.h"
+#include "Stamps/VoxelStampRef.h"
+#include "Dependencies/VoxelDependencyCollector.h"
+#include "Graph/VoxelParameterOverridesOwner.h"
 #include "Query/VoxelLayerQueries.h"
+#include "Tasks/VoxelTaskContext.h"
+#include "CoreGlobals.h"
+#include "UObject/Package.h"
 #include "UObject/UnrealType.h"
+#include "UObject/UObjectGlobals.h"
 #include "Utilities/VoxelHashUtilities.h"
 #include "Utilities/VoxelObjectUtilities.h"
 
-namespace
-{
-	uint64 HashStamp(const FVoxelStamp& Stamp)
-	{
-		const UScriptStruct* Struct = Stamp.GetStruct();
-		TArray<uint64> Hashes;
-		Hashes.Add(FVoxelUtilities::HashString(Struct->GetName()));
-		// Own properties first, then each base's.
-		for (TFieldIterator<FProperty> It(Struct); It; ++It)
-		{
-			Hashes.Add(FVoxelUtilities::HashProperty(**It, It->ContainerPtrToValuePtr<void>(&Stamp)));
-		}
-		return FVoxelUtilities::MurmurHashBytes(Hashes.GetData(), Hashes.Num() * int32(sizeof(uint64)));
-	}
-}
-
 FVoxelStampRuntime::FVoxelStampRuntime(const FVoxelStamp& InStamp)
-	: Stamp(InStamp.MakeSharedCopy<FVoxelStamp>())
-	, StampHash(HashStamp(InStamp))
 {
-	SetLODRange(InStamp.LODRange.Min, InStamp.LODRange.Max);
+	InitializeFromStamp(InStamp.MakeSharedCopy<FVoxelStamp>(), {}, {}, FVector::ZeroVector);
+	FinishInitialization();
 }
 
-void FVoxelStampRuntime::SetLODRange(const int32 Min, const int32 Max)
+UScriptStruct* FVoxelStampRuntime::FindRuntimeStruct(const UScriptStruct& StampStruct)
 {
-	LODMin = FMath::Clamp(Min, 0, MaxLevel);
-	LODMax = FMath::Clamp(Max, 0, MaxLevel);
-}
-
-FVoxelHeightStampRuntime::FVoxelHeightStampRuntime(const FVoxelHeightStamp& Stamp)
-	: FVoxelStampRuntime(Stamp)
-{
-}
-
-TArray<FVoxelObjectPtr> FVoxelHeightStampRuntime::GetLayers() const
-{
-	const UVoxelHeightLayer* Layer = GetHeightStamp().Layer;
-	if (!Layer)
+	for (const UStruct* Struct = &StampStruct; Struct; Struct = Struct->GetSuperStruct())
 	{
-		return {};
-	}
-	return {FVoxelObjectPtr(Layer)};
-}
-
-FVoxelVolumeStampRuntime::FVoxelVolumeStampRuntime(const FVoxelVolumeStamp& Stamp)
-	: FVoxelStampRuntime(Stamp)
-{
-	if (Stamp.BlendMode == EVoxelVolumeBlendMode::Intersect)
-	{
-		// An Intersect stamp cuts what lies outside it at every level.
-		SetLODRange(0, MaxLevel);
-	}
-}
-
-TArray<FVoxelObjectPtr> FVoxelVolumeStampRuntime::GetLayers() const
-{
-	const FVoxelVolumeStamp& VolumeStamp = GetVolumeStamp();
-	TArray<FVoxelObjectPtr> Layers;
-	if (VolumeStamp.Layer)
-	{
-		Layers.Add(FVoxelObjectPtr(VolumeStamp.Layer));
-	}
-	for (const UVoxelVolumeLayer* Layer : VolumeStamp.AdditionalLayers)
-	{
-		if (Layer)
+		const FString Path = Struct->GetOutermost()->GetName() + TEXT(".") + Struct->GetName() + TEXT("Runtime");
+		UScriptStruct* RuntimeStruct = FindObject<UScriptStruct>(*Path);
+		if (RuntimeStruct && RuntimeStruct->IsChildOf(FVoxelStampRuntime::StaticStruct()))
 		{
-			Layers.AddUnique(FVoxelObjectPtr(Layer));
+			return RuntimeStruct;
+		}
+		if (Struct == FVoxelStamp::StaticStruct())
+		{
+			break;
 		}
 	}
-	return Layers;
+	return nullptr;
+}
+
+TSharedPtr<FVoxelStampRuntime> FVoxelStampRuntime::Create(const FVoxelStamp& InStamp, const FVoxelObjectPtr& InWorld, const FVoxelObjectPtr& InComponent, const FVector& WorldOffset, const TWeakPtr<FVoxelStampRefInner>& InWeakHolder)
+{
+	UScriptStruct* RuntimeStruct = FindRuntimeStruct(*InStamp.GetStruct());
+	if (!RuntimeStruct)
+	{
+		return nullptr;
+	}
+
+	// Built as a shared pointer of the runtime type, so that AsShared works on it.
+	const int32 Alignment = FMath::Max(RuntimeStruct->GetMinAlignment(), 1);
+	void* Memory = FMemory::Malloc(SIZE_T(FMath::Max(RuntimeStruct->GetStructureSize(), 1)), uint32(Alignment));
+	RuntimeStruct->InitializeStruct(Memory);
+	const TSharedRef<FVoxelStampRuntime> Runtime(static_cast<FVoxelStampRuntime*>(Memory), [RuntimeStruct](FVoxelStampRuntime* Value)
+	{
+		RuntimeStruct->DestroyStruct(Value);
+		FMemory::Free(Value);
+	});
+
+	Runtime->WeakHolder = InWeakHolder;
+	Runtime->InitializeFromStamp(InStamp.MakeSharedCopy<FVoxelStamp>(), InWorld, InComponent, WorldOffset);
+
+	FVoxelDependencyCollector Collector(FName(TEXT("StampRuntime")));
+	if (!Runtime->Initialize(Collector) || !Runtime->PostInitialize(Collector))
+	{
+		Runtime->bFailed = true;
+	}
+	Runtime->FinishInitialization();
+	return Runtime;
+}
+
+void FVoxelStampRuntime::InitializeFromStamp(const TSharedRef<const FVoxelStamp>& InStamp, const FVoxelObjectPtr& InWorld, const FVoxelObjectPtr& InComponent, const FVector& WorldOffset)
+{
+	Stamp = InStamp;
+	World = InWorld;
+	Component = InComponent;
+	StampHash = HashStamp(*InStamp);
+
+	LODRange.Min = FMath::Clamp(InStamp->LODRange.Min, 0, MaxLevel);
+	LODRange.Max = FMath::Clamp(InStamp->LODRange.Max, 0, MaxLevel);
+	if (const FVoxelVolumeStamp* VolumeStamp = InStamp->As<FVoxelVolumeStamp>())
+	{
+		if (VolumeStamp->BlendMode == EVoxelVolumeBlendMode::Intersect)
+		{
+			// An Intersect stamp cuts what lies outside it at every level.
+			LODRange = {0, MaxLevel};
+		}
+	}
+
+	Transform = InStamp->Transform;
+	Transform.AddToTranslation(WorldOffset);
+
+	if (const int32 Offset = GetDataOffset())
+	{
+		*reinterpret_cast<const void**>(reinterpret_cast<uint8*>(this) + Offset) = &*InStamp;
+	}
+}
+
+void FVoxelStampRuntime::FinishInitialization()
+{
+	Layers.Reset();
+	if (const FVoxelHeightStamp* HeightStamp = Stamp->As<FVoxelHeightStamp>())
+	{
+		Layers.Add(FVoxelObjectPtr(HeightStamp->Layer.Get()));
+		for (const UVoxelHeightLayer* Layer : HeightStamp->AdditionalLayers)
+		{
+			Layers.Add(FVoxelObjectPtr(Layer));
+		}
+	}
+	else if (const FVoxelVolumeStamp* VolumeStamp = Stamp->As<FVoxelVolumeStamp>())
+	{
+		Layers.Add(FVoxelObjectPtr(VolumeStamp->Layer.Get()));
+		for (const UVoxelVolumeLayer* Layer : VolumeStamp->AdditionalLayers)
+		{
+			Layers.Add(FVoxelObjectPtr(Layer));
+		}
+	}
+
+	// Evaluation reads the compiled graph, never the overrides it was made from.
+	const UScriptStruct* Struct = Stamp->GetStruct();
+	void* StampMemory = const_cast<FVoxelStamp*>(&*Stamp);
+	for (TFieldIterator<FProperty> It(Struct); It; ++It)
+	{
+		const FStructProperty* StructProperty = CastField<FStructProperty>(*It);
+		if (StructProperty && StructProperty->Struct == FVoxelParameterOverrides::StaticStruct())
+		{
+			*StructProperty->ContainerPtrToValuePtr<FVoxelParameterOverrides>(StampMemory) = FVoxelParameterOverrides();
+		}
+	}
+}
+
+uint64 FVoxelStampRuntime::HashStamp(const FVoxelStamp& InStamp)
+{
+	const UScriptStruct* Struct = InStamp.GetStruct();
+	TArray<uint64, TInlineAllocator<32>> Hashes;
+	Hashes.Add(FVoxelUtilities::HashString(Struct->GetName()));
+	// Own properties first, then each base's.
+	for (TFieldIterator<FProperty> It(Struct); It; ++It)
+	{
+		Hashes.Add(FVoxelUtilities::HashProperty(**It, It->ContainerPtrToValuePtr<void>(&InStamp)));
+	}
+	return FVoxelUtilities::MurmurHashBytes(Hashes.GetData(), Hashes.Num() * int32(sizeof(uint64)));
+}
+
+void FVoxelStampRuntime::RequestUpdate() const
+{
+	const TSharedRef<const FVoxelStampRuntime> This = AsShared();
+	const auto Update = [This]
+	{
+		const TSharedPtr<FVoxelStampRefInner> Holder = This->WeakHolder.Pin();
+		if (!Holder || !Holder->Stamp)
+		{
+			return;
+		}
+		FVoxelStampRef Ref;
+		Ref.Holder = Holder.ToSharedRef();
+		FVoxelStampRef::Update(Ref);
+	};
+	if (IsInGameThread())
+	{
+		Update();
+		return;
+	}
+	Dized::AsyncTask(EVoxelTaskThread::GameThread, Update);
+}
+
+FVoxelStamp& FVoxelStampRuntime::GetMutableStamp()
+{
+	bStampModified = true;
+	return const_cast<FVoxelStamp&>(*Stamp);
+}
+
+TArray<FVoxelObjectPtr> FVoxelStampRuntime::GetLayers() const
+{
+	TArray<FVoxelObjectPtr> Result;
+	for (const FVoxelObjectPtr& Layer : Layers)
+	{
+		if (Layer.IsValid())
+		{
+			Result.AddUnique(Layer);
+		}
+	}
+	return Result;
 }
 
 bool FVoxelHeightStampRuntime::IsOverride() const
@@ -85,7 +188,6 @@ bool FVoxelVolumeStampRuntime::IsOverride() const
 {
 	return GetVolumeStamp().BlendMode == EVoxelVolumeBlendMode::Override;
 }
-
 void FVoxelVolumeStampRuntime::ApplyBulk(const FVoxelVolumeBulkQuery& Query, const FVoxelVolumeTransform& Payload) const
 {
 	const FVoxelIntBox& Indices = Query.Indices;

@@ -1,22 +1,49 @@
 #include "Stamps/VoxelStampTransforms.h"
 #include "Math/VoxelFloatBox.h"
+#include "Startup/DizedDiagnostics.h"
 
-FVoxelHeightTransform FVoxelHeightTransform::Make(const FTransform& StampToWorld, const FTransform& WorldToLocal, const FVoxelBox& LocalBounds, const float HeightPaddingMultiplier, FVoxelBox* OutBounds)
+FVoxelHeightTransform FVoxelHeightTransform::Make(const FTransform& StampTransform, const FTransform& WorldTransform, const FVoxelBox& LocalBounds, const float HeightPaddingMultiplier)
 {
-	FVoxelHeightTransform Result;
-	Result.StampToLayers = StampToWorld * WorldToLocal;
-	Result.OffsetZ = Result.StampToLayers.GetTranslation().Z;
-	Result.ScaleZ = Result.StampToLayers.GetScale3D().Z;
-	const FVector Scale = Result.StampToLayers.GetScale3D().GetAbs();
-	Result.HeightPadding = float(HeightPaddingMultiplier * FMath::Max(Scale.X, Scale.Y));
+	const FTransform Combined = StampTransform * WorldTransform;
+	const FQuat Quat = Combined.GetRotation();
 
-	const FVoxelBox Bounds = Result.TransformBounds(LocalBounds);
-	Result.SetHeightRange(Bounds.Min.Z, Bounds.Max.Z);
-	if (OutBounds)
+	FVoxelHeightTransform Result;
+	Result.Scale = FVector2f(float(Combined.GetScale3D().X), float(Combined.GetScale3D().Y));
+
+	// The yaw alone; a stamp turned upside down about a horizontal axis has no yaw component
+	// (qz = qw = 0) and keeps the unrotated XY.
+	const double D = Quat.Z * Quat.Z + Quat.W * Quat.W;
+	if (D > 0)
 	{
-		*OutBounds = Bounds;
+		Result.Rotation = FVector2f(float((Quat.W * Quat.W - Quat.Z * Quat.Z) / D), float(2 * Quat.Z * Quat.W / D));
 	}
+	Result.Translation = FVector2d(Combined.GetTranslation().X, Combined.GetTranslation().Y);
+
+	// The tilt: the swing left once the twist about Z is taken out.
+	FQuat Swing;
+	FQuat Twist;
+	Quat.ToSwingTwist(FVector(0, 0, 1), Swing, Twist);
+	const FQuat S = Twist.Inverse() * Quat;
+	const double N = S.Z * S.Z + S.W * S.W;
+	const double XTerm = S.X * S.Z + S.Y * S.W;
+	const double YTerm = S.X * S.W - S.Y * S.Z;
+	Result.Slope.X = float(2 * N) * float(-XTerm / (N * N - XTerm * XTerm));
+	Result.Slope.Y = float(2 * N) * float(YTerm / (N * N - YTerm * YTerm));
+
+	Result.ScaleZ = float(Combined.GetScale3D().Z);
+	Result.OffsetZ = float(Combined.GetTranslation().Z);
+
+	const FVoxelBox World = Result.TransformBounds(LocalBounds);
+	Result.HeightPadding = float(HeightPaddingMultiplier * (World.Max.Z - World.Min.Z));
+	Result.SetHeightRange(World.Min.Z - Result.HeightPadding, World.Max.Z + Result.HeightPadding);
 	return Result;
+}
+
+void FVoxelHeightTransform::SetHeightRange(const double Min, const double Max)
+{
+	// Inward, so that a clamped height never leaves the double range.
+	MinHeight = FVoxelUtilities::DoubleToFloat_Higher(Min);
+	MaxHeight = FVoxelUtilities::DoubleToFloat_Lower(Max);
 }
 
 FVoxelBox FVoxelHeightTransform::TransformBounds(const FVoxelBox& LocalBounds) const
@@ -25,47 +52,103 @@ FVoxelBox FVoxelHeightTransform::TransformBounds(const FVoxelBox& LocalBounds) c
 	{
 		return FVoxelBox::Infinite;
 	}
-	FVoxelBox Result = LocalBounds.TransformBy(StampToLayers);
-	const double A = LocalBounds.Min.Z * ScaleZ + OffsetZ;
-	const double B = LocalBounds.Max.Z * ScaleZ + OffsetZ;
-	Result.Min.Z = FMath::Min(A, B);
-	Result.Max.Z = FMath::Max(A, B);
+	const double Cos = Rotation.X;
+	const double Sin = Rotation.Y;
+	FVoxelBox Result = FVoxelBox::InvertedInfinite;
+	for (int32 Corner = 0; Corner < 4; Corner++)
+	{
+		const double X = Corner & 1 ? LocalBounds.Max.X : LocalBounds.Min.X;
+		const double Y = Corner & 2 ? LocalBounds.Max.Y : LocalBounds.Min.Y;
+		const double SX = X * Scale.X;
+		const double SY = Y * Scale.Y;
+		const double WX = SX * Cos - SY * Sin + Translation.X;
+		const double WY = SX * Sin + SY * Cos + Translation.Y;
+		Result.Min.X = FMath::Min(Result.Min.X, WX);
+		Result.Min.Y = FMath::Min(Result.Min.Y, WY);
+		Result.Max.X = FMath::Max(Result.Max.X, WX);
+		Result.Max.Y = FMath::Max(Result.Max.Y, WY);
+		for (const double Z : {LocalBounds.Min.Z, LocalBounds.Max.Z})
+		{
+			const double WZ = (X * Slope.X + Y * Slope.Y + Z) * ScaleZ + OffsetZ;
+			Result.Min.Z = FMath::Min(Result.Min.Z, WZ);
+			Result.Max.Z = FMath::Max(Result.Max.Z, WZ);
+		}
+	}
+	Result.Min.Z -= HeightPadding;
+	Result.Max.Z += HeightPadding;
 	return Result;
 }
 
-void FVoxelHeightTransform::SetHeightRange(const double Min, const double Max)
+FVoxelBox2D FVoxelHeightTransform::InverseTransformBounds(const FVoxelBox2D& WorldBounds) const
 {
-	PaddedHeightMin = FVoxelUtilities::DoubleToFloat_Lower(Min - HeightPadding);
-	PaddedHeightMax = FVoxelUtilities::DoubleToFloat_Higher(Max + HeightPadding);
+	const double Cos = Rotation.X;
+	const double Sin = Rotation.Y;
+	FVector2D Min(MAX_dbl, MAX_dbl);
+	FVector2D Max(-MAX_dbl, -MAX_dbl);
+	for (int32 Corner = 0; Corner < 4; Corner++)
+	{
+		const double DX = (Corner & 1 ? WorldBounds.Max.X : WorldBounds.Min.X) - Translation.X;
+		const double DY = (Corner & 2 ? WorldBounds.Max.Y : WorldBounds.Min.Y) - Translation.Y;
+		const FVector2D Local((DX * Cos + DY * Sin) / Scale.X, (DY * Cos - DX * Sin) / Scale.Y);
+		Min = FVector2D(FMath::Min(Min.X, Local.X), FMath::Min(Min.Y, Local.Y));
+		Max = FVector2D(FMath::Max(Max.X, Local.X), FMath::Max(Max.Y, Local.Y));
+	}
+	return FVoxelBox2D(Min, Max);
 }
 
-FVoxelVolumeTransform FVoxelVolumeTransform::Make(const FTransform& StampToWorld, const FTransform& WorldToLocal, const FVoxelBox& LocalBounds, const float BoundsExtensionMultiplier, const float MaximumBoundsExtension, FVoxelBox* OutBounds)
+FVoxelVolumeTransform FVoxelVolumeTransform::Make(const FTransform& StampTransform, const FTransform& WorldTransform, const FVoxelBox& LocalBounds, const float BoundsExtensionMultiplier, const float MaximumBoundsExtension)
 {
+	const FTransform Combined = StampTransform * WorldTransform;
+	const FVector CombinedScale = Combined.GetScale3D();
+	const FQuat Quat = Combined.GetRotation();
+
 	FVoxelVolumeTransform Result;
-	Result.StampToLayers = StampToWorld * WorldToLocal;
-	const FVoxelBox Transformed = LocalBounds.TransformBy(Result.StampToLayers);
-	if (!Transformed.IsInfinite())
+	Result.Scale = FVector3f(float(CombinedScale.X), float(CombinedScale.Y), float(CombinedScale.Z));
+	Result.Rotation = FQuat4f(float(Quat.X), float(Quat.Y), float(Quat.Z), float(Quat.W));
+	Result.Translation = Combined.GetTranslation();
+	Result.MaxScale = float(CombinedScale.GetAbs().GetMax());
+
+	const FVoxelBox StampBounds = LocalBounds.TransformBy(StampTransform);
+	const FVector Size = (StampBounds.Max - StampBounds.Min).GetAbs();
+	const double Extension = BoundsExtensionMultiplier * Size.GetMin();
+	// A NaN extension takes the maximum.
+	Result.MaxDistance = MaximumBoundsExtension > Extension ? float(Extension) : MaximumBoundsExtension;
+
+	if (GVoxelDisableMaxDistance.load(std::memory_order_relaxed))
 	{
-		const double HalfExtent = Transformed.Size().GetMax() / 2;
-		Result.BoundsExtension = float(FMath::Min<double>(BoundsExtensionMultiplier * HalfExtent, MaximumBoundsExtension));
-	}
-	if (OutBounds)
-	{
-		*OutBounds = Result.Extend(Transformed);
+		Result.MaxDistance = std::numeric_limits<float>::infinity();
 	}
 	return Result;
 }
 
-FVoxelBox FVoxelVolumeTransform::Extend(const FVoxelBox& Bounds) const
+FTransform FVoxelVolumeTransform::ToTransform() const
 {
-	if (Bounds.IsInfinite() || !FMath::IsFinite(BoundsExtension))
-	{
-		return Bounds;
-	}
-	return Bounds.Extend(BoundsExtension);
+	return FTransform(
+		FQuat(double(Rotation.X), double(Rotation.Y), double(Rotation.Z), double(Rotation.W)),
+		Translation,
+		FVector(double(Scale.X), double(Scale.Y), double(Scale.Z)));
 }
 
 FVoxelBox FVoxelVolumeTransform::TransformBounds(const FVoxelBox& LocalBounds) const
 {
-	return Extend(LocalBounds.TransformBy(StampToLayers));
+	FVoxelBox Result = LocalBounds.TransformBy(ToTransform());
+	if (Result.IsInfinite() || FMath::Abs(MaxDistance) > 3.4028235e38f || FMath::IsNaN(MaxDistance))
+	{
+		return Result;
+	}
+	for (int32 Axis = 0; Axis < 3; Axis++)
+	{
+		Result.Min[Axis] -= MaxDistance;
+		Result.Max[Axis] += MaxDistance;
+		if (Result.Min[Axis] > Result.Max[Axis])
+		{
+			Result.Min[Axis] = Result.Max[Axis] = (Result.Min[Axis] + Result.Max[Axis]) / 2;
+		}
+	}
+	return Result;
+}
+
+FVoxelBox FVoxelVolumeTransform::InverseTransformBounds(const FVoxelBox& WorldBounds) const
+{
+	return WorldBounds.InverseTransformBy(ToTransform());
 }

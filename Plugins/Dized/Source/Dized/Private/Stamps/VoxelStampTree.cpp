@@ -282,7 +282,8 @@ TSharedRef<const FVoxelStampTree> FVoxelStampTree::Build(const FVoxelLayerStamps
 		Entries = MakeEntries<FHeightEntry>(LayerStamps, Stamps, Sorted, [&](const FVoxelStampRuntime& Runtime, const FVoxelBox& Box, FHeightEntry& Entry)
 		{
 			const FVoxelHeightStampRuntime& HeightRuntime = static_cast<const FVoxelHeightStampRuntime&>(Runtime);
-			Entry.Payload = FVoxelHeightTransform::Make(Runtime.GetTransform(), WorldToLocal, Box, HeightRuntime.GetHeightStamp().HeightPaddingMultiplier, &Entry.Bounds);
+			Entry.Payload = FVoxelHeightTransform::Make(Runtime.GetTransform(), WorldToLocal, Box, HeightRuntime.GetHeightStamp().HeightPaddingMultiplier);
+			Entry.Bounds = Entry.Payload.TransformBounds(Box);
 			if (HeightRuntime.HasRelativeHeightRange(Entry.Payload, Box, Entry.Bounds))
 			{
 				bAnyRelative.store(true, std::memory_order_relaxed);
@@ -304,10 +305,11 @@ TSharedRef<const FVoxelStampTree> FVoxelStampTree::Build(const FVoxelLayerStamps
 		Entries = MakeEntries<FVolumeEntry>(LayerStamps, Stamps, Sorted, [&](const FVoxelStampRuntime& Runtime, const FVoxelBox& Box, FVolumeEntry& Entry)
 		{
 			const FVoxelVolumeStamp& Stamp = static_cast<const FVoxelVolumeStampRuntime&>(Runtime).GetVolumeStamp();
-			Entry.Payload = FVoxelVolumeTransform::Make(Runtime.GetTransform(), WorldToLocal, Box, Stamp.BoundsExtensionMultiplier, Stamp.MaximumBoundsExtension, &Entry.Bounds);
+			Entry.Payload = FVoxelVolumeTransform::Make(Runtime.GetTransform(), WorldToLocal, Box, Stamp.BoundsExtensionMultiplier, Stamp.MaximumBoundsExtension);
+			Entry.Bounds = Entry.Payload.TransformBounds(Box);
 			if (Stamp.BlendMode == EVoxelVolumeBlendMode::Intersect)
 			{
-				Entry.Payload.BoundsExtension = std::numeric_limits<float>::infinity();
+				Entry.Payload.MaxDistance = std::numeric_limits<float>::infinity();
 			}
 		});
 

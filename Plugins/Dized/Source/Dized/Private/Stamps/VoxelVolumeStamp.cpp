@@ -1,6 +1,7 @@
 #include "Stamps/VoxelVolumeStamp.h"
 #include "Serialization/Archive.h"
 #include "Startup/DizedCustomVersions.h"
+#include "Stamps/VoxelStampLayerMigration.h"
 
 FVoxelVolumeStamp::FVoxelVolumeStamp()
 	: Layer(UVoxelVolumeLayer::GetDefaultLayer())
@@ -10,15 +11,7 @@ FVoxelVolumeStamp::FVoxelVolumeStamp()
 void FVoxelVolumeStamp::FixupProperties()
 {
 	FVoxelStamp::FixupProperties();
-
-	if (VoxelLayers.IsEmpty() || Layer != UVoxelVolumeLayer::GetDefaultLayer() || !AdditionalLayers.IsEmpty())
-	{
-		return;
-	}
-	Layer = VoxelLayers[0];
-	VoxelLayers.RemoveAt(0);
-	AdditionalLayers = MoveTemp(VoxelLayers);
-	VoxelLayers.Empty();
+	Dized::MigrateStampLayers(Layer, VoxelLayers, AdditionalLayers, UVoxelVolumeLayer::GetDefaultLayer());
 }
 
 void FVoxelVolumeStamp::PostSerialize(const FArchive& Ar)

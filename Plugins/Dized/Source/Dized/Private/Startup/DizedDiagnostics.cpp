@@ -11,6 +11,7 @@
 #include "Query/VoxelStampTrace.h"
 #include "Singletons/VoxelSingleton.h"
 #include "Singletons/VoxelWorldSingleton.h"
+#include "Stamps/VoxelStampComponentBase.h"
 #include "Stamps/VoxelStampManager.h"
 #include "Startup/DizedNames.h"
 #include "Startup/VoxelConsoleVariableHelper.h"
@@ -109,13 +110,7 @@ namespace
 			{
 				return;
 			}
-			for (const TSharedPtr<FVoxelWorldSingleton>& Manager : FVoxelWorldSingletonRegistry::GetAll(DizedNames::StampManager))
-			{
-				if (Manager)
-				{
-					StaticCastSharedPtr<FVoxelStampManager>(Manager)->FlushPendingStamps();
-				}
-			}
+			FVoxelStampManager::FlushAllStampManagers();
 		});
 	}
 
@@ -135,6 +130,11 @@ namespace
 	{
 		GVoxelOnRefreshAll.AddLambda([]
 		{
+			// Stamps first, so that the new runtimes start from what the components hold now.
+			for (TObjectIterator<UVoxelStampComponentBase> It; It; ++It)
+			{
+				It->UpdateStamp();
+			}
 			TArray<AVoxelWorld*> VoxelWorlds;
 			for (TObjectIterator<AVoxelWorld> It; It; ++It)
 			{

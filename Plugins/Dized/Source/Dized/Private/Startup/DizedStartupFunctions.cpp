@@ -1,5 +1,9 @@
 #include "Startup/VoxelStartupFunctions.h"
 
+#include "Stamps/VoxelInstancedStampComponent.h"
+#include "Startup/VoxelCoreGlobals.h"
+#include "UObject/UObjectIterator.h"
+
 // The start-up work of the module's subsystems, registered here in the order it runs (one file,
 // so static initialisation keeps the order). The collision, stamp, surface-type and meshing code
 // each belongs to is not built yet, so each body stays empty until its owner lands.
@@ -22,5 +26,17 @@ namespace
 	// Surface types: the output nodes' old pin "Material" to "SurfaceType".
 	const FVoxelStartupFunctionRegistrant GSurfaceTypePinRedirects(0, [] {});
 	// Stamps: adds the instanced stamps' handler to the refresh-all event.
-	const FVoxelStartupFunctionRegistrant GInstancedStampRefreshAll(0, [] {});
+	const FVoxelStartupFunctionRegistrant GInstancedStampRefreshAll(0, []
+	{
+		GVoxelOnRefreshAll.AddLambda([]
+		{
+			for (TObjectIterator<UVoxelInstancedStampComponent> It; It; ++It)
+			{
+				if (It->GetWorld())
+				{
+					It->UpdateAllStamps();
+				}
+			}
+		});
+	});
 }

@@ -7,6 +7,7 @@
 #include "Layers/VoxelLayer.h"
 #include "Layers/VoxelLayerStack.h"
 #include "Messages/VoxelMessage.h"
+#include "Stamps/VoxelStampManager.h"
 #include "Navigation/VoxelNavigationComponent.h"
 #include "Tasks/VoxelTaskContext.h"
 #include "Utilities/VoxelCustomVersionUtilities.h"
@@ -184,6 +185,10 @@ void AVoxelWorld::Serialize(FArchive& Ar)
 void AVoxelWorld::BeginPlay()
 {
 	Super::BeginPlay();
+	if (UWorld* World = GetWorld())
+	{
+		FVoxelStampManager::RefreshOnBeginPlay(*World);
+	}
 
 	if (!bCreateRuntimeOnBeginPlay)
 	{

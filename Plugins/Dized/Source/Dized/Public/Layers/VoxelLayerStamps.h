@@ -28,7 +28,7 @@ public:
 	const bool bIsHeight;
 	const float MaxDistance;
 	const FVoxelObjectPtr Layer;
-	const TSharedRef<FVoxelStampList> StampList;
+	const TSharedRef<FVoxelStampLayerList> StampList;
 	const TSharedRef<std::atomic<uint64>> ChangeCounter;
 	const TSharedRef<std::atomic<uint64>> TrackerCounter;
 	const FTransform LocalToWorld;
@@ -46,12 +46,10 @@ public:
 
 	// Binds OnStampsChanged (weakly) to the stamp list.
 	void BindToStampList();
-	void OnStampsChanged(const FVoxelStampChanges& Changes);
+	void OnStampsChanged(TConstArrayView<FVoxelStampChange> Changes);
 	// True when it rebuilt the tree futures.
 	bool Update(const FVoxelLayerStamps* Below);
 
-	// Invalidates the level dependencies inside the old and new bounds of the changed stamps.
-	static void InvalidateChangedStamps(bool bIsHeight, const FTransform& WorldToLocal, TConstArrayView<TSharedRef<FVoxelDependency>> LevelDependencies, const FVoxelStampChanges& Changes);
 	// The stamp's bounds in the layers' space, as the trees see them: the union over its local boxes.
 	static FVoxelBox GetStampBounds(const FVoxelStampRuntime& Runtime, const FTransform& WorldToLocal);
 

@@ -2,6 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "Objects/VoxelAsset.h"
+#include "PinTypes/VoxelPinType.h"
 #include "VoxelMetadata.generated.h"
 
 // A metadata channel: values that stamps write beside the terrain's shape. The channels' values
@@ -10,6 +11,13 @@ UCLASS(Abstract)
 class UVoxelMetadata : public UVoxelAsset
 {
 	GENERATED_BODY()
+
+public:
+	// The type of one value of the channel.
+	virtual FVoxelPinType GetInnerType() const
+	{
+		return {};
+	}
 };
 
 // A channel of one float per position.
@@ -17,6 +25,12 @@ UCLASS()
 class UVoxelFloatMetadata : public UVoxelMetadata
 {
 	GENERATED_BODY()
+
+public:
+	FVoxelPinType GetInnerType() const override
+	{
+		return FVoxelPinType::Make<float>();
+	}
 };
 
 // A channel of one linear colour per position.
@@ -24,4 +38,10 @@ UCLASS()
 class UVoxelLinearColorMetadata : public UVoxelMetadata
 {
 	GENERATED_BODY()
+
+public:
+	FVoxelPinType GetInnerType() const override
+	{
+		return FVoxelPinType::Make<FLinearColor>();
+	}
 };

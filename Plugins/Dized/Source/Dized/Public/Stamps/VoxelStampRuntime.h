@@ -2,13 +2,16 @@
 
 #include "CoreMinimal.h"
 #include "Math/VoxelBox.h"
+#include "Objects/VoxelVirtualStruct.h"
+#include "Objects/VoxelObjectPtr.h"
 #include "Stamps/VoxelStamp.h"
 #include "Stamps/VoxelHeightStamp.h"
 #include "Stamps/VoxelVolumeStamp.h"
 #include "Stamps/VoxelStampTransforms.h"
-#include "Objects/VoxelObjectPtr.h"
+#include "VoxelStampRuntime.generated.h"
 
 class FVoxelDependencyCollector;
+class FVoxelStampRefInner;
 struct FVoxelHeightBulkQuery;
 struct FVoxelHeightSparseQuery;
 struct FVoxelVolumeBulkQuery;
@@ -17,26 +20,57 @@ struct FVoxelVolumeSparseQuery;
 // Most stamps have one local box: no heap allocation for it.
 using FVoxelStampLocalBounds = TArray<FVoxelBox, TInlineAllocator<1>>;
 
-// The runtime of one registered stamp: an immutable copy of the stamp with what the layers need of
-// it (transform, level range, sort hash, bounds). Made on the game thread, then shared read-only
-// with the stamp-tree builds and the layer evaluation on any thread.
+// The runtime of one registered stamp: a frozen copy of the stamp with what the layers need of it
+// (world transform, level range, hash, layers, bounds). The runtime of a stamp structure FMyStamp
+// is the reflected FMyStampRuntime. Made on the game thread (Create, or the manager's batch:
+// InitializeFromStamp, Initialize one after the other, PostInitialize, FinishInitialization), then
+// immutable and shared read-only with the stamp-tree builds and layer evaluation on any thread.
 //
-//     class FMyHeightRuntime : public FVoxelHeightStampRuntime
+//     USTRUCT()
+//     struct FMyStampRuntime : public FVoxelVolumeStampRuntime
 //     {
-//         using FVoxelHeightStampRuntime::FVoxelHeightStampRuntime;
-//         FVoxelStampLocalBounds GetAllLocalBounds() const override { return {FVoxelBox(FVector(-100), FVector(100))}; }
+//         GENERATED_VIRTUAL_STRUCT_BODY()
+//         FVoxelBox GetLocalBounds() const override { return FVoxelBox(FVector(-100), FVector(100)); }
 //     };
-//     const TSharedRef<FMyHeightRuntime> Runtime = MakeShared<FMyHeightRuntime>(Stamp);
+//     const TSharedPtr<FVoxelStampRuntime> Runtime = FVoxelStampRuntime::Create(MyStamp, World, Component, FVector::ZeroVector);
 //
-// The level range is the stamp's clamped to [0, 20] (0 to 20 for a volume Intersect stamp); the
-// stamp hash covers the stamp structure's name and every property value, taken at construction.
-class FVoxelStampRuntime : public TSharedFromThis<FVoxelStampRuntime>
+// The level range is the stamp's clamped to [0, 20] ([0, 20] for a volume Intersect stamp); the
+// hash covers the stamp structure's name and every property value. RequestUpdate may be called
+// from any thread: the update runs on the game thread, and not at all once the holder is gone.
+USTRUCT()
+struct FVoxelStampRuntime : public FVoxelVirtualStruct, public TSharedFromThis<FVoxelStampRuntime>
 {
+	GENERATED_VIRTUAL_STRUCT_BODY()
+
 public:
 	static constexpr int32 MaxLevel = 20;
 
+	FVoxelStampRuntime() = default;
+	// A runtime made directly from a stamp (tools, tests): InitializeFromStamp of a copy with no
+	// world, component or offset, then FinishInitialization.
 	explicit FVoxelStampRuntime(const FVoxelStamp& Stamp);
+	FVoxelStampRuntime(const FVoxelStampRuntime&) = delete;
+	FVoxelStampRuntime& operator=(const FVoxelStampRuntime&) = delete;
 	virtual ~FVoxelStampRuntime() = default;
+
+	// The runtime structure of a stamp structure (its name followed by "Runtime", searched up the
+	// stamp's bases), or null.
+	static UScriptStruct* FindRuntimeStruct(const UScriptStruct& StampStruct);
+	// A new initialized runtime for a copy of Stamp, or null when its structure has no runtime.
+	// A runtime whose Initialize fails is returned with bFailed set. Game thread.
+	static TSharedPtr<FVoxelStampRuntime> Create(const FVoxelStamp& Stamp, const FVoxelObjectPtr& World, const FVoxelObjectPtr& Component, const FVector& WorldOffset, const TWeakPtr<FVoxelStampRefInner>& WeakHolder = {});
+
+	// Sets the members below from the stamp, before the runtime's own initialization.
+	void InitializeFromStamp(const TSharedRef<const FVoxelStamp>& InStamp, const FVoxelObjectPtr& InWorld, const FVoxelObjectPtr& InComponent, const FVector& WorldOffset);
+	// After PostInitialize: the layers, and parameter overrides the runtime no longer needs.
+	void FinishInitialization();
+	static uint64 HashStamp(const FVoxelStamp& Stamp);
+
+	// Asks, from any thread, for the stamp to be pushed to its manager again (its dependencies
+	// changed): runs FVoxelStampRef::Update on the game thread while the holder exists.
+	void RequestUpdate() const;
+	// The stamp copy for writing; marks it modified.
+	FVoxelStamp& GetMutableStamp();
 
 	const FVoxelStamp& GetStamp() const
 	{
@@ -44,37 +78,87 @@ public:
 	}
 	const FTransform& GetTransform() const
 	{
-		return Stamp->Transform;
+		return Transform;
 	}
 	int32 GetLODMin() const
 	{
-		return LODMin;
+		return LODRange.Min;
 	}
 	int32 GetLODMax() const
 	{
-		return LODMax;
+		return LODRange.Max;
 	}
 	uint64 GetStampHash() const
 	{
 		return StampHash;
 	}
+	const FVoxelObjectPtr& GetWorld() const
+	{
+		return World;
+	}
+	const FVoxelObjectPtr& GetComponent() const
+	{
+		return Component;
+	}
 	bool AffectsShape() const
 	{
 		return EnumHasAnyFlags(Stamp->Behavior, EVoxelStampBehavior::AffectShape);
 	}
+	// Bits of EVoxelStampBehavior.
+	uint8 GetBehaviorMask() const
+	{
+		return uint8(Stamp->Behavior);
+	}
+	bool IsStampModified() const
+	{
+		return bStampModified;
+	}
+	// Layer, then AdditionalLayers, as the stamp has them (a null layer gives a null pointer).
+	const TArray<FVoxelObjectPtr>& GetAllLayers() const
+	{
+		return Layers;
+	}
+	// The layers the stamp is filed in: null entries and repeats left out.
+	TArray<FVoxelObjectPtr> GetLayers() const;
 
-	virtual bool IsHeight() const = 0;
-	// The layers the stamp writes into.
-	virtual TArray<FVoxelObjectPtr> GetLayers() const = 0;
-	// In the stamp's own space; one tree entry each.
-	virtual FVoxelStampLocalBounds GetAllLocalBounds() const = 0;
+	virtual bool IsHeight() const
+	{
+		return false;
+	}
+	// Prepares the runtime from its stamp; false marks it failed. Game thread, one after the other.
+	virtual bool Initialize(FVoxelDependencyCollector& DependencyCollector)
+	{
+		return true;
+	}
+	// A second step, run for the new runtimes of a batch in parallel.
+	virtual bool PostInitialize(FVoxelDependencyCollector& DependencyCollector)
+	{
+		return true;
+	}
+	// In the stamp's own space.
+	virtual FVoxelBox GetLocalBounds() const
+	{
+		return FVoxelBox(FVector::ZeroVector, FVector::ZeroVector);
+	}
+	// One tree entry each.
+	virtual FVoxelStampLocalBounds GetAllLocalBounds() const
+	{
+		return {GetLocalBounds()};
+	}
 	// A stamp reaching everywhere: its dependencies are asked for on every search.
 	virtual bool IsInfinite() const
 	{
 		return false;
 	}
-	virtual void AddDependencies(FVoxelDependencyCollector& Collector, const FVoxelBox& Bounds) const
+	// With IsSameData, lets the manager skip what did not change between an old and a new runtime.
+	virtual bool HasComparableData() const
 	{
+		return false;
+	}
+	// True when the two differ only inside OutLocalBounds.
+	virtual bool IsSameData(const FVoxelStampRuntime& Other, TArray<FVoxelBox>& OutLocalBounds) const
+	{
+		return false;
 	}
 	// An override stamp replaces what lies below it: inside it nothing earlier is evaluated
 	// unless it asks through the query's Previous.
@@ -82,27 +166,43 @@ public:
 	{
 		return false;
 	}
-	// Bits of EVoxelStampBehavior.
-	uint8 GetBehaviorMask() const
+	// Offset in the concrete runtime of its typed stamp pointer (a `const FMyStamp*` that
+	// InitializeFromStamp points at the copy); 0 when it has none.
+	virtual int32 GetDataOffset() const
 	{
-		return uint8(Stamp->Behavior);
+		return 0;
+	}
+	virtual void AddDependencies(FVoxelDependencyCollector& Collector, const FVoxelBox& Bounds) const
+	{
 	}
 
-protected:
-	// Derived classes clamp differently.
-	void SetLODRange(int32 Min, int32 Max);
+	// Set by the manager when Initialize failed: the runtime is not applied.
+	bool bFailed = false;
+	// The holder the runtime was made for.
+	TWeakPtr<FVoxelStampRefInner> WeakHolder;
 
 private:
-	TSharedRef<const FVoxelStamp> Stamp;
-	int32 LODMin = 0;
-	int32 LODMax = 0;
+	TSharedPtr<const FVoxelStamp> Stamp;
+	FVoxelObjectPtr World;
+	FVoxelObjectPtr Component;
 	uint64 StampHash = 0;
+	FVoxelStampLODRange LODRange{0, 0};
+	bool bStampModified = false;
+	TArray<FVoxelObjectPtr> Layers;
+	FTransform Transform = FTransform::Identity;
 };
 
-class FVoxelHeightStampRuntime : public FVoxelStampRuntime
+USTRUCT()
+struct FVoxelHeightStampRuntime : public FVoxelStampRuntime
 {
+	GENERATED_VIRTUAL_STRUCT_BODY()
+
 public:
-	explicit FVoxelHeightStampRuntime(const FVoxelHeightStamp& Stamp);
+	FVoxelHeightStampRuntime() = default;
+	explicit FVoxelHeightStampRuntime(const FVoxelHeightStamp& Stamp)
+		: FVoxelStampRuntime(Stamp)
+	{
+	}
 
 	const FVoxelHeightStamp& GetHeightStamp() const
 	{
@@ -113,14 +213,18 @@ public:
 	{
 		return true;
 	}
-	TArray<FVoxelObjectPtr> GetLayers() const override;
+	bool IsOverride() const override;
+	// True when the stamp reads the layers below it.
+	virtual bool HasQueryDependencies() const
+	{
+		return false;
+	}
 	// True for stamps whose heights are stored relative to what lies below: the stamp tree moves
 	// their vertical bounds by the range of the shape stamps under them.
 	virtual bool HasRelativeHeightRange(const FVoxelHeightTransform& Payload, const FVoxelBox& LocalBounds, const FVoxelBox& Bounds) const
 	{
 		return false;
 	}
-	bool IsOverride() const override;
 
 	// Blend the stamp's heights (and surface types, metadata when asked) into the query's outputs,
 	// on the evaluating worker. The query only holds points inside one of the stamp's entries.
@@ -132,22 +236,23 @@ public:
 	}
 };
 
-class FVoxelVolumeStampRuntime : public FVoxelStampRuntime
+USTRUCT()
+struct FVoxelVolumeStampRuntime : public FVoxelStampRuntime
 {
+	GENERATED_VIRTUAL_STRUCT_BODY()
+
 public:
-	explicit FVoxelVolumeStampRuntime(const FVoxelVolumeStamp& Stamp);
+	FVoxelVolumeStampRuntime() = default;
+	explicit FVoxelVolumeStampRuntime(const FVoxelVolumeStamp& Stamp)
+		: FVoxelStampRuntime(Stamp)
+	{
+	}
 
 	const FVoxelVolumeStamp& GetVolumeStamp() const
 	{
 		return static_cast<const FVoxelVolumeStamp&>(GetStamp());
 	}
 
-	bool IsHeight() const override
-	{
-		return false;
-	}
-	// Layer, then AdditionalLayers; null entries and repeats left out.
-	TArray<FVoxelObjectPtr> GetLayers() const override;
 	bool IsOverride() const override;
 
 	// As the height stamp's. The default bulk application answers the grid through ApplySparse
@@ -157,3 +262,18 @@ public:
 	{
 	}
 };
+
+// Runtimes are made once and never copied.
+#define DIZED_STAMP_RUNTIME_STRUCT_OPS(Type) \
+	template <> \
+	struct TStructOpsTypeTraits<Type> : public TStructOpsTypeTraitsBase2<Type> \
+	{ \
+		enum \
+		{ \
+			WithCopy = false, \
+		}; \
+	};
+
+DIZED_STAMP_RUNTIME_STRUCT_OPS(FVoxelStampRuntime)
+DIZED_STAMP_RUNTIME_STRUCT_OPS(FVoxelHeightStampRuntime)
+DIZED_STAMP_RUNTIME_STRUCT_OPS(FVoxelVolumeStampRuntime)

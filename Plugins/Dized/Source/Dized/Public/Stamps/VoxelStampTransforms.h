@@ -2,48 +2,60 @@
 
 #include "CoreMinimal.h"
 #include "Math/VoxelBox.h"
+#include "Math/VoxelBox2D.h"
 
-// Where a stamp lies relative to the layers: its world transform followed by the layers'
-// world-to-local transform. Stamp trees keep one of these per entry and hand it unchanged to the
-// stamp's apply operations; TransformBounds gives an entry's bounds in the layers' space.
+// A stamp's placement condensed for the kernels and the blending code, which read it for every
+// sample: positions stay double (Translation), per-sample factors are float. Made from the stamp's
+// transform followed by the transform of the voxel world it is evaluated in; immutable once made
+// and shared by any number of tasks.
 //
-//     const FVoxelHeightTransform Payload = FVoxelHeightTransform::Make(StampToWorld, WorldToLocal, LocalBox, 1.f);
-//     const FVoxelBox Bounds = Payload.TransformBounds(LocalBox);
+//     const FVoxelHeightTransform Transform = FVoxelHeightTransform::Make(StampToWorld, WorldToLayers, LocalBox, 1.f);
+//     const FVoxelBox Bounds = Transform.TransformBounds(LocalBox);   // padded on Z by HeightPadding
+//
+// A height stamp's local (x, y) with local height h lies at Translation + Rotate(Scale * (x, y)),
+// height (x * Slope.X + y * Slope.Y + h) * ScaleZ + OffsetZ, Rotation holding (cos, sin) of the yaw.
 struct FVoxelHeightTransform
 {
-	FTransform StampToLayers = FTransform::Identity;
-	// Layer Z = local Z * ScaleZ + OffsetZ.
-	double OffsetZ = 0;
-	double ScaleZ = 1;
-	// HeightPaddingMultiplier times the stamp's largest horizontal scale: how far a height may
-	// stray above or below the stamp's bounds through blending.
-	float HeightPadding = 0;
-	// The layer-space height range the stamp may write, padded; minimum rounded down, maximum up.
-	float PaddedHeightMin = 0;
-	float PaddedHeightMax = 0;
+	FVector2f Scale = FVector2f(1.f, 1.f);
+	FVector2f Rotation = FVector2f(1.f, 0.f);
+	FVector2d Translation = FVector2d(0, 0);
+	// Height gained per local unit along local X and Y when the stamp is tilted.
+	FVector2f Slope = FVector2f(0.f, 0.f);
+	float ScaleZ = 1.f;
+	float OffsetZ = 0.f;
+	// Margin below and above the stamp's Z range.
+	float HeightPadding = 0.f;
+	// The clamp range of the heights the stamp writes, rounded inward to float.
+	float MinHeight = -3.4028235e38f;
+	float MaxHeight = 3.4028235e38f;
 
-	// OutBounds, when set, receives TransformBounds(LocalBounds).
-	static FVoxelHeightTransform Make(const FTransform& StampToWorld, const FTransform& WorldToLocal, const FVoxelBox& LocalBounds, float HeightPaddingMultiplier, FVoxelBox* OutBounds = nullptr);
+	static FVoxelHeightTransform Make(const FTransform& StampTransform, const FTransform& WorldTransform, const FVoxelBox& LocalBounds, float HeightPaddingMultiplier);
 
-	// XY through the whole transform, Z through ScaleZ and OffsetZ; an infinite box stays infinite.
+	// An infinite box stays infinite.
 	FVoxelBox TransformBounds(const FVoxelBox& LocalBounds) const;
-	// PaddedHeightMin/Max from a layer-space range, padded by HeightPadding.
+	// The local XY bounds of a world XY box.
+	FVoxelBox2D InverseTransformBounds(const FVoxelBox2D& WorldBounds) const;
+	// The clamp range from a padded world Z range (the Z of TransformBounds).
 	void SetHeightRange(double Min, double Max);
 };
 
+// A volume stamp's world position of local p is Rotation * (Scale * p) + Translation; local
+// distances times MaxScale are world distances.
 struct FVoxelVolumeTransform
 {
-	FTransform StampToLayers = FTransform::Identity;
-	// Added to every side of the transformed bounds when finite; positive infinity for Intersect
-	// stamps, which act everywhere outside their bounds too.
-	float BoundsExtension = 0;
+	FVector3f Scale = FVector3f(1.f, 1.f, 1.f);
+	FQuat4f Rotation = FQuat4f::Identity;
+	FVector3d Translation = FVector3d(0, 0, 0);
+	// How far outside its shape the stamp still writes distances; +infinity is unlimited.
+	float MaxDistance = 0.f;
+	float MaxScale = 1.f;
 
-	// BoundsExtension = min(Multiplier times the largest half-extent of the transformed box, Maximum).
-	// OutBounds, when set, receives TransformBounds(LocalBounds).
-	static FVoxelVolumeTransform Make(const FTransform& StampToWorld, const FTransform& WorldToLocal, const FVoxelBox& LocalBounds, float BoundsExtensionMultiplier, float MaximumBoundsExtension, FVoxelBox* OutBounds = nullptr);
+	// MaxDistance = min(BoundsExtensionMultiplier times the smallest side of the stamp-transformed
+	// local bounds, MaximumBoundsExtension); +infinity with "voxel.DisableMaxDistance".
+	static FVoxelVolumeTransform Make(const FTransform& StampTransform, const FTransform& WorldTransform, const FVoxelBox& LocalBounds, float BoundsExtensionMultiplier, float MaximumBoundsExtension);
 
+	FTransform ToTransform() const;
+	// Extended by a finite MaxDistance; an axis a negative one inverts collapses to its midpoint.
 	FVoxelBox TransformBounds(const FVoxelBox& LocalBounds) const;
-
-private:
-	FVoxelBox Extend(const FVoxelBox& Bounds) const;
+	FVoxelBox InverseTransformBounds(const FVoxelBox& WorldBounds) const;
 };

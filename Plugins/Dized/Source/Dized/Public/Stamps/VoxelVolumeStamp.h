@@ -41,10 +41,11 @@ struct FVoxelVolumeStamp : public FVoxelStamp
 	UPROPERTY(EditAnywhere, AdvancedDisplay, Category = "Config")
 	TArray<TObjectPtr<UVoxelVolumeLayer>> AdditionalLayers;
 
-	UPROPERTY(EditAnywhere, Category = "Config")
+	// Extension of an Intersect stamp's bounds, relative to their size.
+	UPROPERTY(EditAnywhere, AdvancedDisplay, Category = "Config")
 	float BoundsExtensionMultiplier = 1.f;
 
-	UPROPERTY(EditAnywhere, Category = "Config")
+	UPROPERTY(EditAnywhere, AdvancedDisplay, Category = "Config")
 	float MaximumBoundsExtension = 1000.f;
 
 	UPROPERTY(VisibleAnywhere, Transient, Category = "Config")
@@ -54,7 +55,7 @@ struct FVoxelVolumeStamp : public FVoxelStamp
 	bool bDisableEditingBlendMode = false;
 
 	void FixupProperties() override;
-	void PostSerialize(const FArchive& Ar);
+	void PostSerialize(const FArchive& Ar) override;
 };
 
 template <>

@@ -117,6 +117,8 @@ protected:
 		FVoxelHeightStamp Stamp;
 		Stamp.Layer = Layer;
 		Stamp.LODRange = {LODMin, LODMax};
+		// The bounds the tests name, unpadded.
+		Stamp.HeightPaddingMultiplier = 0;
 		Stamp.Transform.SetTranslation(Position);
 		return MakeShared<FTestHeightStampRuntime>(Stamp, FVoxelStampLocalBounds{Bounds});
 	}

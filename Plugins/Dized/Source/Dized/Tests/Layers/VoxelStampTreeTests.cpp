@@ -181,7 +181,7 @@ TEST_F(VoxelStampTreeTest, IntersectStampsClipTheStampsAppliedBeforeThem)
 	EXPECT_EQ(Tree->VolumeEntries[0].Bounds, MakeBox(FVector(50, 0, 0), FVector(100, 100, 100)));
 	EXPECT_TRUE(Tree->VolumeEntries[1].Bounds.IsZero());
 	// The Intersect stamp acts beyond its bounds: its payload has an infinite extension.
-	EXPECT_TRUE(std::isinf(Tree->VolumeEntries[2].Payload.BoundsExtension));
+	EXPECT_TRUE(std::isinf(Tree->VolumeEntries[2].Payload.MaxDistance));
 	EXPECT_EQ(InTree(*Tree), (TArray<int32>{0, 2}));
 	EXPECT_EQ(Runtime->Bounds, MakeBox(FVector(50, 0, 0), FVector(200, 100, 100)));
 
@@ -273,8 +273,8 @@ TEST_F(VoxelStampTreeTest, RelativeHeightStampsTakeTheRangeOfTheShapeStampsBelow
 	const FVoxelStampTree::FHeightEntry& Kept = Tree->HeightEntries[Tree->HeightEntries[0].StampRuntime == &*Relative ? 1 : 0];
 	EXPECT_EQ(Moved.Bounds.Min.Z, 100);
 	EXPECT_EQ(Moved.Bounds.Max.Z, 310);
-	EXPECT_LE(Moved.Payload.PaddedHeightMin, 100.f - Moved.Payload.HeightPadding);
-	EXPECT_GE(Moved.Payload.PaddedHeightMax, 310.f + Moved.Payload.HeightPadding);
+	EXPECT_EQ(Moved.Payload.MinHeight, 100.f);
+	EXPECT_EQ(Moved.Payload.MaxHeight, 310.f);
 	// Nothing below it: its own bounds.
 	EXPECT_EQ(Kept.Bounds.Min.Z, 0);
 	EXPECT_EQ(Kept.Bounds.Max.Z, 10);
@@ -305,8 +305,18 @@ TEST_F(VoxelStampTreeTest, FlushReportsEachChangedLayerThenTheManagerAndInvalida
 	FVoxelLayers::Get(World);
 
 	TArray<FString> Events;
-	const TSharedRef<FVoxelStampList> ListA = Manager().FindOrAddStampList(FVoxelObjectPtr(A));
-	ListA->OnChanged.AddLambda([&](const FVoxelStampChanges& Changes) { Events.Add(FString::Printf(TEXT("A %d %d"), Changes.Removed.Num(), Changes.Added.Num())); });
+	const TSharedRef<FVoxelStampLayerList> ListA = Manager().FindOrAddLayerList(FVoxelObjectPtr(A));
+	ListA->OnChanged.AddLambda([&](const TConstArrayView<FVoxelStampChange> Changes)
+	{
+		int32 NumOld = 0;
+		int32 NumNew = 0;
+		for (const FVoxelStampChange& Change : Changes)
+		{
+			NumOld += Change.OldRuntime ? 1 : 0;
+			NumNew += Change.NewRuntime ? 1 : 0;
+		}
+		Events.Add(FString::Printf(TEXT("A %d %d"), NumOld, NumNew));
+	});
 	Manager().OnChanged.AddLambda([&] { Events.Add(TEXT("Manager")); });
 
 	const FVoxelStampId Id = Manager().Register(HeightStamp(A, MakeBox(FVector(0), FVector(10))));

@@ -1,0 +1,166 @@
+// The runtime base: what a runtime takes from its stamp, the stamp hash, and update requests from
+// any thread.
+
+#include "Stamps/VoxelStampRuntime.h"
+#include "Stamps/VoxelStampRef.h"
+#include "Stamps/VoxelStampTestStamps.h"
+#include "Tasks/VoxelTaskContext.h"
+
+#include <thread>
+
+TEST(VoxelStampRuntime, LODRange)
+{
+	struct FCase
+	{
+		int32 Min;
+		int32 Max;
+		EVoxelVolumeBlendMode BlendMode;
+		int32 ExpectedMin;
+		int32 ExpectedMax;
+	};
+	const FCase Cases[] = {
+		{-5, 40, EVoxelVolumeBlendMode::Additive, 0, 20},
+		{3, 4, EVoxelVolumeBlendMode::Additive, 3, 4},
+		{3, 4, EVoxelVolumeBlendMode::Intersect, 0, 20},
+		{3, 4, EVoxelVolumeBlendMode::Override, 3, 4},
+		{0, 32, EVoxelVolumeBlendMode::Subtractive, 0, 20},
+	};
+	for (const FCase& Case : Cases)
+	{
+		FVoxelVolumeStamp Stamp;
+		Stamp.LODRange = {Case.Min, Case.Max};
+		Stamp.BlendMode = Case.BlendMode;
+		const TSharedPtr<FVoxelStampRuntime> Runtime = FVoxelStampRuntime::Create(Stamp, {}, {}, FVector::ZeroVector);
+		ASSERT_TRUE(Runtime);
+		EXPECT_EQ(Runtime->GetLODMin(), Case.ExpectedMin) << Case.Min << " " << Case.Max;
+		EXPECT_EQ(Runtime->GetLODMax(), Case.ExpectedMax) << Case.Min << " " << Case.Max;
+	}
+
+	FVoxelHeightStamp Height;
+	Height.LODRange = {-5, 40};
+	EXPECT_EQ(FVoxelHeightStampRuntime(Height).GetLODMin(), 0);
+	EXPECT_EQ(FVoxelHeightStampRuntime(Height).GetLODMax(), 20);
+}
+
+TEST(VoxelStampRuntime, HashCoversStructureAndEveryProperty)
+{
+	FVoxelStampTestShapeStamp Stamp;
+	const uint64 Hash = FVoxelStampRuntime::HashStamp(Stamp);
+	EXPECT_EQ(FVoxelStampRuntime::HashStamp(FVoxelStampTestShapeStamp()), Hash);
+
+	const TFunction<void(FVoxelStampTestShapeStamp&)> Edits[] = {
+		[](FVoxelStampTestShapeStamp& S) { S.Radius = 51.f; },
+		[](FVoxelStampTestShapeStamp& S) { S.Priority = 1; },
+		[](FVoxelStampTestShapeStamp& S) { S.Transform.SetTranslation(FVector(0, 0, 1)); },
+		[](FVoxelStampTestShapeStamp& S) { S.LODRange.Max = 3; },
+		[](FVoxelStampTestShapeStamp& S) { S.BlendMode = EVoxelVolumeBlendMode::Subtractive; },
+		[](FVoxelStampTestShapeStamp& S) { S.StampSeed.Seed = TEXT("ABCDEFGH"); },
+		[](FVoxelStampTestShapeStamp& S) { S.bApplyOnVoid = false; },
+	};
+	for (int32 Index = 0; Index < int32(UE_ARRAY_COUNT(Edits)); Index++)
+	{
+		FVoxelStampTestShapeStamp Edited;
+		Edits[Index](Edited);
+		EXPECT_NE(FVoxelStampRuntime::HashStamp(Edited), Hash) << Index;
+	}
+	EXPECT_NE(FVoxelStampRuntime::HashStamp(FVoxelVolumeStamp()), Hash) << "the structure counts";
+}
+
+TEST(VoxelStampRuntime, CreateFromTheStampsRuntimeStructure)
+{
+	EXPECT_EQ(FVoxelStampRuntime::FindRuntimeStruct(*FVoxelVolumeStamp::StaticStruct()), FVoxelVolumeStampRuntime::StaticStruct());
+	EXPECT_EQ(FVoxelStampRuntime::FindRuntimeStruct(*FVoxelHeightStamp::StaticStruct()), FVoxelHeightStampRuntime::StaticStruct());
+	EXPECT_EQ(FVoxelStampRuntime::FindRuntimeStruct(*FVoxelStampTestShapeStamp::StaticStruct()), FVoxelStampTestShapeStampRuntime::StaticStruct());
+	EXPECT_EQ(FVoxelStampRuntime::FindRuntimeStruct(*FVoxelStampTestGraphStamp::StaticStruct()), FVoxelHeightStampRuntime::StaticStruct()) << "a base's runtime";
+	EXPECT_EQ(FVoxelStampRuntime::FindRuntimeStruct(*FVoxelStamp::StaticStruct()), FVoxelStampRuntime::StaticStruct());
+
+	UVoxelVolumeLayer* Extra = NewObject<UVoxelVolumeLayer>();
+	FVoxelStampTestShapeStamp Stamp;
+	Stamp.Radius = 10.f;
+	Stamp.Transform.SetTranslation(FVector(1, 2, 3));
+	Stamp.AdditionalLayers = {nullptr, Extra, Extra};
+	const TSharedPtr<FVoxelStampRuntime> Runtime = FVoxelStampRuntime::Create(Stamp, {}, {}, FVector(100, 0, -100));
+	ASSERT_TRUE(Runtime);
+	ASSERT_EQ(Runtime->GetStruct(), FVoxelStampTestShapeStampRuntime::StaticStruct());
+	EXPECT_EQ(Runtime->AsShared(), Runtime.ToSharedRef());
+	EXPECT_FALSE(Runtime->bFailed);
+	EXPECT_NE(&Runtime->GetStamp(), static_cast<const FVoxelStamp*>(&Stamp)) << "a copy";
+	EXPECT_EQ(static_cast<FVoxelStampTestShapeStampRuntime&>(*Runtime).ShapeStamp, &Runtime->GetStamp()) << "the typed pointer";
+	EXPECT_EQ(Runtime->GetLocalBounds().Max.X, 10.);
+	EXPECT_EQ(Runtime->GetTransform().GetTranslation(), FVector(101, 2, -97));
+	EXPECT_EQ(Runtime->GetStampHash(), FVoxelStampRuntime::HashStamp(Stamp));
+	ASSERT_EQ(Runtime->GetAllLayers().Num(), 4) << "null layers keep their place";
+	EXPECT_EQ(Runtime->GetAllLayers()[1], FVoxelObjectPtr());
+	const TArray<FVoxelObjectPtr> Filed = Runtime->GetLayers();
+	EXPECT_EQ(Filed.Num(), UVoxelVolumeLayer::GetDefaultLayer() ? 2 : 1);
+	EXPECT_TRUE(Filed.Contains(FVoxelObjectPtr(Extra)));
+
+	EXPECT_FALSE(Runtime->IsStampModified());
+	Runtime->GetMutableStamp().Priority = 3;
+	EXPECT_TRUE(Runtime->IsStampModified());
+
+	Stamp.bFailInitialize = true;
+	const TSharedPtr<FVoxelStampRuntime> Failed = FVoxelStampRuntime::Create(Stamp, {}, {}, FVector::ZeroVector);
+	ASSERT_TRUE(Failed);
+	EXPECT_TRUE(Failed->bFailed);
+	Extra->MarkAsGarbage();
+}
+
+TEST(VoxelStampRuntime, ParameterOverridesAreDroppedAfterInitialization)
+{
+	FVoxelStampTestGraphStamp Stamp;
+	FVoxelParameterValueOverride Override;
+	Override.bEnable = true;
+	Override.Value = FVoxelPinValue::Make(2.f);
+	Stamp.ParameterOverrides.GuidToValueOverride.Add(FGuid(1, 2, 3, 4), Override);
+	const TSharedPtr<FVoxelStampRuntime> Runtime = FVoxelStampRuntime::Create(Stamp, {}, {}, FVector::ZeroVector);
+	ASSERT_TRUE(Runtime);
+	EXPECT_TRUE(static_cast<const FVoxelStampTestGraphStamp&>(Runtime->GetStamp()).ParameterOverrides.GuidToValueOverride.IsEmpty());
+	EXPECT_EQ(Stamp.ParameterOverrides.GuidToValueOverride.Num(), 1) << "the stamp itself keeps them";
+	EXPECT_EQ(Runtime->GetStampHash(), FVoxelStampRuntime::HashStamp(Stamp)) << "hashed before the reset";
+}
+
+using FVoxelStampRuntimeUpdateTest = FVoxelStampRegistrationTest;
+
+TEST_F(FVoxelStampRuntimeUpdateTest, RequestUpdateFromAWorkerUpdatesOnTheGameThread)
+{
+	FVoxelStampTestShapeStamp Stamp;
+	Stamp.Layer = Layer;
+	FVoxelStampRef Ref(Stamp);
+	FVoxelStampRef::Register(&Ref, 1, *Owner);
+	FVoxelStampManager& Manager = FVoxelStampManager::Get(*World);
+	EXPECT_TRUE(Manager.FlushPendingStamps());
+	const TSharedPtr<const FVoxelStampRuntime> Runtime = FVoxelStampRef::GetRuntime(Ref);
+	ASSERT_TRUE(Runtime);
+	EXPECT_EQ(Runtime->WeakHolder.Pin(), Ref.Holder);
+
+	Ref.GetStamp()->Priority = 8;
+	std::thread Worker([Runtime]
+	{
+		Runtime->RequestUpdate();
+	});
+	Worker.join();
+	EXPECT_FALSE(Manager.FlushPendingStamps()) << "nothing reaches the manager off the game thread";
+	EXPECT_EQ(FVoxelStampRef::GetRuntime(Ref), Runtime);
+
+	FVoxelTaskContext::FlushGameThreadTasks();
+	EXPECT_TRUE(Manager.FlushPendingStamps());
+	const TSharedPtr<const FVoxelStampRuntime> Updated = FVoxelStampRef::GetRuntime(Ref);
+	ASSERT_TRUE(Updated);
+	EXPECT_NE(Updated, Runtime);
+	EXPECT_EQ(Updated->GetStamp().Priority, 8);
+
+	// Once the holder is gone a request does nothing.
+	const TSharedPtr<const FVoxelStampRuntime> Orphan = Updated;
+	Ref = FVoxelStampRef();
+	EXPECT_TRUE(Manager.FlushPendingStamps()) << "the dropped holder unregistered";
+	std::thread Late([Orphan]
+	{
+		Orphan->RequestUpdate();
+	});
+	Late.join();
+	FVoxelTaskContext::FlushGameThreadTasks();
+	Orphan->RequestUpdate();
+	EXPECT_FALSE(Manager.FlushPendingStamps());
+	EXPECT_EQ(Manager.FindOrAddLayerList(FVoxelObjectPtr(Layer))->Num(), 0);
+}
