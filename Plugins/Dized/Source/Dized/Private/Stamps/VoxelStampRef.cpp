@@ -152,11 +152,6 @@ void FVoxelStampRef::CopyStampFrom(const FVoxelStampRef& Other)
 	Holder = MakeCopy(Other).Holder;
 }
 
-void FVoxelStampRef::InitializeStamp(UScriptStruct* Struct)
-{
-	Holder->SetStamp(MakeDefaultStamp(*Struct));
-}
-
 FVoxelStampRef FVoxelStampRef::Pin(const TWeakPtr<FVoxelStampRefInner>& WeakHolder)
 {
 	FVoxelStampRef Ref;

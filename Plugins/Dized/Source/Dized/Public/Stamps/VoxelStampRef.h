@@ -11,7 +11,6 @@
 class FReferenceCollector;
 class FOutputDevice;
 class UPackageMap;
-class FVoxelStampManager;
 struct FVoxelStampRuntime;
 
 // The handle through which components, actors, Blueprints and saved assets hold a stamp. A
@@ -57,21 +56,11 @@ public:
 	static TSharedRef<FVoxelStampRefInner> Create();
 };
 
-// The old name of the holder.
-using FVoxelStampRefHolder = FVoxelStampRefInner;
-
 UENUM()
 enum class EVoxelStampCastResult : uint8
 {
 	CastSucceeded = 0,
 	CastFailed = 1,
-};
-
-// Carries the plain reference's copy rule for the engine's reflected copies.
-USTRUCT()
-struct FVoxelStampRefCopyHandler
-{
-	GENERATED_BODY()
 };
 
 USTRUCT()
@@ -173,8 +162,6 @@ protected:
 	// Copies Other's stamp values into this holder's stamp when both are of one structure (keeping
 	// holder, stamp object and registration), else gives this a new holder with a copy.
 	void CopyStampFrom(const FVoxelStampRef& Other);
-	// Makes the holder hold a default stamp of Struct (a typed reference's default value).
-	void InitializeStamp(UScriptStruct* Struct);
 };
 
 // Copying copies the stamp.
