@@ -9,6 +9,7 @@
 #include "Tasks/VoxelTaskContext.h"
 #include "UObject/CoreNet.h"
 #include "UObject/CoreRedirects.h"
+#include "UObject/GCObject.h"
 #include "UObject/UnrealType.h"
 #include "UObject/UObjectGlobals.h"
 #include "Utilities/VoxelCustomVersionUtilities.h"
@@ -47,12 +48,6 @@ namespace
 			Struct = FindObject<UScriptStruct>(*Path);
 		}
 		return IsStampStruct(Struct) ? Struct : nullptr;
-	}
-
-	bool IsConstructingFromTemplate()
-	{
-		const FObjectInitializer* Initializer = FObjectInitializer::GetCurrent();
-		return Initializer && Initializer->GetObj();
 	}
 
 	void UnregisterWithManager(const TWeakPtr<FVoxelStampManager>& WeakManager, const FVoxelStampId Id)
@@ -111,20 +106,6 @@ TSharedRef<FVoxelStampRefInner> FVoxelStampRefInner::Create()
 FVoxelStampRef::FVoxelStampRef(const FVoxelStamp& Stamp)
 {
 	Holder->SetStamp(Stamp.MakeSharedCopy<FVoxelStamp>());
-}
-
-FVoxelStampRef::FVoxelStampRef(const FVoxelStampRef& Other)
-	: Holder(IsConstructingFromTemplate() ? MakeCopy(Other).Holder : Other.Holder)
-{
-}
-
-FVoxelStampRef& FVoxelStampRef::operator=(const FVoxelStampRef& Other)
-{
-	if (this != &Other)
-	{
-		Holder = IsConstructingFromTemplate() ? MakeCopy(Other).Holder : Other.Holder;
-	}
-	return *this;
 }
 
 FVoxelInstancedStampRef::FVoxelInstancedStampRef(const FVoxelInstancedStampRef& Other)
@@ -342,7 +323,19 @@ bool FVoxelStampRef::Serialize(FArchive& Ar)
 		return true;
 	}
 
-	if (!Ar.IsLoading())
+	if (!Ar.IsLoading() && !Ar.IsSaving())
+	{
+		// Archives that only visit references (collectors, dependency gatherers) see the
+		// stamp's structure and its objects, without the block framing, which needs a position.
+		if (FVoxelStamp* Stamp = GetStamp())
+		{
+			UObject* StructObject = Stamp->GetStruct();
+			Ar << StructObject;
+			Stamp->GetStruct()->SerializeItem(Ar, Stamp, nullptr);
+		}
+		return true;
+	}
+	if (Ar.IsSaving())
 	{
 		int32 Reserved = 0;
 		Ar << Reserved;

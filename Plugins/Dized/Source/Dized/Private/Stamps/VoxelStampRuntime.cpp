@@ -5,6 +5,7 @@
 #include "Query/VoxelLayerQueries.h"
 #include "Tasks/VoxelTaskContext.h"
 #include "CoreGlobals.h"
+#include "UObject/Package.h"
 #include "UObject/UnrealType.h"
 #include "UObject/UObjectGlobals.h"
 #include "Utilities/VoxelHashUtilities.h"

@@ -10,7 +10,7 @@
 class FVoxelLayers;
 class FVoxelSurfaceTypeTable;
 class FVoxelDependencyCollector;
-class FVoxelStampRuntime;
+struct FVoxelStampRuntime;
 class FVoxelSurfaceTypeBlend;
 struct FVoxelHeightLayerRuntime;
 struct FVoxelVolumeLayerRuntime;

@@ -4,7 +4,7 @@
 #include "Layers/VoxelStackLayer.h"
 
 class FVoxelLayers;
-class FVoxelStampRuntime;
+struct FVoxelStampRuntime;
 
 // What each stamp applied at one position did to it, in application order (the layers below
 // first). Values read as vertical signed distances, positive above the surface: a volume stamp's

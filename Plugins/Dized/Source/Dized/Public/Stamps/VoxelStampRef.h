@@ -5,6 +5,7 @@
 #include "Stamps/VoxelHeightStamp.h"
 #include "Stamps/VoxelVolumeStamp.h"
 #include "Stamps/VoxelStampManager.h"
+#include "UObject/UObjectGlobals.h"
 #include "VoxelStampRef.generated.h"
 
 class FReferenceCollector;
@@ -85,8 +86,26 @@ struct FVoxelStampRef
 	explicit FVoxelStampRef(const FVoxelStamp& Stamp);
 	// Shares Other's holder, except while an engine object is built from its template on this
 	// thread: then a holder of its own with a copy of Other's stamp.
-	FVoxelStampRef(const FVoxelStampRef& Other);
-	FVoxelStampRef& operator=(const FVoxelStampRef& Other);
+	FORCEINLINE FVoxelStampRef(const FVoxelStampRef& Other)
+		: Holder(Other.Holder)
+	{
+		if (UNLIKELY(IsConstructingFromTemplate()))
+		{
+			Holder = MakeCopy(Other).Holder;
+		}
+	}
+	FORCEINLINE FVoxelStampRef& operator=(const FVoxelStampRef& Other)
+	{
+		if (UNLIKELY(IsConstructingFromTemplate()))
+		{
+			Holder = MakeCopy(Other).Holder;
+		}
+		else
+		{
+			Holder = Other.Holder;
+		}
+		return *this;
+	}
 	FVoxelStampRef(FVoxelStampRef&&) = default;
 	FVoxelStampRef& operator=(FVoxelStampRef&&) = default;
 
@@ -145,6 +164,12 @@ struct FVoxelStampRef
 	}
 
 protected:
+	// True while an engine object is being built from its template on this thread.
+	static bool IsConstructingFromTemplate()
+	{
+		const FObjectInitializer* Initializer = FObjectInitializer::GetCurrent();
+		return Initializer && Initializer->GetObj();
+	}
 	// Copies Other's stamp values into this holder's stamp when both are of one structure (keeping
 	// holder, stamp object and registration), else gives this a new holder with a copy.
 	void CopyStampFrom(const FVoxelStampRef& Other);

@@ -4,7 +4,7 @@
 #include "Metadata/VoxelMetadataRef.h"
 #include "Stamps/VoxelQueryPreviousParameters.h"
 
-class FVoxelStampRuntime;
+struct FVoxelStampRuntime;
 struct FVoxelHeightSparseQuery;
 struct FVoxelVolumeSparseQuery;
 

@@ -1,10 +1,14 @@
-// Stamp references: copies of a reference share its holder; MakeCopy makes a stamp of its own, of
-// the same structure.
+// Stamp references: copies of a reference share its holder; MakeCopy, instanced references and
+// copies made while an object is built make a stamp of their own, of the same structure; casts;
+// registration with the world's manager and what a holder does when its last reference goes.
 
 #include "Stamps/VoxelStampRef.h"
 #include "Stamps/VoxelHeightStamp.h"
+#include "Stamps/VoxelStampTestStamps.h"
+#include "Tasks/VoxelTaskContext.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 TEST(VoxelStampRef, MakeCopyIsDeepAndKeepsTheStructure)
 {
@@ -27,13 +31,6 @@ TEST(VoxelStampRef, MakeCopyIsDeepAndKeepsTheStructure)
 
 	EXPECT_FALSE(FVoxelStampRef::MakeCopy(FVoxelStampRef()).Holder->Stamp.IsValid());
 }
-
-#include "Stamps/VoxelStampTestStamps.h"
-#include "Layers/LayerTestUtilities.h"
-#include "GameFramework/Actor.h"
-#include "Tasks/VoxelTaskContext.h"
-
-#include <thread>
 
 FVoxelStampRef* GVoxelStampTestSource = nullptr;
 
@@ -128,18 +125,9 @@ TEST(VoxelStampRef, Casts)
 	EXPECT_EQ(Result, EVoxelStampCastResult::CastFailed);
 }
 
-class FVoxelStampRefRegistrationTest : public FLayerTest
+class FVoxelStampRefRegistrationTest : public FVoxelStampRegistrationTest
 {
 protected:
-	AActor* Owner = nullptr;
-	UVoxelVolumeLayer* Layer = nullptr;
-
-	void SetUp() override
-	{
-		FLayerTest::SetUp();
-		Owner = World->SpawnActor<AActor>();
-		Layer = New<UVoxelVolumeLayer>();
-	}
 	FVoxelStampManager& Manager() const
 	{
 		return FVoxelStampManager::Get(*World);

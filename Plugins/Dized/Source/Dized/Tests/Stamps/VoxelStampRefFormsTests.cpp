@@ -178,7 +178,10 @@ TEST(VoxelStampRefForms, Text)
 	const FVoxelStampRef Saved(Stamp);
 	Text.Reset();
 	Saved.ExportTextItem(Text, FVoxelStampRef(), nullptr, 0, nullptr);
-	EXPECT_TRUE(Text.StartsWith(TEXT("(/Script/DizedTests.VoxelStampTestShapeStamp,")) || Text.StartsWith(TEXT("(/Script/"))) << TCHAR_TO_UTF8(*Text);
+	EXPECT_TRUE(Text.StartsWith(TEXT("(") + FVoxelStampTestShapeStamp::StaticStruct()->GetPathName() + TEXT(","))) << TCHAR_TO_UTF8(*Text);
+	EXPECT_TRUE(Text.EndsWith(TEXT(")")));
+	EXPECT_TRUE(Text.Contains(TEXT("Radius="))) << "the export lists what differs from the default";
+	EXPECT_FALSE(Text.Contains(TEXT("Smoothness="))) << "and only that";
 
 	FVoxelStampRef Imported;
 	const TSharedRef<FVoxelStampRefInner> OldHolder = Imported.Holder;

@@ -4,8 +4,6 @@
 #include "Stamps/VoxelStampRuntime.h"
 #include "Stamps/VoxelStampRef.h"
 #include "Stamps/VoxelStampTestStamps.h"
-#include "Layers/LayerTestUtilities.h"
-#include "GameFramework/Actor.h"
 #include "Tasks/VoxelTaskContext.h"
 
 #include <thread>
@@ -122,19 +120,7 @@ TEST(VoxelStampRuntime, ParameterOverridesAreDroppedAfterInitialization)
 	EXPECT_EQ(Runtime->GetStampHash(), FVoxelStampRuntime::HashStamp(Stamp)) << "hashed before the reset";
 }
 
-class FVoxelStampRuntimeUpdateTest : public FLayerTest
-{
-protected:
-	AActor* Owner = nullptr;
-	UVoxelVolumeLayer* Layer = nullptr;
-
-	void SetUp() override
-	{
-		FLayerTest::SetUp();
-		Owner = World->SpawnActor<AActor>();
-		Layer = New<UVoxelVolumeLayer>();
-	}
-};
+using FVoxelStampRuntimeUpdateTest = FVoxelStampRegistrationTest;
 
 TEST_F(FVoxelStampRuntimeUpdateTest, RequestUpdateFromAWorkerUpdatesOnTheGameThread)
 {

@@ -2,10 +2,13 @@
 
 // Stamp kinds of the stamp-model tests: a volume shape stamp with its runtime (whose Initialize
 // can be made to fail, and which reads its stamp through a typed pointer), a graph-like stamp with
-// parameter overrides, and an object whose constructor copies a stamp reference.
+// parameter overrides, an object whose constructor copies a stamp reference, and a fixture with a
+// world, an actor to register stamps for and a volume layer.
 
 #include "CoreMinimal.h"
+#include "GameFramework/Actor.h"
 #include "Graph/VoxelParameterOverridesOwner.h"
+#include "Layers/LayerTestUtilities.h"
 #include "Stamps/VoxelStampRef.h"
 #include "Stamps/VoxelStampRuntime.h"
 #include "UObject/Object.h"
@@ -68,3 +71,17 @@ public:
 };
 
 extern FVoxelStampRef* GVoxelStampTestSource;
+
+class FVoxelStampRegistrationTest : public FLayerTest
+{
+protected:
+	AActor* Owner = nullptr;
+	UVoxelVolumeLayer* Layer = nullptr;
+
+	void SetUp() override
+	{
+		FLayerTest::SetUp();
+		Owner = World->SpawnActor<AActor>();
+		Layer = New<UVoxelVolumeLayer>();
+	}
+};
