@@ -199,22 +199,87 @@ namespace
 		State.SetBytesProcessed(State.iterations() * int64(Num) * 24);
 	}
 
-	template <typename FunctionType>
-	void MakeQuaternionFromEuler(benchmark::State& State, FunctionType* Function, const int32 MinLevel)
+	// NumIn float inputs drawn from [Min, Max) and NumOut outputs of TOut, Call(Inputs, Outputs, Num) once
+	// per iteration; bytes are those read plus those written.
+	template <int32 NumIn, int32 NumOut, typename TOut = float, typename FCall>
+	void RunStreams(benchmark::State& State, const int32 MinLevel, const float Min, const float Max, FCall&& Call)
 	{
 		if (SkipUnsupported(State, MinLevel))
 		{
 			return;
 		}
 		const int32 Num = int32(State.range(0));
-		const std::vector<float> P = RandomValues(Num, 1, -720.0f, 720.0f), Y = RandomValues(Num, 2, -720.0f, 720.0f), R = RandomValues(Num, 3, -720.0f, 720.0f);
-		std::vector<float> OutX(static_cast<size_t>(Num)), OutY(static_cast<size_t>(Num)), OutZ(static_cast<size_t>(Num)), OutW(static_cast<size_t>(Num));
+		const float* Inputs[NumIn];
+		for (int32 Input = 0; Input < NumIn; Input++)
+		{
+			Inputs[Input] = SharedRandomValues(Num, uint32(Input + 1), Min, Max).data();
+		}
+		std::vector<std::vector<TOut>> OutArrays(NumOut, std::vector<TOut>(static_cast<size_t>(Num)));
+		TOut* Outputs[NumOut];
+		for (int32 Output = 0; Output < NumOut; Output++)
+		{
+			Outputs[Output] = OutArrays[Output].data();
+		}
 		for (auto _ : State)
 		{
-			Function(P.data(), 0, Y.data(), 0, R.data(), 0, OutX.data(), OutY.data(), OutZ.data(), OutW.data(), Num);
+			Call(Inputs, Outputs, Num);
 			benchmark::ClobberMemory();
 		}
-		State.SetItemsProcessed(State.iterations() * int64(Num));
+		State.SetBytesProcessed(State.iterations() * int64(Num) * (NumIn * 4 + NumOut * int64(sizeof(TOut))));
+	}
+
+	template <typename FunctionType>
+	void MakeQuaternionFromEuler(benchmark::State& State, FunctionType* Function, const int32 MinLevel)
+	{
+		RunStreams<3, 4>(State, MinLevel, -720.0f, 720.0f, [&](const float* const* In, float* const* Out, const int32 Num)
+		{
+			Function(In[0], 0, In[1], 0, In[2], 0, Out[0], Out[1], Out[2], Out[3], Num);
+		});
+	}
+
+	template <typename FunctionType>
+	void TransformDistance(benchmark::State& State, FunctionType* Function, const int32 MinLevel)
+	{
+		RunStreams<1, 1>(State, MinLevel, -1.0f, 1.0f, [&](const float* const* In, float* const* Out, const int32 Num)
+		{
+			Function(In[0], Out[0], 1.5f, Num);
+		});
+	}
+
+	template <typename FunctionType>
+	void IsFinite(benchmark::State& State, FunctionType* Function, const int32 MinLevel)
+	{
+		RunStreams<1, 1, uint8>(State, MinLevel, -1.0f, 1.0f, [&](const float* const* In, uint8* const* Out, const int32 Num)
+		{
+			Function(In[0], Out[0], Num);
+		});
+	}
+
+	template <typename FunctionType>
+	void EightInputs(benchmark::State& State, FunctionType* Function, const int32 MinLevel)
+	{
+		RunStreams<8, 1>(State, MinLevel, -1.0f, 1.0f, [&](const float* const* In, float* const* Out, const int32 Num)
+		{
+			Function(In[0], 0, In[1], 0, In[2], 0, In[3], 0, In[4], 0, In[5], 0, In[6], 0, In[7], 0, Out[0], Num);
+		});
+	}
+
+	template <typename FunctionType>
+	void RotateVector(benchmark::State& State, FunctionType* Function, const int32 MinLevel)
+	{
+		RunStreams<7, 3>(State, MinLevel, -1.0f, 1.0f, [&](const float* const* In, float* const* Out, const int32 Num)
+		{
+			Function(In[0], 0, In[1], 0, In[2], 0, In[3], 0, In[4], 0, In[5], 0, In[6], 0, Out[0], Out[1], Out[2], Num);
+		});
+	}
+
+	template <typename FunctionType>
+	void Combine(benchmark::State& State, FunctionType* Function, const int32 MinLevel)
+	{
+		RunStreams<8, 4>(State, MinLevel, -1.0f, 1.0f, [&](const float* const* In, float* const* Out, const int32 Num)
+		{
+			Function(In[0], 0, In[1], 0, In[2], 0, In[3], 0, In[4], 0, In[5], 0, In[6], 0, In[7], 0, Out[0], Out[1], Out[2], Out[3], Num);
+		});
 	}
 }
 
@@ -230,6 +295,18 @@ VOXEL_STREAMING_KERNEL_BENCHMARKS(Alpha, VoxelBufferMathUtilities_Alpha, ScalarA
 VOXEL_STREAMING_KERNEL_BENCHMARKS(Normalize, VoxelBufferMathUtilities_Normalize_float3, ScalarNormalize, Normalize, 24)
 VOXEL_STREAMING_KERNEL_BENCHMARKS(ApplyTransform, VoxelBufferTransformUtilities_ApplyTransform, ScalarApplyTransform, ApplyTransform, 24)
 
-VOXEL_KERNEL_VARIANT_BENCHMARKS(MakeQuaternionFromEuler, VoxelBufferMathUtilities_MakeQuaternionFromEuler, ScalarMakeQuaternionFromEuler, Arg(4096))
+VOXEL_STREAMING_KERNEL_BENCHMARKS(MakeQuaternionFromEuler, VoxelBufferMathUtilities_MakeQuaternionFromEuler, ScalarMakeQuaternionFromEuler, MakeQuaternionFromEuler, 28)
+
+// Kernels without a scalar loop of their own: the variants against the plain loop and the floor.
+#define VOXEL_PLAIN_KERNEL_BENCHMARKS(Runner, Kernel, Plain) \
+	VOXEL_KERNEL_TARGET_BENCHMARKS(Runner, Kernel, VOXEL_STREAMING_COUNTS) \
+	VOXEL_KERNEL_PLAIN_LOOP_BENCHMARKS(Runner, Kernel, Plain, VOXEL_STREAMING_COUNTS)
+
+VOXEL_PLAIN_KERNEL_BENCHMARKS(TransformDistance, VoxelBufferTransformUtilities_TransformDistance, TransformDistance)
+VOXEL_PLAIN_KERNEL_BENCHMARKS(IsFinite, VoxelBufferMathUtilities_IsFinite, IsFinite)
+VOXEL_PLAIN_KERNEL_BENCHMARKS(EightInputs, VoxelBufferMathUtilities_Min8, Min8)
+VOXEL_PLAIN_KERNEL_BENCHMARKS(EightInputs, VoxelBufferMathUtilities_Max8, Max8)
+VOXEL_PLAIN_KERNEL_BENCHMARKS(RotateVector, VoxelBufferMathUtilities_RotateVector, RotateVector)
+VOXEL_PLAIN_KERNEL_BENCHMARKS(Combine, VoxelBufferMathUtilities_Combine, Combine)
 
 BENCHMARK_MAIN();

@@ -291,6 +291,98 @@ namespace
 		}
 	}
 
+	void TransformDistance(const float* Distances, float* OutDistances, const float Scale, const int32 Num)
+	{
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			OutDistances[Index] = Distances[Index] * Scale;
+		}
+	}
+
+	// The exponent field is not all ones, on the bits.
+	void IsFinite(const float* Values, uint8* OutValues, const int32 Num)
+	{
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			OutValues[Index] = (__builtin_bit_cast(uint32, Values[Index]) & 0x7F800000u) != 0x7F800000u;
+		}
+	}
+
+	// From the last input back, each step giving the second operand on NaN or a tie, as the kernels do.
+#define KAVRI_PLAIN_EIGHT(Name, Less) \
+	void Name(const float* __restrict A0, uint8, const float* __restrict A1, uint8, const float* __restrict A2, uint8, const float* __restrict A3, uint8, \
+		const float* __restrict A4, uint8, const float* __restrict A5, uint8, const float* __restrict A6, uint8, const float* __restrict A7, uint8, float* __restrict OutValues, const int32 Num) \
+	{ \
+		const auto Pick = [](const float A, const float B) { return Less ? A : B; }; \
+		for (int32 Index = 0; Index < Num; Index++) \
+		{ \
+			float Result = A7[Index]; \
+			Result = Pick(A6[Index], Result); \
+			Result = Pick(A5[Index], Result); \
+			Result = Pick(A4[Index], Result); \
+			Result = Pick(A3[Index], Result); \
+			Result = Pick(A2[Index], Result); \
+			Result = Pick(A1[Index], Result); \
+			Result = Pick(A0[Index], Result); \
+			OutValues[Index] = Result; \
+		} \
+	}
+	KAVRI_PLAIN_EIGHT(Min8, A < B)
+	KAVRI_PLAIN_EIGHT(Max8, A > B)
+#undef KAVRI_PLAIN_EIGHT
+
+	// V + W T + Q x T with T = 2 (Q x V), every element its own rotation.
+	void RotateVector(const float* __restrict QX, uint8, const float* __restrict QY, uint8, const float* __restrict QZ, uint8, const float* __restrict QW, uint8,
+		const float* __restrict VX, uint8, const float* __restrict VY, uint8, const float* __restrict VZ, uint8, float* __restrict OutX, float* __restrict OutY, float* __restrict OutZ, const int32 Num)
+	{
+		const auto Cross = [](const float A, const float B, const float C, const float D) { return MulAdd(A, B, -(C * D)); };
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			const float X = QX[Index], Y = QY[Index], Z = QZ[Index], W = QW[Index];
+			const float PX = VX[Index], PY = VY[Index], PZ = VZ[Index];
+			float TX = Cross(Y, PZ, Z, PY), TY = Cross(Z, PX, X, PZ), TZ = Cross(X, PY, Y, PX);
+			TX = TX + TX;
+			TY = TY + TY;
+			TZ = TZ + TZ;
+			OutX[Index] = MulAdd(W, TX, PX) + Cross(Y, TZ, Z, TY);
+			OutY[Index] = MulAdd(W, TY, PY) + Cross(Z, TX, X, TZ);
+			OutZ[Index] = MulAdd(W, TZ, PZ) + Cross(X, TY, Y, TX);
+		}
+	}
+
+	// The Hamilton product A B.
+	void Combine(const float* __restrict AX, uint8, const float* __restrict AY, uint8, const float* __restrict AZ, uint8, const float* __restrict AW, uint8,
+		const float* __restrict BX, uint8, const float* __restrict BY, uint8, const float* __restrict BZ, uint8, const float* __restrict BW, uint8,
+		float* __restrict OutX, float* __restrict OutY, float* __restrict OutZ, float* __restrict OutW, const int32 Num)
+	{
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			const float Ax = AX[Index], Ay = AY[Index], Az = AZ[Index], Aw = AW[Index];
+			const float Bx = BX[Index], By = BY[Index], Bz = BZ[Index], Bw = BW[Index];
+			OutX[Index] = MulAdd(-Az, By, MulAdd(Ay, Bz, MulAdd(Aw, Bx, Ax * Bw)));
+			OutY[Index] = MulAdd(Az, Bx, MulAdd(Ay, Bw, MulAdd(Aw, By, -(Ax * Bz))));
+			OutZ[Index] = MulAdd(Az, Bw, MulAdd(-Ay, Bx, MulAdd(Ax, By, Aw * Bz)));
+			OutW[Index] = MulAdd(-Az, Bz, MulAdd(-Ay, By, MulAdd(Aw, Bw, -(Ax * Bx))));
+		}
+	}
+
+	// Half angles of the wrapped degrees, through the C library's sine and cosine.
+	void MakeQuaternionFromEuler(const float* __restrict Pitch, uint8, const float* __restrict Yaw, uint8, const float* __restrict Roll, uint8,
+		float* __restrict OutX, float* __restrict OutY, float* __restrict OutZ, float* __restrict OutW, const int32 Num)
+	{
+		const auto Half = [](const float Angle) { return (std::fmod(Angle, 360.0f) * 3.14159274f) / 360.0f; };
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			const float P = Half(Pitch[Index]), Y = Half(Yaw[Index]), R = Half(Roll[Index]);
+			const float SP = std::sin(P), CP = std::cos(P), SY = std::sin(Y), CY = std::cos(Y), SR = std::sin(R), CR = std::cos(R);
+			const float A = CR * SP, B = SR * CP, E = CR * CP, F = SR * SP;
+			OutX[Index] = MulAdd(SY, A, -(CY * B));
+			OutY[Index] = MulAdd(-CY, A, -(SY * B));
+			OutZ[Index] = MulAdd(SY, E, -(CY * F));
+			OutW[Index] = MulAdd(SY, F, CY * E);
+		}
+	}
+
 	void AddFloatNodeFloor(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num) { MoveNode<2, 4, 4>(Inputs, Outputs, Num); }
 	void MultiplyDoubleNodeFloor(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num) { MoveNode<2, 8, 8>(Inputs, Outputs, Num); }
 	void MinInt32NodeFloor(const FVoxelInputBuffer* Inputs, void* const* Outputs, const int32 Num) { MoveNode<2, 4, 4>(Inputs, Outputs, Num); }
@@ -325,5 +417,44 @@ namespace
 	void ApplyTransformFloor(const float* X, uint8, const float* Y, uint8, const float* Z, uint8, const int32 Num, const VoxelKernels::float3&, const VoxelKernels::float4&, const VoxelKernels::float3&, float* OutX, float* OutY, float* OutZ)
 	{
 		MoveArrays<3, 3, float>({X, Y, Z}, {OutX, OutY, OutZ}, Num);
+	}
+
+	void TransformDistanceFloor(const float* Distances, float* OutDistances, float, const int32 Num)
+	{
+		MoveArrays<1, 1, float>({Distances}, {OutDistances}, Num);
+	}
+
+	void IsFiniteFloor(const float* Values, uint8* OutValues, const int32 Num)
+	{
+		const uint8* Streams[] = {reinterpret_cast<const uint8*>(Values)};
+		uint8* const Out[] = {OutValues};
+		MoveStreams<1, 4, 1>(Streams, Out, Num);
+	}
+
+#define KAVRI_PLAIN_EIGHT_FLOOR(Name) \
+	void Name(const float* A0, uint8, const float* A1, uint8, const float* A2, uint8, const float* A3, uint8, \
+		const float* A4, uint8, const float* A5, uint8, const float* A6, uint8, const float* A7, uint8, float* OutValues, const int32 Num) \
+	{ \
+		MoveArrays<8, 1, float>({A0, A1, A2, A3, A4, A5, A6, A7}, {OutValues}, Num); \
+	}
+	KAVRI_PLAIN_EIGHT_FLOOR(Min8Floor)
+	KAVRI_PLAIN_EIGHT_FLOOR(Max8Floor)
+#undef KAVRI_PLAIN_EIGHT_FLOOR
+
+	void RotateVectorFloor(const float* QX, uint8, const float* QY, uint8, const float* QZ, uint8, const float* QW, uint8,
+		const float* VX, uint8, const float* VY, uint8, const float* VZ, uint8, float* OutX, float* OutY, float* OutZ, const int32 Num)
+	{
+		MoveArrays<7, 3, float>({QX, QY, QZ, QW, VX, VY, VZ}, {OutX, OutY, OutZ}, Num);
+	}
+
+	void CombineFloor(const float* AX, uint8, const float* AY, uint8, const float* AZ, uint8, const float* AW, uint8,
+		const float* BX, uint8, const float* BY, uint8, const float* BZ, uint8, const float* BW, uint8, float* OutX, float* OutY, float* OutZ, float* OutW, const int32 Num)
+	{
+		MoveArrays<8, 4, float>({AX, AY, AZ, AW, BX, BY, BZ, BW}, {OutX, OutY, OutZ, OutW}, Num);
+	}
+
+	void MakeQuaternionFromEulerFloor(const float* Pitch, uint8, const float* Yaw, uint8, const float* Roll, uint8, float* OutX, float* OutY, float* OutZ, float* OutW, const int32 Num)
+	{
+		MoveArrays<3, 4, float>({Pitch, Yaw, Roll}, {OutX, OutY, OutZ, OutW}, Num);
 	}
 }

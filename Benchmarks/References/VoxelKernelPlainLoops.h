@@ -29,6 +29,15 @@
 	void Name(const VoxelKernels::FVoxelInputBuffer* Inputs, void* const* Outputs, int32 Num); \
 	void Name##Floor(const VoxelKernels::FVoxelInputBuffer* Inputs, void* const* Outputs, int32 Num);
 
+// Float inputs each followed by its (unread) constant flag, as the buffer-math kernels take them.
+#define KAVRI_PLAIN_STREAM(Name) const float* Name, uint8 bConstant##Name
+#define KAVRI_PLAIN_STREAMS(...) KAVRI_PLAIN_FOR_EACH(KAVRI_PLAIN_STREAM, __VA_ARGS__)
+#define KAVRI_PLAIN_FOR_EACH(M, A, ...) M(A) __VA_OPT__(, KAVRI_PLAIN_FOR_EACH_AGAIN(M, __VA_ARGS__))
+#define KAVRI_PLAIN_FOR_EACH_AGAIN(M, A, ...) M(A) __VA_OPT__(, KAVRI_PLAIN_FOR_EACH_THIRD(M, __VA_ARGS__))
+#define KAVRI_PLAIN_FOR_EACH_THIRD(M, A, ...) M(A) __VA_OPT__(, M(__VA_ARGS__))
+#define KAVRI_DECLARE_PLAIN_EIGHT(Name) \
+	void Name(KAVRI_PLAIN_STREAMS(A0, A1, A2, A3), KAVRI_PLAIN_STREAMS(A4, A5, A6, A7), float* OutValues, int32 Num);
+
 #define KAVRI_DECLARE_PLAIN_LOOPS(Namespace) \
 	namespace Namespace \
 	{ \
@@ -43,6 +52,20 @@
 		void NormalizeFloor(const float* X, uint8 bConstantX, const float* Y, uint8 bConstantY, const float* Z, uint8 bConstantZ, float* OutX, float* OutY, float* OutZ, int32 Num); \
 		void ApplyTransform(const float* X, uint8 bConstantX, const float* Y, uint8 bConstantY, const float* Z, uint8 bConstantZ, int32 Num, const VoxelKernels::float3& Translation, const VoxelKernels::float4& Rotation, const VoxelKernels::float3& Scale, float* OutX, float* OutY, float* OutZ); \
 		void ApplyTransformFloor(const float* X, uint8 bConstantX, const float* Y, uint8 bConstantY, const float* Z, uint8 bConstantZ, int32 Num, const VoxelKernels::float3& Translation, const VoxelKernels::float4& Rotation, const VoxelKernels::float3& Scale, float* OutX, float* OutY, float* OutZ); \
+		void TransformDistance(const float* Distances, float* OutDistances, float Scale, int32 Num); \
+		void TransformDistanceFloor(const float* Distances, float* OutDistances, float Scale, int32 Num); \
+		void IsFinite(const float* Values, uint8* OutValues, int32 Num); \
+		void IsFiniteFloor(const float* Values, uint8* OutValues, int32 Num); \
+		KAVRI_DECLARE_PLAIN_EIGHT(Min8) \
+		KAVRI_DECLARE_PLAIN_EIGHT(Max8) \
+		KAVRI_DECLARE_PLAIN_EIGHT(Min8Floor) \
+		KAVRI_DECLARE_PLAIN_EIGHT(Max8Floor) \
+		void RotateVector(KAVRI_PLAIN_STREAMS(QX, QY, QZ, QW), KAVRI_PLAIN_STREAMS(VX, VY, VZ), float* OutX, float* OutY, float* OutZ, int32 Num); \
+		void RotateVectorFloor(KAVRI_PLAIN_STREAMS(QX, QY, QZ, QW), KAVRI_PLAIN_STREAMS(VX, VY, VZ), float* OutX, float* OutY, float* OutZ, int32 Num); \
+		void Combine(KAVRI_PLAIN_STREAMS(AX, AY, AZ, AW), KAVRI_PLAIN_STREAMS(BX, BY, BZ, BW), float* OutX, float* OutY, float* OutZ, float* OutW, int32 Num); \
+		void CombineFloor(KAVRI_PLAIN_STREAMS(AX, AY, AZ, AW), KAVRI_PLAIN_STREAMS(BX, BY, BZ, BW), float* OutX, float* OutY, float* OutZ, float* OutW, int32 Num); \
+		void MakeQuaternionFromEuler(KAVRI_PLAIN_STREAMS(Pitch, Yaw, Roll), float* OutX, float* OutY, float* OutZ, float* OutW, int32 Num); \
+		void MakeQuaternionFromEulerFloor(KAVRI_PLAIN_STREAMS(Pitch, Yaw, Roll), float* OutX, float* OutY, float* OutZ, float* OutW, int32 Num); \
 	}
 
 KAVRI_DECLARE_PLAIN_LOOPS(KavriPlainLoops_sse4)

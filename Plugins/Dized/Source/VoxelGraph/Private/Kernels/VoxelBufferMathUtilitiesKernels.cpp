@@ -1,17 +1,15 @@
 #include "Kernels/VoxelComputeNodeFrame.h"
+#include "Kernels/VoxelFiniteMask.h"
 #include "Kernels/VoxelKernelRotation.h"
 #include "Kernels/VoxelBufferMathUtilitiesKernels.h"
 
 #include <tuple>
 
-#define VOXEL_LOAD(Stream) Stream.Load<FFloatV>(Index, Count)
-#define VOXEL_STORE(Out, Value) StoreStep(Out, Index, Count, Value)
-
 namespace VOXEL_KERNEL_NAMESPACE
 {
 namespace
 {
-	typedef TInputStream<float> FStream;
+	typedef TNodeOutputs<float, float, float, float> FFourFloats;
 
 	// Integer components become floats first (nearest, ties to even): no arithmetic is done in integers.
 	template <typename V>
@@ -127,15 +125,14 @@ namespace
 		const float* VX, const uint8 bConstantVX, const float* VY, const uint8 bConstantVY, const float* VZ, const uint8 bConstantVZ,
 		float* OutX, float* OutY, float* OutZ, const int32 Num)
 	{
-		const FStream InQX(QX, bConstantQX, Num), InQY(QY, bConstantQY, Num), InQZ(QZ, bConstantQZ, Num), InQW(QW, bConstantQW, Num);
-		const FStream InVX(VX, bConstantVX, Num), InVY(VY, bConstantVY, Num), InVZ(VZ, bConstantVZ, Num);
-		ForEachAlignedStep<W>(Num, OutX, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+		const FVoxelInputBuffer Inputs[] = {{QX, bConstantQX}, {QY, bConstantQY}, {QZ, bConstantQZ}, {QW, bConstantQW}, {VX, bConstantVX}, {VY, bConstantVY}, {VZ, bConstantVZ}};
+		void* const Outputs[] = {OutX, OutY, OutZ};
+		RunComputeNode<TNodeOutputs<float, float, float>, TNodeInputs<float, float, float, float, float, float, float>>(Inputs, Outputs, Num,
+			[](const FFloatV X, const FFloatV Y, const FFloatV Z, const FFloatV W, const FFloatV PX, const FFloatV PY, const FFloatV PZ) VOXEL_LANE_LAMBDA
 		{
-			FFloatV X, Y, Z;
-			Rotate<bInverse>(VOXEL_LOAD(InQX), VOXEL_LOAD(InQY), VOXEL_LOAD(InQZ), VOXEL_LOAD(InQW), VOXEL_LOAD(InVX), VOXEL_LOAD(InVY), VOXEL_LOAD(InVZ), X, Y, Z);
-			VOXEL_STORE(OutX, X);
-			VOXEL_STORE(OutY, Y);
-			VOXEL_STORE(OutZ, Z);
+			FFloatV RX, RY, RZ;
+			Rotate<bInverse>(X, Y, Z, W, PX, PY, PZ, RX, RY, RZ);
+			return std::tuple(RX, RY, RZ);
 		});
 	}
 
@@ -165,20 +162,13 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Max)(const float* 
 		const float* A4, const uint8 bConstantA4, const float* A5, const uint8 bConstantA5, const float* A6, const uint8 bConstantA6, const float* A7, const uint8 bConstantA7, \
 		float* OutValues, const int32 Num) \
 	{ \
-		const FStream In0(A0, bConstantA0, Num), In1(A1, bConstantA1, Num), In2(A2, bConstantA2, Num), In3(A3, bConstantA3, Num); \
-		const FStream In4(A4, bConstantA4, Num), In5(A5, bConstantA5, Num), In6(A6, bConstantA6, Num), In7(A7, bConstantA7, Num); \
-		ForEachAlignedStep<W>(Num, OutValues, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA \
+		const FVoxelInputBuffer Inputs[] = {{A0, bConstantA0}, {A1, bConstantA1}, {A2, bConstantA2}, {A3, bConstantA3}, {A4, bConstantA4}, {A5, bConstantA5}, {A6, bConstantA6}, {A7, bConstantA7}}; \
+		void* const Outputs[] = {OutValues}; \
+		RunComputeNode<TNodeOutputs<float>, TNodeInputs<float, float, float, float, float, float, float, float>>(Inputs, Outputs, Num, \
+			[](const FFloatV V0, const FFloatV V1, const FFloatV V2, const FFloatV V3, const FFloatV V4, const FFloatV V5, const FFloatV V6, const FFloatV V7) VOXEL_LANE_LAMBDA \
 		{ \
 			/* From the last input back: a NaN among the first seven is passed over, a NaN last input wins. */ \
-			FFloatV Result = VOXEL_LOAD(In7); \
-			Result = Kernel(VOXEL_LOAD(In6), Result); \
-			Result = Kernel(VOXEL_LOAD(In5), Result); \
-			Result = Kernel(VOXEL_LOAD(In4), Result); \
-			Result = Kernel(VOXEL_LOAD(In3), Result); \
-			Result = Kernel(VOXEL_LOAD(In2), Result); \
-			Result = Kernel(VOXEL_LOAD(In1), Result); \
-			Result = Kernel(VOXEL_LOAD(In0), Result); \
-			VOXEL_STORE(OutValues, Result); \
+			return Kernel(V0, Kernel(V1, Kernel(V2, Kernel(V3, Kernel(V4, Kernel(V5, Kernel(V6, V7))))))); \
 		}); \
 	}
 
@@ -208,12 +198,9 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Less)(const float*
 // A test of the exponent bits, not a comparison: no floating-point exception, any NaN payload counts.
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_IsFinite)(const float* Values, uint8* OutValues, const int32 Num)
 {
-	const FStream In(Values, 0, Num);
-	ForEachAlignedStep<W>(Num, OutValues, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
-	{
-		const FIntV Exponent = (FIntV)VOXEL_LOAD(In) & 0x7F800000;
-		VOXEL_STORE(OutValues, MaskToBytes(~CompareEqual(Exponent, 0x7F800000)));
-	});
+	const FVoxelInputBuffer Inputs[] = {{Values, 0}};
+	void* const Outputs[] = {OutValues};
+	RunComputeNode<TNodeOutputs<uint8>, TNodeInputs<float>>(Inputs, Outputs, Num, [](const FFloatV Value) VOXEL_LANE_LAMBDA { return FiniteMask(Value); });
 }
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Alpha)(const float* A, const uint8 bConstantA, const float* B, const uint8 bConstantB, const float* Alpha, const uint8 bConstantAlpha, float* OutValues, const int32 Num)
@@ -262,16 +249,16 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Combine)(
 	const float* BX, const uint8 bConstantBX, const float* BY, const uint8 bConstantBY, const float* BZ, const uint8 bConstantBZ, const float* BW, const uint8 bConstantBW,
 	float* OutX, float* OutY, float* OutZ, float* OutW, const int32 Num)
 {
-	const FStream InAX(AX, bConstantAX, Num), InAY(AY, bConstantAY, Num), InAZ(AZ, bConstantAZ, Num), InAW(AW, bConstantAW, Num);
-	const FStream InBX(BX, bConstantBX, Num), InBY(BY, bConstantBY, Num), InBZ(BZ, bConstantBZ, Num), InBW(BW, bConstantBW, Num);
-	ForEachAlignedStep<W>(Num, OutX, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+	const FVoxelInputBuffer Inputs[] = {{AX, bConstantAX}, {AY, bConstantAY}, {AZ, bConstantAZ}, {AW, bConstantAW}, {BX, bConstantBX}, {BY, bConstantBY}, {BZ, bConstantBZ}, {BW, bConstantBW}};
+	void* const Outputs[] = {OutX, OutY, OutZ, OutW};
+	RunComputeNode<FFourFloats, TNodeInputs<float, float, float, float, float, float, float, float>>(Inputs, Outputs, Num,
+		[](const FFloatV Ax, const FFloatV Ay, const FFloatV Az, const FFloatV Aw, const FFloatV Bx, const FFloatV By, const FFloatV Bz, const FFloatV Bw) VOXEL_LANE_LAMBDA
 	{
-		const FFloatV Ax = VOXEL_LOAD(InAX), Ay = VOXEL_LOAD(InAY), Az = VOXEL_LOAD(InAZ), Aw = VOXEL_LOAD(InAW);
-		const FFloatV Bx = VOXEL_LOAD(InBX), By = VOXEL_LOAD(InBY), Bz = VOXEL_LOAD(InBZ), Bw = VOXEL_LOAD(InBW);
-		VOXEL_STORE(OutX, MulAdd(-Az, By, MulAdd(Ay, Bz, MulAdd(Aw, Bx, Ax * Bw))));
-		VOXEL_STORE(OutY, MulAdd(Az, Bx, MulAdd(Ay, Bw, MulAdd(Aw, By, -(Ax * Bz)))));
-		VOXEL_STORE(OutZ, MulAdd(Az, Bw, MulAdd(-Ay, Bx, MulAdd(Ax, By, Aw * Bz))));
-		VOXEL_STORE(OutW, MulAdd(-Az, Bz, MulAdd(-Ay, By, MulAdd(Aw, Bw, -(Ax * Bx)))));
+		return std::tuple(
+			MulAdd(-Az, By, MulAdd(Ay, Bz, MulAdd(Aw, Bx, Ax * Bw))),
+			MulAdd(Az, Bx, MulAdd(Ay, Bw, MulAdd(Aw, By, -(Ax * Bz)))),
+			MulAdd(Az, Bw, MulAdd(-Ay, Bx, MulAdd(Ax, By, Aw * Bz))),
+			MulAdd(-Az, Bz, MulAdd(-Ay, By, MulAdd(Aw, Bw, -(Ax * Bx)))));
 	});
 }
 
@@ -293,15 +280,13 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_UnrotateVector)(
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_RotateVector2D)(const float* X, const uint8 bConstantX, const float* Y, const uint8 bConstantY, const float* AngleDeg, const uint8 bConstantAngleDeg, float* OutX, float* OutY, const int32 Num)
 {
-	const FStream InX(X, bConstantX, Num), InY(Y, bConstantY, Num), InAngle(AngleDeg, bConstantAngleDeg, Num);
+	const FVoxelInputBuffer Inputs[] = {{X, bConstantX}, {Y, bConstantY}, {AngleDeg, bConstantAngleDeg}};
+	void* const Outputs[] = {OutX, OutY};
 	const FFloatV RadiansPerDegree = FloatFromBits(Trigonometry::RadiansPerDegreeBits);
-	ForEachAlignedStep<W>(Num, OutX, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+	RunComputeNode<TNodeOutputs<float, float>, TNodeInputs<float, float, float>>(Inputs, Outputs, Num, [&](const FFloatV VX, const FFloatV VY, const FFloatV Degrees) VOXEL_LANE_LAMBDA
 	{
-		const FSinCos Angle = SinCos(VOXEL_LOAD(InAngle) * RadiansPerDegree);
-		const FFloatV VX = VOXEL_LOAD(InX);
-		const FFloatV VY = VOXEL_LOAD(InY);
-		VOXEL_STORE(OutX, MulAdd(Angle.Cos, VX, -(Angle.Sin * VY)));
-		VOXEL_STORE(OutY, MulAdd(Angle.Sin, VX, Angle.Cos * VY));
+		const FSinCos Angle = SinCos(Degrees * RadiansPerDegree);
+		return std::tuple(MulAdd(Angle.Cos, VX, -(Angle.Sin * VY)), MulAdd(Angle.Sin, VX, Angle.Cos * VY));
 	});
 }
 
@@ -313,18 +298,15 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_LerpRotation)(
 	const float* Alpha, const uint8 bConstantAlpha,
 	float* OutX, float* OutY, float* OutZ, float* OutW, const int32 Num)
 {
-	const FStream InAX(AX, bConstantAX, Num), InAY(AY, bConstantAY, Num), InAZ(AZ, bConstantAZ, Num), InAW(AW, bConstantAW, Num);
-	const FStream InBX(BX, bConstantBX, Num), InBY(BY, bConstantBY, Num), InBZ(BZ, bConstantBZ, Num), InBW(BW, bConstantBW, Num);
-	const FStream InAlpha(Alpha, bConstantAlpha, Num);
+	const FVoxelInputBuffer Inputs[] = {{AX, bConstantAX}, {AY, bConstantAY}, {AZ, bConstantAZ}, {AW, bConstantAW}, {BX, bConstantBX}, {BY, bConstantBY}, {BZ, bConstantBZ}, {BW, bConstantBW}, {Alpha, bConstantAlpha}};
+	void* const Outputs[] = {OutX, OutY, OutZ, OutW};
 	const FFloatV Zero = {};
 	const FFloatV One = Splat(1.0f);
 	const FFloatV NearlyEqual = FloatFromBits(0x3F7FF972);
 	const FFloatV ShortestNormalizable = FloatFromBits(0x322BCC77);
-	ForEachAlignedStep<W>(Num, OutX, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+	RunComputeNode<FFourFloats, TNodeInputs<float, float, float, float, float, float, float, float, float>>(Inputs, Outputs, Num,
+		[&](const FFloatV Ax, const FFloatV Ay, const FFloatV Az, const FFloatV Aw, const FFloatV Bx, const FFloatV By, const FFloatV Bz, const FFloatV Bw, const FFloatV T) VOXEL_LANE_LAMBDA
 	{
-		const FFloatV Ax = VOXEL_LOAD(InAX), Ay = VOXEL_LOAD(InAY), Az = VOXEL_LOAD(InAZ), Aw = VOXEL_LOAD(InAW);
-		const FFloatV Bx = VOXEL_LOAD(InBX), By = VOXEL_LOAD(InBY), Bz = VOXEL_LOAD(InBZ), Bw = VOXEL_LOAD(InBW);
-		const FFloatV T = VOXEL_LOAD(InAlpha);
 
 		const FFloatV Dot = MulAdd(Aw, Bw, MulAdd(Az, Bz, MulAdd(Ay, By, Ax * Bx)));
 		const FFloatV Sign = Select(Dot >= Zero, One, -One);
@@ -347,10 +329,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_LerpRotation)(
 		const FFloatV SquaredLength = MulAdd(RW, RW, MulAdd(RZ, RZ, MulAdd(RY, RY, RX * RX)));
 		const FIntV Normalizable = SquaredLength >= ShortestNormalizable;
 		const FFloatV Scale = ReciprocalSqrt(SquaredLength);
-		VOXEL_STORE(OutX, Select(Normalizable, RX * Scale, Zero));
-		VOXEL_STORE(OutY, Select(Normalizable, RY * Scale, Zero));
-		VOXEL_STORE(OutZ, Select(Normalizable, RZ * Scale, Zero));
-		VOXEL_STORE(OutW, Select(Normalizable, RW * Scale, One));
+		return std::tuple(Select(Normalizable, RX * Scale, Zero), Select(Normalizable, RY * Scale, Zero), Select(Normalizable, RZ * Scale, Zero), Select(Normalizable, RW * Scale, One));
 	});
 }
 
@@ -358,13 +337,12 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_MakeEulerFromQuate
 	const float* X, const uint8 bConstantX, const float* Y, const uint8 bConstantY, const float* Z, const uint8 bConstantZ, const float* W, const uint8 bConstantW,
 	float* OutPitch, float* OutYaw, float* OutRoll, const int32 Num)
 {
-	const FStream InX(X, bConstantX, Num), InY(Y, bConstantY, Num), InZ(Z, bConstantZ, Num), InW(W, bConstantW, Num);
-	ForEachAlignedStep<VOXEL_KERNEL_NAMESPACE::W>(Num, OutPitch, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+	const FVoxelInputBuffer Inputs[] = {{X, bConstantX}, {Y, bConstantY}, {Z, bConstantZ}, {W, bConstantW}};
+	void* const Outputs[] = {OutPitch, OutYaw, OutRoll};
+	RunComputeNode<TNodeOutputs<float, float, float>, TNodeInputs<float, float, float, float>>(Inputs, Outputs, Num, [](const FFloatV QX, const FFloatV QY, const FFloatV QZ, const FFloatV QW) VOXEL_LANE_LAMBDA
 	{
-		const FEulerLanes Euler = MakeEulerFromQuaternion(VOXEL_LOAD(InX), VOXEL_LOAD(InY), VOXEL_LOAD(InZ), VOXEL_LOAD(InW));
-		VOXEL_STORE(OutPitch, Euler.Pitch);
-		VOXEL_STORE(OutYaw, Euler.Yaw);
-		VOXEL_STORE(OutRoll, Euler.Roll);
+		const FEulerLanes Euler = MakeEulerFromQuaternion(QX, QY, QZ, QW);
+		return std::tuple(Euler.Pitch, Euler.Yaw, Euler.Roll);
 	});
 }
 
@@ -372,14 +350,12 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_MakeQuaternionFrom
 	const float* Pitch, const uint8 bConstantPitch, const float* Yaw, const uint8 bConstantYaw, const float* Roll, const uint8 bConstantRoll,
 	float* OutX, float* OutY, float* OutZ, float* OutW, const int32 Num)
 {
-	const FStream InPitch(Pitch, bConstantPitch, Num), InYaw(Yaw, bConstantYaw, Num), InRoll(Roll, bConstantRoll, Num);
-	ForEachAlignedStep<W>(Num, OutX, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+	const FVoxelInputBuffer Inputs[] = {{Pitch, bConstantPitch}, {Yaw, bConstantYaw}, {Roll, bConstantRoll}};
+	void* const Outputs[] = {OutX, OutY, OutZ, OutW};
+	RunComputeNode<FFourFloats, TNodeInputs<float, float, float>>(Inputs, Outputs, Num, [](const FFloatV P, const FFloatV Y, const FFloatV R) VOXEL_LANE_LAMBDA
 	{
-		const FQuaternionLanes Quaternion = MakeQuaternionFromEuler(VOXEL_LOAD(InPitch), VOXEL_LOAD(InYaw), VOXEL_LOAD(InRoll));
-		VOXEL_STORE(OutX, Quaternion.X);
-		VOXEL_STORE(OutY, Quaternion.Y);
-		VOXEL_STORE(OutZ, Quaternion.Z);
-		VOXEL_STORE(OutW, Quaternion.W);
+		const FQuaternionLanes Q = MakeQuaternionFromEuler(P, Y, R);
+		return std::tuple(Q.X, Q.Y, Q.Z, Q.W);
 	});
 }
 
@@ -389,13 +365,11 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_MakeQuaternionFrom
 	const float* X, const uint8 bConstantX, const float* Y, const uint8 bConstantY, const float* Z, const uint8 bConstantZ,
 	float* OutX, float* OutY, float* OutZ, float* OutW, const int32 Num)
 {
-	const FStream InX(X, bConstantX, Num), InY(Y, bConstantY, Num), InZ(Z, bConstantZ, Num);
-	ForEachAlignedStep<W>(Num, OutX, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+	const FVoxelInputBuffer Inputs[] = {{X, bConstantX}, {Y, bConstantY}, {Z, bConstantZ}};
+	void* const Outputs[] = {OutX, OutY, OutZ, OutW};
+	RunComputeNode<FFourFloats, TNodeInputs<float, float, float>>(Inputs, Outputs, Num, [](const FFloatV VX, const FFloatV VY, const FFloatV VZ) VOXEL_LANE_LAMBDA
 	{
-		const FQuaternionLanes Q = MakeQuaternionFromAxis<2>(VOXEL_LOAD(InX), VOXEL_LOAD(InY), VOXEL_LOAD(InZ));
-		VOXEL_STORE(OutX, Q.X);
-		VOXEL_STORE(OutY, Q.Y);
-		VOXEL_STORE(OutZ, Q.Z);
-		VOXEL_STORE(OutW, Q.W);
+		const FQuaternionLanes Q = MakeQuaternionFromAxis<2>(VX, VY, VZ);
+		return std::tuple(Q.X, Q.Y, Q.Z, Q.W);
 	});
 }

@@ -149,26 +149,22 @@ namespace
 	VOXEL_LANE_INLINE void ApplyTransform2D(const T* X, const uint8 bConstantX, const T* Y, const uint8 bConstantY, const int32 Num, const FTransform& Transform, T* OutX, T* OutY)
 	{
 		typedef TPositionLanes<T> V;
-		constexpr int32 N = LanesOf<T>;
-		const TInputStream<T> InX(X, bConstantX, Num), InY(Y, bConstantY, Num);
+		const FVoxelInputBuffer Inputs[] = {{X, bConstantX}, {Y, bConstantY}};
+		void* const Outputs[] = {OutX, OutY};
 		const V TX = SplatOf<V>(Transform.Translation.X), TY = SplatOf<V>(Transform.Translation.Y);
 		if (Transform.M00 == T(1) && Transform.M01 == T(0) && Transform.M10 == T(0) && Transform.M11 == T(1))
 		{
 			// The matrix takes no part, so a non-finite Y never reaches OutX.
-			ForEachStep<N>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+			RunComputeNode<TNodeOutputs<T, T>, TNodeInputs<T, T>>(Inputs, Outputs, Num, [&](const V PX, const V PY) VOXEL_LANE_LAMBDA
 			{
-				StoreStep(OutX, Index, Count, InX.template Load<V>(Index, Count) + TX);
-				StoreStep(OutY, Index, Count, InY.template Load<V>(Index, Count) + TY);
+				return std::tuple(PX + TX, PY + TY);
 			});
 			return;
 		}
 		const V M00 = SplatOf<V>(Transform.M00), M01 = SplatOf<V>(Transform.M01), M10 = SplatOf<V>(Transform.M10), M11 = SplatOf<V>(Transform.M11);
-		ForEachStep<N>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+		RunComputeNode<TNodeOutputs<T, T>, TNodeInputs<T, T>>(Inputs, Outputs, Num, [&](const V PX, const V PY) VOXEL_LANE_LAMBDA
 		{
-			const V PX = InX.template Load<V>(Index, Count);
-			const V PY = InY.template Load<V>(Index, Count);
-			StoreStep(OutX, Index, Count, MulAdd(PX, M00, PY * M10) + TX);
-			StoreStep(OutY, Index, Count, MulAdd(PX, M01, PY * M11) + TY);
+			return std::tuple(MulAdd(PX, M00, PY * M10) + TX, MulAdd(PX, M01, PY * M11) + TY);
 		});
 	}
 
@@ -248,10 +244,8 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferTransformUtilities_ApplyTransfor
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferTransformUtilities_TransformDistance)(const float* Distances, float* OutDistances, const float Scale, const int32 Num)
 {
-	const TInputStream<float> In(Distances, 0, Num);
+	const FVoxelInputBuffer Inputs[] = {{Distances, 0}};
+	void* const Outputs[] = {OutDistances};
 	const FFloatV Factor = Splat(Scale);
-	ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
-	{
-		StoreStep(OutDistances, Index, Count, In.Load<FFloatV>(Index, Count) * Factor);
-	});
+	RunComputeNode<TNodeOutputs<float>, TNodeInputs<float>>(Inputs, Outputs, Num, [&](const FFloatV Distance) VOXEL_LANE_LAMBDA { return Distance * Factor; });
 }

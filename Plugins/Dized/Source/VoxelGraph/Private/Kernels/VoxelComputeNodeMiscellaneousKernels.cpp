@@ -1,4 +1,5 @@
 #include "Kernels/VoxelComputeNodeFrame.h"
+#include "Kernels/VoxelFiniteMask.h"
 #include "Kernels/VoxelKernelRotation.h"
 #include "Kernels/VoxelComputeNodeMiscellaneousKernels.h"
 
@@ -62,11 +63,7 @@ VOXEL_BITS_KERNEL(BooleanNOT, FBoolOut, TNodeInputs<uint8>, [](const FUInt8V A) 
 VOXEL_BITS_KERNEL(BooleanXOR, FBoolOut, FTwoBools, [](const FUInt8V A, const FUInt8V B) VOXEL_LANE_LAMBDA { return IsTrue(A ^ B); })
 
 VOXEL_BITS_KERNEL(IsVoid, FBoolOut, TNodeInputs<float>, [](const FFloatV Value) VOXEL_LANE_LAMBDA { return ToBool(IsNaN(Value)); })
-// On the bits, whatever the floating-point modes: the exponent field is not all ones.
-VOXEL_BITS_KERNEL(IsFinite, FBoolOut, TNodeInputs<float>, [](const FFloatV Value) VOXEL_LANE_LAMBDA
-{
-	return ToBool(~CompareEqual((FIntV)Value & 0x7F800000, 0x7F800000));
-})
+VOXEL_BITS_KERNEL(IsFinite, FBoolOut, TNodeInputs<float>, [](const FFloatV Value) VOXEL_LANE_LAMBDA { return FiniteMask(Value); })
 VOXEL_BITS_KERNEL(ReplaceVoid, TNodeOutputs<float>, FTwoFloats, [](const FFloatV Value, const FFloatV Fallback) VOXEL_LANE_LAMBDA
 {
 	return Select(IsNaN(Value), Fallback, Value);
