@@ -34,7 +34,7 @@ void FVoxelRuntimePinValue::SetStruct(const UScriptStruct* InStruct, const void*
 	SharedStructMemory = FVoxelUtilities::MakeSharedStruct(InStruct, Memory);
 }
 
-const void* FVoxelRuntimePinValue::GetStructMemory(const UScriptStruct* ExpectedStruct) const
+const void* FVoxelRuntimePinValue::GetDerivedStructMemory(const UScriptStruct* ExpectedStruct) const
 {
 	// Reading an instance as a larger structure than it is would run off its memory.
 	const UScriptStruct* HeldStruct = GetStruct();
