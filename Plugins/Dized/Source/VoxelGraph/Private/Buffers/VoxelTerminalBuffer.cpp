@@ -115,7 +115,11 @@ FVoxelTerminalBuffer::~FVoxelTerminalBuffer()
 
 void FVoxelTerminalBuffer::Release()
 {
-	FVoxelBufferStorage::Release(Data);
+	// Most buffers released are empty: moved from, or never filled.
+	if (Data)
+	{
+		FVoxelBufferStorage::Release(Data);
+	}
 	PrivateNum = 0;
 	IndexMask = 0;
 	Data = nullptr;

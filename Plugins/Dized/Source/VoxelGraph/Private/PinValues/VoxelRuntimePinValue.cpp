@@ -42,11 +42,6 @@ const void* FVoxelRuntimePinValue::GetDerivedStructMemory(const UScriptStruct* E
 	return SharedStructMemory.Get();
 }
 
-const FVoxelBuffer* FVoxelRuntimePinValue::GetBuffer() const
-{
-	return Type.IsBuffer() ? static_cast<const FVoxelBuffer*>(SharedStructMemory.Get()) : nullptr;
-}
-
 FVoxelRuntimePinValue FVoxelRuntimePinValue::Make(FVoxelBuffer&& Buffer)
 {
 	const FVoxelPinType InnerType = Buffer.GetInnerType();

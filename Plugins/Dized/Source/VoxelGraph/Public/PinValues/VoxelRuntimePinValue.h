@@ -129,7 +129,10 @@ struct FVoxelRuntimePinValue
 	}
 	[[nodiscard]] const TSharedPtr<void>& GetSharedStructMemory() const { return SharedStructMemory; }
 	// Null unless the value is a buffer.
-	[[nodiscard]] const FVoxelBuffer* GetBuffer() const;
+	[[nodiscard]] const FVoxelBuffer* GetBuffer() const
+	{
+		return Type.IsBuffer() ? static_cast<const FVoxelBuffer*>(SharedStructMemory.Get()) : nullptr;
+	}
 
 private:
 	[[nodiscard]] const void* GetDerivedStructMemory(const UScriptStruct* ExpectedStruct) const;
