@@ -10,6 +10,7 @@
 // Translating a serialized graph and running the compile passes on it, for 200 and 2,000 nodes
 // (the larger should stay within 15 times the smaller: no pass may grow faster than n log n),
 // against a deep copy of the 200-node serialized graph (compiling should stay within 20 times).
+// BM_CompilePasses times the translation and each pass apart, up to 20,000 nodes.
 // The graph is made of units of ten nodes: a source, a chain of four templates, a fan of four
 // templates fed by the chain's end, and an output reading the fan. Every fourth unit repeats the
 // one before it, which merging folds into it from the source down.
@@ -78,14 +79,22 @@ namespace
 		return Graph;
 	}
 
-	void Compile(FVoxelSerializedGraph& SerializedGraph)
+	// OnStepDone, when set, is called after the translation ("Translate") and after each pass.
+	void Compile(FVoxelSerializedGraph& SerializedGraph, const TFunction<void(FName)>& OnStepDone = {})
 	{
 		bool bHasErrors = false;
 		FVoxelScopedMessageConsumer Consumer([&](const TSharedRef<FVoxelMessage>& Message) { bHasErrors |= Message->Severity == EVoxelMessageSeverity::Error; });
 		FVoxelCompileGraph Graph(nullptr, SerializedGraph);
 		bool bFlagA = false;
 		bool bFlagB = false;
-		const bool bCompiled = Graph.TranslateSerializedGraph(bFlagA, bFlagB) && RunVoxelCompilePasses(Graph, [&] { return bHasErrors; });
+		bool bCompiled = Graph.TranslateSerializedGraph(bFlagA, bFlagB);
+		if (OnStepDone)
+		{
+			OnStepDone(TEXT("Translate"));
+		}
+		bCompiled = bCompiled && RunVoxelCompilePasses(Graph, [&] { return bHasErrors; }, OnStepDone
+			? TFunction<void(FName, FVoxelCompileGraph&)>([&](const FName Pass, FVoxelCompileGraph&) { OnStepDone(Pass); })
+			: TFunction<void(FName, FVoxelCompileGraph&)>());
 		check(bCompiled);
 		benchmark::DoNotOptimize(Graph.GetNodes().Num());
 	}
@@ -99,6 +108,29 @@ namespace
 		}
 	}
 	BENCHMARK(BM_Compile)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+	// The same compilation with the time of the translation and of each pass as counters (in
+	// microseconds per compilation), to find a pass that grows faster than the graph.
+	void BM_CompilePasses(benchmark::State& State)
+	{
+		FVoxelSerializedGraph SerializedGraph = MakeGraph(int32(State.range(0)));
+		TMap<FName, double> PassToSeconds;
+		for (auto _ : State)
+		{
+			double Start = FPlatformTime::Seconds();
+			Compile(SerializedGraph, [&](const FName Step)
+			{
+				const double Now = FPlatformTime::Seconds();
+				PassToSeconds.FindOrAdd(Step) += Now - Start;
+				Start = Now;
+			});
+		}
+		for (const auto& [Pass, Seconds] : PassToSeconds)
+		{
+			State.counters[TCHAR_TO_UTF8(*Pass.ToString())] = Seconds * 1e6 / double(State.iterations());
+		}
+	}
+	BENCHMARK(BM_CompilePasses)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 	void BM_DeepCopySerializedGraph(benchmark::State& State)
 	{

@@ -162,7 +162,16 @@ namespace
 	{
 		FMacroWriter Macro;
 		Macro.Line("friend struct Z_Construct_UScriptStruct_" + Type.CppName + "_Statics;");
-		Macro.Line("static class UScriptStruct* StaticStruct();");
+		// The built type is read inline once published: hot paths name a buffer's structure on
+		// every call, and two calls into the registration code each time were a quarter of a
+		// one-element library call.
+		Macro.Line("static std::atomic<UScriptStruct*> Z_PublishedStaticStruct;");
+		Macro.Line("static class UScriptStruct* Z_ConstructStaticStruct();");
+		Macro.Line("static class UScriptStruct* StaticStruct()");
+		Macro.Line("{");
+		Macro.Line("\tif (UScriptStruct* Struct = Z_PublishedStaticStruct.load(std::memory_order_acquire)) { return Struct; }");
+		Macro.Line("\treturn Z_ConstructStaticStruct();");
+		Macro.Line("}");
 		if (!Type.SuperName.empty())
 		{
 			Macro.Line("using Super = " + Type.SuperName + ";");
@@ -291,8 +300,8 @@ namespace
 			}
 			Out << "\t}\n";
 		}
+		Out << "\tstatic inline UECodeGen_Private::TTypeSlot<UScriptStruct> Slot;\n";
 		Out << "\tstatic UScriptStruct* Construct()\n\t{\n";
-		Out << "\t\tstatic UECodeGen_Private::TTypeSlot<UScriptStruct> Slot;\n";
 		Out << "\t\treturn UECodeGen_Private::ConstructScriptStruct<ThisType>(Slot, UECodeGen_Private::FStructParams{" << Literal(Module.PackageName) << ", "
 			<< Literal(Type.Name) << ", " << Literal(Type.CppName) << ", " << FlagExpression(Type.Flags, "STRUCT_NoFlags") << ", &GetSuper, &Build, "
 			<< MetaList(Type.Meta) << "});\n";
@@ -304,7 +313,9 @@ namespace
 		}
 		else
 		{
-			Out << "UScriptStruct* " << Type.CppName << "::StaticStruct()\n{\n\treturn " << Statics << "::Construct();\n}\n";
+			Out << "std::atomic<UScriptStruct*> " << Type.CppName << "::Z_PublishedStaticStruct{nullptr};\n";
+			Out << "UScriptStruct* " << Type.CppName << "::Z_ConstructStaticStruct()\n{\n\treturn UECodeGen_Private::CachePublished(" << Type.CppName
+				<< "::Z_PublishedStaticStruct, " << Statics << "::Slot, " << Statics << "::Construct());\n}\n";
 		}
 		Out << "static UECodeGen_Private::FCompiledInType Z_CompiledIn_" << Type.CppName << "(&" << Statics << "::Construct);\n\n";
 	}

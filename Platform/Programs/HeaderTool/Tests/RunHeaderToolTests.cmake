@@ -22,7 +22,8 @@ foreach(needle
     "{TEXT(\"CPP_Default_Scale\"), TEXT(\"1.5f\")}"
     "{TEXT(\"ToolTip\"), TEXT(\"a value, with a comma\")}"
     "C.AddInterface<ThisType, ISampleInterface>()"
-    "TEXT(\"FSampleExported\"), (STRUCT_RequiredAPI)")
+    "TEXT(\"FSampleExported\"), (STRUCT_RequiredAPI)"
+    "UECodeGen_Private::CachePublished(")
   string(FIND "${generated}" "${needle}" found)
   if(found EQUAL -1)
     message(FATAL_ERROR "generated source lacks: ${needle}")

@@ -275,6 +275,24 @@ TEST(Reflection, TypeBuiltFirstByItsOwnConstructorDuringRegistrationExistsOnce)
 	EXPECT_EQ(CountTypeObjectsNamed<UScriptStruct>(TEXT("LateRegisteredStruct")), 1);
 }
 
+// StaticStruct answers inline from a cache that takes a type only once it is fully built: a
+// nested call during the construction gets the partial type, and later callers must still wait
+// for the construction rather than read the cache.
+TEST(Reflection, StaticStructCacheHoldsOnlyFullyBuiltTypes)
+{
+	UScriptStruct* Struct = FTestInner::StaticStruct();
+	EXPECT_EQ(FTestInner::Z_PublishedStaticStruct.load(), Struct);
+
+	UECodeGen_Private::TTypeSlot<UScriptStruct> Slot;
+	std::atomic<UScriptStruct*> Cache{nullptr};
+	Slot.InProgress = Struct;
+	EXPECT_EQ(UECodeGen_Private::CachePublished(Cache, Slot, Struct), Struct);
+	EXPECT_EQ(Cache.load(), nullptr);
+	Slot.Published.store(Struct);
+	EXPECT_EQ(UECodeGen_Private::CachePublished(Cache, Slot, Struct), Struct);
+	EXPECT_EQ(Cache.load(), Struct);
+}
+
 TEST(Reflection, DerivedTypeIterationIsStableAndComplete)
 {
 	TArray<UScriptStruct*> Derived;

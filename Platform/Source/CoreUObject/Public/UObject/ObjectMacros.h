@@ -3,6 +3,7 @@
 #include "CoreTypes.h"
 #include "Misc/EnumClassFlags.h"
 
+#include <atomic>
 #include <type_traits>
 
 // Reflection-only declarations sit in "#if !CPP" blocks: the header tool reads them, the

@@ -124,6 +124,19 @@ namespace UECodeGen_Private
 		return Result;
 	}
 
+	// What a generated StaticStruct's slow path returns: Result, also stored in the type's inline
+	// cache once its slot holds it fully built (a type still in progress is not cached, so
+	// nested callers keep coming back here until it is done).
+	template<typename T>
+	T* CachePublished(std::atomic<T*>& Cache, const TTypeSlot<T>& Slot, T* Result)
+	{
+		if (Result && Slot.Published.load(std::memory_order_acquire) == Result)
+		{
+			Cache.store(Result, std::memory_order_release);
+		}
+		return Result;
+	}
+
 	template<typename CPPSTRUCT>
 	UScriptStruct* ConstructScriptStruct(TTypeSlot<UScriptStruct>& Slot, const FStructParams& Params)
 	{

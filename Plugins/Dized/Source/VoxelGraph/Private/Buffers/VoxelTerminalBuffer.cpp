@@ -94,9 +94,16 @@ FVoxelTerminalBuffer& FVoxelTerminalBuffer::operator=(const FVoxelTerminalBuffer
 
 FVoxelTerminalBuffer& FVoxelTerminalBuffer::operator=(FVoxelTerminalBuffer&& Other)
 {
+	// Other is a terminal buffer by its type: no reflected check as MoveFrom makes.
 	if (this != &Other)
 	{
-		MoveFrom(Other);
+		Release();
+		PrivateNum = Other.PrivateNum;
+		IndexMask = Other.IndexMask;
+		Data = Other.Data;
+		Other.PrivateNum = 0;
+		Other.IndexMask = 0;
+		Other.Data = nullptr;
 	}
 	return *this;
 }
@@ -108,7 +115,11 @@ FVoxelTerminalBuffer::~FVoxelTerminalBuffer()
 
 void FVoxelTerminalBuffer::Release()
 {
-	FVoxelBufferStorage::Release(Data);
+	// Most buffers released are empty: moved from, or never filled.
+	if (Data)
+	{
+		FVoxelBufferStorage::Release(Data);
+	}
 	PrivateNum = 0;
 	IndexMask = 0;
 	Data = nullptr;
@@ -302,18 +313,7 @@ void FVoxelTerminalBuffer::CopyFrom(const FVoxelBuffer& Other, const int32 Other
 
 void FVoxelTerminalBuffer::MoveFrom(FVoxelBuffer& Other)
 {
-	FVoxelTerminalBuffer& OtherBuffer = const_cast<FVoxelTerminalBuffer&>(AsTerminal(Other));
-	if (&OtherBuffer == this)
-	{
-		return;
-	}
-	Release();
-	PrivateNum = OtherBuffer.PrivateNum;
-	IndexMask = OtherBuffer.IndexMask;
-	Data = OtherBuffer.Data;
-	OtherBuffer.PrivateNum = 0;
-	OtherBuffer.IndexMask = 0;
-	OtherBuffer.Data = nullptr;
+	*this = MoveTemp(const_cast<FVoxelTerminalBuffer&>(AsTerminal(Other)));
 }
 
 void FVoxelTerminalBuffer::ScatterFrom(const FVoxelBuffer& Other, const TConstArrayView<int32> Indices)

@@ -25,12 +25,19 @@ class FVoxelGraphTranslator
 public:
 	FVoxelCompileGraph& Graph;
 	const FVoxelSerializedGraph& SerializedGraph;
-	TMap<FName, FVoxelCompileNode*> NameToNode;
+	struct FTranslatedNode
+	{
+		FVoxelCompileNode* Node = nullptr;
+		const FVoxelSerializedNode* SerializedNode = nullptr;
+	};
+	// Both forms of each node, so that a link is resolved with one lookup of its node's name.
+	TMap<FName, FTranslatedNode> NameToNode;
 
 	FVoxelGraphTranslator(FVoxelCompileGraph& Graph)
 		: Graph(Graph)
 		, SerializedGraph(*Graph.SerializedGraph)
 	{
+		NameToNode.Reserve(SerializedGraph.NodeNameToNode.Num());
 	}
 
 	FVoxelGraphNodeRef MakeNodeRef(const FVoxelSerializedNode& Node) const
@@ -70,7 +77,7 @@ bool FVoxelGraphTranslator::AddNode(const FName Name, const FVoxelSerializedNode
 	FVoxelCompileNode& Node = Graph.NewNode(EVoxelCompileNodeType::Struct, MakeNodeRef(SerializedNode));
 	const TSharedPtr<FVoxelNode> VoxelNode = StaticCastSharedRef<FVoxelNode>(SerializedVoxelNode->MakeSharedCopy());
 	Node.SetVoxelNode(VoxelNode);
-	NameToNode.Add(Name, &Node);
+	NameToNode.Add(Name, {&Node, &SerializedNode});
 	for (const FString& Error : SerializedNode.Errors)
 	{
 		Node.AddError(Error);
@@ -135,18 +142,19 @@ bool FVoxelGraphTranslator::AddPins(const FVoxelSerializedNode& SerializedNode, 
 			FVoxelCompilePin* Pin = nullptr;
 			if (bIsInput)
 			{
-				FVoxelPinValue DefaultValue;
+				static const FVoxelPinValue NoDefaultValue;
+				const FVoxelPinValue* DefaultValue = &NoDefaultValue;
 				if (SerializedPin.Type.HasPinDefaultValue())
 				{
-					DefaultValue = SerializedPin.DefaultValue;
-					if (!DefaultValue.IsValid() ||
-						!DefaultValue.GetType().CanBeUsedAs(SerializedPin.Type.GetPinDefaultValueType()))
+					DefaultValue = &SerializedPin.DefaultValue;
+					if (!DefaultValue->IsValid() ||
+						!DefaultValue->GetType().CanBeUsedAs(SerializedPin.Type.GetPinDefaultValueType()))
 					{
 						ReportError(TEXT("{0}.{1}: Invalid default value"), MakeToken(SerializedNode), ToText(SerializedPin.PinName));
 						return false;
 					}
 				}
-				Pin = &Node.NewInputPin(SerializedPin.PinName, SerializedPin.Type, DefaultValue);
+				Pin = &Node.NewInputPin(SerializedPin.PinName, SerializedPin.Type, *DefaultValue);
 			}
 			else
 			{
@@ -166,23 +174,23 @@ const FVoxelSerializedPin* FVoxelGraphTranslator::Resolve(const FVoxelSerialized
 	{
 		return nullptr;
 	}
-	const FVoxelSerializedNode* OtherNode = SerializedGraph.NodeNameToNode.Find(Ref.NodeName);
+	const FTranslatedNode* OtherNode = NameToNode.Find(Ref.NodeName);
 	if (!OtherNode)
 	{
 		return nullptr;
 	}
-	const FVoxelSerializedPin* OtherPin = (Ref.bIsInput ? OtherNode->InputPins : OtherNode->OutputPins).Find(Ref.PinName);
+	const FVoxelSerializedPin* OtherPin = (Ref.bIsInput ? OtherNode->SerializedNode->InputPins : OtherNode->SerializedNode->OutputPins).Find(Ref.PinName);
 	if (!OtherPin)
 	{
 		return nullptr;
 	}
-	OutPin = NameToNode.FindChecked(Ref.NodeName)->FindPin(OtherPin->PinName);
+	OutPin = OtherNode->Node->FindPin(OtherPin->PinName);
 	return OutPin ? OtherPin : nullptr;
 }
 
 bool FVoxelGraphTranslator::AddInputLinks(const FName Name, const FVoxelSerializedNode& SerializedNode)
 {
-	FVoxelCompileNode& Node = *NameToNode.FindChecked(Name);
+	FVoxelCompileNode& Node = *NameToNode.FindChecked(Name).Node;
 	for (const auto& [Key, SerializedPin] : SerializedNode.InputPins)
 	{
 		if (SerializedPin.LinkedTo.Num() >= 2)
@@ -217,7 +225,7 @@ bool FVoxelGraphTranslator::AddInputLinks(const FName Name, const FVoxelSerializ
 
 bool FVoxelGraphTranslator::CheckOutputLinks(const FName Name, const FVoxelSerializedNode& SerializedNode)
 {
-	FVoxelCompileNode& Node = *NameToNode.FindChecked(Name);
+	FVoxelCompileNode& Node = *NameToNode.FindChecked(Name).Node;
 	for (const auto& [Key, SerializedPin] : SerializedNode.OutputPins)
 	{
 		for (const FVoxelSerializedPinRef& Ref : SerializedPin.LinkedTo)

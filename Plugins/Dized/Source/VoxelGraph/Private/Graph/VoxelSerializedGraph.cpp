@@ -2,7 +2,7 @@
 
 #include "Nodes/VoxelNode.h"
 #include "Messages/VoxelMessage.h"
-#include "Utilities/VoxelNameUtilities.h"
+#include "Misc/StringBuilder.h"
 #include "UObject/Class.h"
 #include "UObject/UnrealType.h"
 #include "UObject/UObjectGlobals.h"
@@ -107,16 +107,18 @@ FName FVoxelSerializedNode::GetNodeId() const
 		return {};
 	}
 	const UScriptStruct* NodeStruct = Node->GetStruct();
-	FString Prefix;
+	// Built in place: every compilation asks each node for its id.
+	TStringBuilder<256> Id;
 	if (const UFunction* Function = FindCalledFunction(*Node, *NodeStruct))
 	{
-		Prefix = Function->GetOuterUClass()->GetName() + TEXT(".") + Function->GetName() + TEXT(".");
+		Id << Function->GetOuterUClass()->GetFName() << TEXT('.') << Function->GetFName() << TEXT('.');
 	}
 	else
 	{
-		Prefix = NodeStruct->GetName() + TEXT(".");
+		Id << NodeStruct->GetFName() << TEXT('.');
 	}
-	return FStringView(Prefix) + EdGraphNodeName;
+	Id << EdGraphNodeName;
+	return FName(Id.ToView());
 }
 
 const FVoxelNode* FVoxelSerializedGraph::FindMakeNode(const FVoxelPinType& Type) const

@@ -34,17 +34,12 @@ void FVoxelRuntimePinValue::SetStruct(const UScriptStruct* InStruct, const void*
 	SharedStructMemory = FVoxelUtilities::MakeSharedStruct(InStruct, Memory);
 }
 
-const void* FVoxelRuntimePinValue::GetStructMemory(const UScriptStruct* ExpectedStruct) const
+const void* FVoxelRuntimePinValue::GetDerivedStructMemory(const UScriptStruct* ExpectedStruct) const
 {
 	// Reading an instance as a larger structure than it is would run off its memory.
 	const UScriptStruct* HeldStruct = GetStruct();
 	check(HeldStruct && SharedStructMemory && HeldStruct->IsChildOf(ExpectedStruct));
 	return SharedStructMemory.Get();
-}
-
-const FVoxelBuffer* FVoxelRuntimePinValue::GetBuffer() const
-{
-	return Type.IsBuffer() ? static_cast<const FVoxelBuffer*>(SharedStructMemory.Get()) : nullptr;
 }
 
 FVoxelRuntimePinValue FVoxelRuntimePinValue::Make(FVoxelBuffer&& Buffer)

@@ -2,6 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "Buffers/VoxelBuffer.h"
+#include "Buffers/VoxelTerminalBuffer.h"
 #include "PinValues/VoxelRuntimePinValue.h"
 #include "FunctionLibraries/VoxelFunctionCallContext.h"
 
@@ -95,7 +96,13 @@ private:
 	template <typename T>
 	static void SetResult(FVoxelRuntimePinValue& Record, T& Value)
 	{
-		if constexpr (std::is_base_of_v<FVoxelBuffer, T>)
+		if constexpr (std::is_base_of_v<FVoxelTerminalBuffer, T>)
+		{
+			// Both sides are terminal buffers by their types: the storage moves without the
+			// reflected check of MoveFrom.
+			static_cast<FVoxelTerminalBuffer&>(EditBuffer<T>(Record)) = MoveTemp(static_cast<FVoxelTerminalBuffer&>(Value));
+		}
+		else if constexpr (std::is_base_of_v<FVoxelBuffer, T>)
 		{
 			EditBuffer<T>(Record).MoveFrom(Value);
 		}

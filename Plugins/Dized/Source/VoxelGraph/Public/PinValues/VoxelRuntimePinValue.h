@@ -117,12 +117,26 @@ struct FVoxelRuntimePinValue
 	// Null unless the value holds a structure instance.
 	[[nodiscard]] const UScriptStruct* GetStruct() const { return Type.IsBuffer() || Type.GetInternalType() == EVoxelPinInternalType::Struct ? Struct : nullptr; }
 	// The instance, checked to be of ExpectedStruct or a structure derived from it.
-	[[nodiscard]] const void* GetStructMemory(const UScriptStruct* ExpectedStruct) const;
+	[[nodiscard]] const void* GetStructMemory(const UScriptStruct* ExpectedStruct) const
+	{
+		// Library calls read their records on every call, nearly always as the very structure
+		// they hold: that case needs no walk of its bases.
+		if (ExpectedStruct && GetStruct() == ExpectedStruct && SharedStructMemory)
+		{
+			return SharedStructMemory.Get();
+		}
+		return GetDerivedStructMemory(ExpectedStruct);
+	}
 	[[nodiscard]] const TSharedPtr<void>& GetSharedStructMemory() const { return SharedStructMemory; }
 	// Null unless the value is a buffer.
-	[[nodiscard]] const FVoxelBuffer* GetBuffer() const;
+	[[nodiscard]] const FVoxelBuffer* GetBuffer() const
+	{
+		return Type.IsBuffer() ? static_cast<const FVoxelBuffer*>(SharedStructMemory.Get()) : nullptr;
+	}
 
 private:
+	[[nodiscard]] const void* GetDerivedStructMemory(const UScriptStruct* ExpectedStruct) const;
+
 	FVoxelPinType Type;
 	union
 	{
