@@ -184,11 +184,14 @@ TEST_F(FVoxelStampRefRegistrationTest, UpdateAfterTheOwnerIsGoneUnregisters)
 	EXPECT_EQ(NumInLayer(), 1);
 	Owner->Destroy();
 	Owner->MarkAsGarbage();
+	// Only the owner goes: the fixture's layer is referenced by nothing the collector sees.
+	Layer->AddToRoot();
 	CollectGarbage(GARBAGE_COLLECTION_KEEPFLAGS);
 
 	FVoxelStampRef::Update(Ref);
 	EXPECT_FALSE(Ref.IsRegistered());
 	EXPECT_EQ(NumInLayer(), 0);
+	Layer->RemoveFromRoot();
 }
 
 TEST_F(FVoxelStampRefRegistrationTest, DroppingTheLastReferenceUnregisters)
