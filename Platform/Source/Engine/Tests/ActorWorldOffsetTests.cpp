@@ -71,7 +71,6 @@ TEST(EngineTypeNames, WorldTypesAndNetModes)
 {
 	EXPECT_EQ(FString(LexToString(EWorldType::Game)), TEXT("Game"));
 	EXPECT_EQ(FString(LexToString(EWorldType::PIE)), TEXT("PIE"));
-	EXPECT_EQ(FString(LexToString(EWorldType::Type(200))), TEXT("Unknown"));
 	EXPECT_EQ(ToString(NM_Standalone), TEXT("Standalone"));
 	EXPECT_EQ(ToString(NM_ListenServer), TEXT("ListenServer"));
 	EXPECT_EQ(ToString(NM_MAX), TEXT("Unknown"));

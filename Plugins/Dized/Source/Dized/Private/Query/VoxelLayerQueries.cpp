@@ -230,7 +230,7 @@ namespace VoxelLayerQueries
 			for (int32 Axis = 0; Axis < Dimension; Axis++)
 			{
 				const double Value = Coordinates.Get(Axis, Index);
-				bInside = bInside & (Value >= Box.Min[Axis]) & (Value <= Box.Max[Axis]);
+				bInside = bool(int32(bInside) & int32(Value >= Box.Min[Axis]) & int32(Value <= Box.Max[Axis]));
 			}
 			InsideData[NumInside] = Index;
 			OutsideData[NumOutsideFound] = Index;
