@@ -13,7 +13,8 @@
 // Bool inputs arrive as their bytes (use IsTrue); bool outputs must be 0 or 1 (use ToBool). A node whose
 // one output is a bool and whose steps are W lanes may return the lane mask itself (A < B on 4-byte
 // lanes): the frame then turns four steps' masks into one register of bytes at once.
-// Num <= 0 reads nothing, not even the Inputs and Outputs arrays.
+// Num <= 0 reads nothing, not even the Inputs and Outputs arrays. A call's floating-point outputs hang
+// only on its inputs and Num, never on where its buffers lie (NaN signs and payloads included).
 
 #include "Kernels/VoxelKernelStreams.h"
 #include "Kernels/VoxelGraphKernelTypes.h"
@@ -155,7 +156,7 @@ namespace ComputeNode
 			{
 				// The output pointers are read once, outside the loop.
 				std::tuple<TOuts*...> Targets{static_cast<TOuts*>(Outputs[O])...};
-				ForEachAlignedStep<N>(Num, std::get<0>(Targets), [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+				const auto Body = [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 				{
 					auto Result = Step(Index, Count);
 					if constexpr (TIsTuple<decltype(Result)>::value)
@@ -168,7 +169,19 @@ namespace ComputeNode
 						static_assert(NumOutputs == 1);
 						StoreStep(std::get<0>(Targets), Index, Count, TLanes<std::tuple_element_t<0, std::tuple<TOuts...>>, N>(Result));
 					}
-				});
+				};
+				// Each place a step is inlined may order the operands of a commutative operation its own way,
+				// and of two NaN operands the first one's sign and payload come out. So where an element's
+				// step falls must not hang on where the output was allocated: a floating-point output splits
+				// its steps by index only, the same call then giving the same bits in every buffer.
+				if constexpr ((std::is_floating_point_v<TOuts> || ...))
+				{
+					ForEachStep<N>(Num, Body);
+				}
+				else
+				{
+					ForEachAlignedStep<N>(Num, std::get<0>(Targets), Body);
+				}
 			}(std::make_index_sequence<NumOutputs>{});
 		}
 	}
