@@ -101,6 +101,54 @@ TEST_P(FBufferTransformKernelTest, BulkEqualsBufferBitForBit)
 	}
 }
 
+// The same inputs give the same bits wherever the outputs start: a call's steps are split by the outputs'
+// alignment, and a NaN's sign bit must not depend on which step an element falls into.
+TEST_P(FBufferTransformKernelTest, PerElementBitsDoNotDependOnTheOutputsAlignment)
+{
+	const EVoxelKernelTarget Target = GetParam();
+	constexpr int32 Num = 21;
+	const float Infinity = std::numeric_limits<float>::infinity(), NaN = std::numeric_limits<float>::quiet_NaN();
+	const float Values[] = {0.25f, -1.5f, 3.f, NaN, 0.f, 2.f, -0.75f, Infinity, 10.f, -Infinity};
+	std::vector<std::vector<float>> Inputs(13);
+	for (int32 Input = 0; Input < 13; Input++)
+	{
+		// Odd inputs constant, as a transform with some members broadcast.
+		Inputs[Input].resize(Input % 2 ? 1 : Num);
+		for (int32 Index = 0; Index < int32(Inputs[Input].size()); Index++)
+		{
+			Inputs[Input][Index] = Values[(Index * 7 + Input * 3) % 10];
+		}
+	}
+	for (const bool bInverse : {false, true})
+	{
+		const auto Kernel = bInverse ? VOXEL_TEST_KERNEL(VoxelBufferTransformUtilities_ApplyInverseTransform_Buffer) : VOXEL_TEST_KERNEL(VoxelBufferTransformUtilities_ApplyTransform_Buffer);
+		std::vector<uint32> First[3];
+		for (int32 Offset = 0; Offset < 16; Offset++)
+		{
+			SCOPED_TRACE(testing::Message() << (bInverse ? "inverse" : "forward") << ", outputs at element " << Offset);
+			alignas(64) float Out[3][Num + 16];
+#define VOXEL_ARG(Index) Inputs[Index].data(), uint8(Index % 2)
+			Kernel.Get(Target)(VOXEL_ARG(0), VOXEL_ARG(1), VOXEL_ARG(2), Num, VOXEL_ARG(3), VOXEL_ARG(4), VOXEL_ARG(5), VOXEL_ARG(6), VOXEL_ARG(7), VOXEL_ARG(8),
+				VOXEL_ARG(9), VOXEL_ARG(10), VOXEL_ARG(11), VOXEL_ARG(12), Out[0] + Offset, Out[1] + Offset, Out[2] + Offset);
+#undef VOXEL_ARG
+			for (int32 Axis = 0; Axis < 3; Axis++)
+			{
+				std::vector<uint32> Bits(Num);
+				std::memcpy(Bits.data(), Out[Axis] + Offset, Num * sizeof(float));
+				if (Offset == 0)
+				{
+					First[Axis] = Bits;
+					continue;
+				}
+				for (int32 Index = 0; Index < Num; Index++)
+				{
+					EXPECT_EQ(Bits[Index], First[Axis][Index]) << "axis " << Axis << ", element " << Index;
+				}
+			}
+		}
+	}
+}
+
 TEST_P(FBufferTransformKernelTest, DoubleTransformsMatchTheReference)
 {
 	const EVoxelKernelTarget Target = GetParam();

@@ -115,34 +115,29 @@ namespace
 	template <bool bInverse>
 	VOXEL_LANE_INLINE void ApplyTransformBuffer(VOXEL_TRANSFORM_POSITIONS(float), const int32 Num, VOXEL_TRANSFORM_COMPONENTS, float* OutX, float* OutY, float* OutZ)
 	{
-		typedef TInputStream<float> FStream;
-		const FStream InX(X, bConstantX, Num), InY(Y, bConstantY, Num), InZ(Z, bConstantZ, Num);
-		const FStream InTX(TranslationX, bConstantTranslationX, Num), InTY(TranslationY, bConstantTranslationY, Num), InTZ(TranslationZ, bConstantTranslationZ, Num);
-		const FStream InQX(RotationX, bConstantRotationX, Num), InQY(RotationY, bConstantRotationY, Num), InQZ(RotationZ, bConstantRotationZ, Num), InQW(RotationW, bConstantRotationW, Num);
-		const FStream InSX(ScaleX, bConstantScaleX, Num), InSY(ScaleY, bConstantScaleY, Num), InSZ(ScaleZ, bConstantScaleZ, Num);
-		ForEachStep<W>(Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
-		{
-			const auto Load = [&](const FStream& Stream) VOXEL_LANE_LAMBDA
+		typedef float F;
+		const FVoxelInputBuffer Inputs[] = {
+			{X, bConstantX}, {Y, bConstantY}, {Z, bConstantZ},
+			{TranslationX, bConstantTranslationX}, {TranslationY, bConstantTranslationY}, {TranslationZ, bConstantTranslationZ},
+			{RotationX, bConstantRotationX}, {RotationY, bConstantRotationY}, {RotationZ, bConstantRotationZ}, {RotationW, bConstantRotationW},
+			{ScaleX, bConstantScaleX}, {ScaleY, bConstantScaleY}, {ScaleZ, bConstantScaleZ}};
+		void* const Outputs[] = {OutX, OutY, OutZ};
+		RunComputeNode<TNodeOutputs<F, F, F>, TNodeInputs<F, F, F, F, F, F, F, F, F, F, F, F, F>>(Inputs, Outputs, Num,
+			[](const FFloatV PX, const FFloatV PY, const FFloatV PZ, const FFloatV TX, const FFloatV TY, const FFloatV TZ,
+				const FFloatV QX, const FFloatV QY, const FFloatV QZ, const FFloatV QW, const FFloatV SX, const FFloatV SY, const FFloatV SZ) VOXEL_LANE_LAMBDA
 			{
-				return Stream.Load<FFloatV>(Index, Count);
-			};
-			const FFloatV QX = Load(InQX), QY = Load(InQY), QZ = Load(InQZ), QW = Load(InQW);
-			FFloatV RX, RY, RZ;
-			if constexpr (bInverse)
-			{
-				Rotate<true>(QX, QY, QZ, QW, Load(InX) - Load(InTX), Load(InY) - Load(InTY), Load(InZ) - Load(InTZ), RX, RY, RZ);
-				StoreStep(OutX, Index, Count, RX / Load(InSX));
-				StoreStep(OutY, Index, Count, RY / Load(InSY));
-				StoreStep(OutZ, Index, Count, RZ / Load(InSZ));
-			}
-			else
-			{
-				Rotate<false>(QX, QY, QZ, QW, Load(InX) * Load(InSX), Load(InY) * Load(InSY), Load(InZ) * Load(InSZ), RX, RY, RZ);
-				StoreStep(OutX, Index, Count, RX + Load(InTX));
-				StoreStep(OutY, Index, Count, RY + Load(InTY));
-				StoreStep(OutZ, Index, Count, RZ + Load(InTZ));
-			}
-		});
+				FFloatV RX, RY, RZ;
+				if constexpr (bInverse)
+				{
+					Rotate<true>(QX, QY, QZ, QW, PX - TX, PY - TY, PZ - TZ, RX, RY, RZ);
+					return std::tuple(RX / SX, RY / SY, RZ / SZ);
+				}
+				else
+				{
+					Rotate<false>(QX, QY, QZ, QW, PX * SX, PY * SY, PZ * SZ, RX, RY, RZ);
+					return std::tuple(RX + TX, RY + TY, RZ + TZ);
+				}
+			});
 	}
 
 	template <typename T, typename FTransform>
