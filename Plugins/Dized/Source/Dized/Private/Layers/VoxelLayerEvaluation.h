@@ -107,7 +107,7 @@ namespace VoxelLayerEvaluation
 	}
 
 	template <typename QueryType>
-	void SetPrevious(FVoxelQueryPrevious& Previous, TFunction<void(const QueryType&)> Function)
+	void SetPrevious(FVoxelPreviousStamps& Previous, TFunction<void(const QueryType&)> Function)
 	{
 		if constexpr (std::is_same_v<QueryType, FVoxelHeightBulkQuery>) { Previous.HeightBulk = MoveTemp(Function); }
 		if constexpr (std::is_same_v<QueryType, FVoxelHeightSparseQuery>) { Previous.HeightSparse = MoveTemp(Function); }
@@ -228,7 +228,7 @@ namespace VoxelLayerEvaluation
 			return;
 		}
 
-		FVoxelQueryPrevious Previous;
+		FVoxelPreviousStamps Previous;
 		SetPrevious<QueryType>(Previous, [&Layer, Groups, OverrideIndex](const QueryType& PreviousQuery)
 		{
 			ApplyStamps(*PreviousQuery.Query, Layer, PreviousQuery, Groups, OverrideIndex);
@@ -238,7 +238,7 @@ namespace VoxelLayerEvaluation
 		const TVoxelQueryParts<QueryType> Remaining = ForEachPiece(Query, Group, [&](const QueryType& Part, const EntryType& Entry)
 		{
 			QueryType WithPrevious = Part;
-			WithPrevious.Previous = &Previous;
+			WithPrevious.PreviousStamps = &Previous;
 			ApplyStamp(Layer, *Group.StampRuntime, WithPrevious, Entry.Payload);
 		});
 		for (const QueryType& Part : Remaining)

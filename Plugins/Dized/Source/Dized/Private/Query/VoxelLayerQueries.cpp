@@ -3,80 +3,100 @@
 
 namespace VoxelLayerQueries
 {
-	// Narrows [Min, Max) to the indices whose position Start + Step * i lies in [BoxMin, BoxMax].
-	void ClipAxis(const double Start, const double Step, const double BoxMin, const double BoxMax, int32& Min, int32& Max)
+	// [OutFirst, OutEnd) on one axis: the grid indices whose position Start + Step * i lies in
+	// [BoxMin, BoxMax], both faces inclusive. a and b are clamped to the index range +-1 in double
+	// first: a box far outside the grid (a sphere of radius 1e12) would overflow int32, and the
+	// clamp changes nothing of the result against [IndexMin, IndexMax).
+	void GetIndexRange(const double Start, const float Step, const double BoxMin, const double BoxMax, const int32 IndexMin, const int32 IndexMax, int32& OutFirst, int32& OutEnd)
 	{
-		const auto IsInside = [&](const int32 Index)
+		const double InvStep = 1. / double(Step);
+		const double Low = double(IndexMin) - 1;
+		const double High = double(IndexMax) + 1;
+		const auto Clamp = [&](const double Value)
 		{
-			const double Position = Start + Step * Index;
-			return Position >= BoxMin && Position <= BoxMax;
+			return Value < Low ? Low : Value > High ? High : Value;
 		};
-		if (Min >= Max)
+		const double A = (BoxMin - Start) * InvStep;
+		const double B = (BoxMax - Start) * InvStep;
+		if (FMath::IsNaN(A) || FMath::IsNaN(B))
 		{
+			OutFirst = IndexMin;
+			OutEnd = IndexMin;
 			return;
 		}
-		if (Step == 0 || !FMath::IsFinite(Step))
-		{
-			if (!IsInside(Min))
-			{
-				Max = Min;
-			}
-			return;
-		}
-		double Low = (Step > 0 ? BoxMin - Start : BoxMax - Start) / Step;
-		double High = (Step > 0 ? BoxMax - Start : BoxMin - Start) / Step;
-		if (FMath::IsNaN(Low) || FMath::IsNaN(High))
-		{
-			Max = Min;
-			return;
-		}
-		Low = FMath::Clamp(FMath::CeilToDouble(Low), double(Min), double(Max));
-		High = FMath::Clamp(FMath::FloorToDouble(High) + 1, double(Min), double(Max));
-		int32 NewMin = int32(Low);
-		int32 NewMax = FMath::Max(int32(High), NewMin);
-		// The division may round a point on the boundary to the wrong side: settle it with the
-		// positions the stamps compute.
-		while (NewMin > Min && IsInside(NewMin - 1))
-		{
-			NewMin--;
-		}
-		while (NewMin < NewMax && !IsInside(NewMin))
-		{
-			NewMin++;
-		}
-		while (NewMax < Max && NewMax > NewMin && IsInside(NewMax))
-		{
-			NewMax++;
-		}
-		while (NewMax > NewMin && !IsInside(NewMax - 1))
-		{
-			NewMax--;
-		}
-		Min = NewMin;
-		Max = NewMax;
+		OutFirst = int32(FMath::CeilToDouble(Clamp(FMath::Min(A, B))));
+		OutEnd = int32(FMath::FloorToDouble(Clamp(FMath::Max(A, B)))) + 1;
 	}
 
-	// The index box minus Inside (which it contains), as at most 2 * Dimension boxes.
-	template <int32 Dimension, typename BoxType, typename LambdaType>
-	void ForEachRemainder(const BoxType& Box, const BoxType& Inside, LambdaType&& Lambda)
+	// The Box's index range on every axis, before it is intersected with the query's.
+	template <int32 Dimension, typename IntBoxType, typename QueryType, typename BoxType>
+	IntBoxType GetIndexRange(const QueryType& Query, const BoxType& Box)
 	{
-		BoxType Rest = Box;
-		for (int32 Axis = Dimension - 1; Axis >= 0; Axis--)
+		IntBoxType Result;
+		for (int32 Axis = 0; Axis < Dimension; Axis++)
 		{
-			if (Rest.Min[Axis] < Inside.Min[Axis])
-			{
-				BoxType Part = Rest;
-				Part.Max[Axis] = Inside.Min[Axis];
-				Lambda(Part);
-			}
-			if (Inside.Max[Axis] < Rest.Max[Axis])
-			{
-				BoxType Part = Rest;
-				Part.Min[Axis] = Inside.Max[Axis];
-				Lambda(Part);
-			}
-			Rest.Min[Axis] = Inside.Min[Axis];
-			Rest.Max[Axis] = Inside.Max[Axis];
+			GetIndexRange(Query.Start[Axis], Query.Step, Box.Min[Axis], Box.Max[Axis], Query.Indices.Min[Axis], Query.Indices.Max[Axis], Result.Min[Axis], Result.Max[Axis]);
+		}
+		return Result;
+	}
+
+	bool IsEmpty(const FVoxelIntBox2D& Box)
+	{
+		return Box.Min.X >= Box.Max.X || Box.Min.Y >= Box.Max.Y;
+	}
+	bool IsEmpty(const FVoxelIntBox& Box)
+	{
+		return Box.Min.X >= Box.Max.X || Box.Min.Y >= Box.Max.Y || Box.Min.Z >= Box.Max.Z;
+	}
+
+	// The 2D infinite box spans +-1e30: a little slack for one that went through a transform.
+	bool IsInfiniteForBulk(const FVoxelBox2D& Box)
+	{
+		constexpr double Threshold = 1e30 - 1000;
+		return Box.Min.X <= -Threshold && Box.Min.Y <= -Threshold && Box.Max.X >= Threshold && Box.Max.Y >= Threshold;
+	}
+	bool IsInfiniteForBulk(const FVoxelBox& Box)
+	{
+		return Box.IsInfinite();
+	}
+
+	template <int32 Dimension, typename IntBoxType, typename QueryType, typename BoxType>
+	TOptional<QueryType> ClipBulk(const QueryType& Query, const BoxType& Box)
+	{
+		if (IsInfiniteForBulk(Box))
+		{
+			return Query;
+		}
+		const IntBoxType Range = GetIndexRange<Dimension, IntBoxType>(Query, Box).IntersectWith(Query.Indices);
+		if (IsEmpty(Range))
+		{
+			return {};
+		}
+		QueryType Result = Query;
+		Result.Indices = Range;
+		return Result;
+	}
+
+	template <int32 Dimension, typename IntBoxType, typename QueryType, typename BoxType>
+	void SplitBulk(const QueryType& Query, const BoxType& Box, TOptional<QueryType>& OutInside, TVoxelQueryParts<QueryType>& OutOutside)
+	{
+		if (IsInfiniteForBulk(Box))
+		{
+			OutInside = Query;
+			return;
+		}
+		const IntBoxType Range = GetIndexRange<Dimension, IntBoxType>(Query, Box);
+		const IntBoxType Inside = Range.IntersectWith(Query.Indices);
+		if (!IsEmpty(Inside))
+		{
+			OutInside = Query;
+			OutInside->Indices = Inside;
+		}
+		TArray<IntBoxType> Parts;
+		Query.Indices.Difference(Range, Parts);
+		for (const IntBoxType& Part : Parts)
+		{
+			OutOutside.Add_GetRef(Query).Indices = Part;
 		}
 	}
 
@@ -108,29 +128,13 @@ namespace VoxelLayerQueries
 		}
 	};
 
-	// Slot of position i: Indices[i], or i.
-	struct FSlots
-	{
-		const int32* Data = nullptr;
-		int32 Mask = 0;
-
-		explicit FSlots(const TOptional<FVoxelInt32Buffer>& Indices)
-		{
-			if (Indices)
-			{
-				Data = static_cast<const int32*>(Indices->GetRawData());
-				Mask = Indices->GetIndexMask();
-			}
-		}
-		FORCEINLINE int32 Get(const int32 Index) const
-		{
-			return Data ? Data[Index & Mask] : Index;
-		}
-	};
-
 	template <int32 Dimension, typename QueryType, typename BoxType>
 	BoxType ComputeBounds(const QueryType& Query)
 	{
+		if (Query.Positions.X.Num() == 0)
+		{
+			return BoxType();
+		}
 		const TCoordinates<Dimension> Coordinates(Query.Positions);
 		BoxType Bounds;
 		for (int32 Axis = 0; Axis < Dimension; Axis++)
@@ -153,100 +157,213 @@ namespace VoxelLayerQueries
 		return Bounds;
 	}
 
-	inline FVoxelDoubleBuffer& GetZ(FVoxelDoubleVectorBuffer& Positions)
+	template <int32 Dimension, typename BoxType>
+	bool ContainsBox(const BoxType& Outer, const BoxType& Inner)
 	{
-		return Positions.Z;
-	}
-	inline FVoxelDoubleBuffer& GetZ(FVoxelDoubleVector2DBuffer& Positions)
-	{
-		// Never reached: a 2D query has no third axis.
-		return Positions.Y;
-	}
-
-	// The positions Selected of Query, writing at the original slots, with their tight bounds.
-	template <int32 Dimension, typename QueryType>
-	QueryType Gather(const QueryType& Query, const TCoordinates<Dimension>& Coordinates, TConstArrayView<int32> Selected)
-	{
-		QueryType Result = Query;
-		const int32 Num = Selected.Num();
-		// A fresh buffer: a struct buffer caches its count.
-		std::decay_t<decltype(Query.Positions)> Positions;
 		for (int32 Axis = 0; Axis < Dimension; Axis++)
 		{
-			FVoxelDoubleBuffer Values;
-			Values.Allocate(Num);
-			double* Data = static_cast<double*>(Values.GetRawData());
-			double Min = TNumericLimits<double>::Max();
-			double Max = TNumericLimits<double>::Lowest();
+			if (!(Inner.Min[Axis] >= Outer.Min[Axis] && Outer.Max[Axis] >= Inner.Max[Axis]))
+			{
+				return false;
+			}
+		}
+		return true;
+	}
+
+	// The zero box when the two do not overlap.
+	template <int32 Dimension, typename BoxType>
+	BoxType IntersectOrZero(const BoxType& A, const BoxType& B)
+	{
+		BoxType Result;
+		for (int32 Axis = 0; Axis < Dimension; Axis++)
+		{
+			Result.Min[Axis] = FMath::Max(A.Min[Axis], B.Min[Axis]);
+			Result.Max[Axis] = FMath::Min(A.Max[Axis], B.Max[Axis]);
+			if (!(Result.Min[Axis] <= Result.Max[Axis]))
+			{
+				return BoxType();
+			}
+		}
+		return Result;
+	}
+
+	// One side of a sparse cut: positions and output slots, allocated for every point and shrunk
+	// to what was kept.
+	template <int32 Dimension, typename PositionsType>
+	struct TSparsePart
+	{
+		PositionsType Positions;
+		FVoxelInt32Buffer Indices;
+		double* Coordinates[Dimension];
+		int32* Slots = nullptr;
+
+		explicit TSparsePart(const int32 Num)
+		{
+			Positions.Allocate(Num);
+			Indices.Allocate(Num);
+			const FVoxelDoubleBuffer* Buffers[3] = {&Positions.X, &Positions.Y, nullptr};
+			if constexpr (Dimension == 3)
+			{
+				Buffers[2] = &Positions.Z;
+			}
+			for (int32 Axis = 0; Axis < Dimension; Axis++)
+			{
+				Coordinates[Axis] = static_cast<double*>(Buffers[Axis]->GetRawData());
+			}
+			Slots = static_cast<int32*>(Indices.GetRawData());
+		}
+
+		template <typename QueryType, typename BoxType>
+		QueryType MakeQuery(const QueryType& Query, const int32 Num, const BoxType& Bounds)
+		{
+			Positions.Allocate(Num);
+			Indices.Allocate(Num);
+			QueryType Result = Query;
+			Result.Num = Num;
+			Result.Positions = MoveTemp(Positions);
+			Result.Indices = MoveTemp(Indices);
+			Result.Bounds = Bounds;
+			return Result;
+		}
+	};
+
+	// The inside and outside parts of the points, in one pass: every point is written to both
+	// sides and counted on one, so the loop has no branch on the point.
+	template <int32 Dimension, typename QueryType, typename BoxType>
+	void CutSparse(const QueryType& Query, const BoxType& Box, TOptional<QueryType>* OutInside, TVoxelQueryParts<QueryType>* OutOutside)
+	{
+		using FPart = TSparsePart<Dimension, std::decay_t<decltype(Query.Positions)>>;
+		const int32 Num = Query.Num;
+		const TCoordinates<Dimension> Coordinates(Query.Positions);
+		const int32* SourceSlots = Query.Indices ? static_cast<const int32*>(Query.Indices->GetRawData()) : nullptr;
+		const int32 SlotMask = Query.Indices ? Query.Indices->GetIndexMask() : 0;
+
+		FPart Inside(Num);
+		TOptional<FPart> Outside;
+		if (OutOutside)
+		{
+			Outside.Emplace(Num);
+		}
+		double BoxMin[Dimension];
+		double BoxMax[Dimension];
+		for (int32 Axis = 0; Axis < Dimension; Axis++)
+		{
+			BoxMin[Axis] = Box.Min[Axis];
+			BoxMax[Axis] = Box.Max[Axis];
+		}
+
+		int32 NumInside = 0;
+		int32 NumOutside = 0;
+		const auto Walk = [&](auto bWithOutside, auto bWithSlots)
+		{
 			for (int32 Index = 0; Index < Num; Index++)
 			{
-				const double Value = Coordinates.Get(Axis, Selected[Index]);
-				Data[Index] = Value;
-				Min = Value < Min ? Value : Min;
-				Max = Value > Max ? Value : Max;
+				double Values[Dimension];
+				int32 bIsInside = 1;
+				for (int32 Axis = 0; Axis < Dimension; Axis++)
+				{
+					Values[Axis] = Coordinates.Get(Axis, Index);
+					// A NaN coordinate fails both tests: never inside. Written on integers so the test stays branch-free.
+					bIsInside &= int32(Values[Axis] >= BoxMin[Axis]) & int32(Values[Axis] <= BoxMax[Axis]);
+				}
+				int32 Slot = Index;
+				if constexpr (decltype(bWithSlots)::value)
+				{
+					Slot = SourceSlots[Index & SlotMask];
+				}
+				for (int32 Axis = 0; Axis < Dimension; Axis++)
+				{
+					Inside.Coordinates[Axis][NumInside] = Values[Axis];
+				}
+				Inside.Slots[NumInside] = Slot;
+				if constexpr (decltype(bWithOutside)::value)
+				{
+					for (int32 Axis = 0; Axis < Dimension; Axis++)
+					{
+						Outside->Coordinates[Axis][NumOutside] = Values[Axis];
+					}
+					Outside->Slots[NumOutside] = Slot;
+				}
+				NumInside += bIsInside;
+				NumOutside += !bIsInside;
 			}
-			Result.Bounds.Min[Axis] = Min <= Max ? Min : 0;
-			Result.Bounds.Max[Axis] = Min <= Max ? Max : 0;
-			(Axis == 0 ? Positions.X : Axis == 1 ? Positions.Y : GetZ(Positions)) = MoveTemp(Values);
-		}
-		FVoxelInt32Buffer Indices;
-		Indices.Allocate(Num);
-		int32* IndexData = static_cast<int32*>(Indices.GetRawData());
-		const FSlots Slots(Query.Indices);
-		for (int32 Index = 0; Index < Num; Index++)
+		};
+		if (OutOutside)
 		{
-			IndexData[Index] = Slots.Get(Selected[Index]);
+			SourceSlots ? Walk(std::true_type(), std::true_type()) : Walk(std::true_type(), std::false_type());
 		}
-		Result.Positions = MoveTemp(Positions);
-		Result.Indices = MoveTemp(Indices);
-		Result.Num = Num;
+		else
+		{
+			SourceSlots ? Walk(std::false_type(), std::true_type()) : Walk(std::false_type(), std::false_type());
+		}
+
+		if (NumInside == 0)
+		{
+			if (OutOutside)
+			{
+				OutOutside->Add(Query);
+			}
+			return;
+		}
+		if (NumOutside == 0)
+		{
+			*OutInside = Query;
+			return;
+		}
+		*OutInside = Inside.MakeQuery(Query, NumInside, IntersectOrZero<Dimension>(Query.Bounds, Box));
+		if (OutOutside)
+		{
+			OutOutside->Add(Outside->MakeQuery(Query, NumOutside, Query.Bounds.DifferenceBounds(Box)));
+		}
+	}
+
+	template <int32 Dimension, typename QueryType, typename BoxType>
+	TOptional<QueryType> ClipSparse(const QueryType& Query, const BoxType& Box)
+	{
+		// Touching faces overlap.
+		if (!Query.Bounds.Intersects(Box) || Query.Num < 1)
+		{
+			return {};
+		}
+		if (ContainsBox<Dimension>(Box, Query.Bounds))
+		{
+			return Query;
+		}
+		TOptional<QueryType> Result;
+		CutSparse<Dimension>(Query, Box, &Result, static_cast<TVoxelQueryParts<QueryType>*>(nullptr));
 		return Result;
 	}
 
 	template <int32 Dimension, typename QueryType, typename BoxType>
-	void SplitSparse(const QueryType& Query, const BoxType& Box, TOptional<QueryType>* OutInside, TVoxelQueryParts<QueryType>* OutOutside)
+	void SplitSparse(const QueryType& Query, const BoxType& Box, TOptional<QueryType>& OutInside, TVoxelQueryParts<QueryType>& OutOutside)
 	{
-		if (Box.IsInfinite())
+		if (!Query.Bounds.Intersects(Box) || Query.Num < 1)
 		{
-			if (OutInside)
-			{
-				*OutInside = Query;
-			}
+			OutOutside.Add(Query);
 			return;
 		}
-		const TCoordinates<Dimension> Coordinates(Query.Positions);
-		// Both lists are written without branches: each index goes to one of them.
-		TArray<int32> Inside;
-		TArray<int32> Outside;
-		Inside.SetNumUninitialized(Query.Num);
-		Outside.SetNumUninitialized(Query.Num);
-		int32* InsideData = Inside.GetData();
-		int32* OutsideData = Outside.GetData();
-		int32 NumInside = 0;
-		int32 NumOutsideFound = 0;
-		for (int32 Index = 0; Index < Query.Num; Index++)
+		if (ContainsBox<Dimension>(Box, Query.Bounds))
 		{
-			bool bInside = true;
-			for (int32 Axis = 0; Axis < Dimension; Axis++)
-			{
-				const double Value = Coordinates.Get(Axis, Index);
-				bInside = bool(int32(bInside) & int32(Value >= Box.Min[Axis]) & int32(Value <= Box.Max[Axis]));
-			}
-			InsideData[NumInside] = Index;
-			OutsideData[NumOutsideFound] = Index;
-			NumInside += bInside;
-			NumOutsideFound += !bInside;
+			OutInside = Query;
+			return;
 		}
-		Inside.SetNum(NumInside, EAllowShrinking::No);
-		Outside.SetNum(NumOutsideFound, EAllowShrinking::No);
-		const int32 NumOutside = Query.Num - Inside.Num();
-		if (OutInside && Inside.Num() > 0)
+		CutSparse<Dimension>(Query, Box, &OutInside, &OutOutside);
+	}
+
+	template <typename QueryType>
+	void ApplyPreviousStamps(const QueryType& Query, const TFunction<void(const QueryType&)> FVoxelPreviousStamps::* Apply)
+	{
+		check(Query.PreviousStamps);
+		const FVoxelPreviousStamps& PreviousStamps = *Query.PreviousStamps;
+		QueryType Copy = Query;
+		Copy.PreviousStamps = nullptr;
+		if constexpr (std::is_same_v<QueryType, FVoxelVolumeBulkQuery>)
 		{
-			*OutInside = NumOutside == 0 ? Query : Gather<Dimension>(Query, Coordinates, Inside);
+			Copy.HeightProvider = {};
 		}
-		if (OutOutside && NumOutside > 0)
+		if (const TFunction<void(const QueryType&)>& Function = PreviousStamps.*Apply)
 		{
-			OutOutside->Add(Inside.Num() == 0 ? Query : Gather<Dimension>(Query, Coordinates, Outside));
+			Function(Copy);
 		}
 	}
 }
@@ -270,35 +387,12 @@ FVoxelBox2D FVoxelHeightBulkQuery::GetBounds() const
 
 TOptional<FVoxelHeightBulkQuery> FVoxelHeightBulkQuery::Clip(const FVoxelBox2D& Box) const
 {
-	if (Box.IsInfinite())
-	{
-		return *this;
-	}
-	FVoxelHeightBulkQuery Result = *this;
-	for (int32 Axis = 0; Axis < 2; Axis++)
-	{
-		VoxelLayerQueries::ClipAxis(Start[Axis], Step, Box.Min[Axis], Box.Max[Axis], Result.Indices.Min[Axis], Result.Indices.Max[Axis]);
-	}
-	if (!Result.Indices.IsValid())
-	{
-		return {};
-	}
-	return Result;
+	return VoxelLayerQueries::ClipBulk<2, FVoxelIntBox2D>(*this, Box);
 }
 
 void FVoxelHeightBulkQuery::Split(const FVoxelBox2D& Box, TOptional<FVoxelHeightBulkQuery>& OutInside, TVoxelQueryParts<FVoxelHeightBulkQuery>& OutOutside) const
 {
-	OutInside = Clip(Box);
-	if (!OutInside)
-	{
-		OutOutside.Add(*this);
-		return;
-	}
-	VoxelLayerQueries::ForEachRemainder<2>(Indices, OutInside->Indices, [&](const FVoxelIntBox2D& Part)
-	{
-		FVoxelHeightBulkQuery& Outside = OutOutside.Add_GetRef(*this);
-		Outside.Indices = Part;
-	});
+	VoxelLayerQueries::SplitBulk<2, FVoxelIntBox2D>(*this, Box, OutInside, OutOutside);
 }
 
 FVoxelVolumeBulkQuery::FVoxelVolumeBulkQuery(const FVoxelQuery& InQuery, const TArrayView<float> InDistances, const FVector3d& InStart, const FIntVector& Size, const float InStep)
@@ -326,35 +420,12 @@ FVoxelBox FVoxelVolumeBulkQuery::GetBounds() const
 
 TOptional<FVoxelVolumeBulkQuery> FVoxelVolumeBulkQuery::Clip(const FVoxelBox& Box) const
 {
-	if (Box.IsInfinite())
-	{
-		return *this;
-	}
-	FVoxelVolumeBulkQuery Result = *this;
-	for (int32 Axis = 0; Axis < 3; Axis++)
-	{
-		VoxelLayerQueries::ClipAxis(Start[Axis], Step, Box.Min[Axis], Box.Max[Axis], Result.Indices.Min[Axis], Result.Indices.Max[Axis]);
-	}
-	if (!Result.Indices.IsValid())
-	{
-		return {};
-	}
-	return Result;
+	return VoxelLayerQueries::ClipBulk<3, FVoxelIntBox>(*this, Box);
 }
 
 void FVoxelVolumeBulkQuery::Split(const FVoxelBox& Box, TOptional<FVoxelVolumeBulkQuery>& OutInside, TVoxelQueryParts<FVoxelVolumeBulkQuery>& OutOutside) const
 {
-	OutInside = Clip(Box);
-	if (!OutInside)
-	{
-		OutOutside.Add(*this);
-		return;
-	}
-	VoxelLayerQueries::ForEachRemainder<3>(Indices, OutInside->Indices, [&](const FVoxelIntBox& Part)
-	{
-		FVoxelVolumeBulkQuery& Outside = OutOutside.Add_GetRef(*this);
-		Outside.Indices = Part;
-	});
+	VoxelLayerQueries::SplitBulk<3, FVoxelIntBox>(*this, Box, OutInside, OutOutside);
 }
 
 FVoxelHeightSparseQuery FVoxelHeightSparseQuery::Create(const FVoxelQuery& Query, const TArrayView<float> Heights, const TArrayView<FVoxelSurfaceTypeBlend> SurfaceTypes, const FVoxelMetadataOutputs* MetadataOutputs, const FVoxelDoubleVector2DBuffer& Positions, const bool bQuerySurfaceTypes, TArray<FVoxelMetadataRef> MetadatasToQuery)
@@ -374,14 +445,12 @@ FVoxelHeightSparseQuery FVoxelHeightSparseQuery::Create(const FVoxelQuery& Query
 
 TOptional<FVoxelHeightSparseQuery> FVoxelHeightSparseQuery::Clip(const FVoxelBox2D& Box) const
 {
-	TOptional<FVoxelHeightSparseQuery> Result;
-	VoxelLayerQueries::SplitSparse<2, FVoxelHeightSparseQuery, FVoxelBox2D>(*this, Box, &Result, nullptr);
-	return Result;
+	return VoxelLayerQueries::ClipSparse<2>(*this, Box);
 }
 
 void FVoxelHeightSparseQuery::Split(const FVoxelBox2D& Box, TOptional<FVoxelHeightSparseQuery>& OutInside, TVoxelQueryParts<FVoxelHeightSparseQuery>& OutOutside) const
 {
-	VoxelLayerQueries::SplitSparse<2, FVoxelHeightSparseQuery, FVoxelBox2D>(*this, Box, &OutInside, &OutOutside);
+	VoxelLayerQueries::SplitSparse<2>(*this, Box, OutInside, OutOutside);
 }
 
 FVoxelVolumeSparseQuery FVoxelVolumeSparseQuery::Create(const FVoxelQuery& Query, const TArrayView<float> Distances, const TArrayView<FVoxelSurfaceTypeBlend> SurfaceTypes, const FVoxelMetadataOutputs* MetadataOutputs, const FVoxelDoubleVectorBuffer& Positions, const bool bQuerySurfaceTypes, TArray<FVoxelMetadataRef> MetadatasToQuery)
@@ -401,12 +470,36 @@ FVoxelVolumeSparseQuery FVoxelVolumeSparseQuery::Create(const FVoxelQuery& Query
 
 TOptional<FVoxelVolumeSparseQuery> FVoxelVolumeSparseQuery::Clip(const FVoxelBox& Box) const
 {
-	TOptional<FVoxelVolumeSparseQuery> Result;
-	VoxelLayerQueries::SplitSparse<3, FVoxelVolumeSparseQuery, FVoxelBox>(*this, Box, &Result, nullptr);
-	return Result;
+	return VoxelLayerQueries::ClipSparse<3>(*this, Box);
 }
 
 void FVoxelVolumeSparseQuery::Split(const FVoxelBox& Box, TOptional<FVoxelVolumeSparseQuery>& OutInside, TVoxelQueryParts<FVoxelVolumeSparseQuery>& OutOutside) const
 {
-	VoxelLayerQueries::SplitSparse<3, FVoxelVolumeSparseQuery, FVoxelBox>(*this, Box, &OutInside, &OutOutside);
+	VoxelLayerQueries::SplitSparse<3>(*this, Box, OutInside, OutOutside);
+}
+
+const FVoxelMetadataOutputs& GetEmptyMetadataOutputs()
+{
+	static const FVoxelMetadataOutputs Empty;
+	return Empty;
+}
+
+void ApplyPreviousStamps(const FVoxelHeightBulkQuery& Query)
+{
+	VoxelLayerQueries::ApplyPreviousStamps(Query, &FVoxelPreviousStamps::HeightBulk);
+}
+
+void ApplyPreviousStamps(const FVoxelHeightSparseQuery& Query)
+{
+	VoxelLayerQueries::ApplyPreviousStamps(Query, &FVoxelPreviousStamps::HeightSparse);
+}
+
+void ApplyPreviousStamps(const FVoxelVolumeBulkQuery& Query)
+{
+	VoxelLayerQueries::ApplyPreviousStamps(Query, &FVoxelPreviousStamps::VolumeBulk);
+}
+
+void ApplyPreviousStamps(const FVoxelVolumeSparseQuery& Query)
+{
+	VoxelLayerQueries::ApplyPreviousStamps(Query, &FVoxelPreviousStamps::VolumeSparse);
 }

@@ -35,6 +35,7 @@ namespace VoxelStampGroups
 	void GetStamps(const FVoxelStampTree& Tree, const TArray<EntryType>& Entries, const FVoxelQuery& Query, const FVoxelBox& Box, TVoxelStampGroups<EntryType>& OutGroups)
 	{
 		OutGroups.Reset();
+		OutGroups.FlatEntries.Reset();
 
 		TArray<int32, TInlineAllocator<128>> Found;
 		ForEachStampTreeEntry(Tree, Query.DependencyCollector, Box, [&](const int32 EntryIndex)
@@ -44,25 +45,31 @@ namespace VoxelStampGroups
 		// Entries are numbered in application order; the walk visits them in tree order.
 		Found.Sort();
 
-		for (const int32 EntryIndex : Found)
+		// Where each group starts in the flat array: the views are made once it is complete, as it
+		// may still grow.
+		TArray<int32, TInlineAllocator<128>> Starts;
+		for (int32 Position = 0; Position < Found.Num();)
 		{
-			const EntryType& Entry = Entries[EntryIndex];
-			if (OutGroups.Num() > 0 && OutGroups.Last().StampRuntime == Entry.StampRuntime)
+			const FVoxelStampRuntime* Runtime = Entries[Found[Position]].StampRuntime;
+			if (Query.StopBeforeStamp.IsSet() && Query.StopBeforeStamp(*Runtime))
 			{
-				OutGroups.Last().Entries.Add(&Entry);
-				continue;
+				break;
 			}
-			if (OutGroups.Num() > 0 && Query.StopAfterStamp.IsSet() && Query.StopAfterStamp(*OutGroups.Last().StampRuntime))
+			Starts.Add(OutGroups.FlatEntries.Num());
+			OutGroups.AddDefaulted_GetRef().StampRuntime = Runtime;
+			for (; Position < Found.Num() && Entries[Found[Position]].StampRuntime == Runtime; Position++)
 			{
-				return;
+				OutGroups.FlatEntries.Add(&Entries[Found[Position]]);
 			}
-			if (Query.StopBeforeStamp.IsSet() && Query.StopBeforeStamp(*Entry.StampRuntime))
+			if (Query.StopAfterStamp.IsSet() && Query.StopAfterStamp(*Runtime))
 			{
-				return;
+				break;
 			}
-			TVoxelStampGroup<EntryType>& Group = OutGroups.AddDefaulted_GetRef();
-			Group.StampRuntime = Entry.StampRuntime;
-			Group.Entries.Add(&Entry);
+		}
+		for (int32 Index = 0; Index < OutGroups.Num(); Index++)
+		{
+			const int32 End = Index + 1 < Starts.Num() ? Starts[Index + 1] : OutGroups.FlatEntries.Num();
+			OutGroups[Index].Entries = TConstArrayView<const EntryType*>(OutGroups.FlatEntries.GetData() + Starts[Index], End - Starts[Index]);
 		}
 	}
 }

@@ -5,13 +5,33 @@
 
 namespace
 {
+	// A singly linked list, appended at the tail and taken from the head: taking the first task
+	// of an array would move every other one.
 	struct FStampTreeTaskQueue
 	{
+		struct FNode
+		{
+			TVoxelUniqueFunction<void()> Task;
+			FNode* Next = nullptr;
+		};
+
 		FVoxelSpinLock Lock;
-		TArray<TVoxelUniqueFunction<void()>> Tasks;
+		FNode* Head = nullptr;
+		FNode* Tail = nullptr;
+		int32 NumTasks = 0;
 		// Worker drains in flight; a new one starts only when none is running, so one flush of
 		// queued builds never fans out into one worker task per build.
 		int32 NumDrains = 0;
+
+		~FStampTreeTaskQueue()
+		{
+			while (Head)
+			{
+				FNode* Next = Head->Next;
+				delete Head;
+				Head = Next;
+			}
+		}
 	};
 
 	FStampTreeTaskQueue& GetQueue()
@@ -44,7 +64,7 @@ namespace
 			FStampTreeTaskQueue& Queue = GetQueue();
 			Queue.Lock.Lock();
 			Queue.NumDrains--;
-			const bool bMore = !Queue.Tasks.IsEmpty();
+			const bool bMore = Queue.Head != nullptr;
 			Queue.Lock.Unlock();
 			if (bMore)
 			{
@@ -57,8 +77,11 @@ namespace
 void FVoxelStampTreeTaskQueue::Enqueue(TVoxelUniqueFunction<void()> Task)
 {
 	FStampTreeTaskQueue& Queue = GetQueue();
+	FStampTreeTaskQueue::FNode* Node = new FStampTreeTaskQueue::FNode{MoveTemp(Task)};
 	Queue.Lock.Lock();
-	Queue.Tasks.Add(MoveTemp(Task));
+	(Queue.Tail ? Queue.Tail->Next : Queue.Head) = Node;
+	Queue.Tail = Node;
+	Queue.NumTasks++;
 	Queue.Lock.Unlock();
 	StartDrain();
 }
@@ -67,16 +90,22 @@ bool FVoxelStampTreeTaskQueue::RunOne()
 {
 	FStampTreeTaskQueue& Queue = GetQueue();
 	Queue.Lock.Lock();
-	if (Queue.Tasks.IsEmpty())
+	// First in, first out: a layer's build is queued after the build of the layer below.
+	FStampTreeTaskQueue::FNode* Node = Queue.Head;
+	if (!Node)
 	{
 		Queue.Lock.Unlock();
 		return false;
 	}
-	// First in, first out: a layer's build is queued after the build of the layer below.
-	TVoxelUniqueFunction<void()> Task = MoveTemp(Queue.Tasks[0]);
-	Queue.Tasks.RemoveAt(0);
+	Queue.Head = Node->Next;
+	if (!Queue.Head)
+	{
+		Queue.Tail = nullptr;
+	}
+	Queue.NumTasks--;
 	Queue.Lock.Unlock();
-	Task();
+	Node->Task();
+	delete Node;
 	return true;
 }
 
@@ -91,7 +120,7 @@ int32 FVoxelStampTreeTaskQueue::NumPending()
 {
 	FStampTreeTaskQueue& Queue = GetQueue();
 	Queue.Lock.Lock();
-	const int32 Num = Queue.Tasks.Num();
+	const int32 Num = Queue.NumTasks;
 	Queue.Lock.Unlock();
 	return Num;
 }

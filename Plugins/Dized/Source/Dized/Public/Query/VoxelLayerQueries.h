@@ -6,6 +6,7 @@
 #include "Math/VoxelIntBox.h"
 #include "Math/VoxelIntBox2D.h"
 #include "Query/VoxelQuery.h"
+#include "Dependencies/VoxelDependencyCollector.h"
 
 // One batch of work handed to a layer runtime and, split and clipped, to each stamp it applies:
 // heights on a dense 2D grid, heights and attributes at 2D positions, distances on a dense 3D grid,
@@ -15,16 +16,44 @@
 //     FVoxelVolumeBulkQuery Bulk(Query, Distances, Start, FIntVector(32), Step);
 //     if (const TOptional<FVoxelVolumeBulkQuery> Inside = Bulk.Clip(StampBounds)) { Stamp.ApplyBulk(*Inside, Payload); }
 //
-// Clip keeps the points whose world position lies inside a box (bounds inclusive); Split returns
-// the inside part and the parts left over, which together hold every point once. An infinite box
-// returns the query unchanged. A sparse part keeps writing at its original output slots: Indices
-// gives, for its position i, the slot in the full outputs (heights, distances, surface types and
-// metadata alike). The field order of the bulk records is what the world kernels read.
+// Clip keeps the points whose world position lies inside a box (both faces inclusive); Split
+// returns the inside part and the parts left over, which together hold every point once. An
+// infinite box returns the query unchanged. Bulk parts differ only in their index box; a sparse
+// part keeps writing at its original output slots: Indices gives, for its position i, the slot in
+// the full outputs (heights, distances, surface types and metadata alike). Sparse part bounds come
+// from box arithmetic (the query's bounds cut by the box), not from the points. None of this
+// fails; parts share the caller's outputs and must not outlive the request. The field order of the
+// bulk records is what the world kernels read.
 // The parts a Split leaves outside its box.
 template <typename QueryType>
 using TVoxelQueryParts = TArray<QueryType, TInlineAllocator<6>>;
 
-struct FVoxelHeightBulkQuery
+// What every query kind offers a stamp whose data can change: the dependencies it reads go to the
+// collector of the query's context. Holds no data, so the records keep their layout.
+template <typename QueryType>
+struct TVoxelLayerQueryDependencies
+{
+	void AddDependency(const FVoxelDependency& Dependency) const
+	{
+		GetCollector().AddDependency(Dependency);
+	}
+	void AddDependency(const FVoxelDependency& Dependency, const FVoxelBox2D& Bounds) const
+	{
+		GetCollector().AddDependency(Dependency, Bounds);
+	}
+	void AddDependency(const FVoxelDependency& Dependency, const FVoxelBox& Bounds) const
+	{
+		GetCollector().AddDependency(Dependency, Bounds);
+	}
+
+private:
+	FVoxelDependencyCollector& GetCollector() const
+	{
+		return static_cast<const QueryType&>(*this).Query->DependencyCollector;
+	}
+};
+
+struct FVoxelHeightBulkQuery : TVoxelLayerQueryDependencies<FVoxelHeightBulkQuery>
 {
 	const FVoxelQuery* Query = nullptr;
 	FVoxelIntBox2D Indices;
@@ -33,7 +62,7 @@ struct FVoxelHeightBulkQuery
 	// Point (x, y) writes Heights[x + y * Stride].
 	TArrayView<float> Heights;
 	int32 Stride = 0;
-	const FVoxelQueryPrevious* Previous = nullptr;
+	const FVoxelPreviousStamps* PreviousStamps = nullptr;
 
 	FVoxelHeightBulkQuery() = default;
 	FVoxelHeightBulkQuery(const FVoxelQuery& InQuery, TArrayView<float> InHeights, const FVector2d& InStart, const FIntPoint& Size, float InStep);
@@ -44,7 +73,7 @@ struct FVoxelHeightBulkQuery
 	void Split(const FVoxelBox2D& Box, TOptional<FVoxelHeightBulkQuery>& OutInside, TVoxelQueryParts<FVoxelHeightBulkQuery>& OutOutside) const;
 };
 
-struct FVoxelVolumeBulkQuery
+struct FVoxelVolumeBulkQuery : TVoxelLayerQueryDependencies<FVoxelVolumeBulkQuery>
 {
 	// Asked by a height layer for the heights of an XY index box before it computes them; true
 	// means Heights (X fastest over the box) were filled.
@@ -63,7 +92,7 @@ struct FVoxelVolumeBulkQuery
 	int32 StrideY = 0;
 	int32 StrideZ = 0;
 	FHeightProvider HeightProvider;
-	const FVoxelQueryPrevious* Previous = nullptr;
+	const FVoxelPreviousStamps* PreviousStamps = nullptr;
 
 	FVoxelVolumeBulkQuery() = default;
 	FVoxelVolumeBulkQuery(const FVoxelQuery& InQuery, TArrayView<float> InDistances, const FVector3d& InStart, const FIntVector& Size, float InStep);
@@ -74,7 +103,7 @@ struct FVoxelVolumeBulkQuery
 	void Split(const FVoxelBox& Box, TOptional<FVoxelVolumeBulkQuery>& OutInside, TVoxelQueryParts<FVoxelVolumeBulkQuery>& OutOutside) const;
 };
 
-struct FVoxelHeightSparseQuery
+struct FVoxelHeightSparseQuery : TVoxelLayerQueryDependencies<FVoxelHeightSparseQuery>
 {
 	const FVoxelQuery* Query = nullptr;
 	int32 Num = 0;
@@ -88,7 +117,7 @@ struct FVoxelHeightSparseQuery
 	TArrayView<float> Heights;
 	FVoxelDoubleVector2DBuffer Positions;
 	FVoxelBox2D Bounds;
-	const FVoxelQueryPrevious* Previous = nullptr;
+	const FVoxelPreviousStamps* PreviousStamps = nullptr;
 
 	FVoxelHeightSparseQuery() = default;
 	static FVoxelHeightSparseQuery Create(const FVoxelQuery& Query, TArrayView<float> Heights, TArrayView<FVoxelSurfaceTypeBlend> SurfaceTypes, const FVoxelMetadataOutputs* MetadataOutputs, const FVoxelDoubleVector2DBuffer& Positions, bool bQuerySurfaceTypes, TArray<FVoxelMetadataRef> MetadatasToQuery);
@@ -101,7 +130,7 @@ struct FVoxelHeightSparseQuery
 	void Split(const FVoxelBox2D& Box, TOptional<FVoxelHeightSparseQuery>& OutInside, TVoxelQueryParts<FVoxelHeightSparseQuery>& OutOutside) const;
 };
 
-struct FVoxelVolumeSparseQuery
+struct FVoxelVolumeSparseQuery : TVoxelLayerQueryDependencies<FVoxelVolumeSparseQuery>
 {
 	const FVoxelQuery* Query = nullptr;
 	int32 Num = 0;
@@ -113,7 +142,7 @@ struct FVoxelVolumeSparseQuery
 	TArrayView<float> Distances;
 	FVoxelDoubleVectorBuffer Positions;
 	FVoxelBox Bounds;
-	const FVoxelQueryPrevious* Previous = nullptr;
+	const FVoxelPreviousStamps* PreviousStamps = nullptr;
 
 	FVoxelVolumeSparseQuery() = default;
 	static FVoxelVolumeSparseQuery Create(const FVoxelQuery& Query, TArrayView<float> Distances, TArrayView<FVoxelSurfaceTypeBlend> SurfaceTypes, const FVoxelMetadataOutputs* MetadataOutputs, const FVoxelDoubleVectorBuffer& Positions, bool bQuerySurfaceTypes, TArray<FVoxelMetadataRef> MetadatasToQuery);
@@ -125,3 +154,13 @@ struct FVoxelVolumeSparseQuery
 	[[nodiscard]] TOptional<FVoxelVolumeSparseQuery> Clip(const FVoxelBox& Box) const;
 	void Split(const FVoxelBox& Box, TOptional<FVoxelVolumeSparseQuery>& OutInside, TVoxelQueryParts<FVoxelVolumeSparseQuery>& OutOutside) const;
 };
+
+// The process-wide empty metadata outputs, for samplers that want no metadata. Never modified.
+const FVoxelMetadataOutputs& GetEmptyMetadataOutputs();
+
+// Fills Query's outputs with what the stamps under the current override stamp give: a copy of the
+// query without PreviousStamps goes to Query.PreviousStamps, which the caller checks is set.
+void ApplyPreviousStamps(const FVoxelHeightBulkQuery& Query);
+void ApplyPreviousStamps(const FVoxelHeightSparseQuery& Query);
+void ApplyPreviousStamps(const FVoxelVolumeBulkQuery& Query);
+void ApplyPreviousStamps(const FVoxelVolumeSparseQuery& Query);

@@ -66,7 +66,7 @@ struct FVoxelStampFilter
 // What an override stamp calls to get the values before it (the earlier stamps and the layers
 // below) into a query of its own. Only the two of the layer's kind are set; it lives on the stack
 // of the evaluation for one stamp's application.
-struct FVoxelQueryPrevious
+struct FVoxelPreviousStamps
 {
 	TFunction<void(const FVoxelHeightBulkQuery& Query)> HeightBulk;
 	TFunction<void(const FVoxelHeightSparseQuery& Query)> HeightSparse;

@@ -21,11 +21,22 @@ template <typename EntryType>
 struct TVoxelStampGroup
 {
 	const FVoxelStampRuntime* StampRuntime = nullptr;
-	TArray<const EntryType*, TInlineAllocator<1>> Entries;
+	// A run of the list's flat array of entries.
+	TConstArrayView<const EntryType*> Entries;
 };
 
+// The groups over one flat array of entry pointers, both inline for 128 hits so that a search
+// allocates nothing below that. Groups point into the flat array: a list is not copied or moved.
 template <typename EntryType>
-using TVoxelStampGroups = TArray<TVoxelStampGroup<EntryType>, TInlineAllocator<128>>;
+class TVoxelStampGroups : public TArray<TVoxelStampGroup<EntryType>, TInlineAllocator<128>>
+{
+public:
+	TArray<const EntryType*, TInlineAllocator<128>> FlatEntries;
+
+	TVoxelStampGroups() = default;
+	TVoxelStampGroups(const TVoxelStampGroups&) = delete;
+	TVoxelStampGroups& operator=(const TVoxelStampGroups&) = delete;
+};
 
 // The tree walk every search shares: Visit(EntryIndex) for each entry whose bounds, rounded
 // outward to floats, overlap the box, in tree order.
