@@ -48,19 +48,12 @@ namespace
 		return static_cast<double*>(Axis.GetRawData());
 	}
 
-	// The positions of one axis as Num plain values (a constant buffer is expanded).
-	const double* GetDense(const FVoxelDoubleBuffer& Buffer, const int32 Num, TArray<double>& Storage)
+	// Num plain values of one axis: a constant buffer is expanded into a copy.
+	const double* GetDense(const FVoxelDoubleBuffer& Buffer, const int32 Num, FVoxelDoubleBuffer& Storage)
 	{
-		if (Buffer.Num() == Num && Num != 1)
-		{
-			return static_cast<const double*>(Buffer.GetRawData());
-		}
-		Storage.SetNumUninitialized(Num);
-		for (int32 Index = 0; Index < Num; Index++)
-		{
-			Storage[Index] = Buffer[Index];
-		}
-		return Storage.GetData();
+		Storage = Buffer;
+		Storage.ExpandConstantIfNeeded(Num);
+		return static_cast<const double*>(Storage.GetRawData());
 	}
 
 	// The world height of local sample (X, Y, Local): the slope product in double, the rest in float.
@@ -391,7 +384,7 @@ namespace
 			// The graph sampled the stamps below at exactly these positions: reuse its results.
 			const TArrayView<float> Values = QueryValues(Query);
 			const FVoxelFloatBuffer& Previous = RecordValues(Record);
-			if (QueryValue(Record) && Previous.Num() > 0)
+			if (QueryValue(Record) && CanRead(Previous.Num(), Query.Num))
 			{
 				for (int32 Index = 0; Index < Query.Num; Index++)
 				{
@@ -402,13 +395,13 @@ namespace
 					}
 				}
 			}
-			if (Record.bQuerySurfaceTypes && Record.SurfaceTypes.Num() > 0)
+			if (Record.bQuerySurfaceTypes && CanRead(Record.SurfaceTypes.Num(), Query.Num))
 			{
 				const int32 SourceMask = Record.SurfaceTypes.Num() == 1 ? 0 : -1;
 				for (int32 Index = 0; Index < Query.Num; Index++)
 				{
 					const int32 Slot = Query.GetOutputIndex(Index);
-					if (Query.SurfaceTypes.IsValidIndex(Slot) && Record.SurfaceTypes.IsValidIndex(Index & SourceMask))
+					if (Query.SurfaceTypes.IsValidIndex(Slot))
 					{
 						Query.SurfaceTypes[Slot] = Record.SurfaceTypes[Index & SourceMask];
 					}
@@ -434,7 +427,7 @@ namespace
 			RunPrevious(Below);
 		}
 
-		if (bShape && LocalValues.Num() > 0)
+		if (bShape && CanRead(LocalValues.Num(), Query.Num))
 		{
 			const TArrayView<float> Values = QueryValues(Query);
 			for (int32 Index = 0; Index < Query.Num; Index++)
@@ -489,7 +482,7 @@ FVoxelDoubleVector2DBuffer FVoxelStampUtilities::ComputePositions(const FVoxelHe
 	double* X = AllocateAxis(Positions.X, Query.Num);
 	double* Y = AllocateAxis(Positions.Y, Query.Num);
 
-	TArray<double> StorageX, StorageY;
+	FVoxelDoubleBuffer StorageX, StorageY;
 	VoxelKernels::FVoxelHeightSparseQuery KernelQuery;
 	KernelQuery.Heights = Query.Heights.GetData();
 	KernelQuery.Num = Query.Num;
@@ -535,7 +528,7 @@ FVoxelDoubleVectorBuffer FVoxelStampUtilities::ComputePositions(const FVoxelVolu
 	double* Y = AllocateAxis(Positions.Y, Query.Num);
 	double* Z = AllocateAxis(Positions.Z, Query.Num);
 
-	TArray<double> StorageX, StorageY, StorageZ;
+	FVoxelDoubleBuffer StorageX, StorageY, StorageZ;
 	VoxelKernels::FVoxelVolumeSparseQuery KernelQuery;
 	KernelQuery.Distances = Query.Distances.GetData();
 	KernelQuery.Num = Query.Num;
@@ -555,12 +548,17 @@ void FVoxelStampUtilities::BlendHeights(
 	const FVoxelDoubleVector2DBuffer& LocalPositions)
 {
 	const FVoxelIntBox2D& Indices = Query.Indices;
-	if (!Indices.IsValid() || LocalHeights.Num() == 0)
+	if (!Indices.IsValid() || int64(Indices.Max.X - Indices.Min.X) * (Indices.Max.Y - Indices.Min.Y) > MAX_int32)
+	{
+		return;
+	}
+	const int32 Num = (Indices.Max.X - Indices.Min.X) * (Indices.Max.Y - Indices.Min.Y);
+	if (!CanRead(LocalHeights.Num(), Num))
 	{
 		return;
 	}
 	const FHeightBlend Blend = MakeHeightBlend(Runtime, Transform);
-	const bool bSlope = HasSlope(Transform) && LocalPositions.Num() > 0;
+	const bool bSlope = HasSlope(Transform) && CanRead(LocalPositions.Num(), Num);
 	float* Heights = Query.Heights.GetData();
 	int32 Local = 0;
 	for (int32 Y = Indices.Min.Y; Y < Indices.Max.Y; Y++)
@@ -584,7 +582,7 @@ void FVoxelStampUtilities::BlendDistances(
 	const FVoxelFloatBuffer& LocalDistances)
 {
 	const FVoxelIntBox& Indices = Query.Indices;
-	if (!Indices.IsValid() || LocalDistances.Num() == 0)
+	if (!Indices.IsValid() || Indices.Count() > uint64(MAX_int32) || !CanRead(LocalDistances.Num(), int32(Indices.Count())))
 	{
 		return;
 	}
@@ -625,11 +623,11 @@ void FVoxelStampUtilities::BlendHeightsSparse(
 	const bool bWriteValues,
 	FVoxelFloatBuffer* OutWeights)
 {
-	if (LocalHeights.Num() == 0)
+	if (!CanRead(LocalHeights.Num(), Query.Num))
 	{
 		return;
 	}
-	const FSparseHeights WorldValue{Transform, LocalHeights, LocalPositions, HasSlope(Transform) && LocalPositions.Num() > 0};
+	const FSparseHeights WorldValue{Transform, LocalHeights, LocalPositions, HasSlope(Transform) && CanRead(LocalPositions.Num(), Query.Num)};
 	BlendSparse(Query, Query.Heights, MakeHeightBlend(Runtime, Transform), WorldValue, bWriteValues, OutWeights);
 }
 
@@ -641,7 +639,7 @@ void FVoxelStampUtilities::BlendDistancesSparse(
 	const bool bWriteValues,
 	FVoxelFloatBuffer* OutWeights)
 {
-	if (LocalDistances.Num() == 0)
+	if (!CanRead(LocalDistances.Num(), Query.Num))
 	{
 		return;
 	}
@@ -664,7 +662,7 @@ void FVoxelStampUtilities::ApplyHeightsSparse(
 	}
 	if (Runtime.GetHeightStamp().BlendMode == EVoxelHeightBlendMode::Override)
 	{
-		const bool bSlope = HasSlope(Transform) && LocalPositions.Num() > 0;
+		const bool bSlope = HasSlope(Transform) && CanRead(LocalPositions.Num(), Query.Num);
 		ApplyOverrideSparse<FVoxelHeightSparseQuery, FVoxelGraphParameters::FHeightQueryPrevious>(Runtime, Query, Overrides, GraphQuery, Outputs, LocalPositions,
 			[&](const FVoxelFloatBuffer& Local, const int32 Index)
 			{

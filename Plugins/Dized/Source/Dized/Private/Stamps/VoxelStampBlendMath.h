@@ -15,6 +15,13 @@ namespace VoxelStampBlendMath
 		return Upper > 0.f ? Upper : 0.f;
 	}
 
+	// A buffer read for Num points holds one constant or at least Num values; a shorter one
+	// (a stamp that computed too few) is not read at all.
+	FORCEINLINE bool CanRead(const int32 BufferNum, const int32 Num)
+	{
+		return BufferNum == 1 || (BufferNum > 0 && BufferNum >= Num);
+	}
+
 	// All 32 bits set: no value written yet.
 	FORCEINLINE bool IsVoid(const float Value)
 	{
