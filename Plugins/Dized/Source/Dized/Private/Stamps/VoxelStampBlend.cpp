@@ -587,30 +587,50 @@ void FVoxelStampUtilities::BlendDistances(
 		return;
 	}
 	const FDistanceBlend Blend = MakeDistanceBlend(Runtime, Transform);
-	const bool bOverride = Blend.BlendMode == EVoxelVolumeBlendMode::Override;
 	const float MaxScale = Transform.MaxScale;
 	float* Distances = Query.Distances.GetData();
-	int32 Local = 0;
-	for (int32 Z = Indices.Min.Z; Z < Indices.Max.Z; Z++)
+	// One loop per mode, so that the mode is not tested per sample.
+	const auto ForEachRow = [&](auto&& BlendRow)
 	{
-		for (int32 Y = Indices.Min.Y; Y < Indices.Max.Y; Y++)
+		int32 Local = 0;
+		for (int32 Z = Indices.Min.Z; Z < Indices.Max.Z; Z++)
 		{
-			float* Row = Distances + int64(Y) * Query.StrideY + int64(Z) * Query.StrideZ;
-			if (bOverride)
+			for (int32 Y = Indices.Min.Y; Y < Indices.Max.Y; Y++)
 			{
-				// Every sample of the part, beyond MaxDistance too.
-				for (int32 X = Indices.Min.X; X < Indices.Max.X; X++, Local++)
-				{
-					Row[X] = LocalDistances[Local] * MaxScale;
-				}
-				continue;
-			}
-			for (int32 X = Indices.Min.X; X < Indices.Max.X; X++, Local++)
-			{
-				float Weight;
-				Row[X] = Blend.Blend(Row[X], LocalDistances[Local] * MaxScale, Weight);
+				float* Row = Distances + int64(Y) * Query.StrideY + int64(Z) * Query.StrideZ;
+				BlendRow(Row, Local);
+				Local += Indices.Max.X - Indices.Min.X;
 			}
 		}
+	};
+	const auto BlendRows = [&](auto Mode)
+	{
+		ForEachRow([&](float* Row, const int32 Local)
+		{
+			for (int32 X = Indices.Min.X; X < Indices.Max.X; X++)
+			{
+				float Weight;
+				Row[X] = Blend.Blend<decltype(Mode)::value>(Row[X], LocalDistances[Local + X - Indices.Min.X] * MaxScale, Weight);
+			}
+		});
+	};
+	switch (Blend.BlendMode)
+	{
+	case EVoxelVolumeBlendMode::Override:
+	{
+		// Every sample of the part, beyond MaxDistance too.
+		ForEachRow([&](float* Row, const int32 Local)
+		{
+			for (int32 X = Indices.Min.X; X < Indices.Max.X; X++)
+			{
+				Row[X] = LocalDistances[Local + X - Indices.Min.X] * MaxScale;
+			}
+		});
+		break;
+	}
+	case EVoxelVolumeBlendMode::Subtractive: BlendRows(std::integral_constant<EVoxelVolumeBlendMode, EVoxelVolumeBlendMode::Subtractive>()); break;
+	case EVoxelVolumeBlendMode::Intersect: BlendRows(std::integral_constant<EVoxelVolumeBlendMode, EVoxelVolumeBlendMode::Intersect>()); break;
+	default: BlendRows(std::integral_constant<EVoxelVolumeBlendMode, EVoxelVolumeBlendMode::Additive>()); break;
 	}
 }
 

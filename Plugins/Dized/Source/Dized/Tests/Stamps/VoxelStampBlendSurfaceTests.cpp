@@ -95,6 +95,11 @@ TEST(VoxelStampBlendSurfaceTest, SurfaceTypesGoToTheQuerysSlots)
 	EXPECT_EQ(Fixture.Outputs[0].GetTopType(), Fixture.Grass);
 	EXPECT_EQ(Fixture.Outputs[1].GetTopType(), Fixture.Grass);
 
+	// A stamp blend with no layer leaves every output, whatever the weights.
+	FVoxelStampUtilities::BlendSurfaceTypes(Fixture.Query, {FVoxelSurfaceTypeBlend()}, Floats({1.f}));
+	EXPECT_EQ(Fixture.Outputs[2].GetTopType(), Fixture.Rock);
+	EXPECT_EQ(Fixture.Outputs[0].GetTopType(), Fixture.Grass);
+
 	// Not asked: untouched.
 	Fixture.Query.bQuerySurfaceTypes = false;
 	FVoxelStampUtilities::BlendSurfaceType(Fixture.Query, Fixture.Rock, Floats({1.f}));
