@@ -219,3 +219,19 @@ void FVoxelHeightLayerRuntime::QueryVolumeSparse(const FVoxelVolumeSparseQuery& 
 	KernelQuery.OutputIndices = Query.Indices ? static_cast<const int32*>(Query.Indices->GetRawData()) : nullptr;
 	VoxelHeightLayer_HeightToVolume_Sparse(KernelQuery, Heights.GetData(), MaxDistance);
 }
+
+void FVoxelHeightLayerRuntime::ApplyStampBulk(const FVoxelHeightStampRuntime& StampRuntime, const FVoxelHeightBulkQuery& Query, const FVoxelHeightTransform& Transform) const
+{
+	VoxelLayerEvaluation::ApplyStampWithHooks(*this, StampRuntime, Query, &FVoxelQueryHooks::BeforeHeightBulk, &FVoxelQueryHooks::AfterHeightBulk, [&]
+	{
+		StampRuntime.ApplyBulk(Query, Transform);
+	});
+}
+
+void FVoxelHeightLayerRuntime::ApplyStampSparse(const FVoxelHeightStampRuntime& StampRuntime, const FVoxelHeightSparseQuery& Query, const FVoxelHeightTransform& Transform) const
+{
+	VoxelLayerEvaluation::ApplyStampWithHooks(*this, StampRuntime, Query, &FVoxelQueryHooks::BeforeHeightSparse, &FVoxelQueryHooks::AfterHeightSparse, [&]
+	{
+		StampRuntime.ApplySparse(Query, Transform);
+	});
+}

@@ -32,59 +32,52 @@ namespace VoxelLayerEvaluation
 		return CancelFlag && CancelFlag->load(std::memory_order_relaxed);
 	}
 
-	template <typename HookType, typename LayerRuntimeType, typename QueryType>
-	void CallHook(const HookType& Hook, const LayerRuntimeType& Layer, const FVoxelStampRuntime& StampRuntime, const QueryType& Query)
-	{
-		if (Hook)
-		{
-			Hook(Layer, StampRuntime, Query);
-		}
-	}
-
-	// One stamp on one query: skipped when the task is cancelled, between the context's hooks.
-	template <typename QueryType, typename PayloadType>
-	void ApplyStamp(const FVoxelHeightLayerRuntime& Layer, const FVoxelStampRuntime& StampRuntime, const QueryType& Query, const PayloadType& Payload)
+	// The body of the layer runtimes' ApplyStampBulk and ApplyStampSparse.
+	template <typename LayerRuntimeType, typename QueryType, typename HookType, typename ApplyType>
+	void ApplyStampWithHooks(const LayerRuntimeType& Layer, const FVoxelStampRuntime& StampRuntime, const QueryType& Query, const HookType FVoxelQueryHooks::* Before, const HookType FVoxelQueryHooks::* After, ApplyType&& Apply)
 	{
 		if (IsCancelled())
 		{
 			return;
 		}
 		const FVoxelQueryHooks* Hooks = Query.Query->Hooks;
+		if (Hooks && Hooks->*Before)
+		{
+			(Hooks->*Before)(Layer, StampRuntime, Query);
+		}
+		Apply();
+		if (Hooks && Hooks->*After)
+		{
+			(Hooks->*After)(Layer, StampRuntime, Query);
+		}
+	}
+
+	// One stamp on one query, through the layer's entry point of the query's kind.
+	template <typename QueryType, typename PayloadType>
+	void ApplyStamp(const FVoxelHeightLayerRuntime& Layer, const FVoxelStampRuntime& StampRuntime, const QueryType& Query, const PayloadType& Payload)
+	{
 		const FVoxelHeightStampRuntime& Stamp = static_cast<const FVoxelHeightStampRuntime&>(StampRuntime);
 		if constexpr (std::is_same_v<QueryType, FVoxelHeightBulkQuery>)
 		{
-			if (Hooks) { CallHook(Hooks->BeforeHeightBulk, Layer, StampRuntime, Query); }
-			Stamp.ApplyBulk(Query, Payload);
-			if (Hooks) { CallHook(Hooks->AfterHeightBulk, Layer, StampRuntime, Query); }
+			Layer.ApplyStampBulk(Stamp, Query, Payload);
 		}
 		else
 		{
-			if (Hooks) { CallHook(Hooks->BeforeHeightSparse, Layer, StampRuntime, Query); }
-			Stamp.ApplySparse(Query, Payload);
-			if (Hooks) { CallHook(Hooks->AfterHeightSparse, Layer, StampRuntime, Query); }
+			Layer.ApplyStampSparse(Stamp, Query, Payload);
 		}
 	}
 
 	template <typename QueryType, typename PayloadType>
 	void ApplyStamp(const FVoxelVolumeLayerRuntime& Layer, const FVoxelStampRuntime& StampRuntime, const QueryType& Query, const PayloadType& Payload)
 	{
-		if (IsCancelled())
-		{
-			return;
-		}
-		const FVoxelQueryHooks* Hooks = Query.Query->Hooks;
 		const FVoxelVolumeStampRuntime& Stamp = static_cast<const FVoxelVolumeStampRuntime&>(StampRuntime);
 		if constexpr (std::is_same_v<QueryType, FVoxelVolumeBulkQuery>)
 		{
-			if (Hooks) { CallHook(Hooks->BeforeVolumeBulk, Layer, StampRuntime, Query); }
-			Stamp.ApplyBulk(Query, Payload);
-			if (Hooks) { CallHook(Hooks->AfterVolumeBulk, Layer, StampRuntime, Query); }
+			Layer.ApplyStampBulk(Stamp, Query, Payload);
 		}
 		else
 		{
-			if (Hooks) { CallHook(Hooks->BeforeVolumeSparse, Layer, StampRuntime, Query); }
-			Stamp.ApplySparse(Query, Payload);
-			if (Hooks) { CallHook(Hooks->AfterVolumeSparse, Layer, StampRuntime, Query); }
+			Layer.ApplyStampSparse(Stamp, Query, Payload);
 		}
 	}
 

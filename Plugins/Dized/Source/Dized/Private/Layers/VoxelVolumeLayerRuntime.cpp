@@ -148,3 +148,19 @@ void FVoxelVolumeLayerRuntime::QuerySparse(const FVoxelVolumeSparseQuery& Query)
 	}
 	VoxelLayerEvaluation::Evaluate<FVoxelVolumeLayerRuntime, FVoxelVolumeSparseQuery, FVoxelStampTree::FVolumeEntry>(*this, Query, Query.Bounds);
 }
+
+void FVoxelVolumeLayerRuntime::ApplyStampBulk(const FVoxelVolumeStampRuntime& StampRuntime, const FVoxelVolumeBulkQuery& Query, const FVoxelVolumeTransform& Transform) const
+{
+	VoxelLayerEvaluation::ApplyStampWithHooks(*this, StampRuntime, Query, &FVoxelQueryHooks::BeforeVolumeBulk, &FVoxelQueryHooks::AfterVolumeBulk, [&]
+	{
+		StampRuntime.ApplyBulk(Query, Transform);
+	});
+}
+
+void FVoxelVolumeLayerRuntime::ApplyStampSparse(const FVoxelVolumeStampRuntime& StampRuntime, const FVoxelVolumeSparseQuery& Query, const FVoxelVolumeTransform& Transform) const
+{
+	VoxelLayerEvaluation::ApplyStampWithHooks(*this, StampRuntime, Query, &FVoxelQueryHooks::BeforeVolumeSparse, &FVoxelQueryHooks::AfterVolumeSparse, [&]
+	{
+		StampRuntime.ApplySparse(Query, Transform);
+	});
+}
