@@ -29,3 +29,47 @@ TArray<FVoxelMetadataRef> FVoxelMetadataRef::MakeUniqueRefs(const TConstArrayVie
 	}
 	return Result;
 }
+
+void FVoxelMetadataRef::Lerp(const FVoxelInt32Buffer* Indices, const int32 Num, const FVoxelBuffer& New, const FVoxelFloatBuffer& Alphas, FVoxelBuffer& InOut) const
+{
+	// Every channel there is holds floats.
+	if (New.GetStruct() != FVoxelFloatBuffer::StaticStruct() ||
+		InOut.GetStruct() != FVoxelFloatBuffer::StaticStruct() ||
+		Num <= 0)
+	{
+		return;
+	}
+	// One constant or at least Num values each.
+	const auto CanRead = [Num](const int32 BufferNum) { return BufferNum == 1 || (BufferNum > 0 && BufferNum >= Num); };
+	if (!CanRead(Alphas.Num()) || !CanRead(New.Num()) || (Indices && !CanRead(Indices->Num())))
+	{
+		return;
+	}
+	const FVoxelFloatBuffer& NewValues = static_cast<const FVoxelFloatBuffer&>(New);
+	FVoxelFloatBuffer& Values = static_cast<FVoxelFloatBuffer&>(InOut);
+	const int32 NumValues = Values.Num();
+
+	const auto Clamp01 = [](const float Alpha)
+	{
+		// NaN gives 1.
+		const float Upper = Alpha < 1.f ? Alpha : 1.f;
+		return Upper > 0.f ? Upper : 0.f;
+	};
+	const bool bConstantAlpha = Alphas.IsConstant();
+	const float ConstantAlpha = Clamp01(Alphas[0]);
+	if (bConstantAlpha && ConstantAlpha == 0.f)
+	{
+		return;
+	}
+	for (int32 Index = 0; Index < Num; Index++)
+	{
+		const int32 Slot = Indices ? (*Indices)[Index] : Index;
+		if (Slot < 0 || Slot >= NumValues)
+		{
+			continue;
+		}
+		const float Alpha = bConstantAlpha ? ConstantAlpha : Clamp01(Alphas[Index]);
+		float& Value = Values.Edit(Slot);
+		Value = Alpha == 1.f ? NewValues[Index] : (NewValues[Index] - Value) * Alpha + Value;
+	}
+}

@@ -5,6 +5,8 @@
 #include "Containers/VoxelHashMap.h"
 
 struct FVoxelBuffer;
+struct FVoxelFloatBuffer;
+struct FVoxelInt32Buffer;
 class UVoxelMetadata;
 
 // A metadata channel as queries name it: its index in the process-wide metadata registry (one per
@@ -30,6 +32,13 @@ struct FVoxelMetadataRef
 	}
 	// Num default values (0 for a float channel): what positions no stamp wrote keep.
 	TSharedRef<FVoxelBuffer> MakeDefaultBuffer(int32 Num) const;
+
+	// Mixes New into InOut by Alphas, for i below Num: InOut[j] += (New[i] - InOut[j]) * a with
+	// j = Indices[i] (i without Indices) and a = Alphas[i] clamped to [0, 1], NaN counting as 1.
+	// A one-element alpha of 0 changes nothing, of 1 copies. One-element New or Indices act as
+	// constants; a slot outside InOut is skipped, and nothing is written from a buffer not of the
+	// channel's float type or shorter than Num.
+	void Lerp(const FVoxelInt32Buffer* Indices, int32 Num, const FVoxelBuffer& New, const FVoxelFloatBuffer& Alphas, FVoxelBuffer& InOut) const;
 
 	static TArray<FVoxelMetadataRef> MakeUniqueRefs(TConstArrayView<const UVoxelMetadata*> Metadatas);
 

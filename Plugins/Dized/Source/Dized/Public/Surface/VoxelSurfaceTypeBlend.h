@@ -1,23 +1,19 @@
 #pragma once
 
 #include "CoreMinimal.h"
-
-// A surface type of the current table, by index; the default one is index 0.
-struct FVoxelSurfaceType
-{
-	uint16 Index = 0;
-
-	bool operator==(const FVoxelSurfaceType& Other) const
-	{
-		return Index == Other.Index;
-	}
-};
+#include "Surface/VoxelSurfaceType.h"
 
 struct FVoxelSurfaceTypeBlendLayer
 {
 	FVoxelSurfaceType Type;
-	// Relative: a blend's weights need not add up to anything.
+	// 65535 is the whole weight. Blends the builder makes sum to exactly that; AddLayer takes
+	// relative weights as they come.
 	uint16 Weight = 0;
+
+	bool operator==(const FVoxelSurfaceTypeBlendLayer& Other) const
+	{
+		return Type == Other.Type && Weight == Other.Weight;
+	}
 };
 
 // The surface types blended at one position: up to MaxLayers weighted types. Stamps write them
@@ -28,7 +24,9 @@ struct FVoxelSurfaceTypeBlendLayer
 //     Blend.AddLayer(Rock, 1);
 //     const TOptional<FVoxelSurfaceType> Top = Blend.GetTopType();   // Grass
 //
-// A layer added to a full blend is dropped. Plain data, no thread rules of its own.
+// A layer added to a full blend is dropped. Lerp and LerpWithSurfaceType expect their inputs in
+// ascending type order, as FVoxelSurfaceTypeBlendBuilder makes them, and write through the
+// builder; their output may not alias an input. Plain data, no thread rules of its own.
 class FVoxelSurfaceTypeBlend
 {
 public:
@@ -71,7 +69,19 @@ public:
 	// The type of largest weight, the first of them on ties; unset when empty.
 	TOptional<FVoxelSurfaceType> GetTopType() const;
 
+	// Layer count and the layers in use compared.
+	bool operator==(const FVoxelSurfaceTypeBlend& Other) const;
+
+	// A at 0, B at 1, a bit-exact copy at either end, of two equal blends or when one is empty.
+	static void Lerp(FVoxelSurfaceTypeBlend& Out, const FVoxelSurfaceTypeBlend& A, const FVoxelSurfaceTypeBlend& B, float Alpha);
+	// A at 0, B alone at 1 (empty for a null B); a null B otherwise leaves A.
+	static void LerpWithSurfaceType(FVoxelSurfaceTypeBlend& Out, const FVoxelSurfaceTypeBlend& A, FVoxelSurfaceType B, float Alpha);
+	// Ascending raw type, weights kept on their types.
+	void SortByType();
+
 private:
+	friend class FVoxelSurfaceTypeBlendBuilder;
+
 	int32 NumLayers = 0;
 	FVoxelSurfaceTypeBlendLayer Layers[MaxLayers];
 };

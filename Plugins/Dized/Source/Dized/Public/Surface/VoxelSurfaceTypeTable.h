@@ -3,6 +3,10 @@
 #include "CoreMinimal.h"
 #include "Singletons/VoxelSingleton.h"
 #include "Tasks/VoxelSpinLock.h"
+#include "Containers/VoxelHashMap.h"
+#include "Objects/VoxelObjectPtr.h"
+
+class UVoxelSurfaceTypeInterface;
 
 // The table of surface types queries carry, and the registry it is built from. No surface-type
 // assets exist yet, so the table is empty; it is shared, read-only for its users, from any thread.
@@ -20,9 +24,24 @@ public:
 };
 
 // The process-wide registry of surface types, made at static initialisation and kept for the
-// life of the process.
+// life of the process: one table for plain and one for smart surface types, each handing out
+// indices from 1 in the order assets are first seen, never reused. Any thread (one lock).
 class FVoxelSurfaceTypeRegistry
 {
+public:
+	// The asset's index in the table of its kind; 0 for a null asset and once a table is full.
+	uint16 FindOrAddSurfaceType(const UVoxelSurfaceTypeInterface* Asset, bool& bOutIsSmart);
+	// The object name of an entry; empty for an index never handed out.
+	FString GetName(bool bIsSmart, uint16 Index);
+
+private:
+	struct FTable
+	{
+		TArray<FString> Names;
+		TVoxelHashMap<FVoxelObjectPtr, uint16> ObjectToIndex;
+	};
+	FVoxelSpinLock Lock;
+	FTable Tables[2];
 };
 extern FVoxelSurfaceTypeRegistry* GVoxelSurfaceTypeRegistry;
 

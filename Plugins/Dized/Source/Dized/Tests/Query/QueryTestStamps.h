@@ -28,7 +28,7 @@ namespace QueryTest
 		return Bits == 0xFFFFFFFF;
 	}
 
-	// Writes surface type Type and metadata value Value at the slot of sparse position Index.
+	// Writes the surface type of index Type and metadata value Value at the slot of sparse position Index.
 	template <typename QueryType>
 	void WriteAttributes(const QueryType& Query, const int32 Index, const uint16 Type, const float Value)
 	{
@@ -36,7 +36,7 @@ namespace QueryTest
 		if (Query.bQuerySurfaceTypes && Query.SurfaceTypes.Num() > 0)
 		{
 			Query.SurfaceTypes[Slot].Reset();
-			Query.SurfaceTypes[Slot].AddLayer(FVoxelSurfaceType{Type}, 255);
+			Query.SurfaceTypes[Slot].AddLayer(FVoxelSurfaceType::FromRawValue(uint16(Type * 2)), 255);
 		}
 		if (Query.MetadataOutputs)
 		{

@@ -158,9 +158,9 @@ namespace
 			EXPECT_FLOAT_EQ(Distances[1], -50.f);
 			EXPECT_FLOAT_EQ(Distances[2], 10.f);
 			const FVoxelFloatBuffer& Values = static_cast<const FVoxelFloatBuffer&>(*MetadataBuffer);
-			EXPECT_EQ(SurfaceTypes[0].GetTopType()->Index, 1);
-			EXPECT_EQ(SurfaceTypes[1].GetTopType()->Index, 2);
-			EXPECT_EQ(SurfaceTypes[2].GetTopType()->Index, 1);
+			EXPECT_EQ(SurfaceTypes[0].GetTopType()->GetRawValue(), 2);
+			EXPECT_EQ(SurfaceTypes[1].GetTopType()->GetRawValue(), 4);
+			EXPECT_EQ(SurfaceTypes[2].GetTopType()->GetRawValue(), 2);
 			EXPECT_FLOAT_EQ(Values[0], 7.f);
 			EXPECT_FLOAT_EQ(Values[1], 9.f);
 			EXPECT_FLOAT_EQ(Values[2], 7.f);
