@@ -5,9 +5,11 @@
 #include "Stamps/VoxelShape.h"
 #include "Stamps/VoxelStampRuntime.h"
 #include "Stamps/VoxelVolumeStamp.h"
+#include "Surface/VoxelSurfaceType.h"
 #include "VoxelShapeStamp.generated.h"
 
 class UVoxelSurfaceTypeInterface;
+class FVoxelRuntimeMetadataOverrides;
 
 // A volume stamp whose distance field is an analytic shape (FVoxelSphereShape, FVoxelCubeShape,
 // FVoxelPlaneShape) in the stamp's local space, blended into its layers like any volume stamp.
@@ -41,7 +43,9 @@ struct TStructOpsTypeTraits<FVoxelShapeStamp> : public TStructOpsTypeTraitsBase2
 };
 
 // Shares the stamp's shape; read-only after Initialize, applied by many workers at once, each
-// application with its own buffers.
+// application with its own buffers. Bulk queries get distances only (when the stamp affects the
+// shape); sparse ones also the stamp's surface type and metadata overrides, where its Behavior
+// affects them and the query asks for them, by the blend's weights (Override: in full).
 USTRUCT()
 struct FVoxelShapeStampRuntime : public FVoxelVolumeStampRuntime
 {
@@ -50,6 +54,8 @@ struct FVoxelShapeStampRuntime : public FVoxelVolumeStampRuntime
 public:
 	const FVoxelShapeStamp* ShapeStamp = nullptr;
 	TSharedPtr<const FVoxelShape> Shape;
+	FVoxelSurfaceType SurfaceType;
+	TSharedPtr<const FVoxelRuntimeMetadataOverrides> MetadataOverrides;
 
 	int32 GetDataOffset() const override
 	{
@@ -57,6 +63,8 @@ public:
 	}
 	bool Initialize(FVoxelDependencyCollector& DependencyCollector) override;
 	FVoxelBox GetLocalBounds() const override;
+	void ApplyBulk(const FVoxelVolumeBulkQuery& Query, const FVoxelVolumeTransform& Transform) const override;
+	void ApplySparse(const FVoxelVolumeSparseQuery& Query, const FVoxelVolumeTransform& Transform) const override;
 
 	// Distances at the local positions; void wherever the shape writes nothing.
 	void ComputeDistances(float* OutDistances, int32 Num, const FVoxelDoubleVectorBuffer& LocalPositions) const;
