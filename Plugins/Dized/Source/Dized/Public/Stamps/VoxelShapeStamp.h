@@ -3,6 +3,7 @@
 #include "CoreMinimal.h"
 #include "Objects/VoxelInstancedStruct.h"
 #include "Stamps/VoxelShape.h"
+#include "Stamps/VoxelStampRef.h"
 #include "Stamps/VoxelStampRuntime.h"
 #include "Stamps/VoxelVolumeStamp.h"
 #include "Surface/VoxelSurfaceType.h"
@@ -41,6 +42,23 @@ struct TStructOpsTypeTraits<FVoxelShapeStamp> : public TStructOpsTypeTraitsBase2
 		WithPostSerialize = true,
 	};
 };
+
+USTRUCT()
+struct FVoxelShapeStampRef : public FVoxelVolumeStampRef
+{
+	GENERATED_BODY()
+	using StampType = FVoxelShapeStamp;
+};
+
+USTRUCT()
+struct FVoxelShapeInstancedStampRef : public FVoxelVolumeInstancedStampRef
+{
+	GENERATED_BODY()
+	using StampType = FVoxelShapeStamp;
+};
+
+DIZED_STAMP_REF_STRUCT_OPS(FVoxelShapeStampRef)
+DIZED_STAMP_REF_STRUCT_OPS(FVoxelShapeInstancedStampRef)
 
 // Shares the stamp's shape; read-only after Initialize, applied by many workers at once, each
 // application with its own buffers. Bulk queries get distances only (when the stamp affects the

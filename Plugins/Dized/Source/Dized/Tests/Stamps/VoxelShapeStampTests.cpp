@@ -252,3 +252,80 @@ namespace
 		EXPECT_EQ(GVoxelFunctionRedirects->FindFunction(TEXT("CreateSphereDistanceField")), Class->FindFunctionByName(TEXT("MakeSphere")));
 	}
 }
+
+#include "Stamps/VoxelShapeStamp_K2.h"
+
+namespace
+{
+	TEST(VoxelShapeStampBlueprint, MakeGetAndSetReachTheShapeOfTheirKindOnly)
+	{
+		FVoxelShapeStampRef Stamp;
+		UVoxelSphereShape_K2::Make(Stamp, 50, nullptr, nullptr, EVoxelVolumeBlendMode::Subtractive, {}, 2.f, 500.f, FTransform(FVector(1, 2, 3)),
+			EVoxelStampBehavior::AffectShape, 4, 25.f, {}, {}, {1, 7}, true, false);
+		double Radius = 0;
+		UVoxelSphereShape_K2::GetRadius(Stamp, Radius);
+		EXPECT_EQ(Radius, 50);
+
+		double BrokenRadius = 0;
+		UVoxelSurfaceTypeInterface* SurfaceType = nullptr;
+		UVoxelVolumeLayer* Layer = nullptr;
+		EVoxelVolumeBlendMode BlendMode = EVoxelVolumeBlendMode::Additive;
+		TArray<UVoxelVolumeLayer*> AdditionalLayers;
+		float BoundsExtensionMultiplier = 0, MaximumBoundsExtension = 0, Smoothness = 0;
+		FTransform Transform;
+		EVoxelStampBehavior Behavior = EVoxelStampBehavior::AffectAll;
+		int32 Priority = 0;
+		FVoxelMetadataOverrides MetadataOverrides;
+		FVoxelExposedSeed StampSeed;
+		FVoxelStampLODRange LODRange;
+		bool bDisableStampSelection = false, bApplyOnVoid = true;
+		UVoxelSphereShape_K2::Break(Stamp, BrokenRadius, SurfaceType, Layer, BlendMode, AdditionalLayers, BoundsExtensionMultiplier, MaximumBoundsExtension,
+			Transform, Behavior, Priority, Smoothness, MetadataOverrides, StampSeed, LODRange, bDisableStampSelection, bApplyOnVoid);
+		EXPECT_EQ(BrokenRadius, 50);
+		EXPECT_EQ(BlendMode, EVoxelVolumeBlendMode::Subtractive);
+		EXPECT_EQ(BoundsExtensionMultiplier, 2.f);
+		EXPECT_EQ(Transform.GetTranslation(), FVector(1, 2, 3));
+		EXPECT_EQ(Behavior, EVoxelStampBehavior::AffectShape);
+		EXPECT_EQ(Priority, 4);
+		EXPECT_EQ(Smoothness, 25.f);
+		EXPECT_EQ(LODRange.Max, 7);
+		EXPECT_TRUE(bDisableStampSelection);
+		EXPECT_FALSE(bApplyOnVoid);
+
+		// The cube library on a sphere stamp: reported, defaults, nothing changed.
+		FShapeMessages Messages;
+		FVector Size(1);
+		UVoxelCubeShape_K2::GetSize(Stamp, Size);
+		EXPECT_EQ(Size, FVector::ZeroVector);
+		FVoxelShapeStampRef Out;
+		UVoxelCubeShape_K2::SetRoundness(Stamp, Out, 0.5f);
+		EXPECT_EQ(Out.Holder, Stamp.Holder);
+		ASSERT_EQ(Messages.Texts.Num(), 2);
+		EXPECT_STREQ(TCHAR_TO_UTF8(*Messages.Texts[0]), "Stamp is invalid");
+		EXPECT_FALSE(Stamp.GetStamp<FVoxelShapeStamp>()->Shape.IsA<FVoxelCubeShape>());
+	}
+
+	TEST(VoxelShapeStampBlueprint, ACopyOwnsItsShapeAndCastsCheckTheKind)
+	{
+		FVoxelShapeStampRef Source;
+		UVoxelSphereShape_K2::Make(Source, 50, nullptr, nullptr, EVoxelVolumeBlendMode::Additive, {}, 1.f, 1000.f, FTransform::Identity,
+			EVoxelStampBehavior::AffectAll, 0, 100.f, {}, {}, {0, 32}, false, true);
+		FVoxelShapeStampRef Copy;
+		UVoxelShapeStamp_K2::MakeCopy(Source, Copy);
+		FVoxelShapeStampRef Out;
+		UVoxelSphereShape_K2::SetRadius(Copy, Out, 80);
+		double Radius = 0;
+		UVoxelSphereShape_K2::GetRadius(Source, Radius);
+		EXPECT_EQ(Radius, 50);
+		UVoxelSphereShape_K2::GetRadius(Copy, Radius);
+		EXPECT_EQ(Radius, 80);
+
+		EVoxelStampCastResult Result = EVoxelStampCastResult::CastFailed;
+		const FVoxelShapeStampRef Cast = UVoxelShapeStamp_K2::CastToShapeStamp(Source, Result);
+		EXPECT_EQ(Result, EVoxelStampCastResult::CastSucceeded);
+		EXPECT_EQ(Cast.Holder, Source.Holder);
+		const FVoxelStampRef Volume{FVoxelVolumeStamp()};
+		UVoxelShapeStamp_K2::CastToShapeStamp(Volume, Result);
+		EXPECT_EQ(Result, EVoxelStampCastResult::CastFailed);
+	}
+}
