@@ -2,6 +2,7 @@
 #include "Layers/VoxelLayerEvaluation.h"
 #include "Kernels/VoxelHeightLayerKernels.h"
 #include "Stamps/VoxelStampTree.h"
+#include "Stamps/VoxelStampApplicationValidation.h"
 
 namespace VoxelLayerEvaluation
 {
@@ -232,6 +233,9 @@ void FVoxelHeightLayerRuntime::ApplyStampSparse(const FVoxelHeightStampRuntime& 
 {
 	VoxelLayerEvaluation::ApplyStampWithHooks(*this, StampRuntime, Query, &FVoxelQueryHooks::BeforeHeightSparse, &FVoxelQueryHooks::AfterHeightSparse, [&]
 	{
-		StampRuntime.ApplySparse(Query, Transform);
+		FVoxelStampApplicationValidation::Apply(StampRuntime, Query, [&]
+		{
+			StampRuntime.ApplySparse(Query, Transform);
+		});
 	});
 }

@@ -1,6 +1,7 @@
 #include "Layers/VoxelLayers.h"
 #include "Layers/VoxelLayerEvaluation.h"
 #include "Stamps/VoxelStampTree.h"
+#include "Stamps/VoxelStampApplicationValidation.h"
 
 namespace VoxelLayerEvaluation
 {
@@ -161,6 +162,9 @@ void FVoxelVolumeLayerRuntime::ApplyStampSparse(const FVoxelVolumeStampRuntime& 
 {
 	VoxelLayerEvaluation::ApplyStampWithHooks(*this, StampRuntime, Query, &FVoxelQueryHooks::BeforeVolumeSparse, &FVoxelQueryHooks::AfterVolumeSparse, [&]
 	{
-		StampRuntime.ApplySparse(Query, Transform);
+		FVoxelStampApplicationValidation::Apply(StampRuntime, Query, [&]
+		{
+			StampRuntime.ApplySparse(Query, Transform);
+		});
 	});
 }

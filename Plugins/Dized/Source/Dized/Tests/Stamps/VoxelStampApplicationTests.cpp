@@ -2,6 +2,8 @@
 // height stamp that only implements the sparse one.
 
 #include "Query/QueryTestFixture.h"
+#include "Startup/DizedConsoleVariables.h"
+#include "TestWarningLog.h"
 
 namespace
 {
@@ -140,5 +142,45 @@ namespace
 			VolumeLayer.ApplyStampSparse(VolumeStamp, FVoxelVolumeSparseQuery::Create(Query, Distances, {}, nullptr, Positions3D({{0, 0, 0}}), false, {}), FVoxelVolumeTransform());
 		}
 		EXPECT_EQ(Events.Num(), 0);
+	}
+
+	// Writes surface type 1 at every point, whatever its Behavior.
+	class FSurfaceWritingVolumeStampRuntime : public FVoxelVolumeStampRuntime
+	{
+	public:
+		using FVoxelVolumeStampRuntime::FVoxelVolumeStampRuntime;
+		void ApplySparse(const FVoxelVolumeSparseQuery& Query, const FVoxelVolumeTransform&) const override
+		{
+			for (int32 Index = 0; Index < Query.SurfaceTypes.Num(); Index++)
+			{
+				Query.SurfaceTypes[Index].Reset();
+				Query.SurfaceTypes[Index].AddLayer(FVoxelSurfaceType::FromRawValue(2), 65535);
+			}
+		}
+	};
+
+	TEST_F(VoxelStampApplicationTest, ValidationReportsSurfaceTypesAStampMustNotWrite)
+	{
+		const FVoxelQuery Query = MakeQuery();
+		const FVoxelVolumeLayerRuntime Layer;
+		const auto Run = [&](const EVoxelStampBehavior Behavior, const bool bQuerySurfaceTypes)
+		{
+			FVoxelVolumeStamp Stamp;
+			Stamp.Behavior = Behavior;
+			const FSurfaceWritingVolumeStampRuntime Runtime(Stamp);
+			TArray<float> Distances = {0.f};
+			TArray<FVoxelSurfaceTypeBlend> SurfaceTypes;
+			SurfaceTypes.SetNum(1);
+			FTestWarningLog Log;
+			Layer.ApplyStampSparse(Runtime, FVoxelVolumeSparseQuery::Create(Query, Distances, SurfaceTypes, nullptr, Positions3D({{0, 0, 0}}), bQuerySurfaceTypes, {}), FVoxelVolumeTransform());
+			return Log.Count(TEXT("VoxelVolumeStamp wrote surface types"));
+		};
+
+		EXPECT_EQ(Run(EVoxelStampBehavior::AffectShape, true), 0);
+		GVoxelStampEnableValidation = true;
+		EXPECT_EQ(Run(EVoxelStampBehavior::AffectShape, true), 1);
+		EXPECT_EQ(Run(EVoxelStampBehavior::AffectAll, true), 0);
+		EXPECT_EQ(Run(EVoxelStampBehavior::AffectAll, false), 1);
+		GVoxelStampEnableValidation = false;
 	}
 }
