@@ -53,25 +53,14 @@ namespace VoxelLayerEvaluation
 	}
 
 	// One stamp on one query, through the layer's entry point of the query's kind.
-	template <typename QueryType, typename PayloadType>
-	void ApplyStamp(const FVoxelHeightLayerRuntime& Layer, const FVoxelStampRuntime& StampRuntime, const QueryType& Query, const PayloadType& Payload)
+	template <typename LayerRuntimeType, typename QueryType, typename PayloadType>
+	void ApplyStamp(const LayerRuntimeType& Layer, const FVoxelStampRuntime& StampRuntime, const QueryType& Query, const PayloadType& Payload)
 	{
-		const FVoxelHeightStampRuntime& Stamp = static_cast<const FVoxelHeightStampRuntime&>(StampRuntime);
-		if constexpr (std::is_same_v<QueryType, FVoxelHeightBulkQuery>)
-		{
-			Layer.ApplyStampBulk(Stamp, Query, Payload);
-		}
-		else
-		{
-			Layer.ApplyStampSparse(Stamp, Query, Payload);
-		}
-	}
-
-	template <typename QueryType, typename PayloadType>
-	void ApplyStamp(const FVoxelVolumeLayerRuntime& Layer, const FVoxelStampRuntime& StampRuntime, const QueryType& Query, const PayloadType& Payload)
-	{
-		const FVoxelVolumeStampRuntime& Stamp = static_cast<const FVoxelVolumeStampRuntime&>(StampRuntime);
-		if constexpr (std::is_same_v<QueryType, FVoxelVolumeBulkQuery>)
+		constexpr bool bHeight = std::is_same_v<LayerRuntimeType, FVoxelHeightLayerRuntime>;
+		using StampRuntimeType = std::conditional_t<bHeight, FVoxelHeightStampRuntime, FVoxelVolumeStampRuntime>;
+		using BulkQueryType = std::conditional_t<bHeight, FVoxelHeightBulkQuery, FVoxelVolumeBulkQuery>;
+		const StampRuntimeType& Stamp = static_cast<const StampRuntimeType&>(StampRuntime);
+		if constexpr (std::is_same_v<QueryType, BulkQueryType>)
 		{
 			Layer.ApplyStampBulk(Stamp, Query, Payload);
 		}
