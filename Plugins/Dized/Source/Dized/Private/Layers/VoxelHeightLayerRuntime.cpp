@@ -2,6 +2,7 @@
 #include "Layers/VoxelLayerEvaluation.h"
 #include "Kernels/VoxelHeightLayerKernels.h"
 #include "Stamps/VoxelStampTree.h"
+#include "Stamps/VoxelStampApplicationValidation.h"
 
 namespace VoxelLayerEvaluation
 {
@@ -218,4 +219,23 @@ void FVoxelHeightLayerRuntime::QueryVolumeSparse(const FVoxelVolumeSparseQuery& 
 	KernelQuery.Z = VoxelLayerEvaluation::GetDense(Query.Positions.Z, Query.Num, Z);
 	KernelQuery.OutputIndices = Query.Indices ? static_cast<const int32*>(Query.Indices->GetRawData()) : nullptr;
 	VoxelHeightLayer_HeightToVolume_Sparse(KernelQuery, Heights.GetData(), MaxDistance);
+}
+
+void FVoxelHeightLayerRuntime::ApplyStampBulk(const FVoxelHeightStampRuntime& StampRuntime, const FVoxelHeightBulkQuery& Query, const FVoxelHeightTransform& Transform) const
+{
+	VoxelLayerEvaluation::ApplyStampWithHooks(*this, StampRuntime, Query, &FVoxelQueryHooks::BeforeHeightBulk, &FVoxelQueryHooks::AfterHeightBulk, [&]
+	{
+		StampRuntime.ApplyBulk(Query, Transform);
+	});
+}
+
+void FVoxelHeightLayerRuntime::ApplyStampSparse(const FVoxelHeightStampRuntime& StampRuntime, const FVoxelHeightSparseQuery& Query, const FVoxelHeightTransform& Transform) const
+{
+	VoxelLayerEvaluation::ApplyStampWithHooks(*this, StampRuntime, Query, &FVoxelQueryHooks::BeforeHeightSparse, &FVoxelQueryHooks::AfterHeightSparse, [&]
+	{
+		FVoxelStampApplicationValidation::Apply(StampRuntime, Query, [&]
+		{
+			StampRuntime.ApplySparse(Query, Transform);
+		});
+	});
 }

@@ -32,59 +32,41 @@ namespace VoxelLayerEvaluation
 		return CancelFlag && CancelFlag->load(std::memory_order_relaxed);
 	}
 
-	template <typename HookType, typename LayerRuntimeType, typename QueryType>
-	void CallHook(const HookType& Hook, const LayerRuntimeType& Layer, const FVoxelStampRuntime& StampRuntime, const QueryType& Query)
-	{
-		if (Hook)
-		{
-			Hook(Layer, StampRuntime, Query);
-		}
-	}
-
-	// One stamp on one query: skipped when the task is cancelled, between the context's hooks.
-	template <typename QueryType, typename PayloadType>
-	void ApplyStamp(const FVoxelHeightLayerRuntime& Layer, const FVoxelStampRuntime& StampRuntime, const QueryType& Query, const PayloadType& Payload)
+	// The body of the layer runtimes' ApplyStampBulk and ApplyStampSparse.
+	template <typename LayerRuntimeType, typename QueryType, typename HookType, typename ApplyType>
+	void ApplyStampWithHooks(const LayerRuntimeType& Layer, const FVoxelStampRuntime& StampRuntime, const QueryType& Query, const HookType FVoxelQueryHooks::* Before, const HookType FVoxelQueryHooks::* After, ApplyType&& Apply)
 	{
 		if (IsCancelled())
 		{
 			return;
 		}
 		const FVoxelQueryHooks* Hooks = Query.Query->Hooks;
-		const FVoxelHeightStampRuntime& Stamp = static_cast<const FVoxelHeightStampRuntime&>(StampRuntime);
-		if constexpr (std::is_same_v<QueryType, FVoxelHeightBulkQuery>)
+		if (Hooks && Hooks->*Before)
 		{
-			if (Hooks) { CallHook(Hooks->BeforeHeightBulk, Layer, StampRuntime, Query); }
-			Stamp.ApplyBulk(Query, Payload);
-			if (Hooks) { CallHook(Hooks->AfterHeightBulk, Layer, StampRuntime, Query); }
+			(Hooks->*Before)(Layer, StampRuntime, Query);
 		}
-		else
+		Apply();
+		if (Hooks && Hooks->*After)
 		{
-			if (Hooks) { CallHook(Hooks->BeforeHeightSparse, Layer, StampRuntime, Query); }
-			Stamp.ApplySparse(Query, Payload);
-			if (Hooks) { CallHook(Hooks->AfterHeightSparse, Layer, StampRuntime, Query); }
+			(Hooks->*After)(Layer, StampRuntime, Query);
 		}
 	}
 
-	template <typename QueryType, typename PayloadType>
-	void ApplyStamp(const FVoxelVolumeLayerRuntime& Layer, const FVoxelStampRuntime& StampRuntime, const QueryType& Query, const PayloadType& Payload)
+	// One stamp on one query, through the layer's entry point of the query's kind.
+	template <typename LayerRuntimeType, typename QueryType, typename PayloadType>
+	void ApplyStamp(const LayerRuntimeType& Layer, const FVoxelStampRuntime& StampRuntime, const QueryType& Query, const PayloadType& Payload)
 	{
-		if (IsCancelled())
+		constexpr bool bHeight = std::is_same_v<LayerRuntimeType, FVoxelHeightLayerRuntime>;
+		using StampRuntimeType = std::conditional_t<bHeight, FVoxelHeightStampRuntime, FVoxelVolumeStampRuntime>;
+		using BulkQueryType = std::conditional_t<bHeight, FVoxelHeightBulkQuery, FVoxelVolumeBulkQuery>;
+		const StampRuntimeType& Stamp = static_cast<const StampRuntimeType&>(StampRuntime);
+		if constexpr (std::is_same_v<QueryType, BulkQueryType>)
 		{
-			return;
-		}
-		const FVoxelQueryHooks* Hooks = Query.Query->Hooks;
-		const FVoxelVolumeStampRuntime& Stamp = static_cast<const FVoxelVolumeStampRuntime&>(StampRuntime);
-		if constexpr (std::is_same_v<QueryType, FVoxelVolumeBulkQuery>)
-		{
-			if (Hooks) { CallHook(Hooks->BeforeVolumeBulk, Layer, StampRuntime, Query); }
-			Stamp.ApplyBulk(Query, Payload);
-			if (Hooks) { CallHook(Hooks->AfterVolumeBulk, Layer, StampRuntime, Query); }
+			Layer.ApplyStampBulk(Stamp, Query, Payload);
 		}
 		else
 		{
-			if (Hooks) { CallHook(Hooks->BeforeVolumeSparse, Layer, StampRuntime, Query); }
-			Stamp.ApplySparse(Query, Payload);
-			if (Hooks) { CallHook(Hooks->AfterVolumeSparse, Layer, StampRuntime, Query); }
+			Layer.ApplyStampSparse(Stamp, Query, Payload);
 		}
 	}
 

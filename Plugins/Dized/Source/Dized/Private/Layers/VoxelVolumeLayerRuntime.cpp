@@ -1,6 +1,7 @@
 #include "Layers/VoxelLayers.h"
 #include "Layers/VoxelLayerEvaluation.h"
 #include "Stamps/VoxelStampTree.h"
+#include "Stamps/VoxelStampApplicationValidation.h"
 
 namespace VoxelLayerEvaluation
 {
@@ -147,4 +148,23 @@ void FVoxelVolumeLayerRuntime::QuerySparse(const FVoxelVolumeSparseQuery& Query)
 		return;
 	}
 	VoxelLayerEvaluation::Evaluate<FVoxelVolumeLayerRuntime, FVoxelVolumeSparseQuery, FVoxelStampTree::FVolumeEntry>(*this, Query, Query.Bounds);
+}
+
+void FVoxelVolumeLayerRuntime::ApplyStampBulk(const FVoxelVolumeStampRuntime& StampRuntime, const FVoxelVolumeBulkQuery& Query, const FVoxelVolumeTransform& Transform) const
+{
+	VoxelLayerEvaluation::ApplyStampWithHooks(*this, StampRuntime, Query, &FVoxelQueryHooks::BeforeVolumeBulk, &FVoxelQueryHooks::AfterVolumeBulk, [&]
+	{
+		StampRuntime.ApplyBulk(Query, Transform);
+	});
+}
+
+void FVoxelVolumeLayerRuntime::ApplyStampSparse(const FVoxelVolumeStampRuntime& StampRuntime, const FVoxelVolumeSparseQuery& Query, const FVoxelVolumeTransform& Transform) const
+{
+	VoxelLayerEvaluation::ApplyStampWithHooks(*this, StampRuntime, Query, &FVoxelQueryHooks::BeforeVolumeSparse, &FVoxelQueryHooks::AfterVolumeSparse, [&]
+	{
+		FVoxelStampApplicationValidation::Apply(StampRuntime, Query, [&]
+		{
+			StampRuntime.ApplySparse(Query, Transform);
+		});
+	});
 }

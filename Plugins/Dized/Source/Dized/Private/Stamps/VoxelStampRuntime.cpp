@@ -3,6 +3,7 @@
 #include "Dependencies/VoxelDependencyCollector.h"
 #include "Graph/VoxelParameterOverridesOwner.h"
 #include "Query/VoxelLayerQueries.h"
+#include "Stamps/VoxelStampApplication.h"
 #include "Tasks/VoxelTaskContext.h"
 #include "CoreGlobals.h"
 #include "UObject/Package.h"
@@ -188,50 +189,18 @@ bool FVoxelVolumeStampRuntime::IsOverride() const
 {
 	return GetVolumeStamp().BlendMode == EVoxelVolumeBlendMode::Override;
 }
+void FVoxelHeightStampRuntime::ApplyBulk(const FVoxelHeightBulkQuery& Query, const FVoxelHeightTransform& Payload) const
+{
+	VoxelStampApplication::ApplyBulkThroughSparse<FVoxelHeightSparseQuery>(Query, [&](const FVoxelHeightSparseQuery& SparseQuery)
+	{
+		ApplySparse(SparseQuery, Payload);
+	});
+}
+
 void FVoxelVolumeStampRuntime::ApplyBulk(const FVoxelVolumeBulkQuery& Query, const FVoxelVolumeTransform& Payload) const
 {
-	const FVoxelIntBox& Indices = Query.Indices;
-	if (!Indices.IsValid() || Indices.Count() > uint64(MAX_int32))
+	VoxelStampApplication::ApplyBulkThroughSparse<FVoxelVolumeSparseQuery>(Query, [&](const FVoxelVolumeSparseQuery& SparseQuery)
 	{
-		return;
-	}
-	const int32 Num = int32(Indices.Count());
-	FVoxelDoubleVectorBuffer Positions;
-	Positions.X.Allocate(Num);
-	Positions.Y.Allocate(Num);
-	Positions.Z.Allocate(Num);
-	double* X = static_cast<double*>(Positions.X.GetRawData());
-	double* Y = static_cast<double*>(Positions.Y.GetRawData());
-	double* Z = static_cast<double*>(Positions.Z.GetRawData());
-	TArray<float> Distances;
-	Distances.SetNumUninitialized(Num);
-
-	const auto ForEachPoint = [&](auto&& Lambda)
-	{
-		int32 Index = 0;
-		for (int32 IndexZ = Indices.Min.Z; IndexZ < Indices.Max.Z; IndexZ++)
-		{
-			for (int32 IndexY = Indices.Min.Y; IndexY < Indices.Max.Y; IndexY++)
-			{
-				for (int32 IndexX = Indices.Min.X; IndexX < Indices.Max.X; IndexX++)
-				{
-					Lambda(Index++, IndexX, IndexY, IndexZ, IndexX + IndexY * Query.StrideY + IndexZ * Query.StrideZ);
-				}
-			}
-		}
-	};
-	ForEachPoint([&](const int32 Index, const int32 IndexX, const int32 IndexY, const int32 IndexZ, const int32 Output)
-	{
-		X[Index] = Query.Start.X + double(IndexX) * Query.Step;
-		Y[Index] = Query.Start.Y + double(IndexY) * Query.Step;
-		Z[Index] = Query.Start.Z + double(IndexZ) * Query.Step;
-		Distances[Index] = Query.Distances[Output];
-	});
-
-	ApplySparse(FVoxelVolumeSparseQuery::Create(*Query.Query, Distances, {}, nullptr, Positions, false, {}), Payload);
-
-	ForEachPoint([&](const int32 Index, int32, int32, int32, const int32 Output)
-	{
-		Query.Distances[Output] = Distances[Index];
+		ApplySparse(SparseQuery, Payload);
 	});
 }

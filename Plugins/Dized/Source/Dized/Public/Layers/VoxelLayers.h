@@ -15,6 +15,10 @@ struct FVoxelHeightBulkQuery;
 struct FVoxelHeightSparseQuery;
 struct FVoxelVolumeBulkQuery;
 struct FVoxelVolumeSparseQuery;
+struct FVoxelHeightTransform;
+struct FVoxelVolumeTransform;
+struct FVoxelHeightStampRuntime;
+struct FVoxelVolumeStampRuntime;
 
 // An immutable snapshot of every layer of every loaded stack, mapping each (stack, layer) to the
 // runtime that owns its stamp trees. Taken on the game thread, read on any thread; replaced, never
@@ -48,6 +52,10 @@ struct FVoxelHeightLayerRuntime
 	// Heights as vertical distances, Z minus height, void beyond MaxDistance.
 	void QueryVolumeBulk(const FVoxelVolumeBulkQuery& Query) const;
 	void QueryVolumeSparse(const FVoxelVolumeSparseQuery& Query) const;
+	// One stamp overlapping the query, in stamp order: nothing when the current task is cancelled,
+	// else the stamp's application between the query's before and after hooks of its kind.
+	void ApplyStampBulk(const FVoxelHeightStampRuntime& StampRuntime, const FVoxelHeightBulkQuery& Query, const FVoxelHeightTransform& Transform) const;
+	void ApplyStampSparse(const FVoxelHeightStampRuntime& StampRuntime, const FVoxelHeightSparseQuery& Query, const FVoxelHeightTransform& Transform) const;
 };
 
 struct FVoxelVolumeLayerRuntime
@@ -68,6 +76,9 @@ struct FVoxelVolumeLayerRuntime
 	TOptional<FVoxelBox> GetStampBounds(const FVoxelQuery& Query, const FVoxelBox& Box, uint8 BehaviorMask) const;
 	void QueryBulk(const FVoxelVolumeBulkQuery& Query) const;
 	void QuerySparse(const FVoxelVolumeSparseQuery& Query) const;
+	// As the height layer's.
+	void ApplyStampBulk(const FVoxelVolumeStampRuntime& StampRuntime, const FVoxelVolumeBulkQuery& Query, const FVoxelVolumeTransform& Transform) const;
+	void ApplyStampSparse(const FVoxelVolumeStampRuntime& StampRuntime, const FVoxelVolumeSparseQuery& Query, const FVoxelVolumeTransform& Transform) const;
 };
 
 class FVoxelLayers : public TSharedFromThis<FVoxelLayers>

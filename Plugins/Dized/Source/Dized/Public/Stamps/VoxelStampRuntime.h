@@ -228,9 +228,8 @@ public:
 
 	// Blend the stamp's heights (and surface types, metadata when asked) into the query's outputs,
 	// on the evaluating worker. The query only holds points inside one of the stamp's entries.
-	virtual void ApplyBulk(const FVoxelHeightBulkQuery& Query, const FVoxelHeightTransform& Payload) const
-	{
-	}
+	// The default bulk application answers the grid through ApplySparse (heights only).
+	virtual void ApplyBulk(const FVoxelHeightBulkQuery& Query, const FVoxelHeightTransform& Payload) const;
 	virtual void ApplySparse(const FVoxelHeightSparseQuery& Query, const FVoxelHeightTransform& Payload) const
 	{
 	}
