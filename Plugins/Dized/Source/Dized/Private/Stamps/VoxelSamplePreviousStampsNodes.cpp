@@ -1,6 +1,6 @@
 #include "Stamps/VoxelSamplePreviousStampsNodes.h"
+#include "Stamps/VoxelStampKernelTransforms.h"
 #include "Stamps/VoxelStampGraphParameters.h"
-#include "Stamps/VoxelStampTransforms.h"
 #include "Graph/VoxelGraphMessageTokens.h"
 #include "Kernels/VoxelSamplePreviousStampsNodesKernels.h"
 #include "Messages/VoxelMessage.h"
@@ -11,39 +11,12 @@
 
 namespace
 {
+	using VoxelStampKernelTransforms::ToKernel;
+
 	// The all-ones NaN: no value yet.
 	float VoidValue()
 	{
 		return std::bit_cast<float>(0xFFFFFFFFu);
-	}
-
-	VoxelKernels::FVoxelHeightTransform ToKernel(const FVoxelHeightTransform& Transform)
-	{
-		VoxelKernels::FVoxelHeightTransform Result;
-		Result.ScaleX = Transform.Scale.X;
-		Result.ScaleY = Transform.Scale.Y;
-		Result.RotationCos = Transform.Rotation.X;
-		Result.RotationSin = Transform.Rotation.Y;
-		Result.TranslationX = Transform.Translation.X;
-		Result.TranslationY = Transform.Translation.Y;
-		Result.SlopeX = Transform.Slope.X;
-		Result.SlopeY = Transform.Slope.Y;
-		Result.ScaleZ = Transform.ScaleZ;
-		Result.TranslationZ = Transform.OffsetZ;
-		Result.MinHeight = Transform.MinHeight;
-		Result.MaxHeight = Transform.MaxHeight;
-		return Result;
-	}
-
-	VoxelKernels::FVoxelVolumeTransform ToKernel(const FVoxelVolumeTransform& Transform)
-	{
-		VoxelKernels::FVoxelVolumeTransform Result;
-		Result.Scale = {Transform.Scale.X, Transform.Scale.Y, Transform.Scale.Z};
-		Result.Rotation = {Transform.Rotation.X, Transform.Rotation.Y, Transform.Rotation.Z, Transform.Rotation.W};
-		Result.Translation = {Transform.Translation.X, Transform.Translation.Y, Transform.Translation.Z};
-		Result.BoundsExtension = Transform.MaxDistance;
-		Result.MaxScale = Transform.MaxScale;
-		return Result;
 	}
 
 	// Num plain values of one axis: a one-element member broadcast to the others' count.
