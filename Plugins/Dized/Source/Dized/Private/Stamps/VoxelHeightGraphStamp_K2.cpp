@@ -1,4 +1,5 @@
 #include "Stamps/VoxelHeightGraphStamp_K2.h"
+#include "Stamps/VoxelGraphStampBlueprint.h"
 
 void UVoxelHeightGraphStamp_K2::Make(
 	FVoxelHeightGraphStampRef& Stamp,
@@ -18,20 +19,8 @@ void UVoxelHeightGraphStamp_K2::Make(
 	const bool bApplyOnVoid)
 {
 	FVoxelHeightGraphStamp New;
-	New.Graph = Graph;
-	New.Layer = Layer;
-	New.BlendMode = BlendMode;
-	New.AdditionalLayers.Append(AdditionalLayers);
+	VoxelGraphStampBlueprint::Write(New, Graph, Layer, BlendMode, AdditionalLayers, Transform, Behavior, Priority, Smoothness, MetadataOverrides, StampSeed, LODRange, bDisableStampSelection, bApplyOnVoid);
 	New.HeightPaddingMultiplier = HeightPaddingMultiplier;
-	New.Transform = Transform;
-	New.Behavior = Behavior;
-	New.Priority = Priority;
-	New.Smoothness = Smoothness;
-	New.MetadataOverrides = MetadataOverrides;
-	New.StampSeed = StampSeed;
-	New.LODRange = LODRange;
-	New.bDisableStampSelection = bDisableStampSelection;
-	New.bApplyOnVoid = bApplyOnVoid;
 	Stamp.Holder = FVoxelStampRef(New).Holder;
 }
 
@@ -56,21 +45,8 @@ void UVoxelHeightGraphStamp_K2::Break(
 	const FVoxelHeightGraphStamp* Found = VoxelStampBlueprint::FindStamp<FVoxelHeightGraphStamp>(Stamp);
 	const FVoxelHeightGraphStamp Default;
 	const FVoxelHeightGraphStamp& Source = Found ? *Found : Default;
-	Graph = Source.Graph;
-	Layer = Source.Layer;
-	BlendMode = Source.BlendMode;
-	AdditionalLayers.Reset();
-	AdditionalLayers.Append(Source.AdditionalLayers);
+	VoxelGraphStampBlueprint::Read(Source, Graph, Layer, BlendMode, AdditionalLayers, Transform, Behavior, Priority, Smoothness, MetadataOverrides, StampSeed, LODRange, bDisableStampSelection, bApplyOnVoid);
 	HeightPaddingMultiplier = Source.HeightPaddingMultiplier;
-	Transform = Source.Transform;
-	Behavior = Source.Behavior;
-	Priority = Source.Priority;
-	Smoothness = Source.Smoothness;
-	MetadataOverrides = Source.MetadataOverrides;
-	StampSeed = Source.StampSeed;
-	LODRange = Source.LODRange;
-	bDisableStampSelection = Source.bDisableStampSelection;
-	bApplyOnVoid = Source.bApplyOnVoid;
 }
 
 FVoxelHeightGraphStampRef UVoxelHeightGraphStamp_K2::CastToHeightGraphStamp(const FVoxelStampRef& Stamp, EVoxelStampCastResult& Result)
@@ -80,11 +56,7 @@ FVoxelHeightGraphStampRef UVoxelHeightGraphStamp_K2::CastToHeightGraphStamp(cons
 
 void UVoxelHeightGraphStamp_K2::GetGraph(const FVoxelHeightGraphStampRef& Stamp, UVoxelHeightGraph*& Graph)
 {
-	Graph = nullptr;
-	if (const FVoxelHeightGraphStamp* Target = VoxelStampBlueprint::FindStamp<FVoxelHeightGraphStamp>(Stamp))
-	{
-		Graph = Target->Graph;
-	}
+	VoxelGraphStampBlueprint::GetGraph<FVoxelHeightGraphStamp>(Stamp, Graph);
 }
 
 void UVoxelHeightGraphStamp_K2::SetGraph(const FVoxelHeightGraphStampRef& Stamp, FVoxelHeightGraphStampRef& OutStamp, UVoxelHeightGraph* Graph)

@@ -1,4 +1,5 @@
 #include "Stamps/VoxelVolumeGraphStamp_K2.h"
+#include "Stamps/VoxelGraphStampBlueprint.h"
 
 void UVoxelVolumeGraphStamp_K2::Make(
 	FVoxelVolumeGraphStampRef& Stamp,
@@ -19,21 +20,9 @@ void UVoxelVolumeGraphStamp_K2::Make(
 	const bool bApplyOnVoid)
 {
 	FVoxelVolumeGraphStamp New;
-	New.Graph = Graph;
-	New.Layer = Layer;
-	New.BlendMode = BlendMode;
-	New.AdditionalLayers.Append(AdditionalLayers);
+	VoxelGraphStampBlueprint::Write(New, Graph, Layer, BlendMode, AdditionalLayers, Transform, Behavior, Priority, Smoothness, MetadataOverrides, StampSeed, LODRange, bDisableStampSelection, bApplyOnVoid);
 	New.BoundsExtensionMultiplier = BoundsExtensionMultiplier;
 	New.MaximumBoundsExtension = MaximumBoundsExtension;
-	New.Transform = Transform;
-	New.Behavior = Behavior;
-	New.Priority = Priority;
-	New.Smoothness = Smoothness;
-	New.MetadataOverrides = MetadataOverrides;
-	New.StampSeed = StampSeed;
-	New.LODRange = LODRange;
-	New.bDisableStampSelection = bDisableStampSelection;
-	New.bApplyOnVoid = bApplyOnVoid;
 	Stamp.Holder = FVoxelStampRef(New).Holder;
 }
 
@@ -59,22 +48,9 @@ void UVoxelVolumeGraphStamp_K2::Break(
 	const FVoxelVolumeGraphStamp* Found = VoxelStampBlueprint::FindStamp<FVoxelVolumeGraphStamp>(Stamp);
 	const FVoxelVolumeGraphStamp Default;
 	const FVoxelVolumeGraphStamp& Source = Found ? *Found : Default;
-	Graph = Source.Graph;
-	Layer = Source.Layer;
-	BlendMode = Source.BlendMode;
-	AdditionalLayers.Reset();
-	AdditionalLayers.Append(Source.AdditionalLayers);
+	VoxelGraphStampBlueprint::Read(Source, Graph, Layer, BlendMode, AdditionalLayers, Transform, Behavior, Priority, Smoothness, MetadataOverrides, StampSeed, LODRange, bDisableStampSelection, bApplyOnVoid);
 	BoundsExtensionMultiplier = Source.BoundsExtensionMultiplier;
 	MaximumBoundsExtension = Source.MaximumBoundsExtension;
-	Transform = Source.Transform;
-	Behavior = Source.Behavior;
-	Priority = Source.Priority;
-	Smoothness = Source.Smoothness;
-	MetadataOverrides = Source.MetadataOverrides;
-	StampSeed = Source.StampSeed;
-	LODRange = Source.LODRange;
-	bDisableStampSelection = Source.bDisableStampSelection;
-	bApplyOnVoid = Source.bApplyOnVoid;
 }
 
 FVoxelVolumeGraphStampRef UVoxelVolumeGraphStamp_K2::CastToVolumeGraphStamp(const FVoxelStampRef& Stamp, EVoxelStampCastResult& Result)
@@ -84,11 +60,7 @@ FVoxelVolumeGraphStampRef UVoxelVolumeGraphStamp_K2::CastToVolumeGraphStamp(cons
 
 void UVoxelVolumeGraphStamp_K2::GetGraph(const FVoxelVolumeGraphStampRef& Stamp, UVoxelVolumeGraph*& Graph)
 {
-	Graph = nullptr;
-	if (const FVoxelVolumeGraphStamp* Target = VoxelStampBlueprint::FindStamp<FVoxelVolumeGraphStamp>(Stamp))
-	{
-		Graph = Target->Graph;
-	}
+	VoxelGraphStampBlueprint::GetGraph<FVoxelVolumeGraphStamp>(Stamp, Graph);
 }
 
 void UVoxelVolumeGraphStamp_K2::SetGraph(const FVoxelVolumeGraphStampRef& Stamp, FVoxelVolumeGraphStampRef& OutStamp, UVoxelVolumeGraph* Graph)

@@ -81,6 +81,31 @@ TEST_F(VoxelGraphStampApplicationTest, AFlatHeightGraphStampShapesBothQueryKinds
 	EXPECT_FLOAT_EQ(Distances[2], 200.f);
 }
 
+// A volume graph stamp fills the void inside its bounds, in sparse and bulk queries alike.
+TEST_F(VoxelGraphStampApplicationTest, AVolumeGraphStampWritesItsDistances)
+{
+	FVoxelVolumeGraphStamp Stamp;
+	Stamp.Layer = Volume;
+	Stamp.LODRange = {0, 20};
+	Stamp.Graph = &MakeVolumeGraph([](FVoxelSerializedGraphBuilder& Builder)
+	{
+		SetDefault(Builder, TEXT("Distance"), -50.f);
+		SetDefault(Builder, TEXT("Bounds"), FVoxelBox(FVector(-100), FVector(100)));
+	});
+	Register(MakeRuntime(Stamp));
+	const FVoxelQuery Query = MakeQuery();
+
+	const FVoxelFloatBuffer Sparse = Query.SampleVolumeLayer(Key(Volume), Positions3D({{0, 0, 0}, {5000, 0, 0}}));
+	ASSERT_EQ(Sparse.Num(), 2);
+	EXPECT_FLOAT_EQ(Sparse[0], -50.f);
+	EXPECT_TRUE(QueryTest::IsVoid(Sparse[1]));
+
+	const FVoxelFloatBuffer Bulk = Query.SampleVolumeLayerBulk(Key(Volume), FVector(0, 0, 0), FIntVector(2, 1, 1), 5000.f);
+	ASSERT_EQ(Bulk.Num(), 2);
+	EXPECT_FLOAT_EQ(Bulk[0], -50.f);
+	EXPECT_TRUE(QueryTest::IsVoid(Bulk[1]));
+}
+
 // A stamp that does not affect shape evaluates nothing in a bulk query and leaves its heights.
 TEST_F(VoxelGraphStampApplicationTest, ABulkQueryOnAStampNotAffectingShapeLeavesTheHeights)
 {

@@ -250,3 +250,54 @@ TEST(VoxelGraphStamp, AddingAQueryParameterAtTheTableLengthGrowsTheTable)
 	ASSERT_GT(Query.UniformParameters.Num(), Index);
 	EXPECT_EQ(Query.FindParameter<FVoxelGraphParameters::FHeightQuery>(), &Added);
 }
+
+TEST(VoxelGraphStamp, MakeAndBreakRoundTripAndSetGraphKeepsTheOverrides)
+{
+	UVoxelHeightGraph& Graph = MakeBoundedHeightGraph(SomeBounds);
+	UVoxelHeightLayer* Layer = NewObject<UVoxelHeightLayer>(GetTransientPackage());
+	FVoxelExposedSeed Seed;
+	Seed.Seed = TEXT("ABC");
+	FVoxelHeightGraphStampRef Ref;
+	UVoxelHeightGraphStamp_K2::Make(Ref, &Graph, Layer, EVoxelHeightBlendMode::Min, {Layer}, 0.5f, FTransform(FVector(1, 2, 3)),
+		EVoxelStampBehavior::AffectShape, 3, 7.f, FVoxelMetadataOverrides(), Seed, FVoxelStampLODRange{1, 4}, true, false);
+
+	UVoxelHeightGraph* OutGraph = nullptr;
+	UVoxelHeightLayer* OutLayer = nullptr;
+	EVoxelHeightBlendMode BlendMode = EVoxelHeightBlendMode::Max;
+	TArray<UVoxelHeightLayer*> AdditionalLayers;
+	float Padding = 0.f;
+	FTransform Transform;
+	EVoxelStampBehavior Behavior = EVoxelStampBehavior::None;
+	int32 Priority = 0;
+	float Smoothness = 0.f;
+	FVoxelMetadataOverrides Metadata;
+	FVoxelExposedSeed OutSeed;
+	FVoxelStampLODRange LODRange;
+	bool bDisableStampSelection = false;
+	bool bApplyOnVoid = true;
+	UVoxelHeightGraphStamp_K2::Break(Ref, OutGraph, OutLayer, BlendMode, AdditionalLayers, Padding, Transform, Behavior, Priority, Smoothness,
+		Metadata, OutSeed, LODRange, bDisableStampSelection, bApplyOnVoid);
+	EXPECT_EQ(OutGraph, &Graph);
+	EXPECT_EQ(OutLayer, Layer);
+	EXPECT_EQ(BlendMode, EVoxelHeightBlendMode::Min);
+	EXPECT_EQ(AdditionalLayers, TArray<UVoxelHeightLayer*>({Layer}));
+	EXPECT_EQ(Padding, 0.5f);
+	EXPECT_EQ(Transform.GetTranslation(), FVector(1, 2, 3));
+	EXPECT_EQ(Behavior, EVoxelStampBehavior::AffectShape);
+	EXPECT_EQ(Priority, 3);
+	EXPECT_EQ(Smoothness, 7.f);
+	EXPECT_EQ(OutSeed.Seed, TEXT("ABC"));
+	EXPECT_EQ(LODRange.Min, 1);
+	EXPECT_EQ(LODRange.Max, 4);
+	EXPECT_TRUE(bDisableStampSelection);
+	EXPECT_FALSE(bApplyOnVoid);
+
+	FVoxelHeightGraphStamp& Stamp = *static_cast<FVoxelHeightGraphStamp*>(Ref.GetStamp());
+	Stamp.ParameterOverrides.GuidToValueOverride.Add(FGuid(1, 2, 3, 4));
+	UVoxelHeightGraph& Other = MakeBoundedHeightGraph(SomeBounds);
+	FVoxelHeightGraphStampRef Out;
+	UVoxelHeightGraphStamp_K2::SetGraph(Ref, Out, &Other);
+	EXPECT_EQ(Out.GetStamp(), Ref.GetStamp());
+	EXPECT_EQ(Stamp.Graph, &Other);
+	EXPECT_EQ(Stamp.ParameterOverrides.GuidToValueOverride.Num(), 1);
+}
