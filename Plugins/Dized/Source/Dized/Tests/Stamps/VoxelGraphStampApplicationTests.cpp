@@ -266,3 +266,55 @@ TEST_F(VoxelGraphStampApplicationTest, OnlyTheFirstPreviousNodeFillsTheSlot)
 		}
 	}
 }
+
+// The volume twin: distances of the stamps below, divided back by the transform's scale.
+TEST_F(VoxelGraphStampApplicationTest, ThePreviousDistancesNodeSamplesTheStampsBelow)
+{
+	const FVoxelQuery LayerQuery = MakeQuery();
+	for (const EVoxelVolumeBlendMode BlendMode : {EVoxelVolumeBlendMode::Override, EVoxelVolumeBlendMode::Additive})
+	{
+		FVoxelVolumeGraphStamp Stamp;
+		Stamp.BlendMode = BlendMode;
+		Stamp.Graph = &MakeVolumeGraph([](FVoxelSerializedGraphBuilder& Builder)
+		{
+			SetDefault(Builder, TEXT("Bounds"), FVoxelBox(FVector(-100), FVector(100)));
+			Builder.AddNode<FVoxelNode_SamplePreviousVolumeStamps>("Below");
+			Builder.Link("Below", "Distance", "Output", "Distance");
+		});
+		const TSharedPtr<FVoxelVolumeGraphStampRuntime> Runtime = StaticCastSharedPtr<FVoxelVolumeGraphStampRuntime>(FVoxelStampRuntime::Create(Stamp, {}, {}, FVector::ZeroVector));
+		ASSERT_TRUE(Runtime && !Runtime->bFailed);
+		const TUniquePtr<FVoxelGraphContext> Context = Runtime->Evaluator.MakeContext(FVoxelDependencyCollector::Null);
+		FVoxelGraphQuery& Query = Context->MakeQuery();
+		Query.AddParameter<FVoxelGraphParameters::FPosition3D>().SetLocalDouble(Positions3D({{1, 0, 0}, {2, 0, 0}}));
+		FVoxelVolumeTransform Transform;
+		Transform.Scale = FVector3f(2.f, 2.f, 2.f);
+		Transform.MaxScale = 2.f;
+		FVoxelQueryPrevious Previous;
+		Previous.VolumeSparse = [](const FVoxelVolumeSparseQuery& Below)
+		{
+			for (int32 Index = 0; Index < Below.Num; Index++)
+			{
+				Below.Distances[Below.GetOutputIndex(Index)] = float(Below.Positions.X[Index] * 10);
+			}
+		};
+		FVoxelGraphParameters::FVolumeQuery& VolumeQuery = Query.AddParameter<FVoxelGraphParameters::FVolumeQuery>();
+		VolumeQuery.Query = &LayerQuery;
+		VolumeQuery.Transform = &Transform;
+		VolumeQuery.PreviousStamps = &Previous;
+
+		FStampMessageLog Log;
+		const FVoxelRuntimePinValue Value = Runtime->Evaluator.GetNode<FVoxelOutputNode_OutputVolume>().DistancePin.GetSynchronous(Query);
+		const FVoxelFloatBuffer& Distances = Value.Get<FVoxelFloatBuffer>();
+		if (BlendMode == EVoxelVolumeBlendMode::Override)
+		{
+			EXPECT_TRUE(Log.Messages.IsEmpty());
+			ASSERT_EQ(Distances.Num(), 2);
+			// Query-space X is twice the stamp's; the distance comes back halved.
+			EXPECT_FLOAT_EQ(Distances[0], 10.f);
+			EXPECT_FLOAT_EQ(Distances[1], 20.f);
+			continue;
+		}
+		ASSERT_EQ(Log.Messages.Num(), 1);
+		EXPECT_TRUE(Log.Messages[0].EndsWith(TEXT(": blend mode should be set to Override")));
+	}
+}
