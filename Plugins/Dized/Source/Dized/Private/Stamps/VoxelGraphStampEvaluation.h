@@ -1,7 +1,7 @@
 #pragma once
 
 // What the height and the volume graph stamp runtimes share: the checks of their once-per-stamp
-// outputs.
+// outputs, the defaults of unconnected inputs and the per-query graph parameters.
 
 #include "CoreMinimal.h"
 #include "Math/VoxelBox.h"

@@ -7,17 +7,9 @@
 #include "Query/VoxelLayerQueries.h"
 #include "Runtime/VoxelGraphQuery.h"
 
-#include <bit>
-
 namespace
 {
 	using VoxelStampKernelTransforms::ToKernel;
-
-	// The all-ones NaN: no value yet.
-	float VoidValue()
-	{
-		return std::bit_cast<float>(0xFFFFFFFFu);
-	}
 
 	// Num plain values of one axis: a one-element member broadcast to the others' count.
 	FVoxelDoubleBuffer Expand(const FVoxelDoubleBuffer& Axis, const int32 Num)
@@ -64,17 +56,22 @@ namespace
 		return Buffer && Buffer->GetStruct()->IsChildOf(BufferType::StaticStruct()) ? static_cast<const BufferType*>(Buffer) : nullptr;
 	}
 
-	// Values NaN-filled at Num, the void every sample starts from.
+	// Num void values (all bits set), what every sample starts from.
 	FVoxelFloatBuffer MakeVoid(const int32 Num)
 	{
 		FVoxelFloatBuffer Values;
 		Values.Allocate(Num);
-		float* Data = static_cast<float*>(Values.GetRawData());
-		for (int32 Index = 0; Index < Num; Index++)
-		{
-			Data[Index] = VoidValue();
-		}
+		FMemory::Memset(Values.GetRawData(), 0xFF, int64(Num) * sizeof(float));
 		return Values;
+	}
+
+	// A buffer of its own: the copy stays when the source is changed in place.
+	FVoxelFloatBuffer Copy(const FVoxelFloatBuffer& Source)
+	{
+		FVoxelFloatBuffer Result;
+		Result.Allocate(Source.Num());
+		FMemory::Memcpy(Result.GetRawData(), Source.GetRawData(), int64(Source.Num()) * sizeof(float));
+		return Result;
 	}
 }
 
@@ -159,11 +156,7 @@ void FVoxelNode_SamplePreviousHeightStamps::Sample(FVoxelGraphQuery& Query) cons
 		if (Previous->bQueryHeight)
 		{
 			// The output below is turned back into stamp space in place.
-			Previous->Heights = bHeightUsed ? MakeVoid(Num) : Heights;
-			if (bHeightUsed)
-			{
-				FMemory::Memcpy(Previous->Heights.GetRawData(), Heights.GetRawData(), sizeof(float) * Num);
-			}
+			Previous->Heights = bHeightUsed ? Copy(Heights) : Heights;
 		}
 		if (bQuerySurfaceTypes)
 		{
@@ -262,11 +255,7 @@ void FVoxelNode_SamplePreviousVolumeStamps::Sample(FVoxelGraphQuery& Query) cons
 		Previous->bIsComputed = true;
 		if (Previous->bQueryDistance)
 		{
-			Previous->Distances = bDistanceUsed ? MakeVoid(Num) : Distances;
-			if (bDistanceUsed)
-			{
-				FMemory::Memcpy(Previous->Distances.GetRawData(), Distances.GetRawData(), sizeof(float) * Num);
-			}
+			Previous->Distances = bDistanceUsed ? Copy(Distances) : Distances;
 		}
 		if (bQuerySurfaceTypes)
 		{
