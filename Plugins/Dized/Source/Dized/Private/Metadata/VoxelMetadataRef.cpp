@@ -35,8 +35,13 @@ void FVoxelMetadataRef::Lerp(const FVoxelInt32Buffer* Indices, const int32 Num, 
 	// Every channel there is holds floats.
 	if (New.GetStruct() != FVoxelFloatBuffer::StaticStruct() ||
 		InOut.GetStruct() != FVoxelFloatBuffer::StaticStruct() ||
-		Alphas.Num() == 0 ||
-		New.Num() == 0)
+		Num <= 0)
+	{
+		return;
+	}
+	// One constant or at least Num values each.
+	const auto CanRead = [Num](const int32 BufferNum) { return BufferNum == 1 || (BufferNum > 0 && BufferNum >= Num); };
+	if (!CanRead(Alphas.Num()) || !CanRead(New.Num()) || (Indices && !CanRead(Indices->Num())))
 	{
 		return;
 	}

@@ -21,19 +21,12 @@ namespace
 		return static_cast<double*>(Axis.GetRawData());
 	}
 
-	// The positions of one axis as Num plain values (a constant buffer is expanded).
-	const double* GetDense(const FVoxelDoubleBuffer& Buffer, const int32 Num, TArray<double>& Storage)
+	// Num plain values of one axis: a constant buffer is expanded into a copy.
+	const double* GetDense(const FVoxelDoubleBuffer& Buffer, const int32 Num, FVoxelDoubleBuffer& Storage)
 	{
-		if (Buffer.Num() == Num && Num != 1)
-		{
-			return static_cast<const double*>(Buffer.GetRawData());
-		}
-		Storage.SetNumUninitialized(Num);
-		for (int32 Index = 0; Index < Num; Index++)
-		{
-			Storage[Index] = Buffer[Index];
-		}
-		return Storage.GetData();
+		Storage = Buffer;
+		Storage.ExpandConstantIfNeeded(Num);
+		return static_cast<const double*>(Storage.GetRawData());
 	}
 
 	// The world height of local sample (X, Y, Local): the slope product in double, the rest in float.
@@ -364,7 +357,7 @@ namespace
 			// The graph sampled the stamps below at exactly these positions: reuse its results.
 			const TArrayView<float> Values = QueryValues(Query);
 			const FVoxelFloatBuffer& Previous = RecordValues(Record);
-			if (QueryValue(Record) && Previous.Num() > 0)
+			if (QueryValue(Record) && CanRead(Previous.Num(), Query.Num))
 			{
 				for (int32 Index = 0; Index < Query.Num; Index++)
 				{
@@ -375,13 +368,13 @@ namespace
 					}
 				}
 			}
-			if (Record.bQuerySurfaceTypes && Record.SurfaceTypes.Num() > 0)
+			if (Record.bQuerySurfaceTypes && CanRead(Record.SurfaceTypes.Num(), Query.Num))
 			{
 				const int32 SourceMask = Record.SurfaceTypes.Num() == 1 ? 0 : -1;
 				for (int32 Index = 0; Index < Query.Num; Index++)
 				{
 					const int32 Slot = Query.GetOutputIndex(Index);
-					if (Query.SurfaceTypes.IsValidIndex(Slot) && Record.SurfaceTypes.IsValidIndex(Index & SourceMask))
+					if (Query.SurfaceTypes.IsValidIndex(Slot))
 					{
 						Query.SurfaceTypes[Slot] = Record.SurfaceTypes[Index & SourceMask];
 					}
@@ -407,7 +400,7 @@ namespace
 			RunPrevious(Below);
 		}
 
-		if (bShape && LocalValues.Num() > 0)
+		if (bShape && CanRead(LocalValues.Num(), Query.Num))
 		{
 			const TArrayView<float> Values = QueryValues(Query);
 			for (int32 Index = 0; Index < Query.Num; Index++)
@@ -462,7 +455,7 @@ FVoxelDoubleVector2DBuffer FVoxelStampUtilities::ComputePositions(const FVoxelHe
 	double* X = AllocateAxis(Positions.X, Query.Num);
 	double* Y = AllocateAxis(Positions.Y, Query.Num);
 
-	TArray<double> StorageX, StorageY;
+	FVoxelDoubleBuffer StorageX, StorageY;
 	VoxelKernels::FVoxelHeightSparseQuery KernelQuery;
 	KernelQuery.Heights = Query.Heights.GetData();
 	KernelQuery.Num = Query.Num;
@@ -508,7 +501,7 @@ FVoxelDoubleVectorBuffer FVoxelStampUtilities::ComputePositions(const FVoxelVolu
 	double* Y = AllocateAxis(Positions.Y, Query.Num);
 	double* Z = AllocateAxis(Positions.Z, Query.Num);
 
-	TArray<double> StorageX, StorageY, StorageZ;
+	FVoxelDoubleBuffer StorageX, StorageY, StorageZ;
 	VoxelKernels::FVoxelVolumeSparseQuery KernelQuery;
 	KernelQuery.Distances = Query.Distances.GetData();
 	KernelQuery.Num = Query.Num;
@@ -528,12 +521,17 @@ void FVoxelStampUtilities::BlendHeights(
 	const FVoxelDoubleVector2DBuffer& LocalPositions)
 {
 	const FVoxelIntBox2D& Indices = Query.Indices;
-	if (!Indices.IsValid() || LocalHeights.Num() == 0)
+	if (!Indices.IsValid() || int64(Indices.Max.X - Indices.Min.X) * (Indices.Max.Y - Indices.Min.Y) > MAX_int32)
+	{
+		return;
+	}
+	const int32 Num = (Indices.Max.X - Indices.Min.X) * (Indices.Max.Y - Indices.Min.Y);
+	if (!CanRead(LocalHeights.Num(), Num))
 	{
 		return;
 	}
 	const FHeightBlend Blend = MakeHeightBlend(Runtime, Transform);
-	const bool bSlope = HasSlope(Transform) && LocalPositions.Num() > 0;
+	const bool bSlope = HasSlope(Transform) && CanRead(LocalPositions.Num(), Num);
 	float* Heights = Query.Heights.GetData();
 	int32 Local = 0;
 	for (int32 Y = Indices.Min.Y; Y < Indices.Max.Y; Y++)
@@ -557,35 +555,55 @@ void FVoxelStampUtilities::BlendDistances(
 	const FVoxelFloatBuffer& LocalDistances)
 {
 	const FVoxelIntBox& Indices = Query.Indices;
-	if (!Indices.IsValid() || LocalDistances.Num() == 0)
+	if (!Indices.IsValid() || Indices.Count() > uint64(MAX_int32) || !CanRead(LocalDistances.Num(), int32(Indices.Count())))
 	{
 		return;
 	}
 	const FDistanceBlend Blend = MakeDistanceBlend(Runtime, Transform);
-	const bool bOverride = Blend.BlendMode == EVoxelVolumeBlendMode::Override;
 	const float MaxScale = Transform.MaxScale;
 	float* Distances = Query.Distances.GetData();
-	int32 Local = 0;
-	for (int32 Z = Indices.Min.Z; Z < Indices.Max.Z; Z++)
+	// One loop per mode, so that the mode is not tested per sample.
+	const auto ForEachRow = [&](auto&& BlendRow)
 	{
-		for (int32 Y = Indices.Min.Y; Y < Indices.Max.Y; Y++)
+		int32 Local = 0;
+		for (int32 Z = Indices.Min.Z; Z < Indices.Max.Z; Z++)
 		{
-			float* Row = Distances + int64(Y) * Query.StrideY + int64(Z) * Query.StrideZ;
-			if (bOverride)
+			for (int32 Y = Indices.Min.Y; Y < Indices.Max.Y; Y++)
 			{
-				// Every sample of the part, beyond MaxDistance too.
-				for (int32 X = Indices.Min.X; X < Indices.Max.X; X++, Local++)
-				{
-					Row[X] = LocalDistances[Local] * MaxScale;
-				}
-				continue;
-			}
-			for (int32 X = Indices.Min.X; X < Indices.Max.X; X++, Local++)
-			{
-				float Weight;
-				Row[X] = Blend.Blend(Row[X], LocalDistances[Local] * MaxScale, Weight);
+				float* Row = Distances + int64(Y) * Query.StrideY + int64(Z) * Query.StrideZ;
+				BlendRow(Row, Local);
+				Local += Indices.Max.X - Indices.Min.X;
 			}
 		}
+	};
+	const auto BlendRows = [&](auto Mode)
+	{
+		ForEachRow([&](float* Row, const int32 Local)
+		{
+			for (int32 X = Indices.Min.X; X < Indices.Max.X; X++)
+			{
+				float Weight;
+				Row[X] = Blend.Blend<decltype(Mode)::value>(Row[X], LocalDistances[Local + X - Indices.Min.X] * MaxScale, Weight);
+			}
+		});
+	};
+	switch (Blend.BlendMode)
+	{
+	case EVoxelVolumeBlendMode::Override:
+	{
+		// Every sample of the part, beyond MaxDistance too.
+		ForEachRow([&](float* Row, const int32 Local)
+		{
+			for (int32 X = Indices.Min.X; X < Indices.Max.X; X++)
+			{
+				Row[X] = LocalDistances[Local + X - Indices.Min.X] * MaxScale;
+			}
+		});
+		break;
+	}
+	case EVoxelVolumeBlendMode::Subtractive: BlendRows(std::integral_constant<EVoxelVolumeBlendMode, EVoxelVolumeBlendMode::Subtractive>()); break;
+	case EVoxelVolumeBlendMode::Intersect: BlendRows(std::integral_constant<EVoxelVolumeBlendMode, EVoxelVolumeBlendMode::Intersect>()); break;
+	default: BlendRows(std::integral_constant<EVoxelVolumeBlendMode, EVoxelVolumeBlendMode::Additive>()); break;
 	}
 }
 
@@ -598,11 +616,11 @@ void FVoxelStampUtilities::BlendHeightsSparse(
 	const bool bWriteValues,
 	FVoxelFloatBuffer* OutWeights)
 {
-	if (LocalHeights.Num() == 0)
+	if (!CanRead(LocalHeights.Num(), Query.Num))
 	{
 		return;
 	}
-	const FSparseHeights WorldValue{Transform, LocalHeights, LocalPositions, HasSlope(Transform) && LocalPositions.Num() > 0};
+	const FSparseHeights WorldValue{Transform, LocalHeights, LocalPositions, HasSlope(Transform) && CanRead(LocalPositions.Num(), Query.Num)};
 	BlendSparse(Query, Query.Heights, MakeHeightBlend(Runtime, Transform), WorldValue, bWriteValues, OutWeights);
 }
 
@@ -614,7 +632,7 @@ void FVoxelStampUtilities::BlendDistancesSparse(
 	const bool bWriteValues,
 	FVoxelFloatBuffer* OutWeights)
 {
-	if (LocalDistances.Num() == 0)
+	if (!CanRead(LocalDistances.Num(), Query.Num))
 	{
 		return;
 	}
@@ -637,7 +655,7 @@ void FVoxelStampUtilities::ApplyHeightsSparse(
 	}
 	if (Runtime.GetHeightStamp().BlendMode == EVoxelHeightBlendMode::Override)
 	{
-		const bool bSlope = HasSlope(Transform) && LocalPositions.Num() > 0;
+		const bool bSlope = HasSlope(Transform) && CanRead(LocalPositions.Num(), Query.Num);
 		ApplyOverrideSparse<FVoxelHeightSparseQuery, FVoxelGraphParameters::FHeightQueryPrevious>(Runtime, Query, Overrides, GraphQuery, Outputs, LocalPositions,
 			[&](const FVoxelFloatBuffer& Local, const int32 Index)
 			{

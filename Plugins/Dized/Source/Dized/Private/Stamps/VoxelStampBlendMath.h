@@ -15,6 +15,13 @@ namespace VoxelStampBlendMath
 		return Upper > 0.f ? Upper : 0.f;
 	}
 
+	// A buffer read for Num points holds one constant or at least Num values; a shorter one
+	// (a stamp that computed too few) is not read at all.
+	FORCEINLINE bool CanRead(const int32 BufferNum, const int32 Num)
+	{
+		return BufferNum == 1 || (BufferNum > 0 && BufferNum >= Num);
+	}
+
 	// All 32 bits set: no value written yet.
 	FORCEINLINE bool IsVoid(const float Value)
 	{
@@ -87,6 +94,19 @@ namespace VoxelStampBlendMath
 		float MaxDistance = 0.f;
 
 		// D is the world distance; the bulk Override skips this and writes D.
+		FORCEINLINE float Blend(const float Old, const float D, float& OutWeight) const
+		{
+			switch (BlendMode)
+			{
+			case EVoxelVolumeBlendMode::Override: return Blend<EVoxelVolumeBlendMode::Override>(Old, D, OutWeight);
+			case EVoxelVolumeBlendMode::Subtractive: return Blend<EVoxelVolumeBlendMode::Subtractive>(Old, D, OutWeight);
+			case EVoxelVolumeBlendMode::Intersect: return Blend<EVoxelVolumeBlendMode::Intersect>(Old, D, OutWeight);
+			default: return Blend<EVoxelVolumeBlendMode::Additive>(Old, D, OutWeight);
+			}
+		}
+
+		// The same for a mode known outside the caller's loop.
+		template <EVoxelVolumeBlendMode Mode>
 		FORCEINLINE float Blend(const float Old, float D, float& OutWeight) const
 		{
 			OutWeight = 0.f;
@@ -96,26 +116,23 @@ namespace VoxelStampBlendMath
 				return Old;
 			}
 			const float K = Smoothness;
-			switch (BlendMode)
-			{
-			case EVoxelVolumeBlendMode::Override:
+			if constexpr (Mode == EVoxelVolumeBlendMode::Override)
 			{
 				OutWeight = 1.f;
 				return D;
 			}
-			case EVoxelVolumeBlendMode::Subtractive:
-			case EVoxelVolumeBlendMode::Intersect:
+			else if constexpr (Mode == EVoxelVolumeBlendMode::Subtractive || Mode == EVoxelVolumeBlendMode::Intersect)
 			{
 				if (IsVoid(Old))
 				{
-					if (BlendMode == EVoxelVolumeBlendMode::Subtractive && bApplyOnVoid)
+					if (Mode == EVoxelVolumeBlendMode::Subtractive && bApplyOnVoid)
 					{
 						OutWeight = 1.f;
 						return -D;
 					}
 					return Old;
 				}
-				if (BlendMode == EVoxelVolumeBlendMode::Subtractive)
+				if constexpr (Mode == EVoxelVolumeBlendMode::Subtractive)
 				{
 					D = -D;
 				}
@@ -123,7 +140,7 @@ namespace VoxelStampBlendMath
 				OutWeight = T;
 				return Old + (D - Old) * T + (1.f - T) * (K * T);
 			}
-			default:
+			else
 			{
 				if (IsVoid(Old))
 				{
@@ -137,7 +154,6 @@ namespace VoxelStampBlendMath
 				const float T = Clamp01(0.5f - (D - Old) * 0.5f / K);
 				OutWeight = T;
 				return Old + (D - Old) * T - (1.f - T) * (K * T);
-			}
 			}
 		}
 	};

@@ -8,10 +8,26 @@ namespace
 {
 	using namespace VoxelStampBlendMath;
 
+	// Visit(Target, Weight, Point) for each point whose clamped weight is above 0, with its
+	// output blend.
+	template <typename QueryType, typename LambdaType>
+	void ForEachWeightedSlot(const QueryType& Query, const FVoxelFloatBuffer& Weights, LambdaType&& Visit)
+	{
+		for (int32 Index = 0; Index < Query.Num; Index++)
+		{
+			const float Weight = Clamp01(Weights[Index]);
+			const int32 Slot = Query.GetOutputIndex(Index);
+			if (Weight > 0.f && Query.SurfaceTypes.IsValidIndex(Slot))
+			{
+				Visit(Query.SurfaceTypes[Slot], Weight, Index);
+			}
+		}
+	}
+
 	template <typename QueryType>
 	void BlendSurfaceTypesImpl(const QueryType& Query, const TConstArrayView<FVoxelSurfaceTypeBlend> SurfaceTypes, const FVoxelFloatBuffer& Weights)
 	{
-		if (!Query.bQuerySurfaceTypes || SurfaceTypes.Num() == 0 || Weights.Num() == 0)
+		if (!Query.bQuerySurfaceTypes || !CanRead(SurfaceTypes.Num(), Query.Num) || !CanRead(Weights.Num(), Query.Num))
 		{
 			return;
 		}
@@ -32,30 +48,27 @@ namespace
 			}
 		}
 		const int32 SourceMask = SurfaceTypes.Num() == 1 ? 0 : -1;
-		for (int32 Index = 0; Index < Query.Num; Index++)
+		ForEachWeightedSlot(Query, Weights, [&](FVoxelSurfaceTypeBlend& Target, const float Weight, const int32 Index)
 		{
-			const float Weight = Clamp01(Weights[Index]);
 			const FVoxelSurfaceTypeBlend& Source = SurfaceTypes[Index & SourceMask];
-			const int32 Slot = Query.GetOutputIndex(Index);
-			if (Weight == 0.f || Source.IsEmpty() || !Query.SurfaceTypes.IsValidIndex(Slot))
+			if (Source.IsEmpty())
 			{
-				continue;
+				return;
 			}
-			FVoxelSurfaceTypeBlend& Target = Query.SurfaceTypes[Slot];
 			if (Weight == 1.f)
 			{
 				Target = Source;
-				continue;
+				return;
 			}
 			const FVoxelSurfaceTypeBlend Old = Target;
 			FVoxelSurfaceTypeBlend::Lerp(Target, Old, Source, Weight);
-		}
+		});
 	}
 
 	template <typename QueryType>
 	void BlendSurfaceTypeImpl(const QueryType& Query, const FVoxelSurfaceType SurfaceType, const FVoxelFloatBuffer& Weights)
 	{
-		if (SurfaceType.IsNull() || !Query.bQuerySurfaceTypes || Weights.Num() == 0)
+		if (SurfaceType.IsNull() || !Query.bQuerySurfaceTypes || !CanRead(Weights.Num(), Query.Num))
 		{
 			return;
 		}
@@ -65,29 +78,22 @@ namespace
 		}
 		FVoxelSurfaceTypeBlend Single;
 		Single.AddLayer(SurfaceType, 65535);
-		for (int32 Index = 0; Index < Query.Num; Index++)
+		ForEachWeightedSlot(Query, Weights, [&](FVoxelSurfaceTypeBlend& Target, const float Weight, int32)
 		{
-			const float Weight = Clamp01(Weights[Index]);
-			const int32 Slot = Query.GetOutputIndex(Index);
-			if (Weight == 0.f || !Query.SurfaceTypes.IsValidIndex(Slot))
-			{
-				continue;
-			}
-			FVoxelSurfaceTypeBlend& Target = Query.SurfaceTypes[Slot];
 			if (Weight == 1.f)
 			{
 				Target = Single;
-				continue;
+				return;
 			}
 			const FVoxelSurfaceTypeBlend Old = Target;
 			FVoxelSurfaceTypeBlend::LerpWithSurfaceType(Target, Old, SurfaceType, Weight);
-		}
+		});
 	}
 
 	template <typename QueryType>
 	void ApplyMetadataImpl(const QueryType& Query, const FVoxelRuntimeMetadataOverrides& Overrides, const FVoxelStampUtilities::FEvaluatedMetadata& Evaluated, const FVoxelFloatBuffer& Weights)
 	{
-		if (!Query.MetadataOutputs || Weights.Num() == 0 || (Weights.IsConstant() && !(Weights[0] > 0.f)))
+		if (!Query.MetadataOutputs || !CanRead(Weights.Num(), Query.Num) || (Weights.IsConstant() && !(Weights[0] > 0.f)))
 		{
 			return;
 		}
@@ -102,7 +108,7 @@ namespace
 			}
 			const TSharedPtr<const FVoxelBuffer>* PinBuffer = Override->PinIndex == -1 ? nullptr : Evaluated.Find(Override->PinIndex);
 			const FVoxelBuffer* Source = Override->PinIndex == -1 ? Override->Constant.Get() : (PinBuffer ? PinBuffer->Get() : nullptr);
-			if (Source)
+			if (Source && CanRead(Source->Num(), Query.Num))
 			{
 				Metadata.Lerp(Indices, Query.Num, *Source, Weights, **Output);
 			}

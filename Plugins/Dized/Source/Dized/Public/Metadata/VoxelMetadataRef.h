@@ -36,7 +36,8 @@ struct FVoxelMetadataRef
 	// Mixes New into InOut by Alphas, for i below Num: InOut[j] += (New[i] - InOut[j]) * a with
 	// j = Indices[i] (i without Indices) and a = Alphas[i] clamped to [0, 1], NaN counting as 1.
 	// A one-element alpha of 0 changes nothing, of 1 copies. One-element New or Indices act as
-	// constants; a slot outside InOut, or a buffer not of the channel's float type, is skipped.
+	// constants; a slot outside InOut is skipped, and nothing is written from a buffer not of the
+	// channel's float type or shorter than Num.
 	void Lerp(const FVoxelInt32Buffer* Indices, int32 Num, const FVoxelBuffer& New, const FVoxelFloatBuffer& Alphas, FVoxelBuffer& InOut) const;
 
 	static TArray<FVoxelMetadataRef> MakeUniqueRefs(TConstArrayView<const UVoxelMetadata*> Metadatas);

@@ -43,8 +43,8 @@ public:
 	// Pin i's channel gets PinIndex i unless its value pin is not the buffer form of the channel's
 	// type ("{0}: Mismatched pin type for Metadata {1}: Pin type is {2}, metadata type is {3}")
 	// or an earlier pin has it ("{0}: Metadata {1} is outputted multiple times"); {0} is Context,
-	// the graph evaluated.
-	// The fixed values follow and win over the pins.
+	// the graph evaluated. The caller evaluates the metadata pins. The fixed values follow and win
+	// over the pins.
 	static TSharedRef<const FVoxelRuntimeMetadataOverrides> CreateFromGraph(const FVoxelMetadataOverrides& MetadataOverrides, TConstArrayView<FGraphPin> Pins, const UObject* Context);
 
 	const FOverride* Find(const FVoxelMetadataRef& Metadata) const

@@ -33,8 +33,9 @@ struct FVoxelVolumeStampRuntime;
 // World height = ((float)(x * Slope.X + y * Slope.Y) + local) * ScaleZ + OffsetZ, clamped to the
 // transform's height range; world distance = local * MaxScale, cut beyond MaxDistance (except by
 // a bulk Override). A void (all-ones) sample is filled only with bApplyOnVoid and never by
-// Intersect. Local values hold one value per position in position order, or one constant.
-// Runs on the voxel task applying the stamp; writes only its own points' output slots.
+// Intersect. Local values hold one value per position in position order, or one constant; a
+// shorter buffer is not read, and the part is left as it was. Runs on the voxel task applying
+// the stamp; writes only its own points' output slots.
 namespace FVoxelStampUtilities
 {
 	// Bulk: X fastest over the query's index box (then Y, then Z); sparse: point order.

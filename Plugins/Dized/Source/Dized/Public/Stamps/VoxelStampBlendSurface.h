@@ -16,10 +16,11 @@ class FVoxelRuntimeMetadataOverrides;
 //     FVoxelStampUtilities::ApplyMetadata(Query, *Overrides, EvaluatedMetadata, Weights);
 //
 // Point p writes output slot Indices[p] (p without Indices); a one-element weight, surface-type
-// or metadata buffer acts for every point. A constant weight that is not above 0 (NaN included)
-// changes nothing; surface types are left alone when the query does not ask for them, and
-// metadata the stamp does not override keeps what earlier stamps wrote. Runs on the task that
-// applies the stamp and writes only its own points' slots.
+// or metadata buffer acts for every point, and one shorter than the points is not read. A
+// constant weight that is not above 0 (NaN included) changes nothing; surface types are left
+// alone when the query does not ask for them, and metadata the stamp does not override keeps
+// what earlier stamps wrote. Runs on the task that applies the stamp and writes only its own
+// points' slots.
 namespace FVoxelStampUtilities
 {
 	// SurfaceTypes: one blend per point or one. Weight 1 replaces the output blend, less mixes it.

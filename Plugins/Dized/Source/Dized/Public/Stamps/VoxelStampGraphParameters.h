@@ -89,13 +89,9 @@ namespace FVoxelGraphParameters
 		const TVoxelHashMap<FVoxelMetadataRef, const FVoxelInputPinRef*>* MetadataPins = nullptr;
 	};
 
-	// Set by the smart-surface-type preview-data node.
-	struct FSmartSurfaceTypePreview : FUniformParameter
+	// Set by the smart-surface-type preview-data node; laid out as the volume preview data.
+	struct FSmartSurfaceTypePreview : FVolumeStampPreviewData
 	{
-		const FVoxelGraphQuery* Query = nullptr;
-		const FVoxelInputPinRef* DistancePin = nullptr;
-		const FVoxelInputPinRef* SurfaceTypePin = nullptr;
-		const TVoxelHashMap<FVoxelMetadataRef, const FVoxelInputPinRef*>* MetadataPins = nullptr;
 	};
 
 	// The layer whose surface a smart surface type is resolving.

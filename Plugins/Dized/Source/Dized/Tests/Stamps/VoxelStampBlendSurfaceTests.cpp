@@ -1,6 +1,7 @@
 // Surface types and metadata mixed into sparse queries by per-point weights.
 
 #include "Stamps/VoxelStampBlendSurface.h"
+#include "Graph/VoxelTestBuffers.h"
 #include "Metadata/VoxelMetadata.h"
 #include "Metadata/VoxelMetadataOverrides.h"
 #include "Metadata/VoxelRuntimeMetadataOverrides.h"
@@ -9,15 +10,9 @@
 
 namespace
 {
-	FVoxelFloatBuffer Floats(const TArray<float>& Values)
+	FVoxelFloatBuffer Floats(const std::vector<float>& Values)
 	{
-		FVoxelFloatBuffer Buffer;
-		Buffer.Allocate(Values.Num());
-		for (int32 Index = 0; Index < Values.Num(); Index++)
-		{
-			Buffer.Edit(Index) = Values[Index];
-		}
-		return Buffer;
+		return VoxelTestBuffers::MakeBuffer<FVoxelFloatBuffer>(Values);
 	}
 
 	FVoxelSurfaceTypeBlend Single(const FVoxelSurfaceType Type)
@@ -49,7 +44,7 @@ TEST(VoxelStampBlendSurfaceTest, WeightsMixTheStampsSurfaceTypes)
 	struct FCase
 	{
 		const char* Name;
-		TArray<float> Weights;
+		std::vector<float> Weights;
 		// Layers of each output afterwards, and whether the stamp's type replaced it.
 		TArray<int32> ExpectedLayers;
 		TArray<bool> ExpectedRockAlone;
@@ -99,6 +94,11 @@ TEST(VoxelStampBlendSurfaceTest, SurfaceTypesGoToTheQuerysSlots)
 	EXPECT_EQ(Fixture.Outputs[2].GetTopType(), Fixture.Rock);
 	EXPECT_EQ(Fixture.Outputs[0].GetTopType(), Fixture.Grass);
 	EXPECT_EQ(Fixture.Outputs[1].GetTopType(), Fixture.Grass);
+
+	// A stamp blend with no layer leaves every output, whatever the weights.
+	FVoxelStampUtilities::BlendSurfaceTypes(Fixture.Query, {FVoxelSurfaceTypeBlend()}, Floats({1.f}));
+	EXPECT_EQ(Fixture.Outputs[2].GetTopType(), Fixture.Rock);
+	EXPECT_EQ(Fixture.Outputs[0].GetTopType(), Fixture.Grass);
 
 	// Not asked: untouched.
 	Fixture.Query.bQuerySurfaceTypes = false;

@@ -2,10 +2,18 @@
 
 #include "Stamps/VoxelStampBlend.h"
 #include "Layers/LayerTestUtilities.h"
+#include "Graph/VoxelTestBuffers.h"
 #include "Metadata/VoxelMetadata.h"
 #include "Metadata/VoxelMetadataOverrides.h"
 #include "Metadata/VoxelRuntimeMetadataOverrides.h"
 #include "Query/VoxelLayerQueries.h"
+#include "Dependencies/VoxelDependencyCollector.h"
+#include "Runtime/VoxelCompiledGraph.h"
+#include "Runtime/VoxelCompiledTerminalGraph.h"
+#include "Runtime/VoxelGraphContext.h"
+#include "Runtime/VoxelGraphEnvironment.h"
+#include "Runtime/VoxelGraphQuery.h"
+#include "Stamps/VoxelQueryPreviousParameters.h"
 #include "Stamps/VoxelStampTransforms.h"
 #include "Surface/VoxelSurfaceTypeInterface.h"
 
@@ -26,15 +34,9 @@ namespace
 		return Bits == 0xFFFFFFFFu;
 	}
 
-	FVoxelFloatBuffer Floats(const TArray<float>& Values)
+	FVoxelFloatBuffer Floats(const std::vector<float>& Values)
 	{
-		FVoxelFloatBuffer Buffer;
-		Buffer.Allocate(Values.Num());
-		for (int32 Index = 0; Index < Values.Num(); Index++)
-		{
-			Buffer.Edit(Index) = Values[Index];
-		}
-		return Buffer;
+		return VoxelTestBuffers::MakeBuffer<FVoxelFloatBuffer>(Values);
 	}
 
 	FVoxelDoubleVector2DBuffer Positions2D(const int32 Num)
@@ -435,4 +437,59 @@ TEST(VoxelStampBlendTest, SparseBlendCarriesSurfaceTypesAndMetadataByItsWeights)
 		EXPECT_EQ(SurfaceTypes[0].Num(), Case.ExpectedLayers) << Case.Name;
 		EXPECT_FLOAT_EQ(WetnessValues[0], Case.ExpectedWetness) << Case.Name;
 	}
+}
+
+TEST(VoxelStampBlendTest, OverrideReusesWhatTheGraphSampledBelow)
+{
+	FVoxelCompiledTerminalGraph CompiledTerminalGraph;
+	const TSharedRef<FVoxelGraphEnvironment> Environment = MakeShared<FVoxelGraphEnvironment>(nullptr, MakeShared<FVoxelCompiledGraph>(), TVoxelHashMap<FGuid, FVoxelRuntimePinValue>(), FTransform::Identity, false);
+	FVoxelGraphContext Context(*Environment, CompiledTerminalGraph, FVoxelDependencyCollector::Null);
+	FVoxelGraphQuery& GraphQuery = Context.MakeQuery();
+
+	FVoxelHeightStamp Stamp;
+	Stamp.BlendMode = EVoxelHeightBlendMode::Override;
+	Stamp.Behavior = EVoxelStampBehavior::AffectSurfaceType;
+	const FTestHeightStampRuntime Runtime(Stamp, {});
+	FOverrideFixture Fixture;
+	const FVoxelDoubleVector2DBuffer Positions = Positions2D(1);
+
+	FVoxelStampOutputs Outputs;
+	Outputs.GetValues = [] { return Floats({20.f}); };
+	// Evaluating the alpha runs the graph, whose previous-stamps node fills the record.
+	Outputs.GetAlphas = [&]
+	{
+		FVoxelGraphParameters::FHeightQueryPrevious* Record = GraphQuery.FindParameter<FVoxelGraphParameters::FHeightQueryPrevious>();
+		EXPECT_TRUE(Record && Record->bQueryHeight && Record->bQuerySurfaceTypes);
+		EXPECT_EQ(Record->Positions.X.GetRawData(), Positions.X.GetRawData());
+		Record->bIsComputed = true;
+		Record->Heights = Floats({75.f});
+		Record->SurfaceTypes.Init(FVoxelSurfaceTypeBlend(), 1);
+		Record->SurfaceTypes[0].AddLayer(FVoxelSurfaceType(Fixture.Grass), 65535);
+		return Floats({0.5f});
+	};
+	Outputs.SurfaceTypeDefault.AddLayer(FVoxelSurfaceType(Fixture.Rock), 65535);
+	FVoxelStampUtilities::ApplyHeightsSparse(Runtime, Fixture.Query, FVoxelHeightTransform(), *FVoxelRuntimeMetadataOverrides::Create({}), &GraphQuery, Outputs, Positions);
+	EXPECT_EQ(Fixture.NumPreviousCalls, 0);
+	EXPECT_FLOAT_EQ(Fixture.Heights[0], 75.f);
+	EXPECT_EQ(Fixture.SurfaceTypes[0].Num(), 2);
+}
+
+TEST(VoxelStampBlendTest, BuffersShorterThanTheQueryAreNotRead)
+{
+	FVoxelVolumeStamp Stamp;
+	const FTestVolumeStampRuntime Runtime(Stamp, {});
+	FVoxelVolumeTransform Transform;
+	Transform.MaxDistance = 1000.f;
+	TArray<float> Distances = {1.f, 2.f, 3.f};
+	FVoxelStampUtilities::BlendDistancesSparse(Runtime, VolumeQuery(Distances), Transform, Floats({-500.f, -500.f}), true);
+	EXPECT_EQ(Distances, TArray<float>({1.f, 2.f, 3.f}));
+
+	TArray<float> Grid = {1.f, 2.f, 3.f};
+	FVoxelVolumeBulkQuery Bulk;
+	Bulk.Indices = FVoxelIntBox(FIntVector(0), FIntVector(3, 1, 1));
+	Bulk.Distances = Grid;
+	Bulk.StrideY = 3;
+	Bulk.StrideZ = 3;
+	FVoxelStampUtilities::BlendDistances(Runtime, Bulk, Transform, Floats({-500.f, -500.f}));
+	EXPECT_EQ(Grid, TArray<float>({1.f, 2.f, 3.f}));
 }
