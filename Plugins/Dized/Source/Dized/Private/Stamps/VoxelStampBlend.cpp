@@ -1,4 +1,5 @@
 #include "Stamps/VoxelStampBlend.h"
+#include "Stamps/VoxelStampKernelTransforms.h"
 
 #include "Kernels/VoxelStampUtilitiesKernels.h"
 #include "Metadata/VoxelRuntimeMetadataOverrides.h"
@@ -12,35 +13,7 @@
 namespace
 {
 	using namespace VoxelStampBlendMath;
-
-	VoxelKernels::FVoxelHeightTransform ToKernel(const FVoxelHeightTransform& Transform)
-	{
-		VoxelKernels::FVoxelHeightTransform Result;
-		Result.ScaleX = Transform.Scale.X;
-		Result.ScaleY = Transform.Scale.Y;
-		Result.RotationCos = Transform.Rotation.X;
-		Result.RotationSin = Transform.Rotation.Y;
-		Result.TranslationX = Transform.Translation.X;
-		Result.TranslationY = Transform.Translation.Y;
-		Result.SlopeX = Transform.Slope.X;
-		Result.SlopeY = Transform.Slope.Y;
-		Result.ScaleZ = Transform.ScaleZ;
-		Result.TranslationZ = Transform.OffsetZ;
-		Result.MinHeight = Transform.MinHeight;
-		Result.MaxHeight = Transform.MaxHeight;
-		return Result;
-	}
-
-	VoxelKernels::FVoxelVolumeTransform ToKernel(const FVoxelVolumeTransform& Transform)
-	{
-		VoxelKernels::FVoxelVolumeTransform Result;
-		Result.Scale = {Transform.Scale.X, Transform.Scale.Y, Transform.Scale.Z};
-		Result.Rotation = {Transform.Rotation.X, Transform.Rotation.Y, Transform.Rotation.Z, Transform.Rotation.W};
-		Result.Translation = {Transform.Translation.X, Transform.Translation.Y, Transform.Translation.Z};
-		Result.BoundsExtension = Transform.MaxDistance;
-		Result.MaxScale = Transform.MaxScale;
-		return Result;
-	}
+	using VoxelStampKernelTransforms::ToKernel;
 
 	double* AllocateAxis(FVoxelDoubleBuffer& Axis, const int32 Num)
 	{

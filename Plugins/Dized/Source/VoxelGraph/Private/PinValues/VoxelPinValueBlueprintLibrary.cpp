@@ -1,34 +1,11 @@
 #include "PinValues/VoxelPinValueBlueprintLibrary.h"
 #include "Messages/VoxelMessage.h"
-#include "UObject/Stack.h"
+#include "UObject/StackWildcard.h"
 #include "UObject/UnrealType.h"
-
-namespace
-{
-	// Steps past one parameter: its property and address as the caller's frame holds them.
-	struct FWildcardParameter
-	{
-		FProperty* Property = nullptr;
-		void* Memory = nullptr;
-
-		explicit FWildcardParameter(FFrame& Stack)
-		{
-			Stack.MostRecentProperty = nullptr;
-			Stack.MostRecentPropertyAddress = nullptr;
-			Stack.StepCompiledIn(nullptr);
-			Property = Stack.MostRecentProperty;
-			Memory = Stack.MostRecentPropertyAddress;
-			if (!Memory)
-			{
-				Property = nullptr;
-			}
-		}
-	};
-}
 
 DEFINE_FUNCTION(UVoxelPinValueBlueprintLibrary::execK2_MakeVoxelPinValue)
 {
-	const FWildcardParameter Value(Stack);
+	const FFrameWildcard Value(Stack);
 	P_FINISH;
 	P_NATIVE_BEGIN;
 	FVoxelPinValue Result = MakeVoxelPinValue(Value.Property, Value.Memory);
@@ -45,7 +22,7 @@ DEFINE_FUNCTION(UVoxelPinValueBlueprintLibrary::execK2_BreakVoxelPinValue)
 	const FVoxelPinValue& Value = Stack.StepCompiledInRef<FStructProperty, FVoxelPinValue>(&ValueBuffer);
 	bool IsValidBuffer = false;
 	bool& bIsValid = Stack.StepCompiledInRef<FBoolProperty, bool>(&IsValidBuffer);
-	const FWildcardParameter OutValue(Stack);
+	const FFrameWildcard OutValue(Stack);
 	P_FINISH;
 	P_NATIVE_BEGIN;
 	bIsValid = BreakVoxelPinValue(Value, OutValue.Property, OutValue.Memory);

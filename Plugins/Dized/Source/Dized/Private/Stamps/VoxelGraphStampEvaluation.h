@@ -1,0 +1,77 @@
+#pragma once
+
+// What the height and the volume graph stamp runtimes share: the checks of their once-per-stamp
+// outputs, the defaults of unconnected inputs and the per-query graph parameters.
+
+#include "CoreMinimal.h"
+#include "Math/VoxelBox.h"
+#include "Math/VoxelBox2D.h"
+#include "UObject/Class.h"
+#include "Buffers/VoxelTerminalBuffer.h"
+#include "Nodes/VoxelNodePin.h"
+#include "Query/VoxelQuery.h"
+#include "Runtime/VoxelGraphQuery.h"
+#include "Runtime/VoxelLODParameter.h"
+#include "Runtime/VoxelPositionParameters.h"
+#include "Stamps/VoxelStampGraphParameters.h"
+
+namespace VoxelGraphStamp
+{
+	// Value lies beyond the enumeration's largest declared value.
+	inline bool IsOutsideEnum(const UEnum* Enum, const uint8 Value)
+	{
+		const int64 Limit = Enum->ContainsExistingMax() ? Enum->GetMaxEnumValue() : Enum->GetMaxEnumValue() + 1;
+		return int64(Value) >= Limit;
+	}
+
+	// Finite, ordered on every axis, and not the all-zero box an unset "Bounds" pin gives.
+	inline bool IsValidBounds(const FVoxelBox2D& Bounds)
+	{
+		return FMath::IsFinite(Bounds.Min.X) && FMath::IsFinite(Bounds.Min.Y) && FMath::IsFinite(Bounds.Max.X) && FMath::IsFinite(Bounds.Max.Y)
+			&& Bounds.Min.X <= Bounds.Max.X && Bounds.Min.Y <= Bounds.Max.Y
+			&& !Bounds.IsZero();
+	}
+	inline bool IsValidBounds(const FVoxelBox& Bounds)
+	{
+		return Bounds.IsFinite()
+			&& Bounds.Min.X <= Bounds.Max.X && Bounds.Min.Y <= Bounds.Max.Y && Bounds.Min.Z <= Bounds.Max.Z
+			&& !Bounds.IsZero();
+	}
+}
+
+namespace VoxelGraphStamp
+{
+	// The constant an unconnected float input reads; unset for a connected one.
+	inline TOptional<float> GetUnconnectedFloat(const FVoxelInputPinRef& Pin)
+	{
+		if (Pin.ProducerNode)
+		{
+			return {};
+		}
+		const FVoxelBuffer* Buffer = Pin.DefaultValue.GetBuffer();
+		if (Buffer && Buffer->Num() == 1)
+		{
+			return static_cast<const FVoxelFloatBuffer&>(*Buffer)[0];
+		}
+		if (!Buffer && Pin.DefaultValue.GetType().GetInternalType() == EVoxelPinInternalType::Float)
+		{
+			return Pin.DefaultValue.Get<float>();
+		}
+		return {};
+	}
+
+	// The per-query context of a stamp's graph, in the order every evaluation for a layer query
+	// adds it: level of detail, layer query, stamp-local positions, then the stamp's own query
+	// record (FHeightQuery or FVolumeQuery).
+	template <typename StampQueryType, typename TransformType, typename PositionType, typename PositionsType>
+	void AddQueryParameters(FVoxelGraphQuery& GraphQuery, const FVoxelQuery& Query, const TransformType& Transform, const FVoxelQueryPrevious* Previous, const PositionsType& Positions)
+	{
+		GraphQuery.AddParameter<FVoxelGraphParameters::FLOD>().Value = Query.LOD;
+		GraphQuery.AddParameter<FVoxelGraphParameters::FQuery>().Query = &Query;
+		GraphQuery.AddParameter<PositionType>().SetLocalDouble(Positions);
+		StampQueryType& StampQuery = GraphQuery.AddParameter<StampQueryType>();
+		StampQuery.Query = &Query;
+		StampQuery.Transform = &Transform;
+		StampQuery.PreviousStamps = Previous;
+	}
+}

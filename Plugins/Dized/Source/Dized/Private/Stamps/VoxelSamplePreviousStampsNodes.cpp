@@ -1,0 +1,271 @@
+#include "Stamps/VoxelSamplePreviousStampsNodes.h"
+#include "Stamps/VoxelStampKernelTransforms.h"
+#include "Stamps/VoxelStampGraphParameters.h"
+#include "Graph/VoxelGraphMessageTokens.h"
+#include "Kernels/VoxelSamplePreviousStampsNodesKernels.h"
+#include "Messages/VoxelMessage.h"
+#include "Query/VoxelLayerQueries.h"
+#include "Runtime/VoxelGraphQuery.h"
+
+namespace
+{
+	using VoxelStampKernelTransforms::ToKernel;
+
+	// Num plain values of one axis: a one-element member broadcast to the others' count.
+	FVoxelDoubleBuffer Expand(const FVoxelDoubleBuffer& Axis, const int32 Num)
+	{
+		if (Axis.Num() == Num)
+		{
+			return Axis;
+		}
+		FVoxelDoubleBuffer Result;
+		Result.Allocate(Num);
+		double* Data = static_cast<double*>(Result.GetRawData());
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			Data[Index] = Axis[Index];
+		}
+		return Result;
+	}
+
+	const double* Data(const FVoxelDoubleBuffer& Buffer)
+	{
+		return static_cast<const double*>(Buffer.GetRawData());
+	}
+	double* Data(FVoxelDoubleBuffer& Buffer)
+	{
+		return static_cast<double*>(Buffer.GetRawData());
+	}
+
+	bool SharesStorage(const FVoxelDoubleBuffer& A, const FVoxelDoubleBuffer& B)
+	{
+		return A.Num() == B.Num() && A.GetRawData() == B.GetRawData();
+	}
+
+	void StoreOutput(FVoxelGraphQuery& Query, const FVoxelOutputPinRef& Pin, FVoxelFloatBuffer&& Buffer)
+	{
+		FVoxelRuntimePinValue Value = FVoxelRuntimePinValue::Make(MoveTemp(Buffer));
+		Value.SetType(Pin.Type);
+		Query.Values[Pin.ValueSlotIndex] = MoveTemp(Value);
+	}
+
+	template <typename BufferType>
+	const BufferType* FindBuffer(const FVoxelRuntimePinValue& Value)
+	{
+		const FVoxelBuffer* Buffer = Value.GetBuffer();
+		return Buffer && Buffer->GetStruct()->IsChildOf(BufferType::StaticStruct()) ? static_cast<const BufferType*>(Buffer) : nullptr;
+	}
+
+	// Num void values (all bits set), what every sample starts from.
+	FVoxelFloatBuffer MakeVoid(const int32 Num)
+	{
+		FVoxelFloatBuffer Values;
+		Values.Allocate(Num);
+		FMemory::Memset(Values.GetRawData(), 0xFF, int64(Num) * sizeof(float));
+		return Values;
+	}
+
+	// A buffer of its own: the copy stays when the source is changed in place.
+	FVoxelFloatBuffer Copy(const FVoxelFloatBuffer& Source)
+	{
+		FVoxelFloatBuffer Result;
+		Result.Allocate(Source.Num());
+		FMemory::Memcpy(Result.GetRawData(), Source.GetRawData(), int64(Source.Num()) * sizeof(float));
+		return Result;
+	}
+}
+
+void FVoxelNode_SamplePreviousHeightStamps::Compute(FVoxelGraphQuery& Query) const
+{
+	if (PositionPin.NeedsCompute(Query))
+	{
+		PositionPin.QueueComputeUpstream(Query);
+	}
+	Query.Context.QueueTask([this, &Query] { Sample(Query); });
+}
+
+void FVoxelNode_SamplePreviousHeightStamps::Sample(FVoxelGraphQuery& Query) const
+{
+	const auto Report = [&](const TCHAR* Message)
+	{
+		FVoxelMessage::Report(EVoxelMessageSeverity::Error, Message, FVoxelMessageToken_NodeRef::Make(GetNodeRef()));
+	};
+	const FVoxelGraphParameters::FHeightStamp* Stamp = Query.FindParameter<FVoxelGraphParameters::FHeightStamp>();
+	if (!Stamp)
+	{
+		Report(TEXT("{0}: not in a height stamp"));
+		return;
+	}
+	if (Stamp->BlendMode != EVoxelHeightBlendMode::Override)
+	{
+		Report(TEXT("{0}: blend mode should be set to Override"));
+		return;
+	}
+	const FVoxelGraphParameters::FHeightQuery* HeightQuery = Query.FindParameter<FVoxelGraphParameters::FHeightQuery>();
+	if (!HeightQuery || !HeightQuery->PreviousStamps || !HeightQuery->PreviousStamps->HeightSparse)
+	{
+		Report(TEXT("{0}: no previous stamp data"));
+		return;
+	}
+	const FVoxelDoubleVector2DBuffer* Input = FindBuffer<FVoxelDoubleVector2DBuffer>(PositionPin.GetValue(Query));
+	if (!Input)
+	{
+		return;
+	}
+	const int32 Num = FMath::Max(Input->X.Num(), Input->Y.Num());
+	if ((Input->X.Num() != Num && Input->X.Num() != 1) || (Input->Y.Num() != Num && Input->Y.Num() != 1))
+	{
+		RaiseBufferSizeError();
+		return;
+	}
+
+	// The slot is filled only for the very positions the application computes, once; metadata is
+	// not sampled here, so a slot that asks for some is left to the application.
+	FVoxelGraphParameters::FHeightQueryPrevious* Previous = Query.FindParameter<FVoxelGraphParameters::FHeightQueryPrevious>();
+	if (Previous && (Previous->bIsComputed || !Previous->MetadataIndices.IsEmpty() ||
+		!SharesStorage(Previous->Positions.X, Input->X) || !SharesStorage(Previous->Positions.Y, Input->Y)))
+	{
+		Previous = nullptr;
+	}
+
+	const FVoxelDoubleBuffer StampX = Expand(Input->X, Num);
+	const FVoxelDoubleBuffer StampY = Expand(Input->Y, Num);
+	FVoxelDoubleVector2DBuffer QueryPositions;
+	QueryPositions.X.Allocate(Num);
+	QueryPositions.Y.Allocate(Num);
+	const VoxelKernels::FVoxelHeightTransform Transform = ToKernel(*HeightQuery->Transform);
+	VoxelSamplePreviousStampsNodes_TransformHeightPositions(Transform, Data(StampX), Data(StampY), Data(QueryPositions.X), Data(QueryPositions.Y), Num);
+
+	FVoxelFloatBuffer Heights = MakeVoid(Num);
+	TArray<FVoxelSurfaceTypeBlend> SurfaceTypes;
+	const bool bQuerySurfaceTypes = Previous && Previous->bQuerySurfaceTypes;
+	if (bQuerySurfaceTypes)
+	{
+		SurfaceTypes.SetNum(Num);
+	}
+
+	FVoxelHeightSparseQuery Below = FVoxelHeightSparseQuery::Create(*HeightQuery->Query,
+		TArrayView<float>(static_cast<float*>(Heights.GetRawData()), Num), SurfaceTypes, nullptr, QueryPositions, bQuerySurfaceTypes, {});
+	Below.Previous = nullptr;
+	HeightQuery->PreviousStamps->HeightSparse(Below);
+
+	const bool bHeightUsed = HeightPin.ValueSlotIndex != -1;
+	if (Previous)
+	{
+		Previous->bIsComputed = true;
+		if (Previous->bQueryHeight)
+		{
+			// The output below is turned back into stamp space in place.
+			Previous->Heights = bHeightUsed ? Copy(Heights) : Heights;
+		}
+		if (bQuerySurfaceTypes)
+		{
+			Previous->SurfaceTypes = SurfaceTypes;
+		}
+	}
+
+	if (bHeightUsed)
+	{
+		VoxelSamplePreviousStampsNodes_TransformHeights(Transform, Data(StampX), Data(StampY), static_cast<float*>(Heights.GetRawData()), Num);
+		StoreOutput(Query, HeightPin, MoveTemp(Heights));
+	}
+}
+
+void FVoxelNode_SamplePreviousVolumeStamps::Compute(FVoxelGraphQuery& Query) const
+{
+	if (PositionPin.NeedsCompute(Query))
+	{
+		PositionPin.QueueComputeUpstream(Query);
+	}
+	Query.Context.QueueTask([this, &Query] { Sample(Query); });
+}
+
+void FVoxelNode_SamplePreviousVolumeStamps::Sample(FVoxelGraphQuery& Query) const
+{
+	const auto Report = [&](const TCHAR* Message)
+	{
+		FVoxelMessage::Report(EVoxelMessageSeverity::Error, Message, FVoxelMessageToken_NodeRef::Make(GetNodeRef()));
+	};
+	const FVoxelGraphParameters::FVolumeStamp* Stamp = Query.FindParameter<FVoxelGraphParameters::FVolumeStamp>();
+	if (!Stamp)
+	{
+		Report(TEXT("{0}: not in a volume stamp"));
+		return;
+	}
+	if (Stamp->BlendMode != EVoxelVolumeBlendMode::Override)
+	{
+		Report(TEXT("{0}: blend mode should be set to Override"));
+		return;
+	}
+	const FVoxelGraphParameters::FVolumeQuery* VolumeQuery = Query.FindParameter<FVoxelGraphParameters::FVolumeQuery>();
+	if (!VolumeQuery || !VolumeQuery->PreviousStamps || !VolumeQuery->PreviousStamps->VolumeSparse)
+	{
+		Report(TEXT("{0}: no previous stamp data"));
+		return;
+	}
+	const FVoxelDoubleVectorBuffer* Input = FindBuffer<FVoxelDoubleVectorBuffer>(PositionPin.GetValue(Query));
+	if (!Input)
+	{
+		return;
+	}
+	const int32 Num = FMath::Max3(Input->X.Num(), Input->Y.Num(), Input->Z.Num());
+	for (const FVoxelDoubleBuffer* Axis : {&Input->X, &Input->Y, &Input->Z})
+	{
+		if (Axis->Num() != Num && Axis->Num() != 1)
+		{
+			RaiseBufferSizeError();
+			return;
+		}
+	}
+
+	FVoxelGraphParameters::FVolumeQueryPrevious* Previous = Query.FindParameter<FVoxelGraphParameters::FVolumeQueryPrevious>();
+	if (Previous && (Previous->bIsComputed || !Previous->MetadataIndices.IsEmpty() ||
+		!SharesStorage(Previous->Positions.X, Input->X) || !SharesStorage(Previous->Positions.Y, Input->Y) || !SharesStorage(Previous->Positions.Z, Input->Z)))
+	{
+		Previous = nullptr;
+	}
+
+	const FVoxelDoubleBuffer StampX = Expand(Input->X, Num);
+	const FVoxelDoubleBuffer StampY = Expand(Input->Y, Num);
+	const FVoxelDoubleBuffer StampZ = Expand(Input->Z, Num);
+	FVoxelDoubleVectorBuffer QueryPositions;
+	QueryPositions.X.Allocate(Num);
+	QueryPositions.Y.Allocate(Num);
+	QueryPositions.Z.Allocate(Num);
+	const VoxelKernels::FVoxelVolumeTransform Transform = ToKernel(*VolumeQuery->Transform);
+	VoxelSamplePreviousStampsNodes_TransformVolumePositions(Transform, Data(StampX), Data(StampY), Data(StampZ),
+		Data(QueryPositions.X), Data(QueryPositions.Y), Data(QueryPositions.Z), Num);
+
+	FVoxelFloatBuffer Distances = MakeVoid(Num);
+	TArray<FVoxelSurfaceTypeBlend> SurfaceTypes;
+	const bool bQuerySurfaceTypes = Previous && Previous->bQuerySurfaceTypes;
+	if (bQuerySurfaceTypes)
+	{
+		SurfaceTypes.SetNum(Num);
+	}
+
+	FVoxelVolumeSparseQuery Below = FVoxelVolumeSparseQuery::Create(*VolumeQuery->Query,
+		TArrayView<float>(static_cast<float*>(Distances.GetRawData()), Num), SurfaceTypes, nullptr, QueryPositions, bQuerySurfaceTypes, {});
+	Below.Previous = nullptr;
+	VolumeQuery->PreviousStamps->VolumeSparse(Below);
+
+	const bool bDistanceUsed = DistancePin.ValueSlotIndex != -1;
+	if (Previous)
+	{
+		Previous->bIsComputed = true;
+		if (Previous->bQueryDistance)
+		{
+			Previous->Distances = bDistanceUsed ? Copy(Distances) : Distances;
+		}
+		if (bQuerySurfaceTypes)
+		{
+			Previous->SurfaceTypes = SurfaceTypes;
+		}
+	}
+
+	if (bDistanceUsed)
+	{
+		VoxelSamplePreviousStampsNodes_TransformDistances(Transform, static_cast<float*>(Distances.GetRawData()), Num);
+		StoreOutput(Query, DistancePin, MoveTemp(Distances));
+	}
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "Nodes/VoxelNode.h"
+#include "Buffers/VoxelDoubleTypes.h"
+#include "Buffers/VoxelStructBuffers.h"
+#include "VoxelSamplePreviousStampsNodes.generated.h"
+
+// Graph nodes that read, inside an override stamp's graph, the terrain the stamps below it make:
+// the heights (distances) every stamp under this one writes at "Position", given in stamp space
+// and returned in stamp space:
+//
+//     Output.Height <- Max(SamplePreviousHeightStamps(Position).Height, 100)
+//
+// The stamp must blend with Override and its query must carry the previous stamps; otherwise the
+// node reports "{0}: blend mode should be set to Override", "{0}: not in a height stamp" or "{0}:
+// no previous stamp data" and writes nothing. The first node that samples exactly the positions
+// the stamp application computes also fills the application's previous-stamps slot, so the stamps
+// below run once. Positions no stamp below covers stay void (NaN). Surface-type and metadata
+// outputs are not declared yet, and editor previews are not sampled.
+USTRUCT()
+struct FVoxelNode_SamplePreviousStampsBase : public FVoxelNode
+{
+	GENERATED_VOXEL_NODE_BODY()
+};
+
+USTRUCT()
+struct FVoxelNode_SamplePreviousHeightStamps : public FVoxelNode_SamplePreviousStampsBase
+{
+	GENERATED_VOXEL_NODE_BODY()
+
+	FVoxelInputPinRef PositionPin = DeclareInputPin(PositionPin, FVoxelPinType::Make<FVoxelDoubleVector2D>().GetBufferType(), TEXT("Position"), EVoxelPinMetadataFlags::PositionPin);
+	FVoxelOutputPinRef HeightPin = DeclareOutputPin(HeightPin, FVoxelPinType::Make<float>().GetBufferType(), TEXT("Height"));
+
+	void Compute(FVoxelGraphQuery& Query) const override;
+
+private:
+	void Sample(FVoxelGraphQuery& Query) const;
+};
+
+USTRUCT()
+struct FVoxelNode_SamplePreviousVolumeStamps : public FVoxelNode_SamplePreviousStampsBase
+{
+	GENERATED_VOXEL_NODE_BODY()
+
+	FVoxelInputPinRef PositionPin = DeclareInputPin(PositionPin, FVoxelPinType::Make<FVoxelDoubleVector>().GetBufferType(), TEXT("Position"), EVoxelPinMetadataFlags::PositionPin);
+	FVoxelOutputPinRef DistancePin = DeclareOutputPin(DistancePin, FVoxelPinType::Make<float>().GetBufferType(), TEXT("Distance"));
+
+	void Compute(FVoxelGraphQuery& Query) const override;
+
+private:
+	void Sample(FVoxelGraphQuery& Query) const;
+};

@@ -1,0 +1,320 @@
+// Graph stamps applied by layer queries, and the previous-stamp nodes inside their graphs.
+
+#include "Query/QueryTestFixture.h"
+#include "Stamps/VoxelHeightGraphStamp.h"
+#include "Stamps/VoxelVolumeGraphStamp.h"
+#include "Stamps/VoxelSamplePreviousStampsNodes.h"
+#include "Stamps/VoxelStampGraphParameters.h"
+#include "Stamps/VoxelQueryPreviousParameters.h"
+#include "Runtime/VoxelGraphQuery.h"
+#include "Runtime/VoxelPositionParameters.h"
+#include "Dependencies/VoxelDependencyCollector.h"
+#include "GraphStampTestUtilities.h"
+#include "StampComponentTestUtilities.h"
+
+using namespace GraphStampTest;
+
+namespace
+{
+	using VoxelGraphStampApplicationTest = FQueryTest;
+
+	const FVoxelBox2D LargeBounds(FVector2d(-5000, -5000), FVector2d(5000, 5000));
+
+	// Height -100 over +-5000, as pin defaults.
+	UVoxelHeightGraph& MakeFlatGraph(TFunctionRef<void(FVoxelSerializedGraphBuilder&)> Edit = [](FVoxelSerializedGraphBuilder&) {})
+	{
+		return MakeHeightGraph([&](FVoxelSerializedGraphBuilder& Builder)
+		{
+			SetDefault(Builder, TEXT("Height"), -100.f);
+			SetDefault(Builder, TEXT("HeightRange"), FVoxelFloatRange(-200.f, 0.f));
+			SetDefault(Builder, TEXT("Bounds"), LargeBounds);
+			Edit(Builder);
+		});
+	}
+
+	// Height <- SamplePreviousHeightStamps at the stamp's positions (and Alpha <- a second one).
+	UVoxelHeightGraph& MakePreviousGraph(const bool bTwoNodes)
+	{
+		return MakeHeightGraph([&](FVoxelSerializedGraphBuilder& Builder)
+		{
+			SetDefault(Builder, TEXT("HeightRange"), FVoxelFloatRange(-200.f, 200.f));
+			SetDefault(Builder, TEXT("Bounds"), LargeBounds);
+			Builder.AddNode<FVoxelNode_SamplePreviousHeightStamps>("First");
+			Builder.Link("First", "Height", "Output", "Height");
+			if (bTwoNodes)
+			{
+				Builder.AddNode<FVoxelNode_SamplePreviousHeightStamps>("Second");
+				Builder.Link("Second", "Height", "Output", "Alpha");
+			}
+		});
+	}
+
+	TSharedRef<FVoxelStampRuntime> MakeRuntime(const FVoxelStamp& Stamp)
+	{
+		const TSharedPtr<FVoxelStampRuntime> Runtime = FVoxelStampRuntime::Create(Stamp, {}, {}, FVector::ZeroVector);
+		check(Runtime && !Runtime->bFailed);
+		return Runtime.ToSharedRef();
+	}
+}
+
+// The graph stamp answers sparse height queries, and the bulk volume query through the height
+// layer below the volume layer.
+TEST_F(VoxelGraphStampApplicationTest, AFlatHeightGraphStampShapesBothQueryKinds)
+{
+	FVoxelHeightGraphStamp Stamp;
+	Stamp.Layer = Height;
+	Stamp.Graph = &MakeFlatGraph();
+	Stamp.LODRange = {0, 20};
+	Register(MakeRuntime(Stamp));
+	const FVoxelQuery Query = MakeQuery();
+
+	const FVoxelFloatBuffer Heights = Query.SampleHeightLayer(Key(Height), Positions2D({{0, 0}, {1000, 50}, {6000, 0}}));
+	ASSERT_EQ(Heights.Num(), 3);
+	EXPECT_FLOAT_EQ(Heights[0], -100.f);
+	EXPECT_FLOAT_EQ(Heights[1], -100.f);
+	EXPECT_TRUE(QueryTest::IsVoid(Heights[2]));
+
+	const FVoxelFloatBuffer Distances = Query.SampleVolumeLayerBulk(Key(Volume), FVector(0, 0, 0), FIntVector(2, 1, 2), 100.f);
+	ASSERT_EQ(Distances.Num(), 4);
+	EXPECT_FLOAT_EQ(Distances[0], 100.f);
+	EXPECT_FLOAT_EQ(Distances[1], 100.f);
+	EXPECT_FLOAT_EQ(Distances[2], 200.f);
+}
+
+// A volume graph stamp fills the void inside its bounds, in sparse and bulk queries alike.
+TEST_F(VoxelGraphStampApplicationTest, AVolumeGraphStampWritesItsDistances)
+{
+	FVoxelVolumeGraphStamp Stamp;
+	Stamp.Layer = Volume;
+	Stamp.LODRange = {0, 20};
+	Stamp.Graph = &MakeVolumeGraph([](FVoxelSerializedGraphBuilder& Builder)
+	{
+		SetDefault(Builder, TEXT("Distance"), -50.f);
+		SetDefault(Builder, TEXT("Bounds"), FVoxelBox(FVector(-100), FVector(100)));
+	});
+	Register(MakeRuntime(Stamp));
+	const FVoxelQuery Query = MakeQuery();
+
+	const FVoxelFloatBuffer Sparse = Query.SampleVolumeLayer(Key(Volume), Positions3D({{0, 0, 0}, {5000, 0, 0}}));
+	ASSERT_EQ(Sparse.Num(), 2);
+	EXPECT_FLOAT_EQ(Sparse[0], -50.f);
+	EXPECT_TRUE(QueryTest::IsVoid(Sparse[1]));
+
+	const FVoxelFloatBuffer Bulk = Query.SampleVolumeLayerBulk(Key(Volume), FVector(0, 0, 0), FIntVector(2, 1, 1), 5000.f);
+	ASSERT_EQ(Bulk.Num(), 2);
+	EXPECT_FLOAT_EQ(Bulk[0], -50.f);
+	EXPECT_TRUE(QueryTest::IsVoid(Bulk[1]));
+}
+
+// A stamp that does not affect shape evaluates nothing in a bulk query and leaves its heights.
+TEST_F(VoxelGraphStampApplicationTest, ABulkQueryOnAStampNotAffectingShapeLeavesTheHeights)
+{
+	FVoxelHeightGraphStamp Stamp;
+	Stamp.Layer = Height;
+	Stamp.Graph = &MakeFlatGraph();
+	Stamp.Behavior = EVoxelStampBehavior::AffectSurfaceType;
+	const TSharedRef<FVoxelStampRuntime> Runtime = MakeRuntime(Stamp);
+	const FVoxelQuery Query = MakeQuery();
+	TArray<float> Values = {1.f, 2.f, 3.f, 4.f};
+	const FVoxelHeightBulkQuery Bulk(Query, Values, FVector2d(0, 0), FIntPoint(2, 2), 10.f);
+	static_cast<const FVoxelHeightStampRuntime&>(*Runtime).ApplyBulk(Bulk, FVoxelHeightTransform());
+	EXPECT_EQ(Values, TArray<float>({1.f, 2.f, 3.f, 4.f}));
+}
+
+// An override stamp whose graph reads the stamps below gets their heights.
+TEST_F(VoxelGraphStampApplicationTest, AnOverrideGraphSamplesThePreviousStamps)
+{
+	Register(FTestPlaneStampRuntime::Make(Height, EVoxelHeightBlendMode::Max, 100, 0.25));
+	FVoxelHeightGraphStamp Stamp;
+	Stamp.Layer = Height;
+	Stamp.Graph = &MakePreviousGraph(false);
+	Stamp.BlendMode = EVoxelHeightBlendMode::Override;
+	Stamp.Priority = 10;
+	Stamp.LODRange = {0, 20};
+	Register(MakeRuntime(Stamp));
+	const FVoxelQuery Query = MakeQuery();
+
+	FStampMessageLog Log;
+	const FVoxelFloatBuffer Heights = Query.SampleHeightLayer(Key(Height), Positions2D({{40, 0}, {-400, 0}}));
+	ASSERT_EQ(Heights.Num(), 2);
+	EXPECT_FLOAT_EQ(Heights[0], 110.f);
+	EXPECT_FLOAT_EQ(Heights[1], 0.f);
+	EXPECT_TRUE(Log.Messages.IsEmpty()) << TCHAR_TO_UTF8(*FString::Join(Log.Messages, TEXT("\n")));
+}
+
+namespace
+{
+	// An evaluation of a previous-heights graph outside any layer: the caller adds what a stamp
+	// application would.
+	struct FDirectEvaluation
+	{
+		TSharedPtr<FVoxelHeightGraphStampRuntime> Runtime;
+		TUniquePtr<FVoxelGraphContext> Context;
+		FVoxelGraphQuery* Query = nullptr;
+		FVoxelHeightTransform Transform;
+		FVoxelDoubleVector2DBuffer Positions;
+		FVoxelQueryPrevious Previous;
+		int32 NumSamples = 0;
+
+		FDirectEvaluation(const FVoxelQuery& LayerQuery, const EVoxelHeightBlendMode BlendMode, const bool bTwoNodes)
+		{
+			Positions.X.Allocate(3);
+			Positions.Y.Allocate(3);
+			for (int32 Index = 0; Index < 3; Index++)
+			{
+				Positions.X.Edit(Index) = 1 + 2 * Index;
+				Positions.Y.Edit(Index) = 2 + 2 * Index;
+			}
+			FVoxelHeightGraphStamp Stamp;
+			Stamp.Graph = &MakePreviousGraph(bTwoNodes);
+			Stamp.BlendMode = BlendMode;
+			Runtime = StaticCastSharedPtr<FVoxelHeightGraphStampRuntime>(FVoxelStampRuntime::Create(Stamp, {}, {}, FVector::ZeroVector));
+			check(Runtime && !Runtime->bFailed);
+			Context = Runtime->Evaluator.MakeContext(FVoxelDependencyCollector::Null);
+			Query = &Context->MakeQuery();
+			Query->AddParameter<FVoxelGraphParameters::FPosition2D>().SetLocalDouble(Positions);
+			FVoxelGraphParameters::FHeightQuery& HeightQuery = Query->AddParameter<FVoxelGraphParameters::FHeightQuery>();
+			HeightQuery.Query = &LayerQuery;
+			HeightQuery.Transform = &Transform;
+			HeightQuery.PreviousStamps = &Previous;
+			// The stamps below: height = x + 1000 at every point.
+			Previous.HeightSparse = [this](const FVoxelHeightSparseQuery& Below)
+			{
+				NumSamples++;
+				for (int32 Index = 0; Index < Below.Num; Index++)
+				{
+					Below.Heights[Below.GetOutputIndex(Index)] = float(Below.Positions.X[Index] + 1000);
+				}
+			};
+		}
+
+		TArray<float> Evaluate(const FVoxelInputPinRef& Pin) const
+		{
+			TArray<float> Result;
+			const FVoxelRuntimePinValue Value = Pin.GetSynchronous(*Query);
+			if (const FVoxelBuffer* Buffer = Value.GetBuffer())
+			{
+				for (int32 Index = 0; Index < Buffer->Num(); Index++)
+				{
+					Result.Add(static_cast<const FVoxelFloatBuffer&>(*Buffer)[Index]);
+				}
+			}
+			return Result;
+		}
+		const FVoxelOutputNode_OutputHeight& Output() const
+		{
+			return Runtime->Evaluator.GetNode<FVoxelOutputNode_OutputHeight>();
+		}
+	};
+}
+
+TEST_F(VoxelGraphStampApplicationTest, ThePreviousHeightsNodeNeedsAnOverrideStampWithPreviousStamps)
+{
+	const FVoxelQuery LayerQuery = MakeQuery();
+	{
+		FStampMessageLog Log;
+		FDirectEvaluation Max(LayerQuery, EVoxelHeightBlendMode::Max, false);
+		Max.Evaluate(Max.Output().HeightPin);
+		ASSERT_EQ(Log.Messages.Num(), 1);
+		EXPECT_TRUE(Log.Messages[0].EndsWith(TEXT(": blend mode should be set to Override"))) << TCHAR_TO_UTF8(*Log.Messages[0]);
+		EXPECT_EQ(Max.NumSamples, 0);
+	}
+	{
+		FStampMessageLog Log;
+		FDirectEvaluation None(LayerQuery, EVoxelHeightBlendMode::Override, false);
+		None.Query->FindParameter<FVoxelGraphParameters::FHeightQuery>()->PreviousStamps = nullptr;
+		None.Evaluate(None.Output().HeightPin);
+		ASSERT_EQ(Log.Messages.Num(), 1);
+		EXPECT_TRUE(Log.Messages[0].EndsWith(TEXT(": no previous stamp data"))) << TCHAR_TO_UTF8(*Log.Messages[0]);
+	}
+}
+
+// A node at the application's own positions fills the slot once; with the slot already filled
+// (by an earlier node) it samples on its own and leaves the slot as it is. Both output the heights
+// below.
+TEST_F(VoxelGraphStampApplicationTest, OnlyTheFirstPreviousNodeFillsTheSlot)
+{
+	const FVoxelQuery LayerQuery = MakeQuery();
+	const TArray<float> Expected = {1001.f, 1003.f, 1005.f};
+	for (const bool bAlreadyFilled : {false, true})
+	{
+		FDirectEvaluation Evaluation(LayerQuery, EVoxelHeightBlendMode::Override, true);
+		FVoxelGraphParameters::FHeightQueryPrevious& Slot = InstallHeightQueryPrevious(*Evaluation.Query);
+		Slot.bQueryHeight = true;
+		Slot.Positions = Evaluation.Positions;
+		if (bAlreadyFilled)
+		{
+			Slot.bIsComputed = true;
+			Slot.Heights.Allocate(1);
+			Slot.Heights.Edit(0) = -7.f;
+		}
+
+		EXPECT_EQ(Evaluation.Evaluate(Evaluation.Output().HeightPin), Expected);
+		EXPECT_EQ(Evaluation.Evaluate(Evaluation.Output().AlphaPin), Expected);
+		ASSERT_TRUE(Slot.bIsComputed);
+		if (bAlreadyFilled)
+		{
+			ASSERT_EQ(Slot.Heights.Num(), 1);
+			EXPECT_EQ(Slot.Heights[0], -7.f);
+			continue;
+		}
+		// Query-space heights, a copy: the node's own output was turned back in place.
+		ASSERT_EQ(Slot.Heights.Num(), 3);
+		for (int32 Index = 0; Index < 3; Index++)
+		{
+			EXPECT_EQ(Slot.Heights[Index], Expected[Index]);
+		}
+	}
+}
+
+// The volume twin: distances of the stamps below, divided back by the transform's scale.
+TEST_F(VoxelGraphStampApplicationTest, ThePreviousDistancesNodeSamplesTheStampsBelow)
+{
+	const FVoxelQuery LayerQuery = MakeQuery();
+	for (const EVoxelVolumeBlendMode BlendMode : {EVoxelVolumeBlendMode::Override, EVoxelVolumeBlendMode::Additive})
+	{
+		FVoxelVolumeGraphStamp Stamp;
+		Stamp.BlendMode = BlendMode;
+		Stamp.Graph = &MakeVolumeGraph([](FVoxelSerializedGraphBuilder& Builder)
+		{
+			SetDefault(Builder, TEXT("Bounds"), FVoxelBox(FVector(-100), FVector(100)));
+			Builder.AddNode<FVoxelNode_SamplePreviousVolumeStamps>("Below");
+			Builder.Link("Below", "Distance", "Output", "Distance");
+		});
+		const TSharedPtr<FVoxelVolumeGraphStampRuntime> Runtime = StaticCastSharedPtr<FVoxelVolumeGraphStampRuntime>(FVoxelStampRuntime::Create(Stamp, {}, {}, FVector::ZeroVector));
+		ASSERT_TRUE(Runtime && !Runtime->bFailed);
+		const TUniquePtr<FVoxelGraphContext> Context = Runtime->Evaluator.MakeContext(FVoxelDependencyCollector::Null);
+		FVoxelGraphQuery& Query = Context->MakeQuery();
+		Query.AddParameter<FVoxelGraphParameters::FPosition3D>().SetLocalDouble(Positions3D({{1, 0, 0}, {2, 0, 0}}));
+		FVoxelVolumeTransform Transform;
+		Transform.Scale = FVector3f(2.f, 2.f, 2.f);
+		Transform.MaxScale = 2.f;
+		FVoxelQueryPrevious Previous;
+		Previous.VolumeSparse = [](const FVoxelVolumeSparseQuery& Below)
+		{
+			for (int32 Index = 0; Index < Below.Num; Index++)
+			{
+				Below.Distances[Below.GetOutputIndex(Index)] = float(Below.Positions.X[Index] * 10);
+			}
+		};
+		FVoxelGraphParameters::FVolumeQuery& VolumeQuery = Query.AddParameter<FVoxelGraphParameters::FVolumeQuery>();
+		VolumeQuery.Query = &LayerQuery;
+		VolumeQuery.Transform = &Transform;
+		VolumeQuery.PreviousStamps = &Previous;
+
+		FStampMessageLog Log;
+		const FVoxelRuntimePinValue Value = Runtime->Evaluator.GetNode<FVoxelOutputNode_OutputVolume>().DistancePin.GetSynchronous(Query);
+		const FVoxelFloatBuffer& Distances = Value.Get<FVoxelFloatBuffer>();
+		if (BlendMode == EVoxelVolumeBlendMode::Override)
+		{
+			EXPECT_TRUE(Log.Messages.IsEmpty());
+			ASSERT_EQ(Distances.Num(), 2);
+			// Query-space X is twice the stamp's; the distance comes back halved.
+			EXPECT_FLOAT_EQ(Distances[0], 10.f);
+			EXPECT_FLOAT_EQ(Distances[1], 20.f);
+			continue;
+		}
+		ASSERT_EQ(Log.Messages.Num(), 1);
+		EXPECT_TRUE(Log.Messages[0].EndsWith(TEXT(": blend mode should be set to Override")));
+	}
+}
