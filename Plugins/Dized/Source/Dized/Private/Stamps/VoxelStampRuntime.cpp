@@ -184,14 +184,20 @@ namespace
 	void CreateRuntimesAt(const FVoxelObjectPtr& World, const FVector& WorldOffset, const TArrayView<FVoxelStampRuntimeRequest> Requests)
 	{
 		check(IsInGameThread());
-		// The structures are looked up here: the map is the game thread's.
-		TArray<UScriptStruct*> RuntimeStructs;
-		RuntimeStructs.SetNumUninitialized(Requests.Num());
-		for (int32 Index = 0; Index < Requests.Num(); Index++)
+		// Made here, on the game thread: the structure map is its own, and allocating on the
+		// workers of a batch and freeing on the game thread later made each runtime dearer.
+		for (FVoxelStampRuntimeRequest& Request : Requests)
 		{
-			const TSharedPtr<const FVoxelStamp>& Stamp = Requests[Index].Stamp;
-			RuntimeStructs[Index] = Stamp ? GetRuntimeStruct(*Stamp->GetStruct()) : nullptr;
-			ensureMsgf(!Stamp || RuntimeStructs[Index], TEXT("No runtime structure for %s"), *Stamp->GetStruct()->GetName());
+			if (!Request.Stamp)
+			{
+				continue;
+			}
+			UScriptStruct* RuntimeStruct = GetRuntimeStruct(*Request.Stamp->GetStruct());
+			if (!ensureMsgf(RuntimeStruct, TEXT("No runtime structure for %s"), *Request.Stamp->GetStruct()->GetName()))
+			{
+				continue;
+			}
+			Request.Runtime = MakeRuntime(*RuntimeStruct);
 		}
 
 		const uint64 HashBatch = ++GStampHashBatch;
@@ -201,32 +207,52 @@ namespace
 			for (int64 Index = Start; Index < End; Index++)
 			{
 				FVoxelStampRuntimeRequest& Request = Requests[Index];
-				if (!RuntimeStructs[Index])
+				FVoxelStampRuntime* Runtime = Request.Runtime.Get();
+				if (!Runtime)
 				{
 					continue;
 				}
-				const TSharedRef<FVoxelStampRuntime> Runtime = MakeRuntime(*RuntimeStructs[Index]);
 				// The request's copy becomes the runtime's own: no second copy.
 				Runtime->InitializeFromStamp(Request.Stamp.ToSharedRef(), World, Request.Component, WorldOffset);
 				Runtime->RegistrationId = Request.RegistrationId;
 				Runtime->WeakManager = Request.Manager;
 				Runtime->WeakHolder = Request.Holder;
-				Request.Runtime = Runtime;
-				Request.DependencyCollector = MakeUnique<FVoxelDependencyCollector>(DizedNames::StampInitialize);
 			}
 		});
 
+		// A collector is dear to make: a runtime gets one of its own only once it read something
+		// into the scratch one it was handed, which the next runtime then does not share.
+		const auto GetScratch = [](TUniquePtr<FVoxelDependencyCollector>& Scratch) -> FVoxelDependencyCollector&
+		{
+			if (!Scratch)
+			{
+				Scratch = MakeUnique<FVoxelDependencyCollector>(DizedNames::StampInitialize);
+			}
+			return *Scratch;
+		};
+
 		// One after the other, in request order.
+		TUniquePtr<FVoxelDependencyCollector> Scratch;
 		for (FVoxelStampRuntimeRequest& Request : Requests)
 		{
-			if (Request.Runtime && !Request.Runtime->Initialize(*Request.DependencyCollector))
+			if (!Request.Runtime)
+			{
+				continue;
+			}
+			FVoxelDependencyCollector& Collector = GetScratch(Scratch);
+			if (!Request.Runtime->Initialize(Collector))
 			{
 				Request.Runtime->bFailed = true;
+			}
+			if (Collector.NumDependencies() > 0)
+			{
+				Request.DependencyCollector = MoveTemp(Scratch);
 			}
 		}
 
 		Dized::ParallelFor(Requests.Num(), [&](const int64 Start, const int64 End)
 		{
+			TUniquePtr<FVoxelDependencyCollector> ChunkScratch;
 			for (int64 Index = Start; Index < End; Index++)
 			{
 				FVoxelStampRuntimeRequest& Request = Requests[Index];
@@ -235,12 +261,17 @@ namespace
 				{
 					continue;
 				}
-				if (!Runtime->bFailed && !Runtime->PostInitialize(*Request.DependencyCollector))
+				FVoxelDependencyCollector& Collector = Request.DependencyCollector ? *Request.DependencyCollector : GetScratch(ChunkScratch);
+				if (!Runtime->bFailed && !Runtime->PostInitialize(Collector))
 				{
 					Runtime->bFailed = true;
 				}
 				Runtime->bInitialized = true;
-				if (Request.DependencyCollector->NumDependencies() > 0)
+				if (!Request.DependencyCollector && Collector.NumDependencies() > 0)
+				{
+					Request.DependencyCollector = MoveTemp(ChunkScratch);
+				}
+				if (Request.DependencyCollector)
 				{
 					// Always through a game-thread task: updating at once could flush the manager
 					// inside the invalidation, whose listeners invalidate in turn.
