@@ -5,6 +5,7 @@
 #include "Stamps/VoxelStampRuntime.h"
 #include "Tasks/VoxelTaskContext.h"
 #include "Utilities/VoxelCustomVersionUtilities.h"
+#include "World/VoxelStampUpdateTasks.h"
 
 FVoxelStampRef UVoxelStampComponentBase::GetStamp() const
 {
@@ -22,7 +23,7 @@ bool UVoxelStampComponentBase::GetStampBounds(const bool bWorldSpace, FBox& OutB
 	TSharedPtr<const FVoxelStampRuntime> Runtime = FVoxelStampRef::GetRuntime(Ref);
 	if (!Runtime)
 	{
-		Runtime = FVoxelStampRuntime::Create(*Ref.GetStamp(), FVoxelObjectPtr(GetWorld()), FVoxelObjectPtr(this), FVector::ZeroVector, Ref.Holder);
+		Runtime = FVoxelStampRuntime::CreateRuntime(FVoxelObjectPtr(GetWorld()), Ref.Holder, FVoxelObjectPtr(this));
 	}
 	if (!Runtime)
 	{
@@ -148,12 +149,10 @@ void UVoxelStampComponentBase::OnComponentCreated()
 {
 	Super::OnComponentCreated();
 	// Deferred: the component may still be set up by whoever made it.
-	Dized::AsyncTask(EVoxelTaskThread::GameThread, [WeakThis = MakeWeakObjectPtr(this)]
+	const FVoxelPromise Promise;
+	Dized::AsyncTask(EVoxelTaskThread::GameThread, [WeakThis = MakeWeakObjectPtr(this), Promise]
 	{
-		if (UVoxelStampComponentBase* This = WeakThis.Get())
-		{
-			This->UpdateStampIfNeeded();
-		}
+		FVoxelStampUpdateTasks::UpdateComponent(WeakThis, Promise);
 	});
 }
 

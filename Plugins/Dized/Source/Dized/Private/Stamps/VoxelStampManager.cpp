@@ -1,11 +1,8 @@
 #include "Stamps/VoxelStampManager.h"
 #include "Stamps/VoxelStampRef.h"
-#include "Stamps/VoxelInstancedStampComponent.h"
 #include "Startup/DizedNames.h"
-#include "Dependencies/VoxelDependencyCollector.h"
-#include "Tasks/VoxelParallelFor.h"
 #include "GameFramework/Actor.h"
-#include "UObject/UObjectIterator.h"
+#include "World/VoxelStampUpdateTasks.h"
 
 namespace
 {
@@ -100,17 +97,10 @@ void FVoxelStampManager::FlushAllStampManagers()
 	}
 }
 
-void FVoxelStampManager::RefreshOnBeginPlay(UWorld& World)
+void FVoxelStampManager::BeginPlayStampActors(UWorld& World)
 {
 	TArray<AActor*> Actors;
-	for (TObjectIterator<UVoxelInstancedStampComponent> It; It; ++It)
-	{
-		AActor* Owner = It->GetOwner();
-		if (Owner && Owner->GetWorld() == &World && !Owner->HasAnyFlags(RF_ClassDefaultObject) && !Owner->HasActorBegunPlay())
-		{
-			Actors.AddUnique(Owner);
-		}
-	}
+	FVoxelStampUpdateTasks::CollectStampActorsToBeginPlay(World, Actors);
 	for (AActor* Actor : Actors)
 	{
 		Actor->DispatchBeginPlay();
@@ -266,94 +256,38 @@ void FVoxelStampManager::RemoveFromLists(FEntry& Entry)
 	Entry.Locations.Reset();
 }
 
-namespace
+void FVoxelStampManager::CreateRuntimes(const TArrayView<FOperation> Operations)
 {
-	// Stamp structure to runtime structure, filled on first use of each stamp structure (game
-	// thread; reflected structures are never unloaded).
-	UScriptStruct* GetRuntimeStruct(const UScriptStruct& StampStruct)
-	{
-		check(IsInGameThread());
-		static TVoxelHashMap<const UScriptStruct*, UScriptStruct*> StructToRuntimeStruct;
-		if (UScriptStruct* const* Existing = StructToRuntimeStruct.Find(&StampStruct))
-		{
-			return *Existing;
-		}
-		return StructToRuntimeStruct.Add(&StampStruct, FVoxelStampRuntime::FindRuntimeStruct(StampStruct));
-	}
+	const TWeakPtr<FVoxelStampManager> WeakThis = StaticCastWeakPtr<FVoxelStampManager>(AsWeak());
 
-	// Built as a shared pointer of the runtime type, so that AsShared works on it.
-	TSharedRef<FVoxelStampRuntime> MakeRuntime(UScriptStruct& RuntimeStruct)
-	{
-		const int32 Alignment = FMath::Max(RuntimeStruct.GetMinAlignment(), 1);
-		void* Memory = FMemory::Malloc(SIZE_T(FMath::Max(RuntimeStruct.GetStructureSize(), 1)), uint32(Alignment));
-		RuntimeStruct.InitializeStruct(Memory);
-		return TSharedRef<FVoxelStampRuntime>(static_cast<FVoxelStampRuntime*>(Memory), [Struct = &RuntimeStruct](FVoxelStampRuntime* Value)
-		{
-			Struct->DestroyStruct(Value);
-			FMemory::Free(Value);
-		});
-	}
-}
-
-void FVoxelStampManager::CreateRuntimes(const TArrayView<FOperation> Operations) const
-{
-	const UWorld* WorldObject = GetWorld();
-	const FVector WorldOffset = WorldObject ? FVector(WorldObject->OriginLocation) : FVector::ZeroVector;
-	const FVoxelObjectPtr World(WorldObject);
-
-	// The operations that need a runtime made, with one fresh runtime each.
-	TArray<FOperation*> Requests;
-	TArray<TSharedPtr<FVoxelStampRuntime>> Runtimes;
+	// The operations that need a runtime made: not those registered ready-made.
+	TArray<FOperation*> Made;
+	TArray<FVoxelStampRuntimeRequest> Requests;
+	Made.Reserve(Operations.Num());
+	Requests.Reserve(Operations.Num());
 	for (FOperation& Operation : Operations)
 	{
 		if (Operation.Runtime || !Operation.StampCopy)
 		{
 			continue;
 		}
-		UScriptStruct* RuntimeStruct = GetRuntimeStruct(*Operation.StampCopy->GetStruct());
-		if (!ensureMsgf(RuntimeStruct, TEXT("No runtime structure for %s"), *Operation.StampCopy->GetStruct()->GetName()))
-		{
-			continue;
-		}
-		Requests.Add(&Operation);
-		Runtimes.Add(MakeRuntime(*RuntimeStruct));
+		Made.Add(&Operation);
+		FVoxelStampRuntimeRequest& Request = Requests.Emplace_GetRef();
+		Request.RegistrationId = Operation.RegistrationId;
+		Request.Manager = WeakThis;
+		Request.Holder = Operation.Ref;
+		Request.Stamp = MoveTemp(Operation.StampCopy);
+		Request.Component = Operation.Component;
 	}
 	if (Requests.IsEmpty())
 	{
 		return;
 	}
-
-	// The copy taken when the operation was queued becomes the runtime's own: no second copy.
-	Dized::ParallelFor(Requests.Num(), [&](const int64 Start, const int64 End)
+	FVoxelStampRuntime::CreateRuntimes(FVoxelObjectPtr(GetWorld()), Requests);
+	for (int32 Index = 0; Index < Requests.Num(); Index++)
 	{
-		for (int64 Index = Start; Index < End; Index++)
-		{
-			Runtimes[Index]->WeakHolder = Requests[Index]->Ref;
-			Runtimes[Index]->InitializeFromStamp(Requests[Index]->StampCopy.ToSharedRef(), World, Requests[Index]->Component, WorldOffset);
-		}
-	});
-
-	// Initialize runs here, one after the other, in operation order.
-	FVoxelDependencyCollector Collector(FName(TEXT("FVoxelStamp::Initialize")));
-	for (const TSharedPtr<FVoxelStampRuntime>& Runtime : Runtimes)
-	{
-		Runtime->bFailed = !Runtime->Initialize(Collector);
+		Made[Index]->Runtime = MoveTemp(Requests[Index].Runtime);
 	}
-
-	Dized::ParallelFor(Requests.Num(), [&](const int64 Start, const int64 End)
-	{
-		FVoxelDependencyCollector PostCollector(FName(TEXT("FVoxelStamp::Initialize")));
-		for (int64 Index = Start; Index < End; Index++)
-		{
-			FVoxelStampRuntime& Runtime = *Runtimes[Index];
-			if (!Runtime.bFailed && !Runtime.PostInitialize(PostCollector))
-			{
-				Runtime.bFailed = true;
-			}
-			Runtime.FinishInitialization();
-			Requests[Index]->Runtime = Runtimes[Index];
-		}
-	});
 }
 
 bool FVoxelStampManager::FlushPendingStamps()

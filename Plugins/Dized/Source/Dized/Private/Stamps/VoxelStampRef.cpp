@@ -50,11 +50,11 @@ namespace
 		return IsStampStruct(Struct) ? Struct : nullptr;
 	}
 
-	void UnregisterWithManager(const TWeakPtr<FVoxelStampManager>& WeakManager, const FVoxelStampId Id)
+	void UnregisterWithManager(const TWeakPtr<FVoxelStampManager>& WeakManager, const TConstArrayView<FVoxelStampId> Ids)
 	{
 		if (const TSharedPtr<FVoxelStampManager> Manager = WeakManager.Pin())
 		{
-			Manager->Unregister(Id);
+			Manager->UnregisterStamps(Ids);
 		}
 	}
 }
@@ -72,14 +72,14 @@ FVoxelStampRefInner::~FVoxelStampRefInner()
 	// the unregistration over.
 	if (IsInGameThread())
 	{
-		UnregisterWithManager(Manager, RegistrationId);
+		UnregisterWithManager(Manager, MakeArrayView(&RegistrationId, 1));
 		return;
 	}
 	if (GVoxelGlobalTaskContext)
 	{
 		GVoxelGlobalTaskContext->Dispatch(EVoxelTaskThread::GameThread, [WeakManager = Manager, Id = RegistrationId]
 		{
-			UnregisterWithManager(WeakManager, Id);
+			UnregisterWithManager(WeakManager, MakeArrayView(&Id, 1));
 		});
 	}
 }
@@ -169,13 +169,13 @@ void FVoxelStampRef::Register(FVoxelStampRef* Refs, const int32 Num, const UObje
 {
 	check(IsInGameThread());
 
-	TArray<FVoxelStampRefInner*, TInlineAllocator<8>> Holders;
+	TArray<TSharedRef<FVoxelStampRefInner>, TInlineAllocator<8>> Holders;
 	for (int32 Index = 0; Index < Num; Index++)
 	{
-		FVoxelStampRefInner& Holder = *Refs[Index].Holder;
-		if (Holder.Stamp && !Holder.IsRegistered() && !Holders.Contains(&Holder))
+		const TSharedRef<FVoxelStampRefInner>& Holder = Refs[Index].Holder;
+		if (Holder->Stamp && !Holder->IsRegistered() && !Holders.Contains(Holder))
 		{
-			Holders.Add(&Holder);
+			Holders.Add(Holder);
 		}
 	}
 	if (Holders.IsEmpty())
@@ -190,18 +190,12 @@ void FVoxelStampRef::Register(FVoxelStampRef* Refs, const int32 Num, const UObje
 		return;
 	}
 	const TSharedRef<FVoxelStampManager> Manager = FVoxelStampManager::GetShared(FObjectKey(World), World);
-	const FVector WorldOffset(World->OriginLocation);
-	for (FVoxelStampRefInner* Holder : Holders)
+	TArray<FVoxelStampRegistration> Registrations;
+	Manager->RegisterStamps(Holders, Registrations, &Owner);
+	for (int32 Index = 0; Index < Holders.Num(); Index++)
 	{
-		const TSharedPtr<FVoxelStampRuntime> Runtime = FVoxelStampRuntime::Create(*Holder->Stamp, FVoxelObjectPtr(World), FVoxelObjectPtr(&Owner), WorldOffset, Holder->WeakSelf);
-		if (!Runtime)
-		{
-			UE_LOG(LogVoxelStampRef, Error, TEXT("%s: %s has no runtime"), *Owner.GetName(), *Holder->Stamp->GetStruct()->GetName());
-			continue;
-		}
-		Holder->RegistrationId = Manager->Register(Runtime.ToSharedRef());
-		Holder->Manager = Manager;
-		Holder->Runtime = Runtime;
+		Holders[Index]->RegistrationId = Registrations[Index].RegistrationId;
+		Holders[Index]->Manager = Registrations[Index].Manager;
 	}
 }
 
@@ -209,6 +203,17 @@ void FVoxelStampRef::Unregister(FVoxelStampRef* Refs, const int32 Num)
 {
 	check(IsInGameThread());
 
+	// Consecutive references of one manager go in one call.
+	TWeakPtr<FVoxelStampManager> GroupManager;
+	TArray<FVoxelStampId, TInlineAllocator<8>> Group;
+	const auto FlushGroup = [&]
+	{
+		if (!Group.IsEmpty())
+		{
+			UnregisterWithManager(GroupManager, Group);
+			Group.Reset();
+		}
+	};
 	for (int32 Index = 0; Index < Num; Index++)
 	{
 		FVoxelStampRefInner& Holder = *Refs[Index].Holder;
@@ -216,13 +221,16 @@ void FVoxelStampRef::Unregister(FVoxelStampRef* Refs, const int32 Num)
 		{
 			continue;
 		}
-		const FVoxelStampId Id = Holder.RegistrationId;
-		const TWeakPtr<FVoxelStampManager> Manager = Holder.Manager;
+		if (Holder.Manager.Pin() != GroupManager.Pin())
+		{
+			FlushGroup();
+			GroupManager = Holder.Manager;
+		}
+		Group.Add(Holder.RegistrationId);
 		Holder.RegistrationId = {};
 		Holder.Manager = nullptr;
-		Holder.Runtime.Reset();
-		UnregisterWithManager(Manager, Id);
 	}
+	FlushGroup();
 }
 
 void FVoxelStampRef::RegisterIfUnregistered(FVoxelStampRef& Ref, const UObject& Owner)
@@ -249,9 +257,9 @@ void FVoxelStampRef::Update(const FVoxelStampRef& Ref)
 		return;
 	}
 
-	const FVoxelObjectPtr Owner = Holder.Stamp->GetOwner();
-	UObject* OwnerObject = Owner.Resolve();
-	if (!OwnerObject)
+	// Reaching the runtime flushes what is queued for the stamp.
+	UObject* Owner = Holder.Stamp->GetOwner().Resolve();
+	if (!Owner)
 	{
 		FVoxelStampRef Copy = Ref;
 		Unregister(&Copy, 1);
@@ -263,29 +271,20 @@ void FVoxelStampRef::Update(const FVoxelStampRef& Ref)
 	{
 		Holder.RegistrationId = {};
 		Holder.Manager = nullptr;
-		Holder.Runtime.Reset();
 		return;
 	}
-
-	UWorld* World = OwnerObject->GetWorld();
-	const FVector WorldOffset = World ? FVector(World->OriginLocation) : FVector::ZeroVector;
-	const TSharedPtr<FVoxelStampRuntime> Runtime = FVoxelStampRuntime::Create(*Holder.Stamp, Holder.Runtime ? Holder.Runtime->GetWorld() : FVoxelObjectPtr(World), Owner, WorldOffset, Holder.WeakSelf);
-	if (!Runtime)
-	{
-		return;
-	}
-	Manager->Update(Holder.RegistrationId, Runtime.ToSharedRef());
-	Holder.Runtime = Runtime;
+	Manager->UpdateStamp(Holder.RegistrationId, Ref.Holder, Owner);
 }
 
 TSharedPtr<const FVoxelStampRuntime> FVoxelStampRef::GetRuntime(const FVoxelStampRef& Ref)
 {
 	const FVoxelStampRefInner& Holder = *Ref.Holder;
-	if (!Holder.IsRegistered() || !Holder.Manager.IsValid())
+	if (!Holder.IsRegistered())
 	{
 		return nullptr;
 	}
-	return Holder.Runtime;
+	const TSharedPtr<FVoxelStampManager> Manager = Holder.Manager.Pin();
+	return Manager ? Manager->GetRuntime(Holder.RegistrationId) : nullptr;
 }
 
 TSharedPtr<const FVoxelStampRuntime> FVoxelStamp::GetRuntime() const

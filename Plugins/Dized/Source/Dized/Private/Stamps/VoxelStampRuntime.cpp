@@ -5,12 +5,130 @@
 #include "Query/VoxelLayerQueries.h"
 #include "Stamps/VoxelStampApplication.h"
 #include "Tasks/VoxelTaskContext.h"
+#include "Tasks/VoxelParallelFor.h"
+#include "Containers/VoxelHashMap.h"
+#include "Engine/World.h"
+#include "Startup/DizedNames.h"
+#include "World/VoxelStampUpdateTasks.h"
 #include "CoreGlobals.h"
+#include <atomic>
 #include "UObject/Package.h"
 #include "UObject/UnrealType.h"
 #include "UObject/UObjectGlobals.h"
 #include "Utilities/VoxelHashUtilities.h"
 #include "Utilities/VoxelObjectUtilities.h"
+
+namespace
+{
+	// What the runtime base reads of a stamp structure, worked out once per structure: property
+	// casts are dynamic casts, too slow to repeat per stamp of a batch.
+	struct FStampStructInfo
+	{
+		uint64 NameHash = 0;
+		// Own properties first, then each base's; true for plain object references.
+		TArray<TPair<const FProperty*, bool>> Properties;
+		TArray<const FStructProperty*> ParameterOverrides;
+		bool bHeight = false;
+		bool bVolume = false;
+	};
+
+	const FStampStructInfo& FindOrAddStampStructInfo(const UScriptStruct& Struct);
+
+	const FStampStructInfo& GetStampStructInfo(const UScriptStruct& Struct)
+	{
+		// The stamps of a batch are mostly of one structure: the threads then leave the shared
+		// lock alone.
+		thread_local const UScriptStruct* LastStruct = nullptr;
+		thread_local const FStampStructInfo* LastInfo = nullptr;
+		if (LastStruct != &Struct)
+		{
+			LastInfo = &FindOrAddStampStructInfo(Struct);
+			LastStruct = &Struct;
+		}
+		return *LastInfo;
+	}
+
+	const FStampStructInfo& FindOrAddStampStructInfo(const UScriptStruct& Struct)
+	{
+		// Reflected structures are never unloaded; an entry is never removed or replaced.
+		static FVoxelRWSpinLock Lock;
+		static TVoxelHashMap<const UScriptStruct*, TUniquePtr<FStampStructInfo>> Infos;
+		Lock.ReadLock();
+		const TUniquePtr<FStampStructInfo>* Found = Infos.Find(&Struct);
+		Lock.ReadUnlock();
+		if (Found)
+		{
+			return **Found;
+		}
+
+		TUniquePtr<FStampStructInfo> Info = MakeUnique<FStampStructInfo>();
+		Info->NameHash = FVoxelUtilities::HashString(Struct.GetName());
+		for (TFieldIterator<FProperty> It(&Struct); It; ++It)
+		{
+			Info->Properties.Add({*It, It->ArrayDim == 1 && CastField<FObjectProperty>(*It) != nullptr});
+			const FStructProperty* StructProperty = CastField<FStructProperty>(*It);
+			if (StructProperty && StructProperty->Struct == FVoxelParameterOverrides::StaticStruct())
+			{
+				Info->ParameterOverrides.Add(StructProperty);
+			}
+		}
+		Info->bHeight = Struct.IsChildOf(FVoxelHeightStamp::StaticStruct());
+		Info->bVolume = Struct.IsChildOf(FVoxelVolumeStamp::StaticStruct());
+
+		Lock.WriteLock();
+		TUniquePtr<FStampStructInfo>& Slot = Infos.FindOrAdd(&Struct);
+		if (!Slot)
+		{
+			Slot = MoveTemp(Info);
+		}
+		const FStampStructInfo& Result = *Slot;
+		Lock.WriteUnlock();
+		return Result;
+	}
+}
+
+namespace
+{
+	// While a thread makes the runtimes of a batch, the hash of each object a stamp points at
+	// (its path: its layers above all) is worked out once per thread and batch. No object is renamed while a batch runs: the game
+	// thread, which renames, is in it.
+	struct FStampHashCache
+	{
+		uint64 Batch = 0;
+		TVoxelHashMap<const UObject*, uint64> Objects;
+	};
+	std::atomic<uint64> GStampHashBatch{0};
+	// The batch this thread hashes for; 0 outside one.
+	thread_local uint64 GThreadStampHashBatch = 0;
+	thread_local FStampHashCache GThreadStampHashCache;
+
+	FStampHashCache* GetStampHashCache()
+	{
+		if (!GThreadStampHashBatch)
+		{
+			return nullptr;
+		}
+		FStampHashCache& Cache = GThreadStampHashCache;
+		if (Cache.Batch != GThreadStampHashBatch)
+		{
+			Cache.Batch = GThreadStampHashBatch;
+			Cache.Objects.Reset();
+		}
+		return &Cache;
+	}
+
+	struct FStampHashBatchScope
+	{
+		explicit FStampHashBatchScope(const uint64 Batch)
+		{
+			GThreadStampHashBatch = Batch;
+		}
+		~FStampHashBatchScope()
+		{
+			GThreadStampHashBatch = 0;
+		}
+	};
+}
 
 FVoxelStampRuntime::FVoxelStampRuntime(const FVoxelStamp& InStamp)
 {
@@ -36,34 +154,174 @@ UScriptStruct* FVoxelStampRuntime::FindRuntimeStruct(const UScriptStruct& StampS
 	return nullptr;
 }
 
-TSharedPtr<FVoxelStampRuntime> FVoxelStampRuntime::Create(const FVoxelStamp& InStamp, const FVoxelObjectPtr& InWorld, const FVoxelObjectPtr& InComponent, const FVector& WorldOffset, const TWeakPtr<FVoxelStampRefInner>& InWeakHolder)
+namespace
 {
-	UScriptStruct* RuntimeStruct = FindRuntimeStruct(*InStamp.GetStruct());
-	if (!RuntimeStruct)
+	// Stamp structure to runtime structure, filled on first use of each stamp structure (game
+	// thread; reflected structures are never unloaded).
+	UScriptStruct* GetRuntimeStruct(const UScriptStruct& StampStruct)
 	{
-		return nullptr;
+		check(IsInGameThread());
+		static TVoxelHashMap<const UScriptStruct*, UScriptStruct*> StructToRuntimeStruct;
+		if (UScriptStruct* const* Existing = StructToRuntimeStruct.Find(&StampStruct))
+		{
+			return *Existing;
+		}
+		return StructToRuntimeStruct.Add(&StampStruct, FVoxelStampRuntime::FindRuntimeStruct(StampStruct));
 	}
 
 	// Built as a shared pointer of the runtime type, so that AsShared works on it.
-	const int32 Alignment = FMath::Max(RuntimeStruct->GetMinAlignment(), 1);
-	void* Memory = FMemory::Malloc(SIZE_T(FMath::Max(RuntimeStruct->GetStructureSize(), 1)), uint32(Alignment));
-	RuntimeStruct->InitializeStruct(Memory);
-	const TSharedRef<FVoxelStampRuntime> Runtime(static_cast<FVoxelStampRuntime*>(Memory), [RuntimeStruct](FVoxelStampRuntime* Value)
+	TSharedRef<FVoxelStampRuntime> MakeRuntime(UScriptStruct& RuntimeStruct)
 	{
-		RuntimeStruct->DestroyStruct(Value);
-		FMemory::Free(Value);
-	});
-
-	Runtime->WeakHolder = InWeakHolder;
-	Runtime->InitializeFromStamp(InStamp.MakeSharedCopy<FVoxelStamp>(), InWorld, InComponent, WorldOffset);
-
-	FVoxelDependencyCollector Collector(FName(TEXT("StampRuntime")));
-	if (!Runtime->Initialize(Collector) || !Runtime->PostInitialize(Collector))
-	{
-		Runtime->bFailed = true;
+		const int32 Alignment = FMath::Max(RuntimeStruct.GetMinAlignment(), 1);
+		void* Memory = FMemory::Malloc(SIZE_T(FMath::Max(RuntimeStruct.GetStructureSize(), 1)), uint32(Alignment));
+		RuntimeStruct.InitializeStruct(Memory);
+		return TSharedRef<FVoxelStampRuntime>(static_cast<FVoxelStampRuntime*>(Memory), [Struct = &RuntimeStruct](FVoxelStampRuntime* Value)
+		{
+			Struct->DestroyStruct(Value);
+			FMemory::Free(Value);
+		});
 	}
-	Runtime->FinishInitialization();
-	return Runtime;
+
+	void CreateRuntimesAt(const FVoxelObjectPtr& World, const FVector& WorldOffset, const TArrayView<FVoxelStampRuntimeRequest> Requests)
+	{
+		check(IsInGameThread());
+		// Made here, on the game thread: the structure map is its own, and allocating on the
+		// workers of a batch and freeing on the game thread later made each runtime dearer.
+		for (FVoxelStampRuntimeRequest& Request : Requests)
+		{
+			if (!Request.Stamp)
+			{
+				continue;
+			}
+			UScriptStruct* RuntimeStruct = GetRuntimeStruct(*Request.Stamp->GetStruct());
+			if (!ensureMsgf(RuntimeStruct, TEXT("No runtime structure for %s"), *Request.Stamp->GetStruct()->GetName()))
+			{
+				continue;
+			}
+			Request.Runtime = MakeRuntime(*RuntimeStruct);
+		}
+
+		const uint64 HashBatch = ++GStampHashBatch;
+		Dized::ParallelFor(Requests.Num(), [&](const int64 Start, const int64 End)
+		{
+			const FStampHashBatchScope HashScope(HashBatch);
+			for (int64 Index = Start; Index < End; Index++)
+			{
+				FVoxelStampRuntimeRequest& Request = Requests[Index];
+				FVoxelStampRuntime* Runtime = Request.Runtime.Get();
+				if (!Runtime)
+				{
+					continue;
+				}
+				// The request's copy becomes the runtime's own: no second copy.
+				Runtime->InitializeFromStamp(Request.Stamp.ToSharedRef(), World, Request.Component, WorldOffset);
+				Runtime->RegistrationId = Request.RegistrationId;
+				Runtime->WeakManager = Request.Manager;
+				Runtime->WeakHolder = Request.Holder;
+			}
+		});
+
+		// A collector is dear to make: a runtime gets one of its own only once it read something
+		// into the scratch one it was handed, which the next runtime then does not share.
+		const auto GetScratch = [](TUniquePtr<FVoxelDependencyCollector>& Scratch) -> FVoxelDependencyCollector&
+		{
+			if (!Scratch)
+			{
+				Scratch = MakeUnique<FVoxelDependencyCollector>(DizedNames::StampInitialize);
+			}
+			return *Scratch;
+		};
+
+		// One after the other, in request order.
+		TUniquePtr<FVoxelDependencyCollector> Scratch;
+		for (FVoxelStampRuntimeRequest& Request : Requests)
+		{
+			if (!Request.Runtime)
+			{
+				continue;
+			}
+			FVoxelDependencyCollector& Collector = GetScratch(Scratch);
+			if (!Request.Runtime->Initialize(Collector))
+			{
+				Request.Runtime->bFailed = true;
+			}
+			if (Collector.NumDependencies() > 0)
+			{
+				Request.DependencyCollector = MoveTemp(Scratch);
+			}
+		}
+
+		Dized::ParallelFor(Requests.Num(), [&](const int64 Start, const int64 End)
+		{
+			TUniquePtr<FVoxelDependencyCollector> ChunkScratch;
+			for (int64 Index = Start; Index < End; Index++)
+			{
+				FVoxelStampRuntimeRequest& Request = Requests[Index];
+				FVoxelStampRuntime* Runtime = Request.Runtime.Get();
+				if (!Runtime)
+				{
+					continue;
+				}
+				FVoxelDependencyCollector& Collector = Request.DependencyCollector ? *Request.DependencyCollector : GetScratch(ChunkScratch);
+				if (!Runtime->bFailed && !Runtime->PostInitialize(Collector))
+				{
+					Runtime->bFailed = true;
+				}
+				Runtime->bInitialized = true;
+				if (!Request.DependencyCollector && Collector.NumDependencies() > 0)
+				{
+					Request.DependencyCollector = MoveTemp(ChunkScratch);
+				}
+				if (Request.DependencyCollector)
+				{
+					// Always through a game-thread task: updating at once could flush the manager
+					// inside the invalidation, whose listeners invalidate in turn.
+					Runtime->DependencyTracker = Request.DependencyCollector->Finalize(nullptr, [WeakRuntime = Runtime->AsWeak()](const FVoxelInvalidationToken&)
+					{
+						Dized::AsyncTask(EVoxelTaskThread::GameThread, [WeakRuntime]
+						{
+							if (const TSharedPtr<FVoxelStampRuntime> Pinned = WeakRuntime.Pin())
+							{
+								Pinned->RequestUpdate();
+							}
+						});
+					});
+				}
+				Request.DependencyCollector.Reset();
+				Runtime->FinishInitialization();
+			}
+		});
+	}
+}
+
+void FVoxelStampRuntime::CreateRuntimes(const FVoxelObjectPtr& World, const TArrayView<FVoxelStampRuntimeRequest> Requests)
+{
+	const UWorld* WorldObject = Cast<UWorld>(World.Resolve());
+	CreateRuntimesAt(World, WorldObject ? FVector(WorldObject->OriginLocation) : FVector::ZeroVector, Requests);
+}
+
+TSharedPtr<FVoxelStampRuntime> FVoxelStampRuntime::CreateRuntime(const FVoxelObjectPtr& World, const TSharedRef<FVoxelStampRefInner>& Holder, const FVoxelObjectPtr& Owner)
+{
+	if (!Holder->Stamp)
+	{
+		return nullptr;
+	}
+	FVoxelStampRuntimeRequest Request;
+	Request.Holder = Holder;
+	Request.Stamp = Holder->Stamp->MakeSharedCopy<FVoxelStamp>();
+	Request.Component = Owner;
+	CreateRuntimes(World, MakeArrayView(&Request, 1));
+	return Request.Runtime && !Request.Runtime->bFailed ? Request.Runtime : nullptr;
+}
+
+TSharedPtr<FVoxelStampRuntime> FVoxelStampRuntime::Create(const FVoxelStamp& InStamp, const FVoxelObjectPtr& InWorld, const FVoxelObjectPtr& InComponent, const FVector& WorldOffset, const TWeakPtr<FVoxelStampRefInner>& InWeakHolder)
+{
+	FVoxelStampRuntimeRequest Request;
+	Request.Holder = InWeakHolder;
+	Request.Stamp = InStamp.MakeSharedCopy<FVoxelStamp>();
+	Request.Component = InComponent;
+	CreateRuntimesAt(InWorld, WorldOffset, MakeArrayView(&Request, 1));
+	return Request.Runtime;
 }
 
 void FVoxelStampRuntime::InitializeFromStamp(const TSharedRef<const FVoxelStamp>& InStamp, const FVoxelObjectPtr& InWorld, const FVoxelObjectPtr& InComponent, const FVector& WorldOffset)
@@ -114,51 +372,50 @@ void FVoxelStampRuntime::FinishInitialization()
 	}
 
 	// Evaluation reads the compiled graph, never the overrides it was made from.
-	const UScriptStruct* Struct = Stamp->GetStruct();
 	void* StampMemory = const_cast<FVoxelStamp*>(&*Stamp);
-	for (TFieldIterator<FProperty> It(Struct); It; ++It)
+	for (const FStructProperty* Property : GetStampStructInfo(*Stamp->GetStruct()).ParameterOverrides)
 	{
-		const FStructProperty* StructProperty = CastField<FStructProperty>(*It);
-		if (StructProperty && StructProperty->Struct == FVoxelParameterOverrides::StaticStruct())
-		{
-			*StructProperty->ContainerPtrToValuePtr<FVoxelParameterOverrides>(StampMemory) = FVoxelParameterOverrides();
-		}
+		*Property->ContainerPtrToValuePtr<FVoxelParameterOverrides>(StampMemory) = FVoxelParameterOverrides();
 	}
 }
 
 uint64 FVoxelStampRuntime::HashStamp(const FVoxelStamp& InStamp)
 {
-	const UScriptStruct* Struct = InStamp.GetStruct();
+	FStampHashCache* Cache = GetStampHashCache();
+	const FStampStructInfo& Info = GetStampStructInfo(*InStamp.GetStruct());
 	TArray<uint64, TInlineAllocator<32>> Hashes;
-	Hashes.Add(FVoxelUtilities::HashString(Struct->GetName()));
-	// Own properties first, then each base's.
-	for (TFieldIterator<FProperty> It(Struct); It; ++It)
+	Hashes.Add(Info.NameHash);
+	for (const TPair<const FProperty*, bool>& Property : Info.Properties)
 	{
-		Hashes.Add(FVoxelUtilities::HashProperty(**It, It->ContainerPtrToValuePtr<void>(&InStamp)));
+		const void* Value = Property.Key->ContainerPtrToValuePtr<void>(&InStamp);
+		if (!Cache || !Property.Value)
+		{
+			Hashes.Add(FVoxelUtilities::HashProperty(*Property.Key, Value));
+			continue;
+		}
+		const UObject* Object = static_cast<const FObjectProperty*>(Property.Key)->GetObjectPropertyValue(Value);
+		uint64* ObjectHash = Cache->Objects.Find(Object);
+		Hashes.Add(ObjectHash ? *ObjectHash : Cache->Objects.Add(Object, FVoxelUtilities::HashProperty(*Property.Key, Value)));
 	}
 	return FVoxelUtilities::MurmurHashBytes(Hashes.GetData(), Hashes.Num() * int32(sizeof(uint64)));
 }
 
-void FVoxelStampRuntime::RequestUpdate() const
+FVoxelFuture FVoxelStampRuntime::RequestUpdate() const
 {
+	// Alive while asking; the queued task holds it weakly: a runtime gone by then was replaced or
+	// unregistered, and nothing is left to update.
 	const TSharedRef<const FVoxelStampRuntime> This = AsShared();
-	const auto Update = [This]
-	{
-		const TSharedPtr<FVoxelStampRefInner> Holder = This->WeakHolder.Pin();
-		if (!Holder || !Holder->Stamp)
-		{
-			return;
-		}
-		FVoxelStampRef Ref;
-		Ref.Holder = Holder.ToSharedRef();
-		FVoxelStampRef::Update(Ref);
-	};
 	if (IsInGameThread())
 	{
-		Update();
-		return;
+		FVoxelStampUpdateTasks::UpdateRuntime(This.ToWeakPtr(), FVoxelPromise());
+		return {};
 	}
-	Dized::AsyncTask(EVoxelTaskThread::GameThread, Update);
+	const FVoxelPromise Promise;
+	Dized::AsyncTask(EVoxelTaskThread::GameThread, [WeakRuntime = This.ToWeakPtr(), Promise]
+	{
+		FVoxelStampUpdateTasks::UpdateRuntime(WeakRuntime, Promise);
+	});
+	return Promise.GetFuture();
 }
 
 FVoxelStamp& FVoxelStampRuntime::GetMutableStamp()

@@ -187,7 +187,7 @@ void AVoxelWorld::BeginPlay()
 	Super::BeginPlay();
 	if (UWorld* World = GetWorld())
 	{
-		FVoxelStampManager::RefreshOnBeginPlay(*World);
+		FVoxelStampManager::BeginPlayStampActors(*World);
 	}
 
 	if (!bCreateRuntimeOnBeginPlay)

@@ -27,23 +27,6 @@ class FVoxelStampManager;
 // shared read-only with worker tasks. A runtime whose Initialize or PostInitialize fails keeps its
 // registration but is filed in no list; a stale id (its slot freed or reused) finds nothing.
 
-// Low word the serial given at registration, high word the slot. 0 is "not registered".
-struct FVoxelStampId
-{
-	int32 Serial = 0;
-	int32 Index = 0;
-
-	bool IsValid() const
-	{
-		return Serial != 0;
-	}
-	uint64 ToUint64() const
-	{
-		return uint64(uint32(Serial)) | (uint64(uint32(Index)) << 32);
-	}
-	bool operator==(const FVoxelStampId& Other) const = default;
-};
-
 struct FVoxelStampRegistration
 {
 	FVoxelStampId RegistrationId;
@@ -107,10 +90,10 @@ public:
 	static TSharedRef<FVoxelStampManager> GetShared(const FObjectKey& WorldKey, UWorld* World);
 	// Flushes the manager of every world.
 	static void FlushAllStampManagers();
-	// Starts every actor of World owning stamp components or instanced stamp components, and every
-	// scatter actor, that has not begun play, so that stamps placed in the level register before
-	// the voxel world computes its first state. Called by the voxel world's begin play.
-	static void RefreshOnBeginPlay(UWorld& World);
+	// Starts every actor of World owning stamp components or instanced stamp components that has
+	// not begun play, so that stamps placed in the level register before the voxel world computes
+	// its first state. Called by the voxel world's begin play.
+	static void BeginPlayStampActors(UWorld& World);
 
 	// Fired at the end of every flush that had work.
 	FSimpleMulticastDelegate OnChanged;
@@ -196,5 +179,5 @@ private:
 	void Queue(FOperation&& Operation);
 	void RemoveFromLists(FEntry& Entry);
 	// Makes and initializes the runtimes of the operations that carry a stamp copy.
-	void CreateRuntimes(TArrayView<FOperation> Operations) const;
+	void CreateRuntimes(TArrayView<FOperation> Operations);
 };

@@ -23,6 +23,7 @@ struct FVoxelStampRuntime;
 //     FVoxelStampRef::Register(&Ref, 1, *Component);    // into the component's world
 //     Ref.GetStamp()->Priority = 3;
 //     FVoxelStampRef::Update(Ref);                      // the manager gets a copy taken now
+//     FVoxelStampRef::GetRuntime(Ref);                  // flushes the manager first
 //
 // Game thread, except that holders may be pinned and dropped on any thread: a registered holder
 // whose last reference goes on a worker has its unregistration run on the game thread.
@@ -37,8 +38,6 @@ public:
 	TSharedPtr<FVoxelStamp> Stamp;
 	FVoxelStampId RegistrationId;
 	TWeakPtr<FVoxelStampManager> Manager;
-	// The runtime last handed to the manager for RegistrationId.
-	TSharedPtr<const FVoxelStampRuntime> Runtime;
 
 	FVoxelStampRefInner() = default;
 	FVoxelStampRefInner(const FVoxelStampRefInner&) = delete;
@@ -124,7 +123,8 @@ struct FVoxelStampRef
 	static RefType CastTo(const FVoxelStampRef& Other, EVoxelStampCastResult& OutResult);
 
 	// Registers the references with a stamp and no registration with the world of Owner (a
-	// component or an actor), in one batch. Game thread.
+	// component or an actor), in one batch: the manager copies each stamp now and makes the
+	// runtimes at its next flush. Game thread.
 	static void Register(FVoxelStampRef* Refs, int32 Num, const UObject& Owner);
 	// Unregisters the registered ones, grouped by manager. Game thread.
 	static void Unregister(FVoxelStampRef* Refs, int32 Num);
@@ -132,7 +132,8 @@ struct FVoxelStampRef
 	static void UnregisterIfRegistered(FVoxelStampRef& Ref);
 	// Pushes the holder's current stamp to its manager; unregisters when the owner is gone.
 	static void Update(const FVoxelStampRef& Ref);
-	// The runtime of a registered reference, else null.
+	// The runtime of a registered reference (failed ones included), else null. Flushes the
+	// manager first when the stamp has queued operations.
 	static TSharedPtr<const FVoxelStampRuntime> GetRuntime(const FVoxelStampRef& Ref);
 	// A reference to the holder when it still exists, else a new empty reference.
 	static FVoxelStampRef Pin(const TWeakPtr<FVoxelStampRefInner>& WeakHolder);

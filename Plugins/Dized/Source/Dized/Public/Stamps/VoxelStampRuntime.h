@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "Dependencies/VoxelDependencyCollector.h"
 #include "Math/VoxelBox.h"
 #include "Objects/VoxelVirtualStruct.h"
 #include "Objects/VoxelObjectPtr.h"
@@ -8,10 +9,14 @@
 #include "Stamps/VoxelHeightStamp.h"
 #include "Stamps/VoxelVolumeStamp.h"
 #include "Stamps/VoxelStampTransforms.h"
+#include "Tasks/VoxelFuture.h"
+#include "Templates/UniquePtr.h"
 #include "VoxelStampRuntime.generated.h"
 
-class FVoxelDependencyCollector;
+class FVoxelDependencyTracker;
 class FVoxelStampRefInner;
+class FVoxelStampManager;
+struct FVoxelStampRuntime;
 struct FVoxelHeightBulkQuery;
 struct FVoxelHeightSparseQuery;
 struct FVoxelVolumeBulkQuery;
@@ -20,11 +25,47 @@ struct FVoxelVolumeSparseQuery;
 // Most stamps have one local box: no heap allocation for it.
 using FVoxelStampLocalBounds = TArray<FVoxelBox, TInlineAllocator<1>>;
 
+// A registration with a stamp manager: low word the serial given at registration, high word the
+// slot. 0 is "not registered".
+struct FVoxelStampId
+{
+	int32 Serial = 0;
+	int32 Index = 0;
+
+	bool IsValid() const
+	{
+		return Serial != 0;
+	}
+	uint64 ToUint64() const
+	{
+		return uint64(uint32(Serial)) | (uint64(uint32(Index)) << 32);
+	}
+	bool operator==(const FVoxelStampId& Other) const = default;
+};
+
+// One runtime to make in a batch (FVoxelStampRuntime::CreateRuntimes).
+struct FVoxelStampRuntimeRequest
+{
+	FVoxelStampId RegistrationId;
+	TWeakPtr<FVoxelStampManager> Manager;
+	TWeakPtr<FVoxelStampRefInner> Holder;
+	// Becomes the runtime's own copy.
+	TSharedPtr<const FVoxelStamp> Stamp;
+	FVoxelObjectPtr Component;
+
+	// Out: null when the stamp's structure has no runtime structure.
+	TSharedPtr<FVoxelStampRuntime> Runtime;
+	// What Initialize and PostInitialize read; made and freed by the batch.
+	TUniquePtr<FVoxelDependencyCollector> DependencyCollector;
+};
+
 // The runtime of one registered stamp: a frozen copy of the stamp with what the layers need of it
 // (world transform, level range, hash, layers, bounds). The runtime of a stamp structure FMyStamp
-// is the reflected FMyStampRuntime. Made on the game thread (Create, or the manager's batch:
-// InitializeFromStamp, Initialize one after the other, PostInitialize, FinishInitialization), then
-// immutable and shared read-only with the stamp-tree builds and layer evaluation on any thread.
+// is the reflected FMyStampRuntime. Made on the game thread in batches (CreateRuntimes: in parallel
+// InitializeFromStamp; Initialize one after the other; in parallel PostInitialize and
+// FinishInitialization), then immutable and shared read-only with the stamp-tree builds and layer
+// evaluation on any thread. What Initialize and PostInitialize read through their collector is
+// tracked: a change of it asks for the stamp to be updated (RequestUpdate).
 //
 //     USTRUCT()
 //     struct FMyStampRuntime : public FVoxelVolumeStampRuntime
@@ -32,7 +73,7 @@ using FVoxelStampLocalBounds = TArray<FVoxelBox, TInlineAllocator<1>>;
 //         GENERATED_VIRTUAL_STRUCT_BODY()
 //         FVoxelBox GetLocalBounds() const override { return FVoxelBox(FVector(-100), FVector(100)); }
 //     };
-//     const TSharedPtr<FVoxelStampRuntime> Runtime = FVoxelStampRuntime::Create(MyStamp, World, Component, FVector::ZeroVector);
+//     const TSharedPtr<FVoxelStampRuntime> Runtime = FVoxelStampRuntime::CreateRuntime(World, Ref.Holder, Component);
 //
 // The level range is the stamp's clamped to [0, 20] ([0, 20] for a volume Intersect stamp); the
 // hash covers the stamp structure's name and every property value. RequestUpdate may be called
@@ -56,8 +97,13 @@ public:
 	// The runtime structure of a stamp structure (its name followed by "Runtime", searched up the
 	// stamp's bases), or null.
 	static UScriptStruct* FindRuntimeStruct(const UScriptStruct& StampStruct);
-	// A new initialized runtime for a copy of Stamp, or null when its structure has no runtime.
-	// A runtime whose Initialize fails is returned with bFailed set. Game thread.
+	// Makes and initializes one runtime per request, placed by World's origin (zero when World
+	// does not resolve). Game thread; fans out to workers.
+	static void CreateRuntimes(const FVoxelObjectPtr& World, TArrayView<FVoxelStampRuntimeRequest> Requests);
+	// A runtime made outside any registration: null without stamp, or when it failed.
+	static TSharedPtr<FVoxelStampRuntime> CreateRuntime(const FVoxelObjectPtr& World, const TSharedRef<FVoxelStampRefInner>& Holder, const FVoxelObjectPtr& Owner);
+	// The same for a copy of Stamp at an explicit offset (tools, tests): null when its structure
+	// has no runtime; a runtime that failed is returned with bFailed set. Game thread.
 	static TSharedPtr<FVoxelStampRuntime> Create(const FVoxelStamp& Stamp, const FVoxelObjectPtr& World, const FVoxelObjectPtr& Component, const FVector& WorldOffset, const TWeakPtr<FVoxelStampRefInner>& WeakHolder = {});
 
 	// Sets the members below from the stamp, before the runtime's own initialization.
@@ -67,8 +113,9 @@ public:
 	static uint64 HashStamp(const FVoxelStamp& Stamp);
 
 	// Asks, from any thread, for the stamp to be pushed to its manager again (its dependencies
-	// changed): runs FVoxelStampRef::Update on the game thread while the holder exists.
-	void RequestUpdate() const;
+	// changed): runs FVoxelStampRef::Update on the game thread while the runtime and its holder
+	// exist. The future completes once that ran (at once on the game thread).
+	FVoxelFuture RequestUpdate() const;
 	// The stamp copy for writing; marks it modified.
 	FVoxelStamp& GetMutableStamp();
 
@@ -176,10 +223,17 @@ public:
 	{
 	}
 
-	// Set by the manager when Initialize failed: the runtime is not applied.
-	bool bFailed = false;
+	// The registration the runtime was made for (none outside a manager).
+	FVoxelStampId RegistrationId;
+	TWeakPtr<FVoxelStampManager> WeakManager;
 	// The holder the runtime was made for.
 	TWeakPtr<FVoxelStampRefInner> WeakHolder;
+	// Set once its batch initialized it.
+	bool bInitialized = false;
+	// Initialize or PostInitialize returned false: the runtime is not applied.
+	bool bFailed = false;
+	// What the stamp read while initializing, when it read anything tracked.
+	TSharedPtr<FVoxelDependencyTracker> DependencyTracker;
 
 private:
 	TSharedPtr<const FVoxelStamp> Stamp;

@@ -64,6 +64,7 @@ namespace DizedNames
 	inline const FName DebugActorState = TEXT("FVoxelDebugActorState");
 	inline const FName LayerTrackerSubsystem = TEXT("FVoxelLayerTrackerSubsystem");
 	inline const FName StampManager = TEXT("FVoxelStampManager");
+	inline const FName StampInitialize = TEXT("FVoxelStamp::Initialize");
 	inline const FName AnonymousFunction = TEXT("operator()");
 
 	// Asset-registry tags.

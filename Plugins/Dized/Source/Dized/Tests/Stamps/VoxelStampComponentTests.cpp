@@ -185,3 +185,17 @@ TEST_F(FStampComponentTest, FindComponentLooksAtTheRecordedThenTheAttachedChildr
 	EXPECT_EQ(Component->FindComponent(UVoxelStampComponent::StaticClass()), nullptr) << "not itself";
 	EXPECT_EQ(Component->FindComponent(nullptr), nullptr);
 }
+
+TEST_F(FStampComponentTest, AShiftOfTheWorldOriginMovesTheStamp)
+{
+	Actor->SetStamp(MakeHeightStamp());
+	const FVoxelStampRef Ref = Actor->GetStamp();
+	ASSERT_TRUE(Flush());
+
+	Actor->ApplyWorldOffset(FVector(500, 0, 0), true);
+	EXPECT_TRUE(Flush());
+	EXPECT_EQ(Ref.GetStamp()->Transform.GetTranslation(), FVector(500, 0, 0));
+	const TSharedPtr<const FVoxelStampRuntime> Runtime = FVoxelStampRef::GetRuntime(Ref);
+	ASSERT_TRUE(Runtime);
+	EXPECT_EQ(Runtime->GetTransform().GetTranslation(), FVector(500, 0, 0));
+}
