@@ -64,7 +64,7 @@ namespace VoxelGraphStamp
 	// adds it: level of detail, layer query, stamp-local positions, then the stamp's own query
 	// record (FHeightQuery or FVolumeQuery).
 	template <typename StampQueryType, typename TransformType, typename PositionType, typename PositionsType>
-	void AddQueryParameters(FVoxelGraphQuery& GraphQuery, const FVoxelQuery& Query, const TransformType& Transform, const FVoxelQueryPrevious* Previous, const PositionsType& Positions)
+	void AddQueryParameters(FVoxelGraphQuery& GraphQuery, const FVoxelQuery& Query, const TransformType& Transform, const FVoxelPreviousStamps* Previous, const PositionsType& Positions)
 	{
 		GraphQuery.AddParameter<FVoxelGraphParameters::FLOD>().Value = Query.LOD;
 		GraphQuery.AddParameter<FVoxelGraphParameters::FQuery>().Query = &Query;

@@ -112,11 +112,11 @@ void FVoxelHeightGraphStampRuntime::ApplyBulk(const FVoxelHeightBulkQuery& Query
 	{
 		// An override hides what lies below even when it writes no heights: the stamps below
 		// still write theirs.
-		if (IsOverride() && Query.Previous && Query.Previous->HeightBulk)
+		if (IsOverride() && Query.PreviousStamps && Query.PreviousStamps->HeightBulk)
 		{
 			FVoxelHeightBulkQuery Below = Query;
-			Below.Previous = nullptr;
-			Query.Previous->HeightBulk(Below);
+			Below.PreviousStamps = nullptr;
+			Query.PreviousStamps->HeightBulk(Below);
 		}
 		return;
 	}
@@ -124,7 +124,7 @@ void FVoxelHeightGraphStampRuntime::ApplyBulk(const FVoxelHeightBulkQuery& Query
 	const FVoxelDoubleVector2DBuffer Positions = FVoxelStampUtilities::ComputePositions(Query, Payload);
 	const TUniquePtr<FVoxelGraphContext> Context = Evaluator.MakeContext(Query.Query->DependencyCollector);
 	FVoxelGraphQuery& GraphQuery = Context->MakeQuery();
-	VoxelGraphStamp::AddQueryParameters<FVoxelGraphParameters::FHeightQuery, FVoxelHeightTransform, FVoxelGraphParameters::FPosition2D>(GraphQuery, *Query.Query, Payload, Query.Previous, Positions);
+	VoxelGraphStamp::AddQueryParameters<FVoxelGraphParameters::FHeightQuery, FVoxelHeightTransform, FVoxelGraphParameters::FPosition2D>(GraphQuery, *Query.Query, Payload, Query.PreviousStamps, Positions);
 
 	const FVoxelRuntimePinValue Heights = Evaluator.GetNode<FVoxelOutputNode_OutputHeight>().HeightPin.GetSynchronous(GraphQuery);
 	FVoxelStampUtilities::BlendHeights(*this, Query, Payload, Heights.Get<FVoxelFloatBuffer>(), Positions);
@@ -136,7 +136,7 @@ void FVoxelHeightGraphStampRuntime::ApplySparse(const FVoxelHeightSparseQuery& Q
 	const FVoxelDoubleVector2DBuffer Positions = FVoxelStampUtilities::ComputePositions(Query, Payload);
 	const TUniquePtr<FVoxelGraphContext> Context = Evaluator.MakeContext(Query.Query->DependencyCollector);
 	FVoxelGraphQuery& GraphQuery = Context->MakeQuery();
-	VoxelGraphStamp::AddQueryParameters<FVoxelGraphParameters::FHeightQuery, FVoxelHeightTransform, FVoxelGraphParameters::FPosition2D>(GraphQuery, *Query.Query, Payload, Query.Previous, Positions);
+	VoxelGraphStamp::AddQueryParameters<FVoxelGraphParameters::FHeightQuery, FVoxelHeightTransform, FVoxelGraphParameters::FPosition2D>(GraphQuery, *Query.Query, Payload, Query.PreviousStamps, Positions);
 
 	FVoxelStampOutputs Outputs;
 	Outputs.GetValues = [&] { return Output.HeightPin.GetSynchronous(GraphQuery).Get<FVoxelFloatBuffer>(); };

@@ -146,7 +146,7 @@ void FVoxelNode_SamplePreviousHeightStamps::Sample(FVoxelGraphQuery& Query) cons
 
 	FVoxelHeightSparseQuery Below = FVoxelHeightSparseQuery::Create(*HeightQuery->Query,
 		TArrayView<float>(static_cast<float*>(Heights.GetRawData()), Num), SurfaceTypes, nullptr, QueryPositions, bQuerySurfaceTypes, {});
-	Below.Previous = nullptr;
+	Below.PreviousStamps = nullptr;
 	HeightQuery->PreviousStamps->HeightSparse(Below);
 
 	const bool bHeightUsed = HeightPin.ValueSlotIndex != -1;
@@ -246,7 +246,7 @@ void FVoxelNode_SamplePreviousVolumeStamps::Sample(FVoxelGraphQuery& Query) cons
 
 	FVoxelVolumeSparseQuery Below = FVoxelVolumeSparseQuery::Create(*VolumeQuery->Query,
 		TArrayView<float>(static_cast<float*>(Distances.GetRawData()), Num), SurfaceTypes, nullptr, QueryPositions, bQuerySurfaceTypes, {});
-	Below.Previous = nullptr;
+	Below.PreviousStamps = nullptr;
 	VolumeQuery->PreviousStamps->VolumeSparse(Below);
 
 	const bool bDistanceUsed = DistancePin.ValueSlotIndex != -1;

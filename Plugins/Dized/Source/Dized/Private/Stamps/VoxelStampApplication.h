@@ -105,7 +105,7 @@ namespace VoxelStampApplication
 		});
 
 		SparseQueryType SparseQuery = SparseQueryType::Create(*Query.Query, Values, {}, nullptr, Positions, false, {});
-		SparseQuery.Previous = Query.Previous;
+		SparseQuery.PreviousStamps = Query.PreviousStamps;
 		ApplySparse(SparseQuery);
 
 		ForEachGridPoint(Query, [&](const int32 Index, const FIntVector&, const int32 Output)

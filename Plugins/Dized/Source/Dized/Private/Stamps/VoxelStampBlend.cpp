@@ -235,16 +235,16 @@ namespace
 	}
 	void RunPrevious(const FVoxelHeightSparseQuery& Query)
 	{
-		if (Query.Previous && Query.Previous->HeightSparse)
+		if (Query.PreviousStamps && Query.PreviousStamps->HeightSparse)
 		{
-			Query.Previous->HeightSparse(Query);
+			Query.PreviousStamps->HeightSparse(Query);
 		}
 	}
 	void RunPrevious(const FVoxelVolumeSparseQuery& Query)
 	{
-		if (Query.Previous && Query.Previous->VolumeSparse)
+		if (Query.PreviousStamps && Query.PreviousStamps->VolumeSparse)
 		{
-			Query.Previous->VolumeSparse(Query);
+			Query.PreviousStamps->VolumeSparse(Query);
 		}
 	}
 
@@ -260,7 +260,7 @@ namespace
 		const PositionsType& LocalPositions,
 		WorldValueType&& WorldValue)
 	{
-		if (!Query.Previous)
+		if (!Query.PreviousStamps)
 		{
 			return;
 		}

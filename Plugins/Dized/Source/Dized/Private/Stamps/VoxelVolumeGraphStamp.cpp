@@ -98,11 +98,11 @@ void FVoxelVolumeGraphStampRuntime::ApplyBulk(const FVoxelVolumeBulkQuery& Query
 {
 	if (!AffectsShape())
 	{
-		if (IsOverride() && Query.Previous && Query.Previous->VolumeBulk)
+		if (IsOverride() && Query.PreviousStamps && Query.PreviousStamps->VolumeBulk)
 		{
 			FVoxelVolumeBulkQuery Below = Query;
-			Below.Previous = nullptr;
-			Query.Previous->VolumeBulk(Below);
+			Below.PreviousStamps = nullptr;
+			Query.PreviousStamps->VolumeBulk(Below);
 		}
 		return;
 	}
@@ -110,7 +110,7 @@ void FVoxelVolumeGraphStampRuntime::ApplyBulk(const FVoxelVolumeBulkQuery& Query
 	const FVoxelDoubleVectorBuffer Positions = FVoxelStampUtilities::ComputePositions(Query, Payload);
 	const TUniquePtr<FVoxelGraphContext> Context = Evaluator.MakeContext(Query.Query->DependencyCollector);
 	FVoxelGraphQuery& GraphQuery = Context->MakeQuery();
-	VoxelGraphStamp::AddQueryParameters<FVoxelGraphParameters::FVolumeQuery, FVoxelVolumeTransform, FVoxelGraphParameters::FPosition3D>(GraphQuery, *Query.Query, Payload, Query.Previous, Positions);
+	VoxelGraphStamp::AddQueryParameters<FVoxelGraphParameters::FVolumeQuery, FVoxelVolumeTransform, FVoxelGraphParameters::FPosition3D>(GraphQuery, *Query.Query, Payload, Query.PreviousStamps, Positions);
 
 	const FVoxelRuntimePinValue Distances = Evaluator.GetNode<FVoxelOutputNode_OutputVolume>().DistancePin.GetSynchronous(GraphQuery);
 	FVoxelStampUtilities::BlendDistances(*this, Query, Payload, Distances.Get<FVoxelFloatBuffer>());
@@ -122,7 +122,7 @@ void FVoxelVolumeGraphStampRuntime::ApplySparse(const FVoxelVolumeSparseQuery& Q
 	const FVoxelDoubleVectorBuffer Positions = FVoxelStampUtilities::ComputePositions(Query, Payload);
 	const TUniquePtr<FVoxelGraphContext> Context = Evaluator.MakeContext(Query.Query->DependencyCollector);
 	FVoxelGraphQuery& GraphQuery = Context->MakeQuery();
-	VoxelGraphStamp::AddQueryParameters<FVoxelGraphParameters::FVolumeQuery, FVoxelVolumeTransform, FVoxelGraphParameters::FPosition3D>(GraphQuery, *Query.Query, Payload, Query.Previous, Positions);
+	VoxelGraphStamp::AddQueryParameters<FVoxelGraphParameters::FVolumeQuery, FVoxelVolumeTransform, FVoxelGraphParameters::FPosition3D>(GraphQuery, *Query.Query, Payload, Query.PreviousStamps, Positions);
 
 	FVoxelStampOutputs Outputs;
 	Outputs.GetValues = [&] { return Output.DistancePin.GetSynchronous(GraphQuery).Get<FVoxelFloatBuffer>(); };

@@ -10,7 +10,7 @@
 #include "Stamps/VoxelVolumeStamp.h"
 
 struct FVoxelQuery;
-struct FVoxelQueryPrevious;
+struct FVoxelPreviousStamps;
 struct FVoxelGraphQuery;
 struct FVoxelInputPinRef;
 struct FVoxelHeightTransform;
@@ -22,7 +22,7 @@ struct FVoxelVolumeTransform;
 //
 //     Environment.AddParameter<FVoxelGraphParameters::FHeightStamp>() = {Stamp.BlendMode, Stamp.Smoothness};
 //     FVoxelGraphParameters::FHeightQuery& HeightQuery = GraphQuery.AddParameter<FVoxelGraphParameters::FHeightQuery>();
-//     HeightQuery.Query = Query.Query; HeightQuery.Transform = &Transform; HeightQuery.PreviousStamps = Query.Previous;
+//     HeightQuery.Query = Query.Query; HeightQuery.Transform = &Transform; HeightQuery.PreviousStamps = Query.PreviousStamps;
 //
 // The stamp values (FHeightStamp, FVolumeStamp, FStampSeed) live as long as the environment they
 // were added to; the query values live in the graph context's arena, and what they point at must
@@ -62,14 +62,14 @@ namespace FVoxelGraphParameters
 		const FVoxelQuery* Query = nullptr;
 		const FVoxelHeightTransform* Transform = nullptr;
 		// What applies every stamp below this one; null outside an override stamp.
-		const FVoxelQueryPrevious* PreviousStamps = nullptr;
+		const FVoxelPreviousStamps* PreviousStamps = nullptr;
 	};
 
 	struct FVolumeQuery : FUniformParameter
 	{
 		const FVoxelQuery* Query = nullptr;
 		const FVoxelVolumeTransform* Transform = nullptr;
-		const FVoxelQueryPrevious* PreviousStamps = nullptr;
+		const FVoxelPreviousStamps* PreviousStamps = nullptr;
 	};
 
 	// Set by an editor graph's height preview-data node.

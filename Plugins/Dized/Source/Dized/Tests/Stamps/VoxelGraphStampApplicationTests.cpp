@@ -153,7 +153,7 @@ namespace
 		FVoxelGraphQuery* Query = nullptr;
 		FVoxelHeightTransform Transform;
 		FVoxelDoubleVector2DBuffer Positions;
-		FVoxelQueryPrevious Previous;
+		FVoxelPreviousStamps Previous;
 		int32 NumSamples = 0;
 
 		FDirectEvaluation(const FVoxelQuery& LayerQuery, const EVoxelHeightBlendMode BlendMode, const bool bTwoNodes)
@@ -289,7 +289,7 @@ TEST_F(VoxelGraphStampApplicationTest, ThePreviousDistancesNodeSamplesTheStampsB
 		FVoxelVolumeTransform Transform;
 		Transform.Scale = FVector3f(2.f, 2.f, 2.f);
 		Transform.MaxScale = 2.f;
-		FVoxelQueryPrevious Previous;
+		FVoxelPreviousStamps Previous;
 		Previous.VolumeSparse = [](const FVoxelVolumeSparseQuery& Below)
 		{
 			for (int32 Index = 0; Index < Below.Num; Index++)

@@ -14,7 +14,7 @@ namespace
 	{
 	public:
 		mutable TArray<int32> Nums;
-		mutable const FVoxelQueryPrevious* SeenPrevious = nullptr;
+		mutable const FVoxelPreviousStamps* SeenPrevious = nullptr;
 		TArray<FString>* Events = nullptr;
 
 		explicit FSparseOnlyHeightStampRuntime(const FVoxelHeightStamp& Stamp)
@@ -24,7 +24,7 @@ namespace
 		void ApplySparse(const FVoxelHeightSparseQuery& Query, const FVoxelHeightTransform&) const override
 		{
 			Nums.Add(Query.Num);
-			SeenPrevious = Query.Previous;
+			SeenPrevious = Query.PreviousStamps;
 			for (int32 Index = 0; Index < Query.Num; Index++)
 			{
 				Query.Heights[Query.GetOutputIndex(Index)] += float(1000 * Query.Positions.X[Index] + Query.Positions.Y[Index]);
@@ -64,8 +64,8 @@ namespace
 		Grid.Init(5.f, 12);
 		FVoxelHeightBulkQuery Bulk(Query, Grid, FVector2d(10, 20), FIntPoint(4, 3), 2.f);
 		Bulk.Indices = FVoxelIntBox2D(FIntPoint(1, 1), FIntPoint(3, 3));
-		const FVoxelQueryPrevious Previous;
-		Bulk.Previous = &Previous;
+		const FVoxelPreviousStamps Previous;
+		Bulk.PreviousStamps = &Previous;
 
 		Stamp.FVoxelHeightStampRuntime::ApplyBulk(Bulk, FVoxelHeightTransform());
 		ASSERT_EQ(Stamp.Nums, TArray<int32>({4}));

@@ -285,7 +285,7 @@ namespace
 		UVoxelSurfaceTypeAsset* Grass = NewObject<UVoxelSurfaceTypeAsset>();
 		TArray<float> Heights = {0.f};
 		TArray<FVoxelSurfaceTypeBlend> SurfaceTypes;
-		FVoxelQueryPrevious Previous;
+		FVoxelPreviousStamps Previous;
 		int32 NumPreviousCalls = 0;
 		FVoxelHeightSparseQuery Query;
 
@@ -305,7 +305,7 @@ namespace
 			Query = HeightQuery(Heights);
 			Query.SurfaceTypes = SurfaceTypes;
 			Query.bQuerySurfaceTypes = true;
-			Query.Previous = &Previous;
+			Query.PreviousStamps = &Previous;
 		}
 	};
 }
@@ -376,7 +376,7 @@ TEST(VoxelStampBlendTest, SparseOverrideWithoutPreviousStampsChangesNothing)
 	Stamp.BlendMode = EVoxelHeightBlendMode::Override;
 	const FTestHeightStampRuntime Runtime(Stamp, {});
 	FOverrideFixture Fixture;
-	Fixture.Query.Previous = nullptr;
+	Fixture.Query.PreviousStamps = nullptr;
 	FVoxelStampOutputs Outputs;
 	Outputs.GetValues = [] { return Floats({20.f}); };
 	FVoxelStampUtilities::ApplyHeightsSparse(Runtime, Fixture.Query, FVoxelHeightTransform(), *FVoxelRuntimeMetadataOverrides::Create({}), nullptr, Outputs, Positions2D(1));
