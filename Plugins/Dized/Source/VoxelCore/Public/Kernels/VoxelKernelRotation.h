@@ -120,4 +120,25 @@ namespace Rotation
 		});
 		return Q;
 	}
+
+	// V rotated by the unit quaternion (Q, QW), or by its conjugate when bInverse: V + QW T + Q x T with
+	// T = 2 (Q x V). The conjugate exchanges the products of every difference; in each difference the
+	// second product is rounded, the first fused. Float or double lanes.
+	template <bool bInverse, typename V>
+	VOXEL_LANE_INLINE void RotateByQuaternion(const V QX, const V QY, const V QZ, const V QW, const V VX, const V VY, const V VZ, V& OutX, V& OutY, V& OutZ)
+	{
+		const auto Cross = [](const V A, const V B, const V C, const V D) VOXEL_LANE_LAMBDA
+		{
+			return bInverse ? MulAdd(C, D, -(A * B)) : MulAdd(A, B, -(C * D));
+		};
+		V TX = Cross(QY, VZ, QZ, VY);
+		V TY = Cross(QZ, VX, QX, VZ);
+		V TZ = Cross(QX, VY, QY, VX);
+		TX = TX + TX;
+		TY = TY + TY;
+		TZ = TZ + TZ;
+		OutX = MulAdd(QW, TX, VX) + Cross(QY, TZ, QZ, TY);
+		OutY = MulAdd(QW, TY, VY) + Cross(QZ, TX, QX, TZ);
+		OutZ = MulAdd(QW, TZ, VZ) + Cross(QX, TY, QY, TX);
+	}
 }

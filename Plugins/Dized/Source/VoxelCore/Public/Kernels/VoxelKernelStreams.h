@@ -174,12 +174,6 @@ namespace VOXEL_KERNEL_NAMESPACE
 		}
 	}
 
-	// One byte per lane holding 0 or 1, from a lane mask.
-	VOXEL_LANE_INLINE FUInt8V MaskToBytes(const FIntV Mask)
-	{
-		return __builtin_convertvector(Mask & 1, FUInt8V);
-	}
-
 	// Defined by whichever of VoxelKernelSteps.h and VoxelKernelStreams.h comes first, so both may be included.
 #ifndef VOXEL_KERNEL_DOUBLE_HALF_MULADD
 #define VOXEL_KERNEL_DOUBLE_HALF_MULADD

@@ -96,29 +96,6 @@ namespace
 		}
 	}
 
-	// Out = V + W T + Q x T with T = 2 (Q x V); the sign picks the quaternion or its conjugate, whose
-	// differences exchange their two products (the second product of each difference is the rounded one).
-	template <bool bInverse>
-	VOXEL_LANE_INLINE void Rotate(
-		const FFloatV QX, const FFloatV QY, const FFloatV QZ, const FFloatV QW,
-		const FFloatV VX, const FFloatV VY, const FFloatV VZ,
-		FFloatV& OutX, FFloatV& OutY, FFloatV& OutZ)
-	{
-		const auto Cross = [](const FFloatV A, const FFloatV B, const FFloatV C, const FFloatV D) VOXEL_LANE_LAMBDA
-		{
-			return bInverse ? MulAdd(C, D, -(A * B)) : MulAdd(A, B, -(C * D));
-		};
-		FFloatV TX = Cross(QY, VZ, QZ, VY);
-		FFloatV TY = Cross(QZ, VX, QX, VZ);
-		FFloatV TZ = Cross(QX, VY, QY, VX);
-		TX = TX + TX;
-		TY = TY + TY;
-		TZ = TZ + TZ;
-		OutX = MulAdd(QW, TX, VX) + Cross(QY, TZ, QZ, TY);
-		OutY = MulAdd(QW, TY, VY) + Cross(QZ, TX, QX, TZ);
-		OutZ = MulAdd(QW, TZ, VZ) + Cross(QX, TY, QY, TX);
-	}
-
 	template <bool bInverse>
 	VOXEL_LANE_INLINE void RotateVectors(
 		const float* QX, const uint8 bConstantQX, const float* QY, const uint8 bConstantQY, const float* QZ, const uint8 bConstantQZ, const float* QW, const uint8 bConstantQW,
@@ -131,7 +108,7 @@ namespace
 			[](const FFloatV X, const FFloatV Y, const FFloatV Z, const FFloatV W, const FFloatV PX, const FFloatV PY, const FFloatV PZ) VOXEL_LANE_LAMBDA
 		{
 			FFloatV RX, RY, RZ;
-			Rotate<bInverse>(X, Y, Z, W, PX, PY, PZ, RX, RY, RZ);
+			RotateByQuaternion<bInverse>(X, Y, Z, W, PX, PY, PZ, RX, RY, RZ);
 			return std::tuple(RX, RY, RZ);
 		});
 	}

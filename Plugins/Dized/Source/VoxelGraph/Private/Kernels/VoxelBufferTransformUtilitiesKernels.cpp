@@ -1,4 +1,5 @@
 #include "Kernels/VoxelComputeNodeFrame.h"
+#include "Kernels/VoxelKernelRotation.h"
 #include "Kernels/VoxelBufferTransformUtilitiesKernels.h"
 
 #include <tuple>
@@ -34,26 +35,6 @@ namespace
 		RunComputeNode<TNodeOutputs<T, T, T>, TNodeInputs<T, T, T>>(Inputs, Outputs, Num, Op);
 	}
 
-	// Rotation of V by (Q, QW) as V + QW T + Q x T with T = 2 (Q x V); the conjugate rotation exchanges the
-	// products of every difference. In each difference the second product is rounded, the first fused.
-	template <bool bInverse, typename V>
-	VOXEL_LANE_INLINE void Rotate(const V QX, const V QY, const V QZ, const V QW, const V VX, const V VY, const V VZ, V& OutX, V& OutY, V& OutZ)
-	{
-		const auto Cross = [](const V A, const V B, const V C, const V D) VOXEL_LANE_LAMBDA
-		{
-			return bInverse ? MulAdd(C, D, -(A * B)) : MulAdd(A, B, -(C * D));
-		};
-		V TX = Cross(QY, VZ, QZ, VY);
-		V TY = Cross(QZ, VX, QX, VZ);
-		V TZ = Cross(QX, VY, QY, VX);
-		TX = TX + TX;
-		TY = TY + TY;
-		TZ = TZ + TZ;
-		OutX = Cross(QY, TZ, QZ, TY) + MulAdd(QW, TX, VX);
-		OutY = Cross(QZ, TX, QX, TZ) + MulAdd(QW, TY, VY);
-		OutZ = Cross(QX, TY, QY, TX) + MulAdd(QW, TZ, VZ);
-	}
-
 	template <typename T, typename T3, typename T4>
 	VOXEL_LANE_INLINE bool IsIdentityRotation(const T4& Rotation)
 	{
@@ -78,7 +59,7 @@ namespace
 		RunPositions(X, bConstantX, Y, bConstantY, Z, bConstantZ, Num, OutX, OutY, OutZ, [&](const V PX, const V PY, const V PZ) VOXEL_LANE_LAMBDA
 		{
 			V RX, RY, RZ;
-			Rotate<false>(QX, QY, QZ, QW, PX * SX, PY * SY, PZ * SZ, RX, RY, RZ);
+			RotateByQuaternion<false>(QX, QY, QZ, QW, PX * SX, PY * SY, PZ * SZ, RX, RY, RZ);
 			return std::tuple(RX + TX, RY + TY, RZ + TZ);
 		});
 	}
@@ -106,7 +87,7 @@ namespace
 		RunPositions(X, bConstantX, Y, bConstantY, Z, bConstantZ, Num, OutX, OutY, OutZ, [&](const V PX, const V PY, const V PZ) VOXEL_LANE_LAMBDA
 		{
 			V AX, AY, AZ;
-			Rotate<true>(QX, QY, QZ, QW, PX - TX, PY - TY, PZ - TZ, AX, AY, AZ);
+			RotateByQuaternion<true>(QX, QY, QZ, QW, PX - TX, PY - TY, PZ - TZ, AX, AY, AZ);
 			return std::tuple(AX * RX, AY * RY, AZ * RZ);
 		});
 	}
@@ -129,12 +110,12 @@ namespace
 				FFloatV RX, RY, RZ;
 				if constexpr (bInverse)
 				{
-					Rotate<true>(QX, QY, QZ, QW, PX - TX, PY - TY, PZ - TZ, RX, RY, RZ);
+					RotateByQuaternion<true>(QX, QY, QZ, QW, PX - TX, PY - TY, PZ - TZ, RX, RY, RZ);
 					return std::tuple(RX / SX, RY / SY, RZ / SZ);
 				}
 				else
 				{
-					Rotate<false>(QX, QY, QZ, QW, PX * SX, PY * SY, PZ * SZ, RX, RY, RZ);
+					RotateByQuaternion<false>(QX, QY, QZ, QW, PX * SX, PY * SY, PZ * SZ, RX, RY, RZ);
 					return std::tuple(RX + TX, RY + TY, RZ + TZ);
 				}
 			});
