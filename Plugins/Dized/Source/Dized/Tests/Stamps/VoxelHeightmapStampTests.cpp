@@ -663,6 +663,31 @@ TEST_F(VoxelHeightmapStampTest, SamplingAReferenceGivesHeightsSurfaceTypesAndMet
 	EXPECT_FALSE(SampleVoxelHeightmap(Ref, Positions, HeightOnly).IsSet()) << "2 and 3 positions";
 }
 
+TEST_F(VoxelHeightmapStampTest, TheSamplingNodeGivesTheHeightmapsHeightsInAGraph)
+{
+	const FVoxelHeightmapRef Ref = FVoxelHeightmapRef::Make(*MakeHeightmap());
+	UVoxelHeightGraph& Graph = GraphStampTest::MakeHeightGraph([&](FVoxelSerializedGraphBuilder& Builder)
+	{
+		GraphStampTest::SetDefault(Builder, TEXT("HeightRange"), FVoxelFloatRange(-200.f, 200.f));
+		GraphStampTest::SetDefault(Builder, TEXT("Bounds"), FVoxelBox2D(FVector2d(-1000, -1000), FVector2d(1000, 1000)));
+		Builder.AddNode<FVoxelNode_SampleHeightmap>("Sample");
+		Builder.Link("Sample", "Height", "Output", "Height");
+		Builder.Input("Sample", "Heightmap").DefaultValue = FVoxelPinValue::Make(Ref);
+	});
+	FVoxelHeightGraphStamp Stamp;
+	Stamp.Layer = Height;
+	Stamp.Graph = &Graph;
+	Stamp.LODRange = {0, 20};
+	const TSharedPtr<FVoxelStampRuntime> Runtime = FVoxelStampRuntime::Create(Stamp, {}, {}, FVector::ZeroVector);
+	ASSERT_TRUE(Runtime && !Runtime->bFailed);
+	Register(Runtime.ToSharedRef());
+	const FVoxelQuery Query = MakeQuery();
+	const FVoxelFloatBuffer Heights = Query.SampleHeightLayer(Key(Height), Positions2D({{-50, -50}}));
+	ASSERT_EQ(Heights.Num(), 1);
+	EXPECT_FLOAT_EQ(Heights[0], 110.f);
+	EXPECT_TRUE(Messages.IsEmpty()) << TCHAR_TO_UTF8(*FString::Join(Messages, TEXT("\n")));
+}
+
 TEST_F(VoxelHeightmapStampTest, TheSamplingNodeWithoutAHeightmapReportsAndSetsNothing)
 {
 	UVoxelHeightGraph& Graph = GraphStampTest::MakeHeightGraph([](FVoxelSerializedGraphBuilder& Builder)
