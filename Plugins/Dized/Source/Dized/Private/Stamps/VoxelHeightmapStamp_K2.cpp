@@ -24,20 +24,8 @@ void UVoxelHeightmapStamp_K2::Make(
 	New.Heightmap = Heightmap;
 	New.DefaultSurfaceType = DefaultSurfaceType;
 	New.WeightmapSurfaceTypes = WeightmapSurfaceTypes;
-	New.Layer = Layer;
-	New.BlendMode = BlendMode;
-	New.AdditionalLayers.Reset();
-	New.AdditionalLayers.Append(AdditionalLayers);
 	New.HeightPaddingMultiplier = HeightPaddingMultiplier;
-	New.Transform = Transform;
-	New.Behavior = Behavior;
-	New.Priority = Priority;
-	New.Smoothness = Smoothness;
-	New.MetadataOverrides = MetadataOverrides;
-	New.StampSeed = StampSeed;
-	New.LODRange = LODRange;
-	New.bDisableStampSelection = bDisableStampSelection;
-	New.bApplyOnVoid = bApplyOnVoid;
+	VoxelStampBlueprint::WriteLayerStamp(New, Layer, BlendMode, AdditionalLayers, Transform, Behavior, Priority, Smoothness, MetadataOverrides, StampSeed, LODRange, bDisableStampSelection, bApplyOnVoid);
 	Stamp.Holder = FVoxelStampRef(New).Holder;
 }
 
@@ -66,20 +54,8 @@ void UVoxelHeightmapStamp_K2::Break(
 	Heightmap = Source.Heightmap;
 	DefaultSurfaceType = Source.DefaultSurfaceType;
 	WeightmapSurfaceTypes = Source.WeightmapSurfaceTypes;
-	Layer = Source.Layer;
-	BlendMode = Source.BlendMode;
-	AdditionalLayers.Reset();
-	AdditionalLayers.Append(Source.AdditionalLayers);
 	HeightPaddingMultiplier = Source.HeightPaddingMultiplier;
-	Transform = Source.Transform;
-	Behavior = Source.Behavior;
-	Priority = Source.Priority;
-	Smoothness = Source.Smoothness;
-	MetadataOverrides = Source.MetadataOverrides;
-	StampSeed = Source.StampSeed;
-	LODRange = Source.LODRange;
-	bDisableStampSelection = Source.bDisableStampSelection;
-	bApplyOnVoid = Source.bApplyOnVoid;
+	VoxelStampBlueprint::ReadLayerStamp(Source, Layer, BlendMode, AdditionalLayers, Transform, Behavior, Priority, Smoothness, MetadataOverrides, StampSeed, LODRange, bDisableStampSelection, bApplyOnVoid);
 }
 
 FVoxelHeightmapStampRef UVoxelHeightmapStamp_K2::CastToHeightmapStamp(const FVoxelStampRef& Stamp, EVoxelStampCastResult& Result)
