@@ -2,25 +2,6 @@
 #include "Stamps/VoxelHeightmapWeightLayers.h"
 #include "Kernels/VoxelNode_SampleHeightmapKernels.h"
 
-namespace
-{
-	// A buffer whose storage holds Num values.
-	FVoxelFloatBuffer Expand(const FVoxelFloatBuffer& Buffer, const int32 Num)
-	{
-		if (Buffer.Num() == Num)
-		{
-			return Buffer;
-		}
-		FVoxelFloatBuffer Result;
-		Result.Allocate(Num);
-		for (int32 Index = 0; Index < Num; Index++)
-		{
-			Result.Edit(Index) = Buffer[Index];
-		}
-		return Result;
-	}
-}
-
 TOptional<FVoxelHeightmapSamples> SampleVoxelHeightmap(const FVoxelHeightmapRef& Heightmap, const FVoxelVector2DBuffer& Positions, const FVoxelHeightmapSampleRequest& Request)
 {
 	if (!Heightmap.HeightData || !Heightmap.HeightData->IsValid())
@@ -32,8 +13,10 @@ TOptional<FVoxelHeightmapSamples> SampleVoxelHeightmap(const FVoxelHeightmapRef&
 	{
 		return {};
 	}
-	const FVoxelFloatBuffer X = Expand(Positions.X, Num);
-	const FVoxelFloatBuffer Y = Expand(Positions.Y, Num);
+	FVoxelFloatBuffer X = Positions.X;
+	FVoxelFloatBuffer Y = Positions.Y;
+	X.ExpandConstantIfNeeded(Num);
+	Y.ExpandConstantIfNeeded(Num);
 	const float* DataX = static_cast<const float*>(X.GetRawData());
 	const float* DataY = static_cast<const float*>(Y.GetRawData());
 	const FVoxelHeightmapHeightData& Data = *Heightmap.HeightData;

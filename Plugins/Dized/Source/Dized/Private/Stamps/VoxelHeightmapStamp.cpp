@@ -25,8 +25,10 @@ namespace
 		explicit FKernelSparseQuery(const FVoxelHeightSparseQuery& Source)
 		{
 			const int32 Num = Source.Num;
-			X = Expand(Source.Positions.X, Num);
-			Y = Expand(Source.Positions.Y, Num);
+			X = Source.Positions.X;
+			Y = Source.Positions.Y;
+			X.ExpandConstantIfNeeded(Num);
+			Y.ExpandConstantIfNeeded(Num);
 			Query.Heights = Source.Heights.GetData();
 			Query.Num = Num;
 			Query.X = static_cast<const double*>(X.GetRawData());
@@ -35,7 +37,8 @@ namespace
 			MaxSlot = Num - 1;
 			if (Source.Indices)
 			{
-				Indices = Expand(*Source.Indices, Num);
+				Indices = *Source.Indices;
+				Indices.ExpandConstantIfNeeded(Num);
 				Query.OutputIndices = static_cast<const int32*>(Indices.GetRawData());
 				MinSlot = MAX_int32;
 				MaxSlot = -1;
@@ -45,23 +48,6 @@ namespace
 					MaxSlot = FMath::Max(MaxSlot, Query.OutputIndices[Index]);
 				}
 			}
-		}
-
-		// A buffer whose storage holds Num values.
-		template <typename BufferType>
-		static BufferType Expand(const BufferType& Buffer, const int32 Num)
-		{
-			if (Buffer.Num() == Num)
-			{
-				return Buffer;
-			}
-			BufferType Result;
-			Result.Allocate(Num);
-			for (int32 Index = 0; Index < Num; Index++)
-			{
-				Result.Edit(Index) = Buffer[Index];
-			}
-			return Result;
 		}
 
 		// Every slot is an element of an output of OutputNum elements.
