@@ -26,19 +26,7 @@ namespace VoxelGraphStampBlueprint
 		const bool bApplyOnVoid)
 	{
 		Stamp.Graph = Graph;
-		Stamp.Layer = Layer;
-		Stamp.BlendMode = BlendMode;
-		Stamp.AdditionalLayers.Reset();
-		Stamp.AdditionalLayers.Append(AdditionalLayers);
-		Stamp.Transform = Transform;
-		Stamp.Behavior = Behavior;
-		Stamp.Priority = Priority;
-		Stamp.Smoothness = Smoothness;
-		Stamp.MetadataOverrides = MetadataOverrides;
-		Stamp.StampSeed = StampSeed;
-		Stamp.LODRange = LODRange;
-		Stamp.bDisableStampSelection = bDisableStampSelection;
-		Stamp.bApplyOnVoid = bApplyOnVoid;
+		VoxelStampBlueprint::WriteLayerStamp(Stamp, Layer, BlendMode, AdditionalLayers, Transform, Behavior, Priority, Smoothness, MetadataOverrides, StampSeed, LODRange, bDisableStampSelection, bApplyOnVoid);
 	}
 
 	template <typename StampType, typename GraphType, typename LayerType, typename BlendModeType>
@@ -59,19 +47,7 @@ namespace VoxelGraphStampBlueprint
 		bool& bApplyOnVoid)
 	{
 		Graph = Stamp.Graph;
-		Layer = Stamp.Layer;
-		BlendMode = Stamp.BlendMode;
-		AdditionalLayers.Reset();
-		AdditionalLayers.Append(Stamp.AdditionalLayers);
-		Transform = Stamp.Transform;
-		Behavior = Stamp.Behavior;
-		Priority = Stamp.Priority;
-		Smoothness = Stamp.Smoothness;
-		MetadataOverrides = Stamp.MetadataOverrides;
-		StampSeed = Stamp.StampSeed;
-		LODRange = Stamp.LODRange;
-		bDisableStampSelection = Stamp.bDisableStampSelection;
-		bApplyOnVoid = Stamp.bApplyOnVoid;
+		VoxelStampBlueprint::ReadLayerStamp(Stamp, Layer, BlendMode, AdditionalLayers, Transform, Behavior, Priority, Smoothness, MetadataOverrides, StampSeed, LODRange, bDisableStampSelection, bApplyOnVoid);
 	}
 
 	template <typename StampType, typename RefType, typename GraphType>

@@ -7,41 +7,17 @@ namespace VoxelShapeStampBlueprint
 	void Assign(FVoxelShapeStamp& Stamp, UVoxelSurfaceTypeInterface* SurfaceType, UVoxelVolumeLayer* Layer, EVoxelVolumeBlendMode BlendMode, const TArray<UVoxelVolumeLayer*>& AdditionalLayers, float BoundsExtensionMultiplier, float MaximumBoundsExtension, const FTransform& Transform, EVoxelStampBehavior Behavior, int32 Priority, float Smoothness, const FVoxelMetadataOverrides& MetadataOverrides, const FVoxelExposedSeed& StampSeed, const FVoxelStampLODRange& LODRange, bool bDisableStampSelection, bool bApplyOnVoid)
 	{
 		Stamp.SurfaceType = SurfaceType;
-		Stamp.Layer = Layer;
-		Stamp.BlendMode = BlendMode;
-		Stamp.AdditionalLayers.Reset();
-		Stamp.AdditionalLayers.Append(AdditionalLayers);
 		Stamp.BoundsExtensionMultiplier = BoundsExtensionMultiplier;
 		Stamp.MaximumBoundsExtension = MaximumBoundsExtension;
-		Stamp.Transform = Transform;
-		Stamp.Behavior = Behavior;
-		Stamp.Priority = Priority;
-		Stamp.Smoothness = Smoothness;
-		Stamp.MetadataOverrides = MetadataOverrides;
-		Stamp.StampSeed = StampSeed;
-		Stamp.LODRange = LODRange;
-		Stamp.bDisableStampSelection = bDisableStampSelection;
-		Stamp.bApplyOnVoid = bApplyOnVoid;
+		VoxelStampBlueprint::WriteLayerStamp(Stamp, Layer, BlendMode, AdditionalLayers, Transform, Behavior, Priority, Smoothness, MetadataOverrides, StampSeed, LODRange, bDisableStampSelection, bApplyOnVoid);
 	}
 
 	void Read(const FVoxelShapeStamp& Stamp, UVoxelSurfaceTypeInterface*& SurfaceType, UVoxelVolumeLayer*& Layer, EVoxelVolumeBlendMode& BlendMode, TArray<UVoxelVolumeLayer*>& AdditionalLayers, float& BoundsExtensionMultiplier, float& MaximumBoundsExtension, FTransform& Transform, EVoxelStampBehavior& Behavior, int32& Priority, float& Smoothness, FVoxelMetadataOverrides& MetadataOverrides, FVoxelExposedSeed& StampSeed, FVoxelStampLODRange& LODRange, bool& bDisableStampSelection, bool& bApplyOnVoid)
 	{
 		SurfaceType = Stamp.SurfaceType;
-		Layer = Stamp.Layer;
-		BlendMode = Stamp.BlendMode;
-		AdditionalLayers.Reset();
-		AdditionalLayers.Append(Stamp.AdditionalLayers);
 		BoundsExtensionMultiplier = Stamp.BoundsExtensionMultiplier;
 		MaximumBoundsExtension = Stamp.MaximumBoundsExtension;
-		Transform = Stamp.Transform;
-		Behavior = Stamp.Behavior;
-		Priority = Stamp.Priority;
-		Smoothness = Stamp.Smoothness;
-		MetadataOverrides = Stamp.MetadataOverrides;
-		StampSeed = Stamp.StampSeed;
-		LODRange = Stamp.LODRange;
-		bDisableStampSelection = Stamp.bDisableStampSelection;
-		bApplyOnVoid = Stamp.bApplyOnVoid;
+		VoxelStampBlueprint::ReadLayerStamp(Stamp, Layer, BlendMode, AdditionalLayers, Transform, Behavior, Priority, Smoothness, MetadataOverrides, StampSeed, LODRange, bDisableStampSelection, bApplyOnVoid);
 	}
 
 	// The shape of the library's kind in Ref's stamp; else null, after reporting "Stamp is invalid".

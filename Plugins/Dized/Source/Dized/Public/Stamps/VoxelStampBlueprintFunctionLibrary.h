@@ -68,4 +68,68 @@ namespace VoxelStampBlueprint
 	{
 		Edit<StampType>(Ref, OutRef, [&](StampType& Stamp) { Stamp.*Member = Value; });
 	}
+
+	// The properties every height or volume stamp has, in the Make and Break parameter order of the
+	// typed libraries.
+	template <typename StampType, typename LayerType, typename BlendModeType>
+	void WriteLayerStamp(
+		StampType& Stamp,
+		LayerType* Layer,
+		const BlendModeType BlendMode,
+		const TArray<LayerType*>& AdditionalLayers,
+		const FTransform& Transform,
+		const EVoxelStampBehavior Behavior,
+		const int32 Priority,
+		const float Smoothness,
+		const FVoxelMetadataOverrides& MetadataOverrides,
+		const FVoxelExposedSeed& StampSeed,
+		const FVoxelStampLODRange& LODRange,
+		const bool bDisableStampSelection,
+		const bool bApplyOnVoid)
+	{
+		Stamp.Layer = Layer;
+		Stamp.BlendMode = BlendMode;
+		Stamp.AdditionalLayers.Reset();
+		Stamp.AdditionalLayers.Append(AdditionalLayers);
+		Stamp.Transform = Transform;
+		Stamp.Behavior = Behavior;
+		Stamp.Priority = Priority;
+		Stamp.Smoothness = Smoothness;
+		Stamp.MetadataOverrides = MetadataOverrides;
+		Stamp.StampSeed = StampSeed;
+		Stamp.LODRange = LODRange;
+		Stamp.bDisableStampSelection = bDisableStampSelection;
+		Stamp.bApplyOnVoid = bApplyOnVoid;
+	}
+
+	template <typename StampType, typename LayerType, typename BlendModeType>
+	void ReadLayerStamp(
+		const StampType& Stamp,
+		LayerType*& Layer,
+		BlendModeType& BlendMode,
+		TArray<LayerType*>& AdditionalLayers,
+		FTransform& Transform,
+		EVoxelStampBehavior& Behavior,
+		int32& Priority,
+		float& Smoothness,
+		FVoxelMetadataOverrides& MetadataOverrides,
+		FVoxelExposedSeed& StampSeed,
+		FVoxelStampLODRange& LODRange,
+		bool& bDisableStampSelection,
+		bool& bApplyOnVoid)
+	{
+		Layer = Stamp.Layer;
+		BlendMode = Stamp.BlendMode;
+		AdditionalLayers.Reset();
+		AdditionalLayers.Append(Stamp.AdditionalLayers);
+		Transform = Stamp.Transform;
+		Behavior = Stamp.Behavior;
+		Priority = Stamp.Priority;
+		Smoothness = Stamp.Smoothness;
+		MetadataOverrides = Stamp.MetadataOverrides;
+		StampSeed = Stamp.StampSeed;
+		LODRange = Stamp.LODRange;
+		bDisableStampSelection = Stamp.bDisableStampSelection;
+		bApplyOnVoid = Stamp.bApplyOnVoid;
+	}
 }

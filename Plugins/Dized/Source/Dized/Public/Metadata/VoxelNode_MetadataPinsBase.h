@@ -1,0 +1,38 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "Nodes/VoxelNode.h"
+#include "Metadata/VoxelMetadataRef.h"
+#include "VoxelNode_MetadataPinsBase.generated.h"
+
+class UVoxelMetadata;
+
+// The base of the sampling nodes that also output metadata values: one output pin per distinct,
+// non-null channel of MetadatasToQuery, named after the channel's asset and typed as a buffer of
+// its values, rebuilt after load and by FixupMetadataPins when the list changes.
+//
+//     Node.MetadatasToQuery = {Wetness};
+//     Node.FixupMetadataPins();   // one more output, "Wetness"
+//
+// A derived node declares its own pins and computes every output, the metadata ones included:
+// an entry whose PinRef.ValueSlotIndex is -1 is not read by the graph.
+USTRUCT()
+struct FVoxelNode_MetadataPinsBase : public FVoxelNode
+{
+	GENERATED_VOXEL_NODE_BODY()
+
+	UPROPERTY(EditAnywhere, Category = "Config")
+	TArray<TObjectPtr<UVoxelMetadata>> MetadatasToQuery;
+
+	struct FMetadataPin
+	{
+		FVoxelMetadataRef Metadata;
+		FVoxelOutputPinRef PinRef;
+	};
+	TArray<FMetadataPin> MetadataPins;
+
+	void FixupMetadataPins();
+
+	virtual void Initialize(FVoxelPinRefInitializer& Initializer) override;
+	virtual void PostSerialize() override;
+};
