@@ -3,7 +3,7 @@
 #include "CoreMinimal.h"
 
 /**
- * The lists of world boxes of every blend ID and cell, all in pages of a few thousand boxes that
+ * The lists of world boxes of every blend ID and cell, all in pages of 1024 boxes that
  * the arena owns, so that adding boxes costs no allocation of its own and the boxes lie together
  * whatever the heap looks like.
  *
