@@ -28,7 +28,7 @@ namespace
 	// How many entries ahead the stages ask for the object slot, and half as many for the actor:
 	// each entry's weight reads its actor, and the actors of a long list miss the cache one after
 	// the other unless their lines are on their way.
-	constexpr int32 PrefetchDistance = 48;
+	constexpr int32 PrefetchDistance = 128;
 
 	void PrefetchSlot(const int32 ObjectIndex)
 	{
