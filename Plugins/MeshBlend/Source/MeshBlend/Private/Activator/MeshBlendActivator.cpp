@@ -42,7 +42,8 @@ namespace
 	// computed, never read through, so a slot freed or reused meanwhile costs a wasted line.
 	void PrefetchObject(const FWeakObjectPtr& Weak, const ptrdiff_t Offset)
 	{
-		if (const FUObjectItem* Item = GUObjectArray.IndexToObject(Weak.GetObjectIndex()))
+		const FUObjectItem* Item = GUObjectArray.IndexToObject(Weak.GetObjectIndex());
+		if (Item && Item->Object)
 		{
 			__builtin_prefetch(reinterpret_cast<const char*>(Item->Object) + Offset);
 		}
