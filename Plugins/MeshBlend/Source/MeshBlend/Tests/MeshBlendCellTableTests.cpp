@@ -1,5 +1,7 @@
 #include "Blending/MeshBlendCellTable.h"
 
+#include "Blending/MeshBlendBoxArena.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -19,10 +21,13 @@ TEST(MeshBlendCellTable, KeysStayApartAndCellsKeepTheirBoxesThroughGrowth)
 		{0, FIntPoint(0, 0)}, {255, FIntPoint(0, 0)}, {7, FIntPoint(1, 0)}, {7, FIntPoint(0, 1)}, {7, FIntPoint(-1, 0)},
 		{7, FIntPoint(0, -1)}, {7, FIntPoint(Far, Far)}, {7, FIntPoint(-Far, -Far)}, {7, FIntPoint(Far, -Far)}, {255, FIntPoint(-Far, Far)}};
 	FMeshBlendCellTable Table;
+	FMeshBlendBoxArena Arena;
 	for (int32 Index = 0; Index < Keys.Num(); ++Index)
 	{
 		bool bAdded = false;
-		Table.FindOrAdd(Keys[Index].Key, Keys[Index].Value, bAdded).Boxes.Add(MakeBox(100.0 * Index));
+		FGridCell& Cell = Table.FindOrAdd(Keys[Index].Key, Keys[Index].Value, bAdded);
+		Cell.BoxList = Arena.AddList();
+		Arena.Add(Cell.BoxList, MakeBox(100.0 * Index));
 		EXPECT_TRUE(bAdded) << Index;
 	}
 	// Enough cells to grow the table several times.
@@ -39,7 +44,7 @@ TEST(MeshBlendCellTable, KeysStayApartAndCellsKeepTheirBoxesThroughGrowth)
 		ASSERT_NE(Cell, nullptr) << Index;
 		for (int32 Other = 0; Other < Keys.Num(); ++Other)
 		{
-			EXPECT_EQ(Cell->Boxes.Overlaps(MakeBox(100.0 * Other)), Other == Index) << Index << " " << Other;
+			EXPECT_EQ(Arena.Overlaps(Cell->BoxList, MakeBox(100.0 * Other)), Other == Index) << Index << " " << Other;
 		}
 		bool bAdded = true;
 		EXPECT_EQ(&Table.FindOrAdd(Keys[Index].Key, Keys[Index].Value, bAdded), Cell);

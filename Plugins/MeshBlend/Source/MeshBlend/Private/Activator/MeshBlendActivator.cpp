@@ -8,6 +8,8 @@
 #include "EngineUtils.h"
 #include "Kismet/GameplayStatics.h"
 #include "Rendering/MeshBlendConsoleVariables.h"
+#include "UObject/UObjectArray.h"
+#include "UObject/WeakObjectPtr.h"
 
 #include <cfloat>
 #include <cmath>
@@ -23,6 +25,44 @@ namespace
 	constexpr double BandMargin = 20000.0;
 	constexpr double RecheckDelay = 5.0;
 	constexpr float MaxRenderAgeWeight = 10.0f;
+	// How many entries ahead the stages ask for the object slot, and half as many for the actor:
+	// each entry's weight reads its actor, and the actors of a long list miss the cache one after
+	// the other unless their lines are on their way.
+	constexpr int32 PrefetchDistance = 128;
+
+	void PrefetchSlot(const int32 ObjectIndex)
+	{
+		if (const FUObjectItem* Item = GUObjectArray.IndexToObject(ObjectIndex))
+		{
+			__builtin_prefetch(Item);
+		}
+	}
+
+	// Bytes at Offset into the object of the slot, whatever the slot holds now: an address is only
+	// computed, never read through, so a slot freed or reused meanwhile costs a wasted line.
+	void PrefetchObject(const FWeakObjectPtr& Weak, const ptrdiff_t Offset)
+	{
+		const FUObjectItem* Item = GUObjectArray.IndexToObject(Weak.GetObjectIndex());
+		if (Item && Item->Object)
+		{
+			__builtin_prefetch(reinterpret_cast<const char*>(Item->Object) + Offset);
+		}
+	}
+
+	// The known-actor test of a level's actors makes a weak reference of each, which reads the
+	// actor and then its slot: the actor is asked for further ahead, its slot once it is in.
+	void PrefetchLevelActor(const ULevel& Level, const int32 Cursor)
+	{
+		const int32 Num = Level.Actors.Num();
+		if (Cursor + PrefetchDistance < Num && Level.Actors[Cursor + PrefetchDistance])
+		{
+			__builtin_prefetch(Level.Actors[Cursor + PrefetchDistance]);
+		}
+		if (Cursor + PrefetchDistance / 2 < Num && Level.Actors[Cursor + PrefetchDistance / 2])
+		{
+			PrefetchSlot(Level.Actors[Cursor + PrefetchDistance / 2]->GetInternalIndex());
+		}
+	}
 }
 
 AMeshBlendActivator::AMeshBlendActivator()
@@ -200,10 +240,31 @@ bool AMeshBlendActivator::FindDistanceStage(const double Deadline, const FVector
 	return true;
 }
 
+ptrdiff_t AMeshBlendActivator::GetRenderTimeOffset() const
+{
+	return reinterpret_cast<const char*>(&LastRenderTime) - reinterpret_cast<const char*>(static_cast<const AActor*>(this));
+}
+
+void AMeshBlendActivator::PrefetchEntryActor(const int32 Index, const double Now, const ptrdiff_t RenderTimeOffset) const
+{
+	const FActorInformation* Data = ActorsToCheck.GetData();
+	const int32 Num = ActorsToCheck.Num();
+	// Entries put off are passed over without their actor.
+	if (Index + PrefetchDistance < Num && !(Data[Index + PrefetchDistance].SkipCheckingUntil > Now))
+	{
+		PrefetchSlot(Data[Index + PrefetchDistance].Actor.GetWeakPtr().GetObjectIndex());
+	}
+	if (Index + PrefetchDistance / 2 < Num && !(Data[Index + PrefetchDistance / 2].SkipCheckingUntil > Now))
+	{
+		PrefetchObject(Data[Index + PrefetchDistance / 2].Actor.GetWeakPtr(), RenderTimeOffset);
+	}
+}
+
 bool AMeshBlendActivator::ProcessActorsStage(const double Deadline, const double Now, const FVector& Camera)
 {
 	const double Recheck = Now + RecheckDelay;
 	const double WorldTime = GetWorld()->GetTimeSeconds();
+	const ptrdiff_t RenderTimeOffset = GetRenderTimeOffset();
 	while (ActorsToCheckCursor < ActorsToCheck.Num())
 	{
 		const int32 Index = ActorsToCheckCursor++;
@@ -212,6 +273,7 @@ bool AMeshBlendActivator::ProcessActorsStage(const double Deadline, const double
 			ActorsToCheckCursor = Index;
 			return false;
 		}
+		PrefetchEntryActor(Index, Now, RenderTimeOffset);
 		FActorInformation& Entry = ActorsToCheck.GetData()[Index];
 		if (Entry.SkipCheckingUntil > Now)
 		{
@@ -259,6 +321,7 @@ bool AMeshBlendActivator::ProcessLevels(const double Deadline)
 			RestartStages();
 			while (LevelActorCursor < Level->Actors.Num())
 			{
+				PrefetchLevelActor(*Level, LevelActorCursor);
 				AActor* Actor = Level->Actors[LevelActorCursor];
 				if (Actor && !KnownActors.Contains(TWeakObjectPtr<AActor>(Actor)))
 				{

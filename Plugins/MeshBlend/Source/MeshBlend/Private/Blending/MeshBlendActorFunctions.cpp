@@ -8,7 +8,6 @@
 #include "Engine/SkeletalMesh.h"
 #include "Engine/StaticMesh.h"
 #include "GameFramework/Actor.h"
-#include "HAL/MonotonicClock.h"
 #include "Landscape/LandscapeProxy.h"
 #include "Templates/Casts.h"
 
@@ -235,15 +234,5 @@ namespace MeshBlend
 		}
 		Row[SlotIndex] = Value;
 		Component->SetCustomData(InstanceIndex, TArrayView<const float>(Row.GetData(), Row.Num()), false);
-	}
-
-	double GetCurrentTime()
-	{
-		return FMonotonicClock::Seconds();
-	}
-
-	bool IsBudgetExceeded(const double Deadline)
-	{
-		return GetCurrentTime() > Deadline;
 	}
 }

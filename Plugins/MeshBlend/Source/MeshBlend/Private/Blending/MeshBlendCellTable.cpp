@@ -123,13 +123,5 @@ void FMeshBlendCellTable::Empty()
 
 SIZE_T FMeshBlendCellTable::GetAllocatedSize() const
 {
-	SIZE_T Size = Keys.GetAllocatedSize() + Values.GetAllocatedSize();
-	for (int32 Index = 0; Index < Keys.Num(); ++Index)
-	{
-		if (Keys[Index] != EmptyKey)
-		{
-			Size += Values[Index].Boxes.GetAllocatedSize();
-		}
-	}
-	return Size;
+	return Keys.GetAllocatedSize() + Values.GetAllocatedSize();
 }

@@ -104,8 +104,7 @@ FBlendValueBucket& UMeshBlendProcessor::FindOrAddBucket(const uint8 ID)
 	{
 		return *Bucket;
 	}
-	BlendValueBucket.Add(ID).LooseBoxes = FMeshBlendBoxList(BoxLists.Num());
-	BoxLists.Add(FBoxListLocation{ID, true, FIntPoint(0, 0)});
+	BlendValueBucket.Add(ID).LooseList = Arena.AddList();
 	for (auto& Pair : BlendValueBucket)
 	{
 		BucketsByID[Pair.Key] = &Pair.Value;
@@ -176,7 +175,7 @@ bool UMeshBlendProcessor::BucketOverlaps(const uint8 ID, const FBox& Box) const
 
 bool UMeshBlendProcessor::FindOverlap(const FBlendValueBucket& Bucket, const uint8 ID, const FBox& Box, const FIntPoint* OwnCell, FGridCell** OutOwnCell)
 {
-	if (Bucket.LooseBoxes.Overlaps(Box))
+	if (Arena.Overlaps(Bucket.LooseList, Box))
 	{
 		return true;
 	}
@@ -195,7 +194,7 @@ bool UMeshBlendProcessor::FindOverlap(const FBlendValueBucket& Bucket, const uin
 		{
 			*OutOwnCell = Cell;
 		}
-		return Cell && Cell->Boxes.Overlaps(Box);
+		return Cell && Arena.Overlaps(Cell->BoxList, Box);
 	}
 	if (MinX > MaxX || MinY > MaxY)
 	{
@@ -215,7 +214,7 @@ bool UMeshBlendProcessor::FindOverlap(const FBlendValueBucket& Bucket, const uin
 				{
 					*OutOwnCell = Cell;
 				}
-				if (Cell && Cell->Boxes.Overlaps(Box))
+				if (Cell && Arena.Overlaps(Cell->BoxList, Box))
 				{
 					return true;
 				}
@@ -225,39 +224,38 @@ bool UMeshBlendProcessor::FindOverlap(const FBlendValueBucket& Bucket, const uin
 	}
 	return GridCells.AnyCellOf(ID, [&](const FIntPoint& Key, const FGridCell& Cell)
 	{
-		return CellNearBox(Key, Box) && Cell.Boxes.Overlaps(Box);
+		return CellNearBox(Key, Box) && Arena.Overlaps(Cell.BoxList, Box);
 	});
 }
 
-FMeshBlendBoxList& UMeshBlendProcessor::FindOrAddCellList(FBlendValueBucket& Bucket, const uint8 ID, const FIntPoint& Cell)
+int32 UMeshBlendProcessor::FindOrAddCellList(FBlendValueBucket& Bucket, const uint8 ID, const FIntPoint& Cell)
 {
 	bool bAdded = false;
 	FGridCell& GridCell = GridCells.FindOrAdd(ID, Cell, bAdded);
 	if (bAdded)
 	{
-		GridCell.Boxes = FMeshBlendBoxList(BoxLists.Num());
-		BoxLists.Add(FBoxListLocation{ID, false, Cell});
+		GridCell.BoxList = Arena.AddList();
 		++Bucket.NumGridCells;
 	}
-	return GridCell.Boxes;
+	return GridCell.BoxList;
 }
 
 void UMeshBlendProcessor::BucketAddBox(FBlendValueBucket& Bucket, const uint8 ID, const FBox& Box, const UMeshComponent* Owner, const FIntPoint* BoxCell, FGridCell* KnownCell)
 {
 	FComponentBoxList* OwnerBoxes = Owner ? &ComponentBoxes.FindOrAdd(TObjectKey<UMeshComponent>(Owner)) : nullptr;
-	const auto AddTo = [&](FMeshBlendBoxList& List, const bool bCopy)
+	const auto AddTo = [&](const int32 List, const bool bCopy)
 	{
-		const int32 Slot = List.Add(Box);
+		const int32 Slot = Arena.Add(List, Box);
 		check(Slot < FBoxHandle::CopyBit);
 		if (OwnerBoxes)
 		{
-			OwnerBoxes->Add(FBoxHandle{List.GetListId(), bCopy ? Slot | FBoxHandle::CopyBit : Slot});
+			OwnerBoxes->Add(FBoxHandle{List, bCopy ? Slot | FBoxHandle::CopyBit : Slot});
 		}
 	};
 	++NumRecordedBoxes;
 	if (BoxCell)
 	{
-		AddTo(KnownCell ? KnownCell->Boxes : FindOrAddCellList(Bucket, ID, *BoxCell), false);
+		AddTo(KnownCell ? KnownCell->BoxList : FindOrAddCellList(Bucket, ID, *BoxCell), false);
 		return;
 	}
 	// A box across the borders of a few cells is kept with each of them rather than loose, so a
@@ -271,7 +269,7 @@ void UMeshBlendProcessor::BucketAddBox(FBlendValueBucket& Bucket, const uint8 ID
 		&& FMath::Abs(Box.Min.Y) < Limit * FBlendValueBucket::CellSize && FMath::Abs(Box.Max.Y) < Limit * FBlendValueBucket::CellSize;
 	if (!bInsideGrid || !(MinX <= MaxX && MinY <= MaxY) || (MaxX - MinX + 1.0) * (MaxY - MinY + 1.0) > double(MaxCellsOfCopiedBox))
 	{
-		AddTo(Bucket.LooseBoxes, false);
+		AddTo(Bucket.LooseList, false);
 		return;
 	}
 	bool bCopy = false;
@@ -285,24 +283,13 @@ void UMeshBlendProcessor::BucketAddBox(FBlendValueBucket& Bucket, const uint8 ID
 	}
 }
 
-FMeshBlendBoxList* UMeshBlendProcessor::FindList(const FBoxListLocation& Location)
-{
-	if (Location.bLoose)
-	{
-		FBlendValueBucket* Bucket = BucketsByID[Location.ID];
-		return Bucket ? &Bucket->LooseBoxes : nullptr;
-	}
-	FGridCell* Cell = GridCells.Find(Location.ID, Location.Cell);
-	return Cell ? &Cell->Boxes : nullptr;
-}
-
 void UMeshBlendProcessor::RemoveBoxes(const FComponentBoxList& Boxes)
 {
 	for (const FBoxHandle& Handle : Boxes)
 	{
-		if (FMeshBlendBoxList* List = BoxLists.IsValidIndex(Handle.List) ? FindList(BoxLists[Handle.List]) : nullptr)
+		if (Arena.IsValidList(Handle.List))
 		{
-			List->Remove(Handle.Slot & ~FBoxHandle::CopyBit);
+			Arena.Remove(Handle.List, Handle.Slot & ~FBoxHandle::CopyBit);
 			// A box kept with several cells is counted once, by its first handle.
 			NumRecordedBoxes -= (Handle.Slot & FBoxHandle::CopyBit) ? 0 : 1;
 		}
@@ -317,7 +304,7 @@ void UMeshBlendProcessor::ResetBuckets()
 		Bucket = nullptr;
 	}
 	GridCells.Empty();
-	BoxLists.Empty();
+	Arena.Empty();
 	ComponentBoxes.Empty();
 	NumRecordedBoxes = 0;
 }
@@ -356,11 +343,7 @@ int32 UMeshBlendProcessor::ForgetDestroyedComponents()
 
 SIZE_T UMeshBlendProcessor::GetAllocatedSize() const
 {
-	SIZE_T Size = BlendValueBucket.GetAllocatedSize() + GridCells.GetAllocatedSize() + BoxLists.GetAllocatedSize() + ComponentBoxes.GetAllocatedSize();
-	for (const auto& Bucket : BlendValueBucket)
-	{
-		Size += Bucket.Value.LooseBoxes.GetAllocatedSize();
-	}
+	SIZE_T Size = BlendValueBucket.GetAllocatedSize() + GridCells.GetAllocatedSize() + Arena.GetAllocatedSize() + ComponentBoxes.GetAllocatedSize();
 	for (const auto& Pair : ComponentBoxes)
 	{
 		Size += Pair.Value.GetAllocatedSize();

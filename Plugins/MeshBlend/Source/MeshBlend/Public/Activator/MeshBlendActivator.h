@@ -120,6 +120,10 @@ private:
 	bool ProcessActorsStage(double Deadline, double Now, const FVector& Camera);
 	// Actor is the entry's, resolved by the caller.
 	static float GetWeightedDistance(const FActorInformation& Entry, const AActor* Actor, const FVector& Camera, double WorldTime);
+	// Where an actor's last render time lies in it, and the prefetch of the actors the stage will
+	// weigh some entries after Index.
+	ptrdiff_t GetRenderTimeOffset() const;
+	void PrefetchEntryActor(int32 Index, double Now, ptrdiff_t RenderTimeOffset) const;
 	void RestartStages();
 	void OnActorSpawned(AActor* Actor);
 	void OnLevelAdded(ULevel* Level, UWorld* World);

@@ -12,53 +12,16 @@
  * Boxes that lie strictly inside one 20000 x 20000 cell of the XY grid are kept with that cell (in
  * the processor's table of cells, keyed by ID and cell) and only compared with queries whose XY
  * extent touches it; a box across the borders of up to four cells is kept with each of them; the
- * others are loose and compared with every query. A stored box keeps its slot (callers hold slot
- * numbers, never addresses); removing one empties the slot, which the next box added to the same
- * list takes. A list is one array of bare corners (48 bytes a box) that grows by two boxes or an
- * eighth, whichever is more, so it holds little more than its boxes and is scanned front to back.
- * Game thread.
+ * others are loose and compared with every query. Each list of boxes lives in the processor's
+ * FMeshBlendBoxArena; cells and buckets hold its id. Game thread.
  */
-class FMeshBlendBoxList
-{
-public:
-	FMeshBlendBoxList() = default;
-	explicit FMeshBlendBoxList(int32 InListId)
-		: ListId(InListId)
-	{
-	}
-
-	// Returns the slot the box went into.
-	int32 Add(const FBox& Box);
-	// Empties the slot; nothing for a slot that is empty or out of range.
-	void Remove(int32 Slot);
-	// Whether a stored box overlaps Query (touching counts).
-	bool Overlaps(const FBox& Query) const;
-
-	int32 GetListId() const { return ListId; }
-	// Bytes held beside the list object itself.
-	SIZE_T GetAllocatedSize() const { return Boxes.GetAllocatedSize(); }
-
-private:
-	// A box as its two corners. An empty slot has NaN in MinX and MaxX and the next empty slot
-	// (INDEX_NONE at the end) in MinY; a NaN in MinX alone is a box that overlaps nothing.
-	struct FStoredBox
-	{
-		double MinX, MinY, MinZ;
-		double MaxX, MaxY, MaxZ;
-	};
-	static bool IsEmptySlot(const FStoredBox& Box);
-
-	TArray<FStoredBox> Boxes;
-	int32 FirstFree = INDEX_NONE;
-	int32 ListId = INDEX_NONE;
-};
-
 USTRUCT()
 struct FGridCell
 {
 	GENERATED_BODY()
 
-	FMeshBlendBoxList Boxes;
+	// The cell's list in the box arena.
+	int32 BoxList = INDEX_NONE;
 };
 
 USTRUCT()
@@ -70,7 +33,8 @@ struct FBlendValueBucket
 	// Boxes further out than this many cells from the origin are kept loose.
 	static constexpr int32 MaxGridCell = 1000000;
 
-	FMeshBlendBoxList LooseBoxes;
+	// The list of the loose boxes in the box arena.
+	int32 LooseList = INDEX_NONE;
 	// The bucket's cells live in its processor's table of the cells of every ID
 	// (FMeshBlendCellTable), so that finding one costs a single probe; this counts them.
 	int32 NumGridCells = 0;

@@ -2,6 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "Blending/AutoBlendOption.h"
+#include "HAL/MonotonicClock.h"
 #include "MeshBlendActorFunctions.generated.h"
 
 class AActor;
@@ -57,7 +58,14 @@ namespace MeshBlend
 	// Sets one float of an instance's row without marking the render state dirty.
 	MESHBLEND_API void SetInstanceCustomDataValue(UInstancedStaticMeshComponent* Component, int32 InstanceIndex, int32 SlotIndex, float Value);
 
-	// Whether the monotonic clock (FMonotonicClock) has passed the deadline, in seconds.
-	MESHBLEND_API bool IsBudgetExceeded(double Deadline);
-	MESHBLEND_API double GetCurrentTime();
+	// Whether the monotonic clock (FMonotonicClock) has passed the deadline, in seconds. Inline: the
+	// activator tests it before every entry it looks at.
+	inline double GetCurrentTime()
+	{
+		return FMonotonicClock::Seconds();
+	}
+	inline bool IsBudgetExceeded(const double Deadline)
+	{
+		return GetCurrentTime() > Deadline;
+	}
 }

@@ -8,7 +8,7 @@
  *
  *	FMeshBlendCellTable Cells;
  *	Cells.Prefetch(Cells.HashOf(ID, Cell));
- *	if (const FGridCell* Found = Cells.Find(ID, Cell)) { ... Found->Boxes.Overlaps(Box) ... }
+ *	if (const FGridCell* Found = Cells.Find(ID, Cell)) { ... Arena.Overlaps(Found->BoxList, Box) ... }
  *
  * A lookup reads one line of packed keys and the cell at the same index, two lines that can be
  * fetched together, where a map per bucket read the map of IDs, the bucket's hash heads and its
@@ -47,7 +47,7 @@ public:
 
 	void Empty();
 	int32 Num() const { return NumUsed; }
-	// Bytes of the table and of every cell's boxes.
+	// Bytes of the table (the cells' boxes are in the box arena).
 	SIZE_T GetAllocatedSize() const;
 
 private:

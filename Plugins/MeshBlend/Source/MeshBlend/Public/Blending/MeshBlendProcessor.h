@@ -3,6 +3,7 @@
 #include "CoreMinimal.h"
 #include "Blending/AutoBlendOption.h"
 #include "Blending/BlendValueBucket.h"
+#include "Blending/MeshBlendBoxArena.h"
 #include "Blending/MeshBlendCellTable.h"
 #include "UObject/Object.h"
 #include "UObject/ObjectKey.h"
@@ -64,12 +65,6 @@ public:
 	SIZE_T GetAllocatedSize() const;
 
 private:
-	struct FBoxListLocation
-	{
-		uint8 ID = 0;
-		bool bLoose = true;
-		FIntPoint Cell = FIntPoint(0, 0);
-	};
 	struct FBoxHandle
 	{
 		// Set in Slot on the further handles of a box kept with several cells.
@@ -87,9 +82,8 @@ private:
 	// Adds to the cell BoxCell (the box's own, found by GetCellOfBox; null for a box across cell
 	// borders, kept with each of a few cells or loose), which KnownCell is when not null.
 	void BucketAddBox(FBlendValueBucket& Bucket, uint8 ID, const FBox& Box, const UMeshComponent* Owner, const FIntPoint* BoxCell, FGridCell* KnownCell);
-	// The list of the bucket's cell, added (with its list id) when the cell had none.
-	FMeshBlendBoxList& FindOrAddCellList(FBlendValueBucket& Bucket, uint8 ID, const FIntPoint& Cell);
-	FMeshBlendBoxList* FindList(const FBoxListLocation& Location);
+	// The list of the bucket's cell, added when the cell had none.
+	int32 FindOrAddCellList(FBlendValueBucket& Bucket, uint8 ID, const FIntPoint& Cell);
 	void RemoveBoxes(const FComponentBoxList& Boxes);
 	void WriteComponent(UMeshComponent* Component, EAutoBlendOption Option, int32 SlotIndex);
 
@@ -107,9 +101,8 @@ private:
 	FBlendValueBucket* BucketsByID[256] = {};
 	// The grid cells of every bucket.
 	FMeshBlendCellTable GridCells;
-
-	// Where each list of boxes lives, by the id the list was given.
-	TArray<FBoxListLocation> BoxLists;
+	// The boxes of every bucket's loose list and cells.
+	FMeshBlendBoxArena Arena;
 	TMap<TObjectKey<UMeshComponent>, FComponentBoxList> ComponentBoxes;
 	int32 NumRecordedBoxes = 0;
 };
