@@ -1,7 +1,7 @@
 // The flesh solve's costs against the plain work they stand for: one flesh substep of 4096
 // particles in clusters of eight against a scalar loop of the same skinning and shape-matching
-// math over plain arrays, and the persistent bytes per flesh particle against the element sizes
-// of the per-particle buffers. The task scheduler is not started, so every pass runs on the
+// math over plain arrays (a floor) and against the whole chain as plain loops, and the
+// persistent bytes per flesh particle against the element sizes of the per-particle buffers. The task scheduler is not started, so every pass runs on the
 // calling thread: the rates are per core.
 
 #include "RenderGraphUtils.h"
