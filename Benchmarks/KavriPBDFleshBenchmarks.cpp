@@ -1,7 +1,7 @@
 // The flesh solve's costs against the plain work they stand for: one flesh substep of 4096
 // particles in clusters of eight against a scalar loop of the same skinning and shape-matching
-// math over plain arrays, and the persistent bytes per flesh particle against the element sizes
-// of the per-particle buffers. The task scheduler is not started, so every pass runs on the
+// math over plain arrays (a floor) and against the whole chain as plain loops, and the
+// persistent bytes per flesh particle against the element sizes of the per-particle buffers. The task scheduler is not started, so every pass runs on the
 // calling thread: the rates are per core.
 
 #include "RenderGraphUtils.h"
@@ -123,9 +123,11 @@ namespace
 	}
 	BENCHMARK(BM_FleshSubstep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-	// The reference: a plain scalar loop of the same skinning, cluster fit (centroid, covariance and
-	// the same quaternion polar iteration), shape matching with pinning, velocity and the two final
-	// fits over arrays. It leaves out the grid sort and the contact pass, so it is a floor.
+	// The reference: a plain scalar loop of the same skinning, cluster fit (centroid,
+	// covariance and the same quaternion polar iteration), shape matching with pinning, velocity
+	// and the two final fits over arrays. It leaves out the grid sort, the contact pass, the
+	// adjacency lists and the per-particle parameters, so it is a floor; the faithful reference
+	// below does all of them.
 	struct FReferenceFlesh
 	{
 		std::vector<FVector3f> Rest, Target, Pos, Vel, Pred;
@@ -238,6 +240,265 @@ namespace
 		State.SetItemsProcessed(State.iterations() * NumParticles);
 	}
 	BENCHMARK(BM_FleshShapeMatchReference)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+	// The faithful reference: the substep's whole chain as plain loops over the uploaded arrays,
+	// with the same lists, parameters and guards: morphed skin targets with normalised weights,
+	// cluster rest, prediction with sag and damping, the grid's counting sort (clear, count,
+	// scan, scatter), three rounds of cluster fit, shape match through the particle-to-cluster
+	// lists with stiffness, pinning, softness and the offset cap, and the contact checks (this
+	// character has no colliders or neighbours, so they find nothing, as the solver's do), then
+	// velocity with sleep and the target and final fits.
+	struct FFaithfulFlesh
+	{
+		FKavriPBDFleshUpload Upload;
+		FPBDCharacter Character;
+		FPBDBone Bone;
+		std::vector<FVector4f> Pos, Vel, Pred, MorphedRest, Target, ClusterRest, ClusterXform, ClusterState;
+		std::vector<uint32> CellCount, CellStart, ItemHash, ItemRank, Sorted;
+	};
+
+	FVector3f FaithfulXYZ(const FVector4f& V)
+	{
+		return FVector3f(V.X, V.Y, V.Z);
+	}
+
+	void FaithfulFit(FFaithfulFlesh& F, const std::vector<FVector4f>& Positions, FVector4f* Out, const uint32 Stride)
+	{
+		const FKavriPBDFleshUpload& U = F.Upload;
+		for (int32 Cluster = 0; Cluster < U.NumClusters; ++Cluster)
+		{
+			const uint32 Start = U.ClusterPStart[Cluster];
+			const uint32 Count = U.ClusterPCount[Cluster];
+			const FVector3f RestCentroid = FaithfulXYZ(F.ClusterRest[Cluster]);
+			FVector3f Centroid(0.f, 0.f, 0.f);
+			uint32 Used = 0;
+			for (uint32 Entry = 0; Entry < Count; ++Entry)
+			{
+				const uint32 Particle = U.ClusterPList[Start + Entry];
+				if (Particle < Positions.size())
+				{
+					Centroid += FaithfulXYZ(Positions[Particle]);
+					++Used;
+				}
+			}
+			Centroid = Used > 0 ? Centroid / float(Used) : RestCentroid;
+			FVector3f Columns[3] = {FVector3f(0.f), FVector3f(0.f), FVector3f(0.f)};
+			for (uint32 Entry = 0; Entry < Count; ++Entry)
+			{
+				const uint32 Particle = U.ClusterPList[Start + Entry];
+				if (Particle < Positions.size())
+				{
+					const FVector3f D = FaithfulXYZ(Positions[Particle]) - Centroid;
+					const FVector3f Q = FaithfulXYZ(F.MorphedRest[Particle]) - RestCentroid;
+					Columns[0] += D * Q.X;
+					Columns[1] += D * Q.Y;
+					Columns[2] += D * Q.Z;
+				}
+			}
+			const FQuat4f Rotation = ReferenceRotation(Columns);
+			const FVector3f AxisX = Rotation.RotateVector(FVector3f(1.f, 0.f, 0.f));
+			const FVector3f AxisY = Rotation.RotateVector(FVector3f(0.f, 1.f, 0.f));
+			const FVector3f AxisZ = Rotation.RotateVector(FVector3f(0.f, 0.f, 1.f));
+			const FVector3f Translation = Centroid - (AxisX * RestCentroid.X + AxisY * RestCentroid.Y + AxisZ * RestCentroid.Z);
+			FVector4f* Rows = Out + Cluster * Stride;
+			Rows[0] = FVector4f(AxisX.X, AxisY.X, AxisZ.X, Translation.X);
+			Rows[1] = FVector4f(AxisX.Y, AxisY.Y, AxisZ.Y, Translation.Y);
+			Rows[2] = FVector4f(AxisX.Z, AxisY.Z, AxisZ.Z, Translation.Z);
+			Rows[3] = FVector4f(Centroid.X, Centroid.Y, Centroid.Z, float(Used));
+			if (Stride == 6)
+			{
+				Rows[4] = FVector4f(0.f, 0.f, 0.f, 0.f);
+				Rows[5] = FVector4f(0.f, 0.f, 0.f, 0.f);
+			}
+		}
+	}
+
+	FVector3f FaithfulTransform(const FPBDBone& Bone, const FVector3f& P)
+	{
+		return FVector3f(Bone.R0[0] * P.X + Bone.R0[1] * P.Y + Bone.R0[2] * P.Z + Bone.R0[3], Bone.R1[0] * P.X + Bone.R1[1] * P.Y + Bone.R1[2] * P.Z + Bone.R1[3],
+			Bone.R2[0] * P.X + Bone.R2[1] * P.Y + Bone.R2[2] * P.Z + Bone.R2[3]);
+	}
+
+	uint32 FaithfulCellHash(const FVector3f& Position, const float InvCellSize, const uint32 HashMask)
+	{
+		auto Axis = [InvCellSize](const float Value)
+		{
+			return int32(std::floor(FMath::Clamp(Value * InvCellSize, -1073741824.f, 1073741824.f)));
+		};
+		return ((uint32(Axis(Position.X)) * 73856093u) ^ (uint32(Axis(Position.Y)) * 19349663u) ^ (uint32(Axis(Position.Z)) * 83492791u)) & HashMask;
+	}
+
+	void FaithfulSubstep(FFaithfulFlesh& F, const FKavriPBDStepInput& Input)
+	{
+		const FKavriPBDFleshUpload& U = F.Upload;
+		const FPBDCharacter& C = F.Character;
+		const int32 P = U.NumFleshParticles;
+		const float Dt = Input.SubstepDeltaTime;
+		for (int32 Particle = 0; Particle < P; ++Particle)
+		{
+			FVector3f Rest = FaithfulXYZ(U.FleshRest[Particle]);
+			for (int32 Morph = 0; Morph < C.MorphCount; ++Morph)
+			{
+				Rest += FaithfulXYZ(U.FleshMorphDeltas[C.MorphDeltaStart + Particle * C.MorphCount + Morph]);
+			}
+			F.MorphedRest[Particle] = FVector4f(Rest, 0.f);
+			const FUintVector4 Bones = U.FleshSkinIdx[Particle];
+			const FVector4f Weights = U.FleshSkinW[Particle];
+			const uint32 Indices[4] = {Bones.X, Bones.Y, Bones.Z, Bones.W};
+			const float W[4] = {Weights.X, Weights.Y, Weights.Z, Weights.W};
+			FVector3f Target(0.f, 0.f, 0.f);
+			float Total = 0.f;
+			for (int32 Influence = 0; Influence < 4; ++Influence)
+			{
+				if (W[Influence] != 0.f && Indices[Influence] == 0)
+				{
+					Target += FaithfulTransform(F.Bone, Rest) * W[Influence];
+					Total += W[Influence];
+				}
+			}
+			F.Target[Particle] = FVector4f(Total > 1e-6f ? Target / Total : Rest, 1.f);
+		}
+		for (int32 Cluster = 0; Cluster < U.NumClusters; ++Cluster)
+		{
+			FVector3f Centroid(0.f, 0.f, 0.f);
+			uint32 Used = 0;
+			for (uint32 Entry = 0; Entry < U.ClusterPCount[Cluster]; ++Entry)
+			{
+				Centroid += FaithfulXYZ(F.MorphedRest[U.ClusterPList[U.ClusterPStart[Cluster] + Entry]]);
+				++Used;
+			}
+			F.ClusterRest[Cluster] = FVector4f(Used > 0 ? Centroid / float(Used) : Centroid, float(Used));
+		}
+		const float Damping = FMath::Max(0.f, 1.f - Input.FleshDamping * C.DampingScale * Dt);
+		for (int32 Particle = 0; Particle < P; ++Particle)
+		{
+			const FVector3f Position = FaithfulXYZ(F.Pos[Particle]);
+			const float Sag = U.FleshParams2[Particle].X;
+			const FVector3f Velocity = (FaithfulXYZ(F.Vel[Particle]) + Input.Gravity * (C.GravityScale * (1.f + Sag)) * Dt) * Damping;
+			F.Vel[Particle] = FVector4f(Velocity, 0.f);
+			F.Pred[Particle] = FVector4f(Position + Velocity * Dt, 0.f);
+		}
+		const float InvCellSize = 1.f / Input.FleshCellSize;
+		const uint32 HashMask = uint32(F.CellCount.size()) - 1;
+		std::fill(F.CellCount.begin(), F.CellCount.end(), 0u);
+		for (int32 Particle = 0; Particle < P; ++Particle)
+		{
+			const uint32 Hash = FaithfulCellHash(FaithfulXYZ(F.Pred[Particle]), InvCellSize, HashMask);
+			F.ItemHash[Particle] = Hash;
+			F.ItemRank[Particle] = F.CellCount[Hash]++;
+		}
+		uint32 Sum = 0;
+		for (size_t Cell = 0; Cell < F.CellCount.size(); ++Cell)
+		{
+			F.CellStart[Cell] = Sum;
+			Sum += F.CellCount[Cell];
+		}
+		for (int32 Particle = 0; Particle < P; ++Particle)
+		{
+			F.Sorted[F.CellStart[F.ItemHash[Particle]] + F.ItemRank[Particle]] = uint32(Particle);
+		}
+		for (int32 Iteration = 0; Iteration < Iterations; ++Iteration)
+		{
+			FaithfulFit(F, F.Pred, F.ClusterXform.data(), 6);
+			for (int32 Particle = 0; Particle < P; ++Particle)
+			{
+				const FVector3f Rest = FaithfulXYZ(F.MorphedRest[Particle]);
+				FVector3f Position = FaithfulXYZ(F.Pred[Particle]);
+				const FVector4f Params = U.FleshParams[Particle];
+				FVector3f Goal(0.f, 0.f, 0.f);
+				float GoalWeight = 0.f;
+				for (uint32 Entry = 0; Entry < U.FleshPCCount[Particle]; ++Entry)
+				{
+					const uint32 Cluster = U.FleshPCList[U.FleshPCStart[Particle] + Entry];
+					const FVector4f* Rows = &F.ClusterXform[Cluster * 6];
+					const float Weight = U.ClusterParams[Cluster].X > 0.f ? U.ClusterParams[Cluster].X : 1.f;
+					Goal += FVector3f(Rows[0].X * Rest.X + Rows[0].Y * Rest.Y + Rows[0].Z * Rest.Z + Rows[0].W, Rows[1].X * Rest.X + Rows[1].Y * Rest.Y + Rows[1].Z * Rest.Z + Rows[1].W,
+								Rows[2].X * Rest.X + Rows[2].Y * Rest.Y + Rows[2].Z * Rest.Z + Rows[2].W)
+						* Weight;
+					GoalWeight += Weight;
+				}
+				if (GoalWeight > 0.f)
+				{
+					const float Stiffness = FMath::Clamp((Params.Y > 0.f ? Params.Y : 1.f) * C.StiffnessScale, 0.f, 1.f);
+					Position += (Goal / GoalWeight - Position) * Stiffness;
+				}
+				const FVector3f Target = FaithfulXYZ(F.Target[Particle]);
+				const float Softness = FMath::Clamp(U.FleshParams2[Particle].Y, 0.f, 1.f);
+				const float Pin = FMath::Clamp((Params.X > 0.f ? Params.X : 0.1f) * C.PinningScale * (1.f - Softness), 0.f, 1.f);
+				Position += (Target - Position) * Pin;
+				if (Params.Z > 0.f)
+				{
+					const FVector3f Offset = Position - Target;
+					const float Length = Offset.Size();
+					if (Length > Params.Z)
+					{
+						Position = Target + Offset * (Params.Z / Length);
+					}
+				}
+				F.Pred[Particle] = FVector4f(Position, 0.f);
+			}
+			for (int32 Particle = 0; Particle < P; ++Particle)
+			{
+				bool bHasNeighbour = false;
+				for (int32 Neighbour = 0; Neighbour < 4; ++Neighbour)
+				{
+					bHasNeighbour |= C.NeighbourColliderCount[Neighbour] > 0;
+				}
+				if (Input.Colliders.IsEmpty() && C.ColliderCount <= 0 && !bHasNeighbour && Input.bGlobalDistanceFieldCollision == 0)
+				{
+					continue;
+				}
+				benchmark::DoNotOptimize(F.Pred[Particle]);
+			}
+		}
+		for (int32 Particle = 0; Particle < P; ++Particle)
+		{
+			const FVector3f Position = FaithfulXYZ(F.Pos[Particle]);
+			const FVector3f Predicted = FaithfulXYZ(F.Pred[Particle]);
+			FVector3f Velocity = (Predicted - Position) / Dt;
+			if (Velocity.SizeSquared() < Input.FleshSleepSpeed * Input.FleshSleepSpeed)
+			{
+				Velocity = FVector3f(0.f, 0.f, 0.f);
+			}
+			F.Vel[Particle] = FVector4f(Velocity, 0.f);
+			F.Pos[Particle] = FVector4f(Predicted, 0.f);
+		}
+		FaithfulFit(F, F.Target, F.ClusterState.data(), 4);
+		FaithfulFit(F, F.Pos, F.ClusterXform.data(), 6);
+	}
+
+	void BM_FleshSubstepFaithfulReference(benchmark::State& State)
+	{
+		const FKavriPBDStepInput Input = MakeInput();
+		FFaithfulFlesh F;
+		F.Upload = MakeUpload();
+		F.Character = Input.Characters[0];
+		F.Bone = Input.Bones[1];
+		for (int32 Particle = 0; Particle < NumParticles; ++Particle)
+		{
+			F.Pos.push_back(FVector4f(RestPosition(Particle), 0.f));
+		}
+		F.Vel.assign(NumParticles, FVector4f(0.f, 0.f, 0.f, 0.f));
+		F.Pred = F.MorphedRest = F.Target = F.Pos;
+		F.ClusterRest.assign(NumClusters, FVector4f(0.f, 0.f, 0.f, 0.f));
+		F.ClusterXform.assign(NumClusters * 6, FVector4f(0.f, 0.f, 0.f, 0.f));
+		F.ClusterState.assign(NumClusters * 4, FVector4f(0.f, 0.f, 0.f, 0.f));
+		const FKavriPBDSolverConfig Config = MakeConfig();
+		F.CellCount.assign(Config.FleshGridCells, 0u);
+		F.CellStart.assign(Config.FleshGridCells, 0u);
+		F.ItemHash.assign(NumParticles, 0u);
+		F.ItemRank.assign(NumParticles, 0u);
+		F.Sorted.assign(NumParticles, 0u);
+		for (auto _ : State)
+		{
+			FaithfulSubstep(F, Input);
+			benchmark::DoNotOptimize(F.Pos.data());
+			benchmark::DoNotOptimize(F.ClusterXform.data());
+			benchmark::DoNotOptimize(F.Sorted.data());
+		}
+		State.SetItemsProcessed(State.iterations() * NumParticles);
+	}
+	BENCHMARK(BM_FleshSubstepFaithfulReference)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 	// Bytes the persistent buffers indexed by flesh particle hold per particle of a full upload,
 	// against the 200 bytes of their per-particle elements: five float4 state buffers, nine asset

@@ -86,7 +86,7 @@ namespace
 				// The pose animation leaves: each bone 4 cm above its parent.
 				for (int32 Bone = 0; Bone < NumBones; ++Bone)
 				{
-					MeshComponent->ComponentSpaceTransforms.Add(FTransform(FVector(0.0, 0.0, 4.0 * Bone)));
+					MeshComponent->GetEditableComponentSpaceTransforms().Add(FTransform(FVector(0.0, 0.0, 4.0 * Bone)));
 				}
 				Actor->SetRootComponent(MeshComponent);
 				MeshComponent->RegisterComponent();
@@ -148,7 +148,7 @@ namespace
 			Nudge = Nudge == 0.0 ? 0.01 : 0.0;
 			for (USkeletalMeshComponent* Mesh : Scene.Meshes)
 			{
-				Mesh->ComponentSpaceTransforms[NumBones - 1].SetTranslation(FVector(Nudge, 0.0, 4.0 * (NumBones - 1)));
+				Mesh->GetEditableComponentSpaceTransforms()[NumBones - 1].SetTranslation(FVector(Nudge, 0.0, 4.0 * (NumBones - 1)));
 			}
 			FKavriPBDStepInput Step;
 			Scene.Subsystem->GatherFrame(1, Step, 1.f / 60.f);
@@ -194,7 +194,7 @@ namespace
 				Step.Bones.Add(Gathered.Bones[Gathered.Characters[Character].BoneStart - 1]);
 				for (int32 Bone = 0; Bone < NumBones; ++Bone)
 				{
-					FMatrix Skin = FMatrix(InvRef[Bone]) * (Mesh->ComponentSpaceTransforms[Bone] * MeshToWorld).ToMatrixWithScale();
+					FMatrix Skin = FMatrix(InvRef[Bone]) * (Mesh->GetComponentSpaceTransforms()[Bone] * MeshToWorld).ToMatrixWithScale();
 					Skin.SetOrigin(Skin.GetOrigin() - Origin);
 					FPBDBone& Record = Step.Bones.AddDefaulted_GetRef();
 					float* Rows[3] = {Record.R0, Record.R1, Record.R2};

@@ -87,19 +87,17 @@ namespace FComputeShaderUtils
 	template<typename BodyType>
 	void ForEachGroupThread(const int32 GroupSize, BodyType&& Body)
 	{
-		if (GRDGShuffleComputeSeed.load(std::memory_order_relaxed) == 0 || GroupSize > 1024)
-		{
-			for (int32 Thread = 0; Thread < GroupSize; ++Thread)
-			{
-				Body(Thread);
-			}
-			return;
-		}
+		// Body is called from one place only, so that the compiler inlines it into the loop
+		// however large it is.
+		const bool bShuffle = GRDGShuffleComputeSeed.load(std::memory_order_relaxed) != 0 && GroupSize <= 1024;
 		int32 Order[1024];
-		Private::ShuffleIndices(Order, GroupSize);
+		if (bShuffle)
+		{
+			Private::ShuffleIndices(Order, GroupSize);
+		}
 		for (int32 Index = 0; Index < GroupSize; ++Index)
 		{
-			Body(Order[Index]);
+			Body(bShuffle ? Order[Index] : Index);
 		}
 	}
 }

@@ -70,7 +70,17 @@ public:
 	// The same with the component's transform given, for callers that read many bones.
 	FTransform GetBoneTransform(int32 BoneIndex, const FTransform& LocalToWorld) const;
 	// The animated pose, each bone relative to the component; set by animation (or tests).
-	TArray<FTransform> ComponentSpaceTransforms;
+	const TArray<FTransform>& GetComponentSpaceTransforms() const { return ComponentSpaceTransforms; }
+	// Write access to the pose. Every call counts as a change of the pose and bumps the revision,
+	// so a writer asks again for each pose it writes rather than keeping the array.
+	TArray<FTransform>& GetEditableComponentSpaceTransforms()
+	{
+		++BoneTransformRevisionNumber;
+		return ComponentSpaceTransforms;
+	}
+	// Changes whenever the pose may have changed, so a reader that formed data from the pose can
+	// tell it is still current without comparing the bones.
+	uint32 GetBoneTransformRevisionNumber() const { return BoneTransformRevisionNumber; }
 
 	// The weight the animation curves give a morph target (0 when never set).
 	void SetMorphTarget(FName MorphTargetName, float Value) { MorphTargetCurves.Add(MorphTargetName, Value); }
@@ -123,6 +133,9 @@ protected:
 	void OnDestroyPhysicsState() override;
 
 private:
+	TArray<FTransform> ComponentSpaceTransforms;
+	uint32 BoneTransformRevisionNumber = 0;
+
 	UPROPERTY()
 	TObjectPtr<USkeletalMesh> SkeletalMeshAsset;
 

@@ -406,6 +406,17 @@ void FKavriPBDFleshConstraintsCS::ExecuteGroup(const FParameters& P, const FIntV
 		{
 			return;
 		}
+		// Only a character with neighbours can touch another's flesh.
+		bool bHasNeighbour = false;
+		for (int32 Neighbour = 0; Neighbour < 4; ++Neighbour)
+		{
+			bHasNeighbour |= Character->NeighbourColliderCount[Neighbour] > 0;
+		}
+		if (P.NumWorldColliders == 0 && Character->ColliderCount <= 0 && !bHasNeighbour && !P.bUseGDF)
+		{
+			// Nothing can push the particle, so its prediction stays as it is.
+			return;
+		}
 		const uint32 Slot = V.Info.Load(Particle) & 0xFFFFu;
 		const float Radius = V.Rest.Load(Particle).W;
 		FVector3f Position = XYZ(V.Pred.Load(Particle));
@@ -421,7 +432,7 @@ void FKavriPBDFleshConstraintsCS::ExecuteGroup(const FParameters& P, const FIntV
 			CollideRange(V, uint32(FMath::Max(Character->ColliderStart, 0)), uint32(Character->ColliderCount), Ignored, uint32(FMath::Max(Character->ColliderStart, 0)),
 				Radius, Position);
 		}
-		for (int32 Neighbour = 0; Neighbour < 4; ++Neighbour)
+		for (int32 Neighbour = 0; Neighbour < 4 && bHasNeighbour; ++Neighbour)
 		{
 			if (Character->NeighbourColliderCount[Neighbour] > 0)
 			{
@@ -442,13 +453,7 @@ void FKavriPBDFleshConstraintsCS::ExecuteGroup(const FParameters& P, const FIntV
 				Position -= (Moved - Normal * Moved.Dot(Normal)) * FMath::Clamp(P.GDFFriction, 0.f, 1.f);
 			}
 		}
-		// Other characters' flesh: each side moves half the overlap. Own flesh is held by its
-		// clusters, and only a character with neighbours can touch another's.
-		bool bHasNeighbour = false;
-		for (int32 Neighbour = 0; Neighbour < 4; ++Neighbour)
-		{
-			bHasNeighbour |= Character->NeighbourColliderCount[Neighbour] > 0;
-		}
+		// Other characters' flesh: each side moves half the overlap. Own flesh is held by its clusters.
 		if (bHasNeighbour)
 		{
 			ForEachNeighbour(Position, P.InvCellSize, P.HashMask, V.GridCellStart, V.GridCellCount, V.GridSorted, [&](const uint32 Other)

@@ -17,6 +17,8 @@
 
 namespace
 {
+	using KavriPBD::IsSameBits;
+
 	// The record rows of a row-vector matrix: row k of the record is column k of the matrix.
 	FPBDBone ToBone(const FMatrix& M)
 	{
@@ -52,13 +54,6 @@ namespace
 			}
 		}
 		return Bone;
-	}
-
-	// Bitwise equality: a value that compares equal but is not the same bits (-0, NaN) counts as changed.
-	template<typename ValueType>
-	bool IsSameBits(const ValueType& A, const ValueType& B)
-	{
-		return FMemory::Memcmp(&A, &B, sizeof(ValueType)) == 0;
 	}
 
 	FMatrix WithOriginSubtracted(FMatrix M, const FVector& Origin)
@@ -105,13 +100,18 @@ namespace
 
 EKavriPBDLODTier UKavriPBDSubsystem::ComputeLODTier(const FKavriPBDCharacterSlot& Slot, const FVector& ViewPosition, const bool bHasView) const
 {
-	const int32 Forced = CVarKavriPBDForceLOD.GetValueOnGameThread();
+	UKavriPBDSkeletalColliderComponent* Component = Slot.Component.Get();
+	return ComputeLODTier(Slot, Component != nullptr, Cast<UKavriPBDFleshComponent>(Component), Component ? Component->GetSkeletalMeshComponent() : nullptr,
+		CVarKavriPBDForceLOD.GetValueOnGameThread(), *GetDefault<UKavriPBDSettings>(), ViewPosition, bHasView);
+}
+
+EKavriPBDLODTier UKavriPBDSubsystem::ComputeLODTier(const FKavriPBDCharacterSlot& Slot, const bool bHasComponent, const UKavriPBDFleshComponent* Flesh,
+	const USkeletalMeshComponent* Mesh, const int32 Forced, const UKavriPBDSettings& Settings, const FVector& ViewPosition, const bool bHasView) const
+{
 	if (Forced >= 0)
 	{
 		return EKavriPBDLODTier(FMath::Min(Forced, 3));
 	}
-	UKavriPBDSkeletalColliderComponent* Component = Slot.Component.Get();
-	const UKavriPBDFleshComponent* Flesh = Cast<UKavriPBDFleshComponent>(Component);
 	if (Flesh && Flesh->bForceLOD)
 	{
 		return Flesh->ForcedLOD;
@@ -120,11 +120,9 @@ EKavriPBDLODTier UKavriPBDSubsystem::ComputeLODTier(const FKavriPBDCharacterSlot
 	{
 		return EKavriPBDLODTier::Full;
 	}
-	const UKavriPBDSettings& Settings = *GetDefault<UKavriPBDSettings>();
 	const float Distance = float(FVector::Dist(ViewPosition, Slot.Position));
-	if (Component && Settings.bUseVisibilityForLOD)
+	if (bHasComponent && Settings.bUseVisibilityForLOD)
 	{
-		const USkeletalMeshComponent* Mesh = Component->GetSkeletalMeshComponent();
 		if (Mesh && !Mesh->WasRecentlyRendered(0.5f))
 		{
 			return Distance < Settings.LOD2Distance ? EKavriPBDLODTier::Cheap : EKavriPBDLODTier::Off;
@@ -152,7 +150,13 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 	Step.FleshIterations = FMath::Max(S.FleshIterations, S.FleshIterationsReduced);
 	Step.FluidIterations = S.FluidIterations;
 	Step.FluidRadius = S.FluidRadius;
-	Step.RestDensity = ComputeFluidRestDensity(S.FluidRadius);
+	if (!bHasRestDensity || !IsSameBits(RestDensityRadius, S.FluidRadius))
+	{
+		RestDensity = ComputeFluidRestDensity(S.FluidRadius);
+		RestDensityRadius = S.FluidRadius;
+		bHasRestDensity = true;
+	}
+	Step.RestDensity = RestDensity;
 	Step.SCorrK = S.SCorrK;
 	Step.SCorrN = S.SCorrN;
 	Step.SCorrDq = S.SCorrDq;
@@ -168,14 +172,25 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 	Step.bClearFluid = bClearRequested ? 1 : 0;
 	bClearRequested = false;
 
-	for (FKavriPBDCharacterSlot& Slot : CharacterSlots)
+	// Each slot's component and its owner's root, looked up once for the whole gather.
+	struct FSlotObjects
 	{
-		const UKavriPBDSkeletalColliderComponent* Component = Slot.Component.Get();
+		UKavriPBDSkeletalColliderComponent* Component;
+		const USceneComponent* Root;
+	};
+	TArray<FSlotObjects, TInlineAllocator<64>> Objects;
+	Objects.SetNumUninitialized(CharacterSlots.Num());
+	for (int32 SlotIndex = 0; SlotIndex < CharacterSlots.Num(); ++SlotIndex)
+	{
+		FKavriPBDCharacterSlot& Slot = CharacterSlots[SlotIndex];
+		UKavriPBDSkeletalColliderComponent* Component = Slot.Component.Get();
 		const AActor* Owner = Component ? Component->GetOwner() : nullptr;
-		if (const USceneComponent* Root = Owner ? Owner->GetRootComponent() : nullptr)
+		const USceneComponent* Root = Owner ? Owner->GetRootComponent() : nullptr;
+		if (Root)
 		{
 			Slot.Position = Root->GetComponentLocation();
 		}
+		Objects[SlotIndex] = {Component, Root};
 	}
 
 	FVector View(0.0, 0.0, 0.0);
@@ -208,7 +223,7 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		Step.Materials.Add({M.Viscosity, M.Cohesion, M.Adhesion, M.Friction, M.SettleTime, M.SettleSpeed, M.Drag, M.Vorticity});
 	}
 
-	Step.Colliders.Reset();
+	Step.Colliders.Reset(WorldColliders.Num());
 	for (const TWeakObjectPtr<UKavriPBDColliderComponent>& Weak : WorldColliders)
 	{
 		const UKavriPBDColliderComponent* Collider = Weak.Get();
@@ -220,22 +235,29 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 	Step.NumWorldColliders = Step.Colliders.Num();
 
 	const int32 FleshSwitch = CVarKavriPBDFlesh.GetValueOnGameThread();
+	const int32 ForcedLOD = CVarKavriPBDForceLOD.GetValueOnGameThread();
 	Stats.NumSimulatedCharacters = 0;
-	Step.Characters.SetNum(CharacterSlots.Num());
+	// Every record is assigned whole below.
+	Step.Characters.SetNumUninitialized(CharacterSlots.Num());
 	Step.Bones.Reset();
 	Step.MorphWeights.Reset();
 	int32 NumBoneEntries = 0;
+	// As many skeletal colliders as the last gather gave, which they mostly are again.
+	int32 NumColliders = Step.Colliders.Num();
 	for (const FKavriPBDCharacterSlot& Slot : CharacterSlots)
 	{
 		NumBoneEntries += 1 + Slot.BoneIndices.Num();
+		NumColliders += Slot.ColliderCount;
 	}
 	Step.Bones.Reserve(NumBoneEntries);
+	Step.Colliders.Reserve(NumColliders);
 	for (int32 SlotIndex = 0; SlotIndex < CharacterSlots.Num(); ++SlotIndex)
 	{
 		FKavriPBDCharacterSlot& Slot = CharacterSlots[SlotIndex];
-		UKavriPBDSkeletalColliderComponent* Component = Slot.Component.Get();
+		UKavriPBDSkeletalColliderComponent* Component = Objects[SlotIndex].Component;
 		UKavriPBDFleshComponent* Flesh = Cast<UKavriPBDFleshComponent>(Component);
 		USkeletalMeshComponent* Mesh = Component ? Component->GetSkeletalMeshComponent() : nullptr;
+		FKavriPBDSlotRecordCache& Cached = Slot.Records;
 		const USkeletalMesh* SkinnedAsset = Mesh ? Mesh->GetSkinnedAsset() : nullptr;
 		FPBDCharacter& E = Step.Characters[SlotIndex];
 		E = FPBDCharacter();
@@ -251,12 +273,12 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 
 		const bool bSkinned = Mesh && Slot.bHasMesh && SkinnedAsset;
 		// Read once: every bone's world transform is relative to it.
-		const FTransform MeshToWorld = Mesh ? Mesh->GetComponentTransform() : FTransform::Identity;
+		const FTransform MeshToWorld = Mesh ? Cached.MeshTransform.Get(*Mesh) : FTransform::Identity;
 		EKavriPBDLODTier Tier = EKavriPBDLODTier::Off;
 		uint32 Flags = 0;
 		if (bSkinned)
 		{
-			Tier = ComputeLODTier(Slot, View, bHasView);
+			Tier = ComputeLODTier(Slot, true, Flesh, Mesh, ForcedLOD, S, View, bHasView);
 			Flags = 8;
 			// At tier Off the flesh is not active, so a pending reset waits for the character to come back.
 			if (Flesh && Slot.bHasFlesh && FleshSwitch != 0 && Flesh->bSimulate && Tier != EKavriPBDLODTier::Off)
@@ -305,7 +327,6 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 			{
 				if (!(Flags & 2) && Slot.bHasPrevReference)
 				{
-					FKavriPBDSlotRecordCache& Cached = Slot.Records;
 					if (!Cached.bInertiaValid || !IsSameBits(Cached.InertiaPrevious, Slot.PrevReferenceTransform) || !IsSameBits(Cached.InertiaCurrent, Reference)
 						|| !IsSameBits(Cached.InertiaOrigin, Origin))
 					{
@@ -335,18 +356,16 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 
 		const int32 NumMeshBones = Mesh ? Mesh->GetNumBones() : 0;
 		const TArray<FMatrix44f>* InvRef = SkinnedAsset ? &SkinnedAsset->GetRefBasesInvMatrix() : nullptr;
-		const AActor* Owner = Component ? Component->GetOwner() : nullptr;
-		const USceneComponent* Root = Owner ? Owner->GetRootComponent() : nullptr;
+		const USceneComponent* Root = Objects[SlotIndex].Root;
 		// Bones the skin cannot place follow the root; its record is formed once.
 		bool bHasRootBone = false;
 		FPBDBone RootBone;
-		const TArray<FTransform>* Posed = Mesh ? &Mesh->ComponentSpaceTransforms : nullptr;
-		// A component's transform is made from its rotator on every call, so the mesh's is not asked twice.
-		const FTransform RootToWorld = Root == Mesh ? MeshToWorld : (Root ? Root->GetComponentTransform() : FTransform::Identity);
-		FKavriPBDSlotRecordCache& Cached = Slot.Records;
-		const bool bSameInputs = Mesh && Cached.Mesh.Get() == Mesh && Cached.Asset.Get() == SkinnedAsset && IsSameBits(Cached.MeshToWorld, MeshToWorld)
-			&& IsSameBits(Cached.RootToWorld, RootToWorld) && IsSameBits(Cached.Origin, Origin) && Cached.Pose.Num() == Posed->Num()
-			&& FMemory::Memcmp(Cached.Pose.GetData(), Posed->GetData(), sizeof(FTransform) * Posed->Num()) == 0;
+		const TArray<FTransform>* Posed = Mesh ? &Mesh->GetComponentSpaceTransforms() : nullptr;
+		const FTransform RootToWorld = Root == Mesh ? MeshToWorld : (Root ? Cached.RootTransform.Get(*Root) : FTransform::Identity);
+		// A transform cache read once is past revision 0, so 0 can stand for the mesh's own.
+		const uint64 RootToWorldRevision = Root == Mesh ? 0 : (Root ? Cached.RootTransform.Revision : ~uint64(0));
+		const bool bSameInputs = Mesh && Cached.Mesh.Get() == Mesh && Cached.Asset.Get() == SkinnedAsset && Cached.MeshToWorldRevision == Cached.MeshTransform.Revision
+			&& Cached.RootToWorldRevision == RootToWorldRevision && IsSameBits(Cached.Origin, Origin) && Cached.PoseRevision == Mesh->GetBoneTransformRevisionNumber();
 		if (!bSameInputs)
 		{
 			Cached.bBonesValid = false;
@@ -380,10 +399,10 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		{
 			Cached.Mesh = Mesh;
 			Cached.Asset = SkinnedAsset;
-			Cached.MeshToWorld = MeshToWorld;
-			Cached.RootToWorld = RootToWorld;
+			Cached.MeshToWorldRevision = Cached.MeshTransform.Revision;
+			Cached.RootToWorldRevision = RootToWorldRevision;
 			Cached.Origin = Origin;
-			Cached.Pose = *Posed;
+			Cached.PoseRevision = Mesh->GetBoneTransformRevisionNumber();
 		}
 		if (Mesh && !Cached.bBonesValid)
 		{
@@ -453,51 +472,15 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		}
 	}
 
-	const double NeighbourDistanceSquared = double(S.NeighbourCharacterDistance) * double(S.NeighbourCharacterDistance);
-	// The characters with colliders, packed so that the all-pairs search reads little memory.
-	TArray<TPair<FVector, int32>, TInlineAllocator<64>> WithColliders;
-	for (int32 J = 0; J < CharacterSlots.Num(); ++J)
-	{
-		if (CharacterSlots[J].ColliderCount != 0)
-		{
-			WithColliders.Emplace(CharacterSlots[J].Position, J);
-		}
-	}
+	FindNeighbours(double(S.NeighbourCharacterDistance) * double(S.NeighbourCharacterDistance));
 	for (int32 K = 0; K < CharacterSlots.Num(); ++K)
 	{
 		FPBDCharacter& E = Step.Characters[K];
-		const FVector Position = CharacterSlots[K].Position;
-		// The four nearest, kept in order as they are found; of equally near ones the lower slot comes first.
-		double Nearest[4];
-		int32 NearestSlot[4];
-		int32 NumNearest = 0;
-		for (const TPair<FVector, int32>& Candidate : WithColliders)
-		{
-			const int32 J = Candidate.Value;
-			if (J == K)
-			{
-				continue;
-			}
-			const double DistanceSquared = FVector::DistSquared(Candidate.Key, Position);
-			if (DistanceSquared >= NeighbourDistanceSquared || (NumNearest == 4 && DistanceSquared >= Nearest[3]))
-			{
-				continue;
-			}
-			int32 Index = FMath::Min(NumNearest, 3);
-			NumNearest = FMath::Min(NumNearest + 1, 4);
-			for (; Index > 0 && Nearest[Index - 1] > DistanceSquared; --Index)
-			{
-				Nearest[Index] = Nearest[Index - 1];
-				NearestSlot[Index] = NearestSlot[Index - 1];
-			}
-			Nearest[Index] = DistanceSquared;
-			NearestSlot[Index] = J;
-		}
 		for (int32 M = 0; M < 4; ++M)
 		{
-			const bool bFound = M < NumNearest;
-			E.NeighbourColliderStart[M] = bFound ? CharacterSlots[NearestSlot[M]].ColliderStart : 0;
-			E.NeighbourColliderCount[M] = bFound ? CharacterSlots[NearestSlot[M]].ColliderCount : 0;
+			const int32 J = NeighbourCache.Nearest[K * 4 + M];
+			E.NeighbourColliderStart[M] = J >= 0 ? CharacterSlots[J].ColliderStart : 0;
+			E.NeighbourColliderCount[M] = J >= 0 ? CharacterSlots[J].ColliderCount : 0;
 		}
 	}
 
@@ -549,4 +532,90 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 	Stats.EmittedThisFrame = Step.Emits.Num();
 	Stats.StepsThisFrame = NumSubsteps;
 	Stats.SimOrigin = Origin;
+}
+
+void UKavriPBDSubsystem::FindNeighbours(const double NeighbourDistanceSquared)
+{
+	const int32 NumSlots = CharacterSlots.Num();
+	FKavriPBDNeighbourCache& Cache = NeighbourCache;
+	bool bSame = Cache.bValid && IsSameBits(Cache.DistanceSquared, NeighbourDistanceSquared) && Cache.Positions.Num() == NumSlots;
+	for (int32 J = 0; J < NumSlots && bSame; ++J)
+	{
+		bSame = IsSameBits(Cache.Positions[J], CharacterSlots[J].Position) && Cache.HasColliders[J] == (CharacterSlots[J].ColliderCount != 0);
+	}
+	if (bSame)
+	{
+		return;
+	}
+	Cache.bValid = true;
+	Cache.DistanceSquared = NeighbourDistanceSquared;
+	Cache.Positions.SetNumUninitialized(NumSlots);
+	Cache.HasColliders.SetNumUninitialized(NumSlots);
+	Cache.Nearest.SetNumUninitialized(NumSlots * 4);
+	// The characters with colliders, one array per axis so that the distances to all of them
+	// are formed in one loop the compiler vectorises.
+	TArray<double, TInlineAllocator<64>> X, Y, Z, DistancesSquared;
+	TArray<int32, TInlineAllocator<64>> Candidates;
+	for (int32 J = 0; J < NumSlots; ++J)
+	{
+		const FKavriPBDCharacterSlot& Slot = CharacterSlots[J];
+		Cache.Positions[J] = Slot.Position;
+		Cache.HasColliders[J] = Slot.ColliderCount != 0;
+		if (Slot.ColliderCount != 0)
+		{
+			X.Add(Slot.Position.X);
+			Y.Add(Slot.Position.Y);
+			Z.Add(Slot.Position.Z);
+			Candidates.Add(J);
+		}
+	}
+	const int32 NumCandidates = Candidates.Num();
+	DistancesSquared.SetNumUninitialized(NumCandidates);
+	for (int32 K = 0; K < NumSlots; ++K)
+	{
+		const FVector Position = CharacterSlots[K].Position;
+		const double* RESTRICT CX = X.GetData();
+		const double* RESTRICT CY = Y.GetData();
+		const double* RESTRICT CZ = Z.GetData();
+		double* RESTRICT D = DistancesSquared.GetData();
+		for (int32 C = 0; C < NumCandidates; ++C)
+		{
+			// In FVector::DistSquared's order, so the same value.
+			const double DX = CX[C] - Position.X;
+			const double DY = CY[C] - Position.Y;
+			const double DZ = CZ[C] - Position.Z;
+			D[C] = DX * DX + DY * DY + DZ * DZ;
+		}
+		// The four nearest, kept in order as they are found; of equally near ones the lower slot comes first.
+		double Nearest[4];
+		int32* NearestSlot = &Cache.Nearest[K * 4];
+		int32 NumNearest = 0;
+		double Limit = NeighbourDistanceSquared;
+		for (int32 C = 0; C < NumCandidates; ++C)
+		{
+			const double DistanceSquared = D[C];
+			// Limit is the fourth nearest once four are found, which nothing as far replaces.
+			if (!(DistanceSquared < Limit) || Candidates[C] == K)
+			{
+				continue;
+			}
+			int32 Index = FMath::Min(NumNearest, 3);
+			NumNearest = FMath::Min(NumNearest + 1, 4);
+			for (; Index > 0 && Nearest[Index - 1] > DistanceSquared; --Index)
+			{
+				Nearest[Index] = Nearest[Index - 1];
+				NearestSlot[Index] = NearestSlot[Index - 1];
+			}
+			Nearest[Index] = DistanceSquared;
+			NearestSlot[Index] = Candidates[C];
+			if (NumNearest == 4)
+			{
+				Limit = Nearest[3];
+			}
+		}
+		for (int32 M = NumNearest; M < 4; ++M)
+		{
+			NearestSlot[M] = -1;
+		}
+	}
 }

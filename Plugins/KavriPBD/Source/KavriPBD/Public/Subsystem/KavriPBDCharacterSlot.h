@@ -2,26 +2,95 @@
 
 #include "CoreMinimal.h"
 #include "Components/KavriPBDSkeletalColliderComponent.h"
+#include "Components/SceneComponent.h"
 #include "Solver/KavriPBDGpuRecords.h"
 #include "UObject/WeakObjectPtr.h"
+
+#include <type_traits>
 
 class UPhysicsAsset;
 class USkeletalMesh;
 class USkeletalMeshComponent;
 
+namespace KavriPBD
+{
+	// Bitwise equality: a value that compares equal but is not the same bits (-0, NaN) counts as
+	// changed. Compared a word at a time in line, since a library compare costs more than the
+	// few words the gather's values hold.
+	template<typename ValueType>
+	bool IsSameBits(const ValueType& A, const ValueType& B)
+	{
+		static_assert(std::is_trivially_copyable_v<ValueType>);
+		if constexpr (sizeof(ValueType) % sizeof(uint64) == 0)
+		{
+			uint64 Difference = 0;
+			for (SIZE_T Offset = 0; Offset < sizeof(ValueType); Offset += sizeof(uint64))
+			{
+				uint64 WordA;
+				uint64 WordB;
+				FMemory::Memcpy(&WordA, reinterpret_cast<const uint8*>(&A) + Offset, sizeof(uint64));
+				FMemory::Memcpy(&WordB, reinterpret_cast<const uint8*>(&B) + Offset, sizeof(uint64));
+				Difference |= WordA ^ WordB;
+			}
+			return Difference == 0;
+		}
+		else
+		{
+			return FMemory::Memcmp(&A, &B, sizeof(ValueType)) == 0;
+		}
+	}
+}
+
+// A scene component's world transform and the location, rotation and scale it was made from:
+// making it costs three sines and cosines, reading those costs nothing.
+struct FKavriPBDComponentTransformCache
+{
+	bool bValid = false;
+	FVector Location = FVector(0.0, 0.0, 0.0);
+	FRotator Rotation = FRotator(0.0, 0.0, 0.0);
+	FVector Scale = FVector(1.0, 1.0, 1.0);
+	FTransform Transform = FTransform::Identity;
+	// Bumped whenever Transform is made again, so a reader of it can tell it is the same; 0 until
+	// the first Get, and too wide to wrap.
+	uint64 Revision = 0;
+
+	// The component's GetComponentTransform, made again only when one of its parts changed.
+	const FTransform& Get(const USceneComponent& Component)
+	{
+		const FVector NewLocation = Component.GetComponentLocation();
+		const FRotator NewRotation = Component.GetComponentRotation();
+		const FVector NewScale = Component.GetComponentScale();
+		if (!bValid || !KavriPBD::IsSameBits(NewLocation, Location) || !KavriPBD::IsSameBits(NewRotation, Rotation) || !KavriPBD::IsSameBits(NewScale, Scale))
+		{
+			++Revision;
+			Location = NewLocation;
+			Rotation = NewRotation;
+			Scale = NewScale;
+			Transform = Component.GetComponentTransform();
+			bValid = true;
+		}
+		return Transform;
+	}
+};
+
 // The skin and collider records the last gather formed for a slot, with what they were formed
 // from. Most characters hold their pose between frames (far ones tick rarely), so a gather
-// whose inputs are bitwise the same copies the records instead of forming them again.
+// whose inputs are the same (the transforms bitwise, the pose by the mesh's bone transform
+// revision) copies the records instead of forming them again.
 struct FKavriPBDSlotRecordCache
 {
 	bool bBonesValid = false;
 	bool bCollidersValid = false;
 	TWeakObjectPtr<const USkeletalMeshComponent> Mesh;
 	TWeakObjectPtr<const USkeletalMesh> Asset;
-	FTransform MeshToWorld = FTransform::Identity;
-	FTransform RootToWorld = FTransform::Identity;
+	FKavriPBDComponentTransformCache MeshTransform;
+	FKavriPBDComponentTransformCache RootTransform;
+	// The revisions of the two transforms the records were formed with; the root's is 0 when the
+	// root was the mesh and ~0 when there was none.
+	uint64 MeshToWorldRevision = 0;
+	uint64 RootToWorldRevision = 0;
 	FVector Origin = FVector(0.0, 0.0, 0.0);
-	TArray<FTransform> Pose;
+	uint32 PoseRevision = 0;
 	// The records after the inertia entry.
 	TArray<FPBDBone> Bones;
 	float ColliderFriction = 0.f;
@@ -33,6 +102,19 @@ struct FKavriPBDSlotRecordCache
 	FTransform InertiaCurrent = FTransform::Identity;
 	FVector InertiaOrigin = FVector(0.0, 0.0, 0.0);
 	FPBDBone Inertia;
+};
+
+// The nearest characters with colliders the last gather found for every slot, with the slot
+// positions, the slots that had colliders and the distance it searched within; the search
+// depends on nothing else, so a gather with the same ones takes the result as it is.
+struct FKavriPBDNeighbourCache
+{
+	bool bValid = false;
+	double DistanceSquared = 0.0;
+	TArray<FVector> Positions;
+	TArray<bool> HasColliders;
+	// Four slots per slot, nearest first; -1 past the ones found.
+	TArray<int32> Nearest;
 };
 
 // One character of the solver: a registered skeletal collider (or flesh) component. Its index

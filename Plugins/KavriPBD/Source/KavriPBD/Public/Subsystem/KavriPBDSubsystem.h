@@ -11,6 +11,7 @@ class FKavriPBDFluidRenderer;
 class FKavriPBDGpuSolver;
 class UDecalComponent;
 class UKavriPBDColliderComponent;
+class UKavriPBDFleshComponent;
 class UKavriPBDFluidEmitterComponent;
 class UKavriPBDSettings;
 struct FKavriPBDDebugSnapshot;
@@ -96,6 +97,17 @@ private:
 	void CreateFluidRenderer();
 	void PushFluidRenderSettings(const UKavriPBDSettings* Settings);
 
+	void FindNeighbours(double NeighbourDistanceSquared);
+	// ComputeLODTier with what the gather has already read: the flesh component (null for
+	// another component), the mesh and the "kavri.pbd.ForceLOD" value.
+	EKavriPBDLODTier ComputeLODTier(const FKavriPBDCharacterSlot& Slot, bool bHasComponent, const UKavriPBDFleshComponent* Flesh, const USkeletalMeshComponent* Mesh,
+		int32 Forced, const UKavriPBDSettings& Settings, const FVector& ViewPosition, bool bHasView) const;
+
+	FKavriPBDNeighbourCache NeighbourCache;
+	// The rest density of the last fluid radius, which costs a power to form.
+	float RestDensityRadius = 0.f;
+	float RestDensity = 0.f;
+	bool bHasRestDensity = false;
 	bool bWarnedFixedTimestep = false;
 	bool bWarnedFleshCapacity = false;
 };

@@ -257,6 +257,57 @@ namespace
 		(void)Far;
 	}
 
+	// The neighbour words of every character against a sort of all others by (distance, slot),
+	// through gathers that keep, move and disarm characters: a search kept from an earlier
+	// gather must never outlive the positions or colliders it was made from.
+	TEST_F(FKavriPBDFrameGatherTest, NeighboursFollowMovedAndDisarmedCharacters)
+	{
+		USkeletalMesh* Mesh = MakeMesh();
+		// Equal distances from the first one (slots 1 and 2, 3 and 4) test the tie order.
+		const FVector Locations[] = {{0.0, 0.0, 0.0}, {100.0, 0.0, 0.0}, {-100.0, 0.0, 0.0}, {0.0, 50.0, 0.0}, {0.0, -50.0, 0.0}, {0.0, 0.0, 250.0},
+			{200.0, 200.0, 0.0}, {10.0, 10.0, 10.0}};
+		TArray<FCharacter> Characters;
+		for (const FVector& Location : Locations)
+		{
+			Characters.Add(MakeCharacter(Location, Mesh));
+		}
+		auto Check = [&](const TCHAR* What)
+		{
+			const FKavriPBDStepInput Step = Gather();
+			const TArray<FKavriPBDCharacterSlot>& Slots = Subsystem->CharacterSlots;
+			const double Limit = double(Settings->NeighbourCharacterDistance) * double(Settings->NeighbourCharacterDistance);
+			for (int32 K = 0; K < Slots.Num(); ++K)
+			{
+				TArray<TPair<double, int32>> Expected;
+				for (int32 J = 0; J < Slots.Num(); ++J)
+				{
+					const double DistanceSquared = FVector::DistSquared(Slots[J].Position, Slots[K].Position);
+					if (J != K && Slots[J].ColliderCount != 0 && DistanceSquared < Limit)
+					{
+						Expected.Emplace(DistanceSquared, J);
+					}
+				}
+				Expected.Sort([](const TPair<double, int32>& A, const TPair<double, int32>& B) { return A.Key < B.Key || (A.Key == B.Key && A.Value < B.Value); });
+				for (int32 M = 0; M < 4; ++M)
+				{
+					const int32 J = M < Expected.Num() ? Expected[M].Value : -1;
+					EXPECT_EQ(Step.Characters[K].NeighbourColliderStart[M], J >= 0 ? Slots[J].ColliderStart : 0) << TCHAR_TO_UTF8(What) << ", character " << K << ", entry " << M;
+					EXPECT_EQ(Step.Characters[K].NeighbourColliderCount[M], J >= 0 ? Slots[J].ColliderCount : 0) << TCHAR_TO_UTF8(What) << ", character " << K << ", entry " << M;
+				}
+			}
+		};
+		Check(TEXT("first"));
+		Check(TEXT("unchanged"));
+		Characters[6].Mesh->SetWorldLocation(FVector(5.0, 0.0, 0.0));
+		Check(TEXT("one moved next to the first"));
+		Characters[1].Colliders->bCollisionEnabled = false;
+		Check(TEXT("one without colliders"));
+		const float Reach = Settings->NeighbourCharacterDistance;
+		Settings->NeighbourCharacterDistance = 60.f;
+		Check(TEXT("a shorter reach"));
+		Settings->NeighbourCharacterDistance = Reach;
+	}
+
 	TEST_F(FKavriPBDFrameGatherTest, AChangedPhysicsAssetRefreshesTheCacheAndRebuildsFlesh)
 	{
 		USkeletalMesh* Mesh = MakeMesh();
@@ -279,7 +330,7 @@ namespace
 		const FCharacter Character = MakeCharacter(FVector(0.0, 0.0, 0.0), Mesh, MakeFleshAsset(Mesh));
 		for (int32 Bone = 0; Bone < 3; ++Bone)
 		{
-			Character.Mesh->ComponentSpaceTransforms.Add(FTransform(FVector(0.0, 0.0, 10.0 * Bone)));
+			Character.Mesh->GetEditableComponentSpaceTransforms().Add(FTransform(FVector(0.0, 0.0, 10.0 * Bone)));
 		}
 		const FKavriPBDStepInput First = Gather();
 		const FKavriPBDStepInput Again = Gather();
@@ -300,7 +351,7 @@ namespace
 			TFunction<void()> Change;
 		};
 		const FCase Cases[] = {
-			{TEXT("a posed bone"), [&] { Character.Mesh->ComponentSpaceTransforms[1].SetTranslation(FVector(2.0, 0.0, 10.0)); }},
+			{TEXT("a posed bone"), [&] { Character.Mesh->GetEditableComponentSpaceTransforms()[1].SetTranslation(FVector(2.0, 0.0, 10.0)); }},
 			{TEXT("the mesh transform"), [&] { Character.Mesh->SetWorldLocation(FVector(0.0, 3.0, 0.0)); }},
 			{TEXT("the collider friction"), [&] { Character.Colliders->ColliderFriction = 0.9f; }},
 			// Last: the far view leaves the character without colliders.
