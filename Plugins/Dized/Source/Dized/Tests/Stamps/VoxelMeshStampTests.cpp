@@ -50,6 +50,23 @@ namespace
 		return Buffer;
 	}
 
+	// Each plane: its value for sample 0, then for sample 1.
+	TSharedRef<const FVoxelBuffer> MakeColors(const FLinearColor& First, const FLinearColor& Second)
+	{
+		const TSharedRef<FVoxelLinearColorBuffer> Buffer = MakeShared<FVoxelLinearColorBuffer>();
+		const auto Fill = [](FVoxelFloatBuffer& Plane, const float A, const float B)
+		{
+			Plane.Allocate(2);
+			Plane.Edit(0) = A;
+			Plane.Edit(1) = B;
+		};
+		Fill(Buffer->R, First.R, Second.R);
+		Fill(Buffer->G, First.G, Second.G);
+		Fill(Buffer->B, First.B, Second.B);
+		Fill(Buffer->A, First.A, Second.A);
+		return Buffer;
+	}
+
 	UVoxelStaticMesh* MakeMesh(const TSharedPtr<const FVoxelStaticMeshData>& Data)
 	{
 		UVoxelStaticMesh* Mesh = NewObject<UVoxelStaticMesh>();
@@ -327,6 +344,7 @@ namespace
 	{
 		UVoxelFloatMetadata* Painted = NewObject<UVoxelFloatMetadata>();
 		UVoxelFloatMetadata* Overridden = NewObject<UVoxelFloatMetadata>();
+		UVoxelLinearColorMetadata* Tint = NewObject<UVoxelLinearColorMetadata>();
 		UVoxelStaticMesh* Mesh = MakeMesh(MakeCubeData());
 		for (UVoxelFloatMetadata* Metadata : {Painted, Overridden})
 		{
@@ -334,6 +352,9 @@ namespace
 			Entry.Metadata = Metadata;
 			Entry.Data.Buffer = MakeFloats({10.f, 30.f});
 		}
+		FVoxelStaticMeshMetadata& TintEntry = Mesh->Metadatas.AddDefaulted_GetRef();
+		TintEntry.Metadata = Tint;
+		TintEntry.Data.Buffer = MakeColors(FLinearColor(1, 0, 0, 1), FLinearColor(0, 1, 0, 0.5f));
 		FVoxelMeshStamp Stamp = MakeStamp(Mesh, Volume);
 		Stamp.Behavior = EVoxelStampBehavior::AffectMetadata;
 		Stamp.MetadataOverrides.Overrides.Add({Overridden, FVoxelPinValue::Make(0.5f)});
@@ -345,9 +366,15 @@ namespace
 		FVoxelFloatBuffer PaintedValues, OverriddenValues;
 		PaintedValues.AllocateZeroed(Points.Num());
 		OverriddenValues.AllocateZeroed(Points.Num());
+		FVoxelLinearColorBuffer TintValues;
+		for (FVoxelFloatBuffer* Plane : {&TintValues.R, &TintValues.G, &TintValues.B, &TintValues.A})
+		{
+			Plane->AllocateZeroed(Points.Num());
+		}
 		FVoxelMetadataOutputs Outputs;
 		Outputs.Add(FVoxelMetadataRef(Painted), &PaintedValues);
 		Outputs.Add(FVoxelMetadataRef(Overridden), &OverriddenValues);
+		Outputs.Add(FVoxelMetadataRef(Tint), &TintValues);
 		// The cube's distance is below 0 inside (weight 1) and above it at the third point (weight 0).
 		TArray<float> Distances;
 		Distances.Init(0.f, Points.Num());
@@ -356,7 +383,7 @@ namespace
 		Transform.Translation = Center;
 		Transform.MaxDistance = 260.f;
 		const FVoxelVolumeSparseQuery Sparse = FVoxelVolumeSparseQuery::Create(Query, Distances, NoSurfaceTypes, &Outputs, Positions3D(Points), false,
-			{FVoxelMetadataRef(Painted), FVoxelMetadataRef(Overridden)});
+			{FVoxelMetadataRef(Painted), FVoxelMetadataRef(Overridden), FVoxelMetadataRef(Tint)});
 		Runtime->ApplySparse(Sparse, Transform);
 
 		// The shape is not touched; each half of the cube gives its sample's value.
@@ -367,5 +394,13 @@ namespace
 		EXPECT_NEAR(OverriddenValues[0], 0.5f, 1e-4);
 		EXPECT_NEAR(OverriddenValues[1], 0.5f, 1e-4);
 		EXPECT_NEAR(OverriddenValues[2], 0.f, 1e-4);
+		const TArray<FLinearColor> Tints = {FLinearColor(1, 0, 0, 1), FLinearColor(0, 1, 0, 0.5f), FLinearColor(0, 0, 0, 0)};
+		for (int32 Index = 0; Index < Points.Num(); Index++)
+		{
+			EXPECT_NEAR(TintValues.R[Index], Tints[Index].R, 1e-4) << Index;
+			EXPECT_NEAR(TintValues.G[Index], Tints[Index].G, 1e-4) << Index;
+			EXPECT_NEAR(TintValues.B[Index], Tints[Index].B, 1e-4) << Index;
+			EXPECT_NEAR(TintValues.A[Index], Tints[Index].A, 1e-4) << Index;
+		}
 	}
 }
