@@ -16,6 +16,9 @@
 
 namespace VoxelLayerEvaluation
 {
+	// The positions of one axis as a plain array of Num values (a constant buffer is expanded into Storage).
+	const double* GetDense(const FVoxelDoubleBuffer& Buffer, int32 Num, TArray<double>& Storage);
+
 	// The tree of the level, clamped to the levels there are; null without any.
 	inline TSharedPtr<const FVoxelStampTree> GetStampTree(const TArray<TSharedRef<FVoxelStampTreeFuture>>& StampTrees, const int32 LOD)
 	{

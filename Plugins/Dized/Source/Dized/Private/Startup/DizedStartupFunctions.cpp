@@ -1,6 +1,7 @@
 #include "Startup/VoxelStartupFunctions.h"
 
 #include "Stamps/VoxelInstancedStampComponent.h"
+#include "Stamps/VoxelStampFunctionLibrary.h"
 #include "Startup/VoxelCoreGlobals.h"
 #include "UObject/UObjectIterator.h"
 
@@ -14,7 +15,7 @@ namespace
 	// Stamps: "SampleHeightStamp" and "SampleVolumeStamp" of older graphs to their sampling nodes.
 	const FVoxelStartupFunctionRegistrant GSampleStampRedirects(0, [] {});
 	// Stamps: older names of the stamp function library's functions.
-	const FVoxelStartupFunctionRegistrant GStampFunctionRedirects(0, [] {});
+	const FVoxelStartupFunctionRegistrant GStampFunctionRedirects(0, [] { RegisterVoxelStampFunctionRedirects(); });
 	// Surface types: "UnpackMaterial" to the break-surface-type-blend node.
 	const FVoxelStartupFunctionRegistrant GUnpackMaterialRedirect(0, [] {});
 	// Surface types: "PackMaterial" to the make-surface-type-blend node.
