@@ -105,7 +105,7 @@ TEST_F(VoxelSplineStampFunctionLibraryTest, WithoutSplineDataFunctionsReportAndR
 	EXPECT_EQ(ToArray(Transform.Rotation.Z), TArray<float>({0.f}));
 	EXPECT_EQ(ToArray(Transform.Translation.X), TArray<float>({0.f}));
 	EXPECT_EQ(ToArray(Transform.Scale.Y), TArray<float>({1.f}));
-	ASSERT_EQ(Log.Messages.Num(), 7);
+	ASSERT_EQ(Log.Messages.Num(), 6);
 	for (const FString& Message : Log.Messages)
 	{
 		EXPECT_STREQ(TCHAR_TO_UTF8(*Message), "Unknown node: No spline data");

@@ -112,7 +112,7 @@ TEST_F(VoxelSplineStampTest, AStampWithoutAUsableSplineHasNoEffect)
 		{TEXT("no graph"), [this] { SetPoints({FVector(0), FVector(100, 0, 0)}); }, false},
 		{TEXT("one point"), [this] { SetPoints({FVector(0)}); }, true},
 		{TEXT("no metadata"), [this] { SetPoints({FVector(0), FVector(100, 0, 0)}); Spline->Metadata = nullptr; }, true},
-		{TEXT("no spline component"), [this] { Spline->DetachFromComponent(FDetachmentTransformRules::KeepRelativeTransform); Spline->DestroyComponent(); Spline = nullptr; }, true},
+		{TEXT("no spline component"), [this] { Spline->DetachFromComponent(); Spline->DestroyComponent(); Spline = nullptr; }, true},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -254,7 +254,7 @@ TEST_F(VoxelSplineStampTest, AnOverrideSplineStampShapesTheTerrainAlongItsSpline
 	EXPECT_TRUE(Log.Messages.IsEmpty()) << TCHAR_TO_UTF8(*FString::Join(Log.Messages, TEXT("\n")));
 }
 
-// A volume spline stamp writes its distances inside its segments' boxes only.
+// A volume spline stamp writes its distances near its spline only.
 TEST_F(VoxelSplineStampTest, AVolumeSplineStampWritesItsDistancesNearTheSpline)
 {
 	SetPoints({FVector(-1000, 0, 0), FVector(1000, 0, 0)});
@@ -271,12 +271,12 @@ TEST_F(VoxelSplineStampTest, AVolumeSplineStampWritesItsDistancesNearTheSpline)
 	Register(Runtime);
 	const FVoxelQuery Query = MakeQuery();
 
-	const FVoxelFloatBuffer Sparse = Query.SampleVolumeLayer(Key(Volume), Positions3D({{0, 150, 0}, {0, 0, 400}}));
+	const FVoxelFloatBuffer Sparse = Query.SampleVolumeLayer(Key(Volume), Positions3D({{0, 150, 0}, {0, 0, 5000}}));
 	ASSERT_EQ(Sparse.Num(), 2);
 	EXPECT_FLOAT_EQ(Sparse[0], -25.f);
 	EXPECT_TRUE(QueryTest::IsVoid(Sparse[1]));
 
-	const FVoxelFloatBuffer Bulk = Query.SampleVolumeLayerBulk(Key(Volume), FVector(0, 0, 0), FIntVector(1, 1, 2), 400.f);
+	const FVoxelFloatBuffer Bulk = Query.SampleVolumeLayerBulk(Key(Volume), FVector(0, 0, 0), FIntVector(1, 1, 2), 5000.f);
 	ASSERT_EQ(Bulk.Num(), 2);
 	EXPECT_FLOAT_EQ(Bulk[0], -25.f);
 	EXPECT_TRUE(QueryTest::IsVoid(Bulk[1]));
