@@ -51,14 +51,6 @@ namespace VoxelSplineStampFunctions
 		return Result;
 	}
 
-	FVoxelVector2DBuffer MakeZeroVector2D()
-	{
-		FVoxelVector2DBuffer Result;
-		Result.X = MakeFloat(0.f);
-		Result.Y = MakeFloat(0.f);
-		return Result;
-	}
-
 	// The kernels read every position: a constant among longer buffers is spread out.
 	FVoxelFloatBuffer Expand(const FVoxelFloatBuffer& Buffer, const int32 Num)
 	{
@@ -95,11 +87,12 @@ namespace VoxelSplineStampFunctions
 		return Candidates;
 	}
 
-	FVoxelFloatBuffer GetClosestSplineKey2D(const FVoxelFunctionCallBase& Caller, const FVoxelVector2DBuffer& Position)
+	// The closest keys of positions in the XY plane, or in 3D when Z is given.
+	FVoxelFloatBuffer FindClosestKeys(const FVoxelFunctionCallBase& Caller, const FVoxelFloatBuffer& InX, const FVoxelFloatBuffer& InY, const FVoxelFloatBuffer* InZ)
 	{
 		const FSplineStamp* Spline = FindSpline(Caller);
 		int32 Num = 0;
-		if (!Spline || !Caller.TryGetCommonNum({Position.X.Num(), Position.Y.Num()}, Num))
+		if (!Spline || !Caller.TryGetCommonNum({InX.Num(), InY.Num(), InZ ? InZ->Num() : 1}, Num))
 		{
 			return MakeFloat(0.f);
 		}
@@ -107,56 +100,36 @@ namespace VoxelSplineStampFunctions
 		FVector Max(-MAX_dbl);
 		for (int32 Index = 0; Index < Num; Index++)
 		{
-			const FVector Point(Position.X[Index], Position.Y[Index], 0.);
+			const FVector Point(InX[Index], InY[Index], InZ ? (*InZ)[Index] : 0.f);
 			Min = FVector::Min(Min, Point);
 			Max = FVector::Max(Max, Point);
 		}
-		const FCandidates Candidates = FindCandidates(*Spline, Min, Max, 2);
-		const FVoxelFloatBuffer X = Expand(Position.X, Num);
-		const FVoxelFloatBuffer Y = Expand(Position.Y, Num);
+		const FCandidates Candidates = FindCandidates(*Spline, Min, Max, InZ ? 3 : 2);
+		const FVoxelFloatBuffer X = Expand(InX, Num);
+		const FVoxelFloatBuffer Y = Expand(InY, Num);
 		FVoxelFloatBuffer Keys;
 		Keys.Allocate(Num);
-		VoxelSplineStamp_FindNearest2D(
-			static_cast<float*>(Keys.GetRawData()),
-			static_cast<const float*>(X.GetRawData()),
-			static_cast<const float*>(Y.GetRawData()),
-			Num,
-			Candidates.GetData(),
-			Candidates.Num());
+		float* const Out = static_cast<float*>(Keys.GetRawData());
+		if (InZ)
+		{
+			const FVoxelFloatBuffer Z = Expand(*InZ, Num);
+			VoxelSplineStamp_FindNearest3D(Out, static_cast<const float*>(X.GetRawData()), static_cast<const float*>(Y.GetRawData()), static_cast<const float*>(Z.GetRawData()), Num, Candidates.GetData(), Candidates.Num());
+		}
+		else
+		{
+			VoxelSplineStamp_FindNearest2D(Out, static_cast<const float*>(X.GetRawData()), static_cast<const float*>(Y.GetRawData()), Num, Candidates.GetData(), Candidates.Num());
+		}
 		return Keys;
+	}
+
+	FVoxelFloatBuffer GetClosestSplineKey2D(const FVoxelFunctionCallBase& Caller, const FVoxelVector2DBuffer& Position)
+	{
+		return FindClosestKeys(Caller, Position.X, Position.Y, nullptr);
 	}
 
 	FVoxelFloatBuffer GetClosestSplineKey3D(const FVoxelFunctionCallBase& Caller, const FVoxelVectorBuffer& Position)
 	{
-		const FSplineStamp* Spline = FindSpline(Caller);
-		int32 Num = 0;
-		if (!Spline || !Caller.TryGetCommonNum({Position.X.Num(), Position.Y.Num(), Position.Z.Num()}, Num))
-		{
-			return MakeFloat(0.f);
-		}
-		FVector Min(MAX_dbl);
-		FVector Max(-MAX_dbl);
-		for (int32 Index = 0; Index < Num; Index++)
-		{
-			const FVector Point(Position.X[Index], Position.Y[Index], Position.Z[Index]);
-			Min = FVector::Min(Min, Point);
-			Max = FVector::Max(Max, Point);
-		}
-		const FCandidates Candidates = FindCandidates(*Spline, Min, Max, 3);
-		const FVoxelFloatBuffer X = Expand(Position.X, Num);
-		const FVoxelFloatBuffer Y = Expand(Position.Y, Num);
-		const FVoxelFloatBuffer Z = Expand(Position.Z, Num);
-		FVoxelFloatBuffer Keys;
-		Keys.Allocate(Num);
-		VoxelSplineStamp_FindNearest3D(
-			static_cast<float*>(Keys.GetRawData()),
-			static_cast<const float*>(X.GetRawData()),
-			static_cast<const float*>(Y.GetRawData()),
-			static_cast<const float*>(Z.GetRawData()),
-			Num,
-			Candidates.GetData(),
-			Candidates.Num());
-		return Keys;
+		return FindClosestKeys(Caller, Position.X, Position.Y, &Position.Z);
 	}
 
 	FVoxelFloatBuffer GetClosestSplineKeyGeneric(const FVoxelFunctionCallBase& Caller, const FVoxelVectorBuffer& Position)
@@ -166,14 +139,7 @@ namespace VoxelSplineStampFunctions
 		{
 			return MakeFloat(0.f);
 		}
-		if (Spline->bIs2D)
-		{
-			FVoxelVector2DBuffer Position2D;
-			Position2D.X = Position.X;
-			Position2D.Y = Position.Y;
-			return GetClosestSplineKey2D(Caller, Position2D);
-		}
-		return GetClosestSplineKey3D(Caller, Position);
+		return FindClosestKeys(Caller, Position.X, Position.Y, Spline->bIs2D ? nullptr : &Position.Z);
 	}
 
 	float GetSplineLength(const FVoxelFunctionCallBase& Caller)
