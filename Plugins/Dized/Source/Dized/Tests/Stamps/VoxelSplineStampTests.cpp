@@ -283,7 +283,8 @@ TEST_F(VoxelSplineStampTest, AVolumeSplineStampWritesItsDistancesNearTheSpline)
 }
 
 // The stamp asks for a spline component, and fitting it to a graph gives the spline's metadata
-// an entry per spline parameter of the graph, one value per point.
+// an entry per spline parameter of the graph, one value per point: values kept, missing ones the
+// default, parameters the graph lacks dropped.
 TEST_F(VoxelSplineStampTest, TheStampRequiresASplineAndFitsItsMetadataToTheGraph)
 {
 	FVoxelHeightSplineStamp Stamp;
@@ -292,11 +293,26 @@ TEST_F(VoxelSplineStampTest, TheStampRequiresASplineAndFitsItsMetadataToTheGraph
 	EXPECT_EQ(Required[0], UVoxelSplineComponent::StaticClass());
 
 	SetPoints({FVector(0), FVector(100, 0, 0), FVector(200, 0, 0)});
-	Spline->Metadata->GuidToValues.Add(FGuid::NewGuid(), MakeFloatValues({1.f, 2.f, 3.f}));
-	Stamp.Graph = &MakeFlatHeightGraph(0.f, FVoxelFloatRange(0.f, 1.f), 0.f);
+	const FGuid Width = FGuid::NewGuid();
+	const FGuid Gone = FGuid::NewGuid();
+	Spline->Metadata->GuidToValues.Add(Gone, MakeFloatValues({1.f, 2.f, 3.f}));
+	Spline->Metadata->GuidToValues.Add(Width, MakeFloatValues({4.f, 5.f}));
+	UVoxelHeightSplineGraph& Graph = MakeFlatHeightGraph(0.f, FVoxelFloatRange(0.f, 1.f), 0.f);
+	Graph.GetGuidToParameter().Add(Width, FVoxelParameter{TEXT("RoadWidth"), FVoxelPinType::MakeStruct(FVoxelFloatSplineParameter::StaticStruct())});
+	Graph.GetGuidToParameter().Add(FGuid::NewGuid(), FVoxelParameter{TEXT("Plain"), FVoxelPinType::Make<float>()});
+	Stamp.Graph = &Graph;
 	Stamp.FixupComponents(*Component);
-	// The graph declares no spline parameter.
-	EXPECT_EQ(Spline->Metadata->GuidToValues.Num(), 0);
+
+	const TMap<FGuid, FVoxelSplineMetadataValues>& Entries = Spline->Metadata->GuidToValues;
+	ASSERT_EQ(Entries.Num(), 1);
+	const FVoxelSplineMetadataValues* Entry = Entries.Find(Width);
+	ASSERT_NE(Entry, nullptr);
+	EXPECT_EQ(Entry->Parameter.Name, FName(TEXT("RoadWidth")));
+	EXPECT_EQ(Entry->Parameter.Type, FVoxelPinType::Make<float>());
+	ASSERT_EQ(Entry->Values.Num(), 3);
+	EXPECT_EQ(Entry->Values[0].Get<FVoxelPinValue>().Get<float>(), 4.f);
+	EXPECT_EQ(Entry->Values[1].Get<FVoxelPinValue>().Get<float>(), 5.f);
+	EXPECT_EQ(Entry->Values[2].Get<FVoxelPinValue>().Get<float>(), 0.f);
 }
 
 // A default reference holds a stamp; Make and Break keep every value.
