@@ -109,15 +109,29 @@ namespace
 		const double A = 6.0 * P0 + 3.0 * T0 + 3.0 * T1 - 6.0 * P1;
 		const double B = -6.0 * P0 - 4.0 * T0 - 2.0 * T1 + 6.0 * P1;
 		const double C = T0;
-		const double Discriminant = B * B - 4.0 * A * C;
-		if (Discriminant <= 0.0 || FMath::IsNearlyZero(A))
+		double Roots[2];
+		int32 NumRoots = 0;
+		if (FMath::IsNearlyZero(A))
 		{
-			// No inner extreme, or a degenerate (quadratic-free) piece whose ends bound it well enough.
-			return;
+			// A parabola-like piece: its derivative is linear, with at most one root.
+			if (!FMath::IsNearlyZero(B))
+			{
+				Roots[NumRoots++] = -C / B;
+			}
 		}
-		const double Root = FMath::Sqrt(Discriminant);
-		for (const double T : {(-B + Root) / (2.0 * A), (-B - Root) / (2.0 * A)})
+		else
 		{
+			const double Discriminant = B * B - 4.0 * A * C;
+			if (Discriminant > 0.0)
+			{
+				const double Root = FMath::Sqrt(Discriminant);
+				Roots[NumRoots++] = (-B + Root) / (2.0 * A);
+				Roots[NumRoots++] = (-B - Root) / (2.0 * A);
+			}
+		}
+		for (int32 Index = 0; Index < NumRoots; ++Index)
+		{
+			const double T = Roots[Index];
 			if (T > 0.0 && T < 1.0)
 			{
 				const double Value = InterpCurveMath::Hermite(P0, T0, P1, T1, float(T));

@@ -156,41 +156,28 @@ public:
 
 	[[nodiscard]] T Eval(const float InVal, const T& Default = T()) const
 	{
-		const int32 NumPoints = Points.Num();
-		if (NumPoints == 0)
+		if (Points.Num() == 0)
 		{
 			return Default;
 		}
-		const int32 Index = GetPointIndexForInputValue(InVal);
-		if (Index == -1)
+		const FLocation Location = Locate(InVal);
+		switch (Location.Where)
 		{
-			return Points[0].OutVal;
+		case EWhere::BeforeFirst: return Points[0].OutVal;
+		case EWhere::AfterLast: return Points.Last().OutVal;
+		case EWhere::PastLoop: return Points[0].OutVal;
+		default: break;
 		}
-		const int32 LastPoint = NumPoints - 1;
-		if (Index == LastPoint)
+		const FPoint& Prev = *Location.Prev;
+		const FPoint& Next = *Location.Next;
+		if (Location.Diff > 0.f && Prev.InterpMode != CIM_Constant)
 		{
-			if (!bIsLooped)
-			{
-				return Points[LastPoint].OutVal;
-			}
-			if (InVal >= Points[LastPoint].InVal + LoopKeyOffset)
-			{
-				return Points[0].OutVal;
-			}
-		}
-
-		const bool bLoopPiece = bIsLooped && Index == LastPoint;
-		const FPoint& Prev = Points[Index];
-		const FPoint& Next = Points[bLoopPiece ? 0 : Index + 1];
-		const float Diff = bLoopPiece ? LoopKeyOffset : Next.InVal - Prev.InVal;
-		if (Diff > 0.f && Prev.InterpMode != CIM_Constant)
-		{
-			const float Alpha = (InVal - Prev.InVal) / Diff;
+			const float Alpha = (InVal - Prev.InVal) / Location.Diff;
 			if (Prev.InterpMode == CIM_Linear)
 			{
 				return InterpCurveMath::Linear(Prev.OutVal, Next.OutVal, Alpha);
 			}
-			return InterpCurveMath::Cubic(Prev.OutVal, Prev.LeaveTangent, Next.OutVal, Next.ArriveTangent, Diff, Alpha);
+			return InterpCurveMath::Cubic(Prev.OutVal, Prev.LeaveTangent, Next.OutVal, Next.ArriveTangent, Location.Diff, Alpha);
 		}
 		return Prev.OutVal;
 	}
@@ -199,53 +186,40 @@ public:
 	// first leave tangent, after the last the last arrive tangent (the first point's past a loop).
 	[[nodiscard]] T EvalDerivative(const float InVal, const T& Default = T()) const
 	{
-		const int32 NumPoints = Points.Num();
-		if (NumPoints == 0)
+		if (Points.Num() == 0)
 		{
 			return Default;
 		}
-		if (NumPoints < 2)
+		if (Points.Num() < 2)
 		{
 			return T();
 		}
-		const int32 Index = GetPointIndexForInputValue(InVal);
-		if (Index == -1)
+		const FLocation Location = Locate(InVal);
+		switch (Location.Where)
 		{
-			return Points[0].LeaveTangent;
+		case EWhere::BeforeFirst: return Points[0].LeaveTangent;
+		case EWhere::AfterLast: return Points.Last().ArriveTangent;
+		case EWhere::PastLoop: return Points[0].ArriveTangent;
+		default: break;
 		}
-		const int32 LastPoint = NumPoints - 1;
-		if (Index == LastPoint)
-		{
-			if (!bIsLooped)
-			{
-				return Points[LastPoint].ArriveTangent;
-			}
-			if (InVal >= Points[LastPoint].InVal + LoopKeyOffset)
-			{
-				return Points[0].ArriveTangent;
-			}
-		}
-
-		const bool bLoopPiece = bIsLooped && Index == LastPoint;
-		const FPoint& Prev = Points[Index];
-		const FPoint& Next = Points[bLoopPiece ? 0 : Index + 1];
-		const float Diff = bLoopPiece ? LoopKeyOffset : Next.InVal - Prev.InVal;
-		if (Diff > 0.f && Prev.InterpMode != CIM_Constant)
+		const FPoint& Prev = *Location.Prev;
+		const FPoint& Next = *Location.Next;
+		if (Location.Diff > 0.f && Prev.InterpMode != CIM_Constant)
 		{
 			if (Prev.InterpMode == CIM_Linear)
 			{
-				return (Next.OutVal - Prev.OutVal) / Diff;
+				return (Next.OutVal - Prev.OutVal) / Location.Diff;
 			}
-			const float Alpha = (InVal - Prev.InVal) / Diff;
-			return InterpCurveMath::HermiteDerivative(Prev.OutVal, Prev.LeaveTangent * Diff, Next.OutVal, Next.ArriveTangent * Diff, Alpha) / Diff;
+			const float Alpha = (InVal - Prev.InVal) / Location.Diff;
+			return InterpCurveMath::HermiteDerivative(Prev.OutVal, Prev.LeaveTangent * Location.Diff, Next.OutVal, Next.ArriveTangent * Location.Diff, Alpha) / Location.Diff;
 		}
 		return T();
 	}
 
 	// Sets the tangents of automatic, clamped-automatic, linear and constant points; user and
 	// break tangents stay. An automatic point after a line or step copies that point's tangents
-	// so the curve has no kink there. With bStationaryEndpoints the open ends get zero tangents;
-	// otherwise an open end stands in for its missing neighbour.
+	// so the curve has no kink there. With bStationaryEndpoints the ends of an open curve get zero
+	// tangents (a looped curve has no ends); otherwise an open end stands in for its missing neighbour.
 	void AutoSetTangents(const float Tension = 0.f, const bool bStationaryEndpoints = true)
 	{
 		const int32 NumPoints = Points.Num();
@@ -260,7 +234,7 @@ public:
 
 			if (Point.InterpMode == CIM_CurveAuto || Point.InterpMode == CIM_CurveAutoClamped)
 			{
-				if (bStationaryEndpoints && (Index == 0 || (Index == LastPoint && !bIsLooped)))
+				if (bStationaryEndpoints && !bIsLooped && (Index == 0 || Index == LastPoint))
 				{
 					Point.ArriveTangent = T();
 					Point.LeaveTangent = T();
@@ -291,6 +265,49 @@ public:
 				Point.LeaveTangent = T();
 			}
 		}
+	}
+
+private:
+	enum class EWhere
+	{
+		BeforeFirst,
+		Inside,
+		// Past the last point of an open curve.
+		AfterLast,
+		// Past the closing piece of a looped curve.
+		PastLoop,
+	};
+	struct FLocation
+	{
+		EWhere Where = EWhere::Inside;
+		const FPoint* Prev = nullptr;
+		const FPoint* Next = nullptr;
+		// The key length of the piece from Prev to Next.
+		float Diff = 0.f;
+	};
+
+	// Where InVal lies; the curve has points.
+	[[nodiscard]] FLocation Locate(const float InVal) const
+	{
+		const int32 Index = GetPointIndexForInputValue(InVal);
+		if (Index == -1)
+		{
+			return {EWhere::BeforeFirst};
+		}
+		const int32 LastPoint = Points.Num() - 1;
+		if (Index == LastPoint)
+		{
+			if (!bIsLooped)
+			{
+				return {EWhere::AfterLast};
+			}
+			if (InVal >= Points[LastPoint].InVal + LoopKeyOffset)
+			{
+				return {EWhere::PastLoop};
+			}
+			return {EWhere::Inside, &Points[LastPoint], &Points[0], LoopKeyOffset};
+		}
+		return {EWhere::Inside, &Points[Index], &Points[Index + 1], Points[Index + 1].InVal - Points[Index].InVal};
 	}
 };
 

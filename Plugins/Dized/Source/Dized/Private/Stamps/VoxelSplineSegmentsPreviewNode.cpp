@@ -38,6 +38,12 @@ namespace
 		return FQuat(Buffer.X[ElementIndex(Buffer.X, Index)], Buffer.Y[ElementIndex(Buffer.Y, Index)], Buffer.Z[ElementIndex(Buffer.Z, Index)], Buffer.W[ElementIndex(Buffer.W, Index)]);
 	}
 
+	template <typename T>
+	T ReadUniform(const FVoxelRuntimePinValue& Value)
+	{
+		return Value.GetType() == FVoxelPinType::Make<T>() ? Value.Get<T>() : T();
+	}
+
 	// Height spline graphs preview in 2D; their class belongs to the spline stamps, so it is found
 	// by path rather than linked.
 	bool IsPreviewedIn2D(const FVoxelGraphQuery& Query)
@@ -101,8 +107,8 @@ void FVoxelPreviewDataNode_SplinePreviewData::AddPreviewData(FVoxelGraphQuery& Q
 
 	FVoxelGraphParameters::FSplineStamp& Spline = Query.AddParameter<FVoxelGraphParameters::FSplineStamp>();
 	Spline.bIs2D = IsPreviewedIn2D(Query);
-	Spline.bClosedLoop = ClosedLoopPin.GetSynchronous(Query).Get<bool>();
-	Spline.ReparamStepsPerSegment = ReparamStepsPerSegmentPin.GetSynchronous(Query).Get<int32>();
+	Spline.bClosedLoop = ReadUniform<bool>(ClosedLoopPin.GetSynchronous(Query));
+	Spline.ReparamStepsPerSegment = ReadUniform<int32>(ReparamStepsPerSegmentPin.GetSynchronous(Query));
 	Spline.SplineLength = Curves.GetSplineLength();
 	Spline.SplineCurves = &Curves;
 	Spline.Metadata = &Scope.Metadata;
