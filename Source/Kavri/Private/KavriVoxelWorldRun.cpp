@@ -1,4 +1,5 @@
 #include "KavriVoxelWorldRun.h"
+#include "KavriSplineStampScene.h"
 
 #include "Engine/Engine.h"
 #include "Engine/World.h"
@@ -93,6 +94,7 @@ namespace
 			return;
 		}
 		GRun.World = World;
+		FKavriSplineStampScene::SpawnStamp(*World);
 		const double Start = FPlatformTime::Seconds();
 		AVoxelWorld* VoxelWorld = World->SpawnActor<AVoxelWorld>();
 		GRun.VoxelWorld = VoxelWorld;
@@ -136,6 +138,7 @@ namespace
 		}
 		++GRun.NumFrames;
 		RecordRenderedState();
+		FKavriSplineStampScene::Tick(*World, GRun.NumFrames, GRun.RenderedStates.Num() > 0 ? GRun.RenderedStates.Last() : 0);
 		// The game's player pawn comes after the voxel world.
 		if (!GRun.NoClipping.IsValid())
 		{
@@ -217,7 +220,7 @@ void FKavriVoxelWorldRun::Register()
 {
 	GPostEngineInitHandle = FCoreDelegates::OnPostEngineInit.AddLambda([]() { SpawnVoxelWorld(); });
 	// Before the engine closes the game world.
-	GPreExitHandle = FCoreDelegates::OnEnginePreExit.AddLambda([]() { Report(); GRun = FVoxelWorldRun(); });
+	GPreExitHandle = FCoreDelegates::OnEnginePreExit.AddLambda([]() { Report(); GRun = FVoxelWorldRun(); FKavriSplineStampScene::Reset(); });
 	GTickHandle = FWorldDelegates::OnWorldTickStart.AddLambda([](UWorld* World, ELevelTick, float) { OnWorldTick(World); });
 }
 
@@ -227,4 +230,5 @@ void FKavriVoxelWorldRun::Unregister()
 	FCoreDelegates::OnEnginePreExit.Remove(GPreExitHandle);
 	FWorldDelegates::OnWorldTickStart.Remove(GTickHandle);
 	GRun = FVoxelWorldRun();
+	FKavriSplineStampScene::Reset();
 }

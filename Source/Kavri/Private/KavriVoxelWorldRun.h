@@ -8,8 +8,9 @@
  * on X, which rebuilds its layers and starts a second state. It gives the player's pawn (the
  * walker) a no-clipping component and every 30 frames queries the default stack's volume layer
  * and its stamps at the walker, printing what they answer. Before exit it prints the states, the
- * layers of the world's stack and whether the walker was ever moved out of the terrain. The
- * module registers it at start-up and removes it at shut-down. Game thread.
+ * layers of the world's stack and whether the walker was ever moved out of the terrain. Before
+ * the world it places the spline stamp scene (KavriSplineStampScene.h). The module registers it
+ * at start-up and removes it at shut-down. Game thread.
  */
 struct FKavriVoxelWorldRun
 {

@@ -79,7 +79,7 @@ namespace
 		EXPECT_EQ(Segment->GetStaticMesh(), Mesh);
 		EXPECT_EQ(Segment->SplineParams.StartPos, FVector(0, 0, 0));
 		EXPECT_EQ(Segment->SplineParams.EndPos, FVector(100, 0, 0));
-		EXPECT_EQ(Segment->SplineParams.StartTangent, FVector(50, 0, 0));
+		EXPECT_EQ(Segment->SplineParams.StartTangent, FVector(100, 0, 0)) << "a free end's tangent is the difference to its neighbour";
 		EXPECT_EQ(Segment->SplineParams.StartScale, FVector2D(2, 2)) << "both axes from the point's scale Y";
 		EXPECT_EQ(Segment->SplineParams.EndScale, FVector2D(4, 4));
 

@@ -1,7 +1,7 @@
 # The headless voxel world, run from the repository root (the default stack is its content): begin play returns with the first state rendered, the move at frame 30
 # rebuilds the layers and a second state is rendered, and the default stack has one height and one
-# volume layer. The walker gets a no-clipping component; the queries at it every 30 frames find no
-# stamp yet: they succeed with no value (NaN) and no stamp, and the walker is never moved.
+# volume layer. The walker gets a no-clipping component; it walks along the spline stamp on Y 0,
+# so the queries at it every 30 frames find that stamp 50 units below it, and it is never moved.
 # Called by CTest as: cmake -DKAVRI=<path to Kavri> -P KavriVoxelWorldRun.cmake
 execute_process(COMMAND ${KAVRI} -frames=60 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output TIMEOUT 600)
 if(NOT result EQUAL 0)
@@ -23,10 +23,27 @@ if(NOT output MATCHES "voxel world: the walker keeps out of the terrain")
   message(FATAL_ERROR "the walker got no no-clipping component:\n${output}")
 endif()
 foreach(frame 30 60)
-  if(NOT output MATCHES "voxel world: at the walker \\([^)]*\\) at frame ${frame}: QueryVoxelLayer bSuccess true, Value NaN; QueryVoxelStamps bSuccess true, 0 stamp\\(s\\)")
+  if(NOT output MATCHES "voxel world: at the walker \\([^)]*\\) at frame ${frame}: QueryVoxelLayer bSuccess true, Value 50\\.000000; QueryVoxelStamps bSuccess true, 1 stamp\\(s\\)")
     message(FATAL_ERROR "unexpected queries at the walker at frame ${frame}:\n${output}")
   endif()
 endforeach()
 if(NOT output MATCHES "voxel world: the walker was queried 2 time\\(s\\) and never moved by its no-clipping component")
-  message(FATAL_ERROR "the walker was moved out of terrain that has no stamps:\n${output}")
+  message(FATAL_ERROR "the walker was moved out of terrain that lies below it:\n${output}")
+endif()
+# The override height spline stamp: -50 on its spline, so the volume layer at Z 0 is 50; 500 units
+# beside the spline lies beyond its width of 100, where the stamps below answer: the run's flat
+# height graph stamp at -100 when the run places it, else nothing (NaN).
+if(NOT output MATCHES "voxel spline stamp: an override height spline stamp from \\(X=-3000[.0]* Y=0[.0]* Z=0[.0]*\\) to \\(X=3000[.0]* Y=0[.0]* Z=0[.0]*\\) placed before begin play")
+  message(FATAL_ERROR "the spline stamp was not placed:\n${output}")
+endif()
+if(NOT output MATCHES "voxel spline stamp: QueryVoxelLayer at \\(X=-2000[.0]* Y=0[.0]* Z=0[.0]*\\) at frame [0-9]+: bSuccess true, Value 50\\.000")
+  message(FATAL_ERROR "unexpected volume on the spline:\n${output}")
+endif()
+if(output MATCHES "a height graph stamp and a subtractive sphere")
+  set(beside "100\\.000")
+else()
+  set(beside "NaN")
+endif()
+if(NOT output MATCHES "voxel spline stamp: QueryVoxelLayer at \\(X=-2000[.0]* Y=500[.0]* Z=0[.0]*\\) at frame [0-9]+: bSuccess true, Value ${beside}")
+  message(FATAL_ERROR "unexpected volume beside the spline:\n${output}")
 endif()

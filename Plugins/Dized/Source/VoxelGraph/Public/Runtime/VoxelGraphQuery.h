@@ -63,7 +63,9 @@ struct VOXELGRAPH_API FVoxelGraphQuery
 	// The 2D positions, or the 2D view of the 3D ones; null without either.
 	[[nodiscard]] FVoxelGraphParameters::FPosition2D* FindPosition2D() const;
 
-	// A new zero-filled T in this query's own array, replacing an earlier one for this query.
+	// A new zero-filled T in this query's own array, replacing an earlier one for this query; a
+	// uniform T that is not trivially destructible is default-constructed and destroyed with the
+	// context.
 	template <typename T>
 	T& AddParameter()
 	{
@@ -77,7 +79,12 @@ struct VOXELGRAPH_API FVoxelGraphQuery
 		}
 		else
 		{
-			static_assert(std::is_trivially_destructible_v<T>);
+			if constexpr (!std::is_trivially_destructible_v<T>)
+			{
+				// A uniform that owns memory is constructed over the zeros and dies with the context.
+				new (Memory) T();
+				Context.AddDestructor(Memory, [](void* Object) { static_cast<T*>(Object)->~T(); });
+			}
 			SetParameter(UniformParameters, Index, FVoxelGraphParameterManager::Get().NumUniformParameters(), Memory);
 		}
 		return *static_cast<T*>(Memory);

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "Components/SplineComponent.h"
+#include "Graph/VoxelParameter.h"
+#include "Objects/VoxelInstancedStruct.h"
+#include "PinValues/VoxelPinValue.h"
+#include "VoxelSplineMetadata.generated.h"
+
+// The values of one spline parameter, one per spline point.
+USTRUCT()
+struct FVoxelSplineMetadataValues
+{
+	GENERATED_BODY()
+
+	// The parameter's name and the type of one point's value.
+	UPROPERTY()
+	FVoxelParameter Parameter;
+
+	// What Fixup puts into empty slots.
+	UPROPERTY()
+	FVoxelPinValue DefaultValue;
+
+	// One FVoxelPinValue of Parameter.Type per point, in point order.
+	UPROPERTY()
+	TArray<FVoxelInstancedStruct> Values;
+};
+
+// The per-point values of a spline's parameters, keyed by parameter GUID: the metadata subobject
+// of a voxel spline component, whose point edits call the operations below so that values
+// follow their points. Point operations never add or remove entries and ignore indices outside
+// a value list; a point they create holds its type's zero value, not the default.
+//
+//     Metadata->Fixup(Spline->GetNumberOfSplinePoints(), Spline);   // every entry: one value per point
+//     const FVoxelPinValue& Width = Metadata->GuidToValues[Guid].Values[2].Get<FVoxelPinValue>();
+//
+// Game thread only; spline stamps copy the values out once per runtime.
+UCLASS()
+class UVoxelSplineMetadata : public USplineMetadata
+{
+	GENERATED_BODY()
+
+public:
+	UPROPERTY()
+	TMap<FGuid, FVoxelSplineMetadataValues> GuidToValues;
+
+	// Index = the value count appends, 0 <= Index < count inserts; t and bClosedLoop are unused.
+	void InsertPoint(int32 Index, float t, bool bClosedLoop) override;
+	// Moving a point keeps its values.
+	void UpdatePoint(int32 Index, float t, bool bClosedLoop) override;
+	void AddPoint(float InputKey) override;
+	void RemovePoint(int32 Index) override;
+	// Inserts a copy of the value at Index before it.
+	void DuplicatePoint(int32 Index) override;
+	// From's value at FromIndex (same GUID) replaces the value at ToIndex.
+	void CopyPoint(const USplineMetadata* FromSplineMetadata, int32 FromIndex, int32 ToIndex) override;
+	// Drops every value, keeping room for NumPoints.
+	void Reset(int32 NumPoints) override;
+	// Per entry: the default fixed up to the type, NumPoints values (new or foreign slots a copy
+	// of the default), every value fixed up to the type.
+	void Fixup(int32 NumPoints, USplineComponent* SplineComp) override;
+};

@@ -1,0 +1,170 @@
+#include "Stamps/VoxelSplineComponent.h"
+#include "Stamps/VoxelSplineMetadata.h"
+#include "Misc/PackageName.h"
+#include "UObject/Package.h"
+#include "UObject/UObjectGlobals.h"
+
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+	const FGuid WidthGuid(1, 2, 3, 4);
+	const FGuid OffsetGuid(5, 6, 7, 8);
+
+	FVoxelSplineMetadataValues& AddFloatEntry(UVoxelSplineMetadata& Metadata, const FGuid& Guid, std::initializer_list<float> Values, const float Default = 0.f)
+	{
+		FVoxelSplineMetadataValues& Entry = Metadata.GuidToValues.FindOrAdd(Guid);
+		Entry.Parameter.Name = TEXT("Width");
+		Entry.Parameter.Type = FVoxelPinType::Make<float>();
+		Entry.DefaultValue = FVoxelPinValue::Make(Default);
+		for (const float Value : Values)
+		{
+			Entry.Values.Add(FVoxelInstancedStruct::Make(FVoxelPinValue::Make(Value)));
+		}
+		return Entry;
+	}
+
+	// The float values of an entry, NaN for a slot that holds no float pin value.
+	TArray<float> Floats(const UVoxelSplineMetadata& Metadata, const FGuid& Guid)
+	{
+		TArray<float> Result;
+		for (const FVoxelInstancedStruct& Value : Metadata.GuidToValues.FindChecked(Guid).Values)
+		{
+			const FVoxelPinValue* PinValue = Value.GetPtr<FVoxelPinValue>();
+			Result.Add(PinValue && PinValue->Is<float>() ? PinValue->Get<float>() : NAN);
+		}
+		return Result;
+	}
+
+	UVoxelSplineComponent& MakeSpline(const int32 NumPoints)
+	{
+		UVoxelSplineComponent* Spline = NewObject<UVoxelSplineComponent>(GetTransientPackage());
+		for (int32 Index = 0; Index < NumPoints; ++Index)
+		{
+			Spline->AddSplinePoint(FVector(100.0 * Index, 0, 0), ESplineCoordinateSpace::Local);
+		}
+		return *Spline;
+	}
+}
+
+TEST(VoxelSplineComponent, ANewComponentOwnsAnEmptyMetadataSubobject)
+{
+	UVoxelSplineComponent& Spline = MakeSpline(0);
+	ASSERT_NE(Spline.Metadata, nullptr);
+	EXPECT_EQ(Spline.Metadata->GetFName(), FName("Metadata"));
+	EXPECT_EQ(Spline.Metadata->GetOuter(), &Spline);
+	EXPECT_TRUE(Spline.Metadata->GuidToValues.IsEmpty());
+	EXPECT_EQ(Spline.GetSplinePointsMetadata(), Spline.Metadata);
+	EXPECT_EQ(static_cast<const UVoxelSplineComponent&>(Spline).GetSplinePointsMetadata(), Spline.Metadata);
+}
+
+TEST(VoxelSplineComponent, PointEditsKeepValuesWithTheirPoints)
+{
+	UVoxelSplineComponent& Spline = MakeSpline(3);
+	AddFloatEntry(*Spline.Metadata, WidthGuid, {1.f, 2.f, 3.f}, 9.f);
+
+	// New points hold zero, neither the default nor a neighbour's value.
+	Spline.AddSplinePointAtIndex(FVector(50, 0, 0), 1, ESplineCoordinateSpace::Local);
+	EXPECT_EQ(Floats(*Spline.Metadata, WidthGuid), (TArray<float>{1.f, 0.f, 2.f, 3.f}));
+	Spline.AddSplinePoint(FVector(400, 0, 0), ESplineCoordinateSpace::Local);
+	EXPECT_EQ(Floats(*Spline.Metadata, WidthGuid), (TArray<float>{1.f, 0.f, 2.f, 3.f, 0.f}));
+	// Moving a point keeps its value.
+	Spline.SetLocationAtSplinePoint(2, FVector(100, 70, 0), ESplineCoordinateSpace::Local);
+	Spline.RemoveSplinePoint(1);
+	EXPECT_EQ(Floats(*Spline.Metadata, WidthGuid), (TArray<float>{1.f, 2.f, 3.f, 0.f}));
+	Spline.ClearSplinePoints();
+	EXPECT_TRUE(Floats(*Spline.Metadata, WidthGuid).IsEmpty());
+	EXPECT_TRUE(Spline.Metadata->GuidToValues.Contains(WidthGuid)) << "point operations never remove entries";
+}
+
+TEST(VoxelSplineMetadata, PointOperationsIgnoreIndicesOutsideTheValues)
+{
+	UVoxelSplineMetadata& Metadata = *MakeSpline(0).Metadata;
+	AddFloatEntry(Metadata, WidthGuid, {1.f, 2.f, 3.f});
+	Metadata.InsertPoint(5, 0.5f, false);
+	Metadata.InsertPoint(-1, 0.5f, false);
+	Metadata.RemovePoint(-1);
+	Metadata.RemovePoint(3);
+	Metadata.DuplicatePoint(3);
+	Metadata.UpdatePoint(0, 0.5f, false);
+	EXPECT_EQ(Floats(Metadata, WidthGuid), (TArray<float>{1.f, 2.f, 3.f}));
+
+	Metadata.DuplicatePoint(1);
+	EXPECT_EQ(Floats(Metadata, WidthGuid), (TArray<float>{1.f, 2.f, 2.f, 3.f}));
+	Metadata.InsertPoint(4, 0.5f, false);
+	EXPECT_EQ(Floats(Metadata, WidthGuid), (TArray<float>{1.f, 2.f, 2.f, 3.f, 0.f}));
+
+	UVoxelSplineMetadata& Other = *MakeSpline(0).Metadata;
+	AddFloatEntry(Other, WidthGuid, {7.f, 8.f});
+	AddFloatEntry(Other, OffsetGuid, {5.f});
+	Metadata.CopyPoint(&Other, 1, 0);
+	Metadata.CopyPoint(&Other, 2, 1);
+	Metadata.CopyPoint(&Other, 0, 9);
+	EXPECT_EQ(Floats(Metadata, WidthGuid), (TArray<float>{8.f, 2.f, 2.f, 3.f, 0.f}));
+	EXPECT_FALSE(Metadata.GuidToValues.Contains(OffsetGuid));
+
+	Metadata.Reset(10);
+	EXPECT_TRUE(Floats(Metadata, WidthGuid).IsEmpty());
+}
+
+TEST(VoxelSplineMetadata, FixupGivesEveryEntryOneValueOfItsTypePerPoint)
+{
+	UVoxelSplineMetadata& Metadata = *MakeSpline(0).Metadata;
+	FVoxelSplineMetadataValues& Entry = AddFloatEntry(Metadata, WidthGuid, {1.f, 2.f}, 5.f);
+	Metadata.Fixup(4, nullptr);
+	EXPECT_EQ(Floats(Metadata, WidthGuid), (TArray<float>{1.f, 2.f, 5.f, 5.f}));
+
+	// A slot holding something else takes the default; values convert to a changed type.
+	Entry.Values[1] = FVoxelInstancedStruct::Make(Entry.Parameter);
+	Entry.Values[0] = FVoxelInstancedStruct::Make(FVoxelPinValue::Make(int32(3)));
+	Metadata.Fixup(3, nullptr);
+	EXPECT_EQ(Floats(Metadata, WidthGuid), (TArray<float>{3.f, 5.f, 5.f}));
+
+	Entry.Parameter.Type = FVoxelPinType::Make<FVector>();
+	Metadata.Fixup(3, nullptr);
+	EXPECT_TRUE(Entry.DefaultValue.Is<FVector>());
+	for (const FVoxelInstancedStruct& Value : Entry.Values)
+	{
+		EXPECT_TRUE(Value.Get<FVoxelPinValue>().Is<FVector>());
+	}
+}
+
+TEST(VoxelSplineComponent, SavingAndLoadingKeepsTheMetadataValues)
+{
+	const std::filesystem::path Directory = std::filesystem::temp_directory_path() / ("KavriVoxelSplineComponentTests_" + std::to_string(getpid()));
+	std::filesystem::remove_all(Directory);
+	std::filesystem::create_directories(Directory);
+	const FString ContentDir = FString(Directory.string().c_str()) + TEXT("/");
+	FPackageName::RegisterMountPoint(TEXT("/VoxelSplineComponentTests/"), ContentDir);
+
+	UPackage* Package = CreatePackage(TEXT("/VoxelSplineComponentTests/Spline"));
+	UVoxelSplineComponent* Spline = NewObject<UVoxelSplineComponent>(Package, TEXT("Spline"), RF_Public | RF_Standalone);
+	AddFloatEntry(*Spline->Metadata, WidthGuid, {1.f, 2.5f}, 4.f);
+	const FString ObjectPath = Spline->GetPathName();
+	const FString Filename = FPackageName::LongPackageNameToFilename(Package->GetName(), FPackageName::GetAssetPackageExtension());
+	ASSERT_TRUE(UPackage::SavePackage(Package, Spline, *Filename));
+
+	Package->Rename(TEXT("/VoxelSplineComponentTests/Spline_Unloaded"), nullptr);
+	Spline->ClearFlags(RF_Standalone);
+	Spline->MarkAsGarbage();
+	Package->MarkAsGarbage();
+	CollectGarbage();
+
+	UVoxelSplineComponent* Loaded = LoadObject<UVoxelSplineComponent>(nullptr, *ObjectPath);
+	ASSERT_NE(Loaded, nullptr);
+	ASSERT_NE(Loaded->Metadata, nullptr);
+	EXPECT_EQ(Loaded->Metadata->GetOuter(), Loaded);
+	EXPECT_EQ(Floats(*Loaded->Metadata, WidthGuid), (TArray<float>{1.f, 2.5f}));
+	const FVoxelSplineMetadataValues& Entry = Loaded->Metadata->GuidToValues.FindChecked(WidthGuid);
+	EXPECT_EQ(Entry.Parameter.Name, FName("Width"));
+	EXPECT_EQ(Entry.DefaultValue.Get<float>(), 4.f);
+
+	Loaded->ClearFlags(RF_Standalone);
+	Loaded->MarkAsGarbage();
+	CollectGarbage();
+	FPackageName::UnRegisterMountPoint(TEXT("/VoxelSplineComponentTests/"), ContentDir);
+	std::filesystem::remove_all(Directory);
+}

@@ -1,0 +1,126 @@
+#include "KavriSplineStampScene.h"
+
+#include "Engine/World.h"
+#include "Graph/VoxelSerializedGraph.h"
+#include "Graph/VoxelTerminalGraph.h"
+#include "Layers/VoxelStackLayer.h"
+#include "Math/VoxelInterval.h"
+#include "Query/VoxelQueryBlueprintLibrary.h"
+#include "Runtime/VoxelTerminalGraphRuntime.h"
+#include "Stamps/VoxelHeightSplineStamp.h"
+#include "Stamps/VoxelSplineComponent.h"
+#include "Stamps/VoxelSplineStampGraphs.h"
+#include "Stamps/VoxelSplineStampOutputNodes.h"
+#include "Stamps/VoxelStampActor.h"
+#include "Stamps/VoxelStampComponent.h"
+#include "UObject/Package.h"
+
+DEFINE_LOG_CATEGORY_STATIC(LogKavriSplineStamp, Log, All);
+
+namespace
+{
+	const FVector SplineStart(-3000.0, 0.0, 0.0);
+	const FVector SplineEnd(3000.0, 0.0, 0.0);
+	// On the spline, and beyond its width.
+	const FVector Probes[] = {FVector(-2000.0, 0.0, 0.0), FVector(-2000.0, 500.0, 0.0)};
+
+	struct FSplineStampScene
+	{
+		TWeakObjectPtr<AVoxelStampActor> Actor;
+		// A graph made in code belongs to no package the collector roots.
+		UVoxelHeightSplineGraph* Graph = nullptr;
+		bool bPrinted = false;
+	};
+
+	FSplineStampScene GScene;
+
+	// A height spline graph whose only node is its output, "Height", "HeightRange" and
+	// "MaxWidth" set as pin defaults.
+	UVoxelHeightSplineGraph* MakeGraph()
+	{
+		FVoxelSerializedGraph Serialized;
+		Serialized.bIsValid = true;
+		FVoxelSerializedNode& Node = Serialized.NodeNameToNode.Add(TEXT("Output"));
+		Node.VoxelNode.InitializeAs<FVoxelOutputNode_OutputHeightSpline>();
+		Node.StructName = FName(FVoxelOutputNode_OutputHeightSpline::StaticStruct()->GetName());
+		Node.EdGraphNodeName = TEXT("Output");
+		Node.EdGraphNodeTitle = TEXT("Output");
+		for (const auto& It : Node.GetNode()->GetNameToPin())
+		{
+			FVoxelSerializedPin& Pin = (It.Value->bIsInput ? Node.InputPins : Node.OutputPins).Add(It.Value->Name);
+			Pin.PinName = It.Value->Name;
+			Pin.Type = It.Value->Type;
+			if (It.Value->bIsInput && Pin.Type.HasPinDefaultValue())
+			{
+				Pin.DefaultValue = FVoxelPinValue(Pin.Type.GetPinDefaultValueType());
+			}
+		}
+		Node.InputPins.FindChecked(TEXT("Height")).DefaultValue = FVoxelPinValue::Make(-50.f);
+		Node.InputPins.FindChecked(TEXT("HeightRange")).DefaultValue = FVoxelPinValue::Make(FVoxelFloatRange(-100.f, 0.f));
+		Node.InputPins.FindChecked(TEXT("MaxWidth")).DefaultValue = FVoxelPinValue::Make(100.f);
+
+		UVoxelHeightSplineGraph* Graph = NewObject<UVoxelHeightSplineGraph>(GetTransientPackage(), TEXT("KavriSplineHeightGraph"));
+		Graph->GetMainTerminalGraph().GetRuntime().GetSerializedGraph() = MoveTemp(Serialized);
+		return Graph;
+	}
+
+	void PrintVolumeAt(UWorld& World, const FVector& Position, const int32 Frame)
+	{
+		bool bSuccess = false;
+		FVoxelQueryResult Result;
+		UVoxelQueryBlueprintLibrary_BlueprintOnly::QueryVoxelLayer(bSuccess, Result, &World, FVoxelStackLayer(), Position, {});
+		UE_LOG(LogKavriSplineStamp, Display, TEXT("voxel spline stamp: QueryVoxelLayer at (%s) at frame %d: bSuccess %s, Value %s"),
+			*Position.ToString(),
+			Frame,
+			bSuccess ? TEXT("true") : TEXT("false"),
+			FMath::IsNaN(Result.Value) ? TEXT("NaN") : *FString::Printf(TEXT("%.3f"), Result.Value));
+	}
+}
+
+void FKavriSplineStampScene::SpawnStamp(UWorld& World)
+{
+	GScene.Graph = MakeGraph();
+	GScene.Graph->AddToRoot();
+
+	AVoxelStampActor* Actor = World.SpawnActor<AVoxelStampActor>();
+	GScene.Actor = Actor;
+	// The spline comes first: the stamp takes it when it is set.
+	UVoxelSplineComponent* Spline = NewObject<UVoxelSplineComponent>(Actor, TEXT("Spline"));
+	Spline->AttachToComponent(Actor->GetStampComponent(), FAttachmentTransformRules::KeepRelativeTransform);
+	Spline->RegisterComponent();
+	Spline->ClearSplinePoints(false);
+	Spline->AddSplinePoint(SplineStart, ESplineCoordinateSpace::Local, false);
+	Spline->AddSplinePoint(SplineEnd, ESplineCoordinateSpace::Local, true);
+
+	FVoxelHeightSplineStamp Stamp;
+	Stamp.Graph = GScene.Graph;
+	Stamp.Priority = 1;
+	Stamp.BlendMode = EVoxelHeightBlendMode::Override;
+	Actor->SetStamp(Stamp);
+
+	UE_LOG(LogKavriSplineStamp, Display, TEXT("voxel spline stamp: an override height spline stamp from (%s) to (%s) placed before begin play"),
+		*SplineStart.ToString(),
+		*SplineEnd.ToString());
+}
+
+void FKavriSplineStampScene::Tick(UWorld& World, const int32 Frame, const int32 RenderedState)
+{
+	if (GScene.bPrinted || RenderedState < 1)
+	{
+		return;
+	}
+	GScene.bPrinted = true;
+	for (const FVector& Position : Probes)
+	{
+		PrintVolumeAt(World, Position, Frame);
+	}
+}
+
+void FKavriSplineStampScene::Reset()
+{
+	if (GScene.Graph)
+	{
+		GScene.Graph->RemoveFromRoot();
+	}
+	GScene = FSplineStampScene();
+}
