@@ -55,7 +55,7 @@ public:
 		return FVoxelMessageToken_NodeRef::Make(MakeNodeRef(Node));
 	}
 
-	bool AddNode(FName Name, const FVoxelSerializedNode& SerializedNode);
+	bool AddNode(FName Name, FVoxelSerializedNode& SerializedNode);
 	bool AddPins(const FVoxelSerializedNode& SerializedNode, FVoxelCompileNode& Node);
 	bool AddInputLinks(FName Name, const FVoxelSerializedNode& SerializedNode);
 	bool CheckOutputLinks(FName Name, const FVoxelSerializedNode& SerializedNode);
@@ -65,9 +65,9 @@ public:
 	const FVoxelSerializedPin* Resolve(const FVoxelSerializedPinRef& Ref, bool bFromInput, FVoxelCompilePin*& OutPin) const;
 };
 
-bool FVoxelGraphTranslator::AddNode(const FName Name, const FVoxelSerializedNode& SerializedNode)
+bool FVoxelGraphTranslator::AddNode(const FName Name, FVoxelSerializedNode& SerializedNode)
 {
-	const FVoxelNode* SerializedVoxelNode = SerializedNode.GetNode();
+	FVoxelNode* SerializedVoxelNode = SerializedNode.GetNode();
 	if (!SerializedVoxelNode)
 	{
 		ReportError(TEXT("Invalid struct on {0}"), MakeToken(SerializedNode));
@@ -75,8 +75,10 @@ bool FVoxelGraphTranslator::AddNode(const FName Name, const FVoxelSerializedNode
 	}
 
 	FVoxelCompileNode& Node = Graph.NewNode(EVoxelCompileNodeType::Struct, MakeNodeRef(SerializedNode));
-	const TSharedPtr<FVoxelNode> VoxelNode = StaticCastSharedRef<FVoxelNode>(SerializedVoxelNode->MakeSharedCopy());
-	Node.SetVoxelNode(VoxelNode);
+	// Shared, not copied: a copy per node per compilation was a third of the compile time of a
+	// large graph, and passes rarely change a translated node (they copy it first).
+	const TSharedPtr<FVoxelNode> VoxelNode(SerializedNode.VoxelNode.GetSharedStructMemory(), SerializedVoxelNode);
+	Node.ShareVoxelNode(VoxelNode);
 	NameToNode.Add(Name, {&Node, &SerializedNode});
 	for (const FString& Error : SerializedNode.Errors)
 	{
@@ -270,7 +272,7 @@ bool FVoxelCompileGraph::TranslateSerializedGraph(bool& OutFlagA, bool& OutFlagB
 	}
 
 	FVoxelGraphTranslator Translator(*this);
-	for (const auto& [Name, Node] : SerializedGraph->NodeNameToNode)
+	for (auto& [Name, Node] : SerializedGraph->NodeNameToNode)
 	{
 		if (!Translator.AddNode(Name, Node))
 		{

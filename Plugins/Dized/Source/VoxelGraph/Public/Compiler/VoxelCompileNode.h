@@ -95,7 +95,9 @@ public:
 	const FVoxelGraphNodeRef NodeRef;
 	// Reported after the passes, for the nodes still in the graph then.
 	TArray<FString> Errors;
-	// Null for pass-through nodes.
+	// Null for pass-through nodes. A translated node shares the serialized graph's node until a
+	// pass changes it: read it here (pin lookups only fill its caches), and change it only
+	// through GetMutableVoxelNode.
 	TSharedPtr<FVoxelNode> VoxelNode;
 	FVoxelCompileGraph& Graph;
 
@@ -107,7 +109,16 @@ public:
 
 	FVoxelCompileNode(EVoxelCompileNodeType Type, const FVoxelGraphNodeRef& NodeRef, FVoxelCompileGraph& Graph);
 
+	// The node then owns NewVoxelNode.
 	void SetVoxelNode(const TSharedPtr<FVoxelNode>& NewVoxelNode);
+	// Holds the serialized graph's node without copying it (copy on write).
+	void ShareVoxelNode(const TSharedPtr<FVoxelNode>& SharedVoxelNode);
+	// The node's own FVoxelNode, copied first when it is still shared; null for pass-through nodes.
+	[[nodiscard]] FVoxelNode* GetMutableVoxelNode();
+	[[nodiscard]] bool SharesVoxelNode() const
+	{
+		return bSharesVoxelNode;
+	}
 	void AddError(const FString& Text);
 	void CopyErrorsTo(FVoxelCompileNode& Other) const;
 	// "{0}: {1}" as an error for each text, in order.
@@ -138,6 +149,7 @@ public:
 private:
 	// Index in the graph's node array; -1 once removed.
 	int32 NodeIndex = -1;
+	bool bSharesVoxelNode = false;
 
 	FVoxelCompilePin& NewPin(FName Name, const FVoxelPinType& PinType, EVoxelCompilePinDirection Direction);
 
