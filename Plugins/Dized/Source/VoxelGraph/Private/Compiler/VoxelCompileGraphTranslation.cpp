@@ -56,7 +56,7 @@ public:
 	}
 
 	bool AddNode(FName Name, FVoxelSerializedNode& SerializedNode);
-	bool AddPins(const FVoxelSerializedNode& SerializedNode, FVoxelCompileNode& Node);
+	bool AddPins(const FVoxelSerializedNode& SerializedNode, FVoxelNode& VoxelNode, FVoxelCompileNode& Node);
 	bool AddInputLinks(FName Name, const FVoxelSerializedNode& SerializedNode);
 	bool CheckOutputLinks(FName Name, const FVoxelSerializedNode& SerializedNode);
 
@@ -119,10 +119,10 @@ bool FVoxelGraphTranslator::AddNode(const FName Name, FVoxelSerializedNode& Seri
 		}
 	}
 
-	return AddPins(SerializedNode, Node);
+	return AddPins(SerializedNode, *VoxelNode, Node);
 }
 
-bool FVoxelGraphTranslator::AddPins(const FVoxelSerializedNode& SerializedNode, FVoxelCompileNode& Node)
+bool FVoxelGraphTranslator::AddPins(const FVoxelSerializedNode& SerializedNode, FVoxelNode& VoxelNode, FVoxelCompileNode& Node)
 {
 	for (const bool bIsInput : {true, false})
 	{
@@ -163,6 +163,9 @@ bool FVoxelGraphTranslator::AddPins(const FVoxelSerializedNode& SerializedNode, 
 				Pin = &Node.NewOutputPin(SerializedPin.PinName, SerializedPin.Type);
 			}
 			Pin->ParentPinName = SerializedPin.ParentPinName;
+			// Looked up while the node is at hand: the checks read it for every unlinked pin.
+			const TSharedPtr<FVoxelPin> NodePin = VoxelNode.FindPin(SerializedPin.PinName);
+			Pin->NodePinMetadata = NodePin ? NodePin->Metadata : EVoxelPinMetadataFlags::None;
 		}
 	}
 	return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "Misc/Optional.h"
 #include "Containers/VoxelHashMap.h"
 #include "Graph/VoxelGraphNodeRef.h"
 #include "PinTypes/VoxelPinType.h"
@@ -44,6 +45,9 @@ public:
 	FName Name;
 	FVoxelPinType Type;
 	EVoxelCompilePinDirection Direction = EVoxelCompilePinDirection::Input;
+	// The metadata of the node's pin of this name, noted by the translation so that the passes
+	// need not look it up in the node object; unset on pins the passes make.
+	TOptional<EVoxelPinMetadataFlags> NodePinMetadata;
 	FVoxelCompileNode* Node = nullptr;
 	// Used by an unlinked input; empty on outputs and inputs without a default.
 	FVoxelPinValue DefaultValue;
