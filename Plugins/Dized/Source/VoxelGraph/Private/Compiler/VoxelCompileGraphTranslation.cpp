@@ -76,7 +76,8 @@ bool FVoxelGraphTranslator::AddNode(const FName Name, FVoxelSerializedNode& Seri
 
 	FVoxelCompileNode& Node = Graph.NewNode(EVoxelCompileNodeType::Struct, MakeNodeRef(SerializedNode));
 	// Shared, not copied: a copy per node per compilation was a third of the compile time of a
-	// large graph, and passes rarely change a translated node (they copy it first).
+	// large graph, and the passes only read translated nodes (one that changes a node takes
+	// its own copy first, through GetMutableVoxelNode).
 	const TSharedPtr<FVoxelNode> VoxelNode(SerializedNode.VoxelNode.GetSharedStructMemory(), SerializedVoxelNode);
 	Node.ShareVoxelNode(VoxelNode);
 	NameToNode.Add(Name, {&Node, &SerializedNode});

@@ -100,8 +100,8 @@ public:
 	// Reported after the passes, for the nodes still in the graph then.
 	TArray<FString> Errors;
 	// Null for pass-through nodes. A translated node shares the serialized graph's node until a
-	// pass changes it: read it here (pin lookups only fill its caches), and change it only
-	// through GetMutableVoxelNode.
+	// pass changes it: read it here (pin lookups and identity checks only fill its lazy pin
+	// model and saved form), and change it only through GetMutableVoxelNode.
 	TSharedPtr<FVoxelNode> VoxelNode;
 	FVoxelCompileGraph& Graph;
 
