@@ -182,6 +182,10 @@ void FVoxelCompileGraph::CheckFunctionOutputs()
 
 bool FVoxelCompileGraph::HasNodePinMetadata(const FVoxelCompilePin& Pin, const EVoxelPinMetadataFlags Flag)
 {
+	if (Pin.NodePinMetadata.IsSet())
+	{
+		return EnumHasAnyFlags(Pin.NodePinMetadata.GetValue(), Flag);
+	}
 	FVoxelNode* VoxelNode = Pin.GetNode().VoxelNode.Get();
 	if (!VoxelNode)
 	{

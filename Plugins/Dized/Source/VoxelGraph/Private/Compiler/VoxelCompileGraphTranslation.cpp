@@ -55,8 +55,8 @@ public:
 		return FVoxelMessageToken_NodeRef::Make(MakeNodeRef(Node));
 	}
 
-	bool AddNode(FName Name, const FVoxelSerializedNode& SerializedNode);
-	bool AddPins(const FVoxelSerializedNode& SerializedNode, FVoxelCompileNode& Node);
+	bool AddNode(FName Name, FVoxelSerializedNode& SerializedNode);
+	bool AddPins(const FVoxelSerializedNode& SerializedNode, FVoxelNode& VoxelNode, FVoxelCompileNode& Node);
 	bool AddInputLinks(FName Name, const FVoxelSerializedNode& SerializedNode);
 	bool CheckOutputLinks(FName Name, const FVoxelSerializedNode& SerializedNode);
 
@@ -65,9 +65,9 @@ public:
 	const FVoxelSerializedPin* Resolve(const FVoxelSerializedPinRef& Ref, bool bFromInput, FVoxelCompilePin*& OutPin) const;
 };
 
-bool FVoxelGraphTranslator::AddNode(const FName Name, const FVoxelSerializedNode& SerializedNode)
+bool FVoxelGraphTranslator::AddNode(const FName Name, FVoxelSerializedNode& SerializedNode)
 {
-	const FVoxelNode* SerializedVoxelNode = SerializedNode.GetNode();
+	FVoxelNode* SerializedVoxelNode = SerializedNode.GetNode();
 	if (!SerializedVoxelNode)
 	{
 		ReportError(TEXT("Invalid struct on {0}"), MakeToken(SerializedNode));
@@ -75,8 +75,11 @@ bool FVoxelGraphTranslator::AddNode(const FName Name, const FVoxelSerializedNode
 	}
 
 	FVoxelCompileNode& Node = Graph.NewNode(EVoxelCompileNodeType::Struct, MakeNodeRef(SerializedNode));
-	const TSharedPtr<FVoxelNode> VoxelNode = StaticCastSharedRef<FVoxelNode>(SerializedVoxelNode->MakeSharedCopy());
-	Node.SetVoxelNode(VoxelNode);
+	// Shared, not copied: a copy per node per compilation was a third of the compile time of a
+	// large graph, and the passes only read translated nodes (one that changes a node takes
+	// its own copy first, through GetMutableVoxelNode).
+	const TSharedPtr<FVoxelNode> VoxelNode(SerializedNode.VoxelNode.GetSharedStructMemory(), SerializedVoxelNode);
+	Node.ShareVoxelNode(VoxelNode);
 	NameToNode.Add(Name, {&Node, &SerializedNode});
 	for (const FString& Error : SerializedNode.Errors)
 	{
@@ -117,10 +120,10 @@ bool FVoxelGraphTranslator::AddNode(const FName Name, const FVoxelSerializedNode
 		}
 	}
 
-	return AddPins(SerializedNode, Node);
+	return AddPins(SerializedNode, *VoxelNode, Node);
 }
 
-bool FVoxelGraphTranslator::AddPins(const FVoxelSerializedNode& SerializedNode, FVoxelCompileNode& Node)
+bool FVoxelGraphTranslator::AddPins(const FVoxelSerializedNode& SerializedNode, FVoxelNode& VoxelNode, FVoxelCompileNode& Node)
 {
 	for (const bool bIsInput : {true, false})
 	{
@@ -161,6 +164,9 @@ bool FVoxelGraphTranslator::AddPins(const FVoxelSerializedNode& SerializedNode, 
 				Pin = &Node.NewOutputPin(SerializedPin.PinName, SerializedPin.Type);
 			}
 			Pin->ParentPinName = SerializedPin.ParentPinName;
+			// Looked up while the node is at hand: the checks read it for every unlinked pin.
+			const TSharedPtr<FVoxelPin> NodePin = VoxelNode.FindPin(SerializedPin.PinName);
+			Pin->NodePinMetadata = NodePin ? NodePin->Metadata : EVoxelPinMetadataFlags::None;
 		}
 	}
 	return true;
@@ -270,7 +276,7 @@ bool FVoxelCompileGraph::TranslateSerializedGraph(bool& OutFlagA, bool& OutFlagB
 	}
 
 	FVoxelGraphTranslator Translator(*this);
-	for (const auto& [Name, Node] : SerializedGraph->NodeNameToNode)
+	for (auto& [Name, Node] : SerializedGraph->NodeNameToNode)
 	{
 		if (!Translator.AddNode(Name, Node))
 		{

@@ -88,6 +88,23 @@ FVoxelCompileNode::FVoxelCompileNode(const EVoxelCompileNodeType Type, const FVo
 void FVoxelCompileNode::SetVoxelNode(const TSharedPtr<FVoxelNode>& NewVoxelNode)
 {
 	VoxelNode = NewVoxelNode;
+	bSharesVoxelNode = false;
+}
+
+void FVoxelCompileNode::ShareVoxelNode(const TSharedPtr<FVoxelNode>& SharedVoxelNode)
+{
+	VoxelNode = SharedVoxelNode;
+	bSharesVoxelNode = VoxelNode.IsValid();
+}
+
+FVoxelNode* FVoxelCompileNode::GetMutableVoxelNode()
+{
+	if (bSharesVoxelNode)
+	{
+		VoxelNode = VoxelNode->MakeSharedCopy<FVoxelNode>();
+		bSharesVoxelNode = false;
+	}
+	return VoxelNode.Get();
 }
 
 void FVoxelCompileNode::AddError(const FString& Text)

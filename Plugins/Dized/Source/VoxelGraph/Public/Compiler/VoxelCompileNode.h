@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "Misc/Optional.h"
 #include "Containers/VoxelHashMap.h"
 #include "Graph/VoxelGraphNodeRef.h"
 #include "PinTypes/VoxelPinType.h"
@@ -44,6 +45,9 @@ public:
 	FName Name;
 	FVoxelPinType Type;
 	EVoxelCompilePinDirection Direction = EVoxelCompilePinDirection::Input;
+	// The metadata of the node's pin of this name, noted by the translation so that the passes
+	// need not look it up in the node object; unset on pins the passes make.
+	TOptional<EVoxelPinMetadataFlags> NodePinMetadata;
 	FVoxelCompileNode* Node = nullptr;
 	// Used by an unlinked input; empty on outputs and inputs without a default.
 	FVoxelPinValue DefaultValue;
@@ -95,7 +99,9 @@ public:
 	const FVoxelGraphNodeRef NodeRef;
 	// Reported after the passes, for the nodes still in the graph then.
 	TArray<FString> Errors;
-	// Null for pass-through nodes.
+	// Null for pass-through nodes. A translated node shares the serialized graph's node until a
+	// pass changes it: read it here (pin lookups and identity checks only fill its lazy pin
+	// model and saved form), and change it only through GetMutableVoxelNode.
 	TSharedPtr<FVoxelNode> VoxelNode;
 	FVoxelCompileGraph& Graph;
 
@@ -107,7 +113,16 @@ public:
 
 	FVoxelCompileNode(EVoxelCompileNodeType Type, const FVoxelGraphNodeRef& NodeRef, FVoxelCompileGraph& Graph);
 
+	// The node then owns NewVoxelNode.
 	void SetVoxelNode(const TSharedPtr<FVoxelNode>& NewVoxelNode);
+	// Holds the serialized graph's node without copying it (copy on write).
+	void ShareVoxelNode(const TSharedPtr<FVoxelNode>& SharedVoxelNode);
+	// The node's own FVoxelNode, copied first when it is still shared; null for pass-through nodes.
+	[[nodiscard]] FVoxelNode* GetMutableVoxelNode();
+	[[nodiscard]] bool SharesVoxelNode() const
+	{
+		return bSharesVoxelNode;
+	}
 	void AddError(const FString& Text);
 	void CopyErrorsTo(FVoxelCompileNode& Other) const;
 	// "{0}: {1}" as an error for each text, in order.
@@ -138,6 +153,7 @@ public:
 private:
 	// Index in the graph's node array; -1 once removed.
 	int32 NodeIndex = -1;
+	bool bSharesVoxelNode = false;
 
 	FVoxelCompilePin& NewPin(FName Name, const FVoxelPinType& PinType, EVoxelCompilePinDirection Direction);
 

@@ -25,7 +25,8 @@ struct FVoxelNode;
 // default. Loading is parsing outside bytes, so nothing stored is trusted: a node instance is
 // reached only through GetNode/FindMakeNode/FindBreakNode, which answer null for an empty
 // holder or a structure that is not a node, and after loading, entries keyed by None or by an
-// invalid pin type are dropped with a message. Copies are deep (no node instance is shared).
+// invalid pin type are dropped with a message. Copies are deep (no node instance is shared);
+// a compile graph of this graph holds its node instances while it lives (FVoxelCompileNode).
 // A graph is read by one thread at a time (the one compiling it); nothing here locks.
 
 USTRUCT()

@@ -60,8 +60,6 @@ TEST_F(VoxelGraphTranslationTest, NodesPinsDefaultsAndLinks)
 	EXPECT_EQ(First.Type, EVoxelCompileNodeType::Struct);
 	ASSERT_TRUE(First.VoxelNode);
 	EXPECT_EQ(First.VoxelNode->GetStruct(), FVoxelCompilerTestNode_Float::StaticStruct());
-	// Each compile node has its own copy of the stored node.
-	EXPECT_NE(First.VoxelNode.Get(), Builder.Node("First").GetNode());
 	EXPECT_EQ(First.NodeRef.NodeId, Builder.Node("First").GetNodeId());
 	EXPECT_EQ(First.NodeRef.TemplateInstance, 0);
 	EXPECT_EQ(Second.Errors, TArray<FString>({TEXT("Stored error")}));
@@ -78,6 +76,40 @@ TEST_F(VoxelGraphTranslationTest, NodesPinsDefaultsAndLinks)
 	EXPECT_TRUE(First.GetPin("Value").IsLinkedTo(Second.GetPin("A")));
 	EXPECT_TRUE(Second.GetPin("Value").IsLinkedTo(Third.GetPin("A")));
 	EXPECT_EQ(Third.GetPin("A").LinkedTo.Num(), 1);
+}
+
+TEST_F(VoxelGraphTranslationTest, StoredNodesAreSharedUntilChanged)
+{
+	Builder.AddNode<FVoxelCompilerTestNode_Float>("First");
+	Builder.AddNode<FVoxelCompilerTestNode_Float>("Second");
+	ASSERT_TRUE(Translate()) << TCHAR_TO_UTF8(*FString::Join(Messages, TEXT("\n")));
+	FVoxelCompileNode& First = Node(0);
+	const FVoxelCompileNode& Second = Node(1);
+	FVoxelNode* Stored = Builder.Node("First").GetNode();
+	EXPECT_EQ(First.VoxelNode.Get(), Stored);
+	EXPECT_TRUE(First.SharesVoxelNode());
+
+	// A change goes to the compile node's own copy, made once.
+	const FGuid StoredGuid = Stored->NodeGuid;
+	FVoxelNode* Own = First.GetMutableVoxelNode();
+	ASSERT_NE(Own, Stored);
+	EXPECT_FALSE(First.SharesVoxelNode());
+	EXPECT_EQ(Own->GetStruct(), FVoxelCompilerTestNode_Float::StaticStruct());
+	Own->NodeGuid = FGuid(7, 7, 7, 7);
+	EXPECT_EQ(Stored->NodeGuid, StoredGuid);
+	EXPECT_EQ(First.GetMutableVoxelNode(), Own);
+
+	// A node set by a pass is its own from the start.
+	FVoxelCompileNode& Added = Graph->NewNode(EVoxelCompileNodeType::Struct, First.NodeRef);
+	const TSharedRef<FVoxelCompilerTestNode_Float> AddedVoxelNode = MakeShared<FVoxelCompilerTestNode_Float>();
+	Added.SetVoxelNode(AddedVoxelNode);
+	EXPECT_FALSE(Added.SharesVoxelNode());
+	EXPECT_EQ(Added.GetMutableVoxelNode(), &AddedVoxelNode.Get());
+
+	// The compile graph keeps a shared node alive once the serialized graph lets it go.
+	Builder.Graph.NodeNameToNode.Reset();
+	EXPECT_EQ(Second.VoxelNode->GetStruct(), FVoxelCompilerTestNode_Float::StaticStruct());
+	EXPECT_EQ(Second.VoxelNode->FindPin("A")->Type, FVoxelPinType::Make<float>());
 }
 
 TEST_F(VoxelGraphTranslationTest, SubPinsAndNoDefaultPins)
