@@ -47,7 +47,6 @@ namespace InterpCurveMath
 	{
 		FQuat QuatLog(const FQuat& Q)
 		{
-			FQuat Result(0, 0, 0, 0);
 			if (FMath::Abs(Q.W) < 1.0)
 			{
 				const double Angle = FMath::Acos(Q.W);
@@ -158,15 +157,6 @@ namespace
 		CurrentMin = FMath::Min(CurrentMin, Min);
 		CurrentMax = FMath::Max(CurrentMax, Max);
 	}
-}
-
-void CurveFloatFindIntervalBounds(const FInterpCurvePointFloat& Start, const FInterpCurvePointFloat& End, float& CurrentMin, float& CurrentMax)
-{
-	double Min = CurrentMin;
-	double Max = CurrentMax;
-	FindIntervalBounds(Start.OutVal, Start.LeaveTangent, End.OutVal, End.ArriveTangent, PieceLength(Start.InVal, End.InVal), Start.IsCurveKey(), Min, Max);
-	CurrentMin = float(Min);
-	CurrentMax = float(Max);
 }
 
 void CurveVectorFindIntervalBounds(const FInterpCurvePointVector& Start, const FInterpCurvePointVector& End, FVector& CurrentMin, FVector& CurrentMax)

@@ -10,7 +10,8 @@
 // back to the first, LoopKeyOffset long.
 //
 //     FInterpCurveVector Curve;
-//     Curve.AddPoint(0.f, FVector(0, 0, 0)).InterpMode = CIM_CurveAuto;  // AddPoint returns the index
+//     Curve.Points.Emplace(0.f, FVector(0, 0, 0), FVector::ZeroVector, FVector::ZeroVector, CIM_CurveAuto);
+//     Curve.Points.Emplace(1.f, FVector(100, 0, 0), FVector::ZeroVector, FVector::ZeroVector, CIM_CurveAuto);
 //     Curve.AutoSetTangents(0.f, false);
 //     const FVector Position = Curve.Eval(0.5f);
 //
@@ -90,18 +91,6 @@ public:
 	TArray<FPoint> Points;
 	bool bIsLooped = false;
 	float LoopKeyOffset = 0.f;
-
-	// Inserts a linear point keeping the keys ascending (after points of an equal key); returns its index.
-	int32 AddPoint(const float InVal, const T& OutVal)
-	{
-		int32 Index = 0;
-		while (Index < Points.Num() && Points[Index].InVal <= InVal)
-		{
-			++Index;
-		}
-		Points.Insert(FPoint(InVal, OutVal, T(), T(), CIM_Linear), Index);
-		return Index;
-	}
 
 	void Reset()
 	{
@@ -319,5 +308,4 @@ using FInterpCurveQuat = FInterpCurve<FQuat>;
 // extremes inside the piece when Start is a curve key. A piece whose end key is not after its
 // start (the closing piece of a loop, which ends at key 0) is taken as one key long, the length
 // a looped spline gives it.
-CORE_API void CurveFloatFindIntervalBounds(const FInterpCurvePointFloat& Start, const FInterpCurvePointFloat& End, float& CurrentMin, float& CurrentMax);
 CORE_API void CurveVectorFindIntervalBounds(const FInterpCurvePointVector& Start, const FInterpCurvePointVector& End, FVector& CurrentMin, FVector& CurrentMax);
