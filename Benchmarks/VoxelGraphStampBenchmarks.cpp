@@ -5,6 +5,8 @@
 #include "Nodes/VoxelNoiseNodes.h"
 #include "Query/VoxelLayerQueries.h"
 #include "Runtime/VoxelGraphQuery.h"
+#include "Runtime/VoxelLODParameter.h"
+#include "Stamps/VoxelStampGraphParameters.h"
 #include "Runtime/VoxelPositionParameters.h"
 #include "Runtime/VoxelTerminalGraphRuntime.h"
 #include "Stamps/VoxelHeightGraphStamp.h"
@@ -16,11 +18,16 @@
 #include "UObject/Package.h"
 #include "VoxelBenchmarkMain.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 // A 64 x 64 bulk height query on a height graph stamp whose "Height" is one Perlin noise node over
 // the stamp's positions, against the same graph evaluated on ComputePositions' output followed by
-// a plain Max loop into the heights: what the stamp must at least do.
+// a plain Max loop into the heights. That loop does less than the stamp: it neither maps local
+// heights to world ones nor blends smoothly, so it is a floor. The second reference does the
+// stamp's own per-sample work in a plain loop (the same graph parameters, the world mapping, the
+// void and NaN tests, the smooth maximum and the height clamp).
 
 namespace
 {
@@ -111,10 +118,62 @@ namespace
 		}
 		State.SetItemsProcessed(State.iterations() * Size * Size);
 	}
+
+	void BM_HeightGraphStampBulk_SameWorkReference(benchmark::State& State)
+	{
+		const FFixture& Fixture = GetFixture();
+		const FVoxelQuery Query = Fixture.MakeQuery();
+		const FVoxelNodeEvaluator& Evaluator = Fixture.Runtime->Evaluator;
+		const FVoxelHeightTransform& Transform = Fixture.Transform;
+		const float K = Fixture.Runtime->GetStamp().Smoothness;
+		std::vector<float> Heights(Size * Size);
+		for (auto _ : State)
+		{
+			std::fill(Heights.begin(), Heights.end(), 0.f);
+			const FVoxelHeightBulkQuery Bulk(Query, TArrayView<float>(Heights.data(), Size * Size), FVector2d(-100, -100), FIntPoint(Size), 4.f);
+			const FVoxelDoubleVector2DBuffer Positions = FVoxelStampUtilities::ComputePositions(Bulk, Transform);
+			const TUniquePtr<FVoxelGraphContext> Context = Evaluator.MakeContext(FVoxelDependencyCollector::Null);
+			FVoxelGraphQuery& GraphQuery = Context->MakeQuery();
+			GraphQuery.AddParameter<FVoxelGraphParameters::FLOD>().Value = Query.LOD;
+			GraphQuery.AddParameter<FVoxelGraphParameters::FQuery>().Query = &Query;
+			GraphQuery.AddParameter<FVoxelGraphParameters::FPosition2D>().SetLocalDouble(Positions);
+			FVoxelGraphParameters::FHeightQuery& HeightQuery = GraphQuery.AddParameter<FVoxelGraphParameters::FHeightQuery>();
+			HeightQuery.Query = &Query;
+			HeightQuery.Transform = &Transform;
+			const FVoxelRuntimePinValue Value = Evaluator.GetNode<FVoxelOutputNode_OutputHeight>().HeightPin.GetSynchronous(GraphQuery);
+			const FVoxelFloatBuffer& Local = Value.Get<FVoxelFloatBuffer>();
+			const float* Data = static_cast<const float*>(Local.GetRawData());
+			for (int32 Index = 0; Index < Size * Size; Index++)
+			{
+				const float Old = Heights[Index];
+				const float New = Data[Index] * Transform.ScaleZ + Transform.OffsetZ;
+				uint32 OldBits;
+				std::memcpy(&OldBits, &Old, sizeof(OldBits));
+				if (New != New)
+				{
+					continue;
+				}
+				if (OldBits == 0xFFFFFFFFu)
+				{
+					Heights[Index] = std::max(std::min(New, Transform.MaxHeight), Transform.MinHeight);
+					continue;
+				}
+				float T = 0.5f + (New - Old) * 0.5f / K;
+				T = T < 1.f ? T : 1.f;
+				T = T > 0.f ? T : 0.f;
+				const float U = Old + (New - Old) * T + (1.f - T) * (K * T);
+				const float Clamped = std::max(std::min(U, Transform.MaxHeight), Transform.MinHeight);
+				Heights[Index] = std::max(Old, Clamped);
+			}
+			benchmark::DoNotOptimize(Heights.data());
+		}
+		State.SetItemsProcessed(State.iterations() * Size * Size);
+	}
 }
 
 BENCHMARK(BM_HeightGraphStampBulk)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeightGraphStampBulk_Reference)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeightGraphStampBulk_SameWorkReference)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

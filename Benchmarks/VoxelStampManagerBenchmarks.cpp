@@ -5,6 +5,8 @@
 #include "Stamps/VoxelStampInvalidation.h"
 #include "Stamps/VoxelStampManager.h"
 #include "Stamps/VoxelStampRef.h"
+#include "Stamps/VoxelStampTransforms.h"
+#include "Stamps/VoxelVolumeStamp.h"
 #include "Trees/VoxelAABBTree.h"
 #include "UObject/UObjectGlobals.h"
 #include "VoxelBenchmarkMain.h"
@@ -15,7 +17,9 @@
 // add it to one array per layer.
 //
 // ProcessVolumeStampChanges of 1,000 moved volume stamps at levels 0 to 20 (one tree shared by all
-// levels), against VoxelCore's FVoxelAABBTree build of the same 2,000 world boxes.
+// levels), against VoxelCore's FVoxelAABBTree build of the same 2,000 world boxes. That build is
+// a floor: the boxes are made beforehand. The second reference does the same work in a plain
+// loop: each runtime's transform record and world box, the tree, and the 21 levels' invalidation.
 
 namespace
 {
@@ -197,6 +201,35 @@ namespace
 		State.SetItemsProcessed(State.iterations() * NumMoved);
 	}
 	BENCHMARK(BM_ProcessVolumeStampChangesReference_AABBTreeBuild)->Unit(benchmark::kMicrosecond);
+
+	void BM_ProcessVolumeStampChangesReference_SameWork(benchmark::State& State)
+	{
+		const TArray<FVoxelStampChange> Changes = MakeMoves();
+		const TArray<TSharedRef<FVoxelDependency>> Dependencies = MakeDependencies();
+		for (auto _ : State)
+		{
+			FVoxelAABBTree::FElements Elements;
+			Elements.Reserve(2 * Changes.Num());
+			int32 Index = 0;
+			for (const FVoxelStampChange& Change : Changes)
+			{
+				for (const FVoxelStampRuntime* Runtime : {Change.OldRuntime.Get(), Change.NewRuntime.Get()})
+				{
+					const FVoxelVolumeStamp& Stamp = static_cast<const FVoxelVolumeStampRuntime&>(*Runtime).GetVolumeStamp();
+					const FVoxelBox LocalBounds = Runtime->GetLocalBounds();
+					const FVoxelVolumeTransform Transform = FVoxelVolumeTransform::Make(Runtime->GetTransform(), FTransform::Identity, LocalBounds, Stamp.BoundsExtensionMultiplier, Stamp.MaximumBoundsExtension);
+					Elements.Add(FVoxelFloatBox::FromDouble(Transform.TransformBounds(LocalBounds)), Index++);
+				}
+			}
+			const TSharedRef<const FVoxelAABBTree> Tree = FVoxelAABBTree::Create(MoveTemp(Elements));
+			for (const TSharedRef<FVoxelDependency>& Dependency : Dependencies)
+			{
+				Dependency->InvalidateBoxes(Tree);
+			}
+		}
+		State.SetItemsProcessed(State.iterations() * NumMoved);
+	}
+	BENCHMARK(BM_ProcessVolumeStampChangesReference_SameWork)->Unit(benchmark::kMicrosecond);
 }
 
 int main(int Argc, char** Argv)

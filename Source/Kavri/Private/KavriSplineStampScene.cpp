@@ -23,12 +23,16 @@ namespace
 	const FVector SplineEnd(3000.0, 0.0, 0.0);
 	// On the spline, and beyond its width.
 	const FVector Probes[] = {FVector(-2000.0, 0.0, 0.0), FVector(-2000.0, 500.0, 0.0)};
+	// After the graph stamp's and the sphere's own checks, which the spline would cover.
+	constexpr int32 SpawnFrame = 48;
+	constexpr int32 PrintFrame = 50;
 
 	struct FSplineStampScene
 	{
 		TWeakObjectPtr<AVoxelStampActor> Actor;
 		// A graph made in code belongs to no package the collector roots.
 		UVoxelHeightSplineGraph* Graph = nullptr;
+		bool bSpawned = false;
 		bool bPrinted = false;
 	};
 
@@ -75,37 +79,43 @@ namespace
 			bSuccess ? TEXT("true") : TEXT("false"),
 			FMath::IsNaN(Result.Value) ? TEXT("NaN") : *FString::Printf(TEXT("%.3f"), Result.Value));
 	}
-}
 
-void FKavriSplineStampScene::SpawnStamp(UWorld& World)
-{
-	GScene.Graph = MakeGraph();
-	GScene.Graph->AddToRoot();
+	void SpawnStamp(UWorld& World, const int32 Frame)
+	{
+		GScene.Graph = MakeGraph();
+		GScene.Graph->AddToRoot();
 
-	AVoxelStampActor* Actor = World.SpawnActor<AVoxelStampActor>();
-	GScene.Actor = Actor;
-	// The spline comes first: the stamp takes it when it is set.
-	UVoxelSplineComponent* Spline = NewObject<UVoxelSplineComponent>(Actor, TEXT("Spline"));
-	Spline->AttachToComponent(Actor->GetStampComponent(), FAttachmentTransformRules::KeepRelativeTransform);
-	Spline->RegisterComponent();
-	Spline->ClearSplinePoints(false);
-	Spline->AddSplinePoint(SplineStart, ESplineCoordinateSpace::Local, false);
-	Spline->AddSplinePoint(SplineEnd, ESplineCoordinateSpace::Local, true);
+		AVoxelStampActor* Actor = World.SpawnActor<AVoxelStampActor>();
+		GScene.Actor = Actor;
+		// The spline comes first: the stamp takes it when it is set.
+		UVoxelSplineComponent* Spline = NewObject<UVoxelSplineComponent>(Actor, TEXT("Spline"));
+		Spline->AttachToComponent(Actor->GetStampComponent(), FAttachmentTransformRules::KeepRelativeTransform);
+		Spline->RegisterComponent();
+		Spline->ClearSplinePoints(false);
+		Spline->AddSplinePoint(SplineStart, ESplineCoordinateSpace::Local, false);
+		Spline->AddSplinePoint(SplineEnd, ESplineCoordinateSpace::Local, true);
 
-	FVoxelHeightSplineStamp Stamp;
-	Stamp.Graph = GScene.Graph;
-	Stamp.Priority = 1;
-	Stamp.BlendMode = EVoxelHeightBlendMode::Override;
-	Actor->SetStamp(Stamp);
+		FVoxelHeightSplineStamp Stamp;
+		Stamp.Graph = GScene.Graph;
+		Stamp.Priority = 1;
+		Stamp.BlendMode = EVoxelHeightBlendMode::Override;
+		Actor->SetStamp(Stamp);
 
-	UE_LOG(LogKavriSplineStamp, Display, TEXT("voxel spline stamp: an override height spline stamp from (%s) to (%s) placed before begin play"),
-		*SplineStart.ToString(),
-		*SplineEnd.ToString());
+		UE_LOG(LogKavriSplineStamp, Display, TEXT("voxel spline stamp: an override height spline stamp from (%s) to (%s) placed at frame %d"),
+			*SplineStart.ToString(),
+			*SplineEnd.ToString(),
+			Frame);
+	}
 }
 
 void FKavriSplineStampScene::Tick(UWorld& World, const int32 Frame, const int32 RenderedState)
 {
-	if (GScene.bPrinted || RenderedState < 1)
+	if (!GScene.bSpawned && Frame >= SpawnFrame)
+	{
+		GScene.bSpawned = true;
+		SpawnStamp(World, Frame);
+	}
+	if (GScene.bPrinted || !GScene.bSpawned || Frame < PrintFrame || RenderedState < 1)
 	{
 		return;
 	}
@@ -114,6 +124,16 @@ void FKavriSplineStampScene::Tick(UWorld& World, const int32 Frame, const int32 
 	{
 		PrintVolumeAt(World, Position, Frame);
 	}
+}
+
+FString FKavriSplineStampScene::DescribeStamp(const USceneComponent* StampComponent)
+{
+	const AActor* Owner = StampComponent ? StampComponent->GetOwner() : nullptr;
+	if (Owner && Owner == GScene.Actor.Get())
+	{
+		return TEXT("the spline stamp");
+	}
+	return {};
 }
 
 void FKavriSplineStampScene::Reset()

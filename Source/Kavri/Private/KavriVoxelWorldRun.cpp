@@ -8,6 +8,7 @@
 #include "GameFramework/Pawn.h"
 #include "HAL/PlatformProcess.h"
 #include "HAL/PlatformTime.h"
+#include "KavriGraphStampScene.h"
 #include "Layers/VoxelLayerStack.h"
 #include "Layers/VoxelLayers.h"
 #include "Misc/CoreDelegates.h"
@@ -64,6 +65,32 @@ namespace
 		}
 	}
 
+	void TickStampScenes(UWorld& World)
+	{
+		const int32 RenderedState = GRun.RenderedStates.Num() > 0 ? GRun.RenderedStates.Last() : -1;
+		FKavriGraphStampScene::Tick(World, GRun.NumFrames, RenderedState);
+	}
+
+	// Names the stamps a query listed, in order.
+	FString DescribeStamps(const TArray<FVoxelQueryStampResult>& Stamps)
+	{
+		FString Text;
+		for (const FVoxelQueryStampResult& Stamp : Stamps)
+		{
+			FString Name = FKavriGraphStampScene::DescribeStamp(Stamp.StampComponent);
+			if (Name.IsEmpty())
+			{
+				Name = FKavriSplineStampScene::DescribeStamp(Stamp.StampComponent);
+			}
+			if (Name.IsEmpty())
+			{
+				Name = Stamp.StampComponent ? Stamp.StampComponent->GetName() : TEXT("a stamp without component");
+			}
+			Text += (Text.IsEmpty() ? TEXT(": ") : TEXT(", ")) + Name;
+		}
+		return Text;
+	}
+
 	void AddNoClippingToWalker(UWorld& World)
 	{
 		for (TActorIterator<APlayerController> It(&World); It; ++It)
@@ -94,13 +121,15 @@ namespace
 			return;
 		}
 		GRun.World = World;
-		FKavriSplineStampScene::SpawnStamp(*World);
+		// Placed stamps register before the voxel world's first state.
+		FKavriGraphStampScene::SpawnStamps(*World);
 		const double Start = FPlatformTime::Seconds();
 		AVoxelWorld* VoxelWorld = World->SpawnActor<AVoxelWorld>();
 		GRun.VoxelWorld = VoxelWorld;
 		UE_LOG(LogKavriVoxelWorld, Display, TEXT("voxel world: spawned at the origin; begin play returned after %.3f s with IsVoxelWorldReady %s"),
 			FPlatformTime::Seconds() - Start, VoxelWorld->IsVoxelWorldReady() ? TEXT("true") : TEXT("false"));
 		RecordRenderedState();
+		TickStampScenes(*World);
 	}
 
 	// The terrain at the walker, on the default stack's volume layer: its distance and the stamps
@@ -120,13 +149,14 @@ namespace
 		TArray<FVoxelQueryStampResult> Stamps;
 		UVoxelQueryBlueprintLibrary_BlueprintOnly::QueryVoxelStamps(bStampsSuccess, Stamps, &World, FVoxelStackLayer(), Position);
 		++GRun.NumQueries;
-		UE_LOG(LogKavriVoxelWorld, Display, TEXT("voxel world: at the walker (%s) at frame %d: QueryVoxelLayer bSuccess %s, Value %s; QueryVoxelStamps bSuccess %s, %d stamp(s)"),
+		UE_LOG(LogKavriVoxelWorld, Display, TEXT("voxel world: at the walker (%s) at frame %d: QueryVoxelLayer bSuccess %s, Value %s; QueryVoxelStamps bSuccess %s, %d stamp(s)%s"),
 			*Position.ToString(),
 			GRun.NumFrames,
 			bLayerSuccess ? TEXT("true") : TEXT("false"),
 			FMath::IsNaN(Result.Value) ? TEXT("NaN") : *FString::Printf(TEXT("%f"), Result.Value),
 			bStampsSuccess ? TEXT("true") : TEXT("false"),
-			Stamps.Num());
+			Stamps.Num(),
+			*DescribeStamps(Stamps));
 	}
 
 	void OnWorldTick(UWorld* World)
@@ -153,6 +183,7 @@ namespace
 		{
 			QueryAtWalker(*World);
 		}
+		TickStampScenes(*World);
 		if (GRun.NumFrames == MoveFrame && !GRun.bMoved)
 		{
 			GRun.bMoved = true;
@@ -181,6 +212,7 @@ namespace
 			FPlatformProcess::Sleep(0.001f);
 		}
 		RecordRenderedState();
+		TickStampScenes(*World);
 
 		const TSharedRef<FVoxelLayers> Layers = FVoxelLayers::GetForActor(World, VoxelWorld);
 		const FVoxelObjectPtr Stack(VoxelWorld->LayerStack.Get());
@@ -220,7 +252,7 @@ void FKavriVoxelWorldRun::Register()
 {
 	GPostEngineInitHandle = FCoreDelegates::OnPostEngineInit.AddLambda([]() { SpawnVoxelWorld(); });
 	// Before the engine closes the game world.
-	GPreExitHandle = FCoreDelegates::OnEnginePreExit.AddLambda([]() { Report(); GRun = FVoxelWorldRun(); FKavriSplineStampScene::Reset(); });
+	GPreExitHandle = FCoreDelegates::OnEnginePreExit.AddLambda([]() { Report(); GRun = FVoxelWorldRun(); FKavriGraphStampScene::Reset(); FKavriSplineStampScene::Reset(); });
 	GTickHandle = FWorldDelegates::OnWorldTickStart.AddLambda([](UWorld* World, ELevelTick, float) { OnWorldTick(World); });
 }
 
@@ -230,5 +262,6 @@ void FKavriVoxelWorldRun::Unregister()
 	FCoreDelegates::OnEnginePreExit.Remove(GPreExitHandle);
 	FWorldDelegates::OnWorldTickStart.Remove(GTickHandle);
 	GRun = FVoxelWorldRun();
+	FKavriGraphStampScene::Reset();
 	FKavriSplineStampScene::Reset();
 }

@@ -3,7 +3,8 @@
 #include "CoreMinimal.h"
 
 /**
- * The headless run's voxel world: once the engine is up it spawns a voxel world at the origin,
+ * The headless run's voxel world: once the engine is up it places the stamp scenes' stamps
+ * (FKavriGraphStampScene), then spawns a voxel world at the origin,
  * whose begin play waits for the first rendered state; at frame 30 it moves the world 1000 units
  * on X, which rebuilds its layers and starts a second state. It gives the player's pawn (the
  * walker) a no-clipping component and every 30 frames queries the default stack's volume layer

@@ -1,7 +1,12 @@
 # The headless voxel world, run from the repository root (the default stack is its content): begin play returns with the first state rendered, the move at frame 30
 # rebuilds the layers and a second state is rendered, and the default stack has one height and one
-# volume layer. The walker gets a no-clipping component; it walks along the spline stamp on Y 0,
-# so the queries at it every 30 frames find that stamp 50 units below it, and it is never moved.
+# volume layer. Before begin play a flat height graph stamp (-100 over +-5000) and a subtractive
+# sphere (radius 300 at (0, 0, -100)) are placed: the first state's volume layer is 200 at the
+# origin, 100 at (1000, 0, 0) and void (NaN) beyond the height stamp; once the sphere has moved
+# 2000 on X at frame 45 the origin is 100. The walker gets a no-clipping component; the queries at
+# it every 30 frames find the height stamp then the sphere, 100 above the flat ground, and the
+# walker is never moved. At frame 48 an override height spline stamp is placed along Y 0: the
+# volume layer on it is 50, and 500 units beside it, beyond its width, the height stamp's 100.
 # Called by CTest as: cmake -DKAVRI=<path to Kavri> -P KavriVoxelWorldRun.cmake
 execute_process(COMMAND ${KAVRI} -frames=60 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output TIMEOUT 600)
 if(NOT result EQUAL 0)
@@ -22,28 +27,36 @@ endif()
 if(NOT output MATCHES "voxel world: the walker keeps out of the terrain")
   message(FATAL_ERROR "the walker got no no-clipping component:\n${output}")
 endif()
-foreach(frame 30 60)
-  if(NOT output MATCHES "voxel world: at the walker \\([^)]*\\) at frame ${frame}: QueryVoxelLayer bSuccess true, Value 50\\.000000; QueryVoxelStamps bSuccess true, 1 stamp\\(s\\)")
-    message(FATAL_ERROR "unexpected queries at the walker at frame ${frame}:\n${output}")
+if(NOT output MATCHES "voxel stamps: a height graph stamp and a subtractive sphere at \\(X=0.000 Y=0.000 Z=-100.000\\) placed before begin play\n[^\n]*voxel world: spawned at the origin")
+  message(FATAL_ERROR "the stamps were not placed before the voxel world:\n${output}")
+endif()
+foreach(probe "X=0.000 Y=0.000 Z=0.000\\) at frame 0: bSuccess true, Value 200.000"
+              "X=1000.000 Y=0.000 Z=0.000\\) at frame 0: bSuccess true, Value 100.000"
+              "X=6000.000 Y=0.000 Z=0.000\\) at frame 0: bSuccess true, Value NaN"
+              "X=0.000 Y=0.000 Z=0.000\\) at frame 46: bSuccess true, Value 100.000")
+  if(NOT output MATCHES "voxel stamps: QueryVoxelLayer at \\(${probe}\n")
+    message(FATAL_ERROR "unexpected volume layer value (${probe}):\n${output}")
   endif()
 endforeach()
-if(NOT output MATCHES "voxel world: the walker was queried 2 time\\(s\\) and never moved by its no-clipping component")
-  message(FATAL_ERROR "the walker was moved out of terrain that lies below it:\n${output}")
+if(NOT output MATCHES "voxel stamps: the sphere moved 2000 units on X at frame 45")
+  message(FATAL_ERROR "the sphere was not moved:\n${output}")
 endif()
-# The override height spline stamp: -50 on its spline, so the volume layer at Z 0 is 50; 500 units
-# beside the spline lies beyond its width of 100, where the stamps below answer: the run's flat
-# height graph stamp at -100 when the run places it, else nothing (NaN).
-if(NOT output MATCHES "voxel spline stamp: an override height spline stamp from \\(X=-3000[.0]* Y=0[.0]* Z=0[.0]*\\) to \\(X=3000[.0]* Y=0[.0]* Z=0[.0]*\\) placed before begin play")
+if(NOT output MATCHES "voxel world: at the walker \\([^)]*\\) at frame 30: QueryVoxelLayer bSuccess true, Value 100.000000; QueryVoxelStamps bSuccess true, 2 stamp\\(s\\): the height graph stamp, the sphere\n")
+  message(FATAL_ERROR "unexpected queries at the walker at frame 30:\n${output}")
+endif()
+# The spline stamp, placed at frame 48, lies under the walker by frame 60 and overrides the ground.
+if(NOT output MATCHES "voxel world: at the walker \\([^)]*\\) at frame 60: QueryVoxelLayer bSuccess true, Value 50.000000; QueryVoxelStamps bSuccess true, 3 stamp\\(s\\): the height graph stamp, the spline stamp, the sphere\n")
+  message(FATAL_ERROR "unexpected queries at the walker at frame 60:\n${output}")
+endif()
+if(NOT output MATCHES "voxel world: the walker was queried 2 time\\(s\\) and never moved by its no-clipping component")
+  message(FATAL_ERROR "the walker, above the ground, was moved out of it:\n${output}")
+endif()
+if(NOT output MATCHES "voxel spline stamp: an override height spline stamp from \\(X=-3000[.0]* Y=0[.0]* Z=0[.0]*\\) to \\(X=3000[.0]* Y=0[.0]* Z=0[.0]*\\) placed at frame 48")
   message(FATAL_ERROR "the spline stamp was not placed:\n${output}")
 endif()
-if(NOT output MATCHES "voxel spline stamp: QueryVoxelLayer at \\(X=-2000[.0]* Y=0[.0]* Z=0[.0]*\\) at frame [0-9]+: bSuccess true, Value 50\\.000")
+if(NOT output MATCHES "voxel spline stamp: QueryVoxelLayer at \\(X=-2000[.0]* Y=0[.0]* Z=0[.0]*\\) at frame 50: bSuccess true, Value 50\\.000")
   message(FATAL_ERROR "unexpected volume on the spline:\n${output}")
 endif()
-if(output MATCHES "a height graph stamp and a subtractive sphere")
-  set(beside "100\\.000")
-else()
-  set(beside "NaN")
-endif()
-if(NOT output MATCHES "voxel spline stamp: QueryVoxelLayer at \\(X=-2000[.0]* Y=500[.0]* Z=0[.0]*\\) at frame [0-9]+: bSuccess true, Value ${beside}")
+if(NOT output MATCHES "voxel spline stamp: QueryVoxelLayer at \\(X=-2000[.0]* Y=500[.0]* Z=0[.0]*\\) at frame 50: bSuccess true, Value 100\\.000")
   message(FATAL_ERROR "unexpected volume beside the spline:\n${output}")
 endif()

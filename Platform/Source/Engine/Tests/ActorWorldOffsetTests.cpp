@@ -1,6 +1,7 @@
 // Shifting an actor with the world's origin, and placements relative to an attach parent.
 
 #include "Components/SceneComponent.h"
+#include "SceneComponentHookTestTypes.h"
 #include "Engine/EngineTypeNames.h"
 #include "Engine/World.h"
 #include "GameFramework/Actor.h"
@@ -47,6 +48,29 @@ TEST_F(FActorWorldOffsetTest, MovesTheRootAndUnattachedComponentsOnly)
 	EXPECT_EQ(Root->GetComponentLocation(), FVector(11, 2, 3));
 	EXPECT_EQ(Loose->GetComponentLocation(), FVector(1, 22, 3));
 	EXPECT_EQ(Child->GetComponentLocation(), FVector(0, 0, 30)) << "children are not carried along";
+}
+
+// As the engine: every component hears the shift, which moves location and bounds in place
+// without a bounds update.
+TEST_F(FActorWorldOffsetTest, EveryComponentHearsTheShiftWithoutABoundsUpdate)
+{
+	UTestHookedSceneComponent* Loose = NewObject<UTestHookedSceneComponent>(Actor);
+	UTestHookedSceneComponent* Child = NewObject<UTestHookedSceneComponent>(Actor);
+	Loose->SetWorldLocation(FVector(0, 20, 0));
+	ASSERT_TRUE(Child->AttachToComponent(Root, FAttachmentTransformRules::KeepRelativeTransform));
+	Child->SetWorldLocation(FVector(0, 0, 30));
+	const int32 LooseBoundsUpdates = Loose->NumUpdateBounds;
+	const int32 ChildBoundsUpdates = Child->NumUpdateBounds;
+
+	Actor->ApplyWorldOffset(FVector(1, 2, 3), true);
+	EXPECT_EQ(Loose->NumWorldOffsets, 1);
+	EXPECT_EQ(Child->NumWorldOffsets, 1);
+	EXPECT_EQ(Loose->GetComponentLocation(), FVector(1, 22, 3));
+	EXPECT_EQ(Loose->Bounds.Origin, FVector(1, 22, 3)) << "the bounds move with it";
+	EXPECT_EQ(Child->GetComponentLocation(), FVector(0, 0, 30));
+	EXPECT_EQ(Child->Bounds.Origin, FVector(0, 0, 30));
+	EXPECT_EQ(Loose->NumUpdateBounds, LooseBoundsUpdates);
+	EXPECT_EQ(Child->NumUpdateBounds, ChildBoundsUpdates);
 }
 
 TEST_F(FActorWorldOffsetTest, RelativePlacementFollowsTheParent)

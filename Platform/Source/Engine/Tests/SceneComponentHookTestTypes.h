@@ -17,6 +17,7 @@ public:
 	int32 NumHiddenInGameChanged = 0;
 	int32 NumActorVisibilityChanged = 0;
 	int32 NumUpdateBounds = 0;
+	int32 NumWorldOffsets = 0;
 	int32 NumCreated = 0;
 	int32 NumRegisteredWhenCreated = 0;
 	int32 Kept = 0;
@@ -34,6 +35,11 @@ public:
 	{
 		Super::UpdateBounds();
 		++NumUpdateBounds;
+	}
+	void ApplyWorldOffset(const FVector& InOffset, const bool bWorldShift) override
+	{
+		Super::ApplyWorldOffset(InOffset, bWorldShift);
+		++NumWorldOffsets;
 	}
 	void OnComponentCreated() override
 	{

@@ -54,6 +54,16 @@ void USceneComponent::OnComponentDestroyed(bool bDestroyingHierarchy)
 	DetachFromComponent();
 }
 
+void USceneComponent::ApplyWorldOffset(const FVector& InOffset, const bool bWorldShift)
+{
+	Super::ApplyWorldOffset(InOffset, bWorldShift);
+	if (!GetAttachParent())
+	{
+		ComponentLocation += InOffset;
+		Bounds.Origin += InOffset;
+	}
+}
+
 FTransform USceneComponent::GetRelativeTransform() const
 {
 	const USceneComponent* Parent = GetAttachParent();

@@ -175,12 +175,13 @@ void AActor::TickActor(float DeltaTime, ELevelTick TickType, FActorTickFunction&
 
 void AActor::ApplyWorldOffset(const FVector& InOffset, const bool bWorldShift)
 {
-	for (UActorComponent* Component : OwnedComponents)
+	// A component's hook may add or remove components.
+	const TArray<UActorComponent*> Components = OwnedComponents;
+	for (UActorComponent* Component : Components)
 	{
-		USceneComponent* SceneComponent = Cast<USceneComponent>(Component);
-		if (SceneComponent && !SceneComponent->GetAttachParent())
+		if (Component)
 		{
-			SceneComponent->SetWorldLocation(SceneComponent->GetComponentLocation() + InOffset);
+			Component->ApplyWorldOffset(InOffset, bWorldShift);
 		}
 	}
 }

@@ -38,6 +38,8 @@ public:
 	virtual void EndPlay(EEndPlayReason::Type EndPlayReason);
 	virtual void TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction) {}
 	virtual void OnComponentDestroyed(bool bDestroyingHierarchy) {}
+	// The world's origin moved by InOffset; AActor::ApplyWorldOffset runs it on every component.
+	virtual void ApplyWorldOffset(const FVector& InOffset, bool bWorldShift) {}
 	bool HasBegunPlay() const { return bHasBegunPlay; }
 	// Once, when the actor that spawns the component is made (before its components register).
 	virtual void OnComponentCreated() { bHasBeenCreated = true; }

@@ -75,6 +75,9 @@ public:
 	FName GetAttachSocketName() const { return AttachSocketName; }
 
 	void OnComponentDestroyed(bool bDestroyingHierarchy) override;
+	// An unattached component's location and bounds move by InOffset in place, as the engine
+	// shifts them: no UpdateBounds, so nothing that hooks a move hears of it. Attached ones stay.
+	void ApplyWorldOffset(const FVector& InOffset, bool bWorldShift) override;
 
 	// Visible: the visible flag set and not hidden in game. The setters run their hook only
 	// when the flag changes; the owner's hiding runs OnActorVisibilityChanged.

@@ -30,9 +30,9 @@ public:
 	// Runs the actor's tick by hand, whether or not its tick function is enabled.
 	virtual void TickActor(float DeltaTime, ELevelTick TickType, FActorTickFunction& ThisTickFunction);
 	virtual void Destroyed() {}
-	// Moves the actor with a shift of the world's origin: the root and every component not
-	// attached to another move by InOffset. The stand-in never carries attached children along
-	// with their parent, so an override that keeps children in place relative to it must do so.
+	// Moves the actor with a shift of the world's origin: every component's ApplyWorldOffset runs
+	// (the root and unattached components move by InOffset). Attached children are never carried
+	// along with their parent, so an override that keeps them in place relative to it must do so.
 	virtual void ApplyWorldOffset(const FVector& InOffset, bool bWorldShift);
 	bool Destroy();
 	bool HasActorBegunPlay() const { return bActorHasBegunPlay; }

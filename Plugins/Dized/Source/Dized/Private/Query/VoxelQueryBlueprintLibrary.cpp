@@ -10,6 +10,8 @@
 #include "Query/VoxelQuery.h"
 #include "Query/VoxelRenderTargetExport.h"
 #include "Query/VoxelStampTrace.h"
+#include "Stamps/VoxelInstancedStampComponent.h"
+#include "Stamps/VoxelStampRuntime.h"
 #include "Surface/VoxelSmartSurfaceInputs.h"
 #include "Surface/VoxelSurfaceTypeBlend.h"
 #include "Surface/VoxelSurfaceTypeTable.h"
@@ -374,7 +376,12 @@ TVoxelFuture<FVoxelQueryStampsOutcome> UVoxelQueryBlueprintLibrary::K2_QueryVoxe
 			for (const FVoxelStampTraceRecord& Record : Records)
 			{
 				FVoxelQueryStampResult& Result = Outcome.Results.Emplace_GetRef();
-				// Stamp runtimes keep no component of their own yet: StampComponent stays null and StampIndex -1.
+				if (Record.StampRuntime)
+				{
+					// Null once the component is gone, or for a stamp registered without one.
+					Result.StampComponent = Cast<USceneComponent>(Record.StampRuntime->GetComponent().Resolve());
+					Result.StampIndex = UVoxelInstancedStampComponent::GetInstanceIndex(*Record.StampRuntime);
+				}
 				Result.Layer = FVoxelStackLayer(Cast<UVoxelLayerStack>(Record.WeakStackLayer.Stack.Resolve()), Cast<UVoxelLayer>(Record.WeakStackLayer.Layer.Resolve()));
 				Result.DistanceBeforeStamp = Record.ValueBefore;
 				Result.DistanceAfterStamp = Record.ValueAfter;

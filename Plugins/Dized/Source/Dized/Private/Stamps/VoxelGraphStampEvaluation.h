@@ -7,13 +7,16 @@
 #include "Math/VoxelBox.h"
 #include "Math/VoxelBox2D.h"
 #include "UObject/Class.h"
+#include "Buffers/VoxelGenericStructBuffer.h"
 #include "Buffers/VoxelTerminalBuffer.h"
 #include "Nodes/VoxelNodePin.h"
 #include "Query/VoxelQuery.h"
 #include "Runtime/VoxelGraphQuery.h"
 #include "Runtime/VoxelLODParameter.h"
 #include "Runtime/VoxelPositionParameters.h"
+#include "Stamps/VoxelStampBlend.h"
 #include "Stamps/VoxelStampGraphParameters.h"
+#include "Surface/VoxelSurfaceTypeBlend.h"
 
 namespace VoxelGraphStamp
 {
@@ -58,6 +61,44 @@ namespace VoxelGraphStamp
 			return Pin.DefaultValue.Get<float>();
 		}
 		return {};
+	}
+
+	// The blends a "SurfaceType" pin produced: one per position, or one constant.
+	inline TArray<FVoxelSurfaceTypeBlend> ReadSurfaceTypes(const FVoxelRuntimePinValue& Value)
+	{
+		TArray<FVoxelSurfaceTypeBlend> Result;
+		const FVoxelBuffer* Buffer = Value.GetBuffer();
+		if (!Buffer || !Buffer->GetStruct()->IsChildOf(FVoxelGenericStructBuffer::StaticStruct()))
+		{
+			return Result;
+		}
+		const FVoxelGenericStructBuffer& Blends = static_cast<const FVoxelGenericStructBuffer&>(*Buffer);
+		if (Blends.GetElementStruct() != FVoxelSurfaceTypeBlend::StaticStruct())
+		{
+			return Result;
+		}
+		Result.Reserve(Blends.Num());
+		for (int32 Index = 0; Index < Blends.Num(); Index++)
+		{
+			Result.Add(*static_cast<const FVoxelSurfaceTypeBlend*>(Blends.GetElement(Index)));
+		}
+		return Result;
+	}
+
+	// Sets the outputs' surface types from the "SurfaceType" pin: evaluated when connected, else
+	// the stored default.
+	inline void SetSurfaceTypes(FVoxelStampOutputs& Outputs, const FVoxelInputPinRef& Pin, FVoxelGraphQuery& GraphQuery)
+	{
+		if (Pin.ProducerNode)
+		{
+			Outputs.GetSurfaceTypes = [&Pin, &GraphQuery] { return ReadSurfaceTypes(Pin.GetSynchronous(GraphQuery)); };
+			return;
+		}
+		const TArray<FVoxelSurfaceTypeBlend> Default = ReadSurfaceTypes(Pin.DefaultValue);
+		if (Default.Num() > 0)
+		{
+			Outputs.SurfaceTypeDefault = Default[0];
+		}
 	}
 
 	// The per-query context of a stamp's graph, in the order every evaluation for a layer query

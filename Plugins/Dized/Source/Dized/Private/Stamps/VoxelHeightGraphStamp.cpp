@@ -140,6 +140,7 @@ void FVoxelHeightGraphStampRuntime::ApplySparse(const FVoxelHeightSparseQuery& Q
 
 	FVoxelStampOutputs Outputs;
 	Outputs.GetValues = [&] { return Output.HeightPin.GetSynchronous(GraphQuery).Get<FVoxelFloatBuffer>(); };
+	VoxelGraphStamp::SetSurfaceTypes(Outputs, Output.SurfaceTypePin, GraphQuery);
 	if (const TOptional<float> Alpha = VoxelGraphStamp::GetUnconnectedFloat(Output.AlphaPin))
 	{
 		Outputs.AlphaDefault = *Alpha;

@@ -4,6 +4,7 @@
 #include "Graph/VoxelGraphMessageTokens.h"
 #include "Kernels/VoxelSamplePreviousStampsNodesKernels.h"
 #include "Messages/VoxelMessage.h"
+#include "Buffers/VoxelGenericStructBuffer.h"
 #include "Query/VoxelLayerQueries.h"
 #include "Runtime/VoxelGraphQuery.h"
 
@@ -44,6 +45,19 @@ namespace
 
 	void StoreOutput(FVoxelGraphQuery& Query, const FVoxelOutputPinRef& Pin, FVoxelFloatBuffer&& Buffer)
 	{
+		FVoxelRuntimePinValue Value = FVoxelRuntimePinValue::Make(MoveTemp(Buffer));
+		Value.SetType(Pin.Type);
+		Query.Values[Pin.ValueSlotIndex] = MoveTemp(Value);
+	}
+
+	void StoreOutput(FVoxelGraphQuery& Query, const FVoxelOutputPinRef& Pin, const TArray<FVoxelSurfaceTypeBlend>& SurfaceTypes)
+	{
+		FVoxelGenericStructBuffer Buffer(FVoxelSurfaceTypeBlend::StaticStruct());
+		Buffer.Allocate(SurfaceTypes.Num());
+		for (int32 Index = 0; Index < SurfaceTypes.Num(); Index++)
+		{
+			*static_cast<FVoxelSurfaceTypeBlend*>(Buffer.EditElement(Index)) = SurfaceTypes[Index];
+		}
 		FVoxelRuntimePinValue Value = FVoxelRuntimePinValue::Make(MoveTemp(Buffer));
 		Value.SetType(Pin.Type);
 		Query.Values[Pin.ValueSlotIndex] = MoveTemp(Value);
@@ -138,7 +152,8 @@ void FVoxelNode_SamplePreviousHeightStamps::Sample(FVoxelGraphQuery& Query) cons
 
 	FVoxelFloatBuffer Heights = MakeVoid(Num);
 	TArray<FVoxelSurfaceTypeBlend> SurfaceTypes;
-	const bool bQuerySurfaceTypes = Previous && Previous->bQuerySurfaceTypes;
+	const bool bSurfaceTypeUsed = SurfaceTypePin.ValueSlotIndex != -1;
+	const bool bQuerySurfaceTypes = bSurfaceTypeUsed || (Previous && Previous->bQuerySurfaceTypes);
 	if (bQuerySurfaceTypes)
 	{
 		SurfaceTypes.SetNum(Num);
@@ -158,7 +173,7 @@ void FVoxelNode_SamplePreviousHeightStamps::Sample(FVoxelGraphQuery& Query) cons
 			// The output below is turned back into stamp space in place.
 			Previous->Heights = bHeightUsed ? Copy(Heights) : Heights;
 		}
-		if (bQuerySurfaceTypes)
+		if (Previous->bQuerySurfaceTypes)
 		{
 			Previous->SurfaceTypes = SurfaceTypes;
 		}
@@ -168,6 +183,10 @@ void FVoxelNode_SamplePreviousHeightStamps::Sample(FVoxelGraphQuery& Query) cons
 	{
 		VoxelSamplePreviousStampsNodes_TransformHeights(Transform, Data(StampX), Data(StampY), static_cast<float*>(Heights.GetRawData()), Num);
 		StoreOutput(Query, HeightPin, MoveTemp(Heights));
+	}
+	if (bSurfaceTypeUsed)
+	{
+		StoreOutput(Query, SurfaceTypePin, SurfaceTypes);
 	}
 }
 
@@ -238,7 +257,8 @@ void FVoxelNode_SamplePreviousVolumeStamps::Sample(FVoxelGraphQuery& Query) cons
 
 	FVoxelFloatBuffer Distances = MakeVoid(Num);
 	TArray<FVoxelSurfaceTypeBlend> SurfaceTypes;
-	const bool bQuerySurfaceTypes = Previous && Previous->bQuerySurfaceTypes;
+	const bool bSurfaceTypeUsed = SurfaceTypePin.ValueSlotIndex != -1;
+	const bool bQuerySurfaceTypes = bSurfaceTypeUsed || (Previous && Previous->bQuerySurfaceTypes);
 	if (bQuerySurfaceTypes)
 	{
 		SurfaceTypes.SetNum(Num);
@@ -257,7 +277,7 @@ void FVoxelNode_SamplePreviousVolumeStamps::Sample(FVoxelGraphQuery& Query) cons
 		{
 			Previous->Distances = bDistanceUsed ? Copy(Distances) : Distances;
 		}
-		if (bQuerySurfaceTypes)
+		if (Previous->bQuerySurfaceTypes)
 		{
 			Previous->SurfaceTypes = SurfaceTypes;
 		}
@@ -267,5 +287,9 @@ void FVoxelNode_SamplePreviousVolumeStamps::Sample(FVoxelGraphQuery& Query) cons
 	{
 		VoxelSamplePreviousStampsNodes_TransformDistances(Transform, static_cast<float*>(Distances.GetRawData()), Num);
 		StoreOutput(Query, DistancePin, MoveTemp(Distances));
+	}
+	if (bSurfaceTypeUsed)
+	{
+		StoreOutput(Query, SurfaceTypePin, SurfaceTypes);
 	}
 }

@@ -533,15 +533,22 @@ void FVoxelStampUtilities::BlendHeights(
 	const FHeightBlend Blend = MakeHeightBlend(Runtime, Transform);
 	const bool bSlope = HasSlope(Transform) && CanRead(LocalPositions.Num(), Num);
 	float* Heights = Query.Heights.GetData();
+	// Read straight from the storage (a constant repeats element 0), with the mapping in locals:
+	// the writes into the heights would otherwise reload the transform every sample.
+	const float* LocalData = static_cast<const float*>(LocalHeights.GetRawData());
+	const int32 LocalStep = LocalHeights.Num() == 1 ? 0 : 1;
+	const float ScaleZ = Transform.ScaleZ;
+	const float OffsetZ = Transform.OffsetZ;
 	int32 Local = 0;
 	for (int32 Y = Indices.Min.Y; Y < Indices.Max.Y; Y++)
 	{
 		float* Row = Heights + int64(Y) * Query.Stride;
 		for (int32 X = Indices.Min.X; X < Indices.Max.X; X++, Local++)
 		{
+			const float LocalHeight = LocalData[Local * LocalStep];
 			const float New = bSlope
-				? ToWorldHeight(Transform, LocalPositions.X[Local], LocalPositions.Y[Local], LocalHeights[Local])
-				: LocalHeights[Local] * Transform.ScaleZ + Transform.OffsetZ;
+				? ToWorldHeight(Transform, LocalPositions.X[Local], LocalPositions.Y[Local], LocalHeight)
+				: LocalHeight * ScaleZ + OffsetZ;
 			float Weight;
 			Row[X] = Blend.Blend(Row[X], New, Weight);
 		}

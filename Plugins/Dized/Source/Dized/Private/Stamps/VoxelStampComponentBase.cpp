@@ -162,6 +162,12 @@ void UVoxelStampComponentBase::OnActorVisibilityChanged()
 	UpdateStampIfNeeded();
 }
 
+void UVoxelStampComponentBase::ApplyWorldOffset(const FVector& InOffset, const bool bWorldShift)
+{
+	Super::ApplyWorldOffset(InOffset, bWorldShift);
+	UpdateStampIfNeeded();
+}
+
 void UVoxelStampComponentBase::OnVisibilityChanged()
 {
 	Super::OnVisibilityChanged();

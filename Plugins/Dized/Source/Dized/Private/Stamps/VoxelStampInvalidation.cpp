@@ -96,6 +96,8 @@ void FVoxelStampInvalidator::ProcessVolumeStampChanges(const TConstArrayView<FVo
 
 void FVoxelStampInvalidator::Process(const TConstArrayView<FVoxelStampChange> Changes, const bool bVolume)
 {
+	// Most stamps file one box, old and new.
+	QueuedBounds.Reserve(QueuedBounds.Num() + 2 * Changes.Num());
 	for (const FVoxelStampChange& Change : Changes)
 	{
 		const FVoxelStampRuntime* Old = Change.OldRuntime.Get();
@@ -223,6 +225,7 @@ void FVoxelStampInvalidator::InvalidateQueuedBounds()
 		if (!Tree || Splits[Level])
 		{
 			FVoxelAABBTree::FElements Elements;
+			Elements.Reserve(QueuedBounds.Num());
 			for (int32 Index = 0; Index < QueuedBounds.Num(); Index++)
 			{
 				const FQueuedBounds& Queued = QueuedBounds[Index];

@@ -126,6 +126,7 @@ void FVoxelVolumeGraphStampRuntime::ApplySparse(const FVoxelVolumeSparseQuery& Q
 
 	FVoxelStampOutputs Outputs;
 	Outputs.GetValues = [&] { return Output.DistancePin.GetSynchronous(GraphQuery).Get<FVoxelFloatBuffer>(); };
+	VoxelGraphStamp::SetSurfaceTypes(Outputs, Output.SurfaceTypePin, GraphQuery);
 	if (const TOptional<float> Alpha = VoxelGraphStamp::GetUnconnectedFloat(Output.AlphaPin))
 	{
 		Outputs.AlphaDefault = *Alpha;

@@ -8,17 +8,19 @@
 #include "Math/VoxelBox.h"
 #include "Math/VoxelBox2D.h"
 #include "Math/VoxelInterval.h"
+#include "Surface/VoxelSurfaceTypeBlend.h"
 #include "VoxelGraphStampOutputNodes.generated.h"
 
 // The output nodes of height and volume graphs: what a graph stamp's runtime evaluates. The
-// per-position pins ("Height", "Distance", "Alpha") are float buffers; the others are read once
-// per stamp. Pins are found by name, so their order is the one users see:
+// per-position pins ("Height", "Distance", "Alpha") are float buffers, "SurfaceType" a buffer of
+// surface-type blends; the others are read once per stamp. Pins are found by name, so their order
+// is the one users see:
 //
 //     const FVoxelOutputNode_OutputHeight& Output = Evaluator.GetNode<FVoxelOutputNode_OutputHeight>();
 //     const FVoxelBox2D Bounds = Output.BoundsPin.GetSynchronous(Query).Get<FVoxelBox2D>();
 //
-// The surface-type pin and the per-metadata pins are not declared yet: their pin types do not
-// exist, so graphs write neither.
+// The per-metadata pins are not declared yet: the metadata channel has no pin type, so graphs
+// write no metadata.
 
 // The base of outputs that may carry metadata pins.
 USTRUCT()
@@ -33,6 +35,7 @@ struct FVoxelOutputNode_OutputHeightBase : public FVoxelOutputNode_MetadataBase
 	GENERATED_VOXEL_NODE_BODY()
 
 	FVoxelInputPinRef HeightPin = DeclareInputPin(HeightPin, FVoxelPinType::Make<float>().GetBufferType(), TEXT("Height"));
+	FVoxelInputPinRef SurfaceTypePin = DeclareInputPin(SurfaceTypePin, FVoxelPinType::Make<FVoxelSurfaceTypeBlend>().GetBufferType(), TEXT("SurfaceType"));
 	FVoxelInputPinRef HeightRangePin = DeclareInputPin(HeightRangePin, FVoxelPinType::Make<FVoxelFloatRange>(), TEXT("HeightRange"));
 	FVoxelInputPinRef RelativeHeightRangePin = DeclareInputPin(RelativeHeightRangePin, FVoxelPinType::Make<bool>(), TEXT("RelativeHeightRange"));
 	FVoxelInputPinRef AlphaPin = DeclareInputPin(AlphaPin, FVoxelPinType::Make<float>().GetBufferType(), TEXT("Alpha"));
@@ -57,6 +60,7 @@ struct FVoxelOutputNode_OutputVolumeBase : public FVoxelOutputNode_MetadataBase
 	GENERATED_VOXEL_NODE_BODY()
 
 	FVoxelInputPinRef DistancePin = DeclareInputPin(DistancePin, FVoxelPinType::Make<float>().GetBufferType(), TEXT("Distance"));
+	FVoxelInputPinRef SurfaceTypePin = DeclareInputPin(SurfaceTypePin, FVoxelPinType::Make<FVoxelSurfaceTypeBlend>().GetBufferType(), TEXT("SurfaceType"));
 	FVoxelInputPinRef AlphaPin = DeclareInputPin(AlphaPin, FVoxelPinType::Make<float>().GetBufferType(), TEXT("Alpha"));
 	FVoxelInputPinRef EnableLayerOverridePin = DeclareInputPin(EnableLayerOverridePin, FVoxelPinType::Make<bool>(), TEXT("EnableLayerOverride"));
 	FVoxelInputPinRef LayerOverridePin = DeclareInputPin(LayerOverridePin, FVoxelPinType::Make<FVoxelVolumeLayerObject>(), TEXT("LayerOverride"));

@@ -4,11 +4,12 @@
 #include "Nodes/VoxelNode.h"
 #include "Buffers/VoxelDoubleTypes.h"
 #include "Buffers/VoxelStructBuffers.h"
+#include "Surface/VoxelSurfaceTypeBlend.h"
 #include "VoxelSamplePreviousStampsNodes.generated.h"
 
 // Graph nodes that read, inside an override stamp's graph, the terrain the stamps below it make:
-// the heights (distances) every stamp under this one writes at "Position", given in stamp space
-// and returned in stamp space:
+// the heights (distances) and surface types every stamp under this one writes at "Position",
+// given in stamp space and returned in stamp space:
 //
 //     Output.Height <- Max(SamplePreviousHeightStamps(Position).Height, 100)
 //
@@ -16,7 +17,7 @@
 // node reports "{0}: blend mode should be set to Override", "{0}: not in a height stamp" or "{0}:
 // no previous stamp data" and writes nothing. The first node that samples exactly the positions
 // the stamp application computes also fills the application's previous-stamps slot, so the stamps
-// below run once. Positions no stamp below covers stay void (NaN). Surface-type and metadata
+// below run once. Positions no stamp below covers stay void (NaN) with no surface type. Metadata
 // outputs are not declared yet, and editor previews are not sampled.
 USTRUCT()
 struct FVoxelNode_SamplePreviousStampsBase : public FVoxelNode
@@ -31,6 +32,7 @@ struct FVoxelNode_SamplePreviousHeightStamps : public FVoxelNode_SamplePreviousS
 
 	FVoxelInputPinRef PositionPin = DeclareInputPin(PositionPin, FVoxelPinType::Make<FVoxelDoubleVector2D>().GetBufferType(), TEXT("Position"), EVoxelPinMetadataFlags::PositionPin);
 	FVoxelOutputPinRef HeightPin = DeclareOutputPin(HeightPin, FVoxelPinType::Make<float>().GetBufferType(), TEXT("Height"));
+	FVoxelOutputPinRef SurfaceTypePin = DeclareOutputPin(SurfaceTypePin, FVoxelPinType::Make<FVoxelSurfaceTypeBlend>().GetBufferType(), TEXT("SurfaceType"));
 
 	void Compute(FVoxelGraphQuery& Query) const override;
 
@@ -45,6 +47,7 @@ struct FVoxelNode_SamplePreviousVolumeStamps : public FVoxelNode_SamplePreviousS
 
 	FVoxelInputPinRef PositionPin = DeclareInputPin(PositionPin, FVoxelPinType::Make<FVoxelDoubleVector>().GetBufferType(), TEXT("Position"), EVoxelPinMetadataFlags::PositionPin);
 	FVoxelOutputPinRef DistancePin = DeclareOutputPin(DistancePin, FVoxelPinType::Make<float>().GetBufferType(), TEXT("Distance"));
+	FVoxelOutputPinRef SurfaceTypePin = DeclareOutputPin(SurfaceTypePin, FVoxelPinType::Make<FVoxelSurfaceTypeBlend>().GetBufferType(), TEXT("SurfaceType"));
 
 	void Compute(FVoxelGraphQuery& Query) const override;
 

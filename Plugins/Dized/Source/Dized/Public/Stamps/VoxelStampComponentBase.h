@@ -52,6 +52,8 @@ public:
 	void OnUnregister() override;
 	void OnComponentCreated() override;
 	void OnActorVisibilityChanged() override;
+	// The engine shifts the component without a bounds update: the stamp follows here.
+	void ApplyWorldOffset(const FVector& InOffset, bool bWorldShift) override;
 	void OnVisibilityChanged() override;
 	void OnHiddenInGameChanged() override;
 	void UpdateBounds() override;

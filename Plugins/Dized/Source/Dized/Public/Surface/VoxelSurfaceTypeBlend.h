@@ -2,6 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "Surface/VoxelSurfaceType.h"
+#include "VoxelSurfaceTypeBlend.generated.h"
 
 struct FVoxelSurfaceTypeBlendLayer
 {
@@ -26,10 +27,15 @@ struct FVoxelSurfaceTypeBlendLayer
 //
 // A layer added to a full blend is dropped. Lerp and LerpWithSurfaceType expect their inputs in
 // ascending type order, as FVoxelSurfaceTypeBlendBuilder makes them, and write through the
-// builder; their output may not alias an input. Plain data, no thread rules of its own.
+// builder; their output may not alias an input. Plain data, no thread rules of its own. Graph
+// pins carry buffers of it ("SurfaceType" of the stamp output and previous-stamp nodes); its
+// layers are not reflected, so a stored pin default holds no layer.
+USTRUCT()
 class FVoxelSurfaceTypeBlend
 {
 public:
+	GENERATED_BODY()
+
 	static constexpr int32 MaxLayers = 15;
 
 	FVoxelSurfaceTypeBlend() = default;

@@ -1,6 +1,7 @@
 // Graph stamps applied by layer queries, and the previous-stamp nodes inside their graphs.
 
 #include "Query/QueryTestFixture.h"
+#include "Stamps/VoxelGraphStampEvaluation.h"
 #include "Stamps/VoxelHeightGraphStamp.h"
 #include "Stamps/VoxelVolumeGraphStamp.h"
 #include "Stamps/VoxelSamplePreviousStampsNodes.h"
@@ -317,4 +318,115 @@ TEST_F(VoxelGraphStampApplicationTest, ThePreviousDistancesNodeSamplesTheStampsB
 		ASSERT_EQ(Log.Messages.Num(), 1);
 		EXPECT_TRUE(Log.Messages[0].EndsWith(TEXT(": blend mode should be set to Override")));
 	}
+}
+
+// The surface types the stamps below write come out of the previous-heights node's "SurfaceType"
+// and go through the output node's "SurfaceType" into a query that asks for them; one that does
+// not keeps its own. The node samples at the application's own positions, so the stamps below
+// run once.
+TEST_F(VoxelGraphStampApplicationTest, SurfaceTypesOfTheStampsBelowPassThroughTheGraph)
+{
+	FVoxelHeightGraphStamp Stamp;
+	Stamp.BlendMode = EVoxelHeightBlendMode::Override;
+	Stamp.Graph = &MakeHeightGraph([](FVoxelSerializedGraphBuilder& Builder)
+	{
+		SetDefault(Builder, TEXT("HeightRange"), FVoxelFloatRange(-200.f, 200.f));
+		SetDefault(Builder, TEXT("Bounds"), LargeBounds);
+		Builder.AddNode<FVoxelNode_SamplePreviousHeightStamps>("Below");
+		Builder.Link("Below", "Height", "Output", "Height");
+		Builder.Link("Below", "SurfaceType", "Output", "SurfaceType");
+	});
+	const TSharedRef<FVoxelHeightGraphStampRuntime> Runtime = StaticCastSharedRef<FVoxelHeightGraphStampRuntime>(MakeRuntime(Stamp));
+	const FVoxelQuery LayerQuery = MakeQuery();
+	const FVoxelSurfaceType Rock = FVoxelSurfaceType::FromRawValue(4);
+
+	for (const bool bQuerySurfaceTypes : {true, false})
+	{
+		int32 NumSamples = 0;
+		bool bBelowAskedForSurfaceTypes = false;
+		FVoxelPreviousStamps Previous;
+		Previous.HeightSparse = [&](const FVoxelHeightSparseQuery& Below)
+		{
+			NumSamples++;
+			bBelowAskedForSurfaceTypes = Below.bQuerySurfaceTypes;
+			for (int32 Index = 0; Index < Below.Num; Index++)
+			{
+				Below.Heights[Below.GetOutputIndex(Index)] = 50.f;
+				if (Below.bQuerySurfaceTypes)
+				{
+					FVoxelSurfaceTypeBlend& Blend = Below.SurfaceTypes[Below.GetOutputIndex(Index)];
+					Blend.Reset();
+					Blend.AddLayer(Rock, 65535);
+				}
+			}
+		};
+		TArray<float> Heights = {0.f, 0.f};
+		TArray<FVoxelSurfaceTypeBlend> SurfaceTypes;
+		SurfaceTypes.SetNum(2);
+		FVoxelHeightSparseQuery Query = FVoxelHeightSparseQuery::Create(LayerQuery, Heights, SurfaceTypes, nullptr, Positions2D({{0, 0}, {10, 0}}), bQuerySurfaceTypes, {});
+		Query.PreviousStamps = &Previous;
+
+		FStampMessageLog Log;
+		Runtime->ApplySparse(Query, FVoxelHeightTransform());
+		EXPECT_TRUE(Log.Messages.IsEmpty()) << TCHAR_TO_UTF8(*FString::Join(Log.Messages, TEXT("\n")));
+		EXPECT_EQ(NumSamples, 1) << "the node filled the slot: the stamps below run once";
+		EXPECT_EQ(Heights, TArray<float>({50.f, 50.f}));
+		EXPECT_TRUE(bBelowAskedForSurfaceTypes) << "the graph reads the node's SurfaceType, asked for or not";
+		for (const FVoxelSurfaceTypeBlend& Blend : SurfaceTypes)
+		{
+			if (bQuerySurfaceTypes)
+			{
+				ASSERT_EQ(Blend.Num(), 1);
+				EXPECT_TRUE(Blend.GetTopType() == Rock);
+			}
+			else
+			{
+				EXPECT_TRUE(Blend.IsEmpty()) << "not asked for: left as it was";
+			}
+		}
+	}
+}
+
+// Read on its own, the previous-distances node's "SurfaceType" asks the stamps below for surface
+// types, with no slot to fill; points no stamp covers have none.
+TEST_F(VoxelGraphStampApplicationTest, ThePreviousDistancesNodeOutputsTheSurfaceTypesBelow)
+{
+	FVoxelVolumeGraphStamp Stamp;
+	Stamp.BlendMode = EVoxelVolumeBlendMode::Override;
+	Stamp.Graph = &MakeVolumeGraph([](FVoxelSerializedGraphBuilder& Builder)
+	{
+		SetDefault(Builder, TEXT("Bounds"), FVoxelBox(FVector(-100), FVector(100)));
+		Builder.AddNode<FVoxelNode_SamplePreviousVolumeStamps>("Below");
+		Builder.Link("Below", "SurfaceType", "Output", "SurfaceType");
+	});
+	const TSharedPtr<FVoxelVolumeGraphStampRuntime> Runtime = StaticCastSharedPtr<FVoxelVolumeGraphStampRuntime>(FVoxelStampRuntime::Create(Stamp, {}, {}, FVector::ZeroVector));
+	ASSERT_TRUE(Runtime && !Runtime->bFailed);
+	const TUniquePtr<FVoxelGraphContext> Context = Runtime->Evaluator.MakeContext(FVoxelDependencyCollector::Null);
+	FVoxelGraphQuery& Query = Context->MakeQuery();
+	Query.AddParameter<FVoxelGraphParameters::FPosition3D>().SetLocalDouble(Positions3D({{1, 0, 0}, {-1, 0, 0}}));
+	const FVoxelQuery LayerQuery = MakeQuery();
+	const FVoxelVolumeTransform Transform;
+	const FVoxelSurfaceType Sand = FVoxelSurfaceType::FromRawValue(6);
+	FVoxelPreviousStamps Previous;
+	Previous.VolumeSparse = [&](const FVoxelVolumeSparseQuery& Below)
+	{
+		ASSERT_TRUE(Below.bQuerySurfaceTypes);
+		for (int32 Index = 0; Index < Below.Num; Index++)
+		{
+			if (Below.Positions.X[Index] > 0)
+			{
+				Below.SurfaceTypes[Below.GetOutputIndex(Index)].AddLayer(Sand, 65535);
+			}
+		}
+	};
+	FVoxelGraphParameters::FVolumeQuery& VolumeQuery = Query.AddParameter<FVoxelGraphParameters::FVolumeQuery>();
+	VolumeQuery.Query = &LayerQuery;
+	VolumeQuery.Transform = &Transform;
+	VolumeQuery.PreviousStamps = &Previous;
+
+	const TArray<FVoxelSurfaceTypeBlend> SurfaceTypes = VoxelGraphStamp::ReadSurfaceTypes(
+		Runtime->Evaluator.GetNode<FVoxelOutputNode_OutputVolume>().SurfaceTypePin.GetSynchronous(Query));
+	ASSERT_EQ(SurfaceTypes.Num(), 2);
+	EXPECT_TRUE(SurfaceTypes[0].GetTopType() == Sand);
+	EXPECT_TRUE(SurfaceTypes[1].IsEmpty());
 }

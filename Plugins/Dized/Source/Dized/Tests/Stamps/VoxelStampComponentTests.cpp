@@ -186,6 +186,7 @@ TEST_F(FStampComponentTest, FindComponentLooksAtTheRecordedThenTheAttachedChildr
 	EXPECT_EQ(Component->FindComponent(nullptr), nullptr);
 }
 
+// The shift moves the component without a bounds update: its own ApplyWorldOffset updates the stamp.
 TEST_F(FStampComponentTest, AShiftOfTheWorldOriginMovesTheStamp)
 {
 	Actor->SetStamp(MakeHeightStamp());

@@ -1,0 +1,156 @@
+#include "KavriGraphStampScene.h"
+
+#include "Components/SceneComponent.h"
+#include "Engine/World.h"
+#include "Graph/VoxelSerializedGraph.h"
+#include "Graph/VoxelTerminalGraph.h"
+#include "Layers/VoxelStackLayer.h"
+#include "Math/VoxelBox2D.h"
+#include "Math/VoxelInterval.h"
+#include "Query/VoxelQueryBlueprintLibrary.h"
+#include "Runtime/VoxelTerminalGraphRuntime.h"
+#include "Stamps/VoxelGraphStampAssets.h"
+#include "Stamps/VoxelGraphStampOutputNodes.h"
+#include "Stamps/VoxelHeightGraphStamp.h"
+#include "Stamps/VoxelShapeStamp.h"
+#include "Stamps/VoxelStampActor.h"
+#include "UObject/Package.h"
+
+DEFINE_LOG_CATEGORY_STATIC(LogKavriGraphStamps, Log, All);
+
+namespace
+{
+	constexpr int32 SphereMoveFrame = 45;
+	const FVector SphereStart(0.0, 0.0, -100.0);
+	const FVector SphereOffset(2000.0, 0.0, 0.0);
+	const FVector Probes[] = {FVector(0.0, 0.0, 0.0), FVector(1000.0, 0.0, 0.0), FVector(6000.0, 0.0, 0.0)};
+
+	struct FGraphStampScene
+	{
+		TWeakObjectPtr<AVoxelStampActor> HeightActor;
+		TWeakObjectPtr<AVoxelStampActor> SphereActor;
+		// A graph made in code belongs to no package the collector roots.
+		UVoxelHeightGraph* Graph = nullptr;
+		bool bPrintedFirstState = false;
+		// Until the origin has been queried again after the move.
+		bool bSphereMoved = false;
+	};
+
+	FGraphStampScene GScene;
+
+	// A height graph whose only node is its output, "Height", "HeightRange" and "Bounds" set as
+	// pin defaults: what an author gets by typing the values into the output node.
+	UVoxelHeightGraph* MakeFlatHeightGraph()
+	{
+		FVoxelSerializedGraph Serialized;
+		Serialized.bIsValid = true;
+		FVoxelSerializedNode& Node = Serialized.NodeNameToNode.Add(TEXT("Output"));
+		Node.VoxelNode.InitializeAs<FVoxelOutputNode_OutputHeight>();
+		Node.StructName = FName(FVoxelOutputNode_OutputHeight::StaticStruct()->GetName());
+		Node.EdGraphNodeName = TEXT("Output");
+		Node.EdGraphNodeTitle = TEXT("Output");
+		for (const auto& It : Node.GetNode()->GetNameToPin())
+		{
+			FVoxelSerializedPin& Pin = (It.Value->bIsInput ? Node.InputPins : Node.OutputPins).Add(It.Value->Name);
+			Pin.PinName = It.Value->Name;
+			Pin.Type = It.Value->Type;
+			if (It.Value->bIsInput && Pin.Type.HasPinDefaultValue())
+			{
+				Pin.DefaultValue = FVoxelPinValue(Pin.Type.GetPinDefaultValueType());
+			}
+		}
+		Node.InputPins.FindChecked(TEXT("Height")).DefaultValue = FVoxelPinValue::Make(-100.f);
+		Node.InputPins.FindChecked(TEXT("HeightRange")).DefaultValue = FVoxelPinValue::Make(FVoxelFloatRange(-200.f, 0.f));
+		Node.InputPins.FindChecked(TEXT("Bounds")).DefaultValue = FVoxelPinValue::Make(FVoxelBox2D(FVector2d(-5000.0, -5000.0), FVector2d(5000.0, 5000.0)));
+
+		UVoxelHeightGraph* Graph = NewObject<UVoxelHeightGraph>(GetTransientPackage(), TEXT("KavriFlatHeightGraph"));
+		Graph->GetMainTerminalGraph().GetRuntime().GetSerializedGraph() = MoveTemp(Serialized);
+		return Graph;
+	}
+
+	void PrintVolumeAt(UWorld& World, const FVector& Position, const int32 Frame)
+	{
+		bool bSuccess = false;
+		FVoxelQueryResult Result;
+		UVoxelQueryBlueprintLibrary_BlueprintOnly::QueryVoxelLayer(bSuccess, Result, &World, FVoxelStackLayer(), Position, {});
+		UE_LOG(LogKavriGraphStamps, Display, TEXT("voxel stamps: QueryVoxelLayer at (%s) at frame %d: bSuccess %s, Value %s"),
+			*Position.ToString(),
+			Frame,
+			bSuccess ? TEXT("true") : TEXT("false"),
+			FMath::IsNaN(Result.Value) ? TEXT("NaN") : *FString::Printf(TEXT("%.3f"), Result.Value));
+	}
+
+}
+
+void FKavriGraphStampScene::SpawnStamps(UWorld& World)
+{
+	GScene.Graph = MakeFlatHeightGraph();
+	GScene.Graph->AddToRoot();
+
+	FVoxelHeightGraphStamp Height;
+	Height.Graph = GScene.Graph;
+	AVoxelStampActor* HeightActor = World.SpawnActor<AVoxelStampActor>();
+	HeightActor->SetStamp(Height);
+	GScene.HeightActor = HeightActor;
+
+	FVoxelShapeStamp Sphere;
+	Sphere.Shape.InitializeAs<FVoxelSphereShape>().Radius = 300.0;
+	Sphere.BlendMode = EVoxelVolumeBlendMode::Subtractive;
+	AVoxelStampActor* SphereActor = World.SpawnActor<AVoxelStampActor>();
+	SphereActor->SetActorLocation(SphereStart);
+	SphereActor->SetStamp(Sphere);
+	GScene.SphereActor = SphereActor;
+
+	UE_LOG(LogKavriGraphStamps, Display, TEXT("voxel stamps: a height graph stamp and a subtractive sphere at (%s) placed before begin play"), *SphereStart.ToString());
+}
+
+void FKavriGraphStampScene::Tick(UWorld& World, const int32 Frame, const int32 RenderedState)
+{
+	if (!GScene.bPrintedFirstState && RenderedState >= 1)
+	{
+		GScene.bPrintedFirstState = true;
+		for (const FVector& Position : Probes)
+		{
+			PrintVolumeAt(World, Position, Frame);
+		}
+	}
+	if (Frame == SphereMoveFrame)
+	{
+		if (AVoxelStampActor* Sphere = GScene.SphereActor.Get())
+		{
+			Sphere->SetActorLocation(Sphere->GetActorLocation() + SphereOffset);
+			GScene.bSphereMoved = true;
+			UE_LOG(LogKavriGraphStamps, Display, TEXT("voxel stamps: the sphere moved 2000 units on X at frame %d"), Frame);
+		}
+	}
+	else if (GScene.bSphereMoved)
+	{
+		// Queries read the layers as the stamp manager last flushed them, which the query itself
+		// does: the next frame sees the moved sphere.
+		GScene.bSphereMoved = false;
+		PrintVolumeAt(World, Probes[0], Frame);
+	}
+}
+
+FString FKavriGraphStampScene::DescribeStamp(const USceneComponent* StampComponent)
+{
+	const AActor* Owner = StampComponent ? StampComponent->GetOwner() : nullptr;
+	if (Owner && Owner == GScene.HeightActor.Get())
+	{
+		return TEXT("the height graph stamp");
+	}
+	if (Owner && Owner == GScene.SphereActor.Get())
+	{
+		return TEXT("the sphere");
+	}
+	return {};
+}
+
+void FKavriGraphStampScene::Reset()
+{
+	if (GScene.Graph)
+	{
+		GScene.Graph->RemoveFromRoot();
+	}
+	GScene = FGraphStampScene();
+}
