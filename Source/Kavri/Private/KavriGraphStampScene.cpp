@@ -1,13 +1,11 @@
 #include "KavriGraphStampScene.h"
+#include "KavriStampSceneGraphs.h"
 
 #include "Components/SceneComponent.h"
 #include "Engine/World.h"
-#include "Graph/VoxelSerializedGraph.h"
 #include "Graph/VoxelTerminalGraph.h"
-#include "Layers/VoxelStackLayer.h"
 #include "Math/VoxelBox2D.h"
 #include "Math/VoxelInterval.h"
-#include "Query/VoxelQueryBlueprintLibrary.h"
 #include "Runtime/VoxelTerminalGraphRuntime.h"
 #include "Stamps/VoxelGraphStampAssets.h"
 #include "Stamps/VoxelGraphStampOutputNodes.h"
@@ -43,22 +41,7 @@ namespace
 	UVoxelHeightGraph* MakeFlatHeightGraph()
 	{
 		FVoxelSerializedGraph Serialized;
-		Serialized.bIsValid = true;
-		FVoxelSerializedNode& Node = Serialized.NodeNameToNode.Add(TEXT("Output"));
-		Node.VoxelNode.InitializeAs<FVoxelOutputNode_OutputHeight>();
-		Node.StructName = FName(FVoxelOutputNode_OutputHeight::StaticStruct()->GetName());
-		Node.EdGraphNodeName = TEXT("Output");
-		Node.EdGraphNodeTitle = TEXT("Output");
-		for (const auto& It : Node.GetNode()->GetNameToPin())
-		{
-			FVoxelSerializedPin& Pin = (It.Value->bIsInput ? Node.InputPins : Node.OutputPins).Add(It.Value->Name);
-			Pin.PinName = It.Value->Name;
-			Pin.Type = It.Value->Type;
-			if (It.Value->bIsInput && Pin.Type.HasPinDefaultValue())
-			{
-				Pin.DefaultValue = FVoxelPinValue(Pin.Type.GetPinDefaultValueType());
-			}
-		}
+		FVoxelSerializedNode& Node = KavriStampScenes::AddOutputNode<FVoxelOutputNode_OutputHeight>(Serialized);
 		Node.InputPins.FindChecked(TEXT("Height")).DefaultValue = FVoxelPinValue::Make(-100.f);
 		Node.InputPins.FindChecked(TEXT("HeightRange")).DefaultValue = FVoxelPinValue::Make(FVoxelFloatRange(-200.f, 0.f));
 		Node.InputPins.FindChecked(TEXT("Bounds")).DefaultValue = FVoxelPinValue::Make(FVoxelBox2D(FVector2d(-5000.0, -5000.0), FVector2d(5000.0, 5000.0)));
@@ -70,14 +53,7 @@ namespace
 
 	void PrintVolumeAt(UWorld& World, const FVector& Position, const int32 Frame)
 	{
-		bool bSuccess = false;
-		FVoxelQueryResult Result;
-		UVoxelQueryBlueprintLibrary_BlueprintOnly::QueryVoxelLayer(bSuccess, Result, &World, FVoxelStackLayer(), Position, {});
-		UE_LOG(LogKavriGraphStamps, Display, TEXT("voxel stamps: QueryVoxelLayer at (%s) at frame %d: bSuccess %s, Value %s"),
-			*Position.ToString(),
-			Frame,
-			bSuccess ? TEXT("true") : TEXT("false"),
-			FMath::IsNaN(Result.Value) ? TEXT("NaN") : *FString::Printf(TEXT("%.3f"), Result.Value));
+		UE_LOG(LogKavriGraphStamps, Display, TEXT("voxel stamps: %s"), *KavriStampScenes::DescribeVolumeAt(World, Position, Frame));
 	}
 
 }

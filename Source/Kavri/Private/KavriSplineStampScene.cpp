@@ -1,11 +1,9 @@
 #include "KavriSplineStampScene.h"
+#include "KavriStampSceneGraphs.h"
 
 #include "Engine/World.h"
-#include "Graph/VoxelSerializedGraph.h"
 #include "Graph/VoxelTerminalGraph.h"
-#include "Layers/VoxelStackLayer.h"
 #include "Math/VoxelInterval.h"
-#include "Query/VoxelQueryBlueprintLibrary.h"
 #include "Runtime/VoxelTerminalGraphRuntime.h"
 #include "Stamps/VoxelHeightSplineStamp.h"
 #include "Stamps/VoxelSplineComponent.h"
@@ -43,22 +41,7 @@ namespace
 	UVoxelHeightSplineGraph* MakeGraph()
 	{
 		FVoxelSerializedGraph Serialized;
-		Serialized.bIsValid = true;
-		FVoxelSerializedNode& Node = Serialized.NodeNameToNode.Add(TEXT("Output"));
-		Node.VoxelNode.InitializeAs<FVoxelOutputNode_OutputHeightSpline>();
-		Node.StructName = FName(FVoxelOutputNode_OutputHeightSpline::StaticStruct()->GetName());
-		Node.EdGraphNodeName = TEXT("Output");
-		Node.EdGraphNodeTitle = TEXT("Output");
-		for (const auto& It : Node.GetNode()->GetNameToPin())
-		{
-			FVoxelSerializedPin& Pin = (It.Value->bIsInput ? Node.InputPins : Node.OutputPins).Add(It.Value->Name);
-			Pin.PinName = It.Value->Name;
-			Pin.Type = It.Value->Type;
-			if (It.Value->bIsInput && Pin.Type.HasPinDefaultValue())
-			{
-				Pin.DefaultValue = FVoxelPinValue(Pin.Type.GetPinDefaultValueType());
-			}
-		}
+		FVoxelSerializedNode& Node = KavriStampScenes::AddOutputNode<FVoxelOutputNode_OutputHeightSpline>(Serialized);
 		Node.InputPins.FindChecked(TEXT("Height")).DefaultValue = FVoxelPinValue::Make(-50.f);
 		Node.InputPins.FindChecked(TEXT("HeightRange")).DefaultValue = FVoxelPinValue::Make(FVoxelFloatRange(-100.f, 0.f));
 		Node.InputPins.FindChecked(TEXT("MaxWidth")).DefaultValue = FVoxelPinValue::Make(100.f);
@@ -70,14 +53,7 @@ namespace
 
 	void PrintVolumeAt(UWorld& World, const FVector& Position, const int32 Frame)
 	{
-		bool bSuccess = false;
-		FVoxelQueryResult Result;
-		UVoxelQueryBlueprintLibrary_BlueprintOnly::QueryVoxelLayer(bSuccess, Result, &World, FVoxelStackLayer(), Position, {});
-		UE_LOG(LogKavriSplineStamp, Display, TEXT("voxel spline stamp: QueryVoxelLayer at (%s) at frame %d: bSuccess %s, Value %s"),
-			*Position.ToString(),
-			Frame,
-			bSuccess ? TEXT("true") : TEXT("false"),
-			FMath::IsNaN(Result.Value) ? TEXT("NaN") : *FString::Printf(TEXT("%.3f"), Result.Value));
+		UE_LOG(LogKavriSplineStamp, Display, TEXT("voxel spline stamp: %s"), *KavriStampScenes::DescribeVolumeAt(World, Position, Frame));
 	}
 
 	void SpawnStamp(UWorld& World, const int32 Frame)
