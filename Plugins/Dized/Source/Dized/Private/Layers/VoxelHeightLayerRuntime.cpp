@@ -1,4 +1,5 @@
 #include "Layers/VoxelLayers.h"
+#include "Stamps/VoxelStampKernelTransforms.h"
 #include "Layers/VoxelLayerEvaluation.h"
 #include "Kernels/VoxelHeightLayerKernels.h"
 #include "Stamps/VoxelStampTree.h"
@@ -161,13 +162,7 @@ void FVoxelHeightLayerRuntime::QueryVolumeBulk(const FVoxelVolumeBulkQuery& Quer
 		QueryBulk(HeightQuery);
 	}
 
-	VoxelKernels::FVoxelVolumeBulkQuery KernelQuery;
-	KernelQuery.Indices = {Query.Indices.Min.X, Query.Indices.Min.Y, Query.Indices.Min.Z, Query.Indices.Max.X, Query.Indices.Max.Y, Query.Indices.Max.Z};
-	KernelQuery.Start = {Query.Start.X, Query.Start.Y, Query.Start.Z};
-	KernelQuery.Step = Query.Step;
-	KernelQuery.Distances = Query.Distances.GetData();
-	KernelQuery.StrideY = Query.StrideY;
-	KernelQuery.StrideZ = Query.StrideZ;
+	const VoxelKernels::FVoxelVolumeBulkQuery KernelQuery = VoxelStampKernelTransforms::ToKernel(Query);
 	VoxelHeightLayer_HeightToVolume_Dense(KernelQuery, Heights.GetData(), MaxDistance);
 }
 

@@ -171,14 +171,7 @@ void FVoxelMeshStampRuntime::ApplyBulk(const FVoxelVolumeBulkQuery& Query, const
 	{
 		return;
 	}
-	const FVoxelIntBox& Indices = Query.Indices;
-	VoxelKernels::FVoxelVolumeBulkQuery KernelQuery;
-	KernelQuery.Indices = {Indices.Min.X, Indices.Min.Y, Indices.Min.Z, Indices.Max.X, Indices.Max.Y, Indices.Max.Z};
-	KernelQuery.Start = {Query.Start.X, Query.Start.Y, Query.Start.Z};
-	KernelQuery.Step = Query.Step;
-	KernelQuery.Distances = Query.Distances.GetData();
-	KernelQuery.StrideY = Query.StrideY;
-	KernelQuery.StrideZ = Query.StrideZ;
+	const VoxelKernels::FVoxelVolumeBulkQuery KernelQuery = VoxelStampKernelTransforms::ToKernel(Query);
 
 	const FVoxelVolumeStamp& Stamp = GetVolumeStamp();
 	const FKernelMesh Mesh(*Data);

@@ -479,13 +479,7 @@ FVoxelDoubleVectorBuffer FVoxelStampUtilities::ComputePositions(const FVoxelVolu
 	double* Y = AllocateAxis(Positions.Y, Num);
 	double* Z = AllocateAxis(Positions.Z, Num);
 
-	VoxelKernels::FVoxelVolumeBulkQuery KernelQuery;
-	KernelQuery.Indices = {Indices.Min.X, Indices.Min.Y, Indices.Min.Z, Indices.Max.X, Indices.Max.Y, Indices.Max.Z};
-	KernelQuery.Start = {Query.Start.X, Query.Start.Y, Query.Start.Z};
-	KernelQuery.Step = Query.Step;
-	KernelQuery.Distances = Query.Distances.GetData();
-	KernelQuery.StrideY = Query.StrideY;
-	KernelQuery.StrideZ = Query.StrideZ;
+	const VoxelKernels::FVoxelVolumeBulkQuery KernelQuery = ToKernel(Query);
 	VoxelStampUtilities_ComputePositions_BulkVolume(KernelQuery, ToKernel(Transform), X, Y, Z);
 	return Positions;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
-// The stamp transforms as the world kernels read them, filled field by field right before a call.
+// The stamp transforms and bulk volume queries as the world kernels read them, filled field by field
+// right before a call.
 
 #include "CoreMinimal.h"
 #include "Kernels/VoxelWorldKernelTypes.h"
+#include "Query/VoxelLayerQueries.h"
 #include "Stamps/VoxelStampTransforms.h"
 
 namespace VoxelStampKernelTransforms
@@ -34,6 +36,20 @@ namespace VoxelStampKernelTransforms
 		Result.Translation = {Transform.Translation.X, Transform.Translation.Y, Transform.Translation.Z};
 		Result.BoundsExtension = Transform.MaxDistance;
 		Result.MaxScale = Transform.MaxScale;
+		return Result;
+	}
+
+	// The query's index box, grid and distances; the kernel writes the distances in place.
+	inline VoxelKernels::FVoxelVolumeBulkQuery ToKernel(const FVoxelVolumeBulkQuery& Query)
+	{
+		VoxelKernels::FVoxelVolumeBulkQuery Result;
+		const FVoxelIntBox& Indices = Query.Indices;
+		Result.Indices = {Indices.Min.X, Indices.Min.Y, Indices.Min.Z, Indices.Max.X, Indices.Max.Y, Indices.Max.Z};
+		Result.Start = {Query.Start.X, Query.Start.Y, Query.Start.Z};
+		Result.Step = Query.Step;
+		Result.Distances = Query.Distances.GetData();
+		Result.StrideY = Query.StrideY;
+		Result.StrideZ = Query.StrideZ;
 		return Result;
 	}
 }
