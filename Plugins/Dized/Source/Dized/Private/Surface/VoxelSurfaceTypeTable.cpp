@@ -7,6 +7,16 @@ TSharedRef<const FVoxelSurfaceTypeTable> FVoxelSurfaceTypeTable::Get()
 	return GVoxelSurfaceTypeTableHolder->GetTable();
 }
 
+void FVoxelSurfaceTypeTable::Refresh()
+{
+	check(IsInGameThread());
+	const TSharedRef<const FVoxelSurfaceTypeTable> NewTable = MakeShared<const FVoxelSurfaceTypeTable>();
+	FVoxelSurfaceTypeTableHolder& Holder = *GVoxelSurfaceTypeTableHolder;
+	Holder.Lock.Lock();
+	Holder.Table = NewTable;
+	Holder.Lock.Unlock();
+}
+
 TSharedRef<const FVoxelSurfaceTypeTable> FVoxelSurfaceTypeTableHolder::GetTable()
 {
 	Lock.Lock();

@@ -21,6 +21,8 @@ public:
 	}
 
 	static TSharedRef<const FVoxelSurfaceTypeTable> Get();
+	// Game thread: builds a new table and installs it; tables already handed out stay as they are.
+	static void Refresh();
 };
 
 // The process-wide registry of surface types, made at static initialisation and kept for the
@@ -52,6 +54,8 @@ public:
 	TSharedRef<const FVoxelSurfaceTypeTable> GetTable();
 
 private:
+	friend class FVoxelSurfaceTypeTable;
+
 	FVoxelSpinLock Lock;
 	TSharedPtr<const FVoxelSurfaceTypeTable> Table;
 };
