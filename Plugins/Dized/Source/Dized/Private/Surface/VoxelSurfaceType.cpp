@@ -93,7 +93,7 @@ bool FVoxelSurfaceType::Serialize(FArchive& Ar)
 		Object = GetSurfaceTypeInterface().Resolve();
 	}
 	Ar << Object;
-	if (Ar.IsLoading())
+	if (Ar.IsLoading() && !Ar.IsError())
 	{
 		*this = FVoxelSurfaceType(Cast<UVoxelSurfaceTypeInterface>(Object));
 	}
