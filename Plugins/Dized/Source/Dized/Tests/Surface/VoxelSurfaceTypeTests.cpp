@@ -204,6 +204,16 @@ TEST_F(FVoxelSurfaceTypeRegistryTest, EngineArchivesStoreTheObject)
 	EXPECT_FALSE(Reader.IsError());
 	EXPECT_EQ(Loaded.GetRawValue(), 2);
 	EXPECT_EQ(Loaded.GetSurfaceTypeAsset().Resolve(), Rock);
+
+	// A cut reference fails and keeps the value.
+	TArray<uint8> Truncated = Bytes;
+	Truncated.SetNum(Bytes.Num() / 2);
+	FMemoryReader TruncatedMemory(Truncated);
+	FObjectAndNameAsStringProxyArchive TruncatedReader(TruncatedMemory, false);
+	const FVoxelSurfaceType Before = Loaded;
+	TruncatedReader << Loaded;
+	EXPECT_TRUE(TruncatedReader.IsError());
+	EXPECT_EQ(Loaded, Before);
 	Rock->MarkAsGarbage();
 }
 
