@@ -28,6 +28,15 @@ void UObject::PostInitProperties()
 {
 }
 
+void UObject::PostDuplicate(bool bDuplicateForPIE)
+{
+}
+
+void UObject::PostDuplicate(const EDuplicateMode::Type DuplicateMode)
+{
+	PostDuplicate(DuplicateMode == EDuplicateMode::PIE);
+}
+
 void UObject::PostLoad()
 {
 }

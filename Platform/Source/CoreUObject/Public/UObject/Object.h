@@ -10,6 +10,17 @@ class UWorld;
 struct FAssetRegistryTag;
 struct FPrimaryAssetId;
 
+// Why an object is being duplicated.
+namespace EDuplicateMode
+{
+	enum Type
+	{
+		Normal,
+		World,
+		PIE,
+	};
+}
+
 // The base of every reflected class.
 class UObject : public UObjectBaseUtility
 {
@@ -24,6 +35,10 @@ public:
 	virtual void PostInitProperties();
 	// Called after the object's properties were read from a package.
 	virtual void PostLoad();
+	// Called on a copy once its properties were copied from the source.
+	virtual void PostDuplicate(bool bDuplicateForPIE);
+	// Forwards to the boolean overload, true for a play-in-editor duplication.
+	virtual void PostDuplicate(EDuplicateMode::Type DuplicateMode);
 	void ConditionalPostLoad();
 	// Destruction in two steps: BeginDestroy when the collector finds the object unreachable,
 	// FinishDestroy right before the memory goes.

@@ -2,7 +2,7 @@
 #include "Surface/VoxelMetadataRegistry.h"
 
 // The module's process-wide objects, made during static initialisation in this order. The
-// singletons are deleted by the kit's singleton manager; the surface-type registry is kept.
+// singletons are deleted by the kit's singleton manager.
 FVoxelSurfaceTypeRegistry* GVoxelSurfaceTypeRegistry = new FVoxelSurfaceTypeRegistry();
 FVoxelSurfaceTypeTableHolder* GVoxelSurfaceTypeTableHolder = new FVoxelSurfaceTypeTableHolder();
 FVoxelMetadataRegistry* GVoxelMetadataRegistry = new FVoxelMetadataRegistry();
