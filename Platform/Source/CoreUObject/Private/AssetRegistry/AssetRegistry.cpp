@@ -1,13 +1,16 @@
 #include "AssetRegistry/IAssetRegistry.h"
+#include "AssetRegistry/AssetRegistryModule.h"
 
 #include "HAL/FileManager.h"
 #include "Misc/FileHelper.h"
 #include "Misc/PackageName.h"
+#include "Modules/ModuleManager.h"
 #include "UObject/Class.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectIterator.h"
 #include "../UObject/PackageFile.h"
 
+#include <atomic>
 #include <mutex>
 
 DEFINE_LOG_CATEGORY_STATIC(LogAssetRegistry, Log, All);
@@ -172,10 +175,154 @@ namespace
 
 		void ScanFilesSynchronous(const TArray<FString>& InFilePaths, bool bForceRescan) override
 		{
+			TArray<FAssetData> Added;
+			TArray<FAssetData> Updated;
+			{
+				std::scoped_lock Lock(Mutex);
+				ScanFilesLocked(InFilePaths, Added, Updated);
+			}
+			for (const FAssetData& Asset : Added)
+			{
+				AssetAddedEvent.Broadcast(Asset);
+			}
+			for (const FAssetData& Asset : Updated)
+			{
+				AssetUpdatedOnDiskEvent.Broadcast(Asset);
+			}
+		}
+
+		void WaitForCompletion() override
+		{
+		}
+
+		bool IsLoadingAssets() const override
+		{
+			return bLoadingAssets;
+		}
+
+		bool GetAssets(const FARFilter& Filter, TArray<FAssetData>& OutAssetData, bool bSkipARFilteredAssets) const override
+		{
+			TArray<const UClass*> BaseClasses;
+			if (Filter.bRecursiveClasses)
+			{
+				for (const FTopLevelAssetPath& ClassPath : Filter.ClassPaths)
+				{
+					if (const UClass* Class = FindObject<UClass>(*ClassPath.ToString()))
+					{
+						BaseClasses.Add(Class);
+					}
+				}
+			}
+			auto Matches = [&](const FAssetData& Asset)
+			{
+				if (!Filter.PackageNames.IsEmpty() && !Filter.PackageNames.Contains(Asset.PackageName))
+				{
+					return false;
+				}
+				if (!Filter.SoftObjectPaths.IsEmpty() && !Filter.SoftObjectPaths.Contains(Asset.GetSoftObjectPath()))
+				{
+					return false;
+				}
+				if (!Filter.PackagePaths.IsEmpty())
+				{
+					const FString AssetPath = Asset.PackagePath.ToString();
+					bool bPathMatch = false;
+					for (const FName& Path : Filter.PackagePaths)
+					{
+						bPathMatch |= Asset.PackagePath == Path || (Filter.bRecursivePaths && AssetPath.StartsWith(Path.ToString() + TEXT("/")));
+					}
+					if (!bPathMatch)
+					{
+						return false;
+					}
+				}
+				if (!Filter.ClassPaths.IsEmpty() && !Filter.ClassPaths.Contains(Asset.AssetClassPath))
+				{
+					bool bSubclass = false;
+					for (const UClass* BaseClass : BaseClasses)
+					{
+						bSubclass |= Asset.IsInstanceOf(BaseClass);
+					}
+					if (!bSubclass)
+					{
+						return false;
+					}
+				}
+				return true;
+			};
+			ForEachAsset([&](const FAssetData& Asset)
+			{
+				if (Matches(Asset))
+				{
+					OutAssetData.Add(Asset);
+				}
+			}, !Filter.bIncludeOnlyOnDiskAssets);
+			return true;
+		}
+
+		FFilesLoadedEvent& OnFilesLoaded() override
+		{
+			return FilesLoadedEvent;
+		}
+
+		FAssetAddedEvent& OnAssetAdded() override
+		{
+			return AssetAddedEvent;
+		}
+
+		FAssetUpdatedOnDiskEvent& OnAssetUpdatedOnDisk() override
+		{
+			return AssetUpdatedOnDiskEvent;
+		}
+
+		void SetLoadingAssetsForTesting(const bool bLoading) override
+		{
+			const bool bWasLoading = bLoadingAssets.exchange(bLoading);
+			if (bWasLoading && !bLoading)
+			{
+				FilesLoadedEvent.Broadcast();
+			}
+		}
+
+		void AddDiskAssetForTesting(const FAssetData& Asset) override
+		{
+			bool bReplaced = false;
+			{
+				std::scoped_lock Lock(Mutex);
+				bReplaced = DiskAssets.RemoveAll([&Asset](const FDiskAsset& Existing) { return Existing.Data == Asset; }) > 0;
+				DiskAssets.Add(FDiskAsset{FString(), Asset});
+			}
+			if (bReplaced)
+			{
+				AssetUpdatedOnDiskEvent.Broadcast(Asset);
+			}
+			else
+			{
+				AssetAddedEvent.Broadcast(Asset);
+			}
+		}
+
+		void RemoveDiskAssetForTesting(const FSoftObjectPath& ObjectPath) override
+		{
 			std::scoped_lock Lock(Mutex);
+			DiskAssets.RemoveAll([&ObjectPath](const FDiskAsset& Existing) { return Existing.Data.GetSoftObjectPath() == ObjectPath; });
+		}
+
+	private:
+		void ScanFilesLocked(const TArray<FString>& InFilePaths, TArray<FAssetData>& OutAdded, TArray<FAssetData>& OutUpdated)
+		{
 			for (const FString& File : InFilePaths)
 			{
-				DiskAssets.RemoveAll([&File](const FDiskAsset& Asset) { return Asset.Filename == File; });
+				TArray<FAssetData> Previous;
+				DiskAssets.RemoveAll([&File, &Previous](const FDiskAsset& Asset)
+				{
+					if (Asset.Filename != File)
+					{
+						return false;
+					}
+					Previous.Add(Asset.Data);
+					return true;
+				});
 				TArray<uint8> Bytes;
 				FPackageFileSummary Summary;
 				int64 DataStart = 0;
@@ -201,21 +348,12 @@ namespace
 					{
 						Asset.Data.TagsAndValues.Add(TPair<FName, FString>(FName(*Tag.Key), Tag.Value));
 					}
+					(Previous.Contains(Asset.Data) ? OutUpdated : OutAdded).Add(Asset.Data);
 					DiskAssets.Add(Asset);
 				}
 			}
 		}
 
-		void WaitForCompletion() override
-		{
-		}
-
-		bool IsLoadingAssets() const override
-		{
-			return false;
-		}
-
-	private:
 		struct FDiskAsset
 		{
 			FString Filename;
@@ -224,10 +362,10 @@ namespace
 
 		// Loaded assets first (their tags are current), then scanned ones not in memory.
 		template<typename VisitorType>
-		void ForEachAsset(VisitorType&& Visitor) const
+		void ForEachAsset(VisitorType&& Visitor, const bool bIncludeLoaded = true) const
 		{
 			TArray<FAssetData> Seen;
-			for (FObjectIterator It; It; ++It)
+			for (FObjectIterator It; bIncludeLoaded && It; ++It)
 			{
 				if (It->IsAsset() && !It->IsA(UPackage::StaticClass()) && !It->GetOutermost()->GetName().StartsWith(TEXT("/Script/")))
 				{
@@ -248,6 +386,10 @@ namespace
 
 		mutable std::mutex Mutex;
 		TArray<FDiskAsset> DiskAssets;
+		std::atomic<bool> bLoadingAssets{false};
+		FFilesLoadedEvent FilesLoadedEvent;
+		FAssetAddedEvent AssetAddedEvent;
+		FAssetUpdatedOnDiskEvent AssetUpdatedOnDiskEvent;
 	};
 }
 
@@ -256,3 +398,5 @@ IAssetRegistry* IAssetRegistry::Get()
 	static FAssetRegistryImpl Registry;
 	return &Registry;
 }
+
+IMPLEMENT_MODULE(FAssetRegistryModule, AssetRegistry)

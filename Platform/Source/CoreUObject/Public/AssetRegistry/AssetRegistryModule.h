@@ -1,8 +1,10 @@
 #pragma once
 
 #include "AssetRegistry/IAssetRegistry.h"
+#include "Modules/ModuleInterface.h"
 
-class FAssetRegistryModule
+// The "AssetRegistry" module: FModuleManager::LoadModuleChecked<FAssetRegistryModule>("AssetRegistry").Get().
+class FAssetRegistryModule : public IModuleInterface
 {
 public:
 	static IAssetRegistry& GetRegistry() { return IAssetRegistry::GetChecked(); }
