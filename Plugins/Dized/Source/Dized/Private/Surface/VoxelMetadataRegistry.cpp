@@ -2,6 +2,8 @@
 
 #include "Metadata/VoxelMetadata.h"
 #include "Metadata/VoxelMetadataRef.h"
+#include "Metadata/VoxelMetadataObjectPinType.h"
+#include "UObject/UObjectHash.h"
 #include "Messages/VoxelMessage.h"
 #include "Math/VoxelOctahedron.h"
 #include "Utilities/VoxelArrayUtilities.h"
@@ -207,6 +209,25 @@ TOptional<FSoftObjectPath> FVoxelMetadataRegistry::FindUnloadedAssetPath(const F
 
 void FVoxelMetadataRegistry::Initialize()
 {
+	// Graph pins typed with a channel class carry its reference structure. Once per process, for
+	// the classes there are then, whichever registry starts first.
+	static bool bPinTypesRegistered = false;
+	if (!bPinTypesRegistered)
+	{
+		bPinTypesRegistered = true;
+		TArray<UClass*> Classes;
+		GetDerivedClasses(UVoxelMetadata::StaticClass(), Classes, true);
+		Classes.RemoveAll([](const UClass* Class) { return Class->HasAnyClassFlags(CLASS_Deprecated); });
+		Classes.Add(UVoxelMetadata::StaticClass());
+		for (UClass* Class : Classes)
+		{
+			if (const UVoxelMetadata* DefaultObject = Cast<UVoxelMetadata>(Class->GetDefaultObject(true)))
+			{
+				FVoxelObjectPinType::RegisterPinType(MakeShared<FVoxelMetadataObjectPinType>(DefaultObject->GetMetadataRefStruct(), Class));
+			}
+		}
+	}
+
 	IAssetRegistry& AssetRegistry = FModuleManager::LoadModuleChecked<FAssetRegistryModule>("AssetRegistry").Get();
 	AssetRegistryHandles = MakeUnique<FAssetRegistryHandles>();
 	if (AssetRegistry.IsLoadingAssets())

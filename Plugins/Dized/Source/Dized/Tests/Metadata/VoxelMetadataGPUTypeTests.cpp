@@ -3,6 +3,8 @@
 #include "Metadata/VoxelMetadataGPUType.h"
 #include "Metadata/VoxelMetadata.h"
 #include "AssetRegistry/AssetData.h"
+#include "Metadata/VoxelMetadataRef.h"
+#include "PinTypes/VoxelObjectPinType.h"
 
 TEST(VoxelMetadataGPUTypeTest, SizesAndPixelFormats)
 {
@@ -126,4 +128,30 @@ TEST(VoxelMetadataGPUTypeTest, ChannelClassesReportTheirForms)
 	ASSERT_NE(Tag, nullptr);
 	EXPECT_EQ(Tag->Value, TEXT("0123456789ABCDEF00000000FFFFFFFF"));
 	EXPECT_EQ(Tag->Type, FAssetRegistryTag::TT_Hidden);
+}
+
+TEST(VoxelMetadataGPUTypeTest, ChannelClassesAreGraphObjectPinTypes)
+{
+	// Registered at start-up, one per channel class, each carrying its class's reference.
+	for (const UClass* Class : {UVoxelMetadata::StaticClass(), UVoxelFloatMetadata::StaticClass(), UVoxelLinearColorMetadata::StaticClass(), UVoxelNormalMetadata::StaticClass()})
+	{
+		const UScriptStruct* Struct = Cast<UVoxelMetadata>(Class->GetDefaultObject())->GetMetadataRefStruct();
+		const TSharedRef<const FVoxelObjectPinType>* PinType = FVoxelObjectPinType::GetStructToPinType().Find(Struct);
+		ASSERT_NE(PinType, nullptr) << TCHAR_TO_UTF8(*Class->GetName());
+		EXPECT_EQ((*PinType)->GetAllowedClass(), Class);
+		EXPECT_EQ((*PinType)->GetAllowedClasses(), TArray<UClass*>({const_cast<UClass*>(Class)}));
+	}
+
+	const TSharedRef<const FVoxelObjectPinType> PinType = FVoxelObjectPinType::GetStructToPinType().FindChecked(GetDefault<UVoxelFloatMetadata>()->GetMetadataRefStruct());
+	UVoxelFloatMetadata* Channel = NewObject<UVoxelFloatMetadata>();
+	Channel->Guid = FGuid::NewGuid();
+	const FVoxelInstancedStruct Value = PinType->MakeStructValue(Channel);
+	ASSERT_EQ(Value.GetScriptStruct(), PinType->GetStruct());
+	const FVoxelMetadataRef& Ref = *static_cast<const FVoxelMetadataRef*>(Value.GetStructMemory());
+	EXPECT_EQ(Ref, FVoxelMetadataRef(Channel));
+	EXPECT_EQ(PinType->GetObject(Value.GetScriptStruct(), Value.GetStructMemory()).Resolve(), Channel);
+
+	const FVoxelInstancedStruct Null = PinType->MakeStructValue(nullptr);
+	EXPECT_EQ(static_cast<const FVoxelMetadataRef*>(Null.GetStructMemory())->Index, -1);
+	EXPECT_TRUE(PinType->GetObject(Null.GetScriptStruct(), Null.GetStructMemory()).IsNull());
 }
