@@ -33,6 +33,11 @@ void UVoxelMetadata::Serialize(FArchive& Ar)
 	FVoxelUtilities::UsingVoxelCustomVersion(Ar);
 }
 
+void UVoxelMetadata::Serialize(const FStructuredArchive::FRecord Record)
+{
+	Serialize(Record.GetUnderlyingArchive());
+}
+
 void UVoxelMetadata::GetAssetRegistryTags(TArray<FAssetRegistryTag>& OutTags) const
 {
 	Super::GetAssetRegistryTags(OutTags);

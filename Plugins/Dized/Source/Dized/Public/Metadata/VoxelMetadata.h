@@ -6,6 +6,7 @@
 #include "PinValues/VoxelPinValue.h"
 #include "Metadata/VoxelMetadataCallbacks.h"
 #include "Metadata/VoxelMetadataGPUType.h"
+#include "Serialization/StructuredArchive.h"
 #include "VoxelMetadata.generated.h"
 
 // How many bytes each float component of a channel takes on the GPU.
@@ -36,6 +37,8 @@ public:
 
 	void PostLoad() override;
 	void Serialize(FArchive& Ar) override;
+	// The record form of Serialize(FArchive&).
+	void Serialize(FStructuredArchive::FRecord Record);
 	void GetAssetRegistryTags(TArray<FAssetRegistryTag>& OutTags) const override;
 
 	// The reference structure a graph carries for a channel of this class.

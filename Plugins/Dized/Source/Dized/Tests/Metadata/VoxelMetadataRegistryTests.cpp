@@ -9,6 +9,7 @@
 #include "Math/VoxelOctahedron.h"
 #include "Serialization/MemoryReader.h"
 #include "Serialization/MemoryWriter.h"
+#include "Serialization/ObjectAndNameAsStringProxyArchive.h"
 
 #include <atomic>
 #include <thread>
@@ -254,4 +255,52 @@ TEST(VoxelMetadataRegistryTest, LockFreeReadsWhileOtherThreadsRegister)
 	Reader.join();
 	EXPECT_FALSE(bFailed.load());
 	EXPECT_EQ(Registry.NumEntries(), NumChannels);
+}
+
+TEST(VoxelMetadataRegistryTest, EngineArchivesStoreTheObject)
+{
+	UVoxelLinearColorMetadata* Channel = NewChannel<UVoxelLinearColorMetadata>(TEXT("EngineArchiveChannel"));
+	FVoxelMetadataRef Saved(Channel);
+	FVoxelMetadataRef Null;
+
+	TArray<uint8> Bytes;
+	{
+		FMemoryWriter Writer(Bytes);
+		FObjectAndNameAsStringProxyArchive Proxy(Writer, false);
+		Proxy << Saved << Null;
+	}
+	FMemoryReader Reader(Bytes);
+	FObjectAndNameAsStringProxyArchive Proxy(Reader, false);
+	FVoxelMetadataRef Loaded;
+	FVoxelMetadataRef LoadedNull = Saved;
+	Proxy << Loaded << LoadedNull;
+	EXPECT_FALSE(Reader.IsError());
+	EXPECT_EQ(Loaded, Saved);
+	EXPECT_EQ(LoadedNull.Index, -1) << "a null object loads the null reference";
+}
+
+TEST(VoxelMetadataRegistryTest, RegisteredChannelsOutliveCollections)
+{
+	FVoxelObjectPtr Kept;
+	FVoxelObjectPtr Doomed;
+	int32 DoomedIndex = -1;
+	{
+		UVoxelFloatMetadata* KeptChannel = NewChannel<UVoxelFloatMetadata>();
+		UVoxelFloatMetadata* DoomedChannel = NewChannel<UVoxelFloatMetadata>();
+		Kept = FVoxelObjectPtr(KeptChannel);
+		Doomed = FVoxelObjectPtr(DoomedChannel);
+		GVoxelMetadataRegistry->FindOrAddMetadata(Kept);
+		DoomedIndex = GVoxelMetadataRegistry->FindOrAddMetadata(Doomed);
+		DoomedChannel->MarkAsGarbage();
+	}
+	CollectGarbage();
+	EXPECT_TRUE(Kept.IsValid()) << "the registry holds what it registered";
+	EXPECT_FALSE(Doomed.IsValid()) << "an explicitly destroyed asset still goes";
+	// Its entry and index stay.
+	FVoxelMetadataRef Ref;
+	Ref.Index = DoomedIndex;
+	EXPECT_EQ(Ref.GetMetadata(), Doomed);
+	EXPECT_EQ(Ref.GetInnerType(), FVoxelPinType::Make<float>());
+	CollectGarbage();
+	EXPECT_TRUE(Kept.IsValid());
 }
