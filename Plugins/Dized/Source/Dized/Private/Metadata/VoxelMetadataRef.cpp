@@ -4,30 +4,112 @@
 #include "Surface/VoxelMetadataRegistry.h"
 
 FVoxelMetadataRef::FVoxelMetadataRef(const UVoxelMetadata* InMetadata)
-	: Index(GVoxelMetadataRegistry->FindOrAddMetadata(FVoxelObjectPtr(InMetadata)))
-	, Metadata(InMetadata)
 {
+	const FVoxelObjectPtr Handle(InMetadata);
+	Index = Handle.ObjectIndex == 0 && Handle.SerialNumber == 0 ? -1 : GVoxelMetadataRegistry->FindOrAddMetadata(Handle);
+}
+
+FVoxelMetadataRef::FVoxelMetadataRef(const TObjectPtr<UVoxelMetadata>& InMetadata)
+	: FVoxelMetadataRef(InMetadata.Get())
+{
+}
+
+FVoxelObjectPtr FVoxelMetadataRef::GetMetadata() const
+{
+	return Index == -1 ? FVoxelObjectPtr() : GVoxelMetadataRegistry->GetEntry(Index).Metadata;
+}
+
+FName FVoxelMetadataRef::GetFName() const
+{
+	return Index == -1 ? FName() : GVoxelMetadataRegistry->GetEntry(Index).Name;
+}
+
+FString FVoxelMetadataRef::GetName() const
+{
+	return Index == -1 ? FString() : GVoxelMetadataRegistry->GetEntry(Index).Name.ToString();
+}
+
+FVoxelPinType FVoxelMetadataRef::GetInnerType() const
+{
+	return Index == -1 ? FVoxelPinType() : GVoxelMetadataRegistry->GetEntry(Index).InnerType;
+}
+
+FVoxelRuntimePinValue FVoxelMetadataRef::GetDefaultValue() const
+{
+	return Index == -1 ? FVoxelRuntimePinValue() : GVoxelMetadataRegistry->GetEntry(Index).DefaultRuntimeValue;
+}
+
+TOptional<EVoxelMetadataGPUType> FVoxelMetadataRef::GetGPUType() const
+{
+	return Index == -1 ? TOptional<EVoxelMetadataGPUType>() : GVoxelMetadataRegistry->GetEntry(Index).GPUType;
 }
 
 TSharedRef<FVoxelBuffer> FVoxelMetadataRef::MakeDefaultBuffer(const int32 Num) const
 {
-	// Every channel there is holds one float per position.
-	const TSharedRef<FVoxelFloatBuffer> Buffer = MakeShared<FVoxelFloatBuffer>();
-	Buffer->AllocateZeroed(FMath::Max(Num, 0));
+	const FVoxelPinType InnerType = GetInnerType();
+	if (!InnerType.IsValid())
+	{
+		// Callers pass valid references; an empty float buffer keeps a stray null one harmless.
+		return MakeShared<FVoxelFloatBuffer>();
+	}
+	const TSharedRef<FVoxelBuffer> Buffer = FVoxelBuffer::MakeEmpty(InnerType);
+	Buffer->Allocate(FMath::Max(Num, 0));
+	const FVoxelRuntimePinValue DefaultValue = GetDefaultValue();
+	if (Num > 0 && DefaultValue.IsValid())
+	{
+		Buffer->SetAll(DefaultValue);
+	}
 	return Buffer;
 }
 
 TArray<FVoxelMetadataRef> FVoxelMetadataRef::MakeUniqueRefs(const TConstArrayView<const UVoxelMetadata*> Metadatas)
 {
 	TArray<FVoxelMetadataRef> Result;
+	Result.Reserve(Metadatas.Num());
 	for (const UVoxelMetadata* Metadata : Metadatas)
 	{
-		if (Metadata)
+		if (!Metadata)
 		{
-			Result.AddUnique(FVoxelMetadataRef(Metadata));
+			continue;
+		}
+		const FVoxelMetadataRef Ref(Metadata);
+		if (!Result.Contains(Ref))
+		{
+			Result.Add(Ref);
 		}
 	}
 	return Result;
+}
+
+bool FVoxelMetadataRef::Serialize(FArchive& Ar)
+{
+	if (Ar.GetArchiveName().StartsWith(TEXT("FVoxel"), ESearchCase::IgnoreCase))
+	{
+		FGuid Guid;
+		if (Ar.IsSaving() && Index != -1)
+		{
+			Guid = GVoxelMetadataRegistry->GetEntry(Index).Guid;
+		}
+		// The engine's GUID layout: four 32-bit words.
+		Ar << Guid.A << Guid.B << Guid.C << Guid.D;
+		if (Ar.IsLoading() && !GVoxelMetadataRegistry->FindMetadataByGuid(Guid, *this))
+		{
+			Ar.SetError();
+		}
+		return true;
+	}
+
+	UObject* Object = nullptr;
+	if (Ar.IsSaving())
+	{
+		Object = GetMetadata().Resolve();
+	}
+	Ar << Object;
+	if (Ar.IsLoading())
+	{
+		*this = FVoxelMetadataRef(Cast<UVoxelMetadata>(Object));
+	}
+	return true;
 }
 
 void FVoxelMetadataRef::Lerp(const FVoxelInt32Buffer* Indices, const int32 Num, const FVoxelBuffer& New, const FVoxelFloatBuffer& Alphas, FVoxelBuffer& InOut) const

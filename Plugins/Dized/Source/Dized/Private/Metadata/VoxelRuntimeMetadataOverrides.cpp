@@ -27,7 +27,7 @@ TSharedRef<const FVoxelRuntimeMetadataOverrides> FVoxelRuntimeMetadataOverrides:
 		{
 			continue;
 		}
-		const UVoxelMetadata* Metadata = Cast<UVoxelMetadata>(Pin.Metadata.Metadata.Resolve());
+		const UVoxelMetadata* Metadata = Cast<UVoxelMetadata>(Pin.Metadata.GetMetadata().Resolve());
 		const FVoxelPinType InnerType = Metadata ? Metadata->GetInnerType() : FVoxelPinType();
 		if (!Pin.ValueType.IsBuffer() || Pin.ValueType.IsBufferArray() || !(Pin.ValueType.GetInnerType() == InnerType))
 		{

@@ -161,7 +161,7 @@ namespace
 		TArray<UVoxelMetadata*> MetadataObjects;
 		for (const FVoxelMetadataRef& Metadata : Request.Metadatas)
 		{
-			MetadataObjects.Add(Cast<UVoxelMetadata>(Metadata.Metadata.Resolve()));
+			MetadataObjects.Add(Cast<UVoxelMetadata>(Metadata.GetMetadata().Resolve()));
 		}
 
 		TArray<FVoxelQueryResult> Results;

@@ -27,7 +27,7 @@ namespace
 			{
 				continue;
 			}
-			Record.MetadataIndices.Add(GVoxelMetadataRegistry->FindOrAddMetadata(Metadata.Metadata));
+			Record.MetadataIndices.Add(Metadata.Index);
 		}
 	}
 }

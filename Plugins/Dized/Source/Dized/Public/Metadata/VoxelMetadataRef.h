@@ -3,34 +3,54 @@
 #include "CoreMinimal.h"
 #include "Objects/VoxelObjectPtr.h"
 #include "Containers/VoxelHashMap.h"
+#include "PinTypes/VoxelPinType.h"
+#include "PinValues/VoxelRuntimePinValue.h"
+#include "Metadata/VoxelMetadataGPUType.h"
+#include "UObject/ObjectPtr.h"
+#include "VoxelMetadataRef.generated.h"
 
 struct FVoxelBuffer;
 struct FVoxelFloatBuffer;
 struct FVoxelInt32Buffer;
 class UVoxelMetadata;
 
-// A metadata channel as queries name it: its index in the process-wide metadata registry (one per
-// asset for the life of the process), with a weak reference to the asset. Queries ask for a list
-// of unique refs and receive one output buffer per ref.
+// A metadata channel as buffers, queries, stamps and saves hold it: the channel's index in the
+// process-wide metadata registry, -1 for none. Indices are handed out in registration order and
+// hold only in the running process; the voxel modules' own archives (named "FVoxel...") store
+// the channel's GUID instead, engine archives an object reference.
 //
 //     const TArray<FVoxelMetadataRef> Refs = FVoxelMetadataRef::MakeUniqueRefs(Metadatas);   // nulls and repeats dropped
 //     const TSharedRef<FVoxelBuffer> Buffer = Refs[0].MakeDefaultBuffer(Num);
 //
-// Plain copyable, any thread.
+// Plain copyable, any thread: the getters read the channel's immutable registry entry without a
+// lock, and expect -1 or an index the registry handed out.
+USTRUCT()
 struct FVoxelMetadataRef
 {
-	// -1 for none.
+	GENERATED_BODY()
+
 	int32 Index = -1;
-	FVoxelObjectPtr Metadata;
 
 	FVoxelMetadataRef() = default;
-	explicit FVoxelMetadataRef(const UVoxelMetadata* InMetadata);
+	// Registers the asset on first use; -1 for a null asset or one already gone.
+	FVoxelMetadataRef(const UVoxelMetadata* InMetadata);
+	FVoxelMetadataRef(const TObjectPtr<UVoxelMetadata>& InMetadata);
 
 	bool IsValid() const
 	{
 		return Index != -1;
 	}
-	// Num default values (0 for a float channel): what positions no stamp wrote keep.
+
+	// The asset's weak handle; null for -1.
+	FVoxelObjectPtr GetMetadata() const;
+	FName GetFName() const;
+	FString GetName() const;
+	// The type of one value; the empty pin type for -1.
+	FVoxelPinType GetInnerType() const;
+	FVoxelRuntimePinValue GetDefaultValue() const;
+	TOptional<EVoxelMetadataGPUType> GetGPUType() const;
+
+	// Num default values of the channel's inner type; one value is a constant buffer.
 	TSharedRef<FVoxelBuffer> MakeDefaultBuffer(int32 Num) const;
 
 	// Mixes New into InOut by Alphas, for i below Num: InOut[j] += (New[i] - InOut[j]) * a with
@@ -40,7 +60,17 @@ struct FVoxelMetadataRef
 	// channel's float type or shorter than Num.
 	void Lerp(const FVoxelInt32Buffer* Indices, int32 Num, const FVoxelBuffer& New, const FVoxelFloatBuffer& Alphas, FVoxelBuffer& InOut) const;
 
+	// The references of the non-null assets, each once, in first-seen order.
 	static TArray<FVoxelMetadataRef> MakeUniqueRefs(TConstArrayView<const UVoxelMetadata*> Metadatas);
+
+	// The GUID for the voxel modules' archives, which fail when the GUID names no registered
+	// channel; an object reference for the others.
+	bool Serialize(FArchive& Ar);
+	friend FArchive& operator<<(FArchive& Ar, FVoxelMetadataRef& Ref)
+	{
+		Ref.Serialize(Ar);
+		return Ar;
+	}
 
 	bool operator==(const FVoxelMetadataRef& Other) const
 	{
@@ -50,6 +80,15 @@ struct FVoxelMetadataRef
 	{
 		return uint32(Ref.Index);
 	}
+};
+
+template <>
+struct TStructOpsTypeTraits<FVoxelMetadataRef> : public TStructOpsTypeTraitsBase2<FVoxelMetadataRef>
+{
+	enum
+	{
+		WithSerializer = true,
+	};
 };
 
 // The output buffer of each requested channel, written at the queries' output slots.

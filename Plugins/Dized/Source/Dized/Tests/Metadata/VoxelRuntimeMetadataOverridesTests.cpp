@@ -51,6 +51,11 @@ TEST(VoxelRuntimeMetadataOverridesTest, GraphPinsAndTheirMessages)
 	const FVoxelPinType FloatBuffer = FVoxelPinType::Make<float>().GetBufferType();
 	// Any object stands for the graph the messages name.
 	const UObject* Graph = NewObject<UVoxelFloatMetadata>(nullptr, TEXT("MyGraph"));
+	// Channels without a GUID would add the registry's repair message to the ones checked here.
+	for (UVoxelMetadata* Channel : TArray<UVoxelMetadata*>{A, B, C, Colour})
+	{
+		Channel->Guid = FGuid::NewGuid();
+	}
 
 	TArray<FString> Messages;
 	const FVoxelScopedMessageConsumer Consumer([&](const TSharedRef<FVoxelMessage>& Message) { Messages.Add(Message->ToString()); });

@@ -61,6 +61,17 @@ FVoxelInstancedStruct FVoxelObjectPinType::MakeStructValue(const UObject* Object
 	return Result;
 }
 
+void FVoxelObjectPinType::RegisterPinType(const TSharedRef<const FVoxelObjectPinType>& PinType)
+{
+	FVoxelObjectPinTypeRegistry& Registry = GetRegistry();
+	TVoxelScopeLock<FVoxelSpinLock> ScopeLock(Registry.Lock);
+	if (!Registry.StructToPinType.Contains(PinType->GetStruct()))
+	{
+		Registry.StructToPinType.Add(PinType->GetStruct(), PinType);
+	}
+	Registry.ClassToPinTypes.FindOrAdd(PinType->GetAllowedClass()).Add(PinType);
+}
+
 const TMap<const UScriptStruct*, TSharedRef<const FVoxelObjectPinType>>& FVoxelObjectPinType::GetStructToPinType()
 {
 	return GetRegistry().StructToPinType;

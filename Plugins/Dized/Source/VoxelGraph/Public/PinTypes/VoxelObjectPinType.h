@@ -40,6 +40,10 @@ struct FVoxelObjectPinType
 	// A default GetStruct() value, filled from Object when it is of the allowed class.
 	virtual FVoxelInstancedStruct MakeStructValue(const UObject* Object) const;
 
+	// Adds a pin type made at run time (one per class of a family of asset classes, say), as the
+	// listing above would. Game thread, at module start-up, before any graph reads the registry.
+	static void RegisterPinType(const TSharedRef<const FVoxelObjectPinType>& PinType);
+
 	static const TMap<const UScriptStruct*, TSharedRef<const FVoxelObjectPinType>>& GetStructToPinType();
 	static const TMap<const UClass*, TArray<TSharedRef<const FVoxelObjectPinType>>>& GetClassToPinTypes();
 };
