@@ -3,6 +3,7 @@
 #include "CoreMinimal.h"
 #include "Objects/VoxelObjectPtr.h"
 #include "Containers/VoxelHashMap.h"
+#include "VoxelMetadataRef.generated.h"
 
 struct FVoxelBuffer;
 struct FVoxelFloatBuffer;
@@ -17,8 +18,11 @@ class UVoxelMetadata;
 //     const TSharedRef<FVoxelBuffer> Buffer = Refs[0].MakeDefaultBuffer(Num);
 //
 // Plain copyable, any thread.
+USTRUCT()
 struct FVoxelMetadataRef
 {
+	GENERATED_BODY()
+
 	// -1 for none.
 	int32 Index = -1;
 	FVoxelObjectPtr Metadata;
