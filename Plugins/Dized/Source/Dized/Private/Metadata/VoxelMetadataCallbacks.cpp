@@ -54,6 +54,12 @@ namespace
 		return true;
 	}
 
+	// What a point attribute writer takes: one value for every point, or one per point.
+	bool IsConstantOrOfSize(const FVoxelBuffer& Values, const int32 NumPoints)
+	{
+		return NumPoints >= 0 && (Values.Num() == 1 || Values.Num() == NumPoints);
+	}
+
 	bool CanReadAll(const FVoxelBuffer& Buffer, const int32 Count)
 	{
 		return ForEachTerminal(Buffer, [&](const FVoxelTerminalBuffer& Terminal) { return CanRead(Terminal, Count); });
@@ -201,7 +207,7 @@ namespace
 
 		void WritePCGAttribute(UPCGPointData& PointData, const FPCGPoint* Points, const int32 NumPoints, const FName AttributeName, const FVoxelBuffer& Values)
 		{
-			if (!IsFloatBuffer(Values) || !(Values.Num() == 1 || Values.Num() == NumPoints))
+			if (!IsFloatBuffer(Values) || !IsConstantOrOfSize(Values, NumPoints))
 			{
 				return;
 			}
@@ -329,7 +335,7 @@ namespace
 
 		void WritePCGAttribute(UPCGPointData& PointData, const FPCGPoint* Points, const int32 NumPoints, const FName AttributeName, const FVoxelBuffer& Values)
 		{
-			if (!IsColorBuffer(Values) || NumPoints < 0 || !CanReadAll(Values, NumPoints))
+			if (!IsColorBuffer(Values) || !IsConstantOrOfSize(Values, NumPoints) || !CanReadAll(Values, NumPoints))
 			{
 				return;
 			}
@@ -492,7 +498,7 @@ namespace
 
 		void WritePCGAttribute(UPCGPointData& PointData, const FPCGPoint* Points, const int32 NumPoints, const FName AttributeName, const FVoxelBuffer& Values)
 		{
-			if (!IsNormalBuffer(Values) || NumPoints < 0 || !CanRead(static_cast<const FVoxelNormalBuffer&>(Values), NumPoints))
+			if (!IsNormalBuffer(Values) || !IsConstantOrOfSize(Values, NumPoints))
 			{
 				return;
 			}
