@@ -10,6 +10,8 @@
 #include "PinValues/VoxelPinValue.h"
 #include "Scatter/VoxelPCGUtilities.h"
 
+#include <immintrin.h>
+
 namespace
 {
 	// Clamped to [0, 1]; NaN fails the first comparison and becomes 1.
@@ -90,10 +92,24 @@ namespace
 	// Float components
 	///////////////////////////////////////////////////////////////////////////
 
+	// Four lanes at a time: the vector min and max clamp exactly as ClampAlpha does (NaN to 1),
+	// and the mix rounds as the scalar tail's, so every element gets the same bits either way.
 	template <bool bConstantNew, bool bConstantAlpha>
 	void MixFloats(const float* New, const float* Alphas, float* Values, const int32 Num)
 	{
-		for (int32 Index = 0; Index < Num; Index++)
+		const __m128 Zero = _mm_setzero_ps();
+		const __m128 One = _mm_set1_ps(1.f);
+		const __m128 ConstantNew = _mm_set1_ps(New[0]);
+		const __m128 ConstantAlpha = _mm_max_ps(_mm_min_ps(_mm_set1_ps(Alphas[0]), One), Zero);
+		int32 Index = 0;
+		for (; Index + 4 <= Num; Index += 4)
+		{
+			const __m128 Old = _mm_loadu_ps(Values + Index);
+			const __m128 NewLanes = bConstantNew ? ConstantNew : _mm_loadu_ps(New + Index);
+			const __m128 Alpha = bConstantAlpha ? ConstantAlpha : _mm_max_ps(_mm_min_ps(_mm_loadu_ps(Alphas + Index), One), Zero);
+			_mm_storeu_ps(Values + Index, _mm_add_ps(_mm_mul_ps(_mm_sub_ps(NewLanes, Old), Alpha), Old));
+		}
+		for (; Index < Num; Index++)
 		{
 			Values[Index] = Mix(Values[Index], New[bConstantNew ? 0 : Index], ClampAlpha(Alphas[bConstantAlpha ? 0 : Index]));
 		}
@@ -439,7 +455,18 @@ namespace
 		template <bool bConstantNew, bool bConstantAlpha>
 		void MixOctahedrons(const FVoxelOctahedron* New, const float* Alphas, FVoxelOctahedron* Values, const int32 Num)
 		{
-			for (int32 Index = 0; Index < Num; Index++)
+			const __m128 Zero = _mm_setzero_ps();
+			const __m128 One = _mm_set1_ps(1.f);
+			const __m128 ConstantAlpha = _mm_max_ps(_mm_min_ps(_mm_set1_ps(Alphas[0]), One), Zero);
+			const __m128i ConstantNew = FVoxelNormalMetadataMath::LoadBroadcast(New[0]);
+			int32 Index = 0;
+			for (; Index + 4 <= Num; Index += 4)
+			{
+				const __m128 Alpha = bConstantAlpha ? ConstantAlpha : _mm_max_ps(_mm_min_ps(_mm_loadu_ps(Alphas + Index), One), Zero);
+				const __m128i NewRaw = bConstantNew ? ConstantNew : FVoxelNormalMetadataMath::Load4(New + Index);
+				FVoxelNormalMetadataMath::Mix4(FVoxelNormalMetadataMath::Load4(Values + Index), NewRaw, Alpha, Values + Index);
+			}
+			for (; Index < Num; Index++)
 			{
 				Values[Index] = FVoxelNormalMetadataMath::Mix(Values[Index], New[bConstantNew ? 0 : Index], ClampAlpha(Alphas[bConstantAlpha ? 0 : Index]));
 			}

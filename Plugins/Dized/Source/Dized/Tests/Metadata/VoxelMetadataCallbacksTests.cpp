@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace
 {
@@ -246,6 +247,39 @@ TEST(VoxelMetadataCallbacksTest, NormalBlending)
 	}
 	EXPECT_EQ(NumMoved, 0);
 	EXPECT_EQ(NumUnsettled, 0);
+
+	// Four values at a time give, bit for bit, what one at a time gives, with every kind of alpha.
+	{
+		std::mt19937 Random(7);
+		const int32 Num = 4099;
+		FVoxelNormalBuffer Old;
+		FVoxelNormalBuffer New;
+		FVoxelFloatBuffer Alphas;
+		Old.Allocate(Num);
+		New.Allocate(Num);
+		Alphas.Allocate(Num);
+		const float Specials[] = {0.f, 1.f, NaN, -1.f, 2.f, 0.5f};
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			Old.Edit(Index) = Octahedron(uint8(Random()), uint8(Random()));
+			// Some exact opposites' neighbours and equal pairs too.
+			New.Edit(Index) = Index % 5 == 0 ? Old[Index] : Octahedron(uint8(Random()), uint8(Random()));
+			Alphas.Edit(Index) = Index % 3 == 0 ? Specials[Random() % 6] : float(Random() % 1000) / 999.f;
+		}
+		FVoxelNormalBuffer Mixed = MakeNormals({});
+		Mixed.Allocate(Num);
+		Mixed.CopyFrom(Old, 0, 0, Num);
+		Normal.Lerp(New, Alphas, Mixed);
+		int32 NumDifferent = 0;
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			float Alpha = Alphas[Index];
+			Alpha = Alpha < 1.f ? Alpha : 1.f;
+			Alpha = Alpha > 0.f ? Alpha : 0.f;
+			NumDifferent += !(Mixed[Index] == FVoxelNormalMetadataMath::Mix(Old[Index], New[Index], Alpha));
+		}
+		EXPECT_EQ(NumDifferent, 0);
+	}
 
 	// Indexed: only the listed slot changes.
 	FVoxelNormalBuffer Indexed = MakeNormals({Octahedron(0, 0), Octahedron(255, 127)});
