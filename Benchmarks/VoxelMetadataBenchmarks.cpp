@@ -126,7 +126,7 @@ namespace
 		X = Bytes[0] / 255.f * 2.f - 1.f;
 		Y = Bytes[1] / 255.f * 2.f - 1.f;
 		Z = 1.f - std::fabs(X) - std::fabs(Y);
-		const float T = std::fmax(-Z, 0.f);
+		const float T = -Z > 0.f ? -Z : 0.f;
 		X += X >= 0.f ? -T : T;
 		Y += Y >= 0.f ? -T : T;
 		const float Scale = 1.f / std::sqrt(X * X + Y * Y + Z * Z);
@@ -135,9 +135,13 @@ namespace
 		Z *= Scale;
 	}
 
+	// Clamped, then truncated: the same as flooring first, without a call to floor.
 	inline uint8_t PlainEncodeComponent(const float Value)
 	{
-		return uint8_t(std::fmin(std::fmax(std::floor((Value * 0.5f + 0.5f) * 255.999f), 0.f), 255.f));
+		float Scaled = (Value * 0.5f + 0.5f) * 255.999f;
+		Scaled = Scaled > 0.f ? Scaled : 0.f;
+		Scaled = Scaled < 255.f ? Scaled : 255.f;
+		return uint8_t(Scaled);
 	}
 
 	void BM_NormalLerpReference(benchmark::State& State)
