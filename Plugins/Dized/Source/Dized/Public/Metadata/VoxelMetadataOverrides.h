@@ -14,10 +14,10 @@ struct FVoxelMetadataOverride
 {
 	GENERATED_BODY()
 
-	UPROPERTY(EditAnywhere, Category = "Config")
+	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Config")
 	TObjectPtr<UVoxelMetadata> Metadata;
 
-	UPROPERTY(EditAnywhere, Category = "Config")
+	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Config")
 	FVoxelPinValue Value;
 };
 
@@ -26,7 +26,7 @@ struct FVoxelMetadataOverrides
 {
 	GENERATED_BODY()
 
-	UPROPERTY(EditAnywhere, Category = "Config")
+	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Config")
 	TArray<FVoxelMetadataOverride> Overrides;
 
 	// Converts each value of an entry with a channel to the exposed form of the channel's type;

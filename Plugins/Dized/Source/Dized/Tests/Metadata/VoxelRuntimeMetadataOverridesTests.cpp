@@ -80,11 +80,13 @@ TEST(VoxelRuntimeMetadataOverridesTest, GraphPinsAndTheirMessages)
 	EXPECT_EQ(Overrides->Find(FVoxelMetadataRef(C)), nullptr);
 
 	ASSERT_EQ(Messages.Num(), 3);
-	EXPECT_TRUE(Messages[0].StartsWith(TEXT("MyGraph: Mismatched pin type for Metadata "))) << TCHAR_TO_UTF8(*Messages[0]);
-	EXPECT_TRUE(Messages[0].Contains(TEXT("Tint"))) << TCHAR_TO_UTF8(*Messages[0]);
+	EXPECT_EQ(Messages[0], FString::Printf(TEXT("MyGraph: Mismatched pin type for Metadata Tint: Pin type is %s, metadata type is %s"),
+		*FVoxelPinType::Make<float>().ToString(), *FVoxelPinType::Make<FLinearColor>().ToString())) << TCHAR_TO_UTF8(*Messages[0]);
 	EXPECT_TRUE(Messages[1].StartsWith(TEXT("MyGraph: Metadata "))) << TCHAR_TO_UTF8(*Messages[1]);
 	EXPECT_TRUE(Messages[1].EndsWith(TEXT(" is outputted multiple times"))) << TCHAR_TO_UTF8(*Messages[1]);
-	EXPECT_TRUE(Messages[2].Contains(TEXT("Mismatched pin type"))) << TCHAR_TO_UTF8(*Messages[2]);
+	// A value pin that is not a buffer is reported without its buffer flags all the same.
+	EXPECT_TRUE(Messages[2].EndsWith(FString::Printf(TEXT(": Pin type is %s, metadata type is %s"),
+		*FVoxelPinType::Make<float>().ToString(), *FVoxelPinType::Make<float>().ToString()))) << TCHAR_TO_UTF8(*Messages[2]);
 }
 
 TEST(VoxelRuntimeMetadataOverridesTest, Identical)
