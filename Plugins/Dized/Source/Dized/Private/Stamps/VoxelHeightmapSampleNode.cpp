@@ -44,6 +44,7 @@ void FVoxelNode_SampleHeightmap::Evaluate(FVoxelGraphQuery& Query) const
 
 	FVoxelHeightmapSampleRequest Request;
 	Request.bHeight = HeightPin.ValueSlotIndex != -1;
+	Request.bSurfaceTypes = SurfaceTypePin.ValueSlotIndex != -1;
 	Request.bUseBicubic = UseBicubicValue.GetType().GetInternalType() == EVoxelPinInternalType::Bool && UseBicubicValue.Get<bool>();
 	for (const FMetadataPin& Pin : MetadataPins)
 	{
@@ -61,6 +62,10 @@ void FVoxelNode_SampleHeightmap::Evaluate(FVoxelGraphQuery& Query) const
 	if (Request.bHeight)
 	{
 		StoreOutput(Query, HeightPin, FVoxelRuntimePinValue::Make(MoveTemp(Samples->Heights)));
+	}
+	if (Request.bSurfaceTypes)
+	{
+		StoreOutput(Query, SurfaceTypePin, FVoxelRuntimePinValue::Make(MakeVoxelSurfaceTypeBlendBuffer(Samples->SurfaceTypes)));
 	}
 	for (const FMetadataPin& Pin : MetadataPins)
 	{

@@ -81,3 +81,14 @@ TOptional<FVoxelHeightmapSamples> SampleVoxelHeightmap(const FVoxelHeightmapRef&
 	}
 	return Samples;
 }
+
+FVoxelGenericStructBuffer MakeVoxelSurfaceTypeBlendBuffer(const TConstArrayView<FVoxelSurfaceTypeBlend> SurfaceTypes)
+{
+	FVoxelGenericStructBuffer Buffer(FVoxelSurfaceTypeBlend::StaticStruct());
+	Buffer.Allocate(SurfaceTypes.Num());
+	for (int32 Index = 0; Index < SurfaceTypes.Num(); Index++)
+	{
+		*static_cast<FVoxelSurfaceTypeBlend*>(Buffer.EditElement(Index)) = SurfaceTypes[Index];
+	}
+	return Buffer;
+}

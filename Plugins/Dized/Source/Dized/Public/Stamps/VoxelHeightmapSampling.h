@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "Buffers/VoxelGenericStructBuffer.h"
 #include "Buffers/VoxelStructBuffers.h"
 #include "Buffers/VoxelTerminalBuffer.h"
 #include "Stamps/VoxelHeightmap.h"
@@ -41,3 +42,6 @@ struct FVoxelHeightmapSamples
 // Unset when Heightmap has no height data or the position members are neither one value nor the
 // same count.
 TOptional<FVoxelHeightmapSamples> SampleVoxelHeightmap(const FVoxelHeightmapRef& Heightmap, const FVoxelVector2DBuffer& Positions, const FVoxelHeightmapSampleRequest& Request);
+
+// The blends as the "SurfaceType" pin's buffer holds them, one per position.
+FVoxelGenericStructBuffer MakeVoxelSurfaceTypeBlendBuffer(TConstArrayView<FVoxelSurfaceTypeBlend> SurfaceTypes);
