@@ -35,6 +35,7 @@ uint16 FVoxelSurfaceTypeRegistry::FindOrAddSurfaceType(const UVoxelSurfaceTypeIn
 	{
 		// Index 0 is reserved: raw values 0 and 1 mean no surface type.
 		Table.Names.Add({});
+		Table.Objects.Add({});
 	}
 	uint16 Index = 0;
 	if (const uint16* Existing = Table.ObjectToIndex.Find(Object))
@@ -47,6 +48,7 @@ uint16 FVoxelSurfaceTypeRegistry::FindOrAddSurfaceType(const UVoxelSurfaceTypeIn
 		// wrapping onto an earlier one.
 		Index = uint16(Table.Names.Num());
 		Table.Names.Add(Asset->GetName());
+		Table.Objects.Add(Object);
 		Table.ObjectToIndex.Add(Object, Index);
 	}
 	Lock.Unlock();
@@ -60,4 +62,13 @@ FString FVoxelSurfaceTypeRegistry::GetName(const bool bIsSmart, const uint16 Ind
 	FString Name = Names.IsValidIndex(Index) ? Names[Index] : FString();
 	Lock.Unlock();
 	return Name;
+}
+
+FVoxelObjectPtr FVoxelSurfaceTypeRegistry::GetObject(const bool bIsSmart, const uint16 Index)
+{
+	Lock.Lock();
+	const TArray<FVoxelObjectPtr>& Objects = Tables[bIsSmart ? 1 : 0].Objects;
+	FVoxelObjectPtr Object = Objects.IsValidIndex(Index) ? Objects[Index] : FVoxelObjectPtr();
+	Lock.Unlock();
+	return Object;
 }

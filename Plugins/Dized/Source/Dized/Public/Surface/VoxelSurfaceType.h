@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "Objects/VoxelObjectPtr.h"
 
 class UVoxelSurfaceTypeInterface;
 
@@ -39,6 +40,8 @@ struct FVoxelSurfaceType
 	}
 	// The asset's object name; empty when null.
 	FString GetName() const;
+	// Weak handle of the asset; null when null.
+	FVoxelObjectPtr GetSurfaceTypeInterface() const;
 
 	bool operator==(const FVoxelSurfaceType& Other) const
 	{

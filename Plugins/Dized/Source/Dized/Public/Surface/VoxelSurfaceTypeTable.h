@@ -33,11 +33,14 @@ public:
 	uint16 FindOrAddSurfaceType(const UVoxelSurfaceTypeInterface* Asset, bool& bOutIsSmart);
 	// The object name of an entry; empty for an index never handed out.
 	FString GetName(bool bIsSmart, uint16 Index);
+	// The weak handle of an entry; null for an index never handed out.
+	FVoxelObjectPtr GetObject(bool bIsSmart, uint16 Index);
 
 private:
 	struct FTable
 	{
 		TArray<FString> Names;
+		TArray<FVoxelObjectPtr> Objects;
 		TVoxelHashMap<FVoxelObjectPtr, uint16> ObjectToIndex;
 	};
 	FVoxelSpinLock Lock;
