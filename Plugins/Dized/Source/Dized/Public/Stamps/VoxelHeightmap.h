@@ -7,6 +7,7 @@
 #include "PinTypes/VoxelObjectPinType.h"
 #include "Serialization/BulkData.h"
 #include "Serialization/StructuredArchive.h"
+#include "UObject/ObjectPtr.h"
 #include "Surface/VoxelSurfaceType.h"
 #include "VoxelHeightmap.generated.h"
 
