@@ -704,12 +704,16 @@ TEST_F(VoxelHeightmapStampTest, TheSamplingNodesSurfaceTypesReachTheGraphsOutput
 	UVoxelSurfaceTypeAsset* Rock = NewSurfaceType();
 	UVoxelHeightmap* Heightmap = MakeHeightmap();
 	Heightmap->DefaultSurfaceType = Grass;
+	// 8 x 8 samples, so that heights are sampled on cells [1, 6) and rock paints columns 5 to 7.
+	Heightmap->Height->Data = MakeHeightGrid(8, 8, 65535);
 	UVoxelHeightmap_Weight* RockMap = AddWeight(Heightmap, Rock, EVoxelHeightmapWeightType::WeightBlended, 1.f);
-	// The east column of the 4 x 4 map.
-	const TSharedRef<FVoxelHeightmapWeightData> East = MakeShared<FVoxelHeightmapWeightData>(*RockMap->Data);
-	for (int32 Index = 0; Index < 16; Index++)
+	const TSharedRef<FVoxelHeightmapWeightData> East = MakeShared<FVoxelHeightmapWeightData>();
+	East->SizeX = 8;
+	East->SizeY = 8;
+	East->Samples.SetNumZeroed(64);
+	for (int32 Index = 0; Index < 64; Index++)
 	{
-		East->Samples[Index] = Index % 4 == 3 ? 255 : 0;
+		East->Samples[Index] = Index % 8 >= 5 ? 255 : 0;
 	}
 	RockMap->Data = East;
 	UVoxelHeightGraph& Graph = GraphStampTest::MakeHeightGraph([&](FVoxelSerializedGraphBuilder& Builder)
@@ -724,21 +728,23 @@ TEST_F(VoxelHeightmapStampTest, TheSamplingNodesSurfaceTypesReachTheGraphsOutput
 	FVoxelHeightGraphStamp Stamp;
 	Stamp.Layer = Height;
 	Stamp.Graph = &Graph;
-	Stamp.BlendMode = EVoxelHeightBlendMode::Override;
-	Stamp.LODRange = {0, 20};
+		Stamp.LODRange = {0, 20};
 	const TSharedPtr<FVoxelStampRuntime> Runtime = FVoxelStampRuntime::Create(Stamp, {}, {}, FVector::ZeroVector);
 	ASSERT_TRUE(Runtime && !Runtime->bFailed);
+	Register(Runtime.ToSharedRef());
 	const FVoxelQuery Query = MakeQuery();
+	const TSharedPtr<const FVoxelHeightLayerRuntime> Layer = Layers->FindHeightLayer(Key(Height), FVoxelDependencyCollector::Null);
+	ASSERT_TRUE(Layer);
 
-	// Cell coordinates position / 100 + 2: 1.5 (weight 0, height inside the sampled interior) and
-	// 3.5 (weight 1, clamped onto the east column; no height there).
+	// Cell coordinates position / 100 + 4: 3.5 (columns 3 and 4, no rock) and 5.5 (columns 5 and 6).
 	TArray<float> Heights = {0.f, 0.f};
 	TArray<FVoxelSurfaceTypeBlend> SurfaceTypes;
 	SurfaceTypes.SetNum(2);
 	const FVoxelHeightSparseQuery Sparse = FVoxelHeightSparseQuery::Create(Query, Heights, SurfaceTypes, nullptr, Positions2D({{-50, -50}, {150, -50}}), true, {});
-	StaticCastSharedPtr<FVoxelHeightStampRuntime>(Runtime)->ApplySparse(Sparse, FVoxelHeightTransform());
+	Layer->QuerySparse(Sparse);
 	EXPECT_TRUE(Messages.IsEmpty()) << TCHAR_TO_UTF8(*FString::Join(Messages, TEXT("\n")));
 	EXPECT_FLOAT_EQ(Heights[0], 110.f);
+	EXPECT_FLOAT_EQ(Heights[1], 110.f);
 	EXPECT_EQ(WeightOf(SurfaceTypes[0], FVoxelSurfaceType(Grass)), 65535);
 	EXPECT_EQ(WeightOf(SurfaceTypes[1], FVoxelSurfaceType(Rock)), 65535);
 }
