@@ -45,6 +45,7 @@ void FVoxelNode_SampleHeightmap::Evaluate(FVoxelGraphQuery& Query) const
 	FVoxelHeightmapSampleRequest Request;
 	Request.bHeight = HeightPin.ValueSlotIndex != -1;
 	Request.bSurfaceTypes = SurfaceTypePin.ValueSlotIndex != -1;
+	Request.bSurfaceTypeBuffer = true;
 	Request.bUseBicubic = UseBicubicValue.GetType().GetInternalType() == EVoxelPinInternalType::Bool && UseBicubicValue.Get<bool>();
 	for (const FMetadataPin& Pin : MetadataPins)
 	{
@@ -63,9 +64,9 @@ void FVoxelNode_SampleHeightmap::Evaluate(FVoxelGraphQuery& Query) const
 	{
 		StoreOutput(Query, HeightPin, FVoxelRuntimePinValue::Make(MoveTemp(Samples->Heights)));
 	}
-	if (Request.bSurfaceTypes)
+	if (Request.bSurfaceTypes && Samples->SurfaceTypeBuffer)
 	{
-		StoreOutput(Query, SurfaceTypePin, FVoxelRuntimePinValue::Make(MakeVoxelSurfaceTypeBlendBuffer(Samples->SurfaceTypes)));
+		StoreOutput(Query, SurfaceTypePin, FVoxelRuntimePinValue::Make(MoveTemp(*Samples->SurfaceTypeBuffer)));
 	}
 	for (const FMetadataPin& Pin : MetadataPins)
 	{

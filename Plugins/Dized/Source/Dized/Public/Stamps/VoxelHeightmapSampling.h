@@ -25,6 +25,9 @@ struct FVoxelHeightmapSampleRequest
 	bool bHeight = false;
 	bool bSurfaceTypes = false;
 	bool bUseBicubic = false;
+	// With bSurfaceTypes: the blends go straight into SurfaceTypeBuffer, as a pin carries them,
+	// instead of SurfaceTypes.
+	bool bSurfaceTypeBuffer = false;
 	TArray<FVoxelMetadataRef> Metadatas;
 };
 
@@ -35,6 +38,9 @@ struct FVoxelHeightmapSamples
 	FVoxelFloatBuffer Heights;
 	// Num blends when asked, else empty.
 	TArray<FVoxelSurfaceTypeBlend> SurfaceTypes;
+	// Num blends when asked with bSurfaceTypeBuffer, else null. Shared: the buffer copies element
+	// by element, and samples are moved around by value.
+	TSharedPtr<FVoxelGenericStructBuffer> SurfaceTypeBuffer;
 	// One buffer of Num values per requested metadata, by the metadata's index.
 	TMap<int32, TSharedRef<FVoxelBuffer>> Metadatas;
 };
@@ -42,6 +48,3 @@ struct FVoxelHeightmapSamples
 // Unset when Heightmap has no height data or the position members are neither one value nor the
 // same count.
 TOptional<FVoxelHeightmapSamples> SampleVoxelHeightmap(const FVoxelHeightmapRef& Heightmap, const FVoxelVector2DBuffer& Positions, const FVoxelHeightmapSampleRequest& Request);
-
-// The blends as the "SurfaceType" pin's buffer holds them, one per position.
-FVoxelGenericStructBuffer MakeVoxelSurfaceTypeBlendBuffer(TConstArrayView<FVoxelSurfaceTypeBlend> SurfaceTypes);
