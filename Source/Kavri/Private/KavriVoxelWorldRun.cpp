@@ -1,5 +1,6 @@
 #include "KavriVoxelWorldRun.h"
 #include "KavriSplineStampScene.h"
+#include "KavriHeightmapStampScene.h"
 
 #include "Engine/Engine.h"
 #include "Engine/World.h"
@@ -84,6 +85,10 @@ namespace
 			}
 			if (Name.IsEmpty())
 			{
+				Name = FKavriHeightmapStampScene::DescribeStamp(Stamp.StampComponent);
+			}
+			if (Name.IsEmpty())
+			{
 				Name = Stamp.StampComponent ? Stamp.StampComponent->GetName() : TEXT("a stamp without component");
 			}
 			Text += (Text.IsEmpty() ? TEXT(": ") : TEXT(", ")) + Name;
@@ -122,6 +127,7 @@ namespace
 		}
 		GRun.World = World;
 		// Placed stamps register before the voxel world's first state.
+		FKavriHeightmapStampScene::SpawnStamp(*World);
 		FKavriGraphStampScene::SpawnStamps(*World);
 		const double Start = FPlatformTime::Seconds();
 		AVoxelWorld* VoxelWorld = World->SpawnActor<AVoxelWorld>();
@@ -169,6 +175,7 @@ namespace
 		++GRun.NumFrames;
 		RecordRenderedState();
 		FKavriSplineStampScene::Tick(*World, GRun.NumFrames, GRun.RenderedStates.Num() > 0 ? GRun.RenderedStates.Last() : 0);
+		FKavriHeightmapStampScene::Tick(*World, GRun.NumFrames);
 		// The game's player pawn comes after the voxel world.
 		if (!GRun.NoClipping.IsValid())
 		{
@@ -252,7 +259,7 @@ void FKavriVoxelWorldRun::Register()
 {
 	GPostEngineInitHandle = FCoreDelegates::OnPostEngineInit.AddLambda([]() { SpawnVoxelWorld(); });
 	// Before the engine closes the game world.
-	GPreExitHandle = FCoreDelegates::OnEnginePreExit.AddLambda([]() { Report(); GRun = FVoxelWorldRun(); FKavriGraphStampScene::Reset(); FKavriSplineStampScene::Reset(); });
+	GPreExitHandle = FCoreDelegates::OnEnginePreExit.AddLambda([]() { Report(); GRun = FVoxelWorldRun(); FKavriGraphStampScene::Reset(); FKavriSplineStampScene::Reset(); FKavriHeightmapStampScene::Reset(); });
 	GTickHandle = FWorldDelegates::OnWorldTickStart.AddLambda([](UWorld* World, ELevelTick, float) { OnWorldTick(World); });
 }
 
@@ -264,4 +271,5 @@ void FKavriVoxelWorldRun::Unregister()
 	GRun = FVoxelWorldRun();
 	FKavriGraphStampScene::Reset();
 	FKavriSplineStampScene::Reset();
+	FKavriHeightmapStampScene::Reset();
 }

@@ -7,6 +7,10 @@
 # it every 30 frames find the height stamp then the sphere, 100 above the flat ground, and the
 # walker is never moved. At frame 48 an override height spline stamp is placed along Y 0: the
 # volume layer on it is 50, and 500 units beside it, beyond its width, the height stamp's 100.
+# A heightmap loaded from its cooked grids (33 x 33 samples of 1.0, ScaleZ 200, Grass by default, a
+# weight-blended Rock map bound to Wetness on the east half) is stamped at the origin on a stack of
+# its own: every 30 frames its layer is 200 at (-800, 0, 0) and (800, 0, 0), Grass and Wetness 0 in
+# the west, Rock and Wetness 1 in the east.
 # Called by CTest as: cmake -DKAVRI=<path to Kavri> -P KavriVoxelWorldRun.cmake
 execute_process(COMMAND ${KAVRI} -frames=60 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output TIMEOUT 600)
 if(NOT result EQUAL 0)
@@ -60,3 +64,11 @@ endif()
 if(NOT output MATCHES "voxel spline stamp: QueryVoxelLayer at \\(X=-2000[.0]* Y=500[.0]* Z=0[.0]*\\) at frame 50: bSuccess true, Value 100\\.000")
   message(FATAL_ERROR "unexpected volume beside the spline:\n${output}")
 endif()
+if(NOT output MATCHES "voxel heightmap stamp: a 33 x 33 heightmap with 1 weight map\\(s\\) loaded from its cooked grids, stamped at the origin")
+  message(FATAL_ERROR "the heightmap stamp was not placed:\n${output}")
+endif()
+foreach(frame 30 60)
+  if(NOT output MATCHES "voxel heightmap stamp: MultiQueryVoxelLayer at frame ${frame}: bSuccess true; \\(X=-800.000 Y=0.000 Z=0.000\\): Value 200.000, SurfaceType Grass, Wetness 0.000; \\(X=800.000 Y=0.000 Z=0.000\\): Value 200.000, SurfaceType Rock, Wetness 1.000\n")
+    message(FATAL_ERROR "unexpected heightmap layer at frame ${frame}:\n${output}")
+  endif()
+endforeach()

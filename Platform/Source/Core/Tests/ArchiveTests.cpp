@@ -1,3 +1,4 @@
+#include "Interfaces/ITargetPlatform.h"
 #include "Serialization/Archive.h"
 #include "Serialization/ArchiveObjectHooks.h"
 #include "Serialization/ArchiveProxy.h"
@@ -634,4 +635,36 @@ TEST(Archive, WritersOverwriteOnlyBytesAlreadyWritten)
 	EXPECT_EQ(Writer.GetRemainingBytesInPlace(Num), nullptr);
 	Writer.SetError();
 	EXPECT_EQ(Writer.GetSavedBytesInPlace(0, 1), nullptr);
+}
+
+namespace
+{
+	struct FArchiveTestCookTarget : ITargetPlatform
+	{
+		FString PlatformName() const override
+		{
+			return TEXT("ArchiveTestPlatform");
+		}
+	};
+}
+
+// Only a save with a target set cooks; the target travels to proxies with the other flags.
+TEST(Archive, ACookingTargetMakesOnlySavesCook)
+{
+	const FArchiveTestCookTarget Target;
+	TArray<uint8> Bytes;
+	FMemoryWriter Writer(Bytes);
+	EXPECT_FALSE(Writer.IsCooking());
+	EXPECT_EQ(Writer.CookingTarget(), nullptr);
+	Writer.SetCookingTarget(&Target);
+	EXPECT_TRUE(Writer.IsCooking());
+	FArchiveProxy Proxy(Writer);
+	EXPECT_TRUE(Proxy.IsCooking());
+	EXPECT_EQ(Proxy.CookingTarget(), &Target);
+
+	FMemoryReader Reader(Bytes);
+	Reader.SetCookingTarget(&Target);
+	EXPECT_FALSE(Reader.IsCooking()) << "loading never cooks";
+	Writer.SetCookingTarget(nullptr);
+	EXPECT_FALSE(Proxy.IsCooking());
 }

@@ -10,6 +10,7 @@
 class UObject;
 class FField;
 class FLinker;
+class ITargetPlatform;
 struct FObjectPtr;
 struct FSoftObjectPath;
 struct FSoftObjectPtr;
@@ -185,7 +186,11 @@ public:
 	// Always false: every supported platform is little-endian, and so is the data.
 	bool IsByteSwapping() const { return false; }
 	bool IsTextFormat() const { return false; }
-	bool IsCooking() const { return false; }
+	// The platform a cooking save writes for: null for every other archive, so IsCooking is
+	// true only while saving with a target set.
+	const ITargetPlatform* CookingTarget() const { return State->CookingTargetPlatform; }
+	bool IsCooking() const { return IsSaving() && State->CookingTargetPlatform != nullptr; }
+	void SetCookingTarget(const ITargetPlatform* Platform) { State->CookingTargetPlatform = Platform; }
 
 	void SetIsLoading(bool bValue);
 	void SetIsSaving(bool bValue);
@@ -295,6 +300,7 @@ private:
 		bool bIsLoadingFromCookedPackage = false;
 		uint32 PortFlags = 0;
 		int64 MaxSerializeSize = 0;
+		const ITargetPlatform* CookingTargetPlatform = nullptr;
 		// Until first asked for, the versions follow the direction: a loader that was given
 		// none reads with the current versions, a saver starts with none.
 		bool bCustomVersionsAreReset = true;

@@ -150,10 +150,10 @@ namespace
 		return Values;
 	}
 
-	// Game thread: the table holds no surface-type assets yet, so no index names an object.
+	// Game thread: the registry's weak handle of the type's asset.
 	UVoxelSurfaceTypeInterface* ResolveSurfaceType(const FVoxelSurfaceTypeTable& Table, const TOptional<FVoxelSurfaceType>& Type)
 	{
-		return nullptr;
+		return Type ? Cast<UVoxelSurfaceTypeInterface>(Type->GetSurfaceTypeInterface().Resolve()) : nullptr;
 	}
 
 	TArray<FVoxelQueryResult> MakeResults(const FLayerQueryRequest& Request, const FLayerQueryValues& Values)

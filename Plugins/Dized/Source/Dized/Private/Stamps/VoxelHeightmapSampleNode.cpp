@@ -44,6 +44,8 @@ void FVoxelNode_SampleHeightmap::Evaluate(FVoxelGraphQuery& Query) const
 
 	FVoxelHeightmapSampleRequest Request;
 	Request.bHeight = HeightPin.ValueSlotIndex != -1;
+	Request.bSurfaceTypes = SurfaceTypePin.ValueSlotIndex != -1;
+	Request.bSurfaceTypeBuffer = true;
 	Request.bUseBicubic = UseBicubicValue.GetType().GetInternalType() == EVoxelPinInternalType::Bool && UseBicubicValue.Get<bool>();
 	for (const FMetadataPin& Pin : MetadataPins)
 	{
@@ -61,6 +63,10 @@ void FVoxelNode_SampleHeightmap::Evaluate(FVoxelGraphQuery& Query) const
 	if (Request.bHeight)
 	{
 		StoreOutput(Query, HeightPin, FVoxelRuntimePinValue::Make(MoveTemp(Samples->Heights)));
+	}
+	if (Request.bSurfaceTypes && Samples->SurfaceTypeBuffer)
+	{
+		StoreOutput(Query, SurfaceTypePin, FVoxelRuntimePinValue::Make(MoveTemp(*Samples->SurfaceTypeBuffer)));
 	}
 	for (const FMetadataPin& Pin : MetadataPins)
 	{

@@ -38,7 +38,12 @@ TOptional<FVoxelHeightmapSamples> SampleVoxelHeightmap(const FVoxelHeightmapRef&
 			VoxelNode_SampleHeightmap_float(DataX, DataY, Out, Num, Request.bUseBicubic, Scale, Offset, Heightmap.ScaleXY, Data.SizeX, Data.SizeY, Data.GetFloatSamples());
 		}
 	}
-	if (Request.bSurfaceTypes)
+	if (Request.bSurfaceTypes && Request.bSurfaceTypeBuffer)
+	{
+		Samples.SurfaceTypeBuffer = MakeShared<FVoxelGenericStructBuffer>(FVoxelSurfaceTypeBlend::StaticStruct());
+		Samples.SurfaceTypeBuffer->Allocate(Num);
+	}
+	else if (Request.bSurfaceTypes)
 	{
 		Samples.SurfaceTypes.SetNum(Num);
 	}
@@ -66,10 +71,21 @@ TOptional<FVoxelHeightmapSamples> SampleVoxelHeightmap(const FVoxelHeightmapRef&
 		FVoxelFloatBuffer One;
 		One.Allocate(1);
 		One.Edit(0) = 1.f;
-		VoxelHeightmapWeightLayers::PaintSurfaceTypes(Layers, Heightmap.DefaultSurfaceType, One, Num, [&](const int32 Index, const FVoxelSurfaceTypeBlend& Blend, float)
+		if (Request.bSurfaceTypeBuffer)
 		{
-			Samples.SurfaceTypes[Index] = Blend;
-		});
+			FVoxelGenericStructBuffer& Buffer = *Samples.SurfaceTypeBuffer;
+			VoxelHeightmapWeightLayers::PaintSurfaceTypes(Layers, Heightmap.DefaultSurfaceType, Num, [&](const int32 Index) -> FVoxelSurfaceTypeBlend&
+			{
+				return *static_cast<FVoxelSurfaceTypeBlend*>(Buffer.EditElement(Index));
+			});
+		}
+		else
+		{
+			VoxelHeightmapWeightLayers::PaintSurfaceTypes(Layers, Heightmap.DefaultSurfaceType, One, Num, [&](const int32 Index, const FVoxelSurfaceTypeBlend& Blend, float)
+			{
+				Samples.SurfaceTypes[Index] = Blend;
+			});
+		}
 	}
 	for (const FVoxelHeightmapSampledLayer& Layer : Layers)
 	{

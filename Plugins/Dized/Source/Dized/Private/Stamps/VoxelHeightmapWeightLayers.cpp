@@ -69,6 +69,65 @@ FVoxelHeightmapSampledLayers VoxelHeightmapWeightLayers::Sample(
 	return Result;
 }
 
+namespace
+{
+	// The groups of the maps that paint surface types, weight-blended and alpha-blended apart.
+	struct FPainter
+	{
+		FGroups WeightBlended;
+		FGroups AlphaBlended;
+		FVoxelSurfaceTypeBlend Default;
+		FVoxelSurfaceTypeBlendBuilder Builder;
+		FVoxelSurfaceTypeBlend Scratch;
+
+		FPainter(const TConstArrayView<FVoxelHeightmapSampledLayer> Layers, const FVoxelSurfaceType DefaultSurfaceType)
+		{
+			for (const FVoxelHeightmapSampledLayer& Layer : Layers)
+			{
+				if (Layer.bSurfaceType)
+				{
+					AddToGroup(Layer.Layer->Type == EVoxelHeightmapWeightType::WeightBlended ? WeightBlended : AlphaBlended, Layer);
+				}
+			}
+			if (!DefaultSurfaceType.IsNull())
+			{
+				Default.AddLayer(DefaultSurfaceType, 65535);
+			}
+		}
+
+		void Paint(const int32 Index, FVoxelSurfaceTypeBlend& Blend)
+		{
+			Builder.Reset();
+			for (const FGroup& Group : WeightBlended)
+			{
+				const float Weight = Group.GetWeight(Index);
+				if (Weight != 0.f)
+				{
+					Builder.Add(Group.SurfaceType, Weight);
+				}
+			}
+			Blend.Reset();
+			if (Builder.Num() > 0)
+			{
+				Builder.Build(Blend);
+			}
+			if (Blend.IsEmpty())
+			{
+				Blend = Default;
+			}
+			for (const FGroup& Group : AlphaBlended)
+			{
+				const float Weight = Group.GetWeight(Index);
+				if (Weight != 0.f)
+				{
+					FVoxelSurfaceTypeBlend::LerpWithSurfaceType(Scratch, Blend, Group.SurfaceType, FMath::Clamp(Weight, 0.f, 1.f));
+					Blend = Scratch;
+				}
+			}
+		}
+	};
+}
+
 void VoxelHeightmapWeightLayers::PaintSurfaceTypes(
 	const TConstArrayView<FVoxelHeightmapSampledLayer> Layers,
 	const FVoxelSurfaceType DefaultSurfaceType,
@@ -76,28 +135,12 @@ void VoxelHeightmapWeightLayers::PaintSurfaceTypes(
 	const int32 Num,
 	const FWriteBlend WriteBlend)
 {
-	FGroups WeightBlended;
-	FGroups AlphaBlended;
-	for (const FVoxelHeightmapSampledLayer& Layer : Layers)
-	{
-		if (Layer.bSurfaceType)
-		{
-			AddToGroup(Layer.Layer->Type == EVoxelHeightmapWeightType::WeightBlended ? WeightBlended : AlphaBlended, Layer);
-		}
-	}
 	if (Alphas.Num() != 1 && Alphas.Num() < Num)
 	{
 		return;
 	}
-
-	FVoxelSurfaceTypeBlend Default;
-	if (!DefaultSurfaceType.IsNull())
-	{
-		Default.AddLayer(DefaultSurfaceType, 65535);
-	}
-	FVoxelSurfaceTypeBlendBuilder Builder;
+	FPainter Painter(Layers, DefaultSurfaceType);
 	FVoxelSurfaceTypeBlend Blend;
-	FVoxelSurfaceTypeBlend Scratch;
 	for (int32 Index = 0; Index < Num; Index++)
 	{
 		const float Alpha = Alphas[Index];
@@ -105,33 +148,20 @@ void VoxelHeightmapWeightLayers::PaintSurfaceTypes(
 		{
 			continue;
 		}
-		Builder.Reset();
-		for (const FGroup& Group : WeightBlended)
-		{
-			const float Weight = Group.GetWeight(Index);
-			if (Weight != 0.f)
-			{
-				Builder.Add(Group.SurfaceType, Weight);
-			}
-		}
-		Blend.Reset();
-		if (Builder.Num() > 0)
-		{
-			Builder.Build(Blend);
-		}
-		if (Blend.IsEmpty())
-		{
-			Blend = Default;
-		}
-		for (const FGroup& Group : AlphaBlended)
-		{
-			const float Weight = Group.GetWeight(Index);
-			if (Weight != 0.f)
-			{
-				FVoxelSurfaceTypeBlend::LerpWithSurfaceType(Scratch, Blend, Group.SurfaceType, FMath::Clamp(Weight, 0.f, 1.f));
-				Blend = Scratch;
-			}
-		}
+		Painter.Paint(Index, Blend);
 		WriteBlend(Index, Blend, Alpha);
+	}
+}
+
+void VoxelHeightmapWeightLayers::PaintSurfaceTypes(
+	const TConstArrayView<FVoxelHeightmapSampledLayer> Layers,
+	const FVoxelSurfaceType DefaultSurfaceType,
+	const int32 Num,
+	const FEditBlend EditBlend)
+{
+	FPainter Painter(Layers, DefaultSurfaceType);
+	for (int32 Index = 0; Index < Num; Index++)
+	{
+		Painter.Paint(Index, EditBlend(Index));
 	}
 }

@@ -35,6 +35,8 @@ namespace VoxelHeightmapWeightLayers
 	using FSampleLayer = TFunctionRef<void(const FVoxelHeightmapStampWeightLayer& Layer, float* OutWeights)>;
 	// Receives the finished blend of point Index with that point's alpha.
 	using FWriteBlend = TFunctionRef<void(int32 Index, const FVoxelSurfaceTypeBlend& Blend, float Alpha)>;
+	// The blend of point Index, to be painted over.
+	using FEditBlend = TFunctionRef<FVoxelSurfaceTypeBlend&(int32 Index)>;
 
 	// The maps needed, in order: with bSurfaceTypes those with a surface type, with bMetadata those
 	// whose metadata is in Metadatas; each sampled into Num weights.
@@ -42,4 +44,6 @@ namespace VoxelHeightmapWeightLayers
 
 	// Alphas: one per point, or one for all.
 	void PaintSurfaceTypes(TConstArrayView<FVoxelHeightmapSampledLayer> Layers, FVoxelSurfaceType DefaultSurfaceType, const FVoxelFloatBuffer& Alphas, int32 Num, FWriteBlend WriteBlend);
+	// Every point at alpha 1, each blend painted in place.
+	void PaintSurfaceTypes(TConstArrayView<FVoxelHeightmapSampledLayer> Layers, FVoxelSurfaceType DefaultSurfaceType, int32 Num, FEditBlend EditBlend);
 }

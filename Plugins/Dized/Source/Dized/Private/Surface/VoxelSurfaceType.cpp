@@ -99,3 +99,12 @@ bool FVoxelSurfaceType::Serialize(FArchive& Ar)
 	}
 	return true;
 }
+
+FVoxelObjectPtr FVoxelSurfaceType::GetSurfaceTypeInterface() const
+{
+	if (IsNull())
+	{
+		return {};
+	}
+	return GVoxelSurfaceTypeRegistry->GetObject(RawValue & 1, RawValue >> 1);
+}

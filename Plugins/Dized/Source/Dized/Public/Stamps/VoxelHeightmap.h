@@ -4,6 +4,10 @@
 #include "Metadata/VoxelMetadataRef.h"
 #include "Objects/VoxelAsset.h"
 #include "Objects/VoxelObjectPtr.h"
+#include "PinTypes/VoxelObjectPinType.h"
+#include "Serialization/BulkData.h"
+#include "Serialization/StructuredArchive.h"
+#include "UObject/ObjectPtr.h"
 #include "Surface/VoxelSurfaceType.h"
 #include "VoxelHeightmap.generated.h"
 
@@ -21,9 +25,12 @@ class UVoxelSurfaceTypeInterface;
 //     FVoxelHeightmapStamp Stamp;
 //     Stamp.Heightmap = Heightmap;
 //
-// Grids come from the editor's import, which this runtime does not have; a grid whose sizes do not
-// match its bytes (IsValid) is never sampled: a stamp over it fails, a weight map over it is left
-// out. Game thread for the objects; the blocks are read from any thread.
+// Grids come from the editor's import, which this runtime does not have, and reach a game through
+// a save for a cooking target: only such a save writes them, any other save reloads without grids.
+// Loading checks every grid against its stored sizes and bytes; one that does not hold fails the
+// archive and is not kept. A grid whose sizes do not match its bytes (IsValid) is never sampled: a
+// stamp over it fails, a weight map over it is left out. Game thread for the objects; the blocks
+// are read from any thread.
 UENUM()
 enum class EVoxelHeightmapWeightType : uint8
 {
@@ -91,6 +98,15 @@ public:
 
 	// Null until a grid is loaded.
 	TSharedPtr<const FVoxelHeightmapHeightData> Data;
+
+	// The grid travels only in saves for a cooking target, its samples in the package's bulk data.
+	void Serialize(FArchive& Ar) override;
+	// The record form of Serialize(FArchive&).
+	void Serialize(FStructuredArchive::FRecord Record);
+
+private:
+	// Holds the samples only while a save or a load runs.
+	FByteBulkData BulkData;
 };
 
 // One weight map of a heightmap.
@@ -122,6 +138,14 @@ public:
 
 	// Null until a grid is loaded.
 	TSharedPtr<const FVoxelHeightmapWeightData> Data;
+
+	// As the height layer's: the grid travels only in saves for a cooking target.
+	void Serialize(FArchive& Ar) override;
+	// The record form of Serialize(FArchive&).
+	void Serialize(FStructuredArchive::FRecord Record);
+
+private:
+	FByteBulkData BulkData;
 };
 
 UCLASS()
@@ -182,6 +206,24 @@ struct FVoxelHeightmapRef
 	TSharedPtr<const FVoxelHeightmapHeightData> HeightData;
 	TArray<FVoxelHeightmapStampWeightLayer> Weights;
 
-	// Game thread: registers the asset's surface types on first use.
+	// MakeHeightmapRef.
 	static FVoxelHeightmapRef Make(const UVoxelHeightmap& Heightmap);
+};
+
+// The reference graphs get from the asset: empty without a Height sub-object, without weights when
+// the height grid is missing; null weight maps and those without a grid are left out. Game thread:
+// registers the asset's surface types on first use.
+FVoxelHeightmapRef MakeHeightmapRef(const UVoxelHeightmap& Heightmap);
+
+// Lets a "Heightmap" pin take a heightmap asset as its default: any other object gives an empty
+// reference.
+USTRUCT()
+struct FVoxelHeightmapRefPinType : public FVoxelObjectPinType
+{
+	GENERATED_BODY()
+
+	UClass* GetAllowedClass() const override;
+	UScriptStruct* GetStruct() const override;
+	FVoxelObjectPtr GetObject(const UScriptStruct* Struct, const void* Memory) const override;
+	FVoxelInstancedStruct MakeStructValue(const UObject* Object) const override;
 };

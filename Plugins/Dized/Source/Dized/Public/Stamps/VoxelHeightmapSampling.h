@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "Buffers/VoxelGenericStructBuffer.h"
 #include "Buffers/VoxelStructBuffers.h"
 #include "Buffers/VoxelTerminalBuffer.h"
 #include "Stamps/VoxelHeightmap.h"
@@ -24,6 +25,9 @@ struct FVoxelHeightmapSampleRequest
 	bool bHeight = false;
 	bool bSurfaceTypes = false;
 	bool bUseBicubic = false;
+	// With bSurfaceTypes: the blends go straight into SurfaceTypeBuffer, as a pin carries them,
+	// instead of SurfaceTypes.
+	bool bSurfaceTypeBuffer = false;
 	TArray<FVoxelMetadataRef> Metadatas;
 };
 
@@ -34,6 +38,9 @@ struct FVoxelHeightmapSamples
 	FVoxelFloatBuffer Heights;
 	// Num blends when asked, else empty.
 	TArray<FVoxelSurfaceTypeBlend> SurfaceTypes;
+	// Num blends when asked with bSurfaceTypeBuffer, else null. Shared: the buffer copies element
+	// by element, and samples are moved around by value.
+	TSharedPtr<FVoxelGenericStructBuffer> SurfaceTypeBuffer;
 	// One buffer of Num values per requested metadata, by the metadata's index.
 	TMap<int32, TSharedRef<FVoxelBuffer>> Metadatas;
 };

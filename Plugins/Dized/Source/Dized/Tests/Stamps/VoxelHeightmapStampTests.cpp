@@ -145,6 +145,14 @@ namespace
 		return Result;
 	}
 
+	// A "Heightmap" pin's default: the asset, which its pin type turns into a reference.
+	FVoxelPinValue HeightmapPinValue(UVoxelHeightmap* Heightmap)
+	{
+		FVoxelPinValue Value(FVoxelPinType::MakeObject(UVoxelHeightmap::StaticClass()));
+		Value.SetObject(Heightmap);
+		return Value;
+	}
+
 	uint16 WeightOf(const FVoxelSurfaceTypeBlend& Blend, const FVoxelSurfaceType Type)
 	{
 		for (const FVoxelSurfaceTypeBlendLayer& Layer : Blend.GetLayers())
@@ -665,14 +673,14 @@ TEST_F(VoxelHeightmapStampTest, SamplingAReferenceGivesHeightsSurfaceTypesAndMet
 
 TEST_F(VoxelHeightmapStampTest, TheSamplingNodeGivesTheHeightmapsHeightsInAGraph)
 {
-	const FVoxelHeightmapRef Ref = FVoxelHeightmapRef::Make(*MakeHeightmap());
+	UVoxelHeightmap* Heightmap = MakeHeightmap();
 	UVoxelHeightGraph& Graph = GraphStampTest::MakeHeightGraph([&](FVoxelSerializedGraphBuilder& Builder)
 	{
 		GraphStampTest::SetDefault(Builder, TEXT("HeightRange"), FVoxelFloatRange(-200.f, 200.f));
 		GraphStampTest::SetDefault(Builder, TEXT("Bounds"), FVoxelBox2D(FVector2d(-1000, -1000), FVector2d(1000, 1000)));
 		Builder.AddNode<FVoxelNode_SampleHeightmap>("Sample");
 		Builder.Link("Sample", "Height", "Output", "Height");
-		Builder.Input("Sample", "Heightmap").DefaultValue = FVoxelPinValue::Make(Ref);
+		Builder.Input("Sample", "Heightmap").DefaultValue = HeightmapPinValue(Heightmap);
 	});
 	FVoxelHeightGraphStamp Stamp;
 	Stamp.Layer = Height;
@@ -686,6 +694,59 @@ TEST_F(VoxelHeightmapStampTest, TheSamplingNodeGivesTheHeightmapsHeightsInAGraph
 	ASSERT_EQ(Heights.Num(), 1);
 	EXPECT_FLOAT_EQ(Heights[0], 110.f);
 	EXPECT_TRUE(Messages.IsEmpty()) << TCHAR_TO_UTF8(*FString::Join(Messages, TEXT("\n")));
+}
+
+// The node's "SurfaceType" carries the weight maps' blends into the graph's output: the default
+// where the rock map paints nothing, rock where it paints fully.
+TEST_F(VoxelHeightmapStampTest, TheSamplingNodesSurfaceTypesReachTheGraphsOutput)
+{
+	UVoxelSurfaceTypeAsset* Grass = NewSurfaceType();
+	UVoxelSurfaceTypeAsset* Rock = NewSurfaceType();
+	UVoxelHeightmap* Heightmap = MakeHeightmap();
+	Heightmap->DefaultSurfaceType = Grass;
+	// 8 x 8 samples, so that heights are sampled on cells [1, 6) and rock paints columns 5 to 7.
+	Heightmap->Height->Data = MakeHeightGrid(8, 8, 65535);
+	UVoxelHeightmap_Weight* RockMap = AddWeight(Heightmap, Rock, EVoxelHeightmapWeightType::WeightBlended, 1.f);
+	const TSharedRef<FVoxelHeightmapWeightData> East = MakeShared<FVoxelHeightmapWeightData>();
+	East->SizeX = 8;
+	East->SizeY = 8;
+	East->Samples.SetNumZeroed(64);
+	for (int32 Index = 0; Index < 64; Index++)
+	{
+		East->Samples[Index] = Index % 8 >= 5 ? 255 : 0;
+	}
+	RockMap->Data = East;
+	UVoxelHeightGraph& Graph = GraphStampTest::MakeHeightGraph([&](FVoxelSerializedGraphBuilder& Builder)
+	{
+		GraphStampTest::SetDefault(Builder, TEXT("HeightRange"), FVoxelFloatRange(-200.f, 200.f));
+		GraphStampTest::SetDefault(Builder, TEXT("Bounds"), FVoxelBox2D(FVector2d(-1000, -1000), FVector2d(1000, 1000)));
+		Builder.AddNode<FVoxelNode_SampleHeightmap>("Sample");
+		Builder.Link("Sample", "Height", "Output", "Height");
+		Builder.Link("Sample", "SurfaceType", "Output", "SurfaceType");
+		Builder.Input("Sample", "Heightmap").DefaultValue = HeightmapPinValue(Heightmap);
+	});
+	FVoxelHeightGraphStamp Stamp;
+	Stamp.Layer = Height;
+	Stamp.Graph = &Graph;
+		Stamp.LODRange = {0, 20};
+	const TSharedPtr<FVoxelStampRuntime> Runtime = FVoxelStampRuntime::Create(Stamp, {}, {}, FVector::ZeroVector);
+	ASSERT_TRUE(Runtime && !Runtime->bFailed);
+	Register(Runtime.ToSharedRef());
+	const FVoxelQuery Query = MakeQuery();
+	const TSharedPtr<const FVoxelHeightLayerRuntime> Layer = Layers->FindHeightLayer(Key(Height), FVoxelDependencyCollector::Null);
+	ASSERT_TRUE(Layer);
+
+	// Cell coordinates position / 100 + 4: 3.5 (columns 3 and 4, no rock) and 5.5 (columns 5 and 6).
+	TArray<float> Heights = {0.f, 0.f};
+	TArray<FVoxelSurfaceTypeBlend> SurfaceTypes;
+	SurfaceTypes.SetNum(2);
+	const FVoxelHeightSparseQuery Sparse = FVoxelHeightSparseQuery::Create(Query, Heights, SurfaceTypes, nullptr, Positions2D({{-50, -50}, {150, -50}}), true, {});
+	Layer->QuerySparse(Sparse);
+	EXPECT_TRUE(Messages.IsEmpty()) << TCHAR_TO_UTF8(*FString::Join(Messages, TEXT("\n")));
+	EXPECT_FLOAT_EQ(Heights[0], 110.f);
+	EXPECT_FLOAT_EQ(Heights[1], 110.f);
+	EXPECT_EQ(WeightOf(SurfaceTypes[0], FVoxelSurfaceType(Grass)), 65535);
+	EXPECT_EQ(WeightOf(SurfaceTypes[1], FVoxelSurfaceType(Rock)), 65535);
 }
 
 TEST_F(VoxelHeightmapStampTest, TheSamplingNodeWithoutAHeightmapReportsAndSetsNothing)
