@@ -68,16 +68,6 @@ namespace
 		});
 	}
 
-	// +0 in the lanes of Mask, Value elsewhere: one bitwise and-not, which any vector port runs.
-	VOXEL_LANE_INLINE FFloatV ClearWhere(const FIntV Mask, const FFloatV Value)
-	{
-#if VOXEL_KERNEL_TARGET == VOXEL_KERNEL_TARGET_SSE4
-		return (FFloatV)_mm_andnot_ps((__m128)Mask, (__m128)Value);
-#else
-		return (FFloatV)_mm256_andnot_ps((__m256)Mask, (__m256)Value);
-#endif
-	}
-
 	// A zero 3D vector becomes (0, 0, 1); the 2D kernels have no such test and give NaN for it.
 	template <typename T, int32 NumComponents>
 	VOXEL_LANE_INLINE void Normalize(const T* X, const uint8 bConstantX, const T* Y, const uint8 bConstantY, const T* Z, const uint8 bConstantZ, float* OutX, float* OutY, float* OutZ, const int32 Num)
@@ -92,7 +82,6 @@ namespace
 				const FFloatV SquaredLength = SquaredLength3(VX, VY, VZ);
 				const FFloatV Reciprocal = One / Sqrt(SquaredLength);
 				const FIntV IsZero = SquaredLength == Zero;
-				// Of a zero vector, X and Y are cleared by a mask rather than blended.
 				return std::tuple(ClearWhere(IsZero, VX * Reciprocal), ClearWhere(IsZero, VY * Reciprocal), Select(IsZero, One, VZ * Reciprocal));
 			});
 		}
