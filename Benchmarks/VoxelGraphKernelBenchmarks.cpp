@@ -108,10 +108,10 @@ namespace
 		}
 		const int32 Num = int32(State.range(0));
 		const std::vector<float>& Values = SharedRandomValues(Num, 1, -1.0f, 1.0f);
-		std::vector<double> Out(static_cast<size_t>(Num));
+		double* const Out = SharedOutputValues<double>(Num, 0);
 		for (auto _ : State)
 		{
-			Function(Values.data(), Out.data(), Num);
+			Function(Values.data(), Out, Num);
 			benchmark::ClobberMemory();
 		}
 		State.SetBytesProcessed(State.iterations() * int64(Num) * 12);
@@ -127,10 +127,10 @@ namespace
 		const int32 Num = int32(State.range(0));
 		const std::vector<float>& A = SharedRandomValues(Num, 1, -1.0f, 1.0f);
 		const std::vector<float>& B = SharedRandomValues(Num, 2, -1.0f, 1.0f);
-		std::vector<float> Out(static_cast<size_t>(Num));
+		float* const Out = SharedOutputValues<float>(Num, 0);
 		for (auto _ : State)
 		{
-			Function(A.data(), 0, B.data(), 0, Out.data(), Num);
+			Function(A.data(), 0, B.data(), 0, Out, Num);
 			benchmark::ClobberMemory();
 		}
 		State.SetBytesProcessed(State.iterations() * int64(Num) * 12);
@@ -147,10 +147,10 @@ namespace
 		const std::vector<float>& A = SharedRandomValues(Num, 1, -1.0f, 1.0f);
 		const std::vector<float>& B = SharedRandomValues(Num, 2, -1.0f, 1.0f);
 		const std::vector<float>& T = SharedRandomValues(Num, 3, -1.0f, 1.0f);
-		std::vector<float> Out(static_cast<size_t>(Num));
+		float* const Out = SharedOutputValues<float>(Num, 0);
 		for (auto _ : State)
 		{
-			Function(A.data(), 0, B.data(), 0, T.data(), 0, Out.data(), Num);
+			Function(A.data(), 0, B.data(), 0, T.data(), 0, Out, Num);
 			benchmark::ClobberMemory();
 		}
 		State.SetBytesProcessed(State.iterations() * int64(Num) * 16);
@@ -167,10 +167,12 @@ namespace
 		const std::vector<float>& X = SharedRandomValues(Num, 1, -1.0f, 1.0f);
 		const std::vector<float>& Y = SharedRandomValues(Num, 2, -1.0f, 1.0f);
 		const std::vector<float>& Z = SharedRandomValues(Num, 3, -1.0f, 1.0f);
-		std::vector<float> OutX(static_cast<size_t>(Num)), OutY(static_cast<size_t>(Num)), OutZ(static_cast<size_t>(Num));
+		float* const OutX = SharedOutputValues<float>(Num, 0);
+		float* const OutY = SharedOutputValues<float>(Num, 1);
+		float* const OutZ = SharedOutputValues<float>(Num, 2);
 		for (auto _ : State)
 		{
-			Function(X.data(), 0, Y.data(), 0, Z.data(), 0, OutX.data(), OutY.data(), OutZ.data(), Num);
+			Function(X.data(), 0, Y.data(), 0, Z.data(), 0, OutX, OutY, OutZ, Num);
 			benchmark::ClobberMemory();
 		}
 		State.SetBytesProcessed(State.iterations() * int64(Num) * 24);
@@ -187,13 +189,15 @@ namespace
 		const std::vector<float>& X = SharedRandomValues(Num, 1, -1000.0f, 1000.0f);
 		const std::vector<float>& Y = SharedRandomValues(Num, 2, -1000.0f, 1000.0f);
 		const std::vector<float>& Z = SharedRandomValues(Num, 3, -1000.0f, 1000.0f);
-		std::vector<float> OutX(static_cast<size_t>(Num)), OutY(static_cast<size_t>(Num)), OutZ(static_cast<size_t>(Num));
+		float* const OutX = SharedOutputValues<float>(Num, 0);
+		float* const OutY = SharedOutputValues<float>(Num, 1);
+		float* const OutZ = SharedOutputValues<float>(Num, 2);
 		const float3 Translation{10, -20, 30};
 		const float4 Rotation{0.18257418f, 0.36514837f, 0.54772256f, 0.73029674f};
 		const float3 Scale{2, 0.5f, 1.5f};
 		for (auto _ : State)
 		{
-			Function(X.data(), 0, Y.data(), 0, Z.data(), 0, Num, Translation, Rotation, Scale, OutX.data(), OutY.data(), OutZ.data());
+			Function(X.data(), 0, Y.data(), 0, Z.data(), 0, Num, Translation, Rotation, Scale, OutX, OutY, OutZ);
 			benchmark::ClobberMemory();
 		}
 		State.SetBytesProcessed(State.iterations() * int64(Num) * 24);
@@ -214,11 +218,10 @@ namespace
 		{
 			Inputs[Input] = SharedRandomValues(Num, uint32(Input + 1), Min, Max).data();
 		}
-		std::vector<std::vector<TOut>> OutArrays(NumOut, std::vector<TOut>(static_cast<size_t>(Num)));
 		TOut* Outputs[NumOut];
 		for (int32 Output = 0; Output < NumOut; Output++)
 		{
-			Outputs[Output] = OutArrays[Output].data();
+			Outputs[Output] = SharedOutputValues<TOut>(Num, uint32(Output));
 		}
 		for (auto _ : State)
 		{

@@ -91,6 +91,31 @@ namespace KavriBenchmarks
 		return Cache.back().second;
 	}
 
+	// An output array of Num elements kept for the next run that asks for the same slot, as the inputs
+	// are: a kernel and its references then write the same pages, so where the allocator placed an array
+	// (cache sets, huge pages) is the same for both sides of a ratio. Written once here, so no run pays
+	// the first touch of its pages.
+	template <typename T>
+	T* SharedOutputValues(const int64 Num, const uint32 Slot)
+	{
+		static int64 CachedNum = -1;
+		static std::deque<std::pair<uint32, std::vector<T>>> Cache;
+		if (CachedNum != Num)
+		{
+			Cache.clear();
+			CachedNum = Num;
+		}
+		for (auto& [Key, Values] : Cache)
+		{
+			if (Key == Slot)
+			{
+				return Values.data();
+			}
+		}
+		Cache.emplace_back(Slot, std::vector<T>(static_cast<size_t>(Num)));
+		return Cache.back().second.data();
+	}
+
 	// Reads Bytes bytes (rounded up to 64) with the widest loads of the baseline and reports them: the
 	// bandwidth a streaming kernel is held against.
 	inline void ReadBytes(benchmark::State& State, const int64 Bytes)

@@ -62,8 +62,8 @@ namespace VOXEL_KERNEL_NAMESPACE
 		const FFloatV SquaredLength = MulAdd(Z, Z, MulAdd(X, X, Y * Y));
 		const FIntV IsZero = SquaredLength == 0.0f;
 		const FFloatV InvLength = One / Sqrt(SquaredLength);
-		const FFloatV NX = Select(IsZero, Zero, X * InvLength);
-		const FFloatV NY = Select(IsZero, Zero, Y * InvLength);
+		const FFloatV NX = ClearWhere(IsZero, X * InvLength);
+		const FFloatV NY = ClearWhere(IsZero, Y * InvLength);
 		const FFloatV NZ = Select(IsZero, One, Z * InvLength);
 		return EncodeOctahedrons(NX, NY, NZ);
 	}

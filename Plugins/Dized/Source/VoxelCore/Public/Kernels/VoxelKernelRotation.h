@@ -37,7 +37,7 @@ namespace Rotation
 		const FFloatV S = SquaredLength3(X, Y, Z);
 		const FIntV IsZero = S == Zero;
 		const FFloatV K = Splat(1.0f) / Sqrt(S);
-		return {Select(IsZero, Zero, X * K), Select(IsZero, Zero, Y * K), Select(IsZero, Splat(1.0f), Z * K)};
+		return {ClearWhere(IsZero, X * K), ClearWhere(IsZero, Y * K), Select(IsZero, Splat(1.0f), Z * K)};
 	}
 }
 
@@ -53,7 +53,7 @@ namespace Rotation
 
 		// Reference (0, 0, 1) or (1, 0, 0), the cross product in its full form: the signs of its zeros count.
 		const FIntV ReferenceZ = Abs(N.Z) < FloatFromBits(0x3F7FF972);
-		const FFloatV Rx = Select(ReferenceZ, Zero, One);
+		const FFloatV Rx = ClearWhere(ReferenceZ, One);
 		const FFloatV Rz = Select(ReferenceZ, One, Zero);
 		const Rotation::FLanes3 S = Rotation::Normalize(Zero * N.Z - Rz * N.Y, Rz * N.X - Rx * N.Z, Rx * N.Y - Zero * N.X);
 		const Rotation::FLanes3 T = {MulAdd(N.Y, S.Z, -(N.Z * S.Y)), MulAdd(N.Z, S.X, -(N.X * S.Z)), MulAdd(N.X, S.Y, -(N.Y * S.X))};

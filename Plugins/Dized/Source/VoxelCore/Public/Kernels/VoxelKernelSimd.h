@@ -279,6 +279,17 @@ namespace VOXEL_KERNEL_NAMESPACE
 #endif
 	}
 
+	// Select(Mask, +0, Value) in one bitwise and-not, for the same masks: a blend runs on fewer vector
+	// ports than a bitwise operation, and clearing lanes is the commonest select.
+	VOXEL_LANE_INLINE FFloatV ClearWhere(const FIntV Mask, const FFloatV Value)
+	{
+#if VOXEL_KERNEL_TARGET == VOXEL_KERNEL_TARGET_SSE4
+		return (FFloatV)_mm_andnot_ps((__m128)Mask, (__m128)Value);
+#else
+		return (FFloatV)_mm256_andnot_ps((__m256)Mask, (__m256)Value);
+#endif
+	}
+
 	VOXEL_LANE_INLINE FIntV Select(const FIntV Mask, const FIntV A, const FIntV B)
 	{
 		return (FIntV)Select(Mask, (FFloatV)A, (FFloatV)B);

@@ -278,7 +278,7 @@ namespace Trigonometry
 		const FFloatV A = Abs(S);
 		const FFloatV P = MulAdd(Horner(A, Coefficients), A, HalfPi);
 		FFloatV V = MulAdd(-Sqrt(Splat(1.0f) - A), P, HalfPi);
-		V = Select(V < Zero, Zero, V);
+		V = ClearWhere(V < Zero, V);
 		V = Select(S < Zero, -V, V);
 		return Select(A > 1.0f, FloatFromBits(QuietNaNBits), V);
 	}
@@ -376,7 +376,7 @@ namespace Trigonometry
 	VOXEL_LANE_INLINE FFloatV EulerAtan2(const FFloatV Y, const FFloatV X)
 	{
 		const FFloatV Zero = {};
-		return Select((Y == Zero) & (X == Zero), Zero, Atan2(Y, X));
+		return ClearWhere((Y == Zero) & (X == Zero), Atan2(Y, X));
 	}
 
 	// Pitch exactly +-90 past the singularity threshold; each case runs only for steps that have a lane in it.

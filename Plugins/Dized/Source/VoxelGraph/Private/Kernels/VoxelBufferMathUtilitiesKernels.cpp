@@ -82,7 +82,7 @@ namespace
 				const FFloatV SquaredLength = SquaredLength3(VX, VY, VZ);
 				const FFloatV Reciprocal = One / Sqrt(SquaredLength);
 				const FIntV IsZero = SquaredLength == Zero;
-				return std::tuple(Select(IsZero, Zero, VX * Reciprocal), Select(IsZero, Zero, VY * Reciprocal), Select(IsZero, One, VZ * Reciprocal));
+				return std::tuple(ClearWhere(IsZero, VX * Reciprocal), ClearWhere(IsZero, VY * Reciprocal), Select(IsZero, One, VZ * Reciprocal));
 			});
 		}
 		else

@@ -46,7 +46,7 @@ namespace
 			// Voids first: a void A gives B (or -B), a void B gives A.
 			const FIntV VoidA = VA != VA;
 			const FIntV VoidB = ~VoidA & (VB != VB);
-			StoreStep(OutAlpha, Index, Count, Select(VoidA, One, Select(VoidB, Zero, Alpha)));
+			StoreStep(OutAlpha, Index, Count, Select(VoidA, One, ClearWhere(VoidB, Alpha)));
 			StoreStep(OutDistance, Index, Count, Select(VoidA, SignedB, Select(VoidB, VA, Distance)));
 		});
 	}

@@ -10,13 +10,12 @@ namespace
 	// The smooth ramp of one boundary; the range tests come before the division, so a zero falloff never divides.
 	VOXEL_LANE_INLINE FFloatV Ramp(const FFloatV X, const FFloatV Height, const FFloatV Falloff)
 	{
-		const FFloatV Zero = {};
 		const FFloatV One = Splat(1.0f);
 		const FFloatV Low = Height - Falloff;
 		const FFloatV High = Height + Falloff;
 		const FIntV Below = X < Low;
 		const FIntV Above = ~Below & (High <= X);
-		FFloatV Result = Select(Below, Zero, One);
+		FFloatV Result = ClearWhere(Below, One);
 		const FIntV Inside = ~(Below | Above);
 		if (AnyBits(Inside))
 		{

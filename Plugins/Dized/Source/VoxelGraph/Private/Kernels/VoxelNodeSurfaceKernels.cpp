@@ -37,7 +37,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelNode_MaskSurface)(const float* Distanc
 		const FFloatV D = InD.Load<FFloatV>(Index, Count);
 		const FFloatV M = InM.Load<FFloatV>(Index, Count);
 		const FFloatV Difference = M - D;
-		FFloatV H = bStep ? Select(Difference < Zero, Zero, One) : MulAdd(Half, Difference / K, Half);
+		FFloatV H = bStep ? ClearWhere(Difference < Zero, One) : MulAdd(Half, Difference / K, Half);
 		H = Min(Max(H, Zero), One);
 		const FFloatV Rest = One - H;
 		StoreStep(OutDistances, Index, Count, MulAdd(K * H, Rest, MulAdd(M, H, D * Rest)));
