@@ -99,12 +99,3 @@ bool FVoxelSurfaceType::Serialize(FArchive& Ar)
 	}
 	return true;
 }
-
-FVoxelObjectPtr FVoxelSurfaceType::GetSurfaceTypeInterface() const
-{
-	if (IsNull())
-	{
-		return {};
-	}
-	return GVoxelSurfaceTypeRegistry->GetObject(RawValue & 1, RawValue >> 1);
-}
