@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "VoxelSurfaceType.generated.h"
 
 class UVoxelSurfaceTypeInterface;
 
@@ -12,8 +13,11 @@ class UVoxelSurfaceTypeInterface;
 //     if (!Grass.IsNull()) { Blend.AddLayer(Grass, 65535); }
 //
 // Any thread: the registry behind the constructor and GetName is locked.
+USTRUCT()
 struct FVoxelSurfaceType
 {
+	GENERATED_BODY()
+
 	FVoxelSurfaceType() = default;
 	// Null for a null asset or one of neither the plain nor the smart kind.
 	explicit FVoxelSurfaceType(const UVoxelSurfaceTypeInterface* Asset);
@@ -54,5 +58,6 @@ struct FVoxelSurfaceType
 	}
 
 private:
+	UPROPERTY()
 	uint16 RawValue = 0;
 };
