@@ -1,0 +1,186 @@
+// Blend buffers: the element-wise lerp and its fast path, comparisons, loads, the text of a value.
+
+#include "Surface/VoxelSurfaceTypeBlendBuffer.h"
+#include "Surface/VoxelSurfaceTypeInterface.h"
+#include "Serialization/MemoryReader.h"
+#include "Serialization/MemoryWriter.h"
+
+namespace
+{
+	FVoxelSurfaceType Type(const uint16 Index)
+	{
+		return FVoxelSurfaceType::FromRawValue(uint16(Index * 2));
+	}
+
+	FVoxelSurfaceTypeBlend Make(const TArray<TPair<FVoxelSurfaceType, uint16>>& Layers)
+	{
+		FVoxelSurfaceTypeBlend Blend;
+		for (const TPair<FVoxelSurfaceType, uint16>& Layer : Layers)
+		{
+			Blend.AddLayer(Layer.Key, Layer.Value);
+		}
+		return Blend;
+	}
+
+	FVoxelSurfaceTypeBlendBuffer MakeBuffer(const TArray<FVoxelSurfaceTypeBlend>& Blends)
+	{
+		FVoxelSurfaceTypeBlendBuffer Buffer;
+		Buffer.AllocateZeroed(Blends.Num());
+		for (int32 Index = 0; Index < Blends.Num(); Index++)
+		{
+			Buffer.Edit(Index) = Blends[Index];
+		}
+		return Buffer;
+	}
+
+	FVoxelFloatBuffer MakeAlphas(const TArray<float>& Values)
+	{
+		FVoxelFloatBuffer Buffer;
+		Buffer.Allocate(Values.Num());
+		for (int32 Index = 0; Index < Values.Num(); Index++)
+		{
+			Buffer.Edit(Index) = Values[Index];
+		}
+		return Buffer;
+	}
+}
+
+TEST(VoxelSurfaceTypeBlendBufferTest, LerpOfSingleLayers)
+{
+	// b has the lower type: the layers come out in type order all the same.
+	const FVoxelSurfaceTypeBlendBuffer A = MakeBuffer({Make({{Type(5), 65535}})});
+	const FVoxelSurfaceTypeBlendBuffer B = MakeBuffer({Make({{Type(2), 65535}})});
+	struct FCase
+	{
+		float Alpha;
+		FVoxelSurfaceTypeBlend Expected;
+	};
+	const FCase Cases[] = {
+		{0.5f, Make({{Type(2), 32768}, {Type(5), 32767}})},
+		{0.25f, Make({{Type(2), 16384}, {Type(5), 49151}})},
+		{1.2f, Make({{Type(2), 65535}})},
+		{-0.3f, Make({{Type(5), 65535}})},
+		{0.f, Make({{Type(5), 65535}})},
+		{1.f, Make({{Type(2), 65535}})},
+		// A NaN alpha counts as 1 here as on the general path.
+		{NAN, Make({{Type(2), 65535}})},
+	};
+	TArray<float> Alphas;
+	for (const FCase& Case : Cases)
+	{
+		Alphas.Add(Case.Alpha);
+	}
+	const FVoxelSurfaceTypeBlendBuffer Result = FVoxelSurfaceTypeBlendBuffer::Lerp(A, B, MakeAlphas(Alphas));
+	ASSERT_EQ(Result.Num(), UE_ARRAY_COUNT(Cases));
+	for (int32 Index = 0; Index < Result.Num(); Index++)
+	{
+		EXPECT_TRUE(Result[Index] == Cases[Index].Expected) << Cases[Index].Alpha;
+	}
+
+	// The same type, or null ones: a constant whatever the alpha count.
+	const FVoxelSurfaceTypeBlendBuffer Same = FVoxelSurfaceTypeBlendBuffer::Lerp(A, A, MakeAlphas({0.1f, 0.5f, 0.9f}));
+	ASSERT_EQ(Same.Num(), 1);
+	EXPECT_TRUE(Same[0] == Make({{Type(5), 65535}}));
+	const FVoxelSurfaceTypeBlendBuffer Null = MakeBuffer({Make({{FVoxelSurfaceType::FromRawValue(1), 65535}})});
+	const FVoxelSurfaceTypeBlendBuffer NullA = FVoxelSurfaceTypeBlendBuffer::Lerp(Null, B, MakeAlphas({0.1f, 0.5f}));
+	ASSERT_EQ(NullA.Num(), 1);
+	EXPECT_TRUE(NullA[0] == Make({{Type(2), 65535}}));
+	const FVoxelSurfaceTypeBlendBuffer BothNull = FVoxelSurfaceTypeBlendBuffer::Lerp(Null, Null, MakeAlphas({0.5f}));
+	ASSERT_EQ(BothNull.Num(), 1);
+	EXPECT_TRUE(BothNull[0].IsEmpty());
+}
+
+TEST(VoxelSurfaceTypeBlendBufferTest, LerpPerElement)
+{
+	const FVoxelSurfaceTypeBlend Mixed = Make({{Type(1), 40000}, {Type(3), 25535}});
+	const FVoxelSurfaceTypeBlend Single = Make({{Type(2), 65535}});
+	const FVoxelSurfaceTypeBlendBuffer A = MakeBuffer({Mixed, Mixed, Mixed, {}});
+	const FVoxelSurfaceTypeBlendBuffer B = MakeBuffer({Single});
+	const FVoxelSurfaceTypeBlendBuffer Result = FVoxelSurfaceTypeBlendBuffer::Lerp(A, B, MakeAlphas({-1.f, 2.f, NAN, 0.5f}));
+	ASSERT_EQ(Result.Num(), 4);
+	EXPECT_TRUE(Result[0] == Mixed);
+	EXPECT_TRUE(Result[1] == Single);
+	EXPECT_TRUE(Result[2] == Single);
+	EXPECT_TRUE(Result[3] == Single);
+
+	// Counts of 3 and 4: one empty blend, no message.
+	const FVoxelSurfaceTypeBlendBuffer Three = MakeBuffer({Mixed, Mixed, Mixed});
+	const FVoxelSurfaceTypeBlendBuffer Mismatch = FVoxelSurfaceTypeBlendBuffer::Lerp(Three, A, MakeAlphas({0.5f}));
+	ASSERT_EQ(Mismatch.Num(), 1);
+	EXPECT_TRUE(Mismatch[0].IsEmpty());
+}
+
+TEST(VoxelSurfaceTypeBlendBufferTest, ComparesLayersInUseOnly)
+{
+	FVoxelSurfaceTypeBlendBuffer A = MakeBuffer({Make({{Type(1), 65535}}), {}});
+	FVoxelSurfaceTypeBlendBuffer B = MakeBuffer({Make({{Type(1), 65535}}), {}});
+	// Stale bytes past the count do not make blends differ.
+	B.Edit(1).AddLayer(Type(9), 1);
+	B.Edit(1).Reset();
+	EXPECT_TRUE(A.Identical(B));
+	TArray<uint64> HashesA = {0, 0};
+	TArray<uint64> HashesB = {0, 0};
+	A.AppendHash(HashesA);
+	B.AppendHash(HashesB);
+	EXPECT_EQ(HashesA, HashesB);
+
+	const FVoxelSurfaceTypeBlendBuffer Constant = MakeBuffer({Make({{Type(1), 65535}})});
+	TArray<bool> Result = {false, true};
+	A.Equal(Constant, Result, false);
+	EXPECT_TRUE(Result[0]);
+	EXPECT_FALSE(Result[1]);
+	EXPECT_FALSE(A.Identical(Constant));
+
+	FVoxelFloatBuffer Floats;
+	Floats.Allocate(2);
+	EXPECT_FALSE(A.Identical(Floats));
+}
+
+TEST(VoxelSurfaceTypeBlendBufferTest, LoadRefusesBadLayerCounts)
+{
+	FVoxelSurfaceTypeBlendBuffer Source = MakeBuffer({Make({{Type(1), 30000}, {Type(2), 35535}}), {}});
+	TArray<uint8> Bytes;
+	{
+		FMemoryWriter Writer(Bytes);
+		Source.Serialize(Writer);
+	}
+	{
+		FMemoryReader Reader(Bytes);
+		FVoxelSurfaceTypeBlendBuffer Loaded;
+		Loaded.Serialize(Reader);
+		EXPECT_FALSE(Reader.IsError());
+		EXPECT_TRUE(Loaded.Identical(Source));
+	}
+	// The count of the second element, last in its 64 bytes.
+	for (const int32 BadCount : {16, -1, 0x7FFFFFFF})
+	{
+		TArray<uint8> Corrupt = Bytes;
+		FMemory::Memcpy(&Corrupt[Corrupt.Num() - 4], &BadCount, 4);
+		FMemoryReader Reader(Corrupt);
+		FVoxelSurfaceTypeBlendBuffer Loaded;
+		Loaded.Serialize(Reader);
+		EXPECT_TRUE(Reader.IsError()) << BadCount;
+		EXPECT_EQ(Loaded.Num(), 0) << BadCount;
+	}
+}
+
+TEST(VoxelSurfaceTypeBlendBufferTest, TextOfABlend)
+{
+	const FVoxelSurfaceType Grass(NewObject<UVoxelSurfaceTypeAsset>(nullptr, TEXT("grass")));
+	const FVoxelSurfaceType Rock(NewObject<UVoxelSurfaceTypeAsset>(nullptr, TEXT("rock")));
+	FVoxelSurfaceTypeBlend Blend;
+	if (Grass < Rock)
+	{
+		Blend = Make({{Grass, 16384}, {Rock, 49151}});
+	}
+	else
+	{
+		Blend = Make({{Rock, 49151}, {Grass, 16384}});
+	}
+	EXPECT_EQ(FVoxelPinValueOps_FVoxelSurfaceTypeBlend::ToString(Blend), TEXT("rock -> 75%\ngrass -> 25%"));
+	EXPECT_EQ(FVoxelPinValueOps_FVoxelSurfaceTypeBlend::ToString(FVoxelSurfaceTypeBlend()), TEXT("null"));
+
+	const TSharedPtr<const FVoxelPinValueOps> Ops = FVoxelPinValueOps::Find(FVoxelPinType::MakeStruct(FVoxelSurfaceTypeBlend::StaticStruct()), EVoxelPinValueOpsUsage::ToString);
+	ASSERT_TRUE(Ops.IsValid());
+	EXPECT_EQ(Ops->ToString(FVoxelRuntimePinValue::Make(Blend)), TEXT("rock -> 75%\ngrass -> 25%"));
+}
