@@ -149,7 +149,7 @@ namespace VoxelSurfaceTypeBlend
 					Cursors[Index]++;
 				}
 			}
-			Builder.Add(FVoxelSurfaceType::FromRawValue(uint16(Smallest)), float(Sum));
+			Builder.AddDistinct(FVoxelSurfaceType::FromRawValue(uint16(Smallest)), float(Sum));
 		}
 		Builder.Build(Out, false);
 	}
@@ -306,17 +306,17 @@ void FVoxelSurfaceTypeBlend::Lerp(FVoxelSurfaceTypeBlend& Out, const FVoxelSurfa
 		const bool bTakeB = IndexA == A.NumLayers || (IndexB < B.NumLayers && B.Layers[IndexB].Type < A.Layers[IndexA].Type);
 		if (bTakeA)
 		{
-			Builder.Add(A.Layers[IndexA].Type, A.Layers[IndexA].Weight * (1.f - Alpha));
+			Builder.AddDistinct(A.Layers[IndexA].Type, A.Layers[IndexA].Weight * (1.f - Alpha));
 			IndexA++;
 		}
 		else if (bTakeB)
 		{
-			Builder.Add(B.Layers[IndexB].Type, B.Layers[IndexB].Weight * Alpha);
+			Builder.AddDistinct(B.Layers[IndexB].Type, B.Layers[IndexB].Weight * Alpha);
 			IndexB++;
 		}
 		else
 		{
-			Builder.Add(A.Layers[IndexA].Type, B.Layers[IndexB].Weight * Alpha + A.Layers[IndexA].Weight * (1.f - Alpha));
+			Builder.AddDistinct(A.Layers[IndexA].Type, B.Layers[IndexB].Weight * Alpha + A.Layers[IndexA].Weight * (1.f - Alpha));
 			IndexA++;
 			IndexB++;
 		}
@@ -464,14 +464,6 @@ void FVoxelSurfaceTypeBlendBuilder::Build(FVoxelSurfaceTypeBlend& Out, const boo
 {
 	Out.NumLayers = 0;
 
-	// Sums of finite weights can still overflow a float: such pairs take no part.
-	for (int32 Index = Pairs.Num() - 1; Index >= 0; Index--)
-	{
-		if (!FMath::IsFinite(Pairs[Index].Weight))
-		{
-			Pairs.RemoveAt(Index);
-		}
-	}
 	while (Pairs.Num() > FVoxelSurfaceTypeBlend::MaxLayers)
 	{
 		int32 Lowest = 0;
@@ -491,7 +483,23 @@ void FVoxelSurfaceTypeBlendBuilder::Build(FVoxelSurfaceTypeBlend& Out, const boo
 	{
 		Sum += Pair.Weight;
 	}
-	if (!(Sum > 0) || !FMath::IsFinite(Sum))
+	if (!FMath::IsFinite(Sum))
+	{
+		// Only merged weights can be infinite (finite ones were added): they take no part.
+		Sum = 0;
+		for (int32 Index = Pairs.Num() - 1; Index >= 0; Index--)
+		{
+			if (FMath::IsFinite(Pairs[Index].Weight))
+			{
+				Sum += Pairs[Index].Weight;
+			}
+			else
+			{
+				Pairs.RemoveAt(Index);
+			}
+		}
+	}
+	if (!(Sum > 0))
 	{
 		return;
 	}
@@ -500,10 +508,10 @@ void FVoxelSurfaceTypeBlendBuilder::Build(FVoxelSurfaceTypeBlend& Out, const boo
 	uint32 Total = 0;
 	for (const FPair& Pair : Pairs)
 	{
-		// The floor of the scaled weight, taken as the nearest integer to 2x - 0.5 (ties to
-		// even) halved, as the other weight quantisations of the voxel data do.
-		const int64 Doubled = int64(FMath::RoundHalfToEven(2.0 * Pair.Weight * Scale - 0.5));
-		const int64 Quantised = FMath::Clamp<int64>(Doubled >> 1, 0, 65535);
+		// The floor of the scaled weight. Taking it as the nearest integer to 2x - 0.5 (ties to
+		// even) halved gives the same for every x in [0, 65535]: 2x and 2x - 0.5 are exact in
+		// double there. Truncation is that floor, without a rounding-mode call.
+		const int64 Quantised = FMath::Min<int64>(int64(Pair.Weight * Scale), 65535);
 		if (Quantised == 0)
 		{
 			continue;
