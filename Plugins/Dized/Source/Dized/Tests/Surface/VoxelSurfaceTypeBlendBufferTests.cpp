@@ -166,8 +166,10 @@ TEST(VoxelSurfaceTypeBlendBufferTest, LoadRefusesBadLayerCounts)
 
 TEST(VoxelSurfaceTypeBlendBufferTest, TextOfABlend)
 {
-	const FVoxelSurfaceType Grass(NewObject<UVoxelSurfaceTypeAsset>(nullptr, TEXT("grass")));
-	const FVoxelSurfaceType Rock(NewObject<UVoxelSurfaceTypeAsset>(nullptr, TEXT("rock")));
+	// An outer of their own: other tests name their assets Grass and Rock.
+	UObject* Outer = NewObject<UVoxelSurfaceTypeAsset>(nullptr, TEXT("BlendTextAssets"));
+	const FVoxelSurfaceType Grass(NewObject<UVoxelSurfaceTypeAsset>(Outer, TEXT("grass")));
+	const FVoxelSurfaceType Rock(NewObject<UVoxelSurfaceTypeAsset>(Outer, TEXT("rock")));
 	FVoxelSurfaceTypeBlend Blend;
 	if (Grass < Rock)
 	{

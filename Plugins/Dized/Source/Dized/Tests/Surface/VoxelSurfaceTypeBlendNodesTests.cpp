@@ -1,7 +1,15 @@
 // The blend nodes: their layer pins and the per-element work of Make and Break.
 
 #include "Surface/VoxelSurfaceTypeBlendNodes.h"
-#include "FunctionLibraries/VoxelFunctionRedirects.h"
+#include "Query/QueryTestFixture.h"
+#include "Stamps/VoxelGraphStampEvaluation.h"
+#include "Stamps/VoxelVolumeGraphStamp.h"
+#include "Stamps/VoxelSamplePreviousStampsNodes.h"
+#include "Stamps/VoxelQueryPreviousParameters.h"
+#include "Runtime/VoxelGraphQuery.h"
+#include "Runtime/VoxelPositionParameters.h"
+#include "Dependencies/VoxelDependencyCollector.h"
+#include "Stamps/GraphStampTestUtilities.h"
 
 namespace
 {
@@ -123,4 +131,60 @@ TEST(VoxelSurfaceTypeBlendNodesTest, BreakGivesTheHeaviestFirst)
 		EXPECT_EQ(Types[Layer][1].GetRawValue(), 0);
 		EXPECT_EQ(Floats[Layer][1], 0.f);
 	}
+}
+
+// In a graph: the blends of the stamps below, through a Make node whose Type pin takes blends and
+// whose weight is a pin default, reach the stamp's output.
+using VoxelSurfaceTypeBlendNodesGraphTest = FQueryTest;
+TEST_F(VoxelSurfaceTypeBlendNodesGraphTest, MakeRunsInAStampGraph)
+{
+	FVoxelVolumeGraphStamp Stamp;
+	Stamp.BlendMode = EVoxelVolumeBlendMode::Override;
+	Stamp.Graph = &GraphStampTest::MakeVolumeGraph([](FVoxelSerializedGraphBuilder& Builder)
+	{
+		GraphStampTest::SetDefault(Builder, TEXT("Bounds"), FVoxelBox(FVector(-100), FVector(100)));
+		Builder.AddNode<FVoxelNode_SamplePreviousVolumeStamps>("Below");
+		FVoxelSerializedNode& Make = Builder.AddNode<FVoxelNode_MakeSurfaceTypeBlend>("Make");
+		FVoxelNode_MakeSurfaceTypeBlend& Node = static_cast<FVoxelNode_MakeSurfaceTypeBlend&>(*Make.GetNode());
+		Node.GetPin(FName(TEXT("Type"), 1)).Type = FVoxelPinType::MakeStruct(FVoxelSurfaceTypeBlend::StaticStruct()).GetBufferType();
+		Node.FixupLayerPins();
+		FVoxelSerializedGraphBuilder::StorePins(Make);
+		Builder.Input("Make", FName(TEXT("Weight"), 1)).DefaultValue = FVoxelPinValue::Make(2.f);
+		Builder.Link("Below", "SurfaceType", "Make", FName(TEXT("Type"), 1));
+		Builder.Link("Make", "SurfaceTypeBlend", "Output", "SurfaceType");
+	});
+	const TSharedPtr<FVoxelVolumeGraphStampRuntime> Runtime = StaticCastSharedPtr<FVoxelVolumeGraphStampRuntime>(FVoxelStampRuntime::Create(Stamp, {}, {}, FVector::ZeroVector));
+	ASSERT_TRUE(Runtime && !Runtime->bFailed);
+	const TUniquePtr<FVoxelGraphContext> Context = Runtime->Evaluator.MakeContext(FVoxelDependencyCollector::Null);
+	FVoxelGraphQuery& Query = Context->MakeQuery();
+	Query.AddParameter<FVoxelGraphParameters::FPosition3D>().SetLocalDouble(Positions3D({{1, 0, 0}, {-1, 0, 0}}));
+	const FVoxelQuery LayerQuery = MakeQuery();
+	const FVoxelVolumeTransform Transform;
+	FVoxelPreviousStamps Previous;
+	Previous.VolumeSparse = [&](const FVoxelVolumeSparseQuery& Below)
+	{
+		for (int32 Index = 0; Index < Below.Num; Index++)
+		{
+			if (Below.Positions.X[Index] > 0)
+			{
+				FVoxelSurfaceTypeBlend& Blend = Below.SurfaceTypes[Below.GetOutputIndex(Index)];
+				Blend.Reset();
+				Blend.AddLayer(Type(3), 20000);
+				Blend.AddLayer(Type(5), 45535);
+			}
+		}
+	};
+	FVoxelGraphParameters::FVolumeQuery& VolumeQuery = Query.AddParameter<FVoxelGraphParameters::FVolumeQuery>();
+	VolumeQuery.Query = &LayerQuery;
+	VolumeQuery.Transform = &Transform;
+	VolumeQuery.PreviousStamps = &Previous;
+
+	const TArray<FVoxelSurfaceTypeBlend> SurfaceTypes = VoxelGraphStamp::ReadSurfaceTypes(
+		Runtime->Evaluator.GetNode<FVoxelOutputNode_OutputVolume>().SurfaceTypePin.GetSynchronous(Query));
+	ASSERT_EQ(SurfaceTypes.Num(), 2);
+	ASSERT_EQ(SurfaceTypes[0].Num(), 2);
+	EXPECT_EQ(SurfaceTypes[0].GetLayers()[0].Type, Type(3));
+	EXPECT_NEAR(SurfaceTypes[0].GetLayers()[0].Weight, 20000, 1);
+	EXPECT_EQ(SurfaceTypes[0].GetTopLayer().Type, Type(5));
+	EXPECT_TRUE(SurfaceTypes[1].IsEmpty());
 }
