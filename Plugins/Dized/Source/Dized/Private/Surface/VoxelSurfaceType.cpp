@@ -18,3 +18,12 @@ FString FVoxelSurfaceType::GetName() const
 	}
 	return GVoxelSurfaceTypeRegistry->GetName(RawValue & 1, RawValue >> 1);
 }
+
+FVoxelObjectPtr FVoxelSurfaceType::GetSurfaceTypeInterface() const
+{
+	if (IsNull())
+	{
+		return {};
+	}
+	return GVoxelSurfaceTypeRegistry->GetObject(RawValue & 1, RawValue >> 1);
+}

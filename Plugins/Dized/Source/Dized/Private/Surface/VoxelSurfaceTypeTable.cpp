@@ -61,3 +61,19 @@ FString FVoxelSurfaceTypeRegistry::GetName(const bool bIsSmart, const uint16 Ind
 	Lock.Unlock();
 	return Name;
 }
+
+FVoxelObjectPtr FVoxelSurfaceTypeRegistry::GetObject(const bool bIsSmart, const uint16 Index)
+{
+	FVoxelObjectPtr Result;
+	Lock.Lock();
+	for (const auto& It : Tables[bIsSmart ? 1 : 0].ObjectToIndex)
+	{
+		if (It.Value == Index)
+		{
+			Result = It.Key;
+			break;
+		}
+	}
+	Lock.Unlock();
+	return Result;
+}

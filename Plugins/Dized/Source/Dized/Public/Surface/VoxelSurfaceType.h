@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "Objects/VoxelObjectPtr.h"
 #include "VoxelSurfaceType.generated.h"
 
 class UVoxelSurfaceTypeInterface;
@@ -41,6 +42,8 @@ struct FVoxelSurfaceType
 	{
 		return !IsNull() && (RawValue & 1);
 	}
+	// The asset of either kind; null for null.
+	FVoxelObjectPtr GetSurfaceTypeInterface() const;
 	// The asset's object name; empty when null.
 	FString GetName() const;
 

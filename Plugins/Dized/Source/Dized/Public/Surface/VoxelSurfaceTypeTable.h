@@ -33,6 +33,8 @@ public:
 	uint16 FindOrAddSurfaceType(const UVoxelSurfaceTypeInterface* Asset, bool& bOutIsSmart);
 	// The object name of an entry; empty for an index never handed out.
 	FString GetName(bool bIsSmart, uint16 Index);
+	// The asset of an entry; null for an index never handed out.
+	FVoxelObjectPtr GetObject(bool bIsSmart, uint16 Index);
 
 private:
 	struct FTable
