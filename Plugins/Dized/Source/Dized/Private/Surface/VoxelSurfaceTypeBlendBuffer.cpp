@@ -1,5 +1,8 @@
 #include "Surface/VoxelSurfaceTypeBlendBuffer.h"
 
+#include "PinValues/VoxelPinValue.h"
+#include "Surface/VoxelSurfaceTypeInterface.h"
+
 namespace
 {
 	bool SameLayers(const FVoxelSurfaceTypeBlend& A, const FVoxelSurfaceTypeBlend& B)
@@ -201,4 +204,25 @@ FString FVoxelPinValueOps_FVoxelSurfaceTypeBlend::ToString(const FVoxelSurfaceTy
 		Result += Layer.Type.GetName() + TEXT(" -> ") + Layer.GetWeightText();
 	}
 	return Result;
+}
+
+void FVoxelPinValueOps_FVoxelSurfaceType::UpgradeStoredValue(FVoxelPinValue& Value) const
+{
+	FVoxelPinValueOps_FVoxelSurfaceTypeBlend::UpgradeEmptyObjectReference(Value);
+}
+
+void FVoxelPinValueOps_FVoxelSurfaceTypeBlend::UpgradeStoredValue(FVoxelPinValue& Value) const
+{
+	UpgradeEmptyObjectReference(Value);
+}
+
+void FVoxelPinValueOps_FVoxelSurfaceTypeBlend::UpgradeEmptyObjectReference(FVoxelPinValue& Value)
+{
+	const FVoxelPinType& Type = Value.GetType();
+	if (Type.IsBuffer() || Type.GetInternalType() != EVoxelPinInternalType::Object || Value.GetObject())
+	{
+		// Values that still do not fit are the fix-up's to replace.
+		return;
+	}
+	Value = FVoxelPinValue(FVoxelPinType::MakeObject(UVoxelSurfaceTypeInterface::StaticClass()));
 }

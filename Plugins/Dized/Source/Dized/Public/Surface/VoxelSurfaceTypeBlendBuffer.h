@@ -60,14 +60,17 @@ struct FVoxelSurfaceTypeBlendBuffer : public FVoxelTerminalBuffer
 	[[nodiscard]] static FVoxelSurfaceTypeBlendBuffer Lerp(const FVoxelSurfaceTypeBlendBuffer& A, const FVoxelSurfaceTypeBlendBuffer& B, const FVoxelFloatBuffer& Alpha);
 };
 
-// Text of a surface type pin value: the asset's name, empty for null.
+// Text of a surface type pin value: the asset's name, empty for null. A stored empty object
+// reference of any class (a parameter that took other assets before) becomes an empty
+// surface-type reference.
 USTRUCT()
 struct FVoxelPinValueOps_FVoxelSurfaceType : public FVoxelPinValueOps
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
-	EVoxelPinValueOpsUsage GetUsage() const override { return EVoxelPinValueOpsUsage::ToString; }
+	EVoxelPinValueOpsUsage GetUsage() const override { return EVoxelPinValueOpsUsage::ToString | EVoxelPinValueOpsUsage::UpgradeStoredValue; }
 	FString ToString(const FVoxelRuntimePinValue& Value) const override;
+	void UpgradeStoredValue(FVoxelPinValue& Value) const override;
 };
 
 // Text of a blend pin value: "null" when empty, else one "name -> weight" line per layer,
@@ -77,8 +80,11 @@ struct FVoxelPinValueOps_FVoxelSurfaceTypeBlend : public FVoxelPinValueOps
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
-	EVoxelPinValueOpsUsage GetUsage() const override { return EVoxelPinValueOpsUsage::ToString; }
+	EVoxelPinValueOpsUsage GetUsage() const override { return EVoxelPinValueOpsUsage::ToString | EVoxelPinValueOpsUsage::UpgradeStoredValue; }
 	FString ToString(const FVoxelRuntimePinValue& Value) const override;
+	// As for surface types.
+	void UpgradeStoredValue(FVoxelPinValue& Value) const override;
 
 	static FString ToString(const FVoxelSurfaceTypeBlend& Blend);
+	static void UpgradeEmptyObjectReference(FVoxelPinValue& Value);
 };

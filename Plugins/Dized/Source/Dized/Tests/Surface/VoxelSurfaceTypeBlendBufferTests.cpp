@@ -4,6 +4,8 @@
 #include "Surface/VoxelSurfaceTypeInterface.h"
 #include "Serialization/MemoryReader.h"
 #include "Serialization/MemoryWriter.h"
+#include "Surface/VoxelSurfaceTypePinTypes.h"
+#include "PinValues/VoxelPinValue.h"
 
 namespace
 {
@@ -185,4 +187,45 @@ TEST(VoxelSurfaceTypeBlendBufferTest, TextOfABlend)
 	const TSharedPtr<const FVoxelPinValueOps> Ops = FVoxelPinValueOps::Find(FVoxelPinType::MakeStruct(FVoxelSurfaceTypeBlend::StaticStruct()), EVoxelPinValueOpsUsage::ToString);
 	ASSERT_TRUE(Ops.IsValid());
 	EXPECT_EQ(Ops->ToString(FVoxelRuntimePinValue::Make(Blend)), TEXT("rock -> 75%\ngrass -> 25%"));
+}
+
+TEST(VoxelSurfaceTypeBlendBufferTest, ObjectPinTypesAndStoredValues)
+{
+	UObject* Outer = NewObject<UVoxelSurfaceTypeAsset>(nullptr, TEXT("PinTypeAssets"));
+	UVoxelSurfaceTypeAsset* TAsset = NewObject<UVoxelSurfaceTypeAsset>(Outer, TEXT("t"));
+	UVoxelSurfaceTypeAsset* UAsset = NewObject<UVoxelSurfaceTypeAsset>(Outer, TEXT("u"));
+	const FVoxelSurfaceType T(TAsset);
+	const FVoxelSurfaceType U(UAsset);
+
+	const FVoxelSurfaceTypeBlendPinType BlendPinType;
+	FVoxelSurfaceTypeBlend Blend = T < U ? Make({{T, 20000}, {U, 45535}}) : Make({{U, 45535}, {T, 20000}});
+	EXPECT_EQ(BlendPinType.GetObject(FVoxelSurfaceTypeBlend::StaticStruct(), &Blend).Resolve(), UAsset);
+	const FVoxelSurfaceTypeBlend Empty;
+	EXPECT_EQ(BlendPinType.GetObject(FVoxelSurfaceTypeBlend::StaticStruct(), &Empty).Resolve(), nullptr);
+	EXPECT_TRUE(BlendPinType.MakeStructValue(TAsset).Get<FVoxelSurfaceTypeBlend>() == Make({{T, 65535}}));
+	EXPECT_TRUE(BlendPinType.MakeStructValue(nullptr).Get<FVoxelSurfaceTypeBlend>().IsEmpty());
+	UObject* NotASurfaceType = NewObject<UVoxelAsset>(Outer, TEXT("other"));
+	EXPECT_TRUE(BlendPinType.MakeStructValue(NotASurfaceType).Get<FVoxelSurfaceTypeBlend>().IsEmpty());
+
+	const FVoxelSurfaceTypePinType TypePinType;
+	EXPECT_EQ(TypePinType.GetObject(FVoxelSurfaceType::StaticStruct(), &U).Resolve(), UAsset);
+	const FVoxelSurfaceType Null = FVoxelSurfaceType::FromRawValue(1);
+	EXPECT_EQ(TypePinType.GetObject(FVoxelSurfaceType::StaticStruct(), &Null).Resolve(), nullptr);
+	EXPECT_EQ(TypePinType.MakeStructValue(UAsset).Get<FVoxelSurfaceType>(), U);
+	EXPECT_TRUE(TypePinType.MakeStructValue(NotASurfaceType).Get<FVoxelSurfaceType>().IsNull());
+
+	// A stored empty reference to another class survives as an empty surface-type reference; one
+	// holding an object, or a value that is no reference, is left to the fix-up.
+	const FVoxelPinValueOps_FVoxelSurfaceType Ops;
+	FVoxelPinValue EmptyReference(FVoxelPinType::MakeObject(UVoxelAsset::StaticClass()));
+	Ops.UpgradeStoredValue(EmptyReference);
+	EXPECT_EQ(EmptyReference.GetType(), FVoxelPinType::MakeObject(UVoxelSurfaceTypeInterface::StaticClass()));
+	EXPECT_EQ(EmptyReference.GetObject(), nullptr);
+	FVoxelPinValue HeldReference(FVoxelPinType::MakeObject(UVoxelAsset::StaticClass()));
+	HeldReference.SetObject(NotASurfaceType);
+	Ops.UpgradeStoredValue(HeldReference);
+	EXPECT_EQ(HeldReference.GetObject(), NotASurfaceType);
+	FVoxelPinValue Number = FVoxelPinValue::Make(3.f);
+	FVoxelPinValueOps_FVoxelSurfaceTypeBlend().UpgradeStoredValue(Number);
+	EXPECT_EQ(Number.GetType(), FVoxelPinType::Make<float>());
 }
