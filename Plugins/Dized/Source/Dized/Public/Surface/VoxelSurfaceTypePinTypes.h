@@ -2,6 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "PinTypes/VoxelObjectPinType.h"
+#include "UObject/ObjectPtr.h"
 #include "Surface/VoxelSurfaceTypeBlend.h"
 #include "VoxelSurfaceTypePinTypes.generated.h"
 

@@ -5,6 +5,7 @@
 #include "Serialization/MemoryReader.h"
 #include "Serialization/MemoryWriter.h"
 #include "Surface/VoxelSurfaceTypePinTypes.h"
+#include "Surface/VoxelSurfacePreviewHandler.h"
 #include "PinValues/VoxelPinValue.h"
 
 namespace
@@ -228,4 +229,35 @@ TEST(VoxelSurfaceTypeBlendBufferTest, ObjectPinTypesAndStoredValues)
 	FVoxelPinValue Number = FVoxelPinValue::Make(3.f);
 	FVoxelPinValueOps_FVoxelSurfaceTypeBlend().UpgradeStoredValue(Number);
 	EXPECT_EQ(Number.GetType(), FVoxelPinType::Make<float>());
+}
+
+TEST(VoxelSurfaceTypeBlendBufferTest, SurfacePreview)
+{
+	const FVoxelPreviewHandler_Surface Default;
+	EXPECT_TRUE(Default.CanPreview(FVoxelPinType::MakeStruct(FVoxelSurfaceTypeBlend::StaticStruct())));
+	EXPECT_TRUE(Default.CanPreview(FVoxelPinType::MakeStruct(FVoxelSurfaceTypeBlend::StaticStruct()).GetBufferType()));
+	EXPECT_FALSE(Default.CanPreview(FVoxelPinType::MakeStruct(FVoxelSurfaceType::StaticStruct()).GetBufferType()));
+	EXPECT_FALSE(Default.CanPreview(FVoxelPinType::Make<float>()));
+
+	FVoxelPreviewHandler_Surface Handler;
+	Handler.SetValue(FVoxelRuntimePinValue::Make(MakeBuffer({Make({{Type(1), 65535}}), {}})));
+	EXPECT_EQ(Handler.GetMaterialText(1), TEXT("null"));
+	EXPECT_EQ(Handler.GetMaterialText(2), TEXT("Invalid"));
+
+	Handler.Resolution = 2;
+	TArray<FLinearColor> Colors;
+	Colors.SetNum(4);
+	Handler.FillColors(Colors);
+	// Raw value 2: hue 2 * 1.618034 * 90 = 291.25 degrees; raw 0 (empty or past the end): red.
+	const FLinearColor Expected = FLinearColor(291.24612f, 1.f, 0.75f, 1.f).HSVToLinearRGB();
+	EXPECT_NEAR(Colors[0].R, Expected.R, 1e-4f);
+	EXPECT_NEAR(Colors[0].G, Expected.G, 1e-4f);
+	EXPECT_NEAR(Colors[0].B, Expected.B, 1e-4f);
+	EXPECT_EQ(Colors[1], FLinearColor(0.f, 1.f, 0.75f, 1.f).HSVToLinearRGB());
+	EXPECT_EQ(Colors[3], Colors[1]);
+
+	// A uniform blend becomes a constant.
+	Handler.SetValue(FVoxelRuntimePinValue::Make(Make({{Type(1), 65535}})));
+	ASSERT_EQ(Handler.Buffer->Num(), 1);
+	EXPECT_EQ(Handler.GetMaterialText(7), Handler.GetMaterialText(0));
 }
