@@ -7,7 +7,7 @@
 #include "Math/VoxelBox.h"
 #include "Math/VoxelBox2D.h"
 #include "UObject/Class.h"
-#include "Buffers/VoxelGenericStructBuffer.h"
+#include "Surface/VoxelSurfaceTypeBlendBuffer.h"
 #include "Buffers/VoxelTerminalBuffer.h"
 #include "Nodes/VoxelNodePin.h"
 #include "Query/VoxelQuery.h"
@@ -68,19 +68,15 @@ namespace VoxelGraphStamp
 	{
 		TArray<FVoxelSurfaceTypeBlend> Result;
 		const FVoxelBuffer* Buffer = Value.GetBuffer();
-		if (!Buffer || !Buffer->GetStruct()->IsChildOf(FVoxelGenericStructBuffer::StaticStruct()))
+		if (!Buffer || !Buffer->GetStruct()->IsChildOf(FVoxelSurfaceTypeBlendBuffer::StaticStruct()))
 		{
 			return Result;
 		}
-		const FVoxelGenericStructBuffer& Blends = static_cast<const FVoxelGenericStructBuffer&>(*Buffer);
-		if (Blends.GetElementStruct() != FVoxelSurfaceTypeBlend::StaticStruct())
-		{
-			return Result;
-		}
+		const FVoxelSurfaceTypeBlendBuffer& Blends = static_cast<const FVoxelSurfaceTypeBlendBuffer&>(*Buffer);
 		Result.Reserve(Blends.Num());
 		for (int32 Index = 0; Index < Blends.Num(); Index++)
 		{
-			Result.Add(*static_cast<const FVoxelSurfaceTypeBlend*>(Blends.GetElement(Index)));
+			Result.Add(Blends[Index]);
 		}
 		return Result;
 	}

@@ -4,7 +4,7 @@
 #include "Graph/VoxelGraphMessageTokens.h"
 #include "Kernels/VoxelSamplePreviousStampsNodesKernels.h"
 #include "Messages/VoxelMessage.h"
-#include "Buffers/VoxelGenericStructBuffer.h"
+#include "Surface/VoxelSurfaceTypeBlendBuffer.h"
 #include "Query/VoxelLayerQueries.h"
 #include "Runtime/VoxelGraphQuery.h"
 
@@ -52,11 +52,11 @@ namespace
 
 	void StoreOutput(FVoxelGraphQuery& Query, const FVoxelOutputPinRef& Pin, const TArray<FVoxelSurfaceTypeBlend>& SurfaceTypes)
 	{
-		FVoxelGenericStructBuffer Buffer(FVoxelSurfaceTypeBlend::StaticStruct());
+		FVoxelSurfaceTypeBlendBuffer Buffer;
 		Buffer.Allocate(SurfaceTypes.Num());
 		for (int32 Index = 0; Index < SurfaceTypes.Num(); Index++)
 		{
-			*static_cast<FVoxelSurfaceTypeBlend*>(Buffer.EditElement(Index)) = SurfaceTypes[Index];
+			Buffer.Edit(Index) = SurfaceTypes[Index];
 		}
 		FVoxelRuntimePinValue Value = FVoxelRuntimePinValue::Make(MoveTemp(Buffer));
 		Value.SetType(Pin.Type);

@@ -14,7 +14,7 @@
 // Build keeps the 15 heaviest pairs (dropping the last of equal lowest weights), quantises each
 // to floor(w * 65535 / sum), drops those that become 0 and gives the remainder to the last layer
 // kept, so the weights sum to exactly 65535; all-zero weights give an empty blend. Null types and
-// weights that are not above 0 (NaN included) are never added. One thread at a time.
+// weights that are not above 0 or not finite are never added. One thread at a time.
 class FVoxelSurfaceTypeBlendBuilder
 {
 public:
@@ -25,6 +25,14 @@ public:
 	};
 
 	void Add(FVoxelSurfaceType Type, float Weight);
+	// Add for callers whose types are known distinct (merges of type-ordered lists): no search.
+	void AddDistinct(const FVoxelSurfaceType Type, const float Weight)
+	{
+		if (!Type.IsNull() && Weight > 0.f && Weight <= TNumericLimits<float>::Max())
+		{
+			Pairs.Add({Type, Weight});
+		}
+	}
 	void Reset()
 	{
 		Pairs.Reset();

@@ -2,6 +2,7 @@
 
 #include "Surface/VoxelSurfaceTypeBlendBuilder.h"
 #include "Surface/VoxelSurfaceTypeInterface.h"
+#include "Math/RandomStream.h"
 
 namespace
 {
@@ -159,5 +160,175 @@ TEST(VoxelSurfaceTypeBlendTest, BuilderQuantisesToTheWholeWeight)
 		FVoxelSurfaceTypeBlend Out = Make({{Type(1), 65535}});
 		Builder.Build(Out);
 		EXPECT_TRUE(Out.IsEmpty());
+	}
+}
+
+TEST(VoxelSurfaceTypeBlendTest, BuilderCases)
+{
+	const auto Build = [](const TArray<TPair<uint16, float>>& Pairs)
+	{
+		FVoxelSurfaceTypeBlendBuilder Builder;
+		for (const TPair<uint16, float>& Pair : Pairs)
+		{
+			Builder.Add(Type(Pair.Key), Pair.Value);
+		}
+		FVoxelSurfaceTypeBlend Out;
+		Builder.Build(Out);
+		return Out;
+	};
+	EXPECT_TRUE(Build({{1, 1.f}, {2, 1.f}, {3, 1.f}}) == Make({{Type(1), 21845}, {Type(2), 21845}, {Type(3), 21845}}));
+	EXPECT_TRUE(Build({{1, 2.f}, {2, 1.f}}) == Make({{Type(1), 43690}, {Type(2), 21845}}));
+	// Quantised to 0: dropped, the remainder goes to the last kept layer.
+	EXPECT_TRUE(Build({{1, 1.f}, {2, 1e-6f}, {3, 1.f}}) == Make({{Type(1), 32767}, {Type(3), 32768}}));
+	EXPECT_TRUE(Build({{1, 0.f}, {2, 0.f}}).IsEmpty());
+	// Non-finite weights take no part, nor does a merged weight that overflows.
+	EXPECT_TRUE(Build({{1, 1.f}, {2, NAN}, {3, INFINITY}, {4, -INFINITY}, {5, -1.f}}) == Make({{Type(1), 65535}}));
+	EXPECT_TRUE(Build({{2, 3e38f}, {2, 3e38f}, {3, 1.f}}) == Make({{Type(3), 65535}}));
+
+	TArray<TPair<uint16, float>> Equal;
+	TArray<TPair<uint16, float>> Distinct;
+	for (uint16 Index = 1; Index <= 16; Index++)
+	{
+		Equal.Add({Index, 1.f});
+		Distinct.Add({Index, Index == 7 ? 0.5f : 1.f + Index});
+	}
+	const FVoxelSurfaceTypeBlend FromEqual = Build(Equal);
+	ASSERT_EQ(FromEqual.Num(), 15);
+	EXPECT_EQ(FromEqual.GetLayers()[14].Type, Type(15));
+	const FVoxelSurfaceTypeBlend FromDistinct = Build(Distinct);
+	ASSERT_EQ(FromDistinct.Num(), 15);
+	for (const FVoxelSurfaceTypeBlendLayer& Layer : FromDistinct.GetLayers())
+	{
+		EXPECT_NE(Layer.Type, Type(7));
+	}
+}
+
+TEST(VoxelSurfaceTypeBlendTest, TopLayerSortsAndTrim)
+{
+	const FVoxelSurfaceTypeBlend Tied = Make({{Type(5), 30000}, {Type(7), 30000}, {Type(9), 5535}});
+	EXPECT_EQ(Tied.GetTopLayer().Type, Type(5));
+	EXPECT_EQ(Tied.GetTopLayer().Weight, 30000);
+	EXPECT_EQ(FVoxelSurfaceTypeBlend().GetTopLayer().Type.GetRawValue(), 0);
+	EXPECT_EQ(FVoxelSurfaceTypeBlend().GetTopLayer().Weight, 0);
+
+	FVoxelSurfaceTypeBlend Unordered = Make({{Type(9), 1}, {Type(3), 2}, {Type(5), 3}});
+	Unordered.SortByType();
+	EXPECT_TRUE(Unordered == Make({{Type(3), 2}, {Type(5), 3}, {Type(9), 1}}));
+
+	// Every count, against a reference sort, by type and by weight.
+	FRandomStream Random(7);
+	for (int32 Count = 0; Count <= FVoxelSurfaceTypeBlend::MaxLayers; Count++)
+	{
+		for (int32 Round = 0; Round < 200; Round++)
+		{
+			FVoxelSurfaceTypeBlend Blend;
+			TArray<uint16> Types;
+			for (int32 Index = 0; Index < Count; Index++)
+			{
+				uint16 Raw;
+				do
+				{
+					Raw = uint16(Random.RandRange(1, 40) * 2);
+				} while (Types.Contains(Raw));
+				Types.Add(Raw);
+				Blend.AddLayer(FVoxelSurfaceType::FromRawValue(Raw), uint16(Random.RandRange(1, 6)));
+			}
+			FVoxelSurfaceTypeBlend ByType = Blend;
+			ByType.SortByType();
+			FVoxelSurfaceTypeBlend ByWeight = Blend;
+			ByWeight.SortByWeight();
+			ASSERT_EQ(ByType.Num(), Count);
+			for (int32 Index = 1; Index < Count; Index++)
+			{
+				ASSERT_LT(ByType.GetLayers()[Index - 1].Type, ByType.GetLayers()[Index].Type) << Count;
+				ASSERT_GE(ByWeight.GetLayers()[Index - 1].Weight, ByWeight.GetLayers()[Index].Weight) << Count;
+			}
+			// Weights stay on their types.
+			for (const FVoxelSurfaceTypeBlendLayer& Layer : Blend.GetLayers())
+			{
+				ASSERT_TRUE(ByType.GetLayers().Contains(Layer));
+				ASSERT_TRUE(ByWeight.GetLayers().Contains(Layer));
+			}
+			const auto Sorted = Blend.GetLayersSortedByWeight();
+			ASSERT_EQ(Sorted.Num(), Count);
+			for (int32 Index = 1; Index < Count; Index++)
+			{
+				ASSERT_GE(Sorted[Index - 1].Weight, Sorted[Index].Weight);
+			}
+		}
+	}
+
+	FVoxelSurfaceTypeBlend Equal = Make({{Type(4), 9}, {Type(2), 9}, {Type(8), 9}, {Type(6), 9}});
+	const FVoxelSurfaceTypeBlend Before = Equal;
+	Equal.SortByWeight();
+	EXPECT_TRUE(Equal == Before);
+
+	// Nine layers, the two lowest equal: the later one goes, the rest keep their order.
+	FVoxelSurfaceTypeBlend Nine;
+	for (uint16 Index = 1; Index <= 9; Index++)
+	{
+		Nine.AddLayer(Type(Index), Index == 3 || Index == 6 ? uint16(5) : uint16(100 + Index));
+	}
+	Nine.TrimToEightLayers();
+	ASSERT_EQ(Nine.Num(), 8);
+	EXPECT_EQ(Nine.GetLayers()[2].Type, Type(3));
+	EXPECT_EQ(Nine.GetLayers()[5].Type, Type(7));
+}
+
+TEST(VoxelSurfaceTypeBlendTest, BilinearAndTrilinear)
+{
+	const FVoxelSurfaceTypeBlend B0 = Make({{Type(1), 65535}});
+	const FVoxelSurfaceTypeBlend B1 = Make({{Type(2), 65535}});
+	const FVoxelSurfaceTypeBlend B2 = Make({{Type(1), 30000}, {Type(3), 35535}});
+	const FVoxelSurfaceTypeBlend B3 = Make({{Type(3), 65535}});
+
+	FVoxelSurfaceTypeBlend Edge;
+	FVoxelSurfaceTypeBlend::BilinearInterpolate(Edge, B0, B1, B2, B3, 0.f, 0.3f);
+	FVoxelSurfaceTypeBlend Expected;
+	FVoxelSurfaceTypeBlend::Lerp(Expected, B0, B2, 0.3f);
+	EXPECT_TRUE(Edge == Expected);
+
+	FVoxelSurfaceTypeBlend Centre;
+	FVoxelSurfaceTypeBlend::BilinearInterpolate(Centre, B0, B1, B2, B3, 0.5f, 0.5f);
+	// Type 1: (65535 + 30000) / 4, type 2: 65535 / 4, type 3: (35535 + 65535) / 4, floored,
+	// with the remainder of 2 on the last.
+	EXPECT_TRUE(Centre == Make({{Type(1), 23883}, {Type(2), 16383}, {Type(3), 25269}}));
+
+	// The raw value 65535 (the last smart index) is a type like any other in the merges.
+	const FVoxelSurfaceType Last = FVoxelSurfaceType::FromRawValue(65535);
+	const FVoxelSurfaceTypeBlend High = Make({{Type(1), 32768}, {Last, 32767}});
+	const FVoxelSurfaceTypeBlend OnlyLast = Make({{Last, 65535}});
+	FVoxelSurfaceTypeBlend WithLast;
+	FVoxelSurfaceTypeBlend::BilinearInterpolate(WithLast, High, OnlyLast, B1, OnlyLast, 0.5f, 0.5f);
+	EXPECT_TRUE(WithLast == Make({{Type(1), 8192}, {Type(2), 16383}, {Last, 40960}}));
+
+	FVoxelSurfaceTypeBlend Trilinear;
+	FVoxelSurfaceTypeBlend::TrilinearInterpolate(Trilinear, B0, B1, B2, B3, B0, B1, B2, OnlyLast, 0.5f, 0.5f, 0.5f);
+	int32 Sum = 0;
+	for (int32 Index = 0; Index < Trilinear.Num(); Index++)
+	{
+		Sum += Trilinear.GetLayers()[Index].Weight;
+		if (Index > 0)
+		{
+			EXPECT_LT(Trilinear.GetLayers()[Index - 1].Type, Trilinear.GetLayers()[Index].Type);
+		}
+	}
+	EXPECT_EQ(Trilinear.Num(), 4);
+	EXPECT_EQ(Sum, 65535);
+	FVoxelSurfaceTypeBlend Face;
+	FVoxelSurfaceTypeBlend::TrilinearInterpolate(Face, B0, B1, B2, B3, B3, B3, B3, B3, 0.5f, 0.5f, 0.f);
+	EXPECT_TRUE(Face == Centre);
+}
+
+TEST(VoxelSurfaceTypeBlendTest, WeightText)
+{
+	const TPair<uint16, const TCHAR*> Cases[] = {
+		{65535, TEXT("100%")}, {32767, TEXT("50%")}, {6553, TEXT("10.0%")}, {656, TEXT("1.0%")}, {655, TEXT("1.00%")}, {65, TEXT("0.10%")},
+	};
+	for (const TPair<uint16, const TCHAR*>& Case : Cases)
+	{
+		FVoxelSurfaceTypeBlendLayer Layer;
+		Layer.Weight = Case.Key;
+		EXPECT_EQ(Layer.GetWeightText(), FString(Case.Value)) << Case.Key;
 	}
 }
