@@ -25,27 +25,25 @@ namespace
 	constexpr double BandMargin = 20000.0;
 	constexpr double RecheckDelay = 5.0;
 	constexpr float MaxRenderAgeWeight = 10.0f;
-	// How many entries ahead the stages ask for the object slot, and half as many for the actor:
-	// each entry's weight reads its actor, and the actors of a long list miss the cache one after
-	// the other unless their lines are on their way.
-	constexpr int32 PrefetchDistance = 128;
+	// How many entries ahead the stages ask for the object slot and the actor: each entry's weight
+	// reads both, and the actors of a long list miss the cache one after the other unless their
+	// lines are on their way. The entries keep the actor's address for this, so neither waits for
+	// the other.
+	constexpr int32 PrefetchDistance = 96;
+	// How many items ahead ProcessQueue asks for the actor and its slot, and, half as far, for the
+	// actor's tags and components, which the actor's lines give by then.
+	constexpr int32 QueuePrefetchDistance = 32;
 
-	void PrefetchSlot(const int32 ObjectIndex)
+	void PrefetchAt(const void* Base, const ptrdiff_t Offset)
+	{
+		__builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(Base) + uintptr_t(Offset)));
+	}
+
+	FORCEINLINE void PrefetchSlot(const int32 ObjectIndex)
 	{
 		if (const FUObjectItem* Item = GUObjectArray.IndexToObject(ObjectIndex))
 		{
 			__builtin_prefetch(Item);
-		}
-	}
-
-	// Bytes at Offset into the object of the slot, whatever the slot holds now: an address is only
-	// computed, never read through, so a slot freed or reused meanwhile costs a wasted line.
-	void PrefetchObject(const FWeakObjectPtr& Weak, const ptrdiff_t Offset)
-	{
-		const FUObjectItem* Item = GUObjectArray.IndexToObject(Weak.GetObjectIndex());
-		if (Item && Item->Object)
-		{
-			__builtin_prefetch(reinterpret_cast<const char*>(Item->Object) + Offset);
 		}
 	}
 
@@ -172,13 +170,21 @@ void AMeshBlendActivator::Tick(const float DeltaSeconds)
 	{
 		return;
 	}
-	const bool bWatchListDone = PooledActors.TickWatchedActors(Deadline);
-	if (PooledActors.HasJustFinishedScan())
+	if (!PooledActors.TickWatchedActors(Deadline))
 	{
-		// Boxes of components destroyed since the last scan would hold their IDs for good.
-		MeshBlendProcessor->ForgetDestroyedComponents();
+		return;
 	}
-	if (!bWatchListDone || !ProcessQueue(Deadline))
+	// Boxes of components destroyed since the last scan would hold their IDs for good.
+	bForgetDestroyedPending |= PooledActors.HasJustFinishedScan();
+	if (bForgetDestroyedPending)
+	{
+		if (!MeshBlendProcessor->ForgetDestroyedComponents(Deadline))
+		{
+			return;
+		}
+		bForgetDestroyedPending = false;
+	}
+	if (!ProcessQueue(Deadline))
 	{
 		return;
 	}
@@ -245,18 +251,54 @@ ptrdiff_t AMeshBlendActivator::GetRenderTimeOffset() const
 	return reinterpret_cast<const char*>(&LastRenderTime) - reinterpret_cast<const char*>(static_cast<const AActor*>(this));
 }
 
-void AMeshBlendActivator::PrefetchEntryActor(const int32 Index, const double Now, const ptrdiff_t RenderTimeOffset) const
+ptrdiff_t AMeshBlendActivator::GetTagsOffset() const
 {
-	const FActorInformation* Data = ActorsToCheck.GetData();
-	const int32 Num = ActorsToCheck.Num();
+	return reinterpret_cast<const char*>(&Tags) - reinterpret_cast<const char*>(static_cast<const AActor*>(this));
+}
+
+ptrdiff_t AMeshBlendActivator::GetComponentsOffset() const
+{
+	return reinterpret_cast<const char*>(&GetComponents()) - reinterpret_cast<const char*>(static_cast<const AActor*>(this));
+}
+
+FORCEINLINE void AMeshBlendActivator::PrefetchEntryActor(const int32 Index, const double Now, const ptrdiff_t RenderTimeOffset) const
+{
 	// Entries put off are passed over without their actor.
-	if (Index + PrefetchDistance < Num && !(Data[Index + PrefetchDistance].SkipCheckingUntil > Now))
+	const int32 Ahead = Index + PrefetchDistance;
+	if (Ahead < ActorsToCheck.Num())
 	{
-		PrefetchSlot(Data[Index + PrefetchDistance].Actor.GetWeakPtr().GetObjectIndex());
+		const FActorInformation& Entry = ActorsToCheck.GetData()[Ahead];
+		if (!(Entry.SkipCheckingUntil > Now))
+		{
+			PrefetchSlot(Entry.Actor.GetWeakPtr().GetObjectIndex());
+			PrefetchAt(Entry.PrefetchAddress, RenderTimeOffset);
+		}
 	}
-	if (Index + PrefetchDistance / 2 < Num && !(Data[Index + PrefetchDistance / 2].SkipCheckingUntil > Now))
+}
+
+void AMeshBlendActivator::PrefetchQueuedActors(const int32 Index) const
+{
+	// Each item leaves by swap removal, so the ones after Index come from the end of the queue.
+	const int32 Num = ProcessingQueue.Num();
+	const FActorProcessingItem* Data = ProcessingQueue.GetData();
+	if (Num - QueuePrefetchDistance > Index)
 	{
-		PrefetchObject(Data[Index + PrefetchDistance / 2].Actor.GetWeakPtr(), RenderTimeOffset);
+		const FActorProcessingItem& Item = Data[Num - QueuePrefetchDistance];
+		PrefetchSlot(Item.Actor.GetWeakPtr().GetObjectIndex());
+		PrefetchAt(Item.PrefetchAddress, 0);
+		PrefetchAt(Item.PrefetchAddress, GetTagsOffset());
+		PrefetchAt(Item.PrefetchAddress, GetComponentsOffset());
+	}
+	if (Num - QueuePrefetchDistance / 2 > Index)
+	{
+		if (const AActor* Actor = Data[Num - QueuePrefetchDistance / 2].Actor.Get())
+		{
+			__builtin_prefetch(Actor->Tags.GetData());
+			for (const UActorComponent* Component : Actor->GetComponents())
+			{
+				__builtin_prefetch(Component);
+			}
+		}
 	}
 }
 
@@ -358,7 +400,7 @@ void AMeshBlendActivator::AddProcessingItem(const FActorProcessingItem& Item)
 	KnownActors.Add(TWeakObjectPtr<AActor>(Actor), &bKnown);
 	if (!bKnown)
 	{
-		ProcessingQueue.Add(Item);
+		ProcessingQueue.Add_GetRef(Item).PrefetchAddress = Actor;
 	}
 }
 
@@ -372,6 +414,7 @@ bool AMeshBlendActivator::ProcessQueue(const double Deadline)
 			ProcessingQueueCursor = Index;
 			return false;
 		}
+		PrefetchQueuedActors(Index);
 		const FActorProcessingItem Item = ProcessingQueue[Index];
 		if (AActor* Actor = Item.Actor.Get())
 		{
@@ -403,6 +446,7 @@ void AMeshBlendActivator::QueueActor(AActor* Actor)
 	}
 	FActorInformation& Entry = ActorsToCheck.AddDefaulted_GetRef();
 	Entry.Actor = Actor;
+	Entry.PrefetchAddress = Actor;
 	Entry.Bounds = MeshBlend::MakeActorBounds(Actor);
 }
 
@@ -415,6 +459,7 @@ void AMeshBlendActivator::OnPooledActorChanged(AActor* Actor)
 	Actor->Tags.Remove(MeshBlendNames::HasPrimitiveDataTag());
 	FActorInformation& Entry = ActorsToCheck.AddDefaulted_GetRef();
 	Entry.Actor = Actor;
+	Entry.PrefetchAddress = Actor;
 	Entry.Bounds = MeshBlend::MakeActorBounds(Actor);
 }
 

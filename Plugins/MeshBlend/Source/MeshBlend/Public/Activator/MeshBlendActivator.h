@@ -32,6 +32,10 @@ struct FActorInformation
 	// Seconds on MeshBlend::GetCurrentTime before which the entry is not weighed again.
 	UPROPERTY()
 	double SkipCheckingUntil = 0.0;
+
+	// Where the actor was when the entry was made, only to ask for its lines ahead of time: never
+	// read through (the actor is Actor's to resolve).
+	const AActor* PrefetchAddress = nullptr;
 };
 
 USTRUCT()
@@ -47,6 +51,9 @@ struct FActorProcessingItem
 	bool bSoftReset = false;
 	UPROPERTY()
 	bool bRefresh = false;
+
+	// As FActorInformation's: never read through.
+	const AActor* PrefetchAddress = nullptr;
 };
 
 USTRUCT()
@@ -123,7 +130,11 @@ private:
 	// Where an actor's last render time lies in it, and the prefetch of the actors the stage will
 	// weigh some entries after Index.
 	ptrdiff_t GetRenderTimeOffset() const;
+	ptrdiff_t GetTagsOffset() const;
+	ptrdiff_t GetComponentsOffset() const;
 	void PrefetchEntryActor(int32 Index, double Now, ptrdiff_t RenderTimeOffset) const;
+	// The prefetch of the actors ProcessQueue takes some items after the one at Index.
+	void PrefetchQueuedActors(int32 Index) const;
 	void RestartStages();
 	void OnActorSpawned(AActor* Actor);
 	void OnLevelAdded(ULevel* Level, UWorld* World);
@@ -154,6 +165,9 @@ private:
 	int32 ActorsToCheckCursor = 0;
 	TArray<FActorProcessingItem> ProcessingQueue;
 	int32 ProcessingQueueCursor = 0;
+	// A finished watch-list scan leaves the processor's sweep of destroyed components to run,
+	// within the budget like the other steps.
+	bool bForgetDestroyedPending = false;
 	TArray<TWeakObjectPtr<ULevel>> LevelsToProcess;
 	int32 LevelsCursor = 0;
 	int32 LevelActorCursor = 0;

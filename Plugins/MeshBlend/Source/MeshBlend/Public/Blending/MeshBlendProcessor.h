@@ -51,6 +51,11 @@ public:
 	void ForgetComponent(const UMeshComponent* Component);
 	// Forgets the boxes of components that no longer exist; returns how many components.
 	int32 ForgetDestroyedComponents();
+	// The same sweep in slices: from where the last call stopped until the deadline (seconds on
+	// MeshBlend::GetCurrentTime, tested before every ComponentsPerBudgetTest components); true
+	// once the last component was looked at, and the next call starts over.
+	bool ForgetDestroyedComponents(double Deadline);
+	static constexpr int32 ComponentsPerBudgetTest = 64;
 
 	// Writes blend values for every mesh component of the actor that has none yet, until the
 	// deadline (seconds on MeshBlend::GetCurrentTime) passes; true once every component was
@@ -73,6 +78,18 @@ private:
 		int32 Slot = INDEX_NONE;
 	};
 	using FComponentBoxList = TArray<FBoxHandle, TInlineAllocator<1>>;
+	// A component's boxes under the component's object slot and serial number.
+	struct FComponentRecord
+	{
+		FObjectKey Key;
+		FComponentBoxList Boxes;
+	};
+	struct FComponentRecordKeyFuncs : BaseKeyFuncs<FComponentRecord, FObjectKey>
+	{
+		static const FObjectKey& GetSetKey(const FComponentRecord& Record) { return Record.Key; }
+		static bool Matches(const FObjectKey& A, const FObjectKey& B) { return A == B; }
+		static uint32 GetKeyHash(const FObjectKey& Key) { return GetTypeHash(Key); }
+	};
 
 	int32* FindCursor(EAutoBlendOption Option);
 	FBlendValueBucket& FindOrAddBucket(uint8 ID);
@@ -103,6 +120,9 @@ private:
 	FMeshBlendCellTable GridCells;
 	// The boxes of every bucket's loose list and cells.
 	FMeshBlendBoxArena Arena;
-	TMap<TObjectKey<UMeshComponent>, FComponentBoxList> ComponentBoxes;
+	// By component; a set rather than a map so that the sweep of destroyed components can stop at
+	// a slot and resume there.
+	TSet<FComponentRecord, FComponentRecordKeyFuncs> ComponentBoxes;
+	int32 ForgetCursor = 0;
 	int32 NumRecordedBoxes = 0;
 };
