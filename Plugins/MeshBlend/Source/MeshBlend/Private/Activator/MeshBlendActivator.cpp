@@ -25,18 +25,23 @@ namespace
 	constexpr double BandMargin = 20000.0;
 	constexpr double RecheckDelay = 5.0;
 	constexpr float MaxRenderAgeWeight = 10.0f;
-	// How many entries ahead the stages ask for the object slot and the actor: each entry's weight
-	// reads both, and the actors of a long list miss the cache one after the other unless their
-	// lines are on their way. The entries keep the actor's address for this, so neither waits for
-	// the other.
-	constexpr int32 PrefetchDistance = 96;
+	// How many of the entries the ProcessActors stage will weigh next (passing over the ones put
+	// off) have their object slot and actor asked for, looking at most so many entries ahead:
+	// each weight reads both, and the actors of a long list miss the cache one after the other
+	// unless their lines are on their way. Counted in entries weighed rather than entries passed,
+	// so the lines have the time of that many weights to come in however many entries are put
+	// off between them. The entries keep the actor's address, so neither line waits for the other.
+	constexpr int32 EntriesPrefetched = 16;
+	constexpr int32 MaxPrefetchLookahead = 1024;
 	// How many items ahead ProcessQueue asks for the actor and its slot, and, half as far, for the
 	// actor's tags and components, which the actor's lines give by then.
 	constexpr int32 QueuePrefetchDistance = 32;
+	// How many actors ahead a level's actors are asked for, and half as many for their slots.
+	constexpr int32 LevelPrefetchDistance = 128;
 
-	void PrefetchAt(const void* Base, const ptrdiff_t Offset)
+	FORCEINLINE void PrefetchAt(const void* Base, const ptrdiff_t Offset)
 	{
-		__builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(Base) + uintptr_t(Offset)));
+		__builtin_prefetch(static_cast<const char*>(Base) + Offset);
 	}
 
 	FORCEINLINE void PrefetchSlot(const int32 ObjectIndex)
@@ -52,13 +57,13 @@ namespace
 	void PrefetchLevelActor(const ULevel& Level, const int32 Cursor)
 	{
 		const int32 Num = Level.Actors.Num();
-		if (Cursor + PrefetchDistance < Num && Level.Actors[Cursor + PrefetchDistance])
+		if (Cursor + LevelPrefetchDistance < Num && Level.Actors[Cursor + LevelPrefetchDistance])
 		{
-			__builtin_prefetch(Level.Actors[Cursor + PrefetchDistance]);
+			__builtin_prefetch(Level.Actors[Cursor + LevelPrefetchDistance]);
 		}
-		if (Cursor + PrefetchDistance / 2 < Num && Level.Actors[Cursor + PrefetchDistance / 2])
+		if (Cursor + LevelPrefetchDistance / 2 < Num && Level.Actors[Cursor + LevelPrefetchDistance / 2])
 		{
-			PrefetchSlot(Level.Actors[Cursor + PrefetchDistance / 2]->GetInternalIndex());
+			PrefetchSlot(Level.Actors[Cursor + LevelPrefetchDistance / 2]->GetInternalIndex());
 		}
 	}
 }
@@ -68,6 +73,7 @@ AMeshBlendActivator::AMeshBlendActivator()
 	PrimaryActorTick.bCanEverTick = true;
 	PrimaryActorTick.TickGroup = TG_DuringPhysics;
 	ActorsToCheck.Reserve(ReservedActorsToCheck);
+	SkipUntil.Reserve(ReservedActorsToCheck);
 }
 
 AMeshBlendActivator* AMeshBlendActivator::FindActivator(const UWorld* World)
@@ -225,7 +231,7 @@ bool AMeshBlendActivator::FindDistanceStage(const double Deadline, const FVector
 		const AActor* Actor = Entry.Actor.Get();
 		if (!Actor)
 		{
-			ActorsToCheck.RemoveAtSwap(Index);
+			RemoveEntry(Index);
 			ActorsToCheckCursor = Index;
 			continue;
 		}
@@ -261,17 +267,21 @@ ptrdiff_t AMeshBlendActivator::GetComponentsOffset() const
 	return reinterpret_cast<const char*>(&GetComponents()) - reinterpret_cast<const char*>(static_cast<const AActor*>(this));
 }
 
-FORCEINLINE void AMeshBlendActivator::PrefetchEntryActor(const int32 Index, const double Now, const ptrdiff_t RenderTimeOffset) const
+FORCEINLINE void AMeshBlendActivator::PrefetchEntryActors(FEntryPrefetch& Prefetch, const int32 Index) const
 {
-	// Entries put off are passed over without their actor.
-	const int32 Ahead = Index + PrefetchDistance;
-	if (Ahead < ActorsToCheck.Num())
+	const FActorInformation* Data = ActorsToCheck.GetData();
+	const int32 Limit = FMath::Min(ActorsToCheck.Num(), Index + MaxPrefetchLookahead);
+	Prefetch.Cursor = FMath::Max(Prefetch.Cursor, Index + 1);
+	while (Prefetch.NumAhead < EntriesPrefetched && Prefetch.Cursor < Limit)
 	{
-		const FActorInformation& Entry = ActorsToCheck.GetData()[Ahead];
-		if (!(Entry.SkipCheckingUntil > Now))
+		// Entries put off are passed over without their actor.
+		const int32 Ahead = Prefetch.Cursor++;
+		if (!(SkipUntil.GetData()[Ahead] > Prefetch.Now))
 		{
+			const FActorInformation& Entry = Data[Ahead];
 			PrefetchSlot(Entry.Actor.GetWeakPtr().GetObjectIndex());
-			PrefetchAt(Entry.PrefetchAddress, RenderTimeOffset);
+			PrefetchAt(Entry.PrefetchAddress, Prefetch.RenderTimeOffset);
+			++Prefetch.NumAhead;
 		}
 	}
 }
@@ -306,7 +316,7 @@ bool AMeshBlendActivator::ProcessActorsStage(const double Deadline, const double
 {
 	const double Recheck = Now + RecheckDelay;
 	const double WorldTime = GetWorld()->GetTimeSeconds();
-	const ptrdiff_t RenderTimeOffset = GetRenderTimeOffset();
+	FEntryPrefetch Prefetch{Now, GetRenderTimeOffset()};
 	while (ActorsToCheckCursor < ActorsToCheck.Num())
 	{
 		const int32 Index = ActorsToCheckCursor++;
@@ -315,16 +325,19 @@ bool AMeshBlendActivator::ProcessActorsStage(const double Deadline, const double
 			ActorsToCheckCursor = Index;
 			return false;
 		}
-		PrefetchEntryActor(Index, Now, RenderTimeOffset);
-		FActorInformation& Entry = ActorsToCheck.GetData()[Index];
-		if (Entry.SkipCheckingUntil > Now)
+		if (SkipUntil.GetData()[Index] > Now)
 		{
 			continue;
 		}
+		FActorInformation& Entry = ActorsToCheck.GetData()[Index];
+		// This entry's actor was one of those asked for (unless a removal moved it here); the
+		// next ones are asked for now.
+		Prefetch.NumAhead -= Index < Prefetch.Cursor && Prefetch.NumAhead > 0 ? 1 : 0;
+		PrefetchEntryActors(Prefetch, Index);
 		AActor* Actor = Entry.Actor.Get();
 		if (!Actor)
 		{
-			ActorsToCheck.RemoveAtSwap(Index);
+			RemoveEntry(Index);
 			ActorsToCheckCursor = Index;
 			continue;
 		}
@@ -333,6 +346,7 @@ bool AMeshBlendActivator::ProcessActorsStage(const double Deadline, const double
 		if (Weighted > (R + BandMargin) * (R + BandMargin))
 		{
 			Entry.SkipCheckingUntil = Recheck;
+			SkipUntil.GetData()[Index] = Recheck;
 		}
 		else if (Weighted < R * R)
 		{
@@ -341,7 +355,7 @@ bool AMeshBlendActivator::ProcessActorsStage(const double Deadline, const double
 			{
 				return false;
 			}
-			ActorsToCheck.RemoveAtSwap(Index);
+			RemoveEntry(Index);
 		}
 	}
 	ActorsToCheckCursor = 0;
@@ -444,10 +458,22 @@ void AMeshBlendActivator::QueueActor(AActor* Actor)
 	{
 		return;
 	}
+	AddEntry(Actor);
+}
+
+void AMeshBlendActivator::AddEntry(AActor* Actor)
+{
 	FActorInformation& Entry = ActorsToCheck.AddDefaulted_GetRef();
 	Entry.Actor = Actor;
 	Entry.PrefetchAddress = Actor;
 	Entry.Bounds = MeshBlend::MakeActorBounds(Actor);
+	SkipUntil.Add(Entry.SkipCheckingUntil);
+}
+
+void AMeshBlendActivator::RemoveEntry(const int32 Index)
+{
+	ActorsToCheck.RemoveAtSwap(Index);
+	SkipUntil.RemoveAtSwap(Index);
 }
 
 void AMeshBlendActivator::OnPooledActorChanged(AActor* Actor)
@@ -457,10 +483,7 @@ void AMeshBlendActivator::OnPooledActorChanged(AActor* Actor)
 		return;
 	}
 	Actor->Tags.Remove(MeshBlendNames::HasPrimitiveDataTag());
-	FActorInformation& Entry = ActorsToCheck.AddDefaulted_GetRef();
-	Entry.Actor = Actor;
-	Entry.PrefetchAddress = Actor;
-	Entry.Bounds = MeshBlend::MakeActorBounds(Actor);
+	AddEntry(Actor);
 }
 
 void AMeshBlendActivator::RefreshActor(AActor* Actor, const bool bSoft)
@@ -521,6 +544,7 @@ void AMeshBlendActivator::ResetQueues()
 {
 	KnownActors.Reset();
 	ActorsToCheck.Reset();
+	SkipUntil.Reset();
 	ActorsToCheckCursor = 0;
 	ProcessingQueue.Reset();
 	ProcessingQueueCursor = 0;

@@ -120,6 +120,9 @@ private:
 	void EnableBlending(UWorld* World);
 	void DisableBlending(UWorld* World);
 	void QueueActor(AActor* Actor);
+	// Appends an entry for the actor, and removes the entry at Index by swap removal.
+	void AddEntry(AActor* Actor);
+	void RemoveEntry(int32 Index);
 	void AddProcessingItem(const FActorProcessingItem& Item);
 	bool ProcessLevels(double Deadline);
 	bool ProcessQueue(double Deadline);
@@ -127,12 +130,21 @@ private:
 	bool ProcessActorsStage(double Deadline, double Now, const FVector& Camera);
 	// Actor is the entry's, resolved by the caller.
 	static float GetWeightedDistance(const FActorInformation& Entry, const AActor* Actor, const FVector& Camera, double WorldTime);
-	// Where an actor's last render time lies in it, and the prefetch of the actors the stage will
-	// weigh some entries after Index.
+	// Where an actor's last render time lies in it, and the prefetch of the actors the
+	// ProcessActors stage will weigh after the entry at Index.
 	ptrdiff_t GetRenderTimeOffset() const;
 	ptrdiff_t GetTagsOffset() const;
 	ptrdiff_t GetComponentsOffset() const;
-	void PrefetchEntryActor(int32 Index, double Now, ptrdiff_t RenderTimeOffset) const;
+	// Where the stage's prefetch of the entries it will weigh stands: the next entry it looks at
+	// and how many of the entries before that, from the one in hand, it asked for.
+	struct FEntryPrefetch
+	{
+		double Now = 0.0;
+		ptrdiff_t RenderTimeOffset = 0;
+		int32 Cursor = 0;
+		int32 NumAhead = 0;
+	};
+	void PrefetchEntryActors(FEntryPrefetch& Prefetch, int32 Index) const;
 	// The prefetch of the actors ProcessQueue takes some items after the one at Index.
 	void PrefetchQueuedActors(int32 Index) const;
 	void RestartStages();
@@ -162,6 +174,9 @@ private:
 
 	TSet<TWeakObjectPtr<AActor>> KnownActors;
 	TArray<FActorInformation> ActorsToCheck;
+	// The entries' SkipCheckingUntil again, in their order: the stage passes most entries over on
+	// it alone, and a dense array of it is eight bytes a look instead of a whole entry.
+	TArray<double> SkipUntil;
 	int32 ActorsToCheckCursor = 0;
 	TArray<FActorProcessingItem> ProcessingQueue;
 	int32 ProcessingQueueCursor = 0;
