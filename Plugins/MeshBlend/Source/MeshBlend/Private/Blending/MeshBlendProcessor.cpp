@@ -257,14 +257,14 @@ int32 UMeshBlendProcessor::FindOrAddCellList(FBlendValueBucket& Bucket, const ui
 
 void UMeshBlendProcessor::BucketAddBox(FBlendValueBucket& Bucket, const uint8 ID, const FBox& Box, const UMeshComponent* Owner, const FIntPoint* BoxCell, FGridCell* KnownCell)
 {
-	FComponentBoxList* OwnerBoxes = Owner ? &ComponentBoxes.FindOrAdd(FComponentRecord{FObjectKey(Owner), {}}).Boxes : nullptr;
+	FComponentRecord* OwnerRecord = Owner ? &ComponentBoxes.FindOrAdd(FComponentRecord{FObjectKey(Owner), FBoxHandle{}, INDEX_NONE}) : nullptr;
 	const auto AddTo = [&](const int32 List, const bool bCopy)
 	{
 		const int32 Slot = Arena.Add(List, Box);
 		check(Slot < FBoxHandle::CopyBit);
-		if (OwnerBoxes)
+		if (OwnerRecord)
 		{
-			OwnerBoxes->Add(FBoxHandle{List, bCopy ? Slot | FBoxHandle::CopyBit : Slot});
+			AddHandle(*OwnerRecord, FBoxHandle{List, bCopy ? Slot | FBoxHandle::CopyBit : Slot});
 		}
 	};
 	++NumRecordedBoxes;
@@ -298,9 +298,24 @@ void UMeshBlendProcessor::BucketAddBox(FBlendValueBucket& Bucket, const uint8 ID
 	}
 }
 
-void UMeshBlendProcessor::RemoveBoxes(const FComponentBoxList& Boxes)
+void UMeshBlendProcessor::AddHandle(FComponentRecord& Record, const FBoxHandle& Handle)
 {
-	for (const FBoxHandle& Handle : Boxes)
+	if (Record.First.List == INDEX_NONE)
+	{
+		Record.First = Handle;
+		return;
+	}
+	if (Record.ExtraList == INDEX_NONE)
+	{
+		Record.ExtraList = FreeExtraLists.IsEmpty() ? ExtraBoxLists.AddDefaulted() : FreeExtraLists.Pop();
+	}
+	ExtraBoxLists[Record.ExtraList].Add(Handle);
+}
+
+void UMeshBlendProcessor::ForgetRecord(const FSetElementId Id)
+{
+	const FComponentRecord& Record = ComponentBoxes[Id];
+	const auto Remove = [this](const FBoxHandle& Handle)
 	{
 		if (Arena.IsValidList(Handle.List))
 		{
@@ -308,7 +323,18 @@ void UMeshBlendProcessor::RemoveBoxes(const FComponentBoxList& Boxes)
 			// A box kept with several cells is counted once, by its first handle.
 			NumRecordedBoxes -= (Handle.Slot & FBoxHandle::CopyBit) ? 0 : 1;
 		}
+	};
+	Remove(Record.First);
+	if (Record.ExtraList != INDEX_NONE)
+	{
+		for (const FBoxHandle& Handle : ExtraBoxLists[Record.ExtraList])
+		{
+			Remove(Handle);
+		}
+		ExtraBoxLists[Record.ExtraList].Empty();
+		FreeExtraLists.Add(Record.ExtraList);
 	}
+	ComponentBoxes.Remove(Id);
 }
 
 void UMeshBlendProcessor::ResetBuckets()
@@ -321,6 +347,8 @@ void UMeshBlendProcessor::ResetBuckets()
 	GridCells.Empty();
 	Arena.Empty();
 	ComponentBoxes.Empty();
+	ExtraBoxLists.Empty();
+	FreeExtraLists.Empty();
 	ForgetCursor = 0;
 	NumRecordedBoxes = 0;
 }
@@ -334,8 +362,7 @@ void UMeshBlendProcessor::ForgetComponent(const UMeshComponent* Component)
 	const FSetElementId Id = ComponentBoxes.FindId(FObjectKey(Component));
 	if (Id.IsValidId())
 	{
-		RemoveBoxes(ComponentBoxes[Id].Boxes);
-		ComponentBoxes.Remove(Id);
+		ForgetRecord(Id);
 	}
 }
 
@@ -347,8 +374,7 @@ int32 UMeshBlendProcessor::ForgetDestroyedComponents()
 		const FSetElementId Id = FSetElementId::FromInteger(Index);
 		if (ComponentBoxes.IsValidId(Id) && !IsLiveObject(ComponentBoxes[Id].Key))
 		{
-			RemoveBoxes(ComponentBoxes[Id].Boxes);
-			ComponentBoxes.Remove(Id);
+			ForgetRecord(Id);
 			++NumForgotten;
 		}
 	}
@@ -373,8 +399,7 @@ bool UMeshBlendProcessor::ForgetDestroyedComponents(const double Deadline)
 		const FSetElementId Id = FSetElementId::FromInteger(ForgetCursor++);
 		if (ComponentBoxes.IsValidId(Id) && !IsLiveObject(ComponentBoxes[Id].Key))
 		{
-			RemoveBoxes(ComponentBoxes[Id].Boxes);
-			ComponentBoxes.Remove(Id);
+			ForgetRecord(Id);
 		}
 	}
 	ForgetCursor = 0;
@@ -384,9 +409,10 @@ bool UMeshBlendProcessor::ForgetDestroyedComponents(const double Deadline)
 SIZE_T UMeshBlendProcessor::GetAllocatedSize() const
 {
 	SIZE_T Size = BlendValueBucket.GetAllocatedSize() + GridCells.GetAllocatedSize() + Arena.GetAllocatedSize() + ComponentBoxes.GetAllocatedSize();
-	for (const FComponentRecord& Record : ComponentBoxes)
+	Size += ExtraBoxLists.GetAllocatedSize() + FreeExtraLists.GetAllocatedSize();
+	for (const TArray<FBoxHandle>& List : ExtraBoxLists)
 	{
-		Size += Record.Boxes.GetAllocatedSize();
+		Size += List.GetAllocatedSize();
 	}
 	return Size;
 }

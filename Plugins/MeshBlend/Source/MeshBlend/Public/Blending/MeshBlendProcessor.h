@@ -77,12 +77,14 @@ private:
 		int32 List = INDEX_NONE;
 		int32 Slot = INDEX_NONE;
 	};
-	using FComponentBoxList = TArray<FBoxHandle, TInlineAllocator<1>>;
-	// A component's boxes under the component's object slot and serial number.
+	// A component's boxes under the component's object slot and serial number: most components
+	// hold one box, kept in the record itself; the further ones of a component are in a list of
+	// ExtraBoxLists.
 	struct FComponentRecord
 	{
 		FObjectKey Key;
-		FComponentBoxList Boxes;
+		FBoxHandle First;
+		int32 ExtraList = INDEX_NONE;
 	};
 	struct FComponentRecordKeyFuncs : BaseKeyFuncs<FComponentRecord, FObjectKey>
 	{
@@ -101,7 +103,9 @@ private:
 	void BucketAddBox(FBlendValueBucket& Bucket, uint8 ID, const FBox& Box, const UMeshComponent* Owner, const FIntPoint* BoxCell, FGridCell* KnownCell);
 	// The list of the bucket's cell, added when the cell had none.
 	int32 FindOrAddCellList(FBlendValueBucket& Bucket, uint8 ID, const FIntPoint& Cell);
-	void RemoveBoxes(const FComponentBoxList& Boxes);
+	void AddHandle(FComponentRecord& Record, const FBoxHandle& Handle);
+	// Removes the record's boxes, then the record.
+	void ForgetRecord(FSetElementId Id);
 	void WriteComponent(UMeshComponent* Component, EAutoBlendOption Option, int32 SlotIndex);
 
 public:
@@ -123,6 +127,10 @@ private:
 	// By component; a set rather than a map so that the sweep of destroyed components can stop at
 	// a slot and resume there.
 	TSet<FComponentRecord, FComponentRecordKeyFuncs> ComponentBoxes;
+	// The further boxes of components with more than one; a forgotten component's list is emptied
+	// and its index kept in FreeExtraLists for the next.
+	TArray<TArray<FBoxHandle>> ExtraBoxLists;
+	TArray<int32> FreeExtraLists;
 	int32 ForgetCursor = 0;
 	int32 NumRecordedBoxes = 0;
 };
