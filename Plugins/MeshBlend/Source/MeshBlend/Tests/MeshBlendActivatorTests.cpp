@@ -155,6 +155,47 @@ TEST_F(FMeshBlendActivatorTest, ALevelCutByTheBudgetResumesAtTheActorItStoppedAt
 	}
 }
 
+TEST_F(FMeshBlendActivatorTest, DestroyedComponentsAreForgottenOverTicksTheBudgetCuts)
+{
+	constexpr int32 NumActors = 300;
+	TArray<AActor*> Actors;
+	for (int32 Index = 0; Index < NumActors; ++Index)
+	{
+		Actors.Add(SpawnMeshActor(FVector(300.0 * (Index % 20), 300.0 * (Index / 20), 0)));
+	}
+	AMeshBlendActivator* Activator = SpawnActivator();
+	// The farther bands come back once the entries put off are due again.
+	for (int32 Tick = 0; Tick < 1000 && (Tick == 0 || Activator->GetNumActorsToCheck() > 0); ++Tick)
+	{
+		Activator->Tick(1.0f / 30.0f);
+		Time.Advance(1.0 / 30.0);
+	}
+	UMeshBlendProcessor* Processor = Activator->GetProcessor();
+	ASSERT_EQ(Processor->GetNumRecordedBoxes(), NumActors);
+	for (int32 Index = 0; Index < NumActors; Index += 10)
+	{
+		Cast<UActorComponent>(Actors[Index]->GetComponents()[0])->DestroyComponent();
+	}
+
+	// Each tick leaves the sweep about two budget tests, some 128 of the 300 records, so the
+	// sweep after the next watch-list scan takes three ticks and resumes where it stopped.
+	Activator->ProcessBudget = 0.002f;
+	Time.SetStepPerRead(1.0e-6);
+	TArray<int32> Recorded;
+	for (int32 Tick = 0; Tick < 2 * FMeshBlendPooledActors::ScanInterval; ++Tick)
+	{
+		Activator->Tick(1.0f / 30.0f);
+		if (Recorded.IsEmpty() || Recorded.Last() != Processor->GetNumRecordedBoxes())
+		{
+			Recorded.Add(Processor->GetNumRecordedBoxes());
+		}
+	}
+	Time.SetStepPerRead(0.0);
+	EXPECT_EQ(Processor->GetNumRecordedBoxes(), NumActors - NumActors / 10);
+	EXPECT_GE(Recorded.Num(), 3) << "the sweep ran in more than one slice";
+	EXPECT_EQ(Processor->ForgetDestroyedComponents(), 0) << "nothing left for a whole sweep";
+}
+
 TEST_F(FMeshBlendActivatorTest, WatchedPartitionActorsAreRequeuedOnceWhenTheirInstancesChange)
 {
 	AMeshBlendActivator* Activator = SpawnActivator();

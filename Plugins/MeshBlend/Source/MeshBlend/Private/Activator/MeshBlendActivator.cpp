@@ -25,27 +25,30 @@ namespace
 	constexpr double BandMargin = 20000.0;
 	constexpr double RecheckDelay = 5.0;
 	constexpr float MaxRenderAgeWeight = 10.0f;
-	// How many entries ahead the stages ask for the object slot, and half as many for the actor:
-	// each entry's weight reads its actor, and the actors of a long list miss the cache one after
-	// the other unless their lines are on their way.
-	constexpr int32 PrefetchDistance = 128;
+	// How many of the entries the ProcessActors stage will weigh next (passing over the ones put
+	// off) have their object slot and actor asked for, looking at most so many entries ahead:
+	// each weight reads both, and the actors of a long list miss the cache one after the other
+	// unless their lines are on their way. Counted in entries weighed rather than entries passed,
+	// so the lines have the time of that many weights to come in however many entries are put
+	// off between them. The entries keep the actor's address, so neither line waits for the other.
+	constexpr int32 EntriesPrefetched = 16;
+	constexpr int32 MaxPrefetchLookahead = 1024;
+	// How many items ahead ProcessQueue asks for the actor and its slot, and, half as far, for the
+	// actor's tags and components, which the actor's lines give by then.
+	constexpr int32 QueuePrefetchDistance = 32;
+	// How many actors ahead a level's actors are asked for, and half as many for their slots.
+	constexpr int32 LevelPrefetchDistance = 128;
 
-	void PrefetchSlot(const int32 ObjectIndex)
+	FORCEINLINE void PrefetchAt(const void* Base, const ptrdiff_t Offset)
+	{
+		__builtin_prefetch(static_cast<const char*>(Base) + Offset);
+	}
+
+	FORCEINLINE void PrefetchSlot(const int32 ObjectIndex)
 	{
 		if (const FUObjectItem* Item = GUObjectArray.IndexToObject(ObjectIndex))
 		{
 			__builtin_prefetch(Item);
-		}
-	}
-
-	// Bytes at Offset into the object of the slot, whatever the slot holds now: an address is only
-	// computed, never read through, so a slot freed or reused meanwhile costs a wasted line.
-	void PrefetchObject(const FWeakObjectPtr& Weak, const ptrdiff_t Offset)
-	{
-		const FUObjectItem* Item = GUObjectArray.IndexToObject(Weak.GetObjectIndex());
-		if (Item && Item->Object)
-		{
-			__builtin_prefetch(reinterpret_cast<const char*>(Item->Object) + Offset);
 		}
 	}
 
@@ -54,13 +57,13 @@ namespace
 	void PrefetchLevelActor(const ULevel& Level, const int32 Cursor)
 	{
 		const int32 Num = Level.Actors.Num();
-		if (Cursor + PrefetchDistance < Num && Level.Actors[Cursor + PrefetchDistance])
+		if (Cursor + LevelPrefetchDistance < Num && Level.Actors[Cursor + LevelPrefetchDistance])
 		{
-			__builtin_prefetch(Level.Actors[Cursor + PrefetchDistance]);
+			__builtin_prefetch(Level.Actors[Cursor + LevelPrefetchDistance]);
 		}
-		if (Cursor + PrefetchDistance / 2 < Num && Level.Actors[Cursor + PrefetchDistance / 2])
+		if (Cursor + LevelPrefetchDistance / 2 < Num && Level.Actors[Cursor + LevelPrefetchDistance / 2])
 		{
-			PrefetchSlot(Level.Actors[Cursor + PrefetchDistance / 2]->GetInternalIndex());
+			PrefetchSlot(Level.Actors[Cursor + LevelPrefetchDistance / 2]->GetInternalIndex());
 		}
 	}
 }
@@ -70,6 +73,7 @@ AMeshBlendActivator::AMeshBlendActivator()
 	PrimaryActorTick.bCanEverTick = true;
 	PrimaryActorTick.TickGroup = TG_DuringPhysics;
 	ActorsToCheck.Reserve(ReservedActorsToCheck);
+	SkipUntil.Reserve(ReservedActorsToCheck);
 }
 
 AMeshBlendActivator* AMeshBlendActivator::FindActivator(const UWorld* World)
@@ -172,13 +176,21 @@ void AMeshBlendActivator::Tick(const float DeltaSeconds)
 	{
 		return;
 	}
-	const bool bWatchListDone = PooledActors.TickWatchedActors(Deadline);
-	if (PooledActors.HasJustFinishedScan())
+	if (!PooledActors.TickWatchedActors(Deadline))
 	{
-		// Boxes of components destroyed since the last scan would hold their IDs for good.
-		MeshBlendProcessor->ForgetDestroyedComponents();
+		return;
 	}
-	if (!bWatchListDone || !ProcessQueue(Deadline))
+	// Boxes of components destroyed since the last scan would hold their IDs for good.
+	bForgetDestroyedPending |= PooledActors.HasJustFinishedScan();
+	if (bForgetDestroyedPending)
+	{
+		if (!MeshBlendProcessor->ForgetDestroyedComponents(Deadline))
+		{
+			return;
+		}
+		bForgetDestroyedPending = false;
+	}
+	if (!ProcessQueue(Deadline))
 	{
 		return;
 	}
@@ -219,7 +231,7 @@ bool AMeshBlendActivator::FindDistanceStage(const double Deadline, const FVector
 		const AActor* Actor = Entry.Actor.Get();
 		if (!Actor)
 		{
-			ActorsToCheck.RemoveAtSwap(Index);
+			RemoveEntry(Index);
 			ActorsToCheckCursor = Index;
 			continue;
 		}
@@ -245,18 +257,58 @@ ptrdiff_t AMeshBlendActivator::GetRenderTimeOffset() const
 	return reinterpret_cast<const char*>(&LastRenderTime) - reinterpret_cast<const char*>(static_cast<const AActor*>(this));
 }
 
-void AMeshBlendActivator::PrefetchEntryActor(const int32 Index, const double Now, const ptrdiff_t RenderTimeOffset) const
+ptrdiff_t AMeshBlendActivator::GetTagsOffset() const
+{
+	return reinterpret_cast<const char*>(&Tags) - reinterpret_cast<const char*>(static_cast<const AActor*>(this));
+}
+
+ptrdiff_t AMeshBlendActivator::GetComponentsOffset() const
+{
+	return reinterpret_cast<const char*>(&GetComponents()) - reinterpret_cast<const char*>(static_cast<const AActor*>(this));
+}
+
+FORCEINLINE void AMeshBlendActivator::PrefetchEntryActors(FEntryPrefetch& Prefetch, const int32 Index) const
 {
 	const FActorInformation* Data = ActorsToCheck.GetData();
-	const int32 Num = ActorsToCheck.Num();
-	// Entries put off are passed over without their actor.
-	if (Index + PrefetchDistance < Num && !(Data[Index + PrefetchDistance].SkipCheckingUntil > Now))
+	const int32 Limit = FMath::Min(ActorsToCheck.Num(), Index + MaxPrefetchLookahead);
+	Prefetch.Cursor = FMath::Max(Prefetch.Cursor, Index + 1);
+	while (Prefetch.NumAhead < EntriesPrefetched && Prefetch.Cursor < Limit)
 	{
-		PrefetchSlot(Data[Index + PrefetchDistance].Actor.GetWeakPtr().GetObjectIndex());
+		// Entries put off are passed over without their actor.
+		const int32 Ahead = Prefetch.Cursor++;
+		if (!(SkipUntil.GetData()[Ahead] > Prefetch.Now))
+		{
+			const FActorInformation& Entry = Data[Ahead];
+			PrefetchSlot(Entry.Actor.GetWeakPtr().GetObjectIndex());
+			PrefetchAt(Entry.PrefetchAddress, Prefetch.RenderTimeOffset);
+			++Prefetch.NumAhead;
+		}
 	}
-	if (Index + PrefetchDistance / 2 < Num && !(Data[Index + PrefetchDistance / 2].SkipCheckingUntil > Now))
+}
+
+void AMeshBlendActivator::PrefetchQueuedActors(const int32 Index) const
+{
+	// Each item leaves by swap removal, so the ones after Index come from the end of the queue.
+	const int32 Num = ProcessingQueue.Num();
+	const FActorProcessingItem* Data = ProcessingQueue.GetData();
+	if (Num - QueuePrefetchDistance > Index)
 	{
-		PrefetchObject(Data[Index + PrefetchDistance / 2].Actor.GetWeakPtr(), RenderTimeOffset);
+		const FActorProcessingItem& Item = Data[Num - QueuePrefetchDistance];
+		PrefetchSlot(Item.Actor.GetWeakPtr().GetObjectIndex());
+		PrefetchAt(Item.PrefetchAddress, 0);
+		PrefetchAt(Item.PrefetchAddress, GetTagsOffset());
+		PrefetchAt(Item.PrefetchAddress, GetComponentsOffset());
+	}
+	if (Num - QueuePrefetchDistance / 2 > Index)
+	{
+		if (const AActor* Actor = Data[Num - QueuePrefetchDistance / 2].Actor.Get())
+		{
+			__builtin_prefetch(Actor->Tags.GetData());
+			for (const UActorComponent* Component : Actor->GetComponents())
+			{
+				__builtin_prefetch(Component);
+			}
+		}
 	}
 }
 
@@ -264,7 +316,7 @@ bool AMeshBlendActivator::ProcessActorsStage(const double Deadline, const double
 {
 	const double Recheck = Now + RecheckDelay;
 	const double WorldTime = GetWorld()->GetTimeSeconds();
-	const ptrdiff_t RenderTimeOffset = GetRenderTimeOffset();
+	FEntryPrefetch Prefetch{Now, GetRenderTimeOffset()};
 	while (ActorsToCheckCursor < ActorsToCheck.Num())
 	{
 		const int32 Index = ActorsToCheckCursor++;
@@ -273,16 +325,19 @@ bool AMeshBlendActivator::ProcessActorsStage(const double Deadline, const double
 			ActorsToCheckCursor = Index;
 			return false;
 		}
-		PrefetchEntryActor(Index, Now, RenderTimeOffset);
-		FActorInformation& Entry = ActorsToCheck.GetData()[Index];
-		if (Entry.SkipCheckingUntil > Now)
+		if (SkipUntil.GetData()[Index] > Now)
 		{
 			continue;
 		}
+		FActorInformation& Entry = ActorsToCheck.GetData()[Index];
+		// This entry's actor was one of those asked for (unless a removal moved it here); the
+		// next ones are asked for now.
+		Prefetch.NumAhead -= Index < Prefetch.Cursor && Prefetch.NumAhead > 0 ? 1 : 0;
+		PrefetchEntryActors(Prefetch, Index);
 		AActor* Actor = Entry.Actor.Get();
 		if (!Actor)
 		{
-			ActorsToCheck.RemoveAtSwap(Index);
+			RemoveEntry(Index);
 			ActorsToCheckCursor = Index;
 			continue;
 		}
@@ -291,6 +346,7 @@ bool AMeshBlendActivator::ProcessActorsStage(const double Deadline, const double
 		if (Weighted > (R + BandMargin) * (R + BandMargin))
 		{
 			Entry.SkipCheckingUntil = Recheck;
+			SkipUntil.GetData()[Index] = Recheck;
 		}
 		else if (Weighted < R * R)
 		{
@@ -299,7 +355,7 @@ bool AMeshBlendActivator::ProcessActorsStage(const double Deadline, const double
 			{
 				return false;
 			}
-			ActorsToCheck.RemoveAtSwap(Index);
+			RemoveEntry(Index);
 		}
 	}
 	ActorsToCheckCursor = 0;
@@ -358,7 +414,7 @@ void AMeshBlendActivator::AddProcessingItem(const FActorProcessingItem& Item)
 	KnownActors.Add(TWeakObjectPtr<AActor>(Actor), &bKnown);
 	if (!bKnown)
 	{
-		ProcessingQueue.Add(Item);
+		ProcessingQueue.Add_GetRef(Item).PrefetchAddress = Actor;
 	}
 }
 
@@ -372,6 +428,7 @@ bool AMeshBlendActivator::ProcessQueue(const double Deadline)
 			ProcessingQueueCursor = Index;
 			return false;
 		}
+		PrefetchQueuedActors(Index);
 		const FActorProcessingItem Item = ProcessingQueue[Index];
 		if (AActor* Actor = Item.Actor.Get())
 		{
@@ -401,9 +458,22 @@ void AMeshBlendActivator::QueueActor(AActor* Actor)
 	{
 		return;
 	}
+	AddEntry(Actor);
+}
+
+void AMeshBlendActivator::AddEntry(AActor* Actor)
+{
 	FActorInformation& Entry = ActorsToCheck.AddDefaulted_GetRef();
 	Entry.Actor = Actor;
+	Entry.PrefetchAddress = Actor;
 	Entry.Bounds = MeshBlend::MakeActorBounds(Actor);
+	SkipUntil.Add(Entry.SkipCheckingUntil);
+}
+
+void AMeshBlendActivator::RemoveEntry(const int32 Index)
+{
+	ActorsToCheck.RemoveAtSwap(Index);
+	SkipUntil.RemoveAtSwap(Index);
 }
 
 void AMeshBlendActivator::OnPooledActorChanged(AActor* Actor)
@@ -413,9 +483,7 @@ void AMeshBlendActivator::OnPooledActorChanged(AActor* Actor)
 		return;
 	}
 	Actor->Tags.Remove(MeshBlendNames::HasPrimitiveDataTag());
-	FActorInformation& Entry = ActorsToCheck.AddDefaulted_GetRef();
-	Entry.Actor = Actor;
-	Entry.Bounds = MeshBlend::MakeActorBounds(Actor);
+	AddEntry(Actor);
 }
 
 void AMeshBlendActivator::RefreshActor(AActor* Actor, const bool bSoft)
@@ -476,6 +544,7 @@ void AMeshBlendActivator::ResetQueues()
 {
 	KnownActors.Reset();
 	ActorsToCheck.Reset();
+	SkipUntil.Reset();
 	ActorsToCheckCursor = 0;
 	ProcessingQueue.Reset();
 	ProcessingQueueCursor = 0;

@@ -5,6 +5,7 @@
 #include "Components/MeshComponent.h"
 #include "GameFramework/Actor.h"
 #include "Templates/Casts.h"
+#include "UObject/UObjectArray.h"
 
 #include <cmath>
 
@@ -15,6 +16,20 @@ namespace
 	constexpr int32 MaxInstancesPicked = 1000;
 	// A box across cell borders that touches at most this many cells is kept with each of them.
 	constexpr int32 MaxCellsOfCopiedBox = 4;
+	// How many records ahead the sweep of destroyed components asks for the object slot.
+	constexpr int32 SweepPrefetchDistance = 16;
+
+	// Whether the object of the key still lives: what FObjectKey::ResolveObjectPtr tells, read
+	// here without a call, for the sweep that asks it of every record.
+	bool IsLiveObject(const FObjectKey& Key)
+	{
+		if (Key.GetObjectIndex() == INDEX_NONE || Key.GetSerialNumber() == 0)
+		{
+			return false;
+		}
+		const FUObjectItem* Item = GUObjectArray.IndexToObject(Key.GetObjectIndex());
+		return Item && Item->Object && Item->GetSerialNumber() == Key.GetSerialNumber() && !Item->IsGarbage() && !Item->IsUnreachable();
+	}
 
 	// The cells on one axis that the extent [Min, Max] can touch, widened by more than the
 	// rounding of the cells' single-precision borders and of the divisions. Cells exist only
@@ -242,14 +257,14 @@ int32 UMeshBlendProcessor::FindOrAddCellList(FBlendValueBucket& Bucket, const ui
 
 void UMeshBlendProcessor::BucketAddBox(FBlendValueBucket& Bucket, const uint8 ID, const FBox& Box, const UMeshComponent* Owner, const FIntPoint* BoxCell, FGridCell* KnownCell)
 {
-	FComponentBoxList* OwnerBoxes = Owner ? &ComponentBoxes.FindOrAdd(TObjectKey<UMeshComponent>(Owner)) : nullptr;
+	FComponentRecord* OwnerRecord = Owner ? &ComponentBoxes.FindOrAdd(FComponentRecord{FObjectKey(Owner), FBoxHandle{}, INDEX_NONE}) : nullptr;
 	const auto AddTo = [&](const int32 List, const bool bCopy)
 	{
 		const int32 Slot = Arena.Add(List, Box);
 		check(Slot < FBoxHandle::CopyBit);
-		if (OwnerBoxes)
+		if (OwnerRecord)
 		{
-			OwnerBoxes->Add(FBoxHandle{List, bCopy ? Slot | FBoxHandle::CopyBit : Slot});
+			AddHandle(*OwnerRecord, FBoxHandle{List, bCopy ? Slot | FBoxHandle::CopyBit : Slot});
 		}
 	};
 	++NumRecordedBoxes;
@@ -283,9 +298,24 @@ void UMeshBlendProcessor::BucketAddBox(FBlendValueBucket& Bucket, const uint8 ID
 	}
 }
 
-void UMeshBlendProcessor::RemoveBoxes(const FComponentBoxList& Boxes)
+void UMeshBlendProcessor::AddHandle(FComponentRecord& Record, const FBoxHandle& Handle)
 {
-	for (const FBoxHandle& Handle : Boxes)
+	if (Record.First.List == INDEX_NONE)
+	{
+		Record.First = Handle;
+		return;
+	}
+	if (Record.ExtraList == INDEX_NONE)
+	{
+		Record.ExtraList = FreeExtraLists.IsEmpty() ? ExtraBoxLists.AddDefaulted() : FreeExtraLists.Pop();
+	}
+	ExtraBoxLists[Record.ExtraList].Add(Handle);
+}
+
+void UMeshBlendProcessor::ForgetRecord(const FSetElementId Id)
+{
+	const FComponentRecord& Record = ComponentBoxes[Id];
+	const auto Remove = [this](const FBoxHandle& Handle)
 	{
 		if (Arena.IsValidList(Handle.List))
 		{
@@ -293,7 +323,18 @@ void UMeshBlendProcessor::RemoveBoxes(const FComponentBoxList& Boxes)
 			// A box kept with several cells is counted once, by its first handle.
 			NumRecordedBoxes -= (Handle.Slot & FBoxHandle::CopyBit) ? 0 : 1;
 		}
+	};
+	Remove(Record.First);
+	if (Record.ExtraList != INDEX_NONE)
+	{
+		for (const FBoxHandle& Handle : ExtraBoxLists[Record.ExtraList])
+		{
+			Remove(Handle);
+		}
+		ExtraBoxLists[Record.ExtraList].Empty();
+		FreeExtraLists.Add(Record.ExtraList);
 	}
+	ComponentBoxes.Remove(Id);
 }
 
 void UMeshBlendProcessor::ResetBuckets()
@@ -306,6 +347,9 @@ void UMeshBlendProcessor::ResetBuckets()
 	GridCells.Empty();
 	Arena.Empty();
 	ComponentBoxes.Empty();
+	ExtraBoxLists.Empty();
+	FreeExtraLists.Empty();
+	ForgetCursor = 0;
 	NumRecordedBoxes = 0;
 }
 
@@ -315,38 +359,60 @@ void UMeshBlendProcessor::ForgetComponent(const UMeshComponent* Component)
 	{
 		return;
 	}
-	const TObjectKey<UMeshComponent> Key(Component);
-	if (const FComponentBoxList* Boxes = ComponentBoxes.Find(Key))
+	const FSetElementId Id = ComponentBoxes.FindId(FObjectKey(Component));
+	if (Id.IsValidId())
 	{
-		RemoveBoxes(*Boxes);
-		ComponentBoxes.Remove(Key);
+		ForgetRecord(Id);
 	}
 }
 
 int32 UMeshBlendProcessor::ForgetDestroyedComponents()
 {
-	TArray<TObjectKey<UMeshComponent>> Destroyed;
-	for (const auto& Pair : ComponentBoxes)
+	int32 NumForgotten = 0;
+	for (int32 Index = 0; Index < ComponentBoxes.GetMaxIndex(); ++Index)
 	{
-		if (!Pair.Key.ResolveObjectPtr())
+		const FSetElementId Id = FSetElementId::FromInteger(Index);
+		if (ComponentBoxes.IsValidId(Id) && !IsLiveObject(ComponentBoxes[Id].Key))
 		{
-			Destroyed.Add(Pair.Key);
+			ForgetRecord(Id);
+			++NumForgotten;
 		}
 	}
-	for (const TObjectKey<UMeshComponent>& Key : Destroyed)
+	return NumForgotten;
+}
+
+bool UMeshBlendProcessor::ForgetDestroyedComponents(const double Deadline)
+{
+	// A removal empties its slot and leaves the others where they are, so the cursor stays valid
+	// between calls; a component added behind it meanwhile is alive anyway.
+	while (ForgetCursor < ComponentBoxes.GetMaxIndex())
 	{
-		RemoveBoxes(ComponentBoxes[Key]);
-		ComponentBoxes.Remove(Key);
+		if (ForgetCursor % ComponentsPerBudgetTest == 0 && MeshBlend::IsBudgetExceeded(Deadline))
+		{
+			return false;
+		}
+		const FSetElementId Ahead = FSetElementId::FromInteger(ForgetCursor + SweepPrefetchDistance);
+		if (ComponentBoxes.IsValidId(Ahead))
+		{
+			__builtin_prefetch(GUObjectArray.IndexToObject(ComponentBoxes[Ahead].Key.GetObjectIndex()));
+		}
+		const FSetElementId Id = FSetElementId::FromInteger(ForgetCursor++);
+		if (ComponentBoxes.IsValidId(Id) && !IsLiveObject(ComponentBoxes[Id].Key))
+		{
+			ForgetRecord(Id);
+		}
 	}
-	return Destroyed.Num();
+	ForgetCursor = 0;
+	return true;
 }
 
 SIZE_T UMeshBlendProcessor::GetAllocatedSize() const
 {
 	SIZE_T Size = BlendValueBucket.GetAllocatedSize() + GridCells.GetAllocatedSize() + Arena.GetAllocatedSize() + ComponentBoxes.GetAllocatedSize();
-	for (const auto& Pair : ComponentBoxes)
+	Size += ExtraBoxLists.GetAllocatedSize() + FreeExtraLists.GetAllocatedSize();
+	for (const TArray<FBoxHandle>& List : ExtraBoxLists)
 	{
-		Size += Pair.Value.GetAllocatedSize();
+		Size += List.GetAllocatedSize();
 	}
 	return Size;
 }

@@ -32,6 +32,10 @@ struct FActorInformation
 	// Seconds on MeshBlend::GetCurrentTime before which the entry is not weighed again.
 	UPROPERTY()
 	double SkipCheckingUntil = 0.0;
+
+	// Where the actor was when the entry was made, only to ask for its lines ahead of time: never
+	// read through (the actor is Actor's to resolve).
+	const AActor* PrefetchAddress = nullptr;
 };
 
 USTRUCT()
@@ -47,6 +51,9 @@ struct FActorProcessingItem
 	bool bSoftReset = false;
 	UPROPERTY()
 	bool bRefresh = false;
+
+	// As FActorInformation's: never read through.
+	const AActor* PrefetchAddress = nullptr;
 };
 
 USTRUCT()
@@ -66,10 +73,10 @@ struct FActorCheckAgainItem
  * lets its processor write their blend values, nearest to the camera first, within ProcessBudget
  * milliseconds of each tick.
  *
- * Each tick queues the actors of new levels, rescans the watch list (every 100th tick), runs the
- * pending resets and refreshes, then alternates two stages over the waiting actors: FindDistance
- * samples every 50th to find the next distance band around the camera, ProcessActors blends the
- * actors inside it. Any step the budget cuts resumes at the same entry next tick. Switching
+ * Each tick queues the actors of new levels, rescans the watch list (every 100th tick; after each
+ * scan the processor forgets the boxes of destroyed components), runs the pending resets and
+ * refreshes, then alternates two stages over the waiting actors: FindDistance samples every 50th
+ * to find the next distance band around the camera, ProcessActors blends the actors inside it. Any step the budget cuts resumes at the same entry next tick. Switching
  * "r.MeshBlend.Enable" off resets every actor; switching it on again requeues all of them at once.
  * Game thread only.
  */
@@ -113,6 +120,9 @@ private:
 	void EnableBlending(UWorld* World);
 	void DisableBlending(UWorld* World);
 	void QueueActor(AActor* Actor);
+	// Appends an entry for the actor, and removes the entry at Index by swap removal.
+	void AddEntry(AActor* Actor);
+	void RemoveEntry(int32 Index);
 	void AddProcessingItem(const FActorProcessingItem& Item);
 	bool ProcessLevels(double Deadline);
 	bool ProcessQueue(double Deadline);
@@ -120,10 +130,23 @@ private:
 	bool ProcessActorsStage(double Deadline, double Now, const FVector& Camera);
 	// Actor is the entry's, resolved by the caller.
 	static float GetWeightedDistance(const FActorInformation& Entry, const AActor* Actor, const FVector& Camera, double WorldTime);
-	// Where an actor's last render time lies in it, and the prefetch of the actors the stage will
-	// weigh some entries after Index.
+	// Where an actor's last render time lies in it, and the prefetch of the actors the
+	// ProcessActors stage will weigh after the entry at Index.
 	ptrdiff_t GetRenderTimeOffset() const;
-	void PrefetchEntryActor(int32 Index, double Now, ptrdiff_t RenderTimeOffset) const;
+	ptrdiff_t GetTagsOffset() const;
+	ptrdiff_t GetComponentsOffset() const;
+	// Where the stage's prefetch of the entries it will weigh stands: the next entry it looks at
+	// and how many of the entries before that, from the one in hand, it asked for.
+	struct FEntryPrefetch
+	{
+		double Now = 0.0;
+		ptrdiff_t RenderTimeOffset = 0;
+		int32 Cursor = 0;
+		int32 NumAhead = 0;
+	};
+	void PrefetchEntryActors(FEntryPrefetch& Prefetch, int32 Index) const;
+	// The prefetch of the actors ProcessQueue takes some items after the one at Index.
+	void PrefetchQueuedActors(int32 Index) const;
 	void RestartStages();
 	void OnActorSpawned(AActor* Actor);
 	void OnLevelAdded(ULevel* Level, UWorld* World);
@@ -151,9 +174,15 @@ private:
 
 	TSet<TWeakObjectPtr<AActor>> KnownActors;
 	TArray<FActorInformation> ActorsToCheck;
+	// The entries' SkipCheckingUntil again, in their order: the stage passes most entries over on
+	// it alone, and a dense array of it is eight bytes a look instead of a whole entry.
+	TArray<double> SkipUntil;
 	int32 ActorsToCheckCursor = 0;
 	TArray<FActorProcessingItem> ProcessingQueue;
 	int32 ProcessingQueueCursor = 0;
+	// A finished watch-list scan leaves the processor's sweep of destroyed components to run,
+	// within the budget like the other steps.
+	bool bForgetDestroyedPending = false;
 	TArray<TWeakObjectPtr<ULevel>> LevelsToProcess;
 	int32 LevelsCursor = 0;
 	int32 LevelActorCursor = 0;

@@ -51,6 +51,11 @@ public:
 	void ForgetComponent(const UMeshComponent* Component);
 	// Forgets the boxes of components that no longer exist; returns how many components.
 	int32 ForgetDestroyedComponents();
+	// The same sweep in slices: from where the last call stopped until the deadline (seconds on
+	// MeshBlend::GetCurrentTime, tested before every ComponentsPerBudgetTest components); true
+	// once the last component was looked at, and the next call starts over.
+	bool ForgetDestroyedComponents(double Deadline);
+	static constexpr int32 ComponentsPerBudgetTest = 64;
 
 	// Writes blend values for every mesh component of the actor that has none yet, until the
 	// deadline (seconds on MeshBlend::GetCurrentTime) passes; true once every component was
@@ -72,7 +77,21 @@ private:
 		int32 List = INDEX_NONE;
 		int32 Slot = INDEX_NONE;
 	};
-	using FComponentBoxList = TArray<FBoxHandle, TInlineAllocator<1>>;
+	// A component's boxes under the component's object slot and serial number: most components
+	// hold one box, kept in the record itself; the further ones of a component are in a list of
+	// ExtraBoxLists.
+	struct FComponentRecord
+	{
+		FObjectKey Key;
+		FBoxHandle First;
+		int32 ExtraList = INDEX_NONE;
+	};
+	struct FComponentRecordKeyFuncs : BaseKeyFuncs<FComponentRecord, FObjectKey>
+	{
+		static const FObjectKey& GetSetKey(const FComponentRecord& Record) { return Record.Key; }
+		static bool Matches(const FObjectKey& A, const FObjectKey& B) { return A == B; }
+		static uint32 GetKeyHash(const FObjectKey& Key) { return GetTypeHash(Key); }
+	};
 
 	int32* FindCursor(EAutoBlendOption Option);
 	FBlendValueBucket& FindOrAddBucket(uint8 ID);
@@ -84,7 +103,9 @@ private:
 	void BucketAddBox(FBlendValueBucket& Bucket, uint8 ID, const FBox& Box, const UMeshComponent* Owner, const FIntPoint* BoxCell, FGridCell* KnownCell);
 	// The list of the bucket's cell, added when the cell had none.
 	int32 FindOrAddCellList(FBlendValueBucket& Bucket, uint8 ID, const FIntPoint& Cell);
-	void RemoveBoxes(const FComponentBoxList& Boxes);
+	void AddHandle(FComponentRecord& Record, const FBoxHandle& Handle);
+	// Removes the record's boxes, then the record.
+	void ForgetRecord(FSetElementId Id);
 	void WriteComponent(UMeshComponent* Component, EAutoBlendOption Option, int32 SlotIndex);
 
 public:
@@ -103,6 +124,13 @@ private:
 	FMeshBlendCellTable GridCells;
 	// The boxes of every bucket's loose list and cells.
 	FMeshBlendBoxArena Arena;
-	TMap<TObjectKey<UMeshComponent>, FComponentBoxList> ComponentBoxes;
+	// By component; a set rather than a map so that the sweep of destroyed components can stop at
+	// a slot and resume there.
+	TSet<FComponentRecord, FComponentRecordKeyFuncs> ComponentBoxes;
+	// The further boxes of components with more than one; a forgotten component's list is emptied
+	// and its index kept in FreeExtraLists for the next.
+	TArray<TArray<FBoxHandle>> ExtraBoxLists;
+	TArray<int32> FreeExtraLists;
+	int32 ForgetCursor = 0;
 	int32 NumRecordedBoxes = 0;
 };
