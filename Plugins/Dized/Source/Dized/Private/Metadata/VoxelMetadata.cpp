@@ -3,7 +3,7 @@
 #include "AssetRegistry/AssetData.h"
 #include "Math/VoxelOctahedron.h"
 #include "Metadata/VoxelMetadataRef.h"
-#include "Metadata/VoxelTypedMetadataRefs.h"
+#include "Metadata/VoxelMetadataRefBuffer.h"
 #include "Surface/VoxelMetadataRegistry.h"
 #include "Utilities/VoxelCustomVersionUtilities.h"
 
@@ -62,7 +62,7 @@ UScriptStruct* UVoxelFloatMetadata::GetMetadataRefStruct() const
 
 FVoxelMetadataCallbacks UVoxelFloatMetadata::GetCallbacks() const
 {
-	return {};
+	return FVoxelMetadataCallbacks::GetFloat();
 }
 
 FVoxelPinValue UVoxelFloatMetadata::GetDefaultValue() const
@@ -87,7 +87,7 @@ UScriptStruct* UVoxelLinearColorMetadata::GetMetadataRefStruct() const
 
 FVoxelMetadataCallbacks UVoxelLinearColorMetadata::GetCallbacks() const
 {
-	return {};
+	return FVoxelMetadataCallbacks::GetLinearColor();
 }
 
 FVoxelPinValue UVoxelLinearColorMetadata::GetDefaultValue() const
@@ -117,7 +117,7 @@ FVoxelPinType UVoxelNormalMetadata::GetInnerType() const
 
 FVoxelMetadataCallbacks UVoxelNormalMetadata::GetCallbacks() const
 {
-	return {};
+	return FVoxelMetadataCallbacks::GetNormal();
 }
 
 FVoxelPinValue UVoxelNormalMetadata::GetDefaultValue() const

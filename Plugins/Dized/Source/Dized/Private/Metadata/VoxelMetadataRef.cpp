@@ -114,11 +114,33 @@ bool FVoxelMetadataRef::Serialize(FArchive& Ar)
 
 void FVoxelMetadataRef::Lerp(const FVoxelInt32Buffer* Indices, const int32 Num, const FVoxelBuffer& New, const FVoxelFloatBuffer& Alphas, FVoxelBuffer& InOut) const
 {
-	// Every channel there is holds floats.
-	if (New.GetStruct() != FVoxelFloatBuffer::StaticStruct() ||
-		InOut.GetStruct() != FVoxelFloatBuffer::StaticStruct() ||
-		Num <= 0)
+	if (Num <= 0 || Index == -1)
 	{
+		return;
+	}
+	if (New.GetStruct() != FVoxelFloatBuffer::StaticStruct() ||
+		InOut.GetStruct() != FVoxelFloatBuffer::StaticStruct())
+	{
+		// Colours and normals: the channel's own operations, on whole buffers of Num values.
+		if (!Indices)
+		{
+			if (InOut.Num() == Num)
+			{
+				Lerp(TOptional<TConstArrayView<int32>>(), New, Alphas, InOut);
+			}
+			return;
+		}
+		if (Indices->Num() < Num)
+		{
+			return;
+		}
+		TArray<int32> Slots;
+		Slots.SetNumUninitialized(Num);
+		for (int32 Slot = 0; Slot < Num; Slot++)
+		{
+			Slots[Slot] = (*Indices)[Slot];
+		}
+		Lerp(TOptional<TConstArrayView<int32>>(TConstArrayView<int32>(Slots)), New, Alphas, InOut);
 		return;
 	}
 	// One constant or at least Num values each.
@@ -153,5 +175,52 @@ void FVoxelMetadataRef::Lerp(const FVoxelInt32Buffer* Indices, const int32 Num, 
 		const float Alpha = bConstantAlpha ? ConstantAlpha : Clamp01(Alphas[Index]);
 		float& Value = Values.Edit(Slot);
 		Value = Alpha == 1.f ? NewValues[Index] : (NewValues[Index] - Value) * Alpha + Value;
+	}
+}
+
+void FVoxelMetadataRef::Lerp(const TOptional<TConstArrayView<int32>>& Indices, const FVoxelBuffer& New, const FVoxelFloatBuffer& Alphas, FVoxelBuffer& InOut) const
+{
+	if (Index != -1)
+	{
+		GVoxelMetadataRegistry->GetEntry(Index).Callbacks.LerpOptionalIndices(Indices, New, Alphas, InOut);
+	}
+}
+
+void FVoxelMetadataRef::IndexedLerp(const int32* Indices, const int32 NumIndices, const FVoxelBuffer& New, const FVoxelFloatBuffer& Alphas, FVoxelBuffer& InOut) const
+{
+	if (Index == -1)
+	{
+		return;
+	}
+	const FVoxelMetadataCallbacks& Callbacks = GVoxelMetadataRegistry->GetEntry(Index).Callbacks;
+	if (Callbacks.IndexedLerp)
+	{
+		Callbacks.IndexedLerp(Indices, NumIndices, New, Alphas, InOut);
+	}
+}
+
+void FVoxelMetadataRef::WritePCGAttribute(UPCGPointData& PointData, const FPCGPoint* Points, const int32 NumPoints, const FName AttributeName, const FVoxelBuffer& Values) const
+{
+	if (Index == -1)
+	{
+		return;
+	}
+	const FVoxelMetadataCallbacks& Callbacks = GVoxelMetadataRegistry->GetEntry(Index).Callbacks;
+	if (Callbacks.WritePCGAttribute)
+	{
+		Callbacks.WritePCGAttribute(PointData, Points, NumPoints, AttributeName, Values);
+	}
+}
+
+void FVoxelMetadataRef::WriteGPUData(const FVoxelBuffer& Values, uint8* Destination, const int32 NumBytes) const
+{
+	if (Index == -1)
+	{
+		return;
+	}
+	const FVoxelMetadataRegistry::FEntry& Entry = GVoxelMetadataRegistry->GetEntry(Index);
+	if (Entry.Callbacks.WriteGPUData && Entry.GPUType.IsSet())
+	{
+		Entry.Callbacks.WriteGPUData(Values, Destination, NumBytes, Entry.GPUType.GetValue());
 	}
 }

@@ -13,6 +13,8 @@ struct FVoxelBuffer;
 struct FVoxelFloatBuffer;
 struct FVoxelInt32Buffer;
 class UVoxelMetadata;
+class UPCGPointData;
+struct FPCGPoint;
 
 // A metadata channel as buffers, queries, stamps and saves hold it: the channel's index in the
 // process-wide metadata registry, -1 for none. Indices are handed out in registration order and
@@ -59,6 +61,15 @@ struct FVoxelMetadataRef
 	// constants; a slot outside InOut is skipped, and nothing is written from a buffer not of the
 	// channel's float type or shorter than Num.
 	void Lerp(const FVoxelInt32Buffer* Indices, int32 Num, const FVoxelBuffer& New, const FVoxelFloatBuffer& Alphas, FVoxelBuffer& InOut) const;
+
+	// The channel's own blending (for every value type): InOut[i] mixed with New[i] for every
+	// element of InOut, or InOut[Indices[i]] with New[i] for every index. A one-element alpha of 0
+	// writes nothing, of 1 copies; buffers not of the channel's type, or too short, write nothing.
+	void Lerp(const TOptional<TConstArrayView<int32>>& Indices, const FVoxelBuffer& New, const FVoxelFloatBuffer& Alphas, FVoxelBuffer& InOut) const;
+	void IndexedLerp(const int32* Indices, int32 NumIndices, const FVoxelBuffer& New, const FVoxelFloatBuffer& Alphas, FVoxelBuffer& InOut) const;
+	// The channel's procedural-content attribute of the points, and its GPU form; nothing for -1.
+	void WritePCGAttribute(UPCGPointData& PointData, const FPCGPoint* Points, int32 NumPoints, FName AttributeName, const FVoxelBuffer& Values) const;
+	void WriteGPUData(const FVoxelBuffer& Values, uint8* Destination, int32 NumBytes) const;
 
 	// The references of the non-null assets, each once, in first-seen order.
 	static TArray<FVoxelMetadataRef> MakeUniqueRefs(TConstArrayView<const UVoxelMetadata*> Metadatas);

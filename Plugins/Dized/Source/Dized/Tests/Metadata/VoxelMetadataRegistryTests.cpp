@@ -304,3 +304,54 @@ TEST(VoxelMetadataRegistryTest, RegisteredChannelsOutliveCollections)
 	CollectGarbage();
 	EXPECT_TRUE(Kept.IsValid());
 }
+
+TEST(VoxelMetadataRegistryTest, ReferencesBlendThroughTheirChannelsOperations)
+{
+	// A colour channel: the stamps' indexed form and the whole-buffer form both reach the
+	// channel's own blending, which a float-only path would have left untouched.
+	const auto Floats = [](const TArray<float>& Values)
+	{
+		FVoxelFloatBuffer Buffer;
+		Buffer.Allocate(Values.Num());
+		for (int32 Index = 0; Index < Values.Num(); Index++)
+		{
+			Buffer.Edit(Index) = Values[Index];
+		}
+		return Buffer;
+	};
+	const auto Red = [](const FVoxelLinearColorBuffer& Buffer)
+	{
+		TArray<float> Values;
+		for (int32 Index = 0; Index < Buffer.R.Num(); Index++)
+		{
+			Values.Add(Buffer.R[Index]);
+		}
+		return Values;
+	};
+	const FVoxelMetadataRef Tint(NewChannel<UVoxelLinearColorMetadata>(TEXT("ReferenceTint")));
+	FVoxelLinearColorBuffer Values;
+	// Copies of a buffer share its storage: each member gets its own.
+	Values.R = Floats({0.f, 0.f, 0.f});
+	Values.G = Floats({0.f, 0.f, 0.f});
+	Values.B = Floats({0.f, 0.f, 0.f});
+	Values.A = Floats({0.f, 0.f, 0.f});
+	FVoxelLinearColorBuffer New;
+	New.R = Floats({1.f, 1.f});
+	New.G = New.B = New.A = Floats({1.f});
+	FVoxelInt32Buffer Indices;
+	Indices.Allocate(2);
+	Indices.Edit(0) = 2;
+	Indices.Edit(1) = 0;
+
+	Tint.Lerp(&Indices, 2, New, Floats({0.5f, 1.f}), Values);
+	EXPECT_EQ(Red(Values), TArray<float>({1.f, 0.f, 0.5f})) << "slot 1 is named by no index";
+
+	Tint.Lerp(TOptional<TConstArrayView<int32>>(), New, Floats({0.f}), Values);
+	EXPECT_EQ(Red(Values), TArray<float>({1.f, 0.f, 0.5f})) << "an alpha of 0 writes nothing";
+
+	Tint.Lerp(nullptr, 3, Floats({2.f, 2.f, 2.f}), Floats({1.f}), Values);
+	EXPECT_EQ(Red(Values), TArray<float>({1.f, 0.f, 0.5f})) << "values of another type are refused";
+
+	FVoxelMetadataRef().Lerp(TOptional<TConstArrayView<int32>>(), New, Floats({1.f}), Values);
+	EXPECT_EQ(Red(Values), TArray<float>({1.f, 0.f, 0.5f})) << "the null reference blends nothing";
+}
