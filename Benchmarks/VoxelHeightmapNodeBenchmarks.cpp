@@ -1,8 +1,8 @@
-#include "Buffers/VoxelGenericStructBuffer.h"
 #include "PinValues/VoxelRuntimePinValue.h"
 #include "Kernels/VoxelNode_SampleHeightmapKernels.h"
 #include "Metadata/VoxelMetadata.h"
 #include "Stamps/VoxelHeightmapSampling.h"
+#include "Surface/VoxelSurfaceTypeBlendBuffer.h"
 #include "Surface/VoxelSurfaceTypeBlendBuilder.h"
 #include "Surface/VoxelSurfaceTypeInterface.h"
 #include "UObject/UObjectGlobals.h"
@@ -128,14 +128,14 @@ namespace
 			VoxelNode_SampleHeightmap_SampleWeightmap(X, Y, static_cast<float*>(Weights.GetRawData()), Num, Layer.Strength, Layer.bUseBicubic, Fixture.Ref.ScaleXY, Ratio,
 				Layer.Data->SizeX, Layer.Data->SizeY, Layer.Data->Samples.GetData());
 
-			FVoxelGenericStructBuffer SurfaceTypes(FVoxelSurfaceTypeBlend::StaticStruct());
+			FVoxelSurfaceTypeBlendBuffer SurfaceTypes;
 			SurfaceTypes.Allocate(Num);
 			FVoxelSurfaceTypeBlend Default;
 			Default.AddLayer(Fixture.Grass, 65535);
 			FVoxelSurfaceTypeBlendBuilder Builder;
 			for (int32 Index = 0; Index < Num; Index++)
 			{
-				FVoxelSurfaceTypeBlend& Blend = *static_cast<FVoxelSurfaceTypeBlend*>(SurfaceTypes.EditElement(Index));
+				FVoxelSurfaceTypeBlend& Blend = SurfaceTypes.Edit(Index);
 				const float Weight = Weights[Index];
 				Blend.Reset();
 				if (Weight != 0.f)

@@ -40,7 +40,7 @@ TOptional<FVoxelHeightmapSamples> SampleVoxelHeightmap(const FVoxelHeightmapRef&
 	}
 	if (Request.bSurfaceTypes && Request.bSurfaceTypeBuffer)
 	{
-		Samples.SurfaceTypeBuffer = MakeShared<FVoxelGenericStructBuffer>(FVoxelSurfaceTypeBlend::StaticStruct());
+		Samples.SurfaceTypeBuffer = MakeShared<FVoxelSurfaceTypeBlendBuffer>();
 		Samples.SurfaceTypeBuffer->Allocate(Num);
 	}
 	else if (Request.bSurfaceTypes)
@@ -73,10 +73,10 @@ TOptional<FVoxelHeightmapSamples> SampleVoxelHeightmap(const FVoxelHeightmapRef&
 		One.Edit(0) = 1.f;
 		if (Request.bSurfaceTypeBuffer)
 		{
-			FVoxelGenericStructBuffer& Buffer = *Samples.SurfaceTypeBuffer;
+			FVoxelSurfaceTypeBlendBuffer& Buffer = *Samples.SurfaceTypeBuffer;
 			VoxelHeightmapWeightLayers::PaintSurfaceTypes(Layers, Heightmap.DefaultSurfaceType, Num, [&](const int32 Index) -> FVoxelSurfaceTypeBlend&
 			{
-				return *static_cast<FVoxelSurfaceTypeBlend*>(Buffer.EditElement(Index));
+				return Buffer.Edit(Index);
 			});
 		}
 		else

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "Buffers/VoxelGenericStructBuffer.h"
+#include "Surface/VoxelSurfaceTypeBlendBuffer.h"
 #include "Buffers/VoxelStructBuffers.h"
 #include "Buffers/VoxelTerminalBuffer.h"
 #include "Stamps/VoxelHeightmap.h"
@@ -40,7 +40,7 @@ struct FVoxelHeightmapSamples
 	TArray<FVoxelSurfaceTypeBlend> SurfaceTypes;
 	// Num blends when asked with bSurfaceTypeBuffer, else null. Shared: the buffer copies element
 	// by element, and samples are moved around by value.
-	TSharedPtr<FVoxelGenericStructBuffer> SurfaceTypeBuffer;
+	TSharedPtr<FVoxelSurfaceTypeBlendBuffer> SurfaceTypeBuffer;
 	// One buffer of Num values per requested metadata, by the metadata's index.
 	TMap<int32, TSharedRef<FVoxelBuffer>> Metadatas;
 };
