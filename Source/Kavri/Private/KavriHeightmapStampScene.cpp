@@ -133,9 +133,13 @@ namespace
 
 void FKavriHeightmapStampScene::SpawnStamp(UWorld& World)
 {
+	// Saved assets carry the GUIDs that voxel saves name them by; these stand for such assets.
 	UVoxelSurfaceTypeAsset* Grass = NewRooted<UVoxelSurfaceTypeAsset>(TEXT("Grass"));
+	Grass->Guid = FGuid(0x4B617672, 0x48656967, 0x68746D61, 1);
 	UVoxelSurfaceTypeAsset* Rock = NewRooted<UVoxelSurfaceTypeAsset>(TEXT("Rock"));
+	Rock->Guid = FGuid(0x4B617672, 0x48656967, 0x68746D61, 2);
 	GScene.Wetness = NewRooted<UVoxelFloatMetadata>(TEXT("Wetness"));
+	GScene.Wetness->Guid = FGuid(0x4B617672, 0x48656967, 0x68746D61, 3);
 	GScene.Layer = NewRooted<UVoxelHeightLayer>(TEXT("KavriHeightmapLayer"));
 	UVoxelVolumeLayer* Volume = NewRooted<UVoxelVolumeLayer>(TEXT("KavriHeightmapVolumeLayer"));
 	GScene.Stack = NewRooted<UVoxelLayerStack>(TEXT("KavriHeightmapStack"));
