@@ -1,6 +1,7 @@
 #include "Compiler/VoxelCompileGraph.h"
 #include "Graph/VoxelSerializedGraph.h"
 #include "Nodes/VoxelNode.h"
+#include "Utilities/VoxelObjectUtilities.h"
 
 namespace
 {
@@ -34,6 +35,29 @@ void FVoxelCompileGraph::Initialize()
 	Nodes.Reserve(1024);
 	NodeBlocks.Reset();
 	PinBlocks.Reset();
+	StructToShareableNode.Reset();
+	PinNameToInputName.Reset();
+	PinNameToOutputName.Reset();
+}
+
+TSharedPtr<FVoxelNode> FVoxelCompileGraph::FindShareableNode(const UScriptStruct& Struct)
+{
+	if (const TSharedPtr<FVoxelNode>* Found = StructToShareableNode.Find(&Struct))
+	{
+		return *Found;
+	}
+	TSharedPtr<FVoxelNode> Node = FVoxelUtilities::MakeSharedStruct<FVoxelNode>(&Struct);
+	Node->FlushDeferredPins();
+	for (const auto& It : Node->GetNameToPin())
+	{
+		if (It.Value->Type.IsWildcard() || It.Value->BaseType.IsWildcard() || It.Value->IsPromotable())
+		{
+			Node.Reset();
+			break;
+		}
+	}
+	StructToShareableNode.Add(&Struct, Node);
+	return Node;
 }
 
 FVoxelCompilePin& FVoxelCompileGraph::AllocatePin()

@@ -49,6 +49,12 @@ public:
 		return Nodes;
 	}
 
+	// The node of Struct, with its pins made, that the nodes expansions make of that class can
+	// share: one without wildcard or promotable pins never changes its pins (a node that must
+	// change takes its own copy first, through GetMutableVoxelNode). Null when Struct's nodes
+	// need their own object.
+	[[nodiscard]] TSharedPtr<FVoxelNode> FindShareableNode(const UScriptStruct& Struct);
+
 	// Builds one Struct node per serialized node with its pins, defaults and links; false, with
 	// an error reported, when the serialized graph is damaged or no longer matches its node
 	// classes. The flags are handed to the function-call nodes' refresh.
@@ -127,6 +133,11 @@ private:
 	// Blocks are reserved once and never grow, so their elements never move.
 	TArray<TArray<FVoxelCompilePin>> PinBlocks;
 	TArray<TArray<FVoxelCompileNode>> NodeBlocks;
+	// The names of the pass-through pins IsolateTemplatePins makes, by template pin name.
+	TMap<FName, FName> PinNameToInputName;
+	TMap<FName, FName> PinNameToOutputName;
+	// Null for the structures whose nodes cannot be shared.
+	TMap<const UScriptStruct*, TSharedPtr<FVoxelNode>> StructToShareableNode;
 
 	FVoxelCompilePin& AllocatePin();
 
