@@ -195,19 +195,22 @@ bool FVoxelGraphTranslator::AddPins(const FVoxelSerializedNode& SerializedNode, 
 			FVoxelCompilePin* Pin = nullptr;
 			if (bIsInput)
 			{
-				static const FVoxelPinValue NoDefaultValue;
-				const FVoxelPinValue* DefaultValue = &NoDefaultValue;
 				if (SerializedPin.Type.HasPinDefaultValue())
 				{
-					DefaultValue = &SerializedPin.DefaultValue;
-					if (!DefaultValue->IsValid() ||
-						!DefaultValue->GetType().CanBeUsedAs(SerializedPin.Type.GetPinDefaultValueType()))
+					const FVoxelPinValue& DefaultValue = SerializedPin.DefaultValue;
+					if (!DefaultValue.IsValid() ||
+						!DefaultValue.GetType().CanBeUsedAs(SerializedPin.Type.GetPinDefaultValueType()))
 					{
 						ReportError(TEXT("{0}.{1}: Invalid default value"), MakeToken(SerializedNode), ToText(SerializedPin.PinName));
 						return false;
 					}
+					Pin = &Node.NewInputPin(SerializedPin.PinName, SerializedPin.Type, DefaultValue);
 				}
-				Pin = &Node.NewInputPin(SerializedPin.PinName, SerializedPin.Type, *DefaultValue);
+				else
+				{
+					// Read as an empty value.
+					Pin = &Node.NewInputPin(SerializedPin.PinName, SerializedPin.Type);
+				}
 			}
 			else
 			{

@@ -4,6 +4,44 @@
 #include "Messages/VoxelMessage.h"
 #include "Nodes/VoxelNode.h"
 
+FVoxelCompilePinDefaultValue::FVoxelCompilePinDefaultValue(const FVoxelCompilePinDefaultValue& Other)
+	: Value(Other.Value ? MakeUnique<FVoxelPinValue>(*Other.Value) : nullptr)
+{
+}
+
+FVoxelCompilePinDefaultValue& FVoxelCompilePinDefaultValue::operator=(const FVoxelCompilePinDefaultValue& Other)
+{
+	if (this == &Other)
+	{
+		return *this;
+	}
+	if (!Other.Value)
+	{
+		Value.Reset();
+		return *this;
+	}
+	return *this = *Other.Value;
+}
+
+FVoxelCompilePinDefaultValue& FVoxelCompilePinDefaultValue::operator=(const FVoxelPinValue& NewValue)
+{
+	if (Value)
+	{
+		*Value = NewValue;
+	}
+	else
+	{
+		Value = MakeUnique<FVoxelPinValue>(NewValue);
+	}
+	return *this;
+}
+
+const FVoxelPinValue& FVoxelCompilePinDefaultValue::GetEmpty()
+{
+	static const FVoxelPinValue Empty;
+	return Empty;
+}
+
 void FVoxelCompilePin::MakeLinkTo(FVoxelCompilePin& Other)
 {
 	LinkedTo.Add(&Other);
@@ -147,6 +185,13 @@ FVoxelCompilePin& FVoxelCompileNode::GetPin(const FName Name) const
 	FVoxelCompilePin* Pin = FindPin(Name);
 	check(Pin);
 	return *Pin;
+}
+
+FVoxelCompilePin& FVoxelCompileNode::NewInputPin(const FName Name, const FVoxelPinType& PinType)
+{
+	FVoxelCompilePin& Pin = NewPin(Name, PinType, EVoxelCompilePinDirection::Input);
+	InputPins.Add(&Pin);
+	return Pin;
 }
 
 FVoxelCompilePin& FVoxelCompileNode::NewInputPin(const FName Name, const FVoxelPinType& PinType, const FVoxelPinValue& DefaultValue)

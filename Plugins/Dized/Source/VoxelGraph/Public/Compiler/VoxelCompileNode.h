@@ -2,6 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "Misc/Optional.h"
+#include "Templates/UniquePtr.h"
 #include "Containers/VoxelHashMap.h"
 #include "Graph/VoxelGraphNodeRef.h"
 #include "PinTypes/VoxelPinType.h"
@@ -39,6 +40,58 @@ enum class EVoxelCompilePinDirection : uint8
 	Output,
 };
 
+// The default value of a compile pin, kept out of line: most pins never get one, and a value is
+// larger than all the rest of a pin. Reads as the value, an empty one while none was given.
+class FVoxelCompilePinDefaultValue
+{
+public:
+	FVoxelCompilePinDefaultValue() = default;
+	FVoxelCompilePinDefaultValue(const FVoxelCompilePinDefaultValue& Other);
+	FVoxelCompilePinDefaultValue& operator=(const FVoxelCompilePinDefaultValue& Other);
+	FVoxelCompilePinDefaultValue& operator=(const FVoxelPinValue& NewValue);
+	~FVoxelCompilePinDefaultValue() = default;
+
+	[[nodiscard]] const FVoxelPinValue& Get() const
+	{
+		return Value ? *Value : GetEmpty();
+	}
+	operator const FVoxelPinValue&() const
+	{
+		return Get();
+	}
+	[[nodiscard]] bool IsValid() const
+	{
+		return Get().IsValid();
+	}
+	[[nodiscard]] const FVoxelPinType& GetType() const
+	{
+		return Get().GetType();
+	}
+	template <typename T>
+	[[nodiscard]] bool Is() const
+	{
+		return Get().Is<T>();
+	}
+	template <typename T>
+	[[nodiscard]] const T& Get() const
+	{
+		return Get().Get<T>();
+	}
+	[[nodiscard]] bool operator==(const FVoxelCompilePinDefaultValue& Other) const
+	{
+		return Get() == Other.Get();
+	}
+	[[nodiscard]] bool operator==(const FVoxelPinValue& Other) const
+	{
+		return Get() == Other;
+	}
+
+private:
+	TUniquePtr<FVoxelPinValue> Value;
+
+	static const FVoxelPinValue& GetEmpty();
+};
+
 class FVoxelCompilePin
 {
 public:
@@ -50,7 +103,7 @@ public:
 	TOptional<EVoxelPinMetadataFlags> NodePinMetadata;
 	FVoxelCompileNode* Node = nullptr;
 	// Used by an unlinked input; empty on outputs and inputs without a default.
-	FVoxelPinValue DefaultValue;
+	FVoxelCompilePinDefaultValue DefaultValue;
 	// For a sub-pin of a split pin: its parent pin on the same node.
 	FName ParentPinName;
 	TArray<FVoxelCompilePin*, TInlineAllocator<4>> LinkedTo;
@@ -133,7 +186,8 @@ public:
 	[[nodiscard]] FVoxelCompilePin& GetPin(FName Name) const;
 
 	// No check for an existing name: the new pin hides the older one from FindPin.
-	FVoxelCompilePin& NewInputPin(FName Name, const FVoxelPinType& PinType, const FVoxelPinValue& DefaultValue = {});
+	FVoxelCompilePin& NewInputPin(FName Name, const FVoxelPinType& PinType);
+	FVoxelCompilePin& NewInputPin(FName Name, const FVoxelPinType& PinType, const FVoxelPinValue& DefaultValue);
 	FVoxelCompilePin& NewOutputPin(FName Name, const FVoxelPinType& PinType);
 	// Unlinks and detaches the pin; its name then finds nothing until a new pin takes it.
 	void RemovePin(FVoxelCompilePin& Pin);
