@@ -60,6 +60,23 @@ TSharedPtr<FVoxelNode> FVoxelCompileGraph::FindShareableNode(const UScriptStruct
 	return Node;
 }
 
+uint32 FVoxelCompileGraph::NewWalkMark()
+{
+	if (++LastWalkMark == 0)
+	{
+		// Wrapped around: marks left from long ago could be taken for new ones.
+		for (const TArray<FVoxelCompileNode>& Block : NodeBlocks)
+		{
+			for (const FVoxelCompileNode& Node : Block)
+			{
+				const_cast<FVoxelCompileNode&>(Node).WalkMark = 0;
+			}
+		}
+		LastWalkMark = 1;
+	}
+	return LastWalkMark;
+}
+
 FVoxelCompilePin& FVoxelCompileGraph::AllocatePin()
 {
 	return AllocateInBlocks(PinBlocks, PinsPerBlock);

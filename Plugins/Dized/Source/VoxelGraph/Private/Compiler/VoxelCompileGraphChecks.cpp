@@ -225,9 +225,10 @@ void FVoxelCompileGraph::AddNoDefaultErrors()
 
 bool FVoxelCompileGraph::HasLoops() const
 {
-	// Peels the nodes all of whose sources are peeled, counting each node's links in.
-	TMap<const FVoxelCompileNode*, int32> NumLinksIn;
-	NumLinksIn.Reserve(Nodes.Num());
+	// Peels the nodes all of whose sources are peeled, counting each node's links in (by node
+	// index: a map of them cost a hash lookup per link).
+	TArray<int32> NumLinksIn;
+	NumLinksIn.SetNumUninitialized(Nodes.Num());
 	TArray<const FVoxelCompileNode*> Ready;
 	for (const FVoxelCompileNode* Node : Nodes)
 	{
@@ -236,7 +237,7 @@ bool FVoxelCompileGraph::HasLoops() const
 		{
 			NumLinks += Pin->LinkedTo.Num();
 		}
-		NumLinksIn.Add(Node, NumLinks);
+		NumLinksIn[Node->NodeIndex] = NumLinks;
 		if (NumLinks == 0)
 		{
 			Ready.Add(Node);
@@ -251,7 +252,9 @@ bool FVoxelCompileGraph::HasLoops() const
 		{
 			for (const FVoxelCompilePin* Consumer : Pin->LinkedTo)
 			{
-				int32* NumLinks = NumLinksIn.Find(Consumer->Node);
+				const int32 Index = Consumer->Node->NodeIndex;
+				// A node no longer in the graph is not counted.
+				int32* NumLinks = Nodes.IsValidIndex(Index) && Nodes[Index] == Consumer->Node ? &NumLinksIn[Index] : nullptr;
 				if (NumLinks && --*NumLinks == 0)
 				{
 					Ready.Add(Consumer->Node);

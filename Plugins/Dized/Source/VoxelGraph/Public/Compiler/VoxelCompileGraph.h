@@ -139,7 +139,12 @@ private:
 	// Null for the structures whose nodes cannot be shared.
 	TMap<const UScriptStruct*, TSharedPtr<FVoxelNode>> StructToShareableNode;
 
+	// The number of the last walk that marks nodes (see FVoxelCompileNode::WalkMark).
+	uint32 LastWalkMark = 0;
+
 	FVoxelCompilePin& AllocatePin();
+	// A number no node is marked with yet.
+	uint32 NewWalkMark();
 
 	// ExpandOneTemplate searching from SearchStart, left at the expanded node's index.
 	bool ExpandOneTemplate(int32& SearchStart);

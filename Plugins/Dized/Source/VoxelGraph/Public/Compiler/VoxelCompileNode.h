@@ -207,6 +207,8 @@ public:
 private:
 	// Index in the graph's node array; -1 once removed.
 	int32 NodeIndex = -1;
+	// For the graph's walks: the node was reached by the walk with this number.
+	uint32 WalkMark = 0;
 	bool bSharesVoxelNode = false;
 
 	FVoxelCompilePin& NewPin(FName Name, const FVoxelPinType& PinType, EVoxelCompilePinDirection Direction);
