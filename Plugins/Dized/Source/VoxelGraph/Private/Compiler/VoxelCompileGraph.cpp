@@ -7,6 +7,7 @@ namespace
 {
 constexpr int32 PinsPerBlock = 64;
 constexpr int32 NodesPerBlock = 16;
+constexpr int32 ValuesPerBlock = 32;
 
 // The next element of a pool of blocks that never grow, so no element ever moves.
 template <typename T, typename... ArgTypes>
@@ -35,6 +36,7 @@ void FVoxelCompileGraph::Initialize()
 	Nodes.Reserve(1024);
 	NodeBlocks.Reset();
 	PinBlocks.Reset();
+	ValueBlocks.Reset();
 	StructToShareableNode.Reset();
 	PinNameToInputName.Reset();
 	PinNameToOutputName.Reset();
@@ -80,6 +82,11 @@ uint32 FVoxelCompileGraph::NewWalkMark()
 FVoxelCompilePin& FVoxelCompileGraph::AllocatePin()
 {
 	return AllocateInBlocks(PinBlocks, PinsPerBlock);
+}
+
+FVoxelPinValue& FVoxelCompileGraph::AllocateValue(const FVoxelPinValue& Value)
+{
+	return AllocateInBlocks(ValueBlocks, ValuesPerBlock, Value);
 }
 
 FVoxelCompileNode& FVoxelCompileGraph::NewNode(const EVoxelCompileNodeType Type, const FVoxelGraphNodeRef& NodeRef)

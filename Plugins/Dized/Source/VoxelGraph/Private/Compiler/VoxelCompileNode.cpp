@@ -5,8 +5,12 @@
 #include "Nodes/VoxelNode.h"
 
 FVoxelCompilePinDefaultValue::FVoxelCompilePinDefaultValue(const FVoxelCompilePinDefaultValue& Other)
-	: Value(Other.Value ? MakeUnique<FVoxelPinValue>(*Other.Value) : nullptr)
 {
+	if (Other.Value)
+	{
+		Value = new FVoxelPinValue(*Other.Value);
+		bOwnsValue = true;
+	}
 }
 
 FVoxelCompilePinDefaultValue& FVoxelCompilePinDefaultValue::operator=(const FVoxelCompilePinDefaultValue& Other)
@@ -17,7 +21,12 @@ FVoxelCompilePinDefaultValue& FVoxelCompilePinDefaultValue::operator=(const FVox
 	}
 	if (!Other.Value)
 	{
-		Value.Reset();
+		if (bOwnsValue)
+		{
+			delete Value;
+		}
+		Value = nullptr;
+		bOwnsValue = false;
 		return *this;
 	}
 	return *this = *Other.Value;
@@ -31,9 +40,30 @@ FVoxelCompilePinDefaultValue& FVoxelCompilePinDefaultValue::operator=(const FVox
 	}
 	else
 	{
-		Value = MakeUnique<FVoxelPinValue>(NewValue);
+		Value = new FVoxelPinValue(NewValue);
+		bOwnsValue = true;
 	}
 	return *this;
+}
+
+FVoxelCompilePinDefaultValue::~FVoxelCompilePinDefaultValue()
+{
+	if (bOwnsValue)
+	{
+		delete Value;
+	}
+}
+
+void FVoxelCompilePinDefaultValue::Set(FVoxelCompileGraph& Graph, const FVoxelPinValue& NewValue)
+{
+	if (Value)
+	{
+		*Value = NewValue;
+	}
+	else
+	{
+		Value = &Graph.AllocateValue(NewValue);
+	}
 }
 
 const FVoxelPinValue& FVoxelCompilePinDefaultValue::GetEmpty()
@@ -104,7 +134,7 @@ void FVoxelCompilePin::SetDefaultValue(const FVoxelPinValue& Value)
 {
 	if (Value.IsValid())
 	{
-		DefaultValue = Value;
+		DefaultValue.Set(Node->Graph, Value);
 	}
 }
 
@@ -197,7 +227,7 @@ FVoxelCompilePin& FVoxelCompileNode::NewInputPin(const FName Name, const FVoxelP
 FVoxelCompilePin& FVoxelCompileNode::NewInputPin(const FName Name, const FVoxelPinType& PinType, const FVoxelPinValue& DefaultValue)
 {
 	FVoxelCompilePin& Pin = NewPin(Name, PinType, EVoxelCompilePinDirection::Input);
-	Pin.DefaultValue = DefaultValue;
+	Pin.DefaultValue.Set(Graph, DefaultValue);
 	InputPins.Add(&Pin);
 	return Pin;
 }

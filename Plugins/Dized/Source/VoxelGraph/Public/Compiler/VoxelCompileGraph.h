@@ -133,6 +133,7 @@ private:
 	// Blocks are reserved once and never grow, so their elements never move.
 	TArray<TArray<FVoxelCompilePin>> PinBlocks;
 	TArray<TArray<FVoxelCompileNode>> NodeBlocks;
+	TArray<TArray<FVoxelPinValue>> ValueBlocks;
 	// The names of the pass-through pins IsolateTemplatePins makes, by template pin name.
 	TMap<FName, FName> PinNameToInputName;
 	TMap<FName, FName> PinNameToOutputName;
@@ -143,6 +144,8 @@ private:
 	uint32 LastWalkMark = 0;
 
 	FVoxelCompilePin& AllocatePin();
+	// A copy of Value kept as long as the graph, for a pin's default value.
+	FVoxelPinValue& AllocateValue(const FVoxelPinValue& Value);
 	// A number no node is marked with yet.
 	uint32 NewWalkMark();
 
@@ -172,4 +175,5 @@ private:
 	static bool HasNodePinMetadata(const FVoxelCompilePin& Pin, EVoxelPinMetadataFlags Flag);
 
 	friend class FVoxelCompileNode;
+	friend class FVoxelCompilePinDefaultValue;
 };

@@ -2,7 +2,6 @@
 
 #include "CoreMinimal.h"
 #include "Misc/Optional.h"
-#include "Templates/UniquePtr.h"
 #include "Containers/VoxelHashMap.h"
 #include "Graph/VoxelGraphNodeRef.h"
 #include "PinTypes/VoxelPinType.h"
@@ -41,7 +40,9 @@ enum class EVoxelCompilePinDirection : uint8
 };
 
 // The default value of a compile pin, kept out of line: most pins never get one, and a value is
-// larger than all the rest of a pin. Reads as the value, an empty one while none was given.
+// larger than all the rest of a pin. Reads as the value, an empty one while none was given. The
+// pin's own operations keep the value in the graph's pool; assigning here directly gives it
+// storage of its own.
 class FVoxelCompilePinDefaultValue
 {
 public:
@@ -49,7 +50,7 @@ public:
 	FVoxelCompilePinDefaultValue(const FVoxelCompilePinDefaultValue& Other);
 	FVoxelCompilePinDefaultValue& operator=(const FVoxelCompilePinDefaultValue& Other);
 	FVoxelCompilePinDefaultValue& operator=(const FVoxelPinValue& NewValue);
-	~FVoxelCompilePinDefaultValue() = default;
+	~FVoxelCompilePinDefaultValue();
 
 	[[nodiscard]] const FVoxelPinValue& Get() const
 	{
@@ -87,9 +88,16 @@ public:
 	}
 
 private:
-	TUniquePtr<FVoxelPinValue> Value;
+	FVoxelPinValue* Value = nullptr;
+	// Value was allocated here, not in the graph's pool.
+	bool bOwnsValue = false;
 
 	static const FVoxelPinValue& GetEmpty();
+	// NewValue, kept in Graph's pool unless a value is already held.
+	void Set(FVoxelCompileGraph& Graph, const FVoxelPinValue& NewValue);
+
+	friend class FVoxelCompilePin;
+	friend class FVoxelCompileNode;
 };
 
 class FVoxelCompilePin
