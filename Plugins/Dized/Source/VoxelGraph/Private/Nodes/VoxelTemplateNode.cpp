@@ -73,10 +73,10 @@ TSharedPtr<FVoxelNode> MakeLibraryNode(const UClass* Library, const TCHAR* Name)
 	return Node;
 }
 
-// The pins of Node in pin order.
-TArray<FVoxelPin*> GetPins(FVoxelNode& Node)
+// The pins of Node in pin order (a node has a handful: no allocation).
+TArray<FVoxelPin*, TInlineAllocator<16>> GetPins(FVoxelNode& Node)
 {
-	TArray<FVoxelPin*> Pins;
+	TArray<FVoxelPin*, TInlineAllocator<16>> Pins;
 	for (const auto& It : Node.GetNameToPin())
 	{
 		Pins.Add(It.Value.Get());
@@ -739,7 +739,8 @@ void FVoxelTemplateNode::ExpandNode(FVoxelCompileGraph& Graph, FVoxelCompileNode
 	AllPins.Append(Node.OutputPins);
 
 	TArray<FVoxelCompilePin*> Results;
-	ExpandPins(Node, Sources, AllPins, Results);
+	// Neither list is read again.
+	ExpandPins(Node, MoveTemp(Sources), MoveTemp(AllPins), Results);
 	for (int32 Index = 0; Index < Node.OutputPins.Num(); Index++)
 	{
 		FVoxelCompilePin& Output = *Node.OutputPins[Index];
