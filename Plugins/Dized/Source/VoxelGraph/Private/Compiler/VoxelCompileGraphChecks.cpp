@@ -68,21 +68,31 @@ void FVoxelCompileGraph::CheckParameters()
 {
 	const UVoxelGraph* Graph = GetOwningGraph();
 	const auto HasParameter = [&](const FGuid& Guid) { return Graph && Graph->FindParameter(Guid); };
+	// One sweep finds both kinds of node (each sweep reads every node's object); they are then
+	// checked kind by kind.
+	TArray<TPair<FVoxelCompileNode*, const FVoxelNode_Parameter*>> Parameters;
+	TArray<TPair<FVoxelCompileNode*, const FVoxelNode_CustomizeParameter*>> Customizes;
 	for (FVoxelCompileNode* Node : Nodes)
 	{
-		if (const FVoxelNode_Parameter* Parameter = Node->GetVoxelNodeAs<FVoxelNode_Parameter>(); Parameter && !HasParameter(Parameter->ParameterGuid))
+		if (const FVoxelNode_Parameter* Parameter = Node->GetVoxelNodeAs<FVoxelNode_Parameter>())
+		{
+			Parameters.Emplace(Node, Parameter);
+		}
+		if (const FVoxelNode_CustomizeParameter* Customize = Node->GetVoxelNodeAs<FVoxelNode_CustomizeParameter>())
+		{
+			Customizes.Emplace(Node, Customize);
+		}
+	}
+	for (const auto& [Node, Parameter] : Parameters)
+	{
+		if (!HasParameter(Parameter->ParameterGuid))
 		{
 			ReportError(TEXT("{0}: No parameter named {1}"), Node->MakeToken(), Parameter->ParameterName.ToString());
 		}
 	}
 	FNodeGroups Customizations;
-	for (FVoxelCompileNode* Node : Nodes)
+	for (const auto& [Node, Customize] : Customizes)
 	{
-		const FVoxelNode_CustomizeParameter* Customize = Node->GetVoxelNodeAs<FVoxelNode_CustomizeParameter>();
-		if (!Customize)
-		{
-			continue;
-		}
 		if (!HasParameter(Customize->ParameterGuid))
 		{
 			ReportError(TEXT("{0}: No parameter named {1}"), Node->MakeToken(), Customize->ParameterName.ToString());
