@@ -166,9 +166,12 @@ public:
 	TSharedPtr<FVoxelNode> VoxelNode;
 	FVoxelCompileGraph& Graph;
 
-	TArray<FVoxelCompilePin*, TInlineAllocator<8>> Pins;
-	TArray<FVoxelCompilePin*, TInlineAllocator<8>> InputPins;
-	TArray<FVoxelCompilePin*, TInlineAllocator<8>> OutputPins;
+	// Room for four pins in place: most compile nodes are pass-through, constant, make, break
+	// or operator nodes with fewer, and a large graph's nodes outgrow the caches at a larger
+	// size. Do not hold references into these lists across a pin's creation.
+	TArray<FVoxelCompilePin*, TInlineAllocator<4>> Pins;
+	TArray<FVoxelCompilePin*, TInlineAllocator<4>> InputPins;
+	TArray<FVoxelCompilePin*, TInlineAllocator<4>> OutputPins;
 	// The nodes merged into this one, as the compiled node reports them.
 	TArray<FVoxelGraphNodeRef> MergedNodeRefs;
 
