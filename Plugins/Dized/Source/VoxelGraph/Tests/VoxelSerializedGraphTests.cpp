@@ -162,6 +162,26 @@ TEST(VoxelSerializedGraphTest, NodeIdIsStructureDotNodeName)
 	EXPECT_EQ(NotANode.GetNode(), nullptr);
 }
 
+TEST(VoxelSerializedGraphTest, NodeIdFollowsTheNodeAfterItWasAsked)
+{
+	// The identifier is asked for again and again: each change of what it is made of shows.
+	FVoxelSerializedNode Node = MakeNode(FName(TEXT("A")), 0.f);
+	EXPECT_EQ(Node.GetNodeId(), FName(TEXT("VoxelSerializedGraphTestNode.A")));
+	Node.EdGraphNodeName = FName(TEXT("B_2"));
+	EXPECT_EQ(Node.GetNodeId(), FName(TEXT("VoxelSerializedGraphTestNode.B_2")));
+	EXPECT_EQ(Node.GetNodeId().GetNumber(), FName(TEXT("B_2")).GetNumber());
+
+	const FVoxelSerializedNode Copy = Node;
+	Node.VoxelNode.InitializeAs<FVoxelSerializedGraphTestMakeNode>();
+	EXPECT_EQ(Node.GetNodeId(), FName(TEXT("VoxelSerializedGraphTestMakeNode.B_2")));
+	EXPECT_EQ(Copy.GetNodeId(), FName(TEXT("VoxelSerializedGraphTestNode.B_2")));
+
+	Node.VoxelNode.Reset();
+	EXPECT_TRUE(Node.GetNodeId().IsNone());
+	Node.VoxelNode.InitializeAs<FVoxelSerializedGraphTestNode>();
+	EXPECT_EQ(Node.GetNodeId(), FName(TEXT("VoxelSerializedGraphTestNode.B_2")));
+}
+
 TEST(VoxelSerializedGraphTest, MakeAndBreakNodesAreFoundByFullType)
 {
 	FVoxelSerializedGraph Graph;

@@ -1,11 +1,13 @@
 #include "Compiler/VoxelCompileGraph.h"
 #include "Graph/VoxelSerializedGraph.h"
 #include "Nodes/VoxelNode.h"
+#include "Utilities/VoxelObjectUtilities.h"
 
 namespace
 {
 constexpr int32 PinsPerBlock = 64;
 constexpr int32 NodesPerBlock = 16;
+constexpr int32 ValuesPerBlock = 32;
 
 // The next element of a pool of blocks that never grow, so no element ever moves.
 template <typename T, typename... ArgTypes>
@@ -34,11 +36,57 @@ void FVoxelCompileGraph::Initialize()
 	Nodes.Reserve(1024);
 	NodeBlocks.Reset();
 	PinBlocks.Reset();
+	ValueBlocks.Reset();
+	StructToShareableNode.Reset();
+	PinNameToInputName.Reset();
+	PinNameToOutputName.Reset();
+}
+
+TSharedPtr<FVoxelNode> FVoxelCompileGraph::FindShareableNode(const UScriptStruct& Struct)
+{
+	if (const TSharedPtr<FVoxelNode>* Found = StructToShareableNode.Find(&Struct))
+	{
+		return *Found;
+	}
+	TSharedPtr<FVoxelNode> Node = FVoxelUtilities::MakeSharedStruct<FVoxelNode>(&Struct);
+	Node->FlushDeferredPins();
+	for (const auto& It : Node->GetNameToPin())
+	{
+		if (It.Value->Type.IsWildcard() || It.Value->BaseType.IsWildcard() || It.Value->IsPromotable())
+		{
+			Node.Reset();
+			break;
+		}
+	}
+	StructToShareableNode.Add(&Struct, Node);
+	return Node;
+}
+
+uint32 FVoxelCompileGraph::NewWalkMark()
+{
+	if (++LastWalkMark == 0)
+	{
+		// Wrapped around: marks left from long ago could be taken for new ones.
+		for (const TArray<FVoxelCompileNode>& Block : NodeBlocks)
+		{
+			for (const FVoxelCompileNode& Node : Block)
+			{
+				const_cast<FVoxelCompileNode&>(Node).WalkMark = 0;
+			}
+		}
+		LastWalkMark = 1;
+	}
+	return LastWalkMark;
 }
 
 FVoxelCompilePin& FVoxelCompileGraph::AllocatePin()
 {
 	return AllocateInBlocks(PinBlocks, PinsPerBlock);
+}
+
+FVoxelPinValue& FVoxelCompileGraph::AllocateValue(const FVoxelPinValue& Value)
+{
+	return AllocateInBlocks(ValueBlocks, ValuesPerBlock, Value);
 }
 
 FVoxelCompileNode& FVoxelCompileGraph::NewNode(const EVoxelCompileNodeType Type, const FVoxelGraphNodeRef& NodeRef)

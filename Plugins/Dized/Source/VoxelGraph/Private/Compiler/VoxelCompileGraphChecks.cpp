@@ -68,21 +68,31 @@ void FVoxelCompileGraph::CheckParameters()
 {
 	const UVoxelGraph* Graph = GetOwningGraph();
 	const auto HasParameter = [&](const FGuid& Guid) { return Graph && Graph->FindParameter(Guid); };
+	// One sweep finds both kinds of node (each sweep reads every node's object); they are then
+	// checked kind by kind.
+	TArray<TPair<FVoxelCompileNode*, const FVoxelNode_Parameter*>> Parameters;
+	TArray<TPair<FVoxelCompileNode*, const FVoxelNode_CustomizeParameter*>> Customizes;
 	for (FVoxelCompileNode* Node : Nodes)
 	{
-		if (const FVoxelNode_Parameter* Parameter = Node->GetVoxelNodeAs<FVoxelNode_Parameter>(); Parameter && !HasParameter(Parameter->ParameterGuid))
+		if (const FVoxelNode_Parameter* Parameter = Node->GetVoxelNodeAs<FVoxelNode_Parameter>())
+		{
+			Parameters.Emplace(Node, Parameter);
+		}
+		if (const FVoxelNode_CustomizeParameter* Customize = Node->GetVoxelNodeAs<FVoxelNode_CustomizeParameter>())
+		{
+			Customizes.Emplace(Node, Customize);
+		}
+	}
+	for (const auto& [Node, Parameter] : Parameters)
+	{
+		if (!HasParameter(Parameter->ParameterGuid))
 		{
 			ReportError(TEXT("{0}: No parameter named {1}"), Node->MakeToken(), Parameter->ParameterName.ToString());
 		}
 	}
 	FNodeGroups Customizations;
-	for (FVoxelCompileNode* Node : Nodes)
+	for (const auto& [Node, Customize] : Customizes)
 	{
-		const FVoxelNode_CustomizeParameter* Customize = Node->GetVoxelNodeAs<FVoxelNode_CustomizeParameter>();
-		if (!Customize)
-		{
-			continue;
-		}
 		if (!HasParameter(Customize->ParameterGuid))
 		{
 			ReportError(TEXT("{0}: No parameter named {1}"), Node->MakeToken(), Customize->ParameterName.ToString());
@@ -225,9 +235,10 @@ void FVoxelCompileGraph::AddNoDefaultErrors()
 
 bool FVoxelCompileGraph::HasLoops() const
 {
-	// Peels the nodes all of whose sources are peeled, counting each node's links in.
-	TMap<const FVoxelCompileNode*, int32> NumLinksIn;
-	NumLinksIn.Reserve(Nodes.Num());
+	// Peels the nodes all of whose sources are peeled, counting each node's links in (by node
+	// index: a map of them cost a hash lookup per link).
+	TArray<int32> NumLinksIn;
+	NumLinksIn.SetNumUninitialized(Nodes.Num());
 	TArray<const FVoxelCompileNode*> Ready;
 	for (const FVoxelCompileNode* Node : Nodes)
 	{
@@ -236,7 +247,7 @@ bool FVoxelCompileGraph::HasLoops() const
 		{
 			NumLinks += Pin->LinkedTo.Num();
 		}
-		NumLinksIn.Add(Node, NumLinks);
+		NumLinksIn[Node->NodeIndex] = NumLinks;
 		if (NumLinks == 0)
 		{
 			Ready.Add(Node);
@@ -251,7 +262,9 @@ bool FVoxelCompileGraph::HasLoops() const
 		{
 			for (const FVoxelCompilePin* Consumer : Pin->LinkedTo)
 			{
-				int32* NumLinks = NumLinksIn.Find(Consumer->Node);
+				const int32 Index = Consumer->Node->NodeIndex;
+				// A node no longer in the graph is not counted.
+				int32* NumLinks = Nodes.IsValidIndex(Index) && Nodes[Index] == Consumer->Node ? &NumLinksIn[Index] : nullptr;
 				if (NumLinks && --*NumLinks == 0)
 				{
 					Ready.Add(Consumer->Node);

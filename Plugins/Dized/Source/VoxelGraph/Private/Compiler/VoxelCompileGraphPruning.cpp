@@ -43,17 +43,17 @@ void FVoxelCompileGraph::RemoveNodesNotLinkedToQueryableNodes()
 
 void FVoxelCompileGraph::RemoveNodesNotLinkedTo(const TConstArrayView<FVoxelCompileNode*> Roots)
 {
+	// Visited nodes carry the walk's mark: a set of them cost a hash lookup per link.
+	const uint32 Visited = NewWalkMark();
 	TArray<FVoxelCompileNode*> Stack(Roots);
-	TSet<const FVoxelCompileNode*> Visited;
 	while (Stack.Num() > 0)
 	{
 		FVoxelCompileNode* Node = Stack.Pop(EAllowShrinking::No);
-		bool bAlreadyVisited = false;
-		Visited.Add(Node, &bAlreadyVisited);
-		if (bAlreadyVisited)
+		if (Node->WalkMark == Visited)
 		{
 			continue;
 		}
+		Node->WalkMark = Visited;
 		for (const FVoxelCompilePin* Pin : Node->InputPins)
 		{
 			for (const FVoxelCompilePin* Source : Pin->LinkedTo)
@@ -65,7 +65,7 @@ void FVoxelCompileGraph::RemoveNodesNotLinkedTo(const TConstArrayView<FVoxelComp
 
 	for (int32 Index = 0; Index < Nodes.Num();)
 	{
-		if (Visited.Contains(Nodes[Index]))
+		if (Nodes[Index]->WalkMark == Visited)
 		{
 			Index++;
 			continue;

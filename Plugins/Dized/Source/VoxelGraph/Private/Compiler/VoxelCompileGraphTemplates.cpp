@@ -6,6 +6,17 @@ namespace
 // A copy of a pin list, for loops that link and unlink while walking it.
 using FPinList = TArray<FVoxelCompilePin*, TInlineAllocator<8>>;
 
+// Prefix followed by the text of Name (its number suffix written out), made once per name: a
+// name made from text is a lookup in the name table.
+FName MakePrefixedPinName(TMap<FName, FName>& Cache, const TCHAR* Prefix, const FName Name)
+{
+	if (const FName* Found = Cache.Find(Name))
+	{
+		return *Found;
+	}
+	return Cache.Add(Name, FName(Prefix + Name.ToString()));
+}
+
 FVoxelPinValue MakeOutputDefault(const FVoxelPinType& Type)
 {
 	if (Type.IsWildcard() || Type.IsBufferArray() || !Type.HasPinDefaultValue())
@@ -76,7 +87,7 @@ void FVoxelCompileGraph::IsolateTemplatePins(FVoxelCompileNode& Node)
 	for (FVoxelCompilePin* Pin : FPinList(Node.InputPins))
 	{
 		FVoxelCompileNode& Passthrough = NewNode(EVoxelCompileNodeType::Passthrough, MakeNodeRef());
-		FVoxelCompilePin& Input = Passthrough.NewInputPin(FName(TEXT("Input") + Pin->Name.ToString()), Pin->Type);
+		FVoxelCompilePin& Input = Passthrough.NewInputPin(MakePrefixedPinName(PinNameToInputName, TEXT("Input"), Pin->Name), Pin->Type);
 		FVoxelCompilePin& Output = Passthrough.NewOutputPin(Pin->Name, Pin->Type);
 		Pin->CopyAllLinksTo(Input);
 		Pin->BreakAllLinks();
@@ -87,7 +98,7 @@ void FVoxelCompileGraph::IsolateTemplatePins(FVoxelCompileNode& Node)
 		FVoxelCompileNode& Passthrough = NewNode(EVoxelCompileNodeType::Passthrough, MakeNodeRef());
 		FVoxelCompilePin& Input = Passthrough.NewInputPin(Pin->Name, Pin->Type);
 		Input.SetDefaultValue(MakeOutputDefault(Pin->Type));
-		FVoxelCompilePin& Output = Passthrough.NewOutputPin(FName(TEXT("Output") + Pin->Name.ToString()), Pin->Type);
+		FVoxelCompilePin& Output = Passthrough.NewOutputPin(MakePrefixedPinName(PinNameToOutputName, TEXT("Output"), Pin->Name), Pin->Type);
 		Pin->CopyAllLinksToUnique(Output);
 		Pin->BreakAllLinks();
 		Pin->MakeLinkTo(Input);

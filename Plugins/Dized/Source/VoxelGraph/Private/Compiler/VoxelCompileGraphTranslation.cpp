@@ -29,6 +29,9 @@ public:
 	{
 		FVoxelCompileNode* Node = nullptr;
 		const FVoxelSerializedNode* SerializedNode = nullptr;
+		// Every stored pin is stored under its own name: a reference then finds its pin among
+		// the compile node's pins without reading the stored pins again.
+		bool bPinsUnderOwnNames = false;
 	};
 	// Both forms of each node, so that a link is resolved with one lookup of its node's name.
 	TMap<FName, FTranslatedNode> NameToNode;
@@ -55,15 +58,53 @@ public:
 		return FVoxelMessageToken_NodeRef::Make(MakeNodeRef(Node));
 	}
 
+	using FPinMetadata = TArray<EVoxelPinMetadataFlags, TInlineAllocator<16>>;
+
 	bool AddNode(FName Name, FVoxelSerializedNode& SerializedNode);
-	bool AddPins(const FVoxelSerializedNode& SerializedNode, FVoxelNode& VoxelNode, FVoxelCompileNode& Node);
+	// Metadata: the metadata of the node's pin of each stored pin's name, inputs then outputs
+	// in stored order; null to look them up.
+	bool AddPins(const FVoxelSerializedNode& SerializedNode, FVoxelNode& VoxelNode, FVoxelCompileNode& Node, const FPinMetadata* Metadata);
 	bool AddInputLinks(FName Name, const FVoxelSerializedNode& SerializedNode);
 	bool CheckOutputLinks(FName Name, const FVoxelSerializedNode& SerializedNode);
 
-	// The pin a reference names, with the compile node of its serialized node; null when the
-	// node or the pin is missing or the reference points at the wrong side.
-	const FVoxelSerializedPin* Resolve(const FVoxelSerializedPinRef& Ref, bool bFromInput, FVoxelCompilePin*& OutPin) const;
+	// The compile pin of the pin a reference names (its name and type are the stored pin's);
+	// null when the node or the pin is missing or the reference points at the wrong side.
+	FVoxelCompilePin* Resolve(const FVoxelSerializedPinRef& Ref, bool bFromInput) const;
 };
+
+// Whether the stored pins are exactly the node's own, as they are unless the graph is damaged or
+// outdated: every pin that is no sub-pin stored under its own name, on its side and with its
+// type, and every pin of the node stored. Then the checks of the translation pass, and this
+// finds it with one lookup per stored pin. Gives the metadata of the node's pin of each stored
+// pin's name, inputs then outputs, and whether every stored pin is under its own name.
+bool MatchStoredPins(
+	const FVoxelSerializedNode& SerializedNode,
+	const TVoxelHashMap<FName, TSharedPtr<FVoxelPin>>& NameToPin,
+	FVoxelGraphTranslator::FPinMetadata& OutMetadata,
+	bool& bOutPinsUnderOwnNames)
+{
+	bOutPinsUnderOwnNames = true;
+	int32 NumMatched = 0;
+	for (const bool bIsInput : {true, false})
+	{
+		for (const auto& [Key, SerializedPin] : bIsInput ? SerializedNode.InputPins : SerializedNode.OutputPins)
+		{
+			bOutPinsUnderOwnNames &= Key == SerializedPin.PinName;
+			const TSharedPtr<FVoxelPin>* Pin = NameToPin.Find(SerializedPin.PinName);
+			if (SerializedPin.ParentPinName.IsNone())
+			{
+				if (Key != SerializedPin.PinName || !Pin || (*Pin)->bIsInput != bIsInput || !((*Pin)->Type == SerializedPin.Type))
+				{
+					return false;
+				}
+				// Names are unique on each side and among the node's pins: the matched pins differ.
+				NumMatched++;
+			}
+			OutMetadata.Add(Pin ? (*Pin)->Metadata : EVoxelPinMetadataFlags::None);
+		}
+	}
+	return NumMatched == NameToPin.Num();
+}
 
 bool FVoxelGraphTranslator::AddNode(const FName Name, FVoxelSerializedNode& SerializedNode)
 {
@@ -80,10 +121,18 @@ bool FVoxelGraphTranslator::AddNode(const FName Name, FVoxelSerializedNode& Seri
 	// its own copy first, through GetMutableVoxelNode).
 	const TSharedPtr<FVoxelNode> VoxelNode(SerializedNode.VoxelNode.GetSharedStructMemory(), SerializedVoxelNode);
 	Node.ShareVoxelNode(VoxelNode);
-	NameToNode.Add(Name, {&Node, &SerializedNode});
+	FTranslatedNode& Translated = NameToNode.Add(Name, {&Node, &SerializedNode});
 	for (const FString& Error : SerializedNode.Errors)
 	{
 		Node.AddError(Error);
+	}
+
+	FPinMetadata Metadata;
+	bool bPinsUnderOwnNames = false;
+	if (MatchStoredPins(SerializedNode, VoxelNode->GetNameToPin(), Metadata, bPinsUnderOwnNames))
+	{
+		Translated.bPinsUnderOwnNames = bPinsUnderOwnNames;
+		return AddPins(SerializedNode, *VoxelNode, Node, &Metadata);
 	}
 
 	for (const auto& It : VoxelNode->GetNameToPin())
@@ -120,11 +169,12 @@ bool FVoxelGraphTranslator::AddNode(const FName Name, FVoxelSerializedNode& Seri
 		}
 	}
 
-	return AddPins(SerializedNode, *VoxelNode, Node);
+	return AddPins(SerializedNode, *VoxelNode, Node, nullptr);
 }
 
-bool FVoxelGraphTranslator::AddPins(const FVoxelSerializedNode& SerializedNode, FVoxelNode& VoxelNode, FVoxelCompileNode& Node)
+bool FVoxelGraphTranslator::AddPins(const FVoxelSerializedNode& SerializedNode, FVoxelNode& VoxelNode, FVoxelCompileNode& Node, const FPinMetadata* Metadata)
 {
+	int32 PinIndex = 0;
 	for (const bool bIsInput : {true, false})
 	{
 		for (const auto& [Key, SerializedPin] : bIsInput ? SerializedNode.InputPins : SerializedNode.OutputPins)
@@ -145,19 +195,22 @@ bool FVoxelGraphTranslator::AddPins(const FVoxelSerializedNode& SerializedNode, 
 			FVoxelCompilePin* Pin = nullptr;
 			if (bIsInput)
 			{
-				static const FVoxelPinValue NoDefaultValue;
-				const FVoxelPinValue* DefaultValue = &NoDefaultValue;
 				if (SerializedPin.Type.HasPinDefaultValue())
 				{
-					DefaultValue = &SerializedPin.DefaultValue;
-					if (!DefaultValue->IsValid() ||
-						!DefaultValue->GetType().CanBeUsedAs(SerializedPin.Type.GetPinDefaultValueType()))
+					const FVoxelPinValue& DefaultValue = SerializedPin.DefaultValue;
+					if (!DefaultValue.IsValid() ||
+						!DefaultValue.GetType().CanBeUsedAs(SerializedPin.Type.GetPinDefaultValueType()))
 					{
 						ReportError(TEXT("{0}.{1}: Invalid default value"), MakeToken(SerializedNode), ToText(SerializedPin.PinName));
 						return false;
 					}
+					Pin = &Node.NewInputPin(SerializedPin.PinName, SerializedPin.Type, DefaultValue);
 				}
-				Pin = &Node.NewInputPin(SerializedPin.PinName, SerializedPin.Type, *DefaultValue);
+				else
+				{
+					// Read as an empty value.
+					Pin = &Node.NewInputPin(SerializedPin.PinName, SerializedPin.Type);
+				}
 			}
 			else
 			{
@@ -165,16 +218,22 @@ bool FVoxelGraphTranslator::AddPins(const FVoxelSerializedNode& SerializedNode, 
 			}
 			Pin->ParentPinName = SerializedPin.ParentPinName;
 			// Looked up while the node is at hand: the checks read it for every unlinked pin.
-			const TSharedPtr<FVoxelPin> NodePin = VoxelNode.FindPin(SerializedPin.PinName);
-			Pin->NodePinMetadata = NodePin ? NodePin->Metadata : EVoxelPinMetadataFlags::None;
+			if (Metadata)
+			{
+				Pin->NodePinMetadata = (*Metadata)[PinIndex++];
+			}
+			else
+			{
+				const TSharedPtr<FVoxelPin> NodePin = VoxelNode.FindPin(SerializedPin.PinName);
+				Pin->NodePinMetadata = NodePin ? NodePin->Metadata : EVoxelPinMetadataFlags::None;
+			}
 		}
 	}
 	return true;
 }
 
-const FVoxelSerializedPin* FVoxelGraphTranslator::Resolve(const FVoxelSerializedPinRef& Ref, const bool bFromInput, FVoxelCompilePin*& OutPin) const
+FVoxelCompilePin* FVoxelGraphTranslator::Resolve(const FVoxelSerializedPinRef& Ref, const bool bFromInput) const
 {
-	OutPin = nullptr;
 	// Links join an input with an output: a reference to the same side is damage.
 	if (Ref.bIsInput == bFromInput)
 	{
@@ -185,13 +244,19 @@ const FVoxelSerializedPin* FVoxelGraphTranslator::Resolve(const FVoxelSerialized
 	{
 		return nullptr;
 	}
+	if (OtherNode->bPinsUnderOwnNames)
+	{
+		// The stored pin of that name on that side is the compile pin of that name, made from it
+		// (a name is never stored twice).
+		FVoxelCompilePin* Pin = OtherNode->Node->FindPin(Ref.PinName);
+		return Pin && Pin->IsInput() == Ref.bIsInput ? Pin : nullptr;
+	}
 	const FVoxelSerializedPin* OtherPin = (Ref.bIsInput ? OtherNode->SerializedNode->InputPins : OtherNode->SerializedNode->OutputPins).Find(Ref.PinName);
 	if (!OtherPin)
 	{
 		return nullptr;
 	}
-	OutPin = OtherNode->Node->FindPin(OtherPin->PinName);
-	return OutPin ? OtherPin : nullptr;
+	return OtherNode->Node->FindPin(OtherPin->PinName);
 }
 
 bool FVoxelGraphTranslator::AddInputLinks(const FName Name, const FVoxelSerializedNode& SerializedNode)
@@ -210,18 +275,17 @@ bool FVoxelGraphTranslator::AddInputLinks(const FName Name, const FVoxelSerializ
 		}
 
 		const FVoxelSerializedPinRef& Ref = SerializedPin.LinkedTo[0];
-		FVoxelCompilePin* OtherPin = nullptr;
-		const FVoxelSerializedPin* OtherSerializedPin = Resolve(Ref, true, OtherPin);
-		if (!OtherSerializedPin)
+		FVoxelCompilePin* OtherPin = Resolve(Ref, true);
+		if (!OtherPin)
 		{
 			ReportError(TEXT("Invalid pin ref on {0}"), MakeToken(SerializedNode));
 			continue;
 		}
-		if (!OtherSerializedPin->Type.CanBeLinkedTo(SerializedPin.Type))
+		if (!OtherPin->Type.CanBeLinkedTo(SerializedPin.Type))
 		{
 			ReportError(TEXT("Invalid pin link from {0}.{1} to {2}.{3}: type mismatch: {4} vs {5}"),
-				MakeToken(SerializedNode), ToText(SerializedPin.PinName), OtherPin->GetNode().MakeToken(), ToText(OtherSerializedPin->PinName),
-				SerializedPin.Type.ToString(), OtherSerializedPin->Type.ToString());
+				MakeToken(SerializedNode), ToText(SerializedPin.PinName), OtherPin->GetNode().MakeToken(), ToText(OtherPin->Name),
+				SerializedPin.Type.ToString(), OtherPin->Type.ToString());
 			continue;
 		}
 		Node.GetPin(SerializedPin.PinName).MakeLinkTo(*OtherPin);
@@ -236,18 +300,17 @@ bool FVoxelGraphTranslator::CheckOutputLinks(const FName Name, const FVoxelSeria
 	{
 		for (const FVoxelSerializedPinRef& Ref : SerializedPin.LinkedTo)
 		{
-			FVoxelCompilePin* OtherPin = nullptr;
-			const FVoxelSerializedPin* OtherSerializedPin = Resolve(Ref, false, OtherPin);
-			if (!OtherSerializedPin)
+			FVoxelCompilePin* OtherPin = Resolve(Ref, false);
+			if (!OtherPin)
 			{
 				ReportError(TEXT("Invalid pin ref on {0}"), MakeToken(SerializedNode));
 				continue;
 			}
-			if (!SerializedPin.Type.CanBeLinkedTo(OtherSerializedPin->Type))
+			if (!SerializedPin.Type.CanBeLinkedTo(OtherPin->Type))
 			{
 				ReportError(TEXT("Invalid pin link from {0}.{1} to {2}.{3}: type mismatch: {4} vs {5}"),
-					MakeToken(SerializedNode), ToText(SerializedPin.PinName), OtherPin->GetNode().MakeToken(), ToText(OtherSerializedPin->PinName),
-					SerializedPin.Type.ToString(), OtherSerializedPin->Type.ToString());
+					MakeToken(SerializedNode), ToText(SerializedPin.PinName), OtherPin->GetNode().MakeToken(), ToText(OtherPin->Name),
+					SerializedPin.Type.ToString(), OtherPin->Type.ToString());
 				return false;
 			}
 			if (!Node.GetPin(SerializedPin.PinName).IsLinkedTo(*OtherPin))

@@ -4,6 +4,74 @@
 #include "Messages/VoxelMessage.h"
 #include "Nodes/VoxelNode.h"
 
+FVoxelCompilePinDefaultValue::FVoxelCompilePinDefaultValue(const FVoxelCompilePinDefaultValue& Other)
+{
+	if (Other.Value)
+	{
+		Value = new FVoxelPinValue(*Other.Value);
+		bOwnsValue = true;
+	}
+}
+
+FVoxelCompilePinDefaultValue& FVoxelCompilePinDefaultValue::operator=(const FVoxelCompilePinDefaultValue& Other)
+{
+	if (this == &Other)
+	{
+		return *this;
+	}
+	if (!Other.Value)
+	{
+		if (bOwnsValue)
+		{
+			delete Value;
+		}
+		Value = nullptr;
+		bOwnsValue = false;
+		return *this;
+	}
+	return *this = *Other.Value;
+}
+
+FVoxelCompilePinDefaultValue& FVoxelCompilePinDefaultValue::operator=(const FVoxelPinValue& NewValue)
+{
+	if (Value)
+	{
+		*Value = NewValue;
+	}
+	else
+	{
+		Value = new FVoxelPinValue(NewValue);
+		bOwnsValue = true;
+	}
+	return *this;
+}
+
+FVoxelCompilePinDefaultValue::~FVoxelCompilePinDefaultValue()
+{
+	if (bOwnsValue)
+	{
+		delete Value;
+	}
+}
+
+void FVoxelCompilePinDefaultValue::Set(FVoxelCompileGraph& Graph, const FVoxelPinValue& NewValue)
+{
+	if (Value)
+	{
+		*Value = NewValue;
+	}
+	else
+	{
+		Value = &Graph.AllocateValue(NewValue);
+	}
+}
+
+const FVoxelPinValue& FVoxelCompilePinDefaultValue::GetEmpty()
+{
+	static const FVoxelPinValue Empty;
+	return Empty;
+}
+
 void FVoxelCompilePin::MakeLinkTo(FVoxelCompilePin& Other)
 {
 	LinkedTo.Add(&Other);
@@ -66,7 +134,7 @@ void FVoxelCompilePin::SetDefaultValue(const FVoxelPinValue& Value)
 {
 	if (Value.IsValid())
 	{
-		DefaultValue = Value;
+		DefaultValue.Set(Node->Graph, Value);
 	}
 }
 
@@ -149,10 +217,17 @@ FVoxelCompilePin& FVoxelCompileNode::GetPin(const FName Name) const
 	return *Pin;
 }
 
+FVoxelCompilePin& FVoxelCompileNode::NewInputPin(const FName Name, const FVoxelPinType& PinType)
+{
+	FVoxelCompilePin& Pin = NewPin(Name, PinType, EVoxelCompilePinDirection::Input);
+	InputPins.Add(&Pin);
+	return Pin;
+}
+
 FVoxelCompilePin& FVoxelCompileNode::NewInputPin(const FName Name, const FVoxelPinType& PinType, const FVoxelPinValue& DefaultValue)
 {
 	FVoxelCompilePin& Pin = NewPin(Name, PinType, EVoxelCompilePinDirection::Input);
-	Pin.DefaultValue = DefaultValue;
+	Pin.DefaultValue.Set(Graph, DefaultValue);
 	InputPins.Add(&Pin);
 	return Pin;
 }

@@ -33,7 +33,8 @@ namespace
 		{
 			return nullptr;
 		}
-		const FObjectPropertyBase* Property = FindFProperty<FObjectPropertyBase>(FunctionNodeStruct, FName(TEXT("Function")));
+		static const FName FunctionName(TEXT("Function"));
+		const FObjectPropertyBase* Property = FindFProperty<FObjectPropertyBase>(FunctionNodeStruct, FunctionName);
 		if (!Property)
 		{
 			return nullptr;
@@ -107,18 +108,38 @@ FName FVoxelSerializedNode::GetNodeId() const
 		return {};
 	}
 	const UScriptStruct* NodeStruct = Node->GetStruct();
-	// Built in place: every compilation asks each node for its id.
-	TStringBuilder<256> Id;
-	if (const UFunction* Function = FindCalledFunction(*Node, *NodeStruct))
+	const UFunction* Function = FindCalledFunction(*Node, *NodeStruct);
+	// The identifier depends on these names only (names compare without case, as the name
+	// table does, so equal names make the same identifier).
+	const FName StructName = NodeStruct->GetFName();
+	const FName ClassName = Function ? Function->GetOuterUClass()->GetFName() : FName();
+	const FName FunctionName = Function ? Function->GetFName() : FName();
+	if (bHasCachedNodeId &&
+		CachedNodeIdNodeName == EdGraphNodeName &&
+		CachedNodeIdStructName == StructName &&
+		CachedNodeIdClassName == ClassName &&
+		CachedNodeIdFunctionName == FunctionName)
 	{
-		Id << Function->GetOuterUClass()->GetFName() << TEXT('.') << Function->GetFName() << TEXT('.');
+		return CachedNodeId;
+	}
+
+	TStringBuilder<256> Id;
+	if (Function)
+	{
+		Id << ClassName << TEXT('.') << FunctionName << TEXT('.');
 	}
 	else
 	{
-		Id << NodeStruct->GetFName() << TEXT('.');
+		Id << StructName << TEXT('.');
 	}
 	Id << EdGraphNodeName;
-	return FName(Id.ToView());
+	CachedNodeId = FName(Id.ToView());
+	CachedNodeIdStructName = StructName;
+	CachedNodeIdClassName = ClassName;
+	CachedNodeIdFunctionName = FunctionName;
+	CachedNodeIdNodeName = EdGraphNodeName;
+	bHasCachedNodeId = true;
+	return CachedNodeId;
 }
 
 const FVoxelNode* FVoxelSerializedGraph::FindMakeNode(const FVoxelPinType& Type) const

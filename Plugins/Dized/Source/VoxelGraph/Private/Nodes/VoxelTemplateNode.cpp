@@ -73,10 +73,10 @@ TSharedPtr<FVoxelNode> MakeLibraryNode(const UClass* Library, const TCHAR* Name)
 	return Node;
 }
 
-// The pins of Node in pin order.
-TArray<FVoxelPin*> GetPins(FVoxelNode& Node)
+// The pins of Node in pin order (a node has a handful: no allocation).
+TArray<FVoxelPin*, TInlineAllocator<16>> GetPins(FVoxelNode& Node)
 {
-	TArray<FVoxelPin*> Pins;
+	TArray<FVoxelPin*, TInlineAllocator<16>> Pins;
 	for (const auto& It : Node.GetNameToPin())
 	{
 		Pins.Add(It.Value.Get());
@@ -122,6 +122,52 @@ const TCHAR* const FromInt32ToDouble[4] = {TEXT("Int32ToDouble"), TEXT("IntPoint
 const TCHAR* const FromInt64ToDouble[4] = {TEXT("Int64ToDouble"), TEXT("Int64PointToDoubleVector2D"), TEXT("Int64VectorToDoubleVector"), TEXT("Int64Vector4ToDoubleLinearColor")};
 const TCHAR* const FromFloatToDouble[4] = {TEXT("FloatToDouble"), TEXT("Vector2DToDoubleVector2D"), TEXT("VectorToDoubleVector"), TEXT("LinearColorToDoubleLinearColor")};
 const TCHAR* const FromInt32ToInt64[4] = {TEXT("Int32ToInt64"), TEXT("IntPointToInt64Point"), TEXT("IntVectorToInt64Vector"), TEXT("IntVector4ToInt64Vector4")};
+
+// The node object of a node an expansion makes of a structure: the graph's shared one when
+// nothing can change it (no wildcard or promotable pin), else a new one.
+struct FNewNodeObject
+{
+	TSharedRef<FVoxelNode> Node;
+	bool bIsShared;
+
+	FNewNodeObject(FVoxelCompileGraph& Graph, const UScriptStruct* Struct)
+		: FNewNodeObject(Struct ? Graph.FindShareableNode(*Struct) : nullptr, Struct)
+	{
+	}
+	FVoxelNode* operator->() const
+	{
+		return &Node.Get();
+	}
+	FVoxelNode& operator*() const
+	{
+		return Node.Get();
+	}
+	// Gives the object to the compile node that uses it.
+	void AssignTo(FVoxelCompileNode& CompileNode) const
+	{
+		if (bIsShared)
+		{
+			CompileNode.ShareVoxelNode(Node);
+		}
+		else
+		{
+			CompileNode.SetVoxelNode(Node);
+		}
+	}
+
+private:
+	FNewNodeObject(const TSharedPtr<FVoxelNode>& Shared, const UScriptStruct* Struct)
+		: Node(Shared ? Shared.ToSharedRef() : MakeOwnNode(Struct))
+		, bIsShared(Shared.IsValid())
+	{
+	}
+	static TSharedRef<FVoxelNode> MakeOwnNode(const UScriptStruct* Struct)
+	{
+		const TSharedRef<FVoxelNode> Node = FVoxelUtilities::MakeSharedStruct<FVoxelNode>(Struct);
+		Node->FlushDeferredPins();
+		return Node;
+	}
+};
 
 FVoxelCompileNode& NewScopedNode(FVoxelCompileGraph& Graph, const EVoxelCompileNodeType Type, const FVoxelCompileNode& Near)
 {
@@ -537,8 +583,7 @@ TArray<FVoxelCompilePin*> FVoxelTemplateNode::CallVector(const UScriptStruct* St
 	for (int32 Component = 0; Component < NumComponents; Component++)
 	{
 		FVoxelCompileNode& Node = NewScopedNode(Reference.Graph, EVoxelCompileNodeType::Struct, Reference);
-		const TSharedRef<FVoxelNode> VoxelNode = FVoxelUtilities::MakeSharedStruct<FVoxelNode>(Struct);
-		VoxelNode->FlushDeferredPins();
+		const FNewNodeObject VoxelNode(Node.Graph, Struct);
 		int32 OperandIndex = 0;
 		for (FVoxelPin* Pin : GetPins(*VoxelNode))
 		{
@@ -554,7 +599,7 @@ TArray<FVoxelCompilePin*> FVoxelTemplateNode::CallVector(const UScriptStruct* St
 				// it takes a Float would be read past its end. Only a damaged graph gets here.
 				if (!Pin->Type.IsWildcard() && !Source->Type.GetInnerType().CanBeUsedAs(Pin->Type.GetInnerType()))
 				{
-					Node.SetVoxelNode(VoxelNode);
+					VoxelNode.AssignTo(Node);
 					return {};
 				}
 				// A uniform operand beside buffer ones (a scalar tolerance) feeds a buffer pin as it
@@ -576,7 +621,7 @@ TArray<FVoxelCompilePin*> FVoxelTemplateNode::CallVector(const UScriptStruct* St
 			}
 			Result.Add(&Node.NewOutputPin(Pin->Name, Type));
 		}
-		Node.SetVoxelNode(VoxelNode);
+		VoxelNode.AssignTo(Node);
 	}
 	return Result;
 }
@@ -649,8 +694,7 @@ TArray<FVoxelCompilePin*> FVoxelTemplateNode::CreateOutputNodes(FVoxelCompileNod
 	for (int32 Index = 0; Index < Count; Index++)
 	{
 		FVoxelCompileNode& NewNode = NewScopedNode(Node.Graph, EVoxelCompileNodeType::Struct, Node);
-		const TSharedRef<FVoxelNode> VoxelNode = FVoxelUtilities::MakeSharedStruct<FVoxelNode>(Struct);
-		VoxelNode->FlushDeferredPins();
+		const FNewNodeObject VoxelNode(Node.Graph, Struct);
 		for (FVoxelPin* Pin : GetPins(*VoxelNode))
 		{
 			if (Pin->bIsInput)
@@ -665,7 +709,7 @@ TArray<FVoxelCompilePin*> FVoxelTemplateNode::CreateOutputNodes(FVoxelCompileNod
 			}
 			Result.Add(&NewNode.NewOutputPin(Pin->Name, Pin->Type));
 		}
-		NewNode.SetVoxelNode(VoxelNode);
+		VoxelNode.AssignTo(NewNode);
 	}
 	return Result;
 }
@@ -695,7 +739,8 @@ void FVoxelTemplateNode::ExpandNode(FVoxelCompileGraph& Graph, FVoxelCompileNode
 	AllPins.Append(Node.OutputPins);
 
 	TArray<FVoxelCompilePin*> Results;
-	ExpandPins(Node, Sources, AllPins, Results);
+	// Neither list is read again.
+	ExpandPins(Node, MoveTemp(Sources), MoveTemp(AllPins), Results);
 	for (int32 Index = 0; Index < Node.OutputPins.Num(); Index++)
 	{
 		FVoxelCompilePin& Output = *Node.OutputPins[Index];

@@ -49,6 +49,12 @@ public:
 		return Nodes;
 	}
 
+	// The node of Struct, with its pins made, that the nodes expansions make of that class can
+	// share: one without wildcard or promotable pins never changes its pins (a node that must
+	// change takes its own copy first, through GetMutableVoxelNode). Null when Struct's nodes
+	// need their own object.
+	[[nodiscard]] TSharedPtr<FVoxelNode> FindShareableNode(const UScriptStruct& Struct);
+
 	// Builds one Struct node per serialized node with its pins, defaults and links; false, with
 	// an error reported, when the serialized graph is damaged or no longer matches its node
 	// classes. The flags are handed to the function-call nodes' refresh.
@@ -127,8 +133,21 @@ private:
 	// Blocks are reserved once and never grow, so their elements never move.
 	TArray<TArray<FVoxelCompilePin>> PinBlocks;
 	TArray<TArray<FVoxelCompileNode>> NodeBlocks;
+	TArray<TArray<FVoxelPinValue>> ValueBlocks;
+	// The names of the pass-through pins IsolateTemplatePins makes, by template pin name.
+	TMap<FName, FName> PinNameToInputName;
+	TMap<FName, FName> PinNameToOutputName;
+	// Null for the structures whose nodes cannot be shared.
+	TMap<const UScriptStruct*, TSharedPtr<FVoxelNode>> StructToShareableNode;
+
+	// The number of the last walk that marks nodes (see FVoxelCompileNode::WalkMark).
+	uint32 LastWalkMark = 0;
 
 	FVoxelCompilePin& AllocatePin();
+	// A copy of Value kept as long as the graph, for a pin's default value.
+	FVoxelPinValue& AllocateValue(const FVoxelPinValue& Value);
+	// A number no node is marked with yet.
+	uint32 NewWalkMark();
 
 	// ExpandOneTemplate searching from SearchStart, left at the expanded node's index.
 	bool ExpandOneTemplate(int32& SearchStart);
@@ -156,4 +175,5 @@ private:
 	static bool HasNodePinMetadata(const FVoxelCompilePin& Pin, EVoxelPinMetadataFlags Flag);
 
 	friend class FVoxelCompileNode;
+	friend class FVoxelCompilePinDefaultValue;
 };

@@ -39,6 +39,67 @@ enum class EVoxelCompilePinDirection : uint8
 	Output,
 };
 
+// The default value of a compile pin, kept out of line: most pins never get one, and a value is
+// larger than all the rest of a pin. Reads as the value, an empty one while none was given. The
+// pin's own operations keep the value in the graph's pool; assigning here directly gives it
+// storage of its own.
+class FVoxelCompilePinDefaultValue
+{
+public:
+	FVoxelCompilePinDefaultValue() = default;
+	FVoxelCompilePinDefaultValue(const FVoxelCompilePinDefaultValue& Other);
+	FVoxelCompilePinDefaultValue& operator=(const FVoxelCompilePinDefaultValue& Other);
+	FVoxelCompilePinDefaultValue& operator=(const FVoxelPinValue& NewValue);
+	~FVoxelCompilePinDefaultValue();
+
+	[[nodiscard]] const FVoxelPinValue& Get() const
+	{
+		return Value ? *Value : GetEmpty();
+	}
+	operator const FVoxelPinValue&() const
+	{
+		return Get();
+	}
+	[[nodiscard]] bool IsValid() const
+	{
+		return Get().IsValid();
+	}
+	[[nodiscard]] const FVoxelPinType& GetType() const
+	{
+		return Get().GetType();
+	}
+	template <typename T>
+	[[nodiscard]] bool Is() const
+	{
+		return Get().Is<T>();
+	}
+	template <typename T>
+	[[nodiscard]] const T& Get() const
+	{
+		return Get().Get<T>();
+	}
+	[[nodiscard]] bool operator==(const FVoxelCompilePinDefaultValue& Other) const
+	{
+		return Get() == Other.Get();
+	}
+	[[nodiscard]] bool operator==(const FVoxelPinValue& Other) const
+	{
+		return Get() == Other;
+	}
+
+private:
+	FVoxelPinValue* Value = nullptr;
+	// Value was allocated here, not in the graph's pool.
+	bool bOwnsValue = false;
+
+	static const FVoxelPinValue& GetEmpty();
+	// NewValue, kept in Graph's pool unless a value is already held.
+	void Set(FVoxelCompileGraph& Graph, const FVoxelPinValue& NewValue);
+
+	friend class FVoxelCompilePin;
+	friend class FVoxelCompileNode;
+};
+
 class FVoxelCompilePin
 {
 public:
@@ -50,7 +111,7 @@ public:
 	TOptional<EVoxelPinMetadataFlags> NodePinMetadata;
 	FVoxelCompileNode* Node = nullptr;
 	// Used by an unlinked input; empty on outputs and inputs without a default.
-	FVoxelPinValue DefaultValue;
+	FVoxelCompilePinDefaultValue DefaultValue;
 	// For a sub-pin of a split pin: its parent pin on the same node.
 	FName ParentPinName;
 	TArray<FVoxelCompilePin*, TInlineAllocator<4>> LinkedTo;
@@ -105,9 +166,12 @@ public:
 	TSharedPtr<FVoxelNode> VoxelNode;
 	FVoxelCompileGraph& Graph;
 
-	TArray<FVoxelCompilePin*, TInlineAllocator<8>> Pins;
-	TArray<FVoxelCompilePin*, TInlineAllocator<8>> InputPins;
-	TArray<FVoxelCompilePin*, TInlineAllocator<8>> OutputPins;
+	// Room for four pins in place: most compile nodes are pass-through, constant, make, break
+	// or operator nodes with fewer, and a large graph's nodes outgrow the caches at a larger
+	// size. Do not hold references into these lists across a pin's creation.
+	TArray<FVoxelCompilePin*, TInlineAllocator<4>> Pins;
+	TArray<FVoxelCompilePin*, TInlineAllocator<4>> InputPins;
+	TArray<FVoxelCompilePin*, TInlineAllocator<4>> OutputPins;
 	// The nodes merged into this one, as the compiled node reports them.
 	TArray<FVoxelGraphNodeRef> MergedNodeRefs;
 
@@ -133,7 +197,8 @@ public:
 	[[nodiscard]] FVoxelCompilePin& GetPin(FName Name) const;
 
 	// No check for an existing name: the new pin hides the older one from FindPin.
-	FVoxelCompilePin& NewInputPin(FName Name, const FVoxelPinType& PinType, const FVoxelPinValue& DefaultValue = {});
+	FVoxelCompilePin& NewInputPin(FName Name, const FVoxelPinType& PinType);
+	FVoxelCompilePin& NewInputPin(FName Name, const FVoxelPinType& PinType, const FVoxelPinValue& DefaultValue);
 	FVoxelCompilePin& NewOutputPin(FName Name, const FVoxelPinType& PinType);
 	// Unlinks and detaches the pin; its name then finds nothing until a new pin takes it.
 	void RemovePin(FVoxelCompilePin& Pin);
@@ -153,6 +218,8 @@ public:
 private:
 	// Index in the graph's node array; -1 once removed.
 	int32 NodeIndex = -1;
+	// For the graph's walks: the node was reached by the walk with this number.
+	uint32 WalkMark = 0;
 	bool bSharesVoxelNode = false;
 
 	FVoxelCompilePin& NewPin(FName Name, const FVoxelPinType& PinType, EVoxelCompilePinDirection Direction);

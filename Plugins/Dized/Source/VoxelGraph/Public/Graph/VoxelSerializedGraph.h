@@ -99,6 +99,17 @@ struct FVoxelSerializedNode
 	// "<Structure>.<EdGraphNodeName>" (the reflected name, without F), or for a function-call
 	// node "<Class>.<Function>.<EdGraphNodeName>"; None without a node.
 	[[nodiscard]] FName GetNodeId() const;
+
+private:
+	// The last identifier made, with the names it was made from: every compilation asks each
+	// node for its identifier, and making the name means a lookup in the name table that grows
+	// slower as the table outgrows the caches. Not saved; a copy takes it along.
+	mutable FName CachedNodeId;
+	mutable FName CachedNodeIdStructName;
+	mutable FName CachedNodeIdClassName;
+	mutable FName CachedNodeIdFunctionName;
+	mutable FName CachedNodeIdNodeName;
+	mutable bool bHasCachedNodeId = false;
 };
 
 USTRUCT()

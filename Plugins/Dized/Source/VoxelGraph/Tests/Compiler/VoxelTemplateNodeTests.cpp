@@ -185,6 +185,44 @@ TEST_F(VoxelTemplateHelpersTest, BreakMakeCallAndReduce)
 	EXPECT_EQ(Nested->GetNode().GetPin("B").LinkedTo[0]->GetNode().GetPin("A").LinkedTo[0], &B);
 }
 
+TEST_F(VoxelTemplateHelpersTest, NodesOfAClassWithFixedPinsShareTheirNodeObject)
+{
+	FVoxelCompilePin& A = MakeSource(FVoxelPinType::Make<float>());
+	FVoxelCompilePin& B = MakeSource(FVoxelPinType::Make<float>());
+	const TArray<TArray<FVoxelCompilePin*>> Operands = {{&A, &B}, {&B, &A}};
+	const TArray<FVoxelCompilePin*> Sums = FVoxelTemplateNode::CallVector(FVoxelCompilerTestNode_Add::StaticStruct(), Operands);
+	ASSERT_EQ(Sums.Num(), 2);
+	FVoxelCompileNode& First = Sums[0]->GetNode();
+	FVoxelCompileNode& Second = Sums[1]->GetNode();
+	EXPECT_TRUE(First.SharesVoxelNode());
+	EXPECT_EQ(First.VoxelNode.Get(), Second.VoxelNode.Get());
+
+	// A node that must change takes its own copy; the other keeps the shared one.
+	FVoxelNode* Own = First.GetMutableVoxelNode();
+	EXPECT_NE(Own, Second.VoxelNode.Get());
+	EXPECT_EQ(Own->GetStruct(), FVoxelCompilerTestNode_Add::StaticStruct());
+	EXPECT_TRUE(Second.SharesVoxelNode());
+	EXPECT_EQ(Second.VoxelNode.Get(), Graph.FindShareableNode(*FVoxelCompilerTestNode_Add::StaticStruct()).Get());
+}
+
+TEST_F(VoxelTemplateHelpersTest, PinDefaultsReadTheSameWhereverTheyAreKept)
+{
+	FVoxelCompileNode& Node = MakeSource(FVoxelPinType::Make<float>()).GetNode();
+	FVoxelCompilePin& Pooled = Node.NewInputPin("Pooled", FVoxelPinType::Make<float>(), FVoxelPinValue::Make(2.f));
+	FVoxelCompilePin& None = Node.NewInputPin("None", FVoxelPinType::Make<float>());
+	EXPECT_EQ(Pooled.DefaultValue, FVoxelPinValue::Make(2.f));
+	EXPECT_FALSE(None.DefaultValue.IsValid());
+
+	// Assigned directly, copied and set again: each pin keeps its own value.
+	None.DefaultValue = FVoxelPinValue::Make(3.f);
+	Pooled.DefaultValue = None.DefaultValue;
+	None.SetDefaultValue(FVoxelPinValue::Make(4.f));
+	EXPECT_EQ(Pooled.DefaultValue.Get<float>(), 3.f);
+	EXPECT_EQ(None.DefaultValue.Get<float>(), 4.f);
+	EXPECT_TRUE(Pooled.DefaultValue == FVoxelPinValue::Make(3.f));
+	EXPECT_FALSE(Pooled.DefaultValue == None.DefaultValue);
+}
+
 TEST_F(VoxelTemplateHelpersTest, NodesOfOneExpansionAreNumbered)
 {
 	FVoxelGraphNodeRef TemplateRef;
