@@ -303,7 +303,8 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 
 		const bool bSkinned = Mesh && Slot.bHasMesh && SkinnedAsset;
 		// Read once: every bone's world transform is relative to it.
-		const FTransform MeshToWorld = Mesh ? Cached.MeshTransform.Get(*Mesh) : FTransform::Identity;
+		// Transforms are referred to, not copied: a copy of one is a string move.
+		const FTransform& MeshToWorld = Mesh ? Cached.MeshTransform.Get(*Mesh) : FTransform::Identity;
 		EKavriPBDLODTier Tier = EKavriPBDLODTier::Off;
 		uint32 Flags = 0;
 		if (bSkinned)
@@ -347,39 +348,46 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		FPBDBone Inertia;
 		if (Flesh && (Flags & 4) && Mesh)
 		{
-			FTransform Reference = MeshToWorld;
+			// The reference frame is the mesh's own (referred to) or a bone's (formed here).
+			auto FollowReference = [&](const FTransform& Reference)
+			{
+				if (NumSubsteps > 0 && (Flags & 1))
+				{
+					if (!(Flags & 2) && Slot.bHasPrevReference)
+					{
+						if (!Cached.bInertiaValid || !IsSameBits(Cached.InertiaPrevious, Slot.PrevReferenceTransform) || !IsSameBits(Cached.InertiaCurrent, Reference)
+							|| !IsSameBits(Cached.InertiaOrigin, Origin))
+						{
+							Cached.Inertia = MakeInertiaTransform(Slot.PrevReferenceTransform, Reference, Origin);
+							Cached.InertiaPrevious = Slot.PrevReferenceTransform;
+							Cached.InertiaCurrent = Reference;
+							Cached.InertiaOrigin = Origin;
+							Cached.bInertiaValid = true;
+						}
+						Inertia = Cached.Inertia;
+					}
+					// Mostly the same frame as last time, which a compare tells for less than a copy.
+					if (!IsSameBits(Slot.PrevReferenceTransform, Reference))
+					{
+						Slot.PrevReferenceTransform = Reference;
+					}
+					Slot.bHasPrevReference = true;
+				}
+				else if ((Flags & 2) || !Slot.bHasPrevReference)
+				{
+					// A stored frame with no reset stays, so the next simulated frame spans the skipped ones.
+					Slot.PrevReferenceTransform = Reference;
+					Slot.bHasPrevReference = true;
+				}
+			};
 			const int32 ReferenceBone = Flesh->InertiaReferenceBone.IsNone() ? INDEX_NONE : Mesh->GetBoneIndex(Flesh->InertiaReferenceBone);
 			if (ReferenceBone != INDEX_NONE)
 			{
-				Reference = Mesh->GetBoneTransform(ReferenceBone, MeshToWorld);
+				FollowReference(Mesh->GetBoneTransform(ReferenceBone, MeshToWorld));
 			}
-			if (NumSubsteps > 0 && (Flags & 1))
+			else
 			{
-				if (!(Flags & 2) && Slot.bHasPrevReference)
-				{
-					if (!Cached.bInertiaValid || !IsSameBits(Cached.InertiaPrevious, Slot.PrevReferenceTransform) || !IsSameBits(Cached.InertiaCurrent, Reference)
-						|| !IsSameBits(Cached.InertiaOrigin, Origin))
-					{
-						Cached.Inertia = MakeInertiaTransform(Slot.PrevReferenceTransform, Reference, Origin);
-						Cached.InertiaPrevious = Slot.PrevReferenceTransform;
-						Cached.InertiaCurrent = Reference;
-						Cached.InertiaOrigin = Origin;
-						Cached.bInertiaValid = true;
-					}
-					Inertia = Cached.Inertia;
-				}
-				// Mostly the same frame as last time, which a compare tells for less than a copy.
-				if (!IsSameBits(Slot.PrevReferenceTransform, Reference))
-				{
-					Slot.PrevReferenceTransform = Reference;
-				}
-				Slot.bHasPrevReference = true;
-			}
-			else if ((Flags & 2) || !Slot.bHasPrevReference)
-			{
-				// A stored frame with no reset stays, so the next simulated frame spans the skipped ones.
-				Slot.PrevReferenceTransform = Reference;
-				Slot.bHasPrevReference = true;
+				FollowReference(MeshToWorld);
 			}
 		}
 		else
@@ -395,7 +403,7 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		bool bHasRootBone = false;
 		FPBDBone RootBone;
 		const TArray<FTransform>* Posed = Mesh ? &Mesh->GetComponentSpaceTransforms() : nullptr;
-		const FTransform RootToWorld = Root == Mesh ? MeshToWorld : (Root ? Cached.RootTransform.Get(*Root) : FTransform::Identity);
+		const FTransform& RootToWorld = Root == Mesh ? MeshToWorld : (Root ? Cached.RootTransform.Get(*Root) : FTransform::Identity);
 		// A transform cache read once is past revision 0, so 0 can stand for the mesh's own.
 		const uint64 RootToWorldRevision = Root == Mesh ? 0 : (Root ? Cached.RootTransform.Revision : ~uint64(0));
 		const uint32 AssetRevision = SkinnedAsset ? SkinnedAsset->GetRefBasesInvMatrixRevision() : 0;
