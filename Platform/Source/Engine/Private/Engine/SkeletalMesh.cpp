@@ -8,6 +8,7 @@ void USkeletalMesh::CalculateInvRefMatrices()
 	TArray<FTransform> ComponentSpace;
 	ComponentSpace.SetNum(Pose.Num());
 	RefBasesInvMatrix.Reset(Pose.Num());
+	++RefBasesInvMatrixRevision;
 	for (int32 Bone = 0; Bone < Pose.Num(); ++Bone)
 	{
 		// Parents come before their children.

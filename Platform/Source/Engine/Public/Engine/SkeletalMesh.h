@@ -38,6 +38,8 @@ public:
 	// Per bone, the inverse of its reference pose in component space; empty until calculated.
 	const TArray<FMatrix44f>& GetRefBasesInvMatrix() const { return RefBasesInvMatrix; }
 	void CalculateInvRefMatrices();
+	// Bumped by every CalculateInvRefMatrices, so a reader of the inverse matrices can tell they are the same.
+	uint32 GetRefBasesInvMatrixRevision() const { return RefBasesInvMatrixRevision; }
 
 	// Null for an unknown name.
 	UMorphTarget* FindMorphTarget(FName MorphTargetName) const;
@@ -57,4 +59,5 @@ private:
 	FBoxSphereBounds ImportedBounds = FBoxSphereBounds(ForceInit);
 	FReferenceSkeleton RefSkeleton;
 	TArray<FMatrix44f> RefBasesInvMatrix;
+	uint32 RefBasesInvMatrixRevision = 0;
 };

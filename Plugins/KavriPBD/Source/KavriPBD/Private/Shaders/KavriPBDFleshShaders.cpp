@@ -2,6 +2,9 @@
 #include "Shaders/KavriPBDShaderCommon.h"
 #include "Solver/KavriPBDGpuSolver.h"
 
+#include <xmmintrin.h>
+#include <emmintrin.h>
+
 // Soft flesh by cluster shape matching: each particle follows the goals of its clusters (their
 // rest shapes rotated and moved onto the particles' predicted positions), is pinned towards its
 // skinned target and is pushed out of colliders, the scene's distance field and other characters' flesh.
@@ -134,38 +137,88 @@ namespace
 		return Q;
 	}
 
-	// Fits a cluster's rest shape onto positions; Rows receives rows 0-3 of the fit.
-	void FitCluster(const FFleshViews& V, const uint32 Cluster, const TRDGBufferView<FVector4f>& Positions, FVector4f Rows[4])
+	// Elements of a view as plain memory, read without a call where the index lies in the
+	// buffer; past it the view's own load reports the access and reads 0.
+	template<typename T>
+	struct TPlainReader
 	{
-		const uint32 Start = V.CPStart.Load(Cluster);
-		const uint32 Count = V.CPCount.Load(Cluster);
-		const FVector3f RestCentroid = XYZ(V.ClusterRest.Load(Cluster));
-		FVector3f Centroid(0.f, 0.f, 0.f);
+		explicit TPlainReader(const TRDGBufferView<T>& InView)
+			: View(InView), Data(InView.GetElements(0, InView.Num())), Num(Data ? InView.Num() : 0u)
+		{
+		}
+		T Load(const uint32 Index) const
+		{
+			return Index < Num ? Data[Index] : View.Load(Index);
+		}
+
+		const TRDGBufferView<T>& View;
+		const T* Data;
+		uint32 Num;
+	};
+
+	void FinishFit(const FVector3f Columns[3], const FVector3f& Centroid, const FVector3f& RestCentroid, uint32 Used, FVector4f Rows[4]);
+
+	// Fits a cluster's rest shape onto positions; Rows receives rows 0-3 of the fit. The sums are
+	// kept in scalars (so in registers), each in the order of the vector sums they stand for.
+	void FitCluster(const FFleshViews& V, const uint32 Start, const uint32 Count, const FVector3f& RestCentroid, const TRDGBufferView<FVector4f>& Positions,
+		FVector4f Rows[4])
+	{
+		const TPlainReader<FVector4f> Position(Positions);
+		const TPlainReader<FVector4f> MorphedRest(V.MorphedRest);
+		const uint32 NumPositions = Positions.Num();
+		// The list's entries in place when they all lie in it, as they do but for a corrupt list.
+		const uint32* Entries = V.CPList.GetElements(Start, Count);
+		auto EntryAt = [&](const uint32 Entry) { return Entries ? Entries[Entry] : V.LoadEntry(V.CPList, Start + Entry); };
+		float SumX = 0.f;
+		float SumY = 0.f;
+		float SumZ = 0.f;
 		uint32 Used = 0;
 		for (uint32 Entry = 0; Entry < Count; ++Entry)
 		{
-			const uint32 Particle = V.LoadEntry(V.CPList, Start + Entry);
-			if (Particle < Positions.Num())
+			const uint32 Particle = EntryAt(Entry);
+			if (Particle < NumPositions)
 			{
-				Centroid += XYZ(Positions.Load(Particle));
+				const FVector4f P = Position.Load(Particle);
+				SumX += P.X;
+				SumY += P.Y;
+				SumZ += P.Z;
 				++Used;
 			}
 		}
-		Centroid = Used > 0 ? Centroid / float(Used) : RestCentroid;
-		FVector3f Columns[3] = {FVector3f(0.f, 0.f, 0.f), FVector3f(0.f, 0.f, 0.f), FVector3f(0.f, 0.f, 0.f)};
+		const FVector3f Centroid = Used > 0 ? FVector3f(SumX, SumY, SumZ) / float(Used) : RestCentroid;
+		// Column j of sum(d q^T) is sum(d q_j).
+		float C0X = 0.f, C0Y = 0.f, C0Z = 0.f, C1X = 0.f, C1Y = 0.f, C1Z = 0.f, C2X = 0.f, C2Y = 0.f, C2Z = 0.f;
 		for (uint32 Entry = 0; Entry < Count; ++Entry)
 		{
-			const uint32 Particle = V.LoadEntry(V.CPList, Start + Entry);
-			if (Particle < Positions.Num())
+			const uint32 Particle = EntryAt(Entry);
+			if (Particle < NumPositions)
 			{
-				const FVector3f D = XYZ(Positions.Load(Particle)) - Centroid;
-				const FVector3f Q = XYZ(V.MorphedRest.Load(Particle)) - RestCentroid;
-				// Column j of sum(d q^T) is sum(d q_j).
-				Columns[0] += D * Q.X;
-				Columns[1] += D * Q.Y;
-				Columns[2] += D * Q.Z;
+				const FVector4f P = Position.Load(Particle);
+				const FVector4f R = MorphedRest.Load(Particle);
+				const float DX = P.X - Centroid.X;
+				const float DY = P.Y - Centroid.Y;
+				const float DZ = P.Z - Centroid.Z;
+				const float QX = R.X - RestCentroid.X;
+				const float QY = R.Y - RestCentroid.Y;
+				const float QZ = R.Z - RestCentroid.Z;
+				C0X += DX * QX;
+				C0Y += DY * QX;
+				C0Z += DZ * QX;
+				C1X += DX * QY;
+				C1Y += DY * QY;
+				C1Z += DZ * QY;
+				C2X += DX * QZ;
+				C2Y += DY * QZ;
+				C2Z += DZ * QZ;
 			}
 		}
+		const FVector3f Columns[3] = {FVector3f(C0X, C0Y, C0Z), FVector3f(C1X, C1Y, C1Z), FVector3f(C2X, C2Y, C2Z)};
+		FinishFit(Columns, Centroid, RestCentroid, Used, Rows);
+	}
+
+	// The rows of a fit from its covariance columns and centroids.
+	void FinishFit(const FVector3f Columns[3], const FVector3f& Centroid, const FVector3f& RestCentroid, const uint32 Used, FVector4f Rows[4])
+	{
 		const FQuat4f Rotation = ExtractRotation(Columns);
 		const FVector3f AxisX = Rotation.RotateVector(FVector3f(1.f, 0.f, 0.f));
 		const FVector3f AxisY = Rotation.RotateVector(FVector3f(0.f, 1.f, 0.f));
@@ -175,6 +228,134 @@ namespace
 		Rows[1] = FVector4f(AxisX.Y, AxisY.Y, AxisZ.Y, Translation.Y);
 		Rows[2] = FVector4f(AxisX.Z, AxisY.Z, AxisZ.Z, Translation.Z);
 		Rows[3] = FVector4f(Centroid.X, Centroid.Y, Centroid.Z, float(Used));
+	}
+
+	// Lanes of Sum where Mask is set take Sum + Value, the others keep Sum: a lane skips an
+	// entry as the scalar loop does, rather than adding 0 (which would turn -0 into 0).
+	inline __m128 AddWhere(const __m128 Mask, const __m128 Sum, const __m128 Value)
+	{
+		return _mm_or_ps(_mm_and_ps(Mask, _mm_add_ps(Sum, Value)), _mm_andnot_ps(Mask, Sum));
+	}
+
+	// FitCluster for four clusters at once, one per lane: every lane's sums are the scalar fit's
+	// sums in its order, so the rows are the same bits. A cluster whose list, positions or rest
+	// positions do not all lie in their buffers takes the scalar fit, which reports the access.
+	void FitClusters4(const FFleshViews& V, const uint32 Clusters[4], const TRDGBufferView<FVector4f>& Positions, FVector4f Rows[4][4])
+	{
+		const uint32 NumPositions = Positions.Num();
+		const FVector4f* PositionData = Positions.GetElements(0, NumPositions);
+		const FVector4f* RestData = V.MorphedRest.GetElements(0, V.MorphedRest.Num());
+		uint32 Start[4];
+		uint32 Count[4];
+		const uint32* Entries[4];
+		FVector3f RestCentroid[4];
+		bool bPlain = PositionData && RestData && V.MorphedRest.Num() >= NumPositions;
+		uint32 MaxCount = 0;
+		for (int32 Lane = 0; Lane < 4; ++Lane)
+		{
+			Start[Lane] = V.CPStart.Load(Clusters[Lane]);
+			Count[Lane] = V.CPCount.Load(Clusters[Lane]);
+			RestCentroid[Lane] = XYZ(V.ClusterRest.Load(Clusters[Lane]));
+			Entries[Lane] = V.CPList.GetElements(Start[Lane], Count[Lane]);
+			bPlain &= Entries[Lane] != nullptr || Count[Lane] == 0;
+			MaxCount = FMath::Max(MaxCount, Count[Lane]);
+		}
+		if (!bPlain)
+		{
+			for (int32 Lane = 0; Lane < 4; ++Lane)
+			{
+				FitCluster(V, Start[Lane], Count[Lane], RestCentroid[Lane], Positions, Rows[Lane]);
+			}
+			return;
+		}
+		const __m128 Zero = _mm_setzero_ps();
+		auto LoadLanes = [&](const FVector4f* Data, const uint32 Entry, __m128& OutX, __m128& OutY, __m128& OutZ, __m128& OutMask, uint32* Used)
+		{
+			// One lane's element (0 for an entry it lacks or skips); the four are called by name,
+			// so that no lane value goes through memory.
+			auto LoadLane = [&](const int32 Lane, __m128& Row) -> int32
+			{
+				const uint32 Particle = Entry < Count[Lane] ? Entries[Lane][Entry] : NumPositions;
+				const bool bUse = Particle < NumPositions;
+				Row = bUse ? _mm_loadu_ps(&Data[Particle].X) : Zero;
+				if (Used)
+				{
+					Used[Lane] += bUse ? 1u : 0u;
+				}
+				return bUse ? -1 : 0;
+			};
+			__m128 Row0, Row1, Row2, Row3;
+			const int32 Mask0 = LoadLane(0, Row0);
+			const int32 Mask1 = LoadLane(1, Row1);
+			const int32 Mask2 = LoadLane(2, Row2);
+			const int32 Mask3 = LoadLane(3, Row3);
+			_MM_TRANSPOSE4_PS(Row0, Row1, Row2, Row3);
+			OutX = Row0;
+			OutY = Row1;
+			OutZ = Row2;
+			OutMask = _mm_castsi128_ps(_mm_set_epi32(Mask3, Mask2, Mask1, Mask0));
+		};
+		uint32 Used[4] = {0, 0, 0, 0};
+		__m128 SumX = Zero;
+		__m128 SumY = Zero;
+		__m128 SumZ = Zero;
+		for (uint32 Entry = 0; Entry < MaxCount; ++Entry)
+		{
+			__m128 X, Y, Z, Mask;
+			LoadLanes(PositionData, Entry, X, Y, Z, Mask, Used);
+			SumX = AddWhere(Mask, SumX, X);
+			SumY = AddWhere(Mask, SumY, Y);
+			SumZ = AddWhere(Mask, SumZ, Z);
+		}
+		alignas(16) float Sums[3][4];
+		_mm_store_ps(Sums[0], SumX);
+		_mm_store_ps(Sums[1], SumY);
+		_mm_store_ps(Sums[2], SumZ);
+		FVector3f Centroid[4];
+		for (int32 Lane = 0; Lane < 4; ++Lane)
+		{
+			Centroid[Lane] = Used[Lane] > 0 ? FVector3f(Sums[0][Lane], Sums[1][Lane], Sums[2][Lane]) / float(Used[Lane]) : RestCentroid[Lane];
+		}
+		const __m128 CX = _mm_set_ps(Centroid[3].X, Centroid[2].X, Centroid[1].X, Centroid[0].X);
+		const __m128 CY = _mm_set_ps(Centroid[3].Y, Centroid[2].Y, Centroid[1].Y, Centroid[0].Y);
+		const __m128 CZ = _mm_set_ps(Centroid[3].Z, Centroid[2].Z, Centroid[1].Z, Centroid[0].Z);
+		const __m128 RX = _mm_set_ps(RestCentroid[3].X, RestCentroid[2].X, RestCentroid[1].X, RestCentroid[0].X);
+		const __m128 RY = _mm_set_ps(RestCentroid[3].Y, RestCentroid[2].Y, RestCentroid[1].Y, RestCentroid[0].Y);
+		const __m128 RZ = _mm_set_ps(RestCentroid[3].Z, RestCentroid[2].Z, RestCentroid[1].Z, RestCentroid[0].Z);
+		__m128 C0X = Zero, C0Y = Zero, C0Z = Zero, C1X = Zero, C1Y = Zero, C1Z = Zero, C2X = Zero, C2Y = Zero, C2Z = Zero;
+		for (uint32 Entry = 0; Entry < MaxCount; ++Entry)
+		{
+			__m128 PX, PY, PZ, Mask, QX, QY, QZ, RestMask;
+			LoadLanes(PositionData, Entry, PX, PY, PZ, Mask, nullptr);
+			LoadLanes(RestData, Entry, QX, QY, QZ, RestMask, nullptr);
+			const __m128 DX = _mm_sub_ps(PX, CX);
+			const __m128 DY = _mm_sub_ps(PY, CY);
+			const __m128 DZ = _mm_sub_ps(PZ, CZ);
+			QX = _mm_sub_ps(QX, RX);
+			QY = _mm_sub_ps(QY, RY);
+			QZ = _mm_sub_ps(QZ, RZ);
+			C0X = AddWhere(Mask, C0X, _mm_mul_ps(DX, QX));
+			C0Y = AddWhere(Mask, C0Y, _mm_mul_ps(DY, QX));
+			C0Z = AddWhere(Mask, C0Z, _mm_mul_ps(DZ, QX));
+			C1X = AddWhere(Mask, C1X, _mm_mul_ps(DX, QY));
+			C1Y = AddWhere(Mask, C1Y, _mm_mul_ps(DY, QY));
+			C1Z = AddWhere(Mask, C1Z, _mm_mul_ps(DZ, QY));
+			C2X = AddWhere(Mask, C2X, _mm_mul_ps(DX, QZ));
+			C2Y = AddWhere(Mask, C2Y, _mm_mul_ps(DY, QZ));
+			C2Z = AddWhere(Mask, C2Z, _mm_mul_ps(DZ, QZ));
+		}
+		alignas(16) float Covariance[9][4];
+		const __m128 Sum9[9] = {C0X, C0Y, C0Z, C1X, C1Y, C1Z, C2X, C2Y, C2Z};
+		for (int32 Index = 0; Index < 9; ++Index)
+		{
+			_mm_store_ps(Covariance[Index], Sum9[Index]);
+		}
+		for (int32 Lane = 0; Lane < 4; ++Lane)
+		{
+			const FVector3f Columns[3] = {FVector3f(Covariance[0][Lane], Covariance[1][Lane], Covariance[2][Lane]),
+				FVector3f(Covariance[3][Lane], Covariance[4][Lane], Covariance[5][Lane]), FVector3f(Covariance[6][Lane], Covariance[7][Lane], Covariance[8][Lane])};
+			FinishFit(Columns, Centroid[Lane], RestCentroid[Lane], Used[Lane], Rows[Lane]);
+		}
 	}
 
 	// Pushes a point of radius Radius out of the colliders [Start, Start + Count), skipping the ignored ones (relative to IgnoreBase).
@@ -310,6 +491,9 @@ void FKavriPBDFleshPredictCS::ExecuteGroup(const FParameters& P, const FIntVecto
 void FKavriPBDFleshClusterFitCS::ExecuteGroup(const FParameters& P, const FIntVector& GroupId) const
 {
 	const FFleshViews V(P);
+	// The group's clusters to fit, in the order their threads run, fitted four at a time.
+	uint32 ToFit[FKavriPBDShader::ThreadGroupSize];
+	int32 NumToFit = 0;
 	ForEachThread(GroupId, [&](const uint32 Cluster)
 	{
 		if (Cluster >= P.NumClusters)
@@ -326,10 +510,13 @@ void FKavriPBDFleshClusterFitCS::ExecuteGroup(const FParameters& P, const FIntVe
 		{
 			return;
 		}
-		FVector4f Rows[4];
-		FitCluster(V, Cluster, P.FitMode == 2 ? V.Target : (P.FitMode == 1 ? V.Pos : V.Pred), Rows);
-		const TRDGBufferView<FVector4f>& Out = P.FitMode == 2 ? V.ClusterState : V.ClusterXform;
-		const uint32 Stride = P.FitMode == 2 ? 4u : 6u;
+		ToFit[NumToFit++] = Cluster;
+	});
+	const TRDGBufferView<FVector4f>& Positions = P.FitMode == 2 ? V.Target : (P.FitMode == 1 ? V.Pos : V.Pred);
+	const TRDGBufferView<FVector4f>& Out = P.FitMode == 2 ? V.ClusterState : V.ClusterXform;
+	const uint32 Stride = P.FitMode == 2 ? 4u : 6u;
+	auto Store = [&](const uint32 Cluster, const FVector4f Rows[4])
+	{
 		for (uint32 Row = 0; Row < 4; ++Row)
 		{
 			Out.Store(Cluster * Stride + Row, Rows[Row]);
@@ -339,12 +526,38 @@ void FKavriPBDFleshClusterFitCS::ExecuteGroup(const FParameters& P, const FIntVe
 			Out.Store(Cluster * 6u + 4u, FVector4f(0.f, 0.f, 0.f, 0.f));
 			Out.Store(Cluster * 6u + 5u, FVector4f(0.f, 0.f, 0.f, 0.f));
 		}
-	});
+	};
+	int32 Index = 0;
+	for (; Index + 4 <= NumToFit; Index += 4)
+	{
+		FVector4f Rows[4][4];
+		FitClusters4(V, &ToFit[Index], Positions, Rows);
+		for (int32 Lane = 0; Lane < 4; ++Lane)
+		{
+			Store(ToFit[Index + Lane], Rows[Lane]);
+		}
+	}
+	for (; Index < NumToFit; ++Index)
+	{
+		const uint32 Cluster = ToFit[Index];
+		FVector4f Rows[4];
+		FitCluster(V, V.CPStart.Load(Cluster), V.CPCount.Load(Cluster), XYZ(V.ClusterRest.Load(Cluster)), Positions, Rows);
+		Store(Cluster, Rows);
+	}
 }
 
 void FKavriPBDFleshShapeMatchCS::ExecuteGroup(const FParameters& P, const FIntVector& GroupId) const
 {
 	const FFleshViews V(P);
+	const TPlainReader<FVector4f> MorphedRest(V.MorphedRest);
+	const TPlainReader<FVector4f> Pred(V.Pred);
+	const TPlainReader<FVector4f> Params(V.Params);
+	const TPlainReader<FVector4f> Params2(V.Params2);
+	const TPlainReader<FVector4f> Target(V.Target);
+	const TPlainReader<uint32> PCStart(V.PCStart);
+	const TPlainReader<uint32> PCCount(V.PCCount);
+	const TPlainReader<FVector4f> ClusterXform(V.ClusterXform);
+	const TPlainReader<FVector4f> ClusterParams(V.ClusterParams);
 	ForEachThread(GroupId, [&](const uint32 Particle)
 	{
 		const FPBDCharacter* Character = nullptr;
@@ -353,42 +566,51 @@ void FKavriPBDFleshShapeMatchCS::ExecuteGroup(const FParameters& P, const FIntVe
 		{
 			return;
 		}
-		const FVector3f Rest = XYZ(V.MorphedRest.Load(Particle));
-		FVector3f Position = XYZ(V.Pred.Load(Particle));
-		const FVector4f Params = V.Params.Load(Particle);
-		FVector3f Goal(0.f, 0.f, 0.f);
+		const FVector4f Rest = MorphedRest.Load(Particle);
+		const FVector4f Predicted = Pred.Load(Particle);
+		FVector3f Position(Predicted.X, Predicted.Y, Predicted.Z);
+		const FVector4f ParticleParams = Params.Load(Particle);
+		// The goal's sum in scalars, so in registers; each in the order of the vector sum.
+		float GoalX = 0.f;
+		float GoalY = 0.f;
+		float GoalZ = 0.f;
 		float GoalWeight = 0.f;
-		const uint32 Start = V.PCStart.Load(Particle);
-		const uint32 Count = V.PCCount.Load(Particle);
+		const uint32 Start = PCStart.Load(Particle);
+		const uint32 Count = PCCount.Load(Particle);
+		const uint32* Entries = V.PCList.GetElements(Start, Count);
 		for (uint32 Entry = 0; Entry < Count; ++Entry)
 		{
-			const uint32 Cluster = V.LoadEntry(V.PCList, Start + Entry);
+			const uint32 Cluster = Entries ? Entries[Entry] : V.LoadEntry(V.PCList, Start + Entry);
 			if (Cluster >= P.NumClusters)
 			{
 				continue;
 			}
-			const FVector4f Rows[3] = {V.ClusterXform.Load(Cluster * 6u), V.ClusterXform.Load(Cluster * 6u + 1u), V.ClusterXform.Load(Cluster * 6u + 2u)};
-			const float ClusterWeight = V.ClusterParams.Load(FMath::Min(Cluster, V.ClusterParams.Num() - 1)).X;
+			const FVector4f Row0 = ClusterXform.Load(Cluster * 6u);
+			const FVector4f Row1 = ClusterXform.Load(Cluster * 6u + 1u);
+			const FVector4f Row2 = ClusterXform.Load(Cluster * 6u + 2u);
+			const float ClusterWeight = ClusterParams.Load(FMath::Min(Cluster, V.ClusterParams.Num() - 1)).X;
 			const float Weight = ClusterWeight > 0.f ? ClusterWeight : 1.f;
-			Goal += ApplyRows(Rows, Rest) * Weight;
+			GoalX += (Row0.X * Rest.X + Row0.Y * Rest.Y + Row0.Z * Rest.Z + Row0.W) * Weight;
+			GoalY += (Row1.X * Rest.X + Row1.Y * Rest.Y + Row1.Z * Rest.Z + Row1.W) * Weight;
+			GoalZ += (Row2.X * Rest.X + Row2.Y * Rest.Y + Row2.Z * Rest.Z + Row2.W) * Weight;
 			GoalWeight += Weight;
 		}
 		if (GoalWeight > 0.f)
 		{
-			const float Stiffness = FMath::Clamp((Params.Y > 0.f ? Params.Y : 1.f) * Character->StiffnessScale, 0.f, 1.f);
-			Position += (Goal / GoalWeight - Position) * Stiffness;
+			const float Stiffness = FMath::Clamp((ParticleParams.Y > 0.f ? ParticleParams.Y : 1.f) * Character->StiffnessScale, 0.f, 1.f);
+			Position += (FVector3f(GoalX, GoalY, GoalZ) / GoalWeight - Position) * Stiffness;
 		}
-		const FVector3f Target = XYZ(V.Target.Load(Particle));
-		const float Softness = FMath::Clamp(V.Params2.Load(FMath::Min(Particle, V.Params2.Num() - 1)).Y, 0.f, 1.f);
-		const float Pin = FMath::Clamp((Params.X > 0.f ? Params.X : 0.1f) * Character->PinningScale * (1.f - Softness), 0.f, 1.f);
-		Position += (Target - Position) * Pin;
-		if (Params.Z > 0.f)
+		const FVector3f TargetPosition = XYZ(Target.Load(Particle));
+		const float Softness = FMath::Clamp(Params2.Load(FMath::Min(Particle, V.Params2.Num() - 1)).Y, 0.f, 1.f);
+		const float Pin = FMath::Clamp((ParticleParams.X > 0.f ? ParticleParams.X : 0.1f) * Character->PinningScale * (1.f - Softness), 0.f, 1.f);
+		Position += (TargetPosition - Position) * Pin;
+		if (ParticleParams.Z > 0.f)
 		{
-			const FVector3f Offset = Position - Target;
+			const FVector3f Offset = Position - TargetPosition;
 			const float Length = Offset.Size();
-			if (Length > Params.Z)
+			if (Length > ParticleParams.Z)
 			{
-				Position = Target + Offset * (Params.Z / Length);
+				Position = TargetPosition + Offset * (ParticleParams.Z / Length);
 			}
 		}
 		V.Pred.Store(Particle, FVector4f(Position, 0.f));

@@ -19,6 +19,8 @@ namespace
 {
 	using KavriPBD::IsSameBits;
 
+	const FPBDCharacter DefaultCharacter;
+
 	// The record rows of a row-vector matrix: row k of the record is column k of the matrix.
 	FPBDBone ToBone(const FMatrix& M)
 	{
@@ -172,25 +174,47 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 	Step.bClearFluid = bClearRequested ? 1 : 0;
 	bClearRequested = false;
 
-	// Each slot's component and its owner's root, looked up once for the whole gather.
+	// Each slot's component, its owner's root, its mesh and the mesh's asset, looked up once for
+	// the whole gather in a loop of their own: the lookups of one slot do not wait for another's,
+	// so their reads of scattered objects overlap.
 	struct FSlotObjects
 	{
 		UKavriPBDSkeletalColliderComponent* Component;
 		const USceneComponent* Root;
+		USkeletalMeshComponent* Mesh;
+		const USkeletalMesh* SkinnedAsset;
 	};
 	TArray<FSlotObjects, TInlineAllocator<64>> Objects;
 	Objects.SetNumUninitialized(CharacterSlots.Num());
 	for (int32 SlotIndex = 0; SlotIndex < CharacterSlots.Num(); ++SlotIndex)
 	{
 		FKavriPBDCharacterSlot& Slot = CharacterSlots[SlotIndex];
+		FKavriPBDSlotRecordCache& Cached = Slot.Records;
 		UKavriPBDSkeletalColliderComponent* Component = Slot.Component.Get();
-		const AActor* Owner = Component ? Component->GetOwner() : nullptr;
+		const AActor* Owner = nullptr;
+		if (Component)
+		{
+			// The owner is the first actor among the outers; while the component's outer is the
+			// actor found last time, it is that actor again without walking the outers.
+			const UObject* Outer = Component->GetOuter();
+			if (Component == Cached.OwnerComponent && Outer == Cached.Owner && Outer)
+			{
+				Owner = Cached.Owner;
+			}
+			else
+			{
+				Owner = Component->GetOwner();
+				Cached.OwnerComponent = Component;
+				Cached.Owner = Owner == Outer ? Owner : nullptr;
+			}
+		}
 		const USceneComponent* Root = Owner ? Owner->GetRootComponent() : nullptr;
 		if (Root)
 		{
 			Slot.Position = Root->GetComponentLocation();
 		}
-		Objects[SlotIndex] = {Component, Root};
+		USkeletalMeshComponent* Mesh = Component ? Component->GetSkeletalMeshComponent() : nullptr;
+		Objects[SlotIndex] = {Component, Root, Mesh, Mesh ? Mesh->GetSkinnedAsset() : nullptr};
 	}
 
 	FVector View(0.0, 0.0, 0.0);
@@ -255,12 +279,18 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 	{
 		FKavriPBDCharacterSlot& Slot = CharacterSlots[SlotIndex];
 		UKavriPBDSkeletalColliderComponent* Component = Objects[SlotIndex].Component;
-		UKavriPBDFleshComponent* Flesh = Cast<UKavriPBDFleshComponent>(Component);
-		USkeletalMeshComponent* Mesh = Component ? Component->GetSkeletalMeshComponent() : nullptr;
 		FKavriPBDSlotRecordCache& Cached = Slot.Records;
-		const USkeletalMesh* SkinnedAsset = Mesh ? Mesh->GetSkinnedAsset() : nullptr;
+		if (Component != Cached.CastComponent)
+		{
+			Cached.CastComponent = Component;
+			Cached.CastFlesh = Cast<UKavriPBDFleshComponent>(Component);
+		}
+		UKavriPBDFleshComponent* Flesh = Cached.CastFlesh;
+		USkeletalMeshComponent* Mesh = Objects[SlotIndex].Mesh;
+		const USkeletalMesh* SkinnedAsset = Objects[SlotIndex].SkinnedAsset;
 		FPBDCharacter& E = Step.Characters[SlotIndex];
-		E = FPBDCharacter();
+		// A copy of known size is a few vector moves; assigning a new record clears it with a string store first.
+		FMemory::Memcpy(&E, &DefaultCharacter, sizeof(FPBDCharacter));
 		E.ParticleStart = Slot.ParticleStart;
 		E.ParticleCount = Slot.ParticleCount;
 		E.ClusterStart = Slot.ClusterStart;
@@ -273,7 +303,8 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 
 		const bool bSkinned = Mesh && Slot.bHasMesh && SkinnedAsset;
 		// Read once: every bone's world transform is relative to it.
-		const FTransform MeshToWorld = Mesh ? Cached.MeshTransform.Get(*Mesh) : FTransform::Identity;
+		// Transforms are referred to, not copied: a copy of one is a string move.
+		const FTransform& MeshToWorld = Mesh ? Cached.MeshTransform.Get(*Mesh) : FTransform::Identity;
 		EKavriPBDLODTier Tier = EKavriPBDLODTier::Off;
 		uint32 Flags = 0;
 		if (bSkinned)
@@ -317,35 +348,46 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		FPBDBone Inertia;
 		if (Flesh && (Flags & 4) && Mesh)
 		{
-			FTransform Reference = MeshToWorld;
+			// The reference frame is the mesh's own (referred to) or a bone's (formed here).
+			auto FollowReference = [&](const FTransform& Reference)
+			{
+				if (NumSubsteps > 0 && (Flags & 1))
+				{
+					if (!(Flags & 2) && Slot.bHasPrevReference)
+					{
+						if (!Cached.bInertiaValid || !IsSameBits(Cached.InertiaPrevious, Slot.PrevReferenceTransform) || !IsSameBits(Cached.InertiaCurrent, Reference)
+							|| !IsSameBits(Cached.InertiaOrigin, Origin))
+						{
+							Cached.Inertia = MakeInertiaTransform(Slot.PrevReferenceTransform, Reference, Origin);
+							Cached.InertiaPrevious = Slot.PrevReferenceTransform;
+							Cached.InertiaCurrent = Reference;
+							Cached.InertiaOrigin = Origin;
+							Cached.bInertiaValid = true;
+						}
+						Inertia = Cached.Inertia;
+					}
+					// Mostly the same frame as last time, which a compare tells for less than a copy.
+					if (!IsSameBits(Slot.PrevReferenceTransform, Reference))
+					{
+						Slot.PrevReferenceTransform = Reference;
+					}
+					Slot.bHasPrevReference = true;
+				}
+				else if ((Flags & 2) || !Slot.bHasPrevReference)
+				{
+					// A stored frame with no reset stays, so the next simulated frame spans the skipped ones.
+					Slot.PrevReferenceTransform = Reference;
+					Slot.bHasPrevReference = true;
+				}
+			};
 			const int32 ReferenceBone = Flesh->InertiaReferenceBone.IsNone() ? INDEX_NONE : Mesh->GetBoneIndex(Flesh->InertiaReferenceBone);
 			if (ReferenceBone != INDEX_NONE)
 			{
-				Reference = Mesh->GetBoneTransform(ReferenceBone, MeshToWorld);
+				FollowReference(Mesh->GetBoneTransform(ReferenceBone, MeshToWorld));
 			}
-			if (NumSubsteps > 0 && (Flags & 1))
+			else
 			{
-				if (!(Flags & 2) && Slot.bHasPrevReference)
-				{
-					if (!Cached.bInertiaValid || !IsSameBits(Cached.InertiaPrevious, Slot.PrevReferenceTransform) || !IsSameBits(Cached.InertiaCurrent, Reference)
-						|| !IsSameBits(Cached.InertiaOrigin, Origin))
-					{
-						Cached.Inertia = MakeInertiaTransform(Slot.PrevReferenceTransform, Reference, Origin);
-						Cached.InertiaPrevious = Slot.PrevReferenceTransform;
-						Cached.InertiaCurrent = Reference;
-						Cached.InertiaOrigin = Origin;
-						Cached.bInertiaValid = true;
-					}
-					Inertia = Cached.Inertia;
-				}
-				Slot.PrevReferenceTransform = Reference;
-				Slot.bHasPrevReference = true;
-			}
-			else if ((Flags & 2) || !Slot.bHasPrevReference)
-			{
-				// A stored frame with no reset stays, so the next simulated frame spans the skipped ones.
-				Slot.PrevReferenceTransform = Reference;
-				Slot.bHasPrevReference = true;
+				FollowReference(MeshToWorld);
 			}
 		}
 		else
@@ -361,10 +403,12 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		bool bHasRootBone = false;
 		FPBDBone RootBone;
 		const TArray<FTransform>* Posed = Mesh ? &Mesh->GetComponentSpaceTransforms() : nullptr;
-		const FTransform RootToWorld = Root == Mesh ? MeshToWorld : (Root ? Cached.RootTransform.Get(*Root) : FTransform::Identity);
+		const FTransform& RootToWorld = Root == Mesh ? MeshToWorld : (Root ? Cached.RootTransform.Get(*Root) : FTransform::Identity);
 		// A transform cache read once is past revision 0, so 0 can stand for the mesh's own.
 		const uint64 RootToWorldRevision = Root == Mesh ? 0 : (Root ? Cached.RootTransform.Revision : ~uint64(0));
-		const bool bSameInputs = Mesh && Cached.Mesh.Get() == Mesh && Cached.Asset.Get() == SkinnedAsset && Cached.MeshToWorldRevision == Cached.MeshTransform.Revision
+		const uint32 AssetRevision = SkinnedAsset ? SkinnedAsset->GetRefBasesInvMatrixRevision() : 0;
+		const bool bSameInputs = Mesh && Cached.Mesh.Get() == Mesh && Cached.Asset.Get() == SkinnedAsset && Cached.AssetRevision == AssetRevision
+			&& Cached.MeshToWorldRevision == Cached.MeshTransform.Revision
 			&& Cached.RootToWorldRevision == RootToWorldRevision && IsSameBits(Cached.Origin, Origin) && Cached.PoseRevision == Mesh->GetBoneTransformRevisionNumber();
 		if (!bSameInputs)
 		{
@@ -399,6 +443,7 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		{
 			Cached.Mesh = Mesh;
 			Cached.Asset = SkinnedAsset;
+			Cached.AssetRevision = AssetRevision;
 			Cached.MeshToWorldRevision = Cached.MeshTransform.Revision;
 			Cached.RootToWorldRevision = RootToWorldRevision;
 			Cached.Origin = Origin;
@@ -416,16 +461,27 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 			Step.MorphWeights.Add(KavriPBD::GetMorphWeight(Mesh, Morph));
 		}
 
-		Slot.ColliderStart = Step.Colliders.Num();
-		Slot.ColliderCount = 0;
+		// Kept in locals and stored once: a record field read back right after a narrower
+		// store to it waits for the store.
+		const int32 ColliderStart = Step.Colliders.Num();
+		int32 ColliderCount = 0;
 		if (bSkinned && Tier != EKavriPBDLODTier::Off && Component->bCollisionEnabled)
 		{
-			const TWeakObjectPtr<UKavriPBDSkeletalColliderComponent> Key(Component);
-			const FKavriPBDBodyCache* Cache = KavriPBD::GetBodyCaches().Find(Key);
+			const FKavriPBDBodyCache* Cache = Cached.BodyCache;
+			if (Cached.BodyCacheComponent != Component || Cached.BodyCacheRevision != KavriPBD::GetBodyCachesRevision())
+			{
+				Cache = KavriPBD::GetBodyCaches().Find(TWeakObjectPtr<UKavriPBDSkeletalColliderComponent>(Component));
+				Cached.BodyCacheComponent = Component;
+				Cached.BodyCache = Cache;
+				Cached.BodyCacheRevision = KavriPBD::GetBodyCachesRevision();
+			}
 			if (!Cache || !Cache->bValid || Cache->PhysicsAsset.Get() != Component->GetPhysicsAsset())
 			{
 				RefreshBodyCache(Component);
-				Cache = KavriPBD::GetBodyCaches().Find(Key);
+				Cache = KavriPBD::GetBodyCaches().Find(TWeakObjectPtr<UKavriPBDSkeletalColliderComponent>(Component));
+				Cached.BodyCacheComponent = Component;
+				Cached.BodyCache = Cache;
+				Cached.BodyCacheRevision = KavriPBD::GetBodyCachesRevision();
 				Cached.bCollidersValid = false;
 				if (Slot.bHasFlesh)
 				{
@@ -447,16 +503,18 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 						Step.Colliders.AddDefaulted_GetRef());
 				}
 				Cached.Colliders.Reset(Cache->Bodies.Num());
-				Cached.Colliders.Append(Step.Colliders.GetData() + Slot.ColliderStart, Cache->Bodies.Num());
+				Cached.Colliders.Append(Step.Colliders.GetData() + ColliderStart, Cache->Bodies.Num());
 				Cached.ColliderSlot = SlotIndex;
 				Cached.ColliderFriction = Component->ColliderFriction;
 				Cached.bCollidersValid = true;
 			}
-			Slot.ColliderCount = Cache->Bodies.Num();
+			ColliderCount = Cache->Bodies.Num();
 		}
+		Slot.ColliderStart = ColliderStart;
+		Slot.ColliderCount = ColliderCount;
 
-		E.ColliderStart = Slot.ColliderStart;
-		E.ColliderCount = Slot.ColliderCount;
+		E.ColliderStart = ColliderStart;
+		E.ColliderCount = ColliderCount;
 		E.LOD = int32(Tier);
 		StoreVector(E.Position, Slot.Position - Origin);
 		E.FluidKillDistance = Component ? Component->FluidKillDistance : S.DefaultKillDistance;

@@ -14,12 +14,19 @@ TMap<TWeakObjectPtr<UKavriPBDSkeletalColliderComponent>, FKavriPBDBodyCache>& Ka
 	return Caches;
 }
 
+uint64& KavriPBD::GetBodyCachesRevision()
+{
+	static uint64 Revision = 1;
+	return Revision;
+}
+
 void UKavriPBDSubsystem::RefreshBodyCache(UKavriPBDSkeletalColliderComponent* Component)
 {
 	if (!Component)
 	{
 		return;
 	}
+	++KavriPBD::GetBodyCachesRevision();
 	FKavriPBDBodyCache& Cache = KavriPBD::GetBodyCaches().FindOrAdd(TWeakObjectPtr<UKavriPBDSkeletalColliderComponent>(Component));
 	Component->BuildBodyShapes(Cache.Bodies, Cache.ShapeIndices, Cache.NumShapes);
 	Cache.PhysicsAsset = Component->GetPhysicsAsset();

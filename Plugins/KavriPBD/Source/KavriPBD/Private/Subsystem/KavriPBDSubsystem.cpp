@@ -329,6 +329,7 @@ void UKavriPBDSubsystem::UnregisterSkeletalCollider(UKavriPBDSkeletalColliderCom
 	{
 		Flesh->SolverCache = FKavriPBDFleshSolverCache();
 	}
+	++KavriPBD::GetBodyCachesRevision();
 	KavriPBD::GetBodyCaches().Remove(TWeakObjectPtr<UKavriPBDSkeletalColliderComponent>(Component));
 }
 

@@ -8,6 +8,8 @@
 
 #include <type_traits>
 
+class AActor;
+class UKavriPBDFleshComponent;
 class UPhysicsAsset;
 class USkeletalMesh;
 class USkeletalMeshComponent;
@@ -83,6 +85,20 @@ struct FKavriPBDSlotRecordCache
 	bool bCollidersValid = false;
 	TWeakObjectPtr<const USkeletalMeshComponent> Mesh;
 	TWeakObjectPtr<const USkeletalMesh> Asset;
+	// The asset's reference pose revision the records were formed with.
+	uint32 AssetRevision = 0;
+	// The slot's component as last seen and what it is as a flesh component: an object's class
+	// never changes, so the cast is made once per component.
+	const UKavriPBDSkeletalColliderComponent* CastComponent = nullptr;
+	UKavriPBDFleshComponent* CastFlesh = nullptr;
+	// The owner found for OwnerComponent when it was the component's outer itself (null otherwise).
+	const UKavriPBDSkeletalColliderComponent* OwnerComponent = nullptr;
+	const AActor* Owner = nullptr;
+	// The component's entry in the body caches, found while the caches' revision was
+	// BodyCacheRevision; an entry stays where it is until the caches gain or lose one.
+	const UKavriPBDSkeletalColliderComponent* BodyCacheComponent = nullptr;
+	const struct FKavriPBDBodyCache* BodyCache = nullptr;
+	uint64 BodyCacheRevision = 0;
 	FKavriPBDComponentTransformCache MeshTransform;
 	FKavriPBDComponentTransformCache RootTransform;
 	// The revisions of the two transforms the records were formed with; the root's is 0 when the
@@ -167,4 +183,7 @@ namespace KavriPBD
 {
 	// The body-shape caches of every skeletal collider component, for the program's life; game thread only.
 	TMap<TWeakObjectPtr<UKavriPBDSkeletalColliderComponent>, FKavriPBDBodyCache>& GetBodyCaches();
+	// Bumped by whatever adds, removes or rebuilds an entry of the body caches, so that a pointer
+	// to an entry found at one revision stands for it while the revision is the same; never 0.
+	uint64& GetBodyCachesRevision();
 }

@@ -354,6 +354,18 @@ namespace
 			{TEXT("a posed bone"), [&] { Character.Mesh->GetEditableComponentSpaceTransforms()[1].SetTranslation(FVector(2.0, 0.0, 10.0)); }},
 			{TEXT("the mesh transform"), [&] { Character.Mesh->SetWorldLocation(FVector(0.0, 3.0, 0.0)); }},
 			{TEXT("the collider friction"), [&] { Character.Colliders->ColliderFriction = 0.9f; }},
+			// The same asset with every reference bone moved: the inverse reference matrices change in place.
+			{TEXT("the reference pose"), [&]
+				{
+					const FReferenceSkeleton Old = Mesh->GetRefSkeleton();
+					FReferenceSkeleton& Skeleton = Mesh->GetMutableRefSkeleton();
+					Skeleton = FReferenceSkeleton();
+					for (int32 Bone = 0; Bone < Old.GetNum(); ++Bone)
+					{
+						Skeleton.AddBone(Old.GetBoneName(Bone), Old.GetParentIndex(Bone), Old.GetRefBonePose()[Bone] * FTransform(FVector(0.0, 0.0, 1.0)));
+					}
+					Mesh->CalculateInvRefMatrices();
+				}},
 			// Last: the far view leaves the character without colliders.
 			{TEXT("the origin"), [&]
 				{
