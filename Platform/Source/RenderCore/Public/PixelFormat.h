@@ -26,6 +26,9 @@ enum EPixelFormat : uint8
 	PF_G16R16F,
 	PF_G32R32F,
 	PF_A2B10G10R10,
+	// One 8-bit and one 16-bit unsigned-normalised channel.
+	PF_R8,
+	PF_G16,
 	PF_MAX,
 };
 
