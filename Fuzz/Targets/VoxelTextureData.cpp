@@ -16,6 +16,8 @@
 namespace
 {
 	UVoxelTextureFunctionLibrary* GLibrary = nullptr;
+	// One texture for every input: objects made per input would pile up until a collection.
+	UVoxelTexture* GTexture = nullptr;
 
 	TArray<uint8> SavePayload(FVoxelTextureData& Data)
 	{
@@ -74,6 +76,8 @@ KAVRI_FUZZ_INIT()
 	Kavri::Fuzz::StartVoxelCore();
 	GLibrary = NewObject<UVoxelTextureFunctionLibrary>();
 	GLibrary->AddToRoot();
+	GTexture = NewObject<UVoxelTexture>();
+	GTexture->AddToRoot();
 }
 
 KAVRI_FUZZ_TARGET(Data, Size)
@@ -101,10 +105,10 @@ KAVRI_FUZZ_TARGET(Data, Size)
 	}
 	else
 	{
-		UVoxelTexture* Texture = NewObject<UVoxelTexture>();
-		Texture->Serialize(Archive);
-		Loaded = Texture->Data;
-		Texture->MarkAsGarbage();
+		GTexture->Data.Reset();
+		GTexture->Serialize(Archive);
+		Loaded = GTexture->Data;
+		GTexture->Data.Reset();
 		if (Archive.IsError() || Reader.IsError())
 		{
 			Kavri::Fuzz::Require(!Loaded, "a refused texture has no pixels");
