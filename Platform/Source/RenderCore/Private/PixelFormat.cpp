@@ -21,4 +21,5 @@ const FPixelFormatInfo GPixelFormats[PF_MAX] = {
 	{TEXT("G32R32F"), 1, 1, 8},
 	{TEXT("A2B10G10R10"), 1, 1, 4},
 	{TEXT("R8"), 1, 1, 1},
+	{TEXT("G16"), 1, 1, 2},
 };

@@ -37,3 +37,51 @@ const void* FRHIGPUBufferReadback::Lock(const uint32 NumBytes)
 	}
 	return Bytes.GetData();
 }
+
+void FRHIGPUTextureReadback::EnqueueCopy(FRHICommandListBase&, FRHITexture* SourceTexture)
+{
+	bHasCopy = false;
+	Bytes.Reset();
+	RowPitchInPixels = 0;
+	if (!SourceTexture)
+	{
+		UE_LOG(LogRHIReadback, Error, TEXT("%s: no texture to read back"), *Name);
+		return;
+	}
+	const FPixelFormatInfo& Info = GPixelFormats[SourceTexture->GetFormat() < PF_MAX ? SourceTexture->GetFormat() : PF_Unknown];
+	if (Info.BlockBytes <= 0 || Info.BlockSizeX != 1 || Info.BlockSizeY != 1)
+	{
+		UE_LOG(LogRHIReadback, Error, TEXT("%s: %s textures cannot be read back"), *Name, Info.Name);
+		return;
+	}
+	const int64 RowBytes = int64(SourceTexture->GetSizeX()) * Info.BlockBytes;
+	const int64 PaddedRowBytes = (RowBytes + 255) / 256 * 256;
+	if (PaddedRowBytes * SourceTexture->GetSizeY() > MAX_int32)
+	{
+		UE_LOG(LogRHIReadback, Error, TEXT("%s: the texture is too large to read back"), *Name);
+		return;
+	}
+	RowPitchInPixels = int32(PaddedRowBytes / Info.BlockBytes);
+	Bytes.SetNumZeroed(PaddedRowBytes * SourceTexture->GetSizeY());
+	for (int32 Y = 0; Y < SourceTexture->GetSizeY(); Y++)
+	{
+		std::memcpy(Bytes.GetData() + Y * PaddedRowBytes, SourceTexture->GetData() + Y * RowBytes, size_t(RowBytes));
+	}
+	bHasCopy = true;
+}
+
+const void* FRHIGPUTextureReadback::Lock(int32& OutRowPitchInPixels)
+{
+	OutRowPitchInPixels = 0;
+	if (GRHIFailGPUReadbackLocks.load(std::memory_order_relaxed))
+	{
+		return nullptr;
+	}
+	if (!IsReady())
+	{
+		UE_LOG(LogRHIReadback, Error, TEXT("%s: the texture is not ready to read"), *Name);
+		return nullptr;
+	}
+	OutRowPitchInPixels = RowPitchInPixels;
+	return Bytes.GetData();
+}

@@ -28,6 +28,8 @@ enum EPixelFormat : uint8
 	PF_A2B10G10R10,
 	// One 8-bit unsigned normalised channel.
 	PF_R8,
+	// One 16-bit unsigned normalised channel.
+	PF_G16,
 	PF_MAX,
 };
 

@@ -67,3 +67,42 @@ private:
 	bool bHasCopy = false;
 	mutable int32 PollsUntilReady = 0;
 };
+
+/**
+ * A copy of a whole 2D texture for the CPU, taken when EnqueueCopy runs, with its rows padded to
+ * 256 bytes as a GPU lays out a staging texture: Lock gives the row pitch in texels, which may be
+ * more than the width. Ready at once, unless GRHIHoldGPUReadbacks is set; GRHIFailGPUReadbackLocks
+ * makes Lock yield nothing. Uncompressed formats only.
+ *
+ *	Readback.EnqueueCopy(RHICmdList, Texture);
+ *	int32 RowPitchInPixels = 0;
+ *	const uint8* Texels = static_cast<const uint8*>(Readback.Lock(RowPitchInPixels));
+ *	...; Readback.Unlock();
+ */
+class FRHIGPUTextureReadback
+{
+public:
+	explicit FRHIGPUTextureReadback(const TCHAR* InName)
+		: Name(InName)
+	{
+	}
+
+	void EnqueueCopy(FRHICommandListBase& RHICmdList, FRHITexture* SourceTexture);
+
+	bool IsReady() const
+	{
+		return bHasCopy && !GRHIHoldGPUReadbacks.load(std::memory_order_acquire);
+	}
+
+	/** The copied rows; null (with an error) when not ready. */
+	const void* Lock(int32& OutRowPitchInPixels);
+	void Unlock()
+	{
+	}
+
+private:
+	FString Name;
+	TArray<uint8> Bytes;
+	int32 RowPitchInPixels = 0;
+	bool bHasCopy = false;
+};

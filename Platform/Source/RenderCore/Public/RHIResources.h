@@ -93,6 +93,14 @@ private:
 	friend class FRHICommandListBase;
 };
 
+/** What a texture was made as: its size in texels and its format. */
+struct FRHITextureDesc
+{
+	int32 SizeX = 0;
+	int32 SizeY = 0;
+	EPixelFormat Format = PF_Unknown;
+};
+
 class FRHITexture : public FRHIResource
 {
 public:
@@ -109,6 +117,10 @@ public:
 	EPixelFormat GetFormat() const
 	{
 		return Format;
+	}
+	FRHITextureDesc GetDesc() const
+	{
+		return {SizeX, SizeY, Format};
 	}
 	// Bytes from one row of blocks to the next.
 	uint32 GetRowPitch() const;

@@ -267,3 +267,32 @@ TEST(RenderGraph, RasterPassesRecordTheirTargetsAndDrawsWithCopiedParameters)
 	EXPECT_EQ(Draw.GetVertexParameters<FTestDrawParameters>()->Value, 7);
 	EXPECT_FALSE(Draw.GetPixelParameters<FTestDrawParameters>());
 }
+
+TEST(RenderGraph, TextureReadbackPadsRowsAndGivesTheirPitchInTexels)
+{
+	FTextureRHIRef Texture = RHICreateTexture2D(3, 2, PF_G16, TEXT("Heights"));
+	ASSERT_TRUE(Texture);
+	EXPECT_EQ(Texture->GetDesc().SizeX, 3);
+	EXPECT_EQ(Texture->GetDesc().Format, PF_G16);
+	const uint16 Values[6] = {1, 2, 3, 4, 5, 6};
+	std::memcpy(Texture->GetData(), Values, sizeof(Values));
+
+	FRHIGPUTextureReadback Readback(TEXT("Heights"));
+	int32 Pitch = -1;
+	EXPECT_EQ(Readback.Lock(Pitch), nullptr) << "nothing copied yet";
+	Readback.EnqueueCopy(CmdList(), Texture.GetReference());
+	GRHIHoldGPUReadbacks = true;
+	EXPECT_FALSE(Readback.IsReady());
+	GRHIHoldGPUReadbacks = false;
+	const uint16* Rows = static_cast<const uint16*>(Readback.Lock(Pitch));
+	ASSERT_TRUE(Rows);
+	EXPECT_EQ(Pitch, 128) << "rows of 256 bytes";
+	EXPECT_EQ(Rows[2], 3);
+	EXPECT_EQ(Rows[Pitch], 4);
+	EXPECT_EQ(Rows[Pitch + 2], 6);
+	Readback.Unlock();
+
+	FRHIGPUTextureReadback Compressed(TEXT("Blocks"));
+	Compressed.EnqueueCopy(CmdList(), RHICreateTexture2D(4, 4, PF_DXT1, TEXT("Blocks")).GetReference());
+	EXPECT_FALSE(Compressed.IsReady()) << "block-compressed textures are not read back";
+}
