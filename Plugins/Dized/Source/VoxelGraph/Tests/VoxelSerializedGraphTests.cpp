@@ -3,6 +3,8 @@
 #include "Graph/VoxelSerializedGraphOlderForm.h"
 #include "VoxelSerializedGraphTestTypes.h"
 #include "Nodes/VoxelNode.h"
+#include "Nodes/VoxelNode_UFunction.h"
+#include "FunctionLibraries/VoxelFunctionRedirects.h"
 #include "Messages/VoxelMessage.h"
 #include "Serialization/MemoryReader.h"
 #include "Serialization/MemoryWriter.h"
@@ -499,4 +501,31 @@ TEST(VoxelSerializedGraphTest, AStoredNodeCountAllocatesInStepWithTheBytesRead)
 	FObjectAndNameAsStringProxyArchive Archive(Reader, false);
 	Property->SerializeItem(Archive, Property->ContainerPtrToValuePtr<void>(&Graph), nullptr);
 	EXPECT_LE(Graph.NodeNameToNode.GetAllocatedSize(), SIZE_T(4 * Bytes.Num()));
+}
+
+TEST(VoxelSerializedGraphTest, AFunctionNodeOfAnOldNodeNameLoadsAsThatNode)
+{
+	GVoxelFunctionRedirects->AddRedirect({FName(TEXT("VoxelSerializedGraphTestOldNode")), nullptr, FVoxelSerializedGraphTestMakeNode::StaticStruct()});
+	const auto AddCall = [](FVoxelSerializedGraph& Graph, const TCHAR* NodeName, const TCHAR* FunctionName)
+	{
+		FVoxelSerializedNode Node;
+		Node.EdGraphNodeName = FName(NodeName);
+		FVoxelNode_UFunction& Call = Node.VoxelNode.InitializeAs<FVoxelNode_UFunction>();
+		*FVoxelNode_UFunction::StaticStruct()->FindPropertyByName(TEXT("CachedName"))->ContainerPtrToValuePtr<FName>(&Call) = FName(FunctionName);
+		Node.InputPins.Add(FName(TEXT("Value")), FVoxelSerializedPin());
+		Node.InputPins[FName(TEXT("Value"))].PinName = FName(TEXT("Value"));
+		Graph.NodeNameToNode.Add(Node.EdGraphNodeName, Node);
+	};
+	FVoxelSerializedGraph Stored;
+	AddCall(Stored, TEXT("Old"), TEXT("VoxelSerializedGraphTestOldNode"));
+	AddCall(Stored, TEXT("Lost"), TEXT("VoxelSerializedGraphTestNeverRedirected"));
+
+	FVoxelSerializedGraph Loaded;
+	ASSERT_TRUE(Load(Save(Stored), Loaded));
+	const FVoxelSerializedNode& Old = Loaded.NodeNameToNode[FName(TEXT("Old"))];
+	EXPECT_EQ(Old.VoxelNode.GetScriptStruct(), FVoxelSerializedGraphTestMakeNode::StaticStruct());
+	EXPECT_NE(Old.GetNode(), nullptr);
+	EXPECT_TRUE(Old.InputPins.Contains(FName(TEXT("Value")))) << "stored pins and their links stay";
+	// A name with no node record keeps its function-call node, lost function and all.
+	EXPECT_EQ(Loaded.NodeNameToNode[FName(TEXT("Lost"))].VoxelNode.GetScriptStruct(), FVoxelNode_UFunction::StaticStruct());
 }

@@ -1,6 +1,7 @@
 // The blend nodes: their layer pins and the per-element work of Make and Break.
 
 #include "Surface/VoxelSurfaceTypeBlendNodes.h"
+#include "FunctionLibraries/VoxelFunctionRedirects.h"
 #include "Query/QueryTestFixture.h"
 #include "Stamps/VoxelGraphStampEvaluation.h"
 #include "Stamps/VoxelVolumeGraphStamp.h"
@@ -187,4 +188,12 @@ TEST_F(VoxelSurfaceTypeBlendNodesGraphTest, MakeRunsInAStampGraph)
 	EXPECT_NEAR(SurfaceTypes[0].GetLayers()[0].Weight, 20000, 1);
 	EXPECT_EQ(SurfaceTypes[0].GetTopLayer().Type, Type(5));
 	EXPECT_TRUE(SurfaceTypes[1].IsEmpty());
+}
+
+TEST(VoxelSurfaceTypeBlendNodesTest, TheOlderNodeNamesLoadAsTheBlendNodes)
+{
+	// A saved call of either old name is replaced by the node at load.
+	EXPECT_EQ(GVoxelFunctionRedirects->FindNode(FName(TEXT("PackMaterial"))), FVoxelNode_MakeSurfaceTypeBlend::StaticStruct());
+	EXPECT_EQ(GVoxelFunctionRedirects->FindNode(FName(TEXT("UnpackMaterial"))), FVoxelNode_BreakSurfaceTypeBlend::StaticStruct());
+	EXPECT_EQ(GVoxelFunctionRedirects->FindFunction(FName(TEXT("PackMaterial"))), nullptr);
 }

@@ -32,3 +32,9 @@ UFunction* FVoxelFunctionRedirects::FindFunction(const FName OldName) const
 	const FRedirect* Redirect = FunctionRedirects.Find(OldName);
 	return Redirect ? Redirect->NewFunction : nullptr;
 }
+
+UScriptStruct* FVoxelFunctionRedirects::FindNode(const FName OldName) const
+{
+	const FRedirect* Redirect = FunctionRedirects.Find(OldName);
+	return Redirect && !Redirect->NewFunction ? Redirect->NewNode : nullptr;
+}

@@ -1,6 +1,8 @@
 #include "Graph/VoxelSerializedGraph.h"
 
 #include "Nodes/VoxelNode.h"
+#include "Nodes/VoxelNode_UFunction.h"
+#include "FunctionLibraries/VoxelFunctionRedirects.h"
 #include "Messages/VoxelMessage.h"
 #include "Misc/StringBuilder.h"
 #include "UObject/Class.h"
@@ -152,6 +154,32 @@ const FVoxelNode* FVoxelSerializedGraph::FindBreakNode(const FVoxelPinType& Type
 	return FindNode(TypeToBreakNode, Type);
 }
 
+namespace
+{
+	// A function-call node of an old name whose record names a node structure becomes that node,
+	// with its stored pins and links kept by name.
+	void ReplaceRedirectedFunctionNode(FVoxelSerializedNode& Node)
+	{
+		const FVoxelNode* Held = Node.GetNode();
+		if (!Held || Node.VoxelNode.GetScriptStruct() != FVoxelNode_UFunction::StaticStruct())
+		{
+			return;
+		}
+		const FVoxelNode_UFunction& Call = static_cast<const FVoxelNode_UFunction&>(*Held);
+		if (Call.GetFunction())
+		{
+			return;
+		}
+		UScriptStruct* const NewNode = GVoxelFunctionRedirects->FindNode(Call.GetCachedName());
+		if (!NewNode || !NewNode->IsChildOf(FVoxelNode::StaticStruct()))
+		{
+			return;
+		}
+		Node.VoxelNode.InitializeAs(NewNode);
+		Node.StructName = NewNode->GetFName();
+	}
+}
+
 void FVoxelSerializedGraph::PostSerialize(const FArchive& Ar)
 {
 	if (!Ar.IsLoading())
@@ -167,6 +195,7 @@ void FVoxelSerializedGraph::PostSerialize(const FArchive& Ar)
 	{
 		DropUnnamedPins(Name, Node.InputPins, TEXT("input"));
 		DropUnnamedPins(Name, Node.OutputPins, TEXT("output"));
+		ReplaceRedirectedFunctionNode(Node);
 		if (!Node.GetNode())
 		{
 			// Kept, so that the compiler reports it by its stored structure name; never cast.

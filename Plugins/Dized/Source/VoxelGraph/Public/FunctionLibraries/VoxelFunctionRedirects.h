@@ -14,6 +14,9 @@ class UStruct;
 //     GVoxelFunctionRedirects->AddRedirect({ "MyOldFunction", NewFunction, nullptr });
 //     UFunction* Function = GVoxelFunctionRedirects->FindFunction("My Old Function");  // also found by display name
 //
+// A saved function-call node whose function is gone is bound to the function of its name's
+// record, or, when the record names a node structure, loads as that node.
+//
 // The first registration of a name wins.
 class FVoxelFunctionRedirects : public FVoxelSingleton
 {
@@ -36,6 +39,9 @@ public:
 
 	// Null for an unknown name.
 	[[nodiscard]] UFunction* FindFunction(FName OldName) const;
+	// The node structure that replaces a function-call node of that name; null for an unknown
+	// name or one that a function replaces.
+	[[nodiscard]] UScriptStruct* FindNode(FName OldName) const;
 
 private:
 	TMap<FName, FRedirect> FunctionRedirects;

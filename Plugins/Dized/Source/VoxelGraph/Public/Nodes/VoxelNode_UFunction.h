@@ -51,6 +51,11 @@ public:
 	{
 		return Function;
 	}
+	// The function's name as saved, kept when the function is gone.
+	FName GetCachedName() const
+	{
+		return CachedName;
+	}
 	// The last pin of that side in pin order (the return value among the outputs); null when
 	// the side has none. Node is a function-library node or any other.
 	static FVoxelPin* GetLastPin(FVoxelNode& Node, bool bIsInput);
