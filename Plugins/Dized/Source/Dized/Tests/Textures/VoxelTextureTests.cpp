@@ -385,7 +385,8 @@ TEST_F(VoxelTextureTest, ThePinTypeMakesReferencesOfTexturesOnly)
 	EXPECT_EQ(Ref.Texture.Resolve(), Texture);
 	EXPECT_EQ(PinType.GetObject(FVoxelTextureRef::StaticStruct(), &Ref).Resolve(), Texture);
 
-	const FVoxelTextureRef& Other = PinType.MakeStructValue(New<UTextureRenderTarget2D>()).Get<FVoxelTextureRef>();
+	const FVoxelInstancedStruct OtherValue = PinType.MakeStructValue(New<UTextureRenderTarget2D>());
+	const FVoxelTextureRef& Other = OtherValue.Get<FVoxelTextureRef>();
 	EXPECT_FALSE(Other.Data);
 	EXPECT_FALSE(Other.Texture.Resolve());
 	EXPECT_EQ(PinType.GetAllowedClass(), UVoxelTexture::StaticClass());
