@@ -90,3 +90,22 @@ TEST(ArchiveMath, BoxValidityByteAboveOneIsAnError)
 	EXPECT_FALSE(bOk);
 	EXPECT_FALSE(Box.IsValid);
 }
+
+TEST(ArchiveMath, VectorsFromBeforeLargeWorldCoordinatesAreFloats)
+{
+	const std::vector<uint8> Data = Components(1.5f, -2.f, 3.25f);
+	TArray<uint8> Bytes(Data.data(), int32(Data.size()));
+	FMemoryReader Reader(Bytes);
+	Reader.SetUEVer(FPackageFileVersion::CreateUE5Version(EUnrealEngineObjectUE5Version::INITIAL_VERSION));
+	FVector Vector;
+	FVector3f Single;
+	Reader << Vector;
+	EXPECT_TRUE(!Reader.IsError() && Reader.AtEnd());
+	EXPECT_EQ(Vector, FVector(1.5, -2.0, 3.25));
+
+	// Float vectors never changed form.
+	Reader.Seek(0);
+	Reader << Single;
+	EXPECT_TRUE(!Reader.IsError() && Reader.AtEnd());
+	EXPECT_EQ(Single, FVector3f(1.5f, -2.f, 3.25f));
+}

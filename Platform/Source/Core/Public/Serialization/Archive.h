@@ -4,6 +4,7 @@
 #include "Containers/UnrealString.h"
 #include "Serialization/CustomVersion.h"
 #include "UObject/NameTypes.h"
+#include "UObject/ObjectVersion.h"
 
 #include <type_traits>
 
@@ -138,6 +139,10 @@ public:
 	const FCustomVersionContainer& GetCustomVersions() const;
 	void SetCustomVersions(const FCustomVersionContainer& NewVersions);
 	void ResetCustomVersions();
+
+	// The object version: the latest unless set (a loader of old data sets the stored one).
+	FPackageFileVersion UEVer() const { return State->UEVersion; }
+	void SetUEVer(const FPackageFileVersion Version) { State->UEVersion = Version; }
 
 	// Writes (or reads) the value's bytes as they are in memory, which is little-endian here.
 	void ByteOrderSerialize(void* V, int32 Length)
@@ -301,6 +306,7 @@ private:
 		uint32 PortFlags = 0;
 		int64 MaxSerializeSize = 0;
 		const ITargetPlatform* CookingTargetPlatform = nullptr;
+		FPackageFileVersion UEVersion;
 		// Until first asked for, the versions follow the direction: a loader that was given
 		// none reads with the current versions, a saver starts with none.
 		bool bCustomVersionsAreReset = true;

@@ -9,9 +9,22 @@
 
 namespace UE::Math
 {
+	// Double vectors loaded from before large world coordinates were stored as three floats.
 	template <typename T>
 	FArchive& operator<<(FArchive& Ar, TVector<T>& V)
 	{
+		if constexpr (std::is_same_v<T, double>)
+		{
+			if (Ar.IsLoading() && Ar.UEVer() < EUnrealEngineObjectUE5Version::LARGE_WORLD_COORDINATES)
+			{
+				float X = 0.f, Y = 0.f, Z = 0.f;
+				Ar << X << Y << Z;
+				V.X = X;
+				V.Y = Y;
+				V.Z = Z;
+				return Ar;
+			}
+		}
 		return Ar << V.X << V.Y << V.Z;
 	}
 
