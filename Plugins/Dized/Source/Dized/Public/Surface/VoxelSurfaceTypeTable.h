@@ -146,7 +146,7 @@ class FVoxelSurfaceTypeTableManager : public FVoxelSingleton
 public:
 	// The cached record while what its compilation read is unchanged; otherwise a recompiled one
 	// keeping the record's dependency. Null when the asset has no usable graph.
-	TSharedPtr<const FVoxelSmartSurfaceTypeData> GetSmartSurfaceTypeData(const UVoxelSmartSurfaceType& SmartSurfaceType);
+	TSharedPtr<const FVoxelSmartSurfaceTypeData> GetSmartSurfaceTypeData(UVoxelSmartSurfaceType& SmartSurfaceType);
 
 private:
 	friend class FVoxelSurfaceTypeTable;
