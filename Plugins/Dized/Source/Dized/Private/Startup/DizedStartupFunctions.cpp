@@ -3,6 +3,7 @@
 #include "Stamps/VoxelInstancedStampComponent.h"
 #include "Stamps/VoxelStampFunctionLibrary.h"
 #include "Startup/VoxelCoreGlobals.h"
+#include "Surface/VoxelOutputNode_OutputSurface.h"
 #include "Surface/VoxelSmartSurfaceType.h"
 #include "UObject/UObjectIterator.h"
 
@@ -28,8 +29,8 @@ namespace
 	});
 	// Meshing: adds the cell generator's handler to the refresh-all event.
 	const FVoxelStartupFunctionRegistrant GCellGeneratorRefreshAll(0, [] {});
-	// Surface types: the output nodes' old pin "Material" to "SurfaceType".
-	const FVoxelStartupFunctionRegistrant GSurfaceTypePinRedirects(0, [] {});
+	// Surface types: the output nodes' old pins "Material" and "Surface" to "SurfaceType".
+	const FVoxelStartupFunctionRegistrant GSurfaceTypePinRedirects(0, [] { RegisterVoxelSurfaceTypePinRedirects(); });
 	// Stamps: adds the instanced stamps' handler to the refresh-all event.
 	const FVoxelStartupFunctionRegistrant GInstancedStampRefreshAll(0, []
 	{
