@@ -2,7 +2,8 @@
 // with nodes as instanced structures and maps keyed by names and pin types, container elements
 // stored as their differences from their defaults (older assets: in full). A loaded graph never
 // offers a node that is not one, never keeps an entry it cannot key, and saves to bytes that load
-// back to the same bytes.
+// back to the same bytes. A pin stored under a renamed pin name loads under the new name unless
+// that one is stored too.
 
 #include "KavriFuzz.h"
 #include "KavriFuzzGraphSeeds.h"
@@ -10,6 +11,7 @@
 #include "KavriFuzzSerializedGraph.h"
 
 #include "Nodes/VoxelNode.h"
+#include "FunctionLibraries/VoxelFunctionRedirects.h"
 #include "Graph/VoxelSerializedGraph.h"
 #include "Messages/VoxelMessage.h"
 
@@ -22,6 +24,21 @@ namespace
 {
 	using Kavri::Fuzz::LoadSerializedGraph;
 	using Kavri::Fuzz::SaveSerializedGraph;
+
+	// Renames of the chain graph's pins, as a node whose pins were renamed registers them.
+	const TCHAR* const RenamedPins[][2] = {{TEXT("OldA"), TEXT("A")}, {TEXT("OldValue"), TEXT("Value")}};
+
+	void CheckRenamedPins(const FVoxelSerializedNode& Node, const TMap<FName, FVoxelSerializedPin>& Pins)
+	{
+		if (Node.VoxelNode.GetScriptStruct() != FVoxelNode::StaticStruct())
+		{
+			return;
+		}
+		for (const auto& Rename : RenamedPins)
+		{
+			Kavri::Fuzz::Require(!Pins.Contains(FName(Rename[0])) || Pins.Contains(FName(Rename[1])), "a pin of a renamed name loads under the new name");
+		}
+	}
 
 	void CheckNodes(const TMap<FVoxelPinType, FVoxelInstancedStruct>& Map, const bool bMake, const FVoxelSerializedGraph& Graph)
 	{
@@ -37,6 +54,10 @@ namespace
 KAVRI_FUZZ_INIT()
 {
 	Kavri::Fuzz::StartVoxelCore();
+	for (const auto& Rename : RenamedPins)
+	{
+		GVoxelFunctionRedirects->AddPinRedirect({FVoxelNode::StaticStruct(), FName(Rename[0]), FName(Rename[1])});
+	}
 }
 
 KAVRI_FUZZ_TARGET(Data, Size)
@@ -64,6 +85,8 @@ KAVRI_FUZZ_TARGET(Data, Size)
 		{
 			Kavri::Fuzz::Require(!PinName.IsNone(), "output pins are keyed by names");
 		}
+		CheckRenamedPins(Node, Node.InputPins);
+		CheckRenamedPins(Node, Node.OutputPins);
 		const FVoxelNode* VoxelNode = Node.GetNode();
 		Kavri::Fuzz::Require(VoxelNode == (Node.VoxelNode.IsA<FVoxelNode>() ? Node.VoxelNode.GetStructMemory() : nullptr), "a node is offered exactly when it is a node");
 		Kavri::Fuzz::Require(Node.GetNodeId().IsNone() == !VoxelNode, "a node has an identifier exactly when it is a node");
@@ -89,6 +112,32 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	FVoxelSerializedGraph Chain = MakeSerializedChainGraph(3);
 	Seeds.Add(SaveSerializedGraph(Chain));
 	Seeds.Add(LoadSerializedChainGraphOlderForm());
+
+	// A chain saved before its pins were renamed: the second node's input and the first node's
+	// output under their old names, with the links between them.
+	FVoxelSerializedGraph Renamed = MakeSerializedChainGraph(3);
+	for (auto& [Name, Node] : Renamed.NodeNameToNode)
+	{
+		for (TMap<FName, FVoxelSerializedPin>* Pins : {&Node.InputPins, &Node.OutputPins})
+		{
+			for (auto& [PinName, Pin] : *Pins)
+			{
+				for (FVoxelSerializedPinRef& Ref : Pin.LinkedTo)
+				{
+					Ref.PinName = Ref.PinName == FName(TEXT("A")) ? FName(TEXT("OldA")) : Ref.PinName == FName(TEXT("Value")) ? FName(TEXT("OldValue")) : Ref.PinName;
+				}
+			}
+		}
+		for (const auto& Rename : RenamedPins)
+		{
+			TMap<FName, FVoxelSerializedPin>& Pins = Node.InputPins.Contains(FName(Rename[1])) ? Node.InputPins : Node.OutputPins;
+			FVoxelSerializedPin Pin = Pins.FindChecked(FName(Rename[1]));
+			Pins.Remove(FName(Rename[1]));
+			Pin.PinName = FName(Rename[0]);
+			Pins.Add(FName(Rename[0]), Pin);
+		}
+	}
+	Seeds.Add(SaveSerializedGraph(Renamed));
 
 	Graph = Kavri::Fuzz::MakeSeedGraph();
 	Seeds.Add(SaveSerializedGraph(Graph));

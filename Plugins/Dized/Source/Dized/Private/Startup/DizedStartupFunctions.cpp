@@ -3,6 +3,8 @@
 #include "Stamps/VoxelInstancedStampComponent.h"
 #include "Stamps/VoxelStampFunctionLibrary.h"
 #include "Startup/VoxelCoreGlobals.h"
+#include "Surface/VoxelOutputNode_OutputSurface.h"
+#include "Surface/VoxelSmartSurfaceType.h"
 #include "UObject/UObjectIterator.h"
 
 // The start-up work of the module's subsystems, registered here in the order it runs (one file,
@@ -21,11 +23,14 @@ namespace
 	// Surface types: "PackMaterial" to the make-surface-type-blend node.
 	const FVoxelStartupFunctionRegistrant GPackMaterialRedirect(0, [] {});
 	// Surface types: adds the surface-type handler to the refresh-all event.
-	const FVoxelStartupFunctionRegistrant GSurfaceTypeRefreshAll(0, [] {});
+	const FVoxelStartupFunctionRegistrant GSurfaceTypeRefreshAll(0, []
+	{
+		GVoxelOnRefreshAll.AddLambda([] { RefreshSmartSurfaceTypes(); });
+	});
 	// Meshing: adds the cell generator's handler to the refresh-all event.
 	const FVoxelStartupFunctionRegistrant GCellGeneratorRefreshAll(0, [] {});
-	// Surface types: the output nodes' old pin "Material" to "SurfaceType".
-	const FVoxelStartupFunctionRegistrant GSurfaceTypePinRedirects(0, [] {});
+	// Surface types: the output nodes' old pins "Material" and "Surface" to "SurfaceType".
+	const FVoxelStartupFunctionRegistrant GSurfaceTypePinRedirects(0, [] { RegisterVoxelSurfaceTypePinRedirects(); });
 	// Stamps: adds the instanced stamps' handler to the refresh-all event.
 	const FVoxelStartupFunctionRegistrant GInstancedStampRefreshAll(0, []
 	{

@@ -2,6 +2,8 @@
 
 #include "Surface/VoxelSurfaceType.h"
 #include "Surface/VoxelSurfaceTypeInterface.h"
+#include "Surface/VoxelSmartSurfaceType.h"
+#include "Dependencies/VoxelDependencyCollector.h"
 #include "AssetRegistry/AssetRegistryModule.h"
 #include "Messages/VoxelMessage.h"
 #include "Modules/ModuleManager.h"
@@ -11,29 +13,171 @@
 
 TSharedRef<const FVoxelSurfaceTypeTable> FVoxelSurfaceTypeTable::Get()
 {
-	return GVoxelSurfaceTypeTableHolder->GetTable();
+	return GVoxelSurfaceTypeTableManager->GetTable();
+}
+
+TSharedRef<const FVoxelSurfaceTypeTable> FVoxelSurfaceTypeTable::Build()
+{
+	FVoxelSurfaceTypeTableManager& Manager = *GVoxelSurfaceTypeTableManager;
+
+	const TSharedRef<FVoxelSurfaceTypeTable> Table = MakeShared<FVoxelSurfaceTypeTable>();
+	Table->SmartSurfaceTypeToData.Reserve(32);
+	Table->InvisibleSurfaceTypes.Reserve(8);
+
+	// Compiling a smart graph may register further surface types; those are listed by the
+	// refresh their registration asks for.
+	FVoxelSurfaceType::ForEachSurfaceType([&](const FVoxelSurfaceType Type)
+	{
+		UObject* const Object = Type.GetSurfaceTypeInterface().Resolve();
+		if (!Object)
+		{
+			return;
+		}
+		if (!Type.IsSmart())
+		{
+			const UVoxelSurfaceTypeAsset* Asset = Cast<UVoxelSurfaceTypeAsset>(Object);
+			if (Asset && Asset->bInvisible)
+			{
+				Table->InvisibleSurfaceTypes.Add(Type);
+			}
+			return;
+		}
+		if (Table->SmartSurfaceTypeToData.Contains(Type))
+		{
+			return;
+		}
+		// A smart type of another class has no graph this table can compile.
+		UVoxelSmartSurfaceType* const SmartSurfaceType = Cast<UVoxelSmartSurfaceType>(Object);
+		Table->SmartSurfaceTypeToData.Add(Type, SmartSurfaceType ? Manager.GetSmartSurfaceTypeData(*SmartSurfaceType) : nullptr);
+	});
+
+	Manager.CacheLock.Lock();
+	if (!Manager.InvisibleSurfacesDependency)
+	{
+		Manager.InvisibleSurfacesDependency = FVoxelDependency::Create(TEXT("InvisibleSurfaces"));
+	}
+	Table->InvisibleSurfacesDependency = Manager.InvisibleSurfacesDependency;
+	Manager.CacheLock.Unlock();
+	return Table;
 }
 
 void FVoxelSurfaceTypeTable::Refresh()
 {
 	check(IsInGameThread());
-	const TSharedRef<const FVoxelSurfaceTypeTable> NewTable = MakeShared<const FVoxelSurfaceTypeTable>();
-	FVoxelSurfaceTypeTableHolder& Holder = *GVoxelSurfaceTypeTableHolder;
-	Holder.Lock.Lock();
-	Holder.Table = NewTable;
-	Holder.Lock.Unlock();
+	FVoxelSurfaceTypeTableManager& Manager = *GVoxelSurfaceTypeTableManager;
+
+	// Building compiles graphs and invalidating runs callbacks, both of which may ask for a
+	// refresh: that one runs after this one, so the newest table is installed last.
+	if (Manager.bIsRefreshing)
+	{
+		Manager.bRefreshAgain = true;
+		return;
+	}
+	Manager.bIsRefreshing = true;
+	do
+	{
+		Manager.bRefreshAgain = false;
+		const TSharedRef<const FVoxelSurfaceTypeTable> NewTable = Build();
+		const TSharedPtr<const FVoxelSurfaceTypeTable> OldTable = Manager.ExchangeTable(NewTable);
+		// Smart surface types signal their changes through their records' dependencies.
+		if (OldTable && !(OldTable->InvisibleSurfaceTypes == NewTable->InvisibleSurfaceTypes))
+		{
+			NewTable->InvisibleSurfacesDependency->Invalidate();
+		}
+	}
+	while (Manager.bRefreshAgain);
+	Manager.bIsRefreshing = false;
 }
 
-TSharedRef<const FVoxelSurfaceTypeTable> FVoxelSurfaceTypeTableHolder::GetTable()
+TSharedPtr<const FVoxelSmartSurfaceTypeData> FVoxelSurfaceTypeTableManager::GetSmartSurfaceTypeData(UVoxelSmartSurfaceType& SmartSurfaceType)
 {
-	Lock.Lock();
+	const FVoxelObjectPtr Key(&SmartSurfaceType);
+
+	CacheLock.Lock();
+	const TSharedPtr<const FVoxelSmartSurfaceTypeData>* Found = SmartSurfaceTypeToData.Find(Key);
+	const TSharedPtr<const FVoxelSmartSurfaceTypeData> Cached = Found ? *Found : nullptr;
+	CacheLock.Unlock();
+
+	TSharedPtr<FVoxelDependency> Dependency;
+	if (Cached)
+	{
+		if (!Cached->Tracker->IsInvalidated())
+		{
+			return Cached;
+		}
+		// What the old graph computed must be computed again with the new one.
+		Cached->Dependency->Invalidate();
+		Dependency = Cached->Dependency;
+	}
+	else
+	{
+		Dependency = FVoxelDependency::Create(SmartSurfaceType.GetPathName());
+	}
+
+	FVoxelDependencyCollector DependencyCollector(SmartSurfaceType.GetFName());
+	DependencyCollector.AddDependency(*SmartSurfaceType.GetDependency());
+	FVoxelNodeEvaluator Evaluator = SmartSurfaceType.CreateEvaluator(DependencyCollector);
+	if (!Evaluator.IsValid())
+	{
+		return nullptr;
+	}
+
+	const TSharedRef<FVoxelSmartSurfaceTypeData> Data = MakeShared<FVoxelSmartSurfaceTypeData>();
+	Data->Name = SmartSurfaceType.GetFName();
+	Data->Dependency = Dependency;
+	Data->Evaluator = MoveTemp(Evaluator);
+	Data->Tracker = DependencyCollector.Finalize(nullptr, [](const FVoxelInvalidationToken&)
+	{
+		if (IsInGameThread())
+		{
+			FVoxelSurfaceTypeTable::Refresh();
+			return;
+		}
+		const FVoxelPromise Promise;
+		Dized::AsyncTask(EVoxelTaskThread::GameThread, [Promise]
+		{
+			FVoxelSurfaceTypeTable::Refresh();
+			Promise.Set();
+		});
+	});
+
+	CacheLock.Lock();
+	SmartSurfaceTypeToData.FindOrAdd(Key) = Data;
+	CacheLock.Unlock();
+	return Data;
+}
+
+TSharedRef<const FVoxelSurfaceTypeTable> FVoxelSurfaceTypeTableManager::GetTable()
+{
+	TableLock.Lock();
+	TSharedPtr<const FVoxelSurfaceTypeTable> Result = Table;
+	TableLock.Unlock();
+	if (Result)
+	{
+		return Result.ToSharedRef();
+	}
+
+	// Built unlocked: building compiles graphs. When another thread installed a table meanwhile,
+	// that one is kept.
+	const TSharedRef<const FVoxelSurfaceTypeTable> NewTable = FVoxelSurfaceTypeTable::Build();
+	TableLock.Lock();
 	if (!Table)
 	{
-		Table = MakeShared<const FVoxelSurfaceTypeTable>();
+		Table = NewTable;
 	}
-	const TSharedRef<const FVoxelSurfaceTypeTable> Result = Table.ToSharedRef();
-	Lock.Unlock();
-	return Result;
+	Result = Table;
+	TableLock.Unlock();
+	return Result.ToSharedRef();
+}
+
+TSharedPtr<const FVoxelSurfaceTypeTable> FVoxelSurfaceTypeTableManager::ExchangeTable(const TSharedRef<const FVoxelSurfaceTypeTable>& NewTable)
+{
+	TableLock.Lock();
+	TSharedPtr<const FVoxelSurfaceTypeTable> OldTable = MoveTemp(Table);
+	Table = NewTable;
+	TableLock.Unlock();
+	// The old table may be the last reference: released here, outside the lock.
+	return OldTable;
 }
 
 namespace

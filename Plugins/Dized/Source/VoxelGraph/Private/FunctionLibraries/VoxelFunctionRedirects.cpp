@@ -24,6 +24,7 @@ void FVoxelFunctionRedirects::AddPinRedirect(const FPinRedirect& Redirect)
 	if (!PinRedirects.Contains(Key))
 	{
 		PinRedirects.Add(Key, Redirect);
+		NodesWithPinRedirects.Add(Redirect.Node);
 	}
 }
 
@@ -37,4 +38,15 @@ UScriptStruct* FVoxelFunctionRedirects::FindNode(const FName OldName) const
 {
 	const FRedirect* Redirect = FunctionRedirects.Find(OldName);
 	return Redirect && !Redirect->NewFunction ? Redirect->NewNode : nullptr;
+}
+
+FName FVoxelFunctionRedirects::FindNewPinName(const UStruct* Node, const FName OldPinName) const
+{
+	const FPinRedirect* Redirect = PinRedirects.Find(TPair<const UStruct*, FName>(Node, OldPinName));
+	return Redirect ? Redirect->NewPinName : FName();
+}
+
+bool FVoxelFunctionRedirects::HasPinRedirects(const UStruct* Node) const
+{
+	return NodesWithPinRedirects.Contains(Node);
 }

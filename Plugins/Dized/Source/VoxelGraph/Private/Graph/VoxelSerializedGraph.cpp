@@ -180,6 +180,105 @@ namespace
 	}
 }
 
+namespace
+{
+	struct FRenamedPin
+	{
+		FName NodeName;
+		FName OldName;
+		FName NewName;
+		bool bIsInput = false;
+
+		bool Matches(const FVoxelSerializedPinRef& Ref) const
+		{
+			return Ref.NodeName == NodeName && Ref.PinName == OldName && Ref.bIsInput == bIsInput;
+		}
+	};
+
+	// Pins saved under a name their node no longer uses move to the current name. A pin already
+	// stored under the current name stays, and the old one is left for the compiler to report.
+	void RenameRedirectedPins(const FName NodeName, FVoxelSerializedNode& Node, const bool bIsInput, TArray<FRenamedPin>& OutRenamed)
+	{
+		TMap<FName, FVoxelSerializedPin>& Pins = bIsInput ? Node.InputPins : Node.OutputPins;
+		const UScriptStruct* const NodeStruct = Node.VoxelNode.GetScriptStruct();
+		TArray<TPair<FName, FName>> Renames;
+		for (const auto& [Name, Pin] : Pins)
+		{
+			const FName NewName = GVoxelFunctionRedirects->FindNewPinName(NodeStruct, Name);
+			if (!NewName.IsNone() && NewName != Name && !Pins.Contains(NewName))
+			{
+				Renames.Add({Name, NewName});
+			}
+		}
+		for (const auto& [OldName, NewName] : Renames)
+		{
+			if (Pins.Contains(NewName))
+			{
+				continue;
+			}
+			FVoxelSerializedPin Pin = MoveTemp(Pins.FindChecked(OldName));
+			Pins.Remove(OldName);
+			Pin.PinName = NewName;
+			Pins.Add(NewName, MoveTemp(Pin));
+			OutRenamed.Add({NodeName, OldName, NewName, bIsInput});
+		}
+		for (auto& [Name, Pin] : Pins)
+		{
+			for (const FRenamedPin& Renamed : OutRenamed)
+			{
+				if (Renamed.NodeName == NodeName && Renamed.bIsInput == bIsInput && Pin.ParentPinName == Renamed.OldName)
+				{
+					Pin.ParentPinName = Renamed.NewName;
+				}
+			}
+		}
+	}
+
+	void ApplyPinRedirects(FVoxelSerializedGraph& Graph)
+	{
+		TArray<FRenamedPin> Renamed;
+		for (auto& [Name, Node] : Graph.NodeNameToNode)
+		{
+			if (!GVoxelFunctionRedirects->HasPinRedirects(Node.VoxelNode.GetScriptStruct()))
+			{
+				continue;
+			}
+			RenameRedirectedPins(Name, Node, true, Renamed);
+			RenameRedirectedPins(Name, Node, false, Renamed);
+		}
+		if (Renamed.IsEmpty())
+		{
+			return;
+		}
+
+		const auto FixRef = [&](FVoxelSerializedPinRef& Ref)
+		{
+			for (const FRenamedPin& Pin : Renamed)
+			{
+				if (Pin.Matches(Ref))
+				{
+					Ref.PinName = Pin.NewName;
+					return;
+				}
+			}
+		};
+		for (auto& [Name, Node] : Graph.NodeNameToNode)
+		{
+			for (TMap<FName, FVoxelSerializedPin>* Pins : {&Node.InputPins, &Node.OutputPins})
+			{
+				for (auto& [PinName, Pin] : *Pins)
+				{
+					for (FVoxelSerializedPinRef& Ref : Pin.LinkedTo)
+					{
+						FixRef(Ref);
+					}
+				}
+			}
+		}
+		FixRef(Graph.PreviewedPin);
+	}
+}
+
 void FVoxelSerializedGraph::PostSerialize(const FArchive& Ar)
 {
 	if (!Ar.IsLoading())
@@ -204,6 +303,7 @@ void FVoxelSerializedGraph::PostSerialize(const FArchive& Ar)
 				Name.ToString(), Node.StructName.ToString(), Held ? FString(TEXT("the structure ")) + Held->GetName() + TEXT(", which is not a node") : FString(TEXT("no structure")));
 		}
 	}
+	ApplyPinRedirects(*this);
 	DropInvalidTypesAndReportNonNodes(TypeToMakeNode, TEXT("make"));
 	DropInvalidTypesAndReportNonNodes(TypeToBreakNode, TEXT("break"));
 }

@@ -15,7 +15,8 @@ class UStruct;
 //     UFunction* Function = GVoxelFunctionRedirects->FindFunction("My Old Function");  // also found by display name
 //
 // A saved function-call node whose function is gone is bound to the function of its name's
-// record, or, when the record names a node structure, loads as that node.
+// record, or, when the record names a node structure, loads as that node. A saved pin of an old
+// name loads under its new name, with its links.
 //
 // The first registration of a name wins.
 class FVoxelFunctionRedirects : public FVoxelSingleton
@@ -42,9 +43,14 @@ public:
 	// The node structure that replaces a function-call node of that name; null for an unknown
 	// name or one that a function replaces.
 	[[nodiscard]] UScriptStruct* FindNode(FName OldName) const;
+	// The current name of a pin that nodes of exactly that structure once had; None when the
+	// name was never renamed.
+	[[nodiscard]] FName FindNewPinName(const UStruct* Node, FName OldPinName) const;
+	[[nodiscard]] bool HasPinRedirects(const UStruct* Node) const;
 
 private:
 	TMap<FName, FRedirect> FunctionRedirects;
 	TMap<TPair<const UStruct*, FName>, FPinRedirect> PinRedirects;
+	TSet<const UStruct*> NodesWithPinRedirects;
 };
 extern FVoxelFunctionRedirects* GVoxelFunctionRedirects;

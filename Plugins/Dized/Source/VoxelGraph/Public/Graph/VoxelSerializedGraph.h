@@ -148,7 +148,8 @@ struct FVoxelSerializedGraph
 	[[nodiscard]] const FVoxelNode* FindMakeNode(const FVoxelPinType& Type) const;
 	[[nodiscard]] const FVoxelNode* FindBreakNode(const FVoxelPinType& Type) const;
 
-	// After loading: drops what cannot be keyed and reports node holders without a node.
+	// After loading: drops what cannot be keyed, reports node holders without a node and moves
+	// pins saved under a renamed pin name, with their links, to the current name.
 	void PostSerialize(const FArchive& Ar);
 };
 
