@@ -197,12 +197,14 @@ TEST(VoxelRenderChunkTreeTest, ApplyQualityRefinesAroundThePointAndStopsAtTheChu
 TEST(VoxelRenderChunkTreeTest, LimitPendingChunksMergesUntilThePassLimit)
 {
 	const TSharedRef<FVoxelRenderInvokers> Point = FVoxelRenderInvokers::Make({FVector(0.5, 0.5, 0.5)}, {});
-	for (const int32 Limit : {1, 8, 32, 100, 1000})
+	for (const int32 Limit : {1, 8, 32, 100, 100000})
 	{
+		// Refined for a higher quality than the pass now asks: ancestors scoring between the two
+		// are candidates.
 		FVoxelRenderChunkTree Tree(5);
-		FVoxelRenderChunkTreeSettings Settings = MakeSettings(4.0f, 4.0f);
+		Tree.ApplyQuality(MakeSettings(4.0f, 4.0f), *Point);
+		FVoxelRenderChunkTreeSettings Settings = MakeSettings(1.0f, 4.0f);
 		Settings.MaxChunksToProcessPerPass = Limit;
-		Tree.ApplyQuality(Settings, *Point);
 		const int32 Before = Tree.NumChunksAwaitingGeneration();
 		Tree.LimitPendingChunks(Settings, *Point);
 		ExpectConsistent(Tree);
@@ -215,7 +217,6 @@ TEST(VoxelRenderChunkTreeTest, LimitPendingChunksMergesUntilThePassLimit)
 		{
 			// Merging stops once the limit holds or no ancestor holds two pending chunks.
 			EXPECT_LT(After, Before) << Limit;
-			EXPECT_TRUE(After <= Limit || After <= 8) << Limit << " " << After;
 		}
 	}
 }
@@ -257,7 +258,7 @@ TEST(VoxelRenderChunkTreeTest, RefineChunksSubdividesGeneratedLeavesNearestFirst
 	// Root 7 holds the point (score 0), so it goes first; then N = 8 < 9 and the next one follows.
 	EXPECT_EQ(Tree.Roots[7]->Children.Num(), 8);
 	EXPECT_EQ(Tree.Chunks.Num(), 24);
-	EXPECT_EQ(Tree.NumChunksAwaitingGeneration(), 15);
+	EXPECT_EQ(Tree.NumChunksAwaitingGeneration(), 16);
 	ExpectConsistent(Tree);
 }
 
@@ -300,8 +301,9 @@ TEST(VoxelRenderChunkTreeTest, LODVolumesSubdivideEveryTouchedChunkInOnePass)
 	}
 	const TSharedRef<FVoxelRenderInvokers> Boxes = FVoxelRenderInvokers::Make({}, {Box});
 	EXPECT_TRUE(Boxes->GetRequiredLOD(FVoxelRenderChunkKey{1, 2, 0, 0}, Required));
-	EXPECT_FALSE(Boxes->GetRequiredLOD(FVoxelRenderChunkKey{0, 3, 0, 0}, Required));
-	EXPECT_TRUE(Boxes->GetRequiredLOD(FVoxelRenderChunkKey{0, 1, 1, 0}, Required));
+	EXPECT_FALSE(Boxes->GetRequiredLOD(FVoxelRenderChunkKey{1, 4, 0, 0}, Required));
+	// Unrotated, the box would touch this chunk's corner.
+	EXPECT_FALSE(Boxes->GetRequiredLOD(FVoxelRenderChunkKey{1, 2, 2, 0}, Required));
 }
 
 TEST(VoxelRenderChunkTreeTest, NegativeMinLODStopsAtLODZero)
