@@ -217,6 +217,20 @@ TEST(VoxelRenderChunkTreeTest, LimitPendingChunksMergesUntilThePassLimit)
 		{
 			// Merging stops once the limit holds or no ancestor holds two pending chunks.
 			EXPECT_LT(After, Before) << Limit;
+			// Stopping above the limit means no ancestor holds two pending chunks any more.
+			if (After > Limit)
+			{
+				TVoxelHashMap<FVoxelRenderChunkKey, int32> Counts;
+				for (const auto& It : Tree.Chunks)
+				{
+					const FVoxelRenderChunkKey Parent = It.Key.GetParent();
+					if (It.Value->AwaitsGeneration() && Tree.Chunks.Contains(Parent) &&
+						FVoxelRenderChunkTree::GetScore(Parent, *Point, 1.0) >= 1.0)
+					{
+						EXPECT_LT(++Counts.FindOrAdd(Parent), 2) << Limit;
+					}
+				}
+			}
 		}
 	}
 }
@@ -279,6 +293,17 @@ TEST(VoxelRenderChunkTreeTest, LODVolumesSubdivideEveryTouchedChunkInOnePass)
 	EXPECT_TRUE(Tree.Chunks.Contains(FVoxelRenderChunkKey{0, 1, 1, 1}));
 	EXPECT_TRUE(Tree.Chunks.Contains(FVoxelRenderChunkKey{0, -2, -2, -2}));
 	EXPECT_GE(NumLOD0, 64);
+
+	// Radius 2: a chunk at distance 2 touches it and is refined, one further away is not.
+	{
+		const TSharedRef<FVoxelRenderInvokers> Touching = FVoxelRenderInvokers::Make({}, {MakeSphere(FVector(0.0), 2.0, 0)});
+		FVoxelRenderChunkTree Touched(3);
+		Touched.ApplyLODVolumes(*Touching);
+		EXPECT_TRUE(Touched.Chunks.Contains(FVoxelRenderChunkKey{0, 2, 0, 0}));
+		EXPECT_TRUE(Touched.Chunks.Contains(FVoxelRenderChunkKey{0, -3, 0, 0}));
+		EXPECT_FALSE(Touched.Chunks.Contains(FVoxelRenderChunkKey{0, 2, 2, 0}));
+		EXPECT_TRUE(Touched.Chunks.Contains(FVoxelRenderChunkKey{1, 2, 2, 0}));
+	}
 
 	int32 Required = -1;
 	EXPECT_TRUE(Volume->GetRequiredLOD(FVoxelRenderChunkKey{1, 1, 0, 0}, Required));
