@@ -9,6 +9,7 @@
 #include "Invokers/VoxelLODVolumeComponent.h"
 #include "Tasks/VoxelTaskContext.h"
 #include "TestGameThread.h"
+#include "UObject/GCObject.h"
 #include "World/VoxelWorldConfig.h"
 
 #include <gtest/gtest.h>
