@@ -237,23 +237,31 @@ TEST(VoxelRenderChunkTreeTest, LimitPendingChunksMergesUntilThePassLimit)
 
 TEST(VoxelRenderChunkTreeTest, LimitPendingChunksSkipsACandidateItsContainerTook)
 {
-	// Both boxes hold the point, so both score 0 and, with MinQuality 0, both are candidates with
-	// equal scores: whichever the sort puts last, the other may be gone when its turn comes.
+	// The three nested chunks hold the point, so all score 0 and, with MinQuality 0, all are
+	// candidates with equal scores. Only the LOD-0 leaves await generation, so the deepest
+	// ancestor is counted first and the root ends up last: taken first, its merge takes the
+	// other two with it before their turn.
 	const TSharedRef<FVoxelRenderInvokers> Corner = FVoxelRenderInvokers::Make({FVector(0.0)}, {});
-	for (int32 Attempt = 0; Attempt < 4; Attempt++)
+	FVoxelRenderChunkTree Tree(3);
+	FVoxelRenderChunkTreeSettings Settings = MakeSettings(0.0f, 1e30f);
+	Settings.MaxChunksToProcessPerPass = 0;
+	FVoxelRenderChunk& Root = *Tree.Roots[7];
+	Tree.Subdivide(Root);
+	Tree.Subdivide(*Root.Children[0]);
+	Tree.Subdivide(*Root.Children[0]->Children[0]);
+	for (const auto& It : Tree.Chunks)
 	{
-		FVoxelRenderChunkTree Tree(3);
-		FVoxelRenderChunkTreeSettings Settings = MakeSettings(0.0f, 1e30f);
-		Settings.MaxChunksToProcessPerPass = 1;
-		FVoxelRenderChunk& Root = *Tree.Roots[7];
-		Tree.Subdivide(Root);
-		Tree.Subdivide(*Root.Children[0]);
-		Tree.Subdivide(*Root.Children[0]->Children[0]);
-		Tree.LimitPendingChunks(Settings, *Corner);
-		ExpectConsistent(Tree);
-		EXPECT_TRUE(Root.IsLeaf());
-		EXPECT_EQ(Tree.Chunks.Num(), 8);
+		if (It.Key.LOD > 0 && It.Value->IsLeaf())
+		{
+			It.Value->Mesh.Emplace(nullptr);
+		}
 	}
+	EXPECT_EQ(Tree.NumChunksAwaitingGeneration(), 8);
+	Tree.LimitPendingChunks(Settings, *Corner);
+	ExpectConsistent(Tree);
+	EXPECT_TRUE(Root.IsLeaf());
+	EXPECT_EQ(Tree.Chunks.Num(), 8);
+	EXPECT_EQ(Tree.NumChunksAwaitingGeneration(), 1);
 }
 
 TEST(VoxelRenderChunkTreeTest, RefineChunksSubdividesGeneratedLeavesNearestFirst)
