@@ -7,6 +7,7 @@
 #include "Stamps/VoxelSamplePreviousStampsNodes.h"
 #include "Stamps/VoxelStampGraphParameters.h"
 #include "Stamps/VoxelQueryPreviousParameters.h"
+#include "Metadata/VoxelMetadata.h"
 #include "Runtime/VoxelGraphQuery.h"
 #include "Runtime/VoxelPositionParameters.h"
 #include "Dependencies/VoxelDependencyCollector.h"
@@ -429,4 +430,92 @@ TEST_F(VoxelGraphStampApplicationTest, ThePreviousDistancesNodeOutputsTheSurface
 	ASSERT_EQ(SurfaceTypes.Num(), 2);
 	EXPECT_TRUE(SurfaceTypes[0].GetTopType() == Sand);
 	EXPECT_TRUE(SurfaceTypes[1].IsEmpty());
+}
+
+// The metadata outputs of the previous-heights node carry what the stamps below write, a metadata
+// nobody below writes its default; the application's slot asking for metadata is filled too, so
+// the stamps below still run once.
+TEST_F(VoxelGraphStampApplicationTest, ThePreviousHeightsNodeCarriesTheMetadataBelow)
+{
+	UVoxelFloatMetadata* Wetness = New<UVoxelFloatMetadata>();
+	UVoxelFloatMetadata* Unwritten = New<UVoxelFloatMetadata>();
+	Wetness->Guid = FGuid::NewGuid();
+	Unwritten->Guid = FGuid::NewGuid();
+	Unwritten->DefaultValue = 0.75f;
+	const FVoxelMetadataRef WetnessRef(Wetness);
+
+	struct FCase
+	{
+		UVoxelFloatMetadata* Read;
+		TArray<float> Expected;
+	};
+	for (const FCase& Case : {FCase{Wetness, {0.25f, 0.5f}}, FCase{Unwritten, {0.75f, 0.75f}}})
+	{
+		FVoxelHeightGraphStamp Stamp;
+		Stamp.BlendMode = EVoxelHeightBlendMode::Override;
+		Stamp.Graph = &MakeHeightGraph([&](FVoxelSerializedGraphBuilder& Builder)
+		{
+			SetDefault(Builder, TEXT("HeightRange"), FVoxelFloatRange(-200.f, 200.f));
+			SetDefault(Builder, TEXT("Bounds"), LargeBounds);
+			FVoxelSerializedNode& Node = Builder.AddNode<FVoxelNode_SamplePreviousHeightStamps>("Below");
+			FVoxelNode_SamplePreviousHeightStamps& Below = Node.VoxelNode.Get<FVoxelNode_SamplePreviousHeightStamps>();
+			Below.MetadatasToQuery = {Wetness, nullptr, Unwritten, Wetness};
+			Below.FixupMetadataPins();
+			EXPECT_EQ(Below.MetadataPins.Num(), 2);
+			FVoxelSerializedGraphBuilder::StorePins(Node);
+			Builder.Link("Below", "Height", "Output", "Height");
+			Builder.Link("Below", Case.Read->GetFName(), "Output", "Alpha");
+		});
+		const TSharedPtr<FVoxelHeightGraphStampRuntime> Runtime = StaticCastSharedPtr<FVoxelHeightGraphStampRuntime>(FVoxelStampRuntime::Create(Stamp, {}, {}, FVector::ZeroVector));
+		ASSERT_TRUE(Runtime && !Runtime->bFailed);
+
+		const FVoxelQuery LayerQuery = MakeQuery();
+		const FVoxelHeightTransform Transform;
+		const FVoxelDoubleVector2DBuffer Positions = Positions2D({{1, 0}, {2, 0}});
+		const TUniquePtr<FVoxelGraphContext> Context = Runtime->Evaluator.MakeContext(FVoxelDependencyCollector::Null);
+		FVoxelGraphQuery& Query = Context->MakeQuery();
+		Query.AddParameter<FVoxelGraphParameters::FPosition2D>().SetLocalDouble(Positions);
+		Query.AddParameter<FVoxelGraphParameters::FHeightStamp>().BlendMode = EVoxelHeightBlendMode::Override;
+		int32 NumSamples = 0;
+		FVoxelPreviousStamps Previous;
+		Previous.HeightSparse = [&](const FVoxelHeightSparseQuery& Below)
+		{
+			NumSamples++;
+			ASSERT_TRUE(Below.MetadataOutputs);
+			EXPECT_TRUE(Below.MetadatasToQuery.Contains(WetnessRef));
+			for (int32 Index = 0; Index < Below.Num; Index++)
+			{
+				Below.Heights[Below.GetOutputIndex(Index)] = 10.f;
+				if (FVoxelBuffer* const* Buffer = Below.MetadataOutputs->Find(WetnessRef))
+				{
+					static_cast<FVoxelFloatBuffer*>(*Buffer)->Edit(Below.GetOutputIndex(Index)) = 0.25f * float(Index + 1);
+				}
+			}
+		};
+		FVoxelGraphParameters::FHeightQuery& HeightQuery = Query.AddParameter<FVoxelGraphParameters::FHeightQuery>();
+		HeightQuery.Query = &LayerQuery;
+		HeightQuery.Transform = &Transform;
+		HeightQuery.PreviousStamps = &Previous;
+		FVoxelGraphParameters::FHeightQueryPrevious& Slot = InstallHeightQueryPrevious(Query);
+		Slot.bQueryHeight = true;
+		Slot.MetadataIndices = {WetnessRef.Index};
+		Slot.Positions = Positions;
+
+		FStampMessageLog Log;
+		const FVoxelRuntimePinValue Alpha = Runtime->Evaluator.GetNode<FVoxelOutputNode_OutputHeight>().AlphaPin.GetSynchronous(Query);
+		(void)Runtime->Evaluator.GetNode<FVoxelOutputNode_OutputHeight>().HeightPin.GetSynchronous(Query);
+		EXPECT_TRUE(Log.Messages.IsEmpty()) << TCHAR_TO_UTF8(*FString::Join(Log.Messages, TEXT("\n")));
+		ASSERT_TRUE(Alpha.GetBuffer());
+		const FVoxelFloatBuffer& Alphas = static_cast<const FVoxelFloatBuffer&>(*Alpha.GetBuffer());
+		ASSERT_EQ(Alphas.Num(), 2);
+		EXPECT_EQ(Alphas[0], Case.Expected[0]);
+		EXPECT_EQ(Alphas[1], Case.Expected[1]);
+		EXPECT_EQ(NumSamples, 1);
+
+		ASSERT_TRUE(Slot.bIsComputed);
+		const TSharedPtr<FVoxelBuffer>* Stored = Slot.Metadatas.Find(WetnessRef.Index);
+		ASSERT_TRUE(Stored && *Stored);
+		ASSERT_EQ((*Stored)->Num(), 2);
+		EXPECT_EQ(static_cast<const FVoxelFloatBuffer&>(**Stored)[1], 0.5f);
+	}
 }
