@@ -519,3 +519,80 @@ TEST_F(VoxelGraphStampApplicationTest, ThePreviousHeightsNodeCarriesTheMetadataB
 		EXPECT_EQ(static_cast<const FVoxelFloatBuffer&>(**Stored)[1], 0.5f);
 	}
 }
+
+// A graph stamp writes the metadata its output node names, by the stamp's weights: a metadata
+// it does not name keeps what earlier stamps wrote, and a second entry for the same metadata is
+// reported and ignored.
+TEST_F(VoxelGraphStampApplicationTest, AGraphStampWritesTheMetadataItsOutputNames)
+{
+	UVoxelFloatMetadata* Wetness = New<UVoxelFloatMetadata>();
+	UVoxelFloatMetadata* Kept = New<UVoxelFloatMetadata>();
+	Wetness->Guid = FGuid::NewGuid();
+	Kept->Guid = FGuid::NewGuid();
+	const FVoxelMetadataRef WetnessRef(Wetness);
+	const FVoxelMetadataRef KeptRef(Kept);
+
+	FVoxelHeightGraphStamp Stamp;
+	Stamp.BlendMode = EVoxelHeightBlendMode::Override;
+	Stamp.Graph = &MakeFlatGraph([&](FVoxelSerializedGraphBuilder& Builder)
+	{
+		FVoxelSerializedNode& Node = Builder.Node("Output");
+		FVoxelOutputNode_OutputHeight& Output = Node.VoxelNode.Get<FVoxelOutputNode_OutputHeight>();
+		Output.MetadataNames = {TEXT("Entry"), TEXT("Entry")};
+		Output.FixupMetadataEntries();
+		for (const TCHAR* Value : {TEXT("MetadataValue_Entry"), TEXT("MetadataValue_Entry_0")})
+		{
+			Output.PromotePin(Output.GetPin(Value), FVoxelPinType::Make<float>().GetBufferType());
+		}
+		FVoxelSerializedGraphBuilder::StorePins(Node);
+		SetDefault(Builder, TEXT("Height"), -100.f);
+		SetDefault(Builder, TEXT("HeightRange"), FVoxelFloatRange(-200.f, 0.f));
+		SetDefault(Builder, TEXT("Bounds"), LargeBounds);
+		SetDefault(Builder, TEXT("Alpha"), 1.f);
+		// The name pins take the channel asset.
+		FVoxelPinValue Name(FVoxelPinType::Make<FVoxelMetadataRef>().GetPinDefaultValueType());
+		Name.SetObject(Wetness);
+		Builder.Input("Output", "MetadataName_Entry").DefaultValue = Name;
+		Builder.Input("Output", "MetadataValue_Entry").DefaultValue = FVoxelPinValue::Make(0.5f);
+		Builder.Input("Output", "MetadataName_Entry_0").DefaultValue = Name;
+		Builder.Input("Output", "MetadataValue_Entry_0").DefaultValue = FVoxelPinValue::Make(0.25f);
+	});
+	FStampMessageLog Log;
+	const TSharedPtr<FVoxelStampRuntime> Runtime = FVoxelStampRuntime::Create(Stamp, {}, {}, FVector::ZeroVector);
+	TArray<FString> CompileMessages;
+	for (const TSharedRef<FVoxelMessage>& Message : Stamp.Graph->GetMainTerminalGraph().GetRuntime().CompileMessages)
+	{
+		CompileMessages.Add(Message->ToString());
+	}
+	ASSERT_TRUE(Runtime && !Runtime->bFailed) << TCHAR_TO_UTF8(*FString::Join(CompileMessages, TEXT("\n")));
+	ASSERT_EQ(Log.Messages.Num(), 1) << TCHAR_TO_UTF8(*FString::Join(Log.Messages, TEXT("\n")));
+	EXPECT_TRUE(Log.Messages[0].Contains(TEXT("is outputted multiple times"))) << TCHAR_TO_UTF8(*Log.Messages[0]);
+	const FVoxelRuntimeMetadataOverrides& Overrides = *static_cast<const FVoxelHeightGraphStampRuntime&>(*Runtime).MetadataOverrides;
+	ASSERT_EQ(Overrides.Overrides.Num(), 1);
+	ASSERT_TRUE(Overrides.Find(WetnessRef));
+	EXPECT_EQ(Overrides.Find(WetnessRef)->PinIndex, 0);
+
+	const FVoxelQuery LayerQuery = MakeQuery();
+	TArray<float> Heights = {0.f, 0.f};
+	FVoxelFloatBuffer WetnessValues;
+	WetnessValues.Allocate(2);
+	WetnessValues.Edit(0) = WetnessValues.Edit(1) = 9.f;
+	FVoxelFloatBuffer KeptValues;
+	KeptValues.Allocate(2);
+	KeptValues.Edit(0) = KeptValues.Edit(1) = 3.f;
+	FVoxelMetadataOutputs Outputs;
+	Outputs.Add(WetnessRef, &WetnessValues);
+	Outputs.Add(KeptRef, &KeptValues);
+	FVoxelHeightSparseQuery Query = FVoxelHeightSparseQuery::Create(LayerQuery, Heights, {}, &Outputs, Positions2D({{0, 0}, {10, 0}}), false, {WetnessRef, KeptRef});
+	// Nothing below writes anything.
+	FVoxelPreviousStamps Previous;
+	Previous.HeightSparse = [](const FVoxelHeightSparseQuery&) {};
+	Query.PreviousStamps = &Previous;
+	static_cast<const FVoxelHeightGraphStampRuntime&>(*Runtime).ApplySparse(Query, FVoxelHeightTransform());
+
+	EXPECT_EQ(Heights, TArray<float>({-100.f, -100.f}));
+	EXPECT_EQ(WetnessValues[0], 0.5f);
+	EXPECT_EQ(WetnessValues[1], 0.5f);
+	EXPECT_EQ(KeptValues[0], 3.f);
+	EXPECT_EQ(KeptValues[1], 3.f);
+}
