@@ -596,3 +596,58 @@ TEST_F(VoxelGraphStampApplicationTest, AGraphStampWritesTheMetadataItsOutputName
 	EXPECT_EQ(KeptValues[0], 3.f);
 	EXPECT_EQ(KeptValues[1], 3.f);
 }
+
+// The volume twin, read on its own (no slot): the node asks the stamps below for its metadata.
+TEST_F(VoxelGraphStampApplicationTest, ThePreviousDistancesNodeCarriesTheMetadataBelow)
+{
+	UVoxelFloatMetadata* Wetness = New<UVoxelFloatMetadata>();
+	Wetness->Guid = FGuid::NewGuid();
+	const FVoxelMetadataRef WetnessRef(Wetness);
+	FVoxelVolumeGraphStamp Stamp;
+	Stamp.BlendMode = EVoxelVolumeBlendMode::Override;
+	Stamp.Graph = &MakeVolumeGraph([&](FVoxelSerializedGraphBuilder& Builder)
+	{
+		SetDefault(Builder, TEXT("Bounds"), FVoxelBox(FVector(-100), FVector(100)));
+		FVoxelSerializedNode& Node = Builder.AddNode<FVoxelNode_SamplePreviousVolumeStamps>("Below");
+		FVoxelNode_SamplePreviousVolumeStamps& Below = Node.VoxelNode.Get<FVoxelNode_SamplePreviousVolumeStamps>();
+		Below.MetadatasToQuery = {Wetness};
+		Below.FixupMetadataPins();
+		FVoxelSerializedGraphBuilder::StorePins(Node);
+		Builder.Link("Below", Wetness->GetFName(), "Output", "Alpha");
+	});
+	const TSharedPtr<FVoxelVolumeGraphStampRuntime> Runtime = StaticCastSharedPtr<FVoxelVolumeGraphStampRuntime>(FVoxelStampRuntime::Create(Stamp, {}, {}, FVector::ZeroVector));
+	ASSERT_TRUE(Runtime && !Runtime->bFailed);
+	const TUniquePtr<FVoxelGraphContext> Context = Runtime->Evaluator.MakeContext(FVoxelDependencyCollector::Null);
+	FVoxelGraphQuery& Query = Context->MakeQuery();
+	Query.AddParameter<FVoxelGraphParameters::FPosition3D>().SetLocalDouble(Positions3D({{1, 0, 0}, {-1, 0, 0}}));
+	Query.AddParameter<FVoxelGraphParameters::FVolumeStamp>().BlendMode = EVoxelVolumeBlendMode::Override;
+	const FVoxelQuery LayerQuery = MakeQuery();
+	const FVoxelVolumeTransform Transform;
+	FVoxelPreviousStamps Previous;
+	Previous.VolumeSparse = [&](const FVoxelVolumeSparseQuery& Below)
+	{
+		ASSERT_TRUE(Below.MetadataOutputs);
+		FVoxelBuffer* const* Buffer = Below.MetadataOutputs->Find(WetnessRef);
+		ASSERT_TRUE(Buffer && *Buffer);
+		for (int32 Index = 0; Index < Below.Num; Index++)
+		{
+			if (Below.Positions.X[Index] > 0)
+			{
+				static_cast<FVoxelFloatBuffer*>(*Buffer)->Edit(Below.GetOutputIndex(Index)) = 0.5f;
+			}
+		}
+	};
+	FVoxelGraphParameters::FVolumeQuery& VolumeQuery = Query.AddParameter<FVoxelGraphParameters::FVolumeQuery>();
+	VolumeQuery.Query = &LayerQuery;
+	VolumeQuery.Transform = &Transform;
+	VolumeQuery.PreviousStamps = &Previous;
+
+	FStampMessageLog Log;
+	const FVoxelRuntimePinValue Alpha = Runtime->Evaluator.GetNode<FVoxelOutputNode_OutputVolume>().AlphaPin.GetSynchronous(Query);
+	EXPECT_TRUE(Log.Messages.IsEmpty()) << TCHAR_TO_UTF8(*FString::Join(Log.Messages, TEXT("\n")));
+	ASSERT_TRUE(Alpha.GetBuffer());
+	const FVoxelFloatBuffer& Values = static_cast<const FVoxelFloatBuffer&>(*Alpha.GetBuffer());
+	ASSERT_EQ(Values.Num(), 2);
+	EXPECT_EQ(Values[0], 0.5f);
+	EXPECT_EQ(Values[1], 0.f) << "the channel's default where nothing below writes it";
+}
