@@ -14,6 +14,8 @@
 #include "Runtime/VoxelGraphQuery.h"
 #include "Runtime/VoxelLODParameter.h"
 #include "Runtime/VoxelPositionParameters.h"
+#include "Metadata/VoxelRuntimeMetadataOverrides.h"
+#include "Stamps/VoxelGraphStampOutputNodes.h"
 #include "Stamps/VoxelStampBlend.h"
 #include "Stamps/VoxelStampGraphParameters.h"
 #include "Surface/VoxelSurfaceTypeBlend.h"
@@ -95,6 +97,44 @@ namespace VoxelGraphStamp
 		{
 			Outputs.SurfaceTypeDefault = Default[0];
 		}
+	}
+
+	// The output node's metadata entries as the stamp's metadata pins, each channel read once.
+	inline TArray<FVoxelRuntimeMetadataOverrides::FGraphPin> EvaluateMetadataPins(const FVoxelOutputNode_MetadataBase& Output, FVoxelGraphQuery& Query)
+	{
+		TArray<FVoxelRuntimeMetadataOverrides::FGraphPin> Pins;
+		for (const FVoxelOutputNode_MetadataBase::FMetadataEntry& Entry : Output.MetadataEntries)
+		{
+			FVoxelRuntimeMetadataOverrides::FGraphPin& Pin = Pins.AddDefaulted_GetRef();
+			const FVoxelRuntimePinValue Name = Entry.NamePin.GetSynchronous(Query);
+			if (const FVoxelMetadataRef* Ref = Name.GetStruct() && !Name.GetType().IsBuffer() && Name.GetStruct()->IsChildOf(FVoxelMetadataRef::StaticStruct())
+				? static_cast<const FVoxelMetadataRef*>(Name.GetStructMemory(FVoxelMetadataRef::StaticStruct()))
+				: nullptr)
+			{
+				Pin.Metadata = *Ref;
+			}
+			Pin.ValueType = Entry.ValuePin.Type;
+		}
+		return Pins;
+	}
+
+	// Pin i of the overrides reads the value pin of entry i, per query.
+	inline void SetMetadata(FVoxelStampOutputs& Outputs, const FVoxelOutputNode_MetadataBase& Output, FVoxelGraphQuery& GraphQuery)
+	{
+		if (Output.MetadataEntries.IsEmpty())
+		{
+			return;
+		}
+		Outputs.GetMetadata = [&Output, &GraphQuery](const int32 PinIndex) -> TSharedPtr<const FVoxelBuffer>
+		{
+			if (!Output.MetadataEntries.IsValidIndex(PinIndex))
+			{
+				return nullptr;
+			}
+			const FVoxelRuntimePinValue Value = Output.MetadataEntries[PinIndex].ValuePin.GetSynchronous(GraphQuery);
+			const FVoxelBuffer* Buffer = Value.GetBuffer();
+			return Buffer ? TSharedPtr<const FVoxelBuffer>(Value.GetSharedStructMemory(), Buffer) : nullptr;
+		};
 	}
 
 	// The per-query context of a stamp's graph, in the order every evaluation for a layer query

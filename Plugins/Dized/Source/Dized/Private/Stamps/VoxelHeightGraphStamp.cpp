@@ -72,7 +72,7 @@ bool FVoxelHeightGraphStampRuntime::PostInitialize(FVoxelDependencyCollector& De
 	{
 		return false;
 	}
-	MetadataOverrides = FVoxelRuntimeMetadataOverrides::CreateFromGraph(HeightGraphStamp->MetadataOverrides, {}, static_cast<const UObject*>(HeightGraphStamp->Graph.Get()));
+	MetadataOverrides = FVoxelRuntimeMetadataOverrides::CreateFromGraph(HeightGraphStamp->MetadataOverrides, VoxelGraphStamp::EvaluateMetadataPins(Output, Query), static_cast<const UObject*>(HeightGraphStamp->Graph.Get()));
 
 	FVoxelHeightStamp& Stamp = static_cast<FVoxelHeightStamp&>(GetMutableStamp());
 	Stamp.bDisableEditingLayers = Output.EnableLayerOverridePin.GetSynchronous(Query).Get<bool>();
@@ -141,6 +141,7 @@ void FVoxelHeightGraphStampRuntime::ApplySparse(const FVoxelHeightSparseQuery& Q
 	FVoxelStampOutputs Outputs;
 	Outputs.GetValues = [&] { return Output.HeightPin.GetSynchronous(GraphQuery).Get<FVoxelFloatBuffer>(); };
 	VoxelGraphStamp::SetSurfaceTypes(Outputs, Output.SurfaceTypePin, GraphQuery);
+	VoxelGraphStamp::SetMetadata(Outputs, Output, GraphQuery);
 	if (const TOptional<float> Alpha = VoxelGraphStamp::GetUnconnectedFloat(Output.AlphaPin))
 	{
 		Outputs.AlphaDefault = *Alpha;

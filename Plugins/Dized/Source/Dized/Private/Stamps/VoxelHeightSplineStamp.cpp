@@ -70,7 +70,7 @@ bool FVoxelHeightSplineStampRuntime::PostInitialize(FVoxelDependencyCollector& D
 	// Only an override stamp's heights are relative to what lies below; the graph's own blend-mode
 	// override does not count.
 	bRelativeHeightRange = HeightSplineStamp->BlendMode == EVoxelHeightBlendMode::Override && Output.RelativeHeightRangePin.GetSynchronous(Query).Get<bool>();
-	MetadataOverrides = FVoxelRuntimeMetadataOverrides::CreateFromGraph(HeightSplineStamp->MetadataOverrides, {}, static_cast<const UObject*>(HeightSplineStamp->Graph.Get()));
+	MetadataOverrides = FVoxelRuntimeMetadataOverrides::CreateFromGraph(HeightSplineStamp->MetadataOverrides, VoxelGraphStamp::EvaluateMetadataPins(Output, Query), static_cast<const UObject*>(HeightSplineStamp->Graph.Get()));
 
 	VoxelSplineStamp::ApplyStampOverrides<UVoxelHeightLayer, FVoxelHeightLayerObject, EVoxelHeightBlendMode>(static_cast<FVoxelHeightStamp&>(GetMutableStamp()), Output, Query);
 
@@ -134,7 +134,7 @@ void FVoxelHeightSplineStampRuntime::ApplySparse(const FVoxelHeightSparseQuery& 
 	const FVoxelDoubleVector2DBuffer Positions = FVoxelStampUtilities::ComputePositions(Query, Payload);
 	TUniquePtr<FVoxelGraphContext> Context;
 	FVoxelGraphQuery& GraphQuery = VoxelSplineStamp::MakeGraphQuery<FVoxelGraphParameters::FHeightQuery, FVoxelGraphParameters::FPosition2D>(*this, Query, Payload, Positions, true, Context);
-	FVoxelStampUtilities::ApplyHeightsSparse(*this, Query, Payload, *MetadataOverrides, &GraphQuery, VoxelSplineStamp::MakeSparseOutputs(Output.HeightPin, Output.AlphaPin, GraphQuery), Positions);
+	FVoxelStampUtilities::ApplyHeightsSparse(*this, Query, Payload, *MetadataOverrides, &GraphQuery, VoxelSplineStamp::MakeSparseOutputs(Output, Output.HeightPin, Output.AlphaPin, GraphQuery), Positions);
 }
 
 FVoxelHeightSplineStampRef::FVoxelHeightSplineStampRef()

@@ -4,6 +4,7 @@
 #include "Graph/VoxelGraphMessageTokens.h"
 #include "Kernels/VoxelSamplePreviousStampsNodesKernels.h"
 #include "Messages/VoxelMessage.h"
+#include "Metadata/VoxelMetadata.h"
 #include "Surface/VoxelSurfaceTypeBlendBuffer.h"
 #include "Query/VoxelLayerQueries.h"
 #include "Runtime/VoxelGraphQuery.h"
@@ -79,6 +80,84 @@ namespace
 		return Values;
 	}
 
+	// The metadata buffers one sampling fills: the node's used outputs, then what the stamp
+	// application's slot asks for, each a default buffer of Num so that metadata no stamp below
+	// writes keeps its default.
+	struct FMetadataBuffers
+	{
+		TArray<FVoxelMetadataRef> Refs;
+		TMap<int32, TSharedRef<FVoxelBuffer>> Buffers;
+		FVoxelMetadataOutputs Outputs;
+
+		void Add(const FVoxelMetadataRef& Ref, const int32 Num)
+		{
+			if (!Ref.IsValid() || Buffers.Contains(Ref.Index))
+			{
+				return;
+			}
+			const TSharedRef<FVoxelBuffer> Buffer = Ref.MakeDefaultBuffer(Num);
+			Refs.Add(Ref);
+			Buffers.Add(Ref.Index, Buffer);
+			Outputs.Add(Ref, &Buffer.Get());
+		}
+		const FVoxelMetadataOutputs* GetOutputs() const
+		{
+			return Refs.IsEmpty() ? nullptr : &Outputs;
+		}
+	};
+
+	template <typename NodeType>
+	FMetadataBuffers MakeMetadataBuffers(const NodeType& Node, const TArray<int32>* SlotIndices, const int32 Num)
+	{
+		FMetadataBuffers Result;
+		for (const typename NodeType::FMetadataPin& Pin : Node.MetadataPins)
+		{
+			if (Pin.PinRef.ValueSlotIndex != -1)
+			{
+				Result.Add(Pin.Metadata, Num);
+			}
+		}
+		if (SlotIndices)
+		{
+			for (const int32 Index : *SlotIndices)
+			{
+				FVoxelMetadataRef Ref;
+				Ref.Index = Index;
+				Result.Add(Ref, Num);
+			}
+		}
+		return Result;
+	}
+
+	void StoreSlotMetadata(const TArray<int32>& Indices, const FMetadataBuffers& Metadata, TMap<int32, TSharedPtr<FVoxelBuffer>>& Out)
+	{
+		for (const int32 Index : Indices)
+		{
+			if (const TSharedRef<FVoxelBuffer>* Buffer = Metadata.Buffers.Find(Index))
+			{
+				Out.Add(Index, *Buffer);
+			}
+		}
+	}
+
+	// Every used metadata output, a copy when the slot keeps the same buffer.
+	template <typename NodeType>
+	void StoreMetadataOutputs(FVoxelGraphQuery& Query, const NodeType& Node, const FMetadataBuffers& Metadata, const bool bShared)
+	{
+		for (const typename NodeType::FMetadataPin& Pin : Node.MetadataPins)
+		{
+			const TSharedRef<FVoxelBuffer>* Buffer = Pin.PinRef.ValueSlotIndex != -1 ? Metadata.Buffers.Find(Pin.Metadata.Index) : nullptr;
+			if (!Buffer)
+			{
+				continue;
+			}
+			const TSharedRef<FVoxelBuffer> Source = bShared ? FVoxelBuffer::MakeDeepCopy(**Buffer) : *Buffer;
+			FVoxelRuntimePinValue Value = FVoxelRuntimePinValue::Make(MoveTemp(*Source));
+			Value.SetType(Pin.PinRef.Type);
+			Query.Values[Pin.PinRef.ValueSlotIndex] = MoveTemp(Value);
+		}
+	}
+
 	// A buffer of its own: the copy stays when the source is changed in place.
 	FVoxelFloatBuffer Copy(const FVoxelFloatBuffer& Source)
 	{
@@ -87,6 +166,39 @@ namespace
 		FMemory::Memcpy(Result.GetRawData(), Source.GetRawData(), int64(Source.Num()) * sizeof(float));
 		return Result;
 	}
+}
+
+void FVoxelNode_SamplePreviousStampsBase::FixupMetadataPins()
+{
+	for (const FMetadataPin& Pin : MetadataPins)
+	{
+		RemovePin(Pin.PinRef.Name);
+	}
+	MetadataPins.Reset();
+	for (const UVoxelMetadata* Metadata : MetadatasToQuery)
+	{
+		if (!Metadata || MetadataPins.ContainsByPredicate([&](const FMetadataPin& Pin) { return Pin.Metadata == FVoxelMetadataRef(Metadata); }))
+		{
+			continue;
+		}
+		FMetadataPin& Pin = MetadataPins.AddDefaulted_GetRef();
+		Pin.Metadata = FVoxelMetadataRef(Metadata);
+		Pin.PinRef = CreateOutputPin(Metadata->GetInnerType().GetBufferType(), Metadata->GetFName());
+	}
+}
+
+void FVoxelNode_SamplePreviousStampsBase::Initialize(FVoxelPinRefInitializer& Initializer)
+{
+	for (FMetadataPin& Pin : MetadataPins)
+	{
+		Initializer.InitializeOutputPinRef(Pin.PinRef);
+	}
+}
+
+void FVoxelNode_SamplePreviousStampsBase::PostSerialize()
+{
+	FVoxelNode::PostSerialize();
+	FixupMetadataPins();
 }
 
 void FVoxelNode_SamplePreviousHeightStamps::Compute(FVoxelGraphQuery& Query) const
@@ -133,10 +245,9 @@ void FVoxelNode_SamplePreviousHeightStamps::Sample(FVoxelGraphQuery& Query) cons
 		return;
 	}
 
-	// The slot is filled only for the very positions the application computes, once; metadata is
-	// not sampled here, so a slot that asks for some is left to the application.
+	// The slot is filled only for the very positions the application computes, once.
 	FVoxelGraphParameters::FHeightQueryPrevious* Previous = Query.FindParameter<FVoxelGraphParameters::FHeightQueryPrevious>();
-	if (Previous && (Previous->bIsComputed || !Previous->MetadataIndices.IsEmpty() ||
+	if (Previous && (Previous->bIsComputed ||
 		!SharesStorage(Previous->Positions.X, Input->X) || !SharesStorage(Previous->Positions.Y, Input->Y)))
 	{
 		Previous = nullptr;
@@ -159,8 +270,10 @@ void FVoxelNode_SamplePreviousHeightStamps::Sample(FVoxelGraphQuery& Query) cons
 		SurfaceTypes.SetNum(Num);
 	}
 
+	const FMetadataBuffers Metadata = MakeMetadataBuffers(*this, Previous ? &Previous->MetadataIndices : nullptr, Num);
+
 	FVoxelHeightSparseQuery Below = FVoxelHeightSparseQuery::Create(*HeightQuery->Query,
-		TArrayView<float>(static_cast<float*>(Heights.GetRawData()), Num), SurfaceTypes, nullptr, QueryPositions, bQuerySurfaceTypes, {});
+		TArrayView<float>(static_cast<float*>(Heights.GetRawData()), Num), SurfaceTypes, Metadata.GetOutputs(), QueryPositions, bQuerySurfaceTypes, Metadata.Refs);
 	Below.PreviousStamps = nullptr;
 	HeightQuery->PreviousStamps->HeightSparse(Below);
 
@@ -177,6 +290,7 @@ void FVoxelNode_SamplePreviousHeightStamps::Sample(FVoxelGraphQuery& Query) cons
 		{
 			Previous->SurfaceTypes = SurfaceTypes;
 		}
+		StoreSlotMetadata(Previous->MetadataIndices, Metadata, Previous->Metadatas);
 	}
 
 	if (bHeightUsed)
@@ -188,6 +302,7 @@ void FVoxelNode_SamplePreviousHeightStamps::Sample(FVoxelGraphQuery& Query) cons
 	{
 		StoreOutput(Query, SurfaceTypePin, SurfaceTypes);
 	}
+	StoreMetadataOutputs(Query, *this, Metadata, Previous && !Previous->MetadataIndices.IsEmpty());
 }
 
 void FVoxelNode_SamplePreviousVolumeStamps::Compute(FVoxelGraphQuery& Query) const
@@ -238,7 +353,7 @@ void FVoxelNode_SamplePreviousVolumeStamps::Sample(FVoxelGraphQuery& Query) cons
 	}
 
 	FVoxelGraphParameters::FVolumeQueryPrevious* Previous = Query.FindParameter<FVoxelGraphParameters::FVolumeQueryPrevious>();
-	if (Previous && (Previous->bIsComputed || !Previous->MetadataIndices.IsEmpty() ||
+	if (Previous && (Previous->bIsComputed ||
 		!SharesStorage(Previous->Positions.X, Input->X) || !SharesStorage(Previous->Positions.Y, Input->Y) || !SharesStorage(Previous->Positions.Z, Input->Z)))
 	{
 		Previous = nullptr;
@@ -264,8 +379,10 @@ void FVoxelNode_SamplePreviousVolumeStamps::Sample(FVoxelGraphQuery& Query) cons
 		SurfaceTypes.SetNum(Num);
 	}
 
+	const FMetadataBuffers Metadata = MakeMetadataBuffers(*this, Previous ? &Previous->MetadataIndices : nullptr, Num);
+
 	FVoxelVolumeSparseQuery Below = FVoxelVolumeSparseQuery::Create(*VolumeQuery->Query,
-		TArrayView<float>(static_cast<float*>(Distances.GetRawData()), Num), SurfaceTypes, nullptr, QueryPositions, bQuerySurfaceTypes, {});
+		TArrayView<float>(static_cast<float*>(Distances.GetRawData()), Num), SurfaceTypes, Metadata.GetOutputs(), QueryPositions, bQuerySurfaceTypes, Metadata.Refs);
 	Below.PreviousStamps = nullptr;
 	VolumeQuery->PreviousStamps->VolumeSparse(Below);
 
@@ -281,6 +398,7 @@ void FVoxelNode_SamplePreviousVolumeStamps::Sample(FVoxelGraphQuery& Query) cons
 		{
 			Previous->SurfaceTypes = SurfaceTypes;
 		}
+		StoreSlotMetadata(Previous->MetadataIndices, Metadata, Previous->Metadatas);
 	}
 
 	if (bDistanceUsed)
@@ -292,4 +410,5 @@ void FVoxelNode_SamplePreviousVolumeStamps::Sample(FVoxelGraphQuery& Query) cons
 	{
 		StoreOutput(Query, SurfaceTypePin, SurfaceTypes);
 	}
+	StoreMetadataOutputs(Query, *this, Metadata, Previous && !Previous->MetadataIndices.IsEmpty());
 }

@@ -141,10 +141,12 @@ namespace VoxelSplineStamp
 		return GraphQuery;
 	}
 
-	// What a sparse application evaluates: the value pin, and Alpha unless it is a constant.
-	inline FVoxelStampOutputs MakeSparseOutputs(const FVoxelInputPinRef& ValuePin, const FVoxelInputPinRef& AlphaPin, FVoxelGraphQuery& GraphQuery)
+	// What a sparse application evaluates: the value pin, Alpha unless it is a constant, and the
+	// metadata pins.
+	inline FVoxelStampOutputs MakeSparseOutputs(const FVoxelOutputNode_MetadataBase& Output, const FVoxelInputPinRef& ValuePin, const FVoxelInputPinRef& AlphaPin, FVoxelGraphQuery& GraphQuery)
 	{
 		FVoxelStampOutputs Outputs;
+		VoxelGraphStamp::SetMetadata(Outputs, Output, GraphQuery);
 		Outputs.GetValues = [&ValuePin, &GraphQuery] { return ValuePin.GetSynchronous(GraphQuery).Get<FVoxelFloatBuffer>(); };
 		if (const TOptional<float> Alpha = VoxelGraphStamp::GetUnconnectedFloat(AlphaPin))
 		{

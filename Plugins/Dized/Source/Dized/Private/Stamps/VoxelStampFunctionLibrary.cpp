@@ -61,6 +61,76 @@ namespace VoxelStampFunctions
 		}
 	}
 
+	// Positions whose every member holds all Num elements, for the outputs of one element per
+	// position.
+	template <typename PositionType>
+	PositionType ExpandPositions(const PositionType& Position)
+	{
+		PositionType Expanded = Position;
+		Expanded.ExpandConstants();
+		return Expanded;
+	}
+
+	template <typename PositionType, typename SampleType>
+	void QuerySurfaceType(const FVoxelFunctionCallBase& Caller, const PositionType& Position, const FVoxelWeakStackLayer& Layer, FVoxelFloatBuffer& Values, FVoxelSurfaceTypeBlendBuffer& SurfaceType, bool& bIsValid, SampleType Sample)
+	{
+		const FVoxelQuery* Query = CheckQuery(Caller, Layer);
+		if (!Query)
+		{
+			return;
+		}
+		const PositionType Expanded = ExpandPositions(Position);
+		FVoxelSurfaceTypeBlendBuffer Blends;
+		Blends.AllocateZeroed(Expanded.Num());
+		TArrayView<FVoxelSurfaceTypeBlend> Slots(static_cast<FVoxelSurfaceTypeBlend*>(Blends.GetRawData()), Blends.Num());
+		Values = (Query->*Sample)(Layer, Expanded, Slots, nullptr);
+		SurfaceType = MoveTemp(Blends);
+		bIsValid = true;
+	}
+
+	template <typename PositionType, typename SampleType>
+	void QueryMetadata(const FVoxelFunctionCallBase& Caller, const PositionType& Position, const FVoxelWeakStackLayer& Layer, const FVoxelFloatMetadataRef& Metadata, FVoxelFloatBuffer& Values, FVoxelFloatBuffer& Value, bool& bIsValid, SampleType Sample)
+	{
+		if (!Metadata.IsValid())
+		{
+			Caller.RaiseError(TEXT("{0}: Metadata is null"));
+			return;
+		}
+		const FVoxelQuery* Query = CheckQuery(Caller, Layer);
+		if (!Query)
+		{
+			return;
+		}
+		const PositionType Expanded = ExpandPositions(Position);
+		FVoxelFloatBuffer Metadatas;
+		Metadatas.AllocateZeroed(Expanded.Num());
+		FVoxelMetadataOutputs Outputs;
+		Outputs.Add(Metadata, &Metadatas);
+		Values = (Query->*Sample)(Layer, Expanded, {}, &Outputs);
+		Value = MoveTemp(Metadatas);
+		bIsValid = true;
+	}
+
+	void QueryHeightSurfaceType(const FVoxelFunctionCallBase& Caller, const FVoxelDoubleVector2DBuffer& Position, const FVoxelWeakStackHeightLayer& Layer, FVoxelFloatBuffer& Height, FVoxelSurfaceTypeBlendBuffer& SurfaceType, bool& bIsValid)
+	{
+		QuerySurfaceType(Caller, Position, Layer, Height, SurfaceType, bIsValid, &FVoxelQuery::SampleHeightLayerWithAttributes);
+	}
+
+	void QueryVolumeSurfaceType(const FVoxelFunctionCallBase& Caller, const FVoxelDoubleVectorBuffer& Position, const FVoxelWeakStackVolumeLayer& Layer, FVoxelFloatBuffer& Distance, FVoxelSurfaceTypeBlendBuffer& SurfaceType, bool& bIsValid)
+	{
+		QuerySurfaceType(Caller, Position, Layer, Distance, SurfaceType, bIsValid, &FVoxelQuery::SampleVolumeLayerWithAttributes);
+	}
+
+	void QueryHeightMetadata(const FVoxelFunctionCallBase& Caller, const FVoxelDoubleVector2DBuffer& Position, const FVoxelWeakStackHeightLayer& Layer, const FVoxelFloatMetadataRef& Metadata, FVoxelFloatBuffer& Height, FVoxelFloatBuffer& Value, bool& bIsValid)
+	{
+		QueryMetadata(Caller, Position, Layer, Metadata, Height, Value, bIsValid, &FVoxelQuery::SampleHeightLayerWithAttributes);
+	}
+
+	void QueryVolumeMetadata(const FVoxelFunctionCallBase& Caller, const FVoxelDoubleVectorBuffer& Position, const FVoxelWeakStackVolumeLayer& Layer, const FVoxelFloatMetadataRef& Metadata, FVoxelFloatBuffer& Distance, FVoxelFloatBuffer& Value, bool& bIsValid)
+	{
+		QueryMetadata(Caller, Position, Layer, Metadata, Distance, Value, bIsValid, &FVoxelQuery::SampleVolumeLayerWithAttributes);
+	}
+
 	TConstArrayView<double> GetValues(const FVoxelDoubleBuffer& Buffer)
 	{
 		return TConstArrayView<double>(static_cast<const double*>(Buffer.GetRawData()), Buffer.Num());
@@ -159,6 +229,46 @@ namespace VoxelStampFunctions
 	{
 		return GetVolumeBlendMode(Caller) == EVoxelVolumeBlendMode::Override;
 	}
+
+	FVoxelSurfaceTypeBlendBuffer BlendSurfaceTypes(const FVoxelFunctionCallBase& Caller, const FVoxelSurfaceTypeBlendBuffer& A, const FVoxelSurfaceTypeBlendBuffer& B, const FVoxelFloatBuffer& Alpha)
+	{
+		int32 Num = 1;
+		if (!Caller.TryGetCommonNum({A.Num(), B.Num(), Alpha.Num()}, Num))
+		{
+			FVoxelSurfaceTypeBlendBuffer Empty;
+			Empty.AllocateZeroed(1);
+			return Empty;
+		}
+		return FVoxelSurfaceTypeBlendBuffer::Lerp(A, B, Alpha);
+	}
+
+	FVoxelFloatBuffer GetSurfaceTypeWeight(const FVoxelFunctionCallBase& Caller, const FVoxelSurfaceTypeBlendBuffer& Blend, const FVoxelSurfaceTypeBuffer& Type)
+	{
+		int32 Num = 1;
+		FVoxelFloatBuffer Result;
+		if (!Caller.TryGetCommonNum({Blend.Num(), Type.Num()}, Num))
+		{
+			Result.AllocateZeroed(1);
+			return Result;
+		}
+		Result.Allocate(Num);
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			// Indexing a one-element buffer reads its constant.
+			const FVoxelSurfaceType Wanted = Type[Index];
+			float Weight = 0.f;
+			for (const FVoxelSurfaceTypeBlendLayer& Layer : Blend[Index].GetLayers())
+			{
+				if (Layer.Type == Wanted)
+				{
+					Weight = float(Layer.Weight / 65535.0);
+					break;
+				}
+			}
+			Result.Edit(Index) = Weight;
+		}
+		return Result;
+	}
 }
 
 void UVoxelStampFunctionLibrary::QueryHeight(const FVoxelDoubleVector2DBuffer& Position, const FVoxelWeakStackHeightLayer& Layer, FVoxelFloatBuffer& Height, bool& bIsValid) const
@@ -169,6 +279,26 @@ void UVoxelStampFunctionLibrary::QueryHeight(const FVoxelDoubleVector2DBuffer& P
 void UVoxelStampFunctionLibrary::QueryDistance(const FVoxelDoubleVectorBuffer& Position, const FVoxelWeakStackVolumeLayer& Layer, FVoxelFloatBuffer& Distance, bool& bIsValid) const
 {
 	VoxelStampFunctions::QueryDistance(*this, Position, Layer, Distance, bIsValid);
+}
+
+void UVoxelStampFunctionLibrary::QueryHeightSurfaceType(const FVoxelDoubleVector2DBuffer& Position, const FVoxelWeakStackHeightLayer& Layer, FVoxelFloatBuffer& Height, FVoxelSurfaceTypeBlendBuffer& SurfaceType, bool& bIsValid) const
+{
+	VoxelStampFunctions::QueryHeightSurfaceType(*this, Position, Layer, Height, SurfaceType, bIsValid);
+}
+
+void UVoxelStampFunctionLibrary::QueryVolumeSurfaceType(const FVoxelDoubleVectorBuffer& Position, const FVoxelWeakStackVolumeLayer& Layer, FVoxelFloatBuffer& Distance, FVoxelSurfaceTypeBlendBuffer& SurfaceType, bool& bIsValid) const
+{
+	VoxelStampFunctions::QueryVolumeSurfaceType(*this, Position, Layer, Distance, SurfaceType, bIsValid);
+}
+
+void UVoxelStampFunctionLibrary::QueryHeightMetadata(const FVoxelDoubleVector2DBuffer& Position, const FVoxelWeakStackHeightLayer& Layer, const FVoxelFloatMetadataRef& Metadata, FVoxelFloatBuffer& Height, FVoxelFloatBuffer& Value, bool& bIsValid) const
+{
+	VoxelStampFunctions::QueryHeightMetadata(*this, Position, Layer, Metadata, Height, Value, bIsValid);
+}
+
+void UVoxelStampFunctionLibrary::QueryVolumeMetadata(const FVoxelDoubleVectorBuffer& Position, const FVoxelWeakStackVolumeLayer& Layer, const FVoxelFloatMetadataRef& Metadata, FVoxelFloatBuffer& Distance, FVoxelFloatBuffer& Value, bool& bIsValid) const
+{
+	VoxelStampFunctions::QueryVolumeMetadata(*this, Position, Layer, Metadata, Distance, Value, bIsValid);
 }
 
 bool UVoxelStampFunctionLibrary::HasStampsInBounds(const FVoxelDoubleVectorBuffer& Position, const FVoxelWeakStackLayer& Layer, const EVoxelStampBehavior BehaviorMask) const
@@ -211,11 +341,25 @@ bool UVoxelStampFunctionLibrary::IsVolumeOverrideBlendMode() const
 	return VoxelStampFunctions::IsVolumeOverrideBlendMode(*this);
 }
 
+FVoxelSurfaceTypeBlendBuffer UVoxelStampFunctionLibrary::BlendSurfaceTypes(const FVoxelSurfaceTypeBlendBuffer& A, const FVoxelSurfaceTypeBlendBuffer& B, const FVoxelFloatBuffer& Alpha) const
+{
+	return VoxelStampFunctions::BlendSurfaceTypes(*this, A, B, Alpha);
+}
+
+FVoxelFloatBuffer UVoxelStampFunctionLibrary::GetSurfaceTypeWeight(const FVoxelSurfaceTypeBlendBuffer& Blend, const FVoxelSurfaceTypeBuffer& Type) const
+{
+	return VoxelStampFunctions::GetSurfaceTypeWeight(*this, Blend, Type);
+}
+
 #define VOXEL_STAMP_FUNCTION_REGISTRATION(Name) \
 	static const FVoxelNativeFunctionRegistration GVoxelStampFunctionRegistration_##Name(&UVoxelStampFunctionLibrary::StaticClass, TEXT(#Name), &FVoxelFunctionCallArguments::CallBody<&VoxelStampFunctions::Name>);
 
 VOXEL_STAMP_FUNCTION_REGISTRATION(QueryHeight)
 VOXEL_STAMP_FUNCTION_REGISTRATION(QueryDistance)
+VOXEL_STAMP_FUNCTION_REGISTRATION(QueryHeightSurfaceType)
+VOXEL_STAMP_FUNCTION_REGISTRATION(QueryVolumeSurfaceType)
+VOXEL_STAMP_FUNCTION_REGISTRATION(QueryHeightMetadata)
+VOXEL_STAMP_FUNCTION_REGISTRATION(QueryVolumeMetadata)
 VOXEL_STAMP_FUNCTION_REGISTRATION(HasStampsInBounds)
 VOXEL_STAMP_FUNCTION_REGISTRATION(GetStampSeed)
 VOXEL_STAMP_FUNCTION_REGISTRATION(GetHeightBlendMode)
@@ -224,6 +368,8 @@ VOXEL_STAMP_FUNCTION_REGISTRATION(IsHeightOverrideBlendMode)
 VOXEL_STAMP_FUNCTION_REGISTRATION(GetVolumeBlendMode)
 VOXEL_STAMP_FUNCTION_REGISTRATION(GetVolumeSmoothness)
 VOXEL_STAMP_FUNCTION_REGISTRATION(IsVolumeOverrideBlendMode)
+VOXEL_STAMP_FUNCTION_REGISTRATION(BlendSurfaceTypes)
+VOXEL_STAMP_FUNCTION_REGISTRATION(GetSurfaceTypeWeight)
 
 #undef VOXEL_STAMP_FUNCTION_REGISTRATION
 
@@ -231,6 +377,7 @@ void RegisterVoxelStampFunctionRedirects()
 {
 	// The same-name rows let a call whose stored path no longer resolves find the function here.
 	static const TCHAR* const Redirects[][2] = {
+		{TEXT("BlendMaterials"), TEXT("BlendSurfaceTypes")},
 		{TEXT("GetHeightSmoothness"), TEXT("GetHeightSmoothness")},
 		{TEXT("GetHeightBlendMode"), TEXT("GetHeightBlendMode")},
 		{TEXT("IsHeightOverrideBlendMode"), TEXT("IsHeightOverrideBlendMode")},
@@ -239,6 +386,10 @@ void RegisterVoxelStampFunctionRedirects()
 		{TEXT("IsVolumeOverrideBlendMode"), TEXT("IsVolumeOverrideBlendMode")},
 		{TEXT("QueryHeight"), TEXT("QueryHeight")},
 		{TEXT("QueryDistance"), TEXT("QueryDistance")},
+		{TEXT("QueryHeightMaterial"), TEXT("QueryHeightSurfaceType")},
+		{TEXT("QueryVolumeMaterial"), TEXT("QueryVolumeSurfaceType")},
+		{TEXT("QueryHeightMetadata"), TEXT("QueryHeightMetadata")},
+		{TEXT("QueryVolumeMetadata"), TEXT("QueryVolumeMetadata")},
 	};
 	UClass* Class = UVoxelStampFunctionLibrary::StaticClass();
 	for (const auto& Redirect : Redirects)

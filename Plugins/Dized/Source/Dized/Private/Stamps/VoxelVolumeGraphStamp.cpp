@@ -62,7 +62,7 @@ bool FVoxelVolumeGraphStampRuntime::PostInitialize(FVoxelDependencyCollector& De
 	{
 		return false;
 	}
-	MetadataOverrides = FVoxelRuntimeMetadataOverrides::CreateFromGraph(VolumeGraphStamp->MetadataOverrides, {}, static_cast<const UObject*>(VolumeGraphStamp->Graph.Get()));
+	MetadataOverrides = FVoxelRuntimeMetadataOverrides::CreateFromGraph(VolumeGraphStamp->MetadataOverrides, VoxelGraphStamp::EvaluateMetadataPins(Output, Query), static_cast<const UObject*>(VolumeGraphStamp->Graph.Get()));
 
 	FVoxelVolumeStamp& Stamp = static_cast<FVoxelVolumeStamp&>(GetMutableStamp());
 	Stamp.bDisableEditingLayers = Output.EnableLayerOverridePin.GetSynchronous(Query).Get<bool>();
@@ -127,6 +127,7 @@ void FVoxelVolumeGraphStampRuntime::ApplySparse(const FVoxelVolumeSparseQuery& Q
 	FVoxelStampOutputs Outputs;
 	Outputs.GetValues = [&] { return Output.DistancePin.GetSynchronous(GraphQuery).Get<FVoxelFloatBuffer>(); };
 	VoxelGraphStamp::SetSurfaceTypes(Outputs, Output.SurfaceTypePin, GraphQuery);
+	VoxelGraphStamp::SetMetadata(Outputs, Output, GraphQuery);
 	if (const TOptional<float> Alpha = VoxelGraphStamp::GetUnconnectedFloat(Output.AlphaPin))
 	{
 		Outputs.AlphaDefault = *Alpha;

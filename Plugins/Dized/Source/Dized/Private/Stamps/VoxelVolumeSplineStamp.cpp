@@ -66,7 +66,7 @@ bool FVoxelVolumeSplineStampRuntime::PostInitialize(FVoxelDependencyCollector& D
 	FVoxelGraphQuery& Query = Context->MakeQuery();
 
 	MaxWidth = Output.MaxWidthPin.GetSynchronous(Query).Get<float>();
-	MetadataOverrides = FVoxelRuntimeMetadataOverrides::CreateFromGraph(VolumeSplineStamp->MetadataOverrides, {}, static_cast<const UObject*>(VolumeSplineStamp->Graph.Get()));
+	MetadataOverrides = FVoxelRuntimeMetadataOverrides::CreateFromGraph(VolumeSplineStamp->MetadataOverrides, VoxelGraphStamp::EvaluateMetadataPins(Output, Query), static_cast<const UObject*>(VolumeSplineStamp->Graph.Get()));
 
 	VoxelSplineStamp::ApplyStampOverrides<UVoxelVolumeLayer, FVoxelVolumeLayerObject, EVoxelVolumeBlendMode>(static_cast<FVoxelVolumeStamp&>(GetMutableStamp()), Output, Query);
 
@@ -128,7 +128,7 @@ void FVoxelVolumeSplineStampRuntime::ApplySparse(const FVoxelVolumeSparseQuery& 
 	const FVoxelDoubleVectorBuffer Positions = FVoxelStampUtilities::ComputePositions(Query, Payload);
 	TUniquePtr<FVoxelGraphContext> Context;
 	FVoxelGraphQuery& GraphQuery = VoxelSplineStamp::MakeGraphQuery<FVoxelGraphParameters::FVolumeQuery, FVoxelGraphParameters::FPosition3D>(*this, Query, Payload, Positions, false, Context);
-	FVoxelStampUtilities::ApplyDistancesSparse(*this, Query, Payload, *MetadataOverrides, &GraphQuery, VoxelSplineStamp::MakeSparseOutputs(Output.DistancePin, Output.AlphaPin, GraphQuery), Positions);
+	FVoxelStampUtilities::ApplyDistancesSparse(*this, Query, Payload, *MetadataOverrides, &GraphQuery, VoxelSplineStamp::MakeSparseOutputs(Output, Output.DistancePin, Output.AlphaPin, GraphQuery), Positions);
 }
 
 FVoxelVolumeSplineStampRef::FVoxelVolumeSplineStampRef()

@@ -19,14 +19,40 @@
 //     const FVoxelOutputNode_OutputHeight& Output = Evaluator.GetNode<FVoxelOutputNode_OutputHeight>();
 //     const FVoxelBox2D Bounds = Output.BoundsPin.GetSynchronous(Query).Get<FVoxelBox2D>();
 //
-// The per-metadata pins are not declared yet: the metadata channel has no pin type, so graphs
-// write no metadata.
+// Metadata outputs come in pairs of pins, one pair per identifier of MetadataNames:
+// "MetadataName_<identifier>" names the channel (read once per stamp) and
+// "MetadataValue_<identifier>" holds its values (a buffer of the channel's type once linked).
+//
+//     Output.MetadataNames = {TEXT("Entry"), TEXT("Entry")};
+//     Output.FixupMetadataEntries();   // identifiers Entry, Entry_0; four more inputs
 
 // The base of outputs that may carry metadata pins.
 USTRUCT()
 struct FVoxelOutputNode_MetadataBase : public FVoxelOutputNode
 {
 	GENERATED_VOXEL_NODE_BODY()
+
+	// The metadata pin names of older saves: each becomes one more "Entry" on load.
+	UPROPERTY()
+	TArray<FName> PinNames;
+
+	// One identifier per metadata entry, made unique by FixupMetadataEntries.
+	UPROPERTY()
+	TArray<FName> MetadataNames;
+
+	struct FMetadataEntry
+	{
+		FVoxelInputPinRef NamePin;
+		FVoxelInputPinRef ValuePin;
+	};
+	// One per MetadataNames element, in that order.
+	TArray<FMetadataEntry> MetadataEntries;
+
+	// Rebuilds the entries' pins from MetadataNames; a value pin keeps the type a link gave it.
+	void FixupMetadataEntries();
+
+	virtual void Initialize(FVoxelPinRefInitializer& Initializer) override;
+	virtual void PostSerialize() override;
 };
 
 USTRUCT()

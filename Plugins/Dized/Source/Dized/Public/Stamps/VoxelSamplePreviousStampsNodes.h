@@ -4,12 +4,15 @@
 #include "Nodes/VoxelNode.h"
 #include "Buffers/VoxelDoubleTypes.h"
 #include "Buffers/VoxelStructBuffers.h"
+#include "Metadata/VoxelMetadataRef.h"
 #include "Surface/VoxelSurfaceTypeBlend.h"
 #include "VoxelSamplePreviousStampsNodes.generated.h"
 
+class UVoxelMetadata;
+
 // Graph nodes that read, inside an override stamp's graph, the terrain the stamps below it make:
-// the heights (distances) and surface types every stamp under this one writes at "Position",
-// given in stamp space and returned in stamp space:
+// the heights (distances), surface types and metadata every stamp under this one writes at
+// "Position", given in stamp space and returned in stamp space:
 //
 //     Output.Height <- Max(SamplePreviousHeightStamps(Position).Height, 100)
 //
@@ -17,12 +20,29 @@
 // node reports "{0}: blend mode should be set to Override", "{0}: not in a height stamp" or "{0}:
 // no previous stamp data" and writes nothing. The first node that samples exactly the positions
 // the stamp application computes also fills the application's previous-stamps slot, so the stamps
-// below run once. Positions no stamp below covers stay void (NaN) with no surface type. Metadata
-// outputs are not declared yet, and editor previews are not sampled.
+// below run once. Positions no stamp below covers stay void (NaN) with no surface type, and a
+// metadata no stamp below writes keeps its default. Editor previews are not sampled.
 USTRUCT()
 struct FVoxelNode_SamplePreviousStampsBase : public FVoxelNode
 {
 	GENERATED_VOXEL_NODE_BODY()
+
+	// One output pin per distinct, non-null channel, named after its asset.
+	UPROPERTY(EditAnywhere, Category = "Config")
+	TArray<TObjectPtr<UVoxelMetadata>> MetadatasToQuery;
+
+	struct FMetadataPin
+	{
+		FVoxelMetadataRef Metadata;
+		FVoxelOutputPinRef PinRef;
+	};
+	TArray<FMetadataPin> MetadataPins;
+
+	// Rebuilds the metadata outputs from MetadatasToQuery.
+	void FixupMetadataPins();
+
+	virtual void Initialize(FVoxelPinRefInitializer& Initializer) override;
+	virtual void PostSerialize() override;
 };
 
 USTRUCT()

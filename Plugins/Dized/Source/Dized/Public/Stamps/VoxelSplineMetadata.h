@@ -7,6 +7,8 @@
 #include "PinValues/VoxelPinValue.h"
 #include "VoxelSplineMetadata.generated.h"
 
+class UVoxelGraph;
+
 // The values of one spline parameter, one per spline point.
 USTRUCT()
 struct FVoxelSplineMetadataValues
@@ -29,9 +31,10 @@ struct FVoxelSplineMetadataValues
 // The per-point values of a spline's parameters, keyed by parameter GUID: the metadata subobject
 // of a voxel spline component, whose point edits call the operations below so that values
 // follow their points. Point operations never add or remove entries and ignore indices outside
-// a value list; a point they create holds its type's zero value, not the default.
+// a value list; a point they create holds its type's zero value, not the default. Entries come
+// and go only through UpdateFromGraph.
 //
-//     Metadata->Fixup(Spline->GetNumberOfSplinePoints(), Spline);   // every entry: one value per point
+//     Spline->Metadata->UpdateFromGraph(*Graph);   // one entry per spline parameter, one value per point
 //     const FVoxelPinValue& Width = Metadata->GuidToValues[Guid].Values[2].Get<FVoxelPinValue>();
 //
 // Game thread only; spline stamps copy the values out once per runtime.
@@ -41,8 +44,15 @@ class UVoxelSplineMetadata : public USplineMetadata
 	GENERATED_BODY()
 
 public:
+	// In the graph's parameter order after UpdateFromGraph.
 	UPROPERTY()
 	TMap<FGuid, FVoxelSplineMetadataValues> GuidToValues;
+
+	// One entry per spline parameter of Graph's hierarchy, base-most first, in that order; entries
+	// of parameters it lacks are dropped. A renamed parameter keeps its values. When a default
+	// changes, points still holding the old default take the new one. Then Fixup to the point
+	// count of the owning spline component (the outer); without one the value lists stay as they are.
+	void UpdateFromGraph(UVoxelGraph& Graph);
 
 	// Index = the value count appends, 0 <= Index < count inserts; t and bClosedLoop are unused.
 	void InsertPoint(int32 Index, float t, bool bClosedLoop) override;

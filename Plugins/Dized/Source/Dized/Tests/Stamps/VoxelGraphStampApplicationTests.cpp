@@ -7,6 +7,7 @@
 #include "Stamps/VoxelSamplePreviousStampsNodes.h"
 #include "Stamps/VoxelStampGraphParameters.h"
 #include "Stamps/VoxelQueryPreviousParameters.h"
+#include "Metadata/VoxelMetadata.h"
 #include "Runtime/VoxelGraphQuery.h"
 #include "Runtime/VoxelPositionParameters.h"
 #include "Dependencies/VoxelDependencyCollector.h"
@@ -429,4 +430,224 @@ TEST_F(VoxelGraphStampApplicationTest, ThePreviousDistancesNodeOutputsTheSurface
 	ASSERT_EQ(SurfaceTypes.Num(), 2);
 	EXPECT_TRUE(SurfaceTypes[0].GetTopType() == Sand);
 	EXPECT_TRUE(SurfaceTypes[1].IsEmpty());
+}
+
+// The metadata outputs of the previous-heights node carry what the stamps below write, a metadata
+// nobody below writes its default; the application's slot asking for metadata is filled too, so
+// the stamps below still run once.
+TEST_F(VoxelGraphStampApplicationTest, ThePreviousHeightsNodeCarriesTheMetadataBelow)
+{
+	UVoxelFloatMetadata* Wetness = New<UVoxelFloatMetadata>();
+	UVoxelFloatMetadata* Unwritten = New<UVoxelFloatMetadata>();
+	Wetness->Guid = FGuid::NewGuid();
+	Unwritten->Guid = FGuid::NewGuid();
+	Unwritten->DefaultValue = 0.75f;
+	const FVoxelMetadataRef WetnessRef(Wetness);
+
+	struct FCase
+	{
+		UVoxelFloatMetadata* Read;
+		TArray<float> Expected;
+	};
+	for (const FCase& Case : {FCase{Wetness, {0.25f, 0.5f}}, FCase{Unwritten, {0.75f, 0.75f}}})
+	{
+		FVoxelHeightGraphStamp Stamp;
+		Stamp.BlendMode = EVoxelHeightBlendMode::Override;
+		Stamp.Graph = &MakeHeightGraph([&](FVoxelSerializedGraphBuilder& Builder)
+		{
+			SetDefault(Builder, TEXT("HeightRange"), FVoxelFloatRange(-200.f, 200.f));
+			SetDefault(Builder, TEXT("Bounds"), LargeBounds);
+			FVoxelSerializedNode& Node = Builder.AddNode<FVoxelNode_SamplePreviousHeightStamps>("Below");
+			FVoxelNode_SamplePreviousHeightStamps& Below = Node.VoxelNode.Get<FVoxelNode_SamplePreviousHeightStamps>();
+			Below.MetadatasToQuery = {Wetness, nullptr, Unwritten, Wetness};
+			Below.FixupMetadataPins();
+			EXPECT_EQ(Below.MetadataPins.Num(), 2);
+			FVoxelSerializedGraphBuilder::StorePins(Node);
+			Builder.Link("Below", "Height", "Output", "Height");
+			Builder.Link("Below", Case.Read->GetFName(), "Output", "Alpha");
+		});
+		const TSharedPtr<FVoxelHeightGraphStampRuntime> Runtime = StaticCastSharedPtr<FVoxelHeightGraphStampRuntime>(FVoxelStampRuntime::Create(Stamp, {}, {}, FVector::ZeroVector));
+		ASSERT_TRUE(Runtime && !Runtime->bFailed);
+
+		const FVoxelQuery LayerQuery = MakeQuery();
+		const FVoxelHeightTransform Transform;
+		const FVoxelDoubleVector2DBuffer Positions = Positions2D({{1, 0}, {2, 0}});
+		const TUniquePtr<FVoxelGraphContext> Context = Runtime->Evaluator.MakeContext(FVoxelDependencyCollector::Null);
+		FVoxelGraphQuery& Query = Context->MakeQuery();
+		Query.AddParameter<FVoxelGraphParameters::FPosition2D>().SetLocalDouble(Positions);
+		Query.AddParameter<FVoxelGraphParameters::FHeightStamp>().BlendMode = EVoxelHeightBlendMode::Override;
+		int32 NumSamples = 0;
+		FVoxelPreviousStamps Previous;
+		Previous.HeightSparse = [&](const FVoxelHeightSparseQuery& Below)
+		{
+			NumSamples++;
+			ASSERT_TRUE(Below.MetadataOutputs);
+			EXPECT_TRUE(Below.MetadatasToQuery.Contains(WetnessRef));
+			for (int32 Index = 0; Index < Below.Num; Index++)
+			{
+				Below.Heights[Below.GetOutputIndex(Index)] = 10.f;
+				if (FVoxelBuffer* const* Buffer = Below.MetadataOutputs->Find(WetnessRef))
+				{
+					static_cast<FVoxelFloatBuffer*>(*Buffer)->Edit(Below.GetOutputIndex(Index)) = 0.25f * float(Index + 1);
+				}
+			}
+		};
+		FVoxelGraphParameters::FHeightQuery& HeightQuery = Query.AddParameter<FVoxelGraphParameters::FHeightQuery>();
+		HeightQuery.Query = &LayerQuery;
+		HeightQuery.Transform = &Transform;
+		HeightQuery.PreviousStamps = &Previous;
+		FVoxelGraphParameters::FHeightQueryPrevious& Slot = InstallHeightQueryPrevious(Query);
+		Slot.bQueryHeight = true;
+		Slot.MetadataIndices = {WetnessRef.Index};
+		Slot.Positions = Positions;
+
+		FStampMessageLog Log;
+		const FVoxelRuntimePinValue Alpha = Runtime->Evaluator.GetNode<FVoxelOutputNode_OutputHeight>().AlphaPin.GetSynchronous(Query);
+		(void)Runtime->Evaluator.GetNode<FVoxelOutputNode_OutputHeight>().HeightPin.GetSynchronous(Query);
+		EXPECT_TRUE(Log.Messages.IsEmpty()) << TCHAR_TO_UTF8(*FString::Join(Log.Messages, TEXT("\n")));
+		ASSERT_TRUE(Alpha.GetBuffer());
+		const FVoxelFloatBuffer& Alphas = static_cast<const FVoxelFloatBuffer&>(*Alpha.GetBuffer());
+		ASSERT_EQ(Alphas.Num(), 2);
+		EXPECT_EQ(Alphas[0], Case.Expected[0]);
+		EXPECT_EQ(Alphas[1], Case.Expected[1]);
+		EXPECT_EQ(NumSamples, 1);
+
+		ASSERT_TRUE(Slot.bIsComputed);
+		const TSharedPtr<FVoxelBuffer>* Stored = Slot.Metadatas.Find(WetnessRef.Index);
+		ASSERT_TRUE(Stored && *Stored);
+		ASSERT_EQ((*Stored)->Num(), 2);
+		EXPECT_EQ(static_cast<const FVoxelFloatBuffer&>(**Stored)[1], 0.5f);
+	}
+}
+
+// A graph stamp writes the metadata its output node names, by the stamp's weights: a metadata
+// it does not name keeps what earlier stamps wrote, and a second entry for the same metadata is
+// reported and ignored.
+TEST_F(VoxelGraphStampApplicationTest, AGraphStampWritesTheMetadataItsOutputNames)
+{
+	UVoxelFloatMetadata* Wetness = New<UVoxelFloatMetadata>();
+	UVoxelFloatMetadata* Kept = New<UVoxelFloatMetadata>();
+	Wetness->Guid = FGuid::NewGuid();
+	Kept->Guid = FGuid::NewGuid();
+	const FVoxelMetadataRef WetnessRef(Wetness);
+	const FVoxelMetadataRef KeptRef(Kept);
+
+	FVoxelHeightGraphStamp Stamp;
+	Stamp.BlendMode = EVoxelHeightBlendMode::Override;
+	Stamp.Graph = &MakeFlatGraph([&](FVoxelSerializedGraphBuilder& Builder)
+	{
+		FVoxelSerializedNode& Node = Builder.Node("Output");
+		FVoxelOutputNode_OutputHeight& Output = Node.VoxelNode.Get<FVoxelOutputNode_OutputHeight>();
+		Output.MetadataNames = {TEXT("Entry"), TEXT("Entry")};
+		Output.FixupMetadataEntries();
+		for (const TCHAR* Value : {TEXT("MetadataValue_Entry"), TEXT("MetadataValue_Entry_0")})
+		{
+			Output.PromotePin(Output.GetPin(Value), FVoxelPinType::Make<float>().GetBufferType());
+		}
+		FVoxelSerializedGraphBuilder::StorePins(Node);
+		SetDefault(Builder, TEXT("Height"), -100.f);
+		SetDefault(Builder, TEXT("HeightRange"), FVoxelFloatRange(-200.f, 0.f));
+		SetDefault(Builder, TEXT("Bounds"), LargeBounds);
+		SetDefault(Builder, TEXT("Alpha"), 1.f);
+		// The name pins take the channel asset.
+		FVoxelPinValue Name(FVoxelPinType::Make<FVoxelMetadataRef>().GetPinDefaultValueType());
+		Name.SetObject(Wetness);
+		Builder.Input("Output", "MetadataName_Entry").DefaultValue = Name;
+		Builder.Input("Output", "MetadataValue_Entry").DefaultValue = FVoxelPinValue::Make(0.5f);
+		Builder.Input("Output", "MetadataName_Entry_0").DefaultValue = Name;
+		Builder.Input("Output", "MetadataValue_Entry_0").DefaultValue = FVoxelPinValue::Make(0.25f);
+	});
+	FStampMessageLog Log;
+	const TSharedPtr<FVoxelStampRuntime> Runtime = FVoxelStampRuntime::Create(Stamp, {}, {}, FVector::ZeroVector);
+	TArray<FString> CompileMessages;
+	for (const TSharedRef<FVoxelMessage>& Message : Stamp.Graph->GetMainTerminalGraph().GetRuntime().CompileMessages)
+	{
+		CompileMessages.Add(Message->ToString());
+	}
+	ASSERT_TRUE(Runtime && !Runtime->bFailed) << TCHAR_TO_UTF8(*FString::Join(CompileMessages, TEXT("\n")));
+	ASSERT_EQ(Log.Messages.Num(), 1) << TCHAR_TO_UTF8(*FString::Join(Log.Messages, TEXT("\n")));
+	EXPECT_TRUE(Log.Messages[0].Contains(TEXT("is outputted multiple times"))) << TCHAR_TO_UTF8(*Log.Messages[0]);
+	const FVoxelRuntimeMetadataOverrides& Overrides = *static_cast<const FVoxelHeightGraphStampRuntime&>(*Runtime).MetadataOverrides;
+	ASSERT_EQ(Overrides.Overrides.Num(), 1);
+	ASSERT_TRUE(Overrides.Find(WetnessRef));
+	EXPECT_EQ(Overrides.Find(WetnessRef)->PinIndex, 0);
+
+	const FVoxelQuery LayerQuery = MakeQuery();
+	TArray<float> Heights = {0.f, 0.f};
+	FVoxelFloatBuffer WetnessValues;
+	WetnessValues.Allocate(2);
+	WetnessValues.Edit(0) = WetnessValues.Edit(1) = 9.f;
+	FVoxelFloatBuffer KeptValues;
+	KeptValues.Allocate(2);
+	KeptValues.Edit(0) = KeptValues.Edit(1) = 3.f;
+	FVoxelMetadataOutputs Outputs;
+	Outputs.Add(WetnessRef, &WetnessValues);
+	Outputs.Add(KeptRef, &KeptValues);
+	FVoxelHeightSparseQuery Query = FVoxelHeightSparseQuery::Create(LayerQuery, Heights, {}, &Outputs, Positions2D({{0, 0}, {10, 0}}), false, {WetnessRef, KeptRef});
+	// Nothing below writes anything.
+	FVoxelPreviousStamps Previous;
+	Previous.HeightSparse = [](const FVoxelHeightSparseQuery&) {};
+	Query.PreviousStamps = &Previous;
+	static_cast<const FVoxelHeightGraphStampRuntime&>(*Runtime).ApplySparse(Query, FVoxelHeightTransform());
+
+	EXPECT_EQ(Heights, TArray<float>({-100.f, -100.f}));
+	EXPECT_EQ(WetnessValues[0], 0.5f);
+	EXPECT_EQ(WetnessValues[1], 0.5f);
+	EXPECT_EQ(KeptValues[0], 3.f);
+	EXPECT_EQ(KeptValues[1], 3.f);
+}
+
+// The volume twin, read on its own (no slot): the node asks the stamps below for its metadata.
+TEST_F(VoxelGraphStampApplicationTest, ThePreviousDistancesNodeCarriesTheMetadataBelow)
+{
+	UVoxelFloatMetadata* Wetness = New<UVoxelFloatMetadata>();
+	Wetness->Guid = FGuid::NewGuid();
+	const FVoxelMetadataRef WetnessRef(Wetness);
+	FVoxelVolumeGraphStamp Stamp;
+	Stamp.BlendMode = EVoxelVolumeBlendMode::Override;
+	Stamp.Graph = &MakeVolumeGraph([&](FVoxelSerializedGraphBuilder& Builder)
+	{
+		SetDefault(Builder, TEXT("Bounds"), FVoxelBox(FVector(-100), FVector(100)));
+		FVoxelSerializedNode& Node = Builder.AddNode<FVoxelNode_SamplePreviousVolumeStamps>("Below");
+		FVoxelNode_SamplePreviousVolumeStamps& Below = Node.VoxelNode.Get<FVoxelNode_SamplePreviousVolumeStamps>();
+		Below.MetadatasToQuery = {Wetness};
+		Below.FixupMetadataPins();
+		FVoxelSerializedGraphBuilder::StorePins(Node);
+		Builder.Link("Below", Wetness->GetFName(), "Output", "Alpha");
+	});
+	const TSharedPtr<FVoxelVolumeGraphStampRuntime> Runtime = StaticCastSharedPtr<FVoxelVolumeGraphStampRuntime>(FVoxelStampRuntime::Create(Stamp, {}, {}, FVector::ZeroVector));
+	ASSERT_TRUE(Runtime && !Runtime->bFailed);
+	const TUniquePtr<FVoxelGraphContext> Context = Runtime->Evaluator.MakeContext(FVoxelDependencyCollector::Null);
+	FVoxelGraphQuery& Query = Context->MakeQuery();
+	Query.AddParameter<FVoxelGraphParameters::FPosition3D>().SetLocalDouble(Positions3D({{1, 0, 0}, {-1, 0, 0}}));
+	Query.AddParameter<FVoxelGraphParameters::FVolumeStamp>().BlendMode = EVoxelVolumeBlendMode::Override;
+	const FVoxelQuery LayerQuery = MakeQuery();
+	const FVoxelVolumeTransform Transform;
+	FVoxelPreviousStamps Previous;
+	Previous.VolumeSparse = [&](const FVoxelVolumeSparseQuery& Below)
+	{
+		ASSERT_TRUE(Below.MetadataOutputs);
+		FVoxelBuffer* const* Buffer = Below.MetadataOutputs->Find(WetnessRef);
+		ASSERT_TRUE(Buffer && *Buffer);
+		for (int32 Index = 0; Index < Below.Num; Index++)
+		{
+			if (Below.Positions.X[Index] > 0)
+			{
+				static_cast<FVoxelFloatBuffer*>(*Buffer)->Edit(Below.GetOutputIndex(Index)) = 0.5f;
+			}
+		}
+	};
+	FVoxelGraphParameters::FVolumeQuery& VolumeQuery = Query.AddParameter<FVoxelGraphParameters::FVolumeQuery>();
+	VolumeQuery.Query = &LayerQuery;
+	VolumeQuery.Transform = &Transform;
+	VolumeQuery.PreviousStamps = &Previous;
+
+	FStampMessageLog Log;
+	const FVoxelRuntimePinValue Alpha = Runtime->Evaluator.GetNode<FVoxelOutputNode_OutputVolume>().AlphaPin.GetSynchronous(Query);
+	EXPECT_TRUE(Log.Messages.IsEmpty()) << TCHAR_TO_UTF8(*FString::Join(Log.Messages, TEXT("\n")));
+	ASSERT_TRUE(Alpha.GetBuffer());
+	const FVoxelFloatBuffer& Values = static_cast<const FVoxelFloatBuffer&>(*Alpha.GetBuffer());
+	ASSERT_EQ(Values.Num(), 2);
+	EXPECT_EQ(Values[0], 0.5f);
+	EXPECT_EQ(Values[1], 0.f) << "the channel's default where nothing below writes it";
 }

@@ -1,5 +1,8 @@
 #include "Stamps/VoxelSplineComponent.h"
 #include "Stamps/VoxelSplineMetadata.h"
+#include "Stamps/VoxelSplineStampParameters.h"
+#include "Graph/VoxelGraph.h"
+#include "PinValues/VoxelPinValueOps.h"
 #include "Misc/PackageName.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
@@ -167,4 +170,101 @@ TEST(VoxelSplineComponent, SavingAndLoadingKeepsTheMetadataValues)
 	CollectGarbage();
 	FPackageName::UnRegisterMountPoint(TEXT("/VoxelSplineComponentTests/"), ContentDir);
 	std::filesystem::remove_all(Directory);
+}
+
+namespace
+{
+	// A graph whose float spline parameter Guid, named Name, defaults to Default.
+	void SetFloatSplineParameter(UVoxelGraph& Graph, const FGuid& Guid, const FName Name, const float Default)
+	{
+		Graph.GetGuidToParameter().Add(Guid, FVoxelParameter{Name, FVoxelPinType::MakeStruct(FVoxelFloatSplineParameter::StaticStruct())});
+		FVoxelFloatSplineParameter Parameter;
+		Parameter.Default = Default;
+		FVoxelParameterValueOverride& Override = Graph.GetParameterOverrides().GuidToValueOverride.FindOrAdd(Guid);
+		Override.bEnable = true;
+		Override.Value = FVoxelPinValue::Make(Parameter);
+	}
+
+	TArray<FGuid> Guids(const UVoxelSplineMetadata& Metadata)
+	{
+		TArray<FGuid> Result;
+		for (const auto& It : Metadata.GuidToValues)
+		{
+			Result.Add(It.Key);
+		}
+		return Result;
+	}
+}
+
+// Updating from the graph: entries follow the graph's parameters (its order, renames keeping
+// values), points still at the old default follow a changed default, and the value lists are
+// fitted to the spline's points.
+TEST(VoxelSplineMetadata, UpdateFromGraphFollowsTheGraphsSplineParameters)
+{
+	UVoxelSplineComponent& Spline = MakeSpline(3);
+	UVoxelSplineMetadata& Metadata = *Spline.Metadata;
+	UVoxelGraph& Graph = *NewObject<UVoxelGraph>(GetTransientPackage());
+	SetFloatSplineParameter(Graph, OffsetGuid, TEXT("B"), 0.f);
+	SetFloatSplineParameter(Graph, WidthGuid, TEXT("A"), 1.f);
+	Graph.GetGuidToParameter().Add(FGuid(9, 9, 9, 9), FVoxelParameter{TEXT("Plain"), FVoxelPinType::Make<float>()});
+
+	Metadata.UpdateFromGraph(Graph);
+	EXPECT_EQ(Guids(Metadata), (TArray<FGuid>{OffsetGuid, WidthGuid}));
+	EXPECT_EQ(Floats(Metadata, WidthGuid), (TArray<float>{1.f, 1.f, 1.f}));
+	EXPECT_EQ(Metadata.GuidToValues[WidthGuid].Parameter.Type, FVoxelPinType::Make<float>());
+
+	Metadata.GuidToValues[WidthGuid].Values[1] = FVoxelInstancedStruct::Make(FVoxelPinValue::Make(5.f));
+	SetFloatSplineParameter(Graph, WidthGuid, TEXT("Renamed"), 2.f);
+	Metadata.UpdateFromGraph(Graph);
+	EXPECT_EQ(Floats(Metadata, WidthGuid), (TArray<float>{2.f, 5.f, 2.f}));
+	EXPECT_EQ(Metadata.GuidToValues[WidthGuid].Parameter.Name, FName(TEXT("Renamed")));
+	EXPECT_EQ(Metadata.GuidToValues[WidthGuid].DefaultValue, FVoxelPinValue::Make(2.f));
+
+	// A graph declaring them the other way round reorders the entries; values stay.
+	UVoxelGraph& Reordered = *NewObject<UVoxelGraph>(GetTransientPackage());
+	SetFloatSplineParameter(Reordered, WidthGuid, TEXT("Renamed"), 2.f);
+	SetFloatSplineParameter(Reordered, OffsetGuid, TEXT("B"), 0.f);
+	Metadata.UpdateFromGraph(Reordered);
+	EXPECT_EQ(Guids(Metadata), (TArray<FGuid>{WidthGuid, OffsetGuid}));
+	EXPECT_EQ(Floats(Metadata, WidthGuid), (TArray<float>{2.f, 5.f, 2.f}));
+
+	// Deleting one drops its values; a graph without spline parameters leaves nothing.
+	Graph.GetGuidToParameter().Remove(OffsetGuid);
+	Metadata.UpdateFromGraph(Graph);
+	EXPECT_EQ(Guids(Metadata), (TArray<FGuid>{WidthGuid}));
+	Graph.GetGuidToParameter().Empty();
+	Metadata.UpdateFromGraph(Graph);
+	EXPECT_TRUE(Metadata.GuidToValues.IsEmpty());
+}
+
+// Without an owning spline, an update keeps the value lists instead of emptying them.
+TEST(VoxelSplineMetadata, UpdateFromGraphWithoutASplineKeepsTheValueCounts)
+{
+	UVoxelSplineMetadata& Metadata = *NewObject<UVoxelSplineMetadata>(GetTransientPackage());
+	AddFloatEntry(Metadata, WidthGuid, {1.f, 2.f});
+	UVoxelGraph& Graph = *NewObject<UVoxelGraph>(GetTransientPackage());
+	SetFloatSplineParameter(Graph, WidthGuid, TEXT("Width"), 0.f);
+	Metadata.UpdateFromGraph(Graph);
+	EXPECT_EQ(Floats(Metadata, WidthGuid), (TArray<float>{1.f, 2.f}));
+}
+
+// Spline parameter types carry a per-point value type and default, and their pin-value
+// operations mark them as spline parameters.
+TEST(VoxelSplineParameter, TypesGiveTheirPointValueTypeAndDefault)
+{
+	FVoxelFloatSplineParameter Float;
+	Float.Default = 3.f;
+	EXPECT_EQ(Float.GetValueType(), FVoxelPinType::Make<float>());
+	EXPECT_EQ(Float.GetDefaultValue(), FVoxelPinValue::Make(3.f));
+	EXPECT_EQ(FVoxelVector2DSplineParameter().GetDefaultValue(), FVoxelPinValue::Make(FVector2D::ZeroVector));
+	EXPECT_EQ(FVoxelVectorSplineParameter().GetValueType(), FVoxelPinType::Make<FVector>());
+	EXPECT_FALSE(FVoxelSplineParameter().GetValueType().IsValid());
+
+	for (UScriptStruct* Struct : {FVoxelFloatSplineParameter::StaticStruct(), FVoxelVector2DSplineParameter::StaticStruct(), FVoxelVectorSplineParameter::StaticStruct()})
+	{
+		const TSharedPtr<const FVoxelPinValueOps> Ops = FVoxelPinValueOps::Find(FVoxelPinType::MakeStruct(Struct), EVoxelPinValueOpsUsage::IsSplineParameter);
+		ASSERT_TRUE(Ops.IsValid()) << TCHAR_TO_UTF8(*Struct->GetName());
+		EXPECT_TRUE(Ops->IsSplineParameter());
+		EXPECT_FALSE(Ops->HasPinDefaultValue());
+	}
 }
