@@ -82,4 +82,6 @@ private:
 	void Initialize();
 
 	friend class UVoxelMegaMaterial;
+	// Tests plant what no consistent asset produces.
+	friend struct FVoxelMegaMaterialProxyTestAccess;
 };
