@@ -46,7 +46,8 @@ TSharedPtr<FDistanceFieldVolumeData> FVoxelChunkDistanceFieldBuilder::Build(
 	const FVoxelChunkDistanceFieldInput& DistanceFieldInput)
 {
 	const int32 NumBricks = GetNumBricks(ChunkSize, DistanceFieldBricksPerChunk);
-	if (NumBricks <= 0)
+	// Levels past 60 would shift the cell step out of 64 bits; no world gets there.
+	if (NumBricks <= 0 || LOD < 0 || LOD > 60)
 	{
 		return nullptr;
 	}

@@ -42,7 +42,9 @@ namespace
 FVoxelChunkMeshTransition FVoxelChunkMeshTransitionBuilder::Build(const FVoxelChunkTransitionInputs& Inputs, const int32 K)
 {
 	FVoxelChunkMeshTransition Transition;
+	// Levels past 60 would shift cell steps out of 64 bits; no world gets there.
 	if (K < 1 || K > 3 ||
+		Inputs.LOD < 0 || Inputs.LOD + K > 60 ||
 		Inputs.Remap.Num() != Inputs.VertexCells.Num() ||
 		Inputs.NumKept <= 0)
 	{

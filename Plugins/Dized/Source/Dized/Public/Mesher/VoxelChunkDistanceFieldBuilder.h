@@ -21,7 +21,8 @@ struct FVoxelChunkDistanceFieldBuilder
 	// one is bounded rather than trusted; the first bounded count of the run is reported.
 	[[nodiscard]] static int32 GetNumBricks(int32 ChunkSize, int32 BricksPerChunk);
 
-	// Null when there is no brick grid (a count of 0: chunks below 32 cells or BricksPerChunk 0).
+	// Null when there is no brick grid (a count of 0: chunks below 32 cells or BricksPerChunk 0) and
+	// for a level of detail outside 0 ... 60.
 	[[nodiscard]] static TSharedPtr<FDistanceFieldVolumeData> Build(
 		int32 LOD,
 		const FInt64Vector& ChunkKey,

@@ -46,7 +46,8 @@ struct FVoxelChunkTransitionInputs
 // and may run on any thread.
 struct FVoxelChunkMeshTransitionBuilder
 {
-	// K outside 1 ... 3 gives an empty transition.
+	// K outside 1 ... 3, a level of detail outside 0 ... 60 - K, or Remap and VertexCells of
+	// different lengths give an empty transition.
 	[[nodiscard]] static FVoxelChunkMeshTransition Build(const FVoxelChunkTransitionInputs& Inputs, int32 K);
 
 	// The positions to draw, one per vertex: a vertex that a neighbour 1 to 3 levels coarser claims

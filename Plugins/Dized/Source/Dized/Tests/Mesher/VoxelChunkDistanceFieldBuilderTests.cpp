@@ -86,6 +86,7 @@ TEST(VoxelChunkDistanceFieldBuilderTest, NoBrickCountFillsNothing)
 	FCapturedMessages Captured;
 	EXPECT_FALSE(FVoxelChunkDistanceFieldBuilder::Build(0, FInt64Vector(0), 1, 32, 0, 0.f, 36, MakePlaneInput(32)).IsValid());
 	EXPECT_FALSE(FVoxelChunkDistanceFieldBuilder::Build(0, FInt64Vector(0), 1, 16, 4, 0.f, 20, MakePlaneInput(16)).IsValid());
+	EXPECT_FALSE(FVoxelChunkDistanceFieldBuilder::Build(64, FInt64Vector(0), 1, 32, 4, 0.f, 36, MakePlaneInput(32)).IsValid());
 	EXPECT_EQ(Captured.Messages.Num(), 0);
 }
 

@@ -163,6 +163,9 @@ TEST_F(VoxelChunkMeshTransitionTest, VerticesAwayFromTheBorderMakeNoTransition)
 	// Out-of-range levels and mismatched tables build or use nothing.
 	EXPECT_EQ(FVoxelChunkMeshTransitionBuilder::Build(Inputs, 4).Indices.Num(), 0);
 	EXPECT_EQ(FVoxelChunkMeshTransitionBuilder::Build(Inputs, 0).Indices.Num(), 0);
+	const TArray<FVoxelChunkCell> BorderCells = {{0, 0, 0}, {0, 0, 0}};
+	FVoxelChunkTransitionInputs Coarsest{*Layers, *Table, FVoxelDependencyCollector::Null, Key(Height), 60, FInt64Vector(0), 1, ChunkSize, FVoxelMetadataRef(), Remap, BorderCells, 1};
+	EXPECT_EQ(FVoxelChunkMeshTransitionBuilder::Build(Coarsest, 1).Indices.Num(), 0);
 
 	const TArray<FVector3f> Positions = {FVector3f(10.5f, 12.5f, 14.5f)};
 	FVoxelChunkNeighborLODs NeighborLODs;
