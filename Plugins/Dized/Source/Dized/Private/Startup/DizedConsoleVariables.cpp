@@ -18,6 +18,8 @@ std::atomic<bool> GVoxelRenderShowBoundsToGenerate = false;
 std::atomic<bool> GVoxelDisableEditorPreview = false;
 std::atomic<bool> GVoxelOnlyRenderInBeginPlay = false;
 std::atomic<bool> GVoxelShowInvalidations = false;
+std::atomic<int32> GVoxelRenderMaxRenderChunks = 2097152;
+std::atomic<int32> GVoxelRenderMaxChunksToProcessPerPass = 32;
 
 namespace
 {
@@ -40,4 +42,6 @@ namespace
 	FAutoConsoleVariableRef CVarDisableEditorPreview(TEXT("voxel.DisableEditorPreview"), GVoxelDisableEditorPreview, TEXT("Disable voxel world preview in editor"));
 	FAutoConsoleVariableRef CVarOnlyRenderInBeginPlay(TEXT("voxel.OnlyRenderInBeginPlay"), GVoxelOnlyRenderInBeginPlay, TEXT("Use this to check WaitOnBeginPlay is working properly"));
 	FAutoConsoleVariableRef CVarShowInvalidations(TEXT("voxel.ShowInvalidations"), GVoxelShowInvalidations, TEXT("Show the bounds invalidated by stamp changes"));
+	FAutoConsoleVariableRef CVarRenderMaxRenderChunks(TEXT("voxel.render.MaxRenderChunks"), GVoxelRenderMaxRenderChunks, TEXT("Max number of render chunks allowed before erroring out"));
+	FAutoConsoleVariableRef CVarRenderMaxChunksToProcessPerPass(TEXT("voxel.render.MaxChunksToProcessPerPass"), GVoxelRenderMaxChunksToProcessPerPass, TEXT("Max number of chunks to subdivide per pass when the Quality is good enough but not at max"));
 }

@@ -25,3 +25,5 @@ extern std::atomic<bool> GVoxelRenderShowBoundsToGenerate;         // "voxel.ren
 extern std::atomic<bool> GVoxelDisableEditorPreview;               // "voxel.DisableEditorPreview"
 extern std::atomic<bool> GVoxelOnlyRenderInBeginPlay;              // "voxel.OnlyRenderInBeginPlay"
 extern std::atomic<bool> GVoxelShowInvalidations;                  // "voxel.ShowInvalidations"
+extern std::atomic<int32> GVoxelRenderMaxRenderChunks;             // "voxel.render.MaxRenderChunks"
+extern std::atomic<int32> GVoxelRenderMaxChunksToProcessPerPass;   // "voxel.render.MaxChunksToProcessPerPass"
