@@ -139,6 +139,17 @@ FVoxelFloatBuffer FVoxelQuery::SampleVolumeLayer(const FVoxelWeakStackLayer& Lay
 	return SampleVolumeLayerWithAttributes(Layer, Positions, {}, nullptr);
 }
 
+bool FVoxelQuery::IntersectsBounds(const FVoxelWeakStackLayer& Layer, const FVoxelBox& Bounds, const uint8 BehaviorMask) const
+{
+	if (Layer.Type == EVoxelLayerType::Height)
+	{
+		const TSharedPtr<const FVoxelHeightLayerRuntime> Runtime = Layers.FindHeightLayer(Layer, DependencyCollector);
+		return Runtime && Runtime->IntersectsBounds(*this, Bounds, BehaviorMask, false);
+	}
+	const TSharedPtr<const FVoxelVolumeLayerRuntime> Runtime = Layers.FindVolumeLayer(Layer, DependencyCollector);
+	return Runtime && Runtime->IntersectsBounds(*this, Bounds, BehaviorMask);
+}
+
 FVoxelFloatBuffer FVoxelQuery::SampleVolumeLayerWithAttributes(const FVoxelWeakStackLayer& Layer, const FVoxelDoubleVectorBuffer& Positions, const TArrayView<FVoxelSurfaceTypeBlend> SurfaceTypes, const FVoxelMetadataOutputs* MetadataOutputs) const
 {
 	if (!VoxelQuery::CheckPositions(Positions, TEXT("SampleVolumeLayer")))

@@ -3,6 +3,7 @@
 #include "CoreMinimal.h"
 #include "Templates/Function.h"
 #include "Layers/VoxelStackLayer.h"
+#include "Math/VoxelBox.h"
 #include "Metadata/VoxelMetadataRef.h"
 #include "Buffers/VoxelTerminalBuffer.h"
 #include "Buffers/VoxelStructBuffers.h"
@@ -108,6 +109,10 @@ struct FVoxelQuery
 	// A height layer gives itself; a volume layer the height layer under its lowest volume layer.
 	// Unset when the layer is not in the snapshot or has no height layer under it.
 	[[nodiscard]] TOptional<FVoxelWeakStackLayer> GetUnderlyingHeightLayer(const FVoxelWeakStackLayer& Layer) const;
+
+	// Can the surface of Layer (by the stamps of BehaviorMask, without max-distance padding) pass
+	// through Bounds? False when the layer is not in the snapshot.
+	[[nodiscard]] bool IntersectsBounds(const FVoxelWeakStackLayer& Layer, const FVoxelBox& Bounds, uint8 BehaviorMask) const;
 
 	// One height per position; all NaN for a volume layer or a layer not in the snapshot.
 	[[nodiscard]] FVoxelFloatBuffer SampleHeightLayer(const FVoxelWeakStackLayer& Layer, const FVoxelDoubleVector2DBuffer& Positions) const;

@@ -1,0 +1,7 @@
+#include "Mesher/VoxelChunkMesh.h"
+
+TArray<FVector3f> FVoxelChunkMesh::GetTransitionedVertices(const FVoxelChunkNeighborLODs& NeighborLODs) const
+{
+	(void)NeighborLODs;
+	return Positions;
+}

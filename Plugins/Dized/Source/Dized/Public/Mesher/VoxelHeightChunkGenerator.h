@@ -1,0 +1,107 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "Containers/VoxelHashMap.h"
+#include "Layers/VoxelStackLayer.h"
+#include "Metadata/VoxelMetadataRef.h"
+#include "Mesher/VoxelChunkMesh.h"
+
+class FVoxelLayers;
+class FVoxelSurfaceTypeTable;
+class FVoxelDependencyCollector;
+class FVoxelMegaMaterialProxy;
+class FVoxelCellGenerator;
+struct FVoxelCellGeneratorHeights;
+
+// Meshes one cubic chunk of a height or volume stack layer at one level of detail: a surface-nets
+// mesher that samples only the cells the cell generator finds, puts one vertex in each cell whose
+// corners change sign and one quad on each sign-changing grid edge.
+//
+//     FVoxelHeightChunkGenerator Generator(*Layers, *Table, Collector, Layer, LOD, ChunkKey, VoxelSize, 32,
+//         *MegaMaterial, FVoxelMetadataRef(), false, 0.f, 1);
+//     Generator.bComputeMetadata = true;
+//     const TSharedPtr<FVoxelChunkMesh> Mesh = Generator.Generate(HeightsCache);   // null: no surface
+//
+// Made on a worker task for one chunk, used once and dropped; every query it makes records into
+// DependencyCollector. The snapshots, the collector and the proxy must outlive it. Works in the
+// layer's own space. Chunks of one column may share one heights cache, passed on between them.
+
+// One sign-changing grid edge that starts at a surface cell's minimum corner.
+struct FVoxelChunkEdge
+{
+	int16 X = 0;
+	int16 Y = 0;
+	int16 Z = 0;
+	// 0 X, 1 Y, 2 Z.
+	uint8 Axis = 0;
+	uint8 bStartInside = 0;
+	// The low 10 bits of X, Y and Z interleaved, X in bit 0.
+	uint32 MortonCode = 0;
+};
+
+class FVoxelHeightChunkGenerator
+{
+public:
+	const FVoxelLayers& Layers;
+	const FVoxelSurfaceTypeTable& SurfaceTypeTable;
+	FVoxelDependencyCollector& DependencyCollector;
+	const FVoxelWeakStackLayer Layer;
+	const int32 LOD;
+	const FInt64Vector ChunkKey;
+	const int32 VoxelSize;
+	const int32 ChunkSize;
+	const FVoxelMegaMaterialProxy& MegaMaterial;
+	const FVoxelMetadataRef BlockinessMetadata;
+	const bool bGenerateDistanceField;
+	const float DistanceFieldBias;
+	const int32 DistanceFieldBricksPerChunk;
+	const int32 SampleSize;
+	bool bComputeMetadata = false;
+
+	FVoxelHeightChunkGenerator(
+		const FVoxelLayers& InLayers,
+		const FVoxelSurfaceTypeTable& InSurfaceTypeTable,
+		FVoxelDependencyCollector& InDependencyCollector,
+		const FVoxelWeakStackLayer& InLayer,
+		int32 InLOD,
+		const FInt64Vector& InChunkKey,
+		int32 InVoxelSize,
+		int32 InChunkSize,
+		const FVoxelMegaMaterialProxy& InMegaMaterial,
+		const FVoxelMetadataRef& InBlockinessMetadata,
+		bool bInGenerateDistanceField,
+		float InDistanceFieldBias,
+		int32 InDistanceFieldBricksPerChunk);
+	~FVoxelHeightChunkGenerator();
+
+	// Null when the chunk has no surface. InOutHeightsCache (null at first) is handed to the cell
+	// generator and holds its cache afterwards; pass it on only to chunks of the same column.
+	TSharedPtr<FVoxelChunkMesh> Generate(TSharedPtr<FVoxelCellGeneratorHeights>& InOutHeightsCache);
+
+	// Working state, kept for the transition build.
+	TSharedPtr<FVoxelCellGenerator> CellGenerator;
+	TVoxelHashMap<uint64, int32> CellToVertex;
+	TArray<FVoxelChunkEdge> Edges;
+	TArray<FVector3f> Vertices;
+	TArray<FVoxelChunkCell> VertexCells;
+	TArray<int32> Indices;
+	TArray<int32> Remap;
+	FVoxelChunkDistanceFieldInput DistanceFieldInput;
+
+	static uint64 PackCell(int32 X, int32 Y, int32 Z)
+	{
+		return uint64(uint16(int16(X))) | (uint64(uint16(int16(Y))) << 16) | (uint64(uint16(int16(Z))) << 32);
+	}
+
+	// One surface cell in grid indices (chunk cell + 1) with its eight corner values.
+	void AddCell(const FIntVector& GridCell, const float (&Values)[8]);
+
+private:
+	static void AddCellCallback(void* Context, const FIntVector& Cell, const float (&Values)[8]);
+	void BuildQuads();
+	TSharedPtr<FVoxelChunkMesh> BuildMesh();
+};
+
+// The chunk's mesh distance field from the raw samples of its cell generator, in the engine's
+// sparse brick form; null when there is no brick.
+TSharedPtr<FDistanceFieldVolumeData> BuildDistanceField(int32 LOD, const FInt64Vector& ChunkKey, int32 VoxelSize, int32 ChunkSize, int32 DistanceFieldBricksPerChunk, float DistanceFieldBias, int32 SampleSize, const FVoxelChunkDistanceFieldInput& DistanceFieldInput);
