@@ -1,5 +1,7 @@
 #include "Invokers/VoxelCameraInvokerComponent.h"
 
+#include "Engine/World.h"
+#include "Render/VoxelRenderInvokers.h"
 #include "Utilities/VoxelCustomVersionUtilities.h"
 
 UVoxelCameraInvokerComponent::UVoxelCameraInvokerComponent()
@@ -11,4 +13,22 @@ void UVoxelCameraInvokerComponent::Serialize(FArchive& Ar)
 {
 	Super::Serialize(Ar);
 	FVoxelUtilities::UsingVoxelCustomVersion(Ar);
+}
+
+void UVoxelCameraInvokerComponent::OnRegister()
+{
+	Super::OnRegister();
+	if (UWorld* World = GetWorld())
+	{
+		FVoxelRenderInvokersManager::Get(*World)->CameraInvokers.Add(this);
+	}
+}
+
+void UVoxelCameraInvokerComponent::OnUnregister()
+{
+	if (UWorld* World = GetWorld())
+	{
+		FVoxelRenderInvokersManager::Get(*World)->CameraInvokers.Remove(this);
+	}
+	Super::OnUnregister();
 }

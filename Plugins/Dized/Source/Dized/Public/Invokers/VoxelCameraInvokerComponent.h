@@ -21,4 +21,8 @@ public:
 
 	// Declares the voxel custom versions, so that saved components load with later versions.
 	void Serialize(FArchive& Ar) override;
+
+	// Registration adds the component to its world's render invokers; unregistration removes it.
+	void OnRegister() override;
+	void OnUnregister() override;
 };

@@ -47,4 +47,11 @@ public:
 
 	// Declares the voxel custom versions, so that saved components load with later versions.
 	void Serialize(FArchive& Ar) override;
+
+	// Registration adds the component to its world's render invokers; unregistration removes it.
+	void OnRegister() override;
+	void OnUnregister() override;
+
+	// A box of SphereRadius or BoxExtent half size around the component, under its transform.
+	FBoxSphereBounds CalcBounds(const FTransform& LocalToWorld) const override;
 };

@@ -21,7 +21,7 @@ struct FVoxelWorldConfig;
 //
 //     const TSharedRef<FVoxelRenderInvokersManager> Manager = FVoxelRenderInvokersManager::Get(World);
 //     const TSharedRef<FVoxelRenderInvokersView> View = Manager->CreateView(Subsystem);   // game thread
-//     FVoxelDependencyCollector Collector(STATIC_FNAME("FVoxelRenderSubsystem Invokers"));
+//     FVoxelDependencyCollector Collector(FName(TEXT("FVoxelRenderSubsystem Invokers")));
 //     View->GetInvokers(Collector).Then(EVoxelTaskThread::Background, [](const TSharedRef<FVoxelRenderInvokers>& Invokers) {...});
 //
 // Positions are rounded to the components' precisions first, so that small movements publish
