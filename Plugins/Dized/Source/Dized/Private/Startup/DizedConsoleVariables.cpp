@@ -15,6 +15,8 @@ std::atomic<bool> GVoxelStampShowSelectedBounds = false;
 std::atomic<bool> GVoxelShowAllQueries = false;
 std::atomic<float> GVoxelShowAllQueriesMaxTimeInNanoseconds = 1000.f;
 std::atomic<bool> GVoxelRenderShowBoundsToGenerate = false;
+std::atomic<bool> GVoxelRenderShowInvalidatedChunks = false;
+std::atomic<float> GVoxelRenderMinQualityDividerWhenEmpty = 4.0f;
 std::atomic<bool> GVoxelDisableEditorPreview = false;
 std::atomic<bool> GVoxelOnlyRenderInBeginPlay = false;
 std::atomic<bool> GVoxelShowInvalidations = false;
@@ -39,6 +41,9 @@ namespace
 	FAutoConsoleVariableRef CVarShowAllQueries(TEXT("voxel.ShowAllQueries"), GVoxelShowAllQueries, TEXT("If true will draw a debug point per queried voxel"));
 	FAutoConsoleVariableRef CVarShowAllQueriesMaxTime(TEXT("voxel.ShowAllQueries.MaxTimeInNanoseconds"), GVoxelShowAllQueriesMaxTimeInNanoseconds, TEXT("Max time per voxel to use for debug colors"));
 	FAutoConsoleVariableRef CVarRenderShowBoundsToGenerate(TEXT("voxel.render.ShowBoundsToGenerate"), GVoxelRenderShowBoundsToGenerate, TEXT("Show the generated voxel world bounds"));
+	FAutoConsoleVariableRef CVarRenderShowInvalidatedChunks(TEXT("voxel.render.ShowInvalidatedChunks"), GVoxelRenderShowInvalidatedChunks, TEXT("If true will show the bounds of invalidated chunks"));
+	// Registered for the settings that set it; nothing reads it.
+	FAutoConsoleVariableRef CVarRenderMinQualityDividerWhenEmpty(TEXT("voxel.render.MinQualityDividerWhenEmpty"), GVoxelRenderMinQualityDividerWhenEmpty, TEXT("Decrease this if some areas do not generate. Decreasing will reduce the amount of empty chunks skipped, reducing gen speed."));
 	FAutoConsoleVariableRef CVarDisableEditorPreview(TEXT("voxel.DisableEditorPreview"), GVoxelDisableEditorPreview, TEXT("Disable voxel world preview in editor"));
 	FAutoConsoleVariableRef CVarOnlyRenderInBeginPlay(TEXT("voxel.OnlyRenderInBeginPlay"), GVoxelOnlyRenderInBeginPlay, TEXT("Use this to check WaitOnBeginPlay is working properly"));
 	FAutoConsoleVariableRef CVarShowInvalidations(TEXT("voxel.ShowInvalidations"), GVoxelShowInvalidations, TEXT("Show the bounds invalidated by stamp changes"));

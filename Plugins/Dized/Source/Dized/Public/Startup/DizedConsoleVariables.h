@@ -22,6 +22,8 @@ extern std::atomic<bool> GVoxelStampShowSelectedBounds;            // "voxel.sta
 extern std::atomic<bool> GVoxelShowAllQueries;                     // "voxel.ShowAllQueries"
 extern std::atomic<float> GVoxelShowAllQueriesMaxTimeInNanoseconds; // "voxel.ShowAllQueries.MaxTimeInNanoseconds"
 extern std::atomic<bool> GVoxelRenderShowBoundsToGenerate;         // "voxel.render.ShowBoundsToGenerate"
+extern std::atomic<bool> GVoxelRenderShowInvalidatedChunks;        // "voxel.render.ShowInvalidatedChunks"
+extern std::atomic<float> GVoxelRenderMinQualityDividerWhenEmpty;  // "voxel.render.MinQualityDividerWhenEmpty"
 extern std::atomic<bool> GVoxelDisableEditorPreview;               // "voxel.DisableEditorPreview"
 extern std::atomic<bool> GVoxelOnlyRenderInBeginPlay;              // "voxel.OnlyRenderInBeginPlay"
 extern std::atomic<bool> GVoxelShowInvalidations;                  // "voxel.ShowInvalidations"
