@@ -1,6 +1,103 @@
 #include "Mesher/VoxelCellGenerator.h"
 #include "Mesher/VoxelChunkMesh.h"
 #include "Layers/VoxelLayers.h"
+#include "Query/VoxelLayerQueries.h"
+#include "Stamps/VoxelStamp.h"
+#include "Containers/VoxelBitArray.h"
+#include "Utilities/VoxelBitGridUtilities.h"
+#include "Utilities/VoxelCoreUtilities.h"
+#include "Render/VoxelDebugDrawer.h"
+#include "Startup/VoxelConsoleVariableHelper.h"
+#include "HAL/IConsoleManager.h"
+
+#include <atomic>
+#include <cmath>
+
+namespace
+{
+	std::atomic<float> GVoxelCellGeneratorTolerance = 0.1f;
+	std::atomic<bool> GVoxelCellGeneratorPropagate = true;
+	std::atomic<bool> GVoxelCellGeneratorCheckSigns = true;
+	std::atomic<bool> GVoxelCellGeneratorDebug = false;
+
+	FAutoConsoleVariableRef CVarCellGeneratorTolerance(TEXT("voxel.CellGenerator.Tolerance"), GVoxelCellGeneratorTolerance, TEXT("Used to make the cell generator be less aggressive in cell-skipping"));
+	FAutoConsoleVariableRef CVarCellGeneratorPropagate(TEXT("voxel.CellGenerator.Propagate"), GVoxelCellGeneratorPropagate, TEXT("Add a 1-chunk wide border to cell checks"));
+	FAutoConsoleVariableRef CVarCellGeneratorCheckSigns(TEXT("voxel.CellGenerator.CheckSigns"), GVoxelCellGeneratorCheckSigns, TEXT("Force mesh if chunk changes sign"));
+	FAutoConsoleVariableRef CVarCellGeneratorDebug(TEXT("voxel.CellGenerator.Debug"), GVoxelCellGeneratorDebug, TEXT("If true will draw debug points"));
+
+	// Meshes made with other settings are stale: everything is meshed again when one changes.
+	[[maybe_unused]] const bool GCellGeneratorVariablesWatched = (FVoxelConsoleVariableHelper::Register([]
+	{
+		static float LastTolerance = 0.1f;
+		static bool bLastPropagate = true;
+		static bool bLastCheckSigns = true;
+		static bool bLastDebug = false;
+		const float Tolerance = GVoxelCellGeneratorTolerance.load(std::memory_order_relaxed);
+		const bool bPropagate = GVoxelCellGeneratorPropagate.load(std::memory_order_relaxed);
+		const bool bCheckSigns = GVoxelCellGeneratorCheckSigns.load(std::memory_order_relaxed);
+		const bool bDebug = GVoxelCellGeneratorDebug.load(std::memory_order_relaxed);
+		if (Tolerance != LastTolerance || bPropagate != bLastPropagate || bCheckSigns != bLastCheckSigns || bDebug != bLastDebug)
+		{
+			LastTolerance = Tolerance;
+			bLastPropagate = bPropagate;
+			bLastCheckSigns = bCheckSigns;
+			bLastDebug = bDebug;
+			FVoxelUtilities::BroadcastRefreshAll();
+		}
+	}, TFunction<void()>()), true);
+
+	bool IsInside(const float Value)
+	{
+		return Value < 0.f;
+	}
+
+	// Sample indices [Min, Max) of one axis from a world extent relative to the grid origin. The
+	// clamping happens in double: a stamp that reaches far (or infinitely far) out of the grid would
+	// otherwise overflow the conversion to int32 and leave the range empty.
+	void ToSampleRange(const double Lo, const double Hi, const int32 Size, int32& OutMin, int32& OutMax)
+	{
+		if (!(Lo <= Hi) || Size <= 0)
+		{
+			OutMin = 0;
+			OutMax = 0;
+			return;
+		}
+		const double Min = FMath::Clamp(std::floor(Lo), 0.0, double(Size));
+		const double Max = FMath::Clamp(std::ceil(Hi) + 1.0, 0.0, double(Size));
+		OutMin = int32(Min);
+		OutMax = int32(Max);
+	}
+
+	void ToExtent(const double Min, const double Max, const double Origin, const float Step, double& OutLo, double& OutHi)
+	{
+		const double A = (Min - Origin) / Step;
+		const double B = (Max - Origin) / Step;
+		OutLo = FMath::Min(A, B);
+		OutHi = FMath::Max(A, B);
+	}
+
+	int32 FloorDiv4(const int32 Value)
+	{
+		return Value >= 0 ? Value / 4 : -((-Value + 3) / 4);
+	}
+
+	int32 CeilDiv4(const int32 Value)
+	{
+		return -FloorDiv4(-Value);
+	}
+
+	FLinearColor GetBlockColor(const int32 LOD, const bool bMarked)
+	{
+		static const FLinearColor Marked[] = {
+			{1.0f, 0.0f, 0.0f}, {1.0f, 0.3f, 0.0f}, {1.0f, 0.5f, 0.0f}, {1.0f, 0.7f, 0.0f}, {1.0f, 1.0f, 0.0f}, {0.9f, 0.9f, 0.3f},
+			{0.8f, 0.8f, 0.5f}, {0.7f, 0.6f, 0.4f}, {0.6f, 0.4f, 0.3f}, {0.5f, 0.3f, 0.2f}, {0.4f, 0.2f, 0.1f}};
+		static const FLinearColor Unmarked[] = {
+			{0.0f, 1.0f, 0.0f}, {0.0f, 0.9f, 0.3f}, {0.0f, 0.8f, 0.5f}, {0.0f, 0.7f, 0.7f}, {0.0f, 0.6f, 0.9f}, {0.2f, 0.5f, 1.0f},
+			{0.3f, 0.4f, 0.9f}, {0.4f, 0.3f, 0.8f}, {0.5f, 0.2f, 0.7f}, {0.4f, 0.1f, 0.6f}, {0.3f, 0.0f, 0.5f}};
+		const int32 Index = FMath::Clamp(LOD, 0, 10);
+		return bMarked ? Marked[Index] : Unmarked[Index];
+	}
+}
 
 FVoxelCellGenerator::FVoxelCellGenerator(
 	const int32 InLOD,
@@ -35,25 +132,406 @@ FVoxelCellGenerator::FVoxelCellGenerator(
 	}
 }
 
-FVoxelIntBox FVoxelCellGenerator::BoundsToSampleBox(const FVoxelBox&, const FVector3d&, const float, const FIntVector&)
+FVoxelIntBox FVoxelCellGenerator::BoundsToSampleBox(const FVoxelBox& WorldBounds, const FVector3d& GridOrigin, const float GridStep, const FIntVector& GridSize)
 {
-	return FVoxelIntBox();
+	FVoxelIntBox Result;
+	for (int32 Axis = 0; Axis < 3; Axis++)
+	{
+		double Lo = 0;
+		double Hi = 0;
+		ToExtent(WorldBounds.Min[Axis], WorldBounds.Max[Axis], GridOrigin[Axis], GridStep, Lo, Hi);
+		ToSampleRange(Lo, Hi, GridSize[Axis], Result.Min[Axis], Result.Max[Axis]);
+	}
+	return Result;
 }
 
-void FVoxelCellGenerator::Run(FVoxelDependencyCollector& OutDependencies, const FCallback, void*, FVoxelChunkDistanceFieldInput*)
+void FVoxelCellGenerator::Run(FVoxelDependencyCollector& OutDependencies, const FCallback Callback, void* Context, FVoxelChunkDistanceFieldInput* DistanceFieldOutput)
 {
+	bool bVolumePath = false;
+	FVoxelIntBox VolumeBox;
+	if (VolumeRuntime)
+	{
+		if (const TOptional<FVoxelBox> StampBounds = VolumeRuntime->GetStampBounds(Query, Bounds, uint8(EVoxelStampBehavior::AffectShape)))
+		{
+			VolumeBox = BoundsToSampleBox(*StampBounds, Origin, Step, Size);
+			bVolumePath = VolumeBox.Min.X < VolumeBox.Max.X && VolumeBox.Min.Y < VolumeBox.Max.Y && VolumeBox.Min.Z < VolumeBox.Max.Z;
+		}
+	}
+
+	if (bVolumePath)
+	{
+		RunHeights(&VolumeBox, Callback, Context, DistanceFieldOutput);
+		RunVolume(VolumeBox, Callback, Context, DistanceFieldOutput);
+	}
+	else
+	{
+		RunHeights(nullptr, Callback, Context, DistanceFieldOutput);
+	}
+
 	OutDependencies.AddDependencies(*this);
 }
 
-void FVoxelCellGenerator::RunHeights(const FVoxelIntBox*, const FCallback, void*, FVoxelChunkDistanceFieldInput*)
+void FVoxelCellGenerator::RunHeights(const FVoxelIntBox* VolumeBox, const FCallback Callback, void* Context, FVoxelChunkDistanceFieldInput* DistanceFieldOutput)
 {
+	if (VolumeRuntime && VolumeRuntime->IsBounded())
+	{
+		return;
+	}
+	if (!HeightRuntime || !HeightRuntime->IntersectsBounds(Query, Bounds, uint8(EVoxelStampBehavior::AffectShape), true))
+	{
+		return;
+	}
+
+	if (!HeightsCache)
+	{
+		const FVoxelBox2D Area(FVector2d(Bounds.Min.X, Bounds.Min.Y), FVector2d(Bounds.Max.X, Bounds.Max.Y));
+		const TOptional<FVoxelBox2D> StampBounds = HeightRuntime->GetStampBounds(Query, Area, uint8(EVoxelStampBehavior::AffectShape));
+		if (!StampBounds)
+		{
+			return;
+		}
+
+		const TSharedRef<FVoxelCellGeneratorHeights> Cache = MakeShared<FVoxelCellGeneratorHeights>();
+		FVoxelIntBox2D Range;
+		for (int32 Axis = 0; Axis < 2; Axis++)
+		{
+			double Lo = 0;
+			double Hi = 0;
+			ToExtent(StampBounds->Min[Axis], StampBounds->Max[Axis], Origin[Axis], Step, Lo, Hi);
+			ToSampleRange(Lo, Hi, Size[Axis], Range.Min[Axis], Range.Max[Axis]);
+		}
+		if (!Range.IsValid())
+		{
+			Range = FVoxelIntBox2D();
+		}
+		Cache->Range = Range;
+
+		const FIntPoint RangeSize = Range.Max - Range.Min;
+		Cache->Heights.SetNumUninitialized(RangeSize.X * RangeSize.Y);
+		FMemory::Memset(Cache->Heights.GetData(), 0xFF, Cache->Heights.Num() * sizeof(float));
+		if (Cache->Heights.Num() > 0)
+		{
+			const FVoxelQuery CacheQuery(LOD, Layers, SurfaceTypeTable, Cache->DependencyCollector);
+			const FVoxelHeightBulkQuery HeightQuery(CacheQuery, Cache->Heights, FVector2d(Origin.X, Origin.Y) + FVector2d(Range.Min) * double(Step), RangeSize, Step);
+			HeightRuntime->QueryBulk(HeightQuery);
+		}
+		HeightsCache = Cache;
+	}
+
+	AddDependencies(HeightsCache->DependencyCollector);
+
+	if (VolumeBox &&
+		VolumeBox->Min == FIntVector(0) &&
+		VolumeBox->Max == Size)
+	{
+		return;
+	}
+
+	const FVoxelCellGeneratorHeights& Cache = *HeightsCache;
+	if (DistanceFieldOutput)
+	{
+		DistanceFieldOutput->Heights = Cache.Heights;
+		DistanceFieldOutput->HeightsRange = Cache.Range;
+		DistanceFieldOutput->bHasHeights = true;
+	}
+
+	const int32 SizeX = Cache.Range.Max.X - Cache.Range.Min.X;
+	const int32 SizeY = Cache.Range.Max.Y - Cache.Range.Min.Y;
+	for (int32 J = 0; J + 1 < SizeY; J++)
+	{
+		for (int32 I = 0; I + 1 < SizeX; I++)
+		{
+			const float Heights[4] = {
+				Cache.Heights[I + J * SizeX],
+				Cache.Heights[I + 1 + J * SizeX],
+				Cache.Heights[I + (J + 1) * SizeX],
+				Cache.Heights[I + 1 + (J + 1) * SizeX]};
+			if (FMath::IsNaN(Heights[0]) || FMath::IsNaN(Heights[1]) || FMath::IsNaN(Heights[2]) || FMath::IsNaN(Heights[3]))
+			{
+				continue;
+			}
+
+			const float MinHeight = FMath::Min(FMath::Min(Heights[0], Heights[1]), FMath::Min(Heights[2], Heights[3]));
+			const float MaxHeight = FMath::Max(FMath::Max(Heights[0], Heights[1]), FMath::Max(Heights[2], Heights[3]));
+			const double Lo = (double(MinHeight) - Origin.Z) / Step;
+			const double Hi = (double(MaxHeight) - Origin.Z) / Step;
+			// In double for the same reason as the sample ranges: a far height must not overflow.
+			const double FirstZ = FMath::Max(std::floor(Lo) - 1.0, 0.0);
+			const double LastZ = FMath::Min(std::floor(Hi), double(Size.Z - 2));
+			if (!(FirstZ <= LastZ))
+			{
+				continue;
+			}
+
+			const int32 CellX = I + Cache.Range.Min.X;
+			const int32 CellY = J + Cache.Range.Min.Y;
+			for (int32 Z = int32(FirstZ); Z <= int32(LastZ); Z++)
+			{
+				if (VolumeBox &&
+					CellX >= VolumeBox->Min.X && CellX < VolumeBox->Max.X - 1 &&
+					CellY >= VolumeBox->Min.Y && CellY < VolumeBox->Max.Y - 1 &&
+					Z >= VolumeBox->Min.Z && Z < VolumeBox->Max.Z - 1)
+				{
+					continue;
+				}
+
+				float Values[8];
+				int32 NumInside = 0;
+				for (int32 Corner = 0; Corner < 8; Corner++)
+				{
+					const double CornerZ = Origin.Z + double(float(Z + (Corner >> 2)) * Step);
+					Values[Corner] = float(CornerZ - double(Heights[Corner & 3]));
+					NumInside += IsInside(Values[Corner]) ? 1 : 0;
+				}
+				if (NumInside == 0 || NumInside == 8)
+				{
+					continue;
+				}
+				Callback(Context, FIntVector(CellX, CellY, Z), Values);
+			}
+		}
+	}
 }
 
-void FVoxelCellGenerator::RunVolume(const FVoxelIntBox&, const FCallback, void*, FVoxelChunkDistanceFieldInput*)
+void FVoxelCellGenerator::RunVolume(const FVoxelIntBox& Box, const FCallback Callback, void* Context, FVoxelChunkDistanceFieldInput* DistanceFieldOutput)
 {
+	const FIntVector BlockMin(FloorDiv4(Box.Min.X) - 1, FloorDiv4(Box.Min.Y) - 1, FloorDiv4(Box.Min.Z) - 1);
+	const FIntVector BlockMax(CeilDiv4(Box.Max.X) + 1, CeilDiv4(Box.Max.Y) + 1, CeilDiv4(Box.Max.Z) + 1);
+	const FIntVector NumBlocks = BlockMax - BlockMin;
+	const int32 NumProbes = NumBlocks.X * NumBlocks.Y * NumBlocks.Z;
+
+	TArray<float> Probes;
+	Probes.SetNumUninitialized(NumProbes);
+	FMemory::Memset(Probes.GetData(), 0xFF, NumProbes * sizeof(float));
+	{
+		const FVector3d Start = Origin + (FVector3d(BlockMin) * 4.0 + 1.5) * double(Step);
+		const FVoxelVolumeBulkQuery ProbeQuery(Query, Probes, Start, NumBlocks, 4.f * Step);
+		VolumeRuntime->QueryBulk(ProbeQuery);
+	}
+	NumProbeQueries++;
+	NumProbePoints += NumProbes;
+
+	const auto BlockIndex = [&](const int32 X, const int32 Y, const int32 Z)
+	{
+		return X + NumBlocks.X * (Y + NumBlocks.Y * Z);
+	};
+
+	const float Tolerance = GVoxelCellGeneratorTolerance.load(std::memory_order_relaxed);
+	const float Threshold = Step * 4.f * 0.8660254f * (1.f + Tolerance);
+
+	FVoxelBitArray Marks;
+	Marks.ResizeTo(NumProbes);
+	for (int32 Index = 0; Index < NumProbes; Index++)
+	{
+		// NaN compares false: never marked.
+		Marks.Add(FMath::Abs(Probes[Index]) <= Threshold);
+	}
+
+	if (GVoxelCellGeneratorCheckSigns.load(std::memory_order_relaxed))
+	{
+		for (int32 Z = 0; Z < NumBlocks.Z; Z++)
+		{
+			for (int32 Y = 0; Y < NumBlocks.Y; Y++)
+			{
+				for (int32 X = 0; X < NumBlocks.X; X++)
+				{
+					const int32 Index = BlockIndex(X, Y, Z);
+					if (Marks[Index])
+					{
+						continue;
+					}
+					const bool bInside = IsInside(Probes[Index]);
+					bool bChanges = false;
+					for (int32 NZ = FMath::Max(Z - 1, 0); NZ <= FMath::Min(Z + 1, NumBlocks.Z - 1) && !bChanges; NZ++)
+					{
+						for (int32 NY = FMath::Max(Y - 1, 0); NY <= FMath::Min(Y + 1, NumBlocks.Y - 1) && !bChanges; NY++)
+						{
+							for (int32 NX = FMath::Max(X - 1, 0); NX <= FMath::Min(X + 1, NumBlocks.X - 1) && !bChanges; NX++)
+							{
+								bChanges = IsInside(Probes[BlockIndex(NX, NY, NZ)]) != bInside;
+							}
+						}
+					}
+					if (bChanges)
+					{
+						Marks.SetBit(Index);
+					}
+				}
+			}
+		}
+	}
+
+	if (GVoxelCellGeneratorPropagate.load(std::memory_order_relaxed))
+	{
+		const FVoxelBitArray Copy = Marks;
+		for (int32 Z = 0; Z < NumBlocks.Z; Z++)
+		{
+			for (int32 Y = 0; Y < NumBlocks.Y; Y++)
+			{
+				for (int32 X = 0; X < NumBlocks.X; X++)
+				{
+					if (!Copy[BlockIndex(X, Y, Z)])
+					{
+						continue;
+					}
+					for (int32 NZ = FMath::Max(Z - 1, 0); NZ <= FMath::Min(Z + 1, NumBlocks.Z - 1); NZ++)
+					{
+						for (int32 NY = FMath::Max(Y - 1, 0); NY <= FMath::Min(Y + 1, NumBlocks.Y - 1); NY++)
+						{
+							for (int32 NX = FMath::Max(X - 1, 0); NX <= FMath::Min(X + 1, NumBlocks.X - 1); NX++)
+							{
+								Marks.SetBit(BlockIndex(NX, NY, NZ));
+							}
+						}
+					}
+				}
+			}
+		}
+	}
+
+	const FIntVector BoxSize = Box.Max - Box.Min;
+	const int32 NumDense = BoxSize.X * BoxSize.Y * BoxSize.Z;
+	TArray<float> Dense;
+	Dense.SetNumUninitialized(NumDense);
+	FMemory::Memset(Dense.GetData(), 0xFF, NumDense * sizeof(float));
+
+	if (!FVoxelUtilities::AllEqual(Marks, false))
+	{
+		const bool bDebug = GVoxelCellGeneratorDebug.load(std::memory_order_relaxed);
+		if (bDebug)
+		{
+			FVoxelDebugDrawer Drawer(Layers.World);
+			for (int32 Z = 0; Z < NumBlocks.Z; Z++)
+			{
+				for (int32 Y = 0; Y < NumBlocks.Y; Y++)
+				{
+					for (int32 X = 0; X < NumBlocks.X; X++)
+					{
+						const FVector3d Probe = Origin + (FVector3d(BlockMin + FIntVector(X, Y, Z)) * 4.0 + 1.5) * double(Step);
+						Drawer.Color(GetBlockColor(LOD, Marks[BlockIndex(X, Y, Z)]));
+						Drawer.DrawBox(FVoxelBox(Probe - 2.0 * Step, Probe + 2.0 * Step), FTransform::Identity);
+						Drawer.DrawPoint(Probe, 10);
+					}
+				}
+			}
+		}
+
+		VolumeMin = Box.Min;
+		const TArray<FVoxelIntBox> BlockBoxes = FVoxelUtilities::MergeBitsIntoBoxes(Marks, NumBlocks);
+		for (const FVoxelIntBox& BlockBox : BlockBoxes)
+		{
+			FVoxelIntBox SampleBox((BlockBox.Min + BlockMin) * 4, (BlockBox.Max + BlockMin) * 4);
+			SampleBox.Min = SampleBox.Min.ComponentMax(Box.Min);
+			SampleBox.Max = SampleBox.Max.ComponentMin(Box.Max);
+			if (!(SampleBox.Min.X < SampleBox.Max.X && SampleBox.Min.Y < SampleBox.Max.Y && SampleBox.Min.Z < SampleBox.Max.Z))
+			{
+				continue;
+			}
+
+			if (bDebug)
+			{
+				FVoxelDebugDrawer Drawer(Layers.World);
+				Drawer.Color(FLinearColor::MakeRandomColor());
+				for (int32 Z = SampleBox.Min.Z; Z < SampleBox.Max.Z; Z++)
+				{
+					for (int32 Y = SampleBox.Min.Y; Y < SampleBox.Max.Y; Y++)
+					{
+						for (int32 X = SampleBox.Min.X; X < SampleBox.Max.X; X++)
+						{
+							Drawer.DrawPoint(Origin + FVector3d(X, Y, Z) * double(Step), 10);
+						}
+					}
+				}
+			}
+
+			FVoxelVolumeBulkQuery DenseQuery(
+				Query,
+				Dense,
+				Origin + FVector3d(Box.Min) * double(Step),
+				FVoxelIntBox(SampleBox.Min - Box.Min, SampleBox.Max - Box.Min),
+				Step,
+				BoxSize.X,
+				BoxSize.X * BoxSize.Y);
+			DenseQuery.HeightProvider = {&FVoxelCellGenerator::CopyCachedHeights, this};
+			VolumeRuntime->QueryBulk(DenseQuery);
+			NumDensePoints += int64(SampleBox.Max.X - SampleBox.Min.X) * (SampleBox.Max.Y - SampleBox.Min.Y) * (SampleBox.Max.Z - SampleBox.Min.Z);
+		}
+	}
+
+	const auto DenseIndex = [&](const int32 X, const int32 Y, const int32 Z)
+	{
+		return X + BoxSize.X * (Y + BoxSize.Y * Z);
+	};
+
+	for (int32 X = 0; X + 1 < BoxSize.X; X++)
+	{
+		for (int32 Y = 0; Y + 1 < BoxSize.Y; Y++)
+		{
+			for (int32 Z = 0; Z + 1 < BoxSize.Z; Z++)
+			{
+				float Values[8];
+				int32 NumInside = 0;
+				bool bValid = true;
+				for (int32 Corner = 0; Corner < 8; Corner++)
+				{
+					const float Value = Dense[DenseIndex(X + (Corner & 1), Y + ((Corner >> 1) & 1), Z + (Corner >> 2))];
+					bValid &= !FMath::IsNaN(Value);
+					Values[Corner] = Value;
+					NumInside += IsInside(Value) ? 1 : 0;
+				}
+				if (!bValid || NumInside == 0 || NumInside == 8)
+				{
+					continue;
+				}
+				Callback(Context, Box.Min + FIntVector(X, Y, Z), Values);
+			}
+		}
+	}
+
+	if (DistanceFieldOutput)
+	{
+		DistanceFieldOutput->Distances = MoveTemp(Dense);
+		DistanceFieldOutput->DistancesRange = Box;
+		DistanceFieldOutput->bHasDistances = true;
+	}
 }
 
-bool FVoxelCellGenerator::CopyCachedHeights(const void*, const TArrayView<float>, const FVoxelIntBox2D&)
+bool FVoxelCellGenerator::CopyCachedHeights(const void* Context, const TArrayView<float> OutHeights, const FVoxelIntBox2D& RequestedRange)
 {
-	return false;
+	const FVoxelCellGenerator& Generator = *static_cast<const FVoxelCellGenerator*>(Context);
+	if (!Generator.HeightsCache)
+	{
+		return false;
+	}
+	const FVoxelCellGeneratorHeights& Cache = *Generator.HeightsCache;
+	const FIntPoint Offset(Generator.VolumeMin.X, Generator.VolumeMin.Y);
+	const FVoxelIntBox2D Requested(RequestedRange.Min + Offset, RequestedRange.Max + Offset);
+	const int32 RequestedSizeX = Requested.Max.X - Requested.Min.X;
+	const int32 RequestedSizeY = Requested.Max.Y - Requested.Min.Y;
+	if (RequestedSizeX <= 0 || RequestedSizeY <= 0 || OutHeights.Num() < RequestedSizeX * RequestedSizeY)
+	{
+		return true;
+	}
+
+	const bool bContained =
+		Requested.Min.X >= Cache.Range.Min.X && Requested.Max.X <= Cache.Range.Max.X &&
+		Requested.Min.Y >= Cache.Range.Min.Y && Requested.Max.Y <= Cache.Range.Max.Y;
+	if (!bContained)
+	{
+		FMemory::Memset(OutHeights.GetData(), 0xFF, RequestedSizeX * RequestedSizeY * sizeof(float));
+	}
+
+	const int32 MinX = FMath::Max(Requested.Min.X, Cache.Range.Min.X);
+	const int32 MaxX = FMath::Min(Requested.Max.X, Cache.Range.Max.X);
+	const int32 MinY = FMath::Max(Requested.Min.Y, Cache.Range.Min.Y);
+	const int32 MaxY = FMath::Min(Requested.Max.Y, Cache.Range.Max.Y);
+	const int32 CacheSizeX = Cache.Range.Max.X - Cache.Range.Min.X;
+	for (int32 Y = MinY; Y < MaxY && MinX < MaxX; Y++)
+	{
+		FMemory::Memcpy(
+			&OutHeights[(MinX - Requested.Min.X) + (Y - Requested.Min.Y) * RequestedSizeX],
+			&Cache.Heights[(MinX - Cache.Range.Min.X) + (Y - Cache.Range.Min.Y) * CacheSizeX],
+			(MaxX - MinX) * sizeof(float));
+	}
+	return true;
 }

@@ -1,5 +1,61 @@
 #include "Mesher/VoxelHeightChunkGenerator.h"
 #include "Mesher/VoxelCellGenerator.h"
+#include "Layers/VoxelLayers.h"
+#include "Query/VoxelQuery.h"
+#include "Stamps/VoxelStamp.h"
+#include "Surface/VoxelSmartSurfaceInputs.h"
+#include "Surface/VoxelSurfaceTypeTable.h"
+#include "Render/VoxelMegaMaterialProxy.h"
+#include "Render/VoxelSparseDistanceField.h"
+#include "Kernels/VoxelMesherDistanceFieldBuilderKernels.h"
+#include "Utilities/VoxelArrayUtilities.h"
+#include "Buffers/VoxelStructBuffers.h"
+#include "Containers/VoxelHashSet.h"
+
+namespace
+{
+	// Bits 0x322BCC76: the smallest squared double area a kept triangle has.
+	constexpr float DegenerateAreaThreshold = 9.999999e-9f;
+
+	uint32 SpreadBits(const uint32 Value)
+	{
+		uint32 Result = 0;
+		for (int32 Bit = 0; Bit < 10; Bit++)
+		{
+			Result |= ((Value >> Bit) & 1u) << (3 * Bit);
+		}
+		return Result;
+	}
+
+	uint32 MortonCode(const int32 X, const int32 Y, const int32 Z)
+	{
+		return SpreadBits(uint32(X) & 1023u) | (SpreadBits(uint32(Y) & 1023u) << 1) | (SpreadBits(uint32(Z) & 1023u) << 2);
+	}
+
+	FVector3f SafeNormal(const FVector3f& Vector)
+	{
+		const float SquaredLength = Vector.X * Vector.X + Vector.Y * Vector.Y + Vector.Z * Vector.Z;
+		if (SquaredLength == 1.f)
+		{
+			return Vector;
+		}
+		if (SquaredLength < 1e-8f)
+		{
+			return FVector3f(0.f, 0.f, 0.f);
+		}
+		return Vector / FMath::Sqrt(SquaredLength);
+	}
+
+	FVector3f Cross(const FVector3f& A, const FVector3f& B)
+	{
+		return FVector3f(A.Y * B.Z - A.Z * B.Y, A.Z * B.X - A.X * B.Z, A.X * B.Y - A.Y * B.X);
+	}
+
+	bool IsInside(const float Value)
+	{
+		return Value < 0.f;
+	}
+}
 
 FVoxelHeightChunkGenerator::FVoxelHeightChunkGenerator(
 	const FVoxelLayers& InLayers,
@@ -34,29 +90,604 @@ FVoxelHeightChunkGenerator::FVoxelHeightChunkGenerator(
 
 FVoxelHeightChunkGenerator::~FVoxelHeightChunkGenerator() = default;
 
-TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::Generate(TSharedPtr<FVoxelCellGeneratorHeights>&)
+TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::Generate(TSharedPtr<FVoxelCellGeneratorHeights>& InOutHeightsCache)
 {
-	return nullptr;
+	const double Scale = double(int64(1) << LOD);
+	const FVector3d Origin = (FVector3d(double(ChunkKey.X), double(ChunkKey.Y), double(ChunkKey.Z)) - Scale) * double(VoxelSize);
+	const float Step = float(double(VoxelSize) * Scale);
+	const FVoxelBox Bounds(Origin, Origin + FVector3d(double(Step) * double(ChunkSize + 4)));
+
+	const FVoxelQuery Query(LOD, Layers, SurfaceTypeTable, DependencyCollector);
+	if (!Query.IntersectsBounds(Layer, Bounds, uint8(EVoxelStampBehavior::AffectShape)))
+	{
+		return nullptr;
+	}
+
+	const int32 NumReserved = 4 * (ChunkSize + 2) * (ChunkSize + 2);
+	Vertices.Reserve(NumReserved);
+	VertexCells.Reserve(NumReserved);
+	Edges.Reserve(NumReserved);
+	CellToVertex.Reserve(NumReserved);
+
+	CellGenerator = MakeShared<FVoxelCellGenerator>(LOD, Layers, SurfaceTypeTable, Origin, FIntVector(SampleSize), Step, Layer, InOutHeightsCache);
+	CellGenerator->Run(DependencyCollector, &FVoxelHeightChunkGenerator::AddCellCallback, this, bGenerateDistanceField ? &DistanceFieldInput : nullptr);
+	if (CellGenerator->HeightsCache)
+	{
+		InOutHeightsCache = CellGenerator->HeightsCache;
+	}
+
+	BuildQuads();
+	return BuildMesh();
 }
 
-void FVoxelHeightChunkGenerator::AddCellCallback(void*, const FIntVector&, const float (&)[8])
+void FVoxelHeightChunkGenerator::AddCellCallback(void* Context, const FIntVector& Cell, const float (&Values)[8])
 {
+	static_cast<FVoxelHeightChunkGenerator*>(Context)->AddCell(Cell, Values);
 }
 
-void FVoxelHeightChunkGenerator::AddCell(const FIntVector&, const float (&)[8])
+void FVoxelHeightChunkGenerator::AddCell(const FIntVector& GridCell, const float (&Values)[8])
 {
+	const FIntVector Cell = GridCell - FIntVector(1, 1, 1);
+
+	struct FEdge
+	{
+		uint8 Start;
+		uint8 Axis;
+	};
+	static constexpr FEdge CellEdges[12] = {
+		{0, 0}, {2, 0}, {4, 0}, {6, 0},
+		{0, 1}, {1, 1}, {4, 1}, {5, 1},
+		{0, 2}, {1, 2}, {2, 2}, {3, 2}};
+
+	FVector3f Sum(0.f, 0.f, 0.f);
+	int32 NumCrossings = 0;
+	for (const FEdge& Edge : CellEdges)
+	{
+		const int32 End = Edge.Start + (1 << Edge.Axis);
+		const float A = Values[Edge.Start];
+		const float B = Values[End];
+		if (IsInside(A) == IsInside(B))
+		{
+			continue;
+		}
+		FVector3f Point(float(Edge.Start & 1), float((Edge.Start >> 1) & 1), float(Edge.Start >> 2));
+		Point[Edge.Axis] = A / (A - B);
+		Sum += Point;
+		NumCrossings++;
+
+		if (Edge.Start == 0)
+		{
+			FVoxelChunkEdge& ChunkEdge = Edges.Emplace_GetRef();
+			ChunkEdge.X = int16(Cell.X);
+			ChunkEdge.Y = int16(Cell.Y);
+			ChunkEdge.Z = int16(Cell.Z);
+			ChunkEdge.Axis = Edge.Axis;
+			ChunkEdge.bStartInside = IsInside(A) ? 1 : 0;
+			ChunkEdge.MortonCode = MortonCode(Cell.X, Cell.Y, Cell.Z);
+		}
+	}
+	if (NumCrossings == 0)
+	{
+		return;
+	}
+	FVector3f Offset = Sum / float(NumCrossings);
+
+	// Two lone corners on the diagonal of one face: the vertex goes on that face, so that the
+	// surface does not cut the face's other corners off.
+	int32 NumInside = 0;
+	for (int32 Corner = 0; Corner < 8; Corner++)
+	{
+		NumInside += IsInside(Values[Corner]) ? 1 : 0;
+	}
+	if (NumInside == 2 || NumInside == 6)
+	{
+		const bool bLoneInside = NumInside == 2;
+		int32 Lone[2];
+		int32 NumLone = 0;
+		for (int32 Corner = 0; Corner < 8; Corner++)
+		{
+			if (IsInside(Values[Corner]) == bLoneInside)
+			{
+				Lone[NumLone++] = Corner;
+			}
+		}
+		const int32 Difference = Lone[0] ^ Lone[1];
+		if (FMath::CountBits(uint64(Difference)) == 2)
+		{
+			const int32 Axis = Difference == 3 ? 2 : Difference == 5 ? 1 : 0;
+			Offset[Axis] = float((Lone[0] >> Axis) & 1);
+		}
+	}
+
+	const int32 Index = Vertices.Add(FVector3f(float(Cell.X), float(Cell.Y), float(Cell.Z)) + Offset);
+	VertexCells.Add(FVoxelChunkCell{int16(Cell.X), int16(Cell.Y), int16(Cell.Z)});
+	CellToVertex.Add(PackCell(Cell.X, Cell.Y, Cell.Z), Index);
 }
 
 void FVoxelHeightChunkGenerator::BuildQuads()
 {
+	Edges.Sort([](const FVoxelChunkEdge& A, const FVoxelChunkEdge& B)
+	{
+		return A.MortonCode < B.MortonCode;
+	});
+
+	Indices.Reserve(6 * Edges.Num());
+	const bool bCheckDegenerate = !BlockinessMetadata.IsValid();
+	const auto AddTriangle = [&](const int32 A, const int32 B, const int32 C)
+	{
+		if (bCheckDegenerate)
+		{
+			const FVector3f Normal = Cross(Vertices[B] - Vertices[A], Vertices[C] - Vertices[A]);
+			if (!(0.25f * (Normal.X * Normal.X + Normal.Y * Normal.Y + Normal.Z * Normal.Z) > DegenerateAreaThreshold))
+			{
+				return;
+			}
+		}
+		Indices.Add(A);
+		Indices.Add(B);
+		Indices.Add(C);
+	};
+
+	for (const FVoxelChunkEdge& Edge : Edges)
+	{
+		const int32 AxisA = (Edge.Axis + 1) % 3;
+		const int32 AxisB = (Edge.Axis + 2) % 3;
+		const FIntVector P(Edge.X, Edge.Y, Edge.Z);
+		FIntVector UnitA(0, 0, 0);
+		FIntVector UnitB(0, 0, 0);
+		UnitA[AxisA] = 1;
+		UnitB[AxisB] = 1;
+
+		const auto Find = [&](const FIntVector& Cell) -> int32
+		{
+			const int32* Vertex = CellToVertex.Find(PackCell(Cell.X, Cell.Y, Cell.Z));
+			return Vertex ? *Vertex : -1;
+		};
+		const int32 Q0 = Find(P - UnitA - UnitB);
+		const int32 Q1 = Find(P - UnitB);
+		const int32 Q2 = Find(P);
+		const int32 Q3 = Find(P - UnitA);
+		if (Q0 == -1 || Q2 == -1)
+		{
+			continue;
+		}
+		if (Q1 != -1)
+		{
+			if (Edge.bStartInside)
+			{
+				AddTriangle(Q0, Q2, Q1);
+			}
+			else
+			{
+				AddTriangle(Q1, Q2, Q0);
+			}
+		}
+		if (Q3 != -1)
+		{
+			if (Edge.bStartInside)
+			{
+				AddTriangle(Q0, Q3, Q2);
+			}
+			else
+			{
+				AddTriangle(Q2, Q3, Q0);
+			}
+		}
+	}
 }
 
 TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
 {
-	return nullptr;
+	if (Indices.Num() == 0)
+	{
+		return nullptr;
+	}
+
+	const int32 NumVertices = Vertices.Num();
+	const auto IsInRange = [&](const FVoxelChunkCell& Cell)
+	{
+		return
+			Cell.X >= 0 && Cell.X <= ChunkSize &&
+			Cell.Y >= 0 && Cell.Y <= ChunkSize &&
+			Cell.Z >= 0 && Cell.Z <= ChunkSize;
+	};
+
+	TArray<bool> Selected;
+	Selected.SetNumZeroed(NumVertices);
+	for (int32 Index = 0; Index + 2 < Indices.Num(); Index += 3)
+	{
+		const int32 A = Indices[Index + 0];
+		const int32 B = Indices[Index + 1];
+		const int32 C = Indices[Index + 2];
+		if (IsInRange(VertexCells[A]) && IsInRange(VertexCells[B]) && IsInRange(VertexCells[C]))
+		{
+			Selected[A] = true;
+			Selected[B] = true;
+			Selected[C] = true;
+		}
+	}
+
+	int32 NumKept = 0;
+	const auto RebuildRemap = [&]
+	{
+		Remap.SetNumUninitialized(NumVertices);
+		NumKept = 0;
+		for (int32 Vertex = 0; Vertex < NumVertices; Vertex++)
+		{
+			Remap[Vertex] = Selected[Vertex] ? NumKept++ : -1;
+		}
+	};
+	RebuildRemap();
+	if (NumKept == 0)
+	{
+		return nullptr;
+	}
+
+	const double Scale = double(int64(1) << LOD);
+	const FVector3d Key(double(ChunkKey.X), double(ChunkKey.Y), double(ChunkKey.Z));
+	TArray<FVector> WorldPositions;
+	WorldPositions.Reserve(NumKept);
+	for (int32 Vertex = 0; Vertex < NumVertices; Vertex++)
+	{
+		if (Selected[Vertex])
+		{
+			WorldPositions.Add((Key + FVector3d(Vertices[Vertex]) * Scale) * double(VoxelSize));
+		}
+	}
+	const auto MakePositionBuffer = [&]
+	{
+		FVoxelDoubleVectorBuffer Buffer;
+		Buffer.X.Allocate(WorldPositions.Num());
+		Buffer.Y.Allocate(WorldPositions.Num());
+		Buffer.Z.Allocate(WorldPositions.Num());
+		for (int32 Index = 0; Index < WorldPositions.Num(); Index++)
+		{
+			Buffer.X.Edit(Index) = WorldPositions[Index].X;
+			Buffer.Y.Edit(Index) = WorldPositions[Index].Y;
+			Buffer.Z.Edit(Index) = WorldPositions[Index].Z;
+		}
+		return Buffer;
+	};
+
+	const FVoxelQuery Query(LOD, Layers, SurfaceTypeTable, DependencyCollector);
+
+	TArray<FVoxelSurfaceTypeBlend> Blends;
+	Blends.SetNum(NumKept);
+	{
+		FVoxelFloatBuffer Blockiness;
+		FVoxelMetadataOutputs Outputs;
+		if (BlockinessMetadata.IsValid())
+		{
+			Blockiness.AllocateZeroed(NumKept);
+			Outputs.Add(BlockinessMetadata, &Blockiness);
+		}
+		(void)Query.SampleVolumeLayerWithAttributes(Layer, MakePositionBuffer(), Blends, BlockinessMetadata.IsValid() ? &Outputs : nullptr);
+
+		if (BlockinessMetadata.IsValid())
+		{
+			for (int32 Vertex = 0; Vertex < NumVertices; Vertex++)
+			{
+				if (Remap[Vertex] == -1)
+				{
+					continue;
+				}
+				const float Value = Blockiness[Remap[Vertex]];
+				const float Amount = FMath::IsNaN(Value) ? 1.f : FMath::Clamp(Value, 0.f, 1.f);
+				const FVoxelChunkCell& Cell = VertexCells[Vertex];
+				const FVector3f Centre(float(Cell.X) + 0.5f, float(Cell.Y) + 0.5f, float(Cell.Z) + 0.5f);
+				Vertices[Vertex] += Amount * (Centre - Vertices[Vertex]);
+			}
+		}
+	}
+
+	TArray<FVector3f> Normals;
+	{
+		TArray<FVector3f> Sums;
+		Sums.SetNumZeroed(NumVertices);
+		for (int32 Index = 0; Index + 2 < Indices.Num(); Index += 3)
+		{
+			const int32 A = Indices[Index + 0];
+			const int32 B = Indices[Index + 1];
+			const int32 C = Indices[Index + 2];
+			const FVector3f Normal = SafeNormal(Cross(Vertices[C] - Vertices[A], Vertices[B] - Vertices[A]));
+			Sums[A] += Normal;
+			Sums[B] += Normal;
+			Sums[C] += Normal;
+		}
+		Normals.Reserve(NumKept);
+		for (int32 Vertex = 0; Vertex < NumVertices; Vertex++)
+		{
+			if (Selected[Vertex])
+			{
+				Normals.Add(SafeNormal(Sums[Vertex]));
+			}
+		}
+	}
+
+	{
+		FVoxelSmartSurfaceInputs SmartSurfaces(LOD, Layer, Layers, SurfaceTypeTable, DependencyCollector, {WorldPositions, Normals, Blends});
+		SmartSurfaces.Resolve();
+	}
+
+	TArray<FVoxelSurfaceType> SurfaceTypes;
+	{
+		TVoxelHashSet<FVoxelSurfaceType> Seen;
+		for (const FVoxelSurfaceTypeBlend& Blend : Blends)
+		{
+			for (const FVoxelSurfaceTypeBlendLayer& BlendLayer : Blend.GetLayers())
+			{
+				if (!Seen.Contains(BlendLayer.Type))
+				{
+					Seen.Add(BlendLayer.Type);
+					SurfaceTypes.Add(BlendLayer.Type);
+				}
+			}
+		}
+		SurfaceTypes.Sort();
+	}
+
+	if (SurfaceTypeTable.InvisibleSurfacesDependency)
+	{
+		DependencyCollector.AddDependency(*SurfaceTypeTable.InvisibleSurfacesDependency);
+	}
+	const TArray<FVoxelSurfaceType>& Invisible = SurfaceTypeTable.InvisibleSurfaceTypes;
+	bool bHasInvisible = false;
+	for (const FVoxelSurfaceType& Type : Invisible)
+	{
+		bHasInvisible |= SurfaceTypes.Contains(Type);
+	}
+	if (bHasInvisible)
+	{
+		int32 NumWritten = 0;
+		int32 KeptIndex = 0;
+		for (int32 Vertex = 0; Vertex < NumVertices; Vertex++)
+		{
+			if (!Selected[Vertex])
+			{
+				continue;
+			}
+			const int32 Read = KeptIndex++;
+			if (Invisible.Contains(Blends[Read].GetTopLayer().Type))
+			{
+				Selected[Vertex] = false;
+				continue;
+			}
+			WorldPositions[NumWritten] = WorldPositions[Read];
+			Blends[NumWritten] = Blends[Read];
+			Normals[NumWritten] = Normals[Read];
+			NumWritten++;
+		}
+		if (NumWritten != NumKept)
+		{
+			WorldPositions.SetNum(NumWritten);
+			Blends.SetNum(NumWritten);
+			Normals.SetNum(NumWritten);
+			RebuildRemap();
+		}
+		if (NumKept == 0)
+		{
+			return nullptr;
+		}
+	}
+
+	const TSharedRef<FVoxelChunkMesh> Mesh = MakeShared<FVoxelChunkMesh>();
+
+	if (bComputeMetadata)
+	{
+		TVoxelHashSet<FVoxelMetadataRef> Used;
+		Used.Reserve(32);
+		TArray<FVoxelMetadataRef> Refs;
+		for (const FVoxelSurfaceType& Type : SurfaceTypes)
+		{
+			const auto RenderIndex = MegaMaterial.GetRenderIndex(Type);
+			for (const FVoxelMetadataRef& Ref : MegaMaterial.GetUsedMetadatas(RenderIndex))
+			{
+				if (!Used.Contains(Ref))
+				{
+					Used.Add(Ref);
+					Refs.Add(Ref);
+				}
+			}
+		}
+		if (Refs.Num() > 0)
+		{
+			TArray<TSharedRef<FVoxelBuffer>> Buffers;
+			FVoxelMetadataOutputs Outputs;
+			for (const FVoxelMetadataRef& Ref : Refs)
+			{
+				const TSharedRef<FVoxelBuffer> Buffer = Ref.MakeDefaultBuffer(NumKept);
+				Buffers.Add(Buffer);
+				Outputs.Add(Ref, &*Buffer);
+			}
+			(void)Query.SampleVolumeLayerWithAttributes(Layer, MakePositionBuffer(), {}, &Outputs);
+			for (int32 Index = 0; Index < Refs.Num(); Index++)
+			{
+				Mesh->Metadata.Add(Refs[Index], Buffers[Index]);
+			}
+		}
+	}
+
+	// Transitions towards coarser neighbours are built elsewhere from this working state; until
+	// then the three transitions stay empty and the border vertices keep their positions.
+
+	for (int32 Index = 0; Index + 2 < Indices.Num(); Index += 3)
+	{
+		const int32 A = Indices[Index + 0];
+		const int32 B = Indices[Index + 1];
+		const int32 C = Indices[Index + 2];
+		if (Remap[A] == -1 || Remap[B] == -1 || Remap[C] == -1)
+		{
+			continue;
+		}
+		const auto IsOwn = [&](const FVoxelChunkCell& Cell)
+		{
+			return Cell.X < ChunkSize && Cell.Y < ChunkSize && Cell.Z < ChunkSize;
+		};
+		if (!IsOwn(VertexCells[A]) && !IsOwn(VertexCells[B]) && !IsOwn(VertexCells[C]))
+		{
+			continue;
+		}
+		Mesh->Indices.Add(Remap[A]);
+		Mesh->Indices.Add(Remap[B]);
+		Mesh->Indices.Add(Remap[C]);
+	}
+	if (Mesh->Indices.Num() == 0)
+	{
+		return nullptr;
+	}
+
+	Mesh->LOD = LOD;
+	Mesh->ChunkKey = ChunkKey;
+	Mesh->ChunkSize = ChunkSize;
+	Mesh->SurfaceTypes = MoveTemp(SurfaceTypes);
+	Mesh->Positions.Reserve(NumKept);
+	Mesh->Cells.Reserve(NumKept);
+	for (int32 Vertex = 0; Vertex < NumVertices; Vertex++)
+	{
+		if (Remap[Vertex] != -1)
+		{
+			Mesh->Positions.Add(Vertices[Vertex]);
+			Mesh->Cells.Add(VertexCells[Vertex]);
+		}
+	}
+	{
+		TArray<float> X, Y, Z;
+		X.SetNumUninitialized(NumKept);
+		Y.SetNumUninitialized(NumKept);
+		Z.SetNumUninitialized(NumKept);
+		for (int32 Index = 0; Index < NumKept; Index++)
+		{
+			X[Index] = Normals[Index].X;
+			Y[Index] = Normals[Index].Y;
+			Z[Index] = Normals[Index].Z;
+		}
+		Mesh->Normals = FVoxelUtilities::MakeOctahedrons(X, Y, Z);
+	}
+	Mesh->SurfaceTypeBlends = MoveTemp(Blends);
+
+	FVector3f Min = Mesh->Positions[0];
+	FVector3f Max = Mesh->Positions[0];
+	for (const FVector3f& Position : Mesh->Positions)
+	{
+		Min = FVector3f::Min(Min, Position);
+		Max = FVector3f::Max(Max, Position);
+	}
+	Mesh->Bounds = FVoxelBox(FVector(Min), FVector(Max));
+
+	Mesh->Indices.Shrink();
+	Mesh->Positions.Shrink();
+	Mesh->Normals.Shrink();
+	Mesh->SurfaceTypeBlends.Shrink();
+	Mesh->Cells.Shrink();
+
+	if (bGenerateDistanceField)
+	{
+		Mesh->DistanceField = BuildDistanceField(LOD, ChunkKey, VoxelSize, ChunkSize, DistanceFieldBricksPerChunk, DistanceFieldBias, SampleSize, DistanceFieldInput);
+	}
+	return Mesh;
 }
 
-TSharedPtr<FDistanceFieldVolumeData> BuildDistanceField(int32, const FInt64Vector&, int32, int32, int32, float, int32, const FVoxelChunkDistanceFieldInput&)
+TSharedPtr<FDistanceFieldVolumeData> BuildDistanceField(
+	const int32 LOD,
+	const FInt64Vector& ChunkKey,
+	const int32 VoxelSize,
+	const int32 ChunkSize,
+	const int32 DistanceFieldBricksPerChunk,
+	const float DistanceFieldBias,
+	const int32 SampleSize,
+	const FVoxelChunkDistanceFieldInput& DistanceFieldInput)
 {
-	return nullptr;
+	const int32 NumBricks = (ChunkSize / 32) * DistanceFieldBricksPerChunk;
+	if (NumBricks <= 0)
+	{
+		return nullptr;
+	}
+
+	constexpr int32 BrickSize = DistanceField::BrickSize;
+	constexpr int32 UniqueBrickSize = DistanceField::UniqueDataBrickSize;
+
+	FVoxelSparseDistanceField Field;
+	Field.Bounds = FBox(FVector(0), FVector(ChunkSize));
+	if (!Field.Initialize(FIntVector(NumBricks)))
+	{
+		return nullptr;
+	}
+	const float TexelSize = float(ChunkSize) / float(UniqueBrickSize * NumBricks - 2);
+	const float CellStep = float(double(int64(1) << LOD) * double(VoxelSize));
+	const FVoxelSparseDistanceFieldMip& Mip = Field.Mips[0];
+	const float VolumeScale = Mip.LocalToVolumeScale;
+	const float VolumeDistanceRange = float(Mip.DistanceFieldToVolumeScaleBias.X);
+	const float VolumeDistanceMin = float(Mip.DistanceFieldToVolumeScaleBias.Y);
+
+	if (DistanceFieldInput.bHasDistances)
+	{
+		const FVoxelIntBox& Range = DistanceFieldInput.DistancesRange;
+		const FIntVector RangeSize = Range.Max - Range.Min;
+		for (int32 Z = 0; Z < NumBricks; Z++)
+		{
+			for (int32 Y = 0; Y < NumBricks; Y++)
+			{
+				for (int32 X = 0; X < NumBricks; X++)
+				{
+					const TSharedPtr<FVoxelSparseDistanceFieldBrick> Brick = Field.FindOrAddBrick(0, X, Y, Z);
+					VoxelMesherDistanceFieldBuilder_ComputeVolumeDistanceFields(
+						X, Y, Z,
+						RangeSize.X, RangeSize.Y, RangeSize.Z,
+						Range.Min.X, Range.Min.Y, Range.Min.Z,
+						CellStep, TexelSize, SampleSize,
+						DistanceFieldInput.Distances.GetData(),
+						DistanceFieldBias, VolumeScale, VolumeDistanceRange, VolumeDistanceMin,
+						BrickSize, UniqueBrickSize, Brick->Voxels);
+				}
+			}
+		}
+	}
+
+	if (DistanceFieldInput.bHasHeights)
+	{
+		const FVoxelIntBox2D& Range = DistanceFieldInput.HeightsRange;
+		const float OriginZ = float(double(ChunkKey.Z - (int64(1) << LOD)) * double(VoxelSize));
+		TArray<TSharedPtr<FVoxelSparseDistanceFieldBrick>> Column;
+		TArray<uint8*> ColumnBytes;
+		Column.SetNum(NumBricks);
+		ColumnBytes.SetNum(NumBricks);
+		for (int32 Y = 0; Y < NumBricks; Y++)
+		{
+			for (int32 X = 0; X < NumBricks; X++)
+			{
+				for (int32 Z = 0; Z < NumBricks; Z++)
+				{
+					Column[Z] = Field.FindOrAddBrick(0, X, Y, Z);
+					ColumnBytes[Z] = Column[Z]->Voxels;
+				}
+				VoxelMesherDistanceFieldBuilder_ComputeHeightDistanceFields(
+					X, Y,
+					Range.Max.X - Range.Min.X, Range.Max.Y - Range.Min.Y,
+					Range.Min.X, Range.Min.Y,
+					CellStep, TexelSize, SampleSize,
+					DistanceFieldInput.Heights.GetData(),
+					DistanceFieldBias, VolumeScale, VolumeDistanceRange, VolumeDistanceMin,
+					NumBricks, OriginZ, BrickSize, UniqueBrickSize, ColumnBytes.GetData());
+			}
+		}
+	}
+
+	// Uniform bricks carry nothing the renderer needs.
+	for (TSharedPtr<FVoxelSparseDistanceFieldBrick>& Brick : Field.Mips[0].Bricks)
+	{
+		if (!Brick)
+		{
+			continue;
+		}
+		bool bUniform = true;
+		for (int32 Index = 1; Index < BrickSize * BrickSize * BrickSize && bUniform; Index++)
+		{
+			bUniform = Brick->Voxels[Index] == Brick->Voxels[0];
+		}
+		if (bUniform)
+		{
+			Brick.Reset();
+		}
+	}
+	return Field.Build();
 }
