@@ -247,7 +247,8 @@ void FVoxelRenderSubsystem::Render(FVoxelWorldRuntime& Runtime)
 	{
 		TSharedRef<TVoxelChunkedArray<TSharedPtr<FVoxelRenderChunkData>>> Holder = MakeShared<TVoxelChunkedArray<TSharedPtr<FVoxelRenderChunkData>>>(MoveTemp(ChunkDataToDestroy));
 		ChunkDataToDestroy.Reset();
-		const FVoxelPromise Released(&GetTaskContext());
+		// The state's context is gone once it renders: the release runs on the current one.
+		const FVoxelPromise Released;
 		Dized::AsyncTask(EVoxelTaskThread::Background, [Holder, Released]
 		{
 			Holder->Reset();
