@@ -352,3 +352,79 @@ TEST_F(VoxelRenderSubsystemTest, AConvergedPlaneWritesAnObjWhoseVerticesLieOnThe
 	EXPECT_EQ(NumReadTriangles, NumTriangles);
 	EXPECT_LE(WorstCells, 1e-3);
 }
+
+TEST_F(VoxelRenderSubsystemTest, WithoutInvokersTheComputeDiscardsTheTreeAndQueuesEveryRecord)
+{
+	const TSharedRef<FVoxelState> State = MakeState(MakeConfig());
+	FVoxelRenderSubsystem Subsystem;
+	Subsystem.State = &State.Get();
+	const TSharedRef<FVoxelRenderChunkTree> Tree = MakeShared<FVoxelRenderChunkTree>(1);
+	const TSharedRef<FVoxelRenderChunkData> Record = AddRecord(*AddChunk(*Tree, {0, 0, 0, 0}));
+	Subsystem.ChunkTree = Tree;
+
+	Subsystem.Compute();
+	EXPECT_EQ(Subsystem.ChunkTree, nullptr);
+	EXPECT_FALSE(Subsystem.BoundsToGenerate.IsSet());
+	EXPECT_EQ(Count(Subsystem.ChunkDataToDestroy, Record), 1);
+}
+
+TEST_F(VoxelRenderSubsystemTest, EachColumnSamplesItsHeightsOnce)
+{
+	// Counts the dense height queries: the column's cell generators share one.
+	class FCountingPlane : public FTestPlaneStampRuntime
+	{
+	public:
+		using FTestPlaneStampRuntime::FTestPlaneStampRuntime;
+		mutable std::atomic<int32> NumBulkQueries{0};
+		void ApplyBulk(const FVoxelHeightBulkQuery& Query, const FVoxelHeightTransform& Transform) const override
+		{
+			++NumBulkQueries;
+			FTestPlaneStampRuntime::ApplyBulk(Query, Transform);
+		}
+	};
+	FVoxelHeightStamp Stamp;
+	Stamp.Layer = Height;
+	Stamp.LODRange = {0, 20};
+	const TSharedRef<FCountingPlane> Plane = MakeShared<FCountingPlane>(Stamp);
+	Plane->Slope = 2.0;
+	Plane->MinX = -10000;
+	Plane->MaxX = 10000;
+	Plane->Extent = 10000;
+	Register(Plane);
+
+	const TSharedRef<FVoxelState> State = MakeState(MakeConfig());
+	FVoxelRenderSubsystem Subsystem;
+	Subsystem.State = &State.Get();
+	Subsystem.Initialize();
+	const TSharedRef<FVoxelRenderChunkTree> Tree = MakeShared<FVoxelRenderChunkTree>(3);
+	Tree->Chunks.Reset();
+	Subsystem.ChunkTree = Tree;
+	// Two columns of LOD 0 around the plane's height at X = 0 (100) and X = 1 chunk (6500): the
+	// slope of 2 crosses three chunks of 3,200 units in each.
+	Tree->ChunksToRender.Reset();
+	for (const int32 X : {0, 1})
+	{
+		for (const int32 Z : {2, 0, 1, -1})
+		{
+			AddChunk(*Tree, {0, X, 0, Z});
+			Tree->ChunksToRender.Add({0, X, 0, Z});
+		}
+	}
+	Tree->bChunksToRenderFilled = true;
+
+	const FVoxelFuture Meshing = Subsystem.LaunchMeshing();
+	ASSERT_TRUE(FTestGameThread::PumpUntil([&] { return Meshing.IsComplete(); }));
+	EXPECT_TRUE(Subsystem.bNeedsAnotherPass);
+	EXPECT_EQ(Plane->NumBulkQueries.load(), 2);
+	EXPECT_EQ(Subsystem.Stats.NumChunksMeshed.load(), 8);
+	int32 NumWithSurface = 0;
+	for (const FVoxelRenderChunkKey& Key : Tree->ChunksToRender)
+	{
+		const FVoxelRenderChunk& Chunk = *Tree->Chunks.FindChecked(Key);
+		ASSERT_TRUE(Chunk.Mesh.IsSet());
+		EXPECT_TRUE(Chunk.DependencyTracker);
+		NumWithSurface += Chunk.Mesh.GetValue() != nullptr;
+	}
+	EXPECT_GE(NumWithSurface, 2);
+	EXPECT_EQ(Subsystem.Stats.NumEmptyChunks.load(), 8 - NumWithSurface);
+}
