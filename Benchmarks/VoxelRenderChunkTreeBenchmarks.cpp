@@ -38,7 +38,8 @@ namespace
 	struct FConvergedTree
 	{
 		TSharedRef<FVoxelRenderInvokers> Invokers = FVoxelRenderInvokers::Make(
-			{FVector(0.3, 0.2, 0.1), FVector(300.0, -200.0, 10.0), FVector(-150.0, 420.0, -60.0), FVector(800.0, 800.0, 5.0), FVector(-700.0, -600.0, 30.0)},
+			{FVector(0.3, 0.2, 0.1), FVector(300.0, -200.0, 10.0), FVector(-150.0, 420.0, -60.0), FVector(800.0, 800.0, 5.0), FVector(-700.0, -600.0, 30.0),
+			 FVector(500.0, -900.0, -20.0), FVector(-950.0, 100.0, 40.0), FVector(100.0, 950.0, -5.0), FVector(-400.0, -300.0, 0.0), FVector(650.0, 300.0, 15.0)},
 			{});
 		FVoxelRenderChunkTreeSettings Settings = MakeSettings();
 		FVoxelRenderChunkTree Tree = FVoxelRenderChunkTree(11);

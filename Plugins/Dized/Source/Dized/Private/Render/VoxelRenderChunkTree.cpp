@@ -186,6 +186,23 @@ void FVoxelRenderChunkTree::ApplyQuality(const FVoxelRenderChunkTreeSettings& Se
 	}
 }
 
+namespace
+{
+	int32 CountPendingLeaves(const FVoxelRenderChunk& Chunk)
+	{
+		if (Chunk.IsLeaf())
+		{
+			return Chunk.AwaitsGeneration() ? 1 : 0;
+		}
+		int32 Num = 0;
+		for (const TSharedPtr<FVoxelRenderChunk>& Child : Chunk.Children)
+		{
+			Num += CountPendingLeaves(*Child);
+		}
+		return Num;
+	}
+}
+
 void FVoxelRenderChunkTree::LimitPendingChunks(const FVoxelRenderChunkTreeSettings& Settings, const FVoxelRenderInvokers& Invokers)
 {
 	const FVoxelRenderChunkQuality Quality = FVoxelRenderChunkQuality::Make(Settings);
@@ -265,8 +282,11 @@ void FVoxelRenderChunkTree::LimitPendingChunks(const FVoxelRenderChunkTreeSettin
 			{
 				continue;
 			}
+			// The chunks the merge really takes: a candidate inside this one merged earlier in the
+			// round already took its own, and the first count would take them twice and stop with
+			// more than the limit pending.
+			NumPending = NumPending - CountPendingLeaves(**Chunk) + 1;
 			Merge(**Chunk);
-			NumPending = NumPending - Candidate.Count + 1;
 			if (NumPending <= Settings.MaxChunksToProcessPerPass)
 			{
 				return;

@@ -197,12 +197,14 @@ TEST(VoxelRenderChunkTreeTest, ApplyQualityRefinesAroundThePointAndStopsAtTheChu
 TEST(VoxelRenderChunkTreeTest, LimitPendingChunksMergesUntilThePassLimit)
 {
 	const TSharedRef<FVoxelRenderInvokers> Point = FVoxelRenderInvokers::Make({FVector(0.5, 0.5, 0.5)}, {});
-	for (const int32 Limit : {1, 8, 32, 100, 1000})
+	for (const int32 Limit : {1, 8, 32, 100, 100000})
 	{
+		// Refined for a higher quality than the pass now asks: ancestors scoring between the two
+		// are candidates.
 		FVoxelRenderChunkTree Tree(5);
-		FVoxelRenderChunkTreeSettings Settings = MakeSettings(4.0f, 4.0f);
+		Tree.ApplyQuality(MakeSettings(4.0f, 4.0f), *Point);
+		FVoxelRenderChunkTreeSettings Settings = MakeSettings(1.0f, 4.0f);
 		Settings.MaxChunksToProcessPerPass = Limit;
-		Tree.ApplyQuality(Settings, *Point);
 		const int32 Before = Tree.NumChunksAwaitingGeneration();
 		Tree.LimitPendingChunks(Settings, *Point);
 		ExpectConsistent(Tree);
@@ -215,30 +217,51 @@ TEST(VoxelRenderChunkTreeTest, LimitPendingChunksMergesUntilThePassLimit)
 		{
 			// Merging stops once the limit holds or no ancestor holds two pending chunks.
 			EXPECT_LT(After, Before) << Limit;
-			EXPECT_TRUE(After <= Limit || After <= 8) << Limit << " " << After;
+			// Stopping above the limit means no ancestor holds two pending chunks any more.
+			if (After > Limit)
+			{
+				TVoxelHashMap<FVoxelRenderChunkKey, int32> Counts;
+				for (const auto& It : Tree.Chunks)
+				{
+					const FVoxelRenderChunkKey Parent = It.Key.GetParent();
+					if (It.Value->AwaitsGeneration() && Tree.Chunks.Contains(Parent) &&
+						FVoxelRenderChunkTree::GetScore(Parent, *Point, 1.0) >= 1.0)
+					{
+						EXPECT_LT(++Counts.FindOrAdd(Parent), 2) << Limit;
+					}
+				}
+			}
 		}
 	}
 }
 
 TEST(VoxelRenderChunkTreeTest, LimitPendingChunksSkipsACandidateItsContainerTook)
 {
-	// Both boxes hold the point, so both score 0 and, with MinQuality 0, both are candidates with
-	// equal scores: whichever the sort puts last, the other may be gone when its turn comes.
+	// The three nested chunks hold the point, so all score 0 and, with MinQuality 0, all are
+	// candidates with equal scores. Only the LOD-0 leaves await generation, so the deepest
+	// ancestor is counted first and the root ends up last: taken first, its merge takes the
+	// other two with it before their turn.
 	const TSharedRef<FVoxelRenderInvokers> Corner = FVoxelRenderInvokers::Make({FVector(0.0)}, {});
-	for (int32 Attempt = 0; Attempt < 4; Attempt++)
+	FVoxelRenderChunkTree Tree(3);
+	FVoxelRenderChunkTreeSettings Settings = MakeSettings(0.0f, 1e30f);
+	Settings.MaxChunksToProcessPerPass = 0;
+	FVoxelRenderChunk& Root = *Tree.Roots[7];
+	Tree.Subdivide(Root);
+	Tree.Subdivide(*Root.Children[0]);
+	Tree.Subdivide(*Root.Children[0]->Children[0]);
+	for (const auto& It : Tree.Chunks)
 	{
-		FVoxelRenderChunkTree Tree(3);
-		FVoxelRenderChunkTreeSettings Settings = MakeSettings(0.0f, 1e30f);
-		Settings.MaxChunksToProcessPerPass = 1;
-		FVoxelRenderChunk& Root = *Tree.Roots[7];
-		Tree.Subdivide(Root);
-		Tree.Subdivide(*Root.Children[0]);
-		Tree.Subdivide(*Root.Children[0]->Children[0]);
-		Tree.LimitPendingChunks(Settings, *Corner);
-		ExpectConsistent(Tree);
-		EXPECT_TRUE(Root.IsLeaf());
-		EXPECT_EQ(Tree.Chunks.Num(), 8);
+		if (It.Key.LOD > 0 && It.Value->IsLeaf())
+		{
+			It.Value->Mesh.Emplace(nullptr);
+		}
 	}
+	EXPECT_EQ(Tree.NumChunksAwaitingGeneration(), 8);
+	Tree.LimitPendingChunks(Settings, *Corner);
+	ExpectConsistent(Tree);
+	EXPECT_TRUE(Root.IsLeaf());
+	EXPECT_EQ(Tree.Chunks.Num(), 8);
+	EXPECT_EQ(Tree.NumChunksAwaitingGeneration(), 1);
 }
 
 TEST(VoxelRenderChunkTreeTest, RefineChunksSubdividesGeneratedLeavesNearestFirst)
@@ -257,7 +280,7 @@ TEST(VoxelRenderChunkTreeTest, RefineChunksSubdividesGeneratedLeavesNearestFirst
 	// Root 7 holds the point (score 0), so it goes first; then N = 8 < 9 and the next one follows.
 	EXPECT_EQ(Tree.Roots[7]->Children.Num(), 8);
 	EXPECT_EQ(Tree.Chunks.Num(), 24);
-	EXPECT_EQ(Tree.NumChunksAwaitingGeneration(), 15);
+	EXPECT_EQ(Tree.NumChunksAwaitingGeneration(), 16);
 	ExpectConsistent(Tree);
 }
 
@@ -278,6 +301,17 @@ TEST(VoxelRenderChunkTreeTest, LODVolumesSubdivideEveryTouchedChunkInOnePass)
 	EXPECT_TRUE(Tree.Chunks.Contains(FVoxelRenderChunkKey{0, 1, 1, 1}));
 	EXPECT_TRUE(Tree.Chunks.Contains(FVoxelRenderChunkKey{0, -2, -2, -2}));
 	EXPECT_GE(NumLOD0, 64);
+
+	// Radius 2: a chunk at distance 2 touches it and is refined, one further away is not.
+	{
+		const TSharedRef<FVoxelRenderInvokers> Touching = FVoxelRenderInvokers::Make({}, {MakeSphere(FVector(0.0), 2.0, 0)});
+		FVoxelRenderChunkTree Touched(3);
+		Touched.ApplyLODVolumes(*Touching);
+		EXPECT_TRUE(Touched.Chunks.Contains(FVoxelRenderChunkKey{0, 2, 0, 0}));
+		EXPECT_TRUE(Touched.Chunks.Contains(FVoxelRenderChunkKey{0, -3, 0, 0}));
+		EXPECT_FALSE(Touched.Chunks.Contains(FVoxelRenderChunkKey{0, 2, 2, 0}));
+		EXPECT_TRUE(Touched.Chunks.Contains(FVoxelRenderChunkKey{1, 2, 2, 0}));
+	}
 
 	int32 Required = -1;
 	EXPECT_TRUE(Volume->GetRequiredLOD(FVoxelRenderChunkKey{1, 1, 0, 0}, Required));
@@ -300,8 +334,9 @@ TEST(VoxelRenderChunkTreeTest, LODVolumesSubdivideEveryTouchedChunkInOnePass)
 	}
 	const TSharedRef<FVoxelRenderInvokers> Boxes = FVoxelRenderInvokers::Make({}, {Box});
 	EXPECT_TRUE(Boxes->GetRequiredLOD(FVoxelRenderChunkKey{1, 2, 0, 0}, Required));
-	EXPECT_FALSE(Boxes->GetRequiredLOD(FVoxelRenderChunkKey{0, 3, 0, 0}, Required));
-	EXPECT_TRUE(Boxes->GetRequiredLOD(FVoxelRenderChunkKey{0, 1, 1, 0}, Required));
+	EXPECT_FALSE(Boxes->GetRequiredLOD(FVoxelRenderChunkKey{1, 4, 0, 0}, Required));
+	// Unrotated, the box would touch this chunk's corner.
+	EXPECT_FALSE(Boxes->GetRequiredLOD(FVoxelRenderChunkKey{1, 2, 2, 0}, Required));
 }
 
 TEST(VoxelRenderChunkTreeTest, NegativeMinLODStopsAtLODZero)

@@ -9,6 +9,7 @@
 #include "Invokers/VoxelLODVolumeComponent.h"
 #include "Tasks/VoxelTaskContext.h"
 #include "TestGameThread.h"
+#include "UObject/GCObject.h"
 #include "World/VoxelWorldConfig.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +192,42 @@ TEST_F(VoxelRenderInvokersTest, LODVolumesMakeRecordsAndEntries)
 	const FBoxSphereBounds Bounds = Sphere->CalcBounds(Sphere->GetComponentTransform());
 	EXPECT_EQ(Bounds.BoxExtent, FVector(2000.0));
 	EXPECT_EQ(Bounds.SphereRadius, 2000.0);
+}
+
+TEST_F(VoxelRenderInvokersTest, GetInvokersWaitsForThePendingUpdate)
+{
+	NewComponent<UVoxelCameraInvokerComponent>(FVector(3200.0, 0.0, 0.0));
+	const TSharedRef<FVoxelRenderInvokersView> View = GetManager()->CreateView(Config);
+	FVoxelDependencyCollector Collector(FName(TEXT("Test")));
+	const TVoxelFuture<FVoxelRenderInvokers> Future = View->GetInvokers(Collector);
+	ASSERT_TRUE(FTestGameThread::PumpUntil([&] { return Future.IsComplete(); }));
+	ASSERT_EQ(Future.GetValueChecked()->Points.Num(), 1);
+	EXPECT_EQ(Future.GetValueChecked()->Points[0], FVector(1.0, 0.0, 0.0));
+	EXPECT_EQ(Future.GetValueChecked(), View->GetPublishedInvokers().ToSharedRef());
+}
+
+TEST_F(VoxelRenderInvokersTest, ComponentsTheCollectorClearsLeaveTheirSets)
+{
+	struct FClearingCollector : FReferenceCollector
+	{
+		UObject* Cleared = nullptr;
+		void HandleObjectReference(UObject*& Object, const UObject*) override
+		{
+			if (Object == Cleared)
+			{
+				Object = nullptr;
+			}
+		}
+	};
+	UVoxelCameraInvokerComponent* Kept = NewComponent<UVoxelCameraInvokerComponent>(FVector(0.0));
+	UVoxelLODVolumeComponent* Volume = NewComponent<UVoxelLODVolumeComponent>(FVector(0.0));
+	UVoxelLODVolumeComponent* Gone = NewComponent<UVoxelLODVolumeComponent>(FVector(0.0));
+	FClearingCollector Collector;
+	Collector.Cleared = Gone;
+	GetManager()->AddReferencedObjects(Collector);
+	EXPECT_EQ(GetManager()->LODVolumes.Num(), 1);
+	EXPECT_TRUE(GetManager()->LODVolumes.Contains(Volume));
+	EXPECT_TRUE(GetManager()->CameraInvokers.Contains(Kept));
 }
 
 TEST_F(VoxelRenderInvokersTest, ViewsFollowTheirSubsystemsAndTheConfiguration)
