@@ -458,30 +458,65 @@ void FVoxelCellGenerator::RunVolume(const FVoxelIntBox& Box, const FCallback Cal
 		}
 	}
 
-	const auto DenseIndex = [&](const int32 X, const int32 Y, const int32 Z)
+	const int32 StrideY = BoxSize.X;
+	const int32 StrideZ = BoxSize.X * BoxSize.Y;
+	const int32 Offsets[8] = {0, 1, StrideY, StrideY + 1, StrideZ, StrideZ + 1, StrideZ + StrideY, StrideZ + StrideY + 1};
+
+	// Per cell, at its minimum corner's index: Any has bit 0 when some corner is inside; All has
+	// bit 0 when every corner is inside and bit 1 when every corner is valid. Reduced along X, Y
+	// and Z in memory order, eight bytes at a time, so that the visit below reads one byte per
+	// cell instead of eight scattered values.
+	TArray<uint8> Flags;
+	Flags.SetNumUninitialized(2 * NumDense + 8);
+	uint8* __restrict Any = Flags.GetData();
+	uint8* __restrict All = Any + NumDense;
 	{
-		return X + BoxSize.X * (Y + BoxSize.Y * Z);
-	};
+		const float* __restrict Values = Dense.GetData();
+		for (int32 Index = 0; Index < NumDense; Index++)
+		{
+			const uint8 Inside = Values[Index] < 0.f;
+			Any[Index] = Inside;
+			All[Index] = Inside | (uint8(Values[Index] == Values[Index]) << 1);
+		}
+		for (const int32 Stride : {1, StrideY, StrideZ})
+		{
+			int32 Index = 0;
+			for (; Index + Stride + 8 <= NumDense; Index += 8)
+			{
+				uint64 AnyWord, AnyNext, AllWord, AllNext;
+				FMemory::Memcpy(&AnyWord, Any + Index, 8);
+				FMemory::Memcpy(&AnyNext, Any + Index + Stride, 8);
+				FMemory::Memcpy(&AllWord, All + Index, 8);
+				FMemory::Memcpy(&AllNext, All + Index + Stride, 8);
+				AnyWord |= AnyNext;
+				AllWord &= AllNext;
+				FMemory::Memcpy(Any + Index, &AnyWord, 8);
+				FMemory::Memcpy(All + Index, &AllWord, 8);
+			}
+			for (; Index + Stride < NumDense; Index++)
+			{
+				Any[Index] |= Any[Index + Stride];
+				All[Index] &= All[Index + Stride];
+			}
+		}
+	}
 
 	for (int32 X = 0; X + 1 < BoxSize.X; X++)
 	{
 		for (int32 Y = 0; Y + 1 < BoxSize.Y; Y++)
 		{
+			const int32 ColumnIndex = X + StrideY * Y;
 			for (int32 Z = 0; Z + 1 < BoxSize.Z; Z++)
 			{
-				float Values[8];
-				int32 NumInside = 0;
-				bool bValid = true;
-				for (int32 Corner = 0; Corner < 8; Corner++)
-				{
-					const float Value = Dense[DenseIndex(X + (Corner & 1), Y + ((Corner >> 1) & 1), Z + (Corner >> 2))];
-					bValid &= !FMath::IsNaN(Value);
-					Values[Corner] = Value;
-					NumInside += IsInside(Value) ? 1 : 0;
-				}
-				if (!bValid || NumInside == 0 || NumInside == 8)
+				const int32 Index = ColumnIndex + StrideZ * Z;
+				if (!(Any[Index] & 1) || (All[Index] & 3) != 2)
 				{
 					continue;
+				}
+				float Values[8];
+				for (int32 Corner = 0; Corner < 8; Corner++)
+				{
+					Values[Corner] = Dense[Index + Offsets[Corner]];
 				}
 				Callback(Context, Box.Min + FIntVector(X, Y, Z), Values);
 			}

@@ -201,7 +201,8 @@ void FVoxelHeightChunkGenerator::AddCell(const FIntVector& GridCell, const float
 
 	const int32 Index = Vertices.Add(FVector3f(float(Cell.X), float(Cell.Y), float(Cell.Z)) + Offset);
 	VertexCells.Add(FVoxelChunkCell{int16(Cell.X), int16(Cell.Y), int16(Cell.Z)});
-	CellToVertex.Add(PackCell(Cell.X, Cell.Y, Cell.Z), Index);
+	// The cell generator reports each cell once.
+	CellToVertex.Add_CheckNew(PackCell(Cell.X, Cell.Y, Cell.Z), Index);
 }
 
 void FVoxelHeightChunkGenerator::BuildQuads()
@@ -351,8 +352,9 @@ TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
 
 	const FVoxelQuery Query(LOD, Layers, SurfaceTypeTable, DependencyCollector);
 
+	// Zero bytes are an empty blend.
 	TArray<FVoxelSurfaceTypeBlend> Blends;
-	Blends.SetNum(NumKept);
+	Blends.SetNumZeroed(NumKept);
 	{
 		FVoxelFloatBuffer Blockiness;
 		FVoxelMetadataOutputs Outputs;

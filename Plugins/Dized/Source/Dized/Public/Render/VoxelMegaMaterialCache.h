@@ -1,0 +1,18 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "UObject/Object.h"
+#include "VoxelMegaMaterialCache.generated.h"
+
+// Settings of the step that generates mega-material materials; the runtime does not read them.
+UCLASS()
+class UVoxelMegaMaterialCache : public UObject
+{
+	GENERATED_BODY()
+
+public:
+	UPROPERTY(EditAnywhere, Category = "Config")
+	bool bAutoSave = true;
+
+	void Serialize(FArchive& Ar) override;
+};
