@@ -1,5 +1,6 @@
 #include "Render/VoxelRenderSubsystem.h"
 
+#include "Dependencies/VoxelDependency.h"
 #include "Dependencies/VoxelDependencyCollector.h"
 #include "Dependencies/VoxelDependencyTracker.h"
 #include "Layers/VoxelLayers.h"
@@ -118,6 +119,8 @@ void FVoxelRenderSubsystem::Initialize()
 			InvokersView = FVoxelRenderInvokersManager::Get(*World)->CreateView(*this);
 		}
 	}
+	// The view's lists change on the game thread: read them here, not on the pass's worker.
+	bViewHasInvokers = InvokersView && (InvokersView->LastCameraPoints.Num() > 0 || InvokersView->LastLODVolumes.Num() > 0);
 }
 
 void FVoxelRenderSubsystem::Compute()
@@ -166,8 +169,17 @@ void FVoxelRenderSubsystem::Compute()
 
 bool FVoxelRenderSubsystem::UpdateBoundsToGenerate()
 {
-	if (!InvokersView || (InvokersView->LastCameraPoints.Num() == 0 && InvokersView->LastLODVolumes.Num() == 0))
+	if (!InvokersView)
 	{
+		return false;
+	}
+	if (!bViewHasInvokers)
+	{
+		// Nothing to refine around, but the first invoker to come must start a state: the view's
+		// dependency is tracked all the same.
+		FVoxelDependencyCollector Collector(FName(TEXT("FVoxelRenderSubsystem Invokers")));
+		Collector.AddDependency(*InvokersView->Dependency);
+		InvokersTracker = CreateDependencyTracker(Collector);
 		return false;
 	}
 

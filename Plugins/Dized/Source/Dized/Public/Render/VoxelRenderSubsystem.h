@@ -77,6 +77,8 @@ public:
 
 	TSharedPtr<FVoxelRenderInvokersView> InvokersView;
 	TSharedPtr<FVoxelDependencyTracker> InvokersTracker;
+	// Whether the view had camera points or LOD volumes when Initialize ran on the game thread.
+	bool bViewHasInvokers = false;
 
 	// Pages of 1024 records.
 	TVoxelChunkedArray<TSharedPtr<FVoxelRenderChunkData>> ChunkDataToDestroy;

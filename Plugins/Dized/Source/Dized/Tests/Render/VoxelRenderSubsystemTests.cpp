@@ -11,6 +11,7 @@
 #include "Query/QueryTestFixture.h"
 #include "Render/VoxelRenderChunkData.h"
 #include "Render/VoxelRenderChunkTree.h"
+#include "Render/VoxelRenderInvokers.h"
 #include "RHIGlobals.h"
 #include "TestGameThread.h"
 #include "World/VoxelState.h"
@@ -427,4 +428,19 @@ TEST_F(VoxelRenderSubsystemTest, EachColumnSamplesItsHeightsOnce)
 	}
 	EXPECT_GE(NumWithSurface, 2);
 	EXPECT_EQ(Subsystem.Stats.NumEmptyChunks.load(), 8 - NumWithSurface);
+}
+
+TEST_F(VoxelRenderSubsystemTest, TheFirstInvokerOfAnEmptyWorldInvalidatesItsState)
+{
+	Register(FTestPlaneStampRuntime::Make(Height));
+	const TSharedRef<FVoxelState> State = MakeState(MakeConfig());
+	const FVoxelRenderSubsystem* Render = State->FindSubsystem<FVoxelRenderSubsystem>();
+	ASSERT_TRUE(Render);
+	EXPECT_EQ(Render->ChunkTree, nullptr);
+	EXPECT_FALSE(State->IsInvalidated());
+
+	UVoxelCameraInvokerComponent* Invoker = NewObject<UVoxelCameraInvokerComponent>(Actor);
+	Invoker->RegisterComponent();
+	FVoxelRenderInvokersManager::Get(*World)->Tick();
+	EXPECT_TRUE(FTestGameThread::PumpUntil([&] { return State->IsInvalidated(); }));
 }
