@@ -280,6 +280,31 @@ TEST_F(VoxelRenderSubsystemTest, AConvergedPlaneWritesAnObjWhoseVerticesLieOnThe
 		bConverged = !Render->bNeedsAnotherPass && !State->IsInvalidated();
 	}
 	ASSERT_TRUE(bConverged);
+	{
+		// One more state of the same configuration takes every chunk over as it is: same tree,
+		// same meshes and records, nothing meshed, nothing to apply or destroy.
+		const FVoxelRenderSubsystem& Converged = *State->FindSubsystem<FVoxelRenderSubsystem>();
+		const TSharedPtr<FVoxelRenderChunkTree> Tree = Converged.ChunkTree;
+		ASSERT_TRUE(Tree);
+		TArray<TSharedPtr<FVoxelRenderChunkData>> Records;
+		for (const FVoxelRenderChunkKey& Key : Tree->ChunksToRender)
+		{
+			Records.Add(Tree->Chunks.FindChecked(Key)->ChunkData);
+		}
+		const TSharedRef<FVoxelState> Next = MakeShared<FVoxelState>(Config, FVoxelLayers::Get(World), State);
+		ASSERT_TRUE(FTestGameThread::PumpUntil([&] { Next->UpdateStatus(); return Next->IsComplete(); }, 60.0));
+		const FVoxelRenderSubsystem& Same = *Next->FindSubsystem<FVoxelRenderSubsystem>();
+		EXPECT_EQ(Same.ChunkTree, Tree);
+		EXPECT_EQ(Same.Stats.NumChunksMeshed.load(), 0);
+		EXPECT_EQ(Same.ChunkDataToApply.Num(), 0);
+		EXPECT_EQ(Same.ChunkDataToDestroy.Num(), 0);
+		for (int32 Index = 0; Index < Records.Num(); Index++)
+		{
+			EXPECT_EQ(Tree->Chunks.FindChecked(Tree->ChunksToRender[Index])->ChunkData, Records[Index]);
+		}
+		Next->Render(Runtime);
+		State = Next;
+	}
 	const FVoxelRenderSubsystem& Render = *State->FindSubsystem<FVoxelRenderSubsystem>();
 	ASSERT_TRUE(Render.ChunkTree);
 
