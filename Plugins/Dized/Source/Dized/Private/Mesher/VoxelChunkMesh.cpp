@@ -1,7 +1,7 @@
 #include "Mesher/VoxelChunkMesh.h"
+#include "Mesher/VoxelChunkMeshTransitionBuilder.h"
 
 TArray<FVector3f> FVoxelChunkMesh::GetTransitionedVertices(const FVoxelChunkNeighborLODs& NeighborLODs) const
 {
-	(void)NeighborLODs;
-	return Positions;
+	return FVoxelChunkMeshTransitionBuilder::GetTransitionedVertices(*this, NeighborLODs);
 }

@@ -6,8 +6,8 @@
 #include "Surface/VoxelSmartSurfaceInputs.h"
 #include "Surface/VoxelSurfaceTypeTable.h"
 #include "Render/VoxelMegaMaterialProxy.h"
-#include "Render/VoxelSparseDistanceField.h"
-#include "Kernels/VoxelMesherDistanceFieldBuilderKernels.h"
+#include "Mesher/VoxelChunkDistanceFieldBuilder.h"
+#include "Mesher/VoxelChunkMeshTransitionBuilder.h"
 #include "Utilities/VoxelArrayUtilities.h"
 #include "Buffers/VoxelStructBuffers.h"
 #include "Containers/VoxelHashSet.h"
@@ -509,8 +509,13 @@ TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
 		}
 	}
 
-	// Transitions towards coarser neighbours are built elsewhere from this working state; until
-	// then the three transitions stay empty and the border vertices keep their positions.
+	{
+		const FVoxelChunkTransitionInputs Inputs{Layers, SurfaceTypeTable, DependencyCollector, Layer, LOD, ChunkKey, VoxelSize, ChunkSize, BlockinessMetadata, Remap, VertexCells, NumKept};
+		for (int32 K = 1; K <= 3; K++)
+		{
+			Mesh->Transitions[K - 1] = FVoxelChunkMeshTransitionBuilder::Build(Inputs, K);
+		}
+	}
 
 	for (int32 Index = 0; Index + 2 < Indices.Num(); Index += 3)
 	{
@@ -584,112 +589,7 @@ TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
 
 	if (bGenerateDistanceField)
 	{
-		Mesh->DistanceField = BuildDistanceField(LOD, ChunkKey, VoxelSize, ChunkSize, DistanceFieldBricksPerChunk, DistanceFieldBias, SampleSize, DistanceFieldInput);
+		Mesh->DistanceField = FVoxelChunkDistanceFieldBuilder::Build(LOD, ChunkKey, VoxelSize, ChunkSize, DistanceFieldBricksPerChunk, DistanceFieldBias, SampleSize, DistanceFieldInput);
 	}
 	return Mesh;
-}
-
-TSharedPtr<FDistanceFieldVolumeData> BuildDistanceField(
-	const int32 LOD,
-	const FInt64Vector& ChunkKey,
-	const int32 VoxelSize,
-	const int32 ChunkSize,
-	const int32 DistanceFieldBricksPerChunk,
-	const float DistanceFieldBias,
-	const int32 SampleSize,
-	const FVoxelChunkDistanceFieldInput& DistanceFieldInput)
-{
-	const int32 NumBricks = (ChunkSize / 32) * DistanceFieldBricksPerChunk;
-	if (NumBricks <= 0)
-	{
-		return nullptr;
-	}
-
-	constexpr int32 BrickSize = DistanceField::BrickSize;
-	constexpr int32 UniqueBrickSize = DistanceField::UniqueDataBrickSize;
-
-	FVoxelSparseDistanceField Field;
-	Field.Bounds = FBox(FVector(0), FVector(ChunkSize));
-	if (!Field.Initialize(FIntVector(NumBricks)))
-	{
-		return nullptr;
-	}
-	const float TexelSize = float(ChunkSize) / float(UniqueBrickSize * NumBricks - 2);
-	const float CellStep = float(double(int64(1) << LOD) * double(VoxelSize));
-	const FVoxelSparseDistanceFieldMip& Mip = Field.Mips[0];
-	const float VolumeScale = Mip.LocalToVolumeScale;
-	const float VolumeDistanceRange = float(Mip.DistanceFieldToVolumeScaleBias.X);
-	const float VolumeDistanceMin = float(Mip.DistanceFieldToVolumeScaleBias.Y);
-
-	if (DistanceFieldInput.bHasDistances)
-	{
-		const FVoxelIntBox& Range = DistanceFieldInput.DistancesRange;
-		const FIntVector RangeSize = Range.Max - Range.Min;
-		for (int32 Z = 0; Z < NumBricks; Z++)
-		{
-			for (int32 Y = 0; Y < NumBricks; Y++)
-			{
-				for (int32 X = 0; X < NumBricks; X++)
-				{
-					const TSharedPtr<FVoxelSparseDistanceFieldBrick> Brick = Field.FindOrAddBrick(0, X, Y, Z);
-					VoxelMesherDistanceFieldBuilder_ComputeVolumeDistanceFields(
-						X, Y, Z,
-						RangeSize.X, RangeSize.Y, RangeSize.Z,
-						Range.Min.X, Range.Min.Y, Range.Min.Z,
-						CellStep, TexelSize, SampleSize,
-						DistanceFieldInput.Distances.GetData(),
-						DistanceFieldBias, VolumeScale, VolumeDistanceRange, VolumeDistanceMin,
-						BrickSize, UniqueBrickSize, Brick->Voxels);
-				}
-			}
-		}
-	}
-
-	if (DistanceFieldInput.bHasHeights)
-	{
-		const FVoxelIntBox2D& Range = DistanceFieldInput.HeightsRange;
-		const float OriginZ = float(double(ChunkKey.Z - (int64(1) << LOD)) * double(VoxelSize));
-		TArray<TSharedPtr<FVoxelSparseDistanceFieldBrick>> Column;
-		TArray<uint8*> ColumnBytes;
-		Column.SetNum(NumBricks);
-		ColumnBytes.SetNum(NumBricks);
-		for (int32 Y = 0; Y < NumBricks; Y++)
-		{
-			for (int32 X = 0; X < NumBricks; X++)
-			{
-				for (int32 Z = 0; Z < NumBricks; Z++)
-				{
-					Column[Z] = Field.FindOrAddBrick(0, X, Y, Z);
-					ColumnBytes[Z] = Column[Z]->Voxels;
-				}
-				VoxelMesherDistanceFieldBuilder_ComputeHeightDistanceFields(
-					X, Y,
-					Range.Max.X - Range.Min.X, Range.Max.Y - Range.Min.Y,
-					Range.Min.X, Range.Min.Y,
-					CellStep, TexelSize, SampleSize,
-					DistanceFieldInput.Heights.GetData(),
-					DistanceFieldBias, VolumeScale, VolumeDistanceRange, VolumeDistanceMin,
-					NumBricks, OriginZ, BrickSize, UniqueBrickSize, ColumnBytes.GetData());
-			}
-		}
-	}
-
-	// Uniform bricks carry nothing the renderer needs.
-	for (TSharedPtr<FVoxelSparseDistanceFieldBrick>& Brick : Field.Mips[0].Bricks)
-	{
-		if (!Brick)
-		{
-			continue;
-		}
-		bool bUniform = true;
-		for (int32 Index = 1; Index < BrickSize * BrickSize * BrickSize && bUniform; Index++)
-		{
-			bUniform = Brick->Voxels[Index] == Brick->Voxels[0];
-		}
-		if (bUniform)
-		{
-			Brick.Reset();
-		}
-	}
-	return Field.Build();
 }

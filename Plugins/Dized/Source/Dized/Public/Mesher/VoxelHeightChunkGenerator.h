@@ -101,7 +101,3 @@ private:
 	void BuildQuads();
 	TSharedPtr<FVoxelChunkMesh> BuildMesh();
 };
-
-// The chunk's mesh distance field from the raw samples of its cell generator, in the engine's
-// sparse brick form; null when there is no brick.
-TSharedPtr<FDistanceFieldVolumeData> BuildDistanceField(int32 LOD, const FInt64Vector& ChunkKey, int32 VoxelSize, int32 ChunkSize, int32 DistanceFieldBricksPerChunk, float DistanceFieldBias, int32 SampleSize, const FVoxelChunkDistanceFieldInput& DistanceFieldInput);

@@ -5,7 +5,11 @@
 #include "Mesher/MesherTestFixture.h"
 #include "Mesher/VoxelHeightChunkGenerator.h"
 #include "Metadata/VoxelMetadata.h"
+#include "Render/VoxelMegaMaterial.h"
+#include "Render/VoxelMegaMaterialGeneratedData.h"
 #include "Render/VoxelMegaMaterialProxy.h"
+#include "Materials/MaterialInstanceConstant.h"
+#include "Surface/VoxelSurfaceTypeInterface.h"
 #include "Utilities/VoxelArrayUtilities.h"
 
 #include <sstream>
@@ -18,6 +22,7 @@ namespace
 		int32 LOD = 0;
 		FVoxelMetadataRef Blockiness;
 		const FVoxelSurfaceTypeTable* Table = nullptr;
+		const FVoxelMegaMaterialProxy* MegaMaterial = nullptr;
 		bool bComputeMetadata = false;
 		bool bDistanceField = false;
 	};
@@ -33,7 +38,7 @@ namespace
 			(void)MakeQuery();
 			FVoxelDependencyCollector Collector("Test");
 			FVoxelHeightChunkGenerator Generator(*Layers, Options.Table ? *Options.Table : *Table, Collector, Key(Layer), Options.LOD, ChunkKey, VoxelSize, ChunkSize,
-				*FVoxelMegaMaterialProxy::Default(), Options.Blockiness, Options.bDistanceField, 0.f, 1);
+				Options.MegaMaterial ? *Options.MegaMaterial : *FVoxelMegaMaterialProxy::Default(), Options.Blockiness, Options.bDistanceField, 0.f, 1);
 			Generator.bComputeMetadata = Options.bComputeMetadata;
 			TSharedPtr<FVoxelCellGeneratorHeights> Cache;
 			return Generator.Generate(Cache);
@@ -227,15 +232,120 @@ namespace
 		EXPECT_FALSE(Generate(Volume, FInt64Vector(0, 0, 0), Options));
 	}
 
+	// The plane, writing one surface type of its own instead of type 2.
+	class FTypedPlaneStampRuntime : public FTestPlaneStampRuntime
+	{
+	public:
+		FVoxelSurfaceType Type;
+
+		using FTestPlaneStampRuntime::FTestPlaneStampRuntime;
+		void ApplySparse(const FVoxelHeightSparseQuery& Query, const FVoxelHeightTransform& Transform) const override
+		{
+			FTestPlaneStampRuntime::ApplySparse(Query, Transform);
+			if (!Query.bQuerySurfaceTypes || Query.SurfaceTypes.Num() == 0)
+			{
+				return;
+			}
+			for (int32 Index = 0; Index < Query.Num; Index++)
+			{
+				Query.SurfaceTypes[Query.GetOutputIndex(Index)] = FVoxelSurfaceTypeBlend::FromType(Type);
+			}
+		}
+	};
+
 	TEST_F(VoxelHeightChunkGeneratorTest, MetadataIsOnlyForTheChannelsOfTheRenderIndices)
 	{
-		AddPlane(1234);
+		UVoxelSurfaceTypeAsset* Grass = New<UVoxelSurfaceTypeAsset>();
+		UVoxelSurfaceTypeAsset* Rock = New<UVoxelSurfaceTypeAsset>();
+		UVoxelFloatMetadata* Wetness = New<UVoxelFloatMetadata>();
+		UVoxelFloatMetadata* Age = New<UVoxelFloatMetadata>();
+
+		// Grass draws with index 2, which reads Wetness; Rock's index 3 reads Age, but no vertex is rock.
+		UVoxelMegaMaterialGeneratedData* Data = New<UVoxelMegaMaterialGeneratedData>();
+		const auto AddIndex = [&](const uint8 Index, UVoxelSurfaceTypeAsset* SurfaceType, UVoxelMetadata* Metadata)
+		{
+			FVoxelMegaMaterialSurfaceInfo Info;
+			Info.SurfaceType = SurfaceType;
+			Info.UsedMetadatas = {Metadata};
+			Data->IndexToSurfaceInfo.Add(FVoxelMaterialRenderIndex(Index), Info);
+			FVoxelMegaMaterialMaterialGeneratedMaterial Generated;
+			Generated.Instance = New<UMaterialInstanceConstant>();
+			Data->IndexToGeneratedMaterial.Add(FVoxelMaterialRenderIndex(Index), Generated);
+		};
+		AddIndex(2, Grass, Wetness);
+		AddIndex(3, Rock, Age);
+		Data->MetadataIndexToMetadata = {Wetness, Age};
+		UVoxelMegaMaterial* Material = New<UVoxelMegaMaterial>();
+		Material->SetGeneratedData(Data);
+		const TSharedRef<const FVoxelMegaMaterialProxy> Proxy = Material->GetProxy();
+		ASSERT_EQ(Proxy->GetRenderIndex(FVoxelSurfaceType(Grass)), 2);
+
+		FVoxelHeightStamp Stamp;
+		Stamp.Layer = Height;
+		Stamp.LODRange = {0, 20};
+		const TSharedRef<FTypedPlaneStampRuntime> Plane = MakeShared<FTypedPlaneStampRuntime>(Stamp);
+		Plane->Offset = 1234;
+		Plane->Slope = 0;
+		Plane->MinX = -1e5;
+		Plane->MaxX = 1e5;
+		Plane->Extent = 1e5;
+		Plane->Type = FVoxelSurfaceType(Grass);
+		Register(Plane);
+
 		FOptions Options;
+		Options.MegaMaterial = &*Proxy;
+		// Collision meshes compute none.
+		const TSharedPtr<FVoxelChunkMesh> Collision = Generate(Height, FInt64Vector(0, 0, 0), Options);
+		ASSERT_TRUE(Collision);
+		EXPECT_EQ(Collision->Metadata.Num(), 0);
+
 		Options.bComputeMetadata = true;
-		// The surface types have no render index in the default material: no channel.
 		const TSharedPtr<FVoxelChunkMesh> Mesh = Generate(Height, FInt64Vector(0, 0, 0), Options);
 		ASSERT_TRUE(Mesh);
-		EXPECT_EQ(Mesh->Metadata.Num(), 0);
+		ASSERT_EQ(Mesh->SurfaceTypes.Num(), 1);
+		EXPECT_EQ(Mesh->SurfaceTypes[0], FVoxelSurfaceType(Grass));
+		ASSERT_EQ(Mesh->Metadata.Num(), 1);
+		const TSharedRef<const FVoxelBuffer>* Values = Mesh->Metadata.Find(FVoxelMetadataRef(Wetness));
+		ASSERT_TRUE(Values);
+		ASSERT_EQ((*Values)->Num(), Mesh->Positions.Num());
+		// The plane writes 7 into every channel it is asked for.
+		const FVoxelFloatBuffer& Floats = static_cast<const FVoxelFloatBuffer&>(**Values);
+		for (int32 Index = 0; Index < Floats.Num(); Index++)
+		{
+			EXPECT_EQ(Floats[Index], 7.f);
+		}
+
+		// The default material knows no surface type: no channel.
+		Options.MegaMaterial = nullptr;
+		EXPECT_EQ(Generate(Height, FInt64Vector(0, 0, 0), Options)->Metadata.Num(), 0);
+	}
+
+	TEST_F(VoxelHeightChunkGeneratorTest, BorderVerticesTakeTheCoarserNeighboursPositions)
+	{
+		// A plane 12.34 voxels up: every coarse crossing differs a little from the fine one.
+		AddPlane(1234);
+		const TSharedPtr<FVoxelChunkMesh> Mesh = Generate(Height, FInt64Vector(0, 0, 0));
+		ASSERT_TRUE(Mesh);
+		for (const FVoxelChunkMeshTransition& Transition : Mesh->Transitions)
+		{
+			ASSERT_EQ(Transition.Indices.Num(), Mesh->Positions.Num());
+		}
+		// The neighbour at -X one level coarser: only vertices of cells X = 0 move.
+		FVoxelChunkNeighborLODs NeighborLODs;
+		NeighborLODs.LODs[12] = 1;
+		const TArray<FVector3f> Drawn = Mesh->GetTransitionedVertices(NeighborLODs);
+		ASSERT_EQ(Drawn.Num(), Mesh->Positions.Num());
+		int32 NumMoved = 0;
+		for (int32 Index = 0; Index < Drawn.Num(); Index++)
+		{
+			if (Drawn[Index] != Mesh->Positions[Index])
+			{
+				EXPECT_EQ(Mesh->Cells[Index].X, 0);
+				NumMoved++;
+			}
+		}
+		EXPECT_GT(NumMoved, 0);
+		EXPECT_EQ(Mesh->GetTransitionedVertices(FVoxelChunkNeighborLODs()), Mesh->Positions);
 	}
 
 	// Positions and triangles as Wavefront OBJ text, and back.
