@@ -4,10 +4,6 @@
 std::atomic<bool> GVoxelCollisionShowInvokers = false;
 std::atomic<float> GVoxelCollisionBakerSkipTolerance = 2.f;
 std::atomic<bool> GVoxelCollisionBakerShowProcessedChunks = false;
-std::atomic<bool> GVoxelCellGeneratorDebug = false;
-std::atomic<float> GVoxelCellGeneratorTolerance = 0.1f;
-std::atomic<bool> GVoxelCellGeneratorPropagate = true;
-std::atomic<bool> GVoxelCellGeneratorCheckSigns = true;
 std::atomic<bool> GVoxelStampEnableValidation = false;
 std::atomic<bool> GVoxelStampShowTree = false;
 std::atomic<bool> GVoxelShowStampBounds = false;
@@ -30,10 +26,6 @@ namespace
 	FAutoConsoleCommand CmdCollisionLogInvokers(TEXT("voxel.collision.LogInvokers"), TEXT("Log collision invokers"), FConsoleCommandDelegate::CreateLambda([] {}));
 	FAutoConsoleVariableRef CVarCollisionBakerSkipTolerance(TEXT("voxel.CollisionBaker.SkipTolerance"), GVoxelCollisionBakerSkipTolerance, TEXT("Increase this if some areas do not generate with the collision baker"));
 	FAutoConsoleVariableRef CVarCollisionBakerShowProcessedChunks(TEXT("voxel.CollisionBaker.ShowProcessedChunks"), GVoxelCollisionBakerShowProcessedChunks, TEXT("Show chunks processed by the collision baker"));
-	FAutoConsoleVariableRef CVarCellGeneratorDebug(TEXT("voxel.CellGenerator.Debug"), GVoxelCellGeneratorDebug, TEXT("If true will draw debug points"));
-	FAutoConsoleVariableRef CVarCellGeneratorTolerance(TEXT("voxel.CellGenerator.Tolerance"), GVoxelCellGeneratorTolerance, TEXT("Used to make the cell generator be less aggressive in cell-skipping"));
-	FAutoConsoleVariableRef CVarCellGeneratorPropagate(TEXT("voxel.CellGenerator.Propagate"), GVoxelCellGeneratorPropagate, TEXT("Add a 1-chunk wide border to cell checks"));
-	FAutoConsoleVariableRef CVarCellGeneratorCheckSigns(TEXT("voxel.CellGenerator.CheckSigns"), GVoxelCellGeneratorCheckSigns, TEXT("Force mesh if chunk changes sign"));
 	FAutoConsoleVariableRef CVarStampEnableValidation(TEXT("voxel.stamp.EnableValidation"), GVoxelStampEnableValidation, TEXT("If true, will run additional checks to ensure stamps aren't writing data outside their bounds. Useful to debug holes in the terrain."));
 	FAutoConsoleVariableRef CVarStampShowTree(TEXT("voxel.stamp.ShowTree"), GVoxelStampShowTree, TEXT("Show stamp trees"));
 	FAutoConsoleVariableRef CVarShowStampBounds(TEXT("voxel.ShowStampBounds"), GVoxelShowStampBounds, TEXT("Show all stamp bounds"));
