@@ -18,6 +18,25 @@
 
 namespace
 {
+	// The top layer of the world's stack: its last volume layer, else its last height layer.
+	FVoxelWeakStackLayer FindRenderLayer(const FVoxelWorldConfig& Config)
+	{
+		const UVoxelLayerStack* Stack = Cast<UVoxelLayerStack>(Config.LayerStack.Resolve());
+		if (!Stack)
+		{
+			return {};
+		}
+		if (Stack->VolumeLayers.Num() > 0 && Stack->VolumeLayers.Last())
+		{
+			return FVoxelWeakStackLayer::Make(Stack, Stack->VolumeLayers.Last());
+		}
+		if (Stack->HeightLayers.Num() > 0 && Stack->HeightLayers.Last())
+		{
+			return FVoxelWeakStackLayer::Make(Stack, Stack->HeightLayers.Last());
+		}
+		return {};
+	}
+
 	bool SameRenderConfig(const FVoxelWorldConfig& A, const FVoxelWorldConfig& B)
 	{
 		const auto SameObject = [](const FVoxelObjectPtr& First, const FVoxelObjectPtr& Second)
@@ -74,7 +93,8 @@ void FVoxelRenderSubsystem::LoadFromPrevious(FVoxelSubsystem& InPrevious)
 
 	const FVoxelWorldConfig& OldConfig = Previous.GetConfig();
 	const FVoxelWorldConfig& NewConfig = GetConfig();
-	if (!SameRenderConfig(OldConfig, NewConfig))
+	// The stack's layers can change while the stack stays: the meshed layer is compared itself.
+	if (!SameRenderConfig(OldConfig, NewConfig) || !(Previous.RenderLayer == FindRenderLayer(NewConfig)))
 	{
 		DiscardChunkTree();
 		NaniteMaterialSelection.Reset();
@@ -99,18 +119,7 @@ void FVoxelRenderSubsystem::LoadFromPrevious(FVoxelSubsystem& InPrevious)
 void FVoxelRenderSubsystem::Initialize()
 {
 	check(IsInGameThread());
-	RenderLayer = {};
-	if (const UVoxelLayerStack* Stack = Cast<UVoxelLayerStack>(GetConfig().LayerStack.Resolve()))
-	{
-		if (Stack->VolumeLayers.Num() > 0 && Stack->VolumeLayers.Last())
-		{
-			RenderLayer = FVoxelWeakStackLayer::Make(Stack, Stack->VolumeLayers.Last());
-		}
-		else if (Stack->HeightLayers.Num() > 0 && Stack->HeightLayers.Last())
-		{
-			RenderLayer = FVoxelWeakStackLayer::Make(Stack, Stack->HeightLayers.Last());
-		}
-	}
+	RenderLayer = FindRenderLayer(GetConfig());
 	if (!InvokersView)
 	{
 		UWorld* World = Cast<UWorld>(GetConfig().World.Resolve());

@@ -120,6 +120,8 @@ TEST_F(VoxelRenderSubsystemTest, AConfigurationChangeDiscardsTheTreeOnlyForTheFi
 	{
 		FVoxelRenderSubsystem Previous;
 		Previous.State = &OldState.Get();
+		// What its Initialize found: the stack's top layer.
+		Previous.RenderLayer = Key(Volume);
 		const TSharedRef<FVoxelRenderChunkTree> Tree = MakeShared<FVoxelRenderChunkTree>(1);
 		Tree->RootLOD = 1;
 		const TSharedRef<FVoxelRenderChunk> Chunk = AddChunk(*Tree, {0, 0, 0, 0});
@@ -150,6 +152,17 @@ TEST_F(VoxelRenderSubsystemTest, AConfigurationChangeDiscardsTheTreeOnlyForTheFi
 			EXPECT_EQ(Chunk->ChunkData, nullptr) << TCHAR_TO_UTF8(Case.Name);
 		}
 	}
+
+	// The same stack with a layer added on top: another layer is meshed, the tree goes.
+	FVoxelRenderSubsystem Previous;
+	Previous.State = &OldState.Get();
+	Previous.RenderLayer = Key(Volume);
+	Previous.ChunkTree = MakeShared<FVoxelRenderChunkTree>(1);
+	Stack->VolumeLayers.Add(New<UVoxelVolumeLayer>());
+	FVoxelRenderSubsystem Next;
+	Next.State = &OldState.Get();
+	Next.LoadFromPrevious(Previous);
+	EXPECT_EQ(Next.ChunkTree, nullptr);
 }
 
 TEST_F(VoxelRenderSubsystemTest, NeighbourSignaturesReadLeavesUpToTheRootAndRenewOnlyTheRecord)
