@@ -7,6 +7,7 @@
 #include "KavriCharacterMovementComponent.h"
 #include "KavriControllers.h"
 #include "KavriMeshBlendScene.h"
+#include "KavriRenderRun.h"
 #include "KavriVoxelWorldRun.h"
 #include "KavriSignificanceSubsystem.h"
 #include "Misc/CoreDelegates.h"
@@ -46,6 +47,7 @@ public:
 		TickHandle = FWorldDelegates::OnWorldTickStart.AddLambda([](UWorld* World, ELevelTick, float DeltaSeconds) { WalkThroughCrowd(World, DeltaSeconds); });
 		FKavriMeshBlendScene::Register();
 		FKavriVoxelWorldRun::Register();
+		FKavriRenderRun::Register();
 	}
 
 	void ShutdownModule() override
@@ -54,6 +56,7 @@ public:
 		FCoreDelegates::OnEnginePreExit.Remove(PreExitHandle);
 		FWorldDelegates::OnWorldTickStart.Remove(TickHandle);
 		FKavriMeshBlendScene::Unregister();
+		FKavriRenderRun::Unregister();
 		FKavriVoxelWorldRun::Unregister();
 		GCrowd = FCrowdRun();
 	}

@@ -4,10 +4,6 @@
 std::atomic<bool> GVoxelCollisionShowInvokers = false;
 std::atomic<float> GVoxelCollisionBakerSkipTolerance = 2.f;
 std::atomic<bool> GVoxelCollisionBakerShowProcessedChunks = false;
-std::atomic<bool> GVoxelCellGeneratorDebug = false;
-std::atomic<float> GVoxelCellGeneratorTolerance = 0.1f;
-std::atomic<bool> GVoxelCellGeneratorPropagate = true;
-std::atomic<bool> GVoxelCellGeneratorCheckSigns = true;
 std::atomic<bool> GVoxelStampEnableValidation = false;
 std::atomic<bool> GVoxelStampShowTree = false;
 std::atomic<bool> GVoxelShowStampBounds = false;
@@ -15,6 +11,8 @@ std::atomic<bool> GVoxelStampShowSelectedBounds = false;
 std::atomic<bool> GVoxelShowAllQueries = false;
 std::atomic<float> GVoxelShowAllQueriesMaxTimeInNanoseconds = 1000.f;
 std::atomic<bool> GVoxelRenderShowBoundsToGenerate = false;
+std::atomic<bool> GVoxelRenderShowInvalidatedChunks = false;
+std::atomic<float> GVoxelRenderMinQualityDividerWhenEmpty = 4.0f;
 std::atomic<bool> GVoxelDisableEditorPreview = false;
 std::atomic<bool> GVoxelOnlyRenderInBeginPlay = false;
 std::atomic<bool> GVoxelShowInvalidations = false;
@@ -28,10 +26,6 @@ namespace
 	FAutoConsoleCommand CmdCollisionLogInvokers(TEXT("voxel.collision.LogInvokers"), TEXT("Log collision invokers"), FConsoleCommandDelegate::CreateLambda([] {}));
 	FAutoConsoleVariableRef CVarCollisionBakerSkipTolerance(TEXT("voxel.CollisionBaker.SkipTolerance"), GVoxelCollisionBakerSkipTolerance, TEXT("Increase this if some areas do not generate with the collision baker"));
 	FAutoConsoleVariableRef CVarCollisionBakerShowProcessedChunks(TEXT("voxel.CollisionBaker.ShowProcessedChunks"), GVoxelCollisionBakerShowProcessedChunks, TEXT("Show chunks processed by the collision baker"));
-	FAutoConsoleVariableRef CVarCellGeneratorDebug(TEXT("voxel.CellGenerator.Debug"), GVoxelCellGeneratorDebug, TEXT("If true will draw debug points"));
-	FAutoConsoleVariableRef CVarCellGeneratorTolerance(TEXT("voxel.CellGenerator.Tolerance"), GVoxelCellGeneratorTolerance, TEXT("Used to make the cell generator be less aggressive in cell-skipping"));
-	FAutoConsoleVariableRef CVarCellGeneratorPropagate(TEXT("voxel.CellGenerator.Propagate"), GVoxelCellGeneratorPropagate, TEXT("Add a 1-chunk wide border to cell checks"));
-	FAutoConsoleVariableRef CVarCellGeneratorCheckSigns(TEXT("voxel.CellGenerator.CheckSigns"), GVoxelCellGeneratorCheckSigns, TEXT("Force mesh if chunk changes sign"));
 	FAutoConsoleVariableRef CVarStampEnableValidation(TEXT("voxel.stamp.EnableValidation"), GVoxelStampEnableValidation, TEXT("If true, will run additional checks to ensure stamps aren't writing data outside their bounds. Useful to debug holes in the terrain."));
 	FAutoConsoleVariableRef CVarStampShowTree(TEXT("voxel.stamp.ShowTree"), GVoxelStampShowTree, TEXT("Show stamp trees"));
 	FAutoConsoleVariableRef CVarShowStampBounds(TEXT("voxel.ShowStampBounds"), GVoxelShowStampBounds, TEXT("Show all stamp bounds"));
@@ -39,6 +33,9 @@ namespace
 	FAutoConsoleVariableRef CVarShowAllQueries(TEXT("voxel.ShowAllQueries"), GVoxelShowAllQueries, TEXT("If true will draw a debug point per queried voxel"));
 	FAutoConsoleVariableRef CVarShowAllQueriesMaxTime(TEXT("voxel.ShowAllQueries.MaxTimeInNanoseconds"), GVoxelShowAllQueriesMaxTimeInNanoseconds, TEXT("Max time per voxel to use for debug colors"));
 	FAutoConsoleVariableRef CVarRenderShowBoundsToGenerate(TEXT("voxel.render.ShowBoundsToGenerate"), GVoxelRenderShowBoundsToGenerate, TEXT("Show the generated voxel world bounds"));
+	FAutoConsoleVariableRef CVarRenderShowInvalidatedChunks(TEXT("voxel.render.ShowInvalidatedChunks"), GVoxelRenderShowInvalidatedChunks, TEXT("If true will show the bounds of invalidated chunks"));
+	// Registered for the settings that set it; nothing reads it.
+	FAutoConsoleVariableRef CVarRenderMinQualityDividerWhenEmpty(TEXT("voxel.render.MinQualityDividerWhenEmpty"), GVoxelRenderMinQualityDividerWhenEmpty, TEXT("Decrease this if some areas do not generate. Decreasing will reduce the amount of empty chunks skipped, reducing gen speed."));
 	FAutoConsoleVariableRef CVarDisableEditorPreview(TEXT("voxel.DisableEditorPreview"), GVoxelDisableEditorPreview, TEXT("Disable voxel world preview in editor"));
 	FAutoConsoleVariableRef CVarOnlyRenderInBeginPlay(TEXT("voxel.OnlyRenderInBeginPlay"), GVoxelOnlyRenderInBeginPlay, TEXT("Use this to check WaitOnBeginPlay is working properly"));
 	FAutoConsoleVariableRef CVarShowInvalidations(TEXT("voxel.ShowInvalidations"), GVoxelShowInvalidations, TEXT("Show the bounds invalidated by stamp changes"));

@@ -76,12 +76,12 @@ void FVoxelWorldRuntime::TickImpl(const bool bAllowPCGWait)
 	if (GVoxelRenderShowBoundsToGenerate.load() && State)
 	{
 		const FVoxelRenderSubsystem* RenderSubsystem = State->FindSubsystem<FVoxelRenderSubsystem>();
-		if (RenderSubsystem && RenderSubsystem->bHasBoundsToGenerate)
+		if (RenderSubsystem && RenderSubsystem->BoundsToGenerate.IsSet())
 		{
 			FVoxelDebugDrawer(FVoxelObjectPtr(ActorWorld))
 				.LifeTime(0.1f)
 				.Color(FLinearColor(1.0f, 0.0f, 0.0f, 1.0f))
-				.DrawBox(RenderSubsystem->BoundsToGenerate, State->Config->LocalToWorld);
+				.DrawBox(RenderSubsystem->BoundsToGenerate.GetValue(), State->Config->LocalToWorld);
 		}
 	}
 
@@ -115,7 +115,7 @@ void FVoxelWorldRuntime::TickImpl(const bool bAllowPCGWait)
 		bNeedsNewState = true;
 	}
 	else if (const FVoxelRenderSubsystem* RenderSubsystem = State->FindSubsystem<FVoxelRenderSubsystem>();
-		RenderSubsystem && RenderSubsystem->bNeedsNewState)
+		RenderSubsystem && RenderSubsystem->bNeedsAnotherPass)
 	{
 		bNeedsNewState = true;
 	}

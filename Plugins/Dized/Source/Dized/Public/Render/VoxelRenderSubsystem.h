@@ -1,26 +1,128 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "Containers/VoxelChunkedArray.h"
+#include "Layers/VoxelStackLayer.h"
 #include "Math/VoxelBox.h"
+#include "Tasks/VoxelFuture.h"
 #include "World/VoxelSubsystem.h"
+
+#include <atomic>
+
 #include "VoxelRenderSubsystem.generated.h"
 
-// The per-state render subsystem. Meshing is not built yet: it computes nothing and never asks
-// for a new state; states that render nothing do not make it.
+class FVoxelDependencyTracker;
+class FVoxelMaterialRef;
+class FVoxelMegaMaterialTexturePools;
+class FVoxelNaniteMaterialSelection;
+class FVoxelRenderChunkTree;
+class FVoxelRenderInvokersView;
+class FVoxelRenderChunk;
+struct FVoxelChunkMesh;
+struct FVoxelChunkNeighborLODs;
+struct FVoxelRenderChunkData;
+struct FVoxelRenderInvokers;
+
+// What one render pass did, for logs and tests: leaves listed, chunks meshed (of which empty),
+// triangles made and the generation time per chunk. Column tasks add to it concurrently.
+struct FVoxelRenderPassStats
+{
+	int32 NumLeaves = 0;
+	std::atomic<int32> NumChunksMeshed{0};
+	std::atomic<int32> NumEmptyChunks{0};
+	std::atomic<int64> NumTriangles{0};
+	std::atomic<int64> TotalNanoseconds{0};
+	std::atomic<int64> LongestNanoseconds{0};
+};
+
+// The rendering part of one world state. It carries the octree of render chunks from state to
+// state, refines it around the render invokers, meshes the chunks that need it one column at a
+// time and lists the chunk records whose components change; the state's Render hands the lists
+// to the game thread in one step, so the previous state's components stay on screen until then.
+//
+//     const FVoxelRenderSubsystem* Render = State->FindSubsystem<FVoxelRenderSubsystem>();
+//     if (Render && Render->bNeedsAnotherPass) {...}     // refinement goes on in a new state
+//
+// LoadFromPrevious, Initialize and Render run on the game thread; Compute, the pass and the
+// meshing run on voxel tasks of the state's context, one step after the other, so no lock guards
+// the fields. A state made where nothing renders does not make this subsystem.
 USTRUCT()
 struct FVoxelRenderSubsystem : public FVoxelSubsystem
 {
 	GENERATED_VOXEL_SUBSYSTEM_BODY()
 
 public:
-	// Set when the render side needs another state (the runtime starts one).
-	bool bNeedsNewState = false;
-	// What the render side still has to generate, when bHasBoundsToGenerate.
-	FVoxelBox BoundsToGenerate;
-	bool bHasBoundsToGenerate = false;
+	// World-local bounds inside which chunks are generated; unset: nothing is generated.
+	TOptional<FVoxelBox> BoundsToGenerate;
+	// Set by the pass when it started chunk generations without hitting the chunk limit: the
+	// runtime then computes another state at once.
+	bool bNeedsAnotherPass = false;
 
+	// The layer that is meshed: the top layer of the world's stack (its last volume layer, else
+	// its last height layer); found on the game thread by Initialize.
+	FVoxelWeakStackLayer RenderLayer;
+
+	TSharedPtr<FVoxelRenderChunkTree> ChunkTree;
+	TSharedPtr<FVoxelDependencyTracker> BoundsToGenerateTracker;
+
+	// One dynamic instance per mega-material target (NonNanite, NaniteWPO, NaniteDisplacement,
+	// NaniteMaterialSelection, Lumen).
+	TSharedPtr<FVoxelMaterialRef> Materials[5];
+
+	TSharedPtr<FVoxelMegaMaterialTexturePools> MegaMaterialPools;
+	// Kept alive until this state has rendered: the components on screen still sample them.
+	TSharedPtr<FVoxelMegaMaterialTexturePools> PreviousMegaMaterialPools;
+	TSharedPtr<FVoxelNaniteMaterialSelection> NaniteMaterialSelection;
+	TSharedPtr<FVoxelNaniteMaterialSelection> PreviousNaniteMaterialSelection;
+
+	TSharedPtr<FVoxelRenderInvokersView> InvokersView;
+	TSharedPtr<FVoxelDependencyTracker> InvokersTracker;
+	// Whether the view had camera points or LOD volumes when Initialize ran on the game thread.
+	bool bViewHasInvokers = false;
+
+	// Pages of 1024 records.
+	TVoxelChunkedArray<TSharedPtr<FVoxelRenderChunkData>> ChunkDataToDestroy;
+	TVoxelChunkedArray<TSharedPtr<FVoxelRenderChunkData>> ChunkDataToApply;
+
+	// What this state's pass did.
+	FVoxelRenderPassStats Stats;
+
+	FVoxelRenderSubsystem();
+	~FVoxelRenderSubsystem() override;
+
+	//~ FVoxelSubsystem
 	bool IsNeededWithoutRendering() const override
 	{
 		return false;
 	}
+	void LoadFromPrevious(FVoxelSubsystem& InPrevious) override;
+	void Initialize() override;
+	void Compute() override;
+	void Render(FVoxelWorldRuntime& Runtime) override;
+	void AddReferencedObjects(FReferenceCollector& Collector) override;
+
+	// Queues the record of every chunk for destruction, then drops the tree.
+	void DiscardChunkTree();
+	void QueueChunkDataToDestroy(const TSharedPtr<FVoxelRenderChunkData>& ChunkData);
+	void QueueChunkDataToApply(const TSharedPtr<FVoxelRenderChunkData>& ChunkData);
+
+	// Whether chunks are to be generated at all; makes the tree when there is none or its root
+	// level changed.
+	bool UpdateBoundsToGenerate();
+
+	// The pass steps of meshing, called in this order by the pass on its voxel task.
+	// Starts one column task per (LOD, X, Y) of the leaves awaiting generation.
+	FVoxelFuture LaunchMeshing();
+	// Meshes the chunks of one column, lowest Z first, sharing the heights cache between them.
+	void GenerateColumn(TConstArrayView<TSharedPtr<FVoxelRenderChunk>> Chunks, const FVoxelPromise& Promise);
+	// Neighbour signatures and render records of the rendered leaves.
+	FVoxelFuture BuildChunkData();
+	// The GPU resources of one new record; built by a later stage, complete at once here.
+	FVoxelFuture BuildChunkResources(const TSharedRef<FVoxelRenderChunk>& Chunk, const TSharedRef<const FVoxelChunkMesh>& Mesh, const FVoxelChunkNeighborLODs& NeighborLODs);
+
+	// The largest LOD that renders: MaxLOD when limited, else the largest int32.
+	int32 GetEffectiveMaxLOD() const;
+
+private:
+	void RunPass(const TSharedRef<FVoxelRenderInvokers>& Invokers, const FVoxelPromise& Promise);
 };

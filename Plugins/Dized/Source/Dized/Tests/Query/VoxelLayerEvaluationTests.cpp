@@ -192,6 +192,24 @@ namespace
 		EXPECT_FALSE(Runtime->IntersectsBounds(Query, FVoxelBox(FVector(-10, -10, 2200), FVector(10, 10, 2300)), Shape, true));
 	}
 
+	TEST_F(VoxelLayerEvaluationTest, TheQueryIntersectsBoundsOfEitherLayerKindWithoutPadding)
+	{
+		Register(FTestPlaneStampRuntime::Make(Height, EVoxelHeightBlendMode::Max, 100, 0));
+		FVoxelDependencyCollector Collector(FName(TEXT("IntersectsBounds")));
+		Layers = FVoxelLayers::Get(World);
+		const FVoxelQuery Query(0, *Layers, *Table, Collector);
+		const uint8 Shape = uint8(EVoxelStampBehavior::AffectShape);
+		const FVoxelBox OnThePlane(FVector(-10, -10, 90), FVector(10, 10, 110));
+		// Above the plane but within the stack's distance range: padding would say true.
+		const FVoxelBox Above(FVector(-10, -10, 900), FVector(10, 10, 950));
+
+		EXPECT_TRUE(Query.IntersectsBounds(Key(Height), OnThePlane, Shape));
+		EXPECT_FALSE(Query.IntersectsBounds(Key(Height), Above, Shape));
+		// The volume layer sees the height layer under it.
+		EXPECT_TRUE(Query.IntersectsBounds(Key(Volume), OnThePlane, Shape));
+		EXPECT_FALSE(Query.IntersectsBounds(FVoxelWeakStackLayer(), OnThePlane, Shape));
+	}
+
 	TEST_F(VoxelLayerEvaluationTest, AVolumeIntersectStampHidesTheLayersBelowOutsideIt)
 	{
 		const TSharedRef<FTestPlaneStampRuntime> Plane = Register(FTestPlaneStampRuntime::Make(Height));

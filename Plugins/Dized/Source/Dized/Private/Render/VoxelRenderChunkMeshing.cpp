@@ -1,0 +1,272 @@
+#include "Render/VoxelRenderSubsystem.h"
+
+#include "Containers/VoxelHashMap.h"
+#include "Dependencies/VoxelDependencyCollector.h"
+#include "Dependencies/VoxelDependencyTracker.h"
+#include "HAL/PlatformTime.h"
+#include "Mesher/VoxelHeightChunkGenerator.h"
+#include "Mesher/VoxelCellGenerator.h"
+#include "Render/VoxelMegaMaterialProxy.h"
+#include "Render/VoxelRenderChunkData.h"
+#include "Render/VoxelRenderChunkTree.h"
+#include "World/VoxelWorldConfig.h"
+
+// The meshing steps of the pass: chunks awaiting generation are meshed one column (LOD, X, Y) per
+// task, lowest Z first, so that the column's chunks share the heights the first one sampled; then
+// every rendered leaf gets a record for its mesh and neighbour levels.
+
+namespace
+{
+	struct FColumnKey
+	{
+		int32 LOD = 0;
+		int32 X = 0;
+		int32 Y = 0;
+
+		bool operator==(const FColumnKey& Other) const
+		{
+			return LOD == Other.LOD && X == Other.X && Y == Other.Y;
+		}
+		friend uint32 GetTypeHash(const FColumnKey& Key)
+		{
+			const auto Mix = [](uint64 Value)
+			{
+				Value = (Value ^ (Value >> 33)) * 0xff51afd7ed558ccdull;
+				return (Value ^ (Value >> 33)) * 0xc4ceb9fe1a85ec53ull;
+			};
+			const uint64 Hash = Mix(uint64(uint32(Key.LOD)) | (uint64(uint32(Key.X)) << 32)) ^ Mix(uint64(uint32(Key.Y)));
+			return uint32(Hash ^ (Hash >> 33));
+		}
+	};
+
+	struct FColumn
+	{
+		FColumnKey Key;
+		TArray<int32, TInlineAllocator<16>> Zs;
+	};
+}
+
+FVoxelFuture FVoxelRenderSubsystem::LaunchMeshing()
+{
+	bNeedsAnotherPass = false;
+	FVoxelRenderChunkTree& Tree = *ChunkTree;
+	if (!Tree.bChunksToRenderFilled)
+	{
+		return {};
+	}
+
+	const int32 MaxLOD = GetEffectiveMaxLOD();
+	Stats.NumLeaves = Tree.ChunksToRender.Num();
+	TVoxelHashMap<FColumnKey, int32> ColumnIndices;
+	TArray<FColumn> Columns;
+	for (const FVoxelRenderChunkKey& Key : Tree.ChunksToRender)
+	{
+		const TSharedPtr<FVoxelRenderChunk>* ChunkPtr = Tree.Chunks.Find(Key);
+		if (!ChunkPtr || !*ChunkPtr)
+		{
+			continue;
+		}
+		FVoxelRenderChunk& Chunk = **ChunkPtr;
+		if (Chunk.Mesh.IsSet() && !Chunk.bInvalidated)
+		{
+			continue;
+		}
+		if (Key.LOD > MaxLOD)
+		{
+			Chunk.Mesh = TSharedPtr<const FVoxelChunkMesh>();
+			Chunk.DependencyTracker.Reset();
+			continue;
+		}
+		if (Chunk.ChunkData)
+		{
+			QueueChunkDataToDestroy(Chunk.ChunkData);
+			Chunk.ChunkData.Reset();
+		}
+		const FColumnKey ColumnKey{Key.LOD, Key.X, Key.Y};
+		int32* Index = ColumnIndices.Find(ColumnKey);
+		if (!Index)
+		{
+			Index = &ColumnIndices.Add_CheckNew(ColumnKey, Columns.Num());
+			Columns.Emplace_GetRef().Key = ColumnKey;
+		}
+		Columns[*Index].Zs.Add(Key.Z);
+	}
+
+	TArray<FVoxelFuture> Futures;
+	Futures.Reserve(Columns.Num());
+	for (FColumn& Column : Columns)
+	{
+		Column.Zs.Sort();
+		TArray<TSharedPtr<FVoxelRenderChunk>> ColumnChunks;
+		ColumnChunks.Reserve(Column.Zs.Num());
+		for (const int32 Z : Column.Zs)
+		{
+			ColumnChunks.Add(Tree.Chunks.FindChecked(FVoxelRenderChunkKey{Column.Key.LOD, Column.Key.X, Column.Key.Y, Z}));
+		}
+		const FVoxelPromise Promise;
+		Futures.Add(Promise.GetFuture());
+		Dized::AsyncTask(EVoxelTaskThread::Background, [this, ColumnChunks = MoveTemp(ColumnChunks), Promise]
+		{
+			GenerateColumn(ColumnChunks, Promise);
+		});
+	}
+
+	bNeedsAnotherPass = Columns.Num() > 0 && !Tree.bMaxRenderChunksReached;
+	return FVoxelFuture(TConstArrayView<FVoxelFuture>(Futures));
+}
+
+void FVoxelRenderSubsystem::GenerateColumn(const TConstArrayView<TSharedPtr<FVoxelRenderChunk>> Chunks, const FVoxelPromise& Promise)
+{
+	const FVoxelWorldConfig& Config = GetConfig();
+	const int32 ChunkSize = Config.RenderChunkSize;
+	const TSharedRef<const FVoxelMegaMaterialProxy> MegaMaterial = Config.MegaMaterialProxy ? Config.MegaMaterialProxy.ToSharedRef() : FVoxelMegaMaterialProxy::Default();
+
+	// The configuration holds the registry index of the blockiness channel.
+	FVoxelMetadataRef BlockinessMetadata;
+	BlockinessMetadata.Index = Config.BlockinessMetadataIndex;
+
+	TSharedPtr<FVoxelCellGeneratorHeights> HeightsCache;
+	for (const TSharedPtr<FVoxelRenderChunk>& ChunkRef : Chunks)
+	{
+		FVoxelRenderChunk& Chunk = *ChunkRef;
+		const FVoxelRenderChunkKey& Key = Chunk.Key;
+
+		FVoxelDependencyCollector Collector(FName(TEXT("FVoxelRenderChunk")));
+		FVoxelHeightChunkGenerator Generator(
+			*GetLayers(),
+			*GetSurfaceTypeTable(),
+			Collector,
+			RenderLayer,
+			Key.LOD,
+			FInt64Vector(int64(Key.X) * ChunkSize, int64(Key.Y) * ChunkSize, int64(Key.Z) * ChunkSize),
+			Config.VoxelSize,
+			ChunkSize,
+			*MegaMaterial,
+			BlockinessMetadata,
+			Config.bGenerateMeshDistanceFields && Config.MeshDistanceFieldMaxLOD >= Key.LOD,
+			Config.MeshDistanceFieldBias,
+			Config.MeshDistanceFieldBricksPerChunk);
+		Generator.bComputeMetadata = true;
+
+		// Generate hands the cache to its cell generator and leaves the cell generator's in it.
+		const double StartTime = FPlatformTime::Seconds();
+		const TSharedPtr<FVoxelChunkMesh> Mesh = Generator.Generate(HeightsCache);
+		const int64 Nanoseconds = int64((FPlatformTime::Seconds() - StartTime) * 1e9);
+
+		Stats.NumChunksMeshed.fetch_add(1, std::memory_order_relaxed);
+		Stats.TotalNanoseconds.fetch_add(Nanoseconds, std::memory_order_relaxed);
+		int64 Longest = Stats.LongestNanoseconds.load(std::memory_order_relaxed);
+		while (Nanoseconds > Longest && !Stats.LongestNanoseconds.compare_exchange_weak(Longest, Nanoseconds, std::memory_order_relaxed))
+		{
+		}
+		if (Mesh)
+		{
+			Stats.NumTriangles.fetch_add(Mesh->Indices.Num() / 3, std::memory_order_relaxed);
+		}
+		else
+		{
+			Stats.NumEmptyChunks.fetch_add(1, std::memory_order_relaxed);
+		}
+
+		Chunk.Mesh = TSharedPtr<const FVoxelChunkMesh>(Mesh);
+		Chunk.DependencyTracker = CreateDependencyTracker(Collector);
+	}
+	Promise.Set();
+}
+
+FVoxelFuture FVoxelRenderSubsystem::BuildChunkData()
+{
+	FVoxelRenderChunkTree& Tree = *ChunkTree;
+	const int32 MaxLOD = GetEffectiveMaxLOD();
+
+	TArray<FVoxelFuture> Futures;
+	for (const FVoxelRenderChunkKey& Key : Tree.ChunksToRender)
+	{
+		const TSharedPtr<FVoxelRenderChunk>* ChunkPtr = Tree.Chunks.Find(Key);
+		if (!ChunkPtr || !*ChunkPtr)
+		{
+			continue;
+		}
+		const TSharedRef<FVoxelRenderChunk> ChunkRef = ChunkPtr->ToSharedRef();
+		FVoxelRenderChunk& Chunk = *ChunkRef;
+
+		if (!Chunk.Mesh.IsSet() || !Chunk.Mesh.GetValue())
+		{
+			if (Chunk.ChunkData)
+			{
+				QueueChunkDataToDestroy(Chunk.ChunkData);
+				Chunk.ChunkData.Reset();
+			}
+			continue;
+		}
+
+		FVoxelChunkNeighborLODs Signature;
+		for (int32 DX = -1; DX <= 1; DX++)
+		{
+			for (int32 DY = -1; DY <= 1; DY++)
+			{
+				for (int32 DZ = -1; DZ <= 1; DZ++)
+				{
+					const int32 Size = 1 << Key.LOD;
+					FVoxelRenderChunkKey Neighbour{Key.LOD, Key.X + DX * Size, Key.Y + DY * Size, Key.Z + DZ * Size};
+					const TSharedPtr<FVoxelRenderChunk>* Found = nullptr;
+					while (true)
+					{
+						Found = Tree.Chunks.Find(Neighbour);
+						if (Found || Neighbour.LOD >= Tree.RootLOD)
+						{
+							break;
+						}
+						Neighbour = Neighbour.GetParent();
+					}
+					if (Found && *Found && (*Found)->IsLeaf() && Neighbour.LOD <= MaxLOD)
+					{
+						Signature.LODs[(DX + 1) + 3 * (DY + 1) + 9 * (DZ + 1)] = uint8(Neighbour.LOD);
+					}
+				}
+			}
+		}
+
+		if (Chunk.ChunkData && FVoxelRenderChunkData::SameNeighborLODs(Chunk.ChunkData->NeighborLODs, Signature))
+		{
+			const FVoxelRenderChunkData& Data = *Chunk.ChunkData;
+			if (Data.MeshRenderData && (!Data.Material || Data.Material != Materials[0]))
+			{
+				QueueChunkDataToApply(Chunk.ChunkData);
+			}
+			continue;
+		}
+
+		if (Chunk.ChunkData)
+		{
+			QueueChunkDataToDestroy(Chunk.ChunkData);
+		}
+		const TSharedRef<FVoxelRenderChunkData> Data = MakeShared<FVoxelRenderChunkData>(Key, Signature);
+		Chunk.ChunkData = Data;
+		QueueChunkDataToApply(Data);
+
+		const FVoxelPromise Promise;
+		Futures.Add(Promise.GetFuture());
+		const TSharedRef<const FVoxelChunkMesh> Mesh = Chunk.Mesh.GetValue().ToSharedRef();
+		Dized::AsyncTask(EVoxelTaskThread::Background, [this, ChunkRef, Mesh, Signature, Promise]
+		{
+			const FVoxelFuture Resources = BuildChunkResources(ChunkRef, Mesh, Signature);
+			if (Resources.IsComplete())
+			{
+				Promise.Set();
+				return;
+			}
+			Resources.Then(EVoxelTaskThread::Inline, [Promise]
+			{
+				Promise.Set();
+			});
+		});
+	}
+	return FVoxelFuture(TConstArrayView<FVoxelFuture>(Futures));
+}
+
+FVoxelFuture FVoxelRenderSubsystem::BuildChunkResources(const TSharedRef<FVoxelRenderChunk>& Chunk, const TSharedRef<const FVoxelChunkMesh>& Mesh, const FVoxelChunkNeighborLODs& NeighborLODs)
+{
+	// Colliders, Nanite builds and mesh render data are made by the later render stages.
+	return {};
+}

@@ -1,0 +1,212 @@
+#include "KavriRenderRun.h"
+
+#include "Engine/Engine.h"
+#include "Engine/World.h"
+#include "EngineUtils.h"
+#include "GameFramework/Controller.h"
+#include "GameFramework/Pawn.h"
+#include "HAL/PlatformProcess.h"
+#include "HAL/PlatformTime.h"
+#include "Invokers/VoxelCameraInvokerComponent.h"
+#include "Misc/CommandLine.h"
+#include "Misc/CommandLineSwitches.h"
+#include "Misc/CoreDelegates.h"
+#include "Misc/Parse.h"
+#include "Render/VoxelRenderChunkTree.h"
+#include "Render/VoxelRenderSubsystem.h"
+#include "RHIGlobals.h"
+#include "Tasks/VoxelTaskContext.h"
+#include "World/VoxelState.h"
+#include "World/VoxelWorld.h"
+#include "World/VoxelWorldConfig.h"
+#include "World/VoxelWorldRuntime.h"
+
+DEFINE_LOG_CATEGORY_STATIC(LogKavriRender, Log, All);
+
+namespace
+{
+	FAutoCommandLineSwitch GRenderSwitch(TEXT("-Render"), TEXT("render the voxel world: mesh the terrain around the walker"));
+
+	// What the report waits at most for the refinement to settle at exit.
+	constexpr double SettleTimeout = 20.0;
+
+	struct FRenderRun
+	{
+		bool bEnabled = false;
+		bool bWasRendering = false;
+		TWeakObjectPtr<UWorld> World;
+		TWeakObjectPtr<APawn> Walker;
+		TWeakObjectPtr<UVoxelCameraInvokerComponent> Invoker;
+		int32 LastPrintedState = -1;
+		int32 NumFrames = 0;
+	};
+
+	FRenderRun GRun;
+	FDelegateHandle GPreExitHandle;
+	FDelegateHandle GTickHandle;
+
+	AVoxelWorld* FindVoxelWorld(UWorld& World)
+	{
+		for (TActorIterator<AVoxelWorld> It(&World); It; ++It)
+		{
+			return *It;
+		}
+		return nullptr;
+	}
+
+	void AddInvokerToWalker(UWorld& World)
+	{
+		for (TActorIterator<APlayerController> It(&World); It; ++It)
+		{
+			APawn* Walker = It->GetPawn();
+			if (!Walker)
+			{
+				continue;
+			}
+			UVoxelCameraInvokerComponent* Invoker = NewObject<UVoxelCameraInvokerComponent>(Walker, TEXT("CameraInvoker"));
+			Invoker->AttachToComponent(Walker->GetRootComponent(), FAttachmentTransformRules::KeepRelativeTransform);
+			Invoker->SetWorldLocation(Walker->GetActorLocation());
+			Invoker->RegisterComponent();
+			GRun.Walker = Walker;
+			GRun.Invoker = Invoker;
+			UE_LOG(LogKavriRender, Display, TEXT("voxel render: the walker carries a camera invoker at frame %d"), GRun.NumFrames);
+			return;
+		}
+	}
+
+	void PrintRenderedState(const FVoxelWorldRuntime& Runtime)
+	{
+		if (!Runtime.State || Runtime.State->Index == GRun.LastPrintedState)
+		{
+			return;
+		}
+		GRun.LastPrintedState = Runtime.State->Index;
+		const FVoxelRenderSubsystem* Render = Runtime.State->FindSubsystem<FVoxelRenderSubsystem>();
+		if (!Render)
+		{
+			UE_LOG(LogKavriRender, Display, TEXT("voxel render: %s has no render subsystem"), *Runtime.State->Name.ToString());
+			return;
+		}
+		const FVoxelRenderPassStats& Stats = Render->Stats;
+		const int32 NumMeshed = Stats.NumChunksMeshed.load();
+		const double MeanMs = NumMeshed > 0 ? double(Stats.TotalNanoseconds.load()) / NumMeshed / 1e6 : 0.0;
+		UE_LOG(LogKavriRender, Display, TEXT("voxel render: %s: %d leaves, %d chunks meshed (%d empty), %lld triangles, %.3f ms mean, %.3f ms longest per chunk"),
+			*Runtime.State->Name.ToString(),
+			Stats.NumLeaves,
+			NumMeshed,
+			Stats.NumEmptyChunks.load(),
+			static_cast<long long>(Stats.NumTriangles.load()),
+			MeanMs,
+			double(Stats.LongestNanoseconds.load()) / 1e6);
+	}
+
+	void OnWorldTick(UWorld* World)
+	{
+		if (!World || !World->IsGameWorld())
+		{
+			return;
+		}
+		GRun.World = World;
+		++GRun.NumFrames;
+		if (!GRun.Invoker.IsValid())
+		{
+			AddInvokerToWalker(*World);
+		}
+		// The engine's stand-in does not carry attached components along with their parent.
+		if (UVoxelCameraInvokerComponent* Invoker = GRun.Invoker.Get(); Invoker && GRun.Walker.IsValid())
+		{
+			Invoker->SetWorldLocation(GRun.Walker->GetActorLocation());
+		}
+		if (const AVoxelWorld* VoxelWorld = FindVoxelWorld(*World))
+		{
+			if (const TSharedPtr<FVoxelWorldRuntime> Runtime = VoxelWorld->GetRuntime())
+			{
+				PrintRenderedState(*Runtime);
+			}
+		}
+	}
+
+	void Report()
+	{
+		UWorld* World = GRun.World.Get();
+		AVoxelWorld* VoxelWorld = World ? FindVoxelWorld(*World) : nullptr;
+		const TSharedPtr<FVoxelWorldRuntime> Runtime = VoxelWorld ? VoxelWorld->GetRuntime() : nullptr;
+		if (!Runtime)
+		{
+			return;
+		}
+		// Refinement goes on state after state until a pass meshes nothing: let it end.
+		const double Start = FPlatformTime::Seconds();
+		while (FPlatformTime::Seconds() - Start < SettleTimeout)
+		{
+			Runtime->Tick();
+			bool bAnyProcessed = false;
+			FVoxelTaskContext::ProcessAllGameThreadTasks(bAnyProcessed);
+			PrintRenderedState(*Runtime);
+			if (!Runtime->NewState)
+			{
+				break;
+			}
+			FPlatformProcess::Sleep(0.001f);
+		}
+		const FVoxelRenderSubsystem* Render = Runtime->State ? Runtime->State->FindSubsystem<FVoxelRenderSubsystem>() : nullptr;
+		if (!Render)
+		{
+			UE_LOG(LogKavriRender, Display, TEXT("voxel render: no state rendered"));
+			return;
+		}
+		const bool bSettled = !Runtime->NewState && Render->Stats.NumChunksMeshed.load() == 0;
+
+		FString WalkerChunk = TEXT("no walker");
+		if (const APawn* Walker = GRun.Walker.Get())
+		{
+			WalkerChunk = TEXT("not in the tree");
+			const FVoxelWorldConfig& Config = *Runtime->State->Config;
+			const double ChunkWorldSize = double(Config.VoxelSize) * Config.RenderChunkSize;
+			const FVector Local = Config.LocalToWorld.InverseTransformPosition(Walker->GetActorLocation()) / ChunkWorldSize;
+			const FVoxelRenderChunkKey Key{0, FMath::FloorToInt32(Local.X), FMath::FloorToInt32(Local.Y), FMath::FloorToInt32(Local.Z)};
+			if (Render->ChunkTree)
+			{
+				if (const TSharedPtr<FVoxelRenderChunk>* Chunk = Render->ChunkTree->Chunks.Find(Key); Chunk && *Chunk)
+				{
+					WalkerChunk = (*Chunk)->IsLeaf() ? TEXT("a LOD-0 leaf") : TEXT("subdivided");
+				}
+			}
+			else
+			{
+				WalkerChunk = TEXT("without a tree");
+			}
+		}
+		UE_LOG(LogKavriRender, Display, TEXT("voxel render: %s %s; the walker's chunk is %s"),
+			*Runtime->State->Name.ToString(),
+			bSettled ? TEXT("meshed nothing, the refinement has ended") : TEXT("is still refining"),
+			*WalkerChunk);
+	}
+}
+
+void FKavriRenderRun::Register()
+{
+	GRun = FRenderRun();
+	GRun.bEnabled = FParse::Param(FCommandLine::Get(), TEXT("Render"));
+	if (!GRun.bEnabled)
+	{
+		return;
+	}
+	// Before the game world opens: its voxel world's first state already renders.
+	GRun.bWasRendering = IsRenderingEnabled();
+	SetRenderingEnabled(true);
+	GPreExitHandle = FCoreDelegates::OnEnginePreExit.AddLambda([]() { Report(); });
+	GTickHandle = FWorldDelegates::OnWorldTickStart.AddLambda([](UWorld* World, ELevelTick, float) { OnWorldTick(World); });
+}
+
+void FKavriRenderRun::Unregister()
+{
+	if (!GRun.bEnabled)
+	{
+		return;
+	}
+	FCoreDelegates::OnEnginePreExit.Remove(GPreExitHandle);
+	FWorldDelegates::OnWorldTickStart.Remove(GTickHandle);
+	SetRenderingEnabled(GRun.bWasRendering);
+	GRun = FRenderRun();
+}
