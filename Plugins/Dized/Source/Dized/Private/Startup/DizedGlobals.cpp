@@ -4,5 +4,5 @@
 // The module's process-wide objects, made during static initialisation in this order. The
 // singletons are deleted by the kit's singleton manager.
 FVoxelSurfaceTypeRegistry* GVoxelSurfaceTypeRegistry = new FVoxelSurfaceTypeRegistry();
-FVoxelSurfaceTypeTableHolder* GVoxelSurfaceTypeTableHolder = new FVoxelSurfaceTypeTableHolder();
+FVoxelSurfaceTypeTableManager* GVoxelSurfaceTypeTableManager = new FVoxelSurfaceTypeTableManager();
 FVoxelMetadataRegistry* GVoxelMetadataRegistry = new FVoxelMetadataRegistry();

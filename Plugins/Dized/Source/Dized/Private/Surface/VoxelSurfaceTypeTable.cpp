@@ -11,29 +11,44 @@
 
 TSharedRef<const FVoxelSurfaceTypeTable> FVoxelSurfaceTypeTable::Get()
 {
-	return GVoxelSurfaceTypeTableHolder->GetTable();
+	return GVoxelSurfaceTypeTableManager->GetTable();
+}
+
+TSharedRef<const FVoxelSurfaceTypeTable> FVoxelSurfaceTypeTable::Build()
+{
+	return MakeShared<const FVoxelSurfaceTypeTable>();
 }
 
 void FVoxelSurfaceTypeTable::Refresh()
 {
 	check(IsInGameThread());
-	const TSharedRef<const FVoxelSurfaceTypeTable> NewTable = MakeShared<const FVoxelSurfaceTypeTable>();
-	FVoxelSurfaceTypeTableHolder& Holder = *GVoxelSurfaceTypeTableHolder;
-	Holder.Lock.Lock();
-	Holder.Table = NewTable;
-	Holder.Lock.Unlock();
+	(void)GVoxelSurfaceTypeTableManager->ExchangeTable(Build());
 }
 
-TSharedRef<const FVoxelSurfaceTypeTable> FVoxelSurfaceTypeTableHolder::GetTable()
+TSharedPtr<const FVoxelSmartSurfaceTypeData> FVoxelSurfaceTypeTableManager::GetSmartSurfaceTypeData(const UVoxelSmartSurfaceType& SmartSurfaceType)
 {
-	Lock.Lock();
+	return nullptr;
+}
+
+TSharedRef<const FVoxelSurfaceTypeTable> FVoxelSurfaceTypeTableManager::GetTable()
+{
+	TableLock.Lock();
 	if (!Table)
 	{
-		Table = MakeShared<const FVoxelSurfaceTypeTable>();
+		Table = FVoxelSurfaceTypeTable::Build();
 	}
 	const TSharedRef<const FVoxelSurfaceTypeTable> Result = Table.ToSharedRef();
-	Lock.Unlock();
+	TableLock.Unlock();
 	return Result;
+}
+
+TSharedPtr<const FVoxelSurfaceTypeTable> FVoxelSurfaceTypeTableManager::ExchangeTable(const TSharedRef<const FVoxelSurfaceTypeTable>& NewTable)
+{
+	TableLock.Lock();
+	TSharedPtr<const FVoxelSurfaceTypeTable> OldTable = MoveTemp(Table);
+	Table = NewTable;
+	TableLock.Unlock();
+	return OldTable;
 }
 
 namespace

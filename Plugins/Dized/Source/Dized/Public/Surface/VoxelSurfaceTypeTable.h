@@ -10,25 +10,52 @@
 #include "Delegates/Delegate.h"
 #include "Misc/Guid.h"
 #include "UObject/SoftObjectPath.h"
+#include "Dependencies/VoxelDependency.h"
+#include "Dependencies/VoxelDependencyTracker.h"
+#include "Runtime/VoxelNodeEvaluator.h"
+#include "Surface/VoxelSurfaceType.h"
 
 class UVoxelSurfaceTypeInterface;
-struct FVoxelSurfaceType;
+class UVoxelSmartSurfaceType;
 struct FAssetData;
 
-// The table of surface types queries carry, and the registry it is built from. No surface-type
-// assets exist yet, so the table is empty; it is shared, read-only for its users, from any thread.
+// The compiled form of one smart surface type, shared by every table that lists it. A new record
+// replaces it when what the compilation read changes; the replacement keeps Dependency, which is
+// invalidated then, so results computed with the old graph are recomputed.
+struct FVoxelSmartSurfaceTypeData
+{
+	FName Name;
+	TSharedPtr<FVoxelDependency> Dependency;
+	FVoxelNodeEvaluator Evaluator;
+	TSharedPtr<FVoxelDependencyTracker> Tracker;
+};
+
+// What consumers of surface types need besides the values: which plain surface types are
+// invisible and the compiled graph of every smart surface type. A world state takes the current
+// table when it is created and evaluates against that one snapshot:
 //
 //     const TSharedRef<const FVoxelSurfaceTypeTable> Table = FVoxelSurfaceTypeTable::Get();
+//     DependencyCollector.AddDependency(*Table->InvisibleSurfacesDependency);
+//     if (const TSharedPtr<const FVoxelSmartSurfaceTypeData>* Data = Table->SmartSurfaceTypeToData.Find(Type)) { ... }
+//
+// A table is immutable once built and may be read from any thread without locks. Get may be
+// called from any thread; Refresh runs on the game thread.
 class FVoxelSurfaceTypeTable
 {
 public:
-	int32 Num() const
-	{
-		return 0;
-	}
+	// Ascending raw values.
+	TArray<FVoxelSurfaceType> InvisibleSurfaceTypes;
+	// "InvisibleSurfaces": one object for every table, invalidated when the list changes.
+	TSharedPtr<FVoxelDependency> InvisibleSurfacesDependency;
+	// Every live smart surface type; null data when its graph did not compile.
+	TVoxelHashMap<FVoxelSurfaceType, TSharedPtr<const FVoxelSmartSurfaceTypeData>> SmartSurfaceTypeToData;
 
-	static TSharedRef<const FVoxelSurfaceTypeTable> Get();
-	// Game thread: builds a new table and installs it; tables already handed out stay as they are.
+	// The current table, built on the first call.
+	[[nodiscard]] static TSharedRef<const FVoxelSurfaceTypeTable> Get();
+	// A new table from the registry; not installed.
+	[[nodiscard]] static TSharedRef<const FVoxelSurfaceTypeTable> Build();
+	// Game thread: builds a new table, installs it and invalidates "InvisibleSurfaces" when the
+	// invisible list changed. Tables already handed out stay as they are.
 	static void Refresh();
 };
 
@@ -111,16 +138,31 @@ private:
 };
 extern FVoxelSurfaceTypeRegistry* GVoxelSurfaceTypeRegistry;
 
-// Holds the current table.
-class FVoxelSurfaceTypeTableHolder : public FVoxelSingleton
+// Keeps the current surface type table and the compiled smart surface types it is built from.
+// The current-table pointer is read by workers while the game thread installs new tables, so it
+// is only ever copied under its lock.
+class FVoxelSurfaceTypeTableManager : public FVoxelSingleton
 {
 public:
-	TSharedRef<const FVoxelSurfaceTypeTable> GetTable();
+	// The cached record while what its compilation read is unchanged; otherwise a recompiled one
+	// keeping the record's dependency. Null when the asset has no usable graph.
+	TSharedPtr<const FVoxelSmartSurfaceTypeData> GetSmartSurfaceTypeData(const UVoxelSmartSurfaceType& SmartSurfaceType);
 
 private:
 	friend class FVoxelSurfaceTypeTable;
 
-	FVoxelSpinLock Lock;
+	FVoxelSpinLock TableLock;
 	TSharedPtr<const FVoxelSurfaceTypeTable> Table;
+	TSharedPtr<FVoxelDependency> InvisibleSurfacesDependency;
+
+	FVoxelSpinLock CacheLock;
+	TVoxelHashMap<FVoxelObjectPtr, TSharedPtr<const FVoxelSmartSurfaceTypeData>> SmartSurfaceTypeToData;
+
+	// Game thread: a refresh asked for while one builds runs again after it.
+	bool bIsRefreshing = false;
+	bool bRefreshAgain = false;
+
+	[[nodiscard]] TSharedRef<const FVoxelSurfaceTypeTable> GetTable();
+	[[nodiscard]] TSharedPtr<const FVoxelSurfaceTypeTable> ExchangeTable(const TSharedRef<const FVoxelSurfaceTypeTable>& NewTable);
 };
-extern FVoxelSurfaceTypeTableHolder* GVoxelSurfaceTypeTableHolder;
+extern FVoxelSurfaceTypeTableManager* GVoxelSurfaceTypeTableManager;

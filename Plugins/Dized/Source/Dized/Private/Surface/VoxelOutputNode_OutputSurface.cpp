@@ -1,0 +1,5 @@
+#include "Surface/VoxelOutputNode_OutputSurface.h"
+
+void RegisterVoxelSurfaceTypePinRedirects()
+{
+}
