@@ -2,6 +2,7 @@
 
 #include "Stamps/VoxelInstancedStampComponent.h"
 #include "Stamps/VoxelStampFunctionLibrary.h"
+#include "Surface/VoxelSmartSurfaceType.h"
 #include "Startup/VoxelCoreGlobals.h"
 #include "UObject/UObjectIterator.h"
 
@@ -21,7 +22,10 @@ namespace
 	// Surface types: "PackMaterial" to the make-surface-type-blend node.
 	const FVoxelStartupFunctionRegistrant GPackMaterialRedirect(0, [] {});
 	// Surface types: adds the surface-type handler to the refresh-all event.
-	const FVoxelStartupFunctionRegistrant GSurfaceTypeRefreshAll(0, [] {});
+	const FVoxelStartupFunctionRegistrant GSurfaceTypeRefreshAll(0, []
+	{
+		GVoxelOnRefreshAll.AddStatic(&RefreshSmartSurfaceTypes);
+	});
 	// Meshing: adds the cell generator's handler to the refresh-all event.
 	const FVoxelStartupFunctionRegistrant GCellGeneratorRefreshAll(0, [] {});
 	// Surface types: the output nodes' old pin "Material" to "SurfaceType".

@@ -1,0 +1,23 @@
+#pragma once
+
+// A graph function for the smart surface tests: a blend repeated to a chosen size, counting the
+// calls, so that a test sees how many passes evaluated a smart graph and can make a result of
+// the wrong size.
+
+#include "CoreMinimal.h"
+#include "FunctionLibraries/VoxelFunctionLibrary.h"
+#include "Surface/VoxelSurfaceTypeBlendBuffer.h"
+#include "VoxelSmartSurfaceTestTypes.generated.h"
+
+UCLASS()
+class UVoxelSmartSurfaceTestLibrary : public UVoxelFunctionLibrary
+{
+	GENERATED_BODY()
+
+public:
+	// Blend as it is when Num is below 2, else Num copies of its first element.
+	UFUNCTION()
+	FVoxelSurfaceTypeBlendBuffer CountedBlend(const FVoxelSurfaceTypeBlendBuffer& Blend, int32 Num) const;
+
+	static int32 NumCalls;
+};
