@@ -2,8 +2,8 @@
 
 #include "Stamps/VoxelInstancedStampComponent.h"
 #include "Stamps/VoxelStampFunctionLibrary.h"
-#include "Surface/VoxelSmartSurfaceType.h"
 #include "Startup/VoxelCoreGlobals.h"
+#include "Surface/VoxelSmartSurfaceType.h"
 #include "UObject/UObjectIterator.h"
 
 // The start-up work of the module's subsystems, registered here in the order it runs (one file,
@@ -24,7 +24,7 @@ namespace
 	// Surface types: adds the surface-type handler to the refresh-all event.
 	const FVoxelStartupFunctionRegistrant GSurfaceTypeRefreshAll(0, []
 	{
-		GVoxelOnRefreshAll.AddStatic(&RefreshSmartSurfaceTypes);
+		GVoxelOnRefreshAll.AddLambda([] { RefreshSmartSurfaceTypes(); });
 	});
 	// Meshing: adds the cell generator's handler to the refresh-all event.
 	const FVoxelStartupFunctionRegistrant GCellGeneratorRefreshAll(0, [] {});

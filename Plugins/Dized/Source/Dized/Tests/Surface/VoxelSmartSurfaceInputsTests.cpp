@@ -3,6 +3,7 @@
 #include "Surface/VoxelSmartSurfaceInputs.h"
 #include "Surface/VoxelSmartSurfaceFunctionLibrary.h"
 #include "Surface/VoxelSmartSurfaceType.h"
+#include "Surface/VoxelSmartSurfaceTypePreviewNode.h"
 #include "Surface/VoxelOutputNode_OutputSurface.h"
 #include "Surface/VoxelSurfaceTypeBlendBuffer.h"
 #include "Surface/VoxelSurfaceTypeTable.h"
@@ -12,13 +13,17 @@
 #include "Dependencies/VoxelDependencyCollector.h"
 #include "Dependencies/VoxelDependencyTracker.h"
 #include "FunctionLibraries/VoxelFunctionCallArguments.h"
+#include "FunctionLibraries/VoxelMathFunctionLibrary.h"
+#include "FunctionLibraries/VoxelPositionFunctionLibrary.h"
 #include "FunctionLibraries/VoxelNativeFunctionRegistration.h"
 #include "Graph/VoxelSerializedGraphBuilder.h"
 #include "Graph/VoxelTerminalGraph.h"
 #include "Layers/VoxelLayers.h"
 #include "Nodes/VoxelNode_UFunction.h"
 #include "Query/VoxelQuery.h"
+#include "Runtime/VoxelGraphEnvironment.h"
 #include "Runtime/VoxelGraphQuery.h"
+#include "Runtime/VoxelPositionParameters.h"
 #include "Runtime/VoxelTerminalGraphRuntime.h"
 #include "Stamps/VoxelStampGraphParameters.h"
 #include "UObject/Package.h"
@@ -43,6 +48,18 @@ namespace
 		return Result;
 	}
 
+	FVoxelFloatBuffer OnesBody(const FVoxelFunctionCallBase&, const int32 Num)
+	{
+		FVoxelFloatBuffer Result;
+		Result.Allocate(FMath::Max(Num, 1));
+		for (int32 Index = 0; Index < Result.Num(); Index++)
+		{
+			Result.Edit(Index) = 1.f;
+		}
+		return Result;
+	}
+
+	const FVoxelNativeFunctionRegistration GOnesRegistration(&UVoxelSmartSurfaceTestLibrary::StaticClass, TEXT("Ones"), &FVoxelFunctionCallArguments::CallBody<&OnesBody>);
 	const FVoxelNativeFunctionRegistration GCountedBlendRegistration(&UVoxelSmartSurfaceTestLibrary::StaticClass, TEXT("CountedBlend"), &FVoxelFunctionCallArguments::CallBody<&CountedBlendBody>);
 
 	FVoxelSurfaceTypeBlend MakeBlend(std::initializer_list<TPair<FVoxelSurfaceType, uint16>> Layers)
@@ -68,6 +85,11 @@ namespace
 FVoxelSurfaceTypeBlendBuffer UVoxelSmartSurfaceTestLibrary::CountedBlend(const FVoxelSurfaceTypeBlendBuffer& Blend, const int32 Num) const
 {
 	return CountedBlendBody(*this, Blend, Num);
+}
+
+FVoxelFloatBuffer UVoxelSmartSurfaceTestLibrary::Ones(const int32 Num) const
+{
+	return OnesBody(*this, Num);
 }
 
 class FVoxelSmartSurfaceTest : public FVoxelSurfaceTypeRegistryTest
@@ -111,12 +133,7 @@ protected:
 		FVoxelSerializedGraphBuilder Builder;
 		Builder.AddNode<FVoxelOutputNode_OutputSurface>("Output");
 		UFunction* Function = UVoxelSmartSurfaceTestLibrary::StaticClass()->FindFunctionByName(TEXT("CountedBlend"));
-		check(Function);
-		FVoxelSerializedNode& Node = Builder.Graph.NodeNameToNode.Add("Counted");
-		Node.VoxelNode.InitializeAs(FVoxelNode_UFunction::StaticStruct(), &*FVoxelNode_UFunction::Make(Function));
-		Node.StructName = FName(FVoxelNode_UFunction::StaticStruct()->GetName());
-		Node.EdGraphNodeName = Node.EdGraphNodeTitle = "Counted";
-		FVoxelSerializedGraphBuilder::StorePins(Node);
+		AddCall(Builder, "Counted", *Function);
 		Builder.Input("Counted", "Blend").DefaultValue = AssetValue(Builder.Input("Counted", "Blend"), Output);
 		Builder.Input("Counted", "Num").DefaultValue = FVoxelPinValue::Make(NumRepeat);
 		Builder.Link("Counted", "ReturnValue", "Output", "SurfaceType");
@@ -124,6 +141,16 @@ protected:
 		UVoxelSmartSurfaceTypeGraph* Graph = NewObject<UVoxelSmartSurfaceTypeGraph>(GetTransientPackage());
 		Graph->GetMainTerminalGraph().GetRuntime().GetSerializedGraph() = Builder.Graph;
 		Smart.Graph = Graph;
+	}
+
+	static FVoxelSerializedNode& AddCall(FVoxelSerializedGraphBuilder& Builder, const FName Name, UFunction& Function)
+	{
+		FVoxelSerializedNode& Node = Builder.Graph.NodeNameToNode.Add(Name);
+		Node.VoxelNode.InitializeAs(FVoxelNode_UFunction::StaticStruct(), &*FVoxelNode_UFunction::Make(&Function));
+		Node.StructName = FName(FVoxelNode_UFunction::StaticStruct()->GetName());
+		Node.EdGraphNodeName = Node.EdGraphNodeTitle = Name;
+		FVoxelSerializedGraphBuilder::StorePins(Node);
+		return Node;
 	}
 
 	// What the surface type table holds for a smart type once compiled.
@@ -403,4 +430,77 @@ TEST_F(FVoxelSmartSurfaceTest, SmartTypesRegisterUnderOddRawValuesAndRefreshInva
 	EXPECT_TRUE(Tracker->IsInvalidated());
 
 	EXPECT_FALSE(New<UVoxelSmartSurfaceType>(TEXT("NoGraph"))->CreateEvaluator(FVoxelDependencyCollector::Null).IsValid());
+}
+
+// The preview's normals are the normalised gradient of "Distance" around each point: Z gives up.
+// A constant distance gives zero normals without a message, one of another size zero normals
+// and "Input size mismatch".
+TEST_F(FVoxelSmartSurfaceTest, ThePreviewNodeGivesTheNormalsOfItsDistance)
+{
+	enum class EDistance
+	{
+		Z,
+		Constant,
+		WrongSize
+	};
+	for (const EDistance Distance : {EDistance::Z, EDistance::Constant, EDistance::WrongSize})
+	{
+		FVoxelSerializedGraphBuilder Builder;
+		Builder.AddNode<FVoxelOutputNode_OutputSurface>("Output");
+		Builder.AddNode<FVoxelPreviewDataNode_SmartSurfaceTypePreviewData>("Preview");
+		Builder.Input("Preview", "NormalGranularity").DefaultValue = FVoxelPinValue::Make(1.f);
+		if (Distance == EDistance::Z)
+		{
+			FVoxelSerializedNode& Position = AddCall(Builder, "Position", *UVoxelPositionFunctionLibrary::StaticClass()->FindFunctionByName(TEXT("GetPosition3D")));
+			(void)Position;
+			AddCall(Builder, "Break", *UVoxelMathFunctionLibrary::StaticClass()->FindFunctionByName(TEXT("BreakVector")));
+			Builder.Link("Position", "ReturnValue", "Break", "Value");
+			Builder.Link("Break", "Z", "Preview", "Distance");
+		}
+		else if (Distance == EDistance::WrongSize)
+		{
+			AddCall(Builder, "Ones", *UVoxelSmartSurfaceTestLibrary::StaticClass()->FindFunctionByName(TEXT("Ones")));
+			Builder.Input("Ones", "Num").DefaultValue = FVoxelPinValue::Make(5);
+			Builder.Link("Ones", "ReturnValue", "Preview", "Distance");
+		}
+		UVoxelSmartSurfaceTypeGraph* Graph = NewObject<UVoxelSmartSurfaceTypeGraph>(GetTransientPackage());
+		Graph->GetMainTerminalGraph().GetRuntime().GetSerializedGraph() = Builder.Graph;
+		const FVoxelNodeEvaluator Evaluator = FVoxelNodeEvaluator::Create(FVoxelPreviewDataNode_SmartSurfaceTypePreviewData::StaticStruct(), FVoxelGraphEnvironment::Create({}, *Graph, {}, FTransform::Identity, FVoxelDependencyCollector::Null));
+		ASSERT_TRUE(Evaluator.IsValid());
+
+		const TUniquePtr<FVoxelGraphContext> Context = Evaluator.MakeContext(FVoxelDependencyCollector::Null);
+		FVoxelGraphQuery& Query = Context->MakeQuery();
+		FVoxelVectorBuffer Positions;
+		Positions.Allocate(2);
+		for (int32 Index = 0; Index < 2; Index++)
+		{
+			Positions.X.Edit(Index) = 10.f * Index;
+			Positions.Y.Edit(Index) = 0.f;
+			Positions.Z.Edit(Index) = 5.f;
+		}
+		Query.AddParameter<FVoxelGraphParameters::FPosition3D>().SetLocalFloat(Positions);
+		const int32 NumMismatches = CountMessages(TEXT("Input size mismatch"));
+		Evaluator.GetNode<FVoxelPreviewDataNode_SmartSurfaceTypePreviewData>().AddPreviewData(Query);
+
+		const FVoxelGraphParameters::FSmartSurface* Normals = Query.FindParameter<FVoxelGraphParameters::FSmartSurface>();
+		ASSERT_TRUE(Normals && Normals->Normal.IsSet());
+		const FVoxelVectorBuffer& Normal = Normals->Normal.Get();
+		EXPECT_TRUE(Query.FindParameter<FVoxelGraphParameters::FSmartSurfaceTypePreview>());
+		EXPECT_EQ(CountMessages(TEXT("Input size mismatch")) - NumMismatches, Distance == EDistance::WrongSize ? 1 : 0);
+		if (Distance == EDistance::Z)
+		{
+			ASSERT_EQ(Normal.Num(), 2);
+			for (int32 Index = 0; Index < 2; Index++)
+			{
+				EXPECT_NEAR(Normal.X[Index], 0.f, 1e-5f);
+				EXPECT_NEAR(Normal.Y[Index], 0.f, 1e-5f);
+				EXPECT_NEAR(Normal.Z[Index], 1.f, 1e-5f);
+			}
+		}
+		else
+		{
+			ASSERT_EQ(Normal.Num(), 1);
+			EXPECT_EQ(FVector3f(Normal.X[0], Normal.Y[0], Normal.Z[0]), FVector3f::ZeroVector);
+		}
+	}
 }

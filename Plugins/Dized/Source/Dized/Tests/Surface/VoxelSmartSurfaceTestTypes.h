@@ -1,8 +1,8 @@
 #pragma once
 
-// A graph function for the smart surface tests: a blend repeated to a chosen size, counting the
+// Graph functions for the smart surface tests: a blend repeated to a chosen size, counting the
 // calls, so that a test sees how many passes evaluated a smart graph and can make a result of
-// the wrong size.
+// the wrong size; and a float buffer of a chosen size.
 
 #include "CoreMinimal.h"
 #include "FunctionLibraries/VoxelFunctionLibrary.h"
@@ -18,6 +18,10 @@ public:
 	// Blend as it is when Num is below 2, else Num copies of its first element.
 	UFUNCTION()
 	FVoxelSurfaceTypeBlendBuffer CountedBlend(const FVoxelSurfaceTypeBlendBuffer& Blend, int32 Num) const;
+
+	// Num ones.
+	UFUNCTION()
+	FVoxelFloatBuffer Ones(int32 Num) const;
 
 	static int32 NumCalls;
 };
