@@ -48,10 +48,10 @@ namespace
 		return Result;
 	}
 
-	FVoxelFloatBuffer OnesBody(const FVoxelFunctionCallBase&, const int32 Num)
+	FVoxelFloatBuffer OneMoreBody(const FVoxelFunctionCallBase&, const FVoxelFloatBuffer& Like)
 	{
 		FVoxelFloatBuffer Result;
-		Result.Allocate(FMath::Max(Num, 1));
+		Result.Allocate(Like.Num() + 1);
 		for (int32 Index = 0; Index < Result.Num(); Index++)
 		{
 			Result.Edit(Index) = 1.f;
@@ -59,7 +59,7 @@ namespace
 		return Result;
 	}
 
-	const FVoxelNativeFunctionRegistration GOnesRegistration(&UVoxelSmartSurfaceTestLibrary::StaticClass, TEXT("Ones"), &FVoxelFunctionCallArguments::CallBody<&OnesBody>);
+	const FVoxelNativeFunctionRegistration GOneMoreRegistration(&UVoxelSmartSurfaceTestLibrary::StaticClass, TEXT("OneMore"), &FVoxelFunctionCallArguments::CallBody<&OneMoreBody>);
 	const FVoxelNativeFunctionRegistration GCountedBlendRegistration(&UVoxelSmartSurfaceTestLibrary::StaticClass, TEXT("CountedBlend"), &FVoxelFunctionCallArguments::CallBody<&CountedBlendBody>);
 
 	FVoxelSurfaceTypeBlend MakeBlend(std::initializer_list<TPair<FVoxelSurfaceType, uint16>> Layers)
@@ -87,9 +87,9 @@ FVoxelSurfaceTypeBlendBuffer UVoxelSmartSurfaceTestLibrary::CountedBlend(const F
 	return CountedBlendBody(*this, Blend, Num);
 }
 
-FVoxelFloatBuffer UVoxelSmartSurfaceTestLibrary::Ones(const int32 Num) const
+FVoxelFloatBuffer UVoxelSmartSurfaceTestLibrary::OneMore(const FVoxelFloatBuffer& Like) const
 {
-	return OnesBody(*this, Num);
+	return OneMoreBody(*this, Like);
 }
 
 class FVoxelSmartSurfaceTest : public FVoxelSurfaceTypeRegistryTest
@@ -434,7 +434,7 @@ TEST_F(FVoxelSmartSurfaceTest, SmartTypesRegisterUnderOddRawValuesAndRefreshInva
 
 // The preview's normals are the normalised gradient of "Distance" around each point: Z gives up.
 // A constant distance gives zero normals without a message, one of another size zero normals
-// and "Input size mismatch".
+// and a size error.
 TEST_F(FVoxelSmartSurfaceTest, ThePreviewNodeGivesTheNormalsOfItsDistance)
 {
 	enum class EDistance
@@ -449,23 +449,34 @@ TEST_F(FVoxelSmartSurfaceTest, ThePreviewNodeGivesTheNormalsOfItsDistance)
 		Builder.AddNode<FVoxelOutputNode_OutputSurface>("Output");
 		Builder.AddNode<FVoxelPreviewDataNode_SmartSurfaceTypePreviewData>("Preview");
 		Builder.Input("Preview", "NormalGranularity").DefaultValue = FVoxelPinValue::Make(1.f);
-		if (Distance == EDistance::Z)
+		if (Distance != EDistance::Constant)
 		{
-			FVoxelSerializedNode& Position = AddCall(Builder, "Position", *UVoxelPositionFunctionLibrary::StaticClass()->FindFunctionByName(TEXT("GetPosition3D")));
-			(void)Position;
+			AddCall(Builder, "Position", *UVoxelPositionFunctionLibrary::StaticClass()->FindFunctionByName(TEXT("GetPosition3D")));
 			AddCall(Builder, "Break", *UVoxelMathFunctionLibrary::StaticClass()->FindFunctionByName(TEXT("BreakVector")));
 			Builder.Link("Position", "ReturnValue", "Break", "Value");
+		}
+		if (Distance == EDistance::Z)
+		{
 			Builder.Link("Break", "Z", "Preview", "Distance");
 		}
 		else if (Distance == EDistance::WrongSize)
 		{
-			AddCall(Builder, "Ones", *UVoxelSmartSurfaceTestLibrary::StaticClass()->FindFunctionByName(TEXT("Ones")));
-			Builder.Input("Ones", "Num").DefaultValue = FVoxelPinValue::Make(5);
-			Builder.Link("Ones", "ReturnValue", "Preview", "Distance");
+			AddCall(Builder, "OneMore", *UVoxelSmartSurfaceTestLibrary::StaticClass()->FindFunctionByName(TEXT("OneMore")));
+			Builder.Link("Break", "Z", "OneMore", "Like");
+			Builder.Link("OneMore", "ReturnValue", "Preview", "Distance");
 		}
 		UVoxelSmartSurfaceTypeGraph* Graph = NewObject<UVoxelSmartSurfaceTypeGraph>(GetTransientPackage());
 		Graph->GetMainTerminalGraph().GetRuntime().GetSerializedGraph() = Builder.Graph;
-		const FVoxelNodeEvaluator Evaluator = FVoxelNodeEvaluator::Create(FVoxelPreviewDataNode_SmartSurfaceTypePreviewData::StaticStruct(), FVoxelGraphEnvironment::Create({}, *Graph, {}, FTransform::Identity, FVoxelDependencyCollector::Null));
+		const TSharedRef<FVoxelGraphEnvironment> Environment = FVoxelGraphEnvironment::Create({}, *Graph, {}, FTransform::Identity, FVoxelDependencyCollector::Null);
+		const FVoxelNodeEvaluator Output = FVoxelNodeEvaluator::Create(FVoxelOutputNode_OutputSurface::StaticStruct(), Environment);
+		ASSERT_TRUE(Output.IsValid());
+		const FVoxelNode* PreviewNode = nullptr;
+		for (const TSharedPtr<FVoxelNode>& Node : Output.CompiledTerminalGraph->Nodes)
+		{
+			PreviewNode = Node->GetStruct() == FVoxelPreviewDataNode_SmartSurfaceTypePreviewData::StaticStruct() ? Node.Get() : PreviewNode;
+		}
+		ASSERT_TRUE(PreviewNode);
+		const FVoxelNodeEvaluator Evaluator = FVoxelNodeEvaluator::Create(FVoxelPreviewDataNode_SmartSurfaceTypePreviewData::StaticStruct(), Environment, nullptr, PreviewNode);
 		ASSERT_TRUE(Evaluator.IsValid());
 
 		const TUniquePtr<FVoxelGraphContext> Context = Evaluator.MakeContext(FVoxelDependencyCollector::Null);
@@ -479,14 +490,15 @@ TEST_F(FVoxelSmartSurfaceTest, ThePreviewNodeGivesTheNormalsOfItsDistance)
 			Positions.Z.Edit(Index) = 5.f;
 		}
 		Query.AddParameter<FVoxelGraphParameters::FPosition3D>().SetLocalFloat(Positions);
-		const int32 NumMismatches = CountMessages(TEXT("Input size mismatch"));
+		const int32 NumMessages = Messages.Num();
 		Evaluator.GetNode<FVoxelPreviewDataNode_SmartSurfaceTypePreviewData>().AddPreviewData(Query);
 
 		const FVoxelGraphParameters::FSmartSurface* Normals = Query.FindParameter<FVoxelGraphParameters::FSmartSurface>();
 		ASSERT_TRUE(Normals && Normals->Normal.IsSet());
 		const FVoxelVectorBuffer& Normal = Normals->Normal.Get();
 		EXPECT_TRUE(Query.FindParameter<FVoxelGraphParameters::FSmartSurfaceTypePreview>());
-		EXPECT_EQ(CountMessages(TEXT("Input size mismatch")) - NumMismatches, Distance == EDistance::WrongSize ? 1 : 0);
+		// The graph itself may catch the size first ("Inputs have different buffer sizes").
+		EXPECT_EQ(Messages.Num() - NumMessages, Distance == EDistance::WrongSize ? 1 : 0);
 		if (Distance == EDistance::Z)
 		{
 			ASSERT_EQ(Normal.Num(), 2);

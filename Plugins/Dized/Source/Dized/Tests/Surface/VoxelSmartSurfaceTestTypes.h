@@ -2,7 +2,7 @@
 
 // Graph functions for the smart surface tests: a blend repeated to a chosen size, counting the
 // calls, so that a test sees how many passes evaluated a smart graph and can make a result of
-// the wrong size; and a float buffer of a chosen size.
+// the wrong size; and a float buffer one element longer than its input.
 
 #include "CoreMinimal.h"
 #include "FunctionLibraries/VoxelFunctionLibrary.h"
@@ -19,9 +19,9 @@ public:
 	UFUNCTION()
 	FVoxelSurfaceTypeBlendBuffer CountedBlend(const FVoxelSurfaceTypeBlendBuffer& Blend, int32 Num) const;
 
-	// Num ones.
+	// One more element than Like, all ones.
 	UFUNCTION()
-	FVoxelFloatBuffer Ones(int32 Num) const;
+	FVoxelFloatBuffer OneMore(const FVoxelFloatBuffer& Like) const;
 
 	static int32 NumCalls;
 };
