@@ -17,16 +17,15 @@
 
 namespace
 {
+	// Without a branch per layer: blends are short and mostly plain.
 	FORCEINLINE bool HasSmartLayer(const FVoxelSurfaceTypeBlend& Blend)
 	{
+		uint32 RawValues = 0;
 		for (const FVoxelSurfaceTypeBlendLayer& Layer : Blend.GetLayers())
 		{
-			if (Layer.Type.GetRawValue() & 1)
-			{
-				return true;
-			}
+			RawValues |= Layer.Type.GetRawValue();
 		}
-		return false;
+		return RawValues & 1;
 	}
 
 	FVoxelSurfaceTypeBlendBuffer MakeEmptyResult()
@@ -129,23 +128,19 @@ void FVoxelSmartSurfaceInputs::Resolve()
 		return;
 	}
 
-	bool bAnySmart = false;
-	for (int32 Index = 0; Index < NumBlends; Index++)
+	int32 FirstSmart = 0;
+	while (FirstSmart < NumBlends && !HasSmartLayer(Blends[FirstSmart]))
 	{
-		if (!HasSmartLayer(Blends[Index]))
-		{
-			continue;
-		}
-		if (!bAnySmart)
-		{
-			bAnySmart = true;
-			PendingBlends.SetNumZeroed((NumBlends + 63) / 64);
-		}
-		PendingBlends[Index / 64] |= uint64(1) << (Index % 64);
+		FirstSmart++;
 	}
-	if (!bAnySmart)
+	if (FirstSmart == NumBlends)
 	{
 		return;
+	}
+	PendingBlends.SetNumZeroed((NumBlends + 63) / 64);
+	for (int32 Index = FirstSmart; Index < NumBlends; Index++)
+	{
+		PendingBlends[Index / 64] |= uint64(HasSmartLayer(Blends[Index])) << (Index % 64);
 	}
 
 	for (int32 Pass = 0; Pass < MaxPasses; Pass++)
@@ -172,9 +167,35 @@ bool FVoxelSmartSurfaceInputs::ResolvePass()
 	struct FSmartType
 	{
 		FVoxelSurfaceType Type;
+		// The blends holding the type; while they are 0, 1, 2... only their count is kept.
+		int32 NumIndices = 0;
+		bool bConsecutive = true;
 		TArray<int32> Indices;
 		FVoxelSurfaceTypeBlendBuffer Result;
+		// Result's elements, read without the buffer's virtual element size.
+		const FVoxelSurfaceTypeBlend* ResultData = nullptr;
+		int32 ResultMask = 0;
 		int32 Cursor = 0;
+
+		FORCEINLINE void AddIndex(const int32 Index, const int32 MaxIndices)
+		{
+			if (bConsecutive && Index == NumIndices)
+			{
+				NumIndices++;
+				return;
+			}
+			if (bConsecutive)
+			{
+				bConsecutive = false;
+				Indices.Reserve(MaxIndices);
+				for (int32 Consecutive = 0; Consecutive < NumIndices; Consecutive++)
+				{
+					Indices.Add(Consecutive);
+				}
+			}
+			Indices.Add(Index);
+			NumIndices++;
+		}
 	};
 	TArray<FSmartType, TInlineAllocator<4>> SmartTypes;
 	TVoxelHashMap<uint16, int32> RawValueToSmartType;
@@ -204,21 +225,21 @@ bool FVoxelSmartSurfaceInputs::ResolvePass()
 			if (RawValue != LastRawValue && !RawValueToSmartType.Find(RawValue))
 			{
 				RawValueToSmartType.Add_CheckNew(RawValue, SmartTypes.Num());
-				FSmartType& NewType = SmartTypes.Emplace_GetRef();
-				NewType.Type = BlendLayer.Type;
-				NewType.Indices.Reserve(NumBlends);
+				SmartTypes.Emplace_GetRef().Type = BlendLayer.Type;
 			}
-			SmartTypes[FindSlot(RawValue)].Indices.Add(BlendIndex);
+			SmartTypes[FindSlot(RawValue)].AddIndex(BlendIndex, NumBlends);
 		}
 	});
 
 	for (FSmartType& SmartType : SmartTypes)
 	{
-		SmartType.Result = Evaluate(SmartType.Type, SmartType.Indices);
-		if (SmartType.Result.Num() != 1 && SmartType.Result.Num() != SmartType.Indices.Num())
+		SmartType.Result = Evaluate(SmartType.Type, SmartType.NumIndices, SmartType.Indices);
+		if (SmartType.Result.Num() != 1 && SmartType.Result.Num() != SmartType.NumIndices)
 		{
 			SmartType.Result = MakeEmptyResult();
 		}
+		SmartType.ResultData = SmartType.Result.GetView().GetData();
+		SmartType.ResultMask = SmartType.Result.GetIndexMask();
 	}
 
 	bool bDone = true;
@@ -236,7 +257,7 @@ bool FVoxelSmartSurfaceInputs::ResolvePass()
 				continue;
 			}
 			FSmartType& SmartType = SmartTypes[FindSlot(BlendLayer.Type.GetRawValue())];
-			const FVoxelSurfaceTypeBlend& Resolved = SmartType.Result[SmartType.Cursor & SmartType.Result.GetIndexMask()];
+			const FVoxelSurfaceTypeBlend& Resolved = SmartType.ResultData[SmartType.Cursor & SmartType.ResultMask];
 			SmartType.Cursor++;
 			for (const FVoxelSurfaceTypeBlendLayer& ResolvedLayer : Resolved.GetLayers())
 			{
@@ -257,7 +278,7 @@ bool FVoxelSmartSurfaceInputs::ResolvePass()
 	return bDone;
 }
 
-FVoxelSurfaceTypeBlendBuffer FVoxelSmartSurfaceInputs::Evaluate(const FVoxelSurfaceType SmartType, const TConstArrayView<int32> Indices)
+FVoxelSurfaceTypeBlendBuffer FVoxelSmartSurfaceInputs::Evaluate(const FVoxelSurfaceType SmartType, const int32 Num, const TConstArrayView<int32> Indices)
 {
 	const TSharedPtr<const FVoxelSmartSurfaceTypeData>* DataPtr = SurfaceTypeTable->SmartSurfaceTypeToData.Find(SmartType);
 	if (!DataPtr || !*DataPtr || !(*DataPtr)->Evaluator.IsValid() || !Layers || !DependencyCollector)
@@ -270,18 +291,40 @@ FVoxelSurfaceTypeBlendBuffer FVoxelSmartSurfaceInputs::Evaluate(const FVoxelSurf
 		DependencyCollector->AddDependency(*Data.Dependency);
 	}
 
-	const int32 Num = Indices.Num();
-	GatheredPositions.Allocate(Num);
-	GatheredNormals.Allocate(Num);
-	for (int32 Index = 0; Index < Num; Index++)
+	// Indices ascend without repeats, so as many as there are blends means every blend in order:
+	// then, as for a constant, the caller's buffer serves as it is.
+	const bool bEveryPoint = Num == NumBlends;
+	if (Positions.Num() == 1 || (bEveryPoint && Positions.Num() == Num))
 	{
-		const int32 Point = Indices[Index];
-		GatheredPositions.X.Edit(Index) = Read<FVoxelDoubleBuffer, double>(Positions.X, Point);
-		GatheredPositions.Y.Edit(Index) = Read<FVoxelDoubleBuffer, double>(Positions.Y, Point);
-		GatheredPositions.Z.Edit(Index) = Read<FVoxelDoubleBuffer, double>(Positions.Z, Point);
-		GatheredNormals.X.Edit(Index) = Read<FVoxelFloatBuffer, float>(Normals.X, Point);
-		GatheredNormals.Y.Edit(Index) = Read<FVoxelFloatBuffer, float>(Normals.Y, Point);
-		GatheredNormals.Z.Edit(Index) = Read<FVoxelFloatBuffer, float>(Normals.Z, Point);
+		GatheredPositions = Positions;
+	}
+	else
+	{
+		GatheredPositions = FVoxelDoubleVectorBuffer();
+		GatheredPositions.Allocate(Num);
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			const int32 Point = Indices.Num() ? Indices[Index] : Index;
+			GatheredPositions.X.Edit(Index) = Read<FVoxelDoubleBuffer, double>(Positions.X, Point);
+			GatheredPositions.Y.Edit(Index) = Read<FVoxelDoubleBuffer, double>(Positions.Y, Point);
+			GatheredPositions.Z.Edit(Index) = Read<FVoxelDoubleBuffer, double>(Positions.Z, Point);
+		}
+	}
+	if (Normals.Num() == 1 || (bEveryPoint && Normals.Num() == Num))
+	{
+		GatheredNormals = Normals;
+	}
+	else
+	{
+		GatheredNormals = FVoxelVectorBuffer();
+		GatheredNormals.Allocate(Num);
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			const int32 Point = Indices.Num() ? Indices[Index] : Index;
+			GatheredNormals.X.Edit(Index) = Read<FVoxelFloatBuffer, float>(Normals.X, Point);
+			GatheredNormals.Y.Edit(Index) = Read<FVoxelFloatBuffer, float>(Normals.Y, Point);
+			GatheredNormals.Z.Edit(Index) = Read<FVoxelFloatBuffer, float>(Normals.Z, Point);
+		}
 	}
 
 	const FVoxelQuery LayerQuery(LOD, *Layers, *SurfaceTypeTable, *DependencyCollector);

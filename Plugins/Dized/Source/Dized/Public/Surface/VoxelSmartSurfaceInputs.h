@@ -71,6 +71,7 @@ private:
 	FVoxelDoubleVectorBuffer GatheredPositions;
 	FVoxelVectorBuffer GatheredNormals;
 
-	// One smart type's result over the listed blends: one blend per index, or one for all.
-	FVoxelSurfaceTypeBlendBuffer Evaluate(FVoxelSurfaceType SmartType, TConstArrayView<int32> Indices);
+	// One smart type's result over Num blends, those of Indices or, when it is empty, the first
+	// Num: one blend per point, or one for all.
+	FVoxelSurfaceTypeBlendBuffer Evaluate(FVoxelSurfaceType SmartType, int32 Num, TConstArrayView<int32> Indices);
 };
