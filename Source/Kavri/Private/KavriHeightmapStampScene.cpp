@@ -1,5 +1,6 @@
 #include "KavriHeightmapStampScene.h"
 
+#include "KavriSmartSurfaceScene.h"
 #include "Components/SceneComponent.h"
 #include "Engine/World.h"
 #include "Interfaces/ITargetPlatform.h"
@@ -14,6 +15,7 @@
 #include "Stamps/VoxelHeightmap.h"
 #include "Stamps/VoxelHeightmapStamp.h"
 #include "Stamps/VoxelStampActor.h"
+#include "Surface/VoxelSmartSurfaceType.h"
 #include "Surface/VoxelSurfaceTypeInterface.h"
 #include "UObject/Package.h"
 
@@ -23,7 +25,7 @@ namespace
 {
 	constexpr int32 GridSize = 33;
 	constexpr int32 QueryPeriod = 30;
-	const TArray<FVector> Probes = {FVector(-800.0, 0.0, 0.0), FVector(800.0, 0.0, 0.0)};
+	const TArray<FVector> Probes = {FVector(-400.0, 0.0, 0.0), FVector(-1200.0, 0.0, 0.0), FVector(800.0, 0.0, 0.0)};
 
 	// The platform the run's content is cooked for.
 	struct FKavriCookTarget : ITargetPlatform
@@ -74,7 +76,7 @@ namespace
 	}
 
 	// The editor's import gives the grids; the run loads them the way a cooked game does.
-	UVoxelHeightmap* MakeHeightmap(UVoxelSurfaceTypeInterface& Grass, UVoxelSurfaceTypeInterface& Rock, UVoxelFloatMetadata& Wetness)
+	UVoxelHeightmap* MakeHeightmap(UVoxelSurfaceTypeInterface& Default, UVoxelSurfaceTypeInterface& Rock, UVoxelFloatMetadata& Wetness)
 	{
 		UVoxelHeightmap* Imported = NewObject<UVoxelHeightmap>(GetTransientPackage(), TEXT("KavriImportedHeightmap"));
 		const TSharedRef<FVoxelHeightmapHeightData> Heights = MakeShared<FVoxelHeightmapHeightData>();
@@ -106,7 +108,7 @@ namespace
 
 		UVoxelHeightmap* Heightmap = NewRooted<UVoxelHeightmap>(TEXT("KavriHeightmap"));
 		Heightmap->ScaleXY = 100.f;
-		Heightmap->DefaultSurfaceType = &Grass;
+		Heightmap->DefaultSurfaceType = &Default;
 		Heightmap->Height->ScaleZ = 200.f;
 		UVoxelHeightmap_Weight* RockMap = NewObject<UVoxelHeightmap_Weight>(Heightmap, TEXT("Rock"));
 		RockMap->SurfaceType = &Rock;
@@ -123,9 +125,10 @@ namespace
 	FString DescribeResult(const FVector& Position, const FVoxelQueryResult& Result)
 	{
 		const FVoxelPinValue* Wetness = Result.MetadataToValue.Find(GScene.Wetness);
-		return FString::Printf(TEXT("(%s): Value %s, SurfaceType %s, Wetness %s"),
+		return FString::Printf(TEXT("(%s): Value %s, UnresolvedSurfaceType %s, SurfaceType %s, Wetness %s"),
 			*Position.ToString(),
 			FMath::IsNaN(Result.Value) ? TEXT("NaN") : *FString::Printf(TEXT("%.3f"), Result.Value),
+			Result.UnresolvedSurfaceType ? *Result.UnresolvedSurfaceType->GetName() : TEXT("none"),
 			Result.SurfaceType ? *Result.SurfaceType->GetName() : TEXT("none"),
 			Wetness && Wetness->Is<float>() ? *FString::Printf(TEXT("%.3f"), Wetness->Get<float>()) : TEXT("none"));
 	}
@@ -147,8 +150,12 @@ void FKavriHeightmapStampScene::SpawnStamp(UWorld& World)
 	GScene.Stack->VolumeLayers = {Volume};
 	UVoxelLayerStack::OnLayerStackLoaded.Broadcast();
 
+	// The stripes resolve to Rock and Grass; without them the heightmap is plain Grass.
+	UVoxelSmartSurfaceType* Striped = FKavriSmartSurfaceScene::MakeStriped(*Rock, *Grass);
+	UVoxelSurfaceTypeInterface* Default = Striped ? static_cast<UVoxelSurfaceTypeInterface*>(Striped) : Grass;
+
 	FVoxelHeightmapStamp Stamp;
-	Stamp.Heightmap = MakeHeightmap(*Grass, *Rock, *GScene.Wetness);
+	Stamp.Heightmap = MakeHeightmap(*Default, *Rock, *GScene.Wetness);
 	Stamp.Layer = GScene.Layer;
 	Stamp.BlendMode = EVoxelHeightBlendMode::Override;
 	AVoxelStampActor* Actor = World.SpawnActor<AVoxelStampActor>();
@@ -190,4 +197,5 @@ void FKavriHeightmapStampScene::Reset()
 		Object->RemoveFromRoot();
 	}
 	GScene = FHeightmapStampScene();
+	FKavriSmartSurfaceScene::Reset();
 }

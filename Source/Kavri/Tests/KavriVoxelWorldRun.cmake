@@ -7,10 +7,12 @@
 # it every 30 frames find the height stamp then the sphere, 100 above the flat ground, and the
 # walker is never moved. At frame 48 an override height spline stamp is placed along Y 0: the
 # volume layer on it is 50, and 500 units beside it, beyond its width, the height stamp's 100.
-# A heightmap loaded from its cooked grids (33 x 33 samples of 1.0, ScaleZ 200, Grass by default, a
-# weight-blended Rock map bound to Wetness on the east half) is stamped at the origin on a stack of
-# its own: every 30 frames its layer is 200 at (-800, 0, 0) and (800, 0, 0), Grass and Wetness 0 in
-# the west, Rock and Wetness 1 in the east.
+# A heightmap loaded from its cooked grids (33 x 33 samples of 1.0, ScaleZ 200, a weight-blended
+# Rock map bound to Wetness on the east half) is stamped at the origin on a stack of its own; its
+# default surface is the smart type Striped, whose graph gives Rock where a 2 x 1 red-black texture
+# (scale 3200, nearest) is red and Grass where it is black. Every 30 frames its layer is 200 at
+# (-400, 0, 0), (-1200, 0, 0) and (800, 0, 0): Striped resolving to Rock, then to Grass, with
+# Wetness 0 in the west; Rock and Wetness 1 in the east.
 # Called by CTest as: cmake -DKAVRI=<path to Kavri> -P KavriVoxelWorldRun.cmake
 execute_process(COMMAND ${KAVRI} -frames=60 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output TIMEOUT 600)
 if(NOT result EQUAL 0)
@@ -68,7 +70,7 @@ if(NOT output MATCHES "voxel heightmap stamp: a 33 x 33 heightmap with 1 weight 
   message(FATAL_ERROR "the heightmap stamp was not placed:\n${output}")
 endif()
 foreach(frame 30 60)
-  if(NOT output MATCHES "voxel heightmap stamp: MultiQueryVoxelLayer at frame ${frame}: bSuccess true; \\(X=-800.000 Y=0.000 Z=0.000\\): Value 200.000, SurfaceType Grass, Wetness 0.000; \\(X=800.000 Y=0.000 Z=0.000\\): Value 200.000, SurfaceType Rock, Wetness 1.000\n")
+  if(NOT output MATCHES "voxel heightmap stamp: MultiQueryVoxelLayer at frame ${frame}: bSuccess true; \\(X=-400.000 Y=0.000 Z=0.000\\): Value 200.000, UnresolvedSurfaceType Striped, SurfaceType Rock, Wetness 0.000; \\(X=-1200.000 Y=0.000 Z=0.000\\): Value 200.000, UnresolvedSurfaceType Striped, SurfaceType Grass, Wetness 0.000; \\(X=800.000 Y=0.000 Z=0.000\\): Value 200.000, UnresolvedSurfaceType Rock, SurfaceType Rock, Wetness 1.000\n")
     message(FATAL_ERROR "unexpected heightmap layer at frame ${frame}:\n${output}")
   endif()
 endforeach()

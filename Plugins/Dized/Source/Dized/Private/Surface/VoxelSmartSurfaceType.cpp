@@ -5,10 +5,24 @@
 #include "Surface/VoxelOutputNode_OutputSurface.h"
 #include "Surface/VoxelSurfaceTypeTable.h"
 #include "UObject/UObjectIterator.h"
+#include "UObject/UnrealType.h"
 
 UScriptStruct* UVoxelSmartSurfaceTypeGraph::GetOutputNodeStruct() const
 {
 	return FVoxelOutputNode_OutputSurface::StaticStruct();
+}
+
+void UVoxelSmartSurfaceType::PostInitProperties()
+{
+	Super::PostInitProperties();
+	FixupParameterOverrides();
+}
+
+void UVoxelSmartSurfaceType::PostLoad()
+{
+	// Registers the asset under its odd raw value.
+	Super::PostLoad();
+	FixupParameterOverrides();
 }
 
 TSharedRef<FVoxelDependency> UVoxelSmartSurfaceType::GetDependency()
@@ -32,6 +46,12 @@ FVoxelNodeEvaluator UVoxelSmartSurfaceType::CreateEvaluator(FVoxelDependencyColl
 		return {};
 	}
 	return FVoxelNodeEvaluator::Create(FVoxelOutputNode_OutputSurface::StaticStruct(), Environment.ToSharedRef());
+}
+
+FProperty* UVoxelSmartSurfaceType::GetParameterOverridesProperty() const
+{
+	static FProperty* const Property = FindFProperty<FProperty>(StaticClass(), TEXT("ParameterOverrides"));
+	return Property;
 }
 
 void RefreshSmartSurfaceTypes()

@@ -9,8 +9,19 @@
 
 class FVoxelDependency;
 class FVoxelDependencyCollector;
+class UVoxelSmartSurfaceType;
 
-// The graph of a smart surface type; it ends in FVoxelOutputNode_OutputSurface.
+// The shape a smart surface is previewed on in the editor.
+UENUM()
+enum class EVoxelSmartSurfacePreviewShape : uint8
+{
+	Sphere = 0,
+	Plane = 1,
+};
+
+// The graph of a smart surface type: from a point's position, vertex normal, level of detail
+// and the layer being surfaced, it outputs the blend the smart type stands for there
+// (FVoxelOutputNode_OutputSurface).
 UCLASS()
 class UVoxelSmartSurfaceTypeGraph : public UVoxelGraph
 {
@@ -23,10 +34,21 @@ public:
 	}
 
 	UScriptStruct* GetOutputNodeStruct() const override;
+
+private:
+	UPROPERTY(Transient)
+	TObjectPtr<UVoxelSmartSurfaceType> PreviewSurfaceType;
 };
 
-// A surface type whose composition its graph computes at every point; blends hold it under an
-// odd raw value. The surface type table compiles it. Game thread.
+// A surface type whose composition its graph computes at every point. Blends hold it under an
+// odd raw value; consumers replace it through FVoxelSmartSurfaceInputs before use:
+//
+//     UVoxelSmartSurfaceType* Striped = NewObject<UVoxelSmartSurfaceType>(Outer, TEXT("Striped"));
+//     Striped->Graph = StripedGraph;
+//     const FVoxelSurfaceType Type(Striped);   // registers it; Type.IsSmart()
+//
+// The surface type table compiles it (CreateEvaluator) and records its dependency, which the
+// refresh-all event invalidates. Game thread, like every asset.
 UCLASS(BlueprintType)
 class UVoxelSmartSurfaceType : public UVoxelSurfaceTypeInterface, public IVoxelParameterOverridesObjectOwner
 {
@@ -44,9 +66,13 @@ public:
 		return true;
 	}
 
+	void PostInitProperties() override;
+	void PostLoad() override;
+
 	// Created on first call, named after the asset, kept for the asset's life.
 	TSharedRef<FVoxelDependency> GetDependency();
-	// The evaluator of the graph's surface output; empty without a graph.
+	// The evaluator of the graph's surface output, built with this asset as owner; empty without
+	// a graph or when the graph does not compile.
 	FVoxelNodeEvaluator CreateEvaluator(FVoxelDependencyCollector& DependencyCollector);
 
 	UVoxelGraph* GetGraph() const override
@@ -57,8 +83,12 @@ public:
 	{
 		return ParameterOverrides;
 	}
+	FProperty* GetParameterOverridesProperty() const override;
 
 private:
+	UPROPERTY(Transient, NonTransactional)
+	FVoxelParameterOverrides LastParameterOverrides;
+
 	TSharedPtr<FVoxelDependency> Dependency;
 };
 
