@@ -6,7 +6,7 @@
 #include "Math/VoxelBox.h"
 #include "Templates/Function.h"
 
-class FVoxelChunkMesh;
+struct FVoxelChunkMesh;
 class FVoxelDependencyTracker;
 struct FVoxelRenderChunkData;
 struct FVoxelRenderInvokers;
