@@ -193,7 +193,9 @@ TEST_F(VoxelSurfaceTypeTableTest, WorkersReadTheCurrentTableWhileItIsReplaced)
 			}
 		});
 	}
-	for (int32 Index = 0; Index < 300; Index++)
+	// Keep replacing the table until the workers have read it a while: on a loaded machine they
+	// may not start before 300 refreshes are done.
+	for (int32 Index = 0; Index < 300 || NumReads.load() < 1000; Index++)
 	{
 		Grass->bInvisible = !Grass->bInvisible;
 		FVoxelSurfaceTypeTable::Refresh();
