@@ -5,6 +5,7 @@
 #include "Serialization/VoxelBulkData.h"
 #include "Stamps/VoxelHeightStamp.h"
 #include "Stamps/VoxelStampRuntime.h"
+#include "Layers/VoxelStackLayer.h"
 #include "VoxelHeightSculptStamp.generated.h"
 
 class FVoxelBulkLoader;
@@ -50,6 +51,11 @@ struct FVoxelHeightSculptStamp : public FVoxelHeightStamp
 	// The sculpt actor whose data the stamp shows.
 	FVoxelObjectPtr SculptOwner;
 
+	// The stack and layer edits work in: StackOverride when set (it must hold Layer), else the first
+	// voxel world of the context object's world, in actor order, whose stack holds Layer. Reports
+	// why and returns nothing when there is none.
+	TOptional<FVoxelWeakStackLayer> FindStackLayer(const UObject* WorldContextObject) const;
+
 	// 2 near, 1 mid or 0 far for a query at LOD.
 	int32 GetLevel(int32 LOD) const
 	{
@@ -81,17 +87,25 @@ public:
 	}
 	FVoxelBox GetLocalBounds() const override;
 	bool IsInfinite() const override;
+	bool HasComparableData() const override
+	{
+		return true;
+	}
 	bool IsSameData(const FVoxelStampRuntime& Other, TArray<FVoxelBox>& OutLocalBounds) const override;
 	bool HasQueryDependencies() const override;
 	void AddDependencies(FVoxelDependencyCollector& Collector, const FVoxelBox& Bounds) const override;
-	void ApplySparse(const FVoxelHeightSparseQuery& Query, const FVoxelHeightTransform& Transform) const override;
+	void ApplySparse(const FVoxelHeightSparseQuery& Query, const FVoxelHeightTransform& Payload) const override;
 
 	// Fills Owner, Dependency, Loader, SculptData and RootHash from a root: what Initialize does
 	// once it has found the sculpt actor; true when the stamp takes part in evaluation.
 	bool InitializeFrom(const FVoxelObjectPtr& InOwner, const TSharedPtr<FVoxelDependency>& InDependency, const TSharedPtr<FVoxelBulkLoader>& InLoader, const FVoxelBulkPtr& Root);
 
 	// The query's 2D bounds in sculpt cells.
-	FVoxelBox2D GetCellBounds(const FVoxelBox2D& WorldBounds, const FVoxelHeightTransform& Transform) const;
+	FVoxelBox2D GetCellBounds(const FVoxelBox2D& WorldBounds, const FVoxelHeightTransform& Payload) const;
+
+	// Set by the sculpt actor's module: finds the actor's sculpt runtime and calls InitializeFrom
+	// with its identity, dependency, loader and current root. Without it no runtime initializes.
+	static bool (*ResolveOwnerFunction)(const UObject& Owner, FVoxelHeightSculptStampRuntime& Runtime);
 };
 
 DIZED_STAMP_RUNTIME_STRUCT_OPS(FVoxelHeightSculptStampRuntime)
