@@ -291,11 +291,21 @@ TEST_F(VoxelHeightSculptChunkLoader, LoadedNearChunksInterpolateBilinearly)
 		const float FY = float(Y - Y0);
 		return FMath::Lerp(FMath::Lerp(Height(X0, Y0), Height(X0 + 1, Y0), FX), FMath::Lerp(Height(X0, Y0 + 1), Height(X0 + 1, Y0 + 1), FX), FY);
 	};
-	const TArray<FVector2d> Points = {{3, 4}, {3.25, 4}, {3, 4.75}, {7.5, 9.25}, {15.5, 3}, {2, 15.5}, {15.25, 15.75}, {30, 30}};
-	const TArray<float> Heights = Sample(Sculpt, Points);
-	for (int32 Index = 0; Index < Points.Num(); Index++)
+	const TArray<FVector2d> Few = {{3, 4}, {3.25, 4}, {3, 4.75}, {7.5, 9.25}, {15.5, 3}, {2, 15.5}, {15.25, 15.75}, {30, 30}};
+	// Enough points for the tiles to be decoded once up front: the same values.
+	TArray<FVector2d> Many;
+	for (int32 Copy = 0; Copy < 32; Copy++)
 	{
-		EXPECT_NEAR(Heights[Index], Bilinear(Points[Index].X, Points[Index].Y), 1e-4f) << Points[Index].X << " " << Points[Index].Y;
+		Many.Append(Few);
+	}
+	for (const TArray<FVector2d>* Points : TArray<const TArray<FVector2d>*>{&Few, &Many})
+	{
+		const TArray<float> Heights = Sample(Sculpt, *Points);
+		for (int32 Index = 0; Index < Points->Num(); Index++)
+		{
+			const FVector2d& Point = (*Points)[Index];
+			EXPECT_NEAR(Heights[Index], Bilinear(Point.X, Point.Y), 1e-4f) << Point.X << " " << Point.Y << " of " << Points->Num();
+		}
 	}
 }
 

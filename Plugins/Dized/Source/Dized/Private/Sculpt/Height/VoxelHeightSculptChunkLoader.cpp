@@ -227,6 +227,42 @@ namespace
 		}
 	}
 
+	FORCEINLINE int32 FloorToInt(const double Value)
+	{
+		const int32 Truncated = int32(Value);
+		return Truncated - (double(Truncated) > Value ? 1 : 0);
+	}
+
+	// The last tile looked up in each of the four key parities: a point's corner tiles, and those
+	// of the points after it in the same tiles, are found without asking the tree again.
+	struct FTileCache
+	{
+		const FVoxelHeightChunkTree& Tree;
+		int32 Keys[4][2];
+		const void* Tiles[4] = {};
+
+		explicit FTileCache(const FVoxelHeightChunkTree& InTree)
+			: Tree(InTree)
+		{
+			for (int32 Slot = 0; Slot < 4; Slot++)
+			{
+				Keys[Slot][0] = MAX_int32;
+				Keys[Slot][1] = MAX_int32;
+			}
+		}
+		FORCEINLINE const void* Find(const int32 KX, const int32 KY)
+		{
+			const int32 Slot = (KX & 1) | ((KY & 1) << 1);
+			if (Keys[Slot][0] != KX || Keys[Slot][1] != KY)
+			{
+				Keys[Slot][0] = KX;
+				Keys[Slot][1] = KY;
+				Tiles[Slot] = FVoxelHeightChunkTree::FindChunk(&Tree, KX, KY);
+			}
+			return Tiles[Slot];
+		}
+	};
+
 	struct FSampler
 	{
 		const FVoxelHeightSparseQuery& Query;
@@ -237,87 +273,168 @@ namespace
 		const double CellSize;
 		const double SampleOffset;
 
-		void SampleHeights(const FVoxelHeightChunkTree& Tree) const
+		// Heights in one pass over the points, without the iterator's arrays: the corners of a point
+		// are found and read as its cell is, which keeps every value in registers. Unused corners
+		// repeat the lower one, so that one formula gives the one-, two- and four-corner cases of
+		// the iterator's rules exactly. When the points are many for the tiles, each tile is decoded
+		// once into floats first.
+		void SampleHeights(TConstArrayView<FFoundChunk> Chunks) const
 		{
-			FVoxelHeightChunkTreeIterator Iterator;
-			Iterator.Build(Tree, Query, LevelTransform, SampleOffset);
-
-			const FVoxelDoubleBuffer& X = Query.Positions.X;
-			const FVoxelDoubleBuffer& Y = Query.Positions.Y;
-			const float HeightScale = float(CellSize) * Transform.ScaleZ;
-			FCorners Corners;
-			int32 TileStart = 0;
-			for (int32 Point = 0; Point < Iterator.Num(); TileStart += FVoxelHeightChunkTreeIterator::GetNumTiles(Iterator.Flags[Point]), Point++)
+			struct FDecodedTile
 			{
-				GetCorners(Iterator, Point, TileStart, Corners);
-				float Values[4];
-				bool bRelative = true;
-				bool bMissing = false;
-				for (int32 Corner = 0; Corner < Corners.Num; Corner++)
+				float Values[256];
+				bool bRelative = false;
+			};
+			int32 NumTiles = 0;
+			for (const FFoundChunk& Chunk : Chunks)
+			{
+				NumTiles += Chunk.Tile->Heights.IsValid() ? 1 : 0;
+			}
+			if (NumTiles == 0)
+			{
+				return;
+			}
+			FVoxelHeightChunkTree Tree;
+			if (Query.Num >= 32 * NumTiles)
+			{
+				TArray<FDecodedTile> Decoded;
+				Decoded.SetNum(NumTiles);
+				int32 Tile = 0;
+				for (const FFoundChunk& Chunk : Chunks)
 				{
-					const FVoxelSculptPackedHeights* Heights = static_cast<const FVoxelSculptPackedHeights*>(Corners.Tiles[Corner]);
-					if (!Heights)
+					if (const FVoxelSculptPackedHeights* Heights = Chunk.Tile->Heights.GetReference())
 					{
-						bMissing = true;
-						break;
+						FDecodedTile& Target = Decoded[Tile++];
+						for (int32 Sample = 0; Sample < 256; Sample++)
+						{
+							Target.Values[Sample] = DecodeHeight(*Heights, Sample);
+						}
+						Target.bRelative = Heights->bRelative;
+						Tree.SetChunk(Chunk.Key.X, Chunk.Key.Y, &Target);
 					}
-					Values[Corner] = DecodeHeight(*Heights, Corners.Samples[Corner]);
-					bRelative &= Heights->bRelative;
 				}
-				if (bMissing)
+				SampleHeights<FDecodedTile>(Tree, [](const FDecodedTile& Tile, const int32 Sample) { return Tile.Values[Sample]; });
+				return;
+			}
+			for (const FFoundChunk& Chunk : Chunks)
+			{
+				if (const FVoxelSculptPackedHeights* Heights = Chunk.Tile->Heights.GetReference())
+				{
+					Tree.SetChunk(Chunk.Key.X, Chunk.Key.Y, Heights);
+				}
+			}
+			SampleHeights<FVoxelSculptPackedHeights>(Tree, [](const FVoxelSculptPackedHeights& Tile, const int32 Sample) { return DecodeHeight(Tile, Sample); });
+		}
+
+		template <typename TileType, typename ReadType>
+		FORCEINLINE void SampleHeights(const FVoxelHeightChunkTree& Tree, ReadType&& Read) const
+		{
+			const double* X = static_cast<const double*>(Query.Positions.X.GetRawData());
+			const double* Y = static_cast<const double*>(Query.Positions.Y.GetRawData());
+			const int32 MaskX = Query.Positions.X.GetIndexMask();
+			const int32 MaskY = Query.Positions.Y.GetIndexMask();
+			const bool bTilted = Transform.Slope.X != 0.f || Transform.Slope.Y != 0.f;
+			const float HeightScale = float(CellSize) * Transform.ScaleZ;
+			const float OffsetZ = Transform.OffsetZ;
+			const double Cos = LevelTransform.Rotation.X;
+			const double Sin = LevelTransform.Rotation.Y;
+			const double InvScaleX = 1. / LevelTransform.Scale.X;
+			const double InvScaleY = 1. / LevelTransform.Scale.Y;
+			const double TX = LevelTransform.Translation.X;
+			const double TY = LevelTransform.Translation.Y;
+			const double Offset = SampleOffset;
+			FTileCache Cache(Tree);
+
+			const int32 Num = Query.Num;
+			for (int32 Index = 0; Index < Num; Index++)
+			{
+				const double WorldX = X[Index & MaskX];
+				const double WorldY = Y[Index & MaskY];
+				const double DX = WorldX - TX;
+				const double DY = WorldY - TY;
+				const double LevelX = (DX * Cos + DY * Sin) * InvScaleX + Offset;
+				const double LevelY = (DY * Cos - DX * Sin) * InvScaleY + Offset;
+				if (!(FMath::Abs(LevelX) < MaxCell) || !(FMath::Abs(LevelY) < MaxCell))
 				{
 					continue;
 				}
-				const float Value = Interpolate(Corners, Values);
+				const int32 X0 = FloorToInt(LevelX);
+				const int32 Y0 = FloorToInt(LevelY);
+				const float FX = float(LevelX - X0);
+				const float FY = float(LevelY - Y0);
+				const int32 KX = X0 >> 4;
+				const int32 KY = Y0 >> 4;
+				const int32 LX = X0 & 15;
+				const int32 LY = Y0 & 15;
+				const bool bCrossX = FX != 0.f && LX == 15;
+				const bool bCrossY = FY != 0.f && LY == 15;
+
+				const TileType* T00 = static_cast<const TileType*>(Cache.Find(KX, KY));
+				const TileType* T10 = bCrossX ? static_cast<const TileType*>(Cache.Find(KX + 1, KY)) : T00;
+				const TileType* T01 = bCrossY ? static_cast<const TileType*>(Cache.Find(KX, KY + 1)) : T00;
+				const TileType* T11 = bCrossX ? (bCrossY ? static_cast<const TileType*>(Cache.Find(KX + 1, KY + 1)) : T10) : T01;
+				if (!T00 || !T10 || !T01 || !T11)
+				{
+					continue;
+				}
+				const int32 S00 = LX + 16 * LY;
+				const int32 SX = FX != 0.f ? ((LX + 1) & 15) - LX : 0;
+				const int32 SY = FY != 0.f ? 16 * (((LY + 1) & 15) - LY) : 0;
+				const float V00 = Read(*T00, S00);
+				const float V10 = Read(*T10, S00 + SX);
+				const float V01 = Read(*T01, S00 + SY);
+				const float V11 = Read(*T11, S00 + SX + SY);
+				const float Bottom = FX != 0.f ? V00 + (V10 - V00) * FX : V00;
+				const float Top = FX != 0.f ? V01 + (V11 - V01) * FX : V01;
+				const float Value = FY != 0.f ? Bottom + (Top - Bottom) * FY : Bottom;
 				if (FMath::IsNaN(Value))
 				{
 					continue;
 				}
-				const int32 Index = Iterator.Indices[Point];
-				const FVector2D Local = ToLocal(Transform, X[Index & X.GetIndexMask()], Y[Index & Y.GetIndexMask()]);
-				const float Height = Value * HeightScale
-					+ float(Local.X * Transform.Slope.X + Local.Y * Transform.Slope.Y) * Transform.ScaleZ
-					+ Transform.OffsetZ;
+				const bool bRelative = T00->bRelative & T10->bRelative & T01->bRelative & T11->bRelative;
+				float Height = Value * HeightScale + OffsetZ;
+				if (bTilted)
+				{
+					const FVector2D Local = ToLocal(Transform, WorldX, WorldY);
+					Height += float(Local.X * Transform.Slope.X + Local.Y * Transform.Slope.Y) * Transform.ScaleZ;
+				}
+				Blend(Query.Heights[Query.GetOutputIndex(Index)], Height, bRelative);
+			}
+		}
 
-				float& Output = Query.Heights[Query.GetOutputIndex(Index)];
-				const bool bVoid = FMath::IsNaN(Output);
-				const float Candidate = bRelative && !bVoid ? Height + Output : Height;
-				if (FMath::IsNaN(Candidate))
+		FORCEINLINE void Blend(float& Output, const float Height, const bool bRelative) const
+		{
+			const bool bVoid = FMath::IsNaN(Output);
+			const float Candidate = bRelative && !bVoid ? Height + Output : Height;
+			if (FMath::IsNaN(Candidate))
+			{
+				return;
+			}
+			switch (BlendMode)
+			{
+			case EVoxelHeightBlendMode::Override:
+				Output = Candidate;
+				break;
+			case EVoxelHeightBlendMode::Max:
+				if (!bVoid)
 				{
-					continue;
+					Output = FMath::Max(Output, Candidate);
 				}
-				switch (BlendMode)
+				else if (bApplyOnVoid)
 				{
-				case EVoxelHeightBlendMode::Override:
 					Output = Candidate;
-					break;
-				case EVoxelHeightBlendMode::Max:
-					if (bVoid)
-					{
-						if (bApplyOnVoid)
-						{
-							Output = Candidate;
-						}
-					}
-					else
-					{
-						Output = FMath::Max(Output, Candidate);
-					}
-					break;
-				case EVoxelHeightBlendMode::Min:
-					if (bVoid)
-					{
-						if (bApplyOnVoid)
-						{
-							Output = Candidate;
-						}
-					}
-					else
-					{
-						Output = FMath::Min(Output, Candidate);
-					}
-					break;
 				}
+				break;
+			case EVoxelHeightBlendMode::Min:
+				if (!bVoid)
+				{
+					Output = FMath::Min(Output, Candidate);
+				}
+				else if (bApplyOnVoid)
+				{
+					Output = Candidate;
+				}
+				break;
 			}
 		}
 
@@ -435,73 +552,94 @@ namespace
 
 void FVoxelHeightChunkTreeIterator::Reset(const int32 NumPositions)
 {
-	Flags.Reset(NumPositions);
-	Indices.Reset(NumPositions);
-	FracX.Reset(NumPositions);
-	FracY.Reset(NumPositions);
-	CellX.Reset(NumPositions);
-	CellY.Reset(NumPositions);
-	Tiles.Reset(NumPositions);
+	// Written by index, then cut to what was written: no capacity check per point.
+	Flags.SetNumUninitialized(NumPositions, EAllowShrinking::No);
+	Indices.SetNumUninitialized(NumPositions, EAllowShrinking::No);
+	FracX.SetNumUninitialized(NumPositions, EAllowShrinking::No);
+	FracY.SetNumUninitialized(NumPositions, EAllowShrinking::No);
+	CellX.SetNumUninitialized(NumPositions, EAllowShrinking::No);
+	CellY.SetNumUninitialized(NumPositions, EAllowShrinking::No);
+	Tiles.SetNumUninitialized(NumPositions * 4, EAllowShrinking::No);
 }
 
-FORCEINLINE void FVoxelHeightChunkTreeIterator::Add(const FVoxelHeightChunkTree& Tree, const int32 Index, const double X, const double Y, FIntPoint& CachedKey, const void*& CachedTile)
+namespace
 {
-	if (!(FMath::Abs(X) < MaxCell) || !(FMath::Abs(Y) < MaxCell))
-	{
-		// NaN or beyond every tile: nothing to sample.
-		return;
-	}
-	const int32 X0 = FMath::FloorToInt32(X);
-	const int32 Y0 = FMath::FloorToInt32(Y);
-	const float FX = float(X - X0);
-	const float FY = float(Y - Y0);
-	uint8 PointFlags = 0;
-	if (FX != 0.f)
-	{
-		PointFlags |= FractionalX;
-		if ((X0 >> 4) != ((X0 + 1) >> 4))
-		{
-			PointFlags |= CrossesX;
-		}
-	}
-	if (FY != 0.f)
-	{
-		PointFlags |= FractionalY;
-		if ((Y0 >> 4) != ((Y0 + 1) >> 4))
-		{
-			PointFlags |= CrossesY;
-		}
-	}
-	Flags.Add(PointFlags);
-	Indices.Add(Index);
-	FracX.Add(FX);
-	FracY.Add(FY);
-	CellX.Add(X0);
-	CellY.Add(Y0);
 
-	const auto Lookup = [&](const int32 KX, const int32 KY)
+	// Fills the iterator from positions given by GetPosition(Index, X, Y); returns the point count.
+	template <typename GetPositionType>
+	FORCEINLINE void BuildIterator(FVoxelHeightChunkTreeIterator& Iterator, const FVoxelHeightChunkTree& Tree, const int32 Num, GetPositionType&& GetPosition)
 	{
-		if (CachedKey.X != KX || CachedKey.Y != KY)
+		using It = FVoxelHeightChunkTreeIterator;
+		uint8* Flags = Iterator.Flags.GetData();
+		int32* Indices = Iterator.Indices.GetData();
+		float* FracX = Iterator.FracX.GetData();
+		float* FracY = Iterator.FracY.GetData();
+		int32* CellX = Iterator.CellX.GetData();
+		int32* CellY = Iterator.CellY.GetData();
+		const void** Tiles = Iterator.Tiles.GetData();
+
+		int32 NumPoints = 0;
+		int32 NumTiles = 0;
+		int32 CachedX = MAX_int32;
+		int32 CachedY = MAX_int32;
+		const void* CachedTile = nullptr;
+		const auto Lookup = [&](const int32 KX, const int32 KY)
 		{
-			CachedKey = FIntPoint(KX, KY);
-			CachedTile = FVoxelHeightChunkTree::FindChunk(&Tree, KX, KY);
-		}
-		Tiles.Add(CachedTile);
-	};
-	const int32 KX = X0 >> 4;
-	const int32 KY = Y0 >> 4;
-	Lookup(KX, KY);
-	if (PointFlags & CrossesX)
-	{
-		Lookup(KX + 1, KY);
-	}
-	if (PointFlags & CrossesY)
-	{
-		Lookup(KX, KY + 1);
-		if (PointFlags & CrossesX)
+			if (CachedX != KX || CachedY != KY)
+			{
+				CachedX = KX;
+				CachedY = KY;
+				CachedTile = FVoxelHeightChunkTree::FindChunk(&Tree, KX, KY);
+			}
+			Tiles[NumTiles++] = CachedTile;
+		};
+		for (int32 Index = 0; Index < Num; Index++)
 		{
-			Lookup(KX + 1, KY + 1);
+			double X;
+			double Y;
+			GetPosition(Index, X, Y);
+			if (!(FMath::Abs(X) < MaxCell) || !(FMath::Abs(Y) < MaxCell))
+			{
+				// NaN or beyond every tile: nothing to sample.
+				continue;
+			}
+			const int32 X0 = FloorToInt(X);
+			const int32 Y0 = FloorToInt(Y);
+			const float FX = float(X - X0);
+			const float FY = float(Y - Y0);
+			const int32 KX = X0 >> 4;
+			const int32 KY = Y0 >> 4;
+			const bool bCrossX = FX != 0.f && (X0 & 15) == 15;
+			const bool bCrossY = FY != 0.f && (Y0 & 15) == 15;
+			Flags[NumPoints] = uint8((FX != 0.f ? It::FractionalX : 0) | (FY != 0.f ? It::FractionalY : 0) | (bCrossX ? It::CrossesX : 0) | (bCrossY ? It::CrossesY : 0));
+			Indices[NumPoints] = Index;
+			FracX[NumPoints] = FX;
+			FracY[NumPoints] = FY;
+			CellX[NumPoints] = X0;
+			CellY[NumPoints] = Y0;
+			NumPoints++;
+
+			Lookup(KX, KY);
+			if (bCrossX)
+			{
+				Lookup(KX + 1, KY);
+			}
+			if (bCrossY)
+			{
+				Lookup(KX, KY + 1);
+				if (bCrossX)
+				{
+					Lookup(KX + 1, KY + 1);
+				}
+			}
 		}
+		Iterator.Flags.SetNum(NumPoints, EAllowShrinking::No);
+		Iterator.Indices.SetNum(NumPoints, EAllowShrinking::No);
+		Iterator.FracX.SetNum(NumPoints, EAllowShrinking::No);
+		Iterator.FracY.SetNum(NumPoints, EAllowShrinking::No);
+		Iterator.CellX.SetNum(NumPoints, EAllowShrinking::No);
+		Iterator.CellY.SetNum(NumPoints, EAllowShrinking::No);
+		Iterator.Tiles.SetNum(NumTiles, EAllowShrinking::No);
 	}
 }
 
@@ -509,27 +647,34 @@ void FVoxelHeightChunkTreeIterator::Build(const FVoxelHeightChunkTree& Tree, con
 {
 	const int32 Num = Query.Num;
 	Reset(Num);
-	const FVoxelDoubleBuffer& X = Query.Positions.X;
-	const FVoxelDoubleBuffer& Y = Query.Positions.Y;
-	FIntPoint CachedKey(MAX_int32, MAX_int32);
-	const void* CachedTile = nullptr;
-	for (int32 Index = 0; Index < Num; Index++)
+	const double* X = static_cast<const double*>(Query.Positions.X.GetRawData());
+	const double* Y = static_cast<const double*>(Query.Positions.Y.GetRawData());
+	const int32 MaskX = Query.Positions.X.GetIndexMask();
+	const int32 MaskY = Query.Positions.Y.GetIndexMask();
+	const double Cos = LevelTransform.Rotation.X;
+	const double Sin = LevelTransform.Rotation.Y;
+	const double InvScaleX = 1. / LevelTransform.Scale.X;
+	const double InvScaleY = 1. / LevelTransform.Scale.Y;
+	const double TX = LevelTransform.Translation.X;
+	const double TY = LevelTransform.Translation.Y;
+	BuildIterator(*this, Tree, Num, [&](const int32 Index, double& OutX, double& OutY)
 	{
-		const FVector2D Local = ToLocal(LevelTransform, X[Index & X.GetIndexMask()], Y[Index & Y.GetIndexMask()]);
-		Add(Tree, Index, Local.X + Offset, Local.Y + Offset, CachedKey, CachedTile);
-	}
+		const double DX = X[Index & MaskX] - TX;
+		const double DY = Y[Index & MaskY] - TY;
+		OutX = (DX * Cos + DY * Sin) * InvScaleX + Offset;
+		OutY = (DY * Cos - DX * Sin) * InvScaleY + Offset;
+	});
 }
 
 void FVoxelHeightChunkTreeIterator::Build(const FVoxelHeightChunkTree& Tree, const TConstArrayView<double> X, const TConstArrayView<double> Y)
 {
 	const int32 Num = FMath::Min(X.Num(), Y.Num());
 	Reset(Num);
-	FIntPoint CachedKey(MAX_int32, MAX_int32);
-	const void* CachedTile = nullptr;
-	for (int32 Index = 0; Index < Num; Index++)
+	BuildIterator(*this, Tree, Num, [&](const int32 Index, double& OutX, double& OutY)
 	{
-		Add(Tree, Index, X[Index], Y[Index], CachedKey, CachedTile);
-	}
+		OutX = X[Index];
+		OutY = Y[Index];
+	});
 }
 
 void FVoxelHeightSculptChunkLoader::GetKeyRanges(const int32 Lo, const int32 Hi, int32 (&OutMin)[3], int32 (&OutMax)[3])
@@ -732,13 +877,7 @@ void FVoxelHeightSculptChunkLoader::Load(
 
 	if (EnumHasAnyFlags(Behavior, EVoxelStampBehavior::AffectShape))
 	{
-		FVoxelHeightChunkTree Tree;
-		bool bAny = false;
-		BuildTree<FVoxelSculptPackedHeights>(Tree, Chunks, [](const FVoxelSculptTileList& Tile) { return Tile.Heights.GetReference(); }, bAny);
-		if (bAny)
-		{
-			Sampler.SampleHeights(Tree);
-		}
+		Sampler.SampleHeights(Chunks);
 	}
 	if (EnumHasAnyFlags(Behavior, EVoxelStampBehavior::AffectSurfaceType) && Query.bQuerySurfaceTypes && Query.SurfaceTypes.Num() > 0)
 	{

@@ -55,7 +55,6 @@ struct FVoxelHeightChunkTreeIterator
 
 private:
 	void Reset(int32 NumPositions);
-	void Add(const FVoxelHeightChunkTree& Tree, int32 Index, double X, double Y, FIntPoint& CachedKey, const void*& CachedTile);
 };
 
 // Answers one sparse height query of a height sculpt stamp from the sculpt's chunks at one level (2
