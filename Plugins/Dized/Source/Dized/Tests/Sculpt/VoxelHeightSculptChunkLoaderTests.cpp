@@ -500,3 +500,42 @@ TEST_F(VoxelHeightSculptChunkLoader, FindStackLayerPrefersTheOverrideThenTheFirs
 	Stamp.StackOverride = Third->LayerStack;
 	EXPECT_EQ(*Stamp.FindStackLayer(World), FVoxelWeakStackLayer::Make(Third->LayerStack, Height));
 }
+
+TEST(VoxelHeightSculptStampRuntime, EmptySculptsBoundsAndSameData)
+{
+	const TSharedRef<FVoxelSculptHeightData> EmptyData = MakeChunk<FVoxelSculptHeightData>();
+	const FVoxelBulkPtr Empty = FVoxelBulkPtr::Create(EmptyData);
+	const TSharedRef<FVoxelSculptHeightData> Data = MakeChunk<FVoxelSculptHeightData>();
+	Data->Bounds = FVoxelBox(FVector(0, -16, -1), FVector(32, 16, 4));
+	const FVoxelBulkPtr Root = FVoxelBulkPtr::Create(Data);
+	const TSharedRef<FVoxelDependency> Dependency = FVoxelDependency::Create(TEXT("VoxelSculptHeight"));
+
+	FVoxelHeightSculptStamp Finite;
+	FVoxelHeightSculptStamp Infinite;
+	Infinite.bIsInfinite = true;
+	FVoxelHeightSculptStampRuntime Runtime;
+
+	// An empty finite sculpt takes no part; an empty infinite one has a unit box.
+	Runtime.Stamp = &Finite;
+	EXPECT_FALSE(Runtime.InitializeFrom({}, Dependency, nullptr, Empty));
+	Runtime.Stamp = &Infinite;
+	EXPECT_TRUE(Runtime.InitializeFrom({}, Dependency, nullptr, Empty));
+	EXPECT_EQ(Runtime.GetLocalBounds(), FVoxelBox(FVector(0, 0, 0), FVector(1, 1, 1)));
+
+	Runtime.Stamp = &Finite;
+	ASSERT_TRUE(Runtime.InitializeFrom({}, Dependency, nullptr, Root));
+	EXPECT_EQ(Runtime.GetLocalBounds(), FVoxelBox(FVector(0, -1600, -1), FVector(3200, 1600, 4)));
+	EXPECT_EQ(Runtime.RootHash, Root.GetHash());
+
+	// Precision only matters to later edits; the levels change what is sampled.
+	FVoxelHeightSculptStamp Coarser = Finite;
+	Coarser.TargetPrecision = 4.f;
+	FVoxelHeightSculptStampRuntime Other;
+	Other.Stamp = &Coarser;
+	ASSERT_TRUE(Other.InitializeFrom({}, Dependency, nullptr, Root));
+	TArray<FVoxelBox> Changed;
+	EXPECT_TRUE(Runtime.IsSameData(Other, Changed));
+	EXPECT_EQ(Changed.Num(), 0);
+	Coarser.NearMaxLOD = 2;
+	EXPECT_FALSE(Runtime.IsSameData(Other, Changed));
+}
