@@ -539,3 +539,44 @@ TEST(VoxelHeightSculptStampRuntime, EmptySculptsBoundsAndSameData)
 	Coarser.NearMaxLOD = 2;
 	EXPECT_FALSE(Runtime.IsSameData(Other, Changed));
 }
+
+TEST_F(VoxelHeightSculptChunkLoader, PaintedSurfaceTypesBlendByCoverage)
+{
+	const FVoxelSurfaceType Grass = FVoxelSurfaceType::FromRawValue(2);
+	const FVoxelSurfaceType Rock = FVoxelSurfaceType::FromRawValue(4);
+	float Coverage[256];
+	FVoxelSurfaceTypeBlend Blends[256];
+	for (int32 Index = 0; Index < 256; Index++)
+	{
+		Coverage[Index] = (Index % 16) < 8 ? 1.f : 0.f;
+		Blends[Index] = FVoxelSurfaceTypeBlend::FromType(Rock);
+	}
+	const TSharedRef<FVoxelHeightNearChunk> Near = MakeChunk<FVoxelHeightNearChunk>();
+	Near->Tile.SurfaceTypes = FVoxelSculptHeightUtilities::BuildSurfaceTile(Coverage, Blends, FIntPoint(0, 0), 16);
+	ASSERT_TRUE(Near->Tile.SurfaceTypes.IsValid());
+	const TSharedRef<FVoxelHeightMidChunk> Mid = MakeChunk<FVoxelHeightMidChunk>();
+	Mid->Children.Add(FVoxelBulkPtr::Create(Near), 0);
+	Mid->Children.Rebuild();
+	const TSharedRef<FVoxelHeightFarChunk> Far = MakeChunk<FVoxelHeightFarChunk>();
+	Far->Children.Add(FVoxelBulkPtr::Create(Mid), 0);
+	Far->Children.Rebuild();
+	const TSharedRef<FVoxelSculptHeightData> Root = MakeChunk<FVoxelSculptHeightData>();
+	Root->FarChunks.Add(FIntPoint(0, 0), FVoxelBulkPtr::Create(Far));
+	Root->FarChunks.SortAndRebuild();
+
+	Layers = FVoxelLayers::Get(World);
+	const FVoxelQuery Query(0, *Layers, *Table, FVoxelDependencyCollector::Null);
+	TArray<float> Heights = {1.f, 1.f, 1.f};
+	TArray<FVoxelSurfaceTypeBlend> SurfaceTypes;
+	SurfaceTypes.Init(FVoxelSurfaceTypeBlend::FromType(Grass), 3);
+	const FVoxelHeightSparseQuery Sparse = FVoxelHeightSparseQuery::Create(Query, Heights, SurfaceTypes, nullptr, Positions2D({{2, 2}, {12, 2}, {7.5, 2}}), true, {});
+	FVoxelHeightSculptChunkLoader::Load(*Root, nullptr, Sparse, FVoxelHeightTransform(), EVoxelStampBehavior::AffectAll,
+		EVoxelHeightBlendMode::Override, 1.f, false, 2, FVoxelBulkHash());
+
+	EXPECT_EQ(SurfaceTypes[0].GetTopLayer().Type, Rock);
+	ASSERT_EQ(SurfaceTypes[1].Num(), 1);
+	EXPECT_EQ(SurfaceTypes[1].GetTopLayer().Type, Grass);
+	// Half covered: both, the heights left alone (the tile has none).
+	EXPECT_EQ(SurfaceTypes[2].Num(), 2);
+	EXPECT_EQ(Heights[2], 1.f);
+}
