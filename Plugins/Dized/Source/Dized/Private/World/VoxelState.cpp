@@ -2,6 +2,7 @@
 
 #include "CoreGlobals.h"
 #include "Dependencies/VoxelInvalidationQueue.h"
+#include "Serialization/VoxelBulkData.h"
 #include "Async/TaskGraphInterfaces.h"
 #include "Engine/Engine.h"
 #include "Engine/EngineTypeNames.h"
@@ -83,6 +84,7 @@ FVoxelState::FVoxelState(
 
 	static const FName TaskContextName(TEXT("FVoxelState"));
 	TaskContext = FVoxelTaskContext::Create(TaskContextName, Config->MaxBackgroundTasks);
+	TaskContext->BulkSerialSnapshot.store(FVoxelBulkPtr::GetSerialCounter());
 	TaskContext->bTrackPromises = IsConsoleVariableOn(TEXT("voxel.DumpStatus"));
 	TaskContext->bComputeTotalTime = IsConsoleVariableOn(TEXT("voxel.LogStateTime"));
 

@@ -156,6 +156,11 @@ public:
 	// Used by the debug drawer instead of the world's queue when set.
 	TSharedPtr<FVoxelDebugDrawQueue> DebugDrawQueue;
 
+	// The bulk-pointer serial counter when the work of this context began (a world state sets it
+	// when it is created): a bulk value that became present later counts as absent to it, so all of
+	// its queries see one set of loaded values. Contexts that do not set it see every value.
+	std::atomic<int64> BulkSerialSnapshot{MAX_int64};
+
 	/** Constructs and registers a context, owned by the returned reference; its release destroys it when idle. */
 	static TSharedRef<FVoxelTaskContext> Create(FName Name, int32 MaxBackgroundTasks = 256);
 

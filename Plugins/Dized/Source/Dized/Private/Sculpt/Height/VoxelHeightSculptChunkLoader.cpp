@@ -1,0 +1,913 @@
+#include "Sculpt/Height/VoxelHeightSculptChunkLoader.h"
+#include "Sculpt/Height/VoxelSculptHeightData.h"
+#include "ChunkTrees/VoxelHeightChunkTree.h"
+#include "Dependencies/VoxelDependency.h"
+#include "Dependencies/VoxelDependencyCollector.h"
+#include "Messages/VoxelMessage.h"
+#include "Query/VoxelLayerQueries.h"
+#include "Query/VoxelQuery.h"
+#include "Serialization/VoxelBulkLoader.h"
+#include "Surface/VoxelSurfaceTypeBlend.h"
+#include "Tasks/VoxelFuture.h"
+#include "Tasks/VoxelSpinLock.h"
+#include "Tasks/VoxelTaskContext.h"
+#include "Buffers/VoxelStructBuffers.h"
+#include "Buffers/VoxelTerminalBuffer.h"
+#include "Utilities/VoxelObjectUtilities.h"
+
+namespace
+{
+	constexpr int32 NearLevel = 2;
+	constexpr int32 MidLevel = 1;
+	constexpr int32 FarLevel = 0;
+
+	// Cell size and sample offset of each level, by level.
+	constexpr double CellSizes[3] = {256., 16., 1.};
+	constexpr double SampleOffsets[3] = {-0.5, -0.5, 0.};
+
+	// Far keys beyond this hold nothing a float position can reach; it keeps every key computation
+	// inside int32.
+	constexpr double MaxCell = double(1 << 30);
+
+	int32 FloorDiv16(const int32 Value)
+	{
+		return Value >> 4;
+	}
+	int32 CeilDiv16(const int32 Value)
+	{
+		return -((-Value) >> 4);
+	}
+
+	struct FFoundChunk
+	{
+		FIntPoint Key;
+		const FVoxelSculptTileList* Tile = nullptr;
+	};
+
+	struct FLoadRequest
+	{
+		FVoxelBulkPtr Chunk;
+		TSharedPtr<FVoxelBulkHintData> Hint;
+	};
+
+	// Roots for which a chunk that loaded without data was already reported.
+	FVoxelSpinLock GReportedRootsLock;
+	TSet<FVoxelBulkHash> GReportedRoots;
+
+	void ReportFailedChunk(const FVoxelBulkHash& RootHash, const FVoxelBulkPtr& Chunk)
+	{
+		GReportedRootsLock.Lock();
+		bool bAlreadyReported = false;
+		GReportedRoots.Add(RootHash, &bAlreadyReported);
+		GReportedRootsLock.Unlock();
+		if (!bAlreadyReported)
+		{
+			FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("Sculpt chunk {0} of sculpt {1} could not be loaded: its area is left out"),
+				Chunk.GetHash().ToString(), RootHash.ToString());
+		}
+	}
+
+	// What one call gathers: the chunks in memory per level and the loads to start.
+	struct FCollector
+	{
+		const FVoxelBulkHash RootHash;
+		const int64 SerialSnapshot;
+		const bool bCanLoad;
+
+		FCollector(const FVoxelBulkHash& InRootHash, const int64 InSerialSnapshot, const bool bInCanLoad)
+			: RootHash(InRootHash)
+			, SerialSnapshot(InSerialSnapshot)
+			, bCanLoad(bInCanLoad)
+		{
+		}
+
+		TArray<FFoundChunk> Found[3];
+		TArray<FLoadRequest> Requests[3];
+
+		// The chunk's value when it may be used in this state. Null when it is not in memory (a
+		// load is requested when the loader can), or when its load gave no data (absent for good:
+		// asking again would complete at once and recompute the world every frame).
+		template <typename ChunkType>
+		const ChunkType* Use(const FVoxelBulkPtr& Chunk, const int32 Level, TFunctionRef<TSharedRef<FVoxelBulkHintData>()> MakeHint)
+		{
+			if (Chunk.IsNull())
+			{
+				return nullptr;
+			}
+			if (Chunk.IsLoaded())
+			{
+				const TSharedPtr<FVoxelBulkData> Value = Chunk.GetValue();
+				if (Value->HasLoadFailed())
+				{
+					ReportFailedChunk(RootHash, Chunk);
+					return nullptr;
+				}
+				if (Chunk.GetSerialId() <= SerialSnapshot)
+				{
+					return static_cast<const ChunkType*>(Value.Get());
+				}
+			}
+			if (bCanLoad)
+			{
+				Requests[Level].Add({Chunk, MakeHint()});
+			}
+			return nullptr;
+		}
+	};
+
+	template <typename HintType>
+	TSharedRef<HintType> MakeHint()
+	{
+		return FVoxelUtilities::MakeSharedStruct<HintType>(HintType::StaticStruct());
+	}
+
+	// Local XY of a world position, through the inverse of the transform's 2D part.
+	FORCEINLINE FVector2D ToLocal(const FVoxelHeightTransform& Transform, const double X, const double Y)
+	{
+		const double DX = X - Transform.Translation.X;
+		const double DY = Y - Transform.Translation.Y;
+		const double Cos = Transform.Rotation.X;
+		const double Sin = Transform.Rotation.Y;
+		return FVector2D((DX * Cos + DY * Sin) / Transform.Scale.X, (DY * Cos - DX * Sin) / Transform.Scale.Y);
+	}
+
+	FORCEINLINE float DecodeHeight(const FVoxelSculptPackedHeights& Heights, const int32 Index)
+	{
+		const uint32 Code = Heights.GetCode(Index);
+		return Code == Heights.Mask ? NAN : float(Code) * Heights.Step + Heights.Offset;
+	}
+
+	// The corner tiles of a point and their sample indices; false when a corner tile is missing.
+	struct FCorners
+	{
+		const void* Tiles[4] = {};
+		int32 Samples[4] = {};
+		float FracX = 0.f;
+		float FracY = 0.f;
+		// 1, 2 (X or Y) or 4.
+		int32 Num = 1;
+		bool bAlongY = false;
+	};
+
+	FORCEINLINE void GetCorners(const FVoxelHeightChunkTreeIterator& Iterator, const int32 Point, const int32 TileStart, FCorners& Out)
+	{
+		const uint8 Flags = Iterator.Flags[Point];
+		const int32 CellX = Iterator.CellX[Point];
+		const int32 CellY = Iterator.CellY[Point];
+		const int32 X0 = CellX & 15;
+		const int32 Y0 = CellY & 15;
+		const int32 X1 = (CellX + 1) & 15;
+		const int32 Y1 = (CellY + 1) & 15;
+		const bool bX = Flags & FVoxelHeightChunkTreeIterator::FractionalX;
+		const bool bY = Flags & FVoxelHeightChunkTreeIterator::FractionalY;
+		const bool bCrossX = Flags & FVoxelHeightChunkTreeIterator::CrossesX;
+		const bool bCrossY = Flags & FVoxelHeightChunkTreeIterator::CrossesY;
+		const void* const* Tiles = &Iterator.Tiles[TileStart];
+		// Tiles: (floor, floor), then (ceil x, floor y) when crossing X, then (floor x, ceil y) when
+		// crossing Y, then (ceil, ceil) when crossing both.
+		const void* T00 = Tiles[0];
+		const void* T10 = bCrossX ? Tiles[1] : T00;
+		const void* T01 = bCrossY ? Tiles[bCrossX ? 2 : 1] : T00;
+		const void* T11 = bCrossX && bCrossY ? Tiles[3] : bCrossX ? T10 : T01;
+
+		Out.FracX = Iterator.FracX[Point];
+		Out.FracY = Iterator.FracY[Point];
+		Out.bAlongY = false;
+		Out.Tiles[0] = T00;
+		Out.Samples[0] = X0 + 16 * Y0;
+		if (bX && bY)
+		{
+			Out.Num = 4;
+			Out.Tiles[1] = T10;
+			Out.Samples[1] = X1 + 16 * Y0;
+			Out.Tiles[2] = T01;
+			Out.Samples[2] = X0 + 16 * Y1;
+			Out.Tiles[3] = T11;
+			Out.Samples[3] = X1 + 16 * Y1;
+		}
+		else if (bX)
+		{
+			Out.Num = 2;
+			Out.Tiles[1] = T10;
+			Out.Samples[1] = X1 + 16 * Y0;
+		}
+		else if (bY)
+		{
+			Out.Num = 2;
+			Out.bAlongY = true;
+			Out.Tiles[1] = T01;
+			Out.Samples[1] = X0 + 16 * Y1;
+		}
+		else
+		{
+			Out.Num = 1;
+		}
+	}
+
+	FORCEINLINE float Interpolate(const FCorners& Corners, const float* Values)
+	{
+		switch (Corners.Num)
+		{
+		case 1: return Values[0];
+		case 2: return FMath::Lerp(Values[0], Values[1], Corners.bAlongY ? Corners.FracY : Corners.FracX);
+		default: return FMath::Lerp(FMath::Lerp(Values[0], Values[1], Corners.FracX), FMath::Lerp(Values[2], Values[3], Corners.FracX), Corners.FracY);
+		}
+	}
+
+	template <typename TileType>
+	void BuildTree(FVoxelHeightChunkTree& Tree, TConstArrayView<FFoundChunk> Chunks, TFunctionRef<const TileType*(const FVoxelSculptTileList&)> GetPart, bool& bOutAny)
+	{
+		for (const FFoundChunk& Chunk : Chunks)
+		{
+			if (const TileType* Part = GetPart(*Chunk.Tile))
+			{
+				Tree.SetChunk(Chunk.Key.X, Chunk.Key.Y, Part);
+				bOutAny = true;
+			}
+		}
+	}
+
+	FORCEINLINE int32 FloorToInt(const double Value)
+	{
+		const int32 Truncated = int32(Value);
+		return Truncated - (double(Truncated) > Value ? 1 : 0);
+	}
+
+	// The last tile looked up in each of the four key parities: a point's corner tiles, and those
+	// of the points after it in the same tiles, are found without asking the tree again.
+	struct FTileCache
+	{
+		const FVoxelHeightChunkTree& Tree;
+		int32 Keys[4][2];
+		const void* Tiles[4] = {};
+
+		explicit FTileCache(const FVoxelHeightChunkTree& InTree)
+			: Tree(InTree)
+		{
+			for (int32 Slot = 0; Slot < 4; Slot++)
+			{
+				Keys[Slot][0] = MAX_int32;
+				Keys[Slot][1] = MAX_int32;
+			}
+		}
+		FORCEINLINE const void* Find(const int32 KX, const int32 KY)
+		{
+			const int32 Slot = (KX & 1) | ((KY & 1) << 1);
+			if (Keys[Slot][0] != KX || Keys[Slot][1] != KY)
+			{
+				Keys[Slot][0] = KX;
+				Keys[Slot][1] = KY;
+				Tiles[Slot] = FVoxelHeightChunkTree::FindChunk(&Tree, KX, KY);
+			}
+			return Tiles[Slot];
+		}
+	};
+
+	struct FSampler
+	{
+		const FVoxelHeightSparseQuery& Query;
+		const FVoxelHeightTransform& Transform;
+		const EVoxelHeightBlendMode BlendMode;
+		const bool bApplyOnVoid;
+		const FVoxelHeightTransform LevelTransform;
+		const double CellSize;
+		const double SampleOffset;
+
+		// Heights in one pass over the points, without the iterator's arrays: the corners of a point
+		// are found and read as its cell is, which keeps every value in registers. Unused corners
+		// repeat the lower one, so that one formula gives the one-, two- and four-corner cases of
+		// the iterator's rules exactly. When the points are many for the tiles, each tile is decoded
+		// once into floats first.
+		void SampleHeights(TConstArrayView<FFoundChunk> Chunks) const
+		{
+			struct FDecodedTile
+			{
+				float Values[256];
+				bool bRelative = false;
+			};
+			int32 NumTiles = 0;
+			for (const FFoundChunk& Chunk : Chunks)
+			{
+				NumTiles += Chunk.Tile->Heights.IsValid() ? 1 : 0;
+			}
+			if (NumTiles == 0)
+			{
+				return;
+			}
+			FVoxelHeightChunkTree Tree;
+			if (Query.Num >= 32 * NumTiles)
+			{
+				TArray<FDecodedTile> Decoded;
+				Decoded.SetNum(NumTiles);
+				int32 Tile = 0;
+				for (const FFoundChunk& Chunk : Chunks)
+				{
+					if (const FVoxelSculptPackedHeights* Heights = Chunk.Tile->Heights.GetReference())
+					{
+						FDecodedTile& Target = Decoded[Tile++];
+						for (int32 Sample = 0; Sample < 256; Sample++)
+						{
+							Target.Values[Sample] = DecodeHeight(*Heights, Sample);
+						}
+						Target.bRelative = Heights->bRelative;
+						Tree.SetChunk(Chunk.Key.X, Chunk.Key.Y, &Target);
+					}
+				}
+				SampleHeights<FDecodedTile>(Tree, [](const FDecodedTile& Tile, const int32 Sample) { return Tile.Values[Sample]; });
+				return;
+			}
+			for (const FFoundChunk& Chunk : Chunks)
+			{
+				if (const FVoxelSculptPackedHeights* Heights = Chunk.Tile->Heights.GetReference())
+				{
+					Tree.SetChunk(Chunk.Key.X, Chunk.Key.Y, Heights);
+				}
+			}
+			SampleHeights<FVoxelSculptPackedHeights>(Tree, [](const FVoxelSculptPackedHeights& Tile, const int32 Sample) { return DecodeHeight(Tile, Sample); });
+		}
+
+		template <typename TileType, typename ReadType>
+		FORCEINLINE void SampleHeights(const FVoxelHeightChunkTree& Tree, ReadType&& Read) const
+		{
+			const double* X = static_cast<const double*>(Query.Positions.X.GetRawData());
+			const double* Y = static_cast<const double*>(Query.Positions.Y.GetRawData());
+			const int32 MaskX = Query.Positions.X.GetIndexMask();
+			const int32 MaskY = Query.Positions.Y.GetIndexMask();
+			const bool bTilted = Transform.Slope.X != 0.f || Transform.Slope.Y != 0.f;
+			const float HeightScale = float(CellSize) * Transform.ScaleZ;
+			const float OffsetZ = Transform.OffsetZ;
+			const double Cos = LevelTransform.Rotation.X;
+			const double Sin = LevelTransform.Rotation.Y;
+			const double InvScaleX = 1. / LevelTransform.Scale.X;
+			const double InvScaleY = 1. / LevelTransform.Scale.Y;
+			const double TX = LevelTransform.Translation.X;
+			const double TY = LevelTransform.Translation.Y;
+			const double Offset = SampleOffset;
+			FTileCache Cache(Tree);
+
+			const int32 Num = Query.Num;
+			for (int32 Index = 0; Index < Num; Index++)
+			{
+				const double WorldX = X[Index & MaskX];
+				const double WorldY = Y[Index & MaskY];
+				const double DX = WorldX - TX;
+				const double DY = WorldY - TY;
+				const double LevelX = (DX * Cos + DY * Sin) * InvScaleX + Offset;
+				const double LevelY = (DY * Cos - DX * Sin) * InvScaleY + Offset;
+				if (!(FMath::Abs(LevelX) < MaxCell) || !(FMath::Abs(LevelY) < MaxCell))
+				{
+					continue;
+				}
+				const int32 X0 = FloorToInt(LevelX);
+				const int32 Y0 = FloorToInt(LevelY);
+				const float FX = float(LevelX - X0);
+				const float FY = float(LevelY - Y0);
+				const int32 KX = X0 >> 4;
+				const int32 KY = Y0 >> 4;
+				const int32 LX = X0 & 15;
+				const int32 LY = Y0 & 15;
+				const bool bCrossX = FX != 0.f && LX == 15;
+				const bool bCrossY = FY != 0.f && LY == 15;
+
+				const TileType* T00 = static_cast<const TileType*>(Cache.Find(KX, KY));
+				const TileType* T10 = bCrossX ? static_cast<const TileType*>(Cache.Find(KX + 1, KY)) : T00;
+				const TileType* T01 = bCrossY ? static_cast<const TileType*>(Cache.Find(KX, KY + 1)) : T00;
+				const TileType* T11 = bCrossX ? (bCrossY ? static_cast<const TileType*>(Cache.Find(KX + 1, KY + 1)) : T10) : T01;
+				if (!T00 || !T10 || !T01 || !T11)
+				{
+					continue;
+				}
+				const int32 S00 = LX + 16 * LY;
+				const int32 SX = FX != 0.f ? ((LX + 1) & 15) - LX : 0;
+				const int32 SY = FY != 0.f ? 16 * (((LY + 1) & 15) - LY) : 0;
+				const float V00 = Read(*T00, S00);
+				const float V10 = Read(*T10, S00 + SX);
+				const float V01 = Read(*T01, S00 + SY);
+				const float V11 = Read(*T11, S00 + SX + SY);
+				const float Bottom = FX != 0.f ? V00 + (V10 - V00) * FX : V00;
+				const float Top = FX != 0.f ? V01 + (V11 - V01) * FX : V01;
+				const float Value = FY != 0.f ? Bottom + (Top - Bottom) * FY : Bottom;
+				if (FMath::IsNaN(Value))
+				{
+					continue;
+				}
+				const bool bRelative = T00->bRelative & T10->bRelative & T01->bRelative & T11->bRelative;
+				float Height = Value * HeightScale + OffsetZ;
+				if (bTilted)
+				{
+					const FVector2D Local = ToLocal(Transform, WorldX, WorldY);
+					Height += float(Local.X * Transform.Slope.X + Local.Y * Transform.Slope.Y) * Transform.ScaleZ;
+				}
+				Blend(Query.Heights[Query.GetOutputIndex(Index)], Height, bRelative);
+			}
+		}
+
+		FORCEINLINE void Blend(float& Output, const float Height, const bool bRelative) const
+		{
+			const bool bVoid = FMath::IsNaN(Output);
+			const float Candidate = bRelative && !bVoid ? Height + Output : Height;
+			if (FMath::IsNaN(Candidate))
+			{
+				return;
+			}
+			switch (BlendMode)
+			{
+			case EVoxelHeightBlendMode::Override:
+				Output = Candidate;
+				break;
+			case EVoxelHeightBlendMode::Max:
+				if (!bVoid)
+				{
+					Output = FMath::Max(Output, Candidate);
+				}
+				else if (bApplyOnVoid)
+				{
+					Output = Candidate;
+				}
+				break;
+			case EVoxelHeightBlendMode::Min:
+				if (!bVoid)
+				{
+					Output = FMath::Min(Output, Candidate);
+				}
+				else if (bApplyOnVoid)
+				{
+					Output = Candidate;
+				}
+				break;
+			}
+		}
+
+		void SampleSurfaceTypes(const FVoxelHeightChunkTree& Tree) const
+		{
+			FVoxelHeightChunkTreeIterator Iterator;
+			Iterator.Build(Tree, Query, LevelTransform, SampleOffset);
+			FCorners Corners;
+			int32 TileStart = 0;
+			for (int32 Point = 0; Point < Iterator.Num(); TileStart += FVoxelHeightChunkTreeIterator::GetNumTiles(Iterator.Flags[Point]), Point++)
+			{
+				GetCorners(Iterator, Point, TileStart, Corners);
+				float Coverages[4] = {};
+				FVoxelSurfaceTypeBlend Blends[4];
+				bool bAny = false;
+				for (int32 Corner = 0; Corner < Corners.Num; Corner++)
+				{
+					if (const FVoxelSculptSurfaceTile* Tile = static_cast<const FVoxelSculptSurfaceTile*>(Corners.Tiles[Corner]))
+					{
+						FVoxelSculptHeightUtilities::SampleSurface(*Tile, Corners.Samples[Corner], Coverages[Corner], Blends[Corner]);
+						bAny = true;
+					}
+				}
+				if (!bAny)
+				{
+					continue;
+				}
+				const float Coverage = Interpolate(Corners, Coverages);
+				if (Coverage == 0.f)
+				{
+					continue;
+				}
+				FVoxelSurfaceTypeBlend Sculpt;
+				switch (Corners.Num)
+				{
+				case 1: Sculpt = Blends[0]; break;
+				case 2: FVoxelSurfaceTypeBlend::Lerp(Sculpt, Blends[0], Blends[1], Corners.bAlongY ? Corners.FracY : Corners.FracX); break;
+				default: FVoxelSurfaceTypeBlend::BilinearInterpolate(Sculpt, Blends[0], Blends[1], Blends[2], Blends[3], Corners.FracX, Corners.FracY); break;
+				}
+				FVoxelSurfaceTypeBlend& Output = Query.SurfaceTypes[Query.GetOutputIndex(Iterator.Indices[Point])];
+				const FVoxelSurfaceTypeBlend Previous = Output;
+				FVoxelSurfaceTypeBlend::Lerp(Output, Previous, Sculpt, Coverage);
+			}
+		}
+
+		void SampleMetadata(const FVoxelHeightChunkTree& Tree, FVoxelBuffer& Output) const
+		{
+			const bool bFloat = Output.GetStruct() == FVoxelFloatBuffer::StaticStruct();
+			FVoxelFloatBuffer* OutputChannels[4] = {};
+			int32 NumChannels = 0;
+			if (bFloat)
+			{
+				OutputChannels[NumChannels++] = static_cast<FVoxelFloatBuffer*>(&Output);
+			}
+			else
+			{
+				FVoxelLinearColorBuffer& Color = static_cast<FVoxelLinearColorBuffer&>(Output);
+				OutputChannels[NumChannels++] = &Color.R;
+				OutputChannels[NumChannels++] = &Color.G;
+				OutputChannels[NumChannels++] = &Color.B;
+				OutputChannels[NumChannels++] = &Color.A;
+			}
+
+			FVoxelHeightChunkTreeIterator Iterator;
+			Iterator.Build(Tree, Query, LevelTransform, SampleOffset);
+			FCorners Corners;
+			int32 TileStart = 0;
+			for (int32 Point = 0; Point < Iterator.Num(); TileStart += FVoxelHeightChunkTreeIterator::GetNumTiles(Iterator.Flags[Point]), Point++)
+			{
+				GetCorners(Iterator, Point, TileStart, Corners);
+				float Alphas[4];
+				const FVoxelBuffer* Values[4];
+				bool bMissing = false;
+				for (int32 Corner = 0; Corner < Corners.Num; Corner++)
+				{
+					const FVoxelSculptMetadataTile* Tile = static_cast<const FVoxelSculptMetadataTile*>(Corners.Tiles[Corner]);
+					if (!Tile || !Tile->Values || Tile->Values->GetStruct() != Output.GetStruct())
+					{
+						bMissing = true;
+						break;
+					}
+					Alphas[Corner] = Tile->Alpha[Corners.Samples[Corner]] / 255.f;
+					Values[Corner] = Tile->Values.Get();
+				}
+				if (bMissing)
+				{
+					continue;
+				}
+				const float Alpha = Interpolate(Corners, Alphas);
+				const int32 OutIndex = Query.GetOutputIndex(Iterator.Indices[Point]);
+				for (int32 Channel = 0; Channel < NumChannels; Channel++)
+				{
+					FVoxelFloatBuffer& Out = *OutputChannels[Channel];
+					if (OutIndex >= Out.Num())
+					{
+						break;
+					}
+					float Corner[4];
+					for (int32 Index = 0; Index < Corners.Num; Index++)
+					{
+						const FVoxelFloatBuffer& Source = bFloat
+							? static_cast<const FVoxelFloatBuffer&>(*Values[Index])
+							: (&static_cast<const FVoxelLinearColorBuffer&>(*Values[Index]).R)[Channel];
+						const int32 Sample = Corners.Samples[Index];
+						Corner[Index] = Sample < Source.Num() ? Source[Sample] : Source[Sample & Source.GetIndexMask()];
+					}
+					const float Value = Interpolate(Corners, Corner);
+					float& Target = Out.Edit(OutIndex);
+					Target += (Value - Target) * Alpha;
+				}
+			}
+		}
+	};
+}
+
+void FVoxelHeightChunkTreeIterator::Reset(const int32 NumPositions)
+{
+	// Written by index, then cut to what was written: no capacity check per point.
+	Flags.SetNumUninitialized(NumPositions, EAllowShrinking::No);
+	Indices.SetNumUninitialized(NumPositions, EAllowShrinking::No);
+	FracX.SetNumUninitialized(NumPositions, EAllowShrinking::No);
+	FracY.SetNumUninitialized(NumPositions, EAllowShrinking::No);
+	CellX.SetNumUninitialized(NumPositions, EAllowShrinking::No);
+	CellY.SetNumUninitialized(NumPositions, EAllowShrinking::No);
+	Tiles.SetNumUninitialized(NumPositions * 4, EAllowShrinking::No);
+}
+
+namespace
+{
+
+	// Fills the iterator from positions given by GetPosition(Index, X, Y); returns the point count.
+	template <typename GetPositionType>
+	FORCEINLINE void BuildIterator(FVoxelHeightChunkTreeIterator& Iterator, const FVoxelHeightChunkTree& Tree, const int32 Num, GetPositionType&& GetPosition)
+	{
+		using It = FVoxelHeightChunkTreeIterator;
+		uint8* Flags = Iterator.Flags.GetData();
+		int32* Indices = Iterator.Indices.GetData();
+		float* FracX = Iterator.FracX.GetData();
+		float* FracY = Iterator.FracY.GetData();
+		int32* CellX = Iterator.CellX.GetData();
+		int32* CellY = Iterator.CellY.GetData();
+		const void** Tiles = Iterator.Tiles.GetData();
+
+		int32 NumPoints = 0;
+		int32 NumTiles = 0;
+		int32 CachedX = MAX_int32;
+		int32 CachedY = MAX_int32;
+		const void* CachedTile = nullptr;
+		const auto Lookup = [&](const int32 KX, const int32 KY)
+		{
+			if (CachedX != KX || CachedY != KY)
+			{
+				CachedX = KX;
+				CachedY = KY;
+				CachedTile = FVoxelHeightChunkTree::FindChunk(&Tree, KX, KY);
+			}
+			Tiles[NumTiles++] = CachedTile;
+		};
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			double X;
+			double Y;
+			GetPosition(Index, X, Y);
+			if (!(FMath::Abs(X) < MaxCell) || !(FMath::Abs(Y) < MaxCell))
+			{
+				// NaN or beyond every tile: nothing to sample.
+				continue;
+			}
+			const int32 X0 = FloorToInt(X);
+			const int32 Y0 = FloorToInt(Y);
+			const float FX = float(X - X0);
+			const float FY = float(Y - Y0);
+			const int32 KX = X0 >> 4;
+			const int32 KY = Y0 >> 4;
+			const bool bCrossX = FX != 0.f && (X0 & 15) == 15;
+			const bool bCrossY = FY != 0.f && (Y0 & 15) == 15;
+			Flags[NumPoints] = uint8((FX != 0.f ? It::FractionalX : 0) | (FY != 0.f ? It::FractionalY : 0) | (bCrossX ? It::CrossesX : 0) | (bCrossY ? It::CrossesY : 0));
+			Indices[NumPoints] = Index;
+			FracX[NumPoints] = FX;
+			FracY[NumPoints] = FY;
+			CellX[NumPoints] = X0;
+			CellY[NumPoints] = Y0;
+			NumPoints++;
+
+			Lookup(KX, KY);
+			if (bCrossX)
+			{
+				Lookup(KX + 1, KY);
+			}
+			if (bCrossY)
+			{
+				Lookup(KX, KY + 1);
+				if (bCrossX)
+				{
+					Lookup(KX + 1, KY + 1);
+				}
+			}
+		}
+		Iterator.Flags.SetNum(NumPoints, EAllowShrinking::No);
+		Iterator.Indices.SetNum(NumPoints, EAllowShrinking::No);
+		Iterator.FracX.SetNum(NumPoints, EAllowShrinking::No);
+		Iterator.FracY.SetNum(NumPoints, EAllowShrinking::No);
+		Iterator.CellX.SetNum(NumPoints, EAllowShrinking::No);
+		Iterator.CellY.SetNum(NumPoints, EAllowShrinking::No);
+		Iterator.Tiles.SetNum(NumTiles, EAllowShrinking::No);
+	}
+}
+
+void FVoxelHeightChunkTreeIterator::Build(const FVoxelHeightChunkTree& Tree, const FVoxelHeightSparseQuery& Query, const FVoxelHeightTransform& LevelTransform, const double Offset)
+{
+	const int32 Num = Query.Num;
+	Reset(Num);
+	const double* X = static_cast<const double*>(Query.Positions.X.GetRawData());
+	const double* Y = static_cast<const double*>(Query.Positions.Y.GetRawData());
+	const int32 MaskX = Query.Positions.X.GetIndexMask();
+	const int32 MaskY = Query.Positions.Y.GetIndexMask();
+	const double Cos = LevelTransform.Rotation.X;
+	const double Sin = LevelTransform.Rotation.Y;
+	const double InvScaleX = 1. / LevelTransform.Scale.X;
+	const double InvScaleY = 1. / LevelTransform.Scale.Y;
+	const double TX = LevelTransform.Translation.X;
+	const double TY = LevelTransform.Translation.Y;
+	BuildIterator(*this, Tree, Num, [&](const int32 Index, double& OutX, double& OutY)
+	{
+		const double DX = X[Index & MaskX] - TX;
+		const double DY = Y[Index & MaskY] - TY;
+		OutX = (DX * Cos + DY * Sin) * InvScaleX + Offset;
+		OutY = (DY * Cos - DX * Sin) * InvScaleY + Offset;
+	});
+}
+
+void FVoxelHeightChunkTreeIterator::Build(const FVoxelHeightChunkTree& Tree, const TConstArrayView<double> X, const TConstArrayView<double> Y)
+{
+	const int32 Num = FMath::Min(X.Num(), Y.Num());
+	Reset(Num);
+	BuildIterator(*this, Tree, Num, [&](const int32 Index, double& OutX, double& OutY)
+	{
+		OutX = X[Index];
+		OutY = Y[Index];
+	});
+}
+
+void FVoxelHeightSculptChunkLoader::GetKeyRanges(const int32 Lo, const int32 Hi, int32 (&OutMin)[3], int32 (&OutMax)[3])
+{
+	OutMin[NearLevel] = FloorDiv16(Lo);
+	OutMax[NearLevel] = FloorDiv16(Hi) + 1;
+	OutMin[MidLevel] = FloorDiv16(OutMin[NearLevel]);
+	OutMax[MidLevel] = CeilDiv16(OutMax[NearLevel]);
+	OutMin[FarLevel] = FloorDiv16(OutMin[MidLevel]);
+	OutMax[FarLevel] = CeilDiv16(OutMax[MidLevel]);
+}
+
+void FVoxelHeightSculptChunkLoader::Load(
+	const FVoxelSculptHeightData& SculptData,
+	const TSharedPtr<FVoxelBulkLoader>& Loader,
+	const FVoxelHeightSparseQuery& Query,
+	const FVoxelHeightTransform& Transform,
+	const EVoxelStampBehavior Behavior,
+	const EVoxelHeightBlendMode BlendMode,
+	const float ScaleXY,
+	const bool bApplyOnVoid,
+	const int32 Level,
+	const FVoxelBulkHash& RootHash)
+{
+	if (Query.Num <= 0 || !Query.Query || !(ScaleXY > 0.f) || Level < FarLevel || Level > NearLevel)
+	{
+		return;
+	}
+
+	FCollector Collector(RootHash, FVoxelTaskContext::Get().BulkSerialSnapshot.load(), Loader.IsValid());
+
+	// Key ranges, per axis.
+	const FVoxelBox2D LocalBounds = Transform.InverseTransformBounds(Query.Bounds);
+	int32 Min[2][3];
+	int32 Max[2][3];
+	for (int32 Axis = 0; Axis < 2; Axis++)
+	{
+		const double CellMin = (Axis == 0 ? LocalBounds.Min.X : LocalBounds.Min.Y) / ScaleXY;
+		const double CellMax = (Axis == 0 ? LocalBounds.Max.X : LocalBounds.Max.Y) / ScaleXY;
+		const int32 Lo = int32(FMath::Clamp(FMath::FloorToDouble(CellMin), -MaxCell, MaxCell));
+		const int32 Hi = int32(FMath::Clamp(FMath::CeilToDouble(CellMax), -MaxCell, MaxCell));
+		GetKeyRanges(Lo, Hi, Min[Axis], Max[Axis]);
+	}
+
+	const auto VisitFar = [&](const FIntPoint& FarKey, const FVoxelBulkPtr& FarPtr)
+	{
+		const FVoxelHeightFarChunk* Far = Collector.Use<FVoxelHeightFarChunk>(FarPtr, FarLevel, [&]
+		{
+			const TSharedRef<FVoxelHeightFarChunkHint> Hint = MakeHint<FVoxelHeightFarChunkHint>();
+			Hint->RootHash = RootHash;
+			Hint->FarKey = FarKey;
+			return Hint;
+		});
+		if (!Far)
+		{
+			return;
+		}
+		Collector.Found[FarLevel].Add({FarKey, &Far->Tile});
+		if (Level < MidLevel)
+		{
+			return;
+		}
+		for (int32 MY = FMath::Max(0, Min[1][MidLevel] - FarKey.Y * 16); MY <= FMath::Min(15, Max[1][MidLevel] - FarKey.Y * 16); MY++)
+		{
+			for (int32 MX = FMath::Max(0, Min[0][MidLevel] - FarKey.X * 16); MX <= FMath::Min(15, Max[0][MidLevel] - FarKey.X * 16); MX++)
+			{
+				const FVoxelBulkPtr* MidPtr = Far->Children.Find(uint8(MY * 16 + MX));
+				if (!MidPtr)
+				{
+					continue;
+				}
+				const FIntPoint MidLocal(MX, MY);
+				const FVoxelHeightMidChunk* Mid = Collector.Use<FVoxelHeightMidChunk>(*MidPtr, MidLevel, [&]
+				{
+					const TSharedRef<FVoxelHeightMidChunkHint> Hint = MakeHint<FVoxelHeightMidChunkHint>();
+					Hint->RootHash = RootHash;
+					Hint->FarKey = FarKey;
+					Hint->MidKey = MidLocal;
+					return Hint;
+				});
+				if (!Mid)
+				{
+					continue;
+				}
+				const FIntPoint MidKey(FarKey.X * 16 + MX, FarKey.Y * 16 + MY);
+				Collector.Found[MidLevel].Add({MidKey, &Mid->Tile});
+				if (Level < NearLevel)
+				{
+					continue;
+				}
+				for (int32 NY = FMath::Max(0, Min[1][NearLevel] - MidKey.Y * 16); NY <= FMath::Min(15, Max[1][NearLevel] - MidKey.Y * 16); NY++)
+				{
+					for (int32 NX = FMath::Max(0, Min[0][NearLevel] - MidKey.X * 16); NX <= FMath::Min(15, Max[0][NearLevel] - MidKey.X * 16); NX++)
+					{
+						const FVoxelBulkPtr* NearPtr = Mid->Children.Find(uint8(NY * 16 + NX));
+						if (!NearPtr)
+						{
+							continue;
+						}
+						const FVoxelHeightNearChunk* Near = Collector.Use<FVoxelHeightNearChunk>(*NearPtr, NearLevel, [&]
+						{
+							const TSharedRef<FVoxelHeightNearChunkHint> Hint = MakeHint<FVoxelHeightNearChunkHint>();
+							Hint->RootHash = RootHash;
+							Hint->FarKey = FarKey;
+							Hint->MidKey = MidLocal;
+							Hint->NearKey = FIntPoint(NX, NY);
+							return Hint;
+						});
+						if (Near)
+						{
+							Collector.Found[NearLevel].Add({FIntPoint(MidKey.X * 16 + NX, MidKey.Y * 16 + NY), &Near->Tile});
+						}
+					}
+				}
+			}
+		}
+	};
+
+	const int64 NumFarKeys = int64(Max[0][FarLevel] - Min[0][FarLevel] + 1) * int64(Max[1][FarLevel] - Min[1][FarLevel] + 1);
+	if (Max[0][FarLevel] >= Min[0][FarLevel] && Max[1][FarLevel] >= Min[1][FarLevel])
+	{
+		if (NumFarKeys <= SculptData.FarChunks.Num())
+		{
+			for (int32 FY = Min[1][FarLevel]; FY <= Max[1][FarLevel]; FY++)
+			{
+				for (int32 FX = Min[0][FarLevel]; FX <= Max[0][FarLevel]; FX++)
+				{
+					if (const FVoxelBulkPtr* FarPtr = SculptData.FarChunks.Find(FIntPoint(FX, FY)))
+					{
+						VisitFar(FIntPoint(FX, FY), *FarPtr);
+					}
+				}
+			}
+		}
+		else
+		{
+			// A range wider than the sculpt: walk the sculpt's far chunks instead of the keys.
+			for (const FVoxelHeightFarChunkMap::FEntry& Entry : SculptData.FarChunks)
+			{
+				if (Entry.Key.X >= Min[0][FarLevel] && Entry.Key.X <= Max[0][FarLevel] &&
+					Entry.Key.Y >= Min[1][FarLevel] && Entry.Key.Y <= Max[1][FarLevel])
+				{
+					VisitFar(Entry.Key, Entry.Chunk);
+				}
+			}
+		}
+	}
+
+	int32 FinalLevel = Level;
+	const bool bAnyRequest = Collector.Requests[0].Num() + Collector.Requests[1].Num() + Collector.Requests[2].Num() > 0;
+	if (bAnyRequest)
+	{
+		const TSharedRef<FVoxelDependency> Dependency = FVoxelDependency::Create(TEXT("Sculpt Chunk Loader"));
+		Query.Query->DependencyCollector.AddDependency(*Dependency);
+
+		TArray<FVoxelFuture> Futures;
+		{
+			// The loads outlive the state that asks for them.
+			TOptional<FVoxelTaskContextScope> Scope;
+			if (GVoxelGlobalTaskContext)
+			{
+				Scope.Emplace(*GVoxelGlobalTaskContext);
+			}
+			for (const TArray<FLoadRequest>& Requests : {Collector.Requests[FarLevel], Collector.Requests[MidLevel], Collector.Requests[NearLevel]})
+			{
+				for (const FLoadRequest& Request : Requests)
+				{
+					Futures.Add(Request.Chunk.LoadAsync(*Loader, Request.Hint));
+				}
+			}
+			const FVoxelPromise Promise;
+			FVoxelFuture(Futures).Then(EVoxelTaskThread::Background, [Dependency, Promise]
+			{
+				Dependency->Invalidate();
+				Promise.Set();
+			});
+		}
+
+		if (Collector.Requests[MidLevel].Num() > 0)
+		{
+			FinalLevel = FarLevel;
+		}
+		else if (Collector.Requests[NearLevel].Num() > 0)
+		{
+			FinalLevel = FMath::Min(FinalLevel, MidLevel);
+		}
+	}
+
+	const TConstArrayView<FFoundChunk> Chunks = Collector.Found[FinalLevel];
+	if (Chunks.Num() == 0)
+	{
+		return;
+	}
+
+	FVoxelHeightTransform LevelTransform = Transform;
+	const double CellSize = CellSizes[FinalLevel];
+	LevelTransform.Scale *= float(ScaleXY * CellSize);
+	LevelTransform.ScaleZ *= float(CellSize);
+	const FSampler Sampler{Query, Transform, BlendMode, bApplyOnVoid, LevelTransform, CellSize, SampleOffsets[FinalLevel]};
+
+	if (EnumHasAnyFlags(Behavior, EVoxelStampBehavior::AffectShape))
+	{
+		Sampler.SampleHeights(Chunks);
+	}
+	if (EnumHasAnyFlags(Behavior, EVoxelStampBehavior::AffectSurfaceType) && Query.bQuerySurfaceTypes && Query.SurfaceTypes.Num() > 0)
+	{
+		FVoxelHeightChunkTree Tree;
+		bool bAny = false;
+		BuildTree<FVoxelSculptSurfaceTile>(Tree, Chunks, [](const FVoxelSculptTileList& Tile) { return Tile.SurfaceTypes.GetReference(); }, bAny);
+		if (bAny)
+		{
+			Sampler.SampleSurfaceTypes(Tree);
+		}
+	}
+	if (EnumHasAnyFlags(Behavior, EVoxelStampBehavior::AffectMetadata) && Query.MetadatasToQuery.Num() > 0 && Query.MetadataOutputs)
+	{
+		for (const FVoxelMetadataRef& Metadata : Query.MetadatasToQuery)
+		{
+			FVoxelHeightChunkTree Tree;
+			bool bAny = false;
+			BuildTree<FVoxelSculptMetadataTile>(Tree, Chunks, [&](const FVoxelSculptTileList& Tile) { return Tile.FindMetadata(Metadata); }, bAny);
+			FVoxelBuffer* const* Output = Query.MetadataOutputs->Find(Metadata);
+			if (!bAny || !Output || !*Output)
+			{
+				continue;
+			}
+			const UScriptStruct* Struct = (*Output)->GetStruct();
+			if (Struct != FVoxelFloatBuffer::StaticStruct() && Struct != FVoxelLinearColorBuffer::StaticStruct())
+			{
+				FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("Unsupport metadata type for sculpting: {0}"), Metadata.GetInnerType().ToString());
+				continue;
+			}
+			Sampler.SampleMetadata(Tree, **Output);
+		}
+	}
+}

@@ -1,0 +1,244 @@
+#include "Sculpt/Height/VoxelHeightSculptStamp.h"
+#include "Sculpt/Height/VoxelHeightSculptChunkLoader.h"
+#include "Sculpt/Height/VoxelSculptHeightData.h"
+#include "Dependencies/VoxelDependency.h"
+#include "Dependencies/VoxelDependencyCollector.h"
+#include "Query/VoxelLayerQueries.h"
+#include "Query/VoxelQuery.h"
+#include "Serialization/VoxelBulkLoader.h"
+#include "Layers/VoxelLayerStack.h"
+#include "Messages/VoxelMessage.h"
+#include "World/VoxelWorld.h"
+#include "Engine/Engine.h"
+#include "Engine/World.h"
+#include "EngineUtils.h"
+
+namespace
+{
+	bool IsFiniteBox(const FVoxelBox& Box)
+	{
+		return FMath::IsFinite(Box.Min.X) && FMath::IsFinite(Box.Min.Y) && FMath::IsFinite(Box.Min.Z) &&
+			FMath::IsFinite(Box.Max.X) && FMath::IsFinite(Box.Max.Y) && FMath::IsFinite(Box.Max.Z) &&
+			FMath::Abs(Box.Min.X) < 1e30 && FMath::Abs(Box.Min.Y) < 1e30 && FMath::Abs(Box.Max.X) < 1e30 && FMath::Abs(Box.Max.Y) < 1e30;
+	}
+	bool IsZeroBox(const FVoxelBox& Box)
+	{
+		return Box.Min.IsZero() && Box.Max.IsZero();
+	}
+	bool StackHasLayer(const UVoxelLayerStack& Stack, const UVoxelHeightLayer* Layer)
+	{
+		return Stack.HeightLayers.Contains(Layer);
+	}
+	FString LayerList(const UVoxelLayerStack& Stack)
+	{
+		TArray<FString> Names;
+		for (const UVoxelHeightLayer* Layer : Stack.HeightLayers)
+		{
+			Names.Add(Layer ? Layer->GetPathName() : TEXT("None"));
+		}
+		return FString::Join(Names, TEXT(", "));
+	}
+	bool ReachesInfinity(const FVoxelBox2D& Bounds)
+	{
+		const FVoxelBox2D Infinite = FVoxelBox2D::Infinite;
+		return Bounds.Min.X <= Infinite.Min.X + 1000 && Bounds.Min.Y <= Infinite.Min.Y + 1000 &&
+			Bounds.Max.X >= Infinite.Max.X - 1000 && Bounds.Max.Y >= Infinite.Max.Y - 1000;
+	}
+}
+
+bool (*FVoxelHeightSculptStampRuntime::ResolveOwnerFunction)(const UObject& Owner, FVoxelHeightSculptStampRuntime& Runtime) = nullptr;
+
+FVoxelHeightSculptStamp::FVoxelHeightSculptStamp()
+{
+	BlendMode = EVoxelHeightBlendMode::Override;
+}
+
+TOptional<FVoxelWeakStackLayer> FVoxelHeightSculptStamp::FindStackLayer(const UObject* WorldContextObject) const
+{
+	if (!Layer)
+	{
+		FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("Cannot sculpt: Stamp has no layer assigned"));
+		return {};
+	}
+	if (StackOverride)
+	{
+		if (StackHasLayer(*StackOverride, Layer))
+		{
+			return FVoxelWeakStackLayer::Make(StackOverride, Layer);
+		}
+		FVoxelMessage::Report(EVoxelMessageSeverity::Error,
+			TEXT("Cannot sculpt: Failed to find a matching layer in StackOverride.\nStackOverride: {0}\nStackOverride layers: {1}\nStamp layer: {2}"),
+			StackOverride.Get(), LayerList(*StackOverride), Layer.Get());
+		return {};
+	}
+	UWorld* World = Cast<UWorld>(const_cast<UObject*>(WorldContextObject));
+	if (!World && WorldContextObject && GEngine)
+	{
+		World = GEngine->GetWorldFromContextObject(WorldContextObject, EGetWorldErrorMode::ReturnNull);
+	}
+	if (World)
+	{
+		for (TActorIterator<AVoxelWorld> It(World); It; ++It)
+		{
+			if (It->LayerStack && StackHasLayer(*It->LayerStack, Layer))
+			{
+				return FVoxelWeakStackLayer::Make(It->LayerStack, Layer);
+			}
+		}
+	}
+	TArray<FString> Worlds;
+	if (World)
+	{
+		for (TActorIterator<AVoxelWorld> It(World); It; ++It)
+		{
+			Worlds.Add(It->GetPathName());
+		}
+	}
+	FVoxelMessage::Report(EVoxelMessageSeverity::Error,
+		TEXT("Cannot sculpt: Failed to find a Dized World with a compatible stack.\nYou need a Dized World with a LayerStack containing the following layer in your scene: {0}\nIf this sculpt stamp is not meant to be rendered with a Dized World, manually set StackOverride\nVoxel Worlds checked: {1}"),
+		Layer.Get(), FString::Join(Worlds, TEXT(", ")));
+	return {};
+}
+
+bool FVoxelHeightSculptStampRuntime::Initialize(FVoxelDependencyCollector& DependencyCollector)
+{
+	if (!Stamp)
+	{
+		return false;
+	}
+	const UObject* Actor = Stamp->SculptOwner.Resolve();
+	if (!Actor || !ResolveOwnerFunction)
+	{
+		return false;
+	}
+	return ResolveOwnerFunction(*Actor, *this);
+}
+
+bool FVoxelHeightSculptStampRuntime::InitializeFrom(const FVoxelObjectPtr& InOwner, const TSharedPtr<FVoxelDependency>& InDependency, const TSharedPtr<FVoxelBulkLoader>& InLoader, const FVoxelBulkPtr& Root)
+{
+	Owner = InOwner;
+	Dependency = InDependency;
+	Loader = InLoader;
+	RootHash = Root.GetHash();
+	const TSharedPtr<FVoxelBulkData> Value = Root.GetValue();
+	SculptData = Value && Value->GetStruct() == FVoxelSculptHeightData::StaticStruct()
+		? StaticCastSharedPtr<const FVoxelSculptHeightData>(TSharedPtr<const FVoxelBulkData>(Value))
+		: nullptr;
+	if (!Stamp)
+	{
+		return false;
+	}
+	if (Stamp->bIsInfinite)
+	{
+		return true;
+	}
+	if (!SculptData)
+	{
+		return false;
+	}
+	const FVoxelBox& Bounds = SculptData->Bounds;
+	return IsFiniteBox(Bounds) &&
+		Bounds.Min.X <= Bounds.Max.X && Bounds.Min.Y <= Bounds.Max.Y && Bounds.Min.Z <= Bounds.Max.Z &&
+		!IsZeroBox(Bounds);
+}
+
+FVoxelBox FVoxelHeightSculptStampRuntime::GetLocalBounds() const
+{
+	if (!Stamp)
+	{
+		return {};
+	}
+	const FVoxelBox Bounds = SculptData ? SculptData->Bounds : FVoxelBox();
+	const double ScaleXY = Stamp->ScaleXY;
+	const FVoxelBox Local(
+		FVector(FMath::Min(Bounds.Min.X * ScaleXY, Bounds.Max.X * ScaleXY), FMath::Min(Bounds.Min.Y * ScaleXY, Bounds.Max.Y * ScaleXY), FMath::Min(Bounds.Min.Z, Bounds.Max.Z)),
+		FVector(FMath::Max(Bounds.Min.X * ScaleXY, Bounds.Max.X * ScaleXY), FMath::Max(Bounds.Min.Y * ScaleXY, Bounds.Max.Y * ScaleXY), FMath::Max(Bounds.Min.Z, Bounds.Max.Z)));
+	if (Stamp->bIsInfinite && (!IsFiniteBox(Local) || IsZeroBox(Local)))
+	{
+		return FVoxelBox(FVector(0, 0, 0), FVector(1, 1, 1));
+	}
+	return Local;
+}
+
+bool FVoxelHeightSculptStampRuntime::IsInfinite() const
+{
+	return Stamp && Stamp->bIsInfinite;
+}
+
+bool FVoxelHeightSculptStampRuntime::IsSameData(const FVoxelStampRuntime& Other, TArray<FVoxelBox>& OutLocalBounds) const
+{
+	if (Other.GetStruct() != GetStruct())
+	{
+		return false;
+	}
+	const FVoxelHeightSculptStampRuntime& OtherRuntime = static_cast<const FVoxelHeightSculptStampRuntime&>(Other);
+	if (!Stamp || !OtherRuntime.Stamp ||
+		Owner.ObjectIndex != OtherRuntime.Owner.ObjectIndex ||
+		Owner.SerialNumber != OtherRuntime.Owner.SerialNumber ||
+		Stamp->ScaleXY != OtherRuntime.Stamp->ScaleXY ||
+		Stamp->bIsInfinite != OtherRuntime.Stamp->bIsInfinite ||
+		Stamp->NearMaxLOD != OtherRuntime.Stamp->NearMaxLOD ||
+		Stamp->MidMaxLOD != OtherRuntime.Stamp->MidMaxLOD)
+	{
+		return false;
+	}
+	if (!Stamp->bIsInfinite)
+	{
+		// Changes inside are invalidated through Dependency; only a change of extent is left.
+		GetLocalBounds().Difference(OtherRuntime.GetLocalBounds(), OutLocalBounds);
+	}
+	return true;
+}
+
+bool FVoxelHeightSculptStampRuntime::HasQueryDependencies() const
+{
+	return Stamp && Stamp->bStoreRelativeHeights;
+}
+
+FVoxelBox2D FVoxelHeightSculptStampRuntime::GetCellBounds(const FVoxelBox2D& WorldBounds, const FVoxelHeightTransform& Payload) const
+{
+	const FVoxelBox2D Local = Payload.InverseTransformBounds(WorldBounds);
+	const double ScaleXY = Stamp ? Stamp->ScaleXY : 1.;
+	const FVector2D A = Local.Min / ScaleXY;
+	const FVector2D B = Local.Max / ScaleXY;
+	return FVoxelBox2D(FVector2D(FMath::Min(A.X, B.X), FMath::Min(A.Y, B.Y)), FVector2D(FMath::Max(A.X, B.X), FMath::Max(A.Y, B.Y)));
+}
+
+void FVoxelHeightSculptStampRuntime::AddDependencies(FVoxelDependencyCollector& Collector, const FVoxelBox& Bounds) const
+{
+	if (!Dependency || !Stamp)
+	{
+		return;
+	}
+	const FVoxelBox2D Bounds2D(FVector2D(Bounds.Min.X, Bounds.Min.Y), FVector2D(Bounds.Max.X, Bounds.Max.Y));
+	if (ReachesInfinity(Bounds2D))
+	{
+		Collector.AddDependency(*Dependency, FVoxelBox2D::Infinite);
+		return;
+	}
+	const FVoxelHeightTransform Payload = FVoxelHeightTransform::Make(GetTransform(), FTransform::Identity, GetLocalBounds(), Stamp->HeightPaddingMultiplier);
+	Collector.AddDependency(*Dependency, GetCellBounds(Bounds2D, Payload));
+}
+
+void FVoxelHeightSculptStampRuntime::ApplySparse(const FVoxelHeightSparseQuery& Query, const FVoxelHeightTransform& Payload) const
+{
+	if (!Stamp || !SculptData || !Query.Query || Query.Num <= 0)
+	{
+		return;
+	}
+	if (Dependency)
+	{
+		Query.Query->DependencyCollector.AddDependency(*Dependency, GetCellBounds(Query.Bounds, Payload));
+	}
+	FVoxelHeightSculptChunkLoader::Load(
+		*SculptData,
+		Loader,
+		Query,
+		Payload,
+		Stamp->Behavior,
+		Stamp->BlendMode,
+		Stamp->ScaleXY,
+		Stamp->bApplyOnVoid,
+		Stamp->GetLevel(Query.Query->LOD),
+		RootHash);
+}
