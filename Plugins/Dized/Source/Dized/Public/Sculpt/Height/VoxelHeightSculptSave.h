@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "UObject/StructOpsTypeTraits.h"
 #include "Tasks/VoxelFuture.h"
 #include "VoxelHeightSculptSave.generated.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "UObject/ObjectPtr.h"
 #include "Sculpt/VoxelSculptActorBase.h"
 #include "Tasks/VoxelFuture.h"
 #include "VoxelSculptHeight.generated.h"

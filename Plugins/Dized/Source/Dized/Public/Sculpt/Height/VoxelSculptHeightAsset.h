@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "UObject/ObjectPtr.h"
 #include "UObject/Object.h"
 #include "Serialization/VoxelBulkData.h"
 #include "VoxelSculptHeightAsset.generated.h"
