@@ -1,0 +1,98 @@
+// Height sculpt roots from outside bytes: the first byte picks the form, the rest is its bytes.
+// Form 0 is a root blob (far chunks by hash, as streamed assets and peers send it), form 1 a root
+// saved inline with every chunk (levels, inline assets and Blueprint saves, through the string
+// proxy), older layouts included. A refused root has no far chunks; a loaded one has sorted,
+// distinct far keys.
+
+#include "KavriFuzz.h"
+#include "KavriFuzzVoxel.h"
+
+#include "Sculpt/Height/VoxelSculptHeightData.h"
+#include "Serialization/VoxelArchive.h"
+#include "Serialization/VoxelBulkArchives.h"
+
+namespace
+{
+	void CheckRoot(const FVoxelSculptHeightData& Root, const size_t Size)
+	{
+		const TConstArrayView<FVoxelHeightFarChunkMap::FEntry> Entries = Root.FarChunks.GetEntries();
+		Kavri::Fuzz::Require(int64(Entries.Num()) * 24 <= int64(Size), "no more far chunks than the input holds");
+		for (int32 Index = 1; Index < Entries.Num(); Index++)
+		{
+			const FIntPoint A = Entries[Index - 1].Key;
+			const FIntPoint B = Entries[Index].Key;
+			Kavri::Fuzz::Require(A.X < B.X || (A.X == B.X && A.Y < B.Y), "far keys are sorted and distinct");
+		}
+	}
+
+	FVoxelBulkPtr MakeSeedRoot()
+	{
+		float Heights[256];
+		for (int32 Index = 0; Index < 256; Index++)
+		{
+			Heights[Index] = float(Index / 16) * 2.f;
+		}
+		const TSharedRef<FVoxelHeightNearChunk> Near = MakeShared<FVoxelHeightNearChunk>();
+		Near->Tile.Heights = FVoxelSculptHeightUtilities::BuildPackedHeights(Heights, FIntPoint::ZeroValue, 16, false, 1.f);
+		const FVoxelBulkPtr Mid = FVoxelSculptHeightUtilities::MakeMidChunk({{FVoxelBulkPtr::Create(Near), 5}}, 1.f);
+		const FVoxelBulkPtr Far = FVoxelSculptHeightUtilities::MakeFarChunk({{Mid, 0}}, 1.f);
+		const TSharedRef<FVoxelSculptHeightData> Root = MakeShared<FVoxelSculptHeightData>();
+		Root->FarChunks.Add(FIntPoint(-1, 2), Far);
+		Root->FarChunks.Add(FIntPoint(3, 0), Far);
+		Root->FarChunks.SortAndRebuild();
+		return FVoxelBulkPtr::Create(Root);
+	}
+}
+
+KAVRI_FUZZ_INIT()
+{
+	Kavri::Fuzz::StartVoxelCore();
+}
+
+KAVRI_FUZZ_TARGET(Data, Size)
+{
+	if (Size == 0)
+	{
+		return;
+	}
+	const TConstArrayView64<uint8> Bytes(Data + 1, int64(Size - 1));
+	if (Data[0] % 2 == 0)
+	{
+		const FVoxelBulkPtr Root = FVoxelBulkPtr::CreateFromBytes(FVoxelSculptHeightData::StaticStruct(), Bytes);
+		if (!Root.IsNull())
+		{
+			CheckRoot(static_cast<const FVoxelSculptHeightData&>(*Root.GetValue()), Size);
+		}
+		return;
+	}
+	FVoxelArchiveReader Reader(Bytes);
+	FVoxelSculptHeightData Root;
+	FVoxelUtilities::SerializeWithStringProxy(Root, Reader);
+	if (Reader.IsError())
+	{
+		Kavri::Fuzz::Require(Root.FarChunks.Num() == 0, "a refused root has no far chunks");
+		return;
+	}
+	CheckRoot(Root, Size);
+}
+
+KAVRI_FUZZ_SEEDS(Seeds)
+{
+	const FVoxelBulkPtr Root = MakeSeedRoot();
+	TArray<uint8> Blob = {0};
+	Blob.Append(FVoxelBulkPtr::SerializeToBytes(Root));
+	Seeds.Add(Blob);
+
+	FVoxelArchiveWriter Writer;
+	FVoxelUtilities::SerializeWithStringProxy(*Root.GetValue(), Writer);
+	TArray<uint8> Inline = {1};
+	Inline.Append(Writer.Bytes.GetData(), int32(Writer.Bytes.Num()));
+	Seeds.Add(Inline);
+
+	FVoxelSculptHeightData Empty;
+	FVoxelArchiveWriter EmptyWriter;
+	FVoxelUtilities::SerializeWithStringProxy(Empty, EmptyWriter);
+	TArray<uint8> EmptyInline = {1};
+	EmptyInline.Append(EmptyWriter.Bytes.GetData(), int32(EmptyWriter.Bytes.Num()));
+	Seeds.Add(EmptyInline);
+}
