@@ -2,6 +2,7 @@
 
 #include "SculptHeightTestUtilities.h"
 #include "Serialization/VoxelBulkArchives.h"
+#include "Buffers/VoxelBuffer.h"
 
 using namespace SculptHeightTest;
 using namespace FVoxelSculptHeightUtilities;
@@ -163,4 +164,152 @@ TEST(VoxelSculptHeightDataTest, HintsWriteTheirKeysAfterTheRootHash)
 	Read.Serialize(Reader);
 	EXPECT_EQ(Read.RootHash, Hint.RootHash);
 	EXPECT_EQ(Read.NearKey, Hint.NearKey);
+}
+
+namespace
+{
+	void WriteRawHeights(FArchive& Ar, const TArray<FIntPoint>& Keys, const TArray<float>& HeightPerKey)
+	{
+		int32 Unused[4] = {0, 1, 2, 3};
+		Ar << Unused[0] << Unused[1] << Unused[2] << Unused[3];
+		int32 Num = Keys.Num();
+		Ar << Num;
+		for (FIntPoint Key : Keys)
+		{
+			Ar << Key.X << Key.Y;
+		}
+		for (int32 Index = 0; Index < Keys.Num(); Index++)
+		{
+			int32 Ignored = 0;
+			Ar << Ignored;
+			for (int32 Sample = 0; Sample < 256; Sample++)
+			{
+				float Height = HeightPerKey[Index] + Sample % 16;
+				Ar << Height;
+			}
+		}
+	}
+
+	const FVoxelHeightNearChunk* FindNear(const FVoxelSculptHeightData& Root, const FIntPoint& NearKey)
+	{
+		const FIntPoint MidKey = GetParentKey(NearKey);
+		const FVoxelBulkPtr* Far = Root.FarChunks.Find(GetParentKey(MidKey));
+		if (!Far)
+		{
+			return nullptr;
+		}
+		const FVoxelBulkPtr* Mid = static_cast<const FVoxelHeightFarChunk&>(*Far->GetValue()).Children.Find(GetChildIndex(MidKey));
+		const FVoxelBulkPtr* Near = Mid ? static_cast<const FVoxelHeightMidChunk&>(*Mid->GetValue()).Children.Find(GetChildIndex(NearKey)) : nullptr;
+		return Near ? static_cast<const FVoxelHeightNearChunk*>(Near->GetValue().Get()) : nullptr;
+	}
+}
+
+TEST(VoxelSculptHeightDataTest, OldRootsOfRawHeightsBecomeChunks)
+{
+	FVoxelArchiveWriter Writer;
+	// A key twice keeps its first tile; keys far apart make no chunks in between.
+	WriteRawHeights(Writer, {FIntPoint(5, -3), FIntPoint(-1, -1), FIntPoint(5, -3), FIntPoint(40000, 7)}, {10.f, -4.f, 99.f, 1.f});
+
+	FVoxelSculptHeightData Root;
+	Root.LegacyRelativeHeights = true;
+	FVoxelArchiveReader Reader(Writer.Bytes);
+	Root.Serialize(Reader);
+	ASSERT_TRUE(Reader.IsAtCleanEnd());
+	EXPECT_EQ(Root.FarChunks.Num(), 3);
+
+	const FVoxelHeightNearChunk* Near = FindNear(Root, FIntPoint(5, -3));
+	ASSERT_NE(Near, nullptr);
+	ASSERT_TRUE(Near->Tile.Heights.IsValid());
+	EXPECT_TRUE(Near->Tile.Heights->bRelative);
+	EXPECT_EQ(Near->Tile.Heights->BitsPerValue, 25);
+	EXPECT_NEAR(DecodeHeight(*Near->Tile.Heights, 17), 11.f, 1e-4f);
+	ASSERT_NE(FindNear(Root, FIntPoint(-1, -1)), nullptr);
+	EXPECT_EQ(Root.Bounds.Min, FVector(-16, -48, -4));
+
+	// Every prefix is refused and leaves no far chunk.
+	for (int64 Num = 0; Num < Writer.Bytes.Num(); Num += 7)
+	{
+		FVoxelSculptHeightData Prefix;
+		FVoxelArchiveReader PrefixReader(TConstArrayView64<uint8>(Writer.Bytes.GetData(), Num));
+		Prefix.Serialize(PrefixReader);
+		EXPECT_TRUE(PrefixReader.IsError()) << Num;
+		EXPECT_EQ(Prefix.FarChunks.Num(), 0) << Num;
+	}
+
+	// Keys whose cells overflow are refused.
+	FVoxelArchiveWriter Overflow;
+	WriteRawHeights(Overflow, {FIntPoint(MAX_int32 / 8, 0)}, {1.f});
+	FVoxelSculptHeightData Refused;
+	FVoxelArchiveReader OverflowReader(Overflow.Bytes);
+	Refused.Serialize(OverflowReader);
+	EXPECT_TRUE(OverflowReader.IsError());
+}
+
+TEST(VoxelSculptHeightDataTest, OldRootsOfTileMapsMergePerKey)
+{
+	const FVoxelSurfaceType Rock = NewSurfaceType();
+	const FVoxelMetadataRef Wetness = NewChannel<UVoxelFloatMetadata>();
+	UObject* WetnessAsset = Wetness.GetMetadata().Resolve();
+	ASSERT_NE(WetnessAsset, nullptr);
+
+	FVoxelArchiveWriter Bytes;
+	FObjectAndNameAsStringProxyArchive Writer(Bytes, false);
+	int32 One = 1;
+	int32 Ignored = 0;
+	// Heights of key (2, 2).
+	int32 NumKeys = 1;
+	FIntPoint Key(2, 2);
+	Writer << One << NumKeys << Key.X << Key.Y << Ignored;
+	for (int32 Sample = 0; Sample < 256; Sample++)
+	{
+		float Height = 3.f;
+		Writer << Height;
+	}
+	// Surface types of keys (2, 2) and (3, 2).
+	NumKeys = 2;
+	FIntPoint Other(3, 2);
+	Writer << Ignored << NumKeys << Key.X << Key.Y << Other.X << Other.Y;
+	for (int32 Entry = 0; Entry < 2; Entry++)
+	{
+		uint8 Coverage[256];
+		uint8 Index[256] = {};
+		uint8 Weight[256];
+		FMemory::Memset(Coverage, 255, 256);
+		FMemory::Memset(Weight, 255, 256);
+		int32 NumLayers = 1;
+		int32 NumPalette = 1;
+		FVoxelSurfaceType Type = Rock;
+		Writer << Ignored;
+		Writer.Serialize(Coverage, 256);
+		Writer << NumLayers;
+		Writer.Serialize(Index, 256);
+		Writer.Serialize(Weight, 256);
+		Writer << NumPalette << Type;
+	}
+	// One metadata asset, painted on key (3, 2).
+	int32 NumAssets = 1;
+	Writer << NumAssets << WetnessAsset;
+	NumKeys = 1;
+	Writer << Ignored << NumKeys << Other.X << Other.Y << Ignored;
+	uint8 Alpha[256];
+	FMemory::Memset(Alpha, 128, 256);
+	Writer.Serialize(Alpha, 256);
+	TSharedPtr<FVoxelBuffer> Values = Wetness.MakeDefaultBuffer(256);
+	Writer << Values;
+
+	FVoxelSculptHeightData Root;
+	FVoxelArchiveReader Reader(Bytes.Bytes);
+	Root.Serialize(Reader);
+	ASSERT_TRUE(Reader.IsAtCleanEnd());
+	const FVoxelHeightNearChunk* First = FindNear(Root, Key);
+	const FVoxelHeightNearChunk* Second = FindNear(Root, Other);
+	ASSERT_TRUE(First && Second);
+	EXPECT_TRUE(First->Tile.Heights.IsValid());
+	EXPECT_FALSE(First->Tile.Heights->bRelative);
+	EXPECT_TRUE(First->Tile.SurfaceTypes.IsValid());
+	EXPECT_EQ(First->Tile.Metadata.Num(), 0);
+	EXPECT_FALSE(Second->Tile.Heights.IsValid());
+	EXPECT_TRUE(Second->Tile.SurfaceTypes.IsValid());
+	ASSERT_NE(Second->Tile.FindMetadata(Wetness), nullptr);
+	EXPECT_EQ(Second->Tile.FindMetadata(Wetness)->Alpha[0], 128);
 }

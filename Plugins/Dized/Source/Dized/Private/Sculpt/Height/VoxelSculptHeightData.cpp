@@ -1,5 +1,6 @@
 #include "Sculpt/Height/VoxelSculptHeightData.h"
 #include "Sculpt/Height/VoxelSculptHeightDiff.h"
+#include "Sculpt/Height/VoxelSculptHeightLegacyRoot.h"
 
 namespace
 {
@@ -312,16 +313,22 @@ void FVoxelHeightFarChunk::CollectReferencedObjects(TSet<FVoxelObjectPtr>& Objec
 
 void FVoxelSculptHeightData::Serialize(FArchive& Ar)
 {
+	const int64 Start = Ar.Tell();
 	int32 Version = LatestVersion;
 	Ar << Version;
 	if (Ar.IsLoading())
 	{
 		FarChunks.Reset();
 		Bounds = FVoxelBox();
-		if (Ar.IsError() || Version != LatestVersion)
+		if (Ar.IsError())
 		{
-			// Older layouts are read by the save code, which seeks back over the version.
-			Ar.SetError();
+			return;
+		}
+		if (Version <= 2)
+		{
+			// The int32 belongs to the old layout.
+			Ar.Seek(Start);
+			FVoxelSculptHeightLegacyRoot::Read(Ar, *this);
 			return;
 		}
 		int32 Num = 0;
