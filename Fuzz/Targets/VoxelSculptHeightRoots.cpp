@@ -89,6 +89,29 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	Inline.Append(Writer.Bytes.GetData(), int32(Writer.Bytes.Num()));
 	Seeds.Add(Inline);
 
+	// The old layout of raw heights per near key (read only, so written here by hand).
+	FVoxelArchiveWriter Old;
+	int32 Unused[4] = {0, 0, 0, 0};
+	int32 NumKeys = 2;
+	FIntPoint Keys[2] = {FIntPoint(5, -3), FIntPoint(-1, 300)};
+	Old << Unused[0] << Unused[1] << Unused[2] << Unused[3] << NumKeys;
+	for (FIntPoint& Key : Keys)
+	{
+		Old << Key.X << Key.Y;
+	}
+	for (int32 Key = 0; Key < NumKeys; Key++)
+	{
+		Old << Unused[0];
+		for (int32 Sample = 0; Sample < 256; Sample++)
+		{
+			float Height = float(Sample % 16 + Key);
+			Old << Height;
+		}
+	}
+	TArray<uint8> OldInline = {1};
+	OldInline.Append(Old.Bytes.GetData(), int32(Old.Bytes.Num()));
+	Seeds.Add(OldInline);
+
 	FVoxelSculptHeightData Empty;
 	FVoxelArchiveWriter EmptyWriter;
 	FVoxelUtilities::SerializeWithStringProxy(Empty, EmptyWriter);
