@@ -3,6 +3,7 @@
 #include "SculptHeightTestUtilities.h"
 #include "Serialization/VoxelBulkArchives.h"
 #include "Buffers/VoxelBuffer.h"
+#include "Surface/VoxelSurfaceTypeBlend.h"
 
 using namespace SculptHeightTest;
 using namespace FVoxelSculptHeightUtilities;
@@ -312,4 +313,34 @@ TEST(VoxelSculptHeightDataTest, OldRootsOfTileMapsMergePerKey)
 	EXPECT_TRUE(Second->Tile.SurfaceTypes.IsValid());
 	ASSERT_NE(Second->Tile.FindMetadata(Wetness), nullptr);
 	EXPECT_EQ(Second->Tile.FindMetadata(Wetness)->Alpha[0], 128);
+}
+
+TEST(VoxelSculptHeightDataTest, ReferencedObjectsComeFromLoadedChunks)
+{
+	const FVoxelSurfaceType Rock = NewSurfaceType();
+	const FVoxelMetadataRef Wetness = NewChannel<UVoxelFloatMetadata>();
+	const TSharedRef<FVoxelHeightNearChunk> Near = MakeNear(1.f);
+	float Ones[256];
+	TArray<FVoxelSurfaceTypeBlend> Blends;
+	Blends.SetNum(256);
+	for (int32 Index = 0; Index < 256; Index++)
+	{
+		Ones[Index] = 1.f;
+		Blends[Index] = FVoxelSurfaceTypeBlend::FromType(Rock);
+	}
+	Near->Tile.SurfaceTypes = BuildSurfaceTile(Ones, Blends.GetData(), FIntPoint::ZeroValue, 16);
+	Near->Tile.Metadata.Add({Wetness, BuildMetadataTile(Ones, *Wetness.MakeDefaultBuffer(256), FIntPoint::ZeroValue, 16)});
+	const FVoxelBulkPtr Root = MakeRoot({{0, FVoxelBulkPtr::Create(Near)}});
+
+	TSet<FVoxelObjectPtr> Objects;
+	GetRoot(Root).CollectReferencedObjects(Objects);
+	EXPECT_EQ(Objects.Num(), 2);
+	EXPECT_TRUE(Objects.Contains(Rock.GetSurfaceTypeInterface()));
+	EXPECT_TRUE(Objects.Contains(Wetness.GetMetadata()));
+
+	// Chunks known only by hash refer to nothing yet.
+	const FVoxelBulkPtr Unloaded = FVoxelBulkPtr::CreateFromBytes(FVoxelSculptHeightData::StaticStruct(), FVoxelBulkPtr::SerializeToBytes(Root));
+	TSet<FVoxelObjectPtr> None;
+	GetRoot(Unloaded).CollectReferencedObjects(None);
+	EXPECT_EQ(None.Num(), 0);
 }

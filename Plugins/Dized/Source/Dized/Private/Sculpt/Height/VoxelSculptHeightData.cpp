@@ -1,6 +1,7 @@
 #include "Sculpt/Height/VoxelSculptHeightData.h"
 #include "Sculpt/Height/VoxelSculptHeightDiff.h"
 #include "Sculpt/Height/VoxelSculptHeightLegacyRoot.h"
+#include "UObject/GCObject.h"
 
 namespace
 {
@@ -35,6 +36,20 @@ namespace
 			int32& Head = Buckets[Hash(Index) & (NumBuckets - 1)];
 			Next[Index] = Head;
 			Head = Index;
+		}
+	}
+
+	template<typename RecordType>
+	void AddLiveObjects(const RecordType& Record, FReferenceCollector& Collector)
+	{
+		TSet<FVoxelObjectPtr> Objects;
+		Record.CollectReferencedObjects(Objects);
+		for (const FVoxelObjectPtr& Ptr : Objects)
+		{
+			if (UObject* Object = Ptr.Resolve())
+			{
+				Collector.AddReferencedObject(Object);
+			}
 		}
 	}
 
@@ -258,6 +273,11 @@ void FVoxelHeightNearChunk::Serialize(FArchive& Ar)
 	Tile.Serialize(Ar);
 }
 
+void FVoxelHeightNearChunk::AddReferencedObjects(FReferenceCollector& Collector)
+{
+	AddLiveObjects(*this, Collector);
+}
+
 void FVoxelHeightNearChunk::CollectReferencedObjects(TSet<FVoxelObjectPtr>& Objects) const
 {
 	Tile.CollectReferencedObjects(Objects);
@@ -272,6 +292,11 @@ void FVoxelHeightMidChunk::Serialize(FArchive& Ar)
 		return;
 	}
 	Children.Serialize(Ar, FVoxelHeightNearChunk::StaticStruct());
+}
+
+void FVoxelHeightMidChunk::AddReferencedObjects(FReferenceCollector& Collector)
+{
+	AddLiveObjects(*this, Collector);
 }
 
 void FVoxelHeightMidChunk::CollectReferencedObjects(TSet<FVoxelObjectPtr>& Objects) const
@@ -295,6 +320,11 @@ void FVoxelHeightFarChunk::Serialize(FArchive& Ar)
 		return;
 	}
 	Children.Serialize(Ar, FVoxelHeightMidChunk::StaticStruct());
+}
+
+void FVoxelHeightFarChunk::AddReferencedObjects(FReferenceCollector& Collector)
+{
+	AddLiveObjects(*this, Collector);
 }
 
 void FVoxelHeightFarChunk::CollectReferencedObjects(TSet<FVoxelObjectPtr>& Objects) const
@@ -372,6 +402,11 @@ void FVoxelSculptHeightData::Serialize(FArchive& Ar)
 		Ar << Key.X << Key.Y;
 		Chunk.Serialize(Ar, FVoxelHeightFarChunk::StaticStruct());
 	}
+}
+
+void FVoxelSculptHeightData::AddReferencedObjects(FReferenceCollector& Collector)
+{
+	AddLiveObjects(*this, Collector);
 }
 
 void FVoxelSculptHeightData::CollectReferencedObjects(TSet<FVoxelObjectPtr>& Objects) const

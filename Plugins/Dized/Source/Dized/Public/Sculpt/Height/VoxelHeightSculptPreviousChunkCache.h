@@ -6,7 +6,7 @@
 
 class FVoxelLayers;
 class FVoxelSurfaceTypeTable;
-class FVoxelStampRuntime;
+struct FVoxelStampRuntime;
 class FVoxelDependencyTracker;
 
 // The terrain under a height sculpt, per near tile, that relative heights are measured from.

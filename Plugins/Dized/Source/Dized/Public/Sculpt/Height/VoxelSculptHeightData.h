@@ -120,6 +120,8 @@ struct FVoxelHeightNearChunk : public FVoxelBulkData
 	FVoxelSculptTileList Tile;
 
 	virtual void Serialize(FArchive& Ar) override;
+	// The live objects of CollectReferencedObjects.
+	virtual void AddReferencedObjects(FReferenceCollector& Collector) override;
 	void CollectReferencedObjects(TSet<FVoxelObjectPtr>& Objects) const;
 };
 
@@ -133,6 +135,8 @@ struct FVoxelHeightMidChunk : public FVoxelBulkData
 	FVoxelBulkPtrIndexedArray Children;
 
 	virtual void Serialize(FArchive& Ar) override;
+	// The live objects of CollectReferencedObjects.
+	virtual void AddReferencedObjects(FReferenceCollector& Collector) override;
 	void CollectReferencedObjects(TSet<FVoxelObjectPtr>& Objects) const;
 };
 
@@ -146,6 +150,8 @@ struct FVoxelHeightFarChunk : public FVoxelBulkData
 	FVoxelBulkPtrIndexedArray Children;
 
 	virtual void Serialize(FArchive& Ar) override;
+	// The live objects of CollectReferencedObjects.
+	virtual void AddReferencedObjects(FReferenceCollector& Collector) override;
 	void CollectReferencedObjects(TSet<FVoxelObjectPtr>& Objects) const;
 };
 
@@ -165,6 +171,8 @@ struct FVoxelSculptHeightData : public FVoxelBulkData
 	// Version 3: far count, then per far chunk its key and pointer. Older layouts are read and
 	// converted into chunks.
 	virtual void Serialize(FArchive& Ar) override;
+	// The live objects of CollectReferencedObjects.
+	virtual void AddReferencedObjects(FReferenceCollector& Collector) override;
 	void CollectReferencedObjects(TSet<FVoxelObjectPtr>& Objects) const;
 };
 
