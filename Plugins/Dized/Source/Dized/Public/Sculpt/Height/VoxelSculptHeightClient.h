@@ -5,8 +5,11 @@
 #include "Network/VoxelNetworkClientHandler.h"
 #include "Serialization/VoxelBulkLoader.h"
 #include "Tasks/VoxelSpinLock.h"
+#include "Sculpt/Height/VoxelHeightSculptApplyContext.h"
+#include "Sculpt/Height/VoxelSculptHeightRuntime.h"
 
 class FVoxelSculptHeightClient;
+struct FVoxelSculptHeightDiff;
 struct FVoxelSculptHeightServerToClientMessage_ApplyModifier;
 
 // Fetches the chunks a client samples from its server, by hash. Loads may start on any thread;
@@ -50,55 +53,99 @@ private:
 };
 
 // The client end of a replicated height sculpt. It starts with no server state, takes the shallow
-// root of the initial load, and pulls the chunks it samples through its loader. Game thread only
-// (the loader excepted).
+// root of the initial load, and pulls the chunks it samples through its loader. Its own edits are
+// sent to the server and predicted at once; the server's order then confirms a prediction by
+// hash, or the edit is applied again on the server's state. Game thread only (the loader
+// excepted).
 //
-//     const TSharedRef<FVoxelSculptHeightClient> Client = FVoxelSculptHeightClient::Create();
-//     Client->HandlerId = FVoxelSculptHeightNetwork::GetHandlerId(*SculptActor);
+//     const TSharedRef<FVoxelSculptHeightClient> Client = FVoxelSculptHeightClient::Create(SculptActor);
+//     Client->HandlerId = FVoxelSculptHeightNetwork::GetHandlerId(SculptActor);
 //     Manager.RegisterClientHandler(Client);
-class FVoxelSculptHeightClient : public FVoxelNetworkClientHandler
+//     Client->ApplyModifier(Modifier); // completes once predicted locally
+//
+// Server edits are applied in arrival order; one waits, queued, while the actor cannot build an
+// apply context, and a result whose hash is not the server's is reported as a divergence.
+class FVoxelSculptHeightClient : public FVoxelNetworkClientHandler, public FVoxelSculptHeightRuntime
 {
 public:
-	static TSharedRef<FVoxelSculptHeightClient> Create();
+	struct FPendingEdit
+	{
+		FGuid Guid;
+		TSharedPtr<const FVoxelSculptHeightDiff> Diff;
+		FVoxelBulkPtr PredictedData;
+	};
+	struct FServerApply
+	{
+		FGuid Guid;
+		FVoxelBulkHash NewHash;
+		TVoxelFuture<FVoxelBulkData> Future;
+	};
+	struct FLocalApply
+	{
+		FGuid Guid;
+		FVoxelBulkPtr BaseData;
+		FVoxelPromise Promise;
+		TVoxelFuture<FVoxelBulkData> Future;
+	};
+	struct FQueuedEdit
+	{
+		FGuid Guid;
+		FVoxelPromise Promise;
+		TSharedPtr<FVoxelHeightModifierRuntime> Runtime;
+	};
+
+	static TSharedRef<FVoxelSculptHeightClient> Create(const AVoxelSculptHeight& SculptActor);
 
 	virtual void OnRegistered() override;
 	virtual void OnMessage(const TSharedRef<FVoxelNetworkMessage>& Message) override;
 
-	TSharedRef<FVoxelBulkLoader> GetBulkLoader() const
+	virtual TSharedRef<FVoxelBulkLoader> GetBulkLoader() const override
 	{
 		return Loader;
 	}
 	// Only the server replaces the whole state: refused with an error, nothing changes.
-	void SetSculptData(const FVoxelBulkPtr& NewData, const TSharedRef<FVoxelBulkLoader>& NewLoader);
+	virtual void SetSculptData(const FVoxelBulkPtr& NewData, const TSharedRef<FVoxelBulkLoader>& NewLoader) override;
+	// Null when the modifier has no runtime.
+	virtual FVoxelFuture ApplyModifier(const TSharedRef<const FVoxelHeightModifier>& Modifier) override;
 
 	// Sends the requests the loader gathered; those made while unbound are dropped (their loads
 	// complete empty).
 	void FlushRequests();
+	// One step of the edit queues; false when nothing could be done. Callers repeat it.
+	bool Step();
+	void StepAll();
 
 	const FVoxelBulkPtr& GetServerData() const
 	{
 		return ServerData;
 	}
-	// Called with the state to show whenever it changes.
-	TFunction<void(const FVoxelBulkPtr&)> OnShowData;
+	// The last prediction, else the server's state.
+	FVoxelBulkPtr GetShownData() const;
 
-	// The client's own edits applied locally and not yet confirmed, oldest first.
-	struct FPendingEdit
-	{
-		FGuid Guid;
-		FVoxelBulkPtr PredictedData;
-	};
 	TArray<FPendingEdit> PendingEdits;
+	TOptional<FServerApply> ServerApply;
+	TOptional<FLocalApply> LocalApply;
 	// Server modifiers in arrival order, not yet applied.
 	TArray<TSharedRef<FVoxelSculptHeightServerToClientMessage_ApplyModifier>> ReceivedModifiers;
+	TArray<TSharedRef<FQueuedEdit>> QueuedEdits;
 
-	FVoxelBulkPtr GetShownData() const;
+protected:
+	explicit FVoxelSculptHeightClient(const AVoxelSculptHeight& SculptActor);
+
+	// The actor's apply context; false while the actor is gone or the context is not valid.
+	virtual bool MakeApplyContext(FVoxelHeightSculptApplyContext& OutContext) const;
+	virtual TVoxelFuture<FVoxelBulkData> StartApply(const FVoxelBulkPtr& Base, const FVoxelHeightSculptApplyContext& Context,
+		const TSharedRef<FVoxelHeightModifierRuntime>& Runtime);
+
+	// Set by whoever makes the client: the network layer and the runtime each know it by another base.
+	TWeakPtr<FVoxelSculptHeightClient> WeakSelf;
 
 private:
 	TSharedRef<FVoxelSculptHeightClientLoader> Loader = MakeShared<FVoxelSculptHeightClientLoader>();
 	FVoxelBulkPtr ServerData;
 
-	FVoxelSculptHeightClient() = default;
-
+	// What to do with the first received modifier; false leaves it queued.
+	bool HandleServerModifier(const FVoxelSculptHeightServerToClientMessage_ApplyModifier& Message);
+	void StepWhenDone(const FVoxelFuture& Future);
 	void ShowCurrentState();
 };
