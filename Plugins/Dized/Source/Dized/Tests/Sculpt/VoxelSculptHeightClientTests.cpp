@@ -4,28 +4,78 @@
 #include "Sculpt/Height/VoxelSculptHeightData.h"
 #include "Sculpt/Height/VoxelSculptHeightMessages.h"
 
+#include "Sculpt/Height/VoxelHeightSerializedModifier.h"
+#include "Sculpt/Height/VoxelSculptHeight.h"
+#include "UObject/Package.h"
+#include "VoxelSculptHeightClientTestTypes.h"
+
 #include <gtest/gtest.h>
 
 namespace
 {
-	FVoxelBulkPtr MakeRoot(int32 NumChunks)
+	FVoxelBulkPtr TestRoot(TArray<int32> Edits);
+
+	// A state told apart by its number.
+	FVoxelBulkPtr MakeRoot(int32 Number)
 	{
-		const TSharedRef<FVoxelSculptHeightData> Root = MakeShared<FVoxelSculptHeightData>();
-		for (int32 Index = 0; Index < NumChunks; ++Index)
+		return TestRoot({-Number});
+	}
+
+	// Applies edits at once by appending their Id to the root; counts the applications.
+	class FTestClient : public FVoxelSculptHeightClient
+	{
+	public:
+		static TSharedRef<FTestClient> Create()
 		{
-			Root->FarChunks.Add(FIntPoint(Index, 0), FVoxelBulkPtr::CreateUnloaded(FVoxelHeightFarChunk::StaticStruct(), FVoxelBulkHash{uint64(Index) + 1, 5}));
+			const TSharedRef<FTestClient> Client = MakeShareable(new FTestClient(*NewObject<AVoxelSculptHeight>(GetTransientPackage())));
+			Client->WeakSelf = Client;
+			return Client;
 		}
-		Root->FarChunks.SortAndRebuild();
+
+		bool bContextValid = true;
+		int32 NumApplied = 0;
+
+	protected:
+		using FVoxelSculptHeightClient::FVoxelSculptHeightClient;
+
+		virtual bool MakeApplyContext(FVoxelHeightSculptApplyContext& OutContext) const override
+		{
+			OutContext.bValid = bContextValid;
+			return bContextValid;
+		}
+		virtual TVoxelFuture<FVoxelBulkData> StartApply(const FVoxelBulkPtr& Base, const FVoxelHeightSculptApplyContext& Context,
+			const TSharedRef<FVoxelHeightModifierRuntime>& Runtime) override
+		{
+			++NumApplied;
+			const TSharedRef<FVoxelSculptHeightTestRoot> Root = MakeShared<FVoxelSculptHeightTestRoot>();
+			Root->Edits = static_cast<const FVoxelSculptHeightTestRoot&>(*Base.GetValue()).Edits;
+			Root->Edits.Add(static_cast<const FVoxelSculptHeightTestModifierRuntime&>(*Runtime).Id);
+			const TVoxelPromise<FVoxelBulkData> Promise;
+			Promise.Set(Root);
+			return Promise.GetFuture();
+		}
+	};
+
+	FVoxelBulkPtr TestRoot(TArray<int32> Edits)
+	{
+		const TSharedRef<FVoxelSculptHeightTestRoot> Root = MakeShared<FVoxelSculptHeightTestRoot>();
+		Root->Edits = MoveTemp(Edits);
 		return FVoxelBulkPtr::Create(Root);
+	}
+
+	TSharedRef<const FVoxelHeightModifier> TestModifier(int32 Id)
+	{
+		const TSharedRef<FVoxelSculptHeightTestModifier> Modifier = MakeShared<FVoxelSculptHeightTestModifier>();
+		Modifier->Id = Id;
+		return Modifier;
 	}
 
 	// A client bound to a slot whose sent messages the test reads back as the server would.
 	struct FBoundClient
 	{
-		TSharedRef<FVoxelSculptHeightClient> Client = FVoxelSculptHeightClient::Create();
+		TSharedRef<FTestClient> Client = FTestClient::Create();
 		TArray<TSharedRef<FVoxelNetworkMessage>> Sent;
 		TMap<int32, UScriptStruct*> ServerStructs;
-		TArray<FVoxelBulkPtr> Shown;
 
 		void Bind()
 		{
@@ -36,13 +86,37 @@ namespace
 				ASSERT_TRUE(Message);
 				Sent.Add(Message.ToSharedRef());
 			};
-			Client->OnShowData = [this](const FVoxelBulkPtr& Data) { Shown.Add(Data); };
 			Client->OnRegistered();
 		}
 
 		FVoxelBulkHash RequestedHash(int32 Index) const
 		{
 			return static_cast<const FVoxelSculptHeightClientToServerMessage_RequestBulkData&>(*Sent[Index]).Hash;
+		}
+
+		void InitialLoad(const FVoxelBulkPtr& Data)
+		{
+			FVoxelSculptHeightServerToClientMessage_InitialLoad Message;
+			Message.Data = Data;
+			Client->OnMessage(MakeShared<FVoxelSculptHeightServerToClientMessage_InitialLoad>(MoveTemp(Message)));
+		}
+
+		// What the server sends once it applied an edit: the modifier bytes as a client sent them.
+		void ServerApplied(const FGuid& Guid, int32 Id, const FVoxelBulkPtr& Before, const FVoxelBulkPtr& After)
+		{
+			FVoxelHeightSerializedModifier Serialized;
+			Serialized.Modifier = ConstCastSharedRef<FVoxelHeightModifier>(TestModifier(Id));
+			const auto Message = MakeShared<FVoxelSculptHeightServerToClientMessage_ApplyModifier>();
+			Message->Guid = Guid;
+			Message->ModifierBytes = Serialized.ToBytes();
+			Message->PreviousHash = Before.GetHash();
+			Message->NewHash = After.GetHash();
+			Client->OnMessage(Message);
+		}
+
+		FGuid SentEditGuid(int32 Index) const
+		{
+			return static_cast<const FVoxelSculptHeightClientToServerMessage_ApplyModifier&>(*Sent[Index]).Guid;
 		}
 	};
 
@@ -70,8 +144,8 @@ TEST(VoxelSculptHeightClient, JoiningClientTakesTheShallowRootAndPullsOnlyWhatIt
 	FVoxelSculptHeightServerToClientMessage_InitialLoad Initial;
 	Initial.Data = MakeRoot(4);
 	Bound.Client->OnMessage(Share(MoveTemp(Initial)));
-	ASSERT_EQ(Bound.Shown.Num(), 1);
 	EXPECT_EQ(Bound.Client->GetServerData().GetHash(), MakeRoot(4).GetHash());
+	EXPECT_EQ(Bound.Client->Data.GetHash(), MakeRoot(4).GetHash());
 	EXPECT_TRUE(Bound.Sent.IsEmpty());
 
 	// Loading one of the four chunks asks for that one alone.
@@ -140,7 +214,7 @@ TEST(VoxelSculptHeightClient, ServerReplacementDropsStalePredictions)
 	FVoxelSculptHeightServerToClientMessage_InitialLoad Initial;
 	Initial.Data = MakeRoot(1);
 	Bound.Client->OnMessage(Share(MoveTemp(Initial)));
-	Bound.Client->PendingEdits.Add({FGuid::NewGuid(), MakeRoot(2)});
+	Bound.Client->PendingEdits.Add({FGuid::NewGuid(), nullptr, MakeRoot(2)});
 	Bound.Client->ReceivedModifiers.Add(MakeShared<FVoxelSculptHeightServerToClientMessage_ApplyModifier>());
 	EXPECT_EQ(Bound.Client->GetShownData().GetHash(), MakeRoot(2).GetHash());
 
@@ -154,7 +228,7 @@ TEST(VoxelSculptHeightClient, ServerReplacementDropsStalePredictions)
 	EXPECT_TRUE(Bound.Client->PendingEdits.IsEmpty());
 	EXPECT_TRUE(Bound.Client->ReceivedModifiers.IsEmpty());
 	EXPECT_EQ(Bound.Client->GetShownData().GetHash(), MakeRoot(3).GetHash());
-	EXPECT_EQ(Bound.Shown.Last().GetHash(), MakeRoot(3).GetHash());
+	EXPECT_EQ(Bound.Client->Data.GetHash(), MakeRoot(3).GetHash());
 }
 
 TEST(VoxelSculptHeightClient, RefusesToReplaceTheWholeState)
@@ -174,4 +248,114 @@ TEST(VoxelSculptHeightClient, RefusesToReplaceTheWholeState)
 	EXPECT_EQ(Errors[0], TEXT("Cannot use SetSculptData on a client"));
 	EXPECT_EQ(Bound.Client->GetServerData().GetHash(), MakeRoot(1).GetHash());
 	EXPECT_TRUE(Bound.Sent.IsEmpty());
+}
+
+TEST(VoxelSculptHeightClient, ExactPredictionIsConfirmedWithoutApplyingAgain)
+{
+	FBoundClient Bound;
+	Bound.Bind();
+	Bound.InitialLoad(TestRoot({}));
+	const FVoxelFuture Edit = Bound.Client->ApplyModifier(TestModifier(1));
+	ASSERT_TRUE(Edit.IsComplete());
+	ASSERT_EQ(Bound.Sent.Num(), 1);
+	EXPECT_EQ(Bound.Client->NumApplied, 1);
+	ASSERT_EQ(Bound.Client->PendingEdits.Num(), 1);
+	EXPECT_EQ(Bound.Client->Data.GetHash(), TestRoot({1}).GetHash());
+
+	Bound.ServerApplied(Bound.SentEditGuid(0), 1, TestRoot({}), TestRoot({1}));
+	EXPECT_EQ(Bound.Client->NumApplied, 1);
+	EXPECT_TRUE(Bound.Client->PendingEdits.IsEmpty());
+	EXPECT_EQ(Bound.Client->GetServerData().GetHash(), TestRoot({1}).GetHash());
+}
+
+TEST(VoxelSculptHeightClient, EditOrderedBehindAnotherIsAppliedOnTheServerState)
+{
+	// Two clients edit one spot; the server takes the other client's edit first.
+	FBoundClient Bound;
+	Bound.Bind();
+	Bound.InitialLoad(TestRoot({}));
+	(void)Bound.Client->ApplyModifier(TestModifier(1));
+	const FGuid Own = Bound.SentEditGuid(0);
+
+	Bound.ServerApplied(FGuid::NewGuid(), 2, TestRoot({}), TestRoot({2}));
+	EXPECT_EQ(Bound.Client->GetServerData().GetHash(), TestRoot({2}).GetHash());
+	Bound.ServerApplied(Own, 1, TestRoot({2}), TestRoot({2, 1}));
+	EXPECT_TRUE(Bound.Client->PendingEdits.IsEmpty());
+	EXPECT_EQ(Bound.Client->GetServerData().GetHash(), TestRoot({2, 1}).GetHash());
+	EXPECT_EQ(Bound.Client->Data.GetHash(), TestRoot({2, 1}).GetHash());
+}
+
+TEST(VoxelSculptHeightClient, ResultOtherThanTheServersIsReported)
+{
+	FBoundClient Bound;
+	Bound.Bind();
+	Bound.InitialLoad(TestRoot({}));
+	TArray<FString> Errors;
+	{
+		FVoxelScopedMessageConsumer Consumer([&](const TSharedRef<FVoxelMessage>& Message) { Errors.Add(Message->ToString()); });
+		Bound.ServerApplied(FGuid::NewGuid(), 3, TestRoot({}), TestRoot({3, 3}));
+	}
+	ASSERT_EQ(Errors.Num(), 1);
+	EXPECT_TRUE(Errors[0].Contains(TEXT("diverged")));
+	// It goes on from its own result; the next replacement of the whole state mends it.
+	EXPECT_EQ(Bound.Client->GetServerData().GetHash(), TestRoot({3}).GetHash());
+}
+
+TEST(VoxelSculptHeightClient, ServerEditWaitsWhileTheActorCannotApplyIt)
+{
+	FBoundClient Bound;
+	Bound.Bind();
+	Bound.InitialLoad(TestRoot({}));
+	Bound.Client->bContextValid = false;
+	Bound.ServerApplied(FGuid::NewGuid(), 4, TestRoot({}), TestRoot({4}));
+	Bound.ServerApplied(FGuid::NewGuid(), 5, TestRoot({4}), TestRoot({4, 5}));
+	EXPECT_EQ(Bound.Client->ReceivedModifiers.Num(), 2);
+	EXPECT_EQ(Bound.Client->NumApplied, 0);
+
+	Bound.Client->bContextValid = true;
+	Bound.Client->StepAll();
+	EXPECT_TRUE(Bound.Client->ReceivedModifiers.IsEmpty());
+	EXPECT_EQ(Bound.Client->GetServerData().GetHash(), TestRoot({4, 5}).GetHash());
+}
+
+TEST(VoxelSculptHeightClient, EditsBeforeTheInitialLoad)
+{
+	FBoundClient Bound;
+	Bound.Bind();
+	// A server edit before the initial load is already part of it.
+	Bound.ServerApplied(FGuid::NewGuid(), 6, TestRoot({}), TestRoot({6}));
+	EXPECT_TRUE(Bound.Client->ReceivedModifiers.IsEmpty());
+	EXPECT_EQ(Bound.Client->NumApplied, 0);
+
+	// An own edit leaves at once and is predicted once there is a state to predict on.
+	const FVoxelFuture Edit = Bound.Client->ApplyModifier(TestModifier(7));
+	EXPECT_EQ(Bound.Sent.Num(), 1);
+	EXPECT_FALSE(Edit.IsComplete());
+	Bound.InitialLoad(TestRoot({6}));
+	EXPECT_TRUE(Edit.IsComplete());
+	EXPECT_EQ(Bound.Client->Data.GetHash(), TestRoot({6, 7}).GetHash());
+}
+
+TEST(VoxelSculptHeightClient, ReplacementCompletesQueuedEditsWithoutApplyingThem)
+{
+	FBoundClient Bound;
+	Bound.Bind();
+	const FVoxelFuture Edit = Bound.Client->ApplyModifier(TestModifier(8));
+	EXPECT_FALSE(Edit.IsComplete());
+	FVoxelSculptHeightServerToClientMessage_SetSculptData SetData;
+	SetData.Data = TestRoot({9});
+	Bound.Client->OnMessage(MakeShared<FVoxelSculptHeightServerToClientMessage_SetSculptData>(MoveTemp(SetData)));
+	EXPECT_TRUE(Edit.IsComplete());
+	EXPECT_TRUE(Bound.Client->QueuedEdits.IsEmpty());
+	EXPECT_EQ(Bound.Client->NumApplied, 0);
+	EXPECT_EQ(Bound.Client->Data.GetHash(), TestRoot({9}).GetHash());
+}
+
+TEST(VoxelSculptHeightClient, ModifierWithoutRuntimeIsNotSent)
+{
+	FBoundClient Bound;
+	Bound.Bind();
+	const FVoxelFuture Edit = Bound.Client->ApplyModifier(TestModifier(0));
+	EXPECT_TRUE(Bound.Sent.IsEmpty());
+	EXPECT_TRUE(Bound.Client->QueuedEdits.IsEmpty());
 }
