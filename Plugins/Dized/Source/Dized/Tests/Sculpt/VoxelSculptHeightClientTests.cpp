@@ -8,72 +8,22 @@
 #include "Sculpt/Height/VoxelSculptHeight.h"
 #include "UObject/Package.h"
 #include "VoxelSculptHeightClientTestTypes.h"
+#include "VoxelSculptHeightTestClient.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-	FVoxelBulkPtr TestRoot(TArray<int32> Edits);
-
 	// A state told apart by its number.
 	FVoxelBulkPtr MakeRoot(int32 Number)
 	{
 		return TestRoot({-Number});
 	}
 
-	// Applies edits at once by appending their Id to the root; counts the applications.
-	class FTestClient : public FVoxelSculptHeightClient
-	{
-	public:
-		static TSharedRef<FTestClient> Create()
-		{
-			const TSharedRef<FTestClient> Client = MakeShareable(new FTestClient(*NewObject<AVoxelSculptHeight>(GetTransientPackage())));
-			Client->WeakSelf = Client;
-			return Client;
-		}
-
-		bool bContextValid = true;
-		int32 NumApplied = 0;
-
-	protected:
-		using FVoxelSculptHeightClient::FVoxelSculptHeightClient;
-
-		virtual bool MakeApplyContext(FVoxelHeightSculptApplyContext& OutContext) const override
-		{
-			OutContext.bValid = bContextValid;
-			return bContextValid;
-		}
-		virtual TVoxelFuture<FVoxelBulkData> StartApply(const FVoxelBulkPtr& Base, const FVoxelHeightSculptApplyContext& Context,
-			const TSharedRef<FVoxelHeightModifierRuntime>& Runtime) override
-		{
-			++NumApplied;
-			const TSharedRef<FVoxelSculptHeightTestRoot> Root = MakeShared<FVoxelSculptHeightTestRoot>();
-			Root->Edits = static_cast<const FVoxelSculptHeightTestRoot&>(*Base.GetValue()).Edits;
-			Root->Edits.Add(static_cast<const FVoxelSculptHeightTestModifierRuntime&>(*Runtime).Id);
-			const TVoxelPromise<FVoxelBulkData> Promise;
-			Promise.Set(Root);
-			return Promise.GetFuture();
-		}
-	};
-
-	FVoxelBulkPtr TestRoot(TArray<int32> Edits)
-	{
-		const TSharedRef<FVoxelSculptHeightTestRoot> Root = MakeShared<FVoxelSculptHeightTestRoot>();
-		Root->Edits = MoveTemp(Edits);
-		return FVoxelBulkPtr::Create(Root);
-	}
-
-	TSharedRef<const FVoxelHeightModifier> TestModifier(int32 Id)
-	{
-		const TSharedRef<FVoxelSculptHeightTestModifier> Modifier = MakeShared<FVoxelSculptHeightTestModifier>();
-		Modifier->Id = Id;
-		return Modifier;
-	}
-
 	// A client bound to a slot whose sent messages the test reads back as the server would.
 	struct FBoundClient
 	{
-		TSharedRef<FTestClient> Client = FTestClient::Create();
+		TSharedRef<FVoxelSculptHeightTestClient> Client = FVoxelSculptHeightTestClient::Create();
 		TArray<TSharedRef<FVoxelNetworkMessage>> Sent;
 		TMap<int32, UScriptStruct*> ServerStructs;
 
