@@ -26,11 +26,6 @@ FVoxelSculptHeightClientLoader::~FVoxelSculptHeightClientLoader()
 	}
 }
 
-TVoxelFuture<TArray<uint8>> FVoxelSculptHeightClientLoader::LoadBytesAsync(const FVoxelBulkHash& Hash)
-{
-	return RequestBytes(Hash, nullptr);
-}
-
 TVoxelFuture<TArray<uint8>> FVoxelSculptHeightClientLoader::RequestBytes(const FVoxelBulkHash& Hash, const TSharedPtr<FVoxelBulkHintData>& Hint)
 {
 	TVoxelFuture<TArray<uint8>> Future;

@@ -28,17 +28,29 @@ public:
 		TSharedPtr<FVoxelBulkHintData> Hint;
 	};
 
-	virtual ~FVoxelSculptHeightClientLoader() override;
+	virtual ~FVoxelSculptHeightClientLoader();
 
-	virtual TVoxelFuture<TArray<uint8>> LoadBytesAsync(const FVoxelBulkHash& Hash) override;
+	// The hint names the chunk's place in the tree, so that the server finds it in a state it
+	// has already replaced. Both forms are declared so that the loader fits a base class with or
+	// without hints.
+	virtual TVoxelFuture<TArray<uint8>> LoadBytesAsync(const FVoxelBulkHash& Hash, const TSharedPtr<FVoxelBulkHintData>& Hint)
+	{
+		return RequestBytes(Hash, Hint);
+	}
+	virtual TVoxelFuture<TArray<uint8>> LoadBytesAsync(const FVoxelBulkHash& Hash)
+	{
+		return RequestBytes(Hash, nullptr);
+	}
 	// A client cannot read chunks synchronously.
-	virtual TSharedPtr<TArray<uint8>> LoadBytesSync(const FVoxelBulkHash& Hash) override
+	virtual TSharedPtr<TArray<uint8>> LoadBytesSync(const FVoxelBulkHash& Hash, const TSharedPtr<FVoxelBulkHintData>& Hint)
+	{
+		return nullptr;
+	}
+	virtual TSharedPtr<TArray<uint8>> LoadBytesSync(const FVoxelBulkHash& Hash)
 	{
 		return nullptr;
 	}
 
-	// The hint names the chunk's place in the tree, so that the server finds it in a state it
-	// has already replaced.
 	TVoxelFuture<TArray<uint8>> RequestBytes(const FVoxelBulkHash& Hash, const TSharedPtr<FVoxelBulkHintData>& Hint);
 
 	int32 NumAwaited() const;
@@ -102,6 +114,10 @@ public:
 	virtual TSharedRef<FVoxelBulkLoader> GetBulkLoader() const override
 	{
 		return Loader;
+	}
+	FVoxelSculptHeightClientLoader& GetClientLoader() const
+	{
+		return *Loader;
 	}
 	// Only the server replaces the whole state: refused with an error, nothing changes.
 	virtual void SetSculptData(const FVoxelBulkPtr& NewData, const TSharedRef<FVoxelBulkLoader>& NewLoader) override;
