@@ -9,6 +9,7 @@
 #include "UObject/Package.h"
 #include "VoxelSculptHeightClientTestTypes.h"
 #include "VoxelSculptHeightTestClient.h"
+#include "VoxelSculptHeightTestHint.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +101,7 @@ TEST(VoxelSculptHeightClient, JoiningClientTakesTheShallowRootAndPullsOnlyWhatIt
 
 	// Loading one of the four chunks asks for that one alone.
 	const FVoxelBulkHash Wanted{3, 5};
-	const TVoxelFuture<TArray<uint8>> Load = Bound.Client->GetBulkLoader()->LoadBytesAsync(Wanted);
+	const TVoxelFuture<TArray<uint8>> Load = Bound.Client->GetClientLoader().LoadBytesAsync(Wanted);
 	ASSERT_EQ(Bound.Sent.Num(), 1);
 	EXPECT_EQ(Bound.RequestedHash(0), Wanted);
 	EXPECT_FALSE(Load.IsComplete());
@@ -113,12 +114,12 @@ TEST(VoxelSculptHeightClient, JoiningClientTakesTheShallowRootAndPullsOnlyWhatIt
 TEST(VoxelSculptHeightClient, LoadsOfOneHashShareTheFirstAnswer)
 {
 	FBoundClient Bound;
-	const TSharedRef<FVoxelBulkLoader> Loader = Bound.Client->GetBulkLoader();
+	FVoxelSculptHeightClientLoader* Loader = &Bound.Client->GetClientLoader();
 	const FVoxelBulkHash Hash{3, 4};
 	// Asked before registration: they leave once the client is bound.
 	const TVoxelFuture<TArray<uint8>> First = Loader->LoadBytesAsync(Hash);
 	const TVoxelFuture<TArray<uint8>> Second = Loader->LoadBytesAsync(Hash);
-	EXPECT_EQ(static_cast<FVoxelSculptHeightClientLoader&>(*Loader).NumAwaited(), 1);
+	EXPECT_EQ(Loader->NumAwaited(), 1);
 	Bound.Bind();
 	ASSERT_EQ(Bound.Sent.Num(), 2);
 
@@ -142,9 +143,17 @@ TEST(VoxelSculptHeightClient, RequestsCarryTheirHint)
 	FBoundClient Bound;
 	Bound.Bind();
 	const TSharedRef<FVoxelSculptHeightClientLoader> Loader = StaticCastSharedRef<FVoxelSculptHeightClientLoader>(Bound.Client->GetBulkLoader());
-	(void)Loader->RequestBytes({1, 1}, nullptr);
-	ASSERT_EQ(Bound.Sent.Num(), 1);
-	EXPECT_FALSE(static_cast<const FVoxelSculptHeightClientToServerMessage_RequestBulkData&>(*Bound.Sent[0]).Hint);
+	const TSharedRef<FVoxelSculptHeightTestHint> Hint = MakeShared<FVoxelSculptHeightTestHint>();
+	Hint->RootHash = {8, 9};
+	Hint->KeyX = 3;
+	(void)Loader->RequestBytes({1, 1}, Hint);
+	(void)Loader->RequestBytes({2, 2}, nullptr);
+	ASSERT_EQ(Bound.Sent.Num(), 2);
+	const auto& WithHint = static_cast<const FVoxelSculptHeightClientToServerMessage_RequestBulkData&>(*Bound.Sent[0]);
+	ASSERT_TRUE(WithHint.Hint && WithHint.Hint->As<FVoxelSculptHeightTestHint>());
+	EXPECT_EQ(WithHint.Hint->As<FVoxelSculptHeightTestHint>()->RootHash, (FVoxelBulkHash{8, 9}));
+	EXPECT_EQ(WithHint.Hint->As<FVoxelSculptHeightTestHint>()->KeyX, 3);
+	EXPECT_FALSE(static_cast<const FVoxelSculptHeightClientToServerMessage_RequestBulkData&>(*Bound.Sent[1]).Hint);
 }
 
 TEST(VoxelSculptHeightClient, DestroyedLoaderCompletesWhatItAwaits)

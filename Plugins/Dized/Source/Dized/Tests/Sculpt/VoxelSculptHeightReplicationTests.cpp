@@ -258,7 +258,7 @@ TEST_P(FVoxelSculptHeightReplicationTest, ServerAndClientEditsLeaveEveryPeerOnTh
 	}
 
 	// A chunk request travels too: the server answers with the bytes of the hash.
-	const TVoxelFuture<TArray<uint8>> Load = Clients[1]->GetBulkLoader()->LoadBytesAsync(Server->Data.GetHash());
+	const TVoxelFuture<TArray<uint8>> Load = Clients[1]->GetClientLoader().LoadBytesAsync(Server->Data.GetHash());
 	ASSERT_TRUE(Worlds.FrameUntil([&] { return Load.IsComplete(); }));
 	EXPECT_EQ(*Load.GetValueChecked(), FVoxelBulkPtr::SerializeToBytes(Server->Data));
 }
