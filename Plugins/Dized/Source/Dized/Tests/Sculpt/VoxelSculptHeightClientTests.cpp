@@ -11,7 +11,11 @@
 #include "VoxelSculptHeightTestClient.h"
 #include "VoxelSculptHeightTestHint.h"
 
+#include "Tasks/VoxelTaskContext.h"
+
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace
 {
@@ -317,4 +321,19 @@ TEST(VoxelSculptHeightClient, ModifierWithoutRuntimeIsNotSent)
 	const FVoxelFuture Edit = Bound.Client->ApplyModifier(TestModifier(0));
 	EXPECT_TRUE(Bound.Sent.IsEmpty());
 	EXPECT_TRUE(Bound.Client->QueuedEdits.IsEmpty());
+}
+
+TEST(VoxelSculptHeightClient, LoadFromAWorkerLeavesOnTheGameThread)
+{
+	FBoundClient Bound;
+	Bound.Bind();
+	TVoxelFuture<TArray<uint8>> Load;
+	std::thread Worker([&] { Load = Bound.Client->GetClientLoader().LoadBytesAsync({4, 4}); });
+	Worker.join();
+	EXPECT_TRUE(Bound.Sent.IsEmpty());
+	FVoxelTaskContext::FlushGameThreadTasks();
+	ASSERT_EQ(Bound.Sent.Num(), 1);
+	EXPECT_EQ(Bound.RequestedHash(0), (FVoxelBulkHash{4, 4}));
+	Bound.Client->OnMessage(Answer({4, 4}, {1}));
+	EXPECT_TRUE(Load.IsComplete());
 }
