@@ -6,9 +6,14 @@
 #include "KavriFuzz.h"
 #include "KavriFuzzVoxel.h"
 
+#include "Sculpt/Height/VoxelHeightModifiers.h"
+#include "Sculpt/Height/VoxelHeightSerializedModifier.h"
+#include "Sculpt/Height/VoxelSculptHeight.h"
+#include "Sculpt/Height/VoxelSculptHeightClient.h"
 #include "Sculpt/Height/VoxelSculptHeightData.h"
 #include "Sculpt/Height/VoxelSculptHeightMessages.h"
 #include "Serialization/VoxelArchive.h"
+#include "UObject/Package.h"
 #include "Utilities/VoxelObjectUtilities.h"
 
 namespace
@@ -38,6 +43,26 @@ namespace
 		TArray<uint8> Bytes{Selector};
 		Bytes.Append(Write(Message));
 		return Bytes;
+	}
+
+	// The payload of framed message bytes: after the header byte, the structure name when bit 7
+	// is set, and the digest when bit 6 is.
+	TArray<uint8> PayloadOfFramed(const TArray<uint8>& Framed)
+	{
+		FVoxelArchiveReader Reader(Framed);
+		uint8 Header = 0;
+		Reader << Header;
+		if (Header & 0x80)
+		{
+			FString Name;
+			Reader << Name;
+		}
+		int64 Offset = Reader.Tell() + ((Header & 0x40) ? 16 : 0);
+		if (Reader.IsError() || Offset > Framed.Num())
+		{
+			return {};
+		}
+		return TArray<uint8>(Framed.GetData() + Offset, Framed.Num() - int32(Offset));
 	}
 
 	FVoxelBulkPtr MakeRoot(int32 NumChunks)
@@ -91,7 +116,7 @@ KAVRI_FUZZ_TARGET(Data, Size)
 KAVRI_FUZZ_SEEDS(Seeds)
 {
 	// What the server sends a joining client, a chunk answer (found and not found), an edit and a
-	// whole-state replacement; what a client sends for a chunk and for its own edit.
+	// whole-state replacement.
 	FVoxelSculptHeightServerToClientMessage_InitialLoad InitialLoad;
 	InitialLoad.Data = MakeRoot(2);
 	Seeds.Add(Seed(0, MoveTemp(InitialLoad)));
@@ -115,12 +140,45 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	SetData.Data = MakeRoot(0);
 	Seeds.Add(Seed(3, MoveTemp(SetData)));
 
-	FVoxelSculptHeightClientToServerMessage_RequestBulkData Request;
-	Request.Hash = {7, 8};
-	Seeds.Add(Seed(4, MoveTemp(Request)));
+	// The client's own send paths: a chunk request with a near-chunk hint and one without, and an
+	// edit.
+	const TSharedRef<FVoxelSculptHeightClient> Client = FVoxelSculptHeightClient::Create(*NewObject<AVoxelSculptHeight>(GetTransientPackage()));
+	TArray<TArray<uint8>> Sent;
+	Client->SendFunction = [&](TArray<uint8>&& Bytes) { Sent.Add(MoveTemp(Bytes)); };
+	Client->OnRegistered();
+	const TSharedRef<FVoxelHeightNearChunkHint> Hint = MakeShared<FVoxelHeightNearChunkHint>();
+	Hint->RootHash = MakeRoot(2).GetHash();
+	Hint->FarKey = FIntPoint(1, -1);
+	Hint->MidKey = FIntPoint(3, 4);
+	Hint->NearKey = FIntPoint(15, 0);
+	(void)Client->GetClientLoader().RequestBytes({7, 8}, Hint);
+	(void)Client->GetClientLoader().RequestBytes({9, 10}, nullptr);
+	const TSharedRef<FVoxelFlattenHeightModifier> Flatten = MakeShared<FVoxelFlattenHeightModifier>();
+	Flatten->Center = FVector2D(120, -40);
+	Flatten->Radius = 300.f;
+	(void)Client->ApplyModifier(Flatten);
+	Kavri::Fuzz::Require(Sent.Num() == 3, "the client sent fewer messages than its seeds");
+	for (int32 Index = 0; Index < Sent.Num(); ++Index)
+	{
+		// Two chunk requests, then the edit.
+		const uint8 Selector = Index < 2 ? 4 : 5;
+		const TArray<uint8> Payload = PayloadOfFramed(Sent[Index]);
+		const TSharedRef<FVoxelNetworkMessage> Message = FVoxelUtilities::MakeSharedStruct<FVoxelNetworkMessage>(GetMessageStruct(Selector));
+		FVoxelArchiveReader Reader(Payload);
+		Message->Serialize(Reader);
+		Kavri::Fuzz::Require(Reader.IsAtCleanEnd(), "a message the client sent does not read back");
+		TArray<uint8> Bytes{Selector};
+		Bytes.Append(Payload);
+		Seeds.Add(Bytes);
+	}
 
-	FVoxelSculptHeightClientToServerMessage_ApplyModifier ClientApply;
-	ClientApply.Guid = FGuid(5, 6, 7, 8);
-	ClientApply.ModifierBytes = {1, 1, 2, 3, 5, 8};
-	Seeds.Add(Seed(5, MoveTemp(ClientApply)));
+	// The server sends the same edit back to every client.
+	FVoxelHeightSerializedModifier Serialized;
+	Serialized.Modifier = Flatten;
+	FVoxelSculptHeightServerToClientMessage_ApplyModifier Echo;
+	Echo.Guid = FGuid(4, 3, 2, 1);
+	Echo.ModifierBytes = Serialized.ToBytes();
+	Echo.PreviousHash = MakeRoot(2).GetHash();
+	Echo.NewHash = MakeRoot(3).GetHash();
+	Seeds.Add(Seed(2, MoveTemp(Echo)));
 }
