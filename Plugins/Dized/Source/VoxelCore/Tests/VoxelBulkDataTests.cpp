@@ -32,15 +32,20 @@ namespace
 		std::atomic<int32> NumAsyncRequests{0};
 		TArray<TPair<FVoxelBulkHash, TVoxelPromise<TArray<uint8>>>> Pending;
 
-		virtual TVoxelFuture<TArray<uint8>> LoadBytesAsync(const FVoxelBulkHash& Hash) override
+		TArray<TSharedPtr<FVoxelBulkHintData>> AsyncHints;
+		TArray<TSharedPtr<FVoxelBulkHintData>> SyncHints;
+
+		virtual TVoxelFuture<TArray<uint8>> LoadBytesAsync(const FVoxelBulkHash& Hash, const TSharedPtr<FVoxelBulkHintData>& Hint) override
 		{
 			NumAsyncRequests++;
+			AsyncHints.Add(Hint);
 			TVoxelPromise<TArray<uint8>> Promise;
 			Pending.Add({Hash, Promise});
 			return Promise.GetFuture();
 		}
-		virtual TSharedPtr<TArray<uint8>> LoadBytesSync(const FVoxelBulkHash& Hash) override
+		virtual TSharedPtr<TArray<uint8>> LoadBytesSync(const FVoxelBulkHash& Hash, const TSharedPtr<FVoxelBulkHintData>& Hint) override
 		{
+			SyncHints.Add(Hint);
 			const TArray<uint8>* Bytes = Stored.Find(Hash);
 			return Bytes ? MakeShared<TArray<uint8>>(*Bytes) : TSharedPtr<TArray<uint8>>();
 		}
@@ -221,6 +226,31 @@ TEST(VoxelBulkPtr, LoadAsyncTwiceAsksTheLoaderOnceAndSetsTheSerialOnCompletion)
 	EXPECT_EQ(static_cast<FVoxelTestLeaf&>(*Value).Tag, 9);
 	EXPECT_TRUE(VoxelPumpUntil([&] { return Ptr.GetSerialId() > 1000; }));
 	EXPECT_TRUE(Ptr.IsLoaded());
+}
+
+TEST(VoxelBulkPtr, TheFirstLoadsHintReachesTheLoader)
+{
+	const TSharedRef<FTestLoader> Loader = MakeShared<FTestLoader>();
+	const FVoxelBulkPtr Source = FVoxelBulkPtr::Create(MakeLeaf(3, 8));
+	Loader->Stored.Add(Source.GetHash(), FVoxelBulkPtr::SerializeToBytes(Source));
+	const TSharedPtr<FVoxelBulkHintData> First = FVoxelUtilities::MakeSharedStruct<FVoxelBulkHintData>(FVoxelTestHintA::StaticStruct());
+	const TSharedPtr<FVoxelBulkHintData> Second = FVoxelUtilities::MakeSharedStruct<FVoxelBulkHintData>(FVoxelTestHintB::StaticStruct());
+
+	const FVoxelBulkPtr Ptr = FVoxelBulkPtr::CreateUnloaded(FVoxelTestLeaf::StaticStruct(), Source.GetHash());
+	const TVoxelFuture<FVoxelBulkData> Future = Ptr.LoadAsync(*Loader, First);
+	// Joins the load in flight: its hint is not sent again.
+	(void)Ptr.LoadAsync(*Loader, Second);
+	ASSERT_EQ(Loader->AsyncHints.Num(), 1);
+	EXPECT_EQ(Loader->AsyncHints[0], First);
+	Loader->CompleteAll();
+	WaitForValue(Future);
+
+	const FVoxelBulkPtr Unloaded = FVoxelBulkPtr::CreateUnloaded(FVoxelTestLeaf::StaticStruct(), Source.GetHash());
+	EXPECT_FALSE(Unloaded.LoadSync(*Loader, Second)->HasLoadFailed());
+	(void)Unloaded.LoadSync(*Loader);
+	ASSERT_EQ(Loader->SyncHints.Num(), 2);
+	EXPECT_EQ(Loader->SyncHints[0], Second);
+	EXPECT_FALSE(Loader->SyncHints[1]);
 }
 
 TEST(VoxelBulkPtr, MissingOrCorruptBytesGiveAFlaggedDefaultValue)

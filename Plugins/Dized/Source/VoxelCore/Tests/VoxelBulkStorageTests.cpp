@@ -144,8 +144,8 @@ TEST(VoxelBulkStorage, UnknownHashesAndBadRangesAreReportedMisses)
 	ASSERT_TRUE(Storage->Save({Stored}, 1 << 20));
 	const FVoxelBulkPtr Unknown = FVoxelBulkPtr::Create(MakeLeaf(2));
 
-	EXPECT_FALSE(Storage->LoadBytesSync(Unknown.GetHash()));
-	const TVoxelFuture<TArray<uint8>> Bytes = Storage->LoadBytesAsync(Unknown.GetHash());
+	EXPECT_FALSE(Storage->LoadBytesSync(Unknown.GetHash(), nullptr));
+	const TVoxelFuture<TArray<uint8>> Bytes = Storage->LoadBytesAsync(Unknown.GetHash(), nullptr);
 	ASSERT_TRUE(Bytes.IsComplete());
 	EXPECT_EQ(Bytes.GetValueChecked()->Num(), 0);
 

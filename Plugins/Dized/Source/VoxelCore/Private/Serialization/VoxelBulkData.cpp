@@ -207,7 +207,7 @@ TSharedRef<FVoxelBulkData> FVoxelBulkPtr::DeserializeOrDefault(UScriptStruct* St
 	return Default;
 }
 
-TVoxelFuture<FVoxelBulkData> FVoxelBulkPtr::LoadAsync(FVoxelBulkLoader& Loader) const
+TVoxelFuture<FVoxelBulkData> FVoxelBulkPtr::LoadAsync(FVoxelBulkLoader& Loader, const TSharedPtr<FVoxelBulkHintData>& Hint) const
 {
 	check(State);
 	FGlobalContextScope ContextScope;
@@ -234,14 +234,14 @@ TVoxelFuture<FVoxelBulkData> FVoxelBulkPtr::LoadAsync(FVoxelBulkLoader& Loader) 
 	{
 		Self.State->SerialId.store(NextSerialId());
 	});
-	Loader.LoadAsync(State->Hash).Then(EVoxelTaskThread::Background, [Self, Promise](const TSharedRef<TArray<uint8>>& Bytes)
+	Loader.LoadAsync(State->Hash, Hint).Then(EVoxelTaskThread::Background, [Self, Promise](const TSharedRef<TArray<uint8>>& Bytes)
 	{
 		Promise.Set(DeserializeOrDefault(Self.State->Struct, Self.State->Hash, &Bytes.Get()));
 	});
 	return *Data;
 }
 
-TSharedRef<FVoxelBulkData> FVoxelBulkPtr::LoadSync(FVoxelBulkLoader& Loader) const
+TSharedRef<FVoxelBulkData> FVoxelBulkPtr::LoadSync(FVoxelBulkLoader& Loader, const TSharedPtr<FVoxelBulkHintData>& Hint) const
 {
 	check(State);
 	State->Lock.Lock();
@@ -250,7 +250,7 @@ TSharedRef<FVoxelBulkData> FVoxelBulkPtr::LoadSync(FVoxelBulkLoader& Loader) con
 		State->Lock.Unlock();
 		return Data->GetValueChecked();
 	}
-	const TSharedPtr<TArray<uint8>> Bytes = Loader.LoadBytesSync(State->Hash);
+	const TSharedPtr<TArray<uint8>> Bytes = Loader.LoadBytesSync(State->Hash, Hint);
 	TSharedRef<FVoxelBulkData> Value = DeserializeOrDefault(State->Struct, State->Hash, Bytes.Get());
 	State->Lock.Unlock();
 	return Value;

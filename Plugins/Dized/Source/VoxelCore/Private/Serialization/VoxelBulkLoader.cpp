@@ -1,6 +1,6 @@
 #include "Serialization/VoxelBulkLoader.h"
 
-TVoxelFuture<TArray<uint8>> FVoxelBulkLoader::LoadAsync(const FVoxelBulkHash& Hash)
+TVoxelFuture<TArray<uint8>> FVoxelBulkLoader::LoadAsync(const FVoxelBulkHash& Hash, const TSharedPtr<FVoxelBulkHintData>& Hint)
 {
 	Lock.Lock();
 	if (const TVoxelFuture<TArray<uint8>>* Pending = PendingLoads.Find(Hash))
@@ -14,7 +14,7 @@ TVoxelFuture<TArray<uint8>> FVoxelBulkLoader::LoadAsync(const FVoxelBulkHash& Ha
 	PendingLoads.Add(Hash, Future);
 	Lock.Unlock();
 
-	const TVoxelFuture<TArray<uint8>> Bytes = LoadBytesAsync(Hash);
+	const TVoxelFuture<TArray<uint8>> Bytes = LoadBytesAsync(Hash, Hint);
 	if (Bytes.IsComplete())
 	{
 		Promise.Set(Bytes.GetValueChecked());

@@ -32,7 +32,7 @@ bool FVoxelBulkStorage::HasEntry(const FVoxelBulkHash& Hash) const
 	return Index.Contains(Hash);
 }
 
-TVoxelFuture<TArray<uint8>> FVoxelBulkStorage::LoadBytesAsync(const FVoxelBulkHash& Hash)
+TVoxelFuture<TArray<uint8>> FVoxelBulkStorage::LoadBytesAsync(const FVoxelBulkHash& Hash, const TSharedPtr<FVoxelBulkHintData>&)
 {
 	int64 Offset = 0;
 	int64 Size = -1;
@@ -51,7 +51,7 @@ TVoxelFuture<TArray<uint8>> FVoxelBulkStorage::LoadBytesAsync(const FVoxelBulkHa
 	return ReadBlobAsync(Offset, Size);
 }
 
-TSharedPtr<TArray<uint8>> FVoxelBulkStorage::LoadBytesSync(const FVoxelBulkHash& Hash)
+TSharedPtr<TArray<uint8>> FVoxelBulkStorage::LoadBytesSync(const FVoxelBulkHash& Hash, const TSharedPtr<FVoxelBulkHintData>&)
 {
 	FReadLockScope Scope(StorageLock);
 	const FEntry* Entry = Index.Find(Hash);

@@ -141,9 +141,10 @@ public:
 	// The present value, or null.
 	TSharedPtr<FVoxelBulkData> GetValue() const;
 
-	TVoxelFuture<FVoxelBulkData> LoadAsync(FVoxelBulkLoader& Loader) const;
+	// Hint goes to the loader with the request; a load already started keeps its own.
+	TVoxelFuture<FVoxelBulkData> LoadAsync(FVoxelBulkLoader& Loader, const TSharedPtr<FVoxelBulkHintData>& Hint = nullptr) const;
 	// Does not make the result the pointer's value.
-	TSharedRef<FVoxelBulkData> LoadSync(FVoxelBulkLoader& Loader) const;
+	TSharedRef<FVoxelBulkData> LoadSync(FVoxelBulkLoader& Loader, const TSharedPtr<FVoxelBulkHintData>& Hint = nullptr) const;
 	static void LoadSyncRecursive(const FVoxelBulkPtr& Ptr, FVoxelBulkLoader& Loader);
 	void GetReferencedObjects(FReferenceCollector& Collector) const;
 

@@ -29,8 +29,9 @@ public:
 	virtual bool WriteBlob(int64 Offset, const uint8* Source, int32 Size) = 0;
 	virtual bool ReplaceAll(const uint8* Source, int64 Size) = 0;
 
-	virtual TVoxelFuture<TArray<uint8>> LoadBytesAsync(const FVoxelBulkHash& Hash) override;
-	virtual TSharedPtr<TArray<uint8>> LoadBytesSync(const FVoxelBulkHash& Hash) override;
+	// The index finds values by hash: hints are not needed.
+	virtual TVoxelFuture<TArray<uint8>> LoadBytesAsync(const FVoxelBulkHash& Hash, const TSharedPtr<FVoxelBulkHintData>& Hint) override;
+	virtual TSharedPtr<TArray<uint8>> LoadBytesSync(const FVoxelBulkHash& Hash, const TSharedPtr<FVoxelBulkHintData>& Hint) override;
 
 	bool Save(TConstArrayView<FVoxelBulkPtr> Roots, int64 MaxWaste);
 
