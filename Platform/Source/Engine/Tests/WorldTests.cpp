@@ -305,3 +305,17 @@ TEST(EngineLoop, OpensAGameWorldAndTicksItEveryFrame)
 	EXPECT_EQ(GEngine, nullptr);
 	EXPECT_FALSE(WeakWorld.IsValid());
 }
+
+TEST_F(FWorldTest, OnlyPlacedOrAddressableActorsHaveNetworkStableNames)
+{
+	ATestActor* Spawned = World->SpawnActor<ATestActor>();
+	EXPECT_FALSE(Spawned->IsNameStableForNetworking()) << "spawned at run time";
+	EXPECT_FALSE(Spawned->bReplicates);
+	Spawned->SetNetStartup(true);
+	EXPECT_TRUE(Spawned->IsNameStableForNetworking()) << "placed in its level";
+
+	ATestActor* Forced = World->SpawnActor<ATestActor>();
+	Forced->SetNetAddressable();
+	EXPECT_TRUE(Forced->IsNameStableForNetworking());
+	EXPECT_TRUE(GetDefault<ATestActor>()->IsNameStableForNetworking()) << "class default";
+}

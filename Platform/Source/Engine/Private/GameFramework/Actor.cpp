@@ -19,6 +19,11 @@ UWorld* AActor::GetWorld() const
 	return static_cast<UWorld*>(GetTypedOuter(WorldClass));
 }
 
+bool AActor::IsNameStableForNetworking() const
+{
+	return IsNetStartupActor() || HasAnyFlags(EObjectFlags(RF_ClassDefaultObject | RF_ArchetypeObject)) || bForceNetAddressable;
+}
+
 ENetMode AActor::GetNetMode() const
 {
 	UWorld* World = GetWorld();

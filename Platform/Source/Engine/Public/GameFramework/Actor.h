@@ -53,6 +53,19 @@ public:
 	// Whether the actor ticks when only editor viewports tick (no play).
 	virtual bool ShouldTickIfViewportsOnly() const { return false; }
 
+	// Whether the actor's name means the same object on every machine of a session, so that peers
+	// can address it by name: actors placed in a level (loaded or marked with SetNetStartup),
+	// class defaults and archetypes, and actors forced net-addressable.
+	virtual bool IsNameStableForNetworking() const;
+	bool IsNetStartupActor() const { return bNetStartup || HasAnyFlags(RF_WasLoaded); }
+	// Marks the actor as placed in its level rather than spawned at run time.
+	void SetNetStartup(bool bNewNetStartup) { bNetStartup = bNewNetStartup; }
+	void SetNetAddressable() { bForceNetAddressable = true; }
+
+	// Whether the actor takes part in replication.
+	UPROPERTY()
+	bool bReplicates = false;
+
 	ENetRole GetLocalRole() const { return Role; }
 	void SetRole(ENetRole InRole) { Role = InRole; }
 	bool HasAuthority() const { return Role == ROLE_Authority; }
@@ -130,6 +143,8 @@ private:
 	bool bActorIsBeingDestroyed = false;
 	bool bEndPlayRouted = false;
 	bool bHidden = false;
+	bool bNetStartup = false;
+	bool bForceNetAddressable = false;
 	// Set when its world lets it go (destroyed, or the world torn down), so that a world tick
 	// already under way skips it without looking through the world's actors.
 	bool bRemovedFromWorld = false;
