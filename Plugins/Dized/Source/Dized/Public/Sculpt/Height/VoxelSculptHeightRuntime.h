@@ -1,0 +1,70 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "Objects/VoxelObjectPtr.h"
+#include "Serialization/VoxelBulkData.h"
+#include "Tasks/VoxelFuture.h"
+
+class AVoxelSculptHeight;
+class FVoxelBulkLoader;
+class FVoxelSculptHeightLocalRuntime;
+class FVoxelHeightModifierRuntime;
+struct FVoxelHeightModifier;
+
+// What a height sculpt actor's data live in: the current root and the loader of its unloaded
+// chunks. SetData shows a new root and invalidates exactly what changed; a root equal by hash
+// to the current one changes nothing. Game thread only; continuations hold it weakly.
+class FVoxelSculptHeightRuntime : public TSharedFromThis<FVoxelSculptHeightRuntime>
+{
+public:
+	const FVoxelObjectPtr Actor;
+	FVoxelBulkPtr Data;
+
+	explicit FVoxelSculptHeightRuntime(const AVoxelSculptHeight& InActor);
+	virtual ~FVoxelSculptHeightRuntime() = default;
+
+	virtual TSharedRef<FVoxelBulkLoader> GetBulkLoader() const = 0;
+	virtual void SetSculptData(const FVoxelBulkPtr& NewData, const TSharedRef<FVoxelBulkLoader>& NewLoader) = 0;
+	// Null when the modifier has no runtime.
+	virtual FVoxelFuture ApplyModifier(const TSharedRef<const FVoxelHeightModifier>& Modifier) = 0;
+	virtual TSharedPtr<FVoxelSculptHeightLocalRuntime> GetLocal()
+	{
+		return nullptr;
+	}
+	virtual void SetData(const FVoxelBulkPtr& NewData);
+};
+
+// The runtime of an actor that does not replicate: it applies its edits itself, one at a time,
+// and keeps a bound asset up to date in editor worlds.
+class FVoxelSculptHeightLocalRuntime : public FVoxelSculptHeightRuntime
+{
+public:
+	struct FCurrent
+	{
+		FVoxelPromise Promise;
+		TVoxelFuture<FVoxelBulkData> Future;
+	};
+	struct FQueued
+	{
+		FVoxelPromise Promise;
+		TSharedRef<FVoxelHeightModifierRuntime> Runtime;
+	};
+
+	TSharedRef<FVoxelBulkLoader> Loader;
+	TSharedRef<int32> AssetBinding = MakeShared<int32>(0);
+	FVoxelObjectPtr Asset;
+	TOptional<FCurrent> Current;
+	TArray<FQueued> Queue;
+
+	explicit FVoxelSculptHeightLocalRuntime(const AVoxelSculptHeight& InActor);
+
+	TSharedRef<FVoxelBulkLoader> GetBulkLoader() const override;
+	void SetSculptData(const FVoxelBulkPtr& NewData, const TSharedRef<FVoxelBulkLoader>& NewLoader) override;
+	FVoxelFuture ApplyModifier(const TSharedRef<const FVoxelHeightModifier>& Modifier) override;
+	TSharedPtr<FVoxelSculptHeightLocalRuntime> GetLocal() override;
+
+	// Null keeps the data with the level.
+	void BindAsset(class UVoxelSculptHeightAsset* NewAsset);
+	// Whether it did something.
+	bool Step();
+};
