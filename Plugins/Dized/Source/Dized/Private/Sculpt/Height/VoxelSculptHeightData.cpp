@@ -1,58 +1,423 @@
 #include "Sculpt/Height/VoxelSculptHeightData.h"
 #include "Sculpt/Height/VoxelSculptHeightDiff.h"
-#include "Sculpt/Height/VoxelHeightSculptPreviousChunkCache.h"
-#include "Trees/VoxelAABBTree2D.h"
-#include "Containers/VoxelChunkedArray.h"
-#include "Math/VoxelIntBox2D.h"
 
-const FVoxelSculptMetadataTile* FVoxelSculptTileList::FindMetadata(const FVoxelMetadataRef&) const { return nullptr; }
-void FVoxelSculptTileList::Serialize(FArchive&) {}
-void FVoxelSculptTileList::CollectReferencedObjects(TSet<FVoxelObjectPtr>&) const {}
-uint8 FVoxelSculptHeightUtilities::Quantize255(float) { return 0; }
-float FVoxelSculptHeightUtilities::DecodeHeight(const FVoxelSculptPackedHeights&, int32) { return 0.f; }
-TRefCountPtr<const FVoxelSculptPackedHeights> FVoxelSculptHeightUtilities::BuildPackedHeights(const float*, FIntPoint, int32, bool, float) { return nullptr; }
-TRefCountPtr<const FVoxelSculptSurfaceTile> FVoxelSculptHeightUtilities::BuildSurfaceTile(const float*, const FVoxelSurfaceTypeBlend*, FIntPoint, int32) { return nullptr; }
-TRefCountPtr<const FVoxelSculptMetadataTile> FVoxelSculptHeightUtilities::BuildMetadataTile(const float*, const FVoxelBuffer&, FIntPoint, int32) { return nullptr; }
-FVoxelSculptTileList FVoxelSculptHeightUtilities::BuildParentTile(TConstArrayView<TPair<uint8, FVoxelSculptTileList>>, float) { return {}; }
-void FVoxelSculptHeightUtilities::SampleSurface(const FVoxelSculptSurfaceTile&, int32, float& OutCoverage, FVoxelSurfaceTypeBlend&) { OutCoverage = 0.f; }
-const FVoxelBulkPtr* FVoxelBulkPtrIndexedArray::Find(uint8) const { return nullptr; }
-void FVoxelBulkPtrIndexedArray::Reset() {}
-void FVoxelBulkPtrIndexedArray::Add(const FVoxelBulkPtr&, uint8) {}
-bool FVoxelBulkPtrIndexedArray::Rebuild() { return true; }
-void FVoxelBulkPtrIndexedArray::Serialize(FArchive&, UScriptStruct*) {}
-uint32 FVoxelHeightFarChunkMap::HashKey(const FIntPoint&) { return 0; }
-const FVoxelBulkPtr* FVoxelHeightFarChunkMap::Find(const FIntPoint&) const { return nullptr; }
-void FVoxelHeightFarChunkMap::Reset() {}
-void FVoxelHeightFarChunkMap::Reserve(int32) {}
-void FVoxelHeightFarChunkMap::Add(const FIntPoint&, const FVoxelBulkPtr&) {}
-void FVoxelHeightFarChunkMap::Set(const FIntPoint&, const FVoxelBulkPtr&) {}
-void FVoxelHeightFarChunkMap::RemoveNullChunks() {}
-bool FVoxelHeightFarChunkMap::SortAndRebuild() { return true; }
-void FVoxelHeightNearChunk::Serialize(FArchive&) {}
-void FVoxelHeightNearChunk::CollectReferencedObjects(TSet<FVoxelObjectPtr>&) const {}
-void FVoxelHeightMidChunk::Serialize(FArchive&) {}
-void FVoxelHeightMidChunk::CollectReferencedObjects(TSet<FVoxelObjectPtr>&) const {}
-void FVoxelHeightFarChunk::Serialize(FArchive&) {}
-void FVoxelHeightFarChunk::CollectReferencedObjects(TSet<FVoxelObjectPtr>&) const {}
-void FVoxelSculptHeightData::Serialize(FArchive&) {}
-void FVoxelSculptHeightData::CollectReferencedObjects(TSet<FVoxelObjectPtr>&) const {}
-void FVoxelHeightFarChunkHint::Serialize(FArchive&) {}
-void FVoxelHeightMidChunkHint::Serialize(FArchive&) {}
-void FVoxelHeightNearChunkHint::Serialize(FArchive&) {}
-FIntPoint FVoxelSculptHeightUtilities::GetParentKey(const FIntPoint& Key) { return Key; }
-uint8 FVoxelSculptHeightUtilities::GetChildIndex(const FIntPoint&) { return 0; }
-FIntPoint FVoxelSculptHeightUtilities::GetChildKey(const FIntPoint& ParentKey, uint8) { return ParentKey; }
-FVoxelBulkPtr FVoxelSculptHeightUtilities::MakeMidChunk(TConstArrayView<FVoxelBulkPtrIndexedArray::FEntry>, float) { return {}; }
-FVoxelBulkPtr FVoxelSculptHeightUtilities::MakeFarChunk(TConstArrayView<FVoxelBulkPtrIndexedArray::FEntry>, float) { return {}; }
-TSharedRef<const FVoxelAABBTree2D> FVoxelSculptHeightDiffUtilities::ComputeChangedBounds(const FVoxelSculptHeightData&, const FVoxelSculptHeightData&) { return FVoxelAABBTree2D::CreateFromIntBoxes(TVoxelChunkedArray<FVoxelIntBox2D>()); }
-TSharedRef<const FVoxelSculptHeightDiff> FVoxelSculptHeightDiffUtilities::ComputeDiff(const FVoxelBulkPtr&, const FVoxelBulkPtr&) { return MakeShared<FVoxelSculptHeightDiff>(); }
-FVoxelBulkPtr FVoxelSculptHeightDiffUtilities::ApplyDiff(const FVoxelSculptHeightDiff&, const FVoxelBulkPtr&, float) { return {}; }
-void FVoxelSculptHeightDiffUtilities::ComputeBounds(FVoxelSculptHeightData&) {}
-bool (*FVoxelHeightSculptPreviousChunkCache::IsOwnStampFunction)(const FVoxelHeightSculptPreviousChunkCache&, const FVoxelStampRuntime&) = nullptr;
-bool FVoxelHeightSculptPreviousChunkCache::IsOwnStamp(const FVoxelStampRuntime& Stamp) const { return IsOwnStampFunction && IsOwnStampFunction(*this, Stamp); }
-TSharedRef<const FVoxelHeightSculptPreviousChunk> FVoxelHeightSculptPreviousChunkCache::Get(const FVoxelLayers&, const FVoxelSurfaceTypeTable&, const FVoxelWeakStackLayer&, const FIntPoint&) { return MakeShared<FVoxelHeightSculptPreviousChunk>(); }
-void FVoxelHeightSculptPreviousChunkCache::ReadLock() {}
-void FVoxelHeightSculptPreviousChunkCache::ReadUnlock() {}
-void FVoxelHeightSculptPreviousChunkCache::WriteLock() {}
-void FVoxelHeightSculptPreviousChunkCache::WriteUnlock() {}
-void FVoxelHeightSculptLayerPreviousHeights::GetPreviousHeights(const FIntPoint&, TFunctionRef<void(const float*, int32)> Callback) const { float Heights[256] = {}; Callback(Heights, 256); }
+namespace
+{
+	uint64 Murmur64(uint64 Hash)
+	{
+		Hash ^= Hash >> 33;
+		Hash *= 0xff51afd7ed558ccdull;
+		Hash ^= Hash >> 33;
+		Hash *= 0xc4ceb9fe1a85ec53ull;
+		Hash ^= Hash >> 33;
+		return Hash;
+	}
+	uint32 Murmur32(uint32 Hash)
+	{
+		Hash ^= Hash >> 16;
+		Hash *= 0x85ebca6b;
+		Hash ^= Hash >> 13;
+		Hash *= 0xc2b2ae35;
+		Hash ^= Hash >> 16;
+		return Hash;
+	}
+
+	// Power-of-two buckets chained by int32 indices, -1 ending a chain.
+	template<typename HashFunction>
+	void BuildIndex(const int32 Num, TArray<int32>& Buckets, TArray<int32>& Next, HashFunction&& Hash)
+	{
+		const int32 NumBuckets = FMath::RoundUpToPowerOfTwo(FMath::Max(Num, 1));
+		Buckets.Init(-1, NumBuckets);
+		Next.SetNumUninitialized(Num);
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			int32& Head = Buckets[Hash(Index) & (NumBuckets - 1)];
+			Next[Index] = Head;
+			Head = Index;
+		}
+	}
+
+	int64 GetRemaining(FArchive& Ar)
+	{
+		const int64 Total = Ar.TotalSize();
+		return Total > 0 ? FMath::Max<int64>(0, Total - Ar.Tell()) : MAX_int64;
+	}
+
+	FVoxelBulkPtr MakeParentChunk(
+		const TConstArrayView<FVoxelBulkPtrIndexedArray::FEntry> Children,
+		const float Precision,
+		const bool bFar)
+	{
+		TArray<TPair<uint8, FVoxelSculptTileList>> Tiles;
+		Tiles.Reserve(Children.Num());
+		for (const FVoxelBulkPtrIndexedArray::FEntry& Entry : Children)
+		{
+			const TSharedPtr<FVoxelBulkData> Value = Entry.Child.GetValue();
+			if (!ensure(Value))
+			{
+				continue;
+			}
+			const FVoxelSculptTileList& Tile = bFar
+				? static_cast<const FVoxelHeightMidChunk&>(*Value).Tile
+				: static_cast<const FVoxelHeightNearChunk&>(*Value).Tile;
+			Tiles.Add({Entry.Index, Tile});
+		}
+
+		const auto Fill = [&](auto& Chunk)
+		{
+			Chunk.Tile = FVoxelSculptHeightUtilities::BuildParentTile(Tiles, Precision);
+			for (const FVoxelBulkPtrIndexedArray::FEntry& Entry : Children)
+			{
+				Chunk.Children.Add(Entry.Child, Entry.Index);
+			}
+			ensure(Chunk.Children.Rebuild());
+		};
+		if (bFar)
+		{
+			const TSharedRef<FVoxelHeightFarChunk> Chunk = MakeShared<FVoxelHeightFarChunk>();
+			Fill(*Chunk);
+			return FVoxelBulkPtr::Create(Chunk);
+		}
+		const TSharedRef<FVoxelHeightMidChunk> Chunk = MakeShared<FVoxelHeightMidChunk>();
+		Fill(*Chunk);
+		return FVoxelBulkPtr::Create(Chunk);
+	}
+}
+
+///////////////////////////////////////////////////////////////////////////////
+
+const FVoxelBulkPtr* FVoxelBulkPtrIndexedArray::Find(const uint8 Index) const
+{
+	if (Buckets.Num() == 0)
+	{
+		return nullptr;
+	}
+	for (int32 Element = Buckets[Murmur32(Index) & (Buckets.Num() - 1)]; Element != -1; Element = Next[Element])
+	{
+		if (Entries[Element].Index == Index)
+		{
+			return &Entries[Element].Child;
+		}
+	}
+	return nullptr;
+}
+
+void FVoxelBulkPtrIndexedArray::Reset()
+{
+	Entries.Reset();
+	Buckets.Reset();
+	Next.Reset();
+}
+
+void FVoxelBulkPtrIndexedArray::Add(const FVoxelBulkPtr& Child, const uint8 Index)
+{
+	Entries.Add({Child, Index});
+}
+
+bool FVoxelBulkPtrIndexedArray::Rebuild()
+{
+	Entries.StableSort([](const FEntry& A, const FEntry& B) { return A.Index < B.Index; });
+	for (int32 Index = 1; Index < Entries.Num(); Index++)
+	{
+		if (Entries[Index - 1].Index == Entries[Index].Index)
+		{
+			return false;
+		}
+	}
+	BuildIndex(Entries.Num(), Buckets, Next, [&](const int32 Element) { return Murmur32(Entries[Element].Index); });
+	return true;
+}
+
+void FVoxelBulkPtrIndexedArray::Serialize(FArchive& Ar, UScriptStruct* ChildStruct)
+{
+	int32 Num = Entries.Num();
+	Ar << Num;
+	if (Ar.IsLoading())
+	{
+		Reset();
+		// One index byte and a 16-byte hash at least per entry.
+		if (Ar.IsError() || Num < 0 || Num > 256 || int64(Num) * 17 > GetRemaining(Ar))
+		{
+			Ar.SetError();
+			return;
+		}
+		Entries.Reserve(Num);
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			FEntry Entry;
+			Ar << Entry.Index;
+			Entry.Child.Serialize(Ar, ChildStruct);
+			if (Ar.IsError())
+			{
+				Reset();
+				return;
+			}
+			Entries.Add(MoveTemp(Entry));
+		}
+		if (!Rebuild())
+		{
+			Reset();
+			Ar.SetError();
+		}
+		return;
+	}
+	for (FEntry& Entry : Entries)
+	{
+		Ar << Entry.Index;
+		Entry.Child.Serialize(Ar, ChildStruct);
+	}
+}
+
+///////////////////////////////////////////////////////////////////////////////
+
+uint32 FVoxelHeightFarChunkMap::HashKey(const FIntPoint& Key)
+{
+	return uint32(Murmur64(uint64(int64(Key.X)) | (uint64(uint32(Key.Y)) << 32)));
+}
+
+const FVoxelBulkPtr* FVoxelHeightFarChunkMap::Find(const FIntPoint& Key) const
+{
+	if (Buckets.Num() == 0 || Next.Num() != Entries.Num())
+	{
+		// Not indexed since the last change.
+		for (const FEntry& Entry : Entries)
+		{
+			if (Entry.Key == Key)
+			{
+				return &Entry.Chunk;
+			}
+		}
+		return nullptr;
+	}
+	for (int32 Element = Buckets[HashKey(Key) & (Buckets.Num() - 1)]; Element != -1; Element = Next[Element])
+	{
+		if (Entries[Element].Key == Key)
+		{
+			return &Entries[Element].Chunk;
+		}
+	}
+	return nullptr;
+}
+
+void FVoxelHeightFarChunkMap::Reset()
+{
+	Entries.Reset();
+	Buckets.Reset();
+	Next.Reset();
+}
+
+void FVoxelHeightFarChunkMap::Reserve(const int32 Num)
+{
+	Entries.Reserve(Num);
+}
+
+void FVoxelHeightFarChunkMap::Add(const FIntPoint& Key, const FVoxelBulkPtr& Chunk)
+{
+	Entries.Add({Key, Chunk});
+	Next.Reset();
+}
+
+void FVoxelHeightFarChunkMap::Set(const FIntPoint& Key, const FVoxelBulkPtr& Chunk)
+{
+	for (FEntry& Entry : Entries)
+	{
+		if (Entry.Key == Key)
+		{
+			Entry.Chunk = Chunk;
+			return;
+		}
+	}
+	Add(Key, Chunk);
+}
+
+void FVoxelHeightFarChunkMap::RemoveNullChunks()
+{
+	Entries.RemoveAll([](const FEntry& Entry) { return Entry.Chunk.IsNull(); });
+	Next.Reset();
+}
+
+bool FVoxelHeightFarChunkMap::SortAndRebuild()
+{
+	Entries.StableSort([](const FEntry& A, const FEntry& B) { return A.Key.X != B.Key.X ? A.Key.X < B.Key.X : A.Key.Y < B.Key.Y; });
+	for (int32 Index = 1; Index < Entries.Num(); Index++)
+	{
+		if (Entries[Index - 1].Key == Entries[Index].Key)
+		{
+			return false;
+		}
+	}
+	BuildIndex(Entries.Num(), Buckets, Next, [&](const int32 Element) { return HashKey(Entries[Element].Key); });
+	return true;
+}
+
+///////////////////////////////////////////////////////////////////////////////
+
+void FVoxelHeightNearChunk::Serialize(FArchive& Ar)
+{
+	Tile.Serialize(Ar);
+}
+
+void FVoxelHeightNearChunk::CollectReferencedObjects(TSet<FVoxelObjectPtr>& Objects) const
+{
+	Tile.CollectReferencedObjects(Objects);
+}
+
+void FVoxelHeightMidChunk::Serialize(FArchive& Ar)
+{
+	Tile.Serialize(Ar);
+	if (Ar.IsError())
+	{
+		Children.Reset();
+		return;
+	}
+	Children.Serialize(Ar, FVoxelHeightNearChunk::StaticStruct());
+}
+
+void FVoxelHeightMidChunk::CollectReferencedObjects(TSet<FVoxelObjectPtr>& Objects) const
+{
+	for (const FVoxelBulkPtrIndexedArray::FEntry& Entry : Children)
+	{
+		if (const TSharedPtr<FVoxelBulkData> Value = Entry.Child.GetValue())
+		{
+			static_cast<const FVoxelHeightNearChunk&>(*Value).CollectReferencedObjects(Objects);
+		}
+	}
+	Tile.CollectReferencedObjects(Objects);
+}
+
+void FVoxelHeightFarChunk::Serialize(FArchive& Ar)
+{
+	Tile.Serialize(Ar);
+	if (Ar.IsError())
+	{
+		Children.Reset();
+		return;
+	}
+	Children.Serialize(Ar, FVoxelHeightMidChunk::StaticStruct());
+}
+
+void FVoxelHeightFarChunk::CollectReferencedObjects(TSet<FVoxelObjectPtr>& Objects) const
+{
+	for (const FVoxelBulkPtrIndexedArray::FEntry& Entry : Children)
+	{
+		if (const TSharedPtr<FVoxelBulkData> Value = Entry.Child.GetValue())
+		{
+			static_cast<const FVoxelHeightMidChunk&>(*Value).CollectReferencedObjects(Objects);
+		}
+	}
+	Tile.CollectReferencedObjects(Objects);
+}
+
+///////////////////////////////////////////////////////////////////////////////
+
+void FVoxelSculptHeightData::Serialize(FArchive& Ar)
+{
+	int32 Version = LatestVersion;
+	Ar << Version;
+	if (Ar.IsLoading())
+	{
+		FarChunks.Reset();
+		Bounds = FVoxelBox();
+		if (Ar.IsError() || Version != LatestVersion)
+		{
+			// Older layouts are read by the save code, which seeks back over the version.
+			Ar.SetError();
+			return;
+		}
+		int32 Num = 0;
+		Ar << Num;
+		// Two int32 and a 16-byte hash at least per entry.
+		if (Ar.IsError() || Num < 0 || int64(Num) * 24 > GetRemaining(Ar))
+		{
+			Ar.SetError();
+			return;
+		}
+		FarChunks.Reserve(Num);
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			FIntPoint Key;
+			FVoxelBulkPtr Chunk;
+			Ar << Key.X << Key.Y;
+			Chunk.Serialize(Ar, FVoxelHeightFarChunk::StaticStruct());
+			if (Ar.IsError())
+			{
+				FarChunks.Reset();
+				return;
+			}
+			FarChunks.Add(Key, Chunk);
+		}
+		if (!FarChunks.SortAndRebuild())
+		{
+			FarChunks.Reset();
+			Ar.SetError();
+			return;
+		}
+		FVoxelSculptHeightDiffUtilities::ComputeBounds(*this);
+		return;
+	}
+
+	int32 Num = FarChunks.Num();
+	Ar << Num;
+	for (const FVoxelHeightFarChunkMap::FEntry& Entry : FarChunks)
+	{
+		FIntPoint Key = Entry.Key;
+		FVoxelBulkPtr Chunk = Entry.Chunk;
+		Ar << Key.X << Key.Y;
+		Chunk.Serialize(Ar, FVoxelHeightFarChunk::StaticStruct());
+	}
+}
+
+void FVoxelSculptHeightData::CollectReferencedObjects(TSet<FVoxelObjectPtr>& Objects) const
+{
+	for (const FVoxelHeightFarChunkMap::FEntry& Entry : FarChunks)
+	{
+		if (const TSharedPtr<FVoxelBulkData> Value = Entry.Chunk.GetValue())
+		{
+			static_cast<const FVoxelHeightFarChunk&>(*Value).CollectReferencedObjects(Objects);
+		}
+	}
+}
+
+///////////////////////////////////////////////////////////////////////////////
+
+void FVoxelHeightFarChunkHint::Serialize(FArchive& Ar)
+{
+	Ar << RootHash << FarKey.X << FarKey.Y;
+}
+
+void FVoxelHeightMidChunkHint::Serialize(FArchive& Ar)
+{
+	Ar << RootHash << FarKey.X << FarKey.Y << MidKey.X << MidKey.Y;
+}
+
+void FVoxelHeightNearChunkHint::Serialize(FArchive& Ar)
+{
+	Ar << RootHash << FarKey.X << FarKey.Y << MidKey.X << MidKey.Y << NearKey.X << NearKey.Y;
+}
+
+///////////////////////////////////////////////////////////////////////////////
+
+FIntPoint FVoxelSculptHeightUtilities::GetParentKey(const FIntPoint& Key)
+{
+	return FIntPoint(Key.X >> 4, Key.Y >> 4);
+}
+
+uint8 FVoxelSculptHeightUtilities::GetChildIndex(const FIntPoint& Key)
+{
+	return uint8((Key.Y & 15) * 16 + (Key.X & 15));
+}
+
+FIntPoint FVoxelSculptHeightUtilities::GetChildKey(const FIntPoint& ParentKey, const uint8 Index)
+{
+	return FIntPoint(ParentKey.X * 16 + (Index & 15), ParentKey.Y * 16 + (Index >> 4));
+}
+
+FVoxelBulkPtr FVoxelSculptHeightUtilities::MakeMidChunk(const TConstArrayView<FVoxelBulkPtrIndexedArray::FEntry> Children, const float Precision)
+{
+	return MakeParentChunk(Children, Precision, false);
+}
+
+FVoxelBulkPtr FVoxelSculptHeightUtilities::MakeFarChunk(const TConstArrayView<FVoxelBulkPtrIndexedArray::FEntry> Children, const float Precision)
+{
+	return MakeParentChunk(Children, Precision, true);
+}

@@ -1,0 +1,633 @@
+#include "Sculpt/Height/VoxelSculptTileList.h"
+#include "Surface/VoxelSurfaceTypeBlend.h"
+#include "Surface/VoxelSurfaceTypeBlendBuilder.h"
+#include "Buffers/VoxelBuffer.h"
+#include "Messages/VoxelMessage.h"
+
+namespace
+{
+	// Bytes left in a reader, or a large number when the archive cannot tell.
+	int64 GetRemaining(FArchive& Ar)
+	{
+		const int64 Total = Ar.TotalSize();
+		return Total > 0 ? FMath::Max<int64>(0, Total - Ar.Tell()) : MAX_int64;
+	}
+
+	float ReadValue(const float* Values, const FIntPoint& Origin, const int32 RowStride, const int32 X, const int32 Y)
+	{
+		return Values[Origin.X + X + int64(Origin.Y + Y) * RowStride];
+	}
+	int32 GetGridIndex(const FIntPoint& Origin, const int32 RowStride, const int32 Index)
+	{
+		return Origin.X + (Index & 15) + (Origin.Y + (Index >> 4)) * RowStride;
+	}
+}
+
+const FVoxelSculptMetadataTile* FVoxelSculptTileList::FindMetadata(const FVoxelMetadataRef& Ref) const
+{
+	for (const FVoxelSculptMetadataEntry& Entry : Metadata)
+	{
+		if (Entry.Metadata == Ref)
+		{
+			return Entry.Tile.GetReference();
+		}
+	}
+	return nullptr;
+}
+
+void FVoxelSculptTileList::Serialize(FArchive& Ar)
+{
+	const auto Fail = [&]
+	{
+		Ar.SetError();
+		*this = {};
+	};
+
+	int32 Version = LatestVersion;
+	Ar << Version;
+	if (Ar.IsLoading() && (Version < 1 || Version > LatestVersion))
+	{
+		Fail();
+		return;
+	}
+
+	uint8 Flags = (Heights ? 1 : 0) | (SurfaceTypes ? 2 : 0);
+	Ar << Flags;
+	if (Ar.IsError() || (Flags & ~3))
+	{
+		Fail();
+		return;
+	}
+
+	if (Flags & 1)
+	{
+		if (Ar.IsLoading())
+		{
+			uint8 HeightFlags = 0;
+			const TRefCountPtr<FVoxelSculptPackedHeights> Packed = new FVoxelSculptPackedHeights();
+			Ar << HeightFlags << Packed->BitsPerValue << Packed->Offset << Packed->Step;
+			if (Ar.IsError() ||
+				(HeightFlags & ~(1 << 5)) ||
+				Packed->BitsPerValue < FVoxelSculptPackedHeights::MinBitsPerValue ||
+				Packed->BitsPerValue > FVoxelSculptPackedHeights::MaxBitsPerValue)
+			{
+				Fail();
+				return;
+			}
+			const int32 NumWords = FVoxelSculptPackedHeights::GetNumWords(Packed->BitsPerValue);
+			if (GetRemaining(Ar) < int64(NumWords) * 4)
+			{
+				Fail();
+				return;
+			}
+			Packed->bRelative = (HeightFlags >> 5) & 1;
+			Packed->Mask = (1u << Packed->BitsPerValue) - 1;
+			Packed->Codes.SetNumZeroed(NumWords + 1);
+			Ar.Serialize(Packed->Codes.GetData(), NumWords * 4);
+			Heights = Packed;
+		}
+		else
+		{
+			FVoxelSculptPackedHeights& Packed = const_cast<FVoxelSculptPackedHeights&>(*Heights);
+			uint8 HeightFlags = Packed.bRelative ? (1 << 5) : 0;
+			Ar << HeightFlags << Packed.BitsPerValue << Packed.Offset << Packed.Step;
+			Ar.Serialize(Packed.Codes.GetData(), FVoxelSculptPackedHeights::GetNumWords(Packed.BitsPerValue) * 4);
+		}
+	}
+	else if (Ar.IsLoading())
+	{
+		Heights = nullptr;
+	}
+
+	if (Flags & 2)
+	{
+		const TRefCountPtr<FVoxelSculptSurfaceTile> Tile = Ar.IsLoading() ? new FVoxelSculptSurfaceTile() : const_cast<FVoxelSculptSurfaceTile*>(SurfaceTypes.GetReference());
+		if (Version <= 2)
+		{
+			int32 Ignored = 0;
+			Ar << Ignored;
+		}
+		Ar.Serialize(Tile->Coverage, 256);
+
+		int32 NumLayers = Tile->Layers.Num();
+		Ar << NumLayers;
+		if (Ar.IsLoading())
+		{
+			if (Ar.IsError() || NumLayers < 0 || int64(NumLayers) * 512 > GetRemaining(Ar))
+			{
+				Fail();
+				return;
+			}
+			Tile->Layers.SetNum(NumLayers);
+		}
+		for (FVoxelSculptSurfaceTile::FLayer& Layer : Tile->Layers)
+		{
+			Ar.Serialize(Layer.Index, 256);
+			Ar.Serialize(Layer.Weight, 256);
+		}
+
+		int32 NumPalette = Tile->Palette.Num();
+		Ar << NumPalette;
+		if (Ar.IsLoading())
+		{
+			// A surface type takes at least one byte in any archive.
+			if (Ar.IsError() || NumPalette < 0 || NumPalette > 256 || NumPalette > GetRemaining(Ar))
+			{
+				Fail();
+				return;
+			}
+			Tile->Palette.SetNum(NumPalette);
+		}
+		for (FVoxelSurfaceType& Type : Tile->Palette)
+		{
+			Ar << Type;
+		}
+
+		if (Ar.IsLoading())
+		{
+			if (Ar.IsError())
+			{
+				Fail();
+				return;
+			}
+			for (const FVoxelSculptSurfaceTile::FLayer& Layer : Tile->Layers)
+			{
+				for (int32 Index = 0; Index < 256; Index++)
+				{
+					if (Layer.Weight[Index] != 0 && Layer.Index[Index] >= NumPalette)
+					{
+						Fail();
+						return;
+					}
+				}
+			}
+			SurfaceTypes = NumLayers > 0 ? Tile : nullptr;
+		}
+	}
+	else if (Ar.IsLoading())
+	{
+		SurfaceTypes = nullptr;
+	}
+
+	int32 NumMetadata = Metadata.Num();
+	Ar << NumMetadata;
+	if (Ar.IsLoading())
+	{
+		// Every entry takes its 256 alphas at least.
+		if (Ar.IsError() || NumMetadata < 0 || int64(NumMetadata) * 256 > GetRemaining(Ar))
+		{
+			Fail();
+			return;
+		}
+		Metadata.Reset();
+		Metadata.SetNum(NumMetadata);
+	}
+	for (int32 EntryIndex = 0; EntryIndex < Metadata.Num(); EntryIndex++)
+	{
+		FVoxelSculptMetadataEntry& Entry = Metadata[EntryIndex];
+		const TRefCountPtr<FVoxelSculptMetadataTile> Tile = Ar.IsLoading() ? new FVoxelSculptMetadataTile() : const_cast<FVoxelSculptMetadataTile*>(Entry.Tile.GetReference());
+		Ar << Entry.Metadata;
+		if (Version <= 2)
+		{
+			int32 Ignored = 0;
+			Ar << Ignored;
+		}
+		Ar.Serialize(Tile->Alpha, 256);
+		Ar << Tile->Values;
+		if (Ar.IsLoading())
+		{
+			bool bValid = !Ar.IsError() && Entry.Metadata.IsValid() && Tile->Values.IsValid() && Tile->Values->Num() == 256 && Tile->Values->GetInnerType() == Entry.Metadata.GetInnerType();
+			for (int32 Other = 0; bValid && Other < EntryIndex; Other++)
+			{
+				bValid = Metadata[Other].Metadata != Entry.Metadata;
+			}
+			if (!bValid)
+			{
+				Fail();
+				return;
+			}
+			Entry.Tile = Tile;
+		}
+	}
+}
+
+void FVoxelSculptTileList::CollectReferencedObjects(TSet<FVoxelObjectPtr>& Objects) const
+{
+	if (SurfaceTypes)
+	{
+		for (const FVoxelSurfaceType& Type : SurfaceTypes->Palette)
+		{
+			if (const FVoxelObjectPtr Object = Type.GetSurfaceTypeInterface(); Object.IsValid())
+			{
+				Objects.Add(Object);
+			}
+		}
+	}
+	for (const FVoxelSculptMetadataEntry& Entry : Metadata)
+	{
+		if (const FVoxelObjectPtr Object = Entry.Metadata.GetMetadata(); Object.IsValid())
+		{
+			Objects.Add(Object);
+		}
+	}
+}
+
+uint8 FVoxelSculptHeightUtilities::Quantize255(const float Value)
+{
+	const float Scaled = FMath::FloorToFloat(Value * 255.999f);
+	if (!(Scaled > 0.f))
+	{
+		return 0;
+	}
+	return Scaled >= 255.f ? 255 : uint8(Scaled);
+}
+
+float FVoxelSculptHeightUtilities::DecodeHeight(const FVoxelSculptPackedHeights& Heights, const int32 Index)
+{
+	const uint32 Code = Heights.GetCode(Index);
+	if (Code == Heights.Mask)
+	{
+		return NAN;
+	}
+	return float(Code) * Heights.Step + Heights.Offset;
+}
+
+TRefCountPtr<const FVoxelSculptPackedHeights> FVoxelSculptHeightUtilities::BuildPackedHeights(
+	const float* Values,
+	const FIntPoint Origin,
+	const int32 RowStride,
+	const bool bRelative,
+	const float Precision)
+{
+	// Infinities cannot be coded: they count as void like NaN.
+	float Min = MAX_flt;
+	float Max = -MAX_flt;
+	bool bAny = false;
+	for (int32 Y = 0; Y < 16; Y++)
+	{
+		for (int32 X = 0; X < 16; X++)
+		{
+			const float Value = ReadValue(Values, Origin, RowStride, X, Y);
+			if (FMath::IsFinite(Value))
+			{
+				Min = FMath::Min(Min, Value);
+				Max = FMath::Max(Max, Value);
+				bAny = true;
+			}
+		}
+	}
+	if (!bAny)
+	{
+		return nullptr;
+	}
+
+	const float Range = Max - Min;
+	int32 BitsPerValue = 25;
+	if (Precision != 0.f)
+	{
+		const float Bits = FMath::CeilToFloat(FMath::Loge(Range / Precision + 1.f) * 1.442695f);
+		BitsPerValue = FMath::IsFinite(Bits) ? int32(FMath::Clamp(Bits, 1.f, 25.f)) : 25;
+	}
+	float Step = 1.f;
+	if (Range != 0.f)
+	{
+		if (BitsPerValue == 1)
+		{
+			BitsPerValue = 2;
+			Step = Range / 2.f;
+		}
+		else
+		{
+			Step = Range / float((1 << BitsPerValue) - 2);
+		}
+	}
+
+	const TRefCountPtr<FVoxelSculptPackedHeights> Packed = new FVoxelSculptPackedHeights();
+	Packed->bRelative = bRelative;
+	Packed->BitsPerValue = BitsPerValue;
+	Packed->Offset = Min;
+	Packed->Step = Step;
+	Packed->Mask = (1u << BitsPerValue) - 1;
+	Packed->Codes.SetNumZeroed(FVoxelSculptPackedHeights::GetNumWords(BitsPerValue) + 1);
+
+	const float Top = float(Packed->Mask) * Step + Min;
+	for (int32 Index = 0; Index < 256; Index++)
+	{
+		const float Value = ReadValue(Values, Origin, RowStride, Index & 15, Index >> 4);
+		uint32 Code = Packed->Mask;
+		if (FMath::IsFinite(Value))
+		{
+			const float Clamped = FMath::Max(FMath::Min(Value, Top), Min);
+			const float Scaled = FMath::FloorToFloat((Clamped - Min) / Step + 0.5f);
+			Code = Scaled <= 0.f ? 0u : (Scaled >= float(Packed->Mask) ? Packed->Mask : uint32(Scaled));
+		}
+
+		const int32 Bit = Index * BitsPerValue;
+		uint64 Pair = uint64(Packed->Codes[Bit / 32]) | (uint64(Packed->Codes[Bit / 32 + 1]) << 32);
+		Pair &= ~(uint64(Packed->Mask) << (Bit % 32));
+		Pair |= uint64(Code) << (Bit % 32);
+		Packed->Codes[Bit / 32] = uint32(Pair);
+		Packed->Codes[Bit / 32 + 1] = uint32(Pair >> 32);
+	}
+	return Packed;
+}
+
+TRefCountPtr<const FVoxelSculptSurfaceTile> FVoxelSculptHeightUtilities::BuildSurfaceTile(
+	const float* Coverage,
+	const FVoxelSurfaceTypeBlend* Blends,
+	const FIntPoint Origin,
+	const int32 RowStride)
+{
+	// Palette in order of first appearance, with each type's total weight.
+	TArray<FVoxelSurfaceType> Types;
+	TArray<double> Strength;
+	TMap<FVoxelSurfaceType, int32> TypeToIndex;
+	int32 NumLayers = 0;
+	for (int32 Index = 0; Index < 256; Index++)
+	{
+		const FVoxelSurfaceTypeBlend& Blend = Blends[GetGridIndex(Origin, RowStride, Index)];
+		NumLayers = FMath::Max(NumLayers, Blend.Num());
+		for (const FVoxelSurfaceTypeBlendLayer& Layer : Blend.GetLayers())
+		{
+			int32& TypeIndex = TypeToIndex.FindOrAdd(Layer.Type, -1);
+			if (TypeIndex == -1)
+			{
+				TypeIndex = Types.Add(Layer.Type);
+				Strength.Add(0.);
+			}
+			Strength[TypeIndex] += Layer.Weight;
+		}
+	}
+	if (NumLayers == 0)
+	{
+		return nullptr;
+	}
+
+	// Positions are one byte: past 256 types the weakest are dropped and their weight goes to the
+	// rest of their samples.
+	TArray<int32> Position;
+	Position.Init(-1, Types.Num());
+	TArray<FVoxelSurfaceType> Palette;
+	if (Types.Num() > 256)
+	{
+		TArray<int32> Order;
+		for (int32 Index = 0; Index < Types.Num(); Index++)
+		{
+			Order.Add(Index);
+		}
+		Order.StableSort([&](const int32 A, const int32 B) { return Strength[A] > Strength[B]; });
+		TArray<bool> Kept;
+		Kept.Init(false, Types.Num());
+		for (int32 Index = 0; Index < 256; Index++)
+		{
+			Kept[Order[Index]] = true;
+		}
+		for (int32 Index = 0; Index < Types.Num(); Index++)
+		{
+			if (Kept[Index])
+			{
+				Position[Index] = Palette.Add(Types[Index]);
+			}
+		}
+	}
+	else
+	{
+		for (int32 Index = 0; Index < Types.Num(); Index++)
+		{
+			Position[Index] = Palette.Add(Types[Index]);
+		}
+	}
+
+	const TRefCountPtr<FVoxelSculptSurfaceTile> Tile = new FVoxelSculptSurfaceTile();
+	Tile->Palette = MoveTemp(Palette);
+	Tile->Layers.SetNumZeroed(NumLayers);
+	for (int32 Index = 0; Index < 256; Index++)
+	{
+		const int32 GridIndex = GetGridIndex(Origin, RowStride, Index);
+		Tile->Coverage[Index] = Quantize255(Coverage[GridIndex]);
+
+		const FVoxelSurfaceTypeBlend& Blend = Blends[GridIndex];
+		float Highest = 0.f;
+		for (const FVoxelSurfaceTypeBlendLayer& Layer : Blend.GetLayers())
+		{
+			if (Position[TypeToIndex[Layer.Type]] != -1)
+			{
+				Highest = FMath::Max(Highest, Layer.Weight / 65535.f);
+			}
+		}
+		int32 LayerIndex = 0;
+		for (const FVoxelSurfaceTypeBlendLayer& Layer : Blend.GetLayers())
+		{
+			const int32 PalettePosition = Position[TypeToIndex[Layer.Type]];
+			if (PalettePosition == -1)
+			{
+				continue;
+			}
+			Tile->Layers[LayerIndex].Index[Index] = uint8(PalettePosition);
+			Tile->Layers[LayerIndex].Weight[Index] = Quantize255((Layer.Weight / 65535.f) / Highest);
+			LayerIndex++;
+		}
+	}
+	return Tile;
+}
+
+TRefCountPtr<const FVoxelSculptMetadataTile> FVoxelSculptHeightUtilities::BuildMetadataTile(
+	const float* Alphas,
+	const FVoxelBuffer& Values,
+	const FIntPoint Origin,
+	const int32 RowStride)
+{
+	const TRefCountPtr<FVoxelSculptMetadataTile> Tile = new FVoxelSculptMetadataTile();
+	bool bAny = false;
+	TArray<int32> Indices;
+	Indices.SetNum(256);
+	for (int32 Index = 0; Index < 256; Index++)
+	{
+		const int32 GridIndex = GetGridIndex(Origin, RowStride, Index);
+		Tile->Alpha[Index] = Quantize255(Alphas[GridIndex]);
+		bAny |= Tile->Alpha[Index] != 0;
+		Indices[Index] = Values.IsConstant() ? 0 : GridIndex;
+	}
+	if (!bAny)
+	{
+		return nullptr;
+	}
+	Tile->Values = Values.Gather(Indices);
+	return Tile;
+}
+
+FVoxelSculptTileList FVoxelSculptHeightUtilities::BuildParentTile(
+	const TConstArrayView<TPair<uint8, FVoxelSculptTileList>> Children,
+	const float Precision)
+{
+	FVoxelSculptTileList Result;
+
+	// Heights.
+	{
+		float Values[256];
+		for (float& Value : Values)
+		{
+			Value = NAN;
+		}
+		bool bAny = false;
+		bool bRelative = false;
+		for (const TPair<uint8, FVoxelSculptTileList>& Child : Children)
+		{
+			if (!Child.Value.Heights)
+			{
+				continue;
+			}
+			bAny = true;
+			bRelative = Child.Value.Heights->bRelative;
+			float Sum = 0.f;
+			int32 Count = 0;
+			for (int32 Index = 0; Index < 256; Index++)
+			{
+				const float Value = DecodeHeight(*Child.Value.Heights, Index);
+				if (!FMath::IsNaN(Value))
+				{
+					Sum += Value;
+					Count++;
+				}
+			}
+			Values[Child.Key] = Count > 0 ? Sum / float(Count) * 0.0625f : NAN;
+		}
+		if (bAny)
+		{
+			Result.Heights = BuildPackedHeights(Values, FIntPoint::ZeroValue, 16, bRelative, Precision);
+		}
+	}
+
+	// Surface types.
+	{
+		float Coverage[256] = {};
+		TArray<FVoxelSurfaceTypeBlend> Blends;
+		Blends.SetNum(256);
+		bool bAny = false;
+		for (const TPair<uint8, FVoxelSculptTileList>& Child : Children)
+		{
+			const FVoxelSculptSurfaceTile* Tile = Child.Value.SurfaceTypes.GetReference();
+			if (!Tile)
+			{
+				continue;
+			}
+			bAny = true;
+			int32 CoverageSum = 0;
+			for (int32 Index = 0; Index < 256; Index++)
+			{
+				CoverageSum += Tile->Coverage[Index];
+			}
+			Coverage[Child.Key] = CoverageSum / 65280.f;
+
+			TArray<float> Weights;
+			Weights.SetNumZeroed(Tile->Palette.Num());
+			for (int32 Index = 0; Index < 256; Index++)
+			{
+				float Sum = 0.f;
+				for (const FVoxelSculptSurfaceTile::FLayer& Layer : Tile->Layers)
+				{
+					Sum += Layer.Weight[Index];
+				}
+				for (const FVoxelSculptSurfaceTile::FLayer& Layer : Tile->Layers)
+				{
+					if (Layer.Weight[Index] != 0 && Layer.Index[Index] < Weights.Num())
+					{
+						Weights[Layer.Index[Index]] += Tile->Coverage[Index] * Layer.Weight[Index] / Sum;
+					}
+				}
+			}
+			FVoxelSurfaceTypeBlendBuilder Builder;
+			for (int32 Index = 0; Index < Tile->Palette.Num(); Index++)
+			{
+				Builder.Add(Tile->Palette[Index], Weights[Index]);
+			}
+			Builder.Build(Blends[Child.Key]);
+		}
+		if (bAny)
+		{
+			Result.SurfaceTypes = BuildSurfaceTile(Coverage, Blends.GetData(), FIntPoint::ZeroValue, 16);
+		}
+	}
+
+	// Metadata, per channel in order of first appearance.
+	TArray<FVoxelMetadataRef> Channels;
+	for (const TPair<uint8, FVoxelSculptTileList>& Child : Children)
+	{
+		for (const FVoxelSculptMetadataEntry& Entry : Child.Value.Metadata)
+		{
+			Channels.AddUnique(Entry.Metadata);
+		}
+	}
+	for (const FVoxelMetadataRef& Channel : Channels)
+	{
+		const TSharedRef<FVoxelBuffer> Values = Channel.MakeDefaultBuffer(256);
+		float Alphas[256] = {};
+		const bool bFloat = Channel.GetInnerType() == FVoxelPinType::Make<float>();
+		const bool bColor = Channel.GetInnerType() == FVoxelPinType::Make<FLinearColor>();
+		for (const TPair<uint8, FVoxelSculptTileList>& Child : Children)
+		{
+			const FVoxelSculptMetadataTile* Tile = Child.Value.FindMetadata(Channel);
+			if (!Tile)
+			{
+				continue;
+			}
+			int32 AlphaSum = 0;
+			uint8 Highest = 0;
+			for (int32 Index = 0; Index < 256; Index++)
+			{
+				AlphaSum += Tile->Alpha[Index];
+				Highest = FMath::Max(Highest, Tile->Alpha[Index]);
+			}
+			Alphas[Child.Key] = AlphaSum / 65280.f;
+			if (Highest == 0)
+			{
+				continue;
+			}
+			if (bFloat)
+			{
+				float Sum = 0.f;
+				for (int32 Index = 0; Index < 256; Index++)
+				{
+					Sum += Tile->Alpha[Index] * Tile->Values->GetGeneric(Index).Get<float>() / Highest;
+				}
+				Values->SetGeneric(Child.Key, FVoxelRuntimePinValue::Make(Sum * (1.f / 256.f)));
+			}
+			else if (bColor)
+			{
+				FLinearColor Sum(0.f, 0.f, 0.f, 0.f);
+				for (int32 Index = 0; Index < 256; Index++)
+				{
+					Sum += Tile->Values->GetGeneric(Index).Get<FLinearColor>() * (Tile->Alpha[Index] / float(Highest));
+				}
+				Values->SetGeneric(Child.Key, FVoxelRuntimePinValue::Make(Sum * (1.f / 256.f)));
+			}
+			else
+			{
+				FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("Unsupport metadata type for sculpting: {0}"), Channel.GetInnerType().ToString());
+			}
+		}
+		if (const TRefCountPtr<const FVoxelSculptMetadataTile> Tile = BuildMetadataTile(Alphas, *Values, FIntPoint::ZeroValue, 16))
+		{
+			Result.Metadata.Add({Channel, Tile});
+		}
+	}
+	return Result;
+}
+
+void FVoxelSculptHeightUtilities::SampleSurface(
+	const FVoxelSculptSurfaceTile& Tile,
+	const int32 Index,
+	float& OutCoverage,
+	FVoxelSurfaceTypeBlend& OutBlend)
+{
+	OutCoverage = Tile.Coverage[Index] / 255.f;
+	FVoxelSurfaceTypeBlendBuilder Builder;
+	for (const FVoxelSculptSurfaceTile::FLayer& Layer : Tile.Layers)
+	{
+		if (Layer.Weight[Index] != 0 && Layer.Index[Index] < Tile.Palette.Num())
+		{
+			Builder.Add(Tile.Palette[Layer.Index[Index]], Layer.Weight[Index]);
+		}
+	}
+	Builder.Build(OutBlend);
+}
