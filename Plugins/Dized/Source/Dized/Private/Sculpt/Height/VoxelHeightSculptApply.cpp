@@ -232,6 +232,7 @@ TSharedRef<FVoxelHeightSculptApplyState> FVoxelHeightSculptApply::MakeState(
 	State.HeightOffset = Context.HeightOffset;
 	State.bRelative = Context.bRelative;
 	State.PreviousHeights = Context.PreviousHeights;
+	State.bLoadFailed = Loaded.HasFailedChunk();
 
 	bool bAnySurface = false;
 	for (const auto& It : Loaded.NearKeyToChunk)
@@ -364,15 +365,15 @@ void FVoxelHeightSculptApply::ApplyModifier(
 	const FVoxelHeightModifierRuntime& Runtime,
 	const FVoxelHeightSculptApplyContext& Context)
 {
-	if (State.SizeInTiles.X < 3 || State.SizeInTiles.Y < 3)
+	if (State.bLoadFailed || State.SizeInTiles.X < 3 || State.SizeInTiles.Y < 3)
 	{
 		// No interior tile: nothing may be written.
 		return;
 	}
 	FVoxelHeightSculptTransform2D SampleToWorld;
-	SampleToWorld.AxisX = Context.CellToWorld.AxisX;
-	SampleToWorld.AxisY = Context.CellToWorld.AxisY;
-	SampleToWorld.Origin = Context.CellToWorld.TransformPoint(16.0 * State.Origin.X, 16.0 * State.Origin.Y);
+	SampleToWorld.AxisX = Context.CellToWorld.TransformVector(FVector2D(1, 0));
+	SampleToWorld.AxisY = Context.CellToWorld.TransformVector(FVector2D(0, 1));
+	SampleToWorld.Origin = Context.CellToWorld.TransformPoint(FVector2D(16.0 * State.Origin.X, 16.0 * State.Origin.Y));
 
 	const FVoxelIntBox2D WritableBox(FIntPoint(16, 16), State.SizeInSamples - FIntPoint(16, 16));
 	Runtime.Apply(State, State.SizeInSamples, SampleToWorld, State.HeightScale, State.HeightOffset, WritableBox);
@@ -383,6 +384,16 @@ TSharedRef<FVoxelSculptHeightData> FVoxelHeightSculptApply::Build(
 	const FVoxelSculptHeightData& Root,
 	const float Precision)
 {
+	if (State.bLoadFailed)
+	{
+		FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("Sculpt edit not applied: some chunks of its area failed to load"));
+		const TSharedRef<FVoxelSculptHeightData> SameRoot = MakeShared<FVoxelSculptHeightData>();
+		SameRoot->FarChunks = Root.FarChunks;
+		SameRoot->Bounds = Root.Bounds;
+		SameRoot->LegacyRelativeHeights = Root.LegacyRelativeHeights;
+		return SameRoot;
+	}
+
 	const FVoxelIntBox2D Interior(FIntPoint(1, 1), State.SizeInTiles - FIntPoint(1, 1));
 
 	TMap<FIntPoint, FVoxelSculptTileList> NewTiles;
@@ -643,7 +654,7 @@ TVoxelFuture<FVoxelHeightSculptApplyResult> FVoxelHeightSculptApply::Run(
 		const TSharedRef<FVoxelHeightSculptApplyResult> Result = MakeShared<FVoxelHeightSculptApplyResult>();
 		if (Loaded->HasFailedChunk())
 		{
-			FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("Sculpt edit not applied: {0} chunks failed to load"), FString::FromInt(Loaded->NumFailedChunks));
+			FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("Sculpt edit not applied: some chunks of its area failed to load"));
 			Result->bFailedToLoad = true;
 			Promise.Set(Result);
 			return;

@@ -26,20 +26,10 @@
 #include "Surface/VoxelSurfaceTypeBlend.h"
 #include "Sculpt/Height/VoxelHeightModifier.h"
 #include "Sculpt/Height/VoxelSculptHeightData.h"
+#include "Sculpt/Height/VoxelHeightSculptApplyContext.h"
 
 class FVoxelBulkLoader;
 class FVoxelHeightSculptPreviousHeights;
-
-struct FVoxelHeightSculptApplyContext
-{
-	// Sculpt cells to world XY.
-	FVoxelHeightSculptTransform2D CellToWorld;
-	float HeightScale = 1.f;
-	float HeightOffset = 0.f;
-	bool bRelative = false;
-	TSharedPtr<const FVoxelHeightSculptPreviousHeights> PreviousHeights;
-	float Precision = 0.f;
-};
 
 // The far, mid and near chunks of one edit range, loaded.
 struct FVoxelHeightSculptLoadedChunks
@@ -88,6 +78,9 @@ struct FVoxelHeightSculptApplyState
 
 	TMap<FVoxelMetadataRef, FVoxelHeightSculptMetadataGrid> Metadata;
 	TArray<FVoxelMetadataRef> ModifiedMetadata;
+
+	// Copied from the loaded set: the modifier is not run and Build gives the old chunks back.
+	bool bLoadFailed = false;
 
 	int32 GetIndex(const int32 X, const int32 Y) const
 	{
