@@ -132,6 +132,36 @@ namespace
 		return Promise.GetFuture();
 	}
 
+	// Small edits (a brush stroke covers a few dozen tiles) run on the calling worker: handing
+	// out tasks costs more than decoding or packing their tiles.
+	constexpr int32 MinTilesForParallel = 256;
+
+	void ForEachTile(const FIntPoint& SizeInTiles, TFunctionRef<void(const FIntPoint&)> Body)
+	{
+		if (int64(SizeInTiles.X) * SizeInTiles.Y < MinTilesForParallel)
+		{
+			for (int32 Y = 0; Y < SizeInTiles.Y; Y++)
+			{
+				for (int32 X = 0; X < SizeInTiles.X; X++)
+				{
+					Body(FIntPoint(X, Y));
+				}
+			}
+			return;
+		}
+		Dized::ParallelFor(FVoxelIntBox2D(FIntPoint(0, 0), SizeInTiles), Body);
+	}
+
+	void ForEachRange(const int64 Num, const int64 NumPerTile, TFunctionRef<void(int64 Start, int64 End)> Body)
+	{
+		if (Num < MinTilesForParallel * NumPerTile)
+		{
+			Body(0, Num);
+			return;
+		}
+		Dized::ParallelFor(Num, Body);
+	}
+
 	void CopyWindow(const float* Source, float* Grid, const FIntPoint& TileMin, const int32 RowStride)
 	{
 		for (int32 Y = 0; Y < 16; Y++)
@@ -142,8 +172,7 @@ namespace
 
 	void ReadPreviousGrid(const FVoxelHeightSculptApplyState& State, float* Grid)
 	{
-		const FVoxelIntBox2D TileBox(FIntPoint(0, 0), State.SizeInTiles);
-		Dized::ParallelFor(TileBox, [&](const FIntPoint& Tile)
+		ForEachTile(State.SizeInTiles, [&](const FIntPoint& Tile)
 		{
 			const FIntPoint TileMin = Tile * 16;
 			if (!State.PreviousHeights)
@@ -247,7 +276,7 @@ TSharedRef<FVoxelHeightSculptApplyState> FVoxelHeightSculptApply::MakeState(
 
 	// Heights
 	State.Heights.SetNumUninitialized(State.NumSamples);
-	Dized::ParallelFor(FVoxelIntBox2D(FIntPoint(0, 0), State.SizeInTiles), [&](const FIntPoint& Tile)
+	ForEachTile(State.SizeInTiles, [&](const FIntPoint& Tile)
 	{
 		const FIntPoint TileMin = Tile * 16;
 		const FVoxelSculptTileList* TileList = State.Tiles.Find(Tile);
@@ -300,7 +329,7 @@ TSharedRef<FVoxelHeightSculptApplyState> FVoxelHeightSculptApply::MakeState(
 		State.bHasSurfaceGrids = true;
 		State.Coverage.SetNumZeroed(State.NumSamples);
 		State.Blends.SetNum(State.NumSamples);
-		Dized::ParallelFor(FVoxelIntBox2D(FIntPoint(0, 0), State.SizeInTiles), [&](const FIntPoint& Tile)
+		ForEachTile(State.SizeInTiles, [&](const FIntPoint& Tile)
 		{
 			const FVoxelSculptTileList* TileList = State.Tiles.Find(Tile);
 			if (!TileList || !TileList->SurfaceTypes)
@@ -336,7 +365,7 @@ TSharedRef<FVoxelHeightSculptApplyState> FVoxelHeightSculptApply::MakeState(
 		FVoxelHeightSculptMetadataGrid& Grid = State.Metadata.Add(Channel);
 		Grid.Alphas.SetNumZeroed(State.NumSamples);
 		Grid.Values = Channel.MakeDefaultBuffer(State.NumSamples);
-		Dized::ParallelFor(FVoxelIntBox2D(FIntPoint(0, 0), State.SizeInTiles), [&](const FIntPoint& Tile)
+		ForEachTile(State.SizeInTiles, [&](const FIntPoint& Tile)
 		{
 			const FVoxelSculptTileList* TileList = State.Tiles.Find(Tile);
 			const FVoxelSculptMetadataTile* MetadataTile = TileList ? TileList->FindMetadata(Channel) : nullptr;
@@ -420,7 +449,7 @@ TSharedRef<FVoxelSculptHeightData> FVoxelHeightSculptApply::Build(
 			TArray<float> Previous;
 			Previous.SetNumUninitialized(State.NumSamples);
 			ReadPreviousGrid(State, Previous.GetData());
-			Dized::ParallelFor(State.NumSamples, [&](const int64 Start, const int64 End)
+			ForEachRange(State.NumSamples, 256, [&](const int64 Start, const int64 End)
 			{
 				for (int64 Index = Start; Index < End; Index++)
 				{
@@ -442,7 +471,7 @@ TSharedRef<FVoxelSculptHeightData> FVoxelHeightSculptApply::Build(
 		}
 		else
 		{
-			Dized::ParallelFor(State.NumSamples, [&](const int64 Start, const int64 End)
+			ForEachRange(State.NumSamples, 256, [&](const int64 Start, const int64 End)
 			{
 				for (int64 Index = Start; Index < End; Index++)
 				{
@@ -453,7 +482,7 @@ TSharedRef<FVoxelSculptHeightData> FVoxelHeightSculptApply::Build(
 				}
 			});
 		}
-		Dized::ParallelFor(Entries.Num(), [&](const int64 Start, const int64 End)
+		ForEachRange(Entries.Num(), 1, [&](const int64 Start, const int64 End)
 		{
 			for (int64 Index = Start; Index < End; Index++)
 			{
@@ -464,7 +493,7 @@ TSharedRef<FVoxelSculptHeightData> FVoxelHeightSculptApply::Build(
 
 	if (State.bSurfaceTypesModified && State.bHasSurfaceGrids)
 	{
-		Dized::ParallelFor(Entries.Num(), [&](const int64 Start, const int64 End)
+		ForEachRange(Entries.Num(), 1, [&](const int64 Start, const int64 End)
 		{
 			for (int64 Index = Start; Index < End; Index++)
 			{
@@ -480,7 +509,7 @@ TSharedRef<FVoxelSculptHeightData> FVoxelHeightSculptApply::Build(
 		{
 			continue;
 		}
-		Dized::ParallelFor(Entries.Num(), [&](const int64 Start, const int64 End)
+		ForEachRange(Entries.Num(), 1, [&](const int64 Start, const int64 End)
 		{
 			for (int64 Index = Start; Index < End; Index++)
 			{
