@@ -278,6 +278,24 @@ TEST(VoxelBulkPtr, MissingOrCorruptBytesGiveAFlaggedDefaultValue)
 	}
 }
 
+TEST(VoxelBulkPtr, BytesOfAnotherHashFailTheLoad)
+{
+	// Clean bytes of another value, as a wrong or hostile loader would hand them over.
+	const TSharedRef<FTestLoader> Loader = MakeShared<FTestLoader>();
+	const FVoxelBulkPtr Requested = FVoxelBulkPtr::Create(MakeLeaf(6, 16));
+	const FVoxelBulkPtr Other = FVoxelBulkPtr::Create(MakeLeaf(7, 16));
+	Loader->Stored.Add(Requested.GetHash(), FVoxelBulkPtr::SerializeToBytes(Other));
+
+	const FVoxelBulkPtr Ptr = FVoxelBulkPtr::CreateUnloaded(FVoxelTestLeaf::StaticStruct(), Requested.GetHash());
+	const TSharedRef<FVoxelBulkData> Sync = Ptr.LoadSync(*Loader);
+	EXPECT_TRUE(Sync->HasLoadFailed());
+	EXPECT_EQ(static_cast<FVoxelTestLeaf&>(*Sync).Tag, 0);
+
+	const TVoxelFuture<FVoxelBulkData> Future = Ptr.LoadAsync(*Loader);
+	Loader->CompleteAll();
+	EXPECT_TRUE(WaitForValue(Future)->HasLoadFailed());
+}
+
 TEST(VoxelBulkPtr, LoadSyncRecursiveLoadsTheWholeTree)
 {
 	const TSharedRef<FTestLoader> Loader = MakeShared<FTestLoader>();

@@ -192,11 +192,22 @@ TSharedRef<FVoxelBulkData> FVoxelBulkPtr::DeserializeOrDefault(UScriptStruct* St
 {
 	if (Bytes && Bytes->Num() > 0)
 	{
-		if (const TSharedPtr<FVoxelBulkData> Value = ReadValue(Struct, TConstArrayView64<uint8>(Bytes->GetData(), Bytes->Num())))
+		// A loader may hand over any bytes (a peer, a damaged payload): only those of the
+		// requested value are read.
+		FVoxelBulkHasherArchive Hasher;
+		Hasher.Serialize(const_cast<uint8*>(Bytes->GetData()), Bytes->Num());
+		if (Hasher.Finalize() != Hash)
+		{
+			UE_LOG(LogVoxel, Error, TEXT("Bulk data %s (%s): bytes of another hash, using a default value"), *Hash.ToString(), *Struct->GetName());
+		}
+		else if (const TSharedPtr<FVoxelBulkData> Value = ReadValue(Struct, TConstArrayView64<uint8>(Bytes->GetData(), Bytes->Num())))
 		{
 			return Value.ToSharedRef();
 		}
-		UE_LOG(LogVoxel, Error, TEXT("Bulk data %s (%s): corrupt bytes, using a default value"), *Hash.ToString(), *Struct->GetName());
+		else
+		{
+			UE_LOG(LogVoxel, Error, TEXT("Bulk data %s (%s): corrupt bytes, using a default value"), *Hash.ToString(), *Struct->GetName());
+		}
 	}
 	else
 	{
