@@ -1,0 +1,97 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "Objects/VoxelObjectPtr.h"
+#include "Serialization/VoxelBulkData.h"
+#include "Stamps/VoxelHeightStamp.h"
+#include "Stamps/VoxelStampRuntime.h"
+#include "VoxelHeightSculptStamp.generated.h"
+
+class FVoxelBulkLoader;
+class FVoxelDependency;
+class UVoxelLayerStack;
+struct FVoxelSculptHeightData;
+
+// The stamp through which a height sculpt enters a layer stack. Its runtime samples the sculpt's
+// chunks: near chunks up to NearMaxLOD, mid chunks up to MidMaxLOD, far chunks above, streaming
+// the finer ones in over the following states.
+USTRUCT()
+struct FVoxelHeightSculptStamp : public FVoxelHeightStamp
+{
+	GENERATED_VIRTUAL_STRUCT_BODY()
+
+	FVoxelHeightSculptStamp();
+
+	// World units per sculpt cell.
+	UPROPERTY(EditAnywhere, Category = "Config")
+	float ScaleXY = 100.f;
+
+	// Edits store heights relative to the terrain under the sculpt.
+	UPROPERTY(EditAnywhere, Category = "Config")
+	bool bStoreRelativeHeights = true;
+
+	// Quantisation step of stored heights, in local height units.
+	UPROPERTY(EditAnywhere, AdvancedDisplay, Category = "Config")
+	float TargetPrecision = 1.f;
+
+	UPROPERTY(EditAnywhere, Category = "Config")
+	bool bIsInfinite = false;
+
+	UPROPERTY(EditAnywhere, Category = "Config")
+	int32 NearMaxLOD = 3;
+
+	UPROPERTY(EditAnywhere, Category = "Config")
+	int32 MidMaxLOD = 6;
+
+	// Sculpt in this stack instead of the stack of a voxel world.
+	UPROPERTY(EditAnywhere, AdvancedDisplay, Category = "Config")
+	TObjectPtr<UVoxelLayerStack> StackOverride;
+
+	// The sculpt actor whose data the stamp shows.
+	FVoxelObjectPtr SculptOwner;
+
+	// 2 near, 1 mid or 0 far for a query at LOD.
+	int32 GetLevel(int32 LOD) const
+	{
+		return LOD <= NearMaxLOD ? 2 : LOD <= MidMaxLOD ? 1 : 0;
+	}
+};
+
+USTRUCT()
+struct FVoxelHeightSculptStampRuntime : public FVoxelHeightStampRuntime
+{
+	GENERATED_VIRTUAL_STRUCT_BODY()
+
+public:
+	const FVoxelHeightSculptStamp* Stamp = nullptr;
+	FVoxelObjectPtr Owner;
+	TSharedPtr<FVoxelDependency> Dependency;
+	TSharedPtr<FVoxelBulkLoader> Loader;
+	TSharedPtr<const FVoxelSculptHeightData> SculptData;
+	FVoxelBulkHash RootHash;
+
+	int32 GetDataOffset() const override
+	{
+		return int32(reinterpret_cast<const uint8*>(&Stamp) - reinterpret_cast<const uint8*>(this));
+	}
+	bool Initialize(FVoxelDependencyCollector& DependencyCollector) override;
+	bool PostInitialize(FVoxelDependencyCollector& DependencyCollector) override
+	{
+		return true;
+	}
+	FVoxelBox GetLocalBounds() const override;
+	bool IsInfinite() const override;
+	bool IsSameData(const FVoxelStampRuntime& Other, TArray<FVoxelBox>& OutLocalBounds) const override;
+	bool HasQueryDependencies() const override;
+	void AddDependencies(FVoxelDependencyCollector& Collector, const FVoxelBox& Bounds) const override;
+	void ApplySparse(const FVoxelHeightSparseQuery& Query, const FVoxelHeightTransform& Transform) const override;
+
+	// Fills Owner, Dependency, Loader, SculptData and RootHash from a root: what Initialize does
+	// once it has found the sculpt actor; true when the stamp takes part in evaluation.
+	bool InitializeFrom(const FVoxelObjectPtr& InOwner, const TSharedPtr<FVoxelDependency>& InDependency, const TSharedPtr<FVoxelBulkLoader>& InLoader, const FVoxelBulkPtr& Root);
+
+	// The query's 2D bounds in sculpt cells.
+	FVoxelBox2D GetCellBounds(const FVoxelBox2D& WorldBounds, const FVoxelHeightTransform& Transform) const;
+};
+
+DIZED_STAMP_RUNTIME_STRUCT_OPS(FVoxelHeightSculptStampRuntime)
