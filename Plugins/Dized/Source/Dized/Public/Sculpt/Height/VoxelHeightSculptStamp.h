@@ -4,6 +4,7 @@
 #include "Objects/VoxelObjectPtr.h"
 #include "Serialization/VoxelBulkData.h"
 #include "Stamps/VoxelHeightStamp.h"
+#include "Layers/VoxelStackLayer.h"
 #include "Stamps/VoxelStampRuntime.h"
 #include "VoxelHeightSculptStamp.generated.h"
 
@@ -49,6 +50,9 @@ struct FVoxelHeightSculptStamp : public FVoxelHeightStamp
 
 	// The sculpt actor whose data the stamp shows.
 	FVoxelObjectPtr SculptOwner;
+
+	// The stack and layer an edit works in; none, reported, when there is no match.
+	TOptional<FVoxelWeakStackLayer> FindStackLayer(const UObject* WorldContext) const;
 
 	// 2 near, 1 mid or 0 far for a query at LOD.
 	int32 GetLevel(int32 LOD) const
