@@ -1,16 +1,69 @@
 #include "Sculpt/Height/VoxelSculptHeightRuntime.h"
 #include "Sculpt/Height/VoxelSculptHeight.h"
-#include "Serialization/VoxelBulkLoader.h"
+#include "Sculpt/Height/VoxelSculptHeightAsset.h"
+#include "Sculpt/Height/VoxelSculptHeightComponent.h"
+#include "Sculpt/Height/VoxelSculptHeightData.h"
+#include "Sculpt/Height/VoxelSculptHeightDiff.h"
+#include "Sculpt/Height/VoxelHeightModifier.h"
+#include "Sculpt/Height/VoxelHeightSculptSave.h"
 #include "Sculpt/Height/VoxelEmptyBulkLoader.h"
+#include "Dependencies/VoxelDependency.h"
+#include "Engine/World.h"
+#include "Messages/VoxelMessage.h"
+#include "Serialization/VoxelBulkLoader.h"
+#include "Serialization/VoxelBulkStorage.h"
+#include "Stamps/VoxelStampRuntime.h"
 
 FVoxelSculptHeightRuntime::FVoxelSculptHeightRuntime(const AVoxelSculptHeight& InActor)
 	: Actor(&InActor)
+	, Data(FVoxelBulkPtr::Create(MakeShared<FVoxelSculptHeightData>()))
 {
 }
 
 void FVoxelSculptHeightRuntime::SetData(const FVoxelBulkPtr& NewData)
 {
+	if (NewData.GetHash() == Data.GetHash())
+	{
+		return;
+	}
+
+	const FVoxelBulkPtr OldData = Data;
 	Data = NewData;
+
+	if (!IsInGameThread())
+	{
+		return;
+	}
+	AVoxelSculptHeight* SculptActor = Cast<AVoxelSculptHeight>(Actor.Resolve());
+	if (!SculptActor)
+	{
+		return;
+	}
+
+	if (SculptActor->Dependency)
+	{
+		const TSharedPtr<FVoxelBulkData> OldValue = OldData.GetValue();
+		const TSharedPtr<FVoxelBulkData> NewValue = NewData.GetValue();
+		if (OldValue && NewValue)
+		{
+			SculptActor->Dependency->InvalidateBoxes2D(FVoxelSculptHeightDiffUtilities::ComputeChangedBounds(
+				static_cast<const FVoxelSculptHeightData&>(*OldValue),
+				static_cast<const FVoxelSculptHeightData&>(*NewValue)));
+		}
+		else
+		{
+			// Without both roots the change cannot be bounded.
+			SculptActor->Dependency->Invalidate();
+		}
+	}
+
+	if (SculptActor->Component && SculptActor->Component->PrivateStamp.IsValid())
+	{
+		if (const TSharedPtr<const FVoxelStampRuntime> StampRuntime = FVoxelStampRef::GetRuntime(SculptActor->Component->PrivateStamp))
+		{
+			(void)StampRuntime->RequestUpdate();
+		}
+	}
 }
 
 FVoxelSculptHeightLocalRuntime::FVoxelSculptHeightLocalRuntime(const AVoxelSculptHeight& InActor)
@@ -26,11 +79,29 @@ TSharedRef<FVoxelBulkLoader> FVoxelSculptHeightLocalRuntime::GetBulkLoader() con
 
 void FVoxelSculptHeightLocalRuntime::SetSculptData(const FVoxelBulkPtr& NewData, const TSharedRef<FVoxelBulkLoader>& NewLoader)
 {
+	if (NewData.GetHash() == Data.GetHash() && NewLoader == Loader)
+	{
+		return;
+	}
+	Cancel();
+	Loader = NewLoader;
+	WriteToAsset(NewData);
+	SetData(NewData);
 }
 
 FVoxelFuture FVoxelSculptHeightLocalRuntime::ApplyModifier(const TSharedRef<const FVoxelHeightModifier>& Modifier)
 {
-	return {};
+	const TSharedPtr<FVoxelHeightModifierRuntime> ModifierRuntime = Modifier->MakeRuntime();
+	if (!ModifierRuntime)
+	{
+		return {};
+	}
+	const FVoxelPromise Promise;
+	Queue.Add(FQueued{Promise, ModifierRuntime.ToSharedRef()});
+	while (Step())
+	{
+	}
+	return Promise.GetFuture();
 }
 
 TSharedPtr<FVoxelSculptHeightLocalRuntime> FVoxelSculptHeightLocalRuntime::GetLocal()
@@ -40,9 +111,157 @@ TSharedPtr<FVoxelSculptHeightLocalRuntime> FVoxelSculptHeightLocalRuntime::GetLo
 
 void FVoxelSculptHeightLocalRuntime::BindAsset(UVoxelSculptHeightAsset* NewAsset)
 {
+	if (FVoxelObjectPtr(NewAsset) == Asset)
+	{
+		return;
+	}
+	Cancel();
+	AssetBinding = MakeShared<int32>(0);
+	Asset = FVoxelObjectPtr(NewAsset);
+
+	if (!NewAsset)
+	{
+		// Chunks that did not load stay readable through the loader that has them.
+		if (FVoxelHeightSculptUtilities::LoadFully(Data, *Loader))
+		{
+			Loader = MakeShared<FVoxelEmptyBulkLoader>();
+		}
+		else
+		{
+			FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: some sculpt chunks could not be loaded; they are kept where they were stored"), Actor.Resolve());
+		}
+		SetData(Data);
+		return;
+	}
+
+	const TSharedPtr<FVoxelBulkData> AssetRoot = NewAsset->Data.GetValue();
+	if (!AssetRoot || static_cast<const FVoxelSculptHeightData&>(*AssetRoot).FarChunks.Num() == 0)
+	{
+		if (FVoxelHeightSculptUtilities::LoadFully(Data, *Loader))
+		{
+			NewAsset->SetData(Data);
+		}
+		else
+		{
+			FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: some sculpt chunks could not be loaded; {1} is left empty"), Actor.Resolve(), NewAsset);
+		}
+	}
+
+	if (NewAsset->Storage)
+	{
+		Loader = NewAsset->Storage.ToSharedRef();
+	}
+	SetData(NewAsset->Data);
+
+	NewAsset->OnChanged.AddLambda([WeakThis = AsWeak(), WeakBinding = TWeakPtr<int32>(AssetBinding)](const FVoxelBulkPtr& NewRoot)
+	{
+		const TSharedPtr<FVoxelSculptHeightRuntime> This = WeakThis.Pin();
+		if (This && WeakBinding.IsValid())
+		{
+			This->SetData(NewRoot);
+		}
+	});
 }
 
 bool FVoxelSculptHeightLocalRuntime::Step()
 {
-	return false;
+	if (Current)
+	{
+		if (!Current->Future.IsComplete())
+		{
+			return false;
+		}
+		const FVoxelBulkPtr NewData = FVoxelBulkPtr::Create(Current->Future.GetValueChecked());
+		const FVoxelPromise Promise = Current->Promise;
+		Current.Reset();
+		WriteToAsset(NewData);
+		SetData(NewData);
+		Promise.Set();
+		return true;
+	}
+	if (Queue.Num() == 0)
+	{
+		return false;
+	}
+
+	AVoxelSculptHeight* SculptActor = Cast<AVoxelSculptHeight>(Actor.Resolve());
+	const FVoxelHeightSculptApplyContext Context = SculptActor ? MakeApplyContext(*SculptActor) : FVoxelHeightSculptApplyContext();
+	if (!Context.bValid)
+	{
+		// Nothing completes a waiting edit but a later Step, and a synchronous caller waits on
+		// the game thread: drop it, it cannot be applied where the sculpt stands now.
+		const FQueued Entry = Queue[0];
+		Queue.RemoveAt(0);
+		FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: Cannot sculpt: the edit is dropped"), Actor.Resolve());
+		Entry.Promise.Set();
+		return true;
+	}
+
+	const FQueued Entry = Queue[0];
+	Queue.RemoveAt(0);
+	const TVoxelFuture<FVoxelBulkData> Future = StartApply(Context, Entry.Runtime);
+	Current = FCurrent{Entry.Promise, Future};
+	Future.Then(EVoxelTaskThread::GameThread, [WeakThis = AsWeak()](const TSharedRef<FVoxelBulkData>&)
+	{
+		if (const TSharedPtr<FVoxelSculptHeightRuntime> This = WeakThis.Pin())
+		{
+			FVoxelSculptHeightLocalRuntime& Local = static_cast<FVoxelSculptHeightLocalRuntime&>(*This);
+			while (Local.Step())
+			{
+			}
+		}
+	});
+	return true;
+}
+
+FVoxelHeightSculptApplyContext FVoxelSculptHeightLocalRuntime::MakeApplyContext(AVoxelSculptHeight& SculptActor) const
+{
+	return FVoxelHeightSculptUtilities::MakeApplyContext(SculptActor);
+}
+
+TVoxelFuture<FVoxelBulkData> FVoxelSculptHeightLocalRuntime::StartApply(const FVoxelHeightSculptApplyContext& Context, const TSharedRef<FVoxelHeightModifierRuntime>& ModifierRuntime) const
+{
+	const TSharedRef<FVoxelBulkData> Root = Data.GetValue().ToSharedRef();
+	return FVoxelHeightSculptUtilities::ApplyModifierToData(
+		StaticCastSharedRef<const FVoxelSculptHeightData>(Root),
+		Loader,
+		Context,
+		Data.GetHash(),
+		ModifierRuntime);
+}
+
+void FVoxelSculptHeightLocalRuntime::Cancel()
+{
+	// Completing runs continuations that may queue new edits: take everything out first.
+	TArray<FVoxelPromise> Promises;
+	if (Current)
+	{
+		Promises.Add(Current->Promise);
+		Current.Reset();
+	}
+	for (const FQueued& Entry : Queue)
+	{
+		Promises.Add(Entry.Promise);
+	}
+	Queue.Empty();
+	for (const FVoxelPromise& Promise : Promises)
+	{
+		Promise.Set();
+	}
+}
+
+void FVoxelSculptHeightLocalRuntime::WriteToAsset(const FVoxelBulkPtr& NewData) const
+{
+	UVoxelSculptHeightAsset* BoundAsset = Cast<UVoxelSculptHeightAsset>(Asset.Resolve());
+	const AVoxelSculptHeight* SculptActor = Cast<AVoxelSculptHeight>(Actor.Resolve());
+	if (!BoundAsset || !SculptActor)
+	{
+		return;
+	}
+	const UWorld* World = SculptActor->GetWorld();
+	if (!World || World->IsGameWorld())
+	{
+		return;
+	}
+	BoundAsset->SetData(NewData);
 }

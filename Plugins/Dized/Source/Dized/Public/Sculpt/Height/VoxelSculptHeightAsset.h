@@ -35,6 +35,9 @@ public:
 	TSharedPtr<FVoxelBulkPayloadStorage> Storage;
 	FVoxelBulkPtr Data;
 
+	// Marks the asset modified, replaces its root and tells every bound sculpt.
+	void SetData(const FVoxelBulkPtr& NewData);
+
 	void PostInitProperties() override;
 	void Serialize(FArchive& Ar) override;
 };

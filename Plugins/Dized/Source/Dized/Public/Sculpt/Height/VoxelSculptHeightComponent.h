@@ -21,6 +21,15 @@ public:
 	UPROPERTY(EditAnywhere, AdvancedDisplay, Category = "Config")
 	TSet<TObjectPtr<UObject>> ReferencedAssets;
 
+	// The stamp, made on first use; binds a local runtime to ExternalAsset.
+	FVoxelStampRef GetSculptStamp();
+
 	void Serialize(FArchive& Ar) override;
 	FVoxelStampRef GetStamp() const override;
+
+private:
+	UPROPERTY()
+	FVoxelStampRef PrivateStamp;
+
+	friend class FVoxelSculptHeightRuntime;
 };

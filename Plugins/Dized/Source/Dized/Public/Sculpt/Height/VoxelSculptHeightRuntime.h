@@ -4,6 +4,7 @@
 #include "Objects/VoxelObjectPtr.h"
 #include "Serialization/VoxelBulkData.h"
 #include "Tasks/VoxelFuture.h"
+#include "Sculpt/Height/VoxelHeightSculptApplyContext.h"
 
 class AVoxelSculptHeight;
 class FVoxelBulkLoader;
@@ -67,4 +68,13 @@ public:
 	void BindAsset(class UVoxelSculptHeightAsset* NewAsset);
 	// Whether it did something.
 	bool Step();
+
+protected:
+	virtual FVoxelHeightSculptApplyContext MakeApplyContext(AVoxelSculptHeight& SculptActor) const;
+	virtual TVoxelFuture<FVoxelBulkData> StartApply(const FVoxelHeightSculptApplyContext& Context, const TSharedRef<FVoxelHeightModifierRuntime>& ModifierRuntime) const;
+
+private:
+	// Completes the edit being applied and every queued one without applying them.
+	void Cancel();
+	void WriteToAsset(const FVoxelBulkPtr& NewData) const;
 };
