@@ -16,3 +16,50 @@ TOptional<FVoxelWeakStackLayer> FVoxelHeightSculptStamp::FindStackLayer(const UO
 	FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("Cannot sculpt: Failed to find a matching layer in StackOverride."));
 	return {};
 }
+
+FVoxelHeightSculptStamp::FVoxelHeightSculptStamp()
+{
+}
+
+bool FVoxelHeightSculptStampRuntime::Initialize(FVoxelDependencyCollector& DependencyCollector)
+{
+	return false;
+}
+
+FVoxelBox FVoxelHeightSculptStampRuntime::GetLocalBounds() const
+{
+	return {};
+}
+
+bool FVoxelHeightSculptStampRuntime::IsInfinite() const
+{
+	return false;
+}
+
+bool FVoxelHeightSculptStampRuntime::IsSameData(const FVoxelStampRuntime& Other, TArray<FVoxelBox>& OutLocalBounds) const
+{
+	return false;
+}
+
+bool FVoxelHeightSculptStampRuntime::HasQueryDependencies() const
+{
+	return false;
+}
+
+void FVoxelHeightSculptStampRuntime::AddDependencies(FVoxelDependencyCollector& Collector, const FVoxelBox& Bounds) const
+{
+}
+
+void FVoxelHeightSculptStampRuntime::ApplySparse(const FVoxelHeightSparseQuery& Query, const FVoxelHeightTransform& Transform) const
+{
+}
+
+bool FVoxelHeightSculptStampRuntime::InitializeFrom(const FVoxelObjectPtr& InOwner, const TSharedPtr<FVoxelDependency>& InDependency, const TSharedPtr<FVoxelBulkLoader>& InLoader, const FVoxelBulkPtr& Root)
+{
+	return false;
+}
+
+FVoxelBox2D FVoxelHeightSculptStampRuntime::GetCellBounds(const FVoxelBox2D& WorldBounds, const FVoxelHeightTransform& Transform) const
+{
+	return {};
+}
