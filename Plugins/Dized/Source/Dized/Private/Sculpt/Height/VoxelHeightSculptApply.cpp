@@ -695,3 +695,37 @@ TVoxelFuture<FVoxelHeightSculptApplyResult> FVoxelHeightSculptApply::Run(
 	});
 	return Promise.GetFuture();
 }
+
+namespace
+{
+	// The actor's runtime reaches the application through this hook: the new root, or the
+	// unchanged one when the edit was not applied.
+	TVoxelFuture<FVoxelBulkData> ApplyInRange(
+		const TSharedRef<const FVoxelSculptHeightData>& Root,
+		const TSharedRef<FVoxelBulkLoader>& Loader,
+		const FVoxelHeightSculptApplyContext& Context,
+		const FVoxelBulkHash& RootHash,
+		const FIntPoint& MinNearKey,
+		const FIntPoint& MaxNearKey,
+		const TSharedRef<FVoxelHeightModifierRuntime>& ModifierRuntime)
+	{
+		TVoxelPromise<FVoxelBulkData> Promise;
+		FVoxelHeightSculptApply::Run(Root, Loader, RootHash, MinNearKey, MaxNearKey, Context, ModifierRuntime).Then(EVoxelTaskThread::Inline,
+			[Promise, Root](const TSharedRef<FVoxelHeightSculptApplyResult>& Result)
+		{
+			if (Result->NewRoot)
+			{
+				Promise.Set(Result->NewRoot.ToSharedRef());
+				return;
+			}
+			Promise.Set(ConstCastSharedRef<FVoxelSculptHeightData>(Root));
+		});
+		return Promise.GetFuture();
+	}
+
+	const bool GRegisterApplyInRange = []
+	{
+		GVoxelHeightSculptApplyInRange = &ApplyInRange;
+		return true;
+	}();
+}
