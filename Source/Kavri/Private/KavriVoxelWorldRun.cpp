@@ -1,6 +1,7 @@
 #include "KavriVoxelWorldRun.h"
 #include "KavriSplineStampScene.h"
 #include "KavriHeightmapStampScene.h"
+#include "KavriHeightSculptScene.h"
 
 #include "Engine/Engine.h"
 #include "Engine/World.h"
@@ -176,6 +177,7 @@ namespace
 		RecordRenderedState();
 		FKavriSplineStampScene::Tick(*World, GRun.NumFrames, GRun.RenderedStates.Num() > 0 ? GRun.RenderedStates.Last() : 0);
 		FKavriHeightmapStampScene::Tick(*World, GRun.NumFrames);
+		FKavriHeightSculptScene::Tick(*World, GRun.NumFrames, GRun.Walker.Get());
 		// The game's player pawn comes after the voxel world.
 		if (!GRun.NoClipping.IsValid())
 		{

@@ -74,3 +74,8 @@ foreach(frame 30 60)
     message(FATAL_ERROR "unexpected heightmap layer at frame ${frame}:\n${output}")
   endif()
 endforeach()
+# The height sculpt flattened under the walker at frame 10 comes back from its compressed save
+# with the same root at frame 30.
+if(NOT output MATCHES "height sculpt: loaded at frame 30: save of [1-9][0-9]* bytes \\(compressed true\\); root saved ([0-9a-f]+), cleared [0-9a-f]+, loaded ([0-9a-f]+) \\(equal\\); height at the walker -?[0-9]")
+  message(FATAL_ERROR "the height sculpt did not come back from its save:\n${output}")
+endif()

@@ -15,7 +15,7 @@ namespace
 		}
 
 	protected:
-		// Calls Visit(Index, DistanceToCenter) for every writable sample of the disc.
+		// Calls Visit(Index, SquaredDistanceToCenter) for every writable sample of the disc.
 		template<typename LambdaType>
 		void ForEachSampleInDisc(
 			const FIntPoint& SizeInSamples,
@@ -23,14 +23,21 @@ namespace
 			const FVoxelIntBox2D& WritableBox,
 			LambdaType&& Visit) const
 		{
+			const double SquaredRadius = double(Radius) * double(Radius);
+			if (!(Radius >= 0.f))
+			{
+				return;
+			}
 			for (int32 Y = WritableBox.Min.Y; Y < WritableBox.Max.Y; Y++)
 			{
+				const FVector2D RowStart = SampleToWorld.TransformPoint(WritableBox.Min.X, Y) - Center;
 				for (int32 X = WritableBox.Min.X; X < WritableBox.Max.X; X++)
 				{
-					const double Distance = FVector2D::Distance(SampleToWorld.TransformPoint(X, Y), Center);
-					if (Distance <= Radius)
+					const FVector2D Offset = RowStart + SampleToWorld.AxisX * double(X - WritableBox.Min.X);
+					const double SquaredDistance = Offset.X * Offset.X + Offset.Y * Offset.Y;
+					if (SquaredDistance <= SquaredRadius)
 					{
-						Visit(X + SizeInSamples.X * Y, Distance);
+						Visit(X + SizeInSamples.X * Y, SquaredDistance);
 					}
 				}
 			}
@@ -74,8 +81,9 @@ namespace
 			const FVoxelIntBox2D& WritableBox) const override
 		{
 			const float Sign = Mode == EVoxelSculptMode::Add ? 1.f : -1.f;
-			ForEachSampleInDisc(SizeInSamples, SampleToWorld, WritableBox, [&](const int32 Index, const double Distance)
+			ForEachSampleInDisc(SizeInSamples, SampleToWorld, WritableBox, [&](const int32 Index, const double SquaredDistance)
 			{
+				const double Distance = FMath::Sqrt(SquaredDistance);
 				float& Height = State.Heights[Index];
 				// A void sample has no height to raise.
 				if (!FMath::IsNaN(Height))

@@ -1,6 +1,4 @@
 #include "Sculpt/Height/VoxelHeightSerializedModifier.h"
-#include "Serialization/VoxelArchive.h"
-#include "Serialization/ObjectAndNameAsStringProxyArchive.h"
 #include "Utilities/VoxelObjectUtilities.h"
 
 const TMap<FName, UScriptStruct*>& FVoxelHeightSerializedModifier::GetModifierStructs()
@@ -72,21 +70,17 @@ void FVoxelHeightSerializedModifier::Serialize(FArchive& Ar)
 
 TArray<uint8> FVoxelHeightSerializedModifier::ToBytes() const
 {
-	FVoxelArchiveWriter Writer;
-	FObjectAndNameAsStringProxyArchive Proxy(Writer, false);
-	const_cast<FVoxelHeightSerializedModifier*>(this)->Serialize(Proxy);
-	return TArray<uint8>(Writer.Bytes.GetData(), int32(Writer.Bytes.Num()));
+	const TSharedRef<FVoxelHeightSerializedModifier> Copy = MakeShared<FVoxelHeightSerializedModifier>();
+	Copy->Modifier = Modifier;
+	return FVoxelBulkPtr::SerializeToBytes(FVoxelBulkPtr::Create(Copy));
 }
 
 TSharedPtr<FVoxelHeightModifier> FVoxelHeightSerializedModifier::FromBytes(const TConstArrayView64<uint8> Bytes)
 {
-	FVoxelArchiveReader Reader(Bytes);
-	FObjectAndNameAsStringProxyArchive Proxy(Reader, false);
-	FVoxelHeightSerializedModifier Serialized;
-	Serialized.Serialize(Proxy);
-	if (!Reader.IsAtCleanEnd() || Proxy.IsError())
+	const FVoxelBulkPtr Ptr = FVoxelBulkPtr::CreateFromBytes(StaticStruct(), Bytes);
+	if (!Ptr || !Ptr.GetValue())
 	{
 		return nullptr;
 	}
-	return Serialized.Modifier;
+	return static_cast<const FVoxelHeightSerializedModifier&>(*Ptr.GetValue()).Modifier;
 }

@@ -1,18 +1,15 @@
 #pragma once
 
+// A bulk loader that knows no bytes: every load fails. Given to sculpt data that hold every chunk
+// in memory (a new root, a loaded save), so a chunk that is somehow missing fails cleanly.
+
 #include "CoreMinimal.h"
 #include "Serialization/VoxelBulkLoader.h"
 
-// The loader of data held fully in memory: every request is answered at once with no bytes.
 class FVoxelEmptyBulkLoader : public FVoxelBulkLoader
 {
 public:
-	TVoxelFuture<TArray<uint8>> LoadBytesAsync(const FVoxelBulkHash& Hash) override
-	{
-		return MakeShared<TArray<uint8>>();
-	}
-	TSharedPtr<TArray<uint8>> LoadBytesSync(const FVoxelBulkHash& Hash) override
-	{
-		return nullptr;
-	}
+	// Already complete, with an empty array.
+	virtual TVoxelFuture<TArray<uint8>> LoadBytesAsync(const FVoxelBulkHash& Hash, const TSharedPtr<FVoxelBulkHintData>& Hint) override;
+	virtual TSharedPtr<TArray<uint8>> LoadBytesSync(const FVoxelBulkHash& Hash, const TSharedPtr<FVoxelBulkHintData>& Hint) override;
 };

@@ -5,14 +5,13 @@
 // interior tiles and rebuild the chunks above them into a new root that shares every unchanged
 // chunk with the old one.
 //
-//     FVoxelHeightSculptApply::LoadChunks(Root, Loader, RangeMin, RangeMax, RootHash)
-//         .Then(EVoxelTaskThread::Background, [=](const TSharedRef<FVoxelHeightSculptLoadedChunks>& Loaded)
+//     FVoxelHeightSculptApply::Run(Root, Loader, RootHash, RangeMin, RangeMax, Context, Runtime)
+//         .Then(EVoxelTaskThread::GameThread, [](const TSharedRef<FVoxelHeightSculptApplyResult>& Result)
 //         {
-//             if (Loaded->HasFailedChunk()) { return; }          // nothing is applied
-//             const TSharedRef<FVoxelHeightSculptApplyState> State = FVoxelHeightSculptApply::MakeState(*Loaded, RangeMin, RangeMax, Context);
-//             FVoxelHeightSculptApply::ApplyModifier(*State, *Runtime, Context);
-//             const TSharedRef<FVoxelSculptHeightData> NewRoot = FVoxelHeightSculptApply::Build(*State, *Root, Context.Precision);
+//             if (Result->NewRoot) { Publish(Result->NewRoot); }   // null: not applied
 //         });
+//
+// Run is LoadChunks, then MakeState, ApplyModifier and Build on a worker.
 //
 // The range (near keys, max exclusive) includes one tile of margin on every side: the modifier
 // reads it and writes only the interior. Every step runs on voxel tasks; none blocks. A chunk that
@@ -27,20 +26,10 @@
 #include "Surface/VoxelSurfaceTypeBlend.h"
 #include "Sculpt/Height/VoxelHeightModifier.h"
 #include "Sculpt/Height/VoxelSculptHeightData.h"
+#include "Sculpt/Height/VoxelHeightSculptApplyContext.h"
 
 class FVoxelBulkLoader;
 class FVoxelHeightSculptPreviousHeights;
-
-struct FVoxelHeightSculptApplyContext
-{
-	// Sculpt cells to world XY.
-	FVoxelHeightSculptTransform2D CellToWorld;
-	float HeightScale = 1.f;
-	float HeightOffset = 0.f;
-	bool bRelative = false;
-	TSharedPtr<const FVoxelHeightSculptPreviousHeights> PreviousHeights;
-	float Precision = 0.f;
-};
 
 // The far, mid and near chunks of one edit range, loaded.
 struct FVoxelHeightSculptLoadedChunks
@@ -90,15 +79,37 @@ struct FVoxelHeightSculptApplyState
 	TMap<FVoxelMetadataRef, FVoxelHeightSculptMetadataGrid> Metadata;
 	TArray<FVoxelMetadataRef> ModifiedMetadata;
 
+	// Copied from the loaded set: the modifier is not run and Build gives the old chunks back.
+	bool bLoadFailed = false;
+
 	int32 GetIndex(const int32 X, const int32 Y) const
 	{
 		return X + SizeInSamples.X * Y;
 	}
 };
 
+struct FVoxelHeightSculptApplyResult
+{
+	// Null when the edit was not applied.
+	TSharedPtr<FVoxelSculptHeightData> NewRoot;
+	// A chunk of the range exists but could not be loaded: applying would replace its stored
+	// edits with the terrain below, so the root is left as it was.
+	bool bFailedToLoad = false;
+};
+
 class FVoxelHeightSculptApply
 {
 public:
+	// The whole edit: load, decode, apply, build; on worker tasks of the current context.
+	static TVoxelFuture<FVoxelHeightSculptApplyResult> Run(
+		const TSharedRef<const FVoxelSculptHeightData>& Root,
+		const TSharedRef<FVoxelBulkLoader>& Loader,
+		const FVoxelBulkHash& RootHash,
+		const FIntPoint& RangeMin,
+		const FIntPoint& RangeMax,
+		const FVoxelHeightSculptApplyContext& Context,
+		const TSharedRef<const FVoxelHeightModifierRuntime>& Runtime);
+
 	// An empty loaded set, already complete, for a range of 2^30 tiles or more.
 	static TVoxelFuture<FVoxelHeightSculptLoadedChunks> LoadChunks(
 		const TSharedRef<const FVoxelSculptHeightData>& Root,

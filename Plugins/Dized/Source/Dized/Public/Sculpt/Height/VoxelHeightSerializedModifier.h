@@ -26,7 +26,7 @@ public:
 
 	virtual void Serialize(FArchive& Ar) override;
 
-	// The bytes of Serialize through the object-and-name-as-string proxy.
+	// The bytes the sculpt messages carry: FVoxelBulkPtr::SerializeToBytes of a copy.
 	TArray<uint8> ToBytes() const;
 	// Null when the bytes are corrupt, name no modifier, or leave bytes unread.
 	static TSharedPtr<FVoxelHeightModifier> FromBytes(TConstArrayView64<uint8> Bytes);
