@@ -4,6 +4,7 @@
 #include "Dependencies/VoxelDependencyCollector.h"
 #include "Dependencies/VoxelDependencyTracker.h"
 #include "Query/VoxelQuery.h"
+#include "Sculpt/Height/VoxelHeightSculptStamp.h"
 
 #include <thread>
 
@@ -11,7 +12,12 @@ bool (*FVoxelHeightSculptPreviousChunkCache::IsOwnStampFunction)(const FVoxelHei
 
 bool FVoxelHeightSculptPreviousChunkCache::IsOwnStamp(const FVoxelStampRuntime& Stamp) const
 {
-	return IsOwnStampFunction && IsOwnStampFunction(*this, Stamp);
+	if (IsOwnStampFunction)
+	{
+		return IsOwnStampFunction(*this, Stamp);
+	}
+	const FVoxelHeightSculptStampRuntime* SculptStamp = dynamic_cast<const FVoxelHeightSculptStampRuntime*>(&Stamp);
+	return SculptStamp && Owner.IsValid() && SculptStamp->Owner == Owner;
 }
 
 TSharedRef<const FVoxelHeightSculptPreviousChunk> FVoxelHeightSculptPreviousChunkCache::Get(

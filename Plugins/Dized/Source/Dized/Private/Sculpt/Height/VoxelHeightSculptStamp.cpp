@@ -1,4 +1,7 @@
 #include "Sculpt/Height/VoxelHeightSculptStamp.h"
+
+#include "Sculpt/Height/VoxelSculptHeight.h"
+#include "Sculpt/Height/VoxelSculptHeightRuntime.h"
 #include "Sculpt/Height/VoxelHeightSculptChunkLoader.h"
 #include "Sculpt/Height/VoxelSculptHeightData.h"
 #include "Dependencies/VoxelDependency.h"
@@ -46,7 +49,6 @@ namespace
 	}
 }
 
-bool (*FVoxelHeightSculptStampRuntime::ResolveOwnerFunction)(const UObject& Owner, FVoxelHeightSculptStampRuntime& Runtime) = nullptr;
 
 FVoxelHeightSculptStamp::FVoxelHeightSculptStamp()
 {
@@ -106,12 +108,14 @@ bool FVoxelHeightSculptStampRuntime::Initialize(FVoxelDependencyCollector& Depen
 	{
 		return false;
 	}
-	const UObject* Actor = Stamp->SculptOwner.Resolve();
-	if (!Actor || !ResolveOwnerFunction)
+	// Stamp runtimes initialize one after the other on the game thread: the actor's runtime and
+	// its current root are read as they stand.
+	const AVoxelSculptHeight* Actor = Cast<AVoxelSculptHeight>(Stamp->SculptOwner.Resolve());
+	if (!Actor || !Actor->Runtime)
 	{
 		return false;
 	}
-	return ResolveOwnerFunction(*Actor, *this);
+	return InitializeFrom(FVoxelObjectPtr(Actor), Actor->Dependency, Actor->Runtime->GetBulkLoader(), Actor->Runtime->Data);
 }
 
 bool FVoxelHeightSculptStampRuntime::InitializeFrom(const FVoxelObjectPtr& InOwner, const TSharedPtr<FVoxelDependency>& InDependency, const TSharedPtr<FVoxelBulkLoader>& InLoader, const FVoxelBulkPtr& Root)

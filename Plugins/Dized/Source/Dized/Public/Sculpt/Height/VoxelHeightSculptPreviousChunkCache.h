@@ -40,7 +40,8 @@ public:
 	// The sculpt actor whose own stamp the query leaves out.
 	FVoxelObjectPtr Owner;
 
-	// True for the height sculpt stamp runtime of this very sculpt; set by the stamp's code.
+	// True for the height sculpt stamp runtime of this very sculpt (its owner is Owner). Tests
+	// may set the function to name another stamp as the sculpt's own.
 	static bool (*IsOwnStampFunction)(const FVoxelHeightSculptPreviousChunkCache& Cache, const FVoxelStampRuntime& Stamp);
 	bool IsOwnStamp(const FVoxelStampRuntime& Stamp) const;
 

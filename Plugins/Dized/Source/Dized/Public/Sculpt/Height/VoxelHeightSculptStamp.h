@@ -102,10 +102,6 @@ public:
 
 	// The query's 2D bounds in sculpt cells.
 	FVoxelBox2D GetCellBounds(const FVoxelBox2D& WorldBounds, const FVoxelHeightTransform& Payload) const;
-
-	// Set by the sculpt actor's module: finds the actor's sculpt runtime and calls InitializeFrom
-	// with its identity, dependency, loader and current root. Without it no runtime initializes.
-	static bool (*ResolveOwnerFunction)(const UObject& Owner, FVoxelHeightSculptStampRuntime& Runtime);
 };
 
 DIZED_STAMP_RUNTIME_STRUCT_OPS(FVoxelHeightSculptStampRuntime)
