@@ -17,6 +17,9 @@ namespace
 		{
 			return FVoxelBox2D(FVector2D(-10., -10.), FVector2D(10., 10.));
 		}
+		void Apply(FVoxelHeightSculptApplyState&, const FIntPoint&, const FVoxelHeightSculptTransform2D&, float, float, const FVoxelIntBox2D&) const override
+		{
+		}
 	};
 
 	struct FTestModifier : FVoxelHeightModifier
