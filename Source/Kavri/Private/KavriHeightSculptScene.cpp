@@ -19,7 +19,7 @@ namespace
 	constexpr int32 FlattenFrame = 10;
 	constexpr int32 SaveFrame = 20;
 	constexpr int32 LoadFrame = 30;
-	constexpr float FlattenRadius = 300.f;
+	constexpr float FlattenRadius = 100.f;
 	constexpr float FlattenDepth = 50.f;
 
 	struct FScene
@@ -136,4 +136,10 @@ void FKavriHeightSculptScene::Tick(UWorld& World, const int32 Frame, const APawn
 			LoadedHash == GScene.SavedHash ? TEXT("equal") : TEXT("different"),
 			*FString::Printf(TEXT("%.2f"), GetSculptedHeight(*Sculpt, GScene.FlattenCenter)));
 	}
+}
+
+FString FKavriHeightSculptScene::DescribeStamp(const USceneComponent* StampComponent)
+{
+	const AActor* Owner = StampComponent ? StampComponent->GetOwner() : nullptr;
+	return Owner && Owner == GScene.Sculpt.Get() ? TEXT("the height sculpt") : FString();
 }

@@ -90,6 +90,10 @@ namespace
 			}
 			if (Name.IsEmpty())
 			{
+				Name = FKavriHeightSculptScene::DescribeStamp(Stamp.StampComponent);
+			}
+			if (Name.IsEmpty())
+			{
 				Name = Stamp.StampComponent ? Stamp.StampComponent->GetName() : TEXT("a stamp without component");
 			}
 			Text += (Text.IsEmpty() ? TEXT(": ") : TEXT(", ")) + Name;
