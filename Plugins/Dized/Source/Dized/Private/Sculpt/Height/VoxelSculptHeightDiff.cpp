@@ -20,8 +20,9 @@ namespace
 		{
 			return nullptr;
 		}
+		// A pointer of another kind of data is no chunk of this level.
 		const TSharedPtr<FVoxelBulkData> Value = Ptr->GetValue();
-		return Value ? static_cast<const ChunkType*>(Value.Get()) : nullptr;
+		return Value && Ptr->GetStruct() == ChunkType::StaticStruct() ? static_cast<const ChunkType*>(Value.Get()) : nullptr;
 	}
 
 	// Calls Function(Index, Old or null, New or null) for every index of either side, ascending.

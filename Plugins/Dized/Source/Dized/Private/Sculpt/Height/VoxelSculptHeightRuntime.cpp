@@ -44,7 +44,8 @@ void FVoxelSculptHeightRuntime::SetData(const FVoxelBulkPtr& NewData)
 	{
 		const TSharedPtr<FVoxelBulkData> OldValue = OldData.GetValue();
 		const TSharedPtr<FVoxelBulkData> NewValue = NewData.GetValue();
-		if (OldValue && NewValue)
+		const UScriptStruct* RootStruct = FVoxelSculptHeightData::StaticStruct();
+		if (OldValue && NewValue && OldData.GetStruct() == RootStruct && NewData.GetStruct() == RootStruct)
 		{
 			SculptActor->Dependency->InvalidateBoxes2D(FVoxelSculptHeightDiffUtilities::ComputeChangedBounds(
 				static_cast<const FVoxelSculptHeightData&>(*OldValue),
@@ -52,7 +53,7 @@ void FVoxelSculptHeightRuntime::SetData(const FVoxelBulkPtr& NewData)
 		}
 		else
 		{
-			// Without both roots the change cannot be bounded.
+			// Without two sculpt roots the change cannot be bounded.
 			SculptActor->Dependency->Invalidate();
 		}
 	}
