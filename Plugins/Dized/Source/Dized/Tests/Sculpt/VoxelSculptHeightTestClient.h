@@ -4,6 +4,7 @@
 #include "Sculpt/Height/VoxelHeightSerializedModifier.h"
 #include "Sculpt/Height/VoxelSculptHeight.h"
 #include "Sculpt/Height/VoxelSculptHeightClient.h"
+#include "Sculpt/Height/VoxelSculptHeightServer.h"
 #include "UObject/Package.h"
 #include "VoxelSculptHeightClientTestTypes.h"
 
@@ -70,6 +71,68 @@ protected:
 		++NumApplied;
 		const TVoxelPromise<FVoxelBulkData> Promise;
 		Promise.Set(ApplyTestEdit(Base, static_cast<const FVoxelSculptHeightTestModifierRuntime&>(*Runtime).Id).GetValue().ToSharedRef());
+		return Promise.GetFuture();
+	}
+};
+
+// The server with the same edits, a manual clock, and applications held back on request.
+class FVoxelSculptHeightTestServer : public FVoxelSculptHeightServer
+{
+public:
+	static TSharedRef<FVoxelSculptHeightTestServer> Create()
+	{
+		const TSharedRef<FVoxelSculptHeightTestServer> Server =
+			MakeShareable(new FVoxelSculptHeightTestServer(*NewObject<AVoxelSculptHeight>(GetTransientPackage())));
+		Server->WeakSelf = Server;
+		return Server;
+	}
+
+	bool bContextValid = true;
+	// Held applications complete only through CompleteHeld.
+	bool bHoldApplications = false;
+	double Time = 1000.0;
+	int32 NumApplied = 0;
+	TArray<TPair<TVoxelPromise<FVoxelBulkData>, FVoxelBulkPtr>> Held;
+
+	void CompleteHeld()
+	{
+		for (const auto& It : MoveTemp(Held))
+		{
+			It.Key.Set(It.Value.GetValue().ToSharedRef());
+		}
+		Held.Reset();
+	}
+	const TArray<int32>& GetEdits() const
+	{
+		static const TArray<int32> None;
+		return Data.GetStruct() == FVoxelSculptHeightTestRoot::StaticStruct() ? static_cast<const FVoxelSculptHeightTestRoot&>(*Data.GetValue()).Edits : None;
+	}
+
+protected:
+	using FVoxelSculptHeightServer::FVoxelSculptHeightServer;
+
+	virtual double GetTime() const override
+	{
+		return Time;
+	}
+	virtual bool MakeApplyContext(FVoxelHeightSculptApplyContext& OutContext) const override
+	{
+		OutContext.bValid = bContextValid;
+		return bContextValid;
+	}
+	virtual TVoxelFuture<FVoxelBulkData> StartApply(const FVoxelHeightSculptApplyContext& Context, const TSharedRef<FVoxelHeightModifierRuntime>& Runtime) override
+	{
+		++NumApplied;
+		const TVoxelPromise<FVoxelBulkData> Promise;
+		const FVoxelBulkPtr Result = ApplyTestEdit(Data, static_cast<const FVoxelSculptHeightTestModifierRuntime&>(*Runtime).Id);
+		if (bHoldApplications)
+		{
+			Held.Add({Promise, Result});
+		}
+		else
+		{
+			Promise.Set(Result.GetValue().ToSharedRef());
+		}
 		return Promise.GetFuture();
 	}
 };
