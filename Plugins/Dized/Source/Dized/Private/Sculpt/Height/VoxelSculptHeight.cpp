@@ -4,6 +4,10 @@
 #include "Sculpt/Height/VoxelHeightModifier.h"
 #include "Dependencies/VoxelDependency.h"
 #include "Messages/VoxelMessage.h"
+#include "Network/VoxelNetworkManager.h"
+#include "Sculpt/Height/VoxelSculptHeightClient.h"
+#include "Sculpt/Height/VoxelSculptHeightMessages.h"
+#include "Sculpt/Height/VoxelSculptHeightServer.h"
 
 AVoxelSculptHeight::AVoxelSculptHeight()
 {
@@ -38,7 +42,9 @@ void AVoxelSculptHeight::BeginDestroy()
 	Super::BeginDestroy();
 	if (ShutdownAction)
 	{
-		ShutdownAction();
+		const TFunction<void()> Action = MoveTemp(ShutdownAction);
+		ShutdownAction = nullptr;
+		Action();
 	}
 }
 
@@ -59,7 +65,44 @@ void AVoxelSculptHeight::BeginPlay()
 			this);
 		return;
 	}
-	// The server and client runtimes are made by the replication code.
+
+	const uint64 HandlerId = FVoxelSculptHeightNetwork::GetHandlerId(*this);
+	const ENetMode NetMode = GetNetMode();
+	if (NetMode == NM_DedicatedServer || NetMode == NM_ListenServer)
+	{
+		const TSharedRef<FVoxelSculptHeightServer> Server = FVoxelSculptHeightServer::Create(*this);
+		if (Runtime)
+		{
+			Server->SetSculptData(Runtime->Data, Runtime->GetBulkLoader());
+		}
+		FVoxelNetworkManager::RegisterServerHandler(Server, GetWorld(), HandlerId);
+		Runtime = Server;
+		// Run once, by whoever tears the actor down first; it empties itself before running.
+		ShutdownAction = [WeakServer = TWeakPtr<FVoxelSculptHeightServer>(Server), WeakThis = TWeakObjectPtr<AVoxelSculptHeight>(this)]
+		{
+			const TSharedPtr<FVoxelSculptHeightServer> PinnedServer = WeakServer.Pin();
+			if (WeakThis.IsValid() && PinnedServer)
+			{
+				// The clients' slots close: nothing is sent for a sculpt that is gone.
+				PinnedServer->ForEachPeer([](FVoxelNetworkPeer& Peer)
+				{
+					if (Peer.OnDetach)
+					{
+						Peer.OnDetach();
+					}
+				});
+				PinnedServer->Peers.Empty();
+				PinnedServer->HandlerId = 0;
+			}
+		};
+	}
+	else if (NetMode == NM_Client)
+	{
+		const TSharedRef<FVoxelSculptHeightClient> Client = FVoxelSculptHeightClient::Create(*this);
+		Client->HandlerId = HandlerId;
+		FVoxelNetworkManager::RegisterClientHandler(Client, GetWorld(), HandlerId);
+		Runtime = Client;
+	}
 }
 
 void AVoxelSculptHeight::EndPlay(const EEndPlayReason::Type EndPlayReason)
@@ -67,7 +110,9 @@ void AVoxelSculptHeight::EndPlay(const EEndPlayReason::Type EndPlayReason)
 	Super::EndPlay(EndPlayReason);
 	if (ShutdownAction)
 	{
-		ShutdownAction();
+		const TFunction<void()> Action = MoveTemp(ShutdownAction);
+		ShutdownAction = nullptr;
+		Action();
 	}
 }
 
@@ -76,7 +121,9 @@ void AVoxelSculptHeight::Destroyed()
 	Super::Destroyed();
 	if (ShutdownAction)
 	{
-		ShutdownAction();
+		const TFunction<void()> Action = MoveTemp(ShutdownAction);
+		ShutdownAction = nullptr;
+		Action();
 	}
 }
 

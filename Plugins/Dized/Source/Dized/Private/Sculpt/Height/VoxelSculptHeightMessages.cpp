@@ -1,6 +1,7 @@
 #include "Sculpt/Height/VoxelSculptHeightMessages.h"
 #include "Sculpt/Height/VoxelSculptHeightData.h"
 #include "Hash/CityHash.h"
+#include "UObject/Package.h"
 
 namespace
 {
@@ -93,5 +94,12 @@ uint64 FVoxelSculptHeightNetwork::GetHandlerId(const FString& PathName)
 
 uint64 FVoxelSculptHeightNetwork::GetHandlerId(const UObject& SculptActor)
 {
+	// A level made at run time lives in a package whose name is the process's own: peers share
+	// only the path inside it.
+	const UPackage* Package = SculptActor.GetOutermost();
+	if (Package && Package != &SculptActor && Package->HasAnyFlags(RF_Transient))
+	{
+		return GetHandlerId(SculptActor.GetPathName(Package));
+	}
 	return GetHandlerId(SculptActor.GetPathName());
 }
