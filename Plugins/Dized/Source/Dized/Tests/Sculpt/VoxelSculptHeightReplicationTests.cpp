@@ -22,6 +22,7 @@
 #include "Tasks/VoxelTicker.h"
 #include "Templates/Casts.h"
 #include "UObject/UObjectGlobals.h"
+#include "SculptHeightActorTestUtilities.h"
 #include "VoxelSculptHeightTestClient.h"
 
 #include <gtest/gtest.h>
@@ -423,3 +424,55 @@ INSTANTIATE_TEST_SUITE_P(Drivers, FVoxelSculptHeightEndToEndTest,
 	{
 		return std::string(Info.param.Kind == EDriver::Pipe ? "Pipe" : "Udp") + (Info.param.LossRate > 0.f ? "Lossy" : "");
 	});
+
+TEST(VoxelSculptHeightBeginPlayTest, OnlyPlacedReplicatedSculptsInNetworkedWorldsReplicate)
+{
+	FPlacedSculpts Placed;
+	FSculptWorlds Worlds(EDriver::Pipe, [&](UWorld& World) { Placed.Place(World); });
+	UWorld* ClientWorld = Worlds.AddClient(0.f);
+	AVoxelSculptHeight* ServerSculpt = Placed.Sculpts.FindRef(Worlds.ServerWorld);
+	AVoxelSculptHeight* ClientSculpt = Placed.Sculpts.FindRef(ClientWorld);
+	ASSERT_TRUE(ServerSculpt && ClientSculpt);
+	EXPECT_FALSE(ServerSculpt->Runtime->GetLocal());
+	EXPECT_FALSE(ClientSculpt->Runtime->GetLocal());
+	EXPECT_TRUE(ServerSculpt->ShutdownAction);
+	EXPECT_FALSE(ClientSculpt->ShutdownAction);
+
+	// A client cannot replace the whole state.
+	{
+		SculptHeightTest::FMessageLog Log;
+		const FVoxelBulkHash Before = ClientSculpt->Runtime->Data.GetHash();
+		ClientSculpt->Runtime->SetSculptData(FVoxelBulkPtr::Create(MakeShared<FVoxelSculptHeightData>()), MakeShared<FVoxelEmptyBulkLoader>());
+		EXPECT_TRUE(Log.Contains(TEXT("Cannot use SetSculptData on a client")));
+		EXPECT_EQ(ClientSculpt->Runtime->Data.GetHash(), Before);
+	}
+
+	// Spawned at run time: an error, and the sculpt stays local.
+	AVoxelSculptHeight* Template = NewObject<AVoxelSculptHeight>(GetTransientPackage());
+	Template->bReplicateSculptData = true;
+	FActorSpawnParameters Parameters;
+	Parameters.Template = Template;
+	{
+		SculptHeightTest::FMessageLog Log;
+		AVoxelSculptHeight* Spawned = Worlds.ServerWorld->SpawnActor<AVoxelSculptHeight>(AVoxelSculptHeight::StaticClass(), Parameters);
+		ASSERT_TRUE(Spawned && Spawned->bReplicateSculptData);
+		EXPECT_TRUE(Spawned->Runtime->GetLocal());
+		EXPECT_TRUE(Log.Contains(TEXT("Cannot replicate sculpt data on dynamically spawned sculpt actors")));
+	}
+
+	// A standalone world keeps the local runtime of a placed replicated sculpt.
+	UWorld* Standalone = UWorld::CreateWorld(EWorldType::Game, false);
+	FPlacedSculpts Alone;
+	Alone.Place(*Standalone);
+	Standalone->BeginPlay();
+	EXPECT_TRUE(Alone.Sculpts.FindRef(Standalone)->Runtime->GetLocal());
+	Standalone->DestroyWorld(false);
+
+	// Tearing the server's sculpt down gives up its clients.
+	const TSharedPtr<FVoxelSculptHeightServer> Server = StaticCastSharedPtr<FVoxelSculptHeightServer>(ServerSculpt->Runtime);
+	ASSERT_TRUE(Worlds.FrameUntil([&] { PumpTasks(); return Server->Peers.Num() == 1; }));
+	Worlds.ServerWorld->DestroyActor(ServerSculpt);
+	EXPECT_EQ(Server->HandlerId, 0u);
+	EXPECT_TRUE(Server->Peers.IsEmpty());
+	EXPECT_FALSE(ServerSculpt->ShutdownAction);
+}
