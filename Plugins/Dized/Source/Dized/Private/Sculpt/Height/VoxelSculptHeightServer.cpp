@@ -22,7 +22,7 @@ namespace
 	template <typename T>
 	const T* GetLoadedValue(const FVoxelBulkPtr* Ptr)
 	{
-		if (!Ptr || !Ptr->IsLoaded())
+		if (!Ptr || !Ptr->IsLoaded() || Ptr->GetStruct() != T::StaticStruct())
 		{
 			return nullptr;
 		}
