@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace
 {
 	enum class EDriver
@@ -146,13 +148,21 @@ namespace
 		}
 
 		template <typename T>
-		bool FrameUntil(T&& Condition, int32 MaxFrames = 6000)
+		// Frames run on a manual clock, but edits run on worker tasks: on a loaded machine (or
+		// under a sanitizer) MaxFrames can pass before a task is scheduled, so the wait also
+		// lasts at least MinSeconds of wall time.
+		bool FrameUntil(T&& Condition, int32 MaxFrames = 6000, double MinSeconds = 60.)
 		{
-			for (int32 Index = 0; Index < MaxFrames && !Condition(); ++Index)
+			const std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now();
+			for (int32 Index = 0; !Condition(); ++Index)
 			{
+				if (Index >= MaxFrames && std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count() >= MinSeconds)
+				{
+					return Condition();
+				}
 				Frame();
 			}
-			return Condition();
+			return true;
 		}
 	};
 
