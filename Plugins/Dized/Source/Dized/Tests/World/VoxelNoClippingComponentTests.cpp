@@ -1,8 +1,8 @@
+#include "Layers/FieldStampTestUtilities.h"
 #include "World/VoxelNoClippingComponent.h"
 
 #include "Components/SceneComponent.h"
 #include "GameFramework/Actor.h"
-#include "Layers/FieldStampTestUtilities.h"
 #include "Layers/VoxelLayers.h"
 #include "TestGameThread.h"
 
