@@ -21,7 +21,12 @@ bool ValidateVoxelizedMeshData(const FVoxelVoxelizedMeshDataView& Data, const bo
 			Size.X, Size.Y, Size.Z);
 		return false;
 	}
-	const int64 NumSamples = int64(Size.X) * int64(Size.Y) * int64(Size.Z);
+	// Each size fits in int32, their product not always in int64: saturate it.
+	int64 NumSamples = 0;
+	if (__builtin_mul_overflow(int64(Size.X), int64(Size.Y), &NumSamples) || __builtin_mul_overflow(NumSamples, int64(Size.Z), &NumSamples))
+	{
+		NumSamples = MAX_int64;
+	}
 	if (NumSamples >= MaxElements)
 	{
 		OutError = FString::Printf(TEXT("Voxelized mesh size (%d, %d, %d) has %lld samples, the limit is %lld"), Size.X, Size.Y, Size.Z,

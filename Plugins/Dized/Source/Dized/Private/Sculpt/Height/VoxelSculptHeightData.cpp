@@ -389,6 +389,16 @@ void FVoxelSculptHeightData::Serialize(FArchive& Ar)
 			Ar.SetError();
 			return;
 		}
+		// A far chunk spans 4096 cells a side: keys beyond these put cells past int32.
+		for (const FVoxelHeightFarChunkMap::FEntry& Entry : FarChunks)
+		{
+			if (Entry.Key.X < -524288 || Entry.Key.X > 524287 || Entry.Key.Y < -524288 || Entry.Key.Y > 524287)
+			{
+				FarChunks.Reset();
+				Ar.SetError();
+				return;
+			}
+		}
 		FVoxelSculptHeightDiffUtilities::ComputeBounds(*this);
 		return;
 	}

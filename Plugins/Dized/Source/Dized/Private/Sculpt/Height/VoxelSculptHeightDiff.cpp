@@ -99,9 +99,17 @@ namespace
 		return HashOf(Old) != HashOf(New);
 	}
 
+	// Keys come from stored or received roots: the cells of one past the int32 range are clamped
+	// to it rather than overflow.
 	FVoxelIntBox2D MakeBox(const FIntPoint& Key, const int32 Size)
 	{
-		return FVoxelIntBox2D(Key * Size, Key * Size + FIntPoint(Size, Size));
+		const auto Cell = [](const int64 Value)
+		{
+			return int32(FMath::Clamp<int64>(Value, MIN_int32, MAX_int32));
+		};
+		return FVoxelIntBox2D(
+			FIntPoint(Cell(int64(Key.X) * Size), Cell(int64(Key.Y) * Size)),
+			FIntPoint(Cell((int64(Key.X) + 1) * Size), Cell((int64(Key.Y) + 1) * Size)));
 	}
 
 	void WidenHeights(const FVoxelSculptTileList& Tile, float& Min, float& Max)

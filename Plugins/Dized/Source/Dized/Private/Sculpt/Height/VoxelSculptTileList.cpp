@@ -319,7 +319,8 @@ TRefCountPtr<const FVoxelSculptPackedHeights> FVoxelSculptHeightUtilities::Build
 		{
 			const float Clamped = FMath::Max(FMath::Min(Value, Top), Min);
 			const float Scaled = FMath::FloorToFloat((Clamped - Min) / Step + 0.5f);
-			Code = Scaled <= 0.f ? 0u : (Scaled >= float(Packed->Mask) ? Packed->Mask : uint32(Scaled));
+			// NaN (a zero step over equal values, or a range past float) packs as the lowest code.
+			Code = !(Scaled > 0.f) ? 0u : (Scaled >= float(Packed->Mask) ? Packed->Mask : uint32(Scaled));
 		}
 
 		const int32 Bit = Index * BitsPerValue;
