@@ -116,6 +116,8 @@ endfunction()
 # - FUZZ (from Fuzz/): the parser target Targets/<Name>.cpp (the default SOURCES), built as
 #   Fuzz<Name>Replay, whose CTest case replays its seeds and the inputs kept in Crashes/<Name>/, and
 #   with KAVRI_BUILD_FUZZERS as the libFuzzer executable Fuzz<Name> with a short CTest fuzzing run.
+#   With KAVRI_BUILD_FUZZ_REPLAYS off (the address-sanitizer preset, whose fuzz preset replays the
+#   same inputs under the same sanitizers) only the source is recorded.
 function(kavri_add_program NAME KIND)
   cmake_parse_arguments(P "" "" "SOURCES;MODULES" ${ARGN})
   if(KIND STREQUAL "TEST")
@@ -136,6 +138,10 @@ function(kavri_add_program NAME KIND)
   elseif(KIND STREQUAL "FUZZ")
     if(NOT P_SOURCES)
       set(P_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/Targets/${NAME}.cpp)
+    endif()
+    if(NOT KAVRI_BUILD_FUZZ_REPLAYS)
+      set_property(GLOBAL APPEND PROPERTY KAVRI_PROGRAM_SOURCES ${P_SOURCES})
+      return()
     endif()
     set(kept ${CMAKE_CURRENT_SOURCE_DIR}/Crashes/${NAME})
     add_executable(Fuzz${NAME}Replay ${P_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/Common/FuzzReplayMain.cpp)
