@@ -3,6 +3,17 @@
 #include "Engine/PipeNetDriver.h"
 #include "Engine/UdpNetDriver.h"
 #include "Engine/World.h"
+#include "Layers/VoxelLayer.h"
+#include "Layers/VoxelLayerStack.h"
+#include "Sculpt/Height/VoxelHeightSculptBlueprintLibrary.h"
+#include "Sculpt/Height/VoxelHeightSculptStamp.h"
+#include "Sculpt/Height/VoxelSculptHeight.h"
+#include "Sculpt/Height/VoxelSculptHeightClient.h"
+#include "Sculpt/Height/VoxelSculptHeightComponent.h"
+#include "Sculpt/Height/VoxelSculptHeightServer.h"
+#include "Sculpt/Height/VoxelSculptTileList.h"
+#include "Tasks/VoxelTaskContext.h"
+#include "TestGameThread.h"
 #include "Network/VoxelNetworkManager.h"
 #include "Network/VoxelNetworkServerHandler.h"
 #include "Network/VoxelNetworkTransport.h"
@@ -11,6 +22,7 @@
 #include "Tasks/VoxelTicker.h"
 #include "Templates/Casts.h"
 #include "UObject/UObjectGlobals.h"
+#include "SculptHeightActorTestUtilities.h"
 #include "VoxelSculptHeightTestClient.h"
 
 #include <gtest/gtest.h>
@@ -19,73 +31,6 @@
 
 namespace
 {
-	class FTestSculptServer;
-
-	// What the server side sends and answers, with edits applied by ApplyTestEdit.
-	class FTestSculptServerPeer : public FVoxelNetworkPeer
-	{
-	public:
-		TWeakPtr<FTestSculptServer> Server;
-
-		virtual void OnRegistered() override;
-		virtual void OnMessage(const TSharedRef<FVoxelNetworkMessage>& Message) override;
-	};
-
-	class FTestSculptServer : public FVoxelNetworkServerHandler
-	{
-	public:
-		FVoxelBulkPtr Data = FVoxelBulkPtr::Create(MakeShared<FVoxelSculptHeightData>());
-		TMap<FVoxelBulkHash, FVoxelBulkPtr> States;
-
-		virtual TSharedRef<FVoxelNetworkPeer> MakePeer() override
-		{
-			const TSharedRef<FTestSculptServerPeer> Peer = MakeShared<FTestSculptServerPeer>();
-			Peer->Server = StaticCastSharedRef<FTestSculptServer>(AsShared());
-			return Peer;
-		}
-
-		void Apply(const FGuid& Guid, int32 Id)
-		{
-			const FVoxelBulkPtr Before = Data;
-			Data = ApplyTestEdit(Before, Id);
-			States.Add(Data.GetHash(), Data);
-			FVoxelSculptHeightServerToClientMessage_ApplyModifier Message;
-			Message.Guid = Guid;
-			Message.ModifierBytes = TestModifierBytes(Id);
-			Message.PreviousHash = Before.GetHash();
-			Message.NewHash = Data.GetHash();
-			SendMessageToAllClients(Message);
-		}
-	};
-
-	void FTestSculptServerPeer::OnRegistered()
-	{
-		FVoxelSculptHeightServerToClientMessage_InitialLoad Message;
-		Message.Data = Server.Pin()->Data;
-		SendMessage(Message);
-	}
-
-	void FTestSculptServerPeer::OnMessage(const TSharedRef<FVoxelNetworkMessage>& Message)
-	{
-		const TSharedPtr<FTestSculptServer> Pinned = Server.Pin();
-		if (const auto* Edit = Message->As<FVoxelSculptHeightClientToServerMessage_ApplyModifier>())
-		{
-			const TSharedPtr<FVoxelHeightModifier> Modifier = FVoxelHeightSerializedModifier::FromBytes(Edit->ModifierBytes);
-			ASSERT_TRUE(Modifier && Modifier->As<FVoxelSculptHeightTestModifier>());
-			Pinned->Apply(Edit->Guid, Modifier->As<FVoxelSculptHeightTestModifier>()->Id);
-		}
-		else if (const auto* Request = Message->As<FVoxelSculptHeightClientToServerMessage_RequestBulkData>())
-		{
-			FVoxelSculptHeightServerToClientMessage_SendBulkData Answer;
-			Answer.Hash = Request->Hash;
-			if (const FVoxelBulkPtr* State = Pinned->States.Find(Request->Hash))
-			{
-				Answer.Bytes = FVoxelBulkPtr::SerializeToBytes(*State);
-			}
-			SendMessage(Answer);
-		}
-	}
-
 	enum class EDriver
 	{
 		Pipe,
@@ -102,8 +47,12 @@ namespace
 		TArray<UWorld*> ClientWorlds;
 		TArray<UNetDriver*> ClientDrivers;
 
-		explicit FSculptWorlds(EDriver InKind)
+		// Runs on every world once its driver is set, before it begins play.
+		TFunction<void(UWorld&)> Populate;
+
+		explicit FSculptWorlds(EDriver InKind, TFunction<void(UWorld&)> InPopulate = nullptr)
 			: Kind(InKind)
+			, Populate(MoveTemp(InPopulate))
 		{
 			FVoxelNetworkTransport::SetClockForTesting([this] { return int32(FMath::RoundToInt64(Time * 1000.0)) + 100000000; });
 			ServerWorld = MakeWorld();
@@ -121,6 +70,7 @@ namespace
 				EXPECT_TRUE(Driver->InitListen(ServerWorld, NM_ListenServer));
 				ServerDriver = Driver;
 			}
+			BeginPlay(*ServerWorld);
 		}
 
 		~FSculptWorlds()
@@ -135,13 +85,22 @@ namespace
 			FVoxelNetworkTransport::SetClockForTesting(nullptr);
 		}
 
+		// Every world has the same name, as every process that loaded one level does.
 		static UWorld* MakeWorld()
 		{
-			UWorld* World = UWorld::CreateWorld(EWorldType::Game, false);
+			UWorld* World = UWorld::CreateWorld(EWorldType::Game, false, FName(TEXT("Island")));
 			UGameInstance* GameInstance = NewObject<UGameInstance>();
 			GameInstance->SetCurrentWorld(World);
-			World->BeginPlay();
 			return World;
+		}
+
+		void BeginPlay(UWorld& World) const
+		{
+			if (Populate)
+			{
+				Populate(World);
+			}
+			World.BeginPlay();
 		}
 
 		UWorld* AddClient(float LossRate)
@@ -169,6 +128,7 @@ namespace
 				ClientDrivers.Add(Udp);
 			}
 			ClientWorlds.Add(World);
+			BeginPlay(*World);
 			return World;
 		}
 
@@ -216,7 +176,7 @@ namespace
 	{
 	};
 
-	bool IsSettled(const FVoxelSculptHeightTestClient& Client, const FTestSculptServer& Server)
+	bool IsSettled(const FVoxelSculptHeightTestClient& Client, const FVoxelSculptHeightTestServer& Server)
 	{
 		return Client.GetServerData() && Client.GetServerData().GetHash() == Server.Data.GetHash() && Client.PendingEdits.IsEmpty() &&
 			Client.QueuedEdits.IsEmpty() && Client.ReceivedModifiers.IsEmpty() && !Client.ServerApply && !Client.LocalApply;
@@ -229,7 +189,7 @@ TEST_P(FVoxelSculptHeightReplicationTest, ServerAndClientEditsLeaveEveryPeerOnTh
 	FSculptWorlds Worlds(Case.Kind);
 	const uint64 HandlerId = FVoxelSculptHeightNetwork::GetHandlerId(TEXT("/Game/Maps/Test.Test:PersistentLevel.VoxelSculptHeight_0"));
 
-	const TSharedRef<FTestSculptServer> Server = MakeShared<FTestSculptServer>();
+	const TSharedRef<FVoxelSculptHeightTestServer> Server = FVoxelSculptHeightTestServer::Create();
 	FVoxelNetworkManager::RegisterServerHandler(Server, Worlds.ServerWorld, HandlerId);
 	TArray<TSharedRef<FVoxelSculptHeightTestClient>> Clients;
 	for (int32 Index = 0; Index < 2; ++Index)
@@ -245,7 +205,7 @@ TEST_P(FVoxelSculptHeightReplicationTest, ServerAndClientEditsLeaveEveryPeerOnTh
 	int32 ClientEdit = 0;
 	for (int32 Index = 0; Index < 20; ++Index)
 	{
-		Server->Apply(FGuid::NewGuid(), 1 + Index);
+		(void)Server->ApplyModifier(TestModifier(1 + Index));
 		if (Index % 4 == 1)
 		{
 			(void)Clients[ClientEdit % 2]->ApplyModifier(TestModifier(100 + ClientEdit));
@@ -259,7 +219,7 @@ TEST_P(FVoxelSculptHeightReplicationTest, ServerAndClientEditsLeaveEveryPeerOnTh
 	ASSERT_EQ(ClientEdit, 5);
 	// A client whose prediction was dropped by a rebase looks settled while its edit is still on
 	// the way: wait for the server to have all of them.
-	const auto NumServerEdits = [&] { return static_cast<const FVoxelSculptHeightTestRoot&>(*Server->Data.GetValue()).Edits.Num(); };
+	const auto NumServerEdits = [&] { return Server->GetEdits().Num(); };
 	ASSERT_TRUE(Worlds.FrameUntil([&] { return NumServerEdits() == 25 && IsSettled(*Clients[0], *Server) && IsSettled(*Clients[1], *Server); }))
 		<< NumServerEdits();
 	for (const TSharedRef<FVoxelSculptHeightTestClient>& Client : Clients)
@@ -267,7 +227,7 @@ TEST_P(FVoxelSculptHeightReplicationTest, ServerAndClientEditsLeaveEveryPeerOnTh
 		EXPECT_EQ(Client->Data.GetHash(), Server->Data.GetHash());
 	}
 
-	// A chunk request travels too: the server answers with the bytes of the hash.
+	// A request for a root by hash travels too: the server answers with its bytes.
 	const TVoxelFuture<TArray<uint8>> Load = Clients[1]->GetClientLoader().LoadBytesAsync(Server->Data.GetHash());
 	ASSERT_TRUE(Worlds.FrameUntil([&] { return Load.IsComplete(); }));
 	EXPECT_EQ(*Load.GetValueChecked(), FVoxelBulkPtr::SerializeToBytes(Server->Data));
@@ -280,3 +240,249 @@ INSTANTIATE_TEST_SUITE_P(Drivers, FVoxelSculptHeightReplicationTest,
 	{
 		return std::string(Info.param.Kind == EDriver::Pipe ? "Pipe" : "Udp") + (Info.param.LossRate > 0.f ? "Lossy" : "");
 	});
+
+namespace
+{
+	// A level-placed replicated sculpt in every world, storing world heights as they are.
+	struct FPlacedSculpts
+	{
+		TMap<UWorld*, AVoxelSculptHeight*> Sculpts;
+
+		void Place(UWorld& World)
+		{
+			FActorSpawnParameters Parameters;
+			Parameters.Name = FName(TEXT("VoxelSculptHeight_0"));
+			AVoxelSculptHeight* Sculpt = World.SpawnActor<AVoxelSculptHeight>(AVoxelSculptHeight::StaticClass(), Parameters);
+			ASSERT_TRUE(Sculpt);
+			Sculpt->SetNetStartup(true);
+			Sculpt->bReplicateSculptData = true;
+			FVoxelHeightSculptStamp* Stamp = Sculpt->Component->GetSculptStamp().GetStamp<FVoxelHeightSculptStamp>();
+			ASSERT_TRUE(Stamp);
+			UVoxelLayerStack* Stack = NewObject<UVoxelLayerStack>();
+			UVoxelHeightLayer* Layer = NewObject<UVoxelHeightLayer>();
+			Stack->HeightLayers.Add(Layer);
+			Stamp->Layer = Layer;
+			Stamp->StackOverride = Stack;
+			Stamp->bStoreRelativeHeights = false;
+			Sculpts.Add(&World, Sculpt);
+		}
+	};
+
+	void PumpTasks()
+	{
+		FTestGameThread::Pump();
+		FVoxelTaskContext::FlushGameThreadTasks();
+	}
+
+	// The stored height at a sculpt cell, loading the chunks on the way through Loader; NaN where
+	// there is none.
+	float ReadHeight(FSculptWorlds& Worlds, const FVoxelBulkPtr& Root, FVoxelBulkLoader& Loader, const int32 X, const int32 Y)
+	{
+		using namespace FVoxelSculptHeightUtilities;
+		const auto Load = [&](const FVoxelBulkPtr& Ptr, const TSharedRef<FVoxelBulkHintData>& Hint) -> TSharedPtr<FVoxelBulkData>
+		{
+			if (Ptr.IsLoaded())
+			{
+				return Ptr.GetValue();
+			}
+			const TVoxelFuture<FVoxelBulkData> Future = Ptr.LoadAsync(Loader, Hint);
+			if (!Worlds.FrameUntil([&] { PumpTasks(); return Future.IsComplete(); }))
+			{
+				return nullptr;
+			}
+			return Future.GetValueChecked();
+		};
+		const FIntPoint NearKey(X >> 4, Y >> 4);
+		const FIntPoint MidKey = GetParentKey(NearKey);
+		const FIntPoint FarKey = GetParentKey(MidKey);
+		const FVoxelBulkPtr* FarPtr = static_cast<const FVoxelSculptHeightData&>(*Root.GetValue()).FarChunks.Find(FarKey);
+		if (!FarPtr)
+		{
+			return NAN;
+		}
+		const TSharedRef<FVoxelHeightFarChunkHint> FarHint = MakeShared<FVoxelHeightFarChunkHint>();
+		FarHint->RootHash = Root.GetHash();
+		FarHint->FarKey = FarKey;
+		const TSharedPtr<FVoxelBulkData> Far = Load(*FarPtr, FarHint);
+		const FVoxelBulkPtr* MidPtr = Far ? static_cast<const FVoxelHeightFarChunk&>(*Far).Children.Find(GetChildIndex(MidKey)) : nullptr;
+		if (!MidPtr)
+		{
+			return NAN;
+		}
+		const TSharedRef<FVoxelHeightMidChunkHint> MidHint = MakeShared<FVoxelHeightMidChunkHint>();
+		MidHint->RootHash = Root.GetHash();
+		MidHint->FarKey = FarKey;
+		MidHint->MidKey = FIntPoint(MidKey.X & 15, MidKey.Y & 15);
+		const TSharedPtr<FVoxelBulkData> Mid = Load(*MidPtr, MidHint);
+		const FVoxelBulkPtr* NearPtr = Mid ? static_cast<const FVoxelHeightMidChunk&>(*Mid).Children.Find(GetChildIndex(NearKey)) : nullptr;
+		if (!NearPtr)
+		{
+			return NAN;
+		}
+		const TSharedRef<FVoxelHeightNearChunkHint> NearHint = MakeShared<FVoxelHeightNearChunkHint>();
+		NearHint->RootHash = Root.GetHash();
+		NearHint->FarKey = FarKey;
+		NearHint->MidKey = MidHint->MidKey;
+		NearHint->NearKey = FIntPoint(NearKey.X & 15, NearKey.Y & 15);
+		const TSharedPtr<FVoxelBulkData> Near = Load(*NearPtr, NearHint);
+		const FVoxelHeightNearChunk* Chunk = static_cast<const FVoxelHeightNearChunk*>(Near.Get());
+		return Chunk && Chunk->Tile.Heights ? DecodeHeight(*Chunk->Tile.Heights, (Y & 15) * 16 + (X & 15)) : NAN;
+	}
+
+	class FVoxelSculptHeightEndToEndTest : public testing::TestWithParam<FReplicationCase>
+	{
+	};
+}
+
+TEST_P(FVoxelSculptHeightEndToEndTest, PlacedSculptsEndOnTheServersHeights)
+{
+	const FReplicationCase Case = GetParam();
+	FPlacedSculpts Placed;
+	FSculptWorlds Worlds(Case.Kind, [&](UWorld& World) { Placed.Place(World); });
+	AVoxelSculptHeight* ServerSculpt = Placed.Sculpts.FindRef(Worlds.ServerWorld);
+	ASSERT_TRUE(ServerSculpt);
+	const TSharedPtr<FVoxelSculptHeightServer> Server = StaticCastSharedPtr<FVoxelSculptHeightServer>(ServerSculpt->Runtime);
+	ASSERT_TRUE(Server && !Server->GetLocal());
+	EXPECT_EQ(Server->HandlerId, FVoxelSculptHeightNetwork::GetHandlerId(*ServerSculpt));
+
+	// Edited before the client joins: the client gets the root alone.
+	const FVoxelFuture Before = UVoxelHeightSculptBlueprintLibrary::Flatten(ServerSculpt, FVector2D(1200, 1200), 400.f, 0.f, EVoxelLevelToolType::Both, 5.f, FVoxelToolBrush());
+	ASSERT_TRUE(Worlds.FrameUntil([&] { PumpTasks(); return Before.IsComplete(); }));
+
+	UWorld* ClientWorld = Worlds.AddClient(Case.LossRate);
+	AVoxelSculptHeight* ClientSculpt = Placed.Sculpts.FindRef(ClientWorld);
+	ASSERT_TRUE(ClientSculpt);
+	const TSharedPtr<FVoxelSculptHeightClient> Client = StaticCastSharedPtr<FVoxelSculptHeightClient>(ClientSculpt->Runtime);
+	ASSERT_TRUE(Client && !Client->GetLocal() && ClientSculpt->Runtime != ServerSculpt->Runtime);
+	ASSERT_TRUE(Worlds.FrameUntil([&] { PumpTasks(); return !Client->GetServerData().IsNull(); }));
+	EXPECT_EQ(Client->GetServerData().GetHash(), Server->Data.GetHash());
+	for (const auto& Entry : static_cast<const FVoxelSculptHeightData&>(*Client->GetServerData().GetValue()).FarChunks)
+	{
+		EXPECT_FALSE(Entry.Chunk.IsLoaded()) << "a joining client pulls only what it samples";
+	}
+	EXPECT_EQ(Client->GetClientLoader().NumAwaited(), 0);
+
+	// 20 server edits and 5 client edits; the first client edit hits the spot of a server edit
+	// in the same frame.
+	FVoxelToolBrush Hard;
+	Hard.Falloff = 0.f;
+	int32 ClientEdits = 0;
+	TArray<FVoxelFuture> ClientFutures;
+	for (int32 Index = 0; Index < 20; ++Index)
+	{
+		const FVector2D Center(200.0 + 300.0 * (Index % 7), 200.0 + 350.0 * (Index % 5));
+		(void)UVoxelHeightSculptBlueprintLibrary::Flatten(ServerSculpt, Center, 300.f, 0.f, EVoxelLevelToolType::Both, 3.f * float(Index % 4), FVoxelToolBrush());
+		if (Index % 4 == 1)
+		{
+			const FVector2D ClientCenter = ClientEdits == 0 ? Center : FVector2D(2100.0 - 400.0 * ClientEdits, 300.0 + 450.0 * ClientEdits);
+			ClientFutures.Add(UVoxelHeightSculptBlueprintLibrary::SculptHeight(ClientSculpt, ClientCenter, 300.f, 2.f, EVoxelSculptMode::Add, Hard));
+			++ClientEdits;
+		}
+		for (int32 Frame = 0; Frame < 3; ++Frame)
+		{
+			PumpTasks();
+			Worlds.Frame();
+		}
+	}
+	ASSERT_EQ(ClientEdits, 5);
+
+	// Settled for two seconds: a client edit still on the way keeps the client's prediction
+	// pending, and a lost datagram is sent again well within that.
+	int32 SettledFrames = 0;
+	ASSERT_TRUE(Worlds.FrameUntil([&]
+	{
+		PumpTasks();
+		const bool bSettled = !Server->Current && Server->Queue.IsEmpty() && !Client->GetServerData().IsNull() &&
+			Client->GetServerData().GetHash() == Server->Data.GetHash() && Client->PendingEdits.IsEmpty() && Client->QueuedEdits.IsEmpty() &&
+			Client->ReceivedModifiers.IsEmpty() && !Client->ServerApply && !Client->LocalApply;
+		SettledFrames = bSettled ? SettledFrames + 1 : 0;
+		return SettledFrames >= 200;
+	}, 20000));
+	EXPECT_EQ(Client->Data.GetHash(), Server->Data.GetHash());
+	for (const FVoxelFuture& Future : ClientFutures)
+	{
+		EXPECT_TRUE(Future.IsValid() && Future.IsComplete());
+	}
+	// The server has the second client edit, centred on cell (17, 7.5).
+	const float ClientSpot = ReadHeight(Worlds, Server->Data, *Server->GetBulkLoader(), 17, 7);
+	EXPECT_FALSE(FMath::IsNaN(ClientSpot));
+
+	int32 NumSculpted = 0;
+	for (int32 Y = 0; Y < 4; ++Y)
+	{
+		for (int32 X = 0; X < 4; ++X)
+		{
+			const int32 CellX = 2 + 6 * X;
+			const int32 CellY = 2 + 5 * Y;
+			const float ServerHeight = ReadHeight(Worlds, Server->Data, *Server->GetBulkLoader(), CellX, CellY);
+			const float ClientHeight = ReadHeight(Worlds, Client->Data, *Client->GetBulkLoader(), CellX, CellY);
+			EXPECT_EQ(FMath::IsNaN(ServerHeight), FMath::IsNaN(ClientHeight)) << CellX << ", " << CellY;
+			if (!FMath::IsNaN(ServerHeight))
+			{
+				EXPECT_NEAR(ServerHeight, ClientHeight, 1e-3f) << CellX << ", " << CellY;
+				++NumSculpted;
+			}
+		}
+	}
+	EXPECT_GE(NumSculpted, 8) << "the points lie in the sculpted area";
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, FVoxelSculptHeightEndToEndTest,
+	testing::Values(FReplicationCase{EDriver::Pipe, 0.f}, FReplicationCase{EDriver::Pipe, 0.2f}, FReplicationCase{EDriver::Udp, 0.f},
+		FReplicationCase{EDriver::Udp, 0.2f}),
+	[](const testing::TestParamInfo<FReplicationCase>& Info)
+	{
+		return std::string(Info.param.Kind == EDriver::Pipe ? "Pipe" : "Udp") + (Info.param.LossRate > 0.f ? "Lossy" : "");
+	});
+
+TEST(VoxelSculptHeightBeginPlayTest, OnlyPlacedReplicatedSculptsInNetworkedWorldsReplicate)
+{
+	FPlacedSculpts Placed;
+	FSculptWorlds Worlds(EDriver::Pipe, [&](UWorld& World) { Placed.Place(World); });
+	UWorld* ClientWorld = Worlds.AddClient(0.f);
+	AVoxelSculptHeight* ServerSculpt = Placed.Sculpts.FindRef(Worlds.ServerWorld);
+	AVoxelSculptHeight* ClientSculpt = Placed.Sculpts.FindRef(ClientWorld);
+	ASSERT_TRUE(ServerSculpt && ClientSculpt);
+	EXPECT_FALSE(ServerSculpt->Runtime->GetLocal());
+	EXPECT_FALSE(ClientSculpt->Runtime->GetLocal());
+	EXPECT_TRUE(ServerSculpt->ShutdownAction);
+	EXPECT_FALSE(ClientSculpt->ShutdownAction);
+
+	// A client cannot replace the whole state.
+	{
+		SculptHeightTest::FMessageLog Log;
+		const FVoxelBulkHash Before = ClientSculpt->Runtime->Data.GetHash();
+		ClientSculpt->Runtime->SetSculptData(FVoxelBulkPtr::Create(MakeShared<FVoxelSculptHeightData>()), MakeShared<FVoxelEmptyBulkLoader>());
+		EXPECT_TRUE(Log.Contains(TEXT("Cannot use SetSculptData on a client")));
+		EXPECT_EQ(ClientSculpt->Runtime->Data.GetHash(), Before);
+	}
+
+	// Spawned at run time: an error, and the sculpt stays local.
+	AVoxelSculptHeight* Template = NewObject<AVoxelSculptHeight>(GetTransientPackage());
+	Template->bReplicateSculptData = true;
+	FActorSpawnParameters Parameters;
+	Parameters.Template = Template;
+	{
+		SculptHeightTest::FMessageLog Log;
+		AVoxelSculptHeight* Spawned = Worlds.ServerWorld->SpawnActor<AVoxelSculptHeight>(AVoxelSculptHeight::StaticClass(), Parameters);
+		ASSERT_TRUE(Spawned && Spawned->bReplicateSculptData);
+		EXPECT_TRUE(Spawned->Runtime->GetLocal());
+		EXPECT_TRUE(Log.Contains(TEXT("Cannot replicate sculpt data on dynamically spawned sculpt actors")));
+	}
+
+	// A standalone world keeps the local runtime of a placed replicated sculpt.
+	UWorld* Standalone = UWorld::CreateWorld(EWorldType::Game, false);
+	FPlacedSculpts Alone;
+	Alone.Place(*Standalone);
+	Standalone->BeginPlay();
+	EXPECT_TRUE(Alone.Sculpts.FindRef(Standalone)->Runtime->GetLocal());
+	Standalone->DestroyWorld(false);
+
+	// Tearing the server's sculpt down gives up its clients.
+	const TSharedPtr<FVoxelSculptHeightServer> Server = StaticCastSharedPtr<FVoxelSculptHeightServer>(ServerSculpt->Runtime);
+	ASSERT_TRUE(Worlds.FrameUntil([&] { PumpTasks(); return Server->Peers.Num() == 1; }));
+	Worlds.ServerWorld->DestroyActor(ServerSculpt);
+	EXPECT_EQ(Server->HandlerId, 0u);
+	EXPECT_TRUE(Server->Peers.IsEmpty());
+	EXPECT_FALSE(ServerSculpt->ShutdownAction);
+}
