@@ -137,15 +137,11 @@ void FVoxelSmartSurfaceInputs::Resolve()
 	{
 		return;
 	}
+	// The first pass marks the pending blends as it collects them.
 	PendingBlends.SetNumZeroed((NumBlends + 63) / 64);
-	for (int32 Index = FirstSmart; Index < NumBlends; Index++)
-	{
-		PendingBlends[Index / 64] |= uint64(HasSmartLayer(Blends[Index])) << (Index % 64);
-	}
-
 	for (int32 Pass = 0; Pass < MaxPasses; Pass++)
 	{
-		if (ResolvePass())
+		if (ResolvePass(Pass == 0 ? FirstSmart : -1))
 		{
 			return;
 		}
@@ -161,7 +157,7 @@ void FVoxelSmartSurfaceInputs::Resolve()
 	}
 }
 
-bool FVoxelSmartSurfaceInputs::ResolvePass()
+bool FVoxelSmartSurfaceInputs::ResolvePass(const int32 FirstUnmarked)
 {
 	// Index lists per smart type, in order of first appearance.
 	struct FSmartType
@@ -213,8 +209,9 @@ bool FVoxelSmartSurfaceInputs::ResolvePass()
 		return LastSlot;
 	};
 
-	ForEachSetBit(PendingBlends, [&](const int32 BlendIndex)
+	const auto Collect = [&](const int32 BlendIndex)
 	{
+		bool bHasSmartLayer = false;
 		for (const FVoxelSurfaceTypeBlendLayer& BlendLayer : Blends[BlendIndex].GetLayers())
 		{
 			const uint16 RawValue = BlendLayer.Type.GetRawValue();
@@ -222,6 +219,7 @@ bool FVoxelSmartSurfaceInputs::ResolvePass()
 			{
 				continue;
 			}
+			bHasSmartLayer = true;
 			if (RawValue != LastRawValue && !RawValueToSmartType.Find(RawValue))
 			{
 				RawValueToSmartType.Add_CheckNew(RawValue, SmartTypes.Num());
@@ -229,7 +227,19 @@ bool FVoxelSmartSurfaceInputs::ResolvePass()
 			}
 			SmartTypes[FindSlot(RawValue)].AddIndex(BlendIndex, NumBlends);
 		}
-	});
+		return bHasSmartLayer;
+	};
+	if (FirstUnmarked >= 0)
+	{
+		for (int32 BlendIndex = FirstUnmarked; BlendIndex < NumBlends; BlendIndex++)
+		{
+			PendingBlends[BlendIndex / 64] |= uint64(Collect(BlendIndex)) << (BlendIndex % 64);
+		}
+	}
+	else
+	{
+		ForEachSetBit(PendingBlends, Collect);
+	}
 
 	for (FSmartType& SmartType : SmartTypes)
 	{

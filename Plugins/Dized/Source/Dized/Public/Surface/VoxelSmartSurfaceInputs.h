@@ -50,8 +50,9 @@ public:
 	UE_NONCOPYABLE(FVoxelSmartSurfaceInputs);
 
 	void Resolve();
-	// True when no pending blend holds a smart layer afterwards.
-	bool ResolvePass();
+	// True when no pending blend holds a smart layer afterwards. FirstUnmarked >= 0 (the first
+	// pass) collects every blend from there and marks the pending ones; else the marked are read.
+	bool ResolvePass(int32 FirstUnmarked = -1);
 
 	static constexpr int32 MaxPasses = 64;
 
