@@ -3,6 +3,7 @@
 #include "Surface/VoxelSurfaceTypeBlendBuilder.h"
 #include "Buffers/VoxelBuffer.h"
 #include "Messages/VoxelMessage.h"
+#include "Sculpt/VoxelSculptTileCore.h"
 
 namespace
 {
@@ -169,45 +170,9 @@ void FVoxelHeightSculptTileList::Serialize(FArchive& Ar)
 		SurfaceTypes = nullptr;
 	}
 
-	int32 NumMetadata = Metadata.Num();
-	Ar << NumMetadata;
-	if (Ar.IsLoading())
+	if (!FVoxelSculptTileCore::SerializeMetadata<FVoxelHeightSculptMetadataTile>(Ar, Metadata, Version <= 2))
 	{
-		// Every entry takes its 256 alphas at least.
-		if (Ar.IsError() || NumMetadata < 0 || int64(NumMetadata) * 256 > GetRemaining(Ar))
-		{
-			Fail();
-			return;
-		}
-		Metadata.Reset();
-		Metadata.SetNum(NumMetadata);
-	}
-	for (int32 EntryIndex = 0; EntryIndex < Metadata.Num(); EntryIndex++)
-	{
-		FVoxelHeightSculptMetadataEntry& Entry = Metadata[EntryIndex];
-		const TRefCountPtr<FVoxelHeightSculptMetadataTile> Tile = Ar.IsLoading() ? new FVoxelHeightSculptMetadataTile() : const_cast<FVoxelHeightSculptMetadataTile*>(Entry.Tile.GetReference());
-		Ar << Entry.Metadata;
-		if (Version <= 2)
-		{
-			int32 Ignored = 0;
-			Ar << Ignored;
-		}
-		Ar.Serialize(Tile->Alpha, 256);
-		Ar << Tile->Values;
-		if (Ar.IsLoading())
-		{
-			bool bValid = !Ar.IsError() && Entry.Metadata.IsValid() && Tile->Values.IsValid() && Tile->Values->Num() == 256 && Tile->Values->GetInnerType() == Entry.Metadata.GetInnerType();
-			for (int32 Other = 0; bValid && Other < EntryIndex; Other++)
-			{
-				bValid = Metadata[Other].Metadata != Entry.Metadata;
-			}
-			if (!bValid)
-			{
-				Fail();
-				return;
-			}
-			Entry.Tile = Tile;
-		}
+		Fail();
 	}
 }
 

@@ -3,6 +3,7 @@
 #include "Surface/VoxelSurfaceTypeBlendBuilder.h"
 #include "Buffers/VoxelBuffer.h"
 #include "Messages/VoxelMessage.h"
+#include "Sculpt/VoxelSculptTileCore.h"
 
 FVoxelSculptLegacyValuesReader GVoxelSculptLegacyValuesReader = nullptr;
 
@@ -500,50 +501,9 @@ void FVoxelSculptTileList::Serialize(FArchive& Ar)
 		Surfaces = nullptr;
 	}
 
-	int32 NumMetadata = Metadata.Num();
-	Ar << NumMetadata;
-	if (Ar.IsLoading())
+	if (!FVoxelSculptTileCore::SerializeMetadata<FVoxelSculptMetadataTile>(Ar, Metadata, Version == 0))
 	{
-		// Every entry takes its 512 alphas at least.
-		if (Ar.IsError() || NumMetadata < 0 || int64(NumMetadata) * 512 > GetRemaining(Ar))
-		{
-			Fail();
-			return;
-		}
-		Metadata.Reset();
-		Metadata.SetNum(NumMetadata);
-	}
-	for (int32 EntryIndex = 0; EntryIndex < Metadata.Num(); EntryIndex++)
-	{
-		FVoxelSculptMetadataEntry& Entry = Metadata[EntryIndex];
-		const TRefCountPtr<FVoxelSculptMetadataTile> Tile = Ar.IsLoading() ? new FVoxelSculptMetadataTile() : const_cast<FVoxelSculptMetadataTile*>(Entry.Tile.GetReference());
-		Ar << Entry.Metadata;
-		if (Version == 0)
-		{
-			int32 Ignored = 0;
-			Ar << Ignored;
-		}
-		Ar.Serialize(Tile->Alpha, 512);
-		Ar << Tile->Values;
-		if (Ar.IsLoading())
-		{
-			bool bValid =
-				!Ar.IsError() &&
-				Entry.Metadata.IsValid() &&
-				Tile->Values.IsValid() &&
-				Tile->Values->Num() == 512 &&
-				Tile->Values->GetInnerType() == Entry.Metadata.GetInnerType();
-			for (int32 Other = 0; bValid && Other < EntryIndex; Other++)
-			{
-				bValid = Metadata[Other].Metadata != Entry.Metadata;
-			}
-			if (!bValid)
-			{
-				Fail();
-				return;
-			}
-			Entry.Tile = Tile;
-		}
+		Fail();
 	}
 }
 
