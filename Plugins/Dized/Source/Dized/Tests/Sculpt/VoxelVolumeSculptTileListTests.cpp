@@ -473,4 +473,11 @@ TEST(VoxelVolumeSculptTileListTest, HintsWriteTheirKeysAfterTheRootHash)
 	EXPECT_EQ(ReadBack.RootHash, Hint.RootHash);
 	EXPECT_EQ(ReadBack.FarKey, Hint.FarKey);
 	EXPECT_EQ(ReadBack.NearKey, Hint.NearKey);
+
+	// A position outside its parent is refused.
+	Hint.NearKey = FIntVector(8, 0, 1);
+	FVoxelVolumeNearChunkHint Outside;
+	FVoxelArchiveReader OutsideReader(Write(Hint));
+	Outside.Serialize(OutsideReader);
+	EXPECT_TRUE(OutsideReader.IsError());
 }

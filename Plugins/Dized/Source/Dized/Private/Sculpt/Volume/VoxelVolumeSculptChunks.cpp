@@ -17,6 +17,12 @@ namespace
 		}
 	}
 
+	// Hints name positions inside their parent: each component 0 ... 7.
+	bool IsChildPosition(const FIntVector& Position)
+	{
+		return uint32(Position.X) < 8 && uint32(Position.Y) < 8 && uint32(Position.Z) < 8;
+	}
+
 	void SerializeParent(FArchive& Ar, FVoxelSculptTileList& TileList, FVoxelVolumeBulkPtrIndexedArray& Children, UScriptStruct* ChildStruct)
 	{
 		TileList.Serialize(Ar);
@@ -103,11 +109,22 @@ void FVoxelVolumeFarChunkHint::Serialize(FArchive& Ar)
 void FVoxelVolumeMidChunkHint::Serialize(FArchive& Ar)
 {
 	Ar << RootHash << FarKey.X << FarKey.Y << FarKey.Z << MidKey.X << MidKey.Y << MidKey.Z;
+	if (Ar.IsLoading() && !IsChildPosition(MidKey))
+	{
+		Ar.SetError();
+		MidKey = FIntVector::ZeroValue;
+	}
 }
 
 void FVoxelVolumeNearChunkHint::Serialize(FArchive& Ar)
 {
 	Ar << RootHash << FarKey.X << FarKey.Y << FarKey.Z << MidKey.X << MidKey.Y << MidKey.Z << NearKey.X << NearKey.Y << NearKey.Z;
+	if (Ar.IsLoading() && !(IsChildPosition(MidKey) && IsChildPosition(NearKey)))
+	{
+		Ar.SetError();
+		MidKey = FIntVector::ZeroValue;
+		NearKey = FIntVector::ZeroValue;
+	}
 }
 
 FIntVector FVoxelVolumeChunk::GetParentKey(const FIntVector& Key)
