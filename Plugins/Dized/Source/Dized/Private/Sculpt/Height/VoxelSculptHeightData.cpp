@@ -5,40 +5,6 @@
 
 namespace
 {
-	uint64 Murmur64(uint64 Hash)
-	{
-		Hash ^= Hash >> 33;
-		Hash *= 0xff51afd7ed558ccdull;
-		Hash ^= Hash >> 33;
-		Hash *= 0xc4ceb9fe1a85ec53ull;
-		Hash ^= Hash >> 33;
-		return Hash;
-	}
-	uint32 Murmur32(uint32 Hash)
-	{
-		Hash ^= Hash >> 16;
-		Hash *= 0x85ebca6b;
-		Hash ^= Hash >> 13;
-		Hash *= 0xc2b2ae35;
-		Hash ^= Hash >> 16;
-		return Hash;
-	}
-
-	// Power-of-two buckets chained by int32 indices, -1 ending a chain.
-	template<typename HashFunction>
-	void BuildIndex(const int32 Num, TArray<int32>& Buckets, TArray<int32>& Next, HashFunction&& Hash)
-	{
-		const int32 NumBuckets = FMath::RoundUpToPowerOfTwo(FMath::Max(Num, 1));
-		Buckets.Init(-1, NumBuckets);
-		Next.SetNumUninitialized(Num);
-		for (int32 Index = 0; Index < Num; Index++)
-		{
-			int32& Head = Buckets[Hash(Index) & (NumBuckets - 1)];
-			Next[Index] = Head;
-			Head = Index;
-		}
-	}
-
 	template<typename RecordType>
 	void AddLiveObjects(const RecordType& Record, FReferenceCollector& Collector)
 	{
@@ -64,7 +30,7 @@ namespace
 		const float Precision,
 		const bool bFar)
 	{
-		TArray<TPair<uint8, FVoxelSculptTileList>> Tiles;
+		TArray<TPair<uint8, FVoxelHeightSculptTileList>> Tiles;
 		Tiles.Reserve(Children.Num());
 		for (const FVoxelBulkPtrIndexedArray::FEntry& Entry : Children)
 		{
@@ -73,7 +39,7 @@ namespace
 			{
 				continue;
 			}
-			const FVoxelSculptTileList& Tile = bFar
+			const FVoxelHeightSculptTileList& Tile = bFar
 				? static_cast<const FVoxelHeightMidChunk&>(*Value).Tile
 				: static_cast<const FVoxelHeightNearChunk&>(*Value).Tile;
 			Tiles.Add({Entry.Index, Tile});
@@ -98,172 +64,6 @@ namespace
 		Fill(*Chunk);
 		return FVoxelBulkPtr::Create(Chunk);
 	}
-}
-
-///////////////////////////////////////////////////////////////////////////////
-
-const FVoxelBulkPtr* FVoxelBulkPtrIndexedArray::Find(const uint8 Index) const
-{
-	if (Buckets.Num() == 0)
-	{
-		return nullptr;
-	}
-	for (int32 Element = Buckets[Murmur32(Index) & (Buckets.Num() - 1)]; Element != -1; Element = Next[Element])
-	{
-		if (Entries[Element].Index == Index)
-		{
-			return &Entries[Element].Child;
-		}
-	}
-	return nullptr;
-}
-
-void FVoxelBulkPtrIndexedArray::Reset()
-{
-	Entries.Reset();
-	Buckets.Reset();
-	Next.Reset();
-}
-
-void FVoxelBulkPtrIndexedArray::Add(const FVoxelBulkPtr& Child, const uint8 Index)
-{
-	Entries.Add({Child, Index});
-}
-
-bool FVoxelBulkPtrIndexedArray::Rebuild()
-{
-	Entries.StableSort([](const FEntry& A, const FEntry& B) { return A.Index < B.Index; });
-	for (int32 Index = 1; Index < Entries.Num(); Index++)
-	{
-		if (Entries[Index - 1].Index == Entries[Index].Index)
-		{
-			return false;
-		}
-	}
-	BuildIndex(Entries.Num(), Buckets, Next, [&](const int32 Element) { return Murmur32(Entries[Element].Index); });
-	return true;
-}
-
-void FVoxelBulkPtrIndexedArray::Serialize(FArchive& Ar, UScriptStruct* ChildStruct)
-{
-	int32 Num = Entries.Num();
-	Ar << Num;
-	if (Ar.IsLoading())
-	{
-		Reset();
-		// One index byte and a 16-byte hash at least per entry.
-		if (Ar.IsError() || Num < 0 || Num > 256 || int64(Num) * 17 > GetRemaining(Ar))
-		{
-			Ar.SetError();
-			return;
-		}
-		Entries.Reserve(Num);
-		for (int32 Index = 0; Index < Num; Index++)
-		{
-			FEntry Entry;
-			Ar << Entry.Index;
-			Entry.Child.Serialize(Ar, ChildStruct);
-			if (Ar.IsError())
-			{
-				Reset();
-				return;
-			}
-			Entries.Add(MoveTemp(Entry));
-		}
-		if (!Rebuild())
-		{
-			Reset();
-			Ar.SetError();
-		}
-		return;
-	}
-	for (FEntry& Entry : Entries)
-	{
-		Ar << Entry.Index;
-		Entry.Child.Serialize(Ar, ChildStruct);
-	}
-}
-
-///////////////////////////////////////////////////////////////////////////////
-
-uint32 FVoxelHeightFarChunkMap::HashKey(const FIntPoint& Key)
-{
-	return uint32(Murmur64(uint64(int64(Key.X)) | (uint64(uint32(Key.Y)) << 32)));
-}
-
-const FVoxelBulkPtr* FVoxelHeightFarChunkMap::Find(const FIntPoint& Key) const
-{
-	if (Buckets.Num() == 0 || Next.Num() != Entries.Num())
-	{
-		// Not indexed since the last change.
-		for (const FEntry& Entry : Entries)
-		{
-			if (Entry.Key == Key)
-			{
-				return &Entry.Chunk;
-			}
-		}
-		return nullptr;
-	}
-	for (int32 Element = Buckets[HashKey(Key) & (Buckets.Num() - 1)]; Element != -1; Element = Next[Element])
-	{
-		if (Entries[Element].Key == Key)
-		{
-			return &Entries[Element].Chunk;
-		}
-	}
-	return nullptr;
-}
-
-void FVoxelHeightFarChunkMap::Reset()
-{
-	Entries.Reset();
-	Buckets.Reset();
-	Next.Reset();
-}
-
-void FVoxelHeightFarChunkMap::Reserve(const int32 Num)
-{
-	Entries.Reserve(Num);
-}
-
-void FVoxelHeightFarChunkMap::Add(const FIntPoint& Key, const FVoxelBulkPtr& Chunk)
-{
-	Entries.Add({Key, Chunk});
-	Next.Reset();
-}
-
-void FVoxelHeightFarChunkMap::Set(const FIntPoint& Key, const FVoxelBulkPtr& Chunk)
-{
-	for (FEntry& Entry : Entries)
-	{
-		if (Entry.Key == Key)
-		{
-			Entry.Chunk = Chunk;
-			return;
-		}
-	}
-	Add(Key, Chunk);
-}
-
-void FVoxelHeightFarChunkMap::RemoveNullChunks()
-{
-	Entries.RemoveAll([](const FEntry& Entry) { return Entry.Chunk.IsNull(); });
-	Next.Reset();
-}
-
-bool FVoxelHeightFarChunkMap::SortAndRebuild()
-{
-	Entries.StableSort([](const FEntry& A, const FEntry& B) { return A.Key.X != B.Key.X ? A.Key.X < B.Key.X : A.Key.Y < B.Key.Y; });
-	for (int32 Index = 1; Index < Entries.Num(); Index++)
-	{
-		if (Entries[Index - 1].Key == Entries[Index].Key)
-		{
-			return false;
-		}
-	}
-	BuildIndex(Entries.Num(), Buckets, Next, [&](const int32 Element) { return HashKey(Entries[Element].Key); });
-	return true;
 }
 
 ///////////////////////////////////////////////////////////////////////////////

@@ -3,6 +3,7 @@
 #include "Surface/VoxelSurfaceTypeBlendBuilder.h"
 #include "Buffers/VoxelBuffer.h"
 #include "Messages/VoxelMessage.h"
+#include "Sculpt/VoxelSculptTileCore.h"
 
 namespace
 {
@@ -23,9 +24,9 @@ namespace
 	}
 }
 
-const FVoxelSculptMetadataTile* FVoxelSculptTileList::FindMetadata(const FVoxelMetadataRef& Ref) const
+const FVoxelHeightSculptMetadataTile* FVoxelHeightSculptTileList::FindMetadata(const FVoxelMetadataRef& Ref) const
 {
-	for (const FVoxelSculptMetadataEntry& Entry : Metadata)
+	for (const FVoxelHeightSculptMetadataEntry& Entry : Metadata)
 	{
 		if (Entry.Metadata == Ref)
 		{
@@ -35,7 +36,7 @@ const FVoxelSculptMetadataTile* FVoxelSculptTileList::FindMetadata(const FVoxelM
 	return nullptr;
 }
 
-void FVoxelSculptTileList::Serialize(FArchive& Ar)
+void FVoxelHeightSculptTileList::Serialize(FArchive& Ar)
 {
 	const auto Fail = [&]
 	{
@@ -169,49 +170,13 @@ void FVoxelSculptTileList::Serialize(FArchive& Ar)
 		SurfaceTypes = nullptr;
 	}
 
-	int32 NumMetadata = Metadata.Num();
-	Ar << NumMetadata;
-	if (Ar.IsLoading())
+	if (!FVoxelSculptTileCore::SerializeMetadata<FVoxelHeightSculptMetadataTile>(Ar, Metadata, Version <= 2))
 	{
-		// Every entry takes its 256 alphas at least.
-		if (Ar.IsError() || NumMetadata < 0 || int64(NumMetadata) * 256 > GetRemaining(Ar))
-		{
-			Fail();
-			return;
-		}
-		Metadata.Reset();
-		Metadata.SetNum(NumMetadata);
-	}
-	for (int32 EntryIndex = 0; EntryIndex < Metadata.Num(); EntryIndex++)
-	{
-		FVoxelSculptMetadataEntry& Entry = Metadata[EntryIndex];
-		const TRefCountPtr<FVoxelSculptMetadataTile> Tile = Ar.IsLoading() ? new FVoxelSculptMetadataTile() : const_cast<FVoxelSculptMetadataTile*>(Entry.Tile.GetReference());
-		Ar << Entry.Metadata;
-		if (Version <= 2)
-		{
-			int32 Ignored = 0;
-			Ar << Ignored;
-		}
-		Ar.Serialize(Tile->Alpha, 256);
-		Ar << Tile->Values;
-		if (Ar.IsLoading())
-		{
-			bool bValid = !Ar.IsError() && Entry.Metadata.IsValid() && Tile->Values.IsValid() && Tile->Values->Num() == 256 && Tile->Values->GetInnerType() == Entry.Metadata.GetInnerType();
-			for (int32 Other = 0; bValid && Other < EntryIndex; Other++)
-			{
-				bValid = Metadata[Other].Metadata != Entry.Metadata;
-			}
-			if (!bValid)
-			{
-				Fail();
-				return;
-			}
-			Entry.Tile = Tile;
-		}
+		Fail();
 	}
 }
 
-void FVoxelSculptTileList::CollectReferencedObjects(TSet<FVoxelObjectPtr>& Objects) const
+void FVoxelHeightSculptTileList::CollectReferencedObjects(TSet<FVoxelObjectPtr>& Objects) const
 {
 	if (SurfaceTypes)
 	{
@@ -223,7 +188,7 @@ void FVoxelSculptTileList::CollectReferencedObjects(TSet<FVoxelObjectPtr>& Objec
 			}
 		}
 	}
-	for (const FVoxelSculptMetadataEntry& Entry : Metadata)
+	for (const FVoxelHeightSculptMetadataEntry& Entry : Metadata)
 	{
 		if (const FVoxelObjectPtr Object = Entry.Metadata.GetMetadata(); Object.IsValid())
 		{
@@ -432,13 +397,13 @@ TRefCountPtr<const FVoxelSculptSurfaceTile> FVoxelSculptHeightUtilities::BuildSu
 	return Tile;
 }
 
-TRefCountPtr<const FVoxelSculptMetadataTile> FVoxelSculptHeightUtilities::BuildMetadataTile(
+TRefCountPtr<const FVoxelHeightSculptMetadataTile> FVoxelSculptHeightUtilities::BuildMetadataTile(
 	const float* Alphas,
 	const FVoxelBuffer& Values,
 	const FIntPoint Origin,
 	const int32 RowStride)
 {
-	const TRefCountPtr<FVoxelSculptMetadataTile> Tile = new FVoxelSculptMetadataTile();
+	const TRefCountPtr<FVoxelHeightSculptMetadataTile> Tile = new FVoxelHeightSculptMetadataTile();
 	bool bAny = false;
 	TArray<int32> Indices;
 	Indices.SetNum(256);
@@ -457,11 +422,11 @@ TRefCountPtr<const FVoxelSculptMetadataTile> FVoxelSculptHeightUtilities::BuildM
 	return Tile;
 }
 
-FVoxelSculptTileList FVoxelSculptHeightUtilities::BuildParentTile(
-	const TConstArrayView<TPair<uint8, FVoxelSculptTileList>> Children,
+FVoxelHeightSculptTileList FVoxelSculptHeightUtilities::BuildParentTile(
+	const TConstArrayView<TPair<uint8, FVoxelHeightSculptTileList>> Children,
 	const float Precision)
 {
-	FVoxelSculptTileList Result;
+	FVoxelHeightSculptTileList Result;
 
 	// Heights.
 	{
@@ -472,7 +437,7 @@ FVoxelSculptTileList FVoxelSculptHeightUtilities::BuildParentTile(
 		}
 		bool bAny = false;
 		bool bRelative = false;
-		for (const TPair<uint8, FVoxelSculptTileList>& Child : Children)
+		for (const TPair<uint8, FVoxelHeightSculptTileList>& Child : Children)
 		{
 			if (!Child.Value.Heights)
 			{
@@ -505,7 +470,7 @@ FVoxelSculptTileList FVoxelSculptHeightUtilities::BuildParentTile(
 		TArray<FVoxelSurfaceTypeBlend> Blends;
 		Blends.SetNum(256);
 		bool bAny = false;
-		for (const TPair<uint8, FVoxelSculptTileList>& Child : Children)
+		for (const TPair<uint8, FVoxelHeightSculptTileList>& Child : Children)
 		{
 			const FVoxelSculptSurfaceTile* Tile = Child.Value.SurfaceTypes.GetReference();
 			if (!Tile)
@@ -552,9 +517,9 @@ FVoxelSculptTileList FVoxelSculptHeightUtilities::BuildParentTile(
 
 	// Metadata, per channel in order of first appearance.
 	TArray<FVoxelMetadataRef> Channels;
-	for (const TPair<uint8, FVoxelSculptTileList>& Child : Children)
+	for (const TPair<uint8, FVoxelHeightSculptTileList>& Child : Children)
 	{
-		for (const FVoxelSculptMetadataEntry& Entry : Child.Value.Metadata)
+		for (const FVoxelHeightSculptMetadataEntry& Entry : Child.Value.Metadata)
 		{
 			Channels.AddUnique(Entry.Metadata);
 		}
@@ -565,9 +530,9 @@ FVoxelSculptTileList FVoxelSculptHeightUtilities::BuildParentTile(
 		float Alphas[256] = {};
 		const bool bFloat = Channel.GetInnerType() == FVoxelPinType::Make<float>();
 		const bool bColor = Channel.GetInnerType() == FVoxelPinType::Make<FLinearColor>();
-		for (const TPair<uint8, FVoxelSculptTileList>& Child : Children)
+		for (const TPair<uint8, FVoxelHeightSculptTileList>& Child : Children)
 		{
-			const FVoxelSculptMetadataTile* Tile = Child.Value.FindMetadata(Channel);
+			const FVoxelHeightSculptMetadataTile* Tile = Child.Value.FindMetadata(Channel);
 			if (!Tile)
 			{
 				continue;
@@ -607,7 +572,7 @@ FVoxelSculptTileList FVoxelSculptHeightUtilities::BuildParentTile(
 				FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("Unsupport metadata type for sculpting: {0}"), Channel.GetInnerType().ToString());
 			}
 		}
-		if (const TRefCountPtr<const FVoxelSculptMetadataTile> Tile = BuildMetadataTile(Alphas, *Values, FIntPoint::ZeroValue, 16))
+		if (const TRefCountPtr<const FVoxelHeightSculptMetadataTile> Tile = BuildMetadataTile(Alphas, *Values, FIntPoint::ZeroValue, 16))
 		{
 			Result.Metadata.Add({Channel, Tile});
 		}
