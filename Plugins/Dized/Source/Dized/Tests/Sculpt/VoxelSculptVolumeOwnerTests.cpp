@@ -14,6 +14,9 @@
 #include "Dependencies/VoxelDependencyCollector.h"
 #include "Dependencies/VoxelDependencyTracker.h"
 #include "HAL/IConsoleManager.h"
+#include "Layers/VoxelLayer.h"
+#include "Layers/VoxelLayerStack.h"
+#include "Engine/World.h"
 
 using namespace VolumeSculptApplyTest;
 
@@ -201,6 +204,42 @@ TEST(VoxelSculptVolumeOwnerTest, AnEditWithoutContextCompletesUnappliedWithTheLa
 		}
 	});
 	EXPECT_NEAR(FVoxelVolumeSculptContextUtilities::GetScale(Context->VoxelToWorld), 100., 1e-9) << "the stamp's Scale";
+
+	World->DestroyWorld(false);
+	FVoxelTaskContext::FlushGameThreadTasks();
+}
+
+TEST(VoxelSculptVolumeOwnerTest, ContextFollowsStackOverrideAndKeepsItsCacheUntilTheSculptMoves)
+{
+	UWorld* World = UWorld::CreateWorld(EWorldType::Game, false);
+	AVoxelSculptVolume* Actor = World->SpawnActor<AVoxelSculptVolume>();
+	FVoxelVolumeSculptStamp* Stamp = Actor->GetStamp().GetSculptStamp();
+	ASSERT_TRUE(Stamp && Stamp->Layer);
+
+	// An override stack without the stamp's layer fails, whatever the worlds hold.
+	Stamp->Layer = NewObject<UVoxelVolumeLayer>();
+	Stamp->StackOverride = NewObject<UVoxelLayerStack>();
+	{
+		FMessageLog Log;
+		EXPECT_FALSE(Actor->GetSculptContext().IsSet());
+		EXPECT_TRUE(Log.Contains(TEXT("Cannot sculpt: Failed to find a matching layer in StackOverride.")));
+	}
+
+	Stamp->StackOverride->VolumeLayers.Add(Stamp->Layer);
+	ASSERT_TRUE(Actor->GetSculptContext().IsSet());
+	const TSharedPtr<FVoxelVolumeSculptPreviousCache> First = Actor->PreviousCache;
+	ASSERT_TRUE(First);
+	ASSERT_TRUE(Actor->GetSculptContext().IsSet());
+	EXPECT_EQ(Actor->PreviousCache, First) << "same transform: the cache is reused";
+
+	Actor->SetActorLocation(FVector(100., 0., 0.));
+	const TOptional<FVoxelVolumeSculptContext> Moved = Actor->GetSculptContext();
+	ASSERT_TRUE(Moved.IsSet());
+	EXPECT_NE(Actor->PreviousCache, First) << "a moved sculpt starts an empty cache";
+	EXPECT_EQ(Moved->VoxelToWorld.GetOrigin(), FVector(100., 0., 0.));
+
+	Actor->ClearCache();
+	EXPECT_FALSE(Actor->PreviousCache);
 
 	World->DestroyWorld(false);
 	FVoxelTaskContext::FlushGameThreadTasks();
