@@ -322,9 +322,13 @@ TVoxelFuture<FVoxelSculptVolumeData> FVoxelVolumeSculptUtilities::ApplyModifier(
 	{
 		if (Chunks->NumFailedLoads > 0)
 		{
-			// Writing the region back would overwrite what could not be read.
-			FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("Cannot sculpt: some sculpt chunks of the edited region failed to load"));
-			Promise.Set(Unchanged);
+			// Writing the region back would overwrite what could not be read. Reported on the game
+			// thread, where the caller's messages are gathered, before the edit completes.
+			Dized::AsyncTask(EVoxelTaskThread::GameThread, [=]
+			{
+				FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("Cannot sculpt: some sculpt chunks of the edited region failed to load"));
+				Promise.Set(Unchanged);
+			});
 			return;
 		}
 		const TSharedRef<FVoxelVolumeSculptGrid> Grid = FVoxelVolumeSculptGrid::Create(ChunkBox, Data, Provider.ToSharedRef(), *Chunks);
