@@ -7,7 +7,9 @@
 #include "Metadata/VoxelMetadata.h"
 #include "Surface/VoxelSurfaceTypeBlendBuffer.h"
 #include "Query/VoxelLayerQueries.h"
+#include "Runtime/VoxelGraphEnvironment.h"
 #include "Runtime/VoxelGraphQuery.h"
+#include "Runtime/VoxelPositionParameters.h"
 
 namespace
 {
@@ -166,6 +168,72 @@ namespace
 		FMemory::Memcpy(Result.GetRawData(), Source.GetRawData(), int64(Source.Num()) * sizeof(float));
 		return Result;
 	}
+
+	// An editor preview has no stamps below: the graph's preview-data node stands for them. Its
+	// pins are computed at this node's positions in a clone of the query the preview-data node
+	// ran in, and output as they are.
+	template <typename NodeType, typename PositionBufferType, typename PreviewType>
+	void SamplePreview(const NodeType& Node, FVoxelGraphQuery& Query, const PreviewType* Preview, const FVoxelInputPinRef* PreviewValuePin, const FVoxelOutputPinRef& ValuePin, const TCHAR* MissingMessage)
+	{
+		if (!Preview || !Preview->Query)
+		{
+			FVoxelMessage::Report(EVoxelMessageSeverity::Error, MissingMessage, FVoxelMessageToken_NodeRef::Make(Node.GetNodeRef()));
+			return;
+		}
+		const PositionBufferType* Positions = FindBuffer<PositionBufferType>(Node.PositionPin.GetValue(Query));
+		if (!Positions)
+		{
+			return;
+		}
+		if (!Positions->IsValid())
+		{
+			Node.RaiseBufferSizeError();
+			return;
+		}
+		const int32 Num = Positions->Num();
+
+		FVoxelGraphQuery& Clone = Preview->Query->CloneQuery();
+		if constexpr (std::is_same_v<PositionBufferType, FVoxelDoubleVector2DBuffer>)
+		{
+			Clone.template RemoveParameter<FVoxelGraphParameters::FPosition3D>();
+			Clone.template AddParameter<FVoxelGraphParameters::FPosition2D>().SetLocalDouble(*Positions);
+		}
+		else
+		{
+			Clone.template RemoveParameter<FVoxelGraphParameters::FPosition2D>();
+			Clone.template AddParameter<FVoxelGraphParameters::FPosition3D>().SetLocalDouble(*Positions);
+		}
+
+		const auto Store = [&](const FVoxelOutputPinRef& Output, FVoxelRuntimePinValue&& Value)
+		{
+			Value.SetType(Output.Type);
+			Query.Values[Output.ValueSlotIndex] = MoveTemp(Value);
+		};
+		if (ValuePin.ValueSlotIndex != -1 && PreviewValuePin)
+		{
+			Store(ValuePin, PreviewValuePin->GetSynchronous(Clone));
+		}
+		if (Node.SurfaceTypePin.ValueSlotIndex != -1 && Preview->SurfaceTypePin)
+		{
+			Store(Node.SurfaceTypePin, Preview->SurfaceTypePin->GetSynchronous(Clone));
+		}
+		for (const typename NodeType::FMetadataPin& Pin : Node.MetadataPins)
+		{
+			if (Pin.PinRef.ValueSlotIndex == -1)
+			{
+				continue;
+			}
+			const FVoxelInputPinRef* const* MetadataPin = Preview->MetadataPins ? Preview->MetadataPins->Find(Pin.Metadata) : nullptr;
+			if (MetadataPin && *MetadataPin)
+			{
+				Store(Pin.PinRef, (*MetadataPin)->GetSynchronous(Clone));
+			}
+			else
+			{
+				Store(Pin.PinRef, FVoxelRuntimePinValue::Make(MoveTemp(*Pin.Metadata.MakeDefaultBuffer(Num))));
+			}
+		}
+	}
 }
 
 void FVoxelNode_SamplePreviousStampsBase::FixupMetadataPins()
@@ -225,6 +293,13 @@ void FVoxelNode_SamplePreviousHeightStamps::Sample(FVoxelGraphQuery& Query) cons
 	if (Stamp->BlendMode != EVoxelHeightBlendMode::Override)
 	{
 		Report(TEXT("{0}: blend mode should be set to Override"));
+		return;
+	}
+	if (Query.Context.Environment.bIsPreviewScene)
+	{
+		const FVoxelGraphParameters::FHeightStampPreviewData* Preview = Query.FindParameter<FVoxelGraphParameters::FHeightStampPreviewData>();
+		SamplePreview<FVoxelNode_SamplePreviousHeightStamps, FVoxelDoubleVector2DBuffer>(*this, Query, Preview, Preview ? Preview->HeightPin : nullptr, HeightPin,
+			TEXT("{0}: No Height Preview Data node in Editor Graph found"));
 		return;
 	}
 	const FVoxelGraphParameters::FHeightQuery* HeightQuery = Query.FindParameter<FVoxelGraphParameters::FHeightQuery>();
@@ -329,6 +404,13 @@ void FVoxelNode_SamplePreviousVolumeStamps::Sample(FVoxelGraphQuery& Query) cons
 	if (Stamp->BlendMode != EVoxelVolumeBlendMode::Override)
 	{
 		Report(TEXT("{0}: blend mode should be set to Override"));
+		return;
+	}
+	if (Query.Context.Environment.bIsPreviewScene)
+	{
+		const FVoxelGraphParameters::FVolumeStampPreviewData* Preview = Query.FindParameter<FVoxelGraphParameters::FVolumeStampPreviewData>();
+		SamplePreview<FVoxelNode_SamplePreviousVolumeStamps, FVoxelDoubleVectorBuffer>(*this, Query, Preview, Preview ? Preview->DistancePin : nullptr, DistancePin,
+			TEXT("{0}: No Volume Preview Data node in Editor Graph found"));
 		return;
 	}
 	const FVoxelGraphParameters::FVolumeQuery* VolumeQuery = Query.FindParameter<FVoxelGraphParameters::FVolumeQuery>();

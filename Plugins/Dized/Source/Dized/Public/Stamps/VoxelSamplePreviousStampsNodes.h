@@ -21,7 +21,9 @@ class UVoxelMetadata;
 // no previous stamp data" and writes nothing. The first node that samples exactly the positions
 // the stamp application computes also fills the application's previous-stamps slot, so the stamps
 // below run once. Positions no stamp below covers stay void (NaN) with no surface type, and a
-// metadata no stamp below writes keeps its default. Editor previews are not sampled.
+// metadata no stamp below writes keeps its default. In an editor preview the graph's height
+// (volume) preview-data node stands for the stamps below: its pins are computed at "Position"
+// and output as they are ("{0}: No Height Preview Data node in Editor Graph found" without one).
 USTRUCT()
 struct FVoxelNode_SamplePreviousStampsBase : public FVoxelNode
 {
