@@ -7,6 +7,7 @@
 #include "Metadata/VoxelMetadata.h"
 #include "Surface/VoxelSurfaceTypeBlendBuffer.h"
 #include "Query/VoxelLayerQueries.h"
+#include "Query/VoxelQuery.h"
 #include "Runtime/VoxelGraphEnvironment.h"
 #include "Runtime/VoxelGraphQuery.h"
 #include "Runtime/VoxelPositionParameters.h"
@@ -493,4 +494,72 @@ void FVoxelNode_SamplePreviousVolumeStamps::Sample(FVoxelGraphQuery& Query) cons
 		StoreOutput(Query, SurfaceTypePin, SurfaceTypes);
 	}
 	StoreMetadataOutputs(Query, *this, Metadata, Previous && !Previous->MetadataIndices.IsEmpty());
+}
+
+void FVoxelNode_SampleTerrain::Compute(FVoxelGraphQuery& Query) const
+{
+	if (PositionPin.NeedsCompute(Query))
+	{
+		PositionPin.QueueComputeUpstream(Query);
+	}
+	Query.Context.QueueTask([this, &Query] { Sample(Query); });
+}
+
+void FVoxelNode_SampleTerrain::Sample(FVoxelGraphQuery& Query) const
+{
+	const auto Report = [&](const TCHAR* Message)
+	{
+		FVoxelMessage::Report(EVoxelMessageSeverity::Error, Message, FVoxelMessageToken_NodeRef::Make(GetNodeRef()));
+	};
+	if (Query.Context.Environment.bIsPreviewScene)
+	{
+		const FVoxelGraphParameters::FSmartSurfaceTypePreview* Preview = Query.FindParameter<FVoxelGraphParameters::FSmartSurfaceTypePreview>();
+		SamplePreview<FVoxelNode_SampleTerrain, FVoxelDoubleVectorBuffer>(*this, Query, Preview, Preview ? Preview->DistancePin : nullptr, DistancePin,
+			TEXT("{0}: No Smart Surface Type Preview Data node in Editor Graph found"));
+		return;
+	}
+	const FVoxelGraphParameters::FSmartSurfaceUniform* Surface = Query.FindParameter<FVoxelGraphParameters::FSmartSurfaceUniform>();
+	if (!Surface)
+	{
+		Report(TEXT("{0}: no previous stamp data, can only be used in surface graphs"));
+		return;
+	}
+	const FVoxelGraphParameters::FQuery* LayerQuery = Query.FindParameter<FVoxelGraphParameters::FQuery>();
+	if (!LayerQuery || !LayerQuery->Query)
+	{
+		Report(TEXT("{0}: no previous stamp data"));
+		return;
+	}
+	const FVoxelDoubleVectorBuffer* Input = FindBuffer<FVoxelDoubleVectorBuffer>(PositionPin.GetValue(Query));
+	if (!Input)
+	{
+		return;
+	}
+	if (!Input->IsValid())
+	{
+		RaiseBufferSizeError();
+		return;
+	}
+	FVoxelDoubleVectorBuffer Positions = *Input;
+	Positions.ExpandConstants();
+	const int32 Num = Positions.Num();
+
+	TArray<FVoxelSurfaceTypeBlend> SurfaceTypes;
+	const bool bSurfaceTypeUsed = SurfaceTypePin.ValueSlotIndex != -1;
+	if (bSurfaceTypeUsed)
+	{
+		SurfaceTypes.SetNum(Num);
+	}
+	const FMetadataBuffers Metadata = MakeMetadataBuffers(*this, nullptr, Num);
+
+	FVoxelFloatBuffer Distances = LayerQuery->Query->SampleVolumeLayerWithAttributes(Surface->Layer, Positions, SurfaceTypes, Metadata.GetOutputs());
+	if (DistancePin.ValueSlotIndex != -1)
+	{
+		StoreOutput(Query, DistancePin, MoveTemp(Distances));
+	}
+	if (bSurfaceTypeUsed)
+	{
+		StoreOutput(Query, SurfaceTypePin, SurfaceTypes);
+	}
+	StoreMetadataOutputs(Query, *this, Metadata, false);
 }

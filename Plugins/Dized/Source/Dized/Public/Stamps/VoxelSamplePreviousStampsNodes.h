@@ -76,3 +76,22 @@ struct FVoxelNode_SamplePreviousVolumeStamps : public FVoxelNode_SamplePreviousS
 private:
 	void Sample(FVoxelGraphQuery& Query) const;
 };
+
+// Inside a smart surface type's graph: the distances, surface types and metadata of the layer
+// whose surface is being resolved, at "Position" (no transform). Outside one it reports "{0}: no
+// previous stamp data, can only be used in surface graphs"; in an editor preview it reads the
+// smart surface type preview-data node's pins.
+USTRUCT()
+struct FVoxelNode_SampleTerrain : public FVoxelNode_SamplePreviousStampsBase
+{
+	GENERATED_VOXEL_NODE_BODY()
+
+	FVoxelInputPinRef PositionPin = DeclareInputPin(PositionPin, FVoxelPinType::Make<FVoxelDoubleVector>().GetBufferType(), TEXT("Position"), EVoxelPinMetadataFlags::PositionPin);
+	FVoxelOutputPinRef DistancePin = DeclareOutputPin(DistancePin, FVoxelPinType::Make<float>().GetBufferType(), TEXT("Distance"));
+	FVoxelOutputPinRef SurfaceTypePin = DeclareOutputPin(SurfaceTypePin, FVoxelPinType::Make<FVoxelSurfaceTypeBlend>().GetBufferType(), TEXT("SurfaceType"));
+
+	void Compute(FVoxelGraphQuery& Query) const override;
+
+private:
+	void Sample(FVoxelGraphQuery& Query) const;
+};

@@ -4,6 +4,7 @@
 #include "Stamps/VoxelHeightGraphStamp.h"
 #include "Stamps/VoxelVolumeGraphStamp.h"
 #include "Stamps/VoxelSampleStampNodes.h"
+#include "Stamps/VoxelSamplePreviousStampsNodes.h"
 #include "Stamps/VoxelStampGraphParameters.h"
 #include "FunctionLibraries/VoxelFunctionRedirects.h"
 #include "Runtime/VoxelGraphEnvironment.h"
@@ -349,4 +350,58 @@ TEST_F(VoxelSampleStampNodesTest, OlderGraphsCallingSampleStampLoadTheNodes)
 {
 	EXPECT_EQ(GVoxelFunctionRedirects->FindNode(TEXT("SampleHeightStamp")), FVoxelNode_SampleHeightStamp::StaticStruct());
 	EXPECT_EQ(GVoxelFunctionRedirects->FindNode(TEXT("SampleVolumeStamp")), FVoxelNode_SampleVolumeStamp::StaticStruct());
+}
+
+// Inside a smart surface graph the terrain node samples the layer being surfaced; elsewhere it
+// is refused.
+TEST_F(VoxelSampleStampNodesTest, TheTerrainNodeSamplesTheSurfacedLayerOnly)
+{
+	FVoxelVolumeGraphStamp Ground;
+	Ground.Layer = Volume;
+	Ground.LODRange = {0, 20};
+	Ground.Graph = &MakeVolumeGraph([](FVoxelSerializedGraphBuilder& Builder)
+	{
+		SetDefault(Builder, TEXT("Distance"), -50.f);
+		SetDefault(Builder, TEXT("Bounds"), FVoxelBox(FVector(-100), FVector(100)));
+	});
+	const TSharedPtr<FVoxelStampRuntime> GroundRuntime = FVoxelStampRuntime::Create(Ground, {}, {}, FVector::ZeroVector);
+	ASSERT_TRUE(GroundRuntime && !GroundRuntime->bFailed);
+	Register(GroundRuntime.ToSharedRef());
+	const FVoxelQuery LayerQuery = MakeQuery();
+
+	FVoxelVolumeGraphStamp Reader;
+	Reader.Graph = &MakeVolumeGraph([](FVoxelSerializedGraphBuilder& Builder)
+	{
+		SetDefault(Builder, TEXT("Bounds"), FVoxelBox(FVector(-1000), FVector(1000)));
+		Builder.AddNode<FVoxelNode_SampleTerrain>("Terrain");
+		Builder.Link("Terrain", "Distance", "Output", "Distance");
+	});
+	const TSharedPtr<FVoxelVolumeGraphStampRuntime> Runtime = StaticCastSharedPtr<FVoxelVolumeGraphStampRuntime>(FVoxelStampRuntime::Create(Reader, {}, {}, FVector::ZeroVector));
+	ASSERT_TRUE(Runtime && !Runtime->bFailed);
+
+	for (const bool bInSurfaceGraph : {true, false})
+	{
+		FStampMessageLog Log;
+		const TUniquePtr<FVoxelGraphContext> Context = Runtime->Evaluator.MakeContext(FVoxelDependencyCollector::Null);
+		FVoxelGraphQuery& Query = Context->MakeQuery();
+		Query.AddParameter<FVoxelGraphParameters::FPosition3D>().SetLocalDouble(Positions3D({{0, 0, 0}, {50, 0, 0}}));
+		Query.AddParameter<FVoxelGraphParameters::FQuery>().Query = &LayerQuery;
+		if (bInSurfaceGraph)
+		{
+			Query.AddParameter<FVoxelGraphParameters::FSmartSurfaceUniform>().Layer = Key(Volume);
+		}
+		const FVoxelRuntimePinValue Value = Runtime->Evaluator.GetNode<FVoxelOutputNode_OutputVolume>().DistancePin.GetSynchronous(Query);
+		if (bInSurfaceGraph)
+		{
+			const FVoxelFloatBuffer& Distances = Value.Get<FVoxelFloatBuffer>();
+			ASSERT_EQ(Distances.Num(), 2);
+			EXPECT_FLOAT_EQ(Distances[0], -50.f);
+			EXPECT_TRUE(Log.Messages.IsEmpty()) << TCHAR_TO_UTF8(*Join(Log.Messages));
+		}
+		else
+		{
+			ASSERT_EQ(Log.Messages.Num(), 1);
+			EXPECT_TRUE(Log.Messages[0].EndsWith(TEXT(": no previous stamp data, can only be used in surface graphs"))) << TCHAR_TO_UTF8(*Log.Messages[0]);
+		}
+	}
 }
