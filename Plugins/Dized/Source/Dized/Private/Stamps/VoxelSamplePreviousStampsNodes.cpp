@@ -7,7 +7,10 @@
 #include "Metadata/VoxelMetadata.h"
 #include "Surface/VoxelSurfaceTypeBlendBuffer.h"
 #include "Query/VoxelLayerQueries.h"
+#include "Query/VoxelQuery.h"
+#include "Runtime/VoxelGraphEnvironment.h"
 #include "Runtime/VoxelGraphQuery.h"
+#include "Runtime/VoxelPositionParameters.h"
 
 namespace
 {
@@ -166,6 +169,72 @@ namespace
 		FMemory::Memcpy(Result.GetRawData(), Source.GetRawData(), int64(Source.Num()) * sizeof(float));
 		return Result;
 	}
+
+	// An editor preview has no stamps below: the graph's preview-data node stands for them. Its
+	// pins are computed at this node's positions in a clone of the query the preview-data node
+	// ran in, and output as they are.
+	template <typename NodeType, typename PositionBufferType, typename PreviewType>
+	void SamplePreview(const NodeType& Node, FVoxelGraphQuery& Query, const PreviewType* Preview, const FVoxelInputPinRef* PreviewValuePin, const FVoxelOutputPinRef& ValuePin, const TCHAR* MissingMessage)
+	{
+		if (!Preview || !Preview->Query)
+		{
+			FVoxelMessage::Report(EVoxelMessageSeverity::Error, MissingMessage, FVoxelMessageToken_NodeRef::Make(Node.GetNodeRef()));
+			return;
+		}
+		const PositionBufferType* Positions = FindBuffer<PositionBufferType>(Node.PositionPin.GetValue(Query));
+		if (!Positions)
+		{
+			return;
+		}
+		if (!Positions->IsValid())
+		{
+			Node.RaiseBufferSizeError();
+			return;
+		}
+		const int32 Num = Positions->Num();
+
+		FVoxelGraphQuery& Clone = Preview->Query->CloneQuery();
+		if constexpr (std::is_same_v<PositionBufferType, FVoxelDoubleVector2DBuffer>)
+		{
+			Clone.template RemoveParameter<FVoxelGraphParameters::FPosition3D>();
+			Clone.template AddParameter<FVoxelGraphParameters::FPosition2D>().SetLocalDouble(*Positions);
+		}
+		else
+		{
+			Clone.template RemoveParameter<FVoxelGraphParameters::FPosition2D>();
+			Clone.template AddParameter<FVoxelGraphParameters::FPosition3D>().SetLocalDouble(*Positions);
+		}
+
+		const auto Store = [&](const FVoxelOutputPinRef& Output, FVoxelRuntimePinValue&& Value)
+		{
+			Value.SetType(Output.Type);
+			Query.Values[Output.ValueSlotIndex] = MoveTemp(Value);
+		};
+		if (ValuePin.ValueSlotIndex != -1 && PreviewValuePin)
+		{
+			Store(ValuePin, PreviewValuePin->GetSynchronous(Clone));
+		}
+		if (Node.SurfaceTypePin.ValueSlotIndex != -1 && Preview->SurfaceTypePin)
+		{
+			Store(Node.SurfaceTypePin, Preview->SurfaceTypePin->GetSynchronous(Clone));
+		}
+		for (const typename NodeType::FMetadataPin& Pin : Node.MetadataPins)
+		{
+			if (Pin.PinRef.ValueSlotIndex == -1)
+			{
+				continue;
+			}
+			const FVoxelInputPinRef* const* MetadataPin = Preview->MetadataPins ? Preview->MetadataPins->Find(Pin.Metadata) : nullptr;
+			if (MetadataPin && *MetadataPin)
+			{
+				Store(Pin.PinRef, (*MetadataPin)->GetSynchronous(Clone));
+			}
+			else
+			{
+				Store(Pin.PinRef, FVoxelRuntimePinValue::Make(MoveTemp(*Pin.Metadata.MakeDefaultBuffer(Num))));
+			}
+		}
+	}
 }
 
 void FVoxelNode_SamplePreviousStampsBase::FixupMetadataPins()
@@ -225,6 +294,13 @@ void FVoxelNode_SamplePreviousHeightStamps::Sample(FVoxelGraphQuery& Query) cons
 	if (Stamp->BlendMode != EVoxelHeightBlendMode::Override)
 	{
 		Report(TEXT("{0}: blend mode should be set to Override"));
+		return;
+	}
+	if (Query.Context.Environment.bIsPreviewScene)
+	{
+		const FVoxelGraphParameters::FHeightStampPreviewData* Preview = Query.FindParameter<FVoxelGraphParameters::FHeightStampPreviewData>();
+		SamplePreview<FVoxelNode_SamplePreviousHeightStamps, FVoxelDoubleVector2DBuffer>(*this, Query, Preview, Preview ? Preview->HeightPin : nullptr, HeightPin,
+			TEXT("{0}: No Height Preview Data node in Editor Graph found"));
 		return;
 	}
 	const FVoxelGraphParameters::FHeightQuery* HeightQuery = Query.FindParameter<FVoxelGraphParameters::FHeightQuery>();
@@ -331,6 +407,13 @@ void FVoxelNode_SamplePreviousVolumeStamps::Sample(FVoxelGraphQuery& Query) cons
 		Report(TEXT("{0}: blend mode should be set to Override"));
 		return;
 	}
+	if (Query.Context.Environment.bIsPreviewScene)
+	{
+		const FVoxelGraphParameters::FVolumeStampPreviewData* Preview = Query.FindParameter<FVoxelGraphParameters::FVolumeStampPreviewData>();
+		SamplePreview<FVoxelNode_SamplePreviousVolumeStamps, FVoxelDoubleVectorBuffer>(*this, Query, Preview, Preview ? Preview->DistancePin : nullptr, DistancePin,
+			TEXT("{0}: No Volume Preview Data node in Editor Graph found"));
+		return;
+	}
 	const FVoxelGraphParameters::FVolumeQuery* VolumeQuery = Query.FindParameter<FVoxelGraphParameters::FVolumeQuery>();
 	if (!VolumeQuery || !VolumeQuery->PreviousStamps || !VolumeQuery->PreviousStamps->VolumeSparse)
 	{
@@ -411,4 +494,72 @@ void FVoxelNode_SamplePreviousVolumeStamps::Sample(FVoxelGraphQuery& Query) cons
 		StoreOutput(Query, SurfaceTypePin, SurfaceTypes);
 	}
 	StoreMetadataOutputs(Query, *this, Metadata, Previous && !Previous->MetadataIndices.IsEmpty());
+}
+
+void FVoxelNode_SampleTerrain::Compute(FVoxelGraphQuery& Query) const
+{
+	if (PositionPin.NeedsCompute(Query))
+	{
+		PositionPin.QueueComputeUpstream(Query);
+	}
+	Query.Context.QueueTask([this, &Query] { Sample(Query); });
+}
+
+void FVoxelNode_SampleTerrain::Sample(FVoxelGraphQuery& Query) const
+{
+	const auto Report = [&](const TCHAR* Message)
+	{
+		FVoxelMessage::Report(EVoxelMessageSeverity::Error, Message, FVoxelMessageToken_NodeRef::Make(GetNodeRef()));
+	};
+	if (Query.Context.Environment.bIsPreviewScene)
+	{
+		const FVoxelGraphParameters::FSmartSurfaceTypePreview* Preview = Query.FindParameter<FVoxelGraphParameters::FSmartSurfaceTypePreview>();
+		SamplePreview<FVoxelNode_SampleTerrain, FVoxelDoubleVectorBuffer>(*this, Query, Preview, Preview ? Preview->DistancePin : nullptr, DistancePin,
+			TEXT("{0}: No Smart Surface Type Preview Data node in Editor Graph found"));
+		return;
+	}
+	const FVoxelGraphParameters::FSmartSurfaceUniform* Surface = Query.FindParameter<FVoxelGraphParameters::FSmartSurfaceUniform>();
+	if (!Surface)
+	{
+		Report(TEXT("{0}: no previous stamp data, can only be used in surface graphs"));
+		return;
+	}
+	const FVoxelGraphParameters::FQuery* LayerQuery = Query.FindParameter<FVoxelGraphParameters::FQuery>();
+	if (!LayerQuery || !LayerQuery->Query)
+	{
+		Report(TEXT("{0}: no previous stamp data"));
+		return;
+	}
+	const FVoxelDoubleVectorBuffer* Input = FindBuffer<FVoxelDoubleVectorBuffer>(PositionPin.GetValue(Query));
+	if (!Input)
+	{
+		return;
+	}
+	if (!Input->IsValid())
+	{
+		RaiseBufferSizeError();
+		return;
+	}
+	FVoxelDoubleVectorBuffer Positions = *Input;
+	Positions.ExpandConstants();
+	const int32 Num = Positions.Num();
+
+	TArray<FVoxelSurfaceTypeBlend> SurfaceTypes;
+	const bool bSurfaceTypeUsed = SurfaceTypePin.ValueSlotIndex != -1;
+	if (bSurfaceTypeUsed)
+	{
+		SurfaceTypes.SetNum(Num);
+	}
+	const FMetadataBuffers Metadata = MakeMetadataBuffers(*this, nullptr, Num);
+
+	FVoxelFloatBuffer Distances = LayerQuery->Query->SampleVolumeLayerWithAttributes(Surface->Layer, Positions, SurfaceTypes, Metadata.GetOutputs());
+	if (DistancePin.ValueSlotIndex != -1)
+	{
+		StoreOutput(Query, DistancePin, MoveTemp(Distances));
+	}
+	if (bSurfaceTypeUsed)
+	{
+		StoreOutput(Query, SurfaceTypePin, SurfaceTypes);
+	}
+	StoreMetadataOutputs(Query, *this, Metadata, false);
 }

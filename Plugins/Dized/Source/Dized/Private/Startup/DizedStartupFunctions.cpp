@@ -1,6 +1,7 @@
 #include "Startup/VoxelStartupFunctions.h"
 
 #include "Stamps/VoxelInstancedStampComponent.h"
+#include "Stamps/VoxelSampleStampNodes.h"
 #include "Stamps/VoxelStampFunctionLibrary.h"
 #include "Startup/VoxelCoreGlobals.h"
 #include "Surface/VoxelOutputNode_OutputSurface.h"
@@ -15,7 +16,7 @@ namespace
 	// Collision: adds the collision subsystem's handler to the refresh-all event.
 	const FVoxelStartupFunctionRegistrant GCollisionRefreshAll(0, [] {});
 	// Stamps: "SampleHeightStamp" and "SampleVolumeStamp" of older graphs to their sampling nodes.
-	const FVoxelStartupFunctionRegistrant GSampleStampRedirects(0, [] {});
+	const FVoxelStartupFunctionRegistrant GSampleStampRedirects(0, [] { RegisterVoxelSampleStampRedirects(); });
 	// Stamps: older names of the stamp function library's functions.
 	const FVoxelStartupFunctionRegistrant GStampFunctionRedirects(0, [] { RegisterVoxelStampFunctionRedirects(); });
 	// Surface types: "UnpackMaterial" to the break-surface-type-blend node.

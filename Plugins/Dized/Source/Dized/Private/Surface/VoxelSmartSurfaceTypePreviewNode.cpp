@@ -38,8 +38,7 @@ void FVoxelPreviewDataNode_SmartSurfaceTypePreviewData::AddPreviewData(FVoxelGra
 	Preview.Query = &Query;
 	Preview.DistancePin = &DistancePin;
 	Preview.SurfaceTypePin = &SurfaceTypePin;
-	// Metadata pins come with the metadata preview nodes this one will derive from.
-	Preview.MetadataPins = nullptr;
+	Preview.MetadataPins = &MakeMetadataPinMap(Query.Context);
 
 	const float Granularity = NormalGranularityPin.GetSynchronous(Query).Get<float>();
 

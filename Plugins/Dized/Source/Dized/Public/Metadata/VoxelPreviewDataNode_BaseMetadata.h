@@ -2,10 +2,12 @@
 
 #include "CoreMinimal.h"
 #include "Nodes/VoxelPreviewDataNode.h"
+#include "Containers/VoxelHashMap.h"
 #include "Metadata/VoxelMetadataRef.h"
 #include "VoxelPreviewDataNode_BaseMetadata.generated.h"
 
 class UVoxelMetadata;
+class FVoxelGraphContext;
 
 // The base of the preview-data nodes that also hand a preview metadata values: one input pin per
 // distinct, non-null channel of MetadatasToQuery, named after the channel's asset and typed as a
@@ -34,6 +36,10 @@ struct DIZED_API FVoxelPreviewDataNode_BaseMetadata : public FVoxelPreviewDataNo
 	// Drops repeated entries of MetadatasToQuery (the first stays; a null entry stays once), then
 	// declares the pins.
 	void FixupMetadataPins();
+
+	// The metadata input pins by channel, in the context's arena (living as long as the
+	// preview's queries): what a preview parameter hands the nodes sampling previous stamps.
+	const TVoxelHashMap<FVoxelMetadataRef, const FVoxelInputPinRef*>& MakeMetadataPinMap(FVoxelGraphContext& Context) const;
 
 	virtual void Initialize(FVoxelPinRefInitializer& Initializer) override;
 	virtual void PostSerialize() override;

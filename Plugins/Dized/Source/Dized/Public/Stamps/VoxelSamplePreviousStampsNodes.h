@@ -21,7 +21,9 @@ class UVoxelMetadata;
 // no previous stamp data" and writes nothing. The first node that samples exactly the positions
 // the stamp application computes also fills the application's previous-stamps slot, so the stamps
 // below run once. Positions no stamp below covers stay void (NaN) with no surface type, and a
-// metadata no stamp below writes keeps its default. Editor previews are not sampled.
+// metadata no stamp below writes keeps its default. In an editor preview the graph's height
+// (volume) preview-data node stands for the stamps below: its pins are computed at "Position"
+// and output as they are ("{0}: No Height Preview Data node in Editor Graph found" without one).
 USTRUCT()
 struct FVoxelNode_SamplePreviousStampsBase : public FVoxelNode
 {
@@ -62,6 +64,25 @@ private:
 
 USTRUCT()
 struct FVoxelNode_SamplePreviousVolumeStamps : public FVoxelNode_SamplePreviousStampsBase
+{
+	GENERATED_VOXEL_NODE_BODY()
+
+	FVoxelInputPinRef PositionPin = DeclareInputPin(PositionPin, FVoxelPinType::Make<FVoxelDoubleVector>().GetBufferType(), TEXT("Position"), EVoxelPinMetadataFlags::PositionPin);
+	FVoxelOutputPinRef DistancePin = DeclareOutputPin(DistancePin, FVoxelPinType::Make<float>().GetBufferType(), TEXT("Distance"));
+	FVoxelOutputPinRef SurfaceTypePin = DeclareOutputPin(SurfaceTypePin, FVoxelPinType::Make<FVoxelSurfaceTypeBlend>().GetBufferType(), TEXT("SurfaceType"));
+
+	void Compute(FVoxelGraphQuery& Query) const override;
+
+private:
+	void Sample(FVoxelGraphQuery& Query) const;
+};
+
+// Inside a smart surface type's graph: the distances, surface types and metadata of the layer
+// whose surface is being resolved, at "Position" (no transform). Outside one it reports "{0}: no
+// previous stamp data, can only be used in surface graphs"; in an editor preview it reads the
+// smart surface type preview-data node's pins.
+USTRUCT()
+struct FVoxelNode_SampleTerrain : public FVoxelNode_SamplePreviousStampsBase
 {
 	GENERATED_VOXEL_NODE_BODY()
 

@@ -1,17 +1,17 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "Nodes/VoxelPreviewDataNode.h"
+#include "Metadata/VoxelPreviewDataNode_BaseMetadata.h"
 #include "Surface/VoxelSurfaceTypeBlend.h"
 #include "VoxelSmartSurfaceTypePreviewNode.generated.h"
 
 // Hands the editor preview of a smart surface graph what resolution would: the preview's
-// distance and surface pins (FSmartSurfaceTypePreview), and vertex normals (FSmartSurface) from
+// distance, surface and metadata pins (FSmartSurfaceTypePreview), and vertex normals (FSmartSurface) from
 // the gradient of "Distance" sampled NormalGranularity apart around each point. A constant
 // distance gives zero normals; a distance of another size reports "Input size mismatch" and gives
 // zero normals too.
 USTRUCT()
-struct FVoxelPreviewDataNode_SmartSurfaceTypePreviewData : public FVoxelPreviewDataNode
+struct FVoxelPreviewDataNode_SmartSurfaceTypePreviewData : public FVoxelPreviewDataNode_BaseMetadata
 {
 	GENERATED_VOXEL_NODE_BODY()
 

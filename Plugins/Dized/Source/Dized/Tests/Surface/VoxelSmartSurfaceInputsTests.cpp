@@ -19,6 +19,7 @@
 #include "Graph/VoxelSerializedGraphBuilder.h"
 #include "Graph/VoxelTerminalGraph.h"
 #include "Layers/VoxelLayers.h"
+#include "Metadata/VoxelMetadata.h"
 #include "Nodes/VoxelNode_UFunction.h"
 #include "Query/VoxelQuery.h"
 #include "Runtime/VoxelGraphEnvironment.h"
@@ -430,6 +431,58 @@ TEST_F(FVoxelSmartSurfaceTest, SmartTypesRegisterUnderOddRawValuesAndRefreshInva
 	EXPECT_TRUE(Tracker->IsInvalidated());
 
 	EXPECT_FALSE(New<UVoxelSmartSurfaceType>(TEXT("NoGraph"))->CreateEvaluator(FVoxelDependencyCollector::Null).IsValid());
+}
+
+// The preview node's metadata pins, one per distinct channel, reach the preview parameter by
+// channel, so that a terrain sampling node in the previewed graph reads them at its positions.
+TEST_F(FVoxelSmartSurfaceTest, ThePreviewNodeHandsItsMetadataPinsToThePreview)
+{
+	UVoxelFloatMetadata* Wetness = New<UVoxelFloatMetadata>(TEXT("Wetness"));
+	UVoxelFloatMetadata* Unlisted = New<UVoxelFloatMetadata>(TEXT("Unlisted"));
+
+	FVoxelSerializedGraphBuilder Builder;
+	Builder.AddNode<FVoxelOutputNode_OutputSurface>("Output");
+	FVoxelSerializedNode& Node = Builder.AddNode<FVoxelPreviewDataNode_SmartSurfaceTypePreviewData>("Preview");
+	FVoxelPreviewDataNode_SmartSurfaceTypePreviewData& Preview = Node.VoxelNode.Get<FVoxelPreviewDataNode_SmartSurfaceTypePreviewData>();
+	Preview.MetadatasToQuery = {Wetness, nullptr, Wetness};
+	Preview.FixupMetadataPins();
+	ASSERT_EQ(Preview.MetadataPins.Num(), 1);
+	EXPECT_TRUE(Preview.FindPin(TEXT("SurfaceType")) && Preview.FindPin(TEXT("Distance")) && Preview.FindPin(TEXT("NormalGranularity")));
+	FVoxelSerializedGraphBuilder::StorePins(Node);
+	Builder.Input("Preview", Wetness->GetFName()).DefaultValue = FVoxelPinValue::Make(0.25f);
+
+	UVoxelSmartSurfaceTypeGraph* Graph = NewObject<UVoxelSmartSurfaceTypeGraph>(GetTransientPackage());
+	Graph->GetMainTerminalGraph().GetRuntime().GetSerializedGraph() = Builder.Graph;
+	const TSharedRef<FVoxelGraphEnvironment> Environment = FVoxelGraphEnvironment::Create({}, *Graph, {}, FTransform::Identity, FVoxelDependencyCollector::Null);
+	const FVoxelNodeEvaluator Output = FVoxelNodeEvaluator::Create(FVoxelOutputNode_OutputSurface::StaticStruct(), Environment);
+	ASSERT_TRUE(Output.IsValid());
+	const FVoxelNode* PreviewNode = nullptr;
+	for (const TSharedPtr<FVoxelNode>& Compiled : Output.CompiledTerminalGraph->Nodes)
+	{
+		PreviewNode = Compiled->GetStruct() == FVoxelPreviewDataNode_SmartSurfaceTypePreviewData::StaticStruct() ? Compiled.Get() : PreviewNode;
+	}
+	ASSERT_TRUE(PreviewNode);
+	const FVoxelNodeEvaluator Evaluator = FVoxelNodeEvaluator::Create(FVoxelPreviewDataNode_SmartSurfaceTypePreviewData::StaticStruct(), Environment, nullptr, PreviewNode);
+	ASSERT_TRUE(Evaluator.IsValid());
+
+	const TUniquePtr<FVoxelGraphContext> Context = Evaluator.MakeContext(FVoxelDependencyCollector::Null);
+	FVoxelGraphQuery& Query = Context->MakeQuery();
+	FVoxelVectorBuffer Positions;
+	Positions.AllocateZeroed(2);
+	Query.AddParameter<FVoxelGraphParameters::FPosition3D>().SetLocalFloat(Positions);
+	Evaluator.GetNode<FVoxelPreviewDataNode_SmartSurfaceTypePreviewData>().AddPreviewData(Query);
+
+	const FVoxelGraphParameters::FSmartSurfaceTypePreview* Parameter = Query.FindParameter<FVoxelGraphParameters::FSmartSurfaceTypePreview>();
+	ASSERT_TRUE(Parameter && Parameter->MetadataPins);
+	EXPECT_EQ(Parameter->Query, &Query);
+	ASSERT_EQ(Parameter->MetadataPins->Num(), 1);
+	EXPECT_FALSE(Parameter->MetadataPins->Contains(FVoxelMetadataRef(Unlisted)));
+	const FVoxelInputPinRef* const* Pin = Parameter->MetadataPins->Find(FVoxelMetadataRef(Wetness));
+	ASSERT_TRUE(Pin && *Pin);
+	const FVoxelRuntimePinValue Value = (*Pin)->GetSynchronous(Query);
+	ASSERT_TRUE(Value.GetBuffer());
+	EXPECT_FLOAT_EQ(Value.Get<FVoxelFloatBuffer>()[0], 0.25f);
+	EXPECT_TRUE(Messages.IsEmpty()) << TCHAR_TO_UTF8(*FString::Join(Messages, TEXT("\n")));
 }
 
 // The preview's normals are the normalised gradient of "Distance" around each point: Z gives up.

@@ -1,0 +1,414 @@
+#include "Stamps/VoxelSampleStampNodes.h"
+#include "Stamps/VoxelStampGraphParameters.h"
+#include "Stamps/VoxelStampRuntime.h"
+#include "Stamps/VoxelStampTransforms.h"
+#include "FunctionLibraries/VoxelFunctionRedirects.h"
+#include "Graph/VoxelGraphMessageTokens.h"
+#include "Layers/VoxelLayers.h"
+#include "Messages/VoxelMessage.h"
+#include "Query/VoxelLayerQueries.h"
+#include "Query/VoxelQuery.h"
+#include "Runtime/VoxelGraphQuery.h"
+#include "Surface/VoxelSurfaceTypeBlendBuffer.h"
+
+namespace
+{
+	void Report(const FVoxelNode& Node, const TCHAR* Message)
+	{
+		FVoxelMessage::Report(EVoxelMessageSeverity::Error, Message, FVoxelMessageToken_NodeRef::Make(Node.GetNodeRef()));
+	}
+
+	void StoreOutput(FVoxelGraphQuery& Query, const FVoxelOutputPinRef& Pin, FVoxelRuntimePinValue&& Value)
+	{
+		Value.SetType(Pin.Type);
+		Query.Values[Pin.ValueSlotIndex] = MoveTemp(Value);
+	}
+
+	template <typename BufferType>
+	const BufferType* FindBuffer(const FVoxelRuntimePinValue& Value)
+	{
+		const FVoxelBuffer* Buffer = Value.GetBuffer();
+		return Buffer && Buffer->GetStruct()->IsChildOf(BufferType::StaticStruct()) ? static_cast<const BufferType*>(Buffer) : nullptr;
+	}
+
+	template <typename WrapperType>
+	const WrapperType* FindWrapper(const FVoxelRuntimePinValue& Value)
+	{
+		return Value.GetStruct() == WrapperType::StaticStruct() ? &Value.Get<WrapperType>() : nullptr;
+	}
+
+	// The previous values the stamp is applied over: an unlinked input reads as void (all bits
+	// set), not as the pin's stored default.
+	const FVoxelFloatBuffer& GetPreviousValues(const FVoxelInputPinRef& Pin, const FVoxelGraphQuery& Query)
+	{
+		static const FVoxelFloatBuffer Void = []
+		{
+			FVoxelFloatBuffer Buffer;
+			Buffer.Allocate(1);
+			FMemory::Memset(Buffer.GetRawData(), 0xFF, sizeof(float));
+			return Buffer;
+		}();
+		if (Pin.ProducerValueSlotIndex == -1)
+		{
+			return Void;
+		}
+		const FVoxelFloatBuffer* Values = FindBuffer<FVoxelFloatBuffer>(Pin.GetValue(Query));
+		return Values ? *Values : Void;
+	}
+
+	// Num of a sampling, or unset when positions and previous values cannot be broadcast
+	// together.
+	TOptional<int32> GetCommonNum(const FVoxelBufferStruct& Positions, const FVoxelFloatBuffer& PreviousValues)
+	{
+		if (!Positions.IsValid())
+		{
+			return {};
+		}
+		const int32 NumPositions = Positions.Num();
+		const int32 NumValues = PreviousValues.Num();
+		if (NumPositions == 1)
+		{
+			return NumValues;
+		}
+		if (NumValues == 1 || NumValues == NumPositions)
+		{
+			return NumPositions;
+		}
+		return {};
+	}
+
+	// Num heights or distances, a one-element source filling all.
+	FVoxelFloatBuffer MakeValues(const FVoxelFloatBuffer& Source, const int32 Num)
+	{
+		FVoxelFloatBuffer Values;
+		Values.Allocate(Num);
+		float* Data = static_cast<float*>(Values.GetRawData());
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			Data[Index] = Source[Index];
+		}
+		return Values;
+	}
+
+	// One default-filled buffer per used metadata output, so that a channel the stamp does not
+	// write keeps its default.
+	struct FMetadataBuffers
+	{
+		TArray<FVoxelMetadataRef> Refs;
+		TMap<int32, TSharedRef<FVoxelBuffer>> Buffers;
+		FVoxelMetadataOutputs Outputs;
+
+		FMetadataBuffers(const FVoxelNode_MetadataPinsBase& Node, const int32 Num)
+		{
+			for (const FVoxelNode_MetadataPinsBase::FMetadataPin& Pin : Node.MetadataPins)
+			{
+				if (Pin.PinRef.ValueSlotIndex == -1 || !Pin.Metadata.IsValid() || Buffers.Contains(Pin.Metadata.Index))
+				{
+					continue;
+				}
+				const TSharedRef<FVoxelBuffer> Buffer = Pin.Metadata.MakeDefaultBuffer(Num);
+				Refs.Add(Pin.Metadata);
+				Buffers.Add(Pin.Metadata.Index, Buffer);
+				Outputs.Add(Pin.Metadata, &Buffer.Get());
+			}
+		}
+		const FVoxelMetadataOutputs* GetOutputs() const
+		{
+			return Refs.IsEmpty() ? nullptr : &Outputs;
+		}
+		void Store(FVoxelGraphQuery& Query, const FVoxelNode_MetadataPinsBase& Node) const
+		{
+			for (const FVoxelNode_MetadataPinsBase::FMetadataPin& Pin : Node.MetadataPins)
+			{
+				if (const TSharedRef<FVoxelBuffer>* Buffer = Pin.PinRef.ValueSlotIndex != -1 ? Buffers.Find(Pin.Metadata.Index) : nullptr)
+				{
+					StoreOutput(Query, Pin.PinRef, FVoxelRuntimePinValue::Make(MoveTemp(**Buffer)));
+				}
+			}
+		}
+	};
+
+	void StoreSurfaceTypes(FVoxelGraphQuery& Query, const FVoxelOutputPinRef& Pin, const TArray<FVoxelSurfaceTypeBlend>& SurfaceTypes)
+	{
+		FVoxelSurfaceTypeBlendBuffer Buffer;
+		Buffer.Allocate(SurfaceTypes.Num());
+		for (int32 Index = 0; Index < SurfaceTypes.Num(); Index++)
+		{
+			Buffer.Edit(Index) = SurfaceTypes[Index];
+		}
+		StoreOutput(Query, Pin, FVoxelRuntimePinValue::Make(MoveTemp(Buffer)));
+	}
+
+	// The stamp alone: no layer below it, the outer query's surface-type table, the evaluation's
+	// dependencies.
+	FVoxelQuery MakeStampQuery(const FVoxelQuery& Outer, const FVoxelLayers& NoLayers, FVoxelGraphQuery& Query)
+	{
+		return FVoxelQuery(0, NoLayers, Outer.SurfaceTypeTable, Query.Context.DependencyCollector);
+	}
+
+	template <typename RuntimeType>
+	TSharedPtr<const RuntimeType> MakeStampRuntime(const FVoxelStampRef& Stamp)
+	{
+		if (!Stamp.IsValid())
+		{
+			return nullptr;
+		}
+		const TSharedPtr<FVoxelStampRuntime> Runtime = FVoxelStampRuntime::Create(*Stamp.GetStamp(), {}, {}, FVector::ZeroVector);
+		if (!Runtime || Runtime->bFailed || !Runtime->GetStruct()->IsChildOf(RuntimeType::StaticStruct()))
+		{
+			return nullptr;
+		}
+		return StaticCastSharedPtr<const RuntimeType>(Runtime);
+	}
+
+	void QueueInputs(FVoxelGraphQuery& Query, std::initializer_list<const FVoxelInputPinRef*> Pins)
+	{
+		for (const FVoxelInputPinRef* Pin : Pins)
+		{
+			if (Pin->NeedsCompute(Query))
+			{
+				Pin->QueueComputeUpstream(Query);
+			}
+		}
+	}
+}
+
+void FVoxelNode_SampleHeightStampBase::SampleStamp(FVoxelGraphQuery& Query, const FVoxelDoubleVector2DBuffer& Positions, const FVoxelFloatBuffer& PreviousValues, const TSharedPtr<const FVoxelHeightStampRuntime>& StampRuntime) const
+{
+	const TOptional<int32> CommonNum = GetCommonNum(Positions, PreviousValues);
+	if (!CommonNum)
+	{
+		RaiseBufferSizeError();
+		return;
+	}
+	const int32 Num = *CommonNum;
+	if (!StampRuntime)
+	{
+		Report(*this, TEXT("{0}: Invalid stamp"));
+		return;
+	}
+	const FVoxelGraphParameters::FQuery* Parameter = Query.FindParameter<FVoxelGraphParameters::FQuery>();
+	if (!Parameter || !Parameter->Query)
+	{
+		Report(*this, TEXT("{0}: Cannot sample stamp here, no query"));
+		return;
+	}
+
+	FVoxelDoubleVector2DBuffer Expanded = Positions;
+	Expanded.ExpandConstantIfNeeded(Num);
+
+	const bool bSurfaceTypes = SurfaceTypePin.ValueSlotIndex != -1;
+	TArray<FVoxelSurfaceTypeBlend> SurfaceTypes;
+	if (bSurfaceTypes)
+	{
+		SurfaceTypes.SetNum(Num);
+	}
+	const FMetadataBuffers Metadata(*this, Num);
+	FVoxelFloatBuffer Heights = MakeValues(PreviousValues, Num);
+
+	const TSharedRef<FVoxelLayers> NoLayers = FVoxelLayers::Empty();
+	const FVoxelQuery StampQuery = MakeStampQuery(*Parameter->Query, *NoLayers, Query);
+	const FVoxelHeightSparseQuery Sparse = FVoxelHeightSparseQuery::Create(StampQuery,
+		TArrayView<float>(static_cast<float*>(Heights.GetRawData()), Num), SurfaceTypes, Metadata.GetOutputs(), Expanded, bSurfaceTypes, Metadata.Refs);
+	StampRuntime->ApplySparse(Sparse, FVoxelHeightTransform());
+
+	if (HeightPin.ValueSlotIndex != -1)
+	{
+		StoreOutput(Query, HeightPin, FVoxelRuntimePinValue::Make(MoveTemp(Heights)));
+	}
+	if (bSurfaceTypes)
+	{
+		StoreSurfaceTypes(Query, SurfaceTypePin, SurfaceTypes);
+	}
+	Metadata.Store(Query, *this);
+}
+
+void FVoxelNode_SampleHeightStampBase::WriteBounds(FVoxelGraphQuery& Query, const FVoxelHeightStampRuntime* StampRuntime) const
+{
+	FVoxelBox2D Bounds;
+	if (StampRuntime)
+	{
+		const FVoxelBox LocalBounds = StampRuntime->GetLocalBounds();
+		Bounds = FVoxelBox2D(FVector2D(LocalBounds.Min.X, LocalBounds.Min.Y), FVector2D(LocalBounds.Max.X, LocalBounds.Max.Y));
+	}
+	else
+	{
+		Report(*this, TEXT("{0}: Invalid stamp"));
+	}
+	if (BoundsPin.ValueSlotIndex != -1)
+	{
+		StoreOutput(Query, BoundsPin, FVoxelRuntimePinValue::Make(Bounds));
+	}
+}
+
+void FVoxelNode_SampleVolumeStampBase::SampleStamp(FVoxelGraphQuery& Query, const FVoxelDoubleVectorBuffer& Positions, const FVoxelFloatBuffer& PreviousValues, const TSharedPtr<const FVoxelVolumeStampRuntime>& StampRuntime) const
+{
+	// The volume node tells of a missing stamp before any other fault.
+	if (!StampRuntime)
+	{
+		Report(*this, TEXT("{0}: Invalid stamp"));
+		return;
+	}
+	const FVoxelGraphParameters::FQuery* Parameter = Query.FindParameter<FVoxelGraphParameters::FQuery>();
+	if (!Parameter || !Parameter->Query)
+	{
+		Report(*this, TEXT("{0}: Cannot sample stamp here, no query"));
+		return;
+	}
+	const TOptional<int32> CommonNum = GetCommonNum(Positions, PreviousValues);
+	if (!CommonNum)
+	{
+		RaiseBufferSizeError();
+		return;
+	}
+	const int32 Num = *CommonNum;
+
+	FVoxelDoubleVectorBuffer Expanded = Positions;
+	Expanded.ExpandConstantIfNeeded(Num);
+
+	const bool bSurfaceTypes = SurfaceTypePin.ValueSlotIndex != -1;
+	TArray<FVoxelSurfaceTypeBlend> SurfaceTypes;
+	if (bSurfaceTypes)
+	{
+		SurfaceTypes.SetNum(Num);
+	}
+	const FMetadataBuffers Metadata(*this, Num);
+	FVoxelFloatBuffer Distances = MakeValues(PreviousValues, Num);
+
+	const TSharedRef<FVoxelLayers> NoLayers = FVoxelLayers::Empty();
+	const FVoxelQuery StampQuery = MakeStampQuery(*Parameter->Query, *NoLayers, Query);
+	const FVoxelVolumeSparseQuery Sparse = FVoxelVolumeSparseQuery::Create(StampQuery,
+		TArrayView<float>(static_cast<float*>(Distances.GetRawData()), Num), SurfaceTypes, Metadata.GetOutputs(), Expanded, bSurfaceTypes, Metadata.Refs);
+	FVoxelVolumeTransform Identity;
+	Identity.MaxDistance = std::numeric_limits<float>::infinity();
+	StampRuntime->ApplySparse(Sparse, Identity);
+
+	if (DistancePin.ValueSlotIndex != -1)
+	{
+		StoreOutput(Query, DistancePin, FVoxelRuntimePinValue::Make(MoveTemp(Distances)));
+	}
+	if (bSurfaceTypes)
+	{
+		StoreSurfaceTypes(Query, SurfaceTypePin, SurfaceTypes);
+	}
+	Metadata.Store(Query, *this);
+}
+
+void FVoxelNode_SampleVolumeStampBase::WriteBounds(FVoxelGraphQuery& Query, const FVoxelVolumeStampRuntime* StampRuntime) const
+{
+	FVoxelBox Bounds;
+	if (StampRuntime)
+	{
+		Bounds = StampRuntime->GetLocalBounds();
+	}
+	else
+	{
+		Report(*this, TEXT("{0}: Invalid stamp"));
+	}
+	if (BoundsPin.ValueSlotIndex != -1)
+	{
+		StoreOutput(Query, BoundsPin, FVoxelRuntimePinValue::Make(Bounds));
+	}
+}
+
+void FVoxelNode_SampleHeightStamp::Initialize(FVoxelPinRefInitializer& Initializer)
+{
+	FVoxelNode_SampleHeightStampBase::Initialize(Initializer);
+	StampRuntime = MakeStampRuntime<FVoxelHeightStampRuntime>(Stamp);
+}
+
+void FVoxelNode_SampleHeightStamp::Compute(FVoxelGraphQuery& Query) const
+{
+	QueueInputs(Query, {&PositionPin, &PreviousHeightPin});
+	Query.Context.QueueTask([this, &Query]
+	{
+		const FVoxelDoubleVector2DBuffer* Positions = FindBuffer<FVoxelDoubleVector2DBuffer>(PositionPin.GetValue(Query));
+		if (Positions)
+		{
+			SampleStamp(Query, *Positions, GetPreviousValues(PreviousHeightPin, Query), StampRuntime);
+		}
+	});
+}
+
+void FVoxelNode_SampleHeightStamp::ExecutePin(FVoxelGraphQuery& Query, int32 ValueSlot) const
+{
+	WriteBounds(Query, StampRuntime.Get());
+}
+
+void FVoxelNode_SampleHeightStampParameter::Compute(FVoxelGraphQuery& Query) const
+{
+	QueueInputs(Query, {&StampPin, &PositionPin, &PreviousHeightPin});
+	Query.Context.QueueTask([this, &Query]
+	{
+		const FVoxelHeightGraphStampWrapper* Wrapper = FindWrapper<FVoxelHeightGraphStampWrapper>(StampPin.GetValue(Query));
+		const FVoxelDoubleVector2DBuffer* Positions = FindBuffer<FVoxelDoubleVector2DBuffer>(PositionPin.GetValue(Query));
+		if (Positions)
+		{
+			SampleStamp(Query, *Positions, GetPreviousValues(PreviousHeightPin, Query), Wrapper ? Wrapper->Runtime : nullptr);
+		}
+	});
+}
+
+void FVoxelNode_SampleHeightStampParameter::ExecutePin(FVoxelGraphQuery& Query, int32 ValueSlot) const
+{
+	QueueInputs(Query, {&StampPin});
+	Query.Context.QueueTask([this, &Query]
+	{
+		const FVoxelHeightGraphStampWrapper* Wrapper = FindWrapper<FVoxelHeightGraphStampWrapper>(StampPin.GetValue(Query));
+		WriteBounds(Query, Wrapper ? Wrapper->Runtime.Get() : nullptr);
+	});
+}
+
+void FVoxelNode_SampleVolumeStamp::Initialize(FVoxelPinRefInitializer& Initializer)
+{
+	FVoxelNode_SampleVolumeStampBase::Initialize(Initializer);
+	StampRuntime = MakeStampRuntime<FVoxelVolumeStampRuntime>(Stamp);
+}
+
+void FVoxelNode_SampleVolumeStamp::Compute(FVoxelGraphQuery& Query) const
+{
+	QueueInputs(Query, {&PositionPin, &PreviousDistancePin});
+	Query.Context.QueueTask([this, &Query]
+	{
+		const FVoxelDoubleVectorBuffer* Positions = FindBuffer<FVoxelDoubleVectorBuffer>(PositionPin.GetValue(Query));
+		if (Positions)
+		{
+			SampleStamp(Query, *Positions, GetPreviousValues(PreviousDistancePin, Query), StampRuntime);
+		}
+	});
+}
+
+void FVoxelNode_SampleVolumeStamp::ExecutePin(FVoxelGraphQuery& Query, int32 ValueSlot) const
+{
+	WriteBounds(Query, StampRuntime.Get());
+}
+
+void FVoxelNode_SampleVolumeStampParameter::Compute(FVoxelGraphQuery& Query) const
+{
+	QueueInputs(Query, {&StampPin, &PositionPin, &PreviousDistancePin});
+	Query.Context.QueueTask([this, &Query]
+	{
+		const FVoxelVolumeGraphStampWrapper* Wrapper = FindWrapper<FVoxelVolumeGraphStampWrapper>(StampPin.GetValue(Query));
+		const FVoxelDoubleVectorBuffer* Positions = FindBuffer<FVoxelDoubleVectorBuffer>(PositionPin.GetValue(Query));
+		if (Positions)
+		{
+			SampleStamp(Query, *Positions, GetPreviousValues(PreviousDistancePin, Query), Wrapper ? Wrapper->Runtime : nullptr);
+		}
+	});
+}
+
+void FVoxelNode_SampleVolumeStampParameter::ExecutePin(FVoxelGraphQuery& Query, int32 ValueSlot) const
+{
+	QueueInputs(Query, {&StampPin});
+	Query.Context.QueueTask([this, &Query]
+	{
+		const FVoxelVolumeGraphStampWrapper* Wrapper = FindWrapper<FVoxelVolumeGraphStampWrapper>(StampPin.GetValue(Query));
+		WriteBounds(Query, Wrapper ? Wrapper->Runtime.Get() : nullptr);
+	});
+}
+
+void RegisterVoxelSampleStampRedirects()
+{
+	GVoxelFunctionRedirects->AddRedirect({TEXT("SampleHeightStamp"), nullptr, FVoxelNode_SampleHeightStamp::StaticStruct()});
+	GVoxelFunctionRedirects->AddRedirect({TEXT("SampleVolumeStamp"), nullptr, FVoxelNode_SampleVolumeStamp::StaticStruct()});
+}
