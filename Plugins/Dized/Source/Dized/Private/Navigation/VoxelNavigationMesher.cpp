@@ -57,6 +57,12 @@ FVoxelNavigationMesher::FVoxelNavigationMesher(const FVoxelNavigationSubsystem* 
 
 FVoxelNavigationMesher::~FVoxelNavigationMesher() = default;
 
+bool FVoxelNavigationMesher::HasArea(const FVector3f& A, const FVector3f& B, const FVector3f& C)
+{
+	const FVector3f Cross = FVector3f::CrossProduct(B - A, C - A);
+	return 0.25f * Cross.SizeSquared() > MinQuarterSquaredArea;
+}
+
 TSharedRef<FVoxelNavigationMesh> FVoxelNavigationMesher::Build()
 {
 	Generate();
@@ -188,9 +194,7 @@ void FVoxelNavigationMesher::Triangulate()
 	};
 	const auto AddTriangle = [&](const int32 A, const int32 B, const int32 C)
 	{
-		const FVector3f PA = Vertices[A];
-		const FVector3f Cross = FVector3f::CrossProduct(Vertices[B] - PA, Vertices[C] - PA);
-		if (0.25f * Cross.SizeSquared() > MinQuarterSquaredArea)
+		if (HasArea(Vertices[A], Vertices[B], Vertices[C]))
 		{
 			Indices.Add(A);
 			Indices.Add(B);

@@ -72,6 +72,9 @@ public:
 	// Once per mesher.
 	[[nodiscard]] TSharedRef<FVoxelNavigationMesh> Build();
 
+	// The degenerate-triangle test: 0.25 * |(B - A) x (C - A)|^2 above 9.999999e-9.
+	[[nodiscard]] static bool HasArea(const FVector3f& A, const FVector3f& B, const FVector3f& C);
+
 private:
 	FVoxelNavigationMesher(const FVoxelNavigationSubsystem* InSubsystem, const FVoxelLayers& InLayers, const FVoxelSurfaceTypeTable& InSurfaceTypeTable, const FVoxelWeakStackLayer& InLayer, const FVector& InOrigin, int32 InChunkSize, double InVoxelSize);
 
