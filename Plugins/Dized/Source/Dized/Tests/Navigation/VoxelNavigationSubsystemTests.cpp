@@ -5,6 +5,7 @@
 
 #include "Navigation/VoxelNavigationSubsystem.h"
 
+#include "AI/NavMeshBoundsVolume.h"
 #include "AI/NavigationSystemBase.h"
 #include "Components/SceneComponent.h"
 #include "GameFramework/Actor.h"
@@ -279,4 +280,19 @@ TEST_F(VoxelNavigationSubsystemTest, AComponentClassWithoutTheInterfaceGoesBackT
 		NumPrimitives += Object && Object->GetClass() == UPrimitiveComponent::StaticClass();
 	}
 	EXPECT_EQ(NumPrimitives, 1);
+}
+
+TEST_F(VoxelNavigationSubsystemTest, WithoutANavigationSystemBoundsVolumesChooseTheChunks)
+{
+	// No system: no invokers, and the bounds volumes are always used.
+	FNavigationSystem::SetCurrent(World, nullptr);
+	ANavMeshBoundsVolume* Bounds = World->SpawnActor<ANavMeshBoundsVolume>();
+	ASSERT_TRUE(Bounds);
+	Bounds->SetBounds(FBox(FVector(0), FVector(ChunkWorldSize)));
+	Actor->CreateRuntime();
+	Settle();
+	ASSERT_EQ(Navigation().NavMeshBounds.Num(), 1);
+	EXPECT_EQ(Navigation().Chunks.Num(), 8);
+	// The four at Z key 0 hold the ground.
+	EXPECT_EQ(Navigation().Components.Num(), 4);
 }
