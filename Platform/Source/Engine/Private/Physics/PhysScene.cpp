@@ -367,8 +367,8 @@ bool FPhysScene::LineTrace(FHitResult& OutHit, const FVector& Start, const FVect
 		const FVector LocalStart = Body.Transform.InverseTransformPosition(Start);
 		const FVector LocalDelta = Body.Transform.InverseTransformPosition(End) - LocalStart;
 		const FVector InvDelta(1.0 / LocalDelta.X, 1.0 / LocalDelta.Y, 1.0 / LocalDelta.Z);
-		// Front faces wind counter-clockwise towards the trace: their cross product opposes it.
-		const double FrontSign = Body.bMirrored ? -1.0 : 1.0;
+		// In the body's space the winding says which side is out, mirrored or not: a mirrored
+		// placement turns the outside (the inverse transpose of the normal) with the mesh.
 
 		for (const Chaos::FTriangleMeshImplicitObjectPtr& MeshPtr : Body.Meshes)
 		{
@@ -399,8 +399,9 @@ bool FPhysScene::LineTrace(FHitResult& OutHit, const FVector& Start, const FVect
 						const FVector A = Vertex(Mesh, Triangle.X);
 						const FVector E1 = Vertex(Mesh, Triangle.Y) - A;
 						const FVector E2 = Vertex(Mesh, Triangle.Z) - A;
-						const FVector Cross = E1 ^ E2;
-						const double Facing = (Cross | LocalDelta) * FrontSign;
+						// Outward is E2 x E1: front faces turn clockwise towards the trace.
+						const FVector Cross = E2 ^ E1;
+						const double Facing = Cross | LocalDelta;
 						if (!Body.bDoubleSided && Facing >= 0)
 						{
 							continue;
@@ -503,7 +504,8 @@ bool FPhysScene::Sweep(FHitResult& OutHit, const FVector& Start, const FVector& 
 				const FVector A = Body.Transform.TransformPosition(Vertex(Mesh, Triangle.X));
 				const FVector B = Body.Transform.TransformPosition(Vertex(Mesh, Triangle.Y));
 				const FVector C = Body.Transform.TransformPosition(Vertex(Mesh, Triangle.Z));
-				const FVector FaceNormal = (((B - A) ^ (C - A)) * FrontSign).GetSafeNormal();
+				// World-space winding flips under a mirrored placement; the outside does not.
+				const FVector FaceNormal = (((C - A) ^ (B - A)) * FrontSign).GetSafeNormal();
 				if (FaceNormal.IsZero() || (!Body.bDoubleSided && (FaceNormal | Delta) >= 0))
 				{
 					continue;

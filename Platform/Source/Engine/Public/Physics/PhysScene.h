@@ -20,9 +20,9 @@ class UPrimitiveComponent;
  *	if (World->LineTraceSingleByChannel(Hit, Start, End, ECC_Visibility)) { ... Hit.FaceIndex ... }
  *
  * Bodies keep the component's world transform (moves update it) and the meshes of its body
- * setup, each walked through its own hierarchy. A single-sided mesh is hit only on its front
- * (counter-clockwise seen from the trace, the mesher's outward winding); a mirrored placement
- * flips that. Game thread only.
+ * setup, each walked through its own hierarchy. A single-sided mesh is hit only on its front,
+ * where its triangles turn clockwise (the outside, whose normal is (C - A) x (B - A)); under a
+ * mirrored placement the outside turns with the mesh. Game thread only.
  */
 class ENGINE_API FPhysScene
 {

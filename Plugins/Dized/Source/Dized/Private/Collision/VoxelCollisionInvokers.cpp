@@ -222,8 +222,14 @@ void FVoxelCollisionInvokerManager::WaitForVoxelWorlds()
 		FVoxelInvokerCollisionSubsystem* Subsystem = State->FindSubsystem<FVoxelInvokerCollisionSubsystem>();
 		if (Subsystem && !Subsystem->IsReady(Positions))
 		{
-			NumSynchronousBuilds++;
-			Subsystem->ComputeChunksSynchronously(*Runtime, Positions);
+			if (Subsystem->ComputeChunksSynchronously(*Runtime, Positions) > 0)
+			{
+				NumSynchronousBuilds++;
+			}
+			else
+			{
+				NumSynchronousApplies++;
+			}
 		}
 	}
 }

@@ -341,7 +341,7 @@ bool FVoxelInvokerCollisionSubsystem::IsReady(const TConstArrayView<FVector> Pos
 	return true;
 }
 
-void FVoxelInvokerCollisionSubsystem::ComputeChunksSynchronously(FVoxelWorldRuntime& Runtime, const TConstArrayView<FVector> Positions)
+int32 FVoxelInvokerCollisionSubsystem::ComputeChunksSynchronously(FVoxelWorldRuntime& Runtime, const TConstArrayView<FVector> Positions)
 {
 	check(IsInGameThread());
 
@@ -411,4 +411,5 @@ void FVoxelInvokerCollisionSubsystem::ComputeChunksSynchronously(FVoxelWorldRunt
 			ApplyChunk_Locked(Runtime, Key, ToApply);
 		}
 	}
+	return KeysToCompute.Num();
 }

@@ -81,8 +81,10 @@ public:
 	// In registration order.
 	TVoxelHashSet<UVoxelCollisionInvokerComponent*> Invokers;
 	TArray<TWeakPtr<FVoxelCollisionInvokerView>> Views;
-	// Synchronous builds run by the waiting invokers, for logs and tests.
+	// For logs and tests: waits that meshed chunks on the game thread, and waits that only applied
+	// chunks computed but not rendered yet.
 	int32 NumSynchronousBuilds = 0;
+	int32 NumSynchronousApplies = 0;
 
 	[[nodiscard]] static TSharedRef<FVoxelCollisionInvokerManager> Get(UWorld& World);
 

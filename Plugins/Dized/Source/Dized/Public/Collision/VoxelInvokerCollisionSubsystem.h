@@ -68,8 +68,9 @@ public:
 	// Game thread: whether the chunk under every position has collision in place.
 	[[nodiscard]] bool IsReady(TConstArrayView<FVector> Positions) const;
 	// Game thread: builds and applies the chunks under the positions that are not ready; blocks
-	// until they are.
-	void ComputeChunksSynchronously(FVoxelWorldRuntime& Runtime, TConstArrayView<FVector> Positions);
+	// until they are. Chunks already computed are applied as they are. Returns how many chunks it
+	// meshed.
+	int32 ComputeChunksSynchronously(FVoxelWorldRuntime& Runtime, TConstArrayView<FVector> Positions);
 
 	int32 GetChunkWorldSize() const;
 	int32 GetVoxelSize() const;
