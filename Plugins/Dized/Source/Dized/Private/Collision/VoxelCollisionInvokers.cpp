@@ -222,7 +222,8 @@ void FVoxelCollisionInvokerManager::WaitForVoxelWorlds()
 		FVoxelInvokerCollisionSubsystem* Subsystem = State->FindSubsystem<FVoxelInvokerCollisionSubsystem>();
 		if (Subsystem && !Subsystem->IsReady(Positions))
 		{
-			if (Subsystem->ComputeChunksSynchronously(*Runtime, Positions) > 0)
+			const int32 NumMeshed = Subsystem->ComputeChunksSynchronously(*Runtime, Positions);
+			if (NumMeshed > 0)
 			{
 				NumSynchronousBuilds++;
 			}

@@ -62,12 +62,6 @@ namespace
 	{
 		return NearlyEqual(A.GetTranslation(), B.GetTranslation()) && NearlyEqual(A.GetScale3D(), B.GetScale3D()) && SameRotation(A.GetRotation(), B.GetRotation());
 	}
-
-	bool HoldsCollider(const TVoxelHashMap<FIntVector, TWeakObjectPtr<UVoxelCollisionComponent>>& Map, const FIntVector& Key, const TSharedPtr<const FVoxelCollider>& Collider)
-	{
-		const TWeakObjectPtr<UVoxelCollisionComponent>* Component = Map.Find(Key);
-		return Component && Component->IsValid() && (*Component)->GetCollider() == Collider;
-	}
 }
 
 int32 FVoxelInvokerCollisionSubsystem::GetChunkSize() const
@@ -314,18 +308,25 @@ FIntVector FVoxelInvokerCollisionSubsystem::GetChunkKey(const FVector& WorldPosi
 
 bool FVoxelInvokerCollisionSubsystem::IsChunkReady_Locked(const FIntVector& Key) const
 {
-	// A computed collider counts only once a component holds it: until Render applies it the
-	// chunk is not solid, however long ago it was computed.
+	// Solid ground is a component holding a collider for the chunk: the one computed for it, or
+	// the one it had while it is meshed again. A collider computed but not applied yet does not
+	// count: until Render applies it the chunk is not solid, however long ago it was computed.
+	const auto HoldsAny = [&](const TVoxelHashMap<FIntVector, TWeakObjectPtr<UVoxelCollisionComponent>>& Map)
+	{
+		const TWeakObjectPtr<UVoxelCollisionComponent>* Component = Map.Find(Key);
+		return Component && Component->IsValid() && (*Component)->GetCollider().IsValid();
+	};
+	if (HoldsAny(Components) || HoldsAny(PreviousComponents))
+	{
+		return true;
+	}
 	const FVoxelInvokerCollisionChunk* Chunk = Chunks.Find(Key);
 	if (!Chunk || !Chunk->DependencyTracker)
 	{
 		Chunk = PreviousChunks.Find(Key);
 	}
-	if (!Chunk)
-	{
-		return false;
-	}
-	return !Chunk->Collider || HoldsCollider(Components, Key, Chunk->Collider) || HoldsCollider(PreviousComponents, Key, Chunk->Collider);
+	// A chunk without surface needs no collider.
+	return Chunk && Chunk->DependencyTracker && !Chunk->Collider;
 }
 
 bool FVoxelInvokerCollisionSubsystem::IsReady(const TConstArrayView<FVector> Positions) const

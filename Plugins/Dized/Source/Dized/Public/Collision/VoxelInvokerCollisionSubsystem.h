@@ -30,8 +30,9 @@ struct FVoxelInvokerCollisionChunk
 //     if (!Collision.IsReady(Positions)) { Collision.ComputeChunksSynchronously(Runtime, Positions); }
 //
 // Lock guards the four maps. Asynchronous chunk computations run outside it and store only when
-// the key is still absent. A chunk counts as ready once a component holds its collider (or it has
-// none), so a waiting invoker never stands on a chunk whose collider is computed but not applied.
+// the key is still absent. A chunk counts as ready for a waiting invoker while a component holds a
+// collider for it (its own, or the one it had while it is meshed again), or once it is computed
+// without surface: a collider computed but not applied yet does not count.
 USTRUCT()
 struct FVoxelInvokerCollisionSubsystem : public FVoxelSubsystem
 {
@@ -79,7 +80,7 @@ public:
 	FTransform GetChunkTransform(const FIntVector& Key) const;
 
 private:
-	// Under Lock: whether the chunk is computed and its collider (if any) applied.
+	// Under Lock: whether the chunk has collision in place (or needs none).
 	bool IsChunkReady_Locked(const FIntVector& Key) const;
 	// Under Lock, game thread: puts the chunk's collider on a component (its own, the previous
 	// one of the key, or a pooled one). False when no component could be had.
