@@ -90,26 +90,49 @@ void USceneComponent::ApplyComponentTransform(const FTransform& NewWorld)
 	}
 }
 
-void USceneComponent::SetWorldTransform(const FTransform& NewTransform)
+namespace
 {
-	const USceneComponent* Parent = GetAttachParent();
-	RelativeTransform = Parent ? NewTransform.GetRelativeTransform(Parent->GetComponentTransform()) : NewTransform;
-	ApplyComponentTransform(NewTransform);
+	// After a component's own fields changed: its relative placement, bounds, hook and children.
+	template <typename ComponentType, typename ChildrenType>
+	void FinishWorldPlacement(ComponentType& Component, FTransform& RelativeTransform, const ChildrenType& Children)
+	{
+		const FTransform World = Component.GetComponentTransform();
+		const USceneComponent* Parent = Component.GetAttachParent();
+		RelativeTransform = Parent ? World.GetRelativeTransform(Parent->GetComponentTransform()) : World;
+		Component.UpdateBounds();
+		Component.OnUpdateTransform();
+		for (USceneComponent* Child : Children)
+		{
+			Child->SetRelativeTransform(Child->GetRelativeTransform());
+		}
+	}
 }
 
+void USceneComponent::SetWorldTransform(const FTransform& NewTransform)
+{
+	ComponentLocation = NewTransform.GetTranslation();
+	ComponentRotation = NewTransform.Rotator();
+	ComponentScale = NewTransform.GetScale3D();
+	FinishWorldPlacement(*this, RelativeTransform, GetAttachChildren());
+}
+
+// The single-field setters keep the other fields as they are (no rotation round trip).
 void USceneComponent::SetWorldLocation(const FVector& NewLocation)
 {
-	SetWorldTransform(FTransform(ComponentRotation, NewLocation, ComponentScale));
+	ComponentLocation = NewLocation;
+	FinishWorldPlacement(*this, RelativeTransform, GetAttachChildren());
 }
 
 void USceneComponent::SetWorldRotation(const FRotator& NewRotation)
 {
-	SetWorldTransform(FTransform(NewRotation, ComponentLocation, ComponentScale));
+	ComponentRotation = NewRotation;
+	FinishWorldPlacement(*this, RelativeTransform, GetAttachChildren());
 }
 
 void USceneComponent::SetWorldScale3D(const FVector& NewScale)
 {
-	SetWorldTransform(FTransform(ComponentRotation, ComponentLocation, NewScale));
+	ComponentScale = NewScale;
+	FinishWorldPlacement(*this, RelativeTransform, GetAttachChildren());
 }
 
 void USceneComponent::SetRelativeTransform(const FTransform& NewTransform, bool bSweep, FHitResult* OutSweepHitResult, ETeleportType Teleport)
@@ -203,9 +226,11 @@ FPrimitiveComponentId UPrimitiveComponent::MakeComponentId()
 
 bool USceneComponent::MoveComponent(const FVector& Delta, const FRotator& NewRotation, bool bSweep, FHitResult* OutHit, EMoveComponentFlags MoveFlags, ETeleportType Teleport)
 {
+	ComponentLocation += Delta;
+	ComponentRotation = NewRotation;
 	++NumMoves;
 	LastMoveTeleport = Teleport;
-	SetWorldTransform(FTransform(NewRotation, ComponentLocation + Delta, ComponentScale));
+	FinishWorldPlacement(*this, RelativeTransform, GetAttachChildren());
 	return true;
 }
 

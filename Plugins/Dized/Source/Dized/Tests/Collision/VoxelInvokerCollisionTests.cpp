@@ -301,6 +301,11 @@ TEST_F(VoxelInvokerCollisionTest, AChangeRemeshesOnlyTheChunksItTouchesAndTheyKe
 	}));
 
 	const TSharedRef<FVoxelState> Second = MakeState(First);
+	// Before it renders, the changed chunk's component still holds the old collider: a waiting
+	// invoker there stands on collision and nothing is meshed on the game thread.
+	const TArray<FVector> OverBump = {FVector(400, 0, 300)};
+	EXPECT_TRUE(Collision(*Second).IsReady(OverBump));
+	EXPECT_EQ(Collision(*Second).ComputeChunksSynchronously(Runtime, OverBump), 0);
 	Second->Render(Runtime);
 	const FVoxelInvokerCollisionSubsystem& After = Collision(*Second);
 	int32 NumRemeshed = 0;
