@@ -5,6 +5,7 @@
 #include "GameFramework/Controller.h"
 #include "KavriCharacter.h"
 #include "KavriCharacterMovementComponent.h"
+#include "KavriCollisionRun.h"
 #include "KavriControllers.h"
 #include "KavriMeshBlendScene.h"
 #include "KavriRenderRun.h"
@@ -48,6 +49,7 @@ public:
 		FKavriMeshBlendScene::Register();
 		FKavriVoxelWorldRun::Register();
 		FKavriRenderRun::Register();
+		FKavriCollisionRun::Register();
 	}
 
 	void ShutdownModule() override
@@ -56,6 +58,7 @@ public:
 		FCoreDelegates::OnEnginePreExit.Remove(PreExitHandle);
 		FWorldDelegates::OnWorldTickStart.Remove(TickHandle);
 		FKavriMeshBlendScene::Unregister();
+		FKavriCollisionRun::Unregister();
 		FKavriRenderRun::Unregister();
 		FKavriVoxelWorldRun::Unregister();
 		GCrowd = FCrowdRun();
