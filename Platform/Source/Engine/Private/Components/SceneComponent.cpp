@@ -1,5 +1,8 @@
 #include "Components/SceneComponent.h"
 
+#include "Engine/World.h"
+#include "Physics/PhysScene.h"
+
 #include <atomic>
 
 const FAttachmentTransformRules FAttachmentTransformRules::KeepRelativeTransform{true};
@@ -22,6 +25,8 @@ bool USceneComponent::AttachToComponent(USceneComponent* Parent, const FAttachme
 	AttachParent = Parent;
 	AttachSocketName = SocketName;
 	Parent->AttachChildren.Add(this);
+	// The world placement stays; the relative one is what keeps it under the parent from now on.
+	RelativeTransform = GetComponentTransform().GetRelativeTransform(Parent->GetComponentTransform());
 	return true;
 }
 
@@ -33,6 +38,7 @@ void USceneComponent::DetachFromComponent()
 	}
 	AttachParent = nullptr;
 	AttachSocketName = NAME_None;
+	RelativeTransform = GetComponentTransform();
 }
 
 TArray<USceneComponent*> USceneComponent::GetAttachChildren() const
@@ -60,29 +66,76 @@ void USceneComponent::ApplyWorldOffset(const FVector& InOffset, const bool bWorl
 	if (!GetAttachParent())
 	{
 		ComponentLocation += InOffset;
+		RelativeTransform.AddToTranslation(InOffset);
 		Bounds.Origin += InOffset;
 	}
 }
 
-FTransform USceneComponent::GetRelativeTransform() const
+FTransform USceneComponent::ToWorld(const FTransform& Relative) const
 {
 	const USceneComponent* Parent = GetAttachParent();
-	return Parent ? GetComponentTransform().GetRelativeTransform(Parent->GetComponentTransform()) : GetComponentTransform();
+	return Parent ? Relative * Parent->GetComponentTransform() : Relative;
 }
 
-void USceneComponent::SetRelativeLocationAndRotation(const FVector& NewLocation, const FRotator& NewRotation)
+void USceneComponent::ApplyComponentTransform(const FTransform& NewWorld)
 {
-	const FTransform Relative(NewRotation, NewLocation, GetRelativeTransform().GetScale3D());
-	const USceneComponent* Parent = GetAttachParent();
-	SetWorldTransform(Parent ? Relative * Parent->GetComponentTransform() : Relative);
+	ComponentLocation = NewWorld.GetTranslation();
+	ComponentRotation = NewWorld.Rotator();
+	ComponentScale = NewWorld.GetScale3D();
+	UpdateBounds();
+	OnUpdateTransform();
+	for (USceneComponent* Child : GetAttachChildren())
+	{
+		Child->ApplyComponentTransform(Child->RelativeTransform * NewWorld);
+	}
 }
 
 void USceneComponent::SetWorldTransform(const FTransform& NewTransform)
 {
-	ComponentLocation = NewTransform.GetTranslation();
-	ComponentRotation = NewTransform.Rotator();
-	ComponentScale = NewTransform.GetScale3D();
-	UpdateBounds();
+	const USceneComponent* Parent = GetAttachParent();
+	RelativeTransform = Parent ? NewTransform.GetRelativeTransform(Parent->GetComponentTransform()) : NewTransform;
+	ApplyComponentTransform(NewTransform);
+}
+
+void USceneComponent::SetWorldLocation(const FVector& NewLocation)
+{
+	SetWorldTransform(FTransform(ComponentRotation, NewLocation, ComponentScale));
+}
+
+void USceneComponent::SetWorldRotation(const FRotator& NewRotation)
+{
+	SetWorldTransform(FTransform(NewRotation, ComponentLocation, ComponentScale));
+}
+
+void USceneComponent::SetWorldScale3D(const FVector& NewScale)
+{
+	SetWorldTransform(FTransform(ComponentRotation, ComponentLocation, NewScale));
+}
+
+void USceneComponent::SetRelativeTransform(const FTransform& NewTransform, bool bSweep, FHitResult* OutSweepHitResult, ETeleportType Teleport)
+{
+	RelativeTransform = NewTransform;
+	ApplyComponentTransform(ToWorld(NewTransform));
+}
+
+void USceneComponent::SetRelativeLocation(const FVector& NewLocation)
+{
+	SetRelativeTransform(FTransform(RelativeTransform.GetRotation(), NewLocation, RelativeTransform.GetScale3D()));
+}
+
+void USceneComponent::SetRelativeRotation(const FRotator& NewRotation)
+{
+	SetRelativeTransform(FTransform(NewRotation.Quaternion(), RelativeTransform.GetLocation(), RelativeTransform.GetScale3D()));
+}
+
+void USceneComponent::SetRelativeScale3D(const FVector& NewScale)
+{
+	SetRelativeTransform(FTransform(RelativeTransform.GetRotation(), RelativeTransform.GetLocation(), NewScale));
+}
+
+void USceneComponent::SetRelativeLocationAndRotation(const FVector& NewLocation, const FRotator& NewRotation)
+{
+	SetRelativeTransform(FTransform(NewRotation.Quaternion(), NewLocation, RelativeTransform.GetScale3D()));
 }
 
 FBoxSphereBounds USceneComponent::CalcBounds(const FTransform& LocalToWorld) const
@@ -107,6 +160,36 @@ void UPrimitiveComponent::SetCustomPrimitiveDataFloat(const int32 DataIndex, con
 	MarkRenderStateDirty();
 }
 
+void UPrimitiveComponent::OnCreatePhysicsState()
+{
+	Super::OnCreatePhysicsState();
+	if (UWorld* World = GetWorld())
+	{
+		World->GetPhysicsScene()->AddBody(*this);
+	}
+}
+
+void UPrimitiveComponent::OnDestroyPhysicsState()
+{
+	if (UWorld* World = GetWorld())
+	{
+		World->GetPhysicsScene()->RemoveBody(*this);
+	}
+	Super::OnDestroyPhysicsState();
+}
+
+void UPrimitiveComponent::OnUpdateTransform()
+{
+	Super::OnUpdateTransform();
+	if (IsPhysicsStateCreated())
+	{
+		if (UWorld* World = GetWorld())
+		{
+			World->GetPhysicsScene()->UpdateBodyTransform(*this);
+		}
+	}
+}
+
 FMatrix UPrimitiveComponent::GetRenderMatrix() const
 {
 	return GetComponentTransform().ToMatrixWithScale();
@@ -120,11 +203,9 @@ FPrimitiveComponentId UPrimitiveComponent::MakeComponentId()
 
 bool USceneComponent::MoveComponent(const FVector& Delta, const FRotator& NewRotation, bool bSweep, FHitResult* OutHit, EMoveComponentFlags MoveFlags, ETeleportType Teleport)
 {
-	ComponentLocation += Delta;
-	ComponentRotation = NewRotation;
 	++NumMoves;
 	LastMoveTeleport = Teleport;
-	UpdateBounds();
+	SetWorldTransform(FTransform(NewRotation, ComponentLocation + Delta, ComponentScale));
 	return true;
 }
 

@@ -1,5 +1,6 @@
 #include "Materials/Material.h"
 #include "Engine/Texture2D.h"
+#include "PhysicalMaterials/PhysicalMaterial.h"
 #include "UObject/UObjectGlobals.h"
 
 void UMaterialInterface::GetUsedTextures(TArray<UTexture*>& OutTextures) const
@@ -12,6 +13,11 @@ void UMaterialInterface::GetUsedTextures(TArray<UTexture*>& OutTextures) const
 			OutTextures.AddUnique(Texture);
 		}
 	}
+}
+
+UPhysicalMaterial* UMaterialInterface::GetPhysicalMaterial() const
+{
+	return PhysMaterial ? PhysMaterial.Get() : UPhysicalMaterial::GetDefaultPhysicalMaterial();
 }
 
 UMaterial* UMaterial::GetDefaultMaterial(EMaterialDomain Domain)

@@ -1,5 +1,9 @@
 #include "PhysicsEngine/BodyInstance.h"
 
+#include "Components/SceneComponent.h"
+#include "Materials/MaterialInterface.h"
+#include "PhysicalMaterials/PhysicalMaterial.h"
+
 DEFINE_LOG_CATEGORY_STATIC(LogBodyInstance, Log, All);
 
 bool FBodyInstance::UpdateBodyScale(const FVector& InScale3D, bool bForceUpdate)
@@ -74,4 +78,41 @@ void FBodyInstance::LoadProfileData(bool bVerifyProfile)
 	}
 	ObjectType = ECC_WorldStatic;
 	SetResponseToChannels(Responses);
+}
+
+void FBodyInstance::UpdatePhysicalMaterials()
+{
+	PhysicalMaterials.Reset();
+	const UPrimitiveComponent* Owner = OwnerComponent.Get();
+	if (!Owner)
+	{
+		return;
+	}
+	const int32 NumMaterials = Owner->GetNumMaterials();
+	for (int32 Index = 0; Index < NumMaterials; Index++)
+	{
+		if (PhysMaterialOverride)
+		{
+			PhysicalMaterials.Add(PhysMaterialOverride.Get());
+			continue;
+		}
+		const UMaterialInterface* Material = Owner->GetMaterial(Index);
+		PhysicalMaterials.Add(Material ? Material->GetPhysicalMaterial() : UPhysicalMaterial::GetDefaultPhysicalMaterial());
+	}
+}
+
+UPhysicalMaterial* FBodyInstance::GetPhysicalMaterial(const int32 MaterialIndex) const
+{
+	if (PhysMaterialOverride)
+	{
+		return PhysMaterialOverride.Get();
+	}
+	if (PhysicalMaterials.IsValidIndex(MaterialIndex))
+	{
+		if (UPhysicalMaterial* Material = PhysicalMaterials[MaterialIndex].Get())
+		{
+			return Material;
+		}
+	}
+	return UPhysicalMaterial::GetDefaultPhysicalMaterial();
 }

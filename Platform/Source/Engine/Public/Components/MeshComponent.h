@@ -15,11 +15,11 @@ class UMeshComponent : public UPrimitiveComponent
 
 public:
 	// Null for a slot without an override.
-	virtual UMaterialInterface* GetMaterial(int32 ElementIndex) const;
+	UMaterialInterface* GetMaterial(int32 ElementIndex) const override;
 	// Negative slots are ignored; the override list grows to reach the slot.
 	virtual void SetMaterial(int32 ElementIndex, UMaterialInterface* Material);
 	// Slots the component draws with; the overrides unless the mesh has more.
-	virtual int32 GetNumMaterials() const { return OverrideMaterials.Num(); }
+	int32 GetNumMaterials() const override { return OverrideMaterials.Num(); }
 
 	// The custom primitive data slot the first of the component's materials that binds the scalar
 	// parameter reads it from; INDEX_NONE when none does.

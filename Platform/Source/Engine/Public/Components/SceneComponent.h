@@ -12,6 +12,8 @@
 #include "SceneComponent.generated.h"
 
 class FSceneInterface;
+class UBodySetup;
+class UMaterialInterface;
 struct FHitResult;
 
 namespace EComponentMobility
@@ -33,8 +35,10 @@ struct FAttachmentTransformRules
 	static ENGINE_API const FAttachmentTransformRules KeepWorldTransform;
 };
 
-// A component with a place in the world. The stand-in keeps the world location and rotation
-// directly; attachment records the parent and children but does not move children with it.
+// A component with a place in the world, relative to its attach parent. Attaching keeps the
+// world placement (the relative one is taken from it); from then on the component follows every
+// move of its parent, its relative placement unchanged. Each change of the world placement ends in
+// UpdateBounds, then OnUpdateTransform, then the children's own updates.
 UCLASS()
 class USceneComponent : public UActorComponent
 {
@@ -43,19 +47,27 @@ class USceneComponent : public UActorComponent
 public:
 	FVector GetComponentLocation() const { return ComponentLocation; }
 	FRotator GetComponentRotation() const { return ComponentRotation; }
-	// Each world-transform change ends in UpdateBounds.
-	void SetWorldLocation(const FVector& NewLocation) { ComponentLocation = NewLocation; UpdateBounds(); }
-	void SetWorldRotation(const FRotator& NewRotation) { ComponentRotation = NewRotation; UpdateBounds(); }
+	FQuat GetComponentQuat() const { return ComponentRotation.Quaternion(); }
+	void SetWorldLocation(const FVector& NewLocation);
+	void SetWorldRotation(const FRotator& NewRotation);
 	FVector GetComponentScale() const { return ComponentScale; }
-	void SetWorldScale3D(const FVector& NewScale) { ComponentScale = NewScale; UpdateBounds(); }
+	void SetWorldScale3D(const FVector& NewScale);
 	FTransform GetComponentTransform() const { return FTransform(ComponentRotation, ComponentLocation, ComponentScale); }
 	void SetWorldTransform(const FTransform& NewTransform);
 	// The placement relative to the attach parent (the world placement when unattached);
 	// setting it places the component from the parent's current placement.
-	FTransform GetRelativeTransform() const;
-	FVector GetRelativeLocation() const { return GetRelativeTransform().GetLocation(); }
-	FRotator GetRelativeRotation() const { return GetRelativeTransform().Rotator(); }
+	FTransform GetRelativeTransform() const { return RelativeTransform; }
+	FVector GetRelativeLocation() const { return RelativeTransform.GetLocation(); }
+	FRotator GetRelativeRotation() const { return RelativeTransform.Rotator(); }
+	FVector GetRelativeScale3D() const { return RelativeTransform.GetScale3D(); }
+	// The stand-in does not sweep: the move always happens and OutSweepHitResult is left alone.
+	void SetRelativeTransform(const FTransform& NewTransform, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
+	void SetRelativeLocation(const FVector& NewLocation);
+	void SetRelativeRotation(const FRotator& NewRotation);
+	void SetRelativeScale3D(const FVector& NewScale);
 	void SetRelativeLocationAndRotation(const FVector& NewLocation, const FRotator& NewRotation);
+	// After the world placement changed (bounds already updated), before the children move.
+	virtual void OnUpdateTransform() {}
 
 	// Moves the component by Delta and turns it to NewRotation. The stand-in neither sweeps nor
 	// collides: the move always succeeds, and OutHit, when given, is left alone.
@@ -107,6 +119,13 @@ private:
 	FVector ComponentLocation = FVector::ZeroVector;
 	FRotator ComponentRotation = FRotator::ZeroRotator;
 	FVector ComponentScale = FVector::OneVector;
+	// Kept, not derived, so that a child keeps its exact placement however often its parent moves.
+	FTransform RelativeTransform = FTransform::Identity;
+
+	// Places the component (world placement given), then its children from their relative ones.
+	void ApplyComponentTransform(const FTransform& NewWorld);
+	// The world placement a relative one gives under the current parent.
+	FTransform ToWorld(const FTransform& Relative) const;
 };
 
 struct FCustomPrimitiveData
@@ -134,6 +153,15 @@ public:
 
 	// The component's own body: what it collides with.
 	FBodyInstance BodyInstance;
+	// The body's shapes; null for a component without collision geometry.
+	virtual UBodySetup* GetBodySetup() { return nullptr; }
+	// The material of a slot, and how many slots there are; a triangle's material index is a slot.
+	virtual UMaterialInterface* GetMaterial(int32 ElementIndex) const { return nullptr; }
+	virtual int32 GetNumMaterials() const { return 0; }
+	// The physics scene of the component's world holds its body from CreatePhysicsState on.
+	void OnCreatePhysicsState() override;
+	void OnDestroyPhysicsState() override;
+	void OnUpdateTransform() override;
 	void SetCollisionEnabled(ECollisionEnabled::Type NewType) { BodyInstance.SetCollisionEnabled(NewType); }
 	ECollisionEnabled::Type GetCollisionEnabled() const { return BodyInstance.GetCollisionEnabled(); }
 

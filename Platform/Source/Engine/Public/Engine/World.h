@@ -1,7 +1,10 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "CollisionQueryParams.h"
+#include "CollisionShape.h"
 #include "Containers/EnumAsByte.h"
+#include "Engine/CollisionTypes.h"
 #include "Engine/EngineBaseTypes.h"
 #include "Engine/LatentActionManager.h"
 #include "Subsystems/WorldSubsystem.h"
@@ -10,6 +13,8 @@
 
 class AActor;
 class APlayerController;
+class FPhysScene;
+struct FHitResult;
 class UGameInstance;
 class UNetDriver;
 class ULevel;
@@ -113,6 +118,15 @@ public:
 
 	static void AddReferencedObjects(UObject* InThis, FReferenceCollector& Collector);
 
+	// The world's physics scene, made on first use (see FPhysScene).
+	FPhysScene* GetPhysicsScene() const;
+	// The first blocking hit on the segment from Start to End: bodies blocking TraceChannel, or of
+	// the object types asked for. False (and OutHit without a blocking hit) when none.
+	bool LineTraceSingleByChannel(FHitResult& OutHit, const FVector& Start, const FVector& End, ECollisionChannel TraceChannel, const FCollisionQueryParams& Params = FCollisionQueryParams::DefaultQueryParam, const FCollisionResponseParams& ResponseParam = FCollisionResponseParams::DefaultResponseParam) const;
+	bool LineTraceSingleByObjectType(FHitResult& OutHit, const FVector& Start, const FVector& End, const FCollisionObjectQueryParams& ObjectQueryParams, const FCollisionQueryParams& Params = FCollisionQueryParams::DefaultQueryParam) const;
+	// The first blocking contact of Shape (a capsule upright in Rot) moved from Start to End.
+	bool SweepSingleByChannel(FHitResult& OutHit, const FVector& Start, const FVector& End, const FQuat& Rot, ECollisionChannel TraceChannel, const FCollisionShape& CollisionShape, const FCollisionQueryParams& Params = FCollisionQueryParams::DefaultQueryParam, const FCollisionResponseParams& ResponseParam = FCollisionResponseParams::DefaultResponseParam) const;
+
 	TEnumAsByte<EWorldType::Type> WorldType = EWorldType::None;
 	// The offset of this world's origin from the global origin (origin rebasing).
 	UPROPERTY()
@@ -135,4 +149,6 @@ private:
 	bool bBegunPlay = false;
 	bool bIsTearingDown = false;
 	bool bPaused = false;
+	// Shared, so that the object's generated destructor needs no complete type.
+	mutable TSharedPtr<FPhysScene> PhysicsScene;
 };

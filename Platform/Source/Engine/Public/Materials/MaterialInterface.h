@@ -6,6 +6,8 @@
 #include "UObject/ObjectPtr.h"
 #include "MaterialInterface.generated.h"
 
+class UPhysicalMaterial;
+
 class UTexture;
 
 enum EMaterialDomain
@@ -29,6 +31,12 @@ public:
 	TArray<TObjectPtr<UTexture>> UsedTextures;
 
 	virtual void GetUsedTextures(TArray<UTexture*>& OutTextures) const;
+
+	// What physics answers for surfaces drawn with this material.
+	UPROPERTY()
+	TObjectPtr<UPhysicalMaterial> PhysMaterial;
+	// PhysMaterial, else the default physical material; never null.
+	UPhysicalMaterial* GetPhysicalMaterial() const;
 
 	// Scalar parameters that read a custom primitive data slot, by name, as the material's
 	// author bound them.

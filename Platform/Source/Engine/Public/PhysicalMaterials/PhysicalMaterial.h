@@ -10,4 +10,8 @@ class UPhysicalMaterial : public UObject
 {
 	GENERATED_BODY()
 
+public:
+	// What a surface without a physical material of its own answers with; made on first use and
+	// kept for the process.
+	static UPhysicalMaterial* GetDefaultPhysicalMaterial();
 };

@@ -5,8 +5,10 @@
 #include "Engine/CollisionTypes.h"
 #include "Engine/EngineTypes.h"
 #include "UObject/ObjectPtr.h"
+#include "UObject/WeakObjectPtr.h"
 
 class UPhysicalMaterial;
+class UPrimitiveComponent;
 
 // One rigid body of a component, as data: no simulation runs. The updates a physics scene would
 // receive are counted so callers can see which of them were asked for.
@@ -51,6 +53,15 @@ struct FBodyInstance
 	void LoadProfileData(bool bVerifyProfile);
 	// Replaces the physical material of every shape when set.
 	TObjectPtr<UPhysicalMaterial> PhysMaterialOverride;
+
+	// The component the body belongs to: hits on it name this component.
+	TWeakObjectPtr<UPrimitiveComponent> OwnerComponent;
+	// Takes the physical material of each of the owner's material slots again (the override, else
+	// the slot material's, else the default): PhysicalMaterials[i] answers for material index i.
+	void UpdatePhysicalMaterials();
+	TArray<TWeakObjectPtr<UPhysicalMaterial>> PhysicalMaterials;
+	// The physical material of a triangle's material index, the default one out of range.
+	UPhysicalMaterial* GetPhysicalMaterial(int32 MaterialIndex) const;
 
 	int32 NumScaleUpdates = 0;
 	int32 NumDampingUpdates = 0;

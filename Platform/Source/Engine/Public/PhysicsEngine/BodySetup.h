@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "Chaos/TriangleMeshImplicitObject.h"
 #include "PhysicsEngine/BodyInstance.h"
 #include "UObject/Object.h"
 #include "BodySetup.generated.h"
@@ -54,12 +55,37 @@ namespace EBodyCollisionResponse
 	};
 }
 
+// Which shapes answer simple and complex queries.
+enum ECollisionTraceFlag : int
+{
+	CTF_UseDefault,
+	CTF_UseSimpleAndComplex,
+	CTF_UseSimpleAsComplex,
+	// The triangle meshes answer every query, simple ones included.
+	CTF_UseComplexAsSimple,
+	CTF_MAX,
+};
+
 UCLASS()
 class UBodySetup : public UObject
 {
 	GENERATED_BODY()
 
 public:
+	// Drops the triangle meshes and marks the physics meshes as not made.
+	void ClearPhysicsMeshes();
+
+	// Complex collision, already built: the scene queries these as given, nothing is cooked.
+	TArray<Chaos::FTriangleMeshImplicitObjectPtr> TriMeshGeometries;
+	// Set by whoever filled TriMeshGeometries.
+	bool bCreatedPhysicsMeshes = false;
+	// Whether a mirrored copy is made for negatively scaled users; the stand-in flips the winding
+	// of a mirrored placement instead.
+	bool bGenerateMirroredCollision = true;
+	// Triangles block from both sides; otherwise a query hitting a back face passes through it.
+	bool bDoubleSidedGeometry = false;
+	TEnumAsByte<ECollisionTraceFlag> CollisionTraceFlag = CTF_UseDefault;
+
 	FName BoneName;
 	TEnumAsByte<EBodyCollisionResponse::Type> CollisionReponse = EBodyCollisionResponse::BodyCollision_Enabled;
 	FBodyInstance DefaultInstance;

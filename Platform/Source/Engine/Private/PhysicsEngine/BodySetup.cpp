@@ -1,0 +1,7 @@
+#include "PhysicsEngine/BodySetup.h"
+
+void UBodySetup::ClearPhysicsMeshes()
+{
+	TriMeshGeometries.Empty();
+	bCreatedPhysicsMeshes = false;
+}
