@@ -73,6 +73,8 @@ public:
 	[[nodiscard]] TSharedRef<FVoxelNavigationMesh> Build();
 
 private:
+	FVoxelNavigationMesher(const FVoxelNavigationSubsystem* InSubsystem, const FVoxelLayers& InLayers, const FVoxelSurfaceTypeTable& InSurfaceTypeTable, const FVoxelWeakStackLayer& InLayer, const FVector& InOrigin, int32 InChunkSize, double InVoxelSize);
+
 	TArray<float> Distances;
 	TVoxelHashMap<uint64, int32> CellToVertex;
 	TArray<FVoxelNavigationEdge> Edges;
