@@ -7,6 +7,7 @@
 #include "Collision/VoxelCollisionBaker.h"
 #include "Collision/VoxelCollisionBakerState.h"
 #include "Collision/VoxelCollisionComponent.h"
+#include "Engine/HitResult.h"
 #include "Messages/VoxelMessage.h"
 #include "Serialization/MemoryReader.h"
 #include "Serialization/MemoryWriter.h"
@@ -331,6 +332,8 @@ namespace
 		Register(FTestPlaneStampRuntime::Make(Height, EVoxelHeightBlendMode::Max, 0, 0, -1e5, 1e5))->Extent = 1e5;
 		AVoxelCollisionBaker* Baker = SpawnBaker(FVector(5000, -3000, -100), Height);
 		Baker->Radius = 0;
+		// Both faces: where the collision sits is what is checked, not which side faces up.
+		Baker->bDoubleSidedCollision = true;
 		Baker->bGenerate = true;
 		const auto Finished = [&]
 		{
@@ -352,6 +355,14 @@ namespace
 			EXPECT_EQ((*Component)->GetAttachParent(), Baker->GetRootComponent());
 			EXPECT_TRUE((*Component)->GetCollider());
 		}
+
+		// The collision is where the terrain is in the world: at height 0 over the baked chunks,
+		// nothing beside them.
+		FHitResult Hit;
+		ASSERT_TRUE(World->LineTraceSingleByChannel(Hit, FVector(4800, -1600, 1000), FVector(4800, -1600, -1000), ECC_Visibility));
+		EXPECT_NEAR(Hit.ImpactPoint.Z, 0.0, 1e-3);
+		EXPECT_EQ(Hit.GetComponent(), Baker->GetComponents().FindRef(FIntVector(1, -1, -1)).Get());
+		EXPECT_FALSE(World->LineTraceSingleByChannel(Hit, FVector(8000, -1600, 1000), FVector(8000, -1600, -1000), ECC_Visibility));
 
 		// Moved within the same chunks: the update reruns and keeps every chunk and component.
 		const TSharedPtr<FVoxelCollisionChunk> Kept = State->Chunks.FindRef(FIntVector(1, -1, -1));
