@@ -2,8 +2,9 @@
 # Installs the Debian packages the build needs, only when some are missing.
 set -euo pipefail
 # OpenVDB, with the Boost headers its own headers include: the chunk mesher benchmark's peer.
+# Bullet: the collider and trace benchmarks' peer.
 # clang and its sanitizer and libFuzzer runtimes: the `clang` and `fuzz` presets.
-pkgs=(cmake ninja-build g++ pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev libzstd-dev libtbb-dev nettle-dev libssl-dev libopenvdb-dev libboost-dev binutils
+pkgs=(cmake ninja-build g++ pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev libzstd-dev libtbb-dev nettle-dev libssl-dev libopenvdb-dev libboost-dev libbullet-dev binutils
   clang libclang-rt-14-dev)
 missing=()
 for p in "${pkgs[@]}"; do
