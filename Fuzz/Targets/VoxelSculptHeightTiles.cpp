@@ -19,7 +19,7 @@ namespace
 	FVoxelSurfaceType GRock;
 	FVoxelMetadataRef GWetness;
 
-	TArray<uint8> Save(FVoxelSculptTileList& Tile)
+	TArray<uint8> Save(FVoxelHeightSculptTileList& Tile)
 	{
 		FVoxelArchiveWriter Writer;
 		FObjectAndNameAsStringProxyArchive Archive(Writer, false);
@@ -47,7 +47,7 @@ KAVRI_FUZZ_TARGET(Data, Size)
 {
 	FVoxelArchiveReader Reader(TConstArrayView64<uint8>(Data, int64(Size)));
 	FObjectAndNameAsStringProxyArchive Archive(Reader, false);
-	FVoxelSculptTileList Tile;
+	FVoxelHeightSculptTileList Tile;
 	Tile.Serialize(Archive);
 	if (Archive.IsError() || Reader.IsError())
 	{
@@ -73,7 +73,7 @@ KAVRI_FUZZ_TARGET(Data, Size)
 		}
 	}
 	Kavri::Fuzz::Require(int64(Tile.Metadata.Num()) * 256 <= int64(Size), "no more channels than the input holds");
-	for (const FVoxelSculptMetadataEntry& Entry : Tile.Metadata)
+	for (const FVoxelHeightSculptMetadataEntry& Entry : Tile.Metadata)
 	{
 		Kavri::Fuzz::Require(Entry.Tile && Entry.Tile->Values && Entry.Tile->Values->Num() == 256, "256 values per channel");
 	}
@@ -91,10 +91,10 @@ KAVRI_FUZZ_SEEDS(Seeds)
 		Ones[Index] = 1.f;
 		Blends[Index] = FVoxelSurfaceTypeBlend::FromType(GRock);
 	}
-	FVoxelSculptTileList Empty;
+	FVoxelHeightSculptTileList Empty;
 	Seeds.Add(Save(Empty));
 
-	FVoxelSculptTileList Tile;
+	FVoxelHeightSculptTileList Tile;
 	Tile.Heights = FVoxelSculptHeightUtilities::BuildPackedHeights(Heights, FIntPoint::ZeroValue, 16, true, 0.5f);
 	Seeds.Add(Save(Tile));
 	Tile.SurfaceTypes = FVoxelSculptHeightUtilities::BuildSurfaceTile(Ones, Blends.GetData(), FIntPoint::ZeroValue, 16);

@@ -285,7 +285,7 @@ TEST(VoxelHeightSculptApplyTest, MergeKeepsFarChunksOutsideTheBox)
 {
 	const FVoxelBulkPtr Root = MakeRoot({{0, MakeNearPtr(1.f)}}, FIntPoint(5, -3));
 	const FVoxelHeightFarChunkMap& Old = GetRoot(Root).FarChunks;
-	TMap<FIntPoint, FVoxelSculptTileList> Tiles;
+	TMap<FIntPoint, FVoxelHeightSculptTileList> Tiles;
 	Tiles.Add(FIntPoint(0, 0), MakeNear(4.f)->Tile);
 	const FVoxelHeightFarChunkMap Merged = FVoxelHeightSculptApply::Merge(Old, FVoxelIntBox2D(FIntPoint(0, 0), FIntPoint(16, 16)), Tiles, 1.f);
 	ASSERT_EQ(Merged.Num(), 2);

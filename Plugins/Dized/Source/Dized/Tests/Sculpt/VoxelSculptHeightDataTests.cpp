@@ -126,7 +126,7 @@ TEST(VoxelSculptHeightDataTest, RepeatedKeysAreRefusedAndKeysSortedOnLoad)
 	// A mid chunk with one child index twice.
 	{
 		FVoxelArchiveWriter Writer;
-		FVoxelSculptTileList Tile;
+		FVoxelHeightSculptTileList Tile;
 		Tile.Serialize(Writer);
 		int32 Num = 2;
 		Writer << Num;

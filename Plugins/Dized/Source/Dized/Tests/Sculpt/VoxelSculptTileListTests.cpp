@@ -92,7 +92,7 @@ TEST(VoxelSculptTileListTest, ParentTilesSummariseTheirChildren)
 	const FVoxelMetadataRef Channel = NewChannel<UVoxelFloatMetadata>();
 
 	// A near tile of 32.0 gives the mid sample 2.0; alpha 255 on half the samples, value 1 there.
-	FVoxelSculptTileList Child = MakeNear(32.f)->Tile;
+	FVoxelHeightSculptTileList Child = MakeNear(32.f)->Tile;
 	{
 		float Alphas[256];
 		for (int32 Index = 0; Index < 256; Index++)
@@ -106,15 +106,15 @@ TEST(VoxelSculptTileListTest, ParentTilesSummariseTheirChildren)
 		}
 		Child.Metadata.Add({Channel, FVoxelSculptHeightUtilities::BuildMetadataTile(Alphas, *Values, FIntPoint::ZeroValue, 16)});
 	}
-	FVoxelSculptTileList AllVoid;
+	FVoxelHeightSculptTileList AllVoid;
 
-	const FVoxelSculptTileList Parent = FVoxelSculptHeightUtilities::BuildParentTile({{37, Child}, {38, AllVoid}}, 1.f);
+	const FVoxelHeightSculptTileList Parent = FVoxelSculptHeightUtilities::BuildParentTile({{37, Child}, {38, AllVoid}}, 1.f);
 	ASSERT_TRUE(Parent.Heights.IsValid());
 	EXPECT_FLOAT_EQ(DecodeHeight(*Parent.Heights, 37), 2.f);
 	EXPECT_TRUE(FMath::IsNaN(DecodeHeight(*Parent.Heights, 38)));
 	EXPECT_TRUE(FMath::IsNaN(DecodeHeight(*Parent.Heights, 0)));
 
-	const FVoxelSculptMetadataTile* Metadata = Parent.FindMetadata(Channel);
+	const FVoxelHeightSculptMetadataTile* Metadata = Parent.FindMetadata(Channel);
 	ASSERT_NE(Metadata, nullptr);
 	EXPECT_EQ(Metadata->Alpha[37], 127);
 	EXPECT_EQ(Metadata->Alpha[38], 0);
@@ -159,9 +159,9 @@ TEST(VoxelSculptTileListTest, ASurfaceTileKeepsItsStrongestTypes)
 
 namespace
 {
-	FVoxelSculptTileList MakeFullTile(const FVoxelMetadataRef& Channel, const FVoxelSurfaceType Type)
+	FVoxelHeightSculptTileList MakeFullTile(const FVoxelMetadataRef& Channel, const FVoxelSurfaceType Type)
 	{
-		FVoxelSculptTileList Tile = MakeNear(3.f)->Tile;
+		FVoxelHeightSculptTileList Tile = MakeNear(3.f)->Tile;
 		float Ones[256];
 		TArray<FVoxelSurfaceTypeBlend> Blends;
 		Blends.SetNum(256);
@@ -175,7 +175,7 @@ namespace
 		return Tile;
 	}
 
-	bool Reads(const TArray64<uint8>& Bytes, FVoxelSculptTileList& Out)
+	bool Reads(const TArray64<uint8>& Bytes, FVoxelHeightSculptTileList& Out)
 	{
 		return Read(Bytes, Out);
 	}
@@ -188,10 +188,10 @@ TEST(VoxelSculptTileListTest, TilesRoundTripAndRefuseWhatIsNeverWritten)
 {
 	const FVoxelMetadataRef Channel = NewChannel<UVoxelFloatMetadata>();
 	const FVoxelSurfaceType Rock = NewSurfaceType();
-	FVoxelSculptTileList Tile = MakeFullTile(Channel, Rock);
+	FVoxelHeightSculptTileList Tile = MakeFullTile(Channel, Rock);
 	const TArray64<uint8> Bytes = Write(Tile);
 
-	FVoxelSculptTileList Read;
+	FVoxelHeightSculptTileList Read;
 	ASSERT_TRUE(Reads(Bytes, Read));
 	ASSERT_TRUE(Read.Heights.IsValid() && Read.SurfaceTypes.IsValid());
 	EXPECT_EQ(Read.Heights->BitsPerValue, 1);
@@ -204,7 +204,7 @@ TEST(VoxelSculptTileListTest, TilesRoundTripAndRefuseWhatIsNeverWritten)
 	// Every prefix is refused and leaves an empty tile.
 	for (int64 Num = 0; Num < Bytes.Num(); Num++)
 	{
-		FVoxelSculptTileList Prefix;
+		FVoxelHeightSculptTileList Prefix;
 		EXPECT_FALSE(Reads(TArray64<uint8>(Bytes.GetData(), Num), Prefix)) << Num;
 		EXPECT_TRUE(Prefix.IsEmpty()) << Num;
 	}
@@ -230,7 +230,7 @@ TEST(VoxelSculptTileListTest, TilesRoundTripAndRefuseWhatIsNeverWritten)
 		SCOPED_TRACE(Case.Name);
 		TArray64<uint8> Damaged = Bytes;
 		Case.Damage(Damaged);
-		FVoxelSculptTileList Out;
+		FVoxelHeightSculptTileList Out;
 		EXPECT_EQ(Reads(Damaged, Out), !Case.bRefused);
 		EXPECT_EQ(Out.IsEmpty(), Case.bRefused);
 	}
@@ -244,12 +244,12 @@ TEST(VoxelSculptTileListTest, MetadataEntriesMustHoldTheirChannelsValues)
 	struct FCase
 	{
 		const char* Name;
-		TFunction<void(FVoxelSculptTileList&)> Edit;
+		TFunction<void(FVoxelHeightSculptTileList&)> Edit;
 	};
 	const FCase Cases[] = {
-		{"255 values", [&](FVoxelSculptTileList& Tile) { const_cast<FVoxelSculptMetadataTile&>(*Tile.Metadata[0].Tile).Values = Channel.MakeDefaultBuffer(255); }},
-		{"values of another type", [&](FVoxelSculptTileList& Tile) { const_cast<FVoxelSculptMetadataTile&>(*Tile.Metadata[0].Tile).Values = Color.MakeDefaultBuffer(256); }},
-		{"a channel twice", [&](FVoxelSculptTileList& Tile) { Tile.Metadata.Add(Tile.Metadata[0]); }},
+		{"255 values", [&](FVoxelHeightSculptTileList& Tile) { const_cast<FVoxelHeightSculptMetadataTile&>(*Tile.Metadata[0].Tile).Values = Channel.MakeDefaultBuffer(255); }},
+		{"values of another type", [&](FVoxelHeightSculptTileList& Tile) { const_cast<FVoxelHeightSculptMetadataTile&>(*Tile.Metadata[0].Tile).Values = Color.MakeDefaultBuffer(256); }},
+		{"a channel twice", [&](FVoxelHeightSculptTileList& Tile) { Tile.Metadata.Add(Tile.Metadata[0]); }},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -259,13 +259,13 @@ TEST(VoxelSculptTileListTest, MetadataEntriesMustHoldTheirChannelsValues)
 		{
 			Value = 1.f;
 		}
-		FVoxelSculptTileList Tile;
-		const TRefCountPtr<FVoxelSculptMetadataTile> Part = new FVoxelSculptMetadataTile();
+		FVoxelHeightSculptTileList Tile;
+		const TRefCountPtr<FVoxelHeightSculptMetadataTile> Part = new FVoxelHeightSculptMetadataTile();
 		FMemory::Memset(Part->Alpha, 255, 256);
 		Part->Values = Channel.MakeDefaultBuffer(256);
 		Tile.Metadata.Add({Channel, Part});
 		Case.Edit(Tile);
-		FVoxelSculptTileList Out;
+		FVoxelHeightSculptTileList Out;
 		EXPECT_FALSE(Reads(Write(Tile), Out));
 		EXPECT_TRUE(Out.IsEmpty());
 	}
@@ -277,7 +277,7 @@ TEST(VoxelSculptTileListTest, OlderTilesSkipTheirExtraFields)
 	const FVoxelMetadataRef A = NewChannel<UVoxelFloatMetadata>();
 	const FVoxelMetadataRef B = NewChannel<UVoxelFloatMetadata>();
 	FVoxelSurfaceType Rock = NewSurfaceType();
-	FVoxelSculptTileList Tile = MakeFullTile(A, Rock);
+	FVoxelHeightSculptTileList Tile = MakeFullTile(A, Rock);
 	Tile.Metadata.Add({B, Tile.Metadata[0].Tile});
 
 	FVoxelArchiveWriter Bytes;
@@ -296,15 +296,15 @@ TEST(VoxelSculptTileListTest, OlderTilesSkipTheirExtraFields)
 	Writer << NumPalette << Rock;
 	int32 NumMetadata = 2;
 	Writer << NumMetadata;
-	for (FVoxelSculptMetadataEntry& Entry : Tile.Metadata)
+	for (FVoxelHeightSculptMetadataEntry& Entry : Tile.Metadata)
 	{
-		FVoxelSculptMetadataTile& Part = const_cast<FVoxelSculptMetadataTile&>(*Entry.Tile);
+		FVoxelHeightSculptMetadataTile& Part = const_cast<FVoxelHeightSculptMetadataTile&>(*Entry.Tile);
 		Writer << Entry.Metadata << Ignored;
 		Writer.Serialize(Part.Alpha, 256);
 		Writer << Part.Values;
 	}
 
-	FVoxelSculptTileList Read;
+	FVoxelHeightSculptTileList Read;
 	ASSERT_TRUE(Reads(Bytes.Bytes, Read));
 	EXPECT_FALSE(Read.Heights.IsValid());
 	ASSERT_TRUE(Read.SurfaceTypes.IsValid());

@@ -279,7 +279,7 @@ TSharedRef<FVoxelHeightSculptApplyState> FVoxelHeightSculptApply::MakeState(
 	ForEachTile(State.SizeInTiles, [&](const FIntPoint& Tile)
 	{
 		const FIntPoint TileMin = Tile * 16;
-		const FVoxelSculptTileList* TileList = State.Tiles.Find(Tile);
+		const FVoxelHeightSculptTileList* TileList = State.Tiles.Find(Tile);
 		const FVoxelSculptPackedHeights* Packed = TileList ? TileList->Heights.GetReference() : nullptr;
 
 		float Previous[256];
@@ -331,7 +331,7 @@ TSharedRef<FVoxelHeightSculptApplyState> FVoxelHeightSculptApply::MakeState(
 		State.Blends.SetNum(State.NumSamples);
 		ForEachTile(State.SizeInTiles, [&](const FIntPoint& Tile)
 		{
-			const FVoxelSculptTileList* TileList = State.Tiles.Find(Tile);
+			const FVoxelHeightSculptTileList* TileList = State.Tiles.Find(Tile);
 			if (!TileList || !TileList->SurfaceTypes)
 			{
 				return;
@@ -349,7 +349,7 @@ TSharedRef<FVoxelHeightSculptApplyState> FVoxelHeightSculptApply::MakeState(
 	TArray<FVoxelMetadataRef> Channels;
 	for (const auto& It : State.Tiles)
 	{
-		for (const FVoxelSculptMetadataEntry& Entry : It.Value.Metadata)
+		for (const FVoxelHeightSculptMetadataEntry& Entry : It.Value.Metadata)
 		{
 			Channels.AddUnique(Entry.Metadata);
 		}
@@ -367,8 +367,8 @@ TSharedRef<FVoxelHeightSculptApplyState> FVoxelHeightSculptApply::MakeState(
 		Grid.Values = Channel.MakeDefaultBuffer(State.NumSamples);
 		ForEachTile(State.SizeInTiles, [&](const FIntPoint& Tile)
 		{
-			const FVoxelSculptTileList* TileList = State.Tiles.Find(Tile);
-			const FVoxelSculptMetadataTile* MetadataTile = TileList ? TileList->FindMetadata(Channel) : nullptr;
+			const FVoxelHeightSculptTileList* TileList = State.Tiles.Find(Tile);
+			const FVoxelHeightSculptMetadataTile* MetadataTile = TileList ? TileList->FindMetadata(Channel) : nullptr;
 			if (!MetadataTile || !MetadataTile->Values || MetadataTile->Values->Num() != 256)
 			{
 				return;
@@ -425,17 +425,17 @@ TSharedRef<FVoxelSculptHeightData> FVoxelHeightSculptApply::Build(
 
 	const FVoxelIntBox2D Interior(FIntPoint(1, 1), State.SizeInTiles - FIntPoint(1, 1));
 
-	TMap<FIntPoint, FVoxelSculptTileList> NewTiles;
+	TMap<FIntPoint, FVoxelHeightSculptTileList> NewTiles;
 	for (int32 Y = Interior.Min.Y; Y < Interior.Max.Y; Y++)
 	{
 		for (int32 X = Interior.Min.X; X < Interior.Max.X; X++)
 		{
-			const FVoxelSculptTileList* Tile = State.Tiles.Find(FIntPoint(X, Y));
-			NewTiles.Add(FIntPoint(X, Y), Tile ? *Tile : FVoxelSculptTileList());
+			const FVoxelHeightSculptTileList* Tile = State.Tiles.Find(FIntPoint(X, Y));
+			NewTiles.Add(FIntPoint(X, Y), Tile ? *Tile : FVoxelHeightSculptTileList());
 		}
 	}
 	// Each parallel task writes its own entry, found before the loop so the map does not change.
-	TArray<TPair<FIntPoint, FVoxelSculptTileList*>> Entries;
+	TArray<TPair<FIntPoint, FVoxelHeightSculptTileList*>> Entries;
 	for (auto& It : NewTiles)
 	{
 		Entries.Add({It.Key, &It.Value});
@@ -513,9 +513,9 @@ TSharedRef<FVoxelSculptHeightData> FVoxelHeightSculptApply::Build(
 		{
 			for (int64 Index = Start; Index < End; Index++)
 			{
-				FVoxelSculptTileList& Tile = *Entries[Index].Value;
-				const TRefCountPtr<const FVoxelSculptMetadataTile> NewTile = BuildMetadataTile(Grid->Alphas.GetData(), *Grid->Values, Entries[Index].Key * 16, State.SizeInSamples.X);
-				const int32 Existing = Tile.Metadata.IndexOfByPredicate([&](const FVoxelSculptMetadataEntry& Entry) { return Entry.Metadata == Channel; });
+				FVoxelHeightSculptTileList& Tile = *Entries[Index].Value;
+				const TRefCountPtr<const FVoxelHeightSculptMetadataTile> NewTile = BuildMetadataTile(Grid->Alphas.GetData(), *Grid->Values, Entries[Index].Key * 16, State.SizeInSamples.X);
+				const int32 Existing = Tile.Metadata.IndexOfByPredicate([&](const FVoxelHeightSculptMetadataEntry& Entry) { return Entry.Metadata == Channel; });
 				if (!NewTile)
 				{
 					if (Existing != INDEX_NONE)
@@ -535,7 +535,7 @@ TSharedRef<FVoxelSculptHeightData> FVoxelHeightSculptApply::Build(
 		});
 	}
 
-	TMap<FIntPoint, FVoxelSculptTileList> NewTilesByKey;
+	TMap<FIntPoint, FVoxelHeightSculptTileList> NewTilesByKey;
 	for (auto& It : NewTiles)
 	{
 		NewTilesByKey.Add(It.Key + State.Origin, MoveTemp(It.Value));
@@ -552,7 +552,7 @@ TSharedRef<FVoxelSculptHeightData> FVoxelHeightSculptApply::Build(
 FVoxelHeightFarChunkMap FVoxelHeightSculptApply::Merge(
 	const FVoxelHeightFarChunkMap& OldFarChunks,
 	const FVoxelIntBox2D& CellBox,
-	const TMap<FIntPoint, FVoxelSculptTileList>& NewTiles,
+	const TMap<FIntPoint, FVoxelHeightSculptTileList>& NewTiles,
 	const float Precision)
 {
 	const auto Overlaps = [&](const FIntPoint& Key, const int32 Size)
@@ -599,7 +599,7 @@ FVoxelHeightFarChunkMap FVoxelHeightSculptApply::Merge(
 				}
 				continue;
 			}
-			const FVoxelSculptTileList* Tile = NewTiles.Find(NearKey);
+			const FVoxelHeightSculptTileList* Tile = NewTiles.Find(NearKey);
 			if (!Tile || Tile->IsEmpty())
 			{
 				continue;

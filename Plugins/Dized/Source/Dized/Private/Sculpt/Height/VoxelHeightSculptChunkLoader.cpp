@@ -41,7 +41,7 @@ namespace
 	struct FFoundChunk
 	{
 		FIntPoint Key;
-		const FVoxelSculptTileList* Tile = nullptr;
+		const FVoxelHeightSculptTileList* Tile = nullptr;
 	};
 
 	struct FLoadRequest
@@ -215,7 +215,7 @@ namespace
 	}
 
 	template <typename TileType>
-	void BuildTree(FVoxelHeightChunkTree& Tree, TConstArrayView<FFoundChunk> Chunks, TFunctionRef<const TileType*(const FVoxelSculptTileList&)> GetPart, bool& bOutAny)
+	void BuildTree(FVoxelHeightChunkTree& Tree, TConstArrayView<FFoundChunk> Chunks, TFunctionRef<const TileType*(const FVoxelHeightSculptTileList&)> GetPart, bool& bOutAny)
 	{
 		for (const FFoundChunk& Chunk : Chunks)
 		{
@@ -510,7 +510,7 @@ namespace
 				bool bMissing = false;
 				for (int32 Corner = 0; Corner < Corners.Num; Corner++)
 				{
-					const FVoxelSculptMetadataTile* Tile = static_cast<const FVoxelSculptMetadataTile*>(Corners.Tiles[Corner]);
+					const FVoxelHeightSculptMetadataTile* Tile = static_cast<const FVoxelHeightSculptMetadataTile*>(Corners.Tiles[Corner]);
 					if (!Tile || !Tile->Values || Tile->Values->GetStruct() != Output.GetStruct())
 					{
 						bMissing = true;
@@ -883,7 +883,7 @@ void FVoxelHeightSculptChunkLoader::Load(
 	{
 		FVoxelHeightChunkTree Tree;
 		bool bAny = false;
-		BuildTree<FVoxelSculptSurfaceTile>(Tree, Chunks, [](const FVoxelSculptTileList& Tile) { return Tile.SurfaceTypes.GetReference(); }, bAny);
+		BuildTree<FVoxelSculptSurfaceTile>(Tree, Chunks, [](const FVoxelHeightSculptTileList& Tile) { return Tile.SurfaceTypes.GetReference(); }, bAny);
 		if (bAny)
 		{
 			Sampler.SampleSurfaceTypes(Tree);
@@ -895,7 +895,7 @@ void FVoxelHeightSculptChunkLoader::Load(
 		{
 			FVoxelHeightChunkTree Tree;
 			bool bAny = false;
-			BuildTree<FVoxelSculptMetadataTile>(Tree, Chunks, [&](const FVoxelSculptTileList& Tile) { return Tile.FindMetadata(Metadata); }, bAny);
+			BuildTree<FVoxelHeightSculptMetadataTile>(Tree, Chunks, [&](const FVoxelHeightSculptTileList& Tile) { return Tile.FindMetadata(Metadata); }, bAny);
 			FVoxelBuffer* const* Output = Query.MetadataOutputs->Find(Metadata);
 			if (!bAny || !Output || !*Output)
 			{

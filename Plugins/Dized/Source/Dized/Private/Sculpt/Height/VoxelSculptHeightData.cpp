@@ -64,7 +64,7 @@ namespace
 		const float Precision,
 		const bool bFar)
 	{
-		TArray<TPair<uint8, FVoxelSculptTileList>> Tiles;
+		TArray<TPair<uint8, FVoxelHeightSculptTileList>> Tiles;
 		Tiles.Reserve(Children.Num());
 		for (const FVoxelBulkPtrIndexedArray::FEntry& Entry : Children)
 		{
@@ -73,7 +73,7 @@ namespace
 			{
 				continue;
 			}
-			const FVoxelSculptTileList& Tile = bFar
+			const FVoxelHeightSculptTileList& Tile = bFar
 				? static_cast<const FVoxelHeightMidChunk&>(*Value).Tile
 				: static_cast<const FVoxelHeightNearChunk&>(*Value).Tile;
 			Tiles.Add({Entry.Index, Tile});

@@ -112,7 +112,7 @@ namespace
 			FIntPoint(Cell((int64(Key.X) + 1) * Size), Cell((int64(Key.Y) + 1) * Size)));
 	}
 
-	void WidenHeights(const FVoxelSculptTileList& Tile, float& Min, float& Max)
+	void WidenHeights(const FVoxelHeightSculptTileList& Tile, float& Min, float& Max)
 	{
 		if (!Tile.Heights)
 		{

@@ -36,7 +36,7 @@ namespace
 		return !Ar.IsError();
 	}
 
-	bool ReadHeightEntries(FArchive& Ar, const TArray<FIntPoint>& Keys, const bool bRelative, TMap<FIntPoint, FVoxelSculptTileList>& Tiles)
+	bool ReadHeightEntries(FArchive& Ar, const TArray<FIntPoint>& Keys, const bool bRelative, TMap<FIntPoint, FVoxelHeightSculptTileList>& Tiles)
 	{
 		if (int64(Keys.Num()) * 1028 > GetRemaining(Ar))
 		{
@@ -52,7 +52,7 @@ namespace
 			{
 				return false;
 			}
-			FVoxelSculptTileList& Tile = Tiles.FindOrAdd(Key);
+			FVoxelHeightSculptTileList& Tile = Tiles.FindOrAdd(Key);
 			if (!Tile.Heights)
 			{
 				Tile.Heights = FVoxelSculptHeightUtilities::BuildPackedHeights(Heights, FIntPoint::ZeroValue, 16, bRelative, 0.f);
@@ -61,7 +61,7 @@ namespace
 		return true;
 	}
 
-	bool ReadSurfaceEntries(FArchive& Ar, const TArray<FIntPoint>& Keys, TMap<FIntPoint, FVoxelSculptTileList>& Tiles)
+	bool ReadSurfaceEntries(FArchive& Ar, const TArray<FIntPoint>& Keys, TMap<FIntPoint, FVoxelHeightSculptTileList>& Tiles)
 	{
 		TSet<FIntPoint> Seen;
 		for (const FIntPoint& Key : Keys)
@@ -117,7 +117,7 @@ namespace
 		return true;
 	}
 
-	bool ReadMetadataEntries(FArchive& Ar, const TArray<FIntPoint>& Keys, const FVoxelMetadataRef& Channel, TMap<FIntPoint, FVoxelSculptTileList>& Tiles)
+	bool ReadMetadataEntries(FArchive& Ar, const TArray<FIntPoint>& Keys, const FVoxelMetadataRef& Channel, TMap<FIntPoint, FVoxelHeightSculptTileList>& Tiles)
 	{
 		if (int64(Keys.Num()) * 260 > GetRemaining(Ar))
 		{
@@ -128,7 +128,7 @@ namespace
 		{
 			int32 Unused = 0;
 			Ar << Unused;
-			const TRefCountPtr<FVoxelSculptMetadataTile> Tile = new FVoxelSculptMetadataTile();
+			const TRefCountPtr<FVoxelHeightSculptMetadataTile> Tile = new FVoxelHeightSculptMetadataTile();
 			Ar.Serialize(Tile->Alpha, 256);
 			Ar << Tile->Values;
 			if (Ar.IsError())
@@ -153,7 +153,7 @@ namespace
 		return true;
 	}
 
-	bool ReadLayout(FArchive& Ar, const bool bRelative, TMap<FIntPoint, FVoxelSculptTileList>& Tiles)
+	bool ReadLayout(FArchive& Ar, const bool bRelative, TMap<FIntPoint, FVoxelHeightSculptTileList>& Tiles)
 	{
 		int32 First = 0;
 		Ar << First;
@@ -211,7 +211,7 @@ bool FVoxelSculptHeightLegacyRoot::Read(FArchive& Ar, FVoxelSculptHeightData& Da
 {
 	using namespace FVoxelSculptHeightUtilities;
 
-	TMap<FIntPoint, FVoxelSculptTileList> Tiles;
+	TMap<FIntPoint, FVoxelHeightSculptTileList> Tiles;
 	const bool bRelative = Data.LegacyRelativeHeights.Get(false);
 	bool bOk;
 	if (Ar.GetArchiveName() == TEXT("FVoxelArchive"))
@@ -232,7 +232,7 @@ bool FVoxelSculptHeightLegacyRoot::Read(FArchive& Ar, FVoxelSculptHeightData& Da
 	// Only the far and mid chunks that hold tiles are built: the same tree as a merge over the
 	// box of every key, without empty chunks.
 	TMap<FIntPoint, TMap<uint8, TArray<FVoxelBulkPtrIndexedArray::FEntry>>> FarToMids;
-	for (const TPair<FIntPoint, FVoxelSculptTileList>& Pair : Tiles)
+	for (const TPair<FIntPoint, FVoxelHeightSculptTileList>& Pair : Tiles)
 	{
 		if (Pair.Value.IsEmpty())
 		{

@@ -23,9 +23,9 @@ namespace
 	}
 }
 
-const FVoxelSculptMetadataTile* FVoxelSculptTileList::FindMetadata(const FVoxelMetadataRef& Ref) const
+const FVoxelHeightSculptMetadataTile* FVoxelHeightSculptTileList::FindMetadata(const FVoxelMetadataRef& Ref) const
 {
-	for (const FVoxelSculptMetadataEntry& Entry : Metadata)
+	for (const FVoxelHeightSculptMetadataEntry& Entry : Metadata)
 	{
 		if (Entry.Metadata == Ref)
 		{
@@ -35,7 +35,7 @@ const FVoxelSculptMetadataTile* FVoxelSculptTileList::FindMetadata(const FVoxelM
 	return nullptr;
 }
 
-void FVoxelSculptTileList::Serialize(FArchive& Ar)
+void FVoxelHeightSculptTileList::Serialize(FArchive& Ar)
 {
 	const auto Fail = [&]
 	{
@@ -184,8 +184,8 @@ void FVoxelSculptTileList::Serialize(FArchive& Ar)
 	}
 	for (int32 EntryIndex = 0; EntryIndex < Metadata.Num(); EntryIndex++)
 	{
-		FVoxelSculptMetadataEntry& Entry = Metadata[EntryIndex];
-		const TRefCountPtr<FVoxelSculptMetadataTile> Tile = Ar.IsLoading() ? new FVoxelSculptMetadataTile() : const_cast<FVoxelSculptMetadataTile*>(Entry.Tile.GetReference());
+		FVoxelHeightSculptMetadataEntry& Entry = Metadata[EntryIndex];
+		const TRefCountPtr<FVoxelHeightSculptMetadataTile> Tile = Ar.IsLoading() ? new FVoxelHeightSculptMetadataTile() : const_cast<FVoxelHeightSculptMetadataTile*>(Entry.Tile.GetReference());
 		Ar << Entry.Metadata;
 		if (Version <= 2)
 		{
@@ -211,7 +211,7 @@ void FVoxelSculptTileList::Serialize(FArchive& Ar)
 	}
 }
 
-void FVoxelSculptTileList::CollectReferencedObjects(TSet<FVoxelObjectPtr>& Objects) const
+void FVoxelHeightSculptTileList::CollectReferencedObjects(TSet<FVoxelObjectPtr>& Objects) const
 {
 	if (SurfaceTypes)
 	{
@@ -223,7 +223,7 @@ void FVoxelSculptTileList::CollectReferencedObjects(TSet<FVoxelObjectPtr>& Objec
 			}
 		}
 	}
-	for (const FVoxelSculptMetadataEntry& Entry : Metadata)
+	for (const FVoxelHeightSculptMetadataEntry& Entry : Metadata)
 	{
 		if (const FVoxelObjectPtr Object = Entry.Metadata.GetMetadata(); Object.IsValid())
 		{
@@ -432,13 +432,13 @@ TRefCountPtr<const FVoxelSculptSurfaceTile> FVoxelSculptHeightUtilities::BuildSu
 	return Tile;
 }
 
-TRefCountPtr<const FVoxelSculptMetadataTile> FVoxelSculptHeightUtilities::BuildMetadataTile(
+TRefCountPtr<const FVoxelHeightSculptMetadataTile> FVoxelSculptHeightUtilities::BuildMetadataTile(
 	const float* Alphas,
 	const FVoxelBuffer& Values,
 	const FIntPoint Origin,
 	const int32 RowStride)
 {
-	const TRefCountPtr<FVoxelSculptMetadataTile> Tile = new FVoxelSculptMetadataTile();
+	const TRefCountPtr<FVoxelHeightSculptMetadataTile> Tile = new FVoxelHeightSculptMetadataTile();
 	bool bAny = false;
 	TArray<int32> Indices;
 	Indices.SetNum(256);
@@ -457,11 +457,11 @@ TRefCountPtr<const FVoxelSculptMetadataTile> FVoxelSculptHeightUtilities::BuildM
 	return Tile;
 }
 
-FVoxelSculptTileList FVoxelSculptHeightUtilities::BuildParentTile(
-	const TConstArrayView<TPair<uint8, FVoxelSculptTileList>> Children,
+FVoxelHeightSculptTileList FVoxelSculptHeightUtilities::BuildParentTile(
+	const TConstArrayView<TPair<uint8, FVoxelHeightSculptTileList>> Children,
 	const float Precision)
 {
-	FVoxelSculptTileList Result;
+	FVoxelHeightSculptTileList Result;
 
 	// Heights.
 	{
@@ -472,7 +472,7 @@ FVoxelSculptTileList FVoxelSculptHeightUtilities::BuildParentTile(
 		}
 		bool bAny = false;
 		bool bRelative = false;
-		for (const TPair<uint8, FVoxelSculptTileList>& Child : Children)
+		for (const TPair<uint8, FVoxelHeightSculptTileList>& Child : Children)
 		{
 			if (!Child.Value.Heights)
 			{
@@ -505,7 +505,7 @@ FVoxelSculptTileList FVoxelSculptHeightUtilities::BuildParentTile(
 		TArray<FVoxelSurfaceTypeBlend> Blends;
 		Blends.SetNum(256);
 		bool bAny = false;
-		for (const TPair<uint8, FVoxelSculptTileList>& Child : Children)
+		for (const TPair<uint8, FVoxelHeightSculptTileList>& Child : Children)
 		{
 			const FVoxelSculptSurfaceTile* Tile = Child.Value.SurfaceTypes.GetReference();
 			if (!Tile)
@@ -552,9 +552,9 @@ FVoxelSculptTileList FVoxelSculptHeightUtilities::BuildParentTile(
 
 	// Metadata, per channel in order of first appearance.
 	TArray<FVoxelMetadataRef> Channels;
-	for (const TPair<uint8, FVoxelSculptTileList>& Child : Children)
+	for (const TPair<uint8, FVoxelHeightSculptTileList>& Child : Children)
 	{
-		for (const FVoxelSculptMetadataEntry& Entry : Child.Value.Metadata)
+		for (const FVoxelHeightSculptMetadataEntry& Entry : Child.Value.Metadata)
 		{
 			Channels.AddUnique(Entry.Metadata);
 		}
@@ -565,9 +565,9 @@ FVoxelSculptTileList FVoxelSculptHeightUtilities::BuildParentTile(
 		float Alphas[256] = {};
 		const bool bFloat = Channel.GetInnerType() == FVoxelPinType::Make<float>();
 		const bool bColor = Channel.GetInnerType() == FVoxelPinType::Make<FLinearColor>();
-		for (const TPair<uint8, FVoxelSculptTileList>& Child : Children)
+		for (const TPair<uint8, FVoxelHeightSculptTileList>& Child : Children)
 		{
-			const FVoxelSculptMetadataTile* Tile = Child.Value.FindMetadata(Channel);
+			const FVoxelHeightSculptMetadataTile* Tile = Child.Value.FindMetadata(Channel);
 			if (!Tile)
 			{
 				continue;
@@ -607,7 +607,7 @@ FVoxelSculptTileList FVoxelSculptHeightUtilities::BuildParentTile(
 				FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("Unsupport metadata type for sculpting: {0}"), Channel.GetInnerType().ToString());
 			}
 		}
-		if (const TRefCountPtr<const FVoxelSculptMetadataTile> Tile = BuildMetadataTile(Alphas, *Values, FIntPoint::ZeroValue, 16))
+		if (const TRefCountPtr<const FVoxelHeightSculptMetadataTile> Tile = BuildMetadataTile(Alphas, *Values, FIntPoint::ZeroValue, 16))
 		{
 			Result.Metadata.Add({Channel, Tile});
 		}

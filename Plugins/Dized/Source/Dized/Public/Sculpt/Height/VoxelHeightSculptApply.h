@@ -60,7 +60,7 @@ struct FVoxelHeightSculptApplyState
 	FIntPoint Origin = FIntPoint(0, 0);
 
 	// Near key relative to Origin to the loaded tile list.
-	TMap<FIntPoint, FVoxelSculptTileList> Tiles;
+	TMap<FIntPoint, FVoxelHeightSculptTileList> Tiles;
 
 	float HeightScale = 1.f;
 	float HeightOffset = 0.f;
@@ -143,6 +143,6 @@ public:
 	static FVoxelHeightFarChunkMap Merge(
 		const FVoxelHeightFarChunkMap& OldFarChunks,
 		const FVoxelIntBox2D& CellBox,
-		const TMap<FIntPoint, FVoxelSculptTileList>& NewTiles,
+		const TMap<FIntPoint, FVoxelHeightSculptTileList>& NewTiles,
 		float Precision);
 };

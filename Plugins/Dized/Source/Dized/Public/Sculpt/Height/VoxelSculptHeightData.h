@@ -117,7 +117,7 @@ struct FVoxelHeightNearChunk : public FVoxelBulkData
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
-	FVoxelSculptTileList Tile;
+	FVoxelHeightSculptTileList Tile;
 
 	virtual void Serialize(FArchive& Ar) override;
 	// The live objects of CollectReferencedObjects.
@@ -130,7 +130,7 @@ struct FVoxelHeightMidChunk : public FVoxelBulkData
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
-	FVoxelSculptTileList Tile;
+	FVoxelHeightSculptTileList Tile;
 	// FVoxelHeightNearChunk children.
 	FVoxelBulkPtrIndexedArray Children;
 
@@ -145,7 +145,7 @@ struct FVoxelHeightFarChunk : public FVoxelBulkData
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
-	FVoxelSculptTileList Tile;
+	FVoxelHeightSculptTileList Tile;
 	// FVoxelHeightMidChunk children.
 	FVoxelBulkPtrIndexedArray Children;
 

@@ -12,7 +12,7 @@ class FVoxelSurfaceTypeBlend;
 // The content of one 16 x 16 tile of a height sculpt, at any level: bit-packed heights, painted
 // surface types and metadata channels. Sample (x, y) of a tile has index y * 16 + x.
 //
-//     FVoxelSculptTileList Tile;
+//     FVoxelHeightSculptTileList Tile;
 //     Tile.Heights = FVoxelSculptHeightUtilities::BuildPackedHeights(Grid, Origin, Stride, false, 1.f);
 //     const float Height = FVoxelSculptHeightUtilities::DecodeHeight(*Tile.Heights, 17);   // NaN: void
 //
@@ -65,33 +65,33 @@ struct FVoxelSculptSurfaceTile : public FThreadSafeRefCountedObject
 };
 
 // One metadata channel over 256 samples.
-struct FVoxelSculptMetadataTile : public FThreadSafeRefCountedObject
+struct FVoxelHeightSculptMetadataTile : public FThreadSafeRefCountedObject
 {
 	uint8 Alpha[256] = {};
 	// 256 values of the channel's type.
 	TSharedPtr<FVoxelBuffer> Values;
 };
 
-struct FVoxelSculptMetadataEntry
+struct FVoxelHeightSculptMetadataEntry
 {
 	FVoxelMetadataRef Metadata;
-	TRefCountPtr<const FVoxelSculptMetadataTile> Tile;
+	TRefCountPtr<const FVoxelHeightSculptMetadataTile> Tile;
 };
 
-struct FVoxelSculptTileList
+struct FVoxelHeightSculptTileList
 {
 	static constexpr int32 LatestVersion = 3;
 
 	TRefCountPtr<const FVoxelSculptPackedHeights> Heights;
 	TRefCountPtr<const FVoxelSculptSurfaceTile> SurfaceTypes;
 	// At most one entry per channel.
-	TArray<FVoxelSculptMetadataEntry> Metadata;
+	TArray<FVoxelHeightSculptMetadataEntry> Metadata;
 
 	bool IsEmpty() const
 	{
 		return !Heights && !SurfaceTypes && Metadata.Num() == 0;
 	}
-	const FVoxelSculptMetadataTile* FindMetadata(const FVoxelMetadataRef& Ref) const;
+	const FVoxelHeightSculptMetadataTile* FindMetadata(const FVoxelMetadataRef& Ref) const;
 
 	// Refuses (archive error, tile left empty) what this code would not write: a bit count
 	// outside 1 ... 25, a weighted layer position past the palette, metadata values that are not
@@ -125,15 +125,15 @@ namespace FVoxelSculptHeightUtilities
 		int32 RowStride);
 
 	// Values holds the grid's values (index as the alphas); null when every alpha is 0.
-	TRefCountPtr<const FVoxelSculptMetadataTile> BuildMetadataTile(
+	TRefCountPtr<const FVoxelHeightSculptMetadataTile> BuildMetadataTile(
 		const float* Alphas,
 		const FVoxelBuffer& Values,
 		FIntPoint Origin,
 		int32 RowStride);
 
 	// Children in visiting order, each with its child index.
-	FVoxelSculptTileList BuildParentTile(
-		TConstArrayView<TPair<uint8, FVoxelSculptTileList>> Children,
+	FVoxelHeightSculptTileList BuildParentTile(
+		TConstArrayView<TPair<uint8, FVoxelHeightSculptTileList>> Children,
 		float Precision);
 
 	// Coverage / 255 and the blend of the sample's weighted layers, in layer order.
