@@ -23,94 +23,10 @@
 // or far keys, tiles out of range. Children and far keys are kept sorted, as the diff walks need.
 
 // Children of a far or mid chunk in ascending index, with a hash index over Index.
-class FVoxelBulkPtrIndexedArray
-{
-public:
-	struct FEntry
-	{
-		FVoxelBulkPtr Child;
-		uint8 Index = 0;
-	};
-
-	int32 Num() const
-	{
-		return Entries.Num();
-	}
-	TConstArrayView<FEntry> GetEntries() const
-	{
-		return Entries;
-	}
-	const FEntry* begin() const
-	{
-		return Entries.GetData();
-	}
-	const FEntry* end() const
-	{
-		return Entries.GetData() + Entries.Num();
-	}
-	// Null when the index has no entry.
-	const FVoxelBulkPtr* Find(uint8 Index) const;
-
-	void Reset();
-	// Appends without checks; call Rebuild once done.
-	void Add(const FVoxelBulkPtr& Child, uint8 Index);
-	// Sorts by index and rebuilds the hash index; false when an index is repeated.
-	bool Rebuild();
-
-	// Count, then per entry the index byte and the child pointer for ChildStruct.
-	void Serialize(FArchive& Ar, UScriptStruct* ChildStruct);
-
-private:
-	TArray<FEntry> Entries;
-	TArray<int32> Buckets;
-	TArray<int32> Next;
-};
+using FVoxelBulkPtrIndexedArray = TVoxelBulkPtrIndexedArray<uint8, 256>;
 
 // Far key to far chunk, sorted by key (X, then Y), with a hash index rebuilt on load and build.
-class FVoxelHeightFarChunkMap
-{
-public:
-	struct FEntry
-	{
-		FIntPoint Key = FIntPoint::ZeroValue;
-		FVoxelBulkPtr Chunk;
-	};
-
-	static uint32 HashKey(const FIntPoint& Key);
-
-	int32 Num() const
-	{
-		return Entries.Num();
-	}
-	TConstArrayView<FEntry> GetEntries() const
-	{
-		return Entries;
-	}
-	const FEntry* begin() const
-	{
-		return Entries.GetData();
-	}
-	const FEntry* end() const
-	{
-		return Entries.GetData() + Entries.Num();
-	}
-	const FVoxelBulkPtr* Find(const FIntPoint& Key) const;
-
-	void Reset();
-	void Reserve(int32 Num);
-	// Appends without checks; call SortAndRebuild once done.
-	void Add(const FIntPoint& Key, const FVoxelBulkPtr& Chunk);
-	// Replaces an entry's chunk or appends one; call SortAndRebuild once done.
-	void Set(const FIntPoint& Key, const FVoxelBulkPtr& Chunk);
-	void RemoveNullChunks();
-	// False when a key is repeated.
-	bool SortAndRebuild();
-
-private:
-	TArray<FEntry> Entries;
-	TArray<int32> Buckets;
-	TArray<int32> Next;
-};
+using FVoxelHeightFarChunkMap = TVoxelSculptFarChunkMap<FIntPoint>;
 
 USTRUCT()
 struct FVoxelHeightNearChunk : public FVoxelBulkData

@@ -5,6 +5,7 @@
 #include "Objects/VoxelObjectPtr.h"
 #include "Surface/VoxelSurfaceType.h"
 #include "Metadata/VoxelMetadataRef.h"
+#include "Sculpt/VoxelSculptChunkCore.h"
 
 struct FVoxelBuffer;
 class FVoxelSurfaceTypeBlend;
@@ -65,18 +66,8 @@ struct FVoxelSculptSurfaceTile : public FThreadSafeRefCountedObject
 };
 
 // One metadata channel over 256 samples.
-struct FVoxelHeightSculptMetadataTile : public FThreadSafeRefCountedObject
-{
-	uint8 Alpha[256] = {};
-	// 256 values of the channel's type.
-	TSharedPtr<FVoxelBuffer> Values;
-};
-
-struct FVoxelHeightSculptMetadataEntry
-{
-	FVoxelMetadataRef Metadata;
-	TRefCountPtr<const FVoxelHeightSculptMetadataTile> Tile;
-};
+using FVoxelHeightSculptMetadataTile = TVoxelSculptMetadataTile<256>;
+using FVoxelHeightSculptMetadataEntry = TVoxelSculptMetadataEntry<256>;
 
 struct FVoxelHeightSculptTileList
 {
