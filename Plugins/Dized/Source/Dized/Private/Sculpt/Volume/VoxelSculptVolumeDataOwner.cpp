@@ -1,0 +1,232 @@
+#include "Sculpt/Volume/VoxelSculptVolumeDataOwner.h"
+#include "Sculpt/Volume/VoxelSculptVolume.h"
+#include "Sculpt/Volume/VoxelSculptVolumeComponent.h"
+#include "Sculpt/Volume/VoxelSculptVolumeData.h"
+#include "Sculpt/Volume/VoxelVolumeModifier.h"
+#include "Sculpt/Volume/VoxelVolumeSculptContext.h"
+#include "Sculpt/Volume/VoxelVolumeSculptGrid.h"
+#include "Sculpt/Height/VoxelEmptyBulkLoader.h"
+#include "Dependencies/VoxelDependency.h"
+#include "Messages/VoxelMessage.h"
+#include "Serialization/VoxelBulkLoader.h"
+#include "Stamps/VoxelStampRuntime.h"
+#include "Tasks/VoxelTaskContext.h"
+
+FVoxelSculptVolumeDataOwner::FVoxelSculptVolumeDataOwner(const FVoxelObjectPtr& InActor)
+	: Actor(InActor)
+	, Data(FVoxelBulkPtr::Create(MakeShared<FVoxelSculptVolumeData>()))
+{
+}
+
+void FVoxelSculptVolumeDataOwner::SetData(const FVoxelBulkPtr& NewData)
+{
+	if (NewData.GetHash() == Data.GetHash())
+	{
+		return;
+	}
+	const FVoxelBulkPtr OldData = Data;
+	Data = NewData;
+
+	if (!IsInGameThread())
+	{
+		return;
+	}
+	AVoxelSculptVolume* SculptActor = Cast<AVoxelSculptVolume>(Actor.Resolve());
+	if (!SculptActor)
+	{
+		return;
+	}
+
+	if (SculptActor->Dependency)
+	{
+		const TSharedPtr<FVoxelBulkData> OldValue = OldData.GetValue();
+		const TSharedPtr<FVoxelBulkData> NewValue = NewData.GetValue();
+		const UScriptStruct* RootStruct = FVoxelSculptVolumeData::StaticStruct();
+		if (OldValue && NewValue && OldData.GetStruct() == RootStruct && NewData.GetStruct() == RootStruct)
+		{
+			SculptActor->Dependency->InvalidateBoxes(FVoxelSculptVolumeData::GetChangedBounds(
+				static_cast<const FVoxelSculptVolumeData&>(*OldValue),
+				static_cast<const FVoxelSculptVolumeData&>(*NewValue)));
+		}
+		else
+		{
+			// Without two sculpt roots the change cannot be bounded.
+			SculptActor->Dependency->Invalidate();
+		}
+	}
+
+	if (const UVoxelSculptVolumeComponent* Component = SculptActor->GetComponent())
+	{
+		if (const TSharedPtr<const FVoxelStampRuntime> StampRuntime = FVoxelStampRef::GetRuntime(Component->GetStamp()))
+		{
+			(void)StampRuntime->RequestUpdate();
+		}
+	}
+}
+
+void FVoxelSculptVolumeDataOwner::ProcessAll()
+{
+	while (ProcessNextModifier())
+	{
+	}
+}
+
+TOptional<FVoxelVolumeSculptContext> FVoxelSculptVolumeDataOwner::MakeSculptContext() const
+{
+	AVoxelSculptVolume* SculptActor = Cast<AVoxelSculptVolume>(Actor.Resolve());
+	if (!SculptActor)
+	{
+		return {};
+	}
+	return SculptActor->GetSculptContext();
+}
+
+TVoxelFuture<FVoxelSculptVolumeData> FVoxelSculptVolumeDataOwner::StartApply(
+	const FVoxelBulkPtr& Base,
+	const TSharedRef<FVoxelBulkLoader>& Loader,
+	const FVoxelVolumeSculptContext& Context,
+	const TSharedRef<FVoxelVolumeModifierRuntime>& Runtime) const
+{
+	const TSharedPtr<FVoxelBulkData> Value = Base.GetValue();
+	if (!Value || Base.GetStruct() != FVoxelSculptVolumeData::StaticStruct())
+	{
+		// Every version an owner adopts is a loaded root: this one is not, so nothing is edited.
+		return MakeShared<FVoxelSculptVolumeData>();
+	}
+	return FVoxelVolumeSculptUtilities::ApplyModifier(
+		StaticCastSharedRef<const FVoxelSculptVolumeData>(TSharedRef<const FVoxelBulkData>(Value.ToSharedRef())),
+		Loader,
+		Context,
+		Base.GetHash(),
+		Runtime);
+}
+
+void FVoxelSculptVolumeDataOwner::RepumpAfter(const FVoxelFuture& Result)
+{
+	const auto Pump = [WeakOwner = WeakOwner]
+	{
+		if (const TSharedPtr<FVoxelSculptVolumeDataOwner> This = WeakOwner.Pin())
+		{
+			This->ProcessAll();
+			This->OnRepumped();
+		}
+	};
+	if (Result.IsComplete())
+	{
+		if (IsInGameThread())
+		{
+			Pump();
+		}
+		else
+		{
+			Dized::AsyncTask(EVoxelTaskThread::GameThread, Pump);
+		}
+		return;
+	}
+	Result.Then(EVoxelTaskThread::GameThread, Pump);
+}
+
+FVoxelSculptVolumeLocalOwner::FVoxelSculptVolumeLocalOwner(const FVoxelObjectPtr& InActor)
+	: FVoxelSculptVolumeDataOwner(InActor)
+	, Loader(MakeShared<FVoxelEmptyBulkLoader>())
+{
+}
+
+FVoxelSculptVolumeLocalOwner::~FVoxelSculptVolumeLocalOwner()
+{
+	Reset();
+}
+
+TSharedRef<FVoxelBulkLoader> FVoxelSculptVolumeLocalOwner::GetBulkLoader() const
+{
+	return Loader;
+}
+
+void FVoxelSculptVolumeLocalOwner::SetSculptData(const FVoxelBulkPtr& NewData, const TSharedRef<FVoxelBulkLoader>& NewLoader)
+{
+	if (NewData.GetHash() == Data.GetHash() && NewLoader == Loader)
+	{
+		return;
+	}
+	Reset();
+	Loader = NewLoader;
+	WriteToAsset(NewData);
+	SetData(NewData);
+}
+
+FVoxelFuture FVoxelSculptVolumeLocalOwner::ApplyModifier(const TSharedRef<const FVoxelVolumeModifier>& Modifier)
+{
+	const TSharedPtr<FVoxelVolumeModifierRuntime> Runtime = Modifier->MakeRuntime();
+	if (!Runtime)
+	{
+		return {};
+	}
+	const FVoxelPromise Promise;
+	Queue.Add(FQueued{Promise, Runtime.ToSharedRef()});
+	ProcessAll();
+	return Promise.GetFuture();
+}
+
+TSharedPtr<FVoxelSculptVolumeLocalOwner> FVoxelSculptVolumeLocalOwner::AsLocalOwner()
+{
+	return StaticCastSharedPtr<FVoxelSculptVolumeLocalOwner>(WeakOwner.Pin());
+}
+
+bool FVoxelSculptVolumeLocalOwner::ProcessNextModifier()
+{
+	if (InFlight)
+	{
+		if (!InFlight->Result.IsComplete())
+		{
+			return false;
+		}
+		const FVoxelBulkPtr NewData = FVoxelBulkPtr::Create(InFlight->Result.GetValueChecked());
+		const FVoxelPromise Promise = InFlight->Promise;
+		InFlight.Reset();
+		WriteToAsset(NewData);
+		SetData(NewData);
+		Promise.Set();
+		return true;
+	}
+	if (Queue.Num() == 0)
+	{
+		return false;
+	}
+
+	const FQueued Entry = Queue[0];
+	Queue.RemoveAt(0);
+	const TOptional<FVoxelVolumeSculptContext> Context = MakeSculptContext();
+	if (!Context)
+	{
+		// Nothing but a later edit would pump the queue again, and a synchronous caller waits on
+		// the game thread: the edit completes unapplied (the layer checks said why).
+		FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: Cannot sculpt: the edit is dropped"), Actor.Resolve());
+		Entry.Promise.Set();
+		return true;
+	}
+
+	const TVoxelFuture<FVoxelSculptVolumeData> Result = StartApply(Data, Loader, *Context, Entry.Runtime);
+	InFlight = FInFlight{Entry.Promise, Result};
+	RepumpAfter(Result);
+	return true;
+}
+
+void FVoxelSculptVolumeLocalOwner::Reset()
+{
+	// Completing runs continuations that may queue new edits: take everything out first.
+	TArray<FVoxelPromise> Promises;
+	if (InFlight)
+	{
+		Promises.Add(InFlight->Promise);
+		InFlight.Reset();
+	}
+	for (const FQueued& Entry : Queue)
+	{
+		Promises.Add(Entry.Promise);
+	}
+	Queue.Empty();
+	for (const FVoxelPromise& Promise : Promises)
+	{
+		Promise.Set();
+	}
+}

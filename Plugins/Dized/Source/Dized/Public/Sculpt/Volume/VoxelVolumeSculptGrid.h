@@ -1,0 +1,81 @@
+#pragma once
+
+// One volume modifier application: the near chunks the modifier's bounds touch, plus one chunk of
+// border on every side, copied into a dense grid; the modifier edits the grid; the interior
+// chunks (never the border) become the new version's near chunks, from which mid and far are
+// rebuilt.
+//
+//     FVoxelVolumeSculptUtilities::ApplyModifier(Data, Loader, Context, DataHash, Runtime)
+//         .Then(EVoxelTaskThread::GameThread, [](const TSharedRef<FVoxelSculptVolumeData>& NewData)
+//         {
+//             // adopt FVoxelBulkPtr::Create(NewData)
+//         });
+//
+// Called on the game thread, returns at once; loading, filling, the edit and the write-back run
+// on voxel tasks. An edit that cannot be made (a box over 0x3fffffff voxels, a region whose
+// chunks failed to load, a sculpt of scale 0) completes with Data itself and is reported.
+
+#include "CoreMinimal.h"
+#include "Math/VoxelBox.h"
+#include "Math/VoxelIntBox.h"
+#include "Serialization/VoxelBulkData.h"
+#include "Tasks/VoxelFuture.h"
+#include "Sculpt/Volume/VoxelSculptVolumeData.h"
+#include "Sculpt/Volume/VoxelVolumeSculptContext.h"
+
+class FVoxelBulkLoader;
+class FVoxelVolumeModifierRuntime;
+
+
+struct FVoxelVolumeSculptGrid
+{
+	FIntVector SizeInChunks = FIntVector::ZeroValue;
+	FIntVector Size = FIntVector::ZeroValue;
+	int32 NumVoxels = 0;
+	// Grid voxel (x, y, z) is data voxel ChunkMin * 8 + (x, y, z).
+	FIntVector ChunkMin = FIntVector::ZeroValue;
+	TSharedPtr<const FVoxelSculptVolumeData> Data;
+	TSharedPtr<const FVoxelVolumeSculptPreviousProvider> PreviousProvider;
+	// The loaded near chunks of the grid's box, by absolute near key.
+	TVoxelHashMap<FIntVector, TSharedRef<const FVoxelVolumeNearChunk>> Chunks;
+
+	uint8 bDistancesModified = 0;
+	uint8 bSurfacesModified = 0;
+	TArray<FVoxelMetadataRef> MetadataRefs;
+
+	// Index x + Size.X * (y + Size.Y * z), data voxels, NaN where void.
+	TArray<float> Distances;
+
+	int32 GetIndex(const int32 X, const int32 Y, const int32 Z) const
+	{
+		return X + Size.X * (Y + Size.Y * Z);
+	}
+
+	// Fills the distances from the loaded chunks and the layers below. Worker thread.
+	static TSharedRef<FVoxelVolumeSculptGrid> Create(
+		const FVoxelIntBox& ChunkBox,
+		const TSharedRef<const FVoxelSculptVolumeData>& Data,
+		const TSharedRef<const FVoxelVolumeSculptPreviousProvider>& PreviousProvider,
+		const FVoxelVolumeChunkMap& Chunks);
+
+	// The new version: the interior chunks rewritten, everything else shared. Worker thread.
+	static TSharedRef<FVoxelSculptVolumeData> BuildNewData(
+		const FVoxelVolumeSculptGrid& Grid,
+		bool bStoreMovableDistances,
+		float MaxErrorPercentage);
+};
+
+namespace FVoxelVolumeSculptUtilities
+{
+	// Near-chunk keys (max exclusive) of an edit of WorldBounds: the touched chunks of the bounds
+	// grown by 2 voxels, plus one chunk of border. False when the grid would exceed 0x3fffffff
+	// voxels or the bounds are not finite.
+	bool GetChunkBox(const FMatrix& VoxelToWorld, const FVoxelBox& WorldBounds, FVoxelIntBox& OutChunkBox);
+
+	TVoxelFuture<FVoxelSculptVolumeData> ApplyModifier(
+		const TSharedRef<const FVoxelSculptVolumeData>& Data,
+		const TSharedRef<FVoxelBulkLoader>& Loader,
+		const FVoxelVolumeSculptContext& Context,
+		const FVoxelBulkHash& DataHash,
+		const TSharedRef<FVoxelVolumeModifierRuntime>& Runtime);
+}
