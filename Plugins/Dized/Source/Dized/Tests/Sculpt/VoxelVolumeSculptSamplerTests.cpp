@@ -7,6 +7,7 @@
 #include "Dependencies/VoxelDependencyTracker.h"
 #include "Messages/VoxelMessage.h"
 #include "Sculpt/Volume/VoxelSculptVolumeData.h"
+#include "Sculpt/Volume/VoxelVolumeSculptStamp.h"
 #include "Sculpt/Volume/VoxelVolumeSculptChunks.h"
 #include "Serialization/VoxelBulkLoader.h"
 #include "Tasks/VoxelTaskContext.h"
@@ -380,4 +381,13 @@ TEST_F(VoxelVolumeSculptStampSampling, AChunkLoadedWithoutDataIsAbsentAndAskedOn
 	}
 	EXPECT_EQ(Loader->Hints.Num(), 1);
 	EXPECT_EQ(NumMessages, 1);
+}
+
+TEST(VoxelVolumeSculptStampRuntime, IsNeverAnOverrideStamp)
+{
+	// The sculpt stamp defaults to Override, whose pair rule unites with the layers below: the
+	// layer must evaluate them first, as for any stamp that is not an override.
+	EXPECT_EQ(FVoxelVolumeSculptStamp().BlendMode, EVoxelVolumeBlendMode::Override);
+	const FVoxelVolumeSculptStampRuntime Runtime;
+	EXPECT_FALSE(Runtime.IsOverride());
 }

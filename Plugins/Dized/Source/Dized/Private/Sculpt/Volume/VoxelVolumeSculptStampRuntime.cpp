@@ -112,6 +112,11 @@ bool FVoxelVolumeSculptStampRuntime::IsInfinite() const
 	return Stamp && Stamp->bIsInfinite;
 }
 
+bool FVoxelVolumeSculptStampRuntime::IsOverride() const
+{
+	return false;
+}
+
 bool FVoxelVolumeSculptStampRuntime::IsSameData(const FVoxelStampRuntime& Other, TArray<FVoxelBox>& OutLocalBounds) const
 {
 	if (Other.GetStruct() != GetStruct())
