@@ -1,5 +1,6 @@
-// How a volume sculpt's samples become distances: the blend rules of packed values and float
-// pairs, the interpolation over chunk borders, and the sample spacing of each level.
+// How a volume sculpt's chunks become a query's distances and surface types: the interpolation over
+// chunk borders, the sample spacing of each level, the gathering of chunks by level of detail and
+// their loading.
 
 #include "Query/QueryTestFixture.h"
 #include "TestGameThread.h"
@@ -10,6 +11,7 @@
 #include "Sculpt/Volume/VoxelVolumeSculptStamp.h"
 #include "Sculpt/Volume/VoxelVolumeSculptChunks.h"
 #include "Serialization/VoxelBulkLoader.h"
+#include "Surface/VoxelSurfaceTypeBlend.h"
 #include "Tasks/VoxelTaskContext.h"
 #include "Utilities/VoxelObjectUtilities.h"
 #include "Sculpt/Volume/VoxelVolumeSculptBlend.h"
@@ -390,4 +392,38 @@ TEST(VoxelVolumeSculptStampRuntime, IsNeverAnOverrideStamp)
 	EXPECT_EQ(FVoxelVolumeSculptStamp().BlendMode, EVoxelVolumeBlendMode::Override);
 	const FVoxelVolumeSculptStampRuntime Runtime;
 	EXPECT_FALSE(Runtime.IsOverride());
+}
+
+TEST_F(VoxelVolumeSculptSampler, PaintedSurfaceTypesBlendByAlpha)
+{
+	const FVoxelSurfaceType Grass = FVoxelSurfaceType::FromRawValue(2);
+	const FVoxelSurfaceType Rock = FVoxelSurfaceType::FromRawValue(4);
+	float Alphas[512];
+	FVoxelSurfaceTypeBlend Blends[512];
+	for (int32 Index = 0; Index < 512; Index++)
+	{
+		Alphas[Index] = (Index & 7) < 4 ? 1.f : 0.f;
+		Blends[Index] = FVoxelSurfaceTypeBlend::FromType(Rock);
+	}
+	FVoxelSculptTileList& TileList = TileLists.AddDefaulted_GetRef();
+	TileList.Surfaces = FVoxelSculptSurfaces::Build(Alphas, Blends, FIntVector(0, 0, 0), FIntVector(8, 8, 8));
+	ASSERT_TRUE(TileList.Surfaces.IsValid());
+	Chunks.Add({FIntVector(0, 0, 0), &TileList});
+
+	const FVoxelQuery Query = MakeQuery();
+	TArray<float> Distances = {1.f, 1.f, 1.f};
+	TArray<FVoxelSurfaceTypeBlend> SurfaceTypes;
+	SurfaceTypes.Init(FVoxelSurfaceTypeBlend::FromType(Grass), 3);
+	const FVoxelVolumeSparseQuery Sparse = FVoxelVolumeSparseQuery::Create(Query, Distances, SurfaceTypes, nullptr, Positions3D({{1, 1, 1}, {6, 1, 1}, {3.5, 1, 1}}), true, {});
+	FVoxelVolumeTransform Transform;
+	Transform.MaxDistance = INFINITY;
+	FVoxelVolumeSculptSampler::Sample(Chunks, 2, Sparse, Transform, EVoxelStampBehavior::AffectAll, EMode::Override, 1.f, false);
+
+	// Alpha 255 replaces the surface, alpha 0 leaves it, halfway mixes both; no distances here.
+	ASSERT_EQ(SurfaceTypes[0].Num(), 1);
+	EXPECT_EQ(SurfaceTypes[0].GetTopLayer().Type, Rock);
+	ASSERT_EQ(SurfaceTypes[1].Num(), 1);
+	EXPECT_EQ(SurfaceTypes[1].GetTopLayer().Type, Grass);
+	EXPECT_EQ(SurfaceTypes[2].Num(), 2);
+	EXPECT_EQ(Distances[2], 1.f);
 }
