@@ -356,7 +356,7 @@ void FVoxelSculptTileList::Serialize(FArchive& Ar)
 		if (Ar.IsLoading() && Version <= 1)
 		{
 			TRefCountPtr<const FVoxelSculptValueBlock> Legacy;
-			if (!GVoxelSculptLegacyValuesReader || !GVoxelSculptLegacyValuesReader(Ar, Legacy) || Ar.IsError() || !Legacy)
+			if (!GVoxelSculptLegacyValuesReader || !GVoxelSculptLegacyValuesReader(Ar, Version, Legacy) || Ar.IsError())
 			{
 				Fail();
 				return;

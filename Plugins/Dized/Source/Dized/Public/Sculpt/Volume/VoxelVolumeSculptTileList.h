@@ -184,7 +184,7 @@ struct FVoxelSculptTileList
 };
 
 // Reads the distance block of a tile list of version 0 or 1 (its kind byte and payload); false
-// when the payload is refused. Set by the legacy format reader; without one, such blocks are
-// refused.
-using FVoxelSculptLegacyValuesReader = bool (*)(FArchive& Ar, TRefCountPtr<const FVoxelSculptValueBlock>& OutValues);
+// when the payload is refused, true with a null block for one without values. Set by the legacy
+// format reader; without one, such blocks are refused.
+using FVoxelSculptLegacyValuesReader = bool (*)(FArchive& Ar, int32 TileListVersion, TRefCountPtr<const FVoxelSculptValueBlock>& OutValues);
 extern DIZED_API FVoxelSculptLegacyValuesReader GVoxelSculptLegacyValuesReader;
