@@ -13,3 +13,6 @@ public:
 	virtual TVoxelFuture<TArray<uint8>> LoadBytesAsync(const FVoxelBulkHash& Hash, const TSharedPtr<FVoxelBulkHintData>& Hint) override;
 	virtual TSharedPtr<TArray<uint8>> LoadBytesSync(const FVoxelBulkHash& Hash, const TSharedPtr<FVoxelBulkHintData>& Hint) override;
 };
+
+// The name volume sculpts use for it.
+using FVoxelNullBulkLoader = FVoxelEmptyBulkLoader;

@@ -3,6 +3,7 @@
 #include "CoreMinimal.h"
 #include "UObject/StructOpsTypeTraits.h"
 #include "Tasks/VoxelFuture.h"
+#include "Sculpt/VoxelSculptSavePayload.h"
 #include "VoxelHeightSculptSave.generated.h"
 
 class AVoxelSculptHeight;
@@ -24,11 +25,7 @@ struct FVoxelSculptHeightData;
 
 // One saved copy of a height sculpt's data, compressed or not. Immutable; shared by the saves
 // that copy it.
-struct FVoxelHeightSculptSaveData
-{
-	bool bCompressed = false;
-	TArray64<uint8> Bytes;
-};
+using FVoxelHeightSculptSaveData = FVoxelSculptSavePayload;
 
 // A Blueprint handle on a save; null data make an invalid save.
 USTRUCT(BlueprintType)
