@@ -2,6 +2,7 @@
 #include "KavriSplineStampScene.h"
 #include "KavriHeightmapStampScene.h"
 #include "KavriHeightSculptScene.h"
+#include "KavriVolumeSculptScene.h"
 
 #include "Engine/Engine.h"
 #include "Engine/World.h"
@@ -182,6 +183,7 @@ namespace
 		FKavriSplineStampScene::Tick(*World, GRun.NumFrames, GRun.RenderedStates.Num() > 0 ? GRun.RenderedStates.Last() : 0);
 		FKavriHeightmapStampScene::Tick(*World, GRun.NumFrames);
 		FKavriHeightSculptScene::Tick(*World, GRun.NumFrames, GRun.Walker.Get());
+		FKavriVolumeSculptScene::Tick(*World, GRun.NumFrames);
 		// The game's player pawn comes after the voxel world.
 		if (!GRun.NoClipping.IsValid())
 		{

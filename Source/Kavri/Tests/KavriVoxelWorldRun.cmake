@@ -79,3 +79,8 @@ endforeach()
 if(NOT output MATCHES "height sculpt: loaded at frame 30: save of [1-9][0-9]* bytes \\(compressed true\\); root saved ([0-9a-f]+), cleared [0-9a-f]+, loaded ([0-9a-f]+) \\(equal\\); height at the walker -?[0-9]")
   message(FATAL_ERROR "the height sculpt did not come back from its save:\n${output}")
 endif()
+# The volume sculpt's sphere (radius 300 at (4000, 4000, 0), beyond the reach of the walker's queries) is adopted: the root
+# holds far, mid and near chunks, and the volume layer at the sphere's centre is inside matter.
+if(NOT output MATCHES "volume sculpt: sphere of radius 300 at \\(X=4000.000 Y=4000.000 Z=0.000\\) adopted at frame [0-9]+; root [0-9a-f]+; chunks far [1-9][0-9]*, mid [1-9][0-9]*, near [1-9][0-9]*; distance at the centre -[0-9]")
+  message(FATAL_ERROR "the volume sculpt's sphere was not adopted:\n${output}")
+endif()

@@ -1,21 +1,10 @@
 #include "Sculpt/Height/VoxelHeightSerializedModifier.h"
+#include "Sculpt/VoxelSculptSerializedModifierCore.h"
 #include "Utilities/VoxelObjectUtilities.h"
 
 const TMap<FName, UScriptStruct*>& FVoxelHeightSerializedModifier::GetModifierStructs()
 {
-	static const TMap<FName, UScriptStruct*> Structs = []
-	{
-		TMap<FName, UScriptStruct*> Result;
-		for (UScriptStruct* Struct : FVoxelUtilities::GetDerivedStructs(FVoxelHeightModifier::StaticStruct(), false))
-		{
-			// The first of two structures sharing a name wins, on every peer alike.
-			if (!Result.Contains(Struct->GetFName()))
-			{
-				Result.Add(Struct->GetFName(), Struct);
-			}
-		}
-		return Result;
-	}();
+	static const TMap<FName, UScriptStruct*> Structs = FVoxelSculptSerializedModifierCore::MakeStructMap(FVoxelHeightModifier::StaticStruct());
 	return Structs;
 }
 
@@ -27,45 +16,7 @@ UScriptStruct* FVoxelHeightModifier::FindStructByName(const FName Name)
 
 void FVoxelHeightSerializedModifier::Serialize(FArchive& Ar)
 {
-	if (Ar.IsLoading())
-	{
-		FString Name;
-		Ar << Name;
-		if (Ar.IsError())
-		{
-			return;
-		}
-		if (Name.IsEmpty())
-		{
-			Modifier.Reset();
-			return;
-		}
-		UScriptStruct* Struct = FVoxelHeightModifier::FindStructByName(FName(*Name));
-		if (!Struct)
-		{
-			Ar.SetError();
-			return;
-		}
-		const TSharedRef<FVoxelHeightModifier> NewModifier = FVoxelUtilities::MakeSharedStruct<FVoxelHeightModifier>(Struct);
-		Struct->SerializeItem(Ar, &NewModifier.Get(), nullptr);
-		if (Ar.IsError())
-		{
-			return;
-		}
-		Modifier = NewModifier;
-		return;
-	}
-
-	FString Name;
-	if (Modifier)
-	{
-		Name = Modifier->GetStruct()->GetName();
-	}
-	Ar << Name;
-	if (Modifier)
-	{
-		Modifier->GetStruct()->SerializeItem(Ar, Modifier.Get(), nullptr);
-	}
+	FVoxelSculptSerializedModifierCore::Serialize(Ar, Modifier, &FVoxelHeightModifier::FindStructByName);
 }
 
 TArray<uint8> FVoxelHeightSerializedModifier::ToBytes() const

@@ -1,47 +1,17 @@
 #include "Sculpt/Height/VoxelSculptHeightMessages.h"
 #include "Sculpt/Height/VoxelSculptHeightData.h"
+#include "Sculpt/VoxelSculptMessageSerialization.h"
 #include "Hash/CityHash.h"
 #include "UObject/Package.h"
 
 namespace
 {
-	void SerializeGuid(FArchive& Ar, FGuid& Guid)
-	{
-		Ar << Guid.A << Guid.B << Guid.C << Guid.D;
-	}
-
-	// int32 count, then the bytes; a count the rest of the archive cannot hold is an error, found
-	// before anything is allocated.
-	void SerializeBytes(FArchive& Ar, TArray<uint8>& Bytes)
-	{
-		int32 Num = Bytes.Num();
-		Ar << Num;
-		if (Ar.IsLoading())
-		{
-			Bytes.Reset();
-			if (Ar.IsError() || Num < 0 || Num > Ar.TotalSize() - Ar.Tell())
-			{
-				Ar.SetError();
-				return;
-			}
-			Bytes.SetNumUninitialized(Num);
-		}
-		Ar.Serialize(Bytes.GetData(), Bytes.Num());
-	}
+	using FVoxelSculptMessageSerialization::SerializeBytes;
+	using FVoxelSculptMessageSerialization::SerializeGuid;
 
 	void SerializeRoot(FArchive& Ar, FVoxelBulkPtr& Data)
 	{
-		if (Ar.IsSaving() && (Data.IsNull() || !Data.IsLoaded()))
-		{
-			// Nothing to send: the receiver would build an empty root in its place.
-			Ar.SetError();
-			return;
-		}
-		Data.SerializeShallow(Ar, FVoxelSculptHeightData::StaticStruct());
-		if (Ar.IsLoading() && Ar.IsError())
-		{
-			Data = {};
-		}
+		FVoxelSculptMessageSerialization::SerializeRoot(Ar, Data, FVoxelSculptHeightData::StaticStruct());
 	}
 }
 

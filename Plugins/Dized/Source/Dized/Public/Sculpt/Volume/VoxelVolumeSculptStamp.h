@@ -100,6 +100,8 @@ public:
 		return true;
 	}
 	bool IsSameData(const FVoxelStampRuntime& Other, TArray<FVoxelBox>& OutLocalBounds) const override;
+	// Never: even in Override its distances unite with, and carve, what the layers below hold.
+	bool IsOverride() const override;
 	void AddDependencies(FVoxelDependencyCollector& Collector, const FVoxelBox& Bounds) const override;
 	void ApplySparse(const FVoxelVolumeSparseQuery& Query, const FVoxelVolumeTransform& Payload) const override;
 

@@ -1,0 +1,38 @@
+#include "Sculpt/VoxelSculptMessageSerialization.h"
+
+void FVoxelSculptMessageSerialization::SerializeGuid(FArchive& Ar, FGuid& Guid)
+{
+	Ar << Guid.A << Guid.B << Guid.C << Guid.D;
+}
+
+void FVoxelSculptMessageSerialization::SerializeBytes(FArchive& Ar, TArray<uint8>& Bytes)
+{
+	int32 Num = Bytes.Num();
+	Ar << Num;
+	if (Ar.IsLoading())
+	{
+		Bytes.Reset();
+		// Checked before anything is allocated.
+		if (Ar.IsError() || Num < 0 || Num > Ar.TotalSize() - Ar.Tell())
+		{
+			Ar.SetError();
+			return;
+		}
+		Bytes.SetNumUninitialized(Num);
+	}
+	Ar.Serialize(Bytes.GetData(), Bytes.Num());
+}
+
+void FVoxelSculptMessageSerialization::SerializeRoot(FArchive& Ar, FVoxelBulkPtr& Data, UScriptStruct* RootStruct)
+{
+	if (Ar.IsSaving() && (Data.IsNull() || !Data.IsLoaded()))
+	{
+		Ar.SetError();
+		return;
+	}
+	Data.SerializeShallow(Ar, RootStruct);
+	if (Ar.IsLoading() && Ar.IsError())
+	{
+		Data = {};
+	}
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "Misc/Guid.h"
+#include "Network/VoxelNetworkMessage.h"
+#include "Serialization/VoxelBulkData.h"
+#include "VoxelSculptVolumeMessages.generated.h"
+
+// The six messages that keep a replicated volume sculpt in step, written as the height sculpt's
+// are (the same bytes but for the root's structure). The server sends its state shallow (the root
+// inline, its far chunks as hashes), answers chunk requests by hash, and sends every edit as the
+// modifier's bytes with the root hashes before and after it:
+//
+//     FVoxelSculptVolumeServerToClientMessage_ApplyModifier Message;
+//     Message.Guid = Guid;
+//     Message.ModifierBytes = Serialized.ToBytes();
+//     Message.OldHash = OldData.GetHash();
+//     Message.NewHash = NewData.GetHash();
+//     ServerOwner.SendMessageToAllClients(Message);
+//
+// Reading is bounded by the bytes: a count larger than what is left, a root that does not read
+// back, or a hint that is not a hint structure is an archive error, and the framing then refuses
+// the whole message.
+
+USTRUCT()
+struct FVoxelSculptVolumeServerToClientMessage_InitialLoad : public FVoxelNetworkServerToClientMessage
+{
+	GENERATED_VIRTUAL_STRUCT_BODY()
+
+	// An FVoxelSculptVolumeData.
+	FVoxelBulkPtr Data;
+
+	virtual void Serialize(FArchive& Ar) override;
+};
+
+USTRUCT()
+struct FVoxelSculptVolumeServerToClientMessage_SendBulkData : public FVoxelNetworkServerToClientMessage
+{
+	GENERATED_VIRTUAL_STRUCT_BODY()
+
+	FVoxelBulkHash Hash;
+	// Empty when the server could not find the hash.
+	TArray<uint8> Bytes;
+
+	virtual void Serialize(FArchive& Ar) override;
+};
+
+USTRUCT()
+struct FVoxelSculptVolumeServerToClientMessage_ApplyModifier : public FVoxelNetworkServerToClientMessage
+{
+	GENERATED_VIRTUAL_STRUCT_BODY()
+
+	FGuid Guid;
+	// An FVoxelVolumeSerializedModifier as FVoxelBulkPtr::SerializeToBytes writes it.
+	TArray<uint8> ModifierBytes;
+	FVoxelBulkHash OldHash;
+	FVoxelBulkHash NewHash;
+
+	virtual void Serialize(FArchive& Ar) override;
+};
+
+USTRUCT()
+struct FVoxelSculptVolumeServerToClientMessage_SetSculptData : public FVoxelNetworkServerToClientMessage
+{
+	GENERATED_VIRTUAL_STRUCT_BODY()
+
+	// An FVoxelSculptVolumeData.
+	FVoxelBulkPtr Data;
+
+	virtual void Serialize(FArchive& Ar) override;
+};
+
+USTRUCT()
+struct FVoxelSculptVolumeClientToServerMessage_RequestBulkData : public FVoxelNetworkClientToServerMessage
+{
+	GENERATED_VIRTUAL_STRUCT_BODY()
+
+	FVoxelBulkHash Hash;
+	// Where the chunk sits in the tree, when the client knows it.
+	TSharedPtr<FVoxelBulkHintData> Hint;
+
+	virtual void Serialize(FArchive& Ar) override;
+};
+
+USTRUCT()
+struct FVoxelSculptVolumeClientToServerMessage_ApplyModifier : public FVoxelNetworkClientToServerMessage
+{
+	GENERATED_VIRTUAL_STRUCT_BODY()
+
+	FGuid Guid;
+	TArray<uint8> ModifierBytes;
+
+	virtual void Serialize(FArchive& Ar) override;
+};
