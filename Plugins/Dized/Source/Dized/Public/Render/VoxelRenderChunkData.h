@@ -6,7 +6,7 @@
 #include "Render/VoxelRenderChunkTree.h"
 
 class FVoxelChunkNaniteBuildTask;
-class FVoxelCollider;
+struct FVoxelCollider;
 class FVoxelMaterialRef;
 class FVoxelMeshRenderData;
 
