@@ -1,4 +1,5 @@
 #include "KavriCollisionRun.h"
+#include "KavriNavigationProbe.h"
 
 #include "Collision/VoxelCollisionComponent.h"
 #include "Collision/VoxelCollisionInvokerComponent.h"
@@ -54,8 +55,14 @@ namespace
 		int32 NumEnteredWithoutCollider = 0;
 		double LeastLead = MAX_dbl;
 		double GameTime = 0.0;
-		FKavriCollisionRun::FWalkerHook Hook;
+		// The walker's navigation invoker, and the path looked for ahead of it at PathFrame.
+		TUniquePtr<FKavriNavigationProbe> Navigation;
+		// Where the walker went last frame: the way ahead.
+		FVector WalkDirection = FVector(1, 0, 0);
+		TOptional<FVector> LastWalkerLocation;
 	};
+
+	constexpr int32 PathFrame = 150;
 
 	FCollisionRun GRun;
 	FDelegateHandle GPreExitHandle;
@@ -93,6 +100,7 @@ namespace
 			GRun.Walker = Walker;
 			GRun.Invoker = Invoker;
 			GRun.InvokerFrame = GRun.NumFrames;
+			GRun.Navigation = MakeUnique<FKavriNavigationProbe>(World, *Walker);
 			UE_LOG(LogKavriCollision, Display, TEXT("voxel collision: the walker carries a waiting collision invoker (Radius %.0f) at frame %d"), InvokerRadius, GRun.NumFrames);
 			return;
 		}
@@ -251,9 +259,15 @@ namespace
 			}
 		}
 
-		if (GRun.Hook)
+		const FVector Location = Walker->GetActorLocation();
+		if (GRun.LastWalkerLocation && FVector(Location - *GRun.LastWalkerLocation).Size2D() > UE_KINDA_SMALL_NUMBER)
 		{
-			GRun.Hook(*World, *Walker, GRun.NumFrames);
+			GRun.WalkDirection = FVector(Location.X - GRun.LastWalkerLocation->X, Location.Y - GRun.LastWalkerLocation->Y, 0.0).GetSafeNormal();
+		}
+		GRun.LastWalkerLocation = Location;
+		if (GRun.Navigation && GRun.NumFrames == PathFrame)
+		{
+			GRun.Navigation->FindPathAhead(GRun.WalkDirection);
 		}
 	}
 
@@ -288,19 +302,22 @@ namespace
 			GRun.NumChunksEntered,
 			GRun.NumEnteredWithoutCollider,
 			GRun.LeastLead == MAX_dbl ? 0.0 : GRun.LeastLead);
+		if (GRun.Navigation)
+		{
+			// A run shorter than PathFrame looks for its path at the end.
+			if (GRun.Navigation->GetNumPathsSearched() == 0 && GRun.Walker.IsValid())
+			{
+				GRun.Navigation->FindPathAhead(GRun.WalkDirection);
+			}
+			GRun.Navigation->PrintSummary();
+			GRun.Navigation.Reset();
+		}
 	}
-}
-
-void FKavriCollisionRun::SetWalkerHook(FWalkerHook Hook)
-{
-	GRun.Hook = MoveTemp(Hook);
 }
 
 void FKavriCollisionRun::Register()
 {
-	FWalkerHook Hook = MoveTemp(GRun.Hook);
 	GRun = FCollisionRun();
-	GRun.Hook = MoveTemp(Hook);
 	GRun.bEnabled = FParse::Param(FCommandLine::Get(), TEXT("Collision"));
 	if (!GRun.bEnabled)
 	{

@@ -1,10 +1,6 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "Templates/Function.h"
-
-class APawn;
-class UWorld;
 
 /**
  * The headless run's walker on collision, with "-Collision": the walker carries a waiting
@@ -12,15 +8,13 @@ class UWorld;
  * sweep down. Each frame waits (at most a few seconds) for the voxel world's state to settle, so
  * that what is measured is the game's time, not the machine's load. Before exit it prints the
  * colliders in place, the synchronous builds after frame 1 and the least lead: how long before the
- * walker entered a chunk its collider was in place. Without the switch it does nothing. Game thread.
+ * walker entered a chunk its collider was in place. The walker is also a navigation invoker
+ * (radius 3000, FKavriNavigationProbe): at frame 150 the run looks for a path 2000 units ahead and
+ * prints the paths found and the navigation tiles rebuilt. Without the switch it does nothing.
+ * Game thread.
  */
 struct FKavriCollisionRun
 {
 	static void Register();
 	static void Unregister();
-
-	// Called every frame of the run once the walker carries its invoker, after its sweep; the
-	// navigation half of the run hangs its invoker and probe here.
-	using FWalkerHook = TFunction<void(UWorld& World, APawn& Walker, int32 Frame)>;
-	static void SetWalkerHook(FWalkerHook Hook);
 };
