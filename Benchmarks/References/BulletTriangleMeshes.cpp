@@ -97,8 +97,8 @@ namespace BulletReference
 		int64_t NumHits = 0;
 		for (size_t Index = 0; Index + 2 < Starts.size(); Index += 3)
 		{
-			const btVector3 From(btScalar(Starts[Index]), btScalar(Starts[Index + 1]), btScalar(Starts[Index + 2]));
-			const btVector3 To(btScalar(Ends[Index]), btScalar(Ends[Index + 1]), btScalar(Ends[Index + 2]));
+			const btVector3 From{btScalar(Starts[Index]), btScalar(Starts[Index + 1]), btScalar(Starts[Index + 2])};
+			const btVector3 To{btScalar(Ends[Index]), btScalar(Ends[Index + 1]), btScalar(Ends[Index + 2])};
 			btCollisionWorld::ClosestRayResultCallback Callback(From, To);
 			Impl->World.rayTest(From, To, Callback);
 			NumHits += Callback.hasHit() ? 1 : 0;

@@ -28,8 +28,6 @@ namespace
 		GVoxelNavigationMaxChunks,
 		TEXT("Max navigation chunks before erroring out"));
 
-	constexpr int32 MaxInvokerChunks = 1 << 20;
-
 	// The top layer of the world's stack: its last volume layer, else its last height layer.
 	FVoxelWeakStackLayer FindNavigationLayer(const FVoxelWorldConfig& Config)
 	{

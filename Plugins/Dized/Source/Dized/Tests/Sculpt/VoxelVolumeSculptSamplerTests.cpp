@@ -27,8 +27,6 @@ namespace
 	using namespace FVoxelVolumeSculptBlend;
 	using EMode = EVoxelVolumeBlendMode;
 
-	constexpr float Void = NAN;
-
 	// Packed with 16 bits, step 1/16 from -1024: every multiple of 1/16 in range is exact.
 	TRefCountPtr<const FVoxelSculptValueBlock> PackExact(TFunctionRef<float(int32 X, int32 Y, int32 Z)> Value)
 	{
