@@ -448,7 +448,8 @@ TEST(VoxelVolumeSculptTileListTest, ChunkKeysAndChildren)
 	for (const FCase& Case : Cases)
 	{
 		FVoxelVolumeMidChunk ReadBack;
-		FVoxelArchiveReader Reader(WriteMid(Case.Indices));
+		const TArray64<uint8> Bytes = WriteMid(Case.Indices);
+		FVoxelArchiveReader Reader(Bytes);
 		ReadBack.Serialize(Reader);
 		EXPECT_EQ(!Reader.IsError(), Case.bLoads);
 		EXPECT_EQ(ReadBack.Children.Num(), Case.bLoads ? Case.Indices.Num() : 0);
@@ -477,7 +478,8 @@ TEST(VoxelVolumeSculptTileListTest, HintsWriteTheirKeysAfterTheRootHash)
 	// A position outside its parent is refused.
 	Hint.NearKey = FIntVector(8, 0, 1);
 	FVoxelVolumeNearChunkHint Outside;
-	FVoxelArchiveReader OutsideReader(Write(Hint));
+	const TArray64<uint8> OutsideBytes = Write(Hint);
+	FVoxelArchiveReader OutsideReader(OutsideBytes);
 	Outside.Serialize(OutsideReader);
 	EXPECT_TRUE(OutsideReader.IsError());
 }
