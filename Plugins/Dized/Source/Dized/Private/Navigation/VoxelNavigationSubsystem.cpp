@@ -308,14 +308,19 @@ void FVoxelNavigationSubsystem::LoadFromPrevious(FVoxelSubsystem& InPrevious)
 	check(IsInGameThread());
 	FVoxelNavigationSubsystem& Previous = static_cast<FVoxelNavigationSubsystem&>(InPrevious);
 
-	PreviousChunks = MoveTemp(Previous.Chunks);
-	PreviousComponents = MoveTemp(Previous.Components);
-	LastUsedTimes = MoveTemp(Previous.LastUsedTimes);
-	View = MoveTemp(Previous.View);
-	Previous.Chunks.Reset();
-	Previous.Components.Reset();
-	Previous.LastUsedTimes.Reset();
-	Previous.View.Reset();
+	// The previous state may still be computing on its tasks: its maps move under both locks, and
+	// its view is shared, not taken, since its Compute reads it.
+	{
+		FVoxelScopeLock PreviousLock(Previous.Lock);
+		FVoxelScopeLock ScopeLock(Lock);
+		PreviousChunks = MoveTemp(Previous.Chunks);
+		PreviousComponents = MoveTemp(Previous.Components);
+		LastUsedTimes = MoveTemp(Previous.LastUsedTimes);
+		Previous.Chunks.Reset();
+		Previous.Components.Reset();
+		Previous.LastUsedTimes.Reset();
+	}
+	View = Previous.View;
 
 	TArray<FIntVector> Invalidated;
 	for (const auto& Element : PreviousChunks)
