@@ -239,29 +239,12 @@ namespace
 
 void FVoxelNode_SamplePreviousStampsBase::FixupMetadataPins()
 {
-	for (const FMetadataPin& Pin : MetadataPins)
-	{
-		RemovePin(Pin.PinRef.Name);
-	}
-	MetadataPins.Reset();
-	for (const UVoxelMetadata* Metadata : MetadatasToQuery)
-	{
-		if (!Metadata || MetadataPins.ContainsByPredicate([&](const FMetadataPin& Pin) { return Pin.Metadata == FVoxelMetadataRef(Metadata); }))
-		{
-			continue;
-		}
-		FMetadataPin& Pin = MetadataPins.AddDefaulted_GetRef();
-		Pin.Metadata = FVoxelMetadataRef(Metadata);
-		Pin.PinRef = CreateOutputPin(Metadata->GetInnerType().GetBufferType(), Metadata->GetFName());
-	}
+	VoxelMetadataPins::Fixup(*this, MetadatasToQuery, MetadataPins);
 }
 
 void FVoxelNode_SamplePreviousStampsBase::Initialize(FVoxelPinRefInitializer& Initializer)
 {
-	for (FMetadataPin& Pin : MetadataPins)
-	{
-		Initializer.InitializeOutputPinRef(Pin.PinRef);
-	}
+	VoxelMetadataPins::Initialize(Initializer, MetadataPins);
 }
 
 void FVoxelNode_SamplePreviousStampsBase::PostSerialize()
