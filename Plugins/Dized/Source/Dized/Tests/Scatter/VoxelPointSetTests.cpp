@@ -378,6 +378,23 @@ TEST_F(VoxelPointSetTest, CopiesShareBuffersAndAllocatedSizeCountsThem)
 	EXPECT_EQ(&CopyShared->Attributes.FindChecked("Density").Get(), &Density.Get());
 }
 
+TEST_F(VoxelPointSetTest, TypesAreReflectedUnderTheirNamesAndReflectedCopiesShareBuffers)
+{
+	EXPECT_EQ(FVoxelPointSet::StaticStruct()->GetName(), TEXT("VoxelPointSet"));
+	EXPECT_EQ(FVoxelPointId::StaticStruct()->GetName(), TEXT("VoxelPointId"));
+	EXPECT_EQ(FVoxelPointIdBuffer::StaticStruct()->GetName(), TEXT("VoxelPointIdBuffer"));
+	EXPECT_EQ(GetGeneratedTypeName<FVoxelGraphParameters::FPointSet>(), TEXT("FVoxelGraphParameters::FPointSet"));
+
+	const TSharedRef<FVoxelPointSet> PointSet = MakeSet(2);
+	const TSharedRef<FVoxelFloatBuffer> Density = MakeFloats({1, 2});
+	PointSet->Add("Density", Density);
+	const TSharedRef<FVoxelPointSet> Copy = PointSet->MakeSharedCopy<FVoxelPointSet>();
+	EXPECT_EQ(Copy->GetStruct(), FVoxelPointSet::StaticStruct());
+	EXPECT_EQ(Copy->Num, 2);
+	EXPECT_EQ(&Copy->Attributes.FindChecked("Density").Get(), &Density.Get());
+	EXPECT_EQ(&Copy->AsShared().Get(), &Copy.Get());
+}
+
 TEST_F(VoxelPointSetTest, PointIdBuffersAreRegisteredAndConvertToSeeds)
 {
 	const TSharedRef<FVoxelBuffer> Empty = FVoxelBuffer::MakeEmpty(FVoxelPinType::Make<FVoxelPointId>());
