@@ -1,0 +1,45 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "FunctionLibraries/VoxelFunctionLibrary.h"
+#include "Math/VoxelBox.h"
+#include "VoxelScatterFunctionLibrary.generated.h"
+
+// The planar pattern of points scattered on a height layer.
+UENUM()
+enum class EVoxelHeightScatterType : uint8
+{
+	Grid = 0,
+	Sobol = 1,
+	Halton = 2,
+};
+
+// What a scatter graph calls while it generates one chunk: the bounds the chunk covers, and the
+// points of a layer's surface in them.
+//
+//     const FVoxelBox Bounds = Library->GetScatterBounds(true);   // the extended bounds when set
+//
+// Both read the chunk from the query's FPointSetChunkBounds (Scatter/VoxelScatterChunkParameters.h)
+// and report "{0}: Cannot query scatter bounds here" without it, giving a zero box. Stateless: any
+// number of chunks may call them at once, on any voxel task.
+UCLASS()
+class UVoxelScatterFunctionLibrary : public UVoxelFunctionLibrary
+{
+	GENERATED_BODY()
+
+public:
+	// The chunk's extended bounds when bExtendedBounds and some node asked for more; else its own.
+	UFUNCTION(Category = "Scatter")
+	FVoxelBox GetScatterBounds(bool bExtendedBounds) const;
+};
+
+// The identifiers of scattered points: a mix of the seed and the three coordinates, equal for
+// equal inputs in every evaluation and every chunk.
+struct DIZED_API FVoxelScatterIds
+{
+	// One 64-bit round: v folded with its high half and K, then two multiply-xorshift steps.
+	[[nodiscard]] static uint64 Mix(uint64 Value, uint32 Key);
+
+	// The identifier of the point (or volume cell) at X, Y, Z; the seed is sign-extended.
+	[[nodiscard]] static uint64 MakePointId(int32 Seed, double X, double Y, double Z);
+};
