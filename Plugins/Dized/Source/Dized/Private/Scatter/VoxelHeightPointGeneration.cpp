@@ -1,5 +1,13 @@
 #include "Scatter/VoxelHeightPointGeneration.h"
 #include "Math/Sobol.h"
+#include "Buffers/VoxelBufferUtilities.h"
+#include "Buffers/VoxelGradientUtilities.h"
+#include "Query/VoxelQuery.h"
+#include "Scatter/VoxelPointSet.h"
+#include "Startup/DizedNames.h"
+#include "Surface/VoxelSmartSurfaceInputs.h"
+#include "Surface/VoxelSurfaceTypeBlendBuffer.h"
+#include "Tasks/VoxelTaskContext.h"
 
 #include <bit>
 
@@ -221,4 +229,135 @@ bool FVoxelHeightPointGeneration::GeneratePlanarPoints(const FVoxelBox& Bounds, 
 	OutX.Shrink();
 	OutY.Shrink();
 	return OutX.Num() > 0;
+}
+
+TSharedRef<FVoxelPointSet> FVoxelHeightPointGeneration::Generate(const FInputs& Inputs)
+{
+	const TSharedRef<FVoxelPointSet> Result = FVoxelPointSet::Create();
+
+	TArray<double> PlanarX;
+	TArray<double> PlanarY;
+	if (!GeneratePlanarPoints(Inputs.Bounds, Inputs.Type, Inputs.DistanceBetweenPoints, Inputs.Looseness, Inputs.Seed, PlanarX, PlanarY))
+	{
+		return Result;
+	}
+	const int32 NumPlanar = PlanarX.Num();
+
+	FVoxelDoubleVector2DBuffer Planar;
+	Planar.X.Allocate(NumPlanar);
+	Planar.Y.Allocate(NumPlanar);
+	FMemory::Memcpy(Planar.X.GetRawData(), PlanarX.GetData(), NumPlanar * sizeof(double));
+	FMemory::Memcpy(Planar.Y.GetRawData(), PlanarY.GetData(), NumPlanar * sizeof(double));
+	PlanarX.Empty();
+	PlanarY.Empty();
+
+	FVoxelSurfaceTypeBlendBuffer SampledSurfaceTypes;
+	if (Inputs.bQuerySurfaceTypes)
+	{
+		SampledSurfaceTypes.AllocateZeroed(NumPlanar);
+	}
+	FVoxelMetadataOutputs MetadataOutputs;
+	TArray<TSharedRef<FVoxelBuffer>> SampledMetadatas;
+	for (const FVoxelMetadataRef& Metadata : Inputs.Metadatas)
+	{
+		const TSharedRef<FVoxelBuffer> Buffer = Metadata.MakeDefaultBuffer(NumPlanar);
+		SampledMetadatas.Add(Buffer);
+		MetadataOutputs.Add(Metadata, &*Buffer);
+	}
+
+	const FVoxelQuery& Query = Inputs.Query;
+	const FVoxelFloatBuffer Heights = Query.SampleHeightLayerWithAttributes(
+		Inputs.Layer,
+		Planar,
+		TArrayView<FVoxelSurfaceTypeBlend>(static_cast<FVoxelSurfaceTypeBlend*>(SampledSurfaceTypes.GetRawData()), SampledSurfaceTypes.Num()),
+		MetadataOutputs.Num() > 0 ? &MetadataOutputs : nullptr);
+
+	if (FVoxelTaskContext::ShouldCancel())
+	{
+		return Result;
+	}
+
+	TArray<int32> Kept;
+	Kept.Reserve(NumPlanar);
+	for (int32 Index = 0; Index < NumPlanar; Index++)
+	{
+		const float Height = Heights[Index];
+		if (!FMath::IsNaN(Height) && Inputs.Bounds.Min.Z <= double(Height) && double(Height) <= Inputs.Bounds.Max.Z)
+		{
+			Kept.Add(Index);
+		}
+	}
+	const int32 Num = Kept.Num();
+
+	FVoxelDoubleVectorBuffer Positions;
+	Positions.X.Allocate(Num);
+	Positions.Y.Allocate(Num);
+	Positions.Z.Allocate(Num);
+	FVoxelPointIdBuffer Ids;
+	Ids.Allocate(Num);
+	FVoxelDoubleVector2DBuffer KeptPlanar;
+	KeptPlanar.X.Allocate(Num);
+	KeptPlanar.Y.Allocate(Num);
+	for (int32 Point = 0; Point < Num; Point++)
+	{
+		const int32 Index = Kept[Point];
+		const double X = Planar.X[Index];
+		const double Y = Planar.Y[Index];
+		const double Z = double(Heights[Index]);
+		Positions.X.Edit(Point) = X;
+		Positions.Y.Edit(Point) = Y;
+		Positions.Z.Edit(Point) = Z;
+		KeptPlanar.X.Edit(Point) = X;
+		KeptPlanar.Y.Edit(Point) = Y;
+		Ids.Edit(Point).PointId = FVoxelScatterIds::MakePointId(Inputs.Seed, X, Y, Z);
+	}
+
+	constexpr float NormalStep = 100.f;
+	const FVoxelFloatBuffer NormalHeights = Query.SampleHeightLayer(Inputs.Layer, FVoxelGradientUtilities::SplitPositions2D_Double(KeptPlanar, NormalStep));
+	const FVoxelVectorBuffer Normals = FVoxelGradientUtilities::CollapseNormal2D(NormalHeights, Num, NormalStep);
+
+	TSharedPtr<FVoxelSurfaceTypeBlendBuffer> SurfaceTypes;
+	if (Inputs.bQuerySurfaceTypes)
+	{
+		SurfaceTypes = StaticCastSharedRef<FVoxelSurfaceTypeBlendBuffer>(SampledSurfaceTypes.Gather(Kept));
+		if (Inputs.bResolveSurfaceTypes && Num > 0)
+		{
+			FVoxelSmartSurfaceInputs Resolver(
+				Query.LOD,
+				Inputs.Layer,
+				&Query.Layers,
+				&Query.SurfaceTypeTable,
+				&Query.DependencyCollector,
+				Positions,
+				Normals,
+				static_cast<FVoxelSurfaceTypeBlend*>(SurfaceTypes->GetRawData()),
+				SurfaceTypes->Num());
+			Resolver.Resolve();
+		}
+	}
+
+	Result->SetNum(Num);
+	Result->Add(DizedNames::Point_Id, MakeShared<FVoxelPointIdBuffer>(MoveTemp(Ids)));
+	Result->Add(DizedNames::Point_Position, MakeShared<FVoxelDoubleVectorBuffer>(Positions));
+	Result->Add(DizedNames::Point_Rotation, MakeShared<FVoxelQuaternionBuffer>(FVoxelBufferMathUtilities::MakeQuaternionFromZ(Normals)));
+	if (Inputs.NeighborBounds.IsSet())
+	{
+		const FVoxelBox& Own = Inputs.NeighborBounds.GetValue();
+		FVoxelBoolBuffer IsNeighbor;
+		IsNeighbor.Allocate(Num);
+		for (int32 Point = 0; Point < Num; Point++)
+		{
+			IsNeighbor.Edit(Point) = !Own.Contains(FVector(Positions.X[Point], Positions.Y[Point], Positions.Z[Point]));
+		}
+		Result->Add(DizedNames::Point_IsNeighbor, MakeShared<FVoxelBoolBuffer>(MoveTemp(IsNeighbor)));
+	}
+	if (SurfaceTypes)
+	{
+		Result->Add(DizedNames::Point_SurfaceTypes, SurfaceTypes.ToSharedRef());
+	}
+	for (int32 Index = 0; Index < Inputs.Metadatas.Num(); Index++)
+	{
+		Result->Add(FName(Inputs.Metadatas[Index].GetName()), SampledMetadatas[Index]->Gather(Kept));
+	}
+	return Result;
 }

@@ -1,8 +1,12 @@
 #include "Scatter/VoxelScatterFunctionLibrary.h"
 #include "FunctionLibraries/VoxelFunctionCallArguments.h"
 #include "FunctionLibraries/VoxelNativeFunctionRegistration.h"
+#include "Layers/VoxelLayers.h"
+#include "Query/VoxelQuery.h"
 #include "Runtime/VoxelGraphQuery.h"
+#include "Scatter/VoxelHeightPointGeneration.h"
 #include "Scatter/VoxelScatterChunkParameters.h"
+#include "Stamps/VoxelStampGraphParameters.h"
 
 #include <bit>
 
@@ -48,6 +52,90 @@ namespace VoxelScatterFunctions
 		}
 		return bExtendedBounds && ChunkBounds->bHasExtendedBounds ? ChunkBounds->ExtendedBounds : ChunkBounds->ChunkBounds;
 	}
+
+	// OutPoints is the result record's set, already empty: it stays so on every failure.
+	void GeneratePoints(
+		const FVoxelFunctionCallBase& Caller,
+		const FVoxelWeakStackLayer& Layer,
+		const float DistanceBetweenPoints,
+		const EVoxelHeightScatterType HeightScatterType,
+		const float Looseness,
+		const float MinCellArea,
+		const FVoxelSeed& Seed,
+		const bool bQuerySurfaceTypes,
+		const bool bResolveSurfaceTypes,
+		const FVoxelMetadataRefBuffer& MetadatasToQuery,
+		FVoxelPointSet& OutPoints)
+	{
+		const FVoxelGraphParameters::FPointSetChunkBounds* ChunkBounds = FindChunkBounds(Caller);
+		if (!ChunkBounds)
+		{
+			return;
+		}
+		const FVoxelGraphParameters::FQuery* QueryParameter = Caller.Query->FindParameter<FVoxelGraphParameters::FQuery>();
+		if (!QueryParameter || !QueryParameter->Query)
+		{
+			Caller.RaiseError(TEXT("{0}: Cannot query here"));
+			return;
+		}
+		// Cells and point counts derive from the spacing through integer conversions: 0, a
+		// negative or a NaN spacing would make them infinite.
+		if (!(DistanceBetweenPoints > 0.f) || !FMath::IsFinite(DistanceBetweenPoints))
+		{
+			Caller.RaiseError(TEXT("{0}: DistanceBetweenPoints must be positive and finite, not {1}"), FString::SanitizeFloat(DistanceBetweenPoints));
+			return;
+		}
+
+		const FVoxelQuery& Query = *QueryParameter->Query;
+		const FVoxelBox Bounds = ChunkBounds->bHasExtendedBounds ? ChunkBounds->ExtendedBounds : ChunkBounds->ChunkBounds;
+		constexpr uint8 AffectShape = 1;
+		if (!Query.CheckCanQuery(Layer) ||
+			!Query.Layers.HasLayer(Layer, Query.DependencyCollector) ||
+			!Query.IntersectsBounds(Layer, Bounds, AffectShape))
+		{
+			return;
+		}
+
+		TOptional<FVoxelBox> NeighborBounds;
+		if (ChunkBounds->bHasExtendedBounds)
+		{
+			NeighborBounds = ChunkBounds->ChunkBounds;
+		}
+
+		TArray<FVoxelMetadataRef, TInlineAllocator<8>> Metadatas;
+		for (int32 Index = 0; Index < MetadatasToQuery.Num(); Index++)
+		{
+			FVoxelMetadataRef Metadata;
+			Metadata.Index = MetadatasToQuery[Index];
+			// One attribute per metadata: a name can hold only one.
+			if (Metadata.IsValid() && !Metadatas.Contains(Metadata))
+			{
+				Metadatas.Add(Metadata);
+			}
+		}
+
+		if (Layer.Type == EVoxelLayerType::Volume)
+		{
+			Caller.RaiseError(TEXT("{0}: Generating points on volume layers is not supported yet"));
+			return;
+		}
+
+		const TSharedRef<FVoxelPointSet> Points = FVoxelHeightPointGeneration::Generate({
+			Query,
+			Bounds,
+			NeighborBounds,
+			Seed.Seed,
+			HeightScatterType,
+			double(DistanceBetweenPoints),
+			Looseness,
+			Layer,
+			bQuerySurfaceTypes,
+			bResolveSurfaceTypes,
+			Metadatas,
+		});
+		OutPoints.Num = Points->Num;
+		OutPoints.Attributes = MoveTemp(Points->Attributes);
+	}
 }
 
 FVoxelBox UVoxelScatterFunctionLibrary::GetScatterBounds(const bool bExtendedBounds) const
@@ -55,9 +143,26 @@ FVoxelBox UVoxelScatterFunctionLibrary::GetScatterBounds(const bool bExtendedBou
 	return VoxelScatterFunctions::GetScatterBounds(*this, bExtendedBounds);
 }
 
+FVoxelPointSet UVoxelScatterFunctionLibrary::GeneratePoints(
+	const FVoxelWeakStackLayer& Layer,
+	const float DistanceBetweenPoints,
+	const EVoxelHeightScatterType HeightScatterType,
+	const float Looseness,
+	const float MinCellArea,
+	const FVoxelSeed& Seed,
+	const bool bQuerySurfaceTypes,
+	const bool bResolveSurfaceTypes,
+	const FVoxelMetadataRefBuffer& MetadatasToQuery)
+{
+	FVoxelPointSet Points;
+	VoxelScatterFunctions::GeneratePoints(*this, Layer, DistanceBetweenPoints, HeightScatterType, Looseness, MinCellArea, Seed, bQuerySurfaceTypes, bResolveSurfaceTypes, MetadatasToQuery, Points);
+	return Points;
+}
+
 #define VOXEL_SCATTER_FUNCTION_REGISTRATION(Name) \
 	static const FVoxelNativeFunctionRegistration GVoxelScatterFunctionRegistration_##Name(&UVoxelScatterFunctionLibrary::StaticClass, TEXT(#Name), &FVoxelFunctionCallArguments::CallBody<&VoxelScatterFunctions::Name>);
 
 VOXEL_SCATTER_FUNCTION_REGISTRATION(GetScatterBounds)
+VOXEL_SCATTER_FUNCTION_REGISTRATION(GeneratePoints)
 
 #undef VOXEL_SCATTER_FUNCTION_REGISTRATION

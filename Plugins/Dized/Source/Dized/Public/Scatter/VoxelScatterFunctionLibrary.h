@@ -3,6 +3,10 @@
 #include "CoreMinimal.h"
 #include "FunctionLibraries/VoxelFunctionLibrary.h"
 #include "Math/VoxelBox.h"
+#include "Layers/VoxelStackLayer.h"
+#include "Metadata/VoxelMetadataRefBuffer.h"
+#include "PinTypes/VoxelSeed.h"
+#include "Scatter/VoxelPointSet.h"
 #include "VoxelScatterFunctionLibrary.generated.h"
 
 // The planar pattern of points scattered on a height layer.
@@ -18,9 +22,11 @@ enum class EVoxelHeightScatterType : uint8
 // points of a layer's surface in them.
 //
 //     const FVoxelBox Bounds = Library->GetScatterBounds(true);   // the extended bounds when set
+//     const FVoxelPointSet Points = Library->GeneratePoints(Layer, 400.f, EVoxelHeightScatterType::Grid, 0.5f, 0.f, FVoxelSeed(7), false, false, Metadatas);
 //
 // Both read the chunk from the query's FPointSetChunkBounds (Scatter/VoxelScatterChunkParameters.h)
-// and report "{0}: Cannot query scatter bounds here" without it, giving a zero box. Stateless: any
+// and report "{0}: Cannot query scatter bounds here" without it, giving a zero box or no points.
+// The same inputs give the same points and identifiers in every evaluation. Stateless: any
 // number of chunks may call them at once, on any voxel task.
 UCLASS()
 class UVoxelScatterFunctionLibrary : public UVoxelFunctionLibrary
@@ -31,6 +37,23 @@ public:
 	// The chunk's extended bounds when bExtendedBounds and some node asked for more; else its own.
 	UFUNCTION(Category = "Scatter")
 	FVoxelBox GetScatterBounds(bool bExtendedBounds) const;
+
+	// The points of Layer's surface in the chunk (in its extended bounds when set, those outside
+	// its own bounds marked "IsNeighbor"). Outside a layer query it reports "{0}: Cannot query
+	// here"; a spacing that is not positive and finite is reported too. A layer being queried up
+	// the stack (reported by the query), missing from the layers or without a shape stamp in the
+	// bounds gives no points, silently. Volume layers are reported as not supported here yet.
+	UFUNCTION(Category = "Scatter")
+	FVoxelPointSet GeneratePoints(
+		const FVoxelWeakStackLayer& Layer,
+		float DistanceBetweenPoints,
+		EVoxelHeightScatterType HeightScatterType,
+		float Looseness,
+		float MinCellArea,
+		const FVoxelSeed& Seed,
+		bool bQuerySurfaceTypes,
+		bool bResolveSurfaceTypes,
+		const FVoxelMetadataRefBuffer& MetadatasToQuery);
 };
 
 // The identifiers of scattered points: a mix of the seed and the three coordinates, equal for
