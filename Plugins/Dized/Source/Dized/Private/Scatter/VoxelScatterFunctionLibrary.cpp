@@ -3,6 +3,7 @@
 #include "FunctionLibraries/VoxelNativeFunctionRegistration.h"
 #include "Layers/VoxelLayers.h"
 #include "Query/VoxelQuery.h"
+#include "Runtime/VoxelGraphContext.h"
 #include "Runtime/VoxelGraphQuery.h"
 #include "Scatter/VoxelHeightPointGeneration.h"
 #include "Scatter/VoxelScatterChunkParameters.h"
@@ -90,7 +91,7 @@ namespace VoxelScatterFunctions
 		const FVoxelBox Bounds = ChunkBounds->bHasExtendedBounds ? ChunkBounds->ExtendedBounds : ChunkBounds->ChunkBounds;
 		constexpr uint8 AffectShape = 1;
 		if (!Query.CheckCanQuery(Layer) ||
-			!Query.Layers.HasLayer(Layer, Query.DependencyCollector) ||
+			!Query.Layers.HasLayer(Layer, Caller.Query->Context.DependencyCollector) ||
 			!Query.IntersectsBounds(Layer, Bounds, AffectShape))
 		{
 			return;
