@@ -18,6 +18,7 @@
 #include "Runtime/VoxelGraphEnvironment.h"
 #include "Runtime/VoxelGraphQuery.h"
 #include "Stamps/VoxelStampGraphParameters.h"
+#include "Tasks/VoxelTaskContext.h"
 #include "Utilities/VoxelObjectUtilities.h"
 #include "UObject/UnrealType.h"
 
@@ -331,6 +332,24 @@ namespace
 			const FVector Position = GetPosition(Points, Index);
 			EXPECT_TRUE(Position.X <= 1000 && Position.Y <= 1000) << Index;
 		}
+	}
+
+	TEST_F(VoxelScatterFunctionLibraryTest, ACancelledTaskContextGivesNoPoints)
+	{
+		Register(FTestPlaneStampRuntime::Make(Height));
+		const FVoxelQuery Query = MakeQuery();
+		SetLayerQuery(Query);
+		SetChunk(ChunkBox(-800, 800));
+		{
+			const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(TEXT("Cancelled"));
+			Context->CancelTasks();
+			FVoxelTaskContextScope Scope(*Context);
+			const FVoxelPointSet Points = Generate(Height, {});
+			EXPECT_EQ(Points.Num, 0);
+			EXPECT_EQ(Points.Attributes.Num(), 0);
+		}
+		EXPECT_EQ(Generate(Height, {}).Num, 17 * 17);
+		EXPECT_EQ(Messages.Num(), 0);
 	}
 
 	TEST_F(VoxelScatterFunctionLibraryTest, ExtendedBoundsGenerateAroundTheChunkAndMarkNeighbors)
