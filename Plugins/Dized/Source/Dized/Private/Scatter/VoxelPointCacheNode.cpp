@@ -264,6 +264,14 @@ void FVoxelNode_CachePoints::ComputeBody(FVoxelGraphQuery& Query) const
 	const double E = double(BoundsExtension);
 	const FVoxelBox GrownB = Grow(B, E);
 
+	if (!GrownB.IsFinite())
+	{
+		FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: Cannot cache points of bounds {1} extended by {2}: not finite"),
+			FVoxelMessageToken_NodeRef::Make(GetNodeRef()), B.Min.ToString() + TEXT(" .. ") + B.Max.ToString(), FString::SanitizeFloat(BoundsExtension));
+		SetOut(FVoxelPointSet::Create());
+		return;
+	}
+
 	const double H = double(S * 0.5f);
 	const double Inv = 1.0 / double(S);
 	TOptional<TPair<int64, int64>> Ranges[3];

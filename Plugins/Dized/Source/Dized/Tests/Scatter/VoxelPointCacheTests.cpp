@@ -531,6 +531,16 @@ TEST_F(VoxelPointCacheNodeTest, BadChunkSizesAreRejected)
 		EXPECT_EQ(FVoxelPointCacheTestNode_Lattice::NumComputes, 0);
 	}
 
+	// Bounds that are not finite cannot be split either.
+	for (const float BoundsExtension : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+	{
+		Messages.Reset();
+		Build(10.f, 256.f, BoundsExtension);
+		EXPECT_EQ(Evaluate(Cube(500))->Num, 0);
+		EXPECT_TRUE(HasMessage(TEXT("not finite"))) << TCHAR_TO_UTF8(*AllMessages());
+		EXPECT_EQ(FVoxelPointCacheTestNode_Lattice::NumComputes, 0);
+	}
+
 	// Bounds of 16 x 16 x 16 chunks are just allowed.
 	Messages.Reset();
 	Build(1.f);
