@@ -10,7 +10,7 @@
 #include "Runtime/VoxelGraphQuery.h"
 #include "Scatter/VoxelHeightPointGeneration.h"
 #include "Scatter/VoxelPointSet.h"
-#include "Scatter/VoxelScatterChunkParameters.h"
+#include "Scatter/VoxelScatterCacheManager.h"
 #include "Scatter/VoxelScatterFunctionLibrary.h"
 #include "Stamps/VoxelStampGraphParameters.h"
 #include "Stamps/VoxelStampManager.h"

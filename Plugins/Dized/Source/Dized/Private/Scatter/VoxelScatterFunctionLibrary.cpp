@@ -6,7 +6,7 @@
 #include "Runtime/VoxelGraphContext.h"
 #include "Runtime/VoxelGraphQuery.h"
 #include "Scatter/VoxelHeightPointGeneration.h"
-#include "Scatter/VoxelScatterChunkParameters.h"
+#include "Scatter/VoxelScatterCacheManager.h"
 #include "Stamps/VoxelStampGraphParameters.h"
 
 #include <bit>

@@ -24,7 +24,7 @@ enum class EVoxelHeightScatterType : uint8
 //     const FVoxelBox Bounds = Library->GetScatterBounds(true);   // the extended bounds when set
 //     const FVoxelPointSet Points = Library->GeneratePoints(Layer, 400.f, EVoxelHeightScatterType::Grid, 0.5f, 0.f, FVoxelSeed(7), false, false, Metadatas);
 //
-// Both read the chunk from the query's FPointSetChunkBounds (Scatter/VoxelScatterChunkParameters.h)
+// Both read the chunk from the query's FPointSetChunkBounds (Scatter/VoxelScatterCacheManager.h)
 // and report "{0}: Cannot query scatter bounds here" without it, giving a zero box or no points.
 // The same inputs give the same points and identifiers in every evaluation. Stateless: any
 // number of chunks may call them at once, on any voxel task.

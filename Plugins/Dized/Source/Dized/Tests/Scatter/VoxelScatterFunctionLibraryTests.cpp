@@ -4,7 +4,7 @@
 #include "Query/QueryTestFixture.h"
 #include "Scatter/VoxelHeightPointGeneration.h"
 #include "Scatter/VoxelPointSet.h"
-#include "Scatter/VoxelScatterChunkParameters.h"
+#include "Scatter/VoxelScatterCacheManager.h"
 #include "Scatter/VoxelScatterFunctionLibrary.h"
 #include "Metadata/VoxelMetadata.h"
 #include "Startup/DizedNames.h"
