@@ -1,4 +1,4 @@
-#include "Sculpt/Height/VoxelToolBrush.h"
+#include "Sculpt/VoxelToolBrush.h"
 
 float FVoxelToolBrush::GetWeight(const double Distance, const float Radius) const
 {
