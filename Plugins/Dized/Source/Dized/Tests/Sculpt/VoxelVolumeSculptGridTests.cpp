@@ -2,6 +2,7 @@
 // and the edits that are refused.
 
 #include "VoxelVolumeSculptTestUtilities.h"
+#include "SculptVolumeTestUtilities.h"
 #include "Math/ScaleMatrix.h"
 
 #include <gtest/gtest.h>
@@ -205,4 +206,32 @@ TEST(VoxelVolumeSculptGridTest, SmoothMergeRules)
 		EXPECT_FLOAT_EQ(SmoothMerge(Case.Existing, Case.Shape, Case.K, Case.Mode), Case.Expected)
 			<< Case.Existing << " " << Case.Shape << " " << Case.K;
 	}
+}
+
+TEST(VoxelVolumeSculptGridTest, APartlyLoadedTreeGivesTheRootOfTheWholeOne)
+{
+	// A first edit fills near keys -2 ... 1; a second edits keys 4 and 5 along X, in the same mid
+	// chunks, so those are rebuilt from children the second edit's box does not hold.
+	const TSharedRef<FVoxelSculptVolumeData> First = Apply(
+		MakeShared<FVoxelSculptVolumeData>(), MakeContext(false),
+		MakeShared<FFillRuntime>(FVoxelBox(FVector(-1.), FVector(1.)), 0.5f));
+	const FVoxelBulkPtr FirstPtr = FVoxelBulkPtr::Create(First);
+	const FVoxelBox SecondBounds(FVector(38., -1., -1.), FVector(42., 1., 1.));
+	const TSharedRef<FVoxelSculptVolumeData> Whole = Apply(First, MakeContext(false), MakeShared<FFillRuntime>(SecondBounds, 2.5f));
+	ASSERT_NE(&*Whole, &*First);
+
+	// The same version read back from bytes, every chunk known by hash until it is loaded, as on
+	// a client that has sampled nothing yet.
+	const TSharedRef<SculptVolumeTest::FMemoryLoader> Loader = MakeShared<SculptVolumeTest::FMemoryLoader>();
+	Loader->AddTree(FirstPtr);
+	const FVoxelBulkPtr Unloaded = SculptVolumeTest::MakeUnloadedCopy(FirstPtr);
+	ASSERT_EQ(Unloaded.GetHash(), FirstPtr.GetHash());
+	const TSharedRef<const FVoxelSculptVolumeData> UnloadedRoot = StaticCastSharedRef<const FVoxelSculptVolumeData>(Unloaded.GetValue().ToSharedRef());
+	ASSERT_FALSE(UnloadedRoot->Chunks.GetEntries()[0].Chunk.IsLoaded());
+
+	FMessageLog Log;
+	const TSharedRef<FVoxelSculptVolumeData> Partial = Apply(UnloadedRoot, MakeContext(false), MakeShared<FFillRuntime>(SecondBounds, 2.5f), Loader);
+	ASSERT_NE(&*Partial, &*UnloadedRoot) << "the edit was made";
+	EXPECT_TRUE(Log.Messages.IsEmpty());
+	EXPECT_EQ(FVoxelBulkPtr::Create(Partial).GetHash(), FVoxelBulkPtr::Create(Whole).GetHash());
 }

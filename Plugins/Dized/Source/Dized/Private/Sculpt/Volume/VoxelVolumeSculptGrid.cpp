@@ -273,7 +273,12 @@ TSharedRef<FVoxelSculptVolumeData> FVoxelVolumeSculptGrid::BuildNewData(
 
 	const FVoxelIntBox EditBox(Grid.ChunkMin * 8 + FIntVector(8), Grid.ChunkMin * 8 + Grid.Size - FIntVector(8));
 	const TSharedRef<FVoxelSculptVolumeData> NewData = MakeShared<FVoxelSculptVolumeData>();
-	NewData->Chunks = FVoxelSculptVolumeData::Update(Grid.Data->Chunks, EditBox, NearTileLists, MaxErrorPercentage);
+	int32 NumIncomplete = 0;
+	NewData->Chunks = FVoxelSculptVolumeData::Update(Grid.Data->Chunks, EditBox, NearTileLists, MaxErrorPercentage, &NumIncomplete);
+	if (NumIncomplete > 0)
+	{
+		return ConstCastSharedRef<FVoxelSculptVolumeData>(Grid.Data.ToSharedRef());
+	}
 	NewData->ComputeBounds();
 	return NewData;
 }
@@ -316,8 +321,11 @@ TVoxelFuture<FVoxelSculptVolumeData> FVoxelVolumeSculptUtilities::ApplyModifier(
 	const float MaxErrorPercentage = Context.MaxErrorPercentage;
 	const FMatrix VoxelToWorld = Context.VoxelToWorld;
 
+	// The interior chunks are rewritten: their mid and far parents are rebuilt from all children.
+	const FVoxelIntBox RebuildBox(ChunkBox.Min + FIntVector(1), ChunkBox.Max - FIntVector(1));
+
 	TVoxelPromise<FVoxelSculptVolumeData> Promise;
-	Data->LoadChunks(*Loader, ChunkBox, DataHash).Then(EVoxelTaskThread::Background,
+	Data->LoadChunks(*Loader, ChunkBox, DataHash, RebuildBox).Then(EVoxelTaskThread::Background,
 		[=, Loader = Loader](const TSharedRef<FVoxelVolumeChunkMap>& Chunks)
 	{
 		if (Chunks->NumFailedLoads > 0)
@@ -335,7 +343,18 @@ TVoxelFuture<FVoxelSculptVolumeData> FVoxelVolumeSculptUtilities::ApplyModifier(
 		Dized::AsyncTask(EVoxelTaskThread::Background, [=]
 		{
 			Runtime->Apply(FVoxelVolumeModifierContext(*Grid, VoxelToWorld));
-			Promise.Set(FVoxelVolumeSculptGrid::BuildNewData(*Grid, bStoreMovableDistances, MaxErrorPercentage));
+			const TSharedRef<FVoxelSculptVolumeData> NewData = FVoxelVolumeSculptGrid::BuildNewData(*Grid, bStoreMovableDistances, MaxErrorPercentage);
+			if (NewData == Unchanged)
+			{
+				// Some parent to rebuild was not loaded, although the loads above succeeded.
+				Dized::AsyncTask(EVoxelTaskThread::GameThread, [=]
+				{
+					FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("Cannot sculpt: some sculpt chunks of the edited region are not loaded"));
+					Promise.Set(Unchanged);
+				});
+				return;
+			}
+			Promise.Set(NewData);
 		});
 	});
 	return Promise.GetFuture();

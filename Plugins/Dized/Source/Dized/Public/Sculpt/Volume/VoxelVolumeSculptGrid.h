@@ -12,8 +12,11 @@
 //         });
 //
 // Called on the game thread, returns at once; loading, filling, the edit and the write-back run
-// on voxel tasks. An edit that cannot be made (a box over 0x3fffffff voxels, a region whose
-// chunks failed to load, a sculpt of scale 0) completes with Data itself and is reported.
+// on voxel tasks. Besides the grid's chunks, every child of the mid and far chunks that are
+// rebuilt is loaded through Loader, so a peer holding only part of the tree gets the same new
+// root as one holding all of it. An edit that cannot be made (a box over 0x3fffffff voxels, a
+// region whose chunks failed to load, a sculpt of scale 0) completes with Data itself and is
+// reported.
 
 #include "CoreMinimal.h"
 #include "Math/VoxelBox.h"
@@ -58,7 +61,8 @@ struct FVoxelVolumeSculptGrid
 		const TSharedRef<const FVoxelVolumeSculptPreviousProvider>& PreviousProvider,
 		const FVoxelVolumeChunkMap& Chunks);
 
-	// The new version: the interior chunks rewritten, everything else shared. Worker thread.
+	// The new version: the interior chunks rewritten, everything else shared; Grid.Data itself
+	// when a parent to rebuild lacks a loaded child. Worker thread.
 	static TSharedRef<FVoxelSculptVolumeData> BuildNewData(
 		const FVoxelVolumeSculptGrid& Grid,
 		bool bStoreMovableDistances,
