@@ -4,6 +4,8 @@
 #include "VoxelVolumeSculptTestUtilities.h"
 #include "SculptVolumeTestUtilities.h"
 #include "Math/ScaleMatrix.h"
+#include "Metadata/VoxelMetadata.h"
+#include "Buffers/VoxelStructBuffers.h"
 
 #include <gtest/gtest.h>
 
@@ -234,4 +236,86 @@ TEST(VoxelVolumeSculptGridTest, APartlyLoadedTreeGivesTheRootOfTheWholeOne)
 	ASSERT_NE(&*Partial, &*UnloadedRoot) << "the edit was made";
 	EXPECT_TRUE(Log.Messages.IsEmpty());
 	EXPECT_EQ(FVoxelBulkPtr::Create(Partial).GetHash(), FVoxelBulkPtr::Create(Whole).GetHash());
+}
+
+TEST(VoxelVolumeSculptGridTest, ColourMetadataIsSampledOtherTypesAreReportedAndKept)
+{
+	const FVoxelMetadataRef Tint = SculptHeightTest::NewChannel<UVoxelLinearColorMetadata>();
+	const FVoxelMetadataRef Normal = SculptHeightTest::NewChannel<UVoxelNormalMetadata>();
+
+	// Near chunk 0 holds a tint at alpha 1 and a normal channel, no distances.
+	float Alphas[512];
+	for (float& Alpha : Alphas)
+	{
+		Alpha = 1.f;
+	}
+	const TSharedRef<FVoxelBuffer> Colours = Tint.MakeDefaultBuffer(512);
+	FVoxelLinearColorBuffer& Colour = static_cast<FVoxelLinearColorBuffer&>(*Colours);
+	for (int32 Index = 0; Index < 512; Index++)
+	{
+		Colour.R.Edit(Index) = 0.25f;
+		Colour.G.Edit(Index) = 0.5f;
+		Colour.B.Edit(Index) = float(Index & 7) / 8.f;
+		Colour.A.Edit(Index) = 1.f;
+	}
+	FVoxelSculptTileList TileList;
+	const TRefCountPtr<const FVoxelSculptMetadataTile> TintTile = FVoxelSculptMetadataTile::Build(Alphas, *Colours, Tint, FIntVector(0), FIntVector(8));
+	ASSERT_TRUE(TintTile.IsValid());
+	FVoxelSculptMetadataTile* NormalTile = new FVoxelSculptMetadataTile();
+	FMemory::Memset(NormalTile->Alpha, 255, 512);
+	NormalTile->Values = Normal.MakeDefaultBuffer(512);
+	TileList.Metadata.Add({Tint, TintTile});
+	TileList.Metadata.Add({Normal, TRefCountPtr<const FVoxelSculptMetadataTile>(NormalTile)});
+	const FVoxelBulkPtr Root = SculptVolumeTest::MakeRoot({{FIntVector(0), TileList}});
+
+	// Without a surface nearby each voxel reads its own position: voxel (3, 3, 3) is sample
+	// 3 + 24 + 192 of the chunk.
+	class FProbe : public FFillRuntime
+	{
+	public:
+		FVoxelMetadataRef Tint;
+		FVoxelMetadataRef Normal;
+		mutable bool bHasNormal = true;
+		mutable float Alpha = -1.f;
+		mutable FLinearColor Value;
+
+		FProbe(const FVoxelMetadataRef& Tint, const FVoxelMetadataRef& Normal)
+			: FFillRuntime(FVoxelBox(FVector(-1.), FVector(1.)), 0.5f)
+			, Tint(Tint)
+			, Normal(Normal)
+		{
+		}
+		void Apply(const FVoxelVolumeModifierContext& Context) const override
+		{
+			FVoxelVolumeSculptGrid& Grid = Context.Grid;
+			bHasNormal = Grid.Metadata.Find(Normal) != nullptr;
+			if (const FVoxelVolumeSculptGrid::FMetadataChannel* Channel = Grid.Metadata.Find(Tint))
+			{
+				const int32 Probe = Grid.GetIndex(3 - Grid.ChunkMin.X * 8, 3 - Grid.ChunkMin.Y * 8, 3 - Grid.ChunkMin.Z * 8);
+				const FVoxelLinearColorBuffer& Values = static_cast<const FVoxelLinearColorBuffer&>(*Channel->Values);
+				Alpha = Channel->Alphas[Probe];
+				Value = FLinearColor(Values.R[Probe], Values.G[Probe], Values.B[Probe], Values.A[Probe]);
+				// Chunk -1 has no tint: its voxels keep alpha 0.
+				EXPECT_EQ(Channel->Alphas[Grid.GetIndex(0, 0, 0)], 0.f);
+			}
+			FFillRuntime::Apply(Context);
+		}
+	};
+	const TSharedRef<FProbe> Probe = MakeShared<FProbe>(Tint, Normal);
+	FMessageLog Log;
+	const TSharedRef<FVoxelSculptVolumeData> Result = Apply(StaticCastSharedRef<FVoxelSculptVolumeData>(Root.GetValue().ToSharedRef()), MakeContext(false), Probe);
+	EXPECT_NEAR(Probe->Alpha, 1.f, 1e-3f);
+	EXPECT_NEAR(Probe->Value.R, 0.25f, 1e-3f);
+	EXPECT_NEAR(Probe->Value.G, 0.5f, 1e-3f);
+	EXPECT_NEAR(Probe->Value.B, 3.f / 8.f, 1e-2f);
+	EXPECT_FALSE(Probe->bHasNormal);
+	ASSERT_EQ(Log.Messages.Num(), 1);
+	EXPECT_TRUE(Log.Contains(TEXT("Unsupport metadata type for sculpting: ")));
+
+	// Neither channel was written: both tiles stay as they were.
+	const auto Chunks = GetNearChunks(Result);
+	ASSERT_TRUE(Chunks.Contains(FIntVector(0)));
+	const FVoxelSculptTileList& After = Chunks[FIntVector(0)]->TileList;
+	EXPECT_EQ(After.FindMetadata(Tint), TintTile.GetReference());
+	EXPECT_EQ(After.FindMetadata(Normal), NormalTile);
 }

@@ -1,9 +1,10 @@
 #pragma once
 
 // One volume modifier application: the near chunks the modifier's bounds touch, plus one chunk of
-// border on every side, copied into a dense grid; the modifier edits the grid; the interior
-// chunks (never the border) become the new version's near chunks, from which mid and far are
-// rebuilt.
+// border on every side, copied into a dense grid (distances, and where painted, surface types
+// and float or colour metadata read at each voxel's closest surface point); the modifier edits
+// the grid; the interior chunks (never the border) become the new version's near chunks, from
+// which mid and far are rebuilt.
 //
 //     FVoxelVolumeSculptUtilities::ApplyModifier(Data, Loader, Context, DataHash, Runtime)
 //         .Then(EVoxelTaskThread::GameThread, [](const TSharedRef<FVoxelSculptVolumeData>& NewData)
@@ -25,9 +26,11 @@
 #include "Tasks/VoxelFuture.h"
 #include "Sculpt/Volume/VoxelSculptVolumeData.h"
 #include "Sculpt/Volume/VoxelVolumeSculptContext.h"
+#include "Surface/VoxelSurfaceTypeBlend.h"
 
 class FVoxelBulkLoader;
 class FVoxelVolumeModifierRuntime;
+struct FVoxelBuffer;
 
 
 struct FVoxelVolumeSculptGrid
@@ -49,6 +52,26 @@ struct FVoxelVolumeSculptGrid
 	// Index x + Size.X * (y + Size.Y * z), data voxels, NaN where void.
 	TArray<float> Distances;
 
+	// Painted surfaces, NumVoxels each; set when a loaded chunk has some, or by a modifier.
+	struct FSurfaces
+	{
+		TArray<float> Alphas;
+		TArray<FVoxelSurfaceTypeBlend> Blends;
+	};
+	TOptional<FSurfaces> Surfaces;
+
+	// One metadata channel: NumVoxels alphas, and NumVoxels values of the channel's type.
+	struct FMetadataChannel
+	{
+		TArray<float> Alphas;
+		TSharedPtr<FVoxelBuffer> Values;
+	};
+	// Float and linear colour channels only; a modifier writing one adds it to MetadataRefs.
+	TVoxelHashMap<FVoxelMetadataRef, FMetadataChannel> Metadata;
+	// The types of the loaded channels that could not be sampled (nor are written back), for the
+	// application's report.
+	TArray<FString> UnsupportedMetadataTypes;
+
 	int32 GetIndex(const int32 X, const int32 Y, const int32 Z) const
 	{
 		return X + Size.X * (Y + Size.Y * Z);
@@ -60,6 +83,10 @@ struct FVoxelVolumeSculptGrid
 		const TSharedRef<const FVoxelSculptVolumeData>& Data,
 		const TSharedRef<const FVoxelVolumeSculptPreviousProvider>& PreviousProvider,
 		const FVoxelVolumeChunkMap& Chunks);
+
+	// Samples the loaded surface blocks and metadata tiles at each voxel's closest surface
+	// position (its own where it has none), interpolating their corners. Worker thread.
+	static void SampleSurfacesAndMetadata(FVoxelVolumeSculptGrid& Grid, TConstArrayView<float> ClosestX, TConstArrayView<float> ClosestY, TConstArrayView<float> ClosestZ);
 
 	// The new version: the interior chunks rewritten, everything else shared; Grid.Data itself
 	// when a parent to rebuild lacks a loaded child. Worker thread.
