@@ -5,6 +5,10 @@
 #include "Sculpt/Volume/VoxelVolumeModifiers.h"
 #include "Sculpt/Volume/VoxelVolumeSculptGrid.h"
 #include "Math/ScaleMatrix.h"
+#include "Buffers/VoxelTerminalBuffer.h"
+#include "Metadata/VoxelMetadata.h"
+#include "Surface/VoxelSurfaceTypeInterface.h"
+#include "UObject/UObjectGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -470,6 +474,9 @@ TEST(VoxelVolumeModifierTest, NonFiniteModifiersFromPeersMakeNoRuntime)
 			const TSharedRef<FVoxelSmoothVolumeModifier> S = MakeShared<FVoxelSmoothVolumeModifier>();
 			S->Radius = Bad;
 			Add(TEXT("smooth radius"), S);
+			const TSharedRef<FVoxelPaintVolumeModifier> P = MakeShared<FVoxelPaintVolumeModifier>();
+			P->Strength = Bad;
+			Add(TEXT("paint strength"), P);
 		}
 	}
 	for (const float RepeatSize : {0.f, -1.f})
@@ -489,9 +496,80 @@ TEST(VoxelVolumeModifierTest, NonFiniteModifiersFromPeersMakeNoRuntime)
 	const TSharedRef<FVoxelVolumeModifier> Good[] = {
 		MakeShared<FVoxelSphereVolumeModifier>(), MakeShared<FVoxelCubeVolumeModifier>(),
 		MakeShared<FVoxelAngleVolumeModifier>(), MakeShared<FVoxelFlattenVolumeModifier>(),
-		MakeShared<FVoxelSurfaceVolumeModifier>(), MakeShared<FVoxelSmoothVolumeModifier>()};
+		MakeShared<FVoxelSurfaceVolumeModifier>(), MakeShared<FVoxelSmoothVolumeModifier>(),
+		MakeShared<FVoxelPaintVolumeModifier>()};
 	for (const TSharedRef<FVoxelVolumeModifier>& Modifier : Good)
 	{
 		EXPECT_TRUE(Modifier->MakeRuntime());
 	}
+}
+
+TEST(VoxelVolumeModifierTest, PaintCoversTheGridAndRemoveFadesOnlyAlphas)
+{
+	UVoxelSurfaceTypeAsset* Rock = NewObject<UVoxelSurfaceTypeAsset>();
+	UVoxelFloatMetadata* Wetness = NewObject<UVoxelFloatMetadata>();
+	const FVoxelMetadataRef WetnessRef(Wetness);
+
+	FVoxelPaintVolumeModifier Paint;
+	Paint.SurfaceTypeToPaint = Rock;
+	Paint.MetadatasToPaint.Overrides.Add({Wetness, FVoxelPinValue::Make(0.75f)});
+	Paint.Radius = 30.f;
+	Paint.Strength = 1.f;
+	Paint.Brush.CircularBrushData.Falloff.Type = EVoxelFalloffType::None;
+
+	const FTestGrid Grid(4, 10., 5.f);
+	Grid.Grid->Distances[Grid.Grid->GetIndex(16, 16, 16)] = NAN;
+	const TArray<float> Distances = Grid.Grid->Distances;
+	Grid.Apply(*Paint.MakeRuntime());
+
+	ASSERT_TRUE(Grid.Grid->Surfaces.IsSet());
+	EXPECT_TRUE(Grid.Grid->bSurfacesModified);
+	EXPECT_FALSE(Grid.Grid->bDistancesModified) << "paint leaves distances alone";
+	EXPECT_EQ(FMemory::Memcmp(Distances.GetData(), Grid.Grid->Distances.GetData(), Distances.Num() * sizeof(float)), 0);
+	EXPECT_EQ(Grid.Grid->Surfaces->Alphas.Num(), Grid.Grid->NumVoxels) << "the whole grid, not the painted box";
+	EXPECT_EQ(Grid.Grid->Surfaces->Blends.Num(), Grid.Grid->NumVoxels);
+	ASSERT_TRUE(Grid.Grid->MetadataRefs.Contains(WetnessRef));
+	const FVoxelVolumeSculptGrid::FMetadataChannel* Channel = Grid.Grid->Metadata.Find(WetnessRef);
+	ASSERT_TRUE(Channel && Channel->Values);
+	ASSERT_EQ(Channel->Alphas.Num(), Grid.Grid->NumVoxels);
+
+	const auto Index = [&](const int32 X, const int32 Y, const int32 Z) { return Grid.Grid->GetIndex(X, Y, Z); };
+	const FVoxelFloatBuffer& Values = static_cast<const FVoxelFloatBuffer&>(*Channel->Values);
+	for (const int32 Painted : {Index(16, 16, 16), Index(18, 16, 16)})
+	{
+		EXPECT_FLOAT_EQ(Grid.Grid->Surfaces->Alphas[Painted], 1.f) << "void voxels are painted too";
+		EXPECT_EQ(Grid.Grid->Surfaces->Blends[Painted].Num(), 1);
+		EXPECT_FLOAT_EQ(Channel->Alphas[Painted], 1.f);
+		EXPECT_FLOAT_EQ(Values[Painted], 0.75f);
+	}
+	const int32 Outside = Index(20, 16, 16);
+	EXPECT_EQ(Grid.Grid->Surfaces->Alphas[Outside], 0.f);
+	EXPECT_TRUE(Grid.Grid->Surfaces->Blends[Outside].IsEmpty());
+	EXPECT_EQ(Channel->Alphas[Outside], 0.f);
+
+	// Remove at half strength halves the alphas and keeps blends and values.
+	const TArray<FVoxelSurfaceTypeBlend> Blends = Grid.Grid->Surfaces->Blends;
+	Paint.Mode = EVoxelSculptMode::Remove;
+	Paint.Strength = 0.5f;
+	Paint.MetadatasToPaint.Overrides[0].Value = FVoxelPinValue::Make(0.25f);
+	Grid.Apply(*Paint.MakeRuntime());
+	EXPECT_FLOAT_EQ(Grid.Grid->Surfaces->Alphas[Index(18, 16, 16)], 0.5f);
+	EXPECT_FLOAT_EQ(Channel->Alphas[Index(18, 16, 16)], 0.5f);
+	EXPECT_FLOAT_EQ(Values[Index(18, 16, 16)], 0.75f) << "values stay";
+	int32 BlendsChanged = 0;
+	for (int32 Voxel = 0; Voxel < Blends.Num(); Voxel++)
+	{
+		BlendsChanged += !(Blends[Voxel] == Grid.Grid->Surfaces->Blends[Voxel]);
+	}
+	EXPECT_EQ(BlendsChanged, 0);
+
+	// Nothing to paint changes nothing.
+	const FTestGrid Bare(4, 10., 5.f);
+	FVoxelPaintVolumeModifier Nothing;
+	Nothing.Radius = 30.f;
+	Nothing.Strength = 1.f;
+	Bare.Apply(*Nothing.MakeRuntime());
+	EXPECT_FALSE(Bare.Grid->Surfaces.IsSet());
+	EXPECT_FALSE(Bare.Grid->bSurfacesModified);
+	EXPECT_EQ(Bare.Grid->Metadata.Num(), 0);
 }

@@ -2,6 +2,10 @@
 #include "Sculpt/Volume/VoxelVolumeModifierLoop.h"
 #include "Sculpt/Volume/VoxelVolumeSculptGrid.h"
 #include "Math/RotationMatrix.h"
+#include "Buffers/VoxelTerminalBuffer.h"
+#include "Metadata/VoxelRuntimeMetadataOverrides.h"
+#include "Surface/VoxelSurfaceTypeInterface.h"
+#include <atomic>
 
 namespace
 {
@@ -370,4 +374,147 @@ void FVoxelSmoothVolumeModifierRuntime::Apply(const FVoxelVolumeModifierContext&
 		}
 		Distances[Index] = Value + (CenterWeight * Value + Sum - Value) * Amount;
 	});
+}
+
+///////////////////////////////////////////////////////////////////////////////
+// Paint
+
+TSharedPtr<FVoxelVolumeModifierRuntime> FVoxelPaintVolumeModifier::MakeRuntime() const
+{
+	if (!IsFinite(Center) || !IsFinite(Radius) || !IsFinite(Strength) || !Brush.IsValid())
+	{
+		return nullptr;
+	}
+	const TSharedRef<FVoxelPaintVolumeModifierRuntime> Runtime = MakeShared<FVoxelPaintVolumeModifierRuntime>();
+	Runtime->Center = Center;
+	Runtime->Radius = Radius;
+	Runtime->Strength = Strength;
+	Runtime->Mode = Mode;
+	Runtime->SurfaceType = FVoxelSurfaceType(SurfaceTypeToPaint.Get());
+	Runtime->MetadataOverrides = FVoxelRuntimeMetadataOverrides::Create(MetadatasToPaint);
+	Runtime->Brush = FVoxelToolBrushRuntime::Create(Brush);
+	return Runtime;
+}
+
+FVoxelBox FVoxelPaintVolumeModifierRuntime::GetBounds() const
+{
+	return DiscBounds(Center, Radius);
+}
+
+void FVoxelPaintVolumeModifierRuntime::Apply(const FVoxelVolumeModifierContext& Context) const
+{
+	FVoxelVolumeSculptGrid& Grid = Context.Grid;
+	const int32 NumVoxels = Grid.NumVoxels;
+
+	// Surfaces cover the whole grid once painted, so the write-back finds a value everywhere.
+	const bool bPaintSurface = SurfaceType.GetRawValue() >= 2;
+	if (bPaintSurface)
+	{
+		Grid.bSurfacesModified = 1;
+		if (!Grid.Surfaces)
+		{
+			FVoxelVolumeSculptGrid::FSurfaces& Surfaces = Grid.Surfaces.Emplace();
+			Surfaces.Alphas.Init(0.f, NumVoxels);
+			Surfaces.Blends.SetNum(NumVoxels);
+		}
+	}
+
+	// Channels are added before the parallel pass: the map never changes while tasks read it.
+	const auto FindOrAddChannel = [&](const FVoxelMetadataRef& Ref) -> FVoxelVolumeSculptGrid::FMetadataChannel&
+	{
+		if (!Grid.MetadataRefs.Contains(Ref))
+		{
+			Grid.MetadataRefs.Add(Ref);
+		}
+		if (FVoxelVolumeSculptGrid::FMetadataChannel* Channel = Grid.Metadata.Find(Ref))
+		{
+			return *Channel;
+		}
+		FVoxelVolumeSculptGrid::FMetadataChannel Channel;
+		Channel.Alphas.Init(0.f, NumVoxels);
+		Channel.Values = Ref.MakeDefaultBuffer(NumVoxels);
+		return Grid.Metadata.Add(Ref, MoveTemp(Channel));
+	};
+	TArray<float*> ChannelAlphas;
+	for (const auto& It : MetadataOverrides->Overrides)
+	{
+		ChannelAlphas.Add(FindOrAddChannel(It.Key).Alphas.GetData());
+	}
+	float* SurfaceAlphas = bPaintSurface ? Grid.Surfaces->Alphas.GetData() : nullptr;
+
+	const FIntVector BoundsSize = Context.Bounds.Size();
+	const int64 Capacity = int64(BoundsSize.X) * BoundsSize.Y * BoundsSize.Z;
+	if (Capacity <= 0)
+	{
+		return;
+	}
+	const TSharedRef<FVoxelFloatBuffer> Strengths = MakeShared<FVoxelFloatBuffer>();
+	TArray<int32> Indices;
+	const bool bAdd = Mode == EVoxelSculptMode::Add;
+	if (bAdd)
+	{
+		Strengths->Allocate(int32(Capacity));
+		Indices.SetNumUninitialized(int32(Capacity));
+	}
+	std::atomic<int32> Count{0};
+
+	const FVoxelToolBrushRuntime& BrushRuntime = *Brush;
+	const float Target = bAdd ? 1.f : 0.f;
+	FVoxelVolumeModifierLoop::ForEachVoxelStored(Context, [&](const int32 Index, const FVector& Position)
+	{
+		const float Weight = ClampWeight(BrushWeight(BrushRuntime, Center, Position, Radius) * Strength);
+		if (Weight == 0.f)
+		{
+			return;
+		}
+		if (SurfaceAlphas)
+		{
+			SurfaceAlphas[Index] += (Target - SurfaceAlphas[Index]) * Weight;
+		}
+		for (float* Alphas : ChannelAlphas)
+		{
+			Alphas[Index] += (Target - Alphas[Index]) * Weight;
+		}
+		if (bAdd)
+		{
+			const int32 Slot = Count.fetch_add(1);
+			Strengths->Edit(Slot) = Weight;
+			Indices[Slot] = Index;
+		}
+	});
+
+	const int32 NumPainted = Count.load();
+	if (NumPainted == 0)
+	{
+		return;
+	}
+	Strengths->SetNumUnsafe(NumPainted);
+
+	if (bPaintSurface)
+	{
+		TArray<FVoxelSurfaceTypeBlend>& Blends = Grid.Surfaces->Blends;
+		Dized::ParallelFor(NumPainted, [&](const int64 Start, const int64 End)
+		{
+			for (int64 Slot = Start; Slot < End; Slot++)
+			{
+				FVoxelSurfaceTypeBlend& Blend = Blends[Indices[Slot]];
+				const FVoxelSurfaceTypeBlend Old = Blend;
+				FVoxelSurfaceTypeBlend::LerpWithSurfaceType(Blend, Old, SurfaceType, (*Strengths)[int32(Slot)]);
+			}
+		});
+	}
+
+	for (const auto& It : MetadataOverrides->Overrides)
+	{
+		// A pin-driven override has no value here: only fixed values are painted.
+		if (!It.Value.Constant)
+		{
+			continue;
+		}
+		FVoxelVolumeSculptGrid::FMetadataChannel& Channel = FindOrAddChannel(It.Key);
+		if (Channel.Values)
+		{
+			It.Key.IndexedLerp(Indices.GetData(), NumPainted, *It.Value.Constant, *Strengths, *Channel.Values);
+		}
+	}
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The volume modifiers beside the sphere: a rounded box, a merge against a plane, a flattening
-// cylinder, a surface move and a smoothing pass, each with its runtime.
+// cylinder, a surface move, a smoothing pass and painting, each with its runtime.
 //
 //     const TSharedRef<FVoxelCubeVolumeModifier> Cube = MakeShared<FVoxelCubeVolumeModifier>();
 //     Cube->Center = Hit;
@@ -15,7 +15,9 @@
 // smoothing margin, the same on every peer.
 
 #include "CoreMinimal.h"
+#include "Metadata/VoxelMetadataOverrides.h"
 #include "Sculpt/VoxelToolBrush.h"
+#include "Surface/VoxelSurfaceType.h"
 #include "Sculpt/Volume/VoxelVolumeModifier.h"
 #include "VoxelVolumeModifiers.generated.h"
 
@@ -219,6 +221,57 @@ public:
 	FVector Center = FVector::ZeroVector;
 	float Radius = 0.f;
 	float Strength = 0.f;
+	TSharedPtr<const FVoxelToolBrushRuntime> Brush;
+
+	FVoxelBox GetBounds() const override;
+	void Apply(const FVoxelVolumeModifierContext& Context) const override;
+};
+
+class UVoxelSurfaceTypeInterface;
+class FVoxelRuntimeMetadataOverrides;
+
+// Paints a surface type and metadata values within Radius, weighted by the brush and Strength;
+// distances are neither read nor changed, and void voxels are painted too. Remove fades the
+// alphas only.
+USTRUCT()
+struct FVoxelPaintVolumeModifier : public FVoxelVolumeModifier
+{
+	GENERATED_VIRTUAL_STRUCT_BODY()
+
+public:
+	UPROPERTY()
+	FVector Center = FVector::ZeroVector;
+
+	UPROPERTY()
+	TObjectPtr<UVoxelSurfaceTypeInterface> SurfaceTypeToPaint;
+
+	UPROPERTY()
+	FVoxelMetadataOverrides MetadatasToPaint;
+
+	UPROPERTY()
+	float Radius = 0.f;
+
+	UPROPERTY()
+	float Strength = 0.f;
+
+	UPROPERTY()
+	EVoxelSculptMode Mode = EVoxelSculptMode::Add;
+
+	UPROPERTY()
+	FVoxelToolBrush Brush;
+
+	TSharedPtr<FVoxelVolumeModifierRuntime> MakeRuntime() const override;
+};
+
+class FVoxelPaintVolumeModifierRuntime : public FVoxelVolumeModifierRuntime
+{
+public:
+	FVector Center = FVector::ZeroVector;
+	float Radius = 0.f;
+	float Strength = 0.f;
+	EVoxelSculptMode Mode = EVoxelSculptMode::Add;
+	FVoxelSurfaceType SurfaceType;
+	TSharedPtr<const FVoxelRuntimeMetadataOverrides> MetadataOverrides;
 	TSharedPtr<const FVoxelToolBrushRuntime> Brush;
 
 	FVoxelBox GetBounds() const override;
