@@ -15,6 +15,7 @@
 #include "CoreMinimal.h"
 #include "Math/VoxelAxis.h"
 #include "Math/VoxelFalloff.h"
+#include "UObject/ObjectPtr.h"
 #include "VoxelToolBrush.generated.h"
 
 class UMaterialInstanceDynamic;
