@@ -258,7 +258,7 @@ TEST(VoxelHeightSculptApplyTest, TwoEditsInARowStartFromEachOther)
 	Raise.Center = FVector2D(24, 24);
 	Raise.Radius = 3.f;
 	Raise.Strength = 2.f;
-	Raise.Brush.Falloff = 0.f;
+	Raise.Brush.CircularBrushData.Falloff.Amount = 0.f;
 	const TSharedRef<FVoxelHeightSculptApplyResult> Second = RunEdit(FirstRoot, Loader, FIntPoint(-1, -1), FIntPoint(3, 3), Context, Raise);
 	ASSERT_TRUE(Second->NewRoot);
 	const FVoxelHeightNearChunk* Near00 = FindNear(*Second->NewRoot, FIntPoint(0, 0));
