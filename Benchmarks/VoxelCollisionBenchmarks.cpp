@@ -17,6 +17,7 @@
 #include "UObject/UObjectGlobals.h"
 #include "BulletTriangleMeshes.h"
 #include "VoxelBenchmarkMain.h"
+#include "VoxelNoiseTerrainBenchmarkTypes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,69 +43,8 @@ namespace
 	constexpr int32 NumColumns = 6;
 	constexpr double Width = double(ChunkSize) * VoxelSize;
 	constexpr int32 NumRays = 4096;
-
 	// Value noise in octaves: rolling hills with steep sides, up to about +-2400.
-	double Lattice(const int64 X, const int64 Y, const uint32 Seed)
-	{
-		uint64 Hash = uint64(X) * 0x9E3779B97F4A7C15ull ^ (uint64(Y) + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full ^ Seed;
-		Hash ^= Hash >> 31;
-		Hash *= 0xBF58476D1CE4E5B9ull;
-		Hash ^= Hash >> 29;
-		return double(Hash >> 11) / double(1ull << 53) * 2.0 - 1.0;
-	}
-	double ValueNoise(const double X, const double Y, const uint32 Seed)
-	{
-		const double FX = std::floor(X);
-		const double FY = std::floor(Y);
-		const double TX = (X - FX) * (X - FX) * (3 - 2 * (X - FX));
-		const double TY = (Y - FY) * (Y - FY) * (3 - 2 * (Y - FY));
-		const int64 IX = int64(FX);
-		const int64 IY = int64(FY);
-		const double A = Lattice(IX, IY, Seed) + (Lattice(IX + 1, IY, Seed) - Lattice(IX, IY, Seed)) * TX;
-		const double B = Lattice(IX, IY + 1, Seed) + (Lattice(IX + 1, IY + 1, Seed) - Lattice(IX, IY + 1, Seed)) * TX;
-		return A + (B - A) * TY;
-	}
-	double TerrainHeight(const double X, const double Y)
-	{
-		double Height = 0;
-		double Amplitude = 1600;
-		double Frequency = 1.0 / 4000;
-		for (uint32 Octave = 0; Octave < 5; Octave++)
-		{
-			Height += Amplitude * ValueNoise(X * Frequency, Y * Frequency, Octave);
-			Amplitude *= 0.5;
-			Frequency *= 2.0;
-		}
-		return Height;
-	}
-
-	class FNoiseTerrainStampRuntime : public FVoxelHeightStampRuntime
-	{
-	public:
-		using FVoxelHeightStampRuntime::FVoxelHeightStampRuntime;
-
-		FVoxelStampLocalBounds GetAllLocalBounds() const override
-		{
-			return {FVoxelBox(FVector(-1e6, -1e6, -3200), FVector(1e6, 1e6, 3200))};
-		}
-		void ApplyBulk(const FVoxelHeightBulkQuery& Query, const FVoxelHeightTransform&) const override
-		{
-			for (int32 Y = Query.Indices.Min.Y; Y < Query.Indices.Max.Y; Y++)
-			{
-				for (int32 X = Query.Indices.Min.X; X < Query.Indices.Max.X; X++)
-				{
-					Query.Heights[X + Y * Query.Stride] = float(TerrainHeight(Query.Start.X + Query.Step * X, Query.Start.Y + Query.Step * Y));
-				}
-			}
-		}
-		void ApplySparse(const FVoxelHeightSparseQuery& Query, const FVoxelHeightTransform&) const override
-		{
-			for (int32 Index = 0; Index < Query.Num; Index++)
-			{
-				Query.Heights[Query.GetOutputIndex(Index)] = float(TerrainHeight(Query.Positions.X[Index], Query.Positions.Y[Index]));
-			}
-		}
-	};
+	constexpr FBenchmarkNoiseTerrain Terrain{1600, 1.0 / 4000, 5};
 
 	struct FFixture
 	{
@@ -126,7 +66,7 @@ namespace
 			Stamp.Layer = Stack->HeightLayers[0];
 			Stamp.BlendMode = EVoxelHeightBlendMode::Override;
 			Stamp.LODRange = {0, 20};
-			FVoxelStampManager::Get(*World).Register(MakeShared<FNoiseTerrainStampRuntime>(Stamp));
+			FVoxelStampManager::Get(*World).Register(MakeShared<FBenchmarkNoiseTerrainStampRuntime>(Stamp, Terrain));
 			Layers = FVoxelLayers::Get(World);
 			FVoxelStampTreeTaskQueue::Drain();
 

@@ -13,6 +13,7 @@
 #include "Surface/VoxelSurfaceTypeTable.h"
 #include "UObject/UObjectGlobals.h"
 #include "VoxelBenchmarkMain.h"
+#include "VoxelNoiseTerrainBenchmarkTypes.h"
 
 #include <cmath>
 #include <vector>
@@ -29,69 +30,8 @@ namespace
 	constexpr int32 ChunkSize = 32;
 	constexpr int32 VoxelSize = 100;
 	constexpr double Width = double(ChunkSize) * VoxelSize;
-
-	double Lattice(const int64 X, const int64 Y, const uint32 Seed)
-	{
-		uint64 Hash = uint64(X) * 0x9E3779B97F4A7C15ull ^ (uint64(Y) + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full ^ Seed;
-		Hash ^= Hash >> 31;
-		Hash *= 0xBF58476D1CE4E5B9ull;
-		Hash ^= Hash >> 29;
-		return double(Hash >> 11) / double(1ull << 53) * 2.0 - 1.0;
-	}
-	double ValueNoise(const double X, const double Y, const uint32 Seed)
-	{
-		const double FX = std::floor(X);
-		const double FY = std::floor(Y);
-		const double TX = (X - FX) * (X - FX) * (3 - 2 * (X - FX));
-		const double TY = (Y - FY) * (Y - FY) * (3 - 2 * (Y - FY));
-		const int64 IX = int64(FX);
-		const int64 IY = int64(FY);
-		const double A = Lattice(IX, IY, Seed) + (Lattice(IX + 1, IY, Seed) - Lattice(IX, IY, Seed)) * TX;
-		const double B = Lattice(IX, IY + 1, Seed) + (Lattice(IX + 1, IY + 1, Seed) - Lattice(IX, IY + 1, Seed)) * TX;
-		return A + (B - A) * TY;
-	}
 	// Gentler than the collision terrain's: mostly walkable slopes.
-	double TerrainHeight(const double X, const double Y)
-	{
-		double Height = 0;
-		double Amplitude = 800;
-		double Frequency = 1.0 / 8000;
-		for (uint32 Octave = 0; Octave < 4; Octave++)
-		{
-			Height += Amplitude * ValueNoise(X * Frequency, Y * Frequency, Octave);
-			Amplitude *= 0.5;
-			Frequency *= 2.0;
-		}
-		return Height;
-	}
-
-	class FNoiseTerrainStampRuntime : public FVoxelHeightStampRuntime
-	{
-	public:
-		using FVoxelHeightStampRuntime::FVoxelHeightStampRuntime;
-
-		FVoxelStampLocalBounds GetAllLocalBounds() const override
-		{
-			return {FVoxelBox(FVector(-1e6, -1e6, -3200), FVector(1e6, 1e6, 3200))};
-		}
-		void ApplyBulk(const FVoxelHeightBulkQuery& Query, const FVoxelHeightTransform&) const override
-		{
-			for (int32 Y = Query.Indices.Min.Y; Y < Query.Indices.Max.Y; Y++)
-			{
-				for (int32 X = Query.Indices.Min.X; X < Query.Indices.Max.X; X++)
-				{
-					Query.Heights[X + Y * Query.Stride] = float(TerrainHeight(Query.Start.X + Query.Step * X, Query.Start.Y + Query.Step * Y));
-				}
-			}
-		}
-		void ApplySparse(const FVoxelHeightSparseQuery& Query, const FVoxelHeightTransform&) const override
-		{
-			for (int32 Index = 0; Index < Query.Num; Index++)
-			{
-				Query.Heights[Query.GetOutputIndex(Index)] = float(TerrainHeight(Query.Positions.X[Index], Query.Positions.Y[Index]));
-			}
-		}
-	};
+	constexpr FBenchmarkNoiseTerrain Terrain{800, 1.0 / 8000, 4};
 
 	struct FFixture
 	{
@@ -114,7 +54,7 @@ namespace
 			Stamp.Layer = Stack->HeightLayers[0];
 			Stamp.BlendMode = EVoxelHeightBlendMode::Override;
 			Stamp.LODRange = {0, 20};
-			FVoxelStampManager::Get(*World).Register(MakeShared<FNoiseTerrainStampRuntime>(Stamp));
+			FVoxelStampManager::Get(*World).Register(MakeShared<FBenchmarkNoiseTerrainStampRuntime>(Stamp, Terrain));
 			Layers = FVoxelLayers::Get(World);
 			FVoxelStampTreeTaskQueue::Drain();
 			Table = FVoxelSurfaceTypeTable::Get();
