@@ -90,7 +90,7 @@ TEST_F(FHeightSculptLibraryTest, EditsApplyInCallOrder)
 	const FVoxelFuture First = UVoxelHeightSculptBlueprintLibrary::Flatten(Sculpt, FVector2D(800, 800), 300.f, 0.f, EVoxelLevelToolType::Both, 10.f, FVoxelToolBrush());
 	FVoxelToolBrush Hard;
 	Hard.Falloff = 0.f;
-	const FVoxelFuture Second = UVoxelHeightSculptBlueprintLibrary::SculptHeight(Sculpt, FVector2D(800, 800), 300.f, 2.f, EVoxelSculptMode::Add, Hard);
+	const FVoxelFuture Second = UVoxelHeightSculptBlueprintLibrary::SculptHeight(Sculpt, FVector2D(800, 800), 300.f, 2.f / 30.f, EVoxelSculptMode::Add, Hard);
 	ASSERT_TRUE(FTestGameThread::PumpUntil([&] { FVoxelTaskContext::FlushGameThreadTasks(); return First.IsComplete() && Second.IsComplete(); }));
 	EXPECT_NEAR(GetHeight(8, 8), 12.f, 1.f);
 }
