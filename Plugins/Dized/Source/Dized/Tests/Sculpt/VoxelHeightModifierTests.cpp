@@ -389,6 +389,15 @@ TEST_F(VoxelHeightModifierTest, NonFiniteValuesFromClientsMakeNoRuntime)
 	EXPECT_TRUE(Paint.MakeRuntime().IsValid());
 }
 
+TEST_F(VoxelHeightModifierTest, FindStructByNameKnowsOnlyHeightModifiers)
+{
+	EXPECT_EQ(FVoxelHeightModifier::FindStructByName(FName(TEXT("VoxelFlattenHeightModifier"))), FVoxelFlattenHeightModifier::StaticStruct());
+	EXPECT_EQ(FVoxelHeightModifier::FindStructByName(FName(TEXT("VoxelPaintHeightModifier"))), FVoxelPaintHeightModifier::StaticStruct());
+	EXPECT_EQ(FVoxelHeightModifier::FindStructByName(FName(TEXT("VoxelHeightModifier"))), nullptr);
+	EXPECT_EQ(FVoxelHeightModifier::FindStructByName(FName(TEXT("VoxelSphereVolumeModifier"))), nullptr);
+	EXPECT_EQ(FVoxelHeightModifier::FindStructByName(FName(TEXT("NoSuchModifier"))), nullptr);
+}
+
 TEST(VoxelHeightModifierFlattenBoundsTest, EnclosesTiltedAndTallCylindersOnBothSidesOfTheCentre)
 {
 	struct FCase
