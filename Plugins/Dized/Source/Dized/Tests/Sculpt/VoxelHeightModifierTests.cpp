@@ -9,6 +9,7 @@
 #include "Sculpt/Volume/VoxelVolumeSculptStamp.h"
 #include "Stamps/VoxelHeightmapStamp.h"
 #include "Dependencies/VoxelDependency.h"
+#include "Dependencies/VoxelDependencyCollector.h"
 #include "Utilities/VoxelObjectUtilities.h"
 #include "Buffers/VoxelTerminalBuffer.h"
 #include "Metadata/VoxelMetadata.h"
@@ -498,6 +499,12 @@ TEST(VoxelHeightModifierSculptStampTest, IsRuntimeOfActorNeedsTheSameActorAndDat
 	ASSERT_TRUE(Runtime.InitializeFrom(FVoxelObjectPtr(Actor), Dependency, nullptr, FVoxelBulkPtr::Create(Data)));
 	EXPECT_TRUE(FVoxelHeightSculptStampRuntime::IsRuntimeOfActor(FVoxelObjectPtr(Actor), Runtime));
 	EXPECT_FALSE(FVoxelHeightSculptStampRuntime::IsRuntimeOfActor(FVoxelObjectPtr(OtherActor), Runtime));
+
+	// Without a live actor behind its link the stamp gets no runtime.
+	FVoxelDependencyCollector Collector(FName(TEXT("VoxelHeightModifierSculptStampTest")));
+	FVoxelHeightSculptStampRuntime Unlinked;
+	Unlinked.Stamp = &Stamp;
+	EXPECT_FALSE(Unlinked.Initialize(Collector));
 
 	// A runtime without data does not stop the evaluation.
 	FVoxelHeightSculptStampRuntime Empty;
