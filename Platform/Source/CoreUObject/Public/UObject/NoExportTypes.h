@@ -49,6 +49,15 @@ struct FVector4
 	UPROPERTY(EditAnywhere) double W;
 };
 
+USTRUCT(noexport, BlueprintType)
+struct FPlane
+{
+	UPROPERTY(EditAnywhere) double X;
+	UPROPERTY(EditAnywhere) double Y;
+	UPROPERTY(EditAnywhere) double Z;
+	UPROPERTY(EditAnywhere) double W;
+};
+
 USTRUCT(noexport)
 struct FVector4f
 {

@@ -348,6 +348,16 @@ TEST(VoxelTerminalBuffer, SplitAndMergeBySelector)
 	Merged.Merge(Splitter, { &False, &True });
 	EXPECT_EQ(Values(Merged), (std::vector<int32>{ 9, 5, 9, 9 }));
 
+	// An empty buffer splits into empty buffers, whatever the selector.
+	{
+		const FVoxelInt32Buffer Empty;
+		FVoxelInt32Buffer EmptyFalse = MakeInt32({ 1, 2 });
+		FVoxelInt32Buffer EmptyTrue = MakeInt32({ 3 });
+		Empty.Split(Splitter, { &EmptyFalse, &EmptyTrue });
+		EXPECT_EQ(EmptyFalse.Num(), 0);
+		EXPECT_EQ(EmptyTrue.Num(), 0);
+	}
+
 	// A condition byte other than 0 or 1 (loaded from outside) still counts as one true element.
 	FVoxelBoolBuffer Damaged = MakeBool({ true, false });
 	reinterpret_cast<uint8*>(Damaged.GetRawData())[0] = 7;

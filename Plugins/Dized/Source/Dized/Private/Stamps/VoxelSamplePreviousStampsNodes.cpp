@@ -1,4 +1,5 @@
 #include "Stamps/VoxelSamplePreviousStampsNodes.h"
+#include "Metadata/VoxelMetadataPinBuffers.h"
 #include "Stamps/VoxelStampKernelTransforms.h"
 #include "Stamps/VoxelStampGraphParameters.h"
 #include "Graph/VoxelGraphMessageTokens.h"
@@ -83,43 +84,11 @@ namespace
 		return Values;
 	}
 
-	// The metadata buffers one sampling fills: the node's used outputs, then what the stamp
-	// application's slot asks for, each a default buffer of Num so that metadata no stamp below
-	// writes keeps its default.
-	struct FMetadataBuffers
+	// The node's used metadata outputs, then what the stamp application's slot asks for.
+	FVoxelMetadataPinBuffers MakeMetadataBuffers(const FVoxelNode_SamplePreviousStampsBase& Node, const TArray<int32>* SlotIndices, const int32 Num)
 	{
-		TArray<FVoxelMetadataRef> Refs;
-		TMap<int32, TSharedRef<FVoxelBuffer>> Buffers;
-		FVoxelMetadataOutputs Outputs;
-
-		void Add(const FVoxelMetadataRef& Ref, const int32 Num)
-		{
-			if (!Ref.IsValid() || Buffers.Contains(Ref.Index))
-			{
-				return;
-			}
-			const TSharedRef<FVoxelBuffer> Buffer = Ref.MakeDefaultBuffer(Num);
-			Refs.Add(Ref);
-			Buffers.Add(Ref.Index, Buffer);
-			Outputs.Add(Ref, &Buffer.Get());
-		}
-		const FVoxelMetadataOutputs* GetOutputs() const
-		{
-			return Refs.IsEmpty() ? nullptr : &Outputs;
-		}
-	};
-
-	template <typename NodeType>
-	FMetadataBuffers MakeMetadataBuffers(const NodeType& Node, const TArray<int32>* SlotIndices, const int32 Num)
-	{
-		FMetadataBuffers Result;
-		for (const typename NodeType::FMetadataPin& Pin : Node.MetadataPins)
-		{
-			if (Pin.PinRef.ValueSlotIndex != -1)
-			{
-				Result.Add(Pin.Metadata, Num);
-			}
-		}
+		FVoxelMetadataPinBuffers Result;
+		Result.AddUsed(Node.MetadataPins, Num);
 		if (SlotIndices)
 		{
 			for (const int32 Index : *SlotIndices)
@@ -132,7 +101,7 @@ namespace
 		return Result;
 	}
 
-	void StoreSlotMetadata(const TArray<int32>& Indices, const FMetadataBuffers& Metadata, TMap<int32, TSharedPtr<FVoxelBuffer>>& Out)
+	void StoreSlotMetadata(const TArray<int32>& Indices, const FVoxelMetadataPinBuffers& Metadata, TMap<int32, TSharedPtr<FVoxelBuffer>>& Out)
 	{
 		for (const int32 Index : Indices)
 		{
@@ -140,24 +109,6 @@ namespace
 			{
 				Out.Add(Index, *Buffer);
 			}
-		}
-	}
-
-	// Every used metadata output, a copy when the slot keeps the same buffer.
-	template <typename NodeType>
-	void StoreMetadataOutputs(FVoxelGraphQuery& Query, const NodeType& Node, const FMetadataBuffers& Metadata, const bool bShared)
-	{
-		for (const typename NodeType::FMetadataPin& Pin : Node.MetadataPins)
-		{
-			const TSharedRef<FVoxelBuffer>* Buffer = Pin.PinRef.ValueSlotIndex != -1 ? Metadata.Buffers.Find(Pin.Metadata.Index) : nullptr;
-			if (!Buffer)
-			{
-				continue;
-			}
-			const TSharedRef<FVoxelBuffer> Source = bShared ? FVoxelBuffer::MakeDeepCopy(**Buffer) : *Buffer;
-			FVoxelRuntimePinValue Value = FVoxelRuntimePinValue::Make(MoveTemp(*Source));
-			Value.SetType(Pin.PinRef.Type);
-			Query.Values[Pin.PinRef.ValueSlotIndex] = MoveTemp(Value);
 		}
 	}
 
@@ -239,29 +190,12 @@ namespace
 
 void FVoxelNode_SamplePreviousStampsBase::FixupMetadataPins()
 {
-	for (const FMetadataPin& Pin : MetadataPins)
-	{
-		RemovePin(Pin.PinRef.Name);
-	}
-	MetadataPins.Reset();
-	for (const UVoxelMetadata* Metadata : MetadatasToQuery)
-	{
-		if (!Metadata || MetadataPins.ContainsByPredicate([&](const FMetadataPin& Pin) { return Pin.Metadata == FVoxelMetadataRef(Metadata); }))
-		{
-			continue;
-		}
-		FMetadataPin& Pin = MetadataPins.AddDefaulted_GetRef();
-		Pin.Metadata = FVoxelMetadataRef(Metadata);
-		Pin.PinRef = CreateOutputPin(Metadata->GetInnerType().GetBufferType(), Metadata->GetFName());
-	}
+	VoxelMetadataPins::Fixup(*this, MetadatasToQuery, MetadataPins);
 }
 
 void FVoxelNode_SamplePreviousStampsBase::Initialize(FVoxelPinRefInitializer& Initializer)
 {
-	for (FMetadataPin& Pin : MetadataPins)
-	{
-		Initializer.InitializeOutputPinRef(Pin.PinRef);
-	}
+	VoxelMetadataPins::Initialize(Initializer, MetadataPins);
 }
 
 void FVoxelNode_SamplePreviousStampsBase::PostSerialize()
@@ -346,7 +280,7 @@ void FVoxelNode_SamplePreviousHeightStamps::Sample(FVoxelGraphQuery& Query) cons
 		SurfaceTypes.SetNum(Num);
 	}
 
-	const FMetadataBuffers Metadata = MakeMetadataBuffers(*this, Previous ? &Previous->MetadataIndices : nullptr, Num);
+	const FVoxelMetadataPinBuffers Metadata = MakeMetadataBuffers(*this, Previous ? &Previous->MetadataIndices : nullptr, Num);
 
 	FVoxelHeightSparseQuery Below = FVoxelHeightSparseQuery::Create(*HeightQuery->Query,
 		TArrayView<float>(static_cast<float*>(Heights.GetRawData()), Num), SurfaceTypes, Metadata.GetOutputs(), QueryPositions, bQuerySurfaceTypes, Metadata.Refs);
@@ -378,7 +312,7 @@ void FVoxelNode_SamplePreviousHeightStamps::Sample(FVoxelGraphQuery& Query) cons
 	{
 		StoreOutput(Query, SurfaceTypePin, SurfaceTypes);
 	}
-	StoreMetadataOutputs(Query, *this, Metadata, Previous && !Previous->MetadataIndices.IsEmpty());
+	Metadata.Store(Query, MetadataPins, Previous && !Previous->MetadataIndices.IsEmpty());
 }
 
 void FVoxelNode_SamplePreviousVolumeStamps::Compute(FVoxelGraphQuery& Query) const
@@ -462,7 +396,7 @@ void FVoxelNode_SamplePreviousVolumeStamps::Sample(FVoxelGraphQuery& Query) cons
 		SurfaceTypes.SetNum(Num);
 	}
 
-	const FMetadataBuffers Metadata = MakeMetadataBuffers(*this, Previous ? &Previous->MetadataIndices : nullptr, Num);
+	const FVoxelMetadataPinBuffers Metadata = MakeMetadataBuffers(*this, Previous ? &Previous->MetadataIndices : nullptr, Num);
 
 	FVoxelVolumeSparseQuery Below = FVoxelVolumeSparseQuery::Create(*VolumeQuery->Query,
 		TArrayView<float>(static_cast<float*>(Distances.GetRawData()), Num), SurfaceTypes, Metadata.GetOutputs(), QueryPositions, bQuerySurfaceTypes, Metadata.Refs);
@@ -493,7 +427,7 @@ void FVoxelNode_SamplePreviousVolumeStamps::Sample(FVoxelGraphQuery& Query) cons
 	{
 		StoreOutput(Query, SurfaceTypePin, SurfaceTypes);
 	}
-	StoreMetadataOutputs(Query, *this, Metadata, Previous && !Previous->MetadataIndices.IsEmpty());
+	Metadata.Store(Query, MetadataPins, Previous && !Previous->MetadataIndices.IsEmpty());
 }
 
 void FVoxelNode_SampleTerrain::Compute(FVoxelGraphQuery& Query) const
@@ -550,7 +484,7 @@ void FVoxelNode_SampleTerrain::Sample(FVoxelGraphQuery& Query) const
 	{
 		SurfaceTypes.SetNum(Num);
 	}
-	const FMetadataBuffers Metadata = MakeMetadataBuffers(*this, nullptr, Num);
+	const FVoxelMetadataPinBuffers Metadata = MakeMetadataBuffers(*this, nullptr, Num);
 
 	FVoxelFloatBuffer Distances = LayerQuery->Query->SampleVolumeLayerWithAttributes(Surface->Layer, Positions, SurfaceTypes, Metadata.GetOutputs());
 	if (DistancePin.ValueSlotIndex != -1)
@@ -561,5 +495,5 @@ void FVoxelNode_SampleTerrain::Sample(FVoxelGraphQuery& Query) const
 	{
 		StoreOutput(Query, SurfaceTypePin, SurfaceTypes);
 	}
-	StoreMetadataOutputs(Query, *this, Metadata, false);
+	Metadata.Store(Query, MetadataPins, false);
 }

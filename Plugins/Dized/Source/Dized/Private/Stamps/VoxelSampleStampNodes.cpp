@@ -1,4 +1,5 @@
 #include "Stamps/VoxelSampleStampNodes.h"
+#include "Metadata/VoxelMetadataPinBuffers.h"
 #include "Stamps/VoxelStampGraphParameters.h"
 #include "Stamps/VoxelStampRuntime.h"
 #include "Stamps/VoxelStampTransforms.h"
@@ -90,44 +91,6 @@ namespace
 		return Values;
 	}
 
-	// One default-filled buffer per used metadata output, so that a channel the stamp does not
-	// write keeps its default.
-	struct FMetadataBuffers
-	{
-		TArray<FVoxelMetadataRef> Refs;
-		TMap<int32, TSharedRef<FVoxelBuffer>> Buffers;
-		FVoxelMetadataOutputs Outputs;
-
-		FMetadataBuffers(const FVoxelNode_MetadataPinsBase& Node, const int32 Num)
-		{
-			for (const FVoxelNode_MetadataPinsBase::FMetadataPin& Pin : Node.MetadataPins)
-			{
-				if (Pin.PinRef.ValueSlotIndex == -1 || !Pin.Metadata.IsValid() || Buffers.Contains(Pin.Metadata.Index))
-				{
-					continue;
-				}
-				const TSharedRef<FVoxelBuffer> Buffer = Pin.Metadata.MakeDefaultBuffer(Num);
-				Refs.Add(Pin.Metadata);
-				Buffers.Add(Pin.Metadata.Index, Buffer);
-				Outputs.Add(Pin.Metadata, &Buffer.Get());
-			}
-		}
-		const FVoxelMetadataOutputs* GetOutputs() const
-		{
-			return Refs.IsEmpty() ? nullptr : &Outputs;
-		}
-		void Store(FVoxelGraphQuery& Query, const FVoxelNode_MetadataPinsBase& Node) const
-		{
-			for (const FVoxelNode_MetadataPinsBase::FMetadataPin& Pin : Node.MetadataPins)
-			{
-				if (const TSharedRef<FVoxelBuffer>* Buffer = Pin.PinRef.ValueSlotIndex != -1 ? Buffers.Find(Pin.Metadata.Index) : nullptr)
-				{
-					StoreOutput(Query, Pin.PinRef, FVoxelRuntimePinValue::Make(MoveTemp(**Buffer)));
-				}
-			}
-		}
-	};
-
 	void StoreSurfaceTypes(FVoxelGraphQuery& Query, const FVoxelOutputPinRef& Pin, const TArray<FVoxelSurfaceTypeBlend>& SurfaceTypes)
 	{
 		FVoxelSurfaceTypeBlendBuffer Buffer;
@@ -203,7 +166,8 @@ void FVoxelNode_SampleHeightStampBase::SampleStamp(FVoxelGraphQuery& Query, cons
 	{
 		SurfaceTypes.SetNum(Num);
 	}
-	const FMetadataBuffers Metadata(*this, Num);
+	FVoxelMetadataPinBuffers Metadata;
+	Metadata.AddUsed(MetadataPins, Num);
 	FVoxelFloatBuffer Heights = MakeValues(PreviousValues, Num);
 
 	const TSharedRef<FVoxelLayers> NoLayers = FVoxelLayers::Empty();
@@ -220,7 +184,7 @@ void FVoxelNode_SampleHeightStampBase::SampleStamp(FVoxelGraphQuery& Query, cons
 	{
 		StoreSurfaceTypes(Query, SurfaceTypePin, SurfaceTypes);
 	}
-	Metadata.Store(Query, *this);
+	Metadata.Store(Query, MetadataPins, false);
 }
 
 void FVoxelNode_SampleHeightStampBase::WriteBounds(FVoxelGraphQuery& Query, const FVoxelHeightStampRuntime* StampRuntime) const
@@ -272,7 +236,8 @@ void FVoxelNode_SampleVolumeStampBase::SampleStamp(FVoxelGraphQuery& Query, cons
 	{
 		SurfaceTypes.SetNum(Num);
 	}
-	const FMetadataBuffers Metadata(*this, Num);
+	FVoxelMetadataPinBuffers Metadata;
+	Metadata.AddUsed(MetadataPins, Num);
 	FVoxelFloatBuffer Distances = MakeValues(PreviousValues, Num);
 
 	const TSharedRef<FVoxelLayers> NoLayers = FVoxelLayers::Empty();
@@ -291,7 +256,7 @@ void FVoxelNode_SampleVolumeStampBase::SampleStamp(FVoxelGraphQuery& Query, cons
 	{
 		StoreSurfaceTypes(Query, SurfaceTypePin, SurfaceTypes);
 	}
-	Metadata.Store(Query, *this);
+	Metadata.Store(Query, MetadataPins, false);
 }
 
 void FVoxelNode_SampleVolumeStampBase::WriteBounds(FVoxelGraphQuery& Query, const FVoxelVolumeStampRuntime* StampRuntime) const

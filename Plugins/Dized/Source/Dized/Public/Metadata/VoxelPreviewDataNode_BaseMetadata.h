@@ -3,7 +3,7 @@
 #include "CoreMinimal.h"
 #include "Nodes/VoxelPreviewDataNode.h"
 #include "Containers/VoxelHashMap.h"
-#include "Metadata/VoxelMetadataRef.h"
+#include "Metadata/VoxelMetadataPins.h"
 #include "VoxelPreviewDataNode_BaseMetadata.generated.h"
 
 class UVoxelMetadata;
@@ -26,11 +26,7 @@ struct DIZED_API FVoxelPreviewDataNode_BaseMetadata : public FVoxelPreviewDataNo
 	UPROPERTY(EditAnywhere, Category = "Config")
 	TArray<TObjectPtr<UVoxelMetadata>> MetadatasToQuery;
 
-	struct FMetadataPin
-	{
-		FVoxelMetadataRef Metadata;
-		FVoxelInputPinRef PinRef;
-	};
+	using FMetadataPin = FVoxelMetadataInputPin;
 	TArray<FMetadataPin> MetadataPins;
 
 	// Drops repeated entries of MetadatasToQuery (the first stays; a null entry stays once), then

@@ -4,7 +4,7 @@
 #include "Nodes/VoxelNode.h"
 #include "Buffers/VoxelDoubleTypes.h"
 #include "Buffers/VoxelStructBuffers.h"
-#include "Metadata/VoxelMetadataRef.h"
+#include "Metadata/VoxelMetadataPins.h"
 #include "Surface/VoxelSurfaceTypeBlend.h"
 #include "VoxelSamplePreviousStampsNodes.generated.h"
 
@@ -29,18 +29,15 @@ struct FVoxelNode_SamplePreviousStampsBase : public FVoxelNode
 {
 	GENERATED_VOXEL_NODE_BODY()
 
-	// One output pin per distinct, non-null channel, named after its asset.
+	// One output pin per distinct, non-null channel, named after its asset, after the node's own
+	// pins: the same list and pins as the other sampling nodes' (VoxelMetadataPins).
 	UPROPERTY(EditAnywhere, Category = "Config")
 	TArray<TObjectPtr<UVoxelMetadata>> MetadatasToQuery;
 
-	struct FMetadataPin
-	{
-		FVoxelMetadataRef Metadata;
-		FVoxelOutputPinRef PinRef;
-	};
+	using FMetadataPin = FVoxelMetadataOutputPin;
 	TArray<FMetadataPin> MetadataPins;
 
-	// Rebuilds the metadata outputs from MetadatasToQuery.
+	// Drops repeated entries of MetadatasToQuery, then rebuilds the metadata outputs.
 	void FixupMetadataPins();
 
 	virtual void Initialize(FVoxelPinRefInitializer& Initializer) override;

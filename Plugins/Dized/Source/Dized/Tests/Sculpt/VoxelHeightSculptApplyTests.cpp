@@ -262,7 +262,7 @@ TEST(VoxelHeightSculptApplyTest, TwoEditsInARowStartFromEachOther)
 	Raise.Radius = 3.f;
 	// A full-strength dab moves by a tenth of the radius: 2 at Radius 3.
 	Raise.Strength = 20.f / 3.f;
-	Raise.Brush.Falloff = 0.f;
+	Raise.Brush.CircularBrushData.Falloff.Amount = 0.f;
 	const TSharedRef<FVoxelHeightSculptApplyResult> Second = RunEdit(FirstRoot, Loader, FIntPoint(-1, -1), FIntPoint(3, 3), Context, Raise);
 	ASSERT_TRUE(Second->NewRoot);
 	const FVoxelHeightNearChunk* Near00 = FindNear(*Second->NewRoot, FIntPoint(0, 0));

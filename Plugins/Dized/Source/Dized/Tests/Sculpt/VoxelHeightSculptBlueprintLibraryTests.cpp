@@ -89,7 +89,7 @@ TEST_F(FHeightSculptLibraryTest, EditsApplyInCallOrder)
 	// Flatten to 10, then raise by 2: 12 only in that order.
 	const FVoxelFuture First = UVoxelHeightSculptBlueprintLibrary::Flatten(Sculpt, FVector2D(800, 800), 300.f, 0.f, EVoxelLevelToolType::Both, 10.f, FVoxelToolBrush());
 	FVoxelToolBrush Hard;
-	Hard.Falloff = 0.f;
+	Hard.CircularBrushData.Falloff.Amount = 0.f;
 	const FVoxelFuture Second = UVoxelHeightSculptBlueprintLibrary::SculptHeight(Sculpt, FVector2D(800, 800), 300.f, 2.f / 30.f, EVoxelSculptMode::Add, Hard);
 	ASSERT_TRUE(FTestGameThread::PumpUntil([&] { FVoxelTaskContext::FlushGameThreadTasks(); return First.IsComplete() && Second.IsComplete(); }));
 	EXPECT_NEAR(GetHeight(8, 8), 12.f, 1.f);

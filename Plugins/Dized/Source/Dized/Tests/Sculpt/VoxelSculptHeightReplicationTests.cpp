@@ -234,7 +234,7 @@ TEST_P(FVoxelSculptHeightEndToEndTest, PlacedSculptsEndOnTheServersHeights)
 	// 20 server edits and 5 client edits; the first client edit hits the spot of a server edit
 	// in the same frame.
 	FVoxelToolBrush Hard;
-	Hard.Falloff = 0.f;
+	Hard.CircularBrushData.Falloff.Amount = 0.f;
 	int32 ClientEdits = 0;
 	TArray<FVoxelFuture> ClientFutures;
 	for (int32 Index = 0; Index < 20; ++Index)

@@ -115,16 +115,9 @@ TEST(VoxelSculptVolumeNetwork, ALateClientGetsOneRootFetchesWhatItReadsAndHasIts
 	EXPECT_EQ(NumLoadedFarChunks(Client->ConfirmedData), 0);
 	EXPECT_EQ(Client->NumApplications, 0);
 
-	// The client reads the first sphere's region: only that far chunk comes. It reads all of it
-	// because its own edit below rebuilds the mid chunk there, which needs every child loaded to
-	// give the server's result.
-	const TVoxelFuture<FVoxelVolumeChunkMap> Read = Root(Client->ConfirmedData).LoadChunks(*Client->GetBulkLoader(), FVoxelIntBox(FIntVector(0), FIntVector(6)), Client->ConfirmedData.GetHash());
-	ASSERT_TRUE(Worlds.FrameUntil([&] { return Read.IsComplete(); }));
-	EXPECT_GT(Read.GetValueChecked()->Chunks.Num(), 0);
-	EXPECT_EQ(Read.GetValueChecked()->NumFailedLoads, 0);
-	EXPECT_EQ(NumLoadedFarChunks(Client->ConfirmedData), 1);
-
-	// Its own sphere: predicted once, and the server's result has the prediction's hash, so it is
+	// Its own sphere, next to the first server sphere, with nothing read before: the application
+	// fetches what it rebuilds (the mid chunk there has children outside the edit), only in that
+	// far chunk. Predicted once, and the server's result has the prediction's hash, so it is
 	// adopted without computing again.
 	const FVoxelFuture Own = Client->ApplyModifier(Sphere(FVector(30, 20, 20), 6.f));
 	ASSERT_TRUE(Worlds.FrameUntil([&]

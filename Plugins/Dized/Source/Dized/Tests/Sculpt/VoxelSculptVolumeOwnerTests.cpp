@@ -17,6 +17,9 @@
 #include "Layers/VoxelLayer.h"
 #include "Layers/VoxelLayerStack.h"
 #include "Engine/World.h"
+#include "Render/VoxelDebugDrawer.h"
+#include "Startup/DizedConsoleVariables.h"
+#include "Stamps/VoxelStampRuntime.h"
 
 using namespace VolumeSculptApplyTest;
 
@@ -379,4 +382,52 @@ TEST(VoxelSculptVolumeOwnerTest, ClientAdoptsAnExactPredictionAndDropsPrediction
 	Client->OnServerSetSculptData(Replaced);
 	EXPECT_EQ(Client->PredictedStates.Num(), 0);
 	EXPECT_EQ(Client->Data.GetHash(), Replaced.GetHash());
+}
+
+TEST(VoxelSculptVolumeOwnerTest, ShowInvalidationsDrawsTheChangedBoxesInTheSculptsFrame)
+{
+	UWorld* World = UWorld::CreateWorld(EWorldType::Game, false);
+	AVoxelSculptVolume* Actor = World->SpawnActor<AVoxelSculptVolume>();
+	ASSERT_TRUE(Actor && Actor->SculptDataOwner && Actor->GetComponent());
+	const TSharedPtr<const FVoxelStampRuntime> Runtime = FVoxelStampRef::GetRuntime(Actor->GetComponent()->GetStamp());
+	ASSERT_TRUE(Runtime) << "the placed sculpt's stamp has a runtime";
+
+	// Lines the world's debug drawing received since the last call, with their largest coordinate.
+	const auto TakeLines = [&](float& OutMax)
+	{
+		TArray<TSharedRef<const FVoxelDebugDrawBatch>> Batches;
+		FVoxelDebugDrawerWorldManager::Get(FVoxelObjectPtr(World))->GetOwnQueue()->GatherAndExpire(Batches, FPlatformTime::Seconds());
+		int32 Lines = 0;
+		OutMax = -INFINITY;
+		for (const TSharedRef<const FVoxelDebugDrawBatch>& Batch : Batches)
+		{
+			EXPECT_TRUE(Batch->bOffsetByWorldOrigin);
+			for (const FVoxelDebugLine& Line : Batch->Lines)
+			{
+				EXPECT_EQ(Line.R, 255);
+				EXPECT_EQ(Line.G, 0);
+				EXPECT_EQ(Line.B, 0);
+				OutMax = FMath::Max3(OutMax, FMath::Max3(Line.StartX, Line.StartY, Line.StartZ), FMath::Max3(Line.EndX, Line.EndY, Line.EndZ));
+				Lines++;
+			}
+		}
+		return Lines;
+	};
+	float Max = 0.f;
+	TakeLines(Max);
+
+	// Off: nothing drawn.
+	Actor->SculptDataOwner->SetData(MakeRoot(-1.f));
+	EXPECT_EQ(TakeLines(Max), 0);
+
+	// On: one box per changed near chunk (8 of them, [-8, 8) data voxels), 12 edges each, in
+	// world units: the stamp's Scale of 100 per data voxel.
+	GVoxelShowInvalidations = true;
+	Actor->SculptDataOwner->SetData(MakeRoot(-3.f));
+	GVoxelShowInvalidations = false;
+	EXPECT_EQ(TakeLines(Max), 8 * 12);
+	EXPECT_NEAR(Max, 800.f, 1e-3f);
+
+	World->DestroyWorld(false);
+	FVoxelTaskContext::FlushGameThreadTasks();
 }

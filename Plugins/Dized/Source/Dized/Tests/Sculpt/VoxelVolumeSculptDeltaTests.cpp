@@ -3,6 +3,7 @@
 #include "SculptVolumeTestUtilities.h"
 #include "Sculpt/Volume/VoxelVolumeSculptDelta.h"
 #include "Trees/VoxelAABBTree.h"
+#include "TestGameThread.h"
 
 using namespace SculptVolumeTest;
 
@@ -79,4 +80,18 @@ TEST(VoxelVolumeSculptDeltaTest, ADeltaRebasesOntoAnotherVersionOrDoesNotFit)
 
 	// A current root whose chunks are known by hash only cannot be descended into.
 	EXPECT_TRUE(FVoxelVolumeSculptDelta::Apply(*Delta, MakeUnloadedCopy(Confirmed), 0.5f).IsNull());
+
+	// Loaded down to the mid chunk, whose near children are not: rebuilding the mid chunk from
+	// the new child alone would not give the server's hash, so the delta does not fit.
+	const TSharedRef<FMemoryLoader> Loader = MakeShared<FMemoryLoader>();
+	Loader->AddTree(Confirmed);
+	const FVoxelBulkPtr Partial = MakeUnloadedCopy(Confirmed);
+	const TVoxelFuture<FVoxelVolumeChunkMap> Read = GetRoot(Partial).LoadChunks(*Loader, FVoxelIntBox(FIntVector(1, 0, 0), FIntVector(2, 1, 1)), Partial.GetHash());
+	ASSERT_TRUE(FTestGameThread::PumpUntil([&] { return Read.IsComplete(); }));
+	ASSERT_EQ(Read.GetValueChecked()->Chunks.Num(), 0);
+	ASSERT_EQ(Read.GetValueChecked()->NumFailedLoads, 0);
+	EXPECT_TRUE(FVoxelVolumeSculptDelta::Apply(*Delta, Partial, 0.5f).IsNull());
+	// Loaded whole, it fits again and gives the same root as on the fully known data.
+	FVoxelBulkPtr::LoadSyncRecursive(Partial, *Loader);
+	EXPECT_EQ(FVoxelVolumeSculptDelta::Apply(*Delta, Partial, 0.5f).GetHash(), Both.GetHash());
 }

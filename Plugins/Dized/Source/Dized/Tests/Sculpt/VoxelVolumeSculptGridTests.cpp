@@ -2,7 +2,10 @@
 // and the edits that are refused.
 
 #include "VoxelVolumeSculptTestUtilities.h"
+#include "SculptVolumeTestUtilities.h"
 #include "Math/ScaleMatrix.h"
+#include "Metadata/VoxelMetadata.h"
+#include "Buffers/VoxelStructBuffers.h"
 
 #include <gtest/gtest.h>
 
@@ -205,4 +208,114 @@ TEST(VoxelVolumeSculptGridTest, SmoothMergeRules)
 		EXPECT_FLOAT_EQ(SmoothMerge(Case.Existing, Case.Shape, Case.K, Case.Mode), Case.Expected)
 			<< Case.Existing << " " << Case.Shape << " " << Case.K;
 	}
+}
+
+TEST(VoxelVolumeSculptGridTest, APartlyLoadedTreeGivesTheRootOfTheWholeOne)
+{
+	// A first edit fills near keys -2 ... 1; a second edits keys 4 and 5 along X, in the same mid
+	// chunks, so those are rebuilt from children the second edit's box does not hold.
+	const TSharedRef<FVoxelSculptVolumeData> First = Apply(
+		MakeShared<FVoxelSculptVolumeData>(), MakeContext(false),
+		MakeShared<FFillRuntime>(FVoxelBox(FVector(-1.), FVector(1.)), 0.5f));
+	const FVoxelBulkPtr FirstPtr = FVoxelBulkPtr::Create(First);
+	const FVoxelBox SecondBounds(FVector(38., -1., -1.), FVector(42., 1., 1.));
+	const TSharedRef<FVoxelSculptVolumeData> Whole = Apply(First, MakeContext(false), MakeShared<FFillRuntime>(SecondBounds, 2.5f));
+	ASSERT_NE(&*Whole, &*First);
+
+	// The same version read back from bytes, every chunk known by hash until it is loaded, as on
+	// a client that has sampled nothing yet.
+	const TSharedRef<SculptVolumeTest::FMemoryLoader> Loader = MakeShared<SculptVolumeTest::FMemoryLoader>();
+	Loader->AddTree(FirstPtr);
+	const FVoxelBulkPtr Unloaded = SculptVolumeTest::MakeUnloadedCopy(FirstPtr);
+	ASSERT_EQ(Unloaded.GetHash(), FirstPtr.GetHash());
+	const TSharedRef<const FVoxelSculptVolumeData> UnloadedRoot = StaticCastSharedRef<const FVoxelSculptVolumeData>(Unloaded.GetValue().ToSharedRef());
+	ASSERT_FALSE(UnloadedRoot->Chunks.GetEntries()[0].Chunk.IsLoaded());
+
+	FMessageLog Log;
+	const TSharedRef<FVoxelSculptVolumeData> Partial = Apply(UnloadedRoot, MakeContext(false), MakeShared<FFillRuntime>(SecondBounds, 2.5f), Loader);
+	ASSERT_NE(&*Partial, &*UnloadedRoot) << "the edit was made";
+	EXPECT_TRUE(Log.Messages.IsEmpty());
+	EXPECT_EQ(FVoxelBulkPtr::Create(Partial).GetHash(), FVoxelBulkPtr::Create(Whole).GetHash());
+}
+
+TEST(VoxelVolumeSculptGridTest, ColourMetadataIsSampledOtherTypesAreReportedAndKept)
+{
+	const FVoxelMetadataRef Tint = SculptHeightTest::NewChannel<UVoxelLinearColorMetadata>();
+	const FVoxelMetadataRef Normal = SculptHeightTest::NewChannel<UVoxelNormalMetadata>();
+
+	// Near chunk 0 holds a tint at alpha 1 and a normal channel, no distances.
+	float Alphas[512];
+	for (float& Alpha : Alphas)
+	{
+		Alpha = 1.f;
+	}
+	const TSharedRef<FVoxelBuffer> Colours = Tint.MakeDefaultBuffer(512);
+	FVoxelLinearColorBuffer& Colour = static_cast<FVoxelLinearColorBuffer&>(*Colours);
+	for (int32 Index = 0; Index < 512; Index++)
+	{
+		Colour.R.Edit(Index) = 0.25f;
+		Colour.G.Edit(Index) = 0.5f;
+		Colour.B.Edit(Index) = float(Index & 7) / 8.f;
+		Colour.A.Edit(Index) = 1.f;
+	}
+	FVoxelSculptTileList TileList;
+	const TRefCountPtr<const FVoxelSculptMetadataTile> TintTile = FVoxelSculptMetadataTile::Build(Alphas, *Colours, Tint, FIntVector(0), FIntVector(8));
+	ASSERT_TRUE(TintTile.IsValid());
+	FVoxelSculptMetadataTile* NormalTile = new FVoxelSculptMetadataTile();
+	FMemory::Memset(NormalTile->Alpha, 255, 512);
+	NormalTile->Values = Normal.MakeDefaultBuffer(512);
+	TileList.Metadata.Add({Tint, TintTile});
+	TileList.Metadata.Add({Normal, TRefCountPtr<const FVoxelSculptMetadataTile>(NormalTile)});
+	const FVoxelBulkPtr Root = SculptVolumeTest::MakeRoot({{FIntVector(0), TileList}});
+
+	// Without a surface nearby each voxel reads its own position: voxel (3, 3, 3) is sample
+	// 3 + 24 + 192 of the chunk.
+	class FProbe : public FFillRuntime
+	{
+	public:
+		FVoxelMetadataRef Tint;
+		FVoxelMetadataRef Normal;
+		mutable bool bHasNormal = true;
+		mutable float Alpha = -1.f;
+		mutable FLinearColor Value;
+
+		FProbe(const FVoxelMetadataRef& Tint, const FVoxelMetadataRef& Normal)
+			: FFillRuntime(FVoxelBox(FVector(-1.), FVector(1.)), 0.5f)
+			, Tint(Tint)
+			, Normal(Normal)
+		{
+		}
+		void Apply(const FVoxelVolumeModifierContext& Context) const override
+		{
+			FVoxelVolumeSculptGrid& Grid = Context.Grid;
+			bHasNormal = Grid.Metadata.Find(Normal) != nullptr;
+			if (const FVoxelVolumeSculptGrid::FMetadataChannel* Channel = Grid.Metadata.Find(Tint))
+			{
+				const int32 Probe = Grid.GetIndex(3 - Grid.ChunkMin.X * 8, 3 - Grid.ChunkMin.Y * 8, 3 - Grid.ChunkMin.Z * 8);
+				const FVoxelLinearColorBuffer& Values = static_cast<const FVoxelLinearColorBuffer&>(*Channel->Values);
+				Alpha = Channel->Alphas[Probe];
+				Value = FLinearColor(Values.R[Probe], Values.G[Probe], Values.B[Probe], Values.A[Probe]);
+				// Chunk -1 has no tint: its voxels keep alpha 0.
+				EXPECT_EQ(Channel->Alphas[Grid.GetIndex(0, 0, 0)], 0.f);
+			}
+			FFillRuntime::Apply(Context);
+		}
+	};
+	const TSharedRef<FProbe> Probe = MakeShared<FProbe>(Tint, Normal);
+	FMessageLog Log;
+	const TSharedRef<FVoxelSculptVolumeData> Result = Apply(StaticCastSharedRef<FVoxelSculptVolumeData>(Root.GetValue().ToSharedRef()), MakeContext(false), Probe);
+	EXPECT_NEAR(Probe->Alpha, 1.f, 1e-3f);
+	EXPECT_NEAR(Probe->Value.R, 0.25f, 1e-3f);
+	EXPECT_NEAR(Probe->Value.G, 0.5f, 1e-3f);
+	EXPECT_NEAR(Probe->Value.B, 3.f / 8.f, 1e-2f);
+	EXPECT_FALSE(Probe->bHasNormal);
+	ASSERT_EQ(Log.Messages.Num(), 1);
+	EXPECT_TRUE(Log.Contains(TEXT("Unsupport metadata type for sculpting: ")));
+
+	// Neither channel was written: both tiles stay as they were.
+	const auto Chunks = GetNearChunks(Result);
+	ASSERT_TRUE(Chunks.Contains(FIntVector(0)));
+	const FVoxelSculptTileList& After = Chunks[FIntVector(0)]->TileList;
+	EXPECT_EQ(After.FindMetadata(Tint), TintTile.GetReference());
+	EXPECT_EQ(After.FindMetadata(Normal), NormalTile);
 }

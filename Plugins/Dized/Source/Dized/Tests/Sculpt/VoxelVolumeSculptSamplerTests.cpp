@@ -17,6 +17,8 @@
 #include "Sculpt/Volume/VoxelVolumeSculptBlend.h"
 #include "Sculpt/Volume/VoxelVolumeSculptSampler.h"
 #include "Sculpt/Volume/VoxelVolumeSculptTileList.h"
+#include "Metadata/VoxelMetadata.h"
+#include "VoxelVolumeSculptTestUtilities.h"
 
 #include <atomic>
 #include <bit>
@@ -424,4 +426,153 @@ TEST_F(VoxelVolumeSculptSampler, PaintedSurfaceTypesBlendByAlpha)
 	EXPECT_EQ(SurfaceTypes[1].GetTopLayer().Type, Grass);
 	EXPECT_EQ(SurfaceTypes[2].Num(), 2);
 	EXPECT_EQ(Distances[2], 1.f);
+}
+
+namespace
+{
+	// Fills as FFillRuntime, then paints every writable voxel with one surface type and one
+	// metadata value, recording what the grid held at data voxel (3, 3, 3) before.
+	class FPaintRuntime : public VolumeSculptApplyTest::FFillRuntime
+	{
+	public:
+		FVoxelMetadataRef Metadata;
+		FVoxelSurfaceType Type;
+		float Value = 0.f;
+		mutable bool bSawSurfaces = false;
+		mutable float SeenSurfaceAlpha = -1.f;
+		mutable FVoxelSurfaceTypeBlend SeenBlend;
+		mutable float SeenMetadataAlpha = -1.f;
+		mutable float SeenMetadataValue = NAN;
+
+		FPaintRuntime(const FVoxelMetadataRef& Metadata, const FVoxelSurfaceType Type, const float Value)
+			: FFillRuntime(FVoxelBox(FVector(-1.), FVector(1.)), 0.5f)
+			, Metadata(Metadata)
+			, Type(Type)
+			, Value(Value)
+		{
+		}
+
+		void Apply(const FVoxelVolumeModifierContext& Context) const override
+		{
+			FVoxelVolumeSculptGrid& Grid = Context.Grid;
+			const int32 Probe = Grid.GetIndex(3 - Grid.ChunkMin.X * 8, 3 - Grid.ChunkMin.Y * 8, 3 - Grid.ChunkMin.Z * 8);
+			bSawSurfaces = Grid.Surfaces.IsSet();
+			if (Grid.Surfaces)
+			{
+				SeenSurfaceAlpha = Grid.Surfaces->Alphas[Probe];
+				SeenBlend = Grid.Surfaces->Blends[Probe];
+			}
+			if (const FVoxelVolumeSculptGrid::FMetadataChannel* Channel = Grid.Metadata.Find(Metadata))
+			{
+				SeenMetadataAlpha = Channel->Alphas[Probe];
+				SeenMetadataValue = static_cast<const FVoxelFloatBuffer&>(*Channel->Values)[Probe];
+			}
+
+			FFillRuntime::Apply(Context);
+
+			if (!Grid.Surfaces)
+			{
+				FVoxelVolumeSculptGrid::FSurfaces& Surfaces = Grid.Surfaces.Emplace();
+				Surfaces.Alphas.SetNumZeroed(Grid.NumVoxels);
+				Surfaces.Blends.SetNum(Grid.NumVoxels);
+			}
+			FVoxelVolumeSculptGrid::FMetadataChannel& Channel = Grid.Metadata.FindOrAdd(Metadata);
+			if (!Channel.Values)
+			{
+				Channel.Alphas.SetNumZeroed(Grid.NumVoxels);
+				Channel.Values = Metadata.MakeDefaultBuffer(Grid.NumVoxels);
+			}
+			FVoxelFloatBuffer& Values = static_cast<FVoxelFloatBuffer&>(*Channel.Values);
+			for (int32 Z = Context.Bounds.Min.Z; Z < Context.Bounds.Max.Z; Z++)
+			{
+				for (int32 Y = Context.Bounds.Min.Y; Y < Context.Bounds.Max.Y; Y++)
+				{
+					for (int32 X = Context.Bounds.Min.X; X < Context.Bounds.Max.X; X++)
+					{
+						const int32 Index = Grid.GetIndex(X, Y, Z);
+						Grid.Surfaces->Alphas[Index] = 1.f;
+						Grid.Surfaces->Blends[Index] = FVoxelSurfaceTypeBlend::FromType(Type);
+						Channel.Alphas[Index] = 1.f;
+						Values.Edit(Index) = Value;
+					}
+				}
+			}
+			Grid.bSurfacesModified = 1;
+			Grid.MetadataRefs.AddUnique(Metadata);
+		}
+	};
+}
+
+TEST_F(VoxelVolumeSculptSampler, PaintedSurfacesAndMetadataAreStoredSampledByTheNextEditAndRead)
+{
+	UVoxelFloatMetadata* Wetness = NewObject<UVoxelFloatMetadata>();
+	Wetness->Guid = FGuid::NewGuid();
+	const FVoxelMetadataRef WetnessRef(Wetness);
+	const FVoxelSurfaceType Rock = FVoxelSurfaceType::FromRawValue(4);
+	const FVoxelSurfaceType Sand = FVoxelSurfaceType::FromRawValue(6);
+
+	// Over void: nothing to sample yet, the paint creates both.
+	const TSharedRef<FPaintRuntime> First = MakeShared<FPaintRuntime>(WetnessRef, Rock, 0.75f);
+	const TSharedRef<FVoxelSculptVolumeData> Painted = VolumeSculptApplyTest::Apply(MakeShared<FVoxelSculptVolumeData>(), VolumeSculptApplyTest::MakeContext(false), First);
+	EXPECT_FALSE(First->bSawSurfaces);
+	EXPECT_EQ(First->SeenMetadataAlpha, -1.f);
+	const auto Stored = VolumeSculptApplyTest::GetNearChunks(Painted);
+	ASSERT_EQ(Stored.Num(), 8);
+	for (const auto& It : Stored)
+	{
+		EXPECT_TRUE(It.Value->TileList.Surfaces.IsValid());
+		EXPECT_NE(It.Value->TileList.FindMetadata(WetnessRef), nullptr);
+	}
+
+	// Read back through the sampler: inside the painted chunks Rock and 0.75 replace what the
+	// query held; past them (chunk 1) nothing is written.
+	for (const auto& It : Stored)
+	{
+		Chunks.Add({It.Key, &It.Value->TileList});
+	}
+	const FVoxelQuery Query = MakeQuery();
+	TArray<float> Distances = {1.f, 1.f, 1.f};
+	TArray<FVoxelSurfaceTypeBlend> SurfaceTypes;
+	SurfaceTypes.Init(FVoxelSurfaceTypeBlend::FromType(Sand), 3);
+	FVoxelFloatBuffer WetnessValues;
+	WetnessValues.Allocate(3);
+	for (int32 Index = 0; Index < 3; Index++)
+	{
+		WetnessValues.Edit(Index) = 0.f;
+	}
+	FVoxelMetadataOutputs MetadataOutputs;
+	MetadataOutputs.Add(WetnessRef, &WetnessValues);
+	const FVoxelVolumeSparseQuery Sparse = FVoxelVolumeSparseQuery::Create(Query, Distances, SurfaceTypes, &MetadataOutputs,
+		Positions3D({{3, 3, 3}, {-5, 2, -6}, {20, 3, 3}}), true, {WetnessRef});
+	FVoxelVolumeTransform Transform;
+	Transform.MaxDistance = INFINITY;
+	FVoxelVolumeSculptSampler::Sample(Chunks, 2, Sparse, Transform, EVoxelStampBehavior::AffectAll, EMode::Override, 1.f, false);
+	for (int32 Index = 0; Index < 2; Index++)
+	{
+		SCOPED_TRACE(Index);
+		ASSERT_EQ(SurfaceTypes[Index].Num(), 1);
+		EXPECT_EQ(SurfaceTypes[Index].GetTopLayer().Type, Rock);
+		EXPECT_NEAR(WetnessValues[Index], 0.75f, 1e-3f);
+	}
+	EXPECT_EQ(SurfaceTypes[2].GetTopLayer().Type, Sand);
+	EXPECT_EQ(WetnessValues[2], 0.f);
+
+	// The next edit finds the paint in its grid, at the voxel's closest surface point, and
+	// replaces it.
+	const TSharedRef<FPaintRuntime> Second = MakeShared<FPaintRuntime>(WetnessRef, Sand, 0.25f);
+	const TSharedRef<FVoxelSculptVolumeData> Repainted = VolumeSculptApplyTest::Apply(Painted, VolumeSculptApplyTest::MakeContext(false), Second);
+	ASSERT_TRUE(Second->bSawSurfaces);
+	EXPECT_NEAR(Second->SeenSurfaceAlpha, 1.f, 1e-3f);
+	ASSERT_EQ(Second->SeenBlend.Num(), 1);
+	EXPECT_EQ(Second->SeenBlend.GetTopLayer().Type, Rock);
+	EXPECT_NEAR(Second->SeenMetadataAlpha, 1.f, 1e-3f);
+	EXPECT_NEAR(Second->SeenMetadataValue, 0.75f, 1e-3f);
+	const auto Restored = VolumeSculptApplyTest::GetNearChunks(Repainted);
+	ASSERT_TRUE(Restored.Contains(FIntVector(0)));
+	const FVoxelVolumeNearChunk& Near = *Restored[FIntVector(0)];
+	ASSERT_EQ(Near.TileList.Metadata.Num(), 1) << "the channel's tile is replaced, not added";
+	float Alpha = 0.f;
+	FVoxelSurfaceTypeBlend Blend;
+	Near.TileList.Surfaces->Sample(0, Alpha, Blend);
+	EXPECT_EQ(Blend.GetTopLayer().Type, Sand);
 }

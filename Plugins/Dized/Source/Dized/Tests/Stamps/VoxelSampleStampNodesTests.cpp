@@ -405,3 +405,101 @@ TEST_F(VoxelSampleStampNodesTest, TheTerrainNodeSamplesTheSurfacedLayerOnly)
 		}
 	}
 }
+
+// "Bounds" is computed on its own: it reads no position and samples nothing, so it answers where
+// sampling cannot run (no layer query) and costs no sampling where it can.
+TEST_F(VoxelSampleStampNodesTest, BoundsNeverSample)
+{
+	const FVoxelQuery LayerQuery = MakeQuery();
+	const FVoxelHeightGraphStamp Flat = MakeFlatStamp(50.f, EVoxelHeightBlendMode::Max, FVoxelBox2D(FVector2d(-10, -20), FVector2d(30, 40)));
+	for (const bool bParameter : {false, true})
+	{
+		FStampMessageLog Log;
+		FHeightEvaluation Evaluation(LayerQuery, [&](FVoxelSerializedGraphBuilder& Builder)
+		{
+			if (bParameter)
+			{
+				Builder.AddNode<FVoxelNode_SampleHeightStampParameter>("Sample");
+			}
+			else
+			{
+				AddSampleNode(Builder, "Sample", Flat);
+			}
+			Builder.Link("Sample", "Height", "Output", "Height");
+			Builder.Link("Sample", "Bounds", "Output", "Bounds");
+		}, {{0, 0}});
+		if (bParameter)
+		{
+			const FVoxelNode_SampleHeightStampParameter& Node = static_cast<const FVoxelNode_SampleHeightStampParameter&>(*Evaluation.Output().HeightPin.ProducerNode);
+			FVoxelHeightGraphStampWrapper Wrapper;
+			Wrapper.Runtime = StaticCastSharedPtr<const FVoxelHeightStampRuntime>(FVoxelStampRuntime::Create(Flat, {}, {}, FVector::ZeroVector));
+			const_cast<FVoxelRuntimePinValue&>(Node.StampPin.DefaultValue) = FVoxelRuntimePinValue::Make(Wrapper);
+		}
+		Evaluation.QueryParameter->Query = nullptr;
+
+		const FVoxelBox2D Bounds = Evaluation.Bounds();
+		EXPECT_EQ(Bounds.Min, FVector2D(-10, -20)) << bParameter;
+		EXPECT_EQ(Bounds.Max, FVector2D(30, 40)) << bParameter;
+		EXPECT_TRUE(Log.Messages.IsEmpty()) << TCHAR_TO_UTF8(*Join(Log.Messages));
+
+		// What sampling would have said.
+		(void)Evaluation.Heights();
+		ASSERT_EQ(Log.Messages.Num(), 1) << bParameter;
+		EXPECT_TRUE(Log.Messages[0].EndsWith(TEXT(": Cannot sample stamp here, no query"))) << TCHAR_TO_UTF8(*Log.Messages[0]);
+	}
+}
+
+// The volume node with an empty stamp or with one: an empty one reports "Invalid stamp" for its
+// samples and for "Bounds", which is then the zero box; a set one gives its own bounds.
+TEST_F(VoxelSampleStampNodesTest, AnEmptyVolumeStampIsReportedAndBoundedByTheZeroBox)
+{
+	FVoxelVolumeGraphStamp Inner;
+	Inner.Graph = &MakeVolumeGraph([](FVoxelSerializedGraphBuilder& Builder)
+	{
+		SetDefault(Builder, TEXT("Distance"), -50.f);
+		SetDefault(Builder, TEXT("Bounds"), FVoxelBox(FVector(-100), FVector(100)));
+	});
+	const FVoxelQuery LayerQuery = MakeQuery();
+	for (const bool bEmpty : {true, false})
+	{
+		FStampMessageLog Log;
+		UVoxelVolumeGraph& Graph = MakeVolumeGraph([&](FVoxelSerializedGraphBuilder& Builder)
+		{
+			FVoxelSerializedNode& Node = Builder.AddNode<FVoxelNode_SampleVolumeStamp>("Sample");
+			if (!bEmpty)
+			{
+				Node.VoxelNode.Get<FVoxelNode_SampleVolumeStamp>().Stamp = MakeRef<FVoxelVolumeInstancedStampRef>(Inner);
+			}
+			Builder.Link("Sample", "Distance", "Output", "Distance");
+			Builder.Link("Sample", "Bounds", "Output", "Bounds");
+		});
+		const FVoxelNodeEvaluator Evaluator = FVoxelNodeEvaluator::Create(FVoxelOutputNode_OutputVolume::StaticStruct(), FVoxelGraphEnvironment::Create({}, Graph, {}, FTransform::Identity, FVoxelDependencyCollector::Null));
+		ASSERT_TRUE(Evaluator.IsValid());
+		const FVoxelOutputNode_OutputVolume& Output = Evaluator.GetNode<FVoxelOutputNode_OutputVolume>();
+		EXPECT_EQ(static_cast<const FVoxelNode_SampleVolumeStamp&>(*Output.DistancePin.ProducerNode).StampRuntime.IsValid(), !bEmpty);
+
+		const TUniquePtr<FVoxelGraphContext> Context = Evaluator.MakeContext(FVoxelDependencyCollector::Null);
+		FVoxelGraphQuery& Query = Context->MakeQuery();
+		Query.AddParameter<FVoxelGraphParameters::FPosition3D>().SetLocalDouble(Positions3D({{0, 0, 0}, {50, 0, 0}}));
+		Query.AddParameter<FVoxelGraphParameters::FQuery>().Query = &LayerQuery;
+
+		const FVoxelBox Bounds = Output.BoundsPin.GetSynchronous(Query).Get<FVoxelBox>();
+		EXPECT_EQ(Bounds.Min, bEmpty ? FVector::ZeroVector : FVector(-100));
+		EXPECT_EQ(Bounds.Max, bEmpty ? FVector::ZeroVector : FVector(100));
+		const FVoxelRuntimePinValue Distances = Output.DistancePin.GetSynchronous(Query);
+		if (bEmpty)
+		{
+			ASSERT_EQ(Log.Messages.Num(), 2) << TCHAR_TO_UTF8(*Join(Log.Messages));
+			for (const FString& Message : Log.Messages)
+			{
+				EXPECT_TRUE(Message.EndsWith(TEXT(": Invalid stamp"))) << TCHAR_TO_UTF8(*Message);
+			}
+		}
+		else
+		{
+			ASSERT_EQ(Distances.Get<FVoxelFloatBuffer>().Num(), 2);
+			EXPECT_FLOAT_EQ(Distances.Get<FVoxelFloatBuffer>()[1], -50.f);
+			EXPECT_TRUE(Log.Messages.IsEmpty()) << TCHAR_TO_UTF8(*Join(Log.Messages));
+		}
+	}
+}

@@ -8,6 +8,7 @@
 #include "Stamps/VoxelStampGraphParameters.h"
 #include "Stamps/VoxelStampPreviewDataNodes.h"
 #include "Metadata/VoxelMetadata.h"
+#include "Query/VoxelQuery.h"
 #include "FunctionLibraries/VoxelMathFunctionLibrary.h"
 #include "FunctionLibraries/VoxelPositionFunctionLibrary.h"
 #include "Graph/VoxelSerializedGraphBuilder.h"
@@ -159,6 +160,12 @@ TEST_F(VoxelStampPreviewDataNodesTest, APreviewedHeightGraphSamplesThePreviewDat
 		const FPreview Preview(MakeHeightPreviewGraph(Wetness, Case.Alpha, EVoxelHeightBlendMode::Override), *FVoxelOutputNode_OutputHeight::StaticStruct(), true, true);
 		ASSERT_TRUE(Preview.Evaluator.IsValid()) << TCHAR_TO_UTF8(*FString::Join(Log.Messages, TEXT("\n")));
 
+		// Stamps below that a preview must not sample, though the query carries them.
+		int32 NumSampledBelow = 0;
+		FVoxelPreviousStamps Below;
+		Below.HeightSparse = [&](const FVoxelHeightSparseQuery&) { NumSampledBelow++; };
+		Preview.Query->AddParameter<FVoxelGraphParameters::FHeightQuery>().PreviousStamps = &Below;
+
 		const FVoxelGraphParameters::FHeightStamp* Stamp = Preview.Query->FindParameter<FVoxelGraphParameters::FHeightStamp>();
 		ASSERT_TRUE(Stamp);
 		EXPECT_EQ(Stamp->BlendMode, EVoxelHeightBlendMode::Override);
@@ -173,6 +180,7 @@ TEST_F(VoxelStampPreviewDataNodesTest, APreviewedHeightGraphSamplesThePreviewDat
 		const TArray<float> Alpha = Preview.Read(Output.AlphaPin);
 		ASSERT_FALSE(Alpha.IsEmpty());
 		EXPECT_FLOAT_EQ(Alpha[0], Case.Expected);
+		EXPECT_EQ(NumSampledBelow, 0);
 		EXPECT_TRUE(Log.Messages.IsEmpty()) << TCHAR_TO_UTF8(*FString::Join(Log.Messages, TEXT("\n")));
 	}
 }
@@ -265,4 +273,25 @@ TEST_F(VoxelStampPreviewDataNodesTest, TheMetadataPinsFollowTheDistinctChannels)
 	{
 		EXPECT_TRUE(Node.FindPin(Pin)) << TCHAR_TO_UTF8(Pin);
 	}
+}
+
+// Before a preview-data node sets them, the stamp records read as the lowest blend mode (Max,
+// Additive) with a smoothness of 100; the node then writes its inputs over them.
+TEST_F(VoxelStampPreviewDataNodesTest, StampRecordsStartAtTheFirstBlendModeAndASmoothnessOf100)
+{
+	const FVoxelGraphParameters::FHeightStamp Height;
+	EXPECT_EQ(uint8(Height.BlendMode), 0);
+	EXPECT_EQ(Height.Smoothness, 100.f);
+	const FVoxelGraphParameters::FVolumeStamp Volume;
+	EXPECT_EQ(uint8(Volume.BlendMode), 0);
+	EXPECT_EQ(Volume.Smoothness, 100.f);
+
+	UVoxelFloatMetadata* Wetness = New<UVoxelFloatMetadata>();
+	Wetness->Guid = FGuid::NewGuid();
+	const FPreview Preview(MakeHeightPreviewGraph(Wetness, Wetness, EVoxelHeightBlendMode::Min), *FVoxelOutputNode_OutputHeight::StaticStruct(), true, true);
+	ASSERT_TRUE(Preview.Evaluator.IsValid());
+	const FVoxelGraphParameters::FHeightStamp* Stamp = Preview.Query->FindParameter<FVoxelGraphParameters::FHeightStamp>();
+	ASSERT_TRUE(Stamp);
+	EXPECT_EQ(Stamp->BlendMode, EVoxelHeightBlendMode::Min);
+	EXPECT_EQ(Stamp->Smoothness, 5.f);
 }

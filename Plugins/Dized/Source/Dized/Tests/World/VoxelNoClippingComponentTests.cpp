@@ -188,9 +188,14 @@ TEST_F(VoxelNoClippingTest, TheSampleIsTakenAtTheComponentTheSearchAroundTheOwne
 	EXPECT_EQ(Root->GetComponentLocation(), Start);
 
 	// Brought down inside, it starts the search, around the owner: ring 10 reaches only 800, all
-	// inside, so the owner is stuck.
+	// inside, so the owner is stuck. A sample taken above before the move may still be on its way
+	// and be handled first, so wait for the search rather than for a count of samples.
 	Component->SetWorldLocation(Start);
-	TickUntilHandled(1);
-	EXPECT_TRUE(Component->bIsStuck);
+	EXPECT_TRUE(FTestGameThread::PumpUntil([&]
+	{
+		Component->TickComponent(0.f, LEVELTICK_All, nullptr);
+		return Component->bIsStuck;
+	}));
+	EXPECT_TRUE(Teleports.IsEmpty());
 	EXPECT_EQ(Root->GetComponentLocation(), Start);
 }

@@ -391,7 +391,18 @@ TSharedRef<FVoxelBuffer> FVoxelTerminalBuffer::Replicate(const TConstArrayView<i
 void FVoxelTerminalBuffer::Split(const FVoxelBufferSplitter& Splitter, const TConstArrayView<FVoxelBuffer*> Outputs) const
 {
 	check(Outputs.Num() >= Splitter.NumOutputs);
-	check(PrivateNum == 1 || PrivateNum == Splitter.Num);
+	check(PrivateNum <= 1 || PrivateNum == Splitter.Num);
+
+	// An empty buffer (a member nothing wrote, such as the positions of a point set without them)
+	// splits into empty buffers.
+	if (PrivateNum == 0)
+	{
+		for (const int32 Output : Splitter.ValidOutputs)
+		{
+			const_cast<FVoxelTerminalBuffer&>(AsTerminal(*Outputs[Output])).Allocate(0);
+		}
+		return;
+	}
 
 	if (PrivateNum == 1)
 	{

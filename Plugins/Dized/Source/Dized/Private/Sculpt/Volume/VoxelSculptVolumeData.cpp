@@ -88,9 +88,11 @@ namespace
 		const FVoxelBulkPtr* Old,
 		const FVoxelIntBox& EditBox,
 		const FVoxelVolumeNearTileLists& NearTileLists,
-		const float ErrorPercentage)
+		const float ErrorPercentage,
+		int32& NumIncomplete)
 	{
 		const int32 Extent = Level == EVoxelVolumeChunkLevel::Far ? FarSize : MidSize;
+		const bool bEdited = ExtentIntersects(Key, Extent, EditBox);
 		TSharedPtr<FVoxelBulkData> OldValue;
 		if (Old && !Old->IsNull())
 		{
@@ -98,10 +100,11 @@ namespace
 			if (!OldValue || OldValue->HasLoadFailed())
 			{
 				// Unknown content is kept rather than overwritten.
+				NumIncomplete += bEdited ? 1 : 0;
 				return *Old;
 			}
 		}
-		if (!ExtentIntersects(Key, Extent, EditBox))
+		if (!bEdited)
 		{
 			return Old ? *Old : FVoxelBulkPtr();
 		}
@@ -113,7 +116,7 @@ namespace
 			const FIntVector ChildKey = FVoxelVolumeChunk::GetChildKey(Key, uint16(Index));
 			const FVoxelBulkPtr* OldChild = OldChildren ? OldChildren->Find(uint16(Index)) : nullptr;
 			const FVoxelBulkPtr NewChild = Level == EVoxelVolumeChunkLevel::Far
-				? UpdateParent(ChildKey, EVoxelVolumeChunkLevel::Mid, OldChild, EditBox, NearTileLists, ErrorPercentage)
+				? UpdateParent(ChildKey, EVoxelVolumeChunkLevel::Mid, OldChild, EditBox, NearTileLists, ErrorPercentage, NumIncomplete)
 				: UpdateNear(ChildKey, OldChild, EditBox, NearTileLists);
 			if (!NewChild.IsNull())
 			{
@@ -121,6 +124,13 @@ namespace
 			}
 		}
 		ensure(Children.Rebuild());
+		if (!FVoxelVolumeChunk::AreChildrenLoaded(Children))
+		{
+			// A summary of the loaded children only would hash unlike the same edit made where
+			// all are loaded: peers would diverge.
+			NumIncomplete++;
+			return Old ? *Old : FVoxelBulkPtr();
+		}
 		return FVoxelVolumeChunk::BuildFromChildren(Children, Level, ErrorPercentage);
 	}
 
@@ -143,6 +153,8 @@ namespace
 	{
 		TSharedRef<FVoxelBulkLoader> Loader;
 		FVoxelIntBox Box;
+		// Near keys; empty when nothing is rebuilt.
+		FVoxelIntBox RebuildBox;
 		FIntVector MidMin;
 		FIntVector MidMax;
 		FVoxelBulkHash RootHash;
@@ -161,6 +173,11 @@ namespace
 			{
 				Promise.Set(Result);
 			}
+		}
+		// Whether a far (Extent 64) or mid (Extent 8) chunk of this key is rebuilt by the edit.
+		bool IsRebuilt(const FIntVector& Key, const int64 Extent) const
+		{
+			return RebuildBox.IsValid() && ExtentIntersects(Key, Extent, RebuildBox);
 		}
 		void AddFailed()
 		{
@@ -282,8 +299,10 @@ FVoxelVolumeFarChunkMap FVoxelSculptVolumeData::Update(
 	const FVoxelVolumeFarChunkMap& OldChunks,
 	const FVoxelIntBox& EditBox,
 	const FVoxelVolumeNearTileLists& NearTileLists,
-	const float ErrorPercentage)
+	const float ErrorPercentage,
+	int32* OutNumIncomplete)
 {
+	int32 NumIncomplete = 0;
 	FVoxelVolumeFarChunkMap Result;
 	FIntVector FarMin;
 	FIntVector FarMax;
@@ -304,7 +323,7 @@ FVoxelVolumeFarChunkMap FVoxelSculptVolumeData::Update(
 			for (int32 X = FarMin.X; X < FarMax.X; X++)
 			{
 				const FIntVector Key(X, Y, Z);
-				const FVoxelBulkPtr Far = UpdateParent(Key, EVoxelVolumeChunkLevel::Far, OldChunks.Find(Key), EditBox, NearTileLists, ErrorPercentage);
+				const FVoxelBulkPtr Far = UpdateParent(Key, EVoxelVolumeChunkLevel::Far, OldChunks.Find(Key), EditBox, NearTileLists, ErrorPercentage, NumIncomplete);
 				if (!Far.IsNull())
 				{
 					Result.Add(Key, Far);
@@ -320,6 +339,10 @@ FVoxelVolumeFarChunkMap FVoxelSculptVolumeData::Update(
 		}
 	}
 	ensure(Result.SortAndRebuild());
+	if (OutNumIncomplete)
+	{
+		*OutNumIncomplete = NumIncomplete;
+	}
 	return Result;
 }
 
@@ -366,7 +389,8 @@ void FVoxelSculptVolumeData::ComputeBounds()
 TVoxelFuture<FVoxelVolumeChunkMap> FVoxelSculptVolumeData::LoadChunks(
 	FVoxelBulkLoader& Loader,
 	const FVoxelIntBox& Box,
-	const FVoxelBulkHash& RootHash) const
+	const FVoxelBulkHash& RootHash,
+	const FVoxelIntBox& RebuildBox) const
 {
 	const FIntVector Size = Box.Max - Box.Min;
 	if (!Box.IsValid() ||
@@ -379,6 +403,7 @@ TVoxelFuture<FVoxelVolumeChunkMap> FVoxelSculptVolumeData::LoadChunks(
 
 	const TSharedRef<FLoadState> State = MakeShared<FLoadState>(Loader.AsShared());
 	State->Box = Box;
+	State->RebuildBox = RebuildBox;
 	State->RootHash = RootHash;
 	FIntVector FarMin;
 	FIntVector FarMax;
@@ -421,7 +446,10 @@ TVoxelFuture<FVoxelVolumeChunkMap> FVoxelSculptVolumeData::LoadChunks(
 			{
 				return;
 			}
-			ForEachChild(FarKey, State->MidMin, State->MidMax, *MidChildren, [&](const FIntVector& MidKey, const FVoxelVolumeBulkPtrIndexedArray::FEntry& Mid)
+			// A rebuilt chunk summarizes every child: all of them are loaded, not only the box's.
+			const bool bFarRebuilt = State->IsRebuilt(FarKey, 64);
+			ForEachChild(FarKey, bFarRebuilt ? FIntVector(MIN_int32) : State->MidMin, bFarRebuilt ? FIntVector(MAX_int32) : State->MidMax, *MidChildren,
+				[&](const FIntVector& MidKey, const FVoxelVolumeBulkPtrIndexedArray::FEntry& Mid)
 			{
 				const TSharedRef<FVoxelVolumeMidChunkHint> MidHint = MakeShared<FVoxelVolumeMidChunkHint>();
 				MidHint->RootHash = State->RootHash;
@@ -434,7 +462,9 @@ TVoxelFuture<FVoxelVolumeChunkMap> FVoxelSculptVolumeData::LoadChunks(
 					{
 						return;
 					}
-					ForEachChild(MidKey, State->Box.Min, State->Box.Max, *NearChildren, [&](const FIntVector& NearKey, const FVoxelVolumeBulkPtrIndexedArray::FEntry& Near)
+					const bool bMidRebuilt = State->IsRebuilt(MidKey, 8);
+					ForEachChild(MidKey, bMidRebuilt ? FIntVector(MIN_int32) : State->Box.Min, bMidRebuilt ? FIntVector(MAX_int32) : State->Box.Max, *NearChildren,
+						[&](const FIntVector& NearKey, const FVoxelVolumeBulkPtrIndexedArray::FEntry& Near)
 					{
 						const TSharedRef<FVoxelVolumeNearChunkHint> NearHint = MakeShared<FVoxelVolumeNearChunkHint>();
 						NearHint->RootHash = State->RootHash;
@@ -443,7 +473,8 @@ TVoxelFuture<FVoxelVolumeChunkMap> FVoxelSculptVolumeData::LoadChunks(
 						NearHint->NearKey = FVoxelVolumeChunk::GetChildPosition(NearKey);
 						LoadChunk(State, Near.Child, NearHint, [State, NearKey](const TSharedRef<FVoxelBulkData>& NearValue)
 						{
-							if (NearValue->GetStruct() != FVoxelVolumeNearChunk::StaticStruct())
+							if (!State->Box.Contains(NearKey) ||
+								NearValue->GetStruct() != FVoxelVolumeNearChunk::StaticStruct())
 							{
 								return;
 							}

@@ -11,6 +11,10 @@
 #include "Serialization/VoxelBulkLoader.h"
 #include "Stamps/VoxelStampRuntime.h"
 #include "Tasks/VoxelTaskContext.h"
+#include "Trees/VoxelAABBTree.h"
+#include "Render/VoxelDebugDrawer.h"
+#include "Startup/DizedConsoleVariables.h"
+#include "Math/ScaleMatrix.h"
 
 FVoxelSculptVolumeDataOwner::FVoxelSculptVolumeDataOwner(const FVoxelObjectPtr& InActor)
 	: Actor(InActor)
@@ -37,29 +41,51 @@ void FVoxelSculptVolumeDataOwner::SetData(const FVoxelBulkPtr& NewData)
 		return;
 	}
 
-	if (SculptActor->Dependency)
+	// Data voxels; null when there are not two sculpt roots, so the change cannot be bounded.
+	TSharedPtr<const FVoxelAABBTree> Changed;
 	{
 		const TSharedPtr<FVoxelBulkData> OldValue = OldData.GetValue();
 		const TSharedPtr<FVoxelBulkData> NewValue = NewData.GetValue();
 		const UScriptStruct* RootStruct = FVoxelSculptVolumeData::StaticStruct();
 		if (OldValue && NewValue && OldData.GetStruct() == RootStruct && NewData.GetStruct() == RootStruct)
 		{
-			SculptActor->Dependency->InvalidateBoxes(FVoxelSculptVolumeData::GetChangedBounds(
+			Changed = FVoxelSculptVolumeData::GetChangedBounds(
 				static_cast<const FVoxelSculptVolumeData&>(*OldValue),
-				static_cast<const FVoxelSculptVolumeData&>(*NewValue)));
+				static_cast<const FVoxelSculptVolumeData&>(*NewValue));
+		}
+	}
+
+	if (SculptActor->Dependency)
+	{
+		if (Changed)
+		{
+			SculptActor->Dependency->InvalidateBoxes(Changed.ToSharedRef());
 		}
 		else
 		{
-			// Without two sculpt roots the change cannot be bounded.
 			SculptActor->Dependency->Invalidate();
 		}
 	}
 
-	if (const UVoxelSculptVolumeComponent* Component = SculptActor->GetComponent())
+	const UVoxelSculptVolumeComponent* Component = SculptActor->GetComponent();
+	const TSharedPtr<const FVoxelStampRuntime> StampRuntime = Component ? FVoxelStampRef::GetRuntime(Component->GetStamp()) : nullptr;
+	if (!StampRuntime)
 	{
-		if (const TSharedPtr<const FVoxelStampRuntime> StampRuntime = FVoxelStampRef::GetRuntime(Component->GetStamp()))
+		return;
+	}
+	(void)StampRuntime->RequestUpdate();
+
+	if (GVoxelShowInvalidations.load(std::memory_order_relaxed) && Changed)
+	{
+		// Data voxels to the stamp's frame (its Scale), then to the world (the stamp's transform).
+		const FVoxelVolumeSculptStamp* Stamp = SculptActor->GetStamp().GetSculptStamp();
+		const double Scale = Stamp ? double(Stamp->Scale) : 1.;
+		const FMatrix DataToWorld = FScaleMatrix(FVector(Scale)) * StampRuntime->GetTransform().ToMatrixWithScale();
+		FVoxelDebugDrawer Drawer(StampRuntime->GetWorld());
+		Drawer.LifeTime(1.f).Color(FLinearColor(1.f, 0.f, 0.f, 1.f)).OffsetByWorldOrigin();
+		for (const FVoxelFloatBox& Box : Changed->GetElementBounds())
 		{
-			(void)StampRuntime->RequestUpdate();
+			Drawer.DrawBox(Box.ToDouble(), DataToWorld);
 		}
 	}
 }

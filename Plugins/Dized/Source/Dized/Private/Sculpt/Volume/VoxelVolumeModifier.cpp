@@ -1,7 +1,7 @@
 #include "Sculpt/Volume/VoxelVolumeModifier.h"
 #include "Sculpt/Volume/VoxelVolumeSculptGrid.h"
 #include "Sculpt/Volume/VoxelVolumeSculptContext.h"
-#include "Tasks/VoxelParallelFor.h"
+#include "Sculpt/Volume/VoxelVolumeModifierLoop.h"
 #include "Math/TranslationMatrix.h"
 #include "Utilities/VoxelObjectUtilities.h"
 
@@ -33,30 +33,13 @@ FVoxelVolumeModifierContext::FVoxelVolumeModifierContext(FVoxelVolumeSculptGrid&
 {
 }
 
-float FVoxelVolumeModifierUtilities::SmoothMerge(const float Existing, const float Shape, const float K, const EVoxelSculptMode Mode)
-{
-	if (FMath::IsNaN(Existing))
-	{
-		return Mode == EVoxelSculptMode::Add ? Shape : -Shape;
-	}
-	const auto Clamp = [](float T)
-	{
-		// A NaN factor (K = 0 with Shape equal to Existing) takes the shape.
-		T = FMath::IsNaN(T) ? 1.f : FMath::Min(T, 1.f);
-		return FMath::Max(T, 0.f);
-	};
-	if (Mode == EVoxelSculptMode::Add)
-	{
-		const float T = Clamp(0.5f - 0.5f * (Shape - Existing) / K);
-		return (Shape - Existing) * T + Existing - (1.f - T) * (K * T);
-	}
-	const float A = -Shape;
-	const float T = Clamp(0.5f + 0.5f * (A - Existing) / K);
-	return (A - Existing) * T + Existing + (1.f - T) * (K * T);
-}
-
 TSharedPtr<FVoxelVolumeModifierRuntime> FVoxelSphereVolumeModifier::MakeRuntime() const
 {
+	// Modifiers arrive from peers too: a non-finite value would spread NaN through the data.
+	if (Center.ContainsNaN() || !FMath::IsFinite(Radius) || !FMath::IsFinite(Smoothness))
+	{
+		return nullptr;
+	}
 	const TSharedRef<FVoxelSphereVolumeModifierRuntime> Runtime = MakeShared<FVoxelSphereVolumeModifierRuntime>();
 	Runtime->Center = Center;
 	Runtime->Radius = Radius;
@@ -84,28 +67,13 @@ FVoxelBox FVoxelSphereVolumeModifierRuntime::GetBounds() const
 
 void FVoxelSphereVolumeModifierRuntime::Apply(const FVoxelVolumeModifierContext& Context) const
 {
-	FVoxelVolumeSculptGrid& Grid = Context.Grid;
-	Grid.bDistancesModified = 1;
+	Context.Grid.bDistancesModified = 1;
 
-	const FVoxelIntBox& Bounds = Context.Bounds;
 	const float K = Radius * Smoothness;
 	const double R = double(Radius);
-	float* Distances = Grid.Distances.GetData();
-	Dized::ParallelFor(Bounds.Max.Z - Bounds.Min.Z, [&](const int64 Start, const int64 End)
+	FVoxelVolumeModifierLoop::ForEachVoxel(Context, [&](const int32, const FVector& Position, float& Value)
 	{
-		for (int32 Z = Bounds.Min.Z + int32(Start); Z < Bounds.Min.Z + int32(End); Z++)
-		{
-			for (int32 Y = Bounds.Min.Y; Y < Bounds.Max.Y; Y++)
-			{
-				for (int32 X = Bounds.Min.X; X < Bounds.Max.X; X++)
-				{
-					const int32 Index = Context.GetIndex(X, Y, Z);
-					const FVector Position = Context.GetWorldPosition(X, Y, Z);
-					const float Value = Distances[Index] * Context.Scale;
-					const float Shape = float((Position - Center).Size() - R);
-					Distances[Index] = FVoxelVolumeModifierUtilities::SmoothMerge(Value, Shape, K, Mode) / Context.Scale;
-				}
-			}
-		}
+		const float Shape = float((Position - Center).Size() - R);
+		Value = FVoxelVolumeModifierUtilities::SmoothMerge(Value, Shape, K, Mode);
 	});
 }

@@ -184,6 +184,19 @@ const FVoxelVolumeBulkPtrIndexedArray* FVoxelVolumeChunk::GetChildren(const FVox
 	return nullptr;
 }
 
+bool FVoxelVolumeChunk::AreChildrenLoaded(const FVoxelVolumeBulkPtrIndexedArray& Children)
+{
+	for (const FVoxelVolumeBulkPtrIndexedArray::FEntry& Entry : Children)
+	{
+		const TSharedPtr<FVoxelBulkData> Value = Entry.Child.IsNull() ? nullptr : Entry.Child.GetValue();
+		if (!Value || Value->HasLoadFailed())
+		{
+			return false;
+		}
+	}
+	return true;
+}
+
 FVoxelBulkPtr FVoxelVolumeChunk::BuildFromChildren(
 	const FVoxelVolumeBulkPtrIndexedArray& Children,
 	const EVoxelVolumeChunkLevel Level,

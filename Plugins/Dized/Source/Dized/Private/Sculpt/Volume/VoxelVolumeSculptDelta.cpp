@@ -239,6 +239,12 @@ FVoxelBulkPtr FVoxelVolumeSculptDelta::Apply(const FVoxelVolumeSculptDelta& Delt
 						}
 						SetChild(NearChildren, Near.ChildIndex, Near.NewChunk);
 					}
+					// Summarizing the loaded children only would give another hash than the
+					// server's: such a delta does not fit.
+					if (!FVoxelVolumeChunk::AreChildrenLoaded(NearChildren))
+					{
+						return false;
+					}
 					OutMid = FVoxelVolumeChunk::BuildFromChildren(NearChildren, EVoxelVolumeChunkLevel::Mid, ErrorPercentage);
 					return true;
 				});
@@ -247,6 +253,10 @@ FVoxelBulkPtr FVoxelVolumeSculptDelta::Apply(const FVoxelVolumeSculptDelta& Delt
 					return false;
 				}
 				SetChild(MidChildren, Mid.ChildIndex, NewMid);
+			}
+			if (!FVoxelVolumeChunk::AreChildrenLoaded(MidChildren))
+			{
+				return false;
 			}
 			OutFar = FVoxelVolumeChunk::BuildFromChildren(MidChildren, EVoxelVolumeChunkLevel::Far, ErrorPercentage);
 			return true;

@@ -6,6 +6,9 @@
 #include "Serialization/VoxelBulkLoader.h"
 #include "Tasks/VoxelParallelFor.h"
 #include "Utilities/VoxelDistanceFieldUtilities.h"
+#include "Buffers/VoxelStructBuffers.h"
+#include "Buffers/VoxelTerminalBuffer.h"
+#include "PinTypes/VoxelPinType.h"
 
 namespace
 {
@@ -54,6 +57,233 @@ namespace
 			});
 		});
 		return Previous;
+	}
+}
+
+namespace
+{
+	// The corners one read at a grid position needs: one per axis where the position lies on a
+	// voxel, two where it does not, in corner order (bit 0 X, bit 1 Y, bit 2 Z over those axes).
+	struct FGridCorners
+	{
+		int32 Num = 0;
+		// Per corner: grid-local chunk and sample index; Chunk is -1 outside the grid.
+		FIntVector Chunks[8];
+		int32 Samples[8];
+		float Weights[8];
+		// Fractions along the split axes, in axis order.
+		float Fractions[3];
+		int32 NumAxes = 0;
+
+		FGridCorners(const FVoxelVolumeSculptGrid& Grid, const float X, const float Y, const float Z)
+		{
+			const float Position[3] = {X, Y, Z};
+			int32 Base[3];
+			int32 Axes[3];
+			for (int32 Axis = 0; Axis < 3; Axis++)
+			{
+				const float Floor = FMath::FloorToFloat(Position[Axis]);
+				Base[Axis] = int32(Floor);
+				const float Fraction = Position[Axis] - Floor;
+				if (Fraction != 0.f)
+				{
+					Axes[NumAxes] = Axis;
+					Fractions[NumAxes] = Fraction;
+					NumAxes++;
+				}
+			}
+			Num = 1 << NumAxes;
+			for (int32 Corner = 0; Corner < Num; Corner++)
+			{
+				int32 Voxel[3] = {Base[0], Base[1], Base[2]};
+				float Weight = 1.f;
+				for (int32 Bit = 0; Bit < NumAxes; Bit++)
+				{
+					const bool bHigh = (Corner >> Bit) & 1;
+					Voxel[Axes[Bit]] += bHigh ? 1 : 0;
+					Weight *= bHigh ? Fractions[Bit] : 1.f - Fractions[Bit];
+				}
+				Weights[Corner] = Weight;
+				const bool bInside =
+					0 <= Voxel[0] && Voxel[0] < Grid.Size.X &&
+					0 <= Voxel[1] && Voxel[1] < Grid.Size.Y &&
+					0 <= Voxel[2] && Voxel[2] < Grid.Size.Z;
+				Chunks[Corner] = bInside ? FIntVector(Voxel[0] >> 3, Voxel[1] >> 3, Voxel[2] >> 3) : FIntVector(-1);
+				Samples[Corner] = bInside ? (Voxel[0] & 7) + 8 * (Voxel[1] & 7) + 64 * (Voxel[2] & 7) : 0;
+			}
+		}
+
+		float Interpolate(const float* Values) const
+		{
+			float Result = 0.f;
+			for (int32 Corner = 0; Corner < Num; Corner++)
+			{
+				Result += Values[Corner] * Weights[Corner];
+			}
+			return Result;
+		}
+	};
+
+	bool IsSculptableMetadataType(const FVoxelPinType& Type)
+	{
+		return Type == FVoxelPinType::Make<float>() || Type == FVoxelPinType::Make<FLinearColor>();
+	}
+
+	// The float channels of a float or linear colour buffer.
+	int32 GetChannels(FVoxelBuffer& Buffer, FVoxelFloatBuffer* (&OutChannels)[4])
+	{
+		if (Buffer.GetStruct() == FVoxelFloatBuffer::StaticStruct())
+		{
+			OutChannels[0] = static_cast<FVoxelFloatBuffer*>(&Buffer);
+			return 1;
+		}
+		FVoxelLinearColorBuffer& Color = static_cast<FVoxelLinearColorBuffer&>(Buffer);
+		OutChannels[0] = &Color.R;
+		OutChannels[1] = &Color.G;
+		OutChannels[2] = &Color.B;
+		OutChannels[3] = &Color.A;
+		return 4;
+	}
+}
+
+void FVoxelVolumeSculptGrid::SampleSurfacesAndMetadata(
+	FVoxelVolumeSculptGrid& Grid,
+	const TConstArrayView<float> ClosestX,
+	const TConstArrayView<float> ClosestY,
+	const TConstArrayView<float> ClosestZ)
+{
+	// Grid-local chunk to block, and per metadata (in the order first met) grid-local chunk to tile.
+	TVoxelHashMap<FIntVector, const FVoxelSculptSurfaces*> SurfaceMap;
+	TArray<FVoxelMetadataRef> Refs;
+	TArray<TVoxelHashMap<FIntVector, const FVoxelSculptMetadataTile*>> TileMaps;
+	for (const auto& It : Grid.Chunks)
+	{
+		const FVoxelSculptTileList& TileList = It.Value->TileList;
+		const FIntVector Chunk = It.Key - Grid.ChunkMin;
+		if (TileList.Surfaces)
+		{
+			SurfaceMap.Add(Chunk, TileList.Surfaces.GetReference());
+		}
+		for (const FVoxelSculptMetadataEntry& Entry : TileList.Metadata)
+		{
+			if (!Entry.Tile || !Entry.Tile->Values)
+			{
+				continue;
+			}
+			int32 RefIndex = Refs.IndexOfByKey(Entry.Metadata);
+			if (RefIndex == INDEX_NONE)
+			{
+				RefIndex = Refs.Add(Entry.Metadata);
+				TileMaps.AddDefaulted();
+			}
+			TileMaps[RefIndex].Add(Chunk, Entry.Tile.GetReference());
+		}
+	}
+	if (SurfaceMap.Num() == 0 && Refs.Num() == 0)
+	{
+		return;
+	}
+	// Without closest positions (a grid too large to flood) every voxel reads its own.
+	const bool bAnyClosest = ClosestX.Num() == Grid.NumVoxels && ClosestY.Num() == Grid.NumVoxels && ClosestZ.Num() == Grid.NumVoxels;
+
+	const auto ForEachVoxel = [&](TFunctionRef<void(int32 Index, const FGridCorners& Corners)> Body)
+	{
+		Dized::ParallelFor(FVoxelIntBox(FIntVector(0), Grid.SizeInChunks), [&](const FIntVector& Chunk)
+		{
+			for (int32 Z = Chunk.Z * 8; Z < Chunk.Z * 8 + 8; Z++)
+			{
+				for (int32 Y = Chunk.Y * 8; Y < Chunk.Y * 8 + 8; Y++)
+				{
+					for (int32 X = Chunk.X * 8; X < Chunk.X * 8 + 8; X++)
+					{
+						const int32 Index = Grid.GetIndex(X, Y, Z);
+						const bool bHasClosest = bAnyClosest && !FMath::IsNaN(ClosestX[Index]) && !FMath::IsNaN(ClosestY[Index]) && !FMath::IsNaN(ClosestZ[Index]);
+						const FGridCorners Corners = bHasClosest
+							? FGridCorners(Grid, ClosestX[Index], ClosestY[Index], ClosestZ[Index])
+							: FGridCorners(Grid, float(X), float(Y), float(Z));
+						Body(Index, Corners);
+					}
+				}
+			}
+		});
+	};
+
+	if (SurfaceMap.Num() > 0)
+	{
+		FSurfaces& Surfaces = Grid.Surfaces.Emplace();
+		Surfaces.Alphas.SetNumZeroed(Grid.NumVoxels);
+		Surfaces.Blends.SetNum(Grid.NumVoxels);
+		ForEachVoxel([&](const int32 Index, const FGridCorners& Corners)
+		{
+			float Alphas[8];
+			FVoxelSurfaceTypeBlend Blends[8];
+			for (int32 Corner = 0; Corner < Corners.Num; Corner++)
+			{
+				Alphas[Corner] = 0.f;
+				const FVoxelSculptSurfaces* const* Block = Corners.Chunks[Corner].X >= 0 ? SurfaceMap.Find(Corners.Chunks[Corner]) : nullptr;
+				if (Block)
+				{
+					(*Block)->Sample(Corners.Samples[Corner], Alphas[Corner], Blends[Corner]);
+				}
+			}
+			const float* F = Corners.Fractions;
+			FVoxelSurfaceTypeBlend& Blend = Surfaces.Blends[Index];
+			switch (Corners.Num)
+			{
+			case 1: Blend = Blends[0]; break;
+			case 2: FVoxelSurfaceTypeBlend::Lerp(Blend, Blends[0], Blends[1], F[0]); break;
+			case 4: FVoxelSurfaceTypeBlend::BilinearInterpolate(Blend, Blends[0], Blends[1], Blends[2], Blends[3], F[0], F[1]); break;
+			default: FVoxelSurfaceTypeBlend::TrilinearInterpolate(Blend, Blends[0], Blends[1], Blends[2], Blends[3], Blends[4], Blends[5], Blends[6], Blends[7], F[0], F[1], F[2]); break;
+			}
+			Surfaces.Alphas[Index] = Corners.Interpolate(Alphas);
+		});
+	}
+
+	for (int32 RefIndex = 0; RefIndex < Refs.Num(); RefIndex++)
+	{
+		const FVoxelMetadataRef& Ref = Refs[RefIndex];
+		const FVoxelPinType Type = Ref.GetInnerType();
+		if (!IsSculptableMetadataType(Type))
+		{
+			Grid.UnsupportedMetadataTypes.Add(Type.ToString());
+			continue;
+		}
+		FMetadataChannel& Channel = Grid.Metadata.FindOrAdd(Ref);
+		Channel.Alphas.SetNumZeroed(Grid.NumVoxels);
+		Channel.Values = Ref.MakeDefaultBuffer(Grid.NumVoxels);
+		FVoxelFloatBuffer* Outputs[4] = {};
+		const int32 NumChannels = GetChannels(*Channel.Values, Outputs);
+		const TVoxelHashMap<FIntVector, const FVoxelSculptMetadataTile*>& TileMap = TileMaps[RefIndex];
+		ForEachVoxel([&](const int32 Index, const FGridCorners& Corners)
+		{
+			const FVoxelSculptMetadataTile* Tiles[8];
+			float Alphas[8];
+			for (int32 Corner = 0; Corner < Corners.Num; Corner++)
+			{
+				const FVoxelSculptMetadataTile* const* Tile = Corners.Chunks[Corner].X >= 0 ? TileMap.Find(Corners.Chunks[Corner]) : nullptr;
+				if (!Tile || (*Tile)->Values->GetStruct() != Channel.Values->GetStruct())
+				{
+					// A corner without paint: the voxel keeps alpha 0 and the default.
+					return;
+				}
+				Tiles[Corner] = *Tile;
+				Alphas[Corner] = (*Tile)->Alpha[Corners.Samples[Corner]] / 255.f;
+			}
+			Channel.Alphas[Index] = Corners.Interpolate(Alphas);
+			for (int32 ChannelIndex = 0; ChannelIndex < NumChannels; ChannelIndex++)
+			{
+				float Values[8];
+				for (int32 Corner = 0; Corner < Corners.Num; Corner++)
+				{
+					FVoxelFloatBuffer* Sources[4] = {};
+					GetChannels(*Tiles[Corner]->Values, Sources);
+					const FVoxelFloatBuffer& Source = *Sources[ChannelIndex];
+					const int32 Sample = Corners.Samples[Corner];
+					Values[Corner] = Sample < Source.Num() ? Source[Sample] : Source[Sample & Source.GetIndexMask()];
+				}
+				Outputs[ChannelIndex]->Edit(Index) = Corners.Interpolate(Values);
+			}
+		});
 	}
 }
 
@@ -158,6 +388,22 @@ TSharedRef<FVoxelVolumeSculptGrid> FVoxelVolumeSculptGrid::Create(
 			});
 		});
 	});
+
+	bool bAnySurfacesOrMetadata = false;
+	for (const auto& It : G.Chunks)
+	{
+		bAnySurfacesOrMetadata |= It.Value->TileList.Surfaces.IsValid() || It.Value->TileList.Metadata.Num() > 0;
+	}
+	if (bAnySurfacesOrMetadata)
+	{
+		// Paint follows the surface: each voxel reads what lies at its closest surface point.
+		TArray<float> Flooded = G.Distances;
+		TArray<float> ClosestX;
+		TArray<float> ClosestY;
+		TArray<float> ClosestZ;
+		FVoxelDistanceFieldUtilities::JumpFloodWithClosestPoints(G.Size, Flooded, ClosestX, ClosestY, ClosestZ);
+		SampleSurfacesAndMetadata(G, ClosestX, ClosestY, ClosestZ);
+	}
 	return Grid;
 }
 
@@ -254,6 +500,43 @@ TSharedRef<FVoxelSculptVolumeData> FVoxelVolumeSculptGrid::BuildNewData(
 		}
 	}
 
+	if (Grid.bSurfacesModified && Grid.Surfaces)
+	{
+		ForEachInteriorChunk(Grid, [&](const FIntVector& Chunk)
+		{
+			TileLists[GetSlot(Chunk)].Surfaces = FVoxelSculptSurfaces::Build(Grid.Surfaces->Alphas.GetData(), Grid.Surfaces->Blends.GetData(), Chunk * 8, Grid.Size);
+		});
+	}
+	for (const FVoxelMetadataRef& Ref : Grid.MetadataRefs)
+	{
+		const FVoxelVolumeSculptGrid::FMetadataChannel* Channel = Grid.Metadata.Find(Ref);
+		if (!Channel || !Channel->Values || Channel->Alphas.Num() != Grid.NumVoxels)
+		{
+			continue;
+		}
+		ForEachInteriorChunk(Grid, [&](const FIntVector& Chunk)
+		{
+			FVoxelSculptTileList& TileList = TileLists[GetSlot(Chunk)];
+			const TRefCountPtr<const FVoxelSculptMetadataTile> Tile = FVoxelSculptMetadataTile::Build(Channel->Alphas.GetData(), *Channel->Values, Ref, Chunk * 8, Grid.Size);
+			const int32 Existing = TileList.Metadata.IndexOfByPredicate([&](const FVoxelSculptMetadataEntry& Entry) { return Entry.Metadata == Ref; });
+			if (!Tile)
+			{
+				// Nothing painted left in this chunk.
+				if (Existing != INDEX_NONE)
+				{
+					TileList.Metadata.RemoveAt(Existing);
+				}
+				return;
+			}
+			if (Existing != INDEX_NONE)
+			{
+				TileList.Metadata[Existing].Tile = Tile;
+				return;
+			}
+			TileList.Metadata.Add({Ref, Tile});
+		});
+	}
+
 	FVoxelVolumeNearTileLists NearTileLists;
 	for (int32 Z = 1; Z < Grid.SizeInChunks.Z - 1; Z++)
 	{
@@ -273,7 +556,12 @@ TSharedRef<FVoxelSculptVolumeData> FVoxelVolumeSculptGrid::BuildNewData(
 
 	const FVoxelIntBox EditBox(Grid.ChunkMin * 8 + FIntVector(8), Grid.ChunkMin * 8 + Grid.Size - FIntVector(8));
 	const TSharedRef<FVoxelSculptVolumeData> NewData = MakeShared<FVoxelSculptVolumeData>();
-	NewData->Chunks = FVoxelSculptVolumeData::Update(Grid.Data->Chunks, EditBox, NearTileLists, MaxErrorPercentage);
+	int32 NumIncomplete = 0;
+	NewData->Chunks = FVoxelSculptVolumeData::Update(Grid.Data->Chunks, EditBox, NearTileLists, MaxErrorPercentage, &NumIncomplete);
+	if (NumIncomplete > 0)
+	{
+		return ConstCastSharedRef<FVoxelSculptVolumeData>(Grid.Data.ToSharedRef());
+	}
 	NewData->ComputeBounds();
 	return NewData;
 }
@@ -316,8 +604,11 @@ TVoxelFuture<FVoxelSculptVolumeData> FVoxelVolumeSculptUtilities::ApplyModifier(
 	const float MaxErrorPercentage = Context.MaxErrorPercentage;
 	const FMatrix VoxelToWorld = Context.VoxelToWorld;
 
+	// The interior chunks are rewritten: their mid and far parents are rebuilt from all children.
+	const FVoxelIntBox RebuildBox(ChunkBox.Min + FIntVector(1), ChunkBox.Max - FIntVector(1));
+
 	TVoxelPromise<FVoxelSculptVolumeData> Promise;
-	Data->LoadChunks(*Loader, ChunkBox, DataHash).Then(EVoxelTaskThread::Background,
+	Data->LoadChunks(*Loader, ChunkBox, DataHash, RebuildBox).Then(EVoxelTaskThread::Background,
 		[=, Loader = Loader](const TSharedRef<FVoxelVolumeChunkMap>& Chunks)
 	{
 		if (Chunks->NumFailedLoads > 0)
@@ -335,7 +626,28 @@ TVoxelFuture<FVoxelSculptVolumeData> FVoxelVolumeSculptUtilities::ApplyModifier(
 		Dized::AsyncTask(EVoxelTaskThread::Background, [=]
 		{
 			Runtime->Apply(FVoxelVolumeModifierContext(*Grid, VoxelToWorld));
-			Promise.Set(FVoxelVolumeSculptGrid::BuildNewData(*Grid, bStoreMovableDistances, MaxErrorPercentage));
+			const TSharedRef<FVoxelSculptVolumeData> NewData = FVoxelVolumeSculptGrid::BuildNewData(*Grid, bStoreMovableDistances, MaxErrorPercentage);
+			const bool bIncomplete = NewData == Unchanged;
+			if (!bIncomplete && Grid->UnsupportedMetadataTypes.Num() == 0)
+			{
+				Promise.Set(NewData);
+				return;
+			}
+			// Reported on the game thread, where the caller's messages are gathered, before the
+			// edit completes.
+			Dized::AsyncTask(EVoxelTaskThread::GameThread, [=]
+			{
+				for (const FString& Type : Grid->UnsupportedMetadataTypes)
+				{
+					FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("Unsupport metadata type for sculpting: {0}"), Type);
+				}
+				if (bIncomplete)
+				{
+					// Some parent to rebuild was not loaded, although the loads above succeeded.
+					FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("Cannot sculpt: some sculpt chunks of the edited region are not loaded"));
+				}
+				Promise.Set(NewData);
+			});
 		});
 	});
 	return Promise.GetFuture();

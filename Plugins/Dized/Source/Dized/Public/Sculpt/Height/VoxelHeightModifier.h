@@ -16,7 +16,7 @@
 #include "Math/VoxelBox2D.h"
 #include "Math/VoxelIntBox2D.h"
 #include "Objects/VoxelVirtualStruct.h"
-#include "Sculpt/Height/VoxelToolBrush.h"
+#include "Sculpt/VoxelToolBrush.h"
 #include "VoxelHeightModifier.generated.h"
 
 struct FVoxelHeightSculptApplyState;

@@ -64,20 +64,27 @@ struct FVoxelSculptVolumeData : public FVoxelBulkData
 
 	// The far map after an edit of EditBox (data voxels): every near chunk inside it replaced by
 	// NearTileLists' entry (or removed), every mid and far chunk meeting it rebuilt, all others
-	// kept by pointer. Sorted and indexed.
+	// kept by pointer. Sorted and indexed. A mid or far chunk to rebuild needs itself and every
+	// child loaded (LoadChunks' RebuildBox): one that lacks any is kept as it was and counted in
+	// OutNumIncomplete, as a summary of some children only would differ from the full one.
 	static FVoxelVolumeFarChunkMap Update(
 		const FVoxelVolumeFarChunkMap& OldChunks,
 		const FVoxelIntBox& EditBox,
 		const FVoxelVolumeNearTileLists& NearTileLists,
-		float ErrorPercentage);
+		float ErrorPercentage,
+		int32* OutNumIncomplete = nullptr);
 
 	void ComputeBounds();
 
-	// Box in near-chunk units. A box of 2^30 near chunks or more loads nothing.
+	// Box in near-chunk units. A box of 2^30 near chunks or more loads nothing. RebuildBox (near
+	// keys, inside Box) names the near chunks an edit rewrites: every child of each mid and far
+	// chunk meeting it is loaded too, so Update can rebuild them, and counts in NumFailedLoads;
+	// the map still holds Box's near chunks only.
 	TVoxelFuture<FVoxelVolumeChunkMap> LoadChunks(
 		FVoxelBulkLoader& Loader,
 		const FVoxelIntBox& Box,
-		const FVoxelBulkHash& RootHash) const;
+		const FVoxelBulkHash& RootHash,
+		const FVoxelIntBox& RebuildBox = {}) const;
 
 	// Null when absent or not loaded.
 	TSharedPtr<const FVoxelVolumeFarChunk> FindFarChunk(const FIntVector& FarKey) const;

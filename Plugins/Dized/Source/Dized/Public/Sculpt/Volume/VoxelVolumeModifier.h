@@ -121,5 +121,25 @@ namespace FVoxelVolumeModifierUtilities
 {
 	// The smooth union (Add) or subtraction (Remove) of a shape distance Shape into Existing over
 	// a smoothing distance K; K = 0 gives the hard minimum or maximum. NaN Existing takes the shape.
-	float SmoothMerge(float Existing, float Shape, float K, EVoxelSculptMode Mode);
+	inline float SmoothMerge(const float Existing, const float Shape, const float K, const EVoxelSculptMode Mode)
+	{
+		if (FMath::IsNaN(Existing))
+		{
+			return Mode == EVoxelSculptMode::Add ? Shape : -Shape;
+		}
+		const auto Clamp = [](float T)
+		{
+			// A NaN factor (K = 0 with Shape equal to Existing) takes the shape.
+			T = FMath::IsNaN(T) ? 1.f : FMath::Min(T, 1.f);
+			return FMath::Max(T, 0.f);
+		};
+		if (Mode == EVoxelSculptMode::Add)
+		{
+			const float T = Clamp(0.5f - 0.5f * (Shape - Existing) / K);
+			return (Shape - Existing) * T + Existing - (1.f - T) * (K * T);
+		}
+		const float A = -Shape;
+		const float T = Clamp(0.5f + 0.5f * (A - Existing) / K);
+		return (A - Existing) * T + Existing + (1.f - T) * (K * T);
+	}
 }

@@ -133,9 +133,12 @@ namespace FVoxelVolumeChunk
 	const FVoxelSculptTileList* GetTileList(const FVoxelBulkData& Chunk);
 	// The children of a loaded mid or far chunk; null for anything else.
 	const FVoxelVolumeBulkPtrIndexedArray* GetChildren(const FVoxelBulkData& Chunk);
+	// Whether every child is loaded and was read well.
+	bool AreChildrenLoaded(const FVoxelVolumeBulkPtrIndexedArray& Children);
 
 	// A mid (Level Mid: near children) or far (Level Far: mid children) chunk over the sorted
 	// children, its tile list derived from theirs, wrapped in a new bulk pointer. Children whose
-	// data is not present are listed but not summarized.
+	// data is not present are listed but not summarized: the result then differs from the chunk
+	// built where all are present, so edits check AreChildrenLoaded first.
 	FVoxelBulkPtr BuildFromChildren(const FVoxelVolumeBulkPtrIndexedArray& Children, EVoxelVolumeChunkLevel Level, float ErrorPercentage);
 }

@@ -14,7 +14,7 @@
 // Built from and applied to loaded roots on any task; it reads immutable chunks only and holds
 // references on the new chunks. Chunks that are not loaded are never loaded here: a side that
 // is not loaded is not compared, and a current chunk that would have to be descended into while
-// not loaded makes Apply fail.
+// not loaded, or rebuilt while a child of it is not loaded, makes Apply fail.
 struct FVoxelVolumeSculptDelta
 {
 	struct FNearEntry
