@@ -536,6 +536,13 @@ TEST(VoxelHeightModifierSculptStampTest, DefaultsRefsAndCasts)
 	EXPECT_EQ(Result, EVoxelStampCastResult::CastSucceeded);
 	EXPECT_TRUE(Back.Holder == Ref.Holder);
 
+	// Instanced refs of both kinds are made the same way, each holding its own new stamp.
+	const FVoxelHeightSculptInstancedStampRef HeightInstanced;
+	const FVoxelVolumeSculptInstancedStampRef VolumeInstanced;
+	ASSERT_NE(HeightInstanced.GetStamp<FVoxelHeightSculptStamp>(), nullptr);
+	ASSERT_NE(VolumeInstanced.GetStamp<FVoxelVolumeSculptStamp>(), nullptr);
+	EXPECT_FALSE(HeightInstanced.Holder == FVoxelHeightSculptInstancedStampRef().Holder);
+
 	// Another kind of height stamp, a volume sculpt stamp or no stamp: an empty ref, CastFailed.
 	const FVoxelStampRef Heightmap{FVoxelHeightmapStamp()};
 	const FVoxelStampRef Volume{FVoxelVolumeSculptStamp()};
