@@ -134,7 +134,10 @@ namespace
 		FVoxelFlattenHeightModifier Modifier;
 		Modifier.Center = Center;
 		Modifier.Radius = Radius;
+		Modifier.Type = EVoxelLevelToolType::Both;
 		Modifier.TargetHeight = TargetHeight;
+		// A hard disc: every sample within Radius reaches the target.
+		Modifier.Brush.CircularBrushData.Falloff.Amount = 0.f;
 		return Modifier;
 	}
 }
@@ -257,7 +260,8 @@ TEST(VoxelHeightSculptApplyTest, TwoEditsInARowStartFromEachOther)
 	FVoxelSculptHeightModifier Raise;
 	Raise.Center = FVector2D(24, 24);
 	Raise.Radius = 3.f;
-	Raise.Strength = 2.f;
+	// A full-strength dab moves by a tenth of the radius: 2 at Radius 3.
+	Raise.Strength = 20.f / 3.f;
 	Raise.Brush.CircularBrushData.Falloff.Amount = 0.f;
 	const TSharedRef<FVoxelHeightSculptApplyResult> Second = RunEdit(FirstRoot, Loader, FIntPoint(-1, -1), FIntPoint(3, 3), Context, Raise);
 	ASSERT_TRUE(Second->NewRoot);

@@ -13,6 +13,7 @@
 #include "Engine/World.h"
 #include "Tasks/VoxelTaskContext.h"
 #include "UObject/UObjectGlobals.h"
+#include "SculptHeightTerrainTestUtilities.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +38,9 @@ namespace
 			Stack->HeightLayers.Add(Layer);
 			Stamp->Layer = Layer;
 			Stamp->StackOverride = Stack;
-			// World heights stored as they are: the terrain below does not enter the values.
+			// World heights stored as they are: the ground at 0 does not enter the values.
 			Stamp->bStoreRelativeHeights = false;
+			SculptHeightTest::RegisterFlatTerrain(*World, Layer);
 			FVoxelTaskContext::FlushGameThreadTasks();
 		}
 		void TearDown() override
@@ -90,7 +92,7 @@ TEST_F(FHeightSculptLibraryTest, EditsApplyInCallOrder)
 	const FVoxelFuture First = UVoxelHeightSculptBlueprintLibrary::Flatten(Sculpt, FVector2D(800, 800), 300.f, 0.f, EVoxelLevelToolType::Both, 10.f, FVoxelToolBrush());
 	FVoxelToolBrush Hard;
 	Hard.CircularBrushData.Falloff.Amount = 0.f;
-	const FVoxelFuture Second = UVoxelHeightSculptBlueprintLibrary::SculptHeight(Sculpt, FVector2D(800, 800), 300.f, 2.f, EVoxelSculptMode::Add, Hard);
+	const FVoxelFuture Second = UVoxelHeightSculptBlueprintLibrary::SculptHeight(Sculpt, FVector2D(800, 800), 300.f, 2.f / 30.f, EVoxelSculptMode::Add, Hard);
 	ASSERT_TRUE(FTestGameThread::PumpUntil([&] { FVoxelTaskContext::FlushGameThreadTasks(); return First.IsComplete() && Second.IsComplete(); }));
 	EXPECT_NEAR(GetHeight(8, 8), 12.f, 1.f);
 }

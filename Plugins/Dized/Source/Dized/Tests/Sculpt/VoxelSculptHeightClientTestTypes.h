@@ -29,7 +29,7 @@ public:
 	{
 		return FVoxelBox2D();
 	}
-	virtual void Apply(FVoxelHeightSculptApplyState&, const FIntPoint&, const FVoxelHeightSculptTransform2D&, float, float, const FVoxelIntBox2D&) const override
+	virtual void Apply(const FVoxelHeightModifierContext&) const override
 	{
 	}
 };

@@ -17,7 +17,7 @@ namespace
 		{
 			return FVoxelBox2D(FVector2D(-10., -10.), FVector2D(10., 10.));
 		}
-		void Apply(FVoxelHeightSculptApplyState&, const FIntPoint&, const FVoxelHeightSculptTransform2D&, float, float, const FVoxelIntBox2D&) const override
+		void Apply(const FVoxelHeightModifierContext&) const override
 		{
 		}
 	};

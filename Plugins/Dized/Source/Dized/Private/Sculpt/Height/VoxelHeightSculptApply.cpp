@@ -399,13 +399,16 @@ void FVoxelHeightSculptApply::ApplyModifier(
 		// No interior tile: nothing may be written.
 		return;
 	}
-	FVoxelHeightSculptTransform2D SampleToWorld;
-	SampleToWorld.AxisX = Context.CellToWorld.TransformVector(FVector2D(1, 0));
-	SampleToWorld.AxisY = Context.CellToWorld.TransformVector(FVector2D(0, 1));
-	SampleToWorld.Origin = Context.CellToWorld.TransformPoint(FVector2D(16.0 * State.Origin.X, 16.0 * State.Origin.Y));
-
-	const FVoxelIntBox2D WritableBox(FIntPoint(16, 16), State.SizeInSamples - FIntPoint(16, 16));
-	Runtime.Apply(State, State.SizeInSamples, SampleToWorld, State.HeightScale, State.HeightOffset, WritableBox);
+	FVoxelHeightModifierContext ModifierContext(State);
+	ModifierContext.SizeX = State.SizeInSamples.X;
+	ModifierContext.SizeY = State.SizeInSamples.Y;
+	ModifierContext.AxisX = Context.CellToWorld.TransformVector(FVector2D(1, 0));
+	ModifierContext.AxisY = Context.CellToWorld.TransformVector(FVector2D(0, 1));
+	ModifierContext.Origin = Context.CellToWorld.TransformPoint(FVector2D(16.0 * State.Origin.X, 16.0 * State.Origin.Y));
+	ModifierContext.HeightScale = State.HeightScale;
+	ModifierContext.HeightOffset = State.HeightOffset;
+	ModifierContext.Bounds = FVoxelIntBox2D(FIntPoint(16, 16), State.SizeInSamples - FIntPoint(16, 16));
+	Runtime.Apply(ModifierContext);
 }
 
 TSharedRef<FVoxelSculptHeightData> FVoxelHeightSculptApply::Build(

@@ -17,7 +17,7 @@ bool FVoxelHeightSculptPreviousChunkCache::IsOwnStamp(const FVoxelStampRuntime& 
 		return IsOwnStampFunction(*this, Stamp);
 	}
 	const FVoxelHeightSculptStampRuntime* SculptStamp = dynamic_cast<const FVoxelHeightSculptStampRuntime*>(&Stamp);
-	return SculptStamp && Owner.IsValid() && SculptStamp->Owner == Owner;
+	return SculptStamp && Owner.IsValid() && SculptStamp->SculptActor == Owner;
 }
 
 TSharedRef<const FVoxelHeightSculptPreviousChunk> FVoxelHeightSculptPreviousChunkCache::Get(

@@ -110,7 +110,7 @@ bool FVoxelHeightSculptStampRuntime::Initialize(FVoxelDependencyCollector& Depen
 	}
 	// Stamp runtimes initialize one after the other on the game thread: the actor's runtime and
 	// its current root are read as they stand.
-	const AVoxelSculptHeight* Actor = Cast<AVoxelSculptHeight>(Stamp->SculptOwner.Resolve());
+	const AVoxelSculptHeight* Actor = Cast<AVoxelSculptHeight>(Stamp->SculptActor.Resolve());
 	if (!Actor || !Actor->Runtime)
 	{
 		return false;
@@ -118,14 +118,14 @@ bool FVoxelHeightSculptStampRuntime::Initialize(FVoxelDependencyCollector& Depen
 	return InitializeFrom(FVoxelObjectPtr(Actor), Actor->Dependency, Actor->Runtime->GetBulkLoader(), Actor->Runtime->Data);
 }
 
-bool FVoxelHeightSculptStampRuntime::InitializeFrom(const FVoxelObjectPtr& InOwner, const TSharedPtr<FVoxelDependency>& InDependency, const TSharedPtr<FVoxelBulkLoader>& InLoader, const FVoxelBulkPtr& Root)
+bool FVoxelHeightSculptStampRuntime::InitializeFrom(const FVoxelObjectPtr& InActor, const TSharedPtr<FVoxelDependency>& InDependency, const TSharedPtr<FVoxelBulkLoader>& InLoader, const FVoxelBulkPtr& Root)
 {
-	Owner = InOwner;
+	SculptActor = InActor;
 	Dependency = InDependency;
-	Loader = InLoader;
+	BulkLoader = InLoader;
 	RootHash = Root.GetHash();
 	const TSharedPtr<FVoxelBulkData> Value = Root.GetValue();
-	SculptData = Value && Value->GetStruct() == FVoxelSculptHeightData::StaticStruct()
+	Data = Value && Value->GetStruct() == FVoxelSculptHeightData::StaticStruct()
 		? StaticCastSharedPtr<const FVoxelSculptHeightData>(TSharedPtr<const FVoxelBulkData>(Value))
 		: nullptr;
 	if (!Stamp)
@@ -136,11 +136,11 @@ bool FVoxelHeightSculptStampRuntime::InitializeFrom(const FVoxelObjectPtr& InOwn
 	{
 		return true;
 	}
-	if (!SculptData)
+	if (!Data)
 	{
 		return false;
 	}
-	const FVoxelBox& Bounds = SculptData->Bounds;
+	const FVoxelBox& Bounds = Data->Bounds;
 	return IsFiniteBox(Bounds) &&
 		Bounds.Min.X <= Bounds.Max.X && Bounds.Min.Y <= Bounds.Max.Y && Bounds.Min.Z <= Bounds.Max.Z &&
 		!IsZeroBox(Bounds);
@@ -152,7 +152,7 @@ FVoxelBox FVoxelHeightSculptStampRuntime::GetLocalBounds() const
 	{
 		return {};
 	}
-	const FVoxelBox Bounds = SculptData ? SculptData->Bounds : FVoxelBox();
+	const FVoxelBox Bounds = Data ? Data->Bounds : FVoxelBox();
 	const double ScaleXY = Stamp->ScaleXY;
 	const FVoxelBox Local(
 		FVector(FMath::Min(Bounds.Min.X * ScaleXY, Bounds.Max.X * ScaleXY), FMath::Min(Bounds.Min.Y * ScaleXY, Bounds.Max.Y * ScaleXY), FMath::Min(Bounds.Min.Z, Bounds.Max.Z)),
@@ -177,8 +177,8 @@ bool FVoxelHeightSculptStampRuntime::IsSameData(const FVoxelStampRuntime& Other,
 	}
 	const FVoxelHeightSculptStampRuntime& OtherRuntime = static_cast<const FVoxelHeightSculptStampRuntime&>(Other);
 	if (!Stamp || !OtherRuntime.Stamp ||
-		Owner.ObjectIndex != OtherRuntime.Owner.ObjectIndex ||
-		Owner.SerialNumber != OtherRuntime.Owner.SerialNumber ||
+		SculptActor.ObjectIndex != OtherRuntime.SculptActor.ObjectIndex ||
+		SculptActor.SerialNumber != OtherRuntime.SculptActor.SerialNumber ||
 		Stamp->ScaleXY != OtherRuntime.Stamp->ScaleXY ||
 		Stamp->bIsInfinite != OtherRuntime.Stamp->bIsInfinite ||
 		Stamp->NearMaxLOD != OtherRuntime.Stamp->NearMaxLOD ||
@@ -226,7 +226,7 @@ void FVoxelHeightSculptStampRuntime::AddDependencies(FVoxelDependencyCollector& 
 
 void FVoxelHeightSculptStampRuntime::ApplySparse(const FVoxelHeightSparseQuery& Query, const FVoxelHeightTransform& Payload) const
 {
-	if (!Stamp || !SculptData || !Query.Query || Query.Num <= 0)
+	if (!Stamp || !Data || !Query.Query || Query.Num <= 0)
 	{
 		return;
 	}
@@ -235,8 +235,8 @@ void FVoxelHeightSculptStampRuntime::ApplySparse(const FVoxelHeightSparseQuery& 
 		Query.Query->DependencyCollector.AddDependency(*Dependency, GetCellBounds(Query.Bounds, Payload));
 	}
 	FVoxelHeightSculptChunkLoader::Load(
-		*SculptData,
-		Loader,
+		*Data,
+		BulkLoader,
 		Query,
 		Payload,
 		Stamp->Behavior,
@@ -245,4 +245,29 @@ void FVoxelHeightSculptStampRuntime::ApplySparse(const FVoxelHeightSparseQuery& 
 		Stamp->bApplyOnVoid,
 		Stamp->GetLevel(Query.Query->LOD),
 		RootHash);
+}
+
+bool FVoxelHeightSculptStampRuntime::IsRuntimeOfActor(const FVoxelObjectPtr& Actor, const FVoxelStampRuntime& Runtime)
+{
+	if (!Runtime.GetStruct()->IsChildOf(StaticStruct()))
+	{
+		return false;
+	}
+	const FVoxelHeightSculptStampRuntime& SculptRuntime = static_cast<const FVoxelHeightSculptStampRuntime&>(Runtime);
+	return SculptRuntime.Data.IsValid() && SculptRuntime.SculptActor == Actor;
+}
+
+FVoxelHeightSculptStampRef::FVoxelHeightSculptStampRef()
+{
+	Holder = FVoxelStampRef(FVoxelHeightSculptStamp()).Holder;
+}
+
+FVoxelHeightSculptInstancedStampRef::FVoxelHeightSculptInstancedStampRef()
+{
+	Holder = FVoxelStampRef(FVoxelHeightSculptStamp()).Holder;
+}
+
+FVoxelHeightSculptStamp* FVoxelHeightSculptStampRef::GetSculptStamp() const
+{
+	return GetStamp<FVoxelHeightSculptStamp>();
 }

@@ -24,7 +24,7 @@ FVoxelStampRef UVoxelSculptHeightComponent::GetSculptStamp()
 	}
 	if (FVoxelHeightSculptStamp* Stamp = PrivateStamp.GetStamp<FVoxelHeightSculptStamp>())
 	{
-		Stamp->SculptOwner = FVoxelObjectPtr(HasAnyFlags(RF_ClassDefaultObject) ? nullptr : GetOuter());
+		Stamp->SculptActor = FVoxelObjectPtr(HasAnyFlags(RF_ClassDefaultObject) ? nullptr : GetOuter());
 	}
 	if (const AVoxelSculptHeight* Actor = Cast<AVoxelSculptHeight>(GetOuter()))
 	{

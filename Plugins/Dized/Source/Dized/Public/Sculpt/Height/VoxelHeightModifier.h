@@ -51,6 +51,45 @@ struct FVoxelHeightSculptTransform2D
 	FVector2D InverseTransformPoint(const FVector2D& World) const;
 };
 
+// One working tile of an edit, as the modifier application hands it to Apply. The tile keeps
+// 16 samples of border on every side: read (smoothing neighbours), never written.
+struct FVoxelHeightModifierContext
+{
+	// Sample (x, y) has the flat index y * SizeX + x.
+	int32 SizeX = 0;
+	int32 SizeY = 0;
+
+	// World position of sample (x, y): Origin + AxisX * x + AxisY * y, in doubles. Origin already
+	// includes the tile's position.
+	FVector2D AxisX = FVector2D(1, 0);
+	FVector2D AxisY = FVector2D(0, 1);
+	FVector2D Origin = FVector2D(0, 0);
+
+	// A stored height h is the world height h * HeightScale + HeightOffset; the grid already holds
+	// world heights.
+	float HeightScale = 1.f;
+	float HeightOffset = 0.f;
+
+	// The samples Apply may write, max exclusive: (16, 16) to (SizeX - 16, SizeY - 16).
+	FVoxelIntBox2D Bounds;
+
+	FVoxelHeightSculptApplyState& Grid;
+
+	explicit FVoxelHeightModifierContext(FVoxelHeightSculptApplyState& InGrid)
+		: Grid(InGrid)
+	{
+	}
+
+	int32 GetIndex(const int32 X, const int32 Y) const
+	{
+		return X + SizeX * Y;
+	}
+	FVector2D GetWorldPosition(const int32 X, const int32 Y) const
+	{
+		return Origin + AxisX * double(X) + AxisY * double(Y);
+	}
+};
+
 class FVoxelHeightModifierRuntime
 {
 public:
@@ -59,15 +98,9 @@ public:
 	// Centre +- radius in world XY; a negative radius gives an inverted box.
 	virtual FVoxelBox2D GetBounds() const = 0;
 
-	// Changes the grids of State inside WritableBox (grid samples, max exclusive) and sets its
-	// modified flags. Grid heights are world heights, NaN where void.
-	virtual void Apply(
-		FVoxelHeightSculptApplyState& State,
-		const FIntPoint& SizeInSamples,
-		const FVoxelHeightSculptTransform2D& SampleToWorld,
-		float HeightScale,
-		float HeightOffset,
-		const FVoxelIntBox2D& WritableBox) const = 0;
+	// Changes the tile of Context inside its Bounds and sets the grid's modified flags. Runs on a
+	// worker of the edit and may run parallel loops of its own; nothing else touches the tile.
+	virtual void Apply(const FVoxelHeightModifierContext& Context) const = 0;
 };
 
 USTRUCT()
@@ -76,7 +109,9 @@ struct FVoxelHeightModifier : public FVoxelVirtualStruct
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 public:
-	// Null in the base, and for a modifier that cannot run (a graph modifier without graph).
+	// Null in the base, for a modifier that cannot run (a graph modifier without graph), and for
+	// one whose centre, radius, strength or height is not finite or whose brush fails
+	// FVoxelToolBrush::IsValid: modifiers arrive from clients.
 	virtual TSharedPtr<FVoxelHeightModifierRuntime> MakeRuntime() const
 	{
 		return nullptr;

@@ -1,7 +1,9 @@
 #pragma once
 
 // The five height modifiers. Every field starts at zero (null object, first enumerator) but the
-// brush, which keeps its own defaults. Heights are compared as world heights.
+// brush, which keeps its own defaults. Heights are compared as world heights. The brushed ones
+// weigh a sample at distance d by the brush's falloff at d (0 beyond Radius) times its texture
+// factor; positions are doubles, heights and weights floats.
 
 #include "CoreMinimal.h"
 #include "Sculpt/Height/VoxelHeightModifier.h"
@@ -11,7 +13,8 @@
 
 class UVoxelSurfaceTypeInterface;
 
-// Sets every writable sample within Radius of Center to TargetHeight (void samples included).
+// Levels the terrain toward TargetHeight by the brush weight: Additive only raises, Subtractive
+// only lowers, Both moves either way; a weight of 1 gives TargetHeight. Void samples stay void.
 USTRUCT(BlueprintType)
 struct FVoxelFlattenHeightModifier : public FVoxelHeightModifier
 {
@@ -39,6 +42,7 @@ struct FVoxelFlattenHeightModifier : public FVoxelHeightModifier
 	virtual TSharedPtr<FVoxelHeightModifierRuntime> MakeRuntime() const override;
 };
 
+// Raises (Add) or lowers (Remove) by Radius / 10 * Strength * brush weight; void stays void.
 USTRUCT(BlueprintType)
 struct FVoxelSculptHeightModifier : public FVoxelHeightModifier
 {
@@ -62,6 +66,8 @@ struct FVoxelSculptHeightModifier : public FVoxelHeightModifier
 	virtual TSharedPtr<FVoxelHeightModifierRuntime> MakeRuntime() const override;
 };
 
+// Pulls each sample toward the weighted average of its 3x3 neighbourhood (centre 1, neighbours
+// Strength, void neighbours counting as 0), by the brush weight. Void samples are never filled.
 USTRUCT(BlueprintType)
 struct FVoxelSmoothHeightModifier : public FVoxelHeightModifier
 {
@@ -82,6 +88,8 @@ struct FVoxelSmoothHeightModifier : public FVoxelHeightModifier
 	virtual TSharedPtr<FVoxelHeightModifierRuntime> MakeRuntime() const override;
 };
 
+// Paints a surface type and metadata values by the brush weight times Strength (at most 1);
+// Remove fades only the coverage alphas. Heights are not read; void samples are painted too.
 USTRUCT(BlueprintType)
 struct FVoxelPaintHeightModifier : public FVoxelHeightModifier
 {

@@ -4,6 +4,7 @@
 #include "Objects/VoxelObjectPtr.h"
 #include "Serialization/VoxelBulkData.h"
 #include "Stamps/VoxelHeightStamp.h"
+#include "Stamps/VoxelStampRef.h"
 #include "Stamps/VoxelStampRuntime.h"
 #include "Layers/VoxelStackLayer.h"
 #include "VoxelHeightSculptStamp.generated.h"
@@ -48,8 +49,9 @@ struct FVoxelHeightSculptStamp : public FVoxelHeightStamp
 	UPROPERTY(EditAnywhere, AdvancedDisplay, Category = "Config")
 	TObjectPtr<UVoxelLayerStack> StackOverride;
 
-	// The sculpt actor whose data the stamp shows.
-	FVoxelObjectPtr SculptOwner;
+	// The sculpt actor whose data the stamp shows: set by its component whenever it hands the
+	// stamp out, carried by copies. Not reflected.
+	FVoxelObjectPtr SculptActor;
 
 	// The stack and layer edits work in: StackOverride when set (it must hold Layer), else the first
 	// voxel world of the context object's world, in actor order, whose stack holds Layer. Reports
@@ -70,11 +72,16 @@ struct FVoxelHeightSculptStampRuntime : public FVoxelHeightStampRuntime
 
 public:
 	const FVoxelHeightSculptStamp* Stamp = nullptr;
-	FVoxelObjectPtr Owner;
+	FVoxelObjectPtr SculptActor;
 	TSharedPtr<FVoxelDependency> Dependency;
-	TSharedPtr<FVoxelBulkLoader> Loader;
-	TSharedPtr<const FVoxelSculptHeightData> SculptData;
+	TSharedPtr<FVoxelBulkLoader> BulkLoader;
+	// The data current at initialization; a runtime never sees a later version.
+	TSharedPtr<const FVoxelSculptHeightData> Data;
 	FVoxelBulkHash RootHash;
+
+	// The filter that stops a layer's evaluation at Actor's own sculpt stamp: true for a height
+	// sculpt runtime with data whose SculptActor is Actor. Any thread.
+	static bool IsRuntimeOfActor(const FVoxelObjectPtr& Actor, const FVoxelStampRuntime& Runtime);
 
 	int32 GetDataOffset() const override
 	{
@@ -96,12 +103,37 @@ public:
 	void AddDependencies(FVoxelDependencyCollector& Collector, const FVoxelBox& Bounds) const override;
 	void ApplySparse(const FVoxelHeightSparseQuery& Query, const FVoxelHeightTransform& Payload) const override;
 
-	// Fills Owner, Dependency, Loader, SculptData and RootHash from a root: what Initialize does
+	// Fills SculptActor, Dependency, BulkLoader, Data and RootHash from a root: what Initialize does
 	// once it has found the sculpt actor; true when the stamp takes part in evaluation.
-	bool InitializeFrom(const FVoxelObjectPtr& InOwner, const TSharedPtr<FVoxelDependency>& InDependency, const TSharedPtr<FVoxelBulkLoader>& InLoader, const FVoxelBulkPtr& Root);
+	bool InitializeFrom(const FVoxelObjectPtr& InActor, const TSharedPtr<FVoxelDependency>& InDependency, const TSharedPtr<FVoxelBulkLoader>& InLoader, const FVoxelBulkPtr& Root);
 
 	// The query's 2D bounds in sculpt cells.
 	FVoxelBox2D GetCellBounds(const FVoxelBox2D& WorldBounds, const FVoxelHeightTransform& Payload) const;
 };
 
 DIZED_STAMP_RUNTIME_STRUCT_OPS(FVoxelHeightSculptStampRuntime)
+
+// Default construction holds a new default sculpt stamp: a default ref is never empty.
+USTRUCT()
+struct FVoxelHeightSculptStampRef : public FVoxelHeightStampRef
+{
+	GENERATED_BODY()
+	using StampType = FVoxelHeightSculptStamp;
+
+	FVoxelHeightSculptStampRef();
+
+	FVoxelHeightSculptStamp* GetSculptStamp() const;
+};
+
+// Holds a new default sculpt stamp as well.
+USTRUCT()
+struct FVoxelHeightSculptInstancedStampRef : public FVoxelHeightInstancedStampRef
+{
+	GENERATED_BODY()
+	using StampType = FVoxelHeightSculptStamp;
+
+	FVoxelHeightSculptInstancedStampRef();
+};
+
+DIZED_STAMP_REF_STRUCT_OPS(FVoxelHeightSculptStampRef)
+DIZED_STAMP_REF_STRUCT_OPS(FVoxelHeightSculptInstancedStampRef)
