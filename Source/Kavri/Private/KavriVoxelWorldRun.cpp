@@ -3,6 +3,7 @@
 #include "KavriHeightmapStampScene.h"
 #include "KavriHeightSculptScene.h"
 #include "KavriVolumeSculptScene.h"
+#include "KavriScatterScene.h"
 
 #include "Engine/Engine.h"
 #include "Engine/World.h"
@@ -72,6 +73,7 @@ namespace
 	{
 		const int32 RenderedState = GRun.RenderedStates.Num() > 0 ? GRun.RenderedStates.Last() : -1;
 		FKavriGraphStampScene::Tick(World, GRun.NumFrames, RenderedState);
+		FKavriScatterScene::Tick(World, GRun.VoxelWorld.Get(), GRun.NumFrames, RenderedState);
 	}
 
 	// Names the stamps a query listed, in order.
@@ -92,6 +94,10 @@ namespace
 			if (Name.IsEmpty())
 			{
 				Name = FKavriHeightSculptScene::DescribeStamp(Stamp.StampComponent);
+			}
+			if (Name.IsEmpty())
+			{
+				Name = FKavriScatterScene::DescribeStamp(Stamp.StampComponent);
 			}
 			if (Name.IsEmpty())
 			{
@@ -135,6 +141,7 @@ namespace
 		// Placed stamps register before the voxel world's first state.
 		FKavriHeightmapStampScene::SpawnStamp(*World);
 		FKavriGraphStampScene::SpawnStamps(*World);
+		FKavriScatterScene::SpawnStamp(*World);
 		const double Start = FPlatformTime::Seconds();
 		AVoxelWorld* VoxelWorld = World->SpawnActor<AVoxelWorld>();
 		GRun.VoxelWorld = VoxelWorld;
@@ -267,7 +274,7 @@ void FKavriVoxelWorldRun::Register()
 {
 	GPostEngineInitHandle = FCoreDelegates::OnPostEngineInit.AddLambda([]() { SpawnVoxelWorld(); });
 	// Before the engine closes the game world.
-	GPreExitHandle = FCoreDelegates::OnEnginePreExit.AddLambda([]() { Report(); GRun = FVoxelWorldRun(); FKavriGraphStampScene::Reset(); FKavriSplineStampScene::Reset(); FKavriHeightmapStampScene::Reset(); });
+	GPreExitHandle = FCoreDelegates::OnEnginePreExit.AddLambda([]() { Report(); GRun = FVoxelWorldRun(); FKavriGraphStampScene::Reset(); FKavriSplineStampScene::Reset(); FKavriHeightmapStampScene::Reset(); FKavriScatterScene::Reset(); });
 	GTickHandle = FWorldDelegates::OnWorldTickStart.AddLambda([](UWorld* World, ELevelTick, float) { OnWorldTick(World); });
 }
 
@@ -280,4 +287,5 @@ void FKavriVoxelWorldRun::Unregister()
 	FKavriGraphStampScene::Reset();
 	FKavriSplineStampScene::Reset();
 	FKavriHeightmapStampScene::Reset();
+	FKavriScatterScene::Reset();
 }

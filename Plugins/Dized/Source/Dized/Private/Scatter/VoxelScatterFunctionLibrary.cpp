@@ -7,6 +7,7 @@
 #include "Runtime/VoxelGraphQuery.h"
 #include "Scatter/VoxelHeightPointGeneration.h"
 #include "Scatter/VoxelScatterCacheManager.h"
+#include "Scatter/VoxelVolumePointGeneration.h"
 #include "Stamps/VoxelStampGraphParameters.h"
 
 #include <bit>
@@ -115,25 +116,33 @@ namespace VoxelScatterFunctions
 			}
 		}
 
-		if (Layer.Type == EVoxelLayerType::Volume)
-		{
-			Caller.RaiseError(TEXT("{0}: Generating points on volume layers is not supported yet"));
-			return;
-		}
-
-		const TSharedRef<FVoxelPointSet> Points = FVoxelHeightPointGeneration::Generate({
-			Query,
-			Bounds,
-			NeighborBounds,
-			Seed.Seed,
-			HeightScatterType,
-			double(DistanceBetweenPoints),
-			Looseness,
-			Layer,
-			bQuerySurfaceTypes,
-			bResolveSurfaceTypes,
-			Metadatas,
-		});
+		const TSharedRef<FVoxelPointSet> Points = Layer.Type == EVoxelLayerType::Volume
+			? FVoxelVolumePointGeneration::Generate({
+				Query,
+				Bounds,
+				NeighborBounds,
+				Seed.Seed,
+				double(DistanceBetweenPoints),
+				Looseness,
+				MinCellArea,
+				Layer,
+				bQuerySurfaceTypes,
+				bResolveSurfaceTypes,
+				Metadatas,
+			})
+			: FVoxelHeightPointGeneration::Generate({
+				Query,
+				Bounds,
+				NeighborBounds,
+				Seed.Seed,
+				HeightScatterType,
+				double(DistanceBetweenPoints),
+				Looseness,
+				Layer,
+				bQuerySurfaceTypes,
+				bResolveSurfaceTypes,
+				Metadatas,
+			});
 		OutPoints.Num = Points->Num;
 		OutPoints.Attributes = MoveTemp(Points->Attributes);
 	}

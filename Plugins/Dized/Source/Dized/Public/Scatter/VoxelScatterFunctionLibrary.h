@@ -42,7 +42,9 @@ public:
 	// its own bounds marked "IsNeighbor"). Outside a layer query it reports "{0}: Cannot query
 	// here"; a spacing that is not positive and finite is reported too. A layer being queried up
 	// the stack (reported by the query), missing from the layers or without a shape stamp in the
-	// bounds gives no points, silently. Volume layers are reported as not supported here yet.
+	// bounds gives no points, silently. A height layer gives points under planar patterns, a
+	// volume layer one per grid cube the surface crosses (HeightScatterType or MinCellArea only
+	// apply to one of them).
 	UFUNCTION(Category = "Scatter")
 	FVoxelPointSet GeneratePoints(
 		const FVoxelWeakStackLayer& Layer,

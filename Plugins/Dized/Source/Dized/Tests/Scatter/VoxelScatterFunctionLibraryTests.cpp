@@ -447,16 +447,32 @@ namespace
 		}
 	}
 
-	TEST_F(VoxelScatterFunctionLibraryTest, VolumeLayersAreReported)
+	// A volume layer takes the volume generator, behind the same checks: one point per crossed
+	// cube of the sphere in the chunk, none for a spacing that is not positive and finite.
+	TEST_F(VoxelScatterFunctionLibraryTest, VolumeLayersGeneratePointsBehindTheSameChecks)
 	{
 		Register(FTestSphereStampRuntime::Make(Volume, FVector::ZeroVector, 500));
 		const FVoxelQuery Query = MakeQuery();
 		SetLayerQuery(Query);
-		SetChunk(ChunkBox(-800, 800));
+		SetChunk(FVoxelBox(FVector(-800), FVector(800)));
 		const FVoxelPointSet Points = Generate(Volume, {});
-		EXPECT_EQ(Points.Num, 0);
-		ASSERT_EQ(Messages.Num(), 1);
-		EXPECT_TRUE(Messages[0].EndsWith(TEXT("not supported yet"))) << TCHAR_TO_UTF8(*Messages[0]);
+		EXPECT_EQ(Messages.Num(), 0) << TCHAR_TO_UTF8(*FString::Join(Messages, TEXT("\n")));
+		ASSERT_GT(Points.Num, 100);
+		EXPECT_EQ(AttributeNames(Points), (TArray<FName>{DizedNames::Point_Id, DizedNames::Point_Position, DizedNames::Point_Rotation}));
+		for (int32 Index = 0; Index < Points.Num; Index++)
+		{
+			EXPECT_NEAR(GetPosition(Points, Index).Size(), 500.0, 20.0) << Index;
+		}
+
+		for (const float D : {0.f, -100.f, std::numeric_limits<float>::quiet_NaN()})
+		{
+			Messages.Reset();
+			FSettings Settings;
+			Settings.D = D;
+			EXPECT_EQ(Generate(Volume, Settings).Num, 0) << D;
+			ASSERT_EQ(Messages.Num(), 1) << D;
+			EXPECT_TRUE(Messages[0].Contains(TEXT(": DistanceBetweenPoints must be positive and finite"))) << TCHAR_TO_UTF8(*Messages[0]);
+		}
 	}
 
 	// Below the library's checks: a vertical range without terrain drops every planar point and

@@ -1,0 +1,559 @@
+#include "Scatter/VoxelVolumePointGeneration.h"
+#include "Buffers/VoxelBufferUtilities.h"
+#include "Containers/VoxelChunkedArray.h"
+#include "Mesher/VoxelCellGenerator.h"
+#include "Query/VoxelQuery.h"
+#include "Scatter/VoxelPointSet.h"
+#include "Scatter/VoxelScatterFunctionLibrary.h"
+#include "Startup/DizedNames.h"
+#include "Surface/VoxelSmartSurfaceInputs.h"
+#include "Surface/VoxelSurfaceTypeBlendBuffer.h"
+#include "Tasks/VoxelTaskContext.h"
+
+#include <bit>
+#include <limits>
+
+namespace VoxelVolumePointGeneration
+{
+	// Bounds past this, or cells larger, could not be floored, ceiled and grown by a block in int32.
+	constexpr double MaxCoordinate = double(1 << 30);
+	constexpr float MaxBlockSize = float(1 << 28);
+
+	// Triangles thinner than this carry no surface: their nearest point would be noise.
+	constexpr float MinTriangleAreaSquared = 1.0000001e-06f;
+
+	int64 FloorDiv(const int64 A, const int64 B)
+	{
+		const int64 Quotient = A / B;
+		return Quotient * B != A && ((A < 0) != (B < 0)) ? Quotient - 1 : Quotient;
+	}
+
+	float FractionFromState(const uint32 State)
+	{
+		return std::bit_cast<float>(0x3f800000u | (State >> 9)) - 1.f;
+	}
+
+	using FCaseTriangles = FVoxelVolumePointGeneration::FCaseTriangles;
+	constexpr auto& EdgeCorners = FVoxelVolumePointGeneration::EdgeCorners;
+
+	// Each face's corners in cyclic order.
+	constexpr uint8 FaceCorners[6][4] = {
+		{0, 2, 6, 4}, {1, 3, 7, 5},
+		{0, 1, 5, 4}, {2, 3, 7, 6},
+		{0, 1, 3, 2}, {4, 5, 7, 6}};
+
+	int32 FindEdge(const int32 A, const int32 B)
+	{
+		for (int32 Edge = 0; Edge < 12; Edge++)
+		{
+			if ((EdgeCorners[Edge][0] == A && EdgeCorners[Edge][1] == B) ||
+				(EdgeCorners[Edge][0] == B && EdgeCorners[Edge][1] == A))
+			{
+				return Edge;
+			}
+		}
+		checkNoEntry();
+		return -1;
+	}
+
+	// Built from the face rule: on each face the surface crosses, a segment joins its two crossed
+	// edges; a face with two diagonal inside corners cuts each of them off on its own. Both cubes
+	// sharing a face see the same segments, so the surface has no cracks between cubes. The
+	// segments close into loops (every crossed edge lies on two faces), each fanned from its
+	// first vertex.
+	FCaseTriangles BuildCase(const int32 Case)
+	{
+		FCaseTriangles Result;
+		int32 VertexOfEdge[12];
+		for (int32 Edge = 0; Edge < 12; Edge++)
+		{
+			VertexOfEdge[Edge] = -1;
+			const bool bA = (Case >> EdgeCorners[Edge][0]) & 1;
+			const bool bB = (Case >> EdgeCorners[Edge][1]) & 1;
+			if (bA != bB)
+			{
+				VertexOfEdge[Edge] = Result.NumVertices;
+				Result.VertexEdges[Result.NumVertices++] = uint8(Edge);
+			}
+		}
+
+		int32 Links[12][2];
+		int32 NumLinks[12] = {};
+		const auto Link = [&](const int32 EdgeA, const int32 EdgeB)
+		{
+			const int32 A = VertexOfEdge[EdgeA];
+			const int32 B = VertexOfEdge[EdgeB];
+			check(A >= 0 && B >= 0 && NumLinks[A] < 2 && NumLinks[B] < 2);
+			Links[A][NumLinks[A]++] = B;
+			Links[B][NumLinks[B]++] = A;
+		};
+
+		for (const auto& Corners : FaceCorners)
+		{
+			int32 Edges[4];
+			bool bInside[4];
+			int32 NumCrossed = 0;
+			for (int32 Index = 0; Index < 4; Index++)
+			{
+				Edges[Index] = FindEdge(Corners[Index], Corners[(Index + 1) % 4]);
+				bInside[Index] = (Case >> Corners[Index]) & 1;
+			}
+			int32 Crossed[4];
+			for (int32 Index = 0; Index < 4; Index++)
+			{
+				if (bInside[Index] != bInside[(Index + 1) % 4])
+				{
+					Crossed[NumCrossed++] = Edges[Index];
+				}
+			}
+			if (NumCrossed == 2)
+			{
+				Link(Crossed[0], Crossed[1]);
+			}
+			else if (NumCrossed == 4)
+			{
+				// Edge i runs from corner i to corner i + 1: an inside corner i lies between
+				// edges i - 1 and i.
+				for (int32 Index = 0; Index < 4; Index++)
+				{
+					if (bInside[Index])
+					{
+						Link(Edges[(Index + 3) % 4], Edges[Index]);
+					}
+				}
+			}
+		}
+
+		bool bVisited[12] = {};
+		for (int32 First = 0; First < Result.NumVertices; First++)
+		{
+			if (bVisited[First])
+			{
+				continue;
+			}
+			int32 Loop[12];
+			int32 LoopNum = 0;
+			int32 Previous = -1;
+			int32 Current = First;
+			while (!bVisited[Current])
+			{
+				check(NumLinks[Current] == 2);
+				bVisited[Current] = true;
+				Loop[LoopNum++] = Current;
+				const int32 Next = Links[Current][0] != Previous ? Links[Current][0] : Links[Current][1];
+				Previous = Current;
+				Current = Next;
+			}
+			for (int32 Index = 1; Index + 1 < LoopNum; Index++)
+			{
+				uint8(&Triangle)[3] = Result.Triangles[Result.NumTriangles++];
+				Triangle[0] = uint8(Loop[0]);
+				Triangle[1] = uint8(Loop[Index]);
+				Triangle[2] = uint8(Loop[Index + 1]);
+			}
+		}
+		return Result;
+	}
+
+	const FCaseTriangles* GetCases()
+	{
+		static const TArray<FCaseTriangles> Cases = []
+		{
+			TArray<FCaseTriangles> Result;
+			Result.SetNum(256);
+			for (int32 Case = 0; Case < 256; Case++)
+			{
+				Result[Case] = BuildCase(Case);
+			}
+			return Result;
+		}();
+		return Cases.GetData();
+	}
+
+	// The point of triangle A, B, C nearest to P, by the Voronoi region of P.
+	FVector3f ClosestPointOnTriangle(const FVector3f& P, const FVector3f& A, const FVector3f& B, const FVector3f& C)
+	{
+		const FVector3f AB = B - A;
+		const FVector3f AC = C - A;
+		const FVector3f AP = P - A;
+		const float D1 = AB | AP;
+		const float D2 = AC | AP;
+		if (D1 <= 0.f && D2 <= 0.f)
+		{
+			return A;
+		}
+		const FVector3f BP = P - B;
+		const float D3 = AB | BP;
+		const float D4 = AC | BP;
+		if (D3 >= 0.f && D4 <= D3)
+		{
+			return B;
+		}
+		const float VC = D1 * D4 - D3 * D2;
+		if (VC <= 0.f && D1 >= 0.f && D3 <= 0.f)
+		{
+			return A + AB * (D1 / (D1 - D3));
+		}
+		const FVector3f CP = P - C;
+		const float D5 = AB | CP;
+		const float D6 = AC | CP;
+		if (D6 >= 0.f && D5 <= D6)
+		{
+			return C;
+		}
+		const float VB = D5 * D2 - D1 * D6;
+		if (VB <= 0.f && D2 >= 0.f && D6 <= 0.f)
+		{
+			return A + AC * (D2 / (D2 - D6));
+		}
+		const float VA = D3 * D6 - D5 * D4;
+		if (VA <= 0.f && (D4 - D3) >= 0.f && (D5 - D6) >= 0.f)
+		{
+			return B + (C - B) * ((D4 - D3) / ((D4 - D3) + (D5 - D6)));
+		}
+		const float Denominator = 1.f / (VA + VB + VC);
+		return A + AB * (VB * Denominator) + AC * (VC * Denominator);
+	}
+
+	struct FAccumulator
+	{
+		FVector3d Start;
+		double D = 0.0;
+		float Looseness = 0.f;
+		float MinMeasure = 0.f;
+		FVoxelBox Bounds;
+		int32 Seed = 0;
+
+		TVoxelChunkedArray<uint64> Ids;
+		TVoxelChunkedArray<double> X;
+		TVoxelChunkedArray<double> Y;
+		TVoxelChunkedArray<double> Z;
+		TVoxelChunkedArray<float> NormalX;
+		TVoxelChunkedArray<float> NormalY;
+		TVoxelChunkedArray<float> NormalZ;
+
+		static void AddCell(void* Context, const FIntVector& Cell, const float (&Values)[8])
+		{
+			static_cast<FAccumulator*>(Context)->Add(Cell, Values);
+		}
+
+		void Add(const FIntVector& Cell, const float (&Values)[8])
+		{
+			const FVector3d CellMin = Start + FVector3d(Cell) * D;
+			const uint64 Id = FVoxelScatterIds::MakePointId(Seed, CellMin.X, CellMin.Y, CellMin.Z);
+
+			FVoxelVolumePointGeneration::FCellPoint Point;
+			if (!FVoxelVolumePointGeneration::FindCellPoint(Values, FVoxelVolumePointGeneration::GetCellTarget(Id, Looseness), Point))
+			{
+				return;
+			}
+			if (double(MinMeasure) > Point.SurfaceMeasure)
+			{
+				return;
+			}
+			const FVector3d World = CellMin + FVector3d(Point.Position) * D;
+			if (!Bounds.Contains(World))
+			{
+				return;
+			}
+			const FVector3f Normal = FVoxelVolumePointGeneration::GetCellNormal(Values, FVector3f((World - CellMin) / D));
+
+			Ids.Add(Id);
+			X.Add(World.X);
+			Y.Add(World.Y);
+			Z.Add(World.Z);
+			NormalX.Add(Normal.X);
+			NormalY.Add(Normal.Y);
+			NormalZ.Add(Normal.Z);
+		}
+	};
+
+	template <typename T>
+	void CopyOut(const TVoxelChunkedArray<T>& From, T* To)
+	{
+		for (int32 Index = 0; Index < From.Num(); Index += TVoxelChunkedArray<T>::NumPerChunk)
+		{
+			FMemory::Memcpy(To + Index, &From[Index], FMath::Min(From.Num() - Index, TVoxelChunkedArray<T>::NumPerChunk) * sizeof(T));
+		}
+	}
+}
+
+const FVoxelVolumePointGeneration::FCaseTriangles& FVoxelVolumePointGeneration::GetCaseTriangles(const uint8 Case)
+{
+	return VoxelVolumePointGeneration::GetCases()[Case];
+}
+
+bool FVoxelVolumePointGeneration::MakeGrid(const FVoxelBox& Bounds, const double DistanceBetweenPoints, FGrid& OutGrid)
+{
+	using namespace VoxelVolumePointGeneration;
+
+	const double D = DistanceBetweenPoints;
+	if (!(D > 0.0) || !FMath::IsFinite(D))
+	{
+		return false;
+	}
+	for (int32 Axis = 0; Axis < 3; Axis++)
+	{
+		if (!(FMath::Abs(Bounds.Min[Axis]) <= MaxCoordinate) ||
+			!(FMath::Abs(Bounds.Max[Axis]) <= MaxCoordinate) ||
+			!(Bounds.Min[Axis] <= Bounds.Max[Axis]))
+		{
+			return false;
+		}
+	}
+
+	const float BlockSizeFloat = FMath::Max(float(D) * 16.f, 16.f);
+	if (!(BlockSizeFloat <= MaxBlockSize))
+	{
+		return false;
+	}
+	const int64 BlockSize = FMath::CeilToInt32(BlockSizeFloat);
+
+	int64 NumCells = 1;
+	for (int32 Axis = 0; Axis < 3; Axis++)
+	{
+		const int64 Min = FMath::FloorToInt32(Bounds.Min[Axis]);
+		const int64 Max = FMath::CeilToInt32(Bounds.Max[Axis]);
+		const int64 Start = FloorDiv(Min, BlockSize) * BlockSize;
+		const int64 End = (FloorDiv(Max, BlockSize) + 1) * BlockSize;
+		// In double first: a tiny spacing gives a count no integer holds.
+		const double Size = FMath::CeilToDouble(double(End - Start) * (1.0 / D));
+		if (!(Size <= double(MaxCells)))
+		{
+			return false;
+		}
+		NumCells *= int64(Size);
+		if (NumCells > MaxCells)
+		{
+			return false;
+		}
+		OutGrid.Start[Axis] = double(Start);
+		OutGrid.Size[Axis] = int32(Size);
+	}
+	return true;
+}
+
+FVector3f FVoxelVolumePointGeneration::GetCellTarget(const uint64 Id, const float Looseness)
+{
+	uint32 State = uint32(Id);
+	float Fractions[3];
+	for (float& Fraction : Fractions)
+	{
+		State = State * 196314165u + 907633515u;
+		Fraction = VoxelVolumePointGeneration::FractionFromState(State);
+	}
+	return FVector3f(Looseness * Fractions[0], Looseness * Fractions[1], Looseness * Fractions[2]);
+}
+
+bool FVoxelVolumePointGeneration::FindCellPoint(const float (&Values)[8], const FVector3f& Target, FCellPoint& OutPoint)
+{
+	using namespace VoxelVolumePointGeneration;
+
+	uint32 Case = 0;
+	for (int32 Corner = 0; Corner < 8; Corner++)
+	{
+		Case |= uint32(Values[Corner] < 0.f) << Corner;
+	}
+	const FCaseTriangles& Triangles = GetCaseTriangles(uint8(Case));
+
+	FVector3f Vertices[12];
+	for (int32 Vertex = 0; Vertex < Triangles.NumVertices; Vertex++)
+	{
+		const int32 A = EdgeCorners[Triangles.VertexEdges[Vertex]][0];
+		const int32 B = EdgeCorners[Triangles.VertexEdges[Vertex]][1];
+		const float T = Values[A] / (Values[A] - Values[B]);
+		FVector3f Position(float(A & 1), float((A >> 1) & 1), float((A >> 2) & 1));
+		// B differs from A on one axis only, one step up: A ^ B is 1, 2 or 4.
+		Position[(A ^ B) >> 1] += T;
+		Vertices[Vertex] = Position;
+	}
+
+	double Measure = 0.0;
+	float BestDistance = std::numeric_limits<float>::max();
+	bool bFound = false;
+	for (int32 Index = 0; Index < Triangles.NumTriangles; Index++)
+	{
+		const FVector3f& V0 = Vertices[Triangles.Triangles[Index][0]];
+		const FVector3f& V1 = Vertices[Triangles.Triangles[Index][1]];
+		const FVector3f& V2 = Vertices[Triangles.Triangles[Index][2]];
+		const float AreaSquared = ((V1 - V0) ^ (V2 - V0)).SizeSquared() / 4.f;
+		if (AreaSquared < MinTriangleAreaSquared)
+		{
+			continue;
+		}
+		Measure += double(AreaSquared);
+		const FVector3f Nearest = ClosestPointOnTriangle(Target, V0, V1, V2);
+		const float Distance = (Nearest - Target).SizeSquared();
+		// On equal distances the later triangle wins.
+		if (Distance <= BestDistance)
+		{
+			BestDistance = Distance;
+			OutPoint.Position = Nearest;
+			bFound = true;
+		}
+	}
+	OutPoint.SurfaceMeasure = Measure;
+	return bFound;
+}
+
+FVector3f FVoxelVolumePointGeneration::GetCellNormal(const float (&Values)[8], const FVector3f& Position)
+{
+	const auto Lerp = [](const float A, const float B, const float T) { return A + (B - A) * T; };
+	// The bilinear interpolation on a face, corners (0, 0), (1, 0), (0, 1), (1, 1) of its axes U, V.
+	const auto Face = [&](const int32 C00, const int32 C10, const int32 C01, const int32 C11, const float U, const float V)
+	{
+		return Lerp(Lerp(Values[C00], Values[C10], U), Lerp(Values[C01], Values[C11], U), V);
+	};
+	const float TX = Position.X;
+	const float TY = Position.Y;
+	const float TZ = Position.Z;
+	FVector3f Gradient(
+		Face(1, 3, 5, 7, TY, TZ) - Face(0, 2, 4, 6, TY, TZ),
+		Face(2, 3, 6, 7, TX, TZ) - Face(0, 1, 4, 5, TX, TZ),
+		Face(4, 5, 6, 7, TX, TY) - Face(0, 1, 2, 3, TX, TY));
+
+	const float SizeSquared = Gradient.SizeSquared();
+	if (SizeSquared == 1.f)
+	{
+		return Gradient;
+	}
+	if (SizeSquared < 1e-8f)
+	{
+		return FVector3f::ZeroVector;
+	}
+	return Gradient * FMath::InvSqrt(SizeSquared);
+}
+
+TSharedRef<FVoxelPointSet> FVoxelVolumePointGeneration::Generate(const FInputs& Inputs)
+{
+	using namespace VoxelVolumePointGeneration;
+
+	const TSharedRef<FVoxelPointSet> Result = FVoxelPointSet::Create();
+
+	FGrid Grid;
+	if (!MakeGrid(Inputs.Bounds, Inputs.DistanceBetweenPoints, Grid))
+	{
+		return Result;
+	}
+
+	const FVoxelQuery& Query = Inputs.Query;
+	FAccumulator Accumulator;
+	Accumulator.Start = Grid.Start;
+	Accumulator.D = Inputs.DistanceBetweenPoints;
+	Accumulator.Looseness = Inputs.Looseness;
+	Accumulator.MinMeasure = Inputs.MinCellArea * Inputs.MinCellArea;
+	Accumulator.Bounds = Inputs.Bounds;
+	Accumulator.Seed = Inputs.Seed;
+
+	{
+		// The generator counts corners, the grid cubes.
+		FVoxelCellGenerator Cells(
+			Query.LOD,
+			Query.Layers,
+			Query.SurfaceTypeTable,
+			Grid.Start,
+			Grid.Size + FIntVector(1),
+			float(Inputs.DistanceBetweenPoints),
+			Inputs.Layer,
+			nullptr);
+		Cells.Run(Query.DependencyCollector, &FAccumulator::AddCell, &Accumulator, nullptr);
+	}
+
+	if (FVoxelTaskContext::ShouldCancel())
+	{
+		return Result;
+	}
+
+	const int32 Num = Accumulator.Ids.Num();
+	if (Num == 0)
+	{
+		return Result;
+	}
+
+	FVoxelPointIdBuffer Ids;
+	Ids.Allocate(Num);
+	static_assert(sizeof(FVoxelPointId) == sizeof(uint64));
+	CopyOut(Accumulator.Ids, static_cast<uint64*>(Ids.GetRawData()));
+
+	FVoxelDoubleVectorBuffer Positions;
+	Positions.X.Allocate(Num);
+	Positions.Y.Allocate(Num);
+	Positions.Z.Allocate(Num);
+	CopyOut(Accumulator.X, static_cast<double*>(Positions.X.GetRawData()));
+	CopyOut(Accumulator.Y, static_cast<double*>(Positions.Y.GetRawData()));
+	CopyOut(Accumulator.Z, static_cast<double*>(Positions.Z.GetRawData()));
+
+	FVoxelVectorBuffer Normals;
+	Normals.X.Allocate(Num);
+	Normals.Y.Allocate(Num);
+	Normals.Z.Allocate(Num);
+	CopyOut(Accumulator.NormalX, static_cast<float*>(Normals.X.GetRawData()));
+	CopyOut(Accumulator.NormalY, static_cast<float*>(Normals.Y.GetRawData()));
+	CopyOut(Accumulator.NormalZ, static_cast<float*>(Normals.Z.GetRawData()));
+
+	TSharedPtr<FVoxelSurfaceTypeBlendBuffer> SurfaceTypes;
+	TArray<TSharedRef<FVoxelBuffer>> SampledMetadatas;
+	if (Inputs.bQuerySurfaceTypes || Inputs.Metadatas.Num() > 0)
+	{
+		if (Inputs.bQuerySurfaceTypes)
+		{
+			SurfaceTypes = MakeShared<FVoxelSurfaceTypeBlendBuffer>();
+			SurfaceTypes->AllocateZeroed(Num);
+		}
+		FVoxelMetadataOutputs MetadataOutputs;
+		for (const FVoxelMetadataRef& Metadata : Inputs.Metadatas)
+		{
+			const TSharedRef<FVoxelBuffer> Buffer = Metadata.MakeDefaultBuffer(Num);
+			SampledMetadatas.Add(Buffer);
+			MetadataOutputs.Add(Metadata, &*Buffer);
+		}
+		(void)Query.SampleVolumeLayerWithAttributes(
+			Inputs.Layer,
+			Positions,
+			SurfaceTypes
+				? TArrayView<FVoxelSurfaceTypeBlend>(static_cast<FVoxelSurfaceTypeBlend*>(SurfaceTypes->GetRawData()), SurfaceTypes->Num())
+				: TArrayView<FVoxelSurfaceTypeBlend>(),
+			MetadataOutputs.Num() > 0 ? &MetadataOutputs : nullptr);
+
+		if (SurfaceTypes && Inputs.bResolveSurfaceTypes)
+		{
+			// Smart types are resolved at full detail, whatever the query's LOD.
+			FVoxelSmartSurfaceInputs Resolver(
+				0,
+				Inputs.Layer,
+				&Query.Layers,
+				&Query.SurfaceTypeTable,
+				&Query.DependencyCollector,
+				Positions,
+				Normals,
+				static_cast<FVoxelSurfaceTypeBlend*>(SurfaceTypes->GetRawData()),
+				SurfaceTypes->Num());
+			Resolver.Resolve();
+		}
+	}
+
+	Result->SetNum(Num);
+	Result->Add(DizedNames::Point_Id, MakeShared<FVoxelPointIdBuffer>(MoveTemp(Ids)));
+	Result->Add(DizedNames::Point_Position, MakeShared<FVoxelDoubleVectorBuffer>(Positions));
+	Result->Add(DizedNames::Point_Rotation, MakeShared<FVoxelQuaternionBuffer>(FVoxelBufferMathUtilities::MakeQuaternionFromZ(Normals)));
+	if (Inputs.NeighborBounds.IsSet())
+	{
+		const FVoxelBox& Own = Inputs.NeighborBounds.GetValue();
+		FVoxelBoolBuffer IsNeighbor;
+		IsNeighbor.Allocate(Num);
+		for (int32 Point = 0; Point < Num; Point++)
+		{
+			IsNeighbor.Edit(Point) = !Own.Contains(FVector(Positions.X[Point], Positions.Y[Point], Positions.Z[Point]));
+		}
+		Result->Add(DizedNames::Point_IsNeighbor, MakeShared<FVoxelBoolBuffer>(MoveTemp(IsNeighbor)));
+	}
+	if (SurfaceTypes)
+	{
+		Result->Add(DizedNames::Point_SurfaceTypes, SurfaceTypes.ToSharedRef());
+	}
+	for (int32 Index = 0; Index < Inputs.Metadatas.Num(); Index++)
+	{
+		Result->Add(FName(Inputs.Metadatas[Index].GetName()), SampledMetadatas[Index]);
+	}
+	return Result;
+}

@@ -1,0 +1,41 @@
+# The headless run with -Scatter: nine chunks of points generated on the slope stamp, the same nine
+# served from the cache, 81 points a chunk without looseness, and the same nine again at one
+# worker thread.
+# Called by CTest as: cmake -DKAVRI=<path to Kavri> -P KavriScatterRun.cmake
+execute_process(COMMAND ${KAVRI} -frames=60 -Scatter RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output TIMEOUT 900)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "Kavri -frames=60 -Scatter exited with ${result}:\n${output}")
+endif()
+
+# lines(<pass> <out>): the pass's nine lines, the pass name cut off.
+function(lines pass out)
+  string(REGEX MATCHALL "voxel scatter: ${pass} chunk \\([-0-9]+, [-0-9]+, [-0-9]+\\): [-0-9]+ points, hash [0-9a-f]+" found "${output}")
+  list(LENGTH found num)
+  if(NOT num EQUAL 9)
+    message(FATAL_ERROR "the pass \"${pass}\" printed ${num} chunk lines, not 9:\n${output}")
+  endif()
+  string(REPLACE "voxel scatter: ${pass} " "" found "${found}")
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+lines("generated" generated)
+lines("cached" cached)
+lines("Looseness 0" tight)
+lines("one worker" one_worker)
+if(NOT generated STREQUAL cached)
+  message(FATAL_ERROR "the cache served other points:\n${generated}\n${cached}")
+endif()
+if(NOT generated STREQUAL one_worker)
+  message(FATAL_ERROR "one worker thread gave other points:\n${generated}\n${one_worker}")
+endif()
+if(generated MATCHES ": -1 points" OR generated MATCHES ": 0 points")
+  message(FATAL_ERROR "a chunk gave no points:\n${generated}")
+endif()
+foreach(line IN LISTS tight)
+  if(NOT line MATCHES ": 81 points, ")
+    message(FATAL_ERROR "without looseness a chunk did not give 81 points: ${line}")
+  endif()
+endforeach()
+if(NOT output MATCHES "voxel scatter: 9 of 9 chunks in the cache")
+  message(FATAL_ERROR "the cache did not hold the nine chunks:\n${output}")
+endif()
