@@ -61,14 +61,20 @@ namespace
 	public:
 		int32 NumInitializeFromGraph = 0;
 		float ChunkSizeGiven = 0.f;
+		// Read through the layer pins, which the node binds itself.
+		TArray<int32> NumChunks;
 
 		void Compute(FVoxelScatterSubsystem&, const TSharedRef<const TArray<FVector>>&) override {}
 		void Render(FVoxelWorldRuntime&) override {}
 		void Destroy(FVoxelWorldRuntime&) override {}
-		void InitializeFromGraph(FVoxelGraphQuery&, const float InChunkSize) override
+		void InitializeFromGraph(FVoxelGraphQuery& Query, const float InChunkSize) override
 		{
 			NumInitializeFromGraph++;
 			ChunkSizeGiven = InChunkSize;
+			for (const FVoxelScatterMeshLayerPins& Layer : Evaluator.GetNode<FVoxelNode_ScatterMesh>().LayerPins)
+			{
+				NumChunks.Add(Layer.NumChunksPin.GetSynchronous(Query).Get<int32>());
+			}
 		}
 	};
 }
@@ -178,7 +184,13 @@ TEST_F(VoxelScatterNodeRuntimeTest, InitializeReadsNameAndChunkSizeInWorldUnits)
 	{
 		SCOPED_TRACE(Case.ChunkSize);
 		FVoxelSerializedGraphBuilder Builder;
-		Builder.AddNode<FVoxelNode_ScatterMesh>("Scatter");
+		FVoxelSerializedNode& SerializedNode = Builder.AddNode<FVoxelNode_ScatterMesh>("Scatter");
+		FVoxelNode_ScatterMesh& MeshNode = SerializedNode.VoxelNode.Get<FVoxelNode_ScatterMesh>();
+		MeshNode.NumLayerPins = 2;
+		MeshNode.FixupLayerPins();
+		FVoxelSerializedGraphBuilder::StorePins(SerializedNode);
+		Builder.Input("Scatter", FName(TEXT("NumChunks"), 1)).DefaultValue = FVoxelPinValue::Make(3);
+		Builder.Input("Scatter", FName(TEXT("NumChunks"), 2)).DefaultValue = FVoxelPinValue::Make(5);
 		Builder.Input("Scatter", "Name").DefaultValue = FVoxelPinValue::Make(FName(TEXT("Trees")));
 		Builder.Input("Scatter", "ChunkSize").DefaultValue = FVoxelPinValue::Make(Case.ChunkSize);
 		UVoxelGraph* Graph = NewObject<UVoxelGraph>(GetTransientPackage());
@@ -202,6 +214,7 @@ TEST_F(VoxelScatterNodeRuntimeTest, InitializeReadsNameAndChunkSizeInWorldUnits)
 		EXPECT_EQ(Runtime->ChunkSize, Case.Expected);
 		EXPECT_EQ(Runtime->NumInitializeFromGraph, 1);
 		EXPECT_EQ(Runtime->ChunkSizeGiven, Case.Expected);
+		EXPECT_EQ(Runtime->NumChunks, TArray<int32>({3, 5}));
 		ASSERT_TRUE(Runtime->DependencyTracker);
 		EXPECT_FALSE(Runtime->DependencyTracker->IsInvalidated());
 	}
