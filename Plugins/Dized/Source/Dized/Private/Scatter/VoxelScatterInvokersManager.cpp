@@ -4,6 +4,7 @@
 #include "Dependencies/VoxelDependency.h"
 #include "Engine/World.h"
 #include "Tasks/VoxelTaskContext.h"
+#include "Templates/Casts.h"
 #include "UObject/GCObject.h"
 #include "Utilities/VoxelCameraUtilities.h"
 #include "World/VoxelSubsystem.h"
