@@ -30,6 +30,8 @@ public:
 	// Runs the actor's tick by hand, whether or not its tick function is enabled.
 	virtual void TickActor(float DeltaTime, ELevelTick TickType, FActorTickFunction& ThisTickFunction);
 	virtual void Destroyed() {}
+	// Runs when the actor is placed or its construction is rerun (the transform it is placed at).
+	virtual void OnConstruction(const FTransform& Transform) {}
 	// Moves the actor with a shift of the world's origin: every component's ApplyWorldOffset runs
 	// (the root and unattached components move by InOffset). Attached children are never carried
 	// along with their parent, so an override that keeps them in place relative to it must do so.

@@ -3,6 +3,7 @@
 #include "Dependencies/VoxelDependency.h"
 #include "Dependencies/VoxelDependencyCollector.h"
 #include "Invokers/VoxelCameraInvokerComponent.h"
+#include "Invokers/VoxelInvokerRounding.h"
 #include "Invokers/VoxelLODVolumeComponent.h"
 #include "Math/VoxelFloatBox.h"
 #include "Render/VoxelRenderChunkTree.h"
@@ -16,31 +17,6 @@
 
 namespace
 {
-	// Nearest multiple of Precision. A precision of 0, NaN or infinity would give NaN (0 x inf),
-	// which never compares equal: every tick would republish. Such precisions round nothing.
-	struct FVoxelRounding
-	{
-		double Precision = 0.0;
-		double InversePrecision = 0.0;
-		bool bRound = false;
-
-		explicit FVoxelRounding(const double InPrecision)
-			: Precision(InPrecision)
-		{
-			bRound = InPrecision != 0.0 && std::isfinite(InPrecision);
-			InversePrecision = bRound ? 1.0 / InPrecision : 0.0;
-		}
-
-		[[nodiscard]] double operator()(const double Value) const
-		{
-			return bRound ? std::floor(Value * InversePrecision + 0.5) * Precision : Value;
-		}
-		[[nodiscard]] FVector operator()(const FVector& Value) const
-		{
-			return FVector((*this)(Value.X), (*this)(Value.Y), (*this)(Value.Z));
-		}
-	};
-
 	[[nodiscard]] FVector RotateByQuat(const FQuat& Rotation, const FVector& Vector)
 	{
 		const FVector Q(Rotation.X, Rotation.Y, Rotation.Z);
@@ -270,7 +246,7 @@ void FVoxelRenderInvokersView::Update(UWorld* World, const TVoxelHashSet<UVoxelL
 		const FVector Scale = Component->GetRelativeTransform().GetScale3D();
 		const bool bBox = Component->Type == EVoxelLODInvokerType::Box;
 
-		const FVector Position = FVoxelRounding(Component->PositionPrecision)(Relative.GetTranslation());
+		const FVector Position = FVoxelInvokerRounding(Component->PositionPrecision)(Relative.GetTranslation());
 
 		FVoxelLODVolumeRecord& Record = VolumeRecords.Emplace_GetRef();
 		Record.PositionX = Position.X;
@@ -278,7 +254,7 @@ void FVoxelRenderInvokersView::Update(UWorld* World, const TVoxelHashSet<UVoxelL
 		Record.PositionZ = Position.Z;
 		if (bBox)
 		{
-			const FVoxelRounding RoundRotation(Component->RotationPrecision);
+			const FVoxelInvokerRounding RoundRotation(Component->RotationPrecision);
 			const FRotator Rotator = Relative.Rotator();
 			Record.Pitch = RoundRotation(Rotator.Pitch);
 			Record.Yaw = RoundRotation(Rotator.Yaw);
@@ -321,14 +297,14 @@ void FVoxelRenderInvokersView::Update(UWorld* World, const TVoxelHashSet<UVoxelL
 	{
 		if (Component && Component->bEnabled)
 		{
-			AddPoint(FVoxelRounding(Component->PositionPrecision)(Component->GetComponentLocation()));
+			AddPoint(FVoxelInvokerRounding(Component->PositionPrecision)(Component->GetComponentLocation()));
 		}
 	}
 	if (bUseCameraAsInvoker && World)
 	{
 		if (const TOptional<FVector> Camera = FVoxelUtilities::GetCameraPosition(World))
 		{
-			AddPoint(FVoxelRounding(CameraInvokerPositionPrecision)(Camera.GetValue()));
+			AddPoint(FVoxelInvokerRounding(CameraInvokerPositionPrecision)(Camera.GetValue()));
 		}
 	}
 

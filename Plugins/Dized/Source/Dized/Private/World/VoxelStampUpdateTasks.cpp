@@ -2,6 +2,7 @@
 
 #include "Engine/World.h"
 #include "GameFramework/Actor.h"
+#include "Scatter/VoxelScatterActor.h"
 #include "Stamps/VoxelInstancedStampComponent.h"
 #include "Stamps/VoxelStampComponentBase.h"
 #include "Stamps/VoxelStampRef.h"
@@ -65,7 +66,22 @@ void FVoxelStampUpdateTasks::CollectStampActorsToBeginPlay(const UWorld& World, 
 	{
 		Seen.Add(Actor);
 	}
-	// Scatter actors join these once they exist.
 	CollectOwners<UVoxelStampComponentBase>(World, Seen, OutActors);
 	CollectOwners<UVoxelInstancedStampComponent>(World, Seen, OutActors);
+	// Scatter actors register their nodes at begin play: before the first state, like stamps.
+	for (TObjectIterator<AVoxelScatterActor> It; It; ++It)
+	{
+		AVoxelScatterActor* Actor = *It;
+		if (Actor->HasAnyFlags(RF_ClassDefaultObject) || Actor->GetWorld() != &World ||
+			Actor->IsActorBeingDestroyed() || Actor->HasActorBegunPlay())
+		{
+			continue;
+		}
+		bool bAlreadyIn = false;
+		Seen.Add(Actor, &bAlreadyIn);
+		if (!bAlreadyIn)
+		{
+			OutActors.Add(Actor);
+		}
+	}
 }

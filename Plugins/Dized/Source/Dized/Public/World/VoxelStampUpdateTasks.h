@@ -27,7 +27,8 @@ namespace FVoxelStampUpdateTasks
 	// Runs the component's UpdateStampIfNeeded.
 	void UpdateComponent(const TWeakObjectPtr<UVoxelStampComponentBase>& WeakComponent, const FVoxelPromise& Promise);
 
-	// Adds, once each, the owners in World of every stamp component and instanced stamp component
-	// that are not class defaults, not being destroyed and have not begun play.
+	// Adds, once each, the owners in World of every stamp component and instanced stamp component,
+	// and the scatter actors of World, that are not class defaults, not being destroyed and have
+	// not begun play.
 	void CollectStampActorsToBeginPlay(const UWorld& World, TArray<AActor*>& OutActors);
 }

@@ -1,0 +1,1 @@
+#include "Scatter/VoxelScatterGraph.h"

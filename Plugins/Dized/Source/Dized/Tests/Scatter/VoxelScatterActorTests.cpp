@@ -1,0 +1,224 @@
+// Scatter actors: compiling their graph, registering its scatter nodes in the world's manager, and
+// being recreated on the game thread when what they read changes.
+
+#include "Scatter/VoxelScatterActor.h"
+#include "Scatter/VoxelScatterGraph.h"
+#include "Scatter/VoxelScatterManager.h"
+#include "Scatter/VoxelScatterNode.h"
+#include "Stamps/VoxelStampManager.h"
+#include "Components/SceneComponent.h"
+#include "Dependencies/VoxelDependency.h"
+#include "Engine/World.h"
+#include "Graph/VoxelSerializedGraphBuilder.h"
+#include "Graph/VoxelTerminalGraph.h"
+#include "Runtime/VoxelTerminalGraphRuntime.h"
+#include "Messages/VoxelMessage.h"
+#include "Runtime/VoxelGraphEnvironment.h"
+#include "Tasks/VoxelTaskContext.h"
+#include "TestGameThread.h"
+#include "UObject/Package.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace
+{
+	class VoxelScatterActorTest : public testing::Test
+	{
+	protected:
+		UWorld* World = nullptr;
+
+		void SetUp() override
+		{
+			World = UWorld::CreateWorld(EWorldType::Game, false);
+			ASSERT_TRUE(World);
+		}
+		void TearDown() override
+		{
+			World->DestroyWorld(false);
+			FVoxelTaskContext::FlushGameThreadTasks();
+		}
+
+		// Scatter nodes named differently (identical nodes would be merged); when not bValid, a
+		// pin split from a pin that does not exist fails the compilation.
+		static UVoxelScatterGraph* MakeGraph(const int32 NumScatterNodes, const bool bValid = true)
+		{
+			FVoxelSerializedGraphBuilder Builder;
+			for (int32 Index = 0; Index < NumScatterNodes; Index++)
+			{
+				const FName NodeName(TEXT("Scatter"), Index + 1);
+				FVoxelSerializedNode& Node = Builder.AddNode<FVoxelNode_ScatterMesh>(NodeName);
+				Node.VoxelNode.Get<FVoxelNode_ScatterMesh>().NodeGuid = FGuid::NewGuid();
+				Builder.Input(NodeName, "Name").DefaultValue = FVoxelPinValue::Make(NodeName);
+				if (!bValid)
+				{
+					FVoxelSerializedGraphBuilder::AddPin(Node, TEXT("Orphan_X"), FVoxelPinType::Make<float>(), true, TEXT("Missing"));
+				}
+			}
+			UVoxelScatterGraph* Graph = NewObject<UVoxelScatterGraph>(GetTransientPackage());
+			Graph->GetMainTerminalGraph().GetRuntime().GetSerializedGraph() = Builder.Graph;
+			return Graph;
+		}
+		AVoxelScatterActor* SpawnScatterActor(UVoxelScatterGraph* Graph) const
+		{
+			AVoxelScatterActor* ScatterActor = World->SpawnActor<AVoxelScatterActor>();
+			ScatterActor->Graph = Graph;
+			return ScatterActor;
+		}
+		TSharedRef<FVoxelScatterManager> GetManager() const
+		{
+			return FVoxelScatterManager::Get(*World);
+		}
+	};
+}
+
+TEST_F(VoxelScatterActorTest, EachScatterNodeOfTheGraphIsOneEntryOfTheActor)
+{
+	AVoxelScatterActor* ScatterActor = SpawnScatterActor(MakeGraph(2));
+	ScatterActor->DispatchBeginPlay();
+	ASSERT_TRUE(ScatterActor->Runtime);
+	const FVoxelScatterActorRuntime& Runtime = *ScatterActor->Runtime;
+	ASSERT_EQ(Runtime.NodeEvaluators.Num(), 2);
+	ASSERT_EQ(Runtime.RegisteredKeys.Num(), 2);
+	EXPECT_EQ(Runtime.RegisteredKeys[0].Actor, FVoxelObjectPtr(ScatterActor));
+	EXPECT_EQ(Runtime.RegisteredKeys[1].Actor, FVoxelObjectPtr(ScatterActor));
+	EXPECT_NE(Runtime.RegisteredKeys[0].NodeGuid, Runtime.RegisteredKeys[1].NodeGuid);
+	EXPECT_EQ(Runtime.RegisteredKeys[0].NodeGuid, Runtime.NodeEvaluators[0].Node->NodeGuid);
+
+	const TSharedRef<FVoxelScatterManager> Manager = GetManager();
+	ASSERT_EQ(Manager->Num(), 2);
+	for (int32 Index = 0; Index < 2; Index++)
+	{
+		const FVoxelNodeEvaluator* Evaluator = Manager->GetNodes().Find(Runtime.RegisteredKeys[Index]);
+		ASSERT_TRUE(Evaluator);
+		EXPECT_EQ(Evaluator->Node, Runtime.NodeEvaluators[Index].Node);
+		EXPECT_EQ(Evaluator->Environment, Runtime.NodeEvaluators[Index].Environment);
+	}
+
+	// Ending play removes both entries.
+	ScatterActor->EndPlay(EEndPlayReason::Destroyed);
+	EXPECT_FALSE(ScatterActor->Runtime);
+	EXPECT_EQ(Manager->Num(), 0);
+}
+
+TEST_F(VoxelScatterActorTest, CreatingAgainKeepsTheRuntime)
+{
+	AVoxelScatterActor* ScatterActor = SpawnScatterActor(MakeGraph(1));
+	ScatterActor->OnConstruction(FTransform::Identity);
+	const TSharedPtr<FVoxelScatterActorRuntime> First = ScatterActor->Runtime;
+	ASSERT_TRUE(First);
+	ScatterActor->DispatchBeginPlay();
+	ScatterActor->BeginPlay();
+	EXPECT_EQ(ScatterActor->Runtime, First);
+	EXPECT_EQ(GetManager()->Num(), 1);
+}
+
+TEST_F(VoxelScatterActorTest, ActorsThatCannotScatterGetNoRuntime)
+{
+	struct FCase
+	{
+		const char* What;
+		UVoxelScatterGraph* Graph;
+		int32 ExpectedErrors;
+	};
+	const FCase Cases[] = {
+		{"no graph", nullptr, 0},
+		{"graph that does not compile", MakeGraph(1, false), 1},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.What);
+		TArray<FString> Errors;
+		AVoxelScatterActor* ScatterActor = SpawnScatterActor(Case.Graph);
+		{
+			const FVoxelScopedMessageConsumer Consumer([&](const TSharedRef<FVoxelMessage>& Message)
+			{
+				if (Message->ToString().StartsWith(TEXT("Failed to compile ")))
+				{
+					EXPECT_EQ(Message->Severity, EVoxelMessageSeverity::Error);
+					Errors.Add(Message->ToString());
+				}
+			});
+			ScatterActor->DispatchBeginPlay();
+		}
+		EXPECT_FALSE(ScatterActor->Runtime);
+		EXPECT_EQ(Errors.Num(), Case.ExpectedErrors);
+		EXPECT_EQ(GetManager()->Num(), 0);
+	}
+}
+
+TEST_F(VoxelScatterActorTest, WorldOriginEntersTheEnvironmentTransform)
+{
+	World->OriginLocation = FIntVector(1000, 0, 0);
+	AVoxelScatterActor* ScatterActor = SpawnScatterActor(MakeGraph(1));
+	USceneComponent* Root = NewObject<USceneComponent>(ScatterActor);
+	ScatterActor->SetRootComponent(Root);
+	Root->SetWorldLocation(FVector(10, 20, 30));
+	ScatterActor->DispatchBeginPlay();
+	ASSERT_TRUE(ScatterActor->Runtime);
+	ASSERT_EQ(ScatterActor->Runtime->NodeEvaluators.Num(), 1);
+	EXPECT_EQ(ScatterActor->Runtime->NodeEvaluators[0].Environment->LocalToWorld.GetTranslation(), FVector(1010, 20, 30));
+}
+
+TEST_F(VoxelScatterActorTest, InvalidationOnAWorkerRecreatesTheRuntimeOnTheGameThread)
+{
+	AVoxelScatterActor* ScatterActor = SpawnScatterActor(MakeGraph(2));
+	ScatterActor->DispatchBeginPlay();
+	const TSharedPtr<FVoxelScatterActorRuntime> Old = ScatterActor->Runtime;
+	ASSERT_TRUE(Old);
+	const TArray<FVoxelScatterNodeKey> OldKeys = Old->RegisteredKeys;
+
+	std::atomic<bool> bFired{false};
+	Dized::AsyncTask(EVoxelTaskThread::Background, [Old, &bFired]
+	{
+		Old->OnInvalidated();
+		bFired = true;
+	});
+	// Voxel game-thread tasks run when the game thread flushes them, as its tick does.
+	ASSERT_TRUE(FTestGameThread::PumpUntil([&]
+	{
+		FVoxelTaskContext::FlushGameThreadTasks();
+		return bFired.load() && ScatterActor->Runtime != Old;
+	}));
+
+	const TSharedPtr<FVoxelScatterActorRuntime> New = ScatterActor->Runtime;
+	ASSERT_TRUE(New);
+	EXPECT_TRUE(Old->RegisteredKeys.IsEmpty());
+	EXPECT_EQ(New->RegisteredKeys, OldKeys);
+	// The old keys went before the new ones came: the entries hold the new evaluators.
+	const TSharedRef<FVoxelScatterManager> Manager = GetManager();
+	ASSERT_EQ(Manager->Num(), 2);
+	for (int32 Index = 0; Index < 2; Index++)
+	{
+		const FVoxelNodeEvaluator* Evaluator = Manager->GetNodes().Find(New->RegisteredKeys[Index]);
+		ASSERT_TRUE(Evaluator);
+		EXPECT_EQ(Evaluator->Environment, New->NodeEvaluators[Index].Environment);
+	}
+
+	ScatterActor->DestroyRuntime();
+	EXPECT_EQ(Manager->Num(), 0);
+}
+
+TEST_F(VoxelScatterActorTest, VoxelWorldBeginPlayStartsTheScatterActors)
+{
+	AVoxelScatterActor* ScatterActor = SpawnScatterActor(MakeGraph(1));
+	ASSERT_FALSE(ScatterActor->HasActorBegunPlay());
+	FVoxelStampManager::BeginPlayStampActors(*World);
+	EXPECT_TRUE(ScatterActor->HasActorBegunPlay());
+	EXPECT_TRUE(ScatterActor->Runtime);
+	EXPECT_EQ(GetManager()->Num(), 1);
+}
+
+TEST_F(VoxelScatterActorTest, DestroyWithTheWorldGoneForgetsTheKeys)
+{
+	AVoxelScatterActor* ScatterActor = SpawnScatterActor(MakeGraph(1));
+	ScatterActor->DispatchBeginPlay();
+	const TSharedPtr<FVoxelScatterActorRuntime> Runtime = ScatterActor->Runtime;
+	ASSERT_TRUE(Runtime);
+	Runtime->World = FVoxelObjectPtr();
+	Runtime->Destroy();
+	EXPECT_TRUE(Runtime->RegisteredKeys.IsEmpty());
+	// The manager was not touched.
+	EXPECT_EQ(GetManager()->Num(), 1);
+}
