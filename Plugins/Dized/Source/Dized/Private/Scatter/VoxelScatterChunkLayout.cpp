@@ -40,6 +40,8 @@ void FVoxelScatterChunkLayout::FindWantedChunks(const TConstArrayView<FVector> P
 	const double HalfChunk = ChunkSize / 2.0;
 	const int32 LastLayer = LayerDistances.Num() - 1;
 	const int64 Side = 2 * int64(NumChunks) + 1;
+	// Once for every position: reserving per position would rehash as the set grows.
+	OutWanted.Reserve(int32(FMath::Min<int64>(Side * Side * Side * Positions.Num() + OutWanted.Num(), MAX_int32)));
 
 	for (const FVector& Position : Positions)
 	{
@@ -56,8 +58,6 @@ void FVoxelScatterChunkLayout::FindWantedChunks(const TConstArrayView<FVector> P
 		{
 			continue;
 		}
-
-		OutWanted.Reserve(int32(FMath::Min<int64>(Side * Side * Side + OutWanted.Num(), MAX_int32)));
 
 		// 64-bit counters: the last key may be MAX_int32 itself.
 		for (int64 Z = Center.Z - NumChunks; Z <= int64(Center.Z) + NumChunks; Z++)

@@ -114,43 +114,63 @@ void FVoxelScatterMeshNodeRuntime::Compute(FVoxelScatterSubsystem& Subsystem, co
 		Chunk.bInvalidated = Chunk.DependencyTracker && Chunk.DependencyTracker->IsInvalidated();
 	}
 
-	TVoxelHashMap<FIntVector, int32> Wanted;
-	Layout.FindWantedChunks(*Positions, Wanted);
+	WantedChunks.Reset();
+	Layout.FindWantedChunks(*Positions, WantedChunks);
 
-	TVoxelHashMap<FIntVector, TSharedPtr<FChunk>> OldChunks = MoveTemp(Chunks);
-	Chunks.Reset();
-	Chunks.Reserve(Wanted.Num());
-
-	const bool bDebugInvalidations = GVoxelScatterDebugInvalidations.load();
-	for (const auto& Element : Wanted)
+	// The usual case: every wanted chunk is there, valid and in its layer, and nothing else is.
+	bool bUnchanged = WantedChunks.Num() == Chunks.Num();
+	for (const auto& Element : WantedChunks)
 	{
-		TSharedPtr<FChunk> OldChunk;
-		OldChunks.RemoveAndCopyValue(Element.Key, OldChunk);
-		if (OldChunk && !OldChunk->bInvalidated && OldChunk->LayerIndex == Element.Value)
+		if (!bUnchanged)
 		{
-			Chunks.Add_CheckNew(Element.Key, MoveTemp(OldChunk));
-			continue;
+			break;
 		}
-		if (OldChunk)
+		const TSharedPtr<FChunk>* Chunk = Chunks.Find(Element.Key);
+		bUnchanged = Chunk && !(*Chunk)->bInvalidated && (*Chunk)->LayerIndex == Element.Value;
+	}
+
+	if (!bUnchanged)
+	{
+		Swap(Chunks, PreviousChunks);
+		Chunks.Reset();
+		Chunks.Reserve(WantedChunks.Num());
+
+		const bool bDebugInvalidations = GVoxelScatterDebugInvalidations.load();
+		for (const auto& Element : WantedChunks)
 		{
-			if (OldChunk->bInvalidated && bDebugInvalidations)
+			TSharedPtr<FChunk> OldChunk;
+			PreviousChunks.RemoveAndCopyValue(Element.Key, OldChunk);
+			if (OldChunk && !OldChunk->bInvalidated && OldChunk->LayerIndex == Element.Value)
 			{
-				FVoxelDebugDrawer(Subsystem.GetConfig().World)
-					.LifeTime(1.f)
-					.Color(FLinearColor(1.f, 1.f, 0.f, 1.f))
-					.DrawBox(Layout.GetChunkBounds(OldChunk->Key), FMatrix::Identity);
+				Chunks.Add_CheckNew(Element.Key, MoveTemp(OldChunk));
+				continue;
 			}
-			ChunksToDestroy.Add(MoveTemp(OldChunk));
+			if (OldChunk)
+			{
+				if (OldChunk->bInvalidated && bDebugInvalidations)
+				{
+					FVoxelDebugDrawer(Subsystem.GetConfig().World)
+						.LifeTime(1.f)
+						.Color(FLinearColor(1.f, 1.f, 0.f, 1.f))
+						.DrawBox(Layout.GetChunkBounds(OldChunk->Key), FMatrix::Identity);
+				}
+				ChunksToDestroy.Add(MoveTemp(OldChunk));
+			}
+			const TSharedRef<FChunk> NewChunk = MakeShared<FChunk>(Element.Key, Element.Value);
+			ChunksToRender.Add(NewChunk);
+			Chunks.Add_CheckNew(Element.Key, NewChunk);
 		}
-		const TSharedRef<FChunk> NewChunk = MakeShared<FChunk>(Element.Key, Element.Value);
-		ChunksToRender.Add(NewChunk);
-		Chunks.Add_CheckNew(Element.Key, NewChunk);
-	}
-	for (auto& Element : OldChunks)
-	{
-		ChunksToDestroy.Add(MoveTemp(Element.Value));
+		for (auto& Element : PreviousChunks)
+		{
+			ChunksToDestroy.Add(MoveTemp(Element.Value));
+		}
+		PreviousChunks.Reset();
 	}
 
+	if (ChunksToRender.IsEmpty())
+	{
+		return;
+	}
 	// Chunks left from an earlier computation that was never rendered are dispatched again;
 	// ComputeChunk does nothing for those already computed.
 	const TWeakPtr<FVoxelScatterNodeRuntime> WeakThis = AsShared();

@@ -96,6 +96,10 @@ public:
 	static void ApplyPropertyOverrides(TConstArrayView<FVoxelScatterPropertyOverride> Overrides, UInstancedStaticMeshComponent& Component, const TVoxelHashMap<FName, FProperty*>& PropertyMap);
 
 private:
+	// Reused by every Compute, so that a state in which nothing changed allocates nothing.
+	TVoxelHashMap<FIntVector, int32> WantedChunks;
+	TVoxelHashMap<FIntVector, TSharedPtr<FChunk>> PreviousChunks;
+
 	// Held for the whole of Compute: a state that took this runtime over while an earlier state
 	// still computes it waits for that computation.
 	std::mutex ComputeMutex;
