@@ -13,6 +13,40 @@ int32 UInstancedStaticMeshComponent::AddInstance(const FTransform& InstanceTrans
 	return PerInstanceSMData.Num() - 1;
 }
 
+TArray<int32> UInstancedStaticMeshComponent::AddInstances(const TArray<FTransform>& InstanceTransforms, const bool bShouldReturnIndices, const bool bWorldSpace, const bool bUpdateNavigation)
+{
+	TArray<int32> Indices;
+	if (bShouldReturnIndices)
+	{
+		Indices.Reserve(InstanceTransforms.Num());
+	}
+	const FTransform ComponentTransform = GetComponentTransform();
+	PerInstanceSMData.Reserve(PerInstanceSMData.Num() + InstanceTransforms.Num());
+	for (const FTransform& InstanceTransform : InstanceTransforms)
+	{
+		const FTransform Relative = bWorldSpace ? InstanceTransform.GetRelativeTransform(ComponentTransform) : InstanceTransform;
+		if (bShouldReturnIndices)
+		{
+			Indices.Add(PerInstanceSMData.Num());
+		}
+		PerInstanceSMData.Add(FInstancedStaticMeshInstanceData{Relative.ToMatrixWithScale()});
+	}
+	PerInstanceSMCustomData.AddZeroed(InstanceTransforms.Num() * NumCustomDataFloats);
+	if (bUpdateNavigation && InstanceTransforms.Num() > 0)
+	{
+		++NumNavigationUpdates;
+	}
+	MarkRenderStateDirty();
+	return Indices;
+}
+
+void UInstancedStaticMeshComponent::ClearInstances()
+{
+	PerInstanceSMData.Reset();
+	PerInstanceSMCustomData.Reset();
+	MarkRenderStateDirty();
+}
+
 bool UInstancedStaticMeshComponent::GetInstanceTransform(const int32 InstanceIndex, FTransform& OutInstanceTransform, const bool bWorldSpace) const
 {
 	if (!PerInstanceSMData.IsValidIndex(InstanceIndex))

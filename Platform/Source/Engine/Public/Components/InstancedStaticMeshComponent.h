@@ -19,7 +19,8 @@ struct FInstancedStaticMeshInstanceData
  *	Component->SetNumCustomDataFloats(2);
  *	Component->SetCustomData(0, {0.5f, 1.0f}, true);
  *
- * Game thread. Out-of-range instance indices are refused (false) and change nothing.
+ * Game thread. Out-of-range instance indices are refused (false) and change nothing. Navigation
+ * is not simulated: the update asked for with new instances is counted, nothing more.
  */
 UCLASS()
 class UInstancedStaticMeshComponent : public UStaticMeshComponent
@@ -29,6 +30,10 @@ class UInstancedStaticMeshComponent : public UStaticMeshComponent
 public:
 	// Returns the new instance's index; its custom data starts at zero.
 	int32 AddInstance(const FTransform& InstanceTransform, bool bWorldSpace = false);
+	// Appends every transform in order (custom data zero); the new indices when asked for, else none.
+	TArray<int32> AddInstances(const TArray<FTransform>& InstanceTransforms, bool bShouldReturnIndices, bool bWorldSpace = false, bool bUpdateNavigation = true);
+	// Removes every instance and its custom data; NumCustomDataFloats stays.
+	void ClearInstances();
 	int32 GetInstanceCount() const { return PerInstanceSMData.Num(); }
 	bool GetInstanceTransform(int32 InstanceIndex, FTransform& OutInstanceTransform, bool bWorldSpace = false) const;
 
@@ -39,6 +44,20 @@ public:
 
 	// The union of the instances' boxes.
 	FBoxSphereBounds CalcBounds(const FTransform& LocalToWorld) const override;
+
+	UPROPERTY()
+	float InstanceLODDistanceScale = 1.0f;
+	UPROPERTY()
+	int32 InstanceMinDrawDistance = 0;
+	UPROPERTY()
+	int32 InstanceStartCullDistance = 0;
+	UPROPERTY()
+	int32 InstanceEndCullDistance = 0;
+	UPROPERTY()
+	bool bUseGpuLodSelection = true;
+
+	// Observation for tests: how many additions asked for a navigation update.
+	int32 NumNavigationUpdates = 0;
 
 	TArray<FInstancedStaticMeshInstanceData> PerInstanceSMData;
 	int32 NumCustomDataFloats = 0;

@@ -27,4 +27,12 @@ public:
 
 	UPROPERTY()
 	TArray<TObjectPtr<UMaterialInterface>> OverrideMaterials;
+
+	// Drawn over every section of the mesh, up to its own draw distance (0: no limit).
+	UPROPERTY()
+	TObjectPtr<UMaterialInterface> OverlayMaterial;
+	UPROPERTY()
+	float OverlayMaterialMaxDrawDistance = 0.0f;
+	UPROPERTY()
+	float NanitePixelProgrammableDistance = 0.0f;
 };

@@ -179,45 +179,117 @@ public:
 	FSceneInterface* GetScene() const { return Scene; }
 
 	// Render flags, carried as data for what sets them (the stand-in's renderer reads none).
+	UPROPERTY()
 	bool CastShadow = true;
+	UPROPERTY()
 	TEnumAsByte<EIndirectLightingCacheQuality> IndirectLightingCacheQuality = ILCQ_Point;
+	UPROPERTY()
 	bool bEmissiveLightSource = false;
+	UPROPERTY()
 	bool bCastDynamicShadow = true;
+	UPROPERTY()
 	bool bCastStaticShadow = true;
+	UPROPERTY()
 	EShadowCacheInvalidationBehavior ShadowCacheInvalidationBehavior = EShadowCacheInvalidationBehavior::Auto;
+	UPROPERTY()
 	bool bCastVolumetricTranslucentShadow = false;
+	UPROPERTY()
 	bool bCastContactShadow = true;
+	UPROPERTY()
 	bool bSelfShadowOnly = false;
+	UPROPERTY()
 	bool bCastFarShadow = false;
+	UPROPERTY()
 	bool bCastInsetShadow = false;
+	UPROPERTY()
 	bool bCastCinematicShadow = false;
+	UPROPERTY()
 	bool bCastHiddenShadow = false;
+	UPROPERTY()
 	bool bCastShadowAsTwoSided = false;
+	UPROPERTY()
 	bool bLightAttachmentsAsGroup = false;
+	UPROPERTY()
 	bool bExcludeFromLightAttachmentGroup = false;
+	UPROPERTY()
 	bool bSingleSampleShadowFromStationaryLights = false;
+	UPROPERTY()
 	FLightingChannels LightingChannels;
+	UPROPERTY()
 	bool bVisibleInReflectionCaptures = true;
+	UPROPERTY()
 	bool bVisibleInRealTimeSkyCaptures = true;
+	UPROPERTY()
 	bool bRenderInMainPass = true;
+	UPROPERTY()
 	bool bRenderInDepthPass = true;
+	UPROPERTY()
 	bool bReceivesDecals = true;
+	UPROPERTY()
 	bool bOwnerNoSee = false;
+	UPROPERTY()
 	bool bOnlyOwnerSee = false;
+	UPROPERTY()
 	bool bTreatAsBackgroundForOcclusion = false;
+	UPROPERTY()
 	bool bUseAsOccluder = false;
+	UPROPERTY()
 	bool bRenderCustomDepth = false;
+	UPROPERTY()
 	int32 CustomDepthStencilValue = 0;
+	UPROPERTY()
 	bool bVisibleInSceneCaptureOnly = false;
+	UPROPERTY()
 	bool bHiddenInSceneCapture = false;
+	UPROPERTY()
 	int32 TranslucencySortPriority = 0;
+	UPROPERTY()
 	float TranslucencySortDistanceOffset = 0.0f;
+	UPROPERTY()
 	ERendererStencilMask CustomDepthStencilWriteMask = ERendererStencilMask::ERSM_Default;
 	// Kept together, in this order, as the engine keeps them.
+	UPROPERTY()
 	int8 VirtualTextureLodBias = 0;
+	UPROPERTY()
 	int8 VirtualTextureCullMips = 0;
+	UPROPERTY()
 	int8 VirtualTextureMinCoverage = 0;
+	UPROPERTY()
 	ERuntimeVirtualTextureMainPassType VirtualTextureRenderPassType = ERuntimeVirtualTextureMainPassType::Exclusive;
+	UPROPERTY()
+	bool bCastDistanceFieldIndirectShadow = false;
+	UPROPERTY()
+	float DistanceFieldIndirectShadowMinVisibility = 0.1f;
+	UPROPERTY()
+	bool bAffectDynamicIndirectLighting = true;
+	UPROPERTY()
+	bool bAffectIndirectLightingWhileHidden = false;
+	UPROPERTY()
+	bool bAffectDistanceFieldLighting = true;
+	UPROPERTY()
+	bool bEvaluateWorldPositionOffset = true;
+	UPROPERTY()
+	bool bWorldPositionOffsetWritesVelocity = true;
+	UPROPERTY()
+	int32 WorldPositionOffsetDisableDistance = 0;
+	UPROPERTY()
+	bool bVisibleInRayTracing = true;
+	UPROPERTY()
+	float BoundsScale = 1.0f;
+	UPROPERTY()
+	bool bEnableVertexColorMeshPainting = false;
+	UPROPERTY()
+	bool bEnableTextureColorMeshPainting = false;
+	UPROPERTY()
+	bool bIgnoreInstanceForTextureStreaming = false;
+	// Hit proxies per instance rather than one for the component (editor selection).
+	UPROPERTY()
+	bool bHasPerInstanceHitProxies = false;
+
+	ELightmapType GetLightmapType() const { return LightmapType; }
+	// The engine's setter also refreshes the static lighting it caches; the stand-in only stores.
+	void SetLightmapType(ELightmapType InLightmapType) { LightmapType = InLightmapType; }
+
 	// Local to world of what is drawn.
 	FMatrix GetRenderMatrix() const;
 	FPrimitiveComponentId ComponentId = MakeComponentId();
@@ -229,5 +301,7 @@ private:
 
 	FCustomPrimitiveData CustomPrimitiveData;
 	bool bSimulatePhysics = false;
+	UPROPERTY()
+	ELightmapType LightmapType = ELightmapType::Default;
 	FName CollisionProfileName = FName(TEXT("BlockAllDynamic"));
 };

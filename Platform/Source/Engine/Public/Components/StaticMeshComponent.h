@@ -27,6 +27,38 @@ public:
 	UPROPERTY()
 	bool bDisallowNanite = false;
 
+	// Render settings, carried as data: the stand-in's renderer reads none of them.
+	UPROPERTY()
+	bool bOverrideDistanceFieldSelfShadowBias = false;
+	UPROPERTY()
+	float DistanceFieldSelfShadowBias = 0.0f;
+	UPROPERTY()
+	bool bSortTriangles = false;
+	UPROPERTY()
+	bool bReverseCulling = false;
+	UPROPERTY()
+	bool bOverrideLightMapRes = false;
+	UPROPERTY()
+	int32 OverriddenLightMapRes = 64;
+	UPROPERTY()
+	bool bOverrideWireframeColor = false;
+	UPROPERTY()
+	FColor WireframeColorOverride = FColor(255, 255, 255, 255);
+	UPROPERTY()
+	bool bForceNaniteForMasked = false;
+	UPROPERTY()
+	bool bEvaluateWorldPositionOffsetInRayTracing = false;
+	UPROPERTY()
+	bool bOverrideMeshPaintTextureCoordinateIndex = false;
+	UPROPERTY()
+	bool bOverrideMeshPaintTextureResolution = false;
+	UPROPERTY()
+	int32 OverriddenMeshPaintTextureCoordinateIndex = 0;
+	UPROPERTY()
+	int32 OverriddenMeshPaintTextureResolution = 0;
+	UPROPERTY()
+	float StreamingDistanceMultiplier = 1.0f;
+
 private:
 	UPROPERTY()
 	TObjectPtr<UStaticMesh> StaticMesh;

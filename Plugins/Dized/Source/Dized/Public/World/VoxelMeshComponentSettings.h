@@ -6,13 +6,22 @@
 #include "Materials/MaterialInterface.h"
 #include "VoxelMeshComponentSettings.generated.h"
 
+class UInstancedStaticMeshComponent;
+
 // The mesh-component settings of generated mesh instances (scatter output): the first six are the
-// instances' own, the rest feed the engine mesh-component properties of the same names. The code
-// that makes the instances applies them; the defaults are those of engine mesh components.
+// instances' own, the rest feed the engine mesh-component properties of the same names (bCastShadow
+// feeds CastShadow). The code that makes the instances applies them; the defaults are those of
+// engine mesh components.
+//
+//     Settings.ApplyToComponent(*Component);      // game thread, before the instances are added
 USTRUCT(BlueprintType)
-struct FVoxelMeshComponentSettings
+struct DIZED_API FVoxelMeshComponentSettings
 {
 	GENERATED_BODY()
+
+	// Every property but MaterialOverrides (the caller's to apply, per slot), then a render-state
+	// rebuild request: a component without a render state takes the values at registration.
+	void ApplyToComponent(UInstancedStaticMeshComponent& Component) const;
 
 	UPROPERTY(EditAnywhere, BlueprintReadOnly, Category = "Voxel")
 	TArray<TObjectPtr<UMaterialInterface>> MaterialOverrides;

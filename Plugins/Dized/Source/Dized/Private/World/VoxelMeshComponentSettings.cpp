@@ -1,0 +1,84 @@
+#include "World/VoxelMeshComponentSettings.h"
+
+#include "Components/InstancedStaticMeshComponent.h"
+
+void FVoxelMeshComponentSettings::ApplyToComponent(UInstancedStaticMeshComponent& Component) const
+{
+	Component.InstanceLODDistanceScale = InstanceLODDistanceScale;
+	Component.InstanceMinDrawDistance = InstanceMinDrawDistance;
+	Component.InstanceStartCullDistance = InstanceStartCullDistance;
+	Component.InstanceEndCullDistance = InstanceEndCullDistance;
+	Component.bUseGpuLodSelection = bUseGpuLodSelection;
+	Component.CastShadow = bCastShadow;
+	Component.bCastDistanceFieldIndirectShadow = bCastDistanceFieldIndirectShadow;
+	Component.DistanceFieldIndirectShadowMinVisibility = DistanceFieldIndirectShadowMinVisibility;
+	Component.bOverrideDistanceFieldSelfShadowBias = bOverrideDistanceFieldSelfShadowBias;
+	Component.DistanceFieldSelfShadowBias = DistanceFieldSelfShadowBias;
+	Component.bSortTriangles = bSortTriangles;
+	Component.bReverseCulling = bReverseCulling;
+	Component.bOverrideLightMapRes = bOverrideLightMapRes;
+	Component.OverriddenLightMapRes = OverriddenLightMapRes;
+	Component.IndirectLightingCacheQuality = IndirectLightingCacheQuality;
+	Component.SetLightmapType(LightmapType);
+	Component.bEmissiveLightSource = bEmissiveLightSource;
+	Component.bAffectDynamicIndirectLighting = bAffectDynamicIndirectLighting;
+	Component.bAffectIndirectLightingWhileHidden = bAffectIndirectLightingWhileHidden;
+	Component.bAffectDistanceFieldLighting = bAffectDistanceFieldLighting;
+	Component.bCastDynamicShadow = bCastDynamicShadow;
+	Component.bCastStaticShadow = bCastStaticShadow;
+	Component.ShadowCacheInvalidationBehavior = ShadowCacheInvalidationBehavior;
+	Component.bCastVolumetricTranslucentShadow = bCastVolumetricTranslucentShadow;
+	Component.bCastContactShadow = bCastContactShadow;
+	Component.bSelfShadowOnly = bSelfShadowOnly;
+	Component.bCastFarShadow = bCastFarShadow;
+	Component.bCastInsetShadow = bCastInsetShadow;
+	Component.bCastCinematicShadow = bCastCinematicShadow;
+	Component.bCastHiddenShadow = bCastHiddenShadow;
+	Component.bCastShadowAsTwoSided = bCastShadowAsTwoSided;
+	Component.bLightAttachmentsAsGroup = bLightAttachmentsAsGroup;
+	Component.bExcludeFromLightAttachmentGroup = bExcludeFromLightAttachmentGroup;
+	Component.bSingleSampleShadowFromStationaryLights = bSingleSampleShadowFromStationaryLights;
+	Component.LightingChannels = LightingChannels;
+	Component.bOverrideWireframeColor = bOverrideWireframeColor;
+	Component.WireframeColorOverride = WireframeColorOverride;
+	Component.bForceNaniteForMasked = bForceNaniteForMasked;
+	Component.bDisallowNanite = bDisallowNanite;
+	Component.bEvaluateWorldPositionOffset = bEvaluateWorldPositionOffset;
+	Component.bWorldPositionOffsetWritesVelocity = bWorldPositionOffsetWritesVelocity;
+	Component.WorldPositionOffsetDisableDistance = WorldPositionOffsetDisableDistance;
+	Component.NanitePixelProgrammableDistance = NanitePixelProgrammableDistance;
+	Component.bEvaluateWorldPositionOffsetInRayTracing = bEvaluateWorldPositionOffsetInRayTracing;
+	Component.OverlayMaterial = OverlayMaterial;
+	Component.OverlayMaterialMaxDrawDistance = OverlayMaterialMaxDrawDistance;
+	Component.bVisibleInReflectionCaptures = bVisibleInReflectionCaptures;
+	Component.bVisibleInRealTimeSkyCaptures = bVisibleInRealTimeSkyCaptures;
+	Component.bVisibleInRayTracing = bVisibleInRayTracing;
+	Component.bRenderInMainPass = bRenderInMainPass;
+	Component.bRenderInDepthPass = bRenderInDepthPass;
+	Component.bReceivesDecals = bReceivesDecals;
+	Component.bOwnerNoSee = bOwnerNoSee;
+	Component.bOnlyOwnerSee = bOnlyOwnerSee;
+	Component.bTreatAsBackgroundForOcclusion = bTreatAsBackgroundForOcclusion;
+	Component.bUseAsOccluder = bUseAsOccluder;
+	Component.bRenderCustomDepth = bRenderCustomDepth;
+	Component.CustomDepthStencilValue = CustomDepthStencilValue;
+	Component.bVisibleInSceneCaptureOnly = bVisibleInSceneCaptureOnly;
+	Component.bHiddenInSceneCapture = bHiddenInSceneCapture;
+	Component.TranslucencySortPriority = TranslucencySortPriority;
+	Component.TranslucencySortDistanceOffset = TranslucencySortDistanceOffset;
+	Component.BoundsScale = BoundsScale;
+	Component.CustomDepthStencilWriteMask = CustomDepthStencilWriteMask;
+	Component.bEnableVertexColorMeshPainting = bEnableVertexColorMeshPainting;
+	Component.bEnableTextureColorMeshPainting = bEnableTextureColorMeshPainting;
+	Component.bOverrideMeshPaintTextureCoordinateIndex = bOverrideMeshPaintTextureCoordinateIndex;
+	Component.bOverrideMeshPaintTextureResolution = bOverrideMeshPaintTextureResolution;
+	Component.OverriddenMeshPaintTextureCoordinateIndex = OverriddenMeshPaintTextureCoordinateIndex;
+	Component.OverriddenMeshPaintTextureResolution = OverriddenMeshPaintTextureResolution;
+	Component.bIgnoreInstanceForTextureStreaming = bIgnoreInstanceForTextureStreaming;
+	Component.StreamingDistanceMultiplier = StreamingDistanceMultiplier;
+	Component.VirtualTextureLodBias = VirtualTextureLodBias;
+	Component.VirtualTextureCullMips = VirtualTextureCullMips;
+	Component.VirtualTextureMinCoverage = VirtualTextureMinCoverage;
+	Component.VirtualTextureRenderPassType = VirtualTextureRenderPassType;
+	Component.MarkRenderStateDirty();
+}
