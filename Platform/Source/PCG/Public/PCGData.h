@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "UObject/Object.h"
 #include "PCGCommon.h"
 #include "PCGData.generated.h"
 

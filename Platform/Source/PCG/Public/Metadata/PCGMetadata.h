@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "UObject/Object.h"
 #include "Metadata/PCGMetadataAttribute.h"
 #include "PCGMetadata.generated.h"
 
