@@ -19,6 +19,12 @@ namespace
 		return static_cast<const BufferType*>(&Buffer->Get());
 	}
 
+	template <typename T>
+	T* Raw(FVoxelTerminalBuffer& Buffer)
+	{
+		return static_cast<T*>(Buffer.GetRawData());
+	}
+
 	// Element Index of a buffer of one or Num elements.
 	template <typename BufferType>
 	auto At(const BufferType& Buffer, const int32 Index)
@@ -64,35 +70,49 @@ void FVoxelPCGUtilities::AddPointProperties(FVoxelPointSet& PointSet, const TCon
 	{
 		Buffer->Allocate(Num);
 	}
-	for (int32 Index = 0; Index < Num; Index++)
+	if (Num > 0)
 	{
-		const FPCGPoint& Point = Points[Index];
-		const FVector Translation = Point.Transform.GetTranslation();
-		const FQuat Quat = Point.Transform.GetRotation();
-		const FVector Scale3D = Point.Transform.GetScale3D();
-		Position.X.Edit(Index) = Translation.X + Offset.X;
-		Position.Y.Edit(Index) = Translation.Y + Offset.Y;
-		Position.Z.Edit(Index) = Translation.Z + Offset.Z;
-		Rotation.X.Edit(Index) = float(Quat.X);
-		Rotation.Y.Edit(Index) = float(Quat.Y);
-		Rotation.Z.Edit(Index) = float(Quat.Z);
-		Rotation.W.Edit(Index) = float(Quat.W);
-		Scale.X.Edit(Index) = float(Scale3D.X);
-		Scale.Y.Edit(Index) = float(Scale3D.Y);
-		Scale.Z.Edit(Index) = float(Scale3D.Z);
-		Density.Edit(Index) = Point.Density;
-		BoundsMin.X.Edit(Index) = float(Point.BoundsMin.X);
-		BoundsMin.Y.Edit(Index) = float(Point.BoundsMin.Y);
-		BoundsMin.Z.Edit(Index) = float(Point.BoundsMin.Z);
-		BoundsMax.X.Edit(Index) = float(Point.BoundsMax.X);
-		BoundsMax.Y.Edit(Index) = float(Point.BoundsMax.Y);
-		BoundsMax.Z.Edit(Index) = float(Point.BoundsMax.Z);
-		Color.R.Edit(Index) = float(Point.Color.X);
-		Color.G.Edit(Index) = float(Point.Color.Y);
-		Color.B.Edit(Index) = float(Point.Color.Z);
-		Color.A.Edit(Index) = float(Point.Color.W);
-		Steepness.Edit(Index) = Point.Steepness;
-		Id.Edit(Index).PointId = uint64(int64(Point.Seed));
+		// Raw columns: one pass over the points writes all twenty-three.
+		double* const PX = Raw<double>(Position.X);
+		double* const PY = Raw<double>(Position.Y);
+		double* const PZ = Raw<double>(Position.Z);
+		float* const Floats[19] = {
+			Raw<float>(Rotation.X), Raw<float>(Rotation.Y), Raw<float>(Rotation.Z), Raw<float>(Rotation.W),
+			Raw<float>(Scale.X), Raw<float>(Scale.Y), Raw<float>(Scale.Z), Raw<float>(Density),
+			Raw<float>(BoundsMin.X), Raw<float>(BoundsMin.Y), Raw<float>(BoundsMin.Z),
+			Raw<float>(BoundsMax.X), Raw<float>(BoundsMax.Y), Raw<float>(BoundsMax.Z),
+			Raw<float>(Color.R), Raw<float>(Color.G), Raw<float>(Color.B), Raw<float>(Color.A), Raw<float>(Steepness)};
+		uint64* const Ids = Raw<uint64>(Id);
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			const FPCGPoint& Point = Points[Index];
+			const FVector Translation = Point.Transform.GetTranslation();
+			const FQuat Quat = Point.Transform.GetRotation();
+			const FVector Scale3D = Point.Transform.GetScale3D();
+			PX[Index] = Translation.X + Offset.X;
+			PY[Index] = Translation.Y + Offset.Y;
+			PZ[Index] = Translation.Z + Offset.Z;
+			Floats[0][Index] = float(Quat.X);
+			Floats[1][Index] = float(Quat.Y);
+			Floats[2][Index] = float(Quat.Z);
+			Floats[3][Index] = float(Quat.W);
+			Floats[4][Index] = float(Scale3D.X);
+			Floats[5][Index] = float(Scale3D.Y);
+			Floats[6][Index] = float(Scale3D.Z);
+			Floats[7][Index] = Point.Density;
+			Floats[8][Index] = float(Point.BoundsMin.X);
+			Floats[9][Index] = float(Point.BoundsMin.Y);
+			Floats[10][Index] = float(Point.BoundsMin.Z);
+			Floats[11][Index] = float(Point.BoundsMax.X);
+			Floats[12][Index] = float(Point.BoundsMax.Y);
+			Floats[13][Index] = float(Point.BoundsMax.Z);
+			Floats[14][Index] = float(Point.Color.X);
+			Floats[15][Index] = float(Point.Color.Y);
+			Floats[16][Index] = float(Point.Color.Z);
+			Floats[17][Index] = float(Point.Color.W);
+			Floats[18][Index] = Point.Steepness;
+			Ids[Index] = uint64(int64(Point.Seed));
+		}
 	}
 	PointSet.Add(DizedNames::Point_Position, MakeShared<FVoxelDoubleVectorBuffer>(MoveTemp(Position)));
 	PointSet.Add(DizedNames::Point_Rotation, MakeShared<FVoxelQuaternionBuffer>(MoveTemp(Rotation)));
