@@ -127,68 +127,56 @@ void FVoxelPCGUtilities::AddPointProperties(FVoxelPointSet& PointSet, const TCon
 
 void FVoxelPCGUtilities::ApplyPointProperties(const FVoxelPointSet& PointSet, const TArrayView<FPCGPoint> Points, const FVector& Offset)
 {
+	const FVoxelDoubleVectorBuffer* Position = FindExact<FVoxelDoubleVectorBuffer>(PointSet, DizedNames::Point_Position);
+	const FVoxelQuaternionBuffer* Rotation = FindExact<FVoxelQuaternionBuffer>(PointSet, DizedNames::Point_Rotation);
+	const FVoxelVectorBuffer* Scale = FindExact<FVoxelVectorBuffer>(PointSet, DizedNames::Point_Scale);
+	const FVoxelFloatBuffer* Density = FindExact<FVoxelFloatBuffer>(PointSet, DizedNames::Point_Density);
+	const FVoxelVectorBuffer* BoundsMin = FindExact<FVoxelVectorBuffer>(PointSet, DizedNames::Point_BoundsMin);
+	const FVoxelVectorBuffer* BoundsMax = FindExact<FVoxelVectorBuffer>(PointSet, DizedNames::Point_BoundsMax);
+	const FVoxelLinearColorBuffer* Color = FindExact<FVoxelLinearColorBuffer>(PointSet, DizedNames::Point_Color);
+	const FVoxelFloatBuffer* Steepness = FindExact<FVoxelFloatBuffer>(PointSet, DizedNames::Point_Steepness);
+	const FVoxelPointIdBuffer* Id = FindExact<FVoxelPointIdBuffer>(PointSet, DizedNames::Point_Id);
+
+	// One pass over the points: they are large, the columns small.
 	const int32 Num = Points.Num();
-	if (const FVoxelDoubleVectorBuffer* Position = FindExact<FVoxelDoubleVectorBuffer>(PointSet, DizedNames::Point_Position))
+	for (int32 Index = 0; Index < Num; Index++)
 	{
-		for (int32 Index = 0; Index < Num; Index++)
+		FPCGPoint& Point = Points[Index];
+		if (Position)
 		{
-			Points[Index].Transform.SetTranslation(FVector(At(Position->X, Index) - Offset.X, At(Position->Y, Index) - Offset.Y, At(Position->Z, Index) - Offset.Z));
+			Point.Transform.SetTranslation(FVector(At(Position->X, Index) - Offset.X, At(Position->Y, Index) - Offset.Y, At(Position->Z, Index) - Offset.Z));
 		}
-	}
-	if (const FVoxelQuaternionBuffer* Rotation = FindExact<FVoxelQuaternionBuffer>(PointSet, DizedNames::Point_Rotation))
-	{
-		for (int32 Index = 0; Index < Num; Index++)
+		if (Rotation)
 		{
-			Points[Index].Transform.SetRotation(FQuat(At(Rotation->X, Index), At(Rotation->Y, Index), At(Rotation->Z, Index), At(Rotation->W, Index)));
+			Point.Transform.SetRotation(FQuat(At(Rotation->X, Index), At(Rotation->Y, Index), At(Rotation->Z, Index), At(Rotation->W, Index)));
 		}
-	}
-	if (const FVoxelVectorBuffer* Scale = FindExact<FVoxelVectorBuffer>(PointSet, DizedNames::Point_Scale))
-	{
-		for (int32 Index = 0; Index < Num; Index++)
+		if (Scale)
 		{
-			Points[Index].Transform.SetScale3D(FVector(At(Scale->X, Index), At(Scale->Y, Index), At(Scale->Z, Index)));
+			Point.Transform.SetScale3D(FVector(At(Scale->X, Index), At(Scale->Y, Index), At(Scale->Z, Index)));
 		}
-	}
-	if (const FVoxelFloatBuffer* Density = FindExact<FVoxelFloatBuffer>(PointSet, DizedNames::Point_Density))
-	{
-		for (int32 Index = 0; Index < Num; Index++)
+		if (Density)
 		{
-			Points[Index].Density = At(*Density, Index);
+			Point.Density = At(*Density, Index);
 		}
-	}
-	if (const FVoxelVectorBuffer* BoundsMin = FindExact<FVoxelVectorBuffer>(PointSet, DizedNames::Point_BoundsMin))
-	{
-		for (int32 Index = 0; Index < Num; Index++)
+		if (BoundsMin)
 		{
-			Points[Index].BoundsMin = FVector(At(BoundsMin->X, Index), At(BoundsMin->Y, Index), At(BoundsMin->Z, Index));
+			Point.BoundsMin = FVector(At(BoundsMin->X, Index), At(BoundsMin->Y, Index), At(BoundsMin->Z, Index));
 		}
-	}
-	if (const FVoxelVectorBuffer* BoundsMax = FindExact<FVoxelVectorBuffer>(PointSet, DizedNames::Point_BoundsMax))
-	{
-		for (int32 Index = 0; Index < Num; Index++)
+		if (BoundsMax)
 		{
-			Points[Index].BoundsMax = FVector(At(BoundsMax->X, Index), At(BoundsMax->Y, Index), At(BoundsMax->Z, Index));
+			Point.BoundsMax = FVector(At(BoundsMax->X, Index), At(BoundsMax->Y, Index), At(BoundsMax->Z, Index));
 		}
-	}
-	if (const FVoxelLinearColorBuffer* Color = FindExact<FVoxelLinearColorBuffer>(PointSet, DizedNames::Point_Color))
-	{
-		for (int32 Index = 0; Index < Num; Index++)
+		if (Color)
 		{
-			Points[Index].Color = FVector4(At(Color->R, Index), At(Color->G, Index), At(Color->B, Index), At(Color->A, Index));
+			Point.Color = FVector4(At(Color->R, Index), At(Color->G, Index), At(Color->B, Index), At(Color->A, Index));
 		}
-	}
-	if (const FVoxelFloatBuffer* Steepness = FindExact<FVoxelFloatBuffer>(PointSet, DizedNames::Point_Steepness))
-	{
-		for (int32 Index = 0; Index < Num; Index++)
+		if (Steepness)
 		{
-			Points[Index].Steepness = At(*Steepness, Index);
+			Point.Steepness = At(*Steepness, Index);
 		}
-	}
-	if (const FVoxelPointIdBuffer* Id = FindExact<FVoxelPointIdBuffer>(PointSet, DizedNames::Point_Id))
-	{
-		for (int32 Index = 0; Index < Num; Index++)
+		if (Id)
 		{
-			Points[Index].Seed = int32(uint32(At(*Id, Index).PointId));
+			Point.Seed = int32(uint32(At(*Id, Index).PointId));
 		}
 	}
 }
