@@ -1,19 +1,21 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "UObject/Object.h"
 #include "Metadata/PCGMetadataAttribute.h"
 #include "PCGMetadata.generated.h"
 
 // The attribute table of a procedural data: named typed columns over entry keys, on top of an
-// optional parent table whose attributes it inherits until it overrides them.
+// optional parent table whose attributes it inherits until it overrides them. Entry keys of a
+// child continue after its parent's, so inherited rows keep their values.
 //
 //     const PCGMetadataEntryKey Key = Metadata->AddEntry();
 //     FPCGMetadataAttribute<float>* Attribute = Metadata->FindOrCreateAttribute<float>("Density", 0.f, true, true, true);
 //     Attribute->SetValue(Key, 0.5f);
 //
-// Not synchronised: one writer at a time.
+// Not synchronised: one writer at a time (the game thread, where procedural elements write).
 UCLASS()
-class UPCGMetadata : public UObject
+class PCG_API UPCGMetadata : public UObject
 {
 	GENERATED_BODY()
 
@@ -21,11 +23,34 @@ public:
 	// The table this one inherits from; not owned.
 	const UPCGMetadata* Parent = nullptr;
 
+	void Initialize(const UPCGMetadata* InParent)
+	{
+		Parent = InParent;
+		FirstEntry = InParent ? InParent->FirstEntry + InParent->NumEntries : 0;
+		NumEntries = 0;
+	}
+
 	PCGMetadataEntryKey AddEntry()
 	{
-		return NumEntries++;
+		return FirstEntry + NumEntries++;
 	}
+	// A key reserved now and counted once AddDelayedEntries adds it.
+	PCGMetadataEntryKey AddEntryPlaceholder()
+	{
+		return FirstEntry + NumEntries + NumPlaceholders++;
+	}
+	void AddDelayedEntries(TConstArrayView<TTuple<PCGMetadataEntryKey, PCGMetadataEntryKey>> Entries)
+	{
+		NumEntries += FMath::Min<int64>(NumPlaceholders, Entries.Num());
+		NumPlaceholders = 0;
+	}
+	// Entries of the whole chain, parents included.
 	int64 GetItemCountForChild() const
+	{
+		return FirstEntry + NumEntries;
+	}
+	// Entries this table holds itself.
+	int64 GetLocalItemCount() const
 	{
 		return NumEntries;
 	}
@@ -49,19 +74,22 @@ public:
 		const FPCGMetadataAttributeBase* Attribute = GetConstAttribute(Name);
 		return Attribute && Attribute->TypeId == FPCGMetadataAttribute<T>::StaticTypeId ? static_cast<const FPCGMetadataAttribute<T>*>(Attribute) : nullptr;
 	}
+	// Every attribute of the chain once (the nearest of a name), own ones first.
+	void GetAttributes(TArray<FName>& OutNames, TArray<EPCGMetadataTypes>& OutTypes) const;
 
 	// This table's attribute Name of type T, made when missing. An attribute only the parent has
 	// is overridden here when bOverrideParent (else null); one of another type is replaced when
-	// bOverwriteIfTypeMismatch (else null).
+	// bOverwriteIfTypeMismatch (else null). Names that are not valid attribute names give null.
 	template <typename T>
 	FPCGMetadataAttribute<T>* FindOrCreateAttribute(const FName Name, const T& DefaultValue, const bool bAllowsInterpolation, const bool bOverrideParent, const bool bOverwriteIfTypeMismatch)
 	{
-		if (Name.IsNone())
+		if (Name.IsNone() || !FPCGMetadataAttributeBase::IsValidName(Name.ToString()))
 		{
 			return nullptr;
 		}
 		TUniquePtr<FPCGMetadataAttributeBase>* Existing = Attributes.Find(Name);
-		if (!Existing && Parent && Parent->HasAttribute(Name) && !bOverrideParent)
+		const FPCGMetadataAttributeBase* Inherited = Parent ? Parent->GetConstAttribute(Name) : nullptr;
+		if (!Existing && Inherited && !bOverrideParent)
 		{
 			return nullptr;
 		}
@@ -69,16 +97,28 @@ public:
 		{
 			return static_cast<FPCGMetadataAttribute<T>*>(Existing->Get());
 		}
-		if (Existing && !bOverwriteIfTypeMismatch)
+		const bool bOtherType = Existing || (Inherited && Inherited->TypeId != FPCGMetadataAttribute<T>::StaticTypeId);
+		if (bOtherType && !bOverwriteIfTypeMismatch)
 		{
 			return nullptr;
 		}
 		FPCGMetadataAttribute<T>* Attribute = new FPCGMetadataAttribute<T>(Name, DefaultValue, bAllowsInterpolation);
+		if (!Existing && Inherited && Inherited->TypeId == FPCGMetadataAttribute<T>::StaticTypeId)
+		{
+			Attribute->Parent = Inherited;
+		}
+		if (!Existing)
+		{
+			AttributeOrder.Add(Name);
+		}
 		Attributes.Add(Name, TUniquePtr<FPCGMetadataAttributeBase>(Attribute));
 		return Attribute;
 	}
 
 private:
+	PCGMetadataEntryKey FirstEntry = 0;
 	int64 NumEntries = 0;
+	int64 NumPlaceholders = 0;
 	TMap<FName, TUniquePtr<FPCGMetadataAttributeBase>> Attributes;
+	TArray<FName> AttributeOrder;
 };

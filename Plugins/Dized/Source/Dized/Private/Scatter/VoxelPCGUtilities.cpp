@@ -4,7 +4,7 @@
 namespace
 {
 	template <typename T>
-	void WriteAttribute(
+	void WriteDataAttribute(
 		UPCGPointData& PointData,
 		const FPCGPoint* Points,
 		const int32 NumPoints,
@@ -14,44 +14,26 @@ namespace
 		const T& DefaultValue,
 		const bool bAllowsInterpolation)
 	{
-		if (PointData.GetPoints().Num() != NumPoints || NumPoints != NumValues || (NumPoints > 0 && (!Points || !Values)))
-		{
-			return;
-		}
-		TArray<PCGMetadataEntryKey> EntryKeys;
-		EntryKeys.Reserve(NumPoints);
-		for (int32 Index = 0; Index < NumPoints; Index++)
-		{
-			EntryKeys.Add(Points[Index].MetadataEntry);
-		}
 		UPCGMetadata* Metadata = PointData.MutableMetadata();
-		if (!Metadata)
+		if (!Metadata || PointData.GetPoints().Num() != NumPoints || (NumPoints > 0 && !Points))
 		{
 			return;
 		}
-		FPCGMetadataAttribute<T>* Attribute = Metadata->FindOrCreateAttribute<T>(AttributeName, DefaultValue, bAllowsInterpolation, true, true);
-		if (!Attribute)
-		{
-			return;
-		}
-		for (int32 Index = 0; Index < NumPoints; Index++)
-		{
-			Attribute->SetValue(EntryKeys[Index], Values[Index]);
-		}
+		FVoxelPCGUtilities::WriteAttribute<T>(*Metadata, TConstArrayView<FPCGPoint>(Points, NumPoints), AttributeName, Values, NumValues, DefaultValue, bAllowsInterpolation);
 	}
 }
 
 void FVoxelPCGUtilities::WriteFloatAttribute(UPCGPointData& PointData, const FPCGPoint* Points, const int32 NumPoints, const FName AttributeName, const float* Values, const int32 NumValues, const float DefaultValue, const bool bAllowsInterpolation)
 {
-	WriteAttribute<float>(PointData, Points, NumPoints, AttributeName, Values, NumValues, DefaultValue, bAllowsInterpolation);
+	WriteDataAttribute<float>(PointData, Points, NumPoints, AttributeName, Values, NumValues, DefaultValue, bAllowsInterpolation);
 }
 
 void FVoxelPCGUtilities::WriteVector4Attribute(UPCGPointData& PointData, const FPCGPoint* Points, const int32 NumPoints, const FName AttributeName, const FVector4* Values, const int32 NumValues, const FVector4& DefaultValue, const bool bAllowsInterpolation)
 {
-	WriteAttribute<FVector4>(PointData, Points, NumPoints, AttributeName, Values, NumValues, DefaultValue, bAllowsInterpolation);
+	WriteDataAttribute<FVector4>(PointData, Points, NumPoints, AttributeName, Values, NumValues, DefaultValue, bAllowsInterpolation);
 }
 
 void FVoxelPCGUtilities::WriteVectorAttribute(UPCGPointData& PointData, const FPCGPoint* Points, const int32 NumPoints, const FName AttributeName, const FVector* Values, const int32 NumValues, const FVector& DefaultValue, const bool bAllowsInterpolation)
 {
-	WriteAttribute<FVector>(PointData, Points, NumPoints, AttributeName, Values, NumValues, DefaultValue, bAllowsInterpolation);
+	WriteDataAttribute<FVector>(PointData, Points, NumPoints, AttributeName, Values, NumValues, DefaultValue, bAllowsInterpolation);
 }

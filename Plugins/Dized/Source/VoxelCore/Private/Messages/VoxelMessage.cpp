@@ -1,4 +1,5 @@
 #include "Messages/VoxelMessage.h"
+#include "Messages/VoxelMessageDecorators.h"
 #include "Startup/VoxelCoreGlobals.h"
 #include "Utilities/VoxelHashUtilities.h"
 #include "Utilities/VoxelObjectUtilities.h"
@@ -163,7 +164,35 @@ TSharedRef<FVoxelMessage> FVoxelMessage::Make(const EVoxelMessageSeverity Severi
 	{
 		Message->AddText(Pending);
 	}
+	FVoxelMessageDecorators::Decorate(*Message);
 	return Message;
+}
+
+namespace
+{
+	TArray<FVoxelMessageDecorators::FDecorator>& GetDecorators()
+	{
+		static TArray<FVoxelMessageDecorators::FDecorator> Decorators;
+		return Decorators;
+	}
+}
+
+void FVoxelMessageDecorators::Add(const FDecorator Decorator)
+{
+	GetDecorators().AddUnique(Decorator);
+}
+
+void FVoxelMessageDecorators::Remove(const FDecorator Decorator)
+{
+	GetDecorators().Remove(Decorator);
+}
+
+void FVoxelMessageDecorators::Decorate(FVoxelMessage& Message)
+{
+	for (const FDecorator Decorator : GetDecorators())
+	{
+		Decorator(Message);
+	}
 }
 
 void FVoxelMessage::Report(const TSharedRef<FVoxelMessage>& Message)

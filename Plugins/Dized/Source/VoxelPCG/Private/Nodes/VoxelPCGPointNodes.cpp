@@ -1,0 +1,100 @@
+#include "Nodes/VoxelPCGPointNodes.h"
+#include "Messages/VoxelMessage.h"
+#include "Runtime/VoxelGraphContext.h"
+#include "Runtime/VoxelGraphQuery.h"
+#include "Graph/VoxelGraphMessageTokens.h"
+
+namespace
+{
+	void SetPointSet(FVoxelGraphQuery& Query, const FVoxelOutputPinRef& Pin, const FVoxelPointSet& Points)
+	{
+		if (Pin.ValueSlotIndex == -1)
+		{
+			return;
+		}
+		// Copies the attribute map only: the buffers stay shared.
+		FVoxelRuntimePinValue Value = FVoxelRuntimePinValue::MakeStruct(FVoxelPointSet::StaticStruct(), &Points);
+		Value.SetType(Pin.Type);
+		Query.Values[Pin.ValueSlotIndex] = MoveTemp(Value);
+	}
+}
+
+void FVoxelNode_GetInputPoints::Compute(FVoxelGraphQuery& Query) const
+{
+	const FVoxelGraphParameters::FPointSet* Parameter = Query.FindParameter<FVoxelGraphParameters::FPointSet>();
+	if (!Parameter || !Parameter->PointSet)
+	{
+		FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: No points passed in input"), FVoxelMessageToken_NodeRef::Make(GetNodeRef()));
+		return;
+	}
+	SetPointSet(Query, PointsPin, *Parameter->PointSet);
+}
+
+void FVoxelNode_MergePoints::Compute(FVoxelGraphQuery& Query) const
+{
+	for (const FVoxelInputPinRef& Pin : InputPin.Pins)
+	{
+		if (Pin.NeedsCompute(Query))
+		{
+			Pin.QueueComputeUpstream(Query);
+		}
+	}
+	Query.Context.QueueTask([this, &Query]
+	{
+		TArray<TSharedRef<const FVoxelPointSet>> Sets;
+		for (const FVoxelInputPinRef& Pin : InputPin.Pins)
+		{
+			const FVoxelRuntimePinValue& Value = Pin.GetValue(Query);
+			if (const FVoxelPointSet* Points = static_cast<const FVoxelPointSet*>(Value.GetStructMemory(FVoxelPointSet::StaticStruct())))
+			{
+				Sets.Add(Points->AsShared());
+			}
+		}
+		SetPointSet(Query, OutPin, *FVoxelPointSet::Merge(MoveTemp(Sets)));
+	});
+}
+
+void FVoxelOutputNode_OutputPoints::FixupPins()
+{
+	for (const FVoxelInputPinRef& Pin : ExtraPins)
+	{
+		RemovePin(Pin.Name);
+	}
+	ExtraPins.Reset();
+
+	static const FName PointsName = FVoxelOutputNode_OutputPoints().PointsPin.Name;
+	TSet<FName> Taken{PointsName};
+	for (FName& Name : PinNames)
+	{
+		while (Taken.Contains(Name))
+		{
+			Name.SetNumber(Name.GetNumber() + 1);
+		}
+		Taken.Add(Name);
+		ExtraPins.Add(CreateInputPin(FVoxelPinType::Make<FVoxelPointSet>(), Name));
+	}
+}
+
+TArray<const FVoxelInputPinRef*> FVoxelOutputNode_OutputPoints::GetPointPins() const
+{
+	TArray<const FVoxelInputPinRef*> Pins{&PointsPin};
+	for (const FVoxelInputPinRef& Pin : ExtraPins)
+	{
+		Pins.Add(&Pin);
+	}
+	return Pins;
+}
+
+void FVoxelOutputNode_OutputPoints::Initialize(FVoxelPinRefInitializer& Initializer)
+{
+	for (FVoxelInputPinRef& Pin : ExtraPins)
+	{
+		Initializer.InitializeInputPinRef(Pin);
+	}
+}
+
+void FVoxelOutputNode_OutputPoints::PostSerialize()
+{
+	FixupPins();
+	FVoxelOutputNode::PostSerialize();
+}
