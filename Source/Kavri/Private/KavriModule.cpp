@@ -9,6 +9,7 @@
 #include "KavriControllers.h"
 #include "KavriMeshBlendScene.h"
 #include "KavriRenderRun.h"
+#include "KavriSculptToolScene.h"
 #include "KavriVoxelWorldRun.h"
 #include "KavriSignificanceSubsystem.h"
 #include "Misc/CoreDelegates.h"
@@ -50,6 +51,7 @@ public:
 		FKavriVoxelWorldRun::Register();
 		FKavriRenderRun::Register();
 		FKavriCollisionRun::Register();
+		FKavriSculptToolScene::Register();
 	}
 
 	void ShutdownModule() override
@@ -58,6 +60,7 @@ public:
 		FCoreDelegates::OnEnginePreExit.Remove(PreExitHandle);
 		FWorldDelegates::OnWorldTickStart.Remove(TickHandle);
 		FKavriMeshBlendScene::Unregister();
+		FKavriSculptToolScene::Unregister();
 		FKavriCollisionRun::Unregister();
 		FKavriRenderRun::Unregister();
 		FKavriVoxelWorldRun::Unregister();

@@ -6,8 +6,7 @@
 #include "Sculpt/Height/VoxelEmptyBulkLoader.h"
 #include "Serialization/VoxelBulkStorage.h"
 #include "Messages/VoxelMessage.h"
-#include "Objects/VoxelLatentAction.h"
-#include "Tasks/VoxelTaskContext.h"
+#include "Sculpt/VoxelSculptBlueprintCalls.h"
 
 namespace
 {
@@ -28,16 +27,16 @@ namespace
 
 FVoxelFuture UVoxelHeightSculptBlueprintLibrary::ApplyModifier(AVoxelSculptHeight* SculptActor, const TSharedRef<const FVoxelHeightModifier>& Modifier)
 {
-	if (!SculptActor)
-	{
-		FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("SculptActor is invalid"));
-		return {};
-	}
-	return SculptActor->ApplyModifier(Modifier);
+	return AVoxelSculptActorBase::ApplyModifier(SculptActor, Modifier);
 }
 
 FVoxelFuture UVoxelHeightSculptBlueprintLibrary::ApplySculptGraph(AVoxelSculptHeight* SculptActor, const FVector2D& Center, const float Radius, const FVoxelHeightSculptGraphWrapper& Graph)
 {
+	if (!Graph.Graph)
+	{
+		FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("Invalid sculpt graph"));
+		return {};
+	}
 	const TSharedRef<FVoxelGraphHeightModifier> Modifier = MakeShared<FVoxelGraphHeightModifier>();
 	Modifier->Center = Center;
 	Modifier->Radius = Radius;
@@ -102,7 +101,7 @@ bool UVoxelHeightSculptBlueprintLibrary::IsValidSave(const FVoxelHeightSculptSav
 	return Save.Data.IsValid();
 }
 
-FVoxelFuture UVoxelHeightSculptBlueprintLibrary::K2_GetSave(FVoxelHeightSculptSave& Save, AVoxelSculptHeight* SculptActor, const bool bCompress)
+TVoxelFuture<FVoxelHeightSculptSave> UVoxelHeightSculptBlueprintLibrary::K2_GetSave(FVoxelHeightSculptSave& Save, AVoxelSculptHeight* SculptActor, const bool bCompress)
 {
 	Save = FVoxelHeightSculptSave();
 	if (!SculptActor)
@@ -119,14 +118,7 @@ FVoxelFuture UVoxelHeightSculptBlueprintLibrary::K2_GetSave(FVoxelHeightSculptSa
 		}
 		return {};
 	}
-	FVoxelPromise Promise;
-	FVoxelHeightSculptSave* Output = &Save;
-	Future.Then(EVoxelTaskThread::GameThread, [Promise, Output](const TSharedRef<FVoxelHeightSculptSave>& Result)
-	{
-		*Output = *Result;
-		Promise.Set();
-	});
-	return Promise.GetFuture();
+	return Future;
 }
 
 FVoxelFuture UVoxelHeightSculptBlueprintLibrary::LoadFromSave(AVoxelSculptHeight* SculptActor, const FVoxelHeightSculptSave Save)
@@ -202,71 +194,82 @@ FVoxelFuture UVoxelHeightSculptBlueprintLibrary::Smooth(AVoxelSculptHeight* Scul
 
 void UVoxelHeightSculptBlueprintLibrary_BlueprintOnly::ApplySculptGraph(AVoxelSculptHeight* SculptActor, const FVector2D& Center, const float Radius, const FVoxelHeightSculptGraphWrapper& Graph)
 {
-	FVoxelTaskContext::ExecuteSynchronously([&] { return UVoxelHeightSculptBlueprintLibrary::ApplySculptGraph(SculptActor, Center, Radius, Graph); });
+	VoxelSculptBlueprintCalls::ExecuteSynchronously(TEXT("ApplySculptGraph"), SculptActor, [&] { return UVoxelHeightSculptBlueprintLibrary::ApplySculptGraph(SculptActor, Center, Radius, Graph); });
 }
 
 void UVoxelHeightSculptBlueprintLibrary_BlueprintOnly::Flatten(AVoxelSculptHeight* SculptActor, const FVector2D Center, const float Radius, const float Falloff, const EVoxelLevelToolType Type, const float TargetHeight, const FVoxelToolBrush Brush)
 {
-	FVoxelTaskContext::ExecuteSynchronously([&] { return UVoxelHeightSculptBlueprintLibrary::Flatten(SculptActor, Center, Radius, Falloff, Type, TargetHeight, Brush); });
+	VoxelSculptBlueprintCalls::ExecuteSynchronously(TEXT("Flatten"), SculptActor, [&] { return UVoxelHeightSculptBlueprintLibrary::Flatten(SculptActor, Center, Radius, Falloff, Type, TargetHeight, Brush); });
 }
 
 void UVoxelHeightSculptBlueprintLibrary_BlueprintOnly::PaintSurface(AVoxelSculptHeight* SculptActor, const FVector2D Center, const float Radius, const float Strength, const EVoxelSculptMode Mode, UVoxelSurfaceTypeInterface* SurfaceTypeToPaint, const FVoxelMetadataOverrides MetadatasToPaint, const FVoxelToolBrush Brush)
 {
-	FVoxelTaskContext::ExecuteSynchronously([&] { return UVoxelHeightSculptBlueprintLibrary::PaintSurface(SculptActor, Center, Radius, Strength, Mode, SurfaceTypeToPaint, MetadatasToPaint, Brush); });
+	VoxelSculptBlueprintCalls::ExecuteSynchronously(TEXT("PaintSurface"), SculptActor, [&] { return UVoxelHeightSculptBlueprintLibrary::PaintSurface(SculptActor, Center, Radius, Strength, Mode, SurfaceTypeToPaint, MetadatasToPaint, Brush); });
 }
 
 void UVoxelHeightSculptBlueprintLibrary_BlueprintOnly::SculptHeight(AVoxelSculptHeight* SculptActor, const FVector2D Center, const float Radius, const float Strength, const EVoxelSculptMode Mode, const FVoxelToolBrush Brush)
 {
-	FVoxelTaskContext::ExecuteSynchronously([&] { return UVoxelHeightSculptBlueprintLibrary::SculptHeight(SculptActor, Center, Radius, Strength, Mode, Brush); });
+	VoxelSculptBlueprintCalls::ExecuteSynchronously(TEXT("SculptHeight"), SculptActor, [&] { return UVoxelHeightSculptBlueprintLibrary::SculptHeight(SculptActor, Center, Radius, Strength, Mode, Brush); });
 }
 
 void UVoxelHeightSculptBlueprintLibrary_BlueprintOnly::Smooth(AVoxelSculptHeight* SculptActor, const FVector2D Center, const float Radius, const float Strength, const FVoxelToolBrush Brush)
 {
-	FVoxelTaskContext::ExecuteSynchronously([&] { return UVoxelHeightSculptBlueprintLibrary::Smooth(SculptActor, Center, Radius, Strength, Brush); });
+	VoxelSculptBlueprintCalls::ExecuteSynchronously(TEXT("Smooth"), SculptActor, [&] { return UVoxelHeightSculptBlueprintLibrary::Smooth(SculptActor, Center, Radius, Strength, Brush); });
 }
 
 void UVoxelHeightSculptBlueprintLibrary_BlueprintOnly::GetSave(FVoxelHeightSculptSave& Save, AVoxelSculptHeight* SculptActor, const bool bCompress)
 {
-	FVoxelTaskContext::ExecuteSynchronously([&] { return UVoxelHeightSculptBlueprintLibrary::K2_GetSave(Save, SculptActor, bCompress); });
+	TVoxelFuture<FVoxelHeightSculptSave> Pending;
+	VoxelSculptBlueprintCalls::ExecuteSynchronously(TEXT("GetSave"), SculptActor, [&]
+	{
+		Pending = UVoxelHeightSculptBlueprintLibrary::K2_GetSave(Save, SculptActor, bCompress);
+		return Pending;
+	});
+	if (Pending.IsValid() && Pending.IsComplete())
+	{
+		Save = *Pending.GetValueChecked();
+	}
 }
 
 void UVoxelHeightSculptBlueprintLibrary_BlueprintOnly::LoadFromSave(AVoxelSculptHeight* SculptActor, const FVoxelHeightSculptSave Save)
 {
-	FVoxelTaskContext::ExecuteSynchronously([&] { return UVoxelHeightSculptBlueprintLibrary::LoadFromSave(SculptActor, Save); });
+	VoxelSculptBlueprintCalls::ExecuteSynchronously(TEXT("LoadFromSave"), SculptActor, [&] { return UVoxelHeightSculptBlueprintLibrary::LoadFromSave(SculptActor, Save); });
 }
 
 void UVoxelHeightSculptBlueprintLibrary_BlueprintOnly::ApplySculptGraphAsync(const UObject* WorldContextObject, const FLatentActionInfo LatentInfo, AVoxelSculptHeight* SculptActor, const FVector2D& Center, const float Radius, const FVoxelHeightSculptGraphWrapper& Graph, const bool bExecuteIfAlreadyPending)
 {
-	FVoxelLatentAction::Execute(WorldContextObject, LatentInfo, bExecuteIfAlreadyPending, [&] { return UVoxelHeightSculptBlueprintLibrary::ApplySculptGraph(SculptActor, Center, Radius, Graph); });
+	VoxelSculptBlueprintCalls::ExecuteLatent(WorldContextObject, LatentInfo, bExecuteIfAlreadyPending, [&] { return UVoxelHeightSculptBlueprintLibrary::ApplySculptGraph(SculptActor, Center, Radius, Graph); });
 }
 
 void UVoxelHeightSculptBlueprintLibrary_BlueprintOnly::FlattenAsync(const UObject* WorldContextObject, const FLatentActionInfo LatentInfo, AVoxelSculptHeight* SculptActor, const FVector2D Center, const float Radius, const float Falloff, const EVoxelLevelToolType Type, const float TargetHeight, const FVoxelToolBrush Brush, const bool bExecuteIfAlreadyPending)
 {
-	FVoxelLatentAction::Execute(WorldContextObject, LatentInfo, bExecuteIfAlreadyPending, [&] { return UVoxelHeightSculptBlueprintLibrary::Flatten(SculptActor, Center, Radius, Falloff, Type, TargetHeight, Brush); });
+	VoxelSculptBlueprintCalls::ExecuteLatent(WorldContextObject, LatentInfo, bExecuteIfAlreadyPending, [&] { return UVoxelHeightSculptBlueprintLibrary::Flatten(SculptActor, Center, Radius, Falloff, Type, TargetHeight, Brush); });
 }
 
 void UVoxelHeightSculptBlueprintLibrary_BlueprintOnly::PaintSurfaceAsync(const UObject* WorldContextObject, const FLatentActionInfo LatentInfo, AVoxelSculptHeight* SculptActor, const FVector2D Center, const float Radius, const float Strength, const EVoxelSculptMode Mode, UVoxelSurfaceTypeInterface* SurfaceTypeToPaint, const FVoxelMetadataOverrides MetadatasToPaint, const FVoxelToolBrush Brush, const bool bExecuteIfAlreadyPending)
 {
-	FVoxelLatentAction::Execute(WorldContextObject, LatentInfo, bExecuteIfAlreadyPending, [&] { return UVoxelHeightSculptBlueprintLibrary::PaintSurface(SculptActor, Center, Radius, Strength, Mode, SurfaceTypeToPaint, MetadatasToPaint, Brush); });
+	VoxelSculptBlueprintCalls::ExecuteLatent(WorldContextObject, LatentInfo, bExecuteIfAlreadyPending, [&] { return UVoxelHeightSculptBlueprintLibrary::PaintSurface(SculptActor, Center, Radius, Strength, Mode, SurfaceTypeToPaint, MetadatasToPaint, Brush); });
 }
 
 void UVoxelHeightSculptBlueprintLibrary_BlueprintOnly::SculptHeightAsync(const UObject* WorldContextObject, const FLatentActionInfo LatentInfo, AVoxelSculptHeight* SculptActor, const FVector2D Center, const float Radius, const float Strength, const EVoxelSculptMode Mode, const FVoxelToolBrush Brush, const bool bExecuteIfAlreadyPending)
 {
-	FVoxelLatentAction::Execute(WorldContextObject, LatentInfo, bExecuteIfAlreadyPending, [&] { return UVoxelHeightSculptBlueprintLibrary::SculptHeight(SculptActor, Center, Radius, Strength, Mode, Brush); });
+	VoxelSculptBlueprintCalls::ExecuteLatent(WorldContextObject, LatentInfo, bExecuteIfAlreadyPending, [&] { return UVoxelHeightSculptBlueprintLibrary::SculptHeight(SculptActor, Center, Radius, Strength, Mode, Brush); });
 }
 
 void UVoxelHeightSculptBlueprintLibrary_BlueprintOnly::SmoothAsync(const UObject* WorldContextObject, const FLatentActionInfo LatentInfo, AVoxelSculptHeight* SculptActor, const FVector2D Center, const float Radius, const float Strength, const FVoxelToolBrush Brush, const bool bExecuteIfAlreadyPending)
 {
-	FVoxelLatentAction::Execute(WorldContextObject, LatentInfo, bExecuteIfAlreadyPending, [&] { return UVoxelHeightSculptBlueprintLibrary::Smooth(SculptActor, Center, Radius, Strength, Brush); });
+	VoxelSculptBlueprintCalls::ExecuteLatent(WorldContextObject, LatentInfo, bExecuteIfAlreadyPending, [&] { return UVoxelHeightSculptBlueprintLibrary::Smooth(SculptActor, Center, Radius, Strength, Brush); });
 }
 
 void UVoxelHeightSculptBlueprintLibrary_BlueprintOnly::GetSaveAsync(const UObject* WorldContextObject, const FLatentActionInfo LatentInfo, FVoxelHeightSculptSave& Save, AVoxelSculptHeight* SculptActor, const bool bCompress, const bool bExecuteIfAlreadyPending)
 {
-	// Save lives in the node's Blueprint frame as long as the action.
-	FVoxelLatentAction::Execute(WorldContextObject, LatentInfo, bExecuteIfAlreadyPending, [&] { return UVoxelHeightSculptBlueprintLibrary::K2_GetSave(Save, SculptActor, bCompress); });
+	VoxelSculptBlueprintCalls::ExecuteLatent(WorldContextObject, LatentInfo, bExecuteIfAlreadyPending, [&]
+	{
+		return VoxelSculptBlueprintCalls::CopyOutWhenDone(UVoxelHeightSculptBlueprintLibrary::K2_GetSave(Save, SculptActor, bCompress), Save, LatentInfo.CallbackTarget.Get());
+	});
 }
 
 void UVoxelHeightSculptBlueprintLibrary_BlueprintOnly::LoadFromSaveAsync(const UObject* WorldContextObject, const FLatentActionInfo LatentInfo, AVoxelSculptHeight* SculptActor, const FVoxelHeightSculptSave Save, const bool bExecuteIfAlreadyPending)
 {
-	FVoxelLatentAction::Execute(WorldContextObject, LatentInfo, bExecuteIfAlreadyPending, [&] { return UVoxelHeightSculptBlueprintLibrary::LoadFromSave(SculptActor, Save); });
+	VoxelSculptBlueprintCalls::ExecuteLatent(WorldContextObject, LatentInfo, bExecuteIfAlreadyPending, [&] { return UVoxelHeightSculptBlueprintLibrary::LoadFromSave(SculptActor, Save); });
 }

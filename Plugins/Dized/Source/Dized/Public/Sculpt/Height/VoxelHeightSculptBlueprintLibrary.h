@@ -30,6 +30,7 @@ class UVoxelHeightSculptBlueprintLibrary : public UBlueprintFunctionLibrary
 public:
 	// The functions that return a future are called from code; Blueprint graphs reach them through
 	// the Blueprint-only library below.
+	// A null Graph reports "Invalid sculpt graph" without looking at the actor.
 	static FVoxelFuture ApplySculptGraph(AVoxelSculptHeight* SculptActor, const FVector2D& Center, float Radius, const FVoxelHeightSculptGraphWrapper& Graph);
 
 	UFUNCTION(BlueprintCallable, Category = "Voxel|Sculpt|Height")
@@ -49,10 +50,10 @@ public:
 	UFUNCTION(BlueprintPure, Category = "Voxel|Sculpt|Height")
 	static bool IsValidSave(FVoxelHeightSculptSave Save);
 
-	// Save is reset, then written on the game thread when the save is made: at once when that is
-	// already done, else by a continuation that the returned future follows. The caller keeps
-	// Save alive until then.
-	static FVoxelFuture K2_GetSave(FVoxelHeightSculptSave& Save, AVoxelSculptHeight* SculptActor, bool bCompress);
+	// Save is reset, and written before return when the save is already made (on the game
+	// thread). Otherwise Save stays empty and the save is the value of the returned future, which
+	// owns it: nothing writes Save after return, so the caller need not keep it alive.
+	static TVoxelFuture<FVoxelHeightSculptSave> K2_GetSave(FVoxelHeightSculptSave& Save, AVoxelSculptHeight* SculptActor, bool bCompress);
 
 	static FVoxelFuture LoadFromSave(AVoxelSculptHeight* SculptActor, FVoxelHeightSculptSave Save);
 
@@ -73,8 +74,10 @@ public:
 };
 
 // The Blueprint forms: plain calls whose voxel work runs inside the call, and latent nodes
-// (Async) that continue once the work is done. A latent call while the same node is pending starts
-// nothing unless bExecuteIfAlreadyPending.
+// (Async) that continue once the work is done. A plain call gives up on an edit that its sculpt
+// keeps pending (a client before the server's data arrived) after 10 seconds, reported: the edit
+// stays queued. A latent call while the same node is pending starts nothing unless
+// bExecuteIfAlreadyPending.
 UCLASS()
 class UVoxelHeightSculptBlueprintLibrary_BlueprintOnly : public UBlueprintFunctionLibrary
 {
@@ -96,6 +99,7 @@ public:
 	UFUNCTION(BlueprintCallable, Category = "Voxel|Sculpt|Height")
 	static void Smooth(AVoxelSculptHeight* SculptActor, FVector2D Center, float Radius, float Strength, FVoxelToolBrush Brush);
 
+	// Save is written when the call returns (empty when the save did not finish in time).
 	UFUNCTION(BlueprintCallable, Category = "Voxel|Sculpt|Height")
 	static void GetSave(FVoxelHeightSculptSave& Save, AVoxelSculptHeight* SculptActor, bool bCompress);
 
@@ -117,6 +121,7 @@ public:
 	UFUNCTION(BlueprintCallable, Category = "Voxel|Sculpt|Height", meta = (WorldContext = "WorldContextObject", Latent, LatentInfo = "LatentInfo"))
 	static void SmoothAsync(const UObject* WorldContextObject, FLatentActionInfo LatentInfo, AVoxelSculptHeight* SculptActor, FVector2D Center, float Radius, float Strength, FVoxelToolBrush Brush, bool bExecuteIfAlreadyPending = false);
 
+	// Save, the Blueprint's own variable, is written before the output fires.
 	UFUNCTION(BlueprintCallable, Category = "Voxel|Sculpt|Height", meta = (WorldContext = "WorldContextObject", Latent, LatentInfo = "LatentInfo"))
 	static void GetSaveAsync(const UObject* WorldContextObject, FLatentActionInfo LatentInfo, FVoxelHeightSculptSave& Save, AVoxelSculptHeight* SculptActor, bool bCompress, bool bExecuteIfAlreadyPending = false);
 
