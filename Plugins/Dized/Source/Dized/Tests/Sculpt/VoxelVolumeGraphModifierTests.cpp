@@ -4,7 +4,9 @@
 #include "SculptGraphTestUtilities.h"
 #include "Sculpt/Volume/VoxelVolumeGraphModifier.h"
 #include "Sculpt/Volume/VoxelVolumeSculptGrid.h"
+#include "Math/RotationMatrix.h"
 #include "Math/ScaleMatrix.h"
+#include "Math/TranslationMatrix.h"
 
 #include <gtest/gtest.h>
 #include <functional>
@@ -198,4 +200,31 @@ TEST(VoxelVolumeGraphModifierTest, BoundsAndADegenerateContext)
 	EXPECT_EQ(Log.Errors.Num(), 1) << TCHAR_TO_UTF8(*Log.Joined());
 	EXPECT_EQ(Test.Grid->bDistancesModified, 0);
 	EXPECT_EQ(FMemory::Memcmp(Test.Grid->Distances.GetData(), Test.Original.GetData(), Test.Original.Num() * sizeof(float)), 0);
+}
+
+// In a rotated, scaled frame the voxels the graph gets are still exactly those within Radius.
+TEST(VoxelVolumeGraphModifierTest, ARotatedFrameSelectsTheVoxelsWithinRadius)
+{
+	FMessageLog Log;
+	FTestGrid Test;
+	Test.VoxelToWorld = FScaleMatrix(FVector(VoxelSize)) * FRotationMatrix(FRotator(30, 45, 10)) * FTranslationMatrix(FVector(3, -7, 11));
+	const FVector Translation(13, -27, 4);
+	const TSharedPtr<FVoxelVolumeModifierRuntime> Runtime = MakeModifier(MakeValuesGraph<FVolumeKind>(1, 1000.f), Translation, 55.f).MakeRuntime();
+	ASSERT_TRUE(Runtime.IsValid()) << TCHAR_TO_UTF8(*Log.Joined());
+	const FVoxelVolumeModifierContext Context = Test.Context();
+	Runtime->Apply(Context);
+
+	int32 NumSelected = 0;
+	int32 NumWrong = 0;
+	for (int32 Index = 0; Index < Test.Grid->NumVoxels; Index++)
+	{
+		const FIntVector Voxel(Index % 32, (Index / 32) % 32, Index / (32 * 32));
+		const bool bSelected = Context.Bounds.Contains(Voxel) && FVector::DistSquared(Context.GetWorldPosition(Voxel.X, Voxel.Y, Voxel.Z), Translation) <= 55. * 55.;
+		const bool bWritten = Test.Grid->Distances[Index] * float(VoxelSize) == 1000.f;
+		NumSelected += bSelected;
+		NumWrong += bSelected != bWritten;
+	}
+	EXPECT_GT(NumSelected, 100);
+	EXPECT_EQ(NumWrong, 0);
+	EXPECT_TRUE(Log.Errors.IsEmpty()) << TCHAR_TO_UTF8(*Log.Joined());
 }
