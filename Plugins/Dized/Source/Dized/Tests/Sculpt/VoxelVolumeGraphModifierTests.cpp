@@ -2,6 +2,7 @@
 // writes back, and the graphs, transforms and outputs it refuses.
 
 #include "SculptGraphTestUtilities.h"
+#include "Sculpt/Height/VoxelHeightModifiers.h"
 #include "Sculpt/Volume/VoxelVolumeGraphModifier.h"
 #include "Sculpt/Volume/VoxelVolumeSculptGrid.h"
 #include "Math/RotationMatrix.h"
@@ -227,4 +228,12 @@ TEST(VoxelVolumeGraphModifierTest, ARotatedFrameSelectsTheVoxelsWithinRadius)
 	EXPECT_GT(NumSelected, 100);
 	EXPECT_EQ(NumWrong, 0);
 	EXPECT_TRUE(Log.Errors.IsEmpty()) << TCHAR_TO_UTF8(*Log.Joined());
+}
+
+// Modifiers from peers are found by name: the graph modifier is one of the volume modifiers only.
+TEST(VoxelVolumeGraphModifierTest, IsFoundByNameAmongTheVolumeModifiers)
+{
+	EXPECT_EQ(FVoxelVolumeModifier::FindStructByName(TEXT("VoxelGraphVolumeModifier")), FVoxelGraphVolumeModifier::StaticStruct());
+	EXPECT_EQ(FVoxelHeightModifier::FindStructByName(TEXT("VoxelGraphVolumeModifier")), nullptr);
+	EXPECT_EQ(FVoxelHeightModifier::FindStructByName(TEXT("VoxelGraphHeightModifier")), FVoxelGraphHeightModifier::StaticStruct());
 }
