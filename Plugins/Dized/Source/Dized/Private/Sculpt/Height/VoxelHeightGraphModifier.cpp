@@ -114,13 +114,19 @@ void FVoxelGraphHeightModifierRuntime::Apply(const FVoxelHeightModifierContext& 
 	Sculpt.Height.Set(Previous);
 	Sculpt.IsValid.Set(IsValid);
 
-	const FVoxelRuntimePinValue Value = Evaluator.GetNode<FVoxelOutputNode_OutputSculptHeight>().HeightPin.GetSynchronous(Query);
+	// The pin reads an output of the wrong count as a default constant (and reports it): that
+	// constant must not be written over every selected sample, so the count is checked on the value
+	// the graph computed.
+	const FVoxelInputPinRef& Pin = Evaluator.GetNode<FVoxelOutputNode_OutputSculptHeight>().HeightPin;
+	const FVoxelRuntimePinValue Value = Pin.GetSynchronous(Query);
+	const FVoxelBuffer* Computed = Pin.GetValue(Query).GetBuffer();
 	const FVoxelFloatBuffer* Out = Value.IsValid() ? &Value.Get<FVoxelFloatBuffer>() : nullptr;
-	if (!Out || (Out->Num() != 1 && Out->Num() != Num))
+	const int32 NumComputed = Computed ? Computed->Num() : 0;
+	if (!Out || (NumComputed != 1 && NumComputed != Num) || (Out->Num() != 1 && Out->Num() != Num))
 	{
 		FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: the graph returned {1} heights for {2} samples: edit not applied"),
 			Evaluator.Environment ? Evaluator.Environment->Owner.Resolve() : nullptr,
-			FString::FromInt(Out ? Out->Num() : 0),
+			FString::FromInt(NumComputed),
 			FString::FromInt(Num));
 		return;
 	}

@@ -2,6 +2,7 @@
 #include "Sculpt/Volume/VoxelVolumeSculptGrid.h"
 #include "Sculpt/VoxelSculptGraphFunctionLibrary.h"
 #include "Sculpt/VoxelSculptGraphNodes.h"
+#include "Buffers/VoxelBufferStorage.h"
 #include "Buffers/VoxelStructBuffers.h"
 #include "Dependencies/VoxelDependencyCollector.h"
 #include "Messages/VoxelMessage.h"
@@ -13,6 +14,35 @@ namespace
 	bool IsFiniteVector(const FVector& Value)
 	{
 		return FMath::IsFinite(Value.X) && FMath::IsFinite(Value.Y) && FMath::IsFinite(Value.Z);
+	}
+
+	// The gather buffers of the last application on this thread. Blocks the size of a grid come
+	// fresh from the system on every call otherwise, and faulting their pages in costs several
+	// times the edit itself; a block is taken again only when nothing else holds it any more.
+	struct FGatherScratch
+	{
+		FVoxelInt32Buffer Indices;
+		FVoxelDoubleVectorBuffer Positions;
+		FVoxelFloatBuffer Previous;
+	};
+	thread_local FGatherScratch GGatherScratch;
+
+	// Larger gathers are not kept: a thread would hold them for good.
+	constexpr int32 MaxKeptScratch = 1 << 20;
+
+	void Reserve(FVoxelTerminalBuffer& Buffer, const int32 Capacity)
+	{
+		const void* Data = Buffer.GetRawData();
+		if (Data &&
+			Buffer.Num() > 0 &&
+			FVoxelBufferStorage::GetRefCount(Data) == 1 &&
+			FVoxelBufferStorage::GetByteSize(Data) >= int64(Capacity) * Buffer.GetTypeSize())
+		{
+			Buffer.SetNumUnsafe(Capacity);
+			return;
+		}
+		Buffer.Allocate(0);
+		Buffer.Allocate(Capacity);
 	}
 
 	// A transform the graph's local positions can be made from: finite, and invertible.
@@ -88,12 +118,16 @@ void FVoxelGraphVolumeModifierRuntime::Apply(const FVoxelVolumeModifierContext& 
 	float* Distances = Grid.Distances.GetData();
 	const int32 Capacity = Size.X * Size.Y * Size.Z;
 
-	FVoxelInt32Buffer Indices;
-	FVoxelDoubleVectorBuffer Positions;
-	FVoxelFloatBuffer Previous;
-	Indices.Allocate(Capacity);
-	Positions.Allocate(Capacity);
-	Previous.Allocate(Capacity);
+	FGatherScratch LocalScratch;
+	FGatherScratch& Scratch = Capacity <= MaxKeptScratch ? GGatherScratch : LocalScratch;
+	FVoxelInt32Buffer& Indices = Scratch.Indices;
+	FVoxelDoubleVectorBuffer& Positions = Scratch.Positions;
+	FVoxelFloatBuffer& Previous = Scratch.Previous;
+	Reserve(Indices, Capacity);
+	Reserve(Positions.X, Capacity);
+	Reserve(Positions.Y, Capacity);
+	Reserve(Positions.Z, Capacity);
+	Reserve(Previous, Capacity);
 
 	const FMatrix& M = Context.IndexToWorld;
 	const FVector RowX(M.M[0][0], M.M[0][1], M.M[0][2]);
@@ -108,14 +142,34 @@ void FVoxelGraphVolumeModifierRuntime::Apply(const FVoxelVolumeModifierContext& 
 	double* OutY = &Positions.Y.Edit(0);
 	double* OutZ = &Positions.Z.Edit(0);
 	float* OutPrevious = &Previous.Edit(0);
+	// Along a row the squared distance to the centre is a parabola in x: only the voxels within
+	// a margin of its interval under RadiusSquared are tested, each with the exact test.
+	const double RowXSquared = RowX.SizeSquared();
 	int32 Num = 0;
 	for (int32 Z = Bounds.Min.Z; Z < Bounds.Max.Z; Z++)
 	{
 		for (int32 Y = Bounds.Min.Y; Y < Bounds.Max.Y; Y++)
 		{
 			const FVector RowStart = Origin + RowY * double(Y) + RowZ * double(Z);
-			int32 Index = Context.GetIndex(Bounds.Min.X, Y, Z);
-			for (int32 X = Bounds.Min.X; X < Bounds.Max.X; X++, Index++)
+			int32 MinX = Bounds.Min.X;
+			int32 MaxX = Bounds.Max.X;
+			if (RowXSquared > 0.)
+			{
+				const FVector Offset = RowStart - Center;
+				const double Closest = -(Offset | RowX) / RowXSquared;
+				const double Slack = RadiusSquared - (Offset + RowX * Closest).SizeSquared();
+				const double HalfWidth = FMath::Sqrt(FMath::Max(Slack, 0.) / RowXSquared);
+				const double Low = FMath::Clamp(Closest - HalfWidth - 2., double(Bounds.Min.X), double(Bounds.Max.X));
+				const double High = FMath::Clamp(Closest + HalfWidth + 3., double(Bounds.Min.X), double(Bounds.Max.X));
+				// A nearly degenerate row may give no finite interval: it is tested whole.
+				if (FMath::IsFinite(Low) && FMath::IsFinite(High))
+				{
+					MinX = FMath::Max(Bounds.Min.X, int32(FMath::FloorToDouble(Low)));
+					MaxX = FMath::Min(Bounds.Max.X, int32(FMath::CeilToDouble(High)));
+				}
+			}
+			int32 Index = Context.GetIndex(MinX, Y, Z);
+			for (int32 X = MinX; X < MaxX; X++, Index++)
 			{
 				const FVector Position = RowStart + RowX * double(X);
 				if ((Position - Center).SizeSquared() > RadiusSquared)
@@ -144,20 +198,36 @@ void FVoxelGraphVolumeModifierRuntime::Apply(const FVoxelVolumeModifierContext& 
 	Query.AddParameter<FVoxelGraphParameters::FPosition3D>().SetWorldDouble(Positions);
 	Query.AddParameter<FVoxelGraphParameters::FVolumeSculpt>().Distance.Set(Previous);
 
-	const FVoxelRuntimePinValue Value = Evaluator.GetNode<FVoxelOutputNode_OutputSculptDistance>().DistancePin.GetSynchronous(Query);
+	// The pin reads an output of the wrong count as a default constant (and reports it): that
+	// constant must not be written over every selected voxel, so the count is checked on the value
+	// the graph computed.
+	const FVoxelInputPinRef& Pin = Evaluator.GetNode<FVoxelOutputNode_OutputSculptDistance>().DistancePin;
+	const FVoxelRuntimePinValue Value = Pin.GetSynchronous(Query);
+	const FVoxelBuffer* Computed = Pin.GetValue(Query).GetBuffer();
 	const FVoxelFloatBuffer* Out = Value.IsValid() ? &Value.Get<FVoxelFloatBuffer>() : nullptr;
-	if (!Out || (Out->Num() != 1 && Out->Num() != Num))
+	const int32 NumComputed = Computed ? Computed->Num() : 0;
+	if (!Out || (NumComputed != 1 && NumComputed != Num) || (Out->Num() != 1 && Out->Num() != Num))
 	{
 		FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: the graph returned {1} distances for {2} voxels: edit not applied"),
 			Evaluator.Environment ? Evaluator.Environment->Owner.Resolve() : nullptr,
-			FString::FromInt(Out ? Out->Num() : 0),
+			FString::FromInt(NumComputed),
 			FString::FromInt(Num));
 		return;
 	}
 
 	Grid.bDistancesModified = 1;
+	const float* NewValues = static_cast<const float*>(Out->GetRawData());
+	if (Out->Num() == 1)
+	{
+		const float Value = NewValues[0] / Scale;
+		for (int32 Slot = 0; Slot < Num; Slot++)
+		{
+			Distances[OutIndices[Slot]] = Value;
+		}
+		return;
+	}
 	for (int32 Slot = 0; Slot < Num; Slot++)
 	{
-		Distances[OutIndices[Slot]] = (*Out)[Slot] / Scale;
+		Distances[OutIndices[Slot]] = NewValues[Slot] / Scale;
 	}
 }

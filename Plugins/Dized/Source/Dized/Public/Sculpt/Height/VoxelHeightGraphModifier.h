@@ -18,6 +18,7 @@
 // from clients). Apply evaluates the graph once per tile, on the calling worker.
 
 #include "CoreMinimal.h"
+#include "UObject/Class.h"
 #include "Runtime/VoxelNodeEvaluator.h"
 #include "Sculpt/Height/VoxelHeightModifier.h"
 

@@ -17,6 +17,7 @@
 // calling worker, over all selected voxels at once.
 
 #include "CoreMinimal.h"
+#include "UObject/Class.h"
 #include "Runtime/VoxelNodeEvaluator.h"
 #include "Sculpt/Volume/VoxelVolumeModifier.h"
 #include "Stamps/VoxelSculptGraphWrappers.h"
