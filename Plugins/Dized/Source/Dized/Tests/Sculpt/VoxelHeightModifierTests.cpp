@@ -89,7 +89,7 @@ namespace
 	FVoxelToolBrush HardBrush()
 	{
 		FVoxelToolBrush Brush;
-		Brush.Falloff = 0.f;
+		Brush.CircularBrushData.Falloff.Amount = 0.f;
 		return Brush;
 	}
 }
@@ -156,21 +156,32 @@ TEST_F(VoxelHeightModifierTest, FlattenIgnoresItsOwnFalloffField)
 
 TEST_F(VoxelHeightModifierTest, SculptRemoveWithAHardBrushLowersByATenthOfTheRadiusRimIncluded)
 {
-	FVoxelSculptHeightModifier Modifier;
-	Modifier.Radius = 100.f;
-	Modifier.Strength = 1.f;
-	Modifier.Mode = EVoxelSculptMode::Remove;
-	Modifier.Brush = HardBrush();
-	Apply(Modifier);
-
-	ASSERT_DOUBLE_EQ(DistanceToCentre(16, 24), 100.0);
-	EXPECT_FLOAT_EQ(Grid.Heights[Index(16, 24)], -10.f);
-	for (int32 Y = 0; Y < Size; Y++)
+	// Both forms of a hard disc: falloff type None (whatever its amount) and an amount of 0.
+	FVoxelToolBrush NoneBrush;
+	NoneBrush.CircularBrushData.Falloff.Type = EVoxelFalloffType::None;
+	for (const FVoxelToolBrush& Brush : {NoneBrush, HardBrush()})
 	{
-		for (int32 X = 0; X < Size; X++)
+		for (float& Height : Grid.Heights)
 		{
-			const float Expected = IsWritable(X, Y) && DistanceToCentre(X, Y) <= 100.0 ? -10.f : 0.f;
-			EXPECT_FLOAT_EQ(Grid.Heights[Index(X, Y)], Expected) << X << ", " << Y;
+			Height = 0.f;
+		}
+		FVoxelSculptHeightModifier Modifier;
+		Modifier.Radius = 100.f;
+		Modifier.Strength = 1.f;
+		Modifier.Mode = EVoxelSculptMode::Remove;
+		Modifier.Brush = Brush;
+		Apply(Modifier);
+
+		const int32 Type = int32(Brush.CircularBrushData.Falloff.Type);
+		ASSERT_DOUBLE_EQ(DistanceToCentre(16, 24), 100.0);
+		EXPECT_FLOAT_EQ(Grid.Heights[Index(16, 24)], -10.f) << Type;
+		for (int32 Y = 0; Y < Size; Y++)
+		{
+			for (int32 X = 0; X < Size; X++)
+			{
+				const float Expected = IsWritable(X, Y) && DistanceToCentre(X, Y) <= 100.0 ? -10.f : 0.f;
+				EXPECT_FLOAT_EQ(Grid.Heights[Index(X, Y)], Expected) << Type << ": " << X << ", " << Y;
+			}
 		}
 	}
 
@@ -179,7 +190,9 @@ TEST_F(VoxelHeightModifierTest, SculptRemoveWithAHardBrushLowersByATenthOfTheRad
 	{
 		Height = 0.f;
 	}
-	Modifier.Brush = FVoxelToolBrush();
+	FVoxelSculptHeightModifier Modifier;
+	Modifier.Radius = 100.f;
+	Modifier.Strength = 1.f;
 	Modifier.Mode = EVoxelSculptMode::Add;
 	Apply(Modifier);
 	EXPECT_FLOAT_EQ(Grid.Heights[Index(16, 24)], 0.f);
@@ -374,13 +387,26 @@ TEST_F(VoxelHeightModifierTest, NonFiniteValuesFromClientsMakeNoRuntime)
 			auto M = MakeShared<FVoxelPaintHeightModifier>(); M->Radius = 10.f; M->Strength = Value; Add(TEXT("paint strength"), M);
 		}
 		{
-			auto M = MakeShared<FVoxelPaintHeightModifier>(); M->Radius = 10.f; M->Brush.Falloff = Value; Add(TEXT("paint brush falloff"), M);
+			auto M = MakeShared<FVoxelPaintHeightModifier>(); M->Radius = 10.f; M->Brush.CircularBrushData.Falloff.Amount = Value; Add(TEXT("paint brush falloff"), M);
+		}
+		{
+			auto M = MakeShared<FVoxelFlattenHeightModifier>(); M->Radius = 10.f; M->Brush.HitNormal.Z = Value; Add(TEXT("flatten brush normal"), M);
+		}
+		{
+			auto M = MakeShared<FVoxelSmoothHeightModifier>(); M->Radius = 10.f; M->Brush.BrushType = EVoxelBrushType::Pattern; M->Brush.PatternBrushData.RepeatSize = Value; Add(TEXT("smooth pattern repeat"), M);
 		}
 		for (const auto& Case : Cases)
 		{
 			EXPECT_FALSE(Case.Value->MakeRuntime().IsValid()) << TCHAR_TO_UTF8(*Case.Key) << " " << Value;
 		}
 	}
+
+	// A pattern that repeats over no distance is refused as well.
+	FVoxelSculptHeightModifier ZeroRepeat;
+	ZeroRepeat.Radius = 10.f;
+	ZeroRepeat.Brush.BrushType = EVoxelBrushType::Pattern;
+	ZeroRepeat.Brush.PatternBrushData.RepeatSize = 0.f;
+	EXPECT_FALSE(ZeroRepeat.MakeRuntime().IsValid());
 
 	// The same modifiers with finite values do make runtimes.
 	FVoxelFlattenHeightModifier Flatten;

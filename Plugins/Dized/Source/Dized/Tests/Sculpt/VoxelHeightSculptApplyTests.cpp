@@ -137,7 +137,7 @@ namespace
 		Modifier.Type = EVoxelLevelToolType::Both;
 		Modifier.TargetHeight = TargetHeight;
 		// A hard disc: every sample within Radius reaches the target.
-		Modifier.Brush.Falloff = 0.f;
+		Modifier.Brush.CircularBrushData.Falloff.Amount = 0.f;
 		return Modifier;
 	}
 }

@@ -9,65 +9,20 @@
 
 namespace
 {
-	// The brush as the per-sample rules read it: a falloff that bounds the edit, and a factor
-	// that masks it (1 for a circular brush). A falloff amount of 0 is a hard disc that keeps
-	// the samples at exactly the radius.
-	struct FHeightBrushWeights
-	{
-		float Amount = 0.5f;
-
-		explicit FHeightBrushWeights(const FVoxelToolBrush& Brush)
-			: Amount(FMath::Max(FMath::Min(Brush.Falloff, 1.f), 0.f))
-		{
-		}
-
-		float GetFalloff(const float Distance, const float Radius) const
-		{
-			if (Amount == 0.f)
-			{
-				return Distance <= Radius ? 1.f : 0.f;
-			}
-			const float Core = (1.f - Amount) * Radius;
-			const float Band = Amount * Radius;
-			if (Distance <= Core)
-			{
-				return 1.f;
-			}
-			if (Distance >= Core + Band)
-			{
-				return 0.f;
-			}
-			const float T = 1.f - (Distance - Core) / Band;
-			if (T < 0.f)
-			{
-				return 0.f;
-			}
-			if (T >= 1.f)
-			{
-				return 1.f;
-			}
-			return T * T * (3.f - 2.f * T);
-		}
-
-		float GetStrength(const FVector2D& Center, const FVector2D& Position, const float Radius) const
-		{
-			return 1.f;
-		}
-	};
-
 	// Modifiers arrive from clients: a non-finite value would spread NaN or infinities through the
 	// sculpt, or size the edit's range from garbage.
-	bool AreFinite(const UScriptStruct* Struct, const std::initializer_list<double> Values)
+	bool IsSound(const UScriptStruct* Struct, const std::initializer_list<double> Values, const FVoxelToolBrush& Brush)
 	{
+		bool bFinite = Brush.IsValid();
 		for (const double Value : Values)
 		{
-			if (!FMath::IsFinite(Value))
-			{
-				FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: non-finite centre, radius, strength or height: edit not applied"), Struct->GetName());
-				return false;
-			}
+			bFinite = bFinite && FMath::IsFinite(Value);
 		}
-		return true;
+		if (!bFinite)
+		{
+			FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: non-finite centre, radius, strength, height or brush: edit not applied"), Struct->GetName());
+		}
+		return bFinite;
 	}
 
 	class FVoxelBrushedHeightModifierRuntime : public FVoxelHeightModifierRuntime
@@ -75,7 +30,7 @@ namespace
 	public:
 		FVector2D Center = FVector2D(0, 0);
 		float Radius = 0.f;
-		TSharedPtr<const FHeightBrushWeights> Brush;
+		TSharedPtr<const FVoxelToolBrushRuntime> Brush;
 
 		virtual FVoxelBox2D GetBounds() const override
 		{
@@ -350,14 +305,14 @@ namespace
 		const TSharedRef<RuntimeType> Runtime = MakeShared<RuntimeType>();
 		Runtime->Center = Center;
 		Runtime->Radius = Radius;
-		Runtime->Brush = MakeShared<FHeightBrushWeights>(Brush);
+		Runtime->Brush = FVoxelToolBrushRuntime::Create(Brush);
 		return Runtime;
 	}
 }
 
 TSharedPtr<FVoxelHeightModifierRuntime> FVoxelFlattenHeightModifier::MakeRuntime() const
 {
-	if (!AreFinite(GetStruct(), {Center.X, Center.Y, Radius, TargetHeight, Brush.Falloff}))
+	if (!IsSound(GetStruct(), {Center.X, Center.Y, Radius, TargetHeight}, Brush))
 	{
 		return nullptr;
 	}
@@ -370,7 +325,7 @@ TSharedPtr<FVoxelHeightModifierRuntime> FVoxelFlattenHeightModifier::MakeRuntime
 
 TSharedPtr<FVoxelHeightModifierRuntime> FVoxelSculptHeightModifier::MakeRuntime() const
 {
-	if (!AreFinite(GetStruct(), {Center.X, Center.Y, Radius, Strength, Brush.Falloff}))
+	if (!IsSound(GetStruct(), {Center.X, Center.Y, Radius, Strength}, Brush))
 	{
 		return nullptr;
 	}
@@ -382,7 +337,7 @@ TSharedPtr<FVoxelHeightModifierRuntime> FVoxelSculptHeightModifier::MakeRuntime(
 
 TSharedPtr<FVoxelHeightModifierRuntime> FVoxelSmoothHeightModifier::MakeRuntime() const
 {
-	if (!AreFinite(GetStruct(), {Center.X, Center.Y, Radius, Strength, Brush.Falloff}))
+	if (!IsSound(GetStruct(), {Center.X, Center.Y, Radius, Strength}, Brush))
 	{
 		return nullptr;
 	}
@@ -393,7 +348,7 @@ TSharedPtr<FVoxelHeightModifierRuntime> FVoxelSmoothHeightModifier::MakeRuntime(
 
 TSharedPtr<FVoxelHeightModifierRuntime> FVoxelPaintHeightModifier::MakeRuntime() const
 {
-	if (!AreFinite(GetStruct(), {Center.X, Center.Y, Radius, Strength, Brush.Falloff}))
+	if (!IsSound(GetStruct(), {Center.X, Center.Y, Radius, Strength}, Brush))
 	{
 		return nullptr;
 	}
@@ -407,7 +362,7 @@ TSharedPtr<FVoxelHeightModifierRuntime> FVoxelPaintHeightModifier::MakeRuntime()
 
 TSharedPtr<FVoxelHeightModifierRuntime> FVoxelGraphHeightModifier::MakeRuntime() const
 {
-	if (!Graph.Graph || !AreFinite(GetStruct(), {Center.X, Center.Y, Radius}))
+	if (!Graph.Graph || !IsSound(GetStruct(), {Center.X, Center.Y, Radius}, FVoxelToolBrush()))
 	{
 		return nullptr;
 	}
