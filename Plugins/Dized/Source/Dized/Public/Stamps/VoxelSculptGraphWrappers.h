@@ -5,12 +5,17 @@
 #include "Graph/VoxelParameterOverridesOwner.h"
 #include "VoxelSculptGraphWrappers.generated.h"
 
-// The graph a sculpt tool runs, with the values of its parameters: plain values, copied whole.
+// Sculpt graphs are custom edits: for every sample of a sculpt inside the edit's radius the graph
+// gets the sample's world position and its value before the edit (GetPreviousHeight,
+// GetPreviousDistance) and returns the new one through its output node. A wrapper is the graph a
+// modifier or a Blueprint call runs, with the values of its parameters: a plain value, copied whole.
 //
-//     FVoxelHeightSculptGraphWrapper Brush;
-//     Brush.Graph = MyBrushGraph;   // its parameters are set through UVoxelParameterBlueprintLibrary
+//     FVoxelGraphVolumeModifier Modifier;
+//     Modifier.Graph.Graph = MyVolumeSculptGraph;   // overrides through UVoxelParameterBlueprintLibrary
+//     Modifier.Radius = 500.f;
 //
-// Only the graphs and their overrides exist yet: nothing applies a sculpt graph.
+// A graph without exactly one output node of its class (FVoxelOutputNode_OutputSculptHeight or
+// FVoxelOutputNode_OutputSculptDistance) runs nothing: the reason is reported when it compiles.
 UCLASS()
 class UVoxelHeightSculptGraph : public UVoxelGraph
 {
@@ -21,6 +26,8 @@ public:
 		: Super(ObjectInitializer)
 	{
 	}
+
+	UScriptStruct* GetOutputNodeStruct() const override;
 };
 
 UCLASS()
@@ -33,6 +40,8 @@ public:
 		: Super(ObjectInitializer)
 	{
 	}
+
+	UScriptStruct* GetOutputNodeStruct() const override;
 };
 
 USTRUCT(BlueprintType)

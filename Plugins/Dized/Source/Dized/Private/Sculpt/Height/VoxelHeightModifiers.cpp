@@ -289,16 +289,6 @@ namespace
 		}
 	};
 
-	// The graph edit has no evaluator to run yet: it claims its area and changes nothing, and
-	// sets no modified flag, so nothing is re-encoded.
-	class FVoxelPassiveHeightModifierRuntime : public FVoxelBrushedHeightModifierRuntime
-	{
-	public:
-		virtual void Apply(const FVoxelHeightModifierContext& Context) const override
-		{
-		}
-	};
-
 	template<typename RuntimeType>
 	TSharedRef<RuntimeType> MakeBrushedRuntime(const FVector2D& Center, const float Radius, const FVoxelToolBrush& Brush)
 	{
@@ -357,15 +347,5 @@ TSharedPtr<FVoxelHeightModifierRuntime> FVoxelPaintHeightModifier::MakeRuntime()
 	Runtime->Mode = Mode;
 	Runtime->SurfaceType = FVoxelSurfaceType(SurfaceTypeToPaint.Get());
 	Runtime->MetadataOverrides = FVoxelRuntimeMetadataOverrides::Create(MetadatasToPaint);
-	return Runtime;
-}
-
-TSharedPtr<FVoxelHeightModifierRuntime> FVoxelGraphHeightModifier::MakeRuntime() const
-{
-	if (!Graph.Graph || !IsSound(GetStruct(), {Center.X, Center.Y, Radius}, FVoxelToolBrush()))
-	{
-		return nullptr;
-	}
-	const TSharedRef<FVoxelPassiveHeightModifierRuntime> Runtime = MakeBrushedRuntime<FVoxelPassiveHeightModifierRuntime>(Center, Radius, FVoxelToolBrush());
 	return Runtime;
 }
