@@ -95,18 +95,18 @@ TArray<FVector> UVoxelTool::GetAverageRayStarts(
 		? FMath::CeilToInt32(FMath::Sqrt(Rays / UE_PI))
 		: FMath::CeilToInt32(FMath::Sqrt(Rays) * 0.5f);
 	const double Step = double(Radius) / N;
-	const double SquaredRadius = FMath::Square(double(Radius));
 	Starts.Reserve(FMath::Square(2 * N + 1));
 	for (int32 I = -N; I <= N; I++)
 	{
 		for (int32 J = -N; J <= N; J++)
 		{
-			const FVector Offset = (I * Step) * Tangent1 + (J * Step) * Tangent2;
-			if (Shape == EVoxelToolAverageShape::Disc && !(Offset.SizeSquared() < SquaredRadius))
+			// The tangents are orthonormal, so the offset's squared length is (I^2 + J^2) Step^2:
+			// compared in whole grid steps, rounding cannot let the rim points in.
+			if (Shape == EVoxelToolAverageShape::Disc && (!(Radius > 0.f) || I * I + J * J >= N * N))
 			{
 				continue;
 			}
-			Starts.Add(Center + Offset);
+			Starts.Add(Center + (I * Step) * Tangent1 + (J * Step) * Tangent2);
 		}
 	}
 	return Starts;
