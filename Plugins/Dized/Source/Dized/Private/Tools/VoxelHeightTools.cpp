@@ -10,6 +10,7 @@
 #include "Runtime/VoxelNodeEvaluator.h"
 #include "Sculpt/Height/VoxelHeightModifiers.h"
 #include "Sculpt/VoxelSculptGraphNodes.h"
+#include "UObject/UnrealType.h"
 
 namespace
 {

@@ -13,6 +13,7 @@
 #include "Sculpt/Volume/VoxelVolumeGraphModifier.h"
 #include "Sculpt/Volume/VoxelVolumeModifiers.h"
 #include "Sculpt/VoxelSculptGraphNodes.h"
+#include "UObject/UnrealType.h"
 
 namespace
 {

@@ -12,7 +12,8 @@ namespace
 	using VoxelHeightToolTest = FVoxelToolTestWorld;
 
 	template<typename T>
-	const T& As(const TSharedPtr<FVoxelHeightModifier>& Modifier)
+	// A copy: the modifier may be a temporary's.
+	T As(const TSharedPtr<FVoxelHeightModifier>& Modifier)
 	{
 		check(Modifier.IsValid());
 		return static_cast<const T&>(*Modifier);

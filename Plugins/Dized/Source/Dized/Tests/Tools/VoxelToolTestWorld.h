@@ -16,6 +16,7 @@
 #include "Surface/VoxelSurfaceTypeInterface.h"
 #include "Tasks/VoxelTaskContext.h"
 #include "Tools/VoxelTool.h"
+#include "UObject/Package.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,8 @@ namespace
 	using VoxelVolumeToolTest = FVoxelToolTestWorld;
 
 	template<typename T>
-	const T& As(const TSharedPtr<FVoxelVolumeModifier>& Modifier)
+	// A copy: the modifier may be a temporary's.
+	T As(const TSharedPtr<FVoxelVolumeModifier>& Modifier)
 	{
 		check(Modifier.IsValid());
 		return static_cast<const T&>(*Modifier);
