@@ -3,6 +3,8 @@
 #include "Sculpt/Height/VoxelHeightModifiers.h"
 #include "Sculpt/Height/VoxelHeightSculptApply.h"
 #include "Sculpt/VoxelSculptFlattenBounds.h"
+#include "Sculpt/VoxelToolBrushBlueprintLibrary.h"
+#include "Textures/VoxelTextureTestUtilities.h"
 #include "Sculpt/Height/VoxelHeightSculptStamp.h"
 #include "Sculpt/Height/VoxelSculptHeight.h"
 #include "Sculpt/Height/VoxelSculptHeightData.h"
@@ -197,6 +199,44 @@ TEST_F(VoxelHeightModifierTest, SculptRemoveWithAHardBrushLowersByATenthOfTheRad
 	Apply(Modifier);
 	EXPECT_FLOAT_EQ(Grid.Heights[Index(16, 24)], 0.f);
 	EXPECT_FLOAT_EQ(Grid.Heights[Index(Centre, Centre)], 10.f);
+}
+
+TEST_F(VoxelHeightModifierTest, AnAlphaBrushMasksTheEditWithItsTexture)
+{
+	// A 16 x 16 mask, white on its +X half: stamped over the disc, only samples on the +X side of
+	// the centre (along the stroke) move, and nothing at or past the texture's last column.
+	TArray<float> Texels;
+	for (int32 Y = 0; Y < 16; Y++)
+	{
+		for (int32 X = 0; X < 16; X++)
+		{
+			Texels.Add(X >= 8 ? 1.f : 0.f);
+		}
+	}
+	FVoxelSculptHeightModifier Modifier;
+	Modifier.Radius = 100.f;
+	Modifier.Strength = 1.f;
+	Modifier.Brush = UVoxelToolBrushBlueprintLibrary::MakeAlphaBrush(
+		EVoxelFalloffType::None, 0.f, FVector(0, 0, 1), FVector(1, 0, 0),
+		UVoxelTexture::Create(TextureTestPayloads::Make<FVoxelFloatBuffer>(16, 16, Texels)), EVoxelTextureChannel::R, true, 0.f, false);
+	Apply(Modifier);
+
+	struct FCase
+	{
+		int32 X;
+		float Expected;
+	};
+	// Samples 12.5 apart along the centre row: texel 8 + 8 * dx / 100.
+	const FCase Cases[] = {
+		{Centre - 4, 0.f},     // dx = -50, texel 4
+		{Centre + 4, 10.f},    // dx = +50, texel 12
+		{Centre + 6, 10.f},    // dx = +75, texel 14
+		{Centre + 8, 0.f},     // dx = +100, texel 16: outside the texture
+	};
+	for (const FCase& Case : Cases)
+	{
+		EXPECT_FLOAT_EQ(Grid.Heights[Index(Case.X, Centre)], Case.Expected) << Case.X;
+	}
 }
 
 TEST_F(VoxelHeightModifierTest, SculptKeepsVoidSamplesVoid)
@@ -495,6 +535,13 @@ TEST(VoxelHeightModifierSculptStampTest, DefaultsRefsAndCasts)
 	const FVoxelHeightSculptStampRef Back = FVoxelStampRef::CastTo<FVoxelHeightSculptStampRef>(Ref, Result);
 	EXPECT_EQ(Result, EVoxelStampCastResult::CastSucceeded);
 	EXPECT_TRUE(Back.Holder == Ref.Holder);
+
+	// Instanced refs of both kinds are made the same way, each holding its own new stamp.
+	const FVoxelHeightSculptInstancedStampRef HeightInstanced;
+	const FVoxelVolumeSculptInstancedStampRef VolumeInstanced;
+	ASSERT_NE(HeightInstanced.GetStamp<FVoxelHeightSculptStamp>(), nullptr);
+	ASSERT_NE(VolumeInstanced.GetStamp<FVoxelVolumeSculptStamp>(), nullptr);
+	EXPECT_FALSE(HeightInstanced.Holder == FVoxelHeightSculptInstancedStampRef().Holder);
 
 	// Another kind of height stamp, a volume sculpt stamp or no stamp: an empty ref, CastFailed.
 	const FVoxelStampRef Heightmap{FVoxelHeightmapStamp()};

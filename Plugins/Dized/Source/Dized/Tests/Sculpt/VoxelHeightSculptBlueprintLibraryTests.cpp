@@ -13,6 +13,7 @@
 #include "Engine/World.h"
 #include "Tasks/VoxelTaskContext.h"
 #include "UObject/UObjectGlobals.h"
+#include "SculptHeightTerrainTestUtilities.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +38,9 @@ namespace
 			Stack->HeightLayers.Add(Layer);
 			Stamp->Layer = Layer;
 			Stamp->StackOverride = Stack;
-			// World heights stored as they are: the terrain below does not enter the values.
+			// World heights stored as they are: the ground at 0 does not enter the values.
 			Stamp->bStoreRelativeHeights = false;
+			SculptHeightTest::RegisterFlatTerrain(*World, Layer);
 			FVoxelTaskContext::FlushGameThreadTasks();
 		}
 		void TearDown() override

@@ -23,6 +23,7 @@
 #include "Templates/Casts.h"
 #include "UObject/UObjectGlobals.h"
 #include "SculptHeightActorTestUtilities.h"
+#include "SculptHeightTerrainTestUtilities.h"
 #include "SculptNetworkTestWorlds.h"
 #include "VoxelSculptHeightTestClient.h"
 
@@ -112,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(Drivers, FVoxelSculptHeightReplicationTest,
 
 namespace
 {
-	// A level-placed replicated sculpt in every world, storing world heights as they are.
+	// A level-placed replicated sculpt in every world, on flat ground at 0, storing world heights as
+	// they are.
 	struct FPlacedSculpts
 	{
 		TMap<UWorld*, AVoxelSculptHeight*> Sculpts;
@@ -133,6 +135,7 @@ namespace
 			Stamp->Layer = Layer;
 			Stamp->StackOverride = Stack;
 			Stamp->bStoreRelativeHeights = false;
+			SculptHeightTest::RegisterFlatTerrain(World, Layer);
 			Sculpts.Add(&World, Sculpt);
 		}
 	};

@@ -4,6 +4,7 @@
 #include "Sculpt/Volume/VoxelVolumeModifier.h"
 #include "Sculpt/Volume/VoxelVolumeModifiers.h"
 #include "Sculpt/Volume/VoxelVolumeSculptGrid.h"
+#include "Sculpt/VoxelSculptFlattenBounds.h"
 #include "Math/ScaleMatrix.h"
 #include "Buffers/VoxelTerminalBuffer.h"
 #include "Metadata/VoxelMetadata.h"
@@ -244,6 +245,64 @@ TEST(VoxelVolumeModifierTest, FlattenBoundsEncloseTallCylindersAlongTheirNormal)
 	EXPECT_GT(Flipped, 0);
 	EXPECT_EQ(Outside, 0);
 	EXPECT_GT(Bounds.Max.X, 100.) << "the height reaches beyond the radius along the normal";
+}
+
+TEST(VoxelVolumeModifierTest, FlattenBoundsEncloseEveryChangedSignWhateverTheTiltAndFalloff)
+{
+	struct FCase
+	{
+		FVector Center;
+		FVector Normal;
+		float Radius;
+		float Height;
+		float Falloff;
+	};
+	// Matter below Z = 0; each cylinder pair crosses the ground so Both fills and carves.
+	const FCase Cases[] = {
+		{FVector(0, 0, 10), FVector(0, 0, 1), 60.f, 20.f, 0.f},
+		{FVector(0, 0, 0), FVector(0.3, -0.5, 0.8), 40.f, 120.f, 1.f},
+		{FVector(10, -10, 0), FVector(1, 0, 0.2), 20.f, 140.f, 2.f},     // falloff above 1
+		{FVector(0, 0, 0), FVector(0, 1, 1), 50.f, 100.f, -0.5f},       // falloff below 0
+		{FVector(0, 0, 5), FVector(0, 0, 0), 50.f, 60.f, 0.25f},        // no direction: +Z
+	};
+	for (int32 CaseIndex = 0; CaseIndex < int32(UE_ARRAY_COUNT(Cases)); CaseIndex++)
+	{
+		const FCase& Case = Cases[CaseIndex];
+		FVoxelFlattenVolumeModifier Modifier;
+		Modifier.Center = Case.Center;
+		Modifier.Normal = Case.Normal;
+		Modifier.Radius = Case.Radius;
+		Modifier.Height = Case.Height;
+		Modifier.Falloff = Case.Falloff;
+		Modifier.Type = EVoxelLevelToolType::Both;
+		const TSharedRef<FVoxelVolumeModifierRuntime> Runtime = Modifier.MakeRuntime().ToSharedRef();
+		const FVoxelBox Bounds = Runtime->GetBounds();
+		// One rule for the runtime and for whoever asks for the box of a flatten.
+		const FVoxelBox Shared = FVoxelSculptFlattenBounds::Get(Case.Center, Case.Normal, Case.Radius, Case.Height, Case.Falloff);
+		EXPECT_EQ(Bounds.Min, Shared.Min) << "case " << CaseIndex;
+		EXPECT_EQ(Bounds.Max, Shared.Max) << "case " << CaseIndex;
+
+		const FTestGrid Grid(8, 5.);
+		Grid.ForEachWritable([&](const FIntVector& Voxel, const FVector& Position)
+		{
+			Grid.Grid->Distances[Grid.Grid->GetIndex(Voxel.X, Voxel.Y, Voxel.Z)] = float(Position.Z) / 5.f;
+		});
+		const TArray<float> Before = Grid.Grid->Distances;
+		Grid.Apply(*Runtime);
+		int32 Flipped = 0;
+		int32 Outside = 0;
+		Grid.ForEachWritable([&](const FIntVector& Voxel, const FVector& Position)
+		{
+			const int32 Index = Grid.Grid->GetIndex(Voxel.X, Voxel.Y, Voxel.Z);
+			if ((Before[Index] <= 0.f) != (Grid.Grid->Distances[Index] <= 0.f))
+			{
+				Flipped++;
+				Outside += !Contains(Bounds, Position);
+			}
+		});
+		EXPECT_GT(Flipped, 0) << "case " << CaseIndex;
+		EXPECT_EQ(Outside, 0) << "case " << CaseIndex;
+	}
 }
 
 TEST(VoxelVolumeModifierTest, FlattenWithAZeroNormalStandsOnZ)

@@ -262,6 +262,11 @@ FVoxelHeightSculptStampRef::FVoxelHeightSculptStampRef()
 	Holder = FVoxelStampRef(FVoxelHeightSculptStamp()).Holder;
 }
 
+FVoxelHeightSculptInstancedStampRef::FVoxelHeightSculptInstancedStampRef()
+{
+	Holder = FVoxelStampRef(FVoxelHeightSculptStamp()).Holder;
+}
+
 FVoxelHeightSculptStamp* FVoxelHeightSculptStampRef::GetSculptStamp() const
 {
 	return GetStamp<FVoxelHeightSculptStamp>();

@@ -1,6 +1,7 @@
 #include "Sculpt/Volume/VoxelVolumeModifiers.h"
 #include "Sculpt/Volume/VoxelVolumeModifierLoop.h"
 #include "Sculpt/Volume/VoxelVolumeSculptGrid.h"
+#include "Sculpt/VoxelSculptFlattenBounds.h"
 #include "Math/RotationMatrix.h"
 #include "Buffers/VoxelTerminalBuffer.h"
 #include "Metadata/VoxelRuntimeMetadataOverrides.h"
@@ -202,11 +203,7 @@ FVoxelBox FVoxelFlattenVolumeModifierRuntime::GetBounds() const
 {
 	// Both cylinders together span Height on either side of Center along the axis, Radius around
 	// it (the rounded rim stays inside both).
-	const float Inner = (1.f - Falloff) * Radius;
-	const float Rim = Radius * Falloff;
-	const double Around = FMath::Max(FMath::Abs(double(Inner)) + FMath::Abs(double(Rim)), FMath::Abs(double(Radius)));
-	const double Along = FMath::Abs(double(Height)) + FMath::Abs(double(Rim));
-	return MakeBox(Center, RotatedExtent(GetRotation(), FVector(Around, Around, Along)));
+	return FVoxelSculptFlattenBounds::Get(Center, Normal, Radius, Height, Falloff);
 }
 
 void FVoxelFlattenVolumeModifierRuntime::Apply(const FVoxelVolumeModifierContext& Context) const

@@ -20,6 +20,11 @@ FVoxelVolumeSculptStampRef::FVoxelVolumeSculptStampRef()
 	Holder = FVoxelStampRef(FVoxelVolumeSculptStamp()).Holder;
 }
 
+FVoxelVolumeSculptInstancedStampRef::FVoxelVolumeSculptInstancedStampRef()
+{
+	Holder = FVoxelStampRef(FVoxelVolumeSculptStamp()).Holder;
+}
+
 FVoxelVolumeSculptStamp* FVoxelVolumeSculptStampRef::GetSculptStamp() const
 {
 	return GetStamp<FVoxelVolumeSculptStamp>();

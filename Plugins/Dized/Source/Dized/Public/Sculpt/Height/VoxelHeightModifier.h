@@ -110,7 +110,8 @@ struct FVoxelHeightModifier : public FVoxelVirtualStruct
 
 public:
 	// Null in the base, for a modifier that cannot run (a graph modifier without graph), and for
-	// one whose centre, radius, strength or height is not finite: modifiers arrive from clients.
+	// one whose centre, radius, strength or height is not finite or whose brush fails
+	// FVoxelToolBrush::IsValid: modifiers arrive from clients.
 	virtual TSharedPtr<FVoxelHeightModifierRuntime> MakeRuntime() const
 	{
 		return nullptr;

@@ -125,11 +125,14 @@ struct FVoxelHeightSculptStampRef : public FVoxelHeightStampRef
 	FVoxelHeightSculptStamp* GetSculptStamp() const;
 };
 
+// Holds a new default sculpt stamp as well.
 USTRUCT()
 struct FVoxelHeightSculptInstancedStampRef : public FVoxelHeightInstancedStampRef
 {
 	GENERATED_BODY()
 	using StampType = FVoxelHeightSculptStamp;
+
+	FVoxelHeightSculptInstancedStampRef();
 };
 
 DIZED_STAMP_REF_STRUCT_OPS(FVoxelHeightSculptStampRef)

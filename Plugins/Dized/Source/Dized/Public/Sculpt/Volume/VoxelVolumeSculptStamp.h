@@ -125,9 +125,12 @@ struct FVoxelVolumeSculptStampRef : public FVoxelVolumeStampRef
 	FVoxelVolumeSculptStamp* GetSculptStamp() const;
 };
 
+// Holds a new default sculpt stamp as well.
 USTRUCT()
 struct FVoxelVolumeSculptInstancedStampRef : public FVoxelVolumeInstancedStampRef
 {
 	GENERATED_BODY()
 	using StampType = FVoxelVolumeSculptStamp;
+
+	FVoxelVolumeSculptInstancedStampRef();
 };
