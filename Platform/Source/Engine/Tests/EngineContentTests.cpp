@@ -9,11 +9,13 @@
 
 TEST(EngineContent, DefaultAssetsAreWhatTheirWriterWritesAndLoadByName)
 {
-	// The texture that stands in for a missing one, the basic cube mesh and the invisible
+	// The texture that stands in for a missing one, the basic shape meshes and the invisible
 	// material that selectable previews draw with.
 	const FTestContentAsset Assets[] = {
 		{TEXT("EngineResources/DefaultTexture"), TEXT("DefaultTexture"), [] { return UTexture2D::StaticClass(); }},
 		{TEXT("BasicShapes/Cube"), TEXT("Cube"), [] { return UStaticMesh::StaticClass(); }},
+		{TEXT("BasicShapes/Cylinder"), TEXT("Cylinder"), [] { return UStaticMesh::StaticClass(); }},
+		{TEXT("BasicShapes/Sphere"), TEXT("Sphere"), [] { return UStaticMesh::StaticClass(); }},
 		{TEXT("Engine_MI_Shaders/Instances/M_Shader_SimpleTranslucent_Invis"), TEXT("M_Shader_SimpleTranslucent_Invis"), [] { return UMaterial::StaticClass(); }},
 	};
 	CheckTestContent(TEXT("/Engine/"), TEXT(ENGINE_CONTENT_DIR), Assets);

@@ -2,6 +2,8 @@
 
 #include "Engine/Engine.h"
 #include "Engine/EngineLoopHooks.h"
+#include "Components/StaticMeshComponent.h"
+#include "Engine/StaticMeshActor.h"
 #include "Engine/World.h"
 #include "UObject/Class.h"
 #include "LatentActions.h"
@@ -56,6 +58,41 @@ TEST_F(FWorldTest, WorldsKeepTypeNetModeAndOrigin)
 	EXPECT_EQ(Editor->GetSubsystem<UTestGameOnlySubsystem>(), nullptr) << "the subsystem does not support editor worlds";
 	EXPECT_NE(World->GetSubsystem<UTestGameOnlySubsystem>(), nullptr);
 	Editor->DestroyWorld(false);
+}
+
+TEST_F(FWorldTest, StaticMeshActorsSpawnTransientWithTheirMeshAsRoot)
+{
+	FActorSpawnParameters Parameters;
+	Parameters.ObjectFlags |= RF_Transient;
+	AStaticMeshActor* Actor = World->SpawnActor<AStaticMeshActor>(AStaticMeshActor::StaticClass(), Parameters);
+	ASSERT_NE(Actor, nullptr);
+	EXPECT_TRUE(Actor->HasAnyFlags(RF_Transient));
+	UStaticMeshComponent* Mesh = Actor->GetStaticMeshComponent();
+	ASSERT_NE(Mesh, nullptr);
+	EXPECT_EQ(Actor->GetRootComponent(), Mesh);
+	EXPECT_TRUE(Mesh->IsRegistered());
+	EXPECT_EQ(Mesh->Mobility, EComponentMobility::Static);
+	Actor->SetMobility(EComponentMobility::Movable);
+	EXPECT_EQ(Mesh->Mobility, EComponentMobility::Movable);
+
+	// The placement setters all act on the root and keep what they do not set.
+	EXPECT_TRUE(Actor->GetActorEnableCollision());
+	Actor->SetActorEnableCollision(false);
+	EXPECT_FALSE(Actor->GetActorEnableCollision());
+	EXPECT_TRUE(Actor->SetActorLocation(FVector(1, 2, 3), false, nullptr, ETeleportType::None));
+	Actor->SetActorScale3D(FVector(2));
+	EXPECT_TRUE(Actor->SetActorRotation(FRotator(0, 90, 0)));
+	EXPECT_EQ(Actor->GetActorLocation(), FVector(1, 2, 3));
+	EXPECT_EQ(Actor->GetActorScale3D(), FVector(2));
+	EXPECT_TRUE(Actor->GetActorRotation().Equals(FRotator(0, 90, 0)));
+	EXPECT_TRUE(Actor->SetActorTransform(FTransform(FRotator(10, 0, 0), FVector(4, 5, 6), FVector(3))));
+	EXPECT_TRUE(Actor->GetActorTransform().Equals(FTransform(FRotator(10, 0, 0), FVector(4, 5, 6), FVector(3))));
+
+	// Without a root nothing moves, and the setters say so.
+	AActor* Bare = World->SpawnActor<AActor>();
+	EXPECT_FALSE(Bare->SetActorLocation(FVector(1, 0, 0)));
+	EXPECT_FALSE(Bare->SetActorRotation(FQuat::Identity));
+	EXPECT_EQ(Bare->GetActorTransform().GetLocation(), FVector::ZeroVector);
 }
 
 TEST_F(FWorldTest, TickableSubsystemsTickOncePerFrame)

@@ -214,12 +214,44 @@ FVector AActor::GetActorLocation() const
 	return RootComponent ? RootComponent->GetComponentLocation() : FVector::ZeroVector;
 }
 
-void AActor::SetActorLocation(const FVector& NewLocation)
+bool AActor::SetActorLocation(const FVector& NewLocation, bool, FHitResult*, ETeleportType)
 {
-	if (RootComponent)
+	if (!RootComponent)
 	{
-		RootComponent->SetWorldLocation(NewLocation);
+		return false;
 	}
+	RootComponent->SetWorldLocation(NewLocation);
+	return true;
+}
+
+FRotator AActor::GetActorRotation() const
+{
+	return RootComponent ? RootComponent->GetComponentRotation() : FRotator::ZeroRotator;
+}
+
+bool AActor::SetActorRotation(const FRotator& NewRotation)
+{
+	if (!RootComponent)
+	{
+		return false;
+	}
+	RootComponent->SetWorldRotation(NewRotation);
+	return true;
+}
+
+FTransform AActor::GetActorTransform() const
+{
+	return RootComponent ? RootComponent->GetComponentTransform() : FTransform::Identity;
+}
+
+bool AActor::SetActorTransform(const FTransform& NewTransform)
+{
+	if (!RootComponent)
+	{
+		return false;
+	}
+	RootComponent->SetWorldTransform(NewTransform);
+	return true;
 }
 
 bool AActor::WasRecentlyRendered(float Tolerance) const

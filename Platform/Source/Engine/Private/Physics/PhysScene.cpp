@@ -313,6 +313,10 @@ bool FPhysScene::PassesFilter(const FBody& Body, const FQueryFilter& Filter) con
 	{
 		return false;
 	}
+	if (const AActor* Owner = Component->GetOwner(); Owner && !Owner->GetActorEnableCollision())
+	{
+		return false;
+	}
 	if (Filter.Params)
 	{
 		if (!Filter.Params->bTraceComplex && !Body.bComplexAsSimple)

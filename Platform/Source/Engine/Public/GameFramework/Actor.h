@@ -2,10 +2,12 @@
 
 #include "CoreMinimal.h"
 #include "Engine/EngineBaseTypes.h"
+#include "Engine/TeleportType.h"
 #include "UObject/Object.h"
 #include "UObject/ObjectPtr.h"
 #include "Actor.generated.h"
 
+struct FHitResult;
 class UActorComponent;
 class USceneComponent;
 class UWorld;
@@ -47,10 +49,23 @@ public:
 	void SetRootComponent(USceneComponent* NewRootComponent);
 	// The root component's location; the origin without one.
 	FVector GetActorLocation() const;
-	void SetActorLocation(const FVector& NewLocation);
 	// The root component's world scale; one without a root.
 	FVector GetActorScale3D() const;
 	void SetActorScale3D(const FVector& NewScale3D);
+	// The stand-in neither sweeps nor teleports physics: the move always happens.
+	bool SetActorLocation(const FVector& NewLocation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
+	// The root component's world rotation; zero without a root.
+	FRotator GetActorRotation() const;
+	FQuat GetActorQuat() const { return GetActorRotation().Quaternion(); }
+	bool SetActorRotation(const FRotator& NewRotation);
+	bool SetActorRotation(const FQuat& NewRotation) { return SetActorRotation(NewRotation.Rotator()); }
+	// The root component's world placement; identity without a root.
+	FTransform GetActorTransform() const;
+	bool SetActorTransform(const FTransform& NewTransform);
+
+	// An actor without collision is skipped by every trace and sweep, whatever its components say.
+	void SetActorEnableCollision(bool bNewActorEnableCollision) { bActorEnableCollision = bNewActorEnableCollision; }
+	bool GetActorEnableCollision() const { return bActorEnableCollision; }
 
 	// Whether the actor ticks when only editor viewports tick (no play).
 	virtual bool ShouldTickIfViewportsOnly() const { return false; }
@@ -147,6 +162,7 @@ private:
 	bool bHidden = false;
 	bool bNetStartup = false;
 	bool bForceNetAddressable = false;
+	bool bActorEnableCollision = true;
 	// Set when its world lets it go (destroyed, or the world torn down), so that a world tick
 	// already under way skips it without looking through the world's actors.
 	bool bRemovedFromWorld = false;
