@@ -27,7 +27,9 @@ endif()
 if(NOT output MATCHES "voxel world: moved 1000 units on X at frame 30")
   message(FATAL_ERROR "the voxel world was not moved:\n${output}")
 endif()
-if(NOT output MATCHES "voxel world after 60 frame\\(s\\): states rendered 1, 2; layers rebuilt after the move; stack DefaultStack: 1 height layer\\(s\\), 1 volume layer\\(s\\)")
+# Besides the move, the camera becoming a scatter invoker on the first frames starts a state of its
+# own; how many states render in between depends on when each is computed.
+if(NOT output MATCHES "voxel world after 60 frame\\(s\\): states rendered 1(, [0-9]+)+; layers rebuilt after the move; stack DefaultStack: 1 height layer\\(s\\), 1 volume layer\\(s\\)")
   message(FATAL_ERROR "unexpected voxel world report:\n${output}")
 endif()
 if(NOT output MATCHES "voxel world: the walker keeps out of the terrain")
