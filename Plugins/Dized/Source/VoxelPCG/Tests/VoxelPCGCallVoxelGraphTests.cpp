@@ -190,3 +190,55 @@ TEST(VoxelPCGCallVoxelGraphTest, ParametersBecomeDistinctBagProperties)
 	Settings->OnParameterOverridesChanged();
 	EXPECT_EQ(Bag.GetNumPropertiesInType(), 0);
 }
+
+// The bounds a run passes the graph: the bounding shape's box where it overlaps the actor data's,
+// all zero without a shape or without an overlap; boxes touching at a face give a flat box.
+TEST(VoxelPCGCallVoxelGraphTest, BoundsAreTheShapeWithinTheActorData)
+{
+	const FBox Actor(FVector(-1000., -1000., 0.), FVector(1000., 1000., 200.));
+	const FVoxelBox Zero(FVector::ZeroVector, FVector::ZeroVector);
+	struct FCase
+	{
+		bool bShape;
+		FBox Shape;
+		FVoxelBox Expected;
+	};
+	for (const FCase& Case : {
+		FCase{false, FBox(), Zero},
+		FCase{true, FBox(FVector(500., -2000., 50.), FVector(3000., 0., 100.)), FVoxelBox(FVector(500., -1000., 50.), FVector(1000., 0., 100.))},
+		FCase{true, FBox(FVector(2000., 0., 0.), FVector(3000., 10., 10.)), Zero},
+		FCase{true, FBox(FVector(1000., 0., 0.), FVector(3000., 10., 10.)), FVoxelBox(FVector(1000., 0., 0.), FVector(1000., 10., 10.))},
+	})
+	{
+		SCOPED_TRACE(Case.Expected.Max.X);
+		UPCGComponent* Component = NewObject<UPCGComponent>();
+		Component->ActorData = NewObject<UPCGVolumeData>();
+		Component->ActorData->Bounds = Actor;
+		UPCGCallVoxelGraphSettings* Settings = NewObject<UPCGCallVoxelGraphSettings>();
+		Settings->Graph = MakeGraph({});
+		UPCGNode* Node = NewObject<UPCGNode>();
+		Node->Settings = Settings;
+		Node->ConnectedOutputPins.Add("Out");
+
+		FPCGDataCollection Input;
+		if (Case.bShape)
+		{
+			UPCGVolumeData* Shape = NewObject<UPCGVolumeData>();
+			Shape->Bounds = Case.Shape;
+			FPCGTaggedData& Data = Input.TaggedData.AddDefaulted_GetRef();
+			Data.Data = Shape;
+			Data.Pin = "Bounding Shape";
+		}
+		const FPCGElementPtr Element = Settings->CreateElement();
+		FPCGContext* Context = Element->Initialize(Input, Component, Node);
+		const double Deadline = FPlatformTime::Seconds() + 30.;
+		while (Context->CurrentPhase != EPCGExecutionPhase::Execute && Context->CurrentPhase != EPCGExecutionPhase::Done && FPlatformTime::Seconds() < Deadline)
+		{
+			(void)Element->Execute(Context);
+		}
+		const FVoxelBox Bounds = static_cast<FPCGCallVoxelGraphContext*>(Context)->Bounds;
+		EXPECT_EQ(Bounds.Min, Case.Expected.Min);
+		EXPECT_EQ(Bounds.Max, Case.Expected.Max);
+		delete Context;
+	}
+}
