@@ -63,26 +63,31 @@ TEST(VoxelPCGCallVoxelGraphTest, PinsFollowTheGraph)
 }
 
 // A procedural graph in a component: hand-made points → CallVoxelGraph (GetInputPoints → Mark →
-// OutputPoints). The points come back in place, with the graph's attribute, on the pins asked for.
+// OutputPoints). The points come back in place, with the graph's attribute, on the pins asked for;
+// the generation ends only once every input's points are in.
 TEST(VoxelPCGCallVoxelGraphTest, ComponentRunsTheGraphOverItsPoints)
 {
 	struct FCase
 	{
 		TArray<FName> Connected;
+		int32 NumDatas;
 		// Pins of the generated output, in order.
 		TArray<FString> OutputPins;
 	};
 	for (const FCase& Case : {
-		FCase{{"Out"}, {TEXT("Out")}},
-		FCase{{"A"}, {TEXT("A")}},
-		FCase{{"Out", "A"}, {TEXT("Out"), TEXT("A")}},
-		FCase{{}, {}},
+		FCase{{"Out"}, 1, {TEXT("Out")}},
+		FCase{{"A"}, 1, {TEXT("A")}},
+		FCase{{"Out", "A"}, 1, {TEXT("Out"), TEXT("A")}},
+		FCase{{"Out"}, 3, {TEXT("Out"), TEXT("Out"), TEXT("Out")}},
+		FCase{{}, 1, {}},
 	})
 	{
 		SCOPED_TRACE(Case.OutputPins.Num());
 		UPCGComponent* Component = NewObject<UPCGComponent>();
 		UPCGGraph* Graph = NewObject<UPCGGraph>();
-		UPCGNode* Source = Graph->AddNode(NewObject<UVoxelPCGTestPointsSettings>(Graph));
+		UVoxelPCGTestPointsSettings* SourceSettings = NewObject<UVoxelPCGTestPointsSettings>(Graph);
+		SourceSettings->NumDatas = Case.NumDatas;
+		UPCGNode* Source = Graph->AddNode(SourceSettings);
 		UPCGCallVoxelGraphSettings* Settings = NewObject<UPCGCallVoxelGraphSettings>(Graph);
 		Settings->Graph = MakeGraph({"A"}, 0.25f);
 		UPCGNode* Call = Graph->AddNode(Settings);

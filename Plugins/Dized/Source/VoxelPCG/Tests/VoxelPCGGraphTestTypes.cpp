@@ -14,19 +14,22 @@ namespace
 		bool ExecuteInternal(FPCGContext* Context) const override
 		{
 			const UVoxelPCGTestPointsSettings* Settings = Context->GetInputSettings<UVoxelPCGTestPointsSettings>();
-			UPCGPointData* Data = NewObject<UPCGPointData>();
-			Data->InitializeMetadata();
-			FPCGMetadataAttribute<float>* Height = Data->MutableMetadata()->FindOrCreateAttribute<float>("Height", 0.f, true, true, true);
-			for (int32 Index = 0; Settings && Index < Settings->NumPoints; Index++)
+			for (int32 DataIndex = 0; Settings && DataIndex < Settings->NumDatas; DataIndex++)
 			{
-				FPCGPoint& Point = Data->GetMutablePoints().AddDefaulted_GetRef();
-				Point.Transform.SetLocation(FVector(100. * Index, 0., 0.));
-				Point.MetadataEntry = Data->MutableMetadata()->AddEntry();
-				Height->SetValue(Point.MetadataEntry, float(Index));
+				UPCGPointData* Data = NewObject<UPCGPointData>();
+				Data->InitializeMetadata();
+				FPCGMetadataAttribute<float>* Height = Data->MutableMetadata()->FindOrCreateAttribute<float>("Height", 0.f, true, true, true);
+				for (int32 Index = 0; Index < Settings->NumPoints; Index++)
+				{
+					FPCGPoint& Point = Data->GetMutablePoints().AddDefaulted_GetRef();
+					Point.Transform.SetLocation(FVector(100. * Index, 0., 0.));
+					Point.MetadataEntry = Data->MutableMetadata()->AddEntry();
+					Height->SetValue(Point.MetadataEntry, float(Index));
+				}
+				FPCGTaggedData& Output = Context->OutputData.TaggedData.AddDefaulted_GetRef();
+				Output.Data = Data;
+				Output.Pin = PCGPinConstants::DefaultOutputLabel;
 			}
-			FPCGTaggedData& Output = Context->OutputData.TaggedData.AddDefaulted_GetRef();
-			Output.Data = Data;
-			Output.Pin = PCGPinConstants::DefaultOutputLabel;
 			return true;
 		}
 	};

@@ -31,8 +31,8 @@ struct FVoxelPCGTestNode_Mark : public FVoxelNode
 	virtual void Compute(FVoxelGraphQuery& Query) const override;
 };
 
-// A procedural node that puts out NumPoints points on "Out", point i at (100 i, 0, 0) with the
-// float attribute "Height" = i.
+// A procedural node that puts out NumDatas point data on "Out", each of NumPoints points, point i
+// at (100 i, 0, 0) with the float attribute "Height" = i.
 UCLASS()
 class UVoxelPCGTestPointsSettings : public UPCGSettings
 {
@@ -40,6 +40,7 @@ class UVoxelPCGTestPointsSettings : public UPCGSettings
 
 public:
 	int32 NumPoints = 3;
+	int32 NumDatas = 1;
 
 	FPCGElementPtr CreateElement() const override;
 };
