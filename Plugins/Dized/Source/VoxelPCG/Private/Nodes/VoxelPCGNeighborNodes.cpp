@@ -198,20 +198,8 @@ void FVoxelNode_PruneByDistance::Compute(FVoxelGraphQuery& Query) const
 				return;
 			}
 
-			TArray<int32> Kept;
-			if (std::isnan(Distance))
-			{
-				// Nothing is closer than NaN: every point stays, and no cell is made of NaN.
-				Kept.SetNumUninitialized(In->Num);
-				for (int32 Index = 0; Index < In->Num; Index++)
-				{
-					Kept[Index] = Index;
-				}
-			}
-			else
-			{
-				Kept = FVoxelPCGUtilities::PruneByDistance(*Positions, Distance);
-			}
+			// A NaN Distance keeps every point.
+			const TArray<int32> Kept = FVoxelPCGUtilities::PruneByDistance(*Positions, Distance);
 			const TSharedRef<FVoxelPointSet> Out = In->Gather(Kept);
 			SetOut(FVoxelRuntimePinValue::MakeStruct(FVoxelPointSet::StaticStruct(), &Out.Get()));
 		});

@@ -405,6 +405,18 @@ void FVoxelPCGUtilities::FindNearestNeighbors(const FPositionColumns& Queries, c
 
 TArray<int32> FVoxelPCGUtilities::PruneByDistance(const FPositionColumns& Positions, const float Distance)
 {
+	if (!(Distance >= 0.0001f))
+	{
+		// Nothing is closer than NaN, and no cell is made of it.
+		TArray<int32> All;
+		All.SetNumUninitialized(Positions.Num);
+		for (int32 Index = 0; Index < Positions.Num; Index++)
+		{
+			All[Index] = Index;
+		}
+		return All;
+	}
+
 	const double H = double(Distance * 0.5f);
 	const double K = double(1.f / Distance);
 	const double T = double(Distance * Distance);
@@ -443,7 +455,7 @@ TArray<int32> FVoxelPCGUtilities::PruneByDistance(const FPositionColumns& Positi
 	TOptional<FCellTable> Heads;
 	if (!Index.IsDense())
 	{
-		Heads.Emplace(int64(Positions.Num) * 2);
+		Heads.Emplace(Positions.Num);
 	}
 	TArray<FEntry> Entries;
 	Entries.Reserve(Positions.Num);

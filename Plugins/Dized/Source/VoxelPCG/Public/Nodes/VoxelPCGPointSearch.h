@@ -51,7 +51,7 @@ namespace FVoxelPCGUtilities
 	VOXELPCG_API void FindNearestNeighbors(const FPositionColumns& Queries, const FPositionColumns& References, float MaxDistance, FNeighborColumns& OutNeighbors);
 
 	// Indices, ascending, of the points kept when each point in order is dropped if a point kept
-	// before it lies closer than Distance. Distance must be at least 0.0001 (infinite allowed);
-	// points with a non-finite coordinate are always kept.
+	// before it lies closer than Distance (infinite allowed). Points with a non-finite coordinate
+	// are always kept, and every point is for a NaN Distance or one below 0.0001.
 	VOXELPCG_API TArray<int32> PruneByDistance(const FPositionColumns& Positions, float Distance);
 }
