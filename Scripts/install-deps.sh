@@ -3,8 +3,9 @@
 set -euo pipefail
 # OpenVDB, with the Boost headers its own headers include: the chunk mesher benchmark's peer.
 # Bullet: the collider and trace benchmarks' peer.
+# nanoflann: the nearest-neighbour benchmark's peer (header only).
 # clang and its sanitizer and libFuzzer runtimes: the `clang` and `fuzz` presets.
-pkgs=(cmake ninja-build g++ pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev libzstd-dev libtbb-dev nettle-dev libssl-dev libopenvdb-dev libboost-dev libbullet-dev binutils
+pkgs=(cmake ninja-build g++ pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev libzstd-dev libtbb-dev nettle-dev libssl-dev libopenvdb-dev libboost-dev libbullet-dev libnanoflann-dev binutils
   clang libclang-rt-14-dev)
 missing=()
 for p in "${pkgs[@]}"; do
