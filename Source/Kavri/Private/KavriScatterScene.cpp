@@ -437,9 +437,10 @@ namespace
 	const TCHAR* const CubePath = TEXT("/Engine/BasicShapes/Cube.Cube");
 	// Where the invoker goes once the first chunks are shown: one chunk on X.
 	const FVector InvokerMove(3200.0, 0.0, 0.0);
-	// The run moves the voxel world at frame 30; the cubes come once it has settled after that,
-	// and the invoker moves from frame 60 on.
-	constexpr int32 PlaceFrame = 31;
+	// The run's other scenes change the terrain up to frame 48 (the voxel world moves at 30, a
+	// sphere at 45, a spline comes at 48): the cubes come once the world has settled after that,
+	// so that what they print does not depend on how fast the states were computed.
+	constexpr int32 PlaceFrame = 50;
 	constexpr int32 InvokerMoveFrame = 60;
 
 	using FMeshRuntime = FVoxelScatterMeshNodeRuntime;

@@ -23,7 +23,7 @@ class USceneComponent;
  * Each pass starts when the previous one has finished, whatever the frame.
  *
  * The same run also scatters cubes through the world's own scatter: once the voxel world has
- * settled after its move, an AVoxelScatterActor is placed whose graph ends in a ScatterMesh (one
+ * settled after the run's last terrain change, an AVoxelScatterActor is placed whose graph ends in a ScatterMesh (one
  * layer, ChunkSize 32, NumChunks 1) fed by the same cached points at Looseness 0, each given the
  * cube as "Mesh", with a scatter invoker on an actor at the origin and the camera invoker off.
  * When a rendered state shows all the chunks, each chunk key prints its instance count; then the
