@@ -2,9 +2,12 @@
 #include "KavriStampSceneGraphs.h"
 
 #include "Async/Fundamental/Scheduler.h"
+#include "Buffers/VoxelTerminalBuffer.h"
+#include "Components/InstancedStaticMeshComponent.h"
 #include "Components/SceneComponent.h"
 #include "Dependencies/VoxelDependencyCollector.h"
 #include "Dependencies/VoxelInvalidationQueue.h"
+#include "Engine/StaticMesh.h"
 #include "Engine/World.h"
 #include "FunctionLibraries/VoxelMathFunctionLibrary.h"
 #include "FunctionLibraries/VoxelPositionFunctionLibrary.h"
@@ -23,6 +26,7 @@
 #include "Misc/Parse.h"
 #include "Nodes/VoxelNode_UFunction.h"
 #include "Nodes/VoxelOperatorNodes.h"
+#include "PinTypes/VoxelGraphStaticMesh.h"
 #include "PinTypes/VoxelSeed.h"
 #include "Query/VoxelQuery.h"
 #include "Runtime/VoxelGraphContext.h"
@@ -32,7 +36,13 @@
 #include "Runtime/VoxelTerminalGraphRuntime.h"
 #include "Scatter/VoxelPointCacheNode.h"
 #include "Scatter/VoxelScatterCacheManager.h"
+#include "Scatter/VoxelScatterActor.h"
 #include "Scatter/VoxelScatterFunctionLibrary.h"
+#include "Scatter/VoxelScatterGraph.h"
+#include "Scatter/VoxelScatterInvokerComponent.h"
+#include "Scatter/VoxelScatterMeshNodeRuntime.h"
+#include "Scatter/VoxelScatterNode.h"
+#include "Scatter/VoxelScatterSubsystem.h"
 #include "Stamps/VoxelGraphStampAssets.h"
 #include "Stamps/VoxelGraphStampOutputNodes.h"
 #include "Stamps/VoxelHeightGraphStamp.h"
@@ -42,7 +52,9 @@
 #include "Surface/VoxelSurfaceTypeTable.h"
 #include "Tasks/VoxelTaskContext.h"
 #include "UObject/Package.h"
+#include "World/VoxelState.h"
 #include "World/VoxelWorld.h"
+#include "World/VoxelWorldRuntime.h"
 
 #include <atomic>
 #include <bit>
@@ -98,6 +110,8 @@ namespace
 		TSharedPtr<FPassState> Running;
 		FChunkResult Generated[9];
 		uint32 SavedWorkers = 0;
+		// -ScatterOneWorker: one worker thread for the whole run.
+		bool bOneWorker = false;
 	};
 
 	FScatterScene GScene;
@@ -402,7 +416,10 @@ namespace
 				NumSame += State.Results[Index].Num == GScene.Generated[Index].Num && State.Results[Index].Hash == GScene.Generated[Index].Hash;
 			}
 			UE_LOG(LogKavriScatter, Display, TEXT("voxel scatter: %d of 9 chunks the same at one worker thread"), NumSame);
-			SetWorkerThreads(GScene.SavedWorkers);
+			if (!GScene.bOneWorker)
+			{
+				SetWorkerThreads(GScene.SavedWorkers);
+			}
 			GScene.Pass = EPass::Done;
 			GScene.Running.Reset();
 			break;
@@ -411,6 +428,339 @@ namespace
 			break;
 		}
 	}
+}
+
+namespace
+{
+	FAutoCommandLineSwitch GScatterOneWorkerSwitch(TEXT("-ScatterOneWorker"), TEXT("with -Scatter, run at one voxel worker thread from the start"));
+
+	const TCHAR* const CubePath = TEXT("/Engine/BasicShapes/Cube.Cube");
+	// Where the invoker goes once the first chunks are shown: one chunk on X.
+	const FVector InvokerMove(3200.0, 0.0, 0.0);
+	// The run's other scenes change the terrain up to frame 48 (the voxel world moves at 30, a
+	// sphere at 45, a spline comes at 48): the cubes come once the world has settled after that,
+	// so that what they print does not depend on how fast the states were computed.
+	constexpr int32 PlaceFrame = 50;
+	constexpr int32 InvokerMoveFrame = 60;
+
+	using FMeshRuntime = FVoxelScatterMeshNodeRuntime;
+
+	enum class EMeshStep : uint8
+	{
+		Waiting,
+		Placed,
+		Shown,
+		Moved,
+		Done,
+	};
+
+	struct FMeshScene
+	{
+		EMeshStep Step = EMeshStep::Waiting;
+		TWeakObjectPtr<AVoxelWorld> VoxelWorld;
+		TWeakObjectPtr<AVoxelScatterActor> ScatterActor;
+		TWeakObjectPtr<UVoxelScatterInvokerComponent> Invoker;
+		// The chunks shown just before the invoker moved.
+		TMap<FIntVector, TSharedPtr<FMeshRuntime::FChunk>> Before;
+		TWeakObjectPtr<UWorld> World;
+		int32 Frame = 0;
+	};
+
+	FMeshScene GMesh;
+
+	// Output <- ScatterMesh(Points_0 = Cube(CachePoints(GeneratePoints(Layer, 400, Grid, 0, 0, 7), 32)), ChunkSize 32, NumChunks_0 1)
+	UVoxelScatterGraph* MakeCubeScatterGraph(const FVoxelStackLayer& Layer, UStaticMesh& Cube)
+	{
+		FVoxelSerializedGraph Graph;
+		Graph.bIsValid = true;
+		FVoxelSerializedNode& Scatter = AddNode(Graph, TEXT("Scatter"), *FVoxelNode_ScatterMesh::StaticStruct());
+		Scatter.InputPins.FindChecked(TEXT("ChunkSize")).DefaultValue = FVoxelPinValue::Make(ChunkSize);
+		Scatter.InputPins.FindChecked(TEXT("NumChunks_0")).DefaultValue = FVoxelPinValue::Make(1);
+		FVoxelSerializedNode& Generate = AddCall(Graph, TEXT("Generate"), *UVoxelScatterFunctionLibrary::StaticClass(), TEXT("GeneratePoints"));
+		Generate.InputPins.FindChecked(TEXT("Layer")).DefaultValue = FVoxelPinValue::Make(Layer);
+		Generate.InputPins.FindChecked(TEXT("DistanceBetweenPoints")).DefaultValue = FVoxelPinValue::Make(400.f);
+		Generate.InputPins.FindChecked(TEXT("HeightScatterType")).DefaultValue = FVoxelPinValue::MakeEnum(StaticEnum<EVoxelHeightScatterType>(), uint8(EVoxelHeightScatterType::Grid));
+		Generate.InputPins.FindChecked(TEXT("Looseness")).DefaultValue = FVoxelPinValue::Make(0.f);
+		Generate.InputPins.FindChecked(TEXT("MinCellArea")).DefaultValue = FVoxelPinValue::Make(0.f);
+		FKavriScatterSceneSeedNode SeedNode;
+		SeedNode.Seed = Seed;
+		AddNode(Graph, TEXT("Seed"), *FKavriScatterSceneSeedNode::StaticStruct(), &SeedNode);
+		FVoxelSerializedNode& Cache = AddNode(Graph, TEXT("Cache"), *FVoxelNode_CachePoints::StaticStruct());
+		Cache.InputPins.FindChecked(TEXT("ChunkSize")).DefaultValue = FVoxelPinValue::Make(ChunkSize);
+		Cache.InputPins.FindChecked(TEXT("CacheSize")).DefaultValue = FVoxelPinValue::Make(CacheSize);
+		Cache.InputPins.FindChecked(TEXT("BoundsExtension")).DefaultValue = FVoxelPinValue::Make(0.f);
+		FKavriScatterSceneCubeNode CubeNode;
+		CubeNode.Mesh = &Cube;
+		AddNode(Graph, TEXT("Cube"), *FKavriScatterSceneCubeNode::StaticStruct(), &CubeNode);
+		Link(Graph, TEXT("Seed"), TEXT("Seed"), TEXT("Generate"), TEXT("Seed"));
+		Link(Graph, TEXT("Generate"), TEXT("ReturnValue"), TEXT("Cache"), TEXT("In"));
+		Link(Graph, TEXT("Cache"), TEXT("Out"), TEXT("Cube"), TEXT("In"));
+		Link(Graph, TEXT("Cube"), TEXT("Out"), TEXT("Scatter"), TEXT("Points_0"));
+
+		UVoxelScatterGraph* Asset = NewRooted<UVoxelScatterGraph>(TEXT("KavriCubeScatterGraph"));
+		Asset->GetMainTerminalGraph().GetRuntime().GetSerializedGraph() = MoveTemp(Graph);
+		return Asset;
+	}
+
+	// The cube scatter of the state on screen, when no newer state is computing (so that nothing
+	// writes its chunks) and every chunk it made is shown.
+	const FMeshRuntime* FindShownRuntime()
+	{
+		const AVoxelWorld* VoxelWorld = GMesh.VoxelWorld.Get();
+		const AVoxelScatterActor* ScatterActor = GMesh.ScatterActor.Get();
+		const TSharedPtr<FVoxelWorldRuntime> Runtime = VoxelWorld ? VoxelWorld->GetRuntime() : nullptr;
+		if (!ScatterActor || !Runtime || Runtime->NewState || !Runtime->State)
+		{
+			return nullptr;
+		}
+		const FVoxelScatterSubsystem* Subsystem = Runtime->State->FindSubsystem<FVoxelScatterSubsystem>();
+		if (!Subsystem)
+		{
+			return nullptr;
+		}
+		const FVoxelObjectPtr Actor(ScatterActor);
+		for (const auto& Element : Subsystem->NodeRuntimes)
+		{
+			if (Element.Key.Actor.ObjectIndex != Actor.ObjectIndex || Element.Key.Actor.SerialNumber != Actor.SerialNumber || !Element.Value)
+			{
+				continue;
+			}
+			const FMeshRuntime& MeshRuntime = static_cast<const FMeshRuntime&>(*Element.Value);
+			return MeshRuntime.ChunksToRender.IsEmpty() && MeshRuntime.ChunksToDestroy.IsEmpty() ? &MeshRuntime : nullptr;
+		}
+		return nullptr;
+	}
+
+	// True when the runtime holds every chunk an invoker at Position wants.
+	bool HasChunksAround(const FMeshRuntime& MeshRuntime, const FVector& Position)
+	{
+		TVoxelHashMap<FIntVector, int32> Wanted;
+		MeshRuntime.Layout.FindWantedChunks({Position}, Wanted);
+		if (Wanted.Num() == 0 || Wanted.Num() != MeshRuntime.Chunks.Num())
+		{
+			return false;
+		}
+		for (const auto& Element : Wanted)
+		{
+			if (!MeshRuntime.Chunks.Find(Element.Key))
+			{
+				return false;
+			}
+		}
+		return true;
+	}
+
+	TArray<FIntVector> SortedKeys(const FMeshRuntime& MeshRuntime)
+	{
+		TArray<FIntVector> Keys;
+		for (const auto& Element : MeshRuntime.Chunks)
+		{
+			Keys.Add(Element.Key);
+		}
+		Keys.Sort([](const FIntVector& A, const FIntVector& B)
+		{
+			return A.X != B.X ? A.X < B.X : A.Y != B.Y ? A.Y < B.Y : A.Z < B.Z;
+		});
+		return Keys;
+	}
+
+	int32 CountInstances(const FMeshRuntime::FChunk& Chunk)
+	{
+		int32 Num = 0;
+		for (const FVoxelObjectPtr& Pointer : Chunk.Components)
+		{
+			if (const UInstancedStaticMeshComponent* Component = Cast<UInstancedStaticMeshComponent>(Pointer.Resolve()))
+			{
+				Num += Component->GetInstanceCount();
+			}
+		}
+		return Num;
+	}
+
+	void PrintInstanceCounts(const FMeshRuntime& MeshRuntime)
+	{
+		int32 NumFull = 0;
+		int32 Total = 0;
+		for (const FIntVector& Key : SortedKeys(MeshRuntime))
+		{
+			const int32 Num = CountInstances(*(*MeshRuntime.Chunks.Find(Key)));
+			UE_LOG(LogKavriScatter, Display, TEXT("voxel scatter: cube chunk (%d, %d, %d): %d instances"), Key.X, Key.Y, Key.Z, Num);
+			NumFull += Num == 81;
+			Total += Num;
+		}
+		UE_LOG(LogKavriScatter, Display, TEXT("voxel scatter: cubes in %d chunks, %d of them with 81 instances, %d in all"), MeshRuntime.Chunks.Num(), NumFull, Total);
+	}
+
+	// FNV-1a over every instance transform (local to its chunk), chunk keys in order.
+	uint64 HashInstances(const FMeshRuntime& MeshRuntime)
+	{
+		uint64 Hash = 0xcbf29ce484222325ull;
+		const auto Add = [&](const double Value)
+		{
+			const uint64 Bits = std::bit_cast<uint64>(Value);
+			for (int32 Byte = 0; Byte < 8; Byte++)
+			{
+				Hash ^= (Bits >> (8 * Byte)) & 0xff;
+				Hash *= 0x100000001b3ull;
+			}
+		};
+		for (const FIntVector& Key : SortedKeys(MeshRuntime))
+		{
+			for (const FVoxelObjectPtr& Pointer : (*MeshRuntime.Chunks.Find(Key))->Components)
+			{
+				const UInstancedStaticMeshComponent* Component = Cast<UInstancedStaticMeshComponent>(Pointer.Resolve());
+				for (int32 Index = 0; Component && Index < Component->GetInstanceCount(); Index++)
+				{
+					FTransform Transform;
+					Component->GetInstanceTransform(Index, Transform, false);
+					const FQuat Rotation = Transform.GetRotation();
+					const FVector Translation = Transform.GetTranslation();
+					const FVector Scale = Transform.GetScale3D();
+					for (const double Value : {Rotation.X, Rotation.Y, Rotation.Z, Rotation.W, Translation.X, Translation.Y, Translation.Z, Scale.X, Scale.Y, Scale.Z})
+					{
+						Add(Value);
+					}
+				}
+			}
+		}
+		return Hash;
+	}
+
+	void PlaceCubes(UWorld& World, AVoxelWorld& VoxelWorld, const int32 Frame)
+	{
+		UStaticMesh* Cube = LoadObject<UStaticMesh>(nullptr, CubePath);
+		UVoxelLayerStack* Stack = VoxelWorld.LayerStack.Get() ? VoxelWorld.LayerStack.Get() : UVoxelLayerStack::GetDefaultStack();
+		if (!Cube || !Stack || Stack->HeightLayers.Num() == 0 || !Stack->HeightLayers[0])
+		{
+			UE_LOG(LogKavriScatter, Error, TEXT("voxel scatter: no cube mesh or no height layer to scatter cubes on"));
+			GMesh.Step = EMeshStep::Done;
+			return;
+		}
+		// Only the invoker placed here decides where the cubes go.
+		VoxelWorld.bUseCameraAsScatterInvoker = false;
+
+		AActor* InvokerActor = World.SpawnActor<AActor>();
+		UVoxelScatterInvokerComponent* Invoker = NewObject<UVoxelScatterInvokerComponent>(InvokerActor, TEXT("ScatterInvoker"));
+		InvokerActor->SetRootComponent(Invoker);
+		Invoker->SetWorldLocation(FVector::ZeroVector);
+		Invoker->RegisterComponent();
+		GMesh.Invoker = Invoker;
+
+		// Spawned without a graph, it begins play with no runtime: the graph makes one.
+		AVoxelScatterActor* ScatterActor = World.SpawnActor<AVoxelScatterActor>();
+		ScatterActor->Graph = MakeCubeScatterGraph(FVoxelStackLayer(Stack, Stack->HeightLayers[0]), *Cube);
+		ScatterActor->RecreateRuntime();
+		GMesh.ScatterActor = ScatterActor;
+		GMesh.Step = EMeshStep::Placed;
+		UE_LOG(LogKavriScatter, Display, TEXT("voxel scatter: a scatter actor of cubes and an invoker at the origin placed at frame %d"), Frame);
+	}
+
+	void AdvanceCubes(UWorld* World, const int32 Frame)
+	{
+		AVoxelWorld* VoxelWorld = GMesh.VoxelWorld.Get();
+		if (!VoxelWorld)
+		{
+			return;
+		}
+		switch (GMesh.Step)
+		{
+		case EMeshStep::Waiting:
+		{
+			const TSharedPtr<FVoxelWorldRuntime> Runtime = VoxelWorld->GetRuntime();
+			if (World && Frame >= PlaceFrame && Runtime && Runtime->State && !Runtime->NewState)
+			{
+				PlaceCubes(*World, *VoxelWorld, Frame);
+			}
+			break;
+		}
+		case EMeshStep::Placed:
+		{
+			const FMeshRuntime* MeshRuntime = FindShownRuntime();
+			if (!MeshRuntime || !HasChunksAround(*MeshRuntime, FVector::ZeroVector))
+			{
+				break;
+			}
+			PrintInstanceCounts(*MeshRuntime);
+			GMesh.Step = EMeshStep::Shown;
+			break;
+		}
+		case EMeshStep::Shown:
+		{
+			UVoxelScatterInvokerComponent* Invoker = GMesh.Invoker.Get();
+			const FMeshRuntime* MeshRuntime = FindShownRuntime();
+			if (Frame < InvokerMoveFrame || !Invoker || !MeshRuntime || !HasChunksAround(*MeshRuntime, FVector::ZeroVector))
+			{
+				break;
+			}
+			GMesh.Before.Reset();
+			for (const auto& Element : MeshRuntime->Chunks)
+			{
+				GMesh.Before.Add(Element.Key, Element.Value);
+			}
+			Invoker->SetWorldLocation(InvokerMove);
+			GMesh.Step = EMeshStep::Moved;
+			UE_LOG(LogKavriScatter, Display, TEXT("voxel scatter: the invoker moved %g on X"), InvokerMove.X);
+			break;
+		}
+		case EMeshStep::Moved:
+		{
+			const FMeshRuntime* MeshRuntime = FindShownRuntime();
+			if (!MeshRuntime || !HasChunksAround(*MeshRuntime, InvokerMove))
+			{
+				break;
+			}
+			int32 NumKept = 0;
+			for (const auto& Element : MeshRuntime->Chunks)
+			{
+				const TSharedPtr<FMeshRuntime::FChunk>* Old = GMesh.Before.Find(Element.Key);
+				NumKept += Old && *Old == Element.Value;
+			}
+			const int32 NumMade = MeshRuntime->Chunks.Num() - NumKept;
+			const int32 NumReleased = GMesh.Before.Num() - NumKept;
+			UE_LOG(LogKavriScatter, Display, TEXT("voxel scatter: after the invoker moved: %d chunks kept, %d made, %d released"), NumKept, NumMade, NumReleased);
+			PrintInstanceCounts(*MeshRuntime);
+			UE_LOG(LogKavriScatter, Display, TEXT("voxel scatter: cube instance transforms hash %016llx"), (unsigned long long)HashInstances(*MeshRuntime));
+			GMesh.Before.Reset();
+			GMesh.Step = EMeshStep::Done;
+			break;
+		}
+		case EMeshStep::Done:
+			break;
+		}
+	}
+}
+
+void FKavriScatterSceneCubeNode::Compute(FVoxelGraphQuery& Query) const
+{
+	if (InPin.NeedsCompute(Query))
+	{
+		InPin.QueueComputeUpstream(Query);
+	}
+	Query.Context.QueueTask([this, &Query]
+	{
+		if (OutPin.ValueSlotIndex == -1)
+		{
+			return;
+		}
+		const FVoxelRuntimePinValue& In = InPin.GetValue(Query);
+		const FVoxelPointSet* Points = In.GetStruct() ? static_cast<const FVoxelPointSet*>(In.GetStructMemory(FVoxelPointSet::StaticStruct())) : nullptr;
+		const TSharedRef<FVoxelPointSet> Result = FVoxelPointSet::Create();
+		if (Points && Points->Num > 0)
+		{
+			Result->SetNum(Points->Num);
+			for (const auto& Element : Points->Attributes)
+			{
+				Result->Add(Element.Key, Element.Value);
+			}
+			const TSharedRef<FVoxelGraphStaticMeshBuffer> Meshes = MakeShared<FVoxelGraphStaticMeshBuffer>();
+			Meshes->Allocate(1);
+			Meshes->Edit(0) = FVoxelGraphStaticMesh{FVoxelObjectPtr(Mesh.Get())};
+			Result->Add(DizedNames::Point_Mesh, Meshes);
+		}
+		FVoxelRuntimePinValue Value = FVoxelRuntimePinValue::MakeStruct(FVoxelPointSet::StaticStruct(), &Result.Get());
+		Value.SetType(OutPin.Type);
+		Query.Values[OutPin.ValueSlotIndex] = MoveTemp(Value);
+	});
 }
 
 void FKavriScatterSceneSeedNode::Compute(FVoxelGraphQuery& Query) const
@@ -427,10 +777,16 @@ void FKavriScatterSceneSeedNode::Compute(FVoxelGraphQuery& Query) const
 void FKavriScatterScene::SpawnStamp(UWorld& World)
 {
 	GScene = FScatterScene();
+	GMesh = FMeshScene();
 	GScene.bEnabled = FParse::Param(FCommandLine::Get(), TEXT("Scatter"));
 	if (!GScene.bEnabled)
 	{
 		return;
+	}
+	GScene.bOneWorker = FParse::Param(FCommandLine::Get(), TEXT("ScatterOneWorker"));
+	if (GScene.bOneWorker)
+	{
+		SetWorkerThreads(1);
 	}
 	FVoxelHeightGraphStamp Height;
 	Height.Graph = MakeSlopeGraph();
@@ -442,7 +798,18 @@ void FKavriScatterScene::SpawnStamp(UWorld& World)
 
 void FKavriScatterScene::Tick(UWorld& World, AVoxelWorld* VoxelWorld, const int32 Frame, const int32 RenderedState)
 {
-	if (!GScene.bEnabled || GScene.Pass == EPass::Done)
+	if (!GScene.bEnabled)
+	{
+		return;
+	}
+	if (VoxelWorld && RenderedState >= 1)
+	{
+		GMesh.VoxelWorld = VoxelWorld;
+		GMesh.World = &World;
+		GMesh.Frame = Frame;
+		AdvanceCubes(&World, Frame);
+	}
+	if (GScene.Pass == EPass::Done)
 	{
 		return;
 	}
@@ -507,9 +874,32 @@ void FKavriScatterScene::Reset()
 			UE_LOG(LogKavriScatter, Error, TEXT("voxel scatter: the passes did not finish before the run closed"));
 		}
 	}
+	if (GScene.bEnabled && GMesh.Step != EMeshStep::Done && GMesh.World.IsValid() && GMesh.VoxelWorld.IsValid())
+	{
+		// The cubes need more frames than the run had: tick the world on (the voxel world, the
+		// invokers and the states), as later frames would, the frame count going on from the run's.
+		const double Start = FPlatformTime::Seconds();
+		while (GMesh.Step != EMeshStep::Done && GMesh.World.IsValid() && FPlatformTime::Seconds() - Start < ExitTimeout)
+		{
+			GMesh.World->Tick(LEVELTICK_All, 1.f / 30.f);
+			bool bAnyProcessed = false;
+			FVoxelTaskContext::ProcessAllGameThreadTasks(bAnyProcessed);
+			AdvanceCubes(GMesh.World.Get(), ++GMesh.Frame);
+			FPlatformProcess::Sleep(0.001f);
+		}
+		if (GMesh.Step != EMeshStep::Done)
+		{
+			UE_LOG(LogKavriScatter, Error, TEXT("voxel scatter: the cubes were not all shown before the run closed"));
+		}
+	}
+	if (AVoxelScatterActor* ScatterActor = GMesh.ScatterActor.Get())
+	{
+		ScatterActor->DestroyRuntime();
+	}
 	for (UObject* Object : GScene.Rooted)
 	{
 		Object->RemoveFromRoot();
 	}
 	GScene = FScatterScene();
+	GMesh = FMeshScene();
 }

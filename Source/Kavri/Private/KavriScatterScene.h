@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "Engine/StaticMesh.h"
 #include "Nodes/VoxelNode.h"
 #include "Nodes/VoxelOutputNode.h"
 #include "PinTypes/VoxelSeed.h"
@@ -19,7 +20,17 @@ class USceneComponent;
  * Looseness 0.5, seed 7), ChunkSize 32), and each prints its key, count and a 64-bit hash of its
  * ids and positions; then the same from the cache (a second evaluation, every chunk a hit), the
  * counts with Looseness 0, and the first evaluation again on a fresh cache at one worker thread.
- * Each pass starts when the previous one has finished, whatever the frame. Game thread.
+ * Each pass starts when the previous one has finished, whatever the frame.
+ *
+ * The same run also scatters cubes through the world's own scatter: once the voxel world has
+ * settled after the run's last terrain change, an AVoxelScatterActor is placed whose graph ends in a ScatterMesh (one
+ * layer, ChunkSize 32, NumChunks 1) fed by the same cached points at Looseness 0, each given the
+ * cube as "Mesh", with a scatter invoker on an actor at the origin and the camera invoker off.
+ * When a rendered state shows all the chunks, each chunk key prints its instance count; then the
+ * invoker moves 3200 on X, and once the new chunks are shown the run prints how many chunks were
+ * kept, made and released and a hash of every instance transform in chunk key order. Every step
+ * waits on what it needs (a settled world, the chunks rendered), never on a frame count. Game
+ * thread.
  */
 struct FKavriScatterScene
 {
@@ -51,6 +62,21 @@ struct FKavriScatterSceneSeedNode : public FVoxelNode
 	int32 Seed = 0;
 
 	FVoxelOutputPinRef OutPin = DeclareOutputPin(OutPin, FVoxelPinType::Make<FVoxelSeed>(), TEXT("Seed"));
+
+	virtual void Compute(FVoxelGraphQuery& Query) const override;
+};
+
+// The points it is given, each with the cube as its "Mesh".
+USTRUCT()
+struct FKavriScatterSceneCubeNode : public FVoxelNode
+{
+	GENERATED_VOXEL_NODE_BODY()
+
+	UPROPERTY()
+	TObjectPtr<UStaticMesh> Mesh;
+
+	FVoxelInputPinRef InPin = DeclareInputPin(InPin, FVoxelPinType::Make<FVoxelPointSet>(), TEXT("In"));
+	FVoxelOutputPinRef OutPin = DeclareOutputPin(OutPin, FVoxelPinType::Make<FVoxelPointSet>(), TEXT("Out"));
 
 	virtual void Compute(FVoxelGraphQuery& Query) const override;
 };

@@ -393,6 +393,39 @@ void FVoxelScatterMeshNodeRuntime::ComputeChunkImpl(FVoxelScatterSubsystem& Subs
 	Chunk.NumCustomDataFloats = CustomData.Num();
 
 	const FVector Center = Layout.GetChunkCenter(Chunk.Key);
+	const auto FindOrAddGroup = [&](const uint64 Hash, const int32 Index) -> FInstanceGroup*
+	{
+		TSharedPtr<FInstanceGroup>& Group = Chunk.InstanceGroups.FindOrAdd(Hash);
+		if (Group)
+		{
+			return Group.Get();
+		}
+
+		Group = MakeShared<FInstanceGroup>();
+		Group->StaticMesh = (*Meshes)[Index].StaticMesh;
+		if (Classes)
+		{
+			UClass* Class = Classes->GetGeneric(Index).GetClass();
+			Group->ComponentClass = Class && Class->IsChildOf(UInstancedStaticMeshComponent::StaticClass()) ? Class : nullptr;
+		}
+		else
+		{
+			Group->ComponentClass = UInstancedStaticMeshComponent::StaticClass();
+		}
+		Group->CollisionProfileName = Profiles ? Profiles->GetGeneric(Index).Get<FName>() : FName();
+		for (const TPair<FName, TSharedRef<const FVoxelBuffer>>& Override : VaryingOverrides)
+		{
+			Group->PropertyOverrides.Add({Override.Key, Override.Value->GetGeneric(Index)});
+		}
+		Group->Transforms.Reserve(Num);
+		Group->CustomData.Reserve(int64(Num) * CustomData.Num());
+		Chunk.ComponentClasses.Add(Group->ComponentClass);
+		return Group.Get();
+	};
+
+	// Points of one group mostly come in runs: the last group found saves a lookup per point.
+	uint64 LastHash = 0;
+	FInstanceGroup* LastGroup = nullptr;
 	for (int32 Index = 0; Index < Num; Index++)
 	{
 		const FVector4f Rotation = Rotations
@@ -407,29 +440,9 @@ void FVoxelScatterMeshNodeRuntime::ComputeChunkImpl(FVoxelScatterSubsystem& Subs
 			continue;
 		}
 
-		TSharedPtr<FInstanceGroup>& Group = Chunk.InstanceGroups.FindOrAdd(Hashes[Index]);
-		if (!Group)
-		{
-			Group = MakeShared<FInstanceGroup>();
-			Group->StaticMesh = (*Meshes)[Index].StaticMesh;
-			if (Classes)
-			{
-				UClass* Class = Classes->GetGeneric(Index).GetClass();
-				Group->ComponentClass = Class && Class->IsChildOf(UInstancedStaticMeshComponent::StaticClass()) ? Class : nullptr;
-			}
-			else
-			{
-				Group->ComponentClass = UInstancedStaticMeshComponent::StaticClass();
-			}
-			Group->CollisionProfileName = Profiles ? Profiles->GetGeneric(Index).Get<FName>() : FName();
-			for (const TPair<FName, TSharedRef<const FVoxelBuffer>>& Override : VaryingOverrides)
-			{
-				Group->PropertyOverrides.Add({Override.Key, Override.Value->GetGeneric(Index)});
-			}
-			Group->Transforms.Reserve(Num);
-			Group->CustomData.Reserve(int64(Num) * CustomData.Num());
-			Chunk.ComponentClasses.Add(Group->ComponentClass);
-		}
+		FInstanceGroup* Group = LastGroup && LastHash == Hashes[Index] ? LastGroup : FindOrAddGroup(Hashes[Index], Index);
+		LastHash = Hashes[Index];
+		LastGroup = Group;
 
 		Group->Transforms.Add(FTransform(
 			FQuat(double(Rotation.X), double(Rotation.Y), double(Rotation.Z), double(Rotation.W)),
