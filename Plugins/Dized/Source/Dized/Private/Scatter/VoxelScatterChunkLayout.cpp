@@ -35,57 +35,23 @@ void FVoxelScatterChunkLayout::FindWantedChunks(const TConstArrayView<FVector> P
 	{
 		return;
 	}
-	const double Inverse = 1.0 / ChunkSize;
-	const double Limit = double(NumChunks) * ChunkSize;
-	const double HalfChunk = ChunkSize / 2.0;
-	const int32 LastLayer = LayerDistances.Num() - 1;
 	const int64 Side = 2 * int64(NumChunks) + 1;
 	// Once for every position: reserving per position would rehash as the set grows.
 	OutWanted.Reserve(int32(FMath::Min<int64>(Side * Side * Side * Positions.Num() + OutWanted.Num(), MAX_int32)));
 
-	for (const FVector& Position : Positions)
+	ForEachChunkInReach(Positions, [&](const FIntVector& Key, const int32 Layer)
 	{
-		FIntVector Center;
-		bool bInRange = true;
-		for (int32 Axis = 0; Axis < 3; Axis++)
+		int32* Found = OutWanted.Find(Key);
+		if (Found)
 		{
-			const double Key = FMath::FloorToDouble(Position[Axis] * Inverse + 0.5);
-			// Keys of every scanned chunk must fit int32, and a NaN fails both tests.
-			bInRange &= Key - NumChunks >= double(MIN_int32) && Key + NumChunks <= double(MAX_int32);
-			Center[Axis] = bInRange ? int32(Key) : 0;
+			*Found = FMath::Min(*Found, Layer);
 		}
-		if (!bInRange)
+		else
 		{
-			continue;
+			OutWanted.Add_CheckNew(Key, Layer);
 		}
-
-		// 64-bit counters: the last key may be MAX_int32 itself.
-		for (int64 Z = Center.Z - NumChunks; Z <= int64(Center.Z) + NumChunks; Z++)
-		{
-			for (int64 Y = Center.Y - NumChunks; Y <= int64(Center.Y) + NumChunks; Y++)
-			{
-				for (int64 X = Center.X - NumChunks; X <= int64(Center.X) + NumChunks; X++)
-				{
-					const double Distance = FVector::Distance(Position, FVector(double(X), double(Y), double(Z)) * ChunkSize) - HalfChunk;
-					if (Distance > Limit)
-					{
-						continue;
-					}
-					const FIntVector Key = FIntVector(int32(X), int32(Y), int32(Z));
-					int32* Found = OutWanted.Find(Key);
-					int32& Layer = Found ? *Found : OutWanted.Add_CheckNew(Key, LastLayer);
-					for (int32 Index = 0; Index <= LastLayer; Index++)
-					{
-						if (Distance <= LayerDistances[Index])
-						{
-							Layer = FMath::Min(Layer, Index);
-							break;
-						}
-					}
-				}
-			}
-		}
-	}
+		return true;
+	});
 }
 
 FVoxelBox FVoxelScatterChunkLayout::GetChunkBounds(const FIntVector& Key) const

@@ -108,29 +108,45 @@ void FVoxelScatterMeshNodeRuntime::Compute(FVoxelScatterSubsystem& Subsystem, co
 		return;
 	}
 
+	bool bAnyInvalidated = false;
 	for (const auto& Element : Chunks)
 	{
 		FChunk& Chunk = *Element.Value;
 		Chunk.bInvalidated = Chunk.DependencyTracker && Chunk.DependencyTracker->IsInvalidated();
+		Chunk.ScanLayer = MAX_int32;
+		bAnyInvalidated |= Chunk.bInvalidated;
 	}
 
-	WantedChunks.Reset();
-	Layout.FindWantedChunks(*Positions, WantedChunks);
-
-	// The usual case: every wanted chunk is there, valid and in its layer, and nothing else is.
-	bool bUnchanged = WantedChunks.Num() == Chunks.Num();
-	for (const auto& Element : WantedChunks)
+	// The usual case: every chunk in reach is there, valid and in its layer, and nothing else is.
+	// Checked on the chunks themselves, a single lookup per chunk in reach: building the wanted
+	// set first would cost an insertion and a second lookup per chunk.
+	bool bUnchanged = !bAnyInvalidated && Layout.ForEachChunkInReach(*Positions, [&](const FIntVector& Key, const int32 Layer)
 	{
-		if (!bUnchanged)
+		const TSharedPtr<FChunk>* Chunk = Chunks.Find(Key);
+		if (!Chunk)
 		{
-			break;
+			return false;
 		}
-		const TSharedPtr<FChunk>* Chunk = Chunks.Find(Element.Key);
-		bUnchanged = Chunk && !(*Chunk)->bInvalidated && (*Chunk)->LayerIndex == Element.Value;
+		(*Chunk)->ScanLayer = FMath::Min((*Chunk)->ScanLayer, Layer);
+		return true;
+	});
+	if (bUnchanged)
+	{
+		for (const auto& Element : Chunks)
+		{
+			if (Element.Value->ScanLayer != Element.Value->LayerIndex)
+			{
+				bUnchanged = false;
+				break;
+			}
+		}
 	}
 
 	if (!bUnchanged)
 	{
+		WantedChunks.Reset();
+		Layout.FindWantedChunks(*Positions, WantedChunks);
+
 		Swap(Chunks, PreviousChunks);
 		Chunks.Reset();
 		Chunks.Reserve(WantedChunks.Num());

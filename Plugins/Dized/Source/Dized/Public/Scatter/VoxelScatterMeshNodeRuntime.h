@@ -56,6 +56,8 @@ public:
 		const int32 LayerIndex;
 		TSharedPtr<FVoxelDependencyTracker> DependencyTracker;
 		bool bInvalidated = false;
+		// Compute's scratch: the nearest layer the invokers give this chunk, MAX_int32 for none.
+		int32 ScanLayer = MAX_int32;
 		TArray<FVoxelObjectPtr> Components;
 		FVoxelMeshComponentSettings RenderSettings;
 		FBodyInstance BodyInstance;

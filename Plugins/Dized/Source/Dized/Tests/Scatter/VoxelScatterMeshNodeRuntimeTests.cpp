@@ -546,6 +546,48 @@ TEST_F(VoxelScatterMeshTest, ChunksFollowTheInvokersAndInvalidatedOnesAreReplace
 	Runtime->Render(*WorldRuntime);
 }
 
+TEST_F(VoxelScatterMeshTest, ChunksStayOnlyWhenTheSameOnesAreWantedInTheSameLayers)
+{
+	struct FCase
+	{
+		const char* What;
+		TArray<FVector> First;
+		TArray<FVector> Second;
+		// Moves the centre chunk to another layer between the two computations.
+		bool bRelayerCentre;
+		int32 ExpectedRender;
+		int32 ExpectedDestroy;
+	};
+	const FCase Cases[] = {
+		{"the same invokers", {FVector(0, 0, 0)}, {FVector(0, 0, 0)}, false, 0, 0},
+		{"an invoker gone", {FVector(0, 0, 0), FVector(1000, 0, 0)}, {FVector(0, 0, 0)}, false, 0, 19},
+		{"an invoker added", {FVector(0, 0, 0)}, {FVector(0, 0, 0), FVector(1000, 0, 0)}, false, 19, 0},
+		{"a chunk in another layer", {FVector(0, 0, 0)}, {FVector(0, 0, 0)}, true, 1, 1},
+	};
+	FVoxelScatterMeshTestNode_Points::Points = MakePoints({FVector(0, 0, 0)}, {MeshA});
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.What);
+		Build(1);
+		RunCompute(Case.First);
+		Runtime->Render(*WorldRuntime);
+		if (Case.bRelayerCentre)
+		{
+			Runtime->Chunks.FindChecked(FIntVector(0, 0, 0)) = MakeShared<FRuntime::FChunk>(FIntVector(0, 0, 0), 1);
+		}
+		RunCompute(Case.Second);
+		EXPECT_EQ(Runtime->ChunksToRender.Num(), Case.ExpectedRender);
+		EXPECT_EQ(Runtime->ChunksToDestroy.Num(), Case.ExpectedDestroy);
+		EXPECT_EQ(Runtime->Chunks.Num(), Case.Second.Num() * 19);
+		if (Case.bRelayerCentre)
+		{
+			EXPECT_EQ(Runtime->Chunks.FindChecked(FIntVector(0, 0, 0))->LayerIndex, 0);
+		}
+		Runtime->Render(*WorldRuntime);
+		Runtime->Destroy(*WorldRuntime);
+	}
+}
+
 TEST_F(VoxelScatterMeshTest, BadChunkSizesAreReportedAndMakeNoChunks)
 {
 	Build(1, nullptr, -1.f);
