@@ -1,7 +1,8 @@
 // Rendering one scatter chunk of 10,000 instances (a pooled component, its settings, the instances
 // and their custom data) against adding the same transforms to a ready component: the render is to
 // stay within 1.3x of the plain addition. Choosing the chunks when nothing changed (3 chunks per
-// layer, 4 invokers) against a plain scan of the same candidates with a hash-set lookup: within 2x.
+// layer, 4 invokers) against a plain scan of the same candidates with a hash-set lookup: within 2x,
+// allocating nothing once the first computation has sized what it reuses.
 // Computing one 32 m chunk of points 100 apart (1,024 points, one mesh) into its instance group
 // against a plain loop over the same surface samples writing the same transforms: at least 0.5x
 // the instances per second.
@@ -38,6 +39,41 @@
 #include "World/VoxelWorldRuntime.h"
 
 #include "VoxelBenchmarkMain.h"
+
+#include <cstdlib>
+
+// Counts the heap allocations of the measured loops on the thread that runs them: every allocation
+// goes through malloc (the engine allocator included), so the loops are counted at the source.
+extern "C" void* __libc_malloc(size_t Size);
+extern "C" void* __libc_calloc(size_t Count, size_t Size);
+extern "C" void* __libc_realloc(void* Pointer, size_t Size);
+namespace
+{
+	thread_local bool GCounting = false;
+	thread_local int64 GNumAllocations = 0;
+	void Count()
+	{
+		if (GCounting)
+		{
+			++GNumAllocations;
+		}
+	}
+}
+extern "C" void* malloc(size_t Size)
+{
+	Count();
+	return __libc_malloc(Size);
+}
+extern "C" void* calloc(size_t Count_, size_t Size)
+{
+	Count();
+	return __libc_calloc(Count_, Size);
+}
+extern "C" void* realloc(void* Pointer, size_t Size)
+{
+	Count();
+	return __libc_realloc(Pointer, Size);
+}
 
 TSharedPtr<const FVoxelPointSet> FVoxelScatterMeshBenchmarkNode_Points::Points;
 
@@ -151,10 +187,16 @@ namespace
 		// Nothing is invalidated, so Compute touches no subsystem service.
 		FVoxelScatterSubsystem Subsystem;
 		const TSharedRef<const TArray<FVector>> Positions = MakeShared<const TArray<FVector>>(Invokers);
+		// The first computation sizes what the later ones reuse.
+		Runtime.Compute(Subsystem, Positions);
+		GNumAllocations = 0;
+		GCounting = true;
 		for (auto _ : State)
 		{
 			Runtime.Compute(Subsystem, Positions);
 		}
+		GCounting = false;
+		State.counters["allocations_per_iteration"] = double(GNumAllocations) / double(FMath::Max<int64>(State.iterations(), 1));
 		if (Runtime.ChunksToRender.Num() != 0 || Runtime.ChunksToDestroy.Num() != 0)
 		{
 			State.SkipWithError("the chunks changed");
