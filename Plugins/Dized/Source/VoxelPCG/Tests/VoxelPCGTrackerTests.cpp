@@ -142,7 +142,16 @@ TEST_F(VoxelPCGTrackerTest, ChecksumLookupsMayRunBesideTheGameThread)
 			{
 				const FVoxelPCGTrackerKey ThreadKey = Key(uint64(Thread) << 32 | uint64(Index));
 				const int32 Counter = FVoxelPCGTracker::Get().FindOrAdd(ThreadKey, false);
-				EXPECT_EQ(FVoxelPCGTracker::Get().FindOrAdd(ThreadKey, false), Counter);
+				const int32 Again = FVoxelPCGTracker::Get().FindOrAdd(ThreadKey, false);
+				// The game thread bumps the first thread's keys between the two reads: they only grow.
+				if (Thread == 0)
+				{
+					EXPECT_GE(Again, Counter);
+				}
+				else
+				{
+					EXPECT_EQ(Again, Counter);
+				}
 			}
 		});
 	}
@@ -164,6 +173,6 @@ TEST_F(VoxelPCGTrackerTest, ChecksumLookupsMayRunBesideTheGameThread)
 	}
 	bStop = true;
 	Threads.Last().join();
-		// The game thread's keys are among the first thread's.
+	// The game thread's keys are among the first thread's.
 	EXPECT_EQ(FVoxelPCGTracker::Get().NumEntries(), NumThreads * NumKeys);
 }

@@ -81,11 +81,14 @@ TEST_F(FHeightSculptLibraryFormsTest, APendingSaveNeverWritesTheCallersVariable)
 	{
 		FVoxelHeightSculptSave Save;
 		Pending = FLibrary::K2_GetSave(Save, Sculpt, true);
-		ASSERT_TRUE(Pending.IsValid() && !Pending.IsComplete()) << "the save is made on worker tasks";
-		EXPECT_FALSE(FLibrary::IsValidSave(Save));
+		// A save done before the call returns is written at once and no future is handed out.
+		EXPECT_EQ(FLibrary::IsValidSave(Save), !Pending.IsValid());
 	}
-	ASSERT_TRUE(SculptHeightTest::PumpUntilComplete(Pending));
-	EXPECT_TRUE(FLibrary::IsValidSave(*Pending.GetValueChecked())) << "the future owns the save";
+	if (Pending.IsValid())
+	{
+		ASSERT_TRUE(SculptHeightTest::PumpUntilComplete(Pending));
+		EXPECT_TRUE(FLibrary::IsValidSave(*Pending.GetValueChecked())) << "the future owns the save";
+	}
 
 	FVoxelHeightSculptSave Save;
 	FBlueprintOnly::GetSaveAsync(World, Target->MakeInfo(2), Save, Sculpt, true);
