@@ -51,6 +51,9 @@ namespace
 		TOptional<FIntVector> WalkerChunk;
 		// When each chunk's collider was first seen in place (game seconds).
 		TMap<FIntVector, double> AppliedTimes;
+		// The most colliders one state held in a frame: at exit the newest state may not have
+		// taken its components over yet.
+		int32 MaxColliders = 0;
 		int32 NumChunksEntered = 0;
 		int32 NumEnteredWithoutCollider = 0;
 		double LeastLead = MAX_dbl;
@@ -161,14 +164,17 @@ namespace
 	void RecordAppliedColliders(const FVoxelInvokerCollisionSubsystem& Collision)
 	{
 		FVoxelScopeLock Lock(Collision.Lock);
+		int32 NumColliders = 0;
 		for (const auto& It : Collision.Components)
 		{
 			const UVoxelCollisionComponent* Component = It.Value.Get();
+			NumColliders += Component && Component->GetCollider() ? 1 : 0;
 			if (Component && Component->GetCollider() && !GRun.AppliedTimes.Contains(It.Key))
 			{
 				GRun.AppliedTimes.Add(It.Key, GRun.GameTime);
 			}
 		}
+		GRun.MaxColliders = FMath::Max(GRun.MaxColliders, NumColliders);
 	}
 
 	// Stands the walker on the ground under it; false when the sweep finds none.
@@ -280,23 +286,12 @@ namespace
 			return;
 		}
 		const FVoxelCollisionInvokerManager& Manager = *FVoxelCollisionInvokerManager::Get(*World);
-		AVoxelWorld* VoxelWorld = FindVoxelWorld(*World);
-		const TSharedPtr<FVoxelWorldRuntime> Runtime = VoxelWorld ? VoxelWorld->GetRuntime() : nullptr;
-		int32 NumColliders = 0;
-		if (const FVoxelInvokerCollisionSubsystem* Collision = Runtime ? FindCollision(*Runtime) : nullptr)
-		{
-			FVoxelScopeLock Lock(Collision->Lock);
-			for (const auto& It : Collision->Components)
-			{
-				NumColliders += It.Value.IsValid() && It.Value->GetCollider() ? 1 : 0;
-			}
-		}
 		const int32 LaterBuilds = GRun.SynchronousBuildsAtFrame1 < 0 ? 0 : Manager.NumSynchronousBuilds - GRun.SynchronousBuildsAtFrame1;
-		UE_LOG(LogKavriCollision, Display, TEXT("voxel collision: %d frames, %d sweeps hit the terrain, %d missed; %d colliders; %d synchronous builds (%d after frame 1); %d chunks entered, %d without collider; least lead %.3f s"),
+		UE_LOG(LogKavriCollision, Display, TEXT("voxel collision: %d frames, %d sweeps hit the terrain, %d missed; %d colliders at most; %d synchronous builds (%d after frame 1); %d chunks entered, %d without collider; least lead %.3f s"),
 			GRun.NumFrames,
 			GRun.NumSweepHits,
 			GRun.NumSweepMisses,
-			NumColliders,
+			GRun.MaxColliders,
 			Manager.NumSynchronousBuilds,
 			LaterBuilds,
 			GRun.NumChunksEntered,
