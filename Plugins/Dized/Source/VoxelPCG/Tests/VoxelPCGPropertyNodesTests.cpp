@@ -130,14 +130,77 @@ TEST(VoxelPCGPropertyTemplateTest, GetNodesReadTheirFixedNames)
 	EXPECT_LE(Result.Value.GetBuffer()->Num(), 1);
 }
 
+// Every property node: its attribute name and its one property pin.
 TEST(VoxelPCGPropertyTemplateTest, NamesAndPinTypes)
 {
-	EXPECT_EQ(FVoxelTemplateNode_GetParentPointPosition().GetAttributeName(), FName("Parent.Position"));
-	EXPECT_EQ(FVoxelTemplateNode_SetPointSteepness().GetAttributeName(), DizedNames::Point_Steepness);
-	FVoxelTemplateNode_SetPointColor Color;
-	EXPECT_EQ(Color.GetPin("Color").Type, FVoxelPinType::MakeStruct(FVoxelUtilities::FindCoreUObjectStruct(TEXT("LinearColor"))).GetBufferType());
-	FVoxelTemplateNode_GetPointMesh Mesh;
-	EXPECT_EQ(Mesh.GetPin("Mesh").Type, FVoxelPinType::Make<FVoxelGraphStaticMesh>().GetBufferType());
+	const FVoxelPinType Mesh = FVoxelPinType::Make<FVoxelGraphStaticMesh>();
+	const FVoxelPinType Position = FVoxelPinType::Make<FVoxelDoubleVector>();
+	const FVoxelPinType Rotation = FVoxelPinType::Make<FQuat>();
+	const FVoxelPinType Vector = FVoxelPinType::Make<FVector>();
+	const FVoxelPinType Float = FVoxelPinType::Make<float>();
+	const FVoxelPinType Color = FVoxelPinType::MakeStruct(FVoxelUtilities::FindCoreUObjectStruct(TEXT("LinearColor")));
+	struct FCase
+	{
+		UScriptStruct* Struct;
+		bool bSet;
+		const TCHAR* Pin;
+		FVoxelPinType Type;
+		const TCHAR* Attribute;
+	};
+	const FCase Cases[] = {
+		{FVoxelTemplateNode_SetPointMesh::StaticStruct(), true, TEXT("Mesh"), Mesh, TEXT("Mesh")},
+		{FVoxelTemplateNode_GetPointMesh::StaticStruct(), false, TEXT("Mesh"), Mesh, TEXT("Mesh")},
+		{FVoxelTemplateNode_GetParentPointMesh::StaticStruct(), false, TEXT("Mesh"), Mesh, TEXT("Parent.Mesh")},
+		{FVoxelTemplateNode_GetPointPosition::StaticStruct(), false, TEXT("Position"), Position, TEXT("Position")},
+		{FVoxelTemplateNode_GetParentPointPosition::StaticStruct(), false, TEXT("Position"), Position, TEXT("Parent.Position")},
+		{FVoxelTemplateNode_SetPointRotation::StaticStruct(), true, TEXT("Rotation"), Rotation, TEXT("Rotation")},
+		{FVoxelTemplateNode_GetPointRotation::StaticStruct(), false, TEXT("Rotation"), Rotation, TEXT("Rotation")},
+		{FVoxelTemplateNode_GetParentPointRotation::StaticStruct(), false, TEXT("Rotation"), Rotation, TEXT("Parent.Rotation")},
+		{FVoxelTemplateNode_SetPointScale::StaticStruct(), true, TEXT("Scale"), Vector, TEXT("Scale")},
+		{FVoxelTemplateNode_GetPointScale::StaticStruct(), false, TEXT("Scale"), Vector, TEXT("Scale")},
+		{FVoxelTemplateNode_GetParentPointScale::StaticStruct(), false, TEXT("Scale"), Vector, TEXT("Parent.Scale")},
+		{FVoxelTemplateNode_SetPointDensity::StaticStruct(), true, TEXT("Density"), Float, TEXT("Density")},
+		{FVoxelTemplateNode_GetPointDensity::StaticStruct(), false, TEXT("Density"), Float, TEXT("Density")},
+		{FVoxelTemplateNode_SetPointBoundsMin::StaticStruct(), true, TEXT("BoundsMin"), Vector, TEXT("BoundsMin")},
+		{FVoxelTemplateNode_GetPointBoundsMin::StaticStruct(), false, TEXT("BoundsMin"), Vector, TEXT("BoundsMin")},
+		{FVoxelTemplateNode_SetPointBoundsMax::StaticStruct(), true, TEXT("BoundsMax"), Vector, TEXT("BoundsMax")},
+		{FVoxelTemplateNode_GetPointBoundsMax::StaticStruct(), false, TEXT("BoundsMax"), Vector, TEXT("BoundsMax")},
+		{FVoxelTemplateNode_SetPointColor::StaticStruct(), true, TEXT("Color"), Color, TEXT("Color")},
+		{FVoxelTemplateNode_GetPointColor::StaticStruct(), false, TEXT("Color"), Color, TEXT("Color")},
+		{FVoxelTemplateNode_SetPointSteepness::StaticStruct(), true, TEXT("Steepness"), Float, TEXT("Steepness")},
+		{FVoxelTemplateNode_GetPointSteepness::StaticStruct(), false, TEXT("Steepness"), Float, TEXT("Steepness")},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(TCHAR_TO_UTF8(*Case.Struct->GetName()));
+		const TSharedRef<FVoxelNode> Node = FVoxelUtilities::MakeSharedStruct<FVoxelNode>(Case.Struct);
+		const FName Attribute = Case.bSet
+			? static_cast<const FVoxelTemplateNode_SetPointAttributeBase&>(*Node).GetAttributeName()
+			: static_cast<const FVoxelTemplateNode_GetPointAttributeBase&>(*Node).GetAttributeName();
+		EXPECT_EQ(Attribute, FName(Case.Attribute));
+		EXPECT_EQ(Node->GetNameToPin().Num(), Case.bSet ? 3 : 1);
+		const TSharedPtr<FVoxelPin> Pin = Node->FindPin(Case.Pin);
+		ASSERT_TRUE(Pin);
+		EXPECT_EQ(Pin->bIsInput, Case.bSet);
+		EXPECT_EQ(Pin->Type, Case.Type.GetBufferType());
+	}
+}
+
+// An unlinked property input takes the value the graph stores for it.
+TEST(VoxelPCGPropertyTemplateTest, UnlinkedPropertyTakesItsStoredValue)
+{
+	FVoxelPCGPointGraph Graph;
+	Graph.AddSource("In", FVoxelPCGPointGraph::MakeSetValue(MakeThreePoints()), 1);
+	Graph.AddNode<FVoxelTemplateNode_SetPointDensity>("Node");
+	Graph.Input("Node", "Density").DefaultValue = FVoxelPinValue::Make(0.75f);
+	Graph.Link("In", "Value", "Node", "In");
+	Graph.Link("Node", "Out", "Output", "Points");
+	const FVoxelPCGPointGraph::FResult Result = Graph.Evaluate();
+	ASSERT_TRUE(Result.GetPoints());
+	const FVoxelFloatBuffer* Density = Find<FVoxelFloatBuffer>(*Result.GetPoints(), DizedNames::Point_Density);
+	ASSERT_TRUE(Density);
+	EXPECT_EQ(Floats(*Density), TArray<float>({0.75f}));
+	EXPECT_TRUE(Graph.Messages.IsEmpty()) << TCHAR_TO_UTF8(*Graph.AllMessages());
 }
 
 class VoxelPCGPropertySetPositionTest : public ::testing::Test
