@@ -209,3 +209,25 @@ TEST_F(VoxelPCGProjectionTest, EveryDuplicateOfARepeatedInputIsProjected)
 	EXPECT_EQ(In->GetPoints()[1].Transform.GetLocation().Z, 0.) << "the input is left as it was";
 	EXPECT_EQ(Run(MakeSettings(HeightLayer()), {}).TaggedData.Num(), 0);
 }
+
+// The layer is read at the point plus the world's origin, and the point is put back without it.
+TEST_F(VoxelPCGProjectionTest, ProjectsThroughTheWorldOriginOffset)
+{
+	World->OriginLocation = FIntVector(100, 0, 50);
+	for (const bool bVolume : {false, true})
+	{
+		const FPCGDataCollection Out = Run(MakeSettings(bVolume ? VolumeLayer() : HeightLayer()), {Input(MakePoints({FVector(-100, 0, 700)}))});
+		ASSERT_EQ(Out.TaggedData.Num(), 1);
+		const FVector Location = PointsOf(Out.TaggedData[0])->GetPoints()[0].Transform.GetLocation();
+		EXPECT_EQ(Location.X, -100.) << bVolume;
+		if (bVolume)
+		{
+			// The sphere's surface at (0, 0, 500) in the layer, (0, 0, 450) here.
+			EXPECT_NEAR(Location.Z, 450., 10.);
+		}
+		else
+		{
+			EXPECT_NEAR(Location.Z, 100. - 50., 1e-3);
+		}
+	}
+}

@@ -178,3 +178,15 @@ TEST_F(VoxelPCGQueryTest, NothingToQueryOrNothingToQueryWith)
 	ASSERT_GE(Messages.Num(), 1);
 	EXPECT_TRUE(Messages[0].StartsWith(TEXT("Invalid layer"))) << TCHAR_TO_UTF8(*Messages[0]);
 }
+
+// The layer is read at the point plus the world's origin; the height is written as the layer
+// gives it, in the layer's frame.
+TEST_F(VoxelPCGQueryTest, SamplesAtTheWorldOriginOffset)
+{
+	World->OriginLocation = FIntVector(100, 0, 50);
+	const FPCGDataCollection Out = Run(MakeSettings(HeightLayer()), {Input(MakePoints({FVector(-400, 0, 0), FVector(400, 0, 0)}))});
+	ASSERT_EQ(Out.TaggedData.Num(), 1);
+	const UPCGPointData& Data = *PointsOf(Out.TaggedData[0]);
+	EXPECT_NEAR(ReadAttribute<float>(Data, "QueryValue", 0), 100. + 0.25 * -300., 1e-3);
+	EXPECT_NEAR(ReadAttribute<float>(Data, "QueryValue", 1), 100. + 0.25 * 500., 1e-3);
+}
