@@ -157,17 +157,22 @@ TEST_F(VoxelPCGProjectionTest, VolumeLayerWalksOntoTheSurface)
 		{"flat, forced", 2, 1000.f, true, FVector(0, 0, 0), FVector(0, 0, 100), 1e-3, 1.f},
 		{"flat, free", 2, 1000.f, false, FVector(0, 0, 0), FVector(0, 0, 0), 0., 1.f},
 	};
-	for (const FCase& Case : Cases)
+	// Drawing the steps changes nothing of the walk.
+	for (const bool bDebugSteps : {false, true})
 	{
-		UPCGVoxelProjectionSettings* Settings = MakeSettings(VolumeLayer());
-		Settings->MaxSteps = Case.MaxSteps;
-		Settings->KillDistance = Case.KillDistance;
-		Settings->bForceDirection = Case.bForceDirection;
-		const FPCGDataCollection Out = Run(Settings, {Input(MakePoints({Case.Start}))});
-		ASSERT_EQ(Out.TaggedData.Num(), 1) << Case.Name;
-		const FPCGPoint& Point = PointsOf(Out.TaggedData[0])->GetPoints()[0];
-		ExpectNear(Point.Transform.GetLocation(), Case.Expected, Case.Tolerance, Case.Name);
-		EXPECT_EQ(Point.Density, Case.Density) << Case.Name;
+		for (const FCase& Case : Cases)
+		{
+			UPCGVoxelProjectionSettings* Settings = MakeSettings(VolumeLayer());
+			Settings->MaxSteps = Case.MaxSteps;
+			Settings->KillDistance = Case.KillDistance;
+			Settings->bForceDirection = Case.bForceDirection;
+			Settings->bDebugSteps = bDebugSteps;
+			const FPCGDataCollection Out = Run(Settings, {Input(MakePoints({Case.Start}))});
+			ASSERT_EQ(Out.TaggedData.Num(), 1) << Case.Name;
+			const FPCGPoint& Point = PointsOf(Out.TaggedData[0])->GetPoints()[0];
+			ExpectNear(Point.Transform.GetLocation(), Case.Expected, Case.Tolerance, Case.Name);
+			EXPECT_EQ(Point.Density, Case.Density) << Case.Name;
+		}
 	}
 }
 
