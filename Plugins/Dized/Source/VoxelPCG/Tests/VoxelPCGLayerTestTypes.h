@@ -255,8 +255,9 @@ protected:
 	}
 
 	// Runs the node as the executor does until its element answers true (at most 30 s of wall
-	// clock, whatever the load), and returns what it output.
-	FPCGDataCollection Run(UVoxelPCGSettings* Settings, const TArray<FPCGTaggedData>& Inputs) const
+	// clock, whatever the load), and returns what it output. AfterPrepare sees the context once
+	// the element prepared its work, before the work starts.
+	FPCGDataCollection Run(UVoxelPCGSettings* Settings, const TArray<FPCGTaggedData>& Inputs, const TFunction<void(FPCGContext&)>& AfterPrepare = {}) const
 	{
 		UPCGNode* Node = NewObject<UPCGNode>();
 		Node->Settings = Settings;
@@ -265,7 +266,11 @@ protected:
 		InputData.TaggedData = Inputs;
 		FPCGContext* Context = Element->Initialize(InputData, Component, Node);
 		const double Deadline = FPlatformTime::Seconds() + 30.;
-		bool bDone = false;
+		bool bDone = Element->Execute(Context);
+		if (AfterPrepare)
+		{
+			AfterPrepare(*Context);
+		}
 		while (!bDone && FPlatformTime::Seconds() < Deadline)
 		{
 			if (Context->bIsPaused)

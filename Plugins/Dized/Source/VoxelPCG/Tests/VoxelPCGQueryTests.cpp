@@ -190,3 +190,24 @@ TEST_F(VoxelPCGQueryTest, SamplesAtTheWorldOriginOffset)
 	EXPECT_NEAR(ReadAttribute<float>(Data, "QueryValue", 0), 100. + 0.25 * -300., 1e-3);
 	EXPECT_NEAR(ReadAttribute<float>(Data, "QueryValue", 1), 100. + 0.25 * 500., 1e-3);
 }
+
+// An input gone before the work starts is skipped, its duplicate left as made; a duplicate gone
+// before the write-back is skipped while the other duplicates of its input are written.
+TEST_F(VoxelPCGQueryTest, DataGoneMidRunIsSkipped)
+{
+	UPCGPointData* In = MakePoints({FVector(400, 0, 0)});
+	const FPCGDataCollection Skipped = Run(MakeSettings(HeightLayer()), {Input(In)}, [&](FPCGContext&) { In->MarkAsGarbage(); });
+	ASSERT_EQ(Skipped.TaggedData.Num(), 1);
+	const UPCGPointData& Unqueried = *PointsOf(Skipped.TaggedData[0]);
+	EXPECT_EQ(Unqueried.GetPoints().Num(), 1);
+	EXPECT_FALSE(Unqueried.ConstMetadata()->HasAttribute("QueryValue"));
+
+	UPCGPointData* Twice = MakePoints({FVector(400, 0, 0)});
+	const FPCGDataCollection Out = Run(MakeSettings(HeightLayer()), {Input(Twice), Input(Twice)}, [](FPCGContext& Context)
+	{
+		ASSERT_EQ(Context.OutputData.TaggedData.Num(), 2);
+		const_cast<UPCGData*>(Context.OutputData.TaggedData[0].Data.Get())->MarkAsGarbage();
+	});
+	ASSERT_EQ(Out.TaggedData.Num(), 2);
+	EXPECT_NEAR(ReadAttribute<float>(*PointsOf(Out.TaggedData[1]), "QueryValue", 0), 200.f, 1e-3);
+}
