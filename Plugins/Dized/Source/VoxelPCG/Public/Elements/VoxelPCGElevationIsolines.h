@@ -21,8 +21,9 @@ class FVoxelSurfaceTypeTable;
 //
 // Lines are placed where the heights were sampled, in the procedural world. Settings that would not
 // end or would not fit are refused before anything is sampled and reported: an increment of 1e-8
-// or less (also negative), more than MaxElevations elevations, a grid whose buffers exceed
-// MemoryFraction of the available memory. The sampling runs on one background task of the
+// or less (also negative), more than MaxElevations elevations, a grid whose buffers exceed the
+// share "pcg.SamplerMemoryThreshold" of the available physical memory (checked whatever
+// "pcg.CheckSamplerMemory" says: such a grid cannot be allocated). The sampling runs on one background task of the
 // execution; the lines are written on the game thread, or dropped when the execution is gone.
 UCLASS()
 class VOXELPCG_API UPCGVoxelElevationIsolines : public UVoxelPCGSettings
@@ -64,7 +65,6 @@ public:
 	bool bLinearSpline = false;
 
 	static constexpr int64 MaxElevations = 10000;
-	static constexpr double MemoryFraction = 0.8;
 
 	FString GetAdditionalTitleInformation() const override;
 	TArray<FPCGPinProperties> InputPinProperties() const override;
