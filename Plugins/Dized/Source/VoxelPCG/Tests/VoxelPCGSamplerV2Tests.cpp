@@ -113,6 +113,30 @@ TEST_F(VoxelPCGSamplerV2Test, PointsLieOnTheHeightLayer)
 	}
 }
 
+// On a volume layer: one point per crossed cube, on the surface, Z out of the matter. The sphere
+// floats above the height layer under the volume layer, out of the bounds.
+TEST_F(VoxelPCGSamplerV2Test, PointsLieOnTheVolumeSurface)
+{
+	const FVector Center(0., 0., 1000.);
+	AddSphere(Center, 300.);
+	SetActorBounds(FBox(FVector(-500., -500., 600.), FVector(500., 500., 1400.)));
+	Settings->Layer = FVoxelStackLayer(Stack, Volume);
+	Settings->Looseness = 0.5f;
+	Settings->DistanceBetweenPoints = 100.f;
+	EXPECT_TRUE(Settings->GetAdditionalTitleInformation().StartsWith(TEXT("3D")));
+	const FRun Result = Run(Settings);
+	ASSERT_TRUE(Result.bFinished);
+	const UPCGPointData* Data = OnlyPointData(Result);
+	ASSERT_TRUE(Data);
+	ASSERT_GT(Data->GetPoints().Num(), 100);
+	for (const FPCGPoint& Point : Data->GetPoints())
+	{
+		const FVector Location = Point.Transform.GetLocation();
+		EXPECT_NEAR(FVector::Distance(Location, Center), 300., 15.);
+		EXPECT_GT(Point.Transform.GetRotation().GetUpVector() | (Location - Center).GetSafeNormal(), 0.9);
+	}
+}
+
 // Every registered surface type has an attribute, 0 where no point carries it.
 TEST_F(VoxelPCGSamplerV2Test, RegisteredSurfaceTypesAlwaysHaveAnAttribute)
 {

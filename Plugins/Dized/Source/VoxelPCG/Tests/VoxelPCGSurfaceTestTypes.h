@@ -57,6 +57,31 @@ public:
 	}
 };
 
+// d = |p - Center| - Radius, the only stamp of its layer.
+class FVoxelPCGTestSphereStamp : public FVoxelVolumeStampRuntime
+{
+public:
+	FVector Center = FVector::ZeroVector;
+	double Radius = 100.;
+
+	explicit FVoxelPCGTestSphereStamp(const FVoxelVolumeStamp& Stamp)
+		: FVoxelVolumeStampRuntime(Stamp)
+	{
+	}
+	FVoxelStampLocalBounds GetAllLocalBounds() const override
+	{
+		return {FVoxelBox(Center - Radius, Center + Radius)};
+	}
+	void ApplySparse(const FVoxelVolumeSparseQuery& Query, const FVoxelVolumeTransform&) const override
+	{
+		for (int32 Index = 0; Index < Query.Num; Index++)
+		{
+			const FVector Position(Query.Positions.X[Index], Query.Positions.Y[Index], Query.Positions.Z[Index]);
+			Query.Distances[Query.GetOutputIndex(Index)] = float(FVector::Distance(Position, Center) - Radius);
+		}
+	}
+};
+
 class FVoxelPCGSurfaceTest : public testing::Test
 {
 protected:
@@ -120,6 +145,18 @@ protected:
 		Runtime->Box = Box;
 		FVoxelStampManager::Get(*World).Register(Runtime);
 		return Runtime;
+	}
+
+	void AddSphere(const FVector& Center, const double Radius) const
+	{
+		FVoxelVolumeStamp Stamp;
+		Stamp.Layer = Volume;
+		Stamp.LODRange = {0, 20};
+		Stamp.BoundsExtensionMultiplier = 0;
+		const TSharedRef<FVoxelPCGTestSphereStamp> Runtime = MakeShared<FVoxelPCGTestSphereStamp>(Stamp);
+		Runtime->Center = Center;
+		Runtime->Radius = Radius;
+		FVoxelStampManager::Get(*World).Register(Runtime);
 	}
 
 	static FPCGDataCollection Shape(const FBox& Bounds)
