@@ -50,6 +50,11 @@ TArray<PCGMarchingSquares::FIsoline> PCGMarchingSquares::ExtractIsolines(const T
 	// Edges along X first (x < SizeX - 1, all y), then edges along Y (all x, y < SizeY - 1).
 	const int64 NumEdgesX = int64(SizeX - 1) * SizeY;
 	const int64 NumEdges = NumEdgesX + int64(SizeX) * (SizeY - 1);
+	if (NumEdges > MAX_int32)
+	{
+		// Crossings are counted in 32 bits.
+		return Lines;
+	}
 	TArray64<int32> EdgeToCrossing;
 	EdgeToCrossing.Init(-1, NumEdges);
 	TArray<FCrossing> Crossings;

@@ -22,6 +22,7 @@ namespace PCGMarchingSquares
 		bool bClosed = false;
 	};
 
-	// Values holds SizeX * SizeY values; another count, or a size under 2, gives no lines.
+	// Values holds SizeX * SizeY values; another count, a size under 2 or more than 2^31 - 1 grid
+	// edges gives no lines.
 	PCG_API TArray<FIsoline> ExtractIsolines(TConstArrayView<double> Values, int32 SizeX, int32 SizeY, double IsoValue, int32 MinPoints);
 }

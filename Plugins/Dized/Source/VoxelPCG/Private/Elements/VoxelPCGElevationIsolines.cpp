@@ -257,7 +257,7 @@ FVoxelFuture FPCGVoxelElevationIsolinesOutput::ComputeIsolines() const
 	const int64 NumVertices = SizeX * SizeY;
 	const int64 NumSamples = NumVertices * (bProjectSurfaceNormal ? 4 : 1);
 	const uint64 Bytes = UPCGVoxelElevationIsolines::GetGridBytes(NumVertices, bProjectSurfaceNormal);
-	if (NumSamples > MAX_int32 || double(Bytes) > double(PCGConsoleVariables::CVarSamplerMemoryThreshold.GetValueOnAnyThread()) * double(FPlatformMemory::GetStats().AvailablePhysical))
+	if (NumSamples > MAX_int32 || NumVertices > MAX_int32 / 2 || double(Bytes) > double(PCGConsoleVariables::CVarSamplerMemoryThreshold.GetValueOnAnyThread()) * double(FPlatformMemory::GetStats().AvailablePhysical))
 	{
 		FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("Invalid cell size: a grid of {0} vertices does not fit in the available memory"), FString::Printf(TEXT("%lld"), NumVertices));
 		return {};
