@@ -305,3 +305,13 @@ TEST_F(VoxelPCGIsolineTest, GridsThatDoNotFitAreRefused)
 	}
 	EXPECT_EQ(UPCGVoxelElevationIsolines::GetGridBytes(1000, false), 36000u);
 }
+
+// A grid of one column has no cells: no lines, and nothing to report.
+TEST_F(VoxelPCGIsolineTest, OneColumnGivesNoLines)
+{
+	AddRamp();
+	const FRun Result = Run(Settings, Shape(FBox(FVector(50., -500., 0.), FVector(150., 500., 100.))));
+	ASSERT_TRUE(Result.bFinished);
+	EXPECT_EQ(Result.Output->TaggedData.Num(), 0);
+	EXPECT_EQ(Messages.Num(), 0);
+}
