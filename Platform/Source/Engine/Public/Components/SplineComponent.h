@@ -111,3 +111,28 @@ private:
 	FVector ToLocalDirection(const FVector& Direction, ESplineCoordinateSpace::Type CoordinateSpace) const;
 	FVector FromLocalDirection(const FVector& Direction, ESplineCoordinateSpace::Type CoordinateSpace) const;
 };
+
+// One control point as a whole, as splines are handed around outside a component: its key, place
+// (local to whoever holds the spline), tangents, turn, scale and kind.
+struct FSplinePoint
+{
+	float InputKey = 0.f;
+	FVector Position = FVector::ZeroVector;
+	FVector ArriveTangent = FVector::ZeroVector;
+	FVector LeaveTangent = FVector::ZeroVector;
+	FRotator Rotation = FRotator::ZeroRotator;
+	FVector Scale = FVector::OneVector;
+	ESplinePointType::Type Type = ESplinePointType::Curve;
+
+	FSplinePoint() = default;
+	FSplinePoint(const float InInputKey, const FVector& InPosition, const FVector& InArriveTangent, const FVector& InLeaveTangent, const FRotator& InRotation, const FVector& InScale, const ESplinePointType::Type InType)
+		: InputKey(InInputKey)
+		, Position(InPosition)
+		, ArriveTangent(InArriveTangent)
+		, LeaveTangent(InLeaveTangent)
+		, Rotation(InRotation)
+		, Scale(InScale)
+		, Type(InType)
+	{
+	}
+};
