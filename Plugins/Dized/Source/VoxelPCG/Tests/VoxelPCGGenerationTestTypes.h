@@ -1,0 +1,47 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "Nodes/VoxelNode.h"
+#include "VoxelPCGGenerationTestTypes.generated.h"
+
+// A height over the query's 2D positions: Constant as one value when bConstant, else
+// Constant + SlopeX · X + SlopeY · Y per position (one value each even when flat). Counts its
+// computes.
+USTRUCT()
+struct FVoxelPCGTestNode_Height : public FVoxelNode
+{
+	GENERATED_VOXEL_NODE_BODY()
+
+	UPROPERTY()
+	bool bConstant = true;
+
+	UPROPERTY()
+	float Constant = 0.f;
+
+	UPROPERTY()
+	float SlopeX = 0.f;
+
+	UPROPERTY()
+	float SlopeY = 0.f;
+
+	FVoxelOutputPinRef HeightPin = DeclareOutputPin(HeightPin, FVoxelPinType::Make<float>().GetBufferType(), TEXT("Height"));
+
+	static int32 NumComputes;
+
+	virtual void Compute(FVoxelGraphQuery& Query) const override;
+};
+
+// A float vector buffer of exactly Values (none at all when empty), for per-point inputs of
+// other counts than a pin default gives.
+USTRUCT()
+struct FVoxelPCGTestNode_Vectors : public FVoxelNode
+{
+	GENERATED_VOXEL_NODE_BODY()
+
+	UPROPERTY()
+	TArray<FVector> Values;
+
+	FVoxelOutputPinRef OutPin = DeclareOutputPin(OutPin, FVoxelPinType::Make<FVector>().GetBufferType(), TEXT("Out"));
+
+	virtual void Compute(FVoxelGraphQuery& Query) const override;
+};
