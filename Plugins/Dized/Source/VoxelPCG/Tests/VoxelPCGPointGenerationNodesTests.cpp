@@ -110,6 +110,11 @@ TEST_F(VoxelPCGSurfacePointsTest, ConstantHeightGivesTheWholeGrid)
 	// Both evaluations of a constant height come from one compute each query: the grid and the samples.
 	EXPECT_EQ(FVoxelPCGTestNode_Height::NumComputes, 2);
 
+	// The strip past the last whole cell gets no point.
+	FSurfaceSettings Partial;
+	Partial.Bounds = FVoxelBox(FVector(0), FVector(105, 109.9, 100));
+	EXPECT_EQ(GetPositions(*Run(Partial)), Expected);
+
 	FSurfaceSettings Above;
 	Above.Height = 150.f;
 	EXPECT_EQ(Run(Above)->Num, 0);
@@ -233,6 +238,19 @@ TEST_F(VoxelPCGSurfacePointsTest, BoundsAndCellSizeChecks)
 	}
 }
 
+// A finite corner past the float range narrows to an infinity as the processor does, instead of
+// an undefined conversion; its cells still count.
+TEST_F(VoxelPCGSurfacePointsTest, FarCornersNarrowToInfinity)
+{
+	FSurfaceSettings Far;
+	Far.Bounds = FVoxelBox(FVector(1e50, 0, 0), FVector(1e50 + 2.5e38, 1e38, 100));
+	Far.CellSize = 1e38f;
+	const TArray<FVector> Positions = GetPositions(*Run(Far));
+	ASSERT_EQ(Positions.Num(), 2);
+	EXPECT_EQ(Positions[0].X, std::numeric_limits<double>::infinity());
+	ExpectNoMessage();
+}
+
 // Four children around the origin, counter-clockwise from +X, each parent attribute also under "Parent.".
 TEST_F(VoxelPCGRadialScatterTest, ChildrenRingTheirParents)
 {
@@ -265,6 +283,25 @@ TEST_F(VoxelPCGRadialScatterTest, ChildrenRingTheirParents)
 	}
 	EXPECT_EQ(TSet<uint64>(Ids).Num(), 8);
 
+	// An attribute already named "Parent." gets the prefix again; the once-prefixed name goes to
+	// the copy of the parent's own attribute.
+	const auto MakeFloat = [](const float Value)
+	{
+		const TSharedRef<FVoxelFloatBuffer> Buffer = MakeShared<FVoxelFloatBuffer>();
+		Buffer->Allocate(1);
+		Buffer->Edit(0) = Value;
+		return Buffer;
+	};
+	const TSharedRef<FVoxelPointSet> Nested = MakePoints({FVector(0)}, {7});
+	Nested->Add(TEXT("Density"), MakeFloat(0.5f));
+	Nested->Add(TEXT("Parent.Density"), MakeFloat(9.f));
+	const TSharedRef<const FVoxelPointSet> NestedOut = Run(Nested, {});
+	const FVoxelFloatBuffer* Once = Find<FVoxelFloatBuffer>(*NestedOut, TEXT("Parent.Density"));
+	const FVoxelFloatBuffer* Twice = Find<FVoxelFloatBuffer>(*NestedOut, TEXT("Parent.Parent.Density"));
+	ASSERT_TRUE(Once && Twice);
+	EXPECT_EQ((*Twice)[0], 9.f);
+	EXPECT_EQ((*Once)[0], 0.5f);
+
 	// The same input and seed give the same children; another seed other identifiers.
 	EXPECT_TRUE(Run(Parents, {})->Identical(*Out));
 	FScatterSettings Reseeded;
@@ -280,10 +317,18 @@ TEST_F(VoxelPCGRadialScatterTest, RotationOffsetRadiusAndCountRules)
 	Tipped->Add(TEXT("Rotation"), MakeQuats({FQuat4f(UE_HALF_SQRT_2, 0.f, 0.f, UE_HALF_SQRT_2)}));
 	FScatterSettings Eight;
 	Eight.NumPoints = {8, 8};
-	for (const FVector& Position : GetPositions(*Run(Tipped, Eight)))
+	const TSharedRef<const FVoxelPointSet> Ring = Run(Tipped, Eight);
+	for (const FVector& Position : GetPositions(*Ring))
 	{
 		EXPECT_NEAR(Position.Y, 50., 1e-4);
 		EXPECT_NEAR(FVector(Position.X, 0, Position.Z).Size(), 100., 1e-3);
+	}
+	// Children keep their parent's rotation.
+	const TArray<FQuat4f> Rotations = GetRotations(*Ring);
+	ASSERT_EQ(Rotations.Num(), 8);
+	for (const FQuat4f& Rotation : Rotations)
+	{
+		EXPECT_EQ(Rotation, FQuat4f(UE_HALF_SQRT_2, 0.f, 0.f, UE_HALF_SQRT_2));
 	}
 
 	// A negative offset turns every child by half its size: -90 gives 45 degrees.

@@ -52,6 +52,13 @@ namespace
 		return _mm_cvtss_si32(_mm_set_ss(2.f * Value + 0.5f)) >> 1;
 	}
 
+	// As the processor narrows: a finite box corner past the float range becomes an infinity
+	// (a plain conversion would be undefined there).
+	float ToFloat(const double Value)
+	{
+		return _mm_cvtss_f32(_mm_cvtsd_ss(_mm_setzero_ps(), _mm_set_sd(Value)));
+	}
+
 	const FVoxelFloatBuffer* FindFloatBuffer(const FVoxelRuntimePinValue& Value)
 	{
 		const FVoxelBuffer* Buffer = Value.GetBuffer();
@@ -148,8 +155,8 @@ void FVoxelNode_Generate2DPoints::Compute(FVoxelGraphQuery& Query) const
 		const uint64 Corner = VoxelPCGSeededDraws::Hash(
 			uint32(RoundHalfUp(Min.X)), uint32(RoundHalfUp(Min.Y)), uint32(RoundHalfUp(Min.Z)));
 		const float Amplitude = Jitter * CellSize;
-		const float MinX = float(Min.X);
-		const float MinY = float(Min.Y);
+		const float MinX = ToFloat(Min.X);
+		const float MinY = ToFloat(Min.Y);
 
 		FVoxelDoubleVector2DBuffer Grid;
 		Grid.Allocate(Num);
