@@ -14,7 +14,15 @@ void FVoxelPCGTestNode_Height::Compute(FVoxelGraphQuery& Query) const
 	}
 	FVoxelFloatBuffer Heights;
 	FVoxelGraphParameters::FPosition2D* Positions = Query.FindParameter<FVoxelGraphParameters::FPosition2D>();
-	if (bConstant || !Positions)
+	if (NumValues > 0)
+	{
+		Heights.Allocate(NumValues);
+		for (int32 Index = 0; Index < NumValues; Index++)
+		{
+			Heights.Edit(Index) = Constant;
+		}
+	}
+	else if (bConstant || !Positions)
 	{
 		Heights.Allocate(1);
 		Heights.Edit(0) = Constant;

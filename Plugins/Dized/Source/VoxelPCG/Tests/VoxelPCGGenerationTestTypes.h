@@ -5,8 +5,8 @@
 #include "VoxelPCGGenerationTestTypes.generated.h"
 
 // A height over the query's 2D positions: Constant as one value when bConstant, else
-// Constant + SlopeX · X + SlopeY · Y per position (one value each even when flat). Counts its
-// computes.
+// Constant + SlopeX · X + SlopeY · Y per position (one value each even when flat); NumValues
+// above 0 gives that many values of Constant whatever was asked. Counts its computes.
 USTRUCT()
 struct FVoxelPCGTestNode_Height : public FVoxelNode
 {
@@ -23,6 +23,9 @@ struct FVoxelPCGTestNode_Height : public FVoxelNode
 
 	UPROPERTY()
 	float SlopeY = 0.f;
+
+	UPROPERTY()
+	int32 NumValues = 0;
 
 	FVoxelOutputPinRef HeightPin = DeclareOutputPin(HeightPin, FVoxelPinType::Make<float>().GetBufferType(), TEXT("Height"));
 

@@ -26,6 +26,7 @@ namespace
 		bool bConstantHeight = true;
 		float Height = 50.f;
 		float SlopeX = 0.f;
+		int32 NumHeights = 0;
 	};
 
 	class VoxelPCGSurfacePointsTest : public FVoxelPCGPointGraphTest
@@ -38,6 +39,7 @@ namespace
 			Height.bConstant = Settings.bConstantHeight;
 			Height.Constant = Settings.Height;
 			Height.SlopeX = Settings.SlopeX;
+			Height.NumValues = Settings.NumHeights;
 			Builder.Link("Height", "Height", "Node", "Height");
 			Builder.Input("Node", "Bounds").DefaultValue = FVoxelPinValue::Make(Settings.Bounds);
 			Builder.Input("Node", "CellSize").DefaultValue = FVoxelPinValue::Make(Settings.CellSize);
@@ -235,6 +237,20 @@ TEST_F(VoxelPCGSurfacePointsTest, BoundsAndCellSizeChecks)
 		{
 			ExpectNoMessage();
 		}
+	}
+}
+
+// Heights of another count than the cells they were asked for are refused, not read past.
+TEST_F(VoxelPCGSurfacePointsTest, HeightsOfAnotherCountAreRefused)
+{
+	for (const int32 NumHeights : {3, 101})
+	{
+		SCOPED_TRACE(NumHeights);
+		Messages.Reset();
+		FSurfaceSettings Settings;
+		Settings.NumHeights = NumHeights;
+		EXPECT_EQ(Run(Settings)->Num, 0);
+		ExpectOnlyMessage(TEXT("{0}: Inputs have different buffer sizes"));
 	}
 }
 
