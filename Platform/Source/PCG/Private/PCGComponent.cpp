@@ -1,6 +1,7 @@
 #include "PCGComponent.h"
 #include "PCGElement.h"
 #include "PCGGraph.h"
+#include "PCGManagedResources.h"
 #include "PCGNode.h"
 #include "PCGSubsystem.h"
 #include "Engine/World.h"
@@ -33,6 +34,7 @@ void UPCGComponent::Generate()
 	NodeOutputs.Reset();
 	Stack = FPCGStack();
 	Stack.PushFrame(Graph);
+	MarkResourcesUnused();
 	CurrentGenerationTask = GPCGNextTaskId.fetch_add(1);
 	if (UPCGSubsystem* Subsystem = UPCGSubsystem::GetInstance(GetWorld()))
 	{
@@ -44,6 +46,7 @@ void UPCGComponent::Cleanup()
 {
 	DestroyContext();
 	CurrentGenerationTask = InvalidPCGTaskId;
+	ReleaseAllResources();
 }
 
 void UPCGComponent::DestroyContext()
@@ -97,6 +100,7 @@ bool UPCGComponent::TickGeneration()
 		{
 			GeneratedOutput = Nodes.Num() > 0 ? NodeOutputs.FindRef(Nodes.Last().Get()) : FPCGDataCollection();
 			CurrentGenerationTask = InvalidPCGTaskId;
+			ReleaseUnusedResources();
 			NumGenerations++;
 			return true;
 		}
@@ -152,4 +156,57 @@ bool UPCGComponent::TickGeneration()
 		}
 	}
 	return false;
+}
+
+void UPCGComponent::AddToManagedResources(UPCGManagedResource* Resource)
+{
+	if (Resource)
+	{
+		GeneratedResources.AddUnique(Resource);
+	}
+}
+
+void UPCGComponent::ForEachManagedResource(TFunctionRef<void(UPCGManagedResource*)> Function) const
+{
+	// A copy: a callback may add resources.
+	const TArray<TObjectPtr<UPCGManagedResource>> Resources = GeneratedResources;
+	for (UPCGManagedResource* Resource : Resources)
+	{
+		if (Resource)
+		{
+			Function(Resource);
+		}
+	}
+}
+
+void UPCGComponent::MarkResourcesUnused()
+{
+	for (UPCGManagedResource* Resource : GeneratedResources)
+	{
+		if (Resource)
+		{
+			Resource->MarkAsUnused();
+		}
+	}
+}
+
+void UPCGComponent::ReleaseUnusedResources()
+{
+	GeneratedResources.RemoveAll([](const TObjectPtr<UPCGManagedResource>& Resource)
+	{
+		return !Resource || Resource->ReleaseIfUnused();
+	});
+}
+
+void UPCGComponent::ReleaseAllResources()
+{
+	const TArray<TObjectPtr<UPCGManagedResource>> Resources = MoveTemp(GeneratedResources);
+	GeneratedResources.Reset();
+	for (UPCGManagedResource* Resource : Resources)
+	{
+		if (Resource)
+		{
+			Resource->Release(true);
+		}
+	}
 }

@@ -37,3 +37,11 @@ void UPCGSubsystem::Tick(float DeltaTime)
 		}
 	}
 }
+
+void UPCGSubsystem::RegisterOrUpdatePCGComponent(UPCGComponent* Component)
+{
+	if (Component)
+	{
+		RegisteredComponents.AddUnique(Component);
+	}
+}

@@ -96,3 +96,12 @@ namespace PCGHelpers
 	extern PCG_API const FName DefaultPCGTag;
 	extern PCG_API const FName DefaultPCGActorTag;
 }
+
+// How a component's generation is kept: Preview leaves what it makes out of saved data.
+UENUM()
+enum class EPCGEditorDirtyMode : uint8
+{
+	Normal,
+	Preview,
+	LoadAsPreview,
+};

@@ -9,6 +9,7 @@
 
 class UPCGGraph;
 class UPCGNode;
+class UPCGManagedResource;
 class IPCGElement;
 struct FPCGContext;
 
@@ -62,6 +63,17 @@ public:
 	int32 NumGenerations = 0;
 	int32 NumExecutions = 0;
 
+	// What generations left in the world (PCGManagedResources.h): marked unused when a generation
+	// starts, released when it ends still unused, all released by Cleanup. Game thread.
+	void AddToManagedResources(UPCGManagedResource* Resource);
+	void ForEachManagedResource(TFunctionRef<void(UPCGManagedResource*)> Function) const;
+	UPROPERTY()
+	TArray<TObjectPtr<UPCGManagedResource>> GeneratedResources;
+	EPCGEditorDirtyMode CurrentEditingMode = EPCGEditorDirtyMode::Normal;
+	// Whether the components of the actor feed its data; spawners may turn it off.
+	UPROPERTY()
+	bool bParseActorComponents = true;
+
 private:
 	bool bGenerating = false;
 	int32 NodeIndex = 0;
@@ -74,4 +86,7 @@ private:
 
 	void DestroyContext();
 	FPCGDataCollection GatherInput(const UPCGNode& Node) const;
+	void MarkResourcesUnused();
+	void ReleaseUnusedResources();
+	void ReleaseAllResources();
 };

@@ -30,6 +30,10 @@ public:
 	// Every refresh asked for, duplicates included.
 	int32 NumRefreshRequests = 0;
 
+	// Makes a component, such as one of a spawned actor, known to the scheduler (once).
+	void RegisterOrUpdatePCGComponent(UPCGComponent* Component);
+	TArray<TWeakObjectPtr<UPCGComponent>> RegisteredComponents;
+
 private:
 	TArray<TWeakObjectPtr<UPCGComponent>> PendingRefreshes;
 	TArray<TWeakObjectPtr<UPCGComponent>> Generating;
