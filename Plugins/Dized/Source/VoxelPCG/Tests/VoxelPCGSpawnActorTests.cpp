@@ -228,3 +228,28 @@ TEST_F(VoxelPCGSpawnActorTest, ClassesByAttributeAndInvalidSettings)
 	EXPECT_EQ(Component->GetGeneratedGraphOutput().TaggedData.Num(), 0);
 	EXPECT_EQ(PCGLog::GetEntries().Num(), 1);
 }
+
+TEST_F(VoxelPCGSpawnActorTest, AttachesWhenAskedAndLogsUnknownPostSpawnFunctions)
+{
+	AStaticMeshActor* Target = World->SpawnActor<AStaticMeshActor>();
+	Target->SetActorLocation(FVector(0, 0, 1000));
+	Settings->RootActor = Target;
+	Settings->AttachOptions = EPCGAttachOptions::Attached;
+	Settings->PostSpawnFunctionNames = {TEXT("NoSuchFunction")};
+	ASSERT_TRUE(Generate());
+	int32 Attached = 0;
+	for (AStaticMeshActor* Actor : Spawned())
+	{
+		if (Actor == Target)
+		{
+			continue;
+		}
+		EXPECT_EQ(Actor->GetRootComponent()->GetAttachParent(), Target->GetRootComponent());
+		EXPECT_LT(Actor->GetActorLocation().Z, 1000.) << "the world placement is kept";
+		Attached++;
+	}
+	EXPECT_EQ(Attached, 3);
+	const TArray<PCGLog::FEntry> Entries = PCGLog::GetEntries();
+	ASSERT_EQ(Entries.Num(), 1);
+	EXPECT_TRUE(Entries[0].Message.Contains(TEXT("NoSuchFunction"))) << TCHAR_TO_UTF8(*Entries[0].Message);
+}

@@ -207,3 +207,32 @@ TEST_F(VoxelPCGStampSpawnerTest, MissingPostProcessFunctionIsLogged)
 	ASSERT_EQ(StampComponents().Num(), 1);
 	EXPECT_EQ(StampComponents()[0]->NumStamps(), 3);
 }
+
+// A copy of the settings made for parameter overrides finds the component the node's own made.
+TEST_F(VoxelPCGStampSpawnerTest, OverrideCopyUsesTheNodesSettingsUID)
+{
+	ASSERT_TRUE(Generate());
+	ASSERT_EQ(StampComponents().Num(), 1);
+	UVoxelInstancedStampComponent* Stamps = StampComponents()[0];
+
+	UPCGVoxelStampSpawnerSettings* Copy = NewObject<UPCGVoxelStampSpawnerSettings>();
+	Copy->NewTemplate = Settings->NewTemplate;
+	Copy->OriginalSettings = Settings;
+	FPCGDataCollection Input;
+	FPCGTaggedData& Data = Input.TaggedData.AddDefaulted_GetRef();
+	Data.Data = MakePoints({FVector(7, 7, 7)});
+	Data.Pin = TEXT("In");
+	const FPCGElementPtr Element = Copy->CreateElement();
+	FPCGContext* Context = Element->Initialize(Input, Component, Node);
+	Context->SettingsWithOverride = Copy;
+	int32 Calls = 0;
+	while (!Element->Execute(Context) && ++Calls < 100)
+	{
+	}
+	delete Context;
+
+	ASSERT_EQ(StampComponents().Num(), 1);
+	EXPECT_EQ(StampComponents()[0], Stamps);
+	EXPECT_EQ(Stamps->NumStamps(), 4) << "appended: the resource was in use";
+	EXPECT_EQ(Component->GeneratedResources.Num(), 1);
+}

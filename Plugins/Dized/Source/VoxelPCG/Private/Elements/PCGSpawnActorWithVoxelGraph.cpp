@@ -88,6 +88,24 @@ namespace
 		return Class && Class->IsChildOf(AActor::StaticClass()) ? Class : nullptr;
 	}
 
+	// The functions of PostSpawnFunctionNames the class has, without parameters; each other name
+	// is logged once per spawn and skipped.
+	TArray<UFunction*> FindPostSpawnFunctions(const FPCGContext& Context, UClass* Class, const TArray<FName>& Names)
+	{
+		TArray<UFunction*> Functions;
+		for (const FName Name : Names)
+		{
+			UFunction* Function = Class->FindFunctionByName(Name);
+			if (!Function || Function->NumParms != 0)
+			{
+				PCGLog::LogErrorOnGraph(FText::FromString(FString::Printf(TEXT("Function '%s' was not found in class '%s' or does not take no parameters"), *Name.ToString(), *Class->GetName())), &Context);
+				continue;
+			}
+			Functions.Add(Function);
+		}
+		return Functions;
+	}
+
 	bool HasPCGComponents(const UClass* Class)
 	{
 		const AActor* Default = Class ? Cast<AActor>(Class->GetDefaultObject()) : nullptr;
@@ -346,6 +364,7 @@ void FPCGSpawnActorWithVoxelGraphElement::SpawnActors(FPCGContext& Context, cons
 	const TArray<FName> Tags = ComputeActorTags(Context, Target.TargetActor, *Target.Settings);
 	UPCGManagedActors* Resource = NewObject<UPCGManagedActors>(Target.Component);
 	Resource->Crc = Crc;
+	const TArray<UFunction*> PostSpawnFunctions = FindPostSpawnFunctions(Context, Class, Target.Settings->PostSpawnFunctionNames);
 	for (int32 Index = 0; Index < SourcePoints.Num(); Index++)
 	{
 		const FTransform& Transform = SourcePoints[Index].Transform;
@@ -361,6 +380,10 @@ void FPCGSpawnActorWithVoxelGraphElement::SpawnActors(FPCGContext& Context, cons
 			Actor->Tags.AddUnique(Tag);
 		}
 		PCGActorHelpers::AttachToParent(Actor, Target.TargetActor, Target.Settings->AttachOptions, &Context);
+		for (UFunction* Function : PostSpawnFunctions)
+		{
+			Actor->ProcessEvent(Function, nullptr);
+		}
 		Resource->GeneratedActorsArray.Add(Actor);
 		if (bHasPCGComponents)
 		{
