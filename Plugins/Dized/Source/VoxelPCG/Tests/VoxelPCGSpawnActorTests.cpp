@@ -8,6 +8,7 @@
 #include "PCGLog.h"
 #include "PCGManagedResources.h"
 #include "PCGNode.h"
+#include "PCGObjectPropertyOverride.h"
 #include "PCGPointData.h"
 #include "Engine/StaticMeshActor.h"
 #include "Engine/World.h"
@@ -252,4 +253,31 @@ TEST_F(VoxelPCGSpawnActorTest, AttachesWhenAskedAndLogsUnknownPostSpawnFunctions
 	const TArray<PCGLog::FEntry> Entries = PCGLog::GetEntries();
 	ASSERT_EQ(Entries.Num(), 1);
 	EXPECT_TRUE(Entries[0].Message.Contains(TEXT("NoSuchFunction"))) << TCHAR_TO_UTF8(*Entries[0].Message);
+}
+
+// Each actor starts from the template as overridden for its own point; the class default stays.
+TEST_F(VoxelPCGSpawnActorTest, PointAttributesOverrideTheTemplatePerSpawn)
+{
+	FPCGMetadataAttribute<bool>* Flags = Points->MutableMetadata()->FindOrCreateAttribute<bool>(TEXT("Flag"), false, false, true, true);
+	for (int32 Index = 0; Index < 3; Index++)
+	{
+		FPCGPoint& Point = Points->GetMutablePoints()[Index];
+		Point.MetadataEntry = Points->MutableMetadata()->AddEntry();
+		Flags->SetValue(Point.MetadataEntry, Index != 1);
+	}
+	FPCGObjectPropertyOverrideDescription Description;
+	Description.InputSource.Update(TEXT("Flag"));
+	Description.PropertyTarget = TEXT("bReplicates");
+	Settings->SpawnedActorPropertyOverrideDescriptions = {Description};
+	ASSERT_TRUE(Generate());
+
+	const TArray<AActor*> Named = References();
+	ASSERT_EQ(Named.Num(), 3);
+	for (int32 Index = 0; Index < 3; Index++)
+	{
+		ASSERT_TRUE(Named[Index]);
+		EXPECT_EQ(Named[Index]->bReplicates, Index != 1) << Index;
+	}
+	EXPECT_FALSE(CastChecked<AActor>(AStaticMeshActor::StaticClass()->GetDefaultObject())->bReplicates);
+	EXPECT_EQ(PCGLog::GetEntries().Num(), 0);
 }

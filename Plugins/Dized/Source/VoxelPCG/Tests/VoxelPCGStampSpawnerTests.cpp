@@ -7,6 +7,7 @@
 #include "PCGGraph.h"
 #include "PCGLog.h"
 #include "PCGNode.h"
+#include "PCGObjectPropertyOverride.h"
 #include "PCGPointData.h"
 #include "Stamps/VoxelHeightmapStamp.h"
 #include "Stamps/VoxelInstancedStampComponent.h"
@@ -235,4 +236,36 @@ TEST_F(VoxelPCGStampSpawnerTest, OverrideCopyUsesTheNodesSettingsUID)
 	EXPECT_EQ(StampComponents()[0], Stamps);
 	EXPECT_EQ(Stamps->NumStamps(), 4) << "appended: the resource was in use";
 	EXPECT_EQ(Component->GeneratedResources.Num(), 1);
+}
+
+// A point attribute written into each copy's property; a description that does not resolve is
+// reported and the stamps are still made.
+TEST_F(VoxelPCGStampSpawnerTest, PointAttributesOverrideEachCopysProperties)
+{
+	UPCGPointData* Points = MakePoints({FVector(1, 0, 0), FVector(2, 0, 0), FVector(3, 0, 0)});
+	FPCGMetadataAttribute<int32>* Priorities = Points->MutableMetadata()->FindOrCreateAttribute<int32>(TEXT("Prio"), 0, false, true, true);
+	for (int32 Index = 0; Index < 3; Index++)
+	{
+		FPCGPoint& Point = Points->GetMutablePoints()[Index];
+		Point.MetadataEntry = Points->MutableMetadata()->AddEntry();
+		Priorities->SetValue(Point.MetadataEntry, 10 * (Index + 1));
+	}
+	Component->ActorData = Points;
+	FPCGObjectPropertyOverrideDescription Priority;
+	Priority.InputSource.Update(TEXT("Prio"));
+	Priority.PropertyTarget = TEXT("Priority");
+	FPCGObjectPropertyOverrideDescription Missing;
+	Missing.InputSource.Update(TEXT("Prio"));
+	Missing.PropertyTarget = TEXT("NoSuchProperty");
+	Settings->SpawnedStampPropertyOverrideDescriptions = {Priority, Missing};
+	ASSERT_TRUE(Generate());
+
+	ASSERT_EQ(StampComponents().Num(), 1);
+	UVoxelInstancedStampComponent* Stamps = StampComponents()[0];
+	ASSERT_EQ(Stamps->NumStamps(), 3);
+	for (int32 Index = 0; Index < 3; Index++)
+	{
+		EXPECT_EQ(Stamps->GetStamp(Index).GetStamp()->Priority, 10 * (Index + 1)) << Index;
+	}
+	EXPECT_EQ(Settings->NewTemplate.GetStamp()->Priority, 7) << "the template is left alone";
 }

@@ -1,4 +1,6 @@
 #include "Elements/PCGSpawnActorWithVoxelGraph.h"
+#include "Elements/VoxelPCGObjectPropertyOverrides.h"
+#include "Graph/VoxelParameterOverridesOwner.h"
 #include "PCGComponent.h"
 #include "PCGConsoleVariables.h"
 #include "PCGContext.h"
@@ -305,8 +307,28 @@ void FPCGSpawnActorWithVoxelGraphElement::SpawnActors(FPCGContext& Context, cons
 		References->SetValue(Point.MetadataEntry, FSoftObjectPath(Actor));
 	};
 
+	// Overrides write into the template, so with any the template is a transient copy of its own.
+	const bool bHasPropertyOverrides = Target.Settings->SpawnedActorPropertyOverrideDescriptions.Num() > 0;
+	UObject* TemplateObject = Template;
+	if (bHasPropertyOverrides)
+	{
+		TemplateObject = Template
+			? NewObject<AActor>(GetTransientPackage(), Template->GetClass(), NAME_None, RF_Transient, Template)
+			: NewObject<AActor>(GetTransientPackage(), Class, NAME_None, RF_ArchetypeObject | RF_Transient);
+	}
+	else if (!TemplateObject)
+	{
+		TemplateObject = Class->GetDefaultObject();
+	}
+	FVoxelPCGObjectPropertyOverrides PropertyOverrides;
+	PropertyOverrides.OutputKeys = MakeUnique<FPCGAttributeAccessorKeysSingleObjectPtr>(TemplateObject);
+	PropertyOverrides.Initialize(Target.Settings->SpawnedActorPropertyOverrideDescriptions, TemplateObject->GetClass(), &Points, &Context);
+	TArray<FVoxelPCGGraphParameterOverride> GraphParameterOverrides;
+	InitializeGraphParameterOverrides(GraphParameterOverrides, Target.Settings->SpawnedGraphParameterOverrideDescriptions, &Points, &Context);
+
 	FActorSpawnParameters SpawnParameters;
-	SpawnParameters.Template = Template ? static_cast<UObject*>(Template) : nullptr;
+	// The class default object is what a spawn starts from anyway.
+	SpawnParameters.Template = TemplateObject == Class->GetDefaultObject() ? nullptr : TemplateObject;
 	SpawnParameters.ObjectFlags |= RF_Transient;
 
 	FPCGCrc Crc;
@@ -368,6 +390,7 @@ void FPCGSpawnActorWithVoxelGraphElement::SpawnActors(FPCGContext& Context, cons
 	for (int32 Index = 0; Index < SourcePoints.Num(); Index++)
 	{
 		const FTransform& Transform = SourcePoints[Index].Transform;
+		PropertyOverrides.Apply(Index);
 		AActor* Actor = World->SpawnActor(Class, SpawnParameters);
 		if (!Actor)
 		{
@@ -383,6 +406,10 @@ void FPCGSpawnActorWithVoxelGraphElement::SpawnActors(FPCGContext& Context, cons
 		for (UFunction* Function : PostSpawnFunctions)
 		{
 			Actor->ProcessEvent(Function, nullptr);
+		}
+		if (IVoxelParameterOverridesOwner* Owner = Cast<IVoxelParameterOverridesObjectOwner>(Actor))
+		{
+			ApplyGraphParameterOverrides(GraphParameterOverrides, Index, *Owner, &Context);
 		}
 		Resource->GeneratedActorsArray.Add(Actor);
 		if (bHasPCGComponents)

@@ -1,12 +1,15 @@
 #include "Elements/PCGVoxelStampSpawner.h"
 #include "Elements/PCGManagedVoxelInstancedStampComponent.h"
+#include "Elements/VoxelPCGObjectPropertyOverrides.h"
 #include "PCGComponent.h"
 #include "PCGLog.h"
 #include "PCGNode.h"
 #include "PCGPointData.h"
+#include "Stamps/VoxelHeightGraphStamp.h"
 #include "Stamps/VoxelHeightmapStamp.h"
 #include "Stamps/VoxelInstancedStampComponent.h"
 #include "Stamps/VoxelStamp.h"
+#include "Stamps/VoxelVolumeGraphStamp.h"
 #include "Utilities/VoxelCustomVersionUtilities.h"
 #include "Components/SceneComponent.h"
 #include "GameFramework/Actor.h"
@@ -28,6 +31,22 @@ namespace
 		}
 		const UPCGComponent* Component = Context.GetComponent();
 		return Component ? Component->GetOwner() : nullptr;
+	}
+
+	// Only these two structures themselves take graph parameters from points; a structure derived
+	// from them may hold its parameters elsewhere.
+	IVoxelParameterOverridesOwner* GetGraphParameterOwner(FVoxelStamp& Stamp)
+	{
+		const UScriptStruct* Struct = Stamp.GetStruct();
+		if (Struct == FVoxelHeightGraphStamp::StaticStruct())
+		{
+			return static_cast<FVoxelHeightGraphStamp*>(&Stamp);
+		}
+		if (Struct == FVoxelVolumeGraphStamp::StaticStruct())
+		{
+			return static_cast<FVoxelVolumeGraphStamp*>(&Stamp);
+		}
+		return nullptr;
 	}
 
 	// The node's own settings, also when those in use are a copy made for parameter overrides:
@@ -199,10 +218,22 @@ bool FPCGVoxelStampSpawnerElement::ExecuteInternal(FPCGContext* InContext) const
 		const TArray<FPCGPoint>& SourcePoints = Points->GetPoints();
 		const FVoxelStampRef Working = FVoxelStampRef::MakeCopy(Settings->NewTemplate);
 		FVoxelStamp* Stamp = Working.GetStamp();
+		FVoxelPCGObjectPropertyOverrides PropertyOverrides;
+		PropertyOverrides.OutputKeys = MakeUnique<FPCGAttributeAccessorKeysSingleObjectPtr>(Stamp);
+		PropertyOverrides.Initialize(Settings->SpawnedStampPropertyOverrideDescriptions, Stamp->GetStruct(), Points, &Context);
+		TArray<FVoxelPCGGraphParameterOverride> GraphParameterOverrides;
+		InitializeGraphParameterOverrides(GraphParameterOverrides, Settings->SpawnedGraphParameterOverrideDescriptions, Points, &Context);
+		IVoxelParameterOverridesOwner* GraphParameterOwner = GetGraphParameterOwner(*Stamp);
+
 		TArray<FVoxelStampRef> Stamps;
 		Stamps.SetNum(SourcePoints.Num());
 		for (int32 Index = 0; Index < SourcePoints.Num(); Index++)
 		{
+			PropertyOverrides.Apply(Index);
+			if (GraphParameterOwner)
+			{
+				ApplyGraphParameterOverrides(GraphParameterOverrides, Index, *GraphParameterOwner, &Context);
+			}
 			// The point's transform exactly, scale included: the template's own is replaced.
 			Stamp->Transform = SourcePoints[Index].Transform;
 			Stamps[Index] = FVoxelStampRef::MakeCopy(Working);

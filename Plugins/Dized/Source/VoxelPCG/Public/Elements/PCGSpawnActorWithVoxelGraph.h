@@ -3,6 +3,7 @@
 #include "CoreMinimal.h"
 #include "PCGActorHelpers.h"
 #include "PCGElement.h"
+#include "PCGObjectPropertyOverride.h"
 #include "PCGSettings.h"
 #include "Templates/SubclassOf.h"
 #include "UObject/SoftObjectPtr.h"
@@ -41,6 +42,12 @@ public:
 	TArray<FName> TagsToAddOnActors;
 	UPROPERTY()
 	TObjectPtr<AActor> TemplateActor;
+	// Point attributes written into the template's properties before each spawn.
+	UPROPERTY()
+	TArray<FPCGObjectPropertyOverrideDescription> SpawnedActorPropertyOverrideDescriptions;
+	// Point attributes written into the graph parameters of each spawned actor that has them.
+	UPROPERTY()
+	TArray<FPCGObjectPropertyOverrideDescription> SpawnedGraphParameterOverrideDescriptions;
 	// Not editable: set by code to spawn for another actor than the component's.
 	UPROPERTY()
 	TSoftObjectPtr<AActor> RootActor;

@@ -3,6 +3,7 @@
 #include "CoreMinimal.h"
 #include "PCGContext.h"
 #include "PCGElement.h"
+#include "PCGObjectPropertyOverride.h"
 #include "PCGSettings.h"
 #include "Objects/VoxelInstancedStruct.h"
 #include "Stamps/VoxelStampRef.h"
@@ -37,6 +38,12 @@ public:
 	// The actor to place the stamps on instead of the generating component's.
 	UPROPERTY()
 	TSoftObjectPtr<AActor> TargetActor;
+	// Point attributes written into the stamp's properties before each copy.
+	UPROPERTY()
+	TArray<FPCGObjectPropertyOverrideDescription> SpawnedStampPropertyOverrideDescriptions;
+	// Point attributes written into a graph stamp's graph parameters before each copy.
+	UPROPERTY()
+	TArray<FPCGObjectPropertyOverrideDescription> SpawnedGraphParameterOverrideDescriptions;
 	// Functions without parameters of the target actor, called once the stamps are added.
 	UPROPERTY()
 	TArray<FName> PostProcessFunctionNames;
