@@ -391,13 +391,11 @@ void FPCGSpawnActorWithVoxelGraphElement::SpawnActors(FPCGContext& Context, cons
 	{
 		const FTransform& Transform = SourcePoints[Index].Transform;
 		PropertyOverrides.Apply(Index);
-		AActor* Actor = World->SpawnActor(Class, SpawnParameters);
+		AActor* Actor = PCGActorHelpers::SpawnActor(World, nullptr, Class, Transform, SpawnParameters);
 		if (!Actor)
 		{
 			continue;
 		}
-		Actor->SetActorTransform(Transform);
-		Actor->SetActorScale3D(Transform.GetScale3D());
 		for (const FName Tag : Tags)
 		{
 			Actor->Tags.AddUnique(Tag);
