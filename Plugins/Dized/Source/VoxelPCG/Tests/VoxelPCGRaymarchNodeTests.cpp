@@ -2,6 +2,7 @@
 // sphere |p| - 100 for the march, the flat height 20 for the snap.
 
 #include "VoxelPCGNeighborTestTypes.h"
+#include "VoxelPCGRaymarchTestTypes.h"
 #include "Nodes/VoxelPCGRaymarchNode.h"
 #include "Startup/DizedNames.h"
 #include "Buffers/VoxelStructBuffers.h"
@@ -229,7 +230,7 @@ namespace
 			FVoxelTaskContext::FlushGameThreadTasks();
 		}
 
-		void Build(UVoxelLayer* Layer, const FSettings& Settings)
+		void Build(UVoxelLayer* Layer, const FSettings& Settings, const bool bCountMarchInputs = false)
 		{
 			FVoxelSerializedGraphBuilder Builder;
 			Builder.AddNode<FVoxelPCGTestNode_Output>("Output");
@@ -245,6 +246,18 @@ namespace
 			Builder.Input("Node", "Speed").DefaultValue = FVoxelPinValue::Make(Settings.Speed);
 			Builder.Input("Node", "GradientStep").DefaultValue = FVoxelPinValue::Make(Settings.GradientStep);
 			Builder.Link("Node", "Out", "Output", "Points");
+			if (bCountMarchInputs)
+			{
+				FVoxelPCGTestNode_CountedConstants& Constants = Builder.AddNode<FVoxelPCGTestNode_CountedConstants>("Constants").VoxelNode.Get<FVoxelPCGTestNode_CountedConstants>();
+				Constants.Float = Settings.KillDistance;
+				Constants.Int = Settings.MaxSteps;
+				for (const TCHAR* Pin : {TEXT("KillDistance"), TEXT("Tolerance"), TEXT("Speed")})
+				{
+					Builder.Link("Constants", "Float", "Node", Pin);
+				}
+				Builder.Link("Constants", "Int", "Node", "MaxSteps");
+				Builder.Link("Constants", "Bool", "Node", "ForceDirection");
+			}
 
 			UVoxelGraph* Graph = NewObject<UVoxelGraph>(GetTransientPackage());
 			Graph->GetMainTerminalGraph().GetRuntime().GetSerializedGraph() = Builder.Graph;
@@ -421,5 +434,25 @@ TEST_F(VoxelPCGRaymarchTest, FaultsGiveAnEmptySetAndTheirMessage)
 	const TSharedPtr<const FVoxelPointSet> Out = Evaluate(false);
 	ASSERT_TRUE(Out);
 	EXPECT_EQ(Out->Num, 0);
+	EXPECT_EQ(Messages.Num(), 0) << TCHAR_TO_UTF8(*AllMessages());
+}
+
+// The march's own inputs are left alone on a height layer, and evaluated on a volume layer.
+TEST_F(VoxelPCGRaymarchTest, HeightLayerEvaluatesNoMarchInput)
+{
+	FSettings Settings;
+	Settings.KillDistance = 10.f;
+	for (UVoxelLayer* Layer : TArray<UVoxelLayer*>{Height, Volume})
+	{
+		const bool bVolume = Layer == Volume;
+		SCOPED_TRACE(bVolume ? "volume" : "height");
+		FVoxelPCGTestNode_CountedConstants::NumComputes() = 0;
+		FVoxelPCGTestNode_Points::Sets = {MakeSet({{FVector(150, 0, 0)}})};
+		Build(Layer, Settings, true);
+		const TSharedPtr<const FVoxelPointSet> Out = Evaluate();
+		ASSERT_TRUE(Out);
+		EXPECT_EQ(Out->Num, 1);
+		EXPECT_EQ(FVoxelPCGTestNode_CountedConstants::NumComputes().load() > 0, bVolume);
+	}
 	EXPECT_EQ(Messages.Num(), 0) << TCHAR_TO_UTF8(*AllMessages());
 }
