@@ -1,6 +1,7 @@
 #include "PCGActorHelpers.h"
 #include "GameFramework/Actor.h"
 #include "Components/SceneComponent.h"
+#include "Engine/World.h"
 
 void PCGActorHelpers::AttachToParent(AActor* Actor, AActor* Parent, const EPCGAttachOptions Options, const FPCGContext* Context)
 {
@@ -14,4 +15,29 @@ void PCGActorHelpers::AttachToParent(AActor* Actor, AActor* Parent, const EPCGAt
 	{
 		Root->AttachToComponent(ParentRoot, FAttachmentTransformRules::KeepWorldTransform);
 	}
+}
+
+void PCGActorHelpers::AttachToParent(AActor* Actor, AActor* Parent, const EPCGAttachOptions Options, const FPCGContext* Context, const FString& SubFolderName)
+{
+	AttachToParent(Actor, Parent, Options, Context);
+}
+
+AActor* PCGActorHelpers::SpawnActor(UWorld* World, ULevel* Level, UClass* Class, const FTransform& Transform, const FActorSpawnParameters& Parameters)
+{
+	if (!World)
+	{
+		return nullptr;
+	}
+	FActorSpawnParameters LevelParameters = Parameters;
+	if (Level)
+	{
+		LevelParameters.OverrideLevel = Level;
+	}
+	AActor* Actor = World->SpawnActor(Class, LevelParameters);
+	if (Actor)
+	{
+		Actor->SetActorTransform(Transform);
+		Actor->SetActorScale3D(Transform.GetScale3D());
+	}
+	return Actor;
 }

@@ -4,6 +4,10 @@
 #include "PCGActorHelpers.generated.h"
 
 class AActor;
+class UClass;
+class ULevel;
+class UWorld;
+struct FActorSpawnParameters;
 struct FPCGContext;
 
 // What to do with the procedural components of spawned actors.
@@ -29,6 +33,7 @@ enum class EPCGAttachOptions : uint32
 
 // Placing spawned actors relative to their target actor (game thread):
 //
+//     AActor* Spawned = PCGActorHelpers::SpawnActor(World, nullptr, Class, Point.Transform, Parameters);
 //     PCGActorHelpers::AttachToParent(Spawned, Target, EPCGAttachOptions::Attached, Context);
 //
 // Attached puts the spawned actor's root under the target's root, keeping its world placement.
@@ -36,4 +41,9 @@ enum class EPCGAttachOptions : uint32
 namespace PCGActorHelpers
 {
 	PCG_API void AttachToParent(AActor* Actor, AActor* Parent, EPCGAttachOptions Options, const FPCGContext* Context);
+	// The same; a node's own sub-folder name changes nothing either.
+	PCG_API void AttachToParent(AActor* Actor, AActor* Parent, EPCGAttachOptions Options, const FPCGContext* Context, const FString& SubFolderName);
+	// An actor of Class in World, joining Level (the persistent level when null), placed at
+	// Transform, scale included; null when the world refuses the class.
+	PCG_API AActor* SpawnActor(UWorld* World, ULevel* Level, UClass* Class, const FTransform& Transform, const FActorSpawnParameters& Parameters);
 }
