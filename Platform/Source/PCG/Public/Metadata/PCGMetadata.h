@@ -115,6 +115,16 @@ public:
 		return Attribute;
 	}
 
+	// The attribute made last on this table, else the parent's latest; none without attributes.
+	FName GetLatestAttributeNameOrNone() const
+	{
+		if (AttributeOrder.Num() > 0)
+		{
+			return AttributeOrder.Last();
+		}
+		return Parent ? Parent->GetLatestAttributeNameOrNone() : FName(NAME_None);
+	}
+
 private:
 	PCGMetadataEntryKey FirstEntry = 0;
 	int64 NumEntries = 0;

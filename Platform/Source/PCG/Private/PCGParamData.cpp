@@ -1,0 +1,10 @@
+#include "PCGParamData.h"
+
+UPCGMetadata* UPCGParamData::MutableMetadata()
+{
+	if (!Metadata)
+	{
+		Metadata = NewObject<UPCGMetadata>(this);
+	}
+	return Metadata;
+}
