@@ -74,3 +74,38 @@ void FVoxelPCGTestNode_Mark::Compute(FVoxelGraphQuery& Query) const
 		Query.Values[OutPin.ValueSlotIndex] = MoveTemp(Result);
 	});
 }
+
+void FVoxelPCGTestNode_SetDensity::Compute(FVoxelGraphQuery& Query) const
+{
+	if (InPin.NeedsCompute(Query))
+	{
+		InPin.QueueComputeUpstream(Query);
+	}
+	if (ValuePin.NeedsCompute(Query))
+	{
+		ValuePin.QueueComputeUpstream(Query);
+	}
+	Query.Context.QueueTask([this, &Query]
+	{
+		const FVoxelPointSet* Input = static_cast<const FVoxelPointSet*>(InPin.GetValue(Query).GetStructMemory(FVoxelPointSet::StaticStruct()));
+		if (!Input || OutPin.ValueSlotIndex == -1)
+		{
+			return;
+		}
+		const float Value = ValuePin.GetValue(Query).Get<float>();
+		const TSharedRef<FVoxelPointSet> Output = FVoxelPointSet::Create();
+		Output->SetNum(Input->Num);
+		for (const auto& It : Input->Attributes)
+		{
+			Output->Add(It.Key, It.Value);
+		}
+		const TSharedRef<FVoxelFloatBuffer> Densities = MakeShared<FVoxelFloatBuffer>();
+		Densities->Allocate(1);
+		Densities->Edit(0) = Value;
+		Output->Add("Density", Densities);
+
+		FVoxelRuntimePinValue Result = FVoxelRuntimePinValue::MakeStruct(FVoxelPointSet::StaticStruct(), &*Output);
+		Result.SetType(OutPin.Type);
+		Query.Values[OutPin.ValueSlotIndex] = MoveTemp(Result);
+	});
+}
