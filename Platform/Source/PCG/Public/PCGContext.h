@@ -45,4 +45,11 @@ struct PCG_API FPCGContext
 	}
 	// The settings' seed combined with the component's.
 	int32 GetSeed() const;
+
+	// The memory Param's overridden value is written into: null for the override copy of the
+	// settings (SettingsWithOverride), the default.
+	virtual void* GetOverrideContainer(const FPCGSettingsOverridableParam& Param)
+	{
+		return nullptr;
+	}
 };
