@@ -166,6 +166,21 @@ void FInstancedPropertyBag::AddProperty(const FPropertyBagPropertyDesc& Desc, co
 		Descs.Add({Desc, ID});
 	}
 
+	FInstancedPropertyBag Old = MoveTemp(*this);
+	SetLayout(MakeLayout(Descs), nullptr);
+	// Values survive for properties whose name and type are unchanged.
+	for (const FProperty& Property : GetProperties())
+	{
+		const FProperty* Previous = Old.FindPropertyByName(Property.Desc.Name);
+		if (Property.CachedProperty && Previous && Previous->CachedProperty && SameDesc(Previous->Desc, Property.Desc))
+		{
+			Property.CachedProperty->CopyCompleteValue(Property.CachedProperty->ContainerPtrToValuePtr<void>(Memory), Previous->CachedProperty->ContainerPtrToValuePtr<void>(Old.Memory));
+		}
+	}
+}
+
+TSharedRef<const FInstancedPropertyBag::FLayout> FInstancedPropertyBag::MakeLayout(TConstArrayView<TTuple<FPropertyBagPropertyDesc, FGuid>> Descs)
+{
 	const TSharedRef<FLayout> NewLayout = MakeShared<FLayout>();
 	for (const TTuple<FPropertyBagPropertyDesc, FGuid>& It : Descs)
 	{
@@ -184,18 +199,7 @@ void FInstancedPropertyBag::AddProperty(const FPropertyBagPropertyDesc& Desc, co
 		Property.CachedProperty = Reflected.Get();
 		NewLayout->Owned.Add(MoveTemp(Reflected));
 	}
-
-	FInstancedPropertyBag Old = MoveTemp(*this);
-	SetLayout(NewLayout, nullptr);
-	// Values survive for properties whose name and type are unchanged.
-	for (const FProperty& Property : GetProperties())
-	{
-		const FProperty* Previous = Old.FindPropertyByName(Property.Desc.Name);
-		if (Property.CachedProperty && Previous && Previous->CachedProperty && SameDesc(Previous->Desc, Property.Desc))
-		{
-			Property.CachedProperty->CopyCompleteValue(Property.CachedProperty->ContainerPtrToValuePtr<void>(Memory), Previous->CachedProperty->ContainerPtrToValuePtr<void>(Old.Memory));
-		}
-	}
+	return NewLayout;
 }
 
 void FInstancedPropertyBag::Reset()
@@ -257,7 +261,7 @@ void FInstancedPropertyBag::Serialize(FArchive& Ar)
 			Ar.SetError();
 			return;
 		}
-		FInstancedPropertyBag Loaded;
+		TArray<TTuple<FPropertyBagPropertyDesc, FGuid>> Descs;
 		for (int32 Index = 0; Index < Num && !Ar.IsError(); Index++)
 		{
 			FPropertyBagPropertyDesc Desc;
@@ -292,10 +296,21 @@ void FInstancedPropertyBag::Serialize(FArchive& Ar)
 			Desc.ValueType = EPropertyBagPropertyType(ValueType);
 			Desc.ValueTypeObject = TypeObject;
 			Desc.PropertyFlags = EPropertyFlags(Flags);
-			Loaded.AddProperty(Desc, ID);
+			// A name given twice keeps its first place and its last type, as AddProperty does.
+			TTuple<FPropertyBagPropertyDesc, FGuid>* Existing = Descs.FindByPredicate([&](const TTuple<FPropertyBagPropertyDesc, FGuid>& It) { return It.Get<0>().Name == Desc.Name; });
+			if (Existing)
+			{
+				*Existing = {Desc, ID};
+			}
+			else
+			{
+				Descs.Add({Desc, ID});
+			}
 		}
+		FInstancedPropertyBag Loaded;
 		if (!Ar.IsError())
 		{
+			Loaded.SetLayout(MakeLayout(Descs), nullptr);
 			for (const FProperty& Property : Loaded.GetProperties())
 			{
 				if (Property.CachedProperty)

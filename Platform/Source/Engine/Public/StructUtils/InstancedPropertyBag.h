@@ -78,6 +78,7 @@ private:
 	TSharedPtr<const FLayout> Layout;
 	uint8* Memory = nullptr;
 
+	static TSharedRef<const FLayout> MakeLayout(TConstArrayView<TTuple<FPropertyBagPropertyDesc, FGuid>> Descs);
 	void SetLayout(const TSharedPtr<const FLayout>& NewLayout, const FInstancedPropertyBag* ValuesFrom);
 	void FreeMemory();
 };
