@@ -52,7 +52,6 @@ FPCGContext* IPCGElement::Initialize(const FPCGDataCollection& InputData, TWeakO
 	{
 		UPCGSettings* Copy = NewObject<UPCGSettings>(GetTransientPackage(), Settings->GetClass(), NAME_None, RF_Transient, const_cast<UPCGSettings*>(Settings));
 		Copy->OriginalSettings = Settings;
-		Settings->InitializeOverrideCopy(*Copy);
 		Context->SettingsWithOverride = Copy;
 	}
 

@@ -60,10 +60,6 @@ public:
 	}
 	// Gathers the parameters again and resolves each; the node's override pins follow.
 	void InitializeCachedOverridableParams();
-	// Copies what reflection does not copy into an override copy made from these settings.
-	virtual void InitializeOverrideCopy(UPCGSettings& Copy) const
-	{
-	}
 
 protected:
 	// The parameters these settings offer; none by default.

@@ -248,7 +248,29 @@ void FInstancedPropertyBag::FreeMemory()
 	Memory = nullptr;
 }
 
-void FInstancedPropertyBag::Serialize(FArchive& Ar)
+bool FInstancedPropertyBag::Identical(const FInstancedPropertyBag* Other, const uint32 PortFlags) const
+{
+	if (!Other || GetNumPropertiesInType() != Other->GetNumPropertiesInType())
+	{
+		return false;
+	}
+	for (int32 Index = 0; Index < GetNumPropertiesInType(); Index++)
+	{
+		const FProperty& A = GetProperties()[Index];
+		const FProperty& B = Other->GetProperties()[Index];
+		if (!SameDesc(A.Desc, B.Desc) || A.ID != B.ID || !A.CachedProperty != !B.CachedProperty)
+		{
+			return false;
+		}
+		if (A.CachedProperty && !A.CachedProperty->Identical(A.CachedProperty->ContainerPtrToValuePtr<void>(Memory), B.CachedProperty->ContainerPtrToValuePtr<void>(Other->Memory), PortFlags))
+		{
+			return false;
+		}
+	}
+	return true;
+}
+
+bool FInstancedPropertyBag::Serialize(FArchive& Ar)
 {
 	int32 Num = GetNumPropertiesInType();
 	Ar << Num;
@@ -259,7 +281,7 @@ void FInstancedPropertyBag::Serialize(FArchive& Ar)
 		if (Num < 0 || (Ar.TotalSize() > 0 && int64(Num) * 4 > Ar.TotalSize() - Ar.Tell()))
 		{
 			Ar.SetError();
-			return;
+			return true;
 		}
 		TArray<TTuple<FPropertyBagPropertyDesc, FGuid>> Descs;
 		for (int32 Index = 0; Index < Num && !Ar.IsError(); Index++)
@@ -323,7 +345,7 @@ void FInstancedPropertyBag::Serialize(FArchive& Ar)
 		{
 			*this = MoveTemp(Loaded);
 		}
-		return;
+		return true;
 	}
 
 	for (const FProperty& Property : GetProperties())
@@ -348,4 +370,5 @@ void FInstancedPropertyBag::Serialize(FArchive& Ar)
 			Property.CachedProperty->SerializeItem(Ar, Property.CachedProperty->ContainerPtrToValuePtr<void>(Memory));
 		}
 	}
+	return true;
 }

@@ -3,6 +3,9 @@
 #include "CoreMinimal.h"
 #include "Misc/Guid.h"
 #include "StructUtils/PropertyBag.h"
+#include "UObject/ObjectMacros.h"
+#include "UObject/StructOpsTypeTraits.h"
+#include "InstancedPropertyBag.generated.h"
 
 class FProperty;
 
@@ -18,9 +21,12 @@ class FProperty;
 //     if (Found && Found->CachedProperty) { Found->CachedProperty->ContainerPtrToValuePtr<float>(Bag.GetMutableValue()); }
 //
 // A property of a type the bag cannot hold a value of (containers) is described, with a null
-// CachedProperty, and has no memory.
-class ENGINE_API FInstancedPropertyBag
+// CachedProperty, and has no memory. As a reflected member it saves through Serialize.
+USTRUCT()
+struct ENGINE_API FInstancedPropertyBag
 {
+	GENERATED_BODY()
+
 public:
 	struct FProperty
 	{
@@ -70,8 +76,10 @@ public:
 	}
 
 	// The layout, then every value. A load that meets an unknown type or runs out of bytes leaves
-	// the bag empty and the archive in error.
-	void Serialize(FArchive& Ar);
+	// the bag empty and the archive in error. Always true: the bag has no other saved form.
+	bool Serialize(FArchive& Ar);
+	// The same properties (names, types, IDs) holding identical values.
+	bool Identical(const FInstancedPropertyBag* Other, uint32 PortFlags) const;
 
 private:
 	struct FLayout;
@@ -81,4 +89,15 @@ private:
 	static TSharedRef<const FLayout> MakeLayout(TConstArrayView<TTuple<FPropertyBagPropertyDesc, FGuid>> Descs);
 	void SetLayout(const TSharedPtr<const FLayout>& NewLayout, const FInstancedPropertyBag* ValuesFrom);
 	void FreeMemory();
+};
+
+template <>
+struct TStructOpsTypeTraits<FInstancedPropertyBag> : public TStructOpsTypeTraitsBase2<FInstancedPropertyBag>
+{
+	enum
+	{
+		WithSerializer = true,
+		WithCopy = true,
+		WithIdentical = true,
+	};
 };

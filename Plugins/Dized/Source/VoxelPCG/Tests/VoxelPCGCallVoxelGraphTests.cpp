@@ -14,6 +14,11 @@
 #include "Engine/StaticMesh.h"
 #include "Serialization/MemoryWriter.h"
 #include "Serialization/MemoryReader.h"
+#include "Misc/PackageName.h"
+#include "UObject/UObjectGlobals.h"
+
+#include <filesystem>
+#include <unistd.h>
 #include "Metadata/PCGMetadata.h"
 #include "Graph/VoxelSerializedGraphBuilder.h"
 #include "Graph/VoxelTerminalGraph.h"
@@ -373,31 +378,63 @@ TEST(VoxelPCGCallVoxelGraphTest, ParametersAndPinOverridesReachTheRun)
 // graph keeps it.
 TEST(VoxelPCGCallVoxelGraphTest, TheParameterBagIsSavedWithItsValues)
 {
+	const std::filesystem::path Directory = std::filesystem::temp_directory_path() / ("KavriVoxelPCGBagTests_" + std::to_string(getpid()));
+	std::filesystem::remove_all(Directory);
+	std::filesystem::create_directories(Directory);
+	const FString ContentDir = FString(Directory.string().c_str()) + TEXT("/");
+	FPackageName::RegisterMountPoint(TEXT("/VoxelPCGBagTests/"), ContentDir);
+
 	const FGuid Guid = FGuid::NewGuid();
-	UPCGCallVoxelGraphSettings* Settings = NewObject<UPCGCallVoxelGraphSettings>();
-	Settings->Graph = MakeStrengthGraph(Guid);
+	UPackage* Package = CreatePackage(TEXT("/VoxelPCGBagTests/Node"));
+	UPCGCallVoxelGraphSettings* Settings = NewObject<UPCGCallVoxelGraphSettings>(Package, TEXT("Settings"), RF_Public | RF_Standalone);
+	UVoxelPCGGraph* Graph = MakeStrengthGraph(Guid);
+	Graph->Rename(TEXT("Graph"), Package);
+	Settings->Graph = Graph;
 	Settings->OnParameterOverridesChanged();
 	const FInstancedPropertyBag::FProperty* Property = Settings->ParameterPinOverrides.FindPropertyByID(Guid);
 	ASSERT_TRUE(Property && Property->CachedProperty);
 	*Property->CachedProperty->ContainerPtrToValuePtr<float>(Settings->ParameterPinOverrides.GetMutableValue()) = 2.5f;
+	const FString Name = Property->Desc.Name.ToString();
 
+	const FString ObjectPath = Settings->GetPathName();
+	ASSERT_TRUE(UPackage::SavePackage(Package, Settings, *FPackageName::LongPackageNameToFilename(Package->GetName(), FPackageName::GetAssetPackageExtension())));
+	Package->Rename(TEXT("/VoxelPCGBagTests/Node_Unloaded"), nullptr);
+	Settings->ClearFlags(RF_Standalone);
+	Settings->MarkAsGarbage();
+	Package->MarkAsGarbage();
+	CollectGarbage();
+
+	const UPCGCallVoxelGraphSettings* Loaded = LoadObject<UPCGCallVoxelGraphSettings>(nullptr, *ObjectPath);
+	ASSERT_TRUE(Loaded);
+	const FInstancedPropertyBag::FProperty* LoadedProperty = Loaded->ParameterPinOverrides.FindPropertyByID(Guid);
+	ASSERT_TRUE(LoadedProperty && LoadedProperty->CachedProperty);
+	EXPECT_EQ(LoadedProperty->Desc.Name.ToString(), Name);
+	EXPECT_EQ(*LoadedProperty->CachedProperty->ContainerPtrToValuePtr<float>(Loaded->ParameterPinOverrides.GetValue()), 2.5f);
+	EXPECT_EQ(Loaded->OverridableParams().Num(), 1);
+
+	FPackageName::UnRegisterMountPoint(TEXT("/VoxelPCGBagTests/"), ContentDir);
+	std::filesystem::remove_all(Directory);
+}
+
+// A bag cut short anywhere loads as an error and an empty bag, never a partial one.
+TEST(VoxelPCGCallVoxelGraphTest, ATruncatedBagLoadsEmpty)
+{
+	const FGuid Guid = FGuid::NewGuid();
+	UPCGCallVoxelGraphSettings* Settings = NewObject<UPCGCallVoxelGraphSettings>();
+	Settings->Graph = MakeStrengthGraph(Guid);
+	Settings->OnParameterOverridesChanged();
 	TArray<uint8> Bytes;
 	{
 		FMemoryWriter Writer(Bytes);
 		Settings->ParameterPinOverrides.Serialize(Writer);
 	}
-	FInstancedPropertyBag Loaded;
+	FInstancedPropertyBag Whole;
 	{
 		FMemoryReader Reader(Bytes);
-		Loaded.Serialize(Reader);
+		Whole.Serialize(Reader);
 		EXPECT_FALSE(Reader.IsError());
+		EXPECT_TRUE(Whole.Identical(&Settings->ParameterPinOverrides, 0));
 	}
-	const FInstancedPropertyBag::FProperty* LoadedProperty = Loaded.FindPropertyByID(Guid);
-	ASSERT_TRUE(LoadedProperty && LoadedProperty->CachedProperty);
-	EXPECT_EQ(LoadedProperty->Desc.Name, Property->Desc.Name);
-	EXPECT_EQ(*LoadedProperty->CachedProperty->ContainerPtrToValuePtr<float>(Loaded.GetValue()), 2.5f);
-
-	// Cut short anywhere: an error and an empty bag, never a partial one.
 	for (int32 Size = 0; Size < Bytes.Num(); Size++)
 	{
 		TArray<uint8> Cut(Bytes.GetData(), Size);

@@ -108,19 +108,6 @@ void UPCGCallVoxelGraphSettings::Serialize(FArchive& Ar)
 {
 	Super::Serialize(Ar);
 	FVoxelUtilities::UsingVoxelCustomVersion(Ar);
-	// Settings saved before the bag was stored end here: theirs is rebuilt from the graph.
-	if (Ar.IsLoading() && Ar.TotalSize() > 0 && Ar.Tell() >= Ar.TotalSize())
-	{
-		return;
-	}
-	ParameterPinOverrides.Serialize(Ar);
-}
-
-void UPCGCallVoxelGraphSettings::InitializeOverrideCopy(UPCGSettings& Copy) const
-{
-	// The copy shares the bag's layout, so the resolved override parameters address its memory too.
-	CastChecked<UPCGCallVoxelGraphSettings>(&Copy)->ParameterPinOverrides = ParameterPinOverrides;
-	Copy.InitializeCachedOverridableParams();
 }
 
 TArray<FPCGSettingsOverridableParam> UPCGCallVoxelGraphSettings::GatherOverridableParams() const

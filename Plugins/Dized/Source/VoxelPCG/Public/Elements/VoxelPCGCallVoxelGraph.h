@@ -67,12 +67,12 @@ public:
 
 	// One property per graph parameter a bag can hold, named after it (cleaned, made distinct)
 	// and identified by its GUID; each is an override pin of the node. Saved with the settings.
+	UPROPERTY()
 	FInstancedPropertyBag ParameterPinOverrides;
 
 	void PostInitProperties() override;
 	void PostLoad() override;
 	void Serialize(FArchive& Ar) override;
-	void InitializeOverrideCopy(UPCGSettings& Copy) const override;
 
 	UVoxelGraph* GetGraph() const override;
 	FVoxelParameterOverrides& GetParameterOverrides() override
