@@ -52,7 +52,10 @@ FPCGContext* IPCGElement::Initialize(const FPCGDataCollection& InputData, TWeakO
 	{
 		UPCGSettings* Copy = NewObject<UPCGSettings>(GetTransientPackage(), Settings->GetClass(), NAME_None, RF_Transient, const_cast<UPCGSettings*>(Settings));
 		Copy->OriginalSettings = Settings;
+		// The context is no object: nothing else keeps the copy from being collected.
+		Copy->AddToRoot();
 		Context->SettingsWithOverride = Copy;
+		Context->bOwnsSettingsWithOverride = true;
 	}
 
 	PostInitializeContext(Context);
