@@ -2,6 +2,7 @@
 #include "Elements/VoxelPCGGraphLog.h"
 #include "Elements/VoxelPCGObjectPropertyOverrides.h"
 #include "Graph/VoxelParameterOverridesOwner.h"
+#include "Utilities/VoxelCustomVersionUtilities.h"
 
 namespace
 {
@@ -18,6 +19,12 @@ namespace
 			Data.Pin = PCGPinConstants::DefaultOutputLabel;
 		}
 	}
+}
+
+void UPCGApplyOnVoxelGraphSettings::Serialize(FArchive& Ar)
+{
+	Super::Serialize(Ar);
+	FVoxelUtilities::UsingVoxelCustomVersion(Ar);
 }
 
 TArray<FPCGPinProperties> UPCGApplyOnVoxelGraphSettings::InputPinProperties() const

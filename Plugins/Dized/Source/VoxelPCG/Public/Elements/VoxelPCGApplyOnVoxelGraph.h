@@ -36,6 +36,7 @@ public:
 	UPROPERTY()
 	bool bSynchronousLoad = false;
 
+	void Serialize(FArchive& Ar) override;
 	TArray<FPCGPinProperties> InputPinProperties() const override;
 	TArray<FPCGPinProperties> OutputPinProperties() const override;
 	FPCGElementPtr CreateElement() const override;
