@@ -67,7 +67,8 @@ FPCGContext* IPCGElement::Initialize(const FPCGDataCollection& InputData, TWeakO
 			FName Attribute;
 			const UPCGData* Data = FindOverride(InputData, Param, Attribute);
 			void* Container = Context->GetOverrideContainer(Param);
-			if (!Container)
+			// A property the settings' class does not hold must never be written into the copy.
+			if (!Container && Param.PropertyClass && Context->SettingsWithOverride->GetClass()->IsChildOf(Param.PropertyClass))
 			{
 				Container = Context->SettingsWithOverride.Get();
 			}
