@@ -2,6 +2,14 @@
 #include "PCGComponent.h"
 #include "PCGNode.h"
 
+FPCGContext::~FPCGContext()
+{
+	if (bOwnsSettingsWithOverride && SettingsWithOverride)
+	{
+		SettingsWithOverride->RemoveFromRoot();
+	}
+}
+
 UPCGComponent* FPCGContext::GetComponent() const
 {
 	return Cast<UPCGComponent>(ExecutionSource.Get());

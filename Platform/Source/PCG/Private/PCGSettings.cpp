@@ -14,3 +14,20 @@ uint32 UPCGSettings::GetSettingsCrc() const
 {
 	return HashCombine(GetTypeHash(GetClass()->GetName()), uint32(Seed));
 }
+
+const FName PCGPinConstants::DefaultParamsLabel = "Overrides";
+
+void UPCGSettings::InitializeCachedOverridableParams()
+{
+	CachedOverridableParams = GatherOverridableParams();
+	for (FPCGSettingsOverridableParam& Param : CachedOverridableParams)
+	{
+		FixingOverridableParamPropertyClass(Param);
+	}
+}
+
+void UPCGSettings::FixingOverridableParamPropertyClass(FPCGSettingsOverridableParam& Param) const
+{
+	Param.PropertyClass = GetClass();
+	Param.Property = Param.PropertiesNames.Num() > 0 ? GetClass()->FindPropertyByName(Param.PropertiesNames[0]) : nullptr;
+}

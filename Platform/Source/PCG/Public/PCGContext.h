@@ -14,7 +14,7 @@ class UPCGComponent;
 // Game thread.
 struct PCG_API FPCGContext
 {
-	virtual ~FPCGContext() = default;
+	virtual ~FPCGContext();
 
 	FPCGDataCollection InputData;
 	FPCGDataCollection OutputData;
@@ -25,6 +25,8 @@ struct PCG_API FPCGContext
 	const FPCGStack* Stack = nullptr;
 	// A copy of the node's settings with parameter overrides applied, when it has some.
 	TObjectPtr<UPCGSettings> SettingsWithOverride = nullptr;
+	// Set when the copy was made for this context: it stays rooted as long as the context lives.
+	bool bOwnsSettingsWithOverride = false;
 
 	EPCGExecutionPhase CurrentPhase = EPCGExecutionPhase::NotExecuted;
 	// While set, the executor does not call the element.
@@ -45,4 +47,11 @@ struct PCG_API FPCGContext
 	}
 	// The settings' seed combined with the component's.
 	int32 GetSeed() const;
+
+	// The memory Param's overridden value is written into: null for the override copy of the
+	// settings (SettingsWithOverride), the default.
+	virtual void* GetOverrideContainer(const FPCGSettingsOverridableParam& Param)
+	{
+		return nullptr;
+	}
 };

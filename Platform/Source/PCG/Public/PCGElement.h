@@ -6,7 +6,7 @@
 // What runs a node: makes its context, tells the executor how it may be cached and where it runs,
 // and does its work in phases, each called again until it answers true.
 //
-//     FPCGContext* Context = Element->Initialize(Input, Component, Node);
+//     FPCGContext* Context = Element->Initialize(Input, Component, Node);   // override pins applied
 //     while (!Element->Execute(Context)) { /* tick; skip while Context->bIsPaused */ }
 //     delete Context;
 class PCG_API IPCGElement
@@ -44,6 +44,11 @@ protected:
 	{
 	}
 	virtual void AbortInternal(FPCGContext* Context) const
+	{
+	}
+	// Runs once the context has its inputs and override copy of the settings, before the values
+	// of override pins are written: the element prepares what they are written into.
+	virtual void PostInitializeContext(FPCGContext* Context) const
 	{
 	}
 };

@@ -3,6 +3,7 @@
 #include "CoreMinimal.h"
 #include "PCGCommon.h"
 #include "PCGData.h"
+#include "PCGSettingsOverridableParam.h"
 #include "PCGSettings.generated.h"
 
 class IPCGElement;
@@ -50,4 +51,26 @@ public:
 
 	// What an element's default dependency checksum reads of its settings.
 	virtual uint32 GetSettingsCrc() const;
+
+	// The parameters that pins may override, as gathered and resolved by
+	// InitializeCachedOverridableParams.
+	const TArray<FPCGSettingsOverridableParam>& OverridableParams() const
+	{
+		return CachedOverridableParams;
+	}
+	// Gathers the parameters again and resolves each; the node's override pins follow.
+	void InitializeCachedOverridableParams();
+
+protected:
+	// The parameters these settings offer; none by default.
+	virtual TArray<FPCGSettingsOverridableParam> GatherOverridableParams() const
+	{
+		return {};
+	}
+	// Resolves where a parameter's property lives. The default looks PropertiesNames[0] up in
+	// the settings' own class.
+	virtual void FixingOverridableParamPropertyClass(FPCGSettingsOverridableParam& Param) const;
+
+private:
+	TArray<FPCGSettingsOverridableParam> CachedOverridableParams;
 };

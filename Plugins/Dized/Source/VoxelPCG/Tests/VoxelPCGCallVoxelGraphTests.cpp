@@ -8,6 +8,17 @@
 #include "PCGGraph.h"
 #include "PCGNode.h"
 #include "PCGPointData.h"
+#include "PCGParamData.h"
+#include "Nodes/VoxelNode_Parameter.h"
+#include "PinTypes/VoxelGraphStaticMesh.h"
+#include "Engine/StaticMesh.h"
+#include "Serialization/MemoryWriter.h"
+#include "Serialization/MemoryReader.h"
+#include "Misc/PackageName.h"
+#include "UObject/UObjectGlobals.h"
+
+#include <filesystem>
+#include <unistd.h>
 #include "Metadata/PCGMetadata.h"
 #include "Graph/VoxelSerializedGraphBuilder.h"
 #include "Graph/VoxelTerminalGraph.h"
@@ -244,6 +255,230 @@ TEST(VoxelPCGCallVoxelGraphTest, BoundsAreTheShapeWithinTheActorData)
 		const FVoxelBox Bounds = static_cast<FPCGCallVoxelGraphContext*>(Context)->Bounds;
 		EXPECT_EQ(Bounds.Min, Case.Expected.Min);
 		EXPECT_EQ(Bounds.Max, Case.Expected.Max);
+		delete Context;
+	}
+}
+
+namespace
+{
+	// GetInputPoints → SetDensity (Value ← the float parameter "Strength") → the output's "Points".
+	UVoxelPCGGraph* MakeStrengthGraph(const FGuid& Guid)
+	{
+		FVoxelSerializedGraphBuilder Builder;
+		Builder.AddNode<FVoxelNode_GetInputPoints>("Input");
+		FVoxelSerializedNode& Parameter = Builder.AddNode<FVoxelNode_Parameter>("Parameter");
+		Parameter.VoxelNode.Get<FVoxelNode_Parameter>().ParameterGuid = Guid;
+		Parameter.VoxelNode.Get<FVoxelNode_Parameter>().ParameterName = TEXT("Strength");
+		FVoxelNode& ParameterNode = *Parameter.GetNode();
+		ParameterNode.PromotePin(ParameterNode.GetPin(FVoxelNode_Parameter::ValuePinName), FVoxelPinType::Make<float>());
+		FVoxelSerializedGraphBuilder::StorePins(Parameter);
+		Builder.AddNode<FVoxelPCGTestNode_SetDensity>("Set");
+		FVoxelSerializedNode& Output = Builder.AddNode<FVoxelOutputNode_OutputPoints>("Output");
+		Output.VoxelNode.Get<FVoxelOutputNode_OutputPoints>().FixupPins();
+		FVoxelSerializedGraphBuilder::StorePins(Output);
+		Builder.Link("Input", "Points", "Set", "In");
+		Builder.Link("Parameter", "Value", "Set", "Value");
+		Builder.Link("Set", "Out", "Output", "Points");
+
+		UVoxelPCGGraph* Graph = NewObject<UVoxelPCGGraph>(GetTransientPackage());
+		Graph->GetGuidToParameter().Add(Guid, FVoxelParameter{TEXT("Strength"), FVoxelPinType::Make<float>()});
+		Graph->GetMainTerminalGraph().GetRuntime().GetSerializedGraph() = Builder.Graph;
+		return Graph;
+	}
+
+	UPCGParamData* MakeParams(const FName Attribute, const double Value)
+	{
+		UPCGParamData* Params = NewObject<UPCGParamData>();
+		const PCGMetadataEntryKey Row = Params->MutableMetadata()->AddEntry();
+		Params->MutableMetadata()->FindOrCreateAttribute<double>(Attribute, 0., true, true, true)->SetValue(Row, Value);
+		return Params;
+	}
+
+	// Settings' element run to the end over three points, with Extra beside them on the inputs;
+	// the density of the first point put out on "Out" (-1 without output).
+	float RunDensity(UPCGCallVoxelGraphSettings* Settings, const TArray<FPCGTaggedData>& Extra)
+	{
+		UPCGComponent* Component = NewObject<UPCGComponent>();
+		UPCGNode* Node = NewObject<UPCGNode>();
+		Node->Settings = Settings;
+		Node->ConnectedOutputPins.Add("Out");
+
+		UPCGPointData* Points = NewObject<UPCGPointData>();
+		Points->InitializeMetadata();
+		for (int32 Index = 0; Index < 3; Index++)
+		{
+			Points->GetMutablePoints().AddDefaulted_GetRef().MetadataEntry = Points->MutableMetadata()->AddEntry();
+		}
+		FPCGDataCollection Input;
+		FPCGTaggedData& PointsInput = Input.TaggedData.AddDefaulted_GetRef();
+		PointsInput.Data = Points;
+		PointsInput.Pin = "Points";
+		Input.TaggedData.Append(Extra);
+
+		const FPCGElementPtr Element = Settings->CreateElement();
+		FPCGContext* Context = Element->Initialize(Input, Component, Node);
+		const double Deadline = FPlatformTime::Seconds() + 30.;
+		while (!Element->Execute(Context) && FPlatformTime::Seconds() < Deadline)
+		{
+			FVoxelTaskContext::FlushGameThreadTasks();
+		}
+		float Density = -1.f;
+		for (const FPCGTaggedData& Output : Context->OutputData.TaggedData)
+		{
+			const UPCGPointData* Data = Cast<UPCGPointData>(Output.Data.Get());
+			if (Output.Pin == PCGPinConstants::DefaultOutputLabel && Data && Data->GetPoints().Num() == 3)
+			{
+				Density = Data->GetPoints()[0].Density;
+			}
+		}
+		delete Context;
+		return Density;
+	}
+}
+
+// The value a run gives a parameter: the settings' override, else the value on the parameter's
+// own pin, or an attribute of its name on "Overrides" (converted to the parameter's type). Pins
+// change the execution's copy of the settings only.
+TEST(VoxelPCGCallVoxelGraphTest, ParametersAndPinOverridesReachTheRun)
+{
+	const FGuid Guid = FGuid::NewGuid();
+	UPCGCallVoxelGraphSettings* Settings = NewObject<UPCGCallVoxelGraphSettings>();
+	Settings->Graph = MakeStrengthGraph(Guid);
+	Settings->OnParameterOverridesChanged();
+	ASSERT_TRUE(Settings->ParameterPinOverrides.FindPropertyByID(Guid));
+	ASSERT_EQ(Settings->OverridableParams().Num(), 1);
+	ASSERT_TRUE(Settings->SetParameter("Strength", FVoxelPinValue::Make(0.75f)));
+
+	const auto On = [](const FName Pin, UPCGParamData* Params)
+	{
+		FPCGTaggedData Data;
+		Data.Data = Params;
+		Data.Pin = Pin;
+		return TArray<FPCGTaggedData>{Data};
+	};
+	struct FCase
+	{
+		const TCHAR* Name;
+		TArray<FPCGTaggedData> Extra;
+		float Expected;
+	};
+	for (const FCase& Case : {
+		FCase{TEXT("settings"), {}, 0.75f},
+		FCase{TEXT("own pin"), On("Strength", MakeParams("Anything", 0.25)), 0.25f},
+		FCase{TEXT("Overrides"), On("Overrides", MakeParams("Strength", 0.125)), 0.125f},
+		FCase{TEXT("Overrides without it"), On("Overrides", MakeParams("Other", 0.5)), 0.75f},
+	})
+	{
+		EXPECT_EQ(RunDensity(Settings, Case.Extra), Case.Expected) << TCHAR_TO_UTF8(Case.Name);
+	}
+	EXPECT_EQ(Settings->GetParameter("Strength").Get<float>(), 0.75f);
+}
+
+// The bag is saved with the settings, values included, and a load that finds it matching the
+// graph keeps it.
+TEST(VoxelPCGCallVoxelGraphTest, TheParameterBagIsSavedWithItsValues)
+{
+	const std::filesystem::path Directory = std::filesystem::temp_directory_path() / ("KavriVoxelPCGBagTests_" + std::to_string(getpid()));
+	std::filesystem::remove_all(Directory);
+	std::filesystem::create_directories(Directory);
+	const FString ContentDir = FString(Directory.string().c_str()) + TEXT("/");
+	FPackageName::RegisterMountPoint(TEXT("/VoxelPCGBagTests/"), ContentDir);
+
+	const FGuid Guid = FGuid::NewGuid();
+	UPackage* Package = CreatePackage(TEXT("/VoxelPCGBagTests/Node"));
+	UPCGCallVoxelGraphSettings* Settings = NewObject<UPCGCallVoxelGraphSettings>(Package, TEXT("Settings"), RF_Public | RF_Standalone);
+	UVoxelPCGGraph* Graph = MakeStrengthGraph(Guid);
+	Graph->Rename(TEXT("Graph"), Package);
+	Settings->Graph = Graph;
+	Settings->OnParameterOverridesChanged();
+	const FInstancedPropertyBag::FProperty* Property = Settings->ParameterPinOverrides.FindPropertyByID(Guid);
+	ASSERT_TRUE(Property && Property->CachedProperty);
+	*Property->CachedProperty->ContainerPtrToValuePtr<float>(Settings->ParameterPinOverrides.GetMutableValue()) = 2.5f;
+	const FString Name = Property->Desc.Name.ToString();
+
+	const FString ObjectPath = Settings->GetPathName();
+	ASSERT_TRUE(UPackage::SavePackage(Package, Settings, *FPackageName::LongPackageNameToFilename(Package->GetName(), FPackageName::GetAssetPackageExtension())));
+	Package->Rename(TEXT("/VoxelPCGBagTests/Node_Unloaded"), nullptr);
+	Settings->ClearFlags(RF_Standalone);
+	Settings->MarkAsGarbage();
+	Package->MarkAsGarbage();
+	CollectGarbage();
+
+	const UPCGCallVoxelGraphSettings* Loaded = LoadObject<UPCGCallVoxelGraphSettings>(nullptr, *ObjectPath);
+	ASSERT_TRUE(Loaded);
+	const FInstancedPropertyBag::FProperty* LoadedProperty = Loaded->ParameterPinOverrides.FindPropertyByID(Guid);
+	ASSERT_TRUE(LoadedProperty && LoadedProperty->CachedProperty);
+	EXPECT_EQ(LoadedProperty->Desc.Name.ToString(), Name);
+	EXPECT_EQ(*LoadedProperty->CachedProperty->ContainerPtrToValuePtr<float>(Loaded->ParameterPinOverrides.GetValue()), 2.5f);
+	EXPECT_EQ(Loaded->OverridableParams().Num(), 1);
+
+	FPackageName::UnRegisterMountPoint(TEXT("/VoxelPCGBagTests/"), ContentDir);
+	std::filesystem::remove_all(Directory);
+}
+
+// A bag cut short anywhere loads as an error and an empty bag, never a partial one.
+TEST(VoxelPCGCallVoxelGraphTest, ATruncatedBagLoadsEmpty)
+{
+	const FGuid Guid = FGuid::NewGuid();
+	UPCGCallVoxelGraphSettings* Settings = NewObject<UPCGCallVoxelGraphSettings>();
+	Settings->Graph = MakeStrengthGraph(Guid);
+	Settings->OnParameterOverridesChanged();
+	TArray<uint8> Bytes;
+	{
+		FMemoryWriter Writer(Bytes);
+		Settings->ParameterPinOverrides.Serialize(Writer);
+	}
+	FInstancedPropertyBag Whole;
+	{
+		FMemoryReader Reader(Bytes);
+		Whole.Serialize(Reader);
+		EXPECT_FALSE(Reader.IsError());
+		EXPECT_TRUE(Whole.Identical(&Settings->ParameterPinOverrides, 0));
+	}
+	for (int32 Size = 0; Size < Bytes.Num(); Size++)
+	{
+		TArray<uint8> Cut(Bytes.GetData(), Size);
+		FMemoryReader Reader(Cut);
+		FInstancedPropertyBag Partial;
+		Partial.Serialize(Reader);
+		EXPECT_TRUE(Reader.IsError()) << Size;
+		EXPECT_EQ(Partial.GetNumPropertiesInType(), 0) << Size;
+	}
+}
+
+// The objects an object attribute names are loaded before the run: within the first preparation
+// call when asked to load synchronously, by the next call otherwise.
+TEST(VoxelPCGCallVoxelGraphTest, ObjectAttributesAreLoadedBeforeTheRun)
+{
+	for (const bool bSynchronous : {false, true})
+	{
+		UPCGCallVoxelGraphSettings* Settings = NewObject<UPCGCallVoxelGraphSettings>();
+		Settings->Graph = MakeGraph({});
+		Settings->bSynchronousLoad = bSynchronous;
+		FVoxelPCGObjectAttributeType& ObjectAttribute = Settings->ObjectAttributeToType.AddDefaulted_GetRef();
+		ObjectAttribute.Attribute.SetAttributeName("Mesh");
+		ObjectAttribute.Type = FVoxelPinType::Make<FVoxelGraphStaticMesh>();
+		UPCGNode* Node = NewObject<UPCGNode>();
+		Node->Settings = Settings;
+		Node->ConnectedOutputPins.Add("Out");
+
+		UPCGPointData* Points = NewObject<UPCGPointData>();
+		Points->InitializeMetadata();
+		FPCGPoint& Point = Points->GetMutablePoints().AddDefaulted_GetRef();
+		Point.MetadataEntry = Points->MutableMetadata()->AddEntry();
+		Points->MutableMetadata()->FindOrCreateAttribute<FSoftObjectPath>("Mesh", FSoftObjectPath(), false, true, true)->SetValue(Point.MetadataEntry, FSoftObjectPath(NewObject<UStaticMesh>(GetTransientPackage())));
+		FPCGDataCollection Input;
+		FPCGTaggedData& Data = Input.TaggedData.AddDefaulted_GetRef();
+		Data.Data = Points;
+		Data.Pin = "Points";
+
+		const FPCGElementPtr Element = Settings->CreateElement();
+		FPCGContext* Context = Element->Initialize(Input, NewObject<UPCGComponent>(), Node);
+		(void)Element->Execute(Context);
+		EXPECT_TRUE(static_cast<FPCGCallVoxelGraphContext*>(Context)->WasLoadRequested());
+		EXPECT_EQ(Context->CurrentPhase, bSynchronous ? EPCGExecutionPhase::Execute : EPCGExecutionPhase::PrepareData);
+		(void)Element->Execute(Context);
+		EXPECT_EQ(Context->CurrentPhase, EPCGExecutionPhase::Execute);
 		delete Context;
 	}
 }

@@ -7,6 +7,10 @@
 #include "Messages/VoxelMessage.h"
 #include "Scatter/VoxelPointId.h"
 #include "Scatter/VoxelPointSet.h"
+#include "PinTypes/VoxelGraphStaticMesh.h"
+#include "PinTypes/VoxelSoftObjectPath.h"
+#include "Engine/StaticMesh.h"
+#include "UObject/Package.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +115,10 @@ TEST(VoxelPCGConversionTest, AttributesKeepTheirTypes)
 	InMetadata.FindOrCreateAttribute<FName>("Kind", FName(), false, true, true)->SetValue(Points[0].MetadataEntry, TEXT("Rock"));
 	InMetadata.FindOrCreateAttribute<FVector4>("Tint", FVector4(0., 0., 0., 0.), true, true, true)->SetValue(Points[1].MetadataEntry, FVector4(1., 2., 3., 4.));
 	InMetadata.FindOrCreateAttribute<int64>("Count", int64(0), true, true, true)->SetValue(Points[1].MetadataEntry, int64(1) << 40);
+	const FTransform Frame(FQuat(0., 0., 0.6, 0.8), FVector(1e7 + 0.25, -2., 3.), FVector(1., 2., 3.));
+	InMetadata.FindOrCreateAttribute<FTransform>("Frame", FTransform::Identity, true, true, true)->SetValue(Points[1].MetadataEntry, Frame);
+	InMetadata.FindOrCreateAttribute<FSoftObjectPath>("Asset", FSoftObjectPath(), false, true, true)->SetValue(Points[0].MetadataEntry, FSoftObjectPath(TEXT("/Game/Rocks/Rock.Rock:Inner")));
+	InMetadata.FindOrCreateAttribute<FSoftClassPath>("Kind Class", FSoftClassPath(), false, true, true)->SetValue(Points[1].MetadataEntry, FSoftClassPath(TEXT("/Script/Game.Rock")));
 
 	TArray<FName> Names;
 	TArray<EPCGMetadataTypes> Types;
@@ -122,7 +130,7 @@ TEST(VoxelPCGConversionTest, AttributesKeepTheirTypes)
 		InputTypes.Add(Names[Index], Types[Index]);
 		FVoxelPCGUtilities::ReadAttribute(*InMetadata.GetConstAttribute(Names[Index]), Points, Names[Index], Buffers);
 	}
-	ASSERT_EQ(Buffers.Num(), 5);
+	ASSERT_EQ(Buffers.Num(), 8);
 	// A graph's own vector under another name comes back as a vector.
 	Buffers.Add("My.Attr", Buffers.FindChecked("Turn"));
 	FVoxelByteBuffer Bytes;
@@ -164,6 +172,17 @@ TEST(VoxelPCGConversionTest, AttributesKeepTheirTypes)
 	EXPECT_EQ(OutMetadata.GetConstTypedAttribute<FVector4>("Tint")->GetValueFromItemKey(Out[1].MetadataEntry), FVector4(1., 2., 3., 4.));
 	ASSERT_TRUE(OutMetadata.GetConstTypedAttribute<int64>("Count"));
 	EXPECT_EQ(OutMetadata.GetConstTypedAttribute<int64>("Count")->GetValueFromItemKey(Out[1].MetadataEntry), int64(1) << 40);
+	ASSERT_TRUE(OutMetadata.GetConstTypedAttribute<FTransform>("Frame")) << "in double precision";
+	const FTransform OutFrame = OutMetadata.GetConstTypedAttribute<FTransform>("Frame")->GetValueFromItemKey(Out[1].MetadataEntry);
+	EXPECT_EQ(OutFrame.GetTranslation(), Frame.GetTranslation());
+	EXPECT_EQ(OutFrame.GetRotation(), Frame.GetRotation());
+	EXPECT_EQ(OutFrame.GetScale3D(), Frame.GetScale3D());
+	// The path's sub-object part does not travel; an empty path stays empty.
+	ASSERT_TRUE(OutMetadata.GetConstTypedAttribute<FSoftObjectPath>("Asset"));
+	EXPECT_EQ(OutMetadata.GetConstTypedAttribute<FSoftObjectPath>("Asset")->GetValueFromItemKey(Out[0].MetadataEntry).ToString(), TEXT("/Game/Rocks/Rock.Rock"));
+	EXPECT_TRUE(OutMetadata.GetConstTypedAttribute<FSoftObjectPath>("Asset")->GetValueFromItemKey(Out[1].MetadataEntry).IsNull());
+	ASSERT_TRUE(OutMetadata.GetConstTypedAttribute<FSoftClassPath>("Kind Class"));
+	EXPECT_EQ(OutMetadata.GetConstTypedAttribute<FSoftClassPath>("Kind Class")->GetValueFromItemKey(Out[1].MetadataEntry).ToString(), TEXT("/Script/Game.Rock"));
 	ASSERT_TRUE(OutMetadata.GetConstTypedAttribute<FVector>("My_Attr")) << "sanitised, and a vector";
 	EXPECT_EQ(OutMetadata.GetConstTypedAttribute<FVector>("My_Attr")->GetValueFromItemKey(Out[1].MetadataEntry), FVector(10., 20., 30.));
 	EXPECT_FALSE(OutMetadata.HasAttribute("My.Attr"));
@@ -185,4 +204,47 @@ TEST(VoxelPCGConversionTest, WriteAttributeNeedsMatchingCounts)
 	FVoxelPCGUtilities::WriteAttribute<float>(*Fresh->MutableMetadata(), Fresh->GetPoints(), "Fine", Values, 3, 0.f, true);
 	ASSERT_TRUE(Fresh->ConstMetadata()->GetConstTypedAttribute<float>("Fine"));
 	EXPECT_EQ(Fresh->ConstMetadata()->GetConstTypedAttribute<float>("Fine")->GetValueFromItemKey(Fresh->GetPoints()[2].MetadataEntry), 3.f);
+}
+
+// A path attribute named as an object attribute becomes objects of that pin type, resolved
+// without loading; a path to nothing gives the type's empty value. Other names stay paths.
+TEST(VoxelPCGConversionTest, ObjectAttributesBecomeObjects)
+{
+	UPCGPointData* Input = MakePoints(2);
+	const TArray<FPCGPoint>& Points = Input->GetPoints();
+	UStaticMesh* Mesh = NewObject<UStaticMesh>(GetTransientPackage());
+	for (const FName Name : {FName("Mesh"), FName("Path")})
+	{
+		FPCGMetadataAttribute<FSoftObjectPath>* Attribute = Input->MutableMetadata()->FindOrCreateAttribute<FSoftObjectPath>(Name, FSoftObjectPath(), false, true, true);
+		Attribute->SetValue(Points[0].MetadataEntry, FSoftObjectPath(Mesh));
+		Attribute->SetValue(Points[1].MetadataEntry, FSoftObjectPath(TEXT("/Game/Nothing.Nothing")));
+	}
+	TMap<FName, FVoxelPinType> ObjectTypes;
+	ObjectTypes.Add("Mesh", FVoxelPinType::Make<FVoxelGraphStaticMesh>());
+	TMap<FName, TSharedRef<const FVoxelBuffer>> Buffers;
+	for (const FName Name : {FName("Mesh"), FName("Path")})
+	{
+		FVoxelPCGUtilities::ReadAttribute(*Input->ConstMetadata()->GetConstAttribute(Name), Points, ObjectTypes, Name, Buffers);
+	}
+	ASSERT_EQ(Buffers.FindChecked("Mesh")->GetStruct(), FVoxelGraphStaticMeshBuffer::StaticStruct());
+	const FVoxelGraphStaticMeshBuffer& Meshes = static_cast<const FVoxelGraphStaticMeshBuffer&>(*Buffers.FindChecked("Mesh"));
+	EXPECT_EQ(Meshes[0].StaticMesh.Resolve(), Mesh);
+	EXPECT_EQ(Meshes[1].StaticMesh.Resolve(), nullptr);
+	EXPECT_EQ(Buffers.FindChecked("Path")->GetStruct(), FVoxelSoftObjectPathBuffer::StaticStruct());
+
+	// Back as paths to the objects, empty for none.
+	UPCGPointData* Output = NewObject<UPCGPointData>();
+	Output->InitializeMetadata();
+	for (int32 Index = 0; Index < 2; Index++)
+	{
+		Output->GetMutablePoints().AddDefaulted_GetRef().MetadataEntry = Output->MutableMetadata()->AddEntry();
+	}
+	TArray<FVoxelPCGAttributeWriter> Writers;
+	FVoxelPCGUtilities::MakeAttributeWriter("Mesh", Buffers.FindChecked("Mesh"), Output->GetPoints(), {}, Writers);
+	ASSERT_EQ(Writers.Num(), 1);
+	Writers[0](*Output->MutableMetadata(), Output->GetPoints());
+	const FPCGMetadataAttribute<FSoftObjectPath>* Written = Output->ConstMetadata()->GetConstTypedAttribute<FSoftObjectPath>("Mesh");
+	ASSERT_TRUE(Written);
+	EXPECT_EQ(Written->GetValueFromItemKey(Output->GetPoints()[0].MetadataEntry), FSoftObjectPath(Mesh));
+	EXPECT_TRUE(Written->GetValueFromItemKey(Output->GetPoints()[1].MetadataEntry).IsNull());
 }

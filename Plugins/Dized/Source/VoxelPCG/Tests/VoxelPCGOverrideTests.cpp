@@ -114,6 +114,7 @@ TEST(VoxelPCGOverrideTest, EdgeCasesOfTheObjectList)
 	FPCGPoint& Point = Points->GetMutablePoints().AddDefaulted_GetRef();
 	Point.Density = 0.25f;
 	Point.MetadataEntry = Points->MutableMetadata()->AddEntry();
+	Points->MutableMetadata()->FindOrCreateAttribute<double>("Huge", 0., true, true, true)->SetValue(Point.MetadataEntry, 1e30);
 	Points->MutableMetadata()->FindOrCreateAttribute<int32>("First", 0, true, true, true)->SetValue(Point.MetadataEntry, 7);
 	Points->MutableMetadata()->FindOrCreateAttribute<int32>("Second", 0, true, true, true)->SetValue(Point.MetadataEntry, 9);
 	FVoxelPCGObjectPropertyOverrides Overrides;
@@ -122,6 +123,13 @@ TEST(VoxelPCGOverrideTest, EdgeCasesOfTheObjectList)
 	Overrides.Apply(0);
 	EXPECT_EQ(Target.Scale, 0.25f);
 	EXPECT_EQ(Target.Inner.Count, 9);
+
+	// A value past the target's range saturates.
+	FVoxelPCGObjectPropertyOverrides Narrowing;
+	Narrowing.OutputKeys = MakeUnique<FPCGAttributeAccessorKeysSingleObjectPtr>(&Target);
+	Narrowing.Initialize({Describe(TEXT("Huge"), TEXT("Inner.Count"))}, FVoxelPCGTestOverrideTarget::StaticStruct(), Points, nullptr);
+	Narrowing.Apply(0);
+	EXPECT_EQ(Target.Inner.Count, MAX_int32);
 }
 
 // Graph parameters are set by name from the attribute's type: a string sets a name parameter,

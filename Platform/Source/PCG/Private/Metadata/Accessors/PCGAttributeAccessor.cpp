@@ -5,7 +5,7 @@
 #include "UObject/UnrealType.h"
 #include "UObject/Class.h"
 
-#include <optional>
+#include <limits>
 
 using EType = EPCGMetadataTypes;
 
@@ -108,9 +108,18 @@ namespace
 			Out = Any.Scalar != 0.;
 			return IsNumeric(Any.Type);
 		}
+		else if constexpr (std::is_integral_v<T>)
+		{
+			// Out-of-range and NaN values saturate rather than wrap (or trap).
+			const double Value = FMath::IsNaN(Any.Scalar) ? 0. : Any.Scalar;
+			Out = Value <= double(std::numeric_limits<T>::lowest()) ? std::numeric_limits<T>::lowest()
+				: Value >= double(std::numeric_limits<T>::max()) ? std::numeric_limits<T>::max()
+				: T(Value);
+			return IsNumeric(Any.Type);
+		}
 		else if constexpr (std::is_arithmetic_v<T>)
 		{
-			Out = T(Any.Scalar);
+			Out = T(FMath::Clamp(Any.Scalar, -double(std::numeric_limits<T>::max()), double(std::numeric_limits<T>::max())));
 			return IsNumeric(Any.Type);
 		}
 		else if constexpr (std::is_same_v<T, FVector2D> || std::is_same_v<T, FVector> || std::is_same_v<T, FVector4>)

@@ -5,6 +5,12 @@
 #include "Scatter/VoxelPointId.h"
 #include "Scatter/VoxelPointSet.h"
 #include "Startup/DizedNames.h"
+#include "PinTypes/VoxelSoftObjectPath.h"
+#include "PinTypes/VoxelPinType.h"
+#include "PinTypes/VoxelObjectPinType.h"
+#include "Objects/VoxelObjectPtr.h"
+#include "PinValues/VoxelPinValue.h"
+#include "PinValues/VoxelRuntimePinValue.h"
 
 namespace
 {
@@ -184,6 +190,33 @@ void FVoxelPCGUtilities::ApplyPointProperties(const FVoxelPointSet& PointSet, co
 void FVoxelPCGUtilities::ReadAttribute(
 	const FPCGMetadataAttributeBase& Attribute,
 	const TConstArrayView<FPCGPoint> Points,
+	const TMap<FName, FVoxelPinType>& ObjectTypes,
+	const FName Name,
+	TMap<FName, TSharedRef<const FVoxelBuffer>>& OutAttributes)
+{
+	const FVoxelPinType* ObjectType = ObjectTypes.Find(Name);
+	if (!ObjectType || Attribute.GetTypeId() != EPCGMetadataTypes::SoftObjectPath || OutAttributes.Contains(Name))
+	{
+		ReadAttribute(Attribute, Points, Name, OutAttributes);
+		return;
+	}
+	const FVoxelPinType InnerType = ObjectType->GetInnerType();
+	const TSharedRef<FVoxelBuffer> Buffer = FVoxelBuffer::MakeEmpty(InnerType);
+	Buffer->Allocate(Points.Num());
+	for (int32 Index = 0; Index < Points.Num(); Index++)
+	{
+		const FSoftObjectPath Path = Typed<FSoftObjectPath>(Attribute).GetValueFromItemKey(Points[Index].MetadataEntry);
+		FVoxelPinValue Value(FVoxelPinType::MakeObject(UObject::StaticClass()));
+		Value.SetObject(Path.ResolveObject());
+		Value.Fixup(InnerType.GetExposedType());
+		Buffer->SetGeneric(Index, FVoxelRuntimePinValue::MakeFromPinValue(InnerType, Value));
+	}
+	OutAttributes.Add(Name, Buffer);
+}
+
+void FVoxelPCGUtilities::ReadAttribute(
+	const FPCGMetadataAttributeBase& Attribute,
+	const TConstArrayView<FPCGPoint> Points,
 	const FName Name,
 	TMap<FName, TSharedRef<const FVoxelBuffer>>& OutAttributes)
 {
@@ -267,8 +300,43 @@ void FVoxelPCGUtilities::ReadAttribute(
 			Buffer.W.Edit(Index) = Value.W;
 		});
 		return;
+	case EPCGMetadataTypes::Transform:
+		Components.operator()<FTransform>(FVoxelDoubleTransformBuffer(), [](FVoxelDoubleTransformBuffer& Buffer, const int32 Index, const FTransform& Value)
+		{
+			const FQuat Rotation = Value.GetRotation();
+			const FVector Translation = Value.GetTranslation();
+			const FVector Scale = Value.GetScale3D();
+			Buffer.Rotation.X.Edit(Index) = Rotation.X;
+			Buffer.Rotation.Y.Edit(Index) = Rotation.Y;
+			Buffer.Rotation.Z.Edit(Index) = Rotation.Z;
+			Buffer.Rotation.W.Edit(Index) = Rotation.W;
+			Buffer.Translation.X.Edit(Index) = Translation.X;
+			Buffer.Translation.Y.Edit(Index) = Translation.Y;
+			Buffer.Translation.Z.Edit(Index) = Translation.Z;
+			Buffer.Scale.X.Edit(Index) = Scale.X;
+			Buffer.Scale.Y.Edit(Index) = Scale.Y;
+			Buffer.Scale.Z.Edit(Index) = Scale.Z;
+		});
+		return;
+	// Paths travel as their top-level asset: the sub-object part is not kept.
+	case EPCGMetadataTypes::SoftObjectPath:
+		Terminal.operator()<FSoftObjectPath>(FVoxelSoftObjectPathBuffer(), [](const FSoftObjectPath& Value)
+		{
+			FVoxelSoftObjectPath Path;
+			Path.Path = Value.IsNull() ? FName() : FName(*Value.GetAssetPathString());
+			return Path;
+		});
+		return;
+	case EPCGMetadataTypes::SoftClassPath:
+		Terminal.operator()<FSoftClassPath>(FVoxelSoftClassPathBuffer(), [](const FSoftClassPath& Value)
+		{
+			FVoxelSoftClassPath Path;
+			Path.Path = Value.IsNull() ? FName() : FName(*Value.GetAssetPathString());
+			return Path;
+		});
+		return;
 	default:
-		// Transforms, paths and the types past the legacy ones have no buffer form here.
+		// The types past the legacy ones have no buffer form here.
 		return;
 	}
 }
@@ -364,6 +432,26 @@ void FVoxelPCGUtilities::MakeAttributeWriter(
 		AddWriter<FQuat>(Name, Num, FQuat::Identity, [&](const int32 Index) { return FQuat(At(Values.X, Index), At(Values.Y, Index), At(Values.Z, Index), At(Values.W, Index)); }, OutWriters);
 		return;
 	}
+	const auto Transform = [&](const auto& Values)
+	{
+		AddWriter<FTransform>(Name, Num, FTransform::Identity, [&](const int32 Index)
+		{
+			return FTransform(
+				FQuat(At(Values.Rotation.X, Index), At(Values.Rotation.Y, Index), At(Values.Rotation.Z, Index), At(Values.Rotation.W, Index)),
+				FVector(At(Values.Translation.X, Index), At(Values.Translation.Y, Index), At(Values.Translation.Z, Index)),
+				FVector(At(Values.Scale.X, Index), At(Values.Scale.Y, Index), At(Values.Scale.Z, Index)));
+		}, OutWriters);
+	};
+	if (Struct == FVoxelTransformBuffer::StaticStruct())
+	{
+		Transform(static_cast<const FVoxelTransformBuffer&>(*Buffer));
+		return;
+	}
+	if (Struct == FVoxelDoubleTransformBuffer::StaticStruct())
+	{
+		Transform(static_cast<const FVoxelDoubleTransformBuffer&>(*Buffer));
+		return;
+	}
 	if (Struct == FVoxelPointIdBuffer::StaticStruct())
 	{
 		const FVoxelPointIdBuffer& Values = static_cast<const FVoxelPointIdBuffer&>(*Buffer);
@@ -382,6 +470,26 @@ void FVoxelPCGUtilities::MakeAttributeWriter(
 		AddWriter<FVector4>(Name, Num, FVector4(0., 0., 0., 0.), [&](const int32 Index) { return FVector4(At(Values.R, Index), At(Values.G, Index), At(Values.B, Index), At(Values.A, Index)); }, OutWriters);
 		return;
 	}
+	if (Struct == FVoxelSoftObjectPathBuffer::StaticStruct())
+	{
+		const FVoxelSoftObjectPathBuffer& Values = static_cast<const FVoxelSoftObjectPathBuffer&>(*Buffer);
+		AddWriter<FSoftObjectPath>(Name, Num, FSoftObjectPath(), [&](const int32 Index)
+		{
+			const FName Path = At(Values, Index).Path;
+			return Path.IsNone() ? FSoftObjectPath() : FSoftObjectPath(Path.ToString());
+		}, OutWriters);
+		return;
+	}
+	if (Struct == FVoxelSoftClassPathBuffer::StaticStruct())
+	{
+		const FVoxelSoftClassPathBuffer& Values = static_cast<const FVoxelSoftClassPathBuffer&>(*Buffer);
+		AddWriter<FSoftClassPath>(Name, Num, FSoftClassPath(), [&](const int32 Index)
+		{
+			const FName Path = At(Values, Index).Path;
+			return Path.IsNone() ? FSoftClassPath() : FSoftClassPath(Path.ToString());
+		}, OutWriters);
+		return;
+	}
 	if (Struct == FVoxelNameBuffer::StaticStruct())
 	{
 		const FVoxelNameBuffer& Values = static_cast<const FVoxelNameBuffer&>(*Buffer);
@@ -393,6 +501,31 @@ void FVoxelPCGUtilities::MakeAttributeWriter(
 		{
 			AddWriter<FName>(Name, Num, FName(), [&](const int32 Index) { return At(Values, Index); }, OutWriters);
 		}
+		return;
+	}
+	// Objects travel as weak references; the writer resolves them on the game thread.
+	const UScriptStruct* InnerStruct = Cast<UScriptStruct>(Buffer->GetInnerType().GetInternalField());
+	if (const TSharedRef<const FVoxelObjectPinType>* ObjectPinType = InnerStruct ? FVoxelObjectPinType::GetStructToPinType().Find(InnerStruct) : nullptr)
+	{
+		const TSharedRef<TArray<FVoxelObjectPtr>> Objects = MakeShared<TArray<FVoxelObjectPtr>>();
+		Objects->SetNum(Num);
+		const int32 Mask = BufferNum == 1 ? 0 : -1;
+		for (int32 Index = 0; Index < Num; Index++)
+		{
+			const FVoxelRuntimePinValue Value = Buffer->GetGeneric(Index & Mask);
+			(*Objects)[Index] = (*ObjectPinType)->GetObject(InnerStruct, Value.GetStructMemory(InnerStruct));
+		}
+		OutWriters.Add([Name, Objects](UPCGMetadata& Metadata, const TConstArrayView<FPCGPoint> Points)
+		{
+			TArray<FSoftObjectPath> Paths;
+			Paths.Reserve(Objects->Num());
+			for (const FVoxelObjectPtr& Object : *Objects)
+			{
+				const UObject* Resolved = Object.Resolve();
+				Paths.Add(Resolved ? FSoftObjectPath(Resolved) : FSoftObjectPath());
+			}
+			FVoxelPCGUtilities::WriteAttribute<FSoftObjectPath>(Metadata, Points, Name, Paths.GetData(), Paths.Num(), FSoftObjectPath(), true);
+		});
 		return;
 	}
 	FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("Unsupported type for PCG attributes: {0} {1}"), Name.ToString(), Buffer->GetInnerType().GetBufferType().ToString());

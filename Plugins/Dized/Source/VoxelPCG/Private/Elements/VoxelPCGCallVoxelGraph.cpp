@@ -19,6 +19,9 @@
 #include "GameFramework/Actor.h"
 #include "Components/SceneComponent.h"
 #include "UObject/Package.h"
+#include "UObject/UnrealType.h"
+#include "Utilities/VoxelCustomVersionUtilities.h"
+#include "PinTypes/VoxelSoftObjectPath.h"
 
 namespace
 {
@@ -43,6 +46,12 @@ namespace
 			}
 		}
 		return FName(*Text);
+	}
+
+	// Such attributes stay paths: nothing to load or convert.
+	bool IsPlainSoftObjectPath(const FVoxelPinType& Type)
+	{
+		return !Type.IsBuffer() && Type == FVoxelPinType::Make<FVoxelSoftObjectPath>();
 	}
 
 	bool SameLayout(const FPropertyBagPropertyDesc& A, const FPropertyBagPropertyDesc& B)
@@ -93,6 +102,36 @@ void UPCGCallVoxelGraphSettings::PostLoad()
 {
 	Super::PostLoad();
 	OnParameterOverridesChanged();
+}
+
+void UPCGCallVoxelGraphSettings::Serialize(FArchive& Ar)
+{
+	Super::Serialize(Ar);
+	FVoxelUtilities::UsingVoxelCustomVersion(Ar);
+}
+
+TArray<FPCGSettingsOverridableParam> UPCGCallVoxelGraphSettings::GatherOverridableParams() const
+{
+	TArray<FPCGSettingsOverridableParam> Params;
+	for (const FInstancedPropertyBag::FProperty& Property : ParameterPinOverrides.GetProperties())
+	{
+		FPCGSettingsOverridableParam& Param = Params.AddDefaulted_GetRef();
+		Param.Label = Property.Desc.Name;
+		Param.PropertiesNames = {Property.Desc.Name};
+	}
+	return Params;
+}
+
+void UPCGCallVoxelGraphSettings::FixingOverridableParamPropertyClass(FPCGSettingsOverridableParam& Param) const
+{
+	const FInstancedPropertyBag::FProperty* Property = Param.PropertiesNames.Num() > 0 ? ParameterPinOverrides.FindPropertyByName(Param.PropertiesNames[0]) : nullptr;
+	if (ParameterPinOverrides.IsValid() && ParameterPinOverrides.GetValue() && Property)
+	{
+		Param.PropertyClass = nullptr;
+		Param.Property = Property->CachedProperty;
+		return;
+	}
+	Super::FixingOverridableParamPropertyClass(Param);
 }
 
 FString UPCGCallVoxelGraphSettings::GetAdditionalTitleInformation() const
@@ -189,6 +228,11 @@ void UPCGCallVoxelGraphSettings::OnParameterOverridesChanged()
 		}
 		if (bSame)
 		{
+			// A bag just loaded matches, but its override parameters were never resolved.
+			if (OverridableParams().Num() != ParameterPinOverrides.GetNumPropertiesInType())
+			{
+				InitializeCachedOverridableParams();
+			}
 			return;
 		}
 	}
@@ -197,12 +241,79 @@ void UPCGCallVoxelGraphSettings::OnParameterOverridesChanged()
 	{
 		ParameterPinOverrides.AddProperty(Property.Desc, Property.ID);
 	}
+	InitializeCachedOverridableParams();
+}
+
+void FPCGCallVoxelGraphContext::InitializeParameterPinOverrides()
+{
+	ParameterPinOverrides.Reset();
+	const UPCGCallVoxelGraphSettings* Settings = GetSettings();
+	if (!Settings || Settings->OverridableParams().Num() == 0 || !Settings->ParameterPinOverrides.IsValid() || !Settings->ParameterPinOverrides.GetValue())
+	{
+		return;
+	}
+	int32 NumOnParamPins = 0;
+	for (const FPCGSettingsOverridableParam& Param : Settings->OverridableParams())
+	{
+		NumOnParamPins = InputData.GetInputsByPin(Param.Label).Num();
+		if (NumOnParamPins > 0)
+		{
+			break;
+		}
+	}
+	if (NumOnParamPins == 0 && InputData.GetInputsByPin(PCGPinConstants::DefaultParamsLabel).Num() == 0)
+	{
+		return;
+	}
+
+	ParameterPinOverrides.InitializeFromBagStruct(Settings->ParameterPinOverrides);
+	// The view only reads the graph and overrides through the owner interface, which is not const.
+	const TSharedPtr<FVoxelParameterOverridesView> View = FVoxelParameterOverridesView::Create(const_cast<UPCGCallVoxelGraphSettings&>(*Settings));
+	if (!View)
+	{
+		return;
+	}
+	// Pins without data keep the value the settings give their parameter.
+	for (const FVoxelParameterOverridesView::FParameter& Parameter : View->GetParameters())
+	{
+		const FInstancedPropertyBag::FProperty* Property = ParameterPinOverrides.FindPropertyByID(Parameter.Guid);
+		if (Property && Property->CachedProperty)
+		{
+			View->GetValue(Parameter).ExportToProperty(*Property->CachedProperty, Property->CachedProperty->ContainerPtrToValuePtr<void>(ParameterPinOverrides.GetMutableValue()));
+		}
+	}
+}
+
+void* FPCGCallVoxelGraphContext::GetOverrideContainer(const FPCGSettingsOverridableParam& Param)
+{
+	if (!ParameterPinOverrides.GetValue())
+	{
+		return nullptr;
+	}
+	for (const FInstancedPropertyBag::FProperty& Property : ParameterPinOverrides.GetProperties())
+	{
+		if (Property.CachedProperty && Property.CachedProperty == Param.Property)
+		{
+			return ParameterPinOverrides.GetMutableValue();
+		}
+	}
+	return nullptr;
+}
+
+void FPCGCallVoxelGraphElement::PostInitializeContext(FPCGContext* Context) const
+{
+	static_cast<FPCGCallVoxelGraphContext*>(Context)->InitializeParameterPinOverrides();
 }
 
 bool FPCGCallVoxelGraphElement::PrepareDataInternal(FPCGContext* InContext) const
 {
 	check(IsInGameThread());
 	FPCGCallVoxelGraphContext& Context = static_cast<FPCGCallVoxelGraphContext&>(*InContext);
+	// Called again once the objects asked for are loaded: everything else is in place.
+	if (Context.WasLoadRequested())
+	{
+		return true;
+	}
 
 	UPCGComponent* Component = Cast<UPCGComponent>(Context.ExecutionSource.Get());
 	const UPCGCallVoxelGraphSettings* Settings = Context.GetSettings();
@@ -212,6 +323,28 @@ bool FPCGCallVoxelGraphElement::PrepareDataInternal(FPCGContext* InContext) cons
 	}
 
 	Context.Bounds = ComputeBounds(Context, *Component);
+
+	// The values of override pins become enabled overrides of the execution's copy of the settings.
+	if (Context.SettingsWithOverride && Context.ParameterPinOverrides.IsValid() && Context.ParameterPinOverrides.GetValue())
+	{
+		UPCGCallVoxelGraphSettings& Copy = const_cast<UPCGCallVoxelGraphSettings&>(*Settings);
+		if (const TSharedPtr<FVoxelParameterOverridesView> View = FVoxelParameterOverridesView::Create(Copy))
+		{
+			for (const FInstancedPropertyBag::FProperty& Property : Context.ParameterPinOverrides.GetProperties())
+			{
+				if (!Property.CachedProperty)
+				{
+					continue;
+				}
+				const FVoxelPinValue Value = FVoxelPinValue::MakeFromProperty(*Property.CachedProperty, Property.CachedProperty->ContainerPtrToValuePtr<void>(Context.ParameterPinOverrides.GetValue()));
+				const FVoxelParameterOverridesView::FParameter* Parameter = View->FindParameter(Property.ID);
+				if (Value.IsValid() && Parameter)
+				{
+					(void)Copy.SetParameter(Parameter->Name, Value);
+				}
+			}
+		}
+	}
 
 	UWorld* World = Component->GetWorld();
 	Context.WorldOrigin = World ? FVector(World->OriginLocation.X, World->OriginLocation.Y, World->OriginLocation.Z) : FVector::ZeroVector;
@@ -264,12 +397,37 @@ bool FPCGCallVoxelGraphElement::PrepareDataInternal(FPCGContext* InContext) cons
 	Context.Layers = FVoxelLayers::Get(World);
 	Context.SurfaceTypeTable = FVoxelSurfaceTypeTable::Get();
 
+	TArray<FName> ObjectAttributeNames;
+	for (const FVoxelPCGObjectAttributeType& ObjectAttribute : Settings->ObjectAttributeToType)
+	{
+		if (!IsPlainSoftObjectPath(ObjectAttribute.Type))
+		{
+			ObjectAttributeNames.Add(ObjectAttribute.Attribute.GetAttributeName());
+		}
+	}
+	TSet<FSoftObjectPath> PathsToLoad;
+
 	for (const FPCGTaggedData& Input : Context.InputData.GetInputsByPin(PointsLabel))
 	{
 		const UPCGPointData* PointData = Cast<UPCGPointData>(Input.Data.Get());
 		if (!PointData)
 		{
 			continue;
+		}
+		if (const UPCGMetadata* Metadata = PointData->ConstMetadata())
+		{
+			for (const FName Name : ObjectAttributeNames)
+			{
+				const FPCGMetadataAttribute<FSoftObjectPath>* Attribute = Metadata->GetConstTypedAttribute<FSoftObjectPath>(Name);
+				if (!Attribute)
+				{
+					continue;
+				}
+				for (const FPCGPoint& Point : PointData->GetPoints())
+				{
+					PathsToLoad.Add(Attribute->GetValueFromItemKey(Point.MetadataEntry));
+				}
+			}
 		}
 		Context.InputPointDatas.Add(PointData);
 
@@ -285,6 +443,10 @@ bool FPCGCallVoxelGraphElement::PrepareDataInternal(FPCGContext* InContext) cons
 			Output.Pin = Name == MainPinName ? PCGPinConstants::DefaultOutputLabel : Name;
 			Outputs.Add(Name, FVoxelObjectPtr(OutputData));
 		}
+	}
+	if (Context.InputPointDatas.Num() > 0 && Context.InputPointDatas.Num() == Context.OutputPointDatas.Num() && PathsToLoad.Num() > 0)
+	{
+		return Context.RequestResourceLoad(PathsToLoad.Array(), !Settings->bSynchronousLoad);
 	}
 	return true;
 }
@@ -320,6 +482,19 @@ bool FPCGCallVoxelGraphElement::ExecuteInternal(FPCGContext* InContext) const
 	const TWeakPtr<int32> WeakToken = Context.LifetimeToken;
 	FPCGCallVoxelGraphContext* ContextPtr = &Context;
 
+	// A later entry of a name replaces an earlier one.
+	TMap<FName, FVoxelPinType> ObjectTypes;
+	if (const UPCGCallVoxelGraphSettings* Settings = Context.GetSettings())
+	{
+		for (const FVoxelPCGObjectAttributeType& ObjectAttribute : Settings->ObjectAttributeToType)
+		{
+			if (!IsPlainSoftObjectPath(ObjectAttribute.Type))
+			{
+				ObjectTypes.Add(ObjectAttribute.Attribute.GetAttributeName(), ObjectAttribute.Type);
+			}
+		}
+	}
+
 	for (int32 Index = 0; Index < Context.InputPointDatas.Num(); Index++)
 	{
 		const UPCGPointData& Input = *Context.InputPointDatas[Index];
@@ -339,7 +514,7 @@ bool FPCGCallVoxelGraphElement::ExecuteInternal(FPCGContext* InContext) const
 				}
 				if (const FPCGMetadataAttributeBase* Attribute = Metadata->GetConstAttribute(Names[AttributeIndex]))
 				{
-					FVoxelPCGUtilities::ReadAttribute(*Attribute, Input.GetPoints(), Names[AttributeIndex], Attributes);
+					FVoxelPCGUtilities::ReadAttribute(*Attribute, Input.GetPoints(), ObjectTypes, Names[AttributeIndex], Attributes);
 				}
 			}
 		}

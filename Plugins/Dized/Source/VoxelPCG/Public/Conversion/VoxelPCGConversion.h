@@ -6,6 +6,7 @@
 #include "Scatter/VoxelPCGUtilities.h"
 
 struct FVoxelBuffer;
+struct FVoxelPinType;
 struct FVoxelPointSet;
 
 // One prepared metadata column, run on the game thread against the output data's table.
@@ -35,6 +36,14 @@ namespace FVoxelPCGUtilities
 	VOXELPCG_API void ReadAttribute(
 		const FPCGMetadataAttributeBase& Attribute,
 		TConstArrayView<FPCGPoint> Points,
+		FName Name,
+		TMap<FName, TSharedRef<const FVoxelBuffer>>& OutAttributes);
+	// As above; a soft-path attribute named in ObjectTypes becomes a buffer of objects of that pin
+	// type, each path resolved without loading (null when not in memory).
+	VOXELPCG_API void ReadAttribute(
+		const FPCGMetadataAttributeBase& Attribute,
+		TConstArrayView<FPCGPoint> Points,
+		const TMap<FName, FVoxelPinType>& ObjectTypes,
 		FName Name,
 		TMap<FName, TSharedRef<const FVoxelBuffer>>& OutAttributes);
 

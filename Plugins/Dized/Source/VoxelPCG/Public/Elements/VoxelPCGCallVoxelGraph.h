@@ -4,6 +4,9 @@
 #include "PCGContext.h"
 #include "PCGElement.h"
 #include "PCGSettings.h"
+#include "PCGLoadObjectsContext.h"
+#include "Metadata/PCGAttributePropertySelector.h"
+#include "PinTypes/VoxelPinType.h"
 #include "Containers/VoxelHashMap.h"
 #include "Containers/VoxelHashSet.h"
 #include "Graph/VoxelParameterOverridesOwner.h"
@@ -19,6 +22,20 @@ class UVoxelPCGGraph;
 class FVoxelLayers;
 class FVoxelSurfaceTypeTable;
 class FVoxelDependencyCollector;
+
+// A soft-path attribute of the input points whose objects are loaded before the graph runs and
+// handed to it as values of Type. A Type of plain soft object paths leaves the attribute as paths.
+USTRUCT()
+struct VOXELPCG_API FVoxelPCGObjectAttributeType
+{
+	GENERATED_BODY()
+
+	UPROPERTY()
+	FPCGAttributePropertyInputSelector Attribute;
+
+	UPROPERTY()
+	FVoxelPinType Type;
+};
 
 // A procedural node that runs a voxel graph over its input points: each point data on "Points"
 // goes through the graph's point output on a worker, and the graph's point sets come back on
@@ -40,17 +57,22 @@ public:
 	TObjectPtr<UVoxelPCGGraph> Graph;
 
 	UPROPERTY()
+	TArray<FVoxelPCGObjectAttributeType> ObjectAttributeToType;
+
+	UPROPERTY()
 	bool bSynchronousLoad = false;
 
 	UPROPERTY()
 	FVoxelParameterOverrides ParameterOverrides;
 
 	// One property per graph parameter a bag can hold, named after it (cleaned, made distinct)
-	// and identified by its GUID.
+	// and identified by its GUID; each is an override pin of the node. Saved with the settings.
+	UPROPERTY()
 	FInstancedPropertyBag ParameterPinOverrides;
 
 	void PostInitProperties() override;
 	void PostLoad() override;
+	void Serialize(FArchive& Ar) override;
 
 	UVoxelGraph* GetGraph() const override;
 	FVoxelParameterOverrides& GetParameterOverrides() override
@@ -69,12 +91,16 @@ public:
 	FPCGElementPtr CreateElement() const override;
 
 	// Rebuilds ParameterPinOverrides from the graph's parameters; a bag that already matches is
-	// left as it is.
+	// left as it is, values included.
 	void OnParameterOverridesChanged();
+
+protected:
+	TArray<FPCGSettingsOverridableParam> GatherOverridableParams() const override;
+	void FixingOverridableParamPropertyClass(FPCGSettingsOverridableParam& Param) const override;
 };
 
 // The state of one execution; the callbacks of its workers reach it only through LifetimeToken.
-struct VOXELPCG_API FPCGCallVoxelGraphContext : public FPCGContext
+struct VOXELPCG_API FPCGCallVoxelGraphContext : public FPCGContext, public IPCGAsyncLoadingContext
 {
 	TSharedPtr<FVoxelDependencyCollector> DependencyCollector;
 	FVoxelNodeEvaluator Evaluator;
@@ -89,12 +115,16 @@ struct VOXELPCG_API FPCGCallVoxelGraphContext : public FPCGContext
 	// One per started input; a future without state for an input whose callback already ran.
 	TArray<FVoxelFuture> Futures;
 	TSharedRef<int32> LifetimeToken = MakeShared<int32>(0);
+	// The settings' bag with the graph's current values, then the values of override pins.
 	FInstancedPropertyBag ParameterPinOverrides;
 
 	const UPCGCallVoxelGraphSettings* GetSettings() const
 	{
 		return GetInputSettings<UPCGCallVoxelGraphSettings>();
 	}
+
+	void InitializeParameterPinOverrides();
+	void* GetOverrideContainer(const FPCGSettingsOverridableParam& Param) override;
 };
 
 class VOXELPCG_API FPCGCallVoxelGraphElement : public IPCGElement
@@ -117,6 +147,7 @@ protected:
 	{
 		return new FPCGCallVoxelGraphContext();
 	}
+	void PostInitializeContext(FPCGContext* Context) const override;
 	bool PrepareDataInternal(FPCGContext* Context) const override;
 	bool ExecuteInternal(FPCGContext* Context) const override;
 };
