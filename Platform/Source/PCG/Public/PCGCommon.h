@@ -68,6 +68,15 @@ struct FPCGCrc
 	}
 };
 
+// How a pin presents itself: a required pin is one whose data the node cannot do without.
+UENUM()
+enum class EPCGPinStatus : uint8
+{
+	Normal,
+	Required,
+	Advanced,
+};
+
 // One pin of a node: its label and the data it takes.
 struct FPCGPinProperties
 {
@@ -75,6 +84,7 @@ struct FPCGPinProperties
 	EPCGDataType AllowedTypes = EPCGDataType::Any;
 	bool bAllowMultipleConnections = true;
 	bool bAllowMultipleData = true;
+	EPCGPinStatus PinStatus = EPCGPinStatus::Normal;
 
 	FPCGPinProperties() = default;
 	FPCGPinProperties(const FName InLabel, const EPCGDataType InAllowedTypes)
