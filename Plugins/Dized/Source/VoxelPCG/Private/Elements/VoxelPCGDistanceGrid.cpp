@@ -378,6 +378,7 @@ TArray<FVoxelPCGSurfacePoint> FVoxelPCGUtilities::GenerateVolumeSurfacePoints(
 	// Pages of fixed size, so that no point moves while the list grows.
 	TArray<TUniquePtr<TArray<FVoxelPCGSurfacePoint>>> Pages;
 	int32 NumPoints = 0;
+	TArray<float> Block;
 
 	for (int32 CZ = 0; CZ < Grid.NumChunks.Z; CZ++)
 	{
@@ -404,49 +405,84 @@ TArray<FVoxelPCGSurfacePoint> FVoxelPCGUtilities::GenerateVolumeSurfacePoints(
 					return {};
 				}
 
-				// A constant chunk (one value) has no crossing inside; its border cells take the slow path.
-				const bool bDense = Chunk.Distances.Num() == Chunk.SizeX * Chunk.SizeY * Chunk.SizeZ;
-				const float* Values = bDense ? &Chunk.Distances[0] : nullptr;
-				const int32 StrideY = Chunk.SizeX;
-				const int32 StrideZ = Chunk.SizeX * Chunk.SizeY;
+				// The box's cells read one point past it on each axis: gather the chunk and that
+				// border into one block, so the cell walk reads every corner the same way.
+				const int32 BX = Max.X - Min.X + 1;
+				const int32 BY = Max.Y - Min.Y + 1;
+				const int32 BZ = Max.Z - Min.Z + 1;
+				Block.SetNumUninitialized(BX * BY * BZ, EAllowShrinking::No);
+				for (int32 LZ = 0; LZ < BZ; LZ++)
+				{
+					for (int32 LY = 0; LY < BY; LY++)
+					{
+						float* Row = Block.GetData() + BX * (LY + BY * LZ);
+						// The row's chunk: this one, or the next on Y or Z for the border rows.
+						const bool bNextY = LY >= Chunk.SizeY;
+						const bool bNextZ = LZ >= Chunk.SizeZ;
+						const FVoxelPCGDistanceChunk& Source = Grid.Chunks[CX + Grid.NumChunks.X * ((CY + bNextY) + Grid.NumChunks.Y * (CZ + bNextZ))];
+						int32 LX = 0;
+						if (Source.Distances.Num() == Source.SizeX * Source.SizeY * Source.SizeZ && Source.Distances.Num() > 0)
+						{
+							const int32 SourceY = bNextY ? 0 : LY;
+							const int32 SourceZ = bNextZ ? 0 : LZ;
+							LX = FMath::Min(BX, Source.SizeX);
+							FMemory::Memcpy(Row, &Source.Distances[0] + Source.SizeX * (SourceY + Source.SizeY * SourceZ), LX * sizeof(float));
+						}
+						for (; LX < BX; LX++)
+						{
+							Row[LX] = Grid.GetDistance(Min.X + LX, Min.Y + LY, Min.Z + LZ);
+						}
+					}
+				}
+				const int32 StrideY = BX;
+				const int32 StrideZ = BX * BY;
 				for (int32 Z = Min.Z; Z < Max.Z; Z++)
 				{
-					const bool bInteriorZ = bDense && Z + 1 < Min.Z + Chunk.SizeZ;
 					for (int32 Y = Min.Y; Y < Max.Y; Y++)
 					{
-						const bool bInteriorY = Y + 1 < Min.Y + Chunk.SizeY;
-						const int32 RowOffset = StrideY * (Y - Min.Y) + StrideZ * (Z - Min.Z);
-						for (int32 X = Min.X; X < Max.X; X++)
+						const float* Row = Block.GetData() + StrideY * (Y - Min.Y) + StrideZ * (Z - Min.Z);
+						// The inside corners of each cell of the row, counted without branches so that
+						// the count runs over several cells at once; only crossed cells go further.
+						uint8 NumInside[N];
+						const int32 RowCells = Max.X - Min.X;
+						for (int32 LX = 0; LX < RowCells; LX++)
 						{
+							const float* Base = Row + LX;
+							NumInside[LX] = uint8(
+								(Base[0] < 0.f) + (Base[1] < 0.f) +
+								(Base[StrideY] < 0.f) + (Base[StrideY + 1] < 0.f) +
+								(Base[StrideZ] < 0.f) + (Base[StrideZ + 1] < 0.f) +
+								(Base[StrideZ + StrideY] < 0.f) + (Base[StrideZ + StrideY + 1] < 0.f));
+						}
+						for (int32 LX = 0; LX < RowCells; LX++)
+						{
+							if (NumInside[LX] == 0 || NumInside[LX] == 8)
+							{
+								continue;
+							}
+							const int32 X = Min.X + LX;
+							const float* Base = Row + LX;
 							float D[8];
-							if (bInteriorZ && bInteriorY && X + 1 < Min.X + Chunk.SizeX)
-							{
-								// All eight corners in this chunk.
-								const float* Base = Values + (X - Min.X) + RowOffset;
-								D[0] = Base[0];
-								D[1] = Base[1];
-								D[2] = Base[StrideY];
-								D[3] = Base[StrideY + 1];
-								D[4] = Base[StrideZ];
-								D[5] = Base[StrideZ + 1];
-								D[6] = Base[StrideZ + StrideY];
-								D[7] = Base[StrideZ + StrideY + 1];
-							}
-							else
-							{
-								for (int32 Corner = 0; Corner < 8; Corner++)
-								{
-									D[Corner] = Grid.GetDistance(X + (Corner & 1), Y + ((Corner >> 1) & 1), Z + ((Corner >> 2) & 1));
-								}
-							}
+							D[0] = Base[0];
+							D[1] = Base[1];
+							D[2] = Base[StrideY];
+							D[3] = Base[StrideY + 1];
+							D[4] = Base[StrideZ];
+							D[5] = Base[StrideZ + 1];
+							D[6] = Base[StrideZ + StrideY];
+							D[7] = Base[StrideZ + StrideY + 1];
 							int32 Case = 0;
+							for (int32 Corner = 0; Corner < 8; Corner++)
+							{
+								Case |= (D[Corner] < 0.f ? 1 : 0) << Corner;
+							}
+							// A NaN compares as not inside, so it can only matter in a crossed cell.
 							bool bHasNaN = false;
 							for (int32 Corner = 0; Corner < 8; Corner++)
 							{
 								bHasNaN |= FMath::IsNaN(D[Corner]);
-								Case |= (D[Corner] < 0.f ? 1 : 0) << Corner;
 							}
-							if (bHasNaN || Case == 0 || Case == 255)
+							if (bHasNaN)
 							{
 								continue;
 							}

@@ -330,14 +330,17 @@ TOptional<FVoxelFuture> FPCGVoxelSamplerOutput::GenerateHeightPoints() const
 	const float R = Grid->Ratio;
 	const FVector O = WorldOrigin;
 
-	TArray<double> CandidateX;
-	TArray<double> CandidateY;
+	// Written in place: at most one candidate per cell, the count cut to the candidates after.
+	const int32 MaxCandidates = Grid->Num().X * Grid->Num().Y;
+	FVoxelDoubleVector2DBuffer Positions;
+	Positions.Allocate(MaxCandidates);
+	double* CandidateX = MaxCandidates > 0 ? static_cast<double*>(Positions.X.GetRawData()) : nullptr;
+	double* CandidateY = MaxCandidates > 0 ? static_cast<double*>(Positions.Y.GetRawData()) : nullptr;
 	TArray<float> Densities;
 	TArray<int32> Seeds;
-	CandidateX.Reserve(Grid->NumCells);
-	CandidateY.Reserve(Grid->NumCells);
-	Densities.Reserve(Grid->NumCells);
-	Seeds.Reserve(Grid->NumCells);
+	Densities.Reserve(MaxCandidates);
+	Seeds.Reserve(MaxCandidates);
+	int32 NumCandidates = 0;
 	for (int32 X = Grid->Min.X; X <= Grid->Max.X; X++)
 	{
 		for (int32 Y = Grid->Min.Y; Y <= Grid->Max.Y; Y++)
@@ -350,21 +353,15 @@ TOptional<FVoxelFuture> FPCGVoxelSamplerOutput::GenerateHeightPoints() const
 			}
 			const float F2 = FPCGVoxelSamplerCellGrid::Draw(State);
 			const float F3 = FPCGVoxelSamplerCellGrid::Draw(State);
-			CandidateX.Add(double(float(X) * S) + double(F2 * L * S) + O.X);
-			CandidateY.Add(double(float(Y) * S) + double(F3 * L * S) + O.Y);
+			CandidateX[NumCandidates] = double(float(X) * S) + double(F2 * L * S) + O.X;
+			CandidateY[NumCandidates] = double(float(Y) * S) + double(F3 * L * S) + O.Y;
+			NumCandidates++;
 			Densities.Add(bApplyDensityToPoints ? (R - F1) / R : 1.f);
 			Seeds.Add(int32(State));
 		}
 	}
-	const int32 NumCandidates = CandidateX.Num();
-
-	FVoxelDoubleVector2DBuffer Positions;
-	Positions.Allocate(NumCandidates);
-	for (int32 Index = 0; Index < NumCandidates; Index++)
-	{
-		Positions.X.Edit(Index) = CandidateX[Index];
-		Positions.Y.Edit(Index) = CandidateY[Index];
-	}
+	Positions.X.Allocate(NumCandidates);
+	Positions.Y.Allocate(NumCandidates);
 
 	TArray<FVoxelSurfaceTypeBlend> Blends;
 	Blends.SetNum(NumCandidates);
@@ -391,13 +388,15 @@ TOptional<FVoxelFuture> FPCGVoxelSamplerOutput::GenerateHeightPoints() const
 	const FVoxelFloatBuffer GradientSamples = Query.SampleHeightLayer(Layer, FVoxelGradientUtilities::SplitPositions2D_Double(Positions, GradientStep));
 	const FVoxelVectorBuffer Normals = FVoxelGradientUtilities::CollapseNormal2D(GradientSamples, NumCandidates, GradientStep);
 
+	// Resolving does nothing without smart types in the table: skip building its inputs.
+	if (SurfaceTypeTable->SmartSurfaceTypeToData.Num() > 0)
 	{
 		FVoxelDoubleVectorBuffer Positions3D;
 		Positions3D.Allocate(NumCandidates);
 		for (int32 Index = 0; Index < NumCandidates; Index++)
 		{
-			Positions3D.X.Edit(Index) = CandidateX[Index];
-			Positions3D.Y.Edit(Index) = CandidateY[Index];
+			Positions3D.X.Edit(Index) = Positions.X[Index];
+			Positions3D.Y.Edit(Index) = Positions.Y[Index];
 			Positions3D.Z.Edit(Index) = NumCandidates > 0 ? double(Heights[Index]) : 0.;
 		}
 		FVoxelSmartSurfaceInputs(0, Layer, Layers.Get(), SurfaceTypeTable.Get(), DependencyCollector.Get(), Positions3D, Normals, Blends.GetData(), NumCandidates).Resolve();
@@ -415,7 +414,7 @@ TOptional<FVoxelFuture> FPCGVoxelSamplerOutput::GenerateHeightPoints() const
 			continue;
 		}
 		const int32 PointIndex = Points->Num();
-		Points->Add(MakePoint(FVector(CandidateX[Index] - O.X, CandidateY[Index] - O.Y, double(Height) - O.Z), Normal, Densities[Index], Seeds[Index], S, PointIndex));
+		Points->Add(MakePoint(FVector(Positions.X[Index] - O.X, Positions.Y[Index] - O.Y, double(Height) - O.Z), Normal, Densities[Index], Seeds[Index], S, PointIndex));
 		WriteBack->AcceptedCandidates.Add(Index);
 		AddSurfaceWeights(WriteBack->SurfaceWeights, Blends[Index], PointIndex, NumCandidates);
 	}
