@@ -60,6 +60,14 @@ namespace
 			VoxelWorld->LayerStack = NewObject<UVoxelLayerStack>();
 			VoxelWorld->CreateRuntime();
 			const TSharedRef<FVoxelState> State = MakeShared<FVoxelState>(MakeShared<FVoxelWorldConfig>(*World, *VoxelWorld), FVoxelLayers::Get(World), nullptr);
+			// Its own work first (the state's subsystems start some), then the gate alone holds it.
+			const double Deadline = FPlatformTime::Seconds() + 30.;
+			while (!State->IsComplete() && FPlatformTime::Seconds() < Deadline)
+			{
+				FVoxelTaskContext::FlushGameThreadTasks();
+				State->UpdateStatus();
+			}
+			EXPECT_TRUE(State->IsComplete());
 			if (bComputing)
 			{
 				FVoxelTaskContextScope Scope(*State->GetTaskContext());
@@ -135,8 +143,15 @@ TEST_F(VoxelPCGWaitForVoxelWorldTest, WaitsForTheComputingWorld)
 	EXPECT_TRUE(Context->bIsPaused);
 
 	SecondGate->Set();
-	Second->UpdateStatus();
+	// The state counts the promise done once its completion has run: update until it says so.
+	const double Deadline = FPlatformTime::Seconds() + 30.;
+	while (Context->bIsPaused && FPlatformTime::Seconds() < Deadline)
+	{
+		FVoxelTaskContext::FlushGameThreadTasks();
+		Second->UpdateStatus();
+	}
 	EXPECT_FALSE(Context->bIsPaused);
+	EXPECT_TRUE(Second->IsComplete());
 	EXPECT_TRUE(Step(Context));
 	ExpectPassedThrough(*Context);
 	delete Context;
@@ -151,6 +166,12 @@ TEST_F(VoxelPCGWaitForVoxelWorldTest, CompletionAfterTheContextIsGoneDoesNothing
 	EXPECT_FALSE(Step(Context));
 	delete Context;
 	Gate->Set();
+	const double Deadline = FPlatformTime::Seconds() + 30.;
+	while (!State->IsComplete() && FPlatformTime::Seconds() < Deadline)
+	{
+		FVoxelTaskContext::FlushGameThreadTasks();
+	}
+	// Its completion, broadcast to a delegate whose context is gone.
 	State->UpdateStatus();
 	EXPECT_TRUE(State->IsComplete());
 }

@@ -15,7 +15,9 @@ void UPCGWaitForVoxelWorldSettings::Serialize(FArchive& Ar)
 
 TArray<FPCGPinProperties> UPCGWaitForVoxelWorldSettings::InputPinProperties() const
 {
-	return {FPCGPinProperties(PCGPinConstants::DefaultInputLabel, EPCGDataType::Any)};
+	FPCGPinProperties In(PCGPinConstants::DefaultInputLabel, EPCGDataType::Any);
+	In.PinStatus = EPCGPinStatus::Required;
+	return {In};
 }
 
 TArray<FPCGPinProperties> UPCGWaitForVoxelWorldSettings::OutputPinProperties() const
