@@ -3,13 +3,17 @@
 
 #include "Elements/VoxelPCGSampler.h"
 #include "Dependencies/VoxelDependencyCollector.h"
+#include "Elements/VoxelPCGWaitForVoxelWorld.h"
 #include "Engine/World.h"
+#include "GameFramework/Actor.h"
 #include "HAL/PlatformMemory.h"
 #include "HAL/PlatformTime.h"
 #include "Layers/VoxelLayerStack.h"
 #include "Layers/VoxelLayers.h"
 #include "Messages/VoxelMessage.h"
 #include "PCGComponent.h"
+#include "PCGGraph.h"
+#include "PCGNode.h"
 #include "PCGPointData.h"
 #include "Stamps/VoxelStampManager.h"
 #include "Stamps/VoxelStampTreeFuture.h"
@@ -456,5 +460,83 @@ TEST_F(VoxelPCGSamplerTest, SampleDistancesKeepsEveryCrossedCell)
 			EXPECT_FALSE(FMath::IsNaN(Grid->GetDistance(16, 16, 16)));
 		}
 		FVoxelStampManager::Get(*World).Unregister(Id);
+	}
+}
+
+// The node in a component: its title and pins; bad settings leave "Out" with one empty point data,
+// good ones fill it; a layer of another stack reports "Invalid layer" and outputs nothing.
+TEST_F(VoxelPCGSamplerTest, ComponentRunsTheSampler)
+{
+	Register(FVoxelTestPlaneStamp::Make(Height, 100., 0.25, 2000.));
+	UPCGVoxelSamplerSettings* Probe = NewObject<UPCGVoxelSamplerSettings>();
+	Probe->Layer = FVoxelStackLayer(Stack, Height);
+	EXPECT_TRUE(Probe->UseSeed());
+	EXPECT_EQ(Probe->GetAdditionalTitleInformation(), TEXT("2D (") + Height->GetName() + TEXT(")"));
+	ASSERT_EQ(Probe->InputPinProperties().Num(), 2);
+	EXPECT_EQ(Probe->InputPinProperties()[0].Label, FName("Bounding Shape"));
+	EXPECT_FALSE(Probe->InputPinProperties()[0].bAllowMultipleConnections);
+	EXPECT_EQ(Probe->InputPinProperties()[1].Label, FName("Dependency"));
+	EXPECT_EQ(Probe->OutputPinProperties()[0].AllowedTypes, EPCGDataType::Point);
+
+	struct FCase
+	{
+		const TCHAR* Name;
+		bool bUnbounded;
+		float CellSize;
+		bool bOtherStack;
+		int32 NumDatas;
+		int32 NumPoints;
+		FString Message;
+	};
+	for (const FCase& Case : {
+		FCase{TEXT("plane"), false, 100.f, false, 1, 189, {}},
+		// Reported on the worker, to the log (CellGridRefusesBadSettings checks the texts).
+		FCase{TEXT("unbounded"), true, 100.f, false, 1, 0, {}},
+		FCase{TEXT("cell size 0"), false, 0.f, false, 1, 0, {}},
+		FCase{TEXT("other stack"), false, 100.f, true, 0, 0, TEXT("Invalid layer")},
+	})
+	{
+		SCOPED_TRACE(TCHAR_TO_UTF8(Case.Name));
+		AActor* Actor = World->SpawnActor<AActor>();
+		UPCGComponent* Component = NewObject<UPCGComponent>(Actor);
+		Component->ActorData = NewObject<UPCGVolumeData>();
+		Component->ActorData->Bounds = FBox(FVector(-1000., -1000., 0.), FVector(1000., 1000., 200.));
+		UPCGGraph* Graph = NewObject<UPCGGraph>();
+		UPCGVoxelSamplerSettings* Settings = NewObject<UPCGVoxelSamplerSettings>(Graph);
+		Settings->Layer = FVoxelStackLayer(Case.bOtherStack ? NewObject<UVoxelLayerStack>() : Stack, Height);
+		Settings->bUnbounded = Case.bUnbounded;
+		Settings->CellSize = Case.CellSize;
+		Settings->PointsPerSquaredMeter = 2.f;
+		Settings->Looseness = 0.f;
+		// "Dependency" fed, so the actor data does not come in on its own; the sampler runs last.
+		UPCGNode* Source = Graph->AddNode(NewObject<UPCGWaitForVoxelWorldSettings>(Graph));
+		UPCGNode* Node = Graph->AddNode(Settings);
+		Graph->AddEdge(Source, "Out", Node, "Dependency");
+		Component->Graph = Graph;
+
+		TArray<FString> Messages;
+		{
+			FVoxelScopedMessageConsumer Consumer([&](const TSharedRef<FVoxelMessage>& Message) { Messages.Add(Message->ToString()); });
+			Component->Generate();
+			const double Deadline = FPlatformTime::Seconds() + 30.;
+			while (!Component->TickGeneration() && FPlatformTime::Seconds() < Deadline)
+			{
+				FVoxelTaskContext::FlushGameThreadTasks();
+			}
+		}
+		ASSERT_FALSE(Component->IsGenerating());
+		const TArray<FPCGTaggedData>& Outputs = Component->GetGeneratedGraphOutput().TaggedData;
+		ASSERT_EQ(Outputs.Num(), Case.NumDatas);
+		if (Case.NumDatas > 0)
+		{
+			EXPECT_EQ(Outputs[0].Pin, FName("Out"));
+			const UPCGPointData* Data = Cast<UPCGPointData>(Outputs[0].Data.Get());
+			ASSERT_TRUE(Data);
+			EXPECT_EQ(Data->GetPoints().Num(), Case.NumPoints);
+		}
+		if (!Case.Message.IsEmpty())
+		{
+			EXPECT_TRUE(Messages.ContainsByPredicate([&](const FString& Message) { return Message.StartsWith(Case.Message); })) << TCHAR_TO_UTF8(*FString::Join(Messages, TEXT(" | ")));
+		}
 	}
 }

@@ -1,4 +1,5 @@
 #include "Elements/VoxelPCGSampler.h"
+#include "Elements/VoxelPCGLayerNode.h"
 #include "Buffers/VoxelGradientUtilities.h"
 #include "Dependencies/VoxelDependencyCollector.h"
 #include "Engine/World.h"
@@ -142,12 +143,7 @@ namespace
 
 FString UPCGVoxelSamplerSettings::GetAdditionalTitleInformation() const
 {
-	FString Result = Cast<UVoxelVolumeLayer>(Layer.Layer.Get()) ? TEXT("3D") : TEXT("2D");
-	if (Layer.Layer)
-	{
-		Result += TEXT(" (") + Layer.Layer->GetName() + TEXT(")");
-	}
-	return Result;
+	return FVoxelPCGLayerNode::GetAdditionalTitleInformation(Layer);
 }
 
 TArray<FPCGPinProperties> UPCGVoxelSamplerSettings::InputPinProperties() const
