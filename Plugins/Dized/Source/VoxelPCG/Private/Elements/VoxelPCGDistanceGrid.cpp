@@ -379,6 +379,7 @@ TArray<FVoxelPCGSurfacePoint> FVoxelPCGUtilities::GenerateVolumeSurfacePoints(
 	TArray<TUniquePtr<TArray<FVoxelPCGSurfacePoint>>> Pages;
 	int32 NumPoints = 0;
 	TArray<float> Block;
+	TArray<uint8> Negative;
 
 	for (int32 CZ = 0; CZ < Grid.NumChunks.Z; CZ++)
 	{
@@ -436,6 +437,15 @@ TArray<FVoxelPCGSurfacePoint> FVoxelPCGUtilities::GenerateVolumeSurfacePoints(
 				}
 				const int32 StrideY = BX;
 				const int32 StrideZ = BX * BY;
+				// One byte per point, 1 inside: rows of cells then count their inside corners as
+				// byte sums over a fixed width, past the row end into padding that is never read back.
+				constexpr int32 Padding = 2 * N;
+				Negative.SetNumUninitialized(Block.Num() + Padding, EAllowShrinking::No);
+				for (int32 Index = 0; Index < Block.Num(); Index++)
+				{
+					Negative[Index] = Block[Index] < 0.f;
+				}
+				FMemory::Memzero(Negative.GetData() + Block.Num(), Padding);
 				for (int32 Z = Min.Z; Z < Max.Z; Z++)
 				{
 					for (int32 Y = Min.Y; Y < Max.Y; Y++)
@@ -445,14 +455,14 @@ TArray<FVoxelPCGSurfacePoint> FVoxelPCGUtilities::GenerateVolumeSurfacePoints(
 						// the count runs over several cells at once; only crossed cells go further.
 						uint8 NumInside[N];
 						const int32 RowCells = Max.X - Min.X;
-						for (int32 LX = 0; LX < RowCells; LX++)
+						const uint8* Signs = Negative.GetData() + StrideY * (Y - Min.Y) + StrideZ * (Z - Min.Z);
+						for (int32 LX = 0; LX < N; LX++)
 						{
-							const float* Base = Row + LX;
 							NumInside[LX] = uint8(
-								(Base[0] < 0.f) + (Base[1] < 0.f) +
-								(Base[StrideY] < 0.f) + (Base[StrideY + 1] < 0.f) +
-								(Base[StrideZ] < 0.f) + (Base[StrideZ + 1] < 0.f) +
-								(Base[StrideZ + StrideY] < 0.f) + (Base[StrideZ + StrideY + 1] < 0.f));
+								Signs[LX] + Signs[LX + 1] +
+								Signs[LX + StrideY] + Signs[LX + StrideY + 1] +
+								Signs[LX + StrideZ] + Signs[LX + StrideZ + 1] +
+								Signs[LX + StrideZ + StrideY] + Signs[LX + StrideZ + StrideY + 1]);
 						}
 						for (int32 LX = 0; LX < RowCells; LX++)
 						{
