@@ -4,6 +4,7 @@
 #include "KavriHeightSculptScene.h"
 #include "KavriVolumeSculptScene.h"
 #include "KavriScatterScene.h"
+#include "KavriPCGScene.h"
 
 #include "Engine/Engine.h"
 #include "Engine/World.h"
@@ -74,6 +75,7 @@ namespace
 		const int32 RenderedState = GRun.RenderedStates.Num() > 0 ? GRun.RenderedStates.Last() : -1;
 		FKavriGraphStampScene::Tick(World, GRun.NumFrames, RenderedState);
 		FKavriScatterScene::Tick(World, GRun.VoxelWorld.Get(), GRun.NumFrames, RenderedState);
+		FKavriPCGScene::Tick(World, GRun.NumFrames);
 	}
 
 	// Names the stamps a query listed, in order.
@@ -142,6 +144,7 @@ namespace
 		FKavriHeightmapStampScene::SpawnStamp(*World);
 		FKavriGraphStampScene::SpawnStamps(*World);
 		FKavriScatterScene::SpawnStamp(*World);
+		FKavriPCGScene::Spawn(*World);
 		const double Start = FPlatformTime::Seconds();
 		AVoxelWorld* VoxelWorld = World->SpawnActor<AVoxelWorld>();
 		GRun.VoxelWorld = VoxelWorld;
@@ -274,7 +277,7 @@ void FKavriVoxelWorldRun::Register()
 {
 	GPostEngineInitHandle = FCoreDelegates::OnPostEngineInit.AddLambda([]() { SpawnVoxelWorld(); });
 	// Before the engine closes the game world.
-	GPreExitHandle = FCoreDelegates::OnEnginePreExit.AddLambda([]() { Report(); GRun = FVoxelWorldRun(); FKavriGraphStampScene::Reset(); FKavriSplineStampScene::Reset(); FKavriHeightmapStampScene::Reset(); FKavriScatterScene::Reset(); });
+	GPreExitHandle = FCoreDelegates::OnEnginePreExit.AddLambda([]() { Report(); GRun = FVoxelWorldRun(); FKavriGraphStampScene::Reset(); FKavriSplineStampScene::Reset(); FKavriHeightmapStampScene::Reset(); FKavriScatterScene::Reset(); FKavriPCGScene::Reset(); });
 	GTickHandle = FWorldDelegates::OnWorldTickStart.AddLambda([](UWorld* World, ELevelTick, float) { OnWorldTick(World); });
 }
 
@@ -288,4 +291,5 @@ void FKavriVoxelWorldRun::Unregister()
 	FKavriSplineStampScene::Reset();
 	FKavriHeightmapStampScene::Reset();
 	FKavriScatterScene::Reset();
+	FKavriPCGScene::Reset();
 }

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "CoreMinimal.h"
+#include "Buffers/VoxelTerminalBuffer.h"
+#include "Containers/VoxelHashMap.h"
+#include "Layers/VoxelStackLayer.h"
+#include "Metadata/VoxelMetadataRef.h"
+#include "Tasks/VoxelFuture.h"
+
+class FVoxelLayers;
+class FVoxelSurfaceTypeTable;
+class FVoxelDependencyCollector;
+class FVoxelSurfaceTypeBlend;
+struct FVoxelQuery;
+
+// A volume layer's signed distances on a regular grid, cut into chunks of 16 x 16 x 16 grid points,
+// and the points the sampler takes on its zero surface: at most one per crossed cell, kept with a
+// probability, at a seeded spot on the surface inside the cell.
+//
+//     const TSharedRef<FVoxelPCGDistanceGrid> Grid = MakeShared<FVoxelPCGDistanceGrid>();
+//     Grid->Origin = Corner; Grid->Size = FIntVector(NX + 1, NY + 1, NZ + 1); Grid->VoxelSize = S; ...
+//     Grid->SampleDistances(Tolerance).Then(EVoxelTaskThread::Background, [Grid] {
+//         TArray<FVoxelSurfaceTypeBlend> Blends;
+//         FVoxelPCGMetadataValues Values;
+//         const TArray<FVoxelPCGSurfacePoint> Points = FVoxelPCGUtilities::GenerateVolumeSurfacePoints(*Grid, Seed, true, Blends, 1.f, Probability, Metadatas, Values);
+//     });
+//
+// Chunk tasks write only their own chunk; the extraction reads the grid once they all completed
+// and takes no lock. The points depend only on the seed, the distances and the corners' world
+// positions, so the same grid always gives the same points in the same order.
+struct FVoxelPCGDistanceChunk
+{
+	int32 SizeX = 0;
+	int32 SizeY = 0;
+	int32 SizeZ = 0;
+	// Empty for a chunk that was not sampled: cells needing one of its points are skipped.
+	FVoxelFloatBuffer Distances;
+};
+
+struct FVoxelPCGSurfacePoint
+{
+	FVector3d Position = FVector3d::ZeroVector;
+	// Towards increasing distance.
+	FVector3f Normal = FVector3f(0.f, 0.f, 1.f);
+	uint32 Seed = 0;
+	float Density = 1.f;
+};
+
+using FVoxelPCGMetadataValues = TVoxelHashMap<FVoxelMetadataRef, TSharedRef<FVoxelBuffer>>;
+
+class VOXELPCG_API FVoxelPCGDistanceGrid : public TSharedFromThis<FVoxelPCGDistanceGrid, ESPMode::ThreadSafe>
+{
+public:
+	static constexpr int32 ChunkSize = 16;
+
+	TSharedPtr<FVoxelDependencyCollector> DependencyCollector;
+	TSharedPtr<const FVoxelLayers> Layers;
+	TSharedPtr<const FVoxelSurfaceTypeTable> SurfaceTypeTable;
+	// World position of grid point (0, 0, 0).
+	FVector3d Origin = FVector3d::ZeroVector;
+	// Grid points per axis; the cells are the Size - 1 intervals.
+	FIntVector Size = FIntVector::ZeroValue;
+	float VoxelSize = 100.f;
+	FVoxelWeakStackLayer Layer;
+	int32 LOD = 0;
+	bool bResolveSmartSurfaceTypes = true;
+	FIntVector NumChunks = FIntVector::ZeroValue;
+	// Chunk (cx, cy, cz) at cx + NumChunks.X * (cy + NumChunks.Y * cz).
+	TArray<FVoxelPCGDistanceChunk> Chunks;
+
+	// New chunks are empty; removed ones release their buffers.
+	void SetNumChunks(int32 Num);
+	// Samples chunk (CX, CY, CZ) densely with Query. Any thread; writes only that chunk.
+	void SampleChunk(int32 CX, int32 CY, int32 CZ, const FVoxelQuery& Query);
+
+	// Background task: sets the chunk counts, samples a coarse grid and then, each on a task of its
+	// own, the chunks the surface may cross (within the threshold widened by Tolerance). No future
+	// when nothing is to be sampled (cancelled, or no shape stamp in the grid's box).
+	FVoxelFuture SampleDistances(float Tolerance);
+
+	// The distance at grid point (X, Y, Z); NaN in a chunk without data.
+	float GetDistance(int32 X, int32 Y, int32 Z) const;
+};
+
+namespace FVoxelPCGUtilities
+{
+	// For each reference not in Map yet, a buffer of Num default values; present ones are kept.
+	VOXELPCG_API void AddDefaultMetadataBuffers(TConstArrayView<FVoxelMetadataRef> Metadatas, FVoxelPCGMetadataValues& Map, int32 Num);
+
+	// The surface points of Grid's crossed cells, in chunk order (Z, Y, X outermost first), then
+	// cell order (Z, Y, X). OutSurfaceTypes and OutMetadataValues get one entry per point. A
+	// cancelled task context gives no points and, once the cell walk started, leaves both outputs
+	// untouched.
+	VOXELPCG_API TArray<FVoxelPCGSurfacePoint> GenerateVolumeSurfacePoints(
+		const FVoxelPCGDistanceGrid& Grid,
+		uint32 Seed,
+		bool bApplyDensityToPoints,
+		TArray<FVoxelSurfaceTypeBlend>& OutSurfaceTypes,
+		float Looseness,
+		float Probability,
+		TConstArrayView<FVoxelMetadataRef> Metadatas,
+		FVoxelPCGMetadataValues& OutMetadataValues);
+
+	// The seed hash and first draw of the cell whose corner 0 lies at Corner: what decides whether
+	// the cell is kept. Exposed so that callers can tell which cells a seed keeps.
+	VOXELPCG_API uint32 GetVolumeCellHash(uint32 Seed, const FVector3d& Corner);
+	VOXELPCG_API float GetVolumeCellFraction(uint32 State);
+}
