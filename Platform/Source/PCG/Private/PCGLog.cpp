@@ -53,6 +53,17 @@ TArray<PCGLog::FEntry> PCGLog::GetEntries()
 	return GetStore();
 }
 
+TArray<FString> PCGLog::GetMessages()
+{
+	FScopeLock Lock(&GetLock());
+	TArray<FString> Messages;
+	for (const FEntry& Entry : GetStore())
+	{
+		Messages.Add(Entry.Message);
+	}
+	return Messages;
+}
+
 void PCGLog::ResetEntries()
 {
 	FScopeLock Lock(&GetLock());

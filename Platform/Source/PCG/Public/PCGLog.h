@@ -34,5 +34,7 @@ namespace PCGLog
 
 	// Every message since the last reset, oldest first.
 	PCG_API TArray<FEntry> GetEntries();
+	// Their texts alone, in the same order.
+	PCG_API TArray<FString> GetMessages();
 	PCG_API void ResetEntries();
 }

@@ -2,7 +2,7 @@
 
 #include "Elements/VoxelPCGApplyOnVoxelGraph.h"
 #include "Elements/VoxelPCGCallVoxelGraph.h"
-#include "Elements/VoxelPCGGraphLog.h"
+#include "PCGLog.h"
 #include "Graph/VoxelPCGGraph.h"
 #include "PCGNode.h"
 #include "PCGParamData.h"
@@ -144,10 +144,10 @@ TEST(VoxelPCGApplyTest, SkippedObjectsAndMissingOverridesPassTheInputOn)
 	EXPECT_EQ(Owners[0]->GetParameter("Length").Get<double>(), 3.);
 
 	// Override data without data ends the execution, reported, without output.
-	FVoxelPCGGraphLog::Reset();
+	PCGLog::ResetEntries();
 	Result = RunNode({In}, {nullptr}, {Describe(TEXT("Length"), TEXT("Length"))});
 	EXPECT_EQ(Result.Output.Num(), 0);
-	EXPECT_EQ(FVoxelPCGGraphLog::GetMessages(), (TArray<FString>{TEXT("Invalid input data for Object Property Overrides pin.")}));
+	EXPECT_EQ(PCGLog::GetMessages(), (TArray<FString>{TEXT("Invalid input data for Object Property Overrides pin.")}));
 }
 
 // With several override data, the objects of input k read override data k; an input past
@@ -155,7 +155,7 @@ TEST(VoxelPCGApplyTest, SkippedObjectsAndMissingOverridesPassTheInputOn)
 // the other descriptions still apply.
 TEST(VoxelPCGApplyTest, InputDataPickTheirOverrideData)
 {
-	FVoxelPCGGraphLog::Reset();
+	PCGLog::ResetEntries();
 	const TArray<UPCGCallVoxelGraphSettings*> Owners = MakeOwners(3);
 	const FRun Result = RunNode(
 		{MakeReferences({Owners[0]}), MakeReferences({Owners[1]}), MakeReferences({Owners[2]})},
@@ -166,7 +166,7 @@ TEST(VoxelPCGApplyTest, InputDataPickTheirOverrideData)
 	EXPECT_EQ(Owners[1]->GetParameter("Length").Get<double>(), 20.);
 	EXPECT_EQ(Owners[2]->GetParameter("Length").Get<double>(), 10.);
 
-	const TArray<FString> Messages = FVoxelPCGGraphLog::GetMessages();
+	const TArray<FString> Messages = PCGLog::GetMessages();
 	ASSERT_EQ(Messages.Num(), 4);
 	EXPECT_EQ(Messages[2], TEXT("The data provided on pin 'Property Overrides' does not have a consistent size with the input index '2'. Will use the first one."));
 	for (const int32 Index : {0, 1, 3})

@@ -3,7 +3,7 @@
 
 #include "VoxelPCGGraphTestTypes.h"
 #include "Elements/VoxelPCGCallVoxelGraph.h"
-#include "Elements/VoxelPCGGraphLog.h"
+#include "PCGLog.h"
 #include "Elements/VoxelPCGObjectPropertyOverrides.h"
 #include "Graph/VoxelPCGGraph.h"
 #include "PCGParamData.h"
@@ -48,7 +48,7 @@ namespace
 // Each description resolves or is reported and skipped; the rest apply, per row, in order.
 TEST(VoxelPCGOverrideTest, ObjectOverridesWriteTheTargetsProperties)
 {
-	FVoxelPCGGraphLog::Reset();
+	PCGLog::ResetEntries();
 	const TArray<FPCGObjectPropertyOverrideDescription> Descriptions = {
 		Describe(TEXT("Count"), TEXT("Height")),
 		Describe(TEXT("Where"), TEXT("Offset")),
@@ -67,7 +67,7 @@ TEST(VoxelPCGOverrideTest, ObjectOverridesWriteTheTargetsProperties)
 	Overrides.OutputKeys = MakeUnique<FPCGAttributeAccessorKeysSingleObjectPtr>(&Target);
 	Overrides.Initialize(Descriptions, FVoxelPCGTestOverrideTarget::StaticStruct(), MakeRows(), nullptr);
 	EXPECT_EQ(Overrides.Overrides.Num(), 6);
-	EXPECT_EQ(FVoxelPCGGraphLog::GetMessages(), (TArray<FString>{
+	EXPECT_EQ(PCGLog::GetMessages(), (TArray<FString>{
 		TEXT("ObjectOverride cannot set input 'Text' to output 'Offset'. Cannot convert type 'String' to type 'Vector'. Will be skipped."),
 		TEXT("Failed to initialize override 'Text' for property Offset on object 'VoxelPCGTestOverrideTarget'."),
 		TEXT("Tried to initialize ObjectOverride for input 'Nope', but the attribute 'Nope' does not exist."),
@@ -90,14 +90,14 @@ TEST(VoxelPCGOverrideTest, ObjectOverridesWriteTheTargetsProperties)
 
 TEST(VoxelPCGOverrideTest, EdgeCasesOfTheObjectList)
 {
-	FVoxelPCGGraphLog::Reset();
+	PCGLog::ResetEntries();
 	FVoxelPCGTestOverrideTarget Target;
 	{
 		FVoxelPCGObjectPropertyOverrides Overrides;
 		Overrides.OutputKeys = MakeUnique<FPCGAttributeAccessorKeysSingleObjectPtr>(&Target);
 		Overrides.Initialize({Describe(TEXT("Count"), TEXT("Height"))}, nullptr, MakeRows(), nullptr);
 		EXPECT_EQ(Overrides.Overrides.Num(), 0);
-		EXPECT_EQ(FVoxelPCGGraphLog::GetMessages(), (TArray<FString>{TEXT("Failed to initialize property overrides. No template object was provided.")}));
+		EXPECT_EQ(PCGLog::GetMessages(), (TArray<FString>{TEXT("Failed to initialize property overrides. No template object was provided.")}));
 	}
 	{
 		FVoxelPCGObjectPropertyOverrides Overrides;
@@ -143,7 +143,7 @@ TEST(VoxelPCGOverrideTest, GraphParameterOverridesSetTheOwnersParameters)
 	UPCGCallVoxelGraphSettings* Owner = NewObject<UPCGCallVoxelGraphSettings>();
 	Owner->Graph = Graph;
 
-	FVoxelPCGGraphLog::Reset();
+	PCGLog::ResetEntries();
 	TArray<FVoxelPCGGraphParameterOverride> Overrides;
 	InitializeGraphParameterOverrides(Overrides, {
 		Describe(TEXT("Length"), TEXT("Length")),
@@ -153,14 +153,14 @@ TEST(VoxelPCGOverrideTest, GraphParameterOverridesSetTheOwnersParameters)
 		Describe(TEXT("Count"), TEXT("Unknown")),
 	}, MakeRows(), nullptr);
 	EXPECT_EQ(Overrides.Num(), 4);
-	ASSERT_EQ(FVoxelPCGGraphLog::GetMessages().Num(), 1);
+	ASSERT_EQ(PCGLog::GetMessages().Num(), 1);
 
 	ApplyGraphParameterOverrides(Overrides, 1, *Owner, nullptr);
 	EXPECT_EQ(Owner->GetParameter("Length").Get<double>(), 2.5);
 	EXPECT_EQ(Owner->GetParameter("Label").Get<FName>(), FName("b"));
 	EXPECT_EQ(Owner->GetParameter("Where").Get<FVector>(), FVector(4., 5., 6.));
 	// The refusal of "Unknown", in the owner's words.
-	const TArray<FString> Messages = FVoxelPCGGraphLog::GetMessages();
+	const TArray<FString> Messages = PCGLog::GetMessages();
 	ASSERT_EQ(Messages.Num(), 2);
 	EXPECT_FALSE(Messages[1].IsEmpty());
 }

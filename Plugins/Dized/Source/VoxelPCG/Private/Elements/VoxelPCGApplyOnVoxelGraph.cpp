@@ -1,5 +1,5 @@
 #include "Elements/VoxelPCGApplyOnVoxelGraph.h"
-#include "Elements/VoxelPCGGraphLog.h"
+#include "PCGLog.h"
 #include "Elements/VoxelPCGObjectPropertyOverrides.h"
 #include "Graph/VoxelParameterOverridesOwner.h"
 #include "Utilities/VoxelCustomVersionUtilities.h"
@@ -97,16 +97,16 @@ bool FPCGApplyOnVoxelGraphElement::ExecuteInternal(FPCGContext* InContext) const
 			}
 			else
 			{
-				FVoxelPCGGraphLog::Warning(&Context, FText::FromString(FString::Printf(
+				PCGLog::LogWarningOnGraph(FText::FromString(FString::Printf(
 					TEXT("The data provided on pin '%s' does not have a consistent size with the input index '%d'. Will use the first one."),
 					*OverridesLabel.ToString(),
-					InputIndex)));
+					InputIndex)), &Context);
 			}
 		}
 		const UPCGData* OverrideData = Overrides[OverrideIndex].Data.Get();
 		if (!OverrideData)
 		{
-			FVoxelPCGGraphLog::Error(&Context, FText::FromString(TEXT("Invalid input data for Object Property Overrides pin.")));
+			PCGLog::LogErrorOnGraph(FText::FromString(TEXT("Invalid input data for Object Property Overrides pin.")), &Context);
 			Context.OutputData.TaggedData.Reset();
 			return true;
 		}

@@ -1,5 +1,5 @@
 #include "Elements/VoxelPCGObjectPropertyOverrides.h"
-#include "Elements/VoxelPCGGraphLog.h"
+#include "PCGLog.h"
 #include "Graph/VoxelParameterOverridesOwner.h"
 #include "PinValues/VoxelPinValue.h"
 #include "PCGContext.h"
@@ -40,10 +40,10 @@ namespace
 		{
 			return true;
 		}
-		FVoxelPCGGraphLog::Error(Context, FText::Format(
+		PCGLog::LogErrorOnGraph(FText::Format(
 			LOCTEXT("InvalidAttribute", "Tried to initialize ObjectOverride for input '{0}', but the attribute '{1}' does not exist."),
 			OutSelector.GetDisplayText(),
-			FText::FromName(OutSelector.GetAttributeName())));
+			FText::FromName(OutSelector.GetAttributeName())), Context);
 		return false;
 	}
 
@@ -77,7 +77,7 @@ void FVoxelPCGObjectPropertyOverrides::Initialize(const TArray<FPCGObjectPropert
 {
 	if (!TargetStruct)
 	{
-		FVoxelPCGGraphLog::Error(Context, LOCTEXT("InitializeOverrideFailedNoObject", "Failed to initialize property overrides. No template object was provided."));
+		PCGLog::LogErrorOnGraph(LOCTEXT("InitializeOverrideFailedNoObject", "Failed to initialize property overrides. No template object was provided."), Context);
 		return;
 	}
 	Overrides.Reserve(Overrides.Num() + Descriptions.Num());
@@ -95,11 +95,11 @@ void FVoxelPCGObjectPropertyOverrides::Initialize(const TArray<FPCGObjectPropert
 			Overrides.Add(MoveTemp(Override));
 			continue;
 		}
-		FVoxelPCGGraphLog::Error(Context, FText::Format(
+		PCGLog::LogErrorOnGraph(FText::Format(
 			LOCTEXT("InitializeOverrideFailed", "Failed to initialize override '{0}' for property {1} on object '{2}'."),
 			Selector.GetDisplayText(),
 			FText::FromString(Description.PropertyTarget),
-			FText::FromString(TargetStruct->GetName())));
+			FText::FromString(TargetStruct->GetName())), Context);
 	}
 }
 
@@ -121,9 +121,9 @@ void FVoxelPCGObjectPropertyOverride::Initialize(const FPCGAttributePropertySele
 	InputAccessor = PCGAttributeAccessorHelpers::CreateConstAccessor(SourceData, InputSelector);
 	if (!InputAccessor)
 	{
-		FVoxelPCGGraphLog::Error(Context, FText::Format(
+		PCGLog::LogErrorOnGraph(FText::Format(
 			LOCTEXT("OverrideInputInvalid", "ObjectOverride for input '{0}' is invalid or unsupported. Check the attribute or property selection."),
-			InputSelector.GetDisplayText()));
+			InputSelector.GetDisplayText()), Context);
 		return;
 	}
 
@@ -143,9 +143,9 @@ void FVoxelPCGObjectPropertyOverride::Initialize(const FPCGAttributePropertySele
 	}
 	if (!OutputAccessor)
 	{
-		FVoxelPCGGraphLog::Error(Context, FText::Format(
+		PCGLog::LogErrorOnGraph(FText::Format(
 			LOCTEXT("OverrideOutputInvalid", "ObjectOverride for object property '{0}' is invalid or unsupported. Check the attribute or property selection."),
-			FText::FromString(PropertyTarget)));
+			FText::FromString(PropertyTarget)), Context);
 		return;
 	}
 
@@ -155,12 +155,12 @@ void FVoxelPCGObjectPropertyOverride::Initialize(const FPCGAttributePropertySele
 		&& (PCG::Private::IsBroadcastable(InType, OutType) || PCG::Private::IsConstructible(InType, OutType));
 	if (!bCompatible)
 	{
-		FVoxelPCGGraphLog::Error(Context, FText::Format(
+		PCGLog::LogErrorOnGraph(FText::Format(
 			LOCTEXT("TypesIncompatible", "ObjectOverride cannot set input '{0}' to output '{1}'. Cannot convert type '{2}' to type '{3}'. Will be skipped."),
 			InputSelector.GetDisplayText(),
 			FText::FromString(PropertyTarget),
 			FText::FromString(PCG::Private::GetMetadataTypeName(InType)),
-			FText::FromString(PCG::Private::GetMetadataTypeName(OutType))));
+			FText::FromString(PCG::Private::GetMetadataTypeName(OutType))), Context);
 		InputAccessor.Reset();
 		OutputAccessor.Reset();
 		return;
@@ -204,9 +204,9 @@ void FVoxelPCGGraphParameterOverride::Initialize(const FPCGAttributePropertySele
 	InputAccessor = PCGAttributeAccessorHelpers::CreateConstAccessor(SourceData, InputSelector);
 	if (!InputAccessor)
 	{
-		FVoxelPCGGraphLog::Error(Context, FText::Format(
+		PCGLog::LogErrorOnGraph(FText::Format(
 			LOCTEXT("OverrideInputInvalid", "ObjectOverride for input '{0}' is invalid or unsupported. Check the attribute or property selection."),
-			InputSelector.GetDisplayText()));
+			InputSelector.GetDisplayText()), Context);
 		return;
 	}
 	ParameterName = FName(*PropertyTarget);
@@ -249,7 +249,7 @@ bool FVoxelPCGGraphParameterOverride::ApplyImpl(const int32 InputIndex, IVoxelPa
 	{
 		return true;
 	}
-	FVoxelPCGGraphLog::Error(Context, FText::FromString(Error));
+	PCGLog::LogErrorOnGraph(FText::FromString(Error), Context);
 	return false;
 }
 
