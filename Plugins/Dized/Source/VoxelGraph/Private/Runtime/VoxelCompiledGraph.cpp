@@ -90,8 +90,16 @@ TSharedRef<const FVoxelCompiledGraph> UVoxelGraph::GetCompiledGraph(UVoxelGraph&
 		CompiledGraph->TerminalGraphs.Add(CompiledTerminalGraph);
 		CompiledGraph->GuidToCompiledTerminalGraph.Add(Guid, CompiledTerminalGraph.Get());
 	}
+	// A graph calling itself made and stored a form while this one was being made, and its call
+	// is bound to that one: kept alive as the previous form.
+	TSharedPtr<const FVoxelCompiledGraph> Released;
 	{
 		FVoxelScopeLock Lock(Graph.CachedCompiledGraphLock);
+		if (Graph.CachedCompiledGraph)
+		{
+			Released = MoveTemp(Graph.PreviousCompiledGraph);
+			Graph.PreviousCompiledGraph = MoveTemp(Graph.CachedCompiledGraph);
+		}
 		Graph.CachedCompiledGraph = CompiledGraph;
 	}
 	return CompiledGraph;
@@ -128,8 +136,18 @@ void UVoxelGraph::InvalidateCompiledGraph()
 	TSharedPtr<const FVoxelCompiledGraph> Dropped;
 	{
 		FVoxelScopeLock Lock(CachedCompiledGraphLock);
-		Dropped = MoveTemp(CachedCompiledGraph);
+		if (CachedCompiledGraph)
+		{
+			Dropped = MoveTemp(PreviousCompiledGraph);
+			PreviousCompiledGraph = MoveTemp(CachedCompiledGraph);
+		}
 	}
 	// Even with nothing cached: a user may still hold a form made before an earlier drop.
 	Dependency->Invalidate();
+}
+
+TSharedPtr<const FVoxelCompiledGraph> UVoxelGraph::FindCompiledGraph() const
+{
+	FVoxelScopeLock Lock(CachedCompiledGraphLock);
+	return CachedCompiledGraph ? CachedCompiledGraph : PreviousCompiledGraph;
 }

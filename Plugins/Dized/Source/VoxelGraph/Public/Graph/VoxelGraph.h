@@ -87,6 +87,9 @@ public:
 	// that changed), after the new result is stored, so a listener that asks again at once gets
 	// the new one. Any thread.
 	void InvalidateCompiledGraph();
+	// The form GetCompiledGraph would return, or else the one dropped last; null when none was
+	// made. For a call bound to a form its callee dropped since. Any thread.
+	[[nodiscard]] TSharedPtr<const FVoxelCompiledGraph> FindCompiledGraph() const;
 	[[nodiscard]] const FVoxelDependency& GetDependency() const { return *Dependency; }
 
 	// The structure of the output node graphs of this class compute; none for the base class.
@@ -121,6 +124,9 @@ private:
 	// Dropped from any thread (a terminal graph recompiled by its tracker), read on the game thread.
 	mutable FVoxelSpinLock CachedCompiledGraphLock;
 	TSharedPtr<const FVoxelCompiledGraph> CachedCompiledGraph;
+	// Kept until the next drop: call nodes hold their callee's form weakly, and one bound to it
+	// may run until its own recompile.
+	TSharedPtr<const FVoxelCompiledGraph> PreviousCompiledGraph;
 	TSharedPtr<FVoxelDependency> Dependency;
 	void OnTerminalGraphStored(const UVoxelTerminalGraphRuntime* Runtime, const FGuid& Guid);
 	// The terminal graphs the cached form was made from, each listened to until the form is made again.

@@ -6,6 +6,8 @@
 #include "Dependencies/VoxelDependency.h"
 #include "Dependencies/VoxelDependencyTracker.h"
 #include "Graph/VoxelFunctionLibraryAsset.h"
+#include "Runtime/VoxelCompiledGraph.h"
+#include "Runtime/VoxelGraphQuery.h"
 
 #include <gtest/gtest.h>
 
@@ -269,4 +271,87 @@ TEST(VoxelCompiledGraphTest, GraphsCallingThemselvesOrEachOtherRecompileAFiniteN
 	First.Function.TerminalGraph->GetRuntime().EnsureIsCompiled(true);
 	EXPECT_EQ(*FirstUser.NumInvalidations, 1);
 	EXPECT_EQ(*SecondUser.NumInvalidations, 1);
+}
+
+TEST(VoxelCompiledGraphTest, AGraphCallingItselfOrItsCallerDoesNotKeepItsOldFormsAlive)
+{
+	// Main outputs F() of the same graph through a context override naming the graph itself;
+	// F() = Tally() + B.
+	UVoxelGraph& Self = *NewObject<UVoxelGraph>(GetTransientPackage());
+	const FFunction Function = AddFunction(Self, 0, 1);
+	const auto SetFunction = [&](const float B)
+	{
+		FVoxelSerializedGraphBuilder Builder;
+		Builder.AddNode<FVoxelCallNodeTestNode_Tally>("Tally");
+		Builder.AddNode<FVoxelRuntimeTestNode_Add>("Add");
+		Builder.Input("Add", "B").DefaultValue = FVoxelPinValue::Make(B);
+		AddOutputNode(Builder, "Out", Function.Outputs[0]);
+		Builder.Link("Tally", "Value", "Add", "A");
+		Builder.Link("Add", "Result", "Out", "Value");
+		SetGraph(*Function.TerminalGraph, Builder);
+		Function.TerminalGraph->GetRuntime().EnsureIsCompiled(true);
+	};
+	SetFunction(0.f);
+	{
+		FVoxelSerializedGraphBuilder Builder;
+		FVoxelSerializedNode& Node = AddCallNode(Builder, "Call", Self, Function);
+		Node.VoxelNode.Get<FVoxelNode_CallMemberFunction>().ContextOverride = &Self;
+		Builder.AddNode<FVoxelRuntimeTestNode_Output>("Output");
+		Builder.Link("Call", PinName(Function.Outputs[0]), "Output", "Value");
+		SetGraph(Self.GetMainTerminalGraph(), Builder);
+	}
+	FVoxelMessageRecorder Recorder;
+	// What the main graph outputs at the origin, through a fresh environment.
+	const auto Evaluate = [&]
+	{
+		const FVoxelNodeEvaluator Evaluator = FVoxelNodeEvaluator::Create(FVoxelRuntimeTestNode_Output::StaticStruct(), MakeEnvironment(Self));
+		EXPECT_TRUE(Evaluator.IsValid());
+		const TUniquePtr<FVoxelGraphContext> Context = Evaluator.MakeContext(FVoxelDependencyCollector::Null);
+		FVoxelGraphQuery& Query = Context->MakeQuery();
+		Query.AddParameter<FVoxelGraphParameters::FPosition3D>().SetLocalFloat(MakePositions({FVector(0)}));
+		return ToArray(Evaluator.GetNode<FVoxelRuntimeTestNode_Output>().ValuePin.GetSynchronous(Query));
+	};
+	const TArray<float> AtZero = Evaluate();
+	ASSERT_EQ(AtZero.Num(), 1);
+
+	// The graph keeps its current form and the one it dropped last (a call still bound to it may
+	// run until its own recompile); two edits later nothing holds the first one.
+	const TWeakPtr<const FVoxelCompiledGraph> First = UVoxelGraph::GetCompiledGraph(Self, FVoxelDependencyCollector::Null);
+	SetFunction(3.f);
+	EXPECT_TRUE(First.IsValid());
+	EXPECT_EQ(Evaluate(), TArray<float>({AtZero[0] + 3.f}));
+	SetFunction(5.f);
+	EXPECT_FALSE(First.IsValid());
+	EXPECT_EQ(Evaluate(), TArray<float>({AtZero[0] + 5.f}));
+	EXPECT_EQ(Recorder.Messages.Num(), 0) << TCHAR_TO_UTF8(*FString::Join(Recorder.Messages, TEXT("\n")));
+
+	// Two library functions calling each other: their first forms go as well.
+	FLibraryCall A;
+	FLibraryCall B;
+	const auto CallFrom = [](const FLibraryCall& Caller, const FLibraryCall& Callee)
+	{
+		FVoxelSerializedGraphBuilder Builder;
+		FVoxelSerializedNode& Node = Builder.AddNode<FVoxelNode_CallExternalFunction>("Call");
+		FVoxelNode_CallExternalFunction& Call = Node.VoxelNode.Get<FVoxelNode_CallExternalFunction>();
+		Call.FunctionLibrary = Callee.Library;
+		Call.Guid = Callee.Function.Guid;
+		Call.FixupCallPins(&Caller.Library->GetGraph());
+		StorePins(Node);
+		AddOutputNode(Builder, "Out", Caller.Function.Outputs[0]);
+		Builder.Link("Call", PinName(Callee.Function.Outputs[0]), "Out", "Value");
+		SetGraph(*Caller.Function.TerminalGraph, Builder);
+		Caller.Function.TerminalGraph->GetRuntime().EnsureIsCompiled(true);
+	};
+	CallFrom(A, B);
+	CallFrom(B, A);
+	const TWeakPtr<const FVoxelCompiledGraph> FirstOfA = UVoxelGraph::GetCompiledGraph(A.Library->GetGraph(), FVoxelDependencyCollector::Null);
+	const TWeakPtr<const FVoxelCompiledGraph> FirstOfB = UVoxelGraph::GetCompiledGraph(B.Library->GetGraph(), FVoxelDependencyCollector::Null);
+	// Each kept by its graph as the form dropped last at most until both were edited twice.
+	for (int32 Edit = 0; Edit < 2; Edit++)
+	{
+		CallFrom(A, B);
+		CallFrom(B, A);
+	}
+	EXPECT_FALSE(FirstOfA.IsValid());
+	EXPECT_FALSE(FirstOfB.IsValid());
 }
