@@ -316,12 +316,15 @@ TEST(VoxelCompiledGraphTest, AGraphCallingItselfOrItsCallerDoesNotKeepItsOldForm
 
 	// The graph keeps its current form and the one it dropped last (a call still bound to it may
 	// run until its own recompile); two edits later nothing holds the first one.
+	// The main graph's compiled form holds the call bound to a form holding it.
 	const TWeakPtr<const FVoxelCompiledGraph> First = UVoxelGraph::GetCompiledGraph(Self, FVoxelDependencyCollector::Null);
+	const TWeakPtr<const FVoxelCompiledTerminalGraph> FirstMain = Self.GetMainTerminalGraph().GetRuntime().GetCompiledGraph().Graph;
 	SetFunction(3.f);
 	EXPECT_TRUE(First.IsValid());
 	EXPECT_EQ(Evaluate(), TArray<float>({AtZero[0] + 3.f}));
 	SetFunction(5.f);
 	EXPECT_FALSE(First.IsValid());
+	EXPECT_FALSE(FirstMain.IsValid());
 	EXPECT_EQ(Evaluate(), TArray<float>({AtZero[0] + 5.f}));
 	EXPECT_EQ(Recorder.Messages.Num(), 0) << TCHAR_TO_UTF8(*FString::Join(Recorder.Messages, TEXT("\n")));
 
@@ -346,6 +349,8 @@ TEST(VoxelCompiledGraphTest, AGraphCallingItselfOrItsCallerDoesNotKeepItsOldForm
 	CallFrom(B, A);
 	const TWeakPtr<const FVoxelCompiledGraph> FirstOfA = UVoxelGraph::GetCompiledGraph(A.Library->GetGraph(), FVoxelDependencyCollector::Null);
 	const TWeakPtr<const FVoxelCompiledGraph> FirstOfB = UVoxelGraph::GetCompiledGraph(B.Library->GetGraph(), FVoxelDependencyCollector::Null);
+	const TWeakPtr<const FVoxelCompiledTerminalGraph> FirstFunctionOfA = A.Function.TerminalGraph->GetRuntime().GetCompiledGraph().Graph;
+	const TWeakPtr<const FVoxelCompiledTerminalGraph> FirstFunctionOfB = B.Function.TerminalGraph->GetRuntime().GetCompiledGraph().Graph;
 	// Each kept by its graph as the form dropped last at most until both were edited twice.
 	for (int32 Edit = 0; Edit < 2; Edit++)
 	{
@@ -354,4 +359,6 @@ TEST(VoxelCompiledGraphTest, AGraphCallingItselfOrItsCallerDoesNotKeepItsOldForm
 	}
 	EXPECT_FALSE(FirstOfA.IsValid());
 	EXPECT_FALSE(FirstOfB.IsValid());
+	EXPECT_FALSE(FirstFunctionOfA.IsValid());
+	EXPECT_FALSE(FirstFunctionOfB.IsValid());
 }
