@@ -435,8 +435,13 @@ namespace
 	FAutoCommandLineSwitch GScatterOneWorkerSwitch(TEXT("-ScatterOneWorker"), TEXT("with -Scatter, run at one voxel worker thread from the start"));
 
 	const TCHAR* const CubePath = TEXT("/Engine/BasicShapes/Cube.Cube");
+	// Where the scatter actor and its invoker stand: on the slope alone, four chunks off the
+	// origin, where the run's other scenes change the terrain (a heightmap stamp, sculpts, a
+	// spline) and would take cubes out of the chunks there.
+	const FVector CubeOrigin(0.0, -12800.0, 0.0);
 	// Where the invoker goes once the first chunks are shown: one chunk on X.
-	const FVector InvokerMove(3200.0, 0.0, 0.0);
+	const FVector InvokerMoveOffset(3200.0, 0.0, 0.0);
+	const FVector InvokerMove = CubeOrigin + InvokerMoveOffset;
 	// The run's other scenes change the terrain up to frame 48 (the voxel world moves at 30, a
 	// sphere at 45, a spline comes at 48): the cubes come once the world has settled after that,
 	// so that what they print does not depend on how fast the states were computed.
@@ -642,17 +647,18 @@ namespace
 		AActor* InvokerActor = World.SpawnActor<AActor>();
 		UVoxelScatterInvokerComponent* Invoker = NewObject<UVoxelScatterInvokerComponent>(InvokerActor, TEXT("ScatterInvoker"));
 		InvokerActor->SetRootComponent(Invoker);
-		Invoker->SetWorldLocation(FVector::ZeroVector);
+		Invoker->SetWorldLocation(CubeOrigin);
 		Invoker->RegisterComponent();
 		GMesh.Invoker = Invoker;
 
 		// Spawned without a graph, it begins play with no runtime: the graph makes one.
 		AVoxelScatterActor* ScatterActor = World.SpawnActor<AVoxelScatterActor>();
+		ScatterActor->SetActorLocation(CubeOrigin);
 		ScatterActor->Graph = MakeCubeScatterGraph(FVoxelStackLayer(Stack, Stack->HeightLayers[0]), *Cube);
 		ScatterActor->RecreateRuntime();
 		GMesh.ScatterActor = ScatterActor;
 		GMesh.Step = EMeshStep::Placed;
-		UE_LOG(LogKavriScatter, Display, TEXT("voxel scatter: a scatter actor of cubes and an invoker at the origin placed at frame %d"), Frame);
+		UE_LOG(LogKavriScatter, Display, TEXT("voxel scatter: a scatter actor of cubes and an invoker at %s placed at frame %d"), *CubeOrigin.ToString(), Frame);
 	}
 
 	void AdvanceCubes(UWorld* World, const int32 Frame)
@@ -676,7 +682,7 @@ namespace
 		case EMeshStep::Placed:
 		{
 			const FMeshRuntime* MeshRuntime = FindShownRuntime();
-			if (!MeshRuntime || !HasChunksAround(*MeshRuntime, FVector::ZeroVector))
+			if (!MeshRuntime || !HasChunksAround(*MeshRuntime, CubeOrigin))
 			{
 				break;
 			}
@@ -688,7 +694,7 @@ namespace
 		{
 			UVoxelScatterInvokerComponent* Invoker = GMesh.Invoker.Get();
 			const FMeshRuntime* MeshRuntime = FindShownRuntime();
-			if (Frame < InvokerMoveFrame || !Invoker || !MeshRuntime || !HasChunksAround(*MeshRuntime, FVector::ZeroVector))
+			if (Frame < InvokerMoveFrame || !Invoker || !MeshRuntime || !HasChunksAround(*MeshRuntime, CubeOrigin))
 			{
 				break;
 			}
@@ -699,7 +705,7 @@ namespace
 			}
 			Invoker->SetWorldLocation(InvokerMove);
 			GMesh.Step = EMeshStep::Moved;
-			UE_LOG(LogKavriScatter, Display, TEXT("voxel scatter: the invoker moved %g on X"), InvokerMove.X);
+			UE_LOG(LogKavriScatter, Display, TEXT("voxel scatter: the invoker moved %g on X"), InvokerMoveOffset.X);
 			break;
 		}
 		case EMeshStep::Moved:

@@ -25,8 +25,10 @@ class USceneComponent;
  * The same run also scatters cubes through the world's own scatter: once the voxel world has
  * settled after the run's last terrain change, an AVoxelScatterActor is placed whose graph ends in a ScatterMesh (one
  * layer, ChunkSize 32, NumChunks 1) fed by the same cached points at Looseness 0, each given the
- * cube as "Mesh", with a scatter invoker on an actor at the origin and the camera invoker off.
- * When a rendered state shows all the chunks, each chunk key prints its instance count; then the
+ * cube as "Mesh", with a scatter invoker on an actor and the camera invoker off. Actor and invoker
+ * stand at (0, -12,800, 0), on the slope alone: the run's other scenes reshape the terrain near
+ * the origin and would take cubes out of the chunks there. When a rendered state shows all the
+ * chunks, each chunk key prints its instance count (81 in each of the 9 on the slope's level); then the
  * invoker moves 3200 on X, and once the new chunks are shown the run prints how many chunks were
  * kept, made and released and a hash of every instance transform in chunk key order. Every step
  * waits on what it needs (a settled world, the chunks rendered), never on a frame count. Game

@@ -1,6 +1,7 @@
-# The headless run with -Scatter scatters cubes through a scatter actor around an invoker at the
-# origin: 19 chunks of 32 m, cubes only in the 9 on the terrain's level; after the invoker moves
-# one chunk on X, 10 chunks are kept, 9 made and 9 released. Run at one worker thread from
+# The headless run with -Scatter scatters cubes through a scatter actor around an invoker on the
+# slope away from the other scenes: 19 chunks of 32 m, 81 cubes in each of the 9 on the terrain's
+# level (729 in all), none in the others; after the invoker moves one chunk on X, 10 chunks are
+# kept, 9 made and 9 released, and the new chunks hold the same. Run at one worker thread from
 # the start and at all workers, the run prints the same lines, the transforms' hash included.
 # Called by CTest as: cmake -DKAVRI=<path to Kavri> -P KavriScatterCubesRun.cmake
 
@@ -29,15 +30,20 @@ foreach(name one all)
   if(NOT num EQUAL 42)
     message(FATAL_ERROR "the run printed ${num} cube lines, not 42 (${name}):\n${${name}_output}")
   endif()
-  # Before the move, around the origin: cubes in each chunk on the terrain's level, none above or below.
+  # Before and after the move: 81 cubes in each chunk on the terrain's level, none above or below.
+  math(EXPR after "${moved} + 1")
   list(SUBLIST lines 0 ${moved} first)
-  string(REGEX MATCHALL "cube chunk \\([-0-9]+, [-0-9]+, 0\\): [1-9][0-9]* instances" level "${first}")
-  string(REGEX MATCHALL "cube chunk \\([-0-9]+, [-0-9]+, -?1\\): 0 instances" off_level "${first}")
-  list(LENGTH level num_level)
-  list(LENGTH off_level num_off_level)
-  if(NOT first MATCHES "cubes in 19 chunks" OR NOT num_level EQUAL 9 OR NOT num_off_level EQUAL 10)
-    message(FATAL_ERROR "the first cubes are not 19 chunks with cubes in the 9 on the terrain's level (${name}):\n${${name}_output}")
-  endif()
+  list(SUBLIST lines ${after} 20 second)
+  foreach(when first second)
+    string(REGEX MATCHALL "cube chunk \\([-0-9]+, [-0-9]+, 0\\): 81 instances" level "${${when}}")
+    string(REGEX MATCHALL "cube chunk \\([-0-9]+, [-0-9]+, -?1\\): 0 instances" off_level "${${when}}")
+    list(LENGTH level num_level)
+    list(LENGTH off_level num_off_level)
+    list(FIND ${when} "voxel scatter: cubes in 19 chunks, 9 of them with 81 instances, 729 in all" total)
+    if(total EQUAL -1 OR NOT num_level EQUAL 9 OR NOT num_off_level EQUAL 10)
+      message(FATAL_ERROR "the ${when} cubes are not 19 chunks with 81 in each of the 9 on the terrain's level (${name}):\n${${name}_output}")
+    endif()
+  endforeach()
 endforeach()
 if(NOT one STREQUAL all)
   string(REPLACE ";" "\n" one "${one}")

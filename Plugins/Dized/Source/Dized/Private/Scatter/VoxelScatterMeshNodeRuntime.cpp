@@ -112,7 +112,7 @@ void FVoxelScatterMeshNodeRuntime::Compute(FVoxelScatterSubsystem& Subsystem, co
 	for (const auto& Element : Chunks)
 	{
 		FChunk& Chunk = *Element.Value;
-		Chunk.bInvalidated = Chunk.DependencyTracker && Chunk.DependencyTracker->IsInvalidated();
+		Chunk.bInvalidated = Chunk.bHasDependencyTracker.load(std::memory_order_acquire) && Chunk.DependencyTracker->IsInvalidated();
 		Chunk.ScanLayer = MAX_int32;
 		bAnyInvalidated |= Chunk.bInvalidated;
 	}
@@ -277,6 +277,7 @@ void FVoxelScatterMeshNodeRuntime::ComputeChunk(FVoxelScatterSubsystem& Subsyste
 	FVoxelDependencyCollector Collector(TEXT("FVoxelScatterMeshNodeRuntime Chunk"));
 	ComputeChunkImpl(Subsystem, Chunk, Collector);
 	Chunk.DependencyTracker = Subsystem.CreateDependencyTracker(Collector);
+	Chunk.bHasDependencyTracker.store(true, std::memory_order_release);
 }
 
 void FVoxelScatterMeshNodeRuntime::ComputeChunkImpl(FVoxelScatterSubsystem& Subsystem, FChunk& Chunk, FVoxelDependencyCollector& Collector) const

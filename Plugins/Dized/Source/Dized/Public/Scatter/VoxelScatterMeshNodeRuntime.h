@@ -11,6 +11,7 @@
 #include "Scatter/VoxelScatterNodeRuntime.h"
 #include "World/VoxelMeshComponentSettings.h"
 
+#include <atomic>
 #include <mutex>
 
 class FVoxelDependencyCollector;
@@ -54,7 +55,10 @@ public:
 	{
 		const FIntVector Key;
 		const int32 LayerIndex;
+		// Set once, by the task that computes the chunk, then published through
+		// bHasDependencyTracker: Compute reads it without waiting for a chunk being computed.
 		TSharedPtr<FVoxelDependencyTracker> DependencyTracker;
+		std::atomic<bool> bHasDependencyTracker{false};
 		bool bInvalidated = false;
 		// Compute's scratch: the nearest layer the invokers give this chunk, MAX_int32 for none.
 		int32 ScanLayer = MAX_int32;

@@ -44,21 +44,30 @@ namespace
 		// pin split from a pin that does not exist fails the compilation.
 		static UVoxelScatterGraph* MakeGraph(const int32 NumScatterNodes, const bool bValid = true)
 		{
-			FVoxelSerializedGraphBuilder Builder;
+			TArray<FGuid> NodeGuids;
 			for (int32 Index = 0; Index < NumScatterNodes; Index++)
+			{
+				NodeGuids.Add(FGuid::NewGuid());
+			}
+			UVoxelScatterGraph* Graph = NewObject<UVoxelScatterGraph>(GetTransientPackage());
+			Graph->GetMainTerminalGraph().GetRuntime().GetSerializedGraph() = MakeSerializedGraph(NodeGuids, bValid);
+			return Graph;
+		}
+		static FVoxelSerializedGraph MakeSerializedGraph(const TArray<FGuid>& NodeGuids, const bool bValid = true)
+		{
+			FVoxelSerializedGraphBuilder Builder;
+			for (int32 Index = 0; Index < NodeGuids.Num(); Index++)
 			{
 				const FName NodeName(TEXT("Scatter"), Index + 1);
 				FVoxelSerializedNode& Node = Builder.AddNode<FVoxelNode_ScatterMesh>(NodeName);
-				Node.VoxelNode.Get<FVoxelNode_ScatterMesh>().NodeGuid = FGuid::NewGuid();
+				Node.VoxelNode.Get<FVoxelNode_ScatterMesh>().NodeGuid = NodeGuids[Index];
 				Builder.Input(NodeName, "Name").DefaultValue = FVoxelPinValue::Make(NodeName);
 				if (!bValid)
 				{
 					FVoxelSerializedGraphBuilder::AddPin(Node, TEXT("Orphan_X"), FVoxelPinType::Make<float>(), true, TEXT("Missing"));
 				}
 			}
-			UVoxelScatterGraph* Graph = NewObject<UVoxelScatterGraph>(GetTransientPackage());
-			Graph->GetMainTerminalGraph().GetRuntime().GetSerializedGraph() = Builder.Graph;
-			return Graph;
+			return Builder.Graph;
 		}
 		AVoxelScatterActor* SpawnScatterActor(UVoxelScatterGraph* Graph) const
 		{
@@ -198,6 +207,87 @@ TEST_F(VoxelScatterActorTest, InvalidationOnAWorkerRecreatesTheRuntimeOnTheGameT
 
 	ScatterActor->DestroyRuntime();
 	EXPECT_EQ(Manager->Num(), 0);
+}
+
+TEST_F(VoxelScatterActorTest, AnEditedGraphRecreatesTheRuntimeOnTheGameThread)
+{
+	struct FCase
+	{
+		const char* What;
+		bool bValid;
+	};
+	const FCase Cases[] = {
+		{"two scatter nodes become three", true},
+		{"the graph no longer compiles", false},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.What);
+		UVoxelScatterGraph* Graph = MakeGraph(2);
+		UVoxelTerminalGraphRuntime& MainRuntime = Graph->GetMainTerminalGraph().GetRuntime();
+		AVoxelScatterActor* ScatterActor = SpawnScatterActor(Graph);
+		ScatterActor->DispatchBeginPlay();
+		const TSharedPtr<FVoxelScatterActorRuntime> Old = ScatterActor->Runtime;
+		ASSERT_TRUE(Old);
+		const TArray<FVoxelScatterNodeKey> OldKeys = Old->RegisteredKeys;
+		ASSERT_EQ(GetManager()->Num(), 2);
+
+		// The edit is compiled on a worker: the actor's tracker fires there.
+		MainRuntime.GetSerializedGraph() = MakeSerializedGraph({FGuid::NewGuid(), FGuid::NewGuid(), FGuid::NewGuid()}, Case.bValid);
+		std::atomic<bool> bCompiled{false};
+		std::atomic<bool> bRecreatedOnWorker{false};
+		TArray<FString> Errors;
+		const FVoxelScopedMessageConsumer Consumer([&](const TSharedRef<FVoxelMessage>& Message)
+		{
+			if (Message->ToString().StartsWith(TEXT("Failed to compile ")))
+			{
+				Errors.Add(Message->ToString());
+			}
+		});
+		Dized::AsyncTask(EVoxelTaskThread::Background, [&]
+		{
+			MainRuntime.EnsureIsCompiled(true);
+			bRecreatedOnWorker = ScatterActor->Runtime != Old;
+			bCompiled = true;
+		});
+		ASSERT_TRUE(FTestGameThread::PumpUntil([&]
+		{
+			if (!bCompiled.load())
+			{
+				return false;
+			}
+			FVoxelTaskContext::FlushGameThreadTasks();
+			return ScatterActor->Runtime != Old;
+		}));
+		EXPECT_FALSE(bRecreatedOnWorker.load());
+		EXPECT_TRUE(Old->RegisteredKeys.IsEmpty());
+
+		// Every old key is gone; the manager holds the new runtime's keys and evaluators alone.
+		const TSharedRef<FVoxelScatterManager> Manager = GetManager();
+		for (const FVoxelScatterNodeKey& Key : OldKeys)
+		{
+			EXPECT_FALSE(Manager->GetNodes().Contains(Key));
+		}
+		if (!Case.bValid)
+		{
+			EXPECT_FALSE(ScatterActor->Runtime);
+			EXPECT_EQ(Manager->Num(), 0);
+			EXPECT_EQ(Errors.Num(), 1);
+			continue;
+		}
+		const TSharedPtr<FVoxelScatterActorRuntime> New = ScatterActor->Runtime;
+		ASSERT_TRUE(New);
+		EXPECT_EQ(Errors.Num(), 0);
+		ASSERT_EQ(New->RegisteredKeys.Num(), 3);
+		ASSERT_EQ(Manager->Num(), 3);
+		for (int32 Index = 0; Index < 3; Index++)
+		{
+			const FVoxelNodeEvaluator* Evaluator = Manager->GetNodes().Find(New->RegisteredKeys[Index]);
+			ASSERT_TRUE(Evaluator);
+			EXPECT_EQ(Evaluator->Environment, New->NodeEvaluators[Index].Environment);
+		}
+		ScatterActor->DestroyRuntime();
+	}
 }
 
 TEST_F(VoxelScatterActorTest, VoxelWorldBeginPlayStartsTheScatterActors)

@@ -8,6 +8,8 @@
 #include "PinValues/VoxelPinValue.h"
 #include "Misc/Crc.h"
 #include "Dependencies/VoxelDependencyCollector.h"
+#include "Dependencies/VoxelDependencyTracker.h"
+#include "Tasks/VoxelTaskContext.h"
 #include "GraphStampTestUtilities.h"
 #include "StampComponentTestUtilities.h"
 
@@ -300,4 +302,20 @@ TEST(VoxelGraphStamp, MakeAndBreakRoundTripAndSetGraphKeepsTheOverrides)
 	EXPECT_EQ(Out.GetStamp(), Ref.GetStamp());
 	EXPECT_EQ(Stamp.Graph, &Other);
 	EXPECT_EQ(Stamp.ParameterOverrides.GuidToValueOverride.Num(), 1);
+}
+
+TEST(VoxelGraphStamp, RecompilingTheGraphInvalidatesTheRuntime)
+{
+	FVoxelHeightGraphStamp Stamp;
+	UVoxelHeightGraph& Graph = MakeBoundedHeightGraph(SomeBounds);
+	Stamp.Graph = &Graph;
+	const TSharedPtr<FVoxelHeightGraphStampRuntime> Runtime = MakeRuntime(Stamp);
+	ASSERT_FALSE(Runtime->bFailed);
+	ASSERT_TRUE(Runtime->DependencyTracker);
+	EXPECT_FALSE(Runtime->DependencyTracker->IsInvalidated());
+
+	Graph.GetMainTerminalGraph().GetRuntime().EnsureIsCompiled(true);
+	EXPECT_TRUE(Runtime->DependencyTracker->IsInvalidated());
+	// The update it asks for is a game-thread task.
+	FVoxelTaskContext::FlushGameThreadTasks();
 }

@@ -4,6 +4,7 @@
 #include "PinTypes/VoxelRuntimeCurve.h"
 #include "Messages/VoxelMessage.h"
 #include "UObject/UnrealType.h"
+#include "Dependencies/VoxelDependency.h"
 
 UVoxelGraph::UVoxelGraph(const FObjectInitializer& ObjectInitializer)
 	: Super(ObjectInitializer)
@@ -19,6 +20,17 @@ UVoxelGraph::UVoxelGraph(const FObjectInitializer& ObjectInitializer)
 	};
 	AddDefault(TEXT("MainGraph"), MainTerminalGraphGuid);
 	AddDefault(TEXT("EditorGraph"), EditorTerminalGraphGuid);
+	Dependency = FVoxelDependency::Create(GetPathName());
+}
+
+void UVoxelGraph::SetBaseGraph(UVoxelGraph* NewBaseGraph)
+{
+	if (PrivateBaseGraph == NewBaseGraph)
+	{
+		return;
+	}
+	PrivateBaseGraph = NewBaseGraph;
+	InvalidateCompiledGraph();
 }
 
 void UVoxelGraph::PostInitProperties()

@@ -160,6 +160,21 @@ void FVoxelNode_CallFunction::ReportCallError(const TCHAR* Format) const
 	FVoxelMessage::Report(EVoxelMessageSeverity::Error, Format, FVoxelMessageToken_NodeRef::Make(GetNodeRef()));
 }
 
+const FVoxelCompiledGraph* FVoxelNode_CallFunction::PinCompiledGraph(FVoxelGraphQuery& Query, const TWeakPtr<const FVoxelCompiledGraph>& CompiledGraph, const UVoxelGraph* Callee)
+{
+	TSharedPtr<const FVoxelCompiledGraph> Pinned = CompiledGraph.Pin();
+	if (!Pinned && Callee)
+	{
+		Pinned = Callee->FindCompiledGraph();
+	}
+	if (!Pinned)
+	{
+		return nullptr;
+	}
+	// The child query keeps raw pointers into the form: it must outlive the context.
+	return Query.Context.New<TSharedPtr<const FVoxelCompiledGraph>>(MoveTemp(Pinned)).Get();
+}
+
 FVoxelGraphQuery* FVoxelNode_CallFunction::FindChildQuery(FVoxelGraphQuery& Query, const FVoxelCompiledGraph* CompiledGraph, const FGuid& TerminalGraphGuid) const
 {
 	const FVoxelCompiledTerminalGraph* const* Callee = CompiledGraph ? CompiledGraph->GuidToCompiledTerminalGraph.Find(TerminalGraphGuid) : nullptr;
@@ -303,7 +318,7 @@ void FVoxelNode_CallMemberFunction::Execute(FVoxelGraphQuery& Query, const int32
 	const FVoxelCompiledGraph* CompiledGraph = Query.CompiledGraph;
 	if (ContextOverride)
 	{
-		CompiledGraph = CachedCompiledGraph.Get();
+		CompiledGraph = PinCompiledGraph(Query, CachedCompiledGraph, ContextOverride.Get());
 		if (!CompiledGraph)
 		{
 			ReportCallError(TEXT("{0}: Failed to compile function"));
@@ -339,13 +354,14 @@ void FVoxelNode_CallExternalFunction::Execute(FVoxelGraphQuery& Query, const int
 		FillMissingOutputs(Query);
 		return;
 	}
-	if (!CachedCompiledGraph)
+	const FVoxelCompiledGraph* CompiledGraph = PinCompiledGraph(Query, CachedCompiledGraph, &FunctionLibrary->GetGraph());
+	if (!CompiledGraph)
 	{
 		ReportCallError(TEXT("{0}: Failed to compile function"));
 		FillMissingOutputs(Query);
 		return;
 	}
-	if (!ExecuteCall(Query, ValueSlot, CachedCompiledGraph.Get(), Guid))
+	if (!ExecuteCall(Query, ValueSlot, CompiledGraph, Guid))
 	{
 		FillMissingOutputs(Query);
 	}
@@ -406,13 +422,14 @@ void FVoxelNode_CallParentMainGraph::Initialize(FVoxelPinRefInitializer& Initial
 
 void FVoxelNode_CallParentMainGraph::Execute(FVoxelGraphQuery& Query, const int32 ValueSlot) const
 {
-	if (!CachedCompiledGraph)
+	const FVoxelCompiledGraph* CompiledGraph = PinCompiledGraph(Query, CachedCompiledGraph, ContextOverride.Get());
+	if (!CompiledGraph)
 	{
 		ReportCallError(TEXT("{0}: Failed to compile function"));
 		FillMissingOutputs(Query);
 		return;
 	}
-	if (!ExecuteParentCall(Query, ValueSlot, CachedCompiledGraph.Get()))
+	if (!ExecuteParentCall(Query, ValueSlot, CompiledGraph))
 	{
 		FillMissingOutputs(Query);
 	}

@@ -5,6 +5,7 @@
 #include "Dependencies/VoxelDependencyTracker.h"
 #include "Utilities/VoxelCustomVersionUtilities.h"
 #include "UObject/WeakObjectPtr.h"
+#include "Runtime/VoxelGraphInvalidationScope.h"
 
 void UVoxelTerminalGraphRuntime::Serialize(FArchive& Ar)
 {
@@ -26,6 +27,7 @@ void UVoxelTerminalGraphRuntime::EnsureIsCompiled(const bool bForce, const FVoxe
 	CompiledGraph.bIsSet = true;
 	if (!Result)
 	{
+		OnCompiledGraphStored.Broadcast();
 		return;
 	}
 
@@ -41,11 +43,13 @@ void UVoxelTerminalGraphRuntime::EnsureIsCompiled(const bool bForce, const FVoxe
 	const TWeakObjectPtr<UVoxelTerminalGraphRuntime> WeakThis(this);
 	const_cast<FVoxelCompiledTerminalGraph&>(*Result).DependencyTracker = DependencyCollector.Finalize(nullptr, [WeakThis](const FVoxelInvalidationToken&)
 	{
-		if (UVoxelTerminalGraphRuntime* This = WeakThis.Get())
+		UVoxelTerminalGraphRuntime* This = WeakThis.Get();
+		if (This && FVoxelGraphInvalidationScope::TryRecompile(*This))
 		{
 			This->EnsureIsCompiled(true);
 		}
 	});
+	OnCompiledGraphStored.Broadcast();
 }
 
 TSharedPtr<const FVoxelCompiledTerminalGraph> UVoxelTerminalGraphRuntime::Compile(const FVoxelCompilePassObserver& Observer)

@@ -8,9 +8,14 @@
 #include "Objects/VoxelAsset.h"
 #include "Graph/VoxelParameter.h"
 #include "Graph/VoxelParameterOverridesOwner.h"
+#include "Delegates/Delegate.h"
+#include "UObject/WeakObjectPtr.h"
+#include "Tasks/VoxelSpinLock.h"
 #include "VoxelGraph.generated.h"
 
 class UVoxelTerminalGraph;
+class UVoxelTerminalGraphRuntime;
+class FVoxelDependency;
 class FVoxelDependencyCollector;
 struct FVoxelCompiledGraph;
 
@@ -48,7 +53,8 @@ public:
 	// This graph, then its base graph chain; this graph alone when the chain loops.
 	[[nodiscard]] TArray<UVoxelGraph*, TInlineAllocator<1>> GetBaseGraphs() const;
 	[[nodiscard]] UVoxelGraph* GetBaseGraph() const { return PrivateBaseGraph; }
-	void SetBaseGraph(UVoxelGraph* NewBaseGraph) { PrivateBaseGraph = NewBaseGraph; }
+	// Drops the compiled form: the base graph's terminal graphs are part of it.
+	void SetBaseGraph(UVoxelGraph* NewBaseGraph);
 
 	[[nodiscard]] bool HasMainTerminalGraph() const;
 	// Makes a new main graph when the entry is missing or null: never null.
@@ -71,8 +77,20 @@ public:
 	void ForeachParameter(TFunctionRef<void(const FGuid&, const FVoxelParameter&)> Lambda) const;
 
 	// The compiled form of Graph, made on the first call (compiling each terminal graph that
-	// was not compiled yet) and then returned again. Game thread.
+	// was not compiled yet) and then returned again until it is dropped. Records the graph's
+	// dependency in DependencyCollector: whoever built something from the compiled form hears,
+	// through its tracker, when the form is dropped. Game thread.
 	[[nodiscard]] static TSharedRef<const FVoxelCompiledGraph> GetCompiledGraph(UVoxelGraph& Graph, FVoxelDependencyCollector& DependencyCollector);
+
+	// Drops the compiled form and invalidates the graph's dependency. Runs by itself whenever a
+	// terminal graph the form was made from stores a new compilation (an edit, or a called graph
+	// that changed), after the new result is stored, so a listener that asks again at once gets
+	// the new one. Any thread.
+	void InvalidateCompiledGraph();
+	// The form GetCompiledGraph would return, or else the one dropped last; null when none was
+	// made. For a call bound to a form its callee dropped since. Any thread.
+	[[nodiscard]] TSharedPtr<const FVoxelCompiledGraph> FindCompiledGraph() const;
+	[[nodiscard]] const FVoxelDependency& GetDependency() const { return *Dependency; }
 
 	// The structure of the output node graphs of this class compute; none for the base class.
 	[[nodiscard]] virtual UScriptStruct* GetOutputNodeStruct() const { return nullptr; }
@@ -103,7 +121,16 @@ private:
 	UPROPERTY()
 	TMap<FGuid, FVoxelParameter> GuidToParameter;
 
+	// Dropped from any thread (a terminal graph recompiled by its tracker), read on the game thread.
+	mutable FVoxelSpinLock CachedCompiledGraphLock;
 	TSharedPtr<const FVoxelCompiledGraph> CachedCompiledGraph;
+	// Kept until the next drop: call nodes hold their callee's form weakly, and one bound to it
+	// may run until its own recompile.
+	TSharedPtr<const FVoxelCompiledGraph> PreviousCompiledGraph;
+	TSharedPtr<FVoxelDependency> Dependency;
+	void OnTerminalGraphStored(const UVoxelTerminalGraphRuntime* Runtime, const FGuid& Guid);
+	// The terminal graphs the cached form was made from, each listened to until the form is made again.
+	TArray<TPair<TWeakObjectPtr<UVoxelTerminalGraphRuntime>, FDelegateHandle>> CompiledListeners;
 
 	// The load repairs of the terminal graphs and parameters, in the order they must run.
 	void FixupTerminalGraphs();

@@ -81,6 +81,11 @@ protected:
 	bool ExecuteParentCall(FVoxelGraphQuery& Query, int32 OutputIndex, const FVoxelCompiledGraph* CompiledGraph) const;
 	// Reports "{0}: <Error>" with this node.
 	void ReportCallError(const TCHAR* Format) const;
+	// The callee's form a call node was bound to, or else the one Callee holds now (null when
+	// neither lives), kept alive by Query's context until the evaluation ends. Held weakly by the
+	// node: a graph calling itself, or two graphs calling each other, would otherwise own their
+	// own forms.
+	[[nodiscard]] static const FVoxelCompiledGraph* PinCompiledGraph(FVoxelGraphQuery& Query, const TWeakPtr<const FVoxelCompiledGraph>& CompiledGraph, const UVoxelGraph* Callee);
 
 private:
 	// The child query of a call and the callee's terminal graph under TerminalGraphGuid; null
@@ -103,7 +108,8 @@ struct VOXELGRAPH_API FVoxelNode_CallMemberFunction : public FVoxelNode_CallFunc
 	UPROPERTY()
 	TObjectPtr<UVoxelGraph> ContextOverride;
 
-	TSharedPtr<const FVoxelCompiledGraph> CachedCompiledGraph;
+	// The callee's form when the call was bound; see PinCompiledGraph.
+	TWeakPtr<const FVoxelCompiledGraph> CachedCompiledGraph;
 
 	virtual void FixupCallPins(UVoxelGraph* OwnerGraph) override;
 	virtual void InitializeCall(FVoxelDependencyCollector& DependencyCollector) override;
@@ -121,7 +127,8 @@ struct VOXELGRAPH_API FVoxelNode_CallExternalFunction : public FVoxelNode_CallFu
 	UPROPERTY()
 	FGuid Guid;
 
-	TSharedPtr<const FVoxelCompiledGraph> CachedCompiledGraph;
+	// The callee's form when the call was bound; see PinCompiledGraph.
+	TWeakPtr<const FVoxelCompiledGraph> CachedCompiledGraph;
 
 	virtual void FixupCallPins(UVoxelGraph* OwnerGraph) override;
 	virtual void InitializeCall(FVoxelDependencyCollector& DependencyCollector) override;
@@ -138,7 +145,8 @@ struct VOXELGRAPH_API FVoxelNode_CallParentMainGraph : public FVoxelNode_CallFun
 	UPROPERTY()
 	TObjectPtr<UVoxelGraph> ContextOverride;
 
-	TSharedPtr<const FVoxelCompiledGraph> CachedCompiledGraph;
+	// The callee's form when the call was bound; see PinCompiledGraph.
+	TWeakPtr<const FVoxelCompiledGraph> CachedCompiledGraph;
 
 	virtual void FixupCallPins(UVoxelGraph* OwnerGraph) override;
 	virtual void InitializeCall(FVoxelDependencyCollector& DependencyCollector) override;

@@ -28,6 +28,9 @@ class VOXELGRAPH_API UVoxelTerminalGraphRuntime : public UObject
 public:
 	// Broadcast at the end of every compilation, before its result is stored.
 	TMulticastDelegate<void()> OnCompiled;
+	// Broadcast by EnsureIsCompiled once a new result (success or failure) is stored, on the
+	// compiling thread: what was made from the previous result is stale from here on.
+	TMulticastDelegate<void()> OnCompiledGraphStored;
 	// The messages of the last compilation.
 	TArray<TSharedRef<FVoxelMessage>> CompileMessages;
 

@@ -324,8 +324,8 @@ TEST(VoxelCallFunctionNodes, ExternalCallsRunTheLibrarysFunction)
 	};
 	Run(1.f);
 
-	// What the runtime node holds once built decides: without the compiled library, then
-	// without the library.
+	// What the runtime node holds once built decides: bound to no form of a library that has
+	// none, then without the library.
 	FVoxelNode_CallExternalFunction* RuntimeCall = nullptr;
 	for (const TSharedPtr<FVoxelNode>& RuntimeNode : Evaluator.CompiledTerminalGraph->Nodes)
 	{
@@ -334,9 +334,13 @@ TEST(VoxelCallFunctionNodes, ExternalCallsRunTheLibrarysFunction)
 			RuntimeCall = static_cast<FVoxelNode_CallExternalFunction*>(RuntimeNode.Get());
 		}
 	}
-	ASSERT_TRUE(RuntimeCall && RuntimeCall->CachedCompiledGraph);
-	const TSharedPtr<const FVoxelCompiledGraph> CompiledLibrary = RuntimeCall->CachedCompiledGraph;
+	ASSERT_TRUE(RuntimeCall);
+	const TSharedPtr<const FVoxelCompiledGraph> CompiledLibrary = RuntimeCall->CachedCompiledGraph.Pin();
+	ASSERT_TRUE(CompiledLibrary);
+	// A form dropped since is found again through the library.
 	RuntimeCall->CachedCompiledGraph.Reset();
+	Run(1.f);
+	RuntimeCall->FunctionLibrary = NewObject<UVoxelFunctionLibraryAsset>(GetTransientPackage());
 	Run(0.f, TEXT(": Failed to compile function"));
 	RuntimeCall->FunctionLibrary = nullptr;
 	Run(0.f, TEXT(": FunctionLibrary is null"));
