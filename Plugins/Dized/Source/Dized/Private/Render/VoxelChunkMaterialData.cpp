@@ -6,7 +6,6 @@
 #include "Render/VoxelMegaMaterialProxy.h"
 #include "Surface/VoxelSurfaceTypeBlend.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace
@@ -21,7 +20,22 @@ namespace
 			std::memset(Keys, 0xFF, sizeof(Keys));
 		}
 
-		uint8 Get(const FVoxelSurfaceType SurfaceType)
+		// Layer is the layer's position in its blend: neighbouring vertices mostly blend the same
+		// types in the same order.
+		FORCEINLINE uint8 Get(const FVoxelSurfaceType SurfaceType, const int32 Layer)
+		{
+			const uint32 Raw = SurfaceType.GetRawValue();
+			if (Raw == LastKeys[Layer])
+			{
+				return LastValues[Layer];
+			}
+			LastKeys[Layer] = Raw;
+			LastValues[Layer] = Find(SurfaceType);
+			return LastValues[Layer];
+		}
+
+	private:
+		uint8 Find(const FVoxelSurfaceType SurfaceType)
 		{
 			const uint32 Raw = SurfaceType.GetRawValue();
 			uint32 Slot = (Raw * 0x9E3779B1u) >> (32 - HashBits);
@@ -43,57 +57,32 @@ namespace
 			return Proxy.GetRenderIndex(SurfaceType);
 		}
 
-	private:
 		static constexpr int32 HashBits = 6;
 		static constexpr int32 NumSlots = 1 << HashBits;
 		static constexpr uint32 EmptyKey = 0xFFFFFFFFu;
 
 		const FVoxelMegaMaterialProxy& Proxy;
+		uint32 LastKeys[8] = {EmptyKey, EmptyKey, EmptyKey, EmptyKey, EmptyKey, EmptyKey, EmptyKey, EmptyKey};
+		uint8 LastValues[8] = {};
 		uint32 Keys[NumSlots];
 		uint8 Values[NumSlots] = {};
 	};
 
-	template <typename LookupType>
-	FVoxelVertexMaterialLayers MakeLayers(const FVoxelSurfaceTypeBlend& InBlend, LookupType&& GetRenderIndex)
+	// The fixed network of nineteen compare-exchanges; a pair is exchanged unless the first index
+	// is strictly lower, so equal indices decide where their weights end up.
+	FORCEINLINE void SortByNetwork(uint8* Indices, uint8* Weights)
 	{
-		FVoxelVertexMaterialLayers Result;
-		std::memset(Result.RenderIndex, 255, sizeof(Result.RenderIndex));
-		std::memset(Result.Weight, 0, sizeof(Result.Weight));
-
-		TConstArrayView<FVoxelSurfaceTypeBlendLayer> Layers = InBlend.GetLayers();
-		FVoxelSurfaceTypeBlend Trimmed;
-		if (Layers.Num() > 8)
-		{
-			Trimmed = InBlend;
-			Trimmed.TrimToEightLayers();
-			Layers = Trimmed.GetLayers();
-		}
-
-		float Alphas[8];
-		double Sum = 0.;
-		for (int32 Index = 0; Index < Layers.Num(); ++Index)
-		{
-			Alphas[Index] = float(Layers[Index].Weight) / 65535.f;
-			Sum += Alphas[Index];
-		}
-		// With every weight 0 the scale would be infinite and 0 × ∞ NaN: those weights stay 0.
-		const double Scale = Sum > 0. ? 1. / Sum : 0.;
-		for (int32 Index = 0; Index < Layers.Num(); ++Index)
-		{
-			Result.RenderIndex[Index] = GetRenderIndex(Layers[Index].Type);
-			const double Weight = std::floor(double(Alphas[Index]) * Scale * 255.99899291992188);
-			Result.Weight[Index] = uint8(FMath::Clamp(Weight, 0., 255.));
-		}
-
-		uint8* Indices = Result.RenderIndex;
-		uint8* Weights = Result.Weight;
 		const auto Exchange = [Indices, Weights](const int32 A, const int32 B)
 		{
-			if (!(Indices[A] < Indices[B]))
-			{
-				Swap(Indices[A], Indices[B]);
-				Swap(Weights[A], Weights[B]);
-			}
+			const uint8 IndexA = Indices[A];
+			const uint8 IndexB = Indices[B];
+			const uint8 WeightA = Weights[A];
+			const uint8 WeightB = Weights[B];
+			const bool bKeep = IndexA < IndexB;
+			Indices[A] = bKeep ? IndexA : IndexB;
+			Indices[B] = bKeep ? IndexB : IndexA;
+			Weights[A] = bKeep ? WeightA : WeightB;
+			Weights[B] = bKeep ? WeightB : WeightA;
 		};
 		Exchange(0, 2); Exchange(1, 3); Exchange(4, 6); Exchange(5, 7);
 		Exchange(0, 4); Exchange(1, 5); Exchange(2, 6); Exchange(3, 7);
@@ -101,7 +90,70 @@ namespace
 		Exchange(2, 4); Exchange(3, 5);
 		Exchange(1, 4); Exchange(3, 6);
 		Exchange(1, 2); Exchange(3, 4); Exchange(5, 6);
-		return Result;
+	}
+
+	template <typename LookupType>
+	// Written in place: building the record on the stack and copying it out would reload as one
+	// 16-byte value what was just stored byte by byte.
+	FORCEINLINE void MakeLayers(const FVoxelSurfaceTypeBlend& InBlend, LookupType&& GetRenderIndex, FVoxelVertexMaterialLayers& Result)
+	{
+		std::memset(Result.RenderIndex, 255, sizeof(Result.RenderIndex));
+		std::memset(Result.Weight, 0, sizeof(Result.Weight));
+
+		TConstArrayView<FVoxelSurfaceTypeBlendLayer> Layers = InBlend.GetLayers();
+		TOptional<FVoxelSurfaceTypeBlend> Trimmed;
+		if (Layers.Num() > 8)
+		{
+			Trimmed.Emplace(InBlend);
+			Trimmed->TrimToEightLayers();
+			Layers = Trimmed->GetLayers();
+		}
+		const int32 NumLayers = Layers.Num();
+
+		float Alphas[8];
+		double Sum = 0.;
+		for (int32 Index = 0; Index < NumLayers; ++Index)
+		{
+			Alphas[Index] = float(Layers[Index].Weight) / 65535.f;
+			Sum += Alphas[Index];
+		}
+		// With every weight 0 the scale would be infinite and 0 × ∞ NaN: those weights stay 0.
+		const double Scale = Sum > 0. ? 1. / Sum : 0.;
+		bool bDistinct = true;
+		for (int32 Index = 0; Index < NumLayers; ++Index)
+		{
+			const uint8 RenderIndex = GetRenderIndex(Layers[Index].Type, Index);
+			bDistinct &= RenderIndex != 255;
+			for (int32 Other = 0; Other < Index; ++Other)
+			{
+				bDistinct &= Result.RenderIndex[Other] != RenderIndex;
+			}
+			Result.RenderIndex[Index] = RenderIndex;
+			// Never negative nor NaN here, so truncating is flooring; a lone layer reaches 255.999.
+			const int32 Weight = int32(double(Alphas[Index]) * Scale * 255.99899291992188);
+			Result.Weight[Index] = uint8(FMath::Min(Weight, 255));
+		}
+
+		if (!bDistinct)
+		{
+			SortByNetwork(Result.RenderIndex, Result.Weight);
+			return;
+		}
+		// Distinct indices below the unused slots' 255: every sort gives what the network gives,
+		// and the unused slots are already last.
+		for (int32 Index = 1; Index < NumLayers; ++Index)
+		{
+			const uint8 RenderIndex = Result.RenderIndex[Index];
+			const uint8 Weight = Result.Weight[Index];
+			int32 Slot = Index;
+			for (; Slot > 0 && Result.RenderIndex[Slot - 1] > RenderIndex; --Slot)
+			{
+				Result.RenderIndex[Slot] = Result.RenderIndex[Slot - 1];
+				Result.Weight[Slot] = Result.Weight[Slot - 1];
+			}
+			Result.RenderIndex[Slot] = RenderIndex;
+			Result.Weight[Slot] = Weight;
+		}
 	}
 }
 
@@ -117,10 +169,12 @@ FVoxelChunkMaterialData::FVoxelChunkMaterialData(
 
 FVoxelVertexMaterialLayers FVoxelChunkMaterialData::MakeVertexLayers(const FVoxelMegaMaterialProxy& Proxy, const FVoxelSurfaceTypeBlend& Blend)
 {
-	return MakeLayers(Blend, [&Proxy](const FVoxelSurfaceType SurfaceType)
+	FVoxelVertexMaterialLayers Result;
+	MakeLayers(Blend, [&Proxy](const FVoxelSurfaceType SurfaceType, int32)
 	{
 		return Proxy.GetRenderIndex(SurfaceType);
-	});
+	}, Result);
+	return Result;
 }
 
 TSharedRef<FVoxelChunkMaterialData> FVoxelChunkMaterialData::Create(
@@ -139,15 +193,15 @@ TSharedRef<FVoxelChunkMaterialData> FVoxelChunkMaterialData::Create(
 		const TSharedRef<TArray<FVoxelVertexMaterialLayers>> Layers = MakeShared<TArray<FVoxelVertexMaterialLayers>>();
 		Layers->SetNumUninitialized(NumVertices);
 		FRenderIndexCache Cache(Proxy);
-		const auto Lookup = [&Cache](const FVoxelSurfaceType SurfaceType)
+		const auto Lookup = [&Cache](const FVoxelSurfaceType SurfaceType, const int32 Layer)
 		{
-			return Cache.Get(SurfaceType);
+			return Cache.Get(SurfaceType, Layer);
 		};
 		const FVoxelSurfaceTypeBlend Empty;
 		for (int32 Vertex = 0; Vertex < NumVertices; ++Vertex)
 		{
 			const FVoxelSurfaceTypeBlend& Blend = Vertex < ChunkMesh.SurfaceTypeBlends.Num() ? ChunkMesh.SurfaceTypeBlends[Vertex] : Empty;
-			(*Layers)[Vertex] = MakeLayers(Blend, Lookup);
+			MakeLayers(Blend, Lookup, (*Layers)[Vertex]);
 		}
 		const uint8* Bytes = reinterpret_cast<const uint8*>(Layers->GetData());
 		const TSharedRef<FVoxelMegaMaterialTexturePoolAllocation> Allocation = Pools->MaterialsPool->Allocate(Layers, Bytes, int64(NumVertices) * sizeof(FVoxelVertexMaterialLayers));

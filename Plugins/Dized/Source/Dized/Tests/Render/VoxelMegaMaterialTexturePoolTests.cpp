@@ -353,6 +353,9 @@ TEST_F(VoxelChunkMaterialTest, VertexRecordsKeepEightLayersNormalisedAndSortedBy
 		{"equal halves", {{A(), 1}, {B(), 1}}, {2, 5}, {127, 127}},
 		{"all weights zero", {{A(), 0}, {B(), 0}}, {2, 5}, {0, 0}},
 		{"null and unknown types", {{FVoxelSurfaceType::FromRawValue(0), 100}, {FVoxelSurfaceType::FromRawValue(1), 100}, {Unknown, 100}, {A(), 100}}, {0, 0, 0, 5}, {63, 63, 63, 63}},
+		// The network exchanges equal indices: the weights of two index-0 layers come out reversed.
+		{"equal render indices", {{Unknown, 30000}, {FVoxelSurfaceType::FromRawValue(40001), 10000}}, {0, 0}, {63, 191}},
+		{"three distinct layers", {{A(), 30000}, {B(), 20000}, {Unknown, 15535}}, {0, 2, 5}, {60, 78, 117}},
 		{"nine layers", Nine, {0, 0, 0, 0, 0, 0, 0, 0}, {31, 31, 31, 31, 31, 31, 31, 31}},
 		{"no layer", {}, {}, {}},
 	};
