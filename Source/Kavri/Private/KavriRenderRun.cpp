@@ -12,6 +12,7 @@
 #include "Misc/CommandLineSwitches.h"
 #include "Misc/CoreDelegates.h"
 #include "Misc/Parse.h"
+#include "Render/VoxelMegaMaterialTexturePool.h"
 #include "Render/VoxelRenderChunkTree.h"
 #include "Render/VoxelRenderSubsystem.h"
 #include "RHIGlobals.h"
@@ -74,6 +75,29 @@ namespace
 		}
 	}
 
+	// The side of each GPU data pool's texture (0 before its first upload) and its bytes in use.
+	void PrintPools(const FVoxelState& State, const FVoxelRenderSubsystem& Render)
+	{
+		const TSharedPtr<FVoxelMegaMaterialTexturePools>& Pools = Render.MegaMaterialPools;
+		if (!Pools)
+		{
+			return;
+		}
+		FString Line;
+		const auto Add = [&Line](const FVoxelMegaMaterialTexturePool& Pool)
+		{
+			const UTexture2D* Texture = Pool.GetTexture();
+			Line += FString::Printf(TEXT(", %s %d (%lld used bytes)"), *Pool.Name, Texture ? Texture->GetSizeX() : 0, static_cast<long long>(Pool.GetUsedMemory()));
+		};
+		Add(*Pools->ChunkIndicesPool);
+		Add(*Pools->MaterialsPool);
+		for (const auto& Element : Pools->MetadataPools)
+		{
+			Add(*Element.Value);
+		}
+		UE_LOG(LogKavriRender, Display, TEXT("voxel render: %s pools%s"), *State.Name.ToString(), *Line);
+	}
+
 	void PrintRenderedState(const FVoxelWorldRuntime& Runtime)
 	{
 		if (!Runtime.State || Runtime.State->Index == GRun.LastPrintedState)
@@ -98,6 +122,7 @@ namespace
 			static_cast<long long>(Stats.NumTriangles.load()),
 			MeanMs,
 			double(Stats.LongestNanoseconds.load()) / 1e6);
+		PrintPools(*Runtime.State, *Render);
 	}
 
 	void OnWorldTick(UWorld* World)

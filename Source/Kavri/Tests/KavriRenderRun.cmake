@@ -20,3 +20,7 @@ endif()
 if(NOT output MATCHES "voxel render: Dized State [0-9]+ meshed nothing, the refinement has ended; the walker's chunk is a LOD-0 leaf\n")
   message(FATAL_ERROR "the refinement did not end with the walker's chunk a LOD-0 leaf:\n${output}")
 endif()
+# The chunks' material records and tables went to the GPU data pools, whose textures start at 1024.
+if(NOT output MATCHES "voxel render: Dized State [0-9]+ pools, Dized.ChunkIndices 1024 \\([1-9][0-9]* used bytes\\), Dized.Materials 1024 \\([1-9][0-9]* used bytes\\)")
+  message(FATAL_ERROR "no state printed pool textures of side 1024 holding chunk data:\n${output}")
+endif()

@@ -6,6 +6,7 @@
 #include "HAL/PlatformTime.h"
 #include "Mesher/VoxelHeightChunkGenerator.h"
 #include "Mesher/VoxelCellGenerator.h"
+#include "Render/VoxelChunkMaterialData.h"
 #include "Render/VoxelMegaMaterialProxy.h"
 #include "Render/VoxelRenderChunkData.h"
 #include "Render/VoxelRenderChunkTree.h"
@@ -74,6 +75,7 @@ FVoxelFuture FVoxelRenderSubsystem::LaunchMeshing()
 		if (Key.LOD > MaxLOD)
 		{
 			Chunk.Mesh = TSharedPtr<const FVoxelChunkMesh>();
+			Chunk.ChunkMaterialData.Reset();
 			Chunk.DependencyTracker.Reset();
 			continue;
 		}
@@ -169,6 +171,11 @@ void FVoxelRenderSubsystem::GenerateColumn(const TConstArrayView<TSharedPtr<FVox
 		}
 
 		Chunk.Mesh = TSharedPtr<const FVoxelChunkMesh>(Mesh);
+		Chunk.ChunkMaterialData.Reset();
+		if (Mesh && MegaMaterialPools)
+		{
+			Chunk.ChunkMaterialData = FVoxelChunkMaterialData::Create(*MegaMaterial, MegaMaterialPools.ToSharedRef(), *Mesh);
+		}
 		Chunk.DependencyTracker = CreateDependencyTracker(Collector);
 	}
 	Promise.Set();

@@ -10,6 +10,7 @@
 #include "Render/VoxelRenderChunkTree.h"
 #include "Render/VoxelRenderInvokers.h"
 #include "Render/VoxelMegaMaterialProxy.h"
+#include "Render/VoxelMegaMaterialTexturePool.h"
 #include "Startup/DizedConsoleVariables.h"
 #include "Utilities/VoxelBodyInstanceUtilities.h"
 #include "Render/VoxelDebugDrawer.h"
@@ -112,14 +113,23 @@ void FVoxelRenderSubsystem::LoadFromPrevious(FVoxelSubsystem& InPrevious)
 			Materials[Index] = Previous.Materials[Index];
 		}
 	}
-	// The pools' metadata check and the material instances belong to the GPU data pools, which
-	// this build does not make: MegaMaterialPools stays null.
+	// Blocks and tables follow the proxy's metadata slots: another material needs other pools. The
+	// previous ones stay alive until this state renders.
+	if (OldConfig.MegaMaterialProxy != NewConfig.MegaMaterialProxy)
+	{
+		MegaMaterialPools.Reset();
+	}
 }
 
 void FVoxelRenderSubsystem::Initialize()
 {
 	check(IsInGameThread());
 	RenderLayer = FindRenderLayer(GetConfig());
+	if (!MegaMaterialPools)
+	{
+		const TSharedPtr<const FVoxelMegaMaterialProxy>& Proxy = GetConfig().MegaMaterialProxy;
+		MegaMaterialPools = MakeShared<FVoxelMegaMaterialTexturePools>(Proxy ? *Proxy : *FVoxelMegaMaterialProxy::GetDefault());
+	}
 	if (!InvokersView)
 	{
 		UWorld* World = Cast<UWorld>(GetConfig().World.Resolve());
@@ -264,6 +274,13 @@ void FVoxelRenderSubsystem::Render(FVoxelWorldRuntime& Runtime)
 	// released, and off the game thread.
 	ChunkDataToApply.Reset();
 
+	// Once per update: what the pass allocated reaches the textures before anything draws it.
+	if (MegaMaterialPools)
+	{
+		MegaMaterialPools->Tick();
+	}
+	PreviousMegaMaterialPools.Reset();
+
 	if (ChunkDataToDestroy.Num() > 0)
 	{
 		TSharedRef<TVoxelChunkedArray<TSharedPtr<FVoxelRenderChunkData>>> Holder = MakeShared<TVoxelChunkedArray<TSharedPtr<FVoxelRenderChunkData>>>(MoveTemp(ChunkDataToDestroy));
@@ -281,6 +298,13 @@ void FVoxelRenderSubsystem::Render(FVoxelWorldRuntime& Runtime)
 void FVoxelRenderSubsystem::AddReferencedObjects(FReferenceCollector& Collector)
 {
 	FVoxelSubsystem::AddReferencedObjects(Collector);
+	for (const TSharedPtr<FVoxelMegaMaterialTexturePools>& Pools : {MegaMaterialPools, PreviousMegaMaterialPools})
+	{
+		if (Pools)
+		{
+			Pools->AddReferencedObjects(Collector);
+		}
+	}
 }
 
 void FVoxelRenderSubsystem::DiscardChunkTree()

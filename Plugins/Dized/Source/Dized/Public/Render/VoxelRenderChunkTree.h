@@ -8,6 +8,7 @@
 
 struct FVoxelChunkMesh;
 class FVoxelDependencyTracker;
+class FVoxelChunkMaterialData;
 struct FVoxelRenderChunkData;
 struct FVoxelRenderInvokers;
 struct FVoxelRenderSubsystem;
@@ -92,6 +93,8 @@ public:
 	// The tracker's invalidated flag sampled when the state's compute started.
 	bool bInvalidated = false;
 	TSharedPtr<FVoxelRenderChunkData> ChunkData;
+	// The mesh's blocks in the world's GPU data pools; set with Mesh, null without one.
+	TSharedPtr<FVoxelChunkMaterialData> ChunkMaterialData;
 
 	explicit FVoxelRenderChunk(const FVoxelRenderChunkKey& InKey)
 		: Key(InKey)
