@@ -22,4 +22,5 @@ const FPixelFormatInfo GPixelFormats[PF_MAX] = {
 	{TEXT("A2B10G10R10"), 1, 1, 4},
 	{TEXT("R8"), 1, 1, 1},
 	{TEXT("G16"), 1, 1, 2},
+	{TEXT("R32_SINT"), 1, 1, 4},
 };

@@ -30,6 +30,8 @@ enum EPixelFormat : uint8
 	PF_R8,
 	// One 16-bit unsigned normalised channel.
 	PF_G16,
+	// One 32-bit signed integer channel.
+	PF_R32_SINT,
 	PF_MAX,
 };
 

@@ -23,5 +23,12 @@ struct FRHIGlobals
 {
 	// The pixel shaders of this device can read barycentric coordinates.
 	bool SupportsBarycentricsSemantic = false;
+	// The largest side of a 2D texture the device can make.
+	int32 MaxTextureDimensions = 16384;
 };
 extern FRHIGlobals GRHIGlobals;
+
+inline uint32 GetMax2DTextureDimension()
+{
+	return uint32(GRHIGlobals.MaxTextureDimensions);
+}
