@@ -14,13 +14,13 @@
  * materials and platforms it is compiled, and the per-stage parameter objects that bind a
  * factory's data to a shader; an FVertexFactory is one render-thread object of such a type.
  *
+ *	static const FVertexFactoryType GMyType(TEXT("FMyVertexFactory"), TEXT("/Plugin/My/MyVertexFactory.ush"),
+ *		EVertexFactoryFlags::UsedWithMaterials, &ShouldCompile, &CreateShaderParameters, nullptr);
+ *
  *	class FMyVertexFactory : public FVertexFactory
  *	{
- *		DECLARE_VERTEX_FACTORY_TYPE(FMyVertexFactory);
- *	public:
- *		static bool ShouldCompilePermutation(const FVertexFactoryShaderPermutationParameters& Parameters) { ... }
+ *		const FVertexFactoryType* GetType() const override { return &GMyType; }
  *	};
- *	IMPLEMENT_VERTEX_FACTORY_TYPE(FMyVertexFactory, "/Plugin/My/MyVertexFactory.ush", EVertexFactoryFlags::UsedWithMaterials);
  *
  * Lookups may run from any thread once static initialisation is done. Nothing compiles shaders:
  * the type answers its filter, and the parameter objects record what they bind.
@@ -234,67 +234,3 @@ private:
 	TRefCountPtr<FRHIVertexDeclaration> Declarations[int32(EVertexInputStreamType::Count)];
 	FVertexDeclarationElementList DeclarationElements[int32(EVertexInputStreamType::Count)];
 };
-
-#define DECLARE_VERTEX_FACTORY_TYPE(FactoryClass) \
-public: \
-	static const FVertexFactoryType& StaticType(); \
-	const FVertexFactoryType* GetType() const override \
-	{ \
-		return &StaticType(); \
-	} \
-private:
-
-namespace UE::VertexFactory::Private
-{
-	template<typename FactoryType>
-	constexpr FVertexFactoryType::FShouldCompilePermutation GetShouldCompilePermutation()
-	{
-		if constexpr (requires(const FVertexFactoryShaderPermutationParameters& Parameters) { FactoryType::ShouldCompilePermutation(Parameters); })
-		{
-			return &FactoryType::ShouldCompilePermutation;
-		}
-		else
-		{
-			return nullptr;
-		}
-	}
-	template<typename FactoryType>
-	constexpr FVertexFactoryType::FCreateShaderParameters GetCreateShaderParameters()
-	{
-		if constexpr (requires(EShaderFrequency Frequency) { FactoryType::CreateShaderParameters(Frequency); })
-		{
-			return &FactoryType::CreateShaderParameters;
-		}
-		else
-		{
-			return nullptr;
-		}
-	}
-	template<typename FactoryType>
-	constexpr FVertexFactoryType::FGetPSOPrecacheVertexFetchElements GetPSOPrecacheVertexFetchElements()
-	{
-		if constexpr (requires(EVertexInputStreamType StreamType, FVertexDeclarationElementList& Elements) { FactoryType::GetPSOPrecacheVertexFetchElements(StreamType, Elements); })
-		{
-			return &FactoryType::GetPSOPrecacheVertexFetchElements;
-		}
-		else
-		{
-			return nullptr;
-		}
-	}
-}
-
-// Registers the type under FactoryClass's name; TemplatePrefix is `template<>` for a specialisation.
-#define IMPLEMENT_VERTEX_FACTORY_TYPE_NAMED(TemplatePrefix, FactoryClass, TypeName, ShaderFilename, Flags) \
-	TemplatePrefix const FVertexFactoryType& FactoryClass::StaticType() \
-	{ \
-		static const FVertexFactoryType Type(TypeName, ShaderFilename, Flags, \
-			UE::VertexFactory::Private::GetShouldCompilePermutation<FactoryClass>(), \
-			UE::VertexFactory::Private::GetCreateShaderParameters<FactoryClass>(), \
-			UE::VertexFactory::Private::GetPSOPrecacheVertexFetchElements<FactoryClass>()); \
-		return Type; \
-	}
-
-#define IMPLEMENT_VERTEX_FACTORY_TYPE(FactoryClass, ShaderFilename, Flags) \
-	IMPLEMENT_VERTEX_FACTORY_TYPE_NAMED(, FactoryClass, TEXT(#FactoryClass), TEXT(ShaderFilename), Flags) \
-	[[maybe_unused]] static const FVertexFactoryType& FactoryClass##_Registration = FactoryClass::StaticType();
