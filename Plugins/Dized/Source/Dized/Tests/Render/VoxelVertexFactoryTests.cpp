@@ -10,11 +10,12 @@
 #include "Render/VoxelMegaMaterialProxy.h"
 #include "Render/VoxelMegaMaterialTexturePool.h"
 #include "RenderingThread.h"
+#include "ShaderCore.h"
 #include "Tasks/VoxelTaskContext.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <filesystem>
 
 namespace
 {
@@ -96,6 +97,11 @@ TEST(VoxelVertexFactoryTypes, ThreeTypesShareTheShaderFileAndFlags)
 		EXPECT_EQ(FString(Type->GetShaderFilename()), TEXT("/Plugin/Dized/VoxelVertexFactory.ush"));
 		EXPECT_EQ(uint32(Type->GetFlags()), 0x802EAu);
 	}
+	// The file is content of the plug-in, found through the mapped shader directory.
+	const FString* Mapped = AllShaderSourceDirectoryMappings().Find(TEXT("/Plugin/Dized"));
+	ASSERT_TRUE(Mapped);
+	EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(TCHAR_TO_UTF8(**Mapped)) / "VoxelVertexFactory.ush"));
+
 	const FVertexFactoryType& Type = FVoxelVertexFactory::GetNoBarycentricsType();
 	const struct
 	{
