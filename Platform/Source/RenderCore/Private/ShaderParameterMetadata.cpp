@@ -1,7 +1,12 @@
 #include "ShaderParameterMetadata.h"
 #include "Misc/CString.h"
+#include "Logging/LogMacros.h"
+
+#include <cstring>
 
 #include <mutex>
+
+DEFINE_LOG_CATEGORY_STATIC(LogShaderParameters, Log, All);
 
 namespace
 {
@@ -41,4 +46,23 @@ const FShaderParametersMetadata* FShaderParametersMetadata::FindByShaderVariable
 		}
 	}
 	return nullptr;
+}
+
+bool FShaderParametersMetadata::ValidateResources(const void* Contents) const
+{
+	for (const FMember& Member : Members)
+	{
+		if (Member.BaseType != UBMT_SRV && Member.BaseType != UBMT_UAV && Member.BaseType != UBMT_TEXTURE)
+		{
+			continue;
+		}
+		const void* Resource = nullptr;
+		std::memcpy(&Resource, static_cast<const uint8*>(Contents) + Member.Offset, sizeof(Resource));
+		if (!Resource)
+		{
+			UE_LOG(LogShaderParameters, Error, TEXT("%s: %s (%s) is not bound"), StructTypeName, Member.Name, Member.ShaderType);
+			return false;
+		}
+	}
+	return true;
 }

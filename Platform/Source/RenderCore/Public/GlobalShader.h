@@ -39,6 +39,8 @@ enum EShaderFrequency : uint8
 	SF_Vertex,
 	SF_Pixel,
 	SF_Compute,
+	SF_Geometry,
+	SF_RayHitGroup,
 };
 
 namespace ERHIFeatureLevel

@@ -19,6 +19,7 @@ enum EUniformBufferBaseType : uint8
 	UBMT_FLOAT32,
 	UBMT_SRV,
 	UBMT_UAV,
+	UBMT_TEXTURE,
 };
 
 class FShaderParametersMetadata
@@ -41,6 +42,12 @@ public:
 
 	/** The registered layout bound by that name, or null. */
 	static const FShaderParametersMetadata* FindByShaderVariableName(const TCHAR* Name);
+
+	/**
+	 * Whether every view and texture member of Contents (a struct of this layout) is bound; logs
+	 * an error naming the first one that is null. Uniform buffers made with validation call it.
+	 */
+	bool ValidateResources(const void* Contents) const;
 
 private:
 	const TCHAR* StructTypeName;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreTypes.h"
+#include "ShaderParameterMetadata.h"
 
 #include <memory>
 
@@ -9,6 +10,13 @@ enum EUniformBufferUsage : uint8
 	UniformBuffer_SingleDraw,
 	UniformBuffer_SingleFrame,
 	UniformBuffer_MultiFrame,
+};
+
+// Whether creating a uniform buffer checks that its views and textures are bound.
+enum class EUniformBufferValidation : uint8
+{
+	None,
+	ValidateResources,
 };
 
 /**
@@ -25,7 +33,30 @@ public:
 	{
 		TUniformBufferRef Result;
 		Result.Contents = std::make_shared<const ParameterStructType>(Value);
+		Result.Usage = Usage;
 		return Result;
+	}
+
+	/**
+	 * With ValidateResources and a struct that names its layout (static GetStructMetadata()), a
+	 * member view or texture left null is logged and no buffer is made: the result is not valid,
+	 * so nothing binds a buffer the shader would read garbage through.
+	 */
+	static TUniformBufferRef CreateUniformBufferImmediate(const ParameterStructType& Value, EUniformBufferUsage Usage, EUniformBufferValidation Validation)
+	{
+		if constexpr (requires { ParameterStructType::GetStructMetadata(); })
+		{
+			if (Validation == EUniformBufferValidation::ValidateResources && !ParameterStructType::GetStructMetadata().ValidateResources(&Value))
+			{
+				return {};
+			}
+		}
+		return CreateUniformBufferImmediate(Value, Usage);
+	}
+
+	EUniformBufferUsage GetUsage() const
+	{
+		return Usage;
 	}
 
 	const ParameterStructType* GetContents() const
@@ -43,4 +74,5 @@ public:
 
 private:
 	std::shared_ptr<const ParameterStructType> Contents;
+	EUniformBufferUsage Usage = UniformBuffer_SingleDraw;
 };

@@ -1,0 +1,6 @@
+#include "Materials/MaterialExpression.h"
+
+UMaterialExpression::UMaterialExpression()
+{
+	Outputs.Add(FExpressionOutput());
+}
