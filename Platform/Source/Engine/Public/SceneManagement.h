@@ -2,6 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "Materials/MaterialRenderProxy.h"
+#include "PrimitiveSceneProxy.h"
 
 #include <memory>
 #include <vector>
@@ -22,6 +23,13 @@ public:
 	{
 		return int32(OneFrameMaterialProxies.size());
 	}
+
+	// A batch drawn in the view of that index this frame; recorded in MeshBatches.
+	void AddMesh(int32 ViewIndex, const FMeshBatch& MeshBatch)
+	{
+		MeshBatches.Add(TPair<int32, FMeshBatch>(ViewIndex, MeshBatch));
+	}
+	TArray<TPair<int32, FMeshBatch>> MeshBatches;
 
 private:
 	std::vector<std::unique_ptr<FMaterialRenderProxy>> OneFrameMaterialProxies;

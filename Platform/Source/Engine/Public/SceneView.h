@@ -110,6 +110,8 @@ public:
 	const FSceneInterface* Scene;
 	TArray<const FSceneView*> Views;
 	uint32 FrameNumber = 0;
+	// An editor or debug view (wireframe, selection, collision views): primitives draw dynamically.
+	bool bRichView = false;
 	// Set by the renderer on the render thread for the frame it renders.
 	TRDGUniformBufferRef<FSceneTextureUniformParameters> SceneTexturesUniformBuffer = nullptr;
 

@@ -125,3 +125,12 @@ void FRHICommandListBase::CopyTexture(FRHITexture* Source, FRHITexture* Dest, co
 		std::memmove(To, From, RowBytes);
 	}
 }
+
+FShaderResourceViewRHIRef RHICreateShaderResourceView(FRHIBuffer* Buffer, const EPixelFormat Format)
+{
+	if (!Buffer)
+	{
+		return nullptr;
+	}
+	return new FRHIShaderResourceView(Buffer, Format);
+}

@@ -19,16 +19,17 @@
  */
 enum EBufferUsageFlags : uint32
 {
+	// The renderer's own bit values: shaders and captures compare usages as numbers.
 	BUF_None = 0,
-	BUF_Static = 1 << 0,
-	BUF_Dynamic = 1 << 1,
-	BUF_UnorderedAccess = 1 << 2,
-	BUF_ByteAddressBuffer = 1 << 3,
-	BUF_StructuredBuffer = 1 << 4,
-	BUF_ShaderResource = 1 << 5,
-	BUF_VertexBuffer = 1 << 6,
-	BUF_IndexBuffer = 1 << 7,
-	BUF_DrawIndirect = 1 << 8,
+	BUF_Static = 0x0001,
+	BUF_Dynamic = 0x0002,
+	BUF_UnorderedAccess = 0x0008,
+	BUF_ByteAddressBuffer = 0x0020,
+	BUF_DrawIndirect = 0x0080,
+	BUF_ShaderResource = 0x0100,
+	BUF_StructuredBuffer = 0x1000,
+	BUF_VertexBuffer = 0x4000,
+	BUF_IndexBuffer = 0x8000,
 };
 
 enum EResourceLockMode : uint8
@@ -249,3 +250,32 @@ struct FGraphicsPipelineStateInitializer
 	FRHIDepthStencilState* DepthStencilState = nullptr;
 	EPrimitiveType PrimitiveType = PT_TriangleList;
 };
+
+/** A typed read view of a buffer: how shaders see its elements. Keeps the buffer alive. */
+class FRHIShaderResourceView : public FRHIResource
+{
+public:
+	FRHIShaderResourceView(FRHIBuffer* InBuffer, EPixelFormat InFormat)
+		: FRHIResource(InBuffer ? *InBuffer->GetName() : nullptr)
+		, Buffer(InBuffer)
+		, Format(InFormat)
+	{
+	}
+	FRHIBuffer* GetBuffer() const
+	{
+		return Buffer.GetReference();
+	}
+	EPixelFormat GetFormat() const
+	{
+		return Format;
+	}
+
+private:
+	TRefCountPtr<FRHIBuffer> Buffer;
+	EPixelFormat Format;
+};
+
+using FShaderResourceViewRHIRef = TRefCountPtr<FRHIShaderResourceView>;
+
+/** A view of Buffer read as Format; null without a buffer. */
+FShaderResourceViewRHIRef RHICreateShaderResourceView(FRHIBuffer* Buffer, EPixelFormat Format);

@@ -56,6 +56,7 @@ void UActorComponent::RegisterComponentWithWorld(UWorld* InWorld)
 	WorldPrivate = InWorld;
 	bRegistered = true;
 	OnRegister();
+	CreateRenderState();
 	CreatePhysicsState();
 	InitializeComponent();
 	AActor* Owner = GetOwner();
@@ -72,6 +73,7 @@ void UActorComponent::UnregisterComponent()
 		return;
 	}
 	DestroyPhysicsState();
+	DestroyRenderState();
 	OnUnregister();
 	bRegistered = false;
 	WorldPrivate = nullptr;
@@ -144,10 +146,41 @@ void UActorComponent::EndPlay(EEndPlayReason::Type EndPlayReason)
 
 void UActorComponent::BeginDestroy()
 {
+	DestroyRenderState();
 	if (bRegistered)
 	{
 		OnUnregister();
 		bRegistered = false;
 	}
 	Super::BeginDestroy();
+}
+
+void UActorComponent::MarkRenderStateDirty()
+{
+	++NumRenderStateDirtyMarks;
+	if (bRenderStateCreated)
+	{
+		DestroyRenderState();
+		CreateRenderState();
+	}
+}
+
+void UActorComponent::CreateRenderState()
+{
+	if (bRenderStateCreated || !bRegistered || IsTemplate())
+	{
+		return;
+	}
+	bRenderStateCreated = true;
+	CreateRenderState_Concurrent();
+}
+
+void UActorComponent::DestroyRenderState()
+{
+	if (!bRenderStateCreated)
+	{
+		return;
+	}
+	bRenderStateCreated = false;
+	DestroyRenderState_Concurrent();
 }

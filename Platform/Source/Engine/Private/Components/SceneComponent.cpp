@@ -2,6 +2,8 @@
 
 #include "Engine/World.h"
 #include "Physics/PhysScene.h"
+#include "PrimitiveSceneProxy.h"
+#include "RenderingThread.h"
 
 #include <atomic>
 
@@ -264,4 +266,32 @@ void USceneComponent::SetHiddenInGame(const bool bNewHidden, const bool bPropaga
 			Child->SetHiddenInGame(bNewHidden, true);
 		}
 	}
+}
+
+void UPrimitiveComponent::CreateRenderState_Concurrent()
+{
+	check(!SceneProxy);
+	SceneProxy = CreateSceneProxy();
+	if (!SceneProxy)
+	{
+		return;
+	}
+	ENQUEUE_RENDER_COMMAND(CacheStaticElementsCommand)([Proxy = SceneProxy](FRHICommandListImmediate&)
+	{
+		Proxy->CacheStaticElements();
+	});
+}
+
+void UPrimitiveComponent::DestroyRenderState_Concurrent()
+{
+	FPrimitiveSceneProxy* Proxy = SceneProxy;
+	SceneProxy = nullptr;
+	if (!Proxy)
+	{
+		return;
+	}
+	ENQUEUE_RENDER_COMMAND(DeleteSceneProxyCommand)([Proxy](FRHICommandListImmediate&)
+	{
+		delete Proxy;
+	});
 }

@@ -59,8 +59,13 @@ public:
 	void SetCanEverAffectNavigation(bool bRelevant) { bCanEverAffectNavigation = bRelevant; }
 	bool CanEverAffectNavigation() const { return bCanEverAffectNavigation; }
 
-	// Tells the renderer to take the component's state again; the stand-in counts the requests.
-	void MarkRenderStateDirty() { ++NumRenderStateDirtyMarks; }
+	// Tells the renderer to take the component's state again (counted); a registered component's
+	// render state is made again at once.
+	void MarkRenderStateDirty();
+	// Made at registration, destroyed at unregistration and destruction.
+	void CreateRenderState();
+	void DestroyRenderState();
+	bool IsRenderStateCreated() const { return bRenderStateCreated; }
 	int32 GetNumRenderStateDirtyMarks() const { return NumRenderStateDirtyMarks; }
 
 	bool ComponentHasTag(FName Tag) const { return ComponentTags.Contains(Tag); }
@@ -74,6 +79,8 @@ protected:
 	virtual bool ShouldCreatePhysicsState() const { return false; }
 	virtual void OnCreatePhysicsState() {}
 	virtual void OnDestroyPhysicsState() {}
+	virtual void CreateRenderState_Concurrent() {}
+	virtual void DestroyRenderState_Concurrent() {}
 
 	bool bCanEverAffectNavigation = true;
 
@@ -84,6 +91,7 @@ private:
 	bool bHasBeenCreated = false;
 	bool bIsBeingDestroyed = false;
 	bool bPhysicsStateCreated = false;
+	bool bRenderStateCreated = false;
 	int32 NumRenderStateDirtyMarks = 0;
 	UWorld* WorldPrivate = nullptr;
 };

@@ -12,6 +12,10 @@
 #include "SceneComponent.generated.h"
 
 class FSceneInterface;
+class FPrimitiveSceneProxy;
+class URuntimeVirtualTexture;
+struct FStreamingRenderAssetPrimitiveInfo;
+struct FStreamingTextureLevelContext;
 class UBodySetup;
 class UMaterialInterface;
 struct FHitResult;
@@ -289,6 +293,22 @@ public:
 	ELightmapType GetLightmapType() const { return LightmapType; }
 	// The engine's setter also refreshes the static lighting it caches; the stand-in only stores.
 	void SetLightmapType(ELightmapType InLightmapType) { LightmapType = InLightmapType; }
+
+	UPROPERTY()
+	bool bRayTracingFarField = false;
+	UPROPERTY()
+	bool bHasNoStreamableTextures = false;
+	UPROPERTY()
+	TArray<TObjectPtr<URuntimeVirtualTexture>> RuntimeVirtualTextures;
+
+	// The render thread's side of the component, made on registration and whenever the render
+	// state is marked dirty (null when CreateSceneProxy makes none); read it on the render thread.
+	FPrimitiveSceneProxy* SceneProxy = nullptr;
+	virtual FPrimitiveSceneProxy* CreateSceneProxy() { return nullptr; }
+	void CreateRenderState_Concurrent() override;
+	void DestroyRenderState_Concurrent() override;
+	virtual void GetUsedMaterials(TArray<UMaterialInterface*>& OutMaterials, bool bGetDebugMaterials = false) const {}
+	virtual void GetStreamingRenderAssetInfo(FStreamingTextureLevelContext& LevelContext, TArray<FStreamingRenderAssetPrimitiveInfo>& OutStreamingRenderAssets) const {}
 
 	// Local to world of what is drawn.
 	FMatrix GetRenderMatrix() const;
