@@ -18,12 +18,8 @@ namespace
 		{
 			return nullptr;
 		}
-		FBufferRHIRef Buffer = RHICreateBuffer(uint32(NumBytes), sizeof(T), Usage, Name);
-		if (Buffer)
-		{
-			FMemory::Memcpy(Buffer->GetData(), Data.GetData(), NumBytes);
-		}
-		return Buffer;
+		// Static buffers get their bytes at creation: no zero fill to overwrite.
+		return RHICreateBuffer(uint32(NumBytes), sizeof(T), Usage, Name, Data.GetData());
 	}
 
 	int32 MakeRayTracingGeometryNumber()
