@@ -5,6 +5,7 @@
 #include "RHIStaticStates.h"
 #include "GlobalShader.h"
 #include "Misc/EnumClassFlags.h"
+#include "UObject/ObjectPtr.h"
 #include "VT/RuntimeVirtualTexture.h"
 
 #include <memory>

@@ -14,6 +14,15 @@ FRHIBuffer::FRHIBuffer(const uint32 InSize, const uint32 InStride, const uint32 
 	Data.SetNumZeroed(int64(InSize));
 }
 
+FRHIBuffer::FRHIBuffer(const uint32 InSize, const uint32 InStride, const uint32 InUsage, const TCHAR* InName, const void* InitialData)
+	: FRHIResource(InName)
+	, Stride(InStride)
+	, Usage(InUsage)
+{
+	Data.SetNumUninitialized(int64(InSize));
+	FMemory::Memcpy(Data.GetData(), InitialData, InSize);
+}
+
 FRHITexture::FRHITexture(const int32 InSizeX, const int32 InSizeY, const EPixelFormat InFormat, const TCHAR* InName)
 	: FRHIResource(InName)
 	, SizeX(InSizeX)
@@ -38,6 +47,20 @@ FBufferRHIRef RHICreateBuffer(const uint32 Size, const uint32 Stride, const uint
 		return nullptr;
 	}
 	return new FRHIBuffer(Size, Stride, Usage, Name);
+}
+
+FBufferRHIRef RHICreateBuffer(const uint32 Size, const uint32 Stride, const uint32 Usage, const TCHAR* Name, const void* InitialData)
+{
+	if (!InitialData)
+	{
+		return RHICreateBuffer(Size, Stride, Usage, Name);
+	}
+	if (Size == 0 || (Stride != 0 && Size % Stride != 0))
+	{
+		UE_LOG(LogRHI, Error, TEXT("RHICreateBuffer %s: %u bytes are not whole elements of %u bytes"), Name ? Name : TEXT(""), Size, Stride);
+		return nullptr;
+	}
+	return new FRHIBuffer(Size, Stride, Usage, Name, InitialData);
 }
 
 FTextureRHIRef RHICreateTexture2D(const int32 SizeX, const int32 SizeY, const EPixelFormat Format, const TCHAR* Name)

@@ -58,6 +58,8 @@ class FRHIBuffer : public FRHIResource
 {
 public:
 	FRHIBuffer(uint32 InSize, uint32 InStride, uint32 InUsage, const TCHAR* InName);
+	// Filled with the first InSize bytes of InitialData instead of zeros.
+	FRHIBuffer(uint32 InSize, uint32 InStride, uint32 InUsage, const TCHAR* InName, const void* InitialData);
 
 	uint32 GetSize() const
 	{
@@ -150,6 +152,8 @@ using FTextureRHIRef = TRefCountPtr<FRHITexture>;
 
 /** A zero-filled buffer of Size bytes; null when Size is 0 or Stride does not divide it. */
 FBufferRHIRef RHICreateBuffer(uint32 Size, uint32 Stride, uint32 Usage, const TCHAR* Name);
+/** The same, holding the first Size bytes of InitialData (an upload at creation, as static buffers are made). */
+FBufferRHIRef RHICreateBuffer(uint32 Size, uint32 Stride, uint32 Usage, const TCHAR* Name, const void* InitialData);
 
 /** A zero-filled texture; null for a size that is not positive or not whole blocks, or over 4 GiB. */
 FTextureRHIRef RHICreateTexture2D(int32 SizeX, int32 SizeY, EPixelFormat Format, const TCHAR* Name);

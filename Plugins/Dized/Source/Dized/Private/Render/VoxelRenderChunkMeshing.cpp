@@ -1,5 +1,6 @@
 #include "Render/VoxelRenderSubsystem.h"
 
+#include "Collision/VoxelCollider.h"
 #include "Containers/VoxelHashMap.h"
 #include "Dependencies/VoxelDependencyCollector.h"
 #include "Dependencies/VoxelDependencyTracker.h"
@@ -8,8 +9,10 @@
 #include "Mesher/VoxelCellGenerator.h"
 #include "Render/VoxelChunkMaterialData.h"
 #include "Render/VoxelMegaMaterialProxy.h"
+#include "Render/VoxelMeshRenderData.h"
 #include "Render/VoxelRenderChunkData.h"
 #include "Render/VoxelRenderChunkTree.h"
+#include "RenderingThread.h"
 #include "World/VoxelWorldConfig.h"
 
 // The meshing steps of the pass: chunks awaiting generation are meshed one column (LOD, X, Y) per
@@ -274,6 +277,63 @@ FVoxelFuture FVoxelRenderSubsystem::BuildChunkData()
 
 FVoxelFuture FVoxelRenderSubsystem::BuildChunkResources(const TSharedRef<FVoxelRenderChunk>& Chunk, const TSharedRef<const FVoxelChunkMesh>& Mesh, const FVoxelChunkNeighborLODs& NeighborLODs)
 {
-	// Colliders, Nanite builds and mesh render data are made by the later render stages.
-	return {};
+	const FVoxelWorldConfig& Config = GetConfig();
+	const int32 LOD = Chunk->Key.LOD;
+	// Until chunks can be built as Nanite meshes every chunk draws its own mesh in the main pass,
+	// whatever the world asks: a chunk that nothing draws would be a hole.
+	constexpr bool bNanite = false;
+	const bool bRayTracing = Config.bEnableRaytracing && Config.RaytracingMaxLOD >= LOD;
+	const bool bDistanceField = Config.bGenerateMeshDistanceFields && Config.MeshDistanceFieldMaxLOD >= LOD;
+	const bool bLumen = Config.bEnableLumen;
+	const bool bNeedsMesh = bRayTracing || bDistanceField || !bNanite || Config.RuntimeVirtualTextures.Num() > 0;
+
+	TArray<FVoxelFuture> Futures;
+	if (Config.VisibilityCollision.GetCollisionEnabled() != ECollisionEnabled::NoCollision)
+	{
+		const FVoxelPromise Promise;
+		Futures.Add(Promise.GetFuture());
+		Dized::AsyncTask(EVoxelTaskThread::Background, [Chunk, Mesh, Promise]
+		{
+			const TSharedPtr<const FVoxelCollider> Collider = FVoxelCollider::Create(*Mesh);
+			if (Chunk->ChunkData)
+			{
+				Chunk->ChunkData->Collider = ConstCastSharedPtr<FVoxelCollider>(Collider);
+			}
+			Promise.Set();
+		});
+	}
+	if (bNeedsMesh)
+	{
+		const FVoxelPromise Promise;
+		Futures.Add(Promise.GetFuture());
+		Dized::AsyncTask(EVoxelTaskThread::Background, [this, Chunk, Mesh, NeighborLODs, bLumen, bRayTracing, bDistanceField, Promise]
+		{
+			const TSharedRef<FVoxelMeshRenderData> RenderData = MakeShareable(
+				new FVoxelMeshRenderData(Mesh, nullptr, !bNanite, bLumen, bRayTracing, bDistanceField, GetConfig().RuntimeVirtualTextures, NeighborLODs),
+				[](FVoxelMeshRenderData* Object)
+				{
+					// Its GPU objects belong to the render thread.
+					ENQUEUE_RENDER_COMMAND(DeleteVoxelMeshRenderData)([Object](FRHICommandListImmediate&)
+					{
+						delete Object;
+					});
+				});
+			const auto Store = [Chunk, RenderData, Promise]
+			{
+				if (Chunk->ChunkData)
+				{
+					Chunk->ChunkData->MeshRenderData = RenderData;
+				}
+				Promise.Set();
+			};
+			const FVoxelFuture Initialized = RenderData->InitializeAsync(*this);
+			if (Initialized.IsComplete())
+			{
+				Store();
+				return;
+			}
+			Initialized.Then(EVoxelTaskThread::Inline, Store);
+		});
+	}
+	return FVoxelFuture(TConstArrayView<FVoxelFuture>(Futures));
 }

@@ -5,7 +5,10 @@
 #include "Dependencies/VoxelDependencyTracker.h"
 #include "Layers/VoxelLayers.h"
 #include "Layers/VoxelLayerStack.h"
+#include "Materials/MaterialInstanceDynamic.h"
+#include "Objects/VoxelMaterialRef.h"
 #include "Render/VoxelRenderChunkData.h"
+#include "Render/VoxelRenderComponentUpdater.h"
 #include "Render/VoxelRenderChunkBalancer.h"
 #include "Render/VoxelRenderChunkTree.h"
 #include "Render/VoxelRenderInvokers.h"
@@ -140,6 +143,29 @@ void FVoxelRenderSubsystem::Initialize()
 	}
 	// The view's lists change on the game thread: read them here, not on the pass's worker.
 	bViewHasInvokers = InvokersView && (InvokersView->LastCameraPoints.Num() > 0 || InvokersView->LastLODVolumes.Num() > 0);
+
+	// One dynamic instance per target, kept across states while its parent stays the target's
+	// material: the pools bind their textures to these instances, the components draw with them.
+	const TSharedPtr<const FVoxelMegaMaterialProxy>& Proxy = GetConfig().MegaMaterialProxy;
+	const FVoxelMegaMaterialProxy& MegaMaterial = Proxy ? *Proxy : *FVoxelMegaMaterialProxy::GetDefault();
+	for (int32 Target = 0; Target < int32(UE_ARRAY_COUNT(Materials)); Target++)
+	{
+		UMaterialInterface* Parent = Cast<UMaterialInterface>(MegaMaterial.GetTargetMaterial(EVoxelMegaMaterialTarget(Target)).Resolve());
+		if (Materials[Target])
+		{
+			const UMaterialInstanceDynamic* Instance = Cast<UMaterialInstanceDynamic>(Materials[Target]->GetMaterial());
+			if (!Instance || Instance->GetParent() != Parent)
+			{
+				Materials[Target].Reset();
+			}
+		}
+		if (!Materials[Target])
+		{
+			// Without a parent the reference falls back to the engine's default surface material.
+			UMaterialInstanceDynamic* Instance = Parent ? UMaterialInstanceDynamic::Create(Parent, GetTransientPackage()) : nullptr;
+			Materials[Target] = FVoxelMaterialRef::Make(Instance);
+		}
+	}
 }
 
 void FVoxelRenderSubsystem::Compute()
@@ -270,8 +296,12 @@ void FVoxelRenderSubsystem::RunPass(const TSharedRef<FVoxelRenderInvokers>& Invo
 void FVoxelRenderSubsystem::Render(FVoxelWorldRuntime& Runtime)
 {
 	check(IsInGameThread());
-	// Components come with the mesh component's updater; until then the records are only
-	// released, and off the game thread.
+	{
+		FVoxelRenderComponentUpdater Updater(Runtime, GetConfig(), *this);
+		Updater.ReleaseChunkComponents(ChunkDataToDestroy);
+		Updater.UpdateChunkComponents(ChunkDataToApply);
+		Updater.ReturnUnusedComponents();
+	}
 	ChunkDataToApply.Reset();
 
 	// Once per update: what the pass allocated reaches the textures before anything draws it.

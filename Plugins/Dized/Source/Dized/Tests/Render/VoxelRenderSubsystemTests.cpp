@@ -8,11 +8,16 @@
 #include "Dependencies/VoxelDependencyTracker.h"
 #include "Invokers/VoxelCameraInvokerComponent.h"
 #include "Mesher/VoxelChunkMesh.h"
+#include "Objects/VoxelMaterialRef.h"
 #include "Query/QueryTestFixture.h"
+#include "Render/VoxelMeshComponent.h"
+#include "Render/VoxelMeshSceneProxy.h"
+#include "Render/VoxelMeshRenderData.h"
 #include "Render/VoxelRenderChunkData.h"
 #include "Render/VoxelRenderChunkTree.h"
 #include "Render/VoxelRenderInvokers.h"
 #include "RHIGlobals.h"
+#include "RenderingThread.h"
 #include "TestGameThread.h"
 #include "World/VoxelState.h"
 #include "World/VoxelWorld.h"
@@ -212,7 +217,11 @@ TEST_F(VoxelRenderSubsystemTest, NeighbourSignaturesReadLeavesUpToTheRootAndRene
 	EXPECT_EQ(Count(Subsystem.ChunkDataToApply, First), 1);
 	EXPECT_EQ(Subsystem.ChunkDataToDestroy.Num(), 0);
 
-	// The same signature again: nothing happens (no mesh render data to re-bind).
+	// The same signature again, its render data bound to the current material by the component
+	// updater: nothing happens.
+	ASSERT_TRUE(First->MeshRenderData);
+	Subsystem.Materials[0] = FVoxelMaterialRef::Default();
+	First->Material = Subsystem.Materials[0];
 	Build(Subsystem);
 	EXPECT_EQ(C->ChunkData, First);
 	EXPECT_EQ(Count(Subsystem.ChunkDataToApply, First), 1);
@@ -390,6 +399,87 @@ TEST_F(VoxelRenderSubsystemTest, AConvergedPlaneWritesAnObjWhoseVerticesLieOnThe
 	EXPECT_EQ(NumReadVertices, NumVertices);
 	EXPECT_EQ(NumReadTriangles, NumTriangles);
 	EXPECT_LE(WorstCells, 1e-3);
+
+	// The same frame as the renderer draws it: each leaf's mesh component has a proxy with one
+	// static batch, whose "Indices" and "Vertices" through the proxy's local-to-world give the
+	// OBJ above again.
+	FlushRenderingCommands();
+	const std::string DrawnPath = testing::TempDir() + "VoxelRenderConvergedPlaneDrawn.obj";
+	{
+		std::ofstream Drawn(DrawnPath);
+		ASSERT_TRUE(Drawn.good());
+		char Buffer[128];
+		int32 NumDrawnVertices = 0;
+		for (const FVoxelRenderChunkKey& Key : Render.ChunkTree->ChunksToRender)
+		{
+			const FVoxelRenderChunk& Chunk = *Render.ChunkTree->Chunks.FindChecked(Key);
+			if (!Chunk.Mesh.IsSet() || !Chunk.Mesh.GetValue())
+			{
+				continue;
+			}
+			const UVoxelMeshComponent* Component = Cast<UVoxelMeshComponent>(Chunk.ChunkData->MeshComponent.Resolve());
+			ASSERT_TRUE(Component && Component->SceneProxy);
+			const FVoxelMeshSceneProxy& Proxy = static_cast<const FVoxelMeshSceneProxy&>(*Component->SceneProxy);
+			ASSERT_EQ(Proxy.StaticMeshes.Num(), 1);
+			const FMeshBatchElement& Element = Proxy.StaticMeshes[0].Mesh.Elements[0];
+			ASSERT_TRUE(Element.IndexBuffer && Proxy.RenderData->VertexBuffer);
+			EXPECT_EQ(Element.IndexBuffer->GetName(), TEXT("Indices"));
+			const FRHIBuffer& Vertices = *Proxy.RenderData->VertexBuffer;
+			EXPECT_EQ(Vertices.GetName(), TEXT("Vertices"));
+			const FVector4f* Positions = reinterpret_cast<const FVector4f*>(Vertices.GetData());
+			const int32 NumChunkVertices = int32(Vertices.GetSize() / sizeof(FVector4f));
+			for (int32 Index = 0; Index < NumChunkVertices; Index++)
+			{
+				const FVector World = Proxy.GetLocalToWorld().TransformPosition(FVector(Positions[Index].X, Positions[Index].Y, Positions[Index].Z));
+				std::snprintf(Buffer, sizeof(Buffer), "v %.6f %.6f %.6f\n", World.X, World.Y, World.Z);
+				Drawn << Buffer;
+			}
+			const int32* Indices = reinterpret_cast<const int32*>(Element.IndexBuffer->GetData());
+			for (uint32 Triangle = 0; Triangle < Element.NumPrimitives; Triangle++)
+			{
+				std::snprintf(Buffer, sizeof(Buffer), "f %d %d %d\n", NumDrawnVertices + Indices[3 * Triangle] + 1, NumDrawnVertices + Indices[3 * Triangle + 1] + 1, NumDrawnVertices + Indices[3 * Triangle + 2] + 1);
+				Drawn << Buffer;
+			}
+			NumDrawnVertices += NumChunkVertices;
+		}
+	}
+	const auto ReadObj = [](const std::string& ObjPath, TArray<FVector>& OutVertices, TArray<FIntVector>& OutFaces)
+	{
+		std::ifstream Obj(ObjPath);
+		std::string ObjLine;
+		while (std::getline(Obj, ObjLine))
+		{
+			std::istringstream Stream(ObjLine);
+			std::string Tag;
+			Stream >> Tag;
+			if (Tag == "v")
+			{
+				FVector Vertex;
+				Stream >> Vertex.X >> Vertex.Y >> Vertex.Z;
+				OutVertices.Add(Vertex);
+			}
+			else if (Tag == "f")
+			{
+				FIntVector Face;
+				Stream >> Face.X >> Face.Y >> Face.Z;
+				OutFaces.Add(Face);
+			}
+		}
+	};
+	TArray<FVector> MeshedVertices;
+	TArray<FIntVector> MeshedFaces;
+	TArray<FVector> DrawnVertices;
+	TArray<FIntVector> DrawnFaces;
+	ReadObj(Path, MeshedVertices, MeshedFaces);
+	ReadObj(DrawnPath, DrawnVertices, DrawnFaces);
+	ASSERT_EQ(DrawnVertices.Num(), MeshedVertices.Num());
+	EXPECT_EQ(DrawnFaces, MeshedFaces);
+	double WorstUnits = 0.0;
+	for (int32 Index = 0; Index < MeshedVertices.Num(); Index++)
+	{
+		WorstUnits = FMath::Max(WorstUnits, FVector::Distance(DrawnVertices[Index], MeshedVertices[Index]));
+	}
+	EXPECT_LE(WorstUnits, 1e-3);
 }
 
 TEST_F(VoxelRenderSubsystemTest, WithoutInvokersTheComputeDiscardsTheTreeAndQueuesEveryRecord)

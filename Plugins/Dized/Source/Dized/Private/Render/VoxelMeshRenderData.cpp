@@ -1,0 +1,168 @@
+#include "Render/VoxelMeshRenderData.h"
+
+#include "DistanceFieldAtlas.h"
+#include "MeshCardRepresentation.h"
+#include "RayTracingGeometry.h"
+#include "RenderingThread.h"
+
+#include <atomic>
+
+namespace
+{
+	// Null for an empty array: the RHI refuses zero-sized buffers, and an empty view is no view.
+	template <typename T>
+	FBufferRHIRef CreateFilledBuffer(const TConstArrayView<T> Data, const uint32 Usage, const TCHAR* Name)
+	{
+		const uint64 NumBytes = uint64(Data.Num()) * sizeof(T);
+		if (NumBytes == 0 || NumBytes > MAX_uint32)
+		{
+			return nullptr;
+		}
+		// Static buffers get their bytes at creation: no zero fill to overwrite.
+		return RHICreateBuffer(uint32(NumBytes), sizeof(T), Usage, Name, Data.GetData());
+	}
+
+	int32 MakeRayTracingGeometryNumber()
+	{
+		static std::atomic<int32> Counter{0};
+		return ++Counter;
+	}
+}
+
+FVoxelMeshRenderData::FVoxelMeshRenderData(
+	const TSharedRef<const FVoxelChunkMesh>& InMesh,
+	const TSharedPtr<FVoxelChunkMaterialData>& InMaterialData,
+	const bool bInRenderMainPass,
+	const bool bInLumen,
+	const bool bInRayTracing,
+	const bool bInDistanceField,
+	const TArray<TWeakObjectPtr<URuntimeVirtualTexture>>& InRuntimeVirtualTextures,
+	const FVoxelChunkNeighborLODs& NeighborLODs)
+	: Mesh(InMesh)
+	, MaterialData(InMaterialData)
+	, bRenderMainPass(bInRenderMainPass)
+	, bLumen(bInLumen)
+	, bRayTracing(bInRayTracing)
+	, bDistanceField(bInDistanceField)
+	, RuntimeVirtualTextures(InRuntimeVirtualTextures)
+{
+	const TArray<FVector3f> Transitioned = InMesh->GetTransitionedVertices(NeighborLODs);
+	Vertices.SetNumUninitialized(Transitioned.Num());
+	for (int32 Index = 0; Index < Transitioned.Num(); Index++)
+	{
+		const FVector3f& Position = Transitioned[Index];
+		Vertices[Index] = FVector4f(Position.X, Position.Y, Position.Z, 1.f);
+	}
+}
+
+FVoxelMeshRenderData::~FVoxelMeshRenderData()
+{
+	IndexBuffer = nullptr;
+	IndicesSRV = nullptr;
+	VertexBuffer = nullptr;
+	VerticesSRV = nullptr;
+	NormalBuffer = nullptr;
+	NormalsSRV = nullptr;
+	if (RayTracingGeometryGroupHandle != -1)
+	{
+		FRayTracingGeometryManager::Get().ReleaseRayTracingGeometryGroup(RayTracingGeometryGroupHandle);
+		RayTracingGeometryGroupHandle = -1;
+	}
+	if (RayTracingGeometry)
+	{
+		RayTracingGeometry->ReleaseResource();
+		RayTracingGeometry.Reset();
+	}
+	DistanceField.Reset();
+	CardRepresentation.Reset();
+}
+
+TUniquePtr<FCardRepresentationData> FVoxelMeshRenderData::MakeCardRepresentation(const FVoxelBox& Bounds)
+{
+	TUniquePtr<FCardRepresentationData> Result = MakeUnique<FCardRepresentationData>();
+	FMeshCardsBuildData& Build = Result->MeshCardsBuildData;
+	Build.Bounds = FBox(Bounds.Min, Bounds.Max);
+
+	const FVector3f Center = FVector3f(Bounds.GetCenter());
+	// One voxel of margin: a card flush with the surface captures nothing of a face on the border.
+	const FVector3f Extent = FVector3f((Bounds.Max - Bounds.Min) / 2.0) + FVector3f(1.f, 1.f, 1.f);
+	for (int32 Direction = 0; Direction < 6; Direction++)
+	{
+		FVector3f Normal(0.f, 0.f, 0.f);
+		Normal[Direction / 2] = Direction % 2 == 0 ? -1.f : 1.f;
+
+		FLumenCardBuildData Card;
+		Card.AxisAlignedDirectionIndex = uint8(Direction);
+		Card.OBB.Origin = Center;
+		Card.OBB.AxisZ = Normal;
+		Normal.FindBestAxisVectors(Card.OBB.AxisX, Card.OBB.AxisY);
+		const auto Along = [&](const FVector3f& Axis)
+		{
+			return FMath::Abs(Axis.X) * Extent.X + FMath::Abs(Axis.Y) * Extent.Y + FMath::Abs(Axis.Z) * Extent.Z;
+		};
+		Card.OBB.Extent = FVector3f(Along(Card.OBB.AxisX), Along(Card.OBB.AxisY), Along(Card.OBB.AxisZ));
+		Build.CardBuildData.Add(Card);
+	}
+	Result->CardRepresentationDataId = FCardRepresentationData::MakeNextId();
+	return Result;
+}
+
+FVoxelFuture FVoxelMeshRenderData::InitializeAsync(const FVoxelRenderSubsystem& RenderSubsystem)
+{
+	if (bDistanceField)
+	{
+		DistanceField = Mesh->DistanceField;
+	}
+	CardRepresentation = MakeCardRepresentation(Mesh->Bounds);
+
+	const FVoxelPromise Promise;
+	ENQUEUE_RENDER_COMMAND(InitVoxelMeshRenderData)([This = AsShared(), Promise](FRHICommandListImmediate& RHICmdList)
+	{
+		This->InitRHI(RHICmdList);
+		Promise.Set();
+	});
+	return Promise.GetFuture();
+}
+
+void FVoxelMeshRenderData::InitRHI(FRHICommandListBase& RHICmdList)
+{
+	IndexBuffer = CreateFilledBuffer(TConstArrayView<int32>(Mesh->Indices), IndexBufferUsage, TEXT("Indices"));
+	IndicesSRV = RHICreateShaderResourceView(IndexBuffer, PF_R32_UINT);
+
+	VertexBuffer = CreateFilledBuffer(TConstArrayView<FVector4f>(Vertices), VertexBufferUsage, TEXT("Vertices"));
+	VerticesSRV = RHICreateShaderResourceView(VertexBuffer, PF_A32B32G32R32F);
+
+	NormalBuffer = CreateFilledBuffer(TConstArrayView<FVoxelOctahedron>(Mesh->Normals), VertexBufferUsage, TEXT("Normals"));
+	NormalsSRV = RHICreateShaderResourceView(NormalBuffer, PF_R8G8);
+
+	Vertices.Empty();
+
+	if (!bRayTracing || !IndexBuffer || !VertexBuffer)
+	{
+		return;
+	}
+	const uint32 NumPrimitives = uint32(GetNumIndices() / 3);
+	RayTracingGeometryGroupHandle = FRayTracingGeometryManager::Get().RegisterRayTracingGeometryGroup(1);
+
+	FRayTracingGeometryInitializer Initializer;
+	Initializer.IndexBuffer = IndexBuffer;
+	Initializer.TotalPrimitiveCount = NumPrimitives;
+	Initializer.GeometryGroupHandle = RayTracingGeometryGroupHandle;
+	Initializer.DebugName = FName(TEXT("FVoxelMeshSceneProxy"), MakeRayTracingGeometryNumber());
+
+	FRayTracingGeometrySegment& Segment = Initializer.Segments.Emplace_GetRef();
+	Segment.VertexBuffer = VertexBuffer;
+	Segment.VertexBufferElementType = VET_Float4;
+	Segment.VertexBufferStride = sizeof(FVector4f);
+	Segment.VertexBufferOffset = 0;
+	Segment.FirstPrimitive = 0;
+	Segment.MaxVertices = uint32(GetNumVertices());
+	Segment.NumPrimitives = NumPrimitives;
+	Segment.bForceOpaque = false;
+	Segment.bAllowDuplicateAnyHitShaderInvocation = true;
+	Segment.bEnabled = true;
+
+	RayTracingGeometry = MakeUnique<FRayTracingGeometry>();
+	RayTracingGeometry->SetInitializer(MoveTemp(Initializer));
+	RayTracingGeometry->InitResource(RHICmdList);
+}
