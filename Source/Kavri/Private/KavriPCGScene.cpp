@@ -197,17 +197,8 @@ namespace
 			Node.InputPins.FindChecked(TEXT("B")).DefaultValue = FVoxelPinValue::Make(0.0);
 		}
 		AddNode<FVoxelNode_SplitPoints>(Graph, TEXT("Split"));
-		{
-			FVoxelPinValue& Translation = AddNode<FVoxelNode_ApplyTranslation>(Graph, TEXT("Lift")).InputPins.FindChecked(TEXT("Translation")).DefaultValue;
-			if (Translation.Is<FVector>())
-			{
-				Translation.Get<FVector>() = FVector(0., 0., 50.);
-			}
-			else
-			{
-				Translation.Get<FVoxelDoubleVector>() = FVoxelDoubleVector(0., 0., 50.);
-			}
-		}
+		AddNode<FVoxelNode_ApplyTranslation>(Graph, TEXT("Lift"))
+			.InputPins.FindChecked(TEXT("Translation")).DefaultValue = FVoxelPinValue::Make(FVoxelDoubleVector(0., 0., 50.));
 		AddNode<FVoxelNode_RaymarchLayerDistanceField>(Graph, TEXT("Snap"))
 			.InputPins.FindChecked(TEXT("Layer")).DefaultValue = FVoxelPinValue::Make(Layer);
 		AddNode<FVoxelNode_PruneByDistance>(Graph, TEXT("Prune"))
