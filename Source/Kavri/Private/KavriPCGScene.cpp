@@ -6,6 +6,7 @@
 #include "Elements/VoxelPCGSettings.h"
 #include "Elements/VoxelPCGWaitForVoxelWorld.h"
 #include "Engine/World.h"
+#include "FunctionLibraries/VoxelMathFunctionLibrary.h"
 #include "GameFramework/Actor.h"
 #include "Graph/VoxelPCGGraph.h"
 #include "Graph/VoxelTerminalGraph.h"
@@ -14,7 +15,14 @@
 #include "Misc/CommandLine.h"
 #include "Misc/CommandLineSwitches.h"
 #include "Misc/Parse.h"
+#include "Nodes/VoxelComparisonNodes.h"
+#include "Nodes/VoxelNode_UFunction.h"
+#include "Nodes/VoxelPCGApplyNodes.h"
+#include "Nodes/VoxelPCGNeighborNodes.h"
 #include "Nodes/VoxelPCGPointNodes.h"
+#include "Nodes/VoxelPCGPropertyNodes.h"
+#include "Nodes/VoxelPCGRaymarchNode.h"
+#include "Nodes/VoxelPCGSplitNodes.h"
 #include "PCGComponent.h"
 #include "PCGGraph.h"
 #include "PCGNode.h"
@@ -29,6 +37,7 @@
 #include "Tracking/VoxelPCGTracker.h"
 #include "UObject/Package.h"
 
+#include <cmath>
 #include <limits>
 
 DEFINE_LOG_CATEGORY_STATIC(LogKavriPCG, Log, All);
@@ -87,6 +96,8 @@ namespace
 		TArray<int32> CountersAtLift;
 		int32 NumReported = 0;
 		bool bLifted = false;
+		// The second voxel graph call: split by side, the right side snapped and pruned.
+		const UPCGNode* SplitCall = nullptr;
 	};
 
 	FPCGScene GScene;
@@ -137,6 +148,78 @@ namespace
 		AddNode<FVoxelOutputNode_OutputPoints>(Graph, TEXT("Output"));
 		Graph.NodeNameToNode.FindChecked(TEXT("Input")).OutputPins.FindChecked(TEXT("Points")).LinkedTo.Add({TEXT("Output"), TEXT("Points"), true});
 		Graph.NodeNameToNode.FindChecked(TEXT("Output")).InputPins.FindChecked(TEXT("Points")).LinkedTo.Add({TEXT("Input"), TEXT("Points"), false});
+		UVoxelPCGGraph* Asset = NewRooted<UVoxelPCGGraph>();
+		Asset->GetMainTerminalGraph().GetRuntime().GetSerializedGraph() = MoveTemp(Graph);
+		return Asset;
+	}
+
+	FVoxelSerializedNode& AddNode(FVoxelSerializedGraph& Graph, const FName Name, UScriptStruct& Struct, const void* Source = nullptr)
+	{
+		FVoxelSerializedNode& Node = Graph.NodeNameToNode.Add(Name);
+		Node.VoxelNode.InitializeAs(&Struct, Source);
+		Node.StructName = FName(Struct.GetName());
+		Node.EdGraphNodeName = Name;
+		Node.EdGraphNodeTitle = Name;
+		StorePins(Node);
+		return Node;
+	}
+
+	void Link(FVoxelSerializedGraph& Graph, const FName FromNode, const FName FromPin, const FName ToNode, const FName ToPin)
+	{
+		Graph.NodeNameToNode.FindChecked(FromNode).OutputPins.FindChecked(FromPin).LinkedTo.Add({ToNode, ToPin, true});
+		Graph.NodeNameToNode.FindChecked(ToNode).InputPins.FindChecked(ToPin).LinkedTo.Add({FromNode, FromPin, false});
+	}
+
+	// The output pins of the split graph besides "Points"; "True" is the right side before it is
+	// moved, so that the run can count it.
+	constexpr const TCHAR* RejectedPin = TEXT("Rejected");
+	constexpr const TCHAR* TruePin = TEXT("True");
+
+	// GetInputPoints -> SplitPoints(Condition <- X of GetPointPosition > 0):
+	//     True -> ApplyTranslation (0, 0, 50) -> RaymarchLayerDistanceField (Layer) -> PruneByDistance (150) -> "Points"
+	//     False -> "Rejected"
+	UVoxelPCGGraph* MakeSplitGraph(const FVoxelStackLayer& Layer)
+	{
+		FVoxelSerializedGraph Graph;
+		Graph.bIsValid = true;
+		AddNode<FVoxelNode_GetInputPoints>(Graph, TEXT("Input"));
+		AddNode<FVoxelTemplateNode_GetPointPosition>(Graph, TEXT("Position"));
+		UFunction* Break = UVoxelMathFunctionLibrary::StaticClass()->FindFunctionByName(TEXT("BreakDoubleVector"));
+		check(Break);
+		AddNode(Graph, TEXT("Break"), *FVoxelNode_UFunction::StaticStruct(), &*FVoxelNode_UFunction::Make(Break));
+		{
+			FVoxelSerializedNode& Node = AddNode<FVoxelComputeNode_Greater_Double>(Graph, TEXT("IsRight"));
+			FVoxelNode& Voxel = *Node.GetNode();
+			Voxel.PromotePin(Voxel.GetPin(TEXT("A")), FVoxelPinType::Make<double>().GetBufferType());
+			Voxel.PromotePin(Voxel.GetPin(TEXT("B")), FVoxelPinType::Make<double>().GetBufferType());
+			Voxel.PromotePin(Voxel.GetPin(TEXT("ReturnValue")), FVoxelPinType::Make<bool>().GetBufferType());
+			StorePins(Node);
+			Node.InputPins.FindChecked(TEXT("B")).DefaultValue = FVoxelPinValue::Make(0.0);
+		}
+		AddNode<FVoxelNode_SplitPoints>(Graph, TEXT("Split"));
+		AddNode<FVoxelNode_ApplyTranslation>(Graph, TEXT("Lift"))
+			.InputPins.FindChecked(TEXT("Translation")).DefaultValue = FVoxelPinValue::Make(FVoxelDoubleVector(0., 0., 50.));
+		AddNode<FVoxelNode_RaymarchLayerDistanceField>(Graph, TEXT("Snap"))
+			.InputPins.FindChecked(TEXT("Layer")).DefaultValue = FVoxelPinValue::Make(Layer);
+		AddNode<FVoxelNode_PruneByDistance>(Graph, TEXT("Prune"))
+			.InputPins.FindChecked(TEXT("Distance")).DefaultValue = FVoxelPinValue::Make(150.f);
+		{
+			FVoxelSerializedNode& Node = AddNode<FVoxelOutputNode_OutputPoints>(Graph, TEXT("Output"));
+			FVoxelOutputNode_OutputPoints& Output = Node.VoxelNode.Get<FVoxelOutputNode_OutputPoints>();
+			Output.PinNames = {RejectedPin, TruePin};
+			Output.FixupPins();
+			StorePins(Node);
+		}
+		Link(Graph, TEXT("Position"), TEXT("Position"), TEXT("Break"), TEXT("Value"));
+		Link(Graph, TEXT("Break"), TEXT("X"), TEXT("IsRight"), TEXT("A"));
+		Link(Graph, TEXT("Input"), TEXT("Points"), TEXT("Split"), TEXT("In"));
+		Link(Graph, TEXT("IsRight"), TEXT("ReturnValue"), TEXT("Split"), TEXT("Condition"));
+		Link(Graph, TEXT("Split"), TEXT("True"), TEXT("Lift"), TEXT("In"));
+		Link(Graph, TEXT("Lift"), TEXT("Out"), TEXT("Snap"), TEXT("In"));
+		Link(Graph, TEXT("Snap"), TEXT("Out"), TEXT("Prune"), TEXT("In"));
+		Link(Graph, TEXT("Prune"), TEXT("Out"), TEXT("Output"), TEXT("Points"));
+		Link(Graph, TEXT("Split"), TEXT("False"), TEXT("Output"), RejectedPin);
+		Link(Graph, TEXT("Split"), TEXT("True"), TEXT("Output"), TruePin);
 		UVoxelPCGGraph* Asset = NewRooted<UVoxelPCGGraph>();
 		Asset->GetMainTerminalGraph().GetRuntime().GetSerializedGraph() = MoveTemp(Graph);
 		return Asset;
@@ -212,6 +295,65 @@ namespace
 		}
 		UE_LOG(LogKavriPCG, Display, TEXT("voxel pcg: generation %d: %d out of the voxel graph"), Generation, NumPoints);
 	}
+
+	void ReportSplit(const UPCGComponent& Component)
+	{
+		const FPCGDataCollection* Output = GScene.SplitCall ? Component.FindNodeOutput(*GScene.SplitCall) : nullptr;
+		if (!Output)
+		{
+			return;
+		}
+		TArray<FPCGPoint> Kept;
+		TArray<double> Rows;
+		int32 NumTrue = 0;
+		int32 NumRejected = 0;
+		for (const FPCGTaggedData& Data : Output->TaggedData)
+		{
+			const UPCGPointData* Points = Cast<UPCGPointData>(Data.Data.Get());
+			if (!Points)
+			{
+				continue;
+			}
+			if (Data.Pin == PCGPinConstants::DefaultOutputLabel)
+			{
+				Kept.Append(Points->GetPoints());
+				continue;
+			}
+			(Data.Pin == FName(TruePin) ? NumTrue : NumRejected) += Points->GetPoints().Num();
+			for (const FPCGPoint& Point : Points->GetPoints())
+			{
+				Rows.AddUnique(Point.Transform.GetLocation().Y);
+			}
+		}
+		Rows.Sort();
+
+		TArray<double> KeptX;
+		int32 NumOnPlane = 0;
+		bool bEvenRows = true;
+		for (const FPCGPoint& Point : Kept)
+		{
+			const FVector Location = Point.Transform.GetLocation();
+			KeptX.AddUnique(Location.X);
+			NumOnPlane += std::abs(Location.Z - (100. + 0.25 * Location.X)) < 0.01;
+			bEvenRows &= Rows.IndexOfByKey(Location.Y) % 2 == 0;
+		}
+		KeptX.Sort();
+		FString Columns;
+		for (const double X : KeptX)
+		{
+			Columns += FString::Printf(TEXT("%s%.0f"), Columns.IsEmpty() ? TEXT("") : TEXT(" and "), X);
+		}
+
+		const int32 Generation = Component.NumGenerations;
+		UE_LOG(LogKavriPCG, Display, TEXT("voxel pcg: generation %d: split %d true, %d rejected"), Generation, NumTrue, NumRejected);
+		if (Kept.Num() == 0)
+		{
+			UE_LOG(LogKavriPCG, Display, TEXT("voxel pcg: generation %d: 0 kept"), Generation);
+			return;
+		}
+		UE_LOG(LogKavriPCG, Display, TEXT("voxel pcg: generation %d: %d kept, x = %s, %s rows of %d"), Generation, Kept.Num(), *Columns, bEvenRows ? TEXT("even") : TEXT("not only even"), Rows.Num());
+		UE_LOG(LogKavriPCG, Display, TEXT("voxel pcg: generation %d: %d of %d kept at Z = 100 + 0.25 X"), Generation, NumOnPlane, Kept.Num());
+	}
 }
 
 void FKavriPCGScene::Spawn(UWorld& World)
@@ -244,6 +386,16 @@ void FKavriPCGScene::Spawn(UWorld& World)
 	GScene.TrackedSettings.Add(QuerySettings);
 	Graph->AddEdge(Sampler, TEXT("Out"), Query, TEXT("In"));
 	UPCGNode* Last = Query;
+	// Before the pass-through call, which stays the graph's last node and so its output.
+	UPCGCallVoxelGraphSettings* SplitSettings = NewObject<UPCGCallVoxelGraphSettings>(Graph);
+	SplitSettings->Graph = MakeSplitGraph(FVoxelStackLayer(Stack, GScene.Layer));
+	UPCGNode* SplitCall = Graph->AddNode(SplitSettings);
+	for (const FName Pin : {PCGPinConstants::DefaultOutputLabel, FName(RejectedPin), FName(TruePin)})
+	{
+		SplitCall->ConnectedOutputPins.Add(Pin);
+	}
+	Graph->AddEdge(Query, TEXT("Out"), SplitCall, TEXT("Points"));
+	GScene.SplitCall = SplitCall;
 	UPCGCallVoxelGraphSettings* CallSettings = NewObject<UPCGCallVoxelGraphSettings>(Graph);
 	CallSettings->Graph = MakePassThroughGraph();
 	UPCGNode* Call = Graph->AddNode(CallSettings);
@@ -275,6 +427,7 @@ void FKavriPCGScene::Tick(UWorld& World, const int32 Frame)
 	{
 		GScene.NumReported = Component->NumGenerations;
 		ReportGeneration(*Component);
+		ReportSplit(*Component);
 		if (GScene.bLifted)
 		{
 			const TArray<int32> Counters = ReadCounters(*Component);

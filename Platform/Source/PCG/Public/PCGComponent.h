@@ -59,6 +59,8 @@ public:
 
 	// The outputs of the last node of the last finished generation.
 	const FPCGDataCollection& GetGeneratedGraphOutput() const { return GeneratedOutput; }
+	// The outputs of one node in the last finished or running generation; null before it ran.
+	const FPCGDataCollection* FindNodeOutput(const UPCGNode& Node) const { return NodeOutputs.Find(&Node); }
 	// Finished generations, and executions of elements (cache hits not counted).
 	int32 NumGenerations = 0;
 	int32 NumExecutions = 0;
