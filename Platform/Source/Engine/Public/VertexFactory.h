@@ -62,17 +62,6 @@ enum class EVertexInputStreamType : uint8
 	Count,
 };
 
-enum EVertexElementType : uint8
-{
-	VET_None,
-	VET_Float1,
-	VET_Float2,
-	VET_Float3,
-	VET_Float4,
-	VET_UByte4,
-	VET_UInt,
-};
-
 // One attribute of a vertex declaration: where it is read from and how.
 struct FVertexElement
 {

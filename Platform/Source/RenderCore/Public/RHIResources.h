@@ -283,3 +283,15 @@ using FShaderResourceViewRHIRef = TRefCountPtr<FRHIShaderResourceView>;
 
 /** A view of Buffer read as Format; null without a buffer. */
 FShaderResourceViewRHIRef RHICreateShaderResourceView(FRHIBuffer* Buffer, EPixelFormat Format);
+
+// How a vertex attribute or a ray-tracing segment's positions are stored.
+enum EVertexElementType : uint8
+{
+	VET_None,
+	VET_Float1,
+	VET_Float2,
+	VET_Float3,
+	VET_Float4,
+	VET_UByte4,
+	VET_UInt,
+};

@@ -20,15 +20,6 @@ class FRHICommandListBase;
  *
  * Render thread; the manager locks, so handles may be released from any thread.
  */
-enum EVertexElementType : uint8
-{
-	VET_None,
-	VET_Float1,
-	VET_Float2,
-	VET_Float3,
-	VET_Float4,
-};
-
 struct FRayTracingGeometrySegment
 {
 	FBufferRHIRef VertexBuffer;

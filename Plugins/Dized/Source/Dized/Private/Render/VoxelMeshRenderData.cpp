@@ -1,4 +1,7 @@
 #include "Render/VoxelMeshRenderData.h"
+#include "Render/VoxelRenderSubsystem.h"
+#include "Render/VoxelVertexFactory.h"
+#include "World/VoxelWorldConfig.h"
 
 #include "DistanceFieldAtlas.h"
 #include "MeshCardRepresentation.h"
@@ -63,6 +66,11 @@ FVoxelMeshRenderData::~FVoxelMeshRenderData()
 	VerticesSRV = nullptr;
 	NormalBuffer = nullptr;
 	NormalsSRV = nullptr;
+	if (VertexFactory)
+	{
+		VertexFactory->ReleaseResource();
+		VertexFactory.Reset();
+	}
 	if (RayTracingGeometryGroupHandle != -1)
 	{
 		FRayTracingGeometryManager::Get().ReleaseRayTracingGeometryGroup(RayTracingGeometryGroupHandle);
@@ -114,6 +122,7 @@ FVoxelFuture FVoxelMeshRenderData::InitializeAsync(const FVoxelRenderSubsystem& 
 		DistanceField = Mesh->DistanceField;
 	}
 	CardRepresentation = MakeCardRepresentation(Mesh->Bounds);
+	FeatureLevel = ERHIFeatureLevel::Type(RenderSubsystem.GetConfig().FeatureLevel);
 
 	const FVoxelPromise Promise;
 	ENQUEUE_RENDER_COMMAND(InitVoxelMeshRenderData)([This = AsShared(), Promise](FRHICommandListImmediate& RHICmdList)
@@ -136,6 +145,12 @@ void FVoxelMeshRenderData::InitRHI(FRHICommandListBase& RHICmdList)
 	NormalsSRV = RHICreateShaderResourceView(NormalBuffer, PF_R8G8);
 
 	Vertices.Empty();
+
+	VertexFactory = MakeUnique<FVoxelVertexFactory>(FeatureLevel, FVoxelVertexFactory::GetDebugModeSetting());
+	VertexFactory->VerticesSRV = VerticesSRV;
+	VertexFactory->NormalsSRV = NormalsSRV;
+	VertexFactory->IndicesSRV = IndicesSRV;
+	VertexFactory->MaterialData = MaterialData;
 
 	if (!bRayTracing || !IndexBuffer || !VertexBuffer)
 	{

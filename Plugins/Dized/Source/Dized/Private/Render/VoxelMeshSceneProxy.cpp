@@ -6,6 +6,7 @@
 #include "RayTracingGeometry.h"
 #include "Render/VoxelMeshComponent.h"
 #include "Render/VoxelMeshRenderData.h"
+#include "Render/VoxelVertexFactory.h"
 #include "Render/VoxelRenderConsoleVariables.h"
 #include "SceneManagement.h"
 #include "SceneView.h"
@@ -72,7 +73,7 @@ FMeshBatch FVoxelMeshSceneProxy::MakeMeshBatch(const FMaterialRenderProxy* Mater
 	Element.MinVertexIndex = 0;
 	Element.MaxVertexIndex = NumIndices > 0 ? NumIndices - 1 : 0;
 
-	Mesh.VertexFactory = nullptr;
+	Mesh.VertexFactory = RenderData->VertexFactory.Get();
 	Mesh.MaterialRenderProxy = MaterialProxy;
 	Mesh.LCI = nullptr;
 	Mesh.Type = PT_TriangleList;

@@ -306,10 +306,10 @@ FVoxelFuture FVoxelRenderSubsystem::BuildChunkResources(const TSharedRef<FVoxelR
 	{
 		const FVoxelPromise Promise;
 		Futures.Add(Promise.GetFuture());
-		Dized::AsyncTask(EVoxelTaskThread::Background, [this, Chunk, Mesh, NeighborLODs, bLumen, bRayTracing, bDistanceField, Promise]
+		Dized::AsyncTask(EVoxelTaskThread::Background, [this, Chunk, Mesh, NeighborLODs, bLumen, bRayTracing, bDistanceField, Promise, MaterialData = Chunk->ChunkMaterialData]
 		{
 			const TSharedRef<FVoxelMeshRenderData> RenderData = MakeShareable(
-				new FVoxelMeshRenderData(Mesh, nullptr, !bNanite, bLumen, bRayTracing, bDistanceField, GetConfig().RuntimeVirtualTextures, NeighborLODs),
+				new FVoxelMeshRenderData(Mesh, MaterialData, !bNanite, bLumen, bRayTracing, bDistanceField, GetConfig().RuntimeVirtualTextures, NeighborLODs),
 				[](FVoxelMeshRenderData* Object)
 				{
 					// Its GPU objects belong to the render thread.

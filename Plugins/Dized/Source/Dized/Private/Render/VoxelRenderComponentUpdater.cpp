@@ -3,6 +3,7 @@
 #include "Collision/VoxelCollisionComponent.h"
 #include "Render/VoxelMeshComponent.h"
 #include "Render/VoxelMeshRenderData.h"
+#include "Render/VoxelVertexFactory.h"
 #include "Render/VoxelRenderChunkData.h"
 #include "Render/VoxelRenderSubsystem.h"
 #include "RenderingThread.h"
@@ -167,9 +168,13 @@ void FVoxelRenderComponentUpdater::UpdateChunkComponents(const TVoxelChunkedArra
 		FVoxelRenderChunkData& Record = *Update.Record;
 		const TSharedRef<FVoxelMeshRenderData> RenderData = Record.MeshRenderData.ToSharedRef();
 
-		ENQUEUE_RENDER_COMMAND(InitVoxelMeshVertexFactory)([RenderData](FRHICommandListImmediate&)
+		ENQUEUE_RENDER_COMMAND(InitVoxelMeshVertexFactory)([RenderData](FRHICommandListImmediate& RHICmdList)
 		{
 			RenderData->bVertexFactoryInitialized = true;
+			if (RenderData->VertexFactory)
+			{
+				RenderData->VertexFactory->InitResource(RHICmdList);
+			}
 		});
 		Config.ComponentSettings.ApplyToComponent(*Component);
 		Record.Material = Material;

@@ -2,6 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "Mesher/VoxelChunkMesh.h"
+#include "GlobalShader.h"
 #include "RHIResources.h"
 #include "Tasks/VoxelFuture.h"
 #include "UObject/WeakObjectPtr.h"
@@ -9,6 +10,7 @@
 class FCardRepresentationData;
 class FDistanceFieldVolumeData;
 class FRayTracingGeometry;
+class FVoxelVertexFactory;
 class FRHICommandListBase;
 class FVoxelChunkMaterialData;
 class URuntimeVirtualTexture;
@@ -48,6 +50,8 @@ public:
 	const float DistanceFieldSelfShadowBias = 0.f;
 
 	bool bVertexFactoryInitialized = false;
+	// The feature level the vertex factory is made for (the world's), set by InitializeAsync.
+	ERHIFeatureLevel::Type FeatureLevel = ERHIFeatureLevel::SM5;
 
 	// The positions to upload, transitioned for the chunk's neighbours; freed by the upload.
 	TArray<FVector4f> Vertices;
@@ -58,6 +62,8 @@ public:
 	FShaderResourceViewRHIRef VerticesSRV;
 	FBufferRHIRef NormalBuffer;
 	FShaderResourceViewRHIRef NormalsSRV;
+	// Made by InitRHI, its resource initialised by the mesh update that hands the data to a component.
+	TUniquePtr<FVoxelVertexFactory> VertexFactory;
 
 	int32 RayTracingGeometryGroupHandle = -1;
 	TUniquePtr<FRayTracingGeometry> RayTracingGeometry;
@@ -80,7 +86,8 @@ public:
 	// Worker thread: the card data and distance field, then the upload as a render command; the
 	// future completes once the upload has run. The object must be owned by a shared pointer.
 	FVoxelFuture InitializeAsync(const FVoxelRenderSubsystem& RenderSubsystem);
-	// Render thread: the buffers, their views and the ray-tracing geometry.
+	// Render thread: the buffers, their views, the vertex factory (not yet initialised) and the
+	// ray-tracing geometry.
 	void InitRHI(FRHICommandListBase& RHICmdList);
 
 	int32 GetNumIndices() const
