@@ -122,7 +122,8 @@ FVoxelFuture FVoxelMeshRenderData::InitializeAsync(const FVoxelRenderSubsystem& 
 		DistanceField = Mesh->DistanceField;
 	}
 	CardRepresentation = MakeCardRepresentation(Mesh->Bounds);
-	FeatureLevel = ERHIFeatureLevel::Type(RenderSubsystem.GetConfig().FeatureLevel);
+	// A subsystem outside any world state (tools, tests) draws at the highest level.
+	FeatureLevel = RenderSubsystem.State ? ERHIFeatureLevel::Type(RenderSubsystem.GetConfig().FeatureLevel) : GMaxRHIFeatureLevel;
 
 	const FVoxelPromise Promise;
 	ENQUEUE_RENDER_COMMAND(InitVoxelMeshRenderData)([This = AsShared(), Promise](FRHICommandListImmediate& RHICmdList)

@@ -9,6 +9,9 @@
 #include "Render/VoxelChunkMaterialData.h"
 #include "Render/VoxelMegaMaterialProxy.h"
 #include "Render/VoxelMegaMaterialTexturePool.h"
+#include "Utilities/VoxelCoreUtilities.h"
+#include "Interfaces/IPluginManager.h"
+#include "Misc/Paths.h"
 #include "RenderingThread.h"
 #include "ShaderCore.h"
 #include "Tasks/VoxelTaskContext.h"
@@ -97,10 +100,18 @@ TEST(VoxelVertexFactoryTypes, ThreeTypesShareTheShaderFileAndFlags)
 		EXPECT_EQ(FString(Type->GetShaderFilename()), TEXT("/Plugin/Dized/VoxelVertexFactory.ush"));
 		EXPECT_EQ(uint32(Type->GetFlags()), 0x802EAu);
 	}
-	// The file is content of the plug-in, found through the mapped shader directory.
+	// The file is content of the plug-in, found through the mapped shader directory. The plug-in's
+	// directory is relative to the project directory, which is the repository only when the tests
+	// run from there (ctest runs them in the build tree).
 	const FString* Mapped = AllShaderSourceDirectoryMappings().Find(TEXT("/Plugin/Dized"));
 	ASSERT_TRUE(Mapped);
-	EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(TCHAR_TO_UTF8(**Mapped)) / "VoxelVertexFactory.ush"));
+	const TSharedPtr<IPlugin> Plugin = FVoxelUtilities::GetPlugin();
+	ASSERT_TRUE(Plugin);
+	EXPECT_EQ(*Mapped, FPaths::Combine(Plugin->GetBaseDir(), TEXT("Shaders")));
+	if (std::filesystem::is_directory(std::filesystem::path(TCHAR_TO_UTF8(*Plugin->GetBaseDir()))))
+	{
+		EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(TCHAR_TO_UTF8(**Mapped)) / "VoxelVertexFactory.ush"));
+	}
 
 	const FVertexFactoryType& Type = FVoxelVertexFactory::GetNoBarycentricsType();
 	const struct
