@@ -68,22 +68,22 @@ namespace VoxelPCGLayerTest
 }
 
 // h = 100 + Slope x inside |x|, |y| <= 1000, nothing outside.
-class FVoxelPCGTestPlaneStamp : public FVoxelHeightStampRuntime
+class FVoxelPCGLayerTestPlaneStamp : public FVoxelHeightStampRuntime
 {
 public:
 	double Slope = 0.25;
 	FVoxelSurfaceType SurfaceType;
 
-	explicit FVoxelPCGTestPlaneStamp(const FVoxelHeightStamp& Stamp)
+	explicit FVoxelPCGLayerTestPlaneStamp(const FVoxelHeightStamp& Stamp)
 		: FVoxelHeightStampRuntime(Stamp)
 	{
 	}
-	static TSharedRef<FVoxelPCGTestPlaneStamp> Make(UVoxelHeightLayer* Layer, const FVoxelSurfaceType SurfaceType)
+	static TSharedRef<FVoxelPCGLayerTestPlaneStamp> Make(UVoxelHeightLayer* Layer, const FVoxelSurfaceType SurfaceType)
 	{
 		FVoxelHeightStamp Stamp;
 		Stamp.Layer = Layer;
 		Stamp.LODRange = {0, 20};
-		const TSharedRef<FVoxelPCGTestPlaneStamp> Runtime = MakeShared<FVoxelPCGTestPlaneStamp>(Stamp);
+		const TSharedRef<FVoxelPCGLayerTestPlaneStamp> Runtime = MakeShared<FVoxelPCGLayerTestPlaneStamp>(Stamp);
 		Runtime->SurfaceType = SurfaceType;
 		return Runtime;
 	}
@@ -110,24 +110,24 @@ public:
 };
 
 // |P - Center| - Radius inside the box |x|, |y|, |z| <= 1000, nothing outside.
-class FVoxelPCGTestSphereStamp : public FVoxelVolumeStampRuntime
+class FVoxelPCGLayerTestSphereStamp : public FVoxelVolumeStampRuntime
 {
 public:
 	FVector Center = FVector::ZeroVector;
 	double Radius = 500.;
 	FVoxelSurfaceType SurfaceType;
 
-	explicit FVoxelPCGTestSphereStamp(const FVoxelVolumeStamp& Stamp)
+	explicit FVoxelPCGLayerTestSphereStamp(const FVoxelVolumeStamp& Stamp)
 		: FVoxelVolumeStampRuntime(Stamp)
 	{
 	}
-	static TSharedRef<FVoxelPCGTestSphereStamp> Make(UVoxelVolumeLayer* Layer, const FVoxelSurfaceType SurfaceType)
+	static TSharedRef<FVoxelPCGLayerTestSphereStamp> Make(UVoxelVolumeLayer* Layer, const FVoxelSurfaceType SurfaceType)
 	{
 		FVoxelVolumeStamp Stamp;
 		Stamp.Layer = Layer;
 		Stamp.LODRange = {0, 20};
 		Stamp.BoundsExtensionMultiplier = 0;
-		const TSharedRef<FVoxelPCGTestSphereStamp> Runtime = MakeShared<FVoxelPCGTestSphereStamp>(Stamp);
+		const TSharedRef<FVoxelPCGLayerTestSphereStamp> Runtime = MakeShared<FVoxelPCGLayerTestSphereStamp>(Stamp);
 		Runtime->SurfaceType = SurfaceType;
 		return Runtime;
 	}
@@ -162,8 +162,8 @@ protected:
 	UVoxelSurfaceTypeAsset* Grass = nullptr;
 	UVoxelSurfaceTypeAsset* Unused = nullptr;
 	UVoxelFloatMetadata* Wetness = nullptr;
-	TSharedPtr<FVoxelPCGTestPlaneStamp> Plane;
-	TSharedPtr<FVoxelPCGTestSphereStamp> Sphere;
+	TSharedPtr<FVoxelPCGLayerTestPlaneStamp> Plane;
+	TSharedPtr<FVoxelPCGLayerTestSphereStamp> Sphere;
 	TArray<UObject*> Objects;
 
 	void SetUp() override
@@ -189,8 +189,8 @@ protected:
 		Wetness = New<UVoxelFloatMetadata>(TEXT("Wetness"));
 		Wetness->Guid = FGuid::NewGuid();
 
-		Plane = FVoxelPCGTestPlaneStamp::Make(Height, FVoxelSurfaceType(Grass));
-		Sphere = FVoxelPCGTestSphereStamp::Make(Volume, FVoxelSurfaceType(Grass));
+		Plane = FVoxelPCGLayerTestPlaneStamp::Make(Height, FVoxelSurfaceType(Grass));
+		Sphere = FVoxelPCGLayerTestSphereStamp::Make(Volume, FVoxelSurfaceType(Grass));
 		FVoxelStampManager::Get(*World).Register(Plane.ToSharedRef());
 		FVoxelStampManager::Get(*World).Register(Sphere.ToSharedRef());
 	}
