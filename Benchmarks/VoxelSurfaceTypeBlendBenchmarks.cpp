@@ -1,4 +1,5 @@
 #include "VoxelBenchmarkMain.h"
+#include "VoxelBenchmarkAllocationCounter.h"
 #include "Surface/VoxelSurfaceTypeBlendBuffer.h"
 
 #include <benchmark/benchmark.h>
@@ -9,36 +10,6 @@
 // The blend-buffer lerp of 1e6 three-layer blends against a plain merge-and-quantise loop over
 // flat arrays of the same 64-byte elements. Both produce a new output array per call; the
 // allocation counter shows the calls make no other allocation.
-extern "C" void* __libc_malloc(size_t Size);
-extern "C" void* __libc_calloc(size_t Count, size_t Size);
-extern "C" void* __libc_realloc(void* Pointer, size_t Size);
-namespace
-{
-	thread_local bool GCounting = false;
-	thread_local int64 GNumAllocations = 0;
-	void Count()
-	{
-		if (GCounting)
-		{
-			++GNumAllocations;
-		}
-	}
-}
-extern "C" void* malloc(size_t Size)
-{
-	Count();
-	return __libc_malloc(Size);
-}
-extern "C" void* calloc(size_t Count_, size_t Size)
-{
-	Count();
-	return __libc_calloc(Count_, Size);
-}
-extern "C" void* realloc(void* Pointer, size_t Size)
-{
-	Count();
-	return __libc_realloc(Pointer, Size);
-}
 
 namespace
 {
