@@ -23,12 +23,9 @@ public:
 	// The table this one inherits from; not owned.
 	const UPCGMetadata* Parent = nullptr;
 
-	void Initialize(const UPCGMetadata* InParent)
-	{
-		Parent = InParent;
-		FirstEntry = InParent ? InParent->FirstEntry + InParent->NumEntries : 0;
-		NumEntries = 0;
-	}
+	// Inherits every attribute InParent has now: entries of this table made from an entry of the
+	// parent (AddDelayedEntries) read the parent's values until they are written here.
+	void Initialize(const UPCGMetadata* InParent);
 
 	PCGMetadataEntryKey AddEntry()
 	{
@@ -39,10 +36,19 @@ public:
 	{
 		return FirstEntry + NumEntries + NumPlaceholders++;
 	}
-	void AddDelayedEntries(TConstArrayView<TTuple<PCGMetadataEntryKey, PCGMetadataEntryKey>> Entries)
+	// Each pair is (a placeholder key, the entry it is made from: of the parent table, an older
+	// entry of this one, or PCGInvalidEntryKey for a fresh row).
+	void AddDelayedEntries(TConstArrayView<TTuple<PCGMetadataEntryKey, PCGMetadataEntryKey>> Entries);
+	// The entry Key was made from (see AddDelayedEntries), or PCGInvalidEntryKey.
+	PCGMetadataEntryKey GetParentEntryKey(PCGMetadataEntryKey Key) const
 	{
-		NumEntries += FMath::Min<int64>(NumPlaceholders, Entries.Num());
-		NumPlaceholders = 0;
+		const PCGMetadataEntryKey* ParentKey = ParentEntryKeys.Find(Key);
+		return ParentKey ? *ParentKey : PCGInvalidEntryKey;
+	}
+	// Keys below this one are the parent chain's.
+	PCGMetadataEntryKey GetFirstEntryKey() const
+	{
+		return FirstEntry;
 	}
 	// Entries of the whole chain, parents included.
 	int64 GetItemCountForChild() const
@@ -88,6 +94,29 @@ public:
 			return nullptr;
 		}
 		TUniquePtr<FPCGMetadataAttributeBase>* Existing = Attributes.Find(Name);
+		if (Existing && (*Existing)->bInherited)
+		{
+			// The parent's column: writing it here overrides the parent's.
+			if (!bOverrideParent)
+			{
+				return nullptr;
+			}
+			if ((*Existing)->TypeId == FPCGMetadataAttribute<T>::StaticTypeId)
+			{
+				(*Existing)->bInherited = false;
+				AttributeOrder.Add(Name);
+				return static_cast<FPCGMetadataAttribute<T>*>(Existing->Get());
+			}
+			if (!bOverwriteIfTypeMismatch)
+			{
+				return nullptr;
+			}
+			FPCGMetadataAttribute<T>* Attribute = new FPCGMetadataAttribute<T>(Name, DefaultValue, bAllowsInterpolation);
+			Attribute->Owner = this;
+			AttributeOrder.Add(Name);
+			*Existing = TUniquePtr<FPCGMetadataAttributeBase>(Attribute);
+			return Attribute;
+		}
 		const FPCGMetadataAttributeBase* Inherited = Parent ? Parent->GetConstAttribute(Name) : nullptr;
 		if (!Existing && Inherited && !bOverrideParent)
 		{
@@ -103,6 +132,7 @@ public:
 			return nullptr;
 		}
 		FPCGMetadataAttribute<T>* Attribute = new FPCGMetadataAttribute<T>(Name, DefaultValue, bAllowsInterpolation);
+		Attribute->Owner = this;
 		if (!Existing && Inherited && Inherited->TypeId == FPCGMetadataAttribute<T>::StaticTypeId)
 		{
 			Attribute->Parent = Inherited;
@@ -129,6 +159,9 @@ private:
 	PCGMetadataEntryKey FirstEntry = 0;
 	int64 NumEntries = 0;
 	int64 NumPlaceholders = 0;
+	// Own and inherited columns; AttributeOrder lists only the own ones, in the order made.
 	TMap<FName, TUniquePtr<FPCGMetadataAttributeBase>> Attributes;
 	TArray<FName> AttributeOrder;
+	// Entry -> the entry it was made from, for entries made from another.
+	TMap<PCGMetadataEntryKey, PCGMetadataEntryKey> ParentEntryKeys;
 };

@@ -65,6 +65,8 @@ namespace PCG::Private
 #undef PCG_METADATA_TYPE
 }
 
+class UPCGMetadata;
+
 // One named column of a procedural data's metadata, typed through FPCGMetadataAttribute.
 class PCG_API FPCGMetadataAttributeBase
 {
@@ -91,8 +93,20 @@ public:
 	uint32 TypeId = 0;
 	bool bAllowsInterpolation = false;
 	// The parent table's attribute of the same name and type: entries this one has no value of
-	// read it. Not owned.
+	// read it, through the parent entry their table gave them. Not owned.
 	const FPCGMetadataAttributeBase* Parent = nullptr;
+	// The table holding this column; null for a column outside any table. Not owned.
+	const UPCGMetadata* Owner = nullptr;
+	// Made from the parent's column when the table was made, not by a writer of this table.
+	bool bInherited = false;
+
+	// An empty column of the same name, type and default that reads Parent = this, for InOwner.
+	virtual TUniquePtr<FPCGMetadataAttributeBase> MakeInheritedColumn(const UPCGMetadata* InOwner) const = 0;
+
+protected:
+	// Where a read of EntryKey that found no value here goes next: the entry of this table to read
+	// instead (bOwnTable), the entry of the parent table, or none (PCGInvalidEntryKey).
+	PCGMetadataEntryKey GetNextEntryKey(PCGMetadataEntryKey EntryKey, bool& bOwnTable) const;
 };
 
 // A column of T values: entries without a value of their own read the parent's, then the default.
@@ -118,19 +132,43 @@ public:
 	}
 	T GetValueFromItemKey(const PCGMetadataEntryKey EntryKey) const
 	{
-		if (const T* Value = Values.Find(EntryKey))
+		PCGMetadataEntryKey Key = EntryKey;
+		for (;;)
 		{
-			return *Value;
+			if (const T* Value = Values.Find(Key))
+			{
+				return *Value;
+			}
+			bool bOwnTable = false;
+			const PCGMetadataEntryKey NextKey = GetNextEntryKey(Key, bOwnTable);
+			if (NextKey == PCGInvalidEntryKey)
+			{
+				return DefaultValue;
+			}
+			if (bOwnTable)
+			{
+				// An entry made from an older entry of this table; keys only point backwards.
+				Key = NextKey;
+				continue;
+			}
+			if (Parent && Parent->TypeId == StaticTypeId)
+			{
+				return static_cast<const FPCGMetadataAttribute<T>*>(Parent)->GetValueFromItemKey(NextKey);
+			}
+			return DefaultValue;
 		}
-		if (Parent && Parent->TypeId == StaticTypeId)
-		{
-			return static_cast<const FPCGMetadataAttribute<T>*>(Parent)->GetValueFromItemKey(EntryKey);
-		}
-		return DefaultValue;
 	}
 	const T& GetDefaultValue() const
 	{
 		return DefaultValue;
+	}
+	virtual TUniquePtr<FPCGMetadataAttributeBase> MakeInheritedColumn(const UPCGMetadata* InOwner) const override
+	{
+		FPCGMetadataAttribute* Column = new FPCGMetadataAttribute(Name, DefaultValue, bAllowsInterpolation);
+		Column->Parent = this;
+		Column->Owner = InOwner;
+		Column->bInherited = true;
+		return TUniquePtr<FPCGMetadataAttributeBase>(Column);
 	}
 	// Values[i] for EntryKeys[i], in one call.
 	void SetValues(TConstArrayView<PCGMetadataEntryKey> EntryKeys, TConstArrayView<T> InValues)
