@@ -1,6 +1,7 @@
 #include "Math/Float16.h"
 #include "Math/RandomStream.h"
 #include "Math/UnrealMathUtility.h"
+#include "Math/Vector.h"
 #include "Math/Vector2D.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +153,39 @@ TEST(MathUtility, ProcessRandomStaysInRange)
 	}
 	EXPECT_EQ(FMath::RandHelper(0), 0);
 	EXPECT_NEAR(FMath::VRand().Size(), 1.0, 1e-9);
+}
+
+TEST(MathUtility, ClosestPointOnTriangleByRegion)
+{
+	// Triangle (0,0,0), (4,0,0), (0,4,0): one point in each of its seven regions, lifted off the plane.
+	const FVector A(0, 0, 0), B(4, 0, 0), C(0, 4, 0);
+	struct FCase
+	{
+		const char* Region;
+		FVector Point;
+		FVector Nearest;
+	};
+	const FCase Cases[] = {
+		{"vertex A", FVector(-1, -1, 2), FVector(0, 0, 0)},
+		{"vertex B", FVector(6, -1, 2), FVector(4, 0, 0)},
+		{"vertex C", FVector(-1, 6, 2), FVector(0, 4, 0)},
+		{"edge AB", FVector(2, -3, 2), FVector(2, 0, 0)},
+		{"edge AC", FVector(-3, 1, 2), FVector(0, 1, 0)},
+		{"edge BC", FVector(3, 3, 2), FVector(2, 2, 0)},
+		{"face", FVector(1, 1, 2), FVector(1, 1, 0)},
+	};
+	for (const FCase& Case : Cases)
+	{
+		const FVector Nearest = FMath::ClosestPointOnTriangleToPoint(Case.Point, A, B, C);
+		EXPECT_NEAR(FVector::Dist(Nearest, Case.Nearest), 0, 1e-12) << Case.Region;
+		const FVector3f Nearest3f = FMath::ClosestPointOnTriangleToPoint(FVector3f(Case.Point), FVector3f(A), FVector3f(B), FVector3f(C));
+		EXPECT_NEAR(FVector3f::Dist(Nearest3f, FVector3f(Case.Nearest)), 0.f, 1e-6f) << Case.Region;
+	}
+
+	// Degenerate triangles: corners on one line give the nearest point of the line's segment,
+	// corners in one place that place; never NaN.
+	EXPECT_EQ(FMath::ClosestPointOnTriangleToPoint(FVector(3, 1, 0), FVector(0, 0, 0), FVector(4, 0, 0), FVector(2, 0, 0)), FVector(3, 0, 0));
+	EXPECT_EQ(FMath::ClosestPointOnTriangleToPoint(FVector(1, 2, 3), FVector(5, 5, 5), FVector(5, 5, 5), FVector(5, 5, 5)), FVector(5, 5, 5));
 }
 
 TEST(MathFloat16, NarrowingRoundsToNearestEven)

@@ -148,3 +148,68 @@ namespace UE::Math
 		return true;
 	}
 }
+
+namespace
+{
+	template <typename T>
+	UE::Math::TVector<T> ClosestPointOnTriangle(const UE::Math::TVector<T>& P, const UE::Math::TVector<T>& A, const UE::Math::TVector<T>& B, const UE::Math::TVector<T>& C)
+	{
+		using FVectorType = UE::Math::TVector<T>;
+		const FVectorType AB = B - A;
+		const FVectorType AC = C - A;
+		const FVectorType AP = P - A;
+		const T D1 = FVectorType::DotProduct(AB, AP);
+		const T D2 = FVectorType::DotProduct(AC, AP);
+		if (D1 <= T(0) && D2 <= T(0))
+		{
+			return A;
+		}
+		const FVectorType BP = P - B;
+		const T D3 = FVectorType::DotProduct(AB, BP);
+		const T D4 = FVectorType::DotProduct(AC, BP);
+		if (D3 >= T(0) && D4 <= D3)
+		{
+			return B;
+		}
+		const T VC = D1 * D4 - D3 * D2;
+		if (VC <= T(0) && D1 >= T(0) && D3 <= T(0))
+		{
+			return A + AB * (D1 / (D1 - D3));
+		}
+		const FVectorType CP = P - C;
+		const T D5 = FVectorType::DotProduct(AB, CP);
+		const T D6 = FVectorType::DotProduct(AC, CP);
+		if (D6 >= T(0) && D5 <= D6)
+		{
+			return C;
+		}
+		const T VB = D5 * D2 - D1 * D6;
+		if (VB <= T(0) && D2 >= T(0) && D6 <= T(0))
+		{
+			return A + AC * (D2 / (D2 - D6));
+		}
+		const T VA = D3 * D6 - D5 * D4;
+		if (VA <= T(0) && (D4 - D3) >= T(0) && (D5 - D6) >= T(0))
+		{
+			return B + (C - B) * ((D4 - D3) / ((D4 - D3) + (D5 - D6)));
+		}
+		const T Sum = VA + VB + VC;
+		if (Sum == T(0))
+		{
+			// Only a degenerate triangle has no area; never divide by it.
+			return A;
+		}
+		const T Denominator = T(1) / Sum;
+		return A + AB * (VB * Denominator) + AC * (VC * Denominator);
+	}
+}
+
+FVector FMath::ClosestPointOnTriangleToPoint(const FVector& Point, const FVector& A, const FVector& B, const FVector& C)
+{
+	return ClosestPointOnTriangle(Point, A, B, C);
+}
+
+FVector3f FMath::ClosestPointOnTriangleToPoint(const FVector3f& Point, const FVector3f& A, const FVector3f& B, const FVector3f& C)
+{
+	return ClosestPointOnTriangle(Point, A, B, C);
+}

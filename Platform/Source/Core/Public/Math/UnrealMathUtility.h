@@ -720,6 +720,11 @@ struct FMath
 	// A uniformly distributed unit vector.
 	[[nodiscard]] static FVector VRand();
 
+	// The point of triangle A, B, C nearest to Point, found by the region around the triangle
+	// that Point falls in (a vertex, an edge, or the face).
+	[[nodiscard]] static FVector ClosestPointOnTriangleToPoint(const FVector& Point, const FVector& A, const FVector& B, const FVector& C);
+	[[nodiscard]] static FVector3f ClosestPointOnTriangleToPoint(const FVector3f& Point, const FVector3f& A, const FVector3f& B, const FVector3f& C);
+
 private:
 	template <typename T>
 	static FORCEINLINE T RoundHalfDownPositive(T F)

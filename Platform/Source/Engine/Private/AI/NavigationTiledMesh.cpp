@@ -39,49 +39,7 @@ namespace
 		return FInt64Vector(int64(std::llround(Point.X)), int64(std::llround(Point.Y)), int64(std::llround(Point.Z)));
 	}
 
-	FVector ClosestPointOnTriangle(const FVector& P, const FVector& A, const FVector& B, const FVector& C)
-	{
-		const FVector AB = B - A;
-		const FVector AC = C - A;
-		const FVector AP = P - A;
-		const double D1 = FVector::DotProduct(AB, AP);
-		const double D2 = FVector::DotProduct(AC, AP);
-		if (D1 <= 0 && D2 <= 0)
-		{
-			return A;
-		}
-		const FVector BP = P - B;
-		const double D3 = FVector::DotProduct(AB, BP);
-		const double D4 = FVector::DotProduct(AC, BP);
-		if (D3 >= 0 && D4 <= D3)
-		{
-			return B;
-		}
-		const double VC = D1 * D4 - D3 * D2;
-		if (VC <= 0 && D1 >= 0 && D3 <= 0)
-		{
-			return A + AB * (D1 / (D1 - D3));
-		}
-		const FVector CP = P - C;
-		const double D5 = FVector::DotProduct(AB, CP);
-		const double D6 = FVector::DotProduct(AC, CP);
-		if (D6 >= 0 && D5 <= D6)
-		{
-			return C;
-		}
-		const double VB = D5 * D2 - D1 * D6;
-		if (VB <= 0 && D2 >= 0 && D6 <= 0)
-		{
-			return A + AC * (D2 / (D2 - D6));
-		}
-		const double VA = D3 * D6 - D5 * D4;
-		if (VA <= 0 && (D4 - D3) >= 0 && (D5 - D6) >= 0)
-		{
-			return B + (C - B) * ((D4 - D3) / ((D4 - D3) + (D5 - D6)));
-		}
-		const double Denominator = 1.0 / (VA + VB + VC);
-		return A + AB * (VB * Denominator) + AC * (VC * Denominator);
-	}
+
 }
 
 size_t FNavTiledMesh::FEdgeKeyHash::operator()(const std::pair<FInt64Vector, FInt64Vector>& Edge) const
@@ -357,7 +315,7 @@ bool FNavTiledMesh::FindNearestPoly(const FVector& Point, const FVector& Extent,
 			for (int32 Index = 0; Index < int32(It->second.Polys.size()); Index++)
 			{
 				const FPoly& Poly = It->second.Polys[Index];
-				const FVector Closest = ClosestPointOnTriangle(Point, Poly.Points[0], Poly.Points[1], Poly.Points[2]);
+				const FVector Closest = FMath::ClosestPointOnTriangleToPoint(Point, Poly.Points[0], Poly.Points[1], Poly.Points[2]);
 				const FVector Delta = Closest - Point;
 				if (std::abs(Delta.X) > Extent.X || std::abs(Delta.Y) > Extent.Y || std::abs(Delta.Z) > Extent.Z)
 				{

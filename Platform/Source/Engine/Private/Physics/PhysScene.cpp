@@ -53,54 +53,6 @@ namespace
 		return true;
 	}
 
-	// Closest point of the triangle to P (regions of the triangle, as in the standard derivation).
-	FVector ClosestPointOnTriangle(const FVector& P, const FVector& A, const FVector& B, const FVector& C)
-	{
-		const FVector AB = B - A;
-		const FVector AC = C - A;
-		const FVector AP = P - A;
-		const double D1 = AB | AP;
-		const double D2 = AC | AP;
-		if (D1 <= 0 && D2 <= 0)
-		{
-			return A;
-		}
-		const FVector BP = P - B;
-		const double D3 = AB | BP;
-		const double D4 = AC | BP;
-		if (D3 >= 0 && D4 <= D3)
-		{
-			return B;
-		}
-		const double VC = D1 * D4 - D3 * D2;
-		if (VC <= 0 && D1 >= 0 && D3 <= 0)
-		{
-			return A + AB * (D1 / (D1 - D3));
-		}
-		const FVector CP = P - C;
-		const double D5 = AB | CP;
-		const double D6 = AC | CP;
-		if (D6 >= 0 && D5 <= D6)
-		{
-			return C;
-		}
-		const double VB = D5 * D2 - D1 * D6;
-		if (VB <= 0 && D2 >= 0 && D6 <= 0)
-		{
-			return A + AC * (D2 / (D2 - D6));
-		}
-		const double VA = D3 * D6 - D5 * D4;
-		if (VA <= 0 && (D4 - D3) >= 0 && (D5 - D6) >= 0)
-		{
-			return B + (C - B) * ((D4 - D3) / ((D4 - D3) + (D5 - D6)));
-		}
-		const double Denominator = VA + VB + VC;
-		if (FMath::Abs(Denominator) < UE_DOUBLE_SMALL_NUMBER)
-		{
-			return A;
-		}
-		return A + AB * (VB / Denominator) + AC * (VC / Denominator);
-	}
 
 	// Closest points of two segments P1Q1 and P2Q2.
 	void ClosestPointsOfSegments(const FVector& P1, const FVector& Q1, const FVector& P2, const FVector& Q2, FVector& OutOnFirst, FVector& OutOnSecond)
@@ -204,8 +156,8 @@ namespace
 				OutOnTriangle = OnTriangle;
 			}
 		};
-		Consider(P, ClosestPointOnTriangle(P, A, B, C));
-		Consider(Q, ClosestPointOnTriangle(Q, A, B, C));
+		Consider(P, FMath::ClosestPointOnTriangleToPoint(P, A, B, C));
+		Consider(Q, FMath::ClosestPointOnTriangleToPoint(Q, A, B, C));
 		const FVector Corners[3] = {A, B, C};
 		for (int32 Edge = 0; Edge < 3; Edge++)
 		{

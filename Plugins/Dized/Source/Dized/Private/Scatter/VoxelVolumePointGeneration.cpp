@@ -170,50 +170,6 @@ namespace VoxelVolumePointGeneration
 		return Cases.GetData();
 	}
 
-	// The point of triangle A, B, C nearest to P, by the Voronoi region of P.
-	FVector3f ClosestPointOnTriangle(const FVector3f& P, const FVector3f& A, const FVector3f& B, const FVector3f& C)
-	{
-		const FVector3f AB = B - A;
-		const FVector3f AC = C - A;
-		const FVector3f AP = P - A;
-		const float D1 = AB | AP;
-		const float D2 = AC | AP;
-		if (D1 <= 0.f && D2 <= 0.f)
-		{
-			return A;
-		}
-		const FVector3f BP = P - B;
-		const float D3 = AB | BP;
-		const float D4 = AC | BP;
-		if (D3 >= 0.f && D4 <= D3)
-		{
-			return B;
-		}
-		const float VC = D1 * D4 - D3 * D2;
-		if (VC <= 0.f && D1 >= 0.f && D3 <= 0.f)
-		{
-			return A + AB * (D1 / (D1 - D3));
-		}
-		const FVector3f CP = P - C;
-		const float D5 = AB | CP;
-		const float D6 = AC | CP;
-		if (D6 >= 0.f && D5 <= D6)
-		{
-			return C;
-		}
-		const float VB = D5 * D2 - D1 * D6;
-		if (VB <= 0.f && D2 >= 0.f && D6 <= 0.f)
-		{
-			return A + AC * (D2 / (D2 - D6));
-		}
-		const float VA = D3 * D6 - D5 * D4;
-		if (VA <= 0.f && (D4 - D3) >= 0.f && (D5 - D6) >= 0.f)
-		{
-			return B + (C - B) * ((D4 - D3) / ((D4 - D3) + (D5 - D6)));
-		}
-		const float Denominator = 1.f / (VA + VB + VC);
-		return A + AB * (VB * Denominator) + AC * (VC * Denominator);
-	}
 
 	struct FAccumulator
 	{
@@ -382,7 +338,7 @@ bool FVoxelVolumePointGeneration::FindCellPoint(const float (&Values)[8], const 
 			continue;
 		}
 		Measure += double(AreaSquared);
-		const FVector3f Nearest = ClosestPointOnTriangle(Target, V0, V1, V2);
+		const FVector3f Nearest = FMath::ClosestPointOnTriangleToPoint(Target, V0, V1, V2);
 		const float Distance = (Nearest - Target).SizeSquared();
 		// On equal distances the later triangle wins.
 		if (Distance <= BestDistance)
