@@ -1,5 +1,8 @@
 #include "Elements/VoxelPCGLayerNode.h"
+#include "PCGComponent.h"
+#include "PCGCommon.h"
 #include "PCGPointData.h"
+#include "Messages/VoxelMessage.h"
 #include "Metadata/PCGMetadata.h"
 #include "Scatter/VoxelPCGUtilities.h"
 #include "Serialization/Archive.h"
@@ -20,6 +23,33 @@ FString FVoxelPCGLayerNode::GetAdditionalTitleInformation(const FVoxelStackLayer
 		Result += TEXT(" (") + Layer.Layer->GetName() + TEXT(")");
 	}
 	return Result;
+}
+
+TArray<FPCGPinProperties> FVoxelPCGLayerNode::PointInputPins()
+{
+	FPCGPinProperties In(PCGPinConstants::DefaultInputLabel, EPCGDataType::Point);
+	In.PinStatus = EPCGPinStatus::Required;
+	return {In};
+}
+
+TArray<FPCGPinProperties> FVoxelPCGLayerNode::PointOutputPins()
+{
+	return {FPCGPinProperties(PCGPinConstants::DefaultOutputLabel, EPCGDataType::Point)};
+}
+
+const UPCGComponent* FVoxelPCGLayerNode::GetComponentWithLayer(const FPCGContext& Context, const FVoxelStackLayer& Layer)
+{
+	const UPCGComponent* Component = Cast<UPCGComponent>(Context.ExecutionSource.Get());
+	if (!Component)
+	{
+		return nullptr;
+	}
+	if (!Layer.IsValid())
+	{
+		FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("Invalid layer"));
+		return nullptr;
+	}
+	return Component;
 }
 
 FVoxelPCGLayerNode::FOutputMap FVoxelPCGLayerNode::DuplicatePointInputs(FPCGContext& Context)

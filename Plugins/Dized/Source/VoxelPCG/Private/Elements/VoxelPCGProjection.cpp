@@ -66,26 +66,19 @@ FString UPCGVoxelProjectionSettings::GetAdditionalTitleInformation() const
 
 TArray<FPCGPinProperties> UPCGVoxelProjectionSettings::InputPinProperties() const
 {
-	FPCGPinProperties In(PCGPinConstants::DefaultInputLabel, EPCGDataType::Point);
-	In.PinStatus = EPCGPinStatus::Required;
-	return {In};
+	return FVoxelPCGLayerNode::PointInputPins();
 }
 
 TArray<FPCGPinProperties> UPCGVoxelProjectionSettings::OutputPinProperties() const
 {
-	return {FPCGPinProperties(PCGPinConstants::DefaultOutputLabel, EPCGDataType::Point)};
+	return FVoxelPCGLayerNode::PointOutputPins();
 }
 
 TSharedPtr<FVoxelPCGOutput> UPCGVoxelProjectionSettings::CreateOutput(FPCGContext& Context) const
 {
-	const UPCGComponent* Component = Cast<UPCGComponent>(Context.ExecutionSource.Get());
+	const UPCGComponent* Component = FVoxelPCGLayerNode::GetComponentWithLayer(Context, Layer);
 	if (!Component)
 	{
-		return nullptr;
-	}
-	if (!Layer.IsValid())
-	{
-		FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("Invalid layer"));
 		return nullptr;
 	}
 

@@ -31,26 +31,19 @@ FString UPCGVoxelQuerySettings::GetAdditionalTitleInformation() const
 
 TArray<FPCGPinProperties> UPCGVoxelQuerySettings::InputPinProperties() const
 {
-	FPCGPinProperties In(PCGPinConstants::DefaultInputLabel, EPCGDataType::Point);
-	In.PinStatus = EPCGPinStatus::Required;
-	return {In};
+	return FVoxelPCGLayerNode::PointInputPins();
 }
 
 TArray<FPCGPinProperties> UPCGVoxelQuerySettings::OutputPinProperties() const
 {
-	return {FPCGPinProperties(PCGPinConstants::DefaultOutputLabel, EPCGDataType::Point)};
+	return FVoxelPCGLayerNode::PointOutputPins();
 }
 
 TSharedPtr<FVoxelPCGOutput> UPCGVoxelQuerySettings::CreateOutput(FPCGContext& Context) const
 {
-	const UPCGComponent* Component = Cast<UPCGComponent>(Context.ExecutionSource.Get());
+	const UPCGComponent* Component = FVoxelPCGLayerNode::GetComponentWithLayer(Context, Layer);
 	if (!Component)
 	{
-		return nullptr;
-	}
-	if (!Layer.IsValid())
-	{
-		FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("Invalid layer"));
 		return nullptr;
 	}
 

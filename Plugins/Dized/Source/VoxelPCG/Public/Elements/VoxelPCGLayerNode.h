@@ -12,6 +12,8 @@
 class FArchive;
 class UPCGPointData;
 class UPCGMetadata;
+class UPCGComponent;
+struct FPCGPinProperties;
 class FVoxelSurfaceTypeBlend;
 class UVoxelMetadata;
 struct FVoxelBuffer;
@@ -38,6 +40,14 @@ namespace FVoxelPCGLayerNode
 
 	// "3D" for a volume layer, "2D" otherwise, then " (<layer name>)" when a layer is set.
 	VOXELPCG_API FString GetAdditionalTitleInformation(const FVoxelStackLayer& Layer);
+
+	// The pins of a node that reads points: one required point input "In", one point output "Out".
+	VOXELPCG_API TArray<FPCGPinProperties> PointInputPins();
+	VOXELPCG_API TArray<FPCGPinProperties> PointOutputPins();
+
+	// The component Context runs for, when there is one and Layer is set; otherwise null, and
+	// "Invalid layer" reported for a component without a layer.
+	VOXELPCG_API const UPCGComponent* GetComponentWithLayer(const FPCGContext& Context, const FVoxelStackLayer& Layer);
 
 	// Each input point data, in order of first occurrence, to its duplicates, one per occurrence.
 	using FOutputMap = TVoxelHashMap<FVoxelObjectPtr, TArray<FVoxelObjectPtr>>;
