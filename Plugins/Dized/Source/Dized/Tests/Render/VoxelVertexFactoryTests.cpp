@@ -102,13 +102,14 @@ TEST(VoxelVertexFactoryTypes, ThreeTypesShareTheShaderFileAndFlags)
 	}
 	// The file is content of the plug-in, found through the mapped shader directory. The plug-in's
 	// directory is relative to the project directory, which is the repository only when the tests
-	// run from there (ctest runs them in the build tree).
+	// run from there (ctest runs them in the build tree, which has a "Plugins/Dized" of its own but
+	// no shaders), so the file is looked for only where the mapped directory exists.
 	const FString* Mapped = AllShaderSourceDirectoryMappings().Find(TEXT("/Plugin/Dized"));
 	ASSERT_TRUE(Mapped);
 	const TSharedPtr<IPlugin> Plugin = FVoxelUtilities::GetPlugin();
 	ASSERT_TRUE(Plugin);
 	EXPECT_EQ(*Mapped, FPaths::Combine(Plugin->GetBaseDir(), TEXT("Shaders")));
-	if (std::filesystem::is_directory(std::filesystem::path(TCHAR_TO_UTF8(*Plugin->GetBaseDir()))))
+	if (std::filesystem::is_directory(std::filesystem::path(TCHAR_TO_UTF8(**Mapped))))
 	{
 		EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(TCHAR_TO_UTF8(**Mapped)) / "VoxelVertexFactory.ush"));
 	}
