@@ -76,7 +76,8 @@ public:
 };
 
 // The render subsystem's handle on the pass: owns the binding and follows the surface types of
-// the chunks drawn with Nanite. Game thread.
+// the chunks drawn with Nanite. Made and ticked on the game thread; SetChunkMeshes runs on the
+// state's tasks, which end before the state renders, so the two never overlap.
 class FVoxelNaniteMaterialSelection : public TSharedFromThis<FVoxelNaniteMaterialSelection>
 {
 public:
