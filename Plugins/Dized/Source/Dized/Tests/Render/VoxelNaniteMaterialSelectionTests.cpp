@@ -1,4 +1,4 @@
-// The Nanite material selection: the pass it adds per view (skipped without Nanite targets, when
+// The Nanite material selection: the render subsystem's use of it, the pass it adds per view (skipped without Nanite targets, when
 // disabled, or without a compiled shader), its dispatch over the shading mask, the shading-bin
 // table it fills from the scene's pipelines, the registry's frame lists, the surface types of an
 // empty chunk set, and the debug legend of "voxel.MegaMaterial.DebugMode".
@@ -13,20 +13,28 @@
 #include "Misc/App.h"
 #include "Objects/VoxelMaterialRef.h"
 #include "PrimitiveUniformShaderParameters.h"
+#include "Query/QueryTestFixture.h"
 #include "Render/VoxelMaterialSelectionCS.h"
 #include "Render/VoxelMegaMaterial.h"
 #include "Render/VoxelMegaMaterialGeneratedData.h"
 #include "Render/VoxelMegaMaterialProxy.h"
 #include "Render/VoxelNaniteMaterialSelection.h"
 #include "Render/VoxelNaniteMaterialSelectionRegistry.h"
+#include "Render/VoxelRenderSubsystem.h"
+#include "RenderingThread.h"
+#include "RHIGlobals.h"
 #include "RenderGraphBuilder.h"
 #include "SceneInterface.h"
 #include "SceneView.h"
 #include "Startup/VoxelConsoleVariableHelper.h"
 #include "Startup/VoxelCoreGlobals.h"
 #include "Surface/VoxelSurfaceTypeInterface.h"
+#include "TestGameThread.h"
 #include "UObject/UObjectGlobals.h"
 #include "World/VoxelWorldTestEngine.h"
+#include "World/VoxelState.h"
+#include "World/VoxelWorld.h"
+#include "World/VoxelWorldConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -530,3 +538,76 @@ TEST(VoxelNaniteMaterialSelectionConsoleTest, DebugModeChangesRebuildTheWorldsOn
 	GVoxelOnRefreshAll.Remove(Handle);
 }
 
+namespace
+{
+	// A world that renders with a voxel world actor, as the render subsystem's own tests make it.
+	class VoxelNaniteMaterialSelectionSubsystemTest : public FQueryTest
+	{
+	protected:
+		AVoxelWorld* Actor = nullptr;
+		bool bWasRendering = false;
+
+		void SetUp() override
+		{
+			bWasRendering = IsRenderingEnabled();
+			SetRenderingEnabled(true);
+			FQueryTest::SetUp();
+			Actor = World->SpawnActor<AVoxelWorld>();
+			ASSERT_TRUE(Actor);
+			Actor->LayerStack = Stack;
+		}
+		void TearDown() override
+		{
+			FQueryTest::TearDown();
+			FVoxelTaskContext::FlushGameThreadTasks();
+			SetRenderingEnabled(bWasRendering);
+		}
+	};
+}
+
+// With Nanite the subsystem makes the selection at Initialize; a state that draws nothing hands it
+// an empty set, and its tick sends the pass the subsystem's selection instance and the world's id.
+TEST_F(VoxelNaniteMaterialSelectionSubsystemTest, TheSubsystemMakesFeedsAndTicksTheSelectionWithNaniteOnly)
+{
+	for (const bool bNanite : {false, true})
+	{
+		const TSharedRef<FVoxelWorldConfig> Config = MakeShared<FVoxelWorldConfig>(*World, *Actor);
+		Config->bEnableNanite = bNanite;
+		const TSharedRef<FVoxelState> State = MakeShared<FVoxelState>(Config, FVoxelLayers::Get(World), nullptr);
+		ASSERT_TRUE(FTestGameThread::PumpUntil([&] { State->UpdateStatus(); return State->IsComplete(); }));
+
+		FVoxelRenderSubsystem Subsystem;
+		Subsystem.State = &State.Get();
+		Subsystem.Initialize();
+		ASSERT_EQ(Subsystem.NaniteMaterialSelection != nullptr, bNanite);
+		if (!bNanite)
+		{
+			continue;
+		}
+		FVoxelNaniteMaterialSelection& Selection = *Subsystem.NaniteMaterialSelection;
+		const TSharedPtr<FVoxelMaterialRef> Instance = Subsystem.Materials[int32(EVoxelMegaMaterialTarget::NaniteMaterialSelection)];
+		ASSERT_TRUE(Instance);
+
+		// No invokers: nothing is generated, and the selection is told so.
+		Subsystem.Compute();
+		EXPECT_EQ(Selection.GetSurfaceTypes(), TArray<FVoxelSurfaceType>({FVoxelSurfaceType()}));
+		EXPECT_EQ(Selection.GetChunkSet().Num(), 0);
+
+		const FTransform LocalToWorld(FQuat::Identity, FVector(1.0, 2.0, 3.0), FVector(4.0));
+		Selection.Tick(Subsystem, LocalToWorld);
+		FlushRenderingCommands();
+		const TSharedPtr<const FVoxelNaniteMaterialSelectionUpdate> Update = Selection.Binding->PendingUpdate;
+		ASSERT_TRUE(Update);
+		EXPECT_EQ(Update->SelectionMaterial, Instance);
+		EXPECT_EQ(Update->WorldId, int32(Config->WorldId));
+		EXPECT_EQ(Update->SurfaceTypes, TArray<FVoxelSurfaceType>({FVoxelSurfaceType()}));
+		EXPECT_TRUE(Update->LocalToWorld.Equals(LocalToWorld));
+
+		// A second tick before any pass replaces the update.
+		Selection.Tick(Subsystem, FTransform::Identity);
+		FlushRenderingCommands();
+		ASSERT_TRUE(Selection.Binding->PendingUpdate);
+		EXPECT_NE(Selection.Binding->PendingUpdate, Update);
+		EXPECT_TRUE(Selection.Binding->PendingUpdate->LocalToWorld.Equals(FTransform::Identity));
+	}
+}
