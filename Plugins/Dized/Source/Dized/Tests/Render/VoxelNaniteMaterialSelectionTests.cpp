@@ -26,6 +26,9 @@
 #include "RenderGraphBuilder.h"
 #include "SceneInterface.h"
 #include "SceneView.h"
+#include "Misc/FileHelper.h"
+#include "Misc/PackageName.h"
+#include "UObject/Package.h"
 #include "Startup/VoxelConsoleVariableHelper.h"
 #include "Startup/VoxelCoreGlobals.h"
 #include "Surface/VoxelSurfaceTypeInterface.h"
@@ -37,6 +40,11 @@
 #include "World/VoxelWorldConfig.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -397,6 +405,59 @@ TEST_F(VoxelNaniteMaterialSelectionTest, AnEmptyChunkSetStillSelectsTheDefaultMa
 	const FVoxelMaterialSelectionParameters* Table = GetTable(*Passes[0]);
 	ASSERT_TRUE(Table);
 	EXPECT_EQ(Table->GetShadingBin(0), 5u);
+}
+
+TEST(VoxelNaniteMaterialSelectionContent, TheWorldGridMaterialIsWhatItsWriterWritesAndLoadsByName)
+{
+	// Checked as loaded, since the bindings of other tests may hold it already; with
+	// KAVRI_WRITE_CONTENT=1 a missing one is made in memory first.
+	FPackageName::RegisterMountPoint(TEXT("/Dized/"), TEXT(DIZED_CONTENT_DIR));
+	const bool bWrite = std::getenv("KAVRI_WRITE_CONTENT") != nullptr;
+	const FString PackageName = TEXT("/Dized/Default/VoxelWorldGridMaterial");
+	const FString ObjectPath = PackageName + TEXT(".VoxelWorldGridMaterial");
+	UObject* Object = StaticLoadObject(UMaterial::StaticClass(), nullptr, *ObjectPath);
+	if (!Object && bWrite)
+	{
+		Object = NewObject<UMaterial>(CreatePackage(*PackageName), FName(TEXT("VoxelWorldGridMaterial")), RF_Public | RF_Standalone);
+	}
+	ASSERT_TRUE(Object) << TCHAR_TO_UTF8(*ObjectPath) << " is missing: KAVRI_WRITE_CONTENT=1 writes it";
+	EXPECT_EQ(Object->GetClass(), UMaterial::StaticClass());
+	EXPECT_EQ(Object->GetPathName(), ObjectPath);
+
+	const std::filesystem::path Scratch = std::filesystem::temp_directory_path() / ("DizedGridContent_" + std::to_string(getpid()));
+	std::filesystem::create_directories(Scratch);
+	const FString File = FString(Scratch.string().c_str()) + TEXT("/Asset") + FPackageName::GetAssetPackageExtension();
+	TArray<uint8> Written;
+	ASSERT_TRUE(UPackage::SavePackage(Object->GetOutermost(), Object, *File));
+	ASSERT_TRUE(FFileHelper::LoadFileToArray(Written, *File));
+	std::filesystem::remove_all(Scratch);
+	const FString ContentFile = FString(TEXT(DIZED_CONTENT_DIR)) + TEXT("Default/VoxelWorldGridMaterial") + FPackageName::GetAssetPackageExtension();
+	if (bWrite)
+	{
+		ASSERT_TRUE(FFileHelper::SaveArrayToFile(Written, *ContentFile));
+	}
+	TArray<uint8> Committed;
+	ASSERT_TRUE(FFileHelper::LoadFileToArray(Committed, *ContentFile));
+	EXPECT_EQ(Committed, Written) << TCHAR_TO_UTF8(*ContentFile) << " is not what its writer writes now: KAVRI_WRITE_CONTENT=1 writes it again";
+}
+
+// Index 0 draws with an instance of the world grid material, one per binding.
+TEST_F(VoxelNaniteMaterialSelectionTest, TheDefaultMaterialIsAnInstanceOfTheWorldGrid)
+{
+	// The plug-in's content is mounted from the project directory, which is the repository only
+	// when the tests run from there.
+	FPackageName::RegisterMountPoint(TEXT("/Dized/"), TEXT(DIZED_CONTENT_DIR));
+	const TSharedRef<FVoxelNaniteMaterialBinding> First = FVoxelNaniteMaterialBinding::Create(FVoxelMegaMaterialProxy::GetDefault());
+	const TSharedRef<FVoxelNaniteMaterialBinding> Second = FVoxelNaniteMaterialBinding::Create(FVoxelMegaMaterialProxy::GetDefault());
+	for (const FVoxelNaniteMaterialBinding* Binding : {&First.Get(), &Second.Get()})
+	{
+		ASSERT_TRUE(Binding->DefaultMaterial);
+		const UMaterialInstanceDynamic* Instance = Cast<UMaterialInstanceDynamic>(Binding->DefaultMaterial->GetMaterial());
+		ASSERT_TRUE(Instance);
+		ASSERT_TRUE(Instance->GetParent());
+		EXPECT_EQ(Instance->GetParent()->GetPathName(), TEXT("/Dized/Default/VoxelWorldGridMaterial.VoxelWorldGridMaterial"));
+	}
+	EXPECT_NE(First->DefaultMaterial->GetMaterial(), Second->DefaultMaterial->GetMaterial());
 }
 
 TEST_F(VoxelNaniteMaterialSelectionTest, TheShaderTypeIsRegisteredForVoxelMaterialsOnSM6)
