@@ -23,7 +23,7 @@ struct FVoxelRenderSubsystem;
 //     const TSharedRef<FVoxelNaniteMaterialSelection> Selection = MakeShared<FVoxelNaniteMaterialSelection>(Proxy);
 //     Selection->SetChunkMeshes(MoveTemp(DrawnTasks)); // after each render update, empty when nothing draws
 //     Selection->Tick(RenderSubsystem, LocalToWorld);  // game thread, from the subsystem's Render
-//     Component.SetBuildTask(Task, Config, *Selection->Binding); // draws with the binding's instances
+//     const TSharedPtr<FVoxelMaterialRef>* Layer = Selection->Binding->IndexToMaterial.Find(RenderIndex); // what chunks draw with
 //
 // The game thread builds and ticks the selection; everything the pass reads lives on the render
 // thread and changes only through render commands, at the start of the next pass. A view without
