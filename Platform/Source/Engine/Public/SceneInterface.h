@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "NaniteShadingPipeline.h"
 #include "SceneVelocityData.h"
 
 class UPrimitiveComponent;
@@ -32,8 +33,17 @@ public:
 	{
 		return VelocityData;
 	}
+	FNaniteShadingPipelines& GetNaniteShadingPipelines(const ENaniteMeshPass::Type MeshPass)
+	{
+		return NaniteShadingPipelines[MeshPass];
+	}
+	const FNaniteShadingPipelines& GetNaniteShadingPipelines(const ENaniteMeshPass::Type MeshPass) const
+	{
+		return NaniteShadingPipelines[MeshPass];
+	}
 
 private:
 	UWorld* World;
 	FSceneVelocityData VelocityData;
+	FNaniteShadingPipelines NaniteShadingPipelines[ENaniteMeshPass::Num];
 };

@@ -16,6 +16,13 @@ namespace
 	};
 	thread_local FDrawRecorder GDrawRecorder;
 
+	struct FDispatchRecorder
+	{
+		TArray<FRHIDispatchRecord>* Out = nullptr;
+		FRHIDispatchRecord State;
+	};
+	thread_local FDispatchRecorder GDispatchRecorder;
+
 	void RecordDraw(FRHIDrawRecord&& Draw)
 	{
 		if (GDrawRecorder.Out)
@@ -78,4 +85,47 @@ void FRHICommandListBase::EndDrawRecording()
 {
 	GDrawRecorder.Out = nullptr;
 	GDrawRecorder.State = FRHIDrawRecord();
+}
+
+void FRHICommandListBase::SetComputeShader(const TCHAR* ShaderName, const int32 PermutationId)
+{
+	GDispatchRecorder.State = FRHIDispatchRecord();
+	GDispatchRecorder.State.ShaderName = ShaderName;
+	GDispatchRecorder.State.PermutationId = PermutationId;
+}
+
+void FRHICommandListBase::SetComputeShaderParameters(const TCHAR* Name, std::shared_ptr<const void> Parameters)
+{
+	for (TPair<FString, std::shared_ptr<const void>>& Pair : GDispatchRecorder.State.Parameters)
+	{
+		if (Pair.Key == Name)
+		{
+			Pair.Value = MoveTemp(Parameters);
+			return;
+		}
+	}
+	GDispatchRecorder.State.Parameters.Add(TPair<FString, std::shared_ptr<const void>>(FString(Name), MoveTemp(Parameters)));
+}
+
+void FRHICommandListBase::DispatchComputeShader(const uint32 GroupCountX, const uint32 GroupCountY, const uint32 GroupCountZ)
+{
+	if (GroupCountX < 1 || GroupCountY < 1 || GroupCountZ < 1 || !GDispatchRecorder.Out)
+	{
+		return;
+	}
+	FRHIDispatchRecord Dispatch = GDispatchRecorder.State;
+	Dispatch.GroupCount = FIntVector(int32(GroupCountX), int32(GroupCountY), int32(GroupCountZ));
+	GDispatchRecorder.Out->Add(MoveTemp(Dispatch));
+}
+
+void FRHICommandListBase::BeginDispatchRecording(TArray<FRHIDispatchRecord>* Out)
+{
+	GDispatchRecorder.Out = Out;
+	GDispatchRecorder.State = FRHIDispatchRecord();
+}
+
+void FRHICommandListBase::EndDispatchRecording()
+{
+	GDispatchRecorder.Out = nullptr;
+	GDispatchRecorder.State = FRHIDispatchRecord();
 }

@@ -233,8 +233,14 @@ void FRDGBuilder::Execute()
 	for (const TUniquePtr<FRDGPass>& Pass : Passes)
 	{
 		FRHICommandListBase::BeginDrawRecording(&Pass->Draws);
+		FRHICommandListBase::BeginDispatchRecording(&Pass->Dispatches);
 		Pass->Lambda(RHICmdList);
+		FRHICommandListBase::EndDispatchRecording();
 		FRHICommandListBase::EndDrawRecording();
+		if (Pass->Dispatches.Num() > 0)
+		{
+			Pass->GroupCount = Pass->Dispatches.Last().GroupCount;
+		}
 	}
 	for (const FExtraction& Extraction : Extractions)
 	{

@@ -2,7 +2,10 @@
 
 #include "CoreTypes.h"
 #include "Containers/Array.h"
+#include "Containers/UnrealString.h"
+#include "Math/IntVector.h"
 #include "RHIResources.h"
+#include "Templates/Tuple.h"
 
 #include <memory>
 
@@ -50,6 +53,33 @@ struct FRHIDrawRecord
 };
 
 /**
+ * One compute dispatch as it was issued: the shader (its type's name and permutation), the
+ * thread groups and copies of the parameters bound for it, by the name the shader reads them
+ * under. Nothing runs: render-graph passes keep their dispatches for tests.
+ */
+struct FRHIDispatchRecord
+{
+	FString ShaderName;
+	int32 PermutationId = 0;
+	FIntVector GroupCount = FIntVector(0, 0, 0);
+	TArray<TPair<FString, std::shared_ptr<const void>>> Parameters;
+
+	// The bound parameters of that name, or null.
+	template<typename ParameterStructType>
+	const ParameterStructType* FindParameters(const TCHAR* Name) const
+	{
+		for (const TPair<FString, std::shared_ptr<const void>>& Pair : Parameters)
+		{
+			if (Pair.Key == Name)
+			{
+				return static_cast<const ParameterStructType*>(Pair.Value.get());
+			}
+		}
+		return nullptr;
+	}
+};
+
+/**
  * The command lists render code records GPU work into. Resources are memory, so every command
  * takes effect as it is called; render commands and render-graph passes receive a list so their
  * code reads as it does against a real graphics interface. Draws are recorded into the pass that
@@ -91,9 +121,19 @@ public:
 	void DrawIndexedPrimitive(FRHIBuffer* IndexBuffer, int32 BaseVertexIndex, uint32 FirstInstance, uint32 NumVertices, uint32 StartIndex, uint32 NumPrimitives, uint32 NumInstances);
 	void DrawPrimitive(uint32 BaseVertexIndex, uint32 NumPrimitives, uint32 NumInstances);
 
+	/** Binds a compute shader for the dispatches that follow; its parameters start empty. */
+	void SetComputeShader(const TCHAR* ShaderName, int32 PermutationId);
+	/** Keeps a copy of parameters under the name the bound compute shader reads them by; a name bound again is replaced. */
+	void SetComputeShaderParameters(const TCHAR* Name, std::shared_ptr<const void> Parameters);
+	/** Groups below 1 in any direction dispatch nothing. */
+	void DispatchComputeShader(uint32 GroupCountX, uint32 GroupCountY, uint32 GroupCountZ);
+
 	/** Draws issued on this thread go to Out until EndDrawRecording; the bound state starts empty. */
 	static void BeginDrawRecording(TArray<FRHIDrawRecord>* Out);
 	static void EndDrawRecording();
+	/** Dispatches issued on this thread go to Out until EndDispatchRecording; no shader is bound at first. */
+	static void BeginDispatchRecording(TArray<FRHIDispatchRecord>* Out);
+	static void EndDispatchRecording();
 };
 
 class FRHIComputeCommandList : public FRHICommandListBase

@@ -73,8 +73,11 @@ struct FRDGPass
 	// Raster passes: the targets of the parameters' `RenderTargets`, and the draws the pass issued when it ran.
 	FRenderTargetBindingSlots RenderTargets;
 	TArray<FRHIDrawRecord> Draws;
-	// Compute passes: the groups dispatched; for an indirect dispatch, those read when it ran.
+	// Compute passes: the groups dispatched; for an indirect dispatch, those read when it ran. A
+	// pass that dispatches through its command list gets the groups of its last dispatch.
 	FIntVector GroupCount = FIntVector(0, 0, 0);
+	// What the pass dispatched through its command list when it ran.
+	TArray<FRHIDispatchRecord> Dispatches;
 
 	template<typename ParameterStructType>
 	const ParameterStructType* GetParameters() const

@@ -1,5 +1,7 @@
 #include "Engine/Engine.h"
 
+#include "Misc/App.h"
+
 #include "Engine/EngineLoopHooks.h"
 #include "Engine/World.h"
 #include "GameFramework/GameUserSettings.h"
@@ -40,6 +42,7 @@ void UEngine::Init()
 
 void UEngine::Tick(float DeltaSeconds, bool bIdleMode)
 {
+	FApp::SetDeltaTime(DeltaSeconds);
 	const TArray<UWorld*> Snapshot = Worlds;
 	for (UWorld* World : Snapshot)
 	{
@@ -182,9 +185,10 @@ void FEngineLoopHooks::Exit()
 	CollectGarbage();
 }
 
-void UEngine::AddOnScreenDebugMessage(const uint64 Key, const float TimeToDisplay, const FColor DisplayColor, const FString& DebugMessage)
+void UEngine::AddOnScreenDebugMessage(const uint64 Key, const float TimeToDisplay, const FColor DisplayColor, const FString& DebugMessage,
+	const bool bNewerOnTop, const FVector2D& TextScale)
 {
-	const FOnScreenMessage Message{DebugMessage, DisplayColor, TimeToDisplay};
+	const FOnScreenMessage Message{DebugMessage, DisplayColor, TimeToDisplay, bNewerOnTop, TextScale};
 	if (Key == uint64(-1))
 	{
 		// Unkeyed messages only pile up in a headless run: keep the latest few.

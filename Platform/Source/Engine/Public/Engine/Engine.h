@@ -59,8 +59,11 @@ public:
 		FString Message;
 		FColor Color;
 		float TimeToDisplay = 0.0f;
+		bool bNewerOnTop = true;
+		FVector2D TextScale = FVector2D(1.0, 1.0);
 	};
-	void AddOnScreenDebugMessage(uint64 Key, float TimeToDisplay, FColor DisplayColor, const FString& DebugMessage);
+	void AddOnScreenDebugMessage(uint64 Key, float TimeToDisplay, FColor DisplayColor, const FString& DebugMessage,
+		bool bNewerOnTop = true, const FVector2D& TextScale = FVector2D(1.0, 1.0));
 	const FOnScreenMessage* FindOnScreenDebugMessage(uint64 Key) const;
 
 	bool bOpenGameWorldOnInit = true;

@@ -13,6 +13,7 @@ class UMaterialInstance : public UMaterialInterface
 
 public:
 	UMaterialInterface* GetParent() const { return Parent; }
+	const UMaterialInterface* GetBaseMaterial() const override { return Parent ? Parent->GetBaseMaterial() : nullptr; }
 
 	UPROPERTY()
 	TObjectPtr<UMaterialInterface> Parent;

@@ -3,6 +3,7 @@
 #include "CoreMinimal.h"
 #include "UObject/Object.h"
 #include "Materials/MaterialRenderProxy.h"
+#include "MaterialShaderType.h"
 #include "UObject/ObjectPtr.h"
 #include "MaterialInterface.generated.h"
 
@@ -45,6 +46,19 @@ public:
 	virtual float GetTextureDensity(const UTexture* Texture) const
 	{
 		return 1.f;
+	}
+
+	// What its shaders compile with (the packed usage flags); an instance draws with the shaders of
+	// its base material and so with the base material's flags.
+	FMaterialShaderParameters MaterialShaderParameters;
+	// Stand-in only: the base material's shaders are still compiling; until then the renderer draws
+	// with the default surface material.
+	bool bShaderMapPending = false;
+	// The material whose shaders draw this one: itself; for an instance its parent's base (null
+	// without a parent).
+	virtual const UMaterialInterface* GetBaseMaterial() const
+	{
+		return this;
 	}
 
 	// What the render thread draws this material with; lives as long as the material.

@@ -2,7 +2,12 @@
 
 #include "CoreMinimal.h"
 
+class FMaterial;
 class UMaterialInterface;
+namespace ERHIFeatureLevel
+{
+	enum Type : uint8;
+}
 
 /**
  * The render thread's side of a material: what a mesh batch is drawn with. A proxy may set
@@ -22,6 +27,11 @@ public:
 	{
 		return Material;
 	}
+	// The compiled material this proxy draws with at that feature level: its base material's, or
+	// the default surface material's while that one is not ready (OutFallbackProxy then points at
+	// the default material's proxy, else at this one). Render thread. Defined with FMaterial.
+	const FMaterial& GetMaterialWithFallback(ERHIFeatureLevel::Type FeatureLevel, const FMaterialRenderProxy*& OutFallbackProxy) const;
+
 	// False when the proxy sets no vector parameter of that name.
 	virtual bool GetVectorValue(FName ParameterName, FLinearColor& OutValue) const
 	{

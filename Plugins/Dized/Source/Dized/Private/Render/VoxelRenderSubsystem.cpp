@@ -14,6 +14,7 @@
 #include "Render/VoxelRenderInvokers.h"
 #include "Render/VoxelMegaMaterialProxy.h"
 #include "Render/VoxelMegaMaterialTexturePool.h"
+#include "Render/VoxelNaniteMaterialSelection.h"
 #include "Startup/DizedConsoleVariables.h"
 #include "Utilities/VoxelBodyInstanceUtilities.h"
 #include "Render/VoxelDebugDrawer.h"
@@ -133,6 +134,11 @@ void FVoxelRenderSubsystem::Initialize()
 		const TSharedPtr<const FVoxelMegaMaterialProxy>& Proxy = GetConfig().MegaMaterialProxy;
 		MegaMaterialPools = MakeShared<FVoxelMegaMaterialTexturePools>(Proxy ? *Proxy : *FVoxelMegaMaterialProxy::GetDefault());
 	}
+	if (GetConfig().bEnableNanite && !NaniteMaterialSelection)
+	{
+		const TSharedPtr<const FVoxelMegaMaterialProxy>& Proxy = GetConfig().MegaMaterialProxy;
+		NaniteMaterialSelection = MakeShared<FVoxelNaniteMaterialSelection>(Proxy ? Proxy.ToSharedRef() : FVoxelMegaMaterialProxy::GetDefault());
+	}
 	if (!InvokersView)
 	{
 		UWorld* World = Cast<UWorld>(GetConfig().World.Resolve());
@@ -194,7 +200,11 @@ void FVoxelRenderSubsystem::Compute()
 	if (!UpdateBoundsToGenerate())
 	{
 		DiscardChunkTree();
-		// The Nanite material selection is not built: there is nothing to empty.
+		// Nothing draws: the pass still maps the default material of the surface types without a layer.
+		if (GetConfig().bEnableNanite && NaniteMaterialSelection)
+		{
+			NaniteMaterialSelection->SetChunkMeshes({});
+		}
 		return;
 	}
 
@@ -269,18 +279,27 @@ void FVoxelRenderSubsystem::RunPass(const TSharedRef<FVoxelRenderInvokers>& Invo
 	const FVoxelPromise DataPromise;
 	const auto BuildData = [this, DataPromise]
 	{
-		// Resources and the Nanite selection come from later stages: once the records are
-		// listed, nothing else waits.
+		// Resources come from later stages: once the records are listed, nothing else waits.
 		const FVoxelFuture Data = BuildChunkData();
+		const auto AfterData = [this, DataPromise]
+		{
+			if (GetConfig().bEnableNanite)
+			{
+				const FVoxelPromise NanitePromise;
+				Dized::AsyncTask(EVoxelTaskThread::Background, [this, NanitePromise]
+				{
+					UpdateNaniteSelection();
+					NanitePromise.Set();
+				});
+			}
+			DataPromise.Set();
+		};
 		if (Data.IsComplete())
 		{
-			DataPromise.Set();
+			AfterData();
 			return;
 		}
-		Data.Then(EVoxelTaskThread::Inline, [DataPromise]
-		{
-			DataPromise.Set();
-		});
+		Data.Then(EVoxelTaskThread::Inline, AfterData);
 	};
 	if (Meshing.IsComplete())
 	{
@@ -310,6 +329,7 @@ void FVoxelRenderSubsystem::Render(FVoxelWorldRuntime& Runtime)
 		MegaMaterialPools->Tick();
 	}
 	PreviousMegaMaterialPools.Reset();
+	TickNaniteMaterialSelection();
 
 	if (ChunkDataToDestroy.Num() > 0)
 	{
@@ -362,6 +382,33 @@ void FVoxelRenderSubsystem::QueueChunkDataToDestroy(const TSharedPtr<FVoxelRende
 void FVoxelRenderSubsystem::QueueChunkDataToApply(const TSharedPtr<FVoxelRenderChunkData>& ChunkData)
 {
 	ChunkDataToApply.Add(ChunkData);
+}
+
+void FVoxelRenderSubsystem::UpdateNaniteSelection()
+{
+	if (!NaniteMaterialSelection || !ChunkTree)
+	{
+		return;
+	}
+	FVoxelNaniteMaterialSelection::FChunkSet Tasks;
+	for (const FVoxelRenderChunkKey& Key : ChunkTree->ChunksToRender)
+	{
+		const TSharedPtr<FVoxelRenderChunk>* Chunk = ChunkTree->Chunks.Find(Key);
+		if (Chunk && *Chunk && (*Chunk)->ChunkData && (*Chunk)->ChunkData->NaniteBuildTask)
+		{
+			Tasks.Add((*Chunk)->ChunkData->NaniteBuildTask);
+		}
+	}
+	NaniteMaterialSelection->SetChunkMeshes(MoveTemp(Tasks));
+}
+
+void FVoxelRenderSubsystem::TickNaniteMaterialSelection()
+{
+	if (NaniteMaterialSelection)
+	{
+		NaniteMaterialSelection->Tick(*this, GetConfig().LocalToWorld);
+	}
+	PreviousNaniteMaterialSelection.Reset();
 }
 
 int32 FVoxelRenderSubsystem::GetEffectiveMaxLOD() const

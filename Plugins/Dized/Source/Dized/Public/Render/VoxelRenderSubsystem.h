@@ -120,9 +120,15 @@ public:
 	// The GPU resources of one new record; built by a later stage, complete at once here.
 	FVoxelFuture BuildChunkResources(const TSharedRef<FVoxelRenderChunk>& Chunk, const TSharedRef<const FVoxelChunkMesh>& Mesh, const FVoxelChunkNeighborLODs& NeighborLODs);
 
+	// Hands the Nanite build tasks of the rendered chunks to the Nanite material selection, which
+	// follows their surface types. Runs on a voxel task after BuildChunkData, with Nanite only.
+	void UpdateNaniteSelection();
+
 	// The largest LOD that renders: MaxLOD when limited, else the largest int32.
 	int32 GetEffectiveMaxLOD() const;
 
 private:
+	// Render's Nanite step: the selection's tick, then the previous state's selection goes.
+	void TickNaniteMaterialSelection();
 	void RunPass(const TSharedRef<FVoxelRenderInvokers>& Invokers, const FVoxelPromise& Promise);
 };
