@@ -13,6 +13,8 @@ class UMaterialInstance : public UMaterialInterface
 
 public:
 	UMaterialInterface* GetParent() const { return Parent; }
+	EBlendMode GetBlendMode() const override { return Parent ? Parent->GetBlendMode() : BlendMode; }
+	FDisplacementScaling GetDisplacementScaling() const override { return Parent ? Parent->GetDisplacementScaling() : DisplacementScaling; }
 
 	UPROPERTY()
 	TObjectPtr<UMaterialInterface> Parent;
