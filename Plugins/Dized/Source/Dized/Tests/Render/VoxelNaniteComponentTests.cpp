@@ -166,6 +166,40 @@ TEST(VoxelChunkNaniteBuild, AMeshWithoutVerticesBuildsNothing)
 	EXPECT_FALSE(FVoxelChunkNaniteBuildTask::BuildRenderData(*MakeMesh({}, true), FVoxelChunkNeighborLODs(), 0, 4, true, 0));
 }
 
+namespace
+{
+	template <typename T>
+	T ReadAt(const uint8* Data)
+	{
+		T Value;
+		FMemory::Memcpy(&Value, Data, sizeof(T));
+		return Value;
+	}
+
+	// The two header words of the vertex-index block of a page's first cluster.
+	TPair<uint32, uint32> ReadFirstBlockHeaders(const Nanite::FResources& Resources)
+	{
+		const uint8* Data = Resources.RootData.GetData() + Resources.PageStreamingStates[0].BulkOffset;
+		const Nanite::FFixupChunkHeader Fixup = ReadAt<Nanite::FFixupChunkHeader>(Data);
+		Data += sizeof(Fixup) + Fixup.NumHierarchyFixups * sizeof(Nanite::FHierarchyFixup) + Fixup.NumClusterFixups * sizeof(Nanite::FClusterFixup);
+		const Nanite::FPageDiskHeader DiskHeader = ReadAt<Nanite::FPageDiskHeader>(Data);
+		const uint8* GPU = Data + sizeof(DiskHeader) + DiskHeader.NumClusters * sizeof(Nanite::FClusterDiskHeader);
+		// Column 7 of cluster 0 starts with its vertex-index block offset.
+		const uint32 BlockOffset = ReadAt<uint32>(GPU + 16 + 16 * (7 * DiskHeader.NumClusters));
+		return {ReadAt<uint32>(GPU + BlockOffset), ReadAt<uint32>(GPU + BlockOffset + 4)};
+	}
+}
+
+// The material selection finds a world's pixels by the world id and the chunk's material table.
+TEST(VoxelChunkNaniteBuild, ClustersCarryTheWorldIdAndTheChunkIndex)
+{
+	const TUniquePtr<FStaticMeshRenderData> RenderData = FVoxelChunkNaniteBuildTask::BuildRenderData(*MakeMesh(), FVoxelChunkNeighborLODs(), 77, 4, true, 0x2f66ed03);
+	ASSERT_TRUE(RenderData && RenderData->HasValidNaniteData());
+	const TPair<uint32, uint32> Headers = ReadFirstBlockHeaders(*RenderData->NaniteResourcesPtr);
+	EXPECT_EQ(Headers.Key, 0x2f66ed03u);
+	EXPECT_EQ(Headers.Value, 77u);
+}
+
 TEST(VoxelChunkNaniteBuild, TheTaskIsHandedOutOnlyOnceTheRendererRegisteredItsResources)
 {
 	{
