@@ -5,6 +5,8 @@
 #include "Render/VoxelNaniteComponent.h"
 
 #include "Engine/StaticMesh.h"
+#include "Engine/Texture2D.h"
+#include "Engine/TextureStreamingTypes.h"
 #include "Materials/Material.h"
 #include "Materials/MaterialInstanceConstant.h"
 #include "Objects/VoxelMaterialRef.h"
@@ -446,6 +448,52 @@ TEST_F(VoxelNaniteComponentTest, TheComponentNeverCollidesAndTakesTheWorldsDispl
 	EXPECT_EQ(Component->GetDisplacementFade().EndSizePixels, 2.f);
 	Component->ClearBuildTask();
 	Runtime().RemoveComponent(Component);
+}
+
+TEST_F(VoxelNaniteComponentTest, CachedStreamingListsTheNaniteMaterialsTexturesScaledByTheMultiplier)
+{
+	const FScopedRenderFeatures Features(true);
+	UMaterial* Material = MakeMaterial();
+	UTexture2D* Texture = NewObject<UTexture2D>();
+	Material->UsedTextures = {Texture};
+
+	struct FCase
+	{
+		const char* Name;
+		bool bCache;
+		bool bIgnore;
+		bool bMesh;
+		int32 NumInfos;
+	};
+	const FCase Cases[] = {
+		{"cached", true, false, true, 1},
+		{"the component is ignored", true, true, true, 0},
+		{"no static mesh", true, false, false, 0},
+		{"not cached: the engine's own listing", false, false, true, 0},
+	};
+	for (const FCase& Case : Cases)
+	{
+		UVoxelNaniteComponent* Component = Runtime().CreateComponent<UVoxelNaniteComponent>();
+		ASSERT_TRUE(Component);
+		FVoxelWorldConfig Config = MakeConfig();
+		Config.bCacheTextureStreaming = Case.bCache;
+		Component->SetNaniteMaterial(FVoxelMaterialRef::Make(Material));
+		Component->SetBuildTask(Case.bMesh ? Build(MakeMesh()) : nullptr, Config, nullptr, {});
+		Component->bIgnoreInstanceForTextureStreaming = Case.bIgnore;
+		Component->StreamingDistanceMultiplier = 3.f;
+
+		FStreamingTextureLevelContext LevelContext;
+		TArray<FStreamingRenderAssetPrimitiveInfo> Infos;
+		Component->GetStreamingRenderAssetInfo(LevelContext, Infos);
+		ASSERT_EQ(Infos.Num(), Case.NumInfos) << Case.Name;
+		if (Case.NumInfos > 0)
+		{
+			EXPECT_EQ(Infos[0].RenderAsset, Texture);
+			EXPECT_EQ(Infos[0].TexelFactor, 3.f) << "scaled by the multiplier, not by the bounds";
+		}
+		Component->ClearBuildTask();
+		Runtime().RemoveComponent(Component);
+	}
 }
 
 TEST_F(VoxelNaniteComponentTest, ANaniteProxyOnlyWhenTheRendererDrawsNaniteAndNoMeshViewIsOn)
