@@ -29,6 +29,14 @@ namespace
 			return;
 		}
 		StaticMesh->ReleaseResources();
+		if (!GVoxelGlobalTaskContext)
+		{
+			// Module shutdown: no task runs any more, wait for the renderer here.
+			FlushRenderingCommands();
+			StaticMesh->SetRenderData(nullptr);
+			StaticMesh->MarkAsGarbage();
+			return;
+		}
 		GVoxelGlobalTaskContext->Dispatch(EVoxelTaskThread::RenderThread, [WeakStaticMesh]
 		{
 			GVoxelGlobalTaskContext->Dispatch(EVoxelTaskThread::GameThread, [WeakStaticMesh]
