@@ -22,6 +22,13 @@ struct FMeshUVChannelInfo
 
 struct FStaticMaterial
 {
+	// A constructor, so that a slot made from a material and a name leaves the UV data default.
+	FStaticMaterial(UMaterialInterface* InMaterialInterface = nullptr, const FName InMaterialSlotName = NAME_None)
+		: MaterialInterface(InMaterialInterface)
+		, MaterialSlotName(InMaterialSlotName)
+	{
+	}
+
 	UMaterialInterface* MaterialInterface = nullptr;
 	FName MaterialSlotName;
 	FMeshUVChannelInfo UVChannelData;

@@ -63,7 +63,9 @@ void UVoxelNaniteComponent::SetBuildTask(
 	{
 		OverrideMaterials.SetNum(1);
 	}
-	SetStaticMesh(BuildTask ? BuildTask->StaticMesh : nullptr);
+	// Through the weak pointer: a task outliving the state it was reported by no longer keeps its
+	// mesh from the garbage collector.
+	SetStaticMesh(BuildTask ? Cast<UStaticMesh>(BuildTask->WeakStaticMesh.Resolve()) : nullptr);
 
 	int32 NextSlot = 1;
 	if (DefaultMaterial && DefaultMaterial->GetMaterial())

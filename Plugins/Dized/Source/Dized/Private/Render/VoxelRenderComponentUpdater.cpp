@@ -171,8 +171,8 @@ void FVoxelRenderComponentUpdater::UpdateChunkComponents(const TVoxelChunkedArra
 	{
 		UVoxelNaniteComponent* Component = CastChecked<UVoxelNaniteComponent>(Update.Component);
 		const FVoxelRenderChunkData& Record = *Update.Record;
-		Component->SetNaniteMaterial(GetNaniteMaterial(Record.Key.LOD));
 		Config.ComponentSettings.ApplyToComponent(*Component);
+		Component->SetNaniteMaterial(GetNaniteMaterial(Record.Key.LOD));
 		// Before the build task: the proxy it makes scales displacement by the chunk's scale.
 		Component->SetRelativeTransform(GetChunkTransform(Record), false, nullptr, ETeleportType::None);
 		if (Subsystem.NaniteMaterialSelection)
