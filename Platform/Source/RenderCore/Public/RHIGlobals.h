@@ -25,6 +25,12 @@ struct FRHIGlobals
 	bool SupportsBarycentricsSemantic = false;
 	// The largest side of a 2D texture the device can make.
 	int32 MaxTextureDimensions = 16384;
+	// Renderer features the stand-in never draws; a test switches one on to reach the code that
+	// would run with it (see RenderUtils.h).
+	bool SupportsNanite = false;
+	bool SupportsNaniteTessellation = false;
+	bool SupportsLumen = false;
+	bool SupportsRayTracing = false;
 };
 extern FRHIGlobals GRHIGlobals;
 

@@ -20,6 +20,11 @@ void UMeshComponent::SetMaterial(int32 ElementIndex, UMaterialInterface* Materia
 	OverrideMaterials[ElementIndex] = Material;
 }
 
+void UMeshComponent::EmptyOverrideMaterials()
+{
+	OverrideMaterials.Reset();
+}
+
 int32 UMeshComponent::GetCustomPrimitiveDataIndexForScalarParameter(const FName ParameterName) const
 {
 	for (int32 Index = 0; Index < GetNumMaterials(); ++Index)

@@ -1,6 +1,10 @@
 #include "Components/StaticMeshComponent.h"
 
+#include "DataDrivenShaderPlatformInfo.h"
 #include "Engine/StaticMesh.h"
+#include "Materials/Material.h"
+#include "NaniteSceneProxy.h"
+#include "RenderUtils.h"
 
 bool UStaticMeshComponent::SetStaticMesh(UStaticMesh* NewMesh)
 {
@@ -36,4 +40,35 @@ FBoxSphereBounds UStaticMeshComponent::CalcBounds(const FTransform& LocalToWorld
 		return Super::CalcBounds(LocalToWorld);
 	}
 	return FBoxSphereBounds(Mesh->GetBoundingBox().TransformBy(LocalToWorld));
+}
+
+bool UStaticMeshComponent::ShouldCreateNaniteProxy() const
+{
+	const UStaticMesh* Mesh = StaticMesh;
+	return Mesh && !bDisallowNanite && Mesh->HasValidNaniteData() && DoesPlatformSupportNanite(GetFeatureLevelShaderPlatform(GMaxRHIFeatureLevel));
+}
+
+FPrimitiveSceneProxy* UStaticMeshComponent::CreateSceneProxy()
+{
+	const UStaticMesh* Mesh = StaticMesh;
+	if (!Mesh || !Mesh->GetRenderData())
+	{
+		return nullptr;
+	}
+	Nanite::FMaterialAudit Audit;
+	for (int32 Index = 0; Index < GetNumMaterials(); Index++)
+	{
+		UMaterialInterface* Material = GetMaterial(Index);
+		Audit.Materials.Add(Material ? Material : UMaterial::GetDefaultMaterial(MD_Surface));
+	}
+	return CreateStaticMeshSceneProxy(Audit, ShouldCreateNaniteProxy());
+}
+
+FPrimitiveSceneProxy* UStaticMeshComponent::CreateStaticMeshSceneProxy(Nanite::FMaterialAudit& NaniteMaterials, const bool bCreateNanite)
+{
+	if (!bCreateNanite)
+	{
+		return nullptr;
+	}
+	return new Nanite::FSceneProxy(NaniteMaterials, *this);
 }

@@ -18,6 +18,8 @@ public:
 	UMaterialInterface* GetMaterial(int32 ElementIndex) const override;
 	// Negative slots are ignored; the override list grows to reach the slot.
 	virtual void SetMaterial(int32 ElementIndex, UMaterialInterface* Material);
+	// Every slot draws the mesh's own material again.
+	void EmptyOverrideMaterials();
 	// Slots the component draws with; the overrides unless the mesh has more.
 	int32 GetNumMaterials() const override { return OverrideMaterials.Num(); }
 

@@ -6,6 +6,10 @@
 #include "StaticMeshComponent.generated.h"
 
 class UStaticMesh;
+namespace Nanite
+{
+	struct FMaterialAudit;
+}
 
 UCLASS()
 class UStaticMeshComponent : public UMeshComponent
@@ -22,6 +26,13 @@ public:
 	int32 GetNumMaterials() const override;
 	// The mesh's bounding box placed by the transform.
 	FBoxSphereBounds CalcBounds(const FTransform& LocalToWorld) const override;
+
+	// Audits the slots' materials and asks CreateStaticMeshSceneProxy for the proxy, with Nanite
+	// when the mesh has Nanite data, the component allows it and the renderer draws Nanite.
+	FPrimitiveSceneProxy* CreateSceneProxy() override;
+	// A Nanite proxy when bCreateNanite; else null, as the stand-in draws no other static mesh.
+	virtual FPrimitiveSceneProxy* CreateStaticMeshSceneProxy(Nanite::FMaterialAudit& NaniteMaterials, bool bCreateNanite);
+	bool ShouldCreateNaniteProxy() const;
 
 	// Never drawn through the mesh's Nanite data, even when it has some.
 	UPROPERTY()

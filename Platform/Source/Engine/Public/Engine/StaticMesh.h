@@ -10,10 +10,28 @@
 class UAssetUserData;
 class UMaterialInterface;
 
+// How densely a slot's UV channels cover the mesh, for texture streaming.
+struct FMeshUVChannelInfo
+{
+	static constexpr int32 MaxTexCoords = 4;
+
+	bool bInitialized = false;
+	bool bOverrideDensities = false;
+	float LocalUVDensities[MaxTexCoords] = {0.f, 0.f, 0.f, 0.f};
+};
+
 struct FStaticMaterial
 {
+	// A constructor, so that a slot made from a material and a name leaves the UV data default.
+	FStaticMaterial(UMaterialInterface* InMaterialInterface = nullptr, const FName InMaterialSlotName = NAME_None)
+		: MaterialInterface(InMaterialInterface)
+		, MaterialSlotName(InMaterialSlotName)
+	{
+	}
+
 	UMaterialInterface* MaterialInterface = nullptr;
 	FName MaterialSlotName;
+	FMeshUVChannelInfo UVChannelData;
 };
 
 /** A mesh asset, or a transient one made at run time around render data built elsewhere. Game thread. */
@@ -47,8 +65,23 @@ public:
 		RenderData = MoveTemp(InRenderData);
 	}
 
-	/** Makes the render data's vertex factories ready; nothing without render data. */
+	/**
+	 * Makes the render data's vertex factories ready and, when the renderer draws Nanite, has it
+	 * register the Nanite resources in a render command (their RuntimeResourceID is set once that
+	 * command ran). Nothing without render data.
+	 */
 	void InitResources();
+	/** Has the renderer release the resources in a render command; the render data stays. */
+	void ReleaseResources();
+	/** Transient meshes are never compiled: always false. */
+	bool IsCompiling() const
+	{
+		return false;
+	}
+	bool HasValidRenderData() const
+	{
+		return RenderData && RenderData->LODResources.Num() > 0;
+	}
 	bool HasValidNaniteData() const
 	{
 		return RenderData && RenderData->HasValidNaniteData();

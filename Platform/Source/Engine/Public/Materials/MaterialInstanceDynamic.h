@@ -14,6 +14,8 @@ class UMaterialInstance : public UMaterialInterface
 public:
 	UMaterialInterface* GetParent() const { return Parent; }
 	const UMaterialInterface* GetBaseMaterial() const override { return Parent ? Parent->GetBaseMaterial() : nullptr; }
+	EBlendMode GetBlendMode() const override { return Parent ? Parent->GetBlendMode() : BlendMode; }
+	FDisplacementScaling GetDisplacementScaling() const override { return Parent ? Parent->GetDisplacementScaling() : DisplacementScaling; }
 
 	UPROPERTY()
 	TObjectPtr<UMaterialInterface> Parent;

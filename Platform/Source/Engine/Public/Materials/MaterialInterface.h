@@ -2,6 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "UObject/Object.h"
+#include "Materials/DisplacementScaling.h"
 #include "Materials/MaterialRenderProxy.h"
 #include "MaterialShaderType.h"
 #include "UObject/ObjectPtr.h"
@@ -19,6 +20,17 @@ enum EMaterialDomain
 	MD_Volume,
 	MD_PostProcess,
 	MD_UI,
+};
+
+enum EBlendMode : int32
+{
+	BLEND_Opaque,
+	BLEND_Masked,
+	BLEND_Translucent,
+	BLEND_Additive,
+	BLEND_Modulate,
+	BLEND_AlphaComposite,
+	BLEND_AlphaHoldout,
 };
 
 // A material as game code sees it: the textures it samples, for texture streaming.
@@ -60,6 +72,23 @@ public:
 	{
 		return this;
 	}
+	// How the material blends and displaces, as its author set them; an instance answers with its
+	// parent's.
+	virtual EBlendMode GetBlendMode() const
+	{
+		return BlendMode;
+	}
+	virtual FDisplacementScaling GetDisplacementScaling() const
+	{
+		return DisplacementScaling;
+	}
+	// A material displaces (and may be tessellated) when its displacement has a magnitude.
+	bool HasDisplacement() const
+	{
+		return GetDisplacementScaling().Magnitude != 0.f;
+	}
+	EBlendMode BlendMode = BLEND_Opaque;
+	FDisplacementScaling DisplacementScaling;
 
 	// What the render thread draws this material with; lives as long as the material.
 	FMaterialRenderProxy* GetRenderProxy() const

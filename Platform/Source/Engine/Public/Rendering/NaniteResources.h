@@ -28,6 +28,8 @@ namespace Nanite
 	// Cluster flags.
 	inline constexpr uint32 ClusterFlagStreamingLeaf = 1 << 0;
 	inline constexpr uint32 ClusterFlagRootLeaf = 1 << 1;
+	// The runtime resource identifier of resources the renderer has not registered.
+	inline constexpr uint32 InvalidRuntimeResourceID = 0xFFFFFFFF;
 
 	/** 128 bytes: eight 16-byte columns, stored column-major across a page's clusters. */
 	struct FPackedCluster
@@ -188,5 +190,14 @@ namespace Nanite
 		FVector3f MeshBoundsCenter = FVector3f(0.f, 0.f, 0.f);
 		FVector3f MeshBoundsExtent = FVector3f(0.f, 0.f, 0.f);
 		float MeshBoundsRadius = 0.f;
+
+		// Set by the renderer on the render thread when it registers the resources (see
+		// UStaticMesh::InitResources), reset when it releases them; render thread only.
+		uint32 RuntimeResourceID = InvalidRuntimeResourceID;
+
+		bool IsRegistered() const
+		{
+			return RuntimeResourceID != InvalidRuntimeResourceID;
+		}
 	};
 }

@@ -8,6 +8,7 @@
 #include "Mesher/VoxelHeightChunkGenerator.h"
 #include "Mesher/VoxelCellGenerator.h"
 #include "Render/VoxelChunkMaterialData.h"
+#include "Render/VoxelChunkNaniteBuildTask.h"
 #include "Render/VoxelMegaMaterialProxy.h"
 #include "Render/VoxelMeshRenderData.h"
 #include "Render/VoxelRenderChunkData.h"
@@ -279,9 +280,7 @@ FVoxelFuture FVoxelRenderSubsystem::BuildChunkResources(const TSharedRef<FVoxelR
 {
 	const FVoxelWorldConfig& Config = GetConfig();
 	const int32 LOD = Chunk->Key.LOD;
-	// Until chunks can be built as Nanite meshes every chunk draws its own mesh in the main pass,
-	// whatever the world asks: a chunk that nothing draws would be a hole.
-	constexpr bool bNanite = false;
+	const bool bNanite = Config.bEnableNanite;
 	const bool bRayTracing = Config.bEnableRaytracing && Config.RaytracingMaxLOD >= LOD;
 	const bool bDistanceField = Config.bGenerateMeshDistanceFields && Config.MeshDistanceFieldMaxLOD >= LOD;
 	const bool bLumen = Config.bEnableLumen;
@@ -302,11 +301,29 @@ FVoxelFuture FVoxelRenderSubsystem::BuildChunkResources(const TSharedRef<FVoxelR
 			Promise.Set();
 		});
 	}
+	if (bNanite)
+	{
+		const FVoxelPromise Promise;
+		Futures.Add(Promise.GetFuture());
+		Dized::AsyncTask(EVoxelTaskThread::Background, [this, Chunk, Mesh, NeighborLODs, Promise, MaterialData = Chunk->ChunkMaterialData]
+		{
+			FVoxelChunkNaniteBuildTask::Create(*this, Mesh, MaterialData, NeighborLODs).Then(EVoxelTaskThread::Inline,
+				[Chunk, Promise](const TSharedRef<FVoxelChunkNaniteBuildTask::FResult>& Task)
+				{
+					// Null when no Nanite mesh could be made: the record then has no Nanite component.
+					if (Chunk->ChunkData)
+					{
+						Chunk->ChunkData->NaniteBuildTask = *Task;
+					}
+					Promise.Set();
+				});
+		});
+	}
 	if (bNeedsMesh)
 	{
 		const FVoxelPromise Promise;
 		Futures.Add(Promise.GetFuture());
-		Dized::AsyncTask(EVoxelTaskThread::Background, [this, Chunk, Mesh, NeighborLODs, bLumen, bRayTracing, bDistanceField, Promise, MaterialData = Chunk->ChunkMaterialData]
+		Dized::AsyncTask(EVoxelTaskThread::Background, [this, Chunk, Mesh, NeighborLODs, bNanite, bLumen, bRayTracing, bDistanceField, Promise, MaterialData = Chunk->ChunkMaterialData]
 		{
 			const TSharedRef<FVoxelMeshRenderData> RenderData = MakeShareable(
 				new FVoxelMeshRenderData(Mesh, MaterialData, !bNanite, bLumen, bRayTracing, bDistanceField, GetConfig().RuntimeVirtualTextures, NeighborLODs),

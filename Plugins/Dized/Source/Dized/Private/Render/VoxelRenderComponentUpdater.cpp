@@ -3,6 +3,8 @@
 #include "Collision/VoxelCollisionComponent.h"
 #include "Render/VoxelMeshComponent.h"
 #include "Render/VoxelMeshRenderData.h"
+#include "Render/VoxelNaniteComponent.h"
+#include "Render/VoxelNaniteMaterialSelection.h"
 #include "Render/VoxelVertexFactory.h"
 #include "Render/VoxelRenderChunkData.h"
 #include "Render/VoxelRenderSubsystem.h"
@@ -24,8 +26,10 @@ namespace
 		}
 	}
 
-	// NonNanite and Lumen targets of the mega-material (see EVoxelMegaMaterialTarget).
+	// Targets of the mega-material (see EVoxelMegaMaterialTarget).
 	constexpr int32 NonNaniteMaterialIndex = 0;
+	constexpr int32 NaniteWPOMaterialIndex = 1;
+	constexpr int32 NaniteDisplacementMaterialIndex = 2;
 	constexpr int32 LumenMaterialIndex = 4;
 }
 
@@ -53,6 +57,12 @@ FTransform FVoxelRenderComponentUpdater::GetChunkTransform(const FVoxelRenderChu
 	const FVector Translation(double(Key.X) * ChunkWorldSize, double(Key.Y) * ChunkWorldSize, double(Key.Z) * ChunkWorldSize);
 	const double Scale = FMath::Pow(2.0, double(Key.LOD)) * double(VoxelSize);
 	return FTransform(FQuat::Identity, Translation, FVector(Scale));
+}
+
+const TSharedPtr<FVoxelMaterialRef>& FVoxelRenderComponentUpdater::GetNaniteMaterial(const int32 LOD) const
+{
+	// Without tessellation the limit is -1: every level uses world-position offset.
+	return Subsystem.Materials[LOD > Config.NaniteMaxTessellationLOD ? NaniteWPOMaterialIndex : NaniteDisplacementMaterialIndex];
 }
 
 FTransform FVoxelRenderComponentUpdater::GetChunkTransform(const FVoxelRenderChunkData& Record) const
@@ -157,8 +167,24 @@ void FVoxelRenderComponentUpdater::UpdateChunkComponents(const TVoxelChunkedArra
 		Component->SetCollider(Update.Record->Collider, Config.bDoubleSidedCollision, Config.bGenerateOverlapEvents);
 		Component->BodyInstance.SetObjectType(ECC_WorldStatic);
 	}
-	// Nanite components are filled by the Nanite build's own update; until then a record with a
-	// build keeps its component as it is.
+	for (const FUpdate& Update : Updates[Kind_Nanite])
+	{
+		UVoxelNaniteComponent* Component = CastChecked<UVoxelNaniteComponent>(Update.Component);
+		const FVoxelRenderChunkData& Record = *Update.Record;
+		Config.ComponentSettings.ApplyToComponent(*Component);
+		Component->SetNaniteMaterial(GetNaniteMaterial(Record.Key.LOD));
+		// Before the build task: the proxy it makes scales displacement by the chunk's scale.
+		Component->SetRelativeTransform(GetChunkTransform(Record), false, nullptr, ETeleportType::None);
+		if (Subsystem.NaniteMaterialSelection)
+		{
+			Component->SetBuildTask(Record.NaniteBuildTask, Config, *Subsystem.NaniteMaterialSelection->Binding);
+		}
+		else
+		{
+			Component->SetBuildTask(Record.NaniteBuildTask, Config, nullptr, {});
+		}
+		FVoxelUtilities::ResetPreviousLocalToWorld(*Component);
+	}
 
 	const TSharedPtr<FVoxelMaterialRef>& Material = Subsystem.Materials[NonNaniteMaterialIndex];
 	const TSharedPtr<FVoxelMaterialRef>& LumenMaterial = Subsystem.Materials[LumenMaterialIndex];
@@ -217,7 +243,7 @@ void FVoxelRenderComponentUpdater::ReturnUnusedComponents()
 			switch (Kind)
 			{
 			case Kind_Mesh: CastChecked<UVoxelMeshComponent>(Component)->ClearRenderData(); break;
-			case Kind_Nanite: break;
+			case Kind_Nanite: CastChecked<UVoxelNaniteComponent>(Component)->ClearBuildTask(); break;
 			case Kind_Collision: CastChecked<UVoxelCollisionComponent>(Component)->ClearCollider(); break;
 			default: CastChecked<UVoxelStaticMeshCollisionComponent>(Component)->SetCollider(nullptr, false, false); break;
 			}

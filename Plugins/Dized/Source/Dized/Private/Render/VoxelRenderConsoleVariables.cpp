@@ -2,6 +2,7 @@
 
 #include "HAL/IConsoleManager.h"
 #include "Render/VoxelMeshComponent.h"
+#include "Render/VoxelNaniteComponent.h"
 #include "UObject/UObjectHash.h"
 
 std::atomic<bool> GVoxelRenderShowMeshSections = false;

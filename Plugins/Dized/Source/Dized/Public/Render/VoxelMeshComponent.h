@@ -2,7 +2,6 @@
 
 #include "CoreMinimal.h"
 #include "Components/SceneComponent.h"
-#include "Components/StaticMeshComponent.h"
 #include "VoxelMeshComponent.generated.h"
 
 class FVoxelMaterialRef;
@@ -61,10 +60,4 @@ private:
 	TSharedPtr<FVoxelMaterialRef> Material;
 	TSharedPtr<FVoxelMaterialRef> LumenMaterial;
 	bool bCacheTextureStreaming = false;
-};
-
-UCLASS()
-class UVoxelNaniteComponent : public UStaticMeshComponent
-{
-	GENERATED_BODY()
 };

@@ -3,6 +3,7 @@
 #include "CoreMinimal.h"
 #include "Containers/VoxelChunkedArray.h"
 
+class FVoxelMaterialRef;
 class FVoxelWorldRuntime;
 class UClass;
 class UPrimitiveComponent;
@@ -45,6 +46,10 @@ public:
 	// Places a chunk mesh in cell units: translation Key × ChunkSize × VoxelSize (in doubles),
 	// uniform scale 2^LOD × VoxelSize.
 	static FTransform GetChunkTransform(const FVoxelRenderChunkKey& Key, int32 ChunkSize, int32 VoxelSize);
+
+	// The mega-material's Nanite target for a chunk of this level of detail: world-position
+	// offset above the world's tessellation limit, displacement at or below it.
+	const TSharedPtr<FVoxelMaterialRef>& GetNaniteMaterial(int32 LOD) const;
 
 private:
 	enum EKind

@@ -4,6 +4,7 @@
 
 #include "HAL/IConsoleManager.h"
 #include "Render/VoxelMeshComponent.h"
+#include "Render/VoxelNaniteComponent.h"
 #include "UObject/UObjectGlobals.h"
 
 #include <gtest/gtest.h>

@@ -7,9 +7,11 @@
 #include "Dependencies/VoxelDependencyCollector.h"
 #include "Dependencies/VoxelDependencyTracker.h"
 #include "Invokers/VoxelCameraInvokerComponent.h"
+#include "Materials/Material.h"
 #include "Mesher/VoxelChunkMesh.h"
 #include "Objects/VoxelMaterialRef.h"
 #include "Query/QueryTestFixture.h"
+#include "Render/VoxelChunkNaniteBuildTask.h"
 #include "Render/VoxelMeshComponent.h"
 #include "Render/VoxelMeshSceneProxy.h"
 #include "Render/VoxelMeshRenderData.h"
@@ -238,6 +240,92 @@ TEST_F(VoxelRenderSubsystemTest, NeighbourSignaturesReadLeavesUpToTheRootAndRene
 	EXPECT_EQ(C->ChunkData->NeighborLODs.LODs[Offset(1, 0, 0)], 1);
 	EXPECT_EQ(Count(Subsystem.ChunkDataToDestroy, First), 1);
 	EXPECT_EQ(C->Mesh.GetValue(), Mesh);
+}
+
+TEST_F(VoxelRenderSubsystemTest, ANewNonNaniteInstanceRequeuesTheRecordsDrawnWithTheOldOneUnbuilt)
+{
+	const TSharedRef<FVoxelState> State = MakeState(MakeConfig());
+	FVoxelRenderSubsystem Subsystem;
+	Subsystem.State = &State.Get();
+	const TSharedRef<FVoxelRenderChunkTree> Tree = MakeShared<FVoxelRenderChunkTree>(1);
+	Tree->RootLOD = 1;
+	Tree->Chunks.Reset();
+	Subsystem.ChunkTree = Tree;
+	const TSharedRef<FVoxelRenderChunk> C = AddChunk(*Tree, {0, 0, 0, 0});
+	C->Mesh = TSharedPtr<const FVoxelChunkMesh>(MakeShared<FVoxelChunkMesh>());
+	Tree->ChunksToRender = {C->Key};
+	Tree->bChunksToRenderFilled = true;
+	Subsystem.Materials[0] = FVoxelMaterialRef::Default();
+
+	Build(Subsystem);
+	const TSharedPtr<FVoxelRenderChunkData> Record = C->ChunkData;
+	ASSERT_TRUE(Record && Record->MeshRenderData);
+	const TSharedPtr<FVoxelMeshRenderData> RenderData = Record->MeshRenderData;
+	Record->Material = Subsystem.Materials[0];
+
+	Subsystem.Materials[0] = FVoxelMaterialRef::Make(NewObject<UMaterial>());
+	Build(Subsystem);
+	EXPECT_EQ(C->ChunkData, Record) << "the same record";
+	EXPECT_EQ(Record->MeshRenderData, RenderData) << "not rebuilt";
+	EXPECT_EQ(Count(Subsystem.ChunkDataToApply, Record), 2) << "queued again for the component updater";
+	EXPECT_EQ(Subsystem.ChunkDataToDestroy.Num(), 0);
+}
+
+TEST_F(VoxelRenderSubsystemTest, WithNaniteRecordsGetABuildTaskAndOnlyTheMeshesOtherPassesNeed)
+{
+	struct FRestoreGlobals
+	{
+		const FRHIGlobals Old = GRHIGlobals;
+		~FRestoreGlobals()
+		{
+			GRHIGlobals = Old;
+		}
+	} Restore;
+	GRHIGlobals.SupportsNanite = true;
+	Actor->bEnableNanite = true;
+	const TSharedRef<const FVoxelWorldConfig> Config = MakeConfig();
+	ASSERT_TRUE(Config->bEnableNanite);
+	const TSharedRef<FVoxelState> State = MakeState(Config);
+	FVoxelRenderSubsystem Subsystem;
+	Subsystem.State = &State.Get();
+	const TSharedRef<FVoxelRenderChunkTree> Tree = MakeShared<FVoxelRenderChunkTree>(1);
+	Tree->RootLOD = 1;
+	Tree->Chunks.Reset();
+	Subsystem.ChunkTree = Tree;
+
+	// A mesh with vertices, and one without: the latter gets a record but no Nanite mesh.
+	const TSharedRef<FVoxelChunkMesh> Mesh = MakeShared<FVoxelChunkMesh>();
+	Mesh->ChunkSize = 32;
+	Mesh->Positions = {FVector3f(0.f, 0.f, 0.f), FVector3f(1.f, 0.f, 0.f), FVector3f(0.f, 1.f, 0.f)};
+	Mesh->Normals.SetNum(3);
+	Mesh->Indices = {0, 1, 2};
+	const TSharedRef<FVoxelRenderChunk> Full = AddChunk(*Tree, {0, 0, 0, 0});
+	const TSharedRef<FVoxelRenderChunk> Empty = AddChunk(*Tree, {0, 1, 0, 0});
+	Full->Mesh = TSharedPtr<const FVoxelChunkMesh>(Mesh);
+	Empty->Mesh = TSharedPtr<const FVoxelChunkMesh>(MakeShared<FVoxelChunkMesh>());
+	Tree->ChunksToRender = {Full->Key, Empty->Key};
+	Tree->bChunksToRenderFilled = true;
+
+	const FVoxelFuture Future = Subsystem.BuildChunkData();
+	// The static meshes are made on the game thread, the tasks handed out by the render thread.
+	EXPECT_TRUE(FTestGameThread::PumpUntil([&]
+	{
+		FlushRenderingCommands();
+		FVoxelTaskContext::FlushGameThreadTasks();
+		return Future.IsComplete();
+	}));
+	ASSERT_TRUE(Full->ChunkData && Empty->ChunkData);
+	ASSERT_TRUE(Full->ChunkData->NaniteBuildTask);
+	EXPECT_EQ(Full->ChunkData->NaniteBuildTask->Mesh, Mesh);
+	EXPECT_TRUE(Full->ChunkData->NaniteBuildTask->StaticMesh);
+	EXPECT_FALSE(Empty->ChunkData->NaniteBuildTask);
+	EXPECT_FALSE(Full->ChunkData->MeshRenderData) << "no ray tracing, distance field or virtual texture needs the mesh";
+	EXPECT_FALSE(Empty->ChunkData->MeshRenderData);
+
+	Full->ChunkData.Reset();
+	Empty->ChunkData.Reset();
+	FlushRenderingCommands();
+	FVoxelTaskContext::FlushGameThreadTasks();
 }
 
 TEST_F(VoxelRenderSubsystemTest, ChunksAboveTheMaximumLODRenderNothingAndAreNotTracked)
