@@ -296,6 +296,13 @@ void FVoxelRenderSubsystem::RunPass(const TSharedRef<FVoxelRenderInvokers>& Invo
 void FVoxelRenderSubsystem::Render(FVoxelWorldRuntime& Runtime)
 {
 	check(IsInGameThread());
+	// Once per update: what the pass allocated reaches the textures, and the instances sample the
+	// (possibly grown) textures, before any component of this state draws.
+	if (MegaMaterialPools)
+	{
+		MegaMaterialPools->Tick();
+		BindPoolsToMaterials();
+	}
 	{
 		FVoxelRenderComponentUpdater Updater(Runtime, GetConfig(), *this);
 		Updater.ReleaseChunkComponents(ChunkDataToDestroy);
@@ -303,12 +310,6 @@ void FVoxelRenderSubsystem::Render(FVoxelWorldRuntime& Runtime)
 		Updater.ReturnUnusedComponents();
 	}
 	ChunkDataToApply.Reset();
-
-	// Once per update: what the pass allocated reaches the textures before anything draws it.
-	if (MegaMaterialPools)
-	{
-		MegaMaterialPools->Tick();
-	}
 	PreviousMegaMaterialPools.Reset();
 
 	if (ChunkDataToDestroy.Num() > 0)
@@ -322,6 +323,19 @@ void FVoxelRenderSubsystem::Render(FVoxelWorldRuntime& Runtime)
 			Holder->Reset();
 			Released.Set();
 		});
+	}
+}
+
+void FVoxelRenderSubsystem::BindPoolsToMaterials() const
+{
+	for (const TSharedPtr<FVoxelMaterialRef>& Material : Materials)
+	{
+		// Entries without a target material hold the engine's default material, which takes no
+		// parameters.
+		if (Material)
+		{
+			MegaMaterialPools->BindToMaterial(Cast<UMaterialInstanceDynamic>(Material->GetMaterial()));
+		}
 	}
 }
 

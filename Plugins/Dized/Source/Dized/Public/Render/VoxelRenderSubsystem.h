@@ -124,5 +124,7 @@ public:
 	int32 GetEffectiveMaxLOD() const;
 
 private:
+	// The pools' textures and sizes as parameters of every target's dynamic instance.
+	void BindPoolsToMaterials() const;
 	void RunPass(const TSharedRef<FVoxelRenderInvokers>& Invokers, const FVoxelPromise& Promise);
 };
