@@ -150,19 +150,53 @@ TEST(VoxelMeshRenderData, BuffersHoldTheMeshInTheLayoutsTheShadersRead)
 
 TEST(VoxelMeshRenderData, TheUploadedVerticesAreTheTransitionedOnes)
 {
-	const TSharedRef<FVoxelChunkMesh> Mesh = MakeMesh();
-	// The vertex at x = 4 moves when the +X neighbour is one level coarser.
-	Mesh->Transitions[0].Indices = {-1, 0, -1, -1};
-	Mesh->Transitions[0].Positions = {FVector3f(4.f, 0.5f, 2.f)};
-	FVoxelChunkNeighborLODs NeighborLODs;
-	NeighborLODs.LODs[2 + 3 + 9] = 1;
-
-	const TArray<FVector3f> Expected = Mesh->GetTransitionedVertices(NeighborLODs);
-	const FVoxelMeshRenderData RenderData(Mesh, nullptr, true, false, false, false, {}, NeighborLODs);
-	ASSERT_EQ(RenderData.Vertices.Num(), Expected.Num());
-	for (int32 Index = 0; Index < Expected.Num(); Index++)
+	// A chunk of 4 cells: vertices 1 and 2 lie on its +X face, 0 and 3 on its -X face. The
+	// one-level transition moves vertex 0 and 1; vertex 2's entry points past the positions.
+	const auto MakeTransitionedMesh = []
 	{
-		EXPECT_EQ(RenderData.Vertices[Index], FVector4f(Expected[Index].X, Expected[Index].Y, Expected[Index].Z, 1.f)) << Index;
+		const TSharedRef<FVoxelChunkMesh> Mesh = MakeMesh();
+		Mesh->ChunkSize = 4;
+		Mesh->Cells = {{0, 0, 2}, {4, 0, 2}, {4, 2, 2}, {0, 2, 0}};
+		Mesh->Transitions[0].Indices = {1, 0, 5, -1};
+		Mesh->Transitions[0].Positions = {FVector3f(4.f, 0.5f, 2.f), FVector3f(0.5f, 0.f, 2.f)};
+		return Mesh;
+	};
+	const struct
+	{
+		const char* Name;
+		int32 Neighbour;
+		uint8 Level;
+		bool bWithCells;
+		// Per vertex: its transition position, or none.
+		TOptional<FVector3f> Moved[4];
+	} Cases[] = {
+		{"+X one level coarser", 2 + 3 + 9, 1, true, {{}, FVector3f(4.f, 0.5f, 2.f), {}, {}}},
+		{"-X one level coarser", 0 + 3 + 9, 1, true, {FVector3f(0.5f, 0.f, 2.f), {}, {}, {}}},
+		{"+X two levels coarser, without that transition", 2 + 3 + 9, 2, true, {}},
+		{"no coarser neighbour", 2 + 3 + 9, 0, true, {}},
+		{"the chunk's own entry is not a neighbour", 13, 1, true, {}},
+		{"no cells", 2 + 3 + 9, 1, false, {}},
+	};
+	for (const auto& Case : Cases)
+	{
+		const TSharedRef<FVoxelChunkMesh> Mesh = MakeTransitionedMesh();
+		if (!Case.bWithCells)
+		{
+			Mesh->Cells.Reset();
+		}
+		FVoxelChunkNeighborLODs NeighborLODs;
+		NeighborLODs.LODs[Case.Neighbour] = Case.Level;
+
+		const TArray<FVector3f> Meshed = Mesh->GetTransitionedVertices(NeighborLODs);
+		const FVoxelMeshRenderData RenderData(Mesh, nullptr, true, false, false, false, {}, NeighborLODs);
+		ASSERT_EQ(RenderData.Vertices.Num(), 4) << Case.Name;
+		ASSERT_EQ(Meshed.Num(), 4) << Case.Name;
+		for (int32 Index = 0; Index < 4; Index++)
+		{
+			const FVector3f Expected = Case.Moved[Index].Get(Mesh->Positions[Index]);
+			EXPECT_EQ(RenderData.Vertices[Index], FVector4f(Expected.X, Expected.Y, Expected.Z, 1.f)) << Case.Name << " vertex " << Index;
+			EXPECT_EQ(Meshed[Index], Expected) << Case.Name << " vertex " << Index;
+		}
 	}
 }
 
