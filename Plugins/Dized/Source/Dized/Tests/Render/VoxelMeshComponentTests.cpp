@@ -6,6 +6,8 @@
 
 #include "Collision/VoxelCollisionComponent.h"
 #include "Engine/Engine.h"
+#include "Engine/Texture2D.h"
+#include "HAL/IConsoleManager.h"
 #include "Materials/Material.h"
 #include "MeshCardRepresentation.h"
 #include "Objects/VoxelMaterialRef.h"
@@ -657,5 +659,73 @@ TEST_F(VoxelMeshComponent, AnUpdatePassHandsOutMeshComponentsAndTakesBackTheUnne
 
 	Pass({New}, {});
 	EXPECT_FALSE(CastChecked<UVoxelMeshComponent>(OldComponent)->GetRenderData());
+	FlushRenderingCommands();
+}
+
+TEST_F(VoxelMeshComponent, CachedStreamingListsBothMaterialsTexturesScaledByTheBoundsRadius)
+{
+	UMaterial* Main = NewObject<UMaterial>();
+	UMaterial* Lumen = NewObject<UMaterial>();
+	UTexture2D* Rock = NewObject<UTexture2D>();
+	UTexture2D* Grass = NewObject<UTexture2D>();
+	Main->UsedTextures = {Rock, Grass};
+	Lumen->UsedTextures = {Grass};
+	const TSharedRef<FVoxelMaterialRef> MainRef = FVoxelMaterialRef::Make(Main);
+	const TSharedRef<FVoxelMaterialRef> LumenRef = FVoxelMaterialRef::Make(Lumen);
+
+	// Registered here when no renderer module did; set back to their defaults after each case.
+	IConsoleManager& Console = IConsoleManager::Get();
+	IConsoleVariable* AutoDetect = Console.FindConsoleVariable(TEXT("r.Streaming.EnableAutoDetectNoStreamableTextures"));
+	if (!AutoDetect)
+	{
+		AutoDetect = Console.RegisterConsoleVariable(TEXT("r.Streaming.EnableAutoDetectNoStreamableTextures"), 0, TEXT("test"));
+	}
+	IConsoleVariable* Streaming = Console.FindConsoleVariable(TEXT("r.TextureStreaming"));
+	if (!Streaming)
+	{
+		Streaming = Console.RegisterConsoleVariable(TEXT("r.TextureStreaming"), 1, TEXT("test"));
+	}
+	ASSERT_TRUE(AutoDetect && Streaming);
+
+	const struct
+	{
+		const char* Name;
+		bool bCache;
+		bool bAutoDetect;
+		bool bNoStreamable;
+		bool bStreaming;
+		TArray<UTexture*> Expected;
+	} Cases[] = {
+		{"cached: the main material's textures, then the Lumen material's", true, false, false, true, {Rock, Grass, Grass}},
+		{"cached, flagged without streamable textures but not detecting", true, false, true, true, {Rock, Grass, Grass}},
+		{"cached, detected without streamable textures", true, true, true, true, {}},
+		{"cached, texture streaming off", true, false, false, false, {}},
+		{"not cached: the engine's own list (none for this component)", false, false, false, true, {}},
+	};
+	for (const auto& Case : Cases)
+	{
+		AutoDetect->Set(Case.bAutoDetect ? TEXT("1") : TEXT("0"));
+		Streaming->Set(Case.bStreaming ? TEXT("1") : TEXT("0"));
+		UVoxelMeshComponent* Component = NewObject<UVoxelMeshComponent>();
+		Component->SetWorldTransform(FTransform(FQuat::Identity, FVector(100.0, 0.0, -50.0), FVector(10.0)));
+		Component->SetRenderData(MakeRenderData(), MainRef, LumenRef, Case.bCache);
+		Component->UpdateBounds();
+		Component->bHasNoStreamableTextures = Case.bNoStreamable;
+
+		FStreamingTextureLevelContext Context;
+		TArray<FStreamingRenderAssetPrimitiveInfo> Infos;
+		Component->GetStreamingRenderAssetInfo(Context, Infos);
+		ASSERT_EQ(Infos.Num(), Case.Expected.Num()) << Case.Name;
+		for (int32 Index = 0; Index < Infos.Num(); Index++)
+		{
+			EXPECT_EQ(Infos[Index].RenderAsset, Case.Expected[Index]) << Case.Name << " entry " << Index;
+			EXPECT_FLOAT_EQ(Infos[Index].TexelFactor, float(Component->Bounds.SphereRadius) * Main->GetTextureDensity(Case.Expected[Index])) << Case.Name;
+			EXPECT_EQ(Infos[Index].Bounds.Origin, Component->Bounds.Origin) << Case.Name;
+			EXPECT_EQ(Infos[Index].PackedRelativeBox, 0xFFFF0000u) << Case.Name;
+		}
+		Component->ClearRenderData();
+	}
+	AutoDetect->Set(TEXT("0"));
+	Streaming->Set(TEXT("1"));
 	FlushRenderingCommands();
 }
