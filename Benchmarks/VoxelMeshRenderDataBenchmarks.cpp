@@ -5,6 +5,7 @@
 #include "VoxelBenchmarkMain.h"
 
 #include <cstring>
+#include <malloc.h>
 #include <vector>
 
 // The upload of one chunk mesh: an FVoxelMeshRenderData made and taken through InitRHI (the
@@ -92,5 +93,12 @@ BENCHMARK(BM_MeshRenderDataPlainCopy);
 
 int main(int argc, char** argv)
 {
+	// Both sides allocate a few hundred kilobytes per iteration. Left to itself, glibc moves its
+	// mmap and trim thresholds as blocks come and go, and a side then either reuses heap memory or
+	// maps, faults in and unmaps fresh pages every iteration: the plain copy alone measured 6 or
+	// 67 us per mesh by the order the benchmarks ran in. Fixed thresholds keep both on the heap,
+	// so the figures are the work's.
+	mallopt(M_MMAP_THRESHOLD, 64 << 20);
+	mallopt(M_TRIM_THRESHOLD, 256 << 20);
 	return RunVoxelBenchmarks(argc, argv);
 }

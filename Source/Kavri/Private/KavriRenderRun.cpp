@@ -12,8 +12,14 @@
 #include "Misc/CommandLineSwitches.h"
 #include "Misc/CoreDelegates.h"
 #include "Misc/Parse.h"
+#include "Collision/VoxelCollisionComponent.h"
+#include "Mesher/VoxelChunkMesh.h"
+#include "PrimitiveSceneProxy.h"
 #include "Render/VoxelMegaMaterialTexturePool.h"
+#include "Render/VoxelMeshComponent.h"
+#include "Render/VoxelRenderChunkData.h"
 #include "Render/VoxelRenderChunkTree.h"
+#include "RenderingThread.h"
 #include "Render/VoxelRenderSubsystem.h"
 #include "RHIGlobals.h"
 #include "Tasks/VoxelTaskContext.h"
@@ -125,6 +131,106 @@ namespace
 		PrintPools(*Runtime.State, *Render);
 	}
 
+	// What the settled state put on screen: per class the components the runtime made and those
+	// the rendered leaves use, the triangles of the leaves' static batches against those of their
+	// meshes, and the leaves whose components do not match their record (a mesh without a
+	// component, proxy or single batch, a collider without a "BlockAll" collision component).
+	void PrintComponents(const FVoxelWorldRuntime& Runtime, const FVoxelRenderSubsystem& Render)
+	{
+		// The proxies and their batches are made on the render thread.
+		FlushRenderingCommands();
+
+		TMap<FString, int32> MadePerClass;
+		for (const FVoxelObjectPtr& Object : Runtime.Components)
+		{
+			if (const UObject* Component = Object.Resolve())
+			{
+				MadePerClass.FindOrAdd(Component->GetClass()->GetName())++;
+			}
+		}
+
+		int32 NumLeaves = 0;
+		int32 NumLeavesWithMesh = 0;
+		int32 NumMeshComponents = 0;
+		int32 NumCollisionComponents = 0;
+		int32 NumMismatches = 0;
+		int64 NumBatchTriangles = 0;
+		int64 NumMeshTriangles = 0;
+		const FBodyInstance& Visibility = Runtime.State->Config->VisibilityCollision;
+		const bool bBlockAll = Visibility.GetCollisionProfileName() == FName(TEXT("BlockAll"));
+		const auto CollidesAs = [](const FBodyInstance& A, const FBodyInstance& B)
+		{
+			return A.GetCollisionEnabled() == B.GetCollisionEnabled()
+				&& FMemory::Memcmp(&A.GetResponseToChannels(), &B.GetResponseToChannels(), sizeof(FCollisionResponseContainer)) == 0;
+		};
+		if (Render.ChunkTree)
+		{
+			for (const FVoxelRenderChunkKey& Key : Render.ChunkTree->ChunksToRender)
+			{
+				NumLeaves++;
+				const TSharedPtr<FVoxelRenderChunk>* Chunk = Render.ChunkTree->Chunks.Find(Key);
+				const FVoxelRenderChunkData* Record = Chunk && *Chunk ? (*Chunk)->ChunkData.Get() : nullptr;
+				if (!Record)
+				{
+					continue;
+				}
+				if (Record->MeshRenderData)
+				{
+					NumLeavesWithMesh++;
+					if ((*Chunk)->Mesh.IsSet() && (*Chunk)->Mesh.GetValue())
+					{
+						NumMeshTriangles += (*Chunk)->Mesh.GetValue()->Indices.Num() / 3;
+					}
+					const UVoxelMeshComponent* Component = Cast<UVoxelMeshComponent>(Record->MeshComponent.Resolve());
+					const FPrimitiveSceneProxy* Proxy = Component ? Component->SceneProxy : nullptr;
+					if (!Proxy || Proxy->StaticMeshes.Num() != 1)
+					{
+						if (NumMismatches++ == 0)
+						{
+							UE_LOG(LogKavriRender, Display, TEXT("voxel render: leaf %d %d %d %d: mesh component %s, %d static batches"),
+								Key.LOD, Key.X, Key.Y, Key.Z, Proxy ? TEXT("with a proxy") : TEXT("without a proxy"), Proxy ? Proxy->StaticMeshes.Num() : 0);
+						}
+					}
+					else
+					{
+						NumMeshComponents++;
+						NumBatchTriangles += Proxy->StaticMeshes[0].Mesh.Elements[0].NumPrimitives;
+					}
+				}
+				if (Record->Collider)
+				{
+					// The components take the world's collision responses and setting, not its
+					// profile's name: they collide as "BlockAll" when those are the profile's.
+					const UVoxelCollisionComponent* Component = Cast<UVoxelCollisionComponent>(Record->CollisionComponent.Resolve());
+					if (!Component || !bBlockAll || !CollidesAs(Component->BodyInstance, Visibility))
+					{
+						if (NumMismatches++ == 0)
+						{
+							UE_LOG(LogKavriRender, Display, TEXT("voxel render: leaf %d %d %d %d: collision component %s, world profile %s"),
+								Key.LOD, Key.X, Key.Y, Key.Z, Component ? TEXT("colliding otherwise") : TEXT("missing"), *Visibility.GetCollisionProfileName().ToString());
+						}
+					}
+					else
+					{
+						NumCollisionComponents++;
+					}
+				}
+			}
+		}
+
+		MadePerClass.KeySort([](const FString& A, const FString& B) { return A < B; });
+		FString Made;
+		for (const TPair<FString, int32>& Element : MadePerClass)
+		{
+			Made += FString::Printf(TEXT("%s%s %d"), Made.IsEmpty() ? TEXT("") : TEXT(", "), *Element.Key, Element.Value);
+		}
+		UE_LOG(LogKavriRender, Display, TEXT("voxel render: components made: %s"), Made.IsEmpty() ? TEXT("none") : *Made);
+		UE_LOG(LogKavriRender, Display, TEXT("voxel render: %d leaves, %d with a mesh: %d VoxelMeshComponent with one static batch, %d VoxelCollisionComponent colliding as BlockAll, %d mismatched"),
+			NumLeaves, NumLeavesWithMesh, NumMeshComponents, NumCollisionComponents, NumMismatches);
+		UE_LOG(LogKavriRender, Display, TEXT("voxel render: %lld batch triangles, %lld mesh triangles"),
+			static_cast<long long>(NumBatchTriangles), static_cast<long long>(NumMeshTriangles));
+	}
+
 	void OnWorldTick(UWorld* World)
 	{
 		if (!World || !World->IsGameWorld())
@@ -206,6 +312,8 @@ namespace
 			*Runtime->State->Name.ToString(),
 			bSettled ? TEXT("meshed nothing, the refinement has ended") : TEXT("is still refining"),
 			*WalkerChunk);
+		PrintComponents(*Runtime, *Render);
+		PrintPools(*Runtime->State, *Render);
 	}
 }
 

@@ -106,6 +106,7 @@ struct FPrimitiveViewRelevance
 	bool bRenderInDepthPass = false;
 	bool bRenderCustomDepth = false;
 	bool bVelocityRelevance = false;
+	bool bEditorPrimitiveRelevance = false;
 	FMaterialRelevance MaterialRelevance;
 };
 
@@ -184,6 +185,24 @@ public:
 	virtual bool HasDynamicIndirectShadowCasterRepresentation() const
 	{
 		return false;
+	}
+
+	// Editor state, set on the render thread; a game never selects nor hovers a primitive.
+	bool IsSelected() const
+	{
+		return bSelected;
+	}
+	bool IsHovered() const
+	{
+		return bHovered;
+	}
+	void SetSelection_RenderThread(const bool bInParentSelected, const bool bInIndividuallySelected = false)
+	{
+		bSelected = bInParentSelected || bInIndividuallySelected;
+	}
+	void SetHovered_RenderThread(const bool bInHovered)
+	{
+		bHovered = bInHovered;
 	}
 
 	// What the component held when the proxy was made.
@@ -278,6 +297,8 @@ protected:
 private:
 	FMatrix LocalToWorld;
 	ERHIFeatureLevel::Type FeatureLevel;
+	bool bSelected = false;
+	bool bHovered = false;
 	bool bVisible = true;
 	bool bCastShadow = true;
 	bool bCastDynamicShadow = true;

@@ -1,6 +1,7 @@
 #include "Invokers/VoxelLODVolumeComponent.h"
 
 #include "Engine/World.h"
+#include "Invokers/VoxelLODVolumeSceneProxy.h"
 #include "Render/VoxelRenderInvokers.h"
 #include "Utilities/VoxelCustomVersionUtilities.h"
 
@@ -31,6 +32,11 @@ void UVoxelLODVolumeComponent::OnUnregister()
 		FVoxelRenderInvokersManager::Get(*World)->LODVolumes.Remove(this);
 	}
 	Super::OnUnregister();
+}
+
+FPrimitiveSceneProxy* UVoxelLODVolumeComponent::CreateSceneProxy()
+{
+	return new FVoxelLODVolumeSceneProxy(*this);
 }
 
 FBoxSphereBounds UVoxelLODVolumeComponent::CalcBounds(const FTransform& LocalToWorld) const

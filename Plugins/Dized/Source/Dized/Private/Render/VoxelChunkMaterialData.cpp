@@ -69,20 +69,20 @@ namespace
 	};
 
 	// The fixed network of nineteen compare-exchanges; a pair is exchanged unless the first index
-	// is strictly lower, so equal indices decide where their weights end up.
-	FORCEINLINE void SortByNetwork(uint8* Indices, uint8* Weights)
+	// is strictly lower, so equal indices decide where their payloads end up.
+	FORCEINLINE void SortByNetwork(uint8* Indices, uint8* Payloads)
 	{
-		const auto Exchange = [Indices, Weights](const int32 A, const int32 B)
+		const auto Exchange = [Indices, Payloads](const int32 A, const int32 B)
 		{
 			const uint8 IndexA = Indices[A];
 			const uint8 IndexB = Indices[B];
-			const uint8 WeightA = Weights[A];
-			const uint8 WeightB = Weights[B];
+			const uint8 PayloadA = Payloads[A];
+			const uint8 PayloadB = Payloads[B];
 			const bool bKeep = IndexA < IndexB;
 			Indices[A] = bKeep ? IndexA : IndexB;
 			Indices[B] = bKeep ? IndexB : IndexA;
-			Weights[A] = bKeep ? WeightA : WeightB;
-			Weights[B] = bKeep ? WeightB : WeightA;
+			Payloads[A] = bKeep ? PayloadA : PayloadB;
+			Payloads[B] = bKeep ? PayloadB : PayloadA;
 		};
 		Exchange(0, 2); Exchange(1, 3); Exchange(4, 6); Exchange(5, 7);
 		Exchange(0, 4); Exchange(1, 5); Exchange(2, 6); Exchange(3, 7);
@@ -92,24 +92,93 @@ namespace
 		Exchange(1, 2); Exchange(3, 4); Exchange(5, 6);
 	}
 
-	template <typename LookupType>
-	// Written in place: building the record on the stack and copying it out would reload as one
-	// 16-byte value what was just stored byte by byte.
-	FORCEINLINE void MakeLayers(const FVoxelSurfaceTypeBlend& InBlend, LookupType&& GetRenderIndex, FVoxelVertexMaterialLayers& Result)
+	// Where each layer of a blend lands in the record. The sort only ever compares render indices,
+	// so the order is a function of the blend's surface types alone: neighbouring vertices mostly
+	// blend the same types in the same order and only their weights differ, and they reuse the
+	// order of the vertex before instead of sorting again.
+	struct FLayerOrder
 	{
-		std::memset(Result.RenderIndex, 255, sizeof(Result.RenderIndex));
-		std::memset(Result.Weight, 0, sizeof(Result.Weight));
+		int32 NumLayers = -1;
+		uint32 Types[8] = {};
+		// The record's render indices, ascending, 255 for unused slots.
+		uint8 SortedIndices[8] = {};
+		// Position p of the record takes the weight of layer SourceLayer[p]; layers from NumLayers
+		// on are the unused slots, of weight 0. PositionOfLayer is the inverse.
+		uint8 SourceLayer[8] = {};
+		uint8 PositionOfLayer[8] = {};
 
-		TConstArrayView<FVoxelSurfaceTypeBlendLayer> Layers = InBlend.GetLayers();
-		TOptional<FVoxelSurfaceTypeBlend> Trimmed;
-		if (Layers.Num() > 8)
+		template <typename LookupType>
+		FORCEINLINE void Build(const TConstArrayView<FVoxelSurfaceTypeBlendLayer> Layers, LookupType& GetRenderIndex)
 		{
-			Trimmed.Emplace(InBlend);
-			Trimmed->TrimToEightLayers();
-			Layers = Trimmed->GetLayers();
+			NumLayers = Layers.Num();
+			std::memset(SortedIndices, 255, sizeof(SortedIndices));
+			bool bDistinct = true;
+			for (int32 Index = 0; Index < NumLayers; ++Index)
+			{
+				Types[Index] = Layers[Index].Type.GetRawValue();
+				const uint8 RenderIndex = GetRenderIndex(Layers[Index].Type, Index);
+				bDistinct &= RenderIndex != 255;
+				for (int32 Other = 0; Other < Index; ++Other)
+				{
+					bDistinct &= SortedIndices[Other] != RenderIndex;
+				}
+				SortedIndices[Index] = RenderIndex;
+			}
+			for (int32 Index = 0; Index < 8; ++Index)
+			{
+				SourceLayer[Index] = uint8(Index);
+			}
+			if (!bDistinct)
+			{
+				SortByNetwork(SortedIndices, SourceLayer);
+				InvertOrder();
+				return;
+			}
+			// Distinct indices below the unused slots' 255: every sort gives what the network
+			// gives, and the unused slots are already last.
+			for (int32 Index = 1; Index < NumLayers; ++Index)
+			{
+				const uint8 RenderIndex = SortedIndices[Index];
+				int32 Slot = Index;
+				for (; Slot > 0 && SortedIndices[Slot - 1] > RenderIndex; --Slot)
+				{
+					SortedIndices[Slot] = SortedIndices[Slot - 1];
+					SourceLayer[Slot] = SourceLayer[Slot - 1];
+				}
+				SortedIndices[Slot] = RenderIndex;
+				SourceLayer[Slot] = uint8(Index);
+			}
+			InvertOrder();
 		}
-		const int32 NumLayers = Layers.Num();
 
+		FORCEINLINE void InvertOrder()
+		{
+			for (int32 Position = 0; Position < 8; ++Position)
+			{
+				PositionOfLayer[SourceLayer[Position]] = uint8(Position);
+			}
+		}
+
+		FORCEINLINE bool Matches(const TConstArrayView<FVoxelSurfaceTypeBlendLayer> Layers) const
+		{
+			if (Layers.Num() != NumLayers)
+			{
+				return false;
+			}
+			bool bSame = true;
+			for (int32 Index = 0; Index < NumLayers; ++Index)
+			{
+				bSame &= Layers[Index].Type.GetRawValue() == Types[Index];
+			}
+			return bSame;
+		}
+	};
+
+	// The weight bytes of a record, scattered to the positions the order gives and written as one
+	// word; the unused slots stay 0.
+	FORCEINLINE void MakeWeights(const TConstArrayView<FVoxelSurfaceTypeBlendLayer> Layers, const FLayerOrder& Order, FVoxelVertexMaterialLayers& Result)
+	{
+		const int32 NumLayers = Layers.Num();
 		float Alphas[8];
 		double Sum = 0.;
 		for (int32 Index = 0; Index < NumLayers; ++Index)
@@ -119,41 +188,36 @@ namespace
 		}
 		// With every weight 0 the scale would be infinite and 0 × ∞ NaN: those weights stay 0.
 		const double Scale = Sum > 0. ? 1. / Sum : 0.;
-		bool bDistinct = true;
+		uint64 Packed = 0;
 		for (int32 Index = 0; Index < NumLayers; ++Index)
 		{
-			const uint8 RenderIndex = GetRenderIndex(Layers[Index].Type, Index);
-			bDistinct &= RenderIndex != 255;
-			for (int32 Other = 0; Other < Index; ++Other)
-			{
-				bDistinct &= Result.RenderIndex[Other] != RenderIndex;
-			}
-			Result.RenderIndex[Index] = RenderIndex;
 			// Never negative nor NaN here, so truncating is flooring; a lone layer reaches 255.999.
-			const int32 Weight = int32(double(Alphas[Index]) * Scale * 255.99899291992188);
-			Result.Weight[Index] = uint8(FMath::Min(Weight, 255));
+			const int32 Weight = FMath::Min(int32(double(Alphas[Index]) * Scale * 255.99899291992188), 255);
+			Packed |= uint64(Weight) << (8 * Order.PositionOfLayer[Index]);
 		}
+		// Little-endian: byte p of the word is Weight[p].
+		std::memcpy(Result.Weight, &Packed, sizeof(Result.Weight));
+	}
 
-		if (!bDistinct)
+	template <typename LookupType>
+	// Written in place: building the record on the stack and copying it out would reload as one
+	// 16-byte value what was just stored byte by byte.
+	FORCEINLINE void MakeLayers(const FVoxelSurfaceTypeBlend& InBlend, LookupType& GetRenderIndex, FLayerOrder& Order, FVoxelVertexMaterialLayers& Result)
+	{
+		TOptional<FVoxelSurfaceTypeBlend> Trimmed;
+		if (InBlend.Num() > 8)
 		{
-			SortByNetwork(Result.RenderIndex, Result.Weight);
-			return;
+			Trimmed.Emplace(InBlend);
+			Trimmed->TrimToEightLayers();
 		}
-		// Distinct indices below the unused slots' 255: every sort gives what the network gives,
-		// and the unused slots are already last.
-		for (int32 Index = 1; Index < NumLayers; ++Index)
+		const FVoxelSurfaceTypeBlend& Blend = Trimmed ? *Trimmed : InBlend;
+		const TConstArrayView<FVoxelSurfaceTypeBlendLayer> Layers = Blend.GetLayers();
+		if (!Order.Matches(Layers))
 		{
-			const uint8 RenderIndex = Result.RenderIndex[Index];
-			const uint8 Weight = Result.Weight[Index];
-			int32 Slot = Index;
-			for (; Slot > 0 && Result.RenderIndex[Slot - 1] > RenderIndex; --Slot)
-			{
-				Result.RenderIndex[Slot] = Result.RenderIndex[Slot - 1];
-				Result.Weight[Slot] = Result.Weight[Slot - 1];
-			}
-			Result.RenderIndex[Slot] = RenderIndex;
-			Result.Weight[Slot] = Weight;
+			Order.Build(Layers, GetRenderIndex);
 		}
+		std::memcpy(Result.RenderIndex, Order.SortedIndices, sizeof(Result.RenderIndex));
+		MakeWeights(Layers, Order, Result);
 	}
 }
 
@@ -170,10 +234,12 @@ FVoxelChunkMaterialData::FVoxelChunkMaterialData(
 FVoxelVertexMaterialLayers FVoxelChunkMaterialData::MakeVertexLayers(const FVoxelMegaMaterialProxy& Proxy, const FVoxelSurfaceTypeBlend& Blend)
 {
 	FVoxelVertexMaterialLayers Result;
-	MakeLayers(Blend, [&Proxy](const FVoxelSurfaceType SurfaceType, int32)
+	auto Lookup = [&Proxy](const FVoxelSurfaceType SurfaceType, int32)
 	{
 		return Proxy.GetRenderIndex(SurfaceType);
-	}, Result);
+	};
+	FLayerOrder Order;
+	MakeLayers(Blend, Lookup, Order, Result);
 	return Result;
 }
 
@@ -193,15 +259,17 @@ TSharedRef<FVoxelChunkMaterialData> FVoxelChunkMaterialData::Create(
 		const TSharedRef<TArray<FVoxelVertexMaterialLayers>> Layers = MakeShared<TArray<FVoxelVertexMaterialLayers>>();
 		Layers->SetNumUninitialized(NumVertices);
 		FRenderIndexCache Cache(Proxy);
-		const auto Lookup = [&Cache](const FVoxelSurfaceType SurfaceType, const int32 Layer)
+		auto Lookup = [&Cache](const FVoxelSurfaceType SurfaceType, const int32 Layer)
 		{
 			return Cache.Get(SurfaceType, Layer);
 		};
+		FLayerOrder Order;
 		const FVoxelSurfaceTypeBlend Empty;
+		FVoxelVertexMaterialLayers* Records = Layers->GetData();
 		for (int32 Vertex = 0; Vertex < NumVertices; ++Vertex)
 		{
 			const FVoxelSurfaceTypeBlend& Blend = Vertex < ChunkMesh.SurfaceTypeBlends.Num() ? ChunkMesh.SurfaceTypeBlends[Vertex] : Empty;
-			MakeLayers(Blend, Lookup, (*Layers)[Vertex]);
+			MakeLayers(Blend, Lookup, Order, Records[Vertex]);
 		}
 		const uint8* Bytes = reinterpret_cast<const uint8*>(Layers->GetData());
 		const TSharedRef<FVoxelMegaMaterialTexturePoolAllocation> Allocation = Pools->MaterialsPool->Allocate(Layers, Bytes, int64(NumVertices) * sizeof(FVoxelVertexMaterialLayers));

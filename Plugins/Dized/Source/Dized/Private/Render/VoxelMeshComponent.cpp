@@ -96,8 +96,14 @@ void UVoxelMeshComponent::GetStreamingRenderAssetInfo(FStreamingTextureLevelCont
 		Super::GetStreamingRenderAssetInfo(LevelContext, OutStreamingRenderAssets);
 		return;
 	}
-	static const IConsoleVariable* AutoDetect = IConsoleManager::Get().FindConsoleVariable(TEXT("r.Streaming.EnableAutoDetectNoStreamableTextures"));
+	// Looked up each time: a renderer module may register them after this module loaded.
+	const IConsoleVariable* AutoDetect = IConsoleManager::Get().FindConsoleVariable(TEXT("r.Streaming.EnableAutoDetectNoStreamableTextures"));
 	if (AutoDetect && AutoDetect->GetInt() != 0 && bHasNoStreamableTextures)
+	{
+		return;
+	}
+	const IConsoleVariable* Streaming = IConsoleManager::Get().FindConsoleVariable(TEXT("r.TextureStreaming"));
+	if (Streaming && Streaming->GetInt() == 0)
 	{
 		return;
 	}

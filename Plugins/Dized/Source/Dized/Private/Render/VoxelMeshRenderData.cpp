@@ -1,4 +1,5 @@
 #include "Render/VoxelMeshRenderData.h"
+#include "Render/VoxelChunkNeighbourLOD.h"
 #include "Render/VoxelRenderSubsystem.h"
 #include "Render/VoxelVertexFactory.h"
 #include "World/VoxelWorldConfig.h"
@@ -49,12 +50,61 @@ FVoxelMeshRenderData::FVoxelMeshRenderData(
 	, bDistanceField(bInDistanceField)
 	, RuntimeVirtualTextures(InRuntimeVirtualTextures)
 {
-	const TArray<FVector3f> Transitioned = InMesh->GetTransitionedVertices(NeighborLODs);
-	Vertices.SetNumUninitialized(Transitioned.Num());
-	for (int32 Index = 0; Index < Transitioned.Num(); Index++)
+	MakeTransitionedVertices(*InMesh, NeighborLODs, Vertices);
+}
+
+void FVoxelMeshRenderData::MakeTransitionedVertices(const FVoxelChunkMesh& Mesh, const FVoxelChunkNeighborLODs& NeighborLODs, TArray<FVector4f>& OutVertices)
+{
+	// Widened straight from the mesh and moved in place: the chunk mesh's own transitioned copy
+	// would be one more allocation and pass over every vertex.
+	const int32 NumVertices = Mesh.Positions.Num();
+	OutVertices.SetNumUninitialized(NumVertices);
+	const FVector3f* Positions = Mesh.Positions.GetData();
+	FVector4f* Result = OutVertices.GetData();
+	for (int32 Index = 0; Index < NumVertices; Index++)
 	{
-		const FVector3f& Position = Transitioned[Index];
-		Vertices[Index] = FVector4f(Position.X, Position.Y, Position.Z, 1.f);
+		Result[Index] = FVector4f(Positions[Index].X, Positions[Index].Y, Positions[Index].Z, 1.f);
+	}
+
+	if (Mesh.Cells.Num() != NumVertices)
+	{
+		return;
+	}
+	// A transition is used only when it has one entry per vertex.
+	bool bUsable[3];
+	bool bAnyUsable = false;
+	for (int32 Index = 0; Index < 3; Index++)
+	{
+		bUsable[Index] = Mesh.Transitions[Index].Indices.Num() == NumVertices;
+		bAnyUsable |= bUsable[Index];
+	}
+	// No neighbour coarser than the chunk: no vertex moves.
+	bool bAnyCoarser = false;
+	for (int32 Index = 0; Index < 27; Index++)
+	{
+		bAnyCoarser |= Index != 13 && int32(NeighborLODs.LODs[Index]) > Mesh.LOD;
+	}
+	if (!bAnyUsable || !bAnyCoarser)
+	{
+		return;
+	}
+	for (int32 Vertex = 0; Vertex < NumVertices; Vertex++)
+	{
+		const FVoxelChunkCell& Cell = Mesh.Cells[Vertex];
+		const int32 K = GetNeighbourLOD(NeighborLODs.LODs, uint32(Mesh.LOD), Mesh.ChunkSize, Cell.X, Cell.Y, Cell.Z) - Mesh.LOD;
+		// The render tree keeps leaves within three levels of each other; anything coarser has no
+		// transition to go to.
+		if (K < 1 || K > 3 || !bUsable[K - 1])
+		{
+			continue;
+		}
+		const FVoxelChunkMeshTransition& Transition = Mesh.Transitions[K - 1];
+		const int32 Index = Transition.Indices[Vertex];
+		if (Index >= 0 && Index < Transition.Positions.Num())
+		{
+			const FVector3f& Position = Transition.Positions[Index];
+			Result[Vertex] = FVector4f(Position.X, Position.Y, Position.Z, 1.f);
+		}
 	}
 }
 

@@ -315,6 +315,17 @@ void FVoxelRenderSubsystem::RunPass(const TSharedRef<FVoxelRenderInvokers>& Invo
 void FVoxelRenderSubsystem::Render(FVoxelWorldRuntime& Runtime)
 {
 	check(IsInGameThread());
+	// Once per update: what the pass allocated reaches the textures, and the instances sample the
+	// (possibly grown) textures, before any component of this state draws.
+	if (MegaMaterialPools)
+	{
+		MegaMaterialPools->Tick();
+		BindPoolsToMaterials();
+	}
+	if (NaniteMaterialSelection)
+	{
+		NaniteMaterialSelection->Tick(*this, GetConfig().LocalToWorld);
+	}
 	{
 		FVoxelRenderComponentUpdater Updater(Runtime, GetConfig(), *this);
 		Updater.ReleaseChunkComponents(ChunkDataToDestroy);
@@ -322,14 +333,6 @@ void FVoxelRenderSubsystem::Render(FVoxelWorldRuntime& Runtime)
 		Updater.ReturnUnusedComponents();
 	}
 	ChunkDataToApply.Reset();
-
-	// Once per update: what the pass allocated reaches the textures before anything draws it.
-	if (MegaMaterialPools)
-	{
-		MegaMaterialPools->Tick();
-	}
-	PreviousMegaMaterialPools.Reset();
-	TickNaniteMaterialSelection();
 
 	if (ChunkDataToDestroy.Num() > 0)
 	{
@@ -342,6 +345,21 @@ void FVoxelRenderSubsystem::Render(FVoxelWorldRuntime& Runtime)
 			Holder->Reset();
 			Released.Set();
 		});
+	}
+	PreviousMegaMaterialPools.Reset();
+	PreviousNaniteMaterialSelection.Reset();
+}
+
+void FVoxelRenderSubsystem::BindPoolsToMaterials() const
+{
+	for (const TSharedPtr<FVoxelMaterialRef>& Material : Materials)
+	{
+		// Entries without a target material hold the engine's default material, which takes no
+		// parameters.
+		if (Material)
+		{
+			MegaMaterialPools->BindToMaterial(Cast<UMaterialInstanceDynamic>(Material->GetMaterial()));
+		}
 	}
 }
 
@@ -400,15 +418,6 @@ void FVoxelRenderSubsystem::UpdateNaniteSelection()
 		}
 	}
 	NaniteMaterialSelection->SetChunkMeshes(MoveTemp(Tasks));
-}
-
-void FVoxelRenderSubsystem::TickNaniteMaterialSelection()
-{
-	if (NaniteMaterialSelection)
-	{
-		NaniteMaterialSelection->Tick(*this, GetConfig().LocalToWorld);
-	}
-	PreviousNaniteMaterialSelection.Reset();
 }
 
 int32 FVoxelRenderSubsystem::GetEffectiveMaxLOD() const

@@ -52,6 +52,9 @@ public:
 	void OnRegister() override;
 	void OnUnregister() override;
 
+	// The outline's debug proxy (FVoxelLODVolumeSceneProxy).
+	FPrimitiveSceneProxy* CreateSceneProxy() override;
+
 	// A box of SphereRadius or BoxExtent half size around the component, under its transform.
 	FBoxSphereBounds CalcBounds(const FTransform& LocalToWorld) const override;
 };

@@ -98,6 +98,10 @@ public:
 	{
 		return Mesh->Positions.Num();
 	}
+	// The mesh's positions as float4 with W = 1, moved to their transitions where a coarser
+	// neighbour claims them: the chunk mesh's transitioned vertices, widened.
+	static void MakeTransitionedVertices(const FVoxelChunkMesh& Mesh, const FVoxelChunkNeighborLODs& NeighborLODs, TArray<FVector4f>& OutVertices);
+
 	// The six axis cards of the mesh bounds, -X, +X, -Y, +Y, -Z, +Z, each half the bounds' size + 1.
 	static TUniquePtr<FCardRepresentationData> MakeCardRepresentation(const FVoxelBox& Bounds);
 };

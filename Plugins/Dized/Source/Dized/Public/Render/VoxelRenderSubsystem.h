@@ -128,7 +128,7 @@ public:
 	int32 GetEffectiveMaxLOD() const;
 
 private:
-	// Render's Nanite step: the selection's tick, then the previous state's selection goes.
-	void TickNaniteMaterialSelection();
+	// The pools' textures and sizes as parameters of every target's dynamic instance.
+	void BindPoolsToMaterials() const;
 	void RunPass(const TSharedRef<FVoxelRenderInvokers>& Invokers, const FVoxelPromise& Promise);
 };

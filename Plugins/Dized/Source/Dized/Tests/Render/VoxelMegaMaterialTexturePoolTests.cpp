@@ -375,6 +375,66 @@ TEST_F(VoxelChunkMaterialTest, VertexRecordsKeepEightLayersNormalisedAndSortedBy
 	}
 }
 
+TEST_F(VoxelChunkMaterialTest, AChunkWritesEachVertexTheRecordItsBlendAloneGives)
+{
+	// Consecutive vertices that keep, reorder or change their surface types: a chunk reuses what
+	// it worked out for the vertex before only where that cannot change the record.
+	const FVoxelSurfaceType Unknown = FVoxelSurfaceType::FromRawValue(40000);
+	const FVoxelSurfaceType OtherUnknown = FVoxelSurfaceType::FromRawValue(40001);
+	TArray<TPair<FVoxelSurfaceType, uint16>> Nine;
+	TArray<TPair<FVoxelSurfaceType, uint16>> NineOtherWeakest;
+	for (int32 Index = 0; Index < 9; ++Index)
+	{
+		Nine.Add({FVoxelSurfaceType::FromRawValue(uint16(100 + Index)), uint16(Index == 2 ? 1 : 8000)});
+		NineOtherWeakest.Add({FVoxelSurfaceType::FromRawValue(uint16(100 + Index)), uint16(Index == 7 ? 1 : 8000 + Index)});
+	}
+	const TArray<TArray<TPair<FVoxelSurfaceType, uint16>>> Blends = {
+		{{A(), 65535}, {B(), 32768}},
+		{{A(), 1000}, {B(), 60000}},
+		{{B(), 1000}, {A(), 60000}},
+		{{Unknown, 30000}, {OtherUnknown, 10000}},
+		{{Unknown, 100}, {OtherUnknown, 50000}},
+		{{Unknown, 100}, {A(), 50000}},
+		{},
+		{{A(), 5}},
+		{{A(), 5}, {B(), 0}},
+		Nine,
+		NineOtherWeakest,
+		{{A(), 0}, {B(), 0}},
+		{{A(), 65535}, {B(), 32768}},
+	};
+	FVoxelChunkMesh Mesh;
+	Mesh.Positions.SetNum(Blends.Num());
+	Mesh.SurfaceTypeBlends.SetNum(Blends.Num());
+	for (int32 Vertex = 0; Vertex < Blends.Num(); ++Vertex)
+	{
+		for (const TPair<FVoxelSurfaceType, uint16>& Layer : Blends[Vertex])
+		{
+			Mesh.SurfaceTypeBlends[Vertex].AddLayer(Layer.Key, Layer.Value);
+		}
+	}
+	const TSharedRef<FVoxelMegaMaterialTexturePools> Pools = MakeShared<FVoxelMegaMaterialTexturePools>(*Proxy);
+	const TSharedRef<FVoxelChunkMaterialData> Data = FVoxelChunkMaterialData::Create(*Proxy, Pools, Mesh);
+	Pools->Tick();
+	FlushRenderingCommands();
+	FVoxelTaskContext::FlushGameThreadTasks();
+
+	const FVoxelVertexMaterialLayers* Records = Texels<FVoxelVertexMaterialLayers>(*Pools->MaterialsPool) + Data->Allocations[0]->Offset;
+	for (int32 Vertex = 0; Vertex < Blends.Num(); ++Vertex)
+	{
+		const FVoxelVertexMaterialLayers Alone = FVoxelChunkMaterialData::MakeVertexLayers(*Proxy, Mesh.SurfaceTypeBlends[Vertex]);
+		EXPECT_EQ(FMemory::Memcmp(&Records[Vertex], &Alone, sizeof(Alone)), 0) << "vertex " << Vertex;
+	}
+	// Equal render indices come out exchanged by the network whatever the weights.
+	EXPECT_EQ(Records[4].Weight[0], 255);
+	EXPECT_EQ(Records[4].Weight[1], 0);
+	// The same two types as the vertex before, in the other order.
+	EXPECT_EQ(Records[2].RenderIndex[0], 2);
+	EXPECT_EQ(Records[2].RenderIndex[1], 5);
+	EXPECT_EQ(Records[2].Weight[0], 4);
+	EXPECT_EQ(Records[2].Weight[1], 251);
+}
+
 TEST_F(VoxelChunkMaterialTest, ChunksWriteRecordsMetadataAndATableThatPointsAtThem)
 {
 	const TSharedRef<FVoxelMegaMaterialTexturePools> Pools = MakeShared<FVoxelMegaMaterialTexturePools>(*Proxy);

@@ -6,6 +6,8 @@
 
 #include "Collision/VoxelCollisionComponent.h"
 #include "Engine/Engine.h"
+#include "Engine/Texture2D.h"
+#include "HAL/IConsoleManager.h"
 #include "Materials/Material.h"
 #include "MeshCardRepresentation.h"
 #include "Objects/VoxelMaterialRef.h"
@@ -150,19 +152,53 @@ TEST(VoxelMeshRenderData, BuffersHoldTheMeshInTheLayoutsTheShadersRead)
 
 TEST(VoxelMeshRenderData, TheUploadedVerticesAreTheTransitionedOnes)
 {
-	const TSharedRef<FVoxelChunkMesh> Mesh = MakeMesh();
-	// The vertex at x = 4 moves when the +X neighbour is one level coarser.
-	Mesh->Transitions[0].Indices = {-1, 0, -1, -1};
-	Mesh->Transitions[0].Positions = {FVector3f(4.f, 0.5f, 2.f)};
-	FVoxelChunkNeighborLODs NeighborLODs;
-	NeighborLODs.LODs[2 + 3 + 9] = 1;
-
-	const TArray<FVector3f> Expected = Mesh->GetTransitionedVertices(NeighborLODs);
-	const FVoxelMeshRenderData RenderData(Mesh, nullptr, true, false, false, false, {}, NeighborLODs);
-	ASSERT_EQ(RenderData.Vertices.Num(), Expected.Num());
-	for (int32 Index = 0; Index < Expected.Num(); Index++)
+	// A chunk of 4 cells: vertices 1 and 2 lie on its +X face, 0 and 3 on its -X face. The
+	// one-level transition moves vertex 0 and 1; vertex 2's entry points past the positions.
+	const auto MakeTransitionedMesh = []
 	{
-		EXPECT_EQ(RenderData.Vertices[Index], FVector4f(Expected[Index].X, Expected[Index].Y, Expected[Index].Z, 1.f)) << Index;
+		const TSharedRef<FVoxelChunkMesh> Mesh = MakeMesh();
+		Mesh->ChunkSize = 4;
+		Mesh->Cells = {{0, 0, 2}, {4, 0, 2}, {4, 2, 2}, {0, 2, 0}};
+		Mesh->Transitions[0].Indices = {1, 0, 5, -1};
+		Mesh->Transitions[0].Positions = {FVector3f(4.f, 0.5f, 2.f), FVector3f(0.5f, 0.f, 2.f)};
+		return Mesh;
+	};
+	const struct
+	{
+		const char* Name;
+		int32 Neighbour;
+		uint8 Level;
+		bool bWithCells;
+		// Per vertex: its transition position, or none.
+		TOptional<FVector3f> Moved[4];
+	} Cases[] = {
+		{"+X one level coarser", 2 + 3 + 9, 1, true, {{}, FVector3f(4.f, 0.5f, 2.f), {}, {}}},
+		{"-X one level coarser", 0 + 3 + 9, 1, true, {FVector3f(0.5f, 0.f, 2.f), {}, {}, {}}},
+		{"+X two levels coarser, without that transition", 2 + 3 + 9, 2, true, {}},
+		{"no coarser neighbour", 2 + 3 + 9, 0, true, {}},
+		{"the chunk's own entry is not a neighbour", 13, 1, true, {}},
+		{"no cells", 2 + 3 + 9, 1, false, {}},
+	};
+	for (const auto& Case : Cases)
+	{
+		const TSharedRef<FVoxelChunkMesh> Mesh = MakeTransitionedMesh();
+		if (!Case.bWithCells)
+		{
+			Mesh->Cells.Reset();
+		}
+		FVoxelChunkNeighborLODs NeighborLODs;
+		NeighborLODs.LODs[Case.Neighbour] = Case.Level;
+
+		const TArray<FVector3f> Meshed = Mesh->GetTransitionedVertices(NeighborLODs);
+		const FVoxelMeshRenderData RenderData(Mesh, nullptr, true, false, false, false, {}, NeighborLODs);
+		ASSERT_EQ(RenderData.Vertices.Num(), 4) << Case.Name;
+		ASSERT_EQ(Meshed.Num(), 4) << Case.Name;
+		for (int32 Index = 0; Index < 4; Index++)
+		{
+			const FVector3f Expected = Case.Moved[Index].Get(Mesh->Positions[Index]);
+			EXPECT_EQ(RenderData.Vertices[Index], FVector4f(Expected.X, Expected.Y, Expected.Z, 1.f)) << Case.Name << " vertex " << Index;
+			EXPECT_EQ(Meshed[Index], Expected) << Case.Name << " vertex " << Index;
+		}
 	}
 }
 
@@ -623,5 +659,73 @@ TEST_F(VoxelMeshComponent, AnUpdatePassHandsOutMeshComponentsAndTakesBackTheUnne
 
 	Pass({New}, {});
 	EXPECT_FALSE(CastChecked<UVoxelMeshComponent>(OldComponent)->GetRenderData());
+	FlushRenderingCommands();
+}
+
+TEST_F(VoxelMeshComponent, CachedStreamingListsBothMaterialsTexturesScaledByTheBoundsRadius)
+{
+	UMaterial* Main = NewObject<UMaterial>();
+	UMaterial* Lumen = NewObject<UMaterial>();
+	UTexture2D* Rock = NewObject<UTexture2D>();
+	UTexture2D* Grass = NewObject<UTexture2D>();
+	Main->UsedTextures = {Rock, Grass};
+	Lumen->UsedTextures = {Grass};
+	const TSharedRef<FVoxelMaterialRef> MainRef = FVoxelMaterialRef::Make(Main);
+	const TSharedRef<FVoxelMaterialRef> LumenRef = FVoxelMaterialRef::Make(Lumen);
+
+	// Registered here when no renderer module did; set back to their defaults after each case.
+	IConsoleManager& Console = IConsoleManager::Get();
+	IConsoleVariable* AutoDetect = Console.FindConsoleVariable(TEXT("r.Streaming.EnableAutoDetectNoStreamableTextures"));
+	if (!AutoDetect)
+	{
+		AutoDetect = Console.RegisterConsoleVariable(TEXT("r.Streaming.EnableAutoDetectNoStreamableTextures"), 0, TEXT("test"));
+	}
+	IConsoleVariable* Streaming = Console.FindConsoleVariable(TEXT("r.TextureStreaming"));
+	if (!Streaming)
+	{
+		Streaming = Console.RegisterConsoleVariable(TEXT("r.TextureStreaming"), 1, TEXT("test"));
+	}
+	ASSERT_TRUE(AutoDetect && Streaming);
+
+	const struct
+	{
+		const char* Name;
+		bool bCache;
+		bool bAutoDetect;
+		bool bNoStreamable;
+		bool bStreaming;
+		TArray<UTexture*> Expected;
+	} Cases[] = {
+		{"cached: the main material's textures, then the Lumen material's", true, false, false, true, {Rock, Grass, Grass}},
+		{"cached, flagged without streamable textures but not detecting", true, false, true, true, {Rock, Grass, Grass}},
+		{"cached, detected without streamable textures", true, true, true, true, {}},
+		{"cached, texture streaming off", true, false, false, false, {}},
+		{"not cached: the engine's own list (none for this component)", false, false, false, true, {}},
+	};
+	for (const auto& Case : Cases)
+	{
+		AutoDetect->Set(Case.bAutoDetect ? TEXT("1") : TEXT("0"));
+		Streaming->Set(Case.bStreaming ? TEXT("1") : TEXT("0"));
+		UVoxelMeshComponent* Component = NewObject<UVoxelMeshComponent>();
+		Component->SetWorldTransform(FTransform(FQuat::Identity, FVector(100.0, 0.0, -50.0), FVector(10.0)));
+		Component->SetRenderData(MakeRenderData(), MainRef, LumenRef, Case.bCache);
+		Component->UpdateBounds();
+		Component->bHasNoStreamableTextures = Case.bNoStreamable;
+
+		FStreamingTextureLevelContext Context;
+		TArray<FStreamingRenderAssetPrimitiveInfo> Infos;
+		Component->GetStreamingRenderAssetInfo(Context, Infos);
+		ASSERT_EQ(Infos.Num(), Case.Expected.Num()) << Case.Name;
+		for (int32 Index = 0; Index < Infos.Num(); Index++)
+		{
+			EXPECT_EQ(Infos[Index].RenderAsset, Case.Expected[Index]) << Case.Name << " entry " << Index;
+			EXPECT_FLOAT_EQ(Infos[Index].TexelFactor, float(Component->Bounds.SphereRadius) * Main->GetTextureDensity(Case.Expected[Index])) << Case.Name;
+			EXPECT_EQ(Infos[Index].Bounds.Origin, Component->Bounds.Origin) << Case.Name;
+			EXPECT_EQ(Infos[Index].PackedRelativeBox, 0xFFFF0000u) << Case.Name;
+		}
+		Component->ClearRenderData();
+	}
+	AutoDetect->Set(TEXT("0"));
+	Streaming->Set(TEXT("1"));
 	FlushRenderingCommands();
 }

@@ -12,6 +12,12 @@
 #include "Objects/VoxelMaterialRef.h"
 #include "Query/QueryTestFixture.h"
 #include "Render/VoxelChunkNaniteBuildTask.h"
+#include "Materials/Material.h"
+#include "Materials/MaterialInstanceDynamic.h"
+#include "Render/VoxelMegaMaterial.h"
+#include "Render/VoxelMegaMaterialGeneratedData.h"
+#include "Render/VoxelMegaMaterialTarget.h"
+#include "Render/VoxelMegaMaterialTexturePool.h"
 #include "Render/VoxelMeshComponent.h"
 #include "Render/VoxelMeshSceneProxy.h"
 #include "Render/VoxelMeshRenderData.h"
@@ -659,4 +665,80 @@ TEST_F(VoxelRenderSubsystemTest, TheFirstInvokerOfAnEmptyWorldInvalidatesItsStat
 	Invoker->RegisterComponent();
 	FVoxelRenderInvokersManager::Get(*World)->Tick();
 	EXPECT_TRUE(FTestGameThread::PumpUntil([&] { return State->IsInvalidated(); }));
+}
+
+TEST_F(VoxelRenderSubsystemTest, RenderBindsThePoolTexturesToEveryTargetInstance)
+{
+	// A mega-material with a material for each of the five targets, so every entry of Materials
+	// is a dynamic instance.
+	UVoxelMegaMaterialGeneratedData* Data = New<UVoxelMegaMaterialGeneratedData>();
+	for (int32 Target = 0; Target < int32(EVoxelMegaMaterialTarget::Max); Target++)
+	{
+		Data->TargetToMaterial.Add(EVoxelMegaMaterialTarget(Target), New<UMaterial>());
+	}
+	UVoxelMegaMaterial* MegaMaterial = New<UVoxelMegaMaterial>();
+	MegaMaterial->SetGeneratedData(Data);
+	Actor->MegaMaterial = MegaMaterial;
+
+	Register(FTestPlaneStampRuntime::Make(Height, EVoxelHeightBlendMode::Max, 100, 0.25, -50000, 50000));
+	UVoxelCameraInvokerComponent* Invoker = NewObject<UVoxelCameraInvokerComponent>(Actor);
+	Invoker->SetWorldLocation(FVector(0, 0, 100));
+	Invoker->RegisterComponent();
+
+	const TSharedRef<const FVoxelWorldConfig> Config = MakeConfig();
+	FVoxelWorldRuntime Runtime(*Actor);
+	TSharedPtr<FVoxelState> State;
+	const auto Instances = [&]
+	{
+		TArray<UMaterialInstanceDynamic*> Result;
+		for (const TSharedPtr<FVoxelMaterialRef>& Material : State->FindSubsystem<FVoxelRenderSubsystem>()->Materials)
+		{
+			Result.Add(Material ? Cast<UMaterialInstanceDynamic>(Material->GetMaterial()) : nullptr);
+		}
+		return Result;
+	};
+
+	// Until a state with meshes renders, the pools have no texture and the instances no parameter.
+	for (int32 Pass = 0; Pass < 50; Pass++)
+	{
+		const TSharedRef<FVoxelState> Next = MakeShared<FVoxelState>(Config, FVoxelLayers::Get(World), State);
+		ASSERT_TRUE(FTestGameThread::PumpUntil([&] { Next->UpdateStatus(); return Next->IsComplete(); }, 60.0));
+		State = Next;
+		const FVoxelRenderSubsystem& Render = *State->FindSubsystem<FVoxelRenderSubsystem>();
+		if (Render.ChunkDataToApply.Num() > 0)
+		{
+			break;
+		}
+		Next->Render(Runtime);
+	}
+	const FVoxelRenderSubsystem& Render = *State->FindSubsystem<FVoxelRenderSubsystem>();
+	ASSERT_GT(Render.ChunkDataToApply.Num(), 0);
+	ASSERT_TRUE(Render.MegaMaterialPools);
+	for (UMaterialInstanceDynamic* Instance : Instances())
+	{
+		ASSERT_TRUE(Instance);
+		EXPECT_FALSE(Instance->HasScalarParameter(TEXT("VOXEL_Materials_TextureSizeLog2")));
+	}
+
+	State->Render(Runtime);
+	const FVoxelMegaMaterialTexturePools& Pools = *Render.MegaMaterialPools;
+	ASSERT_TRUE(Pools.MaterialsPool->GetTexture());
+	ASSERT_TRUE(Pools.ChunkIndicesPool->GetTexture());
+	const TArray<UMaterialInstanceDynamic*> Bound = Instances();
+	for (int32 Target = 0; Target < Bound.Num(); Target++)
+	{
+		UMaterialInstanceDynamic* Instance = Bound[Target];
+		EXPECT_EQ(Instance->K2_GetScalarParameterValue(TEXT("VOXEL_Materials_TextureSizeLog2")), 10.f) << Target;
+		EXPECT_EQ(Instance->K2_GetScalarParameterValue(TEXT("VOXEL_ChunkIndices_TextureSizeLog2")), 10.f) << Target;
+		EXPECT_EQ(Instance->K2_GetTextureParameterValue(TEXT("VOXEL_Materials_Texture")), Pools.MaterialsPool->GetTexture()) << Target;
+		EXPECT_EQ(Instance->K2_GetTextureParameterValue(TEXT("VOXEL_ChunkIndices_Texture")), Pools.ChunkIndicesPool->GetTexture()) << Target;
+	}
+	// Each target has an instance of its own.
+	TSet<UMaterialInstanceDynamic*> Unique;
+	for (UMaterialInstanceDynamic* Instance : Bound)
+	{
+		Unique.Add(Instance);
+	}
+	EXPECT_EQ(Unique.Num(), int32(EVoxelMegaMaterialTarget::Max));
+	FlushRenderingCommands();
 }
