@@ -1,0 +1,102 @@
+#include "Blending/MeshBlendOwnerTable.h"
+
+FMeshBlendOwnerTable::FRecord* FMeshBlendOwnerTable::Find(const int32 ObjectIndex)
+{
+	const int32 Group = ObjectIndex >> GroupShift;
+	if (ObjectIndex < 0 || Group >= GroupOfSlots.Num() || GroupOfSlots[Group] == INDEX_NONE)
+	{
+		return nullptr;
+	}
+	FGroup& Found = Groups[GroupOfSlots[Group]];
+	const int32 Bit = ObjectIndex & (GroupSize - 1);
+	if (!(Found.Used >> Bit & 1))
+	{
+		return nullptr;
+	}
+	return &Found.Records[RankOf(Found.Used, Bit)];
+}
+
+FMeshBlendOwnerTable::FRecord& FMeshBlendOwnerTable::Add(const int32 ObjectIndex, const int32 Serial)
+{
+	check(ObjectIndex >= 0 && !Find(ObjectIndex));
+	const int32 Group = ObjectIndex >> GroupShift;
+	if (Group >= GroupOfSlots.Num())
+	{
+		// Grown in eighths: the slots of new components mostly lie past the last group.
+		const int32 NewNum = FMath::Max(Group + 1, GroupOfSlots.Num() + GroupOfSlots.Num() / 8);
+		GroupOfSlots.Reserve(NewNum);
+		while (GroupOfSlots.Num() < NewNum)
+		{
+			GroupOfSlots.Add(INDEX_NONE);
+		}
+	}
+	if (GroupOfSlots[Group] == INDEX_NONE)
+	{
+		GroupOfSlots[Group] = Groups.AddDefaulted();
+	}
+	FGroup& Found = Groups[GroupOfSlots[Group]];
+	const int32 Bit = ObjectIndex & (GroupSize - 1);
+	TArray<FRecord>& Records = Found.Records;
+	if (Records.Num() == Records.Max())
+	{
+		// Half again, so a full group ends at exactly its 64 records.
+		Records.Reserve(FMath::Min(GroupSize, Records.Max() < 4 ? 4 : Records.Max() + Records.Max() / 2));
+	}
+	const int32 Rank = RankOf(Found.Used, Bit);
+	Records.Insert(FRecord{Serial, 0}, Rank);
+	Found.Used |= uint64(1) << Bit;
+	++NumRecords;
+	return Records[Rank];
+}
+
+void FMeshBlendOwnerTable::Remove(const int32 ObjectIndex)
+{
+	if (!Find(ObjectIndex))
+	{
+		return;
+	}
+	FGroup& Found = Groups[GroupOfSlots[ObjectIndex >> GroupShift]];
+	const int32 Bit = ObjectIndex & (GroupSize - 1);
+	// The room stays for the next component in these slots.
+	Found.Records.RemoveAt(RankOf(Found.Used, Bit), 1, EAllowShrinking::No);
+	Found.Used &= ~(uint64(1) << Bit);
+	--NumRecords;
+}
+
+int32 FMeshBlendOwnerTable::FindNext(const int32 From) const
+{
+	for (int32 Group = FMath::Max(0, From) >> GroupShift; Group < GroupOfSlots.Num(); ++Group)
+	{
+		if (GroupOfSlots[Group] == INDEX_NONE)
+		{
+			continue;
+		}
+		uint64 Used = Groups[GroupOfSlots[Group]].Used;
+		if (Group == From >> GroupShift && From > 0)
+		{
+			Used &= ~uint64(0) << (From & (GroupSize - 1));
+		}
+		if (Used)
+		{
+			return (Group << GroupShift) + int32(FMath::CountTrailingZeros64(Used));
+		}
+	}
+	return INDEX_NONE;
+}
+
+void FMeshBlendOwnerTable::Empty()
+{
+	GroupOfSlots.Empty();
+	Groups.Empty();
+	NumRecords = 0;
+}
+
+SIZE_T FMeshBlendOwnerTable::GetAllocatedSize() const
+{
+	SIZE_T Size = GroupOfSlots.GetAllocatedSize() + Groups.GetAllocatedSize();
+	for (const FGroup& Group : Groups)
+	{
+		Size += Group.Records.GetAllocatedSize();
+	}
+	return Size;
+}
