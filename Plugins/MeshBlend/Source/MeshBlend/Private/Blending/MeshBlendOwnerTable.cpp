@@ -63,27 +63,6 @@ void FMeshBlendOwnerTable::Remove(const int32 ObjectIndex)
 	--NumRecords;
 }
 
-int32 FMeshBlendOwnerTable::FindNext(const int32 From) const
-{
-	for (int32 Group = FMath::Max(0, From) >> GroupShift; Group < GroupOfSlots.Num(); ++Group)
-	{
-		if (GroupOfSlots[Group] == INDEX_NONE)
-		{
-			continue;
-		}
-		uint64 Used = Groups[GroupOfSlots[Group]].Used;
-		if (Group == From >> GroupShift && From > 0)
-		{
-			Used &= ~uint64(0) << (From & (GroupSize - 1));
-		}
-		if (Used)
-		{
-			return (Group << GroupShift) + int32(FMath::CountTrailingZeros64(Used));
-		}
-	}
-	return INDEX_NONE;
-}
-
 void FMeshBlendOwnerTable::Empty()
 {
 	GroupOfSlots.Empty();

@@ -361,11 +361,15 @@ void UMeshBlendProcessor::AddHandle(FMeshBlendOwnerTable::FRecord& Record, const
 
 void UMeshBlendProcessor::ForgetRecord(const int32 ObjectIndex)
 {
-	const FMeshBlendOwnerTable::FRecord* Record = Owners.Find(ObjectIndex);
-	if (!Record)
+	if (const FMeshBlendOwnerTable::FRecord* Record = Owners.Find(ObjectIndex))
 	{
-		return;
+		RemoveBoxes(*Record);
+		Owners.Remove(ObjectIndex);
 	}
+}
+
+void UMeshBlendProcessor::RemoveBoxes(const FMeshBlendOwnerTable::FRecord& Record)
+{
 	const auto Remove = [this](const FBoxHandle& Handle)
 	{
 		if (Arena.IsValidList(Handle.List))
@@ -375,9 +379,9 @@ void UMeshBlendProcessor::ForgetRecord(const int32 ObjectIndex)
 			NumRecordedBoxes -= (Handle.Slot & FBoxHandle::CopyBit) ? 0 : 1;
 		}
 	};
-	if (Record->Value & ExtraListBit)
+	if (Record.Value & ExtraListBit)
 	{
-		const int32 Extra = int32(Record->Value & ~ExtraListBit);
+		const int32 Extra = int32(Record.Value & ~ExtraListBit);
 		for (const FBoxHandle& Handle : ExtraBoxLists[Extra])
 		{
 			Remove(Handle);
@@ -385,11 +389,10 @@ void UMeshBlendProcessor::ForgetRecord(const int32 ObjectIndex)
 		ExtraBoxLists[Extra].Empty();
 		FreeExtraLists.Add(Extra);
 	}
-	else if (Record->Value != NoBoxes)
+	else if (Record.Value != NoBoxes)
 	{
-		Remove(UnpackHandle(Record->Value));
+		Remove(UnpackHandle(Record.Value));
 	}
-	Owners.Remove(ObjectIndex);
 }
 
 void UMeshBlendProcessor::ResetBuckets()
@@ -422,14 +425,16 @@ void UMeshBlendProcessor::ForgetComponent(const UMeshComponent* Component)
 int32 UMeshBlendProcessor::ForgetDestroyedComponents()
 {
 	int32 NumForgotten = 0;
-	for (int32 Slot = Owners.FindNext(0); Slot != INDEX_NONE; Slot = Owners.FindNext(Slot + 1))
+	Owners.Walk(0, [&](const int32 Slot, const FMeshBlendOwnerTable::FRecord& Record)
 	{
-		if (!IsLiveObject(Slot, Owners.Find(Slot)->Serial))
+		if (IsLiveObject(Slot, Record.Serial))
 		{
-			ForgetRecord(Slot);
-			++NumForgotten;
+			return FMeshBlendOwnerTable::EVisit::Keep;
 		}
-	}
+		RemoveBoxes(Record);
+		++NumForgotten;
+		return FMeshBlendOwnerTable::EVisit::Remove;
+	});
 	return NumForgotten;
 }
 
@@ -437,18 +442,24 @@ bool UMeshBlendProcessor::ForgetDestroyedComponents(const double Deadline)
 {
 	// Records are found by slot, so the cursor stays valid between calls whatever was removed; a
 	// component added behind it meanwhile is alive anyway.
-	for (int32 Slot = Owners.FindNext(ForgetCursor); Slot != INDEX_NONE; Slot = Owners.FindNext(Slot + 1))
+	const int32 StoppedAt = Owners.Walk(ForgetCursor, [&](const int32 Slot, const FMeshBlendOwnerTable::FRecord& Record)
 	{
 		if (NumSwept % ComponentsPerBudgetTest == 0 && MeshBlend::IsBudgetExceeded(Deadline))
 		{
-			ForgetCursor = Slot;
-			return false;
+			return FMeshBlendOwnerTable::EVisit::Stop;
 		}
 		++NumSwept;
-		if (!IsLiveObject(Slot, Owners.Find(Slot)->Serial))
+		if (IsLiveObject(Slot, Record.Serial))
 		{
-			ForgetRecord(Slot);
+			return FMeshBlendOwnerTable::EVisit::Keep;
 		}
+		RemoveBoxes(Record);
+		return FMeshBlendOwnerTable::EVisit::Remove;
+	});
+	if (StoppedAt != INDEX_NONE)
+	{
+		ForgetCursor = StoppedAt;
+		return false;
 	}
 	ForgetCursor = 0;
 	NumSwept = 0;

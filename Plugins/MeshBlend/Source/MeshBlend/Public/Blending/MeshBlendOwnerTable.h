@@ -8,7 +8,7 @@
  *
  *	FMeshBlendOwnerTable Owners;
  *	FMeshBlendOwnerTable::FRecord& Record = Owners.Add(Key.GetObjectIndex(), Key.GetSerialNumber());
- *	for (int32 Slot = Owners.FindNext(0); Slot != INDEX_NONE; Slot = Owners.FindNext(Slot + 1)) { ... }
+ *	Owners.Walk(0, [](const int32 Slot, FMeshBlendOwnerTable::FRecord& Record) { return FMeshBlendOwnerTable::EVisit::Keep; });
  *	Owners.Remove(Slot);
  *
  * The slots are taken 64 at a time: a group keeps a mask of the slots that hold a record and
@@ -33,8 +33,17 @@ public:
 	FRecord& Add(int32 ObjectIndex, int32 Serial);
 	// Nothing for a slot that holds no record.
 	void Remove(int32 ObjectIndex);
-	// The first slot at or after From that holds a record, or INDEX_NONE.
-	int32 FindNext(int32 From) const;
+	enum class EVisit : uint8
+	{
+		Keep,
+		Remove,
+		Stop,
+	};
+	// Calls Visit(Slot, Record) for the records of the slots from From on, in slot order, and
+	// removes each record it returns Remove for (Visit must not add or remove any itself); the
+	// slot of the record it returned Stop for, or INDEX_NONE once every record was visited.
+	template<typename VisitType>
+	int32 Walk(int32 From, VisitType&& Visit);
 
 	int32 Num() const { return NumRecords; }
 	void Empty();
@@ -56,3 +65,47 @@ private:
 	TArray<FGroup> Groups;
 	int32 NumRecords = 0;
 };
+
+template<typename VisitType>
+int32 FMeshBlendOwnerTable::Walk(const int32 From, VisitType&& Visit)
+{
+	for (int32 Group = FMath::Max(0, From) >> GroupShift; Group < GroupOfSlots.Num(); ++Group)
+	{
+		if (GroupOfSlots[Group] == INDEX_NONE)
+		{
+			continue;
+		}
+		FGroup& Found = Groups[GroupOfSlots[Group]];
+		// The ranks of the records passed over by From, then one more per record kept.
+		uint64 Left = Found.Used;
+		int32 Rank = 0;
+		if (Group == From >> GroupShift && From > 0)
+		{
+			const uint64 Before = (uint64(1) << (From & (GroupSize - 1))) - 1;
+			Rank = FMath::CountBits(Left & Before);
+			Left &= ~Before;
+		}
+		while (Left)
+		{
+			const int32 Bit = int32(FMath::CountTrailingZeros64(Left));
+			Left &= Left - 1;
+			const int32 Slot = (Group << GroupShift) + Bit;
+			const EVisit Result = Visit(Slot, Found.Records.GetData()[Rank]);
+			if (Result == EVisit::Stop)
+			{
+				return Slot;
+			}
+			if (Result == EVisit::Remove)
+			{
+				Found.Records.RemoveAt(Rank, 1, EAllowShrinking::No);
+				Found.Used &= ~(uint64(1) << Bit);
+				--NumRecords;
+			}
+			else
+			{
+				++Rank;
+			}
+		}
+	}
+	return INDEX_NONE;
+}

@@ -102,6 +102,8 @@ private:
 	void AddHandle(FMeshBlendOwnerTable::FRecord& Record, const FBoxHandle& Handle);
 	// Removes the boxes of the record in the slot, then the record.
 	void ForgetRecord(int32 ObjectIndex);
+	// Removes the boxes of the record, which stays.
+	void RemoveBoxes(const FMeshBlendOwnerTable::FRecord& Record);
 	void WriteComponent(UMeshComponent* Component, EAutoBlendOption Option, int32 SlotIndex);
 
 public:
