@@ -32,6 +32,10 @@ FMeshBlendOwnerTable::FRecord& FMeshBlendOwnerTable::Add(const int32 ObjectIndex
 	}
 	if (GroupOfSlots[Group] == INDEX_NONE)
 	{
+		if (Groups.Num() == Groups.Max())
+		{
+			Groups.Reserve(Groups.Max() + FMath::Max(16, Groups.Max() / 8));
+		}
 		GroupOfSlots[Group] = Groups.AddDefaulted();
 	}
 	FGroup& Found = Groups[GroupOfSlots[Group]];
@@ -39,8 +43,10 @@ FMeshBlendOwnerTable::FRecord& FMeshBlendOwnerTable::Add(const int32 ObjectIndex
 	TArray<FRecord>& Records = Found.Records;
 	if (Records.Num() == Records.Max())
 	{
-		// Half again, so a full group ends at exactly its 64 records.
-		Records.Reserve(FMath::Min(GroupSize, Records.Max() < 4 ? 4 : Records.Max() + Records.Max() / 2));
+		// Two at a time: a group holds at most 64 records, and the records of the components
+		// among a level's other objects fill their groups to a half or a quarter, which a
+		// geometric growth would leave a third empty.
+		Records.Reserve(Records.Max() + 2);
 	}
 	const int32 Rank = RankOf(Found.Used, Bit);
 	Records.Insert(FRecord{Serial, 0}, Rank);
