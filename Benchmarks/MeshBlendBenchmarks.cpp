@@ -2,7 +2,8 @@
 // clustered boxes against a picker that scans every box of each candidate ID, the activator's
 // time-sliced processing of 10,000 actors against ProcessActor called in a plain loop (a floor)
 // and against the same actors tested, weighed and ordered nearest first in one go before that
-// loop, and the memory of a recorded box against sizeof(FBox).
+// loop, and the memory of a recorded box against sizeof(FBox), also with owners spread over the
+// object slots.
 
 #include "Activator/MeshBlendActivator.h"
 #include "Blending/MeshBlendActorFunctions.h"
@@ -168,6 +169,45 @@ namespace
 		State.counters["RatioToFBox"] = BytesPerBox / double(sizeof(FBox));
 	}
 	BENCHMARK(BM_RecordedBoxMemory)->Arg(0)->Arg(1000)->Arg(1)->Iterations(1);
+
+	// The same with one component per box whose object slots lie apart: each owner is made after
+	// so many other objects, as a level's components lie among its actors and their other parts.
+	void BM_RecordedBoxMemorySpreadOwners(benchmark::State& State)
+	{
+		const int32 ObjectsBetween = int32(State.range(0));
+		const std::vector<FBox> Boxes = MakeClusteredBoxes(NumBoxes);
+		double BytesPerBox = 0.0;
+		for (auto _ : State)
+		{
+			UMeshBlendProcessor* Processor = NewObject<UMeshBlendProcessor>();
+			Processor->AddToRoot();
+			TArray<UObject*> Others;
+			TArray<UStaticMeshComponent*> Owners;
+			for (int32 Index = 0; Index < NumBoxes; ++Index)
+			{
+				for (int32 Other = 0; Other < ObjectsBetween; ++Other)
+				{
+					Others.Add(NewObject<UObject>());
+					Others.Last()->AddToRoot();
+				}
+				Owners.Add(NewObject<UStaticMeshComponent>());
+			}
+			for (int32 Index = 0; Index < NumBoxes; ++Index)
+			{
+				Processor->PickBlendID(Boxes[Index], EAutoBlendOption::Small, Owners[Index]);
+			}
+			BytesPerBox = double(Processor->GetAllocatedSize()) / double(Processor->GetNumRecordedBoxes());
+			Processor->RemoveFromRoot();
+			for (UObject* Other : Others)
+			{
+				Other->RemoveFromRoot();
+			}
+			CollectGarbage();
+		}
+		State.counters["BytesPerBox"] = BytesPerBox;
+		State.counters["RatioToFBox"] = BytesPerBox / double(sizeof(FBox));
+	}
+	BENCHMARK(BM_RecordedBoxMemorySpreadOwners)->Arg(1)->Arg(3)->Arg(15)->Iterations(1);
 
 	constexpr int32 NumActors = 10000;
 

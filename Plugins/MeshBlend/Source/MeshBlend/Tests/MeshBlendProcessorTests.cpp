@@ -164,6 +164,70 @@ TEST_F(FMeshBlendProcessorForgetTest, ForgottenComponentsFreeTheirIDsForOverlapp
 	EXPECT_EQ(Processor->GetNumRecordedBoxes(), 0);
 }
 
+// A component made in the object slot of one since destroyed does not inherit its boxes: the
+// stale box goes as soon as the new component records one, and the sweep finds nothing left.
+TEST_F(FMeshBlendProcessorForgetTest, AComponentInADestroyedComponentsSlotDropsItsBoxes)
+{
+	UMeshBlendProcessor* Processor = NewProcessor();
+	UStaticMeshComponent* Destroyed = NewObject<UStaticMeshComponent>();
+	const int32 Slot = Destroyed->GetInternalIndex();
+	const FBox StaleBox = BoxAt(FVector(0));
+	EXPECT_EQ(Processor->PickBlendID(StaleBox, EAutoBlendOption::Small, Destroyed), 7);
+	Destroyed->MarkAsGarbage();
+	CollectGarbage();
+	// Slots are handed out again, though not in an order to rely on.
+	TArray<UStaticMeshComponent*> Made;
+	UStaticMeshComponent* Successor = nullptr;
+	while (!Successor && Made.Num() < 1000)
+	{
+		Made.Add(NewObject<UStaticMeshComponent>());
+		Made.Last()->AddToRoot();
+		Successor = Made.Last()->GetInternalIndex() == Slot ? Made.Last() : nullptr;
+	}
+	ASSERT_NE(Successor, nullptr) << "no new object took the freed slot";
+	EXPECT_EQ(Processor->PickBlendID(BoxAt(FVector(100000.0, 0, 0)), EAutoBlendOption::Small, Successor), 9);
+	EXPECT_EQ(Processor->GetNumRecordedBoxes(), 1);
+	EXPECT_FALSE(Processor->BucketOverlaps(7, StaleBox));
+	EXPECT_EQ(Processor->ForgetDestroyedComponents(), 0);
+	Processor->ForgetComponent(Successor);
+	EXPECT_EQ(Processor->GetNumRecordedBoxes(), 0);
+	for (UStaticMeshComponent* Component : Made)
+	{
+		Component->RemoveFromRoot();
+	}
+}
+
+// A component's box far down a long list of one ID and cell (picks without a class all take ID
+// 0) is forgotten alone, wherever in the list it lies.
+TEST_F(FMeshBlendProcessorForgetTest, BoxesFarDownALongListAreForgottenAlone)
+{
+	constexpr int32 NumBoxes = 4200;
+	UMeshBlendProcessor* Processor = NewProcessor();
+	TArray<UStaticMeshComponent*> Owners;
+	TArray<FBox> Boxes;
+	for (int32 Index = 0; Index < NumBoxes; ++Index)
+	{
+		Owners.Add(NewObject<UStaticMeshComponent>());
+		Owners.Last()->AddToRoot();
+		Boxes.Add(BoxAt(FVector(100.0 + 3.0 * (Index % 64), 100.0 + 3.0 * (Index / 64), 0), 1.0));
+		ASSERT_EQ(Processor->PickBlendID(Boxes.Last(), EAutoBlendOption::Disabled, Owners.Last()), 0);
+	}
+	const TArray<int32> Forgotten = {0, 4094, 4095, 4096, 4097, NumBoxes - 1};
+	for (const int32 Index : Forgotten)
+	{
+		Processor->ForgetComponent(Owners[Index]);
+	}
+	EXPECT_EQ(Processor->GetNumRecordedBoxes(), NumBoxes - Forgotten.Num());
+	for (int32 Index = 0; Index < NumBoxes; ++Index)
+	{
+		ASSERT_EQ(Processor->BucketOverlaps(0, Boxes[Index]), !Forgotten.Contains(Index)) << Index;
+	}
+	for (UStaticMeshComponent* Owner : Owners)
+	{
+		Owner->RemoveFromRoot();
+	}
+}
+
 namespace
 {
 	// The picker's rules over one flat list of every recorded box, for comparison.

@@ -15,6 +15,11 @@ bool FMeshBlendBoxArena::IsEmptySlot(const FStoredBox& Box)
 
 int32 FMeshBlendBoxArena::AddList()
 {
+	if (Lists.Num() == Lists.Max())
+	{
+		// An eighth more at a time: there is a list for every cell of every ID.
+		Lists.Reserve(Lists.Max() + FMath::Max(64, Lists.Max() / 8));
+	}
 	return Lists.AddDefaulted();
 }
 

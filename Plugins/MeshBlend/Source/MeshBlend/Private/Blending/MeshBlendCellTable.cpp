@@ -93,7 +93,10 @@ void FMeshBlendCellTable::Grow()
 	const int32 NewCapacity = FMath::Max(MinCapacity, Keys.Num() * 2);
 	TArray<uint64> OldKeys = MoveTemp(Keys);
 	TArray<FGridCell> OldValues = MoveTemp(Values);
+	// Exactly the capacity: the arrays' own growth would add a third again that no probe reaches.
+	Keys.Reserve(NewCapacity);
 	Keys.SetNumZeroed(NewCapacity);
+	Values.Reserve(NewCapacity);
 	Values.SetNum(NewCapacity);
 	HashShift = 64 - int32(FMath::FloorLog2(uint32(NewCapacity)));
 	const uint64 Mask = uint64(NewCapacity) - 1;

@@ -5,6 +5,7 @@
 #include "Components/MeshComponent.h"
 #include "GameFramework/Actor.h"
 #include "Templates/Casts.h"
+#include "UObject/ObjectKey.h"
 #include "UObject/UObjectArray.h"
 
 #include <cmath>
@@ -16,19 +17,17 @@ namespace
 	constexpr int32 MaxInstancesPicked = 1000;
 	// A box across cell borders that touches at most this many cells is kept with each of them.
 	constexpr int32 MaxCellsOfCopiedBox = 4;
-	// How many records ahead the sweep of destroyed components asks for the object slot.
-	constexpr int32 SweepPrefetchDistance = 16;
 
-	// Whether the object of the key still lives: what FObjectKey::ResolveObjectPtr tells, read
-	// here without a call, for the sweep that asks it of every record.
-	bool IsLiveObject(const FObjectKey& Key)
+	// Whether the object of the slot and serial still lives: what FObjectKey::ResolveObjectPtr
+	// tells, read here without a call, for the sweep that asks it of every record.
+	bool IsLiveObject(const int32 ObjectIndex, const int32 Serial)
 	{
-		if (Key.GetObjectIndex() == INDEX_NONE || Key.GetSerialNumber() == 0)
+		if (ObjectIndex == INDEX_NONE || Serial == 0)
 		{
 			return false;
 		}
-		const FUObjectItem* Item = GUObjectArray.IndexToObject(Key.GetObjectIndex());
-		return Item && Item->Object && Item->GetSerialNumber() == Key.GetSerialNumber() && !Item->IsGarbage() && !Item->IsUnreachable();
+		const FUObjectItem* Item = GUObjectArray.IndexToObject(ObjectIndex);
+		return Item && Item->Object && Item->GetSerialNumber() == Serial && !Item->IsGarbage() && !Item->IsUnreachable();
 	}
 
 	// The cells on one axis that the extent [Min, Max] can touch, widened by more than the
@@ -257,7 +256,7 @@ int32 UMeshBlendProcessor::FindOrAddCellList(FBlendValueBucket& Bucket, const ui
 
 void UMeshBlendProcessor::BucketAddBox(FBlendValueBucket& Bucket, const uint8 ID, const FBox& Box, const UMeshComponent* Owner, const FIntPoint* BoxCell, FGridCell* KnownCell)
 {
-	FComponentRecord* OwnerRecord = Owner ? &ComponentBoxes.FindOrAdd(FComponentRecord{FObjectKey(Owner), FBoxHandle{}, INDEX_NONE}) : nullptr;
+	FMeshBlendOwnerTable::FRecord* OwnerRecord = FindOrAddRecord(Owner);
 	const auto AddTo = [&](const int32 List, const bool bCopy)
 	{
 		const int32 Slot = Arena.Add(List, Box);
@@ -298,23 +297,79 @@ void UMeshBlendProcessor::BucketAddBox(FBlendValueBucket& Bucket, const uint8 ID
 	}
 }
 
-void UMeshBlendProcessor::AddHandle(FComponentRecord& Record, const FBoxHandle& Handle)
+bool UMeshBlendProcessor::PackHandle(const FBoxHandle& Handle, uint32& OutValue)
 {
-	if (Record.First.List == INDEX_NONE)
+	// NoBoxes is the value of the last list and slot, which is never packed.
+	constexpr int32 MaxPackedList = int32(NoBoxes >> PackedSlotBits) - 1;
+	if (Handle.List < 0 || Handle.List > MaxPackedList || Handle.Slot < 0 || Handle.Slot >= (1 << PackedSlotBits))
 	{
-		Record.First = Handle;
-		return;
+		return false;
 	}
-	if (Record.ExtraList == INDEX_NONE)
-	{
-		Record.ExtraList = FreeExtraLists.IsEmpty() ? ExtraBoxLists.AddDefaulted() : FreeExtraLists.Pop();
-	}
-	ExtraBoxLists[Record.ExtraList].Add(Handle);
+	OutValue = uint32(Handle.List) << PackedSlotBits | uint32(Handle.Slot);
+	return true;
 }
 
-void UMeshBlendProcessor::ForgetRecord(const FSetElementId Id)
+UMeshBlendProcessor::FBoxHandle UMeshBlendProcessor::UnpackHandle(const uint32 Value)
 {
-	const FComponentRecord& Record = ComponentBoxes[Id];
+	return FBoxHandle{int32(Value >> PackedSlotBits), int32(Value & ((1u << PackedSlotBits) - 1))};
+}
+
+FMeshBlendOwnerTable::FRecord* UMeshBlendProcessor::FindOrAddRecord(const UMeshComponent* Owner)
+{
+	const FObjectKey Key(Owner);
+	if (Key.GetObjectIndex() == INDEX_NONE)
+	{
+		return nullptr;
+	}
+	if (FMeshBlendOwnerTable::FRecord* Record = Owners.Find(Key.GetObjectIndex()))
+	{
+		if (Record->Serial == Key.GetSerialNumber())
+		{
+			return Record;
+		}
+		// The slot's former occupant is gone: its boxes go now rather than at the next sweep.
+		ForgetRecord(Key.GetObjectIndex());
+	}
+	FMeshBlendOwnerTable::FRecord& Added = Owners.Add(Key.GetObjectIndex(), Key.GetSerialNumber());
+	Added.Value = NoBoxes;
+	return &Added;
+}
+
+void UMeshBlendProcessor::AddHandle(FMeshBlendOwnerTable::FRecord& Record, const FBoxHandle& Handle)
+{
+	if (Record.Value == NoBoxes && !(Handle.Slot & FBoxHandle::CopyBit) && PackHandle(Handle, Record.Value))
+	{
+		return;
+	}
+	if (!(Record.Value & ExtraListBit))
+	{
+		const int32 Extra = FreeExtraLists.IsEmpty() ? ExtraBoxLists.AddDefaulted() : FreeExtraLists.Pop();
+		if (Record.Value != NoBoxes)
+		{
+			ExtraBoxLists[Extra].Add(UnpackHandle(Record.Value));
+		}
+		Record.Value = ExtraListBit | uint32(Extra);
+	}
+	TArray<FBoxHandle>& Extra = ExtraBoxLists[int32(Record.Value & ~ExtraListBit)];
+	if (Extra.Num() == Extra.Max())
+	{
+		// An eighth more at a time: the lists of large instanced components hold most handles.
+		Extra.Reserve(Extra.Max() + FMath::Max(4, Extra.Max() / 8));
+	}
+	Extra.Add(Handle);
+}
+
+void UMeshBlendProcessor::ForgetRecord(const int32 ObjectIndex)
+{
+	if (const FMeshBlendOwnerTable::FRecord* Record = Owners.Find(ObjectIndex))
+	{
+		RemoveBoxes(*Record);
+		Owners.Remove(ObjectIndex);
+	}
+}
+
+void UMeshBlendProcessor::RemoveBoxes(const FMeshBlendOwnerTable::FRecord& Record)
+{
 	const auto Remove = [this](const FBoxHandle& Handle)
 	{
 		if (Arena.IsValidList(Handle.List))
@@ -324,17 +379,20 @@ void UMeshBlendProcessor::ForgetRecord(const FSetElementId Id)
 			NumRecordedBoxes -= (Handle.Slot & FBoxHandle::CopyBit) ? 0 : 1;
 		}
 	};
-	Remove(Record.First);
-	if (Record.ExtraList != INDEX_NONE)
+	if (Record.Value & ExtraListBit)
 	{
-		for (const FBoxHandle& Handle : ExtraBoxLists[Record.ExtraList])
+		const int32 Extra = int32(Record.Value & ~ExtraListBit);
+		for (const FBoxHandle& Handle : ExtraBoxLists[Extra])
 		{
 			Remove(Handle);
 		}
-		ExtraBoxLists[Record.ExtraList].Empty();
-		FreeExtraLists.Add(Record.ExtraList);
+		ExtraBoxLists[Extra].Empty();
+		FreeExtraLists.Add(Extra);
 	}
-	ComponentBoxes.Remove(Id);
+	else if (Record.Value != NoBoxes)
+	{
+		Remove(UnpackHandle(Record.Value));
+	}
 }
 
 void UMeshBlendProcessor::ResetBuckets()
@@ -346,69 +404,71 @@ void UMeshBlendProcessor::ResetBuckets()
 	}
 	GridCells.Empty();
 	Arena.Empty();
-	ComponentBoxes.Empty();
+	Owners.Empty();
 	ExtraBoxLists.Empty();
 	FreeExtraLists.Empty();
 	ForgetCursor = 0;
+	NumSwept = 0;
 	NumRecordedBoxes = 0;
 }
 
 void UMeshBlendProcessor::ForgetComponent(const UMeshComponent* Component)
 {
-	if (!Component)
+	// A record of the slot's former occupant, were there one, is as stale as the component's own.
+	const FObjectKey Key(Component);
+	if (Key.GetObjectIndex() != INDEX_NONE)
 	{
-		return;
-	}
-	const FSetElementId Id = ComponentBoxes.FindId(FObjectKey(Component));
-	if (Id.IsValidId())
-	{
-		ForgetRecord(Id);
+		ForgetRecord(Key.GetObjectIndex());
 	}
 }
 
 int32 UMeshBlendProcessor::ForgetDestroyedComponents()
 {
 	int32 NumForgotten = 0;
-	for (int32 Index = 0; Index < ComponentBoxes.GetMaxIndex(); ++Index)
+	Owners.Walk(0, [&](const int32 Slot, const FMeshBlendOwnerTable::FRecord& Record)
 	{
-		const FSetElementId Id = FSetElementId::FromInteger(Index);
-		if (ComponentBoxes.IsValidId(Id) && !IsLiveObject(ComponentBoxes[Id].Key))
+		if (IsLiveObject(Slot, Record.Serial))
 		{
-			ForgetRecord(Id);
-			++NumForgotten;
+			return FMeshBlendOwnerTable::EVisit::Keep;
 		}
-	}
+		RemoveBoxes(Record);
+		++NumForgotten;
+		return FMeshBlendOwnerTable::EVisit::Remove;
+	});
 	return NumForgotten;
 }
 
 bool UMeshBlendProcessor::ForgetDestroyedComponents(const double Deadline)
 {
-	// A removal empties its slot and leaves the others where they are, so the cursor stays valid
-	// between calls; a component added behind it meanwhile is alive anyway.
-	while (ForgetCursor < ComponentBoxes.GetMaxIndex())
+	// Records are found by slot, so the cursor stays valid between calls whatever was removed; a
+	// component added behind it meanwhile is alive anyway.
+	const int32 StoppedAt = Owners.Walk(ForgetCursor, [&](const int32 Slot, const FMeshBlendOwnerTable::FRecord& Record)
 	{
-		if (ForgetCursor % ComponentsPerBudgetTest == 0 && MeshBlend::IsBudgetExceeded(Deadline))
+		if (NumSwept % ComponentsPerBudgetTest == 0 && MeshBlend::IsBudgetExceeded(Deadline))
 		{
-			return false;
+			return FMeshBlendOwnerTable::EVisit::Stop;
 		}
-		const FSetElementId Ahead = FSetElementId::FromInteger(ForgetCursor + SweepPrefetchDistance);
-		if (ComponentBoxes.IsValidId(Ahead))
+		++NumSwept;
+		if (IsLiveObject(Slot, Record.Serial))
 		{
-			__builtin_prefetch(GUObjectArray.IndexToObject(ComponentBoxes[Ahead].Key.GetObjectIndex()));
+			return FMeshBlendOwnerTable::EVisit::Keep;
 		}
-		const FSetElementId Id = FSetElementId::FromInteger(ForgetCursor++);
-		if (ComponentBoxes.IsValidId(Id) && !IsLiveObject(ComponentBoxes[Id].Key))
-		{
-			ForgetRecord(Id);
-		}
+		RemoveBoxes(Record);
+		return FMeshBlendOwnerTable::EVisit::Remove;
+	});
+	if (StoppedAt != INDEX_NONE)
+	{
+		ForgetCursor = StoppedAt;
+		return false;
 	}
 	ForgetCursor = 0;
+	NumSwept = 0;
 	return true;
 }
 
 SIZE_T UMeshBlendProcessor::GetAllocatedSize() const
 {
-	SIZE_T Size = BlendValueBucket.GetAllocatedSize() + GridCells.GetAllocatedSize() + Arena.GetAllocatedSize() + ComponentBoxes.GetAllocatedSize();
+	SIZE_T Size = BlendValueBucket.GetAllocatedSize() + GridCells.GetAllocatedSize() + Arena.GetAllocatedSize() + Owners.GetAllocatedSize();
 	Size += ExtraBoxLists.GetAllocatedSize() + FreeExtraLists.GetAllocatedSize();
 	for (const TArray<FBoxHandle>& List : ExtraBoxLists)
 	{

@@ -5,8 +5,8 @@
 #include "Blending/BlendValueBucket.h"
 #include "Blending/MeshBlendBoxArena.h"
 #include "Blending/MeshBlendCellTable.h"
+#include "Blending/MeshBlendOwnerTable.h"
 #include "UObject/Object.h"
-#include "UObject/ObjectKey.h"
 #include "MeshBlendProcessor.generated.h"
 
 class AActor;
@@ -77,21 +77,14 @@ private:
 		int32 List = INDEX_NONE;
 		int32 Slot = INDEX_NONE;
 	};
-	// A component's boxes under the component's object slot and serial number: most components
-	// hold one box, kept in the record itself; the further ones of a component are in a list of
-	// ExtraBoxLists.
-	struct FComponentRecord
-	{
-		FObjectKey Key;
-		FBoxHandle First;
-		int32 ExtraList = INDEX_NONE;
-	};
-	struct FComponentRecordKeyFuncs : BaseKeyFuncs<FComponentRecord, FObjectKey>
-	{
-		static const FObjectKey& GetSetKey(const FComponentRecord& Record) { return Record.Key; }
-		static bool Matches(const FObjectKey& A, const FObjectKey& B) { return A == B; }
-		static uint32 GetKeyHash(const FObjectKey& Key) { return GetTypeHash(Key); }
-	};
+	// A component's boxes, in the value of its record in Owners: most components hold one box,
+	// whose handle is packed into the value when its list and slot are small enough; the boxes of
+	// the others are in a list of ExtraBoxLists, named by the value with ExtraListBit set.
+	static constexpr uint32 ExtraListBit = 1u << 31;
+	static constexpr int32 PackedSlotBits = 12;
+	static constexpr uint32 NoBoxes = ExtraListBit - 1;
+	static bool PackHandle(const FBoxHandle& Handle, uint32& OutValue);
+	static FBoxHandle UnpackHandle(uint32 Value);
 
 	int32* FindCursor(EAutoBlendOption Option);
 	FBlendValueBucket& FindOrAddBucket(uint8 ID);
@@ -103,9 +96,14 @@ private:
 	void BucketAddBox(FBlendValueBucket& Bucket, uint8 ID, const FBox& Box, const UMeshComponent* Owner, const FIntPoint* BoxCell, FGridCell* KnownCell);
 	// The list of the bucket's cell, added when the cell had none.
 	int32 FindOrAddCellList(FBlendValueBucket& Bucket, uint8 ID, const FIntPoint& Cell);
-	void AddHandle(FComponentRecord& Record, const FBoxHandle& Handle);
-	// Removes the record's boxes, then the record.
-	void ForgetRecord(FSetElementId Id);
+	// The record of the owner, added when it has none; a record left in its slot by a component
+	// since destroyed is forgotten first.
+	FMeshBlendOwnerTable::FRecord* FindOrAddRecord(const UMeshComponent* Owner);
+	void AddHandle(FMeshBlendOwnerTable::FRecord& Record, const FBoxHandle& Handle);
+	// Removes the boxes of the record in the slot, then the record.
+	void ForgetRecord(int32 ObjectIndex);
+	// Removes the boxes of the record, which stays.
+	void RemoveBoxes(const FMeshBlendOwnerTable::FRecord& Record);
 	void WriteComponent(UMeshComponent* Component, EAutoBlendOption Option, int32 SlotIndex);
 
 public:
@@ -124,13 +122,15 @@ private:
 	FMeshBlendCellTable GridCells;
 	// The boxes of every bucket's loose list and cells.
 	FMeshBlendBoxArena Arena;
-	// By component; a set rather than a map so that the sweep of destroyed components can stop at
-	// a slot and resume there.
-	TSet<FComponentRecord, FComponentRecordKeyFuncs> ComponentBoxes;
+	// By component's object slot, walked in slot order by the sweep of destroyed components, which
+	// can stop at a slot and resume there.
+	FMeshBlendOwnerTable Owners;
 	// The further boxes of components with more than one; a forgotten component's list is emptied
 	// and its index kept in FreeExtraLists for the next.
 	TArray<TArray<FBoxHandle>> ExtraBoxLists;
 	TArray<int32> FreeExtraLists;
+	// The slot the sliced sweep resumes at, and how many records it looked at so far.
 	int32 ForgetCursor = 0;
+	int32 NumSwept = 0;
 	int32 NumRecordedBoxes = 0;
 };
