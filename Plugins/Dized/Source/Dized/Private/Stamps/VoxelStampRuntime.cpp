@@ -17,6 +17,8 @@
 #include "UObject/UObjectGlobals.h"
 #include "Utilities/VoxelHashUtilities.h"
 #include "Utilities/VoxelObjectUtilities.h"
+#include "Objects/VoxelInstancedStruct.h"
+#include "Templates/AlignmentTemplates.h"
 
 namespace
 {
@@ -27,12 +29,39 @@ namespace
 		uint64 NameHash = 0;
 		// Own properties first, then each base's; true for plain object references.
 		TArray<TPair<const FProperty*, bool>> Properties;
+		// Per property: where its bytes go in a thread's memo of the last values hashed, and how
+		// many they are; 0 when its hash is not a function of its bytes alone.
+		TArray<TPair<int32, int32>> PlainBytes;
+		int32 NumPlainBytes = 0;
 		TArray<const FStructProperty*> ParameterOverrides;
 		bool bHeight = false;
 		bool bVolume = false;
 	};
 
 	const FStampStructInfo& FindOrAddStampStructInfo(const UScriptStruct& Struct);
+
+	// Numbers, booleans, enums and structures of only those: no pointer to follow, so equal bytes
+	// hash equally.
+	bool IsPlainProperty(const FProperty& Property)
+	{
+		if (CastField<FBoolProperty>(&Property) || CastField<FNumericProperty>(&Property) || CastField<FEnumProperty>(&Property))
+		{
+			return true;
+		}
+		const FStructProperty* StructProperty = CastField<FStructProperty>(&Property);
+		if (!StructProperty || !StructProperty->Struct || StructProperty->Struct == FVoxelInstancedStruct::StaticStruct())
+		{
+			return false;
+		}
+		for (TFieldIterator<FProperty> It(StructProperty->Struct); It; ++It)
+		{
+			if (!IsPlainProperty(**It))
+			{
+				return false;
+			}
+		}
+		return true;
+	}
 
 	const FStampStructInfo& GetStampStructInfo(const UScriptStruct& Struct)
 	{
@@ -66,6 +95,11 @@ namespace
 		for (TFieldIterator<FProperty> It(&Struct); It; ++It)
 		{
 			Info->Properties.Add({*It, It->ArrayDim == 1 && CastField<FObjectProperty>(*It) != nullptr});
+			// Larger values would make the memo dearer than the hash.
+			const int32 Size = It->ElementSize * It->ArrayDim;
+			const bool bPlain = Size > 0 && Size <= 256 && IsPlainProperty(**It);
+			Info->PlainBytes.Add({Info->NumPlainBytes, bPlain ? Size : 0});
+			Info->NumPlainBytes += bPlain ? Align(Size, 8) : 0;
 			const FStructProperty* StructProperty = CastField<FStructProperty>(*It);
 			if (StructProperty && StructProperty->Struct == FVoxelParameterOverrides::StaticStruct())
 			{
@@ -96,6 +130,12 @@ namespace
 	{
 		uint64 Batch = 0;
 		TVoxelHashMap<const UObject*, uint64> Objects;
+		// The stamps of a batch mostly differ in a few properties (placement above all): the
+		// last value and hash of each plain property of the last structure hashed are kept.
+		const FStampStructInfo* PlainStruct = nullptr;
+		TArray<uint8> PlainValues;
+		TArray<uint64> PlainHashes;
+		TArray<bool> PlainValid;
 	};
 	std::atomic<uint64> GStampHashBatch{0};
 	// The batch this thread hashes for; 0 outside one.
@@ -113,6 +153,7 @@ namespace
 		{
 			Cache.Batch = GThreadStampHashBatch;
 			Cache.Objects.Reset();
+			Cache.PlainStruct = nullptr;
 		}
 		return &Cache;
 	}
@@ -383,11 +424,32 @@ uint64 FVoxelStampRuntime::HashStamp(const FVoxelStamp& InStamp)
 {
 	FStampHashCache* Cache = GetStampHashCache();
 	const FStampStructInfo& Info = GetStampStructInfo(*InStamp.GetStruct());
+	if (Cache && Cache->PlainStruct != &Info)
+	{
+		Cache->PlainStruct = &Info;
+		Cache->PlainValues.SetNumUninitialized(Info.NumPlainBytes);
+		Cache->PlainHashes.SetNumUninitialized(Info.Properties.Num());
+		Cache->PlainValid.Init(false, Info.Properties.Num());
+	}
 	TArray<uint64, TInlineAllocator<32>> Hashes;
 	Hashes.Add(Info.NameHash);
-	for (const TPair<const FProperty*, bool>& Property : Info.Properties)
+	for (int32 Index = 0; Index < Info.Properties.Num(); Index++)
 	{
+		const TPair<const FProperty*, bool>& Property = Info.Properties[Index];
 		const void* Value = Property.Key->ContainerPtrToValuePtr<void>(&InStamp);
+		if (Cache && Info.PlainBytes[Index].Value)
+		{
+			uint8* Last = Cache->PlainValues.GetData() + Info.PlainBytes[Index].Key;
+			const int32 Size = Info.PlainBytes[Index].Value;
+			if (!Cache->PlainValid[Index] || FMemory::Memcmp(Last, Value, Size) != 0)
+			{
+				FMemory::Memcpy(Last, Value, Size);
+				Cache->PlainHashes[Index] = FVoxelUtilities::HashProperty(*Property.Key, Value);
+				Cache->PlainValid[Index] = true;
+			}
+			Hashes.Add(Cache->PlainHashes[Index]);
+			continue;
+		}
 		if (!Cache || !Property.Value)
 		{
 			Hashes.Add(FVoxelUtilities::HashProperty(*Property.Key, Value));

@@ -209,7 +209,22 @@ bool FVoxelSmartSurfaceInputs::ResolvePass(const int32 FirstUnmarked)
 		return LastSlot;
 	};
 
-	const auto Collect = [&](const int32 BlendIndex)
+	// The type of the last smart layer collected, looked up again only when another one comes.
+	uint16 CollectRawValue = 0;
+	FSmartType* CollectType = nullptr;
+	const auto FindOrAddSmartType = [&](const FVoxelSurfaceType Type) -> FSmartType&
+	{
+		if (const int32* Slot = RawValueToSmartType.Find(Type.GetRawValue()))
+		{
+			return SmartTypes[*Slot];
+		}
+		RawValueToSmartType.Add_CheckNew(Type.GetRawValue(), SmartTypes.Num());
+		FSmartType& New = SmartTypes.Emplace_GetRef();
+		New.Type = Type;
+		return New;
+	};
+	// Inlined into both walks: called once per blend, a call costs as much as the work.
+	const auto Collect = [&](const int32 BlendIndex) __attribute__((always_inline))
 	{
 		bool bHasSmartLayer = false;
 		for (const FVoxelSurfaceTypeBlendLayer& BlendLayer : Blends[BlendIndex].GetLayers())
@@ -220,20 +235,28 @@ bool FVoxelSmartSurfaceInputs::ResolvePass(const int32 FirstUnmarked)
 				continue;
 			}
 			bHasSmartLayer = true;
-			if (RawValue != LastRawValue && !RawValueToSmartType.Find(RawValue))
+			if (UNLIKELY(RawValue != CollectRawValue))
 			{
-				RawValueToSmartType.Add_CheckNew(RawValue, SmartTypes.Num());
-				SmartTypes.Emplace_GetRef().Type = BlendLayer.Type;
+				// A new type may move the others: only this pointer is kept.
+				CollectType = &FindOrAddSmartType(BlendLayer.Type);
+				CollectRawValue = RawValue;
 			}
-			SmartTypes[FindSlot(RawValue)].AddIndex(BlendIndex, NumBlends);
+			CollectType->AddIndex(BlendIndex, NumBlends);
 		}
 		return bHasSmartLayer;
 	};
 	if (FirstUnmarked >= 0)
 	{
-		for (int32 BlendIndex = FirstUnmarked; BlendIndex < NumBlends; BlendIndex++)
+		// The marks of one word are gathered before it is stored.
+		for (int32 WordStart = FirstUnmarked & ~63; WordStart < NumBlends; WordStart += 64)
 		{
-			PendingBlends[BlendIndex / 64] |= uint64(Collect(BlendIndex)) << (BlendIndex % 64);
+			const int32 End = FMath::Min(WordStart + 64, NumBlends);
+			uint64 Word = 0;
+			for (int32 BlendIndex = FMath::Max(WordStart, FirstUnmarked); BlendIndex < End; BlendIndex++)
+			{
+				Word |= uint64(Collect(BlendIndex)) << (BlendIndex - WordStart);
+			}
+			PendingBlends[WordStart / 64] |= Word;
 		}
 	}
 	else
@@ -258,6 +281,9 @@ bool FVoxelSmartSurfaceInputs::ResolvePass(const int32 FirstUnmarked)
 	{
 		FVoxelSurfaceTypeBlend& Blend = Blends[BlendIndex];
 		Builder.Reset();
+		// The built blend holds only types added here: with no smart one among the resolved
+		// layers, it holds none and needs no second look.
+		uint32 ResolvedRawValues = 0;
 		for (const FVoxelSurfaceTypeBlendLayer& BlendLayer : Blend.GetLayers())
 		{
 			const float Weight = BlendLayer.Weight / 65535.f;
@@ -272,11 +298,12 @@ bool FVoxelSmartSurfaceInputs::ResolvePass(const int32 FirstUnmarked)
 			for (const FVoxelSurfaceTypeBlendLayer& ResolvedLayer : Resolved.GetLayers())
 			{
 				Builder.Add(ResolvedLayer.Type, Weight * (ResolvedLayer.Weight / 65535.f));
+				ResolvedRawValues |= ResolvedLayer.Type.GetRawValue();
 			}
 		}
 		Builder.Build(Blend);
 
-		if (HasSmartLayer(Blend))
+		if ((ResolvedRawValues & 1) && HasSmartLayer(Blend))
 		{
 			bDone = false;
 		}

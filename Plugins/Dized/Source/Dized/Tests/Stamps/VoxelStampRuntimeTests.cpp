@@ -66,6 +66,43 @@ TEST(VoxelStampRuntime, HashCoversStructureAndEveryProperty)
 	EXPECT_NE(FVoxelStampRuntime::HashStamp(FVoxelVolumeStamp()), Hash) << "the structure counts";
 }
 
+TEST(VoxelStampRuntime, BatchHashesEqualSingleHashes)
+{
+	// A batch remembers the last values it hashed: stamps that repeat, alternate or change one
+	// property at a time, of two structures in turn, must each hash as they do alone.
+	TArray<TSharedRef<FVoxelStamp>> Stamps;
+	for (int32 Index = 0; Index < 200; Index++)
+	{
+		if (Index % 7 == 3)
+		{
+			const TSharedRef<FVoxelVolumeStamp> Volume = MakeShared<FVoxelVolumeStamp>();
+			Volume->Priority = Index % 2;
+			Stamps.Add(Volume);
+			continue;
+		}
+		const TSharedRef<FVoxelStampTestShapeStamp> Shape = MakeShared<FVoxelStampTestShapeStamp>();
+		Shape->Radius = Index % 3 == 0 ? 50.f : 51.f;
+		Shape->Priority = Index % 4;
+		Shape->Transform.SetTranslation(FVector(Index % 5, 0, 0));
+		Shape->bApplyOnVoid = Index % 6 != 0;
+		Shape->LODRange.Max = Index % 9 == 0 ? 3 : 20;
+		Shape->BlendMode = Index % 11 == 0 ? EVoxelVolumeBlendMode::Subtractive : EVoxelVolumeBlendMode::Additive;
+		Stamps.Add(Shape);
+	}
+	TArray<FVoxelStampRuntimeRequest> Requests;
+	Requests.SetNum(Stamps.Num());
+	for (int32 Index = 0; Index < Stamps.Num(); Index++)
+	{
+		Requests[Index].Stamp = Stamps[Index]->MakeSharedCopy<FVoxelStamp>();
+	}
+	FVoxelStampRuntime::CreateRuntimes({}, Requests);
+	for (int32 Index = 0; Index < Stamps.Num(); Index++)
+	{
+		ASSERT_TRUE(Requests[Index].Runtime) << Index;
+		EXPECT_EQ(Requests[Index].Runtime->GetStampHash(), FVoxelStampRuntime::HashStamp(*Stamps[Index])) << Index;
+	}
+}
+
 TEST(VoxelStampRuntime, CreateFromTheStampsRuntimeStructure)
 {
 	EXPECT_EQ(FVoxelStampRuntime::FindRuntimeStruct(*FVoxelVolumeStamp::StaticStruct()), FVoxelVolumeStampRuntime::StaticStruct());

@@ -246,6 +246,51 @@ TEST_F(FVoxelSmartSurfaceTest, ASmartLayerBecomesWhatItsGraphOutputs)
 	EXPECT_TRUE(Tracker->IsInvalidated());
 }
 
+// More smart types than a pass keeps inline, in runs and alternating, some blends holding two:
+// each smart layer takes its own type's result.
+TEST_F(FVoxelSmartSurfaceTest, ManySmartTypesInOnePassEachTakeTheirOwnResult)
+{
+	constexpr int32 NumTypes = 6;
+	FVoxelSurfaceType Smart[NumTypes];
+	FVoxelSurfaceType Plain[NumTypes];
+	for (int32 Index = 0; Index < NumTypes; Index++)
+	{
+		UVoxelSurfaceTypeAsset* Output = New(*FString::Printf(TEXT("P%d"), Index));
+		Plain[Index] = FVoxelSurfaceType(Output);
+		Smart[Index] = FVoxelSurfaceType(NewSmart(*FString::Printf(TEXT("S%d"), Index), Output));
+	}
+	// Which smart types each blend holds, beside A.
+	const TArray<TArray<int32>> Cases = {{0}, {0}, {1}, {0}, {2}, {3}, {4}, {5}, {5}, {1, 4}, {}, {0, 5}, {3}, {2, 3}, {0}};
+	TArray<FVoxelSurfaceTypeBlend> Blends;
+	for (const TArray<int32>& Case : Cases)
+	{
+		FVoxelSurfaceTypeBlend Blend;
+		Blend.AddLayer(TypeA, 20000);
+		for (const int32 Type : Case)
+		{
+			Blend.AddLayer(Smart[Type], 20000);
+		}
+		Blend.SortByType();
+		Blends.Add(Blend);
+	}
+	Resolve(Blends);
+
+	EXPECT_EQ(UVoxelSmartSurfaceTestLibrary::NumCalls, NumTypes) << "one evaluation per type";
+	for (int32 Index = 0; Index < Cases.Num(); Index++)
+	{
+		TArray<FVoxelSurfaceType> Expected = {TypeA};
+		for (const int32 Type : Cases[Index])
+		{
+			Expected.Add(Plain[Type]);
+		}
+		ASSERT_EQ(Blends[Index].Num(), Expected.Num()) << Index;
+		for (const FVoxelSurfaceTypeBlendLayer& Layer : Blends[Index].GetLayers())
+		{
+			EXPECT_TRUE(Expected.Contains(Layer.Type)) << Index;
+		}
+	}
+}
+
 TEST_F(FVoxelSmartSurfaceTest, ANestedSmartTypeResolvesInTheNextPass)
 {
 	UVoxelSmartSurfaceType* Inner = NewSmart(TEXT("Inner"), T);
