@@ -24,6 +24,8 @@
 //   goals (0: 1), z the largest offset from the target in cm (0: none). "FleshParams2": x sag
 //   (scales gravity), y softness (lowers the pinning). "ClusterParams": x the cluster's weight
 //   (0: 1). "ClusterParams2": x volume preservation, unused by this solve.
+std::atomic<bool> KavriPBD::GFleshPlainPaths{true};
+
 namespace
 {
 	using namespace KavriPBD;
@@ -295,17 +297,58 @@ namespace
 			OutZ = Row2;
 			OutMask = _mm_castsi128_ps(_mm_set_epi32(Mask3, Mask2, Mask1, Mask0));
 		};
+		// Mostly the four clusters are as long and every entry names a position: then every lane
+		// takes every entry, and the sums need no masks.
+		bool bEveryEntry = GFleshPlainPaths.load(std::memory_order_relaxed);
+		for (int32 Lane = 0; Lane < 4 && bEveryEntry; ++Lane)
+		{
+			bEveryEntry = Count[Lane] == MaxCount;
+			for (uint32 Entry = 0; Entry < Count[Lane] && bEveryEntry; ++Entry)
+			{
+				bEveryEntry = Entries[Lane][Entry] < NumPositions;
+			}
+		}
+		// The four lanes' elements of one entry, as x, y and z across the lanes.
+		auto LoadEvery = [&](const FVector4f* Data, const uint32 Entry, __m128& OutX, __m128& OutY, __m128& OutZ)
+		{
+			__m128 Row0 = _mm_loadu_ps(&Data[Entries[0][Entry]].X);
+			__m128 Row1 = _mm_loadu_ps(&Data[Entries[1][Entry]].X);
+			__m128 Row2 = _mm_loadu_ps(&Data[Entries[2][Entry]].X);
+			__m128 Row3 = _mm_loadu_ps(&Data[Entries[3][Entry]].X);
+			_MM_TRANSPOSE4_PS(Row0, Row1, Row2, Row3);
+			OutX = Row0;
+			OutY = Row1;
+			OutZ = Row2;
+		};
 		uint32 Used[4] = {0, 0, 0, 0};
 		__m128 SumX = Zero;
 		__m128 SumY = Zero;
 		__m128 SumZ = Zero;
-		for (uint32 Entry = 0; Entry < MaxCount; ++Entry)
+		if (bEveryEntry)
 		{
-			__m128 X, Y, Z, Mask;
-			LoadLanes(PositionData, Entry, X, Y, Z, Mask, Used);
-			SumX = AddWhere(Mask, SumX, X);
-			SumY = AddWhere(Mask, SumY, Y);
-			SumZ = AddWhere(Mask, SumZ, Z);
+			for (uint32 Entry = 0; Entry < MaxCount; ++Entry)
+			{
+				__m128 X, Y, Z;
+				LoadEvery(PositionData, Entry, X, Y, Z);
+				SumX = _mm_add_ps(SumX, X);
+				SumY = _mm_add_ps(SumY, Y);
+				SumZ = _mm_add_ps(SumZ, Z);
+			}
+			for (int32 Lane = 0; Lane < 4; ++Lane)
+			{
+				Used[Lane] = MaxCount;
+			}
+		}
+		else
+		{
+			for (uint32 Entry = 0; Entry < MaxCount; ++Entry)
+			{
+				__m128 X, Y, Z, Mask;
+				LoadLanes(PositionData, Entry, X, Y, Z, Mask, Used);
+				SumX = AddWhere(Mask, SumX, X);
+				SumY = AddWhere(Mask, SumY, Y);
+				SumZ = AddWhere(Mask, SumZ, Z);
+			}
 		}
 		alignas(16) float Sums[3][4];
 		_mm_store_ps(Sums[0], SumX);
@@ -323,7 +366,28 @@ namespace
 		const __m128 RY = _mm_set_ps(RestCentroid[3].Y, RestCentroid[2].Y, RestCentroid[1].Y, RestCentroid[0].Y);
 		const __m128 RZ = _mm_set_ps(RestCentroid[3].Z, RestCentroid[2].Z, RestCentroid[1].Z, RestCentroid[0].Z);
 		__m128 C0X = Zero, C0Y = Zero, C0Z = Zero, C1X = Zero, C1Y = Zero, C1Z = Zero, C2X = Zero, C2Y = Zero, C2Z = Zero;
-		for (uint32 Entry = 0; Entry < MaxCount; ++Entry)
+		for (uint32 Entry = 0; Entry < MaxCount && bEveryEntry; ++Entry)
+		{
+			__m128 PX, PY, PZ, QX, QY, QZ;
+			LoadEvery(PositionData, Entry, PX, PY, PZ);
+			LoadEvery(RestData, Entry, QX, QY, QZ);
+			const __m128 DX = _mm_sub_ps(PX, CX);
+			const __m128 DY = _mm_sub_ps(PY, CY);
+			const __m128 DZ = _mm_sub_ps(PZ, CZ);
+			QX = _mm_sub_ps(QX, RX);
+			QY = _mm_sub_ps(QY, RY);
+			QZ = _mm_sub_ps(QZ, RZ);
+			C0X = _mm_add_ps(C0X, _mm_mul_ps(DX, QX));
+			C0Y = _mm_add_ps(C0Y, _mm_mul_ps(DY, QX));
+			C0Z = _mm_add_ps(C0Z, _mm_mul_ps(DZ, QX));
+			C1X = _mm_add_ps(C1X, _mm_mul_ps(DX, QY));
+			C1Y = _mm_add_ps(C1Y, _mm_mul_ps(DY, QY));
+			C1Z = _mm_add_ps(C1Z, _mm_mul_ps(DZ, QY));
+			C2X = _mm_add_ps(C2X, _mm_mul_ps(DX, QZ));
+			C2Y = _mm_add_ps(C2Y, _mm_mul_ps(DY, QZ));
+			C2Z = _mm_add_ps(C2Z, _mm_mul_ps(DZ, QZ));
+		}
+		for (uint32 Entry = 0; Entry < MaxCount && !bEveryEntry; ++Entry)
 		{
 			__m128 PX, PY, PZ, Mask, QX, QY, QZ, RestMask;
 			LoadLanes(PositionData, Entry, PX, PY, PZ, Mask, nullptr);
@@ -358,6 +422,92 @@ namespace
 		}
 	}
 
+	// One past the last particle (or cluster) of a group that lies below Num.
+	uint32 GetGroupEnd(const FIntVector& GroupId, const uint32 Num)
+	{
+		const uint64 End = (uint64(uint32(GroupId.X)) + 1u) * uint64(FKavriPBDShader::ThreadGroupSize);
+		return uint32(FMath::Min<uint64>(End, Num));
+	}
+
+	// Whether every view holds the elements 0 to End - 1, so a group below End may use them as plain memory.
+	template<typename... ViewTypes>
+	bool HoldsAll(const uint32 End, const ViewTypes&... Views)
+	{
+		return ((Views.Num() >= End && (End == 0 || Views.IsValid())) && ...);
+	}
+
+	// What the plain paths need of a particle's character, in locals: no store to the particles
+	// can change them, so they stay in registers, and they are formed again only when the slot
+	// changes. Find gives false where the checked body's GetCharacter does.
+	struct FCharacterLocals
+	{
+		FCharacterLocals(const FKavriPBDFleshParameters& InP, const FFleshViews& InV)
+			: P(InP), V(InV), Info(InV.Info.GetElements(0, InV.Info.Num())), NumCharacters(FMath::Min(InP.NumCharacters, InV.Characters.Num()))
+		{
+		}
+		// Info must hold Particle (the callers check it for the group).
+		FORCEINLINE bool Find(const uint32 Particle)
+		{
+			const uint32 ParticleSlot = Info[Particle] & 0xFFFFu;
+			if (ParticleSlot == Slot)
+			{
+				return true;
+			}
+			if (ParticleSlot >= NumCharacters)
+			{
+				return false;
+			}
+			Load(ParticleSlot);
+			return true;
+		}
+		void Load(const uint32 ParticleSlot)
+		{
+			const FPBDCharacter Character = V.Characters.Load(ParticleSlot);
+			Slot = ParticleSlot;
+			bSimulated = IsSimulated(P, Character);
+			bIterating = bSimulated && int32(P.Iteration) < FMath::Max(Character.FleshIterations, 1);
+			bool bHasNeighbour = false;
+			for (int32 Neighbour = 0; Neighbour < 4; ++Neighbour)
+			{
+				bHasNeighbour |= Character.NeighbourColliderCount[Neighbour] > 0;
+			}
+			bCollides = P.NumWorldColliders != 0 || Character.ColliderCount > 0 || bHasNeighbour || P.bUseGDF;
+			StiffnessScale = Character.StiffnessScale;
+			PinningScale = Character.PinningScale;
+			Flags = Character.Flags;
+			ParticleStart = Character.ParticleStart;
+			BoneStart = Character.BoneStart;
+			MorphStart = Character.MorphStart;
+			MorphCount = Character.MorphCount;
+			MorphDeltaStart = Character.MorphDeltaStart;
+			DampingScale = Character.DampingScale;
+			GravityScale = Character.GravityScale;
+			InertiaScale = Character.InertiaScale;
+		}
+
+		const FKavriPBDFleshParameters& P;
+		const FFleshViews& V;
+		const uint32* Info;
+		uint32 NumCharacters;
+		uint32 Slot = ~0u;
+		bool bSimulated = false;
+		// Simulated and within its iterations.
+		bool bIterating = false;
+		// Something may push its particles: the constraints have work.
+		bool bCollides = false;
+		float StiffnessScale = 0.f;
+		float PinningScale = 0.f;
+		uint32 Flags = 0;
+		int32 ParticleStart = 0;
+		int32 BoneStart = 0;
+		int32 MorphStart = 0;
+		int32 MorphCount = 0;
+		int32 MorphDeltaStart = 0;
+		float DampingScale = 0.f;
+		float GravityScale = 0.f;
+		float InertiaScale = 0.f;
+	};
+
 	// Pushes a point of radius Radius out of the colliders [Start, Start + Count), skipping the ignored ones (relative to IgnoreBase).
 	void CollideRange(const FFleshViews& V, const uint32 Start, const uint32 Count, const FUintVector4& Ignored, const uint32 IgnoreBase, const float Radius,
 		FVector3f& Point)
@@ -382,6 +532,54 @@ namespace
 void FKavriPBDFleshSkinTargetsCS::ExecuteGroup(const FParameters& P, const FIntVector& GroupId) const
 {
 	const FFleshViews V(P);
+	const uint32 End = GetGroupEnd(GroupId, P.NumParticles);
+	if (GFleshPlainPaths.load(std::memory_order_relaxed) && HoldsAll(End, V.Info, V.Rest, V.SkinIdx, V.SkinW, V.MorphedRest, V.Target))
+	{
+		const FVector4f* const RestData = V.Rest.GetElements(0, End);
+		const FUintVector4* const SkinIdx = V.SkinIdx.GetElements(0, End);
+		const FVector4f* const SkinW = V.SkinW.GetElements(0, End);
+		FVector4f* const MorphedRest = V.MorphedRest.GetElements(0, End);
+		FVector4f* const TargetData = V.Target.GetElements(0, End);
+		const FPBDBone* const Bones = V.Bones.GetElements(0, V.Bones.Num());
+		const int64 NumBones = Bones ? int64(V.Bones.Num()) : 0;
+		FCharacterLocals Character(P, V);
+		ForEachThread(GroupId, [&](const uint32 Particle)
+		{
+			if (Particle >= End || !Character.Find(Particle))
+			{
+				return;
+			}
+			FVector3f Rest = XYZ(RestData[Particle]);
+			const int64 Local = int64(Particle) - Character.ParticleStart;
+			for (int32 Morph = 0; Morph < Character.MorphCount && Local >= 0; ++Morph)
+			{
+				const int64 Delta = int64(Character.MorphDeltaStart) + Local * Character.MorphCount + Morph;
+				const int64 Weight = int64(Character.MorphStart) + Morph;
+				if (Delta >= 0 && Delta < V.MorphDeltas.Num() && Weight >= 0 && Weight < V.MorphWeights.Num())
+				{
+					Rest += XYZ(V.MorphDeltas.Load(uint32(Delta))) * V.MorphWeights.Load(uint32(Weight));
+				}
+			}
+			MorphedRest[Particle] = FVector4f(Rest, 0.f);
+			const FUintVector4 BoneIndices = SkinIdx[Particle];
+			const FVector4f Weights = SkinW[Particle];
+			const uint32 Indices[4] = {BoneIndices.X, BoneIndices.Y, BoneIndices.Z, BoneIndices.W};
+			const float W[4] = {Weights.X, Weights.Y, Weights.Z, Weights.W};
+			FVector3f Target(0.f, 0.f, 0.f);
+			float Total = 0.f;
+			for (int32 Influence = 0; Influence < 4; ++Influence)
+			{
+				const int64 Bone = int64(Character.BoneStart) + Indices[Influence];
+				if (W[Influence] != 0.f && Character.BoneStart > 0 && Bone < NumBones)
+				{
+					Target += TransformByBone(Bones[Bone], Rest) * W[Influence];
+					Total += W[Influence];
+				}
+			}
+			TargetData[Particle] = FVector4f(Total > 1e-6f ? Target / Total : Rest, 1.f);
+		});
+		return;
+	}
 	ForEachThread(GroupId, [&](const uint32 Particle)
 	{
 		const FPBDCharacter* Character = nullptr;
@@ -450,6 +648,53 @@ void FKavriPBDFleshClusterRestCS::ExecuteGroup(const FParameters& P, const FIntV
 void FKavriPBDFleshPredictCS::ExecuteGroup(const FParameters& P, const FIntVector& GroupId) const
 {
 	const FFleshViews V(P);
+	const uint32 End = GetGroupEnd(GroupId, P.NumParticles);
+	if (GFleshPlainPaths.load(std::memory_order_relaxed) && HoldsAll(End, V.Info, V.Target, V.Pos, V.Pred, V.Vel, V.Params2))
+	{
+		const FVector4f* const TargetData = V.Target.GetElements(0, End);
+		FVector4f* const Pos = V.Pos.GetElements(0, End);
+		FVector4f* const Pred = V.Pred.GetElements(0, End);
+		FVector4f* const Vel = V.Vel.GetElements(0, End);
+		const FVector4f* const Params2 = V.Params2.GetElements(0, End);
+		const FPBDBone* const Bones = V.Bones.GetElements(0, V.Bones.Num());
+		const uint32 NumBones = Bones ? V.Bones.Num() : 0u;
+		const FVector3f Gravity = P.Gravity;
+		const float Dt = P.Dt;
+		FCharacterLocals Character(P, V);
+		ForEachThread(GroupId, [&](const uint32 Particle)
+		{
+			if (Particle >= End || !Character.Find(Particle))
+			{
+				return;
+			}
+			const FVector4f Target = TargetData[Particle];
+			if (P.bResetAll != 0 || (Character.Flags & FlagReset) != 0 || (Character.Flags & FlagActive) == 0)
+			{
+				Pos[Particle] = FVector4f(XYZ(Target), 0.f);
+				Pred[Particle] = FVector4f(XYZ(Target), 0.f);
+				Vel[Particle] = FVector4f(0.f, 0.f, 0.f, 0.f);
+				return;
+			}
+			FVector3f Position = XYZ(Pos[Particle]);
+			if ((Character.Flags & FlagSimulate) == 0)
+			{
+				Pred[Particle] = FVector4f(Position, 0.f);
+				return;
+			}
+			if (P.bFirstStep != 0 && Character.BoneStart > 0 && uint32(Character.BoneStart - 1) < NumBones)
+			{
+				const FVector3f Carried = TransformByBone(Bones[Character.BoneStart - 1], Position);
+				Position = Carried + (Position - Carried) * FMath::Clamp(Character.InertiaScale, 0.f, 1.f);
+				Pos[Particle] = FVector4f(Position, 0.f);
+			}
+			const float Sag = Params2[Particle].X;
+			const float Damping = FMath::Max(0.f, 1.f - P.Damping * Character.DampingScale * Dt);
+			const FVector3f Velocity = (XYZ(Vel[Particle]) + Gravity * (Character.GravityScale * (1.f + Sag)) * Dt) * Damping;
+			Vel[Particle] = FVector4f(Velocity, 0.f);
+			Pred[Particle] = FVector4f(Position + Velocity * Dt, 0.f);
+		});
+		return;
+	}
 	ForEachThread(GroupId, [&](const uint32 Particle)
 	{
 		const FPBDCharacter* Character = nullptr;
@@ -515,8 +760,23 @@ void FKavriPBDFleshClusterFitCS::ExecuteGroup(const FParameters& P, const FIntVe
 	const TRDGBufferView<FVector4f>& Positions = P.FitMode == 2 ? V.Target : (P.FitMode == 1 ? V.Pos : V.Pred);
 	const TRDGBufferView<FVector4f>& Out = P.FitMode == 2 ? V.ClusterState : V.ClusterXform;
 	const uint32 Stride = P.FitMode == 2 ? 4u : 6u;
+	FVector4f* const OutData = Out.GetElements(0, Out.Num());
+	const uint32 NumOut = OutData ? Out.Num() : 0u;
 	auto Store = [&](const uint32 Cluster, const FVector4f Rows[4])
 	{
+		if (uint64(Cluster) * Stride + Stride <= NumOut)
+		{
+			FVector4f* const To = OutData + Cluster * Stride;
+			for (uint32 Row = 0; Row < 4; ++Row)
+			{
+				To[Row] = Rows[Row];
+			}
+			for (uint32 Row = 4; Row < Stride; ++Row)
+			{
+				To[Row] = FVector4f(0.f, 0.f, 0.f, 0.f);
+			}
+			return;
+		}
 		for (uint32 Row = 0; Row < 4; ++Row)
 		{
 			Out.Store(Cluster * Stride + Row, Rows[Row]);
@@ -549,6 +809,77 @@ void FKavriPBDFleshClusterFitCS::ExecuteGroup(const FParameters& P, const FIntVe
 void FKavriPBDFleshShapeMatchCS::ExecuteGroup(const FParameters& P, const FIntVector& GroupId) const
 {
 	const FFleshViews V(P);
+	const uint32 End = GetGroupEnd(GroupId, P.NumParticles);
+	if (GFleshPlainPaths.load(std::memory_order_relaxed) && HoldsAll(End, V.MorphedRest, V.Pred, V.Params, V.Params2, V.Target, V.PCStart, V.PCCount, V.Info)
+		&& V.ClusterXform.Num() / 6u >= P.NumClusters && V.ClusterParams.Num() >= P.NumClusters)
+	{
+		// The body below on plain memory: every element it reads lies in its buffer but for the
+		// particle-to-cluster list, which a particle reads in place only where it lies in it.
+		const FVector4f* const MorphedRest = V.MorphedRest.GetElements(0, End);
+		FVector4f* const Pred = V.Pred.GetElements(0, End);
+		const FVector4f* const Params = V.Params.GetElements(0, End);
+		const FVector4f* const Params2 = V.Params2.GetElements(0, End);
+		const FVector4f* const Target = V.Target.GetElements(0, End);
+		const uint32* const PCStart = V.PCStart.GetElements(0, End);
+		const uint32* const PCCount = V.PCCount.GetElements(0, End);
+		const FVector4f* const ClusterXform = V.ClusterXform.GetElements(0, P.NumClusters * 6u);
+		const FVector4f* const ClusterParams = V.ClusterParams.GetElements(0, P.NumClusters);
+		const uint32 NumClusters = P.NumClusters;
+		FCharacterLocals Character(P, V);
+		ForEachThread(GroupId, [&](const uint32 Particle)
+		{
+			if (Particle >= End || !Character.Find(Particle) || !Character.bIterating)
+			{
+				return;
+			}
+			const FVector4f Rest = MorphedRest[Particle];
+			const FVector4f Predicted = Pred[Particle];
+			FVector3f Position(Predicted.X, Predicted.Y, Predicted.Z);
+			const FVector4f ParticleParams = Params[Particle];
+			float GoalX = 0.f;
+			float GoalY = 0.f;
+			float GoalZ = 0.f;
+			float GoalWeight = 0.f;
+			const uint32 Start = PCStart[Particle];
+			const uint32 Count = PCCount[Particle];
+			const uint32* Entries = V.PCList.GetElements(Start, Count);
+			for (uint32 Entry = 0; Entry < Count; ++Entry)
+			{
+				const uint32 Cluster = Entries ? Entries[Entry] : V.LoadEntry(V.PCList, Start + Entry);
+				if (Cluster >= NumClusters)
+				{
+					continue;
+				}
+				const FVector4f* const Rows = ClusterXform + Cluster * 6u;
+				const float ClusterWeight = ClusterParams[Cluster].X;
+				const float Weight = ClusterWeight > 0.f ? ClusterWeight : 1.f;
+				GoalX += (Rows[0].X * Rest.X + Rows[0].Y * Rest.Y + Rows[0].Z * Rest.Z + Rows[0].W) * Weight;
+				GoalY += (Rows[1].X * Rest.X + Rows[1].Y * Rest.Y + Rows[1].Z * Rest.Z + Rows[1].W) * Weight;
+				GoalZ += (Rows[2].X * Rest.X + Rows[2].Y * Rest.Y + Rows[2].Z * Rest.Z + Rows[2].W) * Weight;
+				GoalWeight += Weight;
+			}
+			if (GoalWeight > 0.f)
+			{
+				const float Stiffness = FMath::Clamp((ParticleParams.Y > 0.f ? ParticleParams.Y : 1.f) * Character.StiffnessScale, 0.f, 1.f);
+				Position += (FVector3f(GoalX, GoalY, GoalZ) / GoalWeight - Position) * Stiffness;
+			}
+			const FVector3f TargetPosition = XYZ(Target[Particle]);
+			const float Softness = FMath::Clamp(Params2[Particle].Y, 0.f, 1.f);
+			const float Pin = FMath::Clamp((ParticleParams.X > 0.f ? ParticleParams.X : 0.1f) * Character.PinningScale * (1.f - Softness), 0.f, 1.f);
+			Position += (TargetPosition - Position) * Pin;
+			if (ParticleParams.Z > 0.f)
+			{
+				const FVector3f Offset = Position - TargetPosition;
+				const float Length = Offset.Size();
+				if (Length > ParticleParams.Z)
+				{
+					Position = TargetPosition + Offset * (ParticleParams.Z / Length);
+				}
+			}
+			Pred[Particle] = FVector4f(Position, 0.f);
+		});
+		return;
+	}
 	const TPlainReader<FVector4f> MorphedRest(V.MorphedRest);
 	const TPlainReader<FVector4f> Pred(V.Pred);
 	const TPlainReader<FVector4f> Params(V.Params);
@@ -620,7 +951,7 @@ void FKavriPBDFleshShapeMatchCS::ExecuteGroup(const FParameters& P, const FIntVe
 void FKavriPBDFleshConstraintsCS::ExecuteGroup(const FParameters& P, const FIntVector& GroupId) const
 {
 	const FFleshViews V(P);
-	ForEachThread(GroupId, [&](const uint32 Particle)
+	const auto Body = [&](const uint32 Particle)
 	{
 		const FPBDCharacter* Character = nullptr;
 		if (Particle >= P.NumParticles || !V.GetCharacter(P, Particle, Character) || !IsSimulated(P, *Character)
@@ -694,12 +1025,54 @@ void FKavriPBDFleshConstraintsCS::ExecuteGroup(const FParameters& P, const FIntV
 		});
 		}
 		V.Pred.Store(Particle, FVector4f(Position, 0.f));
-	});
+	};
+	const uint32 End = GetGroupEnd(GroupId, P.NumParticles);
+	if (GFleshPlainPaths.load(std::memory_order_relaxed) && HoldsAll(End, V.Info))
+	{
+		// Mostly nothing can push a character's flesh, which its locals tell without a copy of it.
+		FCharacterLocals Character(P, V);
+		ForEachThread(GroupId, [&](const uint32 Particle)
+		{
+			if (Particle < End && Character.Find(Particle) && Character.bIterating && Character.bCollides)
+			{
+				Body(Particle);
+			}
+		});
+		return;
+	}
+	ForEachThread(GroupId, Body);
 }
 
 void FKavriPBDFleshVelocityCS::ExecuteGroup(const FParameters& P, const FIntVector& GroupId) const
 {
 	const FFleshViews V(P);
+	const uint32 End = GetGroupEnd(GroupId, P.NumParticles);
+	if (GFleshPlainPaths.load(std::memory_order_relaxed) && HoldsAll(End, V.Info, V.Pos, V.Pred, V.Vel))
+	{
+		FVector4f* const Pos = V.Pos.GetElements(0, End);
+		const FVector4f* const Pred = V.Pred.GetElements(0, End);
+		FVector4f* const Vel = V.Vel.GetElements(0, End);
+		const float Dt = P.Dt;
+		const float SleepSpeed = P.SleepSpeed;
+		FCharacterLocals Character(P, V);
+		ForEachThread(GroupId, [&](const uint32 Particle)
+		{
+			if (Particle >= End || !Character.Find(Particle) || !Character.bSimulated || !(Dt > 0.f))
+			{
+				return;
+			}
+			const FVector3f Position = XYZ(Pos[Particle]);
+			const FVector3f Predicted = XYZ(Pred[Particle]);
+			FVector3f Velocity = (Predicted - Position) / Dt;
+			if (Velocity.SizeSquared() < SleepSpeed * SleepSpeed)
+			{
+				Velocity = FVector3f(0.f, 0.f, 0.f);
+			}
+			Vel[Particle] = FVector4f(Velocity, 0.f);
+			Pos[Particle] = FVector4f(Predicted, 0.f);
+		});
+		return;
+	}
 	ForEachThread(GroupId, [&](const uint32 Particle)
 	{
 		const FPBDCharacter* Character = nullptr;
