@@ -2,6 +2,8 @@
 #include "Shaders/KavriPBDShaderCommon.h"
 #include "Solver/KavriPBDGpuSolver.h"
 
+#include <optional>
+
 #include <xmmintrin.h>
 #include <emmintrin.h>
 
@@ -37,13 +39,164 @@ namespace
 
 	struct FFleshViews
 	{
-		explicit FFleshViews(const FKavriPBDFleshParameters& P)
-			: Characters(P.Characters), Colliders(P.Colliders), Bones(P.Bones), MorphWeights(P.MorphWeights), Rest(P.Rest), SkinIdx(P.SkinIdx), SkinW(P.SkinW)
-			, Params(P.Params), Params2(P.Params2), Info(P.Info), Ignore(P.Ignore), PCStart(P.PCStart), PCCount(P.PCCount), PCList(P.PCList)
-			, MorphDeltas(P.MorphDeltas), CPStart(P.CPStart), CPCount(P.CPCount), CPList(P.CPList), ClusterParams(P.ClusterParams)
-			, GridCellStart(P.GridCellStart), GridCellCount(P.GridCellCount), GridSorted(P.GridSorted), Pos(P.Pos), Vel(P.Vel), Pred(P.Pred)
-			, MorphedRest(P.MorphedRest), Target(P.Target), ClusterRest(P.ClusterRest), ClusterState(P.ClusterState), ClusterXform(P.ClusterXform)
+		// The views a body reads, for a body that needs only some of them: the others stay empty.
+		enum EView : uint32
 		{
+			ViewCharacters = 1u << 0,
+			ViewColliders = 1u << 1,
+			ViewBones = 1u << 2,
+			ViewMorphWeights = 1u << 3,
+			ViewRest = 1u << 4,
+			ViewSkinIdx = 1u << 5,
+			ViewSkinW = 1u << 6,
+			ViewParams = 1u << 7,
+			ViewParams2 = 1u << 8,
+			ViewInfo = 1u << 9,
+			ViewIgnore = 1u << 10,
+			ViewPCStart = 1u << 11,
+			ViewPCCount = 1u << 12,
+			ViewPCList = 1u << 13,
+			ViewMorphDeltas = 1u << 14,
+			ViewCPStart = 1u << 15,
+			ViewCPCount = 1u << 16,
+			ViewCPList = 1u << 17,
+			ViewClusterParams = 1u << 18,
+			ViewGridCellStart = 1u << 19,
+			ViewGridCellCount = 1u << 20,
+			ViewGridSorted = 1u << 21,
+			ViewPos = 1u << 22,
+			ViewVel = 1u << 23,
+			ViewPred = 1u << 24,
+			ViewMorphedRest = 1u << 25,
+			ViewTarget = 1u << 26,
+			ViewClusterRest = 1u << 27,
+			ViewClusterState = 1u << 28,
+			ViewClusterXform = 1u << 29,
+			AllViews = ~0u,
+		};
+
+		explicit FFleshViews(const FKavriPBDFleshParameters& P, const uint32 Needed = AllViews)
+		{
+			if (Needed & ViewCharacters)
+			{
+				Characters = decltype(Characters)(P.Characters);
+			}
+			if (Needed & ViewColliders)
+			{
+				Colliders = decltype(Colliders)(P.Colliders);
+			}
+			if (Needed & ViewBones)
+			{
+				Bones = decltype(Bones)(P.Bones);
+			}
+			if (Needed & ViewMorphWeights)
+			{
+				MorphWeights = decltype(MorphWeights)(P.MorphWeights);
+			}
+			if (Needed & ViewRest)
+			{
+				Rest = decltype(Rest)(P.Rest);
+			}
+			if (Needed & ViewSkinIdx)
+			{
+				SkinIdx = decltype(SkinIdx)(P.SkinIdx);
+			}
+			if (Needed & ViewSkinW)
+			{
+				SkinW = decltype(SkinW)(P.SkinW);
+			}
+			if (Needed & ViewParams)
+			{
+				Params = decltype(Params)(P.Params);
+			}
+			if (Needed & ViewParams2)
+			{
+				Params2 = decltype(Params2)(P.Params2);
+			}
+			if (Needed & ViewInfo)
+			{
+				Info = decltype(Info)(P.Info);
+			}
+			if (Needed & ViewIgnore)
+			{
+				Ignore = decltype(Ignore)(P.Ignore);
+			}
+			if (Needed & ViewPCStart)
+			{
+				PCStart = decltype(PCStart)(P.PCStart);
+			}
+			if (Needed & ViewPCCount)
+			{
+				PCCount = decltype(PCCount)(P.PCCount);
+			}
+			if (Needed & ViewPCList)
+			{
+				PCList = decltype(PCList)(P.PCList);
+			}
+			if (Needed & ViewMorphDeltas)
+			{
+				MorphDeltas = decltype(MorphDeltas)(P.MorphDeltas);
+			}
+			if (Needed & ViewCPStart)
+			{
+				CPStart = decltype(CPStart)(P.CPStart);
+			}
+			if (Needed & ViewCPCount)
+			{
+				CPCount = decltype(CPCount)(P.CPCount);
+			}
+			if (Needed & ViewCPList)
+			{
+				CPList = decltype(CPList)(P.CPList);
+			}
+			if (Needed & ViewClusterParams)
+			{
+				ClusterParams = decltype(ClusterParams)(P.ClusterParams);
+			}
+			if (Needed & ViewGridCellStart)
+			{
+				GridCellStart = decltype(GridCellStart)(P.GridCellStart);
+			}
+			if (Needed & ViewGridCellCount)
+			{
+				GridCellCount = decltype(GridCellCount)(P.GridCellCount);
+			}
+			if (Needed & ViewGridSorted)
+			{
+				GridSorted = decltype(GridSorted)(P.GridSorted);
+			}
+			if (Needed & ViewPos)
+			{
+				Pos = decltype(Pos)(P.Pos);
+			}
+			if (Needed & ViewVel)
+			{
+				Vel = decltype(Vel)(P.Vel);
+			}
+			if (Needed & ViewPred)
+			{
+				Pred = decltype(Pred)(P.Pred);
+			}
+			if (Needed & ViewMorphedRest)
+			{
+				MorphedRest = decltype(MorphedRest)(P.MorphedRest);
+			}
+			if (Needed & ViewTarget)
+			{
+				Target = decltype(Target)(P.Target);
+			}
+			if (Needed & ViewClusterRest)
+			{
+				ClusterRest = decltype(ClusterRest)(P.ClusterRest);
+			}
+			if (Needed & ViewClusterState)
+			{
+				ClusterState = decltype(ClusterState)(P.ClusterState);
+			}
+			if (Needed & ViewClusterXform)
+			{
+				ClusterXform = decltype(ClusterXform)(P.ClusterXform);
+			}
 		}
 
 		TRDGBufferView<FPBDCharacter> Characters;
@@ -531,55 +684,59 @@ namespace
 
 void FKavriPBDFleshSkinTargetsCS::ExecuteGroup(const FParameters& P, const FIntVector& GroupId) const
 {
-	const FFleshViews V(P);
 	const uint32 End = GetGroupEnd(GroupId, P.NumParticles);
-	if (GFleshPlainPaths.load(std::memory_order_relaxed) && HoldsAll(End, V.Info, V.Rest, V.SkinIdx, V.SkinW, V.MorphedRest, V.Target))
+	if (GFleshPlainPaths.load(std::memory_order_relaxed))
 	{
-		const FVector4f* const RestData = V.Rest.GetElements(0, End);
-		const FUintVector4* const SkinIdx = V.SkinIdx.GetElements(0, End);
-		const FVector4f* const SkinW = V.SkinW.GetElements(0, End);
-		FVector4f* const MorphedRest = V.MorphedRest.GetElements(0, End);
-		FVector4f* const TargetData = V.Target.GetElements(0, End);
-		const FPBDBone* const Bones = V.Bones.GetElements(0, V.Bones.Num());
-		const int64 NumBones = Bones ? int64(V.Bones.Num()) : 0;
-		FCharacterLocals Character(P, V);
-		ForEachThread(GroupId, [&](const uint32 Particle)
+		const FFleshViews V(P, FFleshViews::ViewInfo | FFleshViews::ViewCharacters | FFleshViews::ViewRest | FFleshViews::ViewSkinIdx | FFleshViews::ViewSkinW | FFleshViews::ViewMorphedRest | FFleshViews::ViewTarget | FFleshViews::ViewBones | FFleshViews::ViewMorphDeltas | FFleshViews::ViewMorphWeights);
+		if (HoldsAll(End, V.Info, V.Rest, V.SkinIdx, V.SkinW, V.MorphedRest, V.Target))
 		{
-			if (Particle >= End || !Character.Find(Particle))
+			const FVector4f* const RestData = V.Rest.GetElements(0, End);
+			const FUintVector4* const SkinIdx = V.SkinIdx.GetElements(0, End);
+			const FVector4f* const SkinW = V.SkinW.GetElements(0, End);
+			FVector4f* const MorphedRest = V.MorphedRest.GetElements(0, End);
+			FVector4f* const TargetData = V.Target.GetElements(0, End);
+			const FPBDBone* const Bones = V.Bones.GetElements(0, V.Bones.Num());
+			const int64 NumBones = Bones ? int64(V.Bones.Num()) : 0;
+			FCharacterLocals Character(P, V);
+			ForEachThread(GroupId, [&](const uint32 Particle)
 			{
-				return;
-			}
-			FVector3f Rest = XYZ(RestData[Particle]);
-			const int64 Local = int64(Particle) - Character.ParticleStart;
-			for (int32 Morph = 0; Morph < Character.MorphCount && Local >= 0; ++Morph)
-			{
-				const int64 Delta = int64(Character.MorphDeltaStart) + Local * Character.MorphCount + Morph;
-				const int64 Weight = int64(Character.MorphStart) + Morph;
-				if (Delta >= 0 && Delta < V.MorphDeltas.Num() && Weight >= 0 && Weight < V.MorphWeights.Num())
+				if (Particle >= End || !Character.Find(Particle))
 				{
-					Rest += XYZ(V.MorphDeltas.Load(uint32(Delta))) * V.MorphWeights.Load(uint32(Weight));
+					return;
 				}
-			}
-			MorphedRest[Particle] = FVector4f(Rest, 0.f);
-			const FUintVector4 BoneIndices = SkinIdx[Particle];
-			const FVector4f Weights = SkinW[Particle];
-			const uint32 Indices[4] = {BoneIndices.X, BoneIndices.Y, BoneIndices.Z, BoneIndices.W};
-			const float W[4] = {Weights.X, Weights.Y, Weights.Z, Weights.W};
-			FVector3f Target(0.f, 0.f, 0.f);
-			float Total = 0.f;
-			for (int32 Influence = 0; Influence < 4; ++Influence)
-			{
-				const int64 Bone = int64(Character.BoneStart) + Indices[Influence];
-				if (W[Influence] != 0.f && Character.BoneStart > 0 && Bone < NumBones)
+				FVector3f Rest = XYZ(RestData[Particle]);
+				const int64 Local = int64(Particle) - Character.ParticleStart;
+				for (int32 Morph = 0; Morph < Character.MorphCount && Local >= 0; ++Morph)
 				{
-					Target += TransformByBone(Bones[Bone], Rest) * W[Influence];
-					Total += W[Influence];
+					const int64 Delta = int64(Character.MorphDeltaStart) + Local * Character.MorphCount + Morph;
+					const int64 Weight = int64(Character.MorphStart) + Morph;
+					if (Delta >= 0 && Delta < V.MorphDeltas.Num() && Weight >= 0 && Weight < V.MorphWeights.Num())
+					{
+						Rest += XYZ(V.MorphDeltas.Load(uint32(Delta))) * V.MorphWeights.Load(uint32(Weight));
+					}
 				}
-			}
-			TargetData[Particle] = FVector4f(Total > 1e-6f ? Target / Total : Rest, 1.f);
-		});
-		return;
+				MorphedRest[Particle] = FVector4f(Rest, 0.f);
+				const FUintVector4 BoneIndices = SkinIdx[Particle];
+				const FVector4f Weights = SkinW[Particle];
+				const uint32 Indices[4] = {BoneIndices.X, BoneIndices.Y, BoneIndices.Z, BoneIndices.W};
+				const float W[4] = {Weights.X, Weights.Y, Weights.Z, Weights.W};
+				FVector3f Target(0.f, 0.f, 0.f);
+				float Total = 0.f;
+				for (int32 Influence = 0; Influence < 4; ++Influence)
+				{
+					const int64 Bone = int64(Character.BoneStart) + Indices[Influence];
+					if (W[Influence] != 0.f && Character.BoneStart > 0 && Bone < NumBones)
+					{
+						Target += TransformByBone(Bones[Bone], Rest) * W[Influence];
+						Total += W[Influence];
+					}
+				}
+				TargetData[Particle] = FVector4f(Total > 1e-6f ? Target / Total : Rest, 1.f);
+			});
+			return;
+		}
 	}
+	const FFleshViews V(P);
 	ForEachThread(GroupId, [&](const uint32 Particle)
 	{
 		const FPBDCharacter* Character = nullptr;
@@ -647,54 +804,58 @@ void FKavriPBDFleshClusterRestCS::ExecuteGroup(const FParameters& P, const FIntV
 
 void FKavriPBDFleshPredictCS::ExecuteGroup(const FParameters& P, const FIntVector& GroupId) const
 {
-	const FFleshViews V(P);
 	const uint32 End = GetGroupEnd(GroupId, P.NumParticles);
-	if (GFleshPlainPaths.load(std::memory_order_relaxed) && HoldsAll(End, V.Info, V.Target, V.Pos, V.Pred, V.Vel, V.Params2))
+	if (GFleshPlainPaths.load(std::memory_order_relaxed))
 	{
-		const FVector4f* const TargetData = V.Target.GetElements(0, End);
-		FVector4f* const Pos = V.Pos.GetElements(0, End);
-		FVector4f* const Pred = V.Pred.GetElements(0, End);
-		FVector4f* const Vel = V.Vel.GetElements(0, End);
-		const FVector4f* const Params2 = V.Params2.GetElements(0, End);
-		const FPBDBone* const Bones = V.Bones.GetElements(0, V.Bones.Num());
-		const uint32 NumBones = Bones ? V.Bones.Num() : 0u;
-		const FVector3f Gravity = P.Gravity;
-		const float Dt = P.Dt;
-		FCharacterLocals Character(P, V);
-		ForEachThread(GroupId, [&](const uint32 Particle)
+		const FFleshViews V(P, FFleshViews::ViewInfo | FFleshViews::ViewCharacters | FFleshViews::ViewTarget | FFleshViews::ViewPos | FFleshViews::ViewPred | FFleshViews::ViewVel | FFleshViews::ViewParams2 | FFleshViews::ViewBones);
+		if (HoldsAll(End, V.Info, V.Target, V.Pos, V.Pred, V.Vel, V.Params2))
 		{
-			if (Particle >= End || !Character.Find(Particle))
+			const FVector4f* const TargetData = V.Target.GetElements(0, End);
+			FVector4f* const Pos = V.Pos.GetElements(0, End);
+			FVector4f* const Pred = V.Pred.GetElements(0, End);
+			FVector4f* const Vel = V.Vel.GetElements(0, End);
+			const FVector4f* const Params2 = V.Params2.GetElements(0, End);
+			const FPBDBone* const Bones = V.Bones.GetElements(0, V.Bones.Num());
+			const uint32 NumBones = Bones ? V.Bones.Num() : 0u;
+			const FVector3f Gravity = P.Gravity;
+			const float Dt = P.Dt;
+			FCharacterLocals Character(P, V);
+			ForEachThread(GroupId, [&](const uint32 Particle)
 			{
-				return;
-			}
-			const FVector4f Target = TargetData[Particle];
-			if (P.bResetAll != 0 || (Character.Flags & FlagReset) != 0 || (Character.Flags & FlagActive) == 0)
-			{
-				Pos[Particle] = FVector4f(XYZ(Target), 0.f);
-				Pred[Particle] = FVector4f(XYZ(Target), 0.f);
-				Vel[Particle] = FVector4f(0.f, 0.f, 0.f, 0.f);
-				return;
-			}
-			FVector3f Position = XYZ(Pos[Particle]);
-			if ((Character.Flags & FlagSimulate) == 0)
-			{
-				Pred[Particle] = FVector4f(Position, 0.f);
-				return;
-			}
-			if (P.bFirstStep != 0 && Character.BoneStart > 0 && uint32(Character.BoneStart - 1) < NumBones)
-			{
-				const FVector3f Carried = TransformByBone(Bones[Character.BoneStart - 1], Position);
-				Position = Carried + (Position - Carried) * FMath::Clamp(Character.InertiaScale, 0.f, 1.f);
-				Pos[Particle] = FVector4f(Position, 0.f);
-			}
-			const float Sag = Params2[Particle].X;
-			const float Damping = FMath::Max(0.f, 1.f - P.Damping * Character.DampingScale * Dt);
-			const FVector3f Velocity = (XYZ(Vel[Particle]) + Gravity * (Character.GravityScale * (1.f + Sag)) * Dt) * Damping;
-			Vel[Particle] = FVector4f(Velocity, 0.f);
-			Pred[Particle] = FVector4f(Position + Velocity * Dt, 0.f);
-		});
-		return;
+				if (Particle >= End || !Character.Find(Particle))
+				{
+					return;
+				}
+				const FVector4f Target = TargetData[Particle];
+				if (P.bResetAll != 0 || (Character.Flags & FlagReset) != 0 || (Character.Flags & FlagActive) == 0)
+				{
+					Pos[Particle] = FVector4f(XYZ(Target), 0.f);
+					Pred[Particle] = FVector4f(XYZ(Target), 0.f);
+					Vel[Particle] = FVector4f(0.f, 0.f, 0.f, 0.f);
+					return;
+				}
+				FVector3f Position = XYZ(Pos[Particle]);
+				if ((Character.Flags & FlagSimulate) == 0)
+				{
+					Pred[Particle] = FVector4f(Position, 0.f);
+					return;
+				}
+				if (P.bFirstStep != 0 && Character.BoneStart > 0 && uint32(Character.BoneStart - 1) < NumBones)
+				{
+					const FVector3f Carried = TransformByBone(Bones[Character.BoneStart - 1], Position);
+					Position = Carried + (Position - Carried) * FMath::Clamp(Character.InertiaScale, 0.f, 1.f);
+					Pos[Particle] = FVector4f(Position, 0.f);
+				}
+				const float Sag = Params2[Particle].X;
+				const float Damping = FMath::Max(0.f, 1.f - P.Damping * Character.DampingScale * Dt);
+				const FVector3f Velocity = (XYZ(Vel[Particle]) + Gravity * (Character.GravityScale * (1.f + Sag)) * Dt) * Damping;
+				Vel[Particle] = FVector4f(Velocity, 0.f);
+				Pred[Particle] = FVector4f(Position + Velocity * Dt, 0.f);
+			});
+			return;
+		}
 	}
+	const FFleshViews V(P);
 	ForEachThread(GroupId, [&](const uint32 Particle)
 	{
 		const FPBDCharacter* Character = nullptr;
@@ -808,78 +969,82 @@ void FKavriPBDFleshClusterFitCS::ExecuteGroup(const FParameters& P, const FIntVe
 
 void FKavriPBDFleshShapeMatchCS::ExecuteGroup(const FParameters& P, const FIntVector& GroupId) const
 {
-	const FFleshViews V(P);
 	const uint32 End = GetGroupEnd(GroupId, P.NumParticles);
-	if (GFleshPlainPaths.load(std::memory_order_relaxed) && HoldsAll(End, V.MorphedRest, V.Pred, V.Params, V.Params2, V.Target, V.PCStart, V.PCCount, V.Info)
-		&& V.ClusterXform.Num() / 6u >= P.NumClusters && V.ClusterParams.Num() >= P.NumClusters)
+	if (GFleshPlainPaths.load(std::memory_order_relaxed))
 	{
-		// The body below on plain memory: every element it reads lies in its buffer but for the
-		// particle-to-cluster list, which a particle reads in place only where it lies in it.
-		const FVector4f* const MorphedRest = V.MorphedRest.GetElements(0, End);
-		FVector4f* const Pred = V.Pred.GetElements(0, End);
-		const FVector4f* const Params = V.Params.GetElements(0, End);
-		const FVector4f* const Params2 = V.Params2.GetElements(0, End);
-		const FVector4f* const Target = V.Target.GetElements(0, End);
-		const uint32* const PCStart = V.PCStart.GetElements(0, End);
-		const uint32* const PCCount = V.PCCount.GetElements(0, End);
-		const FVector4f* const ClusterXform = V.ClusterXform.GetElements(0, P.NumClusters * 6u);
-		const FVector4f* const ClusterParams = V.ClusterParams.GetElements(0, P.NumClusters);
-		const uint32 NumClusters = P.NumClusters;
-		FCharacterLocals Character(P, V);
-		ForEachThread(GroupId, [&](const uint32 Particle)
+		const FFleshViews V(P, FFleshViews::ViewInfo | FFleshViews::ViewCharacters | FFleshViews::ViewMorphedRest | FFleshViews::ViewPred | FFleshViews::ViewParams | FFleshViews::ViewParams2 | FFleshViews::ViewTarget | FFleshViews::ViewPCStart | FFleshViews::ViewPCCount | FFleshViews::ViewPCList | FFleshViews::ViewClusterXform | FFleshViews::ViewClusterParams);
+		if (HoldsAll(End, V.MorphedRest, V.Pred, V.Params, V.Params2, V.Target, V.PCStart, V.PCCount, V.Info)
+			&& V.ClusterXform.Num() / 6u >= P.NumClusters && V.ClusterParams.Num() >= P.NumClusters)
 		{
-			if (Particle >= End || !Character.Find(Particle) || !Character.bIterating)
+			// The body below on plain memory: every element it reads lies in its buffer but for the
+			// particle-to-cluster list, which a particle reads in place only where it lies in it.
+			const FVector4f* const MorphedRest = V.MorphedRest.GetElements(0, End);
+			FVector4f* const Pred = V.Pred.GetElements(0, End);
+			const FVector4f* const Params = V.Params.GetElements(0, End);
+			const FVector4f* const Params2 = V.Params2.GetElements(0, End);
+			const FVector4f* const Target = V.Target.GetElements(0, End);
+			const uint32* const PCStart = V.PCStart.GetElements(0, End);
+			const uint32* const PCCount = V.PCCount.GetElements(0, End);
+			const FVector4f* const ClusterXform = V.ClusterXform.GetElements(0, P.NumClusters * 6u);
+			const FVector4f* const ClusterParams = V.ClusterParams.GetElements(0, P.NumClusters);
+			const uint32 NumClusters = P.NumClusters;
+			FCharacterLocals Character(P, V);
+			ForEachThread(GroupId, [&](const uint32 Particle)
 			{
-				return;
-			}
-			const FVector4f Rest = MorphedRest[Particle];
-			const FVector4f Predicted = Pred[Particle];
-			FVector3f Position(Predicted.X, Predicted.Y, Predicted.Z);
-			const FVector4f ParticleParams = Params[Particle];
-			float GoalX = 0.f;
-			float GoalY = 0.f;
-			float GoalZ = 0.f;
-			float GoalWeight = 0.f;
-			const uint32 Start = PCStart[Particle];
-			const uint32 Count = PCCount[Particle];
-			const uint32* Entries = V.PCList.GetElements(Start, Count);
-			for (uint32 Entry = 0; Entry < Count; ++Entry)
-			{
-				const uint32 Cluster = Entries ? Entries[Entry] : V.LoadEntry(V.PCList, Start + Entry);
-				if (Cluster >= NumClusters)
+				if (Particle >= End || !Character.Find(Particle) || !Character.bIterating)
 				{
-					continue;
+					return;
 				}
-				const FVector4f* const Rows = ClusterXform + Cluster * 6u;
-				const float ClusterWeight = ClusterParams[Cluster].X;
-				const float Weight = ClusterWeight > 0.f ? ClusterWeight : 1.f;
-				GoalX += (Rows[0].X * Rest.X + Rows[0].Y * Rest.Y + Rows[0].Z * Rest.Z + Rows[0].W) * Weight;
-				GoalY += (Rows[1].X * Rest.X + Rows[1].Y * Rest.Y + Rows[1].Z * Rest.Z + Rows[1].W) * Weight;
-				GoalZ += (Rows[2].X * Rest.X + Rows[2].Y * Rest.Y + Rows[2].Z * Rest.Z + Rows[2].W) * Weight;
-				GoalWeight += Weight;
-			}
-			if (GoalWeight > 0.f)
-			{
-				const float Stiffness = FMath::Clamp((ParticleParams.Y > 0.f ? ParticleParams.Y : 1.f) * Character.StiffnessScale, 0.f, 1.f);
-				Position += (FVector3f(GoalX, GoalY, GoalZ) / GoalWeight - Position) * Stiffness;
-			}
-			const FVector3f TargetPosition = XYZ(Target[Particle]);
-			const float Softness = FMath::Clamp(Params2[Particle].Y, 0.f, 1.f);
-			const float Pin = FMath::Clamp((ParticleParams.X > 0.f ? ParticleParams.X : 0.1f) * Character.PinningScale * (1.f - Softness), 0.f, 1.f);
-			Position += (TargetPosition - Position) * Pin;
-			if (ParticleParams.Z > 0.f)
-			{
-				const FVector3f Offset = Position - TargetPosition;
-				const float Length = Offset.Size();
-				if (Length > ParticleParams.Z)
+				const FVector4f Rest = MorphedRest[Particle];
+				const FVector4f Predicted = Pred[Particle];
+				FVector3f Position(Predicted.X, Predicted.Y, Predicted.Z);
+				const FVector4f ParticleParams = Params[Particle];
+				float GoalX = 0.f;
+				float GoalY = 0.f;
+				float GoalZ = 0.f;
+				float GoalWeight = 0.f;
+				const uint32 Start = PCStart[Particle];
+				const uint32 Count = PCCount[Particle];
+				const uint32* Entries = V.PCList.GetElements(Start, Count);
+				for (uint32 Entry = 0; Entry < Count; ++Entry)
 				{
-					Position = TargetPosition + Offset * (ParticleParams.Z / Length);
+					const uint32 Cluster = Entries ? Entries[Entry] : V.LoadEntry(V.PCList, Start + Entry);
+					if (Cluster >= NumClusters)
+					{
+						continue;
+					}
+					const FVector4f* const Rows = ClusterXform + Cluster * 6u;
+					const float ClusterWeight = ClusterParams[Cluster].X;
+					const float Weight = ClusterWeight > 0.f ? ClusterWeight : 1.f;
+					GoalX += (Rows[0].X * Rest.X + Rows[0].Y * Rest.Y + Rows[0].Z * Rest.Z + Rows[0].W) * Weight;
+					GoalY += (Rows[1].X * Rest.X + Rows[1].Y * Rest.Y + Rows[1].Z * Rest.Z + Rows[1].W) * Weight;
+					GoalZ += (Rows[2].X * Rest.X + Rows[2].Y * Rest.Y + Rows[2].Z * Rest.Z + Rows[2].W) * Weight;
+					GoalWeight += Weight;
 				}
-			}
-			Pred[Particle] = FVector4f(Position, 0.f);
-		});
-		return;
+				if (GoalWeight > 0.f)
+				{
+					const float Stiffness = FMath::Clamp((ParticleParams.Y > 0.f ? ParticleParams.Y : 1.f) * Character.StiffnessScale, 0.f, 1.f);
+					Position += (FVector3f(GoalX, GoalY, GoalZ) / GoalWeight - Position) * Stiffness;
+				}
+				const FVector3f TargetPosition = XYZ(Target[Particle]);
+				const float Softness = FMath::Clamp(Params2[Particle].Y, 0.f, 1.f);
+				const float Pin = FMath::Clamp((ParticleParams.X > 0.f ? ParticleParams.X : 0.1f) * Character.PinningScale * (1.f - Softness), 0.f, 1.f);
+				Position += (TargetPosition - Position) * Pin;
+				if (ParticleParams.Z > 0.f)
+				{
+					const FVector3f Offset = Position - TargetPosition;
+					const float Length = Offset.Size();
+					if (Length > ParticleParams.Z)
+					{
+						Position = TargetPosition + Offset * (ParticleParams.Z / Length);
+					}
+				}
+				Pred[Particle] = FVector4f(Position, 0.f);
+			});
+			return;
+		}
 	}
+	const FFleshViews V(P);
 	const TPlainReader<FVector4f> MorphedRest(V.MorphedRest);
 	const TPlainReader<FVector4f> Pred(V.Pred);
 	const TPlainReader<FVector4f> Params(V.Params);
@@ -950,8 +1115,7 @@ void FKavriPBDFleshShapeMatchCS::ExecuteGroup(const FParameters& P, const FIntVe
 
 void FKavriPBDFleshConstraintsCS::ExecuteGroup(const FParameters& P, const FIntVector& GroupId) const
 {
-	const FFleshViews V(P);
-	const auto Body = [&](const uint32 Particle)
+	const auto Body = [&](const FFleshViews& V, const uint32 Particle)
 	{
 		const FPBDCharacter* Character = nullptr;
 		if (Particle >= P.NumParticles || !V.GetCharacter(P, Particle, Character) || !IsSimulated(P, *Character)
@@ -1027,52 +1191,67 @@ void FKavriPBDFleshConstraintsCS::ExecuteGroup(const FParameters& P, const FIntV
 		V.Pred.Store(Particle, FVector4f(Position, 0.f));
 	};
 	const uint32 End = GetGroupEnd(GroupId, P.NumParticles);
-	if (GFleshPlainPaths.load(std::memory_order_relaxed) && HoldsAll(End, V.Info))
+	if (GFleshPlainPaths.load(std::memory_order_relaxed))
 	{
-		// Mostly nothing can push a character's flesh, which its locals tell without a copy of it.
-		FCharacterLocals Character(P, V);
-		ForEachThread(GroupId, [&](const uint32 Particle)
+		const FFleshViews Characters(P, FFleshViews::ViewInfo | FFleshViews::ViewCharacters);
+		if (HoldsAll(End, Characters.Info))
 		{
-			if (Particle < End && Character.Find(Particle) && Character.bIterating && Character.bCollides)
+			// Mostly nothing can push a character's flesh, which its locals tell without a copy of
+			// it; all the views are formed only for a particle that something may push.
+			FCharacterLocals Character(P, Characters);
+			std::optional<FFleshViews> V;
+			ForEachThread(GroupId, [&](const uint32 Particle)
 			{
-				Body(Particle);
-			}
-		});
-		return;
+				if (Particle < End && Character.Find(Particle) && Character.bIterating && Character.bCollides)
+				{
+					if (!V)
+					{
+						V.emplace(P);
+					}
+					Body(*V, Particle);
+				}
+			});
+			return;
+		}
 	}
-	ForEachThread(GroupId, Body);
+	const FFleshViews V(P);
+	ForEachThread(GroupId, [&](const uint32 Particle) { Body(V, Particle); });
 }
 
 void FKavriPBDFleshVelocityCS::ExecuteGroup(const FParameters& P, const FIntVector& GroupId) const
 {
-	const FFleshViews V(P);
 	const uint32 End = GetGroupEnd(GroupId, P.NumParticles);
-	if (GFleshPlainPaths.load(std::memory_order_relaxed) && HoldsAll(End, V.Info, V.Pos, V.Pred, V.Vel))
+	if (GFleshPlainPaths.load(std::memory_order_relaxed))
 	{
-		FVector4f* const Pos = V.Pos.GetElements(0, End);
-		const FVector4f* const Pred = V.Pred.GetElements(0, End);
-		FVector4f* const Vel = V.Vel.GetElements(0, End);
-		const float Dt = P.Dt;
-		const float SleepSpeed = P.SleepSpeed;
-		FCharacterLocals Character(P, V);
-		ForEachThread(GroupId, [&](const uint32 Particle)
+		const FFleshViews V(P, FFleshViews::ViewInfo | FFleshViews::ViewCharacters | FFleshViews::ViewPos | FFleshViews::ViewPred | FFleshViews::ViewVel);
+		if (HoldsAll(End, V.Info, V.Pos, V.Pred, V.Vel))
 		{
-			if (Particle >= End || !Character.Find(Particle) || !Character.bSimulated || !(Dt > 0.f))
+			FVector4f* const Pos = V.Pos.GetElements(0, End);
+			const FVector4f* const Pred = V.Pred.GetElements(0, End);
+			FVector4f* const Vel = V.Vel.GetElements(0, End);
+			const float Dt = P.Dt;
+			const float SleepSpeed = P.SleepSpeed;
+			FCharacterLocals Character(P, V);
+			ForEachThread(GroupId, [&](const uint32 Particle)
 			{
-				return;
-			}
-			const FVector3f Position = XYZ(Pos[Particle]);
-			const FVector3f Predicted = XYZ(Pred[Particle]);
-			FVector3f Velocity = (Predicted - Position) / Dt;
-			if (Velocity.SizeSquared() < SleepSpeed * SleepSpeed)
-			{
-				Velocity = FVector3f(0.f, 0.f, 0.f);
-			}
-			Vel[Particle] = FVector4f(Velocity, 0.f);
-			Pos[Particle] = FVector4f(Predicted, 0.f);
-		});
-		return;
+				if (Particle >= End || !Character.Find(Particle) || !Character.bSimulated || !(Dt > 0.f))
+				{
+					return;
+				}
+				const FVector3f Position = XYZ(Pos[Particle]);
+				const FVector3f Predicted = XYZ(Pred[Particle]);
+				FVector3f Velocity = (Predicted - Position) / Dt;
+				if (Velocity.SizeSquared() < SleepSpeed * SleepSpeed)
+				{
+					Velocity = FVector3f(0.f, 0.f, 0.f);
+				}
+				Vel[Particle] = FVector4f(Velocity, 0.f);
+				Pos[Particle] = FVector4f(Predicted, 0.f);
+			});
+			return;
+		}
 	}
+	const FFleshViews V(P);
 	ForEachThread(GroupId, [&](const uint32 Particle)
 	{
 		const FPBDCharacter* Character = nullptr;
