@@ -989,7 +989,7 @@ void FKavriPBDFleshShapeMatchCS::ExecuteGroup(const FParameters& P, const FIntVe
 			const FVector4f* const ClusterParams = V.ClusterParams.GetElements(0, P.NumClusters);
 			const uint32 NumClusters = P.NumClusters;
 			FCharacterLocals Character(P, V);
-			ForEachThread(GroupId, [&](const uint32 Particle)
+			const auto MatchOne = [&](const uint32 Particle)
 			{
 				if (Particle >= End || !Character.Find(Particle) || !Character.bIterating)
 				{
@@ -1040,7 +1040,158 @@ void FKavriPBDFleshShapeMatchCS::ExecuteGroup(const FParameters& P, const FIntVe
 					}
 				}
 				Pred[Particle] = FVector4f(Position, 0.f);
-			});
+			};
+			// Four particles of one character at once, one per lane: each lane's arithmetic is the
+			// body's above in its order (no fused operations), so its bits are the same. Particles
+			// only read and write their own prediction here, so the quads may run in index order.
+			const auto MatchFour = [&](const uint32 First) -> bool
+			{
+				if (!Character.Find(First))
+				{
+					return false;
+				}
+				const uint32* const Info = Character.Info;
+				if ((Info[First + 1] & 0xFFFFu) != Character.Slot || (Info[First + 2] & 0xFFFFu) != Character.Slot || (Info[First + 3] & 0xFFFFu) != Character.Slot)
+				{
+					return false;
+				}
+				if (!Character.bIterating)
+				{
+					return true;
+				}
+				const uint32* Entries[4];
+				uint32 Count[4];
+				uint32 MaxCount = 0;
+				for (int32 Lane = 0; Lane < 4; ++Lane)
+				{
+					Count[Lane] = PCCount[First + Lane];
+					Entries[Lane] = V.PCList.GetElements(PCStart[First + Lane], Count[Lane]);
+					if (!Entries[Lane] && Count[Lane] != 0)
+					{
+						return false;
+					}
+					MaxCount = FMath::Max(MaxCount, Count[Lane]);
+				}
+				const __m128 Zero = _mm_setzero_ps();
+				const __m128 One = _mm_set1_ps(1.f);
+				auto Select = [](const __m128 Mask, const __m128 A, const __m128 B) { return _mm_or_ps(_mm_and_ps(Mask, A), _mm_andnot_ps(Mask, B)); };
+				// FMath::Clamp(X, 0, 1): 0 below 0, X below 1, 1 otherwise (NaN included).
+				auto ClampUnit = [&](const __m128 X) { return Select(_mm_cmplt_ps(X, Zero), Zero, Select(_mm_cmplt_ps(X, One), X, One)); };
+				auto Load4 = [](const FVector4f* Data, __m128& OutX, __m128& OutY, __m128& OutZ, __m128& OutW)
+				{
+					__m128 Row0 = _mm_loadu_ps(&Data[0].X);
+					__m128 Row1 = _mm_loadu_ps(&Data[1].X);
+					__m128 Row2 = _mm_loadu_ps(&Data[2].X);
+					__m128 Row3 = _mm_loadu_ps(&Data[3].X);
+					_MM_TRANSPOSE4_PS(Row0, Row1, Row2, Row3);
+					OutX = Row0;
+					OutY = Row1;
+					OutZ = Row2;
+					OutW = Row3;
+				};
+				__m128 RestX, RestY, RestZ, RestW, PosX, PosY, PosZ, PosW, ParX, ParY, ParZ, ParW, TarX, TarY, TarZ, TarW, Par2X, Par2Y, Par2Z, Par2W;
+				Load4(MorphedRest + First, RestX, RestY, RestZ, RestW);
+				Load4(Pred + First, PosX, PosY, PosZ, PosW);
+				Load4(Params + First, ParX, ParY, ParZ, ParW);
+				Load4(Target + First, TarX, TarY, TarZ, TarW);
+				Load4(Params2 + First, Par2X, Par2Y, Par2Z, Par2W);
+				__m128 GoalX = Zero;
+				__m128 GoalY = Zero;
+				__m128 GoalZ = Zero;
+				__m128 GoalWeight = Zero;
+				for (uint32 Entry = 0; Entry < MaxCount; ++Entry)
+				{
+					// Each lane's cluster rows and weight; a lane without this entry adds nothing. The
+					// four lanes are called by name, so that no lane value goes through memory.
+					auto LoadLane = [&](const int32 Lane, __m128& Row0, __m128& Row1, __m128& Row2, float& Weight) -> int32
+					{
+						const uint32 Cluster = Entry < Count[Lane] ? Entries[Lane][Entry] : NumClusters;
+						if (Cluster >= NumClusters)
+						{
+							Row0 = Row1 = Row2 = Zero;
+							Weight = 1.f;
+							return 0;
+						}
+						const FVector4f* const ClusterRows = ClusterXform + Cluster * 6u;
+						Row0 = _mm_loadu_ps(&ClusterRows[0].X);
+						Row1 = _mm_loadu_ps(&ClusterRows[1].X);
+						Row2 = _mm_loadu_ps(&ClusterRows[2].X);
+						const float ClusterWeight = ClusterParams[Cluster].X;
+						Weight = ClusterWeight > 0.f ? ClusterWeight : 1.f;
+						return -1;
+					};
+					__m128 A0, A1, A2, B0, B1, B2, C0, C1, C2, D0, D1, D2;
+					float WA, WB, WC, WD;
+					const int32 MA = LoadLane(0, A0, A1, A2, WA);
+					const int32 MB = LoadLane(1, B0, B1, B2, WB);
+					const int32 MC = LoadLane(2, C0, C1, C2, WC);
+					const int32 MD = LoadLane(3, D0, D1, D2, WD);
+					const __m128 Mask = _mm_castsi128_ps(_mm_set_epi32(MD, MC, MB, MA));
+					const __m128 Weight = _mm_set_ps(WD, WC, WB, WA);
+					// Row r of the four lanes' fits, as x, y, z and w across the lanes, dotted with the rest position.
+					auto RowSum = [&](__m128 RowA, __m128 RowB, __m128 RowC, __m128 RowD)
+					{
+						_MM_TRANSPOSE4_PS(RowA, RowB, RowC, RowD);
+						const __m128 Dot = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(RowA, RestX), _mm_mul_ps(RowB, RestY)), _mm_mul_ps(RowC, RestZ)), RowD);
+						return _mm_mul_ps(Dot, Weight);
+					};
+					const __m128 Sums[3] = {RowSum(A0, B0, C0, D0), RowSum(A1, B1, C1, D1), RowSum(A2, B2, C2, D2)};
+					GoalX = AddWhere(Mask, GoalX, Sums[0]);
+					GoalY = AddWhere(Mask, GoalY, Sums[1]);
+					GoalZ = AddWhere(Mask, GoalZ, Sums[2]);
+					GoalWeight = AddWhere(Mask, GoalWeight, Weight);
+				}
+				{
+					const __m128 HasGoal = _mm_cmpgt_ps(GoalWeight, Zero);
+					const __m128 Stiffness = ClampUnit(_mm_mul_ps(Select(_mm_cmpgt_ps(ParY, Zero), ParY, One), _mm_set1_ps(Character.StiffnessScale)));
+					const __m128 InvWeight = _mm_div_ps(One, GoalWeight);
+					PosX = Select(HasGoal, _mm_add_ps(PosX, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(GoalX, InvWeight), PosX), Stiffness)), PosX);
+					PosY = Select(HasGoal, _mm_add_ps(PosY, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(GoalY, InvWeight), PosY), Stiffness)), PosY);
+					PosZ = Select(HasGoal, _mm_add_ps(PosZ, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(GoalZ, InvWeight), PosZ), Stiffness)), PosZ);
+				}
+				{
+					const __m128 Softness = ClampUnit(Par2Y);
+					const __m128 Pin = ClampUnit(_mm_mul_ps(_mm_mul_ps(Select(_mm_cmpgt_ps(ParX, Zero), ParX, _mm_set1_ps(0.1f)), _mm_set1_ps(Character.PinningScale)),
+						_mm_sub_ps(One, Softness)));
+					PosX = _mm_add_ps(PosX, _mm_mul_ps(_mm_sub_ps(TarX, PosX), Pin));
+					PosY = _mm_add_ps(PosY, _mm_mul_ps(_mm_sub_ps(TarY, PosY), Pin));
+					PosZ = _mm_add_ps(PosZ, _mm_mul_ps(_mm_sub_ps(TarZ, PosZ), Pin));
+				}
+				const __m128 HasCap = _mm_cmpgt_ps(ParZ, Zero);
+				if (_mm_movemask_ps(HasCap) != 0)
+				{
+					const __m128 OffsetX = _mm_sub_ps(PosX, TarX);
+					const __m128 OffsetY = _mm_sub_ps(PosY, TarY);
+					const __m128 OffsetZ = _mm_sub_ps(PosZ, TarZ);
+					const __m128 Length = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(OffsetX, OffsetX), _mm_mul_ps(OffsetY, OffsetY)), _mm_mul_ps(OffsetZ, OffsetZ)));
+					const __m128 Capped = _mm_and_ps(HasCap, _mm_cmpgt_ps(Length, ParZ));
+					const __m128 Scale = _mm_div_ps(ParZ, Length);
+					PosX = Select(Capped, _mm_add_ps(TarX, _mm_mul_ps(OffsetX, Scale)), PosX);
+					PosY = Select(Capped, _mm_add_ps(TarY, _mm_mul_ps(OffsetY, Scale)), PosY);
+					PosZ = Select(Capped, _mm_add_ps(TarZ, _mm_mul_ps(OffsetZ, Scale)), PosZ);
+				}
+				__m128 Out0 = PosX;
+				__m128 Out1 = PosY;
+				__m128 Out2 = PosZ;
+				__m128 Out3 = Zero;
+				_MM_TRANSPOSE4_PS(Out0, Out1, Out2, Out3);
+				_mm_storeu_ps(&Pred[First].X, Out0);
+				_mm_storeu_ps(&Pred[First + 1].X, Out1);
+				_mm_storeu_ps(&Pred[First + 2].X, Out2);
+				_mm_storeu_ps(&Pred[First + 3].X, Out3);
+				return true;
+			};
+			const uint32 GroupFirst = uint32(GroupId.X) * uint32(FKavriPBDShader::ThreadGroupSize);
+			for (uint32 First = GroupFirst; First < GroupFirst + uint32(FKavriPBDShader::ThreadGroupSize); First += 4)
+			{
+				if (First + 4 > End || !MatchFour(First))
+				{
+					for (uint32 Particle = First; Particle < First + 4; ++Particle)
+					{
+						MatchOne(Particle);
+					}
+				}
+			}
 			return;
 		}
 	}
