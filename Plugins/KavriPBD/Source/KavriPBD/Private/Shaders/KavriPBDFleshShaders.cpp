@@ -392,6 +392,132 @@ namespace
 		return _mm_or_ps(_mm_and_ps(Mask, _mm_add_ps(Sum, Value)), _mm_andnot_ps(Mask, Sum));
 	}
 
+	// Four lanes of a vector or a quaternion, and the operations of a fit's finish on them, each
+	// in the order of the scalar operators it stands for, so every lane keeps their bits.
+	struct FLanes3
+	{
+		__m128 X;
+		__m128 Y;
+		__m128 Z;
+	};
+	struct FLanesQuat
+	{
+		__m128 X;
+		__m128 Y;
+		__m128 Z;
+		__m128 W;
+	};
+	inline FLanes3 operator+(const FLanes3& A, const FLanes3& B)
+	{
+		return {_mm_add_ps(A.X, B.X), _mm_add_ps(A.Y, B.Y), _mm_add_ps(A.Z, B.Z)};
+	}
+	inline FLanes3 operator-(const FLanes3& A, const FLanes3& B)
+	{
+		return {_mm_sub_ps(A.X, B.X), _mm_sub_ps(A.Y, B.Y), _mm_sub_ps(A.Z, B.Z)};
+	}
+	inline FLanes3 operator*(const FLanes3& A, const __m128 Scale)
+	{
+		return {_mm_mul_ps(A.X, Scale), _mm_mul_ps(A.Y, Scale), _mm_mul_ps(A.Z, Scale)};
+	}
+	inline FLanes3 Cross(const FLanes3& A, const FLanes3& B)
+	{
+		return {_mm_sub_ps(_mm_mul_ps(A.Y, B.Z), _mm_mul_ps(A.Z, B.Y)), _mm_sub_ps(_mm_mul_ps(A.Z, B.X), _mm_mul_ps(A.X, B.Z)),
+			_mm_sub_ps(_mm_mul_ps(A.X, B.Y), _mm_mul_ps(A.Y, B.X))};
+	}
+	inline __m128 Dot(const FLanes3& A, const FLanes3& B)
+	{
+		return _mm_add_ps(_mm_add_ps(_mm_mul_ps(A.X, B.X), _mm_mul_ps(A.Y, B.Y)), _mm_mul_ps(A.Z, B.Z));
+	}
+	inline __m128 SelectLanes(const __m128 Mask, const __m128 A, const __m128 B)
+	{
+		return _mm_or_ps(_mm_and_ps(Mask, A), _mm_andnot_ps(Mask, B));
+	}
+	// FQuat4f::RotateVector.
+	inline FLanes3 Rotate(const FLanesQuat& Q, const FLanes3& V)
+	{
+		const FLanes3 Axis = {Q.X, Q.Y, Q.Z};
+		const FLanes3 T = Cross(Axis, V) * _mm_set1_ps(2.f);
+		return (V + T * Q.W) + Cross(Axis, T);
+	}
+
+	// ExtractRotation and FinishFit for four fits, one per lane: a lane whose iteration has
+	// converged keeps its rotation while the others go on, as the scalar loop's break does.
+	void FinishFits4(const FLanes3 Columns[3], const FLanes3& Centroid, const FLanes3& RestCentroid, const uint32 Used[4], FVector4f Rows[4][4])
+	{
+		const __m128 Zero = _mm_setzero_ps();
+		const __m128 One = _mm_set1_ps(1.f);
+		const FLanes3 UnitX = {One, Zero, Zero};
+		const FLanes3 UnitY = {Zero, One, Zero};
+		const FLanes3 UnitZ = {Zero, Zero, One};
+		FLanesQuat Q = {Zero, Zero, Zero, One};
+		__m128 Active = _mm_castsi128_ps(_mm_set1_epi32(-1));
+		for (int32 Iteration = 0; Iteration < PolarIterations; ++Iteration)
+		{
+			const FLanes3 X = Rotate(Q, UnitX);
+			const FLanes3 Y = Rotate(Q, UnitY);
+			const FLanes3 Z = Rotate(Q, UnitZ);
+			const FLanes3 Omega = (Cross(X, Columns[0]) + Cross(Y, Columns[1])) + Cross(Z, Columns[2]);
+			const __m128 Sum = _mm_add_ps(_mm_add_ps(Dot(X, Columns[0]), Dot(Y, Columns[1])), Dot(Z, Columns[2]));
+			// FMath::Abs: the negation below 0 only, so -0 stays -0.
+			const __m128 Denominator = _mm_add_ps(SelectLanes(_mm_cmplt_ps(Sum, Zero), _mm_sub_ps(Zero, Sum), Sum), _mm_set1_ps(1e-9f));
+			const FLanes3 W = Omega * _mm_div_ps(One, Denominator);
+			const __m128 Angle = _mm_sqrt_ps(Dot(W, W));
+			Active = _mm_andnot_ps(_mm_cmplt_ps(Angle, _mm_set1_ps(1e-9f)), Active);
+			const int32 ActiveLanes = _mm_movemask_ps(Active);
+			if (ActiveLanes == 0)
+			{
+				break;
+			}
+			const FLanes3 Axis = W * _mm_div_ps(One, Angle);
+			alignas(16) float HalfAngles[4];
+			alignas(16) float Sines[4] = {0.f, 0.f, 0.f, 0.f};
+			alignas(16) float Cosines[4] = {1.f, 1.f, 1.f, 1.f};
+			_mm_store_ps(HalfAngles, _mm_mul_ps(_mm_set1_ps(0.5f), Angle));
+			for (int32 Lane = 0; Lane < 4; ++Lane)
+			{
+				if (ActiveLanes & (1 << Lane))
+				{
+					FMath::SinCos(&Sines[Lane], &Cosines[Lane], HalfAngles[Lane]);
+				}
+			}
+			const __m128 S = _mm_load_ps(Sines);
+			const FLanesQuat R = {_mm_mul_ps(S, Axis.X), _mm_mul_ps(S, Axis.Y), _mm_mul_ps(S, Axis.Z), _mm_load_ps(Cosines)};
+			// R * Q, then normalised with the same tolerance.
+			FLanesQuat N = {
+				_mm_sub_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(R.W, Q.X), _mm_mul_ps(R.X, Q.W)), _mm_mul_ps(R.Y, Q.Z)), _mm_mul_ps(R.Z, Q.Y)),
+				_mm_add_ps(_mm_add_ps(_mm_sub_ps(_mm_mul_ps(R.W, Q.Y), _mm_mul_ps(R.X, Q.Z)), _mm_mul_ps(R.Y, Q.W)), _mm_mul_ps(R.Z, Q.X)),
+				_mm_add_ps(_mm_sub_ps(_mm_add_ps(_mm_mul_ps(R.W, Q.Z), _mm_mul_ps(R.X, Q.Y)), _mm_mul_ps(R.Y, Q.X)), _mm_mul_ps(R.Z, Q.W)),
+				_mm_sub_ps(_mm_sub_ps(_mm_sub_ps(_mm_mul_ps(R.W, Q.W), _mm_mul_ps(R.X, Q.X)), _mm_mul_ps(R.Y, Q.Y)), _mm_mul_ps(R.Z, Q.Z))};
+			const __m128 SquareSum = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(N.X, N.X), _mm_mul_ps(N.Y, N.Y)), _mm_mul_ps(N.Z, N.Z)), _mm_mul_ps(N.W, N.W));
+			const __m128 Normalisable = _mm_cmpge_ps(SquareSum, _mm_set1_ps(float(UE_SMALL_NUMBER)));
+			const __m128 Scale = _mm_div_ps(One, _mm_sqrt_ps(SquareSum));
+			N = {SelectLanes(Normalisable, _mm_mul_ps(N.X, Scale), Zero), SelectLanes(Normalisable, _mm_mul_ps(N.Y, Scale), Zero),
+				SelectLanes(Normalisable, _mm_mul_ps(N.Z, Scale), Zero), SelectLanes(Normalisable, _mm_mul_ps(N.W, Scale), One)};
+			Q = {SelectLanes(Active, N.X, Q.X), SelectLanes(Active, N.Y, Q.Y), SelectLanes(Active, N.Z, Q.Z), SelectLanes(Active, N.W, Q.W)};
+		}
+		const FLanes3 AxisX = Rotate(Q, UnitX);
+		const FLanes3 AxisY = Rotate(Q, UnitY);
+		const FLanes3 AxisZ = Rotate(Q, UnitZ);
+		const FLanes3 Translation = Centroid - ((AxisX * RestCentroid.X + AxisY * RestCentroid.Y) + AxisZ * RestCentroid.Z);
+		__m128 Row[3][4] = {{AxisX.X, AxisY.X, AxisZ.X, Translation.X}, {AxisX.Y, AxisY.Y, AxisZ.Y, Translation.Y}, {AxisX.Z, AxisY.Z, AxisZ.Z, Translation.Z}};
+		alignas(16) float CentroidLanes[3][4];
+		_mm_store_ps(CentroidLanes[0], Centroid.X);
+		_mm_store_ps(CentroidLanes[1], Centroid.Y);
+		_mm_store_ps(CentroidLanes[2], Centroid.Z);
+		for (int32 Index = 0; Index < 3; ++Index)
+		{
+			_MM_TRANSPOSE4_PS(Row[Index][0], Row[Index][1], Row[Index][2], Row[Index][3]);
+			for (int32 Lane = 0; Lane < 4; ++Lane)
+			{
+				_mm_storeu_ps(&Rows[Lane][Index].X, Row[Index][Lane]);
+			}
+		}
+		for (int32 Lane = 0; Lane < 4; ++Lane)
+		{
+			Rows[Lane][3] = FVector4f(CentroidLanes[0][Lane], CentroidLanes[1][Lane], CentroidLanes[2][Lane], float(Used[Lane]));
+		}
+	}
+
 	// FitCluster for four clusters at once, one per lane: every lane's sums are the scalar fit's
 	// sums in its order, so the rows are the same bits. A cluster whose list, positions or rest
 	// positions do not all lie in their buffers takes the scalar fit, which reports the access.
@@ -560,6 +686,12 @@ namespace
 			C2X = AddWhere(Mask, C2X, _mm_mul_ps(DX, QZ));
 			C2Y = AddWhere(Mask, C2Y, _mm_mul_ps(DY, QZ));
 			C2Z = AddWhere(Mask, C2Z, _mm_mul_ps(DZ, QZ));
+		}
+		if (GFleshPlainPaths.load(std::memory_order_relaxed))
+		{
+			const FLanes3 Columns[3] = {{C0X, C0Y, C0Z}, {C1X, C1Y, C1Z}, {C2X, C2Y, C2Z}};
+			FinishFits4(Columns, {CX, CY, CZ}, {RX, RY, RZ}, Used, Rows);
+			return;
 		}
 		alignas(16) float Covariance[9][4];
 		const __m128 Sum9[9] = {C0X, C0Y, C0Z, C1X, C1Y, C1Z, C2X, C2Y, C2Z};

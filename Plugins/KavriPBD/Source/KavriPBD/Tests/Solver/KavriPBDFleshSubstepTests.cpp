@@ -389,12 +389,16 @@ TEST_F(FKavriPBDSolverTest, FleshPlainPathsGiveTheCheckedBodiesBits)
 		const FKavriPBDPooledBuffer FKavriPBDGpuSolver::* Buffers[] = {&FKavriPBDGpuSolver::FleshPos, &FKavriPBDGpuSolver::FleshVel, &FKavriPBDGpuSolver::FleshPred,
 			&FKavriPBDGpuSolver::FleshMorphedRest, &FKavriPBDGpuSolver::FleshTarget, &FKavriPBDGpuSolver::ClusterRest, &FKavriPBDGpuSolver::ClusterXform,
 			&FKavriPBDGpuSolver::ClusterState};
+		// The elements the chain writes: the buffers come from a pool, so what lies past them is a
+		// former user's.
+		const int32 Written[] = {300, 300, 300, 300, 300, Upload.NumClusters, Upload.NumClusters * 6, Upload.NumClusters * 4};
 		for (int32 Index = 0; Index < int32(UE_ARRAY_COUNT(Buffers)); ++Index)
 		{
-			const TArray<uint8> PlainBytes = ReadBuffer<uint8>(Plain.*Buffers[Index]);
-			const TArray<uint8> CheckedBytes = ReadBuffer<uint8>(Checked.*Buffers[Index]);
-			ASSERT_EQ(PlainBytes.Num(), CheckedBytes.Num());
-			EXPECT_EQ(FMemory::Memcmp(PlainBytes.GetData(), CheckedBytes.GetData(), PlainBytes.Num()), 0) << "frame " << Frame << ", buffer " << Index;
+			const TArray<FVector4f> PlainElements = ReadBuffer<FVector4f>(Plain.*Buffers[Index]);
+			const TArray<FVector4f> CheckedElements = ReadBuffer<FVector4f>(Checked.*Buffers[Index]);
+			ASSERT_GE(PlainElements.Num(), Written[Index]);
+			ASSERT_GE(CheckedElements.Num(), Written[Index]);
+			EXPECT_EQ(FMemory::Memcmp(PlainElements.GetData(), CheckedElements.GetData(), Written[Index] * sizeof(FVector4f)), 0) << "frame " << Frame << ", buffer " << Index;
 		}
 	}
 	// The scene did move: the flesh is off its rest pose.
