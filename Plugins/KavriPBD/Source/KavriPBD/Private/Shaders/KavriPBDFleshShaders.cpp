@@ -257,7 +257,7 @@ namespace
 		}
 	};
 
-	FVector3f TransformByBone(const FPBDBone& Bone, const FVector3f& P)
+	FORCEINLINE FVector3f TransformByBone(const FPBDBone& Bone, const FVector3f& P)
 	{
 		return FVector3f(Bone.R0[0] * P.X + Bone.R0[1] * P.Y + Bone.R0[2] * P.Z + Bone.R0[3], Bone.R1[0] * P.X + Bone.R1[1] * P.Y + Bone.R1[2] * P.Z + Bone.R1[3],
 			Bone.R2[0] * P.X + Bone.R2[1] * P.Y + Bone.R2[2] * P.Z + Bone.R2[3]);
@@ -1221,12 +1221,9 @@ void FKavriPBDFleshShapeMatchCS::ExecuteGroup(const FParameters& P, const FIntVe
 					OutZ = Row2;
 					OutW = Row3;
 				};
-				__m128 RestX, RestY, RestZ, RestW, PosX, PosY, PosZ, PosW, ParX, ParY, ParZ, ParW, TarX, TarY, TarZ, TarW, Par2X, Par2Y, Par2Z, Par2W;
+				// Only what the goal's sum needs is loaded before it, so its loop keeps all in registers.
+				__m128 RestX, RestY, RestZ, RestW;
 				Load4(MorphedRest + First, RestX, RestY, RestZ, RestW);
-				Load4(Pred + First, PosX, PosY, PosZ, PosW);
-				Load4(Params + First, ParX, ParY, ParZ, ParW);
-				Load4(Target + First, TarX, TarY, TarZ, TarW);
-				Load4(Params2 + First, Par2X, Par2Y, Par2Z, Par2W);
 				__m128 GoalX = Zero;
 				__m128 GoalY = Zero;
 				__m128 GoalZ = Zero;
@@ -1273,6 +1270,9 @@ void FKavriPBDFleshShapeMatchCS::ExecuteGroup(const FParameters& P, const FIntVe
 					GoalZ = AddWhere(Mask, GoalZ, Sums[2]);
 					GoalWeight = AddWhere(Mask, GoalWeight, Weight);
 				}
+				__m128 PosX, PosY, PosZ, PosW, ParX, ParY, ParZ, ParW;
+				Load4(Pred + First, PosX, PosY, PosZ, PosW);
+				Load4(Params + First, ParX, ParY, ParZ, ParW);
 				{
 					const __m128 HasGoal = _mm_cmpgt_ps(GoalWeight, Zero);
 					const __m128 Stiffness = ClampUnit(_mm_mul_ps(Select(_mm_cmpgt_ps(ParY, Zero), ParY, One), _mm_set1_ps(Character.StiffnessScale)));
@@ -1281,6 +1281,9 @@ void FKavriPBDFleshShapeMatchCS::ExecuteGroup(const FParameters& P, const FIntVe
 					PosY = Select(HasGoal, _mm_add_ps(PosY, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(GoalY, InvWeight), PosY), Stiffness)), PosY);
 					PosZ = Select(HasGoal, _mm_add_ps(PosZ, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(GoalZ, InvWeight), PosZ), Stiffness)), PosZ);
 				}
+				__m128 TarX, TarY, TarZ, TarW, Par2X, Par2Y, Par2Z, Par2W;
+				Load4(Target + First, TarX, TarY, TarZ, TarW);
+				Load4(Params2 + First, Par2X, Par2Y, Par2Z, Par2W);
 				{
 					const __m128 Softness = ClampUnit(Par2Y);
 					const __m128 Pin = ClampUnit(_mm_mul_ps(_mm_mul_ps(Select(_mm_cmpgt_ps(ParX, Zero), ParX, _mm_set1_ps(0.1f)), _mm_set1_ps(Character.PinningScale)),
