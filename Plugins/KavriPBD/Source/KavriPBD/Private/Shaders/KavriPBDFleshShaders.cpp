@@ -830,7 +830,7 @@ void FKavriPBDFleshSkinTargetsCS::ExecuteGroup(const FParameters& P, const FIntV
 			const FPBDBone* const Bones = V.Bones.GetElements(0, V.Bones.Num());
 			const int64 NumBones = Bones ? int64(V.Bones.Num()) : 0;
 			FCharacterLocals Character(P, V);
-			ForEachThread(GroupId, [&](const uint32 Particle)
+			const auto SkinOne = [&](const uint32 Particle)
 			{
 				if (Particle >= End || !Character.Find(Particle))
 				{
@@ -864,7 +864,115 @@ void FKavriPBDFleshSkinTargetsCS::ExecuteGroup(const FParameters& P, const FIntV
 					}
 				}
 				TargetData[Particle] = FVector4f(Total > 1e-6f ? Target / Total : Rest, 1.f);
-			});
+			};
+			// Four particles of one character without morph targets at once, one per lane, each
+			// lane the body's arithmetic above in its order, so the targets keep their bits.
+			const auto SkinFour = [&](const uint32 First) -> bool
+			{
+				if (!Character.Find(First) || Character.MorphCount > 0)
+				{
+					return false;
+				}
+				const uint32* const Info = Character.Info;
+				if ((Info[First + 1] & 0xFFFFu) != Character.Slot || (Info[First + 2] & 0xFFFFu) != Character.Slot || (Info[First + 3] & 0xFFFFu) != Character.Slot)
+				{
+					return false;
+				}
+				const __m128 Zero = _mm_setzero_ps();
+				__m128 RestX = _mm_loadu_ps(&RestData[First].X);
+				__m128 RestY = _mm_loadu_ps(&RestData[First + 1].X);
+				__m128 RestZ = _mm_loadu_ps(&RestData[First + 2].X);
+				__m128 RestW = _mm_loadu_ps(&RestData[First + 3].X);
+				_MM_TRANSPOSE4_PS(RestX, RestY, RestZ, RestW);
+				{
+					__m128 Out0 = RestX;
+					__m128 Out1 = RestY;
+					__m128 Out2 = RestZ;
+					__m128 Out3 = Zero;
+					_MM_TRANSPOSE4_PS(Out0, Out1, Out2, Out3);
+					_mm_storeu_ps(&MorphedRest[First].X, Out0);
+					_mm_storeu_ps(&MorphedRest[First + 1].X, Out1);
+					_mm_storeu_ps(&MorphedRest[First + 2].X, Out2);
+					_mm_storeu_ps(&MorphedRest[First + 3].X, Out3);
+				}
+				__m128 TargetX = Zero;
+				__m128 TargetY = Zero;
+				__m128 TargetZ = Zero;
+				__m128 Total = Zero;
+				for (int32 Influence = 0; Influence < 4; ++Influence)
+				{
+					// A lane's bone rows and weight for this influence; a lane that skips it adds nothing.
+					auto LoadLane = [&](const int32 Lane, __m128& Row0, __m128& Row1, __m128& Row2, float& Weight) -> int32
+					{
+						const FUintVector4& LaneIndices = SkinIdx[First + Lane];
+						const FVector4f& LaneWeights = SkinW[First + Lane];
+						const uint32 Indices[4] = {LaneIndices.X, LaneIndices.Y, LaneIndices.Z, LaneIndices.W};
+						const float Weights[4] = {LaneWeights.X, LaneWeights.Y, LaneWeights.Z, LaneWeights.W};
+						const uint32 Index = Indices[Influence];
+						Weight = Weights[Influence];
+						const int64 Bone = int64(Character.BoneStart) + Index;
+						if (Weight != 0.f && Character.BoneStart > 0 && Bone < NumBones)
+						{
+							Row0 = _mm_loadu_ps(Bones[Bone].R0);
+							Row1 = _mm_loadu_ps(Bones[Bone].R1);
+							Row2 = _mm_loadu_ps(Bones[Bone].R2);
+							return -1;
+						}
+						Row0 = Row1 = Row2 = Zero;
+						return 0;
+					};
+					__m128 A0, A1, A2, B0, B1, B2, C0, C1, C2, D0, D1, D2;
+					float WA, WB, WC, WD;
+					const int32 MA = LoadLane(0, A0, A1, A2, WA);
+					const int32 MB = LoadLane(1, B0, B1, B2, WB);
+					const int32 MC = LoadLane(2, C0, C1, C2, WC);
+					const int32 MD = LoadLane(3, D0, D1, D2, WD);
+					if ((MA | MB | MC | MD) == 0)
+					{
+						continue;
+					}
+					const __m128 Mask = _mm_castsi128_ps(_mm_set_epi32(MD, MC, MB, MA));
+					const __m128 Weight = _mm_set_ps(WD, WC, WB, WA);
+					// TransformByBone's row r across the lanes, times the weight.
+					auto RowSum = [&](__m128 RowA, __m128 RowB, __m128 RowC, __m128 RowD)
+					{
+						_MM_TRANSPOSE4_PS(RowA, RowB, RowC, RowD);
+						const __m128 Dot = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(RowA, RestX), _mm_mul_ps(RowB, RestY)), _mm_mul_ps(RowC, RestZ)), RowD);
+						return _mm_mul_ps(Dot, Weight);
+					};
+					TargetX = AddWhere(Mask, TargetX, RowSum(A0, B0, C0, D0));
+					TargetY = AddWhere(Mask, TargetY, RowSum(A1, B1, C1, D1));
+					TargetZ = AddWhere(Mask, TargetZ, RowSum(A2, B2, C2, D2));
+					Total = AddWhere(Mask, Total, Weight);
+				}
+				const __m128 Weighted = _mm_cmpgt_ps(Total, _mm_set1_ps(1e-6f));
+				const __m128 InvTotal = _mm_div_ps(_mm_set1_ps(1.f), Total);
+				auto Pick = [&](const __m128 Sum, const __m128 RestAxis)
+				{
+					return _mm_or_ps(_mm_and_ps(Weighted, _mm_mul_ps(Sum, InvTotal)), _mm_andnot_ps(Weighted, RestAxis));
+				};
+				__m128 Out0 = Pick(TargetX, RestX);
+				__m128 Out1 = Pick(TargetY, RestY);
+				__m128 Out2 = Pick(TargetZ, RestZ);
+				__m128 Out3 = _mm_set1_ps(1.f);
+				_MM_TRANSPOSE4_PS(Out0, Out1, Out2, Out3);
+				_mm_storeu_ps(&TargetData[First].X, Out0);
+				_mm_storeu_ps(&TargetData[First + 1].X, Out1);
+				_mm_storeu_ps(&TargetData[First + 2].X, Out2);
+				_mm_storeu_ps(&TargetData[First + 3].X, Out3);
+				return true;
+			};
+			const uint32 GroupFirst = uint32(GroupId.X) * uint32(FKavriPBDShader::ThreadGroupSize);
+			for (uint32 First = GroupFirst; First < GroupFirst + uint32(FKavriPBDShader::ThreadGroupSize); First += 4)
+			{
+				if (First + 4 > End || !SkinFour(First))
+				{
+					for (uint32 Particle = First; Particle < First + 4; ++Particle)
+					{
+						SkinOne(Particle);
+					}
+				}
+			}
 			return;
 		}
 	}
