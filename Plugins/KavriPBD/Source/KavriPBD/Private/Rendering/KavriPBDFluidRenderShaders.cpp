@@ -4,6 +4,7 @@
 #include "RenderGraphTextureView.h"
 
 #include <cmath>
+#include <limits>
 
 IMPLEMENT_GLOBAL_SHADER(FKavriPBDFluidSplatVS, "/Plugin/KavriPBD/Private/KavriPBDFluidRender.usf", "SplatVS", SF_Vertex);
 IMPLEMENT_GLOBAL_SHADER(FKavriPBDFluidSplatDepthPS, "/Plugin/KavriPBD/Private/KavriPBDFluidRender.usf", "SplatDepthPS", SF_Pixel);
@@ -60,15 +61,18 @@ namespace
 		const int32 Last = FMath::Min(Radius, FMath::Min(GetLastOffset(X, Dir.X, Extent.X), GetLastOffset(Y, Dir.Y, Extent.Y)));
 		float Sum = 0.f;
 		float WeightSum = 0.f;
+		// A finite centre differs from itself by 0, whose exponential is 1 exactly, so its weight
+		// is the spatial one without a call; an infinite one takes the call, which gives NaN.
+		const bool bFiniteCentre = Centre < std::numeric_limits<float>::infinity();
 		for (int32 Offset = First; Offset <= Last; ++Offset)
 		{
-			const float Sample = In.Load(X + Offset * Dir.X, Y + Offset * Dir.Y);
+			const float Sample = Offset == 0 ? Centre : In.Load(X + Offset * Dir.X, Y + Offset * Dir.Y);
 			if (!(Sample > 0.f))
 			{
 				continue;
 			}
 			const float Delta = (Sample - Centre) * InvFalloff;
-			const float Weight = Spatial[FMath::Abs(Offset)] * std::exp(-Delta * Delta);
+			const float Weight = Offset == 0 && bFiniteCentre ? Spatial[0] : Spatial[FMath::Abs(Offset)] * std::exp(-Delta * Delta);
 			Sum += Weight * Sample;
 			WeightSum += Weight;
 		}

@@ -2,6 +2,8 @@
 #include "Shaders/KavriPBDShaderCommon.h"
 #include "Solver/KavriPBDGpuSolver.h"
 
+#include <optional>
+
 #include <xmmintrin.h>
 #include <emmintrin.h>
 
@@ -24,6 +26,8 @@
 //   goals (0: 1), z the largest offset from the target in cm (0: none). "FleshParams2": x sag
 //   (scales gravity), y softness (lowers the pinning). "ClusterParams": x the cluster's weight
 //   (0: 1). "ClusterParams2": x volume preservation, unused by this solve.
+std::atomic<bool> KavriPBD::GFleshPlainPaths{true};
+
 namespace
 {
 	using namespace KavriPBD;
@@ -35,13 +39,164 @@ namespace
 
 	struct FFleshViews
 	{
-		explicit FFleshViews(const FKavriPBDFleshParameters& P)
-			: Characters(P.Characters), Colliders(P.Colliders), Bones(P.Bones), MorphWeights(P.MorphWeights), Rest(P.Rest), SkinIdx(P.SkinIdx), SkinW(P.SkinW)
-			, Params(P.Params), Params2(P.Params2), Info(P.Info), Ignore(P.Ignore), PCStart(P.PCStart), PCCount(P.PCCount), PCList(P.PCList)
-			, MorphDeltas(P.MorphDeltas), CPStart(P.CPStart), CPCount(P.CPCount), CPList(P.CPList), ClusterParams(P.ClusterParams)
-			, GridCellStart(P.GridCellStart), GridCellCount(P.GridCellCount), GridSorted(P.GridSorted), Pos(P.Pos), Vel(P.Vel), Pred(P.Pred)
-			, MorphedRest(P.MorphedRest), Target(P.Target), ClusterRest(P.ClusterRest), ClusterState(P.ClusterState), ClusterXform(P.ClusterXform)
+		// The views a body reads, for a body that needs only some of them: the others stay empty.
+		enum EView : uint32
 		{
+			ViewCharacters = 1u << 0,
+			ViewColliders = 1u << 1,
+			ViewBones = 1u << 2,
+			ViewMorphWeights = 1u << 3,
+			ViewRest = 1u << 4,
+			ViewSkinIdx = 1u << 5,
+			ViewSkinW = 1u << 6,
+			ViewParams = 1u << 7,
+			ViewParams2 = 1u << 8,
+			ViewInfo = 1u << 9,
+			ViewIgnore = 1u << 10,
+			ViewPCStart = 1u << 11,
+			ViewPCCount = 1u << 12,
+			ViewPCList = 1u << 13,
+			ViewMorphDeltas = 1u << 14,
+			ViewCPStart = 1u << 15,
+			ViewCPCount = 1u << 16,
+			ViewCPList = 1u << 17,
+			ViewClusterParams = 1u << 18,
+			ViewGridCellStart = 1u << 19,
+			ViewGridCellCount = 1u << 20,
+			ViewGridSorted = 1u << 21,
+			ViewPos = 1u << 22,
+			ViewVel = 1u << 23,
+			ViewPred = 1u << 24,
+			ViewMorphedRest = 1u << 25,
+			ViewTarget = 1u << 26,
+			ViewClusterRest = 1u << 27,
+			ViewClusterState = 1u << 28,
+			ViewClusterXform = 1u << 29,
+			AllViews = ~0u,
+		};
+
+		explicit FFleshViews(const FKavriPBDFleshParameters& P, const uint32 Needed = AllViews)
+		{
+			if (Needed & ViewCharacters)
+			{
+				Characters = decltype(Characters)(P.Characters);
+			}
+			if (Needed & ViewColliders)
+			{
+				Colliders = decltype(Colliders)(P.Colliders);
+			}
+			if (Needed & ViewBones)
+			{
+				Bones = decltype(Bones)(P.Bones);
+			}
+			if (Needed & ViewMorphWeights)
+			{
+				MorphWeights = decltype(MorphWeights)(P.MorphWeights);
+			}
+			if (Needed & ViewRest)
+			{
+				Rest = decltype(Rest)(P.Rest);
+			}
+			if (Needed & ViewSkinIdx)
+			{
+				SkinIdx = decltype(SkinIdx)(P.SkinIdx);
+			}
+			if (Needed & ViewSkinW)
+			{
+				SkinW = decltype(SkinW)(P.SkinW);
+			}
+			if (Needed & ViewParams)
+			{
+				Params = decltype(Params)(P.Params);
+			}
+			if (Needed & ViewParams2)
+			{
+				Params2 = decltype(Params2)(P.Params2);
+			}
+			if (Needed & ViewInfo)
+			{
+				Info = decltype(Info)(P.Info);
+			}
+			if (Needed & ViewIgnore)
+			{
+				Ignore = decltype(Ignore)(P.Ignore);
+			}
+			if (Needed & ViewPCStart)
+			{
+				PCStart = decltype(PCStart)(P.PCStart);
+			}
+			if (Needed & ViewPCCount)
+			{
+				PCCount = decltype(PCCount)(P.PCCount);
+			}
+			if (Needed & ViewPCList)
+			{
+				PCList = decltype(PCList)(P.PCList);
+			}
+			if (Needed & ViewMorphDeltas)
+			{
+				MorphDeltas = decltype(MorphDeltas)(P.MorphDeltas);
+			}
+			if (Needed & ViewCPStart)
+			{
+				CPStart = decltype(CPStart)(P.CPStart);
+			}
+			if (Needed & ViewCPCount)
+			{
+				CPCount = decltype(CPCount)(P.CPCount);
+			}
+			if (Needed & ViewCPList)
+			{
+				CPList = decltype(CPList)(P.CPList);
+			}
+			if (Needed & ViewClusterParams)
+			{
+				ClusterParams = decltype(ClusterParams)(P.ClusterParams);
+			}
+			if (Needed & ViewGridCellStart)
+			{
+				GridCellStart = decltype(GridCellStart)(P.GridCellStart);
+			}
+			if (Needed & ViewGridCellCount)
+			{
+				GridCellCount = decltype(GridCellCount)(P.GridCellCount);
+			}
+			if (Needed & ViewGridSorted)
+			{
+				GridSorted = decltype(GridSorted)(P.GridSorted);
+			}
+			if (Needed & ViewPos)
+			{
+				Pos = decltype(Pos)(P.Pos);
+			}
+			if (Needed & ViewVel)
+			{
+				Vel = decltype(Vel)(P.Vel);
+			}
+			if (Needed & ViewPred)
+			{
+				Pred = decltype(Pred)(P.Pred);
+			}
+			if (Needed & ViewMorphedRest)
+			{
+				MorphedRest = decltype(MorphedRest)(P.MorphedRest);
+			}
+			if (Needed & ViewTarget)
+			{
+				Target = decltype(Target)(P.Target);
+			}
+			if (Needed & ViewClusterRest)
+			{
+				ClusterRest = decltype(ClusterRest)(P.ClusterRest);
+			}
+			if (Needed & ViewClusterState)
+			{
+				ClusterState = decltype(ClusterState)(P.ClusterState);
+			}
+			if (Needed & ViewClusterXform)
+			{
+				ClusterXform = decltype(ClusterXform)(P.ClusterXform);
+			}
 		}
 
 		TRDGBufferView<FPBDCharacter> Characters;
@@ -102,7 +257,7 @@ namespace
 		}
 	};
 
-	FVector3f TransformByBone(const FPBDBone& Bone, const FVector3f& P)
+	FORCEINLINE FVector3f TransformByBone(const FPBDBone& Bone, const FVector3f& P)
 	{
 		return FVector3f(Bone.R0[0] * P.X + Bone.R0[1] * P.Y + Bone.R0[2] * P.Z + Bone.R0[3], Bone.R1[0] * P.X + Bone.R1[1] * P.Y + Bone.R1[2] * P.Z + Bone.R1[3],
 			Bone.R2[0] * P.X + Bone.R2[1] * P.Y + Bone.R2[2] * P.Z + Bone.R2[3]);
@@ -237,6 +392,132 @@ namespace
 		return _mm_or_ps(_mm_and_ps(Mask, _mm_add_ps(Sum, Value)), _mm_andnot_ps(Mask, Sum));
 	}
 
+	// Four lanes of a vector or a quaternion, and the operations of a fit's finish on them, each
+	// in the order of the scalar operators it stands for, so every lane keeps their bits.
+	struct FLanes3
+	{
+		__m128 X;
+		__m128 Y;
+		__m128 Z;
+	};
+	struct FLanesQuat
+	{
+		__m128 X;
+		__m128 Y;
+		__m128 Z;
+		__m128 W;
+	};
+	inline FLanes3 operator+(const FLanes3& A, const FLanes3& B)
+	{
+		return {_mm_add_ps(A.X, B.X), _mm_add_ps(A.Y, B.Y), _mm_add_ps(A.Z, B.Z)};
+	}
+	inline FLanes3 operator-(const FLanes3& A, const FLanes3& B)
+	{
+		return {_mm_sub_ps(A.X, B.X), _mm_sub_ps(A.Y, B.Y), _mm_sub_ps(A.Z, B.Z)};
+	}
+	inline FLanes3 operator*(const FLanes3& A, const __m128 Scale)
+	{
+		return {_mm_mul_ps(A.X, Scale), _mm_mul_ps(A.Y, Scale), _mm_mul_ps(A.Z, Scale)};
+	}
+	inline FLanes3 Cross(const FLanes3& A, const FLanes3& B)
+	{
+		return {_mm_sub_ps(_mm_mul_ps(A.Y, B.Z), _mm_mul_ps(A.Z, B.Y)), _mm_sub_ps(_mm_mul_ps(A.Z, B.X), _mm_mul_ps(A.X, B.Z)),
+			_mm_sub_ps(_mm_mul_ps(A.X, B.Y), _mm_mul_ps(A.Y, B.X))};
+	}
+	inline __m128 Dot(const FLanes3& A, const FLanes3& B)
+	{
+		return _mm_add_ps(_mm_add_ps(_mm_mul_ps(A.X, B.X), _mm_mul_ps(A.Y, B.Y)), _mm_mul_ps(A.Z, B.Z));
+	}
+	inline __m128 SelectLanes(const __m128 Mask, const __m128 A, const __m128 B)
+	{
+		return _mm_or_ps(_mm_and_ps(Mask, A), _mm_andnot_ps(Mask, B));
+	}
+	// FQuat4f::RotateVector.
+	inline FLanes3 Rotate(const FLanesQuat& Q, const FLanes3& V)
+	{
+		const FLanes3 Axis = {Q.X, Q.Y, Q.Z};
+		const FLanes3 T = Cross(Axis, V) * _mm_set1_ps(2.f);
+		return (V + T * Q.W) + Cross(Axis, T);
+	}
+
+	// ExtractRotation and FinishFit for four fits, one per lane: a lane whose iteration has
+	// converged keeps its rotation while the others go on, as the scalar loop's break does.
+	void FinishFits4(const FLanes3 Columns[3], const FLanes3& Centroid, const FLanes3& RestCentroid, const uint32 Used[4], FVector4f Rows[4][4])
+	{
+		const __m128 Zero = _mm_setzero_ps();
+		const __m128 One = _mm_set1_ps(1.f);
+		const FLanes3 UnitX = {One, Zero, Zero};
+		const FLanes3 UnitY = {Zero, One, Zero};
+		const FLanes3 UnitZ = {Zero, Zero, One};
+		FLanesQuat Q = {Zero, Zero, Zero, One};
+		__m128 Active = _mm_castsi128_ps(_mm_set1_epi32(-1));
+		for (int32 Iteration = 0; Iteration < PolarIterations; ++Iteration)
+		{
+			const FLanes3 X = Rotate(Q, UnitX);
+			const FLanes3 Y = Rotate(Q, UnitY);
+			const FLanes3 Z = Rotate(Q, UnitZ);
+			const FLanes3 Omega = (Cross(X, Columns[0]) + Cross(Y, Columns[1])) + Cross(Z, Columns[2]);
+			const __m128 Sum = _mm_add_ps(_mm_add_ps(Dot(X, Columns[0]), Dot(Y, Columns[1])), Dot(Z, Columns[2]));
+			// FMath::Abs: the negation below 0 only, so -0 stays -0.
+			const __m128 Denominator = _mm_add_ps(SelectLanes(_mm_cmplt_ps(Sum, Zero), _mm_sub_ps(Zero, Sum), Sum), _mm_set1_ps(1e-9f));
+			const FLanes3 W = Omega * _mm_div_ps(One, Denominator);
+			const __m128 Angle = _mm_sqrt_ps(Dot(W, W));
+			Active = _mm_andnot_ps(_mm_cmplt_ps(Angle, _mm_set1_ps(1e-9f)), Active);
+			const int32 ActiveLanes = _mm_movemask_ps(Active);
+			if (ActiveLanes == 0)
+			{
+				break;
+			}
+			const FLanes3 Axis = W * _mm_div_ps(One, Angle);
+			alignas(16) float HalfAngles[4];
+			alignas(16) float Sines[4] = {0.f, 0.f, 0.f, 0.f};
+			alignas(16) float Cosines[4] = {1.f, 1.f, 1.f, 1.f};
+			_mm_store_ps(HalfAngles, _mm_mul_ps(_mm_set1_ps(0.5f), Angle));
+			for (int32 Lane = 0; Lane < 4; ++Lane)
+			{
+				if (ActiveLanes & (1 << Lane))
+				{
+					FMath::SinCos(&Sines[Lane], &Cosines[Lane], HalfAngles[Lane]);
+				}
+			}
+			const __m128 S = _mm_load_ps(Sines);
+			const FLanesQuat R = {_mm_mul_ps(S, Axis.X), _mm_mul_ps(S, Axis.Y), _mm_mul_ps(S, Axis.Z), _mm_load_ps(Cosines)};
+			// R * Q, then normalised with the same tolerance.
+			FLanesQuat N = {
+				_mm_sub_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(R.W, Q.X), _mm_mul_ps(R.X, Q.W)), _mm_mul_ps(R.Y, Q.Z)), _mm_mul_ps(R.Z, Q.Y)),
+				_mm_add_ps(_mm_add_ps(_mm_sub_ps(_mm_mul_ps(R.W, Q.Y), _mm_mul_ps(R.X, Q.Z)), _mm_mul_ps(R.Y, Q.W)), _mm_mul_ps(R.Z, Q.X)),
+				_mm_add_ps(_mm_sub_ps(_mm_add_ps(_mm_mul_ps(R.W, Q.Z), _mm_mul_ps(R.X, Q.Y)), _mm_mul_ps(R.Y, Q.X)), _mm_mul_ps(R.Z, Q.W)),
+				_mm_sub_ps(_mm_sub_ps(_mm_sub_ps(_mm_mul_ps(R.W, Q.W), _mm_mul_ps(R.X, Q.X)), _mm_mul_ps(R.Y, Q.Y)), _mm_mul_ps(R.Z, Q.Z))};
+			const __m128 SquareSum = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(N.X, N.X), _mm_mul_ps(N.Y, N.Y)), _mm_mul_ps(N.Z, N.Z)), _mm_mul_ps(N.W, N.W));
+			const __m128 Normalisable = _mm_cmpge_ps(SquareSum, _mm_set1_ps(float(UE_SMALL_NUMBER)));
+			const __m128 Scale = _mm_div_ps(One, _mm_sqrt_ps(SquareSum));
+			N = {SelectLanes(Normalisable, _mm_mul_ps(N.X, Scale), Zero), SelectLanes(Normalisable, _mm_mul_ps(N.Y, Scale), Zero),
+				SelectLanes(Normalisable, _mm_mul_ps(N.Z, Scale), Zero), SelectLanes(Normalisable, _mm_mul_ps(N.W, Scale), One)};
+			Q = {SelectLanes(Active, N.X, Q.X), SelectLanes(Active, N.Y, Q.Y), SelectLanes(Active, N.Z, Q.Z), SelectLanes(Active, N.W, Q.W)};
+		}
+		const FLanes3 AxisX = Rotate(Q, UnitX);
+		const FLanes3 AxisY = Rotate(Q, UnitY);
+		const FLanes3 AxisZ = Rotate(Q, UnitZ);
+		const FLanes3 Translation = Centroid - ((AxisX * RestCentroid.X + AxisY * RestCentroid.Y) + AxisZ * RestCentroid.Z);
+		__m128 Row[3][4] = {{AxisX.X, AxisY.X, AxisZ.X, Translation.X}, {AxisX.Y, AxisY.Y, AxisZ.Y, Translation.Y}, {AxisX.Z, AxisY.Z, AxisZ.Z, Translation.Z}};
+		alignas(16) float CentroidLanes[3][4];
+		_mm_store_ps(CentroidLanes[0], Centroid.X);
+		_mm_store_ps(CentroidLanes[1], Centroid.Y);
+		_mm_store_ps(CentroidLanes[2], Centroid.Z);
+		for (int32 Index = 0; Index < 3; ++Index)
+		{
+			_MM_TRANSPOSE4_PS(Row[Index][0], Row[Index][1], Row[Index][2], Row[Index][3]);
+			for (int32 Lane = 0; Lane < 4; ++Lane)
+			{
+				_mm_storeu_ps(&Rows[Lane][Index].X, Row[Index][Lane]);
+			}
+		}
+		for (int32 Lane = 0; Lane < 4; ++Lane)
+		{
+			Rows[Lane][3] = FVector4f(CentroidLanes[0][Lane], CentroidLanes[1][Lane], CentroidLanes[2][Lane], float(Used[Lane]));
+		}
+	}
+
 	// FitCluster for four clusters at once, one per lane: every lane's sums are the scalar fit's
 	// sums in its order, so the rows are the same bits. A cluster whose list, positions or rest
 	// positions do not all lie in their buffers takes the scalar fit, which reports the access.
@@ -295,17 +576,58 @@ namespace
 			OutZ = Row2;
 			OutMask = _mm_castsi128_ps(_mm_set_epi32(Mask3, Mask2, Mask1, Mask0));
 		};
+		// Mostly the four clusters are as long and every entry names a position: then every lane
+		// takes every entry, and the sums need no masks.
+		bool bEveryEntry = GFleshPlainPaths.load(std::memory_order_relaxed);
+		for (int32 Lane = 0; Lane < 4 && bEveryEntry; ++Lane)
+		{
+			bEveryEntry = Count[Lane] == MaxCount;
+			for (uint32 Entry = 0; Entry < Count[Lane] && bEveryEntry; ++Entry)
+			{
+				bEveryEntry = Entries[Lane][Entry] < NumPositions;
+			}
+		}
+		// The four lanes' elements of one entry, as x, y and z across the lanes.
+		auto LoadEvery = [&](const FVector4f* Data, const uint32 Entry, __m128& OutX, __m128& OutY, __m128& OutZ)
+		{
+			__m128 Row0 = _mm_loadu_ps(&Data[Entries[0][Entry]].X);
+			__m128 Row1 = _mm_loadu_ps(&Data[Entries[1][Entry]].X);
+			__m128 Row2 = _mm_loadu_ps(&Data[Entries[2][Entry]].X);
+			__m128 Row3 = _mm_loadu_ps(&Data[Entries[3][Entry]].X);
+			_MM_TRANSPOSE4_PS(Row0, Row1, Row2, Row3);
+			OutX = Row0;
+			OutY = Row1;
+			OutZ = Row2;
+		};
 		uint32 Used[4] = {0, 0, 0, 0};
 		__m128 SumX = Zero;
 		__m128 SumY = Zero;
 		__m128 SumZ = Zero;
-		for (uint32 Entry = 0; Entry < MaxCount; ++Entry)
+		if (bEveryEntry)
 		{
-			__m128 X, Y, Z, Mask;
-			LoadLanes(PositionData, Entry, X, Y, Z, Mask, Used);
-			SumX = AddWhere(Mask, SumX, X);
-			SumY = AddWhere(Mask, SumY, Y);
-			SumZ = AddWhere(Mask, SumZ, Z);
+			for (uint32 Entry = 0; Entry < MaxCount; ++Entry)
+			{
+				__m128 X, Y, Z;
+				LoadEvery(PositionData, Entry, X, Y, Z);
+				SumX = _mm_add_ps(SumX, X);
+				SumY = _mm_add_ps(SumY, Y);
+				SumZ = _mm_add_ps(SumZ, Z);
+			}
+			for (int32 Lane = 0; Lane < 4; ++Lane)
+			{
+				Used[Lane] = MaxCount;
+			}
+		}
+		else
+		{
+			for (uint32 Entry = 0; Entry < MaxCount; ++Entry)
+			{
+				__m128 X, Y, Z, Mask;
+				LoadLanes(PositionData, Entry, X, Y, Z, Mask, Used);
+				SumX = AddWhere(Mask, SumX, X);
+				SumY = AddWhere(Mask, SumY, Y);
+				SumZ = AddWhere(Mask, SumZ, Z);
+			}
 		}
 		alignas(16) float Sums[3][4];
 		_mm_store_ps(Sums[0], SumX);
@@ -323,7 +645,28 @@ namespace
 		const __m128 RY = _mm_set_ps(RestCentroid[3].Y, RestCentroid[2].Y, RestCentroid[1].Y, RestCentroid[0].Y);
 		const __m128 RZ = _mm_set_ps(RestCentroid[3].Z, RestCentroid[2].Z, RestCentroid[1].Z, RestCentroid[0].Z);
 		__m128 C0X = Zero, C0Y = Zero, C0Z = Zero, C1X = Zero, C1Y = Zero, C1Z = Zero, C2X = Zero, C2Y = Zero, C2Z = Zero;
-		for (uint32 Entry = 0; Entry < MaxCount; ++Entry)
+		for (uint32 Entry = 0; Entry < MaxCount && bEveryEntry; ++Entry)
+		{
+			__m128 PX, PY, PZ, QX, QY, QZ;
+			LoadEvery(PositionData, Entry, PX, PY, PZ);
+			LoadEvery(RestData, Entry, QX, QY, QZ);
+			const __m128 DX = _mm_sub_ps(PX, CX);
+			const __m128 DY = _mm_sub_ps(PY, CY);
+			const __m128 DZ = _mm_sub_ps(PZ, CZ);
+			QX = _mm_sub_ps(QX, RX);
+			QY = _mm_sub_ps(QY, RY);
+			QZ = _mm_sub_ps(QZ, RZ);
+			C0X = _mm_add_ps(C0X, _mm_mul_ps(DX, QX));
+			C0Y = _mm_add_ps(C0Y, _mm_mul_ps(DY, QX));
+			C0Z = _mm_add_ps(C0Z, _mm_mul_ps(DZ, QX));
+			C1X = _mm_add_ps(C1X, _mm_mul_ps(DX, QY));
+			C1Y = _mm_add_ps(C1Y, _mm_mul_ps(DY, QY));
+			C1Z = _mm_add_ps(C1Z, _mm_mul_ps(DZ, QY));
+			C2X = _mm_add_ps(C2X, _mm_mul_ps(DX, QZ));
+			C2Y = _mm_add_ps(C2Y, _mm_mul_ps(DY, QZ));
+			C2Z = _mm_add_ps(C2Z, _mm_mul_ps(DZ, QZ));
+		}
+		for (uint32 Entry = 0; Entry < MaxCount && !bEveryEntry; ++Entry)
 		{
 			__m128 PX, PY, PZ, Mask, QX, QY, QZ, RestMask;
 			LoadLanes(PositionData, Entry, PX, PY, PZ, Mask, nullptr);
@@ -344,6 +687,12 @@ namespace
 			C2Y = AddWhere(Mask, C2Y, _mm_mul_ps(DY, QZ));
 			C2Z = AddWhere(Mask, C2Z, _mm_mul_ps(DZ, QZ));
 		}
+		if (GFleshPlainPaths.load(std::memory_order_relaxed))
+		{
+			const FLanes3 Columns[3] = {{C0X, C0Y, C0Z}, {C1X, C1Y, C1Z}, {C2X, C2Y, C2Z}};
+			FinishFits4(Columns, {CX, CY, CZ}, {RX, RY, RZ}, Used, Rows);
+			return;
+		}
 		alignas(16) float Covariance[9][4];
 		const __m128 Sum9[9] = {C0X, C0Y, C0Z, C1X, C1Y, C1Z, C2X, C2Y, C2Z};
 		for (int32 Index = 0; Index < 9; ++Index)
@@ -357,6 +706,92 @@ namespace
 			FinishFit(Columns, Centroid[Lane], RestCentroid[Lane], Used[Lane], Rows[Lane]);
 		}
 	}
+
+	// One past the last particle (or cluster) of a group that lies below Num.
+	uint32 GetGroupEnd(const FIntVector& GroupId, const uint32 Num)
+	{
+		const uint64 End = (uint64(uint32(GroupId.X)) + 1u) * uint64(FKavriPBDShader::ThreadGroupSize);
+		return uint32(FMath::Min<uint64>(End, Num));
+	}
+
+	// Whether every view holds the elements 0 to End - 1, so a group below End may use them as plain memory.
+	template<typename... ViewTypes>
+	bool HoldsAll(const uint32 End, const ViewTypes&... Views)
+	{
+		return ((Views.Num() >= End && (End == 0 || Views.IsValid())) && ...);
+	}
+
+	// What the plain paths need of a particle's character, in locals: no store to the particles
+	// can change them, so they stay in registers, and they are formed again only when the slot
+	// changes. Find gives false where the checked body's GetCharacter does.
+	struct FCharacterLocals
+	{
+		FCharacterLocals(const FKavriPBDFleshParameters& InP, const FFleshViews& InV)
+			: P(InP), V(InV), Info(InV.Info.GetElements(0, InV.Info.Num())), NumCharacters(FMath::Min(InP.NumCharacters, InV.Characters.Num()))
+		{
+		}
+		// Info must hold Particle (the callers check it for the group).
+		FORCEINLINE bool Find(const uint32 Particle)
+		{
+			const uint32 ParticleSlot = Info[Particle] & 0xFFFFu;
+			if (ParticleSlot == Slot)
+			{
+				return true;
+			}
+			if (ParticleSlot >= NumCharacters)
+			{
+				return false;
+			}
+			Load(ParticleSlot);
+			return true;
+		}
+		void Load(const uint32 ParticleSlot)
+		{
+			const FPBDCharacter Character = V.Characters.Load(ParticleSlot);
+			Slot = ParticleSlot;
+			bSimulated = IsSimulated(P, Character);
+			bIterating = bSimulated && int32(P.Iteration) < FMath::Max(Character.FleshIterations, 1);
+			bool bHasNeighbour = false;
+			for (int32 Neighbour = 0; Neighbour < 4; ++Neighbour)
+			{
+				bHasNeighbour |= Character.NeighbourColliderCount[Neighbour] > 0;
+			}
+			bCollides = P.NumWorldColliders != 0 || Character.ColliderCount > 0 || bHasNeighbour || P.bUseGDF;
+			StiffnessScale = Character.StiffnessScale;
+			PinningScale = Character.PinningScale;
+			Flags = Character.Flags;
+			ParticleStart = Character.ParticleStart;
+			BoneStart = Character.BoneStart;
+			MorphStart = Character.MorphStart;
+			MorphCount = Character.MorphCount;
+			MorphDeltaStart = Character.MorphDeltaStart;
+			DampingScale = Character.DampingScale;
+			GravityScale = Character.GravityScale;
+			InertiaScale = Character.InertiaScale;
+		}
+
+		const FKavriPBDFleshParameters& P;
+		const FFleshViews& V;
+		const uint32* Info;
+		uint32 NumCharacters;
+		uint32 Slot = ~0u;
+		bool bSimulated = false;
+		// Simulated and within its iterations.
+		bool bIterating = false;
+		// Something may push its particles: the constraints have work.
+		bool bCollides = false;
+		float StiffnessScale = 0.f;
+		float PinningScale = 0.f;
+		uint32 Flags = 0;
+		int32 ParticleStart = 0;
+		int32 BoneStart = 0;
+		int32 MorphStart = 0;
+		int32 MorphCount = 0;
+		int32 MorphDeltaStart = 0;
+		float DampingScale = 0.f;
+		float GravityScale = 0.f;
+		float InertiaScale = 0.f;
+	};
 
 	// Pushes a point of radius Radius out of the colliders [Start, Start + Count), skipping the ignored ones (relative to IgnoreBase).
 	void CollideRange(const FFleshViews& V, const uint32 Start, const uint32 Count, const FUintVector4& Ignored, const uint32 IgnoreBase, const float Radius,
@@ -381,6 +816,166 @@ namespace
 
 void FKavriPBDFleshSkinTargetsCS::ExecuteGroup(const FParameters& P, const FIntVector& GroupId) const
 {
+	const uint32 End = GetGroupEnd(GroupId, P.NumParticles);
+	if (GFleshPlainPaths.load(std::memory_order_relaxed))
+	{
+		const FFleshViews V(P, FFleshViews::ViewInfo | FFleshViews::ViewCharacters | FFleshViews::ViewRest | FFleshViews::ViewSkinIdx | FFleshViews::ViewSkinW | FFleshViews::ViewMorphedRest | FFleshViews::ViewTarget | FFleshViews::ViewBones | FFleshViews::ViewMorphDeltas | FFleshViews::ViewMorphWeights);
+		if (HoldsAll(End, V.Info, V.Rest, V.SkinIdx, V.SkinW, V.MorphedRest, V.Target))
+		{
+			const FVector4f* const RestData = V.Rest.GetElements(0, End);
+			const FUintVector4* const SkinIdx = V.SkinIdx.GetElements(0, End);
+			const FVector4f* const SkinW = V.SkinW.GetElements(0, End);
+			FVector4f* const MorphedRest = V.MorphedRest.GetElements(0, End);
+			FVector4f* const TargetData = V.Target.GetElements(0, End);
+			const FPBDBone* const Bones = V.Bones.GetElements(0, V.Bones.Num());
+			const int64 NumBones = Bones ? int64(V.Bones.Num()) : 0;
+			FCharacterLocals Character(P, V);
+			const auto SkinOne = [&](const uint32 Particle)
+			{
+				if (Particle >= End || !Character.Find(Particle))
+				{
+					return;
+				}
+				FVector3f Rest = XYZ(RestData[Particle]);
+				const int64 Local = int64(Particle) - Character.ParticleStart;
+				for (int32 Morph = 0; Morph < Character.MorphCount && Local >= 0; ++Morph)
+				{
+					const int64 Delta = int64(Character.MorphDeltaStart) + Local * Character.MorphCount + Morph;
+					const int64 Weight = int64(Character.MorphStart) + Morph;
+					if (Delta >= 0 && Delta < V.MorphDeltas.Num() && Weight >= 0 && Weight < V.MorphWeights.Num())
+					{
+						Rest += XYZ(V.MorphDeltas.Load(uint32(Delta))) * V.MorphWeights.Load(uint32(Weight));
+					}
+				}
+				MorphedRest[Particle] = FVector4f(Rest, 0.f);
+				const FUintVector4 BoneIndices = SkinIdx[Particle];
+				const FVector4f Weights = SkinW[Particle];
+				const uint32 Indices[4] = {BoneIndices.X, BoneIndices.Y, BoneIndices.Z, BoneIndices.W};
+				const float W[4] = {Weights.X, Weights.Y, Weights.Z, Weights.W};
+				FVector3f Target(0.f, 0.f, 0.f);
+				float Total = 0.f;
+				for (int32 Influence = 0; Influence < 4; ++Influence)
+				{
+					const int64 Bone = int64(Character.BoneStart) + Indices[Influence];
+					if (W[Influence] != 0.f && Character.BoneStart > 0 && Bone < NumBones)
+					{
+						Target += TransformByBone(Bones[Bone], Rest) * W[Influence];
+						Total += W[Influence];
+					}
+				}
+				TargetData[Particle] = FVector4f(Total > 1e-6f ? Target / Total : Rest, 1.f);
+			};
+			// Four particles of one character without morph targets at once, one per lane, each
+			// lane the body's arithmetic above in its order, so the targets keep their bits.
+			const auto SkinFour = [&](const uint32 First) -> bool
+			{
+				if (!Character.Find(First) || Character.MorphCount > 0)
+				{
+					return false;
+				}
+				const uint32* const Info = Character.Info;
+				if ((Info[First + 1] & 0xFFFFu) != Character.Slot || (Info[First + 2] & 0xFFFFu) != Character.Slot || (Info[First + 3] & 0xFFFFu) != Character.Slot)
+				{
+					return false;
+				}
+				const __m128 Zero = _mm_setzero_ps();
+				__m128 RestX = _mm_loadu_ps(&RestData[First].X);
+				__m128 RestY = _mm_loadu_ps(&RestData[First + 1].X);
+				__m128 RestZ = _mm_loadu_ps(&RestData[First + 2].X);
+				__m128 RestW = _mm_loadu_ps(&RestData[First + 3].X);
+				_MM_TRANSPOSE4_PS(RestX, RestY, RestZ, RestW);
+				{
+					__m128 Out0 = RestX;
+					__m128 Out1 = RestY;
+					__m128 Out2 = RestZ;
+					__m128 Out3 = Zero;
+					_MM_TRANSPOSE4_PS(Out0, Out1, Out2, Out3);
+					_mm_storeu_ps(&MorphedRest[First].X, Out0);
+					_mm_storeu_ps(&MorphedRest[First + 1].X, Out1);
+					_mm_storeu_ps(&MorphedRest[First + 2].X, Out2);
+					_mm_storeu_ps(&MorphedRest[First + 3].X, Out3);
+				}
+				__m128 TargetX = Zero;
+				__m128 TargetY = Zero;
+				__m128 TargetZ = Zero;
+				__m128 Total = Zero;
+				for (int32 Influence = 0; Influence < 4; ++Influence)
+				{
+					// A lane's bone rows and weight for this influence; a lane that skips it adds nothing.
+					auto LoadLane = [&](const int32 Lane, __m128& Row0, __m128& Row1, __m128& Row2, float& Weight) -> int32
+					{
+						const FUintVector4& LaneIndices = SkinIdx[First + Lane];
+						const FVector4f& LaneWeights = SkinW[First + Lane];
+						const uint32 Indices[4] = {LaneIndices.X, LaneIndices.Y, LaneIndices.Z, LaneIndices.W};
+						const float Weights[4] = {LaneWeights.X, LaneWeights.Y, LaneWeights.Z, LaneWeights.W};
+						const uint32 Index = Indices[Influence];
+						Weight = Weights[Influence];
+						const int64 Bone = int64(Character.BoneStart) + Index;
+						if (Weight != 0.f && Character.BoneStart > 0 && Bone < NumBones)
+						{
+							Row0 = _mm_loadu_ps(Bones[Bone].R0);
+							Row1 = _mm_loadu_ps(Bones[Bone].R1);
+							Row2 = _mm_loadu_ps(Bones[Bone].R2);
+							return -1;
+						}
+						Row0 = Row1 = Row2 = Zero;
+						return 0;
+					};
+					__m128 A0, A1, A2, B0, B1, B2, C0, C1, C2, D0, D1, D2;
+					float WA, WB, WC, WD;
+					const int32 MA = LoadLane(0, A0, A1, A2, WA);
+					const int32 MB = LoadLane(1, B0, B1, B2, WB);
+					const int32 MC = LoadLane(2, C0, C1, C2, WC);
+					const int32 MD = LoadLane(3, D0, D1, D2, WD);
+					if ((MA | MB | MC | MD) == 0)
+					{
+						continue;
+					}
+					const __m128 Mask = _mm_castsi128_ps(_mm_set_epi32(MD, MC, MB, MA));
+					const __m128 Weight = _mm_set_ps(WD, WC, WB, WA);
+					// TransformByBone's row r across the lanes, times the weight.
+					auto RowSum = [&](__m128 RowA, __m128 RowB, __m128 RowC, __m128 RowD)
+					{
+						_MM_TRANSPOSE4_PS(RowA, RowB, RowC, RowD);
+						const __m128 Dot = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(RowA, RestX), _mm_mul_ps(RowB, RestY)), _mm_mul_ps(RowC, RestZ)), RowD);
+						return _mm_mul_ps(Dot, Weight);
+					};
+					TargetX = AddWhere(Mask, TargetX, RowSum(A0, B0, C0, D0));
+					TargetY = AddWhere(Mask, TargetY, RowSum(A1, B1, C1, D1));
+					TargetZ = AddWhere(Mask, TargetZ, RowSum(A2, B2, C2, D2));
+					Total = AddWhere(Mask, Total, Weight);
+				}
+				const __m128 Weighted = _mm_cmpgt_ps(Total, _mm_set1_ps(1e-6f));
+				const __m128 InvTotal = _mm_div_ps(_mm_set1_ps(1.f), Total);
+				auto Pick = [&](const __m128 Sum, const __m128 RestAxis)
+				{
+					return _mm_or_ps(_mm_and_ps(Weighted, _mm_mul_ps(Sum, InvTotal)), _mm_andnot_ps(Weighted, RestAxis));
+				};
+				__m128 Out0 = Pick(TargetX, RestX);
+				__m128 Out1 = Pick(TargetY, RestY);
+				__m128 Out2 = Pick(TargetZ, RestZ);
+				__m128 Out3 = _mm_set1_ps(1.f);
+				_MM_TRANSPOSE4_PS(Out0, Out1, Out2, Out3);
+				_mm_storeu_ps(&TargetData[First].X, Out0);
+				_mm_storeu_ps(&TargetData[First + 1].X, Out1);
+				_mm_storeu_ps(&TargetData[First + 2].X, Out2);
+				_mm_storeu_ps(&TargetData[First + 3].X, Out3);
+				return true;
+			};
+			const uint32 GroupFirst = uint32(GroupId.X) * uint32(FKavriPBDShader::ThreadGroupSize);
+			for (uint32 First = GroupFirst; First < GroupFirst + uint32(FKavriPBDShader::ThreadGroupSize); First += 4)
+			{
+				if (First + 4 > End || !SkinFour(First))
+				{
+					for (uint32 Particle = First; Particle < First + 4; ++Particle)
+					{
+						SkinOne(Particle);
+					}
+				}
+			}
+			return;
+		}
+	}
 	const FFleshViews V(P);
 	ForEachThread(GroupId, [&](const uint32 Particle)
 	{
@@ -449,6 +1044,57 @@ void FKavriPBDFleshClusterRestCS::ExecuteGroup(const FParameters& P, const FIntV
 
 void FKavriPBDFleshPredictCS::ExecuteGroup(const FParameters& P, const FIntVector& GroupId) const
 {
+	const uint32 End = GetGroupEnd(GroupId, P.NumParticles);
+	if (GFleshPlainPaths.load(std::memory_order_relaxed))
+	{
+		const FFleshViews V(P, FFleshViews::ViewInfo | FFleshViews::ViewCharacters | FFleshViews::ViewTarget | FFleshViews::ViewPos | FFleshViews::ViewPred | FFleshViews::ViewVel | FFleshViews::ViewParams2 | FFleshViews::ViewBones);
+		if (HoldsAll(End, V.Info, V.Target, V.Pos, V.Pred, V.Vel, V.Params2))
+		{
+			const FVector4f* const TargetData = V.Target.GetElements(0, End);
+			FVector4f* const Pos = V.Pos.GetElements(0, End);
+			FVector4f* const Pred = V.Pred.GetElements(0, End);
+			FVector4f* const Vel = V.Vel.GetElements(0, End);
+			const FVector4f* const Params2 = V.Params2.GetElements(0, End);
+			const FPBDBone* const Bones = V.Bones.GetElements(0, V.Bones.Num());
+			const uint32 NumBones = Bones ? V.Bones.Num() : 0u;
+			const FVector3f Gravity = P.Gravity;
+			const float Dt = P.Dt;
+			FCharacterLocals Character(P, V);
+			ForEachThread(GroupId, [&](const uint32 Particle)
+			{
+				if (Particle >= End || !Character.Find(Particle))
+				{
+					return;
+				}
+				const FVector4f Target = TargetData[Particle];
+				if (P.bResetAll != 0 || (Character.Flags & FlagReset) != 0 || (Character.Flags & FlagActive) == 0)
+				{
+					Pos[Particle] = FVector4f(XYZ(Target), 0.f);
+					Pred[Particle] = FVector4f(XYZ(Target), 0.f);
+					Vel[Particle] = FVector4f(0.f, 0.f, 0.f, 0.f);
+					return;
+				}
+				FVector3f Position = XYZ(Pos[Particle]);
+				if ((Character.Flags & FlagSimulate) == 0)
+				{
+					Pred[Particle] = FVector4f(Position, 0.f);
+					return;
+				}
+				if (P.bFirstStep != 0 && Character.BoneStart > 0 && uint32(Character.BoneStart - 1) < NumBones)
+				{
+					const FVector3f Carried = TransformByBone(Bones[Character.BoneStart - 1], Position);
+					Position = Carried + (Position - Carried) * FMath::Clamp(Character.InertiaScale, 0.f, 1.f);
+					Pos[Particle] = FVector4f(Position, 0.f);
+				}
+				const float Sag = Params2[Particle].X;
+				const float Damping = FMath::Max(0.f, 1.f - P.Damping * Character.DampingScale * Dt);
+				const FVector3f Velocity = (XYZ(Vel[Particle]) + Gravity * (Character.GravityScale * (1.f + Sag)) * Dt) * Damping;
+				Vel[Particle] = FVector4f(Velocity, 0.f);
+				Pred[Particle] = FVector4f(Position + Velocity * Dt, 0.f);
+			});
+			return;
+		}
+	}
 	const FFleshViews V(P);
 	ForEachThread(GroupId, [&](const uint32 Particle)
 	{
@@ -515,8 +1161,23 @@ void FKavriPBDFleshClusterFitCS::ExecuteGroup(const FParameters& P, const FIntVe
 	const TRDGBufferView<FVector4f>& Positions = P.FitMode == 2 ? V.Target : (P.FitMode == 1 ? V.Pos : V.Pred);
 	const TRDGBufferView<FVector4f>& Out = P.FitMode == 2 ? V.ClusterState : V.ClusterXform;
 	const uint32 Stride = P.FitMode == 2 ? 4u : 6u;
+	FVector4f* const OutData = Out.GetElements(0, Out.Num());
+	const uint32 NumOut = OutData ? Out.Num() : 0u;
 	auto Store = [&](const uint32 Cluster, const FVector4f Rows[4])
 	{
+		if (uint64(Cluster) * Stride + Stride <= NumOut)
+		{
+			FVector4f* const To = OutData + Cluster * Stride;
+			for (uint32 Row = 0; Row < 4; ++Row)
+			{
+				To[Row] = Rows[Row];
+			}
+			for (uint32 Row = 4; Row < Stride; ++Row)
+			{
+				To[Row] = FVector4f(0.f, 0.f, 0.f, 0.f);
+			}
+			return;
+		}
 		for (uint32 Row = 0; Row < 4; ++Row)
 		{
 			Out.Store(Cluster * Stride + Row, Rows[Row]);
@@ -548,6 +1209,235 @@ void FKavriPBDFleshClusterFitCS::ExecuteGroup(const FParameters& P, const FIntVe
 
 void FKavriPBDFleshShapeMatchCS::ExecuteGroup(const FParameters& P, const FIntVector& GroupId) const
 {
+	const uint32 End = GetGroupEnd(GroupId, P.NumParticles);
+	if (GFleshPlainPaths.load(std::memory_order_relaxed))
+	{
+		const FFleshViews V(P, FFleshViews::ViewInfo | FFleshViews::ViewCharacters | FFleshViews::ViewMorphedRest | FFleshViews::ViewPred | FFleshViews::ViewParams | FFleshViews::ViewParams2 | FFleshViews::ViewTarget | FFleshViews::ViewPCStart | FFleshViews::ViewPCCount | FFleshViews::ViewPCList | FFleshViews::ViewClusterXform | FFleshViews::ViewClusterParams);
+		if (HoldsAll(End, V.MorphedRest, V.Pred, V.Params, V.Params2, V.Target, V.PCStart, V.PCCount, V.Info)
+			&& V.ClusterXform.Num() / 6u >= P.NumClusters && V.ClusterParams.Num() >= P.NumClusters)
+		{
+			// The body below on plain memory: every element it reads lies in its buffer but for the
+			// particle-to-cluster list, which a particle reads in place only where it lies in it.
+			const FVector4f* const MorphedRest = V.MorphedRest.GetElements(0, End);
+			FVector4f* const Pred = V.Pred.GetElements(0, End);
+			const FVector4f* const Params = V.Params.GetElements(0, End);
+			const FVector4f* const Params2 = V.Params2.GetElements(0, End);
+			const FVector4f* const Target = V.Target.GetElements(0, End);
+			const uint32* const PCStart = V.PCStart.GetElements(0, End);
+			const uint32* const PCCount = V.PCCount.GetElements(0, End);
+			const FVector4f* const ClusterXform = V.ClusterXform.GetElements(0, P.NumClusters * 6u);
+			const FVector4f* const ClusterParams = V.ClusterParams.GetElements(0, P.NumClusters);
+			const uint32 NumClusters = P.NumClusters;
+			FCharacterLocals Character(P, V);
+			const auto MatchOne = [&](const uint32 Particle)
+			{
+				if (Particle >= End || !Character.Find(Particle) || !Character.bIterating)
+				{
+					return;
+				}
+				const FVector4f Rest = MorphedRest[Particle];
+				const FVector4f Predicted = Pred[Particle];
+				FVector3f Position(Predicted.X, Predicted.Y, Predicted.Z);
+				const FVector4f ParticleParams = Params[Particle];
+				float GoalX = 0.f;
+				float GoalY = 0.f;
+				float GoalZ = 0.f;
+				float GoalWeight = 0.f;
+				const uint32 Start = PCStart[Particle];
+				const uint32 Count = PCCount[Particle];
+				const uint32* Entries = V.PCList.GetElements(Start, Count);
+				for (uint32 Entry = 0; Entry < Count; ++Entry)
+				{
+					const uint32 Cluster = Entries ? Entries[Entry] : V.LoadEntry(V.PCList, Start + Entry);
+					if (Cluster >= NumClusters)
+					{
+						continue;
+					}
+					const FVector4f* const Rows = ClusterXform + Cluster * 6u;
+					const float ClusterWeight = ClusterParams[Cluster].X;
+					const float Weight = ClusterWeight > 0.f ? ClusterWeight : 1.f;
+					GoalX += (Rows[0].X * Rest.X + Rows[0].Y * Rest.Y + Rows[0].Z * Rest.Z + Rows[0].W) * Weight;
+					GoalY += (Rows[1].X * Rest.X + Rows[1].Y * Rest.Y + Rows[1].Z * Rest.Z + Rows[1].W) * Weight;
+					GoalZ += (Rows[2].X * Rest.X + Rows[2].Y * Rest.Y + Rows[2].Z * Rest.Z + Rows[2].W) * Weight;
+					GoalWeight += Weight;
+				}
+				if (GoalWeight > 0.f)
+				{
+					const float Stiffness = FMath::Clamp((ParticleParams.Y > 0.f ? ParticleParams.Y : 1.f) * Character.StiffnessScale, 0.f, 1.f);
+					Position += (FVector3f(GoalX, GoalY, GoalZ) / GoalWeight - Position) * Stiffness;
+				}
+				const FVector3f TargetPosition = XYZ(Target[Particle]);
+				const float Softness = FMath::Clamp(Params2[Particle].Y, 0.f, 1.f);
+				const float Pin = FMath::Clamp((ParticleParams.X > 0.f ? ParticleParams.X : 0.1f) * Character.PinningScale * (1.f - Softness), 0.f, 1.f);
+				Position += (TargetPosition - Position) * Pin;
+				if (ParticleParams.Z > 0.f)
+				{
+					const FVector3f Offset = Position - TargetPosition;
+					const float Length = Offset.Size();
+					if (Length > ParticleParams.Z)
+					{
+						Position = TargetPosition + Offset * (ParticleParams.Z / Length);
+					}
+				}
+				Pred[Particle] = FVector4f(Position, 0.f);
+			};
+			// Four particles of one character at once, one per lane: each lane's arithmetic is the
+			// body's above in its order (no fused operations), so its bits are the same. Particles
+			// only read and write their own prediction here, so the quads may run in index order.
+			const auto MatchFour = [&](const uint32 First) -> bool
+			{
+				if (!Character.Find(First))
+				{
+					return false;
+				}
+				const uint32* const Info = Character.Info;
+				if ((Info[First + 1] & 0xFFFFu) != Character.Slot || (Info[First + 2] & 0xFFFFu) != Character.Slot || (Info[First + 3] & 0xFFFFu) != Character.Slot)
+				{
+					return false;
+				}
+				if (!Character.bIterating)
+				{
+					return true;
+				}
+				const uint32* Entries[4];
+				uint32 Count[4];
+				uint32 MaxCount = 0;
+				for (int32 Lane = 0; Lane < 4; ++Lane)
+				{
+					Count[Lane] = PCCount[First + Lane];
+					Entries[Lane] = V.PCList.GetElements(PCStart[First + Lane], Count[Lane]);
+					if (!Entries[Lane] && Count[Lane] != 0)
+					{
+						return false;
+					}
+					MaxCount = FMath::Max(MaxCount, Count[Lane]);
+				}
+				const __m128 Zero = _mm_setzero_ps();
+				const __m128 One = _mm_set1_ps(1.f);
+				auto Select = [](const __m128 Mask, const __m128 A, const __m128 B) { return _mm_or_ps(_mm_and_ps(Mask, A), _mm_andnot_ps(Mask, B)); };
+				// FMath::Clamp(X, 0, 1): 0 below 0, X below 1, 1 otherwise (NaN included).
+				auto ClampUnit = [&](const __m128 X) { return Select(_mm_cmplt_ps(X, Zero), Zero, Select(_mm_cmplt_ps(X, One), X, One)); };
+				auto Load4 = [](const FVector4f* Data, __m128& OutX, __m128& OutY, __m128& OutZ, __m128& OutW)
+				{
+					__m128 Row0 = _mm_loadu_ps(&Data[0].X);
+					__m128 Row1 = _mm_loadu_ps(&Data[1].X);
+					__m128 Row2 = _mm_loadu_ps(&Data[2].X);
+					__m128 Row3 = _mm_loadu_ps(&Data[3].X);
+					_MM_TRANSPOSE4_PS(Row0, Row1, Row2, Row3);
+					OutX = Row0;
+					OutY = Row1;
+					OutZ = Row2;
+					OutW = Row3;
+				};
+				// Only what the goal's sum needs is loaded before it, so its loop keeps all in registers.
+				__m128 RestX, RestY, RestZ, RestW;
+				Load4(MorphedRest + First, RestX, RestY, RestZ, RestW);
+				__m128 GoalX = Zero;
+				__m128 GoalY = Zero;
+				__m128 GoalZ = Zero;
+				__m128 GoalWeight = Zero;
+				for (uint32 Entry = 0; Entry < MaxCount; ++Entry)
+				{
+					// Each lane's cluster rows and weight; a lane without this entry adds nothing. The
+					// four lanes are called by name, so that no lane value goes through memory.
+					auto LoadLane = [&](const int32 Lane, __m128& Row0, __m128& Row1, __m128& Row2, float& Weight) -> int32
+					{
+						const uint32 Cluster = Entry < Count[Lane] ? Entries[Lane][Entry] : NumClusters;
+						if (Cluster >= NumClusters)
+						{
+							Row0 = Row1 = Row2 = Zero;
+							Weight = 1.f;
+							return 0;
+						}
+						const FVector4f* const ClusterRows = ClusterXform + Cluster * 6u;
+						Row0 = _mm_loadu_ps(&ClusterRows[0].X);
+						Row1 = _mm_loadu_ps(&ClusterRows[1].X);
+						Row2 = _mm_loadu_ps(&ClusterRows[2].X);
+						const float ClusterWeight = ClusterParams[Cluster].X;
+						Weight = ClusterWeight > 0.f ? ClusterWeight : 1.f;
+						return -1;
+					};
+					__m128 A0, A1, A2, B0, B1, B2, C0, C1, C2, D0, D1, D2;
+					float WA, WB, WC, WD;
+					const int32 MA = LoadLane(0, A0, A1, A2, WA);
+					const int32 MB = LoadLane(1, B0, B1, B2, WB);
+					const int32 MC = LoadLane(2, C0, C1, C2, WC);
+					const int32 MD = LoadLane(3, D0, D1, D2, WD);
+					const __m128 Mask = _mm_castsi128_ps(_mm_set_epi32(MD, MC, MB, MA));
+					const __m128 Weight = _mm_set_ps(WD, WC, WB, WA);
+					// Row r of the four lanes' fits, as x, y, z and w across the lanes, dotted with the rest position.
+					auto RowSum = [&](__m128 RowA, __m128 RowB, __m128 RowC, __m128 RowD)
+					{
+						_MM_TRANSPOSE4_PS(RowA, RowB, RowC, RowD);
+						const __m128 Dot = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(RowA, RestX), _mm_mul_ps(RowB, RestY)), _mm_mul_ps(RowC, RestZ)), RowD);
+						return _mm_mul_ps(Dot, Weight);
+					};
+					const __m128 Sums[3] = {RowSum(A0, B0, C0, D0), RowSum(A1, B1, C1, D1), RowSum(A2, B2, C2, D2)};
+					GoalX = AddWhere(Mask, GoalX, Sums[0]);
+					GoalY = AddWhere(Mask, GoalY, Sums[1]);
+					GoalZ = AddWhere(Mask, GoalZ, Sums[2]);
+					GoalWeight = AddWhere(Mask, GoalWeight, Weight);
+				}
+				__m128 PosX, PosY, PosZ, PosW, ParX, ParY, ParZ, ParW;
+				Load4(Pred + First, PosX, PosY, PosZ, PosW);
+				Load4(Params + First, ParX, ParY, ParZ, ParW);
+				{
+					const __m128 HasGoal = _mm_cmpgt_ps(GoalWeight, Zero);
+					const __m128 Stiffness = ClampUnit(_mm_mul_ps(Select(_mm_cmpgt_ps(ParY, Zero), ParY, One), _mm_set1_ps(Character.StiffnessScale)));
+					const __m128 InvWeight = _mm_div_ps(One, GoalWeight);
+					PosX = Select(HasGoal, _mm_add_ps(PosX, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(GoalX, InvWeight), PosX), Stiffness)), PosX);
+					PosY = Select(HasGoal, _mm_add_ps(PosY, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(GoalY, InvWeight), PosY), Stiffness)), PosY);
+					PosZ = Select(HasGoal, _mm_add_ps(PosZ, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(GoalZ, InvWeight), PosZ), Stiffness)), PosZ);
+				}
+				__m128 TarX, TarY, TarZ, TarW, Par2X, Par2Y, Par2Z, Par2W;
+				Load4(Target + First, TarX, TarY, TarZ, TarW);
+				Load4(Params2 + First, Par2X, Par2Y, Par2Z, Par2W);
+				{
+					const __m128 Softness = ClampUnit(Par2Y);
+					const __m128 Pin = ClampUnit(_mm_mul_ps(_mm_mul_ps(Select(_mm_cmpgt_ps(ParX, Zero), ParX, _mm_set1_ps(0.1f)), _mm_set1_ps(Character.PinningScale)),
+						_mm_sub_ps(One, Softness)));
+					PosX = _mm_add_ps(PosX, _mm_mul_ps(_mm_sub_ps(TarX, PosX), Pin));
+					PosY = _mm_add_ps(PosY, _mm_mul_ps(_mm_sub_ps(TarY, PosY), Pin));
+					PosZ = _mm_add_ps(PosZ, _mm_mul_ps(_mm_sub_ps(TarZ, PosZ), Pin));
+				}
+				const __m128 HasCap = _mm_cmpgt_ps(ParZ, Zero);
+				if (_mm_movemask_ps(HasCap) != 0)
+				{
+					const __m128 OffsetX = _mm_sub_ps(PosX, TarX);
+					const __m128 OffsetY = _mm_sub_ps(PosY, TarY);
+					const __m128 OffsetZ = _mm_sub_ps(PosZ, TarZ);
+					const __m128 Length = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(OffsetX, OffsetX), _mm_mul_ps(OffsetY, OffsetY)), _mm_mul_ps(OffsetZ, OffsetZ)));
+					const __m128 Capped = _mm_and_ps(HasCap, _mm_cmpgt_ps(Length, ParZ));
+					const __m128 Scale = _mm_div_ps(ParZ, Length);
+					PosX = Select(Capped, _mm_add_ps(TarX, _mm_mul_ps(OffsetX, Scale)), PosX);
+					PosY = Select(Capped, _mm_add_ps(TarY, _mm_mul_ps(OffsetY, Scale)), PosY);
+					PosZ = Select(Capped, _mm_add_ps(TarZ, _mm_mul_ps(OffsetZ, Scale)), PosZ);
+				}
+				__m128 Out0 = PosX;
+				__m128 Out1 = PosY;
+				__m128 Out2 = PosZ;
+				__m128 Out3 = Zero;
+				_MM_TRANSPOSE4_PS(Out0, Out1, Out2, Out3);
+				_mm_storeu_ps(&Pred[First].X, Out0);
+				_mm_storeu_ps(&Pred[First + 1].X, Out1);
+				_mm_storeu_ps(&Pred[First + 2].X, Out2);
+				_mm_storeu_ps(&Pred[First + 3].X, Out3);
+				return true;
+			};
+			const uint32 GroupFirst = uint32(GroupId.X) * uint32(FKavriPBDShader::ThreadGroupSize);
+			for (uint32 First = GroupFirst; First < GroupFirst + uint32(FKavriPBDShader::ThreadGroupSize); First += 4)
+			{
+				if (First + 4 > End || !MatchFour(First))
+				{
+					for (uint32 Particle = First; Particle < First + 4; ++Particle)
+					{
+						MatchOne(Particle);
+					}
+				}
+			}
+			return;
+		}
+	}
 	const FFleshViews V(P);
 	const TPlainReader<FVector4f> MorphedRest(V.MorphedRest);
 	const TPlainReader<FVector4f> Pred(V.Pred);
@@ -619,8 +1509,7 @@ void FKavriPBDFleshShapeMatchCS::ExecuteGroup(const FParameters& P, const FIntVe
 
 void FKavriPBDFleshConstraintsCS::ExecuteGroup(const FParameters& P, const FIntVector& GroupId) const
 {
-	const FFleshViews V(P);
-	ForEachThread(GroupId, [&](const uint32 Particle)
+	const auto Body = [&](const FFleshViews& V, const uint32 Particle)
 	{
 		const FPBDCharacter* Character = nullptr;
 		if (Particle >= P.NumParticles || !V.GetCharacter(P, Particle, Character) || !IsSimulated(P, *Character)
@@ -694,11 +1583,68 @@ void FKavriPBDFleshConstraintsCS::ExecuteGroup(const FParameters& P, const FIntV
 		});
 		}
 		V.Pred.Store(Particle, FVector4f(Position, 0.f));
-	});
+	};
+	const uint32 End = GetGroupEnd(GroupId, P.NumParticles);
+	if (GFleshPlainPaths.load(std::memory_order_relaxed))
+	{
+		const FFleshViews Characters(P, FFleshViews::ViewInfo | FFleshViews::ViewCharacters);
+		if (HoldsAll(End, Characters.Info))
+		{
+			// Mostly nothing can push a character's flesh, which its locals tell without a copy of
+			// it; all the views are formed only for a particle that something may push.
+			FCharacterLocals Character(P, Characters);
+			std::optional<FFleshViews> V;
+			ForEachThread(GroupId, [&](const uint32 Particle)
+			{
+				if (Particle < End && Character.Find(Particle) && Character.bIterating && Character.bCollides)
+				{
+					if (!V)
+					{
+						V.emplace(P);
+					}
+					Body(*V, Particle);
+				}
+			});
+			return;
+		}
+	}
+	const FFleshViews V(P);
+	ForEachThread(GroupId, [&](const uint32 Particle) { Body(V, Particle); });
 }
 
 void FKavriPBDFleshVelocityCS::ExecuteGroup(const FParameters& P, const FIntVector& GroupId) const
 {
+	const uint32 End = GetGroupEnd(GroupId, P.NumParticles);
+	if (GFleshPlainPaths.load(std::memory_order_relaxed))
+	{
+		const FFleshViews V(P, FFleshViews::ViewInfo | FFleshViews::ViewCharacters | FFleshViews::ViewPos | FFleshViews::ViewPred | FFleshViews::ViewVel);
+		if (HoldsAll(End, V.Info, V.Pos, V.Pred, V.Vel))
+		{
+			FVector4f* const Pos = V.Pos.GetElements(0, End);
+			const FVector4f* const Pred = V.Pred.GetElements(0, End);
+			FVector4f* const Vel = V.Vel.GetElements(0, End);
+			const float Dt = P.Dt;
+			const float SleepSpeed = P.SleepSpeed;
+			FCharacterLocals Character(P, V);
+			ForEachThread(GroupId, [&](const uint32 Particle)
+			{
+				if (Particle >= End || !Character.Find(Particle) || !Character.bSimulated || !(Dt > 0.f))
+				{
+					return;
+				}
+				const FVector3f Position = XYZ(Pos[Particle]);
+				const FVector3f Predicted = XYZ(Pred[Particle]);
+				FVector3f Velocity = (Predicted - Position) / Dt;
+				if (Velocity.SizeSquared() < SleepSpeed * SleepSpeed)
+				{
+					Velocity = FVector3f(0.f, 0.f, 0.f);
+				}
+				Vel[Particle] = FVector4f(Velocity, 0.f);
+				Pos[Particle] = FVector4f(Predicted, 0.f);
+			});
+			return;
+		}
+	}
 	const FFleshViews V(P);
 	ForEachThread(GroupId, [&](const uint32 Particle)
 	{

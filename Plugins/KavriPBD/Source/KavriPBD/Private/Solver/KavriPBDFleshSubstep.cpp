@@ -26,16 +26,16 @@ void FKavriPBDGpuSolver::StepFlesh(FRDGBuilder& GraphBuilder, const FKavriPBDSte
 	const uint32 C = uint32(NumClusters);
 	// A cell size that is not positive would make every cell index infinite.
 	const float CellSize = Input.FleshCellSize >= 0.1f ? Input.FleshCellSize : 0.1f;
-	auto MakeFleshParameters = [&](const uint32 Iteration, const uint32 FitMode)
+	// What every pass of the chain shares, its views included: a view is only a buffer and a
+	// format, so the passes read and write through the same ones.
+	FKavriPBDFleshParameters Shared;
 	{
-		FKavriPBDFleshParameters* Parameters = GraphBuilder.AllocParameters<FKavriPBDFleshParameters>();
+		FKavriPBDFleshParameters* Parameters = &Shared;
 		Parameters->bFirstStep = SubstepIndex == 0 ? 1u : 0u;
 		Parameters->NumParticles = P;
 		Parameters->NumClusters = C;
 		Parameters->NumCharacters = uint32(NumCharacters);
 		Parameters->NumWorldColliders = uint32(NumWorldColliders);
-		Parameters->Iteration = Iteration;
-		Parameters->FitMode = FitMode;
 		Parameters->HashMask = FleshGrid.NumCells - 1;
 		Parameters->bResetAll = (bFleshResetPending && SubstepIndex == 0) ? 1u : 0u;
 		Parameters->Dt = Input.SubstepDeltaTime;
@@ -78,6 +78,13 @@ void FKavriPBDGpuSolver::StepFlesh(FRDGBuilder& GraphBuilder, const FKavriPBDSte
 		Parameters->ClusterRest = GraphBuilder.CreateUAV(ClusterRest.Graph);
 		Parameters->ClusterState = GraphBuilder.CreateUAV(ClusterState.Graph);
 		Parameters->ClusterXform = GraphBuilder.CreateUAV(ClusterXform.Graph);
+	}
+	auto MakeFleshParameters = [&](const uint32 Iteration, const uint32 FitMode)
+	{
+		FKavriPBDFleshParameters* Parameters = GraphBuilder.AllocParameters<FKavriPBDFleshParameters>();
+		*Parameters = Shared;
+		Parameters->Iteration = Iteration;
+		Parameters->FitMode = FitMode;
 		return Parameters;
 	};
 	auto AddParticlePass = [&]<typename ShaderType>(ShaderType*, FRDGEventName Name, const uint32 Iteration)

@@ -4,6 +4,8 @@
 #include "GlobalShader.h"
 #include "Shaders/KavriPBDShaderParameters.h"
 
+#include <atomic>
+
 // The solver's twenty-three compute shaders. Each has one permutation, is compiled for SM5 and
 // above only, and runs a C++ body once per thread group that handles one element per thread
 // (the block scan: one 1024-element block per group):
@@ -15,6 +17,16 @@
 // pass writes, except through the atomics of the grid count, the pool lists and the event
 // counter; so any order of groups and threads gives the same result up to the order of those
 // atomic appends. The seven flesh shaders are declared here; their bodies come with the flesh solve.
+namespace KavriPBD
+{
+	/**
+	 * While set (the default), a flesh body runs a group on plain memory when every buffer holds
+	 * the elements the group touches, and its checked loads and stores otherwise; both give the
+	 * same bits. Tests clear it to run the checked bodies throughout and compare.
+	 */
+	extern std::atomic<bool> GFleshPlainPaths;
+}
+
 class FKavriPBDShader : public FGlobalShader
 {
 public:

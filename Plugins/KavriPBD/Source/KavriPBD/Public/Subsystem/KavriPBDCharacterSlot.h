@@ -6,6 +6,7 @@
 #include "Solver/KavriPBDGpuRecords.h"
 #include "UObject/WeakObjectPtr.h"
 
+#include <emmintrin.h>
 #include <type_traits>
 
 class AActor;
@@ -17,13 +18,32 @@ class USkeletalMeshComponent;
 namespace KavriPBD
 {
 	// Bitwise equality: a value that compares equal but is not the same bits (-0, NaN) counts as
-	// changed. Compared a word at a time in line, since a library compare costs more than the
-	// few words the gather's values hold.
+	// changed. Compared in line, 16 bytes at a time where the value holds them, since a library
+	// compare costs more than the few words the gather's values hold.
 	template<typename ValueType>
 	bool IsSameBits(const ValueType& A, const ValueType& B)
 	{
 		static_assert(std::is_trivially_copyable_v<ValueType>);
-		if constexpr (sizeof(ValueType) % sizeof(uint64) == 0)
+		constexpr SIZE_T Size = sizeof(ValueType);
+		if constexpr (Size >= 16 && Size % sizeof(uint64) == 0)
+		{
+			const uint8* BytesA = reinterpret_cast<const uint8*>(&A);
+			const uint8* BytesB = reinterpret_cast<const uint8*>(&B);
+			__m128i Difference = _mm_setzero_si128();
+			SIZE_T Offset = 0;
+			for (; Offset + 16 <= Size; Offset += 16)
+			{
+				Difference = _mm_or_si128(Difference, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(BytesA + Offset)),
+					_mm_loadu_si128(reinterpret_cast<const __m128i*>(BytesB + Offset))));
+			}
+			if constexpr (Size % 16 != 0)
+			{
+				Difference = _mm_or_si128(Difference, _mm_xor_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(BytesA + Offset)),
+					_mm_loadl_epi64(reinterpret_cast<const __m128i*>(BytesB + Offset))));
+			}
+			return _mm_movemask_epi8(_mm_cmpeq_epi8(Difference, _mm_setzero_si128())) == 0xFFFF;
+		}
+		else if constexpr (Size % sizeof(uint64) == 0)
 		{
 			uint64 Difference = 0;
 			for (SIZE_T Offset = 0; Offset < sizeof(ValueType); Offset += sizeof(uint64))

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -135,4 +136,63 @@ TEST_F(FKavriPBDFluidRenderTest, TheBlurGivesTheSameDepthsInAnyOrderOfGroupsAndT
 	GRDGShuffleComputeSeed = 7;
 	const TArray<float> Shuffled = RunPass<FKavriPBDFluidBlurCS>(Noise, FIntPoint(0, 1));
 	EXPECT_EQ(InOrder, Shuffled);
+}
+
+// Every blurred depth is the depth-aware Gaussian of its line's samples to the bit, centre included:
+// noise with holes, an infinite pixel and a NaN, both directions.
+TEST_F(FKavriPBDFluidRenderTest, TheBlurIsTheWeightedMeanOfItsSamplesToTheBit)
+{
+	const auto Noise = [](const int32 X, const int32 Y)
+	{
+		if (X == 5 && Y == 4)
+		{
+			return std::numeric_limits<float>::infinity();
+		}
+		if (X == 12 && Y == 7)
+		{
+			return std::numeric_limits<float>::quiet_NaN();
+		}
+		return ((X * 7 + Y * 13) % 5 == 0) ? 0.f : 100.f + float((X * 31 + Y * 17) % 11) * 0.37f;
+	};
+	constexpr float Falloff = 0.5f;
+	constexpr int32 Radius = 6;
+	float Spatial[Radius + 1];
+	for (int32 Offset = 0; Offset <= Radius; ++Offset)
+	{
+		Spatial[Offset] = std::exp(-float(Offset * Offset) * (1.f / (2.f * FMath::Square(0.5f * float(Radius)))));
+	}
+	for (const FIntPoint Dir : {FIntPoint(1, 0), FIntPoint(0, 1)})
+	{
+		const TArray<float> Blurred = RunPass<FKavriPBDFluidBlurCS>(Noise, Dir, FIntPoint(SizeX, SizeY), Falloff);
+		for (int32 Y = 0; Y < SizeY; ++Y)
+		{
+			for (int32 X = 0; X < SizeX; ++X)
+			{
+				const float Centre = Noise(X, Y);
+				float Expected = 0.f;
+				if (Centre > 0.f)
+				{
+					float Sum = 0.f;
+					float WeightSum = 0.f;
+					for (int32 Offset = -Radius; Offset <= Radius; ++Offset)
+					{
+						const int32 SX = X + Offset * Dir.X;
+						const int32 SY = Y + Offset * Dir.Y;
+						const float Sample = SX >= 0 && SY >= 0 && SX < SizeX && SY < SizeY ? Noise(SX, SY) : 0.f;
+						if (Sample > 0.f)
+						{
+							const float Delta = (Sample - Centre) * (1.f / Falloff);
+							const float Weight = Spatial[FMath::Abs(Offset)] * std::exp(-Delta * Delta);
+							Sum += Weight * Sample;
+							WeightSum += Weight;
+						}
+					}
+					Expected = Sum / WeightSum;
+				}
+				const float Got = At(Blurred, X, Y);
+				EXPECT_TRUE(FMemory::Memcmp(&Got, &Expected, sizeof(float)) == 0 || (std::isnan(Got) && std::isnan(Expected)))
+					<< X << ", " << Y << ": " << Got << " against " << Expected;
+			}
+		}
+	}
 }

@@ -8,6 +8,7 @@
 #include "RenderGraphBuilder.h"
 #include "RHICommandList.h"
 #include "Shaders/KavriPBDShaderParameters.h"
+#include "Shaders/KavriPBDShaders.h"
 #include "Solver/KavriPBDGpuSolver.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@ public:
 		GRHIHoldGPUReadbacks = false;
 		GRHIGPUReadbackLatencyPolls = 0;
 		GRHIFailGPUReadbackLocks = false;
+		KavriPBD::GFleshPlainPaths = true;
 	}
 
 	static FRHICommandListImmediate& CmdList()

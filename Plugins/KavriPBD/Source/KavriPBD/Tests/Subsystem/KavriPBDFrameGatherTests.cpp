@@ -391,3 +391,47 @@ namespace
 		}
 	}
 }
+
+namespace
+{
+	// The gather's change test over the sizes it compares: a word, a vector (16 bytes and a word
+	// left over), a bone record and a transform. Every word on its own tells a change, -0 is not 0,
+	// and a NaN is the same as its own bits.
+	template<typename ValueType>
+	void ExpectSameBitsByWord()
+	{
+		ValueType A;
+		FMemory::Memzero(&A, sizeof(A));
+		ValueType B = A;
+		EXPECT_TRUE(KavriPBD::IsSameBits(A, B)) << sizeof(ValueType);
+		for (SIZE_T Word = 0; Word < sizeof(ValueType) / sizeof(uint64); ++Word)
+		{
+			struct FCase
+			{
+				uint64 Bits;
+				bool bSame;
+			};
+			// A changed top bit (-0 for a double), a changed bottom bit, a NaN in both.
+			const FCase Cases[] = {{uint64(1) << 63, false}, {1, false}, {0x7FF8000000000001ull, false}};
+			for (const FCase& Case : Cases)
+			{
+				B = A;
+				FMemory::Memcpy(reinterpret_cast<uint8*>(&B) + Word * sizeof(uint64), &Case.Bits, sizeof(uint64));
+				EXPECT_EQ(KavriPBD::IsSameBits(A, B), Case.bSame) << sizeof(ValueType) << " bytes, word " << Word;
+				ValueType C = B;
+				EXPECT_TRUE(KavriPBD::IsSameBits(B, C)) << sizeof(ValueType) << " bytes, word " << Word;
+			}
+		}
+	}
+
+	TEST(KavriPBDSameBits, EveryWordOfEverySizeTellsAChange)
+	{
+		ExpectSameBitsByWord<double>();
+		ExpectSameBitsByWord<FVector>();
+		ExpectSameBitsByWord<FPBDBone>();
+		ExpectSameBitsByWord<FTransform>();
+		const FVector Zero(0.0, 0.0, 0.0);
+		EXPECT_FALSE(KavriPBD::IsSameBits(Zero, FVector(0.0, -0.0, 0.0)));
+		EXPECT_TRUE(KavriPBD::IsSameBits(FTransform::Identity, FTransform(FQuat::Identity, FVector(0.0), FVector(1.0))));
+	}
+}
