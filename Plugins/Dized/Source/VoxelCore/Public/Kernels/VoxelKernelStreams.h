@@ -111,6 +111,23 @@ namespace VOXEL_KERNEL_NAMESPACE
 			return LoadFew<V>(Data + Index, Count);
 		}
 
+		// The whole step at Pointer, which a constant input never reads.
+		template <typename V>
+		VOXEL_LANE_MEMBER_INLINE V LoadWhole(const T* Pointer) const
+		{
+			static_assert(sizeof(V) == N * sizeof(T));
+			if (bMayBeConstant && bConstant)
+			{
+				return __builtin_bit_cast(V, Constant);
+			}
+			return LoadU<V>(Pointer);
+		}
+
+		VOXEL_LANE_MEMBER_INLINE bool IsVarying() const
+		{
+			return !(bMayBeConstant && bConstant);
+		}
+
 		TInputStream(const TInputStream&) = delete;
 		TInputStream& operator=(const TInputStream&) = delete;
 	};
@@ -137,6 +154,17 @@ namespace VOXEL_KERNEL_NAMESPACE
 	VOXEL_LANE_INLINE void ForEachStep(const int32 Num, FStep&& Step)
 	{
 		ForEachStepFrom<N>(0, Num, Step);
+	}
+
+	// The elements of Out before the first one that starts a step of N aligned elements, at most Num (0
+	// for an Out that is not even element-aligned).
+	template <int32 N, typename T>
+	VOXEL_LANE_INLINE int64 AlignedHead(const int32 Num, const T* Out)
+	{
+		constexpr uint64 StepBytes = N * sizeof(T);
+		const uint64 Misalignment = reinterpret_cast<uint64>(Out) % StepBytes;
+		const int64 Head = Misalignment % sizeof(T) == 0 ? int64((StepBytes - Misalignment) % StepBytes / sizeof(T)) : 0;
+		return Head < Num ? Head : int64(Num);
 	}
 
 	// The same for element-wise kernels, whose elements do not depend on where a step starts: first one

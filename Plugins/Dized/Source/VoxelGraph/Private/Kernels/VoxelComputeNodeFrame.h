@@ -1,8 +1,9 @@
 #pragma once
 
-// The loop every compute-node kernel shares, for one target: the node's inputs as streams (each constant
-// or not by bit 0 of its flag byte), whole steps, then one partial step that reads and writes only the
-// elements below Num. A node states its element types and one step of its formula:
+// The loop every compute-node kernel (and every buffer-math kernel of the same operations) shares, for one
+// target: the node's inputs as streams (each constant or not by bit 0 of its flag byte), whole steps on
+// aligned output, and around them at most one partial step on each side, staged so that only the elements
+// below Num are read and written. A node states its element types and one step of its formula:
 //
 //     RunComputeNode<TNodeOutputs<uint8>, TNodeInputs<float, float>>(Inputs, Outputs, Num,
 //         [](const auto A, const auto B) VOXEL_LANE_LAMBDA { return ToBool(A < B); });
@@ -124,6 +125,74 @@ namespace ComputeNode
 	{
 	};
 
+	// Every step of a call runs one copy of the step's code: the whole steps in place, from the first
+	// element of the first output that starts a step's worth of aligned bytes (so that no store of the
+	// loop splits a cache line, nor any load of an input laid out as that output is), and the steps
+	// before and after them on a staged copy of their few elements. A second copy of the step, inlined
+	// elsewhere, could order the operands of a commutative operation its own way, and of two NaN operands
+	// the first one's sign and payload come out: with one copy where a step falls (which hangs on where
+	// the output lies) cannot change a single bit.
+	template <int32 N, typename... TOuts, typename FOp, typename... TStreams>
+	VOXEL_LANE_INLINE void RunAligned(TNodeOutputs<TOuts...>, void* const* Outputs, const int32 Num, FOp& Op, const TStreams&... Streams)
+	{
+		constexpr int32 NumOutputs = sizeof...(TOuts);
+		typedef std::tuple_element_t<0, std::tuple<TOuts...>> FFirstOut;
+		[&]<size_t... O, size_t... I>(std::index_sequence<O...>, std::index_sequence<I...>) VOXEL_LANE_LAMBDA
+		{
+			// The output pointers are read once, outside the loop.
+			const std::tuple<TOuts*...> Targets{static_cast<TOuts*>(Outputs[O])...};
+			const int64 HeadEnd = AlignedHead<N>(Num, std::get<0>(Targets));
+			const int64 Whole = HeadEnd + (Num - HeadEnd) / N * N;
+
+			// One step of each input and output; lanes past the staged elements hold zeros.
+			std::tuple<typename std::remove_cvref_t<TStreams>::FElement[N]...> StagedIn{};
+			std::tuple<TOuts[N]...> StagedOut{};
+
+			// Three segments (head, whole steps, tail) through the one loop below: kept a loop, so that its
+			// body is not copied once per segment.
+#pragma GCC unroll 1
+			for (int32 Segment = 0; Segment < 3; Segment++)
+			{
+				const int64 Begin = Segment == 0 ? 0 : Segment == 1 ? HeadEnd : Whole;
+				const int64 End = Segment == 0 ? HeadEnd : Segment == 1 ? Whole : int64(Num);
+				if (Begin == End)
+				{
+					continue;
+				}
+				const bool bStaged = Segment != 1;
+				const int32 Count = int32(End - Begin);
+				std::tuple<const typename std::remove_cvref_t<TStreams>::FElement*...> From{(bStaged ? std::get<I>(StagedIn) : Streams.Data + (Streams.IsVarying() ? Begin : 0))...};
+				std::tuple<TOuts*...> To{(bStaged ? std::get<O>(StagedOut) : std::get<O>(Targets) + Begin)...};
+				if (bStaged)
+				{
+					((Streams.IsVarying() ? CopyFew<typename std::remove_cvref_t<TStreams>::FElement, N>(std::get<I>(StagedIn), Streams.Data + Begin, Count) : (void)0), ...);
+				}
+				const int64 Steps = bStaged ? N : End - Begin;
+#pragma GCC unroll 4
+				for (int64 Index = 0; Index < Steps; Index += N)
+				{
+					auto Result = Op(Streams.template LoadWhole<TLanes<typename std::remove_cvref_t<TStreams>::FElement, N>>(std::get<I>(From) + Index)...);
+					if constexpr (TIsTuple<decltype(Result)>::value)
+					{
+						static_assert(std::tuple_size_v<decltype(Result)> == NumOutputs);
+						(StoreU(std::get<O>(To) + Index, TLanes<TOuts, N>(std::get<O>(Result))), ...);
+					}
+					else
+					{
+						// On the lambda's own pack: a condition that hangs on nothing of it is checked even in
+						// the branch a call discards.
+						static_assert(sizeof...(O) == 1);
+						StoreU(std::get<0>(To) + Index, TLanes<FFirstOut, N>(Result));
+					}
+				}
+				if (bStaged)
+				{
+					(CopyFew<TOuts, N>(std::get<O>(Targets) + Begin, std::get<O>(StagedOut), Count), ...);
+				}
+			}
+		}(std::make_index_sequence<NumOutputs>{}, std::index_sequence_for<TStreams...>{});
+	}
+
 	template <int32 N, typename... TOuts, typename FOp, typename... TStreams>
 	VOXEL_LANE_INLINE void Run(TNodeOutputs<TOuts...>, void* const* Outputs, const int32 Num, FOp& Op, const TStreams&... Streams)
 	{
@@ -152,37 +221,7 @@ namespace ComputeNode
 		}
 		else
 		{
-			[&]<size_t... O>(std::index_sequence<O...>) VOXEL_LANE_LAMBDA
-			{
-				// The output pointers are read once, outside the loop.
-				std::tuple<TOuts*...> Targets{static_cast<TOuts*>(Outputs[O])...};
-				const auto Body = [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
-				{
-					auto Result = Step(Index, Count);
-					if constexpr (TIsTuple<decltype(Result)>::value)
-					{
-						static_assert(std::tuple_size_v<decltype(Result)> == NumOutputs);
-						(StoreStep(std::get<O>(Targets), Index, Count, TLanes<TOuts, N>(std::get<O>(Result))), ...);
-					}
-					else
-					{
-						static_assert(NumOutputs == 1);
-						StoreStep(std::get<0>(Targets), Index, Count, TLanes<std::tuple_element_t<0, std::tuple<TOuts...>>, N>(Result));
-					}
-				};
-				// Each place a step is inlined may order the operands of a commutative operation its own way,
-				// and of two NaN operands the first one's sign and payload come out. So where an element's
-				// step falls must not hang on where the output was allocated: a floating-point output splits
-				// its steps by index only, the same call then giving the same bits in every buffer.
-				if constexpr ((std::is_floating_point_v<TOuts> || ...))
-				{
-					ForEachStep<N>(Num, Body);
-				}
-				else
-				{
-					ForEachAlignedStep<N>(Num, std::get<0>(Targets), Body);
-				}
-			}(std::make_index_sequence<NumOutputs>{});
+			RunAligned<N>(TNodeOutputs<TOuts...>{}, Outputs, Num, Op, Streams...);
 		}
 	}
 
