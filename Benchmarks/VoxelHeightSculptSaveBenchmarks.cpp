@@ -98,7 +98,8 @@ static void BM_LoadFromSave(benchmark::State& State)
 	Report(State, Fixture.Bytes.Num());
 }
 
-// The reference of the uncompressed paths: SHA-1 of the save bytes, and a copy of them.
+// The reference of the uncompressed paths: SHA-1 of the save bytes, and a copy of them. For the
+// load it is a floor: a load also parses every chunk and hashes each one on its own.
 static void BM_Sha1AndCopy(benchmark::State& State)
 {
 	FFixture& Fixture = GetFixture();
@@ -115,7 +116,8 @@ static void BM_Sha1AndCopy(benchmark::State& State)
 	Report(State, Fixture.Bytes.Num());
 }
 
-// The references of the compressed paths: the codec alone on the same bytes.
+// The references of the compressed paths: the codec alone on the same bytes. For the load it is a
+// floor: the decompressed bytes are then parsed and hashed as above.
 static void BM_CodecCompress(benchmark::State& State)
 {
 	FFixture& Fixture = GetFixture();

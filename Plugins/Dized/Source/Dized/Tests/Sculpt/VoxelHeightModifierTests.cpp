@@ -136,6 +136,56 @@ TEST_F(VoxelHeightModifierTest, FlattenMovesOnlyTheWayItsTypeAllowsAndReachesThe
 	}
 }
 
+TEST_F(VoxelHeightModifierTest, FlattenFollowsTheBrushFalloffToTheRimAndKeepsWhatLiesBeyond)
+{
+	struct FCase
+	{
+		EVoxelFalloffType Type;
+		float Amount;
+		float Radius;
+	};
+	// Radius 100 puts samples exactly on the rim; 93.75 puts it between samples.
+	const FCase Cases[] = {
+		{EVoxelFalloffType::None, 0.f, 100.f},
+		{EVoxelFalloffType::Linear, 0.5f, 100.f},
+		{EVoxelFalloffType::Smooth, 0.3f, 93.75f},
+		{EVoxelFalloffType::Spherical, 1.f, 100.f},
+		{EVoxelFalloffType::Tip, 0.7f, 93.75f},
+		{EVoxelFalloffType::Smooth, 0.f, 0.5f},
+	};
+	for (const FCase& Case : Cases)
+	{
+		FillVaried();
+		const TArray<float> Before = Grid.Heights;
+		FVoxelFlattenHeightModifier Modifier;
+		Modifier.Radius = Case.Radius;
+		Modifier.Type = EVoxelLevelToolType::Both;
+		Modifier.TargetHeight = 15.f;
+		Modifier.Brush.CircularBrushData.Falloff.Type = Case.Type;
+		Modifier.Brush.CircularBrushData.Falloff.Amount = Case.Amount;
+		Apply(Modifier);
+
+		const FVoxelHeightModifierContext Context = MakeContext();
+		for (int32 Y = 0; Y < Size; Y++)
+		{
+			for (int32 X = 0; X < Size; X++)
+			{
+				const float Old = Before[Index(X, Y)];
+				const float New = Grid.Heights[Index(X, Y)];
+				float Expected = Old;
+				if (IsWritable(X, Y) && !FMath::IsNaN(Old))
+				{
+					const float Distance = float(FVector2D::Distance(Context.GetWorldPosition(X, Y), FVector2D(0, 0)));
+					const float Weight = FVoxelToolBrushRuntime::ComputeFalloff(Modifier.Brush.CircularBrushData.Falloff, Distance, Case.Radius);
+					Expected = Old + (15.f - Old) * Weight;
+				}
+				ASSERT_TRUE(FMath::IsNaN(Expected) ? FMath::IsNaN(New) : New == Expected)
+					<< int32(Case.Type) << " " << Case.Radius << " at " << X << " " << Y << ": " << New << " for " << Expected;
+			}
+		}
+	}
+}
+
 TEST_F(VoxelHeightModifierTest, FlattenIgnoresItsOwnFalloffField)
 {
 	TArray<float> Results[2];

@@ -299,3 +299,59 @@ TEST(VoxelHeightSculptApplyTest, MergeKeepsFarChunksOutsideTheBox)
 	EXPECT_EQ(Merged.GetEntries()[1].Chunk.GetHash(), Old.GetEntries()[0].Chunk.GetHash());
 	ASSERT_NE(Merged.Find(FIntPoint(0, 0)), nullptr);
 }
+
+TEST(VoxelHeightSculptApplyTest, DecodedGridsHoldTheStoredHeightsScaled)
+{
+	struct FCase
+	{
+		const char* Name;
+		float Precision;
+		float HeightScale;
+		float HeightOffset;
+	};
+	// Precisions giving codes of a few bits up to the widest, offsets and scales that round.
+	const FCase Cases[] = {
+		{"coarse", 4.f, 1.f, 0.f},
+		{"fine", 0.001f, 1.f, 0.f},
+		{"scaled and offset", 0.01f, 2.5f, -17.25f},
+		{"lossless", 0.f, 0.3f, 1000.f},
+	};
+	for (const FCase& Case : Cases)
+	{
+		FVoxelHeightSculptLoadedChunks Loaded;
+		TArray<TRefCountPtr<const FVoxelSculptPackedHeights>> Tiles;
+		for (int32 Tile = 0; Tile < 4; Tile++)
+		{
+			float Values[256];
+			for (int32 Index = 0; Index < 256; Index++)
+			{
+				// Some void samples, and a tile of one value.
+				Values[Index] = Index % 37 == 5 ? NAN : Tile == 3 ? 12.5f : 40.f * FMath::Sin(float(Index + 100 * Tile) * 0.37f) + 0.01f * float(Index * Tile);
+			}
+			const TSharedRef<FVoxelHeightNearChunk> Near = MakeShared<FVoxelHeightNearChunk>();
+			Near->Tile.Heights = BuildPackedHeights(Values, FIntPoint(0, 0), 16, false, Case.Precision);
+			ASSERT_TRUE(Near->Tile.Heights.IsValid()) << Case.Name;
+			Tiles.Add(Near->Tile.Heights);
+			Loaded.NearKeyToChunk.Add(FIntPoint(Tile % 2, Tile / 2), Near);
+		}
+		FVoxelHeightSculptApplyContext Context = MakeContext(false, 0.f);
+		Context.HeightScale = Case.HeightScale;
+		Context.HeightOffset = Case.HeightOffset;
+		// One tile of margin with no chunk: previous heights.
+		const TSharedRef<FVoxelHeightSculptApplyState> State = FVoxelHeightSculptApply::MakeState(Loaded, FIntPoint(0, 0), FIntPoint(3, 2), Context);
+		for (int32 Tile = 0; Tile < 4; Tile++)
+		{
+			for (int32 Index = 0; Index < 256; Index++)
+			{
+				const float Value = DecodeHeight(*Tiles[Tile], Index);
+				const float Expected = FMath::IsNaN(Value) ? Value : Value * Case.HeightScale + Case.HeightOffset;
+				const float Actual = State->Heights[State->GetIndex((Tile % 2) * 16 + Index % 16, (Tile / 2) * 16 + Index / 16)];
+				ASSERT_TRUE(FMath::IsNaN(Expected) ? FMath::IsNaN(Actual) : Actual == Expected) << Case.Name << " tile " << Tile << " sample " << Index << ": " << Actual << " for " << Expected;
+			}
+		}
+		for (int32 Index = 0; Index < 256; Index++)
+		{
+			EXPECT_EQ(State->Heights[State->GetIndex(32 + Index % 16, Index / 16)], 0.f) << Case.Name;
+		}
+	}
+}

@@ -309,6 +309,66 @@ TEST_F(VoxelHeightSculptChunkLoader, LoadedNearChunksInterpolateBilinearly)
 	}
 }
 
+TEST_F(VoxelHeightSculptChunkLoader, ManyPointsGiveTheHeightsOfOnePointAtATime)
+{
+	// Some void samples, so that void corners are read on both paths.
+	const auto Height = [](const int32 X, const int32 Y)
+	{
+		return (X * 7 + Y * 3) % 11 == 0 ? NAN : float(X) * 0.75f - float(Y) * 1.5f + float((X * Y) % 7) * 0.25f;
+	};
+	struct FCase
+	{
+		const char* Name;
+		TArray<FIntPoint> NearKeys;
+		bool bRelative = false;
+		float ScaleXY = 1.f;
+		float Previous = NAN;
+	};
+	const TArray<FIntPoint> Holed = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}};
+	const TArray<FCase> Cases = {
+		{"a block with a missing tile", Holed},
+		{"negative keys", {{-1, -1}, {0, -1}, {-1, 0}, {0, 0}}},
+		{"relative tiles over a previous height", Holed, true, 1.f, 5.f},
+		{"scaled", Holed, false, 2.5f, -3.f},
+		{"scattered tiles", {{0, 0}, {2, 2}, {-2, 1}}},
+	};
+	for (const FCase& Case : Cases)
+	{
+		const FSculpt Sculpt = MakeSculpt(Case.NearKeys, Height, 0.f, Case.bRelative);
+		FLoadArgs Args;
+		Args.ScaleXY = Case.ScaleXY;
+		// Over the tiles and half a tile around them: integers, quarters and thirds of cells, tile
+		// edges, and points beyond every tile.
+		FIntPoint MinKey = Case.NearKeys[0];
+		FIntPoint MaxKey = Case.NearKeys[0];
+		for (const FIntPoint& Key : Case.NearKeys)
+		{
+			MinKey = MinKey.ComponentMin(Key);
+			MaxKey = MaxKey.ComponentMax(Key);
+		}
+		TArray<FVector2d> Points;
+		for (int32 Y = (MinKey.Y * 16 - 8) * 4; Y <= ((MaxKey.Y + 1) * 16 + 8) * 4; Y += 3)
+		{
+			for (int32 X = (MinKey.X * 16 - 8) * 3; X <= ((MaxKey.X + 1) * 16 + 8) * 3; X++)
+			{
+				Points.Add(FVector2d(X / 3.0, Y / 4.0) * Case.ScaleXY);
+			}
+		}
+		ASSERT_GE(Points.Num(), 32 * Case.NearKeys.Num());
+		const TArray<float> Many = Sample(Sculpt, Points, Args, Case.Previous);
+		int32 NumWritten = 0;
+		for (int32 Index = 0; Index < Points.Num(); Index++)
+		{
+			const float One = Sample(Sculpt, {Points[Index]}, Args, Case.Previous)[0];
+			const bool bSame = FMath::IsNaN(One) ? FMath::IsNaN(Many[Index]) : One == Many[Index];
+			ASSERT_TRUE(bSame) << Case.Name << ": " << Points[Index].X << " " << Points[Index].Y << " gives " << Many[Index] << " for " << One;
+			NumWritten += FMath::IsNaN(One) || One == Case.Previous ? 0 : 1;
+		}
+		// At least a tile's worth of points lands on heights.
+		EXPECT_GT(NumWritten, 256) << Case.Name;
+	}
+}
+
 TEST_F(VoxelHeightSculptChunkLoader, AnUpperCornerInAMissingTileIsNotWritten)
 {
 	const FSculpt Sculpt = MakeSculpt({{0, 0}}, [](int32, int32) { return 10.f; }, 0.f);

@@ -124,6 +124,59 @@ TEST(VoxelSculptTileListTest, ParentTilesSummariseTheirChildren)
 	EXPECT_FALSE(FVoxelSculptHeightUtilities::BuildParentTile({{0, AllVoid}}, 1.f).Heights.IsValid());
 }
 
+TEST(VoxelSculptTileListTest, ParentHeightsAreTheMeansOfTheStoredChildHeights)
+{
+	// Children packed at several precisions (code widths), with void samples and one all void.
+	TArray<TPair<uint8, FVoxelHeightSculptTileList>> Children;
+	for (int32 Child = 0; Child < 6; Child++)
+	{
+		float Values[256];
+		for (int32 Index = 0; Index < 256; Index++)
+		{
+			Values[Index] = Child == 4 || (Index * 7 + Child) % 19 == 0 ? NAN : 300.f * FMath::Sin(float(Index) * 0.11f + float(Child)) + float(Child * Index % 23);
+		}
+		const float Precisions[] = {0.f, 0.001f, 0.1f, 2.f, 1.f, 50.f};
+		FVoxelHeightSculptTileList Tile;
+		Tile.Heights = BuildPackedHeights(Values, FIntPoint::ZeroValue, 16, false, Precisions[Child]);
+		Children.Add({uint8(Child * 41), Tile});
+	}
+	// The summary as the stored values give it: each child's valid samples summed in order.
+	float Expected[256];
+	for (float& Value : Expected)
+	{
+		Value = NAN;
+	}
+	for (const TPair<uint8, FVoxelHeightSculptTileList>& Child : Children)
+	{
+		if (!Child.Value.Heights)
+		{
+			continue;
+		}
+		float Sum = 0.f;
+		int32 Count = 0;
+		for (int32 Index = 0; Index < 256; Index++)
+		{
+			const float Value = DecodeHeight(*Child.Value.Heights, Index);
+			if (!FMath::IsNaN(Value))
+			{
+				Sum += Value;
+				Count++;
+			}
+		}
+		Expected[Child.Key] = Count > 0 ? Sum / float(Count) * 0.0625f : NAN;
+	}
+	for (const float Precision : {0.f, 0.01f, 1.f})
+	{
+		const FVoxelHeightSculptTileList Parent = FVoxelSculptHeightUtilities::BuildParentTile(Children, Precision);
+		const TRefCountPtr<const FVoxelSculptPackedHeights> Packed = BuildPackedHeights(Expected, FIntPoint::ZeroValue, 16, false, Precision);
+		ASSERT_TRUE(Parent.Heights.IsValid() && Packed.IsValid());
+		EXPECT_EQ(Parent.Heights->BitsPerValue, Packed->BitsPerValue) << Precision;
+		EXPECT_EQ(Parent.Heights->Offset, Packed->Offset) << Precision;
+		EXPECT_EQ(Parent.Heights->Step, Packed->Step) << Precision;
+		EXPECT_EQ(Parent.Heights->Codes, Packed->Codes) << Precision;
+	}
+}
+
 TEST(VoxelSculptTileListTest, ASurfaceTileKeepsItsStrongestTypes)
 {
 	// 300 types, one per sample layer: the 44 weakest are dropped, positions stay within a byte.

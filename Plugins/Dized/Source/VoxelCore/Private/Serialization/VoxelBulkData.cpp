@@ -304,12 +304,62 @@ void FVoxelBulkPtr::GetReferencedObjects(FReferenceCollector& Collector) const
 	}
 }
 
+namespace
+{
+	// What a pointer does with an archive, from the archive's name (proxies answer with the name
+	// of the archive they wrap).
+	struct FArchiveRole
+	{
+		bool bShallow = false;
+		bool bCollector = false;
+		bool bWritesHash = false;
+		bool bReadsHash = false;
+
+		static FArchiveRole Make(const FArchive& Ar)
+		{
+			const FString Name = Ar.GetArchiveName();
+			FArchiveRole Role;
+			Role.bShallow = Name.Equals(TEXT("FVoxelBulkPtrShallowArchive"), ESearchCase::IgnoreCase);
+			Role.bCollector = Name.Equals(TEXT("FVoxelBulkPtrDependencyCollector"), ESearchCase::IgnoreCase);
+			Role.bWritesHash =
+				Name.Equals(TEXT("FVoxelBulkPtrWriter"), ESearchCase::IgnoreCase) ||
+				Name.Equals(TEXT("FVoxelBulkHasherArchive"), ESearchCase::IgnoreCase);
+			Role.bReadsHash = Name.Equals(TEXT("FVoxelBulkPtrReader"), ESearchCase::IgnoreCase);
+			return Role;
+		}
+	};
+
+	// The role of the string proxy a bulk value is being serialized through, found once for all
+	// its pointers: the name is a string built per call, and a save or a load asks it for every
+	// chunk. Only for the lifetime of that proxy, on its own thread.
+	struct FProxyRoleCache
+	{
+		const FArchive* Archive = nullptr;
+		TOptional<FArchiveRole> Role;
+	};
+	thread_local FProxyRoleCache* GProxyRoleCache = nullptr;
+
+	FArchiveRole GetArchiveRole(const FArchive& Ar)
+	{
+		FProxyRoleCache* Cache = GProxyRoleCache;
+		if (!Cache || Cache->Archive != &Ar)
+		{
+			return FArchiveRole::Make(Ar);
+		}
+		if (!Cache->Role)
+		{
+			Cache->Role = FArchiveRole::Make(Ar);
+		}
+		return *Cache->Role;
+	}
+}
+
 void FVoxelBulkPtr::Serialize(FArchive& Ar, UScriptStruct* Struct)
 {
-	const FString Name = Ar.GetArchiveName();
-	const bool bShallow = Name.Equals(TEXT("FVoxelBulkPtrShallowArchive"), ESearchCase::IgnoreCase);
+	const FArchiveRole Role = GetArchiveRole(Ar);
+	const bool bShallow = Role.bShallow;
 
-	if (Name.Equals(TEXT("FVoxelBulkPtrDependencyCollector"), ESearchCase::IgnoreCase))
+	if (Role.bCollector)
 	{
 		// Proxies answer with the name of the archive they wrap: the collector may be further in.
 		FArchive* Inner = &Ar;
@@ -325,15 +375,13 @@ void FVoxelBulkPtr::Serialize(FArchive& Ar, UScriptStruct* Struct)
 		}
 		return;
 	}
-	if (Name.Equals(TEXT("FVoxelBulkPtrWriter"), ESearchCase::IgnoreCase) ||
-		Name.Equals(TEXT("FVoxelBulkHasherArchive"), ESearchCase::IgnoreCase) ||
-		(bShallow && Ar.IsSaving()))
+	if (Role.bWritesHash || (bShallow && Ar.IsSaving()))
 	{
 		FVoxelBulkHash Hash = GetHash();
 		Ar << Hash;
 		return;
 	}
-	if (Name.Equals(TEXT("FVoxelBulkPtrReader"), ESearchCase::IgnoreCase) || (bShallow && Ar.IsLoading()))
+	if (Role.bReadsHash || (bShallow && Ar.IsLoading()))
 	{
 		FVoxelBulkHash Hash;
 		Ar << Hash;
@@ -381,7 +429,12 @@ int64 FVoxelBulkPtr::GetSerialCounter()
 void FVoxelUtilities::SerializeWithStringProxy(FVoxelBulkData& Value, FArchive& Ar)
 {
 	FObjectAndNameAsStringProxyArchive Proxy(Ar, true);
+	FProxyRoleCache Cache;
+	Cache.Archive = &Proxy;
+	FProxyRoleCache* const Outer = GProxyRoleCache;
+	GProxyRoleCache = &Cache;
 	Value.Serialize(Proxy);
+	GProxyRoleCache = Outer;
 }
 
 void FVoxelUtilities::SerializeBulkHintPtr(TSharedPtr<FVoxelBulkHintData>& Hint, FArchive& Ar)

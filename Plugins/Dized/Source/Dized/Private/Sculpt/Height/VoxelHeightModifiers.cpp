@@ -82,12 +82,27 @@ namespace
 		{
 			TArray<float>& Heights = Context.Grid.Heights;
 			Context.Grid.bHeightsModified = true;
+			// A circular brush weighs nothing past its radius, where a sample would be set to
+			// itself: such samples are left as they are without computing their falloff. The
+			// reach is wider than the radius by more than any rounding of the falloff's bounds.
+			const bool bUniformStrength = Brush->BrushType == EVoxelBrushType::Circular || !Brush->TextureData;
+			const double Reach = double(Radius) * 1.001 + 1.;
+			const double ReachSquared = Reach * Reach;
 			ForEachRow(Context, [&](const int32 Index, const FVector2D& P)
 			{
 				const float H = Heights[Index];
 				if (FMath::IsNaN(H))
 				{
 					return;
+				}
+				if (bUniformStrength)
+				{
+					const double DX = P.X - Center.X;
+					const double DY = P.Y - Center.Y;
+					if (DX * DX + DY * DY > ReachSquared)
+					{
+						return;
+					}
 				}
 				const float Weight = GetWeight(P);
 				const float Flat = H + (TargetHeight - H) * Weight;

@@ -300,6 +300,28 @@ TSharedRef<FVoxelHeightSculptApplyState> FVoxelHeightSculptApply::MakeState(
 			}
 		}
 
+		if (Packed && !State.bRelative)
+		{
+			// Absolute heights, a row at a time: the codes are read in order, without a call per
+			// sample. The same values as the general loop below.
+			const uint8* Bytes = reinterpret_cast<const uint8*>(Packed->Codes.GetData());
+			const uint32 Bits = uint32(Packed->BitsPerValue);
+			const uint32 Mask = Packed->Mask;
+			for (int32 Y = 0; Y < 16; Y++)
+			{
+				float* Row = &State.Heights[State.GetIndex(TileMin.X, TileMin.Y + Y)];
+				uint32 Bit = uint32(Y) * 16 * Bits;
+				for (int32 X = 0; X < 16; X++, Bit += Bits)
+				{
+					uint32 Word;
+					FMemory::Memcpy(&Word, Bytes + Bit / 8, sizeof(uint32));
+					const uint32 Code = (Word >> (Bit % 8)) & Mask;
+					const float Value = float(Code) * Packed->Step + Packed->Offset;
+					Row[X] = Code == Mask ? NAN : Value * State.HeightScale + State.HeightOffset;
+				}
+			}
+			return;
+		}
 		for (int32 Index = 0; Index < 256; Index++)
 		{
 			float Height;

@@ -15,6 +15,8 @@
 #include "Buffers/VoxelTerminalBuffer.h"
 #include "Utilities/VoxelObjectUtilities.h"
 
+#include <bit>
+
 namespace
 {
 	constexpr int32 NearLevel = 2;
@@ -135,6 +137,31 @@ namespace
 	{
 		const uint32 Code = Heights.GetCode(Index);
 		return Code == Heights.Mask ? NAN : float(Code) * Heights.Step + Heights.Offset;
+	}
+
+	// The 256 heights of a tile into rows of a grid of the given stride, void as NaN.
+	void DecodeTile(const FVoxelSculptPackedHeights& Heights, float* Target, const int32 Stride)
+	{
+		const uint8* Bytes = reinterpret_cast<const uint8*>(Heights.Codes.GetData());
+		const uint32 Bits = uint32(Heights.BitsPerValue);
+		const uint32 Mask = Heights.Mask;
+		const float Step = Heights.Step;
+		const float Offset = Heights.Offset;
+		for (uint32 Y = 0; Y < 16; Y++)
+		{
+			float* Row = Target + Y * Stride;
+			uint32 Bit = Y * 16 * Bits;
+#pragma GCC unroll 16
+			for (uint32 X = 0; X < 16; X++, Bit += Bits)
+			{
+				uint32 Word;
+				FMemory::Memcpy(&Word, Bytes + Bit / 8, sizeof(uint32));
+				const uint32 Code = (Word >> (Bit % 8)) & Mask;
+				// Selected as bits: no branch on the codes.
+				const uint32 ValueBits = std::bit_cast<uint32>(float(Code) * Step + Offset);
+				Row[X] = std::bit_cast<float>(Code == Mask ? 0x7FC00000u : ValueBits);
+			}
+		}
 	}
 
 	// The corner tiles of a point and their sample indices; false when a corner tile is missing.
@@ -294,6 +321,10 @@ namespace
 			{
 				return;
 			}
+			if (Query.Num >= 32 * NumTiles && SampleHeightsFromGrid(Chunks, NumTiles))
+			{
+				return;
+			}
 			FVoxelHeightChunkTree Tree;
 			if (Query.Num >= 32 * NumTiles)
 			{
@@ -324,6 +355,170 @@ namespace
 				}
 			}
 			SampleHeights<FVoxelSculptPackedHeights>(Tree, [](const FVoxelSculptPackedHeights& Tile, const int32 Sample) { return DecodeHeight(Tile, Sample); });
+		}
+
+		// The tiles decoded into one grid over their key rectangle, with a void column and row past
+		// its end, when the rectangle is mostly filled and every tile has the same relative flag:
+		// each point is then a plain bilinear read, without tile lookups. A corner in a missing tile
+		// reads void and the point is skipped, as it is when the tile is not found; the corners and
+		// the formula are those of the tile path, so that both give the same heights. False when
+		// the tiles do not fit: nothing was written.
+		bool SampleHeightsFromGrid(TConstArrayView<FFoundChunk> Chunks, const int32 NumTiles) const
+		{
+			FIntPoint MinKey(MAX_int32, MAX_int32);
+			FIntPoint MaxKey(MIN_int32, MIN_int32);
+			int32 NumRelative = 0;
+			for (const FFoundChunk& Chunk : Chunks)
+			{
+				if (const FVoxelSculptPackedHeights* Heights = Chunk.Tile->Heights.GetReference())
+				{
+					MinKey = MinKey.ComponentMin(Chunk.Key);
+					MaxKey = MaxKey.ComponentMax(Chunk.Key);
+					NumRelative += Heights->bRelative ? 1 : 0;
+				}
+			}
+			if (NumRelative != 0 && NumRelative != NumTiles)
+			{
+				return false;
+			}
+			const int64 NumKeysX = int64(MaxKey.X) - MinKey.X + 1;
+			const int64 NumKeysY = int64(MaxKey.Y) - MinKey.Y + 1;
+			// Holes cost memory and decoding nothing saves: keep the grid at most twice the tiles.
+			if (NumKeysX * NumKeysY > 2 * int64(NumTiles))
+			{
+				return false;
+			}
+			const int32 Width = int32(NumKeysX) * 16 + 1;
+			const int32 Height = int32(NumKeysY) * 16 + 1;
+			TArray<float> Grid;
+			Grid.SetNumUninitialized(Width * Height);
+			// All bits set: NaN, void.
+			FMemory::Memset(Grid.GetData(), 0xFF, Grid.Num() * sizeof(float));
+			for (const FFoundChunk& Chunk : Chunks)
+			{
+				if (const FVoxelSculptPackedHeights* Heights = Chunk.Tile->Heights.GetReference())
+				{
+					float* Target = Grid.GetData() + (Chunk.Key.X - MinKey.X) * 16 + (Chunk.Key.Y - MinKey.Y) * 16 * Width;
+					DecodeTile(*Heights, Target, Width);
+				}
+			}
+
+			const bool bTilted = Transform.Slope.X != 0.f || Transform.Slope.Y != 0.f;
+			const bool bRelative = NumRelative != 0;
+			const FIntPoint GridMin(MinKey.X * 16, MinKey.Y * 16);
+			// The common case, absolute heights overriding without a slope into one output slot
+			// per position, without the per-point tests of the others.
+			if (!bTilted && !bRelative && BlendMode == EVoxelHeightBlendMode::Override && !Query.Indices && Query.Num <= Query.Heights.Num())
+			{
+				// Unrotated: the sine terms add zeros, which change no coordinate that is sampled.
+				if (LevelTransform.Rotation.Y == 0.)
+				{
+					SampleGrid<true, true>(Grid.GetData(), Width, Height, GridMin, false);
+				}
+				else
+				{
+					SampleGrid<true, false>(Grid.GetData(), Width, Height, GridMin, false);
+				}
+			}
+			else
+			{
+				SampleGrid<false, false>(Grid.GetData(), Width, Height, GridMin, bRelative);
+			}
+			return true;
+		}
+
+		template <bool bOverrideOnly, bool bUnrotated>
+		void SampleGrid(const float* Values, const int32 Width, const int32 Height, const FIntPoint& GridMin, const bool bRelative) const
+		{
+			const double* X = static_cast<const double*>(Query.Positions.X.GetRawData());
+			const double* Y = static_cast<const double*>(Query.Positions.Y.GetRawData());
+			const int32 MaskX = Query.Positions.X.GetIndexMask();
+			const int32 MaskY = Query.Positions.Y.GetIndexMask();
+			const bool bTilted = Transform.Slope.X != 0.f || Transform.Slope.Y != 0.f;
+			const float HeightScale = float(CellSize) * Transform.ScaleZ;
+			const float OffsetZ = Transform.OffsetZ;
+			const double Cos = LevelTransform.Rotation.X;
+			const double Sin = LevelTransform.Rotation.Y;
+			const double InvScaleX = 1. / LevelTransform.Scale.X;
+			const double InvScaleY = 1. / LevelTransform.Scale.Y;
+			const double TX = LevelTransform.Translation.X;
+			const double TY = LevelTransform.Translation.Y;
+			const double Offset = SampleOffset;
+			// Unsigned offsets from the grid's first sample: a corner before it wraps to a large
+			// value and fails the same test as one past its end.
+			const uint32 LastX = uint32(Width - 1);
+			const uint32 LastY = uint32(Height - 1);
+
+			const int32 Num = Query.Num;
+			for (int32 Index = 0; Index < Num; Index++)
+			{
+				const double WorldX = X[Index & MaskX];
+				const double WorldY = Y[Index & MaskY];
+				const double DX = WorldX - TX;
+				const double DY = WorldY - TY;
+				double LevelX;
+				double LevelY;
+				if constexpr (bUnrotated)
+				{
+					LevelX = DX * Cos * InvScaleX + Offset;
+					LevelY = DY * Cos * InvScaleY + Offset;
+				}
+				else
+				{
+					LevelX = (DX * Cos + DY * Sin) * InvScaleX + Offset;
+					LevelY = (DY * Cos - DX * Sin) * InvScaleY + Offset;
+				}
+				// NaN fails too.
+				if (!(LevelX > -MaxCell && LevelX < MaxCell && LevelY > -MaxCell && LevelY < MaxCell))
+				{
+					continue;
+				}
+				const int32 X0 = FloorToInt(LevelX);
+				const int32 Y0 = FloorToInt(LevelY);
+				const uint32 GX = uint32(X0) - uint32(GridMin.X);
+				const uint32 GY = uint32(Y0) - uint32(GridMin.Y);
+				// Outside the rectangle: the lower corner's tile is missing. The last column and
+				// row are the void margin, never a lower corner.
+				if (GX >= LastX || GY >= LastY)
+				{
+					continue;
+				}
+				const float FX = float(LevelX - X0);
+				const float FY = float(LevelY - Y0);
+				const float* Row = Values + GX + GY * uint32(Width);
+				const int32 SX = FX != 0.f ? 1 : 0;
+				const int32 SY = FY != 0.f ? Width : 0;
+				const float V00 = Row[0];
+				const float V10 = Row[SX];
+				const float V01 = Row[SY];
+				const float V11 = Row[SX + SY];
+				const float Bottom = FX != 0.f ? V00 + (V10 - V00) * FX : V00;
+				const float Top = FX != 0.f ? V01 + (V11 - V01) * FX : V01;
+				const float Value = FY != 0.f ? Bottom + (Top - Bottom) * FY : Bottom;
+				float Result = Value * HeightScale + OffsetZ;
+				if constexpr (bOverrideOnly)
+				{
+					// Slot i, checked against the outputs before the loop. A void value gives a
+					// NaN result: one test skips both.
+					if (!FMath::IsNaN(Result))
+					{
+						Query.Heights.GetData()[Index] = Result;
+					}
+				}
+				else
+				{
+					if (FMath::IsNaN(Value))
+					{
+						continue;
+					}
+					if (bTilted)
+					{
+						const FVector2D Local = ToLocal(Transform, WorldX, WorldY);
+						Result += float(Local.X * Transform.Slope.X + Local.Y * Transform.Slope.Y) * Transform.ScaleZ;
+					}
+					Blend(Query.Heights[Query.GetOutputIndex(Index)], Result, bRelative);
+				}
+			}
 		}
 
 		template <typename TileType, typename ReadType>

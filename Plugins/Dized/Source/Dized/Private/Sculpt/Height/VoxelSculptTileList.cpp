@@ -444,15 +444,23 @@ FVoxelHeightSculptTileList FVoxelSculptHeightUtilities::BuildParentTile(
 				continue;
 			}
 			bAny = true;
-			bRelative = Child.Value.Heights->bRelative;
+			const FVoxelSculptPackedHeights& Heights = *Child.Value.Heights;
+			bRelative = Heights.bRelative;
+			// The codes in order, read in place: the sum is the one of DecodeHeight's values.
+			const uint8* Bytes = reinterpret_cast<const uint8*>(Heights.Codes.GetData());
+			const uint32 Bits = uint32(Heights.BitsPerValue);
+			const uint32 Mask = Heights.Mask;
 			float Sum = 0.f;
 			int32 Count = 0;
-			for (int32 Index = 0; Index < 256; Index++)
+			uint32 Bit = 0;
+			for (int32 Index = 0; Index < 256; Index++, Bit += Bits)
 			{
-				const float Value = DecodeHeight(*Child.Value.Heights, Index);
-				if (!FMath::IsNaN(Value))
+				uint32 Word;
+				FMemory::Memcpy(&Word, Bytes + Bit / 8, sizeof(uint32));
+				const uint32 Code = (Word >> (Bit % 8)) & Mask;
+				if (Code != Mask)
 				{
-					Sum += Value;
+					Sum += float(Code) * Heights.Step + Heights.Offset;
 					Count++;
 				}
 			}
@@ -467,8 +475,8 @@ FVoxelHeightSculptTileList FVoxelSculptHeightUtilities::BuildParentTile(
 	// Surface types.
 	{
 		float Coverage[256] = {};
+		// Made for the first painted child: most parents have none.
 		TArray<FVoxelSurfaceTypeBlend> Blends;
-		Blends.SetNum(256);
 		bool bAny = false;
 		for (const TPair<uint8, FVoxelHeightSculptTileList>& Child : Children)
 		{
@@ -476,6 +484,10 @@ FVoxelHeightSculptTileList FVoxelSculptHeightUtilities::BuildParentTile(
 			if (!Tile)
 			{
 				continue;
+			}
+			if (!bAny)
+			{
+				Blends.SetNum(256);
 			}
 			bAny = true;
 			int32 CoverageSum = 0;
