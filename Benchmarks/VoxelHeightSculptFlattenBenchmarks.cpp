@@ -1,5 +1,7 @@
 // A height flatten over loaded sculpt data, from decoded grids to the new root, against the
-// plain loop that decodes the same tiles, sets the disc and packs the written tiles again.
+// plain loop that decodes the same tiles, sets the disc and packs the written tiles again. Both
+// are timed by the wall clock: the flatten splits its rows across worker threads, whose time the
+// calling thread's CPU time would leave out.
 
 #include "VoxelBenchmarkMain.h"
 #include "Sculpt/Height/VoxelHeightSculptApply.h"
@@ -123,8 +125,8 @@ namespace
 	}
 }
 
-BENCHMARK(BM_HeightSculptFlatten)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlainDecodeSetPack)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeightSculptFlatten)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PlainDecodeSetPack)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
