@@ -721,6 +721,34 @@ namespace
 		return ((Views.Num() >= End && (End == 0 || Views.IsValid())) && ...);
 	}
 
+	// The X, Y, Z and W rows of four particles, stored as the four particles' float4 from Dest.
+	FORCEINLINE void StoreTransposed(FVector4f* const Dest, __m128 X, __m128 Y, __m128 Z, __m128 W)
+	{
+		_MM_TRANSPOSE4_PS(X, Y, Z, W);
+		_mm_storeu_ps(&Dest[0].X, X);
+		_mm_storeu_ps(&Dest[1].X, Y);
+		_mm_storeu_ps(&Dest[2].X, Z);
+		_mm_storeu_ps(&Dest[3].X, W);
+	}
+
+	// Four(First) on every run of four particles of the group; One on each particle of a run that
+	// passes End or that Four turns down (Four returning false).
+	template<typename FourType, typename OneType>
+	FORCEINLINE void ForEachRunOfFour(const FIntVector& GroupId, const uint32 End, FourType&& Four, OneType&& One)
+	{
+		const uint32 GroupFirst = uint32(GroupId.X) * uint32(FKavriPBDShader::ThreadGroupSize);
+		for (uint32 First = GroupFirst; First < GroupFirst + uint32(FKavriPBDShader::ThreadGroupSize); First += 4)
+		{
+			if (First + 4 > End || !Four(First))
+			{
+				for (uint32 Particle = First; Particle < First + 4; ++Particle)
+				{
+					One(Particle);
+				}
+			}
+		}
+	}
+
 	// What the plain paths need of a particle's character, in locals: no store to the particles
 	// can change them, so they stay in registers, and they are formed again only when the slot
 	// changes. Find gives false where the checked body's GetCharacter does.
@@ -884,17 +912,7 @@ void FKavriPBDFleshSkinTargetsCS::ExecuteGroup(const FParameters& P, const FIntV
 				__m128 RestZ = _mm_loadu_ps(&RestData[First + 2].X);
 				__m128 RestW = _mm_loadu_ps(&RestData[First + 3].X);
 				_MM_TRANSPOSE4_PS(RestX, RestY, RestZ, RestW);
-				{
-					__m128 Out0 = RestX;
-					__m128 Out1 = RestY;
-					__m128 Out2 = RestZ;
-					__m128 Out3 = Zero;
-					_MM_TRANSPOSE4_PS(Out0, Out1, Out2, Out3);
-					_mm_storeu_ps(&MorphedRest[First].X, Out0);
-					_mm_storeu_ps(&MorphedRest[First + 1].X, Out1);
-					_mm_storeu_ps(&MorphedRest[First + 2].X, Out2);
-					_mm_storeu_ps(&MorphedRest[First + 3].X, Out3);
-				}
+				StoreTransposed(&MorphedRest[First], RestX, RestY, RestZ, Zero);
 				__m128 TargetX = Zero;
 				__m128 TargetY = Zero;
 				__m128 TargetZ = Zero;
@@ -951,28 +969,10 @@ void FKavriPBDFleshSkinTargetsCS::ExecuteGroup(const FParameters& P, const FIntV
 				{
 					return _mm_or_ps(_mm_and_ps(Weighted, _mm_mul_ps(Sum, InvTotal)), _mm_andnot_ps(Weighted, RestAxis));
 				};
-				__m128 Out0 = Pick(TargetX, RestX);
-				__m128 Out1 = Pick(TargetY, RestY);
-				__m128 Out2 = Pick(TargetZ, RestZ);
-				__m128 Out3 = _mm_set1_ps(1.f);
-				_MM_TRANSPOSE4_PS(Out0, Out1, Out2, Out3);
-				_mm_storeu_ps(&TargetData[First].X, Out0);
-				_mm_storeu_ps(&TargetData[First + 1].X, Out1);
-				_mm_storeu_ps(&TargetData[First + 2].X, Out2);
-				_mm_storeu_ps(&TargetData[First + 3].X, Out3);
+				StoreTransposed(&TargetData[First], Pick(TargetX, RestX), Pick(TargetY, RestY), Pick(TargetZ, RestZ), _mm_set1_ps(1.f));
 				return true;
 			};
-			const uint32 GroupFirst = uint32(GroupId.X) * uint32(FKavriPBDShader::ThreadGroupSize);
-			for (uint32 First = GroupFirst; First < GroupFirst + uint32(FKavriPBDShader::ThreadGroupSize); First += 4)
-			{
-				if (First + 4 > End || !SkinFour(First))
-				{
-					for (uint32 Particle = First; Particle < First + 4; ++Particle)
-					{
-						SkinOne(Particle);
-					}
-				}
-			}
+			ForEachRunOfFour(GroupId, End, SkinFour, SkinOne);
 			return;
 		}
 	}
@@ -1413,28 +1413,10 @@ void FKavriPBDFleshShapeMatchCS::ExecuteGroup(const FParameters& P, const FIntVe
 					PosY = Select(Capped, _mm_add_ps(TarY, _mm_mul_ps(OffsetY, Scale)), PosY);
 					PosZ = Select(Capped, _mm_add_ps(TarZ, _mm_mul_ps(OffsetZ, Scale)), PosZ);
 				}
-				__m128 Out0 = PosX;
-				__m128 Out1 = PosY;
-				__m128 Out2 = PosZ;
-				__m128 Out3 = Zero;
-				_MM_TRANSPOSE4_PS(Out0, Out1, Out2, Out3);
-				_mm_storeu_ps(&Pred[First].X, Out0);
-				_mm_storeu_ps(&Pred[First + 1].X, Out1);
-				_mm_storeu_ps(&Pred[First + 2].X, Out2);
-				_mm_storeu_ps(&Pred[First + 3].X, Out3);
+				StoreTransposed(&Pred[First], PosX, PosY, PosZ, Zero);
 				return true;
 			};
-			const uint32 GroupFirst = uint32(GroupId.X) * uint32(FKavriPBDShader::ThreadGroupSize);
-			for (uint32 First = GroupFirst; First < GroupFirst + uint32(FKavriPBDShader::ThreadGroupSize); First += 4)
-			{
-				if (First + 4 > End || !MatchFour(First))
-				{
-					for (uint32 Particle = First; Particle < First + 4; ++Particle)
-					{
-						MatchOne(Particle);
-					}
-				}
-			}
+			ForEachRunOfFour(GroupId, End, MatchFour, MatchOne);
 			return;
 		}
 	}
