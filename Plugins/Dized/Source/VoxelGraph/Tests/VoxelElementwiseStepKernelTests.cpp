@@ -183,7 +183,11 @@ namespace
 					{
 						const int32 Count = (Case.ConstantMask >> Input) & 1 ? 1 : Num;
 						Inputs.emplace_back(Case.InputBytes[size_t(Input)], Count, (Offset * (Input + 3) + 4 * Input) % 64);
-						std::memcpy(Inputs.back().Data, Values[size_t(Input)].data(), Values[size_t(Input)].size());
+						// No copy for an empty input: memcpy takes no null source, even for 0 bytes.
+						if (!Values[size_t(Input)].empty())
+						{
+							std::memcpy(Inputs.back().Data, Values[size_t(Input)].data(), Values[size_t(Input)].size());
+						}
 						InputPointers.push_back(Inputs.back().Data);
 					}
 					std::vector<FPlacedBuffer> Outputs;
