@@ -1,6 +1,7 @@
 // The mega-material asset's proxy: render indices, metadata channels and slots, target materials,
 // the empty proxy of missing or inconsistent generated data, and the default mega-material.
 
+#include "Render/VoxelRootedTestObjects.h"
 #include "Render/VoxelMegaMaterial.h"
 #include "Render/VoxelMegaMaterialGeneratedData.h"
 #include "Render/VoxelMegaMaterialProxy.h"
@@ -26,27 +27,16 @@ namespace
 	class VoxelMegaMaterialTest : public ::testing::Test
 	{
 	protected:
-		TArray<UObject*> Rooted;
+		FVoxelRootedTestObjects Objects;
 
 		template <typename T>
 		T* New()
 		{
-			T* Object = NewObject<T>();
-			if constexpr (requires { Object->Guid; })
-			{
-				// Registries want an identity for the assets they number.
-				Object->Guid = FGuid::NewGuid();
-			}
-			Object->AddToRoot();
-			Rooted.Add(Object);
-			return Object;
+			return Objects.New<T>();
 		}
 		void TearDown() override
 		{
-			for (UObject* Object : Rooted)
-			{
-				Object->RemoveFromRoot();
-			}
+			Objects.Release();
 		}
 
 		UVoxelSurfaceTypeAsset* Grass = nullptr;

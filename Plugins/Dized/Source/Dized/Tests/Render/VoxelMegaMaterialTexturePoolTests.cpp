@@ -1,6 +1,7 @@
 // The mega-material's GPU data pools: block sizes, texture sides and growth, row uploads, the
 // out-of-memory and failed-texture paths, material binding, and the per-chunk records and tables.
 
+#include "Render/VoxelRootedTestObjects.h"
 #include "Render/VoxelChunkMaterialData.h"
 #include "Render/VoxelMegaMaterial.h"
 #include "Render/VoxelMegaMaterialGeneratedData.h"
@@ -40,23 +41,13 @@ namespace
 			FlushRenderingCommands();
 			GRHIGlobals.MaxTextureDimensions = MaxTextureDimensions;
 			SetRenderingEnabled(bWasRendering);
-			for (UObject* Object : Rooted)
-			{
-				Object->RemoveFromRoot();
-			}
+			Objects.Release();
 		}
 
 		template <typename T>
 		T* New()
 		{
-			T* Object = NewObject<T>();
-			if constexpr (requires { Object->Guid; })
-			{
-				Object->Guid = FGuid::NewGuid();
-			}
-			Object->AddToRoot();
-			Rooted.Add(Object);
-			return Object;
+			return Objects.New<T>();
 		}
 
 		template <typename PoolType>
@@ -84,7 +75,7 @@ namespace
 
 		bool bWasRendering = false;
 		int32 MaxTextureDimensions = 0;
-		TArray<UObject*> Rooted;
+		FVoxelRootedTestObjects Objects;
 	};
 
 	// A pool whose texture creation fails while bFail is set, as a device out of memory would.

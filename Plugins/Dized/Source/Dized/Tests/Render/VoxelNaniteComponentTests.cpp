@@ -2,6 +2,7 @@
 // release, the component's material slots, its proxy and the proxy's displacement, and the
 // Nanite step of the component updater.
 
+#include "Render/VoxelRootedTestObjects.h"
 #include "Render/VoxelNaniteComponent.h"
 
 #include "Engine/StaticMesh.h"
@@ -277,7 +278,7 @@ namespace
 	class VoxelNaniteComponentTest : public FVoxelWorldActorTest
 	{
 	protected:
-		TArray<UObject*> Rooted;
+		FVoxelRootedTestObjects Objects;
 		UVoxelSurfaceTypeAsset* Grass = nullptr;
 		UVoxelSurfaceTypeAsset* Rock = nullptr;
 		UVoxelSurfaceTypeAsset* Snow = nullptr;
@@ -286,14 +287,7 @@ namespace
 		template <typename T>
 		T* New()
 		{
-			T* Object = NewObject<T>();
-			if constexpr (requires { Object->Guid; })
-			{
-				Object->Guid = FGuid::NewGuid();
-			}
-			Object->AddToRoot();
-			Rooted.Add(Object);
-			return Object;
+			return Objects.New<T>();
 		}
 
 		void SetUp() override
@@ -322,10 +316,7 @@ namespace
 		}
 		void TearDown() override
 		{
-			for (UObject* Object : Rooted)
-			{
-				Object->RemoveFromRoot();
-			}
+			Objects.Release();
 			FlushRenderingCommands();
 			FVoxelWorldActorTest::TearDown();
 		}

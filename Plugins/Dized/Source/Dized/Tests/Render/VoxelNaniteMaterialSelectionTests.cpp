@@ -3,6 +3,7 @@
 // table it fills from the scene's pipelines, the registry's frame lists, the surface types of an
 // empty chunk set, and the debug legend of "voxel.MegaMaterial.DebugMode".
 
+#include "Render/VoxelRootedTestObjects.h"
 #include "Delegates/Delegate.h"
 #include "Engine/Engine.h"
 #include "HAL/IConsoleManager.h"
@@ -97,20 +98,13 @@ namespace
 	class VoxelNaniteMaterialSelectionTest : public testing::Test
 	{
 	protected:
-		TArray<UObject*> Rooted;
+		FVoxelRootedTestObjects Objects;
 		IConsoleVariable* DisableVariable = nullptr;
 
 		template <typename T>
 		T* New()
 		{
-			T* Object = NewObject<T>();
-			if constexpr (requires { Object->Guid; })
-			{
-				Object->Guid = FGuid::NewGuid();
-			}
-			Object->AddToRoot();
-			Rooted.Add(Object);
-			return Object;
+			return Objects.New<T>();
 		}
 
 		void SetUp() override
@@ -121,10 +115,7 @@ namespace
 		void TearDown() override
 		{
 			DisableVariable->Set(false);
-			for (UObject* Object : Rooted)
-			{
-				Object->RemoveFromRoot();
-			}
+			Objects.Release();
 		}
 
 		// A selection material instance whose base carries the given shader flags.
