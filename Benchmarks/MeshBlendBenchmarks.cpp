@@ -141,6 +141,28 @@ namespace
 	}
 	BENCHMARK(BM_PickBlendIDScanAll)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+	// Records every box in a new processor with the owner OwnerOf(index) gives, and returns the
+	// bytes the processor holds per recorded box. The processor is unrooted; the caller collects.
+	template <typename OwnerOfType>
+	double RecordBoxesAndMeasure(const std::vector<FBox>& Boxes, OwnerOfType&& OwnerOf)
+	{
+		UMeshBlendProcessor* Processor = NewObject<UMeshBlendProcessor>();
+		Processor->AddToRoot();
+		for (int32 Index = 0; Index < int32(Boxes.size()); ++Index)
+		{
+			Processor->PickBlendID(Boxes[size_t(Index)], EAutoBlendOption::Small, OwnerOf(Index));
+		}
+		const double BytesPerBox = double(Processor->GetAllocatedSize()) / double(Processor->GetNumRecordedBoxes());
+		Processor->RemoveFromRoot();
+		return BytesPerBox;
+	}
+
+	void SetBoxMemoryCounters(benchmark::State& State, const double BytesPerBox)
+	{
+		State.counters["BytesPerBox"] = BytesPerBox;
+		State.counters["RatioToFBox"] = BytesPerBox / double(sizeof(FBox));
+	}
+
 	// Bytes the processor holds per recorded box, against sizeof(FBox): without owners, for 100
 	// instanced components of 1000 instances, and for one component per box.
 	void BM_RecordedBoxMemory(benchmark::State& State)
@@ -150,23 +172,15 @@ namespace
 		double BytesPerBox = 0.0;
 		for (auto _ : State)
 		{
-			UMeshBlendProcessor* Processor = NewObject<UMeshBlendProcessor>();
-			Processor->AddToRoot();
 			TArray<UStaticMeshComponent*> Owners;
 			for (int32 Index = 0; BoxesPerOwner > 0 && Index < NumBoxes / BoxesPerOwner; ++Index)
 			{
 				Owners.Add(NewObject<UStaticMeshComponent>());
 			}
-			for (int32 Index = 0; Index < NumBoxes; ++Index)
-			{
-				Processor->PickBlendID(Boxes[Index], EAutoBlendOption::Small, BoxesPerOwner > 0 ? Owners[Index / BoxesPerOwner] : nullptr);
-			}
-			BytesPerBox = double(Processor->GetAllocatedSize()) / double(Processor->GetNumRecordedBoxes());
-			Processor->RemoveFromRoot();
+			BytesPerBox = RecordBoxesAndMeasure(Boxes, [&](const int32 Index) { return BoxesPerOwner > 0 ? Owners[Index / BoxesPerOwner] : nullptr; });
 			CollectGarbage();
 		}
-		State.counters["BytesPerBox"] = BytesPerBox;
-		State.counters["RatioToFBox"] = BytesPerBox / double(sizeof(FBox));
+		SetBoxMemoryCounters(State, BytesPerBox);
 	}
 	BENCHMARK(BM_RecordedBoxMemory)->Arg(0)->Arg(1000)->Arg(1)->Iterations(1);
 
@@ -179,8 +193,6 @@ namespace
 		double BytesPerBox = 0.0;
 		for (auto _ : State)
 		{
-			UMeshBlendProcessor* Processor = NewObject<UMeshBlendProcessor>();
-			Processor->AddToRoot();
 			TArray<UObject*> Others;
 			TArray<UStaticMeshComponent*> Owners;
 			for (int32 Index = 0; Index < NumBoxes; ++Index)
@@ -192,20 +204,14 @@ namespace
 				}
 				Owners.Add(NewObject<UStaticMeshComponent>());
 			}
-			for (int32 Index = 0; Index < NumBoxes; ++Index)
-			{
-				Processor->PickBlendID(Boxes[Index], EAutoBlendOption::Small, Owners[Index]);
-			}
-			BytesPerBox = double(Processor->GetAllocatedSize()) / double(Processor->GetNumRecordedBoxes());
-			Processor->RemoveFromRoot();
+			BytesPerBox = RecordBoxesAndMeasure(Boxes, [&](const int32 Index) { return Owners[Index]; });
 			for (UObject* Other : Others)
 			{
 				Other->RemoveFromRoot();
 			}
 			CollectGarbage();
 		}
-		State.counters["BytesPerBox"] = BytesPerBox;
-		State.counters["RatioToFBox"] = BytesPerBox / double(sizeof(FBox));
+		SetBoxMemoryCounters(State, BytesPerBox);
 	}
 	BENCHMARK(BM_RecordedBoxMemorySpreadOwners)->Arg(1)->Arg(3)->Arg(15)->Iterations(1);
 
