@@ -7,6 +7,7 @@
 #include "Stamps/VoxelStampTree.h"
 #include "Dependencies/VoxelDependencyTracker.h"
 #include "LayerTestUtilities.h"
+#include "Stamps/ScopedStampBinding.h"
 
 namespace
 {
@@ -306,7 +307,7 @@ TEST_F(VoxelStampTreeTest, FlushReportsEachChangedLayerThenTheManagerAndInvalida
 
 	TArray<FString> Events;
 	const TSharedRef<FVoxelStampLayerList> ListA = Manager().FindOrAddLayerList(FVoxelObjectPtr(A));
-	ListA->OnChanged.AddLambda([&](const TConstArrayView<FVoxelStampChange> Changes)
+	const FScopedStampBinding ListBinding(ListA, [&](const TConstArrayView<FVoxelStampChange> Changes)
 	{
 		int32 NumOld = 0;
 		int32 NumNew = 0;
@@ -317,7 +318,7 @@ TEST_F(VoxelStampTreeTest, FlushReportsEachChangedLayerThenTheManagerAndInvalida
 		}
 		Events.Add(FString::Printf(TEXT("A %d %d"), NumOld, NumNew));
 	});
-	Manager().OnChanged.AddLambda([&] { Events.Add(TEXT("Manager")); });
+	const FScopedStampBinding ManagerBinding(Manager(), [&] { Events.Add(TEXT("Manager")); });
 
 	const FVoxelStampId Id = Manager().Register(HeightStamp(A, MakeBox(FVector(0), FVector(10))));
 	EXPECT_TRUE(Events.IsEmpty());

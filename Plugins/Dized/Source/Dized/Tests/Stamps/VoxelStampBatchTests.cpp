@@ -10,6 +10,7 @@
 #include "Stamps/VoxelStampRef.h"
 #include "Dependencies/VoxelDependencyTracker.h"
 #include "World/VoxelStampUpdateTasks.h"
+#include "Stamps/ScopedStampBinding.h"
 
 #include <thread>
 
@@ -86,7 +87,7 @@ TEST_F(FVoxelStampBatchTest, ABatchRegistersInOneFlushAndAFailedRuntimeIsInNoLis
 	EXPECT_EQ(Manager().Num(), 2) << "one registration per holder";
 
 	int32 NumFlushes = 0;
-	Manager().OnChanged.AddLambda([&] { NumFlushes++; });
+	const FScopedStampBinding Binding(Manager(), [&] { NumFlushes++; });
 	const TSharedPtr<const FVoxelStampRuntime> Failed = FVoxelStampRef::GetRuntime(Refs[1]);
 	ASSERT_TRUE(Failed);
 	EXPECT_TRUE(Failed->bFailed);

@@ -3,6 +3,7 @@
 #include "Stamps/VoxelHeightStamp_K2.h"
 #include "Stamps/VoxelStamp_K2.h"
 #include "Stamps/VoxelVolumeStamp_K2.h"
+#include "Stamps/ScopedStampBinding.h"
 
 TEST(VoxelStampBlueprintLibraryTest, GettersOfAnEmptyReferenceReportAndGiveDefaults)
 {
@@ -113,7 +114,7 @@ TEST_F(FStampComponentTest, ASetterSendsOneUpdateOnlyWhenRegistered)
 	const FVoxelStampRef Registered = Actor->GetStamp();
 	ASSERT_TRUE(Flush());
 	int32 NumChanged = 0;
-	Manager().OnChanged.AddLambda([&] { ++NumChanged; });
+	const FScopedStampBinding Binding(Manager(), [&] { ++NumChanged; });
 
 	FVoxelStampRef Out;
 	UVoxelStamp_K2::SetPriority(Registered, Out, 4);

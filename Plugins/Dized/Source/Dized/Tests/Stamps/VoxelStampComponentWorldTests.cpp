@@ -13,6 +13,7 @@
 #include "World/VoxelWorld.h"
 #include "World/VoxelWorldRuntime.h"
 #include "World/VoxelWorldTestTypes.h"
+#include "Stamps/ScopedStampBinding.h"
 
 #include <mutex>
 
@@ -126,7 +127,7 @@ TEST_F(FStampComponentWorldTest, PlacedStampsRegisterBeforeTheFirstStateAndFollo
 	EXPECT_GT(PlaneAtMoved, 0.f) << "above the plane";
 
 	TArray<FVoxelStampChange> Changes;
-	Manager().FindOrAddLayerList(FVoxelObjectPtr(Volume))->OnChanged.AddLambda([&](const TConstArrayView<FVoxelStampChange> List) { Changes.Append(List.GetData(), List.Num()); });
+	const FScopedStampBinding Binding(Manager().FindOrAddLayerList(FVoxelObjectPtr(Volume)), [&](const TConstArrayView<FVoxelStampChange> List) { Changes.Append(List.GetData(), List.Num()); });
 	SphereActor->SetActorLocation(SphereMoved);
 	Manager().FlushPendingStamps();
 	ASSERT_EQ(Changes.Num(), 1);

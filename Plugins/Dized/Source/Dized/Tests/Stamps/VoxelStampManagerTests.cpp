@@ -5,6 +5,7 @@
 #include "Stamps/VoxelStampRef.h"
 #include "Layers/LayerTestUtilities.h"
 #include "Stamps/VoxelStampTestStamps.h"
+#include "Stamps/ScopedStampBinding.h"
 
 namespace
 {
@@ -17,6 +18,7 @@ namespace
 		TArray<FString> EventsA;
 		TArray<FString> EventsB;
 		int32 NumManagerChanges = 0;
+		TArray<TUniquePtr<FScopedStampBinding>> Bindings;
 
 		void SetUp() override
 		{
@@ -25,7 +27,12 @@ namespace
 			LayerB = New<UVoxelVolumeLayer>();
 			Listen(LayerA, EventsA);
 			Listen(LayerB, EventsB);
-			Manager().OnChanged.AddLambda([this] { NumManagerChanges++; });
+			Bindings.Add(MakeUnique<FScopedStampBinding>(Manager(), [this] { NumManagerChanges++; }));
+		}
+		void TearDown() override
+		{
+			Bindings.Empty();
+			FLayerTest::TearDown();
 		}
 		FVoxelStampManager& Manager() const
 		{
@@ -33,7 +40,7 @@ namespace
 		}
 		void Listen(UVoxelVolumeLayer* Layer, TArray<FString>& Events)
 		{
-			Manager().FindOrAddLayerList(FVoxelObjectPtr(Layer))->OnChanged.AddLambda([&Events](const TConstArrayView<FVoxelStampChange> Changes)
+			Bindings.Add(MakeUnique<FScopedStampBinding>(Manager().FindOrAddLayerList(FVoxelObjectPtr(Layer)), [&Events](const TConstArrayView<FVoxelStampChange> Changes)
 			{
 				const auto Name = [](const TSharedPtr<const FVoxelStampRuntime>& Runtime)
 				{
@@ -43,7 +50,7 @@ namespace
 				{
 					Events.Add(Name(Change.OldRuntime) + TEXT(" ") + Name(Change.NewRuntime));
 				}
-			});
+			}));
 		}
 		static FVoxelStampRef MakeRef(UVoxelVolumeLayer* Layer, const int32 Priority, const bool bFail = false)
 		{
