@@ -10,6 +10,7 @@
 #include "RenderingThread.h"
 
 #include <atomic>
+#include <immintrin.h>
 
 namespace
 {
@@ -24,6 +25,26 @@ namespace
 		}
 		// Static buffers get their bytes at creation: no zero fill to overwrite.
 		return RHICreateBuffer(uint32(NumBytes), sizeof(T), Usage, Name, Data.GetData());
+	}
+
+	// One 16-byte load and store per vertex: the load takes the next vertex's X as its fourth lane,
+	// which the mask replaces by W = 1. Written field by field, the compiler stores each vertex in
+	// three pieces and the loop takes nearly twice as long. The last vertex has no next X to read.
+	void WidenPositions(const FVector3f* Positions, FVector4f* Result, const int32 NumVertices)
+	{
+		static_assert(sizeof(FVector3f) == 12 && sizeof(FVector4f) == 16 && alignof(FVector4f) == 16);
+		const __m128 KeepXYZ = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+		const __m128 OneW = _mm_set_ps(1.f, 0.f, 0.f, 0.f);
+		int32 Index = 0;
+		for (; Index + 1 < NumVertices; Index++)
+		{
+			const __m128 Loaded = _mm_loadu_ps(&Positions[Index].X);
+			_mm_store_ps(&Result[Index].X, _mm_or_ps(_mm_and_ps(Loaded, KeepXYZ), OneW));
+		}
+		for (; Index < NumVertices; Index++)
+		{
+			Result[Index] = FVector4f(Positions[Index].X, Positions[Index].Y, Positions[Index].Z, 1.f);
+		}
 	}
 
 	int32 MakeRayTracingGeometryNumber()
@@ -61,10 +82,7 @@ void FVoxelMeshRenderData::MakeTransitionedVertices(const FVoxelChunkMesh& Mesh,
 	OutVertices.SetNumUninitialized(NumVertices);
 	const FVector3f* Positions = Mesh.Positions.GetData();
 	FVector4f* Result = OutVertices.GetData();
-	for (int32 Index = 0; Index < NumVertices; Index++)
-	{
-		Result[Index] = FVector4f(Positions[Index].X, Positions[Index].Y, Positions[Index].Z, 1.f);
-	}
+	WidenPositions(Positions, Result, NumVertices);
 
 	if (Mesh.Cells.Num() != NumVertices)
 	{

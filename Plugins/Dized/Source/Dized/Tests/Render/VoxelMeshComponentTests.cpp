@@ -28,6 +28,9 @@
 #include "World/VoxelWorldRuntime.h"
 #include "VT/RuntimeVirtualTexture.h"
 
+#include <cstring>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -198,6 +201,31 @@ TEST(VoxelMeshRenderData, TheUploadedVerticesAreTheTransitionedOnes)
 			const FVector3f Expected = Case.Moved[Index].Get(Mesh->Positions[Index]);
 			EXPECT_EQ(RenderData.Vertices[Index], FVector4f(Expected.X, Expected.Y, Expected.Z, 1.f)) << Case.Name << " vertex " << Index;
 			EXPECT_EQ(Meshed[Index], Expected) << Case.Name << " vertex " << Index;
+		}
+	}
+}
+
+TEST(VoxelMeshRenderData, WideningKeepsEveryPositionBitForBitAtAnyCount)
+{
+	// The vertices are widened four lanes at a time, each load taking the next position's X: every
+	// count, the last vertex included (it has no next X), must come out as its own X, Y, Z
+	// (negative zero, a NaN and denormals kept as bits) and W = 1.
+	const float Specials[] = {-0.f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::denorm_min(), -3.e38f, 1.f, 0.25f, -7.f};
+	for (const int32 Count : {0, 1, 2, 3, 4, 5, 17})
+	{
+		FVoxelChunkMesh Mesh;
+		for (int32 Index = 0; Index < Count; Index++)
+		{
+			Mesh.Positions.Add(FVector3f(Specials[(3 * Index) % 7], Specials[(3 * Index + 1) % 7], Specials[(3 * Index + 2) % 7] + float(Index)));
+		}
+		TArray<FVector4f> Vertices;
+		FVoxelMeshRenderData::MakeTransitionedVertices(Mesh, FVoxelChunkNeighborLODs(), Vertices);
+		ASSERT_EQ(Vertices.Num(), Count);
+		for (int32 Index = 0; Index < Count; Index++)
+		{
+			const FVector3f& Position = Mesh.Positions[Index];
+			const float Expected[4] = {Position.X, Position.Y, Position.Z, 1.f};
+			EXPECT_EQ(std::memcmp(&Vertices[Index], Expected, sizeof(Expected)), 0) << Count << " vertices, vertex " << Index;
 		}
 	}
 }
