@@ -286,3 +286,101 @@ TEST(MeshBlendPooledActors, AScanCutByTheBudgetContinuesAndDestroyedComponentsAr
 	EXPECT_EQ(Seen.Num(), 4) << "unchanged components are not a change";
 	World->DestroyWorld(false);
 }
+
+TEST_F(FMeshBlendActivatorTest, BandsGoOutwardAndActorsPutOffWaitFiveSeconds)
+{
+	// Never rendered, so each weighs 11 times its squared distance. The first entry (1000) sets
+	// the first band, 10000, which holds 3000 too; 5000 lies within 20000 beyond it and comes in
+	// with the next band; the others lie farther and are put off for 5 seconds from frame 1.
+	// Frames of 1/32 s: the frame they come due at is exact.
+	constexpr int32 DueFrame = 1 + 5 * 32;
+	struct FCase
+	{
+		double Distance;
+		int32 FirstFrame;
+		int32 LastFrame;
+	};
+	// Spawn order; the level's queue hands them to the list last first.
+	const FCase Cases[] = {
+		{60000.0, DueFrame, DueFrame + 1},
+		{5000.0, 3, 3},
+		{20000.0, DueFrame, DueFrame + 1},
+		{30000.0, DueFrame, DueFrame + 1},
+		{3000.0, 1, 1},
+		{1000.0, 1, 1},
+	};
+	TArray<AActor*> Actors;
+	for (const FCase& Case : Cases)
+	{
+		Actors.Add(SpawnMeshActor(FVector(Case.Distance, 0, 0)));
+	}
+	AMeshBlendActivator* Activator = SpawnActivator();
+	TArray<int32> Frames;
+	Frames.Init(-1, Actors.Num());
+	constexpr int32 LateSpawnFrame = 20;
+	AActor* Late = nullptr;
+	int32 LateFrame = -1;
+	for (int32 Frame = 0; Frame < 1000 && (Frame <= LateSpawnFrame || Activator->GetNumActorsToCheck() > 0); ++Frame)
+	{
+		if (Frame == LateSpawnFrame)
+		{
+			// Spawned while every other entry is put off: it does not wait with them.
+			Late = SpawnMeshActor(FVector(0, 2000, 0));
+		}
+		Activator->Tick(1.0f / 32.0f);
+		Time.Advance(1.0 / 32.0);
+		for (int32 Index = 0; Index < Actors.Num(); ++Index)
+		{
+			if (Frames[Index] < 0 && HasData(Actors[Index]))
+			{
+				Frames[Index] = Frame;
+			}
+		}
+		if (Late && LateFrame < 0 && HasData(Late))
+		{
+			LateFrame = Frame;
+		}
+	}
+	for (int32 Index = 0; Index < Actors.Num(); ++Index)
+	{
+		EXPECT_GE(Frames[Index], Cases[Index].FirstFrame) << "at " << Cases[Index].Distance;
+		EXPECT_LE(Frames[Index], Cases[Index].LastFrame) << "at " << Cases[Index].Distance;
+	}
+	EXPECT_GT(LateFrame, LateSpawnFrame - 1);
+	EXPECT_LE(LateFrame, LateSpawnFrame + 2);
+}
+
+TEST_F(FMeshBlendActivatorTest, ASmallBudgetBlendsEveryActorOnceWhateverItCuts)
+{
+	// Rings of actors out to 60000: most wait for a later band or are put off, and a budget of
+	// about 40 clock reads cuts the passes among them.
+	TArray<AActor*> Actors;
+	for (int32 Index = 0; Index < 400; ++Index)
+	{
+		const double Angle = Index * 0.7;
+		const double Distance = 500.0 + 150.0 * Index;
+		Actors.Add(SpawnMeshActor(FVector(Distance * FMath::Cos(Angle), Distance * FMath::Sin(Angle), 0)));
+	}
+	AMeshBlendActivator* Activator = SpawnActivator();
+	Activator->ProcessBudget = 0.04f;
+	Time.SetStepPerRead(1.0e-6);
+	int32 Ticks = 0;
+	while (Ticks < 20000 && (Ticks == 0 || Activator->GetNumActorsToCheck() > 0 || Activator->GetNumQueuedItems() > 0))
+	{
+		Activator->Tick(1.0f / 30.0f);
+		Time.Advance(1.0 / 30.0);
+		++Ticks;
+	}
+	Time.SetStepPerRead(0.0);
+	EXPECT_LT(Ticks, 20000);
+	for (AActor* Actor : Actors)
+	{
+		int32 Count = 0;
+		for (const FName Tag : Actor->Tags)
+		{
+			Count += Tag == MeshBlendNames::HasPrimitiveDataTag() ? 1 : 0;
+		}
+		EXPECT_EQ(Count, 1);
+	}
+	EXPECT_EQ(Activator->GetProcessor()->GetNumRecordedBoxes(), Actors.Num());
+}
