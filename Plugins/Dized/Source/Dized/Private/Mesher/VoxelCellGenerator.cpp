@@ -11,6 +11,7 @@
 #include "HAL/IConsoleManager.h"
 
 #include <atomic>
+#include <emmintrin.h>
 #include <cmath>
 
 namespace
@@ -472,7 +473,24 @@ void FVoxelCellGenerator::RunVolume(const FVoxelIntBox& Box, const FCallback Cal
 	uint8* __restrict All = Any + NumDense;
 	{
 		const float* __restrict Values = Dense.GetData();
-		for (int32 Index = 0; Index < NumDense; Index++)
+		int32 Index = 0;
+		// Four samples a step: the two compares give whole-lane masks, narrowed to one byte each.
+		const __m128 Zero = _mm_setzero_ps();
+		const __m128i One = _mm_set1_epi32(1);
+		const __m128i Two = _mm_set1_epi32(2);
+		for (; Index + 4 <= NumDense; Index += 4)
+		{
+			const __m128 Value = _mm_loadu_ps(Values + Index);
+			const __m128i Inside = _mm_and_si128(_mm_castps_si128(_mm_cmplt_ps(Value, Zero)), One);
+			const __m128i Valid = _mm_and_si128(_mm_castps_si128(_mm_cmpeq_ps(Value, Value)), Two);
+			const __m128i InsideBytes = _mm_packus_epi16(_mm_packs_epi32(Inside, Inside), _mm_setzero_si128());
+			const __m128i AllBytes = _mm_packus_epi16(_mm_packs_epi32(_mm_or_si128(Inside, Valid), _mm_setzero_si128()), _mm_setzero_si128());
+			const int32 AnyWord = _mm_cvtsi128_si32(InsideBytes);
+			const int32 AllWord = _mm_cvtsi128_si32(AllBytes);
+			FMemory::Memcpy(Any + Index, &AnyWord, 4);
+			FMemory::Memcpy(All + Index, &AllWord, 4);
+		}
+		for (; Index < NumDense; Index++)
 		{
 			const uint8 Inside = Values[Index] < 0.f;
 			Any[Index] = Inside;
@@ -480,7 +498,7 @@ void FVoxelCellGenerator::RunVolume(const FVoxelIntBox& Box, const FCallback Cal
 		}
 		for (const int32 Stride : {1, StrideY, StrideZ})
 		{
-			int32 Index = 0;
+			Index = 0;
 			for (; Index + Stride + 8 <= NumDense; Index += 8)
 			{
 				uint64 AnyWord, AnyNext, AllWord, AllNext;
@@ -501,18 +519,65 @@ void FVoxelCellGenerator::RunVolume(const FVoxelIntBox& Box, const FCallback Cal
 		}
 	}
 
-	for (int32 X = 0; X + 1 < BoxSize.X; X++)
+	// The surface cells in memory order (Z outermost), eight cells a word, then handed out by
+	// column (X outermost, then Y) with Z ascending inside each column: a counting sort over the
+	// columns keeps the memory order within one.
+	if (BoxSize.X >= 2 && BoxSize.Y >= 2 && BoxSize.Z >= 2)
 	{
-		for (int32 Y = 0; Y + 1 < BoxSize.Y; Y++)
+		TArray<int32> SurfaceCells;
+		TArray<int32> ColumnStarts;
+		const int32 NumColumns = (BoxSize.X - 1) * (BoxSize.Y - 1);
+		ColumnStarts.SetNumZeroed(NumColumns + 1);
+		const auto ColumnOf = [&](const int32 X, const int32 Y)
 		{
-			const int32 ColumnIndex = X + StrideY * Y;
-			for (int32 Z = 0; Z + 1 < BoxSize.Z; Z++)
+			return X * (BoxSize.Y - 1) + Y;
+		};
+		constexpr uint64 LowBits = 0x0101010101010101ull;
+		for (int32 Z = 0; Z + 1 < BoxSize.Z; Z++)
+		{
+			for (int32 Y = 0; Y + 1 < BoxSize.Y; Y++)
 			{
-				const int32 Index = ColumnIndex + StrideZ * Z;
-				if (!(Any[Index] & 1) || (All[Index] & 3) != 2)
+				const int32 Row = StrideY * Y + StrideZ * Z;
+				for (int32 X = 0; X + 1 < BoxSize.X; X += 8)
 				{
-					continue;
+					const int32 Count = FMath::Min(8, BoxSize.X - 1 - X);
+					uint64 AnyWord = 0;
+					uint64 AllWord = 0;
+					FMemory::Memcpy(&AnyWord, Any + Row + X, Count);
+					FMemory::Memcpy(&AllWord, All + Row + X, Count);
+					// Some corner inside, every corner valid, not every corner inside.
+					uint64 Surface = AnyWord & (AllWord >> 1) & ~AllWord & LowBits;
+					while (Surface)
+					{
+						const int32 Byte = int32(FMath::CountTrailingZeros64(Surface)) / 8;
+						Surface &= Surface - 1;
+						const int32 CellX = X + Byte;
+						SurfaceCells.Add(CellX + StrideY * Y + StrideZ * Z);
+						ColumnStarts[ColumnOf(CellX, Y) + 1]++;
+					}
 				}
+			}
+		}
+
+		if (SurfaceCells.Num() > 0)
+		{
+			for (int32 Column = 0; Column < NumColumns; Column++)
+			{
+				ColumnStarts[Column + 1] += ColumnStarts[Column];
+			}
+			TArray<int32> Sorted;
+			Sorted.SetNumUninitialized(SurfaceCells.Num());
+			for (const int32 Index : SurfaceCells)
+			{
+				const int32 X = Index % StrideY;
+				const int32 Y = (Index / StrideY) % BoxSize.Y;
+				Sorted[ColumnStarts[ColumnOf(X, Y)]++] = Index;
+			}
+			for (const int32 Index : Sorted)
+			{
+				const int32 X = Index % StrideY;
+				const int32 Y = (Index / StrideY) % BoxSize.Y;
+				const int32 Z = Index / StrideZ;
 				float Values[8];
 				for (int32 Corner = 0; Corner < 8; Corner++)
 				{

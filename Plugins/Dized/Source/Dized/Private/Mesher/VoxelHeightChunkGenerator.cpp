@@ -17,14 +17,15 @@ namespace
 	// Bits 0x322BCC76: the smallest squared double area a kept triangle has.
 	constexpr float DegenerateAreaThreshold = 9.999999e-9f;
 
-	uint32 SpreadBits(const uint32 Value)
+	// The low 10 bits of Value moved to bits 0, 3, 6, ... 27.
+	uint32 SpreadBits(uint32 Value)
 	{
-		uint32 Result = 0;
-		for (int32 Bit = 0; Bit < 10; Bit++)
-		{
-			Result |= ((Value >> Bit) & 1u) << (3 * Bit);
-		}
-		return Result;
+		Value &= 0x3FFu;
+		Value = (Value | (Value << 16)) & 0x030000FFu;
+		Value = (Value | (Value << 8)) & 0x0300F00Fu;
+		Value = (Value | (Value << 4)) & 0x030C30C3u;
+		Value = (Value | (Value << 2)) & 0x09249249u;
+		return Value;
 	}
 
 	uint32 MortonCode(const int32 X, const int32 Y, const int32 Z)
@@ -139,63 +140,64 @@ void FVoxelHeightChunkGenerator::AddCell(const FIntVector& GridCell, const float
 		{0, 1}, {1, 1}, {4, 1}, {5, 1},
 		{0, 2}, {1, 2}, {2, 2}, {3, 2}};
 
+	// Bit c set when corner c is inside: every side test below is a bit test.
+	uint32 InsideMask = 0;
+	for (int32 Corner = 0; Corner < 8; Corner++)
+	{
+		InsideMask |= uint32(IsInside(Values[Corner])) << Corner;
+	}
+	if (InsideMask == 0 || InsideMask == 0xFF)
+	{
+		return;
+	}
+
 	FVector3f Sum(0.f, 0.f, 0.f);
 	int32 NumCrossings = 0;
 	for (const FEdge& Edge : CellEdges)
 	{
 		const int32 End = Edge.Start + (1 << Edge.Axis);
-		const float A = Values[Edge.Start];
-		const float B = Values[End];
-		if (IsInside(A) == IsInside(B))
+		if ((((InsideMask >> Edge.Start) ^ (InsideMask >> End)) & 1u) == 0)
 		{
 			continue;
 		}
+		const float A = Values[Edge.Start];
+		const float B = Values[End];
 		FVector3f Point(float(Edge.Start & 1), float((Edge.Start >> 1) & 1), float(Edge.Start >> 2));
 		Point[Edge.Axis] = A / (A - B);
 		Sum += Point;
 		NumCrossings++;
+	}
 
-		if (Edge.Start == 0)
+	// The edges from the minimum corner, in axis order.
+	const uint32 Code = MortonCode(Cell.X, Cell.Y, Cell.Z);
+	for (uint8 Axis = 0; Axis < 3; Axis++)
+	{
+		if ((InsideMask ^ (InsideMask >> (1u << Axis))) & 1u)
 		{
 			FVoxelChunkEdge& ChunkEdge = Edges.Emplace_GetRef();
 			ChunkEdge.X = int16(Cell.X);
 			ChunkEdge.Y = int16(Cell.Y);
 			ChunkEdge.Z = int16(Cell.Z);
-			ChunkEdge.Axis = Edge.Axis;
-			ChunkEdge.bStartInside = IsInside(A) ? 1 : 0;
-			ChunkEdge.MortonCode = MortonCode(Cell.X, Cell.Y, Cell.Z);
+			ChunkEdge.Axis = Axis;
+			ChunkEdge.bStartInside = uint8(InsideMask & 1u);
+			ChunkEdge.MortonCode = Code;
 		}
-	}
-	if (NumCrossings == 0)
-	{
-		return;
 	}
 	FVector3f Offset = Sum / float(NumCrossings);
 
 	// Two lone corners on the diagonal of one face: the vertex goes on that face, so that the
 	// surface does not cut the face's other corners off.
-	int32 NumInside = 0;
-	for (int32 Corner = 0; Corner < 8; Corner++)
-	{
-		NumInside += IsInside(Values[Corner]) ? 1 : 0;
-	}
+	const int32 NumInside = FMath::CountBits(uint64(InsideMask));
 	if (NumInside == 2 || NumInside == 6)
 	{
-		const bool bLoneInside = NumInside == 2;
-		int32 Lone[2];
-		int32 NumLone = 0;
-		for (int32 Corner = 0; Corner < 8; Corner++)
-		{
-			if (IsInside(Values[Corner]) == bLoneInside)
-			{
-				Lone[NumLone++] = Corner;
-			}
-		}
-		const int32 Difference = Lone[0] ^ Lone[1];
+		const uint32 LoneMask = NumInside == 2 ? InsideMask : (~InsideMask & 0xFFu);
+		const int32 Lone0 = FMath::CountTrailingZeros(LoneMask);
+		const int32 Lone1 = FMath::CountTrailingZeros(LoneMask & (LoneMask - 1));
+		const int32 Difference = Lone0 ^ Lone1;
 		if (FMath::CountBits(uint64(Difference)) == 2)
 		{
 			const int32 Axis = Difference == 3 ? 2 : Difference == 5 ? 1 : 0;
-			Offset[Axis] = float((Lone[0] >> Axis) & 1);
+			Offset[Axis] = float((Lone0 >> Axis) & 1);
 		}
 	}
 
@@ -212,21 +214,58 @@ void FVoxelHeightChunkGenerator::BuildQuads()
 		return A.MortonCode < B.MortonCode;
 	});
 
-	Indices.Reserve(6 * Edges.Num());
+	// Four vertex look-ups per edge: over a box of cells small enough, a dense table answers them
+	// instead of the hash map (same answers: both hold every vertex's cell).
+	FIntVector GridMin(0, 0, 0);
+	FIntVector GridSize(0, 0, 0);
+	TArray<int32> Grid;
+	if (VertexCells.Num() > 0)
+	{
+		FIntVector Min(MAX_int32, MAX_int32, MAX_int32);
+		FIntVector Max(MIN_int32, MIN_int32, MIN_int32);
+		for (const FVoxelChunkCell& Cell : VertexCells)
+		{
+			Min = Min.ComponentMin(FIntVector(Cell.X, Cell.Y, Cell.Z));
+			Max = Max.ComponentMax(FIntVector(Cell.X, Cell.Y, Cell.Z));
+		}
+		// One cell of margin below: the look-ups reach p - 1 on two axes.
+		GridMin = Min - FIntVector(1, 1, 1);
+		GridSize = Max - GridMin + FIntVector(1, 1, 1);
+		constexpr int64 MaxGridCells = int64(1) << 20;
+		if (int64(GridSize.X) * GridSize.Y * GridSize.Z <= MaxGridCells)
+		{
+			Grid.SetNumUninitialized(GridSize.X * GridSize.Y * GridSize.Z);
+			FMemory::Memset(Grid.GetData(), 0xFF, Grid.Num() * sizeof(int32));
+			for (int32 Vertex = 0; Vertex < VertexCells.Num(); Vertex++)
+			{
+				const FVoxelChunkCell& Cell = VertexCells[Vertex];
+				Grid[(Cell.X - GridMin.X) + GridSize.X * ((Cell.Y - GridMin.Y) + GridSize.Y * (Cell.Z - GridMin.Z))] = Vertex;
+			}
+		}
+	}
+	const bool bUseGrid = Grid.Num() > 0;
+	const int32* GridData = Grid.GetData();
+	const int32 GridStride[3] = {1, GridSize.X, GridSize.X * GridSize.Y};
+
+	const int32 FirstIndex = Indices.Num();
+	Indices.SetNumUninitialized(FirstIndex + 6 * Edges.Num());
+	int32* OutIndices = Indices.GetData() + FirstIndex;
+	const FVector3f* Positions = Vertices.GetData();
 	const bool bCheckDegenerate = !BlockinessMetadata.IsValid();
 	const auto AddTriangle = [&](const int32 A, const int32 B, const int32 C)
 	{
 		if (bCheckDegenerate)
 		{
-			const FVector3f Normal = Cross(Vertices[B] - Vertices[A], Vertices[C] - Vertices[A]);
+			const FVector3f Normal = Cross(Positions[B] - Positions[A], Positions[C] - Positions[A]);
 			if (!(0.25f * (Normal.X * Normal.X + Normal.Y * Normal.Y + Normal.Z * Normal.Z) > DegenerateAreaThreshold))
 			{
 				return;
 			}
 		}
-		Indices.Add(A);
-		Indices.Add(B);
-		Indices.Add(C);
+		OutIndices[0] = A;
+		OutIndices[1] = B;
+		OutIndices[2] = C;
+		OutIndices += 3;
 	};
 
 	for (const FVoxelChunkEdge& Edge : Edges)
@@ -239,15 +278,34 @@ void FVoxelHeightChunkGenerator::BuildQuads()
 		UnitA[AxisA] = 1;
 		UnitB[AxisB] = 1;
 
-		const auto Find = [&](const FIntVector& Cell) -> int32
+		int32 Q0, Q1, Q2, Q3;
+		const bool bInGrid = bUseGrid &&
+			P.X > GridMin.X && P.X < GridMin.X + GridSize.X &&
+			P.Y > GridMin.Y && P.Y < GridMin.Y + GridSize.Y &&
+			P.Z > GridMin.Z && P.Z < GridMin.Z + GridSize.Z;
+		if (bInGrid)
 		{
-			const int32* Vertex = CellToVertex.Find(PackCell(Cell.X, Cell.Y, Cell.Z));
-			return Vertex ? *Vertex : -1;
-		};
-		const int32 Q0 = Find(P - UnitA - UnitB);
-		const int32 Q1 = Find(P - UnitB);
-		const int32 Q2 = Find(P);
-		const int32 Q3 = Find(P - UnitA);
+			// Edges start at vertex cells, so P and the three cells below it lie in the table.
+			const int32 Base = (P.X - GridMin.X) + GridStride[1] * (P.Y - GridMin.Y) + GridStride[2] * (P.Z - GridMin.Z);
+			const int32 StepA = GridStride[AxisA];
+			const int32 StepB = GridStride[AxisB];
+			Q0 = GridData[Base - StepA - StepB];
+			Q1 = GridData[Base - StepB];
+			Q2 = GridData[Base];
+			Q3 = GridData[Base - StepA];
+		}
+		else
+		{
+			const auto Find = [&](const FIntVector& Cell) -> int32
+			{
+				const int32* Vertex = CellToVertex.Find(PackCell(Cell.X, Cell.Y, Cell.Z));
+				return Vertex ? *Vertex : -1;
+			};
+			Q0 = Find(P - UnitA - UnitB);
+			Q1 = Find(P - UnitB);
+			Q2 = Find(P);
+			Q3 = Find(P - UnitA);
+		}
 		if (Q0 == -1 || Q2 == -1)
 		{
 			continue;
@@ -275,6 +333,7 @@ void FVoxelHeightChunkGenerator::BuildQuads()
 			}
 		}
 	}
+	Indices.SetNum(int32(OutIndices - Indices.GetData()), EAllowShrinking::No);
 }
 
 TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
@@ -517,26 +576,34 @@ TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
 		}
 	}
 
-	for (int32 Index = 0; Index + 2 < Indices.Num(); Index += 3)
 	{
-		const int32 A = Indices[Index + 0];
-		const int32 B = Indices[Index + 1];
-		const int32 C = Indices[Index + 2];
-		if (Remap[A] == -1 || Remap[B] == -1 || Remap[C] == -1)
-		{
-			continue;
-		}
+		Mesh->Indices.SetNumUninitialized(Indices.Num() - Indices.Num() % 3);
+		int32* OutIndices = Mesh->Indices.GetData();
+		const int32* RemapData = Remap.GetData();
+		const FVoxelChunkCell* Cells = VertexCells.GetData();
 		const auto IsOwn = [&](const FVoxelChunkCell& Cell)
 		{
 			return Cell.X < ChunkSize && Cell.Y < ChunkSize && Cell.Z < ChunkSize;
 		};
-		if (!IsOwn(VertexCells[A]) && !IsOwn(VertexCells[B]) && !IsOwn(VertexCells[C]))
+		for (int32 Index = 0; Index + 2 < Indices.Num(); Index += 3)
 		{
-			continue;
+			const int32 A = Indices[Index + 0];
+			const int32 B = Indices[Index + 1];
+			const int32 C = Indices[Index + 2];
+			if (RemapData[A] == -1 || RemapData[B] == -1 || RemapData[C] == -1)
+			{
+				continue;
+			}
+			if (!IsOwn(Cells[A]) && !IsOwn(Cells[B]) && !IsOwn(Cells[C]))
+			{
+				continue;
+			}
+			OutIndices[0] = RemapData[A];
+			OutIndices[1] = RemapData[B];
+			OutIndices[2] = RemapData[C];
+			OutIndices += 3;
 		}
-		Mesh->Indices.Add(Remap[A]);
-		Mesh->Indices.Add(Remap[B]);
-		Mesh->Indices.Add(Remap[C]);
+		Mesh->Indices.SetNum(int32(OutIndices - Mesh->Indices.GetData()), EAllowShrinking::No);
 	}
 	if (Mesh->Indices.Num() == 0)
 	{
