@@ -525,9 +525,11 @@ void FVoxelCellGenerator::RunVolume(const FVoxelIntBox& Box, const FCallback Cal
 	if (BoxSize.X >= 2 && BoxSize.Y >= 2 && BoxSize.Z >= 2)
 	{
 		TArray<int32> SurfaceCells;
+		SurfaceCells.Reserve(4096);
 		TArray<int32> ColumnStarts;
 		const int32 NumColumns = (BoxSize.X - 1) * (BoxSize.Y - 1);
 		ColumnStarts.SetNumZeroed(NumColumns + 1);
+		int32* Starts = ColumnStarts.GetData();
 		const auto ColumnOf = [&](const int32 X, const int32 Y)
 		{
 			return X * (BoxSize.Y - 1) + Y;
@@ -553,7 +555,7 @@ void FVoxelCellGenerator::RunVolume(const FVoxelIntBox& Box, const FCallback Cal
 						Surface &= Surface - 1;
 						const int32 CellX = X + Byte;
 						SurfaceCells.Add(CellX + StrideY * Y + StrideZ * Z);
-						ColumnStarts[ColumnOf(CellX, Y) + 1]++;
+						Starts[ColumnOf(CellX, Y) + 1]++;
 					}
 				}
 			}
@@ -563,16 +565,19 @@ void FVoxelCellGenerator::RunVolume(const FVoxelIntBox& Box, const FCallback Cal
 		{
 			for (int32 Column = 0; Column < NumColumns; Column++)
 			{
-				ColumnStarts[Column + 1] += ColumnStarts[Column];
+				Starts[Column + 1] += Starts[Column];
 			}
 			TArray<int32> Sorted;
 			Sorted.SetNumUninitialized(SurfaceCells.Num());
+			int32* SortedData = Sorted.GetData();
 			for (const int32 Index : SurfaceCells)
 			{
 				const int32 X = Index % StrideY;
 				const int32 Y = (Index / StrideY) % BoxSize.Y;
-				Sorted[ColumnStarts[ColumnOf(X, Y)]++] = Index;
+				SortedData[Starts[ColumnOf(X, Y)]++] = Index;
 			}
+			// A surface cell's corners lie in the box: it is below the box maximum on every axis.
+			const float* DenseData = Dense.GetData();
 			for (const int32 Index : Sorted)
 			{
 				const int32 X = Index % StrideY;
@@ -581,7 +586,7 @@ void FVoxelCellGenerator::RunVolume(const FVoxelIntBox& Box, const FCallback Cal
 				float Values[8];
 				for (int32 Corner = 0; Corner < 8; Corner++)
 				{
-					Values[Corner] = Dense[Index + Offsets[Corner]];
+					Values[Corner] = DenseData[Index + Offsets[Corner]];
 				}
 				Callback(Context, Box.Min + FIntVector(X, Y, Z), Values);
 			}

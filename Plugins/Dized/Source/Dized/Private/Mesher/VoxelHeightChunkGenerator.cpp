@@ -33,7 +33,7 @@ namespace
 		return SpreadBits(uint32(X) & 1023u) | (SpreadBits(uint32(Y) & 1023u) << 1) | (SpreadBits(uint32(Z) & 1023u) << 2);
 	}
 
-	FVector3f SafeNormal(const FVector3f& Vector)
+	FORCEINLINE FVector3f SafeNormal(const FVector3f& Vector)
 	{
 		const float SquaredLength = Vector.X * Vector.X + Vector.Y * Vector.Y + Vector.Z * Vector.Z;
 		if (SquaredLength == 1.f)
@@ -47,7 +47,7 @@ namespace
 		return Vector / FMath::Sqrt(SquaredLength);
 	}
 
-	FVector3f Cross(const FVector3f& A, const FVector3f& B)
+	FORCEINLINE FVector3f Cross(const FVector3f& A, const FVector3f& B)
 	{
 		return FVector3f(A.Y * B.Z - A.Z * B.Y, A.Z * B.X - A.X * B.Z, A.X * B.Y - A.Y * B.X);
 	}
@@ -55,6 +55,23 @@ namespace
 	bool IsInside(const float Value)
 	{
 		return Value < 0.f;
+	}
+
+	// The crossing point of one cell edge, added when its two corners lie on different sides.
+	template <int32 Start, int32 Axis>
+	FORCEINLINE void AddCrossing(const float (&Values)[8], const uint32 InsideMask, FVector3f& Sum, int32& NumCrossings)
+	{
+		constexpr int32 End = Start + (1 << Axis);
+		if ((((InsideMask >> Start) ^ (InsideMask >> End)) & 1u) == 0)
+		{
+			return;
+		}
+		const float A = Values[Start];
+		const float B = Values[End];
+		FVector3f Point(float(Start & 1), float((Start >> 1) & 1), float(Start >> 2));
+		Point[Axis] = A / (A - B);
+		Sum += Point;
+		NumCrossings++;
 	}
 }
 
@@ -130,16 +147,6 @@ void FVoxelHeightChunkGenerator::AddCell(const FIntVector& GridCell, const float
 {
 	const FIntVector Cell = GridCell - FIntVector(1, 1, 1);
 
-	struct FEdge
-	{
-		uint8 Start;
-		uint8 Axis;
-	};
-	static constexpr FEdge CellEdges[12] = {
-		{0, 0}, {2, 0}, {4, 0}, {6, 0},
-		{0, 1}, {1, 1}, {4, 1}, {5, 1},
-		{0, 2}, {1, 2}, {2, 2}, {3, 2}};
-
 	// Bit c set when corner c is inside: every side test below is a bit test.
 	uint32 InsideMask = 0;
 	for (int32 Corner = 0; Corner < 8; Corner++)
@@ -151,22 +158,22 @@ void FVoxelHeightChunkGenerator::AddCell(const FIntVector& GridCell, const float
 		return;
 	}
 
+	// X edges from corners 0, 2, 4, 6, Y edges from 0, 1, 4, 5, Z edges from 0, 1, 2, 3: the
+	// crossing points summed in this order.
 	FVector3f Sum(0.f, 0.f, 0.f);
 	int32 NumCrossings = 0;
-	for (const FEdge& Edge : CellEdges)
-	{
-		const int32 End = Edge.Start + (1 << Edge.Axis);
-		if ((((InsideMask >> Edge.Start) ^ (InsideMask >> End)) & 1u) == 0)
-		{
-			continue;
-		}
-		const float A = Values[Edge.Start];
-		const float B = Values[End];
-		FVector3f Point(float(Edge.Start & 1), float((Edge.Start >> 1) & 1), float(Edge.Start >> 2));
-		Point[Edge.Axis] = A / (A - B);
-		Sum += Point;
-		NumCrossings++;
-	}
+	AddCrossing<0, 0>(Values, InsideMask, Sum, NumCrossings);
+	AddCrossing<2, 0>(Values, InsideMask, Sum, NumCrossings);
+	AddCrossing<4, 0>(Values, InsideMask, Sum, NumCrossings);
+	AddCrossing<6, 0>(Values, InsideMask, Sum, NumCrossings);
+	AddCrossing<0, 1>(Values, InsideMask, Sum, NumCrossings);
+	AddCrossing<1, 1>(Values, InsideMask, Sum, NumCrossings);
+	AddCrossing<4, 1>(Values, InsideMask, Sum, NumCrossings);
+	AddCrossing<5, 1>(Values, InsideMask, Sum, NumCrossings);
+	AddCrossing<0, 2>(Values, InsideMask, Sum, NumCrossings);
+	AddCrossing<1, 2>(Values, InsideMask, Sum, NumCrossings);
+	AddCrossing<2, 2>(Values, InsideMask, Sum, NumCrossings);
+	AddCrossing<3, 2>(Values, InsideMask, Sum, NumCrossings);
 
 	// The edges from the minimum corner, in axis order.
 	const uint32 Code = MortonCode(Cell.X, Cell.Y, Cell.Z);
@@ -354,16 +361,22 @@ TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
 
 	TArray<bool> Selected;
 	Selected.SetNumZeroed(NumVertices);
-	for (int32 Index = 0; Index + 2 < Indices.Num(); Index += 3)
 	{
-		const int32 A = Indices[Index + 0];
-		const int32 B = Indices[Index + 1];
-		const int32 C = Indices[Index + 2];
-		if (IsInRange(VertexCells[A]) && IsInRange(VertexCells[B]) && IsInRange(VertexCells[C]))
+		// Every index is below the vertex count (BuildQuads makes them): plain pointers.
+		bool* SelectedData = Selected.GetData();
+		const FVoxelChunkCell* Cells = VertexCells.GetData();
+		const int32* IndexData = Indices.GetData();
+		for (int32 Index = 0; Index + 2 < Indices.Num(); Index += 3)
 		{
-			Selected[A] = true;
-			Selected[B] = true;
-			Selected[C] = true;
+			const int32 A = IndexData[Index + 0];
+			const int32 B = IndexData[Index + 1];
+			const int32 C = IndexData[Index + 2];
+			if (IsInRange(Cells[A]) && IsInRange(Cells[B]) && IsInRange(Cells[C]))
+			{
+				SelectedData[A] = true;
+				SelectedData[B] = true;
+				SelectedData[C] = true;
+			}
 		}
 	}
 
@@ -445,15 +458,18 @@ TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
 	{
 		TArray<FVector3f> Sums;
 		Sums.SetNumZeroed(NumVertices);
+		FVector3f* SumData = Sums.GetData();
+		const FVector3f* Positions = Vertices.GetData();
+		const int32* IndexData = Indices.GetData();
 		for (int32 Index = 0; Index + 2 < Indices.Num(); Index += 3)
 		{
-			const int32 A = Indices[Index + 0];
-			const int32 B = Indices[Index + 1];
-			const int32 C = Indices[Index + 2];
-			const FVector3f Normal = SafeNormal(Cross(Vertices[C] - Vertices[A], Vertices[B] - Vertices[A]));
-			Sums[A] += Normal;
-			Sums[B] += Normal;
-			Sums[C] += Normal;
+			const int32 A = IndexData[Index + 0];
+			const int32 B = IndexData[Index + 1];
+			const int32 C = IndexData[Index + 2];
+			const FVector3f Normal = SafeNormal(Cross(Positions[C] - Positions[A], Positions[B] - Positions[A]));
+			SumData[A] += Normal;
+			SumData[B] += Normal;
+			SumData[C] += Normal;
 		}
 		Normals.Reserve(NumKept);
 		for (int32 Vertex = 0; Vertex < NumVertices; Vertex++)
@@ -585,11 +601,12 @@ TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
 		{
 			return Cell.X < ChunkSize && Cell.Y < ChunkSize && Cell.Z < ChunkSize;
 		};
+		const int32* IndexData = Indices.GetData();
 		for (int32 Index = 0; Index + 2 < Indices.Num(); Index += 3)
 		{
-			const int32 A = Indices[Index + 0];
-			const int32 B = Indices[Index + 1];
-			const int32 C = Indices[Index + 2];
+			const int32 A = IndexData[Index + 0];
+			const int32 B = IndexData[Index + 1];
+			const int32 C = IndexData[Index + 2];
 			if (RemapData[A] == -1 || RemapData[B] == -1 || RemapData[C] == -1)
 			{
 				continue;
