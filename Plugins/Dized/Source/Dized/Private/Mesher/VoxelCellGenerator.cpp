@@ -471,6 +471,7 @@ void FVoxelCellGenerator::RunVolume(const FVoxelIntBox& Box, const FCallback Cal
 	Flags.SetNumUninitialized(2 * NumDense + 8);
 	uint8* __restrict Any = Flags.GetData();
 	uint8* __restrict All = Any + NumDense;
+	FMemory::Memzero(All + NumDense, 8);
 	{
 		const float* __restrict Values = Dense.GetData();
 		int32 Index = 0;
@@ -542,13 +543,16 @@ void FVoxelCellGenerator::RunVolume(const FVoxelIntBox& Box, const FCallback Cal
 				const int32 Row = StrideY * Y + StrideZ * Z;
 				for (int32 X = 0; X + 1 < BoxSize.X; X += 8)
 				{
+					// Whole words: the flags end with eight spare bytes. The bytes past the row's
+					// last cell are masked off.
 					const int32 Count = FMath::Min(8, BoxSize.X - 1 - X);
-					uint64 AnyWord = 0;
-					uint64 AllWord = 0;
-					FMemory::Memcpy(&AnyWord, Any + Row + X, Count);
-					FMemory::Memcpy(&AllWord, All + Row + X, Count);
+					const uint64 CountMask = Count == 8 ? ~uint64(0) : (uint64(1) << (8 * Count)) - 1;
+					uint64 AnyWord;
+					uint64 AllWord;
+					FMemory::Memcpy(&AnyWord, Any + Row + X, 8);
+					FMemory::Memcpy(&AllWord, All + Row + X, 8);
 					// Some corner inside, every corner valid, not every corner inside.
-					uint64 Surface = AnyWord & (AllWord >> 1) & ~AllWord & LowBits;
+					uint64 Surface = AnyWord & (AllWord >> 1) & ~AllWord & LowBits & CountMask;
 					while (Surface)
 					{
 						const int32 Byte = int32(FMath::CountTrailingZeros64(Surface)) / 8;
