@@ -320,74 +320,82 @@ void FVoxelCellGenerator::RunVolume(const FVoxelIntBox& Box, const FCallback Cal
 	const float Tolerance = GVoxelCellGeneratorTolerance.load(std::memory_order_relaxed);
 	const float Threshold = Step * 4.f * 0.8660254f * (1.f + Tolerance);
 
-	FVoxelBitArray Marks;
-	Marks.ResizeTo(NumProbes);
+	// The block tests as byte grids: the 3 x 3 x 3 neighbourhoods (clamped to the grid) are
+	// separable, one pass per axis.
+	const auto Dilate = [&](TArray<uint8>& Bytes)
+	{
+		TArray<uint8> Pass;
+		Pass.SetNumUninitialized(NumProbes);
+		const int32 Strides[3] = {1, NumBlocks.X, NumBlocks.X * NumBlocks.Y};
+		for (int32 Axis = 0; Axis < 3; Axis++)
+		{
+			const uint8* In = Bytes.GetData();
+			uint8* Out = Pass.GetData();
+			const int32 Stride = Strides[Axis];
+			for (int32 Z = 0; Z < NumBlocks.Z; Z++)
+			{
+				for (int32 Y = 0; Y < NumBlocks.Y; Y++)
+				{
+					for (int32 X = 0; X < NumBlocks.X; X++)
+					{
+						const int32 Index = BlockIndex(X, Y, Z);
+						const int32 Coordinate = Axis == 0 ? X : Axis == 1 ? Y : Z;
+						uint8 Value = In[Index];
+						if (Coordinate > 0)
+						{
+							Value |= In[Index - Stride];
+						}
+						if (Coordinate + 1 < NumBlocks[Axis])
+						{
+							Value |= In[Index + Stride];
+						}
+						Out[Index] = Value;
+					}
+				}
+			}
+			Swap(Bytes, Pass);
+		}
+	};
+
+	TArray<uint8> MarkBytes;
+	MarkBytes.SetNumUninitialized(NumProbes);
 	for (int32 Index = 0; Index < NumProbes; Index++)
 	{
 		// NaN compares false: never marked.
-		Marks.Add(FMath::Abs(Probes[Index]) <= Threshold);
+		MarkBytes[Index] = FMath::Abs(Probes[Index]) <= Threshold;
 	}
 
 	if (GVoxelCellGeneratorCheckSigns.load(std::memory_order_relaxed))
 	{
-		for (int32 Z = 0; Z < NumBlocks.Z; Z++)
+		// A block changes sign when its neighbourhood holds a value on the other side: some
+		// inside around an outside block, some outside around an inside one (NaN is outside).
+		TArray<uint8> AnyInside;
+		TArray<uint8> AnyOutside;
+		AnyInside.SetNumUninitialized(NumProbes);
+		AnyOutside.SetNumUninitialized(NumProbes);
+		for (int32 Index = 0; Index < NumProbes; Index++)
 		{
-			for (int32 Y = 0; Y < NumBlocks.Y; Y++)
-			{
-				for (int32 X = 0; X < NumBlocks.X; X++)
-				{
-					const int32 Index = BlockIndex(X, Y, Z);
-					if (Marks[Index])
-					{
-						continue;
-					}
-					const bool bInside = IsInside(Probes[Index]);
-					bool bChanges = false;
-					for (int32 NZ = FMath::Max(Z - 1, 0); NZ <= FMath::Min(Z + 1, NumBlocks.Z - 1) && !bChanges; NZ++)
-					{
-						for (int32 NY = FMath::Max(Y - 1, 0); NY <= FMath::Min(Y + 1, NumBlocks.Y - 1) && !bChanges; NY++)
-						{
-							for (int32 NX = FMath::Max(X - 1, 0); NX <= FMath::Min(X + 1, NumBlocks.X - 1) && !bChanges; NX++)
-							{
-								bChanges = IsInside(Probes[BlockIndex(NX, NY, NZ)]) != bInside;
-							}
-						}
-					}
-					if (bChanges)
-					{
-						Marks.SetBit(Index);
-					}
-				}
-			}
+			AnyInside[Index] = IsInside(Probes[Index]);
+			AnyOutside[Index] = !IsInside(Probes[Index]);
+		}
+		Dilate(AnyInside);
+		Dilate(AnyOutside);
+		for (int32 Index = 0; Index < NumProbes; Index++)
+		{
+			MarkBytes[Index] |= IsInside(Probes[Index]) ? AnyOutside[Index] : AnyInside[Index];
 		}
 	}
 
 	if (GVoxelCellGeneratorPropagate.load(std::memory_order_relaxed))
 	{
-		const FVoxelBitArray Copy = Marks;
-		for (int32 Z = 0; Z < NumBlocks.Z; Z++)
-		{
-			for (int32 Y = 0; Y < NumBlocks.Y; Y++)
-			{
-				for (int32 X = 0; X < NumBlocks.X; X++)
-				{
-					if (!Copy[BlockIndex(X, Y, Z)])
-					{
-						continue;
-					}
-					for (int32 NZ = FMath::Max(Z - 1, 0); NZ <= FMath::Min(Z + 1, NumBlocks.Z - 1); NZ++)
-					{
-						for (int32 NY = FMath::Max(Y - 1, 0); NY <= FMath::Min(Y + 1, NumBlocks.Y - 1); NY++)
-						{
-							for (int32 NX = FMath::Max(X - 1, 0); NX <= FMath::Min(X + 1, NumBlocks.X - 1); NX++)
-							{
-								Marks.SetBit(BlockIndex(NX, NY, NZ));
-							}
-						}
-					}
-				}
-			}
-		}
+		Dilate(MarkBytes);
+	}
+
+	FVoxelBitArray Marks;
+	Marks.ResizeTo(NumProbes);
+	for (int32 Index = 0; Index < NumProbes; Index++)
+	{
+		Marks.Add(MarkBytes[Index] != 0);
 	}
 
 	const FIntVector BoxSize = Box.Max - Box.Min;

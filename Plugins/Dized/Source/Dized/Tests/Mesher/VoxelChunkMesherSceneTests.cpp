@@ -1,8 +1,9 @@
 // The chunk mesher's whole output over scenes of real shape stamps, pinned to a digest of every
-// byte the record holds: spheres inside and across chunk borders, blended and carved shapes with
-// smoothness, a slab thinner than a cell, a sloped height plane under a volume stamp, a coarser
-// level of detail. The mesher's inner loops are tuned for speed; any change in what they produce
-// (a vertex moved by one bit, triangles in another order) shows here.
+// byte the record holds and to the number of fine samples the cell generator took: spheres inside
+// and across chunk borders, blended and carved shapes with smoothness, a slab thinner than a cell,
+// a sloped height plane under a volume stamp, a coarser level of detail. The mesher's inner loops
+// are tuned for speed; any change in what they produce (a vertex moved by one bit, triangles in
+// another order, other blocks sampled) shows here.
 
 #include "Mesher/MesherTestFixture.h"
 #include "Mesher/VoxelHeightChunkGenerator.h"
@@ -75,6 +76,8 @@ namespace
 		EScene Scene;
 		int32 LOD;
 		FInt64Vector ChunkKey;
+		// Samples of the fine boxes: what the coarse probe and its rings marked.
+		int64 NumDensePoints;
 		int32 NumTriangles;
 		uint64 Digest;
 	};
@@ -138,14 +141,14 @@ namespace
 	TEST_F(VoxelChunkMesherSceneTest, ScenesMeshToTheirPinnedRecords)
 	{
 		static const FCase Cases[] = {
-			{"sphere inside", EScene::SphereInside, 0, FInt64Vector(0, 0, 0), 5244, 0x3671c57bff81af7bull},
-			{"sphere across border, own chunk", EScene::SphereAcrossBorder, 0, FInt64Vector(0, 0, 0), 1510, 0x3efe463160df88ccull},
-			{"sphere across border, -X chunk", EScene::SphereAcrossBorder, 0, FInt64Vector(-32, 0, 0), 1328, 0x39986a561d4c0309ull},
-			{"sphere across border, +Z chunk", EScene::SphereAcrossBorder, 0, FInt64Vector(0, 0, 32), 922, 0xe28bea28d8a1b258ull},
-			{"carved with smoothness", EScene::CarvedWithSmoothness, 0, FInt64Vector(0, 0, 0), 5319, 0x7d2d9097e3322251ull},
-			{"carved, coarser", EScene::CarvedWithSmoothness, 1, FInt64Vector(0, 0, 0), 1296, 0x74da1329978b9492ull},
-			{"thin slab", EScene::ThinSlab, 0, FInt64Vector(0, 0, 0), 252, 0x46f48384c2dfd4c7ull},
-			{"sphere on sloped plane", EScene::SphereOnSlopedPlane, 0, FInt64Vector(0, 0, 0), 5124, 0x9bf7345e3570ee8full},
+			{"sphere inside", EScene::SphereInside, 0, FInt64Vector(0, 0, 0), 44416, 5244, 0x3671c57bff81af7bull},
+			{"sphere across border, own chunk", EScene::SphereAcrossBorder, 0, FInt64Vector(0, 0, 0), 15808, 1510, 0x3efe463160df88ccull},
+			{"sphere across border, -X chunk", EScene::SphereAcrossBorder, 0, FInt64Vector(-32, 0, 0), 15360, 1328, 0x39986a561d4c0309ull},
+			{"sphere across border, +Z chunk", EScene::SphereAcrossBorder, 0, FInt64Vector(0, 0, 32), 10880, 922, 0xe28bea28d8a1b258ull},
+			{"carved with smoothness", EScene::CarvedWithSmoothness, 0, FInt64Vector(0, 0, 0), 41984, 5319, 0x7d2d9097e3322251ull},
+			{"carved, coarser", EScene::CarvedWithSmoothness, 1, FInt64Vector(0, 0, 0), 9208, 1296, 0x74da1329978b9492ull},
+			{"thin slab", EScene::ThinSlab, 0, FInt64Vector(0, 0, 0), 8224, 252, 0x46f48384c2dfd4c7ull},
+			{"sphere on sloped plane", EScene::SphereOnSlopedPlane, 0, FInt64Vector(0, 0, 0), 42560, 5124, 0x9bf7345e3570ee8full},
 		};
 		for (const FCase& Case : Cases)
 		{
@@ -158,6 +161,7 @@ namespace
 			TSharedPtr<FVoxelCellGeneratorHeights> Cache;
 			const TSharedPtr<FVoxelChunkMesh> Mesh = Generator.Generate(Cache);
 			ASSERT_TRUE(Mesh) << Case.Name;
+			EXPECT_EQ(Generator.CellGenerator->NumDensePoints, Case.NumDensePoints) << Case.Name;
 			EXPECT_EQ(Mesh->Indices.Num() / 3, Case.NumTriangles) << Case.Name;
 			EXPECT_EQ(Digest(*Mesh), Case.Digest) << Case.Name;
 		}
