@@ -400,8 +400,19 @@ void FVoxelCellGenerator::RunVolume(const FVoxelIntBox& Box, const FCallback Cal
 
 	const FIntVector BoxSize = Box.Max - Box.Min;
 	const int32 NumDense = BoxSize.X * BoxSize.Y * BoxSize.Z;
-	TArray<float> Dense;
-	Dense.SetNumUninitialized(NumDense);
+	// Without a distance-field output the dense samples die with the run: a chunk-sized array is
+	// kept per thread and reused, so that each chunk does not map and fault in fresh pages.
+	// A query may run other work on this thread while it waits (a nested run then takes arrays
+	// of its own).
+	constexpr int32 MaxScratchSamples = 1 << 18;
+	static thread_local TArray<float> ScratchDense;
+	static thread_local TArray<uint8> ScratchFlags;
+	static thread_local bool bScratchInUse = false;
+	const bool bUseScratch = !bScratchInUse && NumDense <= MaxScratchSamples;
+	const TGuardValue<bool> ScratchGuard(bScratchInUse, bScratchInUse || bUseScratch);
+	TArray<float> OwnDense;
+	TArray<float>& Dense = bUseScratch && !DistanceFieldOutput ? ScratchDense : OwnDense;
+	Dense.SetNumUninitialized(NumDense, EAllowShrinking::No);
 	FMemory::Memset(Dense.GetData(), 0xFF, NumDense * sizeof(float));
 
 	if (!FVoxelUtilities::AllEqual(Marks, false))
@@ -475,8 +486,9 @@ void FVoxelCellGenerator::RunVolume(const FVoxelIntBox& Box, const FCallback Cal
 	// bit 0 when every corner is inside and bit 1 when every corner is valid. Reduced along X, Y
 	// and Z in memory order, eight bytes at a time, so that the visit below reads one byte per
 	// cell instead of eight scattered values.
-	TArray<uint8> Flags;
-	Flags.SetNumUninitialized(2 * NumDense + 8);
+	TArray<uint8> OwnFlags;
+	TArray<uint8>& Flags = bUseScratch ? ScratchFlags : OwnFlags;
+	Flags.SetNumUninitialized(2 * NumDense + 8, EAllowShrinking::No);
 	uint8* __restrict Any = Flags.GetData();
 	uint8* __restrict All = Any + NumDense;
 	FMemory::Memzero(All + NumDense, 8);

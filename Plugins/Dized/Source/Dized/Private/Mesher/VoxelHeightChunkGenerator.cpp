@@ -225,7 +225,13 @@ void FVoxelHeightChunkGenerator::BuildQuads()
 	// instead of the hash map (same answers: both hold every vertex's cell).
 	FIntVector GridMin(0, 0, 0);
 	FIntVector GridSize(0, 0, 0);
-	TArray<int32> Grid;
+	// Kept per thread and reused up to a chunk's size, so that each chunk does not map and fault
+	// in fresh pages. Nothing here runs other work, but a nested use would take its own.
+	constexpr int64 MaxScratchCells = int64(1) << 18;
+	static thread_local TArray<int32> ScratchGrid;
+	static thread_local bool bScratchInUse = false;
+	TArray<int32> OwnGrid;
+	TArray<int32>* GridArray = &OwnGrid;
 	if (VertexCells.Num() > 0)
 	{
 		FIntVector Min(MAX_int32, MAX_int32, MAX_int32);
@@ -239,9 +245,12 @@ void FVoxelHeightChunkGenerator::BuildQuads()
 		GridMin = Min - FIntVector(1, 1, 1);
 		GridSize = Max - GridMin + FIntVector(1, 1, 1);
 		constexpr int64 MaxGridCells = int64(1) << 20;
-		if (int64(GridSize.X) * GridSize.Y * GridSize.Z <= MaxGridCells)
+		const int64 NumGridCells = int64(GridSize.X) * GridSize.Y * GridSize.Z;
+		if (NumGridCells <= MaxGridCells)
 		{
-			Grid.SetNumUninitialized(GridSize.X * GridSize.Y * GridSize.Z);
+			GridArray = NumGridCells <= MaxScratchCells && !bScratchInUse ? &ScratchGrid : &OwnGrid;
+			TArray<int32>& Grid = *GridArray;
+			Grid.SetNumUninitialized(int32(NumGridCells), EAllowShrinking::No);
 			FMemory::Memset(Grid.GetData(), 0xFF, Grid.Num() * sizeof(int32));
 			for (int32 Vertex = 0; Vertex < VertexCells.Num(); Vertex++)
 			{
@@ -250,8 +259,9 @@ void FVoxelHeightChunkGenerator::BuildQuads()
 			}
 		}
 	}
-	const bool bUseGrid = Grid.Num() > 0;
-	const int32* GridData = Grid.GetData();
+	const TGuardValue<bool> ScratchGuard(bScratchInUse, bScratchInUse || GridArray == &ScratchGrid);
+	const bool bUseGrid = GridArray->Num() > 0 && GridSize.X > 0;
+	const int32* GridData = GridArray->GetData();
 	const int32 GridStride[3] = {1, GridSize.X, GridSize.X * GridSize.Y};
 
 	const int32 FirstIndex = Indices.Num();
