@@ -11,6 +11,7 @@
 #include "HAL/IConsoleManager.h"
 
 #include <atomic>
+#include <emmintrin.h>
 #include <cmath>
 
 namespace
@@ -319,80 +320,99 @@ void FVoxelCellGenerator::RunVolume(const FVoxelIntBox& Box, const FCallback Cal
 	const float Tolerance = GVoxelCellGeneratorTolerance.load(std::memory_order_relaxed);
 	const float Threshold = Step * 4.f * 0.8660254f * (1.f + Tolerance);
 
-	FVoxelBitArray Marks;
-	Marks.ResizeTo(NumProbes);
+	// The block tests as byte grids: the 3 x 3 x 3 neighbourhoods (clamped to the grid) are
+	// separable, one pass per axis.
+	const auto Dilate = [&](TArray<uint8>& Bytes)
+	{
+		TArray<uint8> Pass;
+		Pass.SetNumUninitialized(NumProbes);
+		const int32 Strides[3] = {1, NumBlocks.X, NumBlocks.X * NumBlocks.Y};
+		for (int32 Axis = 0; Axis < 3; Axis++)
+		{
+			const uint8* In = Bytes.GetData();
+			uint8* Out = Pass.GetData();
+			const int32 Stride = Strides[Axis];
+			for (int32 Z = 0; Z < NumBlocks.Z; Z++)
+			{
+				for (int32 Y = 0; Y < NumBlocks.Y; Y++)
+				{
+					for (int32 X = 0; X < NumBlocks.X; X++)
+					{
+						const int32 Index = BlockIndex(X, Y, Z);
+						const int32 Coordinate = Axis == 0 ? X : Axis == 1 ? Y : Z;
+						uint8 Value = In[Index];
+						if (Coordinate > 0)
+						{
+							Value |= In[Index - Stride];
+						}
+						if (Coordinate + 1 < NumBlocks[Axis])
+						{
+							Value |= In[Index + Stride];
+						}
+						Out[Index] = Value;
+					}
+				}
+			}
+			Swap(Bytes, Pass);
+		}
+	};
+
+	TArray<uint8> MarkBytes;
+	MarkBytes.SetNumUninitialized(NumProbes);
 	for (int32 Index = 0; Index < NumProbes; Index++)
 	{
 		// NaN compares false: never marked.
-		Marks.Add(FMath::Abs(Probes[Index]) <= Threshold);
+		MarkBytes[Index] = FMath::Abs(Probes[Index]) <= Threshold;
 	}
 
 	if (GVoxelCellGeneratorCheckSigns.load(std::memory_order_relaxed))
 	{
-		for (int32 Z = 0; Z < NumBlocks.Z; Z++)
+		// A block changes sign when its neighbourhood holds a value on the other side: some
+		// inside around an outside block, some outside around an inside one (NaN is outside).
+		TArray<uint8> AnyInside;
+		TArray<uint8> AnyOutside;
+		AnyInside.SetNumUninitialized(NumProbes);
+		AnyOutside.SetNumUninitialized(NumProbes);
+		for (int32 Index = 0; Index < NumProbes; Index++)
 		{
-			for (int32 Y = 0; Y < NumBlocks.Y; Y++)
-			{
-				for (int32 X = 0; X < NumBlocks.X; X++)
-				{
-					const int32 Index = BlockIndex(X, Y, Z);
-					if (Marks[Index])
-					{
-						continue;
-					}
-					const bool bInside = IsInside(Probes[Index]);
-					bool bChanges = false;
-					for (int32 NZ = FMath::Max(Z - 1, 0); NZ <= FMath::Min(Z + 1, NumBlocks.Z - 1) && !bChanges; NZ++)
-					{
-						for (int32 NY = FMath::Max(Y - 1, 0); NY <= FMath::Min(Y + 1, NumBlocks.Y - 1) && !bChanges; NY++)
-						{
-							for (int32 NX = FMath::Max(X - 1, 0); NX <= FMath::Min(X + 1, NumBlocks.X - 1) && !bChanges; NX++)
-							{
-								bChanges = IsInside(Probes[BlockIndex(NX, NY, NZ)]) != bInside;
-							}
-						}
-					}
-					if (bChanges)
-					{
-						Marks.SetBit(Index);
-					}
-				}
-			}
+			AnyInside[Index] = IsInside(Probes[Index]);
+			AnyOutside[Index] = !IsInside(Probes[Index]);
+		}
+		Dilate(AnyInside);
+		Dilate(AnyOutside);
+		for (int32 Index = 0; Index < NumProbes; Index++)
+		{
+			MarkBytes[Index] |= IsInside(Probes[Index]) ? AnyOutside[Index] : AnyInside[Index];
 		}
 	}
 
 	if (GVoxelCellGeneratorPropagate.load(std::memory_order_relaxed))
 	{
-		const FVoxelBitArray Copy = Marks;
-		for (int32 Z = 0; Z < NumBlocks.Z; Z++)
-		{
-			for (int32 Y = 0; Y < NumBlocks.Y; Y++)
-			{
-				for (int32 X = 0; X < NumBlocks.X; X++)
-				{
-					if (!Copy[BlockIndex(X, Y, Z)])
-					{
-						continue;
-					}
-					for (int32 NZ = FMath::Max(Z - 1, 0); NZ <= FMath::Min(Z + 1, NumBlocks.Z - 1); NZ++)
-					{
-						for (int32 NY = FMath::Max(Y - 1, 0); NY <= FMath::Min(Y + 1, NumBlocks.Y - 1); NY++)
-						{
-							for (int32 NX = FMath::Max(X - 1, 0); NX <= FMath::Min(X + 1, NumBlocks.X - 1); NX++)
-							{
-								Marks.SetBit(BlockIndex(NX, NY, NZ));
-							}
-						}
-					}
-				}
-			}
-		}
+		Dilate(MarkBytes);
+	}
+
+	FVoxelBitArray Marks;
+	Marks.ResizeTo(NumProbes);
+	for (int32 Index = 0; Index < NumProbes; Index++)
+	{
+		Marks.Add(MarkBytes[Index] != 0);
 	}
 
 	const FIntVector BoxSize = Box.Max - Box.Min;
 	const int32 NumDense = BoxSize.X * BoxSize.Y * BoxSize.Z;
-	TArray<float> Dense;
-	Dense.SetNumUninitialized(NumDense);
+	// Without a distance-field output the dense samples die with the run: a chunk-sized array is
+	// kept per thread and reused, so that each chunk does not map and fault in fresh pages.
+	// A query may run other work on this thread while it waits (a nested run then takes arrays
+	// of its own).
+	constexpr int32 MaxScratchSamples = 1 << 18;
+	static thread_local TArray<float> ScratchDense;
+	static thread_local TArray<uint8> ScratchFlags;
+	static thread_local bool bScratchInUse = false;
+	const bool bUseScratch = !bScratchInUse && NumDense <= MaxScratchSamples;
+	const TGuardValue<bool> ScratchGuard(bScratchInUse, bScratchInUse || bUseScratch);
+	TArray<float> OwnDense;
+	TArray<float>& Dense = bUseScratch && !DistanceFieldOutput ? ScratchDense : OwnDense;
+	Dense.SetNumUninitialized(NumDense, EAllowShrinking::No);
 	FMemory::Memset(Dense.GetData(), 0xFF, NumDense * sizeof(float));
 
 	if (!FVoxelUtilities::AllEqual(Marks, false))
@@ -466,13 +486,32 @@ void FVoxelCellGenerator::RunVolume(const FVoxelIntBox& Box, const FCallback Cal
 	// bit 0 when every corner is inside and bit 1 when every corner is valid. Reduced along X, Y
 	// and Z in memory order, eight bytes at a time, so that the visit below reads one byte per
 	// cell instead of eight scattered values.
-	TArray<uint8> Flags;
-	Flags.SetNumUninitialized(2 * NumDense + 8);
+	TArray<uint8> OwnFlags;
+	TArray<uint8>& Flags = bUseScratch ? ScratchFlags : OwnFlags;
+	Flags.SetNumUninitialized(2 * NumDense + 8, EAllowShrinking::No);
 	uint8* __restrict Any = Flags.GetData();
 	uint8* __restrict All = Any + NumDense;
+	FMemory::Memzero(All + NumDense, 8);
 	{
 		const float* __restrict Values = Dense.GetData();
-		for (int32 Index = 0; Index < NumDense; Index++)
+		int32 Index = 0;
+		// Four samples a step: the two compares give whole-lane masks, narrowed to one byte each.
+		const __m128 Zero = _mm_setzero_ps();
+		const __m128i One = _mm_set1_epi32(1);
+		const __m128i Two = _mm_set1_epi32(2);
+		for (; Index + 4 <= NumDense; Index += 4)
+		{
+			const __m128 Value = _mm_loadu_ps(Values + Index);
+			const __m128i Inside = _mm_and_si128(_mm_castps_si128(_mm_cmplt_ps(Value, Zero)), One);
+			const __m128i Valid = _mm_and_si128(_mm_castps_si128(_mm_cmpeq_ps(Value, Value)), Two);
+			const __m128i InsideBytes = _mm_packus_epi16(_mm_packs_epi32(Inside, Inside), _mm_setzero_si128());
+			const __m128i AllBytes = _mm_packus_epi16(_mm_packs_epi32(_mm_or_si128(Inside, Valid), _mm_setzero_si128()), _mm_setzero_si128());
+			const int32 AnyWord = _mm_cvtsi128_si32(InsideBytes);
+			const int32 AllWord = _mm_cvtsi128_si32(AllBytes);
+			FMemory::Memcpy(Any + Index, &AnyWord, 4);
+			FMemory::Memcpy(All + Index, &AllWord, 4);
+		}
+		for (; Index < NumDense; Index++)
 		{
 			const uint8 Inside = Values[Index] < 0.f;
 			Any[Index] = Inside;
@@ -480,7 +519,7 @@ void FVoxelCellGenerator::RunVolume(const FVoxelIntBox& Box, const FCallback Cal
 		}
 		for (const int32 Stride : {1, StrideY, StrideZ})
 		{
-			int32 Index = 0;
+			Index = 0;
 			for (; Index + Stride + 8 <= NumDense; Index += 8)
 			{
 				uint64 AnyWord, AnyNext, AllWord, AllNext;
@@ -501,22 +540,77 @@ void FVoxelCellGenerator::RunVolume(const FVoxelIntBox& Box, const FCallback Cal
 		}
 	}
 
-	for (int32 X = 0; X + 1 < BoxSize.X; X++)
+	// The surface cells in memory order (Z outermost), eight cells a word, then handed out by
+	// column (X outermost, then Y) with Z ascending inside each column: a counting sort over the
+	// columns keeps the memory order within one.
+	if (BoxSize.X >= 2 && BoxSize.Y >= 2 && BoxSize.Z >= 2)
 	{
-		for (int32 Y = 0; Y + 1 < BoxSize.Y; Y++)
+		TArray<int32> SurfaceCells;
+		SurfaceCells.Reserve(4096);
+		TArray<int32> ColumnStarts;
+		const int32 NumColumns = (BoxSize.X - 1) * (BoxSize.Y - 1);
+		ColumnStarts.SetNumZeroed(NumColumns + 1);
+		int32* Starts = ColumnStarts.GetData();
+		const auto ColumnOf = [&](const int32 X, const int32 Y)
 		{
-			const int32 ColumnIndex = X + StrideY * Y;
-			for (int32 Z = 0; Z + 1 < BoxSize.Z; Z++)
+			return X * (BoxSize.Y - 1) + Y;
+		};
+		constexpr uint64 LowBits = 0x0101010101010101ull;
+		for (int32 Z = 0; Z + 1 < BoxSize.Z; Z++)
+		{
+			for (int32 Y = 0; Y + 1 < BoxSize.Y; Y++)
 			{
-				const int32 Index = ColumnIndex + StrideZ * Z;
-				if (!(Any[Index] & 1) || (All[Index] & 3) != 2)
+				const int32 Row = StrideY * Y + StrideZ * Z;
+				for (int32 X = 0; X + 1 < BoxSize.X; X += 8)
 				{
-					continue;
+					// Whole words: the flags end with eight spare bytes. The bytes past the row's
+					// last cell are masked off.
+					const int32 Count = FMath::Min(8, BoxSize.X - 1 - X);
+					const uint64 CountMask = Count == 8 ? ~uint64(0) : (uint64(1) << (8 * Count)) - 1;
+					uint64 AnyWord;
+					uint64 AllWord;
+					FMemory::Memcpy(&AnyWord, Any + Row + X, 8);
+					FMemory::Memcpy(&AllWord, All + Row + X, 8);
+					// Some corner inside, every corner valid, not every corner inside.
+					uint64 Surface = AnyWord & (AllWord >> 1) & ~AllWord & LowBits & CountMask;
+					while (Surface)
+					{
+						const int32 Byte = int32(FMath::CountTrailingZeros64(Surface)) / 8;
+						Surface &= Surface - 1;
+						const int32 CellX = X + Byte;
+						SurfaceCells.Add(CellX + StrideY * Y + StrideZ * Z);
+						Starts[ColumnOf(CellX, Y) + 1]++;
+					}
 				}
+			}
+		}
+
+		if (SurfaceCells.Num() > 0)
+		{
+			for (int32 Column = 0; Column < NumColumns; Column++)
+			{
+				Starts[Column + 1] += Starts[Column];
+			}
+			TArray<int32> Sorted;
+			Sorted.SetNumUninitialized(SurfaceCells.Num());
+			int32* SortedData = Sorted.GetData();
+			for (const int32 Index : SurfaceCells)
+			{
+				const int32 X = Index % StrideY;
+				const int32 Y = (Index / StrideY) % BoxSize.Y;
+				SortedData[Starts[ColumnOf(X, Y)]++] = Index;
+			}
+			// A surface cell's corners lie in the box: it is below the box maximum on every axis.
+			const float* DenseData = Dense.GetData();
+			for (const int32 Index : Sorted)
+			{
+				const int32 X = Index % StrideY;
+				const int32 Y = (Index / StrideY) % BoxSize.Y;
+				const int32 Z = Index / StrideZ;
 				float Values[8];
 				for (int32 Corner = 0; Corner < 8; Corner++)
 				{
-					Values[Corner] = Dense[Index + Offsets[Corner]];
+					Values[Corner] = DenseData[Index + Offsets[Corner]];
 				}
 				Callback(Context, Box.Min + FIntVector(X, Y, Z), Values);
 			}

@@ -17,14 +17,15 @@ namespace
 	// Bits 0x322BCC76: the smallest squared double area a kept triangle has.
 	constexpr float DegenerateAreaThreshold = 9.999999e-9f;
 
-	uint32 SpreadBits(const uint32 Value)
+	// The low 10 bits of Value moved to bits 0, 3, 6, ... 27.
+	uint32 SpreadBits(uint32 Value)
 	{
-		uint32 Result = 0;
-		for (int32 Bit = 0; Bit < 10; Bit++)
-		{
-			Result |= ((Value >> Bit) & 1u) << (3 * Bit);
-		}
-		return Result;
+		Value &= 0x3FFu;
+		Value = (Value | (Value << 16)) & 0x030000FFu;
+		Value = (Value | (Value << 8)) & 0x0300F00Fu;
+		Value = (Value | (Value << 4)) & 0x030C30C3u;
+		Value = (Value | (Value << 2)) & 0x09249249u;
+		return Value;
 	}
 
 	uint32 MortonCode(const int32 X, const int32 Y, const int32 Z)
@@ -32,7 +33,7 @@ namespace
 		return SpreadBits(uint32(X) & 1023u) | (SpreadBits(uint32(Y) & 1023u) << 1) | (SpreadBits(uint32(Z) & 1023u) << 2);
 	}
 
-	FVector3f SafeNormal(const FVector3f& Vector)
+	FORCEINLINE FVector3f SafeNormal(const FVector3f& Vector)
 	{
 		const float SquaredLength = Vector.X * Vector.X + Vector.Y * Vector.Y + Vector.Z * Vector.Z;
 		if (SquaredLength == 1.f)
@@ -46,7 +47,7 @@ namespace
 		return Vector / FMath::Sqrt(SquaredLength);
 	}
 
-	FVector3f Cross(const FVector3f& A, const FVector3f& B)
+	FORCEINLINE FVector3f Cross(const FVector3f& A, const FVector3f& B)
 	{
 		return FVector3f(A.Y * B.Z - A.Z * B.Y, A.Z * B.X - A.X * B.Z, A.X * B.Y - A.Y * B.X);
 	}
@@ -54,6 +55,23 @@ namespace
 	bool IsInside(const float Value)
 	{
 		return Value < 0.f;
+	}
+
+	// The crossing point of one cell edge, added when its two corners lie on different sides.
+	template <int32 Start, int32 Axis>
+	FORCEINLINE void AddCrossing(const float (&Values)[8], const uint32 InsideMask, FVector3f& Sum, int32& NumCrossings)
+	{
+		constexpr int32 End = Start + (1 << Axis);
+		if ((((InsideMask >> Start) ^ (InsideMask >> End)) & 1u) == 0)
+		{
+			return;
+		}
+		const float A = Values[Start];
+		const float B = Values[End];
+		FVector3f Point(float(Start & 1), float((Start >> 1) & 1), float(Start >> 2));
+		Point[Axis] = A / (A - B);
+		Sum += Point;
+		NumCrossings++;
 	}
 }
 
@@ -129,73 +147,64 @@ void FVoxelHeightChunkGenerator::AddCell(const FIntVector& GridCell, const float
 {
 	const FIntVector Cell = GridCell - FIntVector(1, 1, 1);
 
-	struct FEdge
+	// Bit c set when corner c is inside: every side test below is a bit test.
+	uint32 InsideMask = 0;
+	for (int32 Corner = 0; Corner < 8; Corner++)
 	{
-		uint8 Start;
-		uint8 Axis;
-	};
-	static constexpr FEdge CellEdges[12] = {
-		{0, 0}, {2, 0}, {4, 0}, {6, 0},
-		{0, 1}, {1, 1}, {4, 1}, {5, 1},
-		{0, 2}, {1, 2}, {2, 2}, {3, 2}};
+		InsideMask |= uint32(IsInside(Values[Corner])) << Corner;
+	}
+	if (InsideMask == 0 || InsideMask == 0xFF)
+	{
+		return;
+	}
 
+	// X edges from corners 0, 2, 4, 6, Y edges from 0, 1, 4, 5, Z edges from 0, 1, 2, 3: the
+	// crossing points summed in this order.
 	FVector3f Sum(0.f, 0.f, 0.f);
 	int32 NumCrossings = 0;
-	for (const FEdge& Edge : CellEdges)
-	{
-		const int32 End = Edge.Start + (1 << Edge.Axis);
-		const float A = Values[Edge.Start];
-		const float B = Values[End];
-		if (IsInside(A) == IsInside(B))
-		{
-			continue;
-		}
-		FVector3f Point(float(Edge.Start & 1), float((Edge.Start >> 1) & 1), float(Edge.Start >> 2));
-		Point[Edge.Axis] = A / (A - B);
-		Sum += Point;
-		NumCrossings++;
+	AddCrossing<0, 0>(Values, InsideMask, Sum, NumCrossings);
+	AddCrossing<2, 0>(Values, InsideMask, Sum, NumCrossings);
+	AddCrossing<4, 0>(Values, InsideMask, Sum, NumCrossings);
+	AddCrossing<6, 0>(Values, InsideMask, Sum, NumCrossings);
+	AddCrossing<0, 1>(Values, InsideMask, Sum, NumCrossings);
+	AddCrossing<1, 1>(Values, InsideMask, Sum, NumCrossings);
+	AddCrossing<4, 1>(Values, InsideMask, Sum, NumCrossings);
+	AddCrossing<5, 1>(Values, InsideMask, Sum, NumCrossings);
+	AddCrossing<0, 2>(Values, InsideMask, Sum, NumCrossings);
+	AddCrossing<1, 2>(Values, InsideMask, Sum, NumCrossings);
+	AddCrossing<2, 2>(Values, InsideMask, Sum, NumCrossings);
+	AddCrossing<3, 2>(Values, InsideMask, Sum, NumCrossings);
 
-		if (Edge.Start == 0)
+	// The edges from the minimum corner, in axis order.
+	const uint32 Code = MortonCode(Cell.X, Cell.Y, Cell.Z);
+	for (uint8 Axis = 0; Axis < 3; Axis++)
+	{
+		if ((InsideMask ^ (InsideMask >> (1u << Axis))) & 1u)
 		{
 			FVoxelChunkEdge& ChunkEdge = Edges.Emplace_GetRef();
 			ChunkEdge.X = int16(Cell.X);
 			ChunkEdge.Y = int16(Cell.Y);
 			ChunkEdge.Z = int16(Cell.Z);
-			ChunkEdge.Axis = Edge.Axis;
-			ChunkEdge.bStartInside = IsInside(A) ? 1 : 0;
-			ChunkEdge.MortonCode = MortonCode(Cell.X, Cell.Y, Cell.Z);
+			ChunkEdge.Axis = Axis;
+			ChunkEdge.bStartInside = uint8(InsideMask & 1u);
+			ChunkEdge.MortonCode = Code;
 		}
-	}
-	if (NumCrossings == 0)
-	{
-		return;
 	}
 	FVector3f Offset = Sum / float(NumCrossings);
 
 	// Two lone corners on the diagonal of one face: the vertex goes on that face, so that the
 	// surface does not cut the face's other corners off.
-	int32 NumInside = 0;
-	for (int32 Corner = 0; Corner < 8; Corner++)
-	{
-		NumInside += IsInside(Values[Corner]) ? 1 : 0;
-	}
+	const int32 NumInside = FMath::CountBits(uint64(InsideMask));
 	if (NumInside == 2 || NumInside == 6)
 	{
-		const bool bLoneInside = NumInside == 2;
-		int32 Lone[2];
-		int32 NumLone = 0;
-		for (int32 Corner = 0; Corner < 8; Corner++)
-		{
-			if (IsInside(Values[Corner]) == bLoneInside)
-			{
-				Lone[NumLone++] = Corner;
-			}
-		}
-		const int32 Difference = Lone[0] ^ Lone[1];
+		const uint32 LoneMask = NumInside == 2 ? InsideMask : (~InsideMask & 0xFFu);
+		const int32 Lone0 = FMath::CountTrailingZeros(LoneMask);
+		const int32 Lone1 = FMath::CountTrailingZeros(LoneMask & (LoneMask - 1));
+		const int32 Difference = Lone0 ^ Lone1;
 		if (FMath::CountBits(uint64(Difference)) == 2)
 		{
 			const int32 Axis = Difference == 3 ? 2 : Difference == 5 ? 1 : 0;
-			Offset[Axis] = float((Lone[0] >> Axis) & 1);
+			Offset[Axis] = float((Lone0 >> Axis) & 1);
 		}
 	}
 
@@ -212,21 +221,68 @@ void FVoxelHeightChunkGenerator::BuildQuads()
 		return A.MortonCode < B.MortonCode;
 	});
 
-	Indices.Reserve(6 * Edges.Num());
+	// Four vertex look-ups per edge: over a box of cells small enough, a dense table answers them
+	// instead of the hash map (same answers: both hold every vertex's cell).
+	FIntVector GridMin(0, 0, 0);
+	FIntVector GridSize(0, 0, 0);
+	// Kept per thread and reused up to a chunk's size, so that each chunk does not map and fault
+	// in fresh pages. Nothing here runs other work, but a nested use would take its own.
+	constexpr int64 MaxScratchCells = int64(1) << 18;
+	static thread_local TArray<int32> ScratchGrid;
+	static thread_local bool bScratchInUse = false;
+	TArray<int32> OwnGrid;
+	TArray<int32>* GridArray = &OwnGrid;
+	if (VertexCells.Num() > 0)
+	{
+		FIntVector Min(MAX_int32, MAX_int32, MAX_int32);
+		FIntVector Max(MIN_int32, MIN_int32, MIN_int32);
+		for (const FVoxelChunkCell& Cell : VertexCells)
+		{
+			Min = Min.ComponentMin(FIntVector(Cell.X, Cell.Y, Cell.Z));
+			Max = Max.ComponentMax(FIntVector(Cell.X, Cell.Y, Cell.Z));
+		}
+		// One cell of margin below: the look-ups reach p - 1 on two axes.
+		GridMin = Min - FIntVector(1, 1, 1);
+		GridSize = Max - GridMin + FIntVector(1, 1, 1);
+		constexpr int64 MaxGridCells = int64(1) << 20;
+		const int64 NumGridCells = int64(GridSize.X) * GridSize.Y * GridSize.Z;
+		if (NumGridCells <= MaxGridCells)
+		{
+			GridArray = NumGridCells <= MaxScratchCells && !bScratchInUse ? &ScratchGrid : &OwnGrid;
+			TArray<int32>& Grid = *GridArray;
+			Grid.SetNumUninitialized(int32(NumGridCells), EAllowShrinking::No);
+			FMemory::Memset(Grid.GetData(), 0xFF, Grid.Num() * sizeof(int32));
+			for (int32 Vertex = 0; Vertex < VertexCells.Num(); Vertex++)
+			{
+				const FVoxelChunkCell& Cell = VertexCells[Vertex];
+				Grid[(Cell.X - GridMin.X) + GridSize.X * ((Cell.Y - GridMin.Y) + GridSize.Y * (Cell.Z - GridMin.Z))] = Vertex;
+			}
+		}
+	}
+	const TGuardValue<bool> ScratchGuard(bScratchInUse, bScratchInUse || GridArray == &ScratchGrid);
+	const bool bUseGrid = GridArray->Num() > 0 && GridSize.X > 0;
+	const int32* GridData = GridArray->GetData();
+	const int32 GridStride[3] = {1, GridSize.X, GridSize.X * GridSize.Y};
+
+	const int32 FirstIndex = Indices.Num();
+	Indices.SetNumUninitialized(FirstIndex + 6 * Edges.Num());
+	int32* OutIndices = Indices.GetData() + FirstIndex;
+	const FVector3f* Positions = Vertices.GetData();
 	const bool bCheckDegenerate = !BlockinessMetadata.IsValid();
 	const auto AddTriangle = [&](const int32 A, const int32 B, const int32 C)
 	{
 		if (bCheckDegenerate)
 		{
-			const FVector3f Normal = Cross(Vertices[B] - Vertices[A], Vertices[C] - Vertices[A]);
+			const FVector3f Normal = Cross(Positions[B] - Positions[A], Positions[C] - Positions[A]);
 			if (!(0.25f * (Normal.X * Normal.X + Normal.Y * Normal.Y + Normal.Z * Normal.Z) > DegenerateAreaThreshold))
 			{
 				return;
 			}
 		}
-		Indices.Add(A);
-		Indices.Add(B);
-		Indices.Add(C);
+		OutIndices[0] = A;
+		OutIndices[1] = B;
+		OutIndices[2] = C;
+		OutIndices += 3;
 	};
 
 	for (const FVoxelChunkEdge& Edge : Edges)
@@ -239,15 +295,34 @@ void FVoxelHeightChunkGenerator::BuildQuads()
 		UnitA[AxisA] = 1;
 		UnitB[AxisB] = 1;
 
-		const auto Find = [&](const FIntVector& Cell) -> int32
+		int32 Q0, Q1, Q2, Q3;
+		const bool bInGrid = bUseGrid &&
+			P.X > GridMin.X && P.X < GridMin.X + GridSize.X &&
+			P.Y > GridMin.Y && P.Y < GridMin.Y + GridSize.Y &&
+			P.Z > GridMin.Z && P.Z < GridMin.Z + GridSize.Z;
+		if (bInGrid)
 		{
-			const int32* Vertex = CellToVertex.Find(PackCell(Cell.X, Cell.Y, Cell.Z));
-			return Vertex ? *Vertex : -1;
-		};
-		const int32 Q0 = Find(P - UnitA - UnitB);
-		const int32 Q1 = Find(P - UnitB);
-		const int32 Q2 = Find(P);
-		const int32 Q3 = Find(P - UnitA);
+			// Edges start at vertex cells, so P and the three cells below it lie in the table.
+			const int32 Base = (P.X - GridMin.X) + GridStride[1] * (P.Y - GridMin.Y) + GridStride[2] * (P.Z - GridMin.Z);
+			const int32 StepA = GridStride[AxisA];
+			const int32 StepB = GridStride[AxisB];
+			Q0 = GridData[Base - StepA - StepB];
+			Q1 = GridData[Base - StepB];
+			Q2 = GridData[Base];
+			Q3 = GridData[Base - StepA];
+		}
+		else
+		{
+			const auto Find = [&](const FIntVector& Cell) -> int32
+			{
+				const int32* Vertex = CellToVertex.Find(PackCell(Cell.X, Cell.Y, Cell.Z));
+				return Vertex ? *Vertex : -1;
+			};
+			Q0 = Find(P - UnitA - UnitB);
+			Q1 = Find(P - UnitB);
+			Q2 = Find(P);
+			Q3 = Find(P - UnitA);
+		}
 		if (Q0 == -1 || Q2 == -1)
 		{
 			continue;
@@ -275,6 +350,7 @@ void FVoxelHeightChunkGenerator::BuildQuads()
 			}
 		}
 	}
+	Indices.SetNum(int32(OutIndices - Indices.GetData()), EAllowShrinking::No);
 }
 
 TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
@@ -295,16 +371,22 @@ TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
 
 	TArray<bool> Selected;
 	Selected.SetNumZeroed(NumVertices);
-	for (int32 Index = 0; Index + 2 < Indices.Num(); Index += 3)
 	{
-		const int32 A = Indices[Index + 0];
-		const int32 B = Indices[Index + 1];
-		const int32 C = Indices[Index + 2];
-		if (IsInRange(VertexCells[A]) && IsInRange(VertexCells[B]) && IsInRange(VertexCells[C]))
+		// Every index is below the vertex count (BuildQuads makes them): plain pointers.
+		bool* SelectedData = Selected.GetData();
+		const FVoxelChunkCell* Cells = VertexCells.GetData();
+		const int32* IndexData = Indices.GetData();
+		for (int32 Index = 0; Index + 2 < Indices.Num(); Index += 3)
 		{
-			Selected[A] = true;
-			Selected[B] = true;
-			Selected[C] = true;
+			const int32 A = IndexData[Index + 0];
+			const int32 B = IndexData[Index + 1];
+			const int32 C = IndexData[Index + 2];
+			if (IsInRange(Cells[A]) && IsInRange(Cells[B]) && IsInRange(Cells[C]))
+			{
+				SelectedData[A] = true;
+				SelectedData[B] = true;
+				SelectedData[C] = true;
+			}
 		}
 	}
 
@@ -386,15 +468,18 @@ TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
 	{
 		TArray<FVector3f> Sums;
 		Sums.SetNumZeroed(NumVertices);
+		FVector3f* SumData = Sums.GetData();
+		const FVector3f* Positions = Vertices.GetData();
+		const int32* IndexData = Indices.GetData();
 		for (int32 Index = 0; Index + 2 < Indices.Num(); Index += 3)
 		{
-			const int32 A = Indices[Index + 0];
-			const int32 B = Indices[Index + 1];
-			const int32 C = Indices[Index + 2];
-			const FVector3f Normal = SafeNormal(Cross(Vertices[C] - Vertices[A], Vertices[B] - Vertices[A]));
-			Sums[A] += Normal;
-			Sums[B] += Normal;
-			Sums[C] += Normal;
+			const int32 A = IndexData[Index + 0];
+			const int32 B = IndexData[Index + 1];
+			const int32 C = IndexData[Index + 2];
+			const FVector3f Normal = SafeNormal(Cross(Positions[C] - Positions[A], Positions[B] - Positions[A]));
+			SumData[A] += Normal;
+			SumData[B] += Normal;
+			SumData[C] += Normal;
 		}
 		Normals.Reserve(NumKept);
 		for (int32 Vertex = 0; Vertex < NumVertices; Vertex++)
@@ -517,26 +602,35 @@ TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
 		}
 	}
 
-	for (int32 Index = 0; Index + 2 < Indices.Num(); Index += 3)
 	{
-		const int32 A = Indices[Index + 0];
-		const int32 B = Indices[Index + 1];
-		const int32 C = Indices[Index + 2];
-		if (Remap[A] == -1 || Remap[B] == -1 || Remap[C] == -1)
-		{
-			continue;
-		}
+		Mesh->Indices.SetNumUninitialized(Indices.Num() - Indices.Num() % 3);
+		int32* OutIndices = Mesh->Indices.GetData();
+		const int32* RemapData = Remap.GetData();
+		const FVoxelChunkCell* Cells = VertexCells.GetData();
 		const auto IsOwn = [&](const FVoxelChunkCell& Cell)
 		{
 			return Cell.X < ChunkSize && Cell.Y < ChunkSize && Cell.Z < ChunkSize;
 		};
-		if (!IsOwn(VertexCells[A]) && !IsOwn(VertexCells[B]) && !IsOwn(VertexCells[C]))
+		const int32* IndexData = Indices.GetData();
+		for (int32 Index = 0; Index + 2 < Indices.Num(); Index += 3)
 		{
-			continue;
+			const int32 A = IndexData[Index + 0];
+			const int32 B = IndexData[Index + 1];
+			const int32 C = IndexData[Index + 2];
+			if (RemapData[A] == -1 || RemapData[B] == -1 || RemapData[C] == -1)
+			{
+				continue;
+			}
+			if (!IsOwn(Cells[A]) && !IsOwn(Cells[B]) && !IsOwn(Cells[C]))
+			{
+				continue;
+			}
+			OutIndices[0] = RemapData[A];
+			OutIndices[1] = RemapData[B];
+			OutIndices[2] = RemapData[C];
+			OutIndices += 3;
 		}
-		Mesh->Indices.Add(Remap[A]);
-		Mesh->Indices.Add(Remap[B]);
-		Mesh->Indices.Add(Remap[C]);
+		Mesh->Indices.SetNum(int32(OutIndices - Mesh->Indices.GetData()), EAllowShrinking::No);
 	}
 	if (Mesh->Indices.Num() == 0)
 	{

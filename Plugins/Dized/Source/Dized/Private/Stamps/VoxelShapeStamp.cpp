@@ -36,11 +36,39 @@ void FVoxelShapeStampRuntime::ApplyBulk(const FVoxelVolumeBulkQuery& Query, cons
 	{
 		return;
 	}
-	const FVoxelDoubleVectorBuffer Positions = FVoxelStampUtilities::ComputePositions(Query, Transform);
-	FVoxelFloatBuffer Distances;
-	Distances.Allocate(Positions.ComputeNum());
-	ComputeDistances(static_cast<float*>(Distances.GetRawData()), Distances.Num(), Positions);
-	FVoxelStampUtilities::BlendDistances(*this, Query, Transform, Distances);
+	const auto ApplySlab = [&](const FVoxelVolumeBulkQuery& Slab)
+	{
+		const FVoxelDoubleVectorBuffer Positions = FVoxelStampUtilities::ComputePositions(Slab, Transform);
+		FVoxelFloatBuffer Distances;
+		Distances.Allocate(Positions.ComputeNum());
+		ComputeDistances(static_cast<float*>(Distances.GetRawData()), Distances.Num(), Positions);
+		FVoxelStampUtilities::BlendDistances(*this, Slab, Transform, Distances);
+	};
+
+	// Whole Z layers of at most about 8192 points at a time: every point is computed on its own,
+	// and the temporaries (three double positions and one distance a point) stay small enough to
+	// be reused from the heap, instead of being mapped and faulted in anew by every large query.
+	constexpr int64 MaxSlabPoints = 8192;
+	const FVoxelIntBox& Indices = Query.Indices;
+	if (!Indices.IsValid())
+	{
+		ApplySlab(Query);
+		return;
+	}
+	const int64 LayerSize = int64(Indices.Max.X - Indices.Min.X) * int64(Indices.Max.Y - Indices.Min.Y);
+	const int64 LayersPerSlab = FMath::Max<int64>(MaxSlabPoints / LayerSize, 1);
+	if (int64(Indices.Max.Z) - Indices.Min.Z <= LayersPerSlab)
+	{
+		ApplySlab(Query);
+		return;
+	}
+	for (int64 Z = Indices.Min.Z; Z < Indices.Max.Z; Z += LayersPerSlab)
+	{
+		FVoxelVolumeBulkQuery Slab = Query;
+		Slab.Indices.Min.Z = int32(Z);
+		Slab.Indices.Max.Z = int32(FMath::Min<int64>(Z + LayersPerSlab, Indices.Max.Z));
+		ApplySlab(Slab);
+	}
 }
 
 void FVoxelShapeStampRuntime::ApplySparse(const FVoxelVolumeSparseQuery& Query, const FVoxelVolumeTransform& Transform) const

@@ -563,6 +563,12 @@ void FVoxelStampUtilities::BlendDistances(
 	const FDistanceBlend Blend = MakeDistanceBlend(Runtime, Transform);
 	const float MaxScale = Transform.MaxScale;
 	float* Distances = Query.Distances.GetData();
+	// Read straight from the storage (a constant repeats element 0), as the heights do.
+	const float* LocalData = static_cast<const float*>(LocalDistances.GetRawData());
+	const int32 LocalStep = LocalDistances.Num() == 1 ? 0 : 1;
+	// The box in locals: the row writes would otherwise reload it every sample.
+	const int32 MinX = Indices.Min.X;
+	const int32 NumX = Indices.Max.X - Indices.Min.X;
 	// One loop per mode, so that the mode is not tested per sample.
 	const auto ForEachRow = [&](auto&& BlendRow)
 	{
@@ -571,20 +577,21 @@ void FVoxelStampUtilities::BlendDistances(
 		{
 			for (int32 Y = Indices.Min.Y; Y < Indices.Max.Y; Y++)
 			{
-				float* Row = Distances + int64(Y) * Query.StrideY + int64(Z) * Query.StrideZ;
-				BlendRow(Row, Local);
-				Local += Indices.Max.X - Indices.Min.X;
+				float* Row = Distances + int64(Y) * Query.StrideY + int64(Z) * Query.StrideZ + MinX;
+				BlendRow(Row, LocalData + int64(Local) * LocalStep);
+				Local += NumX;
 			}
 		}
 	};
 	const auto BlendRows = [&](auto Mode)
 	{
-		ForEachRow([&](float* Row, const int32 Local)
+		const FDistanceBlend RowBlend = Blend;
+		ForEachRow([&](float* Row, const float* LocalRow)
 		{
-			for (int32 X = Indices.Min.X; X < Indices.Max.X; X++)
+			for (int32 X = 0; X < NumX; X++)
 			{
 				float Weight;
-				Row[X] = Blend.Blend<decltype(Mode)::value>(Row[X], LocalDistances[Local + X - Indices.Min.X] * MaxScale, Weight);
+				Row[X] = RowBlend.Blend<decltype(Mode)::value>(Row[X], LocalRow[X * LocalStep] * MaxScale, Weight);
 			}
 		});
 	};
@@ -593,11 +600,11 @@ void FVoxelStampUtilities::BlendDistances(
 	case EVoxelVolumeBlendMode::Override:
 	{
 		// Every sample of the part, beyond MaxDistance too.
-		ForEachRow([&](float* Row, const int32 Local)
+		ForEachRow([&](float* Row, const float* LocalRow)
 		{
-			for (int32 X = Indices.Min.X; X < Indices.Max.X; X++)
+			for (int32 X = 0; X < NumX; X++)
 			{
-				Row[X] = LocalDistances[Local + X - Indices.Min.X] * MaxScale;
+				Row[X] = LocalRow[X * LocalStep] * MaxScale;
 			}
 		});
 		break;
