@@ -43,6 +43,17 @@ struct FVoxelStampId
 	bool operator==(const FVoxelStampId& Other) const = default;
 };
 
+// The world box of a one-box runtime under a layer's world transform, as the layer's invalidation
+// works it out when the stamp enters the layer; read back when the stamp changes or leaves, instead
+// of transforming its box again. Keyed on what the box depends on besides the frozen runtime.
+struct FVoxelStampWorldBoundsCache
+{
+	FTransform WorldTransform;
+	FVoxelBox Bounds;
+	bool bDisableMaxDistance = false;
+	bool bValid = false;
+};
+
 // One runtime to make in a batch (FVoxelStampRuntime::CreateRuntimes).
 struct FVoxelStampRuntimeRequest
 {
@@ -234,6 +245,9 @@ public:
 	bool bFailed = false;
 	// What the stamp read while initializing, when it read anything tracked.
 	TSharedPtr<FVoxelDependencyTracker> DependencyTracker;
+
+	// Filled and read by the layers' invalidation only, on the game thread.
+	mutable FVoxelStampWorldBoundsCache CachedWorldBounds;
 
 private:
 	TSharedPtr<const FVoxelStamp> Stamp;
