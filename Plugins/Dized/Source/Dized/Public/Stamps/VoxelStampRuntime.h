@@ -24,6 +24,8 @@ struct FVoxelVolumeSparseQuery;
 
 // Most stamps have one local box: no heap allocation for it.
 using FVoxelStampLocalBounds = TArray<FVoxelBox, TInlineAllocator<1>>;
+// Most stamps name one layer, a few two: no heap allocation for them.
+using FVoxelStampLayers = TArray<FVoxelObjectPtr, TInlineAllocator<2>>;
 
 // A registration with a stamp manager: low word the serial given at registration, high word the
 // slot. 0 is "not registered".
@@ -172,7 +174,7 @@ public:
 		return bStampModified;
 	}
 	// Layer, then AdditionalLayers, as the stamp has them (a null layer gives a null pointer).
-	const TArray<FVoxelObjectPtr>& GetAllLayers() const
+	const FVoxelStampLayers& GetAllLayers() const
 	{
 		return Layers;
 	}
@@ -256,7 +258,7 @@ private:
 	uint64 StampHash = 0;
 	FVoxelStampLODRange LODRange{0, 0};
 	bool bStampModified = false;
-	TArray<FVoxelObjectPtr> Layers;
+	FVoxelStampLayers Layers;
 	FTransform Transform = FTransform::Identity;
 };
 
