@@ -69,6 +69,28 @@ namespace
 		AddCorner(1, 1, 1);
 		return FVoxelBox(Min, Max);
 	}
+
+	// The last box FVoxelVolumeTransform::Make transformed on this thread. Its callers transform
+	// the same box right after, through the record (TransformBounds): under an identity world
+	// transform, with a rotation and scale exact in float, the record's transform is the stamp's
+	// own bit for bit, and so is the box.
+	struct FLastStampBounds
+	{
+		FVoxelBox LocalBounds;
+		FTransform Transform;
+		FVoxelBox Bounds;
+		bool bValid = false;
+	};
+	thread_local FLastStampBounds GLastStampBounds;
+
+	bool SameBits(const FVoxelBox& A, const FVoxelBox& B)
+	{
+		return FMemory::Memcmp(&A, &B, sizeof(FVoxelBox)) == 0;
+	}
+	bool SameBits(const FTransform& A, const FTransform& B)
+	{
+		return FMemory::Memcmp(&A, &B, sizeof(FTransform)) == 0;
+	}
 }
 
 FVoxelHeightTransform FVoxelHeightTransform::Make(const FTransform& StampTransform, const FTransform& WorldTransform, const FVoxelBox& LocalBounds, const float HeightPaddingMultiplier)
@@ -178,6 +200,11 @@ FVoxelVolumeTransform FVoxelVolumeTransform::Make(const FTransform& StampTransfo
 	Result.MaxScale = float(CombinedScale.GetAbs().GetMax());
 
 	const FVoxelBox StampBounds = TransformCorners(LocalBounds, StampTransform);
+	FLastStampBounds& Last = GLastStampBounds;
+	Last.LocalBounds = LocalBounds;
+	Last.Transform = StampTransform;
+	Last.Bounds = StampBounds;
+	Last.bValid = true;
 	const FVector Size = (StampBounds.Max - StampBounds.Min).GetAbs();
 	const double Extension = BoundsExtensionMultiplier * Size.GetMin();
 	// A NaN extension takes the maximum.
@@ -200,7 +227,11 @@ FTransform FVoxelVolumeTransform::ToTransform() const
 
 FVoxelBox FVoxelVolumeTransform::TransformBounds(const FVoxelBox& LocalBounds) const
 {
-	FVoxelBox Result = TransformCorners(LocalBounds, ToTransform());
+	const FTransform Transform = ToTransform();
+	const FLastStampBounds& Last = GLastStampBounds;
+	FVoxelBox Result = Last.bValid && SameBits(Last.LocalBounds, LocalBounds) && SameBits(Last.Transform, Transform)
+		? Last.Bounds
+		: TransformCorners(LocalBounds, Transform);
 	if (Result.IsInfinite() || FMath::Abs(MaxDistance) > 3.4028235e38f || FMath::IsNaN(MaxDistance))
 	{
 		return Result;
