@@ -525,51 +525,60 @@ uint64 FVoxelStampRuntime::HashStamp(const FVoxelStamp& InStamp)
 		Cache->EmptyHashes.SetNumUninitialized(NumProperties);
 		Cache->EmptyValid.Init(false, NumProperties);
 	}
-	// Written in place: the name's hash, then one per property.
+	// Written in place: the name's hash, then one per property. The arrays are read through raw
+	// pointers: their range checks cost more than the memo lookups themselves.
 	TArray<uint64, TInlineAllocator<32>> Hashes;
 	Hashes.SetNumUninitialized(NumProperties + 1);
 	uint64* const Out = Hashes.GetData();
 	Out[0] = Info.NameHash;
+	const TPair<const FProperty*, bool>* const Properties = Info.Properties.GetData();
+	const TPair<int32, int32>* const PlainBytes = Info.PlainBytes.GetData();
+	const FEmptyParts* const EmptyParts = Info.EmptyParts.GetData();
+	uint8* const PlainValues = Cache ? Cache->PlainValues.GetData() : nullptr;
+	uint64* const PlainHashes = Cache ? Cache->PlainHashes.GetData() : nullptr;
+	bool* const PlainValid = Cache ? Cache->PlainValid.GetData() : nullptr;
+	uint64* const EmptyHashes = Cache ? Cache->EmptyHashes.GetData() : nullptr;
+	bool* const EmptyValid = Cache ? Cache->EmptyValid.GetData() : nullptr;
 	for (int32 Index = 0; Index < NumProperties; Index++)
 	{
-		const TPair<const FProperty*, bool>& Property = Info.Properties[Index];
-		const void* Value = Property.Key->ContainerPtrToValuePtr<void>(&InStamp);
+		const FProperty& Property = *Properties[Index].Key;
+		const void* Value = Property.ContainerPtrToValuePtr<void>(&InStamp);
 		uint64& Hash = Out[Index + 1];
 		if (!Cache)
 		{
-			Hash = FVoxelUtilities::HashProperty(*Property.Key, Value);
+			Hash = FVoxelUtilities::HashProperty(Property, Value);
 			continue;
 		}
-		if (const int32 Size = Info.PlainBytes[Index].Value)
+		if (const int32 Size = PlainBytes[Index].Value)
 		{
-			uint8* Last = Cache->PlainValues.GetData() + Info.PlainBytes[Index].Key;
-			if (!Cache->PlainValid[Index] || !SameBytes(Last, Value, Size))
+			uint8* Last = PlainValues + PlainBytes[Index].Key;
+			if (!PlainValid[Index] || !SameBytes(Last, Value, Size))
 			{
 				FMemory::Memcpy(Last, Value, Size);
-				Cache->PlainHashes[Index] = FVoxelUtilities::HashProperty(*Property.Key, Value);
-				Cache->PlainValid[Index] = true;
+				PlainHashes[Index] = FVoxelUtilities::HashProperty(Property, Value);
+				PlainValid[Index] = true;
 			}
-			Hash = Cache->PlainHashes[Index];
+			Hash = PlainHashes[Index];
 			continue;
 		}
-		if (!Info.EmptyParts[Index].IsEmpty() && IsEmptyValue(Info.EmptyParts[Index], Value))
+		if (!EmptyParts[Index].IsEmpty() && IsEmptyValue(EmptyParts[Index], Value))
 		{
-			if (!Cache->EmptyValid[Index])
+			if (!EmptyValid[Index])
 			{
-				Cache->EmptyHashes[Index] = FVoxelUtilities::HashProperty(*Property.Key, Value);
-				Cache->EmptyValid[Index] = true;
+				EmptyHashes[Index] = FVoxelUtilities::HashProperty(Property, Value);
+				EmptyValid[Index] = true;
 			}
-			Hash = Cache->EmptyHashes[Index];
+			Hash = EmptyHashes[Index];
 			continue;
 		}
-		if (!Property.Value)
+		if (!Properties[Index].Value)
 		{
-			Hash = FVoxelUtilities::HashProperty(*Property.Key, Value);
+			Hash = FVoxelUtilities::HashProperty(Property, Value);
 			continue;
 		}
-		const UObject* Object = static_cast<const FObjectProperty*>(Property.Key)->GetObjectPropertyValue(Value);
+		const UObject* Object = static_cast<const FObjectProperty&>(Property).GetObjectPropertyValue(Value);
 		uint64* ObjectHash = Cache->Objects.Find(Object);
-		Hash = ObjectHash ? *ObjectHash : Cache->Objects.Add(Object, FVoxelUtilities::HashProperty(*Property.Key, Value));
+		Hash = ObjectHash ? *ObjectHash : Cache->Objects.Add(Object, FVoxelUtilities::HashProperty(Property, Value));
 	}
 	return FVoxelUtilities::MurmurHashBytes(Out, (NumProperties + 1) * int32(sizeof(uint64)));
 }
