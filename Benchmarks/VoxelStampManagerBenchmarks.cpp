@@ -20,6 +20,9 @@
 // levels), against VoxelCore's FVoxelAABBTree build of the same 2,000 world boxes. That build is
 // a floor: the boxes are made beforehand. The second reference does the same work in a plain
 // loop: each runtime's transform record and world box, the tree, and the 21 levels' invalidation.
+// The invalidation keeps a runtime's box from the batch it entered the layer in: the first
+// benchmark has old runtimes seen before and new ones not, as a game has them; the second has
+// neither seen, as the plain loop.
 
 namespace
 {
@@ -162,18 +165,53 @@ namespace
 		return Dependencies;
 	}
 
+	// As in a game: the old runtimes entered the layer in an earlier flush (the layer's
+	// invalidation saw them then and kept their boxes), the new ones are seen for the first time.
+	// Each iteration makes the new runtimes unseen again; those few thousand stores are timed with
+	// the rest, which spares the pauses (dearer than the stores).
 	void BM_ProcessVolumeStampChanges(benchmark::State& State)
 	{
 		const TArray<FVoxelStampChange> Changes = MakeMoves();
 		const TArray<TSharedRef<FVoxelDependency>> Dependencies = MakeDependencies();
+		{
+			TArray<FVoxelStampChange> Entered;
+			for (const FVoxelStampChange& Change : Changes)
+			{
+				Entered.Add({nullptr, Change.OldRuntime});
+			}
+			FVoxelStampInvalidator(false, 0, FTransform::Identity, FTransform::Identity, Dependencies).ProcessVolumeStampChanges(Entered);
+		}
 		for (auto _ : State)
 		{
+			for (const FVoxelStampChange& Change : Changes)
+			{
+				Change.NewRuntime->CachedWorldBounds.bValid = false;
+			}
 			FVoxelStampInvalidator Invalidator(false, 0, FTransform::Identity, FTransform::Identity, Dependencies);
 			Invalidator.ProcessVolumeStampChanges(Changes);
 		}
 		State.SetItemsProcessed(State.iterations() * NumMoved);
 	}
 	BENCHMARK(BM_ProcessVolumeStampChanges)->Unit(benchmark::kMicrosecond);
+
+	// Neither runtime seen before (a layer made after its stamps were filed): both boxes worked out.
+	void BM_ProcessVolumeStampChanges_Unseen(benchmark::State& State)
+	{
+		const TArray<FVoxelStampChange> Changes = MakeMoves();
+		const TArray<TSharedRef<FVoxelDependency>> Dependencies = MakeDependencies();
+		for (auto _ : State)
+		{
+			for (const FVoxelStampChange& Change : Changes)
+			{
+				Change.OldRuntime->CachedWorldBounds.bValid = false;
+				Change.NewRuntime->CachedWorldBounds.bValid = false;
+			}
+			FVoxelStampInvalidator Invalidator(false, 0, FTransform::Identity, FTransform::Identity, Dependencies);
+			Invalidator.ProcessVolumeStampChanges(Changes);
+		}
+		State.SetItemsProcessed(State.iterations() * NumMoved);
+	}
+	BENCHMARK(BM_ProcessVolumeStampChanges_Unseen)->Unit(benchmark::kMicrosecond);
 
 	void BM_ProcessVolumeStampChangesReference_AABBTreeBuild(benchmark::State& State)
 	{

@@ -3,6 +3,7 @@
 #include "Math/VoxelFloatBox.h"
 #include "Render/VoxelDebugDrawer.h"
 #include "Startup/DizedConsoleVariables.h"
+#include "Startup/DizedDiagnostics.h"
 #include "Trees/VoxelAABBTree.h"
 
 namespace
@@ -17,6 +18,12 @@ namespace
 	{
 		return (A.X == B.X && A.Y == B.Y && A.Z == B.Z && A.W == B.W)
 			|| (A.X == -B.X && A.Y == -B.Y && A.Z == -B.Z && A.W == -B.W);
+	}
+
+	// Bit for bit, as a cached box was made from: -0 and +0 differ, NaN equals itself.
+	bool IsSameTransform(const FTransform& A, const FTransform& B)
+	{
+		return FMemory::Memcmp(&A, &B, sizeof(FTransform)) == 0;
 	}
 
 	bool IsSamePlacementAndBlending(const FVoxelStampRuntime& Old, const FVoxelStampRuntime& New)
@@ -153,8 +160,9 @@ void FVoxelStampInvalidator::QueueStampBounds(const FVoxelStampRuntime& Runtime,
 	{
 		return;
 	}
+	const FVoxelStampLocalBounds AllLocalBounds = Runtime.GetAllLocalBounds();
 	FVoxelBox StampBounds = FVoxelBox::InvertedInfinite;
-	for (const FVoxelBox& Box : Runtime.GetAllLocalBounds())
+	for (const FVoxelBox& Box : AllLocalBounds)
 	{
 		StampBounds = StampBounds.Union(Box);
 	}
@@ -177,11 +185,29 @@ void FVoxelStampInvalidator::QueueStampBounds(const FVoxelStampRuntime& Runtime,
 		return;
 	}
 
+	// A stamp that entered the layer in an earlier batch had its box worked out then: the same
+	// inputs give the same box, so it is read back rather than transformed again.
+	FVoxelStampWorldBoundsCache& Cache = Runtime.CachedWorldBounds;
+	const bool bDisableMaxDistance = GVoxelDisableMaxDistance.load(std::memory_order_relaxed);
+	const bool bWholeStamp = AllLocalBounds.Num() == 1 && LocalBounds.Num() == 1 && LocalBounds[0] == AllLocalBounds[0];
+	if (bWholeStamp && Cache.bValid && Cache.bDisableMaxDistance == bDisableMaxDistance && IsSameTransform(Cache.WorldTransform, WorldTransform))
+	{
+		QueuedBounds.Add({Cache.Bounds, Runtime.GetLODMin(), Runtime.GetLODMax()});
+		return;
+	}
+
 	const FVoxelVolumeStamp& Stamp = static_cast<const FVoxelVolumeStampRuntime&>(Runtime).GetVolumeStamp();
 	const FVoxelVolumeTransform Transform = FVoxelVolumeTransform::Make(Runtime.GetTransform(), WorldTransform, StampBounds, Stamp.BoundsExtensionMultiplier, Stamp.MaximumBoundsExtension);
 	for (const FVoxelBox& Box : LocalBounds)
 	{
 		QueuedBounds.Add({Transform.TransformBounds(Box), Runtime.GetLODMin(), Runtime.GetLODMax()});
+	}
+	if (bWholeStamp)
+	{
+		Cache.WorldTransform = WorldTransform;
+		Cache.Bounds = QueuedBounds.Last().Bounds;
+		Cache.bDisableMaxDistance = bDisableMaxDistance;
+		Cache.bValid = true;
 	}
 }
 

@@ -298,43 +298,51 @@ bool FVoxelStampManager::FlushPendingStamps()
 	}
 	ChangeToken = MakeShared<FVoxelStampChangeToken>();
 
-	// Slot index to its merged operation; the last register or update of a stamp wins.
-	TVoxelHashMap<int32, FOperation> Merged;
-	Merged.Reserve(PendingOperations.Num());
-	for (FOperation& Operation : PendingOperations)
+	TArray<FOperation> Operations;
+	if (PendingIndices.Num() == PendingOperations.Num() && !PendingOperations.ContainsByPredicate([](const FOperation& Operation) { return Operation.Kind == EKind::Unregister; }))
 	{
-		const int32 Index = Operation.RegistrationId.Index;
-		if (Operation.Kind != EKind::Unregister)
+		// One register or update per stamp (a batch of registrations above all): merging would
+		// keep every operation, in queue order.
+		Operations = MoveTemp(PendingOperations);
+	}
+	else
+	{
+		// Slot index to its merged operation; the last register or update of a stamp wins.
+		TVoxelHashMap<int32, FOperation> Merged;
+		Merged.Reserve(PendingOperations.Num());
+		for (FOperation& Operation : PendingOperations)
 		{
-			Merged.Add(Index, MoveTemp(Operation));
-			continue;
-		}
+			const int32 Index = Operation.RegistrationId.Index;
+			if (Operation.Kind != EKind::Unregister)
+			{
+				Merged.Add(Index, MoveTemp(Operation));
+				continue;
+			}
 
-		FEntry* Entry = FindEntry(Operation.RegistrationId);
-		if (!Entry)
+			FEntry* Entry = FindEntry(Operation.RegistrationId);
+			if (!Entry)
+			{
+				continue;
+			}
+			RemoveFromLists(*Entry);
+			Merged.Remove(Index);
+
+			Entry->bAllocated = false;
+			Entry->Runtime.Reset();
+			Entry->Ref.Reset();
+			Entry->Serial = FreeHead;
+			FreeHead = Index;
+			NumStamps--;
+		}
+		Operations.Reserve(Merged.Num());
+		for (auto& It : Merged)
 		{
-			continue;
+			Operations.Add(MoveTemp(It.Value));
 		}
-		RemoveFromLists(*Entry);
-		Merged.Remove(Index);
-
-		Entry->bAllocated = false;
-		Entry->Runtime.Reset();
-		Entry->Ref.Reset();
-		Entry->Serial = FreeHead;
-		FreeHead = Index;
-		NumStamps--;
 	}
 	PendingIndices.Reset();
 	PendingOperations.Reset();
 
-	TArray<FOperation> Operations;
-	Operations.Reserve(Merged.Num());
-	for (auto& It : Merged)
-	{
-		Operations.Add(MoveTemp(It.Value));
-	}
-	Merged.Empty();
 	CreateRuntimes(Operations);
 
 	for (FOperation& Operation : Operations)
@@ -344,15 +352,24 @@ bool FVoxelStampManager::FlushPendingStamps()
 		{
 			continue;
 		}
-		const TSharedPtr<const FVoxelStampRuntime> Old = Entry->Runtime;
-		const TSharedPtr<const FVoxelStampRuntime> New = Operation.Runtime;
-		Entry->Ref = Operation.Ref;
-		Entry->Runtime = New;
+		// Moved rather than copied: every reference count is an atomic operation, and a batch
+		// files thousands of runtimes.
+		const TSharedPtr<const FVoxelStampRuntime> Old = MoveTemp(Entry->Runtime);
+		Entry->Ref = MoveTemp(Operation.Ref);
+		Entry->Runtime = MoveTemp(Operation.Runtime);
+		const TSharedPtr<const FVoxelStampRuntime>& New = Entry->Runtime;
 
-		TArray<FVoxelObjectPtr> NewLayers;
+		// GetLayers without its array: null entries and repeats left out.
+		FVoxelStampLayers NewLayers;
 		if (New && !New->bFailed)
 		{
-			NewLayers = New->GetLayers();
+			for (const FVoxelObjectPtr& Layer : New->GetAllLayers())
+			{
+				if (Layer.IsValid())
+				{
+					NewLayers.AddUnique(Layer);
+				}
+			}
 		}
 
 		TArray<FLocation, TInlineAllocator<2>> OldLocations = MoveTemp(Entry->Locations);
@@ -364,7 +381,14 @@ bool FVoxelStampManager::FlushPendingStamps()
 			{
 				continue;
 			}
-			const TSharedRef<FVoxelStampLayerList> List = FindOrAddLayerList(Layer);
+			// Read in place (no count taken): nothing adds to the map before the next layer.
+			const TSharedRef<FVoxelStampLayerList>* Found = LayerLists.Find(Layer);
+			if (!Found)
+			{
+				FindOrAddLayerList(Layer);
+				Found = LayerLists.Find(Layer);
+			}
+			const TSharedRef<FVoxelStampLayerList>& List = *Found;
 			TSharedPtr<const FVoxelStampRuntime> OldInList;
 			const int32 OldIndex = OldLocations.IndexOfByPredicate([&](const FLocation& Location) { return Location.List == List; });
 			if (OldIndex != INDEX_NONE)
@@ -374,7 +398,7 @@ bool FVoxelStampManager::FlushPendingStamps()
 				OldInList = Old;
 			}
 			Entry->Locations.Add({List, List->Add(New.ToSharedRef())});
-			List->Changes.Add({OldInList, New});
+			List->Changes.Add({MoveTemp(OldInList), New});
 		}
 		// The layers the stamp left.
 		for (const FLocation& Location : OldLocations)

@@ -22,6 +22,16 @@
 
 namespace
 {
+	// An array or string the emptiness of a property's value is read from: the property itself,
+	// or one of the members of its structure.
+	struct FEmptyPart
+	{
+		const FProperty* Property = nullptr;
+		bool bString = false;
+		bool bMember = false;
+	};
+	using FEmptyParts = TArray<FEmptyPart, TInlineAllocator<1>>;
+
 	// What the runtime base reads of a stamp structure, worked out once per structure: property
 	// casts are dynamic casts, too slow to repeat per stamp of a batch.
 	struct FStampStructInfo
@@ -33,6 +43,9 @@ namespace
 		// many they are; 0 when its hash is not a function of its bytes alone.
 		TArray<TPair<int32, int32>> PlainBytes;
 		int32 NumPlainBytes = 0;
+		// Per property: where to tell that its value is empty (no element, no character), whose
+		// hash is then the same for every stamp; none for a property that cannot be.
+		TArray<FEmptyParts> EmptyParts;
 		TArray<const FStructProperty*> ParameterOverrides;
 		bool bHeight = false;
 		bool bVolume = false;
@@ -56,6 +69,58 @@ namespace
 		for (TFieldIterator<FProperty> It(StructProperty->Struct); It; ++It)
 		{
 			if (!IsPlainProperty(**It))
+			{
+				return false;
+			}
+		}
+		return true;
+	}
+
+	// Arrays, strings and structures of only those can be empty; nothing for any other property.
+	FEmptyParts GetEmptyParts(const FProperty& Property)
+	{
+		const auto GetPart = [](const FProperty& Part, const bool bMember, FEmptyParts& Out)
+		{
+			if (Part.ArrayDim != 1)
+			{
+				return false;
+			}
+			if (CastField<FArrayProperty>(&Part) || CastField<FStrProperty>(&Part))
+			{
+				Out.Add({&Part, CastField<FStrProperty>(&Part) != nullptr, bMember});
+				return true;
+			}
+			return false;
+		};
+		FEmptyParts Parts;
+		if (GetPart(Property, false, Parts))
+		{
+			return Parts;
+		}
+		const FStructProperty* StructProperty = CastField<FStructProperty>(&Property);
+		if (Property.ArrayDim != 1 || !StructProperty || !StructProperty->Struct || StructProperty->Struct == FVoxelInstancedStruct::StaticStruct())
+		{
+			return {};
+		}
+		for (TFieldIterator<FProperty> It(StructProperty->Struct); It; ++It)
+		{
+			if (!GetPart(**It, true, Parts))
+			{
+				return {};
+			}
+		}
+		return Parts;
+	}
+
+	bool IsEmptyValue(const FEmptyParts& Parts, const void* Value)
+	{
+		for (const FEmptyPart& Part : Parts)
+		{
+			const void* PartValue = Part.bMember ? Part.Property->ContainerPtrToValuePtr<void>(Value) : Value;
+			const bool bEmpty = Part.bString
+				? static_cast<const FStrProperty*>(Part.Property)->GetPropertyValue(PartValue).IsEmpty()
+				: FScriptArrayHelper(static_cast<const FArrayProperty*>(Part.Property), PartValue).Num() == 0;
+			if (!bEmpty)
 			{
 				return false;
 			}
@@ -100,6 +165,7 @@ namespace
 			const bool bPlain = Size > 0 && Size <= 256 && IsPlainProperty(**It);
 			Info->PlainBytes.Add({Info->NumPlainBytes, bPlain ? Size : 0});
 			Info->NumPlainBytes += bPlain ? Align(Size, 8) : 0;
+			Info->EmptyParts.Add(bPlain ? FEmptyParts() : GetEmptyParts(**It));
 			const FStructProperty* StructProperty = CastField<FStructProperty>(*It);
 			if (StructProperty && StructProperty->Struct == FVoxelParameterOverrides::StaticStruct())
 			{
@@ -136,6 +202,9 @@ namespace
 		TArray<uint8> PlainValues;
 		TArray<uint64> PlainHashes;
 		TArray<bool> PlainValid;
+		// Per property of that structure: the hash of its empty value, once one was hashed.
+		TArray<uint64> EmptyHashes;
+		TArray<bool> EmptyValid;
 	};
 	std::atomic<uint64> GStampHashBatch{0};
 	// The batch this thread hashes for; 0 outside one.
@@ -257,8 +326,9 @@ namespace
 				// The request's copy becomes the runtime's own: no second copy.
 				Runtime->InitializeFromStamp(Request.Stamp.ToSharedRef(), World, Request.Component, WorldOffset);
 				Runtime->RegistrationId = Request.RegistrationId;
-				Runtime->WeakManager = Request.Manager;
-				Runtime->WeakHolder = Request.Holder;
+				// The request is done with them.
+				Runtime->WeakManager = MoveTemp(Request.Manager);
+				Runtime->WeakHolder = MoveTemp(Request.Holder);
 			}
 		});
 
@@ -374,8 +444,10 @@ void FVoxelStampRuntime::InitializeFromStamp(const TSharedRef<const FVoxelStamp>
 
 	LODRange.Min = FMath::Clamp(InStamp->LODRange.Min, 0, MaxLevel);
 	LODRange.Max = FMath::Clamp(InStamp->LODRange.Max, 0, MaxLevel);
-	if (const FVoxelVolumeStamp* VolumeStamp = InStamp->As<FVoxelVolumeStamp>())
+	// The structure's kind from its info rather than a walk up its bases.
+	if (GetStampStructInfo(*InStamp->GetStruct()).bVolume)
 	{
+		const FVoxelVolumeStamp* VolumeStamp = static_cast<const FVoxelVolumeStamp*>(&*InStamp);
 		if (VolumeStamp->BlendMode == EVoxelVolumeBlendMode::Intersect)
 		{
 			// An Intersect stamp cuts what lies outside it at every level.
@@ -395,16 +467,19 @@ void FVoxelStampRuntime::InitializeFromStamp(const TSharedRef<const FVoxelStamp>
 void FVoxelStampRuntime::FinishInitialization()
 {
 	Layers.Reset();
-	if (const FVoxelHeightStamp* HeightStamp = Stamp->As<FVoxelHeightStamp>())
+	const FStampStructInfo& Info = GetStampStructInfo(*Stamp->GetStruct());
+	if (Info.bHeight)
 	{
+		const FVoxelHeightStamp* HeightStamp = static_cast<const FVoxelHeightStamp*>(&*Stamp);
 		Layers.Add(FVoxelObjectPtr(HeightStamp->Layer.Get()));
 		for (const UVoxelHeightLayer* Layer : HeightStamp->AdditionalLayers)
 		{
 			Layers.Add(FVoxelObjectPtr(Layer));
 		}
 	}
-	else if (const FVoxelVolumeStamp* VolumeStamp = Stamp->As<FVoxelVolumeStamp>())
+	else if (Info.bVolume)
 	{
+		const FVoxelVolumeStamp* VolumeStamp = static_cast<const FVoxelVolumeStamp*>(&*Stamp);
 		Layers.Add(FVoxelObjectPtr(VolumeStamp->Layer.Get()));
 		for (const UVoxelVolumeLayer* Layer : VolumeStamp->AdditionalLayers)
 		{
@@ -414,9 +489,25 @@ void FVoxelStampRuntime::FinishInitialization()
 
 	// Evaluation reads the compiled graph, never the overrides it was made from.
 	void* StampMemory = const_cast<FVoxelStamp*>(&*Stamp);
-	for (const FStructProperty* Property : GetStampStructInfo(*Stamp->GetStruct()).ParameterOverrides)
+	for (const FStructProperty* Property : Info.ParameterOverrides)
 	{
 		*Property->ContainerPtrToValuePtr<FVoxelParameterOverrides>(StampMemory) = FVoxelParameterOverrides();
+	}
+}
+
+namespace
+{
+	// Equal bytes, for the few sizes plain properties have, without a call.
+	FORCEINLINE bool SameBytes(const void* A, const void* B, const int32 Size)
+	{
+		switch (Size)
+		{
+		case 1: return *static_cast<const uint8*>(A) == *static_cast<const uint8*>(B);
+		case 2: { uint16 X; uint16 Y; FMemory::Memcpy(&X, A, 2); FMemory::Memcpy(&Y, B, 2); return X == Y; }
+		case 4: { uint32 X; uint32 Y; FMemory::Memcpy(&X, A, 4); FMemory::Memcpy(&Y, B, 4); return X == Y; }
+		case 8: { uint64 X; uint64 Y; FMemory::Memcpy(&X, A, 8); FMemory::Memcpy(&Y, B, 8); return X == Y; }
+		default: return FMemory::Memcmp(A, B, Size) == 0;
+		}
 	}
 }
 
@@ -424,42 +515,72 @@ uint64 FVoxelStampRuntime::HashStamp(const FVoxelStamp& InStamp)
 {
 	FStampHashCache* Cache = GetStampHashCache();
 	const FStampStructInfo& Info = GetStampStructInfo(*InStamp.GetStruct());
+	const int32 NumProperties = Info.Properties.Num();
 	if (Cache && Cache->PlainStruct != &Info)
 	{
 		Cache->PlainStruct = &Info;
 		Cache->PlainValues.SetNumUninitialized(Info.NumPlainBytes);
-		Cache->PlainHashes.SetNumUninitialized(Info.Properties.Num());
-		Cache->PlainValid.Init(false, Info.Properties.Num());
+		Cache->PlainHashes.SetNumUninitialized(NumProperties);
+		Cache->PlainValid.Init(false, NumProperties);
+		Cache->EmptyHashes.SetNumUninitialized(NumProperties);
+		Cache->EmptyValid.Init(false, NumProperties);
 	}
+	// Written in place: the name's hash, then one per property. The arrays are read through raw
+	// pointers: their range checks cost more than the memo lookups themselves.
 	TArray<uint64, TInlineAllocator<32>> Hashes;
-	Hashes.Add(Info.NameHash);
-	for (int32 Index = 0; Index < Info.Properties.Num(); Index++)
+	Hashes.SetNumUninitialized(NumProperties + 1);
+	uint64* const Out = Hashes.GetData();
+	Out[0] = Info.NameHash;
+	const TPair<const FProperty*, bool>* const Properties = Info.Properties.GetData();
+	const TPair<int32, int32>* const PlainBytes = Info.PlainBytes.GetData();
+	const FEmptyParts* const EmptyParts = Info.EmptyParts.GetData();
+	uint8* const PlainValues = Cache ? Cache->PlainValues.GetData() : nullptr;
+	uint64* const PlainHashes = Cache ? Cache->PlainHashes.GetData() : nullptr;
+	bool* const PlainValid = Cache ? Cache->PlainValid.GetData() : nullptr;
+	uint64* const EmptyHashes = Cache ? Cache->EmptyHashes.GetData() : nullptr;
+	bool* const EmptyValid = Cache ? Cache->EmptyValid.GetData() : nullptr;
+	for (int32 Index = 0; Index < NumProperties; Index++)
 	{
-		const TPair<const FProperty*, bool>& Property = Info.Properties[Index];
-		const void* Value = Property.Key->ContainerPtrToValuePtr<void>(&InStamp);
-		if (Cache && Info.PlainBytes[Index].Value)
+		const FProperty& Property = *Properties[Index].Key;
+		const void* Value = Property.ContainerPtrToValuePtr<void>(&InStamp);
+		uint64& Hash = Out[Index + 1];
+		if (!Cache)
 		{
-			uint8* Last = Cache->PlainValues.GetData() + Info.PlainBytes[Index].Key;
-			const int32 Size = Info.PlainBytes[Index].Value;
-			if (!Cache->PlainValid[Index] || FMemory::Memcmp(Last, Value, Size) != 0)
+			Hash = FVoxelUtilities::HashProperty(Property, Value);
+			continue;
+		}
+		if (const int32 Size = PlainBytes[Index].Value)
+		{
+			uint8* Last = PlainValues + PlainBytes[Index].Key;
+			if (!PlainValid[Index] || !SameBytes(Last, Value, Size))
 			{
 				FMemory::Memcpy(Last, Value, Size);
-				Cache->PlainHashes[Index] = FVoxelUtilities::HashProperty(*Property.Key, Value);
-				Cache->PlainValid[Index] = true;
+				PlainHashes[Index] = FVoxelUtilities::HashProperty(Property, Value);
+				PlainValid[Index] = true;
 			}
-			Hashes.Add(Cache->PlainHashes[Index]);
+			Hash = PlainHashes[Index];
 			continue;
 		}
-		if (!Cache || !Property.Value)
+		if (!EmptyParts[Index].IsEmpty() && IsEmptyValue(EmptyParts[Index], Value))
 		{
-			Hashes.Add(FVoxelUtilities::HashProperty(*Property.Key, Value));
+			if (!EmptyValid[Index])
+			{
+				EmptyHashes[Index] = FVoxelUtilities::HashProperty(Property, Value);
+				EmptyValid[Index] = true;
+			}
+			Hash = EmptyHashes[Index];
 			continue;
 		}
-		const UObject* Object = static_cast<const FObjectProperty*>(Property.Key)->GetObjectPropertyValue(Value);
+		if (!Properties[Index].Value)
+		{
+			Hash = FVoxelUtilities::HashProperty(Property, Value);
+			continue;
+		}
+		const UObject* Object = static_cast<const FObjectProperty&>(Property).GetObjectPropertyValue(Value);
 		uint64* ObjectHash = Cache->Objects.Find(Object);
-		Hashes.Add(ObjectHash ? *ObjectHash : Cache->Objects.Add(Object, FVoxelUtilities::HashProperty(*Property.Key, Value)));
+		Hash = ObjectHash ? *ObjectHash : Cache->Objects.Add(Object, FVoxelUtilities::HashProperty(Property, Value));
 	}
-	return FVoxelUtilities::MurmurHashBytes(Hashes.GetData(), Hashes.Num() * int32(sizeof(uint64)));
+	return FVoxelUtilities::MurmurHashBytes(Out, (NumProperties + 1) * int32(sizeof(uint64)));
 }
 
 FVoxelFuture FVoxelStampRuntime::RequestUpdate() const

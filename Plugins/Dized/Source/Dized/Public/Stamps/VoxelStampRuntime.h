@@ -24,6 +24,8 @@ struct FVoxelVolumeSparseQuery;
 
 // Most stamps have one local box: no heap allocation for it.
 using FVoxelStampLocalBounds = TArray<FVoxelBox, TInlineAllocator<1>>;
+// Most stamps name one layer, a few two: no heap allocation for them.
+using FVoxelStampLayers = TArray<FVoxelObjectPtr, TInlineAllocator<2>>;
 
 // A registration with a stamp manager: low word the serial given at registration, high word the
 // slot. 0 is "not registered".
@@ -41,6 +43,17 @@ struct FVoxelStampId
 		return uint64(uint32(Serial)) | (uint64(uint32(Index)) << 32);
 	}
 	bool operator==(const FVoxelStampId& Other) const = default;
+};
+
+// The world box of a one-box runtime under a layer's world transform, as the layer's invalidation
+// works it out when the stamp enters the layer; read back when the stamp changes or leaves, instead
+// of transforming its box again. Keyed on what the box depends on besides the frozen runtime.
+struct FVoxelStampWorldBoundsCache
+{
+	FTransform WorldTransform;
+	FVoxelBox Bounds;
+	bool bDisableMaxDistance = false;
+	bool bValid = false;
 };
 
 // One runtime to make in a batch (FVoxelStampRuntime::CreateRuntimes).
@@ -161,7 +174,7 @@ public:
 		return bStampModified;
 	}
 	// Layer, then AdditionalLayers, as the stamp has them (a null layer gives a null pointer).
-	const TArray<FVoxelObjectPtr>& GetAllLayers() const
+	const FVoxelStampLayers& GetAllLayers() const
 	{
 		return Layers;
 	}
@@ -235,6 +248,9 @@ public:
 	// What the stamp read while initializing, when it read anything tracked.
 	TSharedPtr<FVoxelDependencyTracker> DependencyTracker;
 
+	// Filled and read by the layers' invalidation only, on the game thread.
+	mutable FVoxelStampWorldBoundsCache CachedWorldBounds;
+
 private:
 	TSharedPtr<const FVoxelStamp> Stamp;
 	FVoxelObjectPtr World;
@@ -242,7 +258,7 @@ private:
 	uint64 StampHash = 0;
 	FVoxelStampLODRange LODRange{0, 0};
 	bool bStampModified = false;
-	TArray<FVoxelObjectPtr> Layers;
+	FVoxelStampLayers Layers;
 	FTransform Transform = FTransform::Identity;
 };
 

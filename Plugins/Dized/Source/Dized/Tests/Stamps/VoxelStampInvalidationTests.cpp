@@ -4,6 +4,7 @@
 #include "Dependencies/VoxelDependency.h"
 #include "Dependencies/VoxelDependencyCollector.h"
 #include "Dependencies/VoxelDependencyTracker.h"
+#include "Startup/DizedDiagnostics.h"
 
 #include <gtest/gtest.h>
 
@@ -239,4 +240,44 @@ TEST_F(VoxelStampInvalidationTest, AnyIntersectChangeInvalidatesEverything)
 		Process(false, {{Old, New}});
 		EXPECT_EQ(Far(), AllLevels) << bOldIsIntersect;
 	}
+}
+
+// A stamp's box is kept from the batch it entered in and read back when it leaves; a layer placed
+// elsewhere, or "voxel.DisableMaxDistance" switched in between, must not get the kept box.
+TEST_F(VoxelStampInvalidationTest, AStampLeavingIsInvalidatedWhereItLiesNow)
+{
+	const FTransform Shifted(FVector(1000, 0, 0));
+	const auto Leave = [&](const TSharedRef<FInvalidationVolumeRuntime>& Runtime, const FTransform& WorldTransform)
+	{
+		FVoxelStampInvalidator(false, 0, FTransform::Identity, WorldTransform, Dependencies).ProcessVolumeStampChanges({{Runtime, nullptr}});
+	};
+
+	{
+		const TSharedRef<FInvalidationVolumeRuntime> Runtime = Volume(Box(0, 100));
+		Process(false, {{nullptr, Runtime}});
+		const auto Kept = WatchLevels(Box(40, 60));
+		const auto Moved = WatchLevels(FVoxelBox(FVector(1040, 40, 40), FVector(1060, 60, 60)));
+		Leave(Runtime, Shifted);
+		EXPECT_EQ(Kept(), NoLevel) << "the layer moved";
+		EXPECT_EQ(Moved(), AllLevels);
+
+		// Back under the first layer transform: worked out again, not the shifted box.
+		const auto Again = WatchLevels(Box(40, 60));
+		Leave(Runtime, FTransform::Identity);
+		EXPECT_EQ(Again(), AllLevels);
+	}
+
+	FVoxelVolumeStamp Stamp;
+	Stamp.LODRange = {0, 20};
+	// Extends the box by its size, 100, while max distances are on.
+	Stamp.BoundsExtensionMultiplier = 1;
+	const TSharedRef<FInvalidationVolumeRuntime> Extended = MakeShared<FInvalidationVolumeRuntime>(Stamp, Box(0, 100));
+	Process(false, {{nullptr, Extended}});
+	const auto Margin = WatchLevels(Box(-60, -40));
+	const auto Inside = WatchLevels(Box(40, 60));
+	const bool bWasDisabled = GVoxelDisableMaxDistance.exchange(true);
+	Leave(Extended, FTransform::Identity);
+	GVoxelDisableMaxDistance = bWasDisabled;
+	EXPECT_EQ(Margin(), NoLevel) << "no extension once max distances are off";
+	EXPECT_EQ(Inside(), AllLevels);
 }

@@ -103,6 +103,47 @@ TEST(VoxelStampRuntime, BatchHashesEqualSingleHashes)
 	}
 }
 
+TEST(VoxelStampRuntime, BatchHashesOfEmptyAndFilledContainersEqualSingleHashes)
+{
+	// A batch hashes an empty array, string or structure of those once per property: stamps whose
+	// containers are empty, filled and empty again must each hash as they do alone.
+	TArray<TSharedRef<FVoxelStamp>> Stamps;
+	for (int32 Index = 0; Index < 60; Index++)
+	{
+		const TSharedRef<FVoxelStampTestShapeStamp> Shape = MakeShared<FVoxelStampTestShapeStamp>();
+		if (Index % 3 == 1)
+		{
+			Shape->StampSeed.Seed = TEXT("ABCDEFGH");
+		}
+		if (Index % 4 == 2)
+		{
+			Shape->AdditionalLayers.Add(nullptr);
+		}
+		if (Index % 5 == 3)
+		{
+			Shape->MetadataOverrides.Overrides.AddDefaulted();
+		}
+		Stamps.Add(Shape);
+	}
+	TArray<FVoxelStampRuntimeRequest> Requests;
+	Requests.SetNum(Stamps.Num());
+	for (int32 Index = 0; Index < Stamps.Num(); Index++)
+	{
+		Requests[Index].Stamp = Stamps[Index]->MakeSharedCopy<FVoxelStamp>();
+	}
+	FVoxelStampRuntime::CreateRuntimes({}, Requests);
+	for (int32 Index = 0; Index < Stamps.Num(); Index++)
+	{
+		ASSERT_TRUE(Requests[Index].Runtime) << Index;
+		EXPECT_EQ(Requests[Index].Runtime->GetStampHash(), FVoxelStampRuntime::HashStamp(*Stamps[Index])) << Index;
+	}
+	// Empty, a seed, a layer entry, an override: four hashes.
+	for (const int32 Index : {1, 2, 3})
+	{
+		EXPECT_NE(Requests[Index].Runtime->GetStampHash(), Requests[0].Runtime->GetStampHash()) << Index;
+	}
+}
+
 TEST(VoxelStampRuntime, CreateFromTheStampsRuntimeStructure)
 {
 	EXPECT_EQ(FVoxelStampRuntime::FindRuntimeStruct(*FVoxelVolumeStamp::StaticStruct()), FVoxelVolumeStampRuntime::StaticStruct());

@@ -140,3 +140,46 @@ TEST(VoxelVolumeTransform, InverseTransformBoundsUndoesTheRecord)
 	EXPECT_NEAR(Local.Max.Z, 0, 1e-4);
 	EXPECT_EQ(Transform.InverseTransformBounds(FVoxelBox::Infinite), FVoxelBox::Infinite);
 }
+
+// The record's box transform is its own, faster, form of FVoxelBox::TransformBy: the stamp trees
+// and the invalidation compare boxes made by either, so they must agree bit for bit, signed zeros
+// and NaN included.
+TEST(VoxelVolumeTransform, BoundsMatchTheGenericBoxTransformBitForBit)
+{
+	const auto SameBits = [](const FVoxelBox& A, const FVoxelBox& B)
+	{
+		return FMemory::Memcmp(&A, &B, sizeof(FVoxelBox)) == 0;
+	};
+	const FVoxelBox Boxes[] = {
+		FVoxelBox(FVector(-50), FVector(50)),
+		FVoxelBox(FVector(0, -0., 3), FVector(1e-300, 0, 1e15)),
+		FVoxelBox(FVector(-7.25, 2, -1e6), FVector(-7.25, 9, 1e6)),
+		FVoxelBox(FVector(NAN, 0, 0), FVector(1, 1, 1)),
+	};
+	const FTransform Transforms[] = {
+		FTransform::Identity,
+		FTransform(FVector(-0., 0, -0.)),
+		FTransform(FQuat(FVector(1, 2, 3).GetSafeNormal(), 0.7), FVector(100, -200, 300), FVector(2, 3, 4)),
+		FTransform(FQuat(FVector(0, 0, 1), PI / 2), FVector(1e7, -3, 0.1), FVector(-1, 1, 0)),
+		FTransform(FQuat(0.5, -0.5, 0.5, -0.5), FVector(-0.), FVector(1e-8, -2.5, 7)),
+		FTransform(FQuat(FVector(1, 0, 0), PI), FVector(5), FVector(1)),
+	};
+	for (int32 TransformIndex = 0; TransformIndex < int32(UE_ARRAY_COUNT(Transforms)); TransformIndex++)
+	{
+		for (int32 BoxIndex = 0; BoxIndex < int32(UE_ARRAY_COUNT(Boxes)); BoxIndex++)
+		{
+			const FTransform& Stamp = Transforms[TransformIndex];
+			const FVoxelBox& Local = Boxes[BoxIndex];
+			// A multiplier of 0 leaves the box unextended: it is the transformed box itself.
+			const FVoxelVolumeTransform Record = FVoxelVolumeTransform::Make(Stamp, FTransform::Identity, Local, 0.f, 1000.f);
+			EXPECT_TRUE(SameBits(Record.TransformBounds(Local), Local.TransformBy(Record.ToTransform()))) << TransformIndex << " " << BoxIndex;
+
+			const FVoxelBox StampBounds = Local.TransformBy(Stamp);
+			const FVector Size = (StampBounds.Max - StampBounds.Min).GetAbs();
+			const double Extension = Size.GetMin();
+			const float Expected = 1000.f > Extension ? float(Extension) : 1000.f;
+			const float MaxDistance = FVoxelVolumeTransform::Make(Stamp, FTransform::Identity, Local, 1.f, 1000.f).MaxDistance;
+			EXPECT_TRUE(FMemory::Memcmp(&MaxDistance, &Expected, sizeof(float)) == 0) << TransformIndex << " " << BoxIndex;
+		}
+	}
+}
