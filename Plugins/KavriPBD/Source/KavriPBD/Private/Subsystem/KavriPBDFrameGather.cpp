@@ -58,6 +58,13 @@ namespace
 		return Bone;
 	}
 
+	// Two references name the same object: the same slot and serial number. Right after one of
+	// them resolved, that is the object's identity without resolving the other.
+	bool IsSameReference(const FWeakObjectPtr& A, const FWeakObjectPtr& B)
+	{
+		return A.GetObjectIndex() == B.GetObjectIndex() && A.GetSerialNumber() == B.GetSerialNumber();
+	}
+
 	FMatrix WithOriginSubtracted(FMatrix M, const FVector& Origin)
 	{
 		M.SetOrigin(M.GetOrigin() - Origin);
@@ -76,6 +83,43 @@ namespace
 		Out[0] = float(V.X);
 		Out[1] = float(V.Y);
 		Out[2] = float(V.Z);
+	}
+
+	// ComputeLODTier with what the gather has already read: the flesh component (null for
+	// another component), the mesh and the "kavri.pbd.ForceLOD" value. In line in the gather,
+	// which asks it of every character.
+	FORCEINLINE EKavriPBDLODTier ComputeTier(const FKavriPBDCharacterSlot& Slot, const bool bHasComponent, const UKavriPBDFleshComponent* Flesh,
+		const USkeletalMeshComponent* Mesh, const int32 Forced, const UKavriPBDSettings& Settings, const FVector& ViewPosition, const bool bHasView)
+	{
+		if (Forced >= 0)
+		{
+			return EKavriPBDLODTier(FMath::Min(Forced, 3));
+		}
+		if (Flesh && Flesh->bForceLOD)
+		{
+			return Flesh->ForcedLOD;
+		}
+		if (!bHasView)
+		{
+			return EKavriPBDLODTier::Full;
+		}
+		const float Distance = float(FVector::Dist(ViewPosition, Slot.Position));
+		if (bHasComponent && Settings.bUseVisibilityForLOD)
+		{
+			if (Mesh && !Mesh->WasRecentlyRendered(0.5f))
+			{
+				return Distance < Settings.LOD2Distance ? EKavriPBDLODTier::Cheap : EKavriPBDLODTier::Off;
+			}
+		}
+		if (Distance < Settings.LOD1Distance)
+		{
+			return EKavriPBDLODTier::Full;
+		}
+		if (Distance < Settings.LOD2Distance)
+		{
+			return EKavriPBDLODTier::Reduced;
+		}
+		return Distance < Settings.LOD3Distance ? EKavriPBDLODTier::Cheap : EKavriPBDLODTier::Off;
 	}
 
 	bool GetView(const UWorld& World, FVector& OutView)
@@ -103,42 +147,8 @@ namespace
 EKavriPBDLODTier UKavriPBDSubsystem::ComputeLODTier(const FKavriPBDCharacterSlot& Slot, const FVector& ViewPosition, const bool bHasView) const
 {
 	UKavriPBDSkeletalColliderComponent* Component = Slot.Component.Get();
-	return ComputeLODTier(Slot, Component != nullptr, Cast<UKavriPBDFleshComponent>(Component), Component ? Component->GetSkeletalMeshComponent() : nullptr,
+	return ComputeTier(Slot, Component != nullptr, Cast<UKavriPBDFleshComponent>(Component), Component ? Component->GetSkeletalMeshComponent() : nullptr,
 		CVarKavriPBDForceLOD.GetValueOnGameThread(), *GetDefault<UKavriPBDSettings>(), ViewPosition, bHasView);
-}
-
-EKavriPBDLODTier UKavriPBDSubsystem::ComputeLODTier(const FKavriPBDCharacterSlot& Slot, const bool bHasComponent, const UKavriPBDFleshComponent* Flesh,
-	const USkeletalMeshComponent* Mesh, const int32 Forced, const UKavriPBDSettings& Settings, const FVector& ViewPosition, const bool bHasView) const
-{
-	if (Forced >= 0)
-	{
-		return EKavriPBDLODTier(FMath::Min(Forced, 3));
-	}
-	if (Flesh && Flesh->bForceLOD)
-	{
-		return Flesh->ForcedLOD;
-	}
-	if (!bHasView)
-	{
-		return EKavriPBDLODTier::Full;
-	}
-	const float Distance = float(FVector::Dist(ViewPosition, Slot.Position));
-	if (bHasComponent && Settings.bUseVisibilityForLOD)
-	{
-		if (Mesh && !Mesh->WasRecentlyRendered(0.5f))
-		{
-			return Distance < Settings.LOD2Distance ? EKavriPBDLODTier::Cheap : EKavriPBDLODTier::Off;
-		}
-	}
-	if (Distance < Settings.LOD1Distance)
-	{
-		return EKavriPBDLODTier::Full;
-	}
-	if (Distance < Settings.LOD2Distance)
-	{
-		return EKavriPBDLODTier::Reduced;
-	}
-	return Distance < Settings.LOD3Distance ? EKavriPBDLODTier::Cheap : EKavriPBDLODTier::Off;
 }
 
 void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput& Step, const float DeltaTime)
@@ -184,11 +194,15 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		USkeletalMeshComponent* Mesh;
 		const USkeletalMesh* SkinnedAsset;
 	};
-	TArray<FSlotObjects, TInlineAllocator<64>> Objects;
-	Objects.SetNumUninitialized(CharacterSlots.Num());
-	for (int32 SlotIndex = 0; SlotIndex < CharacterSlots.Num(); ++SlotIndex)
+	const int32 NumSlots = CharacterSlots.Num();
+	TArray<FSlotObjects, TInlineAllocator<64>> ObjectList;
+	ObjectList.SetNumUninitialized(NumSlots);
+	// The per-slot loops index by slot within these lists' own lengths, with no check per access.
+	FSlotObjects* const Objects = ObjectList.GetData();
+	FKavriPBDCharacterSlot* const Slots = CharacterSlots.GetData();
+	for (int32 SlotIndex = 0; SlotIndex < NumSlots; ++SlotIndex)
 	{
-		FKavriPBDCharacterSlot& Slot = CharacterSlots[SlotIndex];
+		FKavriPBDCharacterSlot& Slot = Slots[SlotIndex];
 		FKavriPBDSlotRecordCache& Cached = Slot.Records;
 		UKavriPBDSkeletalColliderComponent* Component = Slot.Component.Get();
 		const AActor* Owner = nullptr;
@@ -273,11 +287,26 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		NumBoneEntries += 1 + Slot.BoneIndices.Num();
 		NumColliders += Slot.ColliderCount;
 	}
-	Step.Bones.Reserve(NumBoneEntries);
+	// Every slot writes one inertia entry and one skin record per bone index, so the list is
+	// sized once and filled through a cursor.
+	Step.Bones.SetNumUninitialized(NumBoneEntries);
+	FPBDBone* const Bones = Step.Bones.GetData();
+	int32 NumBones = 0;
 	Step.Colliders.Reserve(NumColliders);
-	for (int32 SlotIndex = 0; SlotIndex < CharacterSlots.Num(); ++SlotIndex)
+	// Each slot's collider range, behind an empty one at index 0: a neighbour -1 reads that one.
+	struct FColliderRange
 	{
-		FKavriPBDCharacterSlot& Slot = CharacterSlots[SlotIndex];
+		int32 Start;
+		int32 Count;
+	};
+	TArray<FColliderRange, TInlineAllocator<65>> RangeList;
+	RangeList.SetNumUninitialized(NumSlots + 1);
+	FColliderRange* const Ranges = RangeList.GetData();
+	Ranges[0] = {0, 0};
+	FPBDCharacter* const Characters = Step.Characters.GetData();
+	for (int32 SlotIndex = 0; SlotIndex < NumSlots; ++SlotIndex)
+	{
+		FKavriPBDCharacterSlot& Slot = Slots[SlotIndex];
 		UKavriPBDSkeletalColliderComponent* Component = Objects[SlotIndex].Component;
 		FKavriPBDSlotRecordCache& Cached = Slot.Records;
 		if (Component != Cached.CastComponent)
@@ -288,14 +317,14 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		UKavriPBDFleshComponent* Flesh = Cached.CastFlesh;
 		USkeletalMeshComponent* Mesh = Objects[SlotIndex].Mesh;
 		const USkeletalMesh* SkinnedAsset = Objects[SlotIndex].SkinnedAsset;
-		FPBDCharacter& E = Step.Characters[SlotIndex];
+		FPBDCharacter& E = Characters[SlotIndex];
 		// A copy of known size is a few vector moves; assigning a new record clears it with a string store first.
 		FMemory::Memcpy(&E, &DefaultCharacter, sizeof(FPBDCharacter));
 		E.ParticleStart = Slot.ParticleStart;
 		E.ParticleCount = Slot.ParticleCount;
 		E.ClusterStart = Slot.ClusterStart;
 		E.ClusterCount = Slot.ClusterCount;
-		Slot.BoneStart = Step.Bones.Num() + 1;
+		Slot.BoneStart = NumBones + 1;
 		E.BoneStart = Slot.BoneStart;
 		E.MorphStart = Slot.MorphStart;
 		E.MorphCount = Slot.MorphCount;
@@ -309,7 +338,7 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		uint32 Flags = 0;
 		if (bSkinned)
 		{
-			Tier = ComputeLODTier(Slot, true, Flesh, Mesh, ForcedLOD, S, View, bHasView);
+			Tier = ComputeTier(Slot, true, Flesh, Mesh, ForcedLOD, S, View, bHasView);
 			Flags = 8;
 			// At tier Off the flesh is not active, so a pending reset waits for the character to come back.
 			if (Flesh && Slot.bHasFlesh && FleshSwitch != 0 && Flesh->bSimulate && Tier != EKavriPBDLODTier::Off)
@@ -394,7 +423,7 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		{
 			Slot.bHasPrevReference = false;
 		}
-		Step.Bones.Add(Inertia);
+		Bones[NumBones++] = Inertia;
 
 		const int32 NumMeshBones = Mesh ? Mesh->GetNumBones() : 0;
 		const TArray<FMatrix44f>* InvRef = SkinnedAsset ? &SkinnedAsset->GetRefBasesInvMatrix() : nullptr;
@@ -407,7 +436,10 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		// A transform cache read once is past revision 0, so 0 can stand for the mesh's own.
 		const uint64 RootToWorldRevision = Root == Mesh ? 0 : (Root ? Cached.RootTransform.Revision : ~uint64(0));
 		const uint32 AssetRevision = SkinnedAsset ? SkinnedAsset->GetRefBasesInvMatrixRevision() : 0;
-		const bool bSameInputs = Mesh && Cached.Mesh.Get() == Mesh && Cached.Asset.Get() == SkinnedAsset && Cached.AssetRevision == AssetRevision
+		// The component's reference to the mesh resolved in this gather, so the cached one names the
+		// same mesh when it is the same reference.
+		const bool bSameInputs = Mesh && IsSameReference(Cached.Mesh.GetWeakPtr(), Component->GetSkeletalMeshComponentReference().GetWeakPtr())
+			&& Cached.Asset.Get() == SkinnedAsset && Cached.AssetRevision == AssetRevision
 			&& Cached.MeshToWorldRevision == Cached.MeshTransform.Revision
 			&& Cached.RootToWorldRevision == RootToWorldRevision && IsSameBits(Cached.Origin, Origin) && Cached.PoseRevision == Mesh->GetBoneTransformRevisionNumber();
 		if (!bSameInputs)
@@ -415,10 +447,11 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 			Cached.bBonesValid = false;
 			Cached.bCollidersValid = false;
 		}
-		const int32 FirstSkinBone = Step.Bones.Num();
+		const int32 FirstSkinBone = NumBones;
 		if (Cached.bBonesValid && Cached.Bones.Num() == Slot.BoneIndices.Num())
 		{
-			Step.Bones.Append(Cached.Bones);
+			FMemory::Memcpy(Bones + NumBones, Cached.Bones.GetData(), sizeof(FPBDBone) * Cached.Bones.Num());
+			NumBones += Cached.Bones.Num();
 		}
 		else
 		{
@@ -428,7 +461,7 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 				{
 					// The posed bone times the mesh's transform, as the mesh's own lookup forms it.
 					const FTransform World = Posed->IsValidIndex(Bone) ? (*Posed)[Bone] * MeshToWorld : Mesh->GetBoneTransform(Bone, MeshToWorld);
-					Step.Bones.Add(MakeSkinBone((*InvRef)[Bone], World.ToMatrixWithScale(), Origin));
+					Bones[NumBones++] = MakeSkinBone((*InvRef)[Bone], World.ToMatrixWithScale(), Origin);
 					continue;
 				}
 				if (!bHasRootBone)
@@ -436,7 +469,7 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 					RootBone = ToBone(WithOriginSubtracted(RootToWorld.ToMatrixWithScale(), Origin));
 					bHasRootBone = true;
 				}
-				Step.Bones.Add(RootBone);
+				Bones[NumBones++] = RootBone;
 			}
 		}
 		if (Mesh && !bSameInputs)
@@ -452,7 +485,7 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		if (Mesh && !Cached.bBonesValid)
 		{
 			Cached.Bones.Reset(Slot.BoneIndices.Num());
-			Cached.Bones.Append(Step.Bones.GetData() + FirstSkinBone, Step.Bones.Num() - FirstSkinBone);
+			Cached.Bones.Append(Bones + FirstSkinBone, NumBones - FirstSkinBone);
 			Cached.bBonesValid = true;
 		}
 
@@ -475,7 +508,7 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 				Cached.BodyCache = Cache;
 				Cached.BodyCacheRevision = KavriPBD::GetBodyCachesRevision();
 			}
-			if (!Cache || !Cache->bValid || Cache->PhysicsAsset.Get() != Component->GetPhysicsAsset())
+			if (!Cache || !Cache->bValid || Cache->PhysicsAsset.Get() != Component->GetPhysicsAssetWithMesh(Mesh))
 			{
 				RefreshBodyCache(Component);
 				Cache = KavriPBD::GetBodyCaches().Find(TWeakObjectPtr<UKavriPBDSkeletalColliderComponent>(Component));
@@ -492,7 +525,8 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 			if (Cached.bCollidersValid && Cached.ColliderSlot == SlotIndex && Cached.ColliderFriction == Component->ColliderFriction
 				&& Cached.Colliders.Num() == Cache->Bodies.Num())
 			{
-				Step.Colliders.Append(Cached.Colliders);
+				const int32 At = Step.Colliders.AddUninitialized(Cached.Colliders.Num());
+				FMemory::Memcpy(Step.Colliders.GetData() + At, Cached.Colliders.GetData(), sizeof(FPBDCollider) * Cached.Colliders.Num());
 			}
 			else
 			{
@@ -512,6 +546,7 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		}
 		Slot.ColliderStart = ColliderStart;
 		Slot.ColliderCount = ColliderCount;
+		Ranges[SlotIndex + 1] = {ColliderStart, ColliderCount};
 
 		E.ColliderStart = ColliderStart;
 		E.ColliderCount = ColliderCount;
@@ -530,15 +565,19 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		}
 	}
 
+	check(NumBones == NumBoneEntries);
+
 	FindNeighbours(double(S.NeighbourCharacterDistance) * double(S.NeighbourCharacterDistance));
-	for (int32 K = 0; K < CharacterSlots.Num(); ++K)
+	// Four entries per slot, each -1 or a slot index.
+	const int32* const Nearest = NeighbourCache.Nearest.GetData();
+	for (int32 K = 0; K < NumSlots; ++K)
 	{
-		FPBDCharacter& E = Step.Characters[K];
+		FPBDCharacter& E = Characters[K];
 		for (int32 M = 0; M < 4; ++M)
 		{
-			const int32 J = NeighbourCache.Nearest[K * 4 + M];
-			E.NeighbourColliderStart[M] = J >= 0 ? CharacterSlots[J].ColliderStart : 0;
-			E.NeighbourColliderCount[M] = J >= 0 ? CharacterSlots[J].ColliderCount : 0;
+			const FColliderRange Range = Ranges[Nearest[K * 4 + M] + 1];
+			E.NeighbourColliderStart[M] = Range.Start;
+			E.NeighbourColliderCount[M] = Range.Count;
 		}
 	}
 

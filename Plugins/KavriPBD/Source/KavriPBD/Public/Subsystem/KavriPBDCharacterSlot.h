@@ -76,8 +76,9 @@ struct FKavriPBDComponentTransformCache
 	// the first Get, and too wide to wrap.
 	uint64 Revision = 0;
 
-	// The component's GetComponentTransform, made again only when one of its parts changed.
-	const FTransform& Get(const USceneComponent& Component)
+	// The component's GetComponentTransform, made again only when one of its parts changed. In
+	// line: a call costs as much as the compares.
+	FORCEINLINE const FTransform& Get(const USceneComponent& Component)
 	{
 		const FVector NewLocation = Component.GetComponentLocation();
 		const FRotator NewRotation = Component.GetComponentRotation();

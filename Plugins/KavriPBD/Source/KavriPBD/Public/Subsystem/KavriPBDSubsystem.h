@@ -98,10 +98,6 @@ private:
 	void PushFluidRenderSettings(const UKavriPBDSettings* Settings);
 
 	void FindNeighbours(double NeighbourDistanceSquared);
-	// ComputeLODTier with what the gather has already read: the flesh component (null for
-	// another component), the mesh and the "kavri.pbd.ForceLOD" value.
-	EKavriPBDLODTier ComputeLODTier(const FKavriPBDCharacterSlot& Slot, bool bHasComponent, const UKavriPBDFleshComponent* Flesh, const USkeletalMeshComponent* Mesh,
-		int32 Forced, const UKavriPBDSettings& Settings, const FVector& ViewPosition, bool bHasView) const;
 
 	FKavriPBDNeighbourCache NeighbourCache;
 	// The rest density of the last fluid radius, which costs a power to form.
