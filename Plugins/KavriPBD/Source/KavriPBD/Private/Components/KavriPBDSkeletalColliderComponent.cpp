@@ -6,6 +6,7 @@
 #include "GameFramework/Actor.h"
 #include "PhysicsEngine/PhysicsAsset.h"
 #include "Components/KavriPBDColliderExport.h"
+#include "Flesh/KavriPBDFleshAsset.h"
 #include "Flesh/KavriPBDFleshComponent.h"
 #include "Subsystem/KavriPBDSubsystem.h"
 
@@ -74,10 +75,19 @@ UPhysicsAsset* UKavriPBDSkeletalColliderComponent::GetPhysicsAssetWithMesh(const
 	}
 	switch (PhysicsAssetRule)
 	{
+	case 2:
+	{
+		// The flesh component's answer is this class's unless its asset names one; only that case
+		// leaves this function.
+		UKavriPBDFleshComponent* Flesh = static_cast<UKavriPBDFleshComponent*>(this);
+		if (Flesh->FleshAsset && !Flesh->FleshAsset->PhysicsAssetOverride.IsNull())
+		{
+			return Flesh->GetFleshPhysicsAsset(Mesh);
+		}
+		return GetOwnPhysicsAsset(Mesh);
+	}
 	case 1:
 		return GetOwnPhysicsAsset(Mesh);
-	case 2:
-		return static_cast<UKavriPBDFleshComponent*>(this)->GetFleshPhysicsAsset(Mesh);
 	default:
 		return GetPhysicsAsset();
 	}

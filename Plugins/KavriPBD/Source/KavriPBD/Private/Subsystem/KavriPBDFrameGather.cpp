@@ -200,6 +200,14 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 	// The per-slot loops index by slot within these lists' own lengths, with no check per access.
 	FSlotObjects* const Objects = ObjectList.GetData();
 	FKavriPBDCharacterSlot* const Slots = CharacterSlots.GetData();
+	// The slots' positions and whether they have colliders, packed for the neighbour search's
+	// check that they are the same as last time.
+	TArray<FVector, TInlineAllocator<64>> PositionList;
+	PositionList.SetNumUninitialized(NumSlots);
+	FVector* const Positions = PositionList.GetData();
+	TArray<bool, TInlineAllocator<64>> HasCollidersList;
+	HasCollidersList.SetNumUninitialized(NumSlots);
+	bool* const HasColliders = HasCollidersList.GetData();
 	for (int32 SlotIndex = 0; SlotIndex < NumSlots; ++SlotIndex)
 	{
 		FKavriPBDCharacterSlot& Slot = Slots[SlotIndex];
@@ -227,6 +235,7 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		{
 			Slot.Position = Root->GetComponentLocation();
 		}
+		Positions[SlotIndex] = Slot.Position;
 		USkeletalMeshComponent* Mesh = Component ? Component->GetSkeletalMeshComponent() : nullptr;
 		Objects[SlotIndex] = {Component, Root, Mesh, Mesh ? Mesh->GetSkinnedAsset() : nullptr};
 	}
@@ -252,6 +261,12 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 	}
 	const FVector Origin = SimOrigin;
 	Step.SimOrigin = Origin;
+	if (GatherOriginRevision == 0 || !IsSameBits(GatherOrigin, Origin))
+	{
+		GatherOrigin = Origin;
+		++GatherOriginRevision;
+	}
+	const uint64 OriginRevision = GatherOriginRevision;
 	Step.KillPlaneZ = float(double(S.KillPlaneZ) - Origin.Z);
 
 	Step.Materials.Reset(8);
@@ -441,7 +456,7 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		const bool bSameInputs = Mesh && IsSameReference(Cached.Mesh.GetWeakPtr(), Component->GetSkeletalMeshComponentReference().GetWeakPtr())
 			&& Cached.Asset.Get() == SkinnedAsset && Cached.AssetRevision == AssetRevision
 			&& Cached.MeshToWorldRevision == Cached.MeshTransform.Revision
-			&& Cached.RootToWorldRevision == RootToWorldRevision && IsSameBits(Cached.Origin, Origin) && Cached.PoseRevision == Mesh->GetBoneTransformRevisionNumber();
+			&& Cached.RootToWorldRevision == RootToWorldRevision && Cached.OriginRevision == OriginRevision && Cached.PoseRevision == Mesh->GetBoneTransformRevisionNumber();
 		if (!bSameInputs)
 		{
 			Cached.bBonesValid = false;
@@ -479,7 +494,7 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 			Cached.AssetRevision = AssetRevision;
 			Cached.MeshToWorldRevision = Cached.MeshTransform.Revision;
 			Cached.RootToWorldRevision = RootToWorldRevision;
-			Cached.Origin = Origin;
+			Cached.OriginRevision = OriginRevision;
 			Cached.PoseRevision = Mesh->GetBoneTransformRevisionNumber();
 		}
 		if (Mesh && !Cached.bBonesValid)
@@ -547,6 +562,7 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		Slot.ColliderStart = ColliderStart;
 		Slot.ColliderCount = ColliderCount;
 		Ranges[SlotIndex + 1] = {ColliderStart, ColliderCount};
+		HasColliders[SlotIndex] = ColliderCount != 0;
 
 		E.ColliderStart = ColliderStart;
 		E.ColliderCount = ColliderCount;
@@ -567,7 +583,7 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 
 	check(NumBones == NumBoneEntries);
 
-	FindNeighbours(double(S.NeighbourCharacterDistance) * double(S.NeighbourCharacterDistance));
+	FindNeighbours(double(S.NeighbourCharacterDistance) * double(S.NeighbourCharacterDistance), Positions, HasColliders);
 	// Four entries per slot, each -1 or a slot index.
 	const int32* const Nearest = NeighbourCache.Nearest.GetData();
 	for (int32 K = 0; K < NumSlots; ++K)
@@ -631,15 +647,15 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 	Stats.SimOrigin = Origin;
 }
 
-void UKavriPBDSubsystem::FindNeighbours(const double NeighbourDistanceSquared)
+void UKavriPBDSubsystem::FindNeighbours(const double NeighbourDistanceSquared, const FVector* const Positions, const bool* const HasColliders)
 {
 	const int32 NumSlots = CharacterSlots.Num();
 	FKavriPBDNeighbourCache& Cache = NeighbourCache;
-	bool bSame = Cache.bValid && IsSameBits(Cache.DistanceSquared, NeighbourDistanceSquared) && Cache.Positions.Num() == NumSlots;
-	for (int32 J = 0; J < NumSlots && bSame; ++J)
-	{
-		bSame = IsSameBits(Cache.Positions[J], CharacterSlots[J].Position) && Cache.HasColliders[J] == (CharacterSlots[J].ColliderCount != 0);
-	}
+	// Bitwise, as IsSameBits compares: one compare of the packed lists (an empty list has no data to compare).
+	const bool bSame = Cache.bValid && IsSameBits(Cache.DistanceSquared, NeighbourDistanceSquared) && Cache.Positions.Num() == NumSlots
+		&& (NumSlots == 0
+			|| (FMemory::Memcmp(Cache.Positions.GetData(), Positions, sizeof(FVector) * NumSlots) == 0
+				&& FMemory::Memcmp(Cache.HasColliders.GetData(), HasColliders, sizeof(bool) * NumSlots) == 0));
 	if (bSame)
 	{
 		return;

@@ -126,7 +126,8 @@ struct FKavriPBDSlotRecordCache
 	// root was the mesh and ~0 when there was none.
 	uint64 MeshToWorldRevision = 0;
 	uint64 RootToWorldRevision = 0;
-	FVector Origin = FVector(0.0, 0.0, 0.0);
+	// The subsystem's origin revision the records were formed at; its revisions start at 1.
+	uint64 OriginRevision = 0;
 	uint32 PoseRevision = 0;
 	// The records after the inertia entry.
 	TArray<FPBDBone> Bones;
