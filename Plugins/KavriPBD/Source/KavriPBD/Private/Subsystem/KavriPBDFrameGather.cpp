@@ -307,7 +307,22 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 	Step.Bones.SetNumUninitialized(NumBoneEntries);
 	FPBDBone* const Bones = Step.Bones.GetData();
 	int32 NumBones = 0;
-	Step.Colliders.Reserve(NumColliders);
+	// Skeletal colliders are written through a cursor into room made ahead for as many as the
+	// last gather gave; a frame that needs more grows it, and the list is cut to the written ones.
+	int32 NumCollidersWritten = Step.Colliders.Num();
+	Step.Colliders.SetNumUninitialized(NumColliders);
+	const auto MakeColliderRoom = [&Step, &NumCollidersWritten](const int32 Count)
+	{
+		if (NumCollidersWritten + Count > Step.Colliders.Num())
+		{
+			Step.Colliders.SetNumUninitialized(FMath::Max(NumCollidersWritten + Count, 2 * Step.Colliders.Num()));
+		}
+		FPBDCollider* const Room = Step.Colliders.GetData() + NumCollidersWritten;
+		NumCollidersWritten += Count;
+		return Room;
+	};
+	// The body caches' revision, read through as refreshes bump it.
+	const uint64& BodyCachesRevision = KavriPBD::GetBodyCachesRevision();
 	// Each slot's collider range, behind an empty one at index 0: a neighbour -1 reads that one.
 	struct FColliderRange
 	{
@@ -440,7 +455,8 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		}
 		Bones[NumBones++] = Inertia;
 
-		const int32 NumMeshBones = Mesh ? Mesh->GetNumBones() : 0;
+		// Read only where records are formed.
+		const auto GetNumMeshBones = [Mesh] { return Mesh ? Mesh->GetNumBones() : 0; };
 		const TArray<FMatrix44f>* InvRef = SkinnedAsset ? &SkinnedAsset->GetRefBasesInvMatrix() : nullptr;
 		const USceneComponent* Root = Objects[SlotIndex].Root;
 		// Bones the skin cannot place follow the root; its record is formed once.
@@ -470,6 +486,7 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		}
 		else
 		{
+			const int32 NumMeshBones = GetNumMeshBones();
 			for (const int32 Bone : Slot.BoneIndices)
 			{
 				if (Mesh && InvRef && Bone >= 0 && Bone < NumMeshBones && InvRef->IsValidIndex(Bone))
@@ -511,17 +528,17 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 
 		// Kept in locals and stored once: a record field read back right after a narrower
 		// store to it waits for the store.
-		const int32 ColliderStart = Step.Colliders.Num();
+		const int32 ColliderStart = NumCollidersWritten;
 		int32 ColliderCount = 0;
 		if (bSkinned && Tier != EKavriPBDLODTier::Off && Component->bCollisionEnabled)
 		{
 			const FKavriPBDBodyCache* Cache = Cached.BodyCache;
-			if (Cached.BodyCacheComponent != Component || Cached.BodyCacheRevision != KavriPBD::GetBodyCachesRevision())
+			if (Cached.BodyCacheComponent != Component || Cached.BodyCacheRevision != BodyCachesRevision)
 			{
 				Cache = KavriPBD::GetBodyCaches().Find(TWeakObjectPtr<UKavriPBDSkeletalColliderComponent>(Component));
 				Cached.BodyCacheComponent = Component;
 				Cached.BodyCache = Cache;
-				Cached.BodyCacheRevision = KavriPBD::GetBodyCachesRevision();
+				Cached.BodyCacheRevision = BodyCachesRevision;
 			}
 			if (!Cache || !Cache->bValid || Cache->PhysicsAsset.Get() != Component->GetPhysicsAssetWithMesh(Mesh))
 			{
@@ -529,7 +546,7 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 				Cache = KavriPBD::GetBodyCaches().Find(TWeakObjectPtr<UKavriPBDSkeletalColliderComponent>(Component));
 				Cached.BodyCacheComponent = Component;
 				Cached.BodyCache = Cache;
-				Cached.BodyCacheRevision = KavriPBD::GetBodyCachesRevision();
+				Cached.BodyCacheRevision = BodyCachesRevision;
 				Cached.bCollidersValid = false;
 				if (Slot.bHasFlesh)
 				{
@@ -540,19 +557,21 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 			if (Cached.bCollidersValid && Cached.ColliderSlot == SlotIndex && Cached.ColliderFriction == Component->ColliderFriction
 				&& Cached.Colliders.Num() == Cache->Bodies.Num())
 			{
-				const int32 At = Step.Colliders.AddUninitialized(Cached.Colliders.Num());
-				FMemory::Memcpy(Step.Colliders.GetData() + At, Cached.Colliders.GetData(), sizeof(FPBDCollider) * Cached.Colliders.Num());
+				FMemory::Memcpy(MakeColliderRoom(Cached.Colliders.Num()), Cached.Colliders.GetData(), sizeof(FPBDCollider) * Cached.Colliders.Num());
 			}
 			else
 			{
-				for (const FKavriPBDBodyShape& Body : Cache->Bodies)
+				const int32 NumMeshBones = GetNumMeshBones();
+				FPBDCollider* const Room = MakeColliderRoom(Cache->Bodies.Num());
+				for (int32 Index = 0; Index < Cache->Bodies.Num(); ++Index)
 				{
+					const FKavriPBDBodyShape& Body = Cache->Bodies[Index];
 					const FTransform BoneTransform = Body.BoneIndex >= 0 && Body.BoneIndex < NumMeshBones ? Mesh->GetBoneTransform(Body.BoneIndex, MeshToWorld) : MeshToWorld;
-					UKavriPBDSkeletalColliderComponent::ExportBodyCollider(Body, BoneTransform, Origin, SlotIndex, Component->ColliderFriction, 1.f,
-						Step.Colliders.AddDefaulted_GetRef());
+					Room[Index] = FPBDCollider();
+					UKavriPBDSkeletalColliderComponent::ExportBodyCollider(Body, BoneTransform, Origin, SlotIndex, Component->ColliderFriction, 1.f, Room[Index]);
 				}
 				Cached.Colliders.Reset(Cache->Bodies.Num());
-				Cached.Colliders.Append(Step.Colliders.GetData() + ColliderStart, Cache->Bodies.Num());
+				Cached.Colliders.Append(Room, Cache->Bodies.Num());
 				Cached.ColliderSlot = SlotIndex;
 				Cached.ColliderFriction = Component->ColliderFriction;
 				Cached.bCollidersValid = true;
@@ -571,7 +590,8 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		E.FluidKillDistance = Component ? Component->FluidKillDistance : S.DefaultKillDistance;
 		if (Flesh)
 		{
-			const float W = Flesh->GetMaterialMorphWeight();
+			// Mostly no morph is named, which needs no call.
+			const float W = Flesh->MaterialScaleMorph.IsNone() ? 0.f : Flesh->GetMaterialMorphWeight();
 			E.StiffnessScale = Flesh->StiffnessScale * (1.f + (Flesh->MorphStiffnessScale - 1.f) * W);
 			E.DampingScale = Flesh->DampingScale;
 			E.MassScale = Flesh->MassScale * (1.f + (1.f / FMath::Max(0.1f, Flesh->MorphStiffnessScale) - 1.f) * W);
@@ -582,6 +602,7 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 	}
 
 	check(NumBones == NumBoneEntries);
+	Step.Colliders.SetNumUninitialized(NumCollidersWritten, EAllowShrinking::No);
 
 	FindNeighbours(double(S.NeighbourCharacterDistance) * double(S.NeighbourCharacterDistance), Positions, HasColliders);
 	// Four entries per slot, each -1 or a slot index.
