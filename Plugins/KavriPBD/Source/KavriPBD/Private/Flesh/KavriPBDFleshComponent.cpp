@@ -14,6 +14,12 @@ void UKavriPBDFleshComponent::BeginPlay()
 
 UPhysicsAsset* UKavriPBDFleshComponent::GetPhysicsAsset()
 {
+	const bool bAssetOverride = FleshAsset && !FleshAsset->PhysicsAssetOverride.IsNull();
+	return GetFleshPhysicsAsset(bAssetOverride || PhysicsAssetOverride ? nullptr : GetSkeletalMeshComponent());
+}
+
+UPhysicsAsset* UKavriPBDFleshComponent::GetFleshPhysicsAsset(const USkeletalMeshComponent* Mesh)
+{
 	if (FleshAsset && !FleshAsset->PhysicsAssetOverride.IsNull())
 	{
 		UObject* Loaded = FleshAsset->PhysicsAssetOverride.Get();
@@ -23,7 +29,7 @@ UPhysicsAsset* UKavriPBDFleshComponent::GetPhysicsAsset()
 		}
 		return Cast<UPhysicsAsset>(Loaded);
 	}
-	return Super::GetPhysicsAsset();
+	return GetOwnPhysicsAsset(Mesh);
 }
 
 float UKavriPBDFleshComponent::GetMaterialMorphWeight()

@@ -58,6 +58,13 @@ namespace
 		return Bone;
 	}
 
+	// Two references name the same object: the same slot and serial number. Right after one of
+	// them resolved, that is the object's identity without resolving the other.
+	bool IsSameReference(const FWeakObjectPtr& A, const FWeakObjectPtr& B)
+	{
+		return A.GetObjectIndex() == B.GetObjectIndex() && A.GetSerialNumber() == B.GetSerialNumber();
+	}
+
 	FMatrix WithOriginSubtracted(FMatrix M, const FVector& Origin)
 	{
 		M.SetOrigin(M.GetOrigin() - Origin);
@@ -76,6 +83,43 @@ namespace
 		Out[0] = float(V.X);
 		Out[1] = float(V.Y);
 		Out[2] = float(V.Z);
+	}
+
+	// ComputeLODTier with what the gather has already read: the flesh component (null for
+	// another component), the mesh and the "kavri.pbd.ForceLOD" value. In line in the gather,
+	// which asks it of every character.
+	FORCEINLINE EKavriPBDLODTier ComputeTier(const FKavriPBDCharacterSlot& Slot, const bool bHasComponent, const UKavriPBDFleshComponent* Flesh,
+		const USkeletalMeshComponent* Mesh, const int32 Forced, const UKavriPBDSettings& Settings, const FVector& ViewPosition, const bool bHasView)
+	{
+		if (Forced >= 0)
+		{
+			return EKavriPBDLODTier(FMath::Min(Forced, 3));
+		}
+		if (Flesh && Flesh->bForceLOD)
+		{
+			return Flesh->ForcedLOD;
+		}
+		if (!bHasView)
+		{
+			return EKavriPBDLODTier::Full;
+		}
+		const float Distance = float(FVector::Dist(ViewPosition, Slot.Position));
+		if (bHasComponent && Settings.bUseVisibilityForLOD)
+		{
+			if (Mesh && !Mesh->WasRecentlyRendered(0.5f))
+			{
+				return Distance < Settings.LOD2Distance ? EKavriPBDLODTier::Cheap : EKavriPBDLODTier::Off;
+			}
+		}
+		if (Distance < Settings.LOD1Distance)
+		{
+			return EKavriPBDLODTier::Full;
+		}
+		if (Distance < Settings.LOD2Distance)
+		{
+			return EKavriPBDLODTier::Reduced;
+		}
+		return Distance < Settings.LOD3Distance ? EKavriPBDLODTier::Cheap : EKavriPBDLODTier::Off;
 	}
 
 	bool GetView(const UWorld& World, FVector& OutView)
@@ -103,42 +147,8 @@ namespace
 EKavriPBDLODTier UKavriPBDSubsystem::ComputeLODTier(const FKavriPBDCharacterSlot& Slot, const FVector& ViewPosition, const bool bHasView) const
 {
 	UKavriPBDSkeletalColliderComponent* Component = Slot.Component.Get();
-	return ComputeLODTier(Slot, Component != nullptr, Cast<UKavriPBDFleshComponent>(Component), Component ? Component->GetSkeletalMeshComponent() : nullptr,
+	return ComputeTier(Slot, Component != nullptr, Cast<UKavriPBDFleshComponent>(Component), Component ? Component->GetSkeletalMeshComponent() : nullptr,
 		CVarKavriPBDForceLOD.GetValueOnGameThread(), *GetDefault<UKavriPBDSettings>(), ViewPosition, bHasView);
-}
-
-EKavriPBDLODTier UKavriPBDSubsystem::ComputeLODTier(const FKavriPBDCharacterSlot& Slot, const bool bHasComponent, const UKavriPBDFleshComponent* Flesh,
-	const USkeletalMeshComponent* Mesh, const int32 Forced, const UKavriPBDSettings& Settings, const FVector& ViewPosition, const bool bHasView) const
-{
-	if (Forced >= 0)
-	{
-		return EKavriPBDLODTier(FMath::Min(Forced, 3));
-	}
-	if (Flesh && Flesh->bForceLOD)
-	{
-		return Flesh->ForcedLOD;
-	}
-	if (!bHasView)
-	{
-		return EKavriPBDLODTier::Full;
-	}
-	const float Distance = float(FVector::Dist(ViewPosition, Slot.Position));
-	if (bHasComponent && Settings.bUseVisibilityForLOD)
-	{
-		if (Mesh && !Mesh->WasRecentlyRendered(0.5f))
-		{
-			return Distance < Settings.LOD2Distance ? EKavriPBDLODTier::Cheap : EKavriPBDLODTier::Off;
-		}
-	}
-	if (Distance < Settings.LOD1Distance)
-	{
-		return EKavriPBDLODTier::Full;
-	}
-	if (Distance < Settings.LOD2Distance)
-	{
-		return EKavriPBDLODTier::Reduced;
-	}
-	return Distance < Settings.LOD3Distance ? EKavriPBDLODTier::Cheap : EKavriPBDLODTier::Off;
 }
 
 void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput& Step, const float DeltaTime)
@@ -184,11 +194,23 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		USkeletalMeshComponent* Mesh;
 		const USkeletalMesh* SkinnedAsset;
 	};
-	TArray<FSlotObjects, TInlineAllocator<64>> Objects;
-	Objects.SetNumUninitialized(CharacterSlots.Num());
-	for (int32 SlotIndex = 0; SlotIndex < CharacterSlots.Num(); ++SlotIndex)
+	const int32 NumSlots = CharacterSlots.Num();
+	TArray<FSlotObjects, TInlineAllocator<64>> ObjectList;
+	ObjectList.SetNumUninitialized(NumSlots);
+	// The per-slot loops index by slot within these lists' own lengths, with no check per access.
+	FSlotObjects* const Objects = ObjectList.GetData();
+	FKavriPBDCharacterSlot* const Slots = CharacterSlots.GetData();
+	// The slots' positions and whether they have colliders, packed for the neighbour search's
+	// check that they are the same as last time.
+	TArray<FVector, TInlineAllocator<64>> PositionList;
+	PositionList.SetNumUninitialized(NumSlots);
+	FVector* const Positions = PositionList.GetData();
+	TArray<bool, TInlineAllocator<64>> HasCollidersList;
+	HasCollidersList.SetNumUninitialized(NumSlots);
+	bool* const HasColliders = HasCollidersList.GetData();
+	for (int32 SlotIndex = 0; SlotIndex < NumSlots; ++SlotIndex)
 	{
-		FKavriPBDCharacterSlot& Slot = CharacterSlots[SlotIndex];
+		FKavriPBDCharacterSlot& Slot = Slots[SlotIndex];
 		FKavriPBDSlotRecordCache& Cached = Slot.Records;
 		UKavriPBDSkeletalColliderComponent* Component = Slot.Component.Get();
 		const AActor* Owner = nullptr;
@@ -213,6 +235,7 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		{
 			Slot.Position = Root->GetComponentLocation();
 		}
+		Positions[SlotIndex] = Slot.Position;
 		USkeletalMeshComponent* Mesh = Component ? Component->GetSkeletalMeshComponent() : nullptr;
 		Objects[SlotIndex] = {Component, Root, Mesh, Mesh ? Mesh->GetSkinnedAsset() : nullptr};
 	}
@@ -238,6 +261,12 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 	}
 	const FVector Origin = SimOrigin;
 	Step.SimOrigin = Origin;
+	if (GatherOriginRevision == 0 || !IsSameBits(GatherOrigin, Origin))
+	{
+		GatherOrigin = Origin;
+		++GatherOriginRevision;
+	}
+	const uint64 OriginRevision = GatherOriginRevision;
 	Step.KillPlaneZ = float(double(S.KillPlaneZ) - Origin.Z);
 
 	Step.Materials.Reset(8);
@@ -273,11 +302,41 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		NumBoneEntries += 1 + Slot.BoneIndices.Num();
 		NumColliders += Slot.ColliderCount;
 	}
-	Step.Bones.Reserve(NumBoneEntries);
-	Step.Colliders.Reserve(NumColliders);
-	for (int32 SlotIndex = 0; SlotIndex < CharacterSlots.Num(); ++SlotIndex)
+	// Every slot writes one inertia entry and one skin record per bone index, so the list is
+	// sized once and filled through a cursor.
+	Step.Bones.SetNumUninitialized(NumBoneEntries);
+	FPBDBone* const Bones = Step.Bones.GetData();
+	int32 NumBones = 0;
+	// Skeletal colliders are written through a cursor into room made ahead for as many as the
+	// last gather gave; a frame that needs more grows it, and the list is cut to the written ones.
+	int32 NumCollidersWritten = Step.Colliders.Num();
+	Step.Colliders.SetNumUninitialized(NumColliders);
+	const auto MakeColliderRoom = [&Step, &NumCollidersWritten](const int32 Count)
 	{
-		FKavriPBDCharacterSlot& Slot = CharacterSlots[SlotIndex];
+		if (NumCollidersWritten + Count > Step.Colliders.Num())
+		{
+			Step.Colliders.SetNumUninitialized(FMath::Max(NumCollidersWritten + Count, 2 * Step.Colliders.Num()));
+		}
+		FPBDCollider* const Room = Step.Colliders.GetData() + NumCollidersWritten;
+		NumCollidersWritten += Count;
+		return Room;
+	};
+	// The body caches' revision, read through as refreshes bump it.
+	const uint64& BodyCachesRevision = KavriPBD::GetBodyCachesRevision();
+	// Each slot's collider range, behind an empty one at index 0: a neighbour -1 reads that one.
+	struct FColliderRange
+	{
+		int32 Start;
+		int32 Count;
+	};
+	TArray<FColliderRange, TInlineAllocator<65>> RangeList;
+	RangeList.SetNumUninitialized(NumSlots + 1);
+	FColliderRange* const Ranges = RangeList.GetData();
+	Ranges[0] = {0, 0};
+	FPBDCharacter* const Characters = Step.Characters.GetData();
+	for (int32 SlotIndex = 0; SlotIndex < NumSlots; ++SlotIndex)
+	{
+		FKavriPBDCharacterSlot& Slot = Slots[SlotIndex];
 		UKavriPBDSkeletalColliderComponent* Component = Objects[SlotIndex].Component;
 		FKavriPBDSlotRecordCache& Cached = Slot.Records;
 		if (Component != Cached.CastComponent)
@@ -288,14 +347,14 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		UKavriPBDFleshComponent* Flesh = Cached.CastFlesh;
 		USkeletalMeshComponent* Mesh = Objects[SlotIndex].Mesh;
 		const USkeletalMesh* SkinnedAsset = Objects[SlotIndex].SkinnedAsset;
-		FPBDCharacter& E = Step.Characters[SlotIndex];
+		FPBDCharacter& E = Characters[SlotIndex];
 		// A copy of known size is a few vector moves; assigning a new record clears it with a string store first.
 		FMemory::Memcpy(&E, &DefaultCharacter, sizeof(FPBDCharacter));
 		E.ParticleStart = Slot.ParticleStart;
 		E.ParticleCount = Slot.ParticleCount;
 		E.ClusterStart = Slot.ClusterStart;
 		E.ClusterCount = Slot.ClusterCount;
-		Slot.BoneStart = Step.Bones.Num() + 1;
+		Slot.BoneStart = NumBones + 1;
 		E.BoneStart = Slot.BoneStart;
 		E.MorphStart = Slot.MorphStart;
 		E.MorphCount = Slot.MorphCount;
@@ -309,7 +368,7 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		uint32 Flags = 0;
 		if (bSkinned)
 		{
-			Tier = ComputeLODTier(Slot, true, Flesh, Mesh, ForcedLOD, S, View, bHasView);
+			Tier = ComputeTier(Slot, true, Flesh, Mesh, ForcedLOD, S, View, bHasView);
 			Flags = 8;
 			// At tier Off the flesh is not active, so a pending reset waits for the character to come back.
 			if (Flesh && Slot.bHasFlesh && FleshSwitch != 0 && Flesh->bSimulate && Tier != EKavriPBDLODTier::Off)
@@ -394,9 +453,10 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		{
 			Slot.bHasPrevReference = false;
 		}
-		Step.Bones.Add(Inertia);
+		Bones[NumBones++] = Inertia;
 
-		const int32 NumMeshBones = Mesh ? Mesh->GetNumBones() : 0;
+		// Read only where records are formed.
+		const auto GetNumMeshBones = [Mesh] { return Mesh ? Mesh->GetNumBones() : 0; };
 		const TArray<FMatrix44f>* InvRef = SkinnedAsset ? &SkinnedAsset->GetRefBasesInvMatrix() : nullptr;
 		const USceneComponent* Root = Objects[SlotIndex].Root;
 		// Bones the skin cannot place follow the root; its record is formed once.
@@ -407,28 +467,33 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		// A transform cache read once is past revision 0, so 0 can stand for the mesh's own.
 		const uint64 RootToWorldRevision = Root == Mesh ? 0 : (Root ? Cached.RootTransform.Revision : ~uint64(0));
 		const uint32 AssetRevision = SkinnedAsset ? SkinnedAsset->GetRefBasesInvMatrixRevision() : 0;
-		const bool bSameInputs = Mesh && Cached.Mesh.Get() == Mesh && Cached.Asset.Get() == SkinnedAsset && Cached.AssetRevision == AssetRevision
+		// The component's reference to the mesh resolved in this gather, so the cached one names the
+		// same mesh when it is the same reference.
+		const bool bSameInputs = Mesh && IsSameReference(Cached.Mesh.GetWeakPtr(), Component->GetSkeletalMeshComponentReference().GetWeakPtr())
+			&& Cached.Asset.Get() == SkinnedAsset && Cached.AssetRevision == AssetRevision
 			&& Cached.MeshToWorldRevision == Cached.MeshTransform.Revision
-			&& Cached.RootToWorldRevision == RootToWorldRevision && IsSameBits(Cached.Origin, Origin) && Cached.PoseRevision == Mesh->GetBoneTransformRevisionNumber();
+			&& Cached.RootToWorldRevision == RootToWorldRevision && Cached.OriginRevision == OriginRevision && Cached.PoseRevision == Mesh->GetBoneTransformRevisionNumber();
 		if (!bSameInputs)
 		{
 			Cached.bBonesValid = false;
 			Cached.bCollidersValid = false;
 		}
-		const int32 FirstSkinBone = Step.Bones.Num();
+		const int32 FirstSkinBone = NumBones;
 		if (Cached.bBonesValid && Cached.Bones.Num() == Slot.BoneIndices.Num())
 		{
-			Step.Bones.Append(Cached.Bones);
+			FMemory::Memcpy(Bones + NumBones, Cached.Bones.GetData(), sizeof(FPBDBone) * Cached.Bones.Num());
+			NumBones += Cached.Bones.Num();
 		}
 		else
 		{
+			const int32 NumMeshBones = GetNumMeshBones();
 			for (const int32 Bone : Slot.BoneIndices)
 			{
 				if (Mesh && InvRef && Bone >= 0 && Bone < NumMeshBones && InvRef->IsValidIndex(Bone))
 				{
 					// The posed bone times the mesh's transform, as the mesh's own lookup forms it.
 					const FTransform World = Posed->IsValidIndex(Bone) ? (*Posed)[Bone] * MeshToWorld : Mesh->GetBoneTransform(Bone, MeshToWorld);
-					Step.Bones.Add(MakeSkinBone((*InvRef)[Bone], World.ToMatrixWithScale(), Origin));
+					Bones[NumBones++] = MakeSkinBone((*InvRef)[Bone], World.ToMatrixWithScale(), Origin);
 					continue;
 				}
 				if (!bHasRootBone)
@@ -436,7 +501,7 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 					RootBone = ToBone(WithOriginSubtracted(RootToWorld.ToMatrixWithScale(), Origin));
 					bHasRootBone = true;
 				}
-				Step.Bones.Add(RootBone);
+				Bones[NumBones++] = RootBone;
 			}
 		}
 		if (Mesh && !bSameInputs)
@@ -446,13 +511,13 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 			Cached.AssetRevision = AssetRevision;
 			Cached.MeshToWorldRevision = Cached.MeshTransform.Revision;
 			Cached.RootToWorldRevision = RootToWorldRevision;
-			Cached.Origin = Origin;
+			Cached.OriginRevision = OriginRevision;
 			Cached.PoseRevision = Mesh->GetBoneTransformRevisionNumber();
 		}
 		if (Mesh && !Cached.bBonesValid)
 		{
 			Cached.Bones.Reset(Slot.BoneIndices.Num());
-			Cached.Bones.Append(Step.Bones.GetData() + FirstSkinBone, Step.Bones.Num() - FirstSkinBone);
+			Cached.Bones.Append(Bones + FirstSkinBone, NumBones - FirstSkinBone);
 			Cached.bBonesValid = true;
 		}
 
@@ -463,25 +528,25 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 
 		// Kept in locals and stored once: a record field read back right after a narrower
 		// store to it waits for the store.
-		const int32 ColliderStart = Step.Colliders.Num();
+		const int32 ColliderStart = NumCollidersWritten;
 		int32 ColliderCount = 0;
 		if (bSkinned && Tier != EKavriPBDLODTier::Off && Component->bCollisionEnabled)
 		{
 			const FKavriPBDBodyCache* Cache = Cached.BodyCache;
-			if (Cached.BodyCacheComponent != Component || Cached.BodyCacheRevision != KavriPBD::GetBodyCachesRevision())
+			if (Cached.BodyCacheComponent != Component || Cached.BodyCacheRevision != BodyCachesRevision)
 			{
 				Cache = KavriPBD::GetBodyCaches().Find(TWeakObjectPtr<UKavriPBDSkeletalColliderComponent>(Component));
 				Cached.BodyCacheComponent = Component;
 				Cached.BodyCache = Cache;
-				Cached.BodyCacheRevision = KavriPBD::GetBodyCachesRevision();
+				Cached.BodyCacheRevision = BodyCachesRevision;
 			}
-			if (!Cache || !Cache->bValid || Cache->PhysicsAsset.Get() != Component->GetPhysicsAsset())
+			if (!Cache || !Cache->bValid || Cache->PhysicsAsset.Get() != Component->GetPhysicsAssetWithMesh(Mesh))
 			{
 				RefreshBodyCache(Component);
 				Cache = KavriPBD::GetBodyCaches().Find(TWeakObjectPtr<UKavriPBDSkeletalColliderComponent>(Component));
 				Cached.BodyCacheComponent = Component;
 				Cached.BodyCache = Cache;
-				Cached.BodyCacheRevision = KavriPBD::GetBodyCachesRevision();
+				Cached.BodyCacheRevision = BodyCachesRevision;
 				Cached.bCollidersValid = false;
 				if (Slot.bHasFlesh)
 				{
@@ -492,18 +557,21 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 			if (Cached.bCollidersValid && Cached.ColliderSlot == SlotIndex && Cached.ColliderFriction == Component->ColliderFriction
 				&& Cached.Colliders.Num() == Cache->Bodies.Num())
 			{
-				Step.Colliders.Append(Cached.Colliders);
+				FMemory::Memcpy(MakeColliderRoom(Cached.Colliders.Num()), Cached.Colliders.GetData(), sizeof(FPBDCollider) * Cached.Colliders.Num());
 			}
 			else
 			{
-				for (const FKavriPBDBodyShape& Body : Cache->Bodies)
+				const int32 NumMeshBones = GetNumMeshBones();
+				FPBDCollider* const Room = MakeColliderRoom(Cache->Bodies.Num());
+				for (int32 Index = 0; Index < Cache->Bodies.Num(); ++Index)
 				{
+					const FKavriPBDBodyShape& Body = Cache->Bodies[Index];
 					const FTransform BoneTransform = Body.BoneIndex >= 0 && Body.BoneIndex < NumMeshBones ? Mesh->GetBoneTransform(Body.BoneIndex, MeshToWorld) : MeshToWorld;
-					UKavriPBDSkeletalColliderComponent::ExportBodyCollider(Body, BoneTransform, Origin, SlotIndex, Component->ColliderFriction, 1.f,
-						Step.Colliders.AddDefaulted_GetRef());
+					Room[Index] = FPBDCollider();
+					UKavriPBDSkeletalColliderComponent::ExportBodyCollider(Body, BoneTransform, Origin, SlotIndex, Component->ColliderFriction, 1.f, Room[Index]);
 				}
 				Cached.Colliders.Reset(Cache->Bodies.Num());
-				Cached.Colliders.Append(Step.Colliders.GetData() + ColliderStart, Cache->Bodies.Num());
+				Cached.Colliders.Append(Room, Cache->Bodies.Num());
 				Cached.ColliderSlot = SlotIndex;
 				Cached.ColliderFriction = Component->ColliderFriction;
 				Cached.bCollidersValid = true;
@@ -512,6 +580,8 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		}
 		Slot.ColliderStart = ColliderStart;
 		Slot.ColliderCount = ColliderCount;
+		Ranges[SlotIndex + 1] = {ColliderStart, ColliderCount};
+		HasColliders[SlotIndex] = ColliderCount != 0;
 
 		E.ColliderStart = ColliderStart;
 		E.ColliderCount = ColliderCount;
@@ -520,7 +590,8 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		E.FluidKillDistance = Component ? Component->FluidKillDistance : S.DefaultKillDistance;
 		if (Flesh)
 		{
-			const float W = Flesh->GetMaterialMorphWeight();
+			// Mostly no morph is named, which needs no call.
+			const float W = Flesh->MaterialScaleMorph.IsNone() ? 0.f : Flesh->GetMaterialMorphWeight();
 			E.StiffnessScale = Flesh->StiffnessScale * (1.f + (Flesh->MorphStiffnessScale - 1.f) * W);
 			E.DampingScale = Flesh->DampingScale;
 			E.MassScale = Flesh->MassScale * (1.f + (1.f / FMath::Max(0.1f, Flesh->MorphStiffnessScale) - 1.f) * W);
@@ -530,15 +601,20 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		}
 	}
 
-	FindNeighbours(double(S.NeighbourCharacterDistance) * double(S.NeighbourCharacterDistance));
-	for (int32 K = 0; K < CharacterSlots.Num(); ++K)
+	check(NumBones == NumBoneEntries);
+	Step.Colliders.SetNumUninitialized(NumCollidersWritten, EAllowShrinking::No);
+
+	FindNeighbours(double(S.NeighbourCharacterDistance) * double(S.NeighbourCharacterDistance), Positions, HasColliders);
+	// Four entries per slot, each -1 or a slot index.
+	const int32* const Nearest = NeighbourCache.Nearest.GetData();
+	for (int32 K = 0; K < NumSlots; ++K)
 	{
-		FPBDCharacter& E = Step.Characters[K];
+		FPBDCharacter& E = Characters[K];
 		for (int32 M = 0; M < 4; ++M)
 		{
-			const int32 J = NeighbourCache.Nearest[K * 4 + M];
-			E.NeighbourColliderStart[M] = J >= 0 ? CharacterSlots[J].ColliderStart : 0;
-			E.NeighbourColliderCount[M] = J >= 0 ? CharacterSlots[J].ColliderCount : 0;
+			const FColliderRange Range = Ranges[Nearest[K * 4 + M] + 1];
+			E.NeighbourColliderStart[M] = Range.Start;
+			E.NeighbourColliderCount[M] = Range.Count;
 		}
 	}
 
@@ -592,15 +668,15 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 	Stats.SimOrigin = Origin;
 }
 
-void UKavriPBDSubsystem::FindNeighbours(const double NeighbourDistanceSquared)
+void UKavriPBDSubsystem::FindNeighbours(const double NeighbourDistanceSquared, const FVector* const Positions, const bool* const HasColliders)
 {
 	const int32 NumSlots = CharacterSlots.Num();
 	FKavriPBDNeighbourCache& Cache = NeighbourCache;
-	bool bSame = Cache.bValid && IsSameBits(Cache.DistanceSquared, NeighbourDistanceSquared) && Cache.Positions.Num() == NumSlots;
-	for (int32 J = 0; J < NumSlots && bSame; ++J)
-	{
-		bSame = IsSameBits(Cache.Positions[J], CharacterSlots[J].Position) && Cache.HasColliders[J] == (CharacterSlots[J].ColliderCount != 0);
-	}
+	// Bitwise, as IsSameBits compares: one compare of the packed lists (an empty list has no data to compare).
+	const bool bSame = Cache.bValid && IsSameBits(Cache.DistanceSquared, NeighbourDistanceSquared) && Cache.Positions.Num() == NumSlots
+		&& (NumSlots == 0
+			|| (FMemory::Memcmp(Cache.Positions.GetData(), Positions, sizeof(FVector) * NumSlots) == 0
+				&& FMemory::Memcmp(Cache.HasColliders.GetData(), HasColliders, sizeof(bool) * NumSlots) == 0));
 	if (bSame)
 	{
 		return;

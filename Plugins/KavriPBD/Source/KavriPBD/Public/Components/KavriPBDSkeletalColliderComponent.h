@@ -67,10 +67,25 @@ public:
 	void OnRegister() override;
 	void OnUnregister() override;
 
-	// The owner's skeletal mesh component this follows (cached, also when none was found).
-	USkeletalMeshComponent* GetSkeletalMeshComponent();
+	// The owner's skeletal mesh component this follows (cached, also when none was found). The
+	// cached answer is read in line: the gather asks every character every frame.
+	USkeletalMeshComponent* GetSkeletalMeshComponent()
+	{
+		if (USkeletalMeshComponent* Cached = CachedMeshComponent.Get())
+		{
+			return Cached;
+		}
+		return FindSkeletalMeshComponent();
+	}
+	// The reference GetSkeletalMeshComponent answered from last: right after that call it names the
+	// object returned, so two such references tell the same component by two words.
+	const TWeakObjectPtr<USkeletalMeshComponent>& GetSkeletalMeshComponentReference() const { return CachedMeshComponent; }
 	void ForgetSkeletalMeshComponent() { CachedMeshComponent = nullptr; }
 	virtual UPhysicsAsset* GetPhysicsAsset();
+	// GetPhysicsAsset with the skeletal mesh component GetSkeletalMeshComponent just returned: the
+	// same answer, read in line for this class and the flesh component (the gather asks every
+	// character every frame) and from the override of any other class.
+	UPhysicsAsset* GetPhysicsAssetWithMesh(const USkeletalMeshComponent* Mesh);
 	// The physics asset's shapes after filtering and padding, with their indices in the
 	// unfiltered list and its length.
 	void BuildBodyShapes(TArray<FKavriPBDBodyShape>& OutBodies, TArray<int32>& OutShapeIndices, int32& OutShapeCount);
@@ -81,7 +96,17 @@ public:
 	// Written by the subsystem's slot rebuild.
 	int32 SolverSlot = -1;
 
+protected:
+	// This class's own answer to GetPhysicsAsset.
+	UPhysicsAsset* GetOwnPhysicsAsset(const USkeletalMeshComponent* Mesh) const;
+
 private:
+	USkeletalMeshComponent* FindSkeletalMeshComponent();
+
+	// Whose GetPhysicsAsset the object's class runs, found at the first GetPhysicsAssetWithMesh:
+	// 0 not yet known, 1 this class's, 2 the flesh component's, 3 another's.
+	uint8 PhysicsAssetRule = 0;
+
 	TWeakObjectPtr<USkeletalMeshComponent> CachedMeshComponent;
 };
 

@@ -75,6 +75,8 @@ public:
 
 	void BeginPlay() override;
 	UPhysicsAsset* GetPhysicsAsset() override;
+	// This class's answer to GetPhysicsAsset, given its skeletal mesh component.
+	UPhysicsAsset* GetFleshPhysicsAsset(const USkeletalMeshComponent* Mesh);
 	// The weight of MaterialScaleMorph on the mesh, 0 to 1.
 	float GetMaterialMorphWeight();
 

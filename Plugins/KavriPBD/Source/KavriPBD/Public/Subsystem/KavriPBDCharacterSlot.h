@@ -76,8 +76,9 @@ struct FKavriPBDComponentTransformCache
 	// the first Get, and too wide to wrap.
 	uint64 Revision = 0;
 
-	// The component's GetComponentTransform, made again only when one of its parts changed.
-	const FTransform& Get(const USceneComponent& Component)
+	// The component's GetComponentTransform, made again only when one of its parts changed. In
+	// line: a call costs as much as the compares.
+	FORCEINLINE const FTransform& Get(const USceneComponent& Component)
 	{
 		const FVector NewLocation = Component.GetComponentLocation();
 		const FRotator NewRotation = Component.GetComponentRotation();
@@ -125,7 +126,8 @@ struct FKavriPBDSlotRecordCache
 	// root was the mesh and ~0 when there was none.
 	uint64 MeshToWorldRevision = 0;
 	uint64 RootToWorldRevision = 0;
-	FVector Origin = FVector(0.0, 0.0, 0.0);
+	// The subsystem's origin revision the records were formed at; its revisions start at 1.
+	uint64 OriginRevision = 0;
 	uint32 PoseRevision = 0;
 	// The records after the inertia entry.
 	TArray<FPBDBone> Bones;

@@ -97,13 +97,15 @@ private:
 	void CreateFluidRenderer();
 	void PushFluidRenderSettings(const UKavriPBDSettings* Settings);
 
-	void FindNeighbours(double NeighbourDistanceSquared);
-	// ComputeLODTier with what the gather has already read: the flesh component (null for
-	// another component), the mesh and the "kavri.pbd.ForceLOD" value.
-	EKavriPBDLODTier ComputeLODTier(const FKavriPBDCharacterSlot& Slot, bool bHasComponent, const UKavriPBDFleshComponent* Flesh, const USkeletalMeshComponent* Mesh,
-		int32 Forced, const UKavriPBDSettings& Settings, const FVector& ViewPosition, bool bHasView) const;
+	// Positions and HasColliders: every slot's position and whether it has colliders this frame,
+	// in slot order.
+	void FindNeighbours(double NeighbourDistanceSquared, const FVector* Positions, const bool* HasColliders);
 
 	FKavriPBDNeighbourCache NeighbourCache;
+	// The origin of the last gather and a count of the origins gathered at, so that a slot's
+	// records tell the origin they were formed at by one word.
+	FVector GatherOrigin = FVector(0.0, 0.0, 0.0);
+	uint64 GatherOriginRevision = 0;
 	// The rest density of the last fluid radius, which costs a power to form.
 	float RestDensityRadius = 0.f;
 	float RestDensity = 0.f;

@@ -322,6 +322,77 @@ namespace
 		EXPECT_TRUE(Subsystem->bSlotsDirty) << "the ignore-shape remap must follow";
 	}
 
+	// The gather reads a character's physics asset without the virtual call for the two classes of
+	// this module: every place the asset can come from, on either class, still refreshes the
+	// shapes in the next gather.
+	TEST_F(FKavriPBDFrameGatherTest, EveryRouteToThePhysicsAssetRefreshesTheShapes)
+	{
+		struct FCase
+		{
+			const TCHAR* Name;
+			bool bFlesh;
+			TFunction<void(const FCharacter&, USkeletalMesh*, UPhysicsAsset*)> Change;
+		};
+		const FCase Cases[] = {
+			{TEXT("the component's override"), false, [](const FCharacter& C, USkeletalMesh*, UPhysicsAsset* P) { C.Colliders->PhysicsAssetOverride = P; }},
+			{TEXT("the mesh component's override"), false, [](const FCharacter& C, USkeletalMesh*, UPhysicsAsset* P) { C.Mesh->SetPhysicsAsset(P); }},
+			{TEXT("the mesh's own asset"), false, [](const FCharacter&, USkeletalMesh* Mesh, UPhysicsAsset* P) { Mesh->PhysicsAsset = P; }},
+			{TEXT("the flesh component's override"), true, [](const FCharacter& C, USkeletalMesh*, UPhysicsAsset* P) { C.Flesh->PhysicsAssetOverride = P; }},
+			{TEXT("the flesh asset's override"), true, [](const FCharacter& C, USkeletalMesh*, UPhysicsAsset* P) { C.Flesh->FleshAsset->PhysicsAssetOverride = P; }},
+			{TEXT("the flesh character's mesh component"), true, [](const FCharacter& C, USkeletalMesh*, UPhysicsAsset* P) { C.Mesh->SetPhysicsAsset(P); }},
+			{TEXT("the flesh character's mesh"), true, [](const FCharacter&, USkeletalMesh* Mesh, UPhysicsAsset* P) { Mesh->PhysicsAsset = P; }},
+		};
+		for (const FCase& Case : Cases)
+		{
+			USkeletalMesh* Mesh = MakeMesh();
+			const FCharacter Character = MakeCharacter(FVector(0.0), Mesh, Case.bFlesh ? MakeFleshAsset(Mesh) : nullptr);
+			Subsystem->bSlotsDirty = true;
+			const int32 Slot = Subsystem->CharacterSlots.Num() - 1;
+			const int32 Before = Gather().Characters[Slot].ColliderCount;
+			Gather();
+			UPhysicsAsset* Single = NewObject<UPhysicsAsset>();
+			Single->SkeletalBodySetups.Add(Mesh->PhysicsAsset->SkeletalBodySetups[0]);
+			Case.Change(Character, Mesh, Single);
+			EXPECT_EQ(Gather().Characters[Slot].ColliderCount, 1) << TCHAR_TO_UTF8(Case.Name) << ", from " << Before;
+			Character.Actor->Destroy();
+		}
+	}
+
+	// The reused records belong to one mesh component: after the character switches to another
+	// mesh component of its owner, with the same mesh asset, placement and pose revision but
+	// another pose, they are formed from that component.
+	TEST_F(FKavriPBDFrameGatherTest, ReusedRecordsFollowASwitchToAnotherMeshComponent)
+	{
+		USkeletalMesh* Mesh = MakeMesh();
+		const FCharacter Character = MakeCharacter(FVector(0.0), Mesh, MakeFleshAsset(Mesh));
+		USkeletalMeshComponent* Other = NewObject<USkeletalMeshComponent>(Character.Actor, TEXT("Other"));
+		Other->SetSkeletalMeshAsset(Mesh);
+		Other->RegisterComponent();
+		// A root of its own, so that neither mesh is the root whose transform the records also read.
+		USceneComponent* Root = NewObject<USceneComponent>(Character.Actor);
+		Root->RegisterComponent();
+		Character.Actor->SetRootComponent(Root);
+		for (int32 Bone = 0; Bone < 3; ++Bone)
+		{
+			Character.Mesh->GetEditableComponentSpaceTransforms().Add(FTransform(FVector(0.0, 0.0, 10.0 * Bone)));
+			Other->GetEditableComponentSpaceTransforms().Add(FTransform(FVector(0.0, 0.0, 12.0 * Bone)));
+		}
+		ASSERT_EQ(Other->GetBoneTransformRevisionNumber(), Character.Mesh->GetBoneTransformRevisionNumber());
+		Gather();
+		const FKavriPBDStepInput Before = Gather();
+		Character.Flesh->SkeletalMeshComponentName = Other->GetFName();
+		Character.Flesh->ForgetSkeletalMeshComponent();
+		const FKavriPBDStepInput After = Gather();
+		ASSERT_EQ(Character.Flesh->GetSkeletalMeshComponent(), Other);
+		Subsystem->bSlotsDirty = true;
+		const FKavriPBDStepInput Expected = Gather();
+		ASSERT_EQ(After.Bones.Num(), Expected.Bones.Num());
+		ASSERT_EQ(After.Bones.Num(), Before.Bones.Num());
+		const SIZE_T SkinBytes = sizeof(FPBDBone) * (After.Bones.Num() - 1);
+		EXPECT_EQ(FMemory::Memcmp(After.Bones.GetData() + 1, Expected.Bones.GetData() + 1, SkinBytes), 0);
+		EXPECT_NE(FMemory::Memcmp(After.Bones.GetData() + 1, Before.Bones.GetData() + 1, SkinBytes), 0);
+	}
+
 	// A gather whose inputs are the last one's copies the records it formed; any changed input
 	// forms them again, with the values a first gather of those inputs gives.
 	TEST_F(FKavriPBDFrameGatherTest, RecordsAreReusedOnlyWhileTheirInputsStayTheSame)
