@@ -38,6 +38,13 @@ const FVoxelHeightSculptMetadataTile* FVoxelHeightSculptTileList::FindMetadata(c
 
 void FVoxelHeightSculptTileList::Serialize(FArchive& Ar)
 {
+	bool bReadAsWritten = false;
+	Serialize(Ar, bReadAsWritten);
+}
+
+void FVoxelHeightSculptTileList::Serialize(FArchive& Ar, bool& bOutReadAsWritten)
+{
+	bOutReadAsWritten = false;
 	const auto Fail = [&]
 	{
 		Ar.SetError();
@@ -173,7 +180,9 @@ void FVoxelHeightSculptTileList::Serialize(FArchive& Ar)
 	if (!FVoxelSculptTileCore::SerializeMetadata<FVoxelHeightSculptMetadataTile>(Ar, Metadata, Version <= 2))
 	{
 		Fail();
+		return;
 	}
+	bOutReadAsWritten = Ar.IsLoading() && !Ar.IsError() && Version == LatestVersion && !(Flags & 2) && Metadata.Num() == 0;
 }
 
 void FVoxelHeightSculptTileList::CollectReferencedObjects(TSet<FVoxelObjectPtr>& Objects) const

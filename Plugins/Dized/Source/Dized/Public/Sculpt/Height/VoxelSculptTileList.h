@@ -88,6 +88,10 @@ struct FVoxelHeightSculptTileList
 	// outside 1 ... 25, a weighted layer position past the palette, metadata values that are not
 	// 256 of the channel's type, a channel twice.
 	void Serialize(FArchive& Ar);
+	// While loading, bOutReadAsWritten tells whether writing the tile back gives exactly the bytes
+	// read: the latest layout with heights only (surface types and metadata hold references,
+	// which a load may resolve differently).
+	void Serialize(FArchive& Ar, bool& bOutReadAsWritten);
 	void CollectReferencedObjects(TSet<FVoxelObjectPtr>& Objects) const;
 };
 
