@@ -102,6 +102,9 @@ namespace FVoxelSculptHeightUtilities
 
 	// NaN for a void sample.
 	float DecodeHeight(const FVoxelSculptPackedHeights& Heights, int32 Index);
+	// The 256 codes in sample order (Mask for a void sample), GetCode's values: for decoding a
+	// whole tile, one pass unrolled for its bit count instead of a shift computed per sample.
+	void DecodeCodes(const FVoxelSculptPackedHeights& Heights, uint32 (&OutCodes)[256]);
 
 	// The 16 x 16 window at Origin of a grid of RowStride columns; null when every value is NaN.
 	// Precision 0 packs 25 bits.
