@@ -344,3 +344,59 @@ TEST(VoxelSculptHeightDataTest, ReferencedObjectsComeFromLoadedChunks)
 	GetRoot(Unloaded).CollectReferencedObjects(None);
 	EXPECT_EQ(None.Num(), 0);
 }
+
+TEST(VoxelSculptHeightDataTest, NearChunksReadInlineKeepTheHashOfWhatTheyWrite)
+{
+	// A near chunk read inline may be hashed from the bytes it was read from: only when writing
+	// it back gives those same bytes, which an older layout or a tile with references need not.
+	const FVoxelSurfaceType Rock = NewSurfaceType();
+	const FVoxelMetadataRef Wetness = NewChannel<UVoxelFloatMetadata>();
+	float Ones[256];
+	float Ramp[256];
+	TArray<FVoxelSurfaceTypeBlend> Blends;
+	Blends.SetNum(256);
+	for (int32 Index = 0; Index < 256; Index++)
+	{
+		Ones[Index] = 1.f;
+		Ramp[Index] = 0.25f * float(Index);
+		Blends[Index] = FVoxelSurfaceTypeBlend::FromType(Rock);
+	}
+
+	struct FCase
+	{
+		const char* Name;
+		TFunction<void(FVoxelHeightNearChunk&)> Edit;
+		// Of the tile, written over the latest one.
+		int32 Version = FVoxelHeightSculptTileList::LatestVersion;
+	};
+	const FCase Cases[] = {
+		{"flat heights", [](FVoxelHeightNearChunk&) {}},
+		{"varied heights", [&](FVoxelHeightNearChunk& Near) { Near.Tile.Heights = BuildPackedHeights(Ramp, FIntPoint::ZeroValue, 16, false, 0.01f); }},
+		{"relative heights", [&](FVoxelHeightNearChunk& Near) { Near.Tile.Heights = BuildPackedHeights(Ramp, FIntPoint::ZeroValue, 16, true, 1.f); }},
+		{"no heights", [](FVoxelHeightNearChunk& Near) { Near.Tile.Heights = nullptr; }},
+		{"surface types", [&](FVoxelHeightNearChunk& Near) { Near.Tile.SurfaceTypes = BuildSurfaceTile(Ones, Blends.GetData(), FIntPoint::ZeroValue, 16); }},
+		{"metadata", [&](FVoxelHeightNearChunk& Near)
+		{
+			Near.Tile.Metadata.Add({Wetness, BuildMetadataTile(Ones, *Wetness.MakeDefaultBuffer(256), FIntPoint::ZeroValue, 16)});
+		}},
+		{"heights of the older layout", [](FVoxelHeightNearChunk&) {}, 2},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		const TSharedRef<FVoxelHeightNearChunk> Near = MakeNear(4.f);
+		Case.Edit(*Near);
+		FVoxelArchiveWriter Writer;
+		FVoxelUtilities::SerializeWithStringProxy(*Near, Writer);
+		FMemory::Memcpy(Writer.Bytes.GetData(), &Case.Version, sizeof(int32));
+
+		FVoxelArchiveReader Reader(Writer.Bytes);
+		FObjectAndNameAsStringProxyArchive Proxy(Reader, true);
+		FVoxelBulkPtr Loaded;
+		Loaded.Serialize(Proxy, FVoxelHeightNearChunk::StaticStruct());
+		ASSERT_TRUE(Reader.IsAtCleanEnd());
+		ASSERT_TRUE(Loaded.IsLoaded());
+		EXPECT_EQ(Loaded.GetHash(), FVoxelBulkPtr::Create(Loaded.GetValue().ToSharedRef()).GetHash());
+		EXPECT_EQ(Loaded.GetHash(), FVoxelBulkPtr::Create(Near).GetHash());
+	}
+}

@@ -60,6 +60,37 @@ TEST(VoxelSculptTileListTest, PackingFollowsTheRangeAndPrecision)
 	}
 }
 
+TEST(VoxelSculptTileListTest, WholeTilesDecodeToTheCodesOfEachSample)
+{
+	// Every bit count, with codes that set the top and bottom bits of their fields and cross
+	// word boundaries.
+	for (int32 Bits = FVoxelSculptPackedHeights::MinBitsPerValue; Bits <= FVoxelSculptPackedHeights::MaxBitsPerValue; Bits++)
+	{
+		SCOPED_TRACE(Bits);
+		FVoxelSculptPackedHeights Packed;
+		Packed.BitsPerValue = Bits;
+		Packed.Mask = (1u << Bits) - 1;
+		Packed.Codes.SetNumZeroed(FVoxelSculptPackedHeights::GetNumWords(Bits) + 1);
+		uint32 Expected[256];
+		for (uint32 Index = 0; Index < 256; Index++)
+		{
+			Expected[Index] = (Index * 2654435761u ^ (Index % 3 == 0 ? Packed.Mask : 0u)) & Packed.Mask;
+			for (int32 Bit = 0; Bit < Bits; Bit++)
+			{
+				const uint32 Position = Index * uint32(Bits) + uint32(Bit);
+				Packed.Codes[Position / 32] |= ((Expected[Index] >> Bit) & 1u) << (Position % 32);
+			}
+		}
+		uint32 Codes[256];
+		FVoxelSculptHeightUtilities::DecodeCodes(Packed, Codes);
+		for (int32 Index = 0; Index < 256; Index++)
+		{
+			ASSERT_EQ(Codes[Index], Expected[Index]) << "sample " << Index;
+			ASSERT_EQ(Codes[Index], Packed.GetCode(Index)) << "sample " << Index;
+		}
+	}
+}
+
 TEST(VoxelSculptTileListTest, AllVoidHasNoHeightsAndWindowsReadTheirGrid)
 {
 	float Void[256];

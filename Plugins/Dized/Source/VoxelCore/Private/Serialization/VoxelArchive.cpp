@@ -43,3 +43,8 @@ void FVoxelArchiveReader::Serialize(void* Data, const int64 Length)
 	FMemory::Memcpy(Data, Bytes.GetData() + Offset, SIZE_T(Length));
 	Offset += Length;
 }
+
+const uint8* FVoxelArchiveReader::GetRemainingBytesInPlace(int64& OutNum)
+{
+	return RemainingInPlace(OutNum, Bytes.GetData(), Bytes.Num());
+}

@@ -65,7 +65,10 @@ struct FVoxelBulkPtr::FState
 	UScriptStruct* Struct = nullptr;
 	FVoxelBulkHash Hash;
 	std::atomic<int64> SerialId{-1};
-	// Set once, under Lock, and never replaced.
+	// The value of a pointer made from one, set before the pointer is handed out and never
+	// replaced: most pointers are made so, and a future for each would cost two allocations.
+	TSharedPtr<FVoxelBulkData> Value;
+	// Set once, under Lock, and never replaced; only for pointers made without their value.
 	std::atomic<TVoxelFuture<FVoxelBulkData>*> Data{nullptr};
 
 	~FState()
@@ -116,11 +119,17 @@ FVoxelBulkPtr FVoxelBulkPtr::Create(const TSharedRef<FVoxelBulkData>& Value)
 
 	FVoxelBulkHasherArchive Hasher;
 	FVoxelUtilities::SerializeWithStringProxy(*Value, Hasher);
+	return CreateHashed(Value, Hasher.Finalize());
+}
+
+FVoxelBulkPtr FVoxelBulkPtr::CreateHashed(const TSharedRef<FVoxelBulkData>& Value, const FVoxelBulkHash& Hash)
+{
+	FGlobalContextScope ContextScope;
 
 	FState* NewState = new FState();
 	NewState->Struct = Value->GetCachedStruct();
-	NewState->Hash = Hasher.Finalize();
-	NewState->Data.store(new TVoxelFuture<FVoxelBulkData>(Value));
+	NewState->Hash = Hash;
+	NewState->Value = Value;
 	NewState->SerialId.store(NextSerialId());
 	return FVoxelBulkPtr(NewState);
 }
@@ -175,17 +184,30 @@ bool FVoxelBulkPtr::IsLoaded() const
 	{
 		return false;
 	}
+	if (State->Value)
+	{
+		return true;
+	}
 	const TVoxelFuture<FVoxelBulkData>* Data = State->Data.load(std::memory_order_acquire);
 	return Data && Data->IsComplete();
 }
 
 TSharedPtr<FVoxelBulkData> FVoxelBulkPtr::GetValue() const
 {
-	if (!IsLoaded())
+	if (!State)
 	{
 		return nullptr;
 	}
-	return State->Data.load(std::memory_order_acquire)->GetValueChecked();
+	if (State->Value)
+	{
+		return State->Value;
+	}
+	const TVoxelFuture<FVoxelBulkData>* Data = State->Data.load(std::memory_order_acquire);
+	if (!Data || !Data->IsComplete())
+	{
+		return nullptr;
+	}
+	return Data->GetValueChecked();
 }
 
 TSharedRef<FVoxelBulkData> FVoxelBulkPtr::DeserializeOrDefault(UScriptStruct* Struct, const FVoxelBulkHash& Hash, const TArray<uint8>* Bytes)
@@ -222,6 +244,10 @@ TVoxelFuture<FVoxelBulkData> FVoxelBulkPtr::LoadAsync(FVoxelBulkLoader& Loader, 
 {
 	check(State);
 	FGlobalContextScope ContextScope;
+	if (State->Value)
+	{
+		return TVoxelFuture<FVoxelBulkData>(State->Value.ToSharedRef());
+	}
 	if (const TVoxelFuture<FVoxelBulkData>* Data = State->Data.load(std::memory_order_acquire))
 	{
 		return *Data;
@@ -255,6 +281,10 @@ TVoxelFuture<FVoxelBulkData> FVoxelBulkPtr::LoadAsync(FVoxelBulkLoader& Loader, 
 TSharedRef<FVoxelBulkData> FVoxelBulkPtr::LoadSync(FVoxelBulkLoader& Loader, const TSharedPtr<FVoxelBulkHintData>& Hint) const
 {
 	check(State);
+	if (State->Value)
+	{
+		return State->Value.ToSharedRef();
+	}
 	State->Lock.Lock();
 	if (const TVoxelFuture<FVoxelBulkData>* Data = State->Data.load(std::memory_order_acquire); Data && Data->IsComplete())
 	{
@@ -391,7 +421,26 @@ void FVoxelBulkPtr::Serialize(FArchive& Ar, UScriptStruct* Struct)
 	if (Ar.IsLoading())
 	{
 		const TSharedRef<FVoxelBulkData> Value = MakeBulkInstance(Struct);
+		int64 NumBefore = 0;
+		const uint8* Before = Ar.GetRemainingBytesInPlace(NumBefore);
+		Value->bReadAsWritten = false;
 		Value->Serialize(Ar);
+		const bool bReadAsWritten = Value->bReadAsWritten;
+		Value->bReadAsWritten = false;
+		if (bReadAsWritten && Before && !Ar.IsError())
+		{
+			// A load of many small chunks would otherwise spend most of its time writing each
+			// one again only to hash it.
+			int64 NumAfter = 0;
+			const uint8* After = Ar.GetRemainingBytesInPlace(NumAfter);
+			if (After && After >= Before && NumAfter <= NumBefore && After - Before == NumBefore - NumAfter)
+			{
+				FVoxelBulkHasherArchive Hasher;
+				Hasher.Serialize(const_cast<uint8*>(Before), After - Before);
+				*this = CreateHashed(Value, Hasher.Finalize());
+				return;
+			}
+		}
 		*this = Create(Value);
 		return;
 	}

@@ -51,6 +51,7 @@ public:
 	{
 		return TEXT("FVoxelArchive");
 	}
+	virtual const uint8* GetRemainingBytesInPlace(int64& OutNum) override;
 
 	// No error and every byte consumed.
 	bool IsAtCleanEnd()

@@ -78,9 +78,19 @@ public:
 		return WeakSelf.Weak.Pin();
 	}
 
+protected:
+	// From Serialize while loading: the bytes just read are exactly the bytes this value writes
+	// (its latest layout, nothing normalised, no children), so a pointer loading it inline hashes
+	// them where they lie instead of writing the value once more to hash it.
+	void MarkReadAsWritten()
+	{
+		bReadAsWritten = true;
+	}
+
 private:
 	TVoxelWeakSelf<FVoxelBulkData> WeakSelf;
 	bool bLoadFailed = false;
+	bool bReadAsWritten = false;
 
 	friend class FVoxelBulkPtr;
 };
@@ -172,6 +182,9 @@ private:
 		: State(InState)
 	{
 	}
+
+	// Hash is that of the value's bytes.
+	static FVoxelBulkPtr CreateHashed(const TSharedRef<FVoxelBulkData>& Value, const FVoxelBulkHash& Hash);
 };
 
 namespace FVoxelUtilities

@@ -304,20 +304,23 @@ TSharedRef<FVoxelHeightSculptApplyState> FVoxelHeightSculptApply::MakeState(
 		{
 			// Absolute heights, a row at a time: the codes are read in order, without a call per
 			// sample. The same values as the general loop below.
-			const uint8* Bytes = reinterpret_cast<const uint8*>(Packed->Codes.GetData());
-			const uint32 Bits = uint32(Packed->BitsPerValue);
+			uint32 Codes[256];
+			DecodeCodes(*Packed, Codes);
 			const uint32 Mask = Packed->Mask;
+			const float Step = Packed->Step;
+			const float Offset = Packed->Offset;
+			const float HeightScale = State.HeightScale;
+			const float HeightOffset = State.HeightOffset;
 			for (int32 Y = 0; Y < 16; Y++)
 			{
 				float* Row = &State.Heights[State.GetIndex(TileMin.X, TileMin.Y + Y)];
-				uint32 Bit = uint32(Y) * 16 * Bits;
-				for (int32 X = 0; X < 16; X++, Bit += Bits)
+				const uint32* RowCodes = Codes + Y * 16;
+				for (int32 X = 0; X < 16; X++)
 				{
-					uint32 Word;
-					FMemory::Memcpy(&Word, Bytes + Bit / 8, sizeof(uint32));
-					const uint32 Code = (Word >> (Bit % 8)) & Mask;
-					const float Value = float(Code) * Packed->Step + Packed->Offset;
-					Row[X] = Code == Mask ? NAN : Value * State.HeightScale + State.HeightOffset;
+					const uint32 Code = RowCodes[X];
+					// At most 25 bits: as signed integers the codes convert to the same floats.
+					const float Value = float(int32(Code)) * Step + Offset;
+					Row[X] = Code == Mask ? NAN : Value * HeightScale + HeightOffset;
 				}
 			}
 			return;

@@ -142,23 +142,21 @@ namespace
 	// The 256 heights of a tile into rows of a grid of the given stride, void as NaN.
 	void DecodeTile(const FVoxelSculptPackedHeights& Heights, float* Target, const int32 Stride)
 	{
-		const uint8* Bytes = reinterpret_cast<const uint8*>(Heights.Codes.GetData());
-		const uint32 Bits = uint32(Heights.BitsPerValue);
+		uint32 Codes[256];
+		FVoxelSculptHeightUtilities::DecodeCodes(Heights, Codes);
 		const uint32 Mask = Heights.Mask;
 		const float Step = Heights.Step;
 		const float Offset = Heights.Offset;
 		for (uint32 Y = 0; Y < 16; Y++)
 		{
 			float* Row = Target + Y * Stride;
-			uint32 Bit = Y * 16 * Bits;
-#pragma GCC unroll 16
-			for (uint32 X = 0; X < 16; X++, Bit += Bits)
+			const uint32* RowCodes = Codes + Y * 16;
+			for (uint32 X = 0; X < 16; X++)
 			{
-				uint32 Word;
-				FMemory::Memcpy(&Word, Bytes + Bit / 8, sizeof(uint32));
-				const uint32 Code = (Word >> (Bit % 8)) & Mask;
-				// Selected as bits: no branch on the codes.
-				const uint32 ValueBits = std::bit_cast<uint32>(float(Code) * Step + Offset);
+				const uint32 Code = RowCodes[X];
+				// Selected as bits: no branch on the codes. Codes have at most 25 bits: as signed
+				// integers they convert to the same floats, in one vector instruction.
+				const uint32 ValueBits = std::bit_cast<uint32>(float(int32(Code)) * Step + Offset);
 				Row[X] = std::bit_cast<float>(Code == Mask ? 0x7FC00000u : ValueBits);
 			}
 		}

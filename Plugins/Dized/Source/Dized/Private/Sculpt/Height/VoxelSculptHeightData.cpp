@@ -70,7 +70,12 @@ namespace
 
 void FVoxelHeightNearChunk::Serialize(FArchive& Ar)
 {
-	Tile.Serialize(Ar);
+	bool bReadAsWritten = false;
+	Tile.Serialize(Ar, bReadAsWritten);
+	if (bReadAsWritten)
+	{
+		MarkReadAsWritten();
+	}
 }
 
 void FVoxelHeightNearChunk::AddReferencedObjects(FReferenceCollector& Collector)

@@ -5,6 +5,9 @@
 #include "Messages/VoxelMessage.h"
 #include "Sculpt/VoxelSculptTileCore.h"
 
+#include <array>
+#include <utility>
+
 namespace
 {
 	// Bytes left in a reader, or a large number when the archive cannot tell.
@@ -22,6 +25,40 @@ namespace
 	{
 		return Origin.X + (Index & 15) + (Origin.Y + (Index >> 4)) * RowStride;
 	}
+
+	// A row of 16 codes takes 2 * Bits bytes: every row starts on a byte, and with the bit count
+	// known each code is one load at a constant offset, a constant shift and a mask.
+	template<uint32 Bits>
+	void DecodeCodesOf(const uint8* Bytes, uint32* OutCodes)
+	{
+		constexpr uint32 Mask = (1u << Bits) - 1;
+		for (uint32 Y = 0; Y < 16; Y++)
+		{
+			const uint8* Row = Bytes + Y * 2 * Bits;
+			uint32* Out = OutCodes + Y * 16;
+			[&]<uint32... X>(std::integer_sequence<uint32, X...>)
+			{
+				const auto Decode = [&](const uint32 Bit)
+				{
+					uint32 Word;
+					FMemory::Memcpy(&Word, Row + Bit / 8, sizeof(uint32));
+					return (Word >> (Bit % 8)) & Mask;
+				};
+				((Out[X] = Decode(X * Bits)), ...);
+			}(std::make_integer_sequence<uint32, 16>());
+		}
+	}
+
+	using FDecodeCodes = void (*)(const uint8*, uint32*);
+
+	template<uint32... Index>
+	constexpr auto MakeDecodeCodesTable(std::integer_sequence<uint32, Index...>)
+	{
+		return std::array<FDecodeCodes, sizeof...(Index)>{&DecodeCodesOf<Index + FVoxelSculptPackedHeights::MinBitsPerValue>...};
+	}
+
+	constexpr auto DecodeCodesTable = MakeDecodeCodesTable(std::make_integer_sequence<uint32,
+		FVoxelSculptPackedHeights::MaxBitsPerValue - FVoxelSculptPackedHeights::MinBitsPerValue + 1>());
 }
 
 const FVoxelHeightSculptMetadataTile* FVoxelHeightSculptTileList::FindMetadata(const FVoxelMetadataRef& Ref) const
@@ -38,6 +75,13 @@ const FVoxelHeightSculptMetadataTile* FVoxelHeightSculptTileList::FindMetadata(c
 
 void FVoxelHeightSculptTileList::Serialize(FArchive& Ar)
 {
+	bool bReadAsWritten = false;
+	Serialize(Ar, bReadAsWritten);
+}
+
+void FVoxelHeightSculptTileList::Serialize(FArchive& Ar, bool& bOutReadAsWritten)
+{
+	bOutReadAsWritten = false;
 	const auto Fail = [&]
 	{
 		Ar.SetError();
@@ -173,7 +217,9 @@ void FVoxelHeightSculptTileList::Serialize(FArchive& Ar)
 	if (!FVoxelSculptTileCore::SerializeMetadata<FVoxelHeightSculptMetadataTile>(Ar, Metadata, Version <= 2))
 	{
 		Fail();
+		return;
 	}
+	bOutReadAsWritten = Ar.IsLoading() && !Ar.IsError() && Version == LatestVersion && !(Flags & 2) && Metadata.Num() == 0;
 }
 
 void FVoxelHeightSculptTileList::CollectReferencedObjects(TSet<FVoxelObjectPtr>& Objects) const
@@ -205,6 +251,21 @@ uint8 FVoxelSculptHeightUtilities::Quantize255(const float Value)
 		return 0;
 	}
 	return Scaled >= 255.f ? 255 : uint8(Scaled);
+}
+
+void FVoxelSculptHeightUtilities::DecodeCodes(const FVoxelSculptPackedHeights& Heights, uint32 (&OutCodes)[256])
+{
+	const int32 Bits = Heights.BitsPerValue;
+	if (!ensure(Bits >= FVoxelSculptPackedHeights::MinBitsPerValue && Bits <= FVoxelSculptPackedHeights::MaxBitsPerValue) ||
+		!ensure(Heights.Codes.Num() > FVoxelSculptPackedHeights::GetNumWords(Bits)))
+	{
+		for (uint32& Code : OutCodes)
+		{
+			Code = Heights.Mask;
+		}
+		return;
+	}
+	DecodeCodesTable[Bits - FVoxelSculptPackedHeights::MinBitsPerValue](reinterpret_cast<const uint8*>(Heights.Codes.GetData()), OutCodes);
 }
 
 float FVoxelSculptHeightUtilities::DecodeHeight(const FVoxelSculptPackedHeights& Heights, const int32 Index)
@@ -446,18 +507,15 @@ FVoxelHeightSculptTileList FVoxelSculptHeightUtilities::BuildParentTile(
 			bAny = true;
 			const FVoxelSculptPackedHeights& Heights = *Child.Value.Heights;
 			bRelative = Heights.bRelative;
-			// The codes in order, read in place: the sum is the one of DecodeHeight's values.
-			const uint8* Bytes = reinterpret_cast<const uint8*>(Heights.Codes.GetData());
-			const uint32 Bits = uint32(Heights.BitsPerValue);
+			// The codes in order: the sum is the one of DecodeHeight's values.
+			uint32 Codes[256];
+			DecodeCodes(Heights, Codes);
 			const uint32 Mask = Heights.Mask;
 			float Sum = 0.f;
 			int32 Count = 0;
-			uint32 Bit = 0;
-			for (int32 Index = 0; Index < 256; Index++, Bit += Bits)
+			for (int32 Index = 0; Index < 256; Index++)
 			{
-				uint32 Word;
-				FMemory::Memcpy(&Word, Bytes + Bit / 8, sizeof(uint32));
-				const uint32 Code = (Word >> (Bit % 8)) & Mask;
+				const uint32 Code = Codes[Index];
 				if (Code != Mask)
 				{
 					Sum += float(Code) * Heights.Step + Heights.Offset;

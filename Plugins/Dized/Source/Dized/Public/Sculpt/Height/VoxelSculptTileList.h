@@ -88,6 +88,10 @@ struct FVoxelHeightSculptTileList
 	// outside 1 ... 25, a weighted layer position past the palette, metadata values that are not
 	// 256 of the channel's type, a channel twice.
 	void Serialize(FArchive& Ar);
+	// While loading, bOutReadAsWritten tells whether writing the tile back gives exactly the bytes
+	// read: the latest layout with heights only (surface types and metadata hold references,
+	// which a load may resolve differently).
+	void Serialize(FArchive& Ar, bool& bOutReadAsWritten);
 	void CollectReferencedObjects(TSet<FVoxelObjectPtr>& Objects) const;
 };
 
@@ -98,6 +102,9 @@ namespace FVoxelSculptHeightUtilities
 
 	// NaN for a void sample.
 	float DecodeHeight(const FVoxelSculptPackedHeights& Heights, int32 Index);
+	// The 256 codes in sample order (Mask for a void sample), GetCode's values: for decoding a
+	// whole tile, one pass unrolled for its bit count instead of a shift computed per sample.
+	void DecodeCodes(const FVoxelSculptPackedHeights& Heights, uint32 (&OutCodes)[256]);
 
 	// The 16 x 16 window at Origin of a grid of RowStride columns; null when every value is NaN.
 	// Precision 0 packs 25 bits.
