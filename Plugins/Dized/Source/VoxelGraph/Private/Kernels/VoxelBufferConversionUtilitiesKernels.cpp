@@ -88,10 +88,24 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferConversionUtilities_Int64ToDoubl
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferConversionUtilities_FloatToDouble)(const float* Values, double* OutValues, const int32 Num)
 {
 	const TInputStream<float> Input(Values, 0, Num);
+	// Whole steps of an element-aligned output start aligned to a step of doubles, so each of their
+	// halves may be streamed.
+	const bool bStream = ShouldStreamStores(int64(Num) * int64(sizeof(double))) && reinterpret_cast<uint64>(OutValues) % sizeof(double) == 0;
 	ForEachAlignedStep<W>(Num, OutValues, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 	{
-		StoreDoubles(OutValues + Index, ToDouble(Input.Load<FFloatV>(Index, Count)), Count);
+		const FDoubleV Doubles = ToDouble(Input.Load<FFloatV>(Index, Count));
+		if (bStream && Count == W)
+		{
+			StoreStream(OutValues + Index, Doubles.Lo);
+			StoreStream(OutValues + Index + HalfW, Doubles.Hi);
+			return;
+		}
+		StoreDoubles(OutValues + Index, Doubles, Count);
 	});
+	if (bStream)
+	{
+		StreamFence();
+	}
 }
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferConversionUtilities_DoubleToFloat)(const double* Values, float* OutValues, const int32 Num)

@@ -131,9 +131,10 @@ namespace ComputeNode
 	// before and after them on a staged copy of their few elements. A second copy of the step, inlined
 	// elsewhere, could order the operands of a commutative operation its own way, and of two NaN operands
 	// the first one's sign and payload come out: with one copy where a step falls (which hangs on where
-	// the output lies) cannot change a single bit.
+	// the output lies) cannot change a single bit. With bStream the whole steps of every output that
+	// starts them aligned are streamed, the same values by other stores.
 	template <int32 N, typename... TOuts, typename FOp, typename... TStreams>
-	VOXEL_LANE_INLINE void RunAligned(TNodeOutputs<TOuts...>, void* const* Outputs, const int32 Num, FOp& Op, const TStreams&... Streams)
+	VOXEL_LANE_INLINE void RunAligned(TNodeOutputs<TOuts...>, void* const* Outputs, const int32 Num, const bool bStream, FOp& Op, const TStreams&... Streams)
 	{
 		constexpr int32 NumOutputs = sizeof...(TOuts);
 		typedef std::tuple_element_t<0, std::tuple<TOuts...>> FFirstOut;
@@ -163,6 +164,7 @@ namespace ComputeNode
 				const int32 Count = int32(End - Begin);
 				std::tuple<const typename std::remove_cvref_t<TStreams>::FElement*...> From{(bStaged ? std::get<I>(StagedIn) : Streams.Data + (Streams.IsVarying() ? Begin : 0))...};
 				std::tuple<TOuts*...> To{(bStaged ? std::get<O>(StagedOut) : std::get<O>(Targets) + Begin)...};
+				const bool Streamed[] = {(bStream && !bStaged && CanStoreStream<TLanes<TOuts, N>>(std::get<O>(To)))...};
 				if (bStaged)
 				{
 					((Streams.IsVarying() ? CopyFew<typename std::remove_cvref_t<TStreams>::FElement, N>(std::get<I>(StagedIn), Streams.Data + Begin, Count) : (void)0), ...);
@@ -175,20 +177,24 @@ namespace ComputeNode
 					if constexpr (TIsTuple<decltype(Result)>::value)
 					{
 						static_assert(std::tuple_size_v<decltype(Result)> == NumOutputs);
-						(StoreU(std::get<O>(To) + Index, TLanes<TOuts, N>(std::get<O>(Result))), ...);
+						(StoreWhole(std::get<O>(To) + Index, TLanes<TOuts, N>(std::get<O>(Result)), Streamed[O]), ...);
 					}
 					else
 					{
 						// On the lambda's own pack: a condition that hangs on nothing of it is checked even in
 						// the branch a call discards.
 						static_assert(sizeof...(O) == 1);
-						StoreU(std::get<0>(To) + Index, TLanes<FFirstOut, N>(Result));
+						StoreWhole(std::get<0>(To) + Index, TLanes<FFirstOut, N>(Result), Streamed[0]);
 					}
 				}
 				if (bStaged)
 				{
 					(CopyFew<TOuts, N>(std::get<O>(Targets) + Begin, std::get<O>(StagedOut), Count), ...);
 				}
+			}
+			if (bStream)
+			{
+				StreamFence();
 			}
 		}(std::make_index_sequence<NumOutputs>{}, std::index_sequence_for<TStreams...>{});
 	}
@@ -197,6 +203,9 @@ namespace ComputeNode
 	VOXEL_LANE_INLINE void Run(TNodeOutputs<TOuts...>, void* const* Outputs, const int32 Num, FOp& Op, const TStreams&... Streams)
 	{
 		constexpr int32 NumOutputs = sizeof...(TOuts);
+		// Outputs that outgrow the last-level cache skip it: by the time anything reads them they would have
+		// left it, and a streaming store does not read each line first.
+		const bool bStream = ShouldStreamStores(int64(Num) * int64((sizeof(TOuts) + ...)));
 		const auto Step = [&]([[maybe_unused]] const int64 Index, [[maybe_unused]] const int32 Count) VOXEL_LANE_LAMBDA
 		{
 			return Op(Streams.template Load<TLanes<typename std::remove_cvref_t<decltype(Streams)>::FElement, N>>(Index, Count)...);
@@ -209,7 +218,8 @@ namespace ComputeNode
 			{
 				if (Count == 4 * N)
 				{
-					StoreU(Out + Index, PackBools(Step(Index, N), Step(Index + N, N), Step(Index + 2 * N, N), Step(Index + 3 * N, N)));
+					// Every whole step starts aligned, so each may be streamed.
+					StoreWhole(Out + Index, PackBools(Step(Index, N), Step(Index + N, N), Step(Index + 2 * N, N), Step(Index + 3 * N, N)), bStream);
 					return;
 				}
 				for (int32 First = 0; First < Count; First += N)
@@ -218,10 +228,14 @@ namespace ComputeNode
 					StoreStep(Out, Index + First, SubCount, ToBool(Step(Index + First, SubCount)));
 				}
 			});
+			if (bStream)
+			{
+				StreamFence();
+			}
 		}
 		else
 		{
-			RunAligned<N>(TNodeOutputs<TOuts...>{}, Outputs, Num, Op, Streams...);
+			RunAligned<N>(TNodeOutputs<TOuts...>{}, Outputs, Num, bStream, Op, Streams...);
 		}
 	}
 
