@@ -86,8 +86,8 @@ namespace
 				: static_cast<const void*>(KavriBenchmarks::SharedRandomValues<double>(Num, uint32(Input + 1), -100.0, 100.0).data());
 			Inputs.push_back({Data, 0});
 		}
-		std::vector<double> Out(static_cast<size_t>(Num));
-		void* const Outputs[] = {Out.data()};
+		// The same pages for every variant and reference of a kernel.
+		void* const Outputs[] = {KavriBenchmarks::SharedOutputValues<double>(Num, 0)};
 		for (auto _ : State)
 		{
 			Function(Inputs.data(), Outputs, Num);

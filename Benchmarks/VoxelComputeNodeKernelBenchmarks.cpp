@@ -231,11 +231,16 @@ namespace
 		}
 		const int32 Num = int32(State.range(0));
 		const FNodeInputs In = MakeInputs(Node, Num);
-		std::vector<std::vector<uint8>> Out(size_t(NumOutputs), std::vector<uint8>(size_t(Num * OutputBytes)));
-		std::vector<void*> Outputs;
-		for (std::vector<uint8>& Output : Out)
+		// The same pages for every variant and reference of a node, in slots of 8 bytes an element.
+		if (OutputBytes > 8)
 		{
-			Outputs.push_back(Output.data());
+			State.SkipWithError("output elements of more than 8 bytes");
+			return;
+		}
+		std::vector<void*> Outputs;
+		for (int32 Output = 0; Output < NumOutputs; Output++)
+		{
+			Outputs.push_back(KavriBenchmarks::SharedOutputValues<uint64>(Num, uint32(Output)));
 		}
 		for (auto _ : State)
 		{

@@ -12,7 +12,10 @@
 // A plain loop takes its kernel's arguments and computes the same values, all inputs varying (the constant
 // flags are not looked at). A floor takes them too, reads every input and writes every output with the
 // target's widest loads and stores (256-bit for the AVX-512 target, whose kernels keep to 256-bit
-// registers) and computes nothing: no kernel can be faster.
+// registers) and computes nothing: no kernel with ordinary stores can be faster. Both store as the
+// compiler does, through the cache; a kernel whose outputs outgrow the last-level cache streams them
+// (GKernelStreamingStoreBytes) and so skips the read of each output line that both make first: from
+// memory the floor bounds the plain loop, not such a kernel.
 
 // Compute-node kernels: (const FVoxelInputBuffer* Inputs, void* const* Outputs, int32 Num).
 #define KAVRI_PLAIN_LOOP_NODES(X) \

@@ -3,6 +3,7 @@
 #include "Kernels/VoxelComputeNodeArithmeticKernels.h"
 #include "Kernels/VoxelComputeNodeClampKernels.h"
 #include "Kernels/VoxelComputeNodeComparisonKernels.h"
+#include "Kernels/VoxelCpuFeatures.h"
 #include "Kernels/VoxelKernelTestUtilities.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 // Where an element-wise call's buffers lie decides which of its elements run in the aligned whole steps
 // and which in the staged steps around them. Neither may change a bit of the result (NaN signs and
 // payloads included) nor touch a byte outside the outputs' Num elements, at any count around a step.
+// Nor may writing the outputs past the caches, which large calls do: every case runs with ordinary
+// stores and again with every store that may be streamed streamed.
 
 using VoxelKernels::FVoxelInputBuffer;
 
@@ -147,9 +150,39 @@ namespace
 		return Cases;
 	}
 
+	// Lowers the streaming threshold to 0 for the scope's life: every call with outputs streams.
+	class FStreamEveryOutput
+	{
+	public:
+		explicit FStreamEveryOutput(const bool bStream)
+		{
+			if (bStream)
+			{
+				VoxelKernels::GKernelStreamingStoreBytes.store(0);
+			}
+		}
+		~FStreamEveryOutput()
+		{
+			VoxelKernels::GKernelStreamingStoreBytes.store(Saved);
+		}
+		FStreamEveryOutput(const FStreamEveryOutput&) = delete;
+		FStreamEveryOutput& operator=(const FStreamEveryOutput&) = delete;
+
+	private:
+		const int64 Saved = VoxelKernels::GKernelStreamingStoreBytes.load();
+	};
+
 	class FElementwiseStepKernelTest : public FVoxelKernelTargetTest
 	{
 	};
+
+	TEST(ElementwiseStepKernelTest, StreamingThresholdIsTheLargestCache)
+	{
+		// Set before main (its initialiser lives in a static library, which links it only as part of an
+		// object something uses), so that outputs which fit the largest cache keep ordinary stores.
+		const int64 Largest = VoxelKernels::ReadLargestCacheBytes();
+		EXPECT_EQ(VoxelKernels::GKernelStreamingStoreBytes.load(), Largest > 0 ? Largest : int64(32) << 20);
+	}
 
 	TEST_P(FElementwiseStepKernelTest, ResultsHangOnlyOnInputsAndCount)
 	{
@@ -173,10 +206,13 @@ namespace
 				}
 
 				// Every element start of the outputs within a 64-byte line, with the inputs on other starts of
-				// their own.
+				// their own; streamed stores must give the ordinary stores' bytes.
 				std::vector<std::vector<uint8>> Expected;
-				for (int32 Offset = 0; Offset < 64; Offset += 4)
+				for (int32 Pass = 0; Pass < 64 * 2; Pass += 4)
 				{
+					const int32 Offset = Pass % 64;
+					const bool bStreamed = Pass >= 64;
+					const FStreamEveryOutput Streaming(bStreamed);
 					std::vector<FPlacedBuffer> Inputs;
 					std::vector<const void*> InputPointers;
 					for (int32 Input = 0; Input < NumInputs; Input++)
@@ -204,14 +240,15 @@ namespace
 					{
 						const size_t Bytes = size_t(Num > 0 ? Num : 0) * size_t(Case.OutputBytes[size_t(Output)]);
 						const std::vector<uint8> Result(Outputs[size_t(Output)].Data, Outputs[size_t(Output)].Data + Bytes);
-						ASSERT_TRUE(Outputs[size_t(Output)].CanariesIntact()) << Case.Name << ": output " << Output << " written outside its " << Num << " elements at offset " << Offset;
-						if (Offset == 0)
+						const char* const Stores = bStreamed ? " (streamed)" : "";
+						ASSERT_TRUE(Outputs[size_t(Output)].CanariesIntact()) << Case.Name << ": output " << Output << " written outside its " << Num << " elements at offset " << Offset << Stores;
+						if (Pass == 0)
 						{
 							Expected.push_back(Result);
 						}
 						else
 						{
-							ASSERT_EQ(Result, Expected[size_t(Output)]) << Case.Name << ": output " << Output << " of " << Num << " elements differs at offset " << Offset;
+							ASSERT_EQ(Result, Expected[size_t(Output)]) << Case.Name << ": output " << Output << " of " << Num << " elements differs at offset " << Offset << Stores;
 						}
 					}
 				}

@@ -2,6 +2,8 @@
 
 #include "CoreTypes.h"
 
+#include <atomic>
+
 // The processor feature bits the kernel dispatch looks at, as read from CPUID and XGETBV.
 struct FVoxelCpuFeatures
 {
@@ -45,4 +47,16 @@ namespace VoxelKernels
 
 	// Called by a dispatcher whose cached level selects no variant. Never returns.
 	[[noreturn]] void AbortUnsupportedProcessor(int32 Level);
+
+	// Element-wise kernels write a call's outputs with streaming stores, which bypass the caches, when
+	// together they take more than this many bytes: outputs larger than the last-level cache cannot stay
+	// cached for their next reader anyway, and a streaming store spares the read of each line that an
+	// ordinary store makes first. Set before main to the largest cache the processor describes (32 MiB
+	// when it describes none). Kernels only read it, with relaxed loads; tests lower it to run the
+	// streaming path on small arrays.
+	extern std::atomic<int64> GKernelStreamingStoreBytes;
+
+	// Bytes of the largest data or unified cache the processor describes (CPUID leaf 4, or 0x8000001D),
+	// 0 when it describes none.
+	int64 ReadLargestCacheBytes();
 }

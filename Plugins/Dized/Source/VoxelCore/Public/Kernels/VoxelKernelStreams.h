@@ -11,8 +11,11 @@
 //
 // A constant input and a varying one go through the same load: the constant one gives a step of copies
 // of its element 0 whatever the index. The partial step reads and writes only elements
-// below Num (its other lanes hold zeros). Num <= 0 runs no step at all.
+// below Num (its other lanes hold zeros). Num <= 0 runs no step at all. A call whose outputs outgrow
+// the last-level cache may write its whole steps with StoreStream (ShouldStreamStores) and then ends
+// with one StreamFence.
 
+#include "Kernels/VoxelCpuFeatures.h"
 #include "Kernels/VoxelKernelSimd.h"
 
 #include <utility>
@@ -200,6 +203,89 @@ namespace VOXEL_KERNEL_NAMESPACE
 		{
 			StoreFew(Out + Index, Value, Count);
 		}
+	}
+
+	// Whether a call whose outputs take OutputBytes bytes writes them past the caches.
+	VOXEL_LANE_INLINE bool ShouldStreamStores(const int64 OutputBytes)
+	{
+		return OutputBytes > VoxelKernels::GKernelStreamingStoreBytes.load(std::memory_order_relaxed);
+	}
+
+	// Vectors StoreStream writes: 8 bytes, or whole 16-byte parts.
+	template <typename V>
+	constexpr bool bStreamable = sizeof(V) == 8 || sizeof(V) % 16 == 0;
+
+	// Whether StoreStream may write a V at Pointer: a streamable vector, aligned as its parts must be.
+	template <typename V, typename T>
+	VOXEL_LANE_INLINE bool CanStoreStream(const T* Pointer)
+	{
+		if constexpr (!bStreamable<V>)
+		{
+			return false;
+		}
+		else
+		{
+			constexpr uint64 PartBytes = sizeof(V) == 8 ? 8 : (W == 8 && sizeof(V) % 32 == 0 ? 32 : 16);
+			return reinterpret_cast<uint64>(Pointer) % PartBytes == 0;
+		}
+	}
+
+	// Stores Value at Pointer (CanStoreStream) past the caches: the line is not read first and does not
+	// stay cached. Streaming stores are ordered with the call's other stores only by the StreamFence that
+	// ends it.
+	template <typename T, typename V>
+	VOXEL_LANE_INLINE void StoreStream(T* Pointer, const V& Value)
+	{
+		char* const Bytes = reinterpret_cast<char*>(Pointer);
+		if constexpr (sizeof(V) == 8)
+		{
+			long long Bits;
+			__builtin_memcpy(&Bits, &Value, 8);
+			_mm_stream_si64(reinterpret_cast<long long*>(Bytes), Bits);
+		}
+#if VOXEL_KERNEL_TARGET != VOXEL_KERNEL_TARGET_SSE4
+		else if constexpr (sizeof(V) % 32 == 0)
+		{
+			for (int32 Offset = 0; Offset < int32(sizeof(V)); Offset += 32)
+			{
+				__m256i Part;
+				__builtin_memcpy(&Part, reinterpret_cast<const char*>(&Value) + Offset, 32);
+				_mm256_stream_si256(reinterpret_cast<__m256i*>(Bytes + Offset), Part);
+			}
+		}
+#endif
+		else
+		{
+			static_assert(sizeof(V) % 16 == 0, "a streaming store writes whole 8-, 16- or 32-byte vectors");
+			for (int32 Offset = 0; Offset < int32(sizeof(V)); Offset += 16)
+			{
+				__m128i Part;
+				__builtin_memcpy(&Part, reinterpret_cast<const char*>(&Value) + Offset, 16);
+				_mm_stream_si128(reinterpret_cast<__m128i*>(Bytes + Offset), Part);
+			}
+		}
+	}
+
+	// Orders the streaming stores before every later store, so that whoever the caller hands the outputs
+	// to sees them written.
+	VOXEL_LANE_INLINE void StreamFence()
+	{
+		_mm_sfence();
+	}
+
+	// A whole step's store: streamed when bStream (which only a CanStoreStream pointer may ask for).
+	template <typename T, typename V>
+	VOXEL_LANE_INLINE void StoreWhole(T* Pointer, const V& Value, const bool bStream)
+	{
+		if constexpr (bStreamable<V>)
+		{
+			if (bStream)
+			{
+				StoreStream(Pointer, Value);
+				return;
+			}
+		}
+		StoreU(Pointer, Value);
 	}
 
 	// Defined by whichever of VoxelKernelSteps.h and VoxelKernelStreams.h comes first, so both may be included.

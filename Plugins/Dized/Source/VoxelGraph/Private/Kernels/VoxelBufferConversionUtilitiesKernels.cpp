@@ -2,6 +2,8 @@
 #include "Kernels/VoxelKernelStreams.h"
 #include "Kernels/VoxelBufferConversionUtilitiesKernels.h"
 
+#include <type_traits>
+
 namespace VOXEL_KERNEL_NAMESPACE
 {
 namespace
@@ -88,10 +90,29 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferConversionUtilities_Int64ToDoubl
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferConversionUtilities_FloatToDouble)(const float* Values, double* OutValues, const int32 Num)
 {
 	const TInputStream<float> Input(Values, 0, Num);
-	ForEachAlignedStep<W>(Num, OutValues, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+	// Whole steps of an element-aligned output start aligned to a step of doubles, so each of their halves
+	// may be streamed; a loop of its own then tests nothing per store.
+	const auto Run = [&]<bool bStreamed>(std::bool_constant<bStreamed>) VOXEL_LANE_LAMBDA
 	{
-		StoreDoubles(OutValues + Index, ToDouble(Input.Load<FFloatV>(Index, Count)), Count);
-	});
+		ForEachAlignedStep<W>(Num, OutValues, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+		{
+			const FDoubleV Doubles = ToDouble(Input.Load<FFloatV>(Index, Count));
+			if (bStreamed && Count == W)
+			{
+				StoreStream(OutValues + Index, Doubles.Lo);
+				StoreStream(OutValues + Index + HalfW, Doubles.Hi);
+				return;
+			}
+			StoreDoubles(OutValues + Index, Doubles, Count);
+		});
+	};
+	if (ShouldStreamStores(int64(Num) * int64(sizeof(double))) && reinterpret_cast<uint64>(OutValues) % sizeof(double) == 0)
+	{
+		Run(std::true_type{});
+		StreamFence();
+		return;
+	}
+	Run(std::false_type{});
 }
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferConversionUtilities_DoubleToFloat)(const double* Values, float* OutValues, const int32 Num)

@@ -125,15 +125,25 @@ namespace ComputeNode
 	{
 	};
 
+	// One step of an output, aligned for a streaming store of it.
+	template <typename T, int32 N>
+	struct alignas(32) TStagedStep
+	{
+		T Elements[N];
+	};
+
 	// Every step of a call runs one copy of the step's code: the whole steps in place, from the first
 	// element of the first output that starts a step's worth of aligned bytes (so that no store of the
 	// loop splits a cache line, nor any load of an input laid out as that output is), and the steps
 	// before and after them on a staged copy of their few elements. A second copy of the step, inlined
 	// elsewhere, could order the operands of a commutative operation its own way, and of two NaN operands
 	// the first one's sign and payload come out: with one copy where a step falls (which hangs on where
-	// the output lies) cannot change a single bit.
+	// the output lies) cannot change a single bit. With bStream, when every output starts its whole
+	// steps aligned, every store of the loop is a streaming one (the staged steps are aligned too), so
+	// that the loop tests nothing per store. That is a second copy of the step, for large calls only;
+	// the placement test holds its bits to the first copy's on NaN operands.
 	template <int32 N, typename... TOuts, typename FOp, typename... TStreams>
-	VOXEL_LANE_INLINE void RunAligned(TNodeOutputs<TOuts...>, void* const* Outputs, const int32 Num, FOp& Op, const TStreams&... Streams)
+	VOXEL_LANE_INLINE void RunAligned(TNodeOutputs<TOuts...>, void* const* Outputs, const int32 Num, const bool bStream, FOp& Op, const TStreams&... Streams)
 	{
 		constexpr int32 NumOutputs = sizeof...(TOuts);
 		typedef std::tuple_element_t<0, std::tuple<TOuts...>> FFirstOut;
@@ -146,50 +156,79 @@ namespace ComputeNode
 
 			// One step of each input and output; lanes past the staged elements hold zeros.
 			std::tuple<typename std::remove_cvref_t<TStreams>::FElement[N]...> StagedIn{};
-			std::tuple<TOuts[N]...> StagedOut{};
+			std::tuple<TStagedStep<TOuts, N>...> StagedOut{};
 
-			// Three segments (head, whole steps, tail) through the one loop below: kept a loop, so that its
-			// body is not copied once per segment.
-#pragma GCC unroll 1
-			for (int32 Segment = 0; Segment < 3; Segment++)
+			const auto RunSegments = [&]<bool bStreamed>(std::bool_constant<bStreamed>) VOXEL_LANE_LAMBDA
 			{
-				const int64 Begin = Segment == 0 ? 0 : Segment == 1 ? HeadEnd : Whole;
-				const int64 End = Segment == 0 ? HeadEnd : Segment == 1 ? Whole : int64(Num);
-				if (Begin == End)
+				const auto Store = [](auto* Pointer, const auto& Value) VOXEL_LANE_LAMBDA
 				{
-					continue;
-				}
-				const bool bStaged = Segment != 1;
-				const int32 Count = int32(End - Begin);
-				std::tuple<const typename std::remove_cvref_t<TStreams>::FElement*...> From{(bStaged ? std::get<I>(StagedIn) : Streams.Data + (Streams.IsVarying() ? Begin : 0))...};
-				std::tuple<TOuts*...> To{(bStaged ? std::get<O>(StagedOut) : std::get<O>(Targets) + Begin)...};
-				if (bStaged)
-				{
-					((Streams.IsVarying() ? CopyFew<typename std::remove_cvref_t<TStreams>::FElement, N>(std::get<I>(StagedIn), Streams.Data + Begin, Count) : (void)0), ...);
-				}
-				const int64 Steps = bStaged ? N : End - Begin;
-#pragma GCC unroll 4
-				for (int64 Index = 0; Index < Steps; Index += N)
-				{
-					auto Result = Op(Streams.template LoadWhole<TLanes<typename std::remove_cvref_t<TStreams>::FElement, N>>(std::get<I>(From) + Index)...);
-					if constexpr (TIsTuple<decltype(Result)>::value)
+					if constexpr (bStreamed)
 					{
-						static_assert(std::tuple_size_v<decltype(Result)> == NumOutputs);
-						(StoreU(std::get<O>(To) + Index, TLanes<TOuts, N>(std::get<O>(Result))), ...);
+						StoreStream(Pointer, Value);
 					}
 					else
 					{
-						// On the lambda's own pack: a condition that hangs on nothing of it is checked even in
-						// the branch a call discards.
-						static_assert(sizeof...(O) == 1);
-						StoreU(std::get<0>(To) + Index, TLanes<FFirstOut, N>(Result));
+						StoreU(Pointer, Value);
+					}
+				};
+				// Three segments (head, whole steps, tail) through the one loop below: kept a loop, so that
+				// its body is not copied once per segment.
+#pragma GCC unroll 1
+				for (int32 Segment = 0; Segment < 3; Segment++)
+				{
+					const int64 Begin = Segment == 0 ? 0 : Segment == 1 ? HeadEnd : Whole;
+					const int64 End = Segment == 0 ? HeadEnd : Segment == 1 ? Whole : int64(Num);
+					if (Begin == End)
+					{
+						continue;
+					}
+					const bool bStaged = Segment != 1;
+					const int32 Count = int32(End - Begin);
+					std::tuple<const typename std::remove_cvref_t<TStreams>::FElement*...> From{(bStaged ? std::get<I>(StagedIn) : Streams.Data + (Streams.IsVarying() ? Begin : 0))...};
+					std::tuple<TOuts*...> To{(bStaged ? std::get<O>(StagedOut).Elements : std::get<O>(Targets) + Begin)...};
+					if (bStaged)
+					{
+						((Streams.IsVarying() ? CopyFew<typename std::remove_cvref_t<TStreams>::FElement, N>(std::get<I>(StagedIn), Streams.Data + Begin, Count) : (void)0), ...);
+					}
+					const int64 Steps = bStaged ? N : End - Begin;
+#pragma GCC unroll 4
+					for (int64 Index = 0; Index < Steps; Index += N)
+					{
+						auto Result = Op(Streams.template LoadWhole<TLanes<typename std::remove_cvref_t<TStreams>::FElement, N>>(std::get<I>(From) + Index)...);
+						if constexpr (TIsTuple<decltype(Result)>::value)
+						{
+							static_assert(std::tuple_size_v<decltype(Result)> == NumOutputs);
+							(Store(std::get<O>(To) + Index, TLanes<TOuts, N>(std::get<O>(Result))), ...);
+						}
+						else
+						{
+							// On the lambda's own pack: a condition that hangs on nothing of it is checked even
+							// in the branch a call discards.
+							static_assert(sizeof...(O) == 1);
+							Store(std::get<0>(To) + Index, TLanes<FFirstOut, N>(Result));
+						}
+					}
+					if (bStaged)
+					{
+						// A staged step read back after streaming stores to it still reads what they wrote:
+						// a processor's own stores are seen in program order.
+						(CopyFew<TOuts, N>(std::get<O>(Targets) + Begin, std::get<O>(StagedOut).Elements, Count), ...);
 					}
 				}
-				if (bStaged)
+			};
+			// Several outputs whose steps are 16 bytes each keep several lines half written at once, and the
+			// processor then writes lines out in parts (SSE4 Combine ran 6x slower streamed): those keep
+			// ordinary stores.
+			if constexpr ((bStreamable<TLanes<TOuts, N>> && ...) && (NumOutputs == 1 || ((sizeof(TLanes<TOuts, N>) >= 32) && ...)))
+			{
+				if (bStream && (CanStoreStream<TLanes<TOuts, N>>(std::get<O>(Targets) + HeadEnd) && ...))
 				{
-					(CopyFew<TOuts, N>(std::get<O>(Targets) + Begin, std::get<O>(StagedOut), Count), ...);
+					RunSegments(std::true_type{});
+					StreamFence();
+					return;
 				}
 			}
+			RunSegments(std::false_type{});
 		}(std::make_index_sequence<NumOutputs>{}, std::index_sequence_for<TStreams...>{});
 	}
 
@@ -197,6 +236,9 @@ namespace ComputeNode
 	VOXEL_LANE_INLINE void Run(TNodeOutputs<TOuts...>, void* const* Outputs, const int32 Num, FOp& Op, const TStreams&... Streams)
 	{
 		constexpr int32 NumOutputs = sizeof...(TOuts);
+		// Outputs that outgrow the last-level cache skip it: by the time anything reads them they would have
+		// left it, and a streaming store does not read each line first.
+		const bool bStream = ShouldStreamStores(int64(Num) * int64((sizeof(TOuts) + ...)));
 		const auto Step = [&]([[maybe_unused]] const int64 Index, [[maybe_unused]] const int32 Count) VOXEL_LANE_LAMBDA
 		{
 			return Op(Streams.template Load<TLanes<typename std::remove_cvref_t<decltype(Streams)>::FElement, N>>(Index, Count)...);
@@ -209,7 +251,8 @@ namespace ComputeNode
 			{
 				if (Count == 4 * N)
 				{
-					StoreU(Out + Index, PackBools(Step(Index, N), Step(Index + N, N), Step(Index + 2 * N, N), Step(Index + 3 * N, N)));
+					// Every whole step starts aligned, so each may be streamed.
+					StoreWhole(Out + Index, PackBools(Step(Index, N), Step(Index + N, N), Step(Index + 2 * N, N), Step(Index + 3 * N, N)), bStream);
 					return;
 				}
 				for (int32 First = 0; First < Count; First += N)
@@ -218,10 +261,14 @@ namespace ComputeNode
 					StoreStep(Out, Index + First, SubCount, ToBool(Step(Index + First, SubCount)));
 				}
 			});
+			if (bStream)
+			{
+				StreamFence();
+			}
 		}
 		else
 		{
-			RunAligned<N>(TNodeOutputs<TOuts...>{}, Outputs, Num, Op, Streams...);
+			RunAligned<N>(TNodeOutputs<TOuts...>{}, Outputs, Num, bStream, Op, Streams...);
 		}
 	}
 

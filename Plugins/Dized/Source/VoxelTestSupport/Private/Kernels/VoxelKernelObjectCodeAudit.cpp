@@ -100,10 +100,11 @@ namespace
 	// Functions a kernel may call outside its own object: the math library for the double-precision
 	// trigonometry kernels, the chunk lookup of the chunk-tree iterators, and the C library's block
 	// moves, which clang calls for the long copies and fills of the array kernels (the library picks
-	// its own code for the machine; no target's code comes with them).
+	// its own code for the machine; no target's code comes with them). The one datum they read is the
+	// streaming-store threshold, which holds no code.
 	bool IsAllowedCallee(const std::string& Symbol)
 	{
-		static const std::regex Allowed(R"(^(sin|cos|tan|asin|acos|atan|atan2|pow|memcpy|memmove|memset)(@.*)?(-0x[0-9a-f]+)?$|FindChunk)");
+		static const std::regex Allowed(R"(^(sin|cos|tan|asin|acos|atan|atan2|pow|memcpy|memmove|memset)(@.*)?(-0x[0-9a-f]+)?$|FindChunk|^_ZN12VoxelKernels26GKernelStreamingStoreBytesE)");
 		return std::regex_search(Symbol, Allowed);
 	}
 }
