@@ -5,7 +5,6 @@
 #include "Dependencies/VoxelDependencyTracker.h"
 #include "Engine/Engine.h"
 #include "Engine/World.h"
-#include "Async/TaskGraphInterfaces.h"
 #include "Startup/DizedDiagnostics.h"
 #include "HAL/PlatformProcess.h"
 #include "Layers/VoxelLayers.h"
@@ -22,6 +21,8 @@
 #include "World/VoxelWorldTestEngine.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace
 {
@@ -180,14 +181,16 @@ TEST_F(VoxelStateTest, ReleasingAComputingStateDoesNotWaitForCancelledPromises)
 	ASSERT_TRUE(FTestGameThread::PumpUntil([&] { return bStarted.load(); }));
 	EXPECT_FALSE(State->IsComplete());
 
-	// Let the running Compute finish soon after the release starts waiting for it.
-	FVoxelUtilities::LaunchEngineAsyncTask(ENamedThreads::AnyBackgroundThreadNormalTask, [&]
+	// Let the running Compute finish soon after the release starts waiting for it. A thread of its
+	// own: with few processors the Compute holds the only background worker.
+	std::thread Releaser([&]
 	{
 		FPlatformProcess::Sleep(0.05f);
 		bRelease = true;
 	});
 	State.Reset();
 	EXPECT_TRUE(bRelease.load());
+	Releaser.join();
 }
 
 TEST_F(VoxelStateTest, NextStateTakesTheInstancesOver)
