@@ -66,6 +66,30 @@ TEST(VoxelStampRuntime, HashCoversStructureAndEveryProperty)
 	EXPECT_NE(FVoxelStampRuntime::HashStamp(FVoxelVolumeStamp()), Hash) << "the structure counts";
 }
 
+namespace
+{
+	// Makes the stamps' runtimes in one batch and checks each hash against the stamp hashed alone.
+	TArray<FVoxelStampRuntimeRequest> CreateAndCheckBatchHashes(const TArray<TSharedRef<FVoxelStamp>>& Stamps)
+	{
+		TArray<FVoxelStampRuntimeRequest> Requests;
+		Requests.SetNum(Stamps.Num());
+		for (int32 Index = 0; Index < Stamps.Num(); Index++)
+		{
+			Requests[Index].Stamp = Stamps[Index]->MakeSharedCopy<FVoxelStamp>();
+		}
+		FVoxelStampRuntime::CreateRuntimes({}, Requests);
+		for (int32 Index = 0; Index < Stamps.Num(); Index++)
+		{
+			EXPECT_TRUE(Requests[Index].Runtime) << Index;
+			if (Requests[Index].Runtime)
+			{
+				EXPECT_EQ(Requests[Index].Runtime->GetStampHash(), FVoxelStampRuntime::HashStamp(*Stamps[Index])) << Index;
+			}
+		}
+		return Requests;
+	}
+}
+
 TEST(VoxelStampRuntime, BatchHashesEqualSingleHashes)
 {
 	// A batch remembers the last values it hashed: stamps that repeat, alternate or change one
@@ -89,18 +113,7 @@ TEST(VoxelStampRuntime, BatchHashesEqualSingleHashes)
 		Shape->BlendMode = Index % 11 == 0 ? EVoxelVolumeBlendMode::Subtractive : EVoxelVolumeBlendMode::Additive;
 		Stamps.Add(Shape);
 	}
-	TArray<FVoxelStampRuntimeRequest> Requests;
-	Requests.SetNum(Stamps.Num());
-	for (int32 Index = 0; Index < Stamps.Num(); Index++)
-	{
-		Requests[Index].Stamp = Stamps[Index]->MakeSharedCopy<FVoxelStamp>();
-	}
-	FVoxelStampRuntime::CreateRuntimes({}, Requests);
-	for (int32 Index = 0; Index < Stamps.Num(); Index++)
-	{
-		ASSERT_TRUE(Requests[Index].Runtime) << Index;
-		EXPECT_EQ(Requests[Index].Runtime->GetStampHash(), FVoxelStampRuntime::HashStamp(*Stamps[Index])) << Index;
-	}
+	CreateAndCheckBatchHashes(Stamps);
 }
 
 TEST(VoxelStampRuntime, BatchHashesOfEmptyAndFilledContainersEqualSingleHashes)
@@ -125,17 +138,10 @@ TEST(VoxelStampRuntime, BatchHashesOfEmptyAndFilledContainersEqualSingleHashes)
 		}
 		Stamps.Add(Shape);
 	}
-	TArray<FVoxelStampRuntimeRequest> Requests;
-	Requests.SetNum(Stamps.Num());
-	for (int32 Index = 0; Index < Stamps.Num(); Index++)
-	{
-		Requests[Index].Stamp = Stamps[Index]->MakeSharedCopy<FVoxelStamp>();
-	}
-	FVoxelStampRuntime::CreateRuntimes({}, Requests);
-	for (int32 Index = 0; Index < Stamps.Num(); Index++)
+	const TArray<FVoxelStampRuntimeRequest> Requests = CreateAndCheckBatchHashes(Stamps);
+	for (const int32 Index : {0, 1, 2, 3})
 	{
 		ASSERT_TRUE(Requests[Index].Runtime) << Index;
-		EXPECT_EQ(Requests[Index].Runtime->GetStampHash(), FVoxelStampRuntime::HashStamp(*Stamps[Index])) << Index;
 	}
 	// Empty, a seed, a layer entry, an override: four hashes.
 	for (const int32 Index : {1, 2, 3})
