@@ -174,6 +174,51 @@ TEST(VoxelBox, Transforms)
 	EXPECT_EQ(Collapsed.Max.Z, 0.);
 }
 
+// TransformBy shares corner terms between the corners: it must still give the eight corners
+// through TransformPosition bit for bit, signed zeros and NaN included, as bounds made either way
+// are compared.
+TEST(VoxelBox, TransformMatchesTheCornersThroughTransformPositionBitForBit)
+{
+	const auto CornerBox = [](const FVoxelBox& Local, const FTransform& Transform)
+	{
+		FVector Min(MAX_dbl);
+		FVector Max(-MAX_dbl);
+		for (int32 Corner = 0; Corner < 8; Corner++)
+		{
+			const FVector Point = Transform.TransformPosition(FVector(
+				Corner & 1 ? Local.Max.X : Local.Min.X,
+				Corner & 2 ? Local.Max.Y : Local.Min.Y,
+				Corner & 4 ? Local.Max.Z : Local.Min.Z));
+			Min = Min.ComponentMin(Point);
+			Max = Max.ComponentMax(Point);
+		}
+		return FVoxelBox(Min, Max);
+	};
+	const FVoxelBox Boxes[] = {
+		FVoxelBox(FVector(-50), FVector(50)),
+		FVoxelBox(FVector(0, -0., 3), FVector(1e-300, 0, 1e15)),
+		FVoxelBox(FVector(-7.25, 2, -1e6), FVector(-7.25, 9, 1e6)),
+		FVoxelBox(FVector(NAN, 0, 0), FVector(1, 1, 1)),
+	};
+	const FTransform Transforms[] = {
+		FTransform::Identity,
+		FTransform(FVector(-0., 0, -0.)),
+		FTransform(FQuat(FVector(1, 2, 3).GetSafeNormal(), 0.7), FVector(100, -200, 300), FVector(2, 3, 4)),
+		FTransform(FQuat(FVector(0, 0, 1), UE_DOUBLE_PI / 2), FVector(1e7, -3, 0.1), FVector(-1, 1, 0)),
+		FTransform(FQuat(0.5, -0.5, 0.5, -0.5), FVector(-0.), FVector(1e-8, -2.5, 7)),
+		FTransform(FQuat(FVector(1, 0, 0), UE_DOUBLE_PI), FVector(5), FVector(1)),
+	};
+	for (int32 TransformIndex = 0; TransformIndex < int32(UE_ARRAY_COUNT(Transforms)); TransformIndex++)
+	{
+		for (int32 BoxIndex = 0; BoxIndex < int32(UE_ARRAY_COUNT(Boxes)); BoxIndex++)
+		{
+			const FVoxelBox Fast = Boxes[BoxIndex].TransformBy(Transforms[TransformIndex]);
+			const FVoxelBox Expected = CornerBox(Boxes[BoxIndex], Transforms[TransformIndex]);
+			EXPECT_EQ(FMemory::Memcmp(&Fast, &Expected, sizeof(FVoxelBox)), 0) << TransformIndex << " " << BoxIndex;
+		}
+	}
+}
+
 TEST(VoxelBox, MakeTransform2d)
 {
 	const FTransform Transform(FQuat(FVector(0, 0, 1), UE_DOUBLE_PI / 2), FVector(5, 6, 7), FVector(2, 3, 1));

@@ -4,72 +4,6 @@
 
 namespace
 {
-	// The box around the eight transformed corners, bit for bit FVoxelBox::TransformBy (each
-	// corner rotated by q (v + w t + q x t, t = 2 q x v), scaled first, translated last, then the
-	// corners' minimum and maximum in corner order). A coordinate term that depends on only one or
-	// two of a corner's coordinates is computed once for the corners sharing them: the same
-	// operations in the same order, about half of them. Every stamp placement goes through here
-	// twice per layer it is filed in.
-	FVoxelBox TransformCorners(const FVoxelBox& Box, const FTransform& Transform)
-	{
-		if (Box.IsInfinite())
-		{
-			return FVoxelBox::Infinite;
-		}
-		const FQuat Quat = Transform.GetRotation();
-		const FVector Scale = Transform.GetScale3D();
-		const FVector Translation = Transform.GetTranslation();
-		const double QX = Quat.X;
-		const double QY = Quat.Y;
-		const double QZ = Quat.Z;
-		const double QW = Quat.W;
-
-		// Index 0 the minimum, 1 the maximum of each local axis, scaled.
-		const double VX[2] = {Scale.X * Box.Min.X, Scale.X * Box.Max.X};
-		const double VY[2] = {Scale.Y * Box.Min.Y, Scale.Y * Box.Max.Y};
-		const double VZ[2] = {Scale.Z * Box.Min.Z, Scale.Z * Box.Max.Z};
-
-		// t = 2 (q x v): t.x of (y, z), t.y of (x, z), t.z of (x, y).
-		double TX[2][2];
-		double TY[2][2];
-		double TZ[2][2];
-		for (int32 A = 0; A < 2; A++)
-		{
-			for (int32 B = 0; B < 2; B++)
-			{
-				TX[A][B] = 2. * (QY * VZ[B] - QZ * VY[A]);
-				TY[A][B] = 2. * (QZ * VX[A] - QX * VZ[B]);
-				TZ[A][B] = 2. * (QX * VY[B] - QY * VX[A]);
-			}
-		}
-
-		FVector Min(MAX_dbl);
-		FVector Max(-MAX_dbl);
-		// Called with constants, so that the indexing folds away.
-		const auto AddCorner = [&](const int32 X, const int32 Y, const int32 Z)
-		{
-			const double TXc = TX[Y][Z];
-			const double TYc = TY[X][Z];
-			const double TZc = TZ[X][Y];
-			const FVector Point(
-				VX[X] + QW * TXc + (QY * TZc - QZ * TYc) + Translation.X,
-				VY[Y] + QW * TYc + (QZ * TXc - QX * TZc) + Translation.Y,
-				VZ[Z] + QW * TZc + (QX * TYc - QY * TXc) + Translation.Z);
-			Min = Min.ComponentMin(Point);
-			Max = Max.ComponentMax(Point);
-		};
-		// Corner order: bit 0 X, bit 1 Y, bit 2 Z.
-		AddCorner(0, 0, 0);
-		AddCorner(1, 0, 0);
-		AddCorner(0, 1, 0);
-		AddCorner(1, 1, 0);
-		AddCorner(0, 0, 1);
-		AddCorner(1, 0, 1);
-		AddCorner(0, 1, 1);
-		AddCorner(1, 1, 1);
-		return FVoxelBox(Min, Max);
-	}
-
 	// The last box FVoxelVolumeTransform::Make transformed on this thread. Its callers transform
 	// the same box right after, through the record (TransformBounds): under an identity world
 	// transform, with a rotation and scale exact in float, the record's transform is the stamp's
@@ -199,7 +133,7 @@ FVoxelVolumeTransform FVoxelVolumeTransform::Make(const FTransform& StampTransfo
 	Result.Translation = Combined.GetTranslation();
 	Result.MaxScale = float(CombinedScale.GetAbs().GetMax());
 
-	const FVoxelBox StampBounds = TransformCorners(LocalBounds, StampTransform);
+	const FVoxelBox StampBounds = LocalBounds.TransformBy(StampTransform);
 	FLastStampBounds& Last = GLastStampBounds;
 	Last.LocalBounds = LocalBounds;
 	Last.Transform = StampTransform;
@@ -231,7 +165,7 @@ FVoxelBox FVoxelVolumeTransform::TransformBounds(const FVoxelBox& LocalBounds) c
 	const FLastStampBounds& Last = GLastStampBounds;
 	FVoxelBox Result = Last.bValid && SameBits(Last.LocalBounds, LocalBounds) && SameBits(Last.Transform, Transform)
 		? Last.Bounds
-		: TransformCorners(LocalBounds, Transform);
+		: LocalBounds.TransformBy(Transform);
 	if (Result.IsInfinite() || FMath::Abs(MaxDistance) > 3.4028235e38f || FMath::IsNaN(MaxDistance))
 	{
 		return Result;

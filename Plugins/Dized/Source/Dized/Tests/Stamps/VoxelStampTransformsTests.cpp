@@ -141,9 +141,9 @@ TEST(VoxelVolumeTransform, InverseTransformBoundsUndoesTheRecord)
 	EXPECT_EQ(Transform.InverseTransformBounds(FVoxelBox::Infinite), FVoxelBox::Infinite);
 }
 
-// The record's box transform is its own, faster, form of FVoxelBox::TransformBy: the stamp trees
-// and the invalidation compare boxes made by either, so they must agree bit for bit, signed zeros
-// and NaN included.
+// The record's box transform may hand back the box Make just made on this thread: the stamp trees
+// and the invalidation compare boxes made either way, so it must agree with FVoxelBox::TransformBy
+// bit for bit, signed zeros and NaN included.
 TEST(VoxelVolumeTransform, BoundsMatchTheGenericBoxTransformBitForBit)
 {
 	const auto SameBits = [](const FVoxelBox& A, const FVoxelBox& B)

@@ -174,16 +174,69 @@ FVoxelBox FVoxelBox::TransformBy(const FMatrix& Transform) const
 	});
 }
 
+// Bit for bit the eight corners through Transform.TransformPosition (each corner scaled, rotated by
+// q (v + w t + q x t, t = 2 q x v), translated, then the corners' minimum and maximum in corner
+// order). A term that depends on only one or two of a corner's coordinates is computed once for
+// the corners sharing them: the same operations in the same order, about half of them. Every
+// stamp placement goes through here.
 FVoxelBox FVoxelBox::TransformBy(const FTransform& Transform) const
 {
 	if (IsInfinite())
 	{
 		return Infinite;
 	}
-	return TransformCorners(*this, [&](const FVector& Point)
+	const FQuat Quat = Transform.GetRotation();
+	const FVector Scale = Transform.GetScale3D();
+	const FVector Translation = Transform.GetTranslation();
+	const double QX = Quat.X;
+	const double QY = Quat.Y;
+	const double QZ = Quat.Z;
+	const double QW = Quat.W;
+
+	// Index 0 the minimum, 1 the maximum of each local axis, scaled.
+	const double VX[2] = {Scale.X * Min.X, Scale.X * Max.X};
+	const double VY[2] = {Scale.Y * Min.Y, Scale.Y * Max.Y};
+	const double VZ[2] = {Scale.Z * Min.Z, Scale.Z * Max.Z};
+
+	// t = 2 (q x v): t.x of (y, z), t.y of (x, z), t.z of (x, y).
+	double TX[2][2];
+	double TY[2][2];
+	double TZ[2][2];
+	for (int32 A = 0; A < 2; A++)
 	{
-		return Transform.TransformPosition(Point);
-	});
+		for (int32 B = 0; B < 2; B++)
+		{
+			TX[A][B] = 2. * (QY * VZ[B] - QZ * VY[A]);
+			TY[A][B] = 2. * (QZ * VX[A] - QX * VZ[B]);
+			TZ[A][B] = 2. * (QX * VY[B] - QY * VX[A]);
+		}
+	}
+
+	FVector ResultMin(MAX_dbl);
+	FVector ResultMax(-MAX_dbl);
+	// Called with constants, so that the indexing folds away.
+	const auto AddCorner = [&](const int32 X, const int32 Y, const int32 Z)
+	{
+		const double TXc = TX[Y][Z];
+		const double TYc = TY[X][Z];
+		const double TZc = TZ[X][Y];
+		const FVector Point(
+			VX[X] + QW * TXc + (QY * TZc - QZ * TYc) + Translation.X,
+			VY[Y] + QW * TYc + (QZ * TXc - QX * TZc) + Translation.Y,
+			VZ[Z] + QW * TZc + (QX * TYc - QY * TXc) + Translation.Z);
+		ResultMin = ResultMin.ComponentMin(Point);
+		ResultMax = ResultMax.ComponentMax(Point);
+	};
+	// Corner order: bit 0 X, bit 1 Y, bit 2 Z.
+	AddCorner(0, 0, 0);
+	AddCorner(1, 0, 0);
+	AddCorner(0, 1, 0);
+	AddCorner(1, 1, 0);
+	AddCorner(0, 0, 1);
+	AddCorner(1, 0, 1);
+	AddCorner(0, 1, 1);
+	AddCorner(1, 1, 1);
+	return FVoxelBox(ResultMin, ResultMax);
 }
 
 FVoxelBox FVoxelBox::InverseTransformBy(const FTransform& Transform) const
