@@ -6,8 +6,6 @@
 #include "GameFramework/Actor.h"
 #include "PhysicsEngine/PhysicsAsset.h"
 #include "Components/KavriPBDColliderExport.h"
-#include "Flesh/KavriPBDFleshAsset.h"
-#include "Flesh/KavriPBDFleshComponent.h"
 #include "Subsystem/KavriPBDSubsystem.h"
 
 void UKavriPBDSkeletalColliderComponent::OnRegister()
@@ -67,30 +65,7 @@ UPhysicsAsset* UKavriPBDSkeletalColliderComponent::GetOwnPhysicsAsset(const USke
 
 UPhysicsAsset* UKavriPBDSkeletalColliderComponent::GetPhysicsAssetWithMesh(const USkeletalMeshComponent* Mesh)
 {
-	if (PhysicsAssetRule == 0)
-	{
-		// An object's class never changes; a subclass may override GetPhysicsAsset.
-		const UClass* Class = GetClass();
-		PhysicsAssetRule = Class == UKavriPBDSkeletalColliderComponent::StaticClass() ? 1 : (Class == UKavriPBDFleshComponent::StaticClass() ? 2 : 3);
-	}
-	switch (PhysicsAssetRule)
-	{
-	case 2:
-	{
-		// The flesh component's answer is this class's unless its asset names one; only that case
-		// leaves this function.
-		UKavriPBDFleshComponent* Flesh = static_cast<UKavriPBDFleshComponent*>(this);
-		if (Flesh->FleshAsset && !Flesh->FleshAsset->PhysicsAssetOverride.IsNull())
-		{
-			return Flesh->GetFleshPhysicsAsset(Mesh);
-		}
-		return GetOwnPhysicsAsset(Mesh);
-	}
-	case 1:
-		return GetOwnPhysicsAsset(Mesh);
-	default:
-		return GetPhysicsAsset();
-	}
+	return GetOwnPhysicsAsset(Mesh);
 }
 
 void KavriPBD::EnumeratePhysicsAssetShapes(const UPhysicsAsset* PhysicsAsset, const FReferenceSkeleton& Skeleton, TArray<FKavriPBDBodyShape>& OutShapes)

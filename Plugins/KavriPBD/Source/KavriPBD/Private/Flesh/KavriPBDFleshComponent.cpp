@@ -15,10 +15,10 @@ void UKavriPBDFleshComponent::BeginPlay()
 UPhysicsAsset* UKavriPBDFleshComponent::GetPhysicsAsset()
 {
 	const bool bAssetOverride = FleshAsset && !FleshAsset->PhysicsAssetOverride.IsNull();
-	return GetFleshPhysicsAsset(bAssetOverride || PhysicsAssetOverride ? nullptr : GetSkeletalMeshComponent());
+	return GetPhysicsAssetWithMesh(bAssetOverride || PhysicsAssetOverride ? nullptr : GetSkeletalMeshComponent());
 }
 
-UPhysicsAsset* UKavriPBDFleshComponent::GetFleshPhysicsAsset(const USkeletalMeshComponent* Mesh)
+UPhysicsAsset* UKavriPBDFleshComponent::GetPhysicsAssetWithMesh(const USkeletalMeshComponent* Mesh)
 {
 	if (FleshAsset && !FleshAsset->PhysicsAssetOverride.IsNull())
 	{

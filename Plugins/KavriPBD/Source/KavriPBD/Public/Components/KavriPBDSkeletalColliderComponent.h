@@ -83,9 +83,9 @@ public:
 	void ForgetSkeletalMeshComponent() { CachedMeshComponent = nullptr; }
 	virtual UPhysicsAsset* GetPhysicsAsset();
 	// GetPhysicsAsset with the skeletal mesh component GetSkeletalMeshComponent just returned: the
-	// same answer, read in line for this class and the flesh component (the gather asks every
-	// character every frame) and from the override of any other class.
-	UPhysicsAsset* GetPhysicsAssetWithMesh(const USkeletalMeshComponent* Mesh);
+	// same answer without looking the component up again (the gather asks every character every
+	// frame). A class that overrides GetPhysicsAsset overrides this too.
+	virtual UPhysicsAsset* GetPhysicsAssetWithMesh(const USkeletalMeshComponent* Mesh);
 	// The physics asset's shapes after filtering and padding, with their indices in the
 	// unfiltered list and its length.
 	void BuildBodyShapes(TArray<FKavriPBDBodyShape>& OutBodies, TArray<int32>& OutShapeIndices, int32& OutShapeCount);
@@ -102,10 +102,6 @@ protected:
 
 private:
 	USkeletalMeshComponent* FindSkeletalMeshComponent();
-
-	// Whose GetPhysicsAsset the object's class runs, found at the first GetPhysicsAssetWithMesh:
-	// 0 not yet known, 1 this class's, 2 the flesh component's, 3 another's.
-	uint8 PhysicsAssetRule = 0;
 
 	TWeakObjectPtr<USkeletalMeshComponent> CachedMeshComponent;
 };

@@ -75,8 +75,7 @@ public:
 
 	void BeginPlay() override;
 	UPhysicsAsset* GetPhysicsAsset() override;
-	// This class's answer to GetPhysicsAsset, given its skeletal mesh component.
-	UPhysicsAsset* GetFleshPhysicsAsset(const USkeletalMeshComponent* Mesh);
+	UPhysicsAsset* GetPhysicsAssetWithMesh(const USkeletalMeshComponent* Mesh) override;
 	// The weight of MaterialScaleMorph on the mesh, 0 to 1.
 	float GetMaterialMorphWeight();
 
