@@ -20,6 +20,8 @@ namespace
 	using KavriPBD::IsSameBits;
 
 	const FPBDCharacter DefaultCharacter;
+	// The identity, the inertia entry of a character whose flesh does not follow a frame.
+	const FPBDBone IdentityBone;
 
 	// The record rows of a row-vector matrix: row k of the record is column k of the matrix.
 	FPBDBone ToBone(const FMatrix& M)
@@ -404,56 +406,73 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		E.FleshIterations = Tier == EKavriPBDLODTier::Full ? S.FleshIterations : S.FleshIterationsReduced;
 		E.Flags = Flags;
 
-		FPBDBone Inertia;
+		// Copied into the list once, from wherever it is.
+		const FPBDBone* Inertia = &IdentityBone;
 		if (Flesh && (Flags & 4) && Mesh)
 		{
 			// The reference frame is the mesh's own (referred to) or a bone's (formed here).
-			auto FollowReference = [&](const FTransform& Reference)
+			// ReferenceRevision is the mesh transform cache's revision of the mesh's own frame and
+			// 0 for a bone's: one nonzero revision is one transform, so frames told by revisions
+			// need no compare of their bits.
+			// In line: a call of it costs more than most of what it does.
+			auto FollowReference = [&](const FTransform& Reference, const uint64 ReferenceRevision) __attribute__((always_inline))
 			{
 				if (NumSubsteps > 0 && (Flags & 1))
 				{
 					if (!(Flags & 2) && Slot.bHasPrevReference)
 					{
-						if (!Cached.bInertiaValid || !IsSameBits(Cached.InertiaPrevious, Slot.PrevReferenceTransform) || !IsSameBits(Cached.InertiaCurrent, Reference)
-							|| !IsSameBits(Cached.InertiaOrigin, Origin))
+						const bool bSameFrames = Cached.bInertiaValid && ReferenceRevision != 0 && Cached.PrevReferenceRevision != 0
+							&& Cached.InertiaPreviousRevision == Cached.PrevReferenceRevision && Cached.InertiaCurrentRevision == ReferenceRevision
+							&& Cached.InertiaOriginRevision == OriginRevision;
+						if (!bSameFrames)
 						{
-							Cached.Inertia = MakeInertiaTransform(Slot.PrevReferenceTransform, Reference, Origin);
-							Cached.InertiaPrevious = Slot.PrevReferenceTransform;
-							Cached.InertiaCurrent = Reference;
-							Cached.InertiaOrigin = Origin;
-							Cached.bInertiaValid = true;
+							if (!Cached.bInertiaValid || !IsSameBits(Cached.InertiaPrevious, Slot.PrevReferenceTransform) || !IsSameBits(Cached.InertiaCurrent, Reference)
+								|| !IsSameBits(Cached.InertiaOrigin, Origin))
+							{
+								Cached.Inertia = MakeInertiaTransform(Slot.PrevReferenceTransform, Reference, Origin);
+								Cached.InertiaPrevious = Slot.PrevReferenceTransform;
+								Cached.InertiaCurrent = Reference;
+								Cached.InertiaOrigin = Origin;
+								Cached.bInertiaValid = true;
+							}
+							// The cached frames now hold the bits of these revisions.
+							Cached.InertiaPreviousRevision = Cached.PrevReferenceRevision;
+							Cached.InertiaCurrentRevision = ReferenceRevision;
+							Cached.InertiaOriginRevision = OriginRevision;
 						}
-						Inertia = Cached.Inertia;
+						Inertia = &Cached.Inertia;
 					}
-					// Mostly the same frame as last time, which a compare tells for less than a copy.
-					if (!IsSameBits(Slot.PrevReferenceTransform, Reference))
+					// Mostly the same frame as last time, which a revision or a compare tells for less than a copy.
+					if ((ReferenceRevision == 0 || Cached.PrevReferenceRevision != ReferenceRevision) && !IsSameBits(Slot.PrevReferenceTransform, Reference))
 					{
 						Slot.PrevReferenceTransform = Reference;
 					}
+					Cached.PrevReferenceRevision = ReferenceRevision;
 					Slot.bHasPrevReference = true;
 				}
 				else if ((Flags & 2) || !Slot.bHasPrevReference)
 				{
 					// A stored frame with no reset stays, so the next simulated frame spans the skipped ones.
 					Slot.PrevReferenceTransform = Reference;
+					Cached.PrevReferenceRevision = ReferenceRevision;
 					Slot.bHasPrevReference = true;
 				}
 			};
 			const int32 ReferenceBone = Flesh->InertiaReferenceBone.IsNone() ? INDEX_NONE : Mesh->GetBoneIndex(Flesh->InertiaReferenceBone);
 			if (ReferenceBone != INDEX_NONE)
 			{
-				FollowReference(Mesh->GetBoneTransform(ReferenceBone, MeshToWorld));
+				FollowReference(Mesh->GetBoneTransform(ReferenceBone, MeshToWorld), 0);
 			}
 			else
 			{
-				FollowReference(MeshToWorld);
+				FollowReference(MeshToWorld, Cached.MeshTransform.Revision);
 			}
 		}
 		else
 		{
 			Slot.bHasPrevReference = false;
 		}
-		Bones[NumBones++] = Inertia;
+		Bones[NumBones++] = *Inertia;
 
 		// Read only where records are formed.
 		const auto GetNumMeshBones = [Mesh] { return Mesh ? Mesh->GetNumBones() : 0; };

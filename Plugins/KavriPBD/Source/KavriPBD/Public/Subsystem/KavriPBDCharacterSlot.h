@@ -21,7 +21,7 @@ namespace KavriPBD
 	// changed. Compared in line, 16 bytes at a time where the value holds them, since a library
 	// compare costs more than the few words the gather's values hold.
 	template<typename ValueType>
-	bool IsSameBits(const ValueType& A, const ValueType& B)
+	FORCEINLINE bool IsSameBits(const ValueType& A, const ValueType& B)
 	{
 		static_assert(std::is_trivially_copyable_v<ValueType>);
 		constexpr SIZE_T Size = sizeof(ValueType);
@@ -67,10 +67,16 @@ namespace KavriPBD
 // making it costs three sines and cosines, reading those costs nothing.
 struct FKavriPBDComponentTransformCache
 {
+	// Side by side, so that the three are told the same by one compare.
+	struct FParts
+	{
+		FVector Location = FVector(0.0, 0.0, 0.0);
+		FRotator Rotation = FRotator(0.0, 0.0, 0.0);
+		FVector Scale = FVector(1.0, 1.0, 1.0);
+	};
+
 	bool bValid = false;
-	FVector Location = FVector(0.0, 0.0, 0.0);
-	FRotator Rotation = FRotator(0.0, 0.0, 0.0);
-	FVector Scale = FVector(1.0, 1.0, 1.0);
+	FParts Parts;
 	FTransform Transform = FTransform::Identity;
 	// Bumped whenever Transform is made again, so a reader of it can tell it is the same; 0 until
 	// the first Get, and too wide to wrap.
@@ -80,15 +86,11 @@ struct FKavriPBDComponentTransformCache
 	// line: a call costs as much as the compares.
 	FORCEINLINE const FTransform& Get(const USceneComponent& Component)
 	{
-		const FVector NewLocation = Component.GetComponentLocation();
-		const FRotator NewRotation = Component.GetComponentRotation();
-		const FVector NewScale = Component.GetComponentScale();
-		if (!bValid || !KavriPBD::IsSameBits(NewLocation, Location) || !KavriPBD::IsSameBits(NewRotation, Rotation) || !KavriPBD::IsSameBits(NewScale, Scale))
+		const FParts NewParts{Component.GetComponentLocation(), Component.GetComponentRotation(), Component.GetComponentScale()};
+		if (!bValid || !KavriPBD::IsSameBits(NewParts, Parts))
 		{
 			++Revision;
-			Location = NewLocation;
-			Rotation = NewRotation;
-			Scale = NewScale;
+			Parts = NewParts;
 			Transform = Component.GetComponentTransform();
 			bValid = true;
 		}
@@ -140,6 +142,13 @@ struct FKavriPBDSlotRecordCache
 	FTransform InertiaCurrent = FTransform::Identity;
 	FVector InertiaOrigin = FVector(0.0, 0.0, 0.0);
 	FPBDBone Inertia;
+	// What the frames above and the slot's stored reference frame are as revisions: the mesh
+	// transform's revision each holds the bits of (0 when it is a bone's or not known) and the
+	// origin's revision. The slot's stored frame is written by the gather alone.
+	uint64 PrevReferenceRevision = 0;
+	uint64 InertiaPreviousRevision = 0;
+	uint64 InertiaCurrentRevision = 0;
+	uint64 InertiaOriginRevision = 0;
 };
 
 // The nearest characters with colliders the last gather found for every slot, with the slot
