@@ -13,6 +13,13 @@ namespace
 	{
 		return Parameters.bUseIndexList ? IndexList.Load(Item) : Item;
 	}
+
+	// One past the group's last item below NumItems (0 when the group lies past them).
+	uint32 GetGroupEnd(const FIntVector& GroupId, const uint32 NumItems)
+	{
+		const uint64 First = uint64(uint32(GroupId.X)) * uint64(FKavriPBDShader::ThreadGroupSize);
+		return First < NumItems ? uint32(FMath::Min<uint64>(First + uint64(FKavriPBDShader::ThreadGroupSize), NumItems)) : 0u;
+	}
 }
 
 void FKavriPBDGridCountCS::ExecuteGroup(const FParameters& Parameters, const FIntVector& GroupId) const
@@ -23,6 +30,33 @@ void FKavriPBDGridCountCS::ExecuteGroup(const FParameters& Parameters, const FIn
 	const TRDGBufferView<uint32> CellCount(Parameters.CellCount);
 	const TRDGBufferView<uint32> ItemHash(Parameters.ItemHash);
 	const TRDGBufferView<uint32> ItemRank(Parameters.ItemRank);
+	const uint32 End = GetGroupEnd(GroupId, NumItems);
+	// Every cell index the mask gives lies in the counts, and the group's items in their lists:
+	// then the body runs on plain memory, its only check the element each item names.
+	uint32* const Counts = CellCount.GetElements(0, CellCount.Num());
+	uint32* const Hashes = ItemHash.GetElements(0, End);
+	uint32* const Ranks = ItemRank.GetElements(0, End);
+	const uint32* const Indices = Parameters.bUseIndexList ? IndexList.GetElements(0, End) : nullptr;
+	const FVector4f* const PositionData = Positions.GetElements(0, Positions.Num());
+	if (End > 0 && Counts && uint64(Parameters.HashMask) < CellCount.Num() && Hashes && Ranks && PositionData && (Indices || !Parameters.bUseIndexList))
+	{
+		const uint32 NumPositions = Positions.Num();
+		const float InvCellSize = Parameters.InvCellSize;
+		const uint32 HashMask = Parameters.HashMask;
+		KavriPBD::ForEachThread(GroupId, [&](const uint32 Item)
+		{
+			if (Item >= End)
+			{
+				return;
+			}
+			const uint32 Element = Indices ? Indices[Item] : Item;
+			const FVector3f Position = Element < NumPositions ? KavriPBD::XYZ(PositionData[Element]) : KavriPBD::XYZ(Positions.Load(Element));
+			const uint32 Hash = KavriPBD::GetCellHash(KavriPBD::GetCell(Position, InvCellSize), HashMask);
+			Hashes[Item] = Hash;
+			Ranks[Item] = std::atomic_ref<uint32>(Counts[Hash]).fetch_add(1u, std::memory_order_relaxed);
+		});
+		return;
+	}
 	KavriPBD::ForEachThread(GroupId, [&](const uint32 Item)
 	{
 		if (Item >= NumItems)
@@ -105,6 +139,39 @@ void FKavriPBDGridScatterCS::ExecuteGroup(const FParameters& Parameters, const F
 	const TRDGBufferView<uint32> ItemHash(Parameters.ItemHash);
 	const TRDGBufferView<uint32> ItemRank(Parameters.ItemRank);
 	const TRDGBufferView<uint32> Sorted(Parameters.Sorted);
+	const uint32 End = GetGroupEnd(GroupId, NumItems);
+	const uint32* const Hashes = ItemHash.GetElements(0, End);
+	const uint32* const Ranks = ItemRank.GetElements(0, End);
+	const uint32* const Indices = Parameters.bUseIndexList ? IndexList.GetElements(0, End) : nullptr;
+	const uint32* const Starts = CellStart.GetElements(0, CellStart.Num());
+	uint32* const SortedData = Sorted.GetElements(0, Sorted.Num());
+	if (End > 0 && Hashes && Ranks && Starts && SortedData && (Indices || !Parameters.bUseIndexList))
+	{
+		// Plain memory for the group's own items; a cell or a place past its buffer takes the
+		// checked access, which reports it.
+		const uint32 NumCells = CellStart.Num();
+		const uint32 NumSorted = Sorted.Num();
+		KavriPBD::ForEachThread(GroupId, [&](const uint32 Item)
+		{
+			if (Item >= End)
+			{
+				return;
+			}
+			const uint32 Hash = Hashes[Item];
+			const uint32 Start = Hash < NumCells ? Starts[Hash] : CellStart.Load(Hash);
+			const uint32 Place = Start + Ranks[Item];
+			const uint32 Element = Indices ? Indices[Item] : Item;
+			if (Place < NumSorted)
+			{
+				SortedData[Place] = Element;
+			}
+			else
+			{
+				Sorted.Store(Place, Element);
+			}
+		});
+		return;
+	}
 	KavriPBD::ForEachThread(GroupId, [&](const uint32 Item)
 	{
 		if (Item < NumItems)
