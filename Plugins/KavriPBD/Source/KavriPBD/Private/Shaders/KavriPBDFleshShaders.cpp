@@ -313,6 +313,45 @@ namespace
 
 	void FinishFit(const FVector3f Columns[3], const FVector3f& Centroid, const FVector3f& RestCentroid, uint32 Used, FVector4f Rows[4]);
 
+	// Whether each of the Count entries is below Limit, four at a time (unsigned, by the sign-flipped signed compare).
+	inline bool AreAllBelow(const uint32* const Entries, const uint32 Count, const uint32 Limit)
+	{
+		const __m128i Flip = _mm_set1_epi32(int32(0x80000000u));
+		const __m128i FlippedLimit = _mm_set1_epi32(int32(Limit ^ 0x80000000u));
+		__m128i Below = _mm_set1_epi32(-1);
+		uint32 Entry = 0;
+		for (; Entry + 4 <= Count; Entry += 4)
+		{
+			const __m128i Flipped = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Entries + Entry)), Flip);
+			Below = _mm_and_si128(Below, _mm_cmplt_epi32(Flipped, FlippedLimit));
+		}
+		bool bBelow = _mm_movemask_epi8(Below) == 0xFFFF;
+		for (; Entry < Count; ++Entry)
+		{
+			bBelow &= Entries[Entry] < Limit;
+		}
+		return bBelow;
+	}
+
+	// Whether the state words First to End - 1 all name Slot.
+	inline bool IsOneSlot(const uint32* const Info, const uint32 First, const uint32 End, const uint32 Slot)
+	{
+		const __m128i Mask = _mm_set1_epi32(0xFFFF);
+		const __m128i Want = _mm_set1_epi32(int32(Slot));
+		__m128i Difference = _mm_setzero_si128();
+		uint32 Particle = First;
+		for (; Particle + 4 <= End; Particle += 4)
+		{
+			Difference = _mm_or_si128(Difference, _mm_xor_si128(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Info + Particle)), Mask), Want));
+		}
+		bool bOne = _mm_movemask_epi8(_mm_cmpeq_epi32(Difference, _mm_setzero_si128())) == 0xFFFF;
+		for (; Particle < End; ++Particle)
+		{
+			bOne &= (Info[Particle] & 0xFFFFu) == Slot;
+		}
+		return bOne;
+	}
+
 	// Fits a cluster's rest shape onto positions; Rows receives rows 0-3 of the fit. The sums are
 	// kept in scalars (so in registers), each in the order of the vector sums they stand for.
 	void FitCluster(const FFleshViews& V, const uint32 Start, const uint32 Count, const FVector3f& RestCentroid, const TRDGBufferView<FVector4f>& Positions,
@@ -581,11 +620,7 @@ namespace
 		bool bEveryEntry = GFleshPlainPaths.load(std::memory_order_relaxed);
 		for (int32 Lane = 0; Lane < 4 && bEveryEntry; ++Lane)
 		{
-			bEveryEntry = Count[Lane] == MaxCount;
-			for (uint32 Entry = 0; Entry < Count[Lane] && bEveryEntry; ++Entry)
-			{
-				bEveryEntry = Entries[Lane][Entry] < NumPositions;
-			}
+			bEveryEntry = Count[Lane] == MaxCount && AreAllBelow(Entries[Lane], Count[Lane], NumPositions);
 		}
 		// The four lanes' elements of one entry, as x, y and z across the lanes.
 		auto LoadEvery = [&](const FVector4f* Data, const uint32 Entry, __m128& OutX, __m128& OutY, __m128& OutZ)
@@ -1018,6 +1053,44 @@ void FKavriPBDFleshSkinTargetsCS::ExecuteGroup(const FParameters& P, const FIntV
 
 void FKavriPBDFleshClusterRestCS::ExecuteGroup(const FParameters& P, const FIntVector& GroupId) const
 {
+	const uint32 End = GetGroupEnd(GroupId, P.NumClusters);
+	if (GFleshPlainPaths.load(std::memory_order_relaxed))
+	{
+		const FFleshViews V(P, FFleshViews::ViewCPStart | FFleshViews::ViewCPCount | FFleshViews::ViewCPList | FFleshViews::ViewMorphedRest | FFleshViews::ViewClusterRest);
+		if (HoldsAll(End, V.CPStart, V.CPCount, V.ClusterRest))
+		{
+			// The body below on plain memory; a cluster whose list or particles do not all lie in
+			// their buffers takes the checked loads, which clamp and report as the body's do.
+			const uint32* const CPStart = V.CPStart.GetElements(0, End);
+			const uint32* const CPCount = V.CPCount.GetElements(0, End);
+			FVector4f* const ClusterRest = V.ClusterRest.GetElements(0, End);
+			const TPlainReader<FVector4f> MorphedRest(V.MorphedRest);
+			const uint32 NumParticles = P.NumParticles;
+			ForEachThread(GroupId, [&](const uint32 Cluster)
+			{
+				if (Cluster >= End)
+				{
+					return;
+				}
+				const uint32 Start = CPStart[Cluster];
+				const uint32 Count = CPCount[Cluster];
+				const uint32* const Entries = V.CPList.GetElements(Start, Count);
+				FVector3f Centroid(0.f, 0.f, 0.f);
+				uint32 Used = 0;
+				for (uint32 Entry = 0; Entry < Count; ++Entry)
+				{
+					const uint32 Particle = Entries ? Entries[Entry] : V.LoadEntry(V.CPList, Start + Entry);
+					if (Particle < NumParticles)
+					{
+						Centroid += XYZ(MorphedRest.Load(Particle));
+						++Used;
+					}
+				}
+				ClusterRest[Cluster] = FVector4f(Used > 0 ? Centroid / float(Used) : Centroid, float(Used));
+			});
+			return;
+		}
+	}
 	const FFleshViews V(P);
 	ForEachThread(GroupId, [&](const uint32 Cluster)
 	{
@@ -1059,6 +1132,9 @@ void FKavriPBDFleshPredictCS::ExecuteGroup(const FParameters& P, const FIntVecto
 			const uint32 NumBones = Bones ? V.Bones.Num() : 0u;
 			const FVector3f Gravity = P.Gravity;
 			const float Dt = P.Dt;
+			const __m128 Gravity4 = _mm_set_ps(0.f, Gravity.Z, Gravity.Y, Gravity.X);
+			const __m128 Dt4 = _mm_set1_ps(Dt);
+			const __m128 XYZMask = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
 			FCharacterLocals Character(P, V);
 			ForEachThread(GroupId, [&](const uint32 Particle)
 			{
@@ -1088,9 +1164,12 @@ void FKavriPBDFleshPredictCS::ExecuteGroup(const FParameters& P, const FIntVecto
 				}
 				const float Sag = Params2[Particle].X;
 				const float Damping = FMath::Max(0.f, 1.f - P.Damping * Character.DampingScale * Dt);
-				const FVector3f Velocity = (XYZ(Vel[Particle]) + Gravity * (Character.GravityScale * (1.f + Sag)) * Dt) * Damping;
-				Vel[Particle] = FVector4f(Velocity, 0.f);
-				Pred[Particle] = FVector4f(Position + Velocity * Dt, 0.f);
+				// The checked body's vector arithmetic lane by lane (x, y, z; w cleared), so the same bits.
+				const __m128 GravityStep = _mm_mul_ps(_mm_mul_ps(Gravity4, _mm_set1_ps(Character.GravityScale * (1.f + Sag))), Dt4);
+				const __m128 Velocity = _mm_and_ps(_mm_mul_ps(_mm_add_ps(_mm_loadu_ps(&Vel[Particle].X), GravityStep), _mm_set1_ps(Damping)), XYZMask);
+				_mm_storeu_ps(&Vel[Particle].X, Velocity);
+				const __m128 Position4 = _mm_set_ps(0.f, Position.Z, Position.Y, Position.X);
+				_mm_storeu_ps(&Pred[Particle].X, _mm_and_ps(_mm_add_ps(Position4, _mm_mul_ps(Velocity, Dt4)), XYZMask));
 			});
 			return;
 		}
@@ -1575,6 +1654,12 @@ void FKavriPBDFleshConstraintsCS::ExecuteGroup(const FParameters& P, const FIntV
 			// Mostly nothing can push a character's flesh, which its locals tell without a copy of
 			// it; all the views are formed only for a particle that something may push.
 			FCharacterLocals Character(P, Characters);
+			// A group of one character that nothing can push, or that is done iterating, has no work.
+			const uint32 First = uint32(GroupId.X) * uint32(FKavriPBDShader::ThreadGroupSize);
+			if (First >= End || (Character.Find(First) && !(Character.bIterating && Character.bCollides) && IsOneSlot(Character.Info, First, End, Character.Slot)))
+			{
+				return;
+			}
 			std::optional<FFleshViews> V;
 			ForEachThread(GroupId, [&](const uint32 Particle)
 			{
@@ -1607,6 +1692,10 @@ void FKavriPBDFleshVelocityCS::ExecuteGroup(const FParameters& P, const FIntVect
 			FVector4f* const Vel = V.Vel.GetElements(0, End);
 			const float Dt = P.Dt;
 			const float SleepSpeed = P.SleepSpeed;
+			// The checked body's vector arithmetic lane by lane (a division by Dt is a product with
+			// its reciprocal there too; the squared size sums x, y, z in order), so the same bits.
+			const __m128 InvDt4 = _mm_set1_ps(1.f / Dt);
+			const __m128 XYZMask = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
 			FCharacterLocals Character(P, V);
 			ForEachThread(GroupId, [&](const uint32 Particle)
 			{
@@ -1614,15 +1703,16 @@ void FKavriPBDFleshVelocityCS::ExecuteGroup(const FParameters& P, const FIntVect
 				{
 					return;
 				}
-				const FVector3f Position = XYZ(Pos[Particle]);
-				const FVector3f Predicted = XYZ(Pred[Particle]);
-				FVector3f Velocity = (Predicted - Position) / Dt;
-				if (Velocity.SizeSquared() < SleepSpeed * SleepSpeed)
+				const __m128 Predicted = _mm_and_ps(_mm_loadu_ps(&Pred[Particle].X), XYZMask);
+				__m128 Velocity = _mm_and_ps(_mm_mul_ps(_mm_sub_ps(Predicted, _mm_loadu_ps(&Pos[Particle].X)), InvDt4), XYZMask);
+				const __m128 Squares = _mm_mul_ps(Velocity, Velocity);
+				const float SizeSquared = _mm_cvtss_f32(_mm_add_ss(_mm_add_ss(Squares, _mm_shuffle_ps(Squares, Squares, 1)), _mm_shuffle_ps(Squares, Squares, 2)));
+				if (SizeSquared < SleepSpeed * SleepSpeed)
 				{
-					Velocity = FVector3f(0.f, 0.f, 0.f);
+					Velocity = _mm_setzero_ps();
 				}
-				Vel[Particle] = FVector4f(Velocity, 0.f);
-				Pos[Particle] = FVector4f(Predicted, 0.f);
+				_mm_storeu_ps(&Vel[Particle].X, Velocity);
+				_mm_storeu_ps(&Pos[Particle].X, Predicted);
 			});
 			return;
 		}
