@@ -461,6 +461,136 @@ namespace
 				true) << TCHAR_TO_UTF8(Case.Name) << " changed nothing";
 		}
 	}
+
+	// Every input of a character's record that game code may change between two frames, by a
+	// field or a call that tells the solver nothing: after gathers that found nothing to form
+	// again, the next gather's record shows the change.
+	TEST_F(FKavriPBDFrameGatherTest, EveryChangeOfACharacterReachesTheNextRecord)
+	{
+		// A view at the characters, so that the tier and the visibility test are asked.
+		APlayerController* Player = World->SpawnActor<APlayerController>();
+		Player->PlayerCameraManager = World->SpawnActor<APlayerCameraManager>();
+		const int32 FleshIterations = Settings->FleshIterations;
+		struct FCase
+		{
+			const TCHAR* Name;
+			// Made before the character's slot is built (may be empty).
+			TFunction<void(const FCharacter&)> Prepare;
+			TFunction<void(const FCharacter&)> Change;
+			// Whether the record shows the change.
+			TFunction<bool(const FCharacter&, const FPBDCharacter&, const FKavriPBDStepInput&)> Shows;
+			// Puts back what is not the character's (may be empty).
+			TFunction<void()> Undo;
+		};
+		const auto PoseChain = [](const FCharacter& C)
+		{
+			for (int32 Bone = 0; Bone < 3; ++Bone)
+			{
+				C.Mesh->GetEditableComponentSpaceTransforms().Add(FTransform(FVector(0.0, 0.0, 10.0 * Bone)));
+			}
+		};
+		const FCase Cases[] = {
+			{TEXT("the stiffness scale"), nullptr, [](const FCharacter& C) { C.Flesh->StiffnessScale = 2.f; },
+				[](const FCharacter&, const FPBDCharacter& E, const FKavriPBDStepInput&) { return E.StiffnessScale == 2.f; }, nullptr},
+			{TEXT("the damping scale"), nullptr, [](const FCharacter& C) { C.Flesh->DampingScale = 3.f; },
+				[](const FCharacter&, const FPBDCharacter& E, const FKavriPBDStepInput&) { return E.DampingScale == 3.f; }, nullptr},
+			{TEXT("the mass scale"), nullptr, [](const FCharacter& C) { C.Flesh->MassScale = 2.f; },
+				[](const FCharacter&, const FPBDCharacter& E, const FKavriPBDStepInput&) { return E.MassScale == 2.f; }, nullptr},
+			{TEXT("the gravity scale"), nullptr, [](const FCharacter& C) { C.Flesh->GravityScale = 0.5f; },
+				[this](const FCharacter&, const FPBDCharacter& E, const FKavriPBDStepInput&) { return E.GravityScale == 0.5f * Settings->FleshGravityScale; }, nullptr},
+			{TEXT("the pinning scale"), nullptr, [](const FCharacter& C) { C.Flesh->PinningScale = 0.25f; },
+				[](const FCharacter&, const FPBDCharacter& E, const FKavriPBDStepInput&) { return E.PinningScale == 0.25f; }, nullptr},
+			{TEXT("the inertia scale"), nullptr, [](const FCharacter& C) { C.Flesh->InertiaScale = 0.75f; },
+				[](const FCharacter&, const FPBDCharacter& E, const FKavriPBDStepInput&) { return E.InertiaScale == 0.75f; }, nullptr},
+			{TEXT("the weight of the material morph"), [](const FCharacter& C)
+				{
+					C.Flesh->MaterialScaleMorph = TEXT("Bulge");
+					C.Mesh->SetMorphTarget(TEXT("Bulge"), 0.f);
+				},
+				[](const FCharacter& C) { C.Mesh->SetMorphTarget(TEXT("Bulge"), 1.f); },
+				[](const FCharacter& C, const FPBDCharacter& E, const FKavriPBDStepInput&) { return E.StiffnessScale == 1.f + (C.Flesh->MorphStiffnessScale - 1.f); }, nullptr},
+			{TEXT("the weight of a baked morph"), [](const FCharacter& C)
+				{
+					C.Flesh->FleshAsset->BakedMorphNames = {TEXT("Smile")};
+					C.Flesh->FleshAsset->MorphDeltas.Init(FVector3f(0.f, 0.f, 1.f), C.Flesh->FleshAsset->ParticleRest.Num());
+				},
+				[](const FCharacter& C) { C.Mesh->SetMorphTarget(TEXT("Smile"), 0.5f); },
+				[](const FCharacter&, const FPBDCharacter& E, const FKavriPBDStepInput& Step)
+				{ return E.MorphCount == 1 && Step.MorphWeights.IsValidIndex(E.MorphStart) && Step.MorphWeights[E.MorphStart] == 0.5f; }, nullptr},
+			{TEXT("the fluid kill distance"), nullptr, [](const FCharacter& C) { C.Colliders->FluidKillDistance = 700.f; },
+				[](const FCharacter&, const FPBDCharacter& E, const FKavriPBDStepInput&) { return E.FluidKillDistance == 700.f; }, nullptr},
+			{TEXT("the collider friction"), nullptr, [](const FCharacter& C) { C.Colliders->ColliderFriction = 0.9f; },
+				[](const FCharacter&, const FPBDCharacter& E, const FKavriPBDStepInput& Step)
+				{ return E.ColliderCount > 0 && Step.Colliders[E.ColliderStart].Friction == 0.9f; }, nullptr},
+			{TEXT("collision switched off"), nullptr, [](const FCharacter& C) { C.Colliders->bCollisionEnabled = false; },
+				[](const FCharacter&, const FPBDCharacter& E, const FKavriPBDStepInput&) { return E.ColliderCount == 0; }, nullptr},
+			{TEXT("simulation switched off"), nullptr, [](const FCharacter& C) { C.Flesh->bSimulate = false; },
+				[](const FCharacter&, const FPBDCharacter& E, const FKavriPBDStepInput&) { return E.Flags == 8u; }, nullptr},
+			{TEXT("a reset"), nullptr, [](const FCharacter& C) { C.Flesh->ResetSimulation(); },
+				[](const FCharacter&, const FPBDCharacter& E, const FKavriPBDStepInput&) { return E.Flags == 15u; }, nullptr},
+			{TEXT("a tier forced on the component"), nullptr,
+				[](const FCharacter& C)
+				{
+					C.Flesh->bForceLOD = true;
+					C.Flesh->ForcedLOD = EKavriPBDLODTier::Cheap;
+				},
+				[](const FCharacter&, const FPBDCharacter& E, const FKavriPBDStepInput&) { return E.LOD == int32(EKavriPBDLODTier::Cheap) && E.Flags == 12u; }, nullptr},
+			{TEXT("the mesh not rendered lately"), nullptr, [](const FCharacter& C) { C.Mesh->LastRenderTime = -1000.0; },
+				[](const FCharacter&, const FPBDCharacter& E, const FKavriPBDStepInput&) { return E.LOD == int32(EKavriPBDLODTier::Cheap); }, nullptr},
+			{TEXT("the mesh moved"), nullptr, [](const FCharacter& C) { C.Mesh->SetWorldLocation(FVector(20.0, 0.0, 0.0)); },
+				[](const FCharacter&, const FPBDCharacter& E, const FKavriPBDStepInput& Step)
+				{ return E.Position[0] == 20.f && FMath::IsNearlyEqual(Step.Bones[E.BoneStart].R0[3], 20.f, 1e-4f); }, nullptr},
+			{TEXT("another root"), nullptr,
+				[](const FCharacter& C)
+				{
+					USceneComponent* Root = NewObject<USceneComponent>(C.Actor);
+					Root->SetWorldLocation(FVector(0.0, 30.0, 0.0));
+					Root->RegisterComponent();
+					C.Actor->SetRootComponent(Root);
+				},
+				[](const FCharacter&, const FPBDCharacter& E, const FKavriPBDStepInput&) { return E.Position[1] == 30.f; }, nullptr},
+			{TEXT("the inertia reference bone"), PoseChain, [](const FCharacter& C) { C.Flesh->InertiaReferenceBone = TEXT("Bone2"); },
+				[](const FCharacter&, const FPBDCharacter& E, const FKavriPBDStepInput& Step)
+				{ return FMath::IsNearlyEqual(Step.Bones[E.BoneStart - 1].R2[3], 20.f, 1e-4f); }, nullptr},
+			{TEXT("a posed bone"), PoseChain, [](const FCharacter& C) { C.Mesh->GetEditableComponentSpaceTransforms()[1].SetTranslation(FVector(0.0, 4.0, 10.0)); },
+				[](const FCharacter&, const FPBDCharacter& E, const FKavriPBDStepInput& Step)
+				{ return FMath::IsNearlyEqual(Step.Bones[E.BoneStart].R1[3], 4.f, 1e-4f); }, nullptr},
+			{TEXT("the flesh iterations setting"), nullptr, [this, FleshIterations](const FCharacter&) { Settings->FleshIterations = FleshIterations + 2; },
+				[FleshIterations](const FCharacter&, const FPBDCharacter& E, const FKavriPBDStepInput&) { return E.FleshIterations == FleshIterations + 2; },
+				[this, FleshIterations] { Settings->FleshIterations = FleshIterations; }},
+			{TEXT("the flesh switch"), nullptr, [](const FCharacter&) { CVarKavriPBDFlesh->Set(0); },
+				[](const FCharacter&, const FPBDCharacter& E, const FKavriPBDStepInput&) { return E.Flags == 8u; }, [] { CVarKavriPBDFlesh->Set(1); }},
+			{TEXT("the forced tier variable"), nullptr, [](const FCharacter&) { CVarKavriPBDForceLOD->Set(3); },
+				[](const FCharacter&, const FPBDCharacter& E, const FKavriPBDStepInput&) { return E.LOD == 3 && E.ColliderCount == 0 && E.Flags == 8u; },
+				[] { CVarKavriPBDForceLOD->Set(-1); }},
+		};
+		for (const FCase& Case : Cases)
+		{
+			USkeletalMesh* Mesh = MakeMesh();
+			const FCharacter Character = MakeCharacter(FVector(0.0), Mesh, MakeFleshAsset(Mesh));
+			// Drawn now and for ever, so that only the case changes the tier.
+			Character.Mesh->LastRenderTime = 1e30;
+			if (Case.Prepare)
+			{
+				Case.Prepare(Character);
+			}
+			Subsystem->bSlotsDirty = true;
+			Gather();
+			const FKavriPBDStepInput Before = Gather();
+			const int32 Slot = Character.Colliders->GetSolverSlot();
+			ASSERT_TRUE(Before.Characters.IsValidIndex(Slot)) << TCHAR_TO_UTF8(Case.Name);
+			EXPECT_EQ(Before.Characters[Slot].LOD, int32(EKavriPBDLODTier::Full)) << TCHAR_TO_UTF8(Case.Name);
+			EXPECT_FALSE(Case.Shows(Character, Before.Characters[Slot], Before)) << TCHAR_TO_UTF8(Case.Name) << " already shows before the change";
+			Case.Change(Character);
+			const FKavriPBDStepInput After = Gather();
+			EXPECT_TRUE(Case.Shows(Character, After.Characters[Slot], After)) << TCHAR_TO_UTF8(Case.Name);
+			if (Case.Undo)
+			{
+				Case.Undo();
+			}
+			Character.Actor->Destroy();
+		}
+	}
 }
 
 namespace
