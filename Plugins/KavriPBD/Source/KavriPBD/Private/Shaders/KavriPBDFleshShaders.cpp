@@ -952,19 +952,25 @@ void FKavriPBDFleshSkinTargetsCS::ExecuteGroup(const FParameters& P, const FIntV
 				__m128 TargetY = Zero;
 				__m128 TargetZ = Zero;
 				__m128 Total = Zero;
+				// The four lanes' bone indices and weights, copied out once for the four influences.
+				alignas(16) uint32 LaneIndices[4][4];
+				alignas(16) float LaneWeights[4][4];
+				static_assert(sizeof(FUintVector4) == 16 && sizeof(FVector4f) == 16);
+				for (int32 Lane = 0; Lane < 4; ++Lane)
+				{
+					_mm_store_si128(reinterpret_cast<__m128i*>(LaneIndices[Lane]), _mm_loadu_si128(reinterpret_cast<const __m128i*>(&SkinIdx[First + Lane])));
+					_mm_store_ps(LaneWeights[Lane], _mm_loadu_ps(&SkinW[First + Lane].X));
+				}
+				const bool bHasBones = Character.BoneStart > 0;
 				for (int32 Influence = 0; Influence < 4; ++Influence)
 				{
 					// A lane's bone rows and weight for this influence; a lane that skips it adds nothing.
 					auto LoadLane = [&](const int32 Lane, __m128& Row0, __m128& Row1, __m128& Row2, float& Weight) -> int32
 					{
-						const FUintVector4& LaneIndices = SkinIdx[First + Lane];
-						const FVector4f& LaneWeights = SkinW[First + Lane];
-						const uint32 Indices[4] = {LaneIndices.X, LaneIndices.Y, LaneIndices.Z, LaneIndices.W};
-						const float Weights[4] = {LaneWeights.X, LaneWeights.Y, LaneWeights.Z, LaneWeights.W};
-						const uint32 Index = Indices[Influence];
-						Weight = Weights[Influence];
+						const uint32 Index = LaneIndices[Lane][Influence];
+						Weight = LaneWeights[Lane][Influence];
 						const int64 Bone = int64(Character.BoneStart) + Index;
-						if (Weight != 0.f && Character.BoneStart > 0 && Bone < NumBones)
+						if (Weight != 0.f && bHasBones && Bone < NumBones)
 						{
 							Row0 = _mm_loadu_ps(Bones[Bone].R0);
 							Row1 = _mm_loadu_ps(Bones[Bone].R1);
@@ -1417,6 +1423,28 @@ void FKavriPBDFleshShapeMatchCS::ExecuteGroup(const FParameters& P, const FIntVe
 				__m128 GoalWeight = Zero;
 				for (uint32 Entry = 0; Entry < MaxCount; ++Entry)
 				{
+					// Mostly the four particles of a run share their cluster at an entry: its rows then
+					// serve every lane as they are, each lane's sum the same as from the transposed rows.
+					const uint32 Shared = Entry < Count[0] ? Entries[0][Entry] : NumClusters;
+					if (Shared < NumClusters && Entry < Count[1] && Entry < Count[2] && Entry < Count[3] && Entries[1][Entry] == Shared && Entries[2][Entry] == Shared
+						&& Entries[3][Entry] == Shared)
+					{
+						const FVector4f* const ClusterRows = ClusterXform + Shared * 6u;
+						const float ClusterWeight = ClusterParams[Shared].X;
+						const __m128 Weight = _mm_set1_ps(ClusterWeight > 0.f ? ClusterWeight : 1.f);
+						auto SharedRowSum = [&](const __m128 Row)
+						{
+							const __m128 Dot = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(Row, Row, 0x00), RestX), _mm_mul_ps(_mm_shuffle_ps(Row, Row, 0x55), RestY)),
+															  _mm_mul_ps(_mm_shuffle_ps(Row, Row, 0xAA), RestZ)),
+								_mm_shuffle_ps(Row, Row, 0xFF));
+							return _mm_mul_ps(Dot, Weight);
+						};
+						GoalX = _mm_add_ps(GoalX, SharedRowSum(_mm_loadu_ps(&ClusterRows[0].X)));
+						GoalY = _mm_add_ps(GoalY, SharedRowSum(_mm_loadu_ps(&ClusterRows[1].X)));
+						GoalZ = _mm_add_ps(GoalZ, SharedRowSum(_mm_loadu_ps(&ClusterRows[2].X)));
+						GoalWeight = _mm_add_ps(GoalWeight, Weight);
+						continue;
+					}
 					// Each lane's cluster rows and weight; a lane without this entry adds nothing. The
 					// four lanes are called by name, so that no lane value goes through memory.
 					auto LoadLane = [&](const int32 Lane, __m128& Row0, __m128& Row1, __m128& Row2, float& Weight) -> int32
