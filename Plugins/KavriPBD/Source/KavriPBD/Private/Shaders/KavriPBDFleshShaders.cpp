@@ -964,6 +964,33 @@ void FKavriPBDFleshSkinTargetsCS::ExecuteGroup(const FParameters& P, const FIntV
 				const bool bHasBones = Character.BoneStart > 0;
 				for (int32 Influence = 0; Influence < 4; ++Influence)
 				{
+					// Mostly the four particles of a run share the bone of an influence: its rows then
+					// serve every lane as they are, each lane's sum the same as from the transposed rows.
+					const uint32 SharedIndex = LaneIndices[0][Influence];
+					if (SharedIndex == LaneIndices[1][Influence] && SharedIndex == LaneIndices[2][Influence] && SharedIndex == LaneIndices[3][Influence] && bHasBones
+						&& int64(Character.BoneStart) + SharedIndex < NumBones)
+					{
+						const __m128 Weight = _mm_set_ps(LaneWeights[3][Influence], LaneWeights[2][Influence], LaneWeights[1][Influence], LaneWeights[0][Influence]);
+						// Weight != 0 per lane, NaN included.
+						const __m128 Mask = _mm_cmpneq_ps(Weight, Zero);
+						if (_mm_movemask_ps(Mask) == 0)
+						{
+							continue;
+						}
+						const FPBDBone& Bone = Bones[int64(Character.BoneStart) + SharedIndex];
+						auto SharedRowSum = [&](const __m128 Row)
+						{
+							const __m128 Dot = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(Row, Row, 0x00), RestX), _mm_mul_ps(_mm_shuffle_ps(Row, Row, 0x55), RestY)),
+															  _mm_mul_ps(_mm_shuffle_ps(Row, Row, 0xAA), RestZ)),
+								_mm_shuffle_ps(Row, Row, 0xFF));
+							return _mm_mul_ps(Dot, Weight);
+						};
+						TargetX = AddWhere(Mask, TargetX, SharedRowSum(_mm_loadu_ps(Bone.R0)));
+						TargetY = AddWhere(Mask, TargetY, SharedRowSum(_mm_loadu_ps(Bone.R1)));
+						TargetZ = AddWhere(Mask, TargetZ, SharedRowSum(_mm_loadu_ps(Bone.R2)));
+						Total = AddWhere(Mask, Total, Weight);
+						continue;
+					}
 					// A lane's bone rows and weight for this influence; a lane that skips it adds nothing.
 					auto LoadLane = [&](const int32 Lane, __m128& Row0, __m128& Row1, __m128& Row2, float& Weight) -> int32
 					{

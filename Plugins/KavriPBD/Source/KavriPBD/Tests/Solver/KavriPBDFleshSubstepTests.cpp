@@ -275,7 +275,8 @@ namespace
 		{
 			const float F = float(Particle);
 			Upload.FleshRest.Add(FVector4f(float(Particle % 10) + 0.1f * FMath::Sin(F), float((Particle / 10) % 10), float(Particle / 100) * 1.5f, 0.3f + 0.1f * float(Particle % 3)));
-			Upload.FleshSkinIdx.Add(FUintVector4(0, 1, 0, 0));
+			// Runs of four mostly share their bones; every sixth particle takes them the other way round.
+			Upload.FleshSkinIdx.Add(Particle % 6 == 5 ? FUintVector4(1, 0, 0, 0) : FUintVector4(0, 1, 0, 0));
 			Upload.FleshSkinW.Add(Particle % 4 == 0 ? FVector4f(0.f, 0.f, 0.f, 0.f) : FVector4f(0.7f, 0.2f + 0.1f * float(Particle % 2), 0.f, 0.f));
 			Upload.FleshParams.Add(FVector4f(float(Particle % 3) * 0.15f, float(Particle % 4) * 0.3f, Particle % 7 == 0 ? 0.2f : 0.f, 0.f));
 			Upload.FleshParams2.Add(FVector4f(float(Particle % 2) * 0.5f, float(Particle % 5) * 0.25f, 0.f, 0.f));
