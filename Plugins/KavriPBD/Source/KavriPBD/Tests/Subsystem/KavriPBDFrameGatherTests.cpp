@@ -464,7 +464,7 @@ namespace
 
 	// Every input of a character's record that game code may change between two frames, by a
 	// field or a call that tells the solver nothing: after gathers that found nothing to form
-	// again, the next gather's record shows the change.
+	// again (or to compare beyond what tells the inputs unchanged), the next record shows it.
 	TEST_F(FKavriPBDFrameGatherTest, EveryChangeOfACharacterReachesTheNextRecord)
 	{
 		// A view at the characters, so that the tier and the visibility test are asked.
@@ -539,7 +539,19 @@ namespace
 				[](const FCharacter&, const FPBDCharacter& E, const FKavriPBDStepInput&) { return E.LOD == int32(EKavriPBDLODTier::Cheap); }, nullptr},
 			{TEXT("the mesh moved"), nullptr, [](const FCharacter& C) { C.Mesh->SetWorldLocation(FVector(20.0, 0.0, 0.0)); },
 				[](const FCharacter&, const FPBDCharacter& E, const FKavriPBDStepInput& Step)
-				{ return E.Position[0] == 20.f && FMath::IsNearlyEqual(Step.Bones[E.BoneStart].R0[3], 20.f, 1e-4f); }, nullptr},
+				{
+					// The skin records, and the inertia entry carrying points from the last frame's place to this one's.
+					return E.Position[0] == 20.f && FMath::IsNearlyEqual(Step.Bones[E.BoneStart].R0[3], 20.f, 1e-4f)
+						&& FMath::IsNearlyEqual(Step.Bones[E.BoneStart - 1].R0[3], 20.f, 1e-4f);
+				},
+				nullptr},
+			{TEXT("the mesh turned"), nullptr, [](const FCharacter& C) { C.Mesh->SetWorldRotation(FRotator(0.0, 90.0, 0.0)); },
+				[](const FCharacter&, const FPBDCharacter& E, const FKavriPBDStepInput& Step)
+				{ return FMath::Abs(Step.Bones[E.BoneStart].R0[0]) < 1e-4f && FMath::Abs(Step.Bones[E.BoneStart - 1].R0[0]) < 1e-4f; }, nullptr},
+			{TEXT("the mesh scaled"), nullptr, [](const FCharacter& C) { C.Mesh->SetWorldScale3D(FVector(2.0)); },
+				[](const FCharacter&, const FPBDCharacter& E, const FKavriPBDStepInput& Step)
+				{ return FMath::IsNearlyEqual(Step.Bones[E.BoneStart].R0[0], 2.f, 1e-4f) && FMath::IsNearlyEqual(Step.Bones[E.BoneStart - 1].R0[0], 2.f, 1e-4f); },
+				nullptr},
 			{TEXT("another root"), nullptr,
 				[](const FCharacter& C)
 				{
