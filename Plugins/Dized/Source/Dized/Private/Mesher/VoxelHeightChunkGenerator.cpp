@@ -12,6 +12,8 @@
 #include "Buffers/VoxelStructBuffers.h"
 #include "Containers/VoxelHashSet.h"
 
+#include <emmintrin.h>
+
 namespace
 {
 	// Bits 0x322BCC76: the smallest squared double area a kept triangle has.
@@ -52,26 +54,10 @@ namespace
 		return FVector3f(A.Y * B.Z - A.Z * B.Y, A.Z * B.X - A.X * B.Z, A.X * B.Y - A.Y * B.X);
 	}
 
-	bool IsInside(const float Value)
+	// 1.0 when bit Index of Mask is set, else 0.0.
+	FORCEINLINE float BitAsFloat(const uint32 Mask, const int32 Index)
 	{
-		return Value < 0.f;
-	}
-
-	// The crossing point of one cell edge, added when its two corners lie on different sides.
-	template <int32 Start, int32 Axis>
-	FORCEINLINE void AddCrossing(const float (&Values)[8], const uint32 InsideMask, FVector3f& Sum, int32& NumCrossings)
-	{
-		constexpr int32 End = Start + (1 << Axis);
-		if ((((InsideMask >> Start) ^ (InsideMask >> End)) & 1u) == 0)
-		{
-			return;
-		}
-		const float A = Values[Start];
-		const float B = Values[End];
-		FVector3f Point(float(Start & 1), float((Start >> 1) & 1), float(Start >> 2));
-		Point[Axis] = A / (A - B);
-		Sum += Point;
-		NumCrossings++;
+		return float((Mask >> Index) & 1u);
 	}
 }
 
@@ -125,7 +111,6 @@ TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::Generate(TSharedPtr<FVox
 	Vertices.Reserve(NumReserved);
 	VertexCells.Reserve(NumReserved);
 	Edges.Reserve(NumReserved);
-	CellToVertex.Reserve(NumReserved);
 
 	CellGenerator = MakeShared<FVoxelCellGenerator>(LOD, Layers, SurfaceTypeTable, Origin, FIntVector(SampleSize), Step, Layer, InOutHeightsCache);
 	CellGenerator->Run(DependencyCollector, &FVoxelHeightChunkGenerator::AddCellCallback, this, bGenerateDistanceField ? &DistanceFieldInput : nullptr);
@@ -147,50 +132,68 @@ void FVoxelHeightChunkGenerator::AddCell(const FIntVector& GridCell, const float
 {
 	const FIntVector Cell = GridCell - FIntVector(1, 1, 1);
 
-	// Bit c set when corner c is inside: every side test below is a bit test.
-	uint32 InsideMask = 0;
-	for (int32 Corner = 0; Corner < 8; Corner++)
-	{
-		InsideMask |= uint32(IsInside(Values[Corner])) << Corner;
-	}
+	// Corners 0-3 and 4-7; bit c of InsideMask set when corner c is inside.
+	const __m128 Low = _mm_loadu_ps(Values);
+	const __m128 High = _mm_loadu_ps(Values + 4);
+	const __m128 Zero = _mm_setzero_ps();
+	const uint32 InsideMask = uint32(_mm_movemask_ps(_mm_cmplt_ps(Low, Zero))) | (uint32(_mm_movemask_ps(_mm_cmplt_ps(High, Zero))) << 4);
 	if (InsideMask == 0 || InsideMask == 0xFF)
 	{
 		return;
 	}
 
-	// X edges from corners 0, 2, 4, 6, Y edges from 0, 1, 4, 5, Z edges from 0, 1, 2, 3: the
-	// crossing points summed in this order.
-	FVector3f Sum(0.f, 0.f, 0.f);
-	int32 NumCrossings = 0;
-	AddCrossing<0, 0>(Values, InsideMask, Sum, NumCrossings);
-	AddCrossing<2, 0>(Values, InsideMask, Sum, NumCrossings);
-	AddCrossing<4, 0>(Values, InsideMask, Sum, NumCrossings);
-	AddCrossing<6, 0>(Values, InsideMask, Sum, NumCrossings);
-	AddCrossing<0, 1>(Values, InsideMask, Sum, NumCrossings);
-	AddCrossing<1, 1>(Values, InsideMask, Sum, NumCrossings);
-	AddCrossing<4, 1>(Values, InsideMask, Sum, NumCrossings);
-	AddCrossing<5, 1>(Values, InsideMask, Sum, NumCrossings);
-	AddCrossing<0, 2>(Values, InsideMask, Sum, NumCrossings);
-	AddCrossing<1, 2>(Values, InsideMask, Sum, NumCrossings);
-	AddCrossing<2, 2>(Values, InsideMask, Sum, NumCrossings);
-	AddCrossing<3, 2>(Values, InsideMask, Sum, NumCrossings);
-
-	// The edges from the minimum corner, in axis order.
-	const uint32 Code = MortonCode(Cell.X, Cell.Y, Cell.Z);
-	for (uint8 Axis = 0; Axis < 3; Axis++)
+	// The four edges of one axis at once, in visit order: X from corners 0, 2, 4, 6, Y from
+	// 0, 1, 4, 5, Z from 0, 1, 2, 3. A crossing edge gets a / (a - b), any other 0 (its
+	// quotient, maybe 0 / 0, is masked off), so that no branch depends on the corner signs.
+	float Crossings[12];
+	const auto CrossAxis = [&](const __m128 Start, const __m128 End, float* Out)
 	{
-		if ((InsideMask ^ (InsideMask >> (1u << Axis))) & 1u)
+		const __m128 Mask = _mm_xor_ps(_mm_cmplt_ps(Start, Zero), _mm_cmplt_ps(End, Zero));
+		_mm_storeu_ps(Out, _mm_and_ps(_mm_div_ps(Start, _mm_sub_ps(Start, End)), Mask));
+		return uint32(_mm_movemask_ps(Mask));
+	};
+	const uint32 CrossX = CrossAxis(_mm_shuffle_ps(Low, High, _MM_SHUFFLE(2, 0, 2, 0)), _mm_shuffle_ps(Low, High, _MM_SHUFFLE(3, 1, 3, 1)), Crossings);
+	const uint32 CrossY = CrossAxis(_mm_shuffle_ps(Low, High, _MM_SHUFFLE(1, 0, 1, 0)), _mm_shuffle_ps(Low, High, _MM_SHUFFLE(3, 2, 3, 2)), Crossings + 4);
+	const uint32 CrossZ = CrossAxis(Low, High, Crossings + 8);
+
+	// The crossing points summed edge by edge in visit order, one coordinate at a time: the
+	// edge's own axis adds its quotient, the other two the start corner's coordinate (0 or 1).
+	// Terms that are exactly +0 are left out, which changes no sum: every partial sum is +0 or
+	// positive.
+	const float SumX = 0.f + Crossings[0] + Crossings[1] + Crossings[2] + Crossings[3]
+		+ BitAsFloat(CrossY, 1) + BitAsFloat(CrossY, 3)
+		+ BitAsFloat(CrossZ, 1) + BitAsFloat(CrossZ, 3);
+	const float SumY = 0.f + BitAsFloat(CrossX, 1) + BitAsFloat(CrossX, 3)
+		+ Crossings[4] + Crossings[5] + Crossings[6] + Crossings[7]
+		+ BitAsFloat(CrossZ, 2) + BitAsFloat(CrossZ, 3);
+	const float SumZ = 0.f + BitAsFloat(CrossX, 2) + BitAsFloat(CrossX, 3)
+		+ BitAsFloat(CrossY, 2) + BitAsFloat(CrossY, 3)
+		+ Crossings[8] + Crossings[9] + Crossings[10] + Crossings[11];
+	const int32 NumCrossings = FMath::CountBits(uint64(CrossX | (CrossY << 4) | (CrossZ << 8)));
+
+	// The edges from the minimum corner, in axis order: all three written, the crossing ones
+	// kept.
+	{
+		const uint32 Code = MortonCode(Cell.X, Cell.Y, Cell.Z);
+		const int32 NumEdges = Edges.Num();
+		Edges.SetNumUninitialized(NumEdges + 3, EAllowShrinking::No);
+		FVoxelChunkEdge* OutEdges = Edges.GetData() + NumEdges;
+		const uint32 FromMin[3] = {CrossX & 1u, CrossY & 1u, CrossZ & 1u};
+		int32 NumAdded = 0;
+		for (uint8 Axis = 0; Axis < 3; Axis++)
 		{
-			FVoxelChunkEdge& ChunkEdge = Edges.Emplace_GetRef();
+			FVoxelChunkEdge& ChunkEdge = OutEdges[NumAdded];
 			ChunkEdge.X = int16(Cell.X);
 			ChunkEdge.Y = int16(Cell.Y);
 			ChunkEdge.Z = int16(Cell.Z);
 			ChunkEdge.Axis = Axis;
 			ChunkEdge.bStartInside = uint8(InsideMask & 1u);
 			ChunkEdge.MortonCode = Code;
+			NumAdded += int32(FromMin[Axis]);
 		}
+		Edges.SetNumUnsafeInternal(NumEdges + NumAdded);
 	}
-	FVector3f Offset = Sum / float(NumCrossings);
+	FVector3f Offset = FVector3f(SumX, SumY, SumZ) / float(NumCrossings);
 
 	// Two lone corners on the diagonal of one face: the vertex goes on that face, so that the
 	// surface does not cut the face's other corners off.
@@ -208,10 +211,9 @@ void FVoxelHeightChunkGenerator::AddCell(const FIntVector& GridCell, const float
 		}
 	}
 
-	const int32 Index = Vertices.Add(FVector3f(float(Cell.X), float(Cell.Y), float(Cell.Z)) + Offset);
+	// CellToVertex is filled from VertexCells when BuildQuads needs it.
+	Vertices.Add(FVector3f(float(Cell.X), float(Cell.Y), float(Cell.Z)) + Offset);
 	VertexCells.Add(FVoxelChunkCell{int16(Cell.X), int16(Cell.Y), int16(Cell.Z)});
-	// The cell generator reports each cell once.
-	CellToVertex.Add_CheckNew(PackCell(Cell.X, Cell.Y, Cell.Z), Index);
 }
 
 void FVoxelHeightChunkGenerator::BuildQuads()
@@ -261,6 +263,16 @@ void FVoxelHeightChunkGenerator::BuildQuads()
 	}
 	const TGuardValue<bool> ScratchGuard(bScratchInUse, bScratchInUse || GridArray == &ScratchGrid);
 	const bool bUseGrid = GridArray->Num() > 0 && GridSize.X > 0;
+	if (!bUseGrid)
+	{
+		CellToVertex.Reserve(VertexCells.Num());
+		for (int32 Vertex = 0; Vertex < VertexCells.Num(); Vertex++)
+		{
+			const FVoxelChunkCell& Cell = VertexCells[Vertex];
+			// The cell generator reports each cell once.
+			CellToVertex.Add_CheckNew(PackCell(Cell.X, Cell.Y, Cell.Z), Vertex);
+		}
+	}
 	const int32* GridData = GridArray->GetData();
 	const int32 GridStride[3] = {1, GridSize.X, GridSize.X * GridSize.Y};
 
@@ -296,13 +308,10 @@ void FVoxelHeightChunkGenerator::BuildQuads()
 		UnitB[AxisB] = 1;
 
 		int32 Q0, Q1, Q2, Q3;
-		const bool bInGrid = bUseGrid &&
-			P.X > GridMin.X && P.X < GridMin.X + GridSize.X &&
-			P.Y > GridMin.Y && P.Y < GridMin.Y + GridSize.Y &&
-			P.Z > GridMin.Z && P.Z < GridMin.Z + GridSize.Z;
-		if (bInGrid)
+		if (bUseGrid)
 		{
-			// Edges start at vertex cells, so P and the three cells below it lie in the table.
+			// Edges start at vertex cells, so P and the three cells below it lie in the table
+			// (and the hash map is never needed with it).
 			const int32 Base = (P.X - GridMin.X) + GridStride[1] * (P.Y - GridMin.Y) + GridStride[2] * (P.Z - GridMin.Z);
 			const int32 StepA = GridStride[AxisA];
 			const int32 StepB = GridStride[AxisB];
