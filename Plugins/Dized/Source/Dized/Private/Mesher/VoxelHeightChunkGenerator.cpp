@@ -54,11 +54,8 @@ namespace
 		return FVector3f(A.Y * B.Z - A.Z * B.Y, A.Z * B.X - A.X * B.Z, A.X * B.Y - A.Y * B.X);
 	}
 
-	// 1.0 when bit Index of Mask is set, else 0.0.
-	FORCEINLINE float BitAsFloat(const uint32 Mask, const int32 Index)
-	{
-		return float((Mask >> Index) & 1u);
-	}
+	// Set bits of a 4-bit mask.
+	constexpr uint8 NumBitsOf4[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
 }
 
 FVoxelHeightChunkGenerator::FVoxelHeightChunkGenerator(
@@ -145,31 +142,35 @@ void FVoxelHeightChunkGenerator::AddCell(const FIntVector& GridCell, const float
 	// The four edges of one axis at once, in visit order: X from corners 0, 2, 4, 6, Y from
 	// 0, 1, 4, 5, Z from 0, 1, 2, 3. A crossing edge gets a / (a - b), any other 0 (its
 	// quotient, maybe 0 / 0, is masked off), so that no branch depends on the corner signs.
+	// Crossed holds 1 for a crossing edge, else 0.
 	float Crossings[12];
-	const auto CrossAxis = [&](const __m128 Start, const __m128 End, float* Out)
+	float Crossed[12];
+	const __m128 One = _mm_set1_ps(1.f);
+	const auto CrossAxis = [&](const __m128 Start, const __m128 End, float* Out, float* OutCrossed)
 	{
 		const __m128 Mask = _mm_xor_ps(_mm_cmplt_ps(Start, Zero), _mm_cmplt_ps(End, Zero));
 		_mm_storeu_ps(Out, _mm_and_ps(_mm_div_ps(Start, _mm_sub_ps(Start, End)), Mask));
+		_mm_storeu_ps(OutCrossed, _mm_and_ps(One, Mask));
 		return uint32(_mm_movemask_ps(Mask));
 	};
-	const uint32 CrossX = CrossAxis(_mm_shuffle_ps(Low, High, _MM_SHUFFLE(2, 0, 2, 0)), _mm_shuffle_ps(Low, High, _MM_SHUFFLE(3, 1, 3, 1)), Crossings);
-	const uint32 CrossY = CrossAxis(_mm_shuffle_ps(Low, High, _MM_SHUFFLE(1, 0, 1, 0)), _mm_shuffle_ps(Low, High, _MM_SHUFFLE(3, 2, 3, 2)), Crossings + 4);
-	const uint32 CrossZ = CrossAxis(Low, High, Crossings + 8);
+	const uint32 CrossX = CrossAxis(_mm_shuffle_ps(Low, High, _MM_SHUFFLE(2, 0, 2, 0)), _mm_shuffle_ps(Low, High, _MM_SHUFFLE(3, 1, 3, 1)), Crossings, Crossed);
+	const uint32 CrossY = CrossAxis(_mm_shuffle_ps(Low, High, _MM_SHUFFLE(1, 0, 1, 0)), _mm_shuffle_ps(Low, High, _MM_SHUFFLE(3, 2, 3, 2)), Crossings + 4, Crossed + 4);
+	const uint32 CrossZ = CrossAxis(Low, High, Crossings + 8, Crossed + 8);
 
 	// The crossing points summed edge by edge in visit order, one coordinate at a time: the
 	// edge's own axis adds its quotient, the other two the start corner's coordinate (0 or 1).
 	// Terms that are exactly +0 are left out, which changes no sum: every partial sum is +0 or
 	// positive.
 	const float SumX = 0.f + Crossings[0] + Crossings[1] + Crossings[2] + Crossings[3]
-		+ BitAsFloat(CrossY, 1) + BitAsFloat(CrossY, 3)
-		+ BitAsFloat(CrossZ, 1) + BitAsFloat(CrossZ, 3);
-	const float SumY = 0.f + BitAsFloat(CrossX, 1) + BitAsFloat(CrossX, 3)
+		+ Crossed[4 + 1] + Crossed[4 + 3]
+		+ Crossed[8 + 1] + Crossed[8 + 3];
+	const float SumY = 0.f + Crossed[1] + Crossed[3]
 		+ Crossings[4] + Crossings[5] + Crossings[6] + Crossings[7]
-		+ BitAsFloat(CrossZ, 2) + BitAsFloat(CrossZ, 3);
-	const float SumZ = 0.f + BitAsFloat(CrossX, 2) + BitAsFloat(CrossX, 3)
-		+ BitAsFloat(CrossY, 2) + BitAsFloat(CrossY, 3)
+		+ Crossed[8 + 2] + Crossed[8 + 3];
+	const float SumZ = 0.f + Crossed[2] + Crossed[3]
+		+ Crossed[4 + 2] + Crossed[4 + 3]
 		+ Crossings[8] + Crossings[9] + Crossings[10] + Crossings[11];
-	const int32 NumCrossings = FMath::CountBits(uint64(CrossX | (CrossY << 4) | (CrossZ << 8)));
+	const int32 NumCrossings = NumBitsOf4[CrossX] + NumBitsOf4[CrossY] + NumBitsOf4[CrossZ];
 
 	// The edges from the minimum corner, in axis order: all three written, the crossing ones
 	// kept.
@@ -197,7 +198,7 @@ void FVoxelHeightChunkGenerator::AddCell(const FIntVector& GridCell, const float
 
 	// Two lone corners on the diagonal of one face: the vertex goes on that face, so that the
 	// surface does not cut the face's other corners off.
-	const int32 NumInside = FMath::CountBits(uint64(InsideMask));
+	const int32 NumInside = NumBitsOf4[InsideMask & 15u] + NumBitsOf4[InsideMask >> 4];
 	if (NumInside == 2 || NumInside == 6)
 	{
 		const uint32 LoneMask = NumInside == 2 ? InsideMask : (~InsideMask & 0xFFu);
