@@ -371,27 +371,43 @@ TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
 	}
 
 	const int32 NumVertices = Vertices.Num();
-	const auto IsInRange = [&](const FVoxelChunkCell& Cell)
+
+	// Per vertex, bit 0: its cell lies in [0, N] on every axis; bit 1: below N on every axis (one
+	// of the chunk's own cells). The triangle loops then read one byte per corner.
+	constexpr uint8 InRangeBit = 1;
+	constexpr uint8 OwnBit = 2;
+	TArray<uint8> CellFlags;
+	CellFlags.SetNumUninitialized(NumVertices);
 	{
-		return
-			Cell.X >= 0 && Cell.X <= ChunkSize &&
-			Cell.Y >= 0 && Cell.Y <= ChunkSize &&
-			Cell.Z >= 0 && Cell.Z <= ChunkSize;
-	};
+		uint8* FlagData = CellFlags.GetData();
+		const FVoxelChunkCell* Cells = VertexCells.GetData();
+		const uint32 Size = uint32(ChunkSize);
+		for (int32 Vertex = 0; Vertex < NumVertices; Vertex++)
+		{
+			const FVoxelChunkCell& Cell = Cells[Vertex];
+			// Negative coordinates wrap to large unsigned values.
+			const uint32 X = uint32(int32(Cell.X));
+			const uint32 Y = uint32(int32(Cell.Y));
+			const uint32 Z = uint32(int32(Cell.Z));
+			const bool bInRange = (X <= Size) & (Y <= Size) & (Z <= Size);
+			const bool bOwn = (int32(Cell.X) < ChunkSize) & (int32(Cell.Y) < ChunkSize) & (int32(Cell.Z) < ChunkSize);
+			FlagData[Vertex] = uint8(bInRange) | uint8(uint8(bOwn) << 1);
+		}
+	}
 
 	TArray<bool> Selected;
 	Selected.SetNumZeroed(NumVertices);
 	{
 		// Every index is below the vertex count (BuildQuads makes them): plain pointers.
 		bool* SelectedData = Selected.GetData();
-		const FVoxelChunkCell* Cells = VertexCells.GetData();
+		const uint8* FlagData = CellFlags.GetData();
 		const int32* IndexData = Indices.GetData();
 		for (int32 Index = 0; Index + 2 < Indices.Num(); Index += 3)
 		{
 			const int32 A = IndexData[Index + 0];
 			const int32 B = IndexData[Index + 1];
 			const int32 C = IndexData[Index + 2];
-			if (IsInRange(Cells[A]) && IsInRange(Cells[B]) && IsInRange(Cells[C]))
+			if (FlagData[A] & FlagData[B] & FlagData[C] & InRangeBit)
 			{
 				SelectedData[A] = true;
 				SelectedData[B] = true;
@@ -404,10 +420,12 @@ TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
 	const auto RebuildRemap = [&]
 	{
 		Remap.SetNumUninitialized(NumVertices);
+		int32* RemapData = Remap.GetData();
+		const bool* SelectedData = Selected.GetData();
 		NumKept = 0;
 		for (int32 Vertex = 0; Vertex < NumVertices; Vertex++)
 		{
-			Remap[Vertex] = Selected[Vertex] ? NumKept++ : -1;
+			RemapData[Vertex] = SelectedData[Vertex] ? NumKept++ : -1;
 		}
 	};
 	RebuildRemap();
@@ -416,36 +434,40 @@ TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
 		return nullptr;
 	}
 
+	// The kept vertices in the layer's space, taken before blockiness moves them: the attribute
+	// queries and the smart surfaces read these.
 	const double Scale = double(int64(1) << LOD);
 	const FVector3d Key(double(ChunkKey.X), double(ChunkKey.Y), double(ChunkKey.Z));
-	TArray<FVector> WorldPositions;
-	WorldPositions.Reserve(NumKept);
-	for (int32 Vertex = 0; Vertex < NumVertices; Vertex++)
+	FVoxelDoubleVectorBuffer Positions;
+	Positions.X.Allocate(NumKept);
+	Positions.Y.Allocate(NumKept);
+	Positions.Z.Allocate(NumKept);
 	{
-		if (Selected[Vertex])
+		double* PositionX = &Positions.X.Edit(0);
+		double* PositionY = &Positions.Y.Edit(0);
+		double* PositionZ = &Positions.Z.Edit(0);
+		const FVector3f* VertexData = Vertices.GetData();
+		const int32* RemapData = Remap.GetData();
+		for (int32 Vertex = 0; Vertex < NumVertices; Vertex++)
 		{
-			WorldPositions.Add((Key + FVector3d(Vertices[Vertex]) * Scale) * double(VoxelSize));
+			const int32 Kept = RemapData[Vertex];
+			if (Kept == -1)
+			{
+				continue;
+			}
+			const FVector Position = (Key + FVector3d(VertexData[Vertex]) * Scale) * double(VoxelSize);
+			PositionX[Kept] = Position.X;
+			PositionY[Kept] = Position.Y;
+			PositionZ[Kept] = Position.Z;
 		}
 	}
-	const auto MakePositionBuffer = [&]
-	{
-		FVoxelDoubleVectorBuffer Buffer;
-		Buffer.X.Allocate(WorldPositions.Num());
-		Buffer.Y.Allocate(WorldPositions.Num());
-		Buffer.Z.Allocate(WorldPositions.Num());
-		for (int32 Index = 0; Index < WorldPositions.Num(); Index++)
-		{
-			Buffer.X.Edit(Index) = WorldPositions[Index].X;
-			Buffer.Y.Edit(Index) = WorldPositions[Index].Y;
-			Buffer.Z.Edit(Index) = WorldPositions[Index].Z;
-		}
-		return Buffer;
-	};
 
 	const FVoxelQuery Query(LOD, Layers, SurfaceTypeTable, DependencyCollector);
 
-	// Zero bytes are an empty blend.
+	// Zero bytes are an empty blend. Sized exactly, as every array that goes into the record:
+	// shrinking the record's arrays then copies nothing.
 	TArray<FVoxelSurfaceTypeBlend> Blends;
+	Blends.Reserve(NumKept);
 	Blends.SetNumZeroed(NumKept);
 	{
 		FVoxelFloatBuffer Blockiness;
@@ -455,7 +477,7 @@ TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
 			Blockiness.AllocateZeroed(NumKept);
 			Outputs.Add(BlockinessMetadata, &Blockiness);
 		}
-		(void)Query.SampleVolumeLayerWithAttributes(Layer, MakePositionBuffer(), Blends, BlockinessMetadata.IsValid() ? &Outputs : nullptr);
+		(void)Query.SampleVolumeLayerWithAttributes(Layer, Positions, Blends, BlockinessMetadata.IsValid() ? &Outputs : nullptr);
 
 		if (BlockinessMetadata.IsValid())
 		{
@@ -474,45 +496,76 @@ TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
 		}
 	}
 
-	TArray<FVector3f> Normals;
+	// Kept per axis, as the octahedron packing reads them.
+	TArray<float> NormalX;
+	TArray<float> NormalY;
+	TArray<float> NormalZ;
 	{
 		TArray<FVector3f> Sums;
 		Sums.SetNumZeroed(NumVertices);
 		FVector3f* SumData = Sums.GetData();
-		const FVector3f* Positions = Vertices.GetData();
+		const FVector3f* VertexData = Vertices.GetData();
 		const int32* IndexData = Indices.GetData();
 		for (int32 Index = 0; Index + 2 < Indices.Num(); Index += 3)
 		{
 			const int32 A = IndexData[Index + 0];
 			const int32 B = IndexData[Index + 1];
 			const int32 C = IndexData[Index + 2];
-			const FVector3f Normal = SafeNormal(Cross(Positions[C] - Positions[A], Positions[B] - Positions[A]));
+			const FVector3f Normal = SafeNormal(Cross(VertexData[C] - VertexData[A], VertexData[B] - VertexData[A]));
 			SumData[A] += Normal;
 			SumData[B] += Normal;
 			SumData[C] += Normal;
 		}
-		Normals.Reserve(NumKept);
+		NormalX.SetNumUninitialized(NumKept);
+		NormalY.SetNumUninitialized(NumKept);
+		NormalZ.SetNumUninitialized(NumKept);
+		const int32* RemapData = Remap.GetData();
 		for (int32 Vertex = 0; Vertex < NumVertices; Vertex++)
 		{
-			if (Selected[Vertex])
+			const int32 Kept = RemapData[Vertex];
+			if (Kept == -1)
 			{
-				Normals.Add(SafeNormal(Sums[Vertex]));
+				continue;
 			}
+			const FVector3f Normal = SafeNormal(SumData[Vertex]);
+			NormalX[Kept] = Normal.X;
+			NormalY[Kept] = Normal.Y;
+			NormalZ[Kept] = Normal.Z;
 		}
 	}
 
+	// Without smart surface types in the table there is nothing to resolve, and no inputs to
+	// gather for it.
+	if (SurfaceTypeTable.SmartSurfaceTypeToData.Num() > 0)
 	{
-		FVoxelSmartSurfaceInputs SmartSurfaces(LOD, Layer, Layers, SurfaceTypeTable, DependencyCollector, {WorldPositions, Normals, Blends});
+		FVoxelVectorBuffer Normals;
+		Normals.X.Allocate(NumKept);
+		Normals.Y.Allocate(NumKept);
+		Normals.Z.Allocate(NumKept);
+		FMemory::Memcpy(&Normals.X.Edit(0), NormalX.GetData(), NumKept * sizeof(float));
+		FMemory::Memcpy(&Normals.Y.Edit(0), NormalY.GetData(), NumKept * sizeof(float));
+		FMemory::Memcpy(&Normals.Z.Edit(0), NormalZ.GetData(), NumKept * sizeof(float));
+		FVoxelSmartSurfaceInputs SmartSurfaces(LOD, Layer, &Layers, &SurfaceTypeTable, &DependencyCollector, Positions, Normals, Blends.GetData(), Blends.Num());
 		SmartSurfaces.Resolve();
 	}
 
 	TArray<FVoxelSurfaceType> SurfaceTypes;
 	{
+		// Neighbouring vertices mostly share their types: a repeat of the last type needs no
+		// look-up.
 		TVoxelHashSet<FVoxelSurfaceType> Seen;
+		bool bHasLast = false;
+		FVoxelSurfaceType Last;
 		for (const FVoxelSurfaceTypeBlend& Blend : Blends)
 		{
 			for (const FVoxelSurfaceTypeBlendLayer& BlendLayer : Blend.GetLayers())
 			{
+				if (bHasLast && BlendLayer.Type == Last)
+				{
+					continue;
+				}
+				bHasLast = true;
+				Last = BlendLayer.Type;
 				if (!Seen.Contains(BlendLayer.Type))
 				{
 					Seen.Add(BlendLayer.Type);
@@ -535,6 +588,9 @@ TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
 	}
 	if (bHasInvisible)
 	{
+		double* PositionX = &Positions.X.Edit(0);
+		double* PositionY = &Positions.Y.Edit(0);
+		double* PositionZ = &Positions.Z.Edit(0);
 		int32 NumWritten = 0;
 		int32 KeptIndex = 0;
 		for (int32 Vertex = 0; Vertex < NumVertices; Vertex++)
@@ -549,21 +605,30 @@ TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
 				Selected[Vertex] = false;
 				continue;
 			}
-			WorldPositions[NumWritten] = WorldPositions[Read];
+			PositionX[NumWritten] = PositionX[Read];
+			PositionY[NumWritten] = PositionY[Read];
+			PositionZ[NumWritten] = PositionZ[Read];
 			Blends[NumWritten] = Blends[Read];
-			Normals[NumWritten] = Normals[Read];
+			NormalX[NumWritten] = NormalX[Read];
+			NormalY[NumWritten] = NormalY[Read];
+			NormalZ[NumWritten] = NormalZ[Read];
 			NumWritten++;
+		}
+		if (NumWritten == 0)
+		{
+			return nullptr;
 		}
 		if (NumWritten != NumKept)
 		{
-			WorldPositions.SetNum(NumWritten);
+			// Shrinking a buffer keeps its elements.
+			Positions.X.Allocate(NumWritten);
+			Positions.Y.Allocate(NumWritten);
+			Positions.Z.Allocate(NumWritten);
 			Blends.SetNum(NumWritten);
-			Normals.SetNum(NumWritten);
+			NormalX.SetNum(NumWritten);
+			NormalY.SetNum(NumWritten);
+			NormalZ.SetNum(NumWritten);
 			RebuildRemap();
-		}
-		if (NumKept == 0)
-		{
-			return nullptr;
 		}
 	}
 
@@ -596,7 +661,7 @@ TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
 				Buffers.Add(Buffer);
 				Outputs.Add(Ref, &*Buffer);
 			}
-			(void)Query.SampleVolumeLayerWithAttributes(Layer, MakePositionBuffer(), {}, &Outputs);
+			(void)Query.SampleVolumeLayerWithAttributes(Layer, Positions, {}, &Outputs);
 			for (int32 Index = 0; Index < Refs.Num(); Index++)
 			{
 				Mesh->Metadata.Add(Refs[Index], Buffers[Index]);
@@ -613,14 +678,12 @@ TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
 	}
 
 	{
+		// Mostly every triangle is emitted.
+		Mesh->Indices.Reserve(Indices.Num() - Indices.Num() % 3);
 		Mesh->Indices.SetNumUninitialized(Indices.Num() - Indices.Num() % 3);
 		int32* OutIndices = Mesh->Indices.GetData();
 		const int32* RemapData = Remap.GetData();
-		const FVoxelChunkCell* Cells = VertexCells.GetData();
-		const auto IsOwn = [&](const FVoxelChunkCell& Cell)
-		{
-			return Cell.X < ChunkSize && Cell.Y < ChunkSize && Cell.Z < ChunkSize;
-		};
+		const uint8* FlagData = CellFlags.GetData();
 		const int32* IndexData = Indices.GetData();
 		for (int32 Index = 0; Index + 2 < Indices.Num(); Index += 3)
 		{
@@ -631,7 +694,7 @@ TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
 			{
 				continue;
 			}
-			if (!IsOwn(Cells[A]) && !IsOwn(Cells[B]) && !IsOwn(Cells[C]))
+			if (!((FlagData[A] | FlagData[B] | FlagData[C]) & OwnBit))
 			{
 				continue;
 			}
@@ -652,28 +715,26 @@ TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
 	Mesh->ChunkSize = ChunkSize;
 	Mesh->SurfaceTypes = MoveTemp(SurfaceTypes);
 	Mesh->Positions.Reserve(NumKept);
+	Mesh->Positions.SetNumUninitialized(NumKept);
 	Mesh->Cells.Reserve(NumKept);
-	for (int32 Vertex = 0; Vertex < NumVertices; Vertex++)
+	Mesh->Cells.SetNumUninitialized(NumKept);
 	{
-		if (Remap[Vertex] != -1)
+		FVector3f* OutPositions = Mesh->Positions.GetData();
+		FVoxelChunkCell* OutCells = Mesh->Cells.GetData();
+		const FVector3f* VertexData = Vertices.GetData();
+		const FVoxelChunkCell* CellData = VertexCells.GetData();
+		const int32* RemapData = Remap.GetData();
+		for (int32 Vertex = 0; Vertex < NumVertices; Vertex++)
 		{
-			Mesh->Positions.Add(Vertices[Vertex]);
-			Mesh->Cells.Add(VertexCells[Vertex]);
+			const int32 Kept = RemapData[Vertex];
+			if (Kept != -1)
+			{
+				OutPositions[Kept] = VertexData[Vertex];
+				OutCells[Kept] = CellData[Vertex];
+			}
 		}
 	}
-	{
-		TArray<float> X, Y, Z;
-		X.SetNumUninitialized(NumKept);
-		Y.SetNumUninitialized(NumKept);
-		Z.SetNumUninitialized(NumKept);
-		for (int32 Index = 0; Index < NumKept; Index++)
-		{
-			X[Index] = Normals[Index].X;
-			Y[Index] = Normals[Index].Y;
-			Z[Index] = Normals[Index].Z;
-		}
-		Mesh->Normals = FVoxelUtilities::MakeOctahedrons(X, Y, Z);
-	}
+	Mesh->Normals = FVoxelUtilities::MakeOctahedrons(NormalX, NormalY, NormalZ);
 	Mesh->SurfaceTypeBlends = MoveTemp(Blends);
 
 	FVector3f Min = Mesh->Positions[0];
