@@ -12,6 +12,8 @@
 #include "Buffers/VoxelStructBuffers.h"
 #include "Containers/VoxelHashSet.h"
 
+#include <emmintrin.h>
+
 namespace
 {
 	// Bits 0x322BCC76: the smallest squared double area a kept triangle has.
@@ -52,27 +54,8 @@ namespace
 		return FVector3f(A.Y * B.Z - A.Z * B.Y, A.Z * B.X - A.X * B.Z, A.X * B.Y - A.Y * B.X);
 	}
 
-	bool IsInside(const float Value)
-	{
-		return Value < 0.f;
-	}
-
-	// The crossing point of one cell edge, added when its two corners lie on different sides.
-	template <int32 Start, int32 Axis>
-	FORCEINLINE void AddCrossing(const float (&Values)[8], const uint32 InsideMask, FVector3f& Sum, int32& NumCrossings)
-	{
-		constexpr int32 End = Start + (1 << Axis);
-		if ((((InsideMask >> Start) ^ (InsideMask >> End)) & 1u) == 0)
-		{
-			return;
-		}
-		const float A = Values[Start];
-		const float B = Values[End];
-		FVector3f Point(float(Start & 1), float((Start >> 1) & 1), float(Start >> 2));
-		Point[Axis] = A / (A - B);
-		Sum += Point;
-		NumCrossings++;
-	}
+	// Set bits of a 4-bit mask.
+	constexpr uint8 NumBitsOf4[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
 }
 
 FVoxelHeightChunkGenerator::FVoxelHeightChunkGenerator(
@@ -125,7 +108,6 @@ TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::Generate(TSharedPtr<FVox
 	Vertices.Reserve(NumReserved);
 	VertexCells.Reserve(NumReserved);
 	Edges.Reserve(NumReserved);
-	CellToVertex.Reserve(NumReserved);
 
 	CellGenerator = MakeShared<FVoxelCellGenerator>(LOD, Layers, SurfaceTypeTable, Origin, FIntVector(SampleSize), Step, Layer, InOutHeightsCache);
 	CellGenerator->Run(DependencyCollector, &FVoxelHeightChunkGenerator::AddCellCallback, this, bGenerateDistanceField ? &DistanceFieldInput : nullptr);
@@ -147,54 +129,76 @@ void FVoxelHeightChunkGenerator::AddCell(const FIntVector& GridCell, const float
 {
 	const FIntVector Cell = GridCell - FIntVector(1, 1, 1);
 
-	// Bit c set when corner c is inside: every side test below is a bit test.
-	uint32 InsideMask = 0;
-	for (int32 Corner = 0; Corner < 8; Corner++)
-	{
-		InsideMask |= uint32(IsInside(Values[Corner])) << Corner;
-	}
+	// Corners 0-3 and 4-7; bit c of InsideMask set when corner c is inside.
+	const __m128 Low = _mm_loadu_ps(Values);
+	const __m128 High = _mm_loadu_ps(Values + 4);
+	const __m128 Zero = _mm_setzero_ps();
+	const uint32 InsideMask = uint32(_mm_movemask_ps(_mm_cmplt_ps(Low, Zero))) | (uint32(_mm_movemask_ps(_mm_cmplt_ps(High, Zero))) << 4);
 	if (InsideMask == 0 || InsideMask == 0xFF)
 	{
 		return;
 	}
 
-	// X edges from corners 0, 2, 4, 6, Y edges from 0, 1, 4, 5, Z edges from 0, 1, 2, 3: the
-	// crossing points summed in this order.
-	FVector3f Sum(0.f, 0.f, 0.f);
-	int32 NumCrossings = 0;
-	AddCrossing<0, 0>(Values, InsideMask, Sum, NumCrossings);
-	AddCrossing<2, 0>(Values, InsideMask, Sum, NumCrossings);
-	AddCrossing<4, 0>(Values, InsideMask, Sum, NumCrossings);
-	AddCrossing<6, 0>(Values, InsideMask, Sum, NumCrossings);
-	AddCrossing<0, 1>(Values, InsideMask, Sum, NumCrossings);
-	AddCrossing<1, 1>(Values, InsideMask, Sum, NumCrossings);
-	AddCrossing<4, 1>(Values, InsideMask, Sum, NumCrossings);
-	AddCrossing<5, 1>(Values, InsideMask, Sum, NumCrossings);
-	AddCrossing<0, 2>(Values, InsideMask, Sum, NumCrossings);
-	AddCrossing<1, 2>(Values, InsideMask, Sum, NumCrossings);
-	AddCrossing<2, 2>(Values, InsideMask, Sum, NumCrossings);
-	AddCrossing<3, 2>(Values, InsideMask, Sum, NumCrossings);
-
-	// The edges from the minimum corner, in axis order.
-	const uint32 Code = MortonCode(Cell.X, Cell.Y, Cell.Z);
-	for (uint8 Axis = 0; Axis < 3; Axis++)
+	// The four edges of one axis at once, in visit order: X from corners 0, 2, 4, 6, Y from
+	// 0, 1, 4, 5, Z from 0, 1, 2, 3. A crossing edge gets a / (a - b), any other 0 (its
+	// quotient, maybe 0 / 0, is masked off), so that no branch depends on the corner signs.
+	// Crossed holds 1 for a crossing edge, else 0.
+	float Crossings[12];
+	float Crossed[12];
+	const __m128 One = _mm_set1_ps(1.f);
+	const auto CrossAxis = [&](const __m128 Start, const __m128 End, float* Out, float* OutCrossed)
 	{
-		if ((InsideMask ^ (InsideMask >> (1u << Axis))) & 1u)
+		const __m128 Mask = _mm_xor_ps(_mm_cmplt_ps(Start, Zero), _mm_cmplt_ps(End, Zero));
+		_mm_storeu_ps(Out, _mm_and_ps(_mm_div_ps(Start, _mm_sub_ps(Start, End)), Mask));
+		_mm_storeu_ps(OutCrossed, _mm_and_ps(One, Mask));
+		return uint32(_mm_movemask_ps(Mask));
+	};
+	const uint32 CrossX = CrossAxis(_mm_shuffle_ps(Low, High, _MM_SHUFFLE(2, 0, 2, 0)), _mm_shuffle_ps(Low, High, _MM_SHUFFLE(3, 1, 3, 1)), Crossings, Crossed);
+	const uint32 CrossY = CrossAxis(_mm_shuffle_ps(Low, High, _MM_SHUFFLE(1, 0, 1, 0)), _mm_shuffle_ps(Low, High, _MM_SHUFFLE(3, 2, 3, 2)), Crossings + 4, Crossed + 4);
+	const uint32 CrossZ = CrossAxis(Low, High, Crossings + 8, Crossed + 8);
+
+	// The crossing points summed edge by edge in visit order, one coordinate at a time: the
+	// edge's own axis adds its quotient, the other two the start corner's coordinate (0 or 1).
+	// Terms that are exactly +0 are left out, which changes no sum: every partial sum is +0 or
+	// positive.
+	const float SumX = 0.f + Crossings[0] + Crossings[1] + Crossings[2] + Crossings[3]
+		+ Crossed[4 + 1] + Crossed[4 + 3]
+		+ Crossed[8 + 1] + Crossed[8 + 3];
+	const float SumY = 0.f + Crossed[1] + Crossed[3]
+		+ Crossings[4] + Crossings[5] + Crossings[6] + Crossings[7]
+		+ Crossed[8 + 2] + Crossed[8 + 3];
+	const float SumZ = 0.f + Crossed[2] + Crossed[3]
+		+ Crossed[4 + 2] + Crossed[4 + 3]
+		+ Crossings[8] + Crossings[9] + Crossings[10] + Crossings[11];
+	const int32 NumCrossings = NumBitsOf4[CrossX] + NumBitsOf4[CrossY] + NumBitsOf4[CrossZ];
+
+	// The edges from the minimum corner, in axis order: all three written, the crossing ones
+	// kept.
+	{
+		const uint32 Code = MortonCode(Cell.X, Cell.Y, Cell.Z);
+		const int32 NumEdges = Edges.Num();
+		Edges.SetNumUninitialized(NumEdges + 3, EAllowShrinking::No);
+		FVoxelChunkEdge* OutEdges = Edges.GetData() + NumEdges;
+		const uint32 FromMin[3] = {CrossX & 1u, CrossY & 1u, CrossZ & 1u};
+		int32 NumAdded = 0;
+		for (uint8 Axis = 0; Axis < 3; Axis++)
 		{
-			FVoxelChunkEdge& ChunkEdge = Edges.Emplace_GetRef();
+			FVoxelChunkEdge& ChunkEdge = OutEdges[NumAdded];
 			ChunkEdge.X = int16(Cell.X);
 			ChunkEdge.Y = int16(Cell.Y);
 			ChunkEdge.Z = int16(Cell.Z);
 			ChunkEdge.Axis = Axis;
 			ChunkEdge.bStartInside = uint8(InsideMask & 1u);
 			ChunkEdge.MortonCode = Code;
+			NumAdded += int32(FromMin[Axis]);
 		}
+		Edges.SetNumUnsafeInternal(NumEdges + NumAdded);
 	}
-	FVector3f Offset = Sum / float(NumCrossings);
+	FVector3f Offset = FVector3f(SumX, SumY, SumZ) / float(NumCrossings);
 
 	// Two lone corners on the diagonal of one face: the vertex goes on that face, so that the
 	// surface does not cut the face's other corners off.
-	const int32 NumInside = FMath::CountBits(uint64(InsideMask));
+	const int32 NumInside = NumBitsOf4[InsideMask & 15u] + NumBitsOf4[InsideMask >> 4];
 	if (NumInside == 2 || NumInside == 6)
 	{
 		const uint32 LoneMask = NumInside == 2 ? InsideMask : (~InsideMask & 0xFFu);
@@ -208,10 +212,9 @@ void FVoxelHeightChunkGenerator::AddCell(const FIntVector& GridCell, const float
 		}
 	}
 
-	const int32 Index = Vertices.Add(FVector3f(float(Cell.X), float(Cell.Y), float(Cell.Z)) + Offset);
+	// CellToVertex is filled from VertexCells when BuildQuads needs it.
+	Vertices.Add(FVector3f(float(Cell.X), float(Cell.Y), float(Cell.Z)) + Offset);
 	VertexCells.Add(FVoxelChunkCell{int16(Cell.X), int16(Cell.Y), int16(Cell.Z)});
-	// The cell generator reports each cell once.
-	CellToVertex.Add_CheckNew(PackCell(Cell.X, Cell.Y, Cell.Z), Index);
 }
 
 void FVoxelHeightChunkGenerator::BuildQuads()
@@ -261,6 +264,16 @@ void FVoxelHeightChunkGenerator::BuildQuads()
 	}
 	const TGuardValue<bool> ScratchGuard(bScratchInUse, bScratchInUse || GridArray == &ScratchGrid);
 	const bool bUseGrid = GridArray->Num() > 0 && GridSize.X > 0;
+	if (!bUseGrid)
+	{
+		CellToVertex.Reserve(VertexCells.Num());
+		for (int32 Vertex = 0; Vertex < VertexCells.Num(); Vertex++)
+		{
+			const FVoxelChunkCell& Cell = VertexCells[Vertex];
+			// The cell generator reports each cell once.
+			CellToVertex.Add_CheckNew(PackCell(Cell.X, Cell.Y, Cell.Z), Vertex);
+		}
+	}
 	const int32* GridData = GridArray->GetData();
 	const int32 GridStride[3] = {1, GridSize.X, GridSize.X * GridSize.Y};
 
@@ -296,13 +309,10 @@ void FVoxelHeightChunkGenerator::BuildQuads()
 		UnitB[AxisB] = 1;
 
 		int32 Q0, Q1, Q2, Q3;
-		const bool bInGrid = bUseGrid &&
-			P.X > GridMin.X && P.X < GridMin.X + GridSize.X &&
-			P.Y > GridMin.Y && P.Y < GridMin.Y + GridSize.Y &&
-			P.Z > GridMin.Z && P.Z < GridMin.Z + GridSize.Z;
-		if (bInGrid)
+		if (bUseGrid)
 		{
-			// Edges start at vertex cells, so P and the three cells below it lie in the table.
+			// Edges start at vertex cells, so P and the three cells below it lie in the table
+			// (and the hash map is never needed with it).
 			const int32 Base = (P.X - GridMin.X) + GridStride[1] * (P.Y - GridMin.Y) + GridStride[2] * (P.Z - GridMin.Z);
 			const int32 StepA = GridStride[AxisA];
 			const int32 StepB = GridStride[AxisB];
@@ -361,27 +371,43 @@ TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
 	}
 
 	const int32 NumVertices = Vertices.Num();
-	const auto IsInRange = [&](const FVoxelChunkCell& Cell)
+
+	// Per vertex, bit 0: its cell lies in [0, N] on every axis; bit 1: below N on every axis (one
+	// of the chunk's own cells). The triangle loops then read one byte per corner.
+	constexpr uint8 InRangeBit = 1;
+	constexpr uint8 OwnBit = 2;
+	TArray<uint8> CellFlags;
+	CellFlags.SetNumUninitialized(NumVertices);
 	{
-		return
-			Cell.X >= 0 && Cell.X <= ChunkSize &&
-			Cell.Y >= 0 && Cell.Y <= ChunkSize &&
-			Cell.Z >= 0 && Cell.Z <= ChunkSize;
-	};
+		uint8* FlagData = CellFlags.GetData();
+		const FVoxelChunkCell* Cells = VertexCells.GetData();
+		const uint32 Size = uint32(ChunkSize);
+		for (int32 Vertex = 0; Vertex < NumVertices; Vertex++)
+		{
+			const FVoxelChunkCell& Cell = Cells[Vertex];
+			// Negative coordinates wrap to large unsigned values.
+			const uint32 X = uint32(int32(Cell.X));
+			const uint32 Y = uint32(int32(Cell.Y));
+			const uint32 Z = uint32(int32(Cell.Z));
+			const bool bInRange = (X <= Size) & (Y <= Size) & (Z <= Size);
+			const bool bOwn = (int32(Cell.X) < ChunkSize) & (int32(Cell.Y) < ChunkSize) & (int32(Cell.Z) < ChunkSize);
+			FlagData[Vertex] = uint8(bInRange) | uint8(uint8(bOwn) << 1);
+		}
+	}
 
 	TArray<bool> Selected;
 	Selected.SetNumZeroed(NumVertices);
 	{
 		// Every index is below the vertex count (BuildQuads makes them): plain pointers.
 		bool* SelectedData = Selected.GetData();
-		const FVoxelChunkCell* Cells = VertexCells.GetData();
+		const uint8* FlagData = CellFlags.GetData();
 		const int32* IndexData = Indices.GetData();
 		for (int32 Index = 0; Index + 2 < Indices.Num(); Index += 3)
 		{
 			const int32 A = IndexData[Index + 0];
 			const int32 B = IndexData[Index + 1];
 			const int32 C = IndexData[Index + 2];
-			if (IsInRange(Cells[A]) && IsInRange(Cells[B]) && IsInRange(Cells[C]))
+			if (FlagData[A] & FlagData[B] & FlagData[C] & InRangeBit)
 			{
 				SelectedData[A] = true;
 				SelectedData[B] = true;
@@ -394,10 +420,12 @@ TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
 	const auto RebuildRemap = [&]
 	{
 		Remap.SetNumUninitialized(NumVertices);
+		int32* RemapData = Remap.GetData();
+		const bool* SelectedData = Selected.GetData();
 		NumKept = 0;
 		for (int32 Vertex = 0; Vertex < NumVertices; Vertex++)
 		{
-			Remap[Vertex] = Selected[Vertex] ? NumKept++ : -1;
+			RemapData[Vertex] = SelectedData[Vertex] ? NumKept++ : -1;
 		}
 	};
 	RebuildRemap();
@@ -406,36 +434,40 @@ TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
 		return nullptr;
 	}
 
+	// The kept vertices in the layer's space, taken before blockiness moves them: the attribute
+	// queries and the smart surfaces read these.
 	const double Scale = double(int64(1) << LOD);
 	const FVector3d Key(double(ChunkKey.X), double(ChunkKey.Y), double(ChunkKey.Z));
-	TArray<FVector> WorldPositions;
-	WorldPositions.Reserve(NumKept);
-	for (int32 Vertex = 0; Vertex < NumVertices; Vertex++)
+	FVoxelDoubleVectorBuffer Positions;
+	Positions.X.Allocate(NumKept);
+	Positions.Y.Allocate(NumKept);
+	Positions.Z.Allocate(NumKept);
 	{
-		if (Selected[Vertex])
+		double* PositionX = &Positions.X.Edit(0);
+		double* PositionY = &Positions.Y.Edit(0);
+		double* PositionZ = &Positions.Z.Edit(0);
+		const FVector3f* VertexData = Vertices.GetData();
+		const int32* RemapData = Remap.GetData();
+		for (int32 Vertex = 0; Vertex < NumVertices; Vertex++)
 		{
-			WorldPositions.Add((Key + FVector3d(Vertices[Vertex]) * Scale) * double(VoxelSize));
+			const int32 Kept = RemapData[Vertex];
+			if (Kept == -1)
+			{
+				continue;
+			}
+			const FVector Position = (Key + FVector3d(VertexData[Vertex]) * Scale) * double(VoxelSize);
+			PositionX[Kept] = Position.X;
+			PositionY[Kept] = Position.Y;
+			PositionZ[Kept] = Position.Z;
 		}
 	}
-	const auto MakePositionBuffer = [&]
-	{
-		FVoxelDoubleVectorBuffer Buffer;
-		Buffer.X.Allocate(WorldPositions.Num());
-		Buffer.Y.Allocate(WorldPositions.Num());
-		Buffer.Z.Allocate(WorldPositions.Num());
-		for (int32 Index = 0; Index < WorldPositions.Num(); Index++)
-		{
-			Buffer.X.Edit(Index) = WorldPositions[Index].X;
-			Buffer.Y.Edit(Index) = WorldPositions[Index].Y;
-			Buffer.Z.Edit(Index) = WorldPositions[Index].Z;
-		}
-		return Buffer;
-	};
 
 	const FVoxelQuery Query(LOD, Layers, SurfaceTypeTable, DependencyCollector);
 
-	// Zero bytes are an empty blend.
+	// Zero bytes are an empty blend. Sized exactly, as every array that goes into the record:
+	// shrinking the record's arrays then copies nothing.
 	TArray<FVoxelSurfaceTypeBlend> Blends;
+	Blends.Reserve(NumKept);
 	Blends.SetNumZeroed(NumKept);
 	{
 		FVoxelFloatBuffer Blockiness;
@@ -445,7 +477,7 @@ TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
 			Blockiness.AllocateZeroed(NumKept);
 			Outputs.Add(BlockinessMetadata, &Blockiness);
 		}
-		(void)Query.SampleVolumeLayerWithAttributes(Layer, MakePositionBuffer(), Blends, BlockinessMetadata.IsValid() ? &Outputs : nullptr);
+		(void)Query.SampleVolumeLayerWithAttributes(Layer, Positions, Blends, BlockinessMetadata.IsValid() ? &Outputs : nullptr);
 
 		if (BlockinessMetadata.IsValid())
 		{
@@ -464,45 +496,76 @@ TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
 		}
 	}
 
-	TArray<FVector3f> Normals;
+	// Kept per axis, as the octahedron packing reads them.
+	TArray<float> NormalX;
+	TArray<float> NormalY;
+	TArray<float> NormalZ;
 	{
 		TArray<FVector3f> Sums;
 		Sums.SetNumZeroed(NumVertices);
 		FVector3f* SumData = Sums.GetData();
-		const FVector3f* Positions = Vertices.GetData();
+		const FVector3f* VertexData = Vertices.GetData();
 		const int32* IndexData = Indices.GetData();
 		for (int32 Index = 0; Index + 2 < Indices.Num(); Index += 3)
 		{
 			const int32 A = IndexData[Index + 0];
 			const int32 B = IndexData[Index + 1];
 			const int32 C = IndexData[Index + 2];
-			const FVector3f Normal = SafeNormal(Cross(Positions[C] - Positions[A], Positions[B] - Positions[A]));
+			const FVector3f Normal = SafeNormal(Cross(VertexData[C] - VertexData[A], VertexData[B] - VertexData[A]));
 			SumData[A] += Normal;
 			SumData[B] += Normal;
 			SumData[C] += Normal;
 		}
-		Normals.Reserve(NumKept);
+		NormalX.SetNumUninitialized(NumKept);
+		NormalY.SetNumUninitialized(NumKept);
+		NormalZ.SetNumUninitialized(NumKept);
+		const int32* RemapData = Remap.GetData();
 		for (int32 Vertex = 0; Vertex < NumVertices; Vertex++)
 		{
-			if (Selected[Vertex])
+			const int32 Kept = RemapData[Vertex];
+			if (Kept == -1)
 			{
-				Normals.Add(SafeNormal(Sums[Vertex]));
+				continue;
 			}
+			const FVector3f Normal = SafeNormal(SumData[Vertex]);
+			NormalX[Kept] = Normal.X;
+			NormalY[Kept] = Normal.Y;
+			NormalZ[Kept] = Normal.Z;
 		}
 	}
 
+	// Without smart surface types in the table there is nothing to resolve, and no inputs to
+	// gather for it.
+	if (SurfaceTypeTable.SmartSurfaceTypeToData.Num() > 0)
 	{
-		FVoxelSmartSurfaceInputs SmartSurfaces(LOD, Layer, Layers, SurfaceTypeTable, DependencyCollector, {WorldPositions, Normals, Blends});
+		FVoxelVectorBuffer Normals;
+		Normals.X.Allocate(NumKept);
+		Normals.Y.Allocate(NumKept);
+		Normals.Z.Allocate(NumKept);
+		FMemory::Memcpy(&Normals.X.Edit(0), NormalX.GetData(), NumKept * sizeof(float));
+		FMemory::Memcpy(&Normals.Y.Edit(0), NormalY.GetData(), NumKept * sizeof(float));
+		FMemory::Memcpy(&Normals.Z.Edit(0), NormalZ.GetData(), NumKept * sizeof(float));
+		FVoxelSmartSurfaceInputs SmartSurfaces(LOD, Layer, &Layers, &SurfaceTypeTable, &DependencyCollector, Positions, Normals, Blends.GetData(), Blends.Num());
 		SmartSurfaces.Resolve();
 	}
 
 	TArray<FVoxelSurfaceType> SurfaceTypes;
 	{
+		// Neighbouring vertices mostly share their types: a repeat of the last type needs no
+		// look-up.
 		TVoxelHashSet<FVoxelSurfaceType> Seen;
+		bool bHasLast = false;
+		FVoxelSurfaceType Last;
 		for (const FVoxelSurfaceTypeBlend& Blend : Blends)
 		{
 			for (const FVoxelSurfaceTypeBlendLayer& BlendLayer : Blend.GetLayers())
 			{
+				if (bHasLast && BlendLayer.Type == Last)
+				{
+					continue;
+				}
+				bHasLast = true;
+				Last = BlendLayer.Type;
 				if (!Seen.Contains(BlendLayer.Type))
 				{
 					Seen.Add(BlendLayer.Type);
@@ -525,6 +588,9 @@ TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
 	}
 	if (bHasInvisible)
 	{
+		double* PositionX = &Positions.X.Edit(0);
+		double* PositionY = &Positions.Y.Edit(0);
+		double* PositionZ = &Positions.Z.Edit(0);
 		int32 NumWritten = 0;
 		int32 KeptIndex = 0;
 		for (int32 Vertex = 0; Vertex < NumVertices; Vertex++)
@@ -539,21 +605,30 @@ TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
 				Selected[Vertex] = false;
 				continue;
 			}
-			WorldPositions[NumWritten] = WorldPositions[Read];
+			PositionX[NumWritten] = PositionX[Read];
+			PositionY[NumWritten] = PositionY[Read];
+			PositionZ[NumWritten] = PositionZ[Read];
 			Blends[NumWritten] = Blends[Read];
-			Normals[NumWritten] = Normals[Read];
+			NormalX[NumWritten] = NormalX[Read];
+			NormalY[NumWritten] = NormalY[Read];
+			NormalZ[NumWritten] = NormalZ[Read];
 			NumWritten++;
+		}
+		if (NumWritten == 0)
+		{
+			return nullptr;
 		}
 		if (NumWritten != NumKept)
 		{
-			WorldPositions.SetNum(NumWritten);
+			// Shrinking a buffer keeps its elements.
+			Positions.X.Allocate(NumWritten);
+			Positions.Y.Allocate(NumWritten);
+			Positions.Z.Allocate(NumWritten);
 			Blends.SetNum(NumWritten);
-			Normals.SetNum(NumWritten);
+			NormalX.SetNum(NumWritten);
+			NormalY.SetNum(NumWritten);
+			NormalZ.SetNum(NumWritten);
 			RebuildRemap();
-		}
-		if (NumKept == 0)
-		{
-			return nullptr;
 		}
 	}
 
@@ -586,7 +661,7 @@ TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
 				Buffers.Add(Buffer);
 				Outputs.Add(Ref, &*Buffer);
 			}
-			(void)Query.SampleVolumeLayerWithAttributes(Layer, MakePositionBuffer(), {}, &Outputs);
+			(void)Query.SampleVolumeLayerWithAttributes(Layer, Positions, {}, &Outputs);
 			for (int32 Index = 0; Index < Refs.Num(); Index++)
 			{
 				Mesh->Metadata.Add(Refs[Index], Buffers[Index]);
@@ -603,14 +678,12 @@ TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
 	}
 
 	{
+		// Mostly every triangle is emitted.
+		Mesh->Indices.Reserve(Indices.Num() - Indices.Num() % 3);
 		Mesh->Indices.SetNumUninitialized(Indices.Num() - Indices.Num() % 3);
 		int32* OutIndices = Mesh->Indices.GetData();
 		const int32* RemapData = Remap.GetData();
-		const FVoxelChunkCell* Cells = VertexCells.GetData();
-		const auto IsOwn = [&](const FVoxelChunkCell& Cell)
-		{
-			return Cell.X < ChunkSize && Cell.Y < ChunkSize && Cell.Z < ChunkSize;
-		};
+		const uint8* FlagData = CellFlags.GetData();
 		const int32* IndexData = Indices.GetData();
 		for (int32 Index = 0; Index + 2 < Indices.Num(); Index += 3)
 		{
@@ -621,7 +694,7 @@ TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
 			{
 				continue;
 			}
-			if (!IsOwn(Cells[A]) && !IsOwn(Cells[B]) && !IsOwn(Cells[C]))
+			if (!((FlagData[A] | FlagData[B] | FlagData[C]) & OwnBit))
 			{
 				continue;
 			}
@@ -642,28 +715,26 @@ TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
 	Mesh->ChunkSize = ChunkSize;
 	Mesh->SurfaceTypes = MoveTemp(SurfaceTypes);
 	Mesh->Positions.Reserve(NumKept);
+	Mesh->Positions.SetNumUninitialized(NumKept);
 	Mesh->Cells.Reserve(NumKept);
-	for (int32 Vertex = 0; Vertex < NumVertices; Vertex++)
+	Mesh->Cells.SetNumUninitialized(NumKept);
 	{
-		if (Remap[Vertex] != -1)
+		FVector3f* OutPositions = Mesh->Positions.GetData();
+		FVoxelChunkCell* OutCells = Mesh->Cells.GetData();
+		const FVector3f* VertexData = Vertices.GetData();
+		const FVoxelChunkCell* CellData = VertexCells.GetData();
+		const int32* RemapData = Remap.GetData();
+		for (int32 Vertex = 0; Vertex < NumVertices; Vertex++)
 		{
-			Mesh->Positions.Add(Vertices[Vertex]);
-			Mesh->Cells.Add(VertexCells[Vertex]);
+			const int32 Kept = RemapData[Vertex];
+			if (Kept != -1)
+			{
+				OutPositions[Kept] = VertexData[Vertex];
+				OutCells[Kept] = CellData[Vertex];
+			}
 		}
 	}
-	{
-		TArray<float> X, Y, Z;
-		X.SetNumUninitialized(NumKept);
-		Y.SetNumUninitialized(NumKept);
-		Z.SetNumUninitialized(NumKept);
-		for (int32 Index = 0; Index < NumKept; Index++)
-		{
-			X[Index] = Normals[Index].X;
-			Y[Index] = Normals[Index].Y;
-			Z[Index] = Normals[Index].Z;
-		}
-		Mesh->Normals = FVoxelUtilities::MakeOctahedrons(X, Y, Z);
-	}
+	Mesh->Normals = FVoxelUtilities::MakeOctahedrons(NormalX, NormalY, NormalZ);
 	Mesh->SurfaceTypeBlends = MoveTemp(Blends);
 
 	FVector3f Min = Mesh->Positions[0];

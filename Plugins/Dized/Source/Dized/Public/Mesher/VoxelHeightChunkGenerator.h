@@ -80,6 +80,7 @@ public:
 
 	// Working state, kept for the transition build.
 	TSharedPtr<FVoxelCellGenerator> CellGenerator;
+	// Filled by BuildQuads only when the vertices' cells span too many cells for its dense table.
 	TVoxelHashMap<uint64, int32> CellToVertex;
 	TArray<FVoxelChunkEdge> Edges;
 	TArray<FVector3f> Vertices;

@@ -386,6 +386,26 @@ namespace
 		}
 	}
 
+	// Every directed edge once and its reverse once: closed and consistently wound; and a sphere:
+	// V - E + F = 2.
+	void ExpectClosedSphere(const TArray<int32>& Indices, const int32 NumVertices)
+	{
+		TMap<TPair<int32, int32>, int32> DirectedEdges;
+		for (int32 Index = 0; Index < Indices.Num(); Index += 3)
+		{
+			for (int32 Corner = 0; Corner < 3; Corner++)
+			{
+				DirectedEdges.FindOrAdd({Indices[Index + Corner], Indices[Index + (Corner + 1) % 3]})++;
+			}
+		}
+		for (const auto& Pair : DirectedEdges)
+		{
+			EXPECT_EQ(Pair.Value, 1);
+			EXPECT_EQ(DirectedEdges.FindRef({Pair.Key.Value, Pair.Key.Key}), 1);
+		}
+		EXPECT_EQ(NumVertices - DirectedEdges.Num() / 2 + Indices.Num() / 3, 2);
+	}
+
 	TEST_F(VoxelHeightChunkGeneratorTest, ASphereInsideOneChunkIsAClosedOutwardMeshThroughObj)
 	{
 		// Radius 10 voxels around the chunk's centre, LOD 0; the volume layer has nothing else.
@@ -402,22 +422,7 @@ namespace
 		ASSERT_EQ(Positions, Mesh->Positions);
 		ASSERT_EQ(Indices, Mesh->Indices);
 
-		// Every directed edge once and its reverse once: closed and consistently wound.
-		TMap<TPair<int32, int32>, int32> DirectedEdges;
-		for (int32 Index = 0; Index < Indices.Num(); Index += 3)
-		{
-			for (int32 Corner = 0; Corner < 3; Corner++)
-			{
-				DirectedEdges.FindOrAdd({Indices[Index + Corner], Indices[Index + (Corner + 1) % 3]})++;
-			}
-		}
-		for (const auto& Pair : DirectedEdges)
-		{
-			EXPECT_EQ(Pair.Value, 1);
-			EXPECT_EQ(DirectedEdges.FindRef({Pair.Key.Value, Pair.Key.Key}), 1);
-		}
-		// A sphere: V - E + F = 2.
-		EXPECT_EQ(Positions.Num() - DirectedEdges.Num() / 2 + Indices.Num() / 3, 2);
+		ExpectClosedSphere(Indices, Positions.Num());
 
 		// Normals point away from the centre, vertices lie near the radius.
 		const FVector3f Centre(16, 16, 16);
@@ -428,5 +433,21 @@ namespace
 			EXPECT_GT(FVector3f::DotProduct(Decode(Mesh->Normals[Index]), Offset.GetSafeNormal()), 0.9f) << Index;
 		}
 		ASSERT_TRUE(Mesh->DistanceField);
+	}
+
+	TEST_F(VoxelHeightChunkGeneratorTest, ASphereOverMoreCellsThanTheDenseTableIsClosedToo)
+	{
+		// Radius 54 voxels in a 128-cell chunk: the vertices' cells span about 110^3 cells, more
+		// than the quads' dense look-up table holds, so they find their vertices in the hash map.
+		Register(FTestSphereStampRuntime::Make(Volume, FVector(6400, 6400, 6400), 5400));
+		(void)MakeQuery();
+		FVoxelDependencyCollector Collector("Test");
+		FVoxelHeightChunkGenerator Generator(*Layers, *Table, Collector, Key(Volume), 0, FInt64Vector(0), VoxelSize, 128,
+			*FVoxelMegaMaterialProxy::Default(), FVoxelMetadataRef(), false, 0.f, 1);
+		TSharedPtr<FVoxelCellGeneratorHeights> Cache;
+		const TSharedPtr<FVoxelChunkMesh> Mesh = Generator.Generate(Cache);
+		ASSERT_TRUE(Mesh);
+		EXPECT_EQ(Generator.CellToVertex.Num(), Generator.Vertices.Num());
+		ExpectClosedSphere(Mesh->Indices, Mesh->Positions.Num());
 	}
 }
