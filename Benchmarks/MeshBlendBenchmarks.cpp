@@ -2,7 +2,8 @@
 // clustered boxes against a picker that scans every box of each candidate ID, the activator's
 // time-sliced processing of 10,000 actors against ProcessActor called in a plain loop (a floor)
 // and against the same actors tested, weighed and ordered nearest first in one go before that
-// loop, and the memory of a recorded box against sizeof(FBox), also with owners spread over the
+// loop (with, as a second floor, the budget tests alone that the activator's run makes), and the
+// memory of a recorded box against sizeof(FBox), also with owners spread over the
 // object slots.
 
 #include "Activator/MeshBlendActivator.h"
@@ -266,36 +267,106 @@ namespace
 		TArray<AActor*> Actors;
 	};
 
+	constexpr double ClockStepPerRead = 1.0e-6;
+	constexpr double FrameSeconds = 1.0 / 30.0;
+
+	struct FActivatorRun
+	{
+		int64 Ticks = 0;
+		int64 ClockReads = 0;
+	};
+
+	// Ticks an activator over a fresh world until every actor is blended; with bTimed false the
+	// whole run is left out of the timing (for the floor below, which only needs its counts).
+	FActivatorRun RunActivator(benchmark::State& State, const bool bTimed)
+	{
+		State.PauseTiming();
+		auto Scene = std::make_unique<FBlendWorld>();
+		FMonotonicClock::FScopedManualTime Time(1000.0);
+		Time.SetStepPerRead(ClockStepPerRead);
+		AMeshBlendActivator* Activator = Scene->World->SpawnActor<AMeshBlendActivator>();
+		Scene->SpawnActors();
+		// Only the ticks' reads are counted.
+		const double Start = Time.Get();
+		if (bTimed)
+		{
+			State.ResumeTiming();
+		}
+		FActivatorRun Run;
+		do
+		{
+			Activator->Tick(1.0f / 30.0f);
+			Time.Advance(FrameSeconds);
+			++Run.Ticks;
+		} while (Activator->GetNumActorsToCheck() > 0 || Activator->GetNumQueuedItems() > 0 || Activator->GetNumLevelsToProcess() > 0);
+		if (bTimed)
+		{
+			State.PauseTiming();
+		}
+		Run.ClockReads = FMath::RoundToInt64((Time.Get() - Start - double(Run.Ticks) * FrameSeconds) / ClockStepPerRead);
+		Scene.reset();
+		State.ResumeTiming();
+		return Run;
+	}
+
 	// The activator runs on a simulated clock: each tick is a frame of 1/30 s, so entries put off
 	// for 5 seconds come back after 150 ticks rather than after 5 seconds of waiting, and each read
 	// of the clock costs a microsecond of the budget, so the 0.3 ms budget cuts every tick after
 	// about 300 tests, the same on any machine. What is timed is the work of the ticks.
 	void BM_ActivatorProcesses10000Actors(benchmark::State& State)
 	{
-		int64 Ticks = 0;
+		FActivatorRun Total;
 		for (auto _ : State)
 		{
-			State.PauseTiming();
-			auto Scene = std::make_unique<FBlendWorld>();
-			FMonotonicClock::FScopedManualTime Time(1000.0);
-			Time.SetStepPerRead(1.0e-6);
-			AMeshBlendActivator* Activator = Scene->World->SpawnActor<AMeshBlendActivator>();
-			Scene->SpawnActors();
-			State.ResumeTiming();
-			do
-			{
-				Activator->Tick(1.0f / 30.0f);
-				Time.Advance(1.0 / 30.0);
-				++Ticks;
-			} while (Activator->GetNumActorsToCheck() > 0 || Activator->GetNumQueuedItems() > 0 || Activator->GetNumLevelsToProcess() > 0);
-			State.PauseTiming();
-			Scene.reset();
-			State.ResumeTiming();
+			const FActivatorRun Run = RunActivator(State, true);
+			Total.Ticks += Run.Ticks;
+			Total.ClockReads += Run.ClockReads;
 		}
-		State.counters["Ticks"] = double(Ticks) / double(State.iterations());
+		State.counters["Ticks"] = double(Total.Ticks) / double(State.iterations());
+		State.counters["ClockReads"] = double(Total.ClockReads) / double(State.iterations());
 		State.SetItemsProcessed(State.iterations() * NumActors);
 	}
 	BENCHMARK(BM_ActivatorProcesses10000Actors)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+	// A floor of the activator's run, not a reference: only the budget tests that run makes (the
+	// ticks and clock reads counted from an untimed run), each a read of the same simulated clock
+	// against the tick's deadline, with no entry, actor or queue looked at. The tests before every
+	// entry, put off or not, are what each tick is cut by, so the run cannot make fewer.
+	void BM_ActivatorBudgetTestsFloor(benchmark::State& State)
+	{
+		const float ProcessBudget = AMeshBlendActivator::StaticClass()->GetDefaultObject<AMeshBlendActivator>()->ProcessBudget;
+		FActivatorRun Counts;
+		for (auto _ : State)
+		{
+			if (Counts.Ticks == 0)
+			{
+				Counts = RunActivator(State, false);
+			}
+			FMonotonicClock::FScopedManualTime Time(1000.0);
+			Time.SetStepPerRead(ClockStepPerRead);
+			int64 Reads = 0;
+			int64 Cuts = 0;
+			for (int64 Tick = 0; Tick < Counts.Ticks && Reads < Counts.ClockReads; ++Tick)
+			{
+				const double Deadline = MeshBlend::GetCurrentTime() + ProcessBudget / 1000.0;
+				++Reads;
+				while (Reads < Counts.ClockReads)
+				{
+					++Reads;
+					if (MeshBlend::IsBudgetExceeded(Deadline))
+					{
+						++Cuts;
+						break;
+					}
+				}
+				Time.Advance(FrameSeconds);
+			}
+			benchmark::DoNotOptimize(Cuts);
+		}
+		State.counters["Ticks"] = double(Counts.Ticks);
+		State.counters["ClockReads"] = double(Counts.ClockReads);
+	}
+	BENCHMARK(BM_ActivatorBudgetTestsFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 	// Times Body(Scene, Processor) over a fresh world of the actors and a processor of its own.
 	template<typename BodyType>

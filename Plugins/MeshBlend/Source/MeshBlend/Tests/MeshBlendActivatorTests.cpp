@@ -2,6 +2,7 @@
 #include "Blending/MeshBlendProcessor.h"
 #include "Engine/Level.h"
 #include "Grid/PCGPartitionActor.h"
+#include "Math/RandomStream.h"
 #include "MeshBlendTestWorld.h"
 #include "PCGVolume.h"
 #include "Rendering/MeshBlendConsoleVariables.h"
@@ -384,3 +385,175 @@ TEST_F(FMeshBlendActivatorTest, ASmallBudgetBlendsEveryActorOnceWhateverItCuts)
 	}
 	EXPECT_EQ(Activator->GetProcessor()->GetNumRecordedBoxes(), Actors.Num());
 }
+
+namespace
+{
+	// FNV-1a over 64-bit words.
+	struct FRunDigest
+	{
+		uint64 Value = 0xCBF29CE484222325ull;
+		void Add(const uint64 Word)
+		{
+			for (int32 Byte = 0; Byte < 8; ++Byte)
+			{
+				Value = (Value ^ ((Word >> (Byte * 8)) & 0xFF)) * 0x100000001B3ull;
+			}
+		}
+	};
+}
+
+// The order in which the activator's stages take actors is what a player sees fill in, and each
+// budget cut shifts it: this pins, for a scripted run, which actors every tick blends, with which
+// IDs (the IDs follow the order within the tick, as the cursor moves with every pick), and the
+// stage, band and queue sizes after each tick. The world mixes clusters near and far (so entries
+// are put off and come due), actors rendered a while ago or just now, actors with two meshes or
+// none to blend, actors spawned and destroyed during the run, render times that change and a
+// camera that moves. Every read of the clock moves it by a microsecond, so the budget cuts at the
+// same read on any machine.
+namespace
+{
+	struct FScriptedRunCase
+	{
+		float BudgetMs;
+		uint64 Digest;
+	};
+
+	class FMeshBlendScriptedRunTest : public FMeshBlendActivatorTest, public testing::WithParamInterface<FScriptedRunCase>
+	{
+	protected:
+		// Draws from one stream in spawn order, so the world is the same on every run.
+		void SpawnScripted(const int32 Index)
+		{
+			// Clusters of eight around centres out to about 140000 units, more of them near.
+			if (Index % 8 == 0)
+			{
+				const double Radius = 140000.0 * Random.GetFraction() * Random.GetFraction() + 500.0;
+				const double Angle = 6.283185307179586 * Random.GetFraction();
+				ClusterCenter = FVector(Radius * FMath::Cos(Angle), Radius * FMath::Sin(Angle), 0.0);
+			}
+			const FVector Location = ClusterCenter + FVector(Random.GetFraction(), Random.GetFraction(), Random.GetFraction()) * 160.0;
+			const int32 Kind = Random.RandRange(0, 9);
+			TArray<FName> Tags = {FName(TEXT("AutoBlend_Small"))};
+			if (Kind == 0)
+			{
+				Tags = {FName(TEXT("AutoBlend_Medium"))};
+			}
+			else if (Kind == 1)
+			{
+				Tags = {};
+			}
+			AActor* Actor = SpawnMeshActor(Location, Tags);
+			if (Kind == 2)
+			{
+				if (!LargeMesh)
+				{
+					LargeMesh = MakeMesh(400.0);
+				}
+				AddMeshComponent(Actor, Location + FVector(120.0, 0.0, 0.0), LargeMesh);
+			}
+			if (Kind == 3)
+			{
+				Actor->LastRenderTime = 0.0f;
+			}
+			else if (Kind == 4)
+			{
+				Actor->LastRenderTime = -3.0f;
+			}
+			Actors.Add(Actor);
+			Recorded.Add(false);
+		}
+
+		FRandomStream Random{45};
+		FVector ClusterCenter = FVector::ZeroVector;
+		TArray<AActor*> Actors;
+		TArray<bool> Recorded;
+		UStaticMesh* LargeMesh = nullptr;
+	};
+}
+
+TEST_P(FMeshBlendScriptedRunTest, BlendsTheSameActorsInTheSameTicksAndOrder)
+{
+	const FScriptedRunCase& Case = GetParam();
+	for (int32 Index = 0; Index < 320; ++Index)
+	{
+		SpawnScripted(Index);
+	}
+	AMeshBlendActivator* Activator = SpawnActivator();
+	Activator->ProcessBudget = Case.BudgetMs;
+	Time.SetStepPerRead(1.0e-6);
+
+	FRunDigest Digest;
+	int32 Tick = 0;
+	for (; Tick < 20000; ++Tick)
+	{
+		if (Tick == 30)
+		{
+			for (int32 Index = 320; Index < 360; ++Index)
+			{
+				SpawnScripted(Index);
+			}
+		}
+		if (Tick == 45)
+		{
+			for (int32 Index = 5; Index < Actors.Num(); Index += 37)
+			{
+				if (!HasData(Actors[Index]))
+				{
+					Actors[Index]->Destroy();
+					Actors[Index] = nullptr;
+				}
+			}
+		}
+		if (Tick == 120)
+		{
+			for (int32 Index = 2; Index < Actors.Num(); Index += 5)
+			{
+				if (Actors[Index])
+				{
+					Actors[Index]->LastRenderTime = -0.5f;
+				}
+			}
+			World->ViewLocationsRenderedLastFrame[0] = FVector(40000.0, -25000.0, 0.0);
+		}
+		Activator->Tick(1.0f / 30.0f);
+		Time.Advance(1.0 / 30.0);
+		for (int32 Index = 0; Index < Actors.Num(); ++Index)
+		{
+			if (!Recorded[Index] && Actors[Index] && HasData(Actors[Index]))
+			{
+				Recorded[Index] = true;
+				Digest.Add(uint64(Tick));
+				Digest.Add(uint64(Index));
+				for (const UActorComponent* Component : Actors[Index]->GetComponents())
+				{
+					if (const UPrimitiveComponent* Primitive = Cast<UPrimitiveComponent>(Component))
+					{
+						Digest.Add(uint64(GetBlendID(Primitive)));
+					}
+				}
+			}
+		}
+		uint32 RadiusBits = 0;
+		const float Radius = Activator->GetCurrentMaxRadius();
+		FMemory::Memcpy(&RadiusBits, &Radius, sizeof(RadiusBits));
+		Digest.Add(uint64(Activator->GetProcessStage()) | (uint64(RadiusBits) << 8));
+		Digest.Add(uint64(Activator->GetNumActorsToCheck()) | (uint64(Activator->GetNumQueuedItems()) << 32));
+		if (Tick > 30 && Activator->GetNumActorsToCheck() == 0 && Activator->GetNumQueuedItems() == 0)
+		{
+			break;
+		}
+	}
+	Time.SetStepPerRead(0.0);
+	Digest.Add(uint64(Tick));
+	int32 NumBlended = 0;
+	for (const bool bRecorded : Recorded)
+	{
+		NumBlended += bRecorded ? 1 : 0;
+	}
+	EXPECT_GT(NumBlended, 250);
+	EXPECT_LT(Tick, 20000);
+	EXPECT_EQ(Digest.Value, Case.Digest) << Tick << " ticks, " << NumBlended << " blended, digest 0x" << std::hex << Digest.Value;
+}
+
+INSTANTIATE_TEST_SUITE_P(Budgets, FMeshBlendScriptedRunTest, testing::Values(FScriptedRunCase{0.02f, 0xA2A7EB2E2329AC05ull}, FScriptedRunCase{0.07f, 0x83EBE3DA6E615D64ull},
+	FScriptedRunCase{0.3f, 0xE0C57342B4518143ull}));
