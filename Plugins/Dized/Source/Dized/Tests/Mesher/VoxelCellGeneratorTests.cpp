@@ -260,4 +260,112 @@ namespace
 		Second->Run(Collector, &FCellSink::Callback, &SecondSink, nullptr);
 		EXPECT_EQ(Second->HeightsCache, First->HeightsCache);
 	}
+
+	TEST_F(VoxelCellGeneratorTest, TheVolumePathReportsEachSurfaceCellOfItsSamplesByColumn)
+	{
+		// Boxes of one value meeting between samples, with NaN past x = 6850 and in a gap at
+		// z = 5050 ... 5550: surfaces along all three axes, 69 cells in X and 66 in Z, so that
+		// rows end inside a group of cells and columns take more than one word.
+		const struct
+		{
+			FVector Min;
+			FVector Max;
+			float Value;
+		} Boxes[] = {
+			{FVector(-1000, -1000, -1000), FVector(2050, 1000, 7000), -1.f},
+			{FVector(2050, -1000, -1000), FVector(4050, 1000, 3050), 2.f},
+			{FVector(2050, -1000, 3050), FVector(4050, 1000, 7000), -3.f},
+			{FVector(4050, -1000, -1000), FVector(6850, 350, 5050), 5.f},
+			{FVector(4050, 350, -1000), FVector(6850, 1000, 5050), -5.f},
+			{FVector(4050, -1000, 5550), FVector(6850, 350, 7000), 5.f},
+			{FVector(4050, 350, 5550), FVector(6850, 1000, 7000), -5.f},
+		};
+		for (const auto& Box : Boxes)
+		{
+			Register(FTestConstantStampRuntime::Make(Volume, FVoxelBox(Box.Min, Box.Max), Box.Value));
+		}
+		const TSharedRef<FVoxelCellGenerator> Generator = MakeGenerator(Volume, FIntVector(70, 7, 67));
+		FCellSink Sink;
+		FVoxelDependencyCollector Collector("Test");
+		FVoxelChunkDistanceFieldInput DistanceField;
+		Generator->Run(Collector, &FCellSink::Callback, &Sink, &DistanceField);
+		ASSERT_TRUE(DistanceField.bHasDistances);
+		const FVoxelIntBox& Range = DistanceField.DistancesRange;
+		ASSERT_EQ(Range, FVoxelIntBox(FIntVector(0), FIntVector(70, 7, 67)));
+
+		// Every cell of the samples, X outermost, then Y, Z innermost.
+		const FIntVector Size = Range.Max - Range.Min;
+		const auto Sample = [&](const int32 X, const int32 Y, const int32 Z)
+		{
+			return DistanceField.Distances[X + Size.X * (Y + Size.Y * Z)];
+		};
+		TArray<FReportedCell> Expected;
+		bool bTailX = false;
+		bool bTailZ = false;
+		for (int32 X = 0; X + 1 < Size.X; X++)
+		{
+			for (int32 Y = 0; Y + 1 < Size.Y; Y++)
+			{
+				for (int32 Z = 0; Z + 1 < Size.Z; Z++)
+				{
+					FReportedCell Cell;
+					Cell.Cell = Range.Min + FIntVector(X, Y, Z);
+					int32 NumInside = 0;
+					bool bNaN = false;
+					for (int32 Corner = 0; Corner < 8; Corner++)
+					{
+						Cell.Values[Corner] = Sample(X + (Corner & 1), Y + ((Corner >> 1) & 1), Z + (Corner >> 2));
+						NumInside += Cell.Values[Corner] < 0.f;
+						bNaN |= FMath::IsNaN(Cell.Values[Corner]);
+					}
+					if (!bNaN && NumInside > 0 && NumInside < 8)
+					{
+						Expected.Add(Cell);
+						bTailX |= X >= 64;
+						bTailZ |= Z >= 64;
+					}
+				}
+			}
+		}
+		EXPECT_TRUE(bTailX);
+		EXPECT_TRUE(bTailZ);
+		ASSERT_EQ(Sink.Cells.Num(), Expected.Num());
+		for (int32 Index = 0; Index < Expected.Num(); Index++)
+		{
+			ASSERT_EQ(Sink.Cells[Index].Cell, Expected[Index].Cell) << Index;
+			EXPECT_EQ(FMemory::Memcmp(Sink.Cells[Index].Values, Expected[Index].Values, sizeof(Expected[Index].Values)), 0) << Index;
+		}
+	}
+
+	TEST_F(VoxelCellGeneratorTest, SignChecksAndTheRingReachAcrossSixtyFourBlocksInX)
+	{
+		// The stamps' box spans samples 0 ... 255 in X: blocks -1 ... 64, 66 of them. Only the
+		// probe of block 63 (x = 25350) is inside; every other probe is NaN, which counts as
+		// outside. Sign changes mark blocks 62 ... 64, the ring adds 61.
+		Register(FTestConstantStampRuntime::Make(Volume, FVoxelBox(FVector(-50, -1000, -1000), FVector(120, 2000, 2000)), 5000.f));
+		Register(FTestConstantStampRuntime::Make(Volume, FVoxelBox(FVector(25200, -1000, -1000), FVector(25500, 2000, 2000)), -5000.f));
+		const struct
+		{
+			bool bCheckSigns;
+			bool bPropagate;
+			int64 NumDensePoints;
+		} Cases[] = {
+			// Samples 244 ... 255 of X, all 8 of Y and Z.
+			{true, true, 12 * 8 * 8},
+			{true, false, 8 * 8 * 8},
+			// No probe is within the distance test.
+			{false, true, 0},
+		};
+		for (const auto& Case : Cases)
+		{
+			const FScopedConsoleVariable CheckSigns(TEXT("voxel.CellGenerator.CheckSigns"), Case.bCheckSigns ? TEXT("1") : TEXT("0"));
+			const FScopedConsoleVariable Propagate(TEXT("voxel.CellGenerator.Propagate"), Case.bPropagate ? TEXT("1") : TEXT("0"));
+			const TSharedRef<FVoxelCellGenerator> Generator = MakeGenerator(Volume, FIntVector(300, 8, 8));
+			FCellSink Sink;
+			FVoxelDependencyCollector Collector("Test");
+			Generator->Run(Collector, &FCellSink::Callback, &Sink, nullptr);
+			EXPECT_EQ(Generator->NumProbePoints, 66 * 4 * 4);
+			EXPECT_EQ(Generator->NumDensePoints, Case.NumDensePoints) << Case.bCheckSigns << Case.bPropagate;
+		}
+	}
 }
