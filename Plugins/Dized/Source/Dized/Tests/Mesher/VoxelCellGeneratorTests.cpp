@@ -339,33 +339,44 @@ namespace
 
 	TEST_F(VoxelCellGeneratorTest, SignChecksAndTheRingReachAcrossSixtyFourBlocksInX)
 	{
-		// The stamps' box spans samples 0 ... 255 in X: blocks -1 ... 64, 66 of them. Only the
-		// probe of block 63 (x = 25350) is inside; every other probe is NaN, which counts as
-		// outside. Sign changes mark blocks 62 ... 64, the ring adds 61.
-		Register(FTestConstantStampRuntime::Make(Volume, FVoxelBox(FVector(-50, -1000, -1000), FVector(120, 2000, 2000)), 5000.f));
-		Register(FTestConstantStampRuntime::Make(Volume, FVoxelBox(FVector(25200, -1000, -1000), FVector(25500, 2000, 2000)), -5000.f));
+		// Stamps near x = 0 and x = 27000 make the box samples 0 ... 271, blocks -1 ... 68; a
+		// third holds the probe of block 62 (x = 24950, the last bit of the first word of a
+		// probe row) or of block 63 (x = 25350, the first bit of the second). Every other probe
+		// is NaN, which counts as outside. Sign changes mark the inside block and its two
+		// neighbours, the ring one more block on each side.
 		const struct
 		{
+			double MinX;
+			double MaxX;
 			bool bCheckSigns;
 			bool bPropagate;
 			int64 NumDensePoints;
 		} Cases[] = {
-			// Samples 244 ... 255 of X, all 8 of Y and Z.
-			{true, true, 12 * 8 * 8},
-			{true, false, 8 * 8 * 8},
+			// Blocks 60 ... 64 are samples 240 ... 259, blocks 61 ... 63 samples 244 ... 255.
+			{24800, 25100, true, true, 20 * 8 * 8},
+			{24800, 25100, true, false, 12 * 8 * 8},
+			// Blocks 61 ... 65 are samples 244 ... 263, blocks 62 ... 64 samples 248 ... 259.
+			{25200, 25500, true, true, 20 * 8 * 8},
+			{25200, 25500, true, false, 12 * 8 * 8},
 			// No probe is within the distance test.
-			{false, true, 0},
+			{25200, 25500, false, true, 0},
 		};
 		for (const auto& Case : Cases)
 		{
+			const FVoxelStampId Left = Manager().Register(FTestConstantStampRuntime::Make(Volume, FVoxelBox(FVector(-50, -1000, -1000), FVector(120, 2000, 2000)), 5000.f));
+			const FVoxelStampId Right = Manager().Register(FTestConstantStampRuntime::Make(Volume, FVoxelBox(FVector(26980, -1000, -1000), FVector(27100, 2000, 2000)), 5000.f));
+			const FVoxelStampId Near = Manager().Register(FTestConstantStampRuntime::Make(Volume, FVoxelBox(FVector(Case.MinX, -1000, -1000), FVector(Case.MaxX, 2000, 2000)), -5000.f));
 			const FScopedConsoleVariable CheckSigns(TEXT("voxel.CellGenerator.CheckSigns"), Case.bCheckSigns ? TEXT("1") : TEXT("0"));
 			const FScopedConsoleVariable Propagate(TEXT("voxel.CellGenerator.Propagate"), Case.bPropagate ? TEXT("1") : TEXT("0"));
 			const TSharedRef<FVoxelCellGenerator> Generator = MakeGenerator(Volume, FIntVector(300, 8, 8));
 			FCellSink Sink;
 			FVoxelDependencyCollector Collector("Test");
 			Generator->Run(Collector, &FCellSink::Callback, &Sink, nullptr);
-			EXPECT_EQ(Generator->NumProbePoints, 66 * 4 * 4);
-			EXPECT_EQ(Generator->NumDensePoints, Case.NumDensePoints) << Case.bCheckSigns << Case.bPropagate;
+			EXPECT_EQ(Generator->NumProbePoints, 70 * 4 * 4) << Case.MinX;
+			EXPECT_EQ(Generator->NumDensePoints, Case.NumDensePoints) << Case.MinX << Case.bCheckSigns << Case.bPropagate;
+			Manager().Unregister(Left);
+			Manager().Unregister(Right);
+			Manager().Unregister(Near);
 		}
 	}
 }
