@@ -320,82 +320,122 @@ void FVoxelCellGenerator::RunVolume(const FVoxelIntBox& Box, const FCallback Cal
 	const float Tolerance = GVoxelCellGeneratorTolerance.load(std::memory_order_relaxed);
 	const float Threshold = Step * 4.f * 0.8660254f * (1.f + Tolerance);
 
-	// The block tests as byte grids: the 3 x 3 x 3 neighbourhoods (clamped to the grid) are
-	// separable, one pass per axis.
-	const auto Dilate = [&](TArray<uint8>& Bytes)
+	// The block tests on bit rows along X, with one zero row of padding around the grid in Y
+	// and Z: a 3 x 3 x 3 neighbourhood (clamped to the grid) is a shift along X and two row ORs.
+	const int32 WordsPerRow = (NumBlocks.X + 63) / 64;
+	const int32 RowStrideY = WordsPerRow;
+	const int32 RowStrideZ = (NumBlocks.Y + 2) * WordsPerRow;
+	const int32 NumRowWords = (NumBlocks.Z + 2) * RowStrideZ;
+	const uint64 LastWordMask = NumBlocks.X % 64 == 0 ? ~uint64(0) : (uint64(1) << (NumBlocks.X % 64)) - 1;
+	const auto RowOf = [&](const int32 Y, const int32 Z)
 	{
-		TArray<uint8> Pass;
-		Pass.SetNumUninitialized(NumProbes);
-		const int32 Strides[3] = {1, NumBlocks.X, NumBlocks.X * NumBlocks.Y};
-		for (int32 Axis = 0; Axis < 3; Axis++)
+		return (Z + 1) * RowStrideZ + (Y + 1) * RowStrideY;
+	};
+	TArray<uint64> RowWords;
+	RowWords.SetNumZeroed(6 * NumRowWords);
+	uint64* MarkRows = RowWords.GetData();
+	uint64* InsideRows = MarkRows + NumRowWords;
+	uint64* OutsideRows = InsideRows + NumRowWords;
+	uint64* AnyInsideRows = OutsideRows + NumRowWords;
+	uint64* AnyOutsideRows = AnyInsideRows + NumRowWords;
+	uint64* TempRows = AnyOutsideRows + NumRowWords;
+	{
+		int32 Index = 0;
+		for (int32 Z = 0; Z < NumBlocks.Z; Z++)
 		{
-			const uint8* In = Bytes.GetData();
-			uint8* Out = Pass.GetData();
-			const int32 Stride = Strides[Axis];
-			for (int32 Z = 0; Z < NumBlocks.Z; Z++)
+			for (int32 Y = 0; Y < NumBlocks.Y; Y++)
 			{
-				for (int32 Y = 0; Y < NumBlocks.Y; Y++)
+				const int32 Offset = RowOf(Y, Z);
+				for (int32 X = 0; X < NumBlocks.X; X++, Index++)
 				{
-					for (int32 X = 0; X < NumBlocks.X; X++)
-					{
-						const int32 Index = BlockIndex(X, Y, Z);
-						const int32 Coordinate = Axis == 0 ? X : Axis == 1 ? Y : Z;
-						uint8 Value = In[Index];
-						if (Coordinate > 0)
-						{
-							Value |= In[Index - Stride];
-						}
-						if (Coordinate + 1 < NumBlocks[Axis])
-						{
-							Value |= In[Index + Stride];
-						}
-						Out[Index] = Value;
-					}
+					const float Value = Probes[Index];
+					const int32 Word = Offset + X / 64;
+					const int32 Shift = X % 64;
+					// NaN compares false: never near and never inside, so outside.
+					MarkRows[Word] |= uint64(FMath::Abs(Value) <= Threshold) << Shift;
+					InsideRows[Word] |= uint64(IsInside(Value)) << Shift;
+					OutsideRows[Word] |= uint64(!IsInside(Value)) << Shift;
 				}
 			}
-			Swap(Bytes, Pass);
+		}
+	}
+	const auto OrNeighbourRows = [&](const uint64* Source, uint64* Target, const int32 Stride)
+	{
+		for (int32 Z = 0; Z < NumBlocks.Z; Z++)
+		{
+			for (int32 Y = 0; Y < NumBlocks.Y; Y++)
+			{
+				const int32 Row = RowOf(Y, Z);
+				for (int32 Word = 0; Word < WordsPerRow; Word++)
+				{
+					Target[Row + Word] = Source[Row + Word - Stride] | Source[Row + Word] | Source[Row + Word + Stride];
+				}
+			}
 		}
 	};
-
-	TArray<uint8> MarkBytes;
-	MarkBytes.SetNumUninitialized(NumProbes);
-	for (int32 Index = 0; Index < NumProbes; Index++)
+	// Into Out, through TempRows; only the grid's rows are written, so the padding stays zero.
+	const auto Dilate = [&](const uint64* In, uint64* Out)
 	{
-		// NaN compares false: never marked.
-		MarkBytes[Index] = FMath::Abs(Probes[Index]) <= Threshold;
-	}
+		for (int32 Z = 0; Z < NumBlocks.Z; Z++)
+		{
+			for (int32 Y = 0; Y < NumBlocks.Y; Y++)
+			{
+				const int32 Row = RowOf(Y, Z);
+				for (int32 Word = 0; Word < WordsPerRow; Word++)
+				{
+					const uint64 Value = In[Row + Word];
+					uint64 Result = Value | (Value << 1) | (Value >> 1);
+					if (Word > 0)
+					{
+						Result |= In[Row + Word - 1] >> 63;
+					}
+					if (Word + 1 < WordsPerRow)
+					{
+						Result |= In[Row + Word + 1] << 63;
+					}
+					else
+					{
+						Result &= LastWordMask;
+					}
+					Out[Row + Word] = Result;
+				}
+			}
+		}
+		OrNeighbourRows(Out, TempRows, RowStrideY);
+		OrNeighbourRows(TempRows, Out, RowStrideZ);
+	};
 
 	if (GVoxelCellGeneratorCheckSigns.load(std::memory_order_relaxed))
 	{
 		// A block changes sign when its neighbourhood holds a value on the other side: some
 		// inside around an outside block, some outside around an inside one (NaN is outside).
-		TArray<uint8> AnyInside;
-		TArray<uint8> AnyOutside;
-		AnyInside.SetNumUninitialized(NumProbes);
-		AnyOutside.SetNumUninitialized(NumProbes);
-		for (int32 Index = 0; Index < NumProbes; Index++)
+		Dilate(InsideRows, AnyInsideRows);
+		Dilate(OutsideRows, AnyOutsideRows);
+		for (int32 Word = 0; Word < NumRowWords; Word++)
 		{
-			AnyInside[Index] = IsInside(Probes[Index]);
-			AnyOutside[Index] = !IsInside(Probes[Index]);
-		}
-		Dilate(AnyInside);
-		Dilate(AnyOutside);
-		for (int32 Index = 0; Index < NumProbes; Index++)
-		{
-			MarkBytes[Index] |= IsInside(Probes[Index]) ? AnyOutside[Index] : AnyInside[Index];
+			MarkRows[Word] |= (InsideRows[Word] & AnyOutsideRows[Word]) | (OutsideRows[Word] & AnyInsideRows[Word]);
 		}
 	}
 
 	if (GVoxelCellGeneratorPropagate.load(std::memory_order_relaxed))
 	{
-		Dilate(MarkBytes);
+		// One ring around the marks as they stand, not a flood.
+		Dilate(MarkRows, InsideRows);
+		MarkRows = InsideRows;
 	}
 
 	FVoxelBitArray Marks;
 	Marks.ResizeTo(NumProbes);
-	for (int32 Index = 0; Index < NumProbes; Index++)
+	for (int32 Z = 0; Z < NumBlocks.Z; Z++)
 	{
-		Marks.Add(MarkBytes[Index] != 0);
+		for (int32 Y = 0; Y < NumBlocks.Y; Y++)
+		{
+			const uint64* Row = MarkRows + RowOf(Y, Z);
+			for (int32 X = 0; X < NumBlocks.X; X++)
+			{
+				Marks.Add(((Row[X / 64] >> (X % 64)) & 1) != 0);
+			}
+		}
 	}
 
 	const FIntVector BoxSize = Box.Max - Box.Min;
@@ -407,6 +447,7 @@ void FVoxelCellGenerator::RunVolume(const FVoxelIntBox& Box, const FCallback Cal
 	constexpr int32 MaxScratchSamples = 1 << 18;
 	static thread_local TArray<float> ScratchDense;
 	static thread_local TArray<uint8> ScratchFlags;
+	static thread_local TArray<uint64> ScratchColumns;
 	static thread_local bool bScratchInUse = false;
 	const bool bUseScratch = !bScratchInUse && NumDense <= MaxScratchSamples;
 	const TGuardValue<bool> ScratchGuard(bScratchInUse, bScratchInUse || bUseScratch);
@@ -478,141 +519,119 @@ void FVoxelCellGenerator::RunVolume(const FVoxelIntBox& Box, const FCallback Cal
 		}
 	}
 
+	// One flag byte per sample: bit 0 inside, bit 1 not inside, bit 2 NaN. A cell's flags are the
+	// OR of its eight corners', so it holds surface exactly when they read 3: some corner inside,
+	// some not, none NaN. Built sixteen samples a step, without a branch per sample.
 	const int32 StrideY = BoxSize.X;
 	const int32 StrideZ = BoxSize.X * BoxSize.Y;
-	const int32 Offsets[8] = {0, 1, StrideY, StrideY + 1, StrideZ, StrideZ + 1, StrideZ + StrideY, StrideZ + StrideY + 1};
-
-	// Per cell, at its minimum corner's index: Any has bit 0 when some corner is inside; All has
-	// bit 0 when every corner is inside and bit 1 when every corner is valid. Reduced along X, Y
-	// and Z in memory order, eight bytes at a time, so that the visit below reads one byte per
-	// cell instead of eight scattered values.
-	TArray<uint8> OwnFlags;
-	TArray<uint8>& Flags = bUseScratch ? ScratchFlags : OwnFlags;
-	Flags.SetNumUninitialized(2 * NumDense + 8, EAllowShrinking::No);
-	uint8* __restrict Any = Flags.GetData();
-	uint8* __restrict All = Any + NumDense;
-	FMemory::Memzero(All + NumDense, 8);
-	{
-		const float* __restrict Values = Dense.GetData();
-		int32 Index = 0;
-		// Four samples a step: the two compares give whole-lane masks, narrowed to one byte each.
-		const __m128 Zero = _mm_setzero_ps();
-		const __m128i One = _mm_set1_epi32(1);
-		const __m128i Two = _mm_set1_epi32(2);
-		for (; Index + 4 <= NumDense; Index += 4)
-		{
-			const __m128 Value = _mm_loadu_ps(Values + Index);
-			const __m128i Inside = _mm_and_si128(_mm_castps_si128(_mm_cmplt_ps(Value, Zero)), One);
-			const __m128i Valid = _mm_and_si128(_mm_castps_si128(_mm_cmpeq_ps(Value, Value)), Two);
-			const __m128i InsideBytes = _mm_packus_epi16(_mm_packs_epi32(Inside, Inside), _mm_setzero_si128());
-			const __m128i AllBytes = _mm_packus_epi16(_mm_packs_epi32(_mm_or_si128(Inside, Valid), _mm_setzero_si128()), _mm_setzero_si128());
-			const int32 AnyWord = _mm_cvtsi128_si32(InsideBytes);
-			const int32 AllWord = _mm_cvtsi128_si32(AllBytes);
-			FMemory::Memcpy(Any + Index, &AnyWord, 4);
-			FMemory::Memcpy(All + Index, &AllWord, 4);
-		}
-		for (; Index < NumDense; Index++)
-		{
-			const uint8 Inside = Values[Index] < 0.f;
-			Any[Index] = Inside;
-			All[Index] = Inside | (uint8(Values[Index] == Values[Index]) << 1);
-		}
-		for (const int32 Stride : {1, StrideY, StrideZ})
-		{
-			Index = 0;
-			for (; Index + Stride + 8 <= NumDense; Index += 8)
-			{
-				uint64 AnyWord, AnyNext, AllWord, AllNext;
-				FMemory::Memcpy(&AnyWord, Any + Index, 8);
-				FMemory::Memcpy(&AnyNext, Any + Index + Stride, 8);
-				FMemory::Memcpy(&AllWord, All + Index, 8);
-				FMemory::Memcpy(&AllNext, All + Index + Stride, 8);
-				AnyWord |= AnyNext;
-				AllWord &= AllNext;
-				FMemory::Memcpy(Any + Index, &AnyWord, 8);
-				FMemory::Memcpy(All + Index, &AllWord, 8);
-			}
-			for (; Index + Stride < NumDense; Index++)
-			{
-				Any[Index] |= Any[Index + Stride];
-				All[Index] &= All[Index + Stride];
-			}
-		}
-	}
-
-	// The surface cells in memory order (Z outermost), eight cells a word, then handed out by
-	// column (X outermost, then Y) with Z ascending inside each column: a counting sort over the
-	// columns keeps the memory order within one.
 	if (BoxSize.X >= 2 && BoxSize.Y >= 2 && BoxSize.Z >= 2)
 	{
-		TArray<int32> SurfaceCells;
-		SurfaceCells.Reserve(4096);
-		TArray<int32> ColumnStarts;
-		const int32 NumColumns = (BoxSize.X - 1) * (BoxSize.Y - 1);
-		ColumnStarts.SetNumZeroed(NumColumns + 1);
-		int32* Starts = ColumnStarts.GetData();
-		const auto ColumnOf = [&](const int32 X, const int32 Y)
+		// The cell pass reads sixteen bytes from every cell's corners: at most 15 past the last sample.
+		constexpr int32 FlagPadding = 16;
+		TArray<uint8> OwnFlags;
+		TArray<uint8>& Flags = bUseScratch ? ScratchFlags : OwnFlags;
+		Flags.SetNumUninitialized(NumDense + FlagPadding, EAllowShrinking::No);
+		uint8* __restrict SampleFlags = Flags.GetData();
 		{
-			return X * (BoxSize.Y - 1) + Y;
-		};
-		constexpr uint64 LowBits = 0x0101010101010101ull;
-		for (int32 Z = 0; Z + 1 < BoxSize.Z; Z++)
-		{
-			for (int32 Y = 0; Y + 1 < BoxSize.Y; Y++)
+			const float* __restrict Values = Dense.GetData();
+			const __m128 Zero = _mm_setzero_ps();
+			const __m128i One = _mm_set1_epi32(1);
+			const __m128i Two = _mm_set1_epi32(2);
+			const __m128i Four = _mm_set1_epi32(4);
+			const auto MakeFlags = [&](const float* Samples)
 			{
-				const int32 Row = StrideY * Y + StrideZ * Z;
-				for (int32 X = 0; X + 1 < BoxSize.X; X += 8)
+				const __m128 Value = _mm_loadu_ps(Samples);
+				const __m128i Inside = _mm_castps_si128(_mm_cmplt_ps(Value, Zero));
+				const __m128i NaN = _mm_castps_si128(_mm_cmpunord_ps(Value, Value));
+				// Inside 2 - 1 = 1, otherwise 2; NaN adds 4.
+				return _mm_or_si128(_mm_sub_epi32(Two, _mm_and_si128(Inside, One)), _mm_and_si128(NaN, Four));
+			};
+			int32 Index = 0;
+			for (; Index + 16 <= NumDense; Index += 16)
+			{
+				const __m128i Low = _mm_packs_epi32(MakeFlags(Values + Index), MakeFlags(Values + Index + 4));
+				const __m128i High = _mm_packs_epi32(MakeFlags(Values + Index + 8), MakeFlags(Values + Index + 12));
+				_mm_storeu_si128(reinterpret_cast<__m128i*>(SampleFlags + Index), _mm_packus_epi16(Low, High));
+			}
+			for (; Index < NumDense; Index++)
+			{
+				const float Value = Values[Index];
+				SampleFlags[Index] = uint8((Value < 0.f ? 1 : 2) | (Value != Value ? 4 : 0));
+			}
+			FMemory::Memzero(SampleFlags + NumDense, FlagPadding);
+		}
+
+		// The surface cells, found in memory order (Z outermost), are handed out by column (X
+		// outermost, then Y) with Z ascending: each sets its bit in its column's Z mask.
+		const int32 NumCellsX = BoxSize.X - 1;
+		const int32 NumCellsY = BoxSize.Y - 1;
+		const int32 NumCellsZ = BoxSize.Z - 1;
+		const int32 WordsPerColumn = (NumCellsZ + 63) / 64;
+		TArray<uint64> OwnColumns;
+		TArray<uint64>& Columns = bUseScratch ? ScratchColumns : OwnColumns;
+		Columns.SetNumUninitialized(NumCellsX * NumCellsY * WordsPerColumn, EAllowShrinking::No);
+		FMemory::Memzero(Columns.GetData(), Columns.Num() * sizeof(uint64));
+		uint64* __restrict ColumnBits = Columns.GetData();
+		const __m128i Seven = _mm_set1_epi8(7);
+		const __m128i Three = _mm_set1_epi8(3);
+		const auto Load = [](const uint8* Bytes)
+		{
+			return _mm_loadu_si128(reinterpret_cast<const __m128i*>(Bytes));
+		};
+		for (int32 Z = 0; Z < NumCellsZ; Z++)
+		{
+			const uint64 Bit = uint64(1) << (Z % 64);
+			const int32 Word = Z / 64;
+			for (int32 Y = 0; Y < NumCellsY; Y++)
+			{
+				const uint8* Row = SampleFlags + StrideY * Y + StrideZ * Z;
+				for (int32 X = 0; X < NumCellsX; X += 16)
 				{
-					// Whole words: the flags end with eight spare bytes. The bytes past the row's
-					// last cell are masked off.
-					const int32 Count = FMath::Min(8, BoxSize.X - 1 - X);
-					const uint64 CountMask = Count == 8 ? ~uint64(0) : (uint64(1) << (8 * Count)) - 1;
-					uint64 AnyWord;
-					uint64 AllWord;
-					FMemory::Memcpy(&AnyWord, Any + Row + X, 8);
-					FMemory::Memcpy(&AllWord, All + Row + X, 8);
-					// Some corner inside, every corner valid, not every corner inside.
-					uint64 Surface = AnyWord & (AllWord >> 1) & ~AllWord & LowBits & CountMask;
+					const uint8* Corner = Row + X;
+					const __m128i Near = _mm_or_si128(
+						_mm_or_si128(Load(Corner), Load(Corner + 1)),
+						_mm_or_si128(Load(Corner + StrideY), Load(Corner + StrideY + 1)));
+					const __m128i Far = _mm_or_si128(
+						_mm_or_si128(Load(Corner + StrideZ), Load(Corner + StrideZ + 1)),
+						_mm_or_si128(Load(Corner + StrideZ + StrideY), Load(Corner + StrideZ + StrideY + 1)));
+					const __m128i Cell = _mm_and_si128(_mm_or_si128(Near, Far), Seven);
+					uint32 Surface = uint32(_mm_movemask_epi8(_mm_cmpeq_epi8(Cell, Three)));
+					if (NumCellsX - X < 16)
+					{
+						// The lanes past the row's last cell.
+						Surface &= (1u << (NumCellsX - X)) - 1;
+					}
 					while (Surface)
 					{
-						const int32 Byte = int32(FMath::CountTrailingZeros64(Surface)) / 8;
+						const int32 CellX = X + int32(FMath::CountTrailingZeros(Surface));
 						Surface &= Surface - 1;
-						const int32 CellX = X + Byte;
-						SurfaceCells.Add(CellX + StrideY * Y + StrideZ * Z);
-						Starts[ColumnOf(CellX, Y) + 1]++;
+						ColumnBits[(CellX * NumCellsY + Y) * WordsPerColumn + Word] |= Bit;
 					}
 				}
 			}
 		}
 
-		if (SurfaceCells.Num() > 0)
+		const float* DenseData = Dense.GetData();
+		for (int32 X = 0; X < NumCellsX; X++)
 		{
-			for (int32 Column = 0; Column < NumColumns; Column++)
+			for (int32 Y = 0; Y < NumCellsY; Y++)
 			{
-				Starts[Column + 1] += Starts[Column];
-			}
-			TArray<int32> Sorted;
-			Sorted.SetNumUninitialized(SurfaceCells.Num());
-			int32* SortedData = Sorted.GetData();
-			for (const int32 Index : SurfaceCells)
-			{
-				const int32 X = Index % StrideY;
-				const int32 Y = (Index / StrideY) % BoxSize.Y;
-				SortedData[Starts[ColumnOf(X, Y)]++] = Index;
-			}
-			// A surface cell's corners lie in the box: it is below the box maximum on every axis.
-			const float* DenseData = Dense.GetData();
-			for (const int32 Index : Sorted)
-			{
-				const int32 X = Index % StrideY;
-				const int32 Y = (Index / StrideY) % BoxSize.Y;
-				const int32 Z = Index / StrideZ;
-				float Values[8];
-				for (int32 Corner = 0; Corner < 8; Corner++)
+				const uint64* Column = ColumnBits + (X * NumCellsY + Y) * WordsPerColumn;
+				for (int32 Word = 0; Word < WordsPerColumn; Word++)
 				{
-					Values[Corner] = DenseData[Index + Offsets[Corner]];
+					uint64 Cells = Column[Word];
+					while (Cells)
+					{
+						const int32 Z = Word * 64 + int32(FMath::CountTrailingZeros64(Cells));
+						Cells &= Cells - 1;
+						const int32 Index = X + StrideY * Y + StrideZ * Z;
+						const float* Corner = DenseData + Index;
+						const float Values[8] = {
+							Corner[0], Corner[1], Corner[StrideY], Corner[StrideY + 1],
+							Corner[StrideZ], Corner[StrideZ + 1], Corner[StrideZ + StrideY], Corner[StrideZ + StrideY + 1]};
+						Callback(Context, Box.Min + FIntVector(X, Y, Z), Values);
+					}
 				}
-				Callback(Context, Box.Min + FIntVector(X, Y, Z), Values);
 			}
 		}
 	}

@@ -260,4 +260,123 @@ namespace
 		Second->Run(Collector, &FCellSink::Callback, &SecondSink, nullptr);
 		EXPECT_EQ(Second->HeightsCache, First->HeightsCache);
 	}
+
+	TEST_F(VoxelCellGeneratorTest, TheVolumePathReportsEachSurfaceCellOfItsSamplesByColumn)
+	{
+		// Boxes of one value meeting between samples, with NaN past x = 6850 and in a gap at
+		// z = 5050 ... 5550: surfaces along all three axes, 69 cells in X and 66 in Z, so that
+		// rows end inside a group of cells and columns take more than one word.
+		const struct
+		{
+			FVector Min;
+			FVector Max;
+			float Value;
+		} Boxes[] = {
+			{FVector(-1000, -1000, -1000), FVector(2050, 1000, 7000), -1.f},
+			{FVector(2050, -1000, -1000), FVector(4050, 1000, 3050), 2.f},
+			{FVector(2050, -1000, 3050), FVector(4050, 1000, 7000), -3.f},
+			{FVector(4050, -1000, -1000), FVector(6850, 350, 5050), 5.f},
+			{FVector(4050, 350, -1000), FVector(6850, 1000, 5050), -5.f},
+			{FVector(4050, -1000, 5550), FVector(6850, 350, 7000), 5.f},
+			{FVector(4050, 350, 5550), FVector(6850, 1000, 7000), -5.f},
+		};
+		for (const auto& Box : Boxes)
+		{
+			Register(FTestConstantStampRuntime::Make(Volume, FVoxelBox(Box.Min, Box.Max), Box.Value));
+		}
+		const TSharedRef<FVoxelCellGenerator> Generator = MakeGenerator(Volume, FIntVector(70, 7, 67));
+		FCellSink Sink;
+		FVoxelDependencyCollector Collector("Test");
+		FVoxelChunkDistanceFieldInput DistanceField;
+		Generator->Run(Collector, &FCellSink::Callback, &Sink, &DistanceField);
+		ASSERT_TRUE(DistanceField.bHasDistances);
+		const FVoxelIntBox& Range = DistanceField.DistancesRange;
+		ASSERT_EQ(Range, FVoxelIntBox(FIntVector(0), FIntVector(70, 7, 67)));
+
+		// Every cell of the samples, X outermost, then Y, Z innermost.
+		const FIntVector Size = Range.Max - Range.Min;
+		const auto Sample = [&](const int32 X, const int32 Y, const int32 Z)
+		{
+			return DistanceField.Distances[X + Size.X * (Y + Size.Y * Z)];
+		};
+		TArray<FReportedCell> Expected;
+		bool bTailX = false;
+		bool bTailZ = false;
+		for (int32 X = 0; X + 1 < Size.X; X++)
+		{
+			for (int32 Y = 0; Y + 1 < Size.Y; Y++)
+			{
+				for (int32 Z = 0; Z + 1 < Size.Z; Z++)
+				{
+					FReportedCell Cell;
+					Cell.Cell = Range.Min + FIntVector(X, Y, Z);
+					int32 NumInside = 0;
+					bool bNaN = false;
+					for (int32 Corner = 0; Corner < 8; Corner++)
+					{
+						Cell.Values[Corner] = Sample(X + (Corner & 1), Y + ((Corner >> 1) & 1), Z + (Corner >> 2));
+						NumInside += Cell.Values[Corner] < 0.f;
+						bNaN |= FMath::IsNaN(Cell.Values[Corner]);
+					}
+					if (!bNaN && NumInside > 0 && NumInside < 8)
+					{
+						Expected.Add(Cell);
+						bTailX |= X >= 64;
+						bTailZ |= Z >= 64;
+					}
+				}
+			}
+		}
+		EXPECT_TRUE(bTailX);
+		EXPECT_TRUE(bTailZ);
+		ASSERT_EQ(Sink.Cells.Num(), Expected.Num());
+		for (int32 Index = 0; Index < Expected.Num(); Index++)
+		{
+			ASSERT_EQ(Sink.Cells[Index].Cell, Expected[Index].Cell) << Index;
+			EXPECT_EQ(FMemory::Memcmp(Sink.Cells[Index].Values, Expected[Index].Values, sizeof(Expected[Index].Values)), 0) << Index;
+		}
+	}
+
+	TEST_F(VoxelCellGeneratorTest, SignChecksAndTheRingReachAcrossSixtyFourBlocksInX)
+	{
+		// Stamps near x = 0 and x = 27000 make the box samples 0 ... 271, blocks -1 ... 68; a
+		// third holds the probe of block 62 (x = 24950, the last bit of the first word of a
+		// probe row) or of block 63 (x = 25350, the first bit of the second). Every other probe
+		// is NaN, which counts as outside. Sign changes mark the inside block and its two
+		// neighbours, the ring one more block on each side.
+		const struct
+		{
+			double MinX;
+			double MaxX;
+			bool bCheckSigns;
+			bool bPropagate;
+			int64 NumDensePoints;
+		} Cases[] = {
+			// Blocks 60 ... 64 are samples 240 ... 259, blocks 61 ... 63 samples 244 ... 255.
+			{24800, 25100, true, true, 20 * 8 * 8},
+			{24800, 25100, true, false, 12 * 8 * 8},
+			// Blocks 61 ... 65 are samples 244 ... 263, blocks 62 ... 64 samples 248 ... 259.
+			{25200, 25500, true, true, 20 * 8 * 8},
+			{25200, 25500, true, false, 12 * 8 * 8},
+			// No probe is within the distance test.
+			{25200, 25500, false, true, 0},
+		};
+		for (const auto& Case : Cases)
+		{
+			const FVoxelStampId Left = Manager().Register(FTestConstantStampRuntime::Make(Volume, FVoxelBox(FVector(-50, -1000, -1000), FVector(120, 2000, 2000)), 5000.f));
+			const FVoxelStampId Right = Manager().Register(FTestConstantStampRuntime::Make(Volume, FVoxelBox(FVector(26980, -1000, -1000), FVector(27100, 2000, 2000)), 5000.f));
+			const FVoxelStampId Near = Manager().Register(FTestConstantStampRuntime::Make(Volume, FVoxelBox(FVector(Case.MinX, -1000, -1000), FVector(Case.MaxX, 2000, 2000)), -5000.f));
+			const FScopedConsoleVariable CheckSigns(TEXT("voxel.CellGenerator.CheckSigns"), Case.bCheckSigns ? TEXT("1") : TEXT("0"));
+			const FScopedConsoleVariable Propagate(TEXT("voxel.CellGenerator.Propagate"), Case.bPropagate ? TEXT("1") : TEXT("0"));
+			const TSharedRef<FVoxelCellGenerator> Generator = MakeGenerator(Volume, FIntVector(300, 8, 8));
+			FCellSink Sink;
+			FVoxelDependencyCollector Collector("Test");
+			Generator->Run(Collector, &FCellSink::Callback, &Sink, nullptr);
+			EXPECT_EQ(Generator->NumProbePoints, 70 * 4 * 4) << Case.MinX;
+			EXPECT_EQ(Generator->NumDensePoints, Case.NumDensePoints) << Case.MinX << Case.bCheckSigns << Case.bPropagate;
+			Manager().Unregister(Left);
+			Manager().Unregister(Right);
+			Manager().Unregister(Near);
+		}
+	}
 }
