@@ -141,6 +141,15 @@ namespace
 					static_cast<const float*>(In[2]), 0, static_cast<float*>(Out[0]), static_cast<float*>(Out[1]), static_cast<float*>(Out[2]), Num);
 			},
 			{}});
+		// Four outputs, each with its own placement.
+		Cases.push_back({"Combine", {4, 4, 4, 4, 4, 4, 4, 4}, {4, 4, 4, 4},
+			[](const EVoxelKernelTarget Target, const void* const* In, uint32, void* const* Out, const int32 Num)
+			{
+				const auto F = [In](const int32 Index) { return static_cast<const float*>(In[Index]); };
+				VOXEL_TEST_KERNEL(VoxelBufferMathUtilities_Combine).Get(Target)(F(0), 0, F(1), 0, F(2), 0, F(3), 0, F(4), 0, F(5), 0, F(6), 0, F(7), 0,
+					static_cast<float*>(Out[0]), static_cast<float*>(Out[1]), static_cast<float*>(Out[2]), static_cast<float*>(Out[3]), Num);
+			},
+			{}});
 		Cases.push_back({"FloatToDouble", {4}, {8},
 			[](const EVoxelKernelTarget Target, const void* const* In, uint32, void* const* Out, const int32 Num)
 			{

@@ -247,23 +247,33 @@ namespace ComputeNode
 		if constexpr (NumOutputs == 1 && (std::is_same_v<TOuts, uint8> && ...) && N == W && std::is_same_v<FResult, FIntV>)
 		{
 			uint8* const Out = static_cast<uint8*>(Outputs[0]);
-			ForEachAlignedStep<4 * N>(Num, Out, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+			// One copy of the loop per store kind, chosen once per call: chosen per store, the compiler moves
+			// one kind of store out of line and every step of a streamed call takes two jumps.
+			const auto RunBools = [&]<bool bStreamed>(std::bool_constant<bStreamed>) VOXEL_LANE_LAMBDA
 			{
-				if (Count == 4 * N)
+				ForEachAlignedStep<4 * N>(Num, Out, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 				{
-					// Every whole step starts aligned, so each may be streamed.
-					StoreWhole(Out + Index, PackBools(Step(Index, N), Step(Index + N, N), Step(Index + 2 * N, N), Step(Index + 3 * N, N)), bStream);
-					return;
-				}
-				for (int32 First = 0; First < Count; First += N)
-				{
-					const int32 SubCount = Count - First < N ? Count - First : N;
-					StoreStep(Out, Index + First, SubCount, ToBool(Step(Index + First, SubCount)));
-				}
-			});
+					if (Count == 4 * N)
+					{
+						// Every whole step starts aligned, so each may be streamed.
+						StoreWhole(Out + Index, PackBools(Step(Index, N), Step(Index + N, N), Step(Index + 2 * N, N), Step(Index + 3 * N, N)), bStreamed);
+						return;
+					}
+					for (int32 First = 0; First < Count; First += N)
+					{
+						const int32 SubCount = Count - First < N ? Count - First : N;
+						StoreStep(Out, Index + First, SubCount, ToBool(Step(Index + First, SubCount)));
+					}
+				});
+			};
 			if (bStream)
 			{
+				RunBools(std::true_type{});
 				StreamFence();
+			}
+			else
+			{
+				RunBools(std::false_type{});
 			}
 		}
 		else
