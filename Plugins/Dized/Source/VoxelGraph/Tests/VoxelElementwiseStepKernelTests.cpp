@@ -159,38 +159,47 @@ namespace
 		return Cases;
 	}
 
-	// Lowers the streaming threshold to 0 for the scope's life: every call with outputs streams.
-	class FStreamEveryOutput
+	// Lowers a kernel threshold to 0 while alive (with bLower), so that every call takes the path of a
+	// large one: streamed stores for GKernelStreamingStoreBytes, a main loop from element 0 for
+	// GKernelAlignedLoopBytes. Restores the threshold after.
+	class FLoweredThreshold
 	{
 	public:
-		explicit FStreamEveryOutput(const bool bStream)
+		FLoweredThreshold(std::atomic<int64>& InThreshold, const bool bLower)
+			: Threshold(InThreshold)
+			, Saved(InThreshold.load())
 		{
-			if (bStream)
+			if (bLower)
 			{
-				VoxelKernels::GKernelStreamingStoreBytes.store(0);
+				Threshold.store(0);
 			}
 		}
-		~FStreamEveryOutput()
+		~FLoweredThreshold()
 		{
-			VoxelKernels::GKernelStreamingStoreBytes.store(Saved);
+			Threshold.store(Saved);
 		}
-		FStreamEveryOutput(const FStreamEveryOutput&) = delete;
-		FStreamEveryOutput& operator=(const FStreamEveryOutput&) = delete;
+		FLoweredThreshold(const FLoweredThreshold&) = delete;
+		FLoweredThreshold& operator=(const FLoweredThreshold&) = delete;
 
 	private:
-		const int64 Saved = VoxelKernels::GKernelStreamingStoreBytes.load();
+		std::atomic<int64>& Threshold;
+		const int64 Saved;
 	};
 
 	class FElementwiseStepKernelTest : public FVoxelKernelTargetTest
 	{
 	};
 
-	TEST(ElementwiseStepKernelTest, StreamingThresholdIsTheLargestCache)
+	TEST(ElementwiseStepKernelTest, ThresholdsAreTheProcessorsCaches)
 	{
 		// Set before main (its initialiser lives in a static library, which links it only as part of an
 		// object something uses), so that outputs which fit the largest cache keep ordinary stores.
 		const int64 Largest = VoxelKernels::ReadLargestCacheBytes();
 		EXPECT_EQ(VoxelKernels::GKernelStreamingStoreBytes.load(), Largest > 0 ? Largest : int64(32) << 20);
+		// And the aligned-loop threshold is the core's own cache, no larger than the largest one.
+		const int64 Core = VoxelKernels::ReadCoreCacheBytes();
+		EXPECT_LE(Core, Largest);
+		EXPECT_EQ(VoxelKernels::GKernelAlignedLoopBytes.load(), Core > 0 ? Core : int64(512) << 10);
 	}
 
 	TEST_P(FElementwiseStepKernelTest, ResultsHangOnlyOnInputsAndCount)
@@ -215,13 +224,16 @@ namespace
 				}
 
 				// Every element start of the outputs within a 64-byte line, with the inputs on other starts of
-				// their own; streamed stores must give the ordinary stores' bytes.
+				// their own; streamed stores, and a main loop from element 0, must give the bytes of
+				// ordinary stores from an aligned step.
 				std::vector<std::vector<uint8>> Expected;
-				for (int32 Pass = 0; Pass < 64 * 2; Pass += 4)
+				for (int32 Pass = 0; Pass < 64 * 3; Pass += 4)
 				{
 					const int32 Offset = Pass % 64;
-					const bool bStreamed = Pass >= 64;
-					const FStreamEveryOutput Streaming(bStreamed);
+					const bool bStreamed = Pass / 64 == 1;
+					const bool bUnaligned = Pass / 64 == 2;
+					const FLoweredThreshold Streaming(VoxelKernels::GKernelStreamingStoreBytes, bStreamed);
+					const FLoweredThreshold Unaligned(VoxelKernels::GKernelAlignedLoopBytes, bUnaligned);
 					std::vector<FPlacedBuffer> Inputs;
 					std::vector<const void*> InputPointers;
 					for (int32 Input = 0; Input < NumInputs; Input++)
@@ -249,7 +261,7 @@ namespace
 					{
 						const size_t Bytes = size_t(Num > 0 ? Num : 0) * size_t(Case.OutputBytes[size_t(Output)]);
 						const std::vector<uint8> Result(Outputs[size_t(Output)].Data, Outputs[size_t(Output)].Data + Bytes);
-						const char* const Stores = bStreamed ? " (streamed)" : "";
+						const char* const Stores = bStreamed ? " (streamed)" : bUnaligned ? " (unaligned loop)" : "";
 						ASSERT_TRUE(Outputs[size_t(Output)].CanariesIntact()) << Case.Name << ": output " << Output << " written outside its " << Num << " elements at offset " << Offset << Stores;
 						if (Pass == 0)
 						{

@@ -196,56 +196,72 @@ int32 VoxelKernels::DetectKernelTargetLevel()
 	return Level;
 }
 
+namespace
+{
+	// Bytes of the largest data or unified cache the processor describes at a level up to MaxLevel (CPUID
+	// leaf 4, or 0x8000001D), 0 when it describes none.
+	int64 ReadLargestCacheBytesUpTo(const uint32 MaxLevel)
+	{
+		uint32 Eax = 0;
+		uint32 Ebx = 0;
+		uint32 Ecx = 0;
+		uint32 Edx = 0;
+		int64 Largest = 0;
+		// Both leaves describe one cache per sub-leaf, in the same layout, until a sub-leaf of type 0.
+		const auto Walk = [&](const uint32 Leaf)
+		{
+			for (uint32 SubLeaf = 0; SubLeaf < 16; SubLeaf++)
+			{
+				__cpuid_count(Leaf, SubLeaf, Eax, Ebx, Ecx, Edx);
+				const uint32 Type = Eax & 31;
+				if (Type == 0)
+				{
+					return;
+				}
+				// 2 is an instruction cache, which holds no output.
+				if (Type == 2 || ((Eax >> 5) & 7) > MaxLevel)
+				{
+					continue;
+				}
+				const int64 Ways = (Ebx >> 22) + 1;
+				const int64 Partitions = ((Ebx >> 12) & 0x3FF) + 1;
+				const int64 LineBytes = (Ebx & 0xFFF) + 1;
+				const int64 Sets = int64(Ecx) + 1;
+				const int64 Bytes = Ways * Partitions * LineBytes * Sets;
+				Largest = Bytes > Largest ? Bytes : Largest;
+			}
+		};
+		// Leaf 4 on processors that report it; others (AMD's) read 0 there and describe their caches in
+		// leaf 0x8000001D, present when 0x80000001 sets TOPOEXT (ECX bit 22).
+		if (uint32(__get_cpuid_max(0, nullptr)) >= 4)
+		{
+			Walk(4);
+		}
+		if (Largest == 0 && uint32(__get_cpuid_max(0x80000000u, nullptr)) >= 0x8000001Du
+			&& __get_cpuid(0x80000001u, &Eax, &Ebx, &Ecx, &Edx) && HasBit(Ecx, 22))
+		{
+			Walk(0x8000001Du);
+		}
+		return Largest;
+	}
+}
+
 int64 VoxelKernels::ReadLargestCacheBytes()
 {
-	uint32 Eax = 0;
-	uint32 Ebx = 0;
-	uint32 Ecx = 0;
-	uint32 Edx = 0;
-	int64 Largest = 0;
-	// Both leaves describe one cache per sub-leaf, in the same layout, until a sub-leaf of type 0.
-	const auto Walk = [&](const uint32 Leaf)
-	{
-		for (uint32 SubLeaf = 0; SubLeaf < 16; SubLeaf++)
-		{
-			__cpuid_count(Leaf, SubLeaf, Eax, Ebx, Ecx, Edx);
-			const uint32 Type = Eax & 31;
-			if (Type == 0)
-			{
-				return;
-			}
-			// 2 is an instruction cache, which holds no output.
-			if (Type == 2)
-			{
-				continue;
-			}
-			const int64 Ways = (Ebx >> 22) + 1;
-			const int64 Partitions = ((Ebx >> 12) & 0x3FF) + 1;
-			const int64 LineBytes = (Ebx & 0xFFF) + 1;
-			const int64 Sets = int64(Ecx) + 1;
-			const int64 Bytes = Ways * Partitions * LineBytes * Sets;
-			Largest = Bytes > Largest ? Bytes : Largest;
-		}
-	};
-	// Leaf 4 on processors that report it; others (AMD's) read 0 there and describe their caches in
-	// leaf 0x8000001D, present when 0x80000001 sets TOPOEXT (ECX bit 22).
-	if (uint32(__get_cpuid_max(0, nullptr)) >= 4)
-	{
-		Walk(4);
-	}
-	if (Largest == 0 && uint32(__get_cpuid_max(0x80000000u, nullptr)) >= 0x8000001Du
-		&& __get_cpuid(0x80000001u, &Eax, &Ebx, &Ecx, &Edx) && HasBit(Ecx, 22))
-	{
-		Walk(0x8000001Du);
-	}
-	return Largest;
+	return ReadLargestCacheBytesUpTo(7);
+}
+
+int64 VoxelKernels::ReadCoreCacheBytes()
+{
+	return ReadLargestCacheBytesUpTo(2);
 }
 
 std::atomic<int64> VoxelKernels::GKernelStreamingStoreBytes{int64(32) << 20};
+std::atomic<int64> VoxelKernels::GKernelAlignedLoopBytes{int64(512) << 10};
 
 namespace
 {
-	// Before main, so that every kernel call of the run sees one threshold; a kernel called by an earlier
+	// Before main, so that every kernel call of the run sees one set of thresholds; a kernel called by an earlier
 	// static initialiser sees the 32 MiB default.
 	[[maybe_unused]] const bool GKernelStreamingStoreBytesRead = []
 	{
@@ -253,6 +269,11 @@ namespace
 		if (Bytes > 0)
 		{
 			VoxelKernels::GKernelStreamingStoreBytes.store(Bytes, std::memory_order_relaxed);
+		}
+		const int64 CoreBytes = VoxelKernels::ReadCoreCacheBytes();
+		if (CoreBytes > 0)
+		{
+			VoxelKernels::GKernelAlignedLoopBytes.store(CoreBytes, std::memory_order_relaxed);
 		}
 		return true;
 	}();

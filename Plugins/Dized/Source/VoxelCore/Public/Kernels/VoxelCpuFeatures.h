@@ -56,7 +56,19 @@ namespace VoxelKernels
 	// streaming path on small arrays.
 	extern std::atomic<int64> GKernelStreamingStoreBytes;
 
+	// The compute-node frame's kernels of one output (but for packed bools) and FloatToDouble start their
+	// main loop where the output starts an aligned step when a call's inputs and outputs together take at
+	// most this many bytes, or when its outputs are streamed; otherwise at element 0. Above it, until its
+	// outputs are streamed, a call runs from the last-level cache, and there the processor brings lines in
+	// sooner for the split loads of an unaligned loop (Clamp_Float ran 6% faster unaligned there, and 65%
+	// slower from the level-1 cache). Set before main to the size of the core's level-2 cache (512 KiB
+	// when the processor describes none); tests lower it to run the unaligned loop on small arrays.
+	extern std::atomic<int64> GKernelAlignedLoopBytes;
+
 	// Bytes of the largest data or unified cache the processor describes (CPUID leaf 4, or 0x8000001D),
 	// 0 when it describes none.
 	int64 ReadLargestCacheBytes();
+
+	// The same of its caches at level 1 and 2, those of one core.
+	int64 ReadCoreCacheBytes();
 }

@@ -170,26 +170,24 @@ namespace VOXEL_KERNEL_NAMESPACE
 		return Head < Num ? Head : int64(Num);
 	}
 
+	// Runs Step(0, Head) for a Head > 0 (Head <= Num), then the steps of [Head, Num) as ForEachStepFrom.
+	template <int32 N, typename FStep>
+	VOXEL_LANE_INLINE void ForEachStepAfterHead(const int64 Head, const int32 Num, FStep&& Step)
+	{
+		if (Head > 0)
+		{
+			Step(int64(0), int32(Head));
+		}
+		ForEachStepFrom<N>(int32(Head), Num, Step);
+	}
+
 	// The same for element-wise kernels, whose elements do not depend on where a step starts: first one
 	// partial step up to the element of Out that starts a whole step's worth of aligned bytes, so that no
 	// store of the whole steps splits a cache line (nor any load of an input laid out as Out is).
 	template <int32 N, typename T, typename FStep>
 	VOXEL_LANE_INLINE void ForEachAlignedStep(const int32 Num, const T* Out, FStep&& Step)
 	{
-		constexpr uint64 StepBytes = N * sizeof(T);
-		// An Out that is not even element-aligned cannot be helped: its head is 0.
-		const uint64 Misalignment = reinterpret_cast<uint64>(Out) % StepBytes;
-		const int64 Head = Misalignment % sizeof(T) == 0 ? int64((StepBytes - Misalignment) % StepBytes / sizeof(T)) : 0;
-		if (Head >= Num)
-		{
-			ForEachStepFrom<N>(0, Num, Step);
-			return;
-		}
-		if (Head > 0)
-		{
-			Step(int64(0), int32(Head));
-		}
-		ForEachStepFrom<N>(int32(Head), Num, Step);
+		ForEachStepAfterHead<N>(AlignedHead<N>(Num, Out), Num, Step);
 	}
 
 	template <typename T, typename V>
@@ -209,6 +207,13 @@ namespace VOXEL_KERNEL_NAMESPACE
 	VOXEL_LANE_INLINE bool ShouldStreamStores(const int64 OutputBytes)
 	{
 		return OutputBytes > VoxelKernels::GKernelStreamingStoreBytes.load(std::memory_order_relaxed);
+	}
+
+	// Whether a call whose inputs and outputs take Bytes in all starts its whole steps aligned, given
+	// whether it streams its stores (which need aligned steps): see GKernelAlignedLoopBytes.
+	VOXEL_LANE_INLINE bool ShouldAlignSteps(const int64 Bytes, const bool bStreamed)
+	{
+		return bStreamed || Bytes <= VoxelKernels::GKernelAlignedLoopBytes.load(std::memory_order_relaxed);
 	}
 
 	// Vectors StoreStream writes: 8 bytes, or whole 16-byte parts.

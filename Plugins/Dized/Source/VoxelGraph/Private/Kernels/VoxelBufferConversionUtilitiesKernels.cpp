@@ -90,11 +90,13 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferConversionUtilities_Int64ToDoubl
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferConversionUtilities_FloatToDouble)(const float* Values, double* OutValues, const int32 Num)
 {
 	const TInputStream<float> Input(Values, 0, Num);
-	// Whole steps of an element-aligned output start aligned to a step of doubles, so each of their halves
-	// may be streamed; a loop of its own then tests nothing per store.
+	const bool bStream = ShouldStreamStores(int64(Num) * int64(sizeof(double))) && reinterpret_cast<uint64>(OutValues) % sizeof(double) == 0;
+	const int64 Head = ShouldAlignSteps(int64(Num) * int64(sizeof(float) + sizeof(double)), bStream) ? AlignedHead<W>(Num, OutValues) : 0;
+	// Streamed, the whole steps of an element-aligned output start aligned to a step of doubles, so each
+	// of their halves may be streamed; a loop of its own then tests nothing per store.
 	const auto Run = [&]<bool bStreamed>(std::bool_constant<bStreamed>) VOXEL_LANE_LAMBDA
 	{
-		ForEachAlignedStep<W>(Num, OutValues, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
+		ForEachStepAfterHead<W>(Head, Num, [&](const int64 Index, const int32 Count) VOXEL_LANE_LAMBDA
 		{
 			const FDoubleV Doubles = ToDouble(Input.Load<FFloatV>(Index, Count));
 			if (bStreamed && Count == W)
@@ -106,7 +108,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferConversionUtilities_FloatToDoubl
 			StoreDoubles(OutValues + Index, Doubles, Count);
 		});
 	};
-	if (ShouldStreamStores(int64(Num) * int64(sizeof(double))) && reinterpret_cast<uint64>(OutValues) % sizeof(double) == 0)
+	if (bStream)
 	{
 		Run(std::true_type{});
 		StreamFence();

@@ -132,16 +132,17 @@ namespace ComputeNode
 		T Elements[N];
 	};
 
-	// Every step of a call runs one copy of the step's code: the whole steps in place, from the first
-	// element of the first output that starts a step's worth of aligned bytes (so that no store of the
-	// loop splits a cache line, nor any load of an input laid out as that output is), and the steps
-	// before and after them on a staged copy of their few elements. A second copy of the step, inlined
-	// elsewhere, could order the operands of a commutative operation its own way, and of two NaN operands
-	// the first one's sign and payload come out: with one copy where a step falls (which hangs on where
-	// the output lies) cannot change a single bit. With bStream, when every output starts its whole
-	// steps aligned, every store of the loop is a streaming one (the staged steps are aligned too), so
-	// that the loop tests nothing per store. That is a second copy of the step, for large calls only;
-	// the placement test holds its bits to the first copy's on NaN operands.
+	// Every step of a call runs one copy of the step's code: the whole steps in place, from the first element
+	// of the first output that starts a step's worth of aligned bytes (so that no store of the loop splits a
+	// cache line, nor any load of an input laid out as that output is; a call of one output that runs from the
+	// last-level cache starts them at element 0, ShouldAlignSteps), and the steps before and after them on a
+	// staged copy of their few elements. A second copy of the step, inlined elsewhere, could order the
+	// operands of a commutative operation its own way, and of two NaN operands the first one's sign and
+	// payload come out: with one copy where a step falls (which hangs on where the output lies) cannot change
+	// a single bit. With bStream, when every output starts its whole steps aligned, every store of the loop is
+	// a streaming one (the staged steps are aligned too), so that the loop tests nothing per store. That is a
+	// second copy of the step, for large calls only; the placement test holds its bits to the first copy's on
+	// NaN operands.
 	template <int32 N, typename... TOuts, typename FOp, typename... TStreams>
 	VOXEL_LANE_INLINE void RunAligned(TNodeOutputs<TOuts...>, void* const* Outputs, const int32 Num, const bool bStream, FOp& Op, const TStreams&... Streams)
 	{
@@ -151,7 +152,11 @@ namespace ComputeNode
 		{
 			// The output pointers are read once, outside the loop.
 			const std::tuple<TOuts*...> Targets{static_cast<TOuts*>(Outputs[O])...};
-			const int64 HeadEnd = AlignedHead<N>(Num, std::get<0>(Targets));
+			// Several outputs keep their stores aligned at every size: their split stores cost more than
+			// an unaligned loop gives back from the last-level cache (Combine ran a third slower so).
+			const int64 CallBytes = int64(Num) * (int64((sizeof(TOuts) + ...)) + ((Streams.IsVarying() ? int64(sizeof(typename std::remove_cvref_t<TStreams>::FElement)) : 0) + ... + 0));
+			const bool bAlign = NumOutputs > 1 || ShouldAlignSteps(CallBytes, bStream);
+			const int64 HeadEnd = bAlign ? AlignedHead<N>(Num, std::get<0>(Targets)) : 0;
 			const int64 Whole = HeadEnd + (Num - HeadEnd) / N * N;
 
 			// One step of each input and output; lanes past the staged elements hold zeros.
