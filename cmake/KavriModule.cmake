@@ -152,9 +152,10 @@ function(kavri_add_program NAME KIND)
   if(KIND STREQUAL "TEST")
     add_executable(${NAME} ${P_SOURCES})
     kavri_link_modules(${NAME} ${P_MODULES} TestSupport GTest::gtest GTest::gmock)
-    # A test that calls GTEST_SKIP is reported as skipped, not passed, whatever CMake's default.
+    # A test that calls GTEST_SKIP is reported as skipped, not passed, whatever CMake's default. The
+    # program's name is each case's label, so a run can take some programs only (ctest -L).
     gtest_discover_tests(${NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 300 SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+      PROPERTIES TIMEOUT 300 LABELS ${NAME} SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
   elseif(KIND STREQUAL "BENCHMARK")
     if(NOT P_SOURCES)
       set(P_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${NAME}.cpp)

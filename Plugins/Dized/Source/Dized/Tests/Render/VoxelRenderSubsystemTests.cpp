@@ -34,6 +34,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <string>
+#include <unistd.h>
 #include <sstream>
 #include <string>
 
@@ -424,8 +426,10 @@ TEST_F(VoxelRenderSubsystemTest, AConvergedPlaneWritesAnObjWhoseVerticesLieOnThe
 	const FVoxelRenderSubsystem& Render = *State->FindSubsystem<FVoxelRenderSubsystem>();
 	ASSERT_TRUE(Render.ChunkTree);
 
-	// World positions of the drawn (transitioned) vertices, one OBJ object per chunk.
-	const std::string Path = testing::TempDir() + "VoxelRenderConvergedPlane.obj";
+	// World positions of the drawn (transitioned) vertices, one OBJ object per chunk. The files are
+	// named after the process: another run of this test may be writing its own beside them.
+	const std::string Prefix = testing::TempDir() + "VoxelRenderConvergedPlane_" + std::to_string(getpid());
+	const std::string Path = Prefix + ".obj";
 	int32 NumVertices = 0;
 	int32 NumTriangles = 0;
 	{
@@ -498,7 +502,7 @@ TEST_F(VoxelRenderSubsystemTest, AConvergedPlaneWritesAnObjWhoseVerticesLieOnThe
 	// static batch, whose "Indices" and "Vertices" through the proxy's local-to-world give the
 	// OBJ above again.
 	FlushRenderingCommands();
-	const std::string DrawnPath = testing::TempDir() + "VoxelRenderConvergedPlaneDrawn.obj";
+	const std::string DrawnPath = Prefix + "_Drawn.obj";
 	{
 		std::ofstream Drawn(DrawnPath);
 		ASSERT_TRUE(Drawn.good());
@@ -566,6 +570,8 @@ TEST_F(VoxelRenderSubsystemTest, AConvergedPlaneWritesAnObjWhoseVerticesLieOnThe
 	TArray<FIntVector> DrawnFaces;
 	ReadObj(Path, MeshedVertices, MeshedFaces);
 	ReadObj(DrawnPath, DrawnVertices, DrawnFaces);
+	std::remove(Path.c_str());
+	std::remove(DrawnPath.c_str());
 	ASSERT_EQ(DrawnVertices.Num(), MeshedVertices.Num());
 	EXPECT_EQ(DrawnFaces, MeshedFaces);
 	double WorstUnits = 0.0;
