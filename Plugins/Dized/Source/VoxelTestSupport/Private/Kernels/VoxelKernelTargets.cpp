@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 int32 GetMachineKernelLevel()
 {
@@ -19,6 +20,11 @@ namespace
 	public:
 		void SetUp() override
 		{
+			// A test run again in a process of its own (TestSkips.h) writes into its parent's log.
+			if (std::getenv("KAVRI_TEST_IN_ITS_OWN_PROCESS"))
+			{
+				return;
+			}
 			const int32 Level = GetMachineKernelLevel();
 			std::printf("Kernel entry points run the %s variant on this processor (level %d)\n", GetKernelTargetInfo(ResolveKernelTarget(EVoxelKernelTarget::Entry)).Name, int(Level));
 			std::fflush(stdout);
