@@ -7,6 +7,7 @@
 #include "CoreTypes.h"
 
 #include <immintrin.h>
+#include <type_traits>
 
 #define VOXEL_KERNEL_TARGET_SSE4 1
 #define VOXEL_KERNEL_TARGET_AVX 2
@@ -170,6 +171,77 @@ namespace VOXEL_KERNEL_NAMESPACE
 #else
 		return A * B + C;
 #endif
+	}
+
+	// A + B and A * B on float or double lanes with A always the instruction's first source, which is
+	// the operand whose sign and payload come out when both are NaN. Written as A + B, the operation
+	// commutes for the compiler, and each inlined or unrolled copy of a step may take its operands in
+	// either order (the 8-lane AVX-512 build of a streamed loop took B first in every other pair of its
+	// unrolled steps): where a step falls, or which loop runs it, would decide which NaN a call writes.
+#if VOXEL_KERNEL_TARGET == VOXEL_KERNEL_TARGET_SSE4
+	// Two-operand forms: the destination is the first source. No memory operand, which would have to be aligned.
+#define VOXEL_IN_ORDER_ASM(Instruction, Result, A, B) \
+	Result = A; \
+	__asm__(Instruction " %1, %0" : "+x"(Result) : "x"(B))
+#elif VOXEL_KERNEL_TARGET == VOXEL_KERNEL_TARGET_AVX512SKX
+#define VOXEL_IN_ORDER_ASM(Instruction, Result, A, B) __asm__("v" Instruction " %2, %1, %0" : "=v"(Result) : "v"(A), "vm"(B))
+#else
+#define VOXEL_IN_ORDER_ASM(Instruction, Result, A, B) __asm__("v" Instruction " %2, %1, %0" : "=x"(Result) : "x"(A), "xm"(B))
+#endif
+
+	template <bool bMultiply, typename V>
+	VOXEL_LANE_INLINE V OperateInOrder(const V A, const V B)
+	{
+		typedef std::remove_cvref_t<decltype(A[0])> T;
+		static_assert(std::is_same_v<T, float> || std::is_same_v<T, double>);
+		if constexpr (sizeof(V) == 8)
+		{
+			// The two floats of a half step, as the low lanes of a register (the others hold zeros, no NaN).
+			typedef float FWide __attribute__((vector_size(16)));
+			const FWide Wide = OperateInOrder<bMultiply>(FWide{A[0], A[1], 0.0f, 0.0f}, FWide{B[0], B[1], 0.0f, 0.0f});
+			return V{Wide[0], Wide[1]};
+		}
+		else
+		{
+			static_assert(sizeof(V) == 16 || sizeof(V) == 32);
+			V Result;
+			if constexpr (std::is_same_v<T, float>)
+			{
+				if constexpr (bMultiply)
+				{
+					VOXEL_IN_ORDER_ASM("mulps", Result, A, B);
+				}
+				else
+				{
+					VOXEL_IN_ORDER_ASM("addps", Result, A, B);
+				}
+			}
+			else
+			{
+				if constexpr (bMultiply)
+				{
+					VOXEL_IN_ORDER_ASM("mulpd", Result, A, B);
+				}
+				else
+				{
+					VOXEL_IN_ORDER_ASM("addpd", Result, A, B);
+				}
+			}
+			return Result;
+		}
+	}
+#undef VOXEL_IN_ORDER_ASM
+
+	template <typename V>
+	VOXEL_LANE_INLINE V AddInOrder(const V A, const V B)
+	{
+		return OperateInOrder<false>(A, B);
+	}
+
+	template <typename V>
+	VOXEL_LANE_INLINE V MulInOrder(const V A, const V B)
+	{
+		return OperateInOrder<true>(A, B);
 	}
 
 	// min(A, B) = A < B ? A : B: B wins on equality and on NaN, the operand order of minps.

@@ -154,17 +154,17 @@ VOXEL_EIGHT_INPUTS(Max)
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Add_Float)(const float* A, const uint8 bConstantA, const float* B, const uint8 bConstantB, float* OutValues, const int32 Num)
 {
-	RunBinary(A, bConstantA, B, bConstantB, OutValues, Num, [](const auto X, const auto Y) VOXEL_LANE_LAMBDA { return X + Y; });
+	RunBinary(A, bConstantA, B, bConstantB, OutValues, Num, [](const auto X, const auto Y) VOXEL_LANE_LAMBDA { return AddInOrder(X, Y); });
 }
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Add_Double)(const double* A, const uint8 bConstantA, const double* B, const uint8 bConstantB, double* OutValues, const int32 Num)
 {
-	RunBinary(A, bConstantA, B, bConstantB, OutValues, Num, [](const auto X, const auto Y) VOXEL_LANE_LAMBDA { return X + Y; });
+	RunBinary(A, bConstantA, B, bConstantB, OutValues, Num, [](const auto X, const auto Y) VOXEL_LANE_LAMBDA { return AddInOrder(X, Y); });
 }
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Multiply)(const float* A, const uint8 bConstantA, const float* B, const uint8 bConstantB, float* OutValues, const int32 Num)
 {
-	RunBinary(A, bConstantA, B, bConstantB, OutValues, Num, [](const auto X, const auto Y) VOXEL_LANE_LAMBDA { return X * Y; });
+	RunBinary(A, bConstantA, B, bConstantB, OutValues, Num, [](const auto X, const auto Y) VOXEL_LANE_LAMBDA { return MulInOrder(X, Y); });
 }
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Less)(const float* A, const uint8 bConstantA, const float* B, const uint8 bConstantB, uint8* OutValues, const int32 Num)

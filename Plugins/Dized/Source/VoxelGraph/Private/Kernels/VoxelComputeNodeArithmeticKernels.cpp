@@ -20,7 +20,7 @@ namespace
 			{
 				if constexpr (FOperation::value == FAdd::value)
 				{
-					return A + B;
+					return AddInOrder(A, B);
 				}
 				else if constexpr (FOperation::value == FSubtract::value)
 				{
@@ -28,7 +28,7 @@ namespace
 				}
 				else
 				{
-					return A * B;
+					return MulInOrder(A, B);
 				}
 			}
 			else

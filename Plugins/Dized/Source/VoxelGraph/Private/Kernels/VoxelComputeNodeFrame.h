@@ -15,7 +15,9 @@
 // one output is a bool and whose steps are W lanes may return the lane mask itself (A < B on 4-byte
 // lanes): the frame then turns four steps' masks into one register of bytes at once.
 // Num <= 0 reads nothing, not even the Inputs and Outputs arrays. A call's floating-point outputs hang
-// only on its inputs and Num, never on where its buffers lie (NaN signs and payloads included).
+// only on its inputs and Num, never on where its buffers lie (NaN signs and payloads included): a
+// formula that adds or multiplies two values which may both be NaN puts them in order with AddInOrder
+// and MulInOrder, since every loop copies its step (unrolling too) and each copy may commute A + B.
 
 #include "Kernels/VoxelKernelStreams.h"
 #include "Kernels/VoxelGraphKernelTypes.h"
@@ -139,7 +141,8 @@ namespace ComputeNode
 	// staged copy of their few elements. A second copy of the step, inlined elsewhere, could order the
 	// operands of a commutative operation its own way, and of two NaN operands the first one's sign and
 	// payload come out: with one copy where a step falls (which hangs on where the output lies) cannot change
-	// a single bit. With bStream, when every output starts its whole steps aligned, every store of the loop is
+	// a single bit, as long as the formula orders its commutative operations itself (the unrolled loop
+	// holds several copies, AddInOrder). With bStream, when every output starts its whole steps aligned, every store of the loop is
 	// a streaming one (the staged steps are aligned too), so that the loop tests nothing per store. That is a
 	// second copy of the step, for large calls only; the placement test holds its bits to the first copy's on
 	// NaN operands.
