@@ -53,6 +53,16 @@ namespace
 		};
 	}
 
+	// A buffer-math kernel of two inputs of T, each constant by its bit of the mask.
+	template <typename T, typename TFunction>
+	FCall Binary(const TVoxelKernel<TFunction>& Kernel)
+	{
+		return [Kernel](const EVoxelKernelTarget Target, const void* const* In, const uint32 Constant, void* const* Out, const int32 Num)
+		{
+			Kernel.Get(Target)(static_cast<const T*>(In[0]), uint8(Constant & 1), static_cast<const T*>(In[1]), uint8((Constant >> 1) & 1), static_cast<T*>(Out[0]), Num);
+		};
+	}
+
 	// Floats and doubles: ordinary values and NaNs of both signs and several payloads, so that a step that
 	// ordered two NaN operands its own way shows; other widths get random bits.
 	void FillElements(std::mt19937& Random, const int32 ElementBytes, uint8* Bytes, const int32 Num)
@@ -121,15 +131,20 @@ namespace
 	std::vector<FPlacementCase> PlacementCases()
 	{
 		std::vector<FPlacementCase> Cases;
+		// Of two NaN operands the first one's comes out of an add or a multiply, in every copy of the step.
 		const FCall AddNode = Node(VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_Add_Float), 2);
-		const FCall AddBuffer = [](const EVoxelKernelTarget Target, const void* const* In, const uint32 Constant, void* const* Out, const int32 Num)
-		{
-			VOXEL_TEST_KERNEL(VoxelBufferMathUtilities_Add_Float).Get(Target)(static_cast<const float*>(In[0]), uint8(Constant & 1),
-				static_cast<const float*>(In[1]), uint8((Constant >> 1) & 1), static_cast<float*>(Out[0]), Num);
-		};
+		const FCall AddBuffer = Binary<float>(VOXEL_TEST_KERNEL(VoxelBufferMathUtilities_Add_Float));
+		const FCall AddDoubleNode = Node(VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_Add_Double), 2);
+		const FCall AddDoubleBuffer = Binary<double>(VOXEL_TEST_KERNEL(VoxelBufferMathUtilities_Add_Double));
+		const FCall MultiplyNode = Node(VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_Multiply_Float), 2);
+		const FCall MultiplyBuffer = Binary<float>(VOXEL_TEST_KERNEL(VoxelBufferMathUtilities_Multiply));
 		Cases.push_back({"Add_Float node", {4, 4}, {4}, AddNode, AddBuffer});
 		Cases.push_back({"Add_Float node, constant B", {4, 4}, {4}, AddNode, AddBuffer, 2});
 		Cases.push_back({"Add_Float buffer math", {4, 4}, {4}, AddBuffer, AddNode});
+		Cases.push_back({"Add_Double node", {8, 8}, {8}, AddDoubleNode, AddDoubleBuffer});
+		Cases.push_back({"Add_Double buffer math, constant A", {8, 8}, {8}, AddDoubleBuffer, AddDoubleNode, 1});
+		Cases.push_back({"Multiply_Float node", {4, 4}, {4}, MultiplyNode, MultiplyBuffer});
+		Cases.push_back({"Multiply buffer math", {4, 4}, {4}, MultiplyBuffer, MultiplyNode});
 		Cases.push_back({"Multiply_Double node", {8, 8}, {8}, Node(VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_Multiply_Double), 2), {}});
 		Cases.push_back({"Min_Int32 node", {4, 4}, {4}, Node(VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_Min_Int32), 2), {}});
 		Cases.push_back({"Clamp_Float node, constant bounds", {4, 4, 4}, {4}, Node(VOXEL_TEST_KERNEL(VoxelNode_VoxelComputeNode_Clamp_Float), 3), {}, 6});

@@ -28,11 +28,9 @@ struct FVoxelKernelTargetInfo
 	const char* Features;
 };
 
-inline int32 GetMachineKernelLevel()
-{
-	static const int32 Level = VoxelKernels::ClassifyKernelTargetLevel(VoxelKernels::ReadCpuFeatures());
-	return Level;
-}
+// The level of this machine's processor. A test program that asks for it also says once, as its tests
+// start, which variant the entry points run here.
+int32 GetMachineKernelLevel();
 
 // The variant a target runs: the entry point runs the one of this machine's level, every other target its own.
 inline EVoxelKernelTarget ResolveKernelTarget(const EVoxelKernelTarget Target)
