@@ -30,7 +30,8 @@
 // chunks of a 6 x 6 column area that hold surface:
 // - FVoxelCollider::Create of every chunk mesh, in triangles per second on one core, against a
 //   plain median-split BVH build over the same triangles (leaves of at most 4, triangles put in
-//   leaf order; no material assignment, so a floor for the collider's extra work) and against
+//   leaf order, no material assignment; a reference, not a floor: the collider's tree has larger
+//   leaves and splits its own way, so this build bounds nothing the collider must do) and against
 //   Bullet's btBvhTriangleMeshShape (quantized BVH) on the same arrays;
 // - closest-hit rays straight down through the whole area, in rays per second, through the
 //   world's line trace on collision components holding those colliders (double-sided), against

@@ -1,6 +1,7 @@
-// Height sculpt saves of 256 near chunks (one mid chunk, every near tile filled): writing and reading
-// the save bytes against hashing the same bytes with SHA-1 plus copying them, the work any save
-// path does at least; compressed saves against the codec alone on the same bytes.
+// Height sculpt saves of 256 near chunks (one mid chunk, every near tile filled): writing the save
+// bytes against the floor of copying them once, and writing and reading them against the reference
+// of hashing the same bytes with SHA-1 plus copying them (the save does not hash its bytes, so that
+// is no floor); compressed saves against the codec alone on the same bytes.
 
 #include "VoxelBenchmarkMain.h"
 
@@ -98,8 +99,25 @@ static void BM_LoadFromSave(benchmark::State& State)
 	Report(State, Fixture.Bytes.Num());
 }
 
-// The reference of the uncompressed paths: SHA-1 of the save bytes, and a copy of them. For the
-// load it is a floor: a load also parses every chunk and hashes each one on its own.
+// The floor of the uncompressed write: the save bytes copied once into an array of their size,
+// which every write of them does at least.
+static void BM_CopySaveBytes(benchmark::State& State)
+{
+	FFixture& Fixture = GetFixture();
+	TArray64<uint8> Copy;
+	Copy.SetNumUninitialized(Fixture.Bytes.Num());
+	for (auto _ : State)
+	{
+		std::memcpy(Copy.GetData(), Fixture.Bytes.GetData(), Fixture.Bytes.Num());
+		benchmark::DoNotOptimize(Copy.GetData());
+		benchmark::ClobberMemory();
+	}
+	Report(State, Fixture.Bytes.Num());
+}
+
+// A reference of the uncompressed paths, not a floor: SHA-1 of the save bytes and a copy of them,
+// what a save that digests its bytes would pay. The write does not digest them; the load parses
+// every chunk and hashes each one with the bulk hash instead.
 static void BM_Sha1AndCopy(benchmark::State& State)
 {
 	FFixture& Fixture = GetFixture();
@@ -144,6 +162,7 @@ static void BM_CodecDecompress(benchmark::State& State)
 
 BENCHMARK(BM_GetSave)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadFromSave)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopySaveBytes)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sha1AndCopy)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CodecCompress)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CodecDecompress)->UseRealTime()->Unit(benchmark::kMicrosecond);

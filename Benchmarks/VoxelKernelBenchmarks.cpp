@@ -1,4 +1,5 @@
 #include "Kernels/VoxelArrayUtilitiesKernels.h"
+#include "VoxelArrayPlainLoops.h"
 #include "VoxelKernelBenchmarkUtilities.h"
 
 #include <benchmark/benchmark.h>
@@ -6,7 +7,9 @@
 #include <cmath>
 #include <vector>
 
-// Each kernel: its four variants, the entry point (dispatch included) and a plain scalar loop built with baseline flags.
+// Each kernel: its four variants, the entry point (dispatch included), a plain scalar loop built with baseline
+// flags, and per target the compiler's plain loop of the same operation built with that target's flags
+// (VoxelArrayPlainLoops.h). Every variant and reference of a kernel runs on the same arrays.
 
 namespace
 {
@@ -80,7 +83,7 @@ namespace
 			return;
 		}
 		const int32 Num = int32(State.range(0));
-		const std::vector<float> Values = RandomValues(Num, 1, -1.0f, 1.0f);
+		const std::vector<float>& Values = SharedRandomValues(Num, 1, -1.0f, 1.0f);
 		float Min = 0;
 		float Max = 0;
 		for (auto _ : State)
@@ -100,10 +103,11 @@ namespace
 			return;
 		}
 		const int32 Num = int32(State.range(0));
-		const std::vector<uint32> Values(static_cast<size_t>(Num), 0u);
+		// Written once as zeros, and kept for the next run of the same count.
+		const uint32* const Values = SharedOutputValues<uint32>(Num, 0);
 		for (auto _ : State)
 		{
-			bool bResult = Function(Values.data(), Num, 0u);
+			bool bResult = Function(Values, Num, 0u);
 			benchmark::DoNotOptimize(bResult);
 		}
 		State.SetItemsProcessed(State.iterations() * Num);
@@ -117,13 +121,13 @@ namespace
 			return;
 		}
 		const int32 Num = int32(State.range(0));
-		const std::vector<float> X = RandomValues(Num, 2, -1.0f, 1.0f);
-		const std::vector<float> Y = RandomValues(Num, 3, -1.0f, 1.0f);
-		const std::vector<float> Z = RandomValues(Num, 4, -1.0f, 1.0f);
-		std::vector<FVoxelOctahedron> Out(static_cast<size_t>(Num));
+		const std::vector<float>& X = SharedRandomValues(Num, 2, -1.0f, 1.0f);
+		const std::vector<float>& Y = SharedRandomValues(Num, 3, -1.0f, 1.0f);
+		const std::vector<float>& Z = SharedRandomValues(Num, 4, -1.0f, 1.0f);
+		FVoxelOctahedron* const Out = SharedOutputValues<FVoxelOctahedron>(Num, 1);
 		for (auto _ : State)
 		{
-			Function(X.data(), Y.data(), Z.data(), Out.data(), Num);
+			Function(X.data(), Y.data(), Z.data(), Out, Num);
 			benchmark::ClobberMemory();
 		}
 		State.SetItemsProcessed(State.iterations() * Num);
@@ -132,8 +136,12 @@ namespace
 
 #define VOXEL_KERNEL_SIZES Arg(7)->Arg(64)->Arg(4096)->Arg(65536)->Arg(1 << 20)
 
-VOXEL_KERNEL_VARIANT_BENCHMARKS(GetMinMax, ArrayUtilities_GetMinMax_float, ScalarGetMinMax, VOXEL_KERNEL_SIZES)
-VOXEL_KERNEL_VARIANT_BENCHMARKS(AllEqual, ArrayUtilities_AllEqual_uint32, ScalarAllEqual, VOXEL_KERNEL_SIZES)
-VOXEL_KERNEL_VARIANT_BENCHMARKS(MakeOctahedrons, ArrayUtilities_MakeOctahedrons_SOA, ScalarMakeOctahedrons, VOXEL_KERNEL_SIZES)
+#define VOXEL_ARRAY_KERNEL_BENCHMARKS(Runner, Kernel, Scalar, Plain) \
+	VOXEL_KERNEL_VARIANT_BENCHMARKS(Runner, Kernel, Scalar, VOXEL_KERNEL_SIZES) \
+	VOXEL_KERNEL_REFERENCE_BENCHMARKS(Runner, Kernel, plain, Plain, VOXEL_KERNEL_SIZES)
+
+VOXEL_ARRAY_KERNEL_BENCHMARKS(GetMinMax, ArrayUtilities_GetMinMax_float, ScalarGetMinMax, GetMinMaxFloat)
+VOXEL_ARRAY_KERNEL_BENCHMARKS(AllEqual, ArrayUtilities_AllEqual_uint32, ScalarAllEqual, AllEqualUInt32)
+VOXEL_ARRAY_KERNEL_BENCHMARKS(MakeOctahedrons, ArrayUtilities_MakeOctahedrons_SOA, ScalarMakeOctahedrons, MakeOctahedronsSoa)
 
 BENCHMARK_MAIN();

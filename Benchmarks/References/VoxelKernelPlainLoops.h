@@ -75,15 +75,3 @@ KAVRI_DECLARE_PLAIN_LOOPS(KavriPlainLoops_sse4)
 KAVRI_DECLARE_PLAIN_LOOPS(KavriPlainLoops_avx)
 KAVRI_DECLARE_PLAIN_LOOPS(KavriPlainLoops_avx2)
 KAVRI_DECLARE_PLAIN_LOOPS(KavriPlainLoops_avx512skx)
-
-// Registers Runner for the four builds of Reference as Kernel_<Kind>_<target>, each skipped where the
-// processor lacks its target; further arguments go to Runner after the function and its level.
-#define VOXEL_KERNEL_REFERENCE_BENCHMARKS(Runner, Kernel, Kind, Reference, Apply, ...) \
-	BENCHMARK_CAPTURE(Runner, Kernel##_##Kind##_sse4, &KavriPlainLoops_sse4::Reference, VoxelKernels::LevelSse4 __VA_OPT__(,) __VA_ARGS__)->Apply; \
-	BENCHMARK_CAPTURE(Runner, Kernel##_##Kind##_avx, &KavriPlainLoops_avx::Reference, VoxelKernels::LevelAvx __VA_OPT__(,) __VA_ARGS__)->Apply; \
-	BENCHMARK_CAPTURE(Runner, Kernel##_##Kind##_avx2, &KavriPlainLoops_avx2::Reference, VoxelKernels::LevelAvx2 __VA_OPT__(,) __VA_ARGS__)->Apply; \
-	BENCHMARK_CAPTURE(Runner, Kernel##_##Kind##_avx512skx, &KavriPlainLoops_avx512skx::Reference, VoxelKernels::LevelAvx512Skx __VA_OPT__(,) __VA_ARGS__)->Apply;
-
-#define VOXEL_KERNEL_PLAIN_LOOP_BENCHMARKS(Runner, Kernel, Plain, Apply, ...) \
-	VOXEL_KERNEL_REFERENCE_BENCHMARKS(Runner, Kernel, plain, Plain, Apply __VA_OPT__(,) __VA_ARGS__) \
-	VOXEL_KERNEL_REFERENCE_BENCHMARKS(Runner, Kernel, floor, Plain##Floor, Apply __VA_OPT__(,) __VA_ARGS__)

@@ -1,6 +1,8 @@
 #include "Kernels/VoxelKernelOctahedron.h"
 #include "Kernels/VoxelArrayUtilitiesKernels.h"
 
+#include <type_traits>
+
 using VoxelKernels::float2;
 using VoxelKernels::float3;
 using VoxelKernels::FColor;
@@ -60,21 +62,38 @@ namespace
 	{
 		constexpr int32 PerPart = sizeof(V) / sizeof(T);
 		constexpr int32 Parts = W / PerPart;
+		// Four steps per test: a test and branch per register ran a quarter slower than the loads alone
+		// (an OR over the whole array), and a differing element is still seen within 4 * W elements.
+		constexpr int32 Block = 4 * W;
+		const int32 Blocks = Num / Block * Block;
 		const int32 Whole = Num / W * W;
-		for (int32 Index = 0; Index < Whole; Index += W)
+		int32 Index = 0;
+		const auto Differs = [&]<int32 NumParts>(std::integral_constant<int32, NumParts>) VOXEL_LANE_LAMBDA
 		{
 			// XOR rather than a compare: the AVX target has no 256-bit integer compare, but XOR and the test are 256-bit
-			V Differs = {};
-			for (int32 Part = 0; Part < Parts; Part++)
+			V Bits = {};
+#pragma GCC unroll 16
+			for (int32 Part = 0; Part < NumParts; Part++)
 			{
-				Differs |= LoadU<V>(Values + Index + Part * PerPart) ^ Value;
+				Bits |= LoadU<V>(Values + Index + Part * PerPart) ^ Value;
 			}
-			if (AnyBits(Differs))
+			return AnyBits(Bits);
+		};
+		for (; Index < Blocks; Index += Block)
+		{
+			if (Differs(std::integral_constant<int32, 4 * Parts>{}))
 			{
 				return false;
 			}
 		}
-		for (int32 Index = Whole; Index < Num; Index++)
+		for (; Index < Whole; Index += W)
+		{
+			if (Differs(std::integral_constant<int32, Parts>{}))
+			{
+				return false;
+			}
+		}
+		for (; Index < Num; Index++)
 		{
 			if (Values[Index] != Value)
 			{
