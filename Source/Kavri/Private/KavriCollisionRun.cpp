@@ -17,6 +17,7 @@
 #include "Misc/CommandLineSwitches.h"
 #include "Misc/CoreDelegates.h"
 #include "Misc/Parse.h"
+#include "Misc/TimedWaits.h"
 #include "Tasks/VoxelTaskContext.h"
 #include "World/VoxelState.h"
 #include "World/VoxelWorld.h"
@@ -142,19 +143,29 @@ namespace
 		return false;
 	}
 
-	// Pumps the voxel world until nothing computes, or the timeout.
+	// Pumps the voxel world until nothing computes, or the timeout. The frame is held meanwhile,
+	// so the runtime is ticked as the begin-play wait ticks it: a computed state is not held back
+	// for a procedural generation, which only goes on in later frames.
 	void SettleVoxelWorld(FVoxelWorldRuntime& Runtime)
 	{
 		// Ticked once at least: an invalidation waiting for the runtime's tick starts its state there.
 		const double Start = FPlatformTime::Seconds();
-		bool bFirst = true;
-		while ((bFirst || IsVoxelWorldBusy(Runtime)) && FPlatformTime::Seconds() - Start < SettleTimeout)
+		while (true)
 		{
-			bFirst = false;
-			Runtime.Tick();
+			Runtime.TickWithoutPCGWait();
 			bool bAnyProcessed = false;
 			FVoxelTaskContext::ProcessAllGameThreadTasks(bAnyProcessed);
-			if (IsVoxelWorldBusy(Runtime) && !bAnyProcessed)
+			if (!IsVoxelWorldBusy(Runtime))
+			{
+				return;
+			}
+			if (FPlatformTime::Seconds() - Start >= SettleTimeout)
+			{
+				FTimedWaits::CountTimeout();
+				UE_LOG(LogKavriCollision, Display, TEXT("voxel collision: frame %d: the voxel world did not settle within %.0f s"), GRun.NumFrames, SettleTimeout);
+				return;
+			}
+			if (!bAnyProcessed)
 			{
 				FPlatformProcess::Sleep(0.001f);
 			}

@@ -12,6 +12,7 @@
 #include "Misc/CommandLineSwitches.h"
 #include "Misc/CoreDelegates.h"
 #include "Misc/Parse.h"
+#include "Misc/TimedWaits.h"
 #include "Collision/VoxelCollisionComponent.h"
 #include "Mesher/VoxelChunkMesh.h"
 #include "PrimitiveSceneProxy.h"
@@ -46,11 +47,16 @@ namespace
 		TWeakObjectPtr<UVoxelCameraInvokerComponent> Invoker;
 		int32 LastPrintedState = -1;
 		int32 NumFrames = 0;
+		// What the printed passes add up to, against the meshes built in all at exit.
+		int32 NumPassesPrinted = 0;
+		int64 NumChunksPrinted = 0;
+		int64 NumTrianglesPrinted = 0;
 	};
 
 	FRenderRun GRun;
 	FDelegateHandle GPreExitHandle;
 	FDelegateHandle GTickHandle;
+	FDelegateHandle GStateRenderedHandle;
 
 	AVoxelWorld* FindVoxelWorld(UWorld& World)
 	{
@@ -104,31 +110,46 @@ namespace
 		UE_LOG(LogKavriRender, Display, TEXT("voxel render: %s pools%s"), *State.Name.ToString(), *Line);
 	}
 
-	void PrintRenderedState(const FVoxelWorldRuntime& Runtime)
+	// Called for every state the moment it renders: several can render within one frame (a scene
+	// that waits for the world to settle ticks it on), and each prints its own pass.
+	void PrintRenderedState(const FVoxelState& State)
 	{
-		if (!Runtime.State || Runtime.State->Index == GRun.LastPrintedState)
+		if (State.Index == GRun.LastPrintedState)
 		{
 			return;
 		}
-		GRun.LastPrintedState = Runtime.State->Index;
-		const FVoxelRenderSubsystem* Render = Runtime.State->FindSubsystem<FVoxelRenderSubsystem>();
+		GRun.LastPrintedState = State.Index;
+		const FVoxelRenderSubsystem* Render = State.FindSubsystem<FVoxelRenderSubsystem>();
 		if (!Render)
 		{
-			UE_LOG(LogKavriRender, Display, TEXT("voxel render: %s has no render subsystem"), *Runtime.State->Name.ToString());
+			UE_LOG(LogKavriRender, Display, TEXT("voxel render: %s has no render subsystem"), *State.Name.ToString());
 			return;
 		}
 		const FVoxelRenderPassStats& Stats = Render->Stats;
 		const int32 NumMeshed = Stats.NumChunksMeshed.load();
 		const double MeanMs = NumMeshed > 0 ? double(Stats.TotalNanoseconds.load()) / NumMeshed / 1e6 : 0.0;
+		GRun.NumPassesPrinted++;
+		GRun.NumChunksPrinted += NumMeshed;
+		GRun.NumTrianglesPrinted += Stats.NumTriangles.load();
 		UE_LOG(LogKavriRender, Display, TEXT("voxel render: %s: %d leaves, %d chunks meshed (%d empty), %lld triangles, %.3f ms mean, %.3f ms longest per chunk"),
-			*Runtime.State->Name.ToString(),
+			*State.Name.ToString(),
 			Stats.NumLeaves,
 			NumMeshed,
 			Stats.NumEmptyChunks.load(),
 			static_cast<long long>(Stats.NumTriangles.load()),
 			MeanMs,
 			double(Stats.LongestNanoseconds.load()) / 1e6);
-		PrintPools(*Runtime.State, *Render);
+		PrintPools(State, *Render);
+	}
+
+	void OnStateRendered(FVoxelWorldRuntime& Runtime, FVoxelState& State)
+	{
+		const AVoxelWorld* VoxelWorld = Cast<AVoxelWorld>(Runtime.World.Resolve());
+		const UWorld* World = VoxelWorld ? VoxelWorld->GetWorld() : nullptr;
+		if (World && World->IsGameWorld())
+		{
+			PrintRenderedState(State);
+		}
 	}
 
 	// What the settled state put on screen: per class the components the runtime made and those
@@ -248,13 +269,6 @@ namespace
 		{
 			Invoker->SetWorldLocation(GRun.Walker->GetActorLocation());
 		}
-		if (const AVoxelWorld* VoxelWorld = FindVoxelWorld(*World))
-		{
-			if (const TSharedPtr<FVoxelWorldRuntime> Runtime = VoxelWorld->GetRuntime())
-			{
-				PrintRenderedState(*Runtime);
-			}
-		}
 	}
 
 	void Report()
@@ -266,19 +280,28 @@ namespace
 		{
 			return;
 		}
-		// Refinement goes on state after state until a pass meshes nothing: let it end.
+		// Refinement goes on state after state until a pass meshes nothing: let it end. No frame
+		// comes after this one, so no procedural generation goes on either: a state is not held
+		// back for one.
 		const double Start = FPlatformTime::Seconds();
-		while (FPlatformTime::Seconds() - Start < SettleTimeout)
+		while (true)
 		{
-			Runtime->Tick();
+			Runtime->TickWithoutPCGWait();
 			bool bAnyProcessed = false;
 			FVoxelTaskContext::ProcessAllGameThreadTasks(bAnyProcessed);
-			PrintRenderedState(*Runtime);
 			if (!Runtime->NewState)
 			{
 				break;
 			}
-			FPlatformProcess::Sleep(0.001f);
+			if (FPlatformTime::Seconds() - Start >= SettleTimeout)
+			{
+				FTimedWaits::CountTimeout();
+				break;
+			}
+			if (!bAnyProcessed)
+			{
+				FPlatformProcess::Sleep(0.001f);
+			}
 		}
 		const FVoxelRenderSubsystem* Render = Runtime->State ? Runtime->State->FindSubsystem<FVoxelRenderSubsystem>() : nullptr;
 		if (!Render)
@@ -314,6 +337,12 @@ namespace
 			*WalkerChunk);
 		PrintComponents(*Runtime, *Render);
 		PrintPools(*Runtime->State, *Render);
+		UE_LOG(LogKavriRender, Display, TEXT("voxel render: %d passes printed: %lld chunks meshed, %lld triangles; %lld chunks meshed, %lld triangles built in all"),
+			GRun.NumPassesPrinted,
+			static_cast<long long>(GRun.NumChunksPrinted),
+			static_cast<long long>(GRun.NumTrianglesPrinted),
+			static_cast<long long>(FVoxelRenderPassStats::TotalChunksMeshed.load()),
+			static_cast<long long>(FVoxelRenderPassStats::TotalTriangles.load()));
 	}
 }
 
@@ -330,6 +359,7 @@ void FKavriRenderRun::Register()
 	SetRenderingEnabled(true);
 	GPreExitHandle = FCoreDelegates::OnEnginePreExit.AddLambda([]() { Report(); });
 	GTickHandle = FWorldDelegates::OnWorldTickStart.AddLambda([](UWorld* World, ELevelTick, float) { OnWorldTick(World); });
+	GStateRenderedHandle = FVoxelWorldRuntime::OnStateRendered.AddLambda([](FVoxelWorldRuntime& Runtime, FVoxelState& State) { OnStateRendered(Runtime, State); });
 }
 
 void FKavriRenderRun::Unregister()
@@ -340,6 +370,7 @@ void FKavriRenderRun::Unregister()
 	}
 	FCoreDelegates::OnEnginePreExit.Remove(GPreExitHandle);
 	FWorldDelegates::OnWorldTickStart.Remove(GTickHandle);
+	FVoxelWorldRuntime::OnStateRendered.Remove(GStateRenderedHandle);
 	SetRenderingEnabled(GRun.bWasRendering);
 	GRun = FRenderRun();
 }

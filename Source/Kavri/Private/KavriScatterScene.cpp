@@ -24,6 +24,7 @@
 #include "Misc/CommandLine.h"
 #include "Misc/CommandLineSwitches.h"
 #include "Misc/Parse.h"
+#include "Misc/TimedWaits.h"
 #include "Nodes/VoxelNode_UFunction.h"
 #include "Nodes/VoxelOperatorNodes.h"
 #include "PinTypes/VoxelGraphStaticMesh.h"
@@ -877,6 +878,7 @@ void FKavriScatterScene::Reset()
 		}
 		if (GScene.Pass != EPass::Done)
 		{
+			FTimedWaits::CountTimeout();
 			UE_LOG(LogKavriScatter, Error, TEXT("voxel scatter: the passes did not finish before the run closed"));
 		}
 	}
@@ -895,6 +897,7 @@ void FKavriScatterScene::Reset()
 		}
 		if (GMesh.Step != EMeshStep::Done)
 		{
+			FTimedWaits::CountTimeout();
 			UE_LOG(LogKavriScatter, Error, TEXT("voxel scatter: the cubes were not all shown before the run closed"));
 		}
 	}

@@ -17,6 +17,7 @@
 #include "Layers/VoxelLayerStack.h"
 #include "Layers/VoxelLayers.h"
 #include "Misc/CoreDelegates.h"
+#include "Misc/TimedWaits.h"
 #include "Query/VoxelQueryBlueprintLibrary.h"
 #include "Tasks/VoxelTaskContext.h"
 #include "World/VoxelNoClippingComponent.h"
@@ -229,12 +230,22 @@ namespace
 		}
 		// A state started in the last frames may still compute: let it finish, as later frames would.
 		const double Start = FPlatformTime::Seconds();
-		while (Runtime->NewState && FPlatformTime::Seconds() - Start < SettleTimeout)
+		// No frame comes after this one: a state is not held back for a procedural generation.
+		while (Runtime->NewState)
 		{
-			Runtime->Tick();
+			if (FPlatformTime::Seconds() - Start >= SettleTimeout)
+			{
+				FTimedWaits::CountTimeout();
+				UE_LOG(LogKavriVoxelWorld, Display, TEXT("voxel world: %s did not finish within %.0f s"), *Runtime->NewState->Name.ToString(), SettleTimeout);
+				break;
+			}
+			Runtime->TickWithoutPCGWait();
 			bool bAnyProcessed = false;
 			FVoxelTaskContext::ProcessAllGameThreadTasks(bAnyProcessed);
-			FPlatformProcess::Sleep(0.001f);
+			if (Runtime->NewState && !bAnyProcessed)
+			{
+				FPlatformProcess::Sleep(0.001f);
+			}
 		}
 		RecordRenderedState();
 		TickStampScenes(*World);

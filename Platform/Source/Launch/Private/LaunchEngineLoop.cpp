@@ -15,6 +15,7 @@
 #include "HAL/IConsoleManager.h"
 #include "Misc/CoreDelegates.h"
 #include "Misc/DelayedAutoRegister.h"
+#include "Misc/TimedWaits.h"
 #include "Modules/ModuleManager.h"
 #include "RenderingThread.h"
 #include "Engine/EngineLoopHooks.h"
@@ -328,5 +329,7 @@ void FEngineLoop::Exit()
 
 	LowLevelTasks::FScheduler::Get().StopWorkers();
 	Print(TEXT("task scheduler stopped"));
+	// Counted up to here: the exit events' own waits (a state let finish, passes left) count too.
+	Print(FString::Printf(TEXT("%d wait(s) ended by timeout"), FTimedWaits::GetNumTimeouts()));
 	Print(TEXT("shut down"));
 }

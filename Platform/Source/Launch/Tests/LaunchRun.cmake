@@ -30,6 +30,8 @@ expect_line("module Core started")
 expect_line("ran 4 frame\\(s\\); shutting down")
 expect_line("module Core shut down")
 expect_line("${NAME}: shut down")
+# Nothing waited for in vain.
+expect_line("${NAME}: 0 wait\\(s\\) ended by timeout")
 
 # Start-up and shut-down run in opposite orders.
 string(FIND "${output}" "module Core started" core_started)

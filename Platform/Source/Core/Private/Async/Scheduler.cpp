@@ -11,6 +11,7 @@
 #include <immintrin.h>
 #include <linux/membarrier.h>
 #include <pthread.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -56,6 +57,17 @@ namespace LowLevelTasks
 		// with sleepers, joined late again and ran late in turn. A worker that ran one task still
 		// sleeps after the pausing spin, and one in use sleeps once no task came for this long.
 		constexpr double MaxStandbySeconds = 5e-3;
+		// How long a worker standing by naps between looks: the first nap, doubled after each
+		// look up to the longest. It used to yield, which on an idle machine returns at once: a
+		// dozen workers standing by for milliseconds after every burst kept a dozen cores busy
+		// finding nothing, and a run at all workers took twice the CPU time of the same run at
+		// one. A nap keeps the worker off the sleeper list all the same (no wake-up, no barrier)
+		// and costs a look at most a nap late: work that comes soon after a burst is found soon,
+		// and a long standby costs a few looks, not one every few microseconds. The workers'
+		// timer slack is made small enough for the first naps to be that short.
+		constexpr double FirstStandbyNapSeconds = 20e-6;
+		constexpr double LongestStandbyNapSeconds = 1e-3;
+		constexpr unsigned long WorkerTimerSlackNanoseconds = 5000;
 		constexpr double WaiterSpinSeconds = 20e-6;
 		constexpr double WaiterYieldSeconds = 200e-6;
 		// Most tasks a worker moves from another thread's queue to its own at once. Taking half
@@ -1372,6 +1384,7 @@ namespace LowLevelTasks
 		char ThreadName[16];
 		std::snprintf(ThreadName, sizeof(ThreadName), "%s Worker %u", Worker.bBackground ? "BG" : "FG", Worker.Index);
 		pthread_setname_np(pthread_self(), ThreadName);
+		prctl(PR_SET_TIMERSLACK, WorkerTimerSlackNanoseconds, 0, 0, 0);
 
 		// Tasks this worker launches go to its own queue, and its search for work starts there.
 		GetLocalQueue();
@@ -1406,12 +1419,13 @@ namespace LowLevelTasks
 				const double SpinStart = Now();
 				const double PauseEnd = SpinStart + WorkerSpinSeconds;
 				// Past the pausing spin, a worker in use stands by (see MaxStandbySeconds),
-				// yielding between looks so that on a loaded machine the threads that run tasks
-				// get the core first.
+				// napping between looks (see FirstStandbyNapSeconds), so that the threads that
+				// run tasks get the core first and an idle core rests.
 				const double StandbySeconds = bInUse ? std::min(SpinStart - InUseSince, MaxStandbySeconds) : 0.0;
 				const double SpinEnd = std::max(PauseEnd, SpinStart + StandbySeconds);
 				// Looks less and less often, so that idle workers do not crowd the launchers' queues.
 				int32 NumPauses = 4;
+				double NapSeconds = FirstStandbyNapSeconds;
 				double Current = SpinStart;
 				while (!bStopRequested.load(std::memory_order_relaxed))
 				{
@@ -1425,7 +1439,8 @@ namespace LowLevelTasks
 					}
 					else
 					{
-						std::this_thread::yield();
+						std::this_thread::sleep_for(std::chrono::duration<double>(std::min(NapSeconds, SpinEnd - Current)));
+						NapSeconds = std::min(NapSeconds * 2.0, LongestStandbyNapSeconds);
 					}
 					if ((Task = FindWork(Worker.bBackground)) != nullptr)
 					{

@@ -354,6 +354,29 @@ TEST_P(VoxelTaskContextTest, NoAsyncFlushOnTheGameThreadRunsTheBackgroundWork)
 	EXPECT_EQ(Context->GetNumRunningBackgroundTasks(), 0);
 }
 
+// The drain that every game-thread wait for voxel work runs (a world's begin-play wait, a settle
+// loop) runs the background work that "voxel.NoAsync" queued for the game thread too: left for the
+// end of the frame, it kept such a wait waiting until its timeout.
+TEST_P(VoxelTaskContextTest, NoAsyncDrainOfTheGameThreadQueuesRunsTheBackgroundWork)
+{
+	GVoxelNoAsync.store(true);
+	const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("NoAsyncDrain")), 2);
+	int32 NumRun = 0;
+	for (int32 Index = 0; Index < 5; ++Index)
+	{
+		Context->Dispatch(EVoxelTaskThread::Background, [&NumRun]
+		{
+			NumRun++;
+		});
+	}
+	bool bAnyProcessed = false;
+	FVoxelTaskContext::ProcessAllGameThreadTasks(bAnyProcessed);
+	GVoxelNoAsync.store(false);
+	EXPECT_TRUE(bAnyProcessed);
+	EXPECT_EQ(NumRun, 5);
+	EXPECT_EQ(Context->GetNumPendingTasks(), 0);
+}
+
 // The shut-down case: a context released while its work is still queued is deleted by a task of
 // the global context, which under "voxel.NoAsync" also waits in the engine's game-thread queue;
 // the flush of the global context (as at module pre-unload) runs it and the context goes away.

@@ -32,8 +32,9 @@
  *   at once, to as many sleepers of each pool that takes it as tasks are queued beyond what the
  *   workers looking or woken will take), and workers spin a little before they sleep; a worker in
  *   use stands by about as long as it has been in use (5 ms at most; a shorter sleep does not end
- *   its use), yielding its core between looks, so that loops run back to back keep their workers
- *   awake, also when one of them ran late.
+ *   its use), napping between looks (20 us, doubled after each look, up to 1 ms), so that loops
+ *   run back to back keep their workers awake, also when one of them ran late, while an idle core
+ *   rests.
  *   Tasks of one priority launched by one thread start in launch order; between threads there is
  *   no order.
  * - A waiting thread never depends on a free worker: whoever waits for a task that has not

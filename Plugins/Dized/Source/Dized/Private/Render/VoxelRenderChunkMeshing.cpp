@@ -160,6 +160,7 @@ void FVoxelRenderSubsystem::GenerateColumn(const TConstArrayView<TSharedPtr<FVox
 		const int64 Nanoseconds = int64((FPlatformTime::Seconds() - StartTime) * 1e9);
 
 		Stats.NumChunksMeshed.fetch_add(1, std::memory_order_relaxed);
+		FVoxelRenderPassStats::TotalChunksMeshed.fetch_add(1, std::memory_order_relaxed);
 		Stats.TotalNanoseconds.fetch_add(Nanoseconds, std::memory_order_relaxed);
 		int64 Longest = Stats.LongestNanoseconds.load(std::memory_order_relaxed);
 		while (Nanoseconds > Longest && !Stats.LongestNanoseconds.compare_exchange_weak(Longest, Nanoseconds, std::memory_order_relaxed))
@@ -168,6 +169,7 @@ void FVoxelRenderSubsystem::GenerateColumn(const TConstArrayView<TSharedPtr<FVox
 		if (Mesh)
 		{
 			Stats.NumTriangles.fetch_add(Mesh->Indices.Num() / 3, std::memory_order_relaxed);
+			FVoxelRenderPassStats::TotalTriangles.fetch_add(Mesh->Indices.Num() / 3, std::memory_order_relaxed);
 		}
 		else
 		{

@@ -7,6 +7,7 @@
 #include "Layers/VoxelLayer.h"
 #include "Layers/VoxelLayerStack.h"
 #include "Messages/VoxelMessage.h"
+#include "Misc/TimedWaits.h"
 #include "Stamps/VoxelStampManager.h"
 #include "Navigation/VoxelNavigationComponent.h"
 #include "Tasks/VoxelTaskContext.h"
@@ -216,6 +217,7 @@ void AVoxelWorld::WaitForFirstState()
 		const double Now = FPlatformTime::Seconds();
 		if (Now - StartTime > BeginPlayWaitTimeout)
 		{
+			FTimedWaits::CountTimeout();
 			FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: the first state was not rendered within {1} seconds; begin play goes on without it"),
 				this, FString::Printf(TEXT("%g"), BeginPlayWaitTimeout));
 			return;

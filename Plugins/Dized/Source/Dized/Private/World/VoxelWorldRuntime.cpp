@@ -10,6 +10,8 @@
 #include "World/VoxelState.h"
 #include "World/VoxelWorld.h"
 
+TMulticastDelegate<void(FVoxelWorldRuntime&, FVoxelState&)> FVoxelWorldRuntime::OnStateRendered;
+
 FVoxelWorldRuntime::FVoxelWorldRuntime(AVoxelWorld& VoxelWorld)
 	: World(&VoxelWorld)
 {
@@ -99,6 +101,7 @@ void FVoxelWorldRuntime::TickImpl(const bool bAllowPCGWait)
 		NewState->Render(*this);
 		State = MoveTemp(NewState);
 		NewState.Reset();
+		OnStateRendered.Broadcast(*this, *State);
 	}
 
 	const TSharedRef<const FVoxelLayers> Layers = FVoxelLayers::GetForActor(ActorWorld, VoxelWorld);

@@ -24,7 +24,8 @@ struct FVoxelRenderChunkData;
 struct FVoxelRenderInvokers;
 
 // What one render pass did, for logs and tests: leaves listed, chunks meshed (of which empty),
-// triangles made and the generation time per chunk. Column tasks add to it concurrently.
+// triangles made and the generation time per chunk. Column tasks add to it concurrently, and to
+// the process's totals, which count the meshes of every pass whether or not its state renders.
 struct FVoxelRenderPassStats
 {
 	int32 NumLeaves = 0;
@@ -33,6 +34,9 @@ struct FVoxelRenderPassStats
 	std::atomic<int64> NumTriangles{0};
 	std::atomic<int64> TotalNanoseconds{0};
 	std::atomic<int64> LongestNanoseconds{0};
+
+	static inline std::atomic<int64> TotalChunksMeshed{0};
+	static inline std::atomic<int64> TotalTriangles{0};
 };
 
 // The rendering part of one world state. It carries the octree of render chunks from state to

@@ -35,6 +35,11 @@ public:
 	// Every component this runtime made; entries of destroyed ones stay.
 	TArray<FVoxelObjectPtr> Components;
 
+	// Broadcast on the game thread by every runtime right after a state rendered, whatever ticked
+	// it: a world tick, or a wait of the game thread that renders several states in one frame.
+	// What follows the states one by one sees each of them here, not only the last of a frame.
+	static TMulticastDelegate<void(FVoxelWorldRuntime&, FVoxelState&)> OnStateRendered;
+
 	explicit FVoxelWorldRuntime(AVoxelWorld& VoxelWorld);
 	~FVoxelWorldRuntime() override;
 

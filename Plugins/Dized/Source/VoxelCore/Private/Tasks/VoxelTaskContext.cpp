@@ -1011,6 +1011,18 @@ void FVoxelTaskContext::ProcessAllGameThreadTasks(bool& bAnyProcessed)
 			Pin->ProcessGameThreadTasks(bAnyProcessed);
 		}
 	}
+	// Under "voxel.NoAsync" background work waits in the engine's game-thread queue. Every
+	// game-thread wait for voxel work (a begin-play wait, a settle loop) drains here: left in that
+	// queue, the work would only run once the frame ends, after the wait for it had timed out.
+	if (IsVoxelNoAsync() && IsInGameThread())
+	{
+		FTaskGraphInterface& TaskGraph = FTaskGraphInterface::Get();
+		if (TaskGraph.GetNumQueuedTasks(ENamedThreads::GameThread) > 0)
+		{
+			bAnyProcessed = true;
+			TaskGraph.ProcessThreadUntilIdle(ENamedThreads::GameThread);
+		}
+	}
 }
 
 void FVoxelTaskContext::FlushGameThreadTasks()

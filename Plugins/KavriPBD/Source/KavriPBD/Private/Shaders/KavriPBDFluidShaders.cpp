@@ -146,6 +146,13 @@ namespace
 void FKavriPBDFluidKillCompactCS::ExecuteGroup(const FParameters& P, const FIntVector& GroupId) const
 {
 	const FFluidViews Views(P);
+	// The group lists its slots with one atomic add per list, as a group's threads would share a
+	// count in group-shared memory: one add per slot on the two counters that every group shares
+	// kept their line moving between the workers, and the pass cost more CPU the more ran it.
+	uint32 LiveSlots[ThreadGroupSize];
+	uint32 FreeSlots[ThreadGroupSize];
+	uint32 NumLive = 0;
+	uint32 NumFree = 0;
 	ForEachThread(GroupId, [&](const uint32 Slot)
 	{
 		if (Slot >= P.MaxParticles)
@@ -174,13 +181,29 @@ void FKavriPBDFluidKillCompactCS::ExecuteGroup(const FParameters& P, const FIntV
 		}
 		if (bLive)
 		{
-			Views.ActiveList.Store(Views.StepCounters.AtomicAdd(CounterLive, 1u), Slot);
+			LiveSlots[NumLive++] = Slot;
 		}
 		else
 		{
-			Views.FreeList.Store(Views.StepCounters.AtomicAdd(CounterFree, 1u), Slot);
+			FreeSlots[NumFree++] = Slot;
 		}
 	});
+	if (NumLive > 0)
+	{
+		const uint32 First = Views.StepCounters.AtomicAdd(CounterLive, NumLive);
+		for (uint32 Index = 0; Index < NumLive; ++Index)
+		{
+			Views.ActiveList.Store(First + Index, LiveSlots[Index]);
+		}
+	}
+	if (NumFree > 0)
+	{
+		const uint32 First = Views.StepCounters.AtomicAdd(CounterFree, NumFree);
+		for (uint32 Index = 0; Index < NumFree; ++Index)
+		{
+			Views.FreeList.Store(First + Index, FreeSlots[Index]);
+		}
+	}
 }
 
 void FKavriPBDFluidEmitCS::ExecuteGroup(const FParameters& P, const FIntVector& GroupId) const

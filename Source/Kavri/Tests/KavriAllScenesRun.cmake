@@ -1,0 +1,68 @@
+# The scenes of the headless run together, as a new user would try them: no wait of the run ends
+# by timeout, the walker's sweeps all find the terrain, and the render pass of every state is
+# printed, so that the printed passes add up to the chunks and triangles meshed in all.
+# Called by CTest as
+#   cmake -DKAVRI=<path to Kavri> -DFRAMES=<N> [-DEXTRA=<switch>] -P KavriAllScenesRun.cmake
+# for every scene at once, or with -DCOMBINATIONS=ON for -Render with every combination of the others.
+
+function(check_run)
+  list(JOIN ARGN " " command)
+  execute_process(COMMAND ${KAVRI} ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output TIMEOUT 600)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "Kavri ${command} exited with ${result}:\n${output}")
+  endif()
+
+  if(NOT output MATCHES "Kavri: 0 wait\\(s\\) ended by timeout\n")
+    string(REGEX MATCHALL "[^\n]*(did not|within [0-9]+ seconds|still refining|wait\\(s\\) ended by timeout)[^\n]*" waits "${output}")
+    list(JOIN waits "\n" waits)
+    message(FATAL_ERROR "Kavri ${command}: waits ended by timeout:\n${waits}")
+  endif()
+
+  if(command MATCHES "-Collision" AND NOT output MATCHES "voxel collision: [0-9]+ frames, [1-9][0-9]* sweeps hit the terrain, 0 missed;")
+    string(REGEX MATCHALL "voxel collision: [^\n]*" collision "${output}")
+    list(JOIN collision "\n" collision)
+    message(FATAL_ERROR "Kavri ${command}: sweeps missed the terrain:\n${collision}")
+  endif()
+
+  # Each printed pass, summed, against what the passes built in all.
+  string(REGEX MATCHALL "voxel render: Dized State [0-9]+: [0-9]+ leaves, [0-9]+ chunks meshed \\([0-9]+ empty\\), [0-9]+ triangles" passes "${output}")
+  set(num_chunks 0)
+  set(num_triangles 0)
+  foreach(pass IN LISTS passes)
+    string(REGEX MATCH "([0-9]+) chunks meshed \\([0-9]+ empty\\), ([0-9]+) triangles" counts "${pass}")
+    math(EXPR num_chunks "${num_chunks} + ${CMAKE_MATCH_1}")
+    math(EXPR num_triangles "${num_triangles} + ${CMAKE_MATCH_2}")
+  endforeach()
+  if(NOT output MATCHES "voxel render: [0-9]+ passes printed: [0-9]+ chunks meshed, [0-9]+ triangles; ([0-9]+) chunks meshed, ([0-9]+) triangles built in all")
+    message(FATAL_ERROR "Kavri ${command} printed no totals of the render passes:\n${output}")
+  endif()
+  set(built_chunks ${CMAKE_MATCH_1})
+  set(built_triangles ${CMAKE_MATCH_2})
+  if(built_chunks EQUAL 0 OR built_triangles EQUAL 0)
+    message(FATAL_ERROR "Kavri ${command} meshed nothing:\n${output}")
+  endif()
+  if(NOT num_chunks EQUAL built_chunks OR NOT num_triangles EQUAL built_triangles)
+    list(JOIN passes "\n" passes)
+    message(FATAL_ERROR "Kavri ${command}: the printed passes add up to ${num_chunks} chunks and ${num_triangles} triangles, but ${built_chunks} chunks and ${built_triangles} triangles were meshed:\n${passes}")
+  endif()
+  message(STATUS "Kavri ${command}: ${built_chunks} chunks and ${built_triangles} triangles in ${CMAKE_MATCH_0}")
+endfunction()
+
+if(COMBINATIONS)
+  set(scenes -Collision -Scatter -PCG -SculptTool)
+  list(LENGTH scenes num_scenes)
+  math(EXPR last "(1 << ${num_scenes}) - 1")
+  foreach(mask RANGE ${last})
+    set(switches -frames=${FRAMES} -Render)
+    foreach(bit RANGE 3)
+      math(EXPR on "(${mask} >> ${bit}) & 1")
+      if(on)
+        list(GET scenes ${bit} scene)
+        list(APPEND switches ${scene})
+      endif()
+    endforeach()
+    check_run(${switches})
+  endforeach()
+else()
+  check_run(-frames=${FRAMES} -Render -Collision -Scatter -PCG -SculptTool ${EXTRA})
+endif()
