@@ -5,6 +5,7 @@
 // later of two equally near triangles win.
 
 #include "Mesher/VoxelRegularCellTriangulation.h"
+#include "Scatter/VoxelVolumePointGeneration.h"
 
 #include <gtest/gtest.h>
 
@@ -289,6 +290,14 @@ TEST(VoxelRegularCellTriangulation, ASliverIsIgnoredAndTheLaterOfTwoEquallyNearT
 	ASSERT_TRUE(FTriangulation::FindNearestPoint(Cell, Target, FTriangulation::MinTriangleAreaSquared, Point));
 	EXPECT_EQ(Point.Position, FVector3f(0.5f, 0.f, 0.f));
 	EXPECT_EQ(Point.SurfaceMeasure, double(AreasSquared[0]) + double(AreasSquared[1]));
+
+	// The volume scatter's cell step takes the same point and measures the cell by the two kept
+	// triangles alone: a minimum area between the pair's and the three's measure rejects the cell.
+	FVoxelVolumePointGeneration::FCellPoint CellPoint;
+	ASSERT_TRUE(FVoxelVolumePointGeneration::FindCellPoint(Values, Target, CellPoint));
+	EXPECT_EQ(CellPoint.Position, FVector3f(0.5f, 0.f, 0.f));
+	EXPECT_EQ(CellPoint.SurfaceMeasure, Point.SurfaceMeasure);
+	EXPECT_NE(CellPoint.Position, FVector3f(0.f, 0.f, 0.5f));
 
 	// A threshold below the sliver keeps it, and its point is then the nearest.
 	ASSERT_TRUE(FTriangulation::FindNearestPoint(Cell, Target, 0.f, Point));
