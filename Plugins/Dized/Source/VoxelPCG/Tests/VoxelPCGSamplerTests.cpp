@@ -11,10 +11,12 @@
 #include "Layers/VoxelLayerStack.h"
 #include "Layers/VoxelLayers.h"
 #include "Messages/VoxelMessage.h"
+#include "Mesher/VoxelRegularCellTriangulation.h"
 #include "PCGComponent.h"
 #include "PCGGraph.h"
 #include "PCGNode.h"
 #include "PCGPointData.h"
+#include "Scatter/VoxelVolumePointGeneration.h"
 #include "Stamps/VoxelStampManager.h"
 #include "Stamps/VoxelStampTreeFuture.h"
 #include "Stamps/VoxelTestShapeStamps.h"
@@ -397,6 +399,111 @@ TEST_F(VoxelPCGSamplerTest, VolumePointsLieOnTheSurface)
 		}
 		FVoxelStampManager::Get(*World).Unregister(Id);
 	}
+}
+
+// The extraction's steps over a 40^3 grid around a sphere whose middle chunk was not sampled: the
+// work boxes leave that chunk out and stop one cell short of the grid's end; a gathered block holds
+// every point its cells read, NaN where no chunk has data; and with looseness 0 every point is
+// the regular-cell surface point nearest to its cell's corner 0, the one the volume scatter finds
+// for the same corners, since both take it from the same triangulation.
+TEST_F(VoxelPCGSamplerTest, VolumeSurfaceStepsShareTheScatterTriangulation)
+{
+	const FVector Center(1000., 1000., 1000.);
+	const auto Distance = [&](const FVector& P) { return float(FVector::Distance(P, Center) - 1210.); };
+	FVoxelPCGDistanceGrid Grid = MakeGrid(FIntVector(40), 50.f, Distance);
+	Grid.Layers = FVoxelLayers::Get(World);
+	Grid.SurfaceTypeTable = FVoxelSurfaceTypeTable::Get();
+	Grid.DependencyCollector = MakeShared<FVoxelDependencyCollector>(TEXT("VoxelPCGSamplerTest"));
+	Grid.Layer = FVoxelWeakStackLayer(FVoxelStackLayer(Stack, Volume));
+	Grid.bResolveSmartSurfaceTypes = false;
+	const int32 Empty = 1 + 3 * (1 + 3 * 1);
+	Grid.Chunks[Empty].Distances = {};
+
+	const TArray<FVoxelPCGCellBox> Boxes = FVoxelPCGUtilities::GetVolumeCellBoxes(Grid);
+	ASSERT_EQ(Boxes.Num(), 26);
+	for (const FVoxelPCGCellBox& Box : Boxes)
+	{
+		EXPECT_NE(Box.Chunk, FIntVector(1));
+		EXPECT_EQ(Box.Min, Box.Chunk * 16);
+		for (int32 Axis = 0; Axis < 3; Axis++)
+		{
+			EXPECT_EQ(Box.Max[Axis], Box.Chunk[Axis] == 2 ? 39 : 16 * Box.Chunk[Axis] + 16);
+		}
+	}
+	EXPECT_EQ(Boxes[0].Chunk, FIntVector(0));
+	EXPECT_EQ(Boxes.Last().Chunk, FIntVector(2));
+
+	TArray<float> Block;
+	ASSERT_EQ(Boxes[17].Chunk, FIntVector(0, 0, 2));
+	for (const FVoxelPCGCellBox& Box : {Boxes[0], Boxes[17]})
+	{
+		FVoxelPCGUtilities::GatherVolumeCellBox(Grid, Box, Block);
+		const FIntVector Size = Box.GetBlockSize();
+		ASSERT_EQ(Block.Num(), Size.X * Size.Y * Size.Z);
+		int32 NumNaN = 0;
+		for (int32 Z = 0; Z < Size.Z; Z++)
+		{
+			for (int32 Y = 0; Y < Size.Y; Y++)
+			{
+				for (int32 X = 0; X < Size.X; X++)
+				{
+					const float Expected = Grid.GetDistance(Box.Min.X + X, Box.Min.Y + Y, Box.Min.Z + Z);
+					const float Gathered = Block[X + Size.X * (Y + Size.Y * Z)];
+					NumNaN += FMath::IsNaN(Gathered);
+					EXPECT_TRUE(FMath::IsNaN(Expected) ? FMath::IsNaN(Gathered) : Gathered == Expected) << X << " " << Y << " " << Z;
+				}
+			}
+		}
+		// Box 0 reads one point of the empty chunk, its corner (16, 16, 16); box 17 none.
+		EXPECT_EQ(NumNaN, Box.Chunk == FIntVector(0) ? 1 : 0);
+	}
+
+	TArray<FVoxelSurfaceTypeBlend> Blends;
+	FVoxelPCGMetadataValues Values;
+	const TArray<FVoxelPCGSurfacePoint> Points = FVoxelPCGUtilities::GenerateVolumeSurfacePoints(Grid, 3, false, Blends, 0.f, 1.f, {}, Values);
+	ASSERT_GT(Points.Num(), 500);
+	EXPECT_EQ(Blends.Num(), Points.Num());
+	int32 NumChecked = 0;
+	for (const FVoxelPCGSurfacePoint& Point : Points)
+	{
+		const FIntVector Cell(
+			FMath::FloorToInt32(Point.Position.X / 50.),
+			FMath::FloorToInt32(Point.Position.Y / 50.),
+			FMath::FloorToInt32(Point.Position.Z / 50.));
+		// A point on a cell's upper face is the next cell's floor: take the cell whose seed it has.
+		bool bFound = false;
+		for (int32 Offset = 0; Offset < 8 && !bFound; Offset++)
+		{
+			const FIntVector Candidate = Cell - FIntVector(Offset & 1, (Offset >> 1) & 1, (Offset >> 2) & 1);
+			const FVector3d Corner = 50. * FVector3d(Candidate);
+			if (FVoxelPCGUtilities::GetVolumeCellHash(3, Corner) != Point.Seed)
+			{
+				continue;
+			}
+			bFound = true;
+			float D[8];
+			for (int32 Index = 0; Index < 8; Index++)
+			{
+				D[Index] = Grid.GetDistance(Candidate.X + (Index & 1), Candidate.Y + ((Index >> 1) & 1), Candidate.Z + ((Index >> 2) & 1));
+			}
+			FVoxelVolumePointGeneration::FCellPoint Scatter;
+			ASSERT_TRUE(FVoxelVolumePointGeneration::FindCellPoint(D, FVector3f(0.f), Scatter));
+			EXPECT_EQ(Point.Position, Corner + 50. * FVector3d(Scatter.Position)) << TCHAR_TO_UTF8(*Candidate.ToString());
+
+			FVoxelPCGCellSettings Settings;
+			Settings.SeedHash = FVoxelPCGUtilities::GetVolumeSeedHash(3);
+			Settings.VoxelSize = 50.;
+			Settings.Looseness = 0.f;
+			FVoxelPCGSurfacePoint Alone;
+			ASSERT_TRUE(FVoxelPCGUtilities::MakeVolumeSurfacePoint(Settings, Corner, D, FVoxelRegularCellTriangulation::GetCase(D), Alone));
+			EXPECT_EQ(Alone.Position, Point.Position);
+			EXPECT_EQ(Alone.Normal, Point.Normal);
+			EXPECT_EQ(Alone.Density, 1.f);
+			NumChecked++;
+		}
+		EXPECT_TRUE(bFound) << TCHAR_TO_UTF8(*Point.Position.ToString());
+	}
+	EXPECT_EQ(NumChecked, Points.Num());
 }
 
 // The coarse pass samples densely every chunk that a crossed cell reads, so the grid it leaves has

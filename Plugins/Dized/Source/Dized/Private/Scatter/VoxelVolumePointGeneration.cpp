@@ -2,6 +2,7 @@
 #include "Buffers/VoxelBufferUtilities.h"
 #include "Containers/VoxelChunkedArray.h"
 #include "Mesher/VoxelCellGenerator.h"
+#include "Mesher/VoxelRegularCellTriangulation.h"
 #include "Query/VoxelQuery.h"
 #include "Scatter/VoxelPointSet.h"
 #include "Scatter/VoxelScatterFunctionLibrary.h"
@@ -11,16 +12,12 @@
 #include "Tasks/VoxelTaskContext.h"
 
 #include <bit>
-#include <limits>
 
 namespace VoxelVolumePointGeneration
 {
 	// Bounds past this, or cells larger, could not be floored, ceiled and grown by a block in int32.
 	constexpr double MaxCoordinate = double(1 << 30);
 	constexpr float MaxBlockSize = float(1 << 28);
-
-	// Triangles thinner than this carry no surface: their nearest point would be noise.
-	constexpr float MinTriangleAreaSquared = 1.0000001e-06f;
 
 	int64 FloorDiv(const int64 A, const int64 B)
 	{
@@ -32,144 +29,6 @@ namespace VoxelVolumePointGeneration
 	{
 		return std::bit_cast<float>(0x3f800000u | (State >> 9)) - 1.f;
 	}
-
-	using FCaseTriangles = FVoxelVolumePointGeneration::FCaseTriangles;
-	constexpr auto& EdgeCorners = FVoxelVolumePointGeneration::EdgeCorners;
-
-	// Each face's corners in cyclic order.
-	constexpr uint8 FaceCorners[6][4] = {
-		{0, 2, 6, 4}, {1, 3, 7, 5},
-		{0, 1, 5, 4}, {2, 3, 7, 6},
-		{0, 1, 3, 2}, {4, 5, 7, 6}};
-
-	int32 FindEdge(const int32 A, const int32 B)
-	{
-		for (int32 Edge = 0; Edge < 12; Edge++)
-		{
-			if ((EdgeCorners[Edge][0] == A && EdgeCorners[Edge][1] == B) ||
-				(EdgeCorners[Edge][0] == B && EdgeCorners[Edge][1] == A))
-			{
-				return Edge;
-			}
-		}
-		checkNoEntry();
-		return -1;
-	}
-
-	// Built from the face rule: on each face the surface crosses, a segment joins its two crossed
-	// edges; a face with two diagonal inside corners cuts each of them off on its own. Both cubes
-	// sharing a face see the same segments, so the surface has no cracks between cubes. The
-	// segments close into loops (every crossed edge lies on two faces), each fanned from its
-	// first vertex.
-	FCaseTriangles BuildCase(const int32 Case)
-	{
-		FCaseTriangles Result;
-		int32 VertexOfEdge[12];
-		for (int32 Edge = 0; Edge < 12; Edge++)
-		{
-			VertexOfEdge[Edge] = -1;
-			const bool bA = (Case >> EdgeCorners[Edge][0]) & 1;
-			const bool bB = (Case >> EdgeCorners[Edge][1]) & 1;
-			if (bA != bB)
-			{
-				VertexOfEdge[Edge] = Result.NumVertices;
-				Result.VertexEdges[Result.NumVertices++] = uint8(Edge);
-			}
-		}
-
-		int32 Links[12][2];
-		int32 NumLinks[12] = {};
-		const auto Link = [&](const int32 EdgeA, const int32 EdgeB)
-		{
-			const int32 A = VertexOfEdge[EdgeA];
-			const int32 B = VertexOfEdge[EdgeB];
-			check(A >= 0 && B >= 0 && NumLinks[A] < 2 && NumLinks[B] < 2);
-			Links[A][NumLinks[A]++] = B;
-			Links[B][NumLinks[B]++] = A;
-		};
-
-		for (const auto& Corners : FaceCorners)
-		{
-			int32 Edges[4];
-			bool bInside[4];
-			int32 NumCrossed = 0;
-			for (int32 Index = 0; Index < 4; Index++)
-			{
-				Edges[Index] = FindEdge(Corners[Index], Corners[(Index + 1) % 4]);
-				bInside[Index] = (Case >> Corners[Index]) & 1;
-			}
-			int32 Crossed[4];
-			for (int32 Index = 0; Index < 4; Index++)
-			{
-				if (bInside[Index] != bInside[(Index + 1) % 4])
-				{
-					Crossed[NumCrossed++] = Edges[Index];
-				}
-			}
-			if (NumCrossed == 2)
-			{
-				Link(Crossed[0], Crossed[1]);
-			}
-			else if (NumCrossed == 4)
-			{
-				// Edge i runs from corner i to corner i + 1: an inside corner i lies between
-				// edges i - 1 and i.
-				for (int32 Index = 0; Index < 4; Index++)
-				{
-					if (bInside[Index])
-					{
-						Link(Edges[(Index + 3) % 4], Edges[Index]);
-					}
-				}
-			}
-		}
-
-		bool bVisited[12] = {};
-		for (int32 First = 0; First < Result.NumVertices; First++)
-		{
-			if (bVisited[First])
-			{
-				continue;
-			}
-			int32 Loop[12];
-			int32 LoopNum = 0;
-			int32 Previous = -1;
-			int32 Current = First;
-			while (!bVisited[Current])
-			{
-				check(NumLinks[Current] == 2);
-				bVisited[Current] = true;
-				Loop[LoopNum++] = Current;
-				const int32 Next = Links[Current][0] != Previous ? Links[Current][0] : Links[Current][1];
-				Previous = Current;
-				Current = Next;
-			}
-			for (int32 Index = 1; Index + 1 < LoopNum; Index++)
-			{
-				uint8(&Triangle)[3] = Result.Triangles[Result.NumTriangles++];
-				Triangle[0] = uint8(Loop[0]);
-				Triangle[1] = uint8(Loop[Index]);
-				Triangle[2] = uint8(Loop[Index + 1]);
-			}
-		}
-		return Result;
-	}
-
-	const FCaseTriangles* GetCases()
-	{
-		static const TArray<FCaseTriangles> Cases = []
-		{
-			TArray<FCaseTriangles> Result;
-			Result.SetNum(256);
-			for (int32 Case = 0; Case < 256; Case++)
-			{
-				Result[Case] = BuildCase(Case);
-			}
-			return Result;
-		}();
-		return Cases.GetData();
-	}
-
 
 	struct FAccumulator
 	{
@@ -232,11 +91,6 @@ namespace VoxelVolumePointGeneration
 			FMemory::Memcpy(To + Index, &From[Index], FMath::Min(From.Num() - Index, TVoxelChunkedArray<T>::NumPerChunk) * sizeof(T));
 		}
 	}
-}
-
-const FVoxelVolumePointGeneration::FCaseTriangles& FVoxelVolumePointGeneration::GetCaseTriangles(const uint8 Case)
-{
-	return VoxelVolumePointGeneration::GetCases()[Case];
 }
 
 bool FVoxelVolumePointGeneration::MakeGrid(const FVoxelBox& Bounds, const double DistanceBetweenPoints, FGrid& OutGrid)
@@ -303,52 +157,13 @@ FVector3f FVoxelVolumePointGeneration::GetCellTarget(const uint64 Id, const floa
 
 bool FVoxelVolumePointGeneration::FindCellPoint(const float (&Values)[8], const FVector3f& Target, FCellPoint& OutPoint)
 {
-	using namespace VoxelVolumePointGeneration;
-
-	uint32 Case = 0;
-	for (int32 Corner = 0; Corner < 8; Corner++)
-	{
-		Case |= uint32(Values[Corner] < 0.f) << Corner;
-	}
-	const FCaseTriangles& Triangles = GetCaseTriangles(uint8(Case));
-
-	FVector3f Vertices[12];
-	for (int32 Vertex = 0; Vertex < Triangles.NumVertices; Vertex++)
-	{
-		const int32 A = EdgeCorners[Triangles.VertexEdges[Vertex]][0];
-		const int32 B = EdgeCorners[Triangles.VertexEdges[Vertex]][1];
-		const float T = Values[A] / (Values[A] - Values[B]);
-		FVector3f Position(float(A & 1), float((A >> 1) & 1), float((A >> 2) & 1));
-		// B differs from A on one axis only, one step up: A ^ B is 1, 2 or 4.
-		Position[(A ^ B) >> 1] += T;
-		Vertices[Vertex] = Position;
-	}
-
-	double Measure = 0.0;
-	float BestDistance = std::numeric_limits<float>::max();
-	bool bFound = false;
-	for (int32 Index = 0; Index < Triangles.NumTriangles; Index++)
-	{
-		const FVector3f& V0 = Vertices[Triangles.Triangles[Index][0]];
-		const FVector3f& V1 = Vertices[Triangles.Triangles[Index][1]];
-		const FVector3f& V2 = Vertices[Triangles.Triangles[Index][2]];
-		const float AreaSquared = ((V1 - V0) ^ (V2 - V0)).SizeSquared() / 4.f;
-		if (AreaSquared < MinTriangleAreaSquared)
-		{
-			continue;
-		}
-		Measure += double(AreaSquared);
-		const FVector3f Nearest = FMath::ClosestPointOnTriangleToPoint(Target, V0, V1, V2);
-		const float Distance = (Nearest - Target).SizeSquared();
-		// On equal distances the later triangle wins.
-		if (Distance <= BestDistance)
-		{
-			BestDistance = Distance;
-			OutPoint.Position = Nearest;
-			bFound = true;
-		}
-	}
-	OutPoint.SurfaceMeasure = Measure;
+	using FTriangulation = FVoxelRegularCellTriangulation;
+	FTriangulation::FCell Cell;
+	FTriangulation::Triangulate(Values, FTriangulation::GetCase(Values), Cell);
+	FTriangulation::FNearestPoint Nearest;
+	const bool bFound = FTriangulation::FindNearestPoint(Cell, Target, FTriangulation::MinTriangleAreaSquared, Nearest);
+	OutPoint.Position = Nearest.Position;
+	OutPoint.SurfaceMeasure = Nearest.SurfaceMeasure;
 	return bFound;
 }
 

@@ -64,28 +64,14 @@ struct DIZED_API FVoxelVolumePointGeneration
 		double SurfaceMeasure = 0.0;
 	};
 	// The surface point of the cube nearest to Target, with corner values ordered x + 2y + 4z
-	// (negative inside the matter). False when no triangle of the cube is above the threshold.
+	// (negative inside the matter), over the cube's regular-cell triangles
+	// (FVoxelRegularCellTriangulation) whose squared area reaches its threshold. False when there
+	// is none.
 	[[nodiscard]] static bool FindCellPoint(const float (&Values)[8], const FVector3f& Target, FCellPoint& OutPoint);
 
 	// The gradient of the trilinear interpolation of Values at Position (cube units), normalised;
 	// zero when too short to have a direction. Points out of the matter.
 	[[nodiscard]] static FVector3f GetCellNormal(const float (&Values)[8], const FVector3f& Position);
-
-	// The triangulation of one sign case (bit n set when corner n is inside): a vertex on each
-	// crossed cube edge, in edge order, and triangles of those vertices. Edges run from corner
-	// EdgeCorners[e][0] one step up one axis to EdgeCorners[e][1].
-	struct FCaseTriangles
-	{
-		uint8 NumVertices = 0;
-		uint8 NumTriangles = 0;
-		uint8 VertexEdges[12] = {};
-		uint8 Triangles[12][3] = {};
-	};
-	static constexpr uint8 EdgeCorners[12][2] = {
-		{0, 1}, {2, 3}, {4, 5}, {6, 7},
-		{0, 2}, {1, 3}, {4, 6}, {5, 7},
-		{0, 4}, {1, 5}, {2, 6}, {3, 7}};
-	[[nodiscard]] static const FCaseTriangles& GetCaseTriangles(uint8 Case);
 
 	// The random target of a cube from its identifier, in [0, Looseness) on each axis.
 	[[nodiscard]] static FVector3f GetCellTarget(uint64 Id, float Looseness);

@@ -3,6 +3,7 @@
 // inside the bounds, agreeing across overlapping bounds, thinned by the minimum area.
 
 #include "Query/QueryTestFixture.h"
+#include "Mesher/VoxelRegularCellTriangulation.h"
 #include "Scatter/VoxelPointSet.h"
 #include "Scatter/VoxelScatterFunctionLibrary.h"
 #include "Scatter/VoxelVolumePointGeneration.h"
@@ -38,11 +39,10 @@ namespace
 // has a point.
 TEST(VoxelVolumePointGeneration, EveryCrossedCaseHasAClosedSurfaceWithAPoint)
 {
-	const auto FacesOf = [](const int32 Edge)
+	using FTriangulation = FVoxelRegularCellTriangulation;
+	// Bit 2a + s: the edge between corners A and B lies on the face of axis a at side s.
+	const auto FacesOf = [](const int32 A, const int32 B)
 	{
-		// Bit 2a + s: the edge lies on the face of axis a at side s.
-		const int32 A = FGeneration::EdgeCorners[Edge][0];
-		const int32 B = FGeneration::EdgeCorners[Edge][1];
 		uint32 Faces = 0;
 		for (int32 Axis = 0; Axis < 3; Axis++)
 		{
@@ -57,17 +57,35 @@ TEST(VoxelVolumePointGeneration, EveryCrossedCaseHasAClosedSurfaceWithAPoint)
 
 	for (int32 Case = 1; Case < 255; Case++)
 	{
-		const FGeneration::FCaseTriangles& Triangles = FGeneration::GetCaseTriangles(uint8(Case));
-		int32 NumCrossed = 0;
-		for (int32 Edge = 0; Edge < 12; Edge++)
+		float Signs[8];
+		for (int32 Corner = 0; Corner < 8; Corner++)
 		{
-			NumCrossed += ((Case >> FGeneration::EdgeCorners[Edge][0]) & 1) != ((Case >> FGeneration::EdgeCorners[Edge][1]) & 1);
+			Signs[Corner] = (Case >> Corner) & 1 ? -1.f : 1.f;
+		}
+		FTriangulation::FCell Triangles;
+		FTriangulation::Triangulate(Signs, uint8(Case), Triangles);
+		const uint16* Codes = FTriangulation::VertexData[Case];
+		const auto VertexFaces = [&](const int32 Vertex)
+		{
+			return FacesOf(FTriangulation::GetCornerA(Codes[Vertex]), FTriangulation::GetCornerB(Codes[Vertex]));
+		};
+
+		int32 NumCrossed = 0;
+		for (int32 A = 0; A < 8; A++)
+		{
+			for (int32 Axis = 0; Axis < 3; Axis++)
+			{
+				const int32 B = A | (1 << Axis);
+				NumCrossed += B != A && ((Case >> A) & 1) != ((Case >> B) & 1);
+			}
 		}
 		ASSERT_EQ(Triangles.NumVertices, NumCrossed) << Case;
 		for (int32 Vertex = 0; Vertex < Triangles.NumVertices; Vertex++)
 		{
-			const int32 Edge = Triangles.VertexEdges[Vertex];
-			EXPECT_NE((Case >> FGeneration::EdgeCorners[Edge][0]) & 1, (Case >> FGeneration::EdgeCorners[Edge][1]) & 1) << Case;
+			const int32 A = FTriangulation::GetCornerA(Codes[Vertex]);
+			const int32 B = FTriangulation::GetCornerB(Codes[Vertex]);
+			EXPECT_EQ(FMath::CountBits(uint64(A ^ B)), 1) << Case;
+			EXPECT_NE((Case >> A) & 1, (Case >> B) & 1) << Case;
 		}
 		ASSERT_GT(Triangles.NumTriangles, 0) << Case;
 
@@ -76,10 +94,10 @@ TEST(VoxelVolumePointGeneration, EveryCrossedCaseHasAClosedSurfaceWithAPoint)
 		{
 			for (int32 Side = 0; Side < 3; Side++)
 			{
-				const int32 A = Triangles.Triangles[Index][Side];
-				const int32 B = Triangles.Triangles[Index][(Side + 1) % 3];
+				const int32 A = Triangles.Indices[3 * Index + Side];
+				const int32 B = Triangles.Indices[3 * Index + (Side + 1) % 3];
 				ASSERT_NE(A, B) << Case;
-				ASSERT_LT(FMath::Max(A, B), int32(Triangles.NumVertices)) << Case;
+				ASSERT_LT(FMath::Max(A, B), Triangles.NumVertices) << Case;
 				Uses[{FMath::Min(A, B), FMath::Max(A, B)}]++;
 			}
 		}
@@ -93,7 +111,7 @@ TEST(VoxelVolumePointGeneration, EveryCrossedCaseHasAClosedSurfaceWithAPoint)
 			{
 				continue;
 			}
-			const uint32 Common = FacesOf(Triangles.VertexEdges[Pair.first]) & FacesOf(Triangles.VertexEdges[Pair.second]);
+			const uint32 Common = VertexFaces(Pair.first) & VertexFaces(Pair.second);
 			EXPECT_NE(Common, 0u) << Case << ": " << Pair.first << "-" << Pair.second;
 			for (int32 Face = 0; Face < 6; Face++)
 			{
@@ -108,7 +126,7 @@ TEST(VoxelVolumePointGeneration, EveryCrossedCaseHasAClosedSurfaceWithAPoint)
 		{
 			for (int32 Vertex = 0; Vertex < Triangles.NumVertices; Vertex++)
 			{
-				const bool bOnFace = FacesOf(Triangles.VertexEdges[Vertex]) & (1u << Face);
+				const bool bOnFace = VertexFaces(Vertex) & (1u << Face);
 				EXPECT_EQ(RimEnds[Face][Vertex], bOnFace ? 1 : 0) << Case << ": face " << Face << ", vertex " << Vertex;
 			}
 		}

@@ -2,6 +2,7 @@
 #include "Dependencies/VoxelDependencyCollector.h"
 #include "Layers/VoxelLayers.h"
 #include "Math/VoxelBox.h"
+#include "Mesher/VoxelRegularCellTriangulation.h"
 #include "Query/VoxelQuery.h"
 #include "Stamps/VoxelStamp.h"
 #include "Surface/VoxelSmartSurfaceInputs.h"
@@ -9,6 +10,7 @@
 #include "Surface/VoxelSurfaceTypeTable.h"
 #include "Tasks/VoxelTaskContext.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -37,128 +39,6 @@ namespace
 		return State * 0x0BB38435u + 0x3619636Bu;
 	}
 
-	// Corner c of a cell sits at (c & 1, (c >> 1) & 1, (c >> 2) & 1); edge e runs along axis e >> 2
-	// from corner GEdgeStart[e].
-	constexpr int32 GEdgeStart[12] = {0, 2, 4, 6, 0, 4, 1, 5, 0, 1, 2, 3};
-
-	int32 FindEdge(const int32 A, const int32 B)
-	{
-		const int32 Lo = FMath::Min(A, B);
-		const int32 Axis = FMath::FloorLog2(uint32(A ^ B));
-		for (int32 Edge = 4 * Axis; Edge < 4 * Axis + 4; Edge++)
-		{
-			if (GEdgeStart[Edge] == Lo)
-			{
-				return Edge;
-			}
-		}
-		return -1;
-	}
-
-	// Per sign case, the surface inside a cell as triangles of edge vertices. Each face of the cube
-	// joins its crossed edges (on a face with four, the segments cut off its inside corners, so the
-	// inside stays apart), the segments close into loops around the cube, and each loop is a fan.
-	struct FCellTriangulation
-	{
-		TArray<uint8> Edges[256];
-
-		FCellTriangulation()
-		{
-			// The faces' corners in cyclic order.
-			int32 FaceCorners[6][4];
-			for (int32 Axis = 0; Axis < 3; Axis++)
-			{
-				const int32 U = 1 << ((Axis + 1) % 3);
-				const int32 V = 1 << ((Axis + 2) % 3);
-				for (int32 Side = 0; Side < 2; Side++)
-				{
-					const int32 Base = Side << Axis;
-					int32* Corners = FaceCorners[2 * Axis + Side];
-					Corners[0] = Base;
-					Corners[1] = Base | U;
-					Corners[2] = Base | U | V;
-					Corners[3] = Base | V;
-				}
-			}
-
-			for (int32 Case = 1; Case < 255; Case++)
-			{
-				const auto Inside = [Case](const int32 Corner) { return ((Case >> Corner) & 1) != 0; };
-				// Each crossed edge lies on two faces, so has two neighbours.
-				int32 Links[12][2];
-				int32 NumLinks[12] = {};
-				const auto Link = [&](const int32 A, const int32 B)
-				{
-					Links[A][NumLinks[A]++] = B;
-					Links[B][NumLinks[B]++] = A;
-				};
-				for (const int32* Corners : FaceCorners)
-				{
-					int32 Crossed[4];
-					int32 FaceEdges[4];
-					int32 NumCrossed = 0;
-					for (int32 Index = 0; Index < 4; Index++)
-					{
-						const int32 A = Corners[Index];
-						const int32 B = Corners[(Index + 1) % 4];
-						FaceEdges[Index] = FindEdge(A, B);
-						if (Inside(A) != Inside(B))
-						{
-							Crossed[NumCrossed++] = FaceEdges[Index];
-						}
-					}
-					if (NumCrossed == 2)
-					{
-						Link(Crossed[0], Crossed[1]);
-					}
-					else if (NumCrossed == 4)
-					{
-						for (int32 Index = 0; Index < 4; Index++)
-						{
-							if (Inside(Corners[Index]))
-							{
-								Link(FaceEdges[(Index + 3) % 4], FaceEdges[Index]);
-							}
-						}
-					}
-				}
-
-				bool Visited[12] = {};
-				for (int32 Start = 0; Start < 12; Start++)
-				{
-					if (Visited[Start] || NumLinks[Start] != 2)
-					{
-						continue;
-					}
-					TArray<int32, TInlineAllocator<12>> Loop;
-					int32 Previous = -1;
-					int32 Current = Start;
-					while (!Visited[Current])
-					{
-						Visited[Current] = true;
-						Loop.Add(Current);
-						const int32 Next = Links[Current][0] != Previous ? Links[Current][0] : Links[Current][1];
-						Previous = Current;
-						Current = Next;
-					}
-					for (int32 Index = 1; Index + 1 < Loop.Num(); Index++)
-					{
-						Edges[Case].Add(uint8(Loop[0]));
-						Edges[Case].Add(uint8(Loop[Index]));
-						Edges[Case].Add(uint8(Loop[Index + 1]));
-					}
-				}
-			}
-		}
-	};
-
-	const FCellTriangulation& GetCellTriangulation()
-	{
-		static const FCellTriangulation Triangulation;
-		return Triangulation;
-	}
-
-
 	// The gradient of the trilinear interpolation of the corner values at local point L.
 	FVector3f TrilinearGradient(const float (&D)[8], const FVector3f& L)
 	{
@@ -175,8 +55,6 @@ namespace
 		const float Z1 = Bilinear(D[4], D[5], D[6], D[7], L.X, L.Y);
 		return FVector3f(X1 - X0, Y1 - Y0, Z1 - Z0);
 	}
-
-	constexpr int32 PageSize = 128;
 }
 
 void FVoxelPCGDistanceGrid::SetNumChunks(const int32 Num)
@@ -294,13 +172,22 @@ void FVoxelPCGUtilities::AddDefaultMetadataBuffers(const TConstArrayView<FVoxelM
 	}
 }
 
-uint32 FVoxelPCGUtilities::GetVolumeCellHash(const uint32 Seed, const FVector3d& Corner)
+uint64 FVoxelPCGUtilities::GetVolumeSeedHash(const uint32 Seed)
 {
-	const uint64 SeedHash = Fmix64(uint64(Seed) ^ 0xECAA0261ull);
+	return Fmix64(uint64(Seed) ^ 0xECAA0261ull);
+}
+
+uint32 FVoxelPCGUtilities::HashVolumeCell(const uint64 SeedHash, const FVector3d& Corner)
+{
 	return uint32(SeedHash
 		^ Fmix64(DoubleBits(Corner.X) ^ 0x59D020E0ull)
 		^ Fmix64(DoubleBits(Corner.Y) ^ 0xC6F63F5Full)
 		^ Fmix64(DoubleBits(Corner.Z) ^ 0x341C5DDEull));
+}
+
+uint32 FVoxelPCGUtilities::GetVolumeCellHash(const uint32 Seed, const FVector3d& Corner)
+{
+	return HashVolumeCell(GetVolumeSeedHash(Seed), Corner);
 }
 
 float FVoxelPCGUtilities::GetVolumeCellFraction(const uint32 State)
@@ -309,6 +196,266 @@ float FVoxelPCGUtilities::GetVolumeCellFraction(const uint32 State)
 	float Value;
 	std::memcpy(&Value, &Bits, sizeof(Value));
 	return Value - 1.f;
+}
+
+void FVoxelPCGSurfacePointPages::Add(const FVoxelPCGSurfacePoint& Point)
+{
+	if (NumPoints % PageSize == 0)
+	{
+		Pages.Add(MakeUnique<TArray<FVoxelPCGSurfacePoint>>());
+		Pages.Last()->Reserve(PageSize);
+	}
+	Pages.Last()->Add(Point);
+	NumPoints++;
+}
+
+TArray<FVoxelPCGSurfacePoint> FVoxelPCGSurfacePointPages::ToArray() const
+{
+	TArray<FVoxelPCGSurfacePoint> Points;
+	Points.Reserve(NumPoints);
+	for (const TUniquePtr<TArray<FVoxelPCGSurfacePoint>>& Page : Pages)
+	{
+		Points.Append(*Page);
+	}
+	return Points;
+}
+
+TArray<FVoxelPCGCellBox> FVoxelPCGUtilities::GetVolumeCellBoxes(const FVoxelPCGDistanceGrid& Grid)
+{
+	constexpr int32 N = FVoxelPCGDistanceGrid::ChunkSize;
+	TArray<FVoxelPCGCellBox> Boxes;
+	for (int32 CZ = 0; CZ < Grid.NumChunks.Z; CZ++)
+	{
+		for (int32 CY = 0; CY < Grid.NumChunks.Y; CY++)
+		{
+			for (int32 CX = 0; CX < Grid.NumChunks.X; CX++)
+			{
+				const FVoxelPCGDistanceChunk& Chunk = Grid.Chunks[CX + Grid.NumChunks.X * (CY + Grid.NumChunks.Y * CZ)];
+				if (Chunk.Distances.Num() == 0)
+				{
+					continue;
+				}
+				FVoxelPCGCellBox Box;
+				Box.Chunk = FIntVector(CX, CY, CZ);
+				Box.Min = FIntVector(N * CX, N * CY, N * CZ);
+				Box.Max = FIntVector(
+					FMath::Min(N * CX + Chunk.SizeX, Grid.Size.X - 1),
+					FMath::Min(N * CY + Chunk.SizeY, Grid.Size.Y - 1),
+					FMath::Min(N * CZ + Chunk.SizeZ, Grid.Size.Z - 1));
+				if (Box.Min.X < Box.Max.X && Box.Min.Y < Box.Max.Y && Box.Min.Z < Box.Max.Z)
+				{
+					Boxes.Add(Box);
+				}
+			}
+		}
+	}
+	return Boxes;
+}
+
+void FVoxelPCGUtilities::GatherVolumeCellBox(const FVoxelPCGDistanceGrid& Grid, const FVoxelPCGCellBox& Box, TArray<float>& OutBlock)
+{
+	const FVoxelPCGDistanceChunk& Chunk = Grid.Chunks[Box.Chunk.X + Grid.NumChunks.X * (Box.Chunk.Y + Grid.NumChunks.Y * Box.Chunk.Z)];
+	const FIntVector BlockSize = Box.GetBlockSize();
+	OutBlock.SetNumUninitialized(BlockSize.X * BlockSize.Y * BlockSize.Z, EAllowShrinking::No);
+	for (int32 LZ = 0; LZ < BlockSize.Z; LZ++)
+	{
+		for (int32 LY = 0; LY < BlockSize.Y; LY++)
+		{
+			float* Row = OutBlock.GetData() + BlockSize.X * (LY + BlockSize.Y * LZ);
+			// The row's chunk: this one, or the next on Y or Z for the border rows.
+			const bool bNextY = LY >= Chunk.SizeY;
+			const bool bNextZ = LZ >= Chunk.SizeZ;
+			const FVoxelPCGDistanceChunk& Source = Grid.Chunks[Box.Chunk.X + Grid.NumChunks.X * ((Box.Chunk.Y + bNextY) + Grid.NumChunks.Y * (Box.Chunk.Z + bNextZ))];
+			int32 LX = 0;
+			if (Source.Distances.Num() == Source.SizeX * Source.SizeY * Source.SizeZ && Source.Distances.Num() > 0)
+			{
+				const int32 SourceY = bNextY ? 0 : LY;
+				const int32 SourceZ = bNextZ ? 0 : LZ;
+				LX = FMath::Min(BlockSize.X, Source.SizeX);
+				FMemory::Memcpy(Row, &Source.Distances[0] + Source.SizeX * (SourceY + Source.SizeY * SourceZ), LX * sizeof(float));
+			}
+			// The border column, constant chunks and chunks without data, point by point.
+			for (; LX < BlockSize.X; LX++)
+			{
+				Row[LX] = Grid.GetDistance(Box.Min.X + LX, Box.Min.Y + LY, Box.Min.Z + LZ);
+			}
+		}
+	}
+}
+
+bool FVoxelPCGUtilities::MakeVolumeSurfacePoint(const FVoxelPCGCellSettings& Settings, const FVector3d& Corner, const float (&D)[8], const uint8 Case, FVoxelPCGSurfacePoint& OutPoint)
+{
+	using FTriangulation = FVoxelRegularCellTriangulation;
+	// The sampler keeps triangles whose squared area is strictly above the threshold.
+	static constexpr float MinAreaSquared = std::bit_cast<float>(std::bit_cast<uint32>(FTriangulation::MinTriangleAreaSquared) + 1);
+
+	const uint32 Hash = HashVolumeCell(Settings.SeedHash, Corner);
+	const uint32 State1 = Advance(Hash);
+	const float R0 = GetVolumeCellFraction(State1);
+	if (!(R0 < Settings.Probability))
+	{
+		return false;
+	}
+	const uint32 State2 = Advance(State1);
+	const uint32 State3 = Advance(State2);
+	const uint32 State4 = Advance(State3);
+	const FVector3f P = Settings.Looseness * FVector3f(GetVolumeCellFraction(State2), GetVolumeCellFraction(State3), GetVolumeCellFraction(State4));
+
+	FTriangulation::FCell Cell;
+	FTriangulation::Triangulate(D, Case, Cell);
+	FTriangulation::FNearestPoint Nearest;
+	// Without a usable triangle there is no surface point in the cell: corner 0 would lie off the
+	// surface.
+	if (!FTriangulation::FindNearestPoint(Cell, P, MinAreaSquared, Nearest))
+	{
+		return false;
+	}
+
+	const FVector3d Position = Corner + Settings.VoxelSize * FVector3d(Nearest.Position);
+	FVector3f Normal = TrilinearGradient(D, FVector3f((Position - Corner) / Settings.VoxelSize));
+	const float SquaredLength = Normal.SizeSquared();
+	if (SquaredLength < 1e-8f)
+	{
+		Normal = FVector3f(0.f, 0.f, 1.f);
+	}
+	else if (SquaredLength != 1.f)
+	{
+		Normal /= FMath::Sqrt(SquaredLength);
+	}
+
+	OutPoint.Position = Position;
+	OutPoint.Normal = Normal;
+	OutPoint.Seed = Hash;
+	OutPoint.Density = Settings.bApplyDensityToPoints ? (Settings.Probability - R0) / Settings.Probability : 1.f;
+	return true;
+}
+
+void FVoxelPCGUtilities::AddVolumeCellBoxPoints(
+	const FVoxelPCGDistanceGrid& Grid,
+	const FVoxelPCGCellSettings& Settings,
+	const FVoxelPCGCellBox& Box,
+	const TConstArrayView<float> Block,
+	TArray<uint8>& Scratch,
+	FVoxelPCGSurfacePointPages& OutPoints)
+{
+	constexpr int32 N = FVoxelPCGDistanceGrid::ChunkSize;
+	const FIntVector BlockSize = Box.GetBlockSize();
+	check(Block.Num() == BlockSize.X * BlockSize.Y * BlockSize.Z);
+	const int32 StrideY = BlockSize.X;
+	const int32 StrideZ = BlockSize.X * BlockSize.Y;
+	const int32 RowCells = Box.Max.X - Box.Min.X;
+	check(RowCells <= N);
+
+	// One byte per point, 1 inside: rows of cells then count their inside corners as byte sums
+	// over a fixed width, past the row end into padding that is never read back.
+	constexpr int32 Padding = 2 * N;
+	TArray<uint8>& Negative = Scratch;
+	Negative.SetNumUninitialized(Block.Num() + Padding, EAllowShrinking::No);
+	for (int32 Index = 0; Index < Block.Num(); Index++)
+	{
+		Negative[Index] = Block[Index] < 0.f;
+	}
+	FMemory::Memzero(Negative.GetData() + Block.Num(), Padding);
+
+	for (int32 Z = Box.Min.Z; Z < Box.Max.Z; Z++)
+	{
+		for (int32 Y = Box.Min.Y; Y < Box.Max.Y; Y++)
+		{
+			const int32 RowStart = StrideY * (Y - Box.Min.Y) + StrideZ * (Z - Box.Min.Z);
+			const float* Row = Block.GetData() + RowStart;
+			// The inside corners of each cell of the row, counted without branches so that the
+			// count runs over several cells at once; only crossed cells go further.
+			uint8 NumInside[N];
+			const uint8* Signs = Negative.GetData() + RowStart;
+			for (int32 LX = 0; LX < N; LX++)
+			{
+				NumInside[LX] = uint8(
+					Signs[LX] + Signs[LX + 1] +
+					Signs[LX + StrideY] + Signs[LX + StrideY + 1] +
+					Signs[LX + StrideZ] + Signs[LX + StrideZ + 1] +
+					Signs[LX + StrideZ + StrideY] + Signs[LX + StrideZ + StrideY + 1]);
+			}
+			for (int32 LX = 0; LX < RowCells; LX++)
+			{
+				if (NumInside[LX] == 0 || NumInside[LX] == 8)
+				{
+					continue;
+				}
+				const float* Base = Row + LX;
+				const float D[8] = {
+					Base[0], Base[1], Base[StrideY], Base[StrideY + 1],
+					Base[StrideZ], Base[StrideZ + 1], Base[StrideZ + StrideY], Base[StrideZ + StrideY + 1]};
+				// A NaN compares as not inside, so it can only matter in a crossed cell.
+				bool bHasNaN = false;
+				for (int32 Corner = 0; Corner < 8; Corner++)
+				{
+					bHasNaN |= FMath::IsNaN(D[Corner]);
+				}
+				if (bHasNaN)
+				{
+					continue;
+				}
+				const int32 X = Box.Min.X + LX;
+				const FVector3d Corner(
+					Grid.Origin.X + Settings.VoxelSize * X,
+					Grid.Origin.Y + Settings.VoxelSize * Y,
+					Grid.Origin.Z + Settings.VoxelSize * Z);
+				FVoxelPCGSurfacePoint Point;
+				if (MakeVolumeSurfacePoint(Settings, Corner, D, FVoxelRegularCellTriangulation::GetCase(D), Point))
+				{
+					OutPoints.Add(Point);
+				}
+			}
+		}
+	}
+}
+
+void FVoxelPCGUtilities::SampleVolumeSurfaceAttributes(
+	const FVoxelPCGDistanceGrid& Grid,
+	const TConstArrayView<FVoxelPCGSurfacePoint> Points,
+	TArray<FVoxelSurfaceTypeBlend>& OutSurfaceTypes,
+	const TConstArrayView<FVoxelMetadataRef> Metadatas,
+	FVoxelPCGMetadataValues& OutMetadataValues)
+{
+	const int32 NumPoints = Points.Num();
+	OutSurfaceTypes.Reset();
+	OutSurfaceTypes.SetNum(NumPoints);
+	AddDefaultMetadataBuffers(Metadatas, OutMetadataValues, NumPoints);
+	if (NumPoints == 0)
+	{
+		return;
+	}
+
+	FVoxelDoubleVectorBuffer Positions;
+	Positions.Allocate(NumPoints);
+	FVoxelVectorBuffer Normals;
+	Normals.Allocate(NumPoints);
+	for (int32 Index = 0; Index < NumPoints; Index++)
+	{
+		Positions.X.Edit(Index) = Points[Index].Position.X;
+		Positions.Y.Edit(Index) = Points[Index].Position.Y;
+		Positions.Z.Edit(Index) = Points[Index].Position.Z;
+		Normals.X.Edit(Index) = Points[Index].Normal.X;
+		Normals.Y.Edit(Index) = Points[Index].Normal.Y;
+		Normals.Z.Edit(Index) = Points[Index].Normal.Z;
+	}
+
+	FVoxelMetadataOutputs MetadataOutputs;
+	for (const FVoxelMetadataRef& Metadata : Metadatas)
+	{
+		if (const TSharedRef<FVoxelBuffer>* Buffer = OutMetadataValues.Find(Metadata))
+		{
+			MetadataOutputs.Add(Metadata, &Buffer->Get());
+		}
+	}
+	const FVoxelQuery Query(Grid.LOD, *Grid.Layers, *Grid.SurfaceTypeTable, *Grid.DependencyCollector);
+	(void)Query.SampleVolumeLayerWithAttributes(Grid.Layer, Positions, OutSurfaceTypes, &MetadataOutputs);
+
+	if (Grid.bResolveSmartSurfaceTypes)
+	{
+		// Smart types are resolved at full detail, whatever the grid's LOD.
+		FVoxelSmartSurfaceInputs(0, Grid.Layer, Grid.Layers.Get(), Grid.SurfaceTypeTable.Get(), Grid.DependencyCollector.Get(), Positions, Normals, OutSurfaceTypes.GetData(), NumPoints).Resolve();
+	}
 }
 
 TArray<FVoxelPCGSurfacePoint> FVoxelPCGUtilities::GenerateVolumeSurfacePoints(
@@ -327,270 +474,27 @@ TArray<FVoxelPCGSurfacePoint> FVoxelPCGUtilities::GenerateVolumeSurfacePoints(
 		return {};
 	}
 
-	constexpr int32 N = FVoxelPCGDistanceGrid::ChunkSize;
-	const FCellTriangulation& Triangulation = GetCellTriangulation();
-	const uint64 SeedHash = Fmix64(uint64(Seed) ^ 0xECAA0261ull);
-	const double VoxelSize = Grid.VoxelSize;
+	FVoxelPCGCellSettings Settings;
+	Settings.SeedHash = GetVolumeSeedHash(Seed);
+	Settings.VoxelSize = Grid.VoxelSize;
+	Settings.Looseness = Looseness;
+	Settings.Probability = Probability;
+	Settings.bApplyDensityToPoints = bApplyDensityToPoints;
 
-	// Pages of fixed size, so that no point moves while the list grows.
-	TArray<TUniquePtr<TArray<FVoxelPCGSurfacePoint>>> Pages;
-	int32 NumPoints = 0;
+	FVoxelPCGSurfacePointPages Pages;
 	TArray<float> Block;
-	TArray<uint8> Negative;
-
-	for (int32 CZ = 0; CZ < Grid.NumChunks.Z; CZ++)
+	TArray<uint8> Scratch;
+	for (const FVoxelPCGCellBox& Box : GetVolumeCellBoxes(Grid))
 	{
-		for (int32 CY = 0; CY < Grid.NumChunks.Y; CY++)
+		if (FVoxelTaskContext::ShouldCancel())
 		{
-			for (int32 CX = 0; CX < Grid.NumChunks.X; CX++)
-			{
-				const FVoxelPCGDistanceChunk& Chunk = Grid.Chunks[CX + Grid.NumChunks.X * (CY + Grid.NumChunks.Y * CZ)];
-				if (Chunk.Distances.Num() == 0)
-				{
-					continue;
-				}
-				const FIntVector Min(N * CX, N * CY, N * CZ);
-				const FIntVector Max(
-					FMath::Min(N * CX + Chunk.SizeX, Grid.Size.X - 1),
-					FMath::Min(N * CY + Chunk.SizeY, Grid.Size.Y - 1),
-					FMath::Min(N * CZ + Chunk.SizeZ, Grid.Size.Z - 1));
-				if (Min.X >= Max.X || Min.Y >= Max.Y || Min.Z >= Max.Z)
-				{
-					continue;
-				}
-				if (FVoxelTaskContext::ShouldCancel())
-				{
-					return {};
-				}
-
-				// The box's cells read one point past it on each axis: gather the chunk and that
-				// border into one block, so the cell walk reads every corner the same way.
-				const int32 BX = Max.X - Min.X + 1;
-				const int32 BY = Max.Y - Min.Y + 1;
-				const int32 BZ = Max.Z - Min.Z + 1;
-				Block.SetNumUninitialized(BX * BY * BZ, EAllowShrinking::No);
-				for (int32 LZ = 0; LZ < BZ; LZ++)
-				{
-					for (int32 LY = 0; LY < BY; LY++)
-					{
-						float* Row = Block.GetData() + BX * (LY + BY * LZ);
-						// The row's chunk: this one, or the next on Y or Z for the border rows.
-						const bool bNextY = LY >= Chunk.SizeY;
-						const bool bNextZ = LZ >= Chunk.SizeZ;
-						const FVoxelPCGDistanceChunk& Source = Grid.Chunks[CX + Grid.NumChunks.X * ((CY + bNextY) + Grid.NumChunks.Y * (CZ + bNextZ))];
-						int32 LX = 0;
-						if (Source.Distances.Num() == Source.SizeX * Source.SizeY * Source.SizeZ && Source.Distances.Num() > 0)
-						{
-							const int32 SourceY = bNextY ? 0 : LY;
-							const int32 SourceZ = bNextZ ? 0 : LZ;
-							LX = FMath::Min(BX, Source.SizeX);
-							FMemory::Memcpy(Row, &Source.Distances[0] + Source.SizeX * (SourceY + Source.SizeY * SourceZ), LX * sizeof(float));
-						}
-						for (; LX < BX; LX++)
-						{
-							Row[LX] = Grid.GetDistance(Min.X + LX, Min.Y + LY, Min.Z + LZ);
-						}
-					}
-				}
-				const int32 StrideY = BX;
-				const int32 StrideZ = BX * BY;
-				// One byte per point, 1 inside: rows of cells then count their inside corners as
-				// byte sums over a fixed width, past the row end into padding that is never read back.
-				constexpr int32 Padding = 2 * N;
-				Negative.SetNumUninitialized(Block.Num() + Padding, EAllowShrinking::No);
-				for (int32 Index = 0; Index < Block.Num(); Index++)
-				{
-					Negative[Index] = Block[Index] < 0.f;
-				}
-				FMemory::Memzero(Negative.GetData() + Block.Num(), Padding);
-				for (int32 Z = Min.Z; Z < Max.Z; Z++)
-				{
-					for (int32 Y = Min.Y; Y < Max.Y; Y++)
-					{
-						const float* Row = Block.GetData() + StrideY * (Y - Min.Y) + StrideZ * (Z - Min.Z);
-						// The inside corners of each cell of the row, counted without branches so that
-						// the count runs over several cells at once; only crossed cells go further.
-						uint8 NumInside[N];
-						const int32 RowCells = Max.X - Min.X;
-						const uint8* Signs = Negative.GetData() + StrideY * (Y - Min.Y) + StrideZ * (Z - Min.Z);
-						for (int32 LX = 0; LX < N; LX++)
-						{
-							NumInside[LX] = uint8(
-								Signs[LX] + Signs[LX + 1] +
-								Signs[LX + StrideY] + Signs[LX + StrideY + 1] +
-								Signs[LX + StrideZ] + Signs[LX + StrideZ + 1] +
-								Signs[LX + StrideZ + StrideY] + Signs[LX + StrideZ + StrideY + 1]);
-						}
-						for (int32 LX = 0; LX < RowCells; LX++)
-						{
-							if (NumInside[LX] == 0 || NumInside[LX] == 8)
-							{
-								continue;
-							}
-							const int32 X = Min.X + LX;
-							const float* Base = Row + LX;
-							float D[8];
-							D[0] = Base[0];
-							D[1] = Base[1];
-							D[2] = Base[StrideY];
-							D[3] = Base[StrideY + 1];
-							D[4] = Base[StrideZ];
-							D[5] = Base[StrideZ + 1];
-							D[6] = Base[StrideZ + StrideY];
-							D[7] = Base[StrideZ + StrideY + 1];
-							int32 Case = 0;
-							for (int32 Corner = 0; Corner < 8; Corner++)
-							{
-								Case |= (D[Corner] < 0.f ? 1 : 0) << Corner;
-							}
-							// A NaN compares as not inside, so it can only matter in a crossed cell.
-							bool bHasNaN = false;
-							for (int32 Corner = 0; Corner < 8; Corner++)
-							{
-								bHasNaN |= FMath::IsNaN(D[Corner]);
-							}
-							if (bHasNaN)
-							{
-								continue;
-							}
-
-							const FVector3d W(
-								Grid.Origin.X + VoxelSize * X,
-								Grid.Origin.Y + VoxelSize * Y,
-								Grid.Origin.Z + VoxelSize * Z);
-							const uint32 Hash = uint32(SeedHash
-								^ Fmix64(DoubleBits(W.X) ^ 0x59D020E0ull)
-								^ Fmix64(DoubleBits(W.Y) ^ 0xC6F63F5Full)
-								^ Fmix64(DoubleBits(W.Z) ^ 0x341C5DDEull));
-							const uint32 State1 = Advance(Hash);
-							const float R0 = GetVolumeCellFraction(State1);
-							if (!(R0 < Probability))
-							{
-								continue;
-							}
-							const uint32 State2 = Advance(State1);
-							const uint32 State3 = Advance(State2);
-							const uint32 State4 = Advance(State3);
-							const FVector3f P = Looseness * FVector3f(GetVolumeCellFraction(State2), GetVolumeCellFraction(State3), GetVolumeCellFraction(State4));
-
-							const TArray<uint8>& Edges = Triangulation.Edges[Case];
-							FVector3f Vertices[12];
-							for (int32 Edge = 0; Edge < 12; Edge++)
-							{
-								const int32 A = GEdgeStart[Edge];
-								const int32 Axis = Edge >> 2;
-								const int32 B = A + (1 << Axis);
-								if ((D[A] < 0.f) == (D[B] < 0.f))
-								{
-									continue;
-								}
-								FVector3f Vertex(float(A & 1), float((A >> 1) & 1), float((A >> 2) & 1));
-								Vertex[Axis] += D[A] / (D[A] - D[B]);
-								Vertices[Edge] = Vertex;
-							}
-
-							float Best = std::numeric_limits<float>::max();
-							bool bFound = false;
-							FVector3f Q = FVector3f::ZeroVector;
-							for (int32 Index = 0; Index + 2 < Edges.Num(); Index += 3)
-							{
-								const FVector3f& A = Vertices[Edges[Index]];
-								const FVector3f& B = Vertices[Edges[Index + 1]];
-								const FVector3f& C = Vertices[Edges[Index + 2]];
-								if (!(0.25f * ((B - A) ^ (C - A)).SizeSquared() > 1.0000001e-06f))
-								{
-									continue;
-								}
-								const FVector3f Closest = FMath::ClosestPointOnTriangleToPoint(P, A, B, C);
-								const float Distance = (Closest - P).SizeSquared();
-								if (Distance <= Best)
-								{
-									Best = Distance;
-									Q = Closest;
-									bFound = true;
-								}
-							}
-							// Without a usable triangle there is no surface point in the cell: corner 0
-							// would lie off the surface.
-							if (!bFound)
-							{
-								continue;
-							}
-
-							const FVector3d Position = W + VoxelSize * FVector3d(Q);
-							const FVector3f Local = FVector3f((Position - W) / VoxelSize);
-							FVector3f Normal = TrilinearGradient(D, Local);
-							const float SquaredLength = Normal.SizeSquared();
-							if (SquaredLength < 1e-8f)
-							{
-								Normal = FVector3f(0.f, 0.f, 1.f);
-							}
-							else if (SquaredLength != 1.f)
-							{
-								Normal /= FMath::Sqrt(SquaredLength);
-							}
-
-							if (NumPoints % PageSize == 0)
-							{
-								Pages.Add(MakeUnique<TArray<FVoxelPCGSurfacePoint>>());
-								Pages.Last()->Reserve(PageSize);
-							}
-							FVoxelPCGSurfacePoint& Point = Pages.Last()->AddDefaulted_GetRef();
-							Point.Position = Position;
-							Point.Normal = Normal;
-							Point.Seed = Hash;
-							Point.Density = bApplyDensityToPoints ? (Probability - R0) / Probability : 1.f;
-							NumPoints++;
-						}
-					}
-				}
-			}
+			return {};
 		}
+		GatherVolumeCellBox(Grid, Box, Block);
+		AddVolumeCellBoxPoints(Grid, Settings, Box, Block, Scratch, Pages);
 	}
 
-	TArray<FVoxelPCGSurfacePoint> Points;
-	Points.Reserve(NumPoints);
-	for (const TUniquePtr<TArray<FVoxelPCGSurfacePoint>>& Page : Pages)
-	{
-		Points.Append(*Page);
-	}
-
-	FVoxelDoubleVectorBuffer Positions;
-	Positions.Allocate(NumPoints);
-	FVoxelVectorBuffer Normals;
-	Normals.Allocate(NumPoints);
-	for (int32 Index = 0; Index < NumPoints; Index++)
-	{
-		Positions.X.Edit(Index) = Points[Index].Position.X;
-		Positions.Y.Edit(Index) = Points[Index].Position.Y;
-		Positions.Z.Edit(Index) = Points[Index].Position.Z;
-		Normals.X.Edit(Index) = Points[Index].Normal.X;
-		Normals.Y.Edit(Index) = Points[Index].Normal.Y;
-		Normals.Z.Edit(Index) = Points[Index].Normal.Z;
-	}
-
-	OutSurfaceTypes.Reset();
-	OutSurfaceTypes.SetNum(NumPoints);
-	AddDefaultMetadataBuffers(Metadatas, OutMetadataValues, NumPoints);
-	if (NumPoints == 0)
-	{
-		return Points;
-	}
-
-	FVoxelMetadataOutputs MetadataOutputs;
-	for (const FVoxelMetadataRef& Metadata : Metadatas)
-	{
-		if (const TSharedRef<FVoxelBuffer>* Buffer = OutMetadataValues.Find(Metadata))
-		{
-			MetadataOutputs.Add(Metadata, &Buffer->Get());
-		}
-	}
-	const FVoxelQuery Query(Grid.LOD, *Grid.Layers, *Grid.SurfaceTypeTable, *Grid.DependencyCollector);
-	(void)Query.SampleVolumeLayerWithAttributes(Grid.Layer, Positions, OutSurfaceTypes, &MetadataOutputs);
-
-	if (Grid.bResolveSmartSurfaceTypes)
-	{
-		FVoxelSmartSurfaceInputs(0, Grid.Layer, Grid.Layers.Get(), Grid.SurfaceTypeTable.Get(), Grid.DependencyCollector.Get(), Positions, Normals, OutSurfaceTypes.GetData(), NumPoints).Resolve();
-	}
+	TArray<FVoxelPCGSurfacePoint> Points = Pages.ToArray();
+	SampleVolumeSurfaceAttributes(Grid, Points, OutSurfaceTypes, Metadatas, OutMetadataValues);
 	return Points;
 }

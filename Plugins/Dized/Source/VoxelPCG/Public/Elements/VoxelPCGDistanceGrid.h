@@ -82,6 +82,41 @@ public:
 	float GetDistance(int32 X, int32 Y, int32 Z) const;
 };
 
+// The cells of one chunk that the surface-point walk visits, [Min, Max) in grid cells.
+struct FVoxelPCGCellBox
+{
+	FIntVector Chunk = FIntVector::ZeroValue;
+	FIntVector Min = FIntVector::ZeroValue;
+	FIntVector Max = FIntVector::ZeroValue;
+
+	// The grid points its cells read.
+	FIntVector GetBlockSize() const { return Max - Min + FIntVector(1); }
+};
+
+// What a cell's point depends on besides its corners.
+struct FVoxelPCGCellSettings
+{
+	uint64 SeedHash = 0;
+	double VoxelSize = 100.;
+	float Looseness = 1.f;
+	float Probability = 1.f;
+	bool bApplyDensityToPoints = false;
+};
+
+// Points in pages of fixed size, so that no point moves while the list grows.
+struct VOXELPCG_API FVoxelPCGSurfacePointPages
+{
+	static constexpr int32 PageSize = 128;
+
+	void Add(const FVoxelPCGSurfacePoint& Point);
+	int32 Num() const { return NumPoints; }
+	TArray<FVoxelPCGSurfacePoint> ToArray() const;
+
+private:
+	TArray<TUniquePtr<TArray<FVoxelPCGSurfacePoint>>> Pages;
+	int32 NumPoints = 0;
+};
+
 namespace FVoxelPCGUtilities
 {
 	// For each reference not in Map yet, a buffer of Num default values; present ones are kept.
@@ -105,4 +140,46 @@ namespace FVoxelPCGUtilities
 	// the cell is kept. Exposed so that callers can tell which cells a seed keeps.
 	VOXELPCG_API uint32 GetVolumeCellHash(uint32 Seed, const FVector3d& Corner);
 	VOXELPCG_API float GetVolumeCellFraction(uint32 State);
+
+	// The steps of GenerateVolumeSurfacePoints; each can be run (and timed) on its own.
+
+	// The seed's share of every cell hash.
+	VOXELPCG_API uint64 GetVolumeSeedHash(uint32 Seed);
+	VOXELPCG_API uint32 HashVolumeCell(uint64 SeedHash, const FVector3d& Corner);
+
+	// The cells of each chunk holding data, chunks Z, Y, X outermost first; boxes without a cell
+	// are left out.
+	VOXELPCG_API TArray<FVoxelPCGCellBox> GetVolumeCellBoxes(const FVoxelPCGDistanceGrid& Grid);
+
+	// The box's cells read one grid point past it on each axis: the box's chunk and that border,
+	// gathered into one dense block (Box.GetBlockSize(), X fastest) so that the cell walk reads
+	// every corner the same way. Points of chunks without data read NaN.
+	VOXELPCG_API void GatherVolumeCellBox(const FVoxelPCGDistanceGrid& Grid, const FVoxelPCGCellBox& Box, TArray<float>& OutBlock);
+
+	// Appends the points of the box's crossed cells, Z, Y, X outermost first, from the block
+	// GatherVolumeCellBox made. Cells with a NaN corner give none. Scratch is reused across boxes.
+	VOXELPCG_API void AddVolumeCellBoxPoints(
+		const FVoxelPCGDistanceGrid& Grid,
+		const FVoxelPCGCellSettings& Settings,
+		const FVoxelPCGCellBox& Box,
+		TConstArrayView<float> Block,
+		TArray<uint8>& Scratch,
+		FVoxelPCGSurfacePointPages& OutPoints);
+
+	// One crossed cell with corner 0 at Corner, corner values D and sign case Case: the seeded
+	// draw keeps it or not; a kept cell's point is the point of its regular-cell triangles nearest
+	// to the seeded target (on equal distances the later triangle), with the trilinear normal.
+	// False when the draw drops the cell or no triangle has a squared area above
+	// FVoxelRegularCellTriangulation::MinTriangleAreaSquared.
+	VOXELPCG_API bool MakeVolumeSurfacePoint(const FVoxelPCGCellSettings& Settings, const FVector3d& Corner, const float (&D)[8], uint8 Case, FVoxelPCGSurfacePoint& OutPoint);
+
+	// One surface type blend and one value per listed metadata for each point, sampled at the
+	// points with the grid's query context and LOD; smart surface types resolved when the grid
+	// asks for it.
+	VOXELPCG_API void SampleVolumeSurfaceAttributes(
+		const FVoxelPCGDistanceGrid& Grid,
+		TConstArrayView<FVoxelPCGSurfacePoint> Points,
+		TArray<FVoxelSurfaceTypeBlend>& OutSurfaceTypes,
+		TConstArrayView<FVoxelMetadataRef> Metadatas,
+		FVoxelPCGMetadataValues& OutMetadataValues);
 }
