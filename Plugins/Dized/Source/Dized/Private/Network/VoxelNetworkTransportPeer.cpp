@@ -221,6 +221,7 @@ bool FVoxelNetworkTransportPeer::WriteQueue(FPacketQueue& Queue, TArray<uint8>& 
 	const FVoxelNetworkTransportSettings& Settings = *Transport->Settings;
 	const int32 Window = GetWindow();
 	bool bWrote = false;
+	bool bHeld[256] = {};
 	for (int32 Index = Queue.Head; Index < Queue.Items.Num(); ++Index)
 	{
 		FPacketRef& Packet = Queue.Items[Index];
@@ -256,8 +257,16 @@ bool FVoxelNetworkTransportPeer::WriteQueue(FPacketQueue& Queue, TArray<uint8>& 
 		{
 			break;
 		}
+		// A sub-channel whose next block may not start yet sends nothing new past it either:
+		// its later packets would fill the blocks the rule waits for, and the held packet could
+		// then wait for ever. Resends and other sub-channels go on.
+		if (Packet->SendCount == 0 && Packet->SubChannel != ControlSubChannel && bHeld[Packet->SubChannel])
+		{
+			continue;
+		}
 		if (!PassesBlockRule(*Packet))
 		{
+			bHeld[Packet->SubChannel] = true;
 			continue;
 		}
 

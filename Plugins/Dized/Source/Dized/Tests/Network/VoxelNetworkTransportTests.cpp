@@ -541,3 +541,28 @@ TEST(VoxelNetworkTransportTest, AFastLinkResendsNothing)
 	EXPECT_LE(Link.A.Peer->Srtt, 4);
 	EXPECT_EQ(Link.A.Peer->Timeouts, 0);
 }
+
+TEST(VoxelNetworkTransportTest, LongQueuesArriveWhole)
+{
+	// The largest message, then one of a whole block, on a lossless link: the block rule and
+	// the receive window allow this stream, so both arrive, in order.
+	FVoxelNetworkTestLink Link;
+	const int32 FragmentSize = 978;
+	ASSERT_TRUE(Link.A.Peer->SendMessage(0, MakeTestBytes(24576 * FragmentSize, 1)));
+	ASSERT_TRUE(Link.A.Peer->SendMessage(0, MakeTestBytes(4096 * FragmentSize, 2)));
+	ASSERT_TRUE(Link.StepUntil([&] { return Link.B.Received.Contains(0) && Link.B.Received[0].Num() == 2; }, 6000));
+	EXPECT_TRUE(Link.B.Received[0][0] == MakeTestBytes(24576 * FragmentSize, 1));
+	EXPECT_TRUE(Link.B.Received[0][1] == MakeTestBytes(4096 * FragmentSize, 2));
+
+	// Three of the largest messages one after another.
+	for (int32 Index = 0; Index < 3; ++Index)
+	{
+		ASSERT_TRUE(Link.A.Peer->SendMessage(1, MakeTestBytes(24576 * FragmentSize, 10 + Index)));
+	}
+	ASSERT_TRUE(Link.StepUntil([&] { return Link.B.Received.Contains(1) && Link.B.Received[1].Num() == 3; }, 6000));
+	for (int32 Index = 0; Index < 3; ++Index)
+	{
+		EXPECT_TRUE(Link.B.Received[1][Index] == MakeTestBytes(24576 * FragmentSize, 10 + Index)) << "message " << Index;
+	}
+	EXPECT_EQ(Link.B.Peer->ReassemblyBytes, 0);
+}
