@@ -175,6 +175,7 @@ void FVoxelNetworkConnection::AttachServerHandler(const TSharedRef<FVoxelNetwork
 	Handler->Peers.Add(Peer);
 	Slot->ServerPeer = Peer;
 	Slots[SlotIndex] = Slot;
+	OpenedSlots[SlotIndex] = true;
 
 	const TWeakPtr<FVoxelNetworkConnection> WeakThis = AsShared();
 	Peer->SendFunction = [WeakThis, SlotIndex](TArray<uint8>&& Bytes)
@@ -254,6 +255,12 @@ void FVoxelNetworkConnection::OnMessageReceived(uint8 SlotIndex, TArray<uint8>&&
 	const TSharedPtr<FVoxelNetworkSlot> Slot = Slots[SlotIndex];
 	if (!Slot)
 	{
+		// A slot closed since may still get what its client sent before it knew; one never
+		// opened gets nothing from an honest client.
+		if (bServerSide && !OpenedSlots[SlotIndex])
+		{
+			WarnOnce(TEXT("a message on a slot the server never opened"), SlotIndex);
+		}
 		return;
 	}
 	if (Slot->ClientHandler || Slot->ServerPeer)

@@ -30,8 +30,9 @@ struct FVoxelNetworkSlot
 //
 // Received message bytes are routed by OnMessageReceived. Bytes a peer should never send (a
 // control message at a server, a malformed control message, message bytes that
-// FVoxelNetworkPeer::DeserializeMessage refuses) are dropped with one warning per connection and
-// reason; every other slot and handler stays as it was. Game thread only.
+// FVoxelNetworkPeer::DeserializeMessage refuses, a message on a slot a server never opened) are
+// dropped with one warning per connection and reason; every other slot and handler stays as it
+// was. Game thread only.
 class FVoxelNetworkConnection : public TSharedFromThis<FVoxelNetworkConnection>
 {
 public:
@@ -93,5 +94,7 @@ private:
 	TMap<uint64, TWeakPtr<FVoxelNetworkClientHandler>> PendingClientHandlers;
 	TMap<uint64, uint8> SlotOfHandler;
 	TSharedPtr<FVoxelNetworkSlot> Slots[NumSlots];
+	// On a server: the slots it opened at least once, whose clients may still send on them.
+	bool OpenedSlots[NumSlots] = {};
 	TSet<FString> ReportedReasons;
 };

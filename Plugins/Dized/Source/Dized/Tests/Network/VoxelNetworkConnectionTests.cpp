@@ -202,3 +202,29 @@ TEST(VoxelNetworkConnectionTest, AHandlerBeyondTheLastSlotIsReported)
 	EXPECT_EQ(Handlers.Last()->NumLivePeers(), 0);
 	EXPECT_EQ(Log.Count(TEXT("all 255 slots are taken")), 1);
 }
+
+TEST(VoxelNetworkConnectionTest, AServerWarnsOnceOfMessagesOnSlotsItNeverOpened)
+{
+	FConnectionFixture Server(true);
+	FTestWarningLog Log;
+	TSharedPtr<FVoxelTestServerHandler> Handler = MakeShared<FVoxelTestServerHandler>();
+	Handler->HandlerId = 42;
+	Server.Connection->AttachServerHandler(Handler.ToSharedRef());
+	FVoxelNetworkPeer ClientSide;
+	FVoxelTestClientMessage Message;
+	Message.Data = Data(1);
+	for (int32 Index = 0; Index < 3; ++Index)
+	{
+		Server.Receive(7, ClientSide.SerializeMessage(Message));
+		Server.Receive(200, ClientSide.SerializeMessage(Message));
+	}
+	EXPECT_EQ(Log.Count(TEXT("a message on a slot the server never opened")), 1) << "one warning per connection and reason";
+	EXPECT_TRUE(Log.Warnings.Num() > 0 && Log.Warnings[0].Contains(TEXT("test connection")));
+	EXPECT_FALSE(Server.Connection->GetSlot(7));
+
+	// A slot opened and closed again may still get what the client sent before it heard: quietly.
+	Handler.Reset();
+	ASSERT_FALSE(Server.Connection->GetSlot(0));
+	Server.Receive(0, ClientSide.SerializeMessage(Message));
+	EXPECT_EQ(Log.Warnings.Num(), 1);
+}
