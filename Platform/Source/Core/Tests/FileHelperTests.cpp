@@ -4,7 +4,37 @@
 #include "Misc/FileHelper.h"
 #include "Misc/Paths.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <mutex>
+#include <vector>
+
+#include <limits.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+
+namespace
+{
+	// The files flushed to the disk, by path, in order: this program's fsync stands in for the
+	// system's and records what it was asked to flush.
+	std::mutex SyncedMutex;
+	std::vector<std::string> SyncedPaths;
+}
+
+extern "C" int fsync(int File)
+{
+	char Link[64];
+	std::snprintf(Link, sizeof(Link), "/proc/self/fd/%d", File);
+	char Target[PATH_MAX] = {};
+	const ssize_t Length = ::readlink(Link, Target, sizeof(Target) - 1);
+	{
+		std::lock_guard<std::mutex> Lock(SyncedMutex);
+		SyncedPaths.push_back(Length > 0 ? std::string(Target, size_t(Length)) : std::string());
+	}
+	return int(::syscall(SYS_fsync, File));
+}
 
 namespace
 {
@@ -175,4 +205,58 @@ TEST_F(FFileHelperTest, FileManagerOperations)
 	EXPECT_FALSE(Files.DeleteDirectory(*Path("a"), true, false));
 	EXPECT_TRUE(Files.DeleteDirectory(*Path("a"), true, true));
 	EXPECT_FALSE(FPaths::DirectoryExists(Path("a")));
+}
+
+TEST_F(FFileHelperTest, SavesFlushBeforeReplacingKeepTheModeAndClearCrashedTemporaries)
+{
+	const FString File = Path("save.bin");
+	const std::string Target = (std::filesystem::canonical(Root) / "save.bin").string();
+	ASSERT_TRUE(FFileHelper::SaveStringToFile(TEXT("first"), *File));
+
+	// The new contents are on the disk before they replace the old file.
+	{
+		std::lock_guard<std::mutex> Lock(SyncedMutex);
+		SyncedPaths.clear();
+	}
+	ASSERT_TRUE(FFileHelper::SaveStringToFile(TEXT("second"), *File));
+	{
+		std::lock_guard<std::mutex> Lock(SyncedMutex);
+		const auto Temporary = std::find_if(SyncedPaths.begin(), SyncedPaths.end(),
+			[&](const std::string& Synced) { return Synced.rfind(Target + ".tmp.", 0) == 0; });
+		EXPECT_NE(Temporary, SyncedPaths.end()) << "the temporary was not flushed before the rename";
+	}
+
+	// Saving over a file keeps its permission bits.
+	std::filesystem::permissions(Root / "save.bin", std::filesystem::perms(0640));
+	ASSERT_TRUE(FFileHelper::SaveStringToFile(TEXT("third"), *File));
+	struct stat Status;
+	ASSERT_EQ(::stat((Root / "save.bin").c_str(), &Status), 0);
+	EXPECT_EQ(Status.st_mode & 07777, 0640u);
+
+	// A temporary of a process that died mid-save goes with the next save of the same file;
+	// those of a live process, and of other files, stay.
+	const pid_t Child = ::fork();
+	ASSERT_GE(Child, 0);
+	if (Child == 0)
+	{
+		::_exit(0);
+	}
+	int ChildStatus = 0;
+	ASSERT_EQ(::waitpid(Child, &ChildStatus, 0), Child);
+	const std::string Dead = "save.bin.tmp." + std::to_string(Child) + ".3";
+	const std::string Live = "save.bin.tmp." + std::to_string(::getpid()) + ".4000000000";
+	const std::string Other = "other.bin.tmp." + std::to_string(Child) + ".3";
+	const std::string NotOurs = "save.bin.tmp.notes";
+	for (const std::string& Name : {Dead, Live, Other, NotOurs})
+	{
+		std::ofstream(Root / Name) << "half";
+	}
+	ASSERT_TRUE(FFileHelper::SaveStringToFile(TEXT("fourth"), *File));
+	EXPECT_FALSE(std::filesystem::exists(Root / Dead));
+	EXPECT_TRUE(std::filesystem::exists(Root / Live));
+	EXPECT_TRUE(std::filesystem::exists(Root / Other));
+	EXPECT_TRUE(std::filesystem::exists(Root / NotOurs));
+	FString Loaded;
+	ASSERT_TRUE(FFileHelper::LoadFileToString(Loaded, *File));
+	EXPECT_EQ(Loaded, FString(TEXT("fourth")));
 }

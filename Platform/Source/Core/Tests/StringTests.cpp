@@ -49,6 +49,28 @@ TEST(StringTests, AppendingKeepsTerminatorAndHandlesSelfAppend)
 	EXPECT_EQ(ToUtf8(FString(TEXT("Dir")) / TEXT("File")), "Dir/File");
 	EXPECT_EQ(ToUtf8(FString(TEXT("Dir/")) / TEXT("/File")), "Dir/File");
 
+	// Appends grow the buffer geometrically: a text built piece by piece is not copied anew at
+	// every piece. A self-append that moves the buffer still copies the old characters.
+	FString Grown;
+	int32 NumGrowths = 0;
+	SIZE_T LastSize = Grown.GetAllocatedSize();
+	for (int32 Index = 0; Index < 10000; ++Index)
+	{
+		Grown.AppendChar(TCHAR('a' + Index % 26));
+		NumGrowths += Grown.GetAllocatedSize() != LastSize ? 1 : 0;
+		LastSize = Grown.GetAllocatedSize();
+	}
+	EXPECT_EQ(Grown.Len(), 10000);
+	EXPECT_EQ(Grown[9999], TCHAR('a' + 9999 % 26));
+	EXPECT_LT(NumGrowths, 40);
+	FString Doubled = TEXT("xyz");
+	for (int32 Index = 0; Index < 12; ++Index)
+	{
+		Doubled.Append(Doubled);
+	}
+	EXPECT_EQ(Doubled.Len(), 3 << 12);
+	EXPECT_EQ(ToUtf8(Doubled.Right(4)), "zxyz");
+
 	FString Reserved;
 	Reserved.Reserve(100);
 	EXPECT_TRUE(Reserved.IsEmpty());

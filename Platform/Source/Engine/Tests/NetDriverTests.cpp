@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace
 {
 	// A server and a client pipe driver without worlds, on one set clock, each connection with
@@ -258,6 +263,98 @@ TEST(NetDriverTest, UdpConnectsOnLoopback)
 		FPlatformProcess::Sleep(0.001f);
 	}
 	EXPECT_EQ(Server->ClientConnections.Num(), 0) << "the client's close arrived";
+	Server->Shutdown();
+	Server->RemoveFromRoot();
+	Client->RemoveFromRoot();
+	Definitions.SetNum(Added);
+	CollectGarbage();
+}
+
+TEST(NetDriverTest, BareHellosHoldNoClientSlotAndTimeOut)
+{
+	TArray<FChannelDefinition>& Definitions = GetMutableDefault<UUdpNetDriver>()->ChannelDefinitions;
+	const int32 Added = Definitions.Num();
+	FChannelDefinition& Definition = Definitions.AddDefaulted_GetRef();
+	Definition.ChannelName = FName(TEXT("Test"));
+	Definition.ChannelClass = UTestNetChannel::StaticClass();
+	Definition.bInitialServer = true;
+	Definition.bInitialClient = true;
+
+	UUdpNetDriver* Server = NewObject<UUdpNetDriver>();
+	Server->AddToRoot();
+	ASSERT_TRUE(Server->InitListen(nullptr));
+	double Time = 100.0;
+	Server->SetManualTime(Time);
+
+	// As many sockets as the server has slots, each saying one hello and nothing more.
+	TArray<int> Sockets;
+	sockaddr_in To{};
+	To.sin_family = AF_INET;
+	To.sin_port = htons(Server->GetLocalPort());
+	To.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	for (int32 Index = 0; Index < UUdpNetDriver::MaxClients; ++Index)
+	{
+		const int Socket = ::socket(AF_INET, SOCK_DGRAM, 0);
+		ASSERT_GE(Socket, 0);
+		Sockets.Add(Socket);
+		const uint8 Hello = uint8(UNetConnection::EPacketKind::Hello);
+		ASSERT_EQ(::sendto(Socket, &Hello, 1, 0, reinterpret_cast<const sockaddr*>(&To), sizeof(To)), 1);
+	}
+	for (int32 Frame = 0; Frame < 2000 && Server->ClientConnections.Num() < UUdpNetDriver::MaxClients; ++Frame)
+	{
+		Server->TickDispatch(0.0f);
+		FPlatformProcess::Sleep(0.001f);
+	}
+	ASSERT_EQ(Server->ClientConnections.Num(), UUdpNetDriver::MaxClients);
+
+	// A real client still gets in, on the same clock.
+	UUdpNetDriver* Client = NewObject<UUdpNetDriver>();
+	Client->AddToRoot();
+	Client->SetManualTime(Time);
+	ASSERT_TRUE(Client->InitConnect(nullptr, Server->GetLocalPort()));
+	const int32 ChannelIndex = Client->GetChannelIndex(Added);
+	UNetConnection* AtServer = nullptr;
+	for (int32 Frame = 0; Frame < 2000 && !AtServer; ++Frame)
+	{
+		Client->TickDispatch(0.0f);
+		Server->TickDispatch(0.0f);
+		if (Frame == 1)
+		{
+			FOutBunch Bunch(Client->ServerConnection->GetChannel(ChannelIndex), false);
+			uint8 Bytes[3] = {7, 8, 9};
+			Bunch.Serialize(Bytes, 3);
+			Bunch.bReliable = true;
+			Client->ServerConnection->GetChannel(ChannelIndex)->SendBunch(&Bunch, false);
+		}
+		Client->TickFlush(0.0f);
+		Server->TickFlush(0.0f);
+		for (UNetConnection* Connection : Server->ClientConnections)
+		{
+			UTestNetChannel* Channel = Cast<UTestNetChannel>(Connection->GetChannel(ChannelIndex));
+			if (Connection->GetConnectionState() == USOCK_Open && Channel && Channel->Received.Num() == 1)
+			{
+				AtServer = Connection;
+			}
+		}
+		FPlatformProcess::Sleep(0.001f);
+	}
+	ASSERT_NE(AtServer, nullptr) << "bare hellos locked the client out";
+	EXPECT_FALSE(AtServer->bAwaitingHandshake);
+
+	// Past the handshake time-out only the real client is left.
+	Time += Server->HandshakeTimeout + 0.5;
+	Server->SetManualTime(Time);
+	Client->SetManualTime(Time);
+	Server->TickDispatch(0.0f);
+	Server->TickDispatch(0.0f);
+	ASSERT_EQ(Server->ClientConnections.Num(), 1);
+	EXPECT_EQ(Server->ClientConnections[0].Get(), AtServer);
+
+	for (const int Socket : Sockets)
+	{
+		::close(Socket);
+	}
+	Client->Shutdown();
 	Server->Shutdown();
 	Server->RemoveFromRoot();
 	Client->RemoveFromRoot();

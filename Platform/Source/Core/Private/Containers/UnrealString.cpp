@@ -55,19 +55,19 @@ FString& FString::Append(const TCHAR* Text, int32 Count)
 	{
 		return *this;
 	}
-	const int32 OldLen = Len();
 	const bool bAliases = Data.Num() && Text >= Data.GetData() && Text < Data.GetData() + Data.Num();
 	const int32 AliasOffset = bAliases ? int32(Text - Data.GetData()) : 0;
 	if (Data.Num())
 	{
 		Data.Pop(EAllowShrinking::No);
 	}
-	Data.Reserve(OldLen + Count + 1);
+	// Grows with the array's slack, so that a loop of appends reallocates a logarithmic number
+	// of times; the text may have moved with the buffer.
+	const int32 Index = Data.AddUninitialized(Count + 1);
 	if (bAliases)
 	{
 		Text = Data.GetData() + AliasOffset;
 	}
-	const int32 Index = Data.AddUninitialized(Count + 1);
 	std::memmove(Data.GetData() + Index, Text, SIZE_T(Count) * sizeof(TCHAR));
 	Data.GetData()[Index + Count] = 0;
 	return *this;

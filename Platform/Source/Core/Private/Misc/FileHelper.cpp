@@ -4,6 +4,7 @@
 #include "HAL/FileSystemPath.h"
 #include "Logging/LogMacros.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -12,6 +13,9 @@
 #include <string>
 #include <system_error>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 DEFINE_LOG_CATEGORY_STATIC(LogFileHelper, Log, All);
@@ -27,7 +31,68 @@ namespace
 		return DescribeError(std::error_code(Errno, std::generic_category()));
 	}
 
-	/** Writes the bytes to a temporary file beside the target and renames it over the target. */
+	// Temporaries are "<target>.tmp.<pid>.<counter>": the process id says whether the save that
+	// wrote one may still be running.
+	constexpr const char* TemporaryInfix = ".tmp.";
+
+	// Removes the temporaries a save of this target left when its process died mid-write. Those
+	// of live processes (this one included) may belong to a save in progress and stay.
+	void RemoveStaleTemporaries(const fs::path& Target)
+	{
+		std::error_code Error;
+		const fs::path Directory = Target.has_parent_path() ? Target.parent_path() : fs::path(".");
+		const std::string Prefix = Target.filename().string() + TemporaryInfix;
+		for (fs::directory_iterator It(Directory, Error), End; !Error && It != End; It.increment(Error))
+		{
+			const std::string Name = It->path().filename().string();
+			if (Name.size() <= Prefix.size() || Name.compare(0, Prefix.size(), Prefix) != 0)
+			{
+				continue;
+			}
+			const std::string Rest = Name.substr(Prefix.size());
+			const size_t Dot = Rest.find('.');
+			const auto IsNumber = [](const std::string& Text) { return !Text.empty() && Text.size() <= 10 && Text.find_first_not_of("0123456789") == std::string::npos; };
+			if (Dot == std::string::npos || !IsNumber(Rest.substr(0, Dot)) || !IsNumber(Rest.substr(Dot + 1)))
+			{
+				continue;
+			}
+			const long long Owner = std::stoll(Rest.substr(0, Dot));
+			if (Owner <= 0 || Owner > std::numeric_limits<pid_t>::max() || pid_t(Owner) == ::getpid() || ::kill(pid_t(Owner), 0) == 0 || errno != ESRCH)
+			{
+				continue;
+			}
+			std::error_code RemoveError;
+			fs::remove(It->path(), RemoveError);
+		}
+	}
+
+	// Writes all the bytes, retrying short and interrupted writes; false with errno set.
+	bool WriteAll(const int File, const uint8* Data, int64 Size)
+	{
+		while (Size > 0)
+		{
+			const ssize_t Written = ::write(File, Data, size_t(std::min<int64>(Size, 1 << 30)));
+			if (Written < 0 && errno == EINTR)
+			{
+				continue;
+			}
+			if (Written <= 0)
+			{
+				if (Written == 0)
+				{
+					errno = EIO;
+				}
+				return false;
+			}
+			Data += Written;
+			Size -= Written;
+		}
+		return true;
+	}
+
+	// Writes the bytes to a temporary file beside the target, flushes it to the disk and renames
+	// it over the target, which keeps its permission bits: a crash at any point leaves either the
+	// old file or the new one whole, never a part.
 	bool WriteFileAtomically(const TCHAR* Filename, const uint8* Data, int64 Size)
 	{
 		if (!Filename || !*Filename)
@@ -51,24 +116,27 @@ namespace
 				return false;
 			}
 		}
+		RemoveStaleTemporaries(Target);
 
 		static std::atomic<uint32> Counter{0};
 		fs::path Temporary = Target;
-		Temporary += ".tmp." + std::to_string(::getpid()) + "." + std::to_string(Counter.fetch_add(1));
+		Temporary += TemporaryInfix + std::to_string(::getpid()) + "." + std::to_string(Counter.fetch_add(1));
 
-		bool bWritten = false;
+		struct stat Existing;
+		const bool bReplaces = ::stat(Target.c_str(), &Existing) == 0 && S_ISREG(Existing.st_mode);
+
 		int WriteErrno = 0;
+		const int File = ::open(Temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+		bool bWritten = File >= 0;
+		if (bWritten && bReplaces && ::fchmod(File, Existing.st_mode & 07777) != 0)
 		{
-			std::ofstream Stream(Temporary, std::ios::binary | std::ios::trunc);
-			if (Stream)
-			{
-				if (Size > 0)
-				{
-					Stream.write(reinterpret_cast<const char*>(Data), std::streamsize(Size));
-				}
-				Stream.flush();
-				bWritten = bool(Stream);
-			}
+			bWritten = false;
+		}
+		bWritten = bWritten && WriteAll(File, Data, Size) && ::fsync(File) == 0;
+		WriteErrno = errno;
+		if (File >= 0 && ::close(File) != 0 && bWritten)
+		{
+			bWritten = false;
 			WriteErrno = errno;
 		}
 		if (!bWritten)
@@ -84,6 +152,14 @@ namespace
 			fs::remove(Temporary, Error);
 			UE_LOG(LogFileHelper, Error, TEXT("Could not save '%s': replacing the file failed: %s"), Filename, *Reason);
 			return false;
+		}
+		// The rename itself lasts once the directory is on the disk too.
+		const fs::path Directory = Target.has_parent_path() ? Target.parent_path() : fs::path(".");
+		const int DirectoryFile = ::open(Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+		if (DirectoryFile >= 0)
+		{
+			::fsync(DirectoryFile);
+			::close(DirectoryFile);
 		}
 		return true;
 	}

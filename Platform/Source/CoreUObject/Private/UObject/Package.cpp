@@ -124,12 +124,11 @@ bool UPackage::SavePackage(UPackage* InOuter, UObject* InAsset, const TCHAR* Fil
 		UE_LOG(LogPackage, Error, TEXT("SavePackage: cannot write %s"), *InOuter->GetName());
 		return false;
 	}
-	// Written beside the target and moved over it, so a failed save leaves the old file whole.
+	// The file helper writes beside the target and renames over it, so a failed save leaves the
+	// old file whole.
 	const FString Target(Filename);
-	const FString Temporary = Target + TEXT(".tmp");
-	if (!FFileHelper::SaveArrayToFile(Bytes, *Temporary) || !IFileManager::Get().Move(*Target, *Temporary, true))
+	if (!FFileHelper::SaveArrayToFile(Bytes, *Target))
 	{
-		IFileManager::Get().Delete(*Temporary, false, true, true);
 		UE_LOG(LogPackage, Error, TEXT("SavePackage: cannot write file %s"), Filename);
 		return false;
 	}

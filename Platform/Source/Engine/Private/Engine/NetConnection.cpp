@@ -52,6 +52,7 @@ void UNetConnection::InitConnection(UNetDriver* InDriver, const FString& InDescr
 	Description = InDescription;
 	State = USOCK_Open;
 	LastReceiveTime = Driver->GetElapsedTime();
+	OpenTime = LastReceiveTime;
 	const bool bServerSide = Driver->IsServer();
 	for (int32 Index = 0; Index < Driver->ChannelDefinitions.Num(); ++Index)
 	{
@@ -259,7 +260,9 @@ void UNetConnection::ReceivedRawPacket(const uint8* Data, int32 Num)
 		return;
 	}
 	LastReceiveTime = Driver->GetElapsedTime();
+	bAnswerServer |= !bHeardFromRemote && !Driver->IsServer();
 	bHeardFromRemote = true;
+	bAwaitingHandshake = false;
 
 	for (const uint32 Sequence : Acks)
 	{
@@ -416,8 +419,9 @@ void UNetConnection::FlushNet()
 		SendPacket(Packet);
 		StartPacket();
 	}
-	if (bAnyBunch || NumAcksWritten > 0 || LastSendTime < 0.0 || Now - LastSendTime >= KeepAliveSeconds)
+	if (bAnyBunch || NumAcksWritten > 0 || bAnswerServer || LastSendTime < 0.0 || Now - LastSendTime >= KeepAliveSeconds)
 	{
 		SendPacket(Packet);
 	}
+	bAnswerServer = false;
 }

@@ -108,6 +108,13 @@ void UNetDriver::TickDispatch(float DeltaTime)
 	TimeOut(ServerConnection);
 	for (UNetConnection* Connection : ClientConnections)
 	{
+		if (Connection && Connection->GetConnectionState() == USOCK_Open && Connection->bAwaitingHandshake && Now - Connection->OpenTime > HandshakeTimeout)
+		{
+			// A sender of bare hellos is no client: it says nothing worth a warning each time.
+			UE_LOG(LogNet, Log, TEXT("%s: no data packet %.1f seconds after its hello; connection closed"), *Connection->LowLevelDescribe(), Now - Connection->OpenTime);
+			Connection->Close();
+			continue;
+		}
 		TimeOut(Connection);
 	}
 	ClientConnections.RemoveAll([](const TObjectPtr<UNetConnection>& Connection) { return !Connection || Connection->GetConnectionState() == USOCK_Closed; });

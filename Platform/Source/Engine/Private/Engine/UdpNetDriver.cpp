@@ -180,22 +180,54 @@ void UUdpNetDriver::ReceivePacket(uint16 FromPort, const uint8* Packet, int32 Nu
 	}
 	else
 	{
+		// Connections still waiting for their handshake hold no client slot: bare hellos from
+		// many ports cannot lock real clients out. They are as many as the slots at most, the
+		// oldest giving way to a new hello, and time out after HandshakeTimeout.
+		int32 NumClients = 0;
+		int32 NumAwaiting = 0;
+		UNetConnection* OldestAwaiting = nullptr;
 		for (UNetConnection* Connection : ClientConnections)
 		{
 			UUdpNetConnection* Client = Cast<UUdpNetConnection>(Connection);
-			if (Client && Client->RemotePort == FromPort && Client->GetConnectionState() == USOCK_Open)
+			if (!Client || Client->GetConnectionState() != USOCK_Open)
+			{
+				continue;
+			}
+			if (Client->RemotePort == FromPort)
 			{
 				Target = Client;
-				break;
+			}
+			if (!Client->bAwaitingHandshake)
+			{
+				++NumClients;
+			}
+			else
+			{
+				++NumAwaiting;
+				if (!OldestAwaiting || Client->OpenTime < OldestAwaiting->OpenTime)
+				{
+					OldestAwaiting = Client;
+				}
 			}
 		}
 		const bool bHello = Num == 1 && Packet[0] == uint8(UNetConnection::EPacketKind::Hello);
-		if (!Target && bHello && ClientConnections.Num() < MaxClients)
+		if (!Target && bHello && NumClients < MaxClients)
 		{
+			if (NumAwaiting >= MaxClients && OldestAwaiting)
+			{
+				OldestAwaiting->Close();
+			}
 			UUdpNetConnection* Client = NewObject<UUdpNetConnection>(this);
 			Client->RemotePort = FromPort;
 			AddClientConnection(Client, DescribePort(FromPort));
+			Client->bAwaitingHandshake = true;
 			Target = Client;
+		}
+		else if (Target && Target->bAwaitingHandshake && !bHello && NumClients >= MaxClients)
+		{
+			// Its handshake would complete with every slot taken.
+			Target->Close();
+			Target = nullptr;
 		}
 	}
 	if (Target)

@@ -26,14 +26,18 @@ namespace
 	}
 
 	// The segment's entry and exit fractions through the box; false when it misses within [0, MaxTime].
+	// The box grows by a hair first: a segment through a vertex or an edge on the box's face
+	// must not be lost to the rounding of the fractions, or the watertight triangle test behind
+	// it would never see its triangles.
 	bool SegmentHitsBox(const FVector& Start, const FVector& InvDelta, const FVector3f& Min, const FVector3f& Max, const double MaxTime)
 	{
 		double Enter = 0.0;
 		double Exit = MaxTime;
 		for (int32 Axis = 0; Axis < 3; Axis++)
 		{
-			const double T0 = (double(Min[Axis]) - Start[Axis]) * InvDelta[Axis];
-			const double T1 = (double(Max[Axis]) - Start[Axis]) * InvDelta[Axis];
+			const double Pad = FMath::Max(1e-6, 1e-9 * FMath::Max(FMath::Abs(double(Min[Axis])), FMath::Abs(double(Max[Axis]))));
+			const double T0 = (double(Min[Axis]) - Pad - Start[Axis]) * InvDelta[Axis];
+			const double T1 = (double(Max[Axis]) + Pad - Start[Axis]) * InvDelta[Axis];
 			// A NaN from 0 * inf (the segment lies in a slab plane) keeps the axis open.
 			const double Near = FMath::Min(T0, T1);
 			const double Far = FMath::Max(T0, T1);
@@ -101,37 +105,94 @@ namespace
 		OutOnSecond = P2 + D2 * T;
 	}
 
+	// A watertight segment-triangle test: the segment is sheared so that it runs along one axis,
+	// and the triangle's edges are tested in that projection. An edge shared by two triangles
+	// gives both the same value with opposite signs (each product is computed alike), so a
+	// segment through an edge or a vertex of a closed mesh hits at least one of its triangles;
+	// a plain barycentric test with strict bounds can miss both.
+	struct FWatertightSegment
+	{
+		FVector Start;
+		int32 Kx = 0;
+		int32 Ky = 1;
+		int32 Kz = 2;
+		double Sx = 0;
+		double Sy = 0;
+		double Sz = 0;
+
+		FWatertightSegment(const FVector& InStart, const FVector& Delta)
+			: Start(InStart)
+		{
+			const FVector Abs = Delta.GetAbs();
+			Kz = Abs.X >= Abs.Y ? (Abs.X >= Abs.Z ? 0 : 2) : (Abs.Y >= Abs.Z ? 1 : 2);
+			Kx = (Kz + 1) % 3;
+			Ky = (Kx + 1) % 3;
+			// Keeps the winding of the projection.
+			if (Delta[Kz] < 0)
+			{
+				Swap(Kx, Ky);
+			}
+			Sx = Delta[Kx] / Delta[Kz];
+			Sy = Delta[Ky] / Delta[Kz];
+			Sz = 1.0 / Delta[Kz];
+		}
+
+		// The fraction along the segment where it crosses the triangle, edges and vertices
+		// included; false when it does not within [0, 1] or the triangle is seen edge-on.
+		bool Intersect(const FVector& A, const FVector& B, const FVector& C, double& OutTime) const
+		{
+			if (Sz == 0 || !FMath::IsFinite(Sz))
+			{
+				return false;
+			}
+			const FVector LA = A - Start;
+			const FVector LB = B - Start;
+			const FVector LC = C - Start;
+			const double Ax = LA[Kx] - Sx * LA[Kz];
+			const double Ay = LA[Ky] - Sy * LA[Kz];
+			const double Bx = LB[Kx] - Sx * LB[Kz];
+			const double By = LB[Ky] - Sy * LB[Kz];
+			const double Cx = LC[Kx] - Sx * LC[Kz];
+			const double Cy = LC[Ky] - Sy * LC[Kz];
+			double U = Cx * By - Cy * Bx;
+			double V = Ax * Cy - Ay * Cx;
+			double W = Bx * Ay - By * Ax;
+			if (U == 0 || V == 0 || W == 0)
+			{
+				// On an edge as far as doubles tell: wider products decide the side alike for
+				// both triangles of the edge.
+				U = double((long double)Cx * By - (long double)Cy * Bx);
+				V = double((long double)Ax * Cy - (long double)Ay * Cx);
+				W = double((long double)Bx * Ay - (long double)By * Ax);
+			}
+			if ((U < 0 || V < 0 || W < 0) && (U > 0 || V > 0 || W > 0))
+			{
+				return false;
+			}
+			const double Det = U + V + W;
+			if (Det == 0)
+			{
+				return false;
+			}
+			const double Time = (U * (Sz * LA[Kz]) + V * (Sz * LB[Kz]) + W * (Sz * LC[Kz])) / Det;
+			if (!(Time >= 0 && Time <= 1))
+			{
+				return false;
+			}
+			OutTime = Time;
+			return true;
+		}
+	};
+
 	// Where the segment PQ crosses the triangle, when it does.
 	bool SegmentCrossesTriangle(const FVector& P, const FVector& Q, const FVector& A, const FVector& B, const FVector& C, FVector& OutPoint)
 	{
-		const FVector Dir = Q - P;
-		const FVector E1 = B - A;
-		const FVector E2 = C - A;
-		const FVector PVec = Dir ^ E2;
-		const double Det = E1 | PVec;
-		if (FMath::Abs(Det) < UE_DOUBLE_SMALL_NUMBER)
+		double Time = 0;
+		if (!FWatertightSegment(P, Q - P).Intersect(A, B, C, Time))
 		{
 			return false;
 		}
-		const double InvDet = 1.0 / Det;
-		const FVector TVec = P - A;
-		const double U = (TVec | PVec) * InvDet;
-		if (U < 0 || U > 1)
-		{
-			return false;
-		}
-		const FVector QVec = TVec ^ E1;
-		const double V = (Dir | QVec) * InvDet;
-		if (V < 0 || U + V > 1)
-		{
-			return false;
-		}
-		const double T = (E2 | QVec) * InvDet;
-		if (T < 0 || T > 1)
-		{
-			return false;
-		}
-		OutPoint = P + Dir * T;
+		OutPoint = P + (Q - P) * Time;
 		return true;
 	}
 
@@ -323,6 +384,7 @@ bool FPhysScene::LineTrace(FHitResult& OutHit, const FVector& Start, const FVect
 		const FVector LocalStart = Body.Transform.InverseTransformPosition(Start);
 		const FVector LocalDelta = Body.Transform.InverseTransformPosition(End) - LocalStart;
 		const FVector InvDelta(1.0 / LocalDelta.X, 1.0 / LocalDelta.Y, 1.0 / LocalDelta.Z);
+		const FWatertightSegment Segment(LocalStart, LocalDelta);
 		// In the body's space the winding says which side is out, mirrored or not: a mirrored
 		// placement turns the outside (the inverse transpose of the normal) with the mesh.
 
@@ -353,8 +415,10 @@ bool FPhysScene::LineTrace(FHitResult& OutHit, const FVector& Start, const FVect
 					{
 						const FIntVector Triangle = Mesh.GetTriangle(Face);
 						const FVector A = Vertex(Mesh, Triangle.X);
-						const FVector E1 = Vertex(Mesh, Triangle.Y) - A;
-						const FVector E2 = Vertex(Mesh, Triangle.Z) - A;
+						const FVector B = Vertex(Mesh, Triangle.Y);
+						const FVector C = Vertex(Mesh, Triangle.Z);
+						const FVector E1 = B - A;
+						const FVector E2 = C - A;
 						// Outward is E2 x E1: front faces turn clockwise towards the trace.
 						const FVector Cross = E2 ^ E1;
 						const double Facing = Cross | LocalDelta;
@@ -362,27 +426,8 @@ bool FPhysScene::LineTrace(FHitResult& OutHit, const FVector& Start, const FVect
 						{
 							continue;
 						}
-						const FVector PVec = LocalDelta ^ E2;
-						const double Det = E1 | PVec;
-						if (FMath::Abs(Det) < UE_DOUBLE_SMALL_NUMBER)
-						{
-							continue;
-						}
-						const double InvDet = 1.0 / Det;
-						const FVector TVec = LocalStart - A;
-						const double U = (TVec | PVec) * InvDet;
-						if (U < 0 || U > 1)
-						{
-							continue;
-						}
-						const FVector QVec = TVec ^ E1;
-						const double V = (LocalDelta | QVec) * InvDet;
-						if (V < 0 || U + V > 1)
-						{
-							continue;
-						}
-						const double Time = (E2 | QVec) * InvDet;
-						if (Time < 0 || Time > BestTime || (bHit && Time == BestTime))
+						double Time = 0;
+						if (!Segment.Intersect(A, B, C, Time) || Time > BestTime || (bHit && Time == BestTime))
 						{
 							continue;
 						}

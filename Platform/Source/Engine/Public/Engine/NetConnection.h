@@ -91,6 +91,12 @@ public:
 	double LastReceiveTime = 0.0;
 	// Set once the other end was heard from; a client says hello until then.
 	bool bHeardFromRemote = false;
+	// Set by a server driver that made this connection for a bare hello, and cleared by the first
+	// data packet from the other end: until then the connection holds no client slot, and its
+	// driver closes it HandshakeTimeout seconds after it opened.
+	bool bAwaitingHandshake = false;
+	// Driver time at InitConnection.
+	double OpenTime = 0.0;
 	// What went out, packet headers included, and the bunches queued of each kind.
 	int64 NumPacketsSent = 0;
 	int64 NumBytesSent = 0;
@@ -132,6 +138,9 @@ private:
 
 	EConnectionState State = USOCK_Invalid;
 	FString Description;
+	// A client that just heard from its server answers at its next flush, so that the server
+	// sees the handshake completed without waiting for a keep-alive.
+	bool bAnswerServer = false;
 	TSet<FString> ReportedReasons;
 
 	uint32 LastReliableSent = 0;

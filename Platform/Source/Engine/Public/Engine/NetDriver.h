@@ -50,6 +50,9 @@ public:
 
 	// Seconds without a packet from the other end after which a connection is closed.
 	double ConnectionTimeout = 15.0;
+	// Seconds a connection made for a bare hello may wait for the first data packet of its
+	// client before it is closed.
+	double HandshakeTimeout = 2.0;
 
 	virtual void TickDispatch(float DeltaTime);
 	virtual void TickFlush(float DeltaTime);

@@ -27,7 +27,10 @@ protected:
 //     Client->InitConnect(ClientWorld, Server->GetLocalPort());
 //
 // A server makes a connection for each new address whose first packet is a hello, up to
-// MaxClients; a client says hello with every flush until the server answers. The socket never
+// MaxClients; a client says hello with every flush until the server answers. A connection takes
+// one of the MaxClients slots once its client sent a data packet; until then (at most
+// HandshakeTimeout seconds, and at most MaxClients such connections, the oldest giving way) it
+// holds none, so bare hellos cannot lock clients out. The socket never
 // blocks: TickDispatch reads what has arrived. Game thread.
 UCLASS()
 class UUdpNetDriver : public UNetDriver

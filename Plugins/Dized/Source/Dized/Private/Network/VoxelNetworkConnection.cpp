@@ -8,6 +8,7 @@
 #include "Network/VoxelNetworkServerHandler.h"
 #include "Network/VoxelNetworkTransport.h"
 #include "Network/VoxelNetworkTransportPeer.h"
+#include "Startup/DizedConsoleVariables.h"
 #include "Startup/VoxelCoreGlobals.h"
 
 FVoxelNetworkConnection::FVoxelNetworkConnection(const TSharedRef<FVoxelNetworkTransport>& InTransport, UVoxelChannel* InChannel, const FString& InName, bool bInServerSide)
@@ -94,6 +95,11 @@ void FVoxelNetworkConnection::EmptySlot(uint8 SlotIndex)
 {
 	TSharedPtr<FVoxelNetworkSlot> Slot = MoveTemp(Slots[SlotIndex]);
 	Slots[SlotIndex].Reset();
+	if (Slot)
+	{
+		QueuedMessageBytes -= Slot->QueuedBytes;
+		Slot->QueuedBytes = 0;
+	}
 	if (Slot && Slot->ClientHandler)
 	{
 		Slot->ClientHandler->SendFunction = nullptr;
@@ -117,6 +123,8 @@ void FVoxelNetworkConnection::BindClientHandler(uint8 SlotIndex, const TSharedRe
 	// the next one.
 	TArray<TArray<uint8>> Queued = MoveTemp(Slot.QueuedMessages);
 	Slot.QueuedMessages.Reset();
+	QueuedMessageBytes -= Slot.QueuedBytes;
+	Slot.QueuedBytes = 0;
 	for (int32 Index = 0; Index < Queued.Num(); ++Index)
 	{
 		const TSharedPtr<FVoxelNetworkSlot> Current = Slots[SlotIndex];
@@ -124,6 +132,11 @@ void FVoxelNetworkConnection::BindClientHandler(uint8 SlotIndex, const TSharedRe
 		{
 			if (Current)
 			{
+				for (int32 Rest = Index; Rest < Queued.Num(); ++Rest)
+				{
+					Current->QueuedBytes += Queued[Rest].Num();
+					QueuedMessageBytes += Queued[Rest].Num();
+				}
 				Current->QueuedMessages.Insert(Queued.GetData() + Index, Queued.Num() - Index, 0);
 			}
 			return;
@@ -175,6 +188,7 @@ void FVoxelNetworkConnection::AttachServerHandler(const TSharedRef<FVoxelNetwork
 	Handler->Peers.Add(Peer);
 	Slot->ServerPeer = Peer;
 	Slots[SlotIndex] = Slot;
+	OpenedSlots[SlotIndex] = true;
 
 	const TWeakPtr<FVoxelNetworkConnection> WeakThis = AsShared();
 	Peer->SendFunction = [WeakThis, SlotIndex](TArray<uint8>&& Bytes)
@@ -254,6 +268,12 @@ void FVoxelNetworkConnection::OnMessageReceived(uint8 SlotIndex, TArray<uint8>&&
 	const TSharedPtr<FVoxelNetworkSlot> Slot = Slots[SlotIndex];
 	if (!Slot)
 	{
+		// A slot closed since may still get what its client sent before it knew; one never
+		// opened gets nothing from an honest client.
+		if (bServerSide && !OpenedSlots[SlotIndex])
+		{
+			WarnOnce(TEXT("a message on a slot the server never opened"), SlotIndex);
+		}
 		return;
 	}
 	if (Slot->ClientHandler || Slot->ServerPeer)
@@ -261,6 +281,13 @@ void FVoxelNetworkConnection::OnMessageReceived(uint8 SlotIndex, TArray<uint8>&&
 		DispatchUserMessage(SlotIndex, Bytes);
 		return;
 	}
+	if (QueuedMessageBytes + Bytes.Num() > GVoxelNetworkMaxQueuedMessageBytes.load(std::memory_order_relaxed))
+	{
+		WarnOnce(TEXT("more messages for handlers not registered here than voxel.network.MaxQueuedMessageBytes allows"), SlotIndex);
+		return;
+	}
+	Slot->QueuedBytes += Bytes.Num();
+	QueuedMessageBytes += Bytes.Num();
 	Slot->QueuedMessages.Add(MoveTemp(Bytes));
 }
 

@@ -9,6 +9,7 @@
 #include "Network/VoxelNetworkServerHandler.h"
 #include "Network/VoxelNetworkTransport.h"
 #include "Network/VoxelNetworkTransportPeer.h"
+#include "Startup/DizedConsoleVariables.h"
 #include "Templates/Casts.h"
 
 namespace
@@ -202,6 +203,7 @@ void FVoxelNetworkManager::Tick()
 	}
 	if (Transport)
 	{
+		Transport->Settings->MaxTotalReassemblyBytes = GVoxelNetworkMaxTotalReassemblyBytes.load(std::memory_order_relaxed);
 		Transport->Tick(MoveTemp(Datagrams));
 	}
 	// Connections not seen this tick end here, which removes their transport peers.

@@ -71,9 +71,8 @@ bool FVoxelNetworkTransportChannel::ReceiveFragment(FVoxelNetworkTransportPeer& 
 		return true;
 	}
 	const int64 Charge = FragmentWord.Size + FragmentBookkeepingBytes;
-	if (Peer.ReassemblyBytes + Charge > FVoxelNetworkTransport::MaxReassemblyBytes)
+	if (!Peer.CanHoldReassembly(Charge))
 	{
-		Peer.WarnOnce(TEXT("more incomplete messages than the reassembly limit allows"));
 		return false;
 	}
 	if (!Entry)
@@ -83,7 +82,7 @@ bool FVoxelNetworkTransportChannel::ReceiveFragment(FVoxelNetworkTransportPeer& 
 		Entry->TotalSize = MessageWord.TotalSize;
 		Entry->FragmentSize = FragmentSize;
 	}
-	Peer.ReassemblyBytes += Charge;
+	Peer.ChargeReassembly(Charge);
 	Entry->ChargedBytes += Charge;
 	++Entry->NumReceived;
 	if (FragmentIndex == Entry->NumInOrder)
@@ -124,7 +123,7 @@ void FVoxelNetworkTransportChannel::Deliver(FVoxelNetworkTransportPeer& Peer)
 		check(Entry->NumInOrder == Entry->FragmentCount && Entry->Bytes.Num() == Entry->TotalSize);
 		TArray<uint8> Bytes = MoveTemp(Entry->Bytes);
 		LastDelivered = uint16(NextId + Entry->FragmentCount - 1);
-		Peer.ReassemblyBytes -= Entry->ChargedBytes;
+		Peer.ChargeReassembly(-Entry->ChargedBytes);
 		Reassembly.Remove(NextId);
 		Peer.ReceiveMessage(Index, MoveTemp(Bytes));
 	}
@@ -134,7 +133,7 @@ void FVoxelNetworkTransportChannel::ReleaseReassembly(FVoxelNetworkTransportPeer
 {
 	for (const TPair<uint16, FReassembly>& Pair : Reassembly)
 	{
-		Peer.ReassemblyBytes -= Pair.Value.ChargedBytes;
+		Peer.ChargeReassembly(-Pair.Value.ChargedBytes);
 	}
 	Reassembly.Empty();
 }

@@ -53,6 +53,58 @@ void FVoxelNetworkTransportPeer::WarnOnce(const TCHAR* Reason)
 	}
 }
 
+bool FVoxelNetworkTransportPeer::CanHoldReassembly(int64 Charge)
+{
+	if (ReassemblyBytes + Charge > FVoxelNetworkTransport::MaxReassemblyBytes)
+	{
+		WarnOnce(TEXT("more incomplete messages than the reassembly limit allows"));
+		return false;
+	}
+	if (!Transport)
+	{
+		return true;
+	}
+	// Half the total is shared equally: a peer within its share is never refused, so small
+	// messages always get through. The other half is lent to one peer at a time, until it is
+	// back within its share: a message larger than a share completes rather than all peers
+	// holding parts of messages none can finish.
+	const int64 Total = FMath::Max<int64>(Transport->Settings->MaxTotalReassemblyBytes, 0);
+	int32 NumPeers = 0;
+	for (const TSharedPtr<FVoxelNetworkTransportPeer>& Peer : Transport->Peers)
+	{
+		NumPeers += Peer ? 1 : 0;
+	}
+	const int64 Share = Total / 2 / FMath::Max(NumPeers, 1);
+	const int64 Lent = Total - Share * FMath::Max(NumPeers, 1);
+	if (ReassemblyBytes + Charge <= Share)
+	{
+		return true;
+	}
+	const TSharedPtr<FVoxelNetworkTransportPeer> Borrower = Transport->Peers.IsValidIndex(Transport->ReassemblyBorrower) ? Transport->Peers[Transport->ReassemblyBorrower] : nullptr;
+	const bool bLendable = !Borrower || Borrower.Get() == this || Borrower->ReassemblyBytes <= Share;
+	if (bLendable && ReassemblyBytes + Charge - Share <= Lent)
+	{
+		Transport->ReassemblyBorrower = PeerNumber;
+		return true;
+	}
+	if (!Transport->bReportedTotalReassembly)
+	{
+		Transport->bReportedTotalReassembly = true;
+		UE_LOG(LogVoxel, Warning, TEXT("%s: the incomplete messages of all peers reach the total reassembly limit of %lld bytes; fragments past it are refused until messages complete"),
+			*Name, (long long)Total);
+	}
+	return false;
+}
+
+void FVoxelNetworkTransportPeer::ChargeReassembly(int64 Delta)
+{
+	ReassemblyBytes += Delta;
+	if (Transport)
+	{
+		Transport->TotalReassemblyBytes += Delta;
+	}
+}
+
 FVoxelNetworkTransportChannel& FVoxelNetworkTransportPeer::FindOrAddSubChannel(uint8 Index)
 {
 	if (!SubChannels[Index])
@@ -221,6 +273,7 @@ bool FVoxelNetworkTransportPeer::WriteQueue(FPacketQueue& Queue, TArray<uint8>& 
 	const FVoxelNetworkTransportSettings& Settings = *Transport->Settings;
 	const int32 Window = GetWindow();
 	bool bWrote = false;
+	bool bHeld[256] = {};
 	for (int32 Index = Queue.Head; Index < Queue.Items.Num(); ++Index)
 	{
 		FPacketRef& Packet = Queue.Items[Index];
@@ -256,8 +309,16 @@ bool FVoxelNetworkTransportPeer::WriteQueue(FPacketQueue& Queue, TArray<uint8>& 
 		{
 			break;
 		}
+		// A sub-channel whose next block may not start yet sends nothing new past it either:
+		// its later packets would fill the blocks the rule waits for, and the held packet could
+		// then wait for ever. Resends and other sub-channels go on.
+		if (Packet->SendCount == 0 && Packet->SubChannel != ControlSubChannel && bHeld[Packet->SubChannel])
+		{
+			continue;
+		}
 		if (!PassesBlockRule(*Packet))
 		{
+			bHeld[Packet->SubChannel] = true;
 			continue;
 		}
 

@@ -18,6 +18,8 @@ std::atomic<bool> GVoxelOnlyRenderInBeginPlay = false;
 std::atomic<bool> GVoxelShowInvalidations = false;
 std::atomic<int32> GVoxelRenderMaxRenderChunks = 2097152;
 std::atomic<int32> GVoxelRenderMaxChunksToProcessPerPass = 32;
+std::atomic<int32> GVoxelNetworkMaxTotalReassemblyBytes = 294912000;
+std::atomic<int32> GVoxelNetworkMaxQueuedMessageBytes = 134217728;
 
 namespace
 {
@@ -41,4 +43,8 @@ namespace
 	FAutoConsoleVariableRef CVarShowInvalidations(TEXT("voxel.ShowInvalidations"), GVoxelShowInvalidations, TEXT("Show the bounds invalidated by stamp changes"));
 	FAutoConsoleVariableRef CVarRenderMaxRenderChunks(TEXT("voxel.render.MaxRenderChunks"), GVoxelRenderMaxRenderChunks, TEXT("Max number of render chunks allowed before erroring out"));
 	FAutoConsoleVariableRef CVarRenderMaxChunksToProcessPerPass(TEXT("voxel.render.MaxChunksToProcessPerPass"), GVoxelRenderMaxChunksToProcessPerPass, TEXT("Max number of chunks to subdivide per pass when the Quality is good enough but not at max"));
+	FAutoConsoleVariableRef CVarNetworkMaxTotalReassemblyBytes(TEXT("voxel.network.MaxTotalReassemblyBytes"), GVoxelNetworkMaxTotalReassemblyBytes,
+		TEXT("Max bytes of incomplete messages all peers together may make this side hold; fragments past it are refused until messages complete"));
+	FAutoConsoleVariableRef CVarNetworkMaxQueuedMessageBytes(TEXT("voxel.network.MaxQueuedMessageBytes"), GVoxelNetworkMaxQueuedMessageBytes,
+		TEXT("Max bytes of messages a client keeps for handlers it has not registered; messages past it are dropped"));
 }

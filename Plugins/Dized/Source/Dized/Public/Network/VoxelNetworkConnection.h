@@ -21,6 +21,8 @@ struct FVoxelNetworkSlot
 	TSharedPtr<FVoxelNetworkClientHandler> ClientHandler;
 	// Messages that arrived before a client handler was bound, in arrival order.
 	TArray<TArray<uint8>> QueuedMessages;
+	// Their bytes, counted against the connection's bound.
+	int64 QueuedBytes = 0;
 };
 
 // What one voxel channel carries: a transport peer, and up to NumSlots slots that bind handler
@@ -30,8 +32,11 @@ struct FVoxelNetworkSlot
 //
 // Received message bytes are routed by OnMessageReceived. Bytes a peer should never send (a
 // control message at a server, a malformed control message, message bytes that
-// FVoxelNetworkPeer::DeserializeMessage refuses) are dropped with one warning per connection and
-// reason; every other slot and handler stays as it was. Game thread only.
+// FVoxelNetworkPeer::DeserializeMessage refuses, a message on a slot a server never opened) are
+// dropped with one warning per connection and reason; every other slot and handler stays as it
+// was. A client keeps the messages of handlers not registered yet up to
+// "voxel.network.MaxQueuedMessageBytes" in all, and drops (with one warning) what comes past it.
+// Game thread only.
 class FVoxelNetworkConnection : public TSharedFromThis<FVoxelNetworkConnection>
 {
 public:
@@ -61,6 +66,10 @@ public:
 	const TSharedPtr<FVoxelNetworkSlot>& GetSlot(int32 Index) const
 	{
 		return Slots[Index];
+	}
+	int64 GetQueuedMessageBytes() const
+	{
+		return QueuedMessageBytes;
 	}
 	TOptional<uint8> FindSlotOfHandler(uint64 HandlerId) const
 	{
@@ -93,5 +102,9 @@ private:
 	TMap<uint64, TWeakPtr<FVoxelNetworkClientHandler>> PendingClientHandlers;
 	TMap<uint64, uint8> SlotOfHandler;
 	TSharedPtr<FVoxelNetworkSlot> Slots[NumSlots];
+	// On a server: the slots it opened at least once, whose clients may still send on them.
+	bool OpenedSlots[NumSlots] = {};
+	// Bytes waiting in all slots' QueuedMessages.
+	int64 QueuedMessageBytes = 0;
 	TSet<FString> ReportedReasons;
 };

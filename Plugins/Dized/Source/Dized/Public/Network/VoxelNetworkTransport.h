@@ -25,7 +25,8 @@ class FVoxelNetworkTransportPeer;
 // VoxelNetworkDatagram.h). Datagrams that do not parse have their parsing ended, and records
 // that cannot be trusted are dropped, with one warning per peer and reason; what a lossy link
 // makes (duplicates, old or out-of-window sequences, stale acknowledgements) is acknowledged or
-// ignored without one. A peer holds at most MaxReassemblyBytes of incomplete messages.
+// ignored without one. A peer holds at most MaxReassemblyBytes of incomplete messages, and all
+// peers together at most the settings' MaxTotalReassemblyBytes (one warning when it is reached).
 //
 // Game thread only. Callbacks run inside Tick (and SendDatagram inside a removal's last flush);
 // they may send messages and create or remove peers.
@@ -41,6 +42,12 @@ struct FVoxelNetworkTransportSettings
 	int32 IncomingRateLimit = 104857600;
 	// Bytes per second this side sends to all peers together.
 	int32 OutgoingRateLimit = 104857600;
+	// Bytes of incomplete messages all peers together may make this side hold, four peers' worth
+	// of FVoxelNetworkTransport::MaxReassemblyBytes by default; fragments past it go
+	// unacknowledged, so that their senders try again later. Half of it is shared equally among
+	// the peers, the other half lent to one peer at a time. The manager sets it from
+	// "voxel.network.MaxTotalReassemblyBytes".
+	int64 MaxTotalReassemblyBytes = 294912000;
 };
 
 class FVoxelNetworkTransport : public TSharedFromThis<FVoxelNetworkTransport>
@@ -84,6 +91,11 @@ public:
 	{
 		return Peers;
 	}
+	// Bytes of incomplete messages held for all peers together.
+	int64 GetTotalReassemblyBytes() const
+	{
+		return TotalReassemblyBytes;
+	}
 
 	// Milliseconds since the process-wide start, plus 100,000,000 so that no time is 0 (which
 	// marks "never"). Tests may replace the clock; an empty function restores it.
@@ -103,4 +115,8 @@ private:
 	int32 LastAnnouncedOutgoingRate = -1;
 	int32 LastBudgetTime = 0;
 	int32 DatagramsSinceBudget = 0;
+	int64 TotalReassemblyBytes = 0;
+	// The peer number that holds more than its equal share of the total reassembly, if any.
+	int32 ReassemblyBorrower = INDEX_NONE;
+	bool bReportedTotalReassembly = false;
 };

@@ -100,6 +100,11 @@ private:
 	void QueueAck(uint8 SubChannel, uint16 Sequence, uint16 Timestamp);
 	void QueueControl(uint8 Kind, int32 GrantedRateValue, int32 OutgoingLimit);
 	void WarnOnce(const TCHAR* Reason);
+	// Whether Charge more bytes of reassembly fit this peer's limit and the transport's total,
+	// warning once when they do not.
+	bool CanHoldReassembly(int64 Charge);
+	// Counts bytes of reassembly (released ones negative) for this peer and its transport.
+	void ChargeReassembly(int64 Delta);
 
 	FVoxelNetworkTransport* Transport;
 	FVoxelNetworkTransport::FSendDatagram SendDatagram;

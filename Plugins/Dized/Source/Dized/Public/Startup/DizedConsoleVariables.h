@@ -25,3 +25,5 @@ extern std::atomic<bool> GVoxelOnlyRenderInBeginPlay;              // "voxel.Onl
 extern std::atomic<bool> GVoxelShowInvalidations;                  // "voxel.ShowInvalidations"
 extern std::atomic<int32> GVoxelRenderMaxRenderChunks;             // "voxel.render.MaxRenderChunks"
 extern std::atomic<int32> GVoxelRenderMaxChunksToProcessPerPass;   // "voxel.render.MaxChunksToProcessPerPass"
+extern std::atomic<int32> GVoxelNetworkMaxTotalReassemblyBytes;    // "voxel.network.MaxTotalReassemblyBytes"
+extern std::atomic<int32> GVoxelNetworkMaxQueuedMessageBytes;      // "voxel.network.MaxQueuedMessageBytes"

@@ -2,7 +2,9 @@
 #include "Network/VoxelNetworkControlMessage.h"
 #include "Network/VoxelNetworkTransport.h"
 #include "Network/VoxelNetworkTransportPeer.h"
+#include "Startup/DizedConsoleVariables.h"
 #include "TestWarningLog.h"
+#include "VoxelNetworkTestBytes.h"
 #include "VoxelNetworkTestHandlers.h"
 
 #include <gtest/gtest.h>
@@ -201,4 +203,65 @@ TEST(VoxelNetworkConnectionTest, AHandlerBeyondTheLastSlotIsReported)
 	EXPECT_FALSE(Server.Connection->FindSlotOfHandler(1000 + 255).IsSet()) << "slot 255 is the transport's own";
 	EXPECT_EQ(Handlers.Last()->NumLivePeers(), 0);
 	EXPECT_EQ(Log.Count(TEXT("all 255 slots are taken")), 1);
+}
+
+TEST(VoxelNetworkConnectionTest, AServerWarnsOnceOfMessagesOnSlotsItNeverOpened)
+{
+	FConnectionFixture Server(true);
+	FTestWarningLog Log;
+	TSharedPtr<FVoxelTestServerHandler> Handler = MakeShared<FVoxelTestServerHandler>();
+	Handler->HandlerId = 42;
+	Server.Connection->AttachServerHandler(Handler.ToSharedRef());
+	FVoxelNetworkPeer ClientSide;
+	FVoxelTestClientMessage Message;
+	Message.Data = Data(1);
+	for (int32 Index = 0; Index < 3; ++Index)
+	{
+		Server.Receive(7, ClientSide.SerializeMessage(Message));
+		Server.Receive(200, ClientSide.SerializeMessage(Message));
+	}
+	EXPECT_EQ(Log.Count(TEXT("a message on a slot the server never opened")), 1) << "one warning per connection and reason";
+	EXPECT_TRUE(Log.Warnings.Num() > 0 && Log.Warnings[0].Contains(TEXT("test connection")));
+	EXPECT_FALSE(Server.Connection->GetSlot(7));
+
+	// A slot opened and closed again may still get what the client sent before it heard: quietly.
+	Handler.Reset();
+	ASSERT_FALSE(Server.Connection->GetSlot(0));
+	Server.Receive(0, ClientSide.SerializeMessage(Message));
+	EXPECT_EQ(Log.Warnings.Num(), 1);
+}
+
+TEST(VoxelNetworkConnectionTest, AClientKeepsABoundedAmountForHandlersItNeverRegistered)
+{
+	const int32 Saved = GVoxelNetworkMaxQueuedMessageBytes.load();
+	GVoxelNetworkMaxQueuedMessageBytes = 1 << 20;
+	{
+		FConnectionFixture Client(false);
+		FTestWarningLog Log;
+		FVoxelNetworkPeer ServerPeer;
+		const TArray<uint8> Big = MakeTestBytes(100 * 1024, 3);
+		// Two slots of handlers this client never registers, 200 messages of 100 KB.
+		Client.Receive(3, VoxelNetworkControlMessage::Make(EKind::Open, 42));
+		Client.Receive(4, VoxelNetworkControlMessage::Make(EKind::Open, 43));
+		for (int32 Index = 0; Index < 200; ++Index)
+		{
+			Client.Receive(3 + Index % 2, ServerPeer.SerializeMessage(MakeTestServerMessage(Big)));
+		}
+		EXPECT_LE(Client.Connection->GetQueuedMessageBytes(), 1 << 20);
+		EXPECT_GT(Client.Connection->GetQueuedMessageBytes(), (1 << 20) - 2 * 110 * 1024);
+		const int32 Kept = Client.Connection->GetSlot(3)->QueuedMessages.Num() + Client.Connection->GetSlot(4)->QueuedMessages.Num();
+		EXPECT_LT(Kept, 11);
+		EXPECT_EQ(Log.Count(TEXT("voxel.network.MaxQueuedMessageBytes")), 1) << "one warning per connection and reason";
+
+		// What a registering handler takes, and what a closed slot held, no longer counts.
+		const TSharedRef<FVoxelTestClientHandler> Handler = MakeClientHandler(42);
+		Client.Connection->AttachClientHandler(Handler);
+		EXPECT_GT(Handler->ReceivedData().Num(), 0);
+		Client.Receive(4, VoxelNetworkControlMessage::Make(EKind::Close, 43));
+		EXPECT_EQ(Client.Connection->GetQueuedMessageBytes(), 0);
+		Client.Receive(5, VoxelNetworkControlMessage::Make(EKind::Open, 44));
+		Client.Receive(5, ServerPeer.SerializeMessage(MakeTestServerMessage(Big)));
+		EXPECT_EQ(Client.Connection->GetSlot(5)->QueuedMessages.Num(), 1);
+	}
+	GVoxelNetworkMaxQueuedMessageBytes = Saved;
 }

@@ -541,3 +541,85 @@ TEST(VoxelNetworkTransportTest, AFastLinkResendsNothing)
 	EXPECT_LE(Link.A.Peer->Srtt, 4);
 	EXPECT_EQ(Link.A.Peer->Timeouts, 0);
 }
+
+TEST(VoxelNetworkTransportTest, AllPeersTogetherHoldNoMoreThanTheTotalReassemblyLimit)
+{
+	int32 Now = 100000000;
+	FVoxelNetworkTransport::SetClockForTesting([&Now] { return Now; });
+	{
+		const TSharedRef<FVoxelNetworkTransportSettings> Settings = MakeShared<FVoxelNetworkTransportSettings>();
+		Settings->MaxDatagramSize = 1000;
+		Settings->MaxTotalReassemblyBytes = 150000;
+		const TSharedRef<FVoxelNetworkTransport> Transport = MakeShared<FVoxelNetworkTransport>(TEXT("Server"), Settings);
+		FTestWarningLog Log;
+		TArray<TSharedRef<FVoxelNetworkTransportPeer>> Peers;
+		TArray<int32> Delivered;
+		for (int32 Index = 0; Index < 3; ++Index)
+		{
+			Peers.Add(Transport->CreatePeer(FString::Printf(TEXT("client %d"), Index), [](TArray<uint8>&&) {},
+				[&Delivered, Index](uint8, TArray<uint8>&& Message) { Delivered.Add(Index); }));
+		}
+		// Each peer sends all but the first fragment of a 60-fragment message: none completes.
+		// Half the limit is shared, 25,000 bytes each; the other half is lent to the first peer
+		// that needs more, and only to it until its message completes.
+		const TArray<uint8> Bytes = MakeTestBytes(978, 5);
+		const auto SendFragments = [&](int32 PeerIndex, int32 First, int32 Last)
+		{
+			TArray<FVoxelNetworkTransport::FReceivedDatagram> Datagrams;
+			for (int32 Fragment = First; Fragment <= Last; ++Fragment)
+			{
+				TArray<uint8> Datagram = MakeDatagram(uint16(Now));
+				WriteData(Datagram, 0, uint16(1 + Fragment), {1, 60 * 978, 60}, {Fragment, Fragment * 978, 978}, Bytes.GetData());
+				Datagrams.Add({Peers[PeerIndex], MoveTemp(Datagram)});
+			}
+			Now += 10;
+			Transport->Tick(MoveTemp(Datagrams));
+		};
+		for (int32 PeerIndex = 0; PeerIndex < 3; ++PeerIndex)
+		{
+			SendFragments(PeerIndex, 1, 59);
+		}
+		EXPECT_LE(Transport->GetTotalReassemblyBytes(), 150000);
+		EXPECT_EQ(Transport->GetTotalReassemblyBytes(), Peers[0]->ReassemblyBytes + Peers[1]->ReassemblyBytes + Peers[2]->ReassemblyBytes);
+		EXPECT_GT(Peers[0]->ReassemblyBytes, 59 * 978);
+		EXPECT_LE(Peers[1]->ReassemblyBytes, 25000);
+		EXPECT_GT(Peers[1]->ReassemblyBytes, 20000) << "a peer within its share is not refused";
+		EXPECT_EQ(Log.Count(TEXT("total reassembly limit")), 1);
+
+		// A completed message frees what it held, and the refused fragments (sent again, as
+		// their sender does without an acknowledgement) are taken.
+		SendFragments(0, 0, 0);
+		EXPECT_EQ(Delivered, TArray<int32>({0}));
+		SendFragments(1, 0, 59);
+		SendFragments(2, 0, 59);
+		EXPECT_EQ(Delivered, TArray<int32>({0, 1, 2}));
+		EXPECT_EQ(Transport->GetTotalReassemblyBytes(), 0);
+		EXPECT_EQ(Log.Count(TEXT("total reassembly limit")), 1);
+	}
+	FVoxelNetworkTransport::SetClockForTesting(nullptr);
+}
+
+TEST(VoxelNetworkTransportTest, LongQueuesArriveWhole)
+{
+	// The largest message, then one of a whole block, on a lossless link: the block rule and
+	// the receive window allow this stream, so both arrive, in order.
+	FVoxelNetworkTestLink Link;
+	const int32 FragmentSize = 978;
+	ASSERT_TRUE(Link.A.Peer->SendMessage(0, MakeTestBytes(24576 * FragmentSize, 1)));
+	ASSERT_TRUE(Link.A.Peer->SendMessage(0, MakeTestBytes(4096 * FragmentSize, 2)));
+	ASSERT_TRUE(Link.StepUntil([&] { return Link.B.Received.Contains(0) && Link.B.Received[0].Num() == 2; }, 6000));
+	EXPECT_TRUE(Link.B.Received[0][0] == MakeTestBytes(24576 * FragmentSize, 1));
+	EXPECT_TRUE(Link.B.Received[0][1] == MakeTestBytes(4096 * FragmentSize, 2));
+
+	// Three of the largest messages one after another.
+	for (int32 Index = 0; Index < 3; ++Index)
+	{
+		ASSERT_TRUE(Link.A.Peer->SendMessage(1, MakeTestBytes(24576 * FragmentSize, 10 + Index)));
+	}
+	ASSERT_TRUE(Link.StepUntil([&] { return Link.B.Received.Contains(1) && Link.B.Received[1].Num() == 3; }, 6000));
+	for (int32 Index = 0; Index < 3; ++Index)
+	{
+		EXPECT_TRUE(Link.B.Received[1][Index] == MakeTestBytes(24576 * FragmentSize, 10 + Index)) << "message " << Index;
+	}
+	EXPECT_EQ(Link.B.Peer->ReassemblyBytes, 0);
+}
