@@ -17,11 +17,9 @@ struct FVoxelInvalidationToken
 
 using FVoxelOnInvalidated = TVoxelUniqueFunction<void(const FVoxelInvalidationToken& Token)>;
 
-/**
- * The frozen record of what one computation read, made by FVoxelDependencyCollector::Finalize.
- * While it lives and is not invalidated it is registered on every dependency it names; releasing
- * the last reference unregisters it. Read-only once made, except for the two flags.
- */
+// The frozen record of what one computation read, made by FVoxelDependencyCollector::Finalize.
+// While it lives and is not invalidated it is registered on every dependency it names; releasing
+// the last reference unregisters it. Read-only once made, except for the two flags.
 class FVoxelDependencyTracker
 {
 public:

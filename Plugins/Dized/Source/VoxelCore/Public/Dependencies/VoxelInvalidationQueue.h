@@ -8,16 +8,14 @@
 
 DECLARE_TS_MULTICAST_DELEGATE(FVoxelOnPreCreateInvalidationQueue);
 
-/**
- * Records every invalidation of every dependency made while it lives, so that a computation that
- * finalizes its tracker after a change still sees the change:
- *
- *	const TSharedRef<FVoxelInvalidationQueue> Queue = FVoxelInvalidationQueue::Create(); // before computing
- *	... compute, reading dependencies into Collector ...
- *	Collector.Finalize(&Queue.Get(), ...); // invalidated at once when a recorded change matches
- *
- * Entries are never removed one by one; they go with the queue. Any thread.
- */
+// Records every invalidation of every dependency made while it lives, so that a computation that
+// finalizes its tracker after a change still sees the change:
+//
+// 	const TSharedRef<FVoxelInvalidationQueue> Queue = FVoxelInvalidationQueue::Create(); // before computing
+// 	... compute, reading dependencies into Collector ...
+// 	Collector.Finalize(&Queue.Get(), ...); // invalidated at once when a recorded change matches
+//
+// Entries are never removed one by one; they go with the queue. Any thread.
 class FVoxelInvalidationQueue
 {
 public:

@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-/** A one-byte busy-wait lock for sections of a few instructions; waiters pause while it is held. */
+// A one-byte busy-wait lock for sections of a few instructions; waiters pause while it is held.
 class FVoxelSpinLock
 {
 public:
@@ -48,10 +48,8 @@ private:
 };
 static_assert(sizeof(FVoxelSpinLock) == 1);
 
-/**
- * A reader/writer busy-wait lock in one 32-bit word: the low 16 bits count the readers, 0x10000
- * marks the writer. Readers never yield to a waiting writer.
- */
+// A reader/writer busy-wait lock in one 32-bit word: the low 16 bits count the readers, 0x10000
+// marks the writer. Readers never yield to a waiting writer.
 class FVoxelRWSpinLock
 {
 public:
