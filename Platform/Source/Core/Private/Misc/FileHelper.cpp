@@ -27,7 +27,7 @@ namespace
 		return DescribeError(std::error_code(Errno, std::generic_category()));
 	}
 
-	/** Writes the bytes to a temporary file beside the target and renames it over the target. */
+	// Writes the bytes to a temporary file beside the target and renames it over the target.
 	bool WriteFileAtomically(const TCHAR* Filename, const uint8* Data, int64 Size)
 	{
 		if (!Filename || !*Filename)
