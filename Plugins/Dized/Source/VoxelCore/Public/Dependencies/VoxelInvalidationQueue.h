@@ -1,5 +1,9 @@
 #pragma once
 
+// A recorder of invalidations that closes the gap between starting a computation and finalizing
+// its tracker: create one before computing and hand it to Finalize, so a change made meanwhile is
+// not lost.
+
 #include "CoreMinimal.h"
 #include "Delegates/Delegate.h"
 #include "Templates/SharedPointer.h"

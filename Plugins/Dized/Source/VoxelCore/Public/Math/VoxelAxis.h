@@ -1,5 +1,7 @@
 #pragma once
 
+// Axis and texture channel enumerations shared by nodes and assets.
+
 #include "CoreMinimal.h"
 #include "VoxelAxis.generated.h"
 

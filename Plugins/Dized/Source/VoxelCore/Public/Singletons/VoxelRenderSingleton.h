@@ -1,5 +1,8 @@
 #pragma once
 
+// Singletons that take part in rendering: a subclass hears the render thread's frame boundaries
+// and the scene view extension callbacks, on the threads the engine calls them on.
+
 #include "CoreTypes.h"
 #include "Singletons/VoxelSingleton.h"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The process-wide switches and delegates of the voxel modules: console-variable backed flags read
+// from any thread (relaxed atomics, set on the game thread only) and the refresh and tick events.
+
 #include "CoreTypes.h"
 #include "Delegates/Delegate.h"
 #include "Logging/LogMacros.h"

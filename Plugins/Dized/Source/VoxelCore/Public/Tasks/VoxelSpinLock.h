@@ -1,5 +1,15 @@
 #pragma once
 
+// Busy-wait locks for sections of a few instructions, where a mutex's sleep would cost more than
+// the wait: FVoxelSpinLock (one byte) and FVoxelRWSpinLock (readers and one writer).
+//
+//     FVoxelSpinLock Lock;
+//     { FVoxelScopeLock ScopeLock(Lock); Entries.Add(Entry); }
+//     { FVoxelScopeReadLock ReadLock(RWLock); Read(); }
+//
+// Not re-entrant; never block or allocate much while holding one. Readers never yield to a
+// waiting writer, so keep read sections short.
+
 #include "CoreTypes.h"
 #include "HAL/PlatformProcess.h"
 

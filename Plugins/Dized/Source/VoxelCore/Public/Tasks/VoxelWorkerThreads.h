@@ -4,7 +4,8 @@
 #include "Containers/Array.h"
 #include "Containers/UnrealString.h"
 
-// What "voxel.SetNumWorkerThreads" does.
+// What "voxel.SetNumWorkerThreads" does: parse a count, split it into background and foreground
+// workers, restart the scheduler. Game thread; a malformed count changes nothing.
 namespace FVoxelWorkerThreads
 {
 	// True, with the value, for an optional "+" or "-" followed by at least one digit and nothing else.

@@ -1,5 +1,8 @@
 #pragma once
 
+// Small process-wide helpers of the voxel modules: the plug-in, the dev-workflow switch, refresh-all,
+// stack traces for diagnostics. Any thread unless a function says otherwise.
+
 #include "CoreTypes.h"
 #include "Containers/Array.h"
 #include "Containers/ArrayView.h"
