@@ -1,5 +1,7 @@
 #pragma once
 
+// The voxel kit's project settings (UVoxelSettings), read through GetDefault on the game thread.
+
 #include "CoreMinimal.h"
 #include "Startup/VoxelDeveloperSettings.h"
 #include "UObject/SoftObjectPath.h"
