@@ -4,7 +4,8 @@
 #include "UObject/ObjectMacros.h"
 #include "VoxelInterval.generated.h"
 
-// Value ranges of range queries, both ends included. Plain values: copy them, use them on any thread.
+// Value ranges of range queries, both ends included.
+// Plain values: copy them, use them on any thread.
 
 USTRUCT(BlueprintType)
 struct FVoxelInterval
