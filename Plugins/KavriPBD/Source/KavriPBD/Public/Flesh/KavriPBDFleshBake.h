@@ -1,5 +1,8 @@
 #pragma once
 
+// The flesh bake: from a skeletal mesh's reference pose, skinning and morphs and the flesh volumes
+// to the particles and clusters of a flesh asset (BakeFleshAsset).
+
 #include "CoreMinimal.h"
 
 class UKavriPBDFleshAsset;
