@@ -1,5 +1,8 @@
 #pragma once
 
+// The actor that switches mesh blending on for its world (AMeshBlendActivator), with the queues it
+// works through nearest to the camera first. Game thread only.
+
 #include "CoreMinimal.h"
 #include "Activator/MeshBlendPCGHelper.h"
 #include "Activator/MeshBlendPooledActors.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The watch list of actors whose meshes change after they were blended; the activator rescans it
+// and blends them again. Game thread.
+
 #include "CoreMinimal.h"
 #include "Delegates/Delegate.h"
 #include "UObject/WeakObjectPtr.h"

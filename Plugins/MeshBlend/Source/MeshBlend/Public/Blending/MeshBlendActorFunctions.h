@@ -11,7 +11,8 @@ class UInstancedStaticMeshComponent;
 class UMeshBlendProcessor;
 class UMeshComponent;
 
-// Where an actor is and how far it reaches, for ordering work by distance from the camera.
+// What mesh blending asks of actors and their mesh components: bounds for ordering by camera
+// distance, and the components to write. Game thread.
 USTRUCT()
 struct FActorBounds
 {
