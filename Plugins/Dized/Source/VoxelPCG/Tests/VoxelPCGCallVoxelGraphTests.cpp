@@ -67,6 +67,8 @@ TEST(VoxelPCGCallVoxelGraphTest, PinsFollowTheGraph)
 	EXPECT_EQ(Labels(Settings->OutputPinProperties()), (TArray<FString>{TEXT("Out")}));
 	EXPECT_EQ(Labels(Settings->InputPinProperties()), (TArray<FString>{TEXT("Points"), TEXT("Bounding Shape")}));
 	EXPECT_FALSE(Settings->InputPinProperties()[1].bAllowMultipleConnections);
+	EXPECT_EQ(Settings->InputPinProperties()[0].PinStatus, EPCGPinStatus::Required);
+	EXPECT_EQ(Settings->InputPinProperties()[1].PinStatus, EPCGPinStatus::Normal);
 
 	Settings->Graph = MakeGraph({"A", "B"});
 	EXPECT_EQ(Labels(Settings->OutputPinProperties()), (TArray<FString>{TEXT("Out"), TEXT("A"), TEXT("B")}));
