@@ -1,6 +1,7 @@
 // A first try with every procedural node of the module: each one, at its default settings (the
 // layer aside, which names the world's), alone in a graph on a small height world and on a small
-// volume world. Each generation ends, with output data or a message saying why there is none.
+// volume world, fed the points of a default sampler when it takes data. Each generation ends, with
+// output data or a message saying why there is none.
 
 #include "Elements/VoxelPCGSampler.h"
 #include "Engine/World.h"
@@ -30,7 +31,8 @@ namespace
 		GetDerivedClasses(UPCGSettings::StaticClass(), Classes);
 		Classes.RemoveAll([](const UClass* Class)
 		{
-			return Class->HasAnyClassFlags(CLASS_Abstract) || !Class->GetPathName().StartsWith(TEXT("/Script/VoxelPCG."));
+			// The frame's base is no node of its own.
+			return Class->HasAnyClassFlags(CLASS_Abstract) || Class == UVoxelPCGSettings::StaticClass() || !Class->GetPathName().StartsWith(TEXT("/Script/VoxelPCG."));
 		});
 		Classes.Sort([](const UClass& A, const UClass& B) { return A.GetName() < B.GetName(); });
 		return Classes;
@@ -84,7 +86,15 @@ TEST(VoxelPCGDefaultSettings, EveryNodeEndsWithDataOrAMessageOnHeightAndVolumeWo
 			UPCGGraph* Graph = NewObject<UPCGGraph>();
 			UPCGSettings* Settings = NewObject<UPCGSettings>(Graph, Class);
 			SetLayer(*Settings, Layer);
-			Graph->AddNode(Settings);
+			UPCGNode* Node = Graph->AddNode(Settings);
+			// A node working on data gets the points a sampler at its defaults lays on the world.
+			const TArray<FPCGPinProperties> Inputs = Settings->InputPinProperties();
+			if (Inputs.Num() > 0 && Class != UPCGVoxelSamplerSettings::StaticClass())
+			{
+				UPCGVoxelSamplerSettings* Sampler = NewObject<UPCGVoxelSamplerSettings>(Graph);
+				Sampler->Layer = Layer;
+				Graph->AddEdge(Graph->AddNode(Sampler), "Out", Node, Inputs[0].Label);
+			}
 			Component->Graph = Graph;
 
 			TArray<FString> Messages;
