@@ -224,8 +224,12 @@ TEST_F(VoxelInvokerCollisionTest, AWaitingWalkerAtAFaceOrCornerOfItsChunkStandsO
 		SCOPED_TRACE(TCHAR_TO_UTF8(Cases[Index].Name));
 		const FVector& Walker = Walkers[Index];
 		FHitResult Hit;
-		ASSERT_TRUE(World->LineTraceSingleByChannel(Hit, Walker, Walker - FVector(0, 0, 200), ECC_Visibility)) << "no ground under the walker";
-		EXPECT_NEAR(Hit.ImpactPoint.Z, Walker.Z - 30., 5.);
+		const bool bHit = World->LineTraceSingleByChannel(Hit, Walker, Walker - FVector(0, 0, 200), ECC_Visibility);
+		EXPECT_TRUE(bHit) << "no ground under the walker";
+		if (bHit)
+		{
+			EXPECT_NEAR(Hit.ImpactPoint.Z, Walker.Z - 30., 5.);
+		}
 	}
 }
 
