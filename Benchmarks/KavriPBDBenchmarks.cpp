@@ -143,10 +143,10 @@ namespace
 	}
 	BENCHMARK(BM_FluidSubstep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-	// The scalar math both references share: poly6 density, the spiky gradient, the tensile term
-	// and the five plane colliders, with the constants the substep uses. ForEach(Visit) calls
-	// Visit(j) for each candidate neighbour j, which may include the particle itself and
-	// particles at H or further.
+	// The scalar math the floor and the reference share: poly6 density, the spiky gradient, the
+	// tensile term and the five plane colliders, with the constants the substep uses.
+	// ForEach(Visit) calls Visit(j) for each candidate neighbour j, which may include the particle
+	// itself and particles at H or further.
 	struct FScalarFluidMath
 	{
 		const float H2 = H * H;
@@ -243,7 +243,7 @@ namespace
 
 	// The floor: the same lambda, correction and apply math, three iterations, over plain arrays
 	// with the neighbour lists made beforehand.
-	void BM_FluidConstraintReference(benchmark::State& State)
+	void BM_FluidConstraintFloor(benchmark::State& State)
 	{
 		const FScalarFluidMath Math;
 		std::vector<FVector3f> Pred = MakeBlock();
@@ -290,7 +290,7 @@ namespace
 		}
 		State.SetItemsProcessed(State.iterations() * NumParticles);
 	}
-	BENCHMARK(BM_FluidConstraintReference)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+	BENCHMARK(BM_FluidConstraintFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 	// The same work as the substep's on plain arrays, at its best as a scalar loop: predict, the
 	// counting sort into the same hashed grid, three iterations of lambda, correction and apply

@@ -123,7 +123,7 @@ namespace
 	}
 	BENCHMARK(BM_FleshSubstep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-	// The reference: a plain scalar loop of the same skinning, cluster fit (centroid,
+	// The floor: a plain scalar loop of the same skinning, cluster fit (centroid,
 	// covariance and the same quaternion polar iteration), shape matching with pinning, velocity
 	// and the two final fits over arrays. It leaves out the grid sort, the contact pass, the
 	// adjacency lists and the per-particle parameters, so it is a floor; the faithful reference
@@ -181,7 +181,7 @@ namespace
 		}
 	}
 
-	void BM_FleshShapeMatchReference(benchmark::State& State)
+	void BM_FleshShapeMatchFloor(benchmark::State& State)
 	{
 		FReferenceFlesh F;
 		for (int32 Particle = 0; Particle < NumParticles; ++Particle)
@@ -239,7 +239,7 @@ namespace
 		}
 		State.SetItemsProcessed(State.iterations() * NumParticles);
 	}
-	BENCHMARK(BM_FleshShapeMatchReference)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+	BENCHMARK(BM_FleshShapeMatchFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 	// The faithful reference: the substep's whole chain as plain loops over the uploaded arrays,
 	// with the same lists, parameters and guards: morphed skin targets with normalised weights,
