@@ -2,9 +2,8 @@
 // particles against a scalar loop of the same density-constraint math over precomputed neighbour
 // lists (a floor: it neither sorts nor searches) and against a scalar loop of the substep's own
 // work (predict, grid sort, the three iterations and viscosity, each searching 27 cells), the
-// grid counting sort against std::sort of (cell, index) pairs, and the persistent bytes
-// per particle against the element sizes of the per-particle buffers. The task scheduler is not
-// started, so every pass runs on the calling thread: the rates are per core.
+// grid counting sort against std::sort of (cell, index) pairs. The task scheduler is not started,
+// so every pass runs on the calling thread: the rates are per core.
 
 #include "RenderGraphUtils.h"
 #include "RHICommandList.h"
@@ -143,10 +142,10 @@ namespace
 	}
 	BENCHMARK(BM_FluidSubstep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-	// The scalar math both references share: poly6 density, the spiky gradient, the tensile term
-	// and the five plane colliders, with the constants the substep uses. ForEach(Visit) calls
-	// Visit(j) for each candidate neighbour j, which may include the particle itself and
-	// particles at H or further.
+	// The scalar math the floor and the reference share: poly6 density, the spiky gradient, the
+	// tensile term and the five plane colliders, with the constants the substep uses.
+	// ForEach(Visit) calls Visit(j) for each candidate neighbour j, which may include the particle
+	// itself and particles at H or further.
 	struct FScalarFluidMath
 	{
 		const float H2 = H * H;
@@ -243,7 +242,7 @@ namespace
 
 	// The floor: the same lambda, correction and apply math, three iterations, over plain arrays
 	// with the neighbour lists made beforehand.
-	void BM_FluidConstraintReference(benchmark::State& State)
+	void BM_FluidConstraintFloor(benchmark::State& State)
 	{
 		const FScalarFluidMath Math;
 		std::vector<FVector3f> Pred = MakeBlock();
@@ -290,7 +289,7 @@ namespace
 		}
 		State.SetItemsProcessed(State.iterations() * NumParticles);
 	}
-	BENCHMARK(BM_FluidConstraintReference)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+	BENCHMARK(BM_FluidConstraintFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 	// The same work as the substep's on plain arrays, at its best as a scalar loop: predict, the
 	// counting sort into the same hashed grid, three iterations of lambda, correction and apply
@@ -449,33 +448,6 @@ namespace
 		State.SetItemsProcessed(State.iterations() * NumParticles);
 	}
 	BENCHMARK(BM_GridSortStdSortReference)->Unit(benchmark::kMicrosecond);
-
-	// Bytes the fourteen persistent fluid buffers hold per pool slot, against the 112 bytes of
-	// their per-particle elements (six float4 buffers and four of 32 bits).
-	void BM_PersistentBytesPerFluidParticle(benchmark::State& State)
-	{
-		FKavriPBDGpuSolver Solver(MakeConfig());
-		{
-			FRDGBuilder GraphBuilder(CmdList());
-			Solver.EnsureBuffers(GraphBuilder);
-			GraphBuilder.Execute();
-		}
-		uint64 Bytes = 0;
-		for (const FKavriPBDPooledBuffer* Slot : {&Solver.FluidPos, &Solver.FluidVelA, &Solver.FluidVelB, &Solver.FluidPred, &Solver.FluidDelta, &Solver.FluidOmega,
-				 &Solver.FluidLambda, &Solver.FluidInfo, &Solver.FluidActiveList, &Solver.FluidFreeList, &Solver.FluidStepCounters, &Solver.FluidEventCounter,
-				 &Solver.FluidEvents, &Solver.FluidIndirectArgs})
-		{
-			Bytes += Slot->Pooled->GetSize();
-		}
-		for (auto _ : State)
-		{
-			benchmark::DoNotOptimize(Bytes);
-		}
-		State.counters["BytesPerParticle"] = double(Bytes) / NumParticles;
-		State.counters["ElementBytes"] = 6 * 16 + 4 * 4;
-		State.counters["Ratio"] = double(Bytes) / NumParticles / (6 * 16 + 4 * 4);
-	}
-	BENCHMARK(BM_PersistentBytesPerFluidParticle)->Iterations(1);
 }
 
 int main(int argc, char** argv)

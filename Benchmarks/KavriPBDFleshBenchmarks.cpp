@@ -1,8 +1,7 @@
 // The flesh solve's costs against the plain work they stand for: one flesh substep of 4096
 // particles in clusters of eight against a scalar loop of the same skinning and shape-matching
-// math over plain arrays (a floor) and against the whole chain as plain loops, and the
-// persistent bytes per flesh particle against the element sizes of the per-particle buffers. The task scheduler is not started, so every pass runs on the
-// calling thread: the rates are per core.
+// math over plain arrays (a floor) and against the whole chain as plain loops. The task
+// scheduler is not started, so every pass runs on the calling thread: the rates are per core.
 
 #include "RenderGraphUtils.h"
 #include "RHICommandList.h"
@@ -123,7 +122,7 @@ namespace
 	}
 	BENCHMARK(BM_FleshSubstep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-	// A plain scalar loop of the same skinning, cluster fit (centroid,
+	// The floor: a plain scalar loop of the same skinning, cluster fit (centroid,
 	// covariance and the same quaternion polar iteration), shape matching with pinning, velocity
 	// and the two final fits over arrays. It leaves out the grid sort, the contact pass, the
 	// adjacency lists and the per-particle parameters, so it is a floor; the faithful reference
@@ -181,7 +180,7 @@ namespace
 		}
 	}
 
-	void BM_FleshShapeMatchReference(benchmark::State& State)
+	void BM_FleshShapeMatchFloor(benchmark::State& State)
 	{
 		FReferenceFlesh F;
 		for (int32 Particle = 0; Particle < NumParticles; ++Particle)
@@ -239,7 +238,7 @@ namespace
 		}
 		State.SetItemsProcessed(State.iterations() * NumParticles);
 	}
-	BENCHMARK(BM_FleshShapeMatchReference)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+	BENCHMARK(BM_FleshShapeMatchFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 	// The faithful reference: the substep's whole chain as plain loops over the uploaded arrays,
 	// with the same lists, parameters and guards: morphed skin targets with normalised weights,
@@ -499,50 +498,6 @@ namespace
 		State.SetItemsProcessed(State.iterations() * NumParticles);
 	}
 	BENCHMARK(BM_FleshSubstepFaithfulReference)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-	// Bytes the persistent buffers indexed by flesh particle hold per particle of a full upload,
-	// against the 200 bytes of their per-particle elements: five float4 state buffers, nine asset
-	// buffers (six float4 or uint4, three of 32 bits) and the grid's three 32-bit item buffers.
-	void BM_PersistentBytesPerFleshParticle(benchmark::State& State)
-	{
-		FKavriPBDSolverConfig Config;
-		FKavriPBDGpuSolver Solver(Config);
-		FKavriPBDFleshUpload Upload;
-		const int32 M = Solver.Config.MaxFleshParticles;
-		Upload.FleshRest.SetNumZeroed(M);
-		Upload.FleshSkinIdx.SetNumZeroed(M);
-		Upload.FleshSkinW.SetNumZeroed(M);
-		Upload.FleshParams.SetNumZeroed(M);
-		Upload.FleshParams2.SetNumZeroed(M);
-		Upload.FleshInfo.SetNumZeroed(M);
-		Upload.FleshIgnore.SetNumZeroed(M);
-		Upload.FleshPCStart.SetNumZeroed(M);
-		Upload.FleshPCCount.SetNumZeroed(M);
-		Upload.NumFleshParticles = M;
-		{
-			FRDGBuilder GraphBuilder(CmdList());
-			Solver.EnsureBuffers(GraphBuilder);
-			Solver.UploadFleshAssets(GraphBuilder, Upload);
-			GraphBuilder.Execute();
-		}
-		uint64 Bytes = 0;
-		for (const FKavriPBDPooledBuffer* Slot : {&Solver.FleshPos, &Solver.FleshVel, &Solver.FleshPred, &Solver.FleshMorphedRest, &Solver.FleshTarget, &Solver.FleshRest,
-				 &Solver.FleshSkinIdx, &Solver.FleshSkinW, &Solver.FleshParams, &Solver.FleshParams2, &Solver.FleshInfo, &Solver.FleshIgnore, &Solver.FleshPCStart,
-				 &Solver.FleshPCCount, &Solver.FleshGrid.ItemHash, &Solver.FleshGrid.ItemRank, &Solver.FleshGrid.Sorted, &Solver.FleshGrid.CellCount,
-				 &Solver.FleshGrid.CellStart, &Solver.FleshGrid.BlockSums, &Solver.FleshGrid.BlockSumsScanned, &Solver.FleshGrid.Scratch})
-		{
-			Bytes += Slot->Pooled ? Slot->Pooled->GetSize() : 0;
-		}
-		for (auto _ : State)
-		{
-			benchmark::DoNotOptimize(Bytes);
-		}
-		constexpr double ElementBytes = 5 * 16 + 6 * 16 + 3 * 4 + 3 * 4;
-		State.counters["BytesPerParticle"] = double(Bytes) / M;
-		State.counters["ElementBytes"] = ElementBytes;
-		State.counters["Ratio"] = double(Bytes) / M / ElementBytes;
-	}
-	BENCHMARK(BM_PersistentBytesPerFleshParticle)->Iterations(1);
 }
 
 int main(int argc, char** argv)

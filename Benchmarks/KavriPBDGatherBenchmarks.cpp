@@ -1,7 +1,7 @@
 // The solver subsystem's frame gather against copying the records it produces: 64 characters,
 // each a skeletal mesh of 40 bones with four sphere bodies and flesh skinned by every bone, and
-// a player view. Two references: copying the same character, bone, collider and material records
-// into a step record, a floor that forms no bone; and a plain loop that forms every skin record
+// a player view. A floor, copying the same character, bone, collider and material records into a
+// step record, which forms no bone; and a reference, a plain loop that forms every skin record
 // from the posed bones as the gather must (posed bone times mesh transform, inverse reference
 // matrix times that, the origin taken off) and copies the other records.
 
@@ -158,7 +158,7 @@ namespace
 	}
 	BENCHMARK(BM_FrameGatherMovingPoses)->Unit(benchmark::kMicrosecond);
 
-	void BM_FrameGatherCopyReference(benchmark::State& State)
+	void BM_FrameGatherCopyFloor(benchmark::State& State)
 	{
 		FGatherWorld Scene;
 		FKavriPBDStepInput Gathered;
@@ -172,7 +172,7 @@ namespace
 		}
 		State.SetItemsProcessed(State.iterations() * NumCharacters);
 	}
-	BENCHMARK(BM_FrameGatherCopyReference)->Unit(benchmark::kMicrosecond);
+	BENCHMARK(BM_FrameGatherCopyFloor)->Unit(benchmark::kMicrosecond);
 
 	void BM_FrameGatherBoneLoopReference(benchmark::State& State)
 	{

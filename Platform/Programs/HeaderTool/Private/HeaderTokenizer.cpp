@@ -108,103 +108,262 @@ namespace
 		}
 		return true;
 	}
+
+	// The position of a scan through the source: the next character and its line.
+	struct FSourceCursor
+	{
+		const std::string& Source;
+		size_t Index = 0;
+		int Line = 1;
+
+		size_t Length() const
+		{
+			return Source.size();
+		}
+		bool At(const size_t Offset, const char Char) const
+		{
+			return Index + Offset < Source.size() && Source[Index + Offset] == Char;
+		}
+	};
+
+	void SkipLineComment(FSourceCursor& Cursor)
+	{
+		while (Cursor.Index < Cursor.Length() && Cursor.Source[Cursor.Index] != '\n')
+		{
+			++Cursor.Index;
+		}
+	}
+
+	// From the "/*" at the cursor to past its "*/", counting lines; false when the source ends
+	// first (the cursor then stands at its last character).
+	bool SkipBlockComment(FSourceCursor& Cursor)
+	{
+		Cursor.Index += 2;
+		while (Cursor.Index + 1 < Cursor.Length() && !(Cursor.Source[Cursor.Index] == '*' && Cursor.Source[Cursor.Index + 1] == '/'))
+		{
+			if (Cursor.Source[Cursor.Index] == '\n')
+			{
+				++Cursor.Line;
+			}
+			++Cursor.Index;
+		}
+		if (Cursor.Index + 1 >= Cursor.Length())
+		{
+			return false;
+		}
+		Cursor.Index += 2;
+		return true;
+	}
+
+	// A directive runs to the end of the line, continued lines included; comments inside it are
+	// cut off before the condition is read.
+	std::string ReadDirective(FSourceCursor& Cursor)
+	{
+		const std::string& Source = Cursor.Source;
+		std::string Directive;
+		while (Cursor.Index < Cursor.Length() && Source[Cursor.Index] != '\n')
+		{
+			if (Cursor.At(0, '\\') && Cursor.At(1, '\n'))
+			{
+				Cursor.Index += 2;
+				++Cursor.Line;
+				continue;
+			}
+			if (Cursor.At(0, '/') && Cursor.At(1, '/'))
+			{
+				SkipLineComment(Cursor);
+				break;
+			}
+			if (Cursor.At(0, '/') && Cursor.At(1, '*'))
+			{
+				if (!SkipBlockComment(Cursor))
+				{
+					// An unterminated comment ends the directive with the source.
+					Cursor.Index += 2;
+				}
+				continue;
+			}
+			Directive += Source[Cursor.Index];
+			++Cursor.Index;
+		}
+		return Directive;
+	}
+
+	// The prefixes of literals written without TEXT: u"x", u8"x", L"x", R"(x)".
+	bool IsLiteralPrefix(const std::string& Text)
+	{
+		return Text == "u" || Text == "u8" || Text == "U" || Text == "L" || Text == "R" || Text == "uR" || Text == "u8R" || Text == "LR";
+	}
+
+	// The string or character literal whose quote is at the cursor, escapes included, with
+	// Prefix before it.
+	bool ReadQuotedLiteral(FSourceCursor& Cursor, const std::string& Prefix, FToken& Token, FHeaderError& OutError)
+	{
+		const std::string& Source = Cursor.Source;
+		const char Quote = Source[Cursor.Index];
+		size_t End = Cursor.Index + 1;
+		while (End < Cursor.Length() && Source[End] != Quote)
+		{
+			if (Source[End] == '\\')
+			{
+				++End;
+			}
+			if (End < Cursor.Length() && Source[End] == '\n')
+			{
+				OutError = {Cursor.Line, "unterminated string literal"};
+				return false;
+			}
+			++End;
+		}
+		if (End >= Cursor.Length())
+		{
+			OutError = {Cursor.Line, "unterminated string literal"};
+			return false;
+		}
+		Token.Kind = Quote == '"' ? ETokenKind::String : ETokenKind::Char;
+		Token.Text = Prefix + Source.substr(Cursor.Index, End + 1 - Cursor.Index);
+		Cursor.Index = End + 1;
+		return true;
+	}
+
+	// The raw string literal whose quote is at the cursor, to its closing delimiter, with Prefix
+	// before it.
+	bool ReadRawLiteral(FSourceCursor& Cursor, const std::string& Prefix, FToken& Token, FHeaderError& OutError)
+	{
+		const std::string& Source = Cursor.Source;
+		const size_t OpenParen = Source.find('(', Cursor.Index);
+		if (OpenParen == std::string::npos)
+		{
+			OutError = {Cursor.Line, "malformed raw string literal"};
+			return false;
+		}
+		const std::string Delimiter = ")" + Source.substr(Cursor.Index + 1, OpenParen - Cursor.Index - 1) + "\"";
+		const size_t Close = Source.find(Delimiter, OpenParen);
+		if (Close == std::string::npos)
+		{
+			OutError = {Cursor.Line, "unterminated raw string literal"};
+			return false;
+		}
+		for (size_t Scan = Cursor.Index; Scan < Close; ++Scan)
+		{
+			if (Source[Scan] == '\n')
+			{
+				++Cursor.Line;
+			}
+		}
+		Token.Kind = ETokenKind::String;
+		Token.Text = Prefix + Source.substr(Cursor.Index, Close + Delimiter.size() - Cursor.Index);
+		Cursor.Index = Close + Delimiter.size();
+		return true;
+	}
+
+	// An identifier, or a literal when the identifier is a literal prefix right before a quote.
+	bool ReadIdentifierOrPrefixedLiteral(FSourceCursor& Cursor, FToken& Token, FHeaderError& OutError)
+	{
+		const std::string& Source = Cursor.Source;
+		size_t End = Cursor.Index;
+		while (End < Cursor.Length() && (std::isalnum(static_cast<unsigned char>(Source[End])) || Source[End] == '_'))
+		{
+			++End;
+		}
+		Token.Kind = ETokenKind::Identifier;
+		Token.Text = Source.substr(Cursor.Index, End - Cursor.Index);
+		Cursor.Index = End;
+		if (!(Cursor.At(0, '"') || Cursor.At(0, '\'')) || !IsLiteralPrefix(Token.Text))
+		{
+			return true;
+		}
+		const std::string Prefix = Token.Text;
+		return Prefix.back() == 'R' ? ReadRawLiteral(Cursor, Prefix, Token, OutError) : ReadQuotedLiteral(Cursor, Prefix, Token, OutError);
+	}
+
+	// Digits, letters, dots, digit separators and the sign of a decimal exponent.
+	void ReadNumber(FSourceCursor& Cursor, FToken& Token)
+	{
+		const std::string& Source = Cursor.Source;
+		const size_t Index = Cursor.Index;
+		const bool bHex = Source[Index] == '0' && (Cursor.At(1, 'x') || Cursor.At(1, 'X'));
+		size_t End = Index;
+		while (End < Cursor.Length() && (std::isalnum(static_cast<unsigned char>(Source[End])) || Source[End] == '.' || Source[End] == '\''
+			|| ((Source[End] == '+' || Source[End] == '-') && (Source[End - 1] == 'e' || Source[End - 1] == 'E') && !bHex)))
+		{
+			++End;
+		}
+		Token.Kind = ETokenKind::Number;
+		Token.Text = Source.substr(Index, End - Index);
+		Cursor.Index = End;
+	}
+
+	// The token that starts at the cursor, which is on neither space, comment nor directive.
+	bool ReadToken(FSourceCursor& Cursor, FToken& Token, FHeaderError& OutError)
+	{
+		const std::string& Source = Cursor.Source;
+		const char Char = Source[Cursor.Index];
+		Token.Line = Cursor.Line;
+		if (std::isalpha(static_cast<unsigned char>(Char)) || Char == '_')
+		{
+			return ReadIdentifierOrPrefixedLiteral(Cursor, Token, OutError);
+		}
+		if (std::isdigit(static_cast<unsigned char>(Char)) || (Char == '.' && Cursor.Index + 1 < Cursor.Length() && std::isdigit(static_cast<unsigned char>(Source[Cursor.Index + 1]))))
+		{
+			ReadNumber(Cursor, Token);
+			return true;
+		}
+		if (Char == '"' || Char == '\'')
+		{
+			return ReadQuotedLiteral(Cursor, std::string(), Token, OutError);
+		}
+		if (Char == ':' && Cursor.At(1, ':'))
+		{
+			Token.Text = "::";
+			Cursor.Index += 2;
+			return true;
+		}
+		Token.Text = std::string(1, Char);
+		++Cursor.Index;
+		return true;
+	}
 }
 
 bool TokenizeHeader(const std::string& Source, std::vector<FToken>& OutTokens, FHeaderError& OutError)
 {
 	std::vector<FConditionalState> Stack;
-	const size_t Length = Source.size();
-	size_t Index = 0;
-	int Line = 1;
+	FSourceCursor Cursor{Source};
 	bool bAtLineStart = true;
-
-	auto IsActive = [&Stack]()
+	while (Cursor.Index < Cursor.Length())
 	{
-		return Stack.empty() || Stack.back().bActive;
-	};
-
-	while (Index < Length)
-	{
-		const char Char = Source[Index];
+		const char Char = Source[Cursor.Index];
 		if (Char == '\n')
 		{
-			++Line;
-			++Index;
+			++Cursor.Line;
+			++Cursor.Index;
 			bAtLineStart = true;
 			continue;
 		}
 		if (std::isspace(static_cast<unsigned char>(Char)))
 		{
-			++Index;
+			++Cursor.Index;
 			continue;
 		}
-		if (Char == '/' && Index + 1 < Length && Source[Index + 1] == '/')
+		if (Char == '/' && Cursor.At(1, '/'))
 		{
-			while (Index < Length && Source[Index] != '\n')
-			{
-				++Index;
-			}
+			SkipLineComment(Cursor);
 			continue;
 		}
-		if (Char == '/' && Index + 1 < Length && Source[Index + 1] == '*')
+		if (Char == '/' && Cursor.At(1, '*'))
 		{
-			const int StartLine = Line;
-			Index += 2;
-			while (Index + 1 < Length && !(Source[Index] == '*' && Source[Index + 1] == '/'))
-			{
-				if (Source[Index] == '\n')
-				{
-					++Line;
-				}
-				++Index;
-			}
-			if (Index + 1 >= Length)
+			const int StartLine = Cursor.Line;
+			if (!SkipBlockComment(Cursor))
 			{
 				OutError = {StartLine, "unterminated comment"};
 				return false;
 			}
-			Index += 2;
 			continue;
 		}
 		if (Char == '#' && bAtLineStart)
 		{
-			// A directive runs to the end of the line, continued lines included; comments inside
-			// it are cut off before the condition is read.
-			const int DirectiveLine = Line;
-			std::string Directive;
-			while (Index < Length && Source[Index] != '\n')
-			{
-				if (Source[Index] == '\\' && Index + 1 < Length && Source[Index + 1] == '\n')
-				{
-					Index += 2;
-					++Line;
-					continue;
-				}
-				if (Source[Index] == '/' && Index + 1 < Length && (Source[Index + 1] == '/' || Source[Index + 1] == '*'))
-				{
-					if (Source[Index + 1] == '/')
-					{
-						while (Index < Length && Source[Index] != '\n')
-						{
-							++Index;
-						}
-						break;
-					}
-					Index += 2;
-					while (Index + 1 < Length && !(Source[Index] == '*' && Source[Index + 1] == '/'))
-					{
-						if (Source[Index] == '\n')
-						{
-							++Line;
-						}
-						++Index;
-					}
-					Index += 2;
-					continue;
-				}
-				Directive += Source[Index];
-				++Index;
-			}
+			const int DirectiveLine = Cursor.Line;
+			const std::string Directive = ReadDirective(Cursor);
 			if (!HandleDirective(Directive, DirectiveLine, Stack, OutError))
 			{
 				return false;
@@ -214,136 +373,18 @@ bool TokenizeHeader(const std::string& Source, std::vector<FToken>& OutTokens, F
 		bAtLineStart = false;
 
 		FToken Token;
-		Token.Line = Line;
-		if (std::isalpha(static_cast<unsigned char>(Char)) || Char == '_')
+		if (!ReadToken(Cursor, Token, OutError))
 		{
-			size_t End = Index;
-			while (End < Length && (std::isalnum(static_cast<unsigned char>(Source[End])) || Source[End] == '_'))
-			{
-				++End;
-			}
-			Token.Kind = ETokenKind::Identifier;
-			Token.Text = Source.substr(Index, End - Index);
-			Index = End;
-			// String prefixes: TEXT-less literals such as u"x", u8"x", L"x", R"(x)".
-			if (Index < Length && (Source[Index] == '"' || Source[Index] == '\'')
-				&& (Token.Text == "u" || Token.Text == "u8" || Token.Text == "U" || Token.Text == "L" || Token.Text == "R"
-					|| Token.Text == "uR" || Token.Text == "u8R" || Token.Text == "LR"))
-			{
-				const bool bRaw = Token.Text.back() == 'R';
-				const std::string Prefix = Token.Text;
-				if (bRaw)
-				{
-					const size_t OpenParen = Source.find('(', Index);
-					if (OpenParen == std::string::npos)
-					{
-						OutError = {Line, "malformed raw string literal"};
-						return false;
-					}
-					const std::string Delimiter = ")" + Source.substr(Index + 1, OpenParen - Index - 1) + "\"";
-					const size_t Close = Source.find(Delimiter, OpenParen);
-					if (Close == std::string::npos)
-					{
-						OutError = {Line, "unterminated raw string literal"};
-						return false;
-					}
-					for (size_t Scan = Index; Scan < Close; ++Scan)
-					{
-						if (Source[Scan] == '\n')
-						{
-							++Line;
-						}
-					}
-					Token.Kind = ETokenKind::String;
-					Token.Text = Prefix + Source.substr(Index, Close + Delimiter.size() - Index);
-					Index = Close + Delimiter.size();
-					if (IsActive())
-					{
-						OutTokens.push_back(Token);
-					}
-					continue;
-				}
-				// Fall through to the quoted literal below with the prefix kept.
-				const char Quote = Source[Index];
-				size_t End2 = Index + 1;
-				while (End2 < Length && Source[End2] != Quote)
-				{
-					if (Source[End2] == '\\')
-					{
-						++End2;
-					}
-					if (End2 < Length && Source[End2] == '\n')
-					{
-						OutError = {Line, "unterminated string literal"};
-						return false;
-					}
-					++End2;
-				}
-				if (End2 >= Length)
-				{
-					OutError = {Line, "unterminated string literal"};
-					return false;
-				}
-				Token.Kind = Quote == '"' ? ETokenKind::String : ETokenKind::Char;
-				Token.Text = Prefix + Source.substr(Index, End2 + 1 - Index);
-				Index = End2 + 1;
-			}
+			return false;
 		}
-		else if (std::isdigit(static_cast<unsigned char>(Char)) || (Char == '.' && Index + 1 < Length && std::isdigit(static_cast<unsigned char>(Source[Index + 1]))))
-		{
-			size_t End = Index;
-			while (End < Length && (std::isalnum(static_cast<unsigned char>(Source[End])) || Source[End] == '.' || Source[End] == '\''
-				|| ((Source[End] == '+' || Source[End] == '-') && (Source[End - 1] == 'e' || Source[End - 1] == 'E') && !(Source[Index] == '0' && Index + 1 < Length && (Source[Index + 1] == 'x' || Source[Index + 1] == 'X')))))
-			{
-				++End;
-			}
-			Token.Kind = ETokenKind::Number;
-			Token.Text = Source.substr(Index, End - Index);
-			Index = End;
-		}
-		else if (Char == '"' || Char == '\'')
-		{
-			size_t End = Index + 1;
-			while (End < Length && Source[End] != Char)
-			{
-				if (Source[End] == '\\')
-				{
-					++End;
-				}
-				if (End < Length && Source[End] == '\n')
-				{
-					OutError = {Line, "unterminated string literal"};
-					return false;
-				}
-				++End;
-			}
-			if (End >= Length)
-			{
-				OutError = {Line, "unterminated string literal"};
-				return false;
-			}
-			Token.Kind = Char == '"' ? ETokenKind::String : ETokenKind::Char;
-			Token.Text = Source.substr(Index, End + 1 - Index);
-			Index = End + 1;
-		}
-		else if (Char == ':' && Index + 1 < Length && Source[Index + 1] == ':')
-		{
-			Token.Text = "::";
-			Index += 2;
-		}
-		else
-		{
-			Token.Text = std::string(1, Char);
-			++Index;
-		}
-		if (IsActive())
+		if (Stack.empty() || Stack.back().bActive)
 		{
 			OutTokens.push_back(Token);
 		}
 	}
 	if (!Stack.empty())
 	{
-		OutError = {Line, "#if without #endif"};
+		OutError = {Cursor.Line, "#if without #endif"};
 		return false;
 	}
 	return true;

@@ -6,6 +6,7 @@
 #include "Engine/StaticMeshActor.h"
 #include "Engine/World.h"
 #include "UObject/Class.h"
+#include "UObject/UnrealType.h"
 #include "LatentActions.h"
 #include "Tickable.h"
 #include "UObject/UObjectGlobals.h"
@@ -49,9 +50,12 @@ TEST_F(FWorldTest, WorldsKeepTypeNetModeAndOrigin)
 	EXPECT_EQ(World->GetNetMode(), NM_Standalone);
 	World->SetNetMode(NM_DedicatedServer);
 	EXPECT_TRUE(World->IsNetMode(NM_DedicatedServer));
+	// A new world sits on the global origin, and the reflected property addresses the field itself.
+	EXPECT_EQ(World->OriginLocation, FIntVector(0, 0, 0));
 	World->OriginLocation = FIntVector(100, -200, 300);
-	EXPECT_EQ(World->OriginLocation, FIntVector(100, -200, 300));
-	EXPECT_NE(World->GetClass()->FindPropertyByName(TEXT("OriginLocation")), nullptr);
+	const FProperty* Origin = World->GetClass()->FindPropertyByName(TEXT("OriginLocation"));
+	ASSERT_NE(Origin, nullptr);
+	EXPECT_EQ(*Origin->ContainerPtrToValuePtr<FIntVector>(World), FIntVector(100, -200, 300));
 	UWorld* Editor = UWorld::CreateWorld(EWorldType::Editor, false);
 	EXPECT_FALSE(Editor->IsGameWorld());
 	EXPECT_NE(Editor->GetSubsystem<UTestTickingSubsystem>(), nullptr);

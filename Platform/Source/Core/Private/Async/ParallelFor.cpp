@@ -105,6 +105,208 @@ namespace
 	{
 		return int32(uint32(Range >> 32));
 	}
+
+	// Shared with the helpers through a count, so that the caller returns as soon as every index
+	// is done: a helper that starts late finds nothing to take and touches only this block. The
+	// caller starts holding every index; a helper, and any thread that has run all it held, takes
+	// the back half of the largest range another still holds (leaving it at least a minimum
+	// batch; a shorter one whole), so that a thread the machine holds back keeps from the others
+	// only the batch it is running.
+	// Each thread adds what it ran to the count of finished items once, when nothing is left to take.
+	struct FDispatchedLoop
+	{
+		TFunctionRef<void(int32, int32)> Body;
+		int32 NumItems;
+		int32 NumSlots;
+		int32 BatchSize;
+		int32 MinBatchSize;
+		std::unique_ptr<FRangeSlot[]> Slots;
+		std::unique_ptr<FHelperTask[]> Helpers;
+		alignas(CacheLineSize) std::atomic<int32> NumItemsDone{0};
+		std::atomic<int32> RefCount{0};
+		// Helpers that have started: when all have, the caller has none to cancel.
+		std::atomic<int32> NumStarted{0};
+
+		explicit FDispatchedLoop(TFunctionRef<void(int32, int32)> InBody)
+			: Body(InBody)
+		{
+		}
+
+		void Run(int32 SlotIndex)
+		{
+			std::atomic<uint64>& Own = Slots[SlotIndex].Range;
+			int32 NumRun = 0;
+			do
+			{
+				uint64 Range = Own.load(std::memory_order_relaxed);
+				while (GetBegin(Range) < GetEnd(Range))
+				{
+					const int32 Begin = GetBegin(Range);
+					const int32 End = GetEnd(Range);
+					// A tail shorter than a minimum batch goes with the batch before it.
+					const int32 Stop = int64(End) - Begin - BatchSize < MinBatchSize ? End : Begin + BatchSize;
+					if (Own.compare_exchange_weak(Range, PackRange(Stop, End), std::memory_order_relaxed))
+					{
+						Body(Begin, Stop);
+						NumRun += Stop - Begin;
+						Range = Own.load(std::memory_order_relaxed);
+					}
+				}
+			} while (Steal(SlotIndex));
+			if (NumRun != 0 && NumItemsDone.fetch_add(NumRun, std::memory_order_seq_cst) + NumRun == NumItems)
+			{
+				// The caller waits on this loop, not on any one helper's completion.
+				LowLevelTasks::FScheduler::Get().NotifyWaiters(this);
+			}
+		}
+
+		// Moves the back half of the largest range another thread holds into this thread's empty
+		// slot, or all of it when it is shorter than two minimum batches (its owner may be held
+		// back); false when every other range is empty.
+		bool Steal(int32 SlotIndex)
+		{
+			while (true)
+			{
+				int32 Victim = -1;
+				uint64 VictimRange = 0;
+				int64 MostLeft = 0;
+				for (int32 Offset = 1; Offset < NumSlots; ++Offset)
+				{
+					const int32 Index = SlotIndex + Offset < NumSlots ? SlotIndex + Offset : SlotIndex + Offset - NumSlots;
+					const uint64 Range = Slots[Index].Range.load(std::memory_order_relaxed);
+					const int64 Left = int64(GetEnd(Range)) - GetBegin(Range);
+					if (Left > MostLeft)
+					{
+						MostLeft = Left;
+						Victim = Index;
+						VictimRange = Range;
+					}
+				}
+				if (Victim < 0)
+				{
+					return false;
+				}
+				const int32 Begin = GetBegin(VictimRange);
+				const int32 End = GetEnd(VictimRange);
+				int32 Split = Begin;
+				if (MostLeft >= 2 * int64(MinBatchSize))
+				{
+					const int32 Half = (End - Begin) / 2;
+					Split = End - (Half - Half % MinBatchSize);
+				}
+				if (Slots[Victim].Range.compare_exchange_strong(VictimRange, PackRange(Begin, Split), std::memory_order_relaxed))
+				{
+					// Only this thread fills its own slot, and only when it is empty.
+					Slots[SlotIndex].Range.store(PackRange(Split, End), std::memory_order_relaxed);
+					return true;
+				}
+			}
+		}
+
+		void Release()
+		{
+			if (RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+			{
+				delete this;
+			}
+		}
+	};
+	struct FDispatchedLoopRef
+	{
+		FDispatchedLoop* Loop;
+
+		explicit FDispatchedLoopRef(FDispatchedLoop* InLoop)
+			: Loop(InLoop)
+		{
+		}
+		FDispatchedLoopRef(FDispatchedLoopRef&& Other)
+			: Loop(Other.Loop)
+		{
+			Other.Loop = nullptr;
+		}
+		FDispatchedLoopRef(const FDispatchedLoopRef&) = delete;
+		FDispatchedLoopRef& operator=(const FDispatchedLoopRef&) = delete;
+		~FDispatchedLoopRef()
+		{
+			if (Loop)
+			{
+				Loop->Release();
+			}
+		}
+	};
+
+	// How many threads a dispatched loop runs on, the caller included, and how many items each
+	// takes at a time.
+	struct FDispatchPlan
+	{
+		int32 NumThreads;
+		int32 BatchSize;
+	};
+
+	FDispatchPlan PlanDispatch(const int32 NumWorkers, const int32 NumLeft, const int32 MinBatchSize, const double ItemsPerSecond, const bool bUnbalanced)
+	{
+		// The caller is one more thread, and a thread gets at least a minimum batch. When the caller is
+		// itself a worker of that pool one helper too many is launched, and dropped unstarted at the end.
+		int32 NumThreads = std::max(1, std::min(NumWorkers + 1, NumLeft / MinBatchSize));
+		// Unbalanced loops are run a minimum batch at a time; balanced ones in batches of about
+		// BatchSeconds at the caller's speed.
+		int32 BatchSize = MinBatchSize;
+		if (ItemsPerSecond > 0.0)
+		{
+			const double RestSeconds = double(NumLeft) / ItemsPerSecond;
+			// At least one helper: the loop was dispatched for the work it has. (Not std::clamp: the
+			// pool may have been restarted without workers since the loop was started.)
+			NumThreads = std::min(NumThreads, int32(std::min(std::max(RestSeconds / MinHelperSeconds, 2.0), double(NumWorkers + 1))));
+			if (!bUnbalanced)
+			{
+				BatchSize = std::max(MinBatchSize, int32(std::min(ItemsPerSecond * BatchSeconds, double(NumLeft))));
+			}
+		}
+		return {NumThreads, BatchSize};
+	}
+
+	// A high-priority loop gives the foreground pool one helper per worker and the background pool
+	// the rest, at its own highest priority: the background workers then take theirs as they
+	// take their own work, woken for it, rather than only once they see the foreground pool busy
+	// (which they may not see in time: a sum over 1e8 floats at 14 workers ran on 8 threads).
+	// A helper that no worker starts in time is dropped unstarted at the end, as any other.
+	void LaunchHelpers(FDispatchedLoop* const Loop, const TCHAR* DebugName, const int32 NumHelpers, const bool bBackground, LowLevelTasks::FScheduler& Scheduler)
+	{
+		const int32 NumForegroundHelpers = bBackground ? 0 : int32(Scheduler.GetNumForegroundWorkers());
+		Loop->Helpers.reset(new FHelperTask[NumHelpers]);
+		for (int32 Index = 0; Index < NumHelpers; ++Index)
+		{
+			const LowLevelTasks::ETaskPriority Priority = bBackground ? LowLevelTasks::ETaskPriority::BackgroundNormal
+				: Index < NumForegroundHelpers ? LowLevelTasks::ETaskPriority::High
+				: LowLevelTasks::ETaskPriority::BackgroundHigh;
+			Loop->Helpers[Index].Task.Init(DebugName, Priority, [Ref = FDispatchedLoopRef(Loop), Index]
+			{
+				Ref.Loop->NumStarted.fetch_add(1, std::memory_order_relaxed);
+				Ref.Loop->Run(Index + 1);
+			});
+			Scheduler.TryLaunch(Loop->Helpers[Index].Task);
+		}
+	}
+
+	// Called once the caller finds nothing left to take: a helper no worker has started would find
+	// nothing and is dropped; the caller then waits only for the batches still running. Trying to
+	// cancel one that has started costs the caller a look at a line its worker wrote, for nothing:
+	// the helpers are tried from the last launched, the likeliest not started, and only until every
+	// helper has either started (one counter says how many have) or been cancelled here, as a
+	// cancelled helper never starts.
+	void CancelUnstartedHelpersAndWait(FDispatchedLoop* const Loop, const int32 NumHelpers, LowLevelTasks::FScheduler& Scheduler)
+	{
+		int32 NumCancelled = 0;
+		for (int32 Index = NumHelpers - 1; Index >= 0 && NumCancelled + Loop->NumStarted.load(std::memory_order_relaxed) < NumHelpers; --Index)
+		{
+			NumCancelled += Loop->Helpers[Index].Task.TryCancel() ? 1 : 0;
+		}
+		const int32 NumItems = Loop->NumItems;
+		if (Loop->NumItemsDone.load(std::memory_order_acquire) != NumItems)
+		{
+			Scheduler.WaitUntil(Loop, [Loop, NumItems] { return Loop->NumItemsDone.load(std::memory_order_acquire) == NumItems; });
+		}
+	}
 }
 
 // Not inlined, so that the return address is the caller's call site.
@@ -214,208 +416,27 @@ namespace UE::Core::Private::ParallelFor
 	{
 		LowLevelTasks::FScheduler& Scheduler = LowLevelTasks::FScheduler::Get();
 		const bool bBackground = EnumHasAnyFlags(Flags, EParallelForFlags::BackgroundPriority);
-		const bool bUnbalanced = EnumHasAnyFlags(Flags, EParallelForFlags::Unbalanced);
 		const int32 NumWorkers = int32(bBackground ? Scheduler.GetNumBackgroundWorkers() : Scheduler.GetNumWorkers());
 		const int32 NumLeft = Num - NumDone;
-
-		// The caller is one more thread, and a thread gets at least a minimum batch. When the caller is
-		// itself a worker of that pool one helper too many is launched, and dropped unstarted at the end.
-		int32 NumThreads = std::max(1, std::min(NumWorkers + 1, NumLeft / MinBatchSize));
-		// Unbalanced loops are run a minimum batch at a time; balanced ones in batches of about
-		// BatchSeconds at the caller's speed.
-		int32 BatchSize = MinBatchSize;
-		if (ItemsPerSecond > 0.0)
-		{
-			const double RestSeconds = double(NumLeft) / ItemsPerSecond;
-			// At least one helper: the loop was dispatched for the work it has. (Not std::clamp: the
-			// pool may have been restarted without workers since the loop was started.)
-			NumThreads = std::min(NumThreads, int32(std::min(std::max(RestSeconds / MinHelperSeconds, 2.0), double(NumWorkers + 1))));
-			if (!bUnbalanced)
-			{
-				BatchSize = std::max(MinBatchSize, int32(std::min(ItemsPerSecond * BatchSeconds, double(NumLeft))));
-			}
-		}
-		const int32 NumHelpers = NumThreads - 1;
+		const FDispatchPlan Plan = PlanDispatch(NumWorkers, NumLeft, MinBatchSize, ItemsPerSecond, EnumHasAnyFlags(Flags, EParallelForFlags::Unbalanced));
+		const int32 NumHelpers = Plan.NumThreads - 1;
 		if (NumHelpers <= 0)
 		{
 			Body(NumDone, Num);
 			return;
 		}
 
-		// Shared with the helpers through a count, so that the caller returns as soon as every index
-		// is done: a helper that starts late finds nothing to take and touches only this block. The
-		// caller starts holding every index; a helper, and any thread that has run all it held, takes
-		// the back half of the largest range another still holds (leaving it at least a minimum
-		// batch; a shorter one whole), so that a thread the machine holds back keeps from the others
-		// only the batch it is running.
-		// Each thread adds what it ran to the count of finished items once, when nothing is left to take.
-		struct FLoop
-		{
-			TFunctionRef<void(int32, int32)> Body;
-			int32 NumItems;
-			int32 NumSlots;
-			int32 BatchSize;
-			int32 MinBatchSize;
-			std::unique_ptr<FRangeSlot[]> Slots;
-			std::unique_ptr<FHelperTask[]> Helpers;
-			alignas(CacheLineSize) std::atomic<int32> NumItemsDone{0};
-			std::atomic<int32> RefCount{0};
-			// Helpers that have started: when all have, the caller has none to cancel.
-			std::atomic<int32> NumStarted{0};
-
-			explicit FLoop(TFunctionRef<void(int32, int32)> InBody)
-				: Body(InBody)
-			{
-			}
-
-			void Run(int32 SlotIndex)
-			{
-				std::atomic<uint64>& Own = Slots[SlotIndex].Range;
-				int32 NumRun = 0;
-				do
-				{
-					uint64 Range = Own.load(std::memory_order_relaxed);
-					while (GetBegin(Range) < GetEnd(Range))
-					{
-						const int32 Begin = GetBegin(Range);
-						const int32 End = GetEnd(Range);
-						// A tail shorter than a minimum batch goes with the batch before it.
-						const int32 Stop = int64(End) - Begin - BatchSize < MinBatchSize ? End : Begin + BatchSize;
-						if (Own.compare_exchange_weak(Range, PackRange(Stop, End), std::memory_order_relaxed))
-						{
-							Body(Begin, Stop);
-							NumRun += Stop - Begin;
-							Range = Own.load(std::memory_order_relaxed);
-						}
-					}
-				} while (Steal(SlotIndex));
-				if (NumRun != 0 && NumItemsDone.fetch_add(NumRun, std::memory_order_seq_cst) + NumRun == NumItems)
-				{
-					// The caller waits on this loop, not on any one helper's completion.
-					LowLevelTasks::FScheduler::Get().NotifyWaiters(this);
-				}
-			}
-
-			// Moves the back half of the largest range another thread holds into this thread's empty
-			// slot, or all of it when it is shorter than two minimum batches (its owner may be held
-			// back); false when every other range is empty.
-			bool Steal(int32 SlotIndex)
-			{
-				while (true)
-				{
-					int32 Victim = -1;
-					uint64 VictimRange = 0;
-					int64 MostLeft = 0;
-					for (int32 Offset = 1; Offset < NumSlots; ++Offset)
-					{
-						const int32 Index = SlotIndex + Offset < NumSlots ? SlotIndex + Offset : SlotIndex + Offset - NumSlots;
-						const uint64 Range = Slots[Index].Range.load(std::memory_order_relaxed);
-						const int64 Left = int64(GetEnd(Range)) - GetBegin(Range);
-						if (Left > MostLeft)
-						{
-							MostLeft = Left;
-							Victim = Index;
-							VictimRange = Range;
-						}
-					}
-					if (Victim < 0)
-					{
-						return false;
-					}
-					const int32 Begin = GetBegin(VictimRange);
-					const int32 End = GetEnd(VictimRange);
-					int32 Split = Begin;
-					if (MostLeft >= 2 * int64(MinBatchSize))
-					{
-						const int32 Half = (End - Begin) / 2;
-						Split = End - (Half - Half % MinBatchSize);
-					}
-					if (Slots[Victim].Range.compare_exchange_strong(VictimRange, PackRange(Begin, Split), std::memory_order_relaxed))
-					{
-						// Only this thread fills its own slot, and only when it is empty.
-						Slots[SlotIndex].Range.store(PackRange(Split, End), std::memory_order_relaxed);
-						return true;
-					}
-				}
-			}
-
-			void Release()
-			{
-				if (RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
-				{
-					delete this;
-				}
-			}
-		};
-		struct FLoopRef
-		{
-			FLoop* Loop;
-
-			explicit FLoopRef(FLoop* InLoop)
-				: Loop(InLoop)
-			{
-			}
-			FLoopRef(FLoopRef&& Other)
-				: Loop(Other.Loop)
-			{
-				Other.Loop = nullptr;
-			}
-			FLoopRef(const FLoopRef&) = delete;
-			FLoopRef& operator=(const FLoopRef&) = delete;
-			~FLoopRef()
-			{
-				if (Loop)
-				{
-					Loop->Release();
-				}
-			}
-		};
-
-		// A high-priority loop gives the foreground pool one helper per worker and the background pool
-		// the rest, at its own highest priority: the background workers then take theirs as they
-		// take their own work, woken for it, rather than only once they see the foreground pool busy
-		// (which they may not see in time: a sum over 1e8 floats at 14 workers ran on 8 threads).
-		// A helper that no worker starts in time is dropped unstarted at the end, as any other.
-		const int32 NumForegroundHelpers = bBackground ? 0 : int32(Scheduler.GetNumForegroundWorkers());
-		FLoop* const Loop = new FLoop(Body);
+		FDispatchedLoop* const Loop = new FDispatchedLoop(Body);
 		Loop->NumItems = NumLeft;
-		Loop->NumSlots = NumThreads;
-		Loop->BatchSize = BatchSize;
+		Loop->NumSlots = Plan.NumThreads;
+		Loop->BatchSize = Plan.BatchSize;
 		Loop->MinBatchSize = MinBatchSize;
-		Loop->Slots.reset(new FRangeSlot[NumThreads]);
+		Loop->Slots.reset(new FRangeSlot[Plan.NumThreads]);
 		Loop->Slots[0].Range.store(PackRange(NumDone, Num), std::memory_order_relaxed);
 		Loop->RefCount.store(NumHelpers + 1, std::memory_order_relaxed);
-		Loop->Helpers.reset(new FHelperTask[NumHelpers]);
-		for (int32 Index = 0; Index < NumHelpers; ++Index)
-		{
-			const LowLevelTasks::ETaskPriority Priority = bBackground ? LowLevelTasks::ETaskPriority::BackgroundNormal
-				: Index < NumForegroundHelpers ? LowLevelTasks::ETaskPriority::High
-				: LowLevelTasks::ETaskPriority::BackgroundHigh;
-			Loop->Helpers[Index].Task.Init(DebugName, Priority, [Ref = FLoopRef(Loop), Index]
-			{
-				Ref.Loop->NumStarted.fetch_add(1, std::memory_order_relaxed);
-				Ref.Loop->Run(Index + 1);
-			});
-			Scheduler.TryLaunch(Loop->Helpers[Index].Task);
-		}
-
+		LaunchHelpers(Loop, DebugName, NumHelpers, bBackground, Scheduler);
 		Loop->Run(0);
-
-		// Nothing is left to take: a helper no worker has started would find nothing and is dropped;
-		// the caller then waits only for the batches still running. Trying to cancel one that has
-		// started costs the caller a look at a line its worker wrote, for nothing: the helpers are
-		// tried from the last launched, the likeliest not started, and only until every helper has
-		// either started (one counter says how many have) or been cancelled here, as a cancelled
-		// helper never starts.
-		int32 NumCancelled = 0;
-		for (int32 Index = NumHelpers - 1; Index >= 0 && NumCancelled + Loop->NumStarted.load(std::memory_order_relaxed) < NumHelpers; --Index)
-		{
-			NumCancelled += Loop->Helpers[Index].Task.TryCancel() ? 1 : 0;
-		}
-		if (Loop->NumItemsDone.load(std::memory_order_acquire) != NumLeft)
-		{
-			Scheduler.WaitUntil(Loop, [Loop, NumLeft] { return Loop->NumItemsDone.load(std::memory_order_acquire) == NumLeft; });
-		}
+		CancelUnstartedHelpersAndWait(Loop, NumHelpers, Scheduler);
 		Loop->Release();
 	}
 }

@@ -85,13 +85,22 @@ TEST_F(FMeshBlendLibraryTest, SoftRefreshKeepsValuesUntilProcessedAgain)
 	EXPECT_NE(GetBlendValue(Component), Before);
 }
 
-TEST(MeshBlendLibrary, EveryFunctionAcceptsNone)
+TEST_F(FMeshBlendLibraryTest, EveryFunctionAcceptsNoneAndChangesNothing)
 {
+	AActor* Actor = SpawnMeshActor(FVector(0), {Small, Foo});
+	UMeshBlendBPLibrary::SetBlendUserDataOnMesh(Mesh, EAutoBlendOption::Large);
+	const int32 Waiting = Activator->GetNumActorsToCheck();
+
 	UMeshBlendBPLibrary::ClearBlendOptionFromActor(nullptr);
 	UMeshBlendBPLibrary::ClearBlendUserDataFromMesh(nullptr);
 	UMeshBlendBPLibrary::DisableBlendOnActor(nullptr);
 	UMeshBlendBPLibrary::RefreshBlendOnActor(nullptr, true);
 	UMeshBlendBPLibrary::SetBlendOptionOnActor(nullptr, EAutoBlendOption::Small);
 	UMeshBlendBPLibrary::SetBlendUserDataOnMesh(nullptr, EAutoBlendOption::Small);
-	SUCCEED();
+
+	EXPECT_EQ(Activator->GetNumActorsToCheck(), Waiting) << "nothing was queued for a refresh";
+	EXPECT_EQ(Actor->Tags, (TArray<FName>{Small, Foo}));
+	ASSERT_NE(Mesh->GetAssetUserData<UAutoBlendUserData>(), nullptr);
+	EXPECT_EQ(Mesh->GetAssetUserData<UAutoBlendUserData>()->AutoBlendOption, EAutoBlendOption::Large);
+	EXPECT_EQ(Mesh->GetAssetUserDataArray()->Num(), 1);
 }

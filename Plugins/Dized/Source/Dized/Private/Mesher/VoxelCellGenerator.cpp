@@ -294,58 +294,102 @@ void FVoxelCellGenerator::RunHeights(const FVoxelIntBox* VolumeBox, const FCallb
 	}
 }
 
-void FVoxelCellGenerator::RunVolume(const FVoxelIntBox& Box, const FCallback Callback, void* Context, FVoxelChunkDistanceFieldInput* DistanceFieldOutput)
+namespace
 {
-	const FIntVector BlockMin(FloorDiv4(Box.Min.X) - 1, FloorDiv4(Box.Min.Y) - 1, FloorDiv4(Box.Min.Z) - 1);
-	const FIntVector BlockMax(CeilDiv4(Box.Max.X) + 1, CeilDiv4(Box.Max.Y) + 1, CeilDiv4(Box.Max.Z) + 1);
-	const FIntVector NumBlocks = BlockMax - BlockMin;
-	const int32 NumProbes = NumBlocks.X * NumBlocks.Y * NumBlocks.Z;
-
-	TArray<float> Probes;
-	Probes.SetNumUninitialized(NumProbes);
-	FMemory::Memset(Probes.GetData(), 0xFF, NumProbes * sizeof(float));
-	{
-		const FVector3d Start = Origin + (FVector3d(BlockMin) * 4.0 + 1.5) * double(Step);
-		const FVoxelVolumeBulkQuery ProbeQuery(Query, Probes, Start, NumBlocks, 4.f * Step);
-		VolumeRuntime->QueryBulk(ProbeQuery);
-	}
-	NumProbeQueries++;
-	NumProbePoints += NumProbes;
-
-	const auto BlockIndex = [&](const int32 X, const int32 Y, const int32 Z)
-	{
-		return X + NumBlocks.X * (Y + NumBlocks.Y * Z);
-	};
-
-	const float Tolerance = GVoxelCellGeneratorTolerance.load(std::memory_order_relaxed);
-	const float Threshold = Step * 4.f * 0.8660254f * (1.f + Tolerance);
-
 	// The block tests on bit rows along X, with one zero row of padding around the grid in Y
 	// and Z: a 3 x 3 x 3 neighbourhood (clamped to the grid) is a shift along X and two row ORs.
-	const int32 WordsPerRow = (NumBlocks.X + 63) / 64;
-	const int32 RowStrideY = WordsPerRow;
-	const int32 RowStrideZ = (NumBlocks.Y + 2) * WordsPerRow;
-	const int32 NumRowWords = (NumBlocks.Z + 2) * RowStrideZ;
-	const uint64 LastWordMask = NumBlocks.X % 64 == 0 ? ~uint64(0) : (uint64(1) << (NumBlocks.X % 64)) - 1;
-	const auto RowOf = [&](const int32 Y, const int32 Z)
+	struct FBlockRows
 	{
-		return (Z + 1) * RowStrideZ + (Y + 1) * RowStrideY;
+		FIntVector NumBlocks;
+		int32 WordsPerRow = 0;
+		int32 RowStrideY = 0;
+		int32 RowStrideZ = 0;
+		int32 NumRowWords = 0;
+		uint64 LastWordMask = 0;
+
+		explicit FBlockRows(const FIntVector& InNumBlocks)
+			: NumBlocks(InNumBlocks)
+			, WordsPerRow((InNumBlocks.X + 63) / 64)
+			, RowStrideY(WordsPerRow)
+			, RowStrideZ((InNumBlocks.Y + 2) * WordsPerRow)
+			, NumRowWords((InNumBlocks.Z + 2) * RowStrideZ)
+			, LastWordMask(InNumBlocks.X % 64 == 0 ? ~uint64(0) : (uint64(1) << (InNumBlocks.X % 64)) - 1)
+		{
+		}
+
+		int32 RowOf(const int32 Y, const int32 Z) const
+		{
+			return (Z + 1) * RowStrideZ + (Y + 1) * RowStrideY;
+		}
+
+		void OrNeighbourRows(const uint64* Source, uint64* Target, const int32 Stride) const
+		{
+			for (int32 Z = 0; Z < NumBlocks.Z; Z++)
+			{
+				for (int32 Y = 0; Y < NumBlocks.Y; Y++)
+				{
+					const int32 Row = RowOf(Y, Z);
+					for (int32 Word = 0; Word < WordsPerRow; Word++)
+					{
+						Target[Row + Word] = Source[Row + Word - Stride] | Source[Row + Word] | Source[Row + Word + Stride];
+					}
+				}
+			}
+		}
+
+		// Into Out, through Temp; only the grid's rows are written, so the padding stays zero.
+		void Dilate(const uint64* In, uint64* Out, uint64* Temp) const
+		{
+			for (int32 Z = 0; Z < NumBlocks.Z; Z++)
+			{
+				for (int32 Y = 0; Y < NumBlocks.Y; Y++)
+				{
+					const int32 Row = RowOf(Y, Z);
+					for (int32 Word = 0; Word < WordsPerRow; Word++)
+					{
+						const uint64 Value = In[Row + Word];
+						uint64 Result = Value | (Value << 1) | (Value >> 1);
+						if (Word > 0)
+						{
+							Result |= In[Row + Word - 1] >> 63;
+						}
+						if (Word + 1 < WordsPerRow)
+						{
+							Result |= In[Row + Word + 1] << 63;
+						}
+						else
+						{
+							Result &= LastWordMask;
+						}
+						Out[Row + Word] = Result;
+					}
+				}
+			}
+			OrNeighbourRows(Out, Temp, RowStrideY);
+			OrNeighbourRows(Temp, Out, RowStrideZ);
+		}
 	};
-	TArray<uint64> RowWords;
-	RowWords.SetNumZeroed(6 * NumRowWords);
-	uint64* MarkRows = RowWords.GetData();
-	uint64* InsideRows = MarkRows + NumRowWords;
-	uint64* OutsideRows = InsideRows + NumRowWords;
-	uint64* AnyInsideRows = OutsideRows + NumRowWords;
-	uint64* AnyOutsideRows = AnyInsideRows + NumRowWords;
-	uint64* TempRows = AnyOutsideRows + NumRowWords;
+
+	// The blocks whose probe is near the surface, those whose neighbourhood changes sign and (with
+	// propagation) one ring around them, X fastest.
+	FVoxelBitArray MarkBlocksNearSurface(const TArray<float>& Probes, const FIntVector& NumBlocks, const float Threshold)
 	{
+		const FBlockRows Rows(NumBlocks);
+		const int32 NumRowWords = Rows.NumRowWords;
+		TArray<uint64> RowWords;
+		RowWords.SetNumZeroed(6 * NumRowWords);
+		uint64* MarkRows = RowWords.GetData();
+		uint64* InsideRows = MarkRows + NumRowWords;
+		uint64* OutsideRows = InsideRows + NumRowWords;
+		uint64* AnyInsideRows = OutsideRows + NumRowWords;
+		uint64* AnyOutsideRows = AnyInsideRows + NumRowWords;
+		uint64* TempRows = AnyOutsideRows + NumRowWords;
 		int32 Index = 0;
 		for (int32 Z = 0; Z < NumBlocks.Z; Z++)
 		{
 			for (int32 Y = 0; Y < NumBlocks.Y; Y++)
 			{
-				const int32 Offset = RowOf(Y, Z);
+				const int32 Offset = Rows.RowOf(Y, Z);
 				for (int32 X = 0; X < NumBlocks.X; X++, Index++)
 				{
 					const float Value = Probes[Index];
@@ -358,220 +402,82 @@ void FVoxelCellGenerator::RunVolume(const FVoxelIntBox& Box, const FCallback Cal
 				}
 			}
 		}
-	}
-	const auto OrNeighbourRows = [&](const uint64* Source, uint64* Target, const int32 Stride)
-	{
+
+		if (GVoxelCellGeneratorCheckSigns.load(std::memory_order_relaxed))
+		{
+			// A block changes sign when its neighbourhood holds a value on the other side: some
+			// inside around an outside block, some outside around an inside one (NaN is outside).
+			Rows.Dilate(InsideRows, AnyInsideRows, TempRows);
+			Rows.Dilate(OutsideRows, AnyOutsideRows, TempRows);
+			for (int32 Word = 0; Word < NumRowWords; Word++)
+			{
+				MarkRows[Word] |= (InsideRows[Word] & AnyOutsideRows[Word]) | (OutsideRows[Word] & AnyInsideRows[Word]);
+			}
+		}
+		if (GVoxelCellGeneratorPropagate.load(std::memory_order_relaxed))
+		{
+			// One ring around the marks as they stand, not a flood.
+			Rows.Dilate(MarkRows, InsideRows, TempRows);
+			MarkRows = InsideRows;
+		}
+
+		FVoxelBitArray Marks;
+		Marks.ResizeTo(NumBlocks.X * NumBlocks.Y * NumBlocks.Z);
 		for (int32 Z = 0; Z < NumBlocks.Z; Z++)
 		{
 			for (int32 Y = 0; Y < NumBlocks.Y; Y++)
 			{
-				const int32 Row = RowOf(Y, Z);
-				for (int32 Word = 0; Word < WordsPerRow; Word++)
+				const uint64* Row = MarkRows + Rows.RowOf(Y, Z);
+				for (int32 X = 0; X < NumBlocks.X; X++)
 				{
-					Target[Row + Word] = Source[Row + Word - Stride] | Source[Row + Word] | Source[Row + Word + Stride];
+					Marks.Add(((Row[X / 64] >> (X % 64)) & 1) != 0);
 				}
 			}
 		}
-	};
-	// Into Out, through TempRows; only the grid's rows are written, so the padding stays zero.
-	const auto Dilate = [&](const uint64* In, uint64* Out)
-	{
-		for (int32 Z = 0; Z < NumBlocks.Z; Z++)
-		{
-			for (int32 Y = 0; Y < NumBlocks.Y; Y++)
-			{
-				const int32 Row = RowOf(Y, Z);
-				for (int32 Word = 0; Word < WordsPerRow; Word++)
-				{
-					const uint64 Value = In[Row + Word];
-					uint64 Result = Value | (Value << 1) | (Value >> 1);
-					if (Word > 0)
-					{
-						Result |= In[Row + Word - 1] >> 63;
-					}
-					if (Word + 1 < WordsPerRow)
-					{
-						Result |= In[Row + Word + 1] << 63;
-					}
-					else
-					{
-						Result &= LastWordMask;
-					}
-					Out[Row + Word] = Result;
-				}
-			}
-		}
-		OrNeighbourRows(Out, TempRows, RowStrideY);
-		OrNeighbourRows(TempRows, Out, RowStrideZ);
-	};
-
-	if (GVoxelCellGeneratorCheckSigns.load(std::memory_order_relaxed))
-	{
-		// A block changes sign when its neighbourhood holds a value on the other side: some
-		// inside around an outside block, some outside around an inside one (NaN is outside).
-		Dilate(InsideRows, AnyInsideRows);
-		Dilate(OutsideRows, AnyOutsideRows);
-		for (int32 Word = 0; Word < NumRowWords; Word++)
-		{
-			MarkRows[Word] |= (InsideRows[Word] & AnyOutsideRows[Word]) | (OutsideRows[Word] & AnyInsideRows[Word]);
-		}
-	}
-
-	if (GVoxelCellGeneratorPropagate.load(std::memory_order_relaxed))
-	{
-		// One ring around the marks as they stand, not a flood.
-		Dilate(MarkRows, InsideRows);
-		MarkRows = InsideRows;
-	}
-
-	FVoxelBitArray Marks;
-	Marks.ResizeTo(NumProbes);
-	for (int32 Z = 0; Z < NumBlocks.Z; Z++)
-	{
-		for (int32 Y = 0; Y < NumBlocks.Y; Y++)
-		{
-			const uint64* Row = MarkRows + RowOf(Y, Z);
-			for (int32 X = 0; X < NumBlocks.X; X++)
-			{
-				Marks.Add(((Row[X / 64] >> (X % 64)) & 1) != 0);
-			}
-		}
-	}
-
-	const FIntVector BoxSize = Box.Max - Box.Min;
-	const int32 NumDense = BoxSize.X * BoxSize.Y * BoxSize.Z;
-	// Without a distance-field output the dense samples die with the run: a chunk-sized array is
-	// kept per thread and reused, so that each chunk does not map and fault in fresh pages.
-	// A query may run other work on this thread while it waits (a nested run then takes arrays
-	// of its own).
-	constexpr int32 MaxScratchSamples = 1 << 18;
-	static thread_local TArray<float> ScratchDense;
-	static thread_local TArray<uint8> ScratchFlags;
-	static thread_local TArray<uint64> ScratchColumns;
-	static thread_local bool bScratchInUse = false;
-	const bool bUseScratch = !bScratchInUse && NumDense <= MaxScratchSamples;
-	const TGuardValue<bool> ScratchGuard(bScratchInUse, bScratchInUse || bUseScratch);
-	TArray<float> OwnDense;
-	TArray<float>& Dense = bUseScratch && !DistanceFieldOutput ? ScratchDense : OwnDense;
-	Dense.SetNumUninitialized(NumDense, EAllowShrinking::No);
-	FMemory::Memset(Dense.GetData(), 0xFF, NumDense * sizeof(float));
-
-	if (!FVoxelUtilities::AllEqual(Marks, false))
-	{
-		const bool bDebug = GVoxelCellGeneratorDebug.load(std::memory_order_relaxed);
-		if (bDebug)
-		{
-			FVoxelDebugDrawer Drawer(Layers.World);
-			for (int32 Z = 0; Z < NumBlocks.Z; Z++)
-			{
-				for (int32 Y = 0; Y < NumBlocks.Y; Y++)
-				{
-					for (int32 X = 0; X < NumBlocks.X; X++)
-					{
-						const FVector3d Probe = Origin + (FVector3d(BlockMin + FIntVector(X, Y, Z)) * 4.0 + 1.5) * double(Step);
-						Drawer.Color(GetBlockColor(LOD, Marks[BlockIndex(X, Y, Z)]));
-						Drawer.DrawBox(FVoxelBox(Probe - 2.0 * Step, Probe + 2.0 * Step), FTransform::Identity);
-						Drawer.DrawPoint(Probe, 10);
-					}
-				}
-			}
-		}
-
-		VolumeMin = Box.Min;
-		const TArray<FVoxelIntBox> BlockBoxes = FVoxelUtilities::MergeBitsIntoBoxes(Marks, NumBlocks);
-		for (const FVoxelIntBox& BlockBox : BlockBoxes)
-		{
-			FVoxelIntBox SampleBox((BlockBox.Min + BlockMin) * 4, (BlockBox.Max + BlockMin) * 4);
-			SampleBox.Min = SampleBox.Min.ComponentMax(Box.Min);
-			SampleBox.Max = SampleBox.Max.ComponentMin(Box.Max);
-			if (!(SampleBox.Min.X < SampleBox.Max.X && SampleBox.Min.Y < SampleBox.Max.Y && SampleBox.Min.Z < SampleBox.Max.Z))
-			{
-				continue;
-			}
-
-			if (bDebug)
-			{
-				FVoxelDebugDrawer Drawer(Layers.World);
-				Drawer.Color(FLinearColor::MakeRandomColor());
-				for (int32 Z = SampleBox.Min.Z; Z < SampleBox.Max.Z; Z++)
-				{
-					for (int32 Y = SampleBox.Min.Y; Y < SampleBox.Max.Y; Y++)
-					{
-						for (int32 X = SampleBox.Min.X; X < SampleBox.Max.X; X++)
-						{
-							Drawer.DrawPoint(Origin + FVector3d(X, Y, Z) * double(Step), 10);
-						}
-					}
-				}
-			}
-
-			FVoxelVolumeBulkQuery DenseQuery(
-				Query,
-				Dense,
-				Origin + FVector3d(Box.Min) * double(Step),
-				FVoxelIntBox(SampleBox.Min - Box.Min, SampleBox.Max - Box.Min),
-				Step,
-				BoxSize.X,
-				BoxSize.X * BoxSize.Y);
-			DenseQuery.HeightProvider = {&FVoxelCellGenerator::CopyCachedHeights, this};
-			VolumeRuntime->QueryBulk(DenseQuery);
-			NumDensePoints += int64(SampleBox.Max.X - SampleBox.Min.X) * (SampleBox.Max.Y - SampleBox.Min.Y) * (SampleBox.Max.Z - SampleBox.Min.Z);
-		}
+		return Marks;
 	}
 
 	// One flag byte per sample: bit 0 inside, bit 1 not inside, bit 2 NaN. A cell's flags are the
 	// OR of its eight corners', so it holds surface exactly when they read 3: some corner inside,
 	// some not, none NaN. Built sixteen samples a step, without a branch per sample.
-	const int32 StrideY = BoxSize.X;
-	const int32 StrideZ = BoxSize.X * BoxSize.Y;
-	if (BoxSize.X >= 2 && BoxSize.Y >= 2 && BoxSize.Z >= 2)
+	void FlagSamples(const float* __restrict Values, const int32 NumSamples, uint8* __restrict SampleFlags)
 	{
-		// The cell pass reads sixteen bytes from every cell's corners: at most 15 past the last sample.
-		constexpr int32 FlagPadding = 16;
-		TArray<uint8> OwnFlags;
-		TArray<uint8>& Flags = bUseScratch ? ScratchFlags : OwnFlags;
-		Flags.SetNumUninitialized(NumDense + FlagPadding, EAllowShrinking::No);
-		uint8* __restrict SampleFlags = Flags.GetData();
+		const __m128 Zero = _mm_setzero_ps();
+		const __m128i One = _mm_set1_epi32(1);
+		const __m128i Two = _mm_set1_epi32(2);
+		const __m128i Four = _mm_set1_epi32(4);
+		const auto MakeFlags = [&](const float* Samples)
 		{
-			const float* __restrict Values = Dense.GetData();
-			const __m128 Zero = _mm_setzero_ps();
-			const __m128i One = _mm_set1_epi32(1);
-			const __m128i Two = _mm_set1_epi32(2);
-			const __m128i Four = _mm_set1_epi32(4);
-			const auto MakeFlags = [&](const float* Samples)
-			{
-				const __m128 Value = _mm_loadu_ps(Samples);
-				const __m128i Inside = _mm_castps_si128(_mm_cmplt_ps(Value, Zero));
-				const __m128i NaN = _mm_castps_si128(_mm_cmpunord_ps(Value, Value));
-				// Inside 2 - 1 = 1, otherwise 2; NaN adds 4.
-				return _mm_or_si128(_mm_sub_epi32(Two, _mm_and_si128(Inside, One)), _mm_and_si128(NaN, Four));
-			};
-			int32 Index = 0;
-			for (; Index + 16 <= NumDense; Index += 16)
-			{
-				const __m128i Low = _mm_packs_epi32(MakeFlags(Values + Index), MakeFlags(Values + Index + 4));
-				const __m128i High = _mm_packs_epi32(MakeFlags(Values + Index + 8), MakeFlags(Values + Index + 12));
-				_mm_storeu_si128(reinterpret_cast<__m128i*>(SampleFlags + Index), _mm_packus_epi16(Low, High));
-			}
-			for (; Index < NumDense; Index++)
-			{
-				const float Value = Values[Index];
-				SampleFlags[Index] = uint8((Value < 0.f ? 1 : 2) | (Value != Value ? 4 : 0));
-			}
-			FMemory::Memzero(SampleFlags + NumDense, FlagPadding);
+			const __m128 Value = _mm_loadu_ps(Samples);
+			const __m128i Inside = _mm_castps_si128(_mm_cmplt_ps(Value, Zero));
+			const __m128i NaN = _mm_castps_si128(_mm_cmpunord_ps(Value, Value));
+			// Inside 2 - 1 = 1, otherwise 2; NaN adds 4.
+			return _mm_or_si128(_mm_sub_epi32(Two, _mm_and_si128(Inside, One)), _mm_and_si128(NaN, Four));
+		};
+		int32 Index = 0;
+		for (; Index + 16 <= NumSamples; Index += 16)
+		{
+			const __m128i Low = _mm_packs_epi32(MakeFlags(Values + Index), MakeFlags(Values + Index + 4));
+			const __m128i High = _mm_packs_epi32(MakeFlags(Values + Index + 8), MakeFlags(Values + Index + 12));
+			_mm_storeu_si128(reinterpret_cast<__m128i*>(SampleFlags + Index), _mm_packus_epi16(Low, High));
 		}
+		for (; Index < NumSamples; Index++)
+		{
+			const float Value = Values[Index];
+			SampleFlags[Index] = uint8((Value < 0.f ? 1 : 2) | (Value != Value ? 4 : 0));
+		}
+	}
 
-		// The surface cells, found in memory order (Z outermost), are handed out by column (X
-		// outermost, then Y) with Z ascending: each sets its bit in its column's Z mask.
+	// The surface cells of a box of samples, found in memory order (Z outermost), each setting its
+	// bit in its column's Z mask; columns are X outermost, then Y, WordsPerColumn words each.
+	// SampleFlags holds 15 readable bytes past the last sample.
+	void FindSurfaceColumns(const uint8* __restrict SampleFlags, const FIntVector& BoxSize, const int32 WordsPerColumn, uint64* __restrict ColumnBits)
+	{
+		const int32 StrideY = BoxSize.X;
+		const int32 StrideZ = BoxSize.X * BoxSize.Y;
 		const int32 NumCellsX = BoxSize.X - 1;
 		const int32 NumCellsY = BoxSize.Y - 1;
 		const int32 NumCellsZ = BoxSize.Z - 1;
-		const int32 WordsPerColumn = (NumCellsZ + 63) / 64;
-		TArray<uint64> OwnColumns;
-		TArray<uint64>& Columns = bUseScratch ? ScratchColumns : OwnColumns;
-		Columns.SetNumUninitialized(NumCellsX * NumCellsY * WordsPerColumn, EAllowShrinking::No);
-		FMemory::Memzero(Columns.GetData(), Columns.Num() * sizeof(uint64));
-		uint64* __restrict ColumnBits = Columns.GetData();
 		const __m128i Seven = _mm_set1_epi8(7);
 		const __m128i Three = _mm_set1_epi8(3);
 		const auto Load = [](const uint8* Bytes)
@@ -610,8 +516,17 @@ void FVoxelCellGenerator::RunVolume(const FVoxelIntBox& Box, const FCallback Cal
 				}
 			}
 		}
+	}
 
-		const float* DenseData = Dense.GetData();
+	// Hands out the surface cells by column (X outermost, then Y) with Z ascending.
+	void EmitSurfaceCells(const float* DenseData, const uint64* ColumnBits, const FVoxelIntBox& Box, const int32 WordsPerColumn, const FVoxelCellGenerator::FCallback Callback,
+		void* Context)
+	{
+		const FIntVector BoxSize = Box.Max - Box.Min;
+		const int32 StrideY = BoxSize.X;
+		const int32 StrideZ = BoxSize.X * BoxSize.Y;
+		const int32 NumCellsX = BoxSize.X - 1;
+		const int32 NumCellsY = BoxSize.Y - 1;
 		for (int32 X = 0; X < NumCellsX; X++)
 		{
 			for (int32 Y = 0; Y < NumCellsY; Y++)
@@ -634,6 +549,141 @@ void FVoxelCellGenerator::RunVolume(const FVoxelIntBox& Box, const FCallback Cal
 				}
 			}
 		}
+	}
+}
+
+void FVoxelCellGenerator::QueryBlockProbes(const FIntVector& BlockMin, const FIntVector& NumBlocks, TArray<float>& OutProbes)
+{
+	const int32 NumProbes = NumBlocks.X * NumBlocks.Y * NumBlocks.Z;
+	OutProbes.SetNumUninitialized(NumProbes);
+	FMemory::Memset(OutProbes.GetData(), 0xFF, NumProbes * sizeof(float));
+	const FVector3d Start = Origin + (FVector3d(BlockMin) * 4.0 + 1.5) * double(Step);
+	const FVoxelVolumeBulkQuery ProbeQuery(Query, OutProbes, Start, NumBlocks, 4.f * Step);
+	VolumeRuntime->QueryBulk(ProbeQuery);
+	NumProbeQueries++;
+	NumProbePoints += NumProbes;
+}
+
+void FVoxelCellGenerator::DrawBlockMarks(const FIntVector& BlockMin, const FIntVector& NumBlocks, const FVoxelBitArray& Marks) const
+{
+	FVoxelDebugDrawer Drawer(Layers.World);
+	for (int32 Z = 0; Z < NumBlocks.Z; Z++)
+	{
+		for (int32 Y = 0; Y < NumBlocks.Y; Y++)
+		{
+			for (int32 X = 0; X < NumBlocks.X; X++)
+			{
+				const FVector3d Probe = Origin + (FVector3d(BlockMin + FIntVector(X, Y, Z)) * 4.0 + 1.5) * double(Step);
+				Drawer.Color(GetBlockColor(LOD, Marks[X + NumBlocks.X * (Y + NumBlocks.Y * Z)]));
+				Drawer.DrawBox(FVoxelBox(Probe - 2.0 * Step, Probe + 2.0 * Step), FTransform::Identity);
+				Drawer.DrawPoint(Probe, 10);
+			}
+		}
+	}
+}
+
+void FVoxelCellGenerator::SampleMarkedBlocks(const FVoxelIntBox& Box, const FIntVector& BlockMin, const FIntVector& NumBlocks, FVoxelBitArray& Marks, const bool bDebug,
+	TArray<float>& Dense)
+{
+	const FIntVector BoxSize = Box.Max - Box.Min;
+	VolumeMin = Box.Min;
+	const TArray<FVoxelIntBox> BlockBoxes = FVoxelUtilities::MergeBitsIntoBoxes(Marks, NumBlocks);
+	for (const FVoxelIntBox& BlockBox : BlockBoxes)
+	{
+		FVoxelIntBox SampleBox((BlockBox.Min + BlockMin) * 4, (BlockBox.Max + BlockMin) * 4);
+		SampleBox.Min = SampleBox.Min.ComponentMax(Box.Min);
+		SampleBox.Max = SampleBox.Max.ComponentMin(Box.Max);
+		if (!(SampleBox.Min.X < SampleBox.Max.X && SampleBox.Min.Y < SampleBox.Max.Y && SampleBox.Min.Z < SampleBox.Max.Z))
+		{
+			continue;
+		}
+
+		if (bDebug)
+		{
+			FVoxelDebugDrawer Drawer(Layers.World);
+			Drawer.Color(FLinearColor::MakeRandomColor());
+			for (int32 Z = SampleBox.Min.Z; Z < SampleBox.Max.Z; Z++)
+			{
+				for (int32 Y = SampleBox.Min.Y; Y < SampleBox.Max.Y; Y++)
+				{
+					for (int32 X = SampleBox.Min.X; X < SampleBox.Max.X; X++)
+					{
+						Drawer.DrawPoint(Origin + FVector3d(X, Y, Z) * double(Step), 10);
+					}
+				}
+			}
+		}
+
+		FVoxelVolumeBulkQuery DenseQuery(
+			Query,
+			Dense,
+			Origin + FVector3d(Box.Min) * double(Step),
+			FVoxelIntBox(SampleBox.Min - Box.Min, SampleBox.Max - Box.Min),
+			Step,
+			BoxSize.X,
+			BoxSize.X * BoxSize.Y);
+		DenseQuery.HeightProvider = {&FVoxelCellGenerator::CopyCachedHeights, this};
+		VolumeRuntime->QueryBulk(DenseQuery);
+		NumDensePoints += int64(SampleBox.Max.X - SampleBox.Min.X) * (SampleBox.Max.Y - SampleBox.Min.Y) * (SampleBox.Max.Z - SampleBox.Min.Z);
+	}
+}
+
+void FVoxelCellGenerator::RunVolume(const FVoxelIntBox& Box, const FCallback Callback, void* Context, FVoxelChunkDistanceFieldInput* DistanceFieldOutput)
+{
+	const FIntVector BlockMin(FloorDiv4(Box.Min.X) - 1, FloorDiv4(Box.Min.Y) - 1, FloorDiv4(Box.Min.Z) - 1);
+	const FIntVector BlockMax(CeilDiv4(Box.Max.X) + 1, CeilDiv4(Box.Max.Y) + 1, CeilDiv4(Box.Max.Z) + 1);
+	const FIntVector NumBlocks = BlockMax - BlockMin;
+	TArray<float> Probes;
+	QueryBlockProbes(BlockMin, NumBlocks, Probes);
+	const float Tolerance = GVoxelCellGeneratorTolerance.load(std::memory_order_relaxed);
+	const float Threshold = Step * 4.f * 0.8660254f * (1.f + Tolerance);
+	FVoxelBitArray Marks = MarkBlocksNearSurface(Probes, NumBlocks, Threshold);
+
+	const FIntVector BoxSize = Box.Max - Box.Min;
+	const int32 NumDense = BoxSize.X * BoxSize.Y * BoxSize.Z;
+	// Without a distance-field output the dense samples die with the run: a chunk-sized array is
+	// kept per thread and reused, so that each chunk does not map and fault in fresh pages.
+	// A query may run other work on this thread while it waits (a nested run then takes arrays
+	// of its own).
+	constexpr int32 MaxScratchSamples = 1 << 18;
+	static thread_local TArray<float> ScratchDense;
+	static thread_local TArray<uint8> ScratchFlags;
+	static thread_local TArray<uint64> ScratchColumns;
+	static thread_local bool bScratchInUse = false;
+	const bool bUseScratch = !bScratchInUse && NumDense <= MaxScratchSamples;
+	const TGuardValue<bool> ScratchGuard(bScratchInUse, bScratchInUse || bUseScratch);
+	TArray<float> OwnDense;
+	TArray<float>& Dense = bUseScratch && !DistanceFieldOutput ? ScratchDense : OwnDense;
+	Dense.SetNumUninitialized(NumDense, EAllowShrinking::No);
+	FMemory::Memset(Dense.GetData(), 0xFF, NumDense * sizeof(float));
+
+	if (!FVoxelUtilities::AllEqual(Marks, false))
+	{
+		const bool bDebug = GVoxelCellGeneratorDebug.load(std::memory_order_relaxed);
+		if (bDebug)
+		{
+			DrawBlockMarks(BlockMin, NumBlocks, Marks);
+		}
+		SampleMarkedBlocks(Box, BlockMin, NumBlocks, Marks, bDebug, Dense);
+	}
+
+	if (BoxSize.X >= 2 && BoxSize.Y >= 2 && BoxSize.Z >= 2)
+	{
+		// The cell pass reads sixteen bytes from every cell's corners: at most 15 past the last sample.
+		constexpr int32 FlagPadding = 16;
+		TArray<uint8> OwnFlags;
+		TArray<uint8>& Flags = bUseScratch ? ScratchFlags : OwnFlags;
+		Flags.SetNumUninitialized(NumDense + FlagPadding, EAllowShrinking::No);
+		FlagSamples(Dense.GetData(), NumDense, Flags.GetData());
+		FMemory::Memzero(Flags.GetData() + NumDense, FlagPadding);
+
+		const int32 WordsPerColumn = (BoxSize.Z - 1 + 63) / 64;
+		TArray<uint64> OwnColumns;
+		TArray<uint64>& Columns = bUseScratch ? ScratchColumns : OwnColumns;
+		Columns.SetNumUninitialized((BoxSize.X - 1) * (BoxSize.Y - 1) * WordsPerColumn, EAllowShrinking::No);
+		FMemory::Memzero(Columns.GetData(), Columns.Num() * sizeof(uint64));
+		FindSurfaceColumns(Flags.GetData(), BoxSize, WordsPerColumn, Columns.GetData());
+		EmitSurfaceCells(Dense.GetData(), Columns.GetData(), Box, WordsPerColumn, Callback, Context);
 	}
 
 	if (DistanceFieldOutput)

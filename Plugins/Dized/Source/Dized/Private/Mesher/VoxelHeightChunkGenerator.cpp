@@ -363,219 +363,227 @@ void FVoxelHeightChunkGenerator::BuildQuads()
 	Indices.SetNum(int32(OutIndices - Indices.GetData()), EAllowShrinking::No);
 }
 
-TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
+namespace
 {
-	if (Indices.Num() == 0)
-	{
-		return nullptr;
-	}
-
-	const int32 NumVertices = Vertices.Num();
-
 	// Per vertex, bit 0: its cell lies in [0, N] on every axis; bit 1: below N on every axis (one
 	// of the chunk's own cells). The triangle loops then read one byte per corner.
 	constexpr uint8 InRangeBit = 1;
 	constexpr uint8 OwnBit = 2;
-	TArray<uint8> CellFlags;
-	CellFlags.SetNumUninitialized(NumVertices);
-	{
-		uint8* FlagData = CellFlags.GetData();
-		const FVoxelChunkCell* Cells = VertexCells.GetData();
-		const uint32 Size = uint32(ChunkSize);
-		for (int32 Vertex = 0; Vertex < NumVertices; Vertex++)
-		{
-			const FVoxelChunkCell& Cell = Cells[Vertex];
-			// Negative coordinates wrap to large unsigned values.
-			const uint32 X = uint32(int32(Cell.X));
-			const uint32 Y = uint32(int32(Cell.Y));
-			const uint32 Z = uint32(int32(Cell.Z));
-			const bool bInRange = (X <= Size) & (Y <= Size) & (Z <= Size);
-			const bool bOwn = (int32(Cell.X) < ChunkSize) & (int32(Cell.Y) < ChunkSize) & (int32(Cell.Z) < ChunkSize);
-			FlagData[Vertex] = uint8(bInRange) | uint8(uint8(bOwn) << 1);
-		}
-	}
+}
 
-	TArray<bool> Selected;
-	Selected.SetNumZeroed(NumVertices);
-	{
-		// Every index is below the vertex count (BuildQuads makes them): plain pointers.
-		bool* SelectedData = Selected.GetData();
-		const uint8* FlagData = CellFlags.GetData();
-		const int32* IndexData = Indices.GetData();
-		for (int32 Index = 0; Index + 2 < Indices.Num(); Index += 3)
-		{
-			const int32 A = IndexData[Index + 0];
-			const int32 B = IndexData[Index + 1];
-			const int32 C = IndexData[Index + 2];
-			if (FlagData[A] & FlagData[B] & FlagData[C] & InRangeBit)
-			{
-				SelectedData[A] = true;
-				SelectedData[B] = true;
-				SelectedData[C] = true;
-			}
-		}
-	}
-
-	int32 NumKept = 0;
-	const auto RebuildRemap = [&]
-	{
-		Remap.SetNumUninitialized(NumVertices);
-		int32* RemapData = Remap.GetData();
-		const bool* SelectedData = Selected.GetData();
-		NumKept = 0;
-		for (int32 Vertex = 0; Vertex < NumVertices; Vertex++)
-		{
-			RemapData[Vertex] = SelectedData[Vertex] ? NumKept++ : -1;
-		}
-	};
-	RebuildRemap();
-	if (NumKept == 0)
-	{
-		return nullptr;
-	}
-
-	// The kept vertices in the layer's space, taken before blockiness moves them: the attribute
-	// queries and the smart surfaces read these.
-	const double Scale = double(int64(1) << LOD);
-	const FVector3d Key(double(ChunkKey.X), double(ChunkKey.Y), double(ChunkKey.Z));
+// What the mesh keeps of each selected vertex, in kept order: its position in the layer's space,
+// its blend and its normal (per axis, as the octahedron packing reads them).
+struct FVoxelHeightChunkGenerator::FKeptVertices
+{
+	int32 Num = 0;
 	FVoxelDoubleVectorBuffer Positions;
-	Positions.X.Allocate(NumKept);
-	Positions.Y.Allocate(NumKept);
-	Positions.Z.Allocate(NumKept);
-	{
-		double* PositionX = &Positions.X.Edit(0);
-		double* PositionY = &Positions.Y.Edit(0);
-		double* PositionZ = &Positions.Z.Edit(0);
-		const FVector3f* VertexData = Vertices.GetData();
-		const int32* RemapData = Remap.GetData();
-		for (int32 Vertex = 0; Vertex < NumVertices; Vertex++)
-		{
-			const int32 Kept = RemapData[Vertex];
-			if (Kept == -1)
-			{
-				continue;
-			}
-			const FVector Position = (Key + FVector3d(VertexData[Vertex]) * Scale) * double(VoxelSize);
-			PositionX[Kept] = Position.X;
-			PositionY[Kept] = Position.Y;
-			PositionZ[Kept] = Position.Z;
-		}
-	}
-
-	const FVoxelQuery Query(LOD, Layers, SurfaceTypeTable, DependencyCollector);
-
-	// Zero bytes are an empty blend. Sized exactly, as every array that goes into the record:
-	// shrinking the record's arrays then copies nothing.
 	TArray<FVoxelSurfaceTypeBlend> Blends;
-	Blends.Reserve(NumKept);
-	Blends.SetNumZeroed(NumKept);
-	{
-		FVoxelFloatBuffer Blockiness;
-		FVoxelMetadataOutputs Outputs;
-		if (BlockinessMetadata.IsValid())
-		{
-			Blockiness.AllocateZeroed(NumKept);
-			Outputs.Add(BlockinessMetadata, &Blockiness);
-		}
-		(void)Query.SampleVolumeLayerWithAttributes(Layer, Positions, Blends, BlockinessMetadata.IsValid() ? &Outputs : nullptr);
-
-		if (BlockinessMetadata.IsValid())
-		{
-			for (int32 Vertex = 0; Vertex < NumVertices; Vertex++)
-			{
-				if (Remap[Vertex] == -1)
-				{
-					continue;
-				}
-				const float Value = Blockiness[Remap[Vertex]];
-				const float Amount = FMath::IsNaN(Value) ? 1.f : FMath::Clamp(Value, 0.f, 1.f);
-				const FVoxelChunkCell& Cell = VertexCells[Vertex];
-				const FVector3f Centre(float(Cell.X) + 0.5f, float(Cell.Y) + 0.5f, float(Cell.Z) + 0.5f);
-				Vertices[Vertex] += Amount * (Centre - Vertices[Vertex]);
-			}
-		}
-	}
-
-	// Kept per axis, as the octahedron packing reads them.
 	TArray<float> NormalX;
 	TArray<float> NormalY;
 	TArray<float> NormalZ;
+};
+
+void FVoxelHeightChunkGenerator::FlagVertexCells(TArray<uint8>& OutCellFlags) const
+{
+	const int32 NumVertices = Vertices.Num();
+	OutCellFlags.SetNumUninitialized(NumVertices);
+	uint8* FlagData = OutCellFlags.GetData();
+	const FVoxelChunkCell* Cells = VertexCells.GetData();
+	const uint32 Size = uint32(ChunkSize);
+	for (int32 Vertex = 0; Vertex < NumVertices; Vertex++)
 	{
-		TArray<FVector3f> Sums;
-		Sums.SetNumZeroed(NumVertices);
-		FVector3f* SumData = Sums.GetData();
-		const FVector3f* VertexData = Vertices.GetData();
-		const int32* IndexData = Indices.GetData();
-		for (int32 Index = 0; Index + 2 < Indices.Num(); Index += 3)
+		const FVoxelChunkCell& Cell = Cells[Vertex];
+		// Negative coordinates wrap to large unsigned values.
+		const uint32 X = uint32(int32(Cell.X));
+		const uint32 Y = uint32(int32(Cell.Y));
+		const uint32 Z = uint32(int32(Cell.Z));
+		const bool bInRange = (X <= Size) & (Y <= Size) & (Z <= Size);
+		const bool bOwn = (int32(Cell.X) < ChunkSize) & (int32(Cell.Y) < ChunkSize) & (int32(Cell.Z) < ChunkSize);
+		FlagData[Vertex] = uint8(bInRange) | uint8(uint8(bOwn) << 1);
+	}
+}
+
+void FVoxelHeightChunkGenerator::SelectVerticesOfInRangeTriangles(const TArray<uint8>& CellFlags, TArray<bool>& OutSelected) const
+{
+	OutSelected.SetNumZeroed(Vertices.Num());
+	// Every index is below the vertex count (BuildQuads makes them): plain pointers.
+	bool* SelectedData = OutSelected.GetData();
+	const uint8* FlagData = CellFlags.GetData();
+	const int32* IndexData = Indices.GetData();
+	for (int32 Index = 0; Index + 2 < Indices.Num(); Index += 3)
+	{
+		const int32 A = IndexData[Index + 0];
+		const int32 B = IndexData[Index + 1];
+		const int32 C = IndexData[Index + 2];
+		if (FlagData[A] & FlagData[B] & FlagData[C] & InRangeBit)
 		{
-			const int32 A = IndexData[Index + 0];
-			const int32 B = IndexData[Index + 1];
-			const int32 C = IndexData[Index + 2];
-			const FVector3f Normal = SafeNormal(Cross(VertexData[C] - VertexData[A], VertexData[B] - VertexData[A]));
-			SumData[A] += Normal;
-			SumData[B] += Normal;
-			SumData[C] += Normal;
+			SelectedData[A] = true;
+			SelectedData[B] = true;
+			SelectedData[C] = true;
 		}
-		NormalX.SetNumUninitialized(NumKept);
-		NormalY.SetNumUninitialized(NumKept);
-		NormalZ.SetNumUninitialized(NumKept);
-		const int32* RemapData = Remap.GetData();
-		for (int32 Vertex = 0; Vertex < NumVertices; Vertex++)
+	}
+}
+
+int32 FVoxelHeightChunkGenerator::RemapSelectedVertices(const TArray<bool>& Selected)
+{
+	const int32 NumVertices = Vertices.Num();
+	Remap.SetNumUninitialized(NumVertices);
+	int32* RemapData = Remap.GetData();
+	const bool* SelectedData = Selected.GetData();
+	int32 NumKept = 0;
+	for (int32 Vertex = 0; Vertex < NumVertices; Vertex++)
+	{
+		RemapData[Vertex] = SelectedData[Vertex] ? NumKept++ : -1;
+	}
+	return NumKept;
+}
+
+void FVoxelHeightChunkGenerator::GatherKeptPositions(FKeptVertices& Kept) const
+{
+	const int32 NumVertices = Vertices.Num();
+	const double Scale = double(int64(1) << LOD);
+	const FVector3d Key(double(ChunkKey.X), double(ChunkKey.Y), double(ChunkKey.Z));
+	Kept.Positions.X.Allocate(Kept.Num);
+	Kept.Positions.Y.Allocate(Kept.Num);
+	Kept.Positions.Z.Allocate(Kept.Num);
+	double* PositionX = &Kept.Positions.X.Edit(0);
+	double* PositionY = &Kept.Positions.Y.Edit(0);
+	double* PositionZ = &Kept.Positions.Z.Edit(0);
+	const FVector3f* VertexData = Vertices.GetData();
+	const int32* RemapData = Remap.GetData();
+	for (int32 Vertex = 0; Vertex < NumVertices; Vertex++)
+	{
+		const int32 KeptIndex = RemapData[Vertex];
+		if (KeptIndex == -1)
 		{
-			const int32 Kept = RemapData[Vertex];
-			if (Kept == -1)
+			continue;
+		}
+		const FVector Position = (Key + FVector3d(VertexData[Vertex]) * Scale) * double(VoxelSize);
+		PositionX[KeptIndex] = Position.X;
+		PositionY[KeptIndex] = Position.Y;
+		PositionZ[KeptIndex] = Position.Z;
+	}
+}
+
+void FVoxelHeightChunkGenerator::SampleBlendsAndApplyBlockiness(const FVoxelQuery& Query, FKeptVertices& Kept)
+{
+	// Zero bytes are an empty blend. Sized exactly, as every array that goes into the record:
+	// shrinking the record's arrays then copies nothing.
+	Kept.Blends.Reserve(Kept.Num);
+	Kept.Blends.SetNumZeroed(Kept.Num);
+	FVoxelFloatBuffer Blockiness;
+	FVoxelMetadataOutputs Outputs;
+	if (BlockinessMetadata.IsValid())
+	{
+		Blockiness.AllocateZeroed(Kept.Num);
+		Outputs.Add(BlockinessMetadata, &Blockiness);
+	}
+	(void)Query.SampleVolumeLayerWithAttributes(Layer, Kept.Positions, Kept.Blends, BlockinessMetadata.IsValid() ? &Outputs : nullptr);
+	if (!BlockinessMetadata.IsValid())
+	{
+		return;
+	}
+	// Blockiness pulls each vertex toward its cell's centre; the kept positions stay where they were.
+	for (int32 Vertex = 0; Vertex < Vertices.Num(); Vertex++)
+	{
+		if (Remap[Vertex] == -1)
+		{
+			continue;
+		}
+		const float Value = Blockiness[Remap[Vertex]];
+		const float Amount = FMath::IsNaN(Value) ? 1.f : FMath::Clamp(Value, 0.f, 1.f);
+		const FVoxelChunkCell& Cell = VertexCells[Vertex];
+		const FVector3f Centre(float(Cell.X) + 0.5f, float(Cell.Y) + 0.5f, float(Cell.Z) + 0.5f);
+		Vertices[Vertex] += Amount * (Centre - Vertices[Vertex]);
+	}
+}
+
+void FVoxelHeightChunkGenerator::ComputeKeptNormals(FKeptVertices& Kept) const
+{
+	const int32 NumVertices = Vertices.Num();
+	TArray<FVector3f> Sums;
+	Sums.SetNumZeroed(NumVertices);
+	FVector3f* SumData = Sums.GetData();
+	const FVector3f* VertexData = Vertices.GetData();
+	const int32* IndexData = Indices.GetData();
+	for (int32 Index = 0; Index + 2 < Indices.Num(); Index += 3)
+	{
+		const int32 A = IndexData[Index + 0];
+		const int32 B = IndexData[Index + 1];
+		const int32 C = IndexData[Index + 2];
+		const FVector3f Normal = SafeNormal(Cross(VertexData[C] - VertexData[A], VertexData[B] - VertexData[A]));
+		SumData[A] += Normal;
+		SumData[B] += Normal;
+		SumData[C] += Normal;
+	}
+	Kept.NormalX.SetNumUninitialized(Kept.Num);
+	Kept.NormalY.SetNumUninitialized(Kept.Num);
+	Kept.NormalZ.SetNumUninitialized(Kept.Num);
+	const int32* RemapData = Remap.GetData();
+	for (int32 Vertex = 0; Vertex < NumVertices; Vertex++)
+	{
+		const int32 KeptIndex = RemapData[Vertex];
+		if (KeptIndex == -1)
+		{
+			continue;
+		}
+		const FVector3f Normal = SafeNormal(SumData[Vertex]);
+		Kept.NormalX[KeptIndex] = Normal.X;
+		Kept.NormalY[KeptIndex] = Normal.Y;
+		Kept.NormalZ[KeptIndex] = Normal.Z;
+	}
+}
+
+void FVoxelHeightChunkGenerator::ResolveSmartSurfaces(FKeptVertices& Kept) const
+{
+	// Without smart surface types in the table there is nothing to resolve, and no inputs to
+	// gather for it.
+	if (SurfaceTypeTable.SmartSurfaceTypeToData.Num() == 0)
+	{
+		return;
+	}
+	FVoxelVectorBuffer Normals;
+	Normals.X.Allocate(Kept.Num);
+	Normals.Y.Allocate(Kept.Num);
+	Normals.Z.Allocate(Kept.Num);
+	FMemory::Memcpy(&Normals.X.Edit(0), Kept.NormalX.GetData(), Kept.Num * sizeof(float));
+	FMemory::Memcpy(&Normals.Y.Edit(0), Kept.NormalY.GetData(), Kept.Num * sizeof(float));
+	FMemory::Memcpy(&Normals.Z.Edit(0), Kept.NormalZ.GetData(), Kept.Num * sizeof(float));
+	FVoxelSmartSurfaceInputs SmartSurfaces(LOD, Layer, &Layers, &SurfaceTypeTable, &DependencyCollector, Kept.Positions, Normals, Kept.Blends.GetData(), Kept.Blends.Num());
+	SmartSurfaces.Resolve();
+}
+
+TArray<FVoxelSurfaceType> FVoxelHeightChunkGenerator::CollectSurfaceTypes(const TArray<FVoxelSurfaceTypeBlend>& Blends)
+{
+	TArray<FVoxelSurfaceType> SurfaceTypes;
+	// Neighbouring vertices mostly share their types: a repeat of the last type needs no
+	// look-up.
+	TVoxelHashSet<FVoxelSurfaceType> Seen;
+	bool bHasLast = false;
+	FVoxelSurfaceType Last;
+	for (const FVoxelSurfaceTypeBlend& Blend : Blends)
+	{
+		for (const FVoxelSurfaceTypeBlendLayer& BlendLayer : Blend.GetLayers())
+		{
+			if (bHasLast && BlendLayer.Type == Last)
 			{
 				continue;
 			}
-			const FVector3f Normal = SafeNormal(SumData[Vertex]);
-			NormalX[Kept] = Normal.X;
-			NormalY[Kept] = Normal.Y;
-			NormalZ[Kept] = Normal.Z;
-		}
-	}
-
-	// Without smart surface types in the table there is nothing to resolve, and no inputs to
-	// gather for it.
-	if (SurfaceTypeTable.SmartSurfaceTypeToData.Num() > 0)
-	{
-		FVoxelVectorBuffer Normals;
-		Normals.X.Allocate(NumKept);
-		Normals.Y.Allocate(NumKept);
-		Normals.Z.Allocate(NumKept);
-		FMemory::Memcpy(&Normals.X.Edit(0), NormalX.GetData(), NumKept * sizeof(float));
-		FMemory::Memcpy(&Normals.Y.Edit(0), NormalY.GetData(), NumKept * sizeof(float));
-		FMemory::Memcpy(&Normals.Z.Edit(0), NormalZ.GetData(), NumKept * sizeof(float));
-		FVoxelSmartSurfaceInputs SmartSurfaces(LOD, Layer, &Layers, &SurfaceTypeTable, &DependencyCollector, Positions, Normals, Blends.GetData(), Blends.Num());
-		SmartSurfaces.Resolve();
-	}
-
-	TArray<FVoxelSurfaceType> SurfaceTypes;
-	{
-		// Neighbouring vertices mostly share their types: a repeat of the last type needs no
-		// look-up.
-		TVoxelHashSet<FVoxelSurfaceType> Seen;
-		bool bHasLast = false;
-		FVoxelSurfaceType Last;
-		for (const FVoxelSurfaceTypeBlend& Blend : Blends)
-		{
-			for (const FVoxelSurfaceTypeBlendLayer& BlendLayer : Blend.GetLayers())
+			bHasLast = true;
+			Last = BlendLayer.Type;
+			if (!Seen.Contains(BlendLayer.Type))
 			{
-				if (bHasLast && BlendLayer.Type == Last)
-				{
-					continue;
-				}
-				bHasLast = true;
-				Last = BlendLayer.Type;
-				if (!Seen.Contains(BlendLayer.Type))
-				{
-					Seen.Add(BlendLayer.Type);
-					SurfaceTypes.Add(BlendLayer.Type);
-				}
+				Seen.Add(BlendLayer.Type);
+				SurfaceTypes.Add(BlendLayer.Type);
 			}
 		}
-		SurfaceTypes.Sort();
 	}
+	SurfaceTypes.Sort();
+	return SurfaceTypes;
+}
 
+bool FVoxelHeightChunkGenerator::DropInvisibleVertices(const TArray<FVoxelSurfaceType>& SurfaceTypes, TArray<bool>& Selected, FKeptVertices& Kept)
+{
 	if (SurfaceTypeTable.InvisibleSurfacesDependency)
 	{
 		DependencyCollector.AddDependency(*SurfaceTypeTable.InvisibleSurfacesDependency);
@@ -586,125 +594,197 @@ TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
 	{
 		bHasInvisible |= SurfaceTypes.Contains(Type);
 	}
-	if (bHasInvisible)
+	if (!bHasInvisible)
 	{
-		double* PositionX = &Positions.X.Edit(0);
-		double* PositionY = &Positions.Y.Edit(0);
-		double* PositionZ = &Positions.Z.Edit(0);
-		int32 NumWritten = 0;
-		int32 KeptIndex = 0;
-		for (int32 Vertex = 0; Vertex < NumVertices; Vertex++)
+		return true;
+	}
+	double* PositionX = &Kept.Positions.X.Edit(0);
+	double* PositionY = &Kept.Positions.Y.Edit(0);
+	double* PositionZ = &Kept.Positions.Z.Edit(0);
+	int32 NumWritten = 0;
+	int32 KeptIndex = 0;
+	for (int32 Vertex = 0; Vertex < Vertices.Num(); Vertex++)
+	{
+		if (!Selected[Vertex])
 		{
-			if (!Selected[Vertex])
+			continue;
+		}
+		const int32 Read = KeptIndex++;
+		if (Invisible.Contains(Kept.Blends[Read].GetTopLayer().Type))
+		{
+			Selected[Vertex] = false;
+			continue;
+		}
+		PositionX[NumWritten] = PositionX[Read];
+		PositionY[NumWritten] = PositionY[Read];
+		PositionZ[NumWritten] = PositionZ[Read];
+		Kept.Blends[NumWritten] = Kept.Blends[Read];
+		Kept.NormalX[NumWritten] = Kept.NormalX[Read];
+		Kept.NormalY[NumWritten] = Kept.NormalY[Read];
+		Kept.NormalZ[NumWritten] = Kept.NormalZ[Read];
+		NumWritten++;
+	}
+	if (NumWritten == 0)
+	{
+		return false;
+	}
+	if (NumWritten != Kept.Num)
+	{
+		// Shrinking a buffer keeps its elements.
+		Kept.Positions.X.Allocate(NumWritten);
+		Kept.Positions.Y.Allocate(NumWritten);
+		Kept.Positions.Z.Allocate(NumWritten);
+		Kept.Blends.SetNum(NumWritten);
+		Kept.NormalX.SetNum(NumWritten);
+		Kept.NormalY.SetNum(NumWritten);
+		Kept.NormalZ.SetNum(NumWritten);
+		Kept.Num = RemapSelectedVertices(Selected);
+	}
+	return true;
+}
+
+void FVoxelHeightChunkGenerator::SampleUsedMetadata(const FVoxelQuery& Query, const FKeptVertices& Kept, const TArray<FVoxelSurfaceType>& SurfaceTypes, FVoxelChunkMesh& Mesh) const
+{
+	TVoxelHashSet<FVoxelMetadataRef> Used;
+	Used.Reserve(32);
+	TArray<FVoxelMetadataRef> Refs;
+	for (const FVoxelSurfaceType& Type : SurfaceTypes)
+	{
+		const auto RenderIndex = MegaMaterial.GetRenderIndex(Type);
+		for (const FVoxelMetadataRef& Ref : MegaMaterial.GetUsedMetadatas(RenderIndex))
+		{
+			if (!Used.Contains(Ref))
 			{
-				continue;
+				Used.Add(Ref);
+				Refs.Add(Ref);
 			}
-			const int32 Read = KeptIndex++;
-			if (Invisible.Contains(Blends[Read].GetTopLayer().Type))
-			{
-				Selected[Vertex] = false;
-				continue;
-			}
-			PositionX[NumWritten] = PositionX[Read];
-			PositionY[NumWritten] = PositionY[Read];
-			PositionZ[NumWritten] = PositionZ[Read];
-			Blends[NumWritten] = Blends[Read];
-			NormalX[NumWritten] = NormalX[Read];
-			NormalY[NumWritten] = NormalY[Read];
-			NormalZ[NumWritten] = NormalZ[Read];
-			NumWritten++;
 		}
-		if (NumWritten == 0)
+	}
+	if (Refs.Num() == 0)
+	{
+		return;
+	}
+	TArray<TSharedRef<FVoxelBuffer>> Buffers;
+	FVoxelMetadataOutputs Outputs;
+	for (const FVoxelMetadataRef& Ref : Refs)
+	{
+		const TSharedRef<FVoxelBuffer> Buffer = Ref.MakeDefaultBuffer(Kept.Num);
+		Buffers.Add(Buffer);
+		Outputs.Add(Ref, &*Buffer);
+	}
+	(void)Query.SampleVolumeLayerWithAttributes(Layer, Kept.Positions, {}, &Outputs);
+	for (int32 Index = 0; Index < Refs.Num(); Index++)
+	{
+		Mesh.Metadata.Add(Refs[Index], Buffers[Index]);
+	}
+}
+
+void FVoxelHeightChunkGenerator::EmitOwnTriangles(const TArray<uint8>& CellFlags, FVoxelChunkMesh& Mesh) const
+{
+	// Mostly every triangle is emitted.
+	Mesh.Indices.Reserve(Indices.Num() - Indices.Num() % 3);
+	Mesh.Indices.SetNumUninitialized(Indices.Num() - Indices.Num() % 3);
+	int32* OutIndices = Mesh.Indices.GetData();
+	const int32* RemapData = Remap.GetData();
+	const uint8* FlagData = CellFlags.GetData();
+	const int32* IndexData = Indices.GetData();
+	for (int32 Index = 0; Index + 2 < Indices.Num(); Index += 3)
+	{
+		const int32 A = IndexData[Index + 0];
+		const int32 B = IndexData[Index + 1];
+		const int32 C = IndexData[Index + 2];
+		if (RemapData[A] == -1 || RemapData[B] == -1 || RemapData[C] == -1)
 		{
-			return nullptr;
+			continue;
 		}
-		if (NumWritten != NumKept)
+		if (!((FlagData[A] | FlagData[B] | FlagData[C]) & OwnBit))
 		{
-			// Shrinking a buffer keeps its elements.
-			Positions.X.Allocate(NumWritten);
-			Positions.Y.Allocate(NumWritten);
-			Positions.Z.Allocate(NumWritten);
-			Blends.SetNum(NumWritten);
-			NormalX.SetNum(NumWritten);
-			NormalY.SetNum(NumWritten);
-			NormalZ.SetNum(NumWritten);
-			RebuildRemap();
+			continue;
 		}
+		OutIndices[0] = RemapData[A];
+		OutIndices[1] = RemapData[B];
+		OutIndices[2] = RemapData[C];
+		OutIndices += 3;
+	}
+	Mesh.Indices.SetNum(int32(OutIndices - Mesh.Indices.GetData()), EAllowShrinking::No);
+}
+
+void FVoxelHeightChunkGenerator::FillMeshVertices(FKeptVertices& Kept, FVoxelChunkMesh& Mesh) const
+{
+	Mesh.Positions.Reserve(Kept.Num);
+	Mesh.Positions.SetNumUninitialized(Kept.Num);
+	Mesh.Cells.Reserve(Kept.Num);
+	Mesh.Cells.SetNumUninitialized(Kept.Num);
+	FVector3f* OutPositions = Mesh.Positions.GetData();
+	FVoxelChunkCell* OutCells = Mesh.Cells.GetData();
+	const FVector3f* VertexData = Vertices.GetData();
+	const FVoxelChunkCell* CellData = VertexCells.GetData();
+	const int32* RemapData = Remap.GetData();
+	for (int32 Vertex = 0; Vertex < Vertices.Num(); Vertex++)
+	{
+		const int32 KeptIndex = RemapData[Vertex];
+		if (KeptIndex != -1)
+		{
+			OutPositions[KeptIndex] = VertexData[Vertex];
+			OutCells[KeptIndex] = CellData[Vertex];
+		}
+	}
+	Mesh.Normals = FVoxelUtilities::MakeOctahedrons(Kept.NormalX, Kept.NormalY, Kept.NormalZ);
+	Mesh.SurfaceTypeBlends = MoveTemp(Kept.Blends);
+
+	FVector3f Min = Mesh.Positions[0];
+	FVector3f Max = Mesh.Positions[0];
+	for (const FVector3f& Position : Mesh.Positions)
+	{
+		Min = FVector3f::Min(Min, Position);
+		Max = FVector3f::Max(Max, Position);
+	}
+	Mesh.Bounds = FVoxelBox(FVector(Min), FVector(Max));
+}
+
+TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
+{
+	if (Indices.Num() == 0)
+	{
+		return nullptr;
+	}
+	TArray<uint8> CellFlags;
+	FlagVertexCells(CellFlags);
+	TArray<bool> Selected;
+	SelectVerticesOfInRangeTriangles(CellFlags, Selected);
+	FKeptVertices Kept;
+	Kept.Num = RemapSelectedVertices(Selected);
+	if (Kept.Num == 0)
+	{
+		return nullptr;
+	}
+
+	// The kept vertices in the layer's space, taken before blockiness moves them: the attribute
+	// queries and the smart surfaces read these.
+	GatherKeptPositions(Kept);
+	const FVoxelQuery Query(LOD, Layers, SurfaceTypeTable, DependencyCollector);
+	SampleBlendsAndApplyBlockiness(Query, Kept);
+	ComputeKeptNormals(Kept);
+	ResolveSmartSurfaces(Kept);
+	TArray<FVoxelSurfaceType> SurfaceTypes = CollectSurfaceTypes(Kept.Blends);
+	if (!DropInvisibleVertices(SurfaceTypes, Selected, Kept))
+	{
+		return nullptr;
 	}
 
 	const TSharedRef<FVoxelChunkMesh> Mesh = MakeShared<FVoxelChunkMesh>();
-
 	if (bComputeMetadata)
 	{
-		TVoxelHashSet<FVoxelMetadataRef> Used;
-		Used.Reserve(32);
-		TArray<FVoxelMetadataRef> Refs;
-		for (const FVoxelSurfaceType& Type : SurfaceTypes)
-		{
-			const auto RenderIndex = MegaMaterial.GetRenderIndex(Type);
-			for (const FVoxelMetadataRef& Ref : MegaMaterial.GetUsedMetadatas(RenderIndex))
-			{
-				if (!Used.Contains(Ref))
-				{
-					Used.Add(Ref);
-					Refs.Add(Ref);
-				}
-			}
-		}
-		if (Refs.Num() > 0)
-		{
-			TArray<TSharedRef<FVoxelBuffer>> Buffers;
-			FVoxelMetadataOutputs Outputs;
-			for (const FVoxelMetadataRef& Ref : Refs)
-			{
-				const TSharedRef<FVoxelBuffer> Buffer = Ref.MakeDefaultBuffer(NumKept);
-				Buffers.Add(Buffer);
-				Outputs.Add(Ref, &*Buffer);
-			}
-			(void)Query.SampleVolumeLayerWithAttributes(Layer, Positions, {}, &Outputs);
-			for (int32 Index = 0; Index < Refs.Num(); Index++)
-			{
-				Mesh->Metadata.Add(Refs[Index], Buffers[Index]);
-			}
-		}
+		SampleUsedMetadata(Query, Kept, SurfaceTypes, *Mesh);
 	}
-
 	{
-		const FVoxelChunkTransitionInputs Inputs{Layers, SurfaceTypeTable, DependencyCollector, Layer, LOD, ChunkKey, VoxelSize, ChunkSize, BlockinessMetadata, Remap, VertexCells, NumKept};
+		const FVoxelChunkTransitionInputs Inputs{Layers, SurfaceTypeTable, DependencyCollector, Layer, LOD, ChunkKey, VoxelSize, ChunkSize, BlockinessMetadata, Remap, VertexCells, Kept.Num};
 		for (int32 K = 1; K <= 3; K++)
 		{
 			Mesh->Transitions[K - 1] = FVoxelChunkMeshTransitionBuilder::Build(Inputs, K);
 		}
 	}
-
-	{
-		// Mostly every triangle is emitted.
-		Mesh->Indices.Reserve(Indices.Num() - Indices.Num() % 3);
-		Mesh->Indices.SetNumUninitialized(Indices.Num() - Indices.Num() % 3);
-		int32* OutIndices = Mesh->Indices.GetData();
-		const int32* RemapData = Remap.GetData();
-		const uint8* FlagData = CellFlags.GetData();
-		const int32* IndexData = Indices.GetData();
-		for (int32 Index = 0; Index + 2 < Indices.Num(); Index += 3)
-		{
-			const int32 A = IndexData[Index + 0];
-			const int32 B = IndexData[Index + 1];
-			const int32 C = IndexData[Index + 2];
-			if (RemapData[A] == -1 || RemapData[B] == -1 || RemapData[C] == -1)
-			{
-				continue;
-			}
-			if (!((FlagData[A] | FlagData[B] | FlagData[C]) & OwnBit))
-			{
-				continue;
-			}
-			OutIndices[0] = RemapData[A];
-			OutIndices[1] = RemapData[B];
-			OutIndices[2] = RemapData[C];
-			OutIndices += 3;
-		}
-		Mesh->Indices.SetNum(int32(OutIndices - Mesh->Indices.GetData()), EAllowShrinking::No);
-	}
+	EmitOwnTriangles(CellFlags, *Mesh);
 	if (Mesh->Indices.Num() == 0)
 	{
 		return nullptr;
@@ -714,37 +794,7 @@ TSharedPtr<FVoxelChunkMesh> FVoxelHeightChunkGenerator::BuildMesh()
 	Mesh->ChunkKey = ChunkKey;
 	Mesh->ChunkSize = ChunkSize;
 	Mesh->SurfaceTypes = MoveTemp(SurfaceTypes);
-	Mesh->Positions.Reserve(NumKept);
-	Mesh->Positions.SetNumUninitialized(NumKept);
-	Mesh->Cells.Reserve(NumKept);
-	Mesh->Cells.SetNumUninitialized(NumKept);
-	{
-		FVector3f* OutPositions = Mesh->Positions.GetData();
-		FVoxelChunkCell* OutCells = Mesh->Cells.GetData();
-		const FVector3f* VertexData = Vertices.GetData();
-		const FVoxelChunkCell* CellData = VertexCells.GetData();
-		const int32* RemapData = Remap.GetData();
-		for (int32 Vertex = 0; Vertex < NumVertices; Vertex++)
-		{
-			const int32 Kept = RemapData[Vertex];
-			if (Kept != -1)
-			{
-				OutPositions[Kept] = VertexData[Vertex];
-				OutCells[Kept] = CellData[Vertex];
-			}
-		}
-	}
-	Mesh->Normals = FVoxelUtilities::MakeOctahedrons(NormalX, NormalY, NormalZ);
-	Mesh->SurfaceTypeBlends = MoveTemp(Blends);
-
-	FVector3f Min = Mesh->Positions[0];
-	FVector3f Max = Mesh->Positions[0];
-	for (const FVector3f& Position : Mesh->Positions)
-	{
-		Min = FVector3f::Min(Min, Position);
-		Max = FVector3f::Max(Max, Position);
-	}
-	Mesh->Bounds = FVoxelBox(FVector(Min), FVector(Max));
+	FillMeshVertices(Kept, *Mesh);
 
 	Mesh->Indices.Shrink();
 	Mesh->Positions.Shrink();

@@ -13,6 +13,7 @@ class FVoxelSurfaceTypeTable;
 struct FVoxelHeightLayerRuntime;
 struct FVoxelVolumeLayerRuntime;
 struct FVoxelChunkDistanceFieldInput;
+class FVoxelBitArray;
 
 // Finds the cells of a regular sample grid that can hold the surface of one stack layer, samples
 // only those and reports each cell whose eight corners lie on both sides of the surface.
@@ -85,4 +86,10 @@ private:
 	// VolumeBox: the cells the volume path covers, skipped here; null when there is none.
 	void RunHeights(const FVoxelIntBox* VolumeBox, FCallback Callback, void* Context, FVoxelChunkDistanceFieldInput* DistanceFieldOutput);
 	void RunVolume(const FVoxelIntBox& Box, FCallback Callback, void* Context, FVoxelChunkDistanceFieldInput* DistanceFieldOutput);
+	// The steps of RunVolume: the coarse probes at the centres of the 4x4x4-sample blocks from
+	// BlockMin on, X fastest; the marks drawn; the marked blocks sampled densely into Dense (the
+	// box's samples, X fastest), which uses the marks up.
+	void QueryBlockProbes(const FIntVector& BlockMin, const FIntVector& NumBlocks, TArray<float>& OutProbes);
+	void DrawBlockMarks(const FIntVector& BlockMin, const FIntVector& NumBlocks, const FVoxelBitArray& Marks) const;
+	void SampleMarkedBlocks(const FVoxelIntBox& Box, const FIntVector& BlockMin, const FIntVector& NumBlocks, FVoxelBitArray& Marks, bool bDebug, TArray<float>& Dense);
 };

@@ -11,6 +11,7 @@ class FVoxelSurfaceTypeTable;
 class FVoxelDependencyCollector;
 class FVoxelMegaMaterialProxy;
 class FVoxelCellGenerator;
+struct FVoxelQuery;
 struct FVoxelCellGeneratorHeights;
 
 // Meshes one cubic chunk of a height or volume stack layer at one level of detail: a surface-nets
@@ -101,4 +102,25 @@ private:
 	static void AddCellCallback(void* Context, const FIntVector& Cell, const float (&Values)[8]);
 	void BuildQuads();
 	TSharedPtr<FVoxelChunkMesh> BuildMesh();
+
+	// The steps of BuildMesh, in its order.
+	struct FKeptVertices;
+	void FlagVertexCells(TArray<uint8>& OutCellFlags) const;
+	// The vertices of every triangle whose three cells lie in the chunk or on its far faces.
+	void SelectVerticesOfInRangeTriangles(const TArray<uint8>& CellFlags, TArray<bool>& OutSelected) const;
+	// Remap from every vertex to its kept index (-1 for one not selected); the number kept.
+	int32 RemapSelectedVertices(const TArray<bool>& Selected);
+	void GatherKeptPositions(FKeptVertices& Kept) const;
+	void SampleBlendsAndApplyBlockiness(const FVoxelQuery& Query, FKeptVertices& Kept);
+	void ComputeKeptNormals(FKeptVertices& Kept) const;
+	void ResolveSmartSurfaces(FKeptVertices& Kept) const;
+	// Every type of the blends once, sorted.
+	static TArray<FVoxelSurfaceType> CollectSurfaceTypes(const TArray<FVoxelSurfaceTypeBlend>& Blends);
+	// Drops the vertices whose top type is invisible; false when none is left.
+	bool DropInvisibleVertices(const TArray<FVoxelSurfaceType>& SurfaceTypes, TArray<bool>& Selected, FKeptVertices& Kept);
+	void SampleUsedMetadata(const FVoxelQuery& Query, const FKeptVertices& Kept, const TArray<FVoxelSurfaceType>& SurfaceTypes, FVoxelChunkMesh& Mesh) const;
+	// The triangles of kept vertices with at least one corner in the chunk's own cells.
+	void EmitOwnTriangles(const TArray<uint8>& CellFlags, FVoxelChunkMesh& Mesh) const;
+	// Positions, cells, normals, blends and bounds; moves the blends out of Kept.
+	void FillMeshVertices(FKeptVertices& Kept, FVoxelChunkMesh& Mesh) const;
 };

@@ -877,6 +877,231 @@ namespace
 	}
 }
 
+namespace
+{
+	// The skin-targets pass on plain memory, for a group whose views all hold its particles: the
+	// morphed rest position and the skinned target of each particle.
+	struct FSkinTargetsOnPlainMemory
+	{
+		FSkinTargetsOnPlainMemory(const FKavriPBDFleshParameters& P, const FFleshViews& InV, const uint32 InEnd)
+			: V(InV)
+			, End(InEnd)
+			, RestData(InV.Rest.GetElements(0, InEnd))
+			, SkinIdx(InV.SkinIdx.GetElements(0, InEnd))
+			, SkinW(InV.SkinW.GetElements(0, InEnd))
+			, MorphedRest(InV.MorphedRest.GetElements(0, InEnd))
+			, TargetData(InV.Target.GetElements(0, InEnd))
+			, Bones(InV.Bones.GetElements(0, InV.Bones.Num()))
+			, NumBones(Bones ? int64(InV.Bones.Num()) : 0)
+			, Character(P, InV)
+		{
+		}
+
+		FORCEINLINE void SkinOne(const uint32 Particle)
+		{
+			if (Particle >= End || !Character.Find(Particle))
+			{
+				return;
+			}
+			FVector3f Rest = XYZ(RestData[Particle]);
+			const int64 Local = int64(Particle) - Character.ParticleStart;
+			for (int32 Morph = 0; Morph < Character.MorphCount && Local >= 0; ++Morph)
+			{
+				const int64 Delta = int64(Character.MorphDeltaStart) + Local * Character.MorphCount + Morph;
+				const int64 Weight = int64(Character.MorphStart) + Morph;
+				if (Delta >= 0 && Delta < V.MorphDeltas.Num() && Weight >= 0 && Weight < V.MorphWeights.Num())
+				{
+					Rest += XYZ(V.MorphDeltas.Load(uint32(Delta))) * V.MorphWeights.Load(uint32(Weight));
+				}
+			}
+			MorphedRest[Particle] = FVector4f(Rest, 0.f);
+			const FUintVector4 BoneIndices = SkinIdx[Particle];
+			const FVector4f Weights = SkinW[Particle];
+			const uint32 Indices[4] = {BoneIndices.X, BoneIndices.Y, BoneIndices.Z, BoneIndices.W};
+			const float W[4] = {Weights.X, Weights.Y, Weights.Z, Weights.W};
+			FVector3f Target(0.f, 0.f, 0.f);
+			float Total = 0.f;
+			for (int32 Influence = 0; Influence < 4; ++Influence)
+			{
+				const int64 Bone = int64(Character.BoneStart) + Indices[Influence];
+				if (W[Influence] != 0.f && Character.BoneStart > 0 && Bone < NumBones)
+				{
+					Target += TransformByBone(Bones[Bone], Rest) * W[Influence];
+					Total += W[Influence];
+				}
+			}
+			TargetData[Particle] = FVector4f(Total > 1e-6f ? Target / Total : Rest, 1.f);
+		}
+
+		// Four particles of one character without morph targets at once, one per lane, each
+		// lane the body's arithmetic above in its order, so the targets keep their bits.
+		FORCEINLINE bool SkinFour(const uint32 First)
+		{
+			if (!Character.Find(First) || Character.MorphCount > 0)
+			{
+				return false;
+			}
+			const uint32* const Info = Character.Info;
+			if ((Info[First + 1] & 0xFFFFu) != Character.Slot || (Info[First + 2] & 0xFFFFu) != Character.Slot || (Info[First + 3] & 0xFFFFu) != Character.Slot)
+			{
+				return false;
+			}
+			const __m128 Zero = _mm_setzero_ps();
+			__m128 RestX = _mm_loadu_ps(&RestData[First].X);
+			__m128 RestY = _mm_loadu_ps(&RestData[First + 1].X);
+			__m128 RestZ = _mm_loadu_ps(&RestData[First + 2].X);
+			__m128 RestW = _mm_loadu_ps(&RestData[First + 3].X);
+			_MM_TRANSPOSE4_PS(RestX, RestY, RestZ, RestW);
+			StoreTransposed(&MorphedRest[First], RestX, RestY, RestZ, Zero);
+			__m128 TargetX = Zero;
+			__m128 TargetY = Zero;
+			__m128 TargetZ = Zero;
+			__m128 Total = Zero;
+			// The four lanes' bone indices and weights, copied out once for the four influences.
+			alignas(16) uint32 LaneIndices[4][4];
+			alignas(16) float LaneWeights[4][4];
+			static_assert(sizeof(FUintVector4) == 16 && sizeof(FVector4f) == 16);
+			for (int32 Lane = 0; Lane < 4; ++Lane)
+			{
+				_mm_store_si128(reinterpret_cast<__m128i*>(LaneIndices[Lane]), _mm_loadu_si128(reinterpret_cast<const __m128i*>(&SkinIdx[First + Lane])));
+				_mm_store_ps(LaneWeights[Lane], _mm_loadu_ps(&SkinW[First + Lane].X));
+			}
+			const bool bHasBones = Character.BoneStart > 0;
+			for (int32 Influence = 0; Influence < 4; ++Influence)
+			{
+				// Mostly the four particles of a run share the bone of an influence: its rows then
+				// serve every lane as they are, each lane's sum the same as from the transposed rows.
+				const uint32 SharedIndex = LaneIndices[0][Influence];
+				if (SharedIndex == LaneIndices[1][Influence] && SharedIndex == LaneIndices[2][Influence] && SharedIndex == LaneIndices[3][Influence] && bHasBones
+					&& int64(Character.BoneStart) + SharedIndex < NumBones)
+				{
+					const __m128 Weight = _mm_set_ps(LaneWeights[3][Influence], LaneWeights[2][Influence], LaneWeights[1][Influence], LaneWeights[0][Influence]);
+					// Weight != 0 per lane, NaN included.
+					const __m128 Mask = _mm_cmpneq_ps(Weight, Zero);
+					if (_mm_movemask_ps(Mask) == 0)
+					{
+						continue;
+					}
+					const FPBDBone& Bone = Bones[int64(Character.BoneStart) + SharedIndex];
+					auto SharedRowSum = [&](const __m128 Row)
+					{
+						const __m128 Dot = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(Row, Row, 0x00), RestX), _mm_mul_ps(_mm_shuffle_ps(Row, Row, 0x55), RestY)),
+														  _mm_mul_ps(_mm_shuffle_ps(Row, Row, 0xAA), RestZ)),
+							_mm_shuffle_ps(Row, Row, 0xFF));
+						return _mm_mul_ps(Dot, Weight);
+					};
+					TargetX = AddWhere(Mask, TargetX, SharedRowSum(_mm_loadu_ps(Bone.R0)));
+					TargetY = AddWhere(Mask, TargetY, SharedRowSum(_mm_loadu_ps(Bone.R1)));
+					TargetZ = AddWhere(Mask, TargetZ, SharedRowSum(_mm_loadu_ps(Bone.R2)));
+					Total = AddWhere(Mask, Total, Weight);
+					continue;
+				}
+				// A lane's bone rows and weight for this influence; a lane that skips it adds nothing.
+				auto LoadLane = [&](const int32 Lane, __m128& Row0, __m128& Row1, __m128& Row2, float& Weight) -> int32
+				{
+					const uint32 Index = LaneIndices[Lane][Influence];
+					Weight = LaneWeights[Lane][Influence];
+					const int64 Bone = int64(Character.BoneStart) + Index;
+					if (Weight != 0.f && bHasBones && Bone < NumBones)
+					{
+						Row0 = _mm_loadu_ps(Bones[Bone].R0);
+						Row1 = _mm_loadu_ps(Bones[Bone].R1);
+						Row2 = _mm_loadu_ps(Bones[Bone].R2);
+						return -1;
+					}
+					Row0 = Row1 = Row2 = Zero;
+					return 0;
+				};
+				__m128 A0, A1, A2, B0, B1, B2, C0, C1, C2, D0, D1, D2;
+				float WA, WB, WC, WD;
+				const int32 MA = LoadLane(0, A0, A1, A2, WA);
+				const int32 MB = LoadLane(1, B0, B1, B2, WB);
+				const int32 MC = LoadLane(2, C0, C1, C2, WC);
+				const int32 MD = LoadLane(3, D0, D1, D2, WD);
+				if ((MA | MB | MC | MD) == 0)
+				{
+					continue;
+				}
+				const __m128 Mask = _mm_castsi128_ps(_mm_set_epi32(MD, MC, MB, MA));
+				const __m128 Weight = _mm_set_ps(WD, WC, WB, WA);
+				// TransformByBone's row r across the lanes, times the weight.
+				auto RowSum = [&](__m128 RowA, __m128 RowB, __m128 RowC, __m128 RowD)
+				{
+					_MM_TRANSPOSE4_PS(RowA, RowB, RowC, RowD);
+					const __m128 Dot = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(RowA, RestX), _mm_mul_ps(RowB, RestY)), _mm_mul_ps(RowC, RestZ)), RowD);
+					return _mm_mul_ps(Dot, Weight);
+				};
+				TargetX = AddWhere(Mask, TargetX, RowSum(A0, B0, C0, D0));
+				TargetY = AddWhere(Mask, TargetY, RowSum(A1, B1, C1, D1));
+				TargetZ = AddWhere(Mask, TargetZ, RowSum(A2, B2, C2, D2));
+				Total = AddWhere(Mask, Total, Weight);
+			}
+			const __m128 Weighted = _mm_cmpgt_ps(Total, _mm_set1_ps(1e-6f));
+			const __m128 InvTotal = _mm_div_ps(_mm_set1_ps(1.f), Total);
+			auto Pick = [&](const __m128 Sum, const __m128 RestAxis)
+			{
+				return _mm_or_ps(_mm_and_ps(Weighted, _mm_mul_ps(Sum, InvTotal)), _mm_andnot_ps(Weighted, RestAxis));
+			};
+			StoreTransposed(&TargetData[First], Pick(TargetX, RestX), Pick(TargetY, RestY), Pick(TargetZ, RestZ), _mm_set1_ps(1.f));
+			return true;
+		}
+
+		const FFleshViews& V;
+		const uint32 End;
+		const FVector4f* const RestData;
+		const FUintVector4* const SkinIdx;
+		const FVector4f* const SkinW;
+		FVector4f* const MorphedRest;
+		FVector4f* const TargetData;
+		const FPBDBone* const Bones;
+		const int64 NumBones;
+		FCharacterLocals Character;
+	};
+
+	// The skin-targets pass through the checked views, for a group whose views do not all hold it.
+	void SkinTargetsThroughViews(const FKavriPBDFleshParameters& P, const FIntVector& GroupId)
+	{
+		const FFleshViews V(P);
+		ForEachThread(GroupId, [&](const uint32 Particle)
+		{
+			const FPBDCharacter* Character = nullptr;
+			if (Particle >= P.NumParticles || !V.GetCharacter(P, Particle, Character))
+			{
+				return;
+			}
+			FVector3f Rest = XYZ(V.Rest.Load(Particle));
+			const int64 Local = int64(Particle) - Character->ParticleStart;
+			for (int32 Morph = 0; Morph < Character->MorphCount && Local >= 0; ++Morph)
+			{
+				const int64 Delta = int64(Character->MorphDeltaStart) + Local * Character->MorphCount + Morph;
+				const int64 Weight = int64(Character->MorphStart) + Morph;
+				if (Delta >= 0 && Delta < V.MorphDeltas.Num() && Weight >= 0 && Weight < V.MorphWeights.Num())
+				{
+					Rest += XYZ(V.MorphDeltas.Load(uint32(Delta))) * V.MorphWeights.Load(uint32(Weight));
+				}
+			}
+			V.MorphedRest.Store(Particle, FVector4f(Rest, 0.f));
+			const FUintVector4 Bones = V.SkinIdx.Load(Particle);
+			const FVector4f Weights = V.SkinW.Load(Particle);
+			const uint32 Indices[4] = {Bones.X, Bones.Y, Bones.Z, Bones.W};
+			const float W[4] = {Weights.X, Weights.Y, Weights.Z, Weights.W};
+			FVector3f Target(0.f, 0.f, 0.f);
+			float Total = 0.f;
+			for (int32 Influence = 0; Influence < 4; ++Influence)
+			{
+				const int64 Bone = int64(Character->BoneStart) + Indices[Influence];
+				if (W[Influence] != 0.f && Character->BoneStart > 0 && Bone < V.Bones.Num())
+				{
+					Target += TransformByBone(V.Bones.Load(uint32(Bone)), Rest) * W[Influence];
+					Total += W[Influence];
+				}
+			}
+			// Weights that do not sum to one are normalised; none at all leaves the rest pose.
+			V.Target.Store(Particle, FVector4f(Total > 1e-6f ? Target / Total : Rest, 1.f));
+		});
+	}
+}
+
 void FKavriPBDFleshSkinTargetsCS::ExecuteGroup(const FParameters& P, const FIntVector& GroupId) const
 {
 	const uint32 End = GetGroupEnd(GroupId, P.NumParticles);
@@ -885,203 +1110,12 @@ void FKavriPBDFleshSkinTargetsCS::ExecuteGroup(const FParameters& P, const FIntV
 		const FFleshViews V(P, FFleshViews::ViewInfo | FFleshViews::ViewCharacters | FFleshViews::ViewRest | FFleshViews::ViewSkinIdx | FFleshViews::ViewSkinW | FFleshViews::ViewMorphedRest | FFleshViews::ViewTarget | FFleshViews::ViewBones | FFleshViews::ViewMorphDeltas | FFleshViews::ViewMorphWeights);
 		if (HoldsAll(End, V.Info, V.Rest, V.SkinIdx, V.SkinW, V.MorphedRest, V.Target))
 		{
-			const FVector4f* const RestData = V.Rest.GetElements(0, End);
-			const FUintVector4* const SkinIdx = V.SkinIdx.GetElements(0, End);
-			const FVector4f* const SkinW = V.SkinW.GetElements(0, End);
-			FVector4f* const MorphedRest = V.MorphedRest.GetElements(0, End);
-			FVector4f* const TargetData = V.Target.GetElements(0, End);
-			const FPBDBone* const Bones = V.Bones.GetElements(0, V.Bones.Num());
-			const int64 NumBones = Bones ? int64(V.Bones.Num()) : 0;
-			FCharacterLocals Character(P, V);
-			const auto SkinOne = [&](const uint32 Particle)
-			{
-				if (Particle >= End || !Character.Find(Particle))
-				{
-					return;
-				}
-				FVector3f Rest = XYZ(RestData[Particle]);
-				const int64 Local = int64(Particle) - Character.ParticleStart;
-				for (int32 Morph = 0; Morph < Character.MorphCount && Local >= 0; ++Morph)
-				{
-					const int64 Delta = int64(Character.MorphDeltaStart) + Local * Character.MorphCount + Morph;
-					const int64 Weight = int64(Character.MorphStart) + Morph;
-					if (Delta >= 0 && Delta < V.MorphDeltas.Num() && Weight >= 0 && Weight < V.MorphWeights.Num())
-					{
-						Rest += XYZ(V.MorphDeltas.Load(uint32(Delta))) * V.MorphWeights.Load(uint32(Weight));
-					}
-				}
-				MorphedRest[Particle] = FVector4f(Rest, 0.f);
-				const FUintVector4 BoneIndices = SkinIdx[Particle];
-				const FVector4f Weights = SkinW[Particle];
-				const uint32 Indices[4] = {BoneIndices.X, BoneIndices.Y, BoneIndices.Z, BoneIndices.W};
-				const float W[4] = {Weights.X, Weights.Y, Weights.Z, Weights.W};
-				FVector3f Target(0.f, 0.f, 0.f);
-				float Total = 0.f;
-				for (int32 Influence = 0; Influence < 4; ++Influence)
-				{
-					const int64 Bone = int64(Character.BoneStart) + Indices[Influence];
-					if (W[Influence] != 0.f && Character.BoneStart > 0 && Bone < NumBones)
-					{
-						Target += TransformByBone(Bones[Bone], Rest) * W[Influence];
-						Total += W[Influence];
-					}
-				}
-				TargetData[Particle] = FVector4f(Total > 1e-6f ? Target / Total : Rest, 1.f);
-			};
-			// Four particles of one character without morph targets at once, one per lane, each
-			// lane the body's arithmetic above in its order, so the targets keep their bits.
-			const auto SkinFour = [&](const uint32 First) -> bool
-			{
-				if (!Character.Find(First) || Character.MorphCount > 0)
-				{
-					return false;
-				}
-				const uint32* const Info = Character.Info;
-				if ((Info[First + 1] & 0xFFFFu) != Character.Slot || (Info[First + 2] & 0xFFFFu) != Character.Slot || (Info[First + 3] & 0xFFFFu) != Character.Slot)
-				{
-					return false;
-				}
-				const __m128 Zero = _mm_setzero_ps();
-				__m128 RestX = _mm_loadu_ps(&RestData[First].X);
-				__m128 RestY = _mm_loadu_ps(&RestData[First + 1].X);
-				__m128 RestZ = _mm_loadu_ps(&RestData[First + 2].X);
-				__m128 RestW = _mm_loadu_ps(&RestData[First + 3].X);
-				_MM_TRANSPOSE4_PS(RestX, RestY, RestZ, RestW);
-				StoreTransposed(&MorphedRest[First], RestX, RestY, RestZ, Zero);
-				__m128 TargetX = Zero;
-				__m128 TargetY = Zero;
-				__m128 TargetZ = Zero;
-				__m128 Total = Zero;
-				// The four lanes' bone indices and weights, copied out once for the four influences.
-				alignas(16) uint32 LaneIndices[4][4];
-				alignas(16) float LaneWeights[4][4];
-				static_assert(sizeof(FUintVector4) == 16 && sizeof(FVector4f) == 16);
-				for (int32 Lane = 0; Lane < 4; ++Lane)
-				{
-					_mm_store_si128(reinterpret_cast<__m128i*>(LaneIndices[Lane]), _mm_loadu_si128(reinterpret_cast<const __m128i*>(&SkinIdx[First + Lane])));
-					_mm_store_ps(LaneWeights[Lane], _mm_loadu_ps(&SkinW[First + Lane].X));
-				}
-				const bool bHasBones = Character.BoneStart > 0;
-				for (int32 Influence = 0; Influence < 4; ++Influence)
-				{
-					// Mostly the four particles of a run share the bone of an influence: its rows then
-					// serve every lane as they are, each lane's sum the same as from the transposed rows.
-					const uint32 SharedIndex = LaneIndices[0][Influence];
-					if (SharedIndex == LaneIndices[1][Influence] && SharedIndex == LaneIndices[2][Influence] && SharedIndex == LaneIndices[3][Influence] && bHasBones
-						&& int64(Character.BoneStart) + SharedIndex < NumBones)
-					{
-						const __m128 Weight = _mm_set_ps(LaneWeights[3][Influence], LaneWeights[2][Influence], LaneWeights[1][Influence], LaneWeights[0][Influence]);
-						// Weight != 0 per lane, NaN included.
-						const __m128 Mask = _mm_cmpneq_ps(Weight, Zero);
-						if (_mm_movemask_ps(Mask) == 0)
-						{
-							continue;
-						}
-						const FPBDBone& Bone = Bones[int64(Character.BoneStart) + SharedIndex];
-						auto SharedRowSum = [&](const __m128 Row)
-						{
-							const __m128 Dot = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(Row, Row, 0x00), RestX), _mm_mul_ps(_mm_shuffle_ps(Row, Row, 0x55), RestY)),
-															  _mm_mul_ps(_mm_shuffle_ps(Row, Row, 0xAA), RestZ)),
-								_mm_shuffle_ps(Row, Row, 0xFF));
-							return _mm_mul_ps(Dot, Weight);
-						};
-						TargetX = AddWhere(Mask, TargetX, SharedRowSum(_mm_loadu_ps(Bone.R0)));
-						TargetY = AddWhere(Mask, TargetY, SharedRowSum(_mm_loadu_ps(Bone.R1)));
-						TargetZ = AddWhere(Mask, TargetZ, SharedRowSum(_mm_loadu_ps(Bone.R2)));
-						Total = AddWhere(Mask, Total, Weight);
-						continue;
-					}
-					// A lane's bone rows and weight for this influence; a lane that skips it adds nothing.
-					auto LoadLane = [&](const int32 Lane, __m128& Row0, __m128& Row1, __m128& Row2, float& Weight) -> int32
-					{
-						const uint32 Index = LaneIndices[Lane][Influence];
-						Weight = LaneWeights[Lane][Influence];
-						const int64 Bone = int64(Character.BoneStart) + Index;
-						if (Weight != 0.f && bHasBones && Bone < NumBones)
-						{
-							Row0 = _mm_loadu_ps(Bones[Bone].R0);
-							Row1 = _mm_loadu_ps(Bones[Bone].R1);
-							Row2 = _mm_loadu_ps(Bones[Bone].R2);
-							return -1;
-						}
-						Row0 = Row1 = Row2 = Zero;
-						return 0;
-					};
-					__m128 A0, A1, A2, B0, B1, B2, C0, C1, C2, D0, D1, D2;
-					float WA, WB, WC, WD;
-					const int32 MA = LoadLane(0, A0, A1, A2, WA);
-					const int32 MB = LoadLane(1, B0, B1, B2, WB);
-					const int32 MC = LoadLane(2, C0, C1, C2, WC);
-					const int32 MD = LoadLane(3, D0, D1, D2, WD);
-					if ((MA | MB | MC | MD) == 0)
-					{
-						continue;
-					}
-					const __m128 Mask = _mm_castsi128_ps(_mm_set_epi32(MD, MC, MB, MA));
-					const __m128 Weight = _mm_set_ps(WD, WC, WB, WA);
-					// TransformByBone's row r across the lanes, times the weight.
-					auto RowSum = [&](__m128 RowA, __m128 RowB, __m128 RowC, __m128 RowD)
-					{
-						_MM_TRANSPOSE4_PS(RowA, RowB, RowC, RowD);
-						const __m128 Dot = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(RowA, RestX), _mm_mul_ps(RowB, RestY)), _mm_mul_ps(RowC, RestZ)), RowD);
-						return _mm_mul_ps(Dot, Weight);
-					};
-					TargetX = AddWhere(Mask, TargetX, RowSum(A0, B0, C0, D0));
-					TargetY = AddWhere(Mask, TargetY, RowSum(A1, B1, C1, D1));
-					TargetZ = AddWhere(Mask, TargetZ, RowSum(A2, B2, C2, D2));
-					Total = AddWhere(Mask, Total, Weight);
-				}
-				const __m128 Weighted = _mm_cmpgt_ps(Total, _mm_set1_ps(1e-6f));
-				const __m128 InvTotal = _mm_div_ps(_mm_set1_ps(1.f), Total);
-				auto Pick = [&](const __m128 Sum, const __m128 RestAxis)
-				{
-					return _mm_or_ps(_mm_and_ps(Weighted, _mm_mul_ps(Sum, InvTotal)), _mm_andnot_ps(Weighted, RestAxis));
-				};
-				StoreTransposed(&TargetData[First], Pick(TargetX, RestX), Pick(TargetY, RestY), Pick(TargetZ, RestZ), _mm_set1_ps(1.f));
-				return true;
-			};
-			ForEachRunOfFour(GroupId, End, SkinFour, SkinOne);
+			FSkinTargetsOnPlainMemory Skin(P, V, End);
+			ForEachRunOfFour(GroupId, End, [&Skin](const uint32 First) { return Skin.SkinFour(First); }, [&Skin](const uint32 Particle) { Skin.SkinOne(Particle); });
 			return;
 		}
 	}
-	const FFleshViews V(P);
-	ForEachThread(GroupId, [&](const uint32 Particle)
-	{
-		const FPBDCharacter* Character = nullptr;
-		if (Particle >= P.NumParticles || !V.GetCharacter(P, Particle, Character))
-		{
-			return;
-		}
-		FVector3f Rest = XYZ(V.Rest.Load(Particle));
-		const int64 Local = int64(Particle) - Character->ParticleStart;
-		for (int32 Morph = 0; Morph < Character->MorphCount && Local >= 0; ++Morph)
-		{
-			const int64 Delta = int64(Character->MorphDeltaStart) + Local * Character->MorphCount + Morph;
-			const int64 Weight = int64(Character->MorphStart) + Morph;
-			if (Delta >= 0 && Delta < V.MorphDeltas.Num() && Weight >= 0 && Weight < V.MorphWeights.Num())
-			{
-				Rest += XYZ(V.MorphDeltas.Load(uint32(Delta))) * V.MorphWeights.Load(uint32(Weight));
-			}
-		}
-		V.MorphedRest.Store(Particle, FVector4f(Rest, 0.f));
-		const FUintVector4 Bones = V.SkinIdx.Load(Particle);
-		const FVector4f Weights = V.SkinW.Load(Particle);
-		const uint32 Indices[4] = {Bones.X, Bones.Y, Bones.Z, Bones.W};
-		const float W[4] = {Weights.X, Weights.Y, Weights.Z, Weights.W};
-		FVector3f Target(0.f, 0.f, 0.f);
-		float Total = 0.f;
-		for (int32 Influence = 0; Influence < 4; ++Influence)
-		{
-			const int64 Bone = int64(Character->BoneStart) + Indices[Influence];
-			if (W[Influence] != 0.f && Character->BoneStart > 0 && Bone < V.Bones.Num())
-			{
-				Target += TransformByBone(V.Bones.Load(uint32(Bone)), Rest) * W[Influence];
-				Total += W[Influence];
-			}
-		}
-		// Weights that do not sum to one are normalised; none at all leaves the rest pose.
-		V.Target.Store(Particle, FVector4f(Total > 1e-6f ? Target / Total : Rest, 1.f));
-	});
+	SkinTargetsThroughViews(P, GroupId);
 }
 
 void FKavriPBDFleshClusterRestCS::ExecuteGroup(const FParameters& P, const FIntVector& GroupId) const
@@ -1319,6 +1353,353 @@ void FKavriPBDFleshClusterFitCS::ExecuteGroup(const FParameters& P, const FIntVe
 	}
 }
 
+namespace
+{
+	// FMath::Clamp(X, 0, 1) per lane: 0 below 0, X below 1, 1 otherwise (NaN included).
+	FORCEINLINE __m128 ClampUnitLanes(const __m128 X)
+	{
+		const __m128 Zero = _mm_setzero_ps();
+		const __m128 One = _mm_set1_ps(1.f);
+		return SelectLanes(_mm_cmplt_ps(X, Zero), Zero, SelectLanes(_mm_cmplt_ps(X, One), X, One));
+	}
+
+	// The x, y, z and w of four float4 from Data, each across the four.
+	FORCEINLINE void LoadTransposed(const FVector4f* Data, __m128& OutX, __m128& OutY, __m128& OutZ, __m128& OutW)
+	{
+		__m128 Row0 = _mm_loadu_ps(&Data[0].X);
+		__m128 Row1 = _mm_loadu_ps(&Data[1].X);
+		__m128 Row2 = _mm_loadu_ps(&Data[2].X);
+		__m128 Row3 = _mm_loadu_ps(&Data[3].X);
+		_MM_TRANSPOSE4_PS(Row0, Row1, Row2, Row3);
+		OutX = Row0;
+		OutY = Row1;
+		OutZ = Row2;
+		OutW = Row3;
+	}
+
+	// The shape-match pass (ShapeMatchThroughViews) on plain memory, for a group whose views all
+	// hold its particles: every element it reads lies in its buffer but for the particle-to-cluster
+	// list, which a particle reads in place only where it lies in it.
+	struct FShapeMatchOnPlainMemory
+	{
+		FShapeMatchOnPlainMemory(const FKavriPBDFleshParameters& P, const FFleshViews& InV, const uint32 InEnd)
+			: V(InV)
+			, End(InEnd)
+			, MorphedRest(InV.MorphedRest.GetElements(0, InEnd))
+			, Pred(InV.Pred.GetElements(0, InEnd))
+			, Params(InV.Params.GetElements(0, InEnd))
+			, Params2(InV.Params2.GetElements(0, InEnd))
+			, Target(InV.Target.GetElements(0, InEnd))
+			, PCStart(InV.PCStart.GetElements(0, InEnd))
+			, PCCount(InV.PCCount.GetElements(0, InEnd))
+			, ClusterXform(InV.ClusterXform.GetElements(0, P.NumClusters * 6u))
+			, ClusterParams(InV.ClusterParams.GetElements(0, P.NumClusters))
+			, NumClusters(P.NumClusters)
+			, Character(P, InV)
+		{
+		}
+
+		FORCEINLINE void MatchOne(const uint32 Particle)
+		{
+			if (Particle >= End || !Character.Find(Particle) || !Character.bIterating)
+			{
+				return;
+			}
+			const FVector4f Rest = MorphedRest[Particle];
+			const FVector4f Predicted = Pred[Particle];
+			FVector3f Position(Predicted.X, Predicted.Y, Predicted.Z);
+			const FVector4f ParticleParams = Params[Particle];
+			float GoalX = 0.f;
+			float GoalY = 0.f;
+			float GoalZ = 0.f;
+			float GoalWeight = 0.f;
+			const uint32 Start = PCStart[Particle];
+			const uint32 Count = PCCount[Particle];
+			const uint32* Entries = V.PCList.GetElements(Start, Count);
+			for (uint32 Entry = 0; Entry < Count; ++Entry)
+			{
+				const uint32 Cluster = Entries ? Entries[Entry] : V.LoadEntry(V.PCList, Start + Entry);
+				if (Cluster >= NumClusters)
+				{
+					continue;
+				}
+				const FVector4f* const Rows = ClusterXform + Cluster * 6u;
+				const float ClusterWeight = ClusterParams[Cluster].X;
+				const float Weight = ClusterWeight > 0.f ? ClusterWeight : 1.f;
+				GoalX += (Rows[0].X * Rest.X + Rows[0].Y * Rest.Y + Rows[0].Z * Rest.Z + Rows[0].W) * Weight;
+				GoalY += (Rows[1].X * Rest.X + Rows[1].Y * Rest.Y + Rows[1].Z * Rest.Z + Rows[1].W) * Weight;
+				GoalZ += (Rows[2].X * Rest.X + Rows[2].Y * Rest.Y + Rows[2].Z * Rest.Z + Rows[2].W) * Weight;
+				GoalWeight += Weight;
+			}
+			if (GoalWeight > 0.f)
+			{
+				const float Stiffness = FMath::Clamp((ParticleParams.Y > 0.f ? ParticleParams.Y : 1.f) * Character.StiffnessScale, 0.f, 1.f);
+				Position += (FVector3f(GoalX, GoalY, GoalZ) / GoalWeight - Position) * Stiffness;
+			}
+			const FVector3f TargetPosition = XYZ(Target[Particle]);
+			const float Softness = FMath::Clamp(Params2[Particle].Y, 0.f, 1.f);
+			const float Pin = FMath::Clamp((ParticleParams.X > 0.f ? ParticleParams.X : 0.1f) * Character.PinningScale * (1.f - Softness), 0.f, 1.f);
+			Position += (TargetPosition - Position) * Pin;
+			if (ParticleParams.Z > 0.f)
+			{
+				const FVector3f Offset = Position - TargetPosition;
+				const float Length = Offset.Size();
+				if (Length > ParticleParams.Z)
+				{
+					Position = TargetPosition + Offset * (ParticleParams.Z / Length);
+				}
+			}
+			Pred[Particle] = FVector4f(Position, 0.f);
+		}
+
+		// Four particles of one character at once, one per lane: each lane's arithmetic is the
+		// body's above in its order (no fused operations), so its bits are the same. Particles
+		// only read and write their own prediction here, so the quads may run in index order.
+		FORCEINLINE bool MatchFour(const uint32 First)
+		{
+			if (!Character.Find(First))
+			{
+				return false;
+			}
+			const uint32* const Info = Character.Info;
+			if ((Info[First + 1] & 0xFFFFu) != Character.Slot || (Info[First + 2] & 0xFFFFu) != Character.Slot || (Info[First + 3] & 0xFFFFu) != Character.Slot)
+			{
+				return false;
+			}
+			if (!Character.bIterating)
+			{
+				return true;
+			}
+			const uint32* Entries[4];
+			uint32 Count[4];
+			uint32 MaxCount = 0;
+			for (int32 Lane = 0; Lane < 4; ++Lane)
+			{
+				Count[Lane] = PCCount[First + Lane];
+				Entries[Lane] = V.PCList.GetElements(PCStart[First + Lane], Count[Lane]);
+				if (!Entries[Lane] && Count[Lane] != 0)
+				{
+					return false;
+				}
+				MaxCount = FMath::Max(MaxCount, Count[Lane]);
+			}
+			// Only what the goal's sum needs is loaded before it, so its loop keeps all in registers.
+			__m128 RestX, RestY, RestZ, RestW;
+			LoadTransposed(MorphedRest + First, RestX, RestY, RestZ, RestW);
+			const __m128 Zero = _mm_setzero_ps();
+			__m128 GoalX = Zero;
+			__m128 GoalY = Zero;
+			__m128 GoalZ = Zero;
+			__m128 GoalWeight = Zero;
+			SumFourGoals(Entries, Count, MaxCount, RestX, RestY, RestZ, GoalX, GoalY, GoalZ, GoalWeight);
+			MoveFourToGoalsAndTargets(First, GoalX, GoalY, GoalZ, GoalWeight);
+			return true;
+		}
+
+		// The four lanes' goals: the sums of their clusters' fits of their rest positions, weighted,
+		// and the sums of the weights.
+		FORCEINLINE void SumFourGoals(const uint32* const (&Entries)[4], const uint32 (&Count)[4], const uint32 MaxCount, const __m128 RestX, const __m128 RestY,
+			const __m128 RestZ, __m128& GoalX, __m128& GoalY, __m128& GoalZ, __m128& GoalWeight) const
+		{
+			const __m128 Zero = _mm_setzero_ps();
+			for (uint32 Entry = 0; Entry < MaxCount; ++Entry)
+			{
+				// Mostly the four particles of a run share their cluster at an entry: its rows then
+				// serve every lane as they are, each lane's sum the same as from the transposed rows.
+				const uint32 Shared = Entry < Count[0] ? Entries[0][Entry] : NumClusters;
+				if (Shared < NumClusters && Entry < Count[1] && Entry < Count[2] && Entry < Count[3] && Entries[1][Entry] == Shared && Entries[2][Entry] == Shared
+					&& Entries[3][Entry] == Shared)
+				{
+					const FVector4f* const ClusterRows = ClusterXform + Shared * 6u;
+					const float ClusterWeight = ClusterParams[Shared].X;
+					const __m128 Weight = _mm_set1_ps(ClusterWeight > 0.f ? ClusterWeight : 1.f);
+					auto SharedRowSum = [&](const __m128 Row)
+					{
+						const __m128 Dot = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(Row, Row, 0x00), RestX), _mm_mul_ps(_mm_shuffle_ps(Row, Row, 0x55), RestY)),
+														  _mm_mul_ps(_mm_shuffle_ps(Row, Row, 0xAA), RestZ)),
+							_mm_shuffle_ps(Row, Row, 0xFF));
+						return _mm_mul_ps(Dot, Weight);
+					};
+					GoalX = _mm_add_ps(GoalX, SharedRowSum(_mm_loadu_ps(&ClusterRows[0].X)));
+					GoalY = _mm_add_ps(GoalY, SharedRowSum(_mm_loadu_ps(&ClusterRows[1].X)));
+					GoalZ = _mm_add_ps(GoalZ, SharedRowSum(_mm_loadu_ps(&ClusterRows[2].X)));
+					GoalWeight = _mm_add_ps(GoalWeight, Weight);
+					continue;
+				}
+				// Each lane's cluster rows and weight; a lane without this entry adds nothing. The
+				// four lanes are called by name, so that no lane value goes through memory.
+				auto LoadLane = [&](const int32 Lane, __m128& Row0, __m128& Row1, __m128& Row2, float& Weight) -> int32
+				{
+					const uint32 Cluster = Entry < Count[Lane] ? Entries[Lane][Entry] : NumClusters;
+					if (Cluster >= NumClusters)
+					{
+						Row0 = Row1 = Row2 = Zero;
+						Weight = 1.f;
+						return 0;
+					}
+					const FVector4f* const ClusterRows = ClusterXform + Cluster * 6u;
+					Row0 = _mm_loadu_ps(&ClusterRows[0].X);
+					Row1 = _mm_loadu_ps(&ClusterRows[1].X);
+					Row2 = _mm_loadu_ps(&ClusterRows[2].X);
+					const float ClusterWeight = ClusterParams[Cluster].X;
+					Weight = ClusterWeight > 0.f ? ClusterWeight : 1.f;
+					return -1;
+				};
+				__m128 A0, A1, A2, B0, B1, B2, C0, C1, C2, D0, D1, D2;
+				float WA, WB, WC, WD;
+				const int32 MA = LoadLane(0, A0, A1, A2, WA);
+				const int32 MB = LoadLane(1, B0, B1, B2, WB);
+				const int32 MC = LoadLane(2, C0, C1, C2, WC);
+				const int32 MD = LoadLane(3, D0, D1, D2, WD);
+				const __m128 Mask = _mm_castsi128_ps(_mm_set_epi32(MD, MC, MB, MA));
+				const __m128 Weight = _mm_set_ps(WD, WC, WB, WA);
+				// Row r of the four lanes' fits, as x, y, z and w across the lanes, dotted with the rest position.
+				auto RowSum = [&](__m128 RowA, __m128 RowB, __m128 RowC, __m128 RowD)
+				{
+					_MM_TRANSPOSE4_PS(RowA, RowB, RowC, RowD);
+					const __m128 Dot = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(RowA, RestX), _mm_mul_ps(RowB, RestY)), _mm_mul_ps(RowC, RestZ)), RowD);
+					return _mm_mul_ps(Dot, Weight);
+				};
+				const __m128 Sums[3] = {RowSum(A0, B0, C0, D0), RowSum(A1, B1, C1, D1), RowSum(A2, B2, C2, D2)};
+				GoalX = AddWhere(Mask, GoalX, Sums[0]);
+				GoalY = AddWhere(Mask, GoalY, Sums[1]);
+				GoalZ = AddWhere(Mask, GoalZ, Sums[2]);
+				GoalWeight = AddWhere(Mask, GoalWeight, Weight);
+			}
+		}
+
+		// The four predictions pulled toward their goals by the stiffness, then toward their skinned
+		// targets by the pinning, and held within their distance caps.
+		FORCEINLINE void MoveFourToGoalsAndTargets(const uint32 First, const __m128 GoalX, const __m128 GoalY, const __m128 GoalZ, const __m128 GoalWeight) const
+		{
+			const __m128 Zero = _mm_setzero_ps();
+			const __m128 One = _mm_set1_ps(1.f);
+			__m128 PosX, PosY, PosZ, PosW, ParX, ParY, ParZ, ParW;
+			LoadTransposed(Pred + First, PosX, PosY, PosZ, PosW);
+			LoadTransposed(Params + First, ParX, ParY, ParZ, ParW);
+			{
+				const __m128 HasGoal = _mm_cmpgt_ps(GoalWeight, Zero);
+				const __m128 Stiffness = ClampUnitLanes(_mm_mul_ps(SelectLanes(_mm_cmpgt_ps(ParY, Zero), ParY, One), _mm_set1_ps(Character.StiffnessScale)));
+				const __m128 InvWeight = _mm_div_ps(One, GoalWeight);
+				PosX = SelectLanes(HasGoal, _mm_add_ps(PosX, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(GoalX, InvWeight), PosX), Stiffness)), PosX);
+				PosY = SelectLanes(HasGoal, _mm_add_ps(PosY, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(GoalY, InvWeight), PosY), Stiffness)), PosY);
+				PosZ = SelectLanes(HasGoal, _mm_add_ps(PosZ, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(GoalZ, InvWeight), PosZ), Stiffness)), PosZ);
+			}
+			__m128 TarX, TarY, TarZ, TarW, Par2X, Par2Y, Par2Z, Par2W;
+			LoadTransposed(Target + First, TarX, TarY, TarZ, TarW);
+			LoadTransposed(Params2 + First, Par2X, Par2Y, Par2Z, Par2W);
+			{
+				const __m128 Softness = ClampUnitLanes(Par2Y);
+				const __m128 Pin = ClampUnitLanes(_mm_mul_ps(_mm_mul_ps(SelectLanes(_mm_cmpgt_ps(ParX, Zero), ParX, _mm_set1_ps(0.1f)), _mm_set1_ps(Character.PinningScale)),
+					_mm_sub_ps(One, Softness)));
+				PosX = _mm_add_ps(PosX, _mm_mul_ps(_mm_sub_ps(TarX, PosX), Pin));
+				PosY = _mm_add_ps(PosY, _mm_mul_ps(_mm_sub_ps(TarY, PosY), Pin));
+				PosZ = _mm_add_ps(PosZ, _mm_mul_ps(_mm_sub_ps(TarZ, PosZ), Pin));
+			}
+			const __m128 HasCap = _mm_cmpgt_ps(ParZ, Zero);
+			if (_mm_movemask_ps(HasCap) != 0)
+			{
+				const __m128 OffsetX = _mm_sub_ps(PosX, TarX);
+				const __m128 OffsetY = _mm_sub_ps(PosY, TarY);
+				const __m128 OffsetZ = _mm_sub_ps(PosZ, TarZ);
+				const __m128 Length = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(OffsetX, OffsetX), _mm_mul_ps(OffsetY, OffsetY)), _mm_mul_ps(OffsetZ, OffsetZ)));
+				const __m128 Capped = _mm_and_ps(HasCap, _mm_cmpgt_ps(Length, ParZ));
+				const __m128 Scale = _mm_div_ps(ParZ, Length);
+				PosX = SelectLanes(Capped, _mm_add_ps(TarX, _mm_mul_ps(OffsetX, Scale)), PosX);
+				PosY = SelectLanes(Capped, _mm_add_ps(TarY, _mm_mul_ps(OffsetY, Scale)), PosY);
+				PosZ = SelectLanes(Capped, _mm_add_ps(TarZ, _mm_mul_ps(OffsetZ, Scale)), PosZ);
+			}
+			StoreTransposed(&Pred[First], PosX, PosY, PosZ, Zero);
+		}
+
+		const FFleshViews& V;
+		const uint32 End;
+		const FVector4f* const MorphedRest;
+		FVector4f* const Pred;
+		const FVector4f* const Params;
+		const FVector4f* const Params2;
+		const FVector4f* const Target;
+		const uint32* const PCStart;
+		const uint32* const PCCount;
+		const FVector4f* const ClusterXform;
+		const FVector4f* const ClusterParams;
+		const uint32 NumClusters;
+		FCharacterLocals Character;
+	};
+
+	// The shape-match pass through the checked views, for a group whose views do not all hold it.
+	void ShapeMatchThroughViews(const FKavriPBDFleshParameters& P, const FIntVector& GroupId)
+	{
+		const FFleshViews V(P);
+		const TPlainReader<FVector4f> MorphedRest(V.MorphedRest);
+		const TPlainReader<FVector4f> Pred(V.Pred);
+		const TPlainReader<FVector4f> Params(V.Params);
+		const TPlainReader<FVector4f> Params2(V.Params2);
+		const TPlainReader<FVector4f> Target(V.Target);
+		const TPlainReader<uint32> PCStart(V.PCStart);
+		const TPlainReader<uint32> PCCount(V.PCCount);
+		const TPlainReader<FVector4f> ClusterXform(V.ClusterXform);
+		const TPlainReader<FVector4f> ClusterParams(V.ClusterParams);
+		ForEachThread(GroupId, [&](const uint32 Particle)
+		{
+			const FPBDCharacter* Character = nullptr;
+			if (Particle >= P.NumParticles || !V.GetCharacter(P, Particle, Character) || !IsSimulated(P, *Character)
+				|| int32(P.Iteration) >= FMath::Max(Character->FleshIterations, 1))
+			{
+				return;
+			}
+			const FVector4f Rest = MorphedRest.Load(Particle);
+			const FVector4f Predicted = Pred.Load(Particle);
+			FVector3f Position(Predicted.X, Predicted.Y, Predicted.Z);
+			const FVector4f ParticleParams = Params.Load(Particle);
+			// The goal's sum in scalars, so in registers; each in the order of the vector sum.
+			float GoalX = 0.f;
+			float GoalY = 0.f;
+			float GoalZ = 0.f;
+			float GoalWeight = 0.f;
+			const uint32 Start = PCStart.Load(Particle);
+			const uint32 Count = PCCount.Load(Particle);
+			const uint32* Entries = V.PCList.GetElements(Start, Count);
+			for (uint32 Entry = 0; Entry < Count; ++Entry)
+			{
+				const uint32 Cluster = Entries ? Entries[Entry] : V.LoadEntry(V.PCList, Start + Entry);
+				if (Cluster >= P.NumClusters)
+				{
+					continue;
+				}
+				const FVector4f Row0 = ClusterXform.Load(Cluster * 6u);
+				const FVector4f Row1 = ClusterXform.Load(Cluster * 6u + 1u);
+				const FVector4f Row2 = ClusterXform.Load(Cluster * 6u + 2u);
+				const float ClusterWeight = ClusterParams.Load(FMath::Min(Cluster, V.ClusterParams.Num() - 1)).X;
+				const float Weight = ClusterWeight > 0.f ? ClusterWeight : 1.f;
+				GoalX += (Row0.X * Rest.X + Row0.Y * Rest.Y + Row0.Z * Rest.Z + Row0.W) * Weight;
+				GoalY += (Row1.X * Rest.X + Row1.Y * Rest.Y + Row1.Z * Rest.Z + Row1.W) * Weight;
+				GoalZ += (Row2.X * Rest.X + Row2.Y * Rest.Y + Row2.Z * Rest.Z + Row2.W) * Weight;
+				GoalWeight += Weight;
+			}
+			if (GoalWeight > 0.f)
+			{
+				const float Stiffness = FMath::Clamp((ParticleParams.Y > 0.f ? ParticleParams.Y : 1.f) * Character->StiffnessScale, 0.f, 1.f);
+				Position += (FVector3f(GoalX, GoalY, GoalZ) / GoalWeight - Position) * Stiffness;
+			}
+			const FVector3f TargetPosition = XYZ(Target.Load(Particle));
+			const float Softness = FMath::Clamp(Params2.Load(FMath::Min(Particle, V.Params2.Num() - 1)).Y, 0.f, 1.f);
+			const float Pin = FMath::Clamp((ParticleParams.X > 0.f ? ParticleParams.X : 0.1f) * Character->PinningScale * (1.f - Softness), 0.f, 1.f);
+			Position += (TargetPosition - Position) * Pin;
+			if (ParticleParams.Z > 0.f)
+			{
+				const FVector3f Offset = Position - TargetPosition;
+				const float Length = Offset.Size();
+				if (Length > ParticleParams.Z)
+				{
+					Position = TargetPosition + Offset * (ParticleParams.Z / Length);
+				}
+			}
+			V.Pred.Store(Particle, FVector4f(Position, 0.f));
+		});
+	}
+}
+
 void FKavriPBDFleshShapeMatchCS::ExecuteGroup(const FParameters& P, const FIntVector& GroupId) const
 {
 	const uint32 End = GetGroupEnd(GroupId, P.NumParticles);
@@ -1328,299 +1709,12 @@ void FKavriPBDFleshShapeMatchCS::ExecuteGroup(const FParameters& P, const FIntVe
 		if (HoldsAll(End, V.MorphedRest, V.Pred, V.Params, V.Params2, V.Target, V.PCStart, V.PCCount, V.Info)
 			&& V.ClusterXform.Num() / 6u >= P.NumClusters && V.ClusterParams.Num() >= P.NumClusters)
 		{
-			// The body below on plain memory: every element it reads lies in its buffer but for the
-			// particle-to-cluster list, which a particle reads in place only where it lies in it.
-			const FVector4f* const MorphedRest = V.MorphedRest.GetElements(0, End);
-			FVector4f* const Pred = V.Pred.GetElements(0, End);
-			const FVector4f* const Params = V.Params.GetElements(0, End);
-			const FVector4f* const Params2 = V.Params2.GetElements(0, End);
-			const FVector4f* const Target = V.Target.GetElements(0, End);
-			const uint32* const PCStart = V.PCStart.GetElements(0, End);
-			const uint32* const PCCount = V.PCCount.GetElements(0, End);
-			const FVector4f* const ClusterXform = V.ClusterXform.GetElements(0, P.NumClusters * 6u);
-			const FVector4f* const ClusterParams = V.ClusterParams.GetElements(0, P.NumClusters);
-			const uint32 NumClusters = P.NumClusters;
-			FCharacterLocals Character(P, V);
-			const auto MatchOne = [&](const uint32 Particle)
-			{
-				if (Particle >= End || !Character.Find(Particle) || !Character.bIterating)
-				{
-					return;
-				}
-				const FVector4f Rest = MorphedRest[Particle];
-				const FVector4f Predicted = Pred[Particle];
-				FVector3f Position(Predicted.X, Predicted.Y, Predicted.Z);
-				const FVector4f ParticleParams = Params[Particle];
-				float GoalX = 0.f;
-				float GoalY = 0.f;
-				float GoalZ = 0.f;
-				float GoalWeight = 0.f;
-				const uint32 Start = PCStart[Particle];
-				const uint32 Count = PCCount[Particle];
-				const uint32* Entries = V.PCList.GetElements(Start, Count);
-				for (uint32 Entry = 0; Entry < Count; ++Entry)
-				{
-					const uint32 Cluster = Entries ? Entries[Entry] : V.LoadEntry(V.PCList, Start + Entry);
-					if (Cluster >= NumClusters)
-					{
-						continue;
-					}
-					const FVector4f* const Rows = ClusterXform + Cluster * 6u;
-					const float ClusterWeight = ClusterParams[Cluster].X;
-					const float Weight = ClusterWeight > 0.f ? ClusterWeight : 1.f;
-					GoalX += (Rows[0].X * Rest.X + Rows[0].Y * Rest.Y + Rows[0].Z * Rest.Z + Rows[0].W) * Weight;
-					GoalY += (Rows[1].X * Rest.X + Rows[1].Y * Rest.Y + Rows[1].Z * Rest.Z + Rows[1].W) * Weight;
-					GoalZ += (Rows[2].X * Rest.X + Rows[2].Y * Rest.Y + Rows[2].Z * Rest.Z + Rows[2].W) * Weight;
-					GoalWeight += Weight;
-				}
-				if (GoalWeight > 0.f)
-				{
-					const float Stiffness = FMath::Clamp((ParticleParams.Y > 0.f ? ParticleParams.Y : 1.f) * Character.StiffnessScale, 0.f, 1.f);
-					Position += (FVector3f(GoalX, GoalY, GoalZ) / GoalWeight - Position) * Stiffness;
-				}
-				const FVector3f TargetPosition = XYZ(Target[Particle]);
-				const float Softness = FMath::Clamp(Params2[Particle].Y, 0.f, 1.f);
-				const float Pin = FMath::Clamp((ParticleParams.X > 0.f ? ParticleParams.X : 0.1f) * Character.PinningScale * (1.f - Softness), 0.f, 1.f);
-				Position += (TargetPosition - Position) * Pin;
-				if (ParticleParams.Z > 0.f)
-				{
-					const FVector3f Offset = Position - TargetPosition;
-					const float Length = Offset.Size();
-					if (Length > ParticleParams.Z)
-					{
-						Position = TargetPosition + Offset * (ParticleParams.Z / Length);
-					}
-				}
-				Pred[Particle] = FVector4f(Position, 0.f);
-			};
-			// Four particles of one character at once, one per lane: each lane's arithmetic is the
-			// body's above in its order (no fused operations), so its bits are the same. Particles
-			// only read and write their own prediction here, so the quads may run in index order.
-			const auto MatchFour = [&](const uint32 First) -> bool
-			{
-				if (!Character.Find(First))
-				{
-					return false;
-				}
-				const uint32* const Info = Character.Info;
-				if ((Info[First + 1] & 0xFFFFu) != Character.Slot || (Info[First + 2] & 0xFFFFu) != Character.Slot || (Info[First + 3] & 0xFFFFu) != Character.Slot)
-				{
-					return false;
-				}
-				if (!Character.bIterating)
-				{
-					return true;
-				}
-				const uint32* Entries[4];
-				uint32 Count[4];
-				uint32 MaxCount = 0;
-				for (int32 Lane = 0; Lane < 4; ++Lane)
-				{
-					Count[Lane] = PCCount[First + Lane];
-					Entries[Lane] = V.PCList.GetElements(PCStart[First + Lane], Count[Lane]);
-					if (!Entries[Lane] && Count[Lane] != 0)
-					{
-						return false;
-					}
-					MaxCount = FMath::Max(MaxCount, Count[Lane]);
-				}
-				const __m128 Zero = _mm_setzero_ps();
-				const __m128 One = _mm_set1_ps(1.f);
-				auto Select = [](const __m128 Mask, const __m128 A, const __m128 B) { return _mm_or_ps(_mm_and_ps(Mask, A), _mm_andnot_ps(Mask, B)); };
-				// FMath::Clamp(X, 0, 1): 0 below 0, X below 1, 1 otherwise (NaN included).
-				auto ClampUnit = [&](const __m128 X) { return Select(_mm_cmplt_ps(X, Zero), Zero, Select(_mm_cmplt_ps(X, One), X, One)); };
-				auto Load4 = [](const FVector4f* Data, __m128& OutX, __m128& OutY, __m128& OutZ, __m128& OutW)
-				{
-					__m128 Row0 = _mm_loadu_ps(&Data[0].X);
-					__m128 Row1 = _mm_loadu_ps(&Data[1].X);
-					__m128 Row2 = _mm_loadu_ps(&Data[2].X);
-					__m128 Row3 = _mm_loadu_ps(&Data[3].X);
-					_MM_TRANSPOSE4_PS(Row0, Row1, Row2, Row3);
-					OutX = Row0;
-					OutY = Row1;
-					OutZ = Row2;
-					OutW = Row3;
-				};
-				// Only what the goal's sum needs is loaded before it, so its loop keeps all in registers.
-				__m128 RestX, RestY, RestZ, RestW;
-				Load4(MorphedRest + First, RestX, RestY, RestZ, RestW);
-				__m128 GoalX = Zero;
-				__m128 GoalY = Zero;
-				__m128 GoalZ = Zero;
-				__m128 GoalWeight = Zero;
-				for (uint32 Entry = 0; Entry < MaxCount; ++Entry)
-				{
-					// Mostly the four particles of a run share their cluster at an entry: its rows then
-					// serve every lane as they are, each lane's sum the same as from the transposed rows.
-					const uint32 Shared = Entry < Count[0] ? Entries[0][Entry] : NumClusters;
-					if (Shared < NumClusters && Entry < Count[1] && Entry < Count[2] && Entry < Count[3] && Entries[1][Entry] == Shared && Entries[2][Entry] == Shared
-						&& Entries[3][Entry] == Shared)
-					{
-						const FVector4f* const ClusterRows = ClusterXform + Shared * 6u;
-						const float ClusterWeight = ClusterParams[Shared].X;
-						const __m128 Weight = _mm_set1_ps(ClusterWeight > 0.f ? ClusterWeight : 1.f);
-						auto SharedRowSum = [&](const __m128 Row)
-						{
-							const __m128 Dot = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(Row, Row, 0x00), RestX), _mm_mul_ps(_mm_shuffle_ps(Row, Row, 0x55), RestY)),
-															  _mm_mul_ps(_mm_shuffle_ps(Row, Row, 0xAA), RestZ)),
-								_mm_shuffle_ps(Row, Row, 0xFF));
-							return _mm_mul_ps(Dot, Weight);
-						};
-						GoalX = _mm_add_ps(GoalX, SharedRowSum(_mm_loadu_ps(&ClusterRows[0].X)));
-						GoalY = _mm_add_ps(GoalY, SharedRowSum(_mm_loadu_ps(&ClusterRows[1].X)));
-						GoalZ = _mm_add_ps(GoalZ, SharedRowSum(_mm_loadu_ps(&ClusterRows[2].X)));
-						GoalWeight = _mm_add_ps(GoalWeight, Weight);
-						continue;
-					}
-					// Each lane's cluster rows and weight; a lane without this entry adds nothing. The
-					// four lanes are called by name, so that no lane value goes through memory.
-					auto LoadLane = [&](const int32 Lane, __m128& Row0, __m128& Row1, __m128& Row2, float& Weight) -> int32
-					{
-						const uint32 Cluster = Entry < Count[Lane] ? Entries[Lane][Entry] : NumClusters;
-						if (Cluster >= NumClusters)
-						{
-							Row0 = Row1 = Row2 = Zero;
-							Weight = 1.f;
-							return 0;
-						}
-						const FVector4f* const ClusterRows = ClusterXform + Cluster * 6u;
-						Row0 = _mm_loadu_ps(&ClusterRows[0].X);
-						Row1 = _mm_loadu_ps(&ClusterRows[1].X);
-						Row2 = _mm_loadu_ps(&ClusterRows[2].X);
-						const float ClusterWeight = ClusterParams[Cluster].X;
-						Weight = ClusterWeight > 0.f ? ClusterWeight : 1.f;
-						return -1;
-					};
-					__m128 A0, A1, A2, B0, B1, B2, C0, C1, C2, D0, D1, D2;
-					float WA, WB, WC, WD;
-					const int32 MA = LoadLane(0, A0, A1, A2, WA);
-					const int32 MB = LoadLane(1, B0, B1, B2, WB);
-					const int32 MC = LoadLane(2, C0, C1, C2, WC);
-					const int32 MD = LoadLane(3, D0, D1, D2, WD);
-					const __m128 Mask = _mm_castsi128_ps(_mm_set_epi32(MD, MC, MB, MA));
-					const __m128 Weight = _mm_set_ps(WD, WC, WB, WA);
-					// Row r of the four lanes' fits, as x, y, z and w across the lanes, dotted with the rest position.
-					auto RowSum = [&](__m128 RowA, __m128 RowB, __m128 RowC, __m128 RowD)
-					{
-						_MM_TRANSPOSE4_PS(RowA, RowB, RowC, RowD);
-						const __m128 Dot = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(RowA, RestX), _mm_mul_ps(RowB, RestY)), _mm_mul_ps(RowC, RestZ)), RowD);
-						return _mm_mul_ps(Dot, Weight);
-					};
-					const __m128 Sums[3] = {RowSum(A0, B0, C0, D0), RowSum(A1, B1, C1, D1), RowSum(A2, B2, C2, D2)};
-					GoalX = AddWhere(Mask, GoalX, Sums[0]);
-					GoalY = AddWhere(Mask, GoalY, Sums[1]);
-					GoalZ = AddWhere(Mask, GoalZ, Sums[2]);
-					GoalWeight = AddWhere(Mask, GoalWeight, Weight);
-				}
-				__m128 PosX, PosY, PosZ, PosW, ParX, ParY, ParZ, ParW;
-				Load4(Pred + First, PosX, PosY, PosZ, PosW);
-				Load4(Params + First, ParX, ParY, ParZ, ParW);
-				{
-					const __m128 HasGoal = _mm_cmpgt_ps(GoalWeight, Zero);
-					const __m128 Stiffness = ClampUnit(_mm_mul_ps(Select(_mm_cmpgt_ps(ParY, Zero), ParY, One), _mm_set1_ps(Character.StiffnessScale)));
-					const __m128 InvWeight = _mm_div_ps(One, GoalWeight);
-					PosX = Select(HasGoal, _mm_add_ps(PosX, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(GoalX, InvWeight), PosX), Stiffness)), PosX);
-					PosY = Select(HasGoal, _mm_add_ps(PosY, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(GoalY, InvWeight), PosY), Stiffness)), PosY);
-					PosZ = Select(HasGoal, _mm_add_ps(PosZ, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(GoalZ, InvWeight), PosZ), Stiffness)), PosZ);
-				}
-				__m128 TarX, TarY, TarZ, TarW, Par2X, Par2Y, Par2Z, Par2W;
-				Load4(Target + First, TarX, TarY, TarZ, TarW);
-				Load4(Params2 + First, Par2X, Par2Y, Par2Z, Par2W);
-				{
-					const __m128 Softness = ClampUnit(Par2Y);
-					const __m128 Pin = ClampUnit(_mm_mul_ps(_mm_mul_ps(Select(_mm_cmpgt_ps(ParX, Zero), ParX, _mm_set1_ps(0.1f)), _mm_set1_ps(Character.PinningScale)),
-						_mm_sub_ps(One, Softness)));
-					PosX = _mm_add_ps(PosX, _mm_mul_ps(_mm_sub_ps(TarX, PosX), Pin));
-					PosY = _mm_add_ps(PosY, _mm_mul_ps(_mm_sub_ps(TarY, PosY), Pin));
-					PosZ = _mm_add_ps(PosZ, _mm_mul_ps(_mm_sub_ps(TarZ, PosZ), Pin));
-				}
-				const __m128 HasCap = _mm_cmpgt_ps(ParZ, Zero);
-				if (_mm_movemask_ps(HasCap) != 0)
-				{
-					const __m128 OffsetX = _mm_sub_ps(PosX, TarX);
-					const __m128 OffsetY = _mm_sub_ps(PosY, TarY);
-					const __m128 OffsetZ = _mm_sub_ps(PosZ, TarZ);
-					const __m128 Length = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(OffsetX, OffsetX), _mm_mul_ps(OffsetY, OffsetY)), _mm_mul_ps(OffsetZ, OffsetZ)));
-					const __m128 Capped = _mm_and_ps(HasCap, _mm_cmpgt_ps(Length, ParZ));
-					const __m128 Scale = _mm_div_ps(ParZ, Length);
-					PosX = Select(Capped, _mm_add_ps(TarX, _mm_mul_ps(OffsetX, Scale)), PosX);
-					PosY = Select(Capped, _mm_add_ps(TarY, _mm_mul_ps(OffsetY, Scale)), PosY);
-					PosZ = Select(Capped, _mm_add_ps(TarZ, _mm_mul_ps(OffsetZ, Scale)), PosZ);
-				}
-				StoreTransposed(&Pred[First], PosX, PosY, PosZ, Zero);
-				return true;
-			};
-			ForEachRunOfFour(GroupId, End, MatchFour, MatchOne);
+			FShapeMatchOnPlainMemory Match(P, V, End);
+			ForEachRunOfFour(GroupId, End, [&Match](const uint32 First) { return Match.MatchFour(First); }, [&Match](const uint32 Particle) { Match.MatchOne(Particle); });
 			return;
 		}
 	}
-	const FFleshViews V(P);
-	const TPlainReader<FVector4f> MorphedRest(V.MorphedRest);
-	const TPlainReader<FVector4f> Pred(V.Pred);
-	const TPlainReader<FVector4f> Params(V.Params);
-	const TPlainReader<FVector4f> Params2(V.Params2);
-	const TPlainReader<FVector4f> Target(V.Target);
-	const TPlainReader<uint32> PCStart(V.PCStart);
-	const TPlainReader<uint32> PCCount(V.PCCount);
-	const TPlainReader<FVector4f> ClusterXform(V.ClusterXform);
-	const TPlainReader<FVector4f> ClusterParams(V.ClusterParams);
-	ForEachThread(GroupId, [&](const uint32 Particle)
-	{
-		const FPBDCharacter* Character = nullptr;
-		if (Particle >= P.NumParticles || !V.GetCharacter(P, Particle, Character) || !IsSimulated(P, *Character)
-			|| int32(P.Iteration) >= FMath::Max(Character->FleshIterations, 1))
-		{
-			return;
-		}
-		const FVector4f Rest = MorphedRest.Load(Particle);
-		const FVector4f Predicted = Pred.Load(Particle);
-		FVector3f Position(Predicted.X, Predicted.Y, Predicted.Z);
-		const FVector4f ParticleParams = Params.Load(Particle);
-		// The goal's sum in scalars, so in registers; each in the order of the vector sum.
-		float GoalX = 0.f;
-		float GoalY = 0.f;
-		float GoalZ = 0.f;
-		float GoalWeight = 0.f;
-		const uint32 Start = PCStart.Load(Particle);
-		const uint32 Count = PCCount.Load(Particle);
-		const uint32* Entries = V.PCList.GetElements(Start, Count);
-		for (uint32 Entry = 0; Entry < Count; ++Entry)
-		{
-			const uint32 Cluster = Entries ? Entries[Entry] : V.LoadEntry(V.PCList, Start + Entry);
-			if (Cluster >= P.NumClusters)
-			{
-				continue;
-			}
-			const FVector4f Row0 = ClusterXform.Load(Cluster * 6u);
-			const FVector4f Row1 = ClusterXform.Load(Cluster * 6u + 1u);
-			const FVector4f Row2 = ClusterXform.Load(Cluster * 6u + 2u);
-			const float ClusterWeight = ClusterParams.Load(FMath::Min(Cluster, V.ClusterParams.Num() - 1)).X;
-			const float Weight = ClusterWeight > 0.f ? ClusterWeight : 1.f;
-			GoalX += (Row0.X * Rest.X + Row0.Y * Rest.Y + Row0.Z * Rest.Z + Row0.W) * Weight;
-			GoalY += (Row1.X * Rest.X + Row1.Y * Rest.Y + Row1.Z * Rest.Z + Row1.W) * Weight;
-			GoalZ += (Row2.X * Rest.X + Row2.Y * Rest.Y + Row2.Z * Rest.Z + Row2.W) * Weight;
-			GoalWeight += Weight;
-		}
-		if (GoalWeight > 0.f)
-		{
-			const float Stiffness = FMath::Clamp((ParticleParams.Y > 0.f ? ParticleParams.Y : 1.f) * Character->StiffnessScale, 0.f, 1.f);
-			Position += (FVector3f(GoalX, GoalY, GoalZ) / GoalWeight - Position) * Stiffness;
-		}
-		const FVector3f TargetPosition = XYZ(Target.Load(Particle));
-		const float Softness = FMath::Clamp(Params2.Load(FMath::Min(Particle, V.Params2.Num() - 1)).Y, 0.f, 1.f);
-		const float Pin = FMath::Clamp((ParticleParams.X > 0.f ? ParticleParams.X : 0.1f) * Character->PinningScale * (1.f - Softness), 0.f, 1.f);
-		Position += (TargetPosition - Position) * Pin;
-		if (ParticleParams.Z > 0.f)
-		{
-			const FVector3f Offset = Position - TargetPosition;
-			const float Length = Offset.Size();
-			if (Length > ParticleParams.Z)
-			{
-				Position = TargetPosition + Offset * (ParticleParams.Z / Length);
-			}
-		}
-		V.Pred.Store(Particle, FVector4f(Position, 0.f));
-	});
+	ShapeMatchThroughViews(P, GroupId);
 }
 
 void FKavriPBDFleshConstraintsCS::ExecuteGroup(const FParameters& P, const FIntVector& GroupId) const

@@ -146,49 +146,10 @@ namespace
 	}
 }
 
-EKavriPBDLODTier UKavriPBDSubsystem::ComputeLODTier(const FKavriPBDCharacterSlot& Slot, const FVector& ViewPosition, const bool bHasView) const
+namespace
 {
-	UKavriPBDSkeletalColliderComponent* Component = Slot.Component.Get();
-	return ComputeTier(Slot, Component != nullptr, Cast<UKavriPBDFleshComponent>(Component), Component ? Component->GetSkeletalMeshComponent() : nullptr,
-		CVarKavriPBDForceLOD.GetValueOnGameThread(), *GetDefault<UKavriPBDSettings>(), ViewPosition, bHasView);
-}
-
-void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput& Step, const float DeltaTime)
-{
-	const UKavriPBDSettings& S = *GetDefault<UKavriPBDSettings>();
-	const UWorld* World = GetWorld();
-
-	Step.NumSubsteps = NumSubsteps;
-	Step.SubstepDeltaTime = S.FixedTimestep / float(FMath::Max(S.Substeps, 1));
-	Step.Gravity = FVector3f(float(S.Gravity.X), float(S.Gravity.Y), float(S.Gravity.Z));
-	Step.FleshIterations = FMath::Max(S.FleshIterations, S.FleshIterationsReduced);
-	Step.FluidIterations = S.FluidIterations;
-	Step.FluidRadius = S.FluidRadius;
-	if (!bHasRestDensity || !IsSameBits(RestDensityRadius, S.FluidRadius))
-	{
-		RestDensity = ComputeFluidRestDensity(S.FluidRadius);
-		RestDensityRadius = S.FluidRadius;
-		bHasRestDensity = true;
-	}
-	Step.RestDensity = RestDensity;
-	Step.SCorrK = S.SCorrK;
-	Step.SCorrN = S.SCorrN;
-	Step.SCorrDq = S.SCorrDq;
-	Step.FluidMaxSpeed = S.FluidMaxSpeed;
-	Step.FleshCellSize = S.FleshCellSize;
-	Step.FleshDamping = S.FleshDamping;
-	Step.FleshSleepSpeed = S.FleshSleepSpeed;
-	Step.ContactRestFilter = S.ContactRestFilter;
-	Step.bGlobalDistanceFieldCollision = S.bGlobalDistanceFieldCollision ? 1 : 0;
-	Step.GlobalDistanceFieldBias = S.GlobalDistanceFieldBias;
-	Step.GlobalDistanceFieldFriction = S.GlobalDistanceFieldFriction;
-	Step.bDebugReadback = CVarKavriPBDDebug.GetValueOnGameThread() > 0 ? 1 : 0;
-	Step.bClearFluid = bClearRequested ? 1 : 0;
-	bClearRequested = false;
-
 	// Each slot's component, its owner's root, its mesh and the mesh's asset, looked up once for
-	// the whole gather in a loop of their own: the lookups of one slot do not wait for another's,
-	// so their reads of scattered objects overlap.
+	// the whole gather.
 	struct FSlotObjects
 	{
 		UKavriPBDSkeletalColliderComponent* Component;
@@ -196,221 +157,199 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		USkeletalMeshComponent* Mesh;
 		const USkeletalMesh* SkinnedAsset;
 	};
-	const int32 NumSlots = CharacterSlots.Num();
-	TArray<FSlotObjects, TInlineAllocator<64>> ObjectList;
-	ObjectList.SetNumUninitialized(NumSlots);
-	// The per-slot loops index by slot within these lists' own lengths, with no check per access.
-	FSlotObjects* const Objects = ObjectList.GetData();
-	FKavriPBDCharacterSlot* const Slots = CharacterSlots.GetData();
-	// The slots' positions and whether they have colliders, packed for the neighbour search's
-	// check that they are the same as last time.
-	TArray<FVector, TInlineAllocator<64>> PositionList;
-	PositionList.SetNumUninitialized(NumSlots);
-	FVector* const Positions = PositionList.GetData();
-	TArray<bool, TInlineAllocator<64>> HasCollidersList;
-	HasCollidersList.SetNumUninitialized(NumSlots);
-	bool* const HasColliders = HasCollidersList.GetData();
-	for (int32 SlotIndex = 0; SlotIndex < NumSlots; ++SlotIndex)
-	{
-		FKavriPBDCharacterSlot& Slot = Slots[SlotIndex];
-		FKavriPBDSlotRecordCache& Cached = Slot.Records;
-		UKavriPBDSkeletalColliderComponent* Component = Slot.Component.Get();
-		const AActor* Owner = nullptr;
-		if (Component)
-		{
-			// The owner is the first actor among the outers; while the component's outer is the
-			// actor found last time, it is that actor again without walking the outers.
-			const UObject* Outer = Component->GetOuter();
-			if (Component == Cached.OwnerComponent && Outer == Cached.Owner && Outer)
-			{
-				Owner = Cached.Owner;
-			}
-			else
-			{
-				Owner = Component->GetOwner();
-				Cached.OwnerComponent = Component;
-				Cached.Owner = Owner == Outer ? Owner : nullptr;
-			}
-		}
-		const USceneComponent* Root = Owner ? Owner->GetRootComponent() : nullptr;
-		if (Root)
-		{
-			Slot.Position = Root->GetComponentLocation();
-		}
-		Positions[SlotIndex] = Slot.Position;
-		USkeletalMeshComponent* Mesh = Component ? Component->GetSkeletalMeshComponent() : nullptr;
-		Objects[SlotIndex] = {Component, Root, Mesh, Mesh ? Mesh->GetSkinnedAsset() : nullptr};
-	}
 
-	FVector View(0.0, 0.0, 0.0);
-	const bool bHasView = World && GetView(*World, View);
-	if (!bHasView)
-	{
-		View = CharacterSlots.IsEmpty() ? FVector(0.0, 0.0, 0.0) : CharacterSlots[0].Position;
-	}
-
-	Step.OriginShift = FVector3f(0.f, 0.f, 0.f);
-	if (!bOriginInitialized)
-	{
-		SimOrigin = View;
-		bOriginInitialized = true;
-	}
-	else if (FVector::DistSquared(SimOrigin, View) > double(S.RecenterDistance) * double(S.RecenterDistance))
-	{
-		const FVector Shift = View - SimOrigin;
-		Step.OriginShift = FVector3f(float(Shift.X), float(Shift.Y), float(Shift.Z));
-		SimOrigin = View;
-	}
-	const FVector Origin = SimOrigin;
-	Step.SimOrigin = Origin;
-	if (GatherOriginRevision == 0 || !IsSameBits(GatherOrigin, Origin))
-	{
-		GatherOrigin = Origin;
-		++GatherOriginRevision;
-	}
-	const uint64 OriginRevision = GatherOriginRevision;
-	Step.KillPlaneZ = float(double(S.KillPlaneZ) - Origin.Z);
-
-	Step.Materials.Reset(8);
-	for (uint8 Type = 0; Type < 8; ++Type)
-	{
-		const FKavriPBDFluidMaterial& M = GetFluidMaterial(S, Type);
-		Step.Materials.Add({M.Viscosity, M.Cohesion, M.Adhesion, M.Friction, M.SettleTime, M.SettleSpeed, M.Drag, M.Vorticity});
-	}
-
-	Step.Colliders.Reset(WorldColliders.Num());
-	for (const TWeakObjectPtr<UKavriPBDColliderComponent>& Weak : WorldColliders)
-	{
-		const UKavriPBDColliderComponent* Collider = Weak.Get();
-		if (Collider && Collider->bEnabled)
-		{
-			Collider->ExportCollider(Origin, Step.Colliders.AddDefaulted_GetRef());
-		}
-	}
-	Step.NumWorldColliders = Step.Colliders.Num();
-
-	const int32 FleshSwitch = CVarKavriPBDFlesh.GetValueOnGameThread();
-	const int32 ForcedLOD = CVarKavriPBDForceLOD.GetValueOnGameThread();
-	Stats.NumSimulatedCharacters = 0;
-	// Every record is assigned whole below.
-	Step.Characters.SetNumUninitialized(CharacterSlots.Num());
-	Step.Bones.Reset();
-	Step.MorphWeights.Reset();
-	int32 NumBoneEntries = 0;
-	// As many skeletal colliders as the last gather gave, which they mostly are again.
-	int32 NumColliders = Step.Colliders.Num();
-	for (const FKavriPBDCharacterSlot& Slot : CharacterSlots)
-	{
-		NumBoneEntries += 1 + Slot.BoneIndices.Num();
-		NumColliders += Slot.ColliderCount;
-	}
-	// Every slot writes one inertia entry and one skin record per bone index, so the list is
-	// sized once and filled through a cursor.
-	Step.Bones.SetNumUninitialized(NumBoneEntries);
-	FPBDBone* const Bones = Step.Bones.GetData();
-	int32 NumBones = 0;
-	// Skeletal colliders are written through a cursor into room made ahead for as many as the
-	// last gather gave; a frame that needs more grows it, and the list is cut to the written ones.
-	int32 NumCollidersWritten = Step.Colliders.Num();
-	Step.Colliders.SetNumUninitialized(NumColliders);
-	const auto MakeColliderRoom = [&Step, &NumCollidersWritten](const int32 Count)
-	{
-		if (NumCollidersWritten + Count > Step.Colliders.Num())
-		{
-			Step.Colliders.SetNumUninitialized(FMath::Max(NumCollidersWritten + Count, 2 * Step.Colliders.Num()));
-		}
-		FPBDCollider* const Room = Step.Colliders.GetData() + NumCollidersWritten;
-		NumCollidersWritten += Count;
-		return Room;
-	};
-	// The body caches' revision, read through as refreshes bump it.
-	const uint64& BodyCachesRevision = KavriPBD::GetBodyCachesRevision();
-	// Each slot's collider range, behind an empty one at index 0: a neighbour -1 reads that one.
+	// A slot's collider range.
 	struct FColliderRange
 	{
 		int32 Start;
 		int32 Count;
 	};
-	TArray<FColliderRange, TInlineAllocator<65>> RangeList;
-	RangeList.SetNumUninitialized(NumSlots + 1);
-	FColliderRange* const Ranges = RangeList.GetData();
-	Ranges[0] = {0, 0};
-	FPBDCharacter* const Characters = Step.Characters.GetData();
-	for (int32 SlotIndex = 0; SlotIndex < NumSlots; ++SlotIndex)
-	{
-		FKavriPBDCharacterSlot& Slot = Slots[SlotIndex];
-		UKavriPBDSkeletalColliderComponent* Component = Objects[SlotIndex].Component;
-		FKavriPBDSlotRecordCache& Cached = Slot.Records;
-		if (Component != Cached.CastComponent)
-		{
-			Cached.CastComponent = Component;
-			Cached.CastFlesh = Cast<UKavriPBDFleshComponent>(Component);
-		}
-		UKavriPBDFleshComponent* Flesh = Cached.CastFlesh;
-		USkeletalMeshComponent* Mesh = Objects[SlotIndex].Mesh;
-		const USkeletalMesh* SkinnedAsset = Objects[SlotIndex].SkinnedAsset;
-		FPBDCharacter& E = Characters[SlotIndex];
-		// A copy of known size is a few vector moves; assigning a new record clears it with a string store first.
-		FMemory::Memcpy(&E, &DefaultCharacter, sizeof(FPBDCharacter));
-		E.ParticleStart = Slot.ParticleStart;
-		E.ParticleCount = Slot.ParticleCount;
-		E.ClusterStart = Slot.ClusterStart;
-		E.ClusterCount = Slot.ClusterCount;
-		Slot.BoneStart = NumBones + 1;
-		E.BoneStart = Slot.BoneStart;
-		E.MorphStart = Slot.MorphStart;
-		E.MorphCount = Slot.MorphCount;
-		E.MorphDeltaStart = Slot.MorphDeltaStart;
 
-		const bool bSkinned = Mesh && Slot.bHasMesh && SkinnedAsset;
-		// Read once: every bone's world transform is relative to it.
-		// Transforms are referred to, not copied: a copy of one is a string move.
-		const FTransform& MeshToWorld = Mesh ? Cached.MeshTransform.Get(*Mesh) : FTransform::Identity;
-		EKavriPBDLODTier Tier = EKavriPBDLODTier::Off;
-		uint32 Flags = 0;
-		if (bSkinned)
+	// The objects of every slot and its position, in a loop of their own: the lookups of one slot
+	// do not wait for another's, so their reads of scattered objects overlap.
+	void ResolveSlotObjects(const int32 NumSlots, FKavriPBDCharacterSlot* const Slots, FSlotObjects* const Objects, FVector* const Positions)
+	{
+		for (int32 SlotIndex = 0; SlotIndex < NumSlots; ++SlotIndex)
 		{
-			Tier = ComputeTier(Slot, true, Flesh, Mesh, ForcedLOD, S, View, bHasView);
-			Flags = 8;
-			// At tier Off the flesh is not active, so a pending reset waits for the character to come back.
-			if (Flesh && Slot.bHasFlesh && FleshSwitch != 0 && Flesh->bSimulate && Tier != EKavriPBDLODTier::Off)
+			FKavriPBDCharacterSlot& Slot = Slots[SlotIndex];
+			FKavriPBDSlotRecordCache& Cached = Slot.Records;
+			UKavriPBDSkeletalColliderComponent* Component = Slot.Component.Get();
+			const AActor* Owner = nullptr;
+			if (Component)
 			{
-				switch (Tier)
+				// The owner is the first actor among the outers; while the component's outer is the
+				// actor found last time, it is that actor again without walking the outers.
+				const UObject* Outer = Component->GetOuter();
+				if (Component == Cached.OwnerComponent && Outer == Cached.Owner && Outer)
 				{
-				case EKavriPBDLODTier::Full:
-					Flags = 13;
-					break;
-				case EKavriPBDLODTier::Reduced:
-					Flags = Flesh->bReducedTickToggle ? 12 : 13;
-					Flesh->bReducedTickToggle = !Flesh->bReducedTickToggle;
-					break;
-				default:
-					Flags = 12;
-					break;
+					Owner = Cached.Owner;
 				}
-				if (Flesh->bResetPending)
+				else
 				{
-					Flags |= 2;
-					Flesh->bResetPending = false;
-				}
-				if (Flags & 1)
-				{
-					++Stats.NumSimulatedCharacters;
+					Owner = Component->GetOwner();
+					Cached.OwnerComponent = Component;
+					Cached.Owner = Owner == Outer ? Owner : nullptr;
 				}
 			}
+			const USceneComponent* Root = Owner ? Owner->GetRootComponent() : nullptr;
+			if (Root)
+			{
+				Slot.Position = Root->GetComponentLocation();
+			}
+			Positions[SlotIndex] = Slot.Position;
+			USkeletalMeshComponent* Mesh = Component ? Component->GetSkeletalMeshComponent() : nullptr;
+			Objects[SlotIndex] = {Component, Root, Mesh, Mesh ? Mesh->GetSkinnedAsset() : nullptr};
 		}
-		if (Flesh)
-		{
-			Flesh->CurrentLOD = (Flags & 4) ? Tier : EKavriPBDLODTier::Off;
-		}
-		E.FleshIterations = Tier == EKavriPBDLODTier::Full ? S.FleshIterations : S.FleshIterationsReduced;
-		E.Flags = Flags;
+	}
 
-		// Copied into the list once, from wherever it is.
-		const FPBDBone* Inertia = &IdentityBone;
-		if (Flesh && (Flags & 4) && Mesh)
+	void GatherWorldColliders(const TArray<TWeakObjectPtr<UKavriPBDColliderComponent>>& WorldColliders, const FVector& Origin, FKavriPBDStepInput& Step)
+	{
+		Step.Colliders.Reset(WorldColliders.Num());
+		for (const TWeakObjectPtr<UKavriPBDColliderComponent>& Weak : WorldColliders)
 		{
-			// The reference frame is the mesh's own (referred to) or a bone's (formed here).
+			const UKavriPBDColliderComponent* Collider = Weak.Get();
+			if (Collider && Collider->bEnabled)
+			{
+				Collider->ExportCollider(Origin, Step.Colliders.AddDefaulted_GetRef());
+			}
+		}
+		Step.NumWorldColliders = Step.Colliders.Num();
+	}
+
+	// Forms every slot's character record, its inertia entry and skin records, its skeletal
+	// colliders and morph weights. The per-slot steps are in line: the gather asks them of every
+	// character, and a call costs more than most of what they do.
+	struct FCharacterGather
+	{
+		UKavriPBDSubsystem& Subsystem;
+		const UKavriPBDSettings& S;
+		FKavriPBDStepInput& Step;
+		const int32 NumSubsteps;
+		const FVector Origin;
+		const uint64 OriginRevision;
+		const FVector View;
+		const bool bHasView;
+		const int32 FleshSwitch;
+		const int32 ForcedLOD;
+		// The body caches' revision, read through as refreshes bump it.
+		const uint64& BodyCachesRevision;
+		FPBDBone* Bones = nullptr;
+		int32 NumBones = 0;
+		int32 NumBoneEntries = 0;
+		int32 NumCollidersWritten = 0;
+
+		FCharacterGather(UKavriPBDSubsystem& InSubsystem, const UKavriPBDSettings& InSettings, FKavriPBDStepInput& InStep, const int32 InNumSubsteps, const FVector& InOrigin,
+			const uint64 InOriginRevision, const FVector& InView, const bool bInHasView)
+			: Subsystem(InSubsystem)
+			, S(InSettings)
+			, Step(InStep)
+			, NumSubsteps(InNumSubsteps)
+			, Origin(InOrigin)
+			, OriginRevision(InOriginRevision)
+			, View(InView)
+			, bHasView(bInHasView)
+			, FleshSwitch(CVarKavriPBDFlesh.GetValueOnGameThread())
+			, ForcedLOD(CVarKavriPBDForceLOD.GetValueOnGameThread())
+			, BodyCachesRevision(KavriPBD::GetBodyCachesRevision())
+		{
+		}
+
+		// Every record is assigned whole by GatherSlot. Every slot writes one inertia entry and one
+		// skin record per bone index, so the bone list is sized once and filled through a cursor.
+		// Skeletal colliders are written through a cursor into room made ahead for as many as the
+		// last gather gave, which they mostly are again.
+		void SizeLists(const TArray<FKavriPBDCharacterSlot>& Slots)
+		{
+			Step.Characters.SetNumUninitialized(Slots.Num());
+			Step.Bones.Reset();
+			Step.MorphWeights.Reset();
+			int32 NumColliders = Step.Colliders.Num();
+			for (const FKavriPBDCharacterSlot& Slot : Slots)
+			{
+				NumBoneEntries += 1 + Slot.BoneIndices.Num();
+				NumColliders += Slot.ColliderCount;
+			}
+			Step.Bones.SetNumUninitialized(NumBoneEntries);
+			Bones = Step.Bones.GetData();
+			NumCollidersWritten = Step.Colliders.Num();
+			Step.Colliders.SetNumUninitialized(NumColliders);
+		}
+
+		// A frame that needs more room than made grows it; Finish cuts the list to the written ones.
+		FORCEINLINE FPBDCollider* MakeColliderRoom(const int32 Count)
+		{
+			if (NumCollidersWritten + Count > Step.Colliders.Num())
+			{
+				Step.Colliders.SetNumUninitialized(FMath::Max(NumCollidersWritten + Count, 2 * Step.Colliders.Num()));
+			}
+			FPBDCollider* const Room = Step.Colliders.GetData() + NumCollidersWritten;
+			NumCollidersWritten += Count;
+			return Room;
+		}
+
+		void Finish()
+		{
+			check(NumBones == NumBoneEntries);
+			Step.Colliders.SetNumUninitialized(NumCollidersWritten, EAllowShrinking::No);
+		}
+
+		// The slot's tier and the record's flags (1 simulated this frame, 2 reset, 4 flesh active,
+		// 8 skinned); takes a pending reset and steps the reduced tier's toggle.
+		FORCEINLINE uint32 ChooseTierAndFlags(const FKavriPBDCharacterSlot& Slot, UKavriPBDFleshComponent* Flesh, const USkeletalMeshComponent* Mesh, const bool bSkinned,
+			EKavriPBDLODTier& OutTier)
+		{
+			OutTier = EKavriPBDLODTier::Off;
+			uint32 Flags = 0;
+			if (bSkinned)
+			{
+				OutTier = ComputeTier(Slot, true, Flesh, Mesh, ForcedLOD, S, View, bHasView);
+				Flags = 8;
+				// At tier Off the flesh is not active, so a pending reset waits for the character to come back.
+				if (Flesh && Slot.bHasFlesh && FleshSwitch != 0 && Flesh->bSimulate && OutTier != EKavriPBDLODTier::Off)
+				{
+					switch (OutTier)
+					{
+					case EKavriPBDLODTier::Full:
+						Flags = 13;
+						break;
+					case EKavriPBDLODTier::Reduced:
+						Flags = Flesh->bReducedTickToggle ? 12 : 13;
+						Flesh->bReducedTickToggle = !Flesh->bReducedTickToggle;
+						break;
+					default:
+						Flags = 12;
+						break;
+					}
+					if (Flesh->bResetPending)
+					{
+						Flags |= 2;
+						Flesh->bResetPending = false;
+					}
+					if (Flags & 1)
+					{
+						++Subsystem.Stats.NumSimulatedCharacters;
+					}
+				}
+			}
+			if (Flesh)
+			{
+				Flesh->CurrentLOD = (Flags & 4) ? OutTier : EKavriPBDLODTier::Off;
+			}
+			return Flags;
+		}
+
+		// The inertia entry of an active flesh: where the reference frame (the mesh's own or a
+		// bone's) moved since the last simulated frame. The identity otherwise.
+		FORCEINLINE const FPBDBone* FollowInertiaReference(FKavriPBDCharacterSlot& Slot, const UKavriPBDFleshComponent* Flesh, USkeletalMeshComponent* Mesh,
+			const FTransform& MeshToWorld, const uint32 Flags)
+		{
+			FKavriPBDSlotRecordCache& Cached = Slot.Records;
+			const FPBDBone* Inertia = &IdentityBone;
+			if (!(Flesh && (Flags & 4) && Mesh))
+			{
+				Slot.bHasPrevReference = false;
+				return Inertia;
+			}
 			// ReferenceRevision is the mesh transform cache's revision of the mesh's own frame and
 			// 0 for a bone's: one nonzero revision is one transform, so frames told by revisions
 			// need no compare of their bits.
@@ -467,90 +406,89 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 			{
 				FollowReference(MeshToWorld, Cached.MeshTransform.Revision);
 			}
+			return Inertia;
 		}
-		else
-		{
-			Slot.bHasPrevReference = false;
-		}
-		Bones[NumBones++] = *Inertia;
 
-		// Read only where records are formed.
-		const auto GetNumMeshBones = [Mesh] { return Mesh ? Mesh->GetNumBones() : 0; };
-		const TArray<FMatrix44f>* InvRef = SkinnedAsset ? &SkinnedAsset->GetRefBasesInvMatrix() : nullptr;
-		const USceneComponent* Root = Objects[SlotIndex].Root;
-		// Bones the skin cannot place follow the root; its record is formed once.
-		bool bHasRootBone = false;
-		FPBDBone RootBone;
-		const TArray<FTransform>* Posed = Mesh ? &Mesh->GetComponentSpaceTransforms() : nullptr;
-		const FTransform& RootToWorld = Root == Mesh ? MeshToWorld : (Root ? Cached.RootTransform.Get(*Root) : FTransform::Identity);
-		// A transform cache read once is past revision 0, so 0 can stand for the mesh's own.
-		const uint64 RootToWorldRevision = Root == Mesh ? 0 : (Root ? Cached.RootTransform.Revision : ~uint64(0));
-		const uint32 AssetRevision = SkinnedAsset ? SkinnedAsset->GetRefBasesInvMatrixRevision() : 0;
-		// The component's reference to the mesh resolved in this gather, so the cached one names the
-		// same mesh when it is the same reference.
-		const bool bSameInputs = Mesh && IsSameReference(Cached.Mesh.GetWeakPtr(), Component->GetSkeletalMeshComponentReference().GetWeakPtr())
-			&& Cached.Asset.Get() == SkinnedAsset && Cached.AssetRevision == AssetRevision
-			&& Cached.MeshToWorldRevision == Cached.MeshTransform.Revision
-			&& Cached.RootToWorldRevision == RootToWorldRevision && Cached.OriginRevision == OriginRevision && Cached.PoseRevision == Mesh->GetBoneTransformRevisionNumber();
-		if (!bSameInputs)
+		// One skin record per bone index: copied from the slot's cache while the mesh, its asset,
+		// pose, transforms and the origin are those they were formed from, formed again otherwise.
+		FORCEINLINE void GatherSkinBones(FKavriPBDCharacterSlot& Slot, const FSlotObjects& Objects, const FTransform& MeshToWorld)
 		{
-			Cached.bBonesValid = false;
-			Cached.bCollidersValid = false;
-		}
-		const int32 FirstSkinBone = NumBones;
-		if (Cached.bBonesValid && Cached.Bones.Num() == Slot.BoneIndices.Num())
-		{
-			FMemory::Memcpy(Bones + NumBones, Cached.Bones.GetData(), sizeof(FPBDBone) * Cached.Bones.Num());
-			NumBones += Cached.Bones.Num();
-		}
-		else
-		{
-			const int32 NumMeshBones = GetNumMeshBones();
-			for (const int32 Bone : Slot.BoneIndices)
+			FKavriPBDSlotRecordCache& Cached = Slot.Records;
+			UKavriPBDSkeletalColliderComponent* Component = Objects.Component;
+			USkeletalMeshComponent* Mesh = Objects.Mesh;
+			const USkeletalMesh* SkinnedAsset = Objects.SkinnedAsset;
+			const TArray<FMatrix44f>* InvRef = SkinnedAsset ? &SkinnedAsset->GetRefBasesInvMatrix() : nullptr;
+			const USceneComponent* Root = Objects.Root;
+			const TArray<FTransform>* Posed = Mesh ? &Mesh->GetComponentSpaceTransforms() : nullptr;
+			const FTransform& RootToWorld = Root == Mesh ? MeshToWorld : (Root ? Cached.RootTransform.Get(*Root) : FTransform::Identity);
+			// A transform cache read once is past revision 0, so 0 can stand for the mesh's own.
+			const uint64 RootToWorldRevision = Root == Mesh ? 0 : (Root ? Cached.RootTransform.Revision : ~uint64(0));
+			const uint32 AssetRevision = SkinnedAsset ? SkinnedAsset->GetRefBasesInvMatrixRevision() : 0;
+			// The component's reference to the mesh resolved in this gather, so the cached one names the
+			// same mesh when it is the same reference.
+			const bool bSameInputs = Mesh && IsSameReference(Cached.Mesh.GetWeakPtr(), Component->GetSkeletalMeshComponentReference().GetWeakPtr())
+				&& Cached.Asset.Get() == SkinnedAsset && Cached.AssetRevision == AssetRevision
+				&& Cached.MeshToWorldRevision == Cached.MeshTransform.Revision
+				&& Cached.RootToWorldRevision == RootToWorldRevision && Cached.OriginRevision == OriginRevision && Cached.PoseRevision == Mesh->GetBoneTransformRevisionNumber();
+			if (!bSameInputs)
 			{
-				if (Mesh && InvRef && Bone >= 0 && Bone < NumMeshBones && InvRef->IsValidIndex(Bone))
+				Cached.bBonesValid = false;
+				Cached.bCollidersValid = false;
+			}
+			const int32 FirstSkinBone = NumBones;
+			if (Cached.bBonesValid && Cached.Bones.Num() == Slot.BoneIndices.Num())
+			{
+				FMemory::Memcpy(Bones + NumBones, Cached.Bones.GetData(), sizeof(FPBDBone) * Cached.Bones.Num());
+				NumBones += Cached.Bones.Num();
+			}
+			else
+			{
+				// Bones the skin cannot place follow the root; its record is formed once.
+				bool bHasRootBone = false;
+				FPBDBone RootBone;
+				const int32 NumMeshBones = Mesh ? Mesh->GetNumBones() : 0;
+				for (const int32 Bone : Slot.BoneIndices)
 				{
-					// The posed bone times the mesh's transform, as the mesh's own lookup forms it.
-					const FTransform World = Posed->IsValidIndex(Bone) ? (*Posed)[Bone] * MeshToWorld : Mesh->GetBoneTransform(Bone, MeshToWorld);
-					Bones[NumBones++] = MakeSkinBone((*InvRef)[Bone], World.ToMatrixWithScale(), Origin);
-					continue;
+					if (Mesh && InvRef && Bone >= 0 && Bone < NumMeshBones && InvRef->IsValidIndex(Bone))
+					{
+						// The posed bone times the mesh's transform, as the mesh's own lookup forms it.
+						const FTransform World = Posed->IsValidIndex(Bone) ? (*Posed)[Bone] * MeshToWorld : Mesh->GetBoneTransform(Bone, MeshToWorld);
+						Bones[NumBones++] = MakeSkinBone((*InvRef)[Bone], World.ToMatrixWithScale(), Origin);
+						continue;
+					}
+					if (!bHasRootBone)
+					{
+						RootBone = ToBone(WithOriginSubtracted(RootToWorld.ToMatrixWithScale(), Origin));
+						bHasRootBone = true;
+					}
+					Bones[NumBones++] = RootBone;
 				}
-				if (!bHasRootBone)
-				{
-					RootBone = ToBone(WithOriginSubtracted(RootToWorld.ToMatrixWithScale(), Origin));
-					bHasRootBone = true;
-				}
-				Bones[NumBones++] = RootBone;
+			}
+			if (Mesh && !bSameInputs)
+			{
+				Cached.Mesh = Mesh;
+				Cached.Asset = SkinnedAsset;
+				Cached.AssetRevision = AssetRevision;
+				Cached.MeshToWorldRevision = Cached.MeshTransform.Revision;
+				Cached.RootToWorldRevision = RootToWorldRevision;
+				Cached.OriginRevision = OriginRevision;
+				Cached.PoseRevision = Mesh->GetBoneTransformRevisionNumber();
+			}
+			if (Mesh && !Cached.bBonesValid)
+			{
+				Cached.Bones.Reset(Slot.BoneIndices.Num());
+				Cached.Bones.Append(Bones + FirstSkinBone, NumBones - FirstSkinBone);
+				Cached.bBonesValid = true;
 			}
 		}
-		if (Mesh && !bSameInputs)
-		{
-			Cached.Mesh = Mesh;
-			Cached.Asset = SkinnedAsset;
-			Cached.AssetRevision = AssetRevision;
-			Cached.MeshToWorldRevision = Cached.MeshTransform.Revision;
-			Cached.RootToWorldRevision = RootToWorldRevision;
-			Cached.OriginRevision = OriginRevision;
-			Cached.PoseRevision = Mesh->GetBoneTransformRevisionNumber();
-		}
-		if (Mesh && !Cached.bBonesValid)
-		{
-			Cached.Bones.Reset(Slot.BoneIndices.Num());
-			Cached.Bones.Append(Bones + FirstSkinBone, NumBones - FirstSkinBone);
-			Cached.bBonesValid = true;
-		}
 
-		for (const FName& Morph : Slot.MorphNames)
+		// The slot's body colliders, from its body cache (refreshed when stale or of another
+		// physics asset) at its bones' transforms, copied from the slot's cache when unchanged. The
+		// number written.
+		FORCEINLINE int32 GatherSkeletalColliders(const int32 SlotIndex, FKavriPBDCharacterSlot& Slot, UKavriPBDSkeletalColliderComponent* Component, USkeletalMeshComponent* Mesh,
+			const FTransform& MeshToWorld)
 		{
-			Step.MorphWeights.Add(KavriPBD::GetMorphWeight(Mesh, Morph));
-		}
-
-		// Kept in locals and stored once: a record field read back right after a narrower
-		// store to it waits for the store.
-		const int32 ColliderStart = NumCollidersWritten;
-		int32 ColliderCount = 0;
-		if (bSkinned && Tier != EKavriPBDLODTier::Off && Component->bCollisionEnabled)
-		{
+			FKavriPBDSlotRecordCache& Cached = Slot.Records;
 			const FKavriPBDBodyCache* Cache = Cached.BodyCache;
 			if (Cached.BodyCacheComponent != Component || Cached.BodyCacheRevision != BodyCachesRevision)
 			{
@@ -561,7 +499,7 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 			}
 			if (!Cache || !Cache->bValid || Cache->PhysicsAsset.Get() != Component->GetPhysicsAssetWithMesh(Mesh))
 			{
-				RefreshBodyCache(Component);
+				Subsystem.RefreshBodyCache(Component);
 				Cache = KavriPBD::GetBodyCaches().Find(TWeakObjectPtr<UKavriPBDSkeletalColliderComponent>(Component));
 				Cached.BodyCacheComponent = Component;
 				Cached.BodyCache = Cache;
@@ -570,73 +508,200 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 				if (Slot.bHasFlesh)
 				{
 					// The flesh's ignore-shape remap follows the body list.
-					bSlotsDirty = true;
+					Subsystem.bSlotsDirty = true;
 				}
 			}
 			if (Cached.bCollidersValid && Cached.ColliderSlot == SlotIndex && Cached.ColliderFriction == Component->ColliderFriction
 				&& Cached.Colliders.Num() == Cache->Bodies.Num())
 			{
 				FMemory::Memcpy(MakeColliderRoom(Cached.Colliders.Num()), Cached.Colliders.GetData(), sizeof(FPBDCollider) * Cached.Colliders.Num());
+				return Cache->Bodies.Num();
 			}
-			else
+			const int32 NumMeshBones = Mesh ? Mesh->GetNumBones() : 0;
+			FPBDCollider* const Room = MakeColliderRoom(Cache->Bodies.Num());
+			for (int32 Index = 0; Index < Cache->Bodies.Num(); ++Index)
 			{
-				const int32 NumMeshBones = GetNumMeshBones();
-				FPBDCollider* const Room = MakeColliderRoom(Cache->Bodies.Num());
-				for (int32 Index = 0; Index < Cache->Bodies.Num(); ++Index)
-				{
-					const FKavriPBDBodyShape& Body = Cache->Bodies[Index];
-					const FTransform BoneTransform = Body.BoneIndex >= 0 && Body.BoneIndex < NumMeshBones ? Mesh->GetBoneTransform(Body.BoneIndex, MeshToWorld) : MeshToWorld;
-					Room[Index] = FPBDCollider();
-					UKavriPBDSkeletalColliderComponent::ExportBodyCollider(Body, BoneTransform, Origin, SlotIndex, Component->ColliderFriction, 1.f, Room[Index]);
-				}
-				Cached.Colliders.Reset(Cache->Bodies.Num());
-				Cached.Colliders.Append(Room, Cache->Bodies.Num());
-				Cached.ColliderSlot = SlotIndex;
-				Cached.ColliderFriction = Component->ColliderFriction;
-				Cached.bCollidersValid = true;
+				const FKavriPBDBodyShape& Body = Cache->Bodies[Index];
+				const FTransform BoneTransform = Body.BoneIndex >= 0 && Body.BoneIndex < NumMeshBones ? Mesh->GetBoneTransform(Body.BoneIndex, MeshToWorld) : MeshToWorld;
+				Room[Index] = FPBDCollider();
+				UKavriPBDSkeletalColliderComponent::ExportBodyCollider(Body, BoneTransform, Origin, SlotIndex, Component->ColliderFriction, 1.f, Room[Index]);
 			}
-			ColliderCount = Cache->Bodies.Num();
+			Cached.Colliders.Reset(Cache->Bodies.Num());
+			Cached.Colliders.Append(Room, Cache->Bodies.Num());
+			Cached.ColliderSlot = SlotIndex;
+			Cached.ColliderFriction = Component->ColliderFriction;
+			Cached.bCollidersValid = true;
+			return Cache->Bodies.Num();
 		}
-		Slot.ColliderStart = ColliderStart;
-		Slot.ColliderCount = ColliderCount;
-		Ranges[SlotIndex + 1] = {ColliderStart, ColliderCount};
-		HasColliders[SlotIndex] = ColliderCount != 0;
 
-		E.ColliderStart = ColliderStart;
-		E.ColliderCount = ColliderCount;
-		E.LOD = int32(Tier);
-		StoreVector(E.Position, Slot.Position - Origin);
-		E.FluidKillDistance = Component ? Component->FluidKillDistance : S.DefaultKillDistance;
-		if (Flesh)
+		static FORCEINLINE void WriteFleshScales(UKavriPBDFleshComponent& Flesh, const UKavriPBDSettings& Settings, FPBDCharacter& E)
 		{
 			// Mostly no morph is named, which needs no call.
-			const float W = Flesh->MaterialScaleMorph.IsNone() ? 0.f : Flesh->GetMaterialMorphWeight();
-			E.StiffnessScale = Flesh->StiffnessScale * (1.f + (Flesh->MorphStiffnessScale - 1.f) * W);
-			E.DampingScale = Flesh->DampingScale;
-			E.MassScale = Flesh->MassScale * (1.f + (1.f / FMath::Max(0.1f, Flesh->MorphStiffnessScale) - 1.f) * W);
-			E.GravityScale = Flesh->GravityScale * S.FleshGravityScale;
-			E.PinningScale = FMath::Max(0.f, Flesh->PinningScale);
-			E.InertiaScale = FMath::Clamp(Flesh->InertiaScale, 0.f, 1.f);
+			const float W = Flesh.MaterialScaleMorph.IsNone() ? 0.f : Flesh.GetMaterialMorphWeight();
+			E.StiffnessScale = Flesh.StiffnessScale * (1.f + (Flesh.MorphStiffnessScale - 1.f) * W);
+			E.DampingScale = Flesh.DampingScale;
+			E.MassScale = Flesh.MassScale * (1.f + (1.f / FMath::Max(0.1f, Flesh.MorphStiffnessScale) - 1.f) * W);
+			E.GravityScale = Flesh.GravityScale * Settings.FleshGravityScale;
+			E.PinningScale = FMath::Max(0.f, Flesh.PinningScale);
+			E.InertiaScale = FMath::Clamp(Flesh.InertiaScale, 0.f, 1.f);
 		}
-	}
 
-	check(NumBones == NumBoneEntries);
-	Step.Colliders.SetNumUninitialized(NumCollidersWritten, EAllowShrinking::No);
-
-	FindNeighbours(double(S.NeighbourCharacterDistance) * double(S.NeighbourCharacterDistance), Positions, HasColliders);
-	// Four entries per slot, each -1 or a slot index.
-	const int32* const Nearest = NeighbourCache.Nearest.GetData();
-	for (int32 K = 0; K < NumSlots; ++K)
-	{
-		FPBDCharacter& E = Characters[K];
-		for (int32 M = 0; M < 4; ++M)
+		// The slot's records: its character, inertia entry, skin records, morph weights and
+		// skeletal colliders. The collider range goes into Range.
+		FORCEINLINE void GatherSlot(const int32 SlotIndex, FKavriPBDCharacterSlot& Slot, const FSlotObjects& Objects, FPBDCharacter& E, FColliderRange& Range)
 		{
-			const FColliderRange Range = Ranges[Nearest[K * 4 + M] + 1];
-			E.NeighbourColliderStart[M] = Range.Start;
-			E.NeighbourColliderCount[M] = Range.Count;
+			UKavriPBDSkeletalColliderComponent* Component = Objects.Component;
+			FKavriPBDSlotRecordCache& Cached = Slot.Records;
+			if (Component != Cached.CastComponent)
+			{
+				Cached.CastComponent = Component;
+				Cached.CastFlesh = Cast<UKavriPBDFleshComponent>(Component);
+			}
+			UKavriPBDFleshComponent* Flesh = Cached.CastFlesh;
+			USkeletalMeshComponent* Mesh = Objects.Mesh;
+			// A copy of known size is a few vector moves; assigning a new record clears it with a string store first.
+			FMemory::Memcpy(&E, &DefaultCharacter, sizeof(FPBDCharacter));
+			E.ParticleStart = Slot.ParticleStart;
+			E.ParticleCount = Slot.ParticleCount;
+			E.ClusterStart = Slot.ClusterStart;
+			E.ClusterCount = Slot.ClusterCount;
+			Slot.BoneStart = NumBones + 1;
+			E.BoneStart = Slot.BoneStart;
+			E.MorphStart = Slot.MorphStart;
+			E.MorphCount = Slot.MorphCount;
+			E.MorphDeltaStart = Slot.MorphDeltaStart;
+
+			const bool bSkinned = Mesh && Slot.bHasMesh && Objects.SkinnedAsset;
+			// Read once: every bone's world transform is relative to it.
+			// Transforms are referred to, not copied: a copy of one is a string move.
+			const FTransform& MeshToWorld = Mesh ? Cached.MeshTransform.Get(*Mesh) : FTransform::Identity;
+			EKavriPBDLODTier Tier;
+			const uint32 Flags = ChooseTierAndFlags(Slot, Flesh, Mesh, bSkinned, Tier);
+			E.FleshIterations = Tier == EKavriPBDLODTier::Full ? S.FleshIterations : S.FleshIterationsReduced;
+			E.Flags = Flags;
+
+			// Copied into the list once, from wherever it is.
+			Bones[NumBones++] = *FollowInertiaReference(Slot, Flesh, Mesh, MeshToWorld, Flags);
+			GatherSkinBones(Slot, Objects, MeshToWorld);
+			for (const FName& Morph : Slot.MorphNames)
+			{
+				Step.MorphWeights.Add(KavriPBD::GetMorphWeight(Mesh, Morph));
+			}
+
+			// Kept in locals and stored once: a record field read back right after a narrower
+			// store to it waits for the store.
+			const int32 ColliderStart = NumCollidersWritten;
+			int32 ColliderCount = 0;
+			if (bSkinned && Tier != EKavriPBDLODTier::Off && Component->bCollisionEnabled)
+			{
+				ColliderCount = GatherSkeletalColliders(SlotIndex, Slot, Component, Mesh, MeshToWorld);
+			}
+			Slot.ColliderStart = ColliderStart;
+			Slot.ColliderCount = ColliderCount;
+			Range = {ColliderStart, ColliderCount};
+
+			E.ColliderStart = ColliderStart;
+			E.ColliderCount = ColliderCount;
+			E.LOD = int32(Tier);
+			StoreVector(E.Position, Slot.Position - Origin);
+			E.FluidKillDistance = Component ? Component->FluidKillDistance : S.DefaultKillDistance;
+			if (Flesh)
+			{
+				WriteFleshScales(*Flesh, S, E);
+			}
+		}
+	};
+
+	// Each character's four nearest neighbours' collider ranges. Nearest: four entries per slot,
+	// each -1 or a slot index; Ranges: each slot's range behind an empty one at index 0, which a
+	// neighbour -1 reads.
+	void LinkNeighbourColliders(const int32 NumSlots, const int32* const Nearest, const FColliderRange* const Ranges, FPBDCharacter* const Characters)
+	{
+		for (int32 K = 0; K < NumSlots; ++K)
+		{
+			FPBDCharacter& E = Characters[K];
+			for (int32 M = 0; M < 4; ++M)
+			{
+				const FColliderRange Range = Ranges[Nearest[K * 4 + M] + 1];
+				E.NeighbourColliderStart[M] = Range.Start;
+				E.NeighbourColliderCount[M] = Range.Count;
+			}
 		}
 	}
+}
 
+EKavriPBDLODTier UKavriPBDSubsystem::ComputeLODTier(const FKavriPBDCharacterSlot& Slot, const FVector& ViewPosition, const bool bHasView) const
+{
+	UKavriPBDSkeletalColliderComponent* Component = Slot.Component.Get();
+	return ComputeTier(Slot, Component != nullptr, Cast<UKavriPBDFleshComponent>(Component), Component ? Component->GetSkeletalMeshComponent() : nullptr,
+		CVarKavriPBDForceLOD.GetValueOnGameThread(), *GetDefault<UKavriPBDSettings>(), ViewPosition, bHasView);
+}
+
+void UKavriPBDSubsystem::GatherStepSettings(const int32 NumSubsteps, const UKavriPBDSettings& S, FKavriPBDStepInput& Step)
+{
+	Step.NumSubsteps = NumSubsteps;
+	Step.SubstepDeltaTime = S.FixedTimestep / float(FMath::Max(S.Substeps, 1));
+	Step.Gravity = FVector3f(float(S.Gravity.X), float(S.Gravity.Y), float(S.Gravity.Z));
+	Step.FleshIterations = FMath::Max(S.FleshIterations, S.FleshIterationsReduced);
+	Step.FluidIterations = S.FluidIterations;
+	Step.FluidRadius = S.FluidRadius;
+	if (!bHasRestDensity || !IsSameBits(RestDensityRadius, S.FluidRadius))
+	{
+		RestDensity = ComputeFluidRestDensity(S.FluidRadius);
+		RestDensityRadius = S.FluidRadius;
+		bHasRestDensity = true;
+	}
+	Step.RestDensity = RestDensity;
+	Step.SCorrK = S.SCorrK;
+	Step.SCorrN = S.SCorrN;
+	Step.SCorrDq = S.SCorrDq;
+	Step.FluidMaxSpeed = S.FluidMaxSpeed;
+	Step.FleshCellSize = S.FleshCellSize;
+	Step.FleshDamping = S.FleshDamping;
+	Step.FleshSleepSpeed = S.FleshSleepSpeed;
+	Step.ContactRestFilter = S.ContactRestFilter;
+	Step.bGlobalDistanceFieldCollision = S.bGlobalDistanceFieldCollision ? 1 : 0;
+	Step.GlobalDistanceFieldBias = S.GlobalDistanceFieldBias;
+	Step.GlobalDistanceFieldFriction = S.GlobalDistanceFieldFriction;
+	Step.bDebugReadback = CVarKavriPBDDebug.GetValueOnGameThread() > 0 ? 1 : 0;
+	Step.bClearFluid = bClearRequested ? 1 : 0;
+	bClearRequested = false;
+
+	Step.Materials.Reset(8);
+	for (uint8 Type = 0; Type < 8; ++Type)
+	{
+		const FKavriPBDFluidMaterial& M = GetFluidMaterial(S, Type);
+		Step.Materials.Add({M.Viscosity, M.Cohesion, M.Adhesion, M.Friction, M.SettleTime, M.SettleSpeed, M.Drag, M.Vorticity});
+	}
+}
+
+FVector UKavriPBDSubsystem::MoveSimOrigin(const FVector& View, const UKavriPBDSettings& S, FKavriPBDStepInput& Step)
+{
+	Step.OriginShift = FVector3f(0.f, 0.f, 0.f);
+	if (!bOriginInitialized)
+	{
+		SimOrigin = View;
+		bOriginInitialized = true;
+	}
+	else if (FVector::DistSquared(SimOrigin, View) > double(S.RecenterDistance) * double(S.RecenterDistance))
+	{
+		const FVector Shift = View - SimOrigin;
+		Step.OriginShift = FVector3f(float(Shift.X), float(Shift.Y), float(Shift.Z));
+		SimOrigin = View;
+	}
+	const FVector Origin = SimOrigin;
+	Step.SimOrigin = Origin;
+	if (GatherOriginRevision == 0 || !IsSameBits(GatherOrigin, Origin))
+	{
+		GatherOrigin = Origin;
+		++GatherOriginRevision;
+	}
+	Step.KillPlaneZ = float(double(S.KillPlaneZ) - Origin.Z);
+	return Origin;
+}
+
+void UKavriPBDSubsystem::GatherEmits(const int32 NumSubsteps, const FVector& Origin, const float DeltaTime, const UKavriPBDSettings& S, FKavriPBDStepInput& Step)
+{
 	// The solver slices the emits over at most 16 substeps; a larger budget would be spent by the
 	// emitters and then never emitted.
 	const int64 Budget = CVarKavriPBDFluid.GetValueOnGameThread() != 0
@@ -656,6 +721,7 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		{
 			continue;
 		}
+		// The emitter's own character's slot, or the nearest slot with a mesh within 300 units.
 		int32 OwnerSlot = -1;
 		const UKavriPBDSkeletalColliderComponent* OwnerCharacter = Emitter->GetOwnerCharacter();
 		if (OwnerCharacter && OwnerCharacter->SolverSlot != -1)
@@ -679,6 +745,58 @@ void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput
 		const int32 Left = int32(FMath::Clamp<int64>(Budget - Step.Emits.Num(), 0, MAX_int32));
 		Emitter->Emit(Origin, OwnerSlot, Left, Step.Emits, DeltaTime);
 	}
+}
+
+void UKavriPBDSubsystem::GatherFrame(const int32 NumSubsteps, FKavriPBDStepInput& Step, const float DeltaTime)
+{
+	const UKavriPBDSettings& S = *GetDefault<UKavriPBDSettings>();
+	const UWorld* World = GetWorld();
+	GatherStepSettings(NumSubsteps, S, Step);
+
+	// The per-slot loops index by slot within these lists' own lengths, with no check per access.
+	const int32 NumSlots = CharacterSlots.Num();
+	TArray<FSlotObjects, TInlineAllocator<64>> ObjectList;
+	ObjectList.SetNumUninitialized(NumSlots);
+	FSlotObjects* const Objects = ObjectList.GetData();
+	FKavriPBDCharacterSlot* const Slots = CharacterSlots.GetData();
+	// The slots' positions and whether they have colliders, packed for the neighbour search's
+	// check that they are the same as last time.
+	TArray<FVector, TInlineAllocator<64>> PositionList;
+	PositionList.SetNumUninitialized(NumSlots);
+	FVector* const Positions = PositionList.GetData();
+	TArray<bool, TInlineAllocator<64>> HasCollidersList;
+	HasCollidersList.SetNumUninitialized(NumSlots);
+	bool* const HasColliders = HasCollidersList.GetData();
+	ResolveSlotObjects(NumSlots, Slots, Objects, Positions);
+
+	FVector View(0.0, 0.0, 0.0);
+	const bool bHasView = World && GetView(*World, View);
+	if (!bHasView)
+	{
+		View = CharacterSlots.IsEmpty() ? FVector(0.0, 0.0, 0.0) : CharacterSlots[0].Position;
+	}
+	const FVector Origin = MoveSimOrigin(View, S, Step);
+	GatherWorldColliders(WorldColliders, Origin, Step);
+
+	Stats.NumSimulatedCharacters = 0;
+	FCharacterGather Gather(*this, S, Step, NumSubsteps, Origin, GatherOriginRevision, View, bHasView);
+	Gather.SizeLists(CharacterSlots);
+	// Each slot's collider range, behind an empty one at index 0: a neighbour -1 reads that one.
+	TArray<FColliderRange, TInlineAllocator<65>> RangeList;
+	RangeList.SetNumUninitialized(NumSlots + 1);
+	FColliderRange* const Ranges = RangeList.GetData();
+	Ranges[0] = {0, 0};
+	FPBDCharacter* const Characters = Step.Characters.GetData();
+	for (int32 SlotIndex = 0; SlotIndex < NumSlots; ++SlotIndex)
+	{
+		Gather.GatherSlot(SlotIndex, Slots[SlotIndex], Objects[SlotIndex], Characters[SlotIndex], Ranges[SlotIndex + 1]);
+		HasColliders[SlotIndex] = Ranges[SlotIndex + 1].Count != 0;
+	}
+	Gather.Finish();
+
+	FindNeighbours(double(S.NeighbourCharacterDistance) * double(S.NeighbourCharacterDistance), Positions, HasColliders);
+	LinkNeighbourColliders(NumSlots, NeighbourCache.Nearest.GetData(), Ranges, Characters);
+	GatherEmits(NumSubsteps, Origin, DeltaTime, S, Step);
 
 	Stats.NumCharacters = CharacterSlots.Num();
 	Stats.NumWorldColliders = Step.NumWorldColliders;

@@ -100,6 +100,11 @@ private:
 	void CreateFluidRenderer();
 	void PushFluidRenderSettings(const UKavriPBDSettings* Settings);
 
+	// Steps of GatherFrame: the step's settings and fluid materials; the simulation origin moved
+	// to the view once it is RecenterDistance away (the origin); the emitters' emits.
+	void GatherStepSettings(int32 NumSubsteps, const UKavriPBDSettings& Settings, FKavriPBDStepInput& Step);
+	FVector MoveSimOrigin(const FVector& View, const UKavriPBDSettings& Settings, FKavriPBDStepInput& Step);
+	void GatherEmits(int32 NumSubsteps, const FVector& Origin, float DeltaTime, const UKavriPBDSettings& Settings, FKavriPBDStepInput& Step);
 	// Positions and HasColliders: every slot's position and whether it has colliders this frame,
 	// in slot order.
 	void FindNeighbours(double NeighbourDistanceSquared, const FVector* Positions, const bool* HasColliders);

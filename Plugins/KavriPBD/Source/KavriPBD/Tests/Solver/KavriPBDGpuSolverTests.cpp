@@ -281,3 +281,57 @@ TEST_F(FKavriPBDSolverTest, AViewsDistanceFieldIsCapturedOnlyWhenUsableAndThenCo
 	EXPECT_EQ(Parameters.bUseGDF, 0u);
 	EXPECT_EQ(Parameters.GDF.PageAtlas, nullptr);
 }
+
+TEST_F(FKavriPBDSolverTest, ThePersistentBuffersHoldLittleMoreThanOneElementOfEachPerSlotBuffer)
+{
+	// Per pool slot the persistent buffers hold one element of every buffer made per slot and a
+	// share of the others (counters, events, indirect arguments, grid cells and block sums): a
+	// per-slot buffer made larger than its slots, or a fixed one grown with them, shows as more.
+	const auto ExpectBytesPerSlotWithin = [](const std::initializer_list<const FKavriPBDPooledBuffer*> Buffers, const uint32 NumSlots, const double Bound, const char* What)
+	{
+		uint64 Bytes = 0;
+		uint64 ElementBytes = 0;
+		for (const FKavriPBDPooledBuffer* Buffer : Buffers)
+		{
+			if (!Buffer->Pooled)
+			{
+				continue;
+			}
+			Bytes += Buffer->Pooled->GetSize();
+			ElementBytes += Buffer->Pooled->GetDesc().NumElements == NumSlots ? Buffer->Pooled->GetDesc().BytesPerElement : 0;
+		}
+		EXPECT_GT(ElementBytes, 0u) << What;
+		EXPECT_LE(double(Bytes) / NumSlots, Bound * double(ElementBytes)) << What << ": " << double(Bytes) / NumSlots << " bytes per slot, elements of " << ElementBytes;
+	};
+
+	FKavriPBDGpuSolver Solver{FKavriPBDSolverConfig()};
+	FKavriPBDFleshUpload Upload;
+	const int32 NumFlesh = Solver.Config.MaxFleshParticles;
+	Upload.FleshRest.SetNumZeroed(NumFlesh);
+	Upload.FleshSkinIdx.SetNumZeroed(NumFlesh);
+	Upload.FleshSkinW.SetNumZeroed(NumFlesh);
+	Upload.FleshParams.SetNumZeroed(NumFlesh);
+	Upload.FleshParams2.SetNumZeroed(NumFlesh);
+	Upload.FleshInfo.SetNumZeroed(NumFlesh);
+	Upload.FleshIgnore.SetNumZeroed(NumFlesh);
+	Upload.FleshPCStart.SetNumZeroed(NumFlesh);
+	Upload.FleshPCCount.SetNumZeroed(NumFlesh);
+	Upload.NumFleshParticles = NumFlesh;
+	{
+		FRDGBuilder GraphBuilder(CmdList());
+		Solver.EnsureBuffers(GraphBuilder);
+		Solver.UploadFleshAssets(GraphBuilder, Upload);
+		GraphBuilder.Execute();
+	}
+	// The default configuration holds 1.009 times the elements per fluid slot, and 1.0001 per
+	// flesh slot (its grid has as many cells as slots, so the cell buffers count as per slot).
+	ExpectBytesPerSlotWithin({&Solver.FluidPos, &Solver.FluidVelA, &Solver.FluidVelB, &Solver.FluidPred, &Solver.FluidDelta, &Solver.FluidOmega, &Solver.FluidLambda,
+								 &Solver.FluidInfo, &Solver.FluidActiveList, &Solver.FluidFreeList, &Solver.FluidStepCounters, &Solver.FluidEventCounter, &Solver.FluidEvents,
+								 &Solver.FluidIndirectArgs},
+		uint32(Solver.Config.MaxFluidParticles), 1.02, "fluid");
+	ExpectBytesPerSlotWithin({&Solver.FleshPos, &Solver.FleshVel, &Solver.FleshPred, &Solver.FleshMorphedRest, &Solver.FleshTarget, &Solver.FleshRest, &Solver.FleshSkinIdx,
+								 &Solver.FleshSkinW, &Solver.FleshParams, &Solver.FleshParams2, &Solver.FleshInfo, &Solver.FleshIgnore, &Solver.FleshPCStart, &Solver.FleshPCCount,
+								 &Solver.FleshGrid.ItemHash, &Solver.FleshGrid.ItemRank, &Solver.FleshGrid.Sorted, &Solver.FleshGrid.CellCount, &Solver.FleshGrid.CellStart,
+								 &Solver.FleshGrid.BlockSums, &Solver.FleshGrid.BlockSumsScanned, &Solver.FleshGrid.Scratch},
+		uint32(NumFlesh), 1.02, "flesh");
+}
