@@ -62,7 +62,14 @@ FString& FString::Append(const TCHAR* Text, int32 Count)
 	{
 		Data.Pop(EAllowShrinking::No);
 	}
-	Data.Reserve(OldLen + Count + 1);
+	// Half as much again at least: a text built by many appends costs its length, not its length
+	// squared.
+	const int64 Needed = int64(OldLen) + Count + 1;
+	if (Needed > Data.Max())
+	{
+		const int64 Grown = int64(Data.Max()) + Data.Max() / 2;
+		Data.Reserve(int32(Needed > Grown ? Needed : Grown > MAX_int32 ? Needed : Grown));
+	}
 	if (bAliases)
 	{
 		Text = Data.GetData() + AliasOffset;
