@@ -131,4 +131,22 @@ KAVRI_FUZZ_SEEDS(Seeds)
 			Seeds.Add(MoveTemp(Seed));
 		}
 	}
+
+	// A megabyte and more: long arrays of strings and names, as a save with many entries writes.
+	for (const uint8 Stream : {uint8(0), uint8(0x80)})
+	{
+		TArray<uint8> Large;
+		Large.Add(uint8(uint8(EValueKind::StringArray) | Stream));
+		FMemoryWriter Writer(Large, false, true);
+		TArray<FString> Strings;
+		Strings.Init(FString(u"\u00e9t\u00e9 plain text"), 32000);
+		Write(Writer, Strings);
+		TArray<FName> Names;
+		for (int32 Index = 0; Index < 32000; Index++)
+		{
+			Names.Add(FName(TEXT("Layer"), Index));
+		}
+		Write(Writer, Names);
+		Seeds.Add(MoveTemp(Large));
+	}
 }

@@ -124,4 +124,12 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	{
 		Seeds.Add(TArray<uint8>(reinterpret_cast<const uint8*>(Lines), int32(std::char_traits<char>::length(Lines))));
 	}
+
+	// A megabyte and more of arguments.
+	std::string Large;
+	while (Large.size() < 1000000)
+	{
+		Large += "-frames=10\n-fps=59.94\n-NoVoxelAsync\n-Name=\xC3\xA9t\xC3\xA9\n";
+	}
+	Seeds.Add(TArray<uint8>(reinterpret_cast<const uint8*>(Large.data()), int32(Large.size())));
 }

@@ -29,13 +29,19 @@ KAVRI_FUZZ_TARGET(Data, Size)
 
 KAVRI_FUZZ_SEEDS(Seeds)
 {
-	for (const int32 Num : {0, 1, 100, 5000, 70000})
+	// The largest is as long as the target takes, and noise, so that its compressed form is a
+	// megabyte and more.
+	for (const int32 Num : {0, 1, 100, 5000, 70000, MaxOutput})
 	{
 		TArray<uint8> Raw;
 		Raw.SetNumUninitialized(Num);
+		uint32 Noise = 2463534242u;
 		for (int32 Index = 0; Index < Num; Index++)
 		{
-			Raw[Index] = uint8((Index * 7) ^ (Index >> 5));
+			Noise ^= Noise << 13;
+			Noise ^= Noise >> 17;
+			Noise ^= Noise << 5;
+			Raw[Index] = Num > 100000 ? uint8(Noise) : uint8((Index * 7) ^ (Index >> 5));
 		}
 		int32 CompressedSize = FCompression::CompressMemoryBound(NAME_Oodle, Num);
 		TArray<uint8> Seed;

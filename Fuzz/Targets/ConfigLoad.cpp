@@ -106,5 +106,16 @@ KAVRI_FUZZ_SEEDS(Seeds)
 		Seeds.Add(Kavri::Fuzz::TextToBytes(ConfigText(SavedIni)));
 		GConfig->UnloadFile(SavedIni);
 	}
+	// A megabyte and more: the settings with long lists, as saved.
+	for (int32 Index = 0; Index < 20000; Index++)
+	{
+		Settings->Paths.Add(FString::Printf(TEXT("/Game/Folder/Asset_%d"), Index));
+		Settings->Names.Add(FName(TEXT("Name"), Index));
+		Settings->Entries.Add(FFuzzInner{Index, TEXT("entry")});
+	}
+	GConfig->LoadFromString(SavedIni, FString());
+	Settings->SaveConfig(SavedIni);
+	Seeds.Add(Kavri::Fuzz::TextToBytes(ConfigText(SavedIni)));
+	GConfig->UnloadFile(SavedIni);
 	Seeds.Add(Kavri::Fuzz::TextToBytes(TEXT("[/Script/FuzzTypes.FuzzSettings]\nCount=1x\nSmall=300\nScale=nan\nMode=Three\nFixed[5]=1\nPaths=(\"unclosed\nLimits=((\"k\",1),(\"k\",2))\n")));
 }

@@ -133,5 +133,12 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	Typed += TEXT("fuzz.Command one \"two words\"\nfuzz.String \"quoted\"\nfuzz.Int 2.7\nfuzz.Float nan\nnot.AVariable 1\n");
 	AddSeed(0, 0, Typed);
 	AddSeed(2, 1, Ini.ToString());
+	// A megabyte and more of console input: every variable typed back, again and again.
+	FString LongTyped;
+	while (LongTyped.Len() < 1000000)
+	{
+		LongTyped += Typed;
+	}
+	AddSeed(0, 0, LongTyped);
 	AddSeed(2, 0, TEXT("[ConsoleVariables]\nfuzz.Int=1e3\nfuzz.Bool=yes\nfuzz.Cheat=1\nNoEquals\n=5\n"));
 }

@@ -92,4 +92,15 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	Section.Add(TEXT("PackageRedirects"), TEXT("(OldName=\"/Old/Package\",NewName=\"/Game/Package\")"));
 	Seeds.Add(Kavri::Fuzz::TextToBytes(Ini.ToString()));
 	Seeds.Add(Kavri::Fuzz::TextToBytes(TEXT("[CoreRedirects]\n+ClassRedirects=(OldName=\"A\")\n+ClassRedirects=(NewName=\"B\",OldName=\"/P.a.\")\n+EnumRedirects=(OldName=\"\"\n")));
+
+	// A megabyte and more: many redirects of each kind, as printed.
+	FConfigFile LargeIni;
+	FConfigSection& LargeSection = LargeIni.FindOrAddSection(TEXT("CoreRedirects"));
+	for (int32 Index = 0; Index < 6000; Index++)
+	{
+		LargeSection.Add(TEXT("ClassRedirects"), FString::Printf(TEXT("(OldName=\"/Script/Kavri.OldCharacter%d\",NewName=\"/Script/Kavri.KavriCharacter\")"), Index));
+		LargeSection.Add(TEXT("StructRedirects"), FString::Printf(TEXT("(OldName=\"/Script/Dized.VoxelOldStamp%d\",NewName=\"/Script/Dized.VoxelStamp\")"), Index));
+		LargeSection.Add(TEXT("PropertyRedirects"), FString::Printf(TEXT("(OldName=\"/Script/Kavri.Settings:OldValue%d\",NewName=\"Value\")"), Index));
+	}
+	Seeds.Add(Kavri::Fuzz::TextToBytes(LargeIni.ToString()));
 }

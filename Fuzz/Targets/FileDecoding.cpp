@@ -74,6 +74,8 @@ KAVRI_FUZZ_SEEDS(Seeds)
 		FString(),
 		FString(TEXT("[Section]\r\nKey=Value\n")),
 		FString(TEXT("\u00E9t\u00E9 \u2603 \U0001F600 \uFEFF inside")),
+		// A megabyte and more in every encoding.
+		[] { FString Large; while (Large.Len() < 520000) { Large += TEXT("[Section]\r\nKey=\u00E9t\u00E9 \u2603\n"); } return Large; }(),
 	};
 	for (const FString& Text : Texts)
 	{

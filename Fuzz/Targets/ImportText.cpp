@@ -63,5 +63,16 @@ KAVRI_FUZZ_SEEDS(Seeds)
 		FFuzzAllKinds::StaticStruct()->ExportText(Text, &Filled, Delta, nullptr, PPF_None, nullptr);
 		Seeds.Add(Kavri::Fuzz::TextToBytes(Text));
 	}
+	// A megabyte and more: long containers, as exported.
+	FFuzzAllKinds Large = MakeFilled();
+	for (int32 Index = 0; Index < 13000; Index++)
+	{
+		Large.InnerArray.Add(FFuzzInner{Index, TEXT("inner")});
+		Large.Strings.Add(FString::Printf(TEXT("string %d"), Index));
+		Large.ByName.Add(FName(TEXT("Key"), Index), FFuzzInner{Index, TEXT("value")});
+	}
+	FString LargeText;
+	FFuzzAllKinds::StaticStruct()->ExportText(LargeText, &Large, nullptr, nullptr, PPF_None, nullptr);
+	Seeds.Add(Kavri::Fuzz::TextToBytes(LargeText));
 	Seeds.Add(Kavri::Fuzz::TextToBytes(TEXT("(Fixed[4294967040]=1,Fixed[-1]=2,Float=inf,Double=nan)")));
 }

@@ -38,4 +38,16 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	}
 	Seeds.Add(Kavri::Fuzz::TextToBytes(Config.ToString()));
 	Seeds.Add(Kavri::Fuzz::TextToBytes(TEXT("; comment\n[A]\nKey=1\n+Key=2\n.Key=2\n-Key=1\n!Other\n[ ]\nLost=1\n")));
+
+	// A megabyte and more: many sections and keys, as printed.
+	FConfigFile Large;
+	for (int32 Section = 0; Section < 200; Section++)
+	{
+		FConfigSection& Entries = Large.FindOrAddSection(FString::Printf(TEXT("/Script/Module.Settings%d"), Section));
+		for (int32 Key = 0; Key < 220; Key++)
+		{
+			Entries.Add(FString::Printf(TEXT("Key_%d"), Key), TEXT("value ; \"quoted\""));
+		}
+	}
+	Seeds.Add(Kavri::Fuzz::TextToBytes(Large.ToString()));
 }

@@ -65,4 +65,12 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	Filled.Reference = UFuzzObject::StaticClass();
 	Seeds.Add(SaveBytes(Filled));
 	Seeds.Add(SaveBytes(FFuzzSaveGameRecord()));
+
+	// A megabyte and more: a record with many items.
+	FFuzzSaveGameRecord Large = Filled;
+	for (int32 Index = 0; Index < 120000; Index++)
+	{
+		Large.Items.Add(FFuzzInner{Index, TEXT("item")});
+	}
+	Seeds.Add(SaveBytes(Large));
 }

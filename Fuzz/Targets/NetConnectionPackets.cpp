@@ -70,6 +70,22 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	GClient->TickDispatch(0.0f);
 	Client->FlushNet();
 	Seeds.Append(GSent);
+	GSent.Reset();
+	// A megabyte and more: what the client sends for a megabyte of bunches, back to back. No
+	// packet is that long, so the connection must refuse it at once.
+	for (int32 Index = 0; Index < 1100; Index++)
+	{
+		TArray<uint8> Payload;
+		Payload.Init(uint8(Index), 1000);
+		Client->QueueBunch(Index % 3, Payload, Index % 2 == 0, false);
+		Client->FlushNet();
+	}
+	TArray<uint8> Large;
+	for (const TArray<uint8>& Packet : GSent)
+	{
+		Large.Append(Packet);
+	}
+	Seeds.Add(MoveTemp(Large));
 	Seeds.Add({uint8(UNetConnection::EPacketKind::Hello)});
 	Seeds.Add({uint8(UNetConnection::EPacketKind::Close)});
 	GSent.Reset();

@@ -14,13 +14,18 @@ namespace
 	// makes the target allocate much.
 	constexpr int64 MaxOutput = 2 << 20;
 
-	TArray<uint8> MakeRaw(int32 Num)
+	// Noise does not compress, so that a payload is as long as its raw bytes.
+	TArray<uint8> MakeRaw(int32 Num, bool bNoise = false)
 	{
 		TArray<uint8> Raw;
 		Raw.SetNumUninitialized(Num);
+		uint32 Noise = 2463534242u;
 		for (int32 Index = 0; Index < Num; Index++)
 		{
-			Raw[Index] = uint8((Index * 7) ^ (Index >> 9));
+			Noise ^= Noise << 13;
+			Noise ^= Noise >> 17;
+			Noise ^= Noise << 5;
+			Raw[Index] = bNoise ? uint8(Noise) : uint8((Index * 7) ^ (Index >> 9));
 		}
 		return Raw;
 	}
@@ -66,6 +71,7 @@ KAVRI_FUZZ_SEEDS(Seeds)
 		ECompressor Compressor;
 		ECompressionLevel Level;
 		bool bCompressParallel;
+		bool bNoise = false;
 	};
 	const FSeedCase Cases[] = {
 		{0, ECompressor::Kraken, ECompressionLevel::Normal, false},
@@ -73,10 +79,12 @@ KAVRI_FUZZ_SEEDS(Seeds)
 		{5000, ECompressor::Mermaid, ECompressionLevel::Fast, false},
 		{600000, ECompressor::Kraken, ECompressionLevel::Normal, true},
 		{300000, ECompressor::Leviathan, ECompressionLevel::Optimal2, false},
+		// A megabyte and more of payload.
+		{int32(MaxOutput), ECompressor::Kraken, ECompressionLevel::Normal, true, true},
 	};
 	for (const FSeedCase& Case : Cases)
 	{
-		const TArray<uint8> Raw = MakeRaw(Case.Num);
+		const TArray<uint8> Raw = MakeRaw(Case.Num, Case.bNoise);
 		const int64 Capacity = CompressedBufferSizeNeeded(Case.Num);
 		TArray<uint8> Compressed;
 		Compressed.SetNumUninitialized(int32(Capacity));

@@ -61,7 +61,8 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	// Packages are saved to files: each seed is written beside the process and read back.
 	const std::filesystem::path Directory = std::filesystem::temp_directory_path() / ("KavriFuzzPackageSeeds_" + std::to_string(getpid()));
 	std::filesystem::create_directories(Directory);
-	for (int32 Variant = 0; Variant < 2; ++Variant)
+	// The last variant is a megabyte and more.
+	for (int32 Variant = 0; Variant < 3; ++Variant)
 	{
 		const FString Name = FString::Printf(TEXT("/Game/Fuzz/Seed%d"), Variant);
 		UPackage* Package = CreatePackage(*Name);
@@ -79,6 +80,14 @@ KAVRI_FUZZ_SEEDS(Seeds)
 			Asset->Data.Strings = {TEXT("s")};
 			Asset->Data.Nested = {{1}, {2, 3}};
 			Inner->Data.Fixed[1] = 7;
+		}
+		if (Variant == 2)
+		{
+			for (int32 Index = 0; Index < 30000; Index++)
+			{
+				Asset->Data.InnerArray.Add(FFuzzInner{Index, TEXT("entry")});
+				Asset->HeldList.Add(Asset);
+			}
 		}
 		const FString Filename = FString((Directory / ("Seed" + std::to_string(Variant) + ".uasset")).string().c_str());
 		TArray<uint8> Bytes;

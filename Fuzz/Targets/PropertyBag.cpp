@@ -9,6 +9,7 @@
 #include "StructUtils/InstancedPropertyBag.h"
 #include "UObject/Class.h"
 #include "UObject/NoExportTypes.h"
+#include "UObject/UnrealType.h"
 #include "UObject/UObjectGlobals.h"
 
 namespace
@@ -72,4 +73,14 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	Array.ContainerTypes.Add(EPropertyBagContainerType::Array);
 	Bag.AddProperty(Array, FGuid(25, 26, 27, 28));
 	Seeds.Add(Save(Bag));
+
+	// A megabyte and more: a string parameter holding a long text.
+	FInstancedPropertyBag Large = Bag;
+	Large.AddProperty(Desc(TEXT("Notes"), EPropertyBagPropertyType::String), FGuid(29, 30, 31, 32));
+	const FInstancedPropertyBag::FProperty* Notes = Large.FindPropertyByName(FName(TEXT("Notes")));
+	if (Notes && Notes->CachedProperty)
+	{
+		*Notes->CachedProperty->ContainerPtrToValuePtr<FString>(Large.GetMutableValue()) = FString::ChrN(1000000, TEXT('n'));
+	}
+	Seeds.Add(Save(Large));
 }

@@ -113,4 +113,16 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	{
 		Seeds.Add(Kavri::Fuzz::TextToBytes(Text));
 	}
+
+	// A megabyte and more: a path deep in sub-objects, printed and exported.
+	FString SubPath = TEXT("PersistentLevel");
+	while (SubPath.Len() < 1000000)
+	{
+		SubPath += TEXT(".Actor_2");
+	}
+	const FSoftObjectPath Deep(FTopLevelAssetPath(FName(TEXT("/Game/Maps/Level")), FName(TEXT("Level"))), SubPath);
+	Seeds.Add(Kavri::Fuzz::TextToBytes(Deep.ToString()));
+	FString DeepExported;
+	Deep.ExportTextItem(DeepExported, FSoftObjectPath(), nullptr, PPF_Delimited, nullptr);
+	Seeds.Add(Kavri::Fuzz::TextToBytes(DeepExported));
 }

@@ -53,4 +53,18 @@ KAVRI_FUZZ_SEEDS(Seeds)
 		FFuzzAllKinds::StaticStruct()->SerializeItem(Writer, &Copy, nullptr);
 		Seeds.Add(MoveTemp(Bytes));
 	}
+
+	// A megabyte and more: long containers, as saved.
+	FFuzzAllKinds Large = Filled;
+	for (int32 Index = 0; Index < 12000; Index++)
+	{
+		Large.InnerArray.Add(FFuzzInner{Index, TEXT("inner")});
+		Large.Strings.Add(FString::Printf(TEXT("string %d"), Index));
+		Large.ByName.Add(FName(TEXT("Key"), Index), FFuzzInner{Index, TEXT("value")});
+		Large.Nested.Add({Index, Index + 1});
+	}
+	TArray<uint8> LargeBytes;
+	FMemoryWriter LargeWriter(LargeBytes, true);
+	FFuzzAllKinds::StaticStruct()->SerializeItem(LargeWriter, &Large, nullptr);
+	Seeds.Add(MoveTemp(LargeBytes));
 }

@@ -119,4 +119,7 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	Seeds.Add(MakeSeed(9, FIntPoint(-3, 2147483647).ToString()));
 	Seeds.Add(MakeSeed(10, FIntVector(1, -2, 3).ToString()));
 	Seeds.Add(MakeSeed(1, TEXT("X=nan Y=inf Z=-0")));
+
+	// A megabyte and more: a printed vector whose first number has a million leading zeros.
+	Seeds.Add(MakeSeed(1, TEXT("X=") + FString::ChrN(1000000, TEXT('0')) + FVector(1.0, -2.5, 1e20).ToString().RightChop(2)));
 }

@@ -123,4 +123,21 @@ KAVRI_FUZZ_SEEDS(Seeds)
 		Seed.Append(Body);
 		Seeds.Add(Seed);
 	}
+
+	// A megabyte and more: a long vector buffer, as saved.
+	{
+		const TSharedPtr<FVoxelBuffer> Large = MakeBody(1);
+		Large->Allocate(100000);
+		for (int32 Index = 0; Index < 100000; Index++)
+		{
+			Large->SetGeneric(Index, FVoxelRuntimePinValue::Make(FVector(Index, -Index, 0.5 * Index)));
+		}
+		TArray<uint8> Seed = {uint8(1)};
+		TArray<uint8> Body;
+		FMemoryWriter Writer(Body);
+		FObjectAndNameAsStringProxyArchive Archive(Writer, false);
+		Large->Serialize(Archive);
+		Seed.Append(Body);
+		Seeds.Add(Seed);
+	}
 }

@@ -80,4 +80,20 @@ KAVRI_FUZZ_SEEDS(Seeds)
 		const TArray<uint8> Bytes = FVoxelBulkPtr::SerializeToBytes(FVoxelBulkPtr::Create(Node));
 		Seeds.Add(Bytes);
 	}
+
+	// A megabyte and more: a node with a long byte payload and children.
+	const TSharedRef<FFuzzNode> Large = MakeShared<FFuzzNode>();
+	Large->Value = 7;
+	Large->Bytes.SetNumUninitialized(1100000);
+	for (int32 Index = 0; Index < Large->Bytes.Num(); Index++)
+	{
+		Large->Bytes[Index] = uint8(Index * 13);
+	}
+	for (int32 Index = 0; Index < 3; Index++)
+	{
+		const TSharedRef<FFuzzNode> Child = MakeShared<FFuzzNode>();
+		Child->Value = 200 + Index;
+		Large->Children.Add(FVoxelBulkPtr::Create(Child));
+	}
+	Seeds.Add(FVoxelBulkPtr::SerializeToBytes(FVoxelBulkPtr::Create(Large)));
 }

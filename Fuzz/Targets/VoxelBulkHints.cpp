@@ -63,4 +63,12 @@ KAVRI_FUZZ_SEEDS(Seeds)
 			Seeds.Add(Filled);
 		}
 	}
+
+	// A megabyte and more: the last hint with a megabyte of request bytes after it.
+	TArray<uint8> Large = Seeds.Last();
+	while (Large.Num() < 1000000)
+	{
+		Large.Add(uint8(0x80 + Large.Num()));
+	}
+	Seeds.Add(MoveTemp(Large));
 }

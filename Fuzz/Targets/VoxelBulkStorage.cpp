@@ -78,4 +78,9 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	{
 		AddSeed();
 	}
+	// A megabyte and more: a long value with children.
+	if (Storage->Save({MakeSeedValue(5, 1100000, {Leaf, MakeSeedValue(6, 1000)})}, 1 << 20))
+	{
+		AddSeed();
+	}
 }

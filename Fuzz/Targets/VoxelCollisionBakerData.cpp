@@ -49,7 +49,7 @@ KAVRI_FUZZ_INIT()
 KAVRI_FUZZ_TARGET(Data, Size)
 {
 	FVoxelScopedMessageConsumer Quiet([](const TSharedRef<FVoxelMessage>&) {});
-	const TArray<uint8> Bytes(Data, int32(FMath::Min<size_t>(Size, 1 << 20)));
+	const TArray<uint8> Bytes(Data, int32(FMath::Min<size_t>(Size, 1 << 22)));
 	UVoxelCollisionBakerData* Baked = CastChecked<UVoxelCollisionBakerData>(Assets().Last());
 	Baked->State.Reset();
 
@@ -96,6 +96,26 @@ KAVRI_FUZZ_SEEDS(Seeds)
 			Baked->State->Chunks.Add(FIntVector(-3, 4, 5), MakeChunk({0, 2, 1}, {{3, 3, 3}, {4, 3, 3}, {3, 4, 3}}, {1}, {Rock, FVoxelObjectPtr()}));
 			Baked->State->Chunks.Add(FIntVector(7, 7, 7), MakeShared<FVoxelCollisionChunk>());
 		}
+		TArray<uint8> Bytes;
+		FMemoryWriter Memory(Bytes, true);
+		FObjectAndNameAsStringProxyArchive Writer(Memory, false);
+		Baked->Serialize(Writer);
+		Seeds.Add(Bytes);
+	}
+
+	// A megabyte and more: one chunk of forty thousand triangles.
+	{
+		TArray<int32> Indices;
+		TArray<FVector3f> Vertices;
+		TArray<uint16> Materials;
+		for (int32 Index = 0; Index < 40000; Index++)
+		{
+			Vertices.Add(FVector3f(float(Index % 200), float(Index / 200), float(Index % 7)));
+			Indices.Append({Index, (Index + 1) % 40000, (Index + 200) % 40000});
+			Materials.Add(uint16(Index % 2));
+		}
+		Baked->State = MakeShared<FVoxelCollisionBakerState>(100, 32);
+		Baked->State->Chunks.Add(FIntVector(1, 2, 3), MakeChunk(MoveTemp(Indices), MoveTemp(Vertices), MoveTemp(Materials), {Grass, Rock}));
 		TArray<uint8> Bytes;
 		FMemoryWriter Memory(Bytes, true);
 		FObjectAndNameAsStringProxyArchive Writer(Memory, false);

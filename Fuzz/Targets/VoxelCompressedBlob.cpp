@@ -15,13 +15,18 @@ KAVRI_FUZZ_TARGET(Data, Size)
 
 KAVRI_FUZZ_SEEDS(Seeds)
 {
-	for (const int64 Num : {int64(1), int64(100), int64(5000), int64(300000)})
+	// The largest is noise, so that its blob is a megabyte and more.
+	for (const int64 Num : {int64(1), int64(100), int64(5000), int64(300000), int64(1100000)})
 	{
 		TArray64<uint8> Raw;
 		Raw.SetNumUninitialized(Num);
+		uint32 Noise = 2463534242u;
 		for (int64 Index = 0; Index < Num; Index++)
 		{
-			Raw[Index] = uint8((Index * 13) ^ (Index >> 6));
+			Noise ^= Noise << 13;
+			Noise ^= Noise >> 17;
+			Noise ^= Noise << 5;
+			Raw[Index] = Num > 1000000 ? uint8(Noise) : uint8((Index * 13) ^ (Index >> 6));
 		}
 		TArray64<uint8> Blob;
 		if (FVoxelUtilities::Compress(Raw, Blob, Num > 100000))

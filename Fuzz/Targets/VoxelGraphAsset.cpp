@@ -7,6 +7,7 @@
 #include "KavriFuzzVoxel.h"
 
 #include "Graph/VoxelGraph.h"
+#include "Graph/VoxelParameterOverridesView.h"
 #include "PinTypes/VoxelSeed.h"
 #include "Graph/VoxelTerminalGraph.h"
 #include "Misc/FileHelper.h"
@@ -57,10 +58,22 @@ namespace
 		(void)Graph.GetBaseGraphs();
 		(void)Graph.GetTerminalGraphGuids();
 		(void)Graph.FindMainTerminalGraphInHierarchy();
+		// Every parameter through one view, the first ones also by name as a caller asks: each
+		// such call builds a view of all parameters, so asking for all of them that way grows
+		// with the square of their number.
+		const TSharedPtr<FVoxelParameterOverridesView> View = FVoxelParameterOverridesView::Create(Graph);
+		int32 NumAskedByName = 0;
 		Graph.ForeachParameter([&](const FGuid& Guid, const FVoxelParameter& Parameter)
 		{
-			FString Error;
-			(void)Graph.GetParameter(Parameter.Name, &Error);
+			if (NumAskedByName++ < 64)
+			{
+				FString Error;
+				(void)Graph.GetParameter(Parameter.Name, &Error);
+			}
+			if (const FVoxelParameterOverridesView::FParameter* Found = View ? View->FindParameter(Parameter.Name) : nullptr)
+			{
+				(void)View->GetValue(*Found);
+			}
 			(void)Graph.FindParameter(Guid);
 		});
 		Graph.FixupParameterOverrides();
@@ -112,7 +125,8 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	// overrides, a seed, a function with members and a base graph in the same package.
 	const std::filesystem::path Directory = std::filesystem::temp_directory_path() / ("KavriFuzzGraphSeeds_" + std::to_string(getpid()));
 	std::filesystem::create_directories(Directory);
-	for (int32 Variant = 0; Variant < 2; ++Variant)
+	// The last variant is a megabyte and more: a graph with many parameters.
+	for (int32 Variant = 0; Variant < 3; ++Variant)
 	{
 		const FString Name = FString::Printf(TEXT("/Game/FuzzGraphs/Graph%d"), Variant);
 		UPackage* Package = CreatePackage(*Name);
@@ -141,6 +155,13 @@ KAVRI_FUZZ_SEEDS(Seeds)
 			FVoxelGraphLocalVariable Variable;
 			Variable.Name = TEXT("Local");
 			Function->GetGuidToLocalVariable().Add(FGuid::NewGuid(), Variable);
+		}
+		if (Variant == 2)
+		{
+			for (int32 Index = 0; Index < 2600; Index++)
+			{
+				Graph->GetGuidToParameter().Add(FGuid(7, 7, 7, uint32(Index)), FVoxelParameter{FName(TEXT("Parameter"), Index), FVoxelPinType::Make<float>()});
+			}
 		}
 		const FString Filename = FString((Directory / ("Graph" + std::to_string(Variant) + ".uasset")).string().c_str());
 		TArray<uint8> Bytes;

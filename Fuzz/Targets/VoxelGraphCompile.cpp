@@ -106,6 +106,9 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	FVoxelSerializedGraph Chain = MakeSerializedChainGraph(3);
 	Seeds.Add(SaveSerializedGraph(Chain));
 	Seeds.Add(LoadSerializedChainGraphOlderForm());
+	// A megabyte and more: a long chain.
+	FVoxelSerializedGraph LongChain = MakeSerializedChainGraph(400);
+	Seeds.Add(SaveSerializedGraph(LongChain));
 
 	// Preview nodes (the one node class with a pin of its own here): a promoted one previewed,
 	// a split sub-pin with its make node, links between inputs, to itself and to nowhere.

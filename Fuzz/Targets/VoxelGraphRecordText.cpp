@@ -132,4 +132,12 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	Seeds.Add(MakeSeed(3, Export(SubPin.Type)));
 	Seeds.Add(MakeSeed(3, Export(FVoxelPinType::Make<FVector>())));
 	Seeds.Add(MakeSeed(4, Export(Parameter)));
+
+	// A megabyte and more: a graph of many copies of its nodes.
+	FVoxelSerializedGraph Large = Graph;
+	for (int32 Index = 0; Index < 2000; Index++)
+	{
+		Large.NodeNameToNode.Add(FName(TEXT("Copy"), Index), NodeA);
+	}
+	Seeds.Add(MakeSeed(0, Export(Large)));
 }

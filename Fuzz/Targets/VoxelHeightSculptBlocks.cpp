@@ -23,7 +23,7 @@ namespace
 	AVoxelSculptHeight* Sculpt = nullptr;
 	UVoxelSculptHeightAsset* Asset = nullptr;
 
-	FVoxelBulkPtr MakeSeedRoot()
+	FVoxelBulkPtr MakeSeedRoot(const int32 NumCopies = 0)
 	{
 		float Heights[256];
 		for (int32 Sample = 0; Sample < 256; Sample++)
@@ -36,6 +36,11 @@ namespace
 		const FVoxelBulkPtr Far = FVoxelSculptHeightUtilities::MakeFarChunk({{Mid, 9}}, 1.f);
 		const TSharedRef<FVoxelSculptHeightData> Root = MakeShared<FVoxelSculptHeightData>();
 		Root->FarChunks.Add(FIntPoint(0, -3), Far);
+		// Copies of the far chunk make a root as long as asked.
+		for (int32 Index = 0; Index < NumCopies; Index++)
+		{
+			Root->FarChunks.Add(FIntPoint(Index % 300 + 1, Index / 300 + 1), Far);
+		}
 		Root->FarChunks.SortAndRebuild();
 		return FVoxelBulkPtr::Create(Root);
 	}
@@ -110,4 +115,11 @@ KAVRI_FUZZ_SEEDS(Seeds)
 		Seeds.Add(Saved);
 	}
 	Asset->bEnableStreaming = false;
+
+	// A megabyte and more: a sculpt of many far chunks, saved without streaming.
+	Asset->SetData(MakeSeedRoot(3300));
+	TArray<uint8> Large = Write(*Asset);
+	Large[0] = Latest | 1;
+	Seeds.Add(Large);
+	Asset->SetData(Root);
 }

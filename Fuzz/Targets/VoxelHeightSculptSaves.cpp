@@ -14,7 +14,7 @@
 
 namespace
 {
-	FVoxelBulkPtr MakeSeedRoot()
+	FVoxelBulkPtr MakeSeedRoot(const int32 NumCopies = 0)
 	{
 		TArray<FVoxelBulkPtrIndexedArray::FEntry> Nears;
 		for (const uint8 Index : {uint8(3), uint8(17), uint8(200)})
@@ -32,6 +32,11 @@ namespace
 		const FVoxelBulkPtr Far = FVoxelSculptHeightUtilities::MakeFarChunk({{Mid, 17}}, 1.f);
 		const TSharedRef<FVoxelSculptHeightData> Root = MakeShared<FVoxelSculptHeightData>();
 		Root->FarChunks.Add(FIntPoint(-1, 2), Far);
+		// Copies of the far chunk make a root as long as asked.
+		for (int32 Index = 0; Index < NumCopies; Index++)
+		{
+			Root->FarChunks.Add(FIntPoint(Index % 300 + 1, Index / 300 + 1), Far);
+		}
 		Root->FarChunks.SortAndRebuild();
 		FVoxelSculptHeightDiffUtilities::ComputeBounds(*Root);
 		return FVoxelBulkPtr::Create(Root);
@@ -81,7 +86,8 @@ KAVRI_FUZZ_TARGET(Data, Size)
 KAVRI_FUZZ_SEEDS(Seeds)
 {
 	// What GetSave writes, both ways, then the stored form of each save.
-	const FVoxelBulkPtr Root = MakeSeedRoot();
+	// The last root is a megabyte and more: many far chunks.
+	for (const FVoxelBulkPtr& Root : {MakeSeedRoot(), MakeSeedRoot(1100)})
 	for (const bool bCompress : {false, true})
 	{
 		const TSharedRef<FVoxelHeightSculptSaveData> SaveData = MakeShared<FVoxelHeightSculptSaveData>();

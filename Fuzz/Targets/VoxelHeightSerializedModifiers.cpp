@@ -72,4 +72,14 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	Paint->Strength = 1.f;
 	Paint->SurfaceTypeToPaint = NewObject<UVoxelSurfaceTypeAsset>(CreatePackage(TEXT("/FuzzHeightModifiers/Assets")), TEXT("FuzzHeightSculptSurface"), RF_Public | RF_Standalone);
 	Add(Paint);
+
+	// No modifier is a megabyte long: a saved one followed by a megabyte of bytes that are not its.
+	{
+		TArray<uint8> Large = Seeds.Last();
+		while (Large.Num() < 1000000)
+		{
+			Large.Add(uint8(Large.Num() * 31));
+		}
+		Seeds.Add(MoveTemp(Large));
+	}
 }

@@ -102,6 +102,19 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	Weight->Data = WeightGrid;
 	Seeds.Add(SaveCooked(1, *Weight));
 
+	// A megabyte and more: a 16-bit grid of 724 by 724.
+	const TSharedRef<FVoxelHeightmapHeightData> LargeGrid = MakeShared<FVoxelHeightmapHeightData>(*Grid);
+	LargeGrid->SizeX = 724;
+	LargeGrid->SizeY = 724;
+	LargeGrid->Samples.SetNumUninitialized(724 * 724 * 2);
+	for (int32 Index = 0; Index < LargeGrid->Samples.Num(); Index++)
+	{
+		LargeGrid->Samples[Index] = uint8(Index * 7);
+	}
+	Heightmap->Height->Data = LargeGrid;
+	Seeds.Add(SaveCooked(0, *Heightmap->Height));
+	Heightmap->Height->Data = Grid;
+
 	TArray<uint8> Plain = {0};
 	TArray<uint8> Body;
 	FMemoryWriter Writer(Body, true);

@@ -39,4 +39,14 @@ KAVRI_FUZZ_SEEDS(Seeds)
 		Proxy << NextField;
 		Seeds.Add(TArray<uint8>(Writer.Bytes.GetData(), int32(Writer.Bytes.Num())));
 	}
+
+	// No instanced structure is a megabyte long: a saved one followed by a megabyte of bytes that are not its.
+	{
+		TArray<uint8> Large = Seeds.Last();
+		while (Large.Num() < 1000000)
+		{
+			Large.Add(uint8(Large.Num() * 31));
+		}
+		Seeds.Add(MoveTemp(Large));
+	}
 }

@@ -137,6 +137,15 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	Seeds.Add(SaveBuffer(0, Heights));
 	Seeds.Add(SaveBuffer(1, Volumes));
 
+	// A megabyte and more: a long buffer of layers.
+	FVoxelHeightLayerObjectBuffer LongHeights;
+	LongHeights.Allocate(40000);
+	for (int32 Index = 0; Index < 40000; Index++)
+	{
+		LongHeights.Edit(Index).Layer = FVoxelObjectPtr(GHeightLayer);
+	}
+	Seeds.Add(SaveBuffer(0, LongHeights));
+
 	FVoxelVolumeStamp Stamp;
 	Stamp.Layer = GVolumeLayer;
 	Stamp.VoxelLayers = {GVolumeLayer, GVolumeLayer};

@@ -83,4 +83,34 @@ KAVRI_FUZZ_SEEDS(Seeds)
 		Sender.Sent.Reset();
 		Other.Transport->Tick(MoveTemp(ToOther));
 	}
+
+	// A megabyte and more: the datagrams of a long message back to back, as one datagram, which
+	// no peer sends (the transport refuses it) and the target still reads whole.
+	TArray<uint8> Long;
+	Long.Init(3, 1000000);
+	Sender.Peer->SendMessage(7, Long);
+	TArray<uint8> Large;
+	for (int32 Round = 0; Round < 1000 && Large.Num() < 1000000; ++Round)
+	{
+		GNow += 600;
+		TArray<FVoxelNetworkTransport::FReceivedDatagram> ToSender;
+		for (TArray<uint8>& Datagram : Other.Sent)
+		{
+			ToSender.Add({Sender.Peer, Datagram});
+		}
+		Other.Sent.Reset();
+		Sender.Transport->Tick(MoveTemp(ToSender));
+		TArray<FVoxelNetworkTransport::FReceivedDatagram> ToOther;
+		for (TArray<uint8>& Datagram : Sender.Sent)
+		{
+			if (Large.Num() < 1000000)
+			{
+				Large.Append(Datagram);
+			}
+			ToOther.Add({Other.Peer, Datagram});
+		}
+		Sender.Sent.Reset();
+		Other.Transport->Tick(MoveTemp(ToOther));
+	}
+	Seeds.Add(MoveTemp(Large));
 }

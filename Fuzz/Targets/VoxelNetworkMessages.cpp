@@ -89,4 +89,14 @@ KAVRI_FUZZ_SEEDS(Seeds)
 		Control.Append(VoxelNetworkControlMessage::Make(Kind, HandlerId));
 		Seeds.Add(Control);
 	}
+
+	// No control message is a megabyte long: a saved one followed by a megabyte of bytes that are not its.
+	{
+		TArray<uint8> Large = Seeds.Last();
+		while (Large.Num() < 1000000)
+		{
+			Large.Add(uint8(Large.Num() * 31));
+		}
+		Seeds.Add(MoveTemp(Large));
+	}
 }

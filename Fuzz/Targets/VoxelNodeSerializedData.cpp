@@ -103,4 +103,13 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	Seeds.Add(Save(Node.GetSerializedData()));
 
 	Seeds.Add(Save(FVoxelNodeSerializedData()));
+
+	// A megabyte and more: a variadic pin with many entries, as the node saves them.
+	FVoxelNodeSerializedData Large = Node.GetSerializedData();
+	TArray<FName>& PinNames = Large.VariadicPinNameToSerializedData.FindOrAdd(FName(TEXT("Values"))).PinNames;
+	for (int32 Index = 0; Index < 70000; Index++)
+	{
+		PinNames.Add(FName(TEXT("Entry"), Index));
+	}
+	Seeds.Add(Save(Large));
 }

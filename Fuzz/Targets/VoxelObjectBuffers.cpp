@@ -130,4 +130,13 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	Seeds.Add(Save(3, Paths));
 	Seeds.Add(Save(3, Meshes));
 	Seeds.Add(Save(3, FVoxelBuffer::MakeDefault(FVoxelPinType::Make<FVoxelSoftClassPath>())));
+
+	// A megabyte and more: a long buffer of paths.
+	const TSharedRef<FVoxelSoftObjectPathBuffer> LongPaths = MakeShared<FVoxelSoftObjectPathBuffer>();
+	LongPaths->Allocate(40000);
+	for (int32 Index = 0; Index < 40000; Index++)
+	{
+		LongPaths->Edit(Index).Path = FName(TEXT("/Game/Fuzz/Meshes.Rock"), Index);
+	}
+	Seeds.Add(Save(0, LongPaths));
 }

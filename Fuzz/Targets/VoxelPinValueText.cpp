@@ -88,4 +88,7 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	Seeds.Add(MakeSeed(11, 10, FVoxelPinValue::Make(FRotator(90, 0, 0).Quaternion()).ExportToString()));
 	Seeds.Add(MakeSeed(13, 13, FVoxelPinValue::Make(FTransform::Identity).ExportToString()));
 	Seeds.Add(MakeSeed(16, 17, TEXT("(X=1,Y=2,Z=3,W=4)")));
+
+	// A megabyte and more: a printed vector whose first number has a million leading zeros.
+	Seeds.Add(MakeSeed(8, 8, TEXT("X=") + FString::ChrN(1000000, TEXT('0')) + FVoxelPinValue::Make(FVector(1.9, -1.9, 1e20)).ExportToString().RightChop(2)));
 }

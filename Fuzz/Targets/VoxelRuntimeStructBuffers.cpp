@@ -117,4 +117,13 @@ KAVRI_FUZZ_SEEDS(Seeds)
 			Ar << Pointer;
 		}));
 	}
+
+	// A megabyte and more: a long buffer.
+	FVoxelRuntimeStructBuffer Long(*GStruct);
+	Long.Allocate(100000);
+	for (int32 Index = 0; Index < 100000; Index++)
+	{
+		Long.SetGeneric(Index, Default->GetGeneric(0));
+	}
+	Seeds.Add(Save(0, [&](FArchive& Ar) { Long.Serialize(Ar); }));
 }

@@ -79,4 +79,14 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	Seeds.Add(Seed(0, NearPtr));
 	Seeds.Add(Seed(1, Mid));
 	Seeds.Add(Seed(2, Far));
+
+	// No chunk is a megabyte long: a saved one followed by a megabyte of bytes that are not its.
+	{
+		TArray<uint8> Large = Seeds.Last();
+		while (Large.Num() < 1000000)
+		{
+			Large.Add(uint8(Large.Num() * 31));
+		}
+		Seeds.Add(MoveTemp(Large));
+	}
 }

@@ -25,7 +25,7 @@ namespace
 		}
 	}
 
-	FVoxelBulkPtr MakeSeedRoot()
+	FVoxelBulkPtr MakeSeedRoot(const int32 NumCopies = 0)
 	{
 		float Heights[256];
 		for (int32 Index = 0; Index < 256; Index++)
@@ -39,6 +39,11 @@ namespace
 		const TSharedRef<FVoxelSculptHeightData> Root = MakeShared<FVoxelSculptHeightData>();
 		Root->FarChunks.Add(FIntPoint(-1, 2), Far);
 		Root->FarChunks.Add(FIntPoint(3, 0), Far);
+		// Copies of the far chunk make a root as long as asked.
+		for (int32 Index = 0; Index < NumCopies; Index++)
+		{
+			Root->FarChunks.Add(FIntPoint(Index % 300 + 10, Index / 300 + 10), Far);
+		}
 		Root->FarChunks.SortAndRebuild();
 		return FVoxelBulkPtr::Create(Root);
 	}
@@ -111,6 +116,17 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	TArray<uint8> OldInline = {1};
 	OldInline.Append(Old.Bytes.GetData(), int32(Old.Bytes.Num()));
 	Seeds.Add(OldInline);
+
+	// A megabyte and more: a root of many far chunks, in both forms.
+	const FVoxelBulkPtr LargeRoot = MakeSeedRoot(3500);
+	TArray<uint8> LargeBlob = {0};
+	LargeBlob.Append(FVoxelBulkPtr::SerializeToBytes(LargeRoot));
+	Seeds.Add(LargeBlob);
+	FVoxelArchiveWriter LargeWriter;
+	FVoxelUtilities::SerializeWithStringProxy(*LargeRoot.GetValue(), LargeWriter);
+	TArray<uint8> LargeInline = {1};
+	LargeInline.Append(LargeWriter.Bytes.GetData(), int32(LargeWriter.Bytes.Num()));
+	Seeds.Add(LargeInline);
 
 	FVoxelSculptHeightData Empty;
 	FVoxelArchiveWriter EmptyWriter;

@@ -100,4 +100,14 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	Tile.SurfaceTypes = FVoxelSculptHeightUtilities::BuildSurfaceTile(Ones, Blends.GetData(), FIntPoint::ZeroValue, 16);
 	Tile.Metadata.Add({GWetness, FVoxelSculptHeightUtilities::BuildMetadataTile(Ones, *GWetness.MakeDefaultBuffer(256), FIntPoint::ZeroValue, 16)});
 	Seeds.Add(Save(Tile));
+
+	// No tile is a megabyte long: a saved one followed by a megabyte of bytes that are not its.
+	{
+		TArray<uint8> Large = Seeds.Last();
+		while (Large.Num() < 1000000)
+		{
+			Large.Add(uint8(Large.Num() * 31));
+		}
+		Seeds.Add(MoveTemp(Large));
+	}
 }

@@ -23,7 +23,7 @@ namespace
 	AVoxelSculptVolume* Sculpt = nullptr;
 	UVoxelSculptVolumeAsset* Asset = nullptr;
 
-	FVoxelBulkPtr MakeSeedRoot()
+	FVoxelBulkPtr MakeSeedRoot(const int32 NumCopies = 0)
 	{
 		using namespace FVoxelVolumeChunk;
 		float Values[512];
@@ -40,7 +40,13 @@ namespace
 		Mids.Add(BuildFromChildren(Nears, EVoxelVolumeChunkLevel::Mid, 0.5f), 9);
 		Mids.Rebuild();
 		const TSharedRef<FVoxelSculptVolumeData> Root = MakeShared<FVoxelSculptVolumeData>();
-		Root->Chunks.Add(FIntVector(0, -3, 1), BuildFromChildren(Mids, EVoxelVolumeChunkLevel::Far, 0.5f));
+		const FVoxelBulkPtr Far = BuildFromChildren(Mids, EVoxelVolumeChunkLevel::Far, 0.5f);
+		Root->Chunks.Add(FIntVector(0, -3, 1), Far);
+		// Copies of the far chunk make a root as long as asked.
+		for (int32 Index = 0; Index < NumCopies; Index++)
+		{
+			Root->Chunks.Add(FIntVector(Index % 200 + 1, Index / 200 + 1, 5), Far);
+		}
 		Root->Chunks.SortAndRebuild();
 		Root->ComputeBounds();
 		return FVoxelBulkPtr::Create(Root);
@@ -116,4 +122,11 @@ KAVRI_FUZZ_SEEDS(Seeds)
 		Seeds.Add(Saved);
 	}
 	Asset->bEnableStreaming = false;
+
+	// A megabyte and more: a sculpt of many far chunks, saved without streaming.
+	Asset->SetData(MakeSeedRoot(1400));
+	TArray<uint8> Large = Write(*Asset);
+	Large[0] = Latest | 1;
+	Seeds.Add(Large);
+	Asset->SetData(Root);
 }

@@ -96,4 +96,14 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	Seeds.Add(Seed(1, Mid));
 	Seeds.Add(Seed(2, Far));
 	Seeds.Add(Seed(3, RootPtr));
+
+	// A megabyte and more: a root of many far chunks.
+	const TSharedRef<FVoxelSculptVolumeData> LargeRoot = MakeShared<FVoxelSculptVolumeData>(*Root);
+	for (int32 Index = 0; Index < 40000; Index++)
+	{
+		LargeRoot->Chunks.Add(FIntVector(Index % 200 + 100, Index / 200 + 100, 7), Far);
+	}
+	LargeRoot->Chunks.SortAndRebuild();
+	LargeRoot->ComputeBounds();
+	Seeds.Add(Seed(3, FVoxelBulkPtr::Create(LargeRoot)));
 }

@@ -134,4 +134,23 @@ KAVRI_FUZZ_SEEDS(Seeds)
 		Stream.Int(0);
 		Add(6, Stream);
 	}
+
+	{
+		// A megabyte and more: version 6, float form, five hundred near keys.
+		FStream Stream;
+		uint8 Form = 1;
+		Stream.Int(6);
+		Stream.Writer << Form;
+		Stream.Int(1).Int(500);
+		for (int32 Index = 0; Index < 500; Index++)
+		{
+			Stream.Int(Index % 20).Int(Index / 20).Int(-1);
+		}
+		for (int32 Index = 0; Index < 500; Index++)
+		{
+			Stream.Floats(float(Index % 9) - 4.f);
+		}
+		Stream.Int(0).Int(0);
+		Add(6, Stream);
+	}
 }

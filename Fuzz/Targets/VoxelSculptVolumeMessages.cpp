@@ -100,6 +100,14 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	Found.Hash = {3, 4};
 	Found.Bytes = {1, 2, 3, 4, 5, 6, 7, 8};
 	Seeds.Add(Seed(1, MoveTemp(Found)));
+	// A megabyte and more: a joining client's root of many chunks, and a long chunk answer.
+	FVoxelSculptVolumeServerToClientMessage_InitialLoad LargeLoad;
+	LargeLoad.Data = MakeRoot(40000);
+	Seeds.Add(Seed(0, MoveTemp(LargeLoad)));
+	FVoxelSculptVolumeServerToClientMessage_SendBulkData LargeFound;
+	LargeFound.Hash = {3, 4};
+	LargeFound.Bytes.Init(7, 1100000);
+	Seeds.Add(Seed(1, MoveTemp(LargeFound)));
 	FVoxelSculptVolumeServerToClientMessage_SendBulkData Missing;
 	Missing.Hash = {5, 6};
 	Seeds.Add(Seed(1, MoveTemp(Missing)));

@@ -269,4 +269,15 @@ KAVRI_FUZZ_SEEDS(Seeds)
 		Seed.Append(Save(Blocks, FReaderMode{Mode.bStream, false, false}));
 		Seeds.Add(MoveTemp(Seed));
 	}
+
+	// A megabyte and more: a long byte block among the others, for a reader that knows its size
+	// and one that does not.
+	Blocks.Add(MakeBlock(EBlockKind::Bytes, 1100000));
+	for (const uint8 Selector : {0, 1})
+	{
+		TArray<uint8> Seed;
+		Seed.Add(Selector);
+		Seed.Append(Save(Blocks, FReaderMode{ModeOf(Selector).bStream, false, false}));
+		Seeds.Add(MoveTemp(Seed));
+	}
 }

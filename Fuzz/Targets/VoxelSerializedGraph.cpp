@@ -112,6 +112,9 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	FVoxelSerializedGraph Chain = MakeSerializedChainGraph(3);
 	Seeds.Add(SaveSerializedGraph(Chain));
 	Seeds.Add(LoadSerializedChainGraphOlderForm());
+	// A megabyte and more: a long chain.
+	FVoxelSerializedGraph LongChain = MakeSerializedChainGraph(400);
+	Seeds.Add(SaveSerializedGraph(LongChain));
 
 	// A chain saved before its pins were renamed: the second node's input and the first node's
 	// output under their old names, with the links between them.

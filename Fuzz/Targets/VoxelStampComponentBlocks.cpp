@@ -59,4 +59,22 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	SizedWriter << Version << BlockSize;
 	SizedWriter.Serialize(Payload, 3);
 	Seeds.Add(Sized);
+
+	// A megabyte and more: both legacy kinds with a long payload.
+	TArray<uint8> LongPayload;
+	LongPayload.Init(5, 1100000);
+	TArray<uint8> LongBulk;
+	FMemoryWriter LongBulkWriter(LongBulk, true);
+	Version = 0;
+	PayloadSize = LongPayload.Num();
+	LongBulkWriter << Version << Flags << PayloadSize;
+	LongBulkWriter.Serialize(LongPayload.GetData(), LongPayload.Num());
+	Seeds.Add(LongBulk);
+	TArray<uint8> LongSized;
+	FMemoryWriter LongSizedWriter(LongSized, true);
+	Version = 3;
+	BlockSize = 4 + LongPayload.Num();
+	LongSizedWriter << Version << BlockSize;
+	LongSizedWriter.Serialize(LongPayload.GetData(), LongPayload.Num());
+	Seeds.Add(LongSized);
 }

@@ -6,6 +6,7 @@
 #include "KavriFuzz.h"
 #include "KavriFuzzVoxel.h"
 
+#include "Layers/VoxelLayer.h"
 #include "Stamps/VoxelStampRef.h"
 #include "Serialization/MemoryReader.h"
 #include "Serialization/MemoryWriter.h"
@@ -90,4 +91,15 @@ KAVRI_FUZZ_SEEDS(Seeds)
 		// Also loaded over a reference holding the other kind.
 		Seeds.Add(Save(uint8((Kind + 1) % 3), Ref));
 	}
+
+	// A megabyte and more: a height stamp on many layers.
+	UVoxelHeightLayer* Layer = NewObject<UVoxelHeightLayer>(GetTransientPackage(), TEXT("FuzzSeedHeightLayer"));
+	Layer->AddToRoot();
+	FVoxelHeightStamp Stamp;
+	for (int32 Index = 0; Index < 40000; Index++)
+	{
+		Stamp.AdditionalLayers.Add(Layer);
+	}
+	FVoxelStampRef Large(Stamp);
+	Seeds.Add(Save(1, Large));
 }

@@ -173,7 +173,9 @@ KAVRI_FUZZ_TARGET(Data, Size)
 
 KAVRI_FUZZ_SEEDS(Seeds)
 {
-	for (const TSharedRef<FVoxelStaticMeshData>& Payload : {MakePayload(3, 0), MakePayload(4, 2), MakePayload(5, 1), MakeShared<FVoxelStaticMeshData>()})
+	for (const TSharedRef<FVoxelStaticMeshData>& Payload : {MakePayload(3, 0), MakePayload(4, 2), MakePayload(5, 1), MakeShared<FVoxelStaticMeshData>(),
+		// A megabyte and more.
+		MakePayload(64, 2)})
 	{
 		TArray<uint8> Seed = {0};
 		Seed.Append(Save([&](FArchive& Ar) { Payload->Serialize(Ar); }, false));

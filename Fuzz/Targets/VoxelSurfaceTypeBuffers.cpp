@@ -94,6 +94,15 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	Blends.Edit(1).AddLayer(FVoxelSurfaceType::FromRawValue(2), 30000);
 	Blends.Edit(1).AddLayer(FVoxelSurfaceType::FromRawValue(7), 35535);
 	Seeds.Add(SaveBuffer(1, Blends));
+	// A megabyte and more: a long buffer of types.
+	FVoxelSurfaceTypeBuffer LongTypes;
+	LongTypes.Allocate(600000);
+	for (int32 Index = 0; Index < 600000; Index++)
+	{
+		LongTypes.Edit(Index) = FVoxelSurfaceType::FromRawValue(uint16(Index % 9));
+	}
+	Seeds.Add(SaveBuffer(0, LongTypes));
+
 	FVoxelSurfaceTypeBlendBuffer Constant;
 	Constant.AllocateZeroed(1);
 	Seeds.Add(SaveBuffer(1, Constant));

@@ -64,7 +64,7 @@ KAVRI_FUZZ_TARGET(Data, Size)
 	}
 	// Unknown GUIDs are reported; the reports are not what is tested.
 	FVoxelScopedMessageConsumer Quiet([](const TSharedRef<FVoxelMessage>&) {});
-	const TArray<uint8> Bytes(Data + 1, int32(FMath::Min<size_t>(Size - 1, 1 << 16)));
+	const TArray<uint8> Bytes(Data + 1, int32(FMath::Min<size_t>(Size - 1, 1 << 22)));
 	const uint8 Form = Data[0] % 3;
 	if (Form == 2)
 	{
@@ -102,14 +102,23 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	// What the two save paths write for every registered type and null, behind the form byte.
 	TArray<FVoxelSurfaceType> Types = Registered();
 	Types.Add(FVoxelSurfaceType());
-	for (const uint8 Form : {uint8(0), uint8(1)})
+	// The last two are a megabyte and more: the types again and again.
+	for (const uint8 Form : {uint8(0), uint8(1), uint8(0x10), uint8(0x11)})
 	{
-		TArray<uint8> Bytes = {Form};
+		if (Form == 0x10)
+		{
+			const TArray<FVoxelSurfaceType> Once = Types;
+			while (Types.Num() < 80000)
+			{
+				Types.Append(Once);
+			}
+		}
+		TArray<uint8> Bytes = {uint8(Form & 1)};
 		TArray<uint8> Body;
 		FVoxelSaveWriter VoxelWriter(Body, true);
 		FMemoryWriter Memory(Body, true);
 		FObjectAndNameAsStringProxyArchive EngineWriter(Memory, false);
-		FArchive& Writer = Form == 0 ? static_cast<FArchive&>(VoxelWriter) : static_cast<FArchive&>(EngineWriter);
+		FArchive& Writer = (Form & 1) == 0 ? static_cast<FArchive&>(VoxelWriter) : static_cast<FArchive&>(EngineWriter);
 		for (FVoxelSurfaceType Type : Types)
 		{
 			Writer << Type;

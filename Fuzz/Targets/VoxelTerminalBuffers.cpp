@@ -66,4 +66,14 @@ KAVRI_FUZZ_SEEDS(Seeds)
 		Seed.Append(Body);
 		Seeds.Add(Seed);
 	}
+
+	// A megabyte and more: a long float buffer.
+	const TSharedRef<FVoxelTerminalBuffer> Large = MakeBuffer(1);
+	Large->AllocateZeroed(300000);
+	TArray<uint8> Seed = {uint8(1)};
+	TArray<uint8> Body;
+	FMemoryWriter Writer(Body);
+	Large->Serialize(Writer);
+	Seed.Append(Body);
+	Seeds.Add(Seed);
 }

@@ -136,6 +136,8 @@ KAVRI_FUZZ_SEEDS(Seeds)
 		MakePayload<FVoxelUInt16Buffer>(1, 3),
 		MakePayload<FVoxelFloatBuffer>(4, 4),
 		MakeShared<FVoxelTextureData>(),
+		// A megabyte and more.
+		MakePayload<FVoxelFloatBuffer>(512, 512),
 	};
 	UVoxelTexture* Header = NewObject<UVoxelTexture>();
 	const TArray<uint8> HeaderBytes = SaveTexture(*Header);

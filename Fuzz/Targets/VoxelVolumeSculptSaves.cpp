@@ -13,7 +13,7 @@
 
 namespace
 {
-	FVoxelBulkPtr MakeSeedRoot()
+	FVoxelBulkPtr MakeSeedRoot(const int32 NumCopies = 0)
 	{
 		using namespace FVoxelVolumeChunk;
 		FVoxelVolumeBulkPtrIndexedArray Nears;
@@ -33,7 +33,13 @@ namespace
 		Mids.Add(BuildFromChildren(Nears, EVoxelVolumeChunkLevel::Mid, 0.5f), 17);
 		Mids.Rebuild();
 		const TSharedRef<FVoxelSculptVolumeData> Root = MakeShared<FVoxelSculptVolumeData>();
-		Root->Chunks.Add(FIntVector(-1, 2, 0), BuildFromChildren(Mids, EVoxelVolumeChunkLevel::Far, 0.5f));
+		const FVoxelBulkPtr Far = BuildFromChildren(Mids, EVoxelVolumeChunkLevel::Far, 0.5f);
+		Root->Chunks.Add(FIntVector(-1, 2, 0), Far);
+		// Copies of the far chunk make a root as long as asked.
+		for (int32 Index = 0; Index < NumCopies; Index++)
+		{
+			Root->Chunks.Add(FIntVector(Index % 200 + 1, Index / 200 + 1, 5), Far);
+		}
 		Root->Chunks.SortAndRebuild();
 		Root->ComputeBounds();
 		return FVoxelBulkPtr::Create(Root);
@@ -83,7 +89,8 @@ KAVRI_FUZZ_TARGET(Data, Size)
 KAVRI_FUZZ_SEEDS(Seeds)
 {
 	// What GetSave writes, both ways, then the stored form of each save.
-	const FVoxelBulkPtr Root = MakeSeedRoot();
+	// The last root is a megabyte and more: many far chunks.
+	for (const FVoxelBulkPtr& Root : {MakeSeedRoot(), MakeSeedRoot(480)})
 	for (const bool bCompress : {false, true})
 	{
 		const TSharedRef<FVoxelSculptSavePayload> Payload = MakeShared<FVoxelSculptSavePayload>();

@@ -49,4 +49,16 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	Payload << Flags << PayloadSize;
 	Payload.Serialize(PayloadBytes, 3);
 	Seeds.Add(Versioned);
+
+	// A megabyte and more: the legacy trailer with a long payload.
+	TArray<uint8> Large = Saved;
+	Large[8] = 1;
+	FMemoryWriter LargePayload(Large, true);
+	LargePayload.Seek(Large.Num());
+	PayloadSize = 1100000;
+	LargePayload << Flags << PayloadSize;
+	TArray<uint8> LongBytes;
+	LongBytes.Init(9, int32(PayloadSize));
+	LargePayload.Serialize(LongBytes.GetData(), LongBytes.Num());
+	Seeds.Add(Large);
 }

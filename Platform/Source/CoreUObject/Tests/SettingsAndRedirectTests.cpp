@@ -167,3 +167,36 @@ TEST(CoreRedirects, AMalformedEntryAddsNothingHalf)
 	EXPECT_TRUE(FCoreRedirects::RemoveRedirectList(Read, IniName));
 	GConfig->UnloadFile(IniName);
 }
+
+TEST(CoreRedirects, TheFirstMatchingRedirectWinsWhateverItNames)
+{
+	// A package redirect names no object, so it can match any object of its package; it must
+	// still lose to an object redirect added before it and win over one added after it, and a
+	// removal must leave the others found.
+	const FCoreRedirect Earlier[] = {
+		FCoreRedirect(ECoreRedirectFlags::Type_AllMask, TEXT("/Old/Pkg.Thing"), TEXT("/New/First.Thing")),
+	};
+	const FCoreRedirect Package[] = {
+		FCoreRedirect(ECoreRedirectFlags::Type_AllMask, TEXT("/Old/Pkg"), TEXT("/New/Pkg")),
+	};
+	const FCoreRedirect Later[] = {
+		FCoreRedirect(ECoreRedirectFlags::Type_AllMask, TEXT("/Old/Pkg.Other"), TEXT("/New/Later.Other")),
+	};
+	ASSERT_TRUE(FCoreRedirects::AddRedirectList(Earlier, TEXT("OrderTest")));
+	ASSERT_TRUE(FCoreRedirects::AddRedirectList(Package, TEXT("OrderTest")));
+	ASSERT_TRUE(FCoreRedirects::AddRedirectList(Later, TEXT("OrderTest")));
+	const auto Redirected = [](const TCHAR* Name)
+	{
+		return FCoreRedirects::GetRedirectedName(ECoreRedirectFlags::Type_Class, FCoreRedirectObjectName(FString(Name))).ToString();
+	};
+	EXPECT_EQ(Redirected(TEXT("/Old/Pkg.Thing")), FString(TEXT("/New/First.Thing")));
+	EXPECT_EQ(Redirected(TEXT("/Old/Pkg.Other")), FString(TEXT("/New/Pkg.Other")));
+	EXPECT_EQ(Redirected(TEXT("/Old/Pkg.Third")), FString(TEXT("/New/Pkg.Third")));
+
+	EXPECT_TRUE(FCoreRedirects::RemoveRedirectList(Package, TEXT("OrderTest")));
+	EXPECT_EQ(Redirected(TEXT("/Old/Pkg.Other")), FString(TEXT("/New/Later.Other")));
+	EXPECT_EQ(Redirected(TEXT("/Old/Pkg.Thing")), FString(TEXT("/New/First.Thing")));
+	EXPECT_EQ(Redirected(TEXT("/Old/Pkg.Third")), FString(TEXT("/Old/Pkg.Third")));
+	EXPECT_TRUE(FCoreRedirects::RemoveRedirectList(Earlier, TEXT("OrderTest")));
+	EXPECT_TRUE(FCoreRedirects::RemoveRedirectList(Later, TEXT("OrderTest")));
+}

@@ -2,7 +2,9 @@
 
 #include "Misc/ConfigCacheIni.h"
 
+#include <algorithm>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -13,10 +15,39 @@ namespace
 		FString Source;
 	};
 
+	struct FNameHash
+	{
+		size_t operator()(const FName Name) const
+		{
+			return GetTypeHash(Name);
+		}
+	};
+
+	// The entries in the order they were added, and where to look for the ones that can match a
+	// name: a redirect naming an object matches only that object name, so a lookup reads the
+	// entries of its object name and those naming none, not every entry (a project's ini can
+	// hold many thousands).
 	struct FRedirectTable
 	{
 		std::mutex Mutex;
 		std::vector<FRedirectEntry> Entries;
+		std::unordered_map<FName, std::vector<size_t>, FNameHash> ByObjectName;
+		std::vector<size_t> WithoutObjectName;
+
+		void Index(const size_t EntryIndex)
+		{
+			const FName ObjectName = Entries[EntryIndex].Redirect.OldName.ObjectName;
+			(ObjectName.IsNone() ? WithoutObjectName : ByObjectName[ObjectName]).push_back(EntryIndex);
+		}
+		void Reindex()
+		{
+			ByObjectName.clear();
+			WithoutObjectName.clear();
+			for (size_t EntryIndex = 0; EntryIndex < Entries.size(); ++EntryIndex)
+			{
+				Index(EntryIndex);
+			}
+		}
 	};
 
 	FRedirectTable& GetTable()
@@ -140,6 +171,7 @@ bool FCoreRedirects::AddRedirectList(TArrayView<const FCoreRedirect> Redirects, 
 	for (const FCoreRedirect& Redirect : Redirects)
 	{
 		Table.Entries.push_back({Redirect, SourceString});
+		Table.Index(Table.Entries.size() - 1);
 	}
 	return true;
 }
@@ -162,6 +194,10 @@ bool FCoreRedirects::RemoveRedirectList(TArrayView<const FCoreRedirect> Redirect
 			}
 		}
 	}
+	if (bRemoved)
+	{
+		Table.Reindex();
+	}
 	return bRemoved;
 }
 
@@ -169,26 +205,42 @@ FCoreRedirectObjectName FCoreRedirects::GetRedirectedName(ECoreRedirectFlags Typ
 {
 	FRedirectTable& Table = GetTable();
 	std::scoped_lock Lock(Table.Mutex);
-	for (const FRedirectEntry& Entry : Table.Entries)
+	// The first entry added that matches, among the two lists that can hold one.
+	const auto FirstMatch = [&](const std::vector<size_t>* Candidates)
 	{
-		if (uint32(Entry.Redirect.RedirectFlags & Type) != 0 && Entry.Redirect.OldName.Matches(OldObjectName))
+		if (Candidates)
 		{
-			// Parts the new name leaves out are kept from the old one.
-			FCoreRedirectObjectName Result = OldObjectName;
-			if (!Entry.Redirect.NewName.ObjectName.IsNone())
+			for (const size_t EntryIndex : *Candidates)
 			{
-				Result.ObjectName = Entry.Redirect.NewName.ObjectName;
+				const FCoreRedirect& Redirect = Table.Entries[EntryIndex].Redirect;
+				if (uint32(Redirect.RedirectFlags & Type) != 0 && Redirect.OldName.Matches(OldObjectName))
+				{
+					return EntryIndex;
+				}
 			}
-			if (!Entry.Redirect.NewName.OuterName.IsNone())
-			{
-				Result.OuterName = Entry.Redirect.NewName.OuterName;
-			}
-			if (!Entry.Redirect.NewName.PackageName.IsNone())
-			{
-				Result.PackageName = Entry.Redirect.NewName.PackageName;
-			}
-			return Result;
 		}
+		return Table.Entries.size();
+	};
+	const auto Named = Table.ByObjectName.find(OldObjectName.ObjectName);
+	const size_t First = std::min(FirstMatch(Named != Table.ByObjectName.end() ? &Named->second : nullptr), FirstMatch(&Table.WithoutObjectName));
+	if (First < Table.Entries.size())
+	{
+		const FRedirectEntry& Entry = Table.Entries[First];
+		// Parts the new name leaves out are kept from the old one.
+		FCoreRedirectObjectName Result = OldObjectName;
+		if (!Entry.Redirect.NewName.ObjectName.IsNone())
+		{
+			Result.ObjectName = Entry.Redirect.NewName.ObjectName;
+		}
+		if (!Entry.Redirect.NewName.OuterName.IsNone())
+		{
+			Result.OuterName = Entry.Redirect.NewName.OuterName;
+		}
+		if (!Entry.Redirect.NewName.PackageName.IsNone())
+		{
+			Result.PackageName = Entry.Redirect.NewName.PackageName;
+		}
+		return Result;
 	}
 	return OldObjectName;
 }
@@ -249,4 +301,5 @@ void FCoreRedirects::ClearAllRedirects()
 	FRedirectTable& Table = GetTable();
 	std::scoped_lock Lock(Table.Mutex);
 	Table.Entries.clear();
+	Table.Reindex();
 }

@@ -148,6 +148,13 @@ TEST(VoxelStartupTest, SetNumWorkerThreadsRestartsTheSchedulerOnlyForOneValidArg
 		EXPECT_EQ(Scheduler.GetNumForegroundWorkers(), 2u) << TCHAR_TO_UTF8(Ignored);
 	}
 
+	// A count too large for the process is taken as the largest allowed, not as that many threads.
+	for (const TCHAR* TooMany : {TEXT("voxel.SetNumWorkerThreads 2147483647"), TEXT("voxel.SetNumWorkerThreads 99999999999")})
+	{
+		Run(TooMany);
+		EXPECT_EQ(Scheduler.GetNumWorkers(), uint32(FVoxelWorkerThreads::MaxWorkerThreads)) << TCHAR_TO_UTF8(TooMany);
+	}
+
 	Run(TEXT("voxel.SetNumWorkerThreads 1"));
 	EXPECT_EQ(Scheduler.GetNumBackgroundWorkers(), 1u);
 	EXPECT_EQ(Scheduler.GetNumForegroundWorkers(), 1u);

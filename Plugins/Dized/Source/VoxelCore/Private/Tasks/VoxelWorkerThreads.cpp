@@ -45,6 +45,13 @@ void FVoxelWorkerThreads::SetNumWorkerThreads(const TArray<FString>& Args)
 	{
 		return;
 	}
+	if (NumWorkers > MaxWorkerThreads)
+	{
+		// Every worker is a thread made now: a count typed at the console must not ask for more
+		// threads than the process can hold.
+		UE_LOG(LogVoxel, Warning, TEXT("voxel.SetNumWorkerThreads: %d workers are more than the %d allowed; using %d"), NumWorkers, MaxWorkerThreads, MaxWorkerThreads);
+		NumWorkers = MaxWorkerThreads;
+	}
 	int32 NumBackground = 0;
 	int32 NumForeground = 0;
 	GetWorkerCounts(NumWorkers, NumBackground, NumForeground);

@@ -14,6 +14,11 @@ namespace FVoxelWorkerThreads
 	// The background and foreground worker counts for N workers in all.
 	void GetWorkerCounts(int32 NumWorkers, int32& OutNumBackground, int32& OutNumForeground);
 
-	// Restarts the scheduler when Args is one well-formed count; anything else changes nothing.
+	// The most workers a count asks for: the scheduler's task queues are made for this many
+	// threads, and a larger count is taken as this one.
+	constexpr int32 MaxWorkerThreads = 256;
+
+	// Restarts the scheduler when Args is one well-formed count (at most MaxWorkerThreads);
+	// anything else changes nothing.
 	void SetNumWorkerThreads(const TArray<FString>& Args);
 }

@@ -6,6 +6,34 @@
 
 namespace
 {
+	// While a node loads its saved pins or copies another's, sorting waits for the end: sorting
+	// after each pin added made both quadratic in the number of pins (a saved node is outside
+	// data and may name many thousands).
+	thread_local FVoxelNode* GNodeDeferringSort = nullptr;
+	thread_local TArray<FName>* GArraysToSortAfterwards = nullptr;
+
+	// For its scope, the node's sorting waits; the caller sorts once afterwards.
+	struct FDeferPinSorting
+	{
+		FVoxelNode* const OuterNode = GNodeDeferringSort;
+		TArray<FName>* const OuterArrays = GArraysToSortAfterwards;
+		TArray<FName> Arrays;
+
+		explicit FDeferPinSorting(FVoxelNode& Node)
+		{
+			GNodeDeferringSort = &Node;
+			GArraysToSortAfterwards = &Arrays;
+		}
+		~FDeferPinSorting()
+		{
+			GNodeDeferringSort = OuterNode;
+			GArraysToSortAfterwards = OuterArrays;
+		}
+	};
+}
+
+namespace
+{
 	constexpr float DisplayLastSortOrderOffset = 10000.f;
 
 	bool HasMetadata(EVoxelPinMetadataFlags Metadata, EVoxelPinMetadataFlags Flag)
@@ -106,10 +134,15 @@ FVoxelNode& FVoxelNode::operator=(const FVoxelNode& Other)
 			Declarations.Add(&It.Value);
 		}
 	}
-	for (const FVoxelPinDeclaration* Declaration : Declarations)
 	{
-		RegisterPin(*Declaration, false);
+		FDeferPinSorting Defer(*this);
+		for (const FVoxelPinDeclaration* Declaration : Declarations)
+		{
+			RegisterPin(*Declaration, false);
+		}
+		check(Defer.Arrays.IsEmpty());
 	}
+	SortPins();
 
 	DeclaredPinNames.Append(Other.DeclaredPinNames);
 	// The count describes the names just taken over.
@@ -339,7 +372,15 @@ void FVoxelNode::RemovePin(const FName Name)
 	PinDeclarations.Remove(Name);
 	if (NameToPin.Remove(Name))
 	{
-		UpdateWildcardPins();
+		if (GNodeDeferringSort == this)
+		{
+			// Made again by the sort that ends the deferral; until then it must not point to the pin.
+			WildcardPins.Reset();
+		}
+		else
+		{
+			UpdateWildcardPins();
+		}
 	}
 
 	// Keep the count of DisplayLast names equal to what the tail holds, so that later names
@@ -548,35 +589,49 @@ void FVoxelNode::LoadSerializedData(const FVoxelNodeSerializedData& Data)
 	FlushDeferredPins();
 	MarkSavedFormStale();
 
-	for (const auto& It : NameToVariadicPin)
+	TArray<FName> ArraysToSort;
 	{
-		const TArray<FName> PinNames = It.Value->PinNames;
-		for (const FName PinName : PinNames)
-		{
-			RemovePin(PinName);
-		}
-	}
+		FDeferPinSorting Defer(*this);
 
-	for (const auto& It : Data.VariadicPinNameToSerializedData)
-	{
-		if (!NameToVariadicPin.Contains(It.Key))
+		for (const auto& It : NameToVariadicPin)
 		{
-			continue;
+			// Emptied first: taking the names out of the list one by one would read it whole
+			// each time.
+			const TArray<FName> PinNames = MoveTemp(It.Value->PinNames);
+			It.Value->PinNames.Reset();
+			for (const FName PinName : PinNames)
+			{
+				RemovePin(PinName);
+			}
 		}
-		for (const FName PinName : It.Value.PinNames)
-		{
-			AddPinToArray(It.Key, PinName);
-		}
-	}
 
-	for (const auto& It : NameToVariadicPin)
-	{
-		const FVoxelVariadicPin& VariadicPin = *It.Value;
-		for (int32 Index = VariadicPin.PinNames.Num(); Index < VariadicPin.MinArrayNum; Index++)
+		for (const auto& It : Data.VariadicPinNameToSerializedData)
 		{
-			AddPinToArray(It.Key);
+			if (!NameToVariadicPin.Contains(It.Key))
+			{
+				continue;
+			}
+			for (const FName PinName : It.Value.PinNames)
+			{
+				AddPinToArray(It.Key, PinName);
+			}
 		}
+
+		for (const auto& It : NameToVariadicPin)
+		{
+			const FVoxelVariadicPin& VariadicPin = *It.Value;
+			for (int32 Index = VariadicPin.PinNames.Num(); Index < VariadicPin.MinArrayNum; Index++)
+			{
+				AddPinToArray(It.Key);
+			}
+		}
+		ArraysToSort = MoveTemp(Defer.Arrays);
 	}
+	for (const FName ArrayName : ArraysToSort)
+	{
+		FixupArrayPinsSortOrder(ArrayName);
+	}
+	SortPins();
 
 	for (const auto& It : Data.NameToPinType)
 	{
@@ -786,6 +841,10 @@ void FVoxelNode::RegisterPin(FVoxelPinDeclaration Declaration, const bool bAddAr
 
 void FVoxelNode::SortPins()
 {
+	if (GNodeDeferringSort == this)
+	{
+		return;
+	}
 	// The saved form lists the Wildcard-based pins in pin order.
 	MarkSavedFormStale();
 	TArray<TSharedPtr<FVoxelPin>, TInlineAllocator<16>> Pins;
@@ -824,6 +883,11 @@ void FVoxelNode::UpdateWildcardPins()
 
 void FVoxelNode::FixupArrayPinsSortOrder(const FName ArrayName)
 {
+	if (GNodeDeferringSort == this)
+	{
+		GArraysToSortAfterwards->AddUnique(ArrayName);
+		return;
+	}
 	const FVoxelVariadicPin& VariadicPin = *NameToVariadicPin.FindChecked(ArrayName);
 	for (int32 Index = 0; Index < VariadicPin.PinNames.Num(); Index++)
 	{
