@@ -47,26 +47,30 @@ UKavriCharacterMovementComponent* AKavriCharacter::GetKavriMovement() const
 	return Cast<UKavriCharacterMovementComponent>(GetCharacterMovement());
 }
 
-bool AKavriCharacter::IsForcedNear() const
+EKavriForceNearReason AKavriCharacter::GetForceNearReason() const
 {
-	if (!bAllowSharedTicking || bForceNear)
+	if (!bAllowSharedTicking)
 	{
-		return true;
+		return EKavriForceNearReason::NoSharedTicking;
+	}
+	if (bForceNear)
+	{
+		return EKavriForceNearReason::SetForceNear;
 	}
 	if (const AController* OwnController = GetController(); OwnController && OwnController->IsPlayerController())
 	{
-		return true;
+		return EKavriForceNearReason::PlayerControlled;
 	}
 	if (GetLocalRole() == ROLE_AutonomousProxy)
 	{
-		return true;
+		return EKavriForceNearReason::AutonomousProxy;
 	}
 	if (const USkeletalMeshComponent* OwnMesh = GetMesh(); OwnMesh && (OwnMesh->IsSimulatingPhysics() || IsPlayingNetworkedRootMotionMontage()))
 	{
-		return true;
+		return EKavriForceNearReason::PhysicsOrMontage;
 	}
 	const UCharacterMovementComponent* Movement = GetCharacterMovement();
-	return Movement && Movement->CurrentRootMotion.HasAnySources();
+	return Movement && Movement->CurrentRootMotion.HasAnySources() ? EKavriForceNearReason::RootMotion : EKavriForceNearReason::None;
 }
 
 void AKavriCharacter::BeginPlay()

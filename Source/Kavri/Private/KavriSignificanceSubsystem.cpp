@@ -9,6 +9,8 @@
 #include "HAL/IConsoleManager.h"
 #include "HAL/PlatformTime.h"
 #include "KavriCharacter.h"
+#include "Math/VoxelBox.h"
+#include "Render/VoxelDebugDrawer.h"
 #include "Templates/Casts.h"
 #include "UObject/Class.h"
 
@@ -199,10 +201,87 @@ void UKavriSignificanceSubsystem::Tick(float DeltaTime)
 
 	RunSharedTicks(Settings);
 
-	// Nothing is drawn: the stand-in engine has no debug drawing yet. The variable is read here,
-	// where a drawing pass belongs.
-	(void)CVarSignificanceDebug.GetValueOnGameThread();
+#if !UE_BUILD_SHIPPING
+	if (CVarSignificanceDebug.GetValueOnGameThread() == 1)
+	{
+		DrawDebug();
+	}
+#endif
 }
+
+#if !UE_BUILD_SHIPPING
+void UKavriSignificanceSubsystem::DrawDebug() const
+{
+	// One frame of drawing per character, redrawn every tick, through the voxel plug-in's debug
+	// drawer (points, lines and boxes; it draws no text), so each fact has a shape and a colour:
+	// - a box around the character: its current level;
+	// - a point above the box: its pending level;
+	// - a line from the character toward the nearest viewer, as long as its last distance (none
+	//   without a viewer);
+	// - a second, larger point above that, only while it is forced Near: why.
+	const auto LevelColor = [](const EKavriSignificance Level)
+	{
+		switch (Level)
+		{
+		case EKavriSignificance::Near: return FLinearColor(0.f, 1.f, 0.f);
+		case EKavriSignificance::Far: return FLinearColor(1.f, 1.f, 0.f);
+		default: return FLinearColor(0.3f, 0.3f, 1.f);
+		}
+	};
+	// Red: shared ticking not allowed; magenta: SetForceNear; cyan: a player controls it; white: an
+	// autonomous proxy; orange: physics or a networked montage; brown: root motion.
+	const auto ForceNearReasonColor = [](const EKavriForceNearReason Reason)
+	{
+		switch (Reason)
+		{
+		case EKavriForceNearReason::NoSharedTicking: return FLinearColor(1.f, 0.f, 0.f);
+		case EKavriForceNearReason::SetForceNear: return FLinearColor(1.f, 0.f, 1.f);
+		case EKavriForceNearReason::PlayerControlled: return FLinearColor(0.f, 1.f, 1.f);
+		case EKavriForceNearReason::AutonomousProxy: return FLinearColor(1.f, 1.f, 1.f);
+		case EKavriForceNearReason::PhysicsOrMontage: return FLinearColor(1.f, 0.5f, 0.f);
+		default: return FLinearColor(0.5f, 0.25f, 0.f);
+		}
+	};
+	const FVector DebugBoxExtent(50.0, 50.0, 100.0);
+	FVoxelDebugDrawer Drawer(GetWorld());
+	Drawer.OneFrame();
+	for (const FKavriSignificanceEntry& Entry : Entries)
+	{
+		const AKavriCharacter* Character = Entry.Character.Get();
+		if (!Character)
+		{
+			continue;
+		}
+		const USceneComponent* Root = Character->GetRootComponent();
+		const FVector Location = Root ? Root->GetComponentLocation() : FVector::ZeroVector;
+		Drawer.Color(LevelColor(Character->GetSignificance()));
+		Drawer.DrawBox(FVoxelBox(Location - DebugBoxExtent, Location + DebugBoxExtent), FMatrix::Identity);
+		Drawer.Color(LevelColor(Entry.PendingLevel));
+		Drawer.DrawPoint(Location + FVector(0, 0, DebugBoxExtent.Z + 30.0), 12);
+
+		if (Entry.LastDistance >= 0.f && ViewerLocations.Num() > 0)
+		{
+			const FVector* Nearest = &ViewerLocations[0];
+			for (const FVector& Viewer : ViewerLocations)
+			{
+				if (FVector::DistSquared(Viewer, Location) < FVector::DistSquared(*Nearest, Location))
+				{
+					Nearest = &Viewer;
+				}
+			}
+			const FVector Direction = (*Nearest - Location).GetSafeNormal();
+			Drawer.Color(FLinearColor::White);
+			Drawer.DrawLine(Location, Location + Direction * double(Entry.LastDistance));
+		}
+
+		if (const EKavriForceNearReason Reason = Character->GetForceNearReason(); Reason != EKavriForceNearReason::None)
+		{
+			Drawer.Color(ForceNearReasonColor(Reason));
+			Drawer.DrawPoint(Location + FVector(0, 0, DebugBoxExtent.Z + 60.0), 20);
+		}
+	}
+}
+#endif
 
 void UKavriSignificanceSubsystem::Evaluate(const UKavriSignificanceSettings& Settings)
 {

@@ -6,6 +6,19 @@
 #include "World/VoxelCharacter.h"
 #include "KavriCharacter.generated.h"
 
+// Why a character stays Near whatever its distance, in the order the causes are looked at.
+enum class EKavriForceNearReason : uint8
+{
+	None,
+	NoSharedTicking,
+	SetForceNear,
+	PlayerControlled,
+	AutonomousProxy,
+	// Its mesh simulates physics or plays a networked root-motion montage.
+	PhysicsOrMontage,
+	RootMotion,
+};
+
 class AController;
 class UActorComponent;
 class UKavriCharacterMovementComponent;
@@ -43,7 +56,8 @@ public:
 	void SetForceNear(bool bForce);
 
 	// Called by the significance subsystem.
-	bool IsForcedNear() const;
+	bool IsForcedNear() const { return GetForceNearReason() != EKavriForceNearReason::None; }
+	EKavriForceNearReason GetForceNearReason() const;
 	void ApplySignificance(EKavriSignificance NewLevel);
 	void SharedTick(float DeltaTime);
 

@@ -63,6 +63,10 @@ private:
 	EKavriSignificance ComputeLevel(const AKavriCharacter& Character, const UKavriSignificanceSettings& Settings, bool bAllowUnseenTest, float Distance) const;
 	void SetLevel(int32 Index, EKavriSignificance NewLevel, const UKavriSignificanceSettings& Settings);
 	void RunSharedTicks(const UKavriSignificanceSettings& Settings);
+#if !UE_BUILD_SHIPPING
+	// What "kavri.Significance.Debug" 1 draws, for one frame.
+	void DrawDebug() const;
+#endif
 	// False when the slot was forced Near (promoted instead of ticked).
 	bool SharedTickSlot(int32 Index, double Now, const UKavriSignificanceSettings& Settings);
 	int32 FindEntry(const AKavriCharacter* Character) const;

@@ -6,6 +6,9 @@
 #include "Components/SkeletalMeshComponent.h"
 #include "Engine/World.h"
 #include "GameFramework/Controller.h"
+#include "HAL/IConsoleManager.h"
+#include "HAL/PlatformTime.h"
+#include "Render/VoxelDebugDrawer.h"
 #include "UObject/Class.h"
 #include "UObject/UObjectGlobals.h"
 
@@ -114,6 +117,59 @@ namespace
 		APlayerController* Player = nullptr;
 		ACharacter* PlayerPawn = nullptr;
 	};
+
+	TEST_F(FSignificanceTest, DebugOneDrawsLevelsDistanceAndForceNearReasonPerCharacter)
+	{
+		IConsoleVariable* Debug = IConsoleManager::Get().FindConsoleVariable(TEXT("kavri.Significance.Debug"));
+		ASSERT_NE(Debug, nullptr);
+		AKavriEventTestCharacter* Far = Spawn(0.0);
+		Reach(*Far, EKS::Far);
+		AKavriEventTestCharacter* Forced = Spawn(100.0);
+		Forced->SetForceNear(true);
+		Evaluate();
+		ASSERT_EQ(Significance->GetEntries().Num(), 2);
+
+		const TSharedPtr<FVoxelDebugDrawerWorldManager> Manager = FVoxelDebugDrawerWorldManager::Get(FVoxelObjectPtr(World));
+		ASSERT_TRUE(Manager);
+		const auto Gather = [&]
+		{
+			TArray<TSharedRef<const FVoxelDebugDrawBatch>> Batches;
+			Manager->GetOwnQueue()->GatherAndExpire(Batches, FPlatformTime::Seconds());
+			return Batches;
+		};
+		(void)Gather();
+		Frames(1);
+		EXPECT_TRUE(Gather().IsEmpty()) << "0 draws nothing";
+
+		Debug->Set(TEXT("1"));
+		Frames(1);
+		Debug->Set(TEXT("0"));
+		const TArray<TSharedRef<const FVoxelDebugDrawBatch>> Batches = Gather();
+		ASSERT_EQ(Batches.Num(), 1);
+		const FVoxelDebugDrawBatch& Batch = *Batches[0];
+		const auto Rgb = [](const auto& Record) { return FColor(Record.R, Record.G, Record.B); };
+
+		// Per character in registration order: a box of 12 lines in its level's colour, then the
+		// distance line; a point in the pending level's colour, then one for a force-Near reason.
+		ASSERT_EQ(Batch.Lines.Num(), 2 * 13);
+		ASSERT_EQ(Batch.Points.Num(), 3);
+		for (int32 Line = 0; Line < 12; Line++)
+		{
+			EXPECT_EQ(Rgb(Batch.Lines[Line]), FColor(255, 255, 0)) << "Far: yellow";
+			EXPECT_EQ(Rgb(Batch.Lines[13 + Line]), FColor(0, 255, 0)) << "Near: green";
+		}
+		const FVoxelDebugLine& Distance = Batch.Lines[12];
+		EXPECT_FLOAT_EQ(Distance.StartX, 10000.f);
+		EXPECT_NEAR(Distance.EndX, 0.f, 0.5f) << "10000 toward the player";
+		EXPECT_NEAR(Batch.Lines[25].StartX - Batch.Lines[25].EndX, 100.f, 0.01f);
+		EXPECT_EQ(Rgb(Batch.Points[0]), FColor(255, 255, 0)) << "pending Far";
+		EXPECT_EQ(Rgb(Batch.Points[1]), FColor(0, 255, 0)) << "pending Near";
+		EXPECT_EQ(Rgb(Batch.Points[2]), FColor(255, 0, 255)) << "forced by SetForceNear";
+		EXPECT_GT(Batch.Points[2].Size, Batch.Points[1].Size);
+
+		Frames(1);
+		EXPECT_TRUE(Gather().IsEmpty()) << "drawn for one frame";
+	}
 
 	TEST_F(FSignificanceTest, RanksByDistanceWithDemotionMargin)
 	{

@@ -156,6 +156,13 @@ namespace
 				OutClasses.insert(Type.WithinName);
 			}
 		}
+		for (const FDelegateDecl& Delegate : Header.Delegates)
+		{
+			for (const FParamDecl& Param : Delegate.Params)
+			{
+				OutClasses.insert(Param.ReferencedClasses.begin(), Param.ReferencedClasses.end());
+			}
+		}
 	}
 
 	void WriteStructBody(std::ostringstream& Out, const std::string& Id, const FTypeDecl& Type)
@@ -339,6 +346,70 @@ namespace
 		Out << "\t}\n};\n";
 		Out << "template<> UEnum* StaticEnum<" << Enum.CppType << ">()\n{\n\treturn " << Statics << "::Construct();\n}\n";
 		Out << "static UECodeGen_Private::FCompiledInType Z_CompiledIn_" << Module.ModuleName << "_" << Enum.Name << "(&" << Statics << "::Construct);\n\n";
+	}
+
+	// The signature function of a dynamic delegate, built on first use or at start-up, and the
+	// delegate type's way to it.
+	void WriteDelegateSource(std::ostringstream& Out, const FModuleInfo& Module, const FDelegateDecl& Delegate)
+	{
+		const std::string Signature = Delegate.Name + "__DelegateSignature";
+		const std::string Statics = "Z_Construct_UDelegateFunction_" + Module.ModuleName + "_" + Signature + "_Statics";
+		const bool bHasParms = !Delegate.Params.empty() || !Delegate.ReturnType.empty();
+		std::vector<std::string> Flags = {"FUNC_Public", "FUNC_Delegate"};
+		if (Delegate.bMulticast)
+		{
+			Flags.push_back("FUNC_MulticastDelegate");
+		}
+		bool bHasOut = !Delegate.ReturnType.empty();
+		for (const FParamDecl& Param : Delegate.Params)
+		{
+			bHasOut = bHasOut || Param.bReference;
+		}
+		if (bHasOut)
+		{
+			Flags.push_back("FUNC_HasOutParms");
+		}
+		Out << "struct " << Statics << "\n{\n";
+		if (bHasParms)
+		{
+			Out << "\tstruct FParms\n\t{\n";
+			for (const FParamDecl& Param : Delegate.Params)
+			{
+				Out << "\t\t" << Param.StorageType << " " << Param.Name << "{};\n";
+			}
+			if (!Delegate.ReturnType.empty())
+			{
+				Out << "\t\t" << Delegate.ReturnType << " ReturnValue{};\n";
+			}
+			Out << "\t};\n";
+		}
+		Out << "\tstatic void Build(UECodeGen_Private::FPropertyListBuilder& B)\n\t{\n";
+		if (bHasParms)
+		{
+			Out << "\t\tusing ParmsType = FParms;\n";
+			for (const FParamDecl& Param : Delegate.Params)
+			{
+				Out << "\t\tB.Add<decltype(ParmsType::" << Param.Name << ")>(" << Literal(Param.Name) << ", STRUCT_OFFSET(ParmsType, " << Param.Name << "), "
+					<< FlagExpression(ParamFlags(Param), "CPF_None") << ", {});\n";
+			}
+			if (!Delegate.ReturnType.empty())
+			{
+				Out << "\t\tB.Add<decltype(ParmsType::ReturnValue)>(TEXT(\"ReturnValue\"), STRUCT_OFFSET(ParmsType, ReturnValue), (CPF_Parm | CPF_OutParm | CPF_ReturnParm), {});\n";
+			}
+		}
+		else
+		{
+			Out << "\t\t(void)B;\n";
+		}
+		Out << "\t}\n";
+		Out << "\tstatic UFunction* Construct()\n\t{\n";
+		Out << "\t\tstatic UECodeGen_Private::TTypeSlot<UFunction> Slot;\n";
+		Out << "\t\treturn UECodeGen_Private::ConstructDelegateSignature(Slot, UECodeGen_Private::FDelegateSignatureParams{" << Literal(Module.PackageName) << ", "
+			<< Literal(Signature) << ", " << FlagExpression(Flags, "FUNC_None") << ", "
+			<< (bHasParms ? "int32(sizeof(FParms)), int32(alignof(FParms))" : std::string("0, 1")) << ", &Build, {}});\n";
+		Out << "\t}\n};\n";
+		Out << "UFunction* " << Delegate.CppName << "::GetSignatureFunction()\n{\n\treturn " << Statics << "::Construct();\n}\n";
+		Out << "static UECodeGen_Private::FCompiledInType Z_CompiledIn_" << Module.ModuleName << "_" << Signature << "(&" << Statics << "::Construct);\n\n";
 	}
 
 	void WriteFunctionSources(std::ostringstream& Out, const FTypeDecl& Type)
@@ -628,6 +699,10 @@ std::string GenerateSource(const FModuleInfo& Module, const FHeaderDecl& Header)
 	for (const FEnumDecl& Enum : Header.Enums)
 	{
 		WriteEnumSource(Out, Module, Enum);
+	}
+	for (const FDelegateDecl& Delegate : Header.Delegates)
+	{
+		WriteDelegateSource(Out, Module, Delegate);
 	}
 	for (const FTypeDecl& Type : Header.Types)
 	{

@@ -75,6 +75,15 @@ namespace
 			while (Index < Tokens.size())
 			{
 				const FToken& Token = Tokens[Index];
+				if (Token.IsIdentifier() && Token.Text.rfind("DECLARE_DYNAMIC_", 0) == 0)
+				{
+					Header.bHasMarkup = true;
+					if (!ParseDynamicDelegate())
+					{
+						return false;
+					}
+					continue;
+				}
 				if (Token.IsIdentifier() && IsMarkup(Token.Text))
 				{
 					Header.bHasMarkup = true;
@@ -1037,8 +1046,19 @@ namespace
 				return Fail(Begin < Tokens.size() ? Tokens[Begin].Line : CurrentLine(), "every parameter of a UFUNCTION needs a type and a name");
 			}
 			Param.Name = Tokens[DeclEnd - 1].Text;
-			size_t TypeBegin = Begin;
-			size_t TypeEnd = DeclEnd - 1;
+			if (!ParseParamType(Begin, DeclEnd - 1, Param))
+			{
+				return false;
+			}
+			Function.Params.push_back(Param);
+			return true;
+		}
+
+		// The type of a parameter, Tokens[TypeBegin, TypeEnd): its declared form, its reference
+		// and const qualifiers, and the type its parameter block holds.
+		bool ParseParamType(size_t TypeBegin, size_t TypeEnd, FParamDecl& Param)
+		{
+			const size_t Begin = TypeBegin;
 			Param.DeclType = JoinTokens(Tokens, TypeBegin, TypeEnd);
 			if (Tokens[TypeEnd - 1].Is("&"))
 			{
@@ -1073,7 +1093,111 @@ namespace
 			}
 			const std::vector<FToken> TypeTokens(Tokens.begin() + TypeBegin, Tokens.begin() + TypeEnd);
 			CollectReferencedClasses(TypeTokens, Param.ReferencedClasses);
-			Function.Params.push_back(Param);
+			return true;
+		}
+
+		// DECLARE_DYNAMIC_[MULTICAST_]DELEGATE[_RetVal][_<N>Params](...): the macro's arguments are
+		// [return type,] name, then a type and a name per parameter.
+		bool ParseDynamicDelegate()
+		{
+			const std::string Macro = Tokens[Index].Text;
+			const int Line = Tokens[Index].Line;
+			++Index;
+			if (!Scopes.empty())
+			{
+				for (const FScope& Scope : Scopes)
+				{
+					if (Scope.Kind != EScopeKind::Namespace)
+					{
+						return Fail(Line, Macro + " is only supported at namespace scope");
+					}
+				}
+			}
+			if (AtEnd() || !Tokens[Index].Is("("))
+			{
+				return Fail(Line, "expected '(' after " + Macro);
+			}
+			++Index;
+			std::vector<std::pair<size_t, size_t>> Arguments;
+			size_t ArgumentBegin = Index;
+			int Depth = 0;
+			while (true)
+			{
+				if (AtEnd())
+				{
+					return Fail(Line, "unterminated " + Macro);
+				}
+				const FToken& Token = Tokens[Index];
+				if (Token.Is("(") || Token.Is("<"))
+				{
+					++Depth;
+				}
+				else if ((Token.Is(")") || Token.Is(">")) && Depth > 0)
+				{
+					--Depth;
+				}
+				else if (Depth == 0 && (Token.Is(",") || Token.Is(")")))
+				{
+					Arguments.emplace_back(ArgumentBegin, Index);
+					ArgumentBegin = Index + 1;
+					if (Token.Is(")"))
+					{
+						++Index;
+						break;
+					}
+				}
+				++Index;
+			}
+			if (!AtEnd() && Tokens[Index].Is(";"))
+			{
+				++Index;
+			}
+
+			FDelegateDecl Delegate;
+			Delegate.Line = Line;
+			Delegate.bMulticast = Macro.rfind("DECLARE_DYNAMIC_MULTICAST_", 0) == 0;
+			size_t Next = 0;
+			if (Macro.find("_RetVal") != std::string::npos)
+			{
+				if (Arguments.empty() || Arguments[0].first == Arguments[0].second)
+				{
+					return Fail(Line, Macro + " needs a return type");
+				}
+				Delegate.ReturnType = JoinTokens(Tokens, Arguments[0].first, Arguments[0].second);
+				Next = 1;
+			}
+			if (Next >= Arguments.size() || Arguments[Next].second != Arguments[Next].first + 1 || !Tokens[Arguments[Next].first].IsIdentifier())
+			{
+				return Fail(Line, Macro + " needs the delegate's name");
+			}
+			Delegate.CppName = Tokens[Arguments[Next].first].Text;
+			if (Delegate.CppName.size() < 2 || Delegate.CppName[0] != 'F')
+			{
+				return Fail(Line, "a dynamic delegate's name starts with F: " + Delegate.CppName);
+			}
+			Delegate.Name = Delegate.CppName.substr(1);
+			++Next;
+			if ((Arguments.size() - Next) % 2 != 0)
+			{
+				return Fail(Line, Macro + " needs a type and a name for every parameter");
+			}
+			for (; Next < Arguments.size(); Next += 2)
+			{
+				const auto [TypeBegin, TypeEnd] = Arguments[Next];
+				const auto [NameBegin, NameEnd] = Arguments[Next + 1];
+				if (TypeBegin == TypeEnd || NameEnd != NameBegin + 1 || !Tokens[NameBegin].IsIdentifier())
+				{
+					return Fail(Line, Macro + " needs a type and a name for every parameter");
+				}
+				FParamDecl Param;
+				Param.Name = Tokens[NameBegin].Text;
+				if (!ParseParamType(TypeBegin, TypeEnd, Param))
+				{
+					return false;
+				}
+				Delegate.Params.push_back(Param);
+			}
+			Header.Delegates.push_back(Delegate);
 			return true;
 		}
 

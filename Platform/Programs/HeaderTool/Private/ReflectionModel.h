@@ -114,6 +114,17 @@ struct FEnumDecl
 	int Line = 0;
 };
 
+// DECLARE_DYNAMIC_[MULTICAST_]DELEGATE[_RetVal][_NParams](...) at namespace scope.
+struct FDelegateDecl
+{
+	std::string CppName;       // FOnEvent
+	std::string Name;          // OnEvent: the signature function is OnEvent__DelegateSignature
+	bool bMulticast = false;
+	std::string ReturnType;    // empty for void
+	std::vector<FParamDecl> Params;
+	int Line = 0;
+};
+
 struct FHeaderDecl
 {
 	std::string Path;
@@ -122,6 +133,7 @@ struct FHeaderDecl
 	bool bIncludesGeneratedHeader = false;
 	std::vector<FTypeDecl> Types;
 	std::vector<FEnumDecl> Enums;
+	std::vector<FDelegateDecl> Delegates;
 };
 
 // A parse error with its position; the tool prints it as "file:line: reason".

@@ -23,7 +23,12 @@ foreach(needle
     "{TEXT(\"ToolTip\"), TEXT(\"a value, with a comma\")}"
     "C.AddInterface<ThisType, ISampleInterface>()"
     "TEXT(\"FSampleExported\"), (STRUCT_RequiredAPI)"
-    "UECodeGen_Private::CachePublished(")
+    "UECodeGen_Private::CachePublished("
+    "TEXT(\"SampleOnChanged__DelegateSignature\"), (FUNC_Public | FUNC_Delegate | FUNC_MulticastDelegate | FUNC_HasOutParms)"
+    "TMap<FName, int32> Counts{};"
+    "UFunction* FSampleOnChanged::GetSignatureFunction()"
+    "TEXT(\"SampleQuery__DelegateSignature\"), (FUNC_Public | FUNC_Delegate | FUNC_HasOutParms)"
+    "decltype(ThisType::OnChanged)")
   string(FIND "${generated}" "${needle}" found)
   if(found EQUAL -1)
     message(FATAL_ERROR "generated source lacks: ${needle}")

@@ -347,6 +347,28 @@ public:
 	FString Extra;
 };
 
+DECLARE_DYNAMIC_DELEGATE_OneParam(FTestOnValue, int32, Value);
+DECLARE_DYNAMIC_MULTICAST_DELEGATE_TwoParams(FTestOnPair, const FString&, Text, int32, Count);
+
+// Dynamic delegates as a Blueprint-assignable member and as a Blueprint function's parameter.
+UCLASS()
+class UTestDelegateOwner : public UObject
+{
+	GENERATED_BODY()
+
+public:
+	UPROPERTY(BlueprintAssignable)
+	FTestOnPair OnPair;
+
+	FTestOnValue OnValue;
+
+	UFUNCTION(BlueprintCallable)
+	void BindOnValue(const FTestOnValue& Delegate)
+	{
+		OnValue = Delegate;
+	}
+};
+
 UCLASS()
 class UTestOwner : public UObject
 {

@@ -84,6 +84,9 @@ public:
 	virtual int32 GetSampleValue() const = 0;
 };
 
+DECLARE_DYNAMIC_MULTICAST_DELEGATE_TwoParams(FSampleOnChanged, const FSampleInner&, Inner, TMap<FName, int32>, Counts);
+DECLARE_DYNAMIC_DELEGATE_RetVal(bool, FSampleQuery);
+
 UCLASS(Config = Engine, Abstract, meta = (DisplayName = "Sample"))
 class USampleObject : public UObject, public ISampleInterface
 {
@@ -103,6 +106,12 @@ public:
 
 	UFUNCTION(BlueprintNativeEvent)
 	int32 NativeSample(int32 In);
+
+	UFUNCTION(BlueprintCallable)
+	void BindQuery(const FSampleQuery& Query);
+
+	UPROPERTY(BlueprintAssignable)
+	FSampleOnChanged OnChanged;
 
 private:
 	UPROPERTY(Config, EditAnywhere)

@@ -277,6 +277,24 @@ namespace UECodeGen_Private
 		}
 	}
 
+	UFunction* ConstructDelegateSignature(TTypeSlot<UFunction>& Slot, const FDelegateSignatureParams& Params)
+	{
+		return ConstructWithSlot(Slot, [&Params](TTypeSlot<UFunction>& InSlot)
+		{
+			UFunction* Function = AllocateTypeObject<UFunction>(Params.Name);
+			InSlot.InProgress = Function;
+			FReflectionBuilderAccess::SetSizes(Function, Params.ParmsSize, Params.ParmsAlignment);
+			Function->FunctionFlags = Params.Flags;
+			Function->ParmsSize = uint16(Params.ParmsSize);
+			AttachTypeObject(Function, UFunction::StaticClass(), Params.PackageName);
+			ApplyMetaData(FReflectionBuilderAccess::MetaData(Function), Params.Meta);
+			FPropertyListBuilder Builder(Function);
+			Params.Build(Builder);
+			Function->Link();
+			return Function;
+		});
+	}
+
 	FCompiledInType::FCompiledInType(FErasedConstruct Construct, FConstructThunk Thunk)
 	{
 		AddCompiledInType(Construct, Thunk);

@@ -172,6 +172,21 @@ namespace UECodeGen_Private
 		});
 	}
 
+	// The signature function of a dynamic delegate declared at namespace scope: owned by the
+	// module's script package; its properties are the parameters a binding receives.
+	struct FDelegateSignatureParams
+	{
+		const TCHAR* PackageName;
+		// "OnEvent__DelegateSignature" for FOnEvent.
+		const TCHAR* Name;
+		EFunctionFlags Flags;
+		int32 ParmsSize;
+		int32 ParmsAlignment;
+		void (*Build)(FPropertyListBuilder&);
+		FMetaDataList Meta;
+	};
+	UFunction* ConstructDelegateSignature(TTypeSlot<UFunction>& Slot, const FDelegateSignatureParams& Params);
+
 	template<typename T>
 	constexpr bool THasStaticStruct = requires { T::StaticStruct(); } || TIsNoExportStruct<T>::Value;
 
@@ -306,6 +321,27 @@ namespace UECodeGen_Private
 		return &Ops;
 	}
 
+	// A dynamic delegate type (DECLARE_DYNAMIC_DELEGATE...): it names its signature function.
+	template<typename T, typename = void> struct TIsDynamicDelegate : std::false_type {};
+	template<typename T> struct TIsDynamicDelegate<T, std::void_t<typename T::FDynamicDelegateTag>> : std::true_type {};
+
+	template<typename DelegateType>
+	const FScriptDelegateOps* GetDelegateOps()
+	{
+		static const FScriptDelegateOps Ops = []()
+		{
+			FScriptDelegateOps Result;
+			Result.Size = sizeof(DelegateType);
+			Result.Alignment = alignof(DelegateType);
+			Result.Construct = [](void* D) { ::new (D) DelegateType(); };
+			Result.Destruct = [](void* D) { static_cast<DelegateType*>(D)->~DelegateType(); };
+			Result.CopyAssign = [](void* D, const void* S) { *static_cast<DelegateType*>(D) = *static_cast<const DelegateType*>(S); };
+			Result.IsBound = [](const void* D) { return static_cast<const DelegateType*>(D)->IsBound(); };
+			return Result;
+		}();
+		return &Ops;
+	}
+
 	// The property for a member of C++ type T.
 	template<typename T>
 	FProperty* CreateProperty(FFieldVariant Owner, FName Name, int32 Offset, EPropertyFlags Flags)
@@ -395,8 +431,20 @@ namespace UECodeGen_Private
 			Soft->MetaClass = GetClassOf<typename TIsSoftClassPtr<V>::ElementType>();
 			Property = Soft;
 		}
+		else if constexpr (TIsDynamicDelegate<V>::value)
+		{
+			if constexpr (V::bIsMulticast)
+			{
+				Property = new FMulticastDelegateProperty(Owner, Name, RF_NoFlags, V::GetSignatureFunction(), GetDelegateOps<V>());
+			}
+			else
+			{
+				Property = new FDelegateProperty(Owner, Name, RF_NoFlags, V::GetSignatureFunction(), GetDelegateOps<V>());
+			}
+		}
 		else if constexpr (TIsArray<V>::value)
 		{
+			static_assert(!TIsDynamicDelegate<typename TIsArray<V>::ElementType>::value, "delegates cannot be container elements");
 			FArrayProperty* Array = new FArrayProperty(Owner, Name, RF_NoFlags, GetContainerOps<V>());
 			Array->Inner = CreateProperty<typename TIsArray<V>::ElementType>(Array, Name, 0, Flags & CPF_Transient);
 			Property = Array;

@@ -591,6 +591,70 @@ protected:
 	const TCHAR* ImportText_Internal(const TCHAR* Buffer, void* Data, int32 PortFlags, UObject* OwnerObject, FOutputDevice* ErrorText) const override;
 };
 
+// Type-erased value operations of one dynamic delegate type, made by the reflection builders
+// for the exact type a property has.
+struct FScriptDelegateOps
+{
+	int32 Size = 0;
+	int32 Alignment = 1;
+	void (*Construct)(void* Delegate) = nullptr;
+	void (*Destruct)(void* Delegate) = nullptr;
+	void (*CopyAssign)(void* Dest, const void* Src) = nullptr;
+	bool (*IsBound)(const void* Delegate) = nullptr;
+};
+
+// A dynamic delegate (FDelegateProperty) or dynamic multicast delegate
+// (FMulticastDelegateProperty) member or parameter. SignatureFunction describes the parameters
+// a binding receives. Bindings are native here (lambdas, member functions): they are copied
+// with the value but neither saved nor exported as text, and two values are identical only when
+// neither is bound.
+class FDelegatePropertyBase : public FProperty
+{
+	DECLARE_FIELD(FDelegatePropertyBase, FProperty)
+
+public:
+	FDelegatePropertyBase(FFieldVariant InOwner, FName InName, EObjectFlags InObjectFlags, UFunction* InSignatureFunction, const FScriptDelegateOps* InOps);
+
+	UFunction* SignatureFunction = nullptr;
+	const FScriptDelegateOps* Ops = nullptr;
+
+	int32 GetMinAlignment() const override;
+	FString GetCPPType(FString* ExtendedTypeText = nullptr, uint32 CPPExportFlags = 0) const override;
+	FString GetTypeDescriptor() const override;
+	bool Identical(const void* A, const void* B, uint32 PortFlags = 0) const override;
+	void ExportTextItem_Direct(FString& ValueStr, const void* PropertyValue, const void* DefaultValue, UObject* Parent, int32 PortFlags, UObject* ExportRootScope = nullptr) const override;
+	void SerializeItem(FArchive& Ar, void* Value, const void* Defaults = nullptr) const override;
+
+protected:
+	void InitializeValueInternal(void* Dest, int32 Count) const override;
+	void DestroyValueInternal(void* Dest, int32 Count) const override;
+	void CopyValuesInternal(void* Dest, const void* Src, int32 Count) const override;
+	const TCHAR* ImportText_Internal(const TCHAR* Buffer, void* Data, int32 PortFlags, UObject* OwnerObject, FOutputDevice* ErrorText) const override;
+	virtual const TCHAR* GetKindName() const = 0;
+};
+
+class FDelegateProperty : public FDelegatePropertyBase
+{
+	DECLARE_FIELD(FDelegateProperty, FDelegatePropertyBase)
+
+public:
+	using FDelegatePropertyBase::FDelegatePropertyBase;
+
+protected:
+	const TCHAR* GetKindName() const override { return TEXT("DelegateProperty"); }
+};
+
+class FMulticastDelegateProperty : public FDelegatePropertyBase
+{
+	DECLARE_FIELD(FMulticastDelegateProperty, FDelegatePropertyBase)
+
+public:
+	using FDelegatePropertyBase::FDelegatePropertyBase;
+
+protected:
+	const TCHAR* GetKindName() const override { return TEXT("MulticastDelegateProperty"); }
+};
+
 // Type-erased access to one C++ container type (TArray<T>, TSet<T>, TMap<K, V>), made by the
 // reflection builders for the exact type a property has. Sets and maps are walked in their
 // iteration order.

@@ -1,6 +1,7 @@
 #include "Metadata/VoxelMetadataRef.h"
 #include "Metadata/VoxelMetadata.h"
 #include "Buffers/VoxelTerminalBuffer.h"
+#include "PinValues/VoxelPinValue.h"
 #include "Surface/VoxelMetadataRegistry.h"
 
 FVoxelMetadataRef::FVoxelMetadataRef(const UVoxelMetadata* InMetadata)
@@ -223,4 +224,28 @@ void FVoxelMetadataRef::WriteGPUData(const FVoxelBuffer& Values, uint8* Destinat
 	{
 		Entry.Callbacks.WriteGPUData(Values, Destination, NumBytes, Entry.GPUType.GetValue());
 	}
+}
+
+FVoxelPinValue FVoxelMetadataRef::GetPinValue(const FVoxelBuffer& Values, const int32 ValueIndex) const
+{
+	if (Index == -1 || ValueIndex < 0 || (Values.Num() != 1 && ValueIndex >= Values.Num()))
+	{
+		return {};
+	}
+	const FVoxelMetadataCallbacks& Callbacks = GVoxelMetadataRegistry->GetEntry(Index).Callbacks;
+	return Callbacks.GetPinValue ? Callbacks.GetPinValue(Values, ValueIndex) : FVoxelPinValue();
+}
+
+TSharedPtr<const FVoxelFloatBuffer> FVoxelMetadataRef::GetChannelBuffer(const FVoxelBuffer& Values, const int32 Channel) const
+{
+	if (Index == -1)
+	{
+		return nullptr;
+	}
+	const FVoxelMetadataCallbacks& Callbacks = GVoxelMetadataRegistry->GetEntry(Index).Callbacks;
+	if (!Callbacks.GetChannelBuffer)
+	{
+		return nullptr;
+	}
+	return Callbacks.GetChannelBuffer(Values, Channel);
 }

@@ -64,16 +64,6 @@ namespace
 		return true;
 	}
 
-	// Metadata values of the stand-in channels: float buffers give floats, anything else empty values.
-	FVoxelPinValue GetMetadataValue(const FVoxelBuffer& Buffer, const int32 Index)
-	{
-		if (Index >= Buffer.Num() || Buffer.GetStruct() != FVoxelFloatBuffer::StaticStruct())
-		{
-			return {};
-		}
-		return FVoxelPinValue::Make(static_cast<const FVoxelFloatBuffer&>(Buffer)[Index]);
-	}
-
 	FLayerQueryValues SampleLayer(const FLayerQueryRequest& Request)
 	{
 		const int32 Num = Request.Positions.Num();
@@ -138,13 +128,15 @@ namespace
 			Values.SurfaceTypes.Add(Blend.GetTopType());
 		}
 
-		for (const TSharedRef<FVoxelBuffer>& Buffer : MetadataBuffers)
+		for (int32 MetadataIndex = 0; MetadataIndex < MetadataBuffers.Num(); MetadataIndex++)
 		{
+			const FVoxelMetadataRef& Metadata = Request.Metadatas[MetadataIndex];
+			const FVoxelBuffer& Buffer = *MetadataBuffers[MetadataIndex];
 			TArray<FVoxelPinValue>& PerPosition = Values.MetadataValues.Emplace_GetRef();
 			PerPosition.Reserve(Num);
 			for (int32 Index = 0; Index < Num; Index++)
 			{
-				PerPosition.Add(GetMetadataValue(*Buffer, Index));
+				PerPosition.Add(Metadata.GetPinValue(Buffer, Index));
 			}
 		}
 		return Values;

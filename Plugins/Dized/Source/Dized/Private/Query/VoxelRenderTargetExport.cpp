@@ -57,16 +57,17 @@ namespace
 		return Channel;
 	}
 
-	// Float channels have a single component: R is the value, the others read 0.
-	FVoxelFloatBuffer ExtractComponent(const FVoxelBuffer* Buffer, const EVoxelTextureChannel Component)
+	// A constant 0 where the channel has no values or its type no float component there.
+	FVoxelFloatBuffer ExtractComponent(const FVoxelMetadataRef& Metadata, const FVoxelBuffer* Buffer, const EVoxelTextureChannel Component)
 	{
-		FVoxelFloatBuffer Result;
-		if (!Buffer || Component != EVoxelTextureChannel::R || Buffer->GetStruct() != FVoxelFloatBuffer::StaticStruct())
+		const TSharedPtr<const FVoxelFloatBuffer> Values = Buffer ? Metadata.GetChannelBuffer(*Buffer, int32(Component)) : nullptr;
+		if (!Values || Values->Num() == 0)
 		{
-			Result.AllocateZeroed(1);
-			return Result;
+			FVoxelFloatBuffer Zero;
+			Zero.AllocateZeroed(1);
+			return Zero;
 		}
-		return static_cast<const FVoxelFloatBuffer&>(*Buffer);
+		return *Values;
 	}
 
 	TConstArrayView<float> View(const FVoxelFloatBuffer& Buffer)
@@ -159,7 +160,7 @@ namespace
 			else if (Channel.Type == EVoxelFloatQueryType::Metadata)
 			{
 				FVoxelBuffer* const* Buffer = Channel.MetadataIndex == -1 ? nullptr : MetadataOutputs.Find(Channel.Metadata);
-				Channels[Index] = ExtractComponent(Buffer ? *Buffer : nullptr, Channel.Component);
+				Channels[Index] = ExtractComponent(Channel.Metadata, Buffer ? *Buffer : nullptr, Channel.Component);
 			}
 			else
 			{

@@ -107,7 +107,9 @@ void UVoxelMeshComponent::GetStreamingRenderAssetInfo(FStreamingTextureLevelCont
 	{
 		return;
 	}
-	// The material references cache their texture lists per level context: chunks share them.
+	// Chunks are made at run time: no level build holds data for them. The material references
+	// cache their texture lists per level context, so chunks share them.
+	LevelContext.BindBuildData(nullptr);
 	if (Material)
 	{
 		Material->GetStreamingRenderAssetInfo(LevelContext, Bounds, OutStreamingRenderAssets, Bounds.SphereRadius);

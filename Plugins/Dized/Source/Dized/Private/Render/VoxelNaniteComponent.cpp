@@ -152,8 +152,9 @@ void UVoxelNaniteComponent::GetStreamingRenderAssetInfo(FStreamingTextureLevelCo
 	{
 		return;
 	}
-	// The material reference caches its texture list per level context: chunks share it. The
-	// transient mesh has no build data to bind the context to.
+	// The transient mesh has no level build data. The material reference caches its texture
+	// list per level context: chunks share it.
+	LevelContext.BindBuildData(nullptr);
 	if (NaniteMaterial)
 	{
 		NaniteMaterial->GetStreamingRenderAssetInfo(LevelContext, Bounds, OutStreamingRenderAssets, StreamingDistanceMultiplier);

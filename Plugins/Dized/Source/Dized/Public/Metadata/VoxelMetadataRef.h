@@ -12,6 +12,7 @@
 struct FVoxelBuffer;
 struct FVoxelFloatBuffer;
 struct FVoxelInt32Buffer;
+struct FVoxelPinValue;
 class UVoxelMetadata;
 class UPCGPointData;
 struct FPCGPoint;
@@ -70,6 +71,13 @@ struct FVoxelMetadataRef
 	// The channel's procedural-content attribute of the points, and its GPU form; nothing for -1.
 	void WritePCGAttribute(UPCGPointData& PointData, const FPCGPoint* Points, int32 NumPoints, FName AttributeName, const FVoxelBuffer& Values) const;
 	void WriteGPUData(const FVoxelBuffer& Values, uint8* Destination, int32 NumBytes) const;
+	// The value at Index of the channel's values as a pin value (a float, a linear colour or a
+	// normal); empty for -1 and where Values has no element at Index (a one-element buffer has
+	// one everywhere).
+	FVoxelPinValue GetPinValue(const FVoxelBuffer& Values, int32 Index) const;
+	// One float component of the values (0 R or X, 1 G or Y, 2 B or Z, 3 A), through the
+	// channel type's own conversion; null for -1.
+	TSharedPtr<const FVoxelFloatBuffer> GetChannelBuffer(const FVoxelBuffer& Values, int32 Channel) const;
 
 	// The references of the non-null assets, each once, in first-seen order.
 	static TArray<FVoxelMetadataRef> MakeUniqueRefs(TConstArrayView<const UVoxelMetadata*> Metadatas);

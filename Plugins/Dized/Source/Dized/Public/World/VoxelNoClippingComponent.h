@@ -34,7 +34,7 @@ public:
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Config")
 	bool bAutoAdjustPlayer = true;
 
-	// Blueprint-assignable in the engine; the stand-in's reflection carries no delegate properties.
+	UPROPERTY(BlueprintAssignable, Category = "Config")
 	FVoxelOnTeleported OnTeleported;
 
 	UPROPERTY(BlueprintReadOnly, Category = "Config")

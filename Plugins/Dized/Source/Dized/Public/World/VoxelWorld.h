@@ -187,12 +187,15 @@ public:
 	UFUNCTION(BlueprintCallable, Category = "Voxel")
 	void DestroyRuntime();
 
-	// Called after each later creation or destruction (not at once). The stand-in reflects no
-	// delegates, so these four are not Blueprint functions here.
+	// Called after each later creation or destruction (not at once).
+	UFUNCTION(BlueprintCallable, Category = "Voxel")
 	void BindOnRuntimeCreated(const FOnVoxelWorldEvent& Delegate);
+	UFUNCTION(BlueprintCallable, Category = "Voxel")
 	void BindOnRuntimeDestroyed(const FOnVoxelWorldEvent& Delegate);
 	// Need a runtime: without one they report and drop the delegate.
+	UFUNCTION(BlueprintCallable, Category = "Voxel")
 	void OnInvalidated(const FOnVoxelWorldEvent& Delegate);
+	UFUNCTION(BlueprintCallable, Category = "Voxel")
 	void OnNextStateRendered(const FOnVoxelWorldEvent& Delegate);
 
 	TSharedPtr<FVoxelWorldRuntime> GetRuntime() const

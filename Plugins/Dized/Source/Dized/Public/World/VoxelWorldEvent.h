@@ -2,6 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "Delegates/Delegate.h"
+#include "VoxelWorldEvent.generated.h"
 
 // A Blueprint event of the voxel world without parameters.
 DECLARE_DYNAMIC_DELEGATE(FOnVoxelWorldEvent);

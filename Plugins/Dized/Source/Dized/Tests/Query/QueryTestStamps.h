@@ -8,6 +8,7 @@
 #include "Layers/VoxelLayers.h"
 #include "Query/VoxelLayerQueries.h"
 #include "Surface/VoxelSurfaceTypeBlend.h"
+#include "Buffers/VoxelStructBuffers.h"
 #include "Buffers/VoxelTerminalBuffer.h"
 #include "Layers/LayerTestUtilities.h"
 
@@ -42,9 +43,28 @@ namespace QueryTest
 		{
 			for (const FVoxelMetadataRef& Ref : Query.MetadatasToQuery)
 			{
-				if (FVoxelBuffer* const* Buffer = Query.MetadataOutputs->Find(Ref))
+				FVoxelBuffer* const* Found = Query.MetadataOutputs->Find(Ref);
+				if (!Found)
 				{
-					static_cast<FVoxelFloatBuffer*>(*Buffer)->Edit(Slot) = Value;
+					continue;
+				}
+				FVoxelBuffer& Buffer = **Found;
+				// Colours (Value, Value + 1, Value + 2, Value + 3), normals +Z: each component told apart.
+				if (Buffer.GetStruct() == FVoxelLinearColorBuffer::StaticStruct())
+				{
+					FVoxelLinearColorBuffer& Colors = static_cast<FVoxelLinearColorBuffer&>(Buffer);
+					Colors.R.Edit(Slot) = Value;
+					Colors.G.Edit(Slot) = Value + 1.f;
+					Colors.B.Edit(Slot) = Value + 2.f;
+					Colors.A.Edit(Slot) = Value + 3.f;
+				}
+				else if (Buffer.GetStruct() == FVoxelNormalBuffer::StaticStruct())
+				{
+					static_cast<FVoxelNormalBuffer&>(Buffer).Edit(Slot) = FVoxelOctahedron{127, 127};
+				}
+				else
+				{
+					static_cast<FVoxelFloatBuffer&>(Buffer).Edit(Slot) = Value;
 				}
 			}
 		}

@@ -4,6 +4,8 @@
 #include "Query/VoxelQueryBlueprintLibrary.h"
 #include "Engine/LatentActionManager.h"
 #include "Messages/VoxelMessage.h"
+#include "Math/VoxelOctahedron.h"
+#include "Metadata/VoxelMetadata.h"
 #include "QueryTestFixture.h"
 
 namespace
@@ -106,6 +108,30 @@ TEST_F(VoxelQueryBlueprintLibraryTest, NullAndRepeatedMetadataAreQueriedOnce)
 	// The plane writes 7 into every metadata it is asked for; nothing is written beyond it.
 	EXPECT_EQ(Results[0].MetadataToValue[First].Get<float>(), 7.f);
 	EXPECT_EQ(Results[1].MetadataToValue[Second].Get<float>(), 0.f);
+}
+
+TEST_F(VoxelQueryBlueprintLibraryTest, ColourAndNormalMetadataComeBackAsTheirOwnValues)
+{
+	UVoxelLinearColorMetadata* Tint = New<UVoxelLinearColorMetadata>();
+	Tint->DefaultValue = FLinearColor(0.5f, 0.25f, 0.f, 1.f);
+	UVoxelNormalMetadata* Normal = New<UVoxelNormalMetadata>();
+
+	bool bSuccess = false;
+	TArray<FVoxelQueryResult> Results;
+	UVoxelQueryBlueprintLibrary_BlueprintOnly::MultiQueryVoxelLayer(bSuccess, Results, World, FVoxelStackLayer(Stack, Height), {FVector(40, 0, 0), FVector(5000, 0, 0)}, {Tint, Normal}, 2.f);
+	ASSERT_TRUE(bSuccess);
+	ASSERT_EQ(Results.Num(), 2);
+	for (const FVoxelQueryResult& Result : Results)
+	{
+		ASSERT_TRUE(Result.MetadataToValue.Contains(Tint));
+		ASSERT_TRUE(Result.MetadataToValue.Contains(Normal));
+		EXPECT_TRUE(Result.MetadataToValue[Tint].Is<FLinearColor>());
+		EXPECT_TRUE(Result.MetadataToValue[Normal].Is<FVoxelOctahedron>());
+	}
+	// The plane writes (7, 8, 9, 10) and +Z; beyond it each channel keeps its default value.
+	EXPECT_EQ(Results[0].MetadataToValue[Tint].Get<FLinearColor>(), FLinearColor(7.f, 8.f, 9.f, 10.f));
+	EXPECT_EQ(Results[0].MetadataToValue[Normal].Get<FVoxelOctahedron>(), FVoxelOctahedron({127, 127}));
+	EXPECT_EQ(Results[1].MetadataToValue[Tint].Get<FLinearColor>(), FLinearColor(0.5f, 0.25f, 0.f, 1.f));
 }
 
 TEST_F(VoxelQueryBlueprintLibraryTest, StampsAtAPositionListTheHeightStampAsAVerticalDistance)

@@ -5,6 +5,7 @@
 #include "Engine/TextureRenderTarget2D.h"
 #include "RenderingThread.h"
 #include "Messages/VoxelMessage.h"
+#include "Metadata/VoxelMetadata.h"
 #include "QueryTestFixture.h"
 
 namespace
@@ -198,4 +199,40 @@ TEST_F(VoxelRenderTargetExportTest, TheDirectCallLeavesItsOutParameterAlone)
 	GVoxelGlobalTaskContext->FlushTasksUntil([&] { return Future.IsComplete(); });
 	EXPECT_TRUE(*Future.GetValueChecked());
 	EXPECT_FALSE(bSuccess) << "the outcome is the future's, not written after return";
+}
+
+TEST_F(VoxelRenderTargetExportTest, ColourAndNormalMetadataGiveTheComponentAsked)
+{
+	UVoxelLinearColorMetadata* Tint = New<UVoxelLinearColorMetadata>();
+	UVoxelNormalMetadata* Normal = New<UVoxelNormalMetadata>();
+	Target->RenderTargetFormat = RTF_RGBA32f;
+	Target->UpdateResourceImmediate(true);
+
+	// The plane writes the colour (7, 8, 9, 10) and the normal +Z.
+	ASSERT_TRUE(ExportSynchronously(Zone, UVoxelQueryBlueprintLibrary::QueryColorMetadata(Tint)));
+	TArray<float> Texels = ReadTexels<float>();
+	ASSERT_EQ(Texels.Num(), 32);
+	for (int32 Texel = 0; Texel < 8; Texel++)
+	{
+		EXPECT_EQ(Texels[Texel * 4 + 0], 7.f) << Texel;
+		EXPECT_EQ(Texels[Texel * 4 + 1], 8.f) << Texel;
+		EXPECT_EQ(Texels[Texel * 4 + 2], 9.f) << Texel;
+		EXPECT_EQ(Texels[Texel * 4 + 3], 10.f) << Texel;
+	}
+
+	FVoxelColorQuery Query;
+	Query.R = UVoxelQueryBlueprintLibrary::QueryMetadata(Normal, EVoxelTextureChannel::R);
+	Query.G = UVoxelQueryBlueprintLibrary::QueryMetadata(Normal, EVoxelTextureChannel::B);
+	Query.B = UVoxelQueryBlueprintLibrary::QueryMetadata(Tint, EVoxelTextureChannel::G);
+	Query.A = UVoxelQueryBlueprintLibrary::QueryMetadata(Normal, EVoxelTextureChannel::A);
+	ASSERT_TRUE(ExportSynchronously(Zone, Query));
+	Texels = ReadTexels<float>();
+	ASSERT_EQ(Texels.Num(), 32);
+	for (int32 Texel = 0; Texel < 8; Texel++)
+	{
+		EXPECT_NEAR(Texels[Texel * 4 + 0], 0.f, 0.01f) << Texel;
+		EXPECT_NEAR(Texels[Texel * 4 + 1], 1.f, 0.01f) << Texel;
+		EXPECT_EQ(Texels[Texel * 4 + 2], 8.f) << Texel;
+		EXPECT_EQ(Texels[Texel * 4 + 3], 0.f) << "a normal has no fourth component";
+	}
 }

@@ -740,10 +740,14 @@ TEST_F(VoxelMeshComponent, CachedStreamingListsBothMaterialsTexturesScaledByTheB
 		Component->UpdateBounds();
 		Component->bHasNoStreamableTextures = Case.bNoStreamable;
 
+		// Left bound to another component's build data: a listing rebinds it to none.
+		const TArray<FStreamingTextureBuildInfo> OtherBuildData = {{0xFFFF0000u, 0, 2.f}};
 		FStreamingTextureLevelContext Context;
+		Context.BindBuildData(&OtherBuildData);
 		TArray<FStreamingRenderAssetPrimitiveInfo> Infos;
 		Component->GetStreamingRenderAssetInfo(Context, Infos);
 		ASSERT_EQ(Infos.Num(), Case.Expected.Num()) << Case.Name;
+		EXPECT_EQ(Context.GetBuildData(), Case.Expected.IsEmpty() ? &OtherBuildData : nullptr) << Case.Name;
 		for (int32 Index = 0; Index < Infos.Num(); Index++)
 		{
 			EXPECT_EQ(Infos[Index].RenderAsset, Case.Expected[Index]) << Case.Name << " entry " << Index;

@@ -473,10 +473,14 @@ TEST_F(VoxelNaniteComponentTest, CachedStreamingListsTheNaniteMaterialsTexturesS
 		Component->bIgnoreInstanceForTextureStreaming = Case.bIgnore;
 		Component->StreamingDistanceMultiplier = 3.f;
 
+		// Left bound to another component's build data: a listing rebinds it to none.
+		const TArray<FStreamingTextureBuildInfo> OtherBuildData = {{0xFFFF0000u, 0, 2.f}};
 		FStreamingTextureLevelContext LevelContext;
+		LevelContext.BindBuildData(&OtherBuildData);
 		TArray<FStreamingRenderAssetPrimitiveInfo> Infos;
 		Component->GetStreamingRenderAssetInfo(LevelContext, Infos);
 		ASSERT_EQ(Infos.Num(), Case.NumInfos) << Case.Name;
+		EXPECT_EQ(LevelContext.GetBuildData(), Case.NumInfos > 0 ? nullptr : &OtherBuildData) << Case.Name;
 		if (Case.NumInfos > 0)
 		{
 			EXPECT_EQ(Infos[0].RenderAsset, Texture);

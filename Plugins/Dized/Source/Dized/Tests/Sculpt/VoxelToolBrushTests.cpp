@@ -5,6 +5,7 @@
 #include "Sculpt/VoxelToolBrushBlueprintLibrary.h"
 #include "Textures/VoxelTextureTestUtilities.h"
 #include "Materials/MaterialInstanceDynamic.h"
+#include "Misc/PackageName.h"
 
 #include <gtest/gtest.h>
 
@@ -209,10 +210,42 @@ TEST(VoxelToolBrushTest, BrushesFromPeersMustBeFinite)
 	}
 }
 
-TEST(VoxelToolBrushTest, PreviewMaterialWithoutContentStaysNull)
+TEST(VoxelToolBrushTest, PreviewMaterialsComeFromThePluginContent)
 {
-	// The tool materials are content this build does not ship: the preview shows nothing.
+	FPackageName::RegisterMountPoint(TEXT("/Dized/"), TEXT(DIZED_CONTENT_DIR));
+	struct FCase
+	{
+		EVoxelBrushType Type;
+		bool bHeight;
+		const TCHAR* Parent;
+		const TCHAR* Parameter;
+	};
+	const FCase Cases[] = {
+		{EVoxelBrushType::Circular, true, TEXT("/Dized/Tools/MI_Height_ToolCircularBrush.MI_Height_ToolCircularBrush"), TEXT("Falloff")},
+		{EVoxelBrushType::Circular, false, TEXT("/Dized/Tools/MI_ToolCircularBrush.MI_ToolCircularBrush"), TEXT("Falloff")},
+		{EVoxelBrushType::Alpha, true, TEXT("/Dized/Tools/MI_Height_ToolAlphaBrush.MI_Height_ToolAlphaBrush"), TEXT("Rotation")},
+		{EVoxelBrushType::Alpha, false, TEXT("/Dized/Tools/MI_ToolAlphaBrush.MI_ToolAlphaBrush"), TEXT("Rotation")},
+		{EVoxelBrushType::Pattern, true, TEXT("/Dized/Tools/MI_Height_ToolPatternBrush.MI_Height_ToolPatternBrush"), TEXT("RepeatSize")},
+		{EVoxelBrushType::Pattern, false, TEXT("/Dized/Tools/MI_ToolPatternBrush.MI_ToolPatternBrush"), TEXT("RepeatSize")},
+	};
 	UMaterialInstanceDynamic* Material = nullptr;
-	FVoxelToolBrushBase().UpdatePreviewMaterial(Material, FVector(0, 0, 1), FVector(1, 0, 0), true, 100.f);
-	EXPECT_EQ(Material, nullptr);
+	for (const FCase& Case : Cases)
+	{
+		FVoxelToolBrushBase Brush;
+		Brush.BrushType = Case.Type;
+		UMaterialInstanceDynamic* const Previous = Material;
+		Brush.UpdatePreviewMaterial(Material, FVector(0, 0, 1), FVector(1, 0, 0), Case.bHeight, 100.f);
+		ASSERT_TRUE(Material) << TCHAR_TO_UTF8(Case.Parent);
+		ASSERT_TRUE(Material->GetParent()) << TCHAR_TO_UTF8(Case.Parent);
+		EXPECT_EQ(Material->GetParent()->GetPathName(), Case.Parent);
+		EXPECT_NE(Material, Previous) << "another parent makes a new instance";
+		EXPECT_TRUE(Material->HasScalarParameter(Case.Parameter)) << TCHAR_TO_UTF8(Case.Parent);
+		EXPECT_EQ(Material->K2_GetScalarParameterValue(TEXT("Radius")), 100.f);
+
+		// The same parent again keeps the instance and updates it.
+		UMaterialInstanceDynamic* const Kept = Material;
+		Brush.UpdatePreviewMaterial(Material, FVector(0, 0, 1), FVector(1, 0, 0), Case.bHeight, 50.f);
+		EXPECT_EQ(Material, Kept);
+		EXPECT_EQ(Material->K2_GetScalarParameterValue(TEXT("Radius")), 50.f);
+	}
 }

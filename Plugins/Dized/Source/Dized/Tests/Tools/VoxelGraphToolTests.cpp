@@ -55,7 +55,6 @@ TEST_F(VoxelHeightToolGraphTest, HeightGraphRadiusSizesTheModifierAndPreview)
 	Tool->UpdatePreview();
 	EXPECT_EQ(Tool->GetPreviewActor()->GetActorLocation(), FVector::ZeroVector);
 
-	const FTestBrushMaterials Content({TEXT("MI_Height_ToolCircularBrush")});
 	Tool->Graph = MakeRadiusGraph<UVoxelHeightSculptGraph, FVoxelOutputNode_OutputSculptHeight>(250.f);
 	const TSharedPtr<FVoxelHeightModifier> Modifier = Tool->MakeModifier(0.f);
 	ASSERT_TRUE(Modifier.IsValid());

@@ -54,7 +54,6 @@ TEST_F(VoxelHeightToolTest, PreviewsAreTallBrushedCylinders)
 			[](UVoxelHeightTool* Tool) { return static_cast<UVoxelPaintHeightTool*>(Tool)->GetPreviewActor(); },
 			[](UVoxelHeightTool* Tool) { return static_cast<UVoxelPaintHeightTool*>(Tool)->GetPreviewMaterial(); }},
 	};
-	const FTestBrushMaterials Content({TEXT("MI_Height_ToolCircularBrush")});
 	for (const FCase& Case : Cases)
 	{
 		UVoxelHeightTool* Tool = Case.Make(*this);

@@ -10,7 +10,6 @@
 #include "Engine/StaticMeshActor.h"
 #include "Engine/World.h"
 #include "GameFramework/Actor.h"
-#include "Materials/MaterialInstanceConstant.h"
 #include "Misc/PackageName.h"
 #include "Surface/VoxelSurfaceTypeBlend.h"
 #include "Surface/VoxelSurfaceTypeInterface.h"
@@ -100,33 +99,6 @@ public:
 
 private:
 	TArray<UObject*> Tools;
-};
-
-// Brush preview instances at their content paths for one scope: the build ships none. Afterwards
-// their packages are renamed away (the objects stay alive for what still points at them), so the
-// paths resolve to nothing again.
-struct FTestBrushMaterials
-{
-	TArray<UPackage*> Packages;
-
-	explicit FTestBrushMaterials(std::initializer_list<const TCHAR*> Names)
-	{
-		for (const TCHAR* Name : Names)
-		{
-			UPackage* Package = CreatePackage(*(FString(TEXT("/Dized/Tools/")) + Name));
-			NewObject<UMaterialInstanceConstant>(Package, FName(Name), RF_Public | RF_Standalone);
-			Packages.Add(Package);
-		}
-	}
-	~FTestBrushMaterials()
-	{
-		static int32 NumUnmounted = 0;
-		for (UPackage* Package : Packages)
-		{
-			// A name of its own each time: a taken name would leave the package where it is.
-			EXPECT_TRUE(Package->Rename(*FString::Printf(TEXT("%s_Unmounted%d"), *Package->GetName(), NumUnmounted++), nullptr));
-		}
-	}
 };
 
 inline void ExpectVectorNear(const FVector& Actual, const FVector& Expected, const double Tolerance = 1e-6)

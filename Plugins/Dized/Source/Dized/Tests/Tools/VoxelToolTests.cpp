@@ -2,6 +2,7 @@
 
 #include "Engine/StaticMeshActor.h"
 #include "Materials/Material.h"
+#include "Materials/MaterialInstanceConstant.h"
 #include "Misc/FileHelper.h"
 #include "Misc/PackageName.h"
 #include "TestContent.h"
@@ -21,30 +22,60 @@ namespace
 
 TEST(VoxelToolContent, ToolAssetsAreWhatTheirWriterWritesAndLoadByName)
 {
-	// The shape tools' preview materials (the brush previews' are not shipped). Checked as
-	// loaded, since a tool test may hold them already; with KAVRI_WRITE_CONTENT=1 a missing one is
-	// made in memory first.
+	// The shape tools' preview materials, and the brush previews' material instances with their
+	// two parents (height tools and volume tools). Checked as loaded, since a tool test may hold
+	// them already; with KAVRI_WRITE_CONTENT=1 a missing one is made in memory first, parents
+	// before their instances.
 	FPackageName::RegisterMountPoint(TEXT("/Dized/"), TEXT(DIZED_CONTENT_DIR));
 	const bool bWrite = std::getenv("KAVRI_WRITE_CONTENT") != nullptr;
-	const FTestContentAsset Assets[] = {
-		{TEXT("Tools/M_ToolSphere"), TEXT("M_ToolSphere"), [] { return UMaterial::StaticClass(); }},
-		{TEXT("Tools/M_ToolCube"), TEXT("M_ToolCube"), [] { return UMaterial::StaticClass(); }},
-		{TEXT("Tools/M_ToolFlatten"), TEXT("M_ToolFlatten"), [] { return UMaterial::StaticClass(); }},
+	struct FAsset
+	{
+		FTestContentAsset Asset;
+		// The parent's object path, for the material instances.
+		const TCHAR* Parent = nullptr;
+	};
+	const TCHAR* const HeightParent = TEXT("/Dized/Tools/M_Height_ToolBrush.M_Height_ToolBrush");
+	const TCHAR* const VolumeParent = TEXT("/Dized/Tools/M_ToolBrush.M_ToolBrush");
+	const auto Material = [] { return UMaterial::StaticClass(); };
+	const auto Instance = [] { return UMaterialInstanceConstant::StaticClass(); };
+	const FAsset Assets[] = {
+		{{TEXT("Tools/M_ToolSphere"), TEXT("M_ToolSphere"), Material}},
+		{{TEXT("Tools/M_ToolCube"), TEXT("M_ToolCube"), Material}},
+		{{TEXT("Tools/M_ToolFlatten"), TEXT("M_ToolFlatten"), Material}},
+		{{TEXT("Tools/M_Height_ToolBrush"), TEXT("M_Height_ToolBrush"), Material}},
+		{{TEXT("Tools/M_ToolBrush"), TEXT("M_ToolBrush"), Material}},
+		{{TEXT("Tools/MI_Height_ToolCircularBrush"), TEXT("MI_Height_ToolCircularBrush"), Instance}, HeightParent},
+		{{TEXT("Tools/MI_Height_ToolAlphaBrush"), TEXT("MI_Height_ToolAlphaBrush"), Instance}, HeightParent},
+		{{TEXT("Tools/MI_Height_ToolPatternBrush"), TEXT("MI_Height_ToolPatternBrush"), Instance}, HeightParent},
+		{{TEXT("Tools/MI_ToolCircularBrush"), TEXT("MI_ToolCircularBrush"), Instance}, VolumeParent},
+		{{TEXT("Tools/MI_ToolAlphaBrush"), TEXT("MI_ToolAlphaBrush"), Instance}, VolumeParent},
+		{{TEXT("Tools/MI_ToolPatternBrush"), TEXT("MI_ToolPatternBrush"), Instance}, VolumeParent},
 	};
 	const std::filesystem::path Scratch = std::filesystem::temp_directory_path() / ("DizedToolContent_" + std::to_string(getpid()));
 	std::filesystem::create_directories(Scratch);
-	for (const FTestContentAsset& Asset : Assets)
+	for (const FAsset& Entry : Assets)
 	{
+		const FTestContentAsset& Asset = Entry.Asset;
 		const FString PackageName = FString(TEXT("/Dized/")) + Asset.Path;
 		const FString ObjectPath = PackageName + TEXT(".") + Asset.ObjectName;
 		UObject* Object = StaticLoadObject(Asset.Class(), nullptr, *ObjectPath);
 		if (!Object && bWrite)
 		{
 			Object = NewObject<UObject>(CreatePackage(*PackageName), Asset.Class(), FName(Asset.ObjectName), RF_Public | RF_Standalone);
+			if (Entry.Parent)
+			{
+				CastChecked<UMaterialInstance>(Object)->Parent = LoadObject<UMaterialInterface>(nullptr, Entry.Parent);
+			}
 		}
 		ASSERT_TRUE(Object) << TCHAR_TO_UTF8(*ObjectPath) << " is missing: KAVRI_WRITE_CONTENT=1 writes it";
 		EXPECT_EQ(Object->GetClass(), Asset.Class());
 		EXPECT_EQ(Object->GetPathName(), ObjectPath);
+		if (Entry.Parent)
+		{
+			const UMaterialInterface* Parent = CastChecked<UMaterialInstance>(Object)->GetParent();
+			ASSERT_TRUE(Parent) << TCHAR_TO_UTF8(*ObjectPath);
+			EXPECT_EQ(Parent->GetPathName(), Entry.Parent);
+		}
 
 		const FString File = FString(Scratch.string().c_str()) + TEXT("/Asset") + FPackageName::GetAssetPackageExtension();
 		TArray<uint8> Written;

@@ -85,18 +85,14 @@ TEST_F(VoxelVolumeToolTest, BrushPreviewsAreSpheresWithTheBrushMaterialOnSlot0)
 	ASSERT_NE(Smooth->GetPreviewActor(), nullptr);
 	EXPECT_EQ(GetSlot0(Smooth->GetPreviewActor()), nullptr) << "the update makes the brush material";
 
-	// Without the brush's material the preview still moves, with no material.
+	// The brush's material is an instance of the plug-in's volume brush material.
 	Smooth->UpdatePreview();
 	EXPECT_EQ(GetMeshPath(Smooth->GetPreviewActor()), TEXT("/Engine/BasicShapes/Sphere.Sphere"));
 	EXPECT_EQ(Smooth->GetPreviewActor()->GetActorScale3D(), FVector(5));
 	EXPECT_EQ(Smooth->GetPreviewActor()->GetActorLocation(), FVector(10, 0, 0));
-	EXPECT_EQ(Smooth->GetPreviewMaterial(), nullptr);
-	EXPECT_EQ(GetSlot0(Smooth->GetPreviewActor()), nullptr);
-
-	const FTestBrushMaterials Content({TEXT("MI_ToolCircularBrush"), TEXT("MI_ToolAlphaBrush")});
-	Smooth->UpdatePreview();
 	UMaterialInstanceDynamic* Material = Smooth->GetPreviewMaterial();
 	ASSERT_NE(Material, nullptr);
+	EXPECT_EQ(Material->GetParent()->GetPathName(), TEXT("/Dized/Tools/MI_ToolCircularBrush.MI_ToolCircularBrush"));
 	EXPECT_EQ(GetSlot0(Smooth->GetPreviewActor()), Material);
 	EXPECT_EQ(Material->K2_GetScalarParameterValue("Radius"), 250.f);
 
@@ -106,6 +102,7 @@ TEST_F(VoxelVolumeToolTest, BrushPreviewsAreSpheresWithTheBrushMaterialOnSlot0)
 	Smooth->Brush.BrushType = EVoxelBrushType::Alpha;
 	Smooth->UpdatePreview();
 	EXPECT_NE(Smooth->GetPreviewMaterial(), Material);
+	EXPECT_EQ(Smooth->GetPreviewMaterial()->GetParent()->GetPathName(), TEXT("/Dized/Tools/MI_ToolAlphaBrush.MI_ToolAlphaBrush"));
 	EXPECT_EQ(GetSlot0(Smooth->GetPreviewActor()), Smooth->GetPreviewMaterial());
 }
 

@@ -5,6 +5,7 @@
 #include "GameFramework/Actor.h"
 #include "Layers/VoxelLayers.h"
 #include "TestGameThread.h"
+#include "UObject/UnrealType.h"
 
 #include <gtest/gtest.h>
 
@@ -198,4 +199,21 @@ TEST_F(VoxelNoClippingTest, TheSampleIsTakenAtTheComponentTheSearchAroundTheOwne
 	}));
 	EXPECT_TRUE(Teleports.IsEmpty());
 	EXPECT_EQ(Root->GetComponentLocation(), Start);
+}
+
+TEST(VoxelNoClippingReflection, OnTeleportedIsABlueprintAssignableEvent)
+{
+	const FMulticastDelegateProperty* Property = CastField<FMulticastDelegateProperty>(UVoxelNoClippingComponent::StaticClass()->FindPropertyByName(TEXT("OnTeleported")));
+	ASSERT_NE(Property, nullptr);
+	EXPECT_TRUE(Property->HasAnyPropertyFlags(CPF_BlueprintAssignable));
+	const UFunction* Signature = Property->SignatureFunction;
+	ASSERT_NE(Signature, nullptr);
+	EXPECT_EQ(Signature->GetPathName(), TEXT("/Script/Dized.VoxelOnTeleported__DelegateSignature"));
+	EXPECT_TRUE(Signature->HasAllFunctionFlags(FUNC_Delegate | FUNC_MulticastDelegate));
+	TArray<FString> Parameters;
+	for (TFieldIterator<FProperty> It(Signature); It; ++It)
+	{
+		Parameters.Add(It->GetName() + TEXT(":") + It->GetCPPType());
+	}
+	EXPECT_EQ(Parameters, TArray<FString>({TEXT("InvalidLocation:FVector"), TEXT("CorrectedLocation:FVector"), TEXT("DistanceValueFromQuery:float")}));
 }

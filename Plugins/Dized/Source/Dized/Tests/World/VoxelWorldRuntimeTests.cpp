@@ -5,6 +5,7 @@
 #include "PCGComponent.h"
 #include "Render/VoxelMeshComponent.h"
 #include "TestGameThread.h"
+#include "UObject/UnrealType.h"
 #include "Tasks/VoxelTaskContext.h"
 #include "World/VoxelState.h"
 #include "World/VoxelWorld.h"
@@ -251,4 +252,35 @@ TEST_F(VoxelWorldRuntimeTest, AWorldShiftKeepsGeneratedComponentsOnTheRoot)
 	EXPECT_TRUE(Component->GetRelativeLocation().Equals(FVector(10, 0, 0), 1e-6));
 	EXPECT_NEAR(Component->GetRelativeRotation().Yaw, -10, 1e-6);
 	EXPECT_EQ(Component->GetNumRenderStateDirtyMarks(), DirtyMarks + 1);
+}
+
+TEST_F(VoxelWorldRuntimeTest, TheFourBindingsAreBlueprintFunctionsTakingAWorldEvent)
+{
+	UFunction* Signature = FOnVoxelWorldEvent::GetSignatureFunction();
+	ASSERT_NE(Signature, nullptr);
+	EXPECT_EQ(Signature->GetPathName(), TEXT("/Script/Dized.OnVoxelWorldEvent__DelegateSignature"));
+	EXPECT_EQ(Signature->NumParms, 0);
+	for (const TCHAR* Name : {TEXT("BindOnRuntimeCreated"), TEXT("BindOnRuntimeDestroyed"), TEXT("OnInvalidated"), TEXT("OnNextStateRendered")})
+	{
+		UFunction* Function = AVoxelWorld::StaticClass()->FindFunctionByName(Name);
+		ASSERT_NE(Function, nullptr) << TCHAR_TO_UTF8(Name);
+		EXPECT_TRUE(Function->HasAnyFunctionFlags(FUNC_BlueprintCallable)) << TCHAR_TO_UTF8(Name);
+		EXPECT_EQ(Function->NumParms, 1) << TCHAR_TO_UTF8(Name);
+		const FDelegateProperty* Delegate = CastField<FDelegateProperty>(Function->FindPropertyByName(TEXT("Delegate")));
+		ASSERT_NE(Delegate, nullptr) << TCHAR_TO_UTF8(Name);
+		EXPECT_EQ(Delegate->SignatureFunction, Signature) << TCHAR_TO_UTF8(Name);
+	}
+
+	// Called as a Blueprint calls it: through the function's parameter block.
+	UFunction* Bind = Actor->FindFunctionChecked(TEXT("BindOnRuntimeCreated"));
+	TArray<uint8> Block;
+	Block.SetNumZeroed(FMath::Max(int32(Bind->ParmsSize), 1));
+	Bind->InitializeStruct(Block.GetData());
+	int32 NumCreated = 0;
+	*Bind->FindPropertyByName(TEXT("Delegate"))->ContainerPtrToValuePtr<FOnVoxelWorldEvent>(Block.GetData()) = Counter(NumCreated);
+	Actor->ProcessEvent(Bind, Block.GetData());
+	Bind->DestroyStruct(Block.GetData());
+	Actor->DestroyRuntime();
+	Actor->CreateRuntime();
+	EXPECT_EQ(NumCreated, 1);
 }

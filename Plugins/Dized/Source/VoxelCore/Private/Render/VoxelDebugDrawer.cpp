@@ -309,6 +309,26 @@ FVoxelDebugDrawer& FVoxelDebugDrawer::DrawPoint(const FVector& Position, const u
 	return *this;
 }
 
+FVoxelDebugDrawer& FVoxelDebugDrawer::DrawLine(const FVector& Start, const FVector& End)
+{
+	AddLine(FVector3f(float(Start.X), float(Start.Y), float(Start.Z)), FVector3f(float(End.X), float(End.Y), float(End.Z)));
+	return *this;
+}
+
+void FVoxelDebugDrawer::AddLine(const FVector3f& Start, const FVector3f& End)
+{
+	FVoxelDebugLine& Line = Batch->Lines.Emplace();
+	Line.StartX = Start.X;
+	Line.StartY = Start.Y;
+	Line.StartZ = Start.Z;
+	Line.EndX = End.X;
+	Line.EndY = End.Y;
+	Line.EndZ = End.Z;
+	Line.R = CurrentColor.R;
+	Line.G = CurrentColor.G;
+	Line.B = CurrentColor.B;
+}
+
 FVoxelDebugDrawer& FVoxelDebugDrawer::DrawBox(const FVoxelBox& Box, const FMatrix& Matrix)
 {
 	if (Box.Min.X <= -1e20 && Box.Min.Y <= -1e20 && Box.Min.Z <= -1e20 && Box.Max.X >= 1e20 && Box.Max.Y >= 1e20 && Box.Max.Z >= 1e20)
@@ -329,18 +349,7 @@ FVoxelDebugDrawer& FVoxelDebugDrawer::DrawBox(const FVoxelBox& Box, const FMatri
 	};
 	for (const auto& Edge : Edges)
 	{
-		const FVector3f Start = Corner(Edge[0], Edge[1], Edge[2]);
-		const FVector3f End = Corner(Edge[3], Edge[4], Edge[5]);
-		FVoxelDebugLine& Line = Batch->Lines.Emplace();
-		Line.StartX = Start.X;
-		Line.StartY = Start.Y;
-		Line.StartZ = Start.Z;
-		Line.EndX = End.X;
-		Line.EndY = End.Y;
-		Line.EndZ = End.Z;
-		Line.R = CurrentColor.R;
-		Line.G = CurrentColor.G;
-		Line.B = CurrentColor.B;
+		AddLine(Corner(Edge[0], Edge[1], Edge[2]), Corner(Edge[3], Edge[4], Edge[5]));
 	}
 	return *this;
 }

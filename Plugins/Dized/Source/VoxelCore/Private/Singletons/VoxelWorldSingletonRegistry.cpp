@@ -6,6 +6,9 @@
 #include "Singletons/VoxelSingleton.h"
 #include "Tasks/VoxelSpinLock.h"
 
+#include <atomic>
+#include <mutex>
+
 // A world's slot index already spreads the worlds; the serial only tells reuses apart.
 template <>
 struct TVoxelKeyHash<FObjectKey>
@@ -60,10 +63,7 @@ namespace
 			});
 		}
 
-		~FVoxelWorldSingletonRegistryImpl() override
-		{
-			GVoxelOnPreUnload.Remove(OnPreUnloadHandle);
-		}
+		~FVoxelWorldSingletonRegistryImpl() override;
 
 		void Tick() override
 		{
@@ -118,12 +118,39 @@ namespace
 		}
 	};
 
-	FVoxelWorldSingletonRegistryImpl* GVoxelWorldSingletonRegistry = new FVoxelWorldSingletonRegistryImpl();
+	// The singleton manager deletes the registry when the module shuts down. A later use (a
+	// process that brings the module up again, as test programs do) gets a new, empty registry
+	// instead of the freed one.
+	std::atomic<FVoxelWorldSingletonRegistryImpl*> GVoxelWorldSingletonRegistry{new FVoxelWorldSingletonRegistryImpl()};
+
+	FVoxelWorldSingletonRegistryImpl::~FVoxelWorldSingletonRegistryImpl()
+	{
+		GVoxelOnPreUnload.Remove(OnPreUnloadHandle);
+		FVoxelWorldSingletonRegistryImpl* Self = this;
+		GVoxelWorldSingletonRegistry.compare_exchange_strong(Self, nullptr);
+	}
+
+	FVoxelWorldSingletonRegistryImpl& GetRegistry()
+	{
+		if (FVoxelWorldSingletonRegistryImpl* Registry = GVoxelWorldSingletonRegistry.load(std::memory_order_acquire))
+		{
+			return *Registry;
+		}
+		static std::mutex CreationMutex;
+		const std::lock_guard<std::mutex> Guard(CreationMutex);
+		FVoxelWorldSingletonRegistryImpl* Registry = GVoxelWorldSingletonRegistry.load(std::memory_order_acquire);
+		if (!Registry)
+		{
+			Registry = new FVoxelWorldSingletonRegistryImpl();
+			GVoxelWorldSingletonRegistry.store(Registry, std::memory_order_release);
+		}
+		return *Registry;
+	}
 }
 
 TSharedPtr<FVoxelWorldSingleton> FVoxelWorldSingletonRegistry::GetOrCreate(const FObjectKey& WorldKey, UWorld* World, FName Name, FFactory Factory)
 {
-	FVoxelWorldSingletonRegistryImpl& Registry = *GVoxelWorldSingletonRegistry;
+	FVoxelWorldSingletonRegistryImpl& Registry = GetRegistry();
 	Registry.LockChecked();
 
 	FWorldEntry* Entry = Registry.Worlds.Find(WorldKey);
@@ -149,7 +176,7 @@ TSharedPtr<FVoxelWorldSingleton> FVoxelWorldSingletonRegistry::GetOrCreate(const
 
 TArray<TSharedPtr<FVoxelWorldSingleton>> FVoxelWorldSingletonRegistry::GetAll(FName Name)
 {
-	FVoxelWorldSingletonRegistryImpl& Registry = *GVoxelWorldSingletonRegistry;
+	FVoxelWorldSingletonRegistryImpl& Registry = GetRegistry();
 	TArray<TSharedPtr<FVoxelWorldSingleton>> Result;
 	Registry.LockChecked();
 	for (const auto& WorldPair : Registry.Worlds)

@@ -99,11 +99,14 @@ public:
 	FVoxelDebugDrawer& OffsetByWorldOrigin(bool bValue = true);
 
 	FVoxelDebugDrawer& DrawPoint(const FVector& Position, uint8 Size = 10);
+	FVoxelDebugDrawer& DrawLine(const FVector& Start, const FVector& End);
 	/** The 12 edges, each corner transformed as a position; nothing for the infinite box. */
 	FVoxelDebugDrawer& DrawBox(const FVoxelBox& Box, const FMatrix& Matrix);
 	FVoxelDebugDrawer& DrawBox(const FVoxelBox& Box, const FTransform& Transform);
 
 private:
+	void AddLine(const FVector3f& Start, const FVector3f& End);
+
 	FVoxelObjectPtr World;
 	bool bOneFrame = false;
 	float LifeTimeSeconds = -1.f;

@@ -41,6 +41,11 @@ struct VOXELGRAPH_API FVoxelNode_MakeArray : public FVoxelNode
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
+	virtual bool IsPureNode() const override
+	{
+		return true;
+	}
+
 	VOXEL_PIN_NAMES(FVoxelNode_MakeArray, Item, Result)
 
 	FVoxelArrayInputPinRef ItemPin = DeclareArrayInputPin(ItemPin, FVoxelPinType::MakeWildcard(), ItemPinName, {}, 1);
@@ -53,6 +58,11 @@ USTRUCT()
 struct VOXELGRAPH_API FVoxelNode_AddToArray : public FVoxelNode
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
+
+	virtual bool IsPureNode() const override
+	{
+		return true;
+	}
 
 	VOXEL_PIN_NAMES(FVoxelNode_AddToArray, Array, Item, Result)
 
@@ -67,6 +77,11 @@ USTRUCT()
 struct VOXELGRAPH_API FVoxelNode_AppendArray : public FVoxelNode
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
+
+	virtual bool IsPureNode() const override
+	{
+		return true;
+	}
 
 	VOXEL_PIN_NAMES(FVoxelNode_AppendArray, A, B, Result)
 

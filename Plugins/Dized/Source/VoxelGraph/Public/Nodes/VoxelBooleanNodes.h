@@ -14,6 +14,12 @@ struct VOXELGRAPH_API FVoxelTemplateNode_MultiInputBooleanNode : public FVoxelTe
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
+	// Its pins are booleans or boolean buffers, never open types.
+	virtual bool ShowPromotablePinsAsWildcards() const override
+	{
+		return false;
+	}
+
 	VOXEL_PIN_NAMES(FVoxelTemplateNode_MultiInputBooleanNode, Input, Result)
 
 	FVoxelArrayInputPinRef InputPin = DeclareArrayInputPin(InputPin, FVoxelPinType::Make<bool>(), InputPinName, EVoxelPinMetadataFlags::None, 2, EVoxelPinFlags::Promotable);

@@ -56,6 +56,11 @@ struct VOXELGRAPH_API FVoxelComputeNode : public FVoxelNode
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
+	virtual bool IsPureNode() const override
+	{
+		return true;
+	}
+
 	FVoxelComputeNodeKernel Kernel = nullptr;
 	// One per input and output pin, in pin order; filled when the node becomes a runtime node.
 	TArray<FVoxelInputPinRef> ComputeInputPinRefs;

@@ -131,10 +131,47 @@ public:
 	// saved form (already applied, or never written) the pins are left as they are.
 	virtual void PostSerialize();
 
-	// Nodes the compiler keeps and that queries may ask for.
+	// Constant answers per node class, for the editor and the compiler; only IsQueryable is read
+	// at run time (by the compiler).
+	//
+	// Promotable pins show as wildcards until they get a type (not for the boolean nodes, whose
+	// pins are booleans or boolean buffers).
+	virtual bool ShowPromotablePinsAsWildcards() const
+	{
+		return true;
+	}
+	// The outputs depend on the inputs alone: no state, no side effect, no execution order.
+	virtual bool IsPureNode() const
+	{
+		return false;
+	}
+	// Running the node changes something outside the graph.
+	virtual bool HasSideEffects() const
+	{
+		return false;
+	}
+	// Nodes the compiler keeps and that queries may ask for: outputs, sinks, previews.
 	virtual bool IsQueryable() const
 	{
 		return false;
+	}
+	// A graph's single output node can be neither deleted nor duplicated.
+	virtual bool CanBeDeleted() const
+	{
+		return true;
+	}
+	virtual bool CanBeDuplicated() const
+	{
+		return true;
+	}
+	// The node may go into a collapsed function, and may be switched off for previews.
+	virtual bool CanBeCollapsed() const
+	{
+		return true;
+	}
+	virtual bool CanBeDisabled() const
+	{
+		return true;
 	}
 
 	// Nodes whose pin references are not members listed by the Declare functions bind them here.

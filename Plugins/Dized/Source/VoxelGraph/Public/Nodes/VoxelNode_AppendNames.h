@@ -12,6 +12,11 @@ struct VOXELGRAPH_API FVoxelNode_AppendNames : public FVoxelNode
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
+	virtual bool IsPureNode() const override
+	{
+		return true;
+	}
+
 	VOXEL_PIN_NAMES(FVoxelNode_AppendNames, Names, Name)
 
 	FVoxelArrayInputPinRef NamesPin = DeclareArrayInputPin(NamesPin, FVoxelPinType::Make<FName>(), NamesPinName, {}, 2);

@@ -12,6 +12,11 @@ struct VOXELGRAPH_API FVoxelNode_IsValidObject : public FVoxelNode
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
+	virtual bool IsPureNode() const override
+	{
+		return true;
+	}
+
 	VOXEL_PIN_NAMES(FVoxelNode_IsValidObject, Object, Result)
 
 	FVoxelInputPinRef ObjectPin = DeclareInputPin(ObjectPin, FVoxelPinType::MakeWildcard(), ObjectPinName, {}, EVoxelPinFlags::Promotable);

@@ -13,6 +13,11 @@ struct VOXELGRAPH_API FVoxelNode_MakeValue : public FVoxelNode
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
+	virtual bool IsPureNode() const override
+	{
+		return true;
+	}
+
 	VOXEL_PIN_NAMES(FVoxelNode_MakeValue, Value)
 
 	UPROPERTY(EditAnywhere)

@@ -38,6 +38,11 @@ struct VOXELGRAPH_API FVoxelNode_UFunction : public FVoxelNode
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
+	virtual bool IsPureNode() const override
+	{
+		return true;
+	}
+
 public:
 	// A node calling Function, with one pin per parameter in parameter order: inputs for the
 	// parameters the function reads, outputs for its return value and out parameters; buffer

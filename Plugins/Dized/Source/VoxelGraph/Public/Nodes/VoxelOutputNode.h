@@ -23,6 +23,15 @@ public:
 	{
 		return true;
 	}
+	// A graph has one output node: it stays, and stays alone.
+	virtual bool CanBeDeleted() const override
+	{
+		return false;
+	}
+	virtual bool CanBeDuplicated() const override
+	{
+		return false;
+	}
 	virtual void SetPinRefMaps(const FVoxelInputPinRefMap& InputRefMap, const FVoxelOutputPinRefMap& OutputRefMap) override
 	{
 		if (&InputRefMap != &NameToInputPinRef)

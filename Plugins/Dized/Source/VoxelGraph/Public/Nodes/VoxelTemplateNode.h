@@ -31,6 +31,11 @@ struct VOXELGRAPH_API FVoxelTemplateNode : public FVoxelNode
 {
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
+	virtual bool IsPureNode() const override
+	{
+		return true;
+	}
+
 public:
 	// Expands the template compile node Node of Graph: each output's consumers are linked to
 	// the pin ExpandPins gives for it. Every input must have exactly one link.

@@ -43,7 +43,7 @@ public:
 	UKavriPBDSubsystem();
 	~UKavriPBDSubsystem() override;
 
-	// Blueprint-assignable in the engine; the stand-in's reflection carries no delegate properties.
+	UPROPERTY(BlueprintAssignable)
 	FKavriPBDOnFluidSettled OnFluidSettled;
 
 	// The next step removes every fluid particle.

@@ -8,6 +8,7 @@
 #include "RenderingThread.h"
 #include "Solver/KavriPBDGpuSolver.h"
 #include "TestWarningLog.h"
+#include "UObject/UnrealType.h"
 
 #include <gtest/gtest.h>
 
@@ -332,4 +333,19 @@ namespace
 		Subsystem->Tick(1.f);
 		EXPECT_EQ(Subsystem->GetStats().StepsThisFrame, 0) << "no solver, no tick";
 	}
+}
+
+TEST(KavriPBDSubsystemReflection, OnFluidSettledIsABlueprintAssignableEventOfOneSettleEvent)
+{
+	const FMulticastDelegateProperty* Property = CastField<FMulticastDelegateProperty>(UKavriPBDSubsystem::StaticClass()->FindPropertyByName(TEXT("OnFluidSettled")));
+	ASSERT_NE(Property, nullptr);
+	EXPECT_TRUE(Property->HasAnyPropertyFlags(CPF_BlueprintAssignable));
+	const UFunction* Signature = Property->SignatureFunction;
+	ASSERT_NE(Signature, nullptr);
+	EXPECT_EQ(Signature->GetName(), TEXT("KavriPBDOnFluidSettled__DelegateSignature"));
+	EXPECT_EQ(Signature->NumParms, 1);
+	const FStructProperty* Event = CastField<FStructProperty>(Signature->FindPropertyByName(TEXT("Event")));
+	ASSERT_NE(Event, nullptr);
+	EXPECT_EQ(Event->Struct, FKavriPBDSettleEvent::StaticStruct());
+	EXPECT_EQ(Event->PropertyFlags & CPF_ParmFlags, CPF_Parm | CPF_OutParm | CPF_ReferenceParm | CPF_ConstParm);
 }
