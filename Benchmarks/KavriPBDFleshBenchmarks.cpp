@@ -123,7 +123,7 @@ namespace
 	}
 	BENCHMARK(BM_FleshSubstep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-	// The reference: a plain scalar loop of the same skinning, cluster fit (centroid,
+	// A plain scalar loop of the same skinning, cluster fit (centroid,
 	// covariance and the same quaternion polar iteration), shape matching with pinning, velocity
 	// and the two final fits over arrays. It leaves out the grid sort, the contact pass, the
 	// adjacency lists and the per-particle parameters, so it is a floor; the faithful reference

@@ -11,8 +11,8 @@
 
 namespace Kavri::Fuzz
 {
-	/** A reader that cannot tell its position or size, as a socket or a pipe: loaders must get
-	 *  along without GetRemainingBytes and without seeking. */
+	// A reader that cannot tell its position or size, as a socket or a pipe: loaders must get
+	// along without GetRemainingBytes and without seeking.
 	class FStreamReader : public FArchive
 	{
 	public:
@@ -45,7 +45,7 @@ namespace Kavri::Fuzz
 		int64 Offset = 0;
 	};
 
-	/** The writing side of FStreamReader: appends to Bytes and cannot tell its position. */
+	// The writing side of FStreamReader: appends to Bytes and cannot tell its position.
 	class FStreamWriter : public FArchive
 	{
 	public:

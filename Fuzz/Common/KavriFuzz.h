@@ -30,25 +30,25 @@
 
 namespace Kavri::Fuzz
 {
-	/** Sets up what every target needs; runs once, before the target's own init. */
+	// Sets up what every target needs; runs once, before the target's own init.
 	void StartUp();
 
-	/** Runs one input through the target. */
+	// Runs one input through the target.
 	void RunOne(const uint8_t* Data, size_t Size);
 
-	/** The input as text, for parsers of text: read as UTF-8 up to the first zero byte. */
+	// The input as text, for parsers of text: read as UTF-8 up to the first zero byte.
 	FString BytesToText(const uint8* Data, size_t Size);
 
-	/** Text as seed bytes, UTF-8: what BytesToText reads back. */
+	// Text as seed bytes, UTF-8: what BytesToText reads back.
 	TArray<uint8> TextToBytes(const FString& Text);
 
-	/** The input with its last four bytes replaced by the CRC-32 of the rest, as a package file
-	 *  ends: a mutated package almost never keeps a valid checksum, and signed again it reaches
-	 *  what the loader reads behind the check. Size must be at least 4. */
+	// The input with its last four bytes replaced by the CRC-32 of the rest, as a package file
+	// ends: a mutated package almost never keeps a valid checksum, and signed again it reaches
+	// what the loader reads behind the check. Size must be at least 4.
 	TArray<uint8> WithPackageChecksum(const uint8* Data, size_t Size);
 
-	/** A property the parser must keep on any input (a round trip, a limit): aborts with What
-	 *  when it does not hold, so the fuzzer keeps the input as a crash. */
+	// A property the parser must keep on any input (a round trip, a limit): aborts with What
+	// when it does not hold, so the fuzzer keeps the input as a crash.
 	void Require(bool bHolds, const char* What);
 }
 

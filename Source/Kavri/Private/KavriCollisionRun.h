@@ -2,17 +2,15 @@
 
 #include "CoreMinimal.h"
 
-/**
- * The headless run's walker on collision, with "-Collision": the walker carries a waiting
- * collision invoker (Radius 1000) and, every frame, stands on the terrain found by a capsule
- * sweep down. Each frame waits (at most a few seconds) for the voxel world's state to settle, so
- * that what is measured is the game's time, not the machine's load. Before exit it prints the
- * colliders in place, the synchronous builds after frame 1 and the least lead: how long before the
- * walker entered a chunk its collider was in place. The walker is also a navigation invoker
- * (radius 3000, FKavriNavigationProbe): at frame 150 the run looks for a path 2000 units ahead and
- * prints the paths found and the navigation tiles rebuilt. Without the switch it does nothing.
- * Game thread.
- */
+// The headless run's walker on collision, with "-Collision": the walker carries a waiting
+// collision invoker (Radius 1000) and, every frame, stands on the terrain found by a capsule
+// sweep down. Each frame waits (at most a few seconds) for the voxel world's state to settle, so
+// that what is measured is the game's time, not the machine's load. Before exit it prints the
+// colliders in place, the synchronous builds after frame 1 and the least lead: how long before the
+// walker entered a chunk its collider was in place. The walker is also a navigation invoker
+// (radius 3000, FKavriNavigationProbe): at frame 150 the run looks for a path 2000 units ahead and
+// prints the paths found and the navigation tiles rebuilt. Without the switch it does nothing.
+// Game thread.
 struct FKavriCollisionRun
 {
 	static void Register();

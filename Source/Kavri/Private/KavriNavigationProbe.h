@@ -7,18 +7,16 @@ class AActor;
 class UNavigationSystemV1;
 class UWorld;
 
-/**
- * The navigation half of the walker run: it gives the world a navigation system that builds only
- * around invokers, makes the walker a navigation invoker of radius 3000, and on request looks for
- * a path from the walker to a point ahead of it on the voxel terrain's navigation mesh.
- *
- *     FKavriNavigationProbe Probe(*World, *Walker);   // before the voxel world's first state
- *     if (Frame == 150) { Probe.FindPathAhead(Walker->GetActorForwardVector()); }
- *     Probe.PrintSummary();                          // "navigation: ..., tiles rebuilt N"
- *
- * Game thread. The system it made stays the world's until the probe is destroyed; a world that
- * already has one keeps it and only gains the invoker.
- */
+// The navigation half of the walker run: it gives the world a navigation system that builds only
+// around invokers, makes the walker a navigation invoker of radius 3000, and on request looks for
+// a path from the walker to a point ahead of it on the voxel terrain's navigation mesh.
+//
+//     FKavriNavigationProbe Probe(*World, *Walker);   // before the voxel world's first state
+//     if (Frame == 150) { Probe.FindPathAhead(Walker->GetActorForwardVector()); }
+//     Probe.PrintSummary();                          // "navigation: ..., tiles rebuilt N"
+//
+// Game thread. The system it made stays the world's until the probe is destroyed; a world that
+// already has one keeps it and only gains the invoker.
 class FKavriNavigationProbe
 {
 public:

@@ -5,6 +5,7 @@
 #include "KavriAssetData.generated.h"
 
 // A marker content attaches to assets; it carries nothing and the code never reads it.
+// Instanced and edited inline on the asset that carries it.
 UCLASS(DefaultToInstanced, EditInlineNew)
 class UKavriAssetData : public UAssetUserData
 {

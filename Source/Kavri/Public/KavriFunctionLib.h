@@ -1,5 +1,8 @@
 #pragma once
 
+// The game's Blueprint helpers (UKavriFunctionLib) and the results they return. Stateless and
+// null-safe; the pure math functions may run on any thread.
+
 #include "CoreMinimal.h"
 #include "Containers/EnumAsByte.h"
 #include "Engine/EngineTypes.h"

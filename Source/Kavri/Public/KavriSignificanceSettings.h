@@ -4,7 +4,8 @@
 #include "Engine/DeveloperSettings.h"
 #include "KavriSignificanceSettings.generated.h"
 
-// How significant a character is to the players; a lower value is more significant.
+// Character significance levels and their tuning, read from the class default object at every
+// use. A lower level is more significant.
 UENUM(BlueprintType)
 enum class EKavriSignificance : uint8
 {

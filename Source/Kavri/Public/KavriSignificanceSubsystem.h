@@ -1,5 +1,8 @@
 #pragma once
 
+// Character significance: UKavriSignificanceSubsystem ranks a world's characters by distance to
+// the viewers and ticks the far ones less often. Game thread only.
+
 #include "CoreMinimal.h"
 #include "KavriSignificanceSettings.h"
 #include "Subsystems/WorldSubsystem.h"

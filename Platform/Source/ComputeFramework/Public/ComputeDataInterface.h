@@ -20,7 +20,7 @@ struct FShaderValueType
 	EShaderFundamentalType Type = EShaderFundamentalType::Float;
 	int32 NumComponents = 1;
 
-	/** The HLSL spelling: "uint", "float3". */
+	// The HLSL spelling: "uint", "float3".
 	FString ToString() const;
 	bool operator==(const FShaderValueType& Other) const
 	{
@@ -75,61 +75,59 @@ public:
 	TArray<FNestedStruct> NestedStructs;
 };
 
-/**
- * What a compute kernel reads or writes beyond its own buffers. The framework asks an interface
- * for its fixed answers when it compiles a kernel (class name, functions, parameter structure,
- * shader file, hash and HLSL) and for a data provider per bound object; the provider makes a
- * render proxy per frame, which fills the parameters of each dispatch.
- *
- *	UCLASS(Const)
- *	class UMyDataInterface : public UComputeDataInterface
- *	{
- *		GENERATED_BODY()
- *	public:
- *		TCHAR const* GetClassName() const override { return TEXT("My"); }
- *		void GetSupportedInputs(TArray<FShaderFunctionDefinition>& OutFunctions) const override;
- *		UComputeDataProvider* CreateDataProvider() const override { return NewObject<UMyDataProvider>(); }
- *	};
- *
- * Game thread; the answers never change for one class.
- */
+// What a compute kernel reads or writes beyond its own buffers. The framework asks an interface
+// for its fixed answers when it compiles a kernel (class name, functions, parameter structure,
+// shader file, hash and HLSL) and for a data provider per bound object; the provider makes a
+// render proxy per frame, which fills the parameters of each dispatch.
+//
+// 	UCLASS(Const)
+// 	class UMyDataInterface : public UComputeDataInterface
+// 	{
+// 		GENERATED_BODY()
+// 	public:
+// 		TCHAR const* GetClassName() const override { return TEXT("My"); }
+// 		void GetSupportedInputs(TArray<FShaderFunctionDefinition>& OutFunctions) const override;
+// 		UComputeDataProvider* CreateDataProvider() const override { return NewObject<UMyDataProvider>(); }
+// 	};
+//
+// Game thread; the answers never change for one class.
 UCLASS(Abstract)
 class UComputeDataInterface : public UObject
 {
 	GENERATED_BODY()
 
 public:
-	/** The name generated shader code knows the interface by. */
+	// The name generated shader code knows the interface by.
 	virtual TCHAR const* GetClassName() const
 	{
 		return TEXT("");
 	}
-	/** The functions a kernel may read through. */
+	// The functions a kernel may read through.
 	virtual void GetSupportedInputs(TArray<FShaderFunctionDefinition>& OutFunctions) const
 	{
 	}
-	/** The functions a kernel may write through. */
+	// The functions a kernel may write through.
 	virtual void GetSupportedOutputs(TArray<FShaderFunctionDefinition>& OutFunctions) const
 	{
 	}
-	/** Declares the interface's parameter structure under UID, the instance's unique name. */
+	// Declares the interface's parameter structure under UID, the instance's unique name.
 	virtual void GetShaderParameters(TCHAR const* UID, FShaderParametersMetadataBuilder& InOutBuilder) const
 	{
 	}
-	/** The shader file the HLSL comes from; empty for none. */
+	// The shader file the HLSL comes from; empty for none.
 	virtual TCHAR const* GetShaderVirtualPath() const
 	{
 		return nullptr;
 	}
-	/** Appends what the HLSL depends on to the kernel's key. */
+	// Appends what the HLSL depends on to the kernel's key.
 	virtual void GetShaderHash(FString& InOutKey) const
 	{
 	}
-	/** Appends the HLSL of the interface instance named InDataInterfaceName. */
+	// Appends the HLSL of the interface instance named InDataInterfaceName.
 	virtual void GetHLSL(FString& OutHLSL, FString const& InDataInterfaceName) const
 	{
 	}
-	/** A new provider; the framework initialises it with the bound object. */
+	// A new provider; the framework initialises it with the bound object.
 	virtual UComputeDataProvider* CreateDataProvider() const
 	{
 		return nullptr;

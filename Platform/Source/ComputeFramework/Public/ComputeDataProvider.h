@@ -7,12 +7,10 @@
 
 class UComputeDataInterface;
 
-/**
- * The render-thread side of a data provider: made on the game thread for one frame's use of the
- * kernels, it captures what it needs there and then, on the render thread, is checked against the
- * kernel, makes its resources in the frame's graph and writes the parameters of every invocation.
- * The framework deletes it on the render thread once the frame's graph is built.
- */
+// The render-thread side of a data provider: made on the game thread for one frame's use of the
+// kernels, it captures what it needs there and then, on the render thread, is checked against the
+// kernel, makes its resources in the frame's graph and writes the parameters of every invocation.
+// The framework deletes it on the render thread once the frame's graph is built.
 class FComputeDataProviderRenderProxy
 {
 public:
@@ -40,7 +38,7 @@ public:
 		// Bytes of ParameterBuffer.
 		int32 ParameterBufferSize = 0;
 
-		/** The parameters of one invocation; checked to lie within the buffer. */
+		// The parameters of one invocation; checked to lie within the buffer.
 		template<typename ParameterStructType>
 		ParameterStructType* GetParameters(const int32 Invocation) const
 		{
@@ -52,16 +50,16 @@ public:
 
 	virtual ~FComputeDataProviderRenderProxy() = default;
 
-	/** Whether the proxy can serve the kernel; an invalid proxy makes the framework skip the dispatch. */
+	// Whether the proxy can serve the kernel; an invalid proxy makes the framework skip the dispatch.
 	virtual bool IsValid(FValidationData const& InValidationData) const
 	{
 		return true;
 	}
-	/** Makes this frame's resources in the graph; once per dispatch of the graph of kernels. */
+	// Makes this frame's resources in the graph; once per dispatch of the graph of kernels.
 	virtual void AllocateResources(FRDGBuilder& GraphBuilder, FAllocationData const& InAllocationData)
 	{
 	}
-	/** Writes the parameters of every invocation. */
+	// Writes the parameters of every invocation.
 	virtual void GatherDispatchData(FDispatchData const& InDispatchData)
 	{
 	}
@@ -75,11 +73,11 @@ class UComputeDataProvider : public UObject
 	GENERATED_BODY()
 
 public:
-	/** Binds the provider; the masks say which of the interface's inputs and outputs the kernels use. */
+	// Binds the provider; the masks say which of the interface's inputs and outputs the kernels use.
 	virtual void Initialize(const UComputeDataInterface* InDataInterface, UObject* InBinding, uint64 InInputMask, uint64 InOutputMask)
 	{
 	}
-	/** A new proxy for this frame, owned by the caller; null for none. */
+	// A new proxy for this frame, owned by the caller; null for none.
 	virtual FComputeDataProviderRenderProxy* GetRenderProxy()
 	{
 		return nullptr;

@@ -4,20 +4,20 @@
 
 #include <atomic>
 
-/** The FPlatformTLS id of the game thread: the thread that runs the main loop (or the tests). */
+// The FPlatformTLS id of the game thread: the thread that runs the main loop (or the tests).
 extern uint32 GGameThreadId;
 extern bool GIsGameThreadIdInitialized;
 
-/** The id of the render thread while one runs; 0 when there is none. */
+// The id of the render thread while one runs; 0 when there is none.
 extern std::atomic<uint32> GRenderThreadId;
 
-/** Set once the engine has finished starting and until it begins to shut down. */
+// Set once the engine has finished starting and until it begins to shut down.
 extern bool GIsRunning;
 
-/** Set when an orderly exit was asked for; read through IsEngineExitRequested. */
+// Set when an orderly exit was asked for; read through IsEngineExitRequested.
 extern std::atomic<bool> GIsRequestingExit;
 
-/** Frames completed by the main loop. */
+// Frames completed by the main loop.
 extern uint64 GFrameCounter;
 
 extern bool GIsEditor;
@@ -26,12 +26,12 @@ extern bool GIsClient;
 
 bool IsInGameThread();
 
-/** True on the render thread; without one, rendering runs inline, so true on the game thread and inside render commands. */
+// True on the render thread; without one, rendering runs inline, so true on the game thread and inside render commands.
 bool IsInRenderingThread();
-/** True on the render thread itself, and only while one runs. */
+// True on the render thread itself, and only while one runs.
 bool IsInActualRenderingThread();
 
-/** True on the render thread and on tasks it runs in parallel. */
+// True on the render thread and on tasks it runs in parallel.
 bool IsInParallelRenderingThread();
 
 bool IsEngineExitRequested();
@@ -40,7 +40,7 @@ void RequestEngineExit(const TCHAR* ReasonString);
 bool IsRunningCommandlet();
 bool IsRunningDedicatedServer();
 
-/** What a thread is doing, as far as code that checks its context cares. */
+// What a thread is doing, as far as code that checks its context cares.
 enum class ETaskTag : int32
 {
 	ENone = 0,
@@ -58,7 +58,7 @@ enum class ETaskTag : int32
 	EParallelRhiThread = ERhiThread | EParallelThread,
 };
 
-/** Tags the calling thread for the scope; scopes nest and restore the previous tag. */
+// Tags the calling thread for the scope; scopes nest and restore the previous tag.
 class FTaskTagScope
 {
 public:

@@ -5,7 +5,7 @@
 
 namespace ELoadingPhase
 {
-	/** When a plug-in's module loads during start-up, in start-up order. */
+	// When a plug-in's module loads during start-up, in start-up order.
 	enum Type : int32
 	{
 		EarliestPossible,
@@ -21,16 +21,16 @@ namespace ELoadingPhase
 		Max,
 	};
 
-	/** The phase's name, "Default" style; "Unknown" for a value out of range. */
+	// The phase's name, "Default" style; "Unknown" for a value out of range.
 	const TCHAR* ToString(const ELoadingPhase::Type Value);
 
-	/** Parses a name as ToString writes it (any case); Max for anything else. */
+	// Parses a name as ToString writes it (any case); Max for anything else.
 	ELoadingPhase::Type FromString(const TCHAR* Text);
 }
 
 namespace EHostType
 {
-	/** Which programs load a module. This program loads every kind except the editor and developer ones. */
+	// Which programs load a module. This program loads every kind except the editor and developer ones.
 	enum Type : int32
 	{
 		Runtime,
@@ -66,6 +66,6 @@ struct FModuleDescriptor
 	{
 	}
 
-	/** Whether this program loads the module at all. */
+	// Whether this program loads the module at all.
 	bool IsLoadedInCurrentConfiguration() const;
 };

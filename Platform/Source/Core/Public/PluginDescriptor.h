@@ -5,7 +5,7 @@
 #include "Containers/UnrealString.h"
 #include "ModuleDescriptor.h"
 
-/** What a plug-in declares about itself; registered in code (see FPluginRegistrant). */
+// What a plug-in declares about itself; registered in code (see FPluginRegistrant).
 struct FPluginDescriptor
 {
 	FString FriendlyName;

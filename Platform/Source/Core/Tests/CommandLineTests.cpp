@@ -7,7 +7,7 @@
 
 namespace
 {
-	/** Restores the process command line after a test that replaces it. */
+	// Restores the process command line after a test that replaces it.
 	class FCommandLineTest : public testing::Test
 	{
 	protected:

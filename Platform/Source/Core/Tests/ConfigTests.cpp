@@ -47,7 +47,7 @@ namespace
 			FFileTestDirectory::TearDown();
 		}
 
-		/** Points the project at the test directory and rebuilds the config names from it. */
+		// Points the project at the test directory and rebuilds the config names from it.
 		void UseTestProject()
 		{
 			FCommandLine::Set(*(FString(TEXT("-ProjectDir=\"")) + Path("") + TEXT("\"")));

@@ -25,7 +25,7 @@ namespace
 	FAutoConsoleVariableRef CVarTestStaticFlag(TEXT("test.StaticFlag"), GTestStaticFlag, TEXT("A flag registered at static initialisation"));
 	TAutoConsoleVariable<int32> CVarTestStaticInt(TEXT("test.StaticInt"), 7, TEXT("An owned integer"), ECVF_RenderThreadSafe);
 
-	/** Registers its objects under unique names and removes them at the end of each test. */
+	// Registers its objects under unique names and removes them at the end of each test.
 	class FConsoleTest : public testing::Test
 	{
 	protected:

@@ -63,7 +63,7 @@ namespace
 		}
 	};
 
-	/** Stands in for an object of the object model: alive until flagged otherwise. */
+	// Stands in for an object of the object model: alive until flagged otherwise.
 	struct FFakeObject
 	{
 		void Record(int32 Value)

@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-/** A fresh directory per test under the system's temporary directory, removed afterwards. */
+// A fresh directory per test under the system's temporary directory, removed afterwards.
 class FFileTestDirectory : public testing::Test
 {
 protected:
@@ -30,7 +30,7 @@ protected:
 		std::filesystem::remove_all(Root, Error);
 	}
 
-	/** The path of a file in the directory, as text. */
+	// The path of a file in the directory, as text.
 	FString Path(const char* Relative) const
 	{
 		return FString(UTF8_TO_TCHAR((Root / Relative).generic_string().c_str()));

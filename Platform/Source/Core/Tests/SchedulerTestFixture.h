@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-/** Gives every test the worker counts the test main started with, whatever the test restarted. */
+// Gives every test the worker counts the test main started with, whatever the test restarted.
 class FSchedulerTestBase : public testing::Test
 {
 protected:

@@ -3,14 +3,12 @@
 #include "CoreMinimal.h"
 #include "Serialization/BulkData.h"
 
-/**
- * A mesh's sparse signed distance field as the renderer reads it: per mip an indirection grid
- * of bricks, mips 0 and 1 in a streamable payload, the coarsest mip always loaded. A plain record
- * in our own layout; it is built once and then only read (any thread).
- *
- *	const FSparseDistanceFieldMip& Mip = VolumeData->Mips[DistanceField::NumMips - 1];
- *	const uint32* Indirection = reinterpret_cast<const uint32*>(VolumeData->AlwaysLoadedMip.GetData());
- */
+// A mesh's sparse signed distance field as the renderer reads it: per mip an indirection grid
+// of bricks, mips 0 and 1 in a streamable payload, the coarsest mip always loaded. A plain record
+// in our own layout; it is built once and then only read (any thread).
+//
+// 	const FSparseDistanceFieldMip& Mip = VolumeData->Mips[DistanceField::NumMips - 1];
+// 	const uint32* Indirection = reinterpret_cast<const uint32*>(VolumeData->AlwaysLoadedMip.GetData());
 namespace DistanceField
 {
 	inline constexpr int32 BrickSize = 8;

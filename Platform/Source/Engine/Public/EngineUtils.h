@@ -4,14 +4,12 @@
 #include "Engine/World.h"
 #include "GameFramework/Actor.h"
 
-/**
- * Walks the actors of class T (and subclasses) of a world, skipping those being destroyed:
- *
- *	for (TActorIterator<AActor> It(World); It; ++It) { AActor* Actor = *It; ... }
- *
- * The iterator walks a snapshot taken when it is made, so actors spawned or destroyed meanwhile
- * do not disturb it (a destroyed one is still skipped).
- */
+// Walks the actors of class T (and subclasses) of a world, skipping those being destroyed:
+//
+// 	for (TActorIterator<AActor> It(World); It; ++It) { AActor* Actor = *It; ... }
+//
+// The iterator walks a snapshot taken when it is made, so actors spawned or destroyed meanwhile
+// do not disturb it (a destroyed one is still skipped).
 template<typename T>
 class TActorIterator
 {

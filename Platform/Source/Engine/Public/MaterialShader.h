@@ -4,22 +4,20 @@
 #include "GlobalShader.h"
 #include "MaterialShaderType.h"
 
-/**
- * Material shaders: shader types compiled once per material, for the materials and platforms the
- * type's filter accepts. The stand-in registers the types and answers that filter; nothing compiles
- * or runs them.
- *
- *	class FMyMaterialCS : public FMaterialShader
- *	{
- *		DECLARE_SHADER_TYPE(FMyMaterialCS, Material);
- *	public:
- *		static bool ShouldCompilePermutation(const FMaterialShaderPermutationParameters& Parameters) { ... }
- *	};
- *	IMPLEMENT_MATERIAL_SHADER_TYPE(, FMyMaterialCS, TEXT("/Plugin/My/MyMaterialCS.usf"), TEXT("Main"), SF_Compute);
- *
- * Types register at static initialisation; lookups may run from any thread after that.
- */
-/** The highest feature level a shader platform runs: SM6 for the SM6 platforms, ES3_1 for mobile ones, SM5 for the rest. */
+// Material shaders: shader types compiled once per material, for the materials and platforms the
+// type's filter accepts. The stand-in registers the types and answers that filter; nothing compiles
+// or runs them.
+//
+// 	class FMyMaterialCS : public FMaterialShader
+// 	{
+// 		DECLARE_SHADER_TYPE(FMyMaterialCS, Material);
+// 	public:
+// 		static bool ShouldCompilePermutation(const FMaterialShaderPermutationParameters& Parameters) { ... }
+// 	};
+// 	IMPLEMENT_MATERIAL_SHADER_TYPE(, FMyMaterialCS, TEXT("/Plugin/My/MyMaterialCS.usf"), TEXT("Main"), SF_Compute);
+//
+// Types register at static initialisation; lookups may run from any thread after that.
+// The highest feature level a shader platform runs: SM6 for the SM6 platforms, ES3_1 for mobile ones, SM5 for the rest.
 inline ERHIFeatureLevel::Type GetMaxSupportedFeatureLevel(const EShaderPlatform Platform)
 {
 	switch (Platform)
@@ -56,12 +54,12 @@ struct FMaterialShaderType
 	FMaterialShaderType(const TCHAR* InName, const TCHAR* InSourceFilename, const TCHAR* InFunctionName, EShaderFrequency InFrequency,
 		int32 InPermutationCount, FShouldCompilePermutation InShouldCompilePermutation);
 
-	/** Whether the permutation is compiled for that material and platform; false for an id outside the type's permutations. */
+	// Whether the permutation is compiled for that material and platform; false for an id outside the type's permutations.
 	bool ShouldCompilePermutation(const FMaterialShaderPermutationParameters& Parameters) const;
 
-	/** Every registered type, in registration order. */
+	// Every registered type, in registration order.
 	static const TArray<const FMaterialShaderType*>& GetAll();
-	/** The registered type of that name, or null. */
+	// The registered type of that name, or null.
 	static const FMaterialShaderType* Find(const TCHAR* Name);
 };
 

@@ -3,19 +3,17 @@
 #include "CoreMinimal.h"
 #include "MaterialShader.h"
 
-/**
- * A material compiled for one feature level, and the material shaders compiled with it. The
- * stand-in compiles nothing: a shader map lists, for the feature level's shader platform, each
- * registered material shader type and permutation whose filter accepts the material's flags.
- *
- *	const FMaterialRenderProxy* Fallback = nullptr;
- *	const FMaterial& Material = Proxy->GetMaterialWithFallback(View.GetFeatureLevel(), Fallback);
- *	const FMaterialShaderMap* ShaderMap = Material.GetRenderingThreadShaderMap();
- *	const FMyMaterialCS* Shader = ShaderMap ? ShaderMap->GetShader<FMyMaterialCS>(0) : nullptr;
- *
- * Materials with the same flags at the same level share one compiled material, made on first use
- * and kept for the process; any thread.
- */
+// A material compiled for one feature level, and the material shaders compiled with it. The
+// stand-in compiles nothing: a shader map lists, for the feature level's shader platform, each
+// registered material shader type and permutation whose filter accepts the material's flags.
+//
+// 	const FMaterialRenderProxy* Fallback = nullptr;
+// 	const FMaterial& Material = Proxy->GetMaterialWithFallback(View.GetFeatureLevel(), Fallback);
+// 	const FMaterialShaderMap* ShaderMap = Material.GetRenderingThreadShaderMap();
+// 	const FMyMaterialCS* Shader = ShaderMap ? ShaderMap->GetShader<FMyMaterialCS>(0) : nullptr;
+//
+// Materials with the same flags at the same level share one compiled material, made on first use
+// and kept for the process; any thread.
 class FMaterialShaderMap
 {
 public:

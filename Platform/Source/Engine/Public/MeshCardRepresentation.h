@@ -4,14 +4,12 @@
 
 #include <atomic>
 
-/**
- * A mesh's card representation for the global-illumination scene: oriented boxes (cards) that the
- * scene captures the mesh through. Plain records, built once and then only read (any thread).
- *
- *	FCardRepresentationData* Data = new FCardRepresentationData();
- *	Data->MeshCardsBuildData.Bounds = MeshBounds;
- *	Data->MeshCardsBuildData.CardBuildData.Add(Card);
- */
+// A mesh's card representation for the global-illumination scene: oriented boxes (cards) that the
+// scene captures the mesh through. Plain records, built once and then only read (any thread).
+//
+// 	FCardRepresentationData* Data = new FCardRepresentationData();
+// 	Data->MeshCardsBuildData.Bounds = MeshBounds;
+// 	Data->MeshCardsBuildData.CardBuildData.Add(Card);
 struct FLumenCardOBBf
 {
 	FVector3f Origin = FVector3f(0.f, 0.f, 0.f);

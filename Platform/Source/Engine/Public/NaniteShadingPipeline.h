@@ -4,17 +4,15 @@
 
 class FMaterialRenderProxy;
 
-/**
- * The renderer shades Nanite pixels by shading bin: each material a Nanite mesh pass draws with
- * gets a pipeline and a 16-bit bin, which the pass's shading mask stores per pixel. The scene keeps
- * every pipeline it made in order; those it still draws with are listed in its pipeline set.
- *
- *	FNaniteShadingPipelines& BasePass = Scene.GetNaniteShadingPipelines(ENaniteMeshPass::BasePass);
- *	BasePass.Add(Material->GetRenderProxy(), 7);
- *	for (const int32 Index : BasePass.PipelineSet) { const FNaniteShadingPipeline& Pipeline = BasePass.Pipelines[Index]; ... }
- *
- * Render thread only.
- */
+// The renderer shades Nanite pixels by shading bin: each material a Nanite mesh pass draws with
+// gets a pipeline and a 16-bit bin, which the pass's shading mask stores per pixel. The scene keeps
+// every pipeline it made in order; those it still draws with are listed in its pipeline set.
+//
+// 	FNaniteShadingPipelines& BasePass = Scene.GetNaniteShadingPipelines(ENaniteMeshPass::BasePass);
+// 	BasePass.Add(Material->GetRenderProxy(), 7);
+// 	for (const int32 Index : BasePass.PipelineSet) { const FNaniteShadingPipeline& Pipeline = BasePass.Pipelines[Index]; ... }
+//
+// Render thread only.
 namespace ENaniteMeshPass
 {
 	enum Type : uint8

@@ -10,20 +10,18 @@
 
 #include <memory>
 
-/**
- * The render thread's side of a primitive component. A component makes its proxy when it is
- * registered and again whenever its render state is marked dirty; the proxy copies what it needs
- * from the component at creation and never reads the component afterwards. DrawStaticElements
- * runs once per proxy, on the render thread, and what it draws is recorded in StaticMeshes, where
- * the stand-in renderer (and tests) read the batches back.
- *
- *	Component->MarkRenderStateDirty();           // game thread: the old proxy goes, a new one is made
- *	FlushRenderingCommands();
- *	const FPrimitiveSceneProxy* Proxy = Component->SceneProxy;
- *	const FMeshBatch& Batch = Proxy->StaticMeshes[0].Mesh;
- *
- * Proxies are deleted on the render thread. Queries are render thread only.
- */
+// The render thread's side of a primitive component. A component makes its proxy when it is
+// registered and again whenever its render state is marked dirty; the proxy copies what it needs
+// from the component at creation and never reads the component afterwards. DrawStaticElements
+// runs once per proxy, on the render thread, and what it draws is recorded in StaticMeshes, where
+// the stand-in renderer (and tests) read the batches back.
+//
+// 	Component->MarkRenderStateDirty();           // game thread: the old proxy goes, a new one is made
+// 	FlushRenderingCommands();
+// 	const FPrimitiveSceneProxy* Proxy = Component->SceneProxy;
+// 	const FMeshBatch& Batch = Proxy->StaticMeshes[0].Mesh;
+//
+// Proxies are deleted on the render thread. Queries are render thread only.
 class FCardRepresentationData;
 class FDistanceFieldVolumeData;
 class FMaterialRenderProxy;
@@ -75,7 +73,7 @@ struct FMeshBatch
 	}
 };
 
-/** What DrawStaticElements draws into. */
+// What DrawStaticElements draws into.
 class FStaticPrimitiveDrawInterface
 {
 public:
@@ -89,7 +87,7 @@ struct FStaticMeshBatchRecord
 	float ScreenSize = 0.f;
 };
 
-/** Which passes a material takes part in, for a feature level. */
+// Which passes a material takes part in, for a feature level.
 struct FMaterialRelevance
 {
 	const UMaterialInterface* Material = nullptr;
@@ -119,7 +117,7 @@ enum class ERayTracingPrimitiveFlags : uint8
 };
 ENUM_CLASS_FLAGS(ERayTracingPrimitiveFlags)
 
-/** One ray-tracing instance of a primitive: its geometry and the batches that shade it. */
+// One ray-tracing instance of a primitive: its geometry and the batches that shade it.
 struct FRayTracingInstance
 {
 	const FRayTracingGeometry* Geometry = nullptr;

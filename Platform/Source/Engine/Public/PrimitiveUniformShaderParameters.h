@@ -2,20 +2,18 @@
 
 #include "CoreMinimal.h"
 
-/**
- * The per-primitive shader parameters a pass binds when it draws or shades on behalf of one
- * primitive. Built with the builder, whose defaults are those of a visible, shadow-casting
- * primitive at the origin:
- *
- *	const FPrimitiveUniformShaderParameters Parameters = FPrimitiveUniformShaderParametersBuilder{}
- *		.Defaults()
- *		.LocalToWorld(Matrix)
- *		.PreviousLocalToWorld(Matrix)
- *		.ActorWorldPosition(Translation)
- *		.Build();
- *
- * Plain values: any thread.
- */
+// The per-primitive shader parameters a pass binds when it draws or shades on behalf of one
+// primitive. Built with the builder, whose defaults are those of a visible, shadow-casting
+// primitive at the origin:
+//
+// 	const FPrimitiveUniformShaderParameters Parameters = FPrimitiveUniformShaderParametersBuilder{}
+// 		.Defaults()
+// 		.LocalToWorld(Matrix)
+// 		.PreviousLocalToWorld(Matrix)
+// 		.ActorWorldPosition(Translation)
+// 		.Build();
+//
+// Plain values: any thread.
 struct FPrimitiveUniformShaderParameters
 {
 	FMatrix LocalToWorld = FMatrix::Identity;

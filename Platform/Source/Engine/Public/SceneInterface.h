@@ -7,7 +7,7 @@
 class UPrimitiveComponent;
 class UWorld;
 
-/** The renderer's side of a world: what views are rendered from. Made and read on any thread; it does not own its world. */
+// The renderer's side of a world: what views are rendered from. Made and read on any thread; it does not own its world.
 class FSceneInterface
 {
 public:

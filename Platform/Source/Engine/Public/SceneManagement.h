@@ -7,13 +7,11 @@
 #include <memory>
 #include <vector>
 
-/**
- * Where a proxy's dynamic lines go: each line is recorded as drawn, for the stand-in renderer
- * and tests to read back. Render thread.
- *
- *	FPrimitiveDrawInterface* PDI = Collector.GetPDI(ViewIndex);
- *	DrawWireSphere(PDI, Transform, Color, Radius, 16, SDPG_World);
- */
+// Where a proxy's dynamic lines go: each line is recorded as drawn, for the stand-in renderer
+// and tests to read back. Render thread.
+//
+// 	FPrimitiveDrawInterface* PDI = Collector.GetPDI(ViewIndex);
+// 	DrawWireSphere(PDI, Transform, Color, Radius, 16, SDPG_World);
 class FPrimitiveDrawInterface
 {
 public:
@@ -42,10 +40,8 @@ void DrawOrientedWireBox(FPrimitiveDrawInterface* PDI, const FVector& Base, cons
 // while hovered, else the base colour.
 FLinearColor GetSelectionColor(const FLinearColor& BaseColor, bool bSelected, bool bHovered, bool bUseOverlayIntensity = true);
 
-/**
- * Gathers what scene proxies draw for one frame's views. Resources made for that frame alone (material
- * proxies) are registered with it and live as long as it does. Render thread.
- */
+// Gathers what scene proxies draw for one frame's views. Resources made for that frame alone (material
+// proxies) are registered with it and live as long as it does. Render thread.
 class FMeshElementCollector
 {
 public:

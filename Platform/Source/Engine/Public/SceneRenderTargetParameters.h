@@ -2,7 +2,7 @@
 
 #include "RenderGraphResources.h"
 
-/** The scene's textures as passes after the base pass see them; GBufferBTexture may be null. */
+// The scene's textures as passes after the base pass see them; GBufferBTexture may be null.
 struct FSceneTextureUniformParameters
 {
 	FRDGTextureRef SceneColorTexture = nullptr;
@@ -10,7 +10,7 @@ struct FSceneTextureUniformParameters
 	FRDGTextureRef GBufferBTexture = nullptr;
 };
 
-/** What the post-processing chain starts from. */
+// What the post-processing chain starts from.
 struct FPostProcessingInputs
 {
 	TRDGUniformBufferRef<FSceneTextureUniformParameters> SceneTextures = nullptr;

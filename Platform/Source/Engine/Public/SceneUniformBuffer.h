@@ -4,14 +4,12 @@
 #include "RenderGraphBuilder.h"
 #include "SceneView.h"
 
-/**
- * The scene's shader parameters (GPU scene, instance data) as the renderer binds them for a view.
- * The stand-in keeps only what identifies them.
- *
- *	TRDGUniformBufferRef<FSceneUniformParameters> Scene = GetSceneUniformBufferRef(GraphBuilder, View);
- *
- * Render thread.
- */
+// The scene's shader parameters (GPU scene, instance data) as the renderer binds them for a view.
+// The stand-in keeps only what identifies them.
+//
+// 	TRDGUniformBufferRef<FSceneUniformParameters> Scene = GetSceneUniformBufferRef(GraphBuilder, View);
+//
+// Render thread.
 struct FSceneUniformParameters
 {
 	const FSceneInterface* Scene = nullptr;

@@ -13,7 +13,7 @@ struct FComponentVelocityData
 	FMatrix PreviousLocalToWorld = FMatrix::Identity;
 };
 
-/** The scene's velocity entry of each primitive it holds. Render thread only. */
+// The scene's velocity entry of each primitive it holds. Render thread only.
 class FSceneVelocityData
 {
 public:

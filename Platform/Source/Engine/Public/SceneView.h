@@ -10,18 +10,16 @@
 class FSceneInterface;
 class FSceneViewFamily;
 
-/**
- * Views and view families as the renderer hands them to scene view extensions: plain records the
- * caller fills in. A family is rendered from one scene; each view knows its family.
- *
- *	FSceneViewFamily Family(&Scene);
- *	FSceneView View;
- *	View.Family = &Family;
- *	View.UnscaledViewRect = FIntRect(0, 0, 1920, 1080);
- *	Family.Views.Add(&View);
- *
- * Nothing here locks: a family is filled on the game thread, then read on the render thread.
- */
+// Views and view families as the renderer hands them to scene view extensions: plain records the
+// caller fills in. A family is rendered from one scene; each view knows its family.
+//
+// 	FSceneViewFamily Family(&Scene);
+// 	FSceneView View;
+// 	View.Family = &Family;
+// 	View.UnscaledViewRect = FIntRect(0, 0, 1920, 1080);
+// 	Family.Views.Add(&View);
+//
+// Nothing here locks: a family is filled on the game thread, then read on the render thread.
 struct FViewUniformShaderParameters
 {
 	FMatrix44f ViewToClip;
@@ -30,7 +28,7 @@ struct FViewUniformShaderParameters
 	FVector4f ViewSizeAndInvSize = FVector4f(0.f, 0.f, 0.f, 0.f);
 };
 
-/** The planes of a volume; a point inside is behind every plane. */
+// The planes of a volume; a point inside is behind every plane.
 struct FConvexVolume
 {
 	TArray<FPlane> Planes;
@@ -58,7 +56,7 @@ struct FViewMatrices
 	}
 };
 
-/** Where a player looks from, before a view is made of it. */
+// Where a player looks from, before a view is made of it.
 struct FMinimalViewInfo
 {
 	FVector Location = FVector::ZeroVector;

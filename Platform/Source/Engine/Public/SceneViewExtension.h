@@ -10,29 +10,27 @@
 class APlayerController;
 class FSceneViewStateInterface;
 
-/** What runs after a post-processing pass: it reads the pass's result and returns its own. */
+// What runs after a post-processing pass: it reads the pass's result and returns its own.
 DECLARE_DELEGATE_RetVal_ThreeParams(FScreenPassTexture, FAfterPassCallbackDelegate, FRDGBuilder&, const FSceneView&, const FPostProcessMaterialInputs&);
 class FAfterPassCallbackDelegateArray : public TArray<FAfterPassCallbackDelegate>
 {
 };
 
-/**
- * Code outside the renderer joins the rendering of every view family through a scene view
- * extension: the renderer calls its callbacks, numbered below in declaration order, at fixed
- * points of a frame (see FSceneRenderer).
- *
- *	class FMyExtension : public FSceneViewExtensionBase
- *	{
- *	public:
- *		using FSceneViewExtensionBase::FSceneViewExtensionBase;
- *		void PostRenderBasePassDeferred_RenderThread(FRDGBuilder& GraphBuilder, FSceneView& View, ...) override { ... }
- *	};
- *	TSharedRef<FMyExtension> Extension = FSceneViewExtensions::NewExtension<FMyExtension>();
- *
- * Callbacks 0 to 4 run on the game thread while a family is set up, the others on the render thread.
- * An extension stays registered while something holds a reference to it; the registry itself
- * holds only a weak one.
- */
+// Code outside the renderer joins the rendering of every view family through a scene view
+// extension: the renderer calls its callbacks, numbered below in declaration order, at fixed
+// points of a frame (see FSceneRenderer).
+//
+// 	class FMyExtension : public FSceneViewExtensionBase
+// 	{
+// 	public:
+// 		using FSceneViewExtensionBase::FSceneViewExtensionBase;
+// 		void PostRenderBasePassDeferred_RenderThread(FRDGBuilder& GraphBuilder, FSceneView& View, ...) override { ... }
+// 	};
+// 	TSharedRef<FMyExtension> Extension = FSceneViewExtensions::NewExtension<FMyExtension>();
+//
+// Callbacks 0 to 4 run on the game thread while a family is set up, the others on the render thread.
+// An extension stays registered while something holds a reference to it; the registry itself
+// holds only a weak one.
 enum class EPostProcessingPass : uint32
 {
 	MotionBlur,
@@ -91,7 +89,7 @@ public:
 	/* 21 */ virtual void OnViewStateChanged_RenderThread(uint32 ViewStateKey, FSceneViewStateInterface& ViewState, bool bCreated) {}
 };
 
-/** Only FSceneViewExtensions::NewExtension makes one, so every extension is registered. */
+// Only FSceneViewExtensions::NewExtension makes one, so every extension is registered.
 struct FAutoRegister
 {
 private:
@@ -110,7 +108,7 @@ public:
 class FSceneViewExtensions
 {
 public:
-	/** Game thread. */
+	// Game thread.
 	template<typename ExtensionType, typename... ArgTypes>
 	static TSharedRef<ExtensionType> NewExtension(ArgTypes&&... Args)
 	{
@@ -119,7 +117,7 @@ public:
 		return Extension;
 	}
 
-	/** The live extensions active for Context, highest priority first (registration order among equals). Any thread. */
+	// The live extensions active for Context, highest priority first (registration order among equals). Any thread.
 	static TArray<TSharedRef<ISceneViewExtension>> GatherActiveExtensions(const FSceneViewExtensionContext& Context);
 
 private:

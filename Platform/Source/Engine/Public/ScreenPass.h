@@ -5,17 +5,15 @@
 #include "RenderGraphBuilder.h"
 #include "RHIStaticStates.h"
 
-/**
- * Textures of screen passes with the rectangle of them a view covers, and the viewport values a
- * shader maps its screen positions with.
- *
- *	const FScreenPassTexture SceneColor(SceneColorTexture, View.UnscaledViewRect);
- *	FScreenPassRenderTarget Output = FScreenPassRenderTarget::CreateFromInput(GraphBuilder, SceneColor, ERenderTargetLoadAction::ENoAction, TEXT("Blurred"));
- *	Parameters->Output = GetScreenPassTextureViewportParameters(FScreenPassTextureViewport(SceneColor));
- *	Parameters->RenderTargets[0] = Output.GetRenderTargetBinding();
- *
- * Render thread, while a graph is recorded.
- */
+// Textures of screen passes with the rectangle of them a view covers, and the viewport values a
+// shader maps its screen positions with.
+//
+// 	const FScreenPassTexture SceneColor(SceneColorTexture, View.UnscaledViewRect);
+// 	FScreenPassRenderTarget Output = FScreenPassRenderTarget::CreateFromInput(GraphBuilder, SceneColor, ERenderTargetLoadAction::ENoAction, TEXT("Blurred"));
+// 	Parameters->Output = GetScreenPassTextureViewportParameters(FScreenPassTextureViewport(SceneColor));
+// 	Parameters->RenderTargets[0] = Output.GetRenderTargetBinding();
+//
+// Render thread, while a graph is recorded.
 struct FScreenPassTexture
 {
 	FRDGTextureRef Texture = nullptr;

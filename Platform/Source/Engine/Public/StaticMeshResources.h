@@ -4,10 +4,8 @@
 #include "GlobalShader.h"
 #include "Rendering/NaniteResources.h"
 
-/**
- * What a static mesh draws with: per LOD its vertex buffers and sections, and optionally Nanite
- * resources. Plain records, built on any thread and handed to a UStaticMesh on the game thread.
- */
+// What a static mesh draws with: per LOD its vertex buffers and sections, and optionally Nanite
+// resources. Plain records, built on any thread and handed to a UStaticMesh on the game thread.
 struct FStaticMeshSection
 {
 	int32 MaterialIndex = 0;
@@ -77,7 +75,7 @@ struct FStaticMeshLODResources
 	TArray<FStaticMeshSection> Sections;
 };
 
-/** A vertex factory as a record of what it was made for; InitResource marks it ready to render. */
+// A vertex factory as a record of what it was made for; InitResource marks it ready to render.
 struct FLocalVertexFactory
 {
 	ERHIFeatureLevel::Type FeatureLevel = GMaxRHIFeatureLevel;

@@ -8,23 +8,21 @@
 
 #include <memory>
 
-/**
- * Vertex factories: how a mesh's vertices reach the material shaders. A type is registered once
- * by name at static initialisation, with its shader file, flags, the filter that says for which
- * materials and platforms it is compiled, and the per-stage parameter objects that bind a
- * factory's data to a shader; an FVertexFactory is one render-thread object of such a type.
- *
- *	static const FVertexFactoryType GMyType(TEXT("FMyVertexFactory"), TEXT("/Plugin/My/MyVertexFactory.ush"),
- *		EVertexFactoryFlags::UsedWithMaterials, &ShouldCompile, &CreateShaderParameters, nullptr);
- *
- *	class FMyVertexFactory : public FVertexFactory
- *	{
- *		const FVertexFactoryType* GetType() const override { return &GMyType; }
- *	};
- *
- * Lookups may run from any thread once static initialisation is done. Nothing compiles shaders:
- * the type answers its filter, and the parameter objects record what they bind.
- */
+// Vertex factories: how a mesh's vertices reach the material shaders. A type is registered once
+// by name at static initialisation, with its shader file, flags, the filter that says for which
+// materials and platforms it is compiled, and the per-stage parameter objects that bind a
+// factory's data to a shader; an FVertexFactory is one render-thread object of such a type.
+//
+// 	static const FVertexFactoryType GMyType(TEXT("FMyVertexFactory"), TEXT("/Plugin/My/MyVertexFactory.ush"),
+// 		EVertexFactoryFlags::UsedWithMaterials, &ShouldCompile, &CreateShaderParameters, nullptr);
+//
+// 	class FMyVertexFactory : public FVertexFactory
+// 	{
+// 		const FVertexFactoryType* GetType() const override { return &GMyType; }
+// 	};
+//
+// Lookups may run from any thread once static initialisation is done. Nothing compiles shaders:
+// the type answers its filter, and the parameter objects record what they bind.
 enum class EVertexFactoryFlags : uint32
 {
 	None = 0,
@@ -88,10 +86,8 @@ struct FVertexFactoryShaderPermutationParameters
 	const FVertexFactoryType* VertexFactoryType = nullptr;
 };
 
-/**
- * What one shader declares of its inputs, as far as binding cares: the uniform buffers it reads,
- * by the names its code binds them with.
- */
+// What one shader declares of its inputs, as far as binding cares: the uniform buffers it reads,
+// by the names its code binds them with.
 struct FShaderUniformBufferLayout
 {
 	EShaderFrequency Frequency = SF_Vertex;
@@ -160,16 +156,16 @@ public:
 		return (Flags & FlagsToCheck) == FlagsToCheck;
 	}
 
-	/** False without a filter of the type's own: a type must say what it compiles for. */
+	// False without a filter of the type's own: a type must say what it compiles for.
 	bool ShouldCompilePermutation(const FVertexFactoryShaderPermutationParameters& Parameters) const;
-	/** The type's parameter object for that stage, or null when the stage has none. */
+	// The type's parameter object for that stage, or null when the stage has none.
 	std::unique_ptr<FVertexFactoryShaderParameters> CreateShaderParameters(EShaderFrequency Frequency) const;
-	/** The elements the engine precaches pipelines with; empty without a callback. */
+	// The elements the engine precaches pipelines with; empty without a callback.
 	void GetPSOPrecacheVertexFetchElements(EVertexInputStreamType StreamType, FVertexDeclarationElementList& Elements) const;
 
-	/** Every registered type, in registration order. */
+	// Every registered type, in registration order.
 	static const TArray<const FVertexFactoryType*>& GetAll();
-	/** The registered type of that name, or null. */
+	// The registered type of that name, or null.
 	static const FVertexFactoryType* Find(const TCHAR* Name);
 
 private:
@@ -181,10 +177,8 @@ private:
 	FGetPSOPrecacheVertexFetchElements GetPSOPrecacheVertexFetchElementsFunction;
 };
 
-/**
- * A vertex factory object: its type, and the input declarations of the three stream kinds, which
- * the subclass makes in its InitRHI. Render thread only.
- */
+// A vertex factory object: its type, and the input declarations of the three stream kinds, which
+// the subclass makes in its InitRHI. Render thread only.
 class FVertexFactory : public FRenderResource
 {
 public:
@@ -207,14 +201,12 @@ public:
 
 	void ReleaseRHI() override;
 
-	/** The element of the engine's primitive-id stream: stream 0, one 32-bit index per instance. */
+	// The element of the engine's primitive-id stream: stream 0, one 32-bit index per instance.
 	static FVertexElement GetPrimitiveIdStreamElement(uint8 AttributeIndex);
 
 protected:
-	/**
-	 * Adds the primitive-id element to Elements for that stream kind; AttributeIndex_Mobile is the
-	 * attribute on mobile feature levels. Returns whether it was added (always, here).
-	 */
+	// Adds the primitive-id element to Elements for that stream kind; AttributeIndex_Mobile is the
+	// attribute on mobile feature levels. Returns whether it was added (always, here).
 	bool AddPrimitiveIdStreamElement(EVertexInputStreamType StreamType, FVertexDeclarationElementList& Elements, uint8 AttributeIndex, uint8 AttributeIndex_Mobile) const;
 
 	void InitDeclaration(const FVertexDeclarationElementList& Elements, EVertexInputStreamType StreamType = EVertexInputStreamType::Default);

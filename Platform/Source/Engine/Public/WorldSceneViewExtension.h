@@ -7,19 +7,17 @@
 
 class UWorld;
 
-/**
- * A scene view extension for one world: it is active only for view families rendered from a scene
- * of that world, and never once the world is gone.
- *
- *	class FMyExtension : public FWorldSceneViewExtension
- *	{
- *	public:
- *		FMyExtension(const FAutoRegister& AutoRegister, UWorld* World) : FWorldSceneViewExtension(AutoRegister, World) {}
- *	};
- *	FSceneViewExtensions::NewExtension<FMyExtension>(World);
- *
- * The world is held weakly; the activity test runs on the game thread.
- */
+// A scene view extension for one world: it is active only for view families rendered from a scene
+// of that world, and never once the world is gone.
+//
+// 	class FMyExtension : public FWorldSceneViewExtension
+// 	{
+// 	public:
+// 		FMyExtension(const FAutoRegister& AutoRegister, UWorld* World) : FWorldSceneViewExtension(AutoRegister, World) {}
+// 	};
+// 	FSceneViewExtensions::NewExtension<FMyExtension>(World);
+//
+// The world is held weakly; the activity test runs on the game thread.
 class FWorldSceneViewExtension : public FSceneViewExtensionBase
 {
 public:

@@ -6,18 +6,16 @@
 
 struct FNiagaraDataInterfaceProxy;
 
-/**
- * How a data interface's shader parameters reach a GPU simulation: it declares one structure of
- * its own, nested under its parameter name, and fills a fresh copy of it for every dispatch on
- * the render thread.
- *
- *	void BuildShaderParameters(FNiagaraShaderParametersBuilder& Builder) const override { Builder.AddNestedStruct<FShaderParameters>(); }
- *	void SetShaderParameters(const FNiagaraDataInterfaceSetShaderParametersContext& Context) const override
- *	{
- *		FShaderParameters* Parameters = Context.GetParameterNestedStruct<FShaderParameters>();
- *		...
- *	}
- */
+// How a data interface's shader parameters reach a GPU simulation: it declares one structure of
+// its own, nested under its parameter name, and fills a fresh copy of it for every dispatch on
+// the render thread.
+//
+// 	void BuildShaderParameters(FNiagaraShaderParametersBuilder& Builder) const override { Builder.AddNestedStruct<FShaderParameters>(); }
+// 	void SetShaderParameters(const FNiagaraDataInterfaceSetShaderParametersContext& Context) const override
+// 	{
+// 		FShaderParameters* Parameters = Context.GetParameterNestedStruct<FShaderParameters>();
+// 		...
+// 	}
 class FNiagaraShaderParametersBuilder
 {
 public:
@@ -66,7 +64,7 @@ public:
 	{
 		return static_cast<ProxyType&>(Proxy);
 	}
-	/** The structure the interface declared; checked against the declared size. */
+	// The structure the interface declared; checked against the declared size.
 	template<typename ParameterStructType>
 	ParameterStructType* GetParameterNestedStruct() const
 	{

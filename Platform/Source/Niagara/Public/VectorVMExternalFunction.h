@@ -6,27 +6,25 @@
 
 #include <cstring>
 
-/**
- * The CPU functions a particle simulation calls on a data interface. The simulation binds a
- * function by name once (UNiagaraDataInterface::GetVMExternalFunction) and calls it for batches of
- * particles: inputs and outputs are registers of one 32-bit value per instance, read and written
- * in the order the function declares them.
- *
- *	void GetCount(FVectorVMExternalFunctionContext& Context)
- *	{
- *		VectorVM::FUserPtrHandler<FMyInstanceData> InstanceData(Context);
- *		FNDIInputParam<int32> Index(Context);
- *		FNDIOutputParam<int32> Count(Context);
- *		for (int32 Instance = 0; Instance < Context.GetNumInstances(); ++Instance)
- *		{
- *			Index.GetAndAdvance();
- *			Count.SetAndAdvance(InstanceData->Count);
- *		}
- *	}
- *
- * A context belongs to the thread that runs the batch. A bool travels as an int32 register,
- * 0xFFFFFFFF for true and 0 for false.
- */
+// The CPU functions a particle simulation calls on a data interface. The simulation binds a
+// function by name once (UNiagaraDataInterface::GetVMExternalFunction) and calls it for batches of
+// particles: inputs and outputs are registers of one 32-bit value per instance, read and written
+// in the order the function declares them.
+//
+// 	void GetCount(FVectorVMExternalFunctionContext& Context)
+// 	{
+// 		VectorVM::FUserPtrHandler<FMyInstanceData> InstanceData(Context);
+// 		FNDIInputParam<int32> Index(Context);
+// 		FNDIOutputParam<int32> Count(Context);
+// 		for (int32 Instance = 0; Instance < Context.GetNumInstances(); ++Instance)
+// 		{
+// 			Index.GetAndAdvance();
+// 			Count.SetAndAdvance(InstanceData->Count);
+// 		}
+// 	}
+//
+// A context belongs to the thread that runs the batch. A bool travels as an int32 register,
+// 0xFFFFFFFF for true and 0 for false.
 struct FVMExternalFunctionBindingInfo
 {
 	FName Name;
@@ -53,7 +51,7 @@ public:
 	{
 		return UserPtr;
 	}
-	/** The next input register, NumInstances values; a missing register reads as zeros. */
+	// The next input register, NumInstances values; a missing register reads as zeros.
 	const uint32* NextInput()
 	{
 		return NextRegister(Inputs, NextInputIndex);

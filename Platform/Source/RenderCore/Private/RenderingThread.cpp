@@ -16,17 +16,15 @@ std::atomic<bool> GIsThreadedRendering{false};
 
 namespace
 {
-	/**
-	 * Enqueuers share this lock while they decide between queueing and running inline (and while
-	 * they run inline); starting and stopping the render thread take it alone. So no command can
-	 * run inline while queued ones still wait, nor be queued after the thread has drained.
-	 */
+	// Enqueuers share this lock while they decide between queueing and running inline (and while
+	// they run inline); starting and stopping the render thread take it alone. So no command can
+	// run inline while queued ones still wait, nor be queued after the thread has drained.
 	std::shared_mutex GRenderThreadStateMutex;
 
-	/** Without a render thread, render commands from different threads still run one at a time. */
+	// Without a render thread, render commands from different threads still run one at a time.
 	std::mutex GInlineCommandMutex;
 
-	/** Render commands running on this thread; above zero, a nested command runs at once. */
+	// Render commands running on this thread; above zero, a nested command runs at once.
 	thread_local int32 GRenderCommandDepth = 0;
 	thread_local const TCHAR* GExecutingRenderCommandName = nullptr;
 

@@ -8,7 +8,7 @@ DEFINE_LOG_CATEGORY_STATIC(LogRenderingThreadFrame, Log, All);
 
 namespace
 {
-	/** Set between a frame's begin and its end, as the main loop enqueues them. */
+	// Set between a frame's begin and its end, as the main loop enqueues them.
 	std::atomic<bool> GbRenderThreadFrameOpen{false};
 }
 

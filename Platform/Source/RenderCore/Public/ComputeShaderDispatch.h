@@ -7,27 +7,25 @@
 
 #include <atomic>
 
-/**
- * The order in which a compute pass runs its thread groups, and a group body its threads.
- * In order by default (groups x fastest, then y, then z; threads 0 up). A nonzero
- * GRDGShuffleComputeSeed runs both in a shuffled order drawn from the seed, a legal GPU schedule
- * too, so tests can show that a shader does not depend on the order of its groups or threads:
- *
- *	GRDGShuffleComputeSeed = 7;
- *	FComputeShaderUtils::ForEachGroupThread(128, [&](int32 ThreadIndex) { ... });
- *
- * Bodies that need the threads of a group in order (a group-shared scan with barriers) loop over
- * them themselves instead. A shader type whose groups only meet through atomics may declare
- * `static constexpr bool bGroupsRunInParallel = true;`: its groups then run on the task
- * scheduler's workers at the same time (unless shuffled), as a GPU runs them.
- */
+// The order in which a compute pass runs its thread groups, and a group body its threads.
+// In order by default (groups x fastest, then y, then z; threads 0 up). A nonzero
+// GRDGShuffleComputeSeed runs both in a shuffled order drawn from the seed, a legal GPU schedule
+// too, so tests can show that a shader does not depend on the order of its groups or threads:
+//
+// 	GRDGShuffleComputeSeed = 7;
+// 	FComputeShaderUtils::ForEachGroupThread(128, [&](int32 ThreadIndex) { ... });
+//
+// Bodies that need the threads of a group in order (a group-shared scan with barriers) loop over
+// them themselves instead. A shader type whose groups only meet through atomics may declare
+// `static constexpr bool bGroupsRunInParallel = true;`: its groups then run on the task
+// scheduler's workers at the same time (unless shuffled), as a GPU runs them.
 extern std::atomic<uint32> GRDGShuffleComputeSeed;
 
 namespace FComputeShaderUtils
 {
 	namespace Private
 	{
-		/** The order in which to visit 0 to Num - 1 (in place; left as 0 to Num - 1 without a seed). */
+		// The order in which to visit 0 to Num - 1 (in place; left as 0 to Num - 1 without a seed).
 		void ShuffleIndices(int32* Indices, int32 Num);
 	}
 
@@ -41,7 +39,7 @@ namespace FComputeShaderUtils
 		return false;
 	}
 
-	/** Calls Body(GroupId) for every group of GroupCount, on several threads at once when bParallel. */
+	// Calls Body(GroupId) for every group of GroupCount, on several threads at once when bParallel.
 	template<typename BodyType>
 	void ForEachGroup(const FIntVector& GroupCount, BodyType&& Body, const bool bParallel = false)
 	{
@@ -83,7 +81,7 @@ namespace FComputeShaderUtils
 		}
 	}
 
-	/** Calls Body(ThreadIndex) for the GroupSize threads of one group (at most 1024). */
+	// Calls Body(ThreadIndex) for the GroupSize threads of one group (at most 1024).
 	template<typename BodyType>
 	void ForEachGroupThread(const int32 GroupSize, BodyType&& Body)
 	{

@@ -4,11 +4,9 @@
 #include "GlobalShader.h"
 #include "RHIDefinitions.h"
 
-/**
- * The capabilities each shader platform declares in its platform data. The stand-in reads no data
- * files: it holds the values as a table (SM5 formats: barycentrics unsupported; SM6 formats: up to the
- * running graphics interface), which a test may change for one platform before anything compiles.
- */
+// The capabilities each shader platform declares in its platform data. The stand-in reads no data
+// files: it holds the values as a table (SM5 formats: barycentrics unsupported; SM6 formats: up to the
+// running graphics interface), which a test may change for one platform before anything compiles.
 class FDataDrivenShaderPlatformInfo
 {
 public:

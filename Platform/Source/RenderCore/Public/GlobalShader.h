@@ -7,33 +7,31 @@
 #include "RenderGraphBuilder.h"
 #include "ShaderPermutation.h"
 
-/**
- * Global shaders: each type keeps its source file and entry point as identifiers and is bound
- * to a C++ body, which a compute pass runs once per thread group.
- *
- *	class FAddOneCS : public FGlobalShader
- *	{
- *		DECLARE_GLOBAL_SHADER(FAddOneCS);
- *	public:
- *		struct FParameters { float* Values; int32 Num; };
- *		static constexpr int32 ThreadGroupSizeX = 64;
- *		void ExecuteGroup(const FParameters& Parameters, const FIntVector& GroupId) const { ... }
- *	};
- *	IMPLEMENT_GLOBAL_SHADER(FAddOneCS, "/Plugin/Dized/AddOne.usf", "MainCS", SF_Compute);
- *
- *	FComputeShaderUtils::AddPass(GraphBuilder, RDG_EVENT_NAME("AddOne"), TShaderMapRef<FAddOneCS>(GetGlobalShaderMap(GMaxRHIFeatureLevel)), Parameters, GroupCount);
- *
- * Types register at static initialisation; one shader object per type is shared by every pass
- * (bodies must not change it). Groups of a pass run one after another, x fastest, then y, then z
- * (or shuffled, see ComputeShaderDispatch.h).
- * Vertex and pixel shaders have no body: raster passes record their draws (FRDGPass::Draws) with
- * the bound shader types, permutation ids and copies of their parameters.
- *
- * A shader with permutations declares `using FPermutationDomain = TShaderPermutationDomain<...>`
- * (ShaderPermutation.h) and may declare `static bool ShouldCompilePermutation(const
- * FGlobalShaderPermutationParameters&)`; its type records which permutations are compiled, and a
- * TShaderMapRef made with a permutation vector binds that permutation.
- */
+// Global shaders: each type keeps its source file and entry point as identifiers and is bound
+// to a C++ body, which a compute pass runs once per thread group.
+//
+// 	class FAddOneCS : public FGlobalShader
+// 	{
+// 		DECLARE_GLOBAL_SHADER(FAddOneCS);
+// 	public:
+// 		struct FParameters { float* Values; int32 Num; };
+// 		static constexpr int32 ThreadGroupSizeX = 64;
+// 		void ExecuteGroup(const FParameters& Parameters, const FIntVector& GroupId) const { ... }
+// 	};
+// 	IMPLEMENT_GLOBAL_SHADER(FAddOneCS, "/Plugin/Dized/AddOne.usf", "MainCS", SF_Compute);
+//
+// 	FComputeShaderUtils::AddPass(GraphBuilder, RDG_EVENT_NAME("AddOne"), TShaderMapRef<FAddOneCS>(GetGlobalShaderMap(GMaxRHIFeatureLevel)), Parameters, GroupCount);
+//
+// Types register at static initialisation; one shader object per type is shared by every pass
+// (bodies must not change it). Groups of a pass run one after another, x fastest, then y, then z
+// (or shuffled, see ComputeShaderDispatch.h).
+// Vertex and pixel shaders have no body: raster passes record their draws (FRDGPass::Draws) with
+// the bound shader types, permutation ids and copies of their parameters.
+//
+// A shader with permutations declares `using FPermutationDomain = TShaderPermutationDomain<...>`
+// (ShaderPermutation.h) and may declare `static bool ShouldCompilePermutation(const
+// FGlobalShaderPermutationParameters&)`; its type records which permutations are compiled, and a
+// TShaderMapRef made with a permutation vector binds that permutation.
 enum EShaderFrequency : uint8
 {
 	SF_Vertex,
@@ -72,9 +70,9 @@ struct FShaderType
 	FShaderType(const TCHAR* InName, const TCHAR* InSourceFilename, const TCHAR* InFunctionName, EShaderFrequency InFrequency,
 		int32 InPermutationCount = 1, bool (*ShouldCompilePermutation)(const FGlobalShaderPermutationParameters&) = nullptr);
 
-	/** Every registered type, in registration order. */
+	// Every registered type, in registration order.
 	static const TArray<const FShaderType*>& GetAll();
-	/** The registered type of that name, or null. */
+	// The registered type of that name, or null.
 	static const FShaderType* Find(const TCHAR* Name);
 };
 
@@ -164,7 +162,7 @@ public:
 		static const ShaderType Shader;
 		return Shader;
 	}
-	/** The stage a draw binds; it names the shader's type (source file, entry point) and permutation. */
+	// The stage a draw binds; it names the shader's type (source file, entry point) and permutation.
 	FRHIVertexShader* GetVertexShader() const
 	{
 		return UE::Shader::Private::GetStage<FRHIVertexShader, ShaderType>(PermutationId);
@@ -178,7 +176,7 @@ private:
 	int32 PermutationId = 0;
 };
 
-/** Binds a copy of Parameters to the shader's stage for the draws that follow. */
+// Binds a copy of Parameters to the shader's stage for the draws that follow.
 template<typename ShaderRefType, typename ShaderRHIType, typename ParameterStructType>
 void SetShaderParameters(FRHICommandListBase& RHICmdList, const ShaderRefType& Shader, ShaderRHIType* ShaderRHI, const ParameterStructType& Parameters)
 {
@@ -201,7 +199,7 @@ private:
 
 namespace FComputeShaderUtils
 {
-	/** Groups of GroupSize that cover ThreadCount threads (0 for a count of 0 or less). */
+	// Groups of GroupSize that cover ThreadCount threads (0 for a count of 0 or less).
 	inline int32 GetGroupCount(const int32 ThreadCount, const int32 GroupSize)
 	{
 		return ThreadCount <= 0 ? 0 : (ThreadCount + GroupSize - 1) / GroupSize;
@@ -211,7 +209,7 @@ namespace FComputeShaderUtils
 		return FIntVector(GetGroupCount(ThreadCount.X, GroupSize.X), GetGroupCount(ThreadCount.Y, GroupSize.Y), GetGroupCount(ThreadCount.Z, GroupSize.Z));
 	}
 
-	/** A compute pass that runs the shader's ExecuteGroup for every group of GroupCount; none for a count with a component below 1. */
+	// A compute pass that runs the shader's ExecuteGroup for every group of GroupCount; none for a count with a component below 1.
 	template<typename ShaderType>
 	FRDGPass* AddPass(FRDGBuilder& GraphBuilder, FRDGEventName PassName, const TShaderMapRef<ShaderType>& Shader, const typename ShaderType::FParameters* Parameters, const FIntVector& GroupCount)
 	{

@@ -2,7 +2,7 @@
 
 #include "CoreTypes.h"
 
-/** The texel formats textures are made in. Block-compressed formats hold 4x4 texels per block. */
+// The texel formats textures are made in. Block-compressed formats hold 4x4 texels per block.
 enum EPixelFormat : uint8
 {
 	PF_Unknown,
@@ -43,10 +43,10 @@ struct FPixelFormatInfo
 	int32 BlockBytes;
 };
 
-/** Indexed by EPixelFormat. PF_Unknown has zero-sized blocks. */
+// Indexed by EPixelFormat. PF_Unknown has zero-sized blocks.
 extern const FPixelFormatInfo GPixelFormats[PF_MAX];
 
-/** The texture filter a sampler reads a texture with. */
+// The texture filter a sampler reads a texture with.
 enum TextureFilter : uint8
 {
 	TF_Nearest,

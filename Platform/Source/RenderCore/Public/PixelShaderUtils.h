@@ -7,22 +7,20 @@
 #include "PipelineStateCache.h"
 #include "RHIStaticStates.h"
 
-/**
- * Full-screen pixel-shader passes: one triangle that covers the viewport, drawn by the screen
- * vertex shader with the pixel shader and its parameters.
- *
- *	FPixelShaderUtils::AddFullscreenPass(GraphBuilder, ShaderMap, RDG_EVENT_NAME("Blur"), PixelShader, Parameters, Output.ViewRect);
- *
- * Without states of its own the pass draws with the default full-screen pipeline: no blending
- * (all channels written), solid fill without culling, no depth test or write. The pass keeps its
- * parameters' render targets; the draw is recorded when the graph executes.
- */
+// Full-screen pixel-shader passes: one triangle that covers the viewport, drawn by the screen
+// vertex shader with the pixel shader and its parameters.
+//
+// 	FPixelShaderUtils::AddFullscreenPass(GraphBuilder, ShaderMap, RDG_EVENT_NAME("Blur"), PixelShader, Parameters, Output.ViewRect);
+//
+// Without states of its own the pass draws with the default full-screen pipeline: no blending
+// (all channels written), solid fill without culling, no depth test or write. The pass keeps its
+// parameters' render targets; the draw is recorded when the graph executes.
 class FScreenVertexShaderVS : public FGlobalShader
 {
 	DECLARE_GLOBAL_SHADER(FScreenVertexShaderVS);
 };
 
-/** Shader parameters the shader does not read are released here; the stand-in keeps them all. */
+// Shader parameters the shader does not read are released here; the stand-in keeps them all.
 template<typename ShaderRefType, typename ParameterStructType>
 void ClearUnusedGraphResources(const ShaderRefType& Shader, ParameterStructType* Parameters)
 {
@@ -46,7 +44,7 @@ struct FPixelShaderUtils
 		RHICmdList.DrawPrimitive(0, 1, InstanceCount);
 	}
 
-	/** A raster pass named PassName over Viewport (depth 0 to 1); null states keep the defaults above. */
+	// A raster pass named PassName over Viewport (depth 0 to 1); null states keep the defaults above.
 	template<typename PixelShaderType, typename ParameterStructType>
 	static FRDGPass& AddFullscreenPass(FRDGBuilder& GraphBuilder, const FGlobalShaderMap* GlobalShaderMap, FRDGEventName PassName,
 		const TShaderMapRef<PixelShaderType>& PixelShader, ParameterStructType* Parameters, const FIntRect& Viewport,

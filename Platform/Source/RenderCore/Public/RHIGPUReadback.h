@@ -7,20 +7,18 @@
 
 #include <atomic>
 
-/**
- * A copy of a buffer's bytes for the CPU to read once it is ready, as a GPU readback would be a
- * frame or more later. The copy is taken when EnqueueCopy runs; it is ready at once unless
- * GRHIHoldGPUReadbacks is set, which tests use to keep a readback pending for as long as they want.
- *
- *	Readback.EnqueueCopy(RHICmdList, Buffer->GetRHI(), NumBytes);
- *	...
- *	if (Readback.IsReady()) { const void* Data = Readback.Lock(NumBytes); ...; Readback.Unlock(); }
- *
- * GRHIGPUReadbackLatencyPolls makes each copy answer IsReady false that many times first, as a
- * GPU that is some frames behind would; GRHIFailGPUReadbackLocks makes Lock yield nothing.
- *
- * One readback belongs to one thread at a time (the render thread that enqueues and polls it).
- */
+// A copy of a buffer's bytes for the CPU to read once it is ready, as a GPU readback would be a
+// frame or more later. The copy is taken when EnqueueCopy runs; it is ready at once unless
+// GRHIHoldGPUReadbacks is set, which tests use to keep a readback pending for as long as they want.
+//
+// 	Readback.EnqueueCopy(RHICmdList, Buffer->GetRHI(), NumBytes);
+// 	...
+// 	if (Readback.IsReady()) { const void* Data = Readback.Lock(NumBytes); ...; Readback.Unlock(); }
+//
+// GRHIGPUReadbackLatencyPolls makes each copy answer IsReady false that many times first, as a
+// GPU that is some frames behind would; GRHIFailGPUReadbackLocks makes Lock yield nothing.
+//
+// One readback belongs to one thread at a time (the render thread that enqueues and polls it).
 extern std::atomic<bool> GRHIHoldGPUReadbacks;
 extern std::atomic<int32> GRHIGPUReadbackLatencyPolls;
 extern std::atomic<bool> GRHIFailGPUReadbackLocks;
@@ -33,7 +31,7 @@ public:
 	{
 	}
 
-	/** Copies NumBytes (the whole buffer when 0) from offset 0; a count past the buffer's end is clamped to it. */
+	// Copies NumBytes (the whole buffer when 0) from offset 0; a count past the buffer's end is clamped to it.
 	void EnqueueCopy(FRHICommandListBase& RHICmdList, FRHIBuffer* SourceBuffer, uint32 NumBytes = 0);
 
 	bool IsReady() const
@@ -50,7 +48,7 @@ public:
 		return true;
 	}
 
-	/** The copied bytes; null (with an error) when not ready or when NumBytes is more than was copied. */
+	// The copied bytes; null (with an error) when not ready or when NumBytes is more than was copied.
 	const void* Lock(uint32 NumBytes);
 	void Unlock()
 	{
@@ -68,17 +66,15 @@ private:
 	mutable int32 PollsUntilReady = 0;
 };
 
-/**
- * A copy of a whole 2D texture for the CPU, taken when EnqueueCopy runs, with its rows padded to
- * 256 bytes as a GPU lays out a staging texture: Lock gives the row pitch in texels, which may be
- * more than the width. Ready at once, unless GRHIHoldGPUReadbacks is set; GRHIFailGPUReadbackLocks
- * makes Lock yield nothing. Uncompressed formats only.
- *
- *	Readback.EnqueueCopy(RHICmdList, Texture);
- *	int32 RowPitchInPixels = 0;
- *	const uint8* Texels = static_cast<const uint8*>(Readback.Lock(RowPitchInPixels));
- *	...; Readback.Unlock();
- */
+// A copy of a whole 2D texture for the CPU, taken when EnqueueCopy runs, with its rows padded to
+// 256 bytes as a GPU lays out a staging texture: Lock gives the row pitch in texels, which may be
+// more than the width. Ready at once, unless GRHIHoldGPUReadbacks is set; GRHIFailGPUReadbackLocks
+// makes Lock yield nothing. Uncompressed formats only.
+//
+// 	Readback.EnqueueCopy(RHICmdList, Texture);
+// 	int32 RowPitchInPixels = 0;
+// 	const uint8* Texels = static_cast<const uint8*>(Readback.Lock(RowPitchInPixels));
+// 	...; Readback.Unlock();
 class FRHIGPUTextureReadback
 {
 public:
@@ -94,7 +90,7 @@ public:
 		return bHasCopy && !GRHIHoldGPUReadbacks.load(std::memory_order_acquire);
 	}
 
-	/** The copied rows; null (with an error) when not ready. */
+	// The copied rows; null (with an error) when not ready.
 	const void* Lock(int32& OutRowPitchInPixels);
 	void Unlock()
 	{

@@ -4,21 +4,17 @@
 
 #include <atomic>
 
-/**
- * True while nothing is rendered, as with the null renderer of a dedicated server. It is set by
- * default: Kavri runs headless, and a test that looks at render work turns rendering on.
- * Render commands run either way; only what would reach the screen is switched off.
- */
+// True while nothing is rendered, as with the null renderer of a dedicated server. It is set by
+// default: Kavri runs headless, and a test that looks at render work turns rendering on.
+// Render commands run either way; only what would reach the screen is switched off.
 extern std::atomic<bool> GUsingNullRHI;
 
-/** The switch in readable form: SetRenderingEnabled(true) clears GUsingNullRHI. */
+// The switch in readable form: SetRenderingEnabled(true) clears GUsingNullRHI.
 void SetRenderingEnabled(bool bEnabled);
 bool IsRenderingEnabled();
 
-/**
- * What the running graphics interface reports about its device. The stand-in's device reports
- * nothing; a test sets what a device would report.
- */
+// What the running graphics interface reports about its device. The stand-in's device reports
+// nothing; a test sets what a device would report.
 struct FRHIGlobals
 {
 	// The pixel shaders of this device can read barycentric coordinates.

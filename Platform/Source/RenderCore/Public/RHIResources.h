@@ -7,16 +7,14 @@
 #include "RHIStaticStates.h"
 #include "Templates/RefCounting.h"
 
-/**
- * GPU resources as memory. A buffer is a byte array with an element stride; a 2D texture is one
- * mip of texels stored row after row (block rows for compressed formats) with no padding.
- *
- *	FBufferRHIRef Buffer = RHICreateBuffer(16 * 100, 16, BUF_StructuredBuffer, TEXT("Points"));
- *	FTextureRHIRef Texture = RHICreateTexture2D(1024, 1024, PF_R32_UINT, TEXT("Pool"));
- *
- * Resources are reference counted; their bytes are read and written by the render thread (or the
- * thread that runs render commands inline). Nothing here locks: callers order their accesses.
- */
+// GPU resources as memory. A buffer is a byte array with an element stride; a 2D texture is one
+// mip of texels stored row after row (block rows for compressed formats) with no padding.
+//
+// 	FBufferRHIRef Buffer = RHICreateBuffer(16 * 100, 16, BUF_StructuredBuffer, TEXT("Points"));
+// 	FTextureRHIRef Texture = RHICreateTexture2D(1024, 1024, PF_R32_UINT, TEXT("Pool"));
+//
+// Resources are reference counted; their bytes are read and written by the render thread (or the
+// thread that runs render commands inline). Nothing here locks: callers order their accesses.
 enum EBufferUsageFlags : uint32
 {
 	// The renderer's own bit values: shaders and captures compare usages as numbers.
@@ -96,7 +94,7 @@ private:
 	friend class FRHICommandListBase;
 };
 
-/** What a texture was made as: its size in texels and its format. */
+// What a texture was made as: its size in texels and its format.
 struct FRHITextureDesc
 {
 	int32 SizeX = 0;
@@ -150,15 +148,15 @@ private:
 using FBufferRHIRef = TRefCountPtr<FRHIBuffer>;
 using FTextureRHIRef = TRefCountPtr<FRHITexture>;
 
-/** A zero-filled buffer of Size bytes; null when Size is 0 or Stride does not divide it. */
+// A zero-filled buffer of Size bytes; null when Size is 0 or Stride does not divide it.
 FBufferRHIRef RHICreateBuffer(uint32 Size, uint32 Stride, uint32 Usage, const TCHAR* Name);
-/** The same, holding the first Size bytes of InitialData (an upload at creation, as static buffers are made). */
+// The same, holding the first Size bytes of InitialData (an upload at creation, as static buffers are made).
 FBufferRHIRef RHICreateBuffer(uint32 Size, uint32 Stride, uint32 Usage, const TCHAR* Name, const void* InitialData);
 
-/** A zero-filled texture; null for a size that is not positive or not whole blocks, or over 4 GiB. */
+// A zero-filled texture; null for a size that is not positive or not whole blocks, or over 4 GiB.
 FTextureRHIRef RHICreateTexture2D(int32 SizeX, int32 SizeY, EPixelFormat Format, const TCHAR* Name);
 
-/** The rectangle of a texture a region update writes, in texels. */
+// The rectangle of a texture a region update writes, in texels.
 struct FUpdateTextureRegion2D
 {
 	uint32 DestX = 0;
@@ -175,7 +173,7 @@ struct FUpdateTextureRegion2D
 	}
 };
 
-/** What a texture copy takes from the source and where it puts it, in texels. */
+// What a texture copy takes from the source and where it puts it, in texels.
 struct FRHICopyTextureInfo
 {
 	int32 SourcePositionX = 0;
@@ -186,14 +184,12 @@ struct FRHICopyTextureInfo
 	int32 SizeY = 0;
 };
 
-/**
- * Writes Region of mip 0 from SourceData, whose rows are SourcePitch bytes apart (SrcX/SrcY
- * offset into the source). A region outside the texture, another mip, or uncompressed-format
- * assumptions that do not hold are refused with an error and write nothing.
- */
+// Writes Region of mip 0 from SourceData, whose rows are SourcePitch bytes apart (SrcX/SrcY
+// offset into the source). A region outside the texture, another mip, or uncompressed-format
+// assumptions that do not hold are refused with an error and write nothing.
 void RHIUpdateTexture2D(FRHITexture* Texture, uint32 MipIndex, const FUpdateTextureRegion2D& Region, uint32 SourcePitch, const uint8* SourceData);
 
-/** The vertex inputs of a draw; empty for shaders that fetch their own data by vertex and instance id. */
+// The vertex inputs of a draw; empty for shaders that fetch their own data by vertex and instance id.
 class FRHIVertexDeclaration : public FRHIResource
 {
 public:
@@ -207,7 +203,7 @@ public:
 
 struct FShaderType;
 
-/** A shader stage bound to a draw: which global shader type it is. */
+// A shader stage bound to a draw: which global shader type it is.
 class FRHIGraphicsShader
 {
 public:
@@ -245,7 +241,7 @@ struct FBoundShaderStateInput
 	FRHIPixelShader* PixelShaderRHI = nullptr;
 };
 
-/** Everything a draw's pipeline is made of; recorded with each draw. */
+// Everything a draw's pipeline is made of; recorded with each draw.
 struct FGraphicsPipelineStateInitializer
 {
 	FBoundShaderStateInput BoundShaderState;
@@ -255,7 +251,7 @@ struct FGraphicsPipelineStateInitializer
 	EPrimitiveType PrimitiveType = PT_TriangleList;
 };
 
-/** A typed read view of a buffer: how shaders see its elements. Keeps the buffer alive. */
+// A typed read view of a buffer: how shaders see its elements. Keeps the buffer alive.
 class FRHIShaderResourceView : public FRHIResource
 {
 public:
@@ -281,7 +277,7 @@ private:
 
 using FShaderResourceViewRHIRef = TRefCountPtr<FRHIShaderResourceView>;
 
-/** A view of Buffer read as Format; null without a buffer. */
+// A view of Buffer read as Format; null without a buffer.
 FShaderResourceViewRHIRef RHICreateShaderResourceView(FRHIBuffer* Buffer, EPixelFormat Format);
 
 // How a vertex attribute or a ray-tracing segment's positions are stored.

@@ -2,15 +2,13 @@
 
 #include "CoreTypes.h"
 
-/**
- * Fixed-function states of a draw as plain records. A TStatic...State<...>::GetRHI() gives one
- * shared record per set of template arguments; draws keep a pointer to it, so tests can compare
- * pointers or read the fields.
- *
- *	GraphicsPSOInit.BlendState = TStaticBlendStateWriteMask<CW_RGB, CW_RGBA>::GetRHI();
- *	GraphicsPSOInit.RasterizerState = TStaticRasterizerState<FM_Solid, CM_None>::GetRHI();
- *	GraphicsPSOInit.DepthStencilState = TStaticDepthStencilState<true, CF_DepthNearOrEqual>::GetRHI();
- */
+// Fixed-function states of a draw as plain records. A TStatic...State<...>::GetRHI() gives one
+// shared record per set of template arguments; draws keep a pointer to it, so tests can compare
+// pointers or read the fields.
+//
+// 	GraphicsPSOInit.BlendState = TStaticBlendStateWriteMask<CW_RGB, CW_RGBA>::GetRHI();
+// 	GraphicsPSOInit.RasterizerState = TStaticRasterizerState<FM_Solid, CM_None>::GetRHI();
+// 	GraphicsPSOInit.DepthStencilState = TStaticDepthStencilState<true, CF_DepthNearOrEqual>::GetRHI();
 inline constexpr int32 MaxSimultaneousRenderTargets = 8;
 
 enum EColorWriteMask : uint8
@@ -111,7 +109,7 @@ struct FRHIDepthStencilState
 	bool bEnableBackFaceStencil = false;
 };
 
-/** Independent write masks per target, no blending (One x source + Zero x destination). */
+// Independent write masks per target, no blending (One x source + Zero x destination).
 template<
 	EColorWriteMask RT0 = CW_RGBA, EColorWriteMask RT1 = CW_NONE, EColorWriteMask RT2 = CW_NONE, EColorWriteMask RT3 = CW_NONE,
 	EColorWriteMask RT4 = CW_NONE, EColorWriteMask RT5 = CW_NONE, EColorWriteMask RT6 = CW_NONE, EColorWriteMask RT7 = CW_NONE>
@@ -146,7 +144,7 @@ public:
 	}
 };
 
-/** Stencil stays off. */
+// Stencil stays off.
 template<bool bEnableDepthWrite = true, ECompareFunction DepthTest = CF_DepthNearOrEqual>
 class TStaticDepthStencilState
 {

@@ -4,12 +4,10 @@
 #include "Math/Color.h"
 #include "Misc/EnumClassFlags.h"
 
-/**
- * What a texture is made for and the value its fast clear fills it with. Textures are memory here:
- * the flags and clear value are kept with the description for passes and tests to read.
- *
- *	const FRDGTextureDesc Desc = FRDGTextureDesc::Create2D(Extent, PF_R32_FLOAT, FClearValueBinding::Black, TexCreate_UAV | TexCreate_ShaderResource);
- */
+// What a texture is made for and the value its fast clear fills it with. Textures are memory here:
+// the flags and clear value are kept with the description for passes and tests to read.
+//
+// 	const FRDGTextureDesc Desc = FRDGTextureDesc::Create2D(Extent, PF_R32_FLOAT, FClearValueBinding::Black, TexCreate_UAV | TexCreate_ShaderResource);
 enum ETextureCreateFlags : uint32
 {
 	TexCreate_None = 0,

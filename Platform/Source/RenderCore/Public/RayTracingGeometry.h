@@ -7,19 +7,17 @@
 
 class FRHICommandListBase;
 
-/**
- * Ray-tracing geometry as records: what a mesh hands the ray tracer, kept as the initializer it was
- * made from so that it can be read back. Groups of geometries are registered with the manager,
- * which hands out handles.
- *
- *	const int32 Group = FRayTracingGeometryManager::Get().RegisterRayTracingGeometryGroup(1);
- *	FRayTracingGeometry Geometry;
- *	Geometry.SetInitializer(MoveTemp(Initializer));
- *	Geometry.InitResource(RHICmdList);
- *	FRayTracingGeometryManager::Get().ReleaseRayTracingGeometryGroup(Group);
- *
- * Render thread; the manager locks, so handles may be released from any thread.
- */
+// Ray-tracing geometry as records: what a mesh hands the ray tracer, kept as the initializer it was
+// made from so that it can be read back. Groups of geometries are registered with the manager,
+// which hands out handles.
+//
+// 	const int32 Group = FRayTracingGeometryManager::Get().RegisterRayTracingGeometryGroup(1);
+// 	FRayTracingGeometry Geometry;
+// 	Geometry.SetInitializer(MoveTemp(Initializer));
+// 	Geometry.InitResource(RHICmdList);
+// 	FRayTracingGeometryManager::Get().ReleaseRayTracingGeometryGroup(Group);
+//
+// Render thread; the manager locks, so handles may be released from any thread.
 struct FRayTracingGeometrySegment
 {
 	FBufferRHIRef VertexBuffer;

@@ -12,26 +12,24 @@
 #include <type_traits>
 #include <utility>
 
-/**
- * The render graph: passes are recorded, then run in the order they were added when the graph
- * executes. Resources are memory and passes run on the CPU, so a pass's lambda sees every write
- * of the passes before it.
- *
- *	ENQUEUE_RENDER_COMMAND(FUpload)([=](FRHICommandListImmediate& RHICmdList)
- *	{
- *		FRDGBuilder GraphBuilder(RHICmdList, RDG_EVENT_NAME("Upload"));
- *		FRDGBufferRef Buffer = GraphBuilder.CreateBuffer(FRDGBufferDesc::CreateStructuredDesc(16, 100), TEXT("Points"));
- *		FMyParameters* Parameters = GraphBuilder.AllocParameters<FMyParameters>();
- *		GraphBuilder.AddPass(RDG_EVENT_NAME("Fill"), Parameters, ERDGPassFlags::Copy, [=](FRHICommandList& RHICmdList) { ... });
- *		GraphBuilder.Execute();
- *	});
- *
- * A builder belongs to the thread that records it (the render thread, or the thread that runs
- * render commands inline) and is executed once. Buffer uploads run before the first pass and
- * extractions after the last. Objects from AllocParameters and AllocObject live as long as the builder.
- * Nothing rasterises: a raster pass keeps the `RenderTargets` of its parameters and, once run, the
- * draws it issued (FRDGPass::Draws), for tests to read.
- */
+// The render graph: passes are recorded, then run in the order they were added when the graph
+// executes. Resources are memory and passes run on the CPU, so a pass's lambda sees every write
+// of the passes before it.
+//
+// 	ENQUEUE_RENDER_COMMAND(FUpload)([=](FRHICommandListImmediate& RHICmdList)
+// 	{
+// 		FRDGBuilder GraphBuilder(RHICmdList, RDG_EVENT_NAME("Upload"));
+// 		FRDGBufferRef Buffer = GraphBuilder.CreateBuffer(FRDGBufferDesc::CreateStructuredDesc(16, 100), TEXT("Points"));
+// 		FMyParameters* Parameters = GraphBuilder.AllocParameters<FMyParameters>();
+// 		GraphBuilder.AddPass(RDG_EVENT_NAME("Fill"), Parameters, ERDGPassFlags::Copy, [=](FRHICommandList& RHICmdList) { ... });
+// 		GraphBuilder.Execute();
+// 	});
+//
+// A builder belongs to the thread that records it (the render thread, or the thread that runs
+// render commands inline) and is executed once. Buffer uploads run before the first pass and
+// extractions after the last. Objects from AllocParameters and AllocObject live as long as the builder.
+// Nothing rasterises: a raster pass keeps the `RenderTargets` of its parameters and, once run, the
+// draws it issued (FRDGPass::Draws), for tests to read.
 enum class ERDGPassFlags : uint16
 {
 	None = 0,
@@ -44,7 +42,7 @@ enum class ERDGPassFlags : uint16
 };
 ENUM_CLASS_FLAGS(ERDGPassFlags)
 
-/** A pass or graph name; RDG_EVENT_NAME formats one. */
+// A pass or graph name; RDG_EVENT_NAME formats one.
 struct FRDGEventName
 {
 	FString Name;
@@ -62,7 +60,7 @@ struct FRDGEventName
 
 #define RDG_EVENT_NAME(Format, ...) FRDGEventName(FString::Printf(TEXT(Format), ##__VA_ARGS__))
 
-/** One recorded pass: what tests look at. */
+// One recorded pass: what tests look at.
 struct FRDGPass
 {
 	FRDGEventName Name;
@@ -96,30 +94,30 @@ public:
 
 	FRHICommandListImmediate& RHICmdList;
 
-	/** A buffer from the pool; null (with an error) for a description of zero bytes or over 4 GiB. */
+	// A buffer from the pool; null (with an error) for a description of zero bytes or over 4 GiB.
 	FRDGBufferRef CreateBuffer(const FRDGBufferDesc& Desc, const TCHAR* Name);
-	/** The same pooled buffer registered twice gives the same graph buffer. */
+	// The same pooled buffer registered twice gives the same graph buffer.
 	FRDGBufferRef RegisterExternalBuffer(const TRefCountPtr<FRDGPooledBuffer>& PooledBuffer, const TCHAR* Name = nullptr);
 	FRDGBufferSRVRef CreateSRV(FRDGBufferRef Buffer, EPixelFormat Format = PF_Unknown);
 	FRDGBufferUAVRef CreateUAV(FRDGBufferRef Buffer, EPixelFormat Format = PF_Unknown);
 	FRDGTextureUAVRef CreateUAV(FRDGTextureRef Texture);
 
-	/** A zero-filled texture; null (with an error) for a size or format a texture cannot have. */
+	// A zero-filled texture; null (with an error) for a size or format a texture cannot have.
 	FRDGTextureRef CreateTexture(const FRDGTextureDesc& Desc, const TCHAR* Name);
 	FRDGTextureRef RegisterExternalTexture(const FTextureRHIRef& Texture, const TCHAR* Name = nullptr);
 
-	/** The last buffer or texture of this graph with the debug name, ignoring case; null when there is none. */
+	// The last buffer or texture of this graph with the debug name, ignoring case; null when there is none.
 	FRDGBufferRef FindBuffer(const TCHAR* Name) const;
 	FRDGTextureRef FindTexture(const TCHAR* Name) const;
 
-	/** Copies NumBytes now; they are written from offset 0 before the first pass. Refused (with an error) when larger than the buffer. */
+	// Copies NumBytes now; they are written from offset 0 before the first pass. Refused (with an error) when larger than the buffer.
 	void QueueBufferUpload(FRDGBufferRef Buffer, const void* Data, uint64 NumBytes);
-	/** The buffer as a pooled buffer at once, to keep and register in later graphs; its uploads still run at execution. */
+	// The buffer as a pooled buffer at once, to keep and register in later graphs; its uploads still run at execution.
 	TRefCountPtr<FRDGPooledBuffer> ConvertToExternalBuffer(FRDGBufferRef Buffer) const
 	{
 		return Buffer ? Buffer->GetPooledBuffer() : nullptr;
 	}
-	/** After execution *OutPooledBuffer holds the buffer, to register in a later graph. */
+	// After execution *OutPooledBuffer holds the buffer, to register in a later graph.
 	void QueueBufferExtraction(FRDGBufferRef Buffer, TRefCountPtr<FRDGPooledBuffer>* OutPooledBuffer);
 
 	template<typename ParameterStructType>
@@ -142,7 +140,7 @@ public:
 		return Object;
 	}
 
-	/** Lambda takes any command list type (FRHICommandList&, FRHIComputeCommandList&, FRHICommandListImmediate&). */
+	// Lambda takes any command list type (FRHICommandList&, FRHIComputeCommandList&, FRHICommandListImmediate&).
 	template<typename ParameterStructType, typename LambdaType>
 	FRDGPass& AddPass(FRDGEventName Name, const ParameterStructType* Parameters, ERDGPassFlags Flags, LambdaType&& Lambda)
 	{
@@ -162,7 +160,7 @@ public:
 		return AddPassInternal(MoveTemp(Name), nullptr, Flags, WrapLambda(std::forward<LambdaType>(Lambda)));
 	}
 
-	/** Runs the uploads, every pass in order, then the extractions. A second call does nothing. */
+	// Runs the uploads, every pass in order, then the extractions. A second call does nothing.
 	void Execute();
 
 	const FRDGEventName& GetName() const

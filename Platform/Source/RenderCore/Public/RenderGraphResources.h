@@ -7,7 +7,7 @@
 #include "RHIResources.h"
 #include "RHITextureOptions.h"
 
-/** How a pass uses a resource; recorded with the pass, not enforced. */
+// How a pass uses a resource; recorded with the pass, not enforced.
 enum class ERHIAccess : uint32
 {
 	Unknown = 0,
@@ -58,7 +58,7 @@ struct FRDGBufferDesc
 	bool operator==(const FRDGBufferDesc& Other) const = default;
 };
 
-/** A buffer that outlives graphs: extracted from one, registered in the next, reused by the pool once unreferenced. */
+// A buffer that outlives graphs: extracted from one, registered in the next, reused by the pool once unreferenced.
 class FRDGPooledBuffer : public FRefCountBase
 {
 public:
@@ -117,7 +117,7 @@ private:
 };
 using FRDGBufferRef = FRDGBuffer*;
 
-/** A typed or structured view of a buffer. */
+// A typed or structured view of a buffer.
 struct FRDGBufferSRV
 {
 	FRDGBufferRef Buffer = nullptr;
@@ -131,7 +131,7 @@ struct FRDGBufferUAV
 using FRDGBufferSRVRef = FRDGBufferSRV*;
 using FRDGBufferUAVRef = FRDGBufferUAV*;
 
-/** A buffer parameter with the access the pass declares for it. */
+// A buffer parameter with the access the pass declares for it.
 struct FRDGBufferAccess
 {
 	FRDGBufferRef Buffer = nullptr;
@@ -153,7 +153,7 @@ struct FRDGBufferAccess
 	}
 };
 
-/** One mip and one sample: the only textures the graph makes. */
+// One mip and one sample: the only textures the graph makes.
 struct FRDGTextureDesc
 {
 	FIntPoint Extent = FIntPoint(1, 1);
@@ -198,7 +198,7 @@ private:
 };
 using FRDGTextureRef = FRDGTexture*;
 
-/** A texture a compute shader writes (RWTexture2D); RenderGraphTextureView.h reads and writes it from a C++ body. */
+// A texture a compute shader writes (RWTexture2D); RenderGraphTextureView.h reads and writes it from a C++ body.
 struct FRDGTextureUAV
 {
 	FRDGTextureRef Texture = nullptr;
@@ -212,7 +212,7 @@ enum class ERenderTargetLoadAction : uint8
 	EClear,
 };
 
-/** Which of depth and stencil a pass reads or writes. */
+// Which of depth and stencil a pass reads or writes.
 enum class FExclusiveDepthStencil : uint8
 {
 	DepthNop_StencilNop,
@@ -259,7 +259,7 @@ struct FDepthStencilBinding
 	}
 };
 
-/** The targets of a raster pass: a `RenderTargets` member of its parameters, recorded with the pass. */
+// The targets of a raster pass: a `RenderTargets` member of its parameters, recorded with the pass.
 struct FRenderTargetBindingSlots
 {
 	FRenderTargetBinding Output[MaxSimultaneousRenderTargets];
@@ -275,7 +275,7 @@ struct FRenderTargetBindingSlots
 	}
 };
 
-/** Shader parameters shared by several passes of one graph; the contents live as long as the graph. */
+// Shader parameters shared by several passes of one graph; the contents live as long as the graph.
 template<typename ParameterStructType>
 class TRDGUniformBuffer
 {
@@ -299,16 +299,16 @@ private:
 template<typename ParameterStructType>
 using TRDGUniformBufferRef = TRDGUniformBuffer<ParameterStructType>*;
 
-/** The process-wide pool buffers are taken from, shared by every graph. Any thread. */
+// The process-wide pool buffers are taken from, shared by every graph. Any thread.
 class FRDGBufferPool
 {
 public:
 	static FRDGBufferPool& Get();
 
-	/** An unreferenced pooled buffer of the same description (its bytes as last written), or a new zeroed one. */
+	// An unreferenced pooled buffer of the same description (its bytes as last written), or a new zeroed one.
 	TRefCountPtr<FRDGPooledBuffer> FindFreeBuffer(const FRDGBufferDesc& Desc, const TCHAR* Name);
 
-	/** Forgets every buffer no one references. */
+	// Forgets every buffer no one references.
 	void FreeUnusedResources();
 	int32 GetNumBuffers() const;
 };

@@ -7,23 +7,21 @@
 #include <cstring>
 #include <type_traits>
 
-/**
- * Typed, bounds-checked access to a 2D graph texture from a compute shader's C++ body, as a shader
- * reads a Texture2D<T> or writes a RWTexture2D<T>:
- *
- *	const TRDGTextureView<float> Depth(Parameters.LinearDepthIn);
- *	const float Z = Depth.Load(X, Y);          // 0 outside the texture, as a GPU reads
- *	Out.Store(X, Y, Z);                         // dropped outside, as a GPU drops it
- *
- * The texel must be sizeof(T) bytes (checked; a mismatched view is empty). Accesses outside count
- * in GRDGOutOfBoundsAccesses and fail a check while GRDGCheckBufferBounds is set, as buffer views
- * do. Plain loads and stores: a pass must not read texels another thread of it writes.
- */
+// Typed, bounds-checked access to a 2D graph texture from a compute shader's C++ body, as a shader
+// reads a Texture2D<T> or writes a RWTexture2D<T>:
+//
+// 	const TRDGTextureView<float> Depth(Parameters.LinearDepthIn);
+// 	const float Z = Depth.Load(X, Y);          // 0 outside the texture, as a GPU reads
+// 	Out.Store(X, Y, Z);                         // dropped outside, as a GPU drops it
+//
+// The texel must be sizeof(T) bytes (checked; a mismatched view is empty). Accesses outside count
+// in GRDGOutOfBoundsAccesses and fail a check while GRDGCheckBufferBounds is set, as buffer views
+// do. Plain loads and stores: a pass must not read texels another thread of it writes.
 namespace UE::RDG::Private
 {
-	/** Counts (or, while checking, fails on) an access at (X, Y) of a texture. */
+	// Counts (or, while checking, fails on) an access at (X, Y) of a texture.
 	void ReportOutOfBoundsTextureAccess(const FRDGTexture* Texture, int32 X, int32 Y);
-	/** Whether the texture's texels are ElementSize bytes; checked. */
+	// Whether the texture's texels are ElementSize bytes; checked.
 	bool IsTextureViewElementSize(const FRDGTexture* Texture, uint32 ElementSize);
 }
 

@@ -5,17 +5,15 @@
 
 class FRHICommandListBase;
 
-/**
- * A GPU object owned by the render thread: its RHI side is made by InitResource and dropped by
- * ReleaseResource, both on the render thread (or inline where render commands run inline).
- *
- *	Resource.InitResource(RHICmdList);   // calls InitRHI once
- *	...
- *	Resource.ReleaseResource();          // calls ReleaseRHI once
- *
- * Initialising an initialised resource does nothing, so an owner may initialise on every update;
- * releasing a released one does nothing either. Nothing here locks.
- */
+// A GPU object owned by the render thread: its RHI side is made by InitResource and dropped by
+// ReleaseResource, both on the render thread (or inline where render commands run inline).
+//
+// 	Resource.InitResource(RHICmdList);   // calls InitRHI once
+// 	...
+// 	Resource.ReleaseResource();          // calls ReleaseRHI once
+//
+// Initialising an initialised resource does nothing, so an owner may initialise on every update;
+// releasing a released one does nothing either. Nothing here locks.
 class FRenderResource
 {
 public:

@@ -3,14 +3,12 @@
 #include "CoreTypes.h"
 #include "Containers/Array.h"
 
-/**
- * The layout of a global uniform buffer as shaders see it: the name it is bound by in shader code,
- * its size and its members in order, each with its shader type. Registered at static
- * initialisation, looked up by that name; the stand-in binds nothing.
- *
- *	static const FShaderParametersMetadata GMyParameters(TEXT("FMyParameters"), TEXT("MyParameters"), sizeof(FMyParameters),
- *		{{TEXT("Values"), TEXT("Buffer<float4>"), UBMT_SRV, offsetof(FMyParameters, Values)}});
- */
+// The layout of a global uniform buffer as shaders see it: the name it is bound by in shader code,
+// its size and its members in order, each with its shader type. Registered at static
+// initialisation, looked up by that name; the stand-in binds nothing.
+//
+// 	static const FShaderParametersMetadata GMyParameters(TEXT("FMyParameters"), TEXT("MyParameters"), sizeof(FMyParameters),
+// 		{{TEXT("Values"), TEXT("Buffer<float4>"), UBMT_SRV, offsetof(FMyParameters, Values)}});
 enum EUniformBufferBaseType : uint8
 {
 	UBMT_INVALID,
@@ -40,13 +38,11 @@ public:
 	uint32 GetSize() const { return Size; }
 	const TArray<FMember>& GetMembers() const { return Members; }
 
-	/** The registered layout bound by that name, or null. */
+	// The registered layout bound by that name, or null.
 	static const FShaderParametersMetadata* FindByShaderVariableName(const TCHAR* Name);
 
-	/**
-	 * Whether every view and texture member of Contents (a struct of this layout) is bound; logs
-	 * an error naming the first one that is null. Uniform buffers made with validation call it.
-	 */
+	// Whether every view and texture member of Contents (a struct of this layout) is bound; logs
+	// an error naming the first one that is null. Uniform buffers made with validation call it.
 	bool ValidateResources(const void* Contents) const;
 
 private:

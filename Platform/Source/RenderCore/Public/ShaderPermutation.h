@@ -5,22 +5,20 @@
 
 #include <type_traits>
 
-/**
- * Permutation dimensions of a shader: each names a preprocessor definition and a range of
- * values; a domain is the product of its dimensions and numbers its permutations with the first
- * dimension varying fastest.
- *
- *	class FQuality : SHADER_PERMUTATION_RANGE_INT("QUALITY", 1, 4);   // 1, 2, 3, 4
- *	class FDither : SHADER_PERMUTATION_BOOL("DITHER");
- *	using FPermutationDomain = TShaderPermutationDomain<FQuality, FDither>;
- *
- *	FPermutationDomain Vector;
- *	Vector.Set<FQuality>(3);
- *	Vector.Set<FDither>(true);
- *	Vector.ToDimensionValueId();   // (3 - 1) + 4 * 1 = 6
- *
- * A value outside its dimension's range is a programming error (checked).
- */
+// Permutation dimensions of a shader: each names a preprocessor definition and a range of
+// values; a domain is the product of its dimensions and numbers its permutations with the first
+// dimension varying fastest.
+//
+// 	class FQuality : SHADER_PERMUTATION_RANGE_INT("QUALITY", 1, 4);   // 1, 2, 3, 4
+// 	class FDither : SHADER_PERMUTATION_BOOL("DITHER");
+// 	using FPermutationDomain = TShaderPermutationDomain<FQuality, FDither>;
+//
+// 	FPermutationDomain Vector;
+// 	Vector.Set<FQuality>(3);
+// 	Vector.Set<FDither>(true);
+// 	Vector.ToDimensionValueId();   // (3 - 1) + 4 * 1 = 6
+//
+// A value outside its dimension's range is a programming error (checked).
 template<int32 InStart, int32 InCount>
 struct TShaderPermutationInt
 {

@@ -19,10 +19,8 @@ enum class EUniformBufferValidation : uint8
 	ValidateResources,
 };
 
-/**
- * Shader parameters made once and bound by many draws (a view's parameters, for instance): an
- * immutable shared copy. Any thread; copies share the contents.
- */
+// Shader parameters made once and bound by many draws (a view's parameters, for instance): an
+// immutable shared copy. Any thread; copies share the contents.
 template<typename ParameterStructType>
 class TUniformBufferRef
 {
@@ -37,11 +35,9 @@ public:
 		return Result;
 	}
 
-	/**
-	 * With ValidateResources and a struct that names its layout (static GetStructMetadata()), a
-	 * member view or texture left null is logged and no buffer is made: the result is not valid,
-	 * so nothing binds a buffer the shader would read garbage through.
-	 */
+	// With ValidateResources and a struct that names its layout (static GetStructMetadata()), a
+	// member view or texture left null is logged and no buffer is made: the result is not valid,
+	// so nothing binds a buffer the shader would read garbage through.
 	static TUniformBufferRef CreateUniformBufferImmediate(const ParameterStructType& Value, EUniformBufferUsage Usage, EUniformBufferValidation Validation)
 	{
 		if constexpr (requires { ParameterStructType::GetStructMetadata(); })

@@ -10,14 +10,12 @@
 #include <memory>
 #include <mutex>
 
-/**
- * Holds the render thread inside one command until the test opens it, so that the commands
- * enqueued behind it stay queued for as long as the test wants to look at them.
- */
+// Holds the render thread inside one command until the test opens it, so that the commands
+// enqueued behind it stay queued for as long as the test wants to look at them.
 class FRenderCommandGate
 {
 public:
-	/** Enqueues the command that blocks; returns once the render thread is inside it. */
+	// Enqueues the command that blocks; returns once the render thread is inside it.
 	void Close()
 	{
 		std::shared_ptr<FShared> Captured = Shared;
@@ -56,7 +54,7 @@ private:
 	std::shared_ptr<FShared> Shared = std::make_shared<FShared>();
 };
 
-/** Starts the render thread for the test and stops it afterwards, whatever the test did. */
+// Starts the render thread for the test and stops it afterwards, whatever the test did.
 class FRenderingThreadTest : public testing::Test
 {
 protected:

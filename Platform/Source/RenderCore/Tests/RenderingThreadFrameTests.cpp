@@ -15,7 +15,7 @@
 
 namespace
 {
-	/** Records the frame events and the commands between them, with the thread each ran on. */
+	// Records the frame events and the commands between them, with the thread each ran on.
 	class FFrameEventLog
 	{
 	public:

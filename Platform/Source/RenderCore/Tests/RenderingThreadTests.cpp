@@ -17,7 +17,7 @@
 
 namespace
 {
-	/** What one command saw when it ran: where, under which name, in which place of the sequence. */
+	// What one command saw when it ran: where, under which name, in which place of the sequence.
 	struct FCommandRun
 	{
 		int32 Producer = 0;
@@ -51,7 +51,7 @@ namespace
 		ENQUEUE_RENDER_COMMAND(FRecordCommand)([&Log, Producer, Index](FRHICommandListImmediate&) { Log.Record(Producer, Index); });
 	}
 
-	/** Each producer's commands arrive complete and in its own order, however producers interleave. */
+	// Each producer's commands arrive complete and in its own order, however producers interleave.
 	void ExpectOrderPerProducer(const std::vector<FCommandRun>& Runs, int32 NumProducers, int32 NumPerProducer)
 	{
 		ASSERT_EQ(int32(Runs.size()), NumProducers * NumPerProducer);

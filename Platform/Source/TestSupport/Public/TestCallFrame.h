@@ -7,15 +7,13 @@
 
 #include <new>
 
-/**
- * A parameter block laid out by a function's properties, as a Blueprint call site makes it, for
- * tests that call a native thunk directly. Parameters are constructed with the frame and
- * destroyed with it; a thunk's return value goes to the function's "ReturnValue" parameter.
- *
- *     FTestCallFrame Frame(CallSiteClass->FindFunctionByName(TEXT("SaveStruct")));
- *     Frame.Param<FString>(TEXT("FullPath")) = Path;
- *     EXPECT_TRUE(Frame.CallReturning<bool>(&UMyLibrary::execSaveAnything));
- */
+// A parameter block laid out by a function's properties, as a Blueprint call site makes it, for
+// tests that call a native thunk directly. Parameters are constructed with the frame and
+// destroyed with it; a thunk's return value goes to the function's "ReturnValue" parameter.
+//
+//     FTestCallFrame Frame(CallSiteClass->FindFunctionByName(TEXT("SaveStruct")));
+//     Frame.Param<FString>(TEXT("FullPath")) = Path;
+//     EXPECT_TRUE(Frame.CallReturning<bool>(&UMyLibrary::execSaveAnything));
 class FTestCallFrame
 {
 public:
@@ -40,7 +38,7 @@ public:
 	FTestCallFrame(const FTestCallFrame&) = delete;
 	FTestCallFrame& operator=(const FTestCallFrame&) = delete;
 
-	/** The parameter of that name; the function must have it. */
+	// The parameter of that name; the function must have it.
 	template <typename T>
 	T& Param(const TCHAR* Name)
 	{
@@ -54,7 +52,7 @@ public:
 		return Memory;
 	}
 
-	/** Runs Thunk on the frame; the return value, when the function has one, goes to its slot. */
+	// Runs Thunk on the frame; the return value, when the function has one, goes to its slot.
 	void Call(FNativeFuncPtr Thunk)
 	{
 		FFrame Stack(nullptr, Function, Memory);

@@ -4,7 +4,7 @@
 #include "Misc/OutputDevice.h"
 #include "Misc/OutputDeviceRedirector.h"
 
-/** The warnings logged while it lives, for tests of code that must report what it drops. */
+// The warnings logged while it lives, for tests of code that must report what it drops.
 class FTestWarningLog : public FOutputDevice
 {
 public:
@@ -25,7 +25,7 @@ public:
 		}
 	}
 
-	/** How many warnings contain the text. */
+	// How many warnings contain the text.
 	int32 Count(const TCHAR* Part) const
 	{
 		int32 Result = 0;

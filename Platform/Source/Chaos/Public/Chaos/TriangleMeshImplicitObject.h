@@ -13,10 +13,8 @@ namespace Chaos
 		IndexType Indices[3] = {};
 	};
 
-	/**
-	 * One child of a hierarchy node: its box, then either another node (by index) or a leaf, a
-	 * range of the mesh's triangle list. A leaf child with no triangles is empty.
-	 */
+	// One child of a hierarchy node: its box, then either another node (by index) or a leaf, a
+	// range of the mesh's triangle list. A leaf child with no triangles is empty.
 	struct FTriangleMeshBVHChild
 	{
 		FVector3f Min = FVector3f::ZeroVector;
@@ -38,11 +36,9 @@ namespace Chaos
 		TArray<FTriangleMeshBVHNode> Nodes;
 	};
 
-	/**
-	 * A collision triangle mesh: vertex particles, triangles with 16-bit or 32-bit indices, a
-	 * material index per triangle (or none), and its bounding-volume hierarchy, either built here
-	 * or handed in by a caller that cooked it. Immutable and reference counted.
-	 */
+	// A collision triangle mesh: vertex particles, triangles with 16-bit or 32-bit indices, a
+	// material index per triangle (or none), and its bounding-volume hierarchy, either built here
+	// or handed in by a caller that cooked it. Immutable and reference counted.
 	class FTriangleMeshImplicitObject final : public FThreadSafeRefCountedObject
 	{
 	public:

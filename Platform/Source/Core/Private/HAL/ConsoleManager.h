@@ -12,7 +12,7 @@
 
 namespace UE::ConsoleManager::Private
 {
-	/** Marks the variable sinks to run at the next CallAllConsoleVariableSinks. */
+	// Marks the variable sinks to run at the next CallAllConsoleVariableSinks.
 	void NotifyConsoleVariableChanged();
 
 	class FConsoleManager final : public IConsoleManager

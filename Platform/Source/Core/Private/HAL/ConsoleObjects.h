@@ -14,7 +14,7 @@ DECLARE_LOG_CATEGORY_EXTERN(LogConsoleManager, Log, All);
 
 namespace UE::ConsoleManager::Private
 {
-	/** Text to value for each variable type; false when the text is not a value of the type. */
+	// Text to value for each variable type; false when the text is not a value of the type.
 	bool ValueFromText(const TCHAR* Text, bool& OutValue);
 	bool ValueFromText(const TCHAR* Text, int32& OutValue);
 	bool ValueFromText(const TCHAR* Text, float& OutValue);
@@ -30,7 +30,7 @@ namespace UE::ConsoleManager::Private
 	const TCHAR* GetTypeDescription(float*);
 	const TCHAR* GetTypeDescription(FString*);
 
-	/** Help text, flags, name and on-changed delegates: what every variable kind shares. */
+	// Help text, flags, name and on-changed delegates: what every variable kind shares.
 	class FConsoleObjectBase
 	{
 	public:
@@ -67,7 +67,7 @@ namespace UE::ConsoleManager::Private
 		virtual void Set(const TCHAR* InValue, EConsoleVariableFlags SetBy = ECVF_SetByCode) override;
 
 	protected:
-		/** Stores the text as the value; false (nothing stored) when it is not a value of the type. */
+		// Stores the text as the value; false (nothing stored) when it is not a value of the type.
 		virtual bool StoreFromText(const TCHAR* InValue) = 0;
 		virtual const TCHAR* GetTypeDescriptionText() const = 0;
 
@@ -76,7 +76,7 @@ namespace UE::ConsoleManager::Private
 		FDelegateHandle CallbackHandle;
 	};
 
-	/** A value the variable owns. */
+	// A value the variable owns.
 	template <typename T>
 	class TOwnedStorage
 	{
@@ -122,7 +122,7 @@ namespace UE::ConsoleManager::Private
 		FString Value;
 	};
 
-	/** A value in the caller's storage; reads and writes are as safe as the storage type makes them. */
+	// A value in the caller's storage; reads and writes are as safe as the storage type makes them.
 	template <typename StorageType>
 	class TRefStorage
 	{
@@ -254,7 +254,7 @@ namespace UE::ConsoleManager::Private
 		StorageType Storage;
 	};
 
-	/** A command; DelegateType is one of the console command delegates. */
+	// A command; DelegateType is one of the console command delegates.
 	template <typename DelegateType>
 	class TConsoleCommand final : public IConsoleCommand, protected FConsoleObjectBase
 	{

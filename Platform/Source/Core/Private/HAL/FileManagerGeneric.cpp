@@ -17,7 +17,7 @@ namespace
 	using UE::Core::Private::FromFilesystemPath;
 	using UE::Core::Private::ToFilesystemPath;
 
-	/** '*' matches any run of characters, '?' any one; letters match either case. */
+	// '*' matches any run of characters, '?' any one; letters match either case.
 	bool MatchesWildcard(const FString& Name, const FString& Pattern)
 	{
 		int32 NameIndex = 0;

@@ -9,7 +9,7 @@
 
 namespace UE::Core::Private
 {
-	/** File system paths are UTF-8 bytes on this platform; text is converted only here. */
+	// File system paths are UTF-8 bytes on this platform; text is converted only here.
 	inline std::filesystem::path ToFilesystemPath(const TCHAR* Path)
 	{
 		const FTCHARToUTF8 Converted(Path ? Path : TEXT(""));
@@ -23,7 +23,7 @@ namespace UE::Core::Private
 		return FString(Converted.Get());
 	}
 
-	/** The system's reason for the last failed call, for messages. */
+	// The system's reason for the last failed call, for messages.
 	inline FString DescribeError(const std::error_code& Error)
 	{
 		return FString(UTF8_TO_TCHAR(Error.message().c_str()));

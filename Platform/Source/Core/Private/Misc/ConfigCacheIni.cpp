@@ -58,7 +58,7 @@ namespace
 		return Result;
 	}
 
-	/** Values that would not read back as they are get quoted. */
+	// Values that would not read back as they are get quoted.
 	FString QuoteIfNeeded(const FString& Value)
 	{
 		const bool bNeedsQuotes = !Value.IsEmpty()
@@ -80,14 +80,14 @@ namespace
 		return Result;
 	}
 
-	/** Lines end at '\n' only; a '\r' inside a line is kept, and at its ends it is white space, which quotes keep. */
+	// Lines end at '\n' only; a '\r' inside a line is kept, and at its ends it is white space, which quotes keep.
 	bool HasLineBreak(const FString& Text)
 	{
 		int32 Unused = 0;
 		return Text.FindChar(TEXT('\n'), Unused);
 	}
 
-	/** Keys that would read as a section, a comment or a command, or lose their edges or an '=', get quoted. */
+	// Keys that would read as a section, a comment or a command, or lose their edges or an '=', get quoted.
 	FString QuoteKeyIfNeeded(const FString& Key)
 	{
 		static const FString LeadingSpecials(TEXT("[;#+-.!\""));
@@ -111,7 +111,7 @@ namespace
 		return Result;
 	}
 
-	/** A quoted key at the start of Line: its text, and the index just past the closing quote; INDEX_NONE when unterminated. */
+	// A quoted key at the start of Line: its text, and the index just past the closing quote; INDEX_NONE when unterminated.
 	int32 ReadQuotedKey(const FString& Line, FString& OutKey)
 	{
 		OutKey.Empty();
@@ -148,7 +148,7 @@ namespace
 		{TEXT("Editor"), &GEditorIni},
 	};
 
-	/** The known file a name refers to (its saved path, or its short name such as "Engine"), or null. */
+	// The known file a name refers to (its saved path, or its short name such as "Engine"), or null.
 	const FKnownConfigFile* FindKnownConfigFile(const FString& Filename)
 	{
 		for (const FKnownConfigFile& Known : KnownConfigFiles)

@@ -10,12 +10,10 @@
 
 namespace UE::Core::Private
 {
-	/**
-	 * Reads a whole text as a number of type T: an optional sign and decimal digits for integers
-	 * (in range), decimal or exponent notation for floating point. Surrounding whitespace is
-	 * allowed; anything else makes it fail and leaves Out untouched. Console values, command-line
-	 * values and config values all go through this, so "3x" is refused the same way everywhere.
-	 */
+	// Reads a whole text as a number of type T: an optional sign and decimal digits for integers
+	// (in range), decimal or exponent notation for floating point. Surrounding whitespace is
+	// allowed; anything else makes it fail and leaves Out untouched. Console values, command-line
+	// values and config values all go through this, so "3x" is refused the same way everywhere.
 	template <typename T>
 	bool ParseNumberStrict(const TCHAR* Begin, const TCHAR* End, T& Out)
 	{
@@ -85,7 +83,7 @@ namespace UE::Core::Private
 		return ParseNumberStrict(Text, End, Out);
 	}
 
-	/** The shortest text that reads back as the same value ("0.1", "3", "-2.5e-07"). */
+	// The shortest text that reads back as the same value ("0.1", "3", "-2.5e-07").
 	template <typename T>
 	FString FormatNumber(T Value)
 	{
@@ -102,7 +100,7 @@ namespace UE::Core::Private
 		return FString(Wide);
 	}
 
-	/** Reads "true/yes/on" or "false/no/off" (any case) or a number (non-zero is true), as ParseNumberStrict reads numbers. */
+	// Reads "true/yes/on" or "false/no/off" (any case) or a number (non-zero is true), as ParseNumberStrict reads numbers.
 	inline bool ParseBoolStrict(const TCHAR* Text, bool& Out)
 	{
 		if (!Text)

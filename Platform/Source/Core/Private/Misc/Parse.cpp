@@ -8,16 +8,14 @@
 
 namespace
 {
-	/** Characters that may form part of a name, so that "Key=" inside "OtherKey=" is not a match. */
+	// Characters that may form part of a name, so that "Key=" inside "OtherKey=" is not a match.
 	bool IsNameChar(TCHAR Char)
 	{
 		return FChar::IsAlnum(Char) || Char == TEXT('_') || Char == TEXT('.');
 	}
 
-	/**
-	 * Calls Visitor(Position) for every place outside double quotes where Find starts
-	 * (ignoring case), until the visitor returns true; returns that position or null.
-	 */
+	// Calls Visitor(Position) for every place outside double quotes where Find starts
+	// (ignoring case), until the visitor returns true; returns that position or null.
 	template <typename VisitorType>
 	const TCHAR* FindOutsideQuotes(const TCHAR* Stream, const TCHAR* Find, VisitorType&& Visitor)
 	{
@@ -42,7 +40,7 @@ namespace
 		return nullptr;
 	}
 
-	/** The start of the value after "Key=", or null. */
+	// The start of the value after "Key=", or null.
 	const TCHAR* FindValueStart(const TCHAR* Stream, const TCHAR* Match)
 	{
 		const TCHAR* Found = FindOutsideQuotes(Stream, Match, [Stream, Match](const TCHAR* Position)

@@ -25,7 +25,7 @@ namespace
 		return Error ? FString(TEXT("/")) : UE::Core::Private::FromFilesystemPath(Current);
 	}
 
-	/** Index of the last '/' or '\', or INDEX_NONE. */
+	// Index of the last '/' or '\', or INDEX_NONE.
 	int32 FindLastSeparator(const FString& Path)
 	{
 		for (int32 Index = Path.Len() - 1; Index >= 0; --Index)
@@ -38,7 +38,7 @@ namespace
 		return INDEX_NONE;
 	}
 
-	/** Index of the '.' that starts the extension of the file name, or INDEX_NONE. */
+	// Index of the '.' that starts the extension of the file name, or INDEX_NONE.
 	int32 FindExtensionDot(const FString& Path)
 	{
 		const int32 NameStart = FindLastSeparator(Path) + 1;

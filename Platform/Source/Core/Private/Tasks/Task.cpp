@@ -99,7 +99,7 @@ namespace UE::Tasks::Private
 				return *Depot;
 			}
 
-			/** Takes the magazine, or frees it when the depot is full; Magazine is left empty. */
+			// Takes the magazine, or frees it when the depot is full; Magazine is left empty.
 			void Give(size_t Class, FMagazine& Magazine)
 			{
 				FClass& Entry = Classes[Class];
@@ -119,7 +119,7 @@ namespace UE::Tasks::Private
 				FreeMagazine(Magazine);
 			}
 
-			/** Fills the empty Magazine from the depot; false when the depot has none. */
+			// Fills the empty Magazine from the depot; false when the depot has none.
 			bool Take(size_t Class, FMagazine& Magazine)
 			{
 				FClass& Entry = Classes[Class];
@@ -387,7 +387,7 @@ namespace UE::Tasks::Private
 
 		~FDeferredReleases();
 
-		/** Takes Task's reference; false when this thread's ring is gone (the caller releases it). */
+		// Takes Task's reference; false when this thread's ring is gone (the caller releases it).
 		static bool Defer(const FTaskBase& Task);
 
 		static void ReleaseNow(const FTaskBase& Task)

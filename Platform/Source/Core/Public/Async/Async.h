@@ -4,5 +4,5 @@
 #include "Async/TaskGraphInterfaces.h"
 #include "Templates/Function.h"
 
-/** Runs the function as a graph task on the given thread (a named thread runs it when it drains its queue). */
+// Runs the function as a graph task on the given thread (a named thread runs it when it drains its queue).
 void AsyncTask(ENamedThreads::Type Thread, TUniqueFunction<void()> Function);

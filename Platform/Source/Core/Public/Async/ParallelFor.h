@@ -1,30 +1,28 @@
 #pragma once
 
-/**
- * Data-parallel loops over an index range on the scheduler's workers; the call returns when
- * every index has been processed.
- *
- *     ParallelFor(Values.Num(), [&](int32 Index) { Values[Index] = Compute(Index); });
- *     ParallelFor(TEXT("Meshing"), NumChunks, 1, [&](int32 Chunk) { Mesh(Chunk); }, EParallelForFlags::Unbalanced);
- *
- * Guarantees: Body runs exactly once per index, on the calling thread and on workers at the same
- * time, in no particular order (bodies protect shared results themselves); ForceSingleThread keeps
- * index order on the caller. The caller always works too and never waits for a free worker, so
- * loops nested in tasks or in other loops cannot deadlock. The caller starts with the whole range
- * and works through it from the front; a helper that joins takes the back half of the largest
- * range another thread still holds, and so does every thread that runs out, so uneven items and
- * threads held back by the machine even out, and a helper that joins late costs nothing. Only as
- * many helpers are woken as the work can keep busy. A loop too small to be worth a dispatch runs
- * on the caller alone (see ParallelForInlineSeconds); nothing is allocated then, and a small loop
- * of a body whose cost an earlier loop measured runs as a plain loop would, without even reading
- * the clock (see ParallelForUntimedSeconds), while one that it predicts to take several times the
- * inline budget wakes its helpers at once, unsampled. A negative count is an error: it is logged
- * and nothing runs.
- *
- * A lambda or other callable is taken by its own type, so that a loop run on the caller calls it
- * directly (inlined, as a plain loop would) and helpers call it once per batch rather than once per
- * index; a TFunctionRef goes through the same code, one indirect call per index.
- */
+// Data-parallel loops over an index range on the scheduler's workers; the call returns when
+// every index has been processed.
+//
+//     ParallelFor(Values.Num(), [&](int32 Index) { Values[Index] = Compute(Index); });
+//     ParallelFor(TEXT("Meshing"), NumChunks, 1, [&](int32 Chunk) { Mesh(Chunk); }, EParallelForFlags::Unbalanced);
+//
+// Guarantees: Body runs exactly once per index, on the calling thread and on workers at the same
+// time, in no particular order (bodies protect shared results themselves); ForceSingleThread keeps
+// index order on the caller. The caller always works too and never waits for a free worker, so
+// loops nested in tasks or in other loops cannot deadlock. The caller starts with the whole range
+// and works through it from the front; a helper that joins takes the back half of the largest
+// range another thread still holds, and so does every thread that runs out, so uneven items and
+// threads held back by the machine even out, and a helper that joins late costs nothing. Only as
+// many helpers are woken as the work can keep busy. A loop too small to be worth a dispatch runs
+// on the caller alone (see ParallelForInlineSeconds); nothing is allocated then, and a small loop
+// of a body whose cost an earlier loop measured runs as a plain loop would, without even reading
+// the clock (see ParallelForUntimedSeconds), while one that it predicts to take several times the
+// inline budget wakes its helpers at once, unsampled. A negative count is an error: it is logged
+// and nothing runs.
+//
+// A lambda or other callable is taken by its own type, so that a loop run on the caller calls it
+// directly (inlined, as a plain loop would) and helpers call it once per batch rather than once per
+// index; a TFunctionRef goes through the same code, one indirect call per index.
 
 #include "CoreTypes.h"
 #include "Misc/EnumClassFlags.h"
@@ -39,64 +37,60 @@
 enum class EParallelForFlags
 {
 	None = 0,
-	/** Runs the loop on the calling thread, in index order. */
+	// Runs the loop on the calling thread, in index order.
 	ForceSingleThread = 1,
-	/** Items differ in cost: they are handed out one batch of the minimum size at a time. */
+	// Items differ in cost: they are handed out one batch of the minimum size at a time.
 	Unbalanced = 2,
-	/** Accepted for compatibility; the render thread pumps itself. */
+	// Accepted for compatibility; the render thread pumps itself.
 	PumpRenderingThread = 4,
-	/** The helper tasks run on the background workers. */
+	// The helper tasks run on the background workers.
 	BackgroundPriority = 8,
 };
 ENUM_CLASS_FLAGS(EParallelForFlags)
 
-/**
- * The work, in seconds of the caller's time, below which a loop runs on the caller alone. The
- * caller times its first items (one, or about a microsecond's worth where an earlier loop of the
- * body measured its cost, then sixteen times as many each round) and dispatches to helpers only
- * once the rest, at that speed, would take longer than this. A dispatched caller goes on with its
- * own range and helpers take halves of what is left as they join, so a dispatch that no helper
- * joins in time costs the caller only launching and cancelling its helpers, about 0.3
- * microseconds each; a loop just over this threshold gets one (one per MinHelperSeconds of the
- * rest, in ParallelFor.cpp), so that it can lose about 4% to the caller alone, and gains from any
- * helper that starts within the loop. Found by measurement (Benchmarks/SchedulerBenchmarks,
- * trivial and square-root bodies of 1,024 to 100,000 items, 14 workers on a 15-core machine that
- * other builds and tests loaded to load averages of 10 to over 100, binaries run in turn,
- * thresholds of 5, 8, 12 and 20 microseconds): at 20, 65,536 trivial items (about 20
- * microseconds on the caller) and 10,000 square roots (about 15) ran inline, at the serial loop's
- * time; at 8, both were dispatched, and took 0.6 to 0.8 (65,536 items) and 0.6 to 0.95 (10,000
- * square roots) of the serial loop's time, min to median, 0.5 to 0.9 of oneTBB's, with 12
- * measuring alike and 5 no faster than 8. Earlier measurements put waking helpers and waiting for
- * the last of them at 5 to 15 microseconds on a busy machine, which kept this at 20: with ranges
- * split between the threads, batches of about a microsecond, and a helper that starts late costing
- * the caller nothing, the caller's launches, cancels and final wait came to 1 to 4 microseconds
- * on such a loop, most of it the wait for a helper that the loaded machine held back.
- *
- * A rule that also learned per body from its dispatches (raising the threshold when a dispatch did
- * not beat the caller alone) was measured and dropped: a body dispatched only now and then finds
- * the workers asleep, its dispatches lose for that reason alone, and it stays on the caller (2.2
- * to 2.6 times oneTBB's time at 100,000 square roots, against 1.3 to 1.4 with this fixed one).
- */
+// The work, in seconds of the caller's time, below which a loop runs on the caller alone. The
+// caller times its first items (one, or about a microsecond's worth where an earlier loop of the
+// body measured its cost, then sixteen times as many each round) and dispatches to helpers only
+// once the rest, at that speed, would take longer than this. A dispatched caller goes on with its
+// own range and helpers take halves of what is left as they join, so a dispatch that no helper
+// joins in time costs the caller only launching and cancelling its helpers, about 0.3
+// microseconds each; a loop just over this threshold gets one (one per MinHelperSeconds of the
+// rest, in ParallelFor.cpp), so that it can lose about 4% to the caller alone, and gains from any
+// helper that starts within the loop. Found by measurement (Benchmarks/SchedulerBenchmarks,
+// trivial and square-root bodies of 1,024 to 100,000 items, 14 workers on a 15-core machine that
+// other builds and tests loaded to load averages of 10 to over 100, binaries run in turn,
+// thresholds of 5, 8, 12 and 20 microseconds): at 20, 65,536 trivial items (about 20
+// microseconds on the caller) and 10,000 square roots (about 15) ran inline, at the serial loop's
+// time; at 8, both were dispatched, and took 0.6 to 0.8 (65,536 items) and 0.6 to 0.95 (10,000
+// square roots) of the serial loop's time, min to median, 0.5 to 0.9 of oneTBB's, with 12
+// measuring alike and 5 no faster than 8. Earlier measurements put waking helpers and waiting for
+// the last of them at 5 to 15 microseconds on a busy machine, which kept this at 20: with ranges
+// split between the threads, batches of about a microsecond, and a helper that starts late costing
+// the caller nothing, the caller's launches, cancels and final wait came to 1 to 4 microseconds
+// on such a loop, most of it the wait for a helper that the loaded machine held back.
+//
+// A rule that also learned per body from its dispatches (raising the threshold when a dispatch did
+// not beat the caller alone) was measured and dropped: a body dispatched only now and then finds
+// the workers asleep, its dispatches lose for that reason alone, and it stays on the caller (2.2
+// to 2.6 times oneTBB's time at 100,000 square roots, against 1.3 to 1.4 with this fixed one).
 inline constexpr double ParallelForInlineSeconds = 8e-6;
 
-/**
- * A loop whose body is a lambda or other callable of its own type remembers what its items cost: a
- * later loop of that body predicted to take less than this runs at once on the caller, without
- * reading the clock. Timing a loop reads the time-stamp counter at least twice, about 30 ns on the
- * machines measured, which is several times a small trivial loop (16 items of an add take 7 ns):
- * such loops are only as cheap as a plain loop when they are not timed. At this length the two
- * reads cost under 1% of the loop, and a body would have to grow twice as costly at the same
- * call site before a loop run untimed took longer than ParallelForInlineSeconds; every 64th
- * untimed loop on a thread is timed again, so such a change is noticed (on the second such timing:
- * a timing that predicts the body faster is taken at once, one that predicts it slower only when
- * the next timing agrees, and then the faster of the two, since a timed loop that the machine held
- * back once would otherwise make the next loops of that body dispatch at once, or stay timed, for
- * no reason). A loop through a function reference keeps the forecast by call site instead.
- * Unbalanced loops are always timed: their items, and so their loops, differ in cost. A callable
- * type (or a call site) that forwards bodies of very different costs, such as a wrapper of a
- * function it was given, shares one forecast: its costly small loops may stay on the caller until
- * the next timed one; give such loops Unbalanced.
- */
+// A loop whose body is a lambda or other callable of its own type remembers what its items cost: a
+// later loop of that body predicted to take less than this runs at once on the caller, without
+// reading the clock. Timing a loop reads the time-stamp counter at least twice, about 30 ns on the
+// machines measured, which is several times a small trivial loop (16 items of an add take 7 ns):
+// such loops are only as cheap as a plain loop when they are not timed. At this length the two
+// reads cost under 1% of the loop, and a body would have to grow twice as costly at the same
+// call site before a loop run untimed took longer than ParallelForInlineSeconds; every 64th
+// untimed loop on a thread is timed again, so such a change is noticed (on the second such timing:
+// a timing that predicts the body faster is taken at once, one that predicts it slower only when
+// the next timing agrees, and then the faster of the two, since a timed loop that the machine held
+// back once would otherwise make the next loops of that body dispatch at once, or stay timed, for
+// no reason). A loop through a function reference keeps the forecast by call site instead.
+// Unbalanced loops are always timed: their items, and so their loops, differ in cost. A callable
+// type (or a call site) that forwards bodies of very different costs, such as a wrapper of a
+// function it was given, shares one forecast: its costly small loops may stay on the caller until
+// the next timed one; give such loops Unbalanced.
 inline constexpr double ParallelForUntimedSeconds = 4e-6;
 
 namespace UE::Core::Private::ParallelFor
@@ -110,24 +104,20 @@ namespace UE::Core::Private::ParallelFor
 		Sampled,
 	};
 
-	/** What a loop starts with; logs a negative count. MinBatchSize is at least 1. */
+	// What a loop starts with; logs a negative count. MinBatchSize is at least 1.
 	EStart Start(const TCHAR* DebugName, int32 Num, int32 MinBatchSize, EParallelForFlags Flags);
 
 	// A sample shorter than this is mostly the cost of reading the counter.
 	inline constexpr double MinSampleSeconds = 0.5e-6;
 
-	/**
-	 * Seconds per tick of the processor's time-stamp counter, measured against the monotonic clock
-	 * once per process. The sample reads the counter (about 10 ns) rather than the clock (about 25):
-	 * with the loop's first item and the check after it, that is most of what a small loop costs.
-	 */
+	// Seconds per tick of the processor's time-stamp counter, measured against the monotonic clock
+	// once per process. The sample reads the counter (about 10 ns) rather than the clock (about 25):
+	// with the loop's first item and the check after it, that is most of what a small loop costs.
 	double GetSecondsPerTick();
 
-	/**
-	 * Runs [First, Num) over the caller and helpers; RangeBody runs one batch [Start, End).
-	 * ItemsPerSecond is the caller's measured or forecast speed, which sizes the batches and the
-	 * number of helpers; 0 when unknown (every worker is asked to help).
-	 */
+	// Runs [First, Num) over the caller and helpers; RangeBody runs one batch [Start, End).
+	// ItemsPerSecond is the caller's measured or forecast speed, which sizes the batches and the
+	// number of helpers; 0 when unknown (every worker is asked to help).
 	void RunDispatched(const TCHAR* DebugName, int32 First, int32 Num, int32 MinBatchSize,
 		TFunctionRef<void(int32 Start, int32 End)> RangeBody, EParallelForFlags Flags, double ItemsPerSecond);
 
@@ -138,12 +128,10 @@ namespace UE::Core::Private::ParallelFor
 	template <typename F> inline constexpr bool bRemembersCost<TUniqueFunction<F>> = false;
 	template <typename F> inline constexpr bool bRemembersCost<std::function<F>> = false;
 
-	/**
-	 * Per body type: the most items that its timed loops predict to take less than
-	 * ParallelForUntimedSeconds (see UpdateForecast); 0 until a loop of it was timed. Threads read
-	 * and write it without ordering: it is only a forecast, and a lost update costs at most one
-	 * more timed loop.
-	 */
+	// Per body type: the most items that its timed loops predict to take less than
+	// ParallelForUntimedSeconds (see UpdateForecast); 0 until a loop of it was timed. Threads read
+	// and write it without ordering: it is only a forecast, and a lost update costs at most one
+	// more timed loop.
 	template <typename BodyType>
 	inline std::atomic<int32> MaxUntimedItems{0};
 
@@ -151,11 +139,9 @@ namespace UE::Core::Private::ParallelFor
 	template <typename BodyType>
 	inline std::atomic<int32> PendingUntimedItems{0};
 
-	/**
-	 * The forecast after a timed loop measured Measured: a higher one is taken at once, a lower one
-	 * only when the timed loop before it was lower too (Pending, 1 + that forecast, 0 for none), and
-	 * then the higher of the two. Updates Pending.
-	 */
+	// The forecast after a timed loop measured Measured: a higher one is taken at once, a lower one
+	// only when the timed loop before it was lower too (Pending, 1 + that forecast, 0 for none), and
+	// then the higher of the two. Updates Pending.
 	int32 UpdateForecast(int32 Current, int32 Measured, int32& Pending);
 
 	// A loop predicted to take more than this many forecasts (each ParallelForUntimedSeconds) is
@@ -165,7 +151,7 @@ namespace UE::Core::Private::ParallelFor
 	// Untimed loops run on this thread, so that every 64th one is timed again.
 	inline thread_local uint32 NumUntimedLoops = 0;
 
-	/** The forecast from a timed run: Num items took Ticks. */
+	// The forecast from a timed run: Num items took Ticks.
 	int32 GetMaxUntimedItems(int32 Num, uint64 Ticks);
 
 	// Where a loop keeps its body's forecast: per type for callables of their own type; nowhere
@@ -307,12 +293,12 @@ namespace UE::Core::Private::ParallelFor
 		&& !std::is_same_v<std::decay_t<BodyType>, TFunctionRef<void(int32)>>;
 }
 
-/** Calls Body once for every index in [0, Num); returns when every call has returned. */
+// Calls Body once for every index in [0, Num); returns when every call has returned.
 void ParallelFor(int32 Num, TFunctionRef<void(int32)> Body, EParallelForFlags Flags = EParallelForFlags::None);
 
 void ParallelFor(int32 Num, TFunctionRef<void(int32)> Body, bool bForceSingleThread, bool bPumpRenderingThread = false);
 
-/** The same, with a name for the helper tasks and a smallest number of items per batch. */
+// The same, with a name for the helper tasks and a smallest number of items per batch.
 void ParallelFor(const TCHAR* DebugName, int32 Num, int32 MinBatchSize, TFunctionRef<void(int32)> Body,
 	EParallelForFlags Flags = EParallelForFlags::None);
 

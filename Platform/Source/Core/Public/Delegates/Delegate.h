@@ -6,6 +6,6 @@
 #include "Delegates/MulticastDelegateBase.h"
 #include "Delegates/DelegateCombinations.h"
 
-/** The delegate used for "something happened" notifications without arguments. */
+// The delegate used for "something happened" notifications without arguments.
 DECLARE_DELEGATE(FSimpleDelegate);
 DECLARE_MULTICAST_DELEGATE(FSimpleMulticastDelegate);

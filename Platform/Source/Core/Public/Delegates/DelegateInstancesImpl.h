@@ -13,24 +13,24 @@
 template <typename FuncType>
 class IBaseDelegateInstance;
 
-/** A binding of one signature: runs its target with the call's arguments followed by the bound payload. */
+// A binding of one signature: runs its target with the call's arguments followed by the bound payload.
 template <typename RetValType, typename... ParamTypes>
 class IBaseDelegateInstance<RetValType(ParamTypes...)> : public IDelegateInstance
 {
 public:
-	/** Runs the target; the caller has made sure it is bound and alive. */
+	// Runs the target; the caller has made sure it is bound and alive.
 	virtual RetValType Execute(ParamTypes... Params) const = 0;
 
-	/** Runs the target only if its object is still alive, keeping it alive during the call. */
+	// Runs the target only if its object is still alive, keeping it alive during the call.
 	virtual bool ExecuteIfSafe(ParamTypes... Params) const = 0;
 
-	/** A copy with the same handle (a copied delegate is the same binding). */
+	// A copy with the same handle (a copied delegate is the same binding).
 	virtual std::unique_ptr<IBaseDelegateInstance> Clone() const = 0;
 };
 
 namespace UE::Delegates::Private
 {
-	/** Static functions, plain lambdas and raw pointers: always considered alive. */
+	// Static functions, plain lambdas and raw pointers: always considered alive.
 	struct FNoLifetime
 	{
 		bool IsAlive() const
@@ -47,7 +47,7 @@ namespace UE::Delegates::Private
 		}
 	};
 
-	/** Shared-pointer bindings: a weak pointer, pinned for the duration of a call. */
+	// Shared-pointer bindings: a weak pointer, pinned for the duration of a call.
 	template <typename WeakType>
 	struct TSharedLifetime
 	{
@@ -68,7 +68,7 @@ namespace UE::Delegates::Private
 		}
 	};
 
-	/** Objects whose liveness comes from TDelegateObjectPolicy (the object model). */
+	// Objects whose liveness comes from TDelegateObjectPolicy (the object model).
 	template <typename UserClass>
 	struct TObjectLifetime
 	{
@@ -89,7 +89,7 @@ namespace UE::Delegates::Private
 		}
 	};
 
-	/** Calls a member function on a stored object pointer. */
+	// Calls a member function on a stored object pointer.
 	template <typename UserClass, typename MethodType>
 	struct TMethodCaller
 	{

@@ -10,10 +10,8 @@ class TDelegate;
 template <typename FuncType, typename LockType>
 class TMulticastDelegateBase;
 
-/**
- * A single-cast delegate: at most one bound function, called with Execute.
- * Copying a delegate copies its binding (and its payload); both copies keep the same handle.
- */
+// A single-cast delegate: at most one bound function, called with Execute.
+// Copying a delegate copies its binding (and its payload); both copies keep the same handle.
 template <typename RetValType, typename... ParamTypes>
 class TDelegate<RetValType(ParamTypes...)>
 {
@@ -69,7 +67,7 @@ public:
 		return Make<TInstance<FNoLifetime, FunctorType, VarTypes...>>(FNoLifetime{}, nullptr, std::forward<FunctorType>(InFunctor), std::forward<VarTypes>(Vars)...);
 	}
 
-	/** Binds a member function of an object the caller keeps alive for as long as the delegate may run. */
+	// Binds a member function of an object the caller keeps alive for as long as the delegate may run.
 	template <typename UserClass, typename MethodType, typename... VarTypes>
 		requires std::is_member_function_pointer_v<MethodType>
 	[[nodiscard]] static TDelegate CreateRaw(UserClass* InUserObject, MethodType InMethod, VarTypes&&... Vars)
@@ -79,7 +77,7 @@ public:
 		return Make<TInstance<FNoLifetime, FCaller, VarTypes...>>(FNoLifetime{}, InUserObject, FCaller{InUserObject, InMethod}, std::forward<VarTypes>(Vars)...);
 	}
 
-	/** Binds a member function of a shared object; the binding holds it weakly and lapses when it dies. */
+	// Binds a member function of a shared object; the binding holds it weakly and lapses when it dies.
 	template <typename UserClass, ESPMode Mode, typename MethodType, typename... VarTypes>
 		requires std::is_member_function_pointer_v<MethodType>
 	[[nodiscard]] static TDelegate CreateSP(const TSharedRef<UserClass, Mode>& InUserObjectRef, MethodType InMethod, VarTypes&&... Vars)
@@ -103,7 +101,7 @@ public:
 		return Make<TInstance<FLifetime, FCaller, VarTypes...>>(FLifetime{TWeakPtr<UserClass, Mode>(InUserObjectPtr)}, Object, FCaller{Object, InMethod}, std::forward<VarTypes>(Vars)...);
 	}
 
-	/** Binds a member function of an object that derives from TSharedFromThis. */
+	// Binds a member function of an object that derives from TSharedFromThis.
 	template <typename UserClass, typename MethodType, typename... VarTypes>
 		requires std::is_member_function_pointer_v<MethodType> && UE::Delegates::Private::CHasAsShared<UserClass>
 	[[nodiscard]] static TDelegate CreateSP(UserClass* InUserObject, MethodType InMethod, VarTypes&&... Vars)
@@ -117,7 +115,7 @@ public:
 		return CreateSP(InUserObject, InMethod, std::forward<VarTypes>(Vars)...);
 	}
 
-	/** A lambda that runs only while the shared object is alive. */
+	// A lambda that runs only while the shared object is alive.
 	template <typename UserClass, ESPMode Mode, typename FunctorType, typename... VarTypes>
 	[[nodiscard]] static TDelegate CreateSPLambda(const TSharedRef<UserClass, Mode>& InUserObjectRef, FunctorType&& InFunctor, VarTypes&&... Vars)
 	{
@@ -126,10 +124,8 @@ public:
 		return Make<TInstance<FLifetime, FunctorType, VarTypes...>>(FLifetime{TWeakPtr<UserClass, Mode>(InUserObjectRef)}, &*InUserObjectRef, std::forward<FunctorType>(InFunctor), std::forward<VarTypes>(Vars)...);
 	}
 
-	/**
-	 * A lambda that runs only while the object is alive: objects of the object model are tracked
-	 * through TDelegateObjectPolicy, objects deriving from TSharedFromThis through a weak pointer.
-	 */
+	// A lambda that runs only while the object is alive: objects of the object model are tracked
+	// through TDelegateObjectPolicy, objects deriving from TSharedFromThis through a weak pointer.
 	template <typename UserClass, typename FunctorType, typename... VarTypes>
 	[[nodiscard]] static TDelegate CreateWeakLambda(UserClass* InUserObject, FunctorType&& InFunctor, VarTypes&&... Vars)
 	{
@@ -146,7 +142,7 @@ public:
 		}
 	}
 
-	/** Binds a member function of an object-model object; needs its TDelegateObjectPolicy. */
+	// Binds a member function of an object-model object; needs its TDelegateObjectPolicy.
 	template <typename UserClass, typename MethodType, typename... VarTypes>
 		requires std::is_member_function_pointer_v<MethodType>
 	[[nodiscard]] static TDelegate CreateUObject(UserClass* InUserObject, MethodType InMethod, VarTypes&&... Vars)
@@ -210,7 +206,7 @@ public:
 
 	// Use --------------------------------------------------------------------------------------
 
-	/** True when a function is bound and the object it needs (if any) is still alive. */
+	// True when a function is bound and the object it needs (if any) is still alive.
 	bool IsBound() const
 	{
 		return Instance && Instance->IsSafeToExecute();
@@ -227,7 +223,7 @@ public:
 		return Instance->Execute(std::forward<ParamTypes>(Params)...);
 	}
 
-	/** Runs the bound function if there is one whose object is alive; says whether it ran. */
+	// Runs the bound function if there is one whose object is alive; says whether it ran.
 	bool ExecuteIfBound(ParamTypes... Params) const
 		requires std::is_void_v<RetValType>
 	{

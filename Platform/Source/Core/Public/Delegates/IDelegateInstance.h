@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-/** Identifies one binding, so that it can be removed from a multicast delegate later. */
+// Identifies one binding, so that it can be removed from a multicast delegate later.
 class FDelegateHandle
 {
 public:
@@ -48,30 +48,28 @@ private:
 	uint64 ID = 0;
 };
 
-/**
- * Liveness of objects that are neither raw nor shared-pointer owned.
- * The object model specialises this for its objects (weak object handle, resolve), which is
- * what BindUObject, AddUObject and the weak lambdas on such objects rely on. A specialisation provides:
- *   using FWeakType = ...;
- *   static FWeakType MakeWeak(const T* Object);
- *   static bool IsAlive(const FWeakType& Weak);
- */
+// Liveness of objects that are neither raw nor shared-pointer owned.
+// The object model specialises this for its objects (weak object handle, resolve), which is
+// what BindUObject, AddUObject and the weak lambdas on such objects rely on. A specialisation provides:
+//   using FWeakType = ...;
+//   static FWeakType MakeWeak(const T* Object);
+//   static bool IsAlive(const FWeakType& Weak);
 template <typename T, typename = void>
 struct TDelegateObjectPolicy
 {
 	static constexpr bool bIsSupported = false;
 };
 
-/** What every binding shares, whatever its signature. */
+// What every binding shares, whatever its signature.
 class IDelegateInstance
 {
 public:
 	virtual ~IDelegateInstance() = default;
 
-	/** The object this binding calls into (raw, shared or weak), or null for static functions and plain lambdas. */
+	// The object this binding calls into (raw, shared or weak), or null for static functions and plain lambdas.
 	virtual const void* GetBoundObject() const = 0;
 
-	/** False once the object a weak binding refers to is gone. */
+	// False once the object a weak binding refers to is gone.
 	virtual bool IsSafeToExecute() const = 0;
 
 	FDelegateHandle GetHandle() const

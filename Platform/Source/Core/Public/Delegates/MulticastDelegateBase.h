@@ -9,7 +9,7 @@
 
 namespace UE::Delegates::Private
 {
-	/** Stands in for a mutex where a delegate is only used from one thread at a time. */
+	// Stands in for a mutex where a delegate is only used from one thread at a time.
 	struct FNoDelegateLock
 	{
 		void lock()
@@ -21,17 +21,15 @@ namespace UE::Delegates::Private
 	};
 }
 
-/**
- * The invocation list shared by the multicast delegates. A broadcast visits the bindings from the
- * last added to the first, as code written for the engine expects; bindings whose object died
- * are skipped and pruned.
- *
- * Removing a binding (or adding one) from inside a Broadcast is safe: a removed binding does not
- * run afterwards, even in the broadcast under way; a binding added during a broadcast first runs
- * in the next one. The single-threaded form marks removals during a broadcast and compacts the
- * list afterwards; the thread-safe form broadcasts over a snapshot taken under its lock, so that
- * bindings run without the lock held and may add or remove freely.
- */
+// The invocation list shared by the multicast delegates. A broadcast visits the bindings from the
+// last added to the first, as code written for the engine expects; bindings whose object died
+// are skipped and pruned.
+//
+// Removing a binding (or adding one) from inside a Broadcast is safe: a removed binding does not
+// run afterwards, even in the broadcast under way; a binding added during a broadcast first runs
+// in the next one. The single-threaded form marks removals during a broadcast and compacts the
+// list afterwards; the thread-safe form broadcasts over a snapshot taken under its lock, so that
+// bindings run without the lock held and may add or remove freely.
 template <typename... ParamTypes, typename LockType>
 class TMulticastDelegateBase<void(ParamTypes...), LockType>
 {
@@ -42,7 +40,7 @@ public:
 
 	TMulticastDelegateBase() = default;
 
-	/** A copy has its own list over the same bindings: removing from one leaves the other as it was. */
+	// A copy has its own list over the same bindings: removing from one leaves the other as it was.
 	TMulticastDelegateBase(const TMulticastDelegateBase& Other)
 	{
 		std::scoped_lock Lock(Other.Mutex);
@@ -65,7 +63,7 @@ public:
 		return *this;
 	}
 
-	/** Adds a copy of a bound delegate; an unbound one is not added and gives an invalid handle. */
+	// Adds a copy of a bound delegate; an unbound one is not added and gives an invalid handle.
 	FDelegateHandle Add(const FDelegate& InNewDelegate)
 	{
 		if (!InNewDelegate.Instance)
@@ -132,7 +130,7 @@ public:
 		return Add(FDelegate::CreateUObject(std::forward<ArgTypes>(Args)...));
 	}
 
-	/** Removes the binding with this handle; false if there is none. */
+	// Removes the binding with this handle; false if there is none.
 	bool Remove(FDelegateHandle Handle)
 	{
 		if (!Handle.IsValid())
@@ -142,7 +140,7 @@ public:
 		return RemoveIf([Handle](const FEntry& Entry) { return Entry.Instance->GetHandle() == Handle; }, true) > 0;
 	}
 
-	/** Removes every binding to this object (raw, shared, weak lambda); returns how many. */
+	// Removes every binding to this object (raw, shared, weak lambda); returns how many.
 	int32 RemoveAll(const void* InUserObject)
 	{
 		if (!InUserObject)
@@ -157,7 +155,7 @@ public:
 		RemoveIf([](const FEntry&) { return true; }, false);
 	}
 
-	/** True when at least one binding would run. */
+	// True when at least one binding would run.
 	bool IsBound() const
 	{
 		std::scoped_lock Lock(Mutex);
@@ -326,7 +324,7 @@ private:
 	mutable bool bNeedsCompaction = false;
 };
 
-/** A multicast delegate for one thread at a time. Only void(...) signatures exist: a broadcast has no single result. */
+// A multicast delegate for one thread at a time. Only void(...) signatures exist: a broadcast has no single result.
 template <typename FuncType>
 class TMulticastDelegate;
 
@@ -335,7 +333,7 @@ class TMulticastDelegate<void(ParamTypes...)> : public TMulticastDelegateBase<vo
 {
 };
 
-/** A multicast delegate that may be bound, unbound and broadcast from any thread; bindings run on the broadcasting thread. */
+// A multicast delegate that may be bound, unbound and broadcast from any thread; bindings run on the broadcasting thread.
 template <typename FuncType>
 class TTSMulticastDelegate;
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <shared_mutex>
 
-/** A recursive mutex: the owning thread may lock it again. */
+// A recursive mutex: the owning thread may lock it again.
 class FCriticalSection
 {
 public:
@@ -32,7 +32,7 @@ private:
 	std::recursive_mutex Mutex;
 };
 
-/** A reader/writer lock; not recursive in either mode. */
+// A reader/writer lock; not recursive in either mode.
 class FRWLock
 {
 public:

@@ -4,10 +4,8 @@
 
 #include <limits>
 
-/**
- * A waitable signal. An auto-reset event lets one waiter through per Trigger and resets itself;
- * a manual-reset event stays signalled, releasing every waiter, until Reset.
- */
+// A waitable signal. An auto-reset event lets one waiter through per Trigger and resets itself;
+// a manual-reset event stays signalled, releasing every waiter, until Reset.
 class FEvent
 {
 public:
@@ -16,7 +14,7 @@ public:
 	virtual void Trigger() = 0;
 	virtual void Reset() = 0;
 
-	/** Waits at most WaitTime milliseconds (MAX_uint32: for ever); true when signalled. */
+	// Waits at most WaitTime milliseconds (MAX_uint32: for ever); true when signalled.
 	virtual bool Wait(uint32 WaitTime, const bool bIgnoreThreadIdleStats = false) = 0;
 
 	bool Wait()
@@ -33,7 +31,7 @@ enum class EEventMode
 	ManualReset,
 };
 
-/** Owns an event from the pool and returns it there. */
+// Owns an event from the pool and returns it there.
 class FEventRef
 {
 public:

@@ -13,22 +13,20 @@ class IConsoleObject;
 class IConsoleVariable;
 class UWorld;
 
-/**
- * Console object flags. The low 16 bits are properties of the object; the top byte records which
- * source set a variable last, ordered by priority: a source may only overwrite a value set by a
- * source of the same or lower priority.
- */
+// Console object flags. The low 16 bits are properties of the object; the top byte records which
+// source set a variable last, ordered by priority: a source may only overwrite a value set by a
+// source of the same or lower priority.
 enum EConsoleVariableFlags : uint32
 {
 	ECVF_FlagMask = 0x0000ffff,
 	ECVF_Default = 0x0,
-	/** Meant for development only; hidden from end users. */
+	// Meant for development only; hidden from end users.
 	ECVF_Cheat = 0x1,
-	/** Cannot be changed from the console. */
+	// Cannot be changed from the console.
 	ECVF_ReadOnly = 0x4,
 	ECVF_Unregistered = 0x8,
 	ECVF_CreatedFromIni = 0x10,
-	/** May be read from the render thread. */
+	// May be read from the render thread.
 	ECVF_RenderThreadSafe = 0x20,
 	ECVF_Scalability = 0x40,
 	ECVF_ScalabilityGroup = 0x80,
@@ -62,7 +60,7 @@ inline constexpr EConsoleVariableFlags operator~(EConsoleVariableFlags A)
 	return EConsoleVariableFlags(~uint32(A));
 }
 
-/** The name of a set-by source without its prefix ("Console", "Code", ...), for messages. */
+// The name of a set-by source without its prefix ("Console", "Code", ...), for messages.
 const TCHAR* GetConsoleVariableSetByName(EConsoleVariableFlags SetBy);
 
 DECLARE_DELEGATE_OneParam(FConsoleVariableDelegate, IConsoleVariable*);
@@ -75,7 +73,7 @@ DECLARE_DELEGATE_OneParam(FConsoleCommandWithOutputDeviceDelegate, FOutputDevice
 DECLARE_DELEGATE_ThreeParams(FConsoleCommandWithWorldArgsAndOutputDeviceDelegate, const TArray<FString>&, UWorld*, FOutputDevice&);
 DECLARE_DELEGATE_TwoParams(FConsoleObjectVisitor, const TCHAR*, IConsoleObject*);
 
-/** A console variable or command. */
+// A console variable or command.
 class IConsoleObject
 {
 public:
@@ -125,16 +123,14 @@ public:
 	}
 };
 
-/** A console variable: a value that can be set by text with a set-by priority. */
+// A console variable: a value that can be set by text with a set-by priority.
 class IConsoleVariable : public IConsoleObject
 {
 public:
-	/**
-	 * Sets the value from text (a number, or true/false/yes/no/on/off for a bool). Ignored with a
-	 * message when SetBy is of lower priority than the source of the current value, when the text
-	 * is not a value of the variable's type, or when a read-only variable is set from the console.
-	 * An accepted set calls the on-changed delegates and marks the variable sinks for their next call.
-	 */
+	// Sets the value from text (a number, or true/false/yes/no/on/off for a bool). Ignored with a
+	// message when SetBy is of lower priority than the source of the current value, when the text
+	// is not a value of the variable's type, or when a read-only variable is set from the console.
+	// An accepted set calls the on-changed delegates and marks the variable sinks for their next call.
 	virtual void Set(const TCHAR* InValue, EConsoleVariableFlags SetBy = ECVF_SetByCode) = 0;
 
 	virtual bool GetBool() const = 0;
@@ -164,22 +160,22 @@ public:
 		OutValue = GetString();
 	}
 
-	/** Replaces the callback set by an earlier call; the delegates added to OnChangedDelegate stay. */
+	// Replaces the callback set by an earlier call; the delegates added to OnChangedDelegate stay.
 	virtual void SetOnChangedCallback(const FConsoleVariableDelegate& Callback) = 0;
 
-	/** Called with the variable after every accepted Set, on the thread that set it. */
+	// Called with the variable after every accepted Set, on the thread that set it.
 	virtual FConsoleVariableMulticastDelegate& OnChangedDelegate() = 0;
 };
 
-/** A console command: runs with the arguments typed after its name. */
+// A console command: runs with the arguments typed after its name.
 class IConsoleCommand : public IConsoleObject
 {
 public:
-	/** Runs the command; false if its delegate is no longer bound. */
+	// Runs the command; false if its delegate is no longer bound.
 	virtual bool Execute(const TArray<FString>& Args, UWorld* InWorld, FOutputDevice& OutputDevice) = 0;
 };
 
-/** Identifies a registered variable sink. */
+// Identifies a registered variable sink.
 struct FConsoleVariableSinkHandle
 {
 	FConsoleVariableSinkHandle() = default;
@@ -210,11 +206,9 @@ private:
 	FDelegateHandle Handle;
 };
 
-/**
- * The registry of console variables and commands. Names are compared without regard to case.
- * Usable from static initialisation: the manager is created on first use and never destroyed,
- * so console objects of any translation unit may register and unregister in any order.
- */
+// The registry of console variables and commands. Names are compared without regard to case.
+// Usable from static initialisation: the manager is created on first use and never destroyed,
+// so console objects of any translation unit may register and unregister in any order.
 class IConsoleManager
 {
 public:
@@ -247,7 +241,7 @@ public:
 	virtual IConsoleCommand* RegisterConsoleCommand(const TCHAR* Name, const TCHAR* Help, const FConsoleCommandWithOutputDeviceDelegate& Command, uint32 Flags = ECVF_Default) = 0;
 	virtual IConsoleCommand* RegisterConsoleCommand(const TCHAR* Name, const TCHAR* Help, const FConsoleCommandWithWorldArgsAndOutputDeviceDelegate& Command, uint32 Flags = ECVF_Default) = 0;
 
-	/** Removes and destroys the object; pointers to it become invalid. State is not kept across re-registration. */
+	// Removes and destroys the object; pointers to it become invalid. State is not kept across re-registration.
 	virtual void UnregisterConsoleObject(IConsoleObject* ConsoleObject, bool bKeepState = true) = 0;
 	virtual void UnregisterConsoleObject(const TCHAR* Name, bool bKeepState = true) = 0;
 
@@ -255,26 +249,24 @@ public:
 	virtual IConsoleObject* FindConsoleObject(const TCHAR* Name, bool bTrackFrequentCalls = true) const = 0;
 	virtual bool IsNameRegistered(const TCHAR* Name) const = 0;
 
-	/** Visits the objects whose name starts with the text (case-insensitive), in name order. */
+	// Visits the objects whose name starts with the text (case-insensitive), in name order.
 	virtual void ForEachConsoleObjectThatStartsWith(const FConsoleObjectVisitor& Visitor, const TCHAR* ThatStartsWith = TEXT("")) const = 0;
 
-	/**
-	 * Runs one line of console input: "Name" prints a variable's value, "Name ?" its help,
-	 * "Name Value" sets it (set by the console; surrounding double quotes are removed), and
-	 * "Name Args..." runs a command with its arguments split at whitespace, double-quoted
-	 * arguments kept together without their quotes. False when no object has that name.
-	 */
+	// Runs one line of console input: "Name" prints a variable's value, "Name ?" its help,
+	// "Name Value" sets it (set by the console; surrounding double quotes are removed), and
+	// "Name Args..." runs a command with its arguments split at whitespace, double-quoted
+	// arguments kept together without their quotes. False when no object has that name.
 	virtual bool ProcessUserConsoleInput(const TCHAR* InInput, FOutputDevice& Ar, UWorld* InWorld) = 0;
 
-	/** Sinks run from CallAllConsoleVariableSinks, once for any number of variable changes since the last call. */
+	// Sinks run from CallAllConsoleVariableSinks, once for any number of variable changes since the last call.
 	virtual FConsoleVariableSinkHandle RegisterConsoleVariableSink_Handle(const FConsoleCommandDelegate& Command) = 0;
 	virtual void UnregisterConsoleVariableSink_Handle(FConsoleVariableSinkHandle Handle) = 0;
 
-	/** Runs the sinks if a variable changed since the last call (the main loop calls this every frame). */
+	// Runs the sinks if a variable changed since the last call (the main loop calls this every frame).
 	virtual void CallAllConsoleVariableSinks() = 0;
 };
 
-/** Owns a registration for the lifetime of a static or member object. */
+// Owns a registration for the lifetime of a static or member object.
 class FAutoConsoleObject
 {
 public:
@@ -299,7 +291,7 @@ protected:
 	IConsoleObject* Target;
 };
 
-/** A variable bound to C++ storage. */
+// A variable bound to C++ storage.
 class FAutoConsoleVariableRef : public FAutoConsoleObject
 {
 public:
@@ -329,7 +321,7 @@ public:
 	}
 };
 
-/** A variable whose type is given by its default value. */
+// A variable whose type is given by its default value.
 class FAutoConsoleVariable : public FAutoConsoleObject
 {
 public:
@@ -391,7 +383,7 @@ namespace UE::ConsoleManager::Private
 	};
 }
 
-/** A variable that owns its value (bool, int32, float or FString). */
+// A variable that owns its value (bool, int32, float or FString).
 template <typename T>
 class TAutoConsoleVariable : public FAutoConsoleObject
 {

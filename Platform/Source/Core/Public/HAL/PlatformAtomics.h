@@ -4,11 +4,9 @@
 
 #include <type_traits>
 
-/**
- * Sequentially consistent operations on plain integers and pointers, for code that shares a field
- * between threads without making it a std::atomic. Increment/Decrement return the new value;
- * Add/Exchange/CompareExchange return the previous one.
- */
+// Sequentially consistent operations on plain integers and pointers, for code that shares a field
+// between threads without making it a std::atomic. Increment/Decrement return the new value;
+// Add/Exchange/CompareExchange return the previous one.
 struct FPlatformAtomics
 {
 	template <typename T>
@@ -44,7 +42,7 @@ struct FPlatformAtomics
 		return __atomic_exchange_n(Dest, Exchange, __ATOMIC_SEQ_CST);
 	}
 
-	/** Stores Exchange when *Dest equals Comparand; returns what *Dest held before. */
+	// Stores Exchange when *Dest equals Comparand; returns what *Dest held before.
 	template <typename T>
 	static FORCEINLINE T InterlockedCompareExchange(volatile T* Dest, T Exchange, T Comparand)
 	{

@@ -2,13 +2,13 @@
 
 #include "CoreTypes.h"
 
-/** The body of a thread made with FRunnableThread::Create: Init, then Run, then Exit, on that thread. */
+// The body of a thread made with FRunnableThread::Create: Init, then Run, then Exit, on that thread.
 class FRunnable
 {
 public:
 	virtual ~FRunnable() = default;
 
-	/** False stops the thread before Run. */
+	// False stops the thread before Run.
 	virtual bool Init()
 	{
 		return true;
@@ -16,7 +16,7 @@ public:
 
 	virtual uint32 Run() = 0;
 
-	/** Called from another thread to ask Run to return early. */
+	// Called from another thread to ask Run to return early.
 	virtual void Stop()
 	{
 	}

@@ -9,29 +9,27 @@
 
 class FRunnable;
 
-/**
- * A thread running an FRunnable. Priority and affinity are recorded, not applied: the process
- * runs at the priority it was started with.
- */
+// A thread running an FRunnable. Priority and affinity are recorded, not applied: the process
+// runs at the priority it was started with.
 class FRunnableThread
 {
 public:
-	/** Starts the thread; null when the runnable is null. */
+	// Starts the thread; null when the runnable is null.
 	static FRunnableThread* Create(FRunnable* InRunnable, const TCHAR* ThreadName, uint32 InStackSize = 0,
 		EThreadPriority InThreadPri = TPri_Normal, uint64 InThreadAffinityMask = 0);
 
-	/** Asks the runnable to stop (when bShouldWait also joins) and waits for the thread to end. */
+	// Asks the runnable to stop (when bShouldWait also joins) and waits for the thread to end.
 	virtual ~FRunnableThread();
 
 	FRunnableThread(const FRunnableThread&) = delete;
 	FRunnableThread& operator=(const FRunnableThread&) = delete;
 
-	/** Calls the runnable's Stop, then, when bShouldWait, waits for the thread to end. */
+	// Calls the runnable's Stop, then, when bShouldWait, waits for the thread to end.
 	bool Kill(bool bShouldWait = true);
 
 	void WaitForCompletion();
 
-	/** The thread's FPlatformTLS id; 0 until the thread has started running. */
+	// The thread's FPlatformTLS id; 0 until the thread has started running.
 	uint32 GetThreadID() const
 	{
 		return ThreadID.load();

@@ -6,11 +6,11 @@
 
 #include <memory>
 
-/** A thread running a function; joined by Join (or on destruction when still joinable). */
+// A thread running a function; joined by Join (or on destruction when still joinable).
 class FThread
 {
 public:
-	/** Whether a thread may survive a fork of the process; recorded only, the process never forks. */
+	// Whether a thread may survive a fork of the process; recorded only, the process never forks.
 	enum EForkable : int32
 	{
 		Forkable,
@@ -28,7 +28,7 @@ public:
 	bool IsJoinable() const;
 	void Join();
 
-	/** The thread's FPlatformTLS id, 0 for an empty FThread. */
+	// The thread's FPlatformTLS id, 0 for an empty FThread.
 	uint32 GetThreadId() const;
 
 private:

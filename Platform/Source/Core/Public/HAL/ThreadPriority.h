@@ -2,7 +2,7 @@
 
 #include "CoreTypes.h"
 
-/** Thread priorities; the numeric values are fixed (callers pass them by value). */
+// Thread priorities; the numeric values are fixed (callers pass them by value).
 enum EThreadPriority : int32
 {
 	TPri_Normal,

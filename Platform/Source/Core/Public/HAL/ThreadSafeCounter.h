@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-/** A shared counter. Increment/Decrement return the new value; Add/Subtract/Set the previous one. */
+// A shared counter. Increment/Decrement return the new value; Add/Subtract/Set the previous one.
 template <typename IntType>
 class TThreadSafeCounter
 {
@@ -65,7 +65,7 @@ private:
 using FThreadSafeCounter = TThreadSafeCounter<int32>;
 using FThreadSafeCounter64 = TThreadSafeCounter<int64>;
 
-/** A shared flag. */
+// A shared flag.
 class FThreadSafeBool
 {
 public:
@@ -85,7 +85,7 @@ public:
 		return *this;
 	}
 
-	/** Stores the new value and returns the previous one. */
+	// Stores the new value and returns the previous one.
 	bool AtomicSet(bool bValue)
 	{
 		return bFlag.exchange(bValue);

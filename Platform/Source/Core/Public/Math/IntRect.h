@@ -3,7 +3,7 @@
 #include "CoreTypes.h"
 #include "Math/IntPoint.h"
 
-/** A rectangle of pixels from Min (inclusive) to Max (exclusive). */
+// A rectangle of pixels from Min (inclusive) to Max (exclusive).
 struct FIntRect
 {
 	FIntPoint Min = FIntPoint(0, 0);

@@ -4,10 +4,10 @@
 
 struct FApp
 {
-	/** Whether work should be spread over worker threads: a machine with one logical processor runs it inline. */
+	// Whether work should be spread over worker threads: a machine with one logical processor runs it inline.
 	static bool ShouldUseThreadingForPerformance();
 
-	/** The length of the frame being ticked, in seconds: set by the engine at the start of each tick (1/30 before the first). Game thread. */
+	// The length of the frame being ticked, in seconds: set by the engine at the start of each tick (1/30 before the first). Game thread.
 	static double GetDeltaTime()
 	{
 		return DeltaTime;

@@ -124,7 +124,7 @@ struct TChar
 	{
 		return IsDigit(Char) || (Char >= CharType('a') && Char <= CharType('f')) || (Char >= CharType('A') && Char <= CharType('F'));
 	}
-	/** The value of a hexadecimal digit, or -1 for any other character. */
+	// The value of a hexadecimal digit, or -1 for any other character.
 	static constexpr int32 HexDigitValue(CharType Char)
 	{
 		if (IsDigit(Char))

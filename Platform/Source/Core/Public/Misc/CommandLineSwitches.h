@@ -12,21 +12,19 @@
 #define COMMAND_LINE_SWITCH_MODULE TEXT("")
 #endif
 
-/**
- * The switches of the process command line that the linked code reads. Each is registered beside
- * the code that reads it, at static initialisation, so that a program knows exactly the switches of
- * the modules linked into it: it lists them in its usage text and refuses any other.
- *
- *	FAutoCommandLineSwitch GNoAsyncSwitch(TEXT("-NoVoxelAsync"), TEXT("run voxel background work on the game thread"));
- *	FAutoCommandLineSwitch GRateSwitch(TEXT("-rate=<N>"), TEXT("how many per second"), [](const FString& Value)
- *	{
- *		return Value.IsNumeric() ? FString() : FString::Printf(TEXT("-rate= needs a number, not \"%s\""), *Value);
- *	});
- *
- * A switch is written as it is typed: "-Name" for a flag, "-Name=<what>" for one that takes a value.
- * Names ignore case, as FParse::Param and FParse::Value do. Registering does not read anything: the
- * code still reads the switch from FCommandLine.
- */
+// The switches of the process command line that the linked code reads. Each is registered beside
+// the code that reads it, at static initialisation, so that a program knows exactly the switches of
+// the modules linked into it: it lists them in its usage text and refuses any other.
+//
+// 	FAutoCommandLineSwitch GNoAsyncSwitch(TEXT("-NoVoxelAsync"), TEXT("run voxel background work on the game thread"));
+// 	FAutoCommandLineSwitch GRateSwitch(TEXT("-rate=<N>"), TEXT("how many per second"), [](const FString& Value)
+// 	{
+// 		return Value.IsNumeric() ? FString() : FString::Printf(TEXT("-rate= needs a number, not \"%s\""), *Value);
+// 	});
+//
+// A switch is written as it is typed: "-Name" for a flag, "-Name=<what>" for one that takes a value.
+// Names ignore case, as FParse::Param and FParse::Value do. Registering does not read anything: the
+// code still reads the switch from FCommandLine.
 struct FCommandLineSwitch
 {
 	// "NoVoxelAsync", "frames": the name without the '-' and the "=<what>".
@@ -44,21 +42,19 @@ struct FCommandLineSwitch
 
 struct FCommandLineSwitches
 {
-	/** Every registered switch: the program's own first, then by module, then by name (both ignoring case). */
+	// Every registered switch: the program's own first, then by module, then by name (both ignoring case).
 	static TArray<FCommandLineSwitch> GetAll();
 
-	/** The registered switch of that name (any case), or false. */
+	// The registered switch of that name (any case), or false.
 	static bool Find(const FString& Name, FCommandLineSwitch& OutSwitch);
 
-	/**
-	 * Checks process arguments (ArgV[0], the program, excluded): each must be a registered switch,
-	 * given once, with a value exactly when it takes one, and a value its check accepts. Empty when
-	 * they all are; otherwise one line saying what is wrong with the first that is not, quoting it.
-	 */
+	// Checks process arguments (ArgV[0], the program, excluded): each must be a registered switch,
+	// given once, with a value exactly when it takes one, and a value its check accepts. Empty when
+	// they all are; otherwise one line saying what is wrong with the first that is not, quoting it.
 	static FString CheckArguments(int32 ArgC, const char* const* ArgV);
 };
 
-/** Registers a switch for as long as it lives (usually the program's). */
+// Registers a switch for as long as it lives (usually the program's).
 class FAutoCommandLineSwitch
 {
 public:

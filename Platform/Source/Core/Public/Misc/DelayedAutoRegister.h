@@ -3,7 +3,7 @@
 #include "CoreTypes.h"
 #include "Templates/Function.h"
 
-/** Moments of the start-up at which registrations made at static initialisation run, in order. */
+// Moments of the start-up at which registrations made at static initialisation run, in order.
 enum class EDelayedRegisterRunPhase : uint8
 {
 	StartOfEnginePreInit,
@@ -20,15 +20,13 @@ enum class EDelayedRegisterRunPhase : uint8
 	NumPhases,
 };
 
-/**
- * Defers a registration made at static initialisation until the start-up reaches a phase. A
- * registration for a phase that has already run runs at once.
- */
+// Defers a registration made at static initialisation until the start-up reaches a phase. A
+// registration for a phase that has already run runs at once.
 struct FDelayedAutoRegisterHelper
 {
 	FDelayedAutoRegisterHelper(EDelayedRegisterRunPhase RunPhase, TFunction<void()> RegistrationFunction, bool bRerunOnLiveCodingReload = false);
 
-	/** Runs, in registration order, the registrations of the phase; the start-up calls it once per phase. */
+	// Runs, in registration order, the registrations of the phase; the start-up calls it once per phase.
 	static void RunCallbacks(EDelayedRegisterRunPhase RunPhase);
 
 	static bool HasPhaseRun(EDelayedRegisterRunPhase RunPhase);

@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-/** Gives an enum class the bitwise operators of a set of flags. */
+// Gives an enum class the bitwise operators of a set of flags.
 #define ENUM_CLASS_FLAGS(Enum) \
 	inline constexpr Enum& operator|=(Enum& Lhs, Enum Rhs) { return Lhs = (Enum)((std::underlying_type_t<Enum>)Lhs | (std::underlying_type_t<Enum>)Rhs); } \
 	inline constexpr Enum& operator&=(Enum& Lhs, Enum Rhs) { return Lhs = (Enum)((std::underlying_type_t<Enum>)Lhs & (std::underlying_type_t<Enum>)Rhs); } \

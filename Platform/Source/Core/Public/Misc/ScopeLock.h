@@ -3,7 +3,7 @@
 #include "CoreTypes.h"
 #include "HAL/CriticalSection.h"
 
-/** Holds a critical section for the lifetime of the scope. */
+// Holds a critical section for the lifetime of the scope.
 class FScopeLock
 {
 public:
@@ -21,7 +21,7 @@ public:
 	FScopeLock(const FScopeLock&) = delete;
 	FScopeLock& operator=(const FScopeLock&) = delete;
 
-	/** Releases the lock before the end of the scope. */
+	// Releases the lock before the end of the scope.
 	void Unlock()
 	{
 		if (SynchObject)

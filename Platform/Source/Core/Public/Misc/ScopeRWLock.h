@@ -51,7 +51,7 @@ enum FRWScopeLockType
 	SLT_Write,
 };
 
-/** Holds a reader/writer lock in either mode; a read hold can be turned into a write hold. */
+// Holds a reader/writer lock in either mode; a read hold can be turned into a write hold.
 class FRWScopeLock
 {
 public:
@@ -84,7 +84,7 @@ public:
 	FRWScopeLock(const FRWScopeLock&) = delete;
 	FRWScopeLock& operator=(const FRWScopeLock&) = delete;
 
-	/** Not atomic: another writer may get in between, so state read under the read hold must be checked again. */
+	// Not atomic: another writer may get in between, so state read under the read hold must be checked again.
 	void ReleaseReadOnlyLockAndAcquireWriteLock_USE_WITH_CAUTION()
 	{
 		if (LockType == SLT_ReadOnly)

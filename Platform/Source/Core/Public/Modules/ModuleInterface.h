@@ -2,10 +2,8 @@
 
 #include "CoreTypes.h"
 
-/**
- * The object of a loaded module. Loading calls StartupModule; unloading calls PreUnloadCallback
- * and then ShutdownModule, and deletes the object.
- */
+// The object of a loaded module. Loading calls StartupModule; unloading calls PreUnloadCallback
+// and then ShutdownModule, and deletes the object.
 class IModuleInterface
 {
 public:
@@ -15,12 +13,12 @@ public:
 	{
 	}
 
-	/** Called before any module is shut down, while every other module is still up. */
+	// Called before any module is shut down, while every other module is still up.
 	virtual void PreUnloadCallback()
 	{
 	}
 
-	/** Called once the module and the modules it depends on are loaded and started. */
+	// Called once the module and the modules it depends on are loaded and started.
 	virtual void PostLoadCallback()
 	{
 	}
@@ -29,7 +27,7 @@ public:
 	{
 	}
 
-	/** False keeps the module loaded until shut-down: UnloadModule refuses it before then. */
+	// False keeps the module loaded until shut-down: UnloadModule refuses it before then.
 	virtual bool SupportsDynamicReloading()
 	{
 		return true;
@@ -46,7 +44,7 @@ public:
 	}
 };
 
-/** A module without start-up or shut-down work. */
+// A module without start-up or shut-down work.
 class FDefaultModuleImpl : public IModuleInterface
 {
 };

@@ -23,23 +23,21 @@ DECLARE_MULTICAST_DELEGATE_TwoParams(FModulesChangedEvent, FName, EModuleChangeR
 
 using FInitializeStaticallyLinkedModule = TFunction<IModuleInterface*()>;
 
-/**
- * Creates, starts and shuts down the modules linked into the process. Every module registers a
- * factory at static initialisation (IMPLEMENT_MODULE); loading creates the module object once and
- * starts it. Game-thread only, except the registration itself.
- */
+// Creates, starts and shuts down the modules linked into the process. Every module registers a
+// factory at static initialisation (IMPLEMENT_MODULE); loading creates the module object once and
+// starts it. Game-thread only, except the registration itself.
 class FModuleManager
 {
 public:
 	static FModuleManager& Get();
 
-	/** Records the factory of a module linked into the process; a second registration of a name is refused. */
+	// Records the factory of a module linked into the process; a second registration of a name is refused.
 	void RegisterStaticallyLinkedModule(const FName InModuleName, FInitializeStaticallyLinkedModule InInitializer);
 
-	/** The loaded module, loading and starting it first; null (with an error) when no such module is linked. */
+	// The loaded module, loading and starting it first; null (with an error) when no such module is linked.
 	IModuleInterface* LoadModule(const FName InModuleName);
 
-	/** LoadModule for a module that must exist: a missing one is a fatal error. */
+	// LoadModule for a module that must exist: a missing one is a fatal error.
 	IModuleInterface& LoadModuleChecked(const FName InModuleName);
 
 	template <typename TModuleInterface>
@@ -54,7 +52,7 @@ public:
 		return static_cast<TModuleInterface*>(Get().LoadModule(InModuleName));
 	}
 
-	/** The module if it is loaded, else null; never loads. */
+	// The module if it is loaded, else null; never loads.
 	IModuleInterface* GetModule(const FName InModuleName);
 
 	template <typename TModuleInterface>
@@ -73,19 +71,17 @@ public:
 
 	bool IsModuleLoaded(const FName InModuleName) const;
 
-	/** Whether a module of that name is linked into the process (loaded or not). */
+	// Whether a module of that name is linked into the process (loaded or not).
 	bool ModuleExists(const TCHAR* ModuleName) const;
 
-	/**
-	 * Pre-unloads, shuts down and deletes one module. False when it is not loaded, or when it does
-	 * not support dynamic reloading and this is not the shut-down.
-	 */
+	// Pre-unloads, shuts down and deletes one module. False when it is not loaded, or when it does
+	// not support dynamic reloading and this is not the shut-down.
 	bool UnloadModule(const FName InModuleName, bool bIsShutdown = false);
 
-	/** Pre-unloads every loaded module, then shuts every one down, both in reverse load order. */
+	// Pre-unloads every loaded module, then shuts every one down, both in reverse load order.
 	void UnloadModulesAtShutdown();
 
-	/** Loaded modules, in load order. */
+	// Loaded modules, in load order.
 	TArray<FName> GetLoadedModuleNames() const;
 
 	int32 GetModuleCount() const;
@@ -117,7 +113,7 @@ private:
 	FModulesChangedEvent ModulesChangedEvent;
 };
 
-/** Registers a module's factory with the module manager at static initialisation. */
+// Registers a module's factory with the module manager at static initialisation.
 template <typename ModuleClass>
 class FStaticallyLinkedModuleRegistrant
 {

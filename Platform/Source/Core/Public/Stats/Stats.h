@@ -14,7 +14,7 @@ struct TStatId
 	}
 };
 
-/** Non-zero while profiling scopes emit named events; set from the console, read from any thread. */
+// Non-zero while profiling scopes emit named events; set from the console, read from any thread.
 extern std::atomic<int32> GCycleStatsShouldEmitNamedEvents;
 
 #define DECLARE_STATS_GROUP(GroupDesc, GroupId, GroupCategory)

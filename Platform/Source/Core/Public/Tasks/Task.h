@@ -1,22 +1,20 @@
 #pragma once
 
-/**
- * The task system's front end: tasks with results, prerequisites and waits, on the scheduler.
- *
- *     UE::Tasks::TTask<int32> Count = UE::Tasks::Launch(TEXT("Count"), [&] { return CountItems(); });
- *     UE::Tasks::FTask Report = UE::Tasks::Launch(TEXT("Report"), [&] { Print(Count.GetResult()); },
- *         UE::Tasks::Prerequisites(Count), UE::Tasks::ETaskPriority::BackgroundNormal);
- *     Report.Wait();
- *
- * Guarantees: a task runs once, after all its prerequisites have completed, on a worker of the
- * pool its priority names (or on a waiting thread). Any thread may launch and wait. A wait runs
- * the task (and its prerequisites) on the waiting thread when no worker has started it, so a
- * wait never depends on a free worker and nested waits do not deadlock; otherwise it spins
- * briefly, then sleeps until the task completes. The body's captures are released before the
- * task counts as completed. Handles are counted references, copied and dropped on any thread: a
- * task whose handles are all dropped still runs, and is freed once it has completed. An empty
- * handle counts as completed.
- */
+// The task system's front end: tasks with results, prerequisites and waits, on the scheduler.
+//
+//     UE::Tasks::TTask<int32> Count = UE::Tasks::Launch(TEXT("Count"), [&] { return CountItems(); });
+//     UE::Tasks::FTask Report = UE::Tasks::Launch(TEXT("Report"), [&] { Print(Count.GetResult()); },
+//         UE::Tasks::Prerequisites(Count), UE::Tasks::ETaskPriority::BackgroundNormal);
+//     Report.Wait();
+//
+// Guarantees: a task runs once, after all its prerequisites have completed, on a worker of the
+// pool its priority names (or on a waiting thread). Any thread may launch and wait. A wait runs
+// the task (and its prerequisites) on the waiting thread when no worker has started it, so a
+// wait never depends on a free worker and nested waits do not deadlock; otherwise it spins
+// briefly, then sleeps until the task completes. The body's captures are released before the
+// task counts as completed. Handles are counted references, copied and dropped on any thread: a
+// task whose handles are all dropped still runs, and is freed once it has completed. An empty
+// handle counts as completed.
 
 #include "CoreTypes.h"
 #include "Misc/AssertionMacros.h"
@@ -36,7 +34,7 @@ namespace UE::Tasks
 		{
 		};
 
-		/** A reference to a task of any result type. An empty handle counts as completed. */
+		// A reference to a task of any result type. An empty handle counts as completed.
 		class FTaskHandle
 		{
 		public:
@@ -47,7 +45,7 @@ namespace UE::Tasks
 			{
 			}
 
-			/** Takes over a reference the caller already holds. */
+			// Takes over a reference the caller already holds.
 			FTaskHandle(FTaskBase* InTask, FAdoptReference)
 				: Pimpl(InTask, /*bAddRef*/ false)
 			{
@@ -63,7 +61,7 @@ namespace UE::Tasks
 				return !Pimpl.IsValid() || Pimpl->IsCompleted();
 			}
 
-			/** Blocks until completed; runs the task on this thread when no worker has started it. */
+			// Blocks until completed; runs the task on this thread when no worker has started it.
 			bool Wait() const
 			{
 				if (Pimpl.IsValid() && !Pimpl->IsCompleted())
@@ -73,7 +71,7 @@ namespace UE::Tasks
 				return true;
 			}
 
-			/** Waits at most TimeoutSeconds; true when the task completed. */
+			// Waits at most TimeoutSeconds; true when the task completed.
 			bool Wait(double TimeoutSeconds) const
 			{
 				return !Pimpl.IsValid() || Pimpl->Wait(TimeoutSeconds);
@@ -111,7 +109,7 @@ namespace UE::Tasks
 		}
 	}
 
-	/** A task of the task system; GetResult waits and gives the body's return value. */
+	// A task of the task system; GetResult waits and gives the body's return value.
 	template <typename ResultType>
 	class TTask : public Private::FTaskHandle
 	{
@@ -155,7 +153,7 @@ namespace UE::Tasks
 
 	using FTask = TTask<void>;
 
-	/** Launches the body on the scheduler at the given priority. */
+	// Launches the body on the scheduler at the given priority.
 	template <typename TaskBodyType>
 	TTask<std::invoke_result_t<std::decay_t<TaskBodyType>&>> Launch(const TCHAR* DebugName, TaskBodyType&& TaskBody,
 		ETaskPriority Priority = ETaskPriority::Normal)
@@ -168,7 +166,7 @@ namespace UE::Tasks
 		return TTask<ResultType>(Task, Private::FAdoptReference());
 	}
 
-	/** Launches the body once every prerequisite has completed. */
+	// Launches the body once every prerequisite has completed.
 	template <typename TaskBodyType, typename PrerequisitesCollectionType>
 		requires(!std::is_same_v<std::decay_t<PrerequisitesCollectionType>, ETaskPriority>)
 	TTask<std::invoke_result_t<std::decay_t<TaskBodyType>&>> Launch(const TCHAR* DebugName, TaskBodyType&& TaskBody,
@@ -183,18 +181,16 @@ namespace UE::Tasks
 		return Handle;
 	}
 
-	/** Groups tasks of any result types as the prerequisites of a launch. */
+	// Groups tasks of any result types as the prerequisites of a launch.
 	template <typename... TaskTypes>
 	std::array<Private::FTaskHandle, sizeof...(TaskTypes)> Prerequisites(const TaskTypes&... Tasks)
 	{
 		return {static_cast<const Private::FTaskHandle&>(Tasks)...};
 	}
 
-	/**
-	 * Waits for every task of the collection. First runs here every task of it that no worker
-	 * has started, then waits for the rest: a task held up on a busy or preempted worker does not
-	 * keep the caller from the others meanwhile.
-	 */
+	// Waits for every task of the collection. First runs here every task of it that no worker
+	// has started, then waits for the rest: a task held up on a busy or preempted worker does not
+	// keep the caller from the others meanwhile.
 	template <typename TaskCollectionType>
 	void Wait(const TaskCollectionType& Tasks)
 	{
@@ -229,10 +225,8 @@ namespace UE::Tasks
 		}
 	}
 
-	/**
-	 * A task without a body: it completes when triggered and its prerequisites have completed.
-	 * Other tasks use it as a prerequisite to wait for something that is not a task.
-	 */
+	// A task without a body: it completes when triggered and its prerequisites have completed.
+	// Other tasks use it as a prerequisite to wait for something that is not a task.
 	class FTaskEvent : public Private::FTaskHandle
 	{
 	public:
@@ -255,7 +249,7 @@ namespace UE::Tasks
 			}
 		}
 
-		/** Releases the event; later calls do nothing. */
+		// Releases the event; later calls do nothing.
 		void Trigger()
 		{
 			static_cast<Private::FTaskEventBase*>(Pimpl.GetReference())->Trigger();

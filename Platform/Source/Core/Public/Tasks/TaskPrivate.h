@@ -18,32 +18,28 @@ namespace UE::Tasks
 
 	namespace Private
 	{
-		/**
-		 * The memory of tasks and of other short-lived blocks made on one thread and freed on
-		 * another: blocks in size classes of 64 bytes up to MaxTaskBlockSize, kept per thread in
-		 * magazines of 64 that threads trade through a shared depot, so that neither the thread
-		 * that makes them nor the one that frees them goes to the system allocator per block.
-		 *
-		 *     void* Block = AllocateTaskBlock(sizeof(FJob));
-		 *     FJob* Job = ::new (Block) FJob(...);          // any thread may then destroy it:
-		 *     Job->~FJob();
-		 *     FreeTaskBlock(Job, sizeof(FJob));
-		 *
-		 * Any thread may allocate and free, also while threads exit and during static destruction;
-		 * what the depot cannot hold (16 MiB per class) goes back to the system allocator.
-		 */
+		// The memory of tasks and of other short-lived blocks made on one thread and freed on
+		// another: blocks in size classes of 64 bytes up to MaxTaskBlockSize, kept per thread in
+		// magazines of 64 that threads trade through a shared depot, so that neither the thread
+		// that makes them nor the one that frees them goes to the system allocator per block.
+		//
+		//     void* Block = AllocateTaskBlock(sizeof(FJob));
+		//     FJob* Job = ::new (Block) FJob(...);          // any thread may then destroy it:
+		//     Job->~FJob();
+		//     FreeTaskBlock(Job, sizeof(FJob));
+		//
+		// Any thread may allocate and free, also while threads exit and during static destruction;
+		// what the depot cannot hold (16 MiB per class) goes back to the system allocator.
 		inline constexpr size_t MaxTaskBlockSize = 512;
 
-		/** Size rounded up to a multiple of 64, aligned as operator new aligns; over MaxTaskBlockSize: plain operator new; throws std::bad_alloc as it does. */
+		// Size rounded up to a multiple of 64, aligned as operator new aligns; over MaxTaskBlockSize: plain operator new; throws std::bad_alloc as it does.
 		void* AllocateTaskBlock(size_t Size);
-		/** Frees, on any thread, a block AllocateTaskBlock returned; Size must be the Size it was given (null Block: not allowed). */
+		// Frees, on any thread, a block AllocateTaskBlock returned; Size must be the Size it was given (null Block: not allowed).
 		void FreeTaskBlock(void* Block, size_t Size);
 
-		/**
-		 * Guards a task's lists of prerequisites and subsequents, which are held for a push, a swap
-		 * or a copy, and only for tasks that are or have prerequisites. One byte instead of a
-		 * mutex's forty keeps a task of a short body within two cache lines' worth of bytes.
-		 */
+		// Guards a task's lists of prerequisites and subsequents, which are held for a push, a swap
+		// or a copy, and only for tasks that are or have prerequisites. One byte instead of a
+		// mutex's forty keeps a task of a short body within two cache lines' worth of bytes.
 		class FTaskListLock
 		{
 		public:
@@ -68,20 +64,16 @@ namespace UE::Tasks
 			std::atomic<bool> bLocked{false};
 		};
 
-		/**
-		 * The shared state of a task of the task system: its prerequisites, its body and the tasks
-		 * waiting for it. A task is scheduled once every prerequisite has completed; waiting for it
-		 * runs it on the waiting thread when no worker has started it, after doing the same for its
-		 * prerequisites, so a wait never depends on a free worker.
-		 */
+		// The shared state of a task of the task system: its prerequisites, its body and the tasks
+		// waiting for it. A task is scheduled once every prerequisite has completed; waiting for it
+		// runs it on the waiting thread when no worker has started it, after doing the same for its
+		// prerequisites, so a wait never depends on a free worker.
 		class FTaskBase
 		{
 		public:
-			/**
-			 * bReleaseDeferrable: references to the task may be released a little later on the
-			 * thread that drops them, which frees it only a little later. Only for tasks whose
-			 * destruction nobody can observe once they have completed.
-			 */
+			// bReleaseDeferrable: references to the task may be released a little later on the
+			// thread that drops them, which frees it only a little later. Only for tasks whose
+			// destruction nobody can observe once they have completed.
 			FTaskBase(const TCHAR* InDebugName, ETaskPriority InPriority, bool bReleaseDeferrable = false)
 				: StateWord(bReleaseDeferrable ? ReleaseDeferrableFlag : 0)
 				, LowLevelTask(InDebugName, InPriority < ETaskPriority::Count ? InPriority : ETaskPriority::Normal)
@@ -111,12 +103,10 @@ namespace UE::Tasks
 				return uint32((StateWord.fetch_add(1, std::memory_order_relaxed) & RefCountMask) + 1);
 			}
 
-			/**
-			 * Drops a reference; the last one frees the task. A task that allows it (see the
-			 * constructor) may have the reference, the last one too, released a little later on
-			 * this thread instead, so the count returned is what remains as far as this thread
-			 * can tell.
-			 */
+			// Drops a reference; the last one frees the task. A task that allows it (see the
+			// constructor) may have the reference, the last one too, released a little later on
+			// this thread instead, so the count returned is what remains as far as this thread
+			// can tell.
 			uint32 Release() const;
 
 			uint32 GetRefCount() const
@@ -139,17 +129,15 @@ namespace UE::Tasks
 				return LowLevelTask.GetPriority();
 			}
 
-			/** Only before TryLaunch. */
+			// Only before TryLaunch.
 			void AddPrerequisite(FTaskBase& Prerequisite);
 
-			/** Schedules the task once its prerequisites have completed. Call once. */
+			// Schedules the task once its prerequisites have completed. Call once.
 			void TryLaunch();
 
-			/**
-			 * TryLaunch for a task just made, without prerequisites, that no other thread can see
-			 * yet and that nobody references: gives it one reference, which the caller adopts.
-			 * Sets its state with plain stores, which the scheduler's launch publishes.
-			 */
+			// TryLaunch for a task just made, without prerequisites, that no other thread can see
+			// yet and that nobody references: gives it one reference, which the caller adopts.
+			// Sets its state with plain stores, which the scheduler's launch publishes.
 			void LaunchUnshared()
 			{
 				const uint64 Current = StateWord.load(std::memory_order_relaxed);
@@ -161,32 +149,30 @@ namespace UE::Tasks
 				LaunchOnScheduler();
 			}
 
-			/** Blocks until the task has completed, running it (and its prerequisites) here when it can. */
+			// Blocks until the task has completed, running it (and its prerequisites) here when it can.
 			void Wait();
 
-			/** Waits at most TimeoutSeconds; true when the task completed. */
+			// Waits at most TimeoutSeconds; true when the task completed.
 			bool Wait(double TimeoutSeconds);
 
-			/**
-			 * Without blocking, runs on this thread whatever of the task and its prerequisites no
-			 * thread has started yet; true when the task has completed.
-			 */
+			// Without blocking, runs on this thread whatever of the task and its prerequisites no
+			// thread has started yet; true when the task has completed.
 			bool TryRetractWithPrerequisites();
 
 		protected:
-			/** Runs the body; Complete follows. */
+			// Runs the body; Complete follows.
 			virtual void ExecuteBody() = 0;
 
-			/** Puts the task where it will run once it is ready; by default on the scheduler. */
+			// Puts the task where it will run once it is ready; by default on the scheduler.
 			virtual void Schedule();
 
-			/** Runs the task here if nobody has started it; true when it has run. */
+			// Runs the task here if nobody has started it; true when it has run.
 			virtual bool TryRetractAndExecute();
 
-			/** Runs the body and completes the task, on a thread that holds a reference to it. */
+			// Runs the body and completes the task, on a thread that holds a reference to it.
 			void Execute();
 
-			/** What a scheduler wait on this task is keyed on: its launch and completion wake it. */
+			// What a scheduler wait on this task is keyed on: its launch and completion wake it.
 			const void* GetWakeKey() const
 			{
 				return &LowLevelTask;
@@ -251,7 +237,7 @@ namespace UE::Tasks
 		// A task of an empty or small body takes a block of 128 bytes, two cache lines' worth.
 		static_assert(sizeof(FTaskBase) <= 96);
 
-		/** The part of a task that holds its result. */
+		// The part of a task that holds its result.
 		template <typename ResultType>
 		class TTaskWithResult : public FTaskBase
 		{
@@ -267,7 +253,7 @@ namespace UE::Tasks
 			std::optional<ResultType> Result;
 		};
 
-		/** A task whose body is a callable. */
+		// A task whose body is a callable.
 		template <typename ResultType, typename BodyType>
 		class TExecutableTask final : public TTaskWithResult<ResultType>
 		{
@@ -317,7 +303,7 @@ namespace UE::Tasks
 			std::optional<BodyType> Body;
 		};
 
-		/** A task without a body that is released by Trigger. */
+		// A task without a body that is released by Trigger.
 		class FTaskEventBase final : public FTaskBase
 		{
 		public:

@@ -97,13 +97,11 @@ namespace UE::Core::Private::Function
 		}
 	};
 
-	/**
-	 * The callable storage of the owning function types (TFunction and TUniqueFunction): two
-	 * pointers. Caller is called with Storage, which points into a heap block holding the functor;
-	 * the block's header, just before Storage, points to the functor type's operations (destroy and
-	 * free, and for copyable owners clone). Empty: both null. Not thread-safe: one owner, one
-	 * thread at a time.
-	 */
+	// The callable storage of the owning function types (TFunction and TUniqueFunction): two
+	// pointers. Caller is called with Storage, which points into a heap block holding the functor;
+	// the block's header, just before Storage, points to the functor type's operations (destroy and
+	// free, and for copyable owners clone). Empty: both null. Not thread-safe: one owner, one
+	// thread at a time.
 	template <bool bCopyable, typename Ret, typename... ParamTypes>
 	class TFunctionStorage
 	{

@@ -11,17 +11,15 @@ struct FInstancedStaticMeshInstanceData
 	FMatrix Transform = FMatrix::Identity;
 };
 
-/**
- * One mesh drawn at many placements, each with the same number of custom data floats
- * (PerInstanceSMCustomData holds NumCustomDataFloats floats per instance, in instance order).
- *
- *	Component->AddInstance(FTransform(FVector(100, 0, 0)));
- *	Component->SetNumCustomDataFloats(2);
- *	Component->SetCustomData(0, {0.5f, 1.0f}, true);
- *
- * Game thread. Out-of-range instance indices are refused (false) and change nothing. Navigation
- * is not simulated: the update asked for with new instances is counted, nothing more.
- */
+// One mesh drawn at many placements, each with the same number of custom data floats
+// (PerInstanceSMCustomData holds NumCustomDataFloats floats per instance, in instance order).
+//
+// 	Component->AddInstance(FTransform(FVector(100, 0, 0)));
+// 	Component->SetNumCustomDataFloats(2);
+// 	Component->SetCustomData(0, {0.5f, 1.0f}, true);
+//
+// Game thread. Out-of-range instance indices are refused (false) and change nothing. Navigation
+// is not simulated: the update asked for with new instances is counted, nothing more.
 UCLASS()
 class UInstancedStaticMeshComponent : public UStaticMeshComponent
 {

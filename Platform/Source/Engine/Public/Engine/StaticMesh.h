@@ -34,7 +34,7 @@ struct FStaticMaterial
 	FMeshUVChannelInfo UVChannelData;
 };
 
-/** A mesh asset, or a transient one made at run time around render data built elsewhere. Game thread. */
+// A mesh asset, or a transient one made at run time around render data built elsewhere. Game thread.
 UCLASS()
 class UStaticMesh : public UObject, public IInterface_AssetUserData
 {
@@ -59,21 +59,19 @@ public:
 	{
 		return RenderData.Get();
 	}
-	/** Takes ownership; the previous render data is deleted. */
+	// Takes ownership; the previous render data is deleted.
 	void SetRenderData(TUniquePtr<FStaticMeshRenderData>&& InRenderData)
 	{
 		RenderData = MoveTemp(InRenderData);
 	}
 
-	/**
-	 * Makes the render data's vertex factories ready and, when the renderer draws Nanite, has it
-	 * register the Nanite resources in a render command (their RuntimeResourceID is set once that
-	 * command ran). Nothing without render data.
-	 */
+	// Makes the render data's vertex factories ready and, when the renderer draws Nanite, has it
+	// register the Nanite resources in a render command (their RuntimeResourceID is set once that
+	// command ran). Nothing without render data.
 	void InitResources();
-	/** Has the renderer release the resources in a render command; the render data stays. */
+	// Has the renderer release the resources in a render command; the render data stays.
 	void ReleaseResources();
-	/** Transient meshes are never compiled: always false. */
+	// Transient meshes are never compiled: always false.
 	bool IsCompiling() const
 	{
 		return false;

@@ -8,19 +8,17 @@
 #include "UObject/Object.h"
 #include "Texture2D.generated.h"
 
-/**
- * Textures as assets. A 2D texture made at run time carries platform data (size, format, mips
- * with their bytes in bulk data); UpdateResource makes its render resource, which takes its own
- * copy of mip 0, so the mips' CPU bytes may be freed afterwards.
- *
- *	UTexture2D* Texture = NewObject<UTexture2D>(GetTransientPackage(), Name);
- *	Texture->SetPlatformData(PlatformData);   // the texture owns it from now on
- *	Texture->UpdateResource();
- *	ENQUEUE_RENDER_COMMAND(FUse)([Resource = Texture->GetResource()](FRHICommandListImmediate&) { ... });
- *
- * Game thread for the object; the resource is read on the render thread and deleted there, after
- * every render command enqueued before it was replaced or its texture destroyed.
- */
+// Textures as assets. A 2D texture made at run time carries platform data (size, format, mips
+// with their bytes in bulk data); UpdateResource makes its render resource, which takes its own
+// copy of mip 0, so the mips' CPU bytes may be freed afterwards.
+//
+// 	UTexture2D* Texture = NewObject<UTexture2D>(GetTransientPackage(), Name);
+// 	Texture->SetPlatformData(PlatformData);   // the texture owns it from now on
+// 	Texture->UpdateResource();
+// 	ENQUEUE_RENDER_COMMAND(FUse)([Resource = Texture->GetResource()](FRHICommandListImmediate&) { ... });
+//
+// Game thread for the object; the resource is read on the render thread and deleted there, after
+// every render command enqueued before it was replaced or its texture destroyed.
 struct FTexture2DMipMap
 {
 	int32 SizeX = 0;

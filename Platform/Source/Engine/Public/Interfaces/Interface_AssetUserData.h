@@ -6,16 +6,14 @@
 
 class UAssetUserData;
 
-/**
- * Assets and components that carry asset user data: a list of user-data objects, at most one per
- * class. The owner keeps the list as a reflected property (so the collector sees the objects) and
- * hands it out here; the operations are shared by every owner.
- *
- *	Mesh->AddAssetUserData(NewObject<UMyUserData>(Mesh));
- *	if (UMyUserData* Data = Mesh->GetAssetUserData<UMyUserData>()) { ... }
- *
- * Game thread. A null object or class is ignored.
- */
+// Assets and components that carry asset user data: a list of user-data objects, at most one per
+// class. The owner keeps the list as a reflected property (so the collector sees the objects) and
+// hands it out here; the operations are shared by every owner.
+//
+// 	Mesh->AddAssetUserData(NewObject<UMyUserData>(Mesh));
+// 	if (UMyUserData* Data = Mesh->GetAssetUserData<UMyUserData>()) { ... }
+//
+// Game thread. A null object or class is ignored.
 class IInterface_AssetUserData
 {
 public:

@@ -9,10 +9,8 @@ namespace ERHIFeatureLevel
 	enum Type : uint8;
 }
 
-/**
- * The render thread's side of a material: what a mesh batch is drawn with. A proxy may set
- * parameters of the material it stands for.
- */
+// The render thread's side of a material: what a mesh batch is drawn with. A proxy may set
+// parameters of the material it stands for.
 class FMaterialRenderProxy
 {
 public:
@@ -42,7 +40,7 @@ private:
 	const UMaterialInterface* Material;
 };
 
-/** Draws with the parent's material, its colour parameter (ColorParamName) set to Color. */
+// Draws with the parent's material, its colour parameter (ColorParamName) set to Color.
 class FColoredMaterialRenderProxy : public FMaterialRenderProxy
 {
 public:

@@ -11,19 +11,17 @@
 
 class UPrimitiveComponent;
 
-/**
- * The physics scene of one world: the static triangle-mesh bodies of its components, queried by
- * traces and sweeps. A body exists from the component's CreatePhysicsState on, in the same call:
- * nothing is deferred to a later frame, so a collider set on the game thread blocks the next query.
- *
- *	FHitResult Hit;
- *	if (World->LineTraceSingleByChannel(Hit, Start, End, ECC_Visibility)) { ... Hit.FaceIndex ... }
- *
- * Bodies keep the component's world transform (moves update it) and the meshes of its body
- * setup, each walked through its own hierarchy. A single-sided mesh is hit only on its front,
- * where its triangles turn clockwise (the outside, whose normal is (C - A) x (B - A)); under a
- * mirrored placement the outside turns with the mesh. Game thread only.
- */
+// The physics scene of one world: the static triangle-mesh bodies of its components, queried by
+// traces and sweeps. A body exists from the component's CreatePhysicsState on, in the same call:
+// nothing is deferred to a later frame, so a collider set on the game thread blocks the next query.
+//
+// 	FHitResult Hit;
+// 	if (World->LineTraceSingleByChannel(Hit, Start, End, ECC_Visibility)) { ... Hit.FaceIndex ... }
+//
+// Bodies keep the component's world transform (moves update it) and the meshes of its body
+// setup, each walked through its own hierarchy. A single-sided mesh is hit only on its front,
+// where its triangles turn clockwise (the outside, whose normal is (C - A) x (B - A)); under a
+// mirrored placement the outside turns with the mesh. Game thread only.
 class ENGINE_API FPhysScene
 {
 public:

@@ -10,11 +10,9 @@ enum class EPostProcessMaterialInput : uint32
 	MAX,
 };
 
-/**
- * What a callback after a post-processing pass reads: the pass's result as the scene colour, the
- * scene textures, and an output to render into when the renderer wants the result somewhere of its
- * choosing (invalid otherwise; the callback then makes its own).
- */
+// What a callback after a post-processing pass reads: the pass's result as the scene colour, the
+// scene textures, and an output to render into when the renderer wants the result somewhere of its
+// choosing (invalid otherwise; the callback then makes its own).
 struct FPostProcessMaterialInputs
 {
 	FScreenPassTexture Textures[uint32(EPostProcessMaterialInput::MAX)];

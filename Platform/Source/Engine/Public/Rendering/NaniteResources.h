@@ -2,19 +2,17 @@
 
 #include "CoreMinimal.h"
 
-/**
- * A mesh's Nanite data as plain records in our own layout: clusters of up to 128 triangles packed
- * into pages, a 4-ary hierarchy of bounds whose leaves point at clusters, and per page a
- * streaming state. The layout of a page (see FPageDiskHeader, FClusterDiskHeader, FPackedCluster)
- * is fixed here and written by the voxel foundation's encoder; nothing in the stand-in reads it back
- * except tests. Built on any thread, then only read.
- *
- * A page in RootData, at its streaming state's BulkOffset:
- *	fixup chunk:  FFixupChunkHeader, NumClusters x FHierarchyFixup, NumClusters x FClusterFixup
- *	disk part:    FPageDiskHeader, NumClusters x FClusterDiskHeader
- *	GPU part:     FPageGPUHeader, the packed clusters column by column (8 columns of 16 bytes per
- *	              cluster), the clusters' sections at the offsets their records give
- */
+// A mesh's Nanite data as plain records in our own layout: clusters of up to 128 triangles packed
+// into pages, a 4-ary hierarchy of bounds whose leaves point at clusters, and per page a
+// streaming state. The layout of a page (see FPageDiskHeader, FClusterDiskHeader, FPackedCluster)
+// is fixed here and written by the voxel foundation's encoder; nothing in the stand-in reads it back
+// except tests. Built on any thread, then only read.
+//
+// A page in RootData, at its streaming state's BulkOffset:
+// 	fixup chunk:  FFixupChunkHeader, NumClusters x FHierarchyFixup, NumClusters x FClusterFixup
+// 	disk part:    FPageDiskHeader, NumClusters x FClusterDiskHeader
+// 	GPU part:     FPageGPUHeader, the packed clusters column by column (8 columns of 16 bytes per
+// 	              cluster), the clusters' sections at the offsets their records give
 namespace Nanite
 {
 	inline constexpr int32 MaxClusterTriangles = 128;
@@ -31,7 +29,7 @@ namespace Nanite
 	// The runtime resource identifier of resources the renderer has not registered.
 	inline constexpr uint32 InvalidRuntimeResourceID = 0xFFFFFFFF;
 
-	/** 128 bytes: eight 16-byte columns, stored column-major across a page's clusters. */
+	// 128 bytes: eight 16-byte columns, stored column-major across a page's clusters.
 	struct FPackedCluster
 	{
 		// Column 0
@@ -86,7 +84,7 @@ namespace Nanite
 		uint32 Padding = 0;
 	};
 
-	/** Where a cluster's sections are, and how long each is (bytes, inside the GPU part). */
+	// Where a cluster's sections are, and how long each is (bytes, inside the GPU part).
 	struct FClusterDiskHeader
 	{
 		uint32 IndexOffset = 0;
@@ -106,7 +104,7 @@ namespace Nanite
 		uint32 Padding[2] = {};
 	};
 
-	/** Per texture-coordinate channel of a cluster: the encoded minimum and the bits per axis. */
+	// Per texture-coordinate channel of a cluster: the encoded minimum and the bits per axis.
 	struct FUVDecodeInfo
 	{
 		uint32 MinX = 0;
@@ -136,7 +134,7 @@ namespace Nanite
 		uint32 ClusterIndexInPage = 0;
 	};
 
-	/** Four child slots. An internal slot refers to its child node; a leaf slot to a cluster of one page. */
+	// Four child slots. An internal slot refers to its child node; a leaf slot to a cluster of one page.
 	struct FPackedHierarchyNode
 	{
 		FVector4f LODBounds[HierarchyFanout];

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-/** Worker counts a test runs with: foreground, background. */
+// Worker counts a test runs with: foreground, background.
 struct FVoxelWorkerSetup
 {
 	uint32 NumForeground;
@@ -22,7 +22,7 @@ inline std::string PrintToString(const FVoxelWorkerSetup& Setup)
 	return std::to_string(Setup.NumForeground) + "fg_" + std::to_string(Setup.NumBackground) + "bg";
 }
 
-/** Runs each test with the scheduler restarted at the parameter's worker counts, restoring them after. */
+// Runs each test with the scheduler restarted at the parameter's worker counts, restoring them after.
 class FVoxelWorkersTest : public testing::TestWithParam<FVoxelWorkerSetup>
 {
 protected:
@@ -48,7 +48,7 @@ protected:
 	INSTANTIATE_TEST_SUITE_P(Workers, FixtureName, testing::Values(FVoxelWorkerSetup{1, 1}, FVoxelWorkerSetup{4, 4}), \
 		[](const testing::TestParamInfo<FVoxelWorkerSetup>& Info) { return PrintToString(Info.param); })
 
-/** Drains the voxel game-thread queues and the engine's game-thread queue until the condition holds. */
+// Drains the voxel game-thread queues and the engine's game-thread queue until the condition holds.
 inline bool VoxelPumpUntil(TFunctionRef<bool()> Condition, double TimeoutSeconds = 10.0)
 {
 	const double EndTime = FPlatformTime::Seconds() + TimeoutSeconds;
@@ -65,7 +65,7 @@ inline bool VoxelPumpUntil(TFunctionRef<bool()> Condition, double TimeoutSeconds
 	return true;
 }
 
-/** Waits, without running any game-thread work, until the condition holds. */
+// Waits, without running any game-thread work, until the condition holds.
 inline bool VoxelWaitUntil(TFunctionRef<bool()> Condition, double TimeoutSeconds = 10.0)
 {
 	const double EndTime = FPlatformTime::Seconds() + TimeoutSeconds;
@@ -80,7 +80,7 @@ inline bool VoxelWaitUntil(TFunctionRef<bool()> Condition, double TimeoutSeconds
 	return true;
 }
 
-/** A gate background tasks block on until the test opens it. */
+// A gate background tasks block on until the test opens it.
 struct FVoxelTestGate
 {
 	std::atomic<bool> bOpen{false};

@@ -12,11 +12,9 @@
 
 namespace LowLevelTasks
 {
-	/**
-	 * Foreground workers serve High and Normal, background workers the three background
-	 * priorities; within a pool higher priorities are served first. A thread that waits for a task
-	 * may run it whatever its priority.
-	 */
+	// Foreground workers serve High and Normal, background workers the three background
+	// priorities; within a pool higher priorities are served first. A thread that waits for a task
+	// may run it whatever its priority.
 	enum class ETaskPriority : int8
 	{
 		High,
@@ -37,7 +35,7 @@ namespace LowLevelTasks
 
 	const TCHAR* ToString(ETaskPriority Priority);
 
-	/** Parses a priority name as ToString writes it; false (Out unchanged) for anything else. */
+	// Parses a priority name as ToString writes it; false (Out unchanged) for anything else.
 	bool ToTaskPriority(const TCHAR* PriorityStr, ETaskPriority& OutPriority);
 
 	enum class ETaskState : uint8
@@ -49,23 +47,19 @@ namespace LowLevelTasks
 		Canceled,
 	};
 
-	/**
-	 * Whether a callable may be moved to other memory by copying its bytes, the source then
-	 * counting as gone rather than destroyed: so are trivially copyable callables (a lambda that
-	 * captures pointers, references and numbers), and a class that says so with a member type
-	 * FRelocatableByBytes (one whose moved-from state owns nothing and whose members are all
-	 * moved by their bytes).
-	 */
+	// Whether a callable may be moved to other memory by copying its bytes, the source then
+	// counting as gone rather than destroyed: so are trivially copyable callables (a lambda that
+	// captures pointers, references and numbers), and a class that says so with a member type
+	// FRelocatableByBytes (one whose moved-from state owns nothing and whose members are all
+	// moved by their bytes).
 	template <typename FunctorType>
 	inline constexpr bool IsRelocatableByBytes = std::is_trivially_copyable_v<FunctorType> || requires { typename FunctorType::FRelocatableByBytes; };
 
-	/**
-	 * The callable of a task, stored inside the task when it is small (what a lambda with up to
-	 * three pointers captures), else on the heap. Move-only; the scheduler relocates it out of the
-	 * task before running it, so the task may be reused or destroyed as soon as it has completed.
-	 * Together with its operations' pointer it takes half a cache line, so that a whole task fits
-	 * in one.
-	 */
+	// The callable of a task, stored inside the task when it is small (what a lambda with up to
+	// three pointers captures), else on the heap. Move-only; the scheduler relocates it out of the
+	// task before running it, so the task may be reused or destroyed as soon as it has completed.
+	// Together with its operations' pointer it takes half a cache line, so that a whole task fits
+	// in one.
 	class FTaskRunnable
 	{
 	public:
@@ -97,7 +91,7 @@ namespace LowLevelTasks
 			}
 		}
 
-		/** Takes Other's callable; Other is left empty. */
+		// Takes Other's callable; Other is left empty.
 		void MoveFrom(FTaskRunnable& Other)
 		{
 			Reset();
@@ -200,12 +194,10 @@ namespace LowLevelTasks
 
 	class FTaskQueue;
 
-	/**
-	 * A unit of work for the scheduler. The caller owns the task and keeps it alive until it has
-	 * completed (or was cancelled): the scheduler refers to it while it is queued or running, and
-	 * never after its runnable returned. A completed task may be initialised and launched again.
-	 * Launching allocates nothing when the runnable fits the task's inline storage.
-	 */
+	// A unit of work for the scheduler. The caller owns the task and keeps it alive until it has
+	// completed (or was cancelled): the scheduler refers to it while it is queued or running, and
+	// never after its runnable returned. A completed task may be initialised and launched again.
+	// Launching allocates nothing when the runnable fits the task's inline storage.
 	class FTask
 	{
 		friend class FScheduler;
@@ -214,7 +206,7 @@ namespace LowLevelTasks
 	public:
 		FTask() = default;
 
-		/** Names the task before its first Init, for an owner that reports the name before it launches. */
+		// Names the task before its first Init, for an owner that reports the name before it launches.
 		FTask(const TCHAR* InDebugName, ETaskPriority InPriority)
 			: DebugName(InDebugName)
 			, Priority(InPriority)
@@ -248,10 +240,8 @@ namespace LowLevelTasks
 			Init(InDebugName, ETaskPriority::Default, Forward<RunnableType>(InRunnable));
 		}
 
-		/**
-		 * Init that keeps the name and priority the task has, so that a thread reading them
-		 * meanwhile sees no write.
-		 */
+		// Init that keeps the name and priority the task has, so that a thread reading them
+		// meanwhile sees no write.
 		template <typename RunnableType>
 			requires std::is_invocable_v<std::decay_t<RunnableType>&>
 		void InitRunnable(RunnableType&& InRunnable)
@@ -262,14 +252,14 @@ namespace LowLevelTasks
 			State.store(ETaskState::Ready, std::memory_order_release);
 		}
 
-		/** True once the runnable has returned, or the task was cancelled; also for a task never initialised. */
+		// True once the runnable has returned, or the task was cancelled; also for a task never initialised.
 		bool IsCompleted() const
 		{
 			const ETaskState Current = State.load(std::memory_order_acquire);
 			return Current == ETaskState::Completed || Current == ETaskState::Canceled;
 		}
 
-		/** Initialised and not launched yet. */
+		// Initialised and not launched yet.
 		bool IsReady() const
 		{
 			return State.load(std::memory_order_acquire) == ETaskState::Ready;
@@ -280,10 +270,8 @@ namespace LowLevelTasks
 			return State.load(std::memory_order_acquire) == ETaskState::Canceled;
 		}
 
-		/**
-		 * Cancels a task that no thread has started: its runnable is destroyed without running.
-		 * False when it is running or already done.
-		 */
+		// Cancels a task that no thread has started: its runnable is destroyed without running.
+		// False when it is running or already done.
 		bool TryCancel();
 
 		const TCHAR* GetDebugName() const
@@ -318,11 +306,9 @@ namespace LowLevelTasks
 	// and state: one line between them, when the owner aligns the task to one.
 	static_assert(sizeof(FTask) <= 64);
 
-	/**
-	 * Owns a heap-allocated task from inside its own runnable: captured by the runnable, it deletes
-	 * the task when the captures are released, which the scheduler does only after it has let go of
-	 * the task. (Deleting the task from the runnable's body instead is an error: it is still running.)
-	 */
+	// Owns a heap-allocated task from inside its own runnable: captured by the runnable, it deletes
+	// the task when the captures are released, which the scheduler does only after it has let go of
+	// the task. (Deleting the task from the runnable's body instead is an error: it is still running.)
 	template <typename TaskType = FTask>
 	class TDeleter
 	{

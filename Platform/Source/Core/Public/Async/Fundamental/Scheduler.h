@@ -1,51 +1,49 @@
 #pragma once
 
-/**
- * The process's worker threads and the queues they serve: the lowest level of the task system,
- * under the task graph, UE::Tasks and the parallel loops.
- *
- *     LowLevelTasks::FTask Task;                     // owned by the caller, alive until completed
- *     Task.Init(TEXT("Work"), LowLevelTasks::ETaskPriority::BackgroundNormal, [&] { Work(); });
- *     LowLevelTasks::TryLaunch(Task);                // queued; an idle worker picks it up
- *     ...
- *     FScheduler& Scheduler = FScheduler::Get();
- *     if (!Scheduler.TryRetractAndExecute(Task))     // not started yet: run it here instead
- *     {
- *         Scheduler.WaitUntil([&] { return Task.IsCompleted(); });
- *     }
- *
- * Guarantees:
- * - Two pools: foreground workers run High and Normal tasks; background workers run the three
- *   background priorities and foreground tasks too, first, when these outnumber the foreground
- *   workers not running a task, and then for as long as any is queued (a loop started from the
- *   game thread uses every worker, also while the foreground pool sleeps). Foreground workers
- *   never take background tasks. Within what a worker serves, higher priorities go first.
- * - Any thread may launch, retract, cancel and wait. Each thread launches into a queue of its
- *   own from which idle workers take work; a launch takes no lock and writes what workers read
- *   (the ends of its queue's rings, which its thread alone writes) with plain stores. While no
- *   worker sleeps it is fenced by a compiler barrier alone: a worker or waiter going to sleep
- *   runs a process-wide barrier (membarrier) instead, before its last look at the queues, and
- *   where the system has none both sides take full fences. So a launch (and a completion) does
- *   not stall on the misses of its stores, which polling workers keep pulling away; LaunchUnshared
- *   also claims its task without a locked instruction. A launch wakes a sleeping worker only when
- *   no worker of the pool is looking for work or about to (a woken worker passes the wake-up on,
- *   at once, to as many sleepers of each pool that takes it as tasks are queued beyond what the
- *   workers looking or woken will take), and workers spin a little before they sleep; a worker in
- *   use stands by about as long as it has been in use (5 ms at most; a shorter sleep does not end
- *   its use), napping between looks (20 us, doubled after each look, up to 1 ms), so that loops
- *   run back to back keep their workers awake, also when one of them ran late, while an idle core
- *   rests.
- *   Tasks of one priority launched by one thread start in launch order; between threads there is
- *   no order.
- * - A waiting thread never depends on a free worker: whoever waits for a task that has not
- *   started can take it back and run it (TryRetractAndExecute), so nested waits do not deadlock.
- *   A wait keyed on what it waits for (WaitUntil(WakeKey, ...)) is woken by that alone, so a long
- *   wait of the game thread costs the completing workers no wake-up each.
- * - The pools can be restarted with other sizes while tasks run (from a thread that is not a
- *   worker): running tasks finish first, queued tasks stay queued and run once workers are back.
- * - A task is never touched by the scheduler after its runnable has returned and its state says
- *   completed; the runnable's captures are released after that.
- */
+// The process's worker threads and the queues they serve: the lowest level of the task system,
+// under the task graph, UE::Tasks and the parallel loops.
+//
+//     LowLevelTasks::FTask Task;                     // owned by the caller, alive until completed
+//     Task.Init(TEXT("Work"), LowLevelTasks::ETaskPriority::BackgroundNormal, [&] { Work(); });
+//     LowLevelTasks::TryLaunch(Task);                // queued; an idle worker picks it up
+//     ...
+//     FScheduler& Scheduler = FScheduler::Get();
+//     if (!Scheduler.TryRetractAndExecute(Task))     // not started yet: run it here instead
+//     {
+//         Scheduler.WaitUntil([&] { return Task.IsCompleted(); });
+//     }
+//
+// Guarantees:
+// - Two pools: foreground workers run High and Normal tasks; background workers run the three
+//   background priorities and foreground tasks too, first, when these outnumber the foreground
+//   workers not running a task, and then for as long as any is queued (a loop started from the
+//   game thread uses every worker, also while the foreground pool sleeps). Foreground workers
+//   never take background tasks. Within what a worker serves, higher priorities go first.
+// - Any thread may launch, retract, cancel and wait. Each thread launches into a queue of its
+//   own from which idle workers take work; a launch takes no lock and writes what workers read
+//   (the ends of its queue's rings, which its thread alone writes) with plain stores. While no
+//   worker sleeps it is fenced by a compiler barrier alone: a worker or waiter going to sleep
+//   runs a process-wide barrier (membarrier) instead, before its last look at the queues, and
+//   where the system has none both sides take full fences. So a launch (and a completion) does
+//   not stall on the misses of its stores, which polling workers keep pulling away; LaunchUnshared
+//   also claims its task without a locked instruction. A launch wakes a sleeping worker only when
+//   no worker of the pool is looking for work or about to (a woken worker passes the wake-up on,
+//   at once, to as many sleepers of each pool that takes it as tasks are queued beyond what the
+//   workers looking or woken will take), and workers spin a little before they sleep; a worker in
+//   use stands by about as long as it has been in use (5 ms at most; a shorter sleep does not end
+//   its use), napping between looks (20 us, doubled after each look, up to 1 ms), so that loops
+//   run back to back keep their workers awake, also when one of them ran late, while an idle core
+//   rests.
+//   Tasks of one priority launched by one thread start in launch order; between threads there is
+//   no order.
+// - A waiting thread never depends on a free worker: whoever waits for a task that has not
+//   started can take it back and run it (TryRetractAndExecute), so nested waits do not deadlock.
+//   A wait keyed on what it waits for (WaitUntil(WakeKey, ...)) is woken by that alone, so a long
+//   wait of the game thread costs the completing workers no wake-up each.
+// - The pools can be restarted with other sizes while tasks run (from a thread that is not a
+//   worker): running tasks finish first, queued tasks stay queued and run once workers are back.
+// - A task is never touched by the scheduler after its runnable has returned and its state says
+//   completed; the runnable's captures are released after that.
 
 #include "CoreTypes.h"
 #include "Async/Fundamental/LowLevelTask.h"
@@ -80,73 +78,61 @@ namespace LowLevelTasks
 		FScheduler(const FScheduler&) = delete;
 		FScheduler& operator=(const FScheduler&) = delete;
 
-		/**
-		 * Starts the pools; a count of 0 takes that pool's default for this machine. Fork mode,
-		 * priorities and affinities are recorded, not applied. Does nothing while workers run.
-		 */
+		// Starts the pools; a count of 0 takes that pool's default for this machine. Fork mode,
+		// priorities and affinities are recorded, not applied. Does nothing while workers run.
 		void StartWorkers(uint32 NumForegroundWorkers = 0, uint32 NumBackgroundWorkers = 0,
 			FThread::EForkable IsForkable = FThread::NonForkable, EThreadPriority WorkerPriority = TPri_Normal,
 			EThreadPriority BackgroundPriority = TPri_BelowNormal, uint64 WorkerAffinity = 0, uint64 BackgroundAffinity = 0);
 
-		/** Lets the running tasks finish and ends every worker; queued tasks stay queued. */
+		// Lets the running tasks finish and ends every worker; queued tasks stay queued.
 		void StopWorkers();
 
 		void RestartWorkers(uint32 NumForegroundWorkers = 0, uint32 NumBackgroundWorkers = 0,
 			FThread::EForkable IsForkable = FThread::NonForkable, EThreadPriority WorkerPriority = TPri_Normal,
 			EThreadPriority BackgroundPriority = TPri_BelowNormal, uint64 WorkerAffinity = 0, uint64 BackgroundAffinity = 0);
 
-		/**
-		 * Queues an initialised task; false (and nothing queued) when it is not in the ready state.
-		 * With bWakeUpWorker false no sleeping worker is woken for it: it runs when a worker next
-		 * looks for work, or when a waiter takes it back.
-		 */
+		// Queues an initialised task; false (and nothing queued) when it is not in the ready state.
+		// With bWakeUpWorker false no sleeping worker is woken for it: it runs when a worker next
+		// looks for work, or when a waiter takes it back.
 		bool TryLaunch(FTask& Task, EQueuePreference QueuePreference = EQueuePreference::DefaultPreference, bool bWakeUpWorker = true);
 
-		/**
-		 * TryLaunch for a task that no other thread can reach until it is queued (the caller has
-		 * just initialised it and shares it with nobody): no other thread may launch or cancel it
-		 * meanwhile, so claiming it takes no atomic read-modify-write. A task that is not ready is
-		 * a fatal error here.
-		 */
+		// TryLaunch for a task that no other thread can reach until it is queued (the caller has
+		// just initialised it and shares it with nobody): no other thread may launch or cancel it
+		// meanwhile, so claiming it takes no atomic read-modify-write. A task that is not ready is
+		// a fatal error here.
 		void LaunchUnshared(FTask& Task);
 
-		/**
-		 * Takes a queued task back and runs it on the calling thread. False when a thread has
-		 * already started it, or it is not queued.
-		 */
+		// Takes a queued task back and runs it on the calling thread. False when a thread has
+		// already started it, or it is not queued.
 		bool TryRetractAndExecute(FTask& Task);
 
-		/**
-		 * Blocks the calling thread until the condition holds. The condition is tested again each
-		 * time a task completes anywhere, so it must become true through task completions (or
-		 * through NotifyWaiters). Short waits spin; long ones sleep.
-		 */
+		// Blocks the calling thread until the condition holds. The condition is tested again each
+		// time a task completes anywhere, so it must become true through task completions (or
+		// through NotifyWaiters). Short waits spin; long ones sleep.
 		void WaitUntil(TFunctionRef<bool()> Condition);
 
-		/** The same, giving up after TimeoutSeconds; returns the condition's last value. */
+		// The same, giving up after TimeoutSeconds; returns the condition's last value.
 		bool WaitUntil(TFunctionRef<bool()> Condition, double TimeoutSeconds);
 
-		/**
-		 * The same for a condition that only known events make true: the launch, cancellation or
-		 * completion of the task at WakeKey, a NotifyWaiters(WakeKey) or a plain NotifyWaiters.
-		 * Other completions leave this waiter asleep, so that the workers pay no wake-up for it
-		 * while it waits long. WakeKey is only compared, never read.
-		 */
+		// The same for a condition that only known events make true: the launch, cancellation or
+		// completion of the task at WakeKey, a NotifyWaiters(WakeKey) or a plain NotifyWaiters.
+		// Other completions leave this waiter asleep, so that the workers pay no wake-up for it
+		// while it waits long. WakeKey is only compared, never read.
 		void WaitUntil(const void* WakeKey, TFunctionRef<bool()> Condition);
 		bool WaitUntil(const void* WakeKey, TFunctionRef<bool()> Condition, double TimeoutSeconds);
 
-		/** Wakes every thread blocked in WaitUntil so they test their condition again. */
+		// Wakes every thread blocked in WaitUntil so they test their condition again.
 		void NotifyWaiters();
 
-		/** Wakes the threads waiting on WakeKey and those waiting without a key. */
+		// Wakes the threads waiting on WakeKey and those waiting without a key.
 		void NotifyWaiters(const void* WakeKey);
 
-		/** Called (when set) by a worker while tasks it moves between queues are in neither; for tests. */
+		// Called (when set) by a worker while tasks it moves between queues are in neither; for tests.
 		static std::atomic<void (*)()> OnTasksInTransitForTests;
-		/** Called (when set) by a worker about to sleep until it is woken; for tests. */
+		// Called (when set) by a worker about to sleep until it is woken; for tests.
 		static std::atomic<void (*)()> OnWorkerSleepsForTests;
 
-		/** True on the scheduler's own worker threads. */
+		// True on the scheduler's own worker threads.
 		bool IsWorkerThread() const;
 
 		uint32 GetNumWorkers() const

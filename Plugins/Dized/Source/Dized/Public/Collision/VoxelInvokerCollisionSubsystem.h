@@ -1,5 +1,8 @@
 #pragma once
 
+// Collision around the collision invokers, one subsystem per world state: FVoxelInvokerCollisionSubsystem
+// computes chunk colliders on the state's tasks and applies them on the game thread.
+
 #include "CoreMinimal.h"
 #include "Containers/VoxelHashMap.h"
 #include "Layers/VoxelStackLayer.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// A component that tells the render side where to refine the terrain; place it on a camera or pawn.
+// Registration and unregistration run on the game thread.
+
 #include "CoreMinimal.h"
 #include "Components/SceneComponent.h"
 #include "VoxelCameraInvokerComponent.generated.h"

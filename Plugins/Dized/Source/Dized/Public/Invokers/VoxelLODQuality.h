@@ -1,5 +1,8 @@
 #pragma once
 
+// Settings of the render side's level-of-detail selection: the shape an invoker covers and the
+// quality range for the game and the editor. Plain values.
+
 #include "CoreMinimal.h"
 #include "Math/Interval.h"
 #include "VoxelLODQuality.generated.h"

@@ -1,5 +1,9 @@
 #pragma once
 
+// Metadata channels: assets naming values that stamps write beside the terrain's shape (a float, a
+// colour, ...), with their GPU packing. Channels are registered with the metadata registry, which
+// reads each once; see UVoxelMetadata below for its use.
+
 #include "CoreMinimal.h"
 #include "Objects/VoxelAsset.h"
 #include "PinTypes/VoxelPinType.h"

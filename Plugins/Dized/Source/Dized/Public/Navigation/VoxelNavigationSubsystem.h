@@ -1,5 +1,8 @@
 #pragma once
 
+// Navigation chunks around a world's navigation invokers: FVoxelNavigationInvokerView keeps the set
+// and publishes changes through a dependency, so navigation builds redo only what moved.
+
 #include "CoreMinimal.h"
 #include "Containers/VoxelHashMap.h"
 #include "Containers/VoxelHashSet.h"

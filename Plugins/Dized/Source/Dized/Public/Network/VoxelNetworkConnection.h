@@ -1,5 +1,8 @@
 #pragma once
 
+// One voxel network channel between a server and a client: FVoxelNetworkConnection binds handler
+// identifiers to transport sub-channels and routes each message to its handler.
+
 #include "CoreMinimal.h"
 #include "UObject/WeakObjectPtr.h"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The remote end as a replicated feature sees it (FVoxelNetworkPeer), and why received bytes were
+// refused (EVoxelNetworkRefusal): a refused message is dropped and reported, never half applied.
+
 #include "CoreMinimal.h"
 #include "Templates/Function.h"
 #include "UObject/Class.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// A layered material: materials picked by slope range, blended with a falloff at each end of
+// the range. An asset edited in the details panel.
+
 #include "CoreMinimal.h"
 #include "UObject/Object.h"
 #include "UObject/ObjectPtr.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The mega-material: the one material set a voxel world draws all its terrain with. Authoring
+// settings and generated data live on UVoxelMegaMaterial; renderers read its proxy.
+
 #include "CoreMinimal.h"
 #include "Objects/VoxelAsset.h"
 #include "UObject/ObjectPtr.h"

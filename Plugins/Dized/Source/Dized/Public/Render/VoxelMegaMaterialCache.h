@@ -4,7 +4,8 @@
 #include "UObject/Object.h"
 #include "VoxelMegaMaterialCache.generated.h"
 
-// Settings of the step that generates mega-material materials; the runtime does not read them.
+// Settings of the step that generates mega-material materials (whether it saves what it made); the
+// runtime does not read them.
 UCLASS()
 class UVoxelMegaMaterialCache : public UObject
 {

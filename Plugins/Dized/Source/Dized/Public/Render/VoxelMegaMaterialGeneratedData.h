@@ -1,5 +1,8 @@
 #pragma once
 
+// What the mega-material generation writes and the runtime reads: per render index its surface
+// type, metadata channels and generated materials. Written by the authoring step only.
+
 #include "CoreMinimal.h"
 #include "UObject/Object.h"
 #include "UObject/ObjectPtr.h"

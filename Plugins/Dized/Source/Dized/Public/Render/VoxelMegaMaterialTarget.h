@@ -4,7 +4,8 @@
 #include "UObject/ObjectMacros.h"
 #include "VoxelMegaMaterialTarget.generated.h"
 
-// The render paths a mega-material provides a material for; each has its own in the generated data.
+// The render paths a mega-material provides a material for (non-Nanite, the Nanite forms, Lumen);
+// each has its own in the generated data.
 UENUM(BlueprintType)
 enum class EVoxelMegaMaterialTarget : uint8
 {

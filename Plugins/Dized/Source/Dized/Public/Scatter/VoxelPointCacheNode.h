@@ -1,5 +1,8 @@
 #pragma once
 
+// The point cache node of scatter graphs: points cached per world-aligned chunk in the scatter
+// cache manager, so that neighbouring evaluations compute each chunk once.
+
 #include "CoreMinimal.h"
 #include "Math/VoxelBox.h"
 #include "Nodes/VoxelNode.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The graph functions of scatter graphs: a chunk's bounds and the points of a layer's surface in
+// them, in grid or low-discrepancy patterns.
+
 #include "CoreMinimal.h"
 #include "FunctionLibraries/VoxelFunctionLibrary.h"
 #include "Math/VoxelBox.h"

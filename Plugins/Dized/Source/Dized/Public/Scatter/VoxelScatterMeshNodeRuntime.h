@@ -1,5 +1,8 @@
 #pragma once
 
+// What a scatter mesh node runs: chunks of points around the invokers turned into instances of
+// pooled instanced static mesh components. Compute runs on voxel tasks, Render on the game thread.
+
 #include "CoreMinimal.h"
 #include "Containers/VoxelChunkedArray.h"
 #include "Containers/VoxelHashMap.h"

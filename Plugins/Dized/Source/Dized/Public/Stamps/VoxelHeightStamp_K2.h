@@ -5,7 +5,8 @@
 #include "Stamps/VoxelStampBlueprintFunctionLibrary.h"
 #include "VoxelHeightStamp_K2.generated.h"
 
-// The properties of height stamps (Stamps/VoxelHeightStamp.h).
+// Blueprint access to the properties of height stamps (Stamps/VoxelHeightStamp.h): cast, break and
+// set through a stamp reference. Game thread.
 UCLASS()
 class UVoxelHeightStamp_K2 : public UVoxelStampBlueprintFunctionLibrary
 {

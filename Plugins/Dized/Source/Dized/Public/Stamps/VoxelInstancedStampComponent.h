@@ -1,5 +1,8 @@
 #pragma once
 
+// A scene component holding many stamps at their own world transforms, registered and
+// unregistered together; for placing stamps in bulk from tools and Blueprints.
+
 #include "CoreMinimal.h"
 #include "Components/SceneComponent.h"
 #include "Engine/SceneComponentInstanceData.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// Per-point values of a spline stamp's graph parameters, kept beside the spline and read by the
+// stamp's graph. Fixup gives each parameter one value per spline point.
+
 #include "CoreMinimal.h"
 #include "Components/SplineComponent.h"
 #include "Graph/VoxelParameter.h"

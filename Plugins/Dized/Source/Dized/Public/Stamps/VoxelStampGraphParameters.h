@@ -26,8 +26,8 @@ struct FVoxelVolumeTransform;
 //
 // The stamp values (FHeightStamp, FVolumeStamp, FStampSeed) live as long as the environment they
 // were added to; the query values live in the graph context's arena, and what they point at must
-// outlive the evaluation, which runs synchronously inside the layer query. Readers treat a
-// missing value as the Part's fallback: nodes report, stamp functions return 0. The two
+// outlive the evaluation, which runs synchronously inside the layer query. A reader that finds
+// no value falls back: nodes report it, stamp functions return 0. The two
 // previous-stamps records are in Stamps/VoxelQueryPreviousParameters.h.
 namespace FVoxelGraphParameters
 {

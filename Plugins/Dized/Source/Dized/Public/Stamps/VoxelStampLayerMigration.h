@@ -1,5 +1,8 @@
 #pragma once
 
+// Loading of stamps saved with a single layer list: the list moves into Layer and AdditionalLayers
+// once, and a stamp already in the new form is left alone.
+
 #include "CoreMinimal.h"
 
 namespace Dized

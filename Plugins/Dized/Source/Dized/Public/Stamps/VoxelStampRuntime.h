@@ -1,5 +1,18 @@
 #pragma once
 
+// What the layers evaluate of a stamp: FVoxelStampRuntime, a frozen copy of one registered stamp
+// with its transform, level range, hash, layers and bounds, and its height and volume kinds,
+// whose ApplyBulk and ApplySparse blend the stamp into a query's outputs. A stamp structure
+// FMyStamp gets its runtime from a reflected FMyStampRuntime; the stamp manager makes them in
+// batches, tools and tests one at a time:
+//
+//     const TSharedPtr<FVoxelStampRuntime> Runtime = FVoxelStampRuntime::Create(Stamp, World, Component, FVector::ZeroVector);
+//     if (Runtime && !Runtime->bFailed) { const FVoxelBox Bounds = Runtime->GetLocalBounds(); }
+//
+// Runtimes are made on the game thread, then never change: any thread may read and apply them.
+// A runtime that failed to initialize is kept with bFailed set; a stamp without a runtime
+// structure gets none.
+
 #include "CoreMinimal.h"
 #include "Dependencies/VoxelDependencyCollector.h"
 #include "Math/VoxelBox.h"

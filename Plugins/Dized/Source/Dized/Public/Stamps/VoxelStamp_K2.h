@@ -8,7 +8,8 @@
 class UVoxelFloatMetadata;
 class UVoxelLinearColorMetadata;
 
-// The properties every stamp has (Stamps/VoxelStamp.h), for any stamp reference.
+// Blueprint access to the properties every stamp has (Stamps/VoxelStamp.h), for any stamp
+// reference. Setters give the edited reference in OutStamp; a null metadata is reported.
 UCLASS()
 class UVoxelStamp_K2 : public UVoxelStampBlueprintFunctionLibrary
 {

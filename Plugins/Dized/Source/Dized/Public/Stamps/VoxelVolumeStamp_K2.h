@@ -5,7 +5,8 @@
 #include "Stamps/VoxelStampBlueprintFunctionLibrary.h"
 #include "VoxelVolumeStamp_K2.generated.h"
 
-// The properties of volume stamps (Stamps/VoxelVolumeStamp.h).
+// Blueprint access to the properties of volume stamps (Stamps/VoxelVolumeStamp.h): cast, break and
+// set through a stamp reference. Game thread.
 UCLASS()
 class UVoxelVolumeStamp_K2 : public UVoxelStampBlueprintFunctionLibrary
 {

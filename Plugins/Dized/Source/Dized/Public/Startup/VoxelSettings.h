@@ -1,5 +1,8 @@
 #pragma once
 
+// The voxel kit's project settings (UVoxelSettings), read through GetDefault on the game thread;
+// a project that sets nothing runs with the defaults written here.
+
 #include "CoreMinimal.h"
 #include "Startup/VoxelDeveloperSettings.h"
 #include "UObject/SoftObjectPath.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// Smart surface types in graphs: the vertex normal a smart surface graph reads, and the functions
+// that resolve the smart layers of a blend.
+
 #include "CoreMinimal.h"
 #include "Buffers/VoxelStructBuffers.h"
 #include "FunctionLibraries/VoxelFunctionLibrary.h"

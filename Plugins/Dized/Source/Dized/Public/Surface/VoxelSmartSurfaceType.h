@@ -1,5 +1,8 @@
 #pragma once
 
+// Smart surface types: surface types decided per point by a graph of position, normal and level of
+// detail, and the editor preview of such a graph.
+
 #include "CoreMinimal.h"
 #include "Graph/VoxelGraph.h"
 #include "Graph/VoxelParameterOverridesOwner.h"

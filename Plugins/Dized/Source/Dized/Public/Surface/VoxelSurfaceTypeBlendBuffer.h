@@ -1,5 +1,8 @@
 #pragma once
 
+// Graph buffers of surface types: single types and blends of several, per element, as graph pins
+// carry them between nodes.
+
 #include "CoreMinimal.h"
 #include "Buffers/VoxelTerminalBuffer.h"
 #include "PinValues/VoxelPinValueOps.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// Voxel textures in graphs: their size, and a sampled colour per 2D position, repeating with the
+// texture's scale.
+
 #include "CoreMinimal.h"
 #include "FunctionLibraries/VoxelFunctionLibrary.h"
 #include "Buffers/VoxelStructBuffers.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// A component that keeps its owner out of the terrain, moving it to a free spot when a sample finds
+// it inside; UVoxelNoClippingComponent below gives the search and the events.
+
 #include "CoreMinimal.h"
 #include "Components/SceneComponent.h"
 #include "Layers/VoxelStackLayer.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The voxel world actor (AVoxelWorld) and its root component: the level object that carries every
+// terrain setting and owns the runtime that computes and renders it. Game thread.
+
 #include "CoreMinimal.h"
 #include "Engine/DisplacementFadeRange.h"
 #include "GameFramework/Actor.h"

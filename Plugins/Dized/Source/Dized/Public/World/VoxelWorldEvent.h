@@ -4,7 +4,8 @@
 #include "Delegates/Delegate.h"
 #include "VoxelWorldEvent.generated.h"
 
-// A Blueprint event of the voxel world without parameters.
+// Parameterless Blueprint events of the voxel world and their delegate list. Broadcast visits a
+// copy, from the last bound to the first, so a delegate may bind or clear while it runs. Game thread.
 DECLARE_DYNAMIC_DELEGATE(FOnVoxelWorldEvent);
 
 // The bound delegates of one voxel-world event. Broadcast visits them from the last bound to the

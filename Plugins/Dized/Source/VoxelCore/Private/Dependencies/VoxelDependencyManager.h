@@ -34,14 +34,12 @@ private:
 	FVoxelRWSpinLock& Lock;
 };
 
-/**
- * The process-wide slot tables of dependencies, trackers and invalidation queues. Slots never
- * move and are reused through free lists; a tracker's slot is its bit in every dependency's bit
- * pages, so finding the trackers of a dependency scans its pages, not every tracker.
- *
- * Lock order: a collector's lock, then TrackersLock, then DependenciesLock, then one dependency's
- * bits lock. QueuesLock and the queue locks are never held together with those.
- */
+// The process-wide slot tables of dependencies, trackers and invalidation queues. Slots never
+// move and are reused through free lists; a tracker's slot is its bit in every dependency's bit
+// pages, so finding the trackers of a dependency scans its pages, not every tracker.
+//
+// Lock order: a collector's lock, then TrackersLock, then DependenciesLock, then one dependency's
+// bits lock. QueuesLock and the queue locks are never held together with those.
 class FVoxelDependencyManager
 {
 public:

@@ -36,7 +36,7 @@ namespace
 		return FFloat16(Value).Encoded;
 	}
 
-	/** Bits least significant first into bytes, padded with zero bytes to a multiple of 4 when finished. */
+	// Bits least significant first into bytes, padded with zero bytes to a multiple of 4 when finished.
 	class FBitWriter
 	{
 	public:

@@ -8,11 +8,9 @@
 #include "Singletons/VoxelSingleton.h"
 #include "Tasks/VoxelTicker.h"
 
-/**
- * Owns every singleton: initialises them when created (at start-up), ticks them on the game
- * thread and, through one render command per tick, on the render thread, and deletes them when
- * destroyed (at module unload).
- */
+// Owns every singleton: initialises them when created (at start-up), ticks them on the game
+// thread and, through one render command per tick, on the render thread, and deletes them when
+// destroyed (at module unload).
 class FVoxelSingletonManager : public FVoxelTicker, public FGCObject
 {
 public:
@@ -35,13 +33,13 @@ public:
 	static void Create();
 	static void Destroy();
 
-	/** Made at the first core tick after creation (game thread); null before. */
+	// Made at the first core tick after creation (game thread); null before.
 	const TSharedPtr<class FVoxelSingletonSceneViewExtension>& GetSceneViewExtension() const
 	{
 		return SceneViewExtension;
 	}
 
-	/** Render-thread frames seen since the frame hooks were installed. */
+	// Render-thread frames seen since the frame hooks were installed.
 	static int32 GetRenderFrameCounter();
 
 private:

@@ -5,12 +5,10 @@
 
 class FVoxelRenderSingleton;
 
-/**
- * Forwards the renderer's scene view extension callbacks to every render singleton, in the
- * singleton manager's order. It records the views of the family being rendered so that the
- * pre-base-pass callback, which has no view, reaches the singletons once per view.
- * Views and the current family are touched on the render thread only.
- */
+// Forwards the renderer's scene view extension callbacks to every render singleton, in the
+// singleton manager's order. It records the views of the family being rendered so that the
+// pre-base-pass callback, which has no view, reaches the singletons once per view.
+// Views and the current family are touched on the render thread only.
 class FVoxelSingletonSceneViewExtension : public FSceneViewExtensionBase
 {
 public:
@@ -32,7 +30,7 @@ public:
 	void PostRenderView_RenderThread(FRDGBuilder& GraphBuilder, FSceneView& InView) override;
 	void OnViewStateChanged_RenderThread(uint32 ViewStateKey, FSceneViewStateInterface& ViewState, bool bCreated) override;
 
-	/** Render thread: the views recorded for the family being rendered. */
+	// Render thread: the views recorded for the family being rendered.
 	const TArray<FSceneView*>& GetViews_RenderThread() const
 	{
 		return Views;

@@ -5,10 +5,8 @@
 #include "Containers/VoxelBitArray.h"
 #include "Tasks/VoxelTaskContext.h"
 
-/**
- * Every live task context, by slot. A weak reference names a slot and the serial its context got
- * there; a freed slot is reused with a new serial, so old references fail to pin.
- */
+// Every live task context, by slot. A weak reference names a slot and the serial its context got
+// there; a freed slot is reused with a new serial, so old references fail to pin.
 class FVoxelTaskContextRegistry
 {
 public:
@@ -16,12 +14,12 @@ public:
 
 	FVoxelRWSpinLock Lock;
 
-	/** Under the write lock: gives the context a slot and a serial. */
+	// Under the write lock: gives the context a slot and a serial.
 	void Register(FVoxelTaskContext& Context);
-	/** The caller holds the write lock. */
+	// The caller holds the write lock.
 	void UnregisterLocked(FVoxelTaskContext& Context);
 
-	/** The caller holds a lock; null for a free or out-of-range slot. */
+	// The caller holds a lock; null for a free or out-of-range slot.
 	FVoxelTaskContext* GetContextLocked(int32 Index) const
 	{
 		return Occupancy.IsValidIndex(Index) && Occupancy[Index] ? Slots[Index].Context : nullptr;

@@ -8,10 +8,8 @@
 #include <atomic>
 #include <memory>
 
-/**
- * The background queue: first in, first out, in pages of 128 functions. Appending never moves an
- * entry, and the oldest entries leave a whole page at a time, so a drain hands out work page by page.
- */
+// The background queue: first in, first out, in pages of 128 functions. Appending never moves an
+// entry, and the oldest entries leave a whole page at a time, so a drain hands out work page by page.
 class FVoxelBackgroundTaskQueue
 {
 public:
@@ -35,7 +33,7 @@ public:
 		++Count;
 	}
 
-	/** Removes the oldest page: min(Num(), 128) entries. */
+	// Removes the oldest page: min(Num(), 128) entries.
 	FPage PopFirstPage()
 	{
 		check(Count > 0);
@@ -56,7 +54,7 @@ public:
 		return Page;
 	}
 
-	/** Moves every page out, oldest first, leaving the queue empty. */
+	// Moves every page out, oldest first, leaving the queue empty.
 	TArray<FPage> PopAllPages()
 	{
 		TArray<FPage> Result;
@@ -73,10 +71,8 @@ private:
 	int32 Count = 0;
 };
 
-/**
- * Background work already counted as running that did not fit in the context's runnable ring,
- * under a lock: first in, first out. A ring of functions that grows; it keeps its capacity.
- */
+// Background work already counted as running that did not fit in the context's runnable ring,
+// under a lock: first in, first out. A ring of functions that grows; it keeps its capacity.
 class FVoxelRunnableTaskQueue
 {
 public:
@@ -133,18 +129,16 @@ private:
 	}
 };
 
-/**
- * Background work already counted as running, for the threads that take it without a lock: a
- * bounded first-in first-out ring any thread adds to and takes from, each slot carrying a sequence
- * number that says whether it is free for the position an adder holds or filled for the one a taker
- * holds. Adders and takers each claim a position with one compare-exchange and never wait for one
- * another, except that a taker finds the ring empty while the oldest adder is still filling its slot.
- * TryAdd fails when the ring is full; the caller keeps such work elsewhere.
- */
+// Background work already counted as running, for the threads that take it without a lock: a
+// bounded first-in first-out ring any thread adds to and takes from, each slot carrying a sequence
+// number that says whether it is free for the position an adder holds or filled for the one a taker
+// holds. Adders and takers each claim a position with one compare-exchange and never wait for one
+// another, except that a taker finds the ring empty while the oldest adder is still filling its slot.
+// TryAdd fails when the ring is full; the caller keeps such work elsewhere.
 class FVoxelRunnableTaskRing
 {
 public:
-	/** Capacity: a power of two. */
+	// Capacity: a power of two.
 	explicit FVoxelRunnableTaskRing(int32 Capacity)
 		: Mask(uint64(Capacity) - 1)
 		, Slots(new FSlot[Capacity])
@@ -158,7 +152,7 @@ public:
 	FVoxelRunnableTaskRing(const FVoxelRunnableTaskRing&) = delete;
 	FVoxelRunnableTaskRing& operator=(const FVoxelRunnableTaskRing&) = delete;
 
-	/** Moves the function in, unless the ring is full (then the function is left as it was). */
+	// Moves the function in, unless the ring is full (then the function is left as it was).
 	bool TryAdd(FVoxelTaskFunction& Function)
 	{
 		uint64 Position = AddPosition.load(std::memory_order_relaxed);
@@ -188,7 +182,7 @@ public:
 		}
 	}
 
-	/** Takes the oldest function, unless none is there (or the oldest is still being added). */
+	// Takes the oldest function, unless none is there (or the oldest is still being added).
 	bool TryTake(FVoxelTaskFunction& OutFunction)
 	{
 		uint64 Position = TakePosition.load(std::memory_order_relaxed);
@@ -217,13 +211,13 @@ public:
 		}
 	}
 
-	/** How many positions takers have claimed so far: grows by one with every take. */
+	// How many positions takers have claimed so far: grows by one with every take.
 	uint64 GetNumTaken() const
 	{
 		return TakePosition.load(std::memory_order_relaxed);
 	}
 
-	/** Positions adders have claimed and takers not yet, at about one moment. */
+	// Positions adders have claimed and takers not yet, at about one moment.
 	uint64 GetNumWaiting() const
 	{
 		const uint64 Taken = TakePosition.load(std::memory_order_relaxed);
@@ -231,7 +225,7 @@ public:
 		return Added > Taken ? Added - Taken : 0;
 	}
 
-	/** False once an adder has claimed a position no taker has taken: also while it fills the slot. */
+	// False once an adder has claimed a position no taker has taken: also while it fills the slot.
 	bool IsEmpty() const
 	{
 		return AddPosition.load(std::memory_order_seq_cst) == TakePosition.load(std::memory_order_seq_cst);
@@ -254,5 +248,5 @@ private:
 	alignas(64) std::atomic<uint64> TakePosition{0};
 };
 
-/** The game-thread queue: moved out whole by each drain, in pages of 1024 functions. */
+// The game-thread queue: moved out whole by each drain, in pages of 1024 functions.
 using FVoxelGameThreadTaskQueue = TVoxelChunkedArray<FVoxelTaskFunction, 16384>;

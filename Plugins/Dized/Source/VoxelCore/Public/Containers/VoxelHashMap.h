@@ -1,5 +1,15 @@
 #pragma once
 
+// An open hash map for hot paths: elements lie in one array, in insertion order, chained by
+// index, so a lookup touches one bucket and one element and iteration is a plain array walk.
+//
+//     TVoxelHashMap<FIntVector, int32> ChunkToIndex;
+//     ChunkToIndex.Reserve(Num);
+//     ChunkToIndex.FindOrAdd(Key) = Index;
+//     if (const int32* Found = ChunkToIndex.Find(Key)) { ... }
+//
+// Not thread-safe: guard it or keep it to one thread. Pointers into it die when it grows.
+
 #include "CoreTypes.h"
 #include "Containers/VoxelHashTable.h"
 

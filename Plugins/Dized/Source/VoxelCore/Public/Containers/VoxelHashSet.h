@@ -1,5 +1,9 @@
 #pragma once
 
+// The set form of TVoxelHashMap: keys in one array, in insertion order, chained by index.
+// Add reports whether the key was there; Add_CheckNew skips the lookup for a key known to be new.
+// Not thread-safe; pointers to keys die when the set grows.
+
 #include "CoreTypes.h"
 #include "Containers/VoxelHashTable.h"
 

@@ -8,27 +8,25 @@
 class FVoxelAABBTree;
 class FVoxelAABBTree2D;
 
-/**
- * Dependency tracking: what lets the world recompute only what a change touched.
- *
- * A producer owns an FVoxelDependency per source of changing data and invalidates it, with no
- * region, a box or a tree of boxes, when the data changes. A computation records what it read in
- * an FVoxelDependencyCollector and freezes it into an FVoxelDependencyTracker, whose callback runs
- * when one of its dependencies is invalidated where it read:
- *
- *	const TSharedRef<FVoxelDependency> Dependency = FVoxelDependency::Create(TEXT("HeightStamps"));
- *
- *	FVoxelDependencyCollector Collector(STATIC_FNAME("FVoxelCollisionChunk"));
- *	Collector.AddDependency(*Dependency, ChunkBounds);
- *	const TSharedRef<FVoxelDependencyTracker> Tracker = Collector.Finalize(Queue, [WeakChunk](const FVoxelInvalidationToken&) { ... });
- *
- *	Dependency->InvalidateBox(ChangedBounds); // runs the callback of every tracker whose bounds overlap
- *
- * Threads: any thread may create, record, finalize, invalidate and release. Invalidation runs the
- * callbacks synchronously on the invalidating thread, with no lock held; an invalidation made by a
- * callback is deferred until every callback of the outer call has run, and runs before that call
- * returns. A callback runs at most once. Boxes that are zero, inverted or not finite invalidate nothing.
- */
+// Dependency tracking: what lets the world recompute only what a change touched.
+//
+// A producer owns an FVoxelDependency per source of changing data and invalidates it, with no
+// region, a box or a tree of boxes, when the data changes. A computation records what it read in
+// an FVoxelDependencyCollector and freezes it into an FVoxelDependencyTracker, whose callback runs
+// when one of its dependencies is invalidated where it read:
+//
+// 	const TSharedRef<FVoxelDependency> Dependency = FVoxelDependency::Create(TEXT("HeightStamps"));
+//
+// 	FVoxelDependencyCollector Collector(STATIC_FNAME("FVoxelCollisionChunk"));
+// 	Collector.AddDependency(*Dependency, ChunkBounds);
+// 	const TSharedRef<FVoxelDependencyTracker> Tracker = Collector.Finalize(Queue, [WeakChunk](const FVoxelInvalidationToken&) { ... });
+//
+// 	Dependency->InvalidateBox(ChangedBounds); // runs the callback of every tracker whose bounds overlap
+//
+// Threads: any thread may create, record, finalize, invalidate and release. Invalidation runs the
+// callbacks synchronously on the invalidating thread, with no lock held; an invalidation made by a
+// callback is deferred until every callback of the outer call has run, and runs before that call
+// returns. A callback runs at most once. Boxes that are zero, inverted or not finite invalidate nothing.
 
 // Low 32 bits the slot, high 32 bits a serial number that is never reused.
 struct FVoxelDependencyId

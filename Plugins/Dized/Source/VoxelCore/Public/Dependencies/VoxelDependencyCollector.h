@@ -7,13 +7,11 @@
 
 class FVoxelInvalidationQueue;
 
-/**
- * Records, while a computation runs, which dependencies it read and where: without region, in a
- * 2D region, or in a 3D region (several regions for one dependency are merged into their union).
- * May be filled from several threads at once. Finalize freezes it into a registered tracker.
- *
- * Pass FVoxelDependencyCollector::Null where nothing should be tracked: it ignores every add.
- */
+// Records, while a computation runs, which dependencies it read and where: without region, in a
+// 2D region, or in a 3D region (several regions for one dependency are merged into their union).
+// May be filled from several threads at once. Finalize freezes it into a registered tracker.
+//
+// Pass FVoxelDependencyCollector::Null where nothing should be tracked: it ignores every add.
 class FVoxelDependencyCollector
 {
 public:
@@ -28,11 +26,9 @@ public:
 	void AddDependency(const FVoxelDependency& Dependency, const FVoxelBox& Bounds);
 	void AddDependencies(const FVoxelDependencyCollector& Other);
 
-	/**
-	 * A new registered tracker. When Queue recorded an invalidation since its creation that matches
-	 * the tracker, the tracker comes back already invalidated and OnInvalidated has already run on
-	 * this thread: a change made while the computation ran is not lost.
-	 */
+	// A new registered tracker. When Queue recorded an invalidation since its creation that matches
+	// the tracker, the tracker comes back already invalidated and OnInvalidated has already run on
+	// this thread: a change made while the computation ran is not lost.
 	[[nodiscard]] TSharedRef<FVoxelDependencyTracker> Finalize(FVoxelInvalidationQueue* Queue, FVoxelOnInvalidated&& OnInvalidated);
 
 	[[nodiscard]] FName GetName() const

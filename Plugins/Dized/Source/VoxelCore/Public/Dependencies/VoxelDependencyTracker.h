@@ -1,5 +1,10 @@
 #pragma once
 
+// The frozen side of dependency tracking: a tracker is what FVoxelDependencyCollector::Finalize
+// makes of one computation's reads, and the owner keeps it for as long as the result is shown.
+// Its callback runs at most once, on the invalidating thread; IsInvalidated may be read from any
+// thread. See Dependencies/VoxelDependency.h for the whole flow.
+
 #include "CoreMinimal.h"
 #include "Containers/ArrayView.h"
 #include "Containers/ContainerAllocationPolicies.h"
@@ -17,11 +22,9 @@ struct FVoxelInvalidationToken
 
 using FVoxelOnInvalidated = TVoxelUniqueFunction<void(const FVoxelInvalidationToken& Token)>;
 
-/**
- * The frozen record of what one computation read, made by FVoxelDependencyCollector::Finalize.
- * While it lives and is not invalidated it is registered on every dependency it names; releasing
- * the last reference unregisters it. Read-only once made, except for the two flags.
- */
+// The frozen record of what one computation read, made by FVoxelDependencyCollector::Finalize.
+// While it lives and is not invalidated it is registered on every dependency it names; releasing
+// the last reference unregisters it. Read-only once made, except for the two flags.
 class FVoxelDependencyTracker
 {
 public:

@@ -1,5 +1,8 @@
 #pragma once
 
+// Records that name where an invalidation came from, a text or an object, for debug display only:
+// nothing decides anything by them.
+
 #include "CoreMinimal.h"
 #include "Objects/VoxelObjectPtr.h"
 #include "Objects/VoxelVirtualStruct.h"

@@ -1,5 +1,9 @@
 #pragma once
 
+// A recorder of invalidations that closes the gap between starting a computation and finalizing
+// its tracker: create one before computing and hand it to Finalize, so a change made meanwhile is
+// not lost.
+
 #include "CoreMinimal.h"
 #include "Delegates/Delegate.h"
 #include "Templates/SharedPointer.h"
@@ -8,16 +12,14 @@
 
 DECLARE_TS_MULTICAST_DELEGATE(FVoxelOnPreCreateInvalidationQueue);
 
-/**
- * Records every invalidation of every dependency made while it lives, so that a computation that
- * finalizes its tracker after a change still sees the change:
- *
- *	const TSharedRef<FVoxelInvalidationQueue> Queue = FVoxelInvalidationQueue::Create(); // before computing
- *	... compute, reading dependencies into Collector ...
- *	Collector.Finalize(&Queue.Get(), ...); // invalidated at once when a recorded change matches
- *
- * Entries are never removed one by one; they go with the queue. Any thread.
- */
+// Records every invalidation of every dependency made while it lives, so that a computation that
+// finalizes its tracker after a change still sees the change:
+//
+// 	const TSharedRef<FVoxelInvalidationQueue> Queue = FVoxelInvalidationQueue::Create(); // before computing
+// 	... compute, reading dependencies into Collector ...
+// 	Collector.Finalize(&Queue.Get(), ...); // invalidated at once when a recorded change matches
+//
+// Entries are never removed one by one; they go with the queue. Any thread.
 class FVoxelInvalidationQueue
 {
 public:

@@ -4,21 +4,19 @@
 #include "Kernels/VoxelKernelDeclare.h"
 #include "Kernels/VoxelKernelTypes.h"
 
-/**
- * Kernel file ArrayUtilities: all-equal tests, min/max reductions, float widening, the negative-zero
- * fix-up and octahedral packing, each a pure function of its arguments, callable from any thread at
- * once. Call the plain name; it picks the best variant for this processor on first use:
- *
- *     int32 Min, Max;
- *     ArrayUtilities_GetMinMax_uint8(Bytes.GetData(), Bytes.Num(), &Min, &Max);
- *     if (ArrayUtilities_AllEqual_uint8(Bytes.GetData(), Bytes.Num(), 0)) { ... }
- *
- * Arrays need no alignment. Kernels that start from the first element read it whatever Num is, so
- * their callers pass Num >= 1; every other kernel treats Num <= 0 as an empty array. Outputs never
- * alias inputs unless a line says so. "NaN: by position" means a NaN compares false, so whether it
- * reaches the result depends on where it lies and on the lane count; use the Safe forms to keep
- * infinities and NaN out of a range.
- */
+// Kernel file ArrayUtilities: all-equal tests, min/max reductions, float widening, the negative-zero
+// fix-up and octahedral packing, each a pure function of its arguments, callable from any thread at
+// once. Call the plain name; it picks the best variant for this processor on first use:
+//
+//     int32 Min, Max;
+//     ArrayUtilities_GetMinMax_uint8(Bytes.GetData(), Bytes.Num(), &Min, &Max);
+//     if (ArrayUtilities_AllEqual_uint8(Bytes.GetData(), Bytes.Num(), 0)) { ... }
+//
+// Arrays need no alignment. Kernels that start from the first element read it whatever Num is, so
+// their callers pass Num >= 1; every other kernel treats Num <= 0 as an empty array. Outputs never
+// alias inputs unless a line says so. "NaN: by position" means a NaN compares false, so whether it
+// reaches the result depends on where it lies and on the lane count; use the Safe forms to keep
+// infinities and NaN out of a range.
 #define VOXEL_KERNEL_LIST_ArrayUtilities(KERNEL) \
 	/* Every element's bits equal Value's; Num <= 0: true. */ \
 	KERNEL(bool, ArrayUtilities_AllEqual_uint8, (const uint8* Values, int32 Num, uint8 Value), (Values, Num, Value)) \

@@ -1,5 +1,9 @@
 #pragma once
 
+// The processor features that decide which kernel variant runs, and the level each variant needs.
+// ClassifyKernelTargetLevel is a pure function of the bits, so tests try processors they do not
+// run on with made-up bits; dispatchers keep the level DetectKernelTargetLevel found.
+
 #include "CoreTypes.h"
 
 #include <atomic>

@@ -6,21 +6,19 @@
 
 #include <atomic>
 
-/**
- * Dispatcher side of the kernel files, built with baseline flags only (never include this from a
- * kernel source). kavri_add_kernel_files generates one dispatcher source per kernel file:
- *
- *     #include "Kernels/VoxelKernelDispatch.h"
- *     #include "Kernels/MyFileKernels.h"
- *     #define VOXEL_KERNEL_THIS_FILE_LEVEL VOXEL_KERNEL_FILE_LEVEL(MyFile)
- *     VOXEL_DEFINE_KERNEL_FILE(MyFile, VOXEL_KERNEL_LIST_MyFile)
- *
- * Each entry point probes the processor on the first call of any kernel of its file, caches the
- * level per file (files share nothing) and from then on forwards to the best variant the processor
- * runs, with the caller's arguments unchanged. Any thread may make the first call. A processor
- * below SSE4.2 + POPCNT aborts with a message: there is no scalar fallback. Tests set a file's
- * level through VOXEL_KERNEL_FILE_LEVEL(File) (-1 probes again).
- */
+// Dispatcher side of the kernel files, built with baseline flags only (never include this from a
+// kernel source). kavri_add_kernel_files generates one dispatcher source per kernel file:
+//
+//     #include "Kernels/VoxelKernelDispatch.h"
+//     #include "Kernels/MyFileKernels.h"
+//     #define VOXEL_KERNEL_THIS_FILE_LEVEL VOXEL_KERNEL_FILE_LEVEL(MyFile)
+//     VOXEL_DEFINE_KERNEL_FILE(MyFile, VOXEL_KERNEL_LIST_MyFile)
+//
+// Each entry point probes the processor on the first call of any kernel of its file, caches the
+// level per file (files share nothing) and from then on forwards to the best variant the processor
+// runs, with the caller's arguments unchanged. Any thread may make the first call. A processor
+// below SSE4.2 + POPCNT aborts with a message: there is no scalar fallback. Tests set a file's
+// level through VOXEL_KERNEL_FILE_LEVEL(File) (-1 probes again).
 
 namespace VoxelKernels
 {

@@ -1,5 +1,8 @@
 #pragma once
 
+// Axis and texture channel enumerations shared by nodes and assets. Plain
+// enumerations, no behaviour.
+
 #include "CoreMinimal.h"
 #include "VoxelAxis.generated.h"
 

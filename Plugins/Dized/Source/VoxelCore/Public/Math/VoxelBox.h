@@ -7,17 +7,15 @@
 
 struct FVoxelIntBox;
 
-/**
- * A closed double-precision box: it covers Min..Max on every axis, both ends included, so two
- * boxes that only share a face intersect. The zero box (all six values 0) stands for "no bounds":
- * the builders below return it for empty input, and invalidation by box ignores it.
- *
- *	const FVoxelBox Bounds = FVoxelBox::FromBoxes(ChildBounds);
- *	TArray<FVoxelBox> Remaining;
- *	OldBounds.Difference(NewBounds, Remaining); // the parts of OldBounds outside NewBounds
- *
- * Plain value type: no locks, any thread.
- */
+// A closed double-precision box: it covers Min..Max on every axis, both ends included, so two
+// boxes that only share a face intersect. The zero box (all six values 0) stands for "no bounds":
+// the builders below return it for empty input, and invalidation by box ignores it.
+//
+// 	const FVoxelBox Bounds = FVoxelBox::FromBoxes(ChildBounds);
+// 	TArray<FVoxelBox> Remaining;
+// 	OldBounds.Difference(NewBounds, Remaining); // the parts of OldBounds outside NewBounds
+//
+// Plain value type: no locks, any thread.
 USTRUCT(BlueprintType)
 struct FVoxelBox
 {

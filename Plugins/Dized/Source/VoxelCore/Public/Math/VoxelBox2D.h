@@ -8,10 +8,8 @@
 
 struct FVoxelIntBox2D;
 
-/**
- * The 2D form of FVoxelBox: closed, tested inclusively, the zero box meaning "no bounds".
- * Plain value type: no locks, any thread.
- */
+// The 2D form of FVoxelBox: closed, tested inclusively, the zero box meaning "no bounds".
+// Plain value type: no locks, any thread.
 USTRUCT(BlueprintType)
 struct FVoxelBox2D
 {

@@ -1,5 +1,8 @@
 #pragma once
 
+// The falloff of a brush or stamp edge: a type and an amount, as edited in the details panel.
+// Plain values, read on any thread.
+
 #include "CoreMinimal.h"
 #include "VoxelFalloff.generated.h"
 

@@ -6,16 +6,14 @@
 #include <bit>
 #include <emmintrin.h>
 
-/**
- * Single-precision bounds for the hot overlap tests of trees and trackers, and the conservative
- * rounding that produces them from double bounds: a float box built with FromDouble always contains
- * the double box, so a float test never misses a double box that touches the query.
- *
- *	const FVoxelFloatBox Query = FVoxelFloatBox::FromDouble(Box);
- *	if (Query.Intersects(Element)) { ... }
- *
- * Overlap is inclusive on X, Y and Z (the fourth lanes are 0 and ignored). Plain value type.
- */
+// Single-precision bounds for the hot overlap tests of trees and trackers, and the conservative
+// rounding that produces them from double bounds: a float box built with FromDouble always contains
+// the double box, so a float test never misses a double box that touches the query.
+//
+// 	const FVoxelFloatBox Query = FVoxelFloatBox::FromDouble(Box);
+// 	if (Query.Intersects(Element)) { ... }
+//
+// Overlap is inclusive on X, Y and Z (the fourth lanes are 0 and ignored). Plain value type.
 namespace FVoxelUtilities
 {
 	inline constexpr float SmallestNormalFloat = 1.1754944e-38f;

@@ -5,17 +5,15 @@
 #include "UObject/ObjectMacros.h"
 #include "VoxelIntBox.generated.h"
 
-/**
- * A half-open integer box: it holds the points p with Min <= p < Max on every axis, so boxes that
- * only touch do not overlap, and the parallel loops over a box visit Max - Min points per axis
- * (Z outermost, then Y, then X). The infinite box stops 1024 short of the int32 limits so that
- * a little arithmetic on it cannot overflow.
- *
- *	TArray<FVoxelIntBox> Added;
- *	NewChunks.Difference(OldChunks, Added);
- *
- * Plain value type: no locks, any thread.
- */
+// A half-open integer box: it holds the points p with Min <= p < Max on every axis, so boxes that
+// only touch do not overlap, and the parallel loops over a box visit Max - Min points per axis
+// (Z outermost, then Y, then X). The infinite box stops 1024 short of the int32 limits so that
+// a little arithmetic on it cannot overflow.
+//
+// 	TArray<FVoxelIntBox> Added;
+// 	NewChunks.Difference(OldChunks, Added);
+//
+// Plain value type: no locks, any thread.
 USTRUCT()
 struct FVoxelIntBox
 {

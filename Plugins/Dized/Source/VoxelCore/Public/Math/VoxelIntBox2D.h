@@ -5,14 +5,12 @@
 #include "UObject/ObjectMacros.h"
 #include "VoxelIntBox2D.generated.h"
 
-/**
- * The 2D form of FVoxelIntBox: half-open, Min <= p < Max.
- *
- *	TArray<FVoxelIntBox2D> Chunks;
- *	if (!Bounds.SplitIntoChunks(32, Chunks, true, MaxChunks)) { ... too many ... }
- *
- * Plain value type: no locks, any thread.
- */
+// The 2D form of FVoxelIntBox: half-open, Min <= p < Max.
+//
+// 	TArray<FVoxelIntBox2D> Chunks;
+// 	if (!Bounds.SplitIntoChunks(32, Chunks, true, MaxChunks)) { ... too many ... }
+//
+// Plain value type: no locks, any thread.
 USTRUCT()
 struct FVoxelIntBox2D
 {
@@ -60,12 +58,10 @@ struct FVoxelIntBox2D
 	// Low X, high X, then within the X overlap low Y and high Y; never an empty box.
 	void Difference(const FVoxelIntBox2D& Other, TArray<FVoxelIntBox2D>& OutBoxes) const;
 
-	/**
-	 * Replaces OutChunks (keeping its allocation) by the ChunkSize-aligned boxes covering this box,
-	 * X outer, Y inner; with bClampToBox each is cut to this box. Returns false as soon as the array
-	 * holds more than MaxCount entries (-1: no limit), then holding MaxCount + 1.
-	 * A ChunkSize below 1, or an aligned range beyond int32, leaves the array empty and returns false.
-	 */
+	// Replaces OutChunks (keeping its allocation) by the ChunkSize-aligned boxes covering this box,
+	// X outer, Y inner; with bClampToBox each is cut to this box. Returns false as soon as the array
+	// holds more than MaxCount entries (-1: no limit), then holding MaxCount + 1.
+	// A ChunkSize below 1, or an aligned range beyond int32, leaves the array empty and returns false.
 	bool SplitIntoChunks(int32 ChunkSize, TArray<FVoxelIntBox2D>& OutChunks, bool bClampToBox, int32 MaxCount = -1) const;
 
 	[[nodiscard]] bool operator==(const FVoxelIntBox2D& Other) const

@@ -4,7 +4,8 @@
 #include "UObject/ObjectMacros.h"
 #include "VoxelInterval.generated.h"
 
-// Value ranges of range queries. Both ends included.
+// Value ranges of range queries, both ends included.
+// Plain values: copy them, use them on any thread.
 
 USTRUCT(BlueprintType)
 struct FVoxelInterval

@@ -4,7 +4,8 @@
 #include "UObject/Object.h"
 #include "VoxelAsset.generated.h"
 
-// Base of every voxel asset class: its primary asset id is {its class's name, its own name}.
+// Base of every voxel asset class: its primary asset id is {its class's name, its own name}, so the
+// asset manager can list voxel assets by class.
 UCLASS()
 class UVoxelAsset : public UObject
 {

@@ -1,5 +1,8 @@
 #pragma once
 
+// The icon settings of an asset in the editor: a colour, optionally a texture with its own colour.
+// Nothing at run time reads them.
+
 #include "CoreMinimal.h"
 #include "Math/Color.h"
 #include "UObject/ObjectPtr.h"

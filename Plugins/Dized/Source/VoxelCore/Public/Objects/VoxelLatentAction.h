@@ -7,20 +7,18 @@
 #include "Tasks/VoxelFuture.h"
 #include "Tasks/VoxelTaskContext.h"
 
-/**
- * The latent action behind every Blueprint function whose name ends in Async: the node waits,
- * without blocking the game thread, for the future the operation returns, then continues on its
- * output link.
- *
- *	FVoxelLatentAction::Execute(WorldContextObject, LatentInfo, false, [&]
- *	{
- *		return Dized::AsyncTask(EVoxelTaskThread::Background, [] { ... });
- *	});
- *
- * Game thread only. The operation runs with the action's own task context current, so what it
- * starts is cancelled when the action is aborted, its object destroyed, or the action deleted.
- * Completion is seen by the next latent update, never by a callback into the action.
- */
+// The latent action behind every Blueprint function whose name ends in Async: the node waits,
+// without blocking the game thread, for the future the operation returns, then continues on its
+// output link.
+//
+// 	FVoxelLatentAction::Execute(WorldContextObject, LatentInfo, false, [&]
+// 	{
+// 		return Dized::AsyncTask(EVoxelTaskThread::Background, [] { ... });
+// 	});
+//
+// Game thread only. The operation runs with the action's own task context current, so what it
+// starts is cancelled when the action is aborted, its object destroyed, or the action deleted.
+// Completion is seen by the next latent update, never by a callback into the action.
 class FVoxelLatentAction : public FPendingLatentAction
 {
 public:

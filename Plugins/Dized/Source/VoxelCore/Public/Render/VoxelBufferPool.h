@@ -12,19 +12,17 @@
 
 #include <atomic>
 
-/**
- * GPU data of many small records in a few large square textures used as linear element arrays.
- * FVoxelBufferPool hands out element ranges in size classes; FVoxelTexturePool keeps the texture,
- * grows it and uploads queued records once per tick.
- *
- *	TSharedRef<FVoxelTexturePool> Pool = MakeShared<FVoxelTexturePool>(TEXT("ChunkIndices"), 4, PF_R32_UINT, 1 << 24);
- *	GVoxelTexturePoolManager->Register(Pool);
- *	const FVoxelBufferPoolAllocation Allocation = Pool->Allocate(Indices.Num());
- *	Pool->Upload(Allocation, MakeByteView(Indices), Owner);   // written at the next game-thread tick
- *
- * Allocation, freeing and uploading may happen on any thread; ticks run on the game thread and
- * the writes on the render thread. An upload's future completes once its write is issued.
- */
+// GPU data of many small records in a few large square textures used as linear element arrays.
+// FVoxelBufferPool hands out element ranges in size classes; FVoxelTexturePool keeps the texture,
+// grows it and uploads queued records once per tick.
+//
+// 	TSharedRef<FVoxelTexturePool> Pool = MakeShared<FVoxelTexturePool>(TEXT("ChunkIndices"), 4, PF_R32_UINT, 1 << 24);
+// 	GVoxelTexturePoolManager->Register(Pool);
+// 	const FVoxelBufferPoolAllocation Allocation = Pool->Allocate(Indices.Num());
+// 	Pool->Upload(Allocation, MakeByteView(Indices), Owner);   // written at the next game-thread tick
+//
+// Allocation, freeing and uploading may happen on any thread; ticks run on the game thread and
+// the writes on the render thread. An upload's future completes once its write is issued.
 struct FVoxelBufferPoolAllocation
 {
 	int64 Offset = -1;
@@ -41,19 +39,19 @@ struct FVoxelBufferPoolAllocation
 class FVoxelBufferPool
 {
 public:
-	/** The smallest class that holds Num elements (Num >= 1): powers of two to 1024, multiples of 1024 to 65536, powers of two above. */
+	// The smallest class that holds Num elements (Num >= 1): powers of two to 1024, multiples of 1024 to 65536, powers of two above.
 	static int32 GetClassIndex(int64 Num);
 	static int64 GetClassSize(int32 ClassIndex);
 
-	/** Makes classes 0 to GetClassIndex(MaxSize); forgets everything handed out before. Not concurrent with anything. */
+	// Makes classes 0 to GetClassIndex(MaxSize); forgets everything handed out before. Not concurrent with anything.
 	void Initialize(int64 MaxSize);
 
-	/** An invalid allocation (with an error) for Num < 1 or a class above the pool's largest. */
+	// An invalid allocation (with an error) for Num < 1 or a class above the pool's largest.
 	FVoxelBufferPoolAllocation Allocate(int64 Num);
-	/** Its range is reused by later requests of the same class; invalid allocations are ignored. */
+	// Its range is reused by later requests of the same class; invalid allocations are ignored.
 	void Free(const FVoxelBufferPoolAllocation& Allocation);
 
-	/** The high-water mark of handed-out elements; never shrinks. */
+	// The high-water mark of handed-out elements; never shrinks.
 	int64 GetAllocatedSize() const
 	{
 		return AllocatedSize.load(std::memory_order_relaxed);
@@ -74,7 +72,7 @@ private:
 class FVoxelTexturePool : public TSharedFromThis<FVoxelTexturePool>
 {
 public:
-	/** MaxElements bounds the allocator and the texture; BytesPerElement must be the format's texel size. */
+	// MaxElements bounds the allocator and the texture; BytesPerElement must be the format's texel size.
 	FVoxelTexturePool(const FString& DebugName, int32 BytesPerElement, EPixelFormat PixelFormat, int64 MaxElements);
 
 	FVoxelBufferPoolAllocation Allocate(int64 NumElements)
@@ -86,14 +84,12 @@ public:
 		Allocator.Free(Allocation);
 	}
 
-	/**
-	 * Queues Bytes for the allocation's elements; Owner keeps them alive until written. A byte count
-	 * that is not a positive multiple of the element size, or more than the allocation holds, is
-	 * refused with an error: the future is then complete and nothing is written.
-	 */
+	// Queues Bytes for the allocation's elements; Owner keeps them alive until written. A byte count
+	// that is not a positive multiple of the element size, or more than the allocation holds, is
+	// refused with an error: the future is then complete and nothing is written.
 	FVoxelFuture Upload(const FVoxelBufferPoolAllocation& Allocation, TConstArrayView<uint8> Bytes, TSharedPtr<const void> Owner);
 
-	/** Game thread, through the manager: grows the texture and sends the pending uploads to the render thread. */
+	// Game thread, through the manager: grows the texture and sends the pending uploads to the render thread.
 	void Tick();
 
 	UTexture2D* GetTexture() const
@@ -104,7 +100,7 @@ public:
 	{
 		return BytesPerElement;
 	}
-	/** Published statistics: the texture's bytes, the allocated bytes, the bytes waiting to be uploaded. */
+	// Published statistics: the texture's bytes, the allocated bytes, the bytes waiting to be uploaded.
 	int64 GetTextureBytes() const
 	{
 		return PublishedTextureBytes.load(std::memory_order_relaxed);
@@ -151,7 +147,7 @@ private:
 	static void WriteUploads(FRHITexture& Target, int32 BytesPerElement, const TArray<FPendingUpload>& Uploads);
 };
 
-/** Ticks every registered pool on the game thread and keeps their textures referenced. */
+// Ticks every registered pool on the game thread and keeps their textures referenced.
 class FVoxelTexturePoolManager : public FVoxelSingleton
 {
 public:
@@ -167,7 +163,7 @@ private:
 };
 extern FVoxelTexturePoolManager* GVoxelTexturePoolManager;
 
-/** The shader parameters of a buffer upload pass. */
+// The shader parameters of a buffer upload pass.
 struct FVoxelUtilitiesUploadParameters
 {
 	FRDGBufferAccess TargetBuffer;
@@ -175,11 +171,9 @@ struct FVoxelUtilitiesUploadParameters
 
 namespace FVoxelTextureUtilities
 {
-	/**
-	 * A texture with one mip, filled by Initializer (given the mip's bytes) or with zeros, its render
-	 * resource made and its CPU copy then released. Null for a size that is not positive or not whole
-	 * blocks of the format, or a mip over 0xFFFFFFFF bytes. Game thread.
-	 */
+	// A texture with one mip, filled by Initializer (given the mip's bytes) or with zeros, its render
+	// resource made and its CPU copy then released. Null for a size that is not positive or not whole
+	// blocks of the format, or a mip over 0xFFFFFFFF bytes. Game thread.
 	UTexture2D* CreateTexture2D(
 		const FString& DebugName,
 		int32 SizeX,
@@ -190,28 +184,26 @@ namespace FVoxelTextureUtilities
 		TFunction<void(TArrayView<uint8>)> Initializer = nullptr,
 		UTexture2D* ExistingTexture = nullptr);
 
-	/** Frees the CPU copy of a one-mip texture's bytes once its render resource has taken them. */
+	// Frees the CPU copy of a one-mip texture's bytes once its render resource has taken them.
 	void RemoveBulkDataAfterUpload(UTexture2D* Texture);
 
-	/** "/Engine/EngineResources/DefaultTexture.DefaultTexture", or null when it is not loaded. */
+	// "/Engine/EngineResources/DefaultTexture.DefaultTexture", or null when it is not loaded.
 	UTexture2D* GetDefaultTexture();
 
-	/** Writes Region of the mip; does nothing when the region reaches past the texture's width or height. */
+	// Writes Region of the mip; does nothing when the region reaches past the texture's width or height.
 	void UpdateTextureRegion2D(FRHICommandListBase& RHICmdList, FRHITexture* Texture, uint32 MipIndex, const FUpdateTextureRegion2D& Region, uint32 SourcePitch, const uint8* SourceData);
 }
 
 namespace FVoxelUtilities
 {
-	/**
-	 * Adds a pass that writes NumBytes from Data at offset 0 of Buffer; Owner keeps Data alive until
-	 * the pass runs. Nothing is added for a null buffer or one smaller than NumBytes.
-	 */
+	// Adds a pass that writes NumBytes from Data at offset 0 of Buffer; Owner keeps Data alive until
+	// the pass runs. Nothing is added for a null buffer or one smaller than NumBytes.
 	void UploadBuffer(FRDGBuilder& GraphBuilder, FRDGBufferRef Buffer, const void* Data, int64 NumBytes, TSharedPtr<const void> Owner);
 
-	/** Uploads NumBytes from Data before the graph's first pass; nothing for a null buffer or one smaller than NumBytes. */
+	// Uploads NumBytes from Data before the graph's first pass; nothing for a null buffer or one smaller than NumBytes.
 	void QueueBufferUpload(FRDGBuilder& GraphBuilder, FRDGBufferRef Buffer, const void* Data, int64 NumBytes, const TSharedPtr<const void>& Owner);
 
-	/** The last texture (buffer) of the graph with that debug name, ignoring case; null when there is none. */
+	// The last texture (buffer) of the graph with that debug name, ignoring case; null when there is none.
 	FRDGTextureRef FindTexture(const FRDGBuilder& GraphBuilder, const TCHAR* Name);
 	FRDGBufferRef FindBuffer(const FRDGBuilder& GraphBuilder, const TCHAR* Name);
 }

@@ -8,20 +8,18 @@
 
 class FVoxelDebugDrawerWorldManager;
 
-/**
- * The passes that draw each world's debug points and lines into its views: after the deferred
- * base pass, one instanced quad per point and one per line, into the scene colour with the scene
- * depth. The shaders are content ("/Plugin/Dized/VoxelDebugDraw.usf"); here they are identifiers
- * and their parameters.
- *
- *	// render thread, for a view of the manager's world
- *	FVoxelDebugDrawPasses::AddPointsPass(GraphBuilder, View, Manager, SceneTextures);
- *	FVoxelDebugDrawPasses::AddLinesPass(GraphBuilder, View, Manager, SceneTextures);
- *
- * Render thread only: the manager's render-side slots (pooled buffer, uploaded and current array)
- * are touched nowhere else. A buffer only grows; it is re-uploaded only when the array changed,
- * and released when the array is empty (no pass then).
- */
+// The passes that draw each world's debug points and lines into its views: after the deferred
+// base pass, one instanced quad per point and one per line, into the scene colour with the scene
+// depth. The shaders are content ("/Plugin/Dized/VoxelDebugDraw.usf"); here they are identifiers
+// and their parameters.
+//
+// 	// render thread, for a view of the manager's world
+// 	FVoxelDebugDrawPasses::AddPointsPass(GraphBuilder, View, Manager, SceneTextures);
+// 	FVoxelDebugDrawPasses::AddLinesPass(GraphBuilder, View, Manager, SceneTextures);
+//
+// Render thread only: the manager's render-side slots (pooled buffer, uploaded and current array)
+// are touched nowhere else. A buffer only grows; it is re-uploaded only when the array changed,
+// and released when the array is empty (no pass then).
 struct FVoxelDebugPointParameters
 {
 	TUniformBufferRef<FViewUniformShaderParameters> View;
@@ -81,9 +79,9 @@ public:
 namespace FVoxelDebugDrawPasses
 {
 	void AddPointsPass(FRDGBuilder& GraphBuilder, const FSceneView& View, FVoxelDebugDrawerWorldManager& Manager, TRDGUniformBufferRef<FSceneTextureUniformParameters> SceneTextures);
-	/** No pass for a view whose frustum has other than 4 planes (a near or far plane in it). */
+	// No pass for a view whose frustum has other than 4 planes (a near or far plane in it).
 	void AddLinesPass(FRDGBuilder& GraphBuilder, const FSceneView& View, FVoxelDebugDrawerWorldManager& Manager, TRDGUniformBufferRef<FSceneTextureUniformParameters> SceneTextures);
 
-	/** The side planes the line shader clips against, from a view-to-clip matrix. */
+	// The side planes the line shader clips against, from a view-to-clip matrix.
 	void GetFrustumSidePlanes(const FMatrix& ProjectionMatrix, FVector4f OutPlanes[4]);
 }

@@ -11,17 +11,15 @@
 
 #include <mutex>
 
-/**
- * Debug points, lines and boxes from any thread. Build a drawer on the stack, set its options,
- * add primitives; its destructor hands them as one batch to the debug-draw queue of the current
- * task context, or else to the world's manager. Once per tick the manager gathers every queue of
- * its world on a worker, drops what expired and hands the packed records to the render thread.
- *
- *	FVoxelDebugDrawer(World).LifeTime(5.f).Color(FLinearColor::Green).DrawBox(Bounds, FMatrix::Identity);
- *
- * Drawers and queues may be used on any thread (a queue takes only its own spin lock). Drawing is
- * recorded, not rendered: the render side keeps the packed arrays for the passes that draw them.
- */
+// Debug points, lines and boxes from any thread. Build a drawer on the stack, set its options,
+// add primitives; its destructor hands them as one batch to the debug-draw queue of the current
+// task context, or else to the world's manager. Once per tick the manager gathers every queue of
+// its world on a worker, drops what expired and hands the packed records to the render thread.
+//
+// 	FVoxelDebugDrawer(World).LifeTime(5.f).Color(FLinearColor::Green).DrawBox(Bounds, FMatrix::Identity);
+//
+// Drawers and queues may be used on any thread (a queue takes only its own spin lock). Drawing is
+// recorded, not rendered: the render side keeps the packed arrays for the passes that draw them.
 struct FVoxelDebugPoint
 {
 	float X = 0.f;
@@ -64,9 +62,9 @@ public:
 
 	bool IsEmpty() const;
 	void Clear();
-	/** Appends a batch that expires at ExpiryTime (platform seconds; the largest double: never). */
+	// Appends a batch that expires at ExpiryTime (platform seconds; the largest double: never).
 	void Add(bool bOneFrame, double ExpiryTime, TSharedRef<const FVoxelDebugDrawBatch> Batch);
-	/** Appends every entry's batch to Out, then drops one-frame entries and, unless frozen, those that expired before Now. */
+	// Appends every entry's batch to Out, then drops one-frame entries and, unless frozen, those that expired before Now.
 	void GatherAndExpire(TArray<TSharedRef<const FVoxelDebugDrawBatch>>& Out, double Now);
 
 private:
@@ -84,7 +82,7 @@ private:
 class FVoxelDebugDrawer
 {
 public:
-	/** Draws into the world the debug-draw singleton saw at its last tick. */
+	// Draws into the world the debug-draw singleton saw at its last tick.
 	FVoxelDebugDrawer();
 	explicit FVoxelDebugDrawer(const FVoxelObjectPtr& InWorld);
 	explicit FVoxelDebugDrawer(const UWorld* InWorld);
@@ -94,13 +92,13 @@ public:
 
 	FVoxelDebugDrawer& OneFrame();
 	FVoxelDebugDrawer& LifeTime(float Seconds);
-	/** Each channel clamped to [0, 1] and rounded to a byte; no sRGB conversion. */
+	// Each channel clamped to [0, 1] and rounded to a byte; no sRGB conversion.
 	FVoxelDebugDrawer& Color(const FLinearColor& NewColor);
 	FVoxelDebugDrawer& OffsetByWorldOrigin(bool bValue = true);
 
 	FVoxelDebugDrawer& DrawPoint(const FVector& Position, uint8 Size = 10);
 	FVoxelDebugDrawer& DrawLine(const FVector& Start, const FVector& End);
-	/** The 12 edges, each corner transformed as a position; nothing for the infinite box. */
+	// The 12 edges, each corner transformed as a position; nothing for the infinite box.
 	FVoxelDebugDrawer& DrawBox(const FVoxelBox& Box, const FMatrix& Matrix);
 	FVoxelDebugDrawer& DrawBox(const FVoxelBox& Box, const FTransform& Transform);
 
@@ -123,7 +121,7 @@ public:
 
 	static TSharedPtr<FVoxelDebugDrawerWorldManager> Get(const FVoxelObjectPtr& World);
 	static void RegisterQueue(const FVoxelObjectPtr& World, const TSharedRef<FVoxelDebugDrawQueue>& Queue);
-	/** What "voxel.ClearDebugDraws" does: clears every queue of every world. */
+	// What "voxel.ClearDebugDraws" does: clears every queue of every world.
 	static void ClearAll();
 
 	virtual void Tick() override;
@@ -138,7 +136,7 @@ public:
 		return RebuildFuture;
 	}
 
-	/** What the render side holds of one kind of record: the GPU buffer and the arrays it was filled from. */
+	// What the render side holds of one kind of record: the GPU buffer and the arrays it was filled from.
 	template<typename RecordType>
 	struct TRenderSlot
 	{
@@ -150,7 +148,7 @@ public:
 		TSharedPtr<const TArray<RecordType>> CurrentArray;
 	};
 
-	/** Render thread: the packed arrays last handed over, and how many times they changed. */
+	// Render thread: the packed arrays last handed over, and how many times they changed.
 	TSharedPtr<const TArray<FVoxelDebugPoint>> GetPoints_RenderThread() const
 	{
 		return PointData.CurrentArray;
@@ -188,7 +186,7 @@ private:
 	void Rebuild(const FVector3f& Origin, const FVoxelPromise& Promise);
 };
 
-/** The world debug draws go to by default: the engine's current world, stored at each game-thread tick. */
+// The world debug draws go to by default: the engine's current world, stored at each game-thread tick.
 namespace FVoxelDebugDrawWorld
 {
 	FVoxelObjectPtr Get();

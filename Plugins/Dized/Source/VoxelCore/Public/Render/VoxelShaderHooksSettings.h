@@ -4,7 +4,8 @@
 #include "Startup/VoxelDeveloperSettings.h"
 #include "VoxelShaderHooksSettings.generated.h"
 
-// Per-user editor settings of the shader hooks; none of its own yet.
+// Per-user editor settings of the shader hooks; none of its own yet, so the settings page exists
+// where users look for it.
 UCLASS(Config = EditorPerProjectUserSettings)
 class UVoxelShaderHooksSettings : public UVoxelDeveloperSettings
 {

@@ -5,11 +5,9 @@
 class FReferenceCollector;
 class FRHICommandListImmediate;
 
-/**
- * A process-wide service: a static object (or one made at static initialisation), created before
- * the engine runs and initialised, ticked and deleted by the singleton manager. Singletons are
- * initialised and ticked in the reverse of their construction order.
- */
+// A process-wide service: a static object (or one made at static initialisation), created before
+// the engine runs and initialised, ticked and deleted by the singleton manager. Singletons are
+// initialised and ticked in the reverse of their construction order.
 class FVoxelSingleton
 {
 public:
@@ -19,22 +17,22 @@ public:
 	FVoxelSingleton(const FVoxelSingleton&) = delete;
 	FVoxelSingleton& operator=(const FVoxelSingleton&) = delete;
 
-	/** Game thread, once, when the manager is created. */
+	// Game thread, once, when the manager is created.
 	virtual void Initialize()
 	{
 	}
-	/** Game thread, every manager tick. */
+	// Game thread, every manager tick.
 	virtual void Tick()
 	{
 	}
-	/** Render thread, once per manager tick. */
+	// Render thread, once per manager tick.
 	virtual void Tick_RenderThread(FRHICommandListImmediate& RHICmdList)
 	{
 	}
 	virtual void AddReferencedObjects(FReferenceCollector& Collector)
 	{
 	}
-	/** An editor-only singleton is never initialised, ticked or deleted. */
+	// An editor-only singleton is never initialised, ticked or deleted.
 	virtual bool IsEditorOnly() const
 	{
 		return false;

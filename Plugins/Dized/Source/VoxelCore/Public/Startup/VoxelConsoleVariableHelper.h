@@ -3,10 +3,8 @@
 #include "CoreTypes.h"
 #include "Templates/Function.h"
 
-/**
- * Lets voxel modules react to console-variable changes: OnChanged runs each time the engine reports
- * that some console variable changed, OnTick on every game-thread tick; both in registration order.
- */
+// Lets voxel modules react to console-variable changes: OnChanged runs each time the engine reports
+// that some console variable changed, OnTick on every game-thread tick; both in registration order.
 class FVoxelConsoleVariableHelper
 {
 public:

@@ -1,5 +1,8 @@
 #pragma once
 
+// The process-wide switches and delegates of the voxel modules: console-variable backed flags read
+// from any thread (relaxed atomics, set on the game thread only) and the refresh and tick events.
+
 #include "CoreTypes.h"
 #include "Delegates/Delegate.h"
 #include "Logging/LogMacros.h"
@@ -36,11 +39,11 @@ inline bool IsVoxelTrackAllPromisesCallstacks()
 
 DECLARE_MULTICAST_DELEGATE_OneParam(FVoxelProcessGameThreadTasksDelegate, bool& /*bAnyProcessed*/);
 
-/** Fired by "voxel.RefreshAll". */
+// Fired by "voxel.RefreshAll".
 extern FSimpleMulticastDelegate GVoxelOnRefreshAll;
-/** Fired when the module is about to unload, before the singletons are destroyed. */
+// Fired when the module is about to unload, before the singletons are destroyed.
 extern FSimpleMulticastDelegate GVoxelOnPreUnload;
-/** Fired once per tick of every world that has the ticker world subsystem. */
+// Fired once per tick of every world that has the ticker world subsystem.
 extern FSimpleMulticastDelegate GVoxelOnTick;
-/** Every listener runs the game-thread work it holds and sets bAnyProcessed when it ran some. */
+// Every listener runs the game-thread work it holds and sets bAnyProcessed when it ran some.
 extern FVoxelProcessGameThreadTasksDelegate GVoxelOnProcessGameThreadTasks;

@@ -1,25 +1,23 @@
 #pragma once
 
-/**
- * Futures and promises: the result of asynchronous voxel work (FVoxelFuture, or TVoxelFuture<T>
- * with a shared value) and the producer side that completes it (FVoxelPromise, TVoxelPromise<T>).
- *
- *     TVoxelPromise<FMesh> Promise;                            // on the current task context
- *     Dized::AsyncTask(EVoxelTaskThread::Background, [Promise] { Promise.Set(MakeSharedRef<FMesh>(Build())); });
- *     Promise.GetFuture().Then(EVoxelTaskThread::GameThread, [](const TSharedRef<FMesh>& Mesh) { Show(Mesh); });
- *     FVoxelFuture All(TConstArrayView<FVoxelFuture>(Futures));  // completes when all have
- *
- * Guarantees:
- * - A promise belongs to the context current when it was made; the context counts it as pending
- *   until it completes (so FlushAllTasks waits for it). Continuations are dispatched on that
- *   context with their thread kind, never on the caller's, whichever thread completes the promise.
- * - Any thread may complete or attach. A continuation attached concurrently with completion runs
- *   exactly once; attached before completion, continuations run in reverse order of attachment;
- *   attached after, at once. Inline continuations run under the state's lock: keep them short.
- * - A promise is completed once; a second Set is ignored and reported. A promise whose context was
- *   cancelled or destroyed never completes: its continuations are destroyed unrun, and anything
- *   that waits for it waits for ever. A future without state counts as complete.
- */
+// Futures and promises: the result of asynchronous voxel work (FVoxelFuture, or TVoxelFuture<T>
+// with a shared value) and the producer side that completes it (FVoxelPromise, TVoxelPromise<T>).
+//
+//     TVoxelPromise<FMesh> Promise;                            // on the current task context
+//     Dized::AsyncTask(EVoxelTaskThread::Background, [Promise] { Promise.Set(MakeSharedRef<FMesh>(Build())); });
+//     Promise.GetFuture().Then(EVoxelTaskThread::GameThread, [](const TSharedRef<FMesh>& Mesh) { Show(Mesh); });
+//     FVoxelFuture All(TConstArrayView<FVoxelFuture>(Futures));  // completes when all have
+//
+// Guarantees:
+// - A promise belongs to the context current when it was made; the context counts it as pending
+//   until it completes (so FlushAllTasks waits for it). Continuations are dispatched on that
+//   context with their thread kind, never on the caller's, whichever thread completes the promise.
+// - Any thread may complete or attach. A continuation attached concurrently with completion runs
+//   exactly once; attached before completion, continuations run in reverse order of attachment;
+//   attached after, at once. Inline continuations run under the state's lock: keep them short.
+// - A promise is completed once; a second Set is ignored and reported. A promise whose context was
+//   cancelled or destroyed never completes: its continuations are destroyed unrun, and anything
+//   that waits for it waits for ever. A future without state counts as complete.
 
 #include "CoreTypes.h"
 #include "Containers/ArrayView.h"
@@ -34,7 +32,7 @@
 
 class FVoxelPromiseState;
 
-/** One continuation of a promise state: a node of its singly linked list. */
+// One continuation of a promise state: a node of its singly linked list.
 struct FVoxelPromiseContinuation
 {
 	enum class EKind : uint8
@@ -60,11 +58,9 @@ struct FVoxelPromiseContinuation
 	FVoxelPromiseContinuation& operator=(const FVoxelPromiseContinuation&) = delete;
 };
 
-/**
- * The record a promise shares with its futures. It belongs to the task context that was current
- * when it was created: that context counts it as pending until it completes, runs its
- * continuations, and once it is gone (or cancelled) the state can no longer complete.
- */
+// The record a promise shares with its futures. It belongs to the task context that was current
+// when it was created: that context counts it as pending until it completes, runs its
+// continuations, and once it is gone (or cancelled) the state can no longer complete.
 class FVoxelPromiseState
 {
 public:
@@ -78,9 +74,9 @@ public:
 	FVoxelTaskContextWeakRef Context;
 	FVoxelPromiseContinuation* Continuations = nullptr;
 
-	/** A pending state on the context (the current one when null), counted by it. */
+	// A pending state on the context (the current one when null), counted by it.
 	FVoxelPromiseState(FVoxelTaskContext* InContext, bool bInHasValue);
-	/** An already complete typed state on the current context, not counted as pending. */
+	// An already complete typed state on the current context, not counted as pending.
 	explicit FVoxelPromiseState(const TSharedRef<void>& InValue);
 
 	FVoxelPromiseState(const FVoxelPromiseState&) = delete;
@@ -103,10 +99,10 @@ public:
 		return bIsComplete.load(std::memory_order_acquire) != 0;
 	}
 
-	/** The value is ignored for void states. A second completion is ignored (and reported). */
+	// The value is ignored for void states. A second completion is ignored (and reported).
 	void Complete(const TSharedPtr<void>& NewValue);
 
-	/** Takes ownership of the node. */
+	// Takes ownership of the node.
 	void AddContinuation(FVoxelPromiseContinuation* Continuation);
 
 private:
@@ -117,7 +113,7 @@ private:
 
 namespace Voxel::Private
 {
-	/** A counted reference to a promise state. */
+	// A counted reference to a promise state.
 	class FPromiseStateRef
 	{
 	public:
@@ -171,10 +167,8 @@ namespace Voxel::Private
 
 class FVoxelPromise;
 
-/**
- * The result of an asynchronous operation without a value. A future without state is complete.
- * It is reflected so that Blueprint functions can return one; the engine sees an opaque value.
- */
+// The result of an asynchronous operation without a value. A future without state is complete.
+// It is reflected so that Blueprint functions can return one; the engine sees an opaque value.
 USTRUCT(BlueprintType)
 class FVoxelFuture
 {
@@ -183,7 +177,7 @@ class FVoxelFuture
 public:
 	FVoxelFuture() = default;
 
-	/** Completes once every given future has completed; complete at once when there is none. */
+	// Completes once every given future has completed; complete at once when there is none.
 	explicit FVoxelFuture(TConstArrayView<FVoxelFuture> Futures);
 	explicit FVoxelFuture(const TVoxelChunkedArray<FVoxelFuture>& Futures);
 
@@ -197,10 +191,10 @@ public:
 		return !StateRef.Get() || StateRef.Get()->IsComplete();
 	}
 
-	/** Runs the function on the future's context once it is complete (at once when it already is). */
+	// Runs the function on the future's context once it is complete (at once when it already is).
 	void Then(EVoxelTaskThread Thread, TVoxelUniqueFunction<void()> Function) const;
 
-	/** Completes the promise when this future completes; a typed promise receives this future's value. */
+	// Completes the promise when this future completes; a typed promise receives this future's value.
 	void ForwardTo(const FVoxelPromise& Promise) const;
 
 	FVoxelPromiseState* GetState() const
@@ -230,7 +224,7 @@ class TVoxelFuture : public FVoxelFuture
 public:
 	TVoxelFuture() = default;
 
-	/** An already complete future of the value. */
+	// An already complete future of the value.
 	TVoxelFuture(const TSharedRef<T>& InValue)
 		: FVoxelFuture(Voxel::Private::FPromiseStateRef(new FVoxelPromiseState(StaticCastSharedRef<void>(InValue))))
 	{
@@ -249,7 +243,7 @@ public:
 		StateRef.Get()->AddContinuation(Continuation);
 	}
 
-	/** The value of a completed future. */
+	// The value of a completed future.
 	TSharedRef<T> GetValueChecked() const
 	{
 		checkf(IsComplete() && StateRef.Get() && StateRef.Get()->Value.IsValid(), TEXT("The future has no value yet"));
@@ -265,11 +259,11 @@ private:
 	friend class TVoxelPromise<T>;
 };
 
-/** The producing side of an FVoxelFuture. */
+// The producing side of an FVoxelFuture.
 class FVoxelPromise
 {
 public:
-	/** A pending promise on the given context, or on the current one. */
+	// A pending promise on the given context, or on the current one.
 	explicit FVoxelPromise(FVoxelTaskContext* Context = nullptr)
 		: FVoxelPromise(Context, false)
 	{

@@ -1,27 +1,25 @@
 #pragma once
 
-/**
- * Blocking data-parallel loops of the voxel kit, on the engine's workers and the calling thread.
- *
- *     Dized::ParallelFor(NumVoxels, [&](int64 Start, int64 End) { Kernel(Values + Start, End - Start); });
- *     Dized::ParallelFor(FVoxelIntBox(ChunkMin, ChunkMax), [&](const FIntVector& Chunk) { Build(Chunk); });
- *     FVoxelParallelTaskGroup Group;
- *     Group.AddTask([&] { SliceA(); });
- *     Group.AddTask([&] { SliceB(); });
- *     Group.Wait();
- *
- * Guarantees:
- * - Each returns once all its work is done. Bodies run on workers and on the caller at the same
- *   time, in no order; they protect shared results themselves. The range loop's sub-ranges are
- *   contiguous and cover [0, Num) exactly once, one per worker the budget counts (all workers of
- *   both pools, and the caller unless it is a worker); from the game thread they run at high
- *   priority, so every counted worker may take one.
- * - The range loop's caller takes chunks itself, and a group's Wait runs the tasks no worker has
- *   started on the waiting thread, so loops nested in tasks or in each other do not deadlock.
- *   Under "voxel.NoAsync" everything runs inline, in order.
- * - Nothing here counts against a task context or can be cancelled. A range loop that runs inline
- *   allocates nothing.
- */
+// Blocking data-parallel loops of the voxel kit, on the engine's workers and the calling thread.
+//
+//     Dized::ParallelFor(NumVoxels, [&](int64 Start, int64 End) { Kernel(Values + Start, End - Start); });
+//     Dized::ParallelFor(FVoxelIntBox(ChunkMin, ChunkMax), [&](const FIntVector& Chunk) { Build(Chunk); });
+//     FVoxelParallelTaskGroup Group;
+//     Group.AddTask([&] { SliceA(); });
+//     Group.AddTask([&] { SliceB(); });
+//     Group.Wait();
+//
+// Guarantees:
+// - Each returns once all its work is done. Bodies run on workers and on the caller at the same
+//   time, in no order; they protect shared results themselves. The range loop's sub-ranges are
+//   contiguous and cover [0, Num) exactly once, one per worker the budget counts (all workers of
+//   both pools, and the caller unless it is a worker); from the game thread they run at high
+//   priority, so every counted worker may take one.
+// - The range loop's caller takes chunks itself, and a group's Wait runs the tasks no worker has
+//   started on the waiting thread, so loops nested in tasks or in each other do not deadlock.
+//   Under "voxel.NoAsync" everything runs inline, in order.
+// - Nothing here counts against a task context or can be cancelled. A range loop that runs inline
+//   allocates nothing.
 
 #include "CoreTypes.h"
 #include "Math/IntPoint.h"
@@ -36,11 +34,9 @@ struct FVoxelIntBox2D;
 
 namespace Dized
 {
-	/**
-	 * Calls Body with contiguous sub-ranges [Start, End) that together cover [0, Num) exactly once,
-	 * on the engine's workers and on the calling thread; returns when every call has returned.
-	 * Runs as one inline call when there is a single item, a single thread to use, or "voxel.NoAsync".
-	 */
+	// Calls Body with contiguous sub-ranges [Start, End) that together cover [0, Num) exactly once,
+	// on the engine's workers and on the calling thread; returns when every call has returned.
+	// Runs as one inline call when there is a single item, a single thread to use, or "voxel.NoAsync".
 	void ParallelFor(int64 Num, TFunctionRef<void(int64 Start, int64 End)> Body);
 
 	// Body once for every integer point of the box (Min included, Max excluded), one task per point:
@@ -58,10 +54,8 @@ namespace Voxel::Private
 	void ParallelForPoints(const FIntPoint& Min, const FIntPoint& Max, TFunctionRef<void(const FIntPoint&)> Body);
 }
 
-/**
- * Tasks started now and waited for together. Tasks may be added from several threads at once;
- * Wait is called once, by the owner, after the last AddTask.
- */
+// Tasks started now and waited for together. Tasks may be added from several threads at once;
+// Wait is called once, by the owner, after the last AddTask.
 class FVoxelParallelTaskGroup
 {
 public:
@@ -72,7 +66,7 @@ public:
 
 	void AddTask(TUniqueFunction<void()> Function);
 
-	/** Blocks until every added task has finished, then frees the queue. */
+	// Blocks until every added task has finished, then frees the queue.
 	void Wait();
 
 private:

@@ -1,11 +1,21 @@
 #pragma once
 
+// Busy-wait locks for sections of a few instructions, where a mutex's sleep would cost more than
+// the wait: FVoxelSpinLock (one byte) and FVoxelRWSpinLock (readers and one writer).
+//
+//     FVoxelSpinLock Lock;
+//     { FVoxelScopeLock ScopeLock(Lock); Entries.Add(Entry); }
+//     { FVoxelScopeReadLock ReadLock(RWLock); Read(); }
+//
+// Not re-entrant; never block or allocate much while holding one. Readers never yield to a
+// waiting writer, so keep read sections short.
+
 #include "CoreTypes.h"
 #include "HAL/PlatformProcess.h"
 
 #include <atomic>
 
-/** A one-byte busy-wait lock for sections of a few instructions; waiters pause while it is held. */
+// A one-byte busy-wait lock for sections of a few instructions; waiters pause while it is held.
 class FVoxelSpinLock
 {
 public:
@@ -48,10 +58,8 @@ private:
 };
 static_assert(sizeof(FVoxelSpinLock) == 1);
 
-/**
- * A reader/writer busy-wait lock in one 32-bit word: the low 16 bits count the readers, 0x10000
- * marks the writer. Readers never yield to a waiting writer.
- */
+// A reader/writer busy-wait lock in one 32-bit word: the low 16 bits count the readers, 0x10000
+// marks the writer. Readers never yield to a waiting writer.
 class FVoxelRWSpinLock
 {
 public:

@@ -1,34 +1,32 @@
 #pragma once
 
-/**
- * Task contexts: every piece of asynchronous voxel work is a function dispatched on a context,
- * which counts it, caps how much of it runs on workers at once, and can cancel it as a whole.
- *
- *     TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(TEXT("MyWorld"), 256);
- *     Context->Dispatch(EVoxelTaskThread::Background, [=] { ComputeChunk(); });   // on a worker
- *     Dized::AsyncTask(EVoxelTaskThread::GameThread, [=] { ApplyChunk(); });    // current context
- *     Context->FlushAllTasks();      // game thread: also runs game-thread work while it waits
- *     Context.Reset();               // cancels; deleted once no task, pin or render command is left
- *
- * Guarantees:
- * - Any thread may dispatch. A dispatched function runs at most once, with its context current
- *   (FVoxelTaskContext::Get), and never after the context was cancelled; a cancelled function is
- *   destroyed unrun and no longer counted, so flushes end.
- * - Background: about the cap runs at once (dispatches start no more than the cap, even racing,
- *   but a drain starts whole pages of 128 queued functions); the rest waits in the context's
- *   queue and starts in dispatch order. Started work is run by a few engine tasks of the context, one per
- *   background worker at most, each taking functions until none is left; a flush of the context
- *   on the game thread runs them too, so background functions must not block on game-thread
- *   work (as under "voxel.NoAsync"). Game thread: runs when the
- *   game thread drains the queues (the singleton tick, FlushGameThreadTasks, any flush on the
- *   game thread), in dispatch order. Render thread: one render command each, in command order.
- *   Inline, and Background on the synchronous context: before Dispatch returns.
- * - Under "voxel.NoAsync" background work runs on the game thread; a flush there runs it.
- * - A flush waits for this context only; off the game thread it sleeps between tests, so it
- *   must not be used to wait for game-thread work from another thread.
- * - Releasing the last reference never blocks: the deletion runs as a task once the context is
- *   idle. A weak reference fails to pin after cancellation or deletion, also if the slot is reused.
- */
+// Task contexts: every piece of asynchronous voxel work is a function dispatched on a context,
+// which counts it, caps how much of it runs on workers at once, and can cancel it as a whole.
+//
+//     TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(TEXT("MyWorld"), 256);
+//     Context->Dispatch(EVoxelTaskThread::Background, [=] { ComputeChunk(); });   // on a worker
+//     Dized::AsyncTask(EVoxelTaskThread::GameThread, [=] { ApplyChunk(); });    // current context
+//     Context->FlushAllTasks();      // game thread: also runs game-thread work while it waits
+//     Context.Reset();               // cancels; deleted once no task, pin or render command is left
+//
+// Guarantees:
+// - Any thread may dispatch. A dispatched function runs at most once, with its context current
+//   (FVoxelTaskContext::Get), and never after the context was cancelled; a cancelled function is
+//   destroyed unrun and no longer counted, so flushes end.
+// - Background: about the cap runs at once (dispatches start no more than the cap, even racing,
+//   but a drain starts whole pages of 128 queued functions); the rest waits in the context's
+//   queue and starts in dispatch order. Started work is run by a few engine tasks of the context, one per
+//   background worker at most, each taking functions until none is left; a flush of the context
+//   on the game thread runs them too, so background functions must not block on game-thread
+//   work (as under "voxel.NoAsync"). Game thread: runs when the
+//   game thread drains the queues (the singleton tick, FlushGameThreadTasks, any flush on the
+//   game thread), in dispatch order. Render thread: one render command each, in command order.
+//   Inline, and Background on the synchronous context: before Dispatch returns.
+// - Under "voxel.NoAsync" background work runs on the game thread; a flush there runs it.
+// - A flush waits for this context only; off the game thread it sleeps between tests, so it
+//   must not be used to wait for game-thread work from another thread.
+// - Releasing the last reference never blocks: the deletion runs as a task once the context is
+//   idle. A weak reference fails to pin after cancellation or deletion, also if the slot is reused.
 
 #include "CoreTypes.h"
 #include "Async/TaskGraphInterfaces.h"
@@ -52,25 +50,23 @@ class FVoxelBackgroundTaskQueue;
 class FVoxelRunnableTaskQueue;
 class FVoxelRunnableTaskRing;
 
-/** Where a dispatched function runs. */
+// Where a dispatched function runs.
 enum class EVoxelTaskThread : uint8
 {
-	/** At once on the calling thread, with the context made current. */
+	// At once on the calling thread, with the context made current.
 	Inline,
-	/** In the context's game-thread queue, until the game thread next drains the queues. */
+	// In the context's game-thread queue, until the game thread next drains the queues.
 	GameThread,
-	/** In a render command. */
+	// In a render command.
 	RenderThread,
-	/** On an engine worker, within the context's cap of running background tasks. */
+	// On an engine worker, within the context's cap of running background tasks.
 	Background,
 };
 
 using FVoxelTaskFunction = TVoxelUniqueFunction<void()>;
 
-/**
- * Proof that a context is alive: while it exists the context is not destroyed. Move-only; an
- * invalid pin is the answer to a failed FVoxelTaskContextWeakRef::Pin.
- */
+// Proof that a context is alive: while it exists the context is not destroyed. Move-only; an
+// invalid pin is the answer to a failed FVoxelTaskContextWeakRef::Pin.
 class FVoxelTaskContextPin
 {
 public:
@@ -111,7 +107,7 @@ private:
 	int64 TrackId = -1;
 };
 
-/** A context's registry slot and serial: fails to pin once the context is destroyed or cancelled. */
+// A context's registry slot and serial: fails to pin once the context is destroyed or cancelled.
 class FVoxelTaskContextWeakRef
 {
 public:
@@ -130,12 +126,10 @@ public:
 	bool operator==(const FVoxelTaskContextWeakRef& Other) const = default;
 };
 
-/**
- * A group of asynchronous tasks: counts them, caps how many run on background workers at once and
- * queues the rest, queues game-thread work until the game thread drains it, sends render work as
- * render commands, can be cancelled as a whole, and is destroyed only once no task, pin or render
- * command refers to it.
- */
+// A group of asynchronous tasks: counts them, caps how many run on background workers at once and
+// queues the rest, queues game-thread work until the game thread drains it, sends render work as
+// render commands, can be cancelled as a whole, and is destroyed only once no task, pin or render
+// command refers to it.
 class FVoxelTaskContext
 {
 public:
@@ -161,19 +155,19 @@ public:
 	// its queries see one set of loaded values. Contexts that do not set it see every value.
 	std::atomic<int64> BulkSerialSnapshot{MAX_int64};
 
-	/** Constructs and registers a context, owned by the returned reference; its release destroys it when idle. */
+	// Constructs and registers a context, owned by the returned reference; its release destroys it when idle.
 	static TSharedRef<FVoxelTaskContext> Create(FName Name, int32 MaxBackgroundTasks = 256);
 
 	virtual ~FVoxelTaskContext();
 
-	/** The thread's current context, or the global one. */
+	// The thread's current context, or the global one.
 	static FVoxelTaskContext& Get();
-	/** The thread's current context without falling back on the global one; null when none is set. */
+	// The thread's current context without falling back on the global one; null when none is set.
 	static FVoxelTaskContext* GetCurrent();
 
 	void Dispatch(EVoxelTaskThread Thread, FVoxelTaskFunction Function);
 
-	/** Drops every queued function, and with them everything dispatched later; running ones are not interrupted. */
+	// Drops every queued function, and with them everything dispatched later; running ones are not interrupted.
 	void CancelTasks();
 
 	static bool ShouldCancel();
@@ -184,24 +178,22 @@ public:
 		return bCancelled.load(std::memory_order_relaxed);
 	}
 
-	/**
-	 * Waits until IsDone holds. On the game thread it runs game-thread work meanwhile, and this
-	 * context's started background work that no worker has taken yet.
-	 */
+	// Waits until IsDone holds. On the game thread it runs game-thread work meanwhile, and this
+	// context's started background work that no worker has taken yet.
 	void FlushTasksUntil(TFunctionRef<bool()> IsDone);
-	/** Waits until no task is pending and no promise is (once cancelled: until nothing pins it). */
+	// Waits until no task is pending and no promise is (once cancelled: until nothing pins it).
 	void FlushAllTasks();
 
-	/** Runs the function with the synchronous context current and waits for the future it returns. */
+	// Runs the function with the synchronous context current and waits for the future it returns.
 	static FVoxelFuture ExecuteSynchronously(TFunctionRef<FVoxelFuture()> Function);
 
-	/** Drains every context's game-thread queue until no listener has work left. */
+	// Drains every context's game-thread queue until no listener has work left.
 	static void FlushGameThreadTasks();
 
-	/** Runs this context's queued game-thread functions; game thread only. */
+	// Runs this context's queued game-thread functions; game thread only.
 	void ProcessGameThreadTasks(bool& bAnyProcessed);
 
-	/** One drain pass over every registered context. */
+	// One drain pass over every registered context.
 	static void ProcessAllGameThreadTasks(bool& bAnyProcessed);
 
 	void LogPromiseCallstacks();
@@ -247,9 +239,9 @@ public:
 	int32 GetNumQueuedBackgroundTasks() const;
 	int32 GetNumQueuedGameThreadTasks() const;
 
-	/** Creates the global context ("GlobalTaskContext") and the synchronous one ("ExecuteSynchronously"). */
+	// Creates the global context ("GlobalTaskContext") and the synchronous one ("ExecuteSynchronously").
 	static void CreateGlobalContexts();
-	/** Destroys the synchronous context, then the global one, at once (at module unload). */
+	// Destroys the synchronous context, then the global one, at once (at module unload).
 	static void DestroyGlobalContexts();
 
 	FVoxelTaskContext(const FVoxelTaskContext&) = delete;
@@ -404,7 +396,7 @@ private:
 	friend class FVoxelTaskContextScope;
 };
 
-/** Makes a context current on this thread for the scope, restoring the previous one after. */
+// Makes a context current on this thread for the scope, restoring the previous one after.
 class FVoxelTaskContextScope
 {
 public:
@@ -417,22 +409,22 @@ private:
 	FVoxelTaskContext* PreviousContext;
 };
 
-/** Lives from singleton initialisation to module unload. */
+// Lives from singleton initialisation to module unload.
 extern FVoxelTaskContext* GVoxelGlobalTaskContext;
-/** Its background dispatches run inline; used by FVoxelTaskContext::ExecuteSynchronously. */
+// Its background dispatches run inline; used by FVoxelTaskContext::ExecuteSynchronously.
 extern FVoxelTaskContext* GVoxelSynchronousTaskContext;
 
 namespace Dized
 {
-	/** Dispatches on the current context. */
+	// Dispatches on the current context.
 	void AsyncTask(EVoxelTaskThread Thread, FVoxelTaskFunction Function);
 }
 
 namespace FVoxelUtilities
 {
-	/** Hands the function to the engine's task graph on that thread, outside any task context. */
+	// Hands the function to the engine's task graph on that thread, outside any task context.
 	void LaunchEngineAsyncTask(ENamedThreads::Type Thread, TUniqueFunction<void()> Function);
-	/** Waits up to MaxSeconds for every function launched so; true once none is left. The module
-	 *  unload calls it first, since those functions may still read the global context. */
+	// Waits up to MaxSeconds for every function launched so; true once none is left. The module
+	// unload calls it first, since those functions may still read the global context.
 	bool WaitForEngineAsyncTasks(double MaxSeconds);
 }

@@ -4,7 +4,8 @@
 #include "Subsystems/WorldSubsystem.h"
 #include "VoxelTickerWorldSubsystem.generated.h"
 
-// Each tick of a world being played broadcasts GVoxelOnTick, which ticks every voxel ticker again.
+// Ticks the voxel tickers from a played world: each tick of such a world broadcasts GVoxelOnTick,
+// which ticks every voxel ticker again. Game thread.
 UCLASS()
 class UVoxelTickerWorldSubsystem : public UTickableWorldSubsystem
 {

@@ -1,24 +1,22 @@
 #pragma once
 
-/**
- * TVoxelUniqueFunction: the move-only function object of every task and continuation, two
- * pointers: the operations of the callable's type (call, and destroy), and a word that holds the
- * callable itself when it fits there, or else points to a heap block holding it. An empty function
- * has null operations.
- *
- *     TVoxelUniqueFunction<void()> Function = [Chunk = MoveTemp(Chunk)] { Mesh(Chunk); };
- *     Dized::AsyncTask(EVoxelTaskThread::Background, MoveTemp(Function));
- *
- * A callable of at most a pointer's size and alignment that copies as plain bytes and needs no
- * destruction (a lambda capturing nothing, `this` or one pointer; a function pointer) is kept in
- * the word: making, moving and destroying such a function touches no allocator. Any other callable
- * takes a block: a task's function is made on the dispatching thread and destroyed on the worker
- * that ran it, so blocks of up to UE::Tasks::Private::MaxTaskBlockSize bytes of ordinary alignment
- * come from the task system's block cache, which serves exactly that pattern without the system
- * allocator; larger and over-aligned callables come from operator new. One function is owned by one
- * thread at a time; it may be destroyed on any thread. A callable whose construction throws leaves
- * the function empty.
- */
+// TVoxelUniqueFunction: the move-only function object of every task and continuation, two
+// pointers: the operations of the callable's type (call, and destroy), and a word that holds the
+// callable itself when it fits there, or else points to a heap block holding it. An empty function
+// has null operations.
+//
+//     TVoxelUniqueFunction<void()> Function = [Chunk = MoveTemp(Chunk)] { Mesh(Chunk); };
+//     Dized::AsyncTask(EVoxelTaskThread::Background, MoveTemp(Function));
+//
+// A callable of at most a pointer's size and alignment that copies as plain bytes and needs no
+// destruction (a lambda capturing nothing, `this` or one pointer; a function pointer) is kept in
+// the word: making, moving and destroying such a function touches no allocator. Any other callable
+// takes a block: a task's function is made on the dispatching thread and destroyed on the worker
+// that ran it, so blocks of up to UE::Tasks::Private::MaxTaskBlockSize bytes of ordinary alignment
+// come from the task system's block cache, which serves exactly that pattern without the system
+// allocator; larger and over-aligned callables come from operator new. One function is owned by one
+// thread at a time; it may be destroyed on any thread. A callable whose construction throws leaves
+// the function empty.
 
 #include "CoreTypes.h"
 #include "Misc/AssertionMacros.h"
@@ -210,7 +208,7 @@ public:
 		Reset();
 	}
 
-	/** Destroys the captured state without calling it. */
+	// Destroys the captured state without calling it.
 	void Reset()
 	{
 		if (const FOperations* OldOperations = Exchange(Operations, nullptr))

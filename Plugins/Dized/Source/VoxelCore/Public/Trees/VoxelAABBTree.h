@@ -7,20 +7,18 @@
 #include "Math/VoxelFloatBox.h"
 #include "Trees/VoxelAABBTreeWalk.h"
 
-/**
- * An immutable two-children bounding-volume tree over single-precision element boxes, each with
- * an int32 payload. Built once, then shared read-only: any number of threads may query at once.
- *
- *	TVoxelChunkedArray<FVoxelBox> Boxes = ...;
- *	const TSharedRef<const FVoxelAABBTree> Tree = FVoxelAABBTree::CreateFromBoxes(Boxes);
- *	Tree->ForEachIntersection(FVoxelFloatBox::FromDouble(Query), [&](const int32 Payload) { ... });
- *
- * Double boxes enter the tree rounded outward (FVoxelFloatBox::FromDouble), and every test is
- * inclusive, so a box that only touches the query is reported. An empty tree has no nodes and
- * answers nothing. A node with more than MaxChildrenInLeaf elements is split at the mean of the
- * element centres along the axis where they vary most; elements that cannot be separated (equal
- * centres) stay in one leaf, however many there are.
- */
+// An immutable two-children bounding-volume tree over single-precision element boxes, each with
+// an int32 payload. Built once, then shared read-only: any number of threads may query at once.
+//
+// 	TVoxelChunkedArray<FVoxelBox> Boxes = ...;
+// 	const TSharedRef<const FVoxelAABBTree> Tree = FVoxelAABBTree::CreateFromBoxes(Boxes);
+// 	Tree->ForEachIntersection(FVoxelFloatBox::FromDouble(Query), [&](const int32 Payload) { ... });
+//
+// Double boxes enter the tree rounded outward (FVoxelFloatBox::FromDouble), and every test is
+// inclusive, so a box that only touches the query is reported. An empty tree has no nodes and
+// answers nothing. A node with more than MaxChildrenInLeaf elements is split at the mean of the
+// element centres along the axis where they vary most; elements that cannot be separated (equal
+// centres) stay in one leaf, however many there are.
 class FVoxelAABBTree
 {
 public:
@@ -64,10 +62,8 @@ public:
 		int32 End = 0;
 	};
 
-	/**
-	 * SplitSetting: an item is split only while its split counter (0 at the root, -1 below) is
-	 * smaller; every factory passes 1, so it never stops a split, and 0 or less keeps one leaf.
-	 */
+	// SplitSetting: an item is split only while its split counter (0 at the root, -1 below) is
+	// smaller; every factory passes 1, so it never stops a split, and 0 or less keeps one leaf.
 	explicit FVoxelAABBTree(int32 InMaxChildrenInLeaf = 12, int32 InSplitSetting = 1);
 
 	// Fills an empty tree; an empty list leaves it without nodes. Payload moves into the tree.
@@ -111,11 +107,9 @@ public:
 		return Nodes.Num() == 0;
 	}
 
-	/**
-	 * Calls Lambda(Payload) for each element whose box overlaps Query, walking from node 0 with an
-	 * inline stack of 64 entries; child 0 is pushed before child 1. When Lambda returns bool, false
-	 * stops the walk, and the function returns false when it was stopped.
-	 */
+	// Calls Lambda(Payload) for each element whose box overlaps Query, walking from node 0 with an
+	// inline stack of 64 entries; child 0 is pushed before child 1. When Lambda returns bool, false
+	// stops the walk, and the function returns false when it was stopped.
 	template <typename LambdaType>
 	bool ForEachIntersection(const FVoxelFloatBox& Query, LambdaType&& Lambda) const
 	{

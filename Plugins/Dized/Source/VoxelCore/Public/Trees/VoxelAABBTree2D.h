@@ -8,16 +8,14 @@
 #include "Math/VoxelIntBox2D.h"
 #include "Trees/VoxelAABBTreeWalk.h"
 
-/**
- * The 2D counterpart of FVoxelAABBTree, in double precision, whose leaves own their elements.
- * Immutable once built; any number of threads may query it.
- *
- *	const TSharedRef<const FVoxelAABBTree2D> Tree = FVoxelAABBTree2D::CreateFromBoxes(ChangedChunks);
- *	if (Tree->AnyIntersection(Region)) { ... }
- *
- * Tests are inclusive. An empty tree has no nodes, answers nothing, and keeps Bounds at
- * FVoxelBox2D::InvertedInfinite.
- */
+// The 2D counterpart of FVoxelAABBTree, in double precision, whose leaves own their elements.
+// Immutable once built; any number of threads may query it.
+//
+// 	const TSharedRef<const FVoxelAABBTree2D> Tree = FVoxelAABBTree2D::CreateFromBoxes(ChangedChunks);
+// 	if (Tree->AnyIntersection(Region)) { ... }
+//
+// Tests are inclusive. An empty tree has no nodes, answers nothing, and keeps Bounds at
+// FVoxelBox2D::InvertedInfinite.
 class FVoxelAABBTree2D
 {
 public:

@@ -5,16 +5,14 @@
 
 #include <type_traits>
 
-/**
- * The query walk the box trees share. Nodes hold ChildBounds0/1, ChildIndex0/1 and bLeaf, with a leaf's
- * ChildIndex0 naming its leaf; the walk starts at node 0 with an inline stack of 64 entries and pushes
- * child 0 before child 1, so every tree visits its leaves in the same order.
- *
- *	return VoxelAABBTreeWalk::ForEachOverlappingLeaf(Nodes, Query, [&](const int32 LeafIndex)
- *	{
- *		... return VoxelAABBTreeWalk::Visit(Lambda, Payload); ...
- *	});
- */
+// The query walk the box trees share. Nodes hold ChildBounds0/1, ChildIndex0/1 and bLeaf, with a leaf's
+// ChildIndex0 naming its leaf; the walk starts at node 0 with an inline stack of 64 entries and pushes
+// child 0 before child 1, so every tree visits its leaves in the same order.
+//
+// 	return VoxelAABBTreeWalk::ForEachOverlappingLeaf(Nodes, Query, [&](const int32 LeafIndex)
+// 	{
+// 		... return VoxelAABBTreeWalk::Visit(Lambda, Payload); ...
+// 	});
 namespace VoxelAABBTreeWalk
 {
 	// Calls Lambda(Payload): false only when Lambda returns bool and returned false.

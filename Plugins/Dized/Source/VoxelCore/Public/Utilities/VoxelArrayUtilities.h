@@ -9,17 +9,15 @@
 
 struct FVoxelOctahedron;
 
-/**
- * Whole-array questions answered by the array-utility kernels, plus the fixed answer for an empty
- * array that the kernels do not give. The empty answers differ on purpose and callers rely on them:
- *
- *	GetMinMax(float, empty)      -> (0, 0)             bounds of nothing collapse to the origin
- *	GetMinMaxSafe(float, empty)  -> (FLT_MAX, -FLT_MAX) and the same when every value is skipped
- *	GetMinMax(uint8, empty)      -> (INT32_MAX, -INT32_MAX)
- *	AllEqual(empty, any)         -> true
- *
- * "Empty" is Num <= 0 for the min/max functions. Pure functions: any thread.
- */
+// Whole-array questions answered by the array-utility kernels, plus the fixed answer for an empty
+// array that the kernels do not give. The empty answers differ on purpose and callers rely on them:
+//
+// 	GetMinMax(float, empty)      -> (0, 0)             bounds of nothing collapse to the origin
+// 	GetMinMaxSafe(float, empty)  -> (FLT_MAX, -FLT_MAX) and the same when every value is skipped
+// 	GetMinMax(uint8, empty)      -> (INT32_MAX, -INT32_MAX)
+// 	AllEqual(empty, any)         -> true
+//
+// "Empty" is Num <= 0 for the min/max functions. Pure functions: any thread.
 namespace FVoxelUtilities
 {
 	// Sets the count without constructing the new elements: for buffers that are filled

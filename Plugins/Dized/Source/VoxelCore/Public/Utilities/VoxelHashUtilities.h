@@ -1,5 +1,8 @@
 #pragma once
 
+// The hash functions of the kit's tables: MurmurHash finalisers and byte hashes with one shared
+// seed. Pure and constexpr where they can be; the values decide table order only, never storage.
+
 #include "CoreTypes.h"
 #include "Containers/StringView.h"
 #include "Misc/AssertionMacros.h"

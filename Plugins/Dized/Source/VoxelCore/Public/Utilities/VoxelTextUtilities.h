@@ -1,5 +1,8 @@
 #pragma once
 
+// Numbers, durations and distances as short texts for stats and messages ("1.5m", "12.3ms",
+// "-2.500M"). Pure functions, any thread.
+
 #include "CoreTypes.h"
 #include "Containers/StringView.h"
 #include "Containers/UnrealString.h"

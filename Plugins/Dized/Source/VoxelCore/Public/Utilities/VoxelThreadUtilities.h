@@ -1,5 +1,8 @@
 #pragma once
 
+// Waiting without a lock, and running something later on the game thread: WaitUntil and
+// WaitBetweenTries keep the game thread responsive and let other threads sleep.
+
 #include "CoreTypes.h"
 #include "Templates/Function.h"
 

@@ -3,7 +3,8 @@
 #include "CoreMinimal.h"
 #include "Math/TransformCalculus2D.h"
 
-// Engine transforms in the 2D and single-precision forms the height code uses. Pure functions.
+// Engine transforms in the 2D and single-precision forms the height code uses: matrices to
+// transforms, 3D to 2D (yaw only), double to float. Pure functions, any thread.
 namespace FVoxelUtilities
 {
 	// Scale from the row lengths, rotation from the normalized rows, translation from the last row.

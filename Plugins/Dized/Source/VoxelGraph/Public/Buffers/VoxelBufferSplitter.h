@@ -1,5 +1,8 @@
 #pragma once
 
+// Splitting buffers by a per-element selector and merging results back in source order, so that
+// the branches of a graph compute only the elements that take them; see FVoxelBufferSplitter.
+
 #include "CoreMinimal.h"
 #include "Containers/ContainerAllocationPolicies.h"
 

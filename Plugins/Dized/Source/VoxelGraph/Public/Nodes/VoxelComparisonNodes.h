@@ -7,6 +7,7 @@
 #include "VoxelComparisonNodes.generated.h"
 
 // Ordered comparisons of two numbers into Bool; any comparison with a NaN operand is false.
+// The template nodes expand to one compute node per component. Nodes are immutable once compiled and compute on whichever thread evaluates the query.
 
 USTRUCT()
 struct VOXELGRAPH_API FVoxelTemplateNode_CompareBase : public FVoxelTemplateNode

@@ -7,6 +7,7 @@
 #include "VoxelInterpolateNodes.generated.h"
 
 // Easing between two values along a chosen curve, in float.
+// Nodes are immutable once compiled and compute on whichever thread evaluates the query.
 
 // The easing curve of the interpolation nodes. Stored values are the enumerator values: append only.
 UENUM()

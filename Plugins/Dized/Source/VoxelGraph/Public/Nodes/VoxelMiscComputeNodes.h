@@ -6,6 +6,7 @@
 #include "VoxelMiscComputeNodes.generated.h"
 
 // Compute nodes without a template node: boolean, bitwise, rotation, colour and validity operations.
+// Each is defined by the expression GetExpression gives.
 
 USTRUCT()
 struct VOXELGRAPH_API FVoxelComputeNode_BilinearInterpolation : public FVoxelComputeNode

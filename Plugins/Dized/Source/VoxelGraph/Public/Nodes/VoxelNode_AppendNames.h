@@ -5,7 +5,8 @@
 #include "Nodes/VoxelNodePinNames.h"
 #include "VoxelNode_AppendNames.generated.h"
 
-// Joins names into one.
+// Joins names into one, with no separator.
+// Nodes are immutable once compiled and compute on whichever thread evaluates the query.
 
 USTRUCT()
 struct VOXELGRAPH_API FVoxelNode_AppendNames : public FVoxelNode

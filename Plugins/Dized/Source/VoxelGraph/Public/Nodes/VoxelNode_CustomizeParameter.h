@@ -6,6 +6,7 @@
 #include "VoxelNode_CustomizeParameter.generated.h"
 
 // Sets how a parameter shows where the graph is used: visible, read-only, display name.
+// The graph compiler checks that the parameter it names exists.
 
 USTRUCT()
 struct VOXELGRAPH_API FVoxelNode_CustomizeParameter : public FVoxelNode

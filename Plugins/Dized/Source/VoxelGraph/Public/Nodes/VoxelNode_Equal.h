@@ -6,6 +6,7 @@
 #include "VoxelNode_Equal.generated.h"
 
 // Equality of two values of any one type; NotEqual is its negation.
+// Nodes are immutable once compiled and compute on whichever thread evaluates the query.
 
 USTRUCT()
 struct VOXELGRAPH_API FVoxelNode_Equal : public FVoxelNode

@@ -6,6 +6,7 @@
 #include "VoxelNode_IsValidObject.generated.h"
 
 // Whether an object pin holds a live object.
+// Nodes are immutable once compiled and compute on whichever thread evaluates the query.
 
 USTRUCT()
 struct VOXELGRAPH_API FVoxelNode_IsValidObject : public FVoxelNode

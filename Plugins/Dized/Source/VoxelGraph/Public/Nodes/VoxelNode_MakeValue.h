@@ -6,7 +6,8 @@
 #include "Nodes/VoxelNodePinNames.h"
 #include "VoxelNode_MakeValue.generated.h"
 
-// A constant value typed in on the node.
+// A constant value typed in on the node; its pin takes the value's type.
+// Nodes are immutable once compiled and compute on whichever thread evaluates the query.
 
 USTRUCT()
 struct VOXELGRAPH_API FVoxelNode_MakeValue : public FVoxelNode

@@ -5,7 +5,8 @@
 #include "Nodes/VoxelNodePinNames.h"
 #include "VoxelNode_Preview.generated.h"
 
-// Marks the value the graph preview shows.
+// Marks the value the graph preview shows; the compiler gives it the previewed pin's type, and
+// only a query that asks for the preview reads it.
 
 USTRUCT()
 struct VOXELGRAPH_API FVoxelNode_Preview : public FVoxelNode

@@ -5,7 +5,8 @@
 #include "Nodes/VoxelNodePinNames.h"
 #include "VoxelNode_RaiseError.generated.h"
 
-// Passes its input through and reports an error.
+// Passes its input through and reports an error, for graphs that flag a state they cannot handle.
+// Nodes are immutable once compiled and compute on whichever thread evaluates the query.
 
 USTRUCT()
 struct VOXELGRAPH_API FVoxelNode_RaiseError : public FVoxelNode

@@ -5,7 +5,8 @@
 #include "Nodes/VoxelNodePinNames.h"
 #include "VoxelNode_RangeDebug.generated.h"
 
-// Passes its input through and records the range of its values.
+// Passes its input through and records the range of its values, for debugging a graph.
+// Nodes are immutable once compiled and compute on whichever thread evaluates the query.
 
 USTRUCT()
 struct VOXELGRAPH_API FVoxelNode_RangeDebug : public FVoxelNode

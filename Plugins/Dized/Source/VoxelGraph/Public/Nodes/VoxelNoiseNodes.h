@@ -7,7 +7,8 @@
 #include "PinTypes/VoxelSeed.h"
 #include "VoxelNoiseNodes.generated.h"
 
-// Seeds and single-octave noise compute nodes.
+// Seeds and single-octave noise compute nodes. Each is defined by the expression
+// GetExpression gives; the same seed gives the same noise on every thread and run.
 
 USTRUCT()
 struct VOXELGRAPH_API FVoxelComputeNode_MixSeeds : public FVoxelComputeNode

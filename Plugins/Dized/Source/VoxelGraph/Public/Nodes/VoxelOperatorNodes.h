@@ -6,7 +6,8 @@
 #include "Nodes/VoxelNodePinNames.h"
 #include "VoxelOperatorNodes.generated.h"
 
-// Arithmetic operators. The commutative ones take any number of inputs.
+// Arithmetic operators. The commutative ones take any number of inputs. The template nodes expand
+// to one compute node per component of the result. Nodes are immutable once compiled and compute on whichever thread evaluates the query.
 
 USTRUCT()
 struct VOXELGRAPH_API FVoxelTemplateNode_OperatorBase : public FVoxelTemplateNode

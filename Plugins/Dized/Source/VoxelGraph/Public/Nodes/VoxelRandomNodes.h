@@ -7,7 +7,8 @@
 #include "Nodes/VoxelNodePinNames.h"
 #include "VoxelRandomNodes.generated.h"
 
-// Random values drawn from a seed.
+// Random values drawn from a seed: the same seed gives the same values on every thread and run.
+// Nodes are immutable once compiled and compute on whichever thread evaluates the query.
 
 UENUM()
 enum class EVoxelRandomVectorType : uint8

@@ -6,6 +6,7 @@
 #include "VoxelNameWrapper.generated.h"
 
 // A name as a structure value, for the places that take structures only.
+// Compared and hashed by its name.
 USTRUCT()
 struct FVoxelNameWrapper
 {

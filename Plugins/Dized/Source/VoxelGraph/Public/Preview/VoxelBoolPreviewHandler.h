@@ -6,6 +6,7 @@
 #include "VoxelBoolPreviewHandler.generated.h"
 
 // Previews booleans, single or buffer: white for true, black for false.
+// Used by the graph preview in the editor only.
 USTRUCT()
 struct VOXELGRAPH_API FVoxelPreviewHandler_Bool : public FVoxelPreviewHandler
 {

@@ -6,6 +6,7 @@
 #include "VoxelDoublePreviewHandlers.generated.h"
 
 // Handlers of the double-precision value types, painted like their single-precision forms.
+// Used by the graph preview in the editor only.
 
 USTRUCT()
 struct VOXELGRAPH_API FVoxelPreviewHandler_Grayscale_Double : public FVoxelGrayscalePreviewHandler

@@ -1,5 +1,8 @@
 #pragma once
 
+// The compiled form of one terminal graph that evaluations run (FVoxelCompiledTerminalGraph):
+// built once, then immutable and shared by every query on any thread.
+
 #include "CoreMinimal.h"
 #include "Misc/Guid.h"
 #include "Templates/Function.h"

@@ -1,5 +1,9 @@
 #pragma once
 
+// One evaluation of a compiled terminal graph (FVoxelGraphQuery): the values computed so far and
+// the query parameters, split and cloned for branches and function calls. Single-threaded, like
+// the context whose arena holds it.
+
 #include "CoreMinimal.h"
 #include "Containers/VoxelBitArray.h"
 #include "PinValues/VoxelRuntimePinValue.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// Procedural points to voxel point sets and back, column by column: the reading side runs on any
+// thread, the prepared attribute writers on the game thread against the output data's table.
+
 #include "CoreMinimal.h"
 #include "PCGPoint.h"
 #include "Metadata/PCGMetadata.h"

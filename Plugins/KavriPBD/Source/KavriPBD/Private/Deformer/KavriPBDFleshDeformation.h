@@ -14,15 +14,13 @@ struct FKavriPBDFleshVertexDeformation
 
 namespace KavriPBD
 {
-	/**
-	 * What "ReadFleshDelta" and "ReadFleshWeight" of the deformer template return for Vertex, on
-	 * the CPU from the same parameters (their buffers read once their graph has run). A vertex at
-	 * or past NumBoundVertices gives 0 and 0. Otherwise, over the bind record's four entries
-	 * (skipping -1, weights of 0 or less and indices past the buffers), the world offset is the
-	 * weighted mean of the entries' offsets, in mesh space through the WorldToLocal rows, and
-	 * the weight is the entries' weight sum limited to 1. An entry's offset is, with BindMode 1,
-	 * its particle's simulated minus skinned-target position; otherwise its cluster's final fit
-	 * minus its fit to the skinned targets, both applied to the vertex's rest position.
-	 */
+	// What "ReadFleshDelta" and "ReadFleshWeight" of the deformer template return for Vertex, on
+	// the CPU from the same parameters (their buffers read once their graph has run). A vertex at
+	// or past NumBoundVertices gives 0 and 0. Otherwise, over the bind record's four entries
+	// (skipping -1, weights of 0 or less and indices past the buffers), the world offset is the
+	// weighted mean of the entries' offsets, in mesh space through the WorldToLocal rows, and
+	// the weight is the entries' weight sum limited to 1. An entry's offset is, with BindMode 1,
+	// its particle's simulated minus skinned-target position; otherwise its cluster's final fit
+	// minus its fit to the skinned targets, both applied to the vertex's rest position.
 	FKavriPBDFleshVertexDeformation EvaluateFleshDeformation(const FKavriPBDFleshDeformerParameters& Parameters, uint32 Vertex);
 }

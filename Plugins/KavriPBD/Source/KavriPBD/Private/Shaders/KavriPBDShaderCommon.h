@@ -14,7 +14,7 @@
 // GetCellHash with its grid's InvCellSize and HashMask.
 namespace KavriPBD
 {
-	/** Runs Body(ThreadIndex) for the 128 threads of a group (in the dispatch's order). */
+	// Runs Body(ThreadIndex) for the 128 threads of a group (in the dispatch's order).
 	template<typename BodyType>
 	void ForEachThread(const FIntVector& GroupId, BodyType&& Body)
 	{
@@ -27,14 +27,14 @@ namespace KavriPBD
 		return FVector3f(V.X, V.Y, V.Z);
 	}
 
-	/** An affine transform given as three rows (rotation and scale in xyz, translation in w) applied to a point. */
+	// An affine transform given as three rows (rotation and scale in xyz, translation in w) applied to a point.
 	inline FVector3f ApplyRows(const FVector4f Rows[3], const FVector3f& P)
 	{
 		return FVector3f(Rows[0].X * P.X + Rows[0].Y * P.Y + Rows[0].Z * P.Z + Rows[0].W, Rows[1].X * P.X + Rows[1].Y * P.Y + Rows[1].Z * P.Z + Rows[1].W,
 			Rows[2].X * P.X + Rows[2].Y * P.Y + Rows[2].Z * P.Z + Rows[2].W);
 	}
 
-	/** The integer cell of a position; far-out or invalid coordinates clamp, so the conversion is always defined. */
+	// The integer cell of a position; far-out or invalid coordinates clamp, so the conversion is always defined.
 	inline FIntVector GetCell(const FVector3f& Position, const float InvCellSize)
 	{
 		auto Axis = [InvCellSize](const float Value)
@@ -61,7 +61,7 @@ namespace KavriPBD
 		return ((uint32(Cell.X) * CellHashFactors[0]) ^ (uint32(Cell.Y) * CellHashFactors[1]) ^ (uint32(Cell.Z) * CellHashFactors[2])) & HashMask;
 	}
 
-	/** 315 / (64 pi h^9), 64 pi taken as 201.06194 and h^9 in single precision. */
+	// 315 / (64 pi h^9), 64 pi taken as 201.06194 and h^9 in single precision.
 	inline float GetPoly6Coefficient(const float H)
 	{
 		return 315.f / (201.06194f * std::pow(H, 9.f));
@@ -76,12 +76,12 @@ namespace KavriPBD
 		return Coefficient * D * D * D;
 	}
 
-	/** -45 / (pi h^6): the spiky kernel's gradient scale. */
+	// -45 / (pi h^6): the spiky kernel's gradient scale.
 	inline float GetSpikyGradientCoefficient(const float H)
 	{
 		return -45.f / (3.14159265f * std::pow(H, 6.f));
 	}
-	/** The spiky kernel's gradient with respect to p_i at offset R = p_i - p_j of length RLength. */
+	// The spiky kernel's gradient with respect to p_i at offset R = p_i - p_j of length RLength.
 	inline FVector3f SpikyGradient(const FVector3f& R, const float RLength, const float H, const float Coefficient)
 	{
 		if (RLength >= H || RLength <= 1e-6f)
@@ -92,13 +92,11 @@ namespace KavriPBD
 		return R * (Coefficient * D * D / RLength);
 	}
 
-	/**
-	 * Calls Visit(j) for every item of the 27 cells around a position, z, then y, then x from -1
-	 * up, except cells that lie Radius or further from the position (their items are further
-	 * still; pass infinity for all 27). Cells that share a hash are visited once, so no item is
-	 * seen twice; foreign items of a shared cell are the caller's to reject by distance. Inlined
-	 * into each kernel, so that the visitor's sums stay in registers.
-	 */
+	// Calls Visit(j) for every item of the 27 cells around a position, z, then y, then x from -1
+	// up, except cells that lie Radius or further from the position (their items are further
+	// still; pass infinity for all 27). Cells that share a hash are visited once, so no item is
+	// seen twice; foreign items of a shared cell are the caller's to reject by distance. Inlined
+	// into each kernel, so that the visitor's sums stay in registers.
 	template<typename VisitType>
 	FORCEINLINE void ForEachNeighbourWithin(const FVector3f& Position, const float Radius, const float InvCellSize, const uint32 HashMask, const TRDGBufferView<uint32>& CellStart,
 		const TRDGBufferView<uint32>& CellCount, const TRDGBufferView<uint32>& Sorted, VisitType&& Visit)
@@ -180,7 +178,7 @@ namespace KavriPBD
 		}
 	}
 
-	/** ForEachNeighbourWithin over all 27 cells. */
+	// ForEachNeighbourWithin over all 27 cells.
 	template<typename VisitType>
 	void ForEachNeighbour(const FVector3f& Position, const float InvCellSize, const uint32 HashMask, const TRDGBufferView<uint32>& CellStart,
 		const TRDGBufferView<uint32>& CellCount, const TRDGBufferView<uint32>& Sorted, VisitType&& Visit)
@@ -188,7 +186,7 @@ namespace KavriPBD
 		ForEachNeighbourWithin(Position, std::numeric_limits<float>::infinity(), InvCellSize, HashMask, CellStart, CellCount, Sorted, Visit);
 	}
 
-	/** A unit normal packed octahedrally into two 16-bit halves of a float's bits; never 0. */
+	// A unit normal packed octahedrally into two 16-bit halves of a float's bits; never 0.
 	inline float PackContactNormal(const FVector3f& Normal)
 	{
 		const float L1 = FMath::Abs(Normal.X) + FMath::Abs(Normal.Y) + FMath::Abs(Normal.Z);

@@ -5,10 +5,8 @@
 
 namespace KavriPBD
 {
-	/**
-	 * A cube of fluid at rest spacing (0.6 H) filling a box of plane colliders (a floor and four
-	 * walls) whose inside starts at the origin: what the headless scene and the density tests run.
-	 */
+	// A cube of fluid at rest spacing (0.6 H) filling a box of plane colliders (a floor and four
+	// walls) whose inside starts at the origin: what the headless scene and the density tests run.
 	struct FFluidBlock
 	{
 		int32 ParticlesPerSide = 16;
@@ -23,9 +21,9 @@ namespace KavriPBD
 		{
 			return GetSpacing() * float(ParticlesPerSide);
 		}
-		/** One emit per particle, bottom layer first, at rest. */
+		// One emit per particle, bottom layer first, at rest.
 		TArray<FPBDEmit> MakeEmits() const;
-		/** The floor at z = 0 and the four walls of the box. */
+		// The floor at z = 0 and the four walls of the box.
 		TArray<FPBDCollider> MakeBoxColliders() const;
 	};
 
@@ -36,9 +34,7 @@ namespace KavriPBD
 		double Worst = 0.0;
 	};
 
-	/**
-	 * |density / RestDensity - 1| over the particles at least H inside the bounding box of all the
-	 * positions, each density the plain poly6 sum over every position; a scalar reference.
-	 */
+	// |density / RestDensity - 1| over the particles at least H inside the bounding box of all the
+	// positions, each density the plain poly6 sum over every position; a scalar reference.
 	FDensityError MeasureDensityError(const TArray<FVector3f>& Positions, float H, float RestDensity);
 }

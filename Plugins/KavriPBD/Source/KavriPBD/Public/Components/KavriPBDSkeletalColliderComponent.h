@@ -1,5 +1,8 @@
 #pragma once
 
+// Colliders of a skeletal mesh for the fluid and flesh solver: the physics asset's spheres,
+// capsules and boxes, posed by their bones and gathered each frame by the subsystem.
+
 #include "CoreMinimal.h"
 #include "Components/ActorComponent.h"
 #include "UObject/WeakObjectPtr.h"

@@ -27,7 +27,7 @@ public:
 	void AllocateResources(FRDGBuilder& GraphBuilder, FAllocationData const& InAllocationData) override;
 	void GatherDispatchData(FDispatchData const& InDispatchData) override;
 
-	/** The parameters every invocation gets, as GatherDispatchData writes them. */
+	// The parameters every invocation gets, as GatherDispatchData writes them.
 	FKavriPBDFleshDeformerParameters GetParameters() const;
 
 	TSharedPtr<FKavriPBDGpuSolver, ESPMode::ThreadSafe> Solver;

@@ -1,5 +1,8 @@
 #pragma once
 
+// The flesh asset: the volumes that bound a mesh's soft parts (the input of the bake) and the
+// baked particles and clusters the solver simulates.
+
 #include "CoreMinimal.h"
 #include "Engine/DataAsset.h"
 #include "Settings/KavriPBDTypes.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The flesh bake: from a skeletal mesh's reference pose, skinning and morphs and the flesh volumes
+// to the particles and clusters of a flesh asset (BakeFleshAsset).
+
 #include "CoreMinimal.h"
 
 class UKavriPBDFleshAsset;
@@ -30,20 +33,18 @@ struct FKavriPBDFleshBakeMesh
 
 namespace KavriPBD
 {
-	/**
-	 * The flesh asset's bake: turns the asset's regions over the mesh into the baked arrays the
-	 * solver reads, and writes BakeReport. Game thread, editor work.
-	 *
-	 *	FKavriPBDFleshBakeMesh Mesh;
-	 *	Mesh.Skeleton = &SkeletalMesh->GetRefSkeleton();
-	 *	Mesh.Positions = ...;  // and SkinIndices, SkinWeights, Morphs
-	 *	if (!KavriPBD::BakeFleshAsset(*Asset, Mesh)) { UE_LOG(..., TEXT("%s"), *Asset->BakeReport); }
-	 *
-	 * Each region makes its particles (from its soft vertices thinned to ParticleSpacing, or a
-	 * lattice filling its volumes), clusters them by farthest-point seeds, and every mesh vertex
-	 * near a particle is bound to particles or clusters (BindMode). A mesh whose arrays disagree,
-	 * or a bake that makes no particle, fails: the baked arrays stay as they were and only the
-	 * report changes. Unknown bones and morph targets are named in the report and skipped.
-	 */
+	// The flesh asset's bake: turns the asset's regions over the mesh into the baked arrays the
+	// solver reads, and writes BakeReport. Game thread, editor work.
+	//
+	// 	FKavriPBDFleshBakeMesh Mesh;
+	// 	Mesh.Skeleton = &SkeletalMesh->GetRefSkeleton();
+	// 	Mesh.Positions = ...;  // and SkinIndices, SkinWeights, Morphs
+	// 	if (!KavriPBD::BakeFleshAsset(*Asset, Mesh)) { UE_LOG(..., TEXT("%s"), *Asset->BakeReport); }
+	//
+	// Each region makes its particles (from its soft vertices thinned to ParticleSpacing, or a
+	// lattice filling its volumes), clusters them by farthest-point seeds, and every mesh vertex
+	// near a particle is bound to particles or clusters (BindMode). A mesh whose arrays disagree,
+	// or a bake that makes no particle, fails: the baked arrays stay as they were and only the
+	// report changes. Unknown bones and morph targets are named in the report and skipped.
 	bool BakeFleshAsset(UKavriPBDFleshAsset& Asset, const FKavriPBDFleshBakeMesh& Mesh);
 }

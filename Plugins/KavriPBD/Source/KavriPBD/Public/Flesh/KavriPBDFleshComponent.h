@@ -1,5 +1,8 @@
 #pragma once
 
+// The flesh of one character: a component naming a flesh asset, simulated by the world's
+// subsystem, with where its data lie in the solver's buffers for the deformer. Game thread.
+
 #include "CoreMinimal.h"
 #include "Components/KavriPBDSkeletalColliderComponent.h"
 #include "Settings/KavriPBDTypes.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// Enumerations and small settings shared by the solver's settings and components: collider
+// shapes, flesh particle sources and bind modes, level-of-detail tiers, fluid types.
+
 #include "CoreMinimal.h"
 #include "KavriPBDTypes.generated.h"
 

@@ -19,11 +19,9 @@
 // atomic appends. The seven flesh shaders are declared here; their bodies come with the flesh solve.
 namespace KavriPBD
 {
-	/**
-	 * While set (the default), a flesh body runs a group on plain memory when every buffer holds
-	 * the elements the group touches, and its checked loads and stores otherwise; both give the
-	 * same bits. Tests clear it to run the checked bodies throughout and compare.
-	 */
+	// While set (the default), a flesh body runs a group on plain memory when every buffer holds
+	// the elements the group touches, and its checked loads and stores otherwise; both give the
+	// same bits. Tests clear it to run the checked bodies throughout and compare.
 	extern std::atomic<bool> GFleshPlainPaths;
 }
 

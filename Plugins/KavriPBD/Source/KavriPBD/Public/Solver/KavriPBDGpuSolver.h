@@ -76,7 +76,7 @@ struct FKavriPBDPooledBuffer
 	bool bNeedsClear = false;
 
 	FRDGBufferRef Ensure(FRDGBuilder& GraphBuilder, const FRDGBufferDesc& InDesc, const TCHAR* Name);
-	/** Registers a buffer that already exists, without comparing its size; null when there is none. */
+	// Registers a buffer that already exists, without comparing its size; null when there is none.
 	FRDGBufferRef Register(FRDGBuilder& GraphBuilder, const TCHAR* Name);
 };
 
@@ -173,21 +173,21 @@ public:
 	FKavriPBDGpuSolver(const FKavriPBDGpuSolver&) = delete;
 	FKavriPBDGpuSolver& operator=(const FKavriPBDGpuSolver&) = delete;
 
-	/** Makes (and zero-clears, once) every persistent buffer and registers them all in the graph. */
+	// Makes (and zero-clears, once) every persistent buffer and registers them all in the graph.
 	void EnsureBuffers(FRDGBuilder& GraphBuilder);
-	/** Replaces the nineteen flesh asset buffers with the upload's arrays and asks the next step to restart the flesh. */
+	// Replaces the nineteen flesh asset buffers with the upload's arrays and asks the next step to restart the flesh.
 	void UploadFleshAssets(FRDGBuilder& GraphBuilder, const FKavriPBDFleshUpload& Upload);
-	/** The per-frame uploads and the origin shift of a step. */
+	// The per-frame uploads and the origin shift of a step.
 	void UploadFrame(FRDGBuilder& GraphBuilder, const FKavriPBDStepInput& Input);
-	/** One frame: poll earlier readbacks, upload, run the substeps, enqueue this step's readbacks. */
+	// One frame: poll earlier readbacks, upload, run the substeps, enqueue this step's readbacks.
 	void Step(FRDGBuilder& GraphBuilder, const FKavriPBDStepInput& Input);
 
 	FKavriPBDFluidBuffers GetFluidBuffers(FRDGBuilder& GraphBuilder);
 	FKavriPBDFleshBuffers GetFleshBuffers(FRDGBuilder& GraphBuilder);
 
-	/** Keeps a view's distance field for the next steps' collisions, when it is usable. */
+	// Keeps a view's distance field for the next steps' collisions, when it is usable.
 	void CaptureGlobalDistanceField(const FGlobalDistanceFieldParameterData& ParameterData, const FVector& PreViewTranslation);
-	/** The distance-field members of a fluid or flesh parameter structure. */
+	// The distance-field members of a fluid or flesh parameter structure.
 	template<typename ParameterStructType>
 	void FillGlobalDistanceFieldParameters(const FKavriPBDStepInput& Input, ParameterStructType& Parameters) const
 	{
@@ -198,22 +198,20 @@ public:
 		Parameters.GDFOriginTranslated = FVector3f(float(Translated.X), float(Translated.Y), float(Translated.Z));
 	}
 
-	/** The shift passes of one buffer; nothing for an absent buffer or no elements. */
+	// The shift passes of one buffer; nothing for an absent buffer or no elements.
 	static void AddShiftPass(FRDGBuilder& GraphBuilder, const FVector3f& Shift, FRDGBufferRef Buffer, uint32 NumElements, uint32 Mode);
-	/**
-	 * The counting sort of Grid over the positions; the items are the elements IndexList names (or
-	 * all), their count read from CountBuffer on the GPU (or NumItemsDirect), the count and scatter
-	 * dispatched from IndirectArgs when given.
-	 */
+	// The counting sort of Grid over the positions; the items are the elements IndexList names (or
+	// all), their count read from CountBuffer on the GPU (or NumItemsDirect), the count and scatter
+	// dispatched from IndirectArgs when given.
 	static void AddGridSortPasses(FRDGBuilder& GraphBuilder, FKavriPBDGrid& Grid, FRDGBufferRef Positions, FRDGBufferRef IndexList,
 		FRDGBufferRef CountBuffer, float CellSize, FRDGBufferRef IndirectArgs, uint32 NumItemsDirect);
 
-	/** One flesh substep of a step (i = SubstepIndex); records nothing without flesh particles or characters. */
+	// One flesh substep of a step (i = SubstepIndex); records nothing without flesh particles or characters.
 	void StepFlesh(FRDGBuilder& GraphBuilder, const FKavriPBDStepInput& Input, int32 SubstepIndex);
-	/** One cluster-fit dispatch over the clusters. */
+	// One cluster-fit dispatch over the clusters.
 	static void AddClusterFitPass(FRDGBuilder& GraphBuilder, FRDGEventName&& Name, FKavriPBDFleshParameters* Parameters, uint32 NumClusters);
 
-	/** One fluid substep of a step (i = SubstepIndex). */
+	// One fluid substep of a step (i = SubstepIndex).
 	void StepFluid(FRDGBuilder& GraphBuilder, const FKavriPBDStepInput& Input, int32 SubstepIndex);
 
 	void EnqueueReadback(FRDGBuilder& GraphBuilder, const FKavriPBDStepInput& Input);
@@ -296,7 +294,7 @@ public:
 	bool bBuffersCreated = false;
 
 private:
-	/** The current (false) or next (true) fluid velocity buffer of this substep. */
+	// The current (false) or next (true) fluid velocity buffer of this substep.
 	FKavriPBDPooledBuffer& GetFluidVelocity(bool bNext)
 	{
 		return (bVelocityBIsCurrent != bNext) ? FluidVelB : FluidVelA;

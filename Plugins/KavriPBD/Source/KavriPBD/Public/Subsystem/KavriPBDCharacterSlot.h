@@ -1,5 +1,9 @@
 #pragma once
 
+// What the subsystem keeps per simulated character between frames: its components, cached
+// transforms and the records the last gather formed, so an unchanged character is copied, not
+// formed again. Game thread.
+
 #include "CoreMinimal.h"
 #include "Components/KavriPBDSkeletalColliderComponent.h"
 #include "Components/SceneComponent.h"

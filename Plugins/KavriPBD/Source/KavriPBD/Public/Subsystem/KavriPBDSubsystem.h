@@ -1,5 +1,8 @@
 #pragma once
 
+// The world's position-based-dynamics simulation (UKavriPBDSubsystem): components register with
+// it, it gathers each frame on the game thread and steps the GPU solver on the render thread.
+
 #include "CoreMinimal.h"
 #include "Subsystem/KavriPBDCharacterSlot.h"
 #include "Subsystem/KavriPBDSubsystemTypes.h"

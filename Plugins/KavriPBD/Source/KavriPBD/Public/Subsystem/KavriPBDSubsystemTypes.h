@@ -4,7 +4,8 @@
 #include "Settings/KavriPBDTypes.h"
 #include "KavriPBDSubsystemTypes.generated.h"
 
-// A fluid particle that came to rest, as Blueprints receive it.
+// Types the subsystem hands to Blueprints: a fluid particle that came to rest (FKavriPBDSettleEvent)
+// and the simulation's stats. Plain values, delivered on the game thread.
 USTRUCT(BlueprintType)
 struct FKavriPBDSettleEvent
 {

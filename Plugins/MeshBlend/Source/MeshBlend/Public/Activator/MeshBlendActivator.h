@@ -1,5 +1,8 @@
 #pragma once
 
+// The actor that switches mesh blending on for its world (AMeshBlendActivator), with the queues it
+// works through nearest to the camera first. Game thread only.
+
 #include "CoreMinimal.h"
 #include "Activator/MeshBlendPCGHelper.h"
 #include "Activator/MeshBlendPooledActors.h"
@@ -67,19 +70,17 @@ struct FActorCheckAgainItem
 	double StopCheckingAfter = 0.0;
 };
 
-/**
- * Switches mesh blending on for the world it is placed in: it queues every actor that should blend
- * (of loaded levels, spawned later, or handed back by the watch list of procedural actors) and
- * lets its processor write their blend values, nearest to the camera first, within ProcessBudget
- * milliseconds of each tick.
- *
- * Each tick queues the actors of new levels, rescans the watch list (every 100th tick; after each
- * scan the processor forgets the boxes of destroyed components), runs the pending resets and
- * refreshes, then alternates two stages over the waiting actors: FindDistance samples every 50th
- * to find the next distance band around the camera, ProcessActors blends the actors inside it. Any step the budget cuts resumes at the same entry next tick. Switching
- * "r.MeshBlend.Enable" off resets every actor; switching it on again requeues all of them at once.
- * Game thread only.
- */
+// Switches mesh blending on for the world it is placed in: it queues every actor that should blend
+// (of loaded levels, spawned later, or handed back by the watch list of procedural actors) and
+// lets its processor write their blend values, nearest to the camera first, within ProcessBudget
+// milliseconds of each tick.
+//
+// Each tick queues the actors of new levels, rescans the watch list (every 100th tick; after each
+// scan the processor forgets the boxes of destroyed components), runs the pending resets and
+// refreshes, then alternates two stages over the waiting actors: FindDistance samples every 50th
+// to find the next distance band around the camera, ProcessActors blends the actors inside it. Any step the budget cuts resumes at the same entry next tick. Switching
+// "r.MeshBlend.Enable" off resets every actor; switching it on again requeues all of them at once.
+// Game thread only.
 UCLASS(config = Engine)
 class MESHBLEND_API AMeshBlendActivator : public AActor
 {

@@ -1,5 +1,8 @@
 #pragma once
 
+// The watch list of actors whose meshes change after they were blended; the activator rescans it
+// and blends them again. Game thread.
+
 #include "CoreMinimal.h"
 #include "Delegates/Delegate.h"
 #include "UObject/WeakObjectPtr.h"
@@ -10,13 +13,11 @@ class UMeshComponent;
 
 DECLARE_DELEGATE_OneParam(FOnMeshBlendPooledActorChanged, AActor*);
 
-/**
- * Actors whose meshes change after they were blended (procedural volumes and partition actors).
- * Every 100th call of TickWatchedActors scans them; an actor with a new mesh component, or an
- * instanced component whose instance count changed, is handed to OnActorChanged, and the changed
- * components lose their "AutoBlend_HasPrimitiveData" tag so they are written again. A scan cut by
- * the deadline continues at the next call. Game thread.
- */
+// Actors whose meshes change after they were blended (procedural volumes and partition actors).
+// Every 100th call of TickWatchedActors scans them; an actor with a new mesh component, or an
+// instanced component whose instance count changed, is handed to OnActorChanged, and the changed
+// components lose their "AutoBlend_HasPrimitiveData" tag so they are written again. A scan cut by
+// the deadline continues at the next call. Game thread.
 USTRUCT()
 struct MESHBLEND_API FMeshBlendPooledActors
 {

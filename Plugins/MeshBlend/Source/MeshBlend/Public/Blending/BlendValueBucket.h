@@ -3,18 +3,16 @@
 #include "CoreMinimal.h"
 #include "BlendValueBucket.generated.h"
 
-/**
- * The world boxes that carry one blend ID, so that a new box can be tested against them.
- *
- *	FBlendValueBucket Bucket;
- *	if (!Processor->BucketOverlaps(ID, Box)) { ... add it to the list of its cell ... }
- *
- * Boxes that lie strictly inside one 20000 x 20000 cell of the XY grid are kept with that cell (in
- * the processor's table of cells, keyed by ID and cell) and only compared with queries whose XY
- * extent touches it; a box across the borders of up to four cells is kept with each of them; the
- * others are loose and compared with every query. Each list of boxes lives in the processor's
- * FMeshBlendBoxArena; cells and buckets hold its id. Game thread.
- */
+// The world boxes that carry one blend ID, so that a new box can be tested against them.
+//
+// 	FBlendValueBucket Bucket;
+// 	if (!Processor->BucketOverlaps(ID, Box)) { ... add it to the list of its cell ... }
+//
+// Boxes that lie strictly inside one 20000 x 20000 cell of the XY grid are kept with that cell (in
+// the processor's table of cells, keyed by ID and cell) and only compared with queries whose XY
+// extent touches it; a box across the borders of up to four cells is kept with each of them; the
+// others are loose and compared with every query. Each list of boxes lives in the processor's
+// FMeshBlendBoxArena; cells and buckets hold its id. Game thread.
 USTRUCT()
 struct FGridCell
 {

@@ -11,7 +11,8 @@ class UInstancedStaticMeshComponent;
 class UMeshBlendProcessor;
 class UMeshComponent;
 
-// Where an actor is and how far it reaches, for ordering work by distance from the camera.
+// What mesh blending asks of actors and their mesh components: bounds for ordering by camera
+// distance, and the components to write. Game thread.
 USTRUCT()
 struct FActorBounds
 {
@@ -25,14 +26,12 @@ struct FActorBounds
 	float Radius = 0.0f;
 };
 
-/**
- * What mesh blending asks of an actor and its mesh components, around the processor's
- * ProcessActor. Game thread; a null actor or component is answered with false or nothing.
- *
- * A component's size class comes from its own tags, else from the tags of its actor and the
- * actor's owners, else from the user data of its mesh; a "AutoBlend_Disabled" tag on the
- * component or actor goes straight to the user data.
- */
+// What mesh blending asks of an actor and its mesh components, around the processor's
+// ProcessActor. Game thread; a null actor or component is answered with false or nothing.
+//
+// A component's size class comes from its own tags, else from the tags of its actor and the
+// actor's owners, else from the user data of its mesh; a "AutoBlend_Disabled" tag on the
+// component or actor goes straight to the user data.
 namespace MeshBlend
 {
 	// Whether the actor or one of its meshes asks for blending (never a landscape).

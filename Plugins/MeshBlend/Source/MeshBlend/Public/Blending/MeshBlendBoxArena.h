@@ -2,24 +2,22 @@
 
 #include "CoreMinimal.h"
 
-/**
- * The lists of world boxes of every blend ID and cell, all in pages of 1024 boxes that
- * the arena owns, so that adding boxes costs no allocation of its own and the boxes lie together
- * whatever the heap looks like.
- *
- *	FMeshBlendBoxArena Arena;
- *	const int32 List = Arena.AddList();
- *	const int32 Slot = Arena.Add(List, Box);
- *	if (Arena.Overlaps(List, Query)) { ... }
- *	Arena.Remove(List, Slot);
- *
- * Callers hold list ids and slot numbers, never addresses: a list's boxes move when it outgrows
- * its block (to a free block of that size left by another list, else to the end of the page being
- * filled), and when the blocks left behind add up to more than a twelfth of the boxes held, the
- * lists of the pages that hold most of them move to fresh pages and those pages are released. A
- * stored box keeps its slot; removing one empties the slot, which the next box added to the same
- * list takes. Game thread.
- */
+// The lists of world boxes of every blend ID and cell, all in pages of 1024 boxes that
+// the arena owns, so that adding boxes costs no allocation of its own and the boxes lie together
+// whatever the heap looks like.
+//
+// 	FMeshBlendBoxArena Arena;
+// 	const int32 List = Arena.AddList();
+// 	const int32 Slot = Arena.Add(List, Box);
+// 	if (Arena.Overlaps(List, Query)) { ... }
+// 	Arena.Remove(List, Slot);
+//
+// Callers hold list ids and slot numbers, never addresses: a list's boxes move when it outgrows
+// its block (to a free block of that size left by another list, else to the end of the page being
+// filled), and when the blocks left behind add up to more than a twelfth of the boxes held, the
+// lists of the pages that hold most of them move to fresh pages and those pages are released. A
+// stored box keeps its slot; removing one empties the slot, which the next box added to the same
+// list takes. Game thread.
 class MESHBLEND_API FMeshBlendBoxArena
 {
 public:

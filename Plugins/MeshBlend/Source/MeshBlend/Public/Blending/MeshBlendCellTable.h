@@ -3,20 +3,18 @@
 #include "CoreMinimal.h"
 #include "Blending/BlendValueBucket.h"
 
-/**
- * The grid cells of every blend ID's bucket in one open-addressed table keyed by (ID, cell).
- *
- *	FMeshBlendCellTable Cells;
- *	Cells.Prefetch(Cells.HashOf(ID, Cell));
- *	if (const FGridCell* Found = Cells.Find(ID, Cell)) { ... Arena.Overlaps(Found->BoxList, Box) ... }
- *
- * A lookup reads one line of packed keys and the cell at the same index, two lines that can be
- * fetched together, where a map per bucket read the map of IDs, the bucket's hash heads and its
- * elements one after the other. Keys are packed into 64 bits, so only cells within FBlendValueBucket::MaxGridCell of
- * the origin can be held (GetCellOfBox keeps the others loose). Cells are never removed, only
- * emptied with the whole table; adding may move every cell (hold none across an add). Game
- * thread.
- */
+// The grid cells of every blend ID's bucket in one open-addressed table keyed by (ID, cell).
+//
+// 	FMeshBlendCellTable Cells;
+// 	Cells.Prefetch(Cells.HashOf(ID, Cell));
+// 	if (const FGridCell* Found = Cells.Find(ID, Cell)) { ... Arena.Overlaps(Found->BoxList, Box) ... }
+//
+// A lookup reads one line of packed keys and the cell at the same index, two lines that can be
+// fetched together, where a map per bucket read the map of IDs, the bucket's hash heads and its
+// elements one after the other. Keys are packed into 64 bits, so only cells within FBlendValueBucket::MaxGridCell of
+// the origin can be held (GetCellOfBox keeps the others loose). Cells are never removed, only
+// emptied with the whole table; adding may move every cell (hold none across an add). Game
+// thread.
 class FMeshBlendCellTable
 {
 public:

@@ -2,21 +2,19 @@
 
 #include "CoreMinimal.h"
 
-/**
- * One small record per owning component, found by the component's slot in the object array and
- * told from later occupants of that slot by its serial number.
- *
- *	FMeshBlendOwnerTable Owners;
- *	FMeshBlendOwnerTable::FRecord& Record = Owners.Add(Key.GetObjectIndex(), Key.GetSerialNumber());
- *	Owners.Walk(0, [](const int32 Slot, FMeshBlendOwnerTable::FRecord& Record) { return FMeshBlendOwnerTable::EVisit::Keep; });
- *	Owners.Remove(Slot);
- *
- * The slots are taken 64 at a time: a group keeps a mask of the slots that hold a record and
- * only those records, in slot order, so a record costs its eight bytes and a share of its
- * group's, where a hash set held the key, its links and a table about half empty. Walking the
- * slots in order visits the object array in order too. A pointer to a record holds until the
- * next Add or Remove. Game thread.
- */
+// One small record per owning component, found by the component's slot in the object array and
+// told from later occupants of that slot by its serial number.
+//
+// 	FMeshBlendOwnerTable Owners;
+// 	FMeshBlendOwnerTable::FRecord& Record = Owners.Add(Key.GetObjectIndex(), Key.GetSerialNumber());
+// 	Owners.Walk(0, [](const int32 Slot, FMeshBlendOwnerTable::FRecord& Record) { return FMeshBlendOwnerTable::EVisit::Keep; });
+// 	Owners.Remove(Slot);
+//
+// The slots are taken 64 at a time: a group keeps a mask of the slots that hold a record and
+// only those records, in slot order, so a record costs its eight bytes and a share of its
+// group's, where a hash set held the key, its links and a table about half empty. Walking the
+// slots in order visits the object array in order too. A pointer to a record holds until the
+// next Add or Remove. Game thread.
 class MESHBLEND_API FMeshBlendOwnerTable
 {
 public:

@@ -12,19 +12,17 @@
 class AActor;
 class UMeshComponent;
 
-/**
- * Chooses blend IDs so that overlapping meshes of one size class differ, and writes them.
- *
- *	UMeshBlendProcessor* Processor = NewObject<UMeshBlendProcessor>(Activator);
- *	const bool bDone = Processor->ProcessActor(Actor, MeshBlend::GetCurrentTime() + 0.0003);
- *
- * Each class walks its 53 main IDs with a cursor in steps of 2 and keeps four overflow IDs; a box
- * gets the first candidate whose bucket holds no overlapping box, and only when 21 candidates
- * and the overflow IDs all overlap does it share an ID (then it is not recorded). The cursors
- * persist for the processor's life. The boxes recorded for a component are forgotten when the
- * component is reset, processed again or destroyed (ForgetDestroyedComponents), so stale boxes do
- * not use up the IDs. Game thread.
- */
+// Chooses blend IDs so that overlapping meshes of one size class differ, and writes them.
+//
+// 	UMeshBlendProcessor* Processor = NewObject<UMeshBlendProcessor>(Activator);
+// 	const bool bDone = Processor->ProcessActor(Actor, MeshBlend::GetCurrentTime() + 0.0003);
+//
+// Each class walks its 53 main IDs with a cursor in steps of 2 and keeps four overflow IDs; a box
+// gets the first candidate whose bucket holds no overlapping box, and only when 21 candidates
+// and the overflow IDs all overlap does it share an ID (then it is not recorded). The cursors
+// persist for the processor's life. The boxes recorded for a component are forgotten when the
+// component is reset, processed again or destroyed (ForgetDestroyedComponents), so stale boxes do
+// not use up the IDs. Game thread.
 UCLASS()
 class MESHBLEND_API UMeshBlendProcessor : public UObject
 {

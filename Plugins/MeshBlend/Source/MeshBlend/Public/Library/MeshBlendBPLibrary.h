@@ -8,12 +8,10 @@
 class AActor;
 class UStaticMesh;
 
-/**
- * Blueprint control of mesh blending: the size-class tags of actors and the blend user data of
- * meshes, and asking the world's activator to redo an actor. A change to an actor's tags is
- * followed by a hard refresh through the activator when the world has one. Every function accepts
- * null and then does nothing. Game thread.
- */
+// Blueprint control of mesh blending: the size-class tags of actors and the blend user data of
+// meshes, and asking the world's activator to redo an actor. A change to an actor's tags is
+// followed by a hard refresh through the activator when the world has one. Every function accepts
+// null and then does nothing. Game thread.
 UCLASS()
 class MESHBLEND_API UMeshBlendBPLibrary : public UBlueprintFunctionLibrary
 {

@@ -6,12 +6,10 @@
 
 class UTexture2D;
 
-/**
- * Runs the blend pass after the first post-processing pass of every view, while
- * "r.MeshBlend.Enable" is on and the view's platform supports it. The subscription and the pass
- * are recorded on the render thread; NoiseTexture is set once, right after creation, and kept
- * alive by the subsystem.
- */
+// Runs the blend pass after the first post-processing pass of every view, while
+// "r.MeshBlend.Enable" is on and the view's platform supports it. The subscription and the pass
+// are recorded on the render thread; NoiseTexture is set once, right after creation, and kept
+// alive by the subsystem.
 class MESHBLEND_API FMeshBlendSceneViewExtension : public FSceneViewExtensionBase
 {
 public:

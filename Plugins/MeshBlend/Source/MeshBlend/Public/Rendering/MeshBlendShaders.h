@@ -35,11 +35,9 @@ struct FMeshBlendShaderParameters
 	FRenderTargetBindingSlots RenderTargets;
 };
 
-/**
- * The blend's full-screen pixel shader ("/Plugin/MeshBlend/MeshBlendPS.usf", "MeshBlendMainPS"),
- * compiled in all 24 permutations of quality (1 to 4), visualize mode (0 to 2) and frame dither:
- * id = (quality - 1) + 4 * (visualize + 3 * dither).
- */
+// The blend's full-screen pixel shader ("/Plugin/MeshBlend/MeshBlendPS.usf", "MeshBlendMainPS"),
+// compiled in all 24 permutations of quality (1 to 4), visualize mode (0 to 2) and frame dither:
+// id = (quality - 1) + 4 * (visualize + 3 * dither).
 class FMeshBlendShaderPS : public FGlobalShader
 {
 	DECLARE_GLOBAL_SHADER(FMeshBlendShaderPS);

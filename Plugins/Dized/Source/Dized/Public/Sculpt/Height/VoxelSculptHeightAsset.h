@@ -1,5 +1,8 @@
 #pragma once
 
+// An asset holding height sculpt data outside the level, inline or streamed from bulk storage, for
+// sculpts shared by several levels or too large to load at once.
+
 #include "CoreMinimal.h"
 #include "UObject/ObjectPtr.h"
 #include "UObject/Object.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The server side of replicated height sculpting: it sends each client the current data, answers
+// its chunk requests and queues its edits on the server.
+
 #include "CoreMinimal.h"
 #include "Network/VoxelNetworkPeer.h"
 #include "Network/VoxelNetworkServerHandler.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// An asset holding volume sculpt data outside the level, inline or streamed from bulk storage;
+// UVoxelSculptVolumeAsset below says how sculpts bind to it.
+
 #include "CoreMinimal.h"
 #include "UObject/ObjectPtr.h"
 #include "UObject/Object.h"
