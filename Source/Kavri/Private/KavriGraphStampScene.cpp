@@ -3,6 +3,7 @@
 
 #include "Components/SceneComponent.h"
 #include "Engine/World.h"
+#include "EngineUtils.h"
 #include "Graph/VoxelTerminalGraph.h"
 #include "Math/VoxelBox2D.h"
 #include "Math/VoxelInterval.h"
@@ -13,12 +14,17 @@
 #include "Stamps/VoxelShapeStamp.h"
 #include "Stamps/VoxelStampActor.h"
 #include "UObject/Package.h"
+#include "World/VoxelState.h"
+#include "World/VoxelWorld.h"
+#include "World/VoxelWorldRuntime.h"
 
 DEFINE_LOG_CATEGORY_STATIC(LogKavriGraphStamps, Log, All);
 
 namespace
 {
 	constexpr int32 SphereMoveFrame = 45;
+	// The spline stamp comes at frame 48: a state started before it is the sphere's.
+	constexpr int32 LastFrameOfTheSphereMove = 47;
 	const FVector SphereStart(0.0, 0.0, -100.0);
 	const FVector SphereOffset(2000.0, 0.0, 0.0);
 	const FVector Probes[] = {FVector(0.0, 0.0, 0.0), FVector(1000.0, 0.0, 0.0), FVector(6000.0, 0.0, 0.0)};
@@ -32,6 +38,8 @@ namespace
 		bool bPrintedFirstState = false;
 		// Until the origin has been queried again after the move.
 		bool bSphereMoved = false;
+		// The newest state when the sphere moved, until a newer one is seen or the wait ends.
+		int32 StateAtMove = -1;
 	};
 
 	FGraphStampScene GScene;
@@ -54,6 +62,20 @@ namespace
 	void PrintVolumeAt(UWorld& World, const FVector& Position, const int32 Frame)
 	{
 		UE_LOG(LogKavriGraphStamps, Display, TEXT("voxel stamps: %s"), *KavriStampScenes::DescribeVolumeAt(World, Position, Frame));
+	}
+
+	// The voxel world's newest state, computing or rendered; null without a runtime.
+	const FVoxelState* FindNewestState(UWorld& World)
+	{
+		for (TActorIterator<AVoxelWorld> It(&World); It; ++It)
+		{
+			const TSharedPtr<FVoxelWorldRuntime> Runtime = It->GetRuntime();
+			if (Runtime)
+			{
+				return Runtime->NewState ? Runtime->NewState.Get() : Runtime->State.Get();
+			}
+		}
+		return nullptr;
 	}
 
 }
@@ -94,6 +116,8 @@ void FKavriGraphStampScene::Tick(UWorld& World, const int32 Frame, const int32 R
 	{
 		if (AVoxelStampActor* Sphere = GScene.SphereActor.Get())
 		{
+			const FVoxelState* Newest = FindNewestState(World);
+			GScene.StateAtMove = Newest ? Newest->Index : -1;
 			Sphere->SetActorLocation(Sphere->GetActorLocation() + SphereOffset);
 			GScene.bSphereMoved = true;
 			UE_LOG(LogKavriGraphStamps, Display, TEXT("voxel stamps: the sphere moved 2000 units on X at frame %d"), Frame);
@@ -105,6 +129,22 @@ void FKavriGraphStampScene::Tick(UWorld& World, const int32 Frame, const int32 R
 		// does: the next frame sees the moved sphere.
 		GScene.bSphereMoved = false;
 		PrintVolumeAt(World, Probes[0], Frame);
+	}
+	// The chunks meshed around the camera read the sphere's old and new places: its move
+	// invalidates them and starts a state.
+	if (GScene.StateAtMove != -1 && Frame > SphereMoveFrame)
+	{
+		const FVoxelState* Newest = FindNewestState(World);
+		if (Newest && Newest->Index > GScene.StateAtMove)
+		{
+			UE_LOG(LogKavriGraphStamps, Display, TEXT("voxel stamps: the sphere's move started %s at frame %d"), *Newest->Name.ToString(), Frame);
+			GScene.StateAtMove = -1;
+		}
+		else if (Frame >= LastFrameOfTheSphereMove)
+		{
+			UE_LOG(LogKavriGraphStamps, Display, TEXT("voxel stamps: the sphere's move started no state by frame %d"), Frame);
+			GScene.StateAtMove = -1;
+		}
 	}
 }
 

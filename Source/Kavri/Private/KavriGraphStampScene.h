@@ -9,7 +9,8 @@ class USceneComponent;
 // defaults) and a subtractive sphere shape stamp (radius 300) at (0, 0, -100), placed before the
 // voxel world begins play so that its first state holds both. Once that state is rendered it
 // prints the default stack's volume layer at three places; at frame 45 it moves the sphere 2000
-// units on X and the next frame prints the origin again. Game thread.
+// units on X and the next frame prints the origin again, then the state the move started (or
+// that it started none before frame 48). Game thread.
 struct FKavriGraphStampScene
 {
 	// Before the voxel world is spawned.

@@ -3,9 +3,10 @@
 # volume layer. Before begin play a flat height graph stamp (-100 over +-5000) and a subtractive
 # sphere (radius 300 at (0, 0, -100)) are placed: the first state's volume layer is 200 at the
 # origin, 100 at (1000, 0, 0) and void (NaN) beyond the height stamp; once the sphere has moved
-# 2000 on X at frame 45 the origin is 100. The walker gets a no-clipping component; the queries at
-# it every 30 frames find the height stamp then the sphere, 100 above the flat ground, and the
-# walker is never moved. At frame 48 an override height spline stamp is placed along Y 0: the
+# 2000 on X at frame 45 the origin is 100, and the chunks meshed around the camera, which read
+# the sphere's old and new places, start a new state before frame 48. The walker gets a
+# no-clipping component; the queries at it every 30 frames find the height stamp then the sphere,
+# 100 above the flat ground, and the walker is never moved. At frame 48 an override height spline stamp is placed along Y 0: the
 # volume layer on it is 50, and 500 units beside it, beyond its width, the height stamp's 100.
 # A heightmap loaded from its cooked grids (33 x 33 samples of 1.0, ScaleZ 200, a weight-blended
 # Rock map bound to Wetness on the east half) is stamped at the origin on a stack of its own; its
@@ -48,6 +49,9 @@ foreach(probe "X=0.000 Y=0.000 Z=0.000\\) at frame 0: bSuccess true, Value 200.0
 endforeach()
 if(NOT output MATCHES "voxel stamps: the sphere moved 2000 units on X at frame 45")
   message(FATAL_ERROR "the sphere was not moved:\n${output}")
+endif()
+if(NOT output MATCHES "voxel stamps: the sphere's move started Dized State [0-9]+ at frame 4[67]\n")
+  message(FATAL_ERROR "the sphere's move started no state:\n${output}")
 endif()
 if(NOT output MATCHES "voxel world: at the walker \\([^)]*\\) at frame 30: QueryVoxelLayer bSuccess true, Value 100.000000; QueryVoxelStamps bSuccess true, 2 stamp\\(s\\): the height sculpt, the sphere\n")
   message(FATAL_ERROR "unexpected queries at the walker at frame 30:\n${output}")

@@ -85,6 +85,8 @@ struct FPCGPinProperties
 	bool bAllowMultipleConnections = true;
 	bool bAllowMultipleData = true;
 	EPCGPinStatus PinStatus = EPCGPinStatus::Normal;
+	// What the editor shows when the pin is hovered; empty for none.
+	FText Tooltip;
 
 	FPCGPinProperties() = default;
 	FPCGPinProperties(const FName InLabel, const EPCGDataType InAllowedTypes)

@@ -2,11 +2,17 @@
 
 #include "CoreMinimal.h"
 #include "Metadata/PCGMetadataAttribute.h"
+#include "PCGPoint.generated.h"
 
 // One point of a procedural point set. Its attributes live in the data's metadata, at its entry.
 // A new point: identity transform, density 1, bounds ±1, colour one, steepness 0.5, seed 0, no entry.
+// Reflected so that user functions can take a point (UPCGFunctionPrototypes); its members are
+// copied as C++ members.
+USTRUCT()
 struct FPCGPoint
 {
+	GENERATED_BODY()
+
 	FTransform Transform;
 	float Density = 1.f;
 	FVector BoundsMin = FVector(-1., -1., -1.);

@@ -55,16 +55,19 @@ namespace
 	class FTemporaryContainer
 	{
 	public:
-		explicit FTemporaryContainer(const FScriptContainerOps* InOps)
-			: Ops(InOps)
+		// Made through the property, so that a property whose values need more than their ops
+		// (a property bag's arrays know their elements) makes it as it makes its own values.
+		explicit FTemporaryContainer(const FScriptContainerProperty* InProperty)
+			: Property(InProperty)
 		{
+			const FScriptContainerOps* Ops = Property->Ops;
 			Memory = FMemory::Malloc(SIZE_T(Ops->Size), uint32(FMath::Max(Ops->Alignment, 8)));
 			std::memset(Memory, 0, SIZE_T(Ops->Size));
-			Ops->Construct(Memory);
+			Property->InitializeValue(Memory);
 		}
 		~FTemporaryContainer()
 		{
-			Ops->Destruct(Memory);
+			Property->DestroyValue(Memory);
 			FMemory::Free(Memory);
 		}
 		FTemporaryContainer(const FTemporaryContainer&) = delete;
@@ -73,7 +76,7 @@ namespace
 		void* Get() const { return Memory; }
 
 	private:
-		const FScriptContainerOps* Ops;
+		const FScriptContainerProperty* Property;
 		void* Memory = nullptr;
 	};
 
@@ -240,7 +243,7 @@ void FArrayProperty::ExportTextItem_Direct(FString& ValueStr, const void* Proper
 
 const TCHAR* FArrayProperty::ImportText_Internal(const TCHAR* Buffer, void* Data, int32 PortFlags, UObject* OwnerObject, FOutputDevice* ErrorText) const
 {
-	FTemporaryContainer Temporary(Ops);
+	FTemporaryContainer Temporary(this);
 	FScriptArrayHelper Helper(this, Temporary.Get());
 	const TCHAR* After = ImportList(Buffer, this, ErrorText, [&](const TCHAR* Element)
 	{
@@ -372,7 +375,7 @@ void FSetProperty::ExportTextItem_Direct(FString& ValueStr, const void* Property
 
 const TCHAR* FSetProperty::ImportText_Internal(const TCHAR* Buffer, void* Data, int32 PortFlags, UObject* OwnerObject, FOutputDevice* ErrorText) const
 {
-	FTemporaryContainer Temporary(Ops);
+	FTemporaryContainer Temporary(this);
 	const TCHAR* After = ImportList(Buffer, this, ErrorText, [&](const TCHAR* Element) -> const TCHAR*
 	{
 		FTemporaryValue Value(ElementProp);
@@ -532,7 +535,7 @@ void FMapProperty::ExportTextItem_Direct(FString& ValueStr, const void* Property
 
 const TCHAR* FMapProperty::ImportText_Internal(const TCHAR* Buffer, void* Data, int32 PortFlags, UObject* OwnerObject, FOutputDevice* ErrorText) const
 {
-	FTemporaryContainer Temporary(Ops);
+	FTemporaryContainer Temporary(this);
 	const TCHAR* After = ImportList(Buffer, this, ErrorText, [&](const TCHAR* Pair) -> const TCHAR*
 	{
 		if (*Pair != TEXT('('))

@@ -14,12 +14,177 @@ struct FInstancedPropertyBag::FLayout
 
 namespace
 {
+	// The value of an array property of a bag: the element type is known only when the bag is laid
+	// out, so each value carries the property of its elements. Elements are bitwise relocatable,
+	// as the engine's arrays assume of every reflected type.
+	struct FBagArray
+	{
+		const FProperty* Inner = nullptr;
+		uint8* Data = nullptr;
+		int32 Num = 0;
+
+		int32 Stride() const
+		{
+			return Inner->ElementSize;
+		}
+		uint8* At(const int32 Index) const
+		{
+			return Data + SIZE_T(Index) * Stride();
+		}
+		// Room for NewNum elements, the first Num moved over.
+		void Reallocate(const int32 NewNum)
+		{
+			uint8* NewData = NewNum > 0 ? static_cast<uint8*>(FMemory::Malloc(SIZE_T(NewNum) * Stride(), uint32(FMath::Max(Inner->GetMinAlignment(), 8)))) : nullptr;
+			if (Num > 0 && NewData)
+			{
+				FMemory::Memcpy(NewData, Data, SIZE_T(FMath::Min(Num, NewNum)) * Stride());
+			}
+			FMemory::Free(Data);
+			Data = NewData;
+		}
+		void InitializeRange(const int32 First, const int32 Count) const
+		{
+			FMemory::Memzero(At(First), SIZE_T(Count) * Stride());
+			for (int32 Index = First; Index < First + Count; Index++)
+			{
+				Inner->InitializeValue(At(Index));
+			}
+		}
+		void DestroyRange(const int32 First, const int32 Count) const
+		{
+			for (int32 Index = First; Index < First + Count; Index++)
+			{
+				Inner->DestroyValue(At(Index));
+			}
+		}
+		void Resize(const int32 NewNum)
+		{
+			if (NewNum < Num)
+			{
+				DestroyRange(NewNum, Num - NewNum);
+				Num = NewNum;
+				return;
+			}
+			Reallocate(NewNum);
+			InitializeRange(Num, NewNum - Num);
+			Num = NewNum;
+		}
+		void Empty()
+		{
+			if (Inner)
+			{
+				DestroyRange(0, Num);
+			}
+			FMemory::Free(Data);
+			Data = nullptr;
+			Num = 0;
+		}
+	};
+
+	FBagArray& AsBagArray(void* Container)
+	{
+		return *static_cast<FBagArray*>(Container);
+	}
+
+	const FScriptContainerOps* GetBagArrayOps()
+	{
+		static const FScriptContainerOps Ops = []
+		{
+			FScriptContainerOps Result;
+			Result.Size = sizeof(FBagArray);
+			Result.Alignment = alignof(FBagArray);
+			// Only FBagArrayProperty constructs values: it knows their element property.
+			Result.Construct = [](void* C) { ::new (C) FBagArray(); };
+			Result.Destruct = [](void* C) { AsBagArray(C).Empty(); AsBagArray(C).~FBagArray(); };
+			Result.CopyAssign = [](void* D, const void* S)
+			{
+				FBagArray& Dest = AsBagArray(D);
+				const FBagArray& Source = *static_cast<const FBagArray*>(S);
+				if (&Dest == &Source)
+				{
+					return;
+				}
+				Dest.Empty();
+				Dest.Inner = Dest.Inner ? Dest.Inner : Source.Inner;
+				if (!Dest.Inner || Source.Num == 0)
+				{
+					return;
+				}
+				Dest.Resize(Source.Num);
+				for (int32 Index = 0; Index < Source.Num; Index++)
+				{
+					Dest.Inner->CopyCompleteValue(Dest.At(Index), Source.At(Index));
+				}
+			};
+			Result.Num = [](const void* C) { return static_cast<const FBagArray*>(C)->Num; };
+			Result.Empty = [](void* C, int32) { AsBagArray(C).Empty(); };
+			Result.GetData = [](void* C) { return static_cast<void*>(AsBagArray(C).Data); };
+			Result.Resize = [](void* C, const int32 NewNum) { AsBagArray(C).Resize(FMath::Max(NewNum, 0)); };
+			Result.InsertZeroed = [](void* C, const int32 Index, const int32 Count)
+			{
+				FBagArray& Array = AsBagArray(C);
+				const int32 OldNum = Array.Num;
+				Array.Reallocate(OldNum + Count);
+				FMemory::Memmove(Array.At(Index + Count), Array.At(Index), SIZE_T(OldNum - Index) * Array.Stride());
+				Array.InitializeRange(Index, Count);
+				Array.Num = OldNum + Count;
+			};
+			Result.RemoveAt = [](void* C, const int32 Index, const int32 Count)
+			{
+				FBagArray& Array = AsBagArray(C);
+				Array.DestroyRange(Index, Count);
+				FMemory::Memmove(Array.At(Index), Array.At(Index + Count), SIZE_T(Array.Num - Index - Count) * Array.Stride());
+				Array.Num -= Count;
+			};
+			return Result;
+		}();
+		return &Ops;
+	}
+
+	class FBagArrayProperty final : public FArrayProperty
+	{
+	public:
+		FBagArrayProperty(const FName Name, TUniquePtr<FProperty> InInner)
+			: FArrayProperty(FFieldVariant(), Name, RF_NoFlags, GetBagArrayOps())
+		{
+			Inner = InInner.Release();
+		}
+
+	protected:
+		void InitializeValueInternal(void* Dest, const int32 Count) const override
+		{
+			for (int32 Index = 0; Index < Count; Index++)
+			{
+				::new (static_cast<uint8*>(Dest) + Index * ElementSize) FBagArray{Inner};
+			}
+		}
+	};
+
+	TUniquePtr<FProperty> MakeProperty(const FPropertyBagPropertyDesc& Desc);
+
+	// Arrays of any value type the bag holds, arrays of arrays included; sets are not held.
+	TUniquePtr<FProperty> MakeContainerProperty(const FPropertyBagPropertyDesc& Desc)
+	{
+		if (Desc.ContainerTypes[0] != EPropertyBagContainerType::Array)
+		{
+			return nullptr;
+		}
+		FPropertyBagPropertyDesc ElementDesc = Desc;
+		ElementDesc.ContainerTypes.RemoveAt(0);
+		TUniquePtr<FProperty> Inner = MakeProperty(ElementDesc);
+		if (!Inner)
+		{
+			return nullptr;
+		}
+		return MakeUnique<FBagArrayProperty>(Desc.Name, MoveTemp(Inner));
+	}
+
 	// The reflected property holding a value of Desc's type; null for types the bag holds no value of.
 	TUniquePtr<FProperty> MakeProperty(const FPropertyBagPropertyDesc& Desc)
 	{
 		if (Desc.ContainerTypes.Num() > 0)
 		{
-			return nullptr;
+			return MakeContainerProperty(Desc);
 		}
 		const FFieldVariant NoOwner;
 		const UObject* TypeObject = Desc.ValueTypeObject;

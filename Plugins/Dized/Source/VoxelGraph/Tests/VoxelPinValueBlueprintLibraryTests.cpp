@@ -1,6 +1,7 @@
 #include "PinValues/VoxelPinValueBlueprintLibrary.h"
 #include "VoxelPinValueTestTypes.h"
 #include "TestCallFrame.h"
+#include "Compiler/VoxelMessageRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -54,9 +55,23 @@ TEST(VoxelPinValueBlueprintLibrary, BreakExportsUsableValuesOnly)
 		FCallFrame Frame(Case.Function);
 		Frame.Param<FVoxelPinValue>(TEXT("Value")) = Case.Value;
 		Frame.Param<bool>(TEXT("bIsValid")) = !Case.bIsValid;
+		FVoxelMessageRecorder Recorder;
 		Frame.Call(&UVoxelPinValueBlueprintLibrary::execK2_BreakVoxelPinValue);
 		EXPECT_EQ(Frame.Param<bool>(TEXT("bIsValid")), Case.bIsValid) << TCHAR_TO_UTF8(*Case.Value.GetType().ToString());
-		if (FCString::Strcmp(Case.Function, TEXT("BreakName")) == 0)
+		const bool bIsName = FCString::Strcmp(Case.Function, TEXT("BreakName")) == 0;
+		// A value of a type the pin cannot take says which types met; no value says nothing.
+		if (!Case.bIsValid && Case.Value.IsValid())
+		{
+			const FString Expected = FString::Printf(TEXT("Requested %s type with %s type value"),
+				*(bIsName ? FVoxelPinType::Make<FName>() : FVoxelPinType::Make<double>()).ToString(),
+				*Case.Value.GetType().ToString());
+			EXPECT_EQ(Recorder.Messages, TArray<FString>({Expected}));
+		}
+		else
+		{
+			EXPECT_TRUE(Recorder.Messages.IsEmpty()) << TCHAR_TO_UTF8(*FString::Join(Recorder.Messages, TEXT("\n")));
+		}
+		if (bIsName)
 		{
 			EXPECT_EQ(Frame.Param<FName>(TEXT("OutValue")), Case.bIsValid ? FName(TEXT("Tag")) : FName());
 		}

@@ -26,6 +26,7 @@
 #include "Tasks/VoxelTaskContext.h"
 #include "HAL/PlatformTime.h"
 #include "UObject/Package.h"
+#include "UObject/UnrealType.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,8 @@ TEST(VoxelPCGCallVoxelGraphTest, PinsFollowTheGraph)
 	EXPECT_EQ(Labels(Settings->OutputPinProperties()), (TArray<FString>{TEXT("Out")}));
 	EXPECT_EQ(Labels(Settings->InputPinProperties()), (TArray<FString>{TEXT("Points"), TEXT("Bounding Shape")}));
 	EXPECT_FALSE(Settings->InputPinProperties()[1].bAllowMultipleConnections);
+	EXPECT_EQ(Settings->InputPinProperties()[0].PinStatus, EPCGPinStatus::Required);
+	EXPECT_EQ(Settings->InputPinProperties()[1].PinStatus, EPCGPinStatus::Normal);
 
 	Settings->Graph = MakeGraph({"A", "B"});
 	EXPECT_EQ(Labels(Settings->OutputPinProperties()), (TArray<FString>{TEXT("Out"), TEXT("A"), TEXT("B")}));
@@ -205,6 +208,56 @@ TEST(VoxelPCGCallVoxelGraphTest, ParametersBecomeDistinctBagProperties)
 	Settings->Graph = nullptr;
 	Settings->OnParameterOverridesChanged();
 	EXPECT_EQ(Bag.GetNumPropertiesInType(), 0);
+}
+
+// An array parameter becomes an array of the bag, with an override pin of its own; its values
+// read back as the parameter's array and survive a copy of the bag.
+TEST(VoxelPCGCallVoxelGraphTest, ArrayParametersBecomeBagArrays)
+{
+	UPCGCallVoxelGraphSettings* Settings = NewObject<UPCGCallVoxelGraphSettings>();
+	UVoxelPCGGraph* Graph = MakeGraph({});
+	const FGuid Guid = FGuid::NewGuid();
+	const FVoxelPinType ArrayType = FVoxelPinType::Make<float>().GetBufferArrayType();
+	Graph->GetGuidToParameter().Add(Guid, FVoxelParameter{TEXT("Heights"), ArrayType});
+	Settings->Graph = Graph;
+	Settings->OnParameterOverridesChanged();
+
+	FInstancedPropertyBag& Bag = Settings->ParameterPinOverrides;
+	const FInstancedPropertyBag::FProperty* Property = Bag.FindPropertyByID(Guid);
+	ASSERT_TRUE(Property);
+	EXPECT_EQ(Property->Desc.ValueType, EPropertyBagPropertyType::Float);
+	EXPECT_EQ(Property->Desc.ContainerTypes, TArray<EPropertyBagContainerType>({EPropertyBagContainerType::Array}));
+	const FArrayProperty* ArrayProperty = CastField<FArrayProperty>(Property->CachedProperty);
+	ASSERT_TRUE(ArrayProperty);
+	ASSERT_TRUE(CastField<FFloatProperty>(ArrayProperty->Inner));
+	ASSERT_EQ(Settings->OverridableParams().Num(), 1);
+	EXPECT_EQ(Settings->OverridableParams()[0].Property, ArrayProperty) << "the override pin writes the array";
+
+	{
+		const FScriptArrayHelper Helper(ArrayProperty, ArrayProperty->ContainerPtrToValuePtr<void>(Bag.GetMutableValue()));
+		EXPECT_EQ(Helper.Num(), 0);
+		Helper.AddValues(3);
+		for (int32 Index = 0; Index < 3; Index++)
+		{
+			*reinterpret_cast<float*>(Helper.GetRawPtr(Index)) = 10.f * float(Index + 1);
+		}
+	}
+	const FInstancedPropertyBag Copy = Bag;
+	EXPECT_TRUE(Copy.Identical(&Bag, 0));
+	for (const FInstancedPropertyBag* Source : {static_cast<const FInstancedPropertyBag*>(&Bag), &Copy})
+	{
+		const FInstancedPropertyBag::FProperty* Read = Source->FindPropertyByID(Guid);
+		ASSERT_TRUE(Read && Read->CachedProperty);
+		const FVoxelPinValue Value = FVoxelPinValue::MakeFromProperty(*Read->CachedProperty, Read->CachedProperty->ContainerPtrToValuePtr<void>(Source->GetValue()));
+		EXPECT_EQ(Value.GetType(), ArrayType);
+		ASSERT_EQ(Value.GetArray().Num(), 3);
+		EXPECT_EQ(Value.GetArray()[2].Get<float>(), 30.f);
+	}
+
+	// The same graph keeps the bag and its values.
+	Settings->OnParameterOverridesChanged();
+	EXPECT_EQ(&Bag, &Settings->ParameterPinOverrides);
+	EXPECT_TRUE(Copy.Identical(&Settings->ParameterPinOverrides, 0));
 }
 
 // The bounds a run passes the graph: the bounding shape's box where it overlaps the actor data's,

@@ -2,6 +2,8 @@
 // of identical spawns across generations and the report of identical spawns within one.
 
 #include "Elements/PCGSpawnActorWithVoxelGraph.h"
+#include "Grid/PCGPartitionActor.h"
+#include "VoxelPCGSpawnActorTestTypes.h"
 #include "PCGComponent.h"
 #include "PCGConsoleVariables.h"
 #include "PCGGraph.h"
@@ -154,6 +156,52 @@ TEST_F(VoxelPCGSpawnActorTest, SpawnsOneTaggedActorPerPointAndNamesItOnTheOutput
 	EXPECT_EQ(Component->GetGeneratedGraphOutput().TaggedData[0].Data, Points);
 }
 
+// Inherited tags come from the target actor or, for a partition actor, from the owner of the
+// component its local component runs for.
+TEST_F(VoxelPCGSpawnActorTest, InheritedTagsComeFromTheActorThePartitionStandsFor)
+{
+	PCGConsoleVariables::CVarAllowActorReuse->Set(false);
+	Settings->bInheritActorTags = true;
+	Owner->Tags = {TEXT("Landscape")};
+	APCGPartitionActor* Partition = World->SpawnActor<APCGPartitionActor>();
+	Partition->Tags = {TEXT("Cell")};
+	AActor* OriginalOwner = World->SpawnActor<AActor>();
+	OriginalOwner->Tags = {TEXT("Source"), TEXT("Extra")};
+	UPCGComponent* Original = NewObject<UPCGComponent>(OriginalOwner);
+
+	struct FCase
+	{
+		const char* What;
+		AActor* Target;
+		bool bLinked;
+		TArray<FName> Expected;
+	};
+	const FCase Cases[] = {
+		{"the component's owner", nullptr, false, {TEXT("Landscape"), TEXT("PCG Generated Actor"), TEXT("Extra")}},
+		{"a partition actor not running this component", Partition, false, {TEXT("PCG Generated Actor"), TEXT("Extra")}},
+		{"a partition actor running it for another component", Partition, true, {TEXT("Source"), TEXT("Extra"), TEXT("PCG Generated Actor")}},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.What);
+		Settings->RootActor = Case.Target;
+		if (Case.bLinked)
+		{
+			Partition->AddGraphInstance(Original, Component);
+		}
+		Component->Cleanup();
+		ASSERT_TRUE(Generate());
+		const TArray<AActor*> Named = References();
+		ASSERT_EQ(Named.Num(), 3);
+		for (const AActor* Actor : Named)
+		{
+			ASSERT_TRUE(Actor);
+			EXPECT_EQ(Actor->Tags, Case.Expected);
+		}
+	}
+	EXPECT_EQ(Partition->Tags, TArray<FName>({TEXT("Cell")}));
+}
+
 TEST_F(VoxelPCGSpawnActorTest, RegenerationKeepsIdenticalSpawnsUnlessReuseIsOff)
 {
 	ASSERT_TRUE(Generate());
@@ -253,6 +301,30 @@ TEST_F(VoxelPCGSpawnActorTest, AttachesWhenAskedAndLogsUnknownPostSpawnFunctions
 	const TArray<PCGLog::FEntry> Entries = PCGLog::GetEntries();
 	ASSERT_EQ(Entries.Num(), 1);
 	EXPECT_TRUE(Entries[0].Message.Contains(TEXT("NoSuchFunction"))) << TCHAR_TO_UTF8(*Entries[0].Message);
+}
+
+// Post-spawn functions taking nothing or a point and its metadata run on each actor, in order, the
+// second with the actor's own point; one of another signature is reported and skipped.
+TEST_F(VoxelPCGSpawnActorTest, PostSpawnFunctionsRunWithTheActorsPoint)
+{
+	Settings->TemplateActorClass = AVoxelPCGPostSpawnTestActor::StaticClass();
+	Settings->PostSpawnFunctionNames = {TEXT("OnSpawned"), TEXT("OnSpawnedWithCount"), TEXT("OnSpawnedAtPoint"), TEXT("OnSpawned")};
+	ASSERT_TRUE(Generate());
+	const TArray<AActor*> Named = References();
+	ASSERT_EQ(Named.Num(), 3);
+	for (int32 Index = 0; Index < 3; Index++)
+	{
+		SCOPED_TRACE(Index);
+		const AVoxelPCGPostSpawnTestActor* Actor = Cast<AVoxelPCGPostSpawnTestActor>(Named[Index]);
+		ASSERT_TRUE(Actor);
+		EXPECT_EQ(Actor->NumCalls, 2);
+		EXPECT_EQ(Actor->NumPointCalls, 1);
+		EXPECT_EQ(Actor->PointLocation, Points->GetPoints()[Index].Transform.GetLocation());
+		EXPECT_EQ(Actor->PointMetadata, Points->ConstMetadata());
+	}
+	const TArray<PCGLog::FEntry> Entries = PCGLog::GetEntries();
+	ASSERT_EQ(Entries.Num(), 1);
+	EXPECT_TRUE(Entries[0].Message.Contains(TEXT("OnSpawnedWithCount"))) << TCHAR_TO_UTF8(*Entries[0].Message);
 }
 
 // Each actor starts from the template as overridden for its own point; the class default stays.

@@ -216,6 +216,25 @@ TEST_F(VoxelPCGSplineTest, StampActorsHoldTheSplineAndAreManaged)
 }
 
 // Without a component as execution source nothing is made; splines without a target are skipped.
+// The splines are required; the actor points are optional, and their tooltip says what their absence means.
+TEST_F(VoxelPCGSplineTest, PinsSayWhatTheyTake)
+{
+	const TArray<FPCGPinProperties> Inputs = Settings->InputPinProperties();
+	ASSERT_EQ(Inputs.Num(), 2);
+	EXPECT_EQ(Inputs[0].Label, PCGPinConstants::DefaultInputLabel);
+	EXPECT_EQ(Inputs[0].AllowedTypes, EPCGDataType::Spline);
+	EXPECT_EQ(Inputs[0].PinStatus, EPCGPinStatus::Required);
+	EXPECT_TRUE(Inputs[0].Tooltip.IsEmpty());
+	EXPECT_EQ(Inputs[1].Label, FName(TEXT("Actor Points")));
+	EXPECT_EQ(Inputs[1].AllowedTypes, EPCGDataType::Point);
+	EXPECT_EQ(Inputs[1].PinStatus, EPCGPinStatus::Normal);
+	EXPECT_EQ(Inputs[1].Tooltip.ToString(), TEXT("Spline actor transforms, if not provided, will use owning actor transform"));
+	const TArray<FPCGPinProperties> Outputs = Settings->OutputPinProperties();
+	ASSERT_EQ(Outputs.Num(), 1);
+	EXPECT_EQ(Outputs[0].PinStatus, EPCGPinStatus::Normal);
+	EXPECT_TRUE(Outputs[0].Tooltip.IsEmpty());
+}
+
 TEST_F(VoxelPCGSplineTest, NothingWithoutAComponent)
 {
 	FPCGDataCollection Input;

@@ -3,6 +3,8 @@
 #include "Invokers/VoxelInvokerRounding.h"
 #include "Dependencies/VoxelDependency.h"
 #include "Engine/World.h"
+#include "HAL/IConsoleManager.h"
+#include "Startup/VoxelCoreGlobals.h"
 #include "Tasks/VoxelTaskContext.h"
 #include "Templates/Casts.h"
 #include "UObject/GCObject.h"
@@ -17,6 +19,23 @@ namespace
 	[[nodiscard]] bool BitwiseEqual(const TArray<FVector>& A, const TArray<FVector>& B)
 	{
 		return A.Num() == B.Num() && (A.Num() == 0 || std::memcmp(A.GetData(), B.GetData(), A.Num() * sizeof(FVector)) == 0);
+	}
+
+	// With "voxel.LogInvalidations", which tells what makes the terrain refresh, a changed list is
+	// logged under the label the invalidation logs name.
+	void LogChange(const TArray<FVector>& Positions)
+	{
+		static IConsoleVariable* const LogInvalidations = IConsoleManager::Get().FindConsoleVariable(TEXT("voxel.LogInvalidations"));
+		if (!LogInvalidations || !LogInvalidations->GetBool())
+		{
+			return;
+		}
+		FString Text;
+		for (const FVector& Position : Positions)
+		{
+			Text += FString::Printf(TEXT(" (%s)"), *Position.ToString());
+		}
+		UE_LOG(LogVoxel, Log, TEXT("FVoxelLODInvokerView changed: %d position(s)%s"), Positions.Num(), *Text);
 	}
 }
 
@@ -80,6 +99,7 @@ void FVoxelScatterInvokersView::Update(const FVoxelObjectPtr& World, const TVoxe
 		return;
 	}
 	LastPositions = NewPositions;
+	LogChange(LastPositions);
 
 	bool bInvalidate = false;
 	{

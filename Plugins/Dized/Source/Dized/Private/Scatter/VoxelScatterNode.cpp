@@ -44,6 +44,7 @@ void FVoxelNode_ScatterMesh::FixupLayerPins()
 	{
 		// FName numbers are shown one lower: number 1 reads Points_0.
 		const int32 Number = Index + 1;
+		SetPinDisplayGroup(FString::Printf(TEXT("Layer %d"), Index));
 		FVoxelScatterMeshLayerPins& Layer = LayerPins.AddDefaulted_GetRef();
 		Layer.PointsPin = CreateInputPin(FVoxelPinType::Make<FVoxelPointSet>(), FName(TEXT("Points"), Number));
 		Layer.ComponentClassPin = CreateInputPin(FVoxelPinType::MakeClass(UInstancedStaticMeshComponent::StaticClass()), FName(TEXT("ComponentClass"), Number));
@@ -51,6 +52,7 @@ void FVoxelNode_ScatterMesh::FixupLayerPins()
 		Layer.CollisionProfilePin = CreateInputPin(FVoxelPinType::Make<FBodyInstance>(), FName(TEXT("CollisionProfile"), Number));
 		Layer.NumChunksPin = CreateInputPin(FVoxelPinType::Make<int32>(), FName(TEXT("NumChunks"), Number));
 	}
+	SetPinDisplayGroup({});
 }
 
 void FVoxelNode_ScatterMesh::PostSerialize()

@@ -9,7 +9,8 @@
 #include "Engine/World.h"
 #include "HAL/IConsoleManager.h"
 #include "HAL/PlatformTime.h"
-#include "RHIGlobals.h"
+#include "Misc/CommandLine.h"
+#include "Misc/Parse.h"
 #include "Render/VoxelDebugDrawer.h"
 #include "Tasks/VoxelTaskContext.h"
 #include "Utilities/VoxelObjectUtilities.h"
@@ -299,7 +300,9 @@ const TArray<UScriptStruct*>& FVoxelState::GetSubsystemStructs()
 
 bool FVoxelState::ShouldRenderNothing(const UWorld* World)
 {
-	if (GUsingNullRHI.load() || IsRunningCommandlet())
+	// What the process can ever render, not whether it renders now: rendering switched off for a
+	// while (GUsingNullRHI) still runs render commands, and the chunks must be meshed once it is on.
+	if (FParse::Param(FCommandLine::Get(), TEXT("nullrhi")) || IsRunningCommandlet())
 	{
 		return true;
 	}

@@ -120,8 +120,8 @@ public:
 	// Every structure derived from FVoxelSubsystem, gathered on first use (register subsystems
 	// before the first state of the process).
 	static const TArray<UScriptStruct*>& GetSubsystemStructs();
-	// True when nothing can be rendered for the world: the null renderer, a commandlet, a
-	// dedicated server.
+	// True when nothing can ever be rendered for the world: a process started with "-nullrhi", a
+	// commandlet, a dedicated server.
 	static bool ShouldRenderNothing(const UWorld* World);
 
 private:

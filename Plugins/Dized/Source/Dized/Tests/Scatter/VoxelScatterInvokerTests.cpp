@@ -7,6 +7,8 @@
 #include "Dependencies/VoxelDependencyTracker.h"
 #include "Engine/World.h"
 #include "GameFramework/Actor.h"
+#include "HAL/IConsoleManager.h"
+#include "Misc/OutputDeviceRedirector.h"
 #include "Tasks/VoxelTaskContext.h"
 #include "UObject/GCObject.h"
 #include "World/VoxelWorldConfig.h"
@@ -111,6 +113,45 @@ TEST_F(VoxelScatterInvokerTest, MovesPublishOnlyWhenTheSnappedPositionChanges)
 			Read(*View);
 		}
 	}
+}
+
+TEST_F(VoxelScatterInvokerTest, ChangedListsAreLabelledWhenInvalidationsAreLogged)
+{
+	// The lines of the log that carry the label.
+	struct FLabelLog : FOutputDevice
+	{
+		TArray<FString> Lines;
+		void Serialize(const TCHAR* Message, ELogVerbosity::Type, const FName&) override
+		{
+			if (FString(Message).Contains(TEXT("FVoxelLODInvokerView changed:")))
+			{
+				Lines.Add(Message);
+			}
+		}
+	};
+	IConsoleVariable* LogInvalidations = IConsoleManager::Get().FindConsoleVariable(TEXT("voxel.LogInvalidations"));
+	ASSERT_TRUE(LogInvalidations);
+	FLabelLog Log;
+	GLog->AddOutputDevice(&Log);
+
+	UVoxelScatterInvokerComponent* Invoker = NewInvoker(FVector(149, -51, 0));
+	const TSharedRef<FVoxelScatterInvokersView> View = GetManager()->CreateView(Config);
+	Invoker->SetWorldLocation(FVector(151, -51, 0));
+	GetManager()->Tick();
+	EXPECT_EQ(Log.Lines.Num(), 0) << "logged only when asked for";
+
+	LogInvalidations->Set(TEXT("1"));
+	Invoker->SetWorldLocation(FVector(160, -51, 0));
+	GetManager()->Tick();
+	EXPECT_EQ(Log.Lines.Num(), 0) << "the same snapped list is no change";
+	Invoker->SetWorldLocation(FVector(260, -51, 0));
+	GetManager()->Tick();
+	LogInvalidations->Set(TEXT("0"));
+	GLog->RemoveOutputDevice(&Log);
+
+	ASSERT_EQ(Log.Lines.Num(), 1);
+	EXPECT_TRUE(Log.Lines[0].Contains(TEXT("1 position(s)"))) << TCHAR_TO_UTF8(*Log.Lines[0]);
+	EXPECT_TRUE(Log.Lines[0].Contains(FVector(300, -100, 0).ToString())) << TCHAR_TO_UTF8(*Log.Lines[0]);
 }
 
 TEST_F(VoxelScatterInvokerTest, ListsFollowRegistrationAndTheWorldOrigin)

@@ -129,6 +129,27 @@ TEST(VoxelScatterNodeTest, LayerPinsCarryTheirTypesAndNumbers)
 	EXPECT_EQ(Node.GetPin(Node.ChunkSizePin.Name).Type, FVoxelPinType::Make<float>());
 }
 
+TEST(VoxelScatterNodeTest, EachLayersPinsShowUnderItsOwnGroup)
+{
+	FVoxelNode_ScatterMesh Node;
+	Node.NumLayerPins = 2;
+	Node.FixupLayerPins();
+	for (int32 Layer = 0; Layer < 2; Layer++)
+	{
+		const FVoxelScatterMeshLayerPins& Pins = Node.LayerPins[Layer];
+		const FString Group = FString::Printf(TEXT("Layer %d"), Layer);
+		for (const FName Name : {Pins.PointsPin.Name, Pins.ComponentClassPin.Name, Pins.RenderSettingsPin.Name, Pins.CollisionProfilePin.Name, Pins.NumChunksPin.Name})
+		{
+			EXPECT_EQ(Node.GetPin(Name).DisplayGroup, Group) << TCHAR_TO_UTF8(*Name.ToString());
+		}
+	}
+	// The fixed pins, declared before the layers, and a copy's pins keep theirs.
+	EXPECT_TRUE(Node.GetPin(Node.NamePin.Name).DisplayGroup.IsEmpty());
+	EXPECT_TRUE(Node.GetPin(Node.ChunkSizePin.Name).DisplayGroup.IsEmpty());
+	FVoxelNode_ScatterMesh Copy = Node;
+	EXPECT_EQ(Copy.GetPin(Copy.LayerPins[1].PointsPin.Name).DisplayGroup, TEXT("Layer 1"));
+}
+
 TEST(VoxelScatterNodeTest, LoadingRebuildsThePinsOfTheStoredLayerCount)
 {
 	FVoxelNode_ScatterMesh Node;

@@ -5,6 +5,7 @@
 #include "Sculpt/Height/VoxelSculptHeightAsset.h"
 #include "Sculpt/Height/VoxelSculptHeightComponent.h"
 #include "Sculpt/Height/VoxelHeightSculptSave.h"
+#include "Messages/VoxelMessage.h"
 #include "Serialization/VoxelBulkStorage.h"
 #include "Serialization/MemoryReader.h"
 #include "Serialization/MemoryWriter.h"
@@ -118,4 +119,34 @@ TEST(VoxelSculptHeightBlockTest, EveryPrefixOfAComponentOrAssetBlockIsRefusedAnd
 			EXPECT_EQ(Loaded->Data.GetHash(), Kept.GetHash());
 		}
 	}
+}
+
+// Data taken from another streamed asset whose chunks were never loaded: this asset's storage
+// cannot hold them, the save says so, and the rest of the asset is still written.
+TEST(VoxelSculptHeightBlockTest, StreamingDataOfAnotherAssetsStorageFailsToSave)
+{
+	UVoxelSculptHeightAsset* Asset = NewObject<UVoxelSculptHeightAsset>();
+	Asset->bEnableStreaming = true;
+	Asset->SetData(MakeBlockRoot());
+	UVoxelSculptHeightAsset* Loaded = NewObject<UVoxelSculptHeightAsset>();
+	ASSERT_TRUE(ReadObject(*Loaded, WriteObject(*Asset)));
+	ASSERT_FALSE(GetRoot(Loaded->Data).FarChunks.GetEntries()[0].Chunk.IsLoaded());
+
+	UVoxelSculptHeightAsset* Other = NewObject<UVoxelSculptHeightAsset>();
+	Other->bEnableStreaming = true;
+	Other->SetData(Loaded->Data);
+	TArray<FString> Errors;
+	TArray<uint8> Saved;
+	{
+		FVoxelScopedMessageConsumer Consumer([&](const TSharedRef<FVoxelMessage>& Message) { Errors.Add(Message->ToString()); });
+		Saved = WriteObject(*Other);
+	}
+	ASSERT_EQ(Errors.Num(), 1);
+	EXPECT_TRUE(Errors[0].EndsWith(TEXT(" failed to save, see log for more info"))) << TCHAR_TO_UTF8(*Errors[0]);
+	EXPECT_TRUE(Errors[0].Contains(Other->GetName())) << TCHAR_TO_UTF8(*Errors[0]);
+	// Saved data whose storage misses its root load as an error, keeping what the reader had.
+	UVoxelSculptHeightAsset* Reader = NewObject<UVoxelSculptHeightAsset>();
+	const FVoxelBulkHash Before = Reader->Data.GetHash();
+	EXPECT_FALSE(ReadObject(*Reader, Saved));
+	EXPECT_EQ(Reader->Data.GetHash(), Before);
 }

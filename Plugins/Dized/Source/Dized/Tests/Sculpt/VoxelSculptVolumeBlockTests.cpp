@@ -4,6 +4,7 @@
 #include "VolumeSculptSaveTestUtilities.h"
 #include "Sculpt/Volume/VoxelSculptVolumeAsset.h"
 #include "Sculpt/Volume/VoxelSculptVolumeComponent.h"
+#include "Messages/VoxelMessage.h"
 #include "Serialization/VoxelBulkStorage.h"
 #include "Serialization/MemoryReader.h"
 #include "Serialization/MemoryWriter.h"
@@ -258,4 +259,34 @@ TEST(VoxelSculptVolumeBlockTest, UnbindingKeepsTheLoaderWhenChunksDoNotLoad)
 	Bind(*Actor, nullptr);
 	EXPECT_EQ(&*Owner->GetBulkLoader(), &*AssetLoader);
 	EXPECT_TRUE(Log.Contains(TEXT("could not be loaded")));
+}
+
+// Data taken from another streamed asset whose chunks were never loaded: this asset's storage
+// cannot hold them, the save says so, and the rest of the asset is still written.
+TEST(VoxelSculptVolumeBlockTest, StreamingDataOfAnotherAssetsStorageFailsToSave)
+{
+	UVoxelSculptVolumeAsset* Asset = NewObject<UVoxelSculptVolumeAsset>();
+	Asset->bEnableStreaming = true;
+	Asset->SetData(MakeTestRoot());
+	UVoxelSculptVolumeAsset* Loaded = NewObject<UVoxelSculptVolumeAsset>();
+	ASSERT_TRUE(ReadObject(*Loaded, WriteObject(*Asset)));
+	ASSERT_FALSE(GetVolumeRoot(Loaded->Data).Chunks.GetEntries()[0].Chunk.IsLoaded());
+
+	UVoxelSculptVolumeAsset* Other = NewObject<UVoxelSculptVolumeAsset>();
+	Other->bEnableStreaming = true;
+	Other->SetData(Loaded->Data);
+	TArray<FString> Errors;
+	TArray<uint8> Saved;
+	{
+		FVoxelScopedMessageConsumer Consumer([&](const TSharedRef<FVoxelMessage>& Message) { Errors.Add(Message->ToString()); });
+		Saved = WriteObject(*Other);
+	}
+	ASSERT_EQ(Errors.Num(), 1);
+	EXPECT_TRUE(Errors[0].EndsWith(TEXT(" failed to save, see log for more info"))) << TCHAR_TO_UTF8(*Errors[0]);
+	EXPECT_TRUE(Errors[0].Contains(Other->GetName())) << TCHAR_TO_UTF8(*Errors[0]);
+	// Saved data whose storage misses its root load as an error, keeping what the reader had.
+	UVoxelSculptVolumeAsset* Reader = NewObject<UVoxelSculptVolumeAsset>();
+	const FVoxelBulkHash Before = Reader->Data.GetHash();
+	EXPECT_FALSE(ReadObject(*Reader, Saved));
+	EXPECT_EQ(Reader->Data.GetHash(), Before);
 }

@@ -8,8 +8,10 @@
 #include "Startup/DizedDiagnostics.h"
 #include "HAL/PlatformProcess.h"
 #include "Layers/VoxelLayers.h"
+#include "Misc/CommandLine.h"
 #include "Navigation/VoxelNavigationSubsystem.h"
 #include "Render/VoxelRenderSubsystem.h"
+#include "RHIGlobals.h"
 #include "Scatter/VoxelScatterSubsystem.h"
 #include "Tasks/VoxelFuture.h"
 #include "TestGameThread.h"
@@ -69,6 +71,25 @@ TEST_F(VoxelStateTest, StatesCountUpAndShareTheirChainsCounter)
 
 TEST_F(VoxelStateTest, NullRenderingKeepsOnlyTheSubsystemsNeededWithoutIt)
 {
+	// Rendering switched off for now (the headless default) is no null renderer: the chunks are
+	// meshed all the same.
+	ASSERT_FALSE(IsRenderingEnabled());
+	EXPECT_FALSE(FVoxelState::ShouldRenderNothing(World));
+	EXPECT_NE(MakeState()->FindSubsystem<FVoxelRenderSubsystem>(), nullptr);
+
+	// A process started with "-nullrhi" can never render.
+	struct FCommandLineScope
+	{
+		const FString Previous = FCommandLine::Get();
+		FCommandLineScope()
+		{
+			FCommandLine::Set(*(Previous + TEXT(" -nullrhi")));
+		}
+		~FCommandLineScope()
+		{
+			FCommandLine::Set(*Previous);
+		}
+	} NullRenderer;
 	ASSERT_TRUE(FVoxelState::ShouldRenderNothing(World));
 	const TSharedRef<FVoxelState> State = MakeState();
 	EXPECT_EQ(State->FindSubsystem<FVoxelRenderSubsystem>(), nullptr);

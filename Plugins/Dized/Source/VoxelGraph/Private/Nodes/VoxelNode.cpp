@@ -266,6 +266,7 @@ FName FVoxelNode::CreatePin(const FVoxelPinType& Type, const bool bIsInput, cons
 	Declaration.BaseType = EnumHasAnyFlags(PinFlags, EVoxelPinFlags::Promotable) ? FVoxelPinType::MakeWildcard() : DeclaredType;
 	Declaration.Type = DeclaredType;
 	Declaration.Metadata = Metadata;
+	Declaration.DisplayGroup = PinDisplayGroup;
 	RegisterPin(MoveTemp(Declaration), true);
 
 	if (HasMetadata(Metadata, EVoxelPinMetadataFlags::DisplayLast))
@@ -396,6 +397,7 @@ FName FVoxelNode::AddPinToArray(const FName ArrayName, const FName PinName)
 	Declaration.BaseType = VariadicPin.BaseType;
 	Declaration.Type = VariadicPin.Type;
 	Declaration.Metadata = VariadicPin.Metadata;
+	Declaration.DisplayGroup = VariadicPin.DisplayGroup;
 	RegisterPin(MoveTemp(Declaration), true);
 
 	FixupArrayPinsSortOrder(ArrayName);
@@ -743,6 +745,7 @@ void FVoxelNode::RegisterPin(FVoxelPinDeclaration Declaration, const bool bAddAr
 			VariadicPin->BaseType = Declaration.BaseType;
 			VariadicPin->Type = Declaration.Type;
 			VariadicPin->Metadata = Declaration.Metadata;
+			VariadicPin->DisplayGroup = Declaration.DisplayGroup;
 			NameToVariadicPin.Add_CheckNew(Declaration.Name, VariadicPin);
 		}
 		if (bAddArrayElements)
@@ -773,6 +776,7 @@ void FVoxelNode::RegisterPin(FVoxelPinDeclaration Declaration, const bool bAddAr
 			Pin->BaseType = Declaration.BaseType;
 			Pin->Metadata = Declaration.Metadata;
 			Pin->Type = Declaration.Type;
+			Pin->DisplayGroup = Declaration.DisplayGroup;
 			NameToPin.Add_CheckNew(Declaration.Name, Pin);
 		}
 	}

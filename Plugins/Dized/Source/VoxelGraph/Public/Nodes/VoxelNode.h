@@ -220,6 +220,12 @@ public:
 	FVoxelOutputPinRef DeclareOutputPin(const FVoxelOutputPinRef& Member, const FVoxelPinType& Type, FName Name, EVoxelPinMetadataFlags Metadata = EVoxelPinMetadataFlags::None, EVoxelPinFlags PinFlags = EVoxelPinFlags::None);
 	FVoxelArrayInputPinRef DeclareArrayInputPin(const FVoxelArrayInputPinRef& Member, const FVoxelPinType& Type, FName Name, EVoxelPinMetadataFlags Metadata = EVoxelPinMetadataFlags::None, int32 MinArrayNum = 0, EVoxelPinFlags PinFlags = EVoxelPinFlags::None);
 
+	// The display group of the pins declared from now on (see FVoxelPinDeclaration); empty ends it.
+	void SetPinDisplayGroup(const FString& Group)
+	{
+		PinDisplayGroup = Group;
+	}
+
 	// Removes a pin, its declaration and its name wherever it is listed.
 	void RemovePin(FName Name);
 	// Adds an element pin to the variadic pin ArrayName, named PinName or, when None, ArrayName
@@ -299,6 +305,8 @@ private:
 	int32 NextSortOrder = 1;
 	bool bDeferPins = true;
 	TArray<FVoxelPinDeclaration> DeferredPins;
+	// Given to each declaration CreatePin makes; declarations copied from another node keep theirs.
+	FString PinDisplayGroup;
 
 	TArray<int32, TInlineAllocator<8>> InputPinRefOffsets;
 	TArray<int32, TInlineAllocator<8>> OutputPinRefOffsets;

@@ -63,6 +63,8 @@ struct FVoxelPinDeclaration
 	FVoxelPinType BaseType;
 	FVoxelPinType Type;
 	EVoxelPinMetadataFlags Metadata = EVoxelPinMetadataFlags::None;
+	// The group the editor shows the pin under ("Layer 0"); empty for none. No run-time meaning.
+	FString DisplayGroup;
 };
 
 struct FVoxelPin
@@ -76,6 +78,7 @@ struct FVoxelPin
 	EVoxelPinMetadataFlags Metadata = EVoxelPinMetadataFlags::None;
 	// The current type: promotion changes it.
 	FVoxelPinType Type;
+	FString DisplayGroup;
 
 	[[nodiscard]] bool IsPromotable() const
 	{
@@ -95,6 +98,7 @@ struct FVoxelVariadicPin
 	FVoxelPinType BaseType;
 	FVoxelPinType Type;
 	EVoxelPinMetadataFlags Metadata = EVoxelPinMetadataFlags::None;
+	FString DisplayGroup;
 	TArray<FName> PinNames;
 };
 

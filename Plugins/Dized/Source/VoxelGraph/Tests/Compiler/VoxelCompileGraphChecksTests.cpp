@@ -198,10 +198,12 @@ TEST_F(VoxelGraphMemberChecksTest, FunctionInputs)
 	MakeNode<FVoxelNode_FunctionInputDefault>(TEXT("D1")).Guid = Known;
 	MakeNode<FVoxelNode_FunctionInputPreview>(TEXT("P1")).Guid = Known;
 	MakeNode<FVoxelNode_FunctionInputDefault>(TEXT("D2")).Guid = Known;
+	MakeNode<FVoxelNode_FunctionInputPreview>(TEXT("P2")).Guid = Known;
 	MakeNode<FVoxelNode_FunctionInput>(TEXT("Stray")).Guid = Unknown;
 	EXPECT_EQ(Run(&FVoxelCompileGraph::CheckFunctionInputs), TArray<FString>({
 		TEXT("Stray: No input with GUID ") + Unknown.ToString(),
 		TEXT("Multiple default value input nodes for input In: D1, D2"),
+		TEXT("Multiple preview input nodes for input In: P1, P2"),
 	}));
 }
 

@@ -109,11 +109,13 @@ TEST_F(VoxelSplitPinsTest, BrokenSplitsStopThePass)
 		const TCHAR* SubPin;
 		bool bIsInput;
 		const TCHAR* Parent;
-		bool bDropMakeNode;
+		bool bDropSplitNodes;
 		const TCHAR* Message;
 	};
 	const FCase Cases[] = {
 		{TEXT("Vector|X"), true, TEXT("Vector"), true, TEXT("Split.Vector: No make node for type Vector")},
+		// A graph split on an output of a type its graph has no break node for.
+		{TEXT("Result|X"), false, TEXT("Result"), true, TEXT("Split.Result: No break node for type Vector")},
 		{TEXT("Vector|X"), true, TEXT("Missing"), false, TEXT("Split.Vector|X: Invalid parent pin")},
 		{TEXT("Vector|W"), true, TEXT("Vector"), false, TEXT("Split.Vector|W: Invalid sub-pin")},
 		// A sub-pin on the other side than its parent.
@@ -123,9 +125,10 @@ TEST_F(VoxelSplitPinsTest, BrokenSplitsStopThePass)
 	{
 		Builder = {};
 		SetUp();
-		if (Case.bDropMakeNode)
+		if (Case.bDropSplitNodes)
 		{
 			Builder.Graph.TypeToMakeNode.Reset();
+			Builder.Graph.TypeToBreakNode.Reset();
 		}
 		AddSubPin(Case.SubPin, Case.bIsInput, Case.Parent);
 		Run();

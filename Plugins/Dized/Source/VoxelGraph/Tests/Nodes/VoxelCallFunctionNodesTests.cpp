@@ -421,6 +421,63 @@ TEST(VoxelCallFunctionNodes, AParentCallHandsOnTheInputsOfTheParentsOutputNode)
 	ASSERT_EQ(Messages.Num(), 1);
 	EXPECT_TRUE(Messages[0].EndsWith(TEXT(": Outdated function call: multiple parent output nodes"))) << TCHAR_TO_UTF8(*Messages[0]);
 
+	// A child compiled against its parent, the parent then edited and compiled again while the
+	// child's compiled form runs on (the call finds the parent's new form): the parent lost its
+	// output node, or its output node is now one without the Value input.
+	const auto RunAgainstChangedParent = [&](const bool bKeepAnOutputNode, TArray<FString>& OutMessages)
+	{
+		UVoxelGraph& Parent = *MakeParent(1);
+		UVoxelGraph& Child = *NewObject<UVoxelGraph>(GetTransientPackage());
+		FVoxelSerializedGraphBuilder Builder;
+		FVoxelSerializedNode& Node = Builder.AddNode<FVoxelNode_CallParentMainGraph>("Parent");
+		FVoxelNode_CallParentMainGraph& Call = Node.VoxelNode.Get<FVoxelNode_CallParentMainGraph>();
+		Call.ContextOverride = &Parent;
+		Call.FixupCallPins(&Child);
+		StorePins(Node);
+		Builder.AddNode<FVoxelRuntimeTestNode_Output>("Output");
+		Builder.Link("Parent", "Value", "Output", "Value");
+		SetGraph(Child.GetMainTerminalGraph(), Builder);
+
+		FVoxelMessageRecorder Recorder;
+		const FVoxelNodeEvaluator Evaluator = FVoxelNodeEvaluator::Create(FVoxelRuntimeTestNode_Output::StaticStruct(), MakeEnvironment(Child));
+		if (!Evaluator.IsValid())
+		{
+			OutMessages = Recorder.Messages;
+			return TArray<float>();
+		}
+
+		FVoxelSerializedGraphBuilder ParentBuilder;
+		ParentBuilder.AddNode<FVoxelCallNodeTestNode_Tally>("Tally");
+		if (bKeepAnOutputNode)
+		{
+			ParentBuilder.AddNode<FVoxelCallNodeTestNode_HeightOutput>("Output");
+			ParentBuilder.Link("Tally", "Value", "Output", "Height");
+			ParentBuilder.Graph.OutputNodeName = "Output";
+		}
+		SetGraph(Parent.GetMainTerminalGraph(), ParentBuilder);
+		Parent.GetMainTerminalGraph().GetRuntime().EnsureIsCompiled(true);
+		const TSharedRef<const FVoxelCompiledGraph> NewParent = UVoxelGraph::GetCompiledGraph(Parent, FVoxelDependencyCollector::Null);
+		for (const TSharedPtr<FVoxelNode>& RuntimeNode : Evaluator.CompiledTerminalGraph->Nodes)
+		{
+			if (RuntimeNode->GetStruct() == FVoxelNode_CallParentMainGraph::StaticStruct())
+			{
+				static_cast<FVoxelNode_CallParentMainGraph&>(*RuntimeNode).CachedCompiledGraph = NewParent;
+			}
+		}
+
+		Recorder.Messages.Reset();
+		const TUniquePtr<FVoxelGraphContext> Context = Evaluator.MakeContext(FVoxelDependencyCollector::Null);
+		const TArray<float> Result = ToArray(Evaluate(Evaluator, *Context));
+		OutMessages = Recorder.Messages;
+		return Result;
+	};
+	EXPECT_EQ(RunAgainstChangedParent(false, Messages), TArray<float>({0.f}));
+	ASSERT_EQ(Messages.Num(), 1) << TCHAR_TO_UTF8(*FString::Join(Messages, TEXT("\n")));
+	EXPECT_TRUE(Messages[0].EndsWith(TEXT(": Outdated function call: missing parent output node"))) << TCHAR_TO_UTF8(*Messages[0]);
+	EXPECT_EQ(RunAgainstChangedParent(true, Messages), TArray<float>({0.f}));
+	ASSERT_EQ(Messages.Num(), 1) << TCHAR_TO_UTF8(*FString::Join(Messages, TEXT("\n")));
+	EXPECT_TRUE(Messages[0].EndsWith(TEXT(": Outdated parent call"))) << TCHAR_TO_UTF8(*Messages[0]);
+
 	// A parent without that output node gives the node no pins.
 	UVoxelGraph& Empty = *NewObject<UVoxelGraph>(GetTransientPackage());
 	FVoxelNode_CallParentMainGraph Call;

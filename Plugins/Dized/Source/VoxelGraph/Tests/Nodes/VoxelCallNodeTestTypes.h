@@ -4,6 +4,7 @@
 #include "Buffers/VoxelStructBuffers.h"
 #include "FunctionLibraries/VoxelFunctionLibrary.h"
 #include "Nodes/VoxelNode.h"
+#include "Nodes/VoxelOutputNode.h"
 #include "Runtime/VoxelGraphQuery.h"
 #include "Runtime/VoxelPositionParameters.h"
 #include "VoxelCallNodeTestTypes.generated.h"
@@ -27,6 +28,21 @@ struct FVoxelCallNodeTestNode_PositionZ : public FVoxelNode
 		}
 		FVoxelFloatBuffer Z = Positions->GetLocalFloat(Query).Z;
 		Query.Values[ZPin.ValueSlotIndex] = FVoxelRuntimePinValue::Make(MoveTemp(Z));
+	}
+};
+
+// An output node whose one input is not named Value: what a parent graph's output node becomes
+// when it is replaced by one of another kind.
+USTRUCT()
+struct FVoxelCallNodeTestNode_HeightOutput : public FVoxelOutputNode
+{
+	GENERATED_VOXEL_NODE_BODY()
+
+	FVoxelInputPinRef HeightPin = DeclareInputPin(HeightPin, FVoxelPinType::Make<float>().GetBufferType(), TEXT("Height"));
+
+	virtual bool IsQueryable() const override
+	{
+		return true;
 	}
 };
 

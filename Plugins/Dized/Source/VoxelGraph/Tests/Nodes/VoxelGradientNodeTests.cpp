@@ -120,3 +120,18 @@ TEST(VoxelGradientNodeTest, SamplesOfAnotherCountReportAMismatch)
 	EXPECT_EQ(Gradient, TArray<FVector>({FVector(0, 0, 0)}));
 	EXPECT_EQ(Recorder.Messages, TArray<FString>({TEXT("Input size mismatch")}));
 }
+
+// A pin read once for a whole graph (a query with no positions at all, as for an output's
+// uniform settings) gives the 2D node nothing to sample: a report, and the output's default.
+TEST(VoxelGradientNodeTest, A2DGradientWithoutAnyPositionsReports)
+{
+	const FVoxelNodeEvaluator Evaluator = MakeGradientGraph<FVoxelNode_GetGradient2D, FVoxelSpatialTestNode_Vector2DOutput>(1.f, false, true, FVector(1));
+	ASSERT_TRUE(Evaluator.IsValid());
+	FVoxelMessageRecorder Recorder;
+	const TUniquePtr<FVoxelGraphContext> Context = Evaluator.MakeContext(FVoxelDependencyCollector::Null);
+	FVoxelGraphQuery& Query = Context->MakeQuery();
+	const FVoxelRuntimePinValue Value = Evaluator.GetNode<FVoxelSpatialTestNode_Vector2DOutput>().ValuePin.GetSynchronous(Query);
+	ASSERT_EQ(Recorder.Messages.Num(), 1);
+	EXPECT_TRUE(Recorder.Messages[0].EndsWith(TEXT(": Cannot query 2D positions here"))) << TCHAR_TO_UTF8(*Recorder.Messages[0]);
+	EXPECT_EQ(ToArrayOf<FVector2D>(Value), TArray<FVector2D>({FVector2D(0, 0)}));
+}

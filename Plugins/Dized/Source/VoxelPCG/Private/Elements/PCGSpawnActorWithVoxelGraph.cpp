@@ -1,6 +1,9 @@
 #include "Elements/PCGSpawnActorWithVoxelGraph.h"
 #include "Elements/VoxelPCGObjectPropertyOverrides.h"
 #include "Graph/VoxelParameterOverridesOwner.h"
+#include "Grid/PCGPartitionActor.h"
+#include "Helpers/PCGFunctionPrototypes.h"
+#include "Metadata/PCGMetadata.h"
 #include "PCGComponent.h"
 #include "PCGConsoleVariables.h"
 #include "PCGContext.h"
@@ -14,6 +17,7 @@
 #include "Internationalization/Text.h"
 #include "UObject/Package.h"
 #include "UObject/SoftObjectPath.h"
+#include "UObject/UnrealType.h"
 
 namespace
 {
@@ -55,7 +59,19 @@ namespace
 		}
 		if (Settings.bInheritActorTags && TargetActor)
 		{
-			Tags = TargetActor->Tags;
+			// A partition actor stands for the actor whose component the local one runs for.
+			if (const APCGPartitionActor* Partition = Cast<APCGPartitionActor>(TargetActor))
+			{
+				const UPCGComponent* Original = Partition->GetOriginalComponent(GetSourceComponent(Context));
+				if (const AActor* OriginalOwner = Original ? Original->GetOwner() : nullptr)
+				{
+					Tags = OriginalOwner->Tags;
+				}
+			}
+			else
+			{
+				Tags = TargetActor->Tags;
+			}
 		}
 		Tags.AddUnique(PCGHelpers::DefaultPCGActorTag);
 		for (const FName Tag : Settings.TagsToAddOnActors)
@@ -90,22 +106,50 @@ namespace
 		return Class && Class->IsChildOf(AActor::StaticClass()) ? Class : nullptr;
 	}
 
-	// The functions of PostSpawnFunctionNames the class has, without parameters; each other name
-	// is logged once per spawn and skipped.
-	TArray<UFunction*> FindPostSpawnFunctions(const FPCGContext& Context, UClass* Class, const TArray<FName>& Names)
+	// The functions of PostSpawnFunctionNames the class has that take nothing, or a point and its
+	// metadata; the lookup reports every other name.
+	TArray<UFunction*> FindPostSpawnFunctions(FPCGContext& Context, const UClass* Class, const TArray<FName>& Names)
 	{
-		TArray<UFunction*> Functions;
-		for (const FName Name : Names)
+		return UPCGFunctionPrototypes::FindUserFunctions(Class, Names,
+			{UPCGFunctionPrototypes::GetPrototypeWithNoParams(), UPCGFunctionPrototypes::GetPrototypeWithPointAndMetadata()}, &Context);
+	}
+
+	// Calls a post-spawn function on Actor: with a copy of Point and Metadata when it takes them.
+	void CallPostSpawnFunction(AActor& Actor, UFunction& Function, const FPCGPoint& Point, const UPCGMetadata* Metadata)
+	{
+		if (Function.NumParms == 0)
 		{
-			UFunction* Function = Class->FindFunctionByName(Name);
-			if (!Function || Function->NumParms != 0)
+			Actor.ProcessEvent(&Function, nullptr);
+			return;
+		}
+		// The lookup matched the point-and-metadata prototype: a point structure, then an object.
+		uint8* Parms = static_cast<uint8*>(FMemory::Malloc(FMath::Max<SIZE_T>(Function.ParmsSize, 1), 16));
+		FMemory::Memzero(Parms, FMath::Max<SIZE_T>(Function.ParmsSize, 1));
+		for (TFieldIterator<FProperty> It(&Function); It; ++It)
+		{
+			if (!It->HasAnyPropertyFlags(CPF_Parm))
 			{
-				PCGLog::LogErrorOnGraph(FText::FromString(FString::Printf(TEXT("Function '%s' was not found in class '%s' or does not take no parameters"), *Name.ToString(), *Class->GetName())), &Context);
 				continue;
 			}
-			Functions.Add(Function);
+			It->InitializeValue_InContainer(Parms);
+			if (const FStructProperty* StructProperty = CastField<FStructProperty>(*It))
+			{
+				StructProperty->CopyCompleteValue(StructProperty->ContainerPtrToValuePtr<void>(Parms), &Point);
+			}
+			else if (const FObjectPropertyBase* ObjectProperty = CastField<FObjectPropertyBase>(*It))
+			{
+				ObjectProperty->SetObjectPropertyValue_InContainer(Parms, const_cast<UPCGMetadata*>(Metadata));
+			}
 		}
-		return Functions;
+		Actor.ProcessEvent(&Function, Parms);
+		for (TFieldIterator<FProperty> It(&Function); It; ++It)
+		{
+			if (It->HasAnyPropertyFlags(CPF_Parm))
+			{
+				It->DestroyValue_InContainer(Parms);
+			}
+		}
+		FMemory::Free(Parms);
 	}
 
 	bool HasPCGComponents(const UClass* Class)
@@ -403,7 +447,7 @@ void FPCGSpawnActorWithVoxelGraphElement::SpawnActors(FPCGContext& Context, cons
 		PCGActorHelpers::AttachToParent(Actor, Target.TargetActor, Target.Settings->AttachOptions, &Context);
 		for (UFunction* Function : PostSpawnFunctions)
 		{
-			Actor->ProcessEvent(Function, nullptr);
+			CallPostSpawnFunction(*Actor, *Function, SourcePoints[Index], Points.ConstMetadata());
 		}
 		if (IVoxelParameterOverridesOwner* Owner = Cast<IVoxelParameterOverridesObjectOwner>(Actor))
 		{

@@ -142,6 +142,7 @@ FString UPCGCallVoxelGraphSettings::GetAdditionalTitleInformation() const
 TArray<FPCGPinProperties> UPCGCallVoxelGraphSettings::InputPinProperties() const
 {
 	FPCGPinProperties Points(PointsLabel, EPCGDataType::Point);
+	Points.PinStatus = EPCGPinStatus::Required;
 	FPCGPinProperties Shape(BoundingShapeLabel, EPCGDataType::Spatial);
 	Shape.bAllowMultipleConnections = false;
 	Shape.bAllowMultipleData = false;

@@ -32,7 +32,11 @@ FString UPCGCreateVoxelSplineSettings::GetAdditionalTitleInformation() const
 
 TArray<FPCGPinProperties> UPCGCreateVoxelSplineSettings::InputPinProperties() const
 {
-	return {FPCGPinProperties(PCGPinConstants::DefaultInputLabel, EPCGDataType::Spline), FPCGPinProperties(ActorPointsLabel, EPCGDataType::Point)};
+	FPCGPinProperties Splines(PCGPinConstants::DefaultInputLabel, EPCGDataType::Spline);
+	Splines.PinStatus = EPCGPinStatus::Required;
+	FPCGPinProperties ActorPoints(ActorPointsLabel, EPCGDataType::Point);
+	ActorPoints.Tooltip = FText::FromString(TEXT("Spline actor transforms, if not provided, will use owning actor transform"));
+	return {Splines, ActorPoints};
 }
 
 TArray<FPCGPinProperties> UPCGCreateVoxelSplineSettings::OutputPinProperties() const
