@@ -6,9 +6,9 @@
 #include "Components/SkeletalMeshComponent.h"
 #include "Engine/World.h"
 #include "GameFramework/Controller.h"
-#include "KavriCharacter.h"
-#include "KavriCharacterMovementComponent.h"
-#include "KavriSignificanceSubsystem.h"
+#include "Characters/KavriCharacter.h"
+#include "Characters/KavriCharacterMovementComponent.h"
+#include "Characters/KavriSignificanceSubsystem.h"
 #include "UObject/Class.h"
 #include "UObject/UObjectGlobals.h"
 

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # check-layout.sh [repo]: checks the layout rules of CONTRIBUTING.md for every plug-in module
-# (Plugins/*/Source/<Module>/) and the include paths of the build; prints each breach and exits 1
-# if there is any. .ci/run runs it before building.
+# (Plugins/*/Source/<Module>/) and the game module (Source/Kavri/), and the include paths of the
+# build; prints each breach and exits 1 if there is any. .ci/run runs it before building.
 #
 # - every header and source of Public/ and Private/ sits in an area folder (only the module's
-#   <Module>Module.cpp may sit at the root of Private/), and every area of Private/ is one of Public/;
+#   <Module>Module.cpp may sit at the root of Private/), and every area of a plug-in module's
+#   Private/ is one of its Public/ (the game module, which no module includes, keeps areas without
+#   public headers in Private/ alone);
 # - a source sits at its header's path: Private/<Area>/X.cpp beside Public/<Area>/X.h or Private/<Area>/X.h;
 # - no file stem twice in a module (Public/, Private/ and Tests/; a header and its source are one);
 # - a kernel source Private/Kernels/<Stem>Kernels.cpp has its list header Public/Kernels/<Stem>Kernels.h
@@ -20,9 +22,9 @@ fail() {
   failures=$((failures + 1))
 }
 
-# Area path of every plug-in header by file name, for the include check.
+# Area path of every plug-in and game header by file name, for the include check.
 declare -A header_path
-for module_dir in Plugins/*/Source/*/; do
+for module_dir in Plugins/*/Source/*/ Source/Kavri/; do
   module_dir=${module_dir%/}
   module=$(basename "$module_dir")
   [ -d "$module_dir/Public" ] || [ -d "$module_dir/Private" ] || continue
@@ -40,6 +42,7 @@ for module_dir in Plugins/*/Source/*/; do
   done < <(find "$module_dir/Public" "$module_dir/Private" -type f \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | sort)
   for area_dir in "$module_dir"/Private/*/; do
     [ -d "$area_dir" ] || continue
+    [[ "$module_dir" == Plugins/* ]] || continue
     area=$(basename "$area_dir")
     [ -d "$module_dir/Public/$area" ] || fail "$module_dir/Private/$area: no such area in Public/"
   done
@@ -98,7 +101,7 @@ for module_dir in Plugins/*/Source/*/; do
   unset headers sources
 done
 
-# Includes of plug-in headers name their area.
+# Includes of plug-in and game headers name their area.
 while IFS= read -r line; do
   fail "$line"
 done < <(

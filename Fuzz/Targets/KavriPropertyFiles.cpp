@@ -6,7 +6,7 @@
 
 #include "FuzzTypes.h"
 #include "HAL/FileManager.h"
-#include "KavriFunctionLib.h"
+#include "FunctionLibrary/KavriFunctionLib.h"
 #include "Misc/FileHelper.h"
 #include "Misc/Paths.h"
 #include "UObject/Class.h"

@@ -1,4 +1,4 @@
-#include "KavriCharacterMovementComponent.h"
+#include "Characters/KavriCharacterMovementComponent.h"
 #include "KavriTestTypes.h"
 
 #include "Components/SceneComponent.h"

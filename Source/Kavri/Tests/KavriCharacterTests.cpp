@@ -1,6 +1,6 @@
-#include "KavriCharacter.h"
-#include "KavriCharacterMovementComponent.h"
-#include "KavriSignificanceSubsystem.h"
+#include "Characters/KavriCharacter.h"
+#include "Characters/KavriCharacterMovementComponent.h"
+#include "Characters/KavriSignificanceSubsystem.h"
 #include "KavriTestTypes.h"
 
 #include "Components/SkeletalMeshComponent.h"

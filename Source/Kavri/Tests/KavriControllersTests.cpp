@@ -1,4 +1,4 @@
-#include "KavriControllers.h"
+#include "Characters/KavriControllers.h"
 
 #include "Engine/World.h"
 #include "GameFramework/Pawn.h"

@@ -1,4 +1,4 @@
-#include "KavriFollowerMeshComponent.h"
+#include "Characters/KavriFollowerMeshComponent.h"
 
 #include "Engine/SkeletalMesh.h"
 #include "Engine/World.h"

@@ -1,4 +1,4 @@
-#include "KavriFunctionLib.h"
+#include "FunctionLibrary/KavriFunctionLib.h"
 #include "KavriTestTypes.h"
 #include "TestCallFrame.h"
 

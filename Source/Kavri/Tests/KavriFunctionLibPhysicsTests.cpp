@@ -1,4 +1,4 @@
-#include "KavriFunctionLib.h"
+#include "FunctionLibrary/KavriFunctionLib.h"
 
 #include "Animation/AnimSequence.h"
 #include "Components/SkeletalMeshComponent.h"

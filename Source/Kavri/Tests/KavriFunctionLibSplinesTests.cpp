@@ -1,4 +1,4 @@
-#include "KavriFunctionLib.h"
+#include "FunctionLibrary/KavriFunctionLib.h"
 
 #include "Components/SplineComponent.h"
 #include "Components/SplineMeshComponent.h"

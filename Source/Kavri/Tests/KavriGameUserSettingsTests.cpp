@@ -1,5 +1,5 @@
-#include "KavriAssetData.h"
-#include "KavriGameUserSettings.h"
+#include "Assets/KavriAssetData.h"
+#include "Settings/KavriGameUserSettings.h"
 
 #include "Engine/Engine.h"
 #include "Misc/ConfigCacheIni.h"

@@ -2,7 +2,7 @@
 // radius 3000 walks 600 units a second over flat voxel terrain; at frame 150 a path 2000 units
 // ahead is found and tiles were rebuilt along the way.
 
-#include "KavriNavigationProbe.h"
+#include "Scenes/KavriNavigationProbe.h"
 
 #include "AI/NavigationSystemBase.h"
 #include "Components/SceneComponent.h"

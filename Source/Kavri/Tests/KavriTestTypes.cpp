@@ -1,6 +1,6 @@
 #include "KavriTestTypes.h"
 
-#include "KavriCharacterMovementComponent.h"
+#include "Characters/KavriCharacterMovementComponent.h"
 #include "Engine/World.h"
 #include "UObject/Class.h"
 

@@ -2,7 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "Components/SceneComponent.h"
-#include "KavriCharacter.h"
+#include "Characters/KavriCharacter.h"
 #include "World/VoxelCharacter.h"
 #include "KavriTestTypes.generated.h"
 

@@ -5,7 +5,7 @@
 
 TArray<uint8> LoadSerializedChainGraphOlderForm()
 {
-	const FString Path = FString(TEXT(VOXEL_GRAPH_TEST_DATA_DIR)) / TEXT("SerializedChainGraphOlderForm.bin");
+	const FString Path = FString(TEXT(VOXEL_TEST_SUPPORT_DATA_DIR)) / TEXT("SerializedChainGraphOlderForm.bin");
 	TArray<uint8> Bytes;
 	if (!FFileHelper::LoadFileToArray(Bytes, *Path))
 	{

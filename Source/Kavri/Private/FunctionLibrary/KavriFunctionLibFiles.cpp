@@ -1,0 +1,161 @@
+#include "FunctionLibrary/KavriFunctionLib.h"
+
+#include "HAL/FileManager.h"
+#include "Misc/FileHelper.h"
+#include "Misc/Paths.h"
+#include "Serialization/MemoryReader.h"
+#include "Serialization/MemoryWriter.h"
+#include "Serialization/ObjectAndNameAsStringProxyArchive.h"
+#include "UObject/Stack.h"
+
+#include <memory>
+#include <new>
+
+namespace
+{
+	bool IsUsablePath(const FString& FullPath)
+	{
+		return !FullPath.IsEmpty() && !FPaths::DirectoryExists(FullPath);
+	}
+
+	// A default-initialised value of the property, destroyed with the scope.
+	class FScopedPropertyValue
+	{
+	public:
+		explicit FScopedPropertyValue(const FProperty& InProperty)
+			: Property(InProperty)
+			, Alignment(std::align_val_t(FMath::Max(Property.GetMinAlignment(), int32(alignof(std::max_align_t)))))
+			, Memory(static_cast<uint8*>(::operator new(size_t(FMath::Max(Property.GetSize(), 1)), Alignment)))
+		{
+			Property.InitializeValue(Memory);
+		}
+		~FScopedPropertyValue()
+		{
+			Property.DestroyValue(Memory);
+			::operator delete(Memory, Alignment);
+		}
+		FScopedPropertyValue(const FScopedPropertyValue&) = delete;
+		FScopedPropertyValue& operator=(const FScopedPropertyValue&) = delete;
+
+		uint8* Get() const { return Memory; }
+
+	private:
+		const FProperty& Property;
+		std::align_val_t Alignment;
+		uint8* Memory;
+	};
+
+	// Steps past the path and the wildcard; the wildcard's property and address are what the
+	// caller's frame holds for it (null when it did not resolve).
+	struct FWildcardArguments
+	{
+		FString FullPath;
+		FProperty* Property = nullptr;
+		void* Value = nullptr;
+
+		explicit FWildcardArguments(FFrame& Stack)
+		{
+			Stack.StepCompiledIn(&FullPath);
+			Stack.MostRecentProperty = nullptr;
+			Stack.MostRecentPropertyAddress = nullptr;
+			Stack.StepCompiledIn(nullptr);
+			Property = Stack.MostRecentProperty;
+			Value = Stack.MostRecentPropertyAddress;
+		}
+	};
+
+	void SetResult(void* Result, bool bValue)
+	{
+		if (Result)
+		{
+			*static_cast<bool*>(Result) = bValue;
+		}
+	}
+}
+
+DEFINE_FUNCTION(UKavriFunctionLib::execSaveAnyPropertyToBinary)
+{
+	const FWildcardArguments Arguments(Stack);
+	P_FINISH;
+	P_NATIVE_BEGIN;
+	SetResult(RESULT_PARAM, SavePropertyToBinary(Arguments.FullPath, Arguments.Property, Arguments.Value));
+	P_NATIVE_END;
+}
+
+DEFINE_FUNCTION(UKavriFunctionLib::execLoadAnyPropertyFromBinary)
+{
+	const FWildcardArguments Arguments(Stack);
+	P_FINISH;
+	P_NATIVE_BEGIN;
+	SetResult(RESULT_PARAM, LoadPropertyFromBinary(Arguments.FullPath, Arguments.Property, Arguments.Value));
+	P_NATIVE_END;
+}
+
+bool UKavriFunctionLib::SavePropertyToBinary(const FString& FullPath, const FProperty* Property, const void* Value)
+{
+	if (!Property || !Value || !IsUsablePath(FullPath))
+	{
+		return false;
+	}
+	TArray<uint8> Bytes;
+	FMemoryWriter Writer(Bytes, true);
+	FObjectAndNameAsStringProxyArchive Ar(Writer, false);
+	Ar.SetIsSaveGame(true);
+	Property->SerializeItem(Ar, const_cast<void*>(Value), nullptr);
+	if (Ar.IsError())
+	{
+		return false;
+	}
+	const FString TempPath = FullPath + TEXT(".saving");
+	if (!FFileHelper::SaveArrayToFile(Bytes, *TempPath))
+	{
+		IFileManager::Get().Delete(*TempPath);
+		return false;
+	}
+	if (!IFileManager::Get().Move(*FullPath, *TempPath, true))
+	{
+		IFileManager::Get().Delete(*TempPath);
+		return false;
+	}
+	return true;
+}
+
+bool UKavriFunctionLib::LoadPropertyFromBinary(const FString& FullPath, const FProperty* Property, void* Value)
+{
+	if (!Property || !Value || !IsUsablePath(FullPath))
+	{
+		return false;
+	}
+	const int64 Size = IFileManager::Get().FileSize(*FullPath);
+	if (Size < 0 || Size > MaxPropertyFileSize)
+	{
+		return false;
+	}
+	TArray<uint8> Bytes;
+	if (!FFileHelper::LoadFileToArray(Bytes, *FullPath))
+	{
+		return false;
+	}
+	return LoadPropertyFromBytes(Bytes, Property, Value);
+}
+
+bool UKavriFunctionLib::LoadPropertyFromBytes(const TArray<uint8>& Bytes, const FProperty* Property, void* Value)
+{
+	if (!Property || !Value)
+	{
+		return false;
+	}
+	// Members the file does not hold keep the variable's values.
+	FScopedPropertyValue Loaded(*Property);
+	Property->CopyCompleteValue(Loaded.Get(), Value);
+	FMemoryReader Reader(Bytes, true);
+	FObjectAndNameAsStringProxyArchive Ar(Reader, false);
+	Ar.SetIsSaveGame(true);
+	Property->SerializeItem(Ar, Loaded.Get(), nullptr);
+	if (Ar.IsError() || Reader.Tell() != Reader.TotalSize())
+	{
+		return false;
+	}
+	Property->CopyCompleteValue(Value, Loaded.Get());
+	return true;
+}

@@ -1,0 +1,8 @@
+#include "FunctionLibrary/KavriFunctionLib.h"
+
+#include "GeneralProjectSettings.h"
+
+FString UKavriFunctionLib::GetGameVersion()
+{
+	return GetDefault<UGeneralProjectSettings>()->ProjectVersion;
+}

@@ -1,8 +1,0 @@
-#include "KavriFunctionLib.h"
-
-#include "GeneralProjectSettings.h"
-
-FString UKavriFunctionLib::GetGameVersion()
-{
-	return GetDefault<UGeneralProjectSettings>()->ProjectVersion;
-}

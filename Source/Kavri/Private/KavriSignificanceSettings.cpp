@@ -1,7 +1,0 @@
-#include "KavriSignificanceSettings.h"
-
-UKavriSignificanceSettings::UKavriSignificanceSettings(const FObjectInitializer& ObjectInitializer)
-	: UDeveloperSettings(ObjectInitializer)
-{
-	CategoryName = FName(TEXT("Game"));
-}

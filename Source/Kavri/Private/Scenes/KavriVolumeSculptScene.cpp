@@ -1,0 +1,139 @@
+#include "Scenes/KavriVolumeSculptScene.h"
+
+#include "Engine/World.h"
+#include "Layers/VoxelLayerStack.h"
+#include "Query/VoxelQueryBlueprintLibrary.h"
+#include "Sculpt/Volume/VoxelSculptVolume.h"
+#include "Sculpt/Volume/VoxelSculptVolumeData.h"
+#include "Sculpt/Volume/VoxelSculptVolumeDataOwner.h"
+#include "Sculpt/Volume/VoxelVolumeModifier.h"
+#include "Sculpt/Volume/VoxelVolumeSculptChunks.h"
+#include "Sculpt/Volume/VoxelVolumeSculptStamp.h"
+#include "Tasks/VoxelFuture.h"
+
+DEFINE_LOG_CATEGORY_STATIC(LogKavriVolumeSculpt, Log, All);
+
+namespace
+{
+	constexpr int32 SpawnFrame = 1;
+	constexpr int32 SphereFrame = 10;
+	// Frames after the edit is adopted before the layer is queried: the stamp's new runtime
+	// reaches the world's next state.
+	constexpr int32 SettleFrames = 3;
+	constexpr int32 LastFrame = 58;
+	constexpr float SphereRadius = 300.f;
+	const FVector SphereCenter(4000.0, 4000.0, 0.0);
+
+	struct FScene
+	{
+		TWeakObjectPtr<AVoxelSculptVolume> Sculpt;
+		FVoxelFuture Edit;
+		bool bEditStarted = false;
+		int32 AdoptedFrame = -1;
+		bool bReported = false;
+	};
+	FScene GScene;
+
+	struct FChunkCounts
+	{
+		int32 Far = 0;
+		int32 Mid = 0;
+		int32 Near = 0;
+	};
+
+	FChunkCounts CountChunks(const FVoxelSculptVolumeData& Data)
+	{
+		FChunkCounts Counts;
+		for (const auto& FarEntry : Data.Chunks)
+		{
+			Counts.Far++;
+			const TSharedPtr<FVoxelBulkData> Far = FarEntry.Chunk.IsLoaded() ? FarEntry.Chunk.GetValue() : nullptr;
+			const FVoxelVolumeBulkPtrIndexedArray* MidChildren = Far ? FVoxelVolumeChunk::GetChildren(*Far) : nullptr;
+			if (!MidChildren)
+			{
+				continue;
+			}
+			for (const auto& MidEntry : *MidChildren)
+			{
+				Counts.Mid++;
+				const TSharedPtr<FVoxelBulkData> Mid = MidEntry.Child.IsLoaded() ? MidEntry.Child.GetValue() : nullptr;
+				const FVoxelVolumeBulkPtrIndexedArray* NearChildren = Mid ? FVoxelVolumeChunk::GetChildren(*Mid) : nullptr;
+				Counts.Near += NearChildren ? NearChildren->Num() : 0;
+			}
+		}
+		return Counts;
+	}
+
+	void Spawn(UWorld& World)
+	{
+		AVoxelSculptVolume* Sculpt = World.SpawnActor<AVoxelSculptVolume>();
+		FVoxelVolumeSculptStamp* Stamp = Sculpt ? Sculpt->GetStamp().GetSculptStamp() : nullptr;
+		UVoxelLayerStack* Stack = UVoxelLayerStack::GetDefaultStack();
+		if (!Stamp || !Stack || Stack->VolumeLayers.Num() == 0)
+		{
+			UE_LOG(LogKavriVolumeSculpt, Display, TEXT("volume sculpt: no sculpt actor or volume layer"));
+			return;
+		}
+		Stamp->StackOverride = Stack;
+		Stamp->Layer = Stack->VolumeLayers[0];
+		GScene.Sculpt = Sculpt;
+		UE_LOG(LogKavriVolumeSculpt, Display, TEXT("volume sculpt: spawned at the origin on the default stack's volume layer"));
+	}
+
+	void Report(UWorld& World, const AVoxelSculptVolume& Sculpt, const int32 Frame)
+	{
+		const FVoxelBulkPtr& Root = Sculpt.SculptDataOwner->Data;
+		const TSharedPtr<FVoxelBulkData> Value = Root.IsLoaded() ? Root.GetValue() : nullptr;
+		const FChunkCounts Counts = Value ? CountChunks(static_cast<const FVoxelSculptVolumeData&>(*Value)) : FChunkCounts();
+		bool bSuccess = false;
+		FVoxelQueryResult Result;
+		UVoxelQueryBlueprintLibrary_BlueprintOnly::QueryVoxelLayer(bSuccess, Result, &World, FVoxelStackLayer(), SphereCenter, {});
+		UE_LOG(LogKavriVolumeSculpt, Display, TEXT("volume sculpt: sphere of radius %.0f at (%s) adopted at frame %d; root %s; chunks far %d, mid %d, near %d; distance at the centre %s"),
+			SphereRadius,
+			*SphereCenter.ToString(),
+			GScene.AdoptedFrame,
+			*Root.GetHash().ToString(),
+			Counts.Far,
+			Counts.Mid,
+			Counts.Near,
+			bSuccess && !FMath::IsNaN(Result.Value) ? *FString::Printf(TEXT("%.1f"), Result.Value) : TEXT("none"));
+	}
+}
+
+void FKavriVolumeSculptScene::Tick(UWorld& World, const int32 Frame)
+{
+	if (Frame == SpawnFrame)
+	{
+		Spawn(World);
+		return;
+	}
+	AVoxelSculptVolume* Sculpt = GScene.Sculpt.Get();
+	if (!Sculpt || !Sculpt->SculptDataOwner || GScene.bReported)
+	{
+		return;
+	}
+	if (Frame == SphereFrame)
+	{
+		const TSharedRef<FVoxelSphereVolumeModifier> Sphere = MakeShared<FVoxelSphereVolumeModifier>();
+		Sphere->Center = SphereCenter;
+		Sphere->Radius = SphereRadius;
+		Sphere->Mode = EVoxelSculptMode::Add;
+		GScene.Edit = Sculpt->SculptDataOwner->ApplyModifier(Sphere);
+		GScene.bEditStarted = true;
+		UE_LOG(LogKavriVolumeSculpt, Display, TEXT("volume sculpt: sphere applied at frame %d"), Frame);
+		return;
+	}
+	if (!GScene.bEditStarted)
+	{
+		return;
+	}
+	if (GScene.AdoptedFrame < 0 && GScene.Edit.IsComplete())
+	{
+		GScene.AdoptedFrame = Frame;
+	}
+	if ((GScene.AdoptedFrame >= 0 && Frame >= GScene.AdoptedFrame + SettleFrames) || Frame >= LastFrame)
+	{
+		GScene.bReported = true;
+		Report(World, *Sculpt, Frame);
+	}
+}
