@@ -22,6 +22,7 @@
 #include "Surface/VoxelSurfaceTypeTable.h"
 #include "Tasks/VoxelTaskContext.h"
 
+#include <bit>
 #include <gtest/gtest.h>
 
 namespace
@@ -286,6 +287,101 @@ TEST_F(VoxelPCGSamplerTest, HeightPointsFollowThePlaneAndTheOrigin)
 		// X outer, Y inner.
 		EXPECT_LT(Runs[0][0].Transform.GetLocation().Y, Runs[0][1].Transform.GetLocation().Y);
 		EXPECT_EQ(Runs[0][0].Transform.GetLocation().X, Runs[0][1].Transform.GetLocation().X);
+	}
+}
+
+// The draws of the cells, written out from their definition: the stream of a cell starts at its
+// hash and each step yields the mantissa of a float in [1, 2), minus 1.
+namespace
+{
+	struct FExpectedHeightPoint
+	{
+		double X = 0.;
+		double Y = 0.;
+		float Density = 0.f;
+		int32 Seed = 0;
+	};
+
+	TArray<FExpectedHeightPoint> ExpectedHeightPoints(const int32 Seed, const FVoxelBox& Bounds, const float CellSize, const float PointsPerSquaredMeter, const float Looseness)
+	{
+		const double C = 1. / double(CellSize);
+		const int32 MinX = int32(FMath::CeilToDouble(Bounds.Min.X * C));
+		const int32 MaxX = int32(FMath::FloorToDouble(Bounds.Max.X * C));
+		const int32 MinY = int32(FMath::CeilToDouble(Bounds.Min.Y * C));
+		const int32 MaxY = int32(FMath::FloorToDouble(Bounds.Max.Y * C));
+		const int64 NumX = MaxX - MinX + 1;
+		const int64 NumY = MaxY - MinY + 1;
+		const double Size = FMath::Square(Bounds.Max.X - Bounds.Min.X) + FMath::Square(Bounds.Max.Y - Bounds.Min.Y);
+		const float Ratio = float(FMath::Clamp(double(PointsPerSquaredMeter) * Size / 10000. / double(NumX * NumX + NumY * NumY), 0., 1.));
+		const auto Draw = [](uint32& State)
+		{
+			State = State * 196314165u + 907633515u;
+			return std::bit_cast<float>(0x3F800000u | (State >> 9)) - 1.f;
+		};
+		TArray<FExpectedHeightPoint> Points;
+		for (int32 X = MinX; X <= MaxX; X++)
+		{
+			for (int32 Y = MinY; Y <= MaxY; Y++)
+			{
+				uint32 State = (uint32(Seed) * 196314165u + 907633515u) ^ (uint32(X) * 73148459u + 453816763u) ^ (uint32(Y) * 34731343u + 453816743u);
+				const float F1 = Draw(State);
+				if (F1 >= Ratio)
+				{
+					continue;
+				}
+				const float F2 = Draw(State);
+				const float F3 = Draw(State);
+				FExpectedHeightPoint& Point = Points.AddDefaulted_GetRef();
+				Point.X = double(float(X) * CellSize) + double(F2 * Looseness * CellSize);
+				Point.Y = double(float(Y) * CellSize) + double(F3 * Looseness * CellSize);
+				Point.Density = (Ratio - F1) / Ratio;
+				Point.Seed = int32(State);
+			}
+		}
+		return Points;
+	}
+}
+
+// Ratios below 1, the usual case, the defaults among them (cell size 100, 0.1 points per square
+// metre): one point for each cell whose first draw falls under the ratio, where its draws put it,
+// on the plane.
+TEST_F(VoxelPCGSamplerTest, HeightPointsBelowARatioOfOneAreTheCellsDrawnUnderIt)
+{
+	Register(FVoxelTestPlaneStamp::Make(Height, 100., 0., 2000.));
+	const FVoxelBox Bounds(FVector(-1000., -1000., 0.), FVector(1000., 1000., 200.));
+	struct FCase
+	{
+		float CellSize;
+		float PointsPerSquaredMeter;
+	};
+	const UPCGVoxelSamplerSettings* Defaults = GetDefault<UPCGVoxelSamplerSettings>();
+	for (const FCase& Case : {
+		FCase{Defaults->CellSize, Defaults->PointsPerSquaredMeter},
+		FCase{100.f, 0.5f},
+		FCase{128.f, 0.04096f},
+		FCase{50.f, 1.f},
+	})
+	{
+		SCOPED_TRACE(TCHAR_TO_UTF8(*FString::Printf(TEXT("cell size %g, %g per square metre"), Case.CellSize, Case.PointsPerSquaredMeter)));
+		const TOptional<FPCGVoxelSamplerCellGrid> Grid = FPCGVoxelSamplerCellGrid::Make(Bounds, Case.CellSize, Case.PointsPerSquaredMeter, false);
+		ASSERT_TRUE(Grid);
+		EXPECT_LT(Grid->Ratio, 1.f);
+		const TArray<FExpectedHeightPoint> Expected = ExpectedHeightPoints(0, Bounds, Case.CellSize, Case.PointsPerSquaredMeter, Defaults->Looseness);
+		ASSERT_GT(Expected.Num(), 0);
+
+		const TSharedRef<FPCGVoxelSamplerOutput> Output = MakeOutput(Height, Bounds, Case.CellSize, Case.PointsPerSquaredMeter, Defaults->Looseness);
+		const TArray<FPCGPoint>& Points = RunOutput(*Output);
+		ASSERT_EQ(Points.Num(), Expected.Num());
+		for (int32 Index = 0; Index < Points.Num(); Index++)
+		{
+			const FVector Location = Points[Index].Transform.GetLocation();
+			EXPECT_EQ(Location.X, Expected[Index].X);
+			EXPECT_EQ(Location.Y, Expected[Index].Y);
+			EXPECT_DOUBLE_EQ(Location.Z, 100.);
+			EXPECT_FLOAT_EQ(Points[Index].Density, Expected[Index].Density);
+			EXPECT_EQ(Points[Index].Seed, Expected[Index].Seed);
+			EXPECT_EQ(Points[Index].BoundsMax, FVector(Case.CellSize));
+		}
 	}
 }
 

@@ -281,7 +281,7 @@ void FVoxelInvokerCollisionSubsystem::Render(FVoxelWorldRuntime& Runtime)
 	PreviousComponents.Empty();
 }
 
-FIntVector FVoxelInvokerCollisionSubsystem::GetChunkKey(const FVector& WorldPosition) const
+FVector FVoxelInvokerCollisionSubsystem::ToLocal(const FVector& WorldPosition) const
 {
 	const FTransform& LocalToWorld = GetConfig().LocalToWorld;
 	const FVector Unrotated = LocalToWorld.GetRotation().UnrotateVector(WorldPosition - LocalToWorld.GetTranslation());
@@ -291,9 +291,12 @@ FIntVector FVoxelInvokerCollisionSubsystem::GetChunkKey(const FVector& WorldPosi
 	{
 		return FMath::Abs(AxisScale) <= MinScale ? 0.0 : Value / AxisScale;
 	};
-	const FVector Local(Divide(Unrotated.X, Scale.X), Divide(Unrotated.Y, Scale.Y), Divide(Unrotated.Z, Scale.Z));
-	const double ChunkWorldSize = GetChunkWorldSize();
-	const auto ToKey = [&](const double Value)
+	return FVector(Divide(Unrotated.X, Scale.X), Divide(Unrotated.Y, Scale.Y), Divide(Unrotated.Z, Scale.Z));
+}
+
+namespace
+{
+	int32 ToChunkKey(const double Value, const double ChunkWorldSize)
 	{
 		const double Chunk = FMath::FloorToDouble(Value / ChunkWorldSize);
 		// Far or NaN positions land on the edge chunk instead of an undefined conversion.
@@ -302,8 +305,45 @@ FIntVector FVoxelInvokerCollisionSubsystem::GetChunkKey(const FVector& WorldPosi
 			return MIN_int32;
 		}
 		return Chunk > double(MAX_int32) ? MAX_int32 : int32(Chunk);
-	};
-	return FIntVector(ToKey(Local.X), ToKey(Local.Y), ToKey(Local.Z));
+	}
+}
+
+FIntVector FVoxelInvokerCollisionSubsystem::GetChunkKey(const FVector& WorldPosition) const
+{
+	const FVector Local = ToLocal(WorldPosition);
+	const double ChunkWorldSize = GetChunkWorldSize();
+	return FIntVector(ToChunkKey(Local.X, ChunkWorldSize), ToChunkKey(Local.Y, ChunkWorldSize), ToChunkKey(Local.Z, ChunkWorldSize));
+}
+
+TArray<FIntVector, TInlineAllocator<8>> FVoxelInvokerCollisionSubsystem::GetChunkKeysInReach(const FVector& WorldPosition) const
+{
+	// A chunk's surface ends half a cell inside its faces, the rest of the seam lies in its
+	// neighbour; and the ground under a walker can lie below the chunk it stands in. One cell
+	// around the position covers both.
+	const FVector Local = ToLocal(WorldPosition);
+	const double ChunkWorldSize = GetChunkWorldSize();
+	const double Reach = GetVoxelSize();
+	FIntVector Min;
+	FIntVector Max;
+	for (int32 Axis = 0; Axis < 3; Axis++)
+	{
+		Min[Axis] = ToChunkKey(Local[Axis] - Reach, ChunkWorldSize);
+		Max[Axis] = ToChunkKey(Local[Axis] + Reach, ChunkWorldSize);
+	}
+	TArray<FIntVector, TInlineAllocator<8>> Keys;
+	// The reach is at most one chunk: two keys per axis, three for chunks of one cell (int64
+	// steps: an edge key of MAX_int32 ends the loop).
+	for (int64 Z = Min.Z; Z <= Max.Z; Z++)
+	{
+		for (int64 Y = Min.Y; Y <= Max.Y; Y++)
+		{
+			for (int64 X = Min.X; X <= Max.X; X++)
+			{
+				Keys.Add(FIntVector(int32(X), int32(Y), int32(Z)));
+			}
+		}
+	}
+	return Keys;
 }
 
 bool FVoxelInvokerCollisionSubsystem::IsChunkReady_Locked(const FIntVector& Key) const
@@ -334,9 +374,12 @@ bool FVoxelInvokerCollisionSubsystem::IsReady(const TConstArrayView<FVector> Pos
 	FVoxelScopeLock ScopeLock(Lock);
 	for (const FVector& Position : Positions)
 	{
-		if (!IsChunkReady_Locked(GetChunkKey(Position)))
+		for (const FIntVector& Key : GetChunkKeysInReach(Position))
 		{
-			return false;
+			if (!IsChunkReady_Locked(Key))
+			{
+				return false;
+			}
 		}
 	}
 	return true;
@@ -352,9 +395,13 @@ int32 FVoxelInvokerCollisionSubsystem::ComputeChunksSynchronously(FVoxelWorldRun
 	TArray<FIntVector> KeysToCompute;
 	{
 		FVoxelScopeLock ScopeLock(Lock);
+		TArray<FIntVector> Candidates;
 		for (const FVector& Position : Positions)
 		{
-			const FIntVector Key = GetChunkKey(Position);
+			Candidates.Append(GetChunkKeysInReach(Position));
+		}
+		for (const FIntVector& Key : Candidates)
+		{
 			if (KeysToApply.Contains(Key) || IsChunkReady_Locked(Key))
 			{
 				continue;

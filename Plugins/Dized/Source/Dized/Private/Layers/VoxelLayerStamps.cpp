@@ -2,6 +2,8 @@
 #include "Layers/VoxelLayerTracker.h"
 #include "Stamps/VoxelStampInvalidation.h"
 #include "Stamps/VoxelStampTree.h"
+#include "CoreGlobals.h"
+#include "Tasks/VoxelTaskContext.h"
 
 FVoxelLayerStamps::FVoxelLayerStamps(const FVoxelLayerTracker& Tracker, const float InMaxDistance, const UVoxelLayer& InLayer)
 	: bIsHeight(InLayer.IsA<UVoxelHeightLayer>())
@@ -34,7 +36,21 @@ void FVoxelLayerStamps::BindToStampList()
 
 FVoxelLayerStamps::~FVoxelLayerStamps()
 {
-	StampList->OnChanged.Remove(StampListHandle);
+	// The list's delegate has no lock and belongs to the game thread, which binds the next layer's
+	// handler while a worker may drop the last reference to this one (a stamp-tree build holds it):
+	// a worker hands the unbinding over. The handler holds this weakly, so meanwhile it does nothing.
+	if (IsInGameThread())
+	{
+		StampList->OnChanged.Remove(StampListHandle);
+		return;
+	}
+	if (GVoxelGlobalTaskContext)
+	{
+		GVoxelGlobalTaskContext->Dispatch(EVoxelTaskThread::GameThread, [StampList = StampList, Handle = StampListHandle]
+		{
+			StampList->OnChanged.Remove(Handle);
+		});
+	}
 }
 
 void FVoxelLayerStamps::OnStampsChanged(const TConstArrayView<FVoxelStampChange> Changes)

@@ -106,6 +106,11 @@ FVoxelHeightGraphStampRef::FVoxelHeightGraphStampRef()
 	Holder = FVoxelStampRef(FVoxelHeightGraphStamp()).Holder;
 }
 
+FVoxelHeightGraphInstancedStampRef::FVoxelHeightGraphInstancedStampRef()
+{
+	Holder = FVoxelStampRef(FVoxelHeightGraphStamp()).Holder;
+}
+
 void FVoxelHeightGraphStampRuntime::ApplyBulk(const FVoxelHeightBulkQuery& Query, const FVoxelHeightTransform& Payload) const
 {
 	if (!AffectsShape())

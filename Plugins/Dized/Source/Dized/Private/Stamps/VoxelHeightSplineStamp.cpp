@@ -141,3 +141,8 @@ FVoxelHeightSplineStampRef::FVoxelHeightSplineStampRef()
 {
 	Holder = FVoxelStampRef(FVoxelHeightSplineStamp()).Holder;
 }
+
+FVoxelHeightSplineInstancedStampRef::FVoxelHeightSplineInstancedStampRef()
+{
+	Holder = FVoxelStampRef(FVoxelHeightSplineStamp()).Holder;
+}

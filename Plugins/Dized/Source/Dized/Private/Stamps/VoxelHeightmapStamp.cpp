@@ -84,6 +84,11 @@ FVoxelHeightmapStampRef::FVoxelHeightmapStampRef()
 	Holder = FVoxelStampRef(FVoxelHeightmapStamp()).Holder;
 }
 
+FVoxelHeightmapInstancedStampRef::FVoxelHeightmapInstancedStampRef()
+{
+	Holder = FVoxelStampRef(FVoxelHeightmapStamp()).Holder;
+}
+
 bool FVoxelHeightmapStampRuntime::Initialize(FVoxelDependencyCollector& DependencyCollector)
 {
 	const UVoxelHeightmap* Heightmap = HeightmapStamp->Heightmap;

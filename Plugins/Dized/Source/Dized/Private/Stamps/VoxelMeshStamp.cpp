@@ -271,3 +271,13 @@ void FVoxelMeshStampRuntime::ApplySparse(const FVoxelVolumeSparseQuery& Query, c
 		}
 	}
 }
+
+FVoxelMeshStampRef::FVoxelMeshStampRef()
+{
+	Holder = FVoxelStampRef(FVoxelMeshStamp()).Holder;
+}
+
+FVoxelMeshInstancedStampRef::FVoxelMeshInstancedStampRef()
+{
+	Holder = FVoxelStampRef(FVoxelMeshStamp()).Holder;
+}

@@ -121,3 +121,13 @@ void FVoxelShapeStampRuntime::ApplySparse(const FVoxelVolumeSparseQuery& Query, 
 		FVoxelStampUtilities::ApplyMetadata(Query, *MetadataOverrides, {}, Weights);
 	}
 }
+
+FVoxelShapeStampRef::FVoxelShapeStampRef()
+{
+	Holder = FVoxelStampRef(FVoxelShapeStamp()).Holder;
+}
+
+FVoxelShapeInstancedStampRef::FVoxelShapeInstancedStampRef()
+{
+	Holder = FVoxelStampRef(FVoxelShapeStamp()).Holder;
+}

@@ -94,6 +94,11 @@ FVoxelVolumeGraphStampRef::FVoxelVolumeGraphStampRef()
 	Holder = FVoxelStampRef(FVoxelVolumeGraphStamp()).Holder;
 }
 
+FVoxelVolumeGraphInstancedStampRef::FVoxelVolumeGraphInstancedStampRef()
+{
+	Holder = FVoxelStampRef(FVoxelVolumeGraphStamp()).Holder;
+}
+
 void FVoxelVolumeGraphStampRuntime::ApplyBulk(const FVoxelVolumeBulkQuery& Query, const FVoxelVolumeTransform& Payload) const
 {
 	if (!AffectsShape())

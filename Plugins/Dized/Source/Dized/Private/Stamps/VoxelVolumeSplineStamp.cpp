@@ -135,3 +135,8 @@ FVoxelVolumeSplineStampRef::FVoxelVolumeSplineStampRef()
 {
 	Holder = FVoxelStampRef(FVoxelVolumeSplineStamp()).Holder;
 }
+
+FVoxelVolumeSplineInstancedStampRef::FVoxelVolumeSplineInstancedStampRef()
+{
+	Holder = FVoxelStampRef(FVoxelVolumeSplineStamp()).Holder;
+}

@@ -66,11 +66,16 @@ public:
 	// The chunk keys of world positions: brought into the world's local space, divided by the
 	// chunk's world size, rounded down.
 	[[nodiscard]] FIntVector GetChunkKey(const FVector& WorldPosition) const;
-	// Game thread: whether the chunk under every position has collision in place.
+	// The keys of the chunks a walker at the position can touch: those within one collision voxel
+	// of it (two per axis at most, unless a chunk is one cell). Its own chunk alone would leave it without ground next to a
+	// face: a chunk's surface stops half a cell short of it, and the ground may lie in the chunk
+	// below.
+	[[nodiscard]] TArray<FIntVector, TInlineAllocator<8>> GetChunkKeysInReach(const FVector& WorldPosition) const;
+	// Game thread: whether the chunks in reach of every position have collision in place.
 	[[nodiscard]] bool IsReady(TConstArrayView<FVector> Positions) const;
-	// Game thread: builds and applies the chunks under the positions that are not ready; blocks
-	// until they are. Chunks already computed are applied as they are. Returns how many chunks it
-	// meshed.
+	// Game thread: builds and applies the chunks in reach of the positions that are not ready;
+	// blocks until they are. Chunks already computed are applied as they are. Returns how many
+	// chunks it meshed.
 	int32 ComputeChunksSynchronously(FVoxelWorldRuntime& Runtime, TConstArrayView<FVector> Positions);
 
 	int32 GetChunkWorldSize() const;
@@ -80,6 +85,8 @@ public:
 	FTransform GetChunkTransform(const FIntVector& Key) const;
 
 private:
+	// The position in the world's local space (a collapsed scale axis gives 0).
+	FVector ToLocal(const FVector& WorldPosition) const;
 	// Under Lock: whether the chunk has collision in place (or needs none).
 	bool IsChunkReady_Locked(const FIntVector& Key) const;
 	// Under Lock, game thread: puts the chunk's collider on a component (its own, the previous

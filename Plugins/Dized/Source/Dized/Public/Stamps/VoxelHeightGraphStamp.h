@@ -107,6 +107,8 @@ struct FVoxelHeightGraphInstancedStampRef : public FVoxelHeightInstancedStampRef
 {
 	GENERATED_BODY()
 	using StampType = FVoxelHeightGraphStamp;
+
+	FVoxelHeightGraphInstancedStampRef();
 };
 
 DIZED_STAMP_REF_STRUCT_OPS(FVoxelHeightGraphStampRef)

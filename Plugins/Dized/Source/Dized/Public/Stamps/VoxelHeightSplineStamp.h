@@ -123,6 +123,8 @@ struct FVoxelHeightSplineInstancedStampRef : public FVoxelHeightInstancedStampRe
 {
 	GENERATED_BODY()
 	using StampType = FVoxelHeightSplineStamp;
+
+	FVoxelHeightSplineInstancedStampRef();
 };
 
 DIZED_STAMP_REF_STRUCT_OPS(FVoxelHeightSplineStampRef)

@@ -84,6 +84,8 @@ struct FVoxelHeightmapInstancedStampRef : public FVoxelHeightInstancedStampRef
 {
 	GENERATED_BODY()
 	using StampType = FVoxelHeightmapStamp;
+
+	FVoxelHeightmapInstancedStampRef();
 };
 
 DIZED_STAMP_REF_STRUCT_OPS(FVoxelHeightmapStampRef)

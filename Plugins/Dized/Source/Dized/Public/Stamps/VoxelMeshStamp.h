@@ -61,11 +61,14 @@ struct TStructOpsTypeTraits<FVoxelMeshStamp> : public TStructOpsTypeTraitsBase2<
 	};
 };
 
+// Default-constructed, this and its instanced twin hold a stamp with no mesh, ready to edit.
 USTRUCT()
 struct FVoxelMeshStampRef : public FVoxelVolumeStampRef
 {
 	GENERATED_BODY()
 	using StampType = FVoxelMeshStamp;
+
+	FVoxelMeshStampRef();
 };
 
 USTRUCT()
@@ -73,6 +76,8 @@ struct FVoxelMeshInstancedStampRef : public FVoxelVolumeInstancedStampRef
 {
 	GENERATED_BODY()
 	using StampType = FVoxelMeshStamp;
+
+	FVoxelMeshInstancedStampRef();
 };
 
 DIZED_STAMP_REF_STRUCT_OPS(FVoxelMeshStampRef)

@@ -43,11 +43,14 @@ struct TStructOpsTypeTraits<FVoxelShapeStamp> : public TStructOpsTypeTraitsBase2
 	};
 };
 
+// Default-constructed, this and its instanced twin hold a stamp with no shape, ready to edit.
 USTRUCT()
 struct FVoxelShapeStampRef : public FVoxelVolumeStampRef
 {
 	GENERATED_BODY()
 	using StampType = FVoxelShapeStamp;
+
+	FVoxelShapeStampRef();
 };
 
 USTRUCT()
@@ -55,6 +58,8 @@ struct FVoxelShapeInstancedStampRef : public FVoxelVolumeInstancedStampRef
 {
 	GENERATED_BODY()
 	using StampType = FVoxelShapeStamp;
+
+	FVoxelShapeInstancedStampRef();
 };
 
 DIZED_STAMP_REF_STRUCT_OPS(FVoxelShapeStampRef)

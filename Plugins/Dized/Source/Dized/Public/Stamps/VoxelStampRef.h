@@ -183,7 +183,8 @@ struct FVoxelInstancedStampRef : public FVoxelStampRef
 };
 
 // Typed references: the same handle, restricted to one stamp family (Blueprint pins). A plain
-// reference becomes one only through CastTo.
+// reference becomes one only through CastTo. The family references below start empty; those of a
+// concrete stamp structure, plain or instanced, start with a default stamp of it.
 USTRUCT()
 struct FVoxelHeightStampRef : public FVoxelStampRef
 {

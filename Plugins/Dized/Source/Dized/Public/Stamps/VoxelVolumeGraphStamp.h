@@ -94,6 +94,8 @@ struct FVoxelVolumeGraphInstancedStampRef : public FVoxelVolumeInstancedStampRef
 {
 	GENERATED_BODY()
 	using StampType = FVoxelVolumeGraphStamp;
+
+	FVoxelVolumeGraphInstancedStampRef();
 };
 
 DIZED_STAMP_REF_STRUCT_OPS(FVoxelVolumeGraphStampRef)

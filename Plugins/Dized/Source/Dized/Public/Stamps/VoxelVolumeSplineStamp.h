@@ -109,6 +109,8 @@ struct FVoxelVolumeSplineInstancedStampRef : public FVoxelVolumeInstancedStampRe
 {
 	GENERATED_BODY()
 	using StampType = FVoxelVolumeSplineStamp;
+
+	FVoxelVolumeSplineInstancedStampRef();
 };
 
 DIZED_STAMP_REF_STRUCT_OPS(FVoxelVolumeSplineStampRef)

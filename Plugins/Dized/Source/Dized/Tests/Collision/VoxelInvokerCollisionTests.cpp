@@ -13,6 +13,7 @@
 #include "Engine/HitResult.h"
 #include "Messages/VoxelMessage.h"
 #include "Query/QueryTestFixture.h"
+#include "Stamps/VoxelStampManager.h"
 #include "Stamps/VoxelStampTreeFuture.h"
 #include "TestGameThread.h"
 #include "World/VoxelState.h"
@@ -167,6 +168,69 @@ TEST_F(VoxelInvokerCollisionTest, AWaitingInvokerHasItsChunkBuiltBeforeTheTickRe
 	const int32 BuildsSettled = Manager().NumSynchronousBuilds;
 	Manager().Tick();
 	EXPECT_EQ(Manager().NumSynchronousBuilds, BuildsSettled);
+}
+
+// A waiting walker next to a face or a corner of its chunk: the ground under it can be part of a
+// neighbour's surface (a chunk's surface stops half a cell short of its faces, and ground just
+// below a low face is the lower chunk's). One tick gives every walker ground to stand on. Each
+// walker has a chunk of its own, four chunks apart along X, over a strip of flat ground 30 units
+// below it.
+TEST_F(VoxelInvokerCollisionTest, AWaitingWalkerAtAFaceOrCornerOfItsChunkStandsOnGround)
+{
+	struct FCase
+	{
+		const TCHAR* Name;
+		FIntVector Side;
+	};
+	const FCase Cases[] = {
+		{TEXT("low X face"), {-1, 0, 0}},
+		{TEXT("high X face"), {1, 0, 0}},
+		{TEXT("low Y face"), {0, -1, 0}},
+		{TEXT("high Y face"), {0, 1, 0}},
+		{TEXT("low Z face"), {0, 0, -1}},
+		{TEXT("high Z face"), {0, 0, 1}},
+		{TEXT("corner ---"), {-1, -1, -1}},
+		{TEXT("corner +--"), {1, -1, -1}},
+		{TEXT("corner -+-"), {-1, 1, -1}},
+		{TEXT("corner ++-"), {1, 1, -1}},
+		{TEXT("corner --+"), {-1, -1, 1}},
+		{TEXT("corner +-+"), {1, -1, 1}},
+		{TEXT("corner -++"), {-1, 1, 1}},
+		{TEXT("corner +++"), {1, 1, 1}},
+	};
+	// Chunks of 800: one unit inside a low face, one unit inside a high face, or the middle.
+	const auto Coordinate = [](const int32 Side) { return Side < 0 ? 1. : Side > 0 ? 799. : 400.; };
+	TArray<FVector> Walkers;
+	for (int32 Index = 0; Index < int32(UE_ARRAY_COUNT(Cases)); Index++)
+	{
+		// Chunk (4 x Index, 0, 1).
+		const FVector Walker(3200. * Index + Coordinate(Cases[Index].Side.X), Coordinate(Cases[Index].Side.Y), 800. + Coordinate(Cases[Index].Side.Z));
+		const TSharedRef<FTestPlaneStampRuntime> Ground = FTestPlaneStampRuntime::Make(Height, EVoxelHeightBlendMode::Max, Walker.Z - 30., 0., 3200. * Index - 1200., 3200. * Index + 2000.);
+		Ground->Extent = 2000.;
+		Register(Ground);
+		Walkers.Add(Walker);
+	}
+	FVoxelStampManager::Get(*World).FlushPendingStamps();
+	Actor->CreateRuntime();
+	TickUntilSettled();
+
+	for (const FVector& Walker : Walkers)
+	{
+		AddInvoker(Walker, 100, true);
+	}
+	Manager().Tick();
+	for (int32 Index = 0; Index < int32(UE_ARRAY_COUNT(Cases)); Index++)
+	{
+		SCOPED_TRACE(TCHAR_TO_UTF8(Cases[Index].Name));
+		const FVector& Walker = Walkers[Index];
+		FHitResult Hit;
+		const bool bHit = World->LineTraceSingleByChannel(Hit, Walker, Walker - FVector(0, 0, 200), ECC_Visibility);
+		EXPECT_TRUE(bHit) << "no ground under the walker";
+		if (bHit)
+		{
+			EXPECT_NEAR(Hit.ImpactPoint.Z, Walker.Z - 30., 5.);
+		}
+	}
 }
 
 TEST_F(VoxelInvokerCollisionTest, AComputedColliderIsReadyOnlyOnceAComponentHoldsIt)

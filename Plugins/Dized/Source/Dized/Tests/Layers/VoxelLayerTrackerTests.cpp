@@ -3,6 +3,9 @@
 
 #include "Layers/VoxelLayerTracker.h"
 #include "Layers/VoxelLayers.h"
+#include "Layers/VoxelLayerStamps.h"
+#include "Stamps/VoxelStampManager.h"
+#include "Tasks/VoxelTaskContext.h"
 #include "Stamps/VoxelStampTree.h"
 #include "Utilities/VoxelCoreUtilities.h"
 #include "Messages/VoxelMessage.h"
@@ -15,6 +18,8 @@
 #include "HAL/PlatformTime.h"
 #include "LayerTestUtilities.h"
 #include "World/VoxelWorldTestEngine.h"
+
+#include <thread>
 
 namespace
 {
@@ -147,6 +152,27 @@ TEST_F(VoxelLayerTrackerTest, AnOwnerMovesItsLayersBeyondTheTolerance)
 	Owner->MarkAsGarbage();
 	Subsystem.Tick();
 	EXPECT_EQ(Subsystem.ActorTrackers.Num(), 0);
+}
+
+// The stamp-tree build on a worker may hold a layer's stamps last, while the game thread binds the
+// next layer's handler to the same list: the worker leaves the list's delegate alone and the game
+// thread unbinds, at its next flush. Until then the handler finds nothing to call.
+TEST_F(VoxelLayerTrackerTest, LayerStampsReleasedOnAWorkerUnbindOnTheGameThread)
+{
+	UVoxelHeightLayer* Layer = New<UVoxelHeightLayer>();
+	const TSharedRef<FVoxelLayerTracker> Tracker = FVoxelLayerTrackerSubsystem::Get(*World).GetDefaultTracker();
+	TSharedPtr<FVoxelLayerStamps> Stamps = MakeShared<FVoxelLayerStamps>(*Tracker, 1000.f, *Layer);
+	Stamps->BindToStampList();
+	const TSharedRef<FVoxelStampLayerList> List = Stamps->StampList;
+	ASSERT_TRUE(List->OnChanged.IsBound());
+
+	std::thread Worker([&Stamps] { Stamps.Reset(); });
+	Worker.join();
+	EXPECT_TRUE(List->OnChanged.IsBound()) << "the worker touched the delegate";
+	List->OnChanged.Broadcast({});
+
+	FVoxelTaskContext::FlushGameThreadTasks();
+	EXPECT_FALSE(List->OnChanged.IsBound());
 }
 
 TEST(VoxelLayerTrackerTransforms, EqualityToleratesTheNegatedQuaternionAndNaN)

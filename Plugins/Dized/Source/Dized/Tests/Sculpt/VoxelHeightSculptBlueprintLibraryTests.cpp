@@ -13,6 +13,10 @@
 #include "Engine/World.h"
 #include "Tasks/VoxelTaskContext.h"
 #include "UObject/UObjectGlobals.h"
+#include "Query/VoxelQuery.h"
+#include "Stamps/VoxelStampManager.h"
+#include "Surface/VoxelSurfaceTypeTable.h"
+#include "Dependencies/VoxelDependencyCollector.h"
 #include "SculptHeightTerrainTestUtilities.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +28,8 @@ namespace
 	protected:
 		UWorld* World = nullptr;
 		AVoxelSculptHeight* Sculpt = nullptr;
+		UVoxelLayerStack* Stack = nullptr;
+		UVoxelHeightLayer* Layer = nullptr;
 
 		void SetUp() override
 		{
@@ -33,8 +39,8 @@ namespace
 			ASSERT_TRUE(Sculpt && Sculpt->Component);
 			FVoxelHeightSculptStamp* Stamp = Sculpt->Component->GetSculptStamp().GetStamp<FVoxelHeightSculptStamp>();
 			ASSERT_TRUE(Stamp);
-			UVoxelLayerStack* Stack = NewObject<UVoxelLayerStack>();
-			UVoxelHeightLayer* Layer = NewObject<UVoxelHeightLayer>();
+			Stack = NewObject<UVoxelLayerStack>();
+			Layer = NewObject<UVoxelHeightLayer>();
 			Stack->HeightLayers.Add(Layer);
 			Stamp->Layer = Layer;
 			Stamp->StackOverride = Stack;
@@ -50,6 +56,27 @@ namespace
 			CollectGarbage();
 		}
 
+		// The world's heights at Points, as the layer answers them now.
+		TArray<float> SampleWorld(const TArray<FVector2D>& Points) const
+		{
+			FVoxelStampManager::Get(*World).FlushPendingStamps();
+			const TSharedRef<FVoxelLayers> Layers = FVoxelLayers::Get(World);
+			const FVoxelQuery Query(0, *Layers, *FVoxelSurfaceTypeTable::Get(), FVoxelDependencyCollector::Null);
+			FVoxelDoubleVector2DBuffer Positions;
+			Positions.Allocate(Points.Num());
+			for (int32 Index = 0; Index < Points.Num(); Index++)
+			{
+				Positions.X.Edit(Index) = Points[Index].X;
+				Positions.Y.Edit(Index) = Points[Index].Y;
+			}
+			const FVoxelFloatBuffer Heights = Query.SampleHeightLayer(FVoxelWeakStackLayer(FVoxelStackLayer(Stack, Layer)), Positions);
+			TArray<float> Result;
+			for (int32 Index = 0; Index < Points.Num(); Index++)
+			{
+				Result.Add(Heights[Index]);
+			}
+			return Result;
+		}
 		FVoxelBulkHash GetHash() const
 		{
 			return Sculpt->Runtime ? Sculpt->Runtime->Data.GetHash() : FVoxelBulkHash();
@@ -118,4 +145,31 @@ TEST_F(FHeightSculptLibraryTest, SavesLoadBackAndClearingMatchesAnEmptyAsset)
 	// No asset clears the sculpt as ClearSculptData does.
 	UVoxelHeightSculptBlueprintLibrary::SetSculptAsset(Sculpt, nullptr);
 	EXPECT_EQ(GetHash(), Cleared);
+}
+
+// Raising the ground at the centre edits whole tiles; where the brush does not reach, the ground
+// stays where it was, whether the sculpt stores heights relative to it or as they are.
+TEST_F(FHeightSculptLibraryTest, GroundOutsideTheBrushStaysInEditedTiles)
+{
+	for (const bool bRelative : {true, false})
+	{
+		SCOPED_TRACE(bRelative ? "relative" : "absolute");
+		UVoxelHeightSculptBlueprintLibrary::ClearSculptData(Sculpt);
+		Sculpt->Component->GetSculptStamp().GetStamp<FVoxelHeightSculptStamp>()->bStoreRelativeHeights = bRelative;
+		const FVoxelFuture Edit = UVoxelHeightSculptBlueprintLibrary::SculptHeight(Sculpt, FVector2D(0, 0), 1000.f, 1.f, EVoxelSculptMode::Add, FVoxelToolBrush());
+		ASSERT_TRUE(FTestGameThread::PumpUntil([&] { FVoxelTaskContext::FlushGameThreadTasks(); return Edit.IsComplete(); }));
+
+		// (0, 1200) lies in a tile the edit wrote, outside the brush; (0, 1600) inside the sculpt's
+		// bounds, in a tile it did not write.
+		TArray<float> Heights;
+		ASSERT_TRUE(FTestGameThread::PumpUntil([&]
+		{
+			FVoxelTaskContext::FlushGameThreadTasks();
+			Heights = SampleWorld({FVector2D(0, 0), FVector2D(0, 1200), FVector2D(0, 1600), FVector2D(3000, 3000)});
+			return Heights[0] > 1.f;
+		}));
+		EXPECT_EQ(Heights[1], 0.f);
+		EXPECT_EQ(Heights[2], 0.f);
+		EXPECT_EQ(Heights[3], 0.f);
+	}
 }

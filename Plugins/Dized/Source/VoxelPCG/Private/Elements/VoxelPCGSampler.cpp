@@ -356,8 +356,9 @@ TOptional<FVoxelFuture> FPCGVoxelSamplerOutput::GenerateHeightPoints() const
 			Seeds.Add(int32(State));
 		}
 	}
-	Positions.X.Allocate(NumCandidates);
-	Positions.Y.Allocate(NumCandidates);
+	// Through the structure: it caches its count, which the queries below read. Shrinking keeps
+	// the candidates written.
+	Positions.Allocate(NumCandidates);
 
 	TArray<FVoxelSurfaceTypeBlend> Blends;
 	Blends.SetNum(NumCandidates);

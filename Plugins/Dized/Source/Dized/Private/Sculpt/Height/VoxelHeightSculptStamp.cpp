@@ -224,8 +224,28 @@ void FVoxelHeightSculptStampRuntime::AddDependencies(FVoxelDependencyCollector& 
 	Collector.AddDependency(*Dependency, GetCellBounds(Bounds2D, Payload));
 }
 
+void FVoxelHeightSculptStampRuntime::ApplyBulk(const FVoxelHeightBulkQuery& Query, const FVoxelHeightTransform& Payload) const
+{
+	if (IsOverride() && Query.PreviousStamps && Query.PreviousStamps->HeightBulk)
+	{
+		FVoxelHeightBulkQuery Below = Query;
+		Below.PreviousStamps = nullptr;
+		Query.PreviousStamps->HeightBulk(Below);
+	}
+	// Through the sparse form, which must not ask for what lies below a second time.
+	FVoxelHeightBulkQuery Sculpt = Query;
+	Sculpt.PreviousStamps = nullptr;
+	FVoxelHeightStampRuntime::ApplyBulk(Sculpt, Payload);
+}
+
 void FVoxelHeightSculptStampRuntime::ApplySparse(const FVoxelHeightSparseQuery& Query, const FVoxelHeightTransform& Payload) const
 {
+	if (IsOverride() && Query.PreviousStamps && Query.PreviousStamps->HeightSparse)
+	{
+		FVoxelHeightSparseQuery Below = Query;
+		Below.PreviousStamps = nullptr;
+		Query.PreviousStamps->HeightSparse(Below);
+	}
 	if (!Stamp || !Data || !Query.Query || Query.Num <= 0)
 	{
 		return;

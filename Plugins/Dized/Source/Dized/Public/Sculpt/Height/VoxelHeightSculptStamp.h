@@ -101,6 +101,10 @@ public:
 	bool IsSameData(const FVoxelStampRuntime& Other, TArray<FVoxelBox>& OutLocalBounds) const override;
 	bool HasQueryDependencies() const override;
 	void AddDependencies(FVoxelDependencyCollector& Collector, const FVoxelBox& Bounds) const override;
+	// As an override, the stamps below are evaluated first: where the sculpt holds no sample (an
+	// unedited cell, or a void one in an edited tile) the ground below stays, and relative heights
+	// add to it.
+	void ApplyBulk(const FVoxelHeightBulkQuery& Query, const FVoxelHeightTransform& Payload) const override;
 	void ApplySparse(const FVoxelHeightSparseQuery& Query, const FVoxelHeightTransform& Payload) const override;
 
 	// Fills SculptActor, Dependency, BulkLoader, Data and RootHash from a root: what Initialize does
