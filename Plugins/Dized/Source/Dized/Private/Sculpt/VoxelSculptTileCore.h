@@ -4,9 +4,12 @@
 #include "Buffers/VoxelBuffer.h"
 #include "Sculpt/VoxelSculptChunkCore.h"
 #include "Surface/VoxelSurfaceTypeBlend.h"
+#include "Buffers/VoxelStructBuffers.h"
+#include "Buffers/VoxelTerminalBuffer.h"
 
 // The parts of a chunk's stored tile list that the height and volume sculpts share: the bytes of
-// its metadata entries and the building of its surface tile.
+// its metadata entries, the building of its surface tile and the blending of its metadata into a
+// query's output.
 namespace FVoxelSculptTileCore
 {
 	// Count, then per entry its channel, an ignored int32 in older layouts, the alphas and the values
@@ -163,4 +166,62 @@ namespace FVoxelSculptTileCore
 		}
 		return Tile;
 	}
+
+	// The float channels of a metadata output: the output itself, or R, G, B and A of a colour
+	// buffer, the two kinds sculpts store.
+	struct FMetadataChannels
+	{
+		bool bFloat = false;
+		int32 Num = 0;
+		FVoxelFloatBuffer* Channels[4] = {};
+
+		explicit FMetadataChannels(FVoxelBuffer& Output)
+			: bFloat(Output.GetStruct() == FVoxelFloatBuffer::StaticStruct())
+		{
+			if (bFloat)
+			{
+				Channels[Num++] = static_cast<FVoxelFloatBuffer*>(&Output);
+				return;
+			}
+			FVoxelLinearColorBuffer& Color = static_cast<FVoxelLinearColorBuffer&>(Output);
+			Channels[Num++] = &Color.R;
+			Channels[Num++] = &Color.G;
+			Channels[Num++] = &Color.B;
+			Channels[Num++] = &Color.A;
+		}
+
+		// Moves element OutIndex of every channel towards the value the corners give by Alpha:
+		// corner k reads sample Samples[k] of Values[k] (a buffer of the output's type), and
+		// Interpolate(float (&)[8]) makes one value of a channel's NumCorners corner values.
+		template<typename InterpolateType>
+		FORCEINLINE void Blend(
+			const int32 OutIndex,
+			const float Alpha,
+			const FVoxelBuffer* const* Values,
+			const int32* Samples,
+			const int32 NumCorners,
+			InterpolateType&& Interpolate) const
+		{
+			for (int32 Channel = 0; Channel < Num; Channel++)
+			{
+				FVoxelFloatBuffer& Out = *Channels[Channel];
+				if (OutIndex >= Out.Num())
+				{
+					break;
+				}
+				float Corner[8];
+				for (int32 Index = 0; Index < NumCorners; Index++)
+				{
+					const FVoxelFloatBuffer& Source = bFloat
+						? static_cast<const FVoxelFloatBuffer&>(*Values[Index])
+						: (&static_cast<const FVoxelLinearColorBuffer&>(*Values[Index]).R)[Channel];
+					const int32 Sample = Samples[Index];
+					Corner[Index] = Sample < Source.Num() ? Source[Sample] : Source[Sample & Source.GetIndexMask()];
+				}
+				const float Value = Interpolate(Corner);
+				float& Target = Out.Edit(OutIndex);
+				Target += (Value - Target) * Alpha;
+			}
+		}
+	};
 }

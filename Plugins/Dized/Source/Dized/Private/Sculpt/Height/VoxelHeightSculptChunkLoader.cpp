@@ -1,6 +1,7 @@
 #include "Sculpt/Height/VoxelHeightSculptChunkLoader.h"
 #include "Sculpt/Height/VoxelSculptHeightData.h"
 #include "Sculpt/VoxelSculptChunkCollector.h"
+#include "Sculpt/VoxelSculptTileCore.h"
 #include "ChunkTrees/VoxelHeightChunkTree.h"
 #include "Messages/VoxelMessage.h"
 #include "Query/VoxelLayerQueries.h"
@@ -626,21 +627,7 @@ namespace
 
 		void SampleMetadata(const FVoxelHeightChunkTree& Tree, FVoxelBuffer& Output) const
 		{
-			const bool bFloat = Output.GetStruct() == FVoxelFloatBuffer::StaticStruct();
-			FVoxelFloatBuffer* OutputChannels[4] = {};
-			int32 NumChannels = 0;
-			if (bFloat)
-			{
-				OutputChannels[NumChannels++] = static_cast<FVoxelFloatBuffer*>(&Output);
-			}
-			else
-			{
-				FVoxelLinearColorBuffer& Color = static_cast<FVoxelLinearColorBuffer&>(Output);
-				OutputChannels[NumChannels++] = &Color.R;
-				OutputChannels[NumChannels++] = &Color.G;
-				OutputChannels[NumChannels++] = &Color.B;
-				OutputChannels[NumChannels++] = &Color.A;
-			}
+			const FVoxelSculptTileCore::FMetadataChannels Channels(Output);
 
 			FVoxelHeightChunkTreeIterator Iterator;
 			Iterator.Build(Tree, Query, LevelTransform, SampleOffset);
@@ -669,26 +656,10 @@ namespace
 				}
 				const float Alpha = Interpolate(Corners, Alphas);
 				const int32 OutIndex = Query.GetOutputIndex(Iterator.Indices[Point]);
-				for (int32 Channel = 0; Channel < NumChannels; Channel++)
+				Channels.Blend(OutIndex, Alpha, Values, Corners.Samples, Corners.Num, [&](const float (&Corner)[8])
 				{
-					FVoxelFloatBuffer& Out = *OutputChannels[Channel];
-					if (OutIndex >= Out.Num())
-					{
-						break;
-					}
-					float Corner[4];
-					for (int32 Index = 0; Index < Corners.Num; Index++)
-					{
-						const FVoxelFloatBuffer& Source = bFloat
-							? static_cast<const FVoxelFloatBuffer&>(*Values[Index])
-							: (&static_cast<const FVoxelLinearColorBuffer&>(*Values[Index]).R)[Channel];
-						const int32 Sample = Corners.Samples[Index];
-						Corner[Index] = Sample < Source.Num() ? Source[Sample] : Source[Sample & Source.GetIndexMask()];
-					}
-					const float Value = Interpolate(Corners, Corner);
-					float& Target = Out.Edit(OutIndex);
-					Target += (Value - Target) * Alpha;
-				}
+					return Interpolate(Corners, Corner);
+				});
 			}
 		}
 	};

@@ -3,6 +3,7 @@
 #include "Sculpt/Volume/VoxelVolumeSculptChunks.h"
 #include "Sculpt/Volume/VoxelSculptVolumeData.h"
 #include "Sculpt/VoxelSculptChunkCollector.h"
+#include "Sculpt/VoxelSculptTileCore.h"
 #include "Containers/VoxelHashMap.h"
 #include "Messages/VoxelMessage.h"
 #include "Query/VoxelLayerQueries.h"
@@ -331,21 +332,7 @@ namespace
 
 	void SampleMetadata(const FPassContext& Context, const TVoxelHashMap<FIntVector, const void*>& Map, FVoxelBuffer& Output)
 	{
-		const bool bFloat = Output.GetStruct() == FVoxelFloatBuffer::StaticStruct();
-		FVoxelFloatBuffer* OutputChannels[4] = {};
-		int32 NumChannels = 0;
-		if (bFloat)
-		{
-			OutputChannels[NumChannels++] = static_cast<FVoxelFloatBuffer*>(&Output);
-		}
-		else
-		{
-			FVoxelLinearColorBuffer& Color = static_cast<FVoxelLinearColorBuffer&>(Output);
-			OutputChannels[NumChannels++] = &Color.R;
-			OutputChannels[NumChannels++] = &Color.G;
-			OutputChannels[NumChannels++] = &Color.B;
-			OutputChannels[NumChannels++] = &Color.A;
-		}
+		const FVoxelSculptTileCore::FMetadataChannels Channels(Output);
 		Context.ForEachPosition(Map, [&](const int32 OutIndex, const FCorners& Corners)
 		{
 			if (Corners.bMissing || OutIndex < 0)
@@ -365,26 +352,10 @@ namespace
 				Values[Corner] = Tile->Values.Get();
 			}
 			const float Alpha = FVoxelVolumeSculptBlend::Interpolate(Alphas, Corners.Axes, Corners.Fractions);
-			for (int32 Channel = 0; Channel < NumChannels; Channel++)
+			Channels.Blend(OutIndex, Alpha, Values, Corners.Samples, Corners.Num, [&](float (&Corner)[8])
 			{
-				FVoxelFloatBuffer& Out = *OutputChannels[Channel];
-				if (OutIndex >= Out.Num())
-				{
-					break;
-				}
-				float Corner[8];
-				for (int32 Index = 0; Index < Corners.Num; Index++)
-				{
-					const FVoxelFloatBuffer& Source = bFloat
-						? static_cast<const FVoxelFloatBuffer&>(*Values[Index])
-						: (&static_cast<const FVoxelLinearColorBuffer&>(*Values[Index]).R)[Channel];
-					const int32 Sample = Corners.Samples[Index];
-					Corner[Index] = Sample < Source.Num() ? Source[Sample] : Source[Sample & Source.GetIndexMask()];
-				}
-				const float Value = FVoxelVolumeSculptBlend::Interpolate(Corner, Corners.Axes, Corners.Fractions);
-				float& Target = Out.Edit(OutIndex);
-				Target += (Value - Target) * Alpha;
-			}
+				return FVoxelVolumeSculptBlend::Interpolate(Corner, Corners.Axes, Corners.Fractions);
+			});
 		});
 	}
 }
