@@ -377,8 +377,10 @@ namespace
 			return true;
 		}
 
+		// Kept out of its callers: inlined into the steps around it, its loop is compiled a few
+		// percent slower.
 		template <bool bOverrideOnly, bool bUnrotated>
-		void SampleGrid(const float* Values, const int32 Width, const int32 Height, const FIntPoint& GridMin, const bool bRelative) const
+		FORCENOINLINE void SampleGrid(const float* Values, const int32 Width, const int32 Height, const FIntPoint& GridMin, const bool bRelative) const
 		{
 			const double* X = static_cast<const double*>(Query.Positions.X.GetRawData());
 			const double* Y = static_cast<const double*>(Query.Positions.Y.GetRawData());
