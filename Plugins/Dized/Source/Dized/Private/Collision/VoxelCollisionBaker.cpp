@@ -6,8 +6,6 @@
 #include "HAL/PlatformMisc.h"
 #include "Layers/VoxelLayer.h"
 #include "Layers/VoxelLayerStack.h"
-#include "Startup/VoxelCoreGlobals.h"
-#include "Startup/VoxelStartupFunctions.h"
 #include "UObject/UObjectIterator.h"
 #include "Utilities/VoxelCustomVersionUtilities.h"
 
@@ -16,20 +14,6 @@ namespace
 	constexpr int32 DataVersion = 0;
 	constexpr double BeginPlayPollSeconds = 0.01;
 	constexpr double SerializePollSeconds = 0.1;
-}
-
-VOXEL_RUN_ON_STARTUP_GAME(RegisterCollisionBakerRefreshAll)
-{
-	GVoxelOnRefreshAll.AddLambda([]
-	{
-		for (TObjectIterator<AVoxelCollisionBaker> It; It; ++It)
-		{
-			if (!It->HasAnyFlags(RF_ClassDefaultObject))
-			{
-				It->DropState();
-			}
-		}
-	});
 }
 
 UVoxelCollisionBakerRootComponent::UVoxelCollisionBakerRootComponent()
@@ -103,6 +87,17 @@ void AVoxelCollisionBaker::PostLoad()
 {
 	Super::PostLoad();
 	Collision.LoadProfileData(false);
+}
+
+void AVoxelCollisionBaker::DropAllStates()
+{
+	for (TObjectIterator<AVoxelCollisionBaker> It; It; ++It)
+	{
+		if (!It->HasAnyFlags(RF_ClassDefaultObject))
+		{
+			It->DropState();
+		}
+	}
 }
 
 void AVoxelCollisionBaker::DropState()

@@ -2,7 +2,6 @@
 
 #include "FunctionLibraries/VoxelFunctionRedirects.h"
 #include "Runtime/VoxelGraphQuery.h"
-#include "Startup/VoxelStartupFunctions.h"
 #include "Surface/VoxelSurfaceTypeBlendBuilder.h"
 
 namespace
@@ -262,9 +261,12 @@ void FVoxelNode_BreakSurfaceTypeBlend::Compute(FVoxelGraphQuery& Query) const
 	});
 }
 
-// Graphs saved before the blend nodes got their names.
-VOXEL_RUN_ON_STARTUP_GAME(RegisterVoxelSurfaceTypeBlendNodeRedirects)
+void RegisterVoxelUnpackMaterialRedirect()
 {
 	GVoxelFunctionRedirects->AddRedirect({FName(TEXT("UnpackMaterial")), nullptr, FVoxelNode_BreakSurfaceTypeBlend::StaticStruct()});
+}
+
+void RegisterVoxelPackMaterialRedirect()
+{
 	GVoxelFunctionRedirects->AddRedirect({FName(TEXT("PackMaterial")), nullptr, FVoxelNode_MakeSurfaceTypeBlend::StaticStruct()});
 }

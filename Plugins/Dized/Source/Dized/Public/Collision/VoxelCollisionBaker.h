@@ -108,6 +108,9 @@ public:
 	void ApplyChunks(const TVoxelHashMap<FIntVector, TSharedPtr<FVoxelCollisionChunk>>& Chunks);
 	// Cancels and drops the running bake, if any; applied components stay until the next apply.
 	void DropState();
+	// DropState on every baker but the class defaults: what "voxel.RefreshAll" does to bakes, so
+	// that the next tick bakes again from the current terrain.
+	static void DropAllStates();
 
 private:
 	UPROPERTY()

@@ -80,3 +80,8 @@ struct FVoxelNode_BreakSurfaceTypeBlend : public FVoxelNode
 	// 0 past an element's layers.
 	static void BreakBlends(const FVoxelSurfaceTypeBlendBuffer& Blends, TArray<FVoxelSurfaceTypeBuffer>& Types, TArray<FVoxelFloatBuffer>& Weights, int32 NumLayers);
 };
+
+// Graphs saved before the blend nodes got their names: "UnpackMaterial" loads as the break node,
+// "PackMaterial" as the make node. Run once at start-up.
+void RegisterVoxelUnpackMaterialRedirect();
+void RegisterVoxelPackMaterialRedirect();

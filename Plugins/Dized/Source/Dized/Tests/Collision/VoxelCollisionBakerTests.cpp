@@ -1,6 +1,6 @@
 // The collision baker: which chunks a sphere selects, which chunks the octant test skips, baked
-// data written and read back, malformed baked chunks dropped, and a baker off the origin whose
-// chunk components still sit where their meshes are in the world.
+// data written and read back, malformed baked chunks dropped, a baker off the origin whose
+// chunk components still sit where their meshes are in the world, and what a refresh-all drops.
 
 #include "Mesher/MesherTestFixture.h"
 #include "Collision/VoxelCollider.h"
@@ -12,9 +12,11 @@
 #include "Serialization/MemoryReader.h"
 #include "Serialization/MemoryWriter.h"
 #include "Serialization/ObjectAndNameAsStringProxyArchive.h"
+#include "Startup/VoxelCoreGlobals.h"
 #include "Surface/VoxelSurfaceTypeInterface.h"
 #include "TestGameThread.h"
 #include "UObject/Package.h"
+#include "Utilities/VoxelCoreUtilities.h"
 
 namespace
 {
@@ -379,5 +381,28 @@ namespace
 		ASSERT_TRUE(FTestGameThread::PumpUntil(Finished, 60.0));
 		EXPECT_NE(Baker->GetData()->State, State);
 		EXPECT_EQ(Baker->GetData()->State->VoxelSize, 50);
+	}
+
+	TEST_F(VoxelCollisionBakerTest, RefreshAllCancelsAndDropsEveryBakeButKeepsTheComponents)
+	{
+		AVoxelCollisionBaker* Baker = SpawnBaker(FVector(0), Height);
+		AVoxelCollisionBaker* Idle = SpawnBaker(FVector(0), Height);
+		const TSharedRef<FVoxelCollisionBakerState> State = MakeShared<FVoxelCollisionBakerState>(VoxelSize, ChunkSize);
+		Baker->GetData()->State = State;
+		const TSharedRef<FVoxelCollisionChunk> Triangle = Chunk({0, 1, 2}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0}, {Grass});
+		Triangle->Collider = FVoxelCollisionBakerState::MakeCollider(*Triangle);
+		ASSERT_TRUE(Triangle->Collider);
+		TVoxelHashMap<FIntVector, TSharedPtr<FVoxelCollisionChunk>> Applied;
+		Applied.Add(FIntVector(0, 0, 0), Triangle);
+		Baker->ApplyChunks(Applied);
+		ASSERT_EQ(Baker->GetComponents().Num(), 1);
+
+		FVoxelUtilities::BroadcastRefreshAll();
+		// The running bake learns it is cancelled, and the next tick starts over.
+		EXPECT_TRUE(State->bCancelled);
+		EXPECT_FALSE(Baker->GetData()->State);
+		EXPECT_FALSE(Idle->GetData()->State);
+		EXPECT_EQ(Baker->GetComponents().Num(), 1);
+		EXPECT_TRUE(Baker->GetComponents().FindRef(FIntVector(0, 0, 0)).IsValid());
 	}
 }

@@ -1,8 +1,10 @@
 // The cell generator: the coarse probe and its marks, the height path per column, the split
-// between the height and the volume path, and the sample ranges of stamp bounds far outside.
+// between the height and the volume path, the sample ranges of stamp bounds far outside, and the
+// refresh a change of its settings fires.
 
 #include "Mesher/MesherTestFixture.h"
 #include "Mesher/VoxelChunkMesh.h"
+#include "Startup/VoxelCoreGlobals.h"
 
 namespace
 {
@@ -378,5 +380,39 @@ namespace
 			Manager().Unregister(Right);
 			Manager().Unregister(Near);
 		}
+	}
+
+	TEST(VoxelCellGeneratorSettings, ChangingASettingRefreshesAllOncePerChange)
+	{
+		// Meshes made with the old settings would otherwise stay until their chunks change.
+		IConsoleManager::Get().CallAllConsoleVariableSinks();
+		int32 NumRefreshes = 0;
+		const FDelegateHandle Handle = GVoxelOnRefreshAll.AddLambda([&] { ++NumRefreshes; });
+		const struct
+		{
+			const TCHAR* Name;
+			const TCHAR* Changed;
+			const TCHAR* Default;
+		} Cases[] = {
+			{TEXT("voxel.CellGenerator.Tolerance"), TEXT("0.5"), TEXT("0.1")},
+			{TEXT("voxel.CellGenerator.Propagate"), TEXT("0"), TEXT("1")},
+			{TEXT("voxel.CellGenerator.CheckSigns"), TEXT("0"), TEXT("1")},
+			{TEXT("voxel.CellGenerator.Debug"), TEXT("1"), TEXT("0")},
+		};
+		for (const auto& Case : Cases)
+		{
+			IConsoleVariable* Variable = IConsoleManager::Get().FindConsoleVariable(Case.Name);
+			ASSERT_TRUE(Variable) << TCHAR_TO_UTF8(Case.Name);
+			NumRefreshes = 0;
+			Variable->Set(Case.Changed);
+			IConsoleManager::Get().CallAllConsoleVariableSinks();
+			// Nothing changed since: no second refresh.
+			IConsoleManager::Get().CallAllConsoleVariableSinks();
+			EXPECT_EQ(NumRefreshes, 1) << TCHAR_TO_UTF8(Case.Name);
+			Variable->Set(Case.Default);
+			IConsoleManager::Get().CallAllConsoleVariableSinks();
+			EXPECT_EQ(NumRefreshes, 2) << TCHAR_TO_UTF8(Case.Name);
+		}
+		GVoxelOnRefreshAll.Remove(Handle);
 	}
 }

@@ -1,15 +1,13 @@
 #include "Sculpt/Height/VoxelHeightSculptChunkLoader.h"
 #include "Sculpt/Height/VoxelSculptHeightData.h"
+#include "Sculpt/VoxelSculptChunkCollector.h"
+#include "Sculpt/VoxelSculptTileCore.h"
 #include "ChunkTrees/VoxelHeightChunkTree.h"
-#include "Dependencies/VoxelDependency.h"
-#include "Dependencies/VoxelDependencyCollector.h"
 #include "Messages/VoxelMessage.h"
 #include "Query/VoxelLayerQueries.h"
 #include "Query/VoxelQuery.h"
 #include "Serialization/VoxelBulkLoader.h"
 #include "Surface/VoxelSurfaceTypeBlend.h"
-#include "Tasks/VoxelFuture.h"
-#include "Tasks/VoxelSpinLock.h"
 #include "Tasks/VoxelTaskContext.h"
 #include "Buffers/VoxelStructBuffers.h"
 #include "Buffers/VoxelTerminalBuffer.h"
@@ -19,9 +17,9 @@
 
 namespace
 {
-	constexpr int32 NearLevel = 2;
-	constexpr int32 MidLevel = 1;
-	constexpr int32 FarLevel = 0;
+	constexpr int32 NearLevel = FVoxelSculptChunkCollector::NearLevel;
+	constexpr int32 MidLevel = FVoxelSculptChunkCollector::MidLevel;
+	constexpr int32 FarLevel = FVoxelSculptChunkCollector::FarLevel;
 
 	// Cell size and sample offset of each level, by level.
 	constexpr double CellSizes[3] = {256., 16., 1.};
@@ -46,82 +44,36 @@ namespace
 		const FVoxelHeightSculptTileList* Tile = nullptr;
 	};
 
-	struct FLoadRequest
+	// The shape of the height sculpt tree: 16 x 16 children per chunk.
+	struct FHeightTreeTraits
 	{
-		FVoxelBulkPtr Chunk;
-		TSharedPtr<FVoxelBulkHintData> Hint;
-	};
+		using FKey = FIntPoint;
+		using FFound = FFoundChunk;
+		static constexpr int32 NumAxes = 2;
+		static constexpr int32 NumChildrenPerAxis = 16;
+		using FChildIndex = uint8;
+		using FFarChunk = FVoxelHeightFarChunk;
+		using FMidChunk = FVoxelHeightMidChunk;
+		using FNearChunk = FVoxelHeightNearChunk;
+		using FFarHint = FVoxelHeightFarChunkHint;
+		using FMidHint = FVoxelHeightMidChunkHint;
+		using FNearHint = FVoxelHeightNearChunkHint;
 
-	// Roots for which a chunk that loaded without data was already reported.
-	FVoxelSpinLock GReportedRootsLock;
-	TSet<FVoxelBulkHash> GReportedRoots;
-
-	void ReportFailedChunk(const FVoxelBulkHash& RootHash, const FVoxelBulkPtr& Chunk)
-	{
-		GReportedRootsLock.Lock();
-		bool bAlreadyReported = false;
-		GReportedRoots.Add(RootHash, &bAlreadyReported);
-		GReportedRootsLock.Unlock();
-		if (!bAlreadyReported)
+		template<typename ChunkType>
+		static const FVoxelHeightSculptTileList& GetTile(const ChunkType& Chunk)
 		{
-			FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("Sculpt chunk {0} of sculpt {1} could not be loaded: its area is left out"),
-				Chunk.GetHash().ToString(), RootHash.ToString());
+			return Chunk.Tile;
 		}
-	}
-
-	// What one call gathers: the chunks in memory per level and the loads to start.
-	struct FCollector
-	{
-		const FVoxelBulkHash RootHash;
-		const int64 SerialSnapshot;
-		const bool bCanLoad;
-
-		FCollector(const FVoxelBulkHash& InRootHash, const int64 InSerialSnapshot, const bool bInCanLoad)
-			: RootHash(InRootHash)
-			, SerialSnapshot(InSerialSnapshot)
-			, bCanLoad(bInCanLoad)
+		static int32 GetAxis(const FIntPoint& Key, const int32 Axis)
 		{
+			return Axis == 0 ? Key.X : Key.Y;
 		}
-
-		TArray<FFoundChunk> Found[3];
-		TArray<FLoadRequest> Requests[3];
-
-		// The chunk's value when it may be used in this state. Null when it is not in memory (a
-		// load is requested when the loader can), or when its load gave no data (absent for good:
-		// asking again would complete at once and recompute the world every frame).
-		template <typename ChunkType>
-		const ChunkType* Use(const FVoxelBulkPtr& Chunk, const int32 Level, TFunctionRef<TSharedRef<FVoxelBulkHintData>()> MakeHint)
+		static FIntPoint MakeKey(const int32 X, const int32 Y, int32)
 		{
-			if (Chunk.IsNull())
-			{
-				return nullptr;
-			}
-			if (Chunk.IsLoaded())
-			{
-				const TSharedPtr<FVoxelBulkData> Value = Chunk.GetValue();
-				if (Value->HasLoadFailed())
-				{
-					ReportFailedChunk(RootHash, Chunk);
-					return nullptr;
-				}
-				if (Chunk.GetSerialId() <= SerialSnapshot)
-				{
-					return static_cast<const ChunkType*>(Value.Get());
-				}
-			}
-			if (bCanLoad)
-			{
-				Requests[Level].Add({Chunk, MakeHint()});
-			}
-			return nullptr;
+			return FIntPoint(X, Y);
 		}
 	};
-
-	template <typename HintType>
-	TSharedRef<HintType> MakeHint()
-	{
-		return FVoxelUtilities::MakeSharedStruct<HintType>(HintType::StaticStruct());
-	}
+	using FTreeWalk = TVoxelSculptTreeWalk<FHeightTreeTraits>;
 
 	// Local XY of a world position, through the inverse of the transform's 2D part.
 	FORCEINLINE FVector2D ToLocal(const FVoxelHeightTransform& Transform, const double X, const double Y)
@@ -425,8 +377,10 @@ namespace
 			return true;
 		}
 
+		// Kept out of its callers: inlined into the steps around it, its loop is compiled a few
+		// percent slower.
 		template <bool bOverrideOnly, bool bUnrotated>
-		void SampleGrid(const float* Values, const int32 Width, const int32 Height, const FIntPoint& GridMin, const bool bRelative) const
+		FORCENOINLINE void SampleGrid(const float* Values, const int32 Width, const int32 Height, const FIntPoint& GridMin, const bool bRelative) const
 		{
 			const double* X = static_cast<const double*>(Query.Positions.X.GetRawData());
 			const double* Y = static_cast<const double*>(Query.Positions.Y.GetRawData());
@@ -675,21 +629,7 @@ namespace
 
 		void SampleMetadata(const FVoxelHeightChunkTree& Tree, FVoxelBuffer& Output) const
 		{
-			const bool bFloat = Output.GetStruct() == FVoxelFloatBuffer::StaticStruct();
-			FVoxelFloatBuffer* OutputChannels[4] = {};
-			int32 NumChannels = 0;
-			if (bFloat)
-			{
-				OutputChannels[NumChannels++] = static_cast<FVoxelFloatBuffer*>(&Output);
-			}
-			else
-			{
-				FVoxelLinearColorBuffer& Color = static_cast<FVoxelLinearColorBuffer&>(Output);
-				OutputChannels[NumChannels++] = &Color.R;
-				OutputChannels[NumChannels++] = &Color.G;
-				OutputChannels[NumChannels++] = &Color.B;
-				OutputChannels[NumChannels++] = &Color.A;
-			}
+			const FVoxelSculptTileCore::FMetadataChannels Channels(Output);
 
 			FVoxelHeightChunkTreeIterator Iterator;
 			Iterator.Build(Tree, Query, LevelTransform, SampleOffset);
@@ -718,26 +658,10 @@ namespace
 				}
 				const float Alpha = Interpolate(Corners, Alphas);
 				const int32 OutIndex = Query.GetOutputIndex(Iterator.Indices[Point]);
-				for (int32 Channel = 0; Channel < NumChannels; Channel++)
+				Channels.Blend(OutIndex, Alpha, Values, Corners.Samples, Corners.Num, [&](const float (&Corner)[8])
 				{
-					FVoxelFloatBuffer& Out = *OutputChannels[Channel];
-					if (OutIndex >= Out.Num())
-					{
-						break;
-					}
-					float Corner[4];
-					for (int32 Index = 0; Index < Corners.Num; Index++)
-					{
-						const FVoxelFloatBuffer& Source = bFloat
-							? static_cast<const FVoxelFloatBuffer&>(*Values[Index])
-							: (&static_cast<const FVoxelLinearColorBuffer&>(*Values[Index]).R)[Channel];
-						const int32 Sample = Corners.Samples[Index];
-						Corner[Index] = Sample < Source.Num() ? Source[Sample] : Source[Sample & Source.GetIndexMask()];
-					}
-					const float Value = Interpolate(Corners, Corner);
-					float& Target = Out.Edit(OutIndex);
-					Target += (Value - Target) * Alpha;
-				}
+					return Interpolate(Corners, Corner);
+				});
 			}
 		}
 	};
@@ -880,6 +804,83 @@ void FVoxelHeightSculptChunkLoader::GetKeyRanges(const int32 Lo, const int32 Hi,
 	OutMax[FarLevel] = CeilDiv16(OutMax[MidLevel]);
 }
 
+namespace
+{
+	// The key ranges of the query's bounds in cells, into the walk.
+	void SetQueryKeyRanges(const FVoxelHeightSparseQuery& Query, const FVoxelHeightTransform& Transform, const float ScaleXY, FTreeWalk& Walk)
+	{
+		const FVoxelBox2D LocalBounds = Transform.InverseTransformBounds(Query.Bounds);
+		for (int32 Axis = 0; Axis < 2; Axis++)
+		{
+			const double CellMin = (Axis == 0 ? LocalBounds.Min.X : LocalBounds.Min.Y) / ScaleXY;
+			const double CellMax = (Axis == 0 ? LocalBounds.Max.X : LocalBounds.Max.Y) / ScaleXY;
+			const int32 Lo = int32(FMath::Clamp(FMath::FloorToDouble(CellMin), -MaxCell, MaxCell));
+			const int32 Hi = int32(FMath::Clamp(FMath::CeilToDouble(CellMax), -MaxCell, MaxCell));
+			FVoxelHeightSculptChunkLoader::GetKeyRanges(Lo, Hi, Walk.Min[Axis], Walk.Max[Axis]);
+		}
+	}
+
+	// Blends the chunks of one level into the query's heights, surface types and metadata, each
+	// pass only when Behavior and the query ask for it.
+	void SampleChunks(
+		const TConstArrayView<FFoundChunk> Chunks,
+		const int32 Level,
+		const FVoxelHeightSparseQuery& Query,
+		const FVoxelHeightTransform& Transform,
+		const EVoxelStampBehavior Behavior,
+		const EVoxelHeightBlendMode BlendMode,
+		const float ScaleXY,
+		const bool bApplyOnVoid)
+	{
+		if (Chunks.Num() == 0)
+		{
+			return;
+		}
+
+		FVoxelHeightTransform LevelTransform = Transform;
+		const double CellSize = CellSizes[Level];
+		LevelTransform.Scale *= float(ScaleXY * CellSize);
+		LevelTransform.ScaleZ *= float(CellSize);
+		const FSampler Sampler{Query, Transform, BlendMode, bApplyOnVoid, LevelTransform, CellSize, SampleOffsets[Level]};
+
+		if (EnumHasAnyFlags(Behavior, EVoxelStampBehavior::AffectShape))
+		{
+			Sampler.SampleHeights(Chunks);
+		}
+		if (EnumHasAnyFlags(Behavior, EVoxelStampBehavior::AffectSurfaceType) && Query.bQuerySurfaceTypes && Query.SurfaceTypes.Num() > 0)
+		{
+			FVoxelHeightChunkTree Tree;
+			bool bAny = false;
+			BuildTree<FVoxelSculptSurfaceTile>(Tree, Chunks, [](const FVoxelHeightSculptTileList& Tile) { return Tile.SurfaceTypes.GetReference(); }, bAny);
+			if (bAny)
+			{
+				Sampler.SampleSurfaceTypes(Tree);
+			}
+		}
+		if (EnumHasAnyFlags(Behavior, EVoxelStampBehavior::AffectMetadata) && Query.MetadatasToQuery.Num() > 0 && Query.MetadataOutputs)
+		{
+			for (const FVoxelMetadataRef& Metadata : Query.MetadatasToQuery)
+			{
+				FVoxelHeightChunkTree Tree;
+				bool bAny = false;
+				BuildTree<FVoxelHeightSculptMetadataTile>(Tree, Chunks, [&](const FVoxelHeightSculptTileList& Tile) { return Tile.FindMetadata(Metadata); }, bAny);
+				FVoxelBuffer* const* Output = Query.MetadataOutputs->Find(Metadata);
+				if (!bAny || !Output || !*Output)
+				{
+					continue;
+				}
+				const UScriptStruct* Struct = (*Output)->GetStruct();
+				if (Struct != FVoxelFloatBuffer::StaticStruct() && Struct != FVoxelLinearColorBuffer::StaticStruct())
+				{
+					FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("Unsupport metadata type for sculpting: {0}"), Metadata.GetInnerType().ToString());
+					continue;
+				}
+				Sampler.SampleMetadata(Tree, **Output);
+			}
+		}
+	}
+}
+
 void FVoxelHeightSculptChunkLoader::Load(
 	const FVoxelSculptHeightData& SculptData,
 	const TSharedPtr<FVoxelBulkLoader>& Loader,
@@ -897,210 +898,9 @@ void FVoxelHeightSculptChunkLoader::Load(
 		return;
 	}
 
-	FCollector Collector(RootHash, FVoxelTaskContext::Get().BulkSerialSnapshot.load(), Loader.IsValid());
-
-	// Key ranges, per axis.
-	const FVoxelBox2D LocalBounds = Transform.InverseTransformBounds(Query.Bounds);
-	int32 Min[2][3];
-	int32 Max[2][3];
-	for (int32 Axis = 0; Axis < 2; Axis++)
-	{
-		const double CellMin = (Axis == 0 ? LocalBounds.Min.X : LocalBounds.Min.Y) / ScaleXY;
-		const double CellMax = (Axis == 0 ? LocalBounds.Max.X : LocalBounds.Max.Y) / ScaleXY;
-		const int32 Lo = int32(FMath::Clamp(FMath::FloorToDouble(CellMin), -MaxCell, MaxCell));
-		const int32 Hi = int32(FMath::Clamp(FMath::CeilToDouble(CellMax), -MaxCell, MaxCell));
-		GetKeyRanges(Lo, Hi, Min[Axis], Max[Axis]);
-	}
-
-	const auto VisitFar = [&](const FIntPoint& FarKey, const FVoxelBulkPtr& FarPtr)
-	{
-		const FVoxelHeightFarChunk* Far = Collector.Use<FVoxelHeightFarChunk>(FarPtr, FarLevel, [&]
-		{
-			const TSharedRef<FVoxelHeightFarChunkHint> Hint = MakeHint<FVoxelHeightFarChunkHint>();
-			Hint->RootHash = RootHash;
-			Hint->FarKey = FarKey;
-			return Hint;
-		});
-		if (!Far)
-		{
-			return;
-		}
-		Collector.Found[FarLevel].Add({FarKey, &Far->Tile});
-		if (Level < MidLevel)
-		{
-			return;
-		}
-		for (int32 MY = FMath::Max(0, Min[1][MidLevel] - FarKey.Y * 16); MY <= FMath::Min(15, Max[1][MidLevel] - FarKey.Y * 16); MY++)
-		{
-			for (int32 MX = FMath::Max(0, Min[0][MidLevel] - FarKey.X * 16); MX <= FMath::Min(15, Max[0][MidLevel] - FarKey.X * 16); MX++)
-			{
-				const FVoxelBulkPtr* MidPtr = Far->Children.Find(uint8(MY * 16 + MX));
-				if (!MidPtr)
-				{
-					continue;
-				}
-				const FIntPoint MidLocal(MX, MY);
-				const FVoxelHeightMidChunk* Mid = Collector.Use<FVoxelHeightMidChunk>(*MidPtr, MidLevel, [&]
-				{
-					const TSharedRef<FVoxelHeightMidChunkHint> Hint = MakeHint<FVoxelHeightMidChunkHint>();
-					Hint->RootHash = RootHash;
-					Hint->FarKey = FarKey;
-					Hint->MidKey = MidLocal;
-					return Hint;
-				});
-				if (!Mid)
-				{
-					continue;
-				}
-				const FIntPoint MidKey(FarKey.X * 16 + MX, FarKey.Y * 16 + MY);
-				Collector.Found[MidLevel].Add({MidKey, &Mid->Tile});
-				if (Level < NearLevel)
-				{
-					continue;
-				}
-				for (int32 NY = FMath::Max(0, Min[1][NearLevel] - MidKey.Y * 16); NY <= FMath::Min(15, Max[1][NearLevel] - MidKey.Y * 16); NY++)
-				{
-					for (int32 NX = FMath::Max(0, Min[0][NearLevel] - MidKey.X * 16); NX <= FMath::Min(15, Max[0][NearLevel] - MidKey.X * 16); NX++)
-					{
-						const FVoxelBulkPtr* NearPtr = Mid->Children.Find(uint8(NY * 16 + NX));
-						if (!NearPtr)
-						{
-							continue;
-						}
-						const FVoxelHeightNearChunk* Near = Collector.Use<FVoxelHeightNearChunk>(*NearPtr, NearLevel, [&]
-						{
-							const TSharedRef<FVoxelHeightNearChunkHint> Hint = MakeHint<FVoxelHeightNearChunkHint>();
-							Hint->RootHash = RootHash;
-							Hint->FarKey = FarKey;
-							Hint->MidKey = MidLocal;
-							Hint->NearKey = FIntPoint(NX, NY);
-							return Hint;
-						});
-						if (Near)
-						{
-							Collector.Found[NearLevel].Add({FIntPoint(MidKey.X * 16 + NX, MidKey.Y * 16 + NY), &Near->Tile});
-						}
-					}
-				}
-			}
-		}
-	};
-
-	const int64 NumFarKeys = int64(Max[0][FarLevel] - Min[0][FarLevel] + 1) * int64(Max[1][FarLevel] - Min[1][FarLevel] + 1);
-	if (Max[0][FarLevel] >= Min[0][FarLevel] && Max[1][FarLevel] >= Min[1][FarLevel])
-	{
-		if (NumFarKeys <= SculptData.FarChunks.Num())
-		{
-			for (int32 FY = Min[1][FarLevel]; FY <= Max[1][FarLevel]; FY++)
-			{
-				for (int32 FX = Min[0][FarLevel]; FX <= Max[0][FarLevel]; FX++)
-				{
-					if (const FVoxelBulkPtr* FarPtr = SculptData.FarChunks.Find(FIntPoint(FX, FY)))
-					{
-						VisitFar(FIntPoint(FX, FY), *FarPtr);
-					}
-				}
-			}
-		}
-		else
-		{
-			// A range wider than the sculpt: walk the sculpt's far chunks instead of the keys.
-			for (const FVoxelHeightFarChunkMap::FEntry& Entry : SculptData.FarChunks)
-			{
-				if (Entry.Key.X >= Min[0][FarLevel] && Entry.Key.X <= Max[0][FarLevel] &&
-					Entry.Key.Y >= Min[1][FarLevel] && Entry.Key.Y <= Max[1][FarLevel])
-				{
-					VisitFar(Entry.Key, Entry.Chunk);
-				}
-			}
-		}
-	}
-
-	int32 FinalLevel = Level;
-	const bool bAnyRequest = Collector.Requests[0].Num() + Collector.Requests[1].Num() + Collector.Requests[2].Num() > 0;
-	if (bAnyRequest)
-	{
-		const TSharedRef<FVoxelDependency> Dependency = FVoxelDependency::Create(TEXT("Sculpt Chunk Loader"));
-		Query.Query->DependencyCollector.AddDependency(*Dependency);
-
-		TArray<FVoxelFuture> Futures;
-		{
-			// The loads outlive the state that asks for them.
-			TOptional<FVoxelTaskContextScope> Scope;
-			if (GVoxelGlobalTaskContext)
-			{
-				Scope.Emplace(*GVoxelGlobalTaskContext);
-			}
-			for (const TArray<FLoadRequest>& Requests : {Collector.Requests[FarLevel], Collector.Requests[MidLevel], Collector.Requests[NearLevel]})
-			{
-				for (const FLoadRequest& Request : Requests)
-				{
-					Futures.Add(Request.Chunk.LoadAsync(*Loader, Request.Hint));
-				}
-			}
-			const FVoxelPromise Promise;
-			FVoxelFuture(Futures).Then(EVoxelTaskThread::Background, [Dependency, Promise]
-			{
-				Dependency->Invalidate();
-				Promise.Set();
-			});
-		}
-
-		if (Collector.Requests[MidLevel].Num() > 0)
-		{
-			FinalLevel = FarLevel;
-		}
-		else if (Collector.Requests[NearLevel].Num() > 0)
-		{
-			FinalLevel = FMath::Min(FinalLevel, MidLevel);
-		}
-	}
-
-	const TConstArrayView<FFoundChunk> Chunks = Collector.Found[FinalLevel];
-	if (Chunks.Num() == 0)
-	{
-		return;
-	}
-
-	FVoxelHeightTransform LevelTransform = Transform;
-	const double CellSize = CellSizes[FinalLevel];
-	LevelTransform.Scale *= float(ScaleXY * CellSize);
-	LevelTransform.ScaleZ *= float(CellSize);
-	const FSampler Sampler{Query, Transform, BlendMode, bApplyOnVoid, LevelTransform, CellSize, SampleOffsets[FinalLevel]};
-
-	if (EnumHasAnyFlags(Behavior, EVoxelStampBehavior::AffectShape))
-	{
-		Sampler.SampleHeights(Chunks);
-	}
-	if (EnumHasAnyFlags(Behavior, EVoxelStampBehavior::AffectSurfaceType) && Query.bQuerySurfaceTypes && Query.SurfaceTypes.Num() > 0)
-	{
-		FVoxelHeightChunkTree Tree;
-		bool bAny = false;
-		BuildTree<FVoxelSculptSurfaceTile>(Tree, Chunks, [](const FVoxelHeightSculptTileList& Tile) { return Tile.SurfaceTypes.GetReference(); }, bAny);
-		if (bAny)
-		{
-			Sampler.SampleSurfaceTypes(Tree);
-		}
-	}
-	if (EnumHasAnyFlags(Behavior, EVoxelStampBehavior::AffectMetadata) && Query.MetadatasToQuery.Num() > 0 && Query.MetadataOutputs)
-	{
-		for (const FVoxelMetadataRef& Metadata : Query.MetadatasToQuery)
-		{
-			FVoxelHeightChunkTree Tree;
-			bool bAny = false;
-			BuildTree<FVoxelHeightSculptMetadataTile>(Tree, Chunks, [&](const FVoxelHeightSculptTileList& Tile) { return Tile.FindMetadata(Metadata); }, bAny);
-			FVoxelBuffer* const* Output = Query.MetadataOutputs->Find(Metadata);
-			if (!bAny || !Output || !*Output)
-			{
-				continue;
-			}
-			const UScriptStruct* Struct = (*Output)->GetStruct();
-			if (Struct != FVoxelFloatBuffer::StaticStruct() && Struct != FVoxelLinearColorBuffer::StaticStruct())
-			{
-				FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("Unsupport metadata type for sculpting: {0}"), Metadata.GetInnerType().ToString());
-				continue;
-			}
-			Sampler.SampleMetadata(Tree, **Output);
-		}
-	}
+	FTreeWalk Walk(RootHash, FVoxelTaskContext::Get().BulkSerialSnapshot.load(), Loader.IsValid(), Level, TEXT("sculpt"));
+	SetQueryKeyRanges(Query, Transform, ScaleXY, Walk);
+	Walk.VisitRoot(SculptData.FarChunks);
+	const int32 FinalLevel = Walk.StartLoads(Query.Query->DependencyCollector, Loader, Level);
+	SampleChunks(Walk.Found[FinalLevel], FinalLevel, Query, Transform, Behavior, BlendMode, ScaleXY, bApplyOnVoid);
 }

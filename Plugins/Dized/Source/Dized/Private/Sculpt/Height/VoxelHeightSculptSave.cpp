@@ -2,7 +2,7 @@
 #include "Sculpt/Height/VoxelSculptHeight.h"
 #include "Sculpt/Height/VoxelSculptHeightData.h"
 #include "Sculpt/Height/VoxelSculptHeightRuntime.h"
-#include "Sculpt/Height/VoxelEmptyBulkLoader.h"
+#include "Sculpt/VoxelSculptSaveTasks.h"
 #include "Messages/VoxelMessage.h"
 #include "Serialization/VoxelArchive.h"
 #include "Serialization/VoxelBulkArchives.h"
@@ -70,65 +70,16 @@ TVoxelFuture<FVoxelHeightSculptSave> FVoxelHeightSculptUtilities::GetSave(AVoxel
 	{
 		return MakeShared<FVoxelHeightSculptSave>();
 	}
-
-	// A chunk that is not loaded would be written as garbage and only found out when the save
-	// is loaded again, when the data are gone.
-	const FVoxelBulkPtr Root = Runtime->Data;
-	if (!LoadFully(Root, *Runtime->GetBulkLoader()))
-	{
-		FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: Failed to save: some sculpt chunks could not be loaded"), &Actor);
-		return MakeShared<FVoxelHeightSculptSave>();
-	}
-
-	const TVoxelPromise<FVoxelHeightSculptSave> Promise;
-	Dized::AsyncTask(EVoxelTaskThread::Background, [Root, bCompress, Promise]
-	{
-		const TSharedRef<FVoxelHeightSculptSave> Save = MakeShared<FVoxelHeightSculptSave>();
-		const TSharedRef<FVoxelHeightSculptSaveData> SaveData = MakeShared<FVoxelHeightSculptSaveData>();
-		SaveData->bCompressed = bCompress;
-		const TSharedPtr<FVoxelBulkData> Value = Root.GetValue();
-		if (Value && WriteSaveBytes(static_cast<FVoxelSculptHeightData&>(*Value), bCompress, SaveData->Bytes))
-		{
-			Save->Data = SaveData;
-		}
-		else
-		{
-			FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("Failed to save: the sculpt data could not be written"));
-		}
-		Promise.Set(Save);
-	});
-	return Promise.GetFuture();
+	return FVoxelSculptSaveTasks::Write<FVoxelHeightSculptSave>(Actor, Runtime->Data, *Runtime->GetBulkLoader(), bCompress, &FVoxelHeightSculptSave::Data, &WriteSaveBytes);
 }
 
 FVoxelFuture FVoxelHeightSculptUtilities::LoadFromSave(AVoxelSculptHeight& Actor, const FVoxelHeightSculptSave& Save)
 {
-	if (!Save.Data)
+	return FVoxelSculptSaveTasks::Read(Actor, Save.Data, &ReadSaveBytes, [](AVoxelSculptHeight& Sculpt, const FVoxelBulkPtr& Data, const TSharedRef<FVoxelBulkLoader>& Loader)
 	{
-		FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("Save is invalid"));
-		return {};
-	}
-
-	const FVoxelPromise Promise;
-	Dized::AsyncTask(EVoxelTaskThread::Background, [SaveData = Save.Data, WeakActor = FVoxelObjectPtr(&Actor), Promise]
-	{
-		const TSharedPtr<FVoxelSculptHeightData> Root = ReadSaveBytes(*SaveData);
-		const FVoxelBulkPtr NewData = Root ? FVoxelBulkPtr::Create(Root.ToSharedRef()) : FVoxelBulkPtr();
-
-		Dized::AsyncTask(EVoxelTaskThread::GameThread, [WeakActor, NewData, Promise]
+		if (Sculpt.Runtime)
 		{
-			if (NewData.IsNull())
-			{
-				FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("Failed to load save: corrupted"));
-			}
-			else if (AVoxelSculptHeight* Actor = Cast<AVoxelSculptHeight>(WeakActor.Resolve()))
-			{
-				if (Actor->Runtime)
-				{
-					Actor->Runtime->SetSculptData(NewData, MakeShared<FVoxelEmptyBulkLoader>());
-				}
-			}
-			Promise.Set();
-		});
+			Sculpt.Runtime->SetSculptData(Data, Loader);
+		}
 	});
-	return Promise.GetFuture();
 }

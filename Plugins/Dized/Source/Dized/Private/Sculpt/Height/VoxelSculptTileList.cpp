@@ -245,12 +245,7 @@ void FVoxelHeightSculptTileList::CollectReferencedObjects(TSet<FVoxelObjectPtr>&
 
 uint8 FVoxelSculptHeightUtilities::Quantize255(const float Value)
 {
-	const float Scaled = FMath::FloorToFloat(Value * 255.999f);
-	if (!(Scaled > 0.f))
-	{
-		return 0;
-	}
-	return Scaled >= 255.f ? 255 : uint8(Scaled);
+	return FVoxelSculptChunkCore::Quantize255(Value);
 }
 
 void FVoxelSculptHeightUtilities::DecodeCodes(const FVoxelSculptPackedHeights& Heights, uint32 (&OutCodes)[256])
@@ -365,97 +360,10 @@ TRefCountPtr<const FVoxelSculptSurfaceTile> FVoxelSculptHeightUtilities::BuildSu
 	const FIntPoint Origin,
 	const int32 RowStride)
 {
-	// Palette in order of first appearance, with each type's total weight.
-	TArray<FVoxelSurfaceType> Types;
-	TArray<double> Strength;
-	TMap<FVoxelSurfaceType, int32> TypeToIndex;
-	int32 NumLayers = 0;
-	for (int32 Index = 0; Index < 256; Index++)
+	return FVoxelSculptTileCore::BuildSurfaceTile(Coverage, Blends, &FVoxelSculptSurfaceTile::Coverage, [&](const int32 Index)
 	{
-		const FVoxelSurfaceTypeBlend& Blend = Blends[GetGridIndex(Origin, RowStride, Index)];
-		NumLayers = FMath::Max(NumLayers, Blend.Num());
-		for (const FVoxelSurfaceTypeBlendLayer& Layer : Blend.GetLayers())
-		{
-			int32& TypeIndex = TypeToIndex.FindOrAdd(Layer.Type, -1);
-			if (TypeIndex == -1)
-			{
-				TypeIndex = Types.Add(Layer.Type);
-				Strength.Add(0.);
-			}
-			Strength[TypeIndex] += Layer.Weight;
-		}
-	}
-	if (NumLayers == 0)
-	{
-		return nullptr;
-	}
-
-	// Positions are one byte: past 256 types the weakest are dropped and their weight goes to the
-	// rest of their samples.
-	TArray<int32> Position;
-	Position.Init(-1, Types.Num());
-	TArray<FVoxelSurfaceType> Palette;
-	if (Types.Num() > 256)
-	{
-		TArray<int32> Order;
-		for (int32 Index = 0; Index < Types.Num(); Index++)
-		{
-			Order.Add(Index);
-		}
-		Order.StableSort([&](const int32 A, const int32 B) { return Strength[A] > Strength[B]; });
-		TArray<bool> Kept;
-		Kept.Init(false, Types.Num());
-		for (int32 Index = 0; Index < 256; Index++)
-		{
-			Kept[Order[Index]] = true;
-		}
-		for (int32 Index = 0; Index < Types.Num(); Index++)
-		{
-			if (Kept[Index])
-			{
-				Position[Index] = Palette.Add(Types[Index]);
-			}
-		}
-	}
-	else
-	{
-		for (int32 Index = 0; Index < Types.Num(); Index++)
-		{
-			Position[Index] = Palette.Add(Types[Index]);
-		}
-	}
-
-	const TRefCountPtr<FVoxelSculptSurfaceTile> Tile = new FVoxelSculptSurfaceTile();
-	Tile->Palette = MoveTemp(Palette);
-	Tile->Layers.SetNumZeroed(NumLayers);
-	for (int32 Index = 0; Index < 256; Index++)
-	{
-		const int32 GridIndex = GetGridIndex(Origin, RowStride, Index);
-		Tile->Coverage[Index] = Quantize255(Coverage[GridIndex]);
-
-		const FVoxelSurfaceTypeBlend& Blend = Blends[GridIndex];
-		float Highest = 0.f;
-		for (const FVoxelSurfaceTypeBlendLayer& Layer : Blend.GetLayers())
-		{
-			if (Position[TypeToIndex[Layer.Type]] != -1)
-			{
-				Highest = FMath::Max(Highest, Layer.Weight / 65535.f);
-			}
-		}
-		int32 LayerIndex = 0;
-		for (const FVoxelSurfaceTypeBlendLayer& Layer : Blend.GetLayers())
-		{
-			const int32 PalettePosition = Position[TypeToIndex[Layer.Type]];
-			if (PalettePosition == -1)
-			{
-				continue;
-			}
-			Tile->Layers[LayerIndex].Index[Index] = uint8(PalettePosition);
-			Tile->Layers[LayerIndex].Weight[Index] = Quantize255((Layer.Weight / 65535.f) / Highest);
-			LayerIndex++;
-		}
-	}
-	return Tile;
+		return GetGridIndex(Origin, RowStride, Index);
+	});
 }
 
 TRefCountPtr<const FVoxelHeightSculptMetadataTile> FVoxelSculptHeightUtilities::BuildMetadataTile(

@@ -2,26 +2,24 @@
 #include "Sculpt/Volume/VoxelVolumeSculptBlend.h"
 #include "Sculpt/Volume/VoxelVolumeSculptChunks.h"
 #include "Sculpt/Volume/VoxelSculptVolumeData.h"
+#include "Sculpt/VoxelSculptChunkCollector.h"
+#include "Sculpt/VoxelSculptTileCore.h"
 #include "Containers/VoxelHashMap.h"
-#include "Dependencies/VoxelDependency.h"
-#include "Dependencies/VoxelDependencyCollector.h"
 #include "Messages/VoxelMessage.h"
 #include "Query/VoxelLayerQueries.h"
 #include "Query/VoxelQuery.h"
-#include "Serialization/VoxelBulkLoader.h"
 #include "Surface/VoxelSurfaceTypeBlend.h"
-#include "Tasks/VoxelFuture.h"
-#include "Tasks/VoxelSpinLock.h"
 #include "Tasks/VoxelTaskContext.h"
 #include "Buffers/VoxelStructBuffers.h"
 #include "Buffers/VoxelTerminalBuffer.h"
 #include "Utilities/VoxelObjectUtilities.h"
+#include "Serialization/VoxelBulkLoader.h"
 
 namespace
 {
-	constexpr int32 NearLevel = 2;
-	constexpr int32 MidLevel = 1;
-	constexpr int32 FarLevel = 0;
+	constexpr int32 NearLevel = FVoxelSculptChunkCollector::NearLevel;
+	constexpr int32 MidLevel = FVoxelSculptChunkCollector::MidLevel;
+	constexpr int32 FarLevel = FVoxelSculptChunkCollector::FarLevel;
 
 	// Sample spacing in data voxels and sample offset, by level: mid and far samples sit at the
 	// centres of the cells they summarize.
@@ -43,82 +41,36 @@ namespace
 		return Truncated - (double(Truncated) > Value ? 1 : 0);
 	}
 
-	struct FLoadRequest
+	// The shape of the volume sculpt tree: 8 x 8 x 8 children per chunk.
+	struct FVolumeTreeTraits
 	{
-		FVoxelBulkPtr Chunk;
-		TSharedPtr<FVoxelBulkHintData> Hint;
-	};
+		using FKey = FIntVector;
+		using FFound = FVoxelVolumeSculptSampler::FChunk;
+		static constexpr int32 NumAxes = 3;
+		static constexpr int32 NumChildrenPerAxis = 8;
+		using FChildIndex = uint16;
+		using FFarChunk = FVoxelVolumeFarChunk;
+		using FMidChunk = FVoxelVolumeMidChunk;
+		using FNearChunk = FVoxelVolumeNearChunk;
+		using FFarHint = FVoxelVolumeFarChunkHint;
+		using FMidHint = FVoxelVolumeMidChunkHint;
+		using FNearHint = FVoxelVolumeNearChunkHint;
 
-	// Roots for which a chunk that loaded without data was already reported.
-	FVoxelSpinLock GReportedRootsLock;
-	TSet<FVoxelBulkHash> GReportedRoots;
-
-	void ReportFailedChunk(const FVoxelBulkHash& RootHash, const FVoxelBulkPtr& Chunk)
-	{
-		GReportedRootsLock.Lock();
-		bool bAlreadyReported = false;
-		GReportedRoots.Add(RootHash, &bAlreadyReported);
-		GReportedRootsLock.Unlock();
-		if (!bAlreadyReported)
+		template<typename ChunkType>
+		static const FVoxelSculptTileList& GetTile(const ChunkType& Chunk)
 		{
-			FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("Sculpt chunk {0} of volume sculpt {1} could not be loaded: its area is left out"),
-				Chunk.GetHash().ToString(), RootHash.ToString());
+			return Chunk.TileList;
 		}
-	}
-
-	// What one call gathers: the chunks usable per level and the loads to start.
-	struct FCollector
-	{
-		const FVoxelBulkHash RootHash;
-		const int64 SerialLimit;
-		const bool bCanLoad;
-
-		TArray<FVoxelVolumeSculptSampler::FChunk> Found[3];
-		TArray<FLoadRequest> Requests[3];
-
-		FCollector(const FVoxelBulkHash& InRootHash, const int64 InSerialLimit, const bool bInCanLoad)
-			: RootHash(InRootHash)
-			, SerialLimit(InSerialLimit)
-			, bCanLoad(bInCanLoad)
+		static int32 GetAxis(const FIntVector& Key, const int32 Axis)
 		{
+			return Key[Axis];
 		}
-
-		// The chunk's value when this state may use it. Null when it is not in memory, or was made
-		// after the state began (a load is requested), or when its load gave no data: absent for
-		// good, as asking again would complete at once and recompute the world every frame.
-		template <typename ChunkType, typename MakeHintType>
-		const ChunkType* Use(const FVoxelBulkPtr& Chunk, const int32 Level, MakeHintType&& MakeHint)
+		static FIntVector MakeKey(const int32 X, const int32 Y, const int32 Z)
 		{
-			if (Chunk.IsNull())
-			{
-				return nullptr;
-			}
-			if (Chunk.IsLoaded())
-			{
-				const TSharedPtr<FVoxelBulkData> Value = Chunk.GetValue();
-				if (!Value || Value->HasLoadFailed() || Value->GetStruct() != ChunkType::StaticStruct())
-				{
-					ReportFailedChunk(RootHash, Chunk);
-					return nullptr;
-				}
-				if (Chunk.GetSerialId() <= SerialLimit)
-				{
-					return static_cast<const ChunkType*>(Value.Get());
-				}
-			}
-			if (bCanLoad)
-			{
-				Requests[Level].Add({Chunk, MakeHint()});
-			}
-			return nullptr;
+			return FIntVector(X, Y, Z);
 		}
 	};
-
-	template <typename HintType>
-	TSharedRef<HintType> MakeHintOf()
-	{
-		return FVoxelUtilities::MakeSharedStruct<HintType>(HintType::StaticStruct());
-	}
+	using FTreeWalk = TVoxelSculptTreeWalk<FVolumeTreeTraits>;
 
 	// Chunk lookups by key, remembering the last chunk of each key parity: the corners of a point,
 	// and those of the points after it in the same chunks, are found without hashing again.
@@ -380,21 +332,7 @@ namespace
 
 	void SampleMetadata(const FPassContext& Context, const TVoxelHashMap<FIntVector, const void*>& Map, FVoxelBuffer& Output)
 	{
-		const bool bFloat = Output.GetStruct() == FVoxelFloatBuffer::StaticStruct();
-		FVoxelFloatBuffer* OutputChannels[4] = {};
-		int32 NumChannels = 0;
-		if (bFloat)
-		{
-			OutputChannels[NumChannels++] = static_cast<FVoxelFloatBuffer*>(&Output);
-		}
-		else
-		{
-			FVoxelLinearColorBuffer& Color = static_cast<FVoxelLinearColorBuffer&>(Output);
-			OutputChannels[NumChannels++] = &Color.R;
-			OutputChannels[NumChannels++] = &Color.G;
-			OutputChannels[NumChannels++] = &Color.B;
-			OutputChannels[NumChannels++] = &Color.A;
-		}
+		const FVoxelSculptTileCore::FMetadataChannels Channels(Output);
 		Context.ForEachPosition(Map, [&](const int32 OutIndex, const FCorners& Corners)
 		{
 			if (Corners.bMissing || OutIndex < 0)
@@ -414,26 +352,10 @@ namespace
 				Values[Corner] = Tile->Values.Get();
 			}
 			const float Alpha = FVoxelVolumeSculptBlend::Interpolate(Alphas, Corners.Axes, Corners.Fractions);
-			for (int32 Channel = 0; Channel < NumChannels; Channel++)
+			Channels.Blend(OutIndex, Alpha, Values, Corners.Samples, Corners.Num, [&](float (&Corner)[8])
 			{
-				FVoxelFloatBuffer& Out = *OutputChannels[Channel];
-				if (OutIndex >= Out.Num())
-				{
-					break;
-				}
-				float Corner[8];
-				for (int32 Index = 0; Index < Corners.Num; Index++)
-				{
-					const FVoxelFloatBuffer& Source = bFloat
-						? static_cast<const FVoxelFloatBuffer&>(*Values[Index])
-						: (&static_cast<const FVoxelLinearColorBuffer&>(*Values[Index]).R)[Channel];
-					const int32 Sample = Corners.Samples[Index];
-					Corner[Index] = Sample < Source.Num() ? Source[Sample] : Source[Sample & Source.GetIndexMask()];
-				}
-				const float Value = FVoxelVolumeSculptBlend::Interpolate(Corner, Corners.Axes, Corners.Fractions);
-				float& Target = Out.Edit(OutIndex);
-				Target += (Value - Target) * Alpha;
-			}
+				return FVoxelVolumeSculptBlend::Interpolate(Corner, Corners.Axes, Corners.Fractions);
+			});
 		});
 	}
 }
@@ -528,6 +450,23 @@ void FVoxelVolumeSculptSampler::Sample(
 	}
 }
 
+namespace
+{
+	// The key ranges of the query's bounds in data voxels, into the walk.
+	void SetQueryKeyRanges(const FVoxelVolumeSparseQuery& Query, const FVoxelVolumeTransform& Transform, const float Scale, FTreeWalk& Walk)
+	{
+		const FVoxelBox LocalBounds = Transform.InverseTransformBounds(Query.Bounds);
+		for (int32 Axis = 0; Axis < 3; Axis++)
+		{
+			const double A = LocalBounds.Min[Axis] / Scale;
+			const double B = LocalBounds.Max[Axis] / Scale;
+			const int32 Lo = int32(FMath::Clamp(FMath::FloorToDouble(FMath::Min(A, B)), -MaxCoordinate, MaxCoordinate));
+			const int32 Hi = int32(FMath::Clamp(FMath::CeilToDouble(FMath::Max(A, B)), -MaxCoordinate, MaxCoordinate));
+			FVoxelVolumeSculptSampler::GetKeyRanges(Lo, Hi, Walk.Min[Axis], Walk.Max[Axis]);
+		}
+	}
+}
+
 void FVoxelVolumeSculptSampler::SampleSculptData(
 	const FVoxelSculptVolumeData& Data,
 	const TSharedPtr<FVoxelBulkLoader>& BulkLoader,
@@ -545,195 +484,9 @@ void FVoxelVolumeSculptSampler::SampleSculptData(
 		return;
 	}
 
-	FCollector Collector(RootHash, FVoxelTaskContext::Get().BulkSerialSnapshot.load(), BulkLoader.IsValid());
-
-	// Key ranges per axis, from the query's bounds in data voxels.
-	const FVoxelBox LocalBounds = Transform.InverseTransformBounds(Query.Bounds);
-	int32 Min[3][3];
-	int32 Max[3][3];
-	for (int32 Axis = 0; Axis < 3; Axis++)
-	{
-		const double A = LocalBounds.Min[Axis] / Scale;
-		const double B = LocalBounds.Max[Axis] / Scale;
-		const int32 Lo = int32(FMath::Clamp(FMath::FloorToDouble(FMath::Min(A, B)), -MaxCoordinate, MaxCoordinate));
-		const int32 Hi = int32(FMath::Clamp(FMath::CeilToDouble(FMath::Max(A, B)), -MaxCoordinate, MaxCoordinate));
-		GetKeyRanges(Lo, Hi, Min[Axis], Max[Axis]);
-	}
-
-	// Child positions c of Parent inside [Min, Max] one level down, on one axis.
-	const auto ChildRange = [&](const int32 Axis, const int32 ChildLevel, const int32 ParentKey, int32& OutLo, int32& OutHi)
-	{
-		OutLo = FMath::Max(0, Min[Axis][ChildLevel] - ParentKey * 8);
-		OutHi = FMath::Min(7, Max[Axis][ChildLevel] - ParentKey * 8);
-	};
-
-	const auto VisitFar = [&](const FIntVector& FarKey, const FVoxelBulkPtr& FarPtr)
-	{
-		const FVoxelVolumeFarChunk* Far = Collector.Use<FVoxelVolumeFarChunk>(FarPtr, FarLevel, [&]
-		{
-			const TSharedRef<FVoxelVolumeFarChunkHint> Hint = MakeHintOf<FVoxelVolumeFarChunkHint>();
-			Hint->RootHash = RootHash;
-			Hint->FarKey = FarKey;
-			return Hint;
-		});
-		if (!Far)
-		{
-			return;
-		}
-		Collector.Found[FarLevel].Add({FarKey, &Far->TileList});
-		if (Level == FarLevel || Far->Children.Num() == 0)
-		{
-			return;
-		}
-		int32 Lo[3];
-		int32 Hi[3];
-		for (int32 Axis = 0; Axis < 3; Axis++)
-		{
-			ChildRange(Axis, MidLevel, FarKey[Axis], Lo[Axis], Hi[Axis]);
-		}
-		for (int32 MZ = Lo[2]; MZ <= Hi[2]; MZ++)
-		{
-			for (int32 MY = Lo[1]; MY <= Hi[1]; MY++)
-			{
-				for (int32 MX = Lo[0]; MX <= Hi[0]; MX++)
-				{
-					const FVoxelBulkPtr* MidPtr = Far->Children.Find(uint16(MX + 8 * MY + 64 * MZ));
-					if (!MidPtr)
-					{
-						continue;
-					}
-					const FIntVector MidLocal(MX, MY, MZ);
-					const FVoxelVolumeMidChunk* Mid = Collector.Use<FVoxelVolumeMidChunk>(*MidPtr, MidLevel, [&]
-					{
-						const TSharedRef<FVoxelVolumeMidChunkHint> Hint = MakeHintOf<FVoxelVolumeMidChunkHint>();
-						Hint->RootHash = RootHash;
-						Hint->FarKey = FarKey;
-						Hint->MidKey = MidLocal;
-						return Hint;
-					});
-					if (!Mid)
-					{
-						continue;
-					}
-					const FIntVector MidKey = FarKey * 8 + MidLocal;
-					Collector.Found[MidLevel].Add({MidKey, &Mid->TileList});
-					if (Level != NearLevel || Mid->Children.Num() == 0)
-					{
-						continue;
-					}
-					int32 NLo[3];
-					int32 NHi[3];
-					for (int32 Axis = 0; Axis < 3; Axis++)
-					{
-						ChildRange(Axis, NearLevel, MidKey[Axis], NLo[Axis], NHi[Axis]);
-					}
-					for (int32 NZ = NLo[2]; NZ <= NHi[2]; NZ++)
-					{
-						for (int32 NY = NLo[1]; NY <= NHi[1]; NY++)
-						{
-							for (int32 NX = NLo[0]; NX <= NHi[0]; NX++)
-							{
-								const FVoxelBulkPtr* NearPtr = Mid->Children.Find(uint16(NX + 8 * NY + 64 * NZ));
-								if (!NearPtr)
-								{
-									continue;
-								}
-								const FIntVector NearLocal(NX, NY, NZ);
-								const FVoxelVolumeNearChunk* Near = Collector.Use<FVoxelVolumeNearChunk>(*NearPtr, NearLevel, [&]
-								{
-									const TSharedRef<FVoxelVolumeNearChunkHint> Hint = MakeHintOf<FVoxelVolumeNearChunkHint>();
-									Hint->RootHash = RootHash;
-									Hint->FarKey = FarKey;
-									Hint->MidKey = MidLocal;
-									Hint->NearKey = NearLocal;
-									return Hint;
-								});
-								if (Near)
-								{
-									Collector.Found[NearLevel].Add({MidKey * 8 + NearLocal, &Near->TileList});
-								}
-							}
-						}
-					}
-				}
-			}
-		}
-	};
-
-	const bool bAnyFar = Max[0][FarLevel] >= Min[0][FarLevel] && Max[1][FarLevel] >= Min[1][FarLevel] && Max[2][FarLevel] >= Min[2][FarLevel];
-	if (bAnyFar)
-	{
-		const int64 NumFarKeys = int64(Max[0][FarLevel] - Min[0][FarLevel] + 1) * int64(Max[1][FarLevel] - Min[1][FarLevel] + 1) * int64(Max[2][FarLevel] - Min[2][FarLevel] + 1);
-		if (NumFarKeys <= Data.Chunks.Num())
-		{
-			for (int32 FZ = Min[2][FarLevel]; FZ <= Max[2][FarLevel]; FZ++)
-			{
-				for (int32 FY = Min[1][FarLevel]; FY <= Max[1][FarLevel]; FY++)
-				{
-					for (int32 FX = Min[0][FarLevel]; FX <= Max[0][FarLevel]; FX++)
-					{
-						if (const FVoxelBulkPtr* FarPtr = Data.Chunks.Find(FIntVector(FX, FY, FZ)))
-						{
-							VisitFar(FIntVector(FX, FY, FZ), *FarPtr);
-						}
-					}
-				}
-			}
-		}
-		else
-		{
-			// A range wider than the sculpt: walk the sculpt's far chunks instead of the keys.
-			for (const auto& Entry : Data.Chunks)
-			{
-				const FIntVector& Key = Entry.Key;
-				if (Key.X >= Min[0][FarLevel] && Key.X <= Max[0][FarLevel] &&
-					Key.Y >= Min[1][FarLevel] && Key.Y <= Max[1][FarLevel] &&
-					Key.Z >= Min[2][FarLevel] && Key.Z <= Max[2][FarLevel])
-				{
-					VisitFar(Key, Entry.Chunk);
-				}
-			}
-		}
-	}
-
-	int32 FinalLevel = Level;
-	if (Collector.Requests[FarLevel].Num() + Collector.Requests[MidLevel].Num() + Collector.Requests[NearLevel].Num() > 0)
-	{
-		const TSharedRef<FVoxelDependency> Dependency = FVoxelDependency::Create(TEXT("Sculpt Chunk Loader"));
-		Query.Query->DependencyCollector.AddDependency(*Dependency);
-
-		TArray<FVoxelFuture> Futures;
-		{
-			// The loads outlive the state that asks for them.
-			TOptional<FVoxelTaskContextScope> Scope;
-			if (GVoxelGlobalTaskContext)
-			{
-				Scope.Emplace(*GVoxelGlobalTaskContext);
-			}
-			for (const int32 LoadLevel : {FarLevel, MidLevel, NearLevel})
-			{
-				for (const FLoadRequest& Request : Collector.Requests[LoadLevel])
-				{
-					Futures.Add(Request.Chunk.LoadAsync(*BulkLoader, Request.Hint));
-				}
-			}
-			const FVoxelPromise Promise;
-			FVoxelFuture(Futures).Then(EVoxelTaskThread::Background, [Dependency, Promise]
-			{
-				Dependency->Invalidate();
-				Promise.Set();
-			});
-		}
-
-		if (Collector.Requests[MidLevel].Num() > 0)
-		{
-			FinalLevel = FarLevel;
-		}
-		else if (Collector.Requests[NearLevel].Num() > 0)
-		{
-			FinalLevel = FMath::Min(FinalLevel, MidLevel);
-		}
-	}
-
-	Sample(Collector.Found[FinalLevel], FinalLevel, Query, Transform, Behavior, BlendMode, Scale, bApplyOnVoid);
+	FTreeWalk Walk(RootHash, FVoxelTaskContext::Get().BulkSerialSnapshot.load(), BulkLoader.IsValid(), Level, TEXT("volume sculpt"));
+	SetQueryKeyRanges(Query, Transform, Scale, Walk);
+	Walk.VisitRoot(Data.Chunks);
+	const int32 FinalLevel = Walk.StartLoads(Query.Query->DependencyCollector, BulkLoader, Level);
+	Sample(Walk.Found[FinalLevel], FinalLevel, Query, Transform, Behavior, BlendMode, Scale, bApplyOnVoid);
 }

@@ -2,7 +2,7 @@
 #include "Sculpt/Volume/VoxelSculptVolume.h"
 #include "Sculpt/Volume/VoxelSculptVolumeData.h"
 #include "Sculpt/Volume/VoxelSculptVolumeDataOwner.h"
-#include "Sculpt/Height/VoxelEmptyBulkLoader.h"
+#include "Sculpt/VoxelSculptSaveTasks.h"
 #include "Messages/VoxelMessage.h"
 #include "Serialization/VoxelArchive.h"
 #include "Tasks/VoxelTaskContext.h"
@@ -77,67 +77,18 @@ TVoxelFuture<FVoxelVolumeSculptSave> FVoxelVolumeSculptSaveUtilities::GetSave(AV
 	{
 		return MakeShared<FVoxelVolumeSculptSave>();
 	}
-
-	// A chunk that is not loaded would be written as garbage and only found out when the save
-	// is loaded again, when the data are gone.
-	const FVoxelBulkPtr Root = Owner->Data;
-	if (Root.IsNull() || !FVoxelSculptSaveUtilities::LoadFully(Root, *Owner->GetBulkLoader()))
-	{
-		FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: Failed to save: some sculpt chunks could not be loaded"), &Actor);
-		return MakeShared<FVoxelVolumeSculptSave>();
-	}
-
-	const TVoxelPromise<FVoxelVolumeSculptSave> Promise;
-	Dized::AsyncTask(EVoxelTaskThread::Background, [Root, bCompress, Promise]
-	{
-		const TSharedRef<FVoxelVolumeSculptSave> Save = MakeShared<FVoxelVolumeSculptSave>();
-		const TSharedRef<FVoxelSculptSavePayload> Payload = MakeShared<FVoxelSculptSavePayload>();
-		Payload->bCompressed = bCompress;
-		const TSharedPtr<FVoxelBulkData> Value = Root.GetValue();
-		if (Value && WriteSaveBytes(static_cast<FVoxelSculptVolumeData&>(*Value), bCompress, Payload->Bytes))
-		{
-			Save->Payload = Payload;
-		}
-		else
-		{
-			FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("Failed to save: the sculpt data could not be written"));
-		}
-		Promise.Set(Save);
-	});
-	return Promise.GetFuture();
+	return FVoxelSculptSaveTasks::Write<FVoxelVolumeSculptSave>(Actor, Owner->Data, *Owner->GetBulkLoader(), bCompress, &FVoxelVolumeSculptSave::Payload, &WriteSaveBytes);
 }
 
 FVoxelFuture FVoxelVolumeSculptSaveUtilities::LoadFromSave(AVoxelSculptVolume& Actor, const FVoxelVolumeSculptSave& Save)
 {
-	if (!Save.Payload)
+	return FVoxelSculptSaveTasks::Read(Actor, Save.Payload, &ReadSaveBytes, [](AVoxelSculptVolume& Sculpt, const FVoxelBulkPtr& Data, const TSharedRef<FVoxelBulkLoader>& Loader)
 	{
-		FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("Save is invalid"));
-		return {};
-	}
-
-	const FVoxelPromise Promise;
-	Dized::AsyncTask(EVoxelTaskThread::Background, [Payload = Save.Payload, WeakActor = FVoxelObjectPtr(&Actor), Promise]
-	{
-		const TSharedPtr<FVoxelSculptVolumeData> Root = ReadSaveBytes(*Payload);
-		const FVoxelBulkPtr NewData = Root ? FVoxelBulkPtr::Create(Root.ToSharedRef()) : FVoxelBulkPtr();
-
-		Dized::AsyncTask(EVoxelTaskThread::GameThread, [WeakActor, NewData, Promise]
+		if (Sculpt.SculptDataOwner)
 		{
-			if (NewData.IsNull())
-			{
-				FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("Failed to load save: corrupted"));
-			}
-			else if (AVoxelSculptVolume* Actor = Cast<AVoxelSculptVolume>(WeakActor.Resolve()))
-			{
-				if (Actor->SculptDataOwner)
-				{
-					Actor->SculptDataOwner->SetSculptData(NewData, MakeShared<FVoxelNullBulkLoader>());
-				}
-			}
-			Promise.Set();
-		});
+			Sculpt.SculptDataOwner->SetSculptData(Data, Loader);
+		}
 	});
-	return Promise.GetFuture();
 }
 
 bool FVoxelVolumeSculptSaveUtilities::IsValidSave(const FVoxelVolumeSculptSave& Save)

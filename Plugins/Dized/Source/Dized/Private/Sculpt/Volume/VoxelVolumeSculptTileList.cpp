@@ -110,92 +110,10 @@ TRefCountPtr<const FVoxelSculptSurfaces> FVoxelSculptSurfaces::Build(
 	const FIntVector& Origin,
 	const FIntVector& Size)
 {
-	// Palette in order of first appearance, with each type's total weight.
-	TArray<FVoxelSurfaceType> Types;
-	TArray<double> Strength;
-	TMap<FVoxelSurfaceType, int32> TypeToIndex;
-	int32 NumLayers = 0;
-	for (int32 Index = 0; Index < 512; Index++)
+	return FVoxelSculptTileCore::BuildSurfaceTile(Alphas, Blends, &FVoxelSculptSurfaces::Alpha, [&](const int32 Index)
 	{
-		const FVoxelSurfaceTypeBlend& Blend = Blends[GetGridIndex(Origin, Size, Index)];
-		NumLayers = FMath::Max(NumLayers, Blend.Num());
-		for (const FVoxelSurfaceTypeBlendLayer& Layer : Blend.GetLayers())
-		{
-			int32& TypeIndex = TypeToIndex.FindOrAdd(Layer.Type, -1);
-			if (TypeIndex == -1)
-			{
-				TypeIndex = Types.Add(Layer.Type);
-				Strength.Add(0.);
-			}
-			Strength[TypeIndex] += Layer.Weight;
-		}
-	}
-	if (NumLayers == 0)
-	{
-		return nullptr;
-	}
-
-	// Positions are one byte: past 256 types the weakest are dropped, and the rest of their
-	// samples' entries are weighed against the strongest kept one.
-	TArray<int32> Position;
-	Position.Init(-1, Types.Num());
-	TArray<FVoxelSurfaceType> Palette;
-	{
-		TArray<bool> Kept;
-		Kept.Init(Types.Num() <= 256, Types.Num());
-		if (Types.Num() > 256)
-		{
-			TArray<int32> Order;
-			for (int32 Index = 0; Index < Types.Num(); Index++)
-			{
-				Order.Add(Index);
-			}
-			Order.StableSort([&](const int32 A, const int32 B) { return Strength[A] > Strength[B]; });
-			for (int32 Index = 0; Index < 256; Index++)
-			{
-				Kept[Order[Index]] = true;
-			}
-		}
-		for (int32 Index = 0; Index < Types.Num(); Index++)
-		{
-			if (Kept[Index])
-			{
-				Position[Index] = Palette.Add(Types[Index]);
-			}
-		}
-	}
-
-	const TRefCountPtr<FVoxelSculptSurfaces> Surfaces = new FVoxelSculptSurfaces();
-	Surfaces->Palette = MoveTemp(Palette);
-	Surfaces->Layers.SetNumZeroed(NumLayers);
-	for (int32 Index = 0; Index < 512; Index++)
-	{
-		const int64 GridIndex = GetGridIndex(Origin, Size, Index);
-		Surfaces->Alpha[Index] = Quantize255(Alphas[GridIndex]);
-
-		const FVoxelSurfaceTypeBlend& Blend = Blends[GridIndex];
-		float Highest = 0.f;
-		for (const FVoxelSurfaceTypeBlendLayer& Layer : Blend.GetLayers())
-		{
-			if (Position[TypeToIndex[Layer.Type]] != -1)
-			{
-				Highest = FMath::Max(Highest, Layer.Weight / 65535.f);
-			}
-		}
-		int32 LayerIndex = 0;
-		for (const FVoxelSurfaceTypeBlendLayer& Layer : Blend.GetLayers())
-		{
-			const int32 PalettePosition = Position[TypeToIndex[Layer.Type]];
-			if (PalettePosition == -1)
-			{
-				continue;
-			}
-			Surfaces->Layers[LayerIndex].Index[Index] = uint8(PalettePosition);
-			Surfaces->Layers[LayerIndex].Weight[Index] = Quantize255((Layer.Weight / 65535.f) / Highest);
-			LayerIndex++;
-		}
-	}
-	return Surfaces;
+		return GetGridIndex(Origin, Size, Index);
+	});
 }
 
 void FVoxelSculptSurfaces::Sample(const int32 Index, float& OutAlpha, FVoxelSurfaceTypeBlend& OutBlend) const
