@@ -53,11 +53,13 @@ endif()
 if(NOT output MATCHES "voxel stamps: the sphere's move started Dized State [0-9]+ at frame 4[67]\n")
   message(FATAL_ERROR "the sphere's move started no state:\n${output}")
 endif()
-if(NOT output MATCHES "voxel world: at the walker \\([^)]*\\) at frame 30: QueryVoxelLayer bSuccess true, Value 100.000000; QueryVoxelStamps bSuccess true, 2 stamp\\(s\\): the height sculpt, the sphere\n")
+if(NOT output MATCHES "voxel world: at the walker \\([^)]*\\) at frame 30: QueryVoxelLayer bSuccess true, Value 100.000000; QueryVoxelStamps bSuccess true, 3 stamp\\(s\\): the height graph stamp, the height sculpt, the sphere\n")
   message(FATAL_ERROR "unexpected queries at the walker at frame 30:\n${output}")
 endif()
-# The spline stamp, placed at frame 48, lies under the walker by frame 60 and overrides the ground.
-if(NOT output MATCHES "voxel world: at the walker \\([^)]*\\) at frame 60: QueryVoxelLayer bSuccess true, Value 50.000000; QueryVoxelStamps bSuccess true, 3 stamp\\(s\\): the height sculpt, the spline stamp, the sphere\n")
+# The height sculpt overrides the ground under it, and the stamps below it fill what it holds no
+# sample for, so the height graph stamp is found under the sculpt. The spline stamp, placed at
+# frame 48, lies under the walker by frame 60 and overrides the ground.
+if(NOT output MATCHES "voxel world: at the walker \\([^)]*\\) at frame 60: QueryVoxelLayer bSuccess true, Value 50.000000; QueryVoxelStamps bSuccess true, 4 stamp\\(s\\): the height graph stamp, the height sculpt, the spline stamp, the sphere\n")
   message(FATAL_ERROR "unexpected queries at the walker at frame 60:\n${output}")
 endif()
 if(NOT output MATCHES "voxel world: the walker was queried 2 time\\(s\\) and never moved by its no-clipping component")
