@@ -50,7 +50,7 @@ TEST(VoxelNodeTraits, BaseAnswersAndTheClassesThatDiffer)
 	const FVoxelNode_MakeArray MakeArray;
 	const FVoxelNode_AddToArray AddToArray;
 	const FVoxelNode_AppendArray AppendArray;
-	const FVoxelNode_MakeValue MakeValue;
+	const FVoxelNode_MakeValue MakeValue{};
 	const FVoxelNode_AppendNames AppendNames;
 	const FVoxelNode_IsValidObject IsValidObject;
 	const FVoxelNode_UFunction LibraryCall;
@@ -60,7 +60,7 @@ TEST(VoxelNodeTraits, BaseAnswersAndTheClassesThatDiffer)
 	const FVoxelNode_Preview Preview;
 	const FVoxelPreviewDataNode PreviewData;
 	const FVoxelNode_Parameter Parameter;
-	const FVoxelNode_FunctionInput_WithDefaults FunctionInput;
+	const FVoxelNode_FunctionInput_WithDefaults FunctionInput{};
 
 	struct FCase
 	{
