@@ -218,11 +218,13 @@ TEST_F(VoxelStateTest, NextStateTakesTheInstancesOver)
 {
 	const int32 Before = FVoxelWorldTestProbeSubsystem::NumLoadedFromPrevious.load();
 	const TSharedRef<FVoxelState> First = MakeState();
+	// A state takes over from one that has finished computing, as the runtime's rendered state
+	// has: the subsystems hand their data over while nothing of the previous state runs.
+	WaitComplete(*First);
 	const TSharedRef<FVoxelState> Second = MakeState(First);
 	EXPECT_EQ(FVoxelWorldTestProbeSubsystem::NumLoadedFromPrevious.load(), Before + 1);
 	EXPECT_TRUE(First->GetSubsystem<FVoxelWorldTestProbeSubsystem>().bLoadedIntoNextState);
 	EXPECT_FALSE(Second->GetSubsystem<FVoxelWorldTestProbeSubsystem>().bLoadedIntoNextState);
-	WaitComplete(*First);
 	WaitComplete(*Second);
 }
 
