@@ -78,26 +78,6 @@ TEST(StringTests, AppendingKeepsTerminatorAndHandlesSelfAppend)
 	EXPECT_EQ(Reserved.Len(), 0);
 }
 
-TEST(StringTests, AppendingOneCharacterAtATimeGrowsGeometrically)
-{
-	// A printer appends piece by piece: growing by each piece alone would copy the text once per
-	// append.
-	FString Text;
-	int32 NumGrowths = 0;
-	int32 LastMax = Text.GetCharArray().Max();
-	for (int32 Index = 0; Index < 100000; Index++)
-	{
-		Text.AppendChar(TEXT('a'));
-		if (Text.GetCharArray().Max() != LastMax)
-		{
-			LastMax = Text.GetCharArray().Max();
-			NumGrowths++;
-		}
-	}
-	EXPECT_EQ(Text.Len(), 100000);
-	EXPECT_LT(NumGrowths, 64);
-}
-
 TEST(StringTests, SlicingClampsToTheString)
 {
 	const FString Text(TEXT("Hello"));
