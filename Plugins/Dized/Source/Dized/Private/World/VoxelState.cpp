@@ -109,6 +109,8 @@ FVoxelState::FVoxelState(
 
 	if (PreviousState)
 	{
+		// Its subsystems' data is moved while nothing of it may run any more.
+		ensureMsgf(PreviousState->IsComplete(), TEXT("A voxel state takes over from a state that is still computing"));
 		for (const TPair<UScriptStruct*, FVoxelSubsystem*>& Pair : Subsystems)
 		{
 			FVoxelSubsystem* Previous = PreviousState->FindSubsystem(Pair.Key);

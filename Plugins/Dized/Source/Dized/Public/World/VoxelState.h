@@ -24,7 +24,9 @@ struct FVoxelWorldConfig;
 // Construction, UpdateStatus, IsComplete and Render run on the game thread. Subsystems' Compute
 // runs on workers. Invalidations of what any state of the chain read raise the chain's shared
 // counter (from any thread); a state counts as invalidated once the counter moved past the value
-// it saw when it was made. Releasing a state cancels its remaining work and waits for what runs.
+// it saw when it was made. A state takes its subsystems' data over from a previous state that is
+// complete (the runtime passes its rendered state). Releasing a state cancels its remaining work
+// and waits for what runs.
 class FVoxelState
 {
 public:

@@ -60,6 +60,7 @@ TEST_F(VoxelStateTest, StatesCountUpAndShareTheirChainsCounter)
 	EXPECT_TRUE(First->IsInitialized());
 
 	First->InvalidationCounter->fetch_add(1);
+	WaitComplete(*First);
 	const TSharedRef<FVoxelState> Second = MakeState(First);
 	EXPECT_EQ(Second->Index, First->Index + 1);
 	EXPECT_TRUE(Second->bHasPreviousState);
