@@ -1,9 +1,14 @@
 // The headless run with every scene at once, 600 frames, as a program of its own: its wall time,
-// the CPU time of the whole process and the chunks it meshed per second of wall time, at one, four
-// and all workers. The one-worker run is the reference the others are held against, in this
-// binary, as ratios (run with --benchmark_repetitions=3 and compare their min and median):
-// chunks per second at all workers at least four times the one-worker figure, and wall time
-// below it; CPU time at all workers at most 1.3 times the one-worker figure (idle workers sleep).
+// the CPU time of the whole process and the chunks it meshed per second, at one, four and all
+// workers. The one-worker run is the reference the others are held against, in this binary, as
+// ratios (run with --benchmark_repetitions=3 and compare their min and median): chunks per second
+// at all workers at least four times the one-worker figure, and wall time below it; CPU time at all
+// workers at most 1.3 times the one-worker figure (idle workers sleep).
+//
+// The scenes mesh the same chunks whatever the workers, and the 600 frames pace the passes, so
+// chunks per second of wall time (chunks_per_s) rises only as fast as the wall time falls. The
+// meshing rate is chunks_per_meshing_s: the chunks of the printed passes over the sum of their
+// meshing spans (first chunk started to last chunk done, columns running at once).
 //
 // The worker count is the scheduler's default for the processors the process may use (one per
 // processor but one, and never fewer than one foreground and one background worker): each run is
@@ -40,6 +45,9 @@ namespace
 		double WallSeconds = 0.0;
 		double CpuSeconds = 0.0;
 		long long NumChunksMeshed = 0;
+		// Of the printed passes: how long their chunks were being meshed, and how many per second of that.
+		double MeshingSeconds = 0.0;
+		double ChunksPerMeshingSecond = 0.0;
 		long long NumTimeouts = -1;
 		int NumWorkers = 0;
 	};
@@ -144,6 +152,11 @@ namespace
 		{
 			Result.NumChunksMeshed = std::stoll(Match[1]);
 		}
+		if (std::regex_search(Output, Match, std::regex("printed passes meshed for ([0-9.]+) s, ([0-9]+) chunks per second of meshing")))
+		{
+			Result.MeshingSeconds = std::stod(Match[1]);
+			Result.ChunksPerMeshingSecond = std::stod(Match[2]);
+		}
 		if (std::regex_search(Output, Match, std::regex("([0-9]+) wait\\(s\\) ended by timeout")))
 		{
 			Result.NumTimeouts = std::stoll(Match[1]);
@@ -170,6 +183,8 @@ namespace
 		double Cpu = 0.0;
 		double Wall = 0.0;
 		long long Chunks = 0;
+		double Meshing = 0.0;
+		double ChunksPerMeshing = 0.0;
 		long long Timeouts = 0;
 		int Started = 0;
 		for (auto _ : State)
@@ -184,6 +199,8 @@ namespace
 			Wall += Result.WallSeconds;
 			Cpu += Result.CpuSeconds;
 			Chunks += Result.NumChunksMeshed;
+			Meshing += Result.MeshingSeconds;
+			ChunksPerMeshing += Result.ChunksPerMeshingSecond;
 			Timeouts += Result.NumTimeouts;
 			Started = Result.NumWorkers;
 		}
@@ -193,6 +210,8 @@ namespace
 		State.counters["cpu_s"] = Cpu / Iterations;
 		State.counters["chunks"] = double(Chunks) / Iterations;
 		State.counters["chunks_per_s"] = Wall > 0.0 ? double(Chunks) / Wall : 0.0;
+		State.counters["meshing_s"] = Meshing / Iterations;
+		State.counters["chunks_per_meshing_s"] = ChunksPerMeshing / Iterations;
 		State.counters["timeouts"] = double(Timeouts) / Iterations;
 	}
 	BENCHMARK(BM_HeadlessRunAllScenes)->ArgName("workers")->Arg(1)->Arg(4)->Arg(0)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);

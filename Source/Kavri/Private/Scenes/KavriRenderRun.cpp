@@ -51,6 +51,8 @@ namespace
 		int32 NumPassesPrinted = 0;
 		int64 NumChunksPrinted = 0;
 		int64 NumTrianglesPrinted = 0;
+		// The printed passes' meshing spans: how long chunks were being meshed, whatever the frames did.
+		int64 MeshingNanosecondsPrinted = 0;
 	};
 
 	FRenderRun GRun;
@@ -131,14 +133,16 @@ namespace
 		GRun.NumPassesPrinted++;
 		GRun.NumChunksPrinted += NumMeshed;
 		GRun.NumTrianglesPrinted += Stats.NumTriangles.load();
-		UE_LOG(LogKavriRender, Display, TEXT("voxel render: %s: %d leaves, %d chunks meshed (%d empty), %lld triangles, %.3f ms mean, %.3f ms longest per chunk"),
+		GRun.MeshingNanosecondsPrinted += Stats.GetMeshingSpanNanoseconds();
+		UE_LOG(LogKavriRender, Display, TEXT("voxel render: %s: %d leaves, %d chunks meshed (%d empty), %lld triangles, %.3f ms mean, %.3f ms longest per chunk, %.3f ms meshing in all"),
 			*State.Name.ToString(),
 			Stats.NumLeaves,
 			NumMeshed,
 			Stats.NumEmptyChunks.load(),
 			static_cast<long long>(Stats.NumTriangles.load()),
 			MeanMs,
-			double(Stats.LongestNanoseconds.load()) / 1e6);
+			double(Stats.LongestNanoseconds.load()) / 1e6,
+			double(Stats.GetMeshingSpanNanoseconds()) / 1e6);
 		PrintPools(State, *Render);
 	}
 
@@ -343,6 +347,10 @@ namespace
 			static_cast<long long>(GRun.NumTrianglesPrinted),
 			static_cast<long long>(FVoxelRenderPassStats::TotalChunksMeshed.load()),
 			static_cast<long long>(FVoxelRenderPassStats::TotalTriangles.load()));
+		const double MeshingSeconds = double(GRun.MeshingNanosecondsPrinted) / 1e9;
+		UE_LOG(LogKavriRender, Display, TEXT("voxel render: the printed passes meshed for %.3f s, %.0f chunks per second of meshing"),
+			MeshingSeconds,
+			MeshingSeconds > 0.0 ? double(GRun.NumChunksPrinted) / MeshingSeconds : 0.0);
 	}
 }
 

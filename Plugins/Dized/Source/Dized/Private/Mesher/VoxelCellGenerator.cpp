@@ -172,13 +172,14 @@ void FVoxelCellGenerator::Run(FVoxelDependencyCollector& OutDependencies, const 
 	OutDependencies.AddDependencies(*this);
 }
 
+bool FVoxelCellGenerator::CanSampleHeights() const
+{
+	return HeightRuntime && !(VolumeRuntime && VolumeRuntime->IsBounded());
+}
+
 void FVoxelCellGenerator::RunHeights(const FVoxelIntBox* VolumeBox, const FCallback Callback, void* Context, FVoxelChunkDistanceFieldInput* DistanceFieldOutput)
 {
-	if (VolumeRuntime && VolumeRuntime->IsBounded())
-	{
-		return;
-	}
-	if (!HeightRuntime || !HeightRuntime->IntersectsBounds(Query, Bounds, uint8(EVoxelStampBehavior::AffectShape), true))
+	if (!CanSampleHeights() || !HeightRuntime->IntersectsBounds(Query, Bounds, uint8(EVoxelStampBehavior::AffectShape), true))
 	{
 		return;
 	}

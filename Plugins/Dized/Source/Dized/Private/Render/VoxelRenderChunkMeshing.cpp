@@ -49,6 +49,22 @@ namespace
 		FColumnKey Key;
 		TArray<int32, TInlineAllocator<16>> Zs;
 	};
+
+	void StoreMax(std::atomic<int64>& Value, const int64 Candidate)
+	{
+		int64 Current = Value.load(std::memory_order_relaxed);
+		while (Candidate > Current && !Value.compare_exchange_weak(Current, Candidate, std::memory_order_relaxed))
+		{
+		}
+	}
+
+	void StoreMin(std::atomic<int64>& Value, const int64 Candidate)
+	{
+		int64 Current = Value.load(std::memory_order_relaxed);
+		while (Candidate < Current && !Value.compare_exchange_weak(Current, Candidate, std::memory_order_relaxed))
+		{
+		}
+	}
 }
 
 FVoxelFuture FVoxelRenderSubsystem::LaunchMeshing()
@@ -123,6 +139,41 @@ FVoxelFuture FVoxelRenderSubsystem::LaunchMeshing()
 
 void FVoxelRenderSubsystem::GenerateColumn(const TConstArrayView<TSharedPtr<FVoxelRenderChunk>> Chunks, const FVoxelPromise& Promise)
 {
+	// The first chunk that reaches the height layer samples the column's heights, and nothing writes
+	// them after: the chunks above it then mesh at once, each on a task of its own, reading them.
+	TSharedPtr<FVoxelCellGeneratorHeights> HeightsCache;
+	int32 Index = 0;
+	while (Index < Chunks.Num())
+	{
+		const bool bLaterChunkMaySampleHeights = GenerateChunk(*Chunks[Index++], HeightsCache);
+		if (HeightsCache || !bLaterChunkMaySampleHeights)
+		{
+			break;
+		}
+	}
+	if (Index == Chunks.Num())
+	{
+		Promise.Set();
+		return;
+	}
+
+	const TSharedRef<std::atomic<int32>> NumLeft = MakeShared<std::atomic<int32>>(Chunks.Num() - Index);
+	for (; Index < Chunks.Num(); Index++)
+	{
+		Dized::AsyncTask(EVoxelTaskThread::Background, [this, Chunk = Chunks[Index], HeightsCache, NumLeft, Promise]
+		{
+			TSharedPtr<FVoxelCellGeneratorHeights> SharedHeights = HeightsCache;
+			GenerateChunk(*Chunk, SharedHeights);
+			if (NumLeft->fetch_sub(1) == 1)
+			{
+				Promise.Set();
+			}
+		});
+	}
+}
+
+bool FVoxelRenderSubsystem::GenerateChunk(FVoxelRenderChunk& Chunk, TSharedPtr<FVoxelCellGeneratorHeights>& HeightsCache)
+{
 	const FVoxelWorldConfig& Config = GetConfig();
 	const int32 ChunkSize = Config.RenderChunkSize;
 	const TSharedRef<const FVoxelMegaMaterialProxy> MegaMaterial = Config.MegaMaterialProxy ? Config.MegaMaterialProxy.ToSharedRef() : FVoxelMegaMaterialProxy::Default();
@@ -131,60 +182,56 @@ void FVoxelRenderSubsystem::GenerateColumn(const TConstArrayView<TSharedPtr<FVox
 	FVoxelMetadataRef BlockinessMetadata;
 	BlockinessMetadata.Index = Config.BlockinessMetadataIndex;
 
-	TSharedPtr<FVoxelCellGeneratorHeights> HeightsCache;
-	for (const TSharedPtr<FVoxelRenderChunk>& ChunkRef : Chunks)
+	const FVoxelRenderChunkKey& Key = Chunk.Key;
+
+	FVoxelDependencyCollector Collector(FName(TEXT("FVoxelRenderChunk")));
+	FVoxelHeightChunkGenerator Generator(
+		*GetLayers(),
+		*GetSurfaceTypeTable(),
+		Collector,
+		RenderLayer,
+		Key.LOD,
+		FInt64Vector(int64(Key.X) * ChunkSize, int64(Key.Y) * ChunkSize, int64(Key.Z) * ChunkSize),
+		Config.VoxelSize,
+		ChunkSize,
+		*MegaMaterial,
+		BlockinessMetadata,
+		Config.bGenerateMeshDistanceFields && Config.MeshDistanceFieldMaxLOD >= Key.LOD,
+		Config.MeshDistanceFieldBias,
+		Config.MeshDistanceFieldBricksPerChunk);
+	Generator.bComputeMetadata = true;
+
+	// Generate hands the cache to its cell generator and leaves the cell generator's in it.
+	const double StartTime = FPlatformTime::Seconds();
+	const TSharedPtr<FVoxelChunkMesh> Mesh = Generator.Generate(HeightsCache);
+	const double EndTime = FPlatformTime::Seconds();
+	const int64 Nanoseconds = int64((EndTime - StartTime) * 1e9);
+	StoreMin(Stats.FirstStartNanoseconds, int64(StartTime * 1e9));
+	StoreMax(Stats.LastEndNanoseconds, int64(EndTime * 1e9));
+
+	Stats.NumChunksMeshed.fetch_add(1, std::memory_order_relaxed);
+	FVoxelRenderPassStats::TotalChunksMeshed.fetch_add(1, std::memory_order_relaxed);
+	Stats.TotalNanoseconds.fetch_add(Nanoseconds, std::memory_order_relaxed);
+	StoreMax(Stats.LongestNanoseconds, Nanoseconds);
+	if (Mesh)
 	{
-		FVoxelRenderChunk& Chunk = *ChunkRef;
-		const FVoxelRenderChunkKey& Key = Chunk.Key;
-
-		FVoxelDependencyCollector Collector(FName(TEXT("FVoxelRenderChunk")));
-		FVoxelHeightChunkGenerator Generator(
-			*GetLayers(),
-			*GetSurfaceTypeTable(),
-			Collector,
-			RenderLayer,
-			Key.LOD,
-			FInt64Vector(int64(Key.X) * ChunkSize, int64(Key.Y) * ChunkSize, int64(Key.Z) * ChunkSize),
-			Config.VoxelSize,
-			ChunkSize,
-			*MegaMaterial,
-			BlockinessMetadata,
-			Config.bGenerateMeshDistanceFields && Config.MeshDistanceFieldMaxLOD >= Key.LOD,
-			Config.MeshDistanceFieldBias,
-			Config.MeshDistanceFieldBricksPerChunk);
-		Generator.bComputeMetadata = true;
-
-		// Generate hands the cache to its cell generator and leaves the cell generator's in it.
-		const double StartTime = FPlatformTime::Seconds();
-		const TSharedPtr<FVoxelChunkMesh> Mesh = Generator.Generate(HeightsCache);
-		const int64 Nanoseconds = int64((FPlatformTime::Seconds() - StartTime) * 1e9);
-
-		Stats.NumChunksMeshed.fetch_add(1, std::memory_order_relaxed);
-		FVoxelRenderPassStats::TotalChunksMeshed.fetch_add(1, std::memory_order_relaxed);
-		Stats.TotalNanoseconds.fetch_add(Nanoseconds, std::memory_order_relaxed);
-		int64 Longest = Stats.LongestNanoseconds.load(std::memory_order_relaxed);
-		while (Nanoseconds > Longest && !Stats.LongestNanoseconds.compare_exchange_weak(Longest, Nanoseconds, std::memory_order_relaxed))
-		{
-		}
-		if (Mesh)
-		{
-			Stats.NumTriangles.fetch_add(Mesh->Indices.Num() / 3, std::memory_order_relaxed);
-			FVoxelRenderPassStats::TotalTriangles.fetch_add(Mesh->Indices.Num() / 3, std::memory_order_relaxed);
-		}
-		else
-		{
-			Stats.NumEmptyChunks.fetch_add(1, std::memory_order_relaxed);
-		}
-
-		Chunk.Mesh = TSharedPtr<const FVoxelChunkMesh>(Mesh);
-		Chunk.ChunkMaterialData.Reset();
-		if (Mesh && MegaMaterialPools)
-		{
-			Chunk.ChunkMaterialData = FVoxelChunkMaterialData::Create(*MegaMaterial, MegaMaterialPools.ToSharedRef(), *Mesh);
-		}
-		Chunk.DependencyTracker = CreateDependencyTracker(Collector);
+		Stats.NumTriangles.fetch_add(Mesh->Indices.Num() / 3, std::memory_order_relaxed);
+		FVoxelRenderPassStats::TotalTriangles.fetch_add(Mesh->Indices.Num() / 3, std::memory_order_relaxed);
 	}
-	Promise.Set();
+	else
+	{
+		Stats.NumEmptyChunks.fetch_add(1, std::memory_order_relaxed);
+	}
+
+	Chunk.Mesh = TSharedPtr<const FVoxelChunkMesh>(Mesh);
+	Chunk.ChunkMaterialData.Reset();
+	if (Mesh && MegaMaterialPools)
+	{
+		Chunk.ChunkMaterialData = FVoxelChunkMaterialData::Create(*MegaMaterial, MegaMaterialPools.ToSharedRef(), *Mesh);
+	}
+	Chunk.DependencyTracker = CreateDependencyTracker(Collector);
+	// A chunk that reached no layer, or that could have sampled heights, leaves them to a later chunk.
+	return !Generator.CellGenerator || Generator.CellGenerator->CanSampleHeights();
 }
 
 FVoxelFuture FVoxelRenderSubsystem::BuildChunkData()

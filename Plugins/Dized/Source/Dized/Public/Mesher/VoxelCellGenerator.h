@@ -73,6 +73,10 @@ public:
 
 	void Run(FVoxelDependencyCollector& OutDependencies, FCallback Callback, void* Context, FVoxelChunkDistanceFieldInput* DistanceFieldOutput);
 
+	// Whether Run can sample a heights cache: the layer has heights under it and is not a bounded
+	// volume layer. Where it cannot, no chunk of the column can.
+	[[nodiscard]] bool CanSampleHeights() const;
+
 	// The height source of this generator's volume queries (Context is the generator): false
 	// without a heights cache; else the requested range, relative to the volume box's minimum
 	// sample, copied from the cache, all NaN first when it is not entirely inside the cache.

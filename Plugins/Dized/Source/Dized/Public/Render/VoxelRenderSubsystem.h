@@ -19,13 +19,16 @@ class FVoxelRenderChunkTree;
 class FVoxelRenderInvokersView;
 class FVoxelRenderChunk;
 struct FVoxelChunkMesh;
+struct FVoxelCellGeneratorHeights;
 struct FVoxelChunkNeighborLODs;
 struct FVoxelRenderChunkData;
 struct FVoxelRenderInvokers;
 
 // What one render pass did, for logs and tests: leaves listed, chunks meshed (of which empty),
-// triangles made and the generation time per chunk. Column tasks add to it concurrently, and to
-// the process's totals, which count the meshes of every pass whether or not its state renders.
+// triangles made, the generation time per chunk and the span from the first chunk's start to the
+// last one's end (the pass's meshing wall time, shorter than the total when columns run at once).
+// Column tasks add to it concurrently, and to the process's totals, which count the meshes of
+// every pass whether or not its state renders.
 struct FVoxelRenderPassStats
 {
 	int32 NumLeaves = 0;
@@ -34,6 +37,17 @@ struct FVoxelRenderPassStats
 	std::atomic<int64> NumTriangles{0};
 	std::atomic<int64> TotalNanoseconds{0};
 	std::atomic<int64> LongestNanoseconds{0};
+	// On the FPlatformTime::Seconds clock, in nanoseconds; First is MAX_int64 until a chunk is meshed.
+	std::atomic<int64> FirstStartNanoseconds{MAX_int64};
+	std::atomic<int64> LastEndNanoseconds{0};
+
+	// 0 when no chunk was meshed.
+	[[nodiscard]] int64 GetMeshingSpanNanoseconds() const
+	{
+		const int64 First = FirstStartNanoseconds.load(std::memory_order_relaxed);
+		const int64 Last = LastEndNanoseconds.load(std::memory_order_relaxed);
+		return Last > First ? Last - First : 0;
+	}
 
 	static inline std::atomic<int64> TotalChunksMeshed{0};
 	static inline std::atomic<int64> TotalTriangles{0};
@@ -117,8 +131,12 @@ public:
 	// The pass steps of meshing, called in this order by the pass on its voxel task.
 	// Starts one column task per (LOD, X, Y) of the leaves awaiting generation.
 	FVoxelFuture LaunchMeshing();
-	// Meshes the chunks of one column, lowest Z first, sharing the heights cache between them.
+	// Meshes the chunks of one column, lowest Z first, sharing the heights cache between them; sets
+	// the promise once every chunk is meshed.
 	void GenerateColumn(TConstArrayView<TSharedPtr<FVoxelRenderChunk>> Chunks, const FVoxelPromise& Promise);
+	// Meshes one chunk, reading the heights cache or filling it. True when a chunk above it could
+	// still sample heights to share (this one reached no layer, or its layer has heights).
+	bool GenerateChunk(FVoxelRenderChunk& Chunk, TSharedPtr<FVoxelCellGeneratorHeights>& HeightsCache);
 	// Neighbour signatures and render records of the rendered leaves.
 	FVoxelFuture BuildChunkData();
 	// The GPU resources of one new record; built by a later stage, complete at once here.
