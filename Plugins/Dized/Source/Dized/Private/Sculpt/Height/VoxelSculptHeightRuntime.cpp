@@ -166,15 +166,15 @@ void FVoxelSculptHeightLocalRuntime::BindAsset(UVoxelSculptHeightAsset* NewAsset
 
 bool FVoxelSculptHeightLocalRuntime::Step()
 {
-	if (Current)
+	if (InFlight)
 	{
-		if (!Current->Future.IsComplete())
+		if (!InFlight->Result.IsComplete())
 		{
 			return false;
 		}
-		const FVoxelBulkPtr NewData = FVoxelBulkPtr::Create(Current->Future.GetValueChecked());
-		const FVoxelPromise Promise = Current->Promise;
-		Current.Reset();
+		const FVoxelBulkPtr NewData = FVoxelBulkPtr::Create(InFlight->Result.GetValueChecked());
+		const FVoxelPromise Promise = InFlight->Promise;
+		InFlight.Reset();
 		WriteToAsset(NewData);
 		SetData(NewData);
 		Promise.Set();
@@ -201,7 +201,7 @@ bool FVoxelSculptHeightLocalRuntime::Step()
 	const FQueued Entry = Queue[0];
 	Queue.RemoveAt(0);
 	const TVoxelFuture<FVoxelBulkData> Future = StartApply(Context, Entry.Runtime);
-	Current = FCurrent{Entry.Promise, Future};
+	InFlight = FInFlight{Entry.Promise, Future};
 	Future.Then(EVoxelTaskThread::GameThread, [WeakThis = AsWeak()](const TSharedRef<FVoxelBulkData>&)
 	{
 		if (const TSharedPtr<FVoxelSculptHeightRuntime> This = WeakThis.Pin())
@@ -235,10 +235,10 @@ void FVoxelSculptHeightLocalRuntime::Cancel()
 {
 	// Completing runs continuations that may queue new edits: take everything out first.
 	TArray<FVoxelPromise> Promises;
-	if (Current)
+	if (InFlight)
 	{
-		Promises.Add(Current->Promise);
-		Current.Reset();
+		Promises.Add(InFlight->Promise);
+		InFlight.Reset();
 	}
 	for (const FQueued& Entry : Queue)
 	{

@@ -40,10 +40,10 @@ public:
 class FVoxelSculptHeightLocalRuntime : public FVoxelSculptHeightRuntime
 {
 public:
-	struct FCurrent
+	struct FInFlight
 	{
 		FVoxelPromise Promise;
-		TVoxelFuture<FVoxelBulkData> Future;
+		TVoxelFuture<FVoxelBulkData> Result;
 	};
 	struct FQueued
 	{
@@ -54,7 +54,7 @@ public:
 	TSharedRef<FVoxelBulkLoader> Loader;
 	TSharedRef<int32> AssetBinding = MakeShared<int32>(0);
 	FVoxelObjectPtr Asset;
-	TOptional<FCurrent> Current;
+	TOptional<FInFlight> InFlight;
 	TArray<FQueued> Queue;
 
 	explicit FVoxelSculptHeightLocalRuntime(const AVoxelSculptHeight& InActor);
