@@ -7,6 +7,7 @@
 #include "Sculpt/Height/VoxelHeightModifier.h"
 #include "Sculpt/Height/VoxelHeightSculptSave.h"
 #include "Sculpt/Height/VoxelEmptyBulkLoader.h"
+#include "Sculpt/VoxelSculptEditQueue.h"
 #include "Dependencies/VoxelDependency.h"
 #include "Engine/World.h"
 #include "Messages/VoxelMessage.h"
@@ -80,29 +81,17 @@ TSharedRef<FVoxelBulkLoader> FVoxelSculptHeightLocalRuntime::GetBulkLoader() con
 
 void FVoxelSculptHeightLocalRuntime::SetSculptData(const FVoxelBulkPtr& NewData, const TSharedRef<FVoxelBulkLoader>& NewLoader)
 {
-	if (NewData.GetHash() == Data.GetHash() && NewLoader == Loader)
-	{
-		return;
-	}
-	Cancel();
-	Loader = NewLoader;
-	WriteToAsset(NewData);
-	SetData(NewData);
+	FVoxelSculptEditQueue::SetSculptData(*this, NewData, NewLoader);
 }
 
 FVoxelFuture FVoxelSculptHeightLocalRuntime::ApplyModifier(const TSharedRef<const FVoxelHeightModifier>& Modifier)
 {
-	const TSharedPtr<FVoxelHeightModifierRuntime> ModifierRuntime = Modifier->MakeRuntime();
-	if (!ModifierRuntime)
+	return FVoxelSculptEditQueue::Add(Queue, *Modifier, [this]
 	{
-		return {};
-	}
-	const FVoxelPromise Promise;
-	Queue.Add(FQueued{Promise, ModifierRuntime.ToSharedRef()});
-	while (Step())
-	{
-	}
-	return Promise.GetFuture();
+		while (Step())
+		{
+		}
+	});
 }
 
 TSharedPtr<FVoxelSculptHeightLocalRuntime> FVoxelSculptHeightLocalRuntime::GetLocal()
@@ -166,19 +155,9 @@ void FVoxelSculptHeightLocalRuntime::BindAsset(UVoxelSculptHeightAsset* NewAsset
 
 bool FVoxelSculptHeightLocalRuntime::Step()
 {
-	if (InFlight)
+	if (const TOptional<bool> bAdopted = FVoxelSculptEditQueue::AdoptFinished(*this))
 	{
-		if (!InFlight->Result.IsComplete())
-		{
-			return false;
-		}
-		const FVoxelBulkPtr NewData = FVoxelBulkPtr::Create(InFlight->Result.GetValueChecked());
-		const FVoxelPromise Promise = InFlight->Promise;
-		InFlight.Reset();
-		WriteToAsset(NewData);
-		SetData(NewData);
-		Promise.Set();
-		return true;
+		return *bAdopted;
 	}
 	if (Queue.Num() == 0)
 	{
@@ -233,22 +212,7 @@ TVoxelFuture<FVoxelBulkData> FVoxelSculptHeightLocalRuntime::StartApply(const FV
 
 void FVoxelSculptHeightLocalRuntime::Cancel()
 {
-	// Completing runs continuations that may queue new edits: take everything out first.
-	TArray<FVoxelPromise> Promises;
-	if (InFlight)
-	{
-		Promises.Add(InFlight->Promise);
-		InFlight.Reset();
-	}
-	for (const FQueued& Entry : Queue)
-	{
-		Promises.Add(Entry.Promise);
-	}
-	Queue.Empty();
-	for (const FVoxelPromise& Promise : Promises)
-	{
-		Promise.Set();
-	}
+	FVoxelSculptEditQueue::CompleteAll(InFlight, Queue);
 }
 
 void FVoxelSculptHeightLocalRuntime::WriteToAsset(const FVoxelBulkPtr& NewData) const

@@ -6,6 +6,7 @@
 #include "Sculpt/Volume/VoxelVolumeSculptContext.h"
 #include "Sculpt/Volume/VoxelVolumeSculptGrid.h"
 #include "Sculpt/Height/VoxelEmptyBulkLoader.h"
+#include "Sculpt/VoxelSculptEditQueue.h"
 #include "Dependencies/VoxelDependency.h"
 #include "Messages/VoxelMessage.h"
 #include "Serialization/VoxelBulkLoader.h"
@@ -170,27 +171,15 @@ TSharedRef<FVoxelBulkLoader> FVoxelSculptVolumeLocalOwner::GetBulkLoader() const
 
 void FVoxelSculptVolumeLocalOwner::SetSculptData(const FVoxelBulkPtr& NewData, const TSharedRef<FVoxelBulkLoader>& NewLoader)
 {
-	if (NewData.GetHash() == Data.GetHash() && NewLoader == Loader)
-	{
-		return;
-	}
-	Reset();
-	Loader = NewLoader;
-	WriteToAsset(NewData);
-	SetData(NewData);
+	FVoxelSculptEditQueue::SetSculptData(*this, NewData, NewLoader);
 }
 
 FVoxelFuture FVoxelSculptVolumeLocalOwner::ApplyModifier(const TSharedRef<const FVoxelVolumeModifier>& Modifier)
 {
-	const TSharedPtr<FVoxelVolumeModifierRuntime> Runtime = Modifier->MakeRuntime();
-	if (!Runtime)
+	return FVoxelSculptEditQueue::Add(Queue, *Modifier, [this]
 	{
-		return {};
-	}
-	const FVoxelPromise Promise;
-	Queue.Add(FQueued{Promise, Runtime.ToSharedRef()});
-	ProcessAll();
-	return Promise.GetFuture();
+		ProcessAll();
+	});
 }
 
 TSharedPtr<FVoxelSculptVolumeLocalOwner> FVoxelSculptVolumeLocalOwner::AsLocalOwner()
@@ -200,19 +189,9 @@ TSharedPtr<FVoxelSculptVolumeLocalOwner> FVoxelSculptVolumeLocalOwner::AsLocalOw
 
 bool FVoxelSculptVolumeLocalOwner::ProcessNextModifier()
 {
-	if (InFlight)
+	if (const TOptional<bool> bAdopted = FVoxelSculptEditQueue::AdoptFinished(*this))
 	{
-		if (!InFlight->Result.IsComplete())
-		{
-			return false;
-		}
-		const FVoxelBulkPtr NewData = FVoxelBulkPtr::Create(InFlight->Result.GetValueChecked());
-		const FVoxelPromise Promise = InFlight->Promise;
-		InFlight.Reset();
-		WriteToAsset(NewData);
-		SetData(NewData);
-		Promise.Set();
-		return true;
+		return *bAdopted;
 	}
 	if (Queue.Num() == 0)
 	{
@@ -239,20 +218,5 @@ bool FVoxelSculptVolumeLocalOwner::ProcessNextModifier()
 
 void FVoxelSculptVolumeLocalOwner::Reset()
 {
-	// Completing runs continuations that may queue new edits: take everything out first.
-	TArray<FVoxelPromise> Promises;
-	if (InFlight)
-	{
-		Promises.Add(InFlight->Promise);
-		InFlight.Reset();
-	}
-	for (const FQueued& Entry : Queue)
-	{
-		Promises.Add(Entry.Promise);
-	}
-	Queue.Empty();
-	for (const FVoxelPromise& Promise : Promises)
-	{
-		Promise.Set();
-	}
+	FVoxelSculptEditQueue::CompleteAll(InFlight, Queue);
 }

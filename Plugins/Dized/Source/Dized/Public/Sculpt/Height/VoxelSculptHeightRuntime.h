@@ -68,6 +68,8 @@ public:
 	void BindAsset(class UVoxelSculptHeightAsset* NewAsset);
 	// Whether it did something.
 	bool Step();
+	// In an editor world every adopted version is also stored into the bound asset.
+	void WriteToAsset(const FVoxelBulkPtr& NewData) const;
 
 protected:
 	virtual FVoxelHeightSculptApplyContext MakeApplyContext(AVoxelSculptHeight& SculptActor) const;
@@ -76,5 +78,4 @@ protected:
 private:
 	// Completes the edit being applied and every queued one without applying them.
 	void Cancel();
-	void WriteToAsset(const FVoxelBulkPtr& NewData) const;
 };
