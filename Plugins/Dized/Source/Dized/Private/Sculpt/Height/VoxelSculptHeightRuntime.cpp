@@ -7,6 +7,7 @@
 #include "Sculpt/Height/VoxelHeightModifier.h"
 #include "Sculpt/Height/VoxelHeightSculptSave.h"
 #include "Sculpt/Height/VoxelEmptyBulkLoader.h"
+#include "Sculpt/VoxelSculptAssetBinding.h"
 #include "Sculpt/VoxelSculptEditQueue.h"
 #include "Dependencies/VoxelDependency.h"
 #include "Engine/World.h"
@@ -101,56 +102,15 @@ TSharedPtr<FVoxelSculptHeightLocalRuntime> FVoxelSculptHeightLocalRuntime::GetLo
 
 void FVoxelSculptHeightLocalRuntime::BindAsset(UVoxelSculptHeightAsset* NewAsset)
 {
-	if (FVoxelObjectPtr(NewAsset) == Asset)
-	{
-		return;
-	}
-	Cancel();
-	AssetBinding = MakeShared<int32>(0);
-	Asset = FVoxelObjectPtr(NewAsset);
-
-	if (!NewAsset)
-	{
-		// Chunks that did not load stay readable through the loader that has them.
-		if (FVoxelHeightSculptUtilities::LoadFully(Data, *Loader))
+	FVoxelSculptAssetBinding::Bind(*this, NewAsset, AsWeak(),
+		[](const FVoxelBulkData& Root)
 		{
-			Loader = MakeShared<FVoxelEmptyBulkLoader>();
-		}
-		else
+			return static_cast<const FVoxelSculptHeightData&>(Root).FarChunks.Num() == 0;
+		},
+		[](UVoxelSculptHeightAsset& BoundAsset) -> FOnVoxelSculptHeightAssetChanged&
 		{
-			FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: some sculpt chunks could not be loaded; they are kept where they were stored"), Actor.Resolve());
-		}
-		SetData(Data);
-		return;
-	}
-
-	const TSharedPtr<FVoxelBulkData> AssetRoot = NewAsset->Data.GetValue();
-	if (!AssetRoot || static_cast<const FVoxelSculptHeightData&>(*AssetRoot).FarChunks.Num() == 0)
-	{
-		if (FVoxelHeightSculptUtilities::LoadFully(Data, *Loader))
-		{
-			NewAsset->SetData(Data);
-		}
-		else
-		{
-			FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: some sculpt chunks could not be loaded; {1} is left empty"), Actor.Resolve(), NewAsset);
-		}
-	}
-
-	if (NewAsset->Storage)
-	{
-		Loader = NewAsset->Storage.ToSharedRef();
-	}
-	SetData(NewAsset->Data);
-
-	NewAsset->OnChanged.AddLambda([WeakThis = AsWeak(), WeakBinding = TWeakPtr<int32>(AssetBinding)](const FVoxelBulkPtr& NewRoot)
-	{
-		const TSharedPtr<FVoxelSculptHeightRuntime> This = WeakThis.Pin();
-		if (This && WeakBinding.IsValid())
-		{
-			This->SetData(NewRoot);
-		}
-	});
+			return BoundAsset.OnChanged;
+		});
 }
 
 bool FVoxelSculptHeightLocalRuntime::Step()
