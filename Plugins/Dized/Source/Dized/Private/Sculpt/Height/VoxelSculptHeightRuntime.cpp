@@ -8,6 +8,7 @@
 #include "Sculpt/Height/VoxelHeightSculptSave.h"
 #include "Sculpt/Height/VoxelEmptyBulkLoader.h"
 #include "Sculpt/VoxelSculptAssetBinding.h"
+#include "Sculpt/VoxelSculptDataSwap.h"
 #include "Sculpt/VoxelSculptEditQueue.h"
 #include "Dependencies/VoxelDependency.h"
 #include "Engine/World.h"
@@ -24,19 +25,8 @@ FVoxelSculptHeightRuntime::FVoxelSculptHeightRuntime(const AVoxelSculptHeight& I
 
 void FVoxelSculptHeightRuntime::SetData(const FVoxelBulkPtr& NewData)
 {
-	if (NewData.GetHash() == Data.GetHash())
-	{
-		return;
-	}
-
-	const FVoxelBulkPtr OldData = Data;
-	Data = NewData;
-
-	if (!IsInGameThread())
-	{
-		return;
-	}
-	AVoxelSculptHeight* SculptActor = Cast<AVoxelSculptHeight>(Actor.Resolve());
+	FVoxelBulkPtr OldData;
+	AVoxelSculptHeight* SculptActor = FVoxelSculptDataSwap::Swap<AVoxelSculptHeight>(*this, NewData, OldData);
 	if (!SculptActor)
 	{
 		return;
@@ -44,14 +34,9 @@ void FVoxelSculptHeightRuntime::SetData(const FVoxelBulkPtr& NewData)
 
 	if (SculptActor->Dependency)
 	{
-		const TSharedPtr<FVoxelBulkData> OldValue = OldData.GetValue();
-		const TSharedPtr<FVoxelBulkData> NewValue = NewData.GetValue();
-		const UScriptStruct* RootStruct = FVoxelSculptHeightData::StaticStruct();
-		if (OldValue && NewValue && OldData.GetStruct() == RootStruct && NewData.GetStruct() == RootStruct)
+		if (const TSharedPtr<const FVoxelAABBTree2D> Changed = FVoxelSculptDataSwap::GetChangedBounds(OldData, NewData, &FVoxelSculptHeightDiffUtilities::ComputeChangedBounds))
 		{
-			SculptActor->Dependency->InvalidateBoxes2D(FVoxelSculptHeightDiffUtilities::ComputeChangedBounds(
-				static_cast<const FVoxelSculptHeightData&>(*OldValue),
-				static_cast<const FVoxelSculptHeightData&>(*NewValue)));
+			SculptActor->Dependency->InvalidateBoxes2D(Changed.ToSharedRef());
 		}
 		else
 		{

@@ -6,6 +6,7 @@
 #include "Sculpt/Volume/VoxelVolumeSculptContext.h"
 #include "Sculpt/Volume/VoxelVolumeSculptGrid.h"
 #include "Sculpt/Height/VoxelEmptyBulkLoader.h"
+#include "Sculpt/VoxelSculptDataSwap.h"
 #include "Sculpt/VoxelSculptEditQueue.h"
 #include "Dependencies/VoxelDependency.h"
 #include "Messages/VoxelMessage.h"
@@ -25,36 +26,15 @@ FVoxelSculptVolumeDataOwner::FVoxelSculptVolumeDataOwner(const FVoxelObjectPtr& 
 
 void FVoxelSculptVolumeDataOwner::SetData(const FVoxelBulkPtr& NewData)
 {
-	if (NewData.GetHash() == Data.GetHash())
-	{
-		return;
-	}
-	const FVoxelBulkPtr OldData = Data;
-	Data = NewData;
-
-	if (!IsInGameThread())
-	{
-		return;
-	}
-	AVoxelSculptVolume* SculptActor = Cast<AVoxelSculptVolume>(Actor.Resolve());
+	FVoxelBulkPtr OldData;
+	AVoxelSculptVolume* SculptActor = FVoxelSculptDataSwap::Swap<AVoxelSculptVolume>(*this, NewData, OldData);
 	if (!SculptActor)
 	{
 		return;
 	}
 
 	// Data voxels; null when there are not two sculpt roots, so the change cannot be bounded.
-	TSharedPtr<const FVoxelAABBTree> Changed;
-	{
-		const TSharedPtr<FVoxelBulkData> OldValue = OldData.GetValue();
-		const TSharedPtr<FVoxelBulkData> NewValue = NewData.GetValue();
-		const UScriptStruct* RootStruct = FVoxelSculptVolumeData::StaticStruct();
-		if (OldValue && NewValue && OldData.GetStruct() == RootStruct && NewData.GetStruct() == RootStruct)
-		{
-			Changed = FVoxelSculptVolumeData::GetChangedBounds(
-				static_cast<const FVoxelSculptVolumeData&>(*OldValue),
-				static_cast<const FVoxelSculptVolumeData&>(*NewValue));
-		}
-	}
+	const TSharedPtr<const FVoxelAABBTree> Changed = FVoxelSculptDataSwap::GetChangedBounds(OldData, NewData, &FVoxelSculptVolumeData::GetChangedBounds);
 
 	if (SculptActor->Dependency)
 	{
