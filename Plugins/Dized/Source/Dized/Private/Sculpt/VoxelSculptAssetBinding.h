@@ -11,6 +11,8 @@
 //
 // The owner has Actor, Data, Loader, Asset, AssetBinding, InFlight, Queue and SetData; the asset
 // Data, Storage and SetData. Game thread only.
+//
+//     FVoxelSculptAssetBinding::Store<AMySculpt, UMyAsset>(*this, NewData); // after each adopted edit
 
 #include "CoreMinimal.h"
 #include "Sculpt/Height/VoxelEmptyBulkLoader.h"
@@ -18,6 +20,7 @@
 #include "Sculpt/VoxelSculptSavePayload.h"
 #include "Messages/VoxelMessage.h"
 #include "Serialization/VoxelBulkStorage.h"
+#include "Engine/World.h"
 
 namespace FVoxelSculptAssetBinding
 {
@@ -83,5 +86,24 @@ namespace FVoxelSculptAssetBinding
 				This->SetData(NewRoot);
 			}
 		});
+	}
+
+	// In an editor world, stores NewData into the bound asset. In game and play-in-editor worlds
+	// the asset on disk stays as it was authored.
+	template<typename ActorType, typename AssetType, typename OwnerType>
+	void Store(const OwnerType& Owner, const FVoxelBulkPtr& NewData)
+	{
+		AssetType* BoundAsset = Cast<AssetType>(Owner.Asset.Resolve());
+		const ActorType* SculptActor = Cast<ActorType>(Owner.Actor.Resolve());
+		if (!BoundAsset || !SculptActor)
+		{
+			return;
+		}
+		const UWorld* World = SculptActor->GetWorld();
+		if (!World || World->IsGameWorld())
+		{
+			return;
+		}
+		BoundAsset->SetData(NewData);
 	}
 }

@@ -162,16 +162,5 @@ void FVoxelSculptHeightLocalRuntime::Cancel()
 
 void FVoxelSculptHeightLocalRuntime::WriteToAsset(const FVoxelBulkPtr& NewData) const
 {
-	UVoxelSculptHeightAsset* BoundAsset = Cast<UVoxelSculptHeightAsset>(Asset.Resolve());
-	const AVoxelSculptHeight* SculptActor = Cast<AVoxelSculptHeight>(Actor.Resolve());
-	if (!BoundAsset || !SculptActor)
-	{
-		return;
-	}
-	const UWorld* World = SculptActor->GetWorld();
-	if (!World || World->IsGameWorld())
-	{
-		return;
-	}
-	BoundAsset->SetData(NewData);
+	FVoxelSculptAssetBinding::Store<AVoxelSculptHeight, UVoxelSculptHeightAsset>(*this, NewData);
 }

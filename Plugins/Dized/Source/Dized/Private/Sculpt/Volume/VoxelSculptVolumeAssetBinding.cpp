@@ -23,17 +23,5 @@ void FVoxelSculptVolumeLocalOwner::BindAsset(UVoxelSculptVolumeAsset* NewAsset)
 
 void FVoxelSculptVolumeLocalOwner::WriteToAsset(const FVoxelBulkPtr& NewData) const
 {
-	UVoxelSculptVolumeAsset* BoundAsset = Cast<UVoxelSculptVolumeAsset>(Asset.Resolve());
-	const AVoxelSculptVolume* SculptActor = Cast<AVoxelSculptVolume>(Actor.Resolve());
-	if (!BoundAsset || !SculptActor)
-	{
-		return;
-	}
-	// In game and play-in-editor worlds the asset on disk stays as it was authored.
-	const UWorld* World = SculptActor->GetWorld();
-	if (!World || World->IsGameWorld())
-	{
-		return;
-	}
-	BoundAsset->SetData(NewData);
+	FVoxelSculptAssetBinding::Store<AVoxelSculptVolume, UVoxelSculptVolumeAsset>(*this, NewData);
 }
