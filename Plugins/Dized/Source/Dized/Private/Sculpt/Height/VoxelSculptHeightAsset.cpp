@@ -1,6 +1,6 @@
 #include "Sculpt/Height/VoxelSculptHeightAsset.h"
 #include "Sculpt/Height/VoxelSculptHeightData.h"
-#include "Sculpt/VoxelSculptAssetReferences.h"
+#include "Sculpt/VoxelSculptObjectReferences.h"
 #include "Messages/VoxelMessage.h"
 #include "Serialization/VoxelBulkStorage.h"
 #include "Startup/DizedCustomVersions.h"

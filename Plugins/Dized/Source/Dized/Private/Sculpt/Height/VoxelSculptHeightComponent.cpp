@@ -6,7 +6,7 @@
 #include "Sculpt/Height/VoxelHeightSculptStamp.h"
 #include "Sculpt/Height/VoxelEmptyBulkLoader.h"
 #include "Sculpt/Height/VoxelHeightSculptSave.h"
-#include "Sculpt/VoxelSculptAssetReferences.h"
+#include "Sculpt/VoxelSculptObjectReferences.h"
 #include "Startup/DizedCustomVersions.h"
 #include "Utilities/VoxelCustomVersionUtilities.h"
 #include "Utilities/VoxelSerializationSizeScope.h"

@@ -1,7 +1,7 @@
 #include "Sculpt/Volume/VoxelSculptVolumeAsset.h"
 #include "Sculpt/Volume/VoxelSculptVolumeData.h"
 #include "Sculpt/VoxelSculptSavePayload.h"
-#include "Sculpt/VoxelSculptAssetReferences.h"
+#include "Sculpt/VoxelSculptObjectReferences.h"
 #include "Messages/VoxelMessage.h"
 #include "Serialization/VoxelBulkStorage.h"
 #include "Startup/DizedCustomVersions.h"

@@ -7,7 +7,7 @@
 #include "Sculpt/Volume/VoxelSculptVolumeDataOwner.h"
 #include "Sculpt/Height/VoxelEmptyBulkLoader.h"
 #include "Sculpt/VoxelSculptSavePayload.h"
-#include "Sculpt/VoxelSculptAssetReferences.h"
+#include "Sculpt/VoxelSculptObjectReferences.h"
 #include "Messages/VoxelMessage.h"
 #include "Startup/DizedCustomVersions.h"
 #include "Utilities/VoxelCustomVersionUtilities.h"
