@@ -36,7 +36,7 @@ void UVoxelSculptHeightAsset::Serialize(FArchive& Ar)
 {
 	if (Ar.IsSaving() && !Data.IsNull())
 	{
-		FVoxelSculptAssetReferences::Add<FVoxelSculptHeightData>(Data, ReferencedAssets);
+		FVoxelSculptObjectReferences::AddToAssets<FVoxelSculptHeightData>(Data, ReferencedAssets);
 	}
 
 	Super::Serialize(Ar);

@@ -53,7 +53,7 @@ void UVoxelSculptHeightComponent::Serialize(FArchive& Ar)
 
 	if (!bIsDefault && !ExternalAsset && Local && Ar.IsSaving())
 	{
-		FVoxelSculptAssetReferences::Add<FVoxelSculptHeightData>(Local->Data, ReferencedAssets);
+		FVoxelSculptObjectReferences::AddToAssets<FVoxelSculptHeightData>(Local->Data, ReferencedAssets);
 	}
 
 	Super::Serialize(Ar);

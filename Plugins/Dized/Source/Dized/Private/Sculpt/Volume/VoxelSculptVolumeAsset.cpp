@@ -36,7 +36,7 @@ void UVoxelSculptVolumeAsset::Serialize(FArchive& Ar)
 {
 	if (Ar.IsSaving())
 	{
-		FVoxelSculptAssetReferences::Add<FVoxelSculptVolumeData>(Data, ReferencedAssets);
+		FVoxelSculptObjectReferences::AddToAssets<FVoxelSculptVolumeData>(Data, ReferencedAssets);
 	}
 
 	Super::Serialize(Ar);

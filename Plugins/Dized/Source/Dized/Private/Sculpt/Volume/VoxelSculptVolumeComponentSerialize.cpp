@@ -29,7 +29,7 @@ void UVoxelSculptVolumeComponent::Serialize(FArchive& Ar)
 
 	if (!bIsDefault && !ExternalAsset && Local)
 	{
-		FVoxelSculptAssetReferences::Add<FVoxelSculptVolumeData>(Local->Data, ReferencedAssets);
+		FVoxelSculptObjectReferences::AddToAssets<FVoxelSculptVolumeData>(Local->Data, ReferencedAssets);
 	}
 
 	Super::Serialize(Ar);
