@@ -4,6 +4,8 @@
 #include "Serialization/VoxelBulkData.h"
 #include "Utilities/VoxelObjectUtilities.h"
 
+#include <type_traits>
+
 class FVoxelBulkLoader;
 class FVoxelDependencyCollector;
 
@@ -108,15 +110,68 @@ public:
 	TArray<FoundType> Found[3];
 };
 
-// The walk of a sculpt tree down to Level under per-axis key ranges, gathering its chunks. Traits
-// give the tree's shape:
+// The shape of a sculpt tree: its key type (FIntPoint: two axes, FIntVector: three), what the
+// walk's Found holds, the children per axis (16 for heights, 8 for volumes), and the chunk and
+// hint types of its far, mid and near levels. The children lists of every level index alike, as
+// the far chunk's do. A sculpt derives from it and adds GetTile(Chunk), the tile list a found
+// chunk points at:
 //
-//     FKey, FFound                     the key type (FIntPoint, FIntVector) and what Found holds
-//     NumAxes, NumChildrenPerAxis      2 and 16 for heights, 3 and 8 for volumes
-//     FChildIndex                      the index type of the children lists
-//     FFarChunk, FMidChunk, FNearChunk and their hint types FFarHint, FMidHint, FNearHint
-//     GetTile(Chunk)                   the tile list a found chunk points at
-//     GetAxis(Key, Axis), MakeKey(X, Y, Z)
+//     struct FMyTreeTraits : TVoxelSculptTreeShape<FIntPoint, FMyFound, 16, FMyFarChunk, ...>
+//     {
+//         template<typename ChunkType>
+//         static const FMyTileList& GetTile(const ChunkType& Chunk) { return Chunk.Tile; }
+//     };
+template<
+	typename KeyType,
+	typename FoundType,
+	int32 InNumChildrenPerAxis,
+	typename FarChunkType,
+	typename MidChunkType,
+	typename NearChunkType,
+	typename FarHintType,
+	typename MidHintType,
+	typename NearHintType>
+struct TVoxelSculptTreeShape
+{
+	using FKey = KeyType;
+	using FFound = FoundType;
+	static constexpr int32 NumAxes = std::is_same_v<KeyType, FIntPoint> ? 2 : 3;
+	static constexpr int32 NumChildrenPerAxis = InNumChildrenPerAxis;
+	using FChildIndex = typename decltype(FarChunkType::Children)::IndexType;
+	using FFarChunk = FarChunkType;
+	using FMidChunk = MidChunkType;
+	using FNearChunk = NearChunkType;
+	using FFarHint = FarHintType;
+	using FMidHint = MidHintType;
+	using FNearHint = NearHintType;
+
+	static int32 GetAxis(const FKey& Key, const int32 Axis)
+	{
+		if constexpr (NumAxes == 2)
+		{
+			return Axis == 0 ? Key.X : Key.Y;
+		}
+		else
+		{
+			return Key[Axis];
+		}
+	}
+	// Z is not read for two axes.
+	static FKey MakeKey(const int32 X, const int32 Y, const int32 Z)
+	{
+		if constexpr (NumAxes == 2)
+		{
+			return FKey(X, Y);
+		}
+		else
+		{
+			return FKey(X, Y, Z);
+		}
+	}
+};
+
+// The walk of a sculpt tree down to Level under per-axis key ranges, gathering its chunks. Traits
+// give the tree's shape, as a TVoxelSculptTreeShape with GetTile.
 //
 // Child c of a chunk lies at index c.X + N c.Y + N^2 c.Z, and its key is the parent's times N plus
 // c, N being NumChildrenPerAxis.

@@ -181,3 +181,28 @@ bool FVoxelSculptSaveUtilities::CompressSaveBytes(const TArray64<uint8>& Bytes, 
 		FOodleDataCompression::ECompressor::Leviathan,
 		FOodleDataCompression::ECompressionLevel::Optimal3);
 }
+
+bool FVoxelSculptSaveUtilities::TakeSaveBytes(TArray64<uint8>&& Written, const bool bCompress, TArray64<uint8>& OutBytes)
+{
+	if (!bCompress)
+	{
+		OutBytes = MoveTemp(Written);
+		return true;
+	}
+	return CompressSaveBytes(Written, OutBytes);
+}
+
+bool FVoxelSculptSaveUtilities::GetReadableBytes(const TConstArrayView64<uint8> Bytes, const bool bCompressed, TArray64<uint8>& Decompressed, TConstArrayView64<uint8>& OutBytes)
+{
+	OutBytes = Bytes;
+	if (!bCompressed)
+	{
+		return true;
+	}
+	if (!FVoxelUtilities::Decompress(Bytes, Decompressed, true))
+	{
+		return false;
+	}
+	OutBytes = Decompressed;
+	return true;
+}

@@ -35,4 +35,10 @@ namespace FVoxelSculptSaveUtilities
 
 	// The parallel Leviathan blob of saves; false when compression fails.
 	bool CompressSaveBytes(const TArray64<uint8>& Bytes, TArray64<uint8>& OutBytes);
+	// The bytes of a written save into OutBytes, compressed when bCompress; false when
+	// compression fails.
+	bool TakeSaveBytes(TArray64<uint8>&& Written, bool bCompress, TArray64<uint8>& OutBytes);
+	// The bytes a save is read from: Bytes, or their decompression into Decompressed when
+	// bCompressed; false when they do not decompress.
+	bool GetReadableBytes(TConstArrayView64<uint8> Bytes, bool bCompressed, TArray64<uint8>& Decompressed, TConstArrayView64<uint8>& OutBytes);
 }

@@ -44,33 +44,15 @@ namespace
 		const FVoxelHeightSculptTileList* Tile = nullptr;
 	};
 
-	// The shape of the height sculpt tree: 16 x 16 children per chunk.
-	struct FHeightTreeTraits
+	// The height sculpt tree: 16 x 16 children per chunk.
+	struct FHeightTreeTraits : TVoxelSculptTreeShape<FIntPoint, FFoundChunk, 16,
+		FVoxelHeightFarChunk, FVoxelHeightMidChunk, FVoxelHeightNearChunk,
+		FVoxelHeightFarChunkHint, FVoxelHeightMidChunkHint, FVoxelHeightNearChunkHint>
 	{
-		using FKey = FIntPoint;
-		using FFound = FFoundChunk;
-		static constexpr int32 NumAxes = 2;
-		static constexpr int32 NumChildrenPerAxis = 16;
-		using FChildIndex = uint8;
-		using FFarChunk = FVoxelHeightFarChunk;
-		using FMidChunk = FVoxelHeightMidChunk;
-		using FNearChunk = FVoxelHeightNearChunk;
-		using FFarHint = FVoxelHeightFarChunkHint;
-		using FMidHint = FVoxelHeightMidChunkHint;
-		using FNearHint = FVoxelHeightNearChunkHint;
-
 		template<typename ChunkType>
 		static const FVoxelHeightSculptTileList& GetTile(const ChunkType& Chunk)
 		{
 			return Chunk.Tile;
-		}
-		static int32 GetAxis(const FIntPoint& Key, const int32 Axis)
-		{
-			return Axis == 0 ? Key.X : Key.Y;
-		}
-		static FIntPoint MakeKey(const int32 X, const int32 Y, int32)
-		{
-			return FIntPoint(X, Y);
 		}
 	};
 	using FTreeWalk = TVoxelSculptTreeWalk<FHeightTreeTraits>;

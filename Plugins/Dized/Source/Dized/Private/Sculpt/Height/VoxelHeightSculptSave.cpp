@@ -32,25 +32,16 @@ bool FVoxelHeightSculptUtilities::WriteSaveBytes(FVoxelSculptHeightData& Root, c
 	{
 		return false;
 	}
-	if (!bCompress)
-	{
-		OutBytes = MoveTemp(Writer.Bytes);
-		return true;
-	}
-	return FVoxelSculptSaveUtilities::CompressSaveBytes(Writer.Bytes, OutBytes);
+	return FVoxelSculptSaveUtilities::TakeSaveBytes(MoveTemp(Writer.Bytes), bCompress, OutBytes);
 }
 
 TSharedPtr<FVoxelSculptHeightData> FVoxelHeightSculptUtilities::ReadSaveBytes(const FVoxelHeightSculptSaveData& Save)
 {
 	TArray64<uint8> Decompressed;
-	TConstArrayView64<uint8> Input = Save.Bytes;
-	if (Save.bCompressed)
+	TConstArrayView64<uint8> Input;
+	if (!FVoxelSculptSaveUtilities::GetReadableBytes(Save.Bytes, Save.bCompressed, Decompressed, Input))
 	{
-		if (!FVoxelUtilities::Decompress(Save.Bytes, Decompressed, true))
-		{
-			return nullptr;
-		}
-		Input = Decompressed;
+		return nullptr;
 	}
 
 	FVoxelArchiveReader Reader(Input);

@@ -4,6 +4,7 @@
 #include "Sculpt/Height/VoxelSculptHeightRuntime.h"
 #include "Sculpt/Height/VoxelHeightSculptChunkLoader.h"
 #include "Sculpt/Height/VoxelSculptHeightData.h"
+#include "Sculpt/VoxelSculptStampComparison.h"
 #include "Dependencies/VoxelDependency.h"
 #include "Dependencies/VoxelDependencyCollector.h"
 #include "Query/VoxelLayerQueries.h"
@@ -171,27 +172,10 @@ bool FVoxelHeightSculptStampRuntime::IsInfinite() const
 
 bool FVoxelHeightSculptStampRuntime::IsSameData(const FVoxelStampRuntime& Other, TArray<FVoxelBox>& OutLocalBounds) const
 {
-	if (Other.GetStruct() != GetStruct())
+	return FVoxelSculptStampComparison::IsSameData(*this, Other, OutLocalBounds, [](const FVoxelHeightSculptStamp& SculptStamp)
 	{
-		return false;
-	}
-	const FVoxelHeightSculptStampRuntime& OtherRuntime = static_cast<const FVoxelHeightSculptStampRuntime&>(Other);
-	if (!Stamp || !OtherRuntime.Stamp ||
-		SculptActor.ObjectIndex != OtherRuntime.SculptActor.ObjectIndex ||
-		SculptActor.SerialNumber != OtherRuntime.SculptActor.SerialNumber ||
-		Stamp->ScaleXY != OtherRuntime.Stamp->ScaleXY ||
-		Stamp->bIsInfinite != OtherRuntime.Stamp->bIsInfinite ||
-		Stamp->NearMaxLOD != OtherRuntime.Stamp->NearMaxLOD ||
-		Stamp->MidMaxLOD != OtherRuntime.Stamp->MidMaxLOD)
-	{
-		return false;
-	}
-	if (!Stamp->bIsInfinite)
-	{
-		// Changes inside are invalidated through Dependency; only a change of extent is left.
-		GetLocalBounds().Difference(OtherRuntime.GetLocalBounds(), OutLocalBounds);
-	}
-	return true;
+		return SculptStamp.ScaleXY;
+	});
 }
 
 bool FVoxelHeightSculptStampRuntime::HasQueryDependencies() const

@@ -1,5 +1,6 @@
 #include "Sculpt/Height/VoxelSculptHeightAsset.h"
 #include "Sculpt/Height/VoxelSculptHeightData.h"
+#include "Sculpt/VoxelSculptObjectReferences.h"
 #include "Messages/VoxelMessage.h"
 #include "Serialization/VoxelBulkStorage.h"
 #include "Startup/DizedCustomVersions.h"
@@ -35,18 +36,7 @@ void UVoxelSculptHeightAsset::Serialize(FArchive& Ar)
 {
 	if (Ar.IsSaving() && !Data.IsNull())
 	{
-		if (const TSharedPtr<FVoxelBulkData> Root = Data.GetValue())
-		{
-			TSet<FVoxelObjectPtr> Objects;
-			static_cast<const FVoxelSculptHeightData&>(*Root).CollectReferencedObjects(Objects);
-			for (const FVoxelObjectPtr& Object : Objects)
-			{
-				if (UObject* Resolved = Object.Resolve())
-				{
-					ReferencedAssets.Add(Resolved);
-				}
-			}
-		}
+		FVoxelSculptObjectReferences::AddToAssets<FVoxelSculptHeightData>(Data, ReferencedAssets);
 	}
 
 	Super::Serialize(Ar);

@@ -6,6 +6,7 @@
 #include "Sculpt/Height/VoxelHeightSculptStamp.h"
 #include "Sculpt/Height/VoxelEmptyBulkLoader.h"
 #include "Sculpt/Height/VoxelHeightSculptSave.h"
+#include "Sculpt/VoxelSculptObjectReferences.h"
 #include "Startup/DizedCustomVersions.h"
 #include "Utilities/VoxelCustomVersionUtilities.h"
 #include "Utilities/VoxelSerializationSizeScope.h"
@@ -52,18 +53,7 @@ void UVoxelSculptHeightComponent::Serialize(FArchive& Ar)
 
 	if (!bIsDefault && !ExternalAsset && Local && Ar.IsSaving())
 	{
-		if (const TSharedPtr<FVoxelBulkData> Root = Local->Data.GetValue())
-		{
-			TSet<FVoxelObjectPtr> Objects;
-			static_cast<const FVoxelSculptHeightData&>(*Root).CollectReferencedObjects(Objects);
-			for (const FVoxelObjectPtr& Object : Objects)
-			{
-				if (UObject* Resolved = Object.Resolve())
-				{
-					ReferencedAssets.Add(Resolved);
-				}
-			}
-		}
+		FVoxelSculptObjectReferences::AddToAssets<FVoxelSculptHeightData>(Local->Data, ReferencedAssets);
 	}
 
 	Super::Serialize(Ar);

@@ -1,24 +1,10 @@
 #include "Sculpt/Height/VoxelSculptHeightData.h"
 #include "Sculpt/Height/VoxelSculptHeightDiff.h"
 #include "Sculpt/Height/VoxelSculptHeightLegacyRoot.h"
-#include "UObject/GCObject.h"
+#include "Sculpt/VoxelSculptObjectReferences.h"
 
 namespace
 {
-	template<typename RecordType>
-	void AddLiveObjects(const RecordType& Record, FReferenceCollector& Collector)
-	{
-		TSet<FVoxelObjectPtr> Objects;
-		Record.CollectReferencedObjects(Objects);
-		for (const FVoxelObjectPtr& Ptr : Objects)
-		{
-			if (UObject* Object = Ptr.Resolve())
-			{
-				Collector.AddReferencedObject(Object);
-			}
-		}
-	}
-
 	int64 GetRemaining(FArchive& Ar)
 	{
 		const int64 Total = Ar.TotalSize();
@@ -80,7 +66,7 @@ void FVoxelHeightNearChunk::Serialize(FArchive& Ar)
 
 void FVoxelHeightNearChunk::AddReferencedObjects(FReferenceCollector& Collector)
 {
-	AddLiveObjects(*this, Collector);
+	FVoxelSculptObjectReferences::AddLive(*this, Collector);
 }
 
 void FVoxelHeightNearChunk::CollectReferencedObjects(TSet<FVoxelObjectPtr>& Objects) const
@@ -101,18 +87,12 @@ void FVoxelHeightMidChunk::Serialize(FArchive& Ar)
 
 void FVoxelHeightMidChunk::AddReferencedObjects(FReferenceCollector& Collector)
 {
-	AddLiveObjects(*this, Collector);
+	FVoxelSculptObjectReferences::AddLive(*this, Collector);
 }
 
 void FVoxelHeightMidChunk::CollectReferencedObjects(TSet<FVoxelObjectPtr>& Objects) const
 {
-	for (const FVoxelBulkPtrIndexedArray::FEntry& Entry : Children)
-	{
-		if (const TSharedPtr<FVoxelBulkData> Value = Entry.Child.GetValue())
-		{
-			static_cast<const FVoxelHeightNearChunk&>(*Value).CollectReferencedObjects(Objects);
-		}
-	}
+	FVoxelSculptObjectReferences::CollectFromChildren<FVoxelHeightNearChunk>(Children, Objects);
 	Tile.CollectReferencedObjects(Objects);
 }
 
@@ -129,18 +109,12 @@ void FVoxelHeightFarChunk::Serialize(FArchive& Ar)
 
 void FVoxelHeightFarChunk::AddReferencedObjects(FReferenceCollector& Collector)
 {
-	AddLiveObjects(*this, Collector);
+	FVoxelSculptObjectReferences::AddLive(*this, Collector);
 }
 
 void FVoxelHeightFarChunk::CollectReferencedObjects(TSet<FVoxelObjectPtr>& Objects) const
 {
-	for (const FVoxelBulkPtrIndexedArray::FEntry& Entry : Children)
-	{
-		if (const TSharedPtr<FVoxelBulkData> Value = Entry.Child.GetValue())
-		{
-			static_cast<const FVoxelHeightMidChunk&>(*Value).CollectReferencedObjects(Objects);
-		}
-	}
+	FVoxelSculptObjectReferences::CollectFromChildren<FVoxelHeightMidChunk>(Children, Objects);
 	Tile.CollectReferencedObjects(Objects);
 }
 
@@ -221,7 +195,7 @@ void FVoxelSculptHeightData::Serialize(FArchive& Ar)
 
 void FVoxelSculptHeightData::AddReferencedObjects(FReferenceCollector& Collector)
 {
-	AddLiveObjects(*this, Collector);
+	FVoxelSculptObjectReferences::AddLive(*this, Collector);
 }
 
 void FVoxelSculptHeightData::CollectReferencedObjects(TSet<FVoxelObjectPtr>& Objects) const

@@ -7,6 +7,9 @@
 #include "Sculpt/Height/VoxelHeightModifier.h"
 #include "Sculpt/Height/VoxelHeightSculptSave.h"
 #include "Sculpt/Height/VoxelEmptyBulkLoader.h"
+#include "Sculpt/VoxelSculptAssetBinding.h"
+#include "Sculpt/VoxelSculptDataSwap.h"
+#include "Sculpt/VoxelSculptEditQueue.h"
 #include "Dependencies/VoxelDependency.h"
 #include "Engine/World.h"
 #include "Messages/VoxelMessage.h"
@@ -22,19 +25,8 @@ FVoxelSculptHeightRuntime::FVoxelSculptHeightRuntime(const AVoxelSculptHeight& I
 
 void FVoxelSculptHeightRuntime::SetData(const FVoxelBulkPtr& NewData)
 {
-	if (NewData.GetHash() == Data.GetHash())
-	{
-		return;
-	}
-
-	const FVoxelBulkPtr OldData = Data;
-	Data = NewData;
-
-	if (!IsInGameThread())
-	{
-		return;
-	}
-	AVoxelSculptHeight* SculptActor = Cast<AVoxelSculptHeight>(Actor.Resolve());
+	FVoxelBulkPtr OldData;
+	AVoxelSculptHeight* SculptActor = FVoxelSculptDataSwap::Swap<AVoxelSculptHeight>(*this, NewData, OldData);
 	if (!SculptActor)
 	{
 		return;
@@ -42,14 +34,9 @@ void FVoxelSculptHeightRuntime::SetData(const FVoxelBulkPtr& NewData)
 
 	if (SculptActor->Dependency)
 	{
-		const TSharedPtr<FVoxelBulkData> OldValue = OldData.GetValue();
-		const TSharedPtr<FVoxelBulkData> NewValue = NewData.GetValue();
-		const UScriptStruct* RootStruct = FVoxelSculptHeightData::StaticStruct();
-		if (OldValue && NewValue && OldData.GetStruct() == RootStruct && NewData.GetStruct() == RootStruct)
+		if (const TSharedPtr<const FVoxelAABBTree2D> Changed = FVoxelSculptDataSwap::GetChangedBounds(OldData, NewData, &FVoxelSculptHeightDiffUtilities::ComputeChangedBounds))
 		{
-			SculptActor->Dependency->InvalidateBoxes2D(FVoxelSculptHeightDiffUtilities::ComputeChangedBounds(
-				static_cast<const FVoxelSculptHeightData&>(*OldValue),
-				static_cast<const FVoxelSculptHeightData&>(*NewValue)));
+			SculptActor->Dependency->InvalidateBoxes2D(Changed.ToSharedRef());
 		}
 		else
 		{
@@ -80,29 +67,17 @@ TSharedRef<FVoxelBulkLoader> FVoxelSculptHeightLocalRuntime::GetBulkLoader() con
 
 void FVoxelSculptHeightLocalRuntime::SetSculptData(const FVoxelBulkPtr& NewData, const TSharedRef<FVoxelBulkLoader>& NewLoader)
 {
-	if (NewData.GetHash() == Data.GetHash() && NewLoader == Loader)
-	{
-		return;
-	}
-	Cancel();
-	Loader = NewLoader;
-	WriteToAsset(NewData);
-	SetData(NewData);
+	FVoxelSculptEditQueue::SetSculptData(*this, NewData, NewLoader);
 }
 
 FVoxelFuture FVoxelSculptHeightLocalRuntime::ApplyModifier(const TSharedRef<const FVoxelHeightModifier>& Modifier)
 {
-	const TSharedPtr<FVoxelHeightModifierRuntime> ModifierRuntime = Modifier->MakeRuntime();
-	if (!ModifierRuntime)
+	return FVoxelSculptEditQueue::Add(Queue, *Modifier, [this]
 	{
-		return {};
-	}
-	const FVoxelPromise Promise;
-	Queue.Add(FQueued{Promise, ModifierRuntime.ToSharedRef()});
-	while (Step())
-	{
-	}
-	return Promise.GetFuture();
+		while (Step())
+		{
+		}
+	});
 }
 
 TSharedPtr<FVoxelSculptHeightLocalRuntime> FVoxelSculptHeightLocalRuntime::GetLocal()
@@ -112,73 +87,22 @@ TSharedPtr<FVoxelSculptHeightLocalRuntime> FVoxelSculptHeightLocalRuntime::GetLo
 
 void FVoxelSculptHeightLocalRuntime::BindAsset(UVoxelSculptHeightAsset* NewAsset)
 {
-	if (FVoxelObjectPtr(NewAsset) == Asset)
-	{
-		return;
-	}
-	Cancel();
-	AssetBinding = MakeShared<int32>(0);
-	Asset = FVoxelObjectPtr(NewAsset);
-
-	if (!NewAsset)
-	{
-		// Chunks that did not load stay readable through the loader that has them.
-		if (FVoxelHeightSculptUtilities::LoadFully(Data, *Loader))
+	FVoxelSculptAssetBinding::Bind(*this, NewAsset, AsWeak(),
+		[](const FVoxelBulkData& Root)
 		{
-			Loader = MakeShared<FVoxelEmptyBulkLoader>();
-		}
-		else
+			return static_cast<const FVoxelSculptHeightData&>(Root).FarChunks.Num() == 0;
+		},
+		[](UVoxelSculptHeightAsset& BoundAsset) -> FOnVoxelSculptHeightAssetChanged&
 		{
-			FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: some sculpt chunks could not be loaded; they are kept where they were stored"), Actor.Resolve());
-		}
-		SetData(Data);
-		return;
-	}
-
-	const TSharedPtr<FVoxelBulkData> AssetRoot = NewAsset->Data.GetValue();
-	if (!AssetRoot || static_cast<const FVoxelSculptHeightData&>(*AssetRoot).FarChunks.Num() == 0)
-	{
-		if (FVoxelHeightSculptUtilities::LoadFully(Data, *Loader))
-		{
-			NewAsset->SetData(Data);
-		}
-		else
-		{
-			FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: some sculpt chunks could not be loaded; {1} is left empty"), Actor.Resolve(), NewAsset);
-		}
-	}
-
-	if (NewAsset->Storage)
-	{
-		Loader = NewAsset->Storage.ToSharedRef();
-	}
-	SetData(NewAsset->Data);
-
-	NewAsset->OnChanged.AddLambda([WeakThis = AsWeak(), WeakBinding = TWeakPtr<int32>(AssetBinding)](const FVoxelBulkPtr& NewRoot)
-	{
-		const TSharedPtr<FVoxelSculptHeightRuntime> This = WeakThis.Pin();
-		if (This && WeakBinding.IsValid())
-		{
-			This->SetData(NewRoot);
-		}
-	});
+			return BoundAsset.OnChanged;
+		});
 }
 
 bool FVoxelSculptHeightLocalRuntime::Step()
 {
-	if (Current)
+	if (const TOptional<bool> bAdopted = FVoxelSculptEditQueue::AdoptFinished(*this))
 	{
-		if (!Current->Future.IsComplete())
-		{
-			return false;
-		}
-		const FVoxelBulkPtr NewData = FVoxelBulkPtr::Create(Current->Future.GetValueChecked());
-		const FVoxelPromise Promise = Current->Promise;
-		Current.Reset();
-		WriteToAsset(NewData);
-		SetData(NewData);
-		Promise.Set();
-		return true;
+		return *bAdopted;
 	}
 	if (Queue.Num() == 0)
 	{
@@ -201,7 +125,7 @@ bool FVoxelSculptHeightLocalRuntime::Step()
 	const FQueued Entry = Queue[0];
 	Queue.RemoveAt(0);
 	const TVoxelFuture<FVoxelBulkData> Future = StartApply(Context, Entry.Runtime);
-	Current = FCurrent{Entry.Promise, Future};
+	InFlight = FInFlight{Entry.Promise, Future};
 	Future.Then(EVoxelTaskThread::GameThread, [WeakThis = AsWeak()](const TSharedRef<FVoxelBulkData>&)
 	{
 		if (const TSharedPtr<FVoxelSculptHeightRuntime> This = WeakThis.Pin())
@@ -233,36 +157,10 @@ TVoxelFuture<FVoxelBulkData> FVoxelSculptHeightLocalRuntime::StartApply(const FV
 
 void FVoxelSculptHeightLocalRuntime::Cancel()
 {
-	// Completing runs continuations that may queue new edits: take everything out first.
-	TArray<FVoxelPromise> Promises;
-	if (Current)
-	{
-		Promises.Add(Current->Promise);
-		Current.Reset();
-	}
-	for (const FQueued& Entry : Queue)
-	{
-		Promises.Add(Entry.Promise);
-	}
-	Queue.Empty();
-	for (const FVoxelPromise& Promise : Promises)
-	{
-		Promise.Set();
-	}
+	FVoxelSculptEditQueue::CompleteAll(InFlight, Queue);
 }
 
 void FVoxelSculptHeightLocalRuntime::WriteToAsset(const FVoxelBulkPtr& NewData) const
 {
-	UVoxelSculptHeightAsset* BoundAsset = Cast<UVoxelSculptHeightAsset>(Asset.Resolve());
-	const AVoxelSculptHeight* SculptActor = Cast<AVoxelSculptHeight>(Actor.Resolve());
-	if (!BoundAsset || !SculptActor)
-	{
-		return;
-	}
-	const UWorld* World = SculptActor->GetWorld();
-	if (!World || World->IsGameWorld())
-	{
-		return;
-	}
-	BoundAsset->SetData(NewData);
+	FVoxelSculptAssetBinding::Store<AVoxelSculptHeight, UVoxelSculptHeightAsset>(*this, NewData);
 }

@@ -1,6 +1,7 @@
 #include "Sculpt/Volume/VoxelSculptVolumeAsset.h"
 #include "Sculpt/Volume/VoxelSculptVolumeData.h"
 #include "Sculpt/VoxelSculptSavePayload.h"
+#include "Sculpt/VoxelSculptObjectReferences.h"
 #include "Messages/VoxelMessage.h"
 #include "Serialization/VoxelBulkStorage.h"
 #include "Startup/DizedCustomVersions.h"
@@ -10,25 +11,6 @@
 namespace
 {
 	constexpr int32 StreamingFlagVersion = 6;
-
-	void AddDataReferences(const FVoxelBulkPtr& Data, TSet<TObjectPtr<UObject>>& ReferencedAssets)
-	{
-		const TSharedPtr<FVoxelBulkData> Root = Data.GetValue();
-		if (!Root)
-		{
-			return;
-		}
-		// Chunks that are not loaded list nothing.
-		TSet<FVoxelObjectPtr> Objects;
-		static_cast<const FVoxelSculptVolumeData&>(*Root).CollectReferencedObjects(Objects);
-		for (const FVoxelObjectPtr& Object : Objects)
-		{
-			if (UObject* Resolved = Object.Resolve())
-			{
-				ReferencedAssets.Add(Resolved);
-			}
-		}
-	}
 }
 
 void UVoxelSculptVolumeAsset::SetData(const FVoxelBulkPtr& NewData)
@@ -54,7 +36,7 @@ void UVoxelSculptVolumeAsset::Serialize(FArchive& Ar)
 {
 	if (Ar.IsSaving())
 	{
-		AddDataReferences(Data, ReferencedAssets);
+		FVoxelSculptObjectReferences::AddToAssets<FVoxelSculptVolumeData>(Data, ReferencedAssets);
 	}
 
 	Super::Serialize(Ar);

@@ -7,6 +7,7 @@
 #include "Sculpt/Volume/VoxelSculptVolumeDataOwner.h"
 #include "Sculpt/Height/VoxelEmptyBulkLoader.h"
 #include "Sculpt/VoxelSculptSavePayload.h"
+#include "Sculpt/VoxelSculptObjectReferences.h"
 #include "Messages/VoxelMessage.h"
 #include "Startup/DizedCustomVersions.h"
 #include "Utilities/VoxelCustomVersionUtilities.h"
@@ -28,18 +29,7 @@ void UVoxelSculptVolumeComponent::Serialize(FArchive& Ar)
 
 	if (!bIsDefault && !ExternalAsset && Local)
 	{
-		if (const TSharedPtr<FVoxelBulkData> Root = Local->Data.GetValue())
-		{
-			TSet<FVoxelObjectPtr> Objects;
-			static_cast<const FVoxelSculptVolumeData&>(*Root).CollectReferencedObjects(Objects);
-			for (const FVoxelObjectPtr& Object : Objects)
-			{
-				if (UObject* Resolved = Object.Resolve())
-				{
-					ReferencedAssets.Add(Resolved);
-				}
-			}
-		}
+		FVoxelSculptObjectReferences::AddToAssets<FVoxelSculptVolumeData>(Local->Data, ReferencedAssets);
 	}
 
 	Super::Serialize(Ar);

@@ -1,7 +1,7 @@
 #include "Sculpt/Volume/VoxelSculptVolumeData.h"
+#include "Sculpt/VoxelSculptObjectReferences.h"
 #include "Serialization/VoxelBulkLoader.h"
 #include "Trees/VoxelAABBTree.h"
-#include "UObject/GCObject.h"
 
 FVoxelSculptVolumeLegacyRootReader GVoxelSculptVolumeLegacyRootReader = nullptr;
 
@@ -132,20 +132,6 @@ namespace
 			return Old ? *Old : FVoxelBulkPtr();
 		}
 		return FVoxelVolumeChunk::BuildFromChildren(Children, Level, ErrorPercentage);
-	}
-
-	template<typename RecordType>
-	void AddLiveObjects(const RecordType& Record, FReferenceCollector& Collector)
-	{
-		TSet<FVoxelObjectPtr> Objects;
-		Record.CollectReferencedObjects(Objects);
-		for (const FVoxelObjectPtr& Ptr : Objects)
-		{
-			if (UObject* Object = Ptr.Resolve())
-			{
-				Collector.AddReferencedObject(Object);
-			}
-		}
 	}
 
 	// The loads of one LoadChunks: the result completes when the last load's continuation ends.
@@ -281,7 +267,7 @@ void FVoxelSculptVolumeData::Serialize(FArchive& Ar)
 
 void FVoxelSculptVolumeData::AddReferencedObjects(FReferenceCollector& Collector)
 {
-	AddLiveObjects(*this, Collector);
+	FVoxelSculptObjectReferences::AddLive(*this, Collector);
 }
 
 void FVoxelSculptVolumeData::CollectReferencedObjects(TSet<FVoxelObjectPtr>& Objects) const

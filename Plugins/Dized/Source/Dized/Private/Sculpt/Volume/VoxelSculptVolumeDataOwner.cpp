@@ -6,6 +6,8 @@
 #include "Sculpt/Volume/VoxelVolumeSculptContext.h"
 #include "Sculpt/Volume/VoxelVolumeSculptGrid.h"
 #include "Sculpt/Height/VoxelEmptyBulkLoader.h"
+#include "Sculpt/VoxelSculptDataSwap.h"
+#include "Sculpt/VoxelSculptEditQueue.h"
 #include "Dependencies/VoxelDependency.h"
 #include "Messages/VoxelMessage.h"
 #include "Serialization/VoxelBulkLoader.h"
@@ -24,36 +26,15 @@ FVoxelSculptVolumeDataOwner::FVoxelSculptVolumeDataOwner(const FVoxelObjectPtr& 
 
 void FVoxelSculptVolumeDataOwner::SetData(const FVoxelBulkPtr& NewData)
 {
-	if (NewData.GetHash() == Data.GetHash())
-	{
-		return;
-	}
-	const FVoxelBulkPtr OldData = Data;
-	Data = NewData;
-
-	if (!IsInGameThread())
-	{
-		return;
-	}
-	AVoxelSculptVolume* SculptActor = Cast<AVoxelSculptVolume>(Actor.Resolve());
+	FVoxelBulkPtr OldData;
+	AVoxelSculptVolume* SculptActor = FVoxelSculptDataSwap::Swap<AVoxelSculptVolume>(*this, NewData, OldData);
 	if (!SculptActor)
 	{
 		return;
 	}
 
 	// Data voxels; null when there are not two sculpt roots, so the change cannot be bounded.
-	TSharedPtr<const FVoxelAABBTree> Changed;
-	{
-		const TSharedPtr<FVoxelBulkData> OldValue = OldData.GetValue();
-		const TSharedPtr<FVoxelBulkData> NewValue = NewData.GetValue();
-		const UScriptStruct* RootStruct = FVoxelSculptVolumeData::StaticStruct();
-		if (OldValue && NewValue && OldData.GetStruct() == RootStruct && NewData.GetStruct() == RootStruct)
-		{
-			Changed = FVoxelSculptVolumeData::GetChangedBounds(
-				static_cast<const FVoxelSculptVolumeData&>(*OldValue),
-				static_cast<const FVoxelSculptVolumeData&>(*NewValue));
-		}
-	}
+	const TSharedPtr<const FVoxelAABBTree> Changed = FVoxelSculptDataSwap::GetChangedBounds(OldData, NewData, &FVoxelSculptVolumeData::GetChangedBounds);
 
 	if (SculptActor->Dependency)
 	{
@@ -170,27 +151,15 @@ TSharedRef<FVoxelBulkLoader> FVoxelSculptVolumeLocalOwner::GetBulkLoader() const
 
 void FVoxelSculptVolumeLocalOwner::SetSculptData(const FVoxelBulkPtr& NewData, const TSharedRef<FVoxelBulkLoader>& NewLoader)
 {
-	if (NewData.GetHash() == Data.GetHash() && NewLoader == Loader)
-	{
-		return;
-	}
-	Reset();
-	Loader = NewLoader;
-	WriteToAsset(NewData);
-	SetData(NewData);
+	FVoxelSculptEditQueue::SetSculptData(*this, NewData, NewLoader);
 }
 
 FVoxelFuture FVoxelSculptVolumeLocalOwner::ApplyModifier(const TSharedRef<const FVoxelVolumeModifier>& Modifier)
 {
-	const TSharedPtr<FVoxelVolumeModifierRuntime> Runtime = Modifier->MakeRuntime();
-	if (!Runtime)
+	return FVoxelSculptEditQueue::Add(Queue, *Modifier, [this]
 	{
-		return {};
-	}
-	const FVoxelPromise Promise;
-	Queue.Add(FQueued{Promise, Runtime.ToSharedRef()});
-	ProcessAll();
-	return Promise.GetFuture();
+		ProcessAll();
+	});
 }
 
 TSharedPtr<FVoxelSculptVolumeLocalOwner> FVoxelSculptVolumeLocalOwner::AsLocalOwner()
@@ -200,19 +169,9 @@ TSharedPtr<FVoxelSculptVolumeLocalOwner> FVoxelSculptVolumeLocalOwner::AsLocalOw
 
 bool FVoxelSculptVolumeLocalOwner::ProcessNextModifier()
 {
-	if (InFlight)
+	if (const TOptional<bool> bAdopted = FVoxelSculptEditQueue::AdoptFinished(*this))
 	{
-		if (!InFlight->Result.IsComplete())
-		{
-			return false;
-		}
-		const FVoxelBulkPtr NewData = FVoxelBulkPtr::Create(InFlight->Result.GetValueChecked());
-		const FVoxelPromise Promise = InFlight->Promise;
-		InFlight.Reset();
-		WriteToAsset(NewData);
-		SetData(NewData);
-		Promise.Set();
-		return true;
+		return *bAdopted;
 	}
 	if (Queue.Num() == 0)
 	{
@@ -239,20 +198,5 @@ bool FVoxelSculptVolumeLocalOwner::ProcessNextModifier()
 
 void FVoxelSculptVolumeLocalOwner::Reset()
 {
-	// Completing runs continuations that may queue new edits: take everything out first.
-	TArray<FVoxelPromise> Promises;
-	if (InFlight)
-	{
-		Promises.Add(InFlight->Promise);
-		InFlight.Reset();
-	}
-	for (const FQueued& Entry : Queue)
-	{
-		Promises.Add(Entry.Promise);
-	}
-	Queue.Empty();
-	for (const FVoxelPromise& Promise : Promises)
-	{
-		Promise.Set();
-	}
+	FVoxelSculptEditQueue::CompleteAll(InFlight, Queue);
 }

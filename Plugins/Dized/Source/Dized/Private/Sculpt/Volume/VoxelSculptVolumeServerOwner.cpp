@@ -3,6 +3,7 @@
 #include "Sculpt/Volume/VoxelVolumeModifier.h"
 #include "Sculpt/Volume/VoxelVolumeSculptContext.h"
 #include "Sculpt/Height/VoxelEmptyBulkLoader.h"
+#include "Sculpt/VoxelSculptEditQueue.h"
 #include "HAL/PlatformTime.h"
 #include "Serialization/VoxelBulkLoader.h"
 
@@ -128,21 +129,7 @@ FVoxelBulkPtr FVoxelSculptVolumeServerOwner::FindData(const FVoxelBulkHash& Hash
 
 void FVoxelSculptVolumeServerOwner::Reset()
 {
-	TArray<FVoxelPromise> Promises;
-	if (InFlight)
-	{
-		Promises.Add(InFlight->Promise);
-		InFlight.Reset();
-	}
-	for (const FQueued& Entry : Queue)
-	{
-		Promises.Add(Entry.Promise);
-	}
-	Queue.Empty();
-	for (const FVoxelPromise& Promise : Promises)
-	{
-		Promise.Set();
-	}
+	FVoxelSculptEditQueue::CompleteAll(InFlight, Queue);
 }
 
 double FVoxelSculptVolumeServerOwner::GetTime() const

@@ -1,22 +1,8 @@
 #include "Sculpt/Volume/VoxelVolumeSculptChunks.h"
-#include "UObject/GCObject.h"
+#include "Sculpt/VoxelSculptObjectReferences.h"
 
 namespace
 {
-	template<typename RecordType>
-	void AddLiveObjects(const RecordType& Record, FReferenceCollector& Collector)
-	{
-		TSet<FVoxelObjectPtr> Objects;
-		Record.CollectReferencedObjects(Objects);
-		for (const FVoxelObjectPtr& Ptr : Objects)
-		{
-			if (UObject* Object = Ptr.Resolve())
-			{
-				Collector.AddReferencedObject(Object);
-			}
-		}
-	}
-
 	// Hints name positions inside their parent: each component 0 ... 7.
 	bool IsChildPosition(const FIntVector& Position)
 	{
@@ -49,7 +35,7 @@ void FVoxelVolumeNearChunk::Serialize(FArchive& Ar)
 
 void FVoxelVolumeNearChunk::AddReferencedObjects(FReferenceCollector& Collector)
 {
-	AddLiveObjects(*this, Collector);
+	FVoxelSculptObjectReferences::AddLive(*this, Collector);
 }
 
 void FVoxelVolumeNearChunk::CollectReferencedObjects(TSet<FVoxelObjectPtr>& Objects) const
@@ -64,18 +50,12 @@ void FVoxelVolumeMidChunk::Serialize(FArchive& Ar)
 
 void FVoxelVolumeMidChunk::AddReferencedObjects(FReferenceCollector& Collector)
 {
-	AddLiveObjects(*this, Collector);
+	FVoxelSculptObjectReferences::AddLive(*this, Collector);
 }
 
 void FVoxelVolumeMidChunk::CollectReferencedObjects(TSet<FVoxelObjectPtr>& Objects) const
 {
-	for (const FVoxelVolumeBulkPtrIndexedArray::FEntry& Entry : Children)
-	{
-		if (const TSharedPtr<FVoxelBulkData> Value = Entry.Child.GetValue())
-		{
-			static_cast<const FVoxelVolumeNearChunk&>(*Value).CollectReferencedObjects(Objects);
-		}
-	}
+	FVoxelSculptObjectReferences::CollectFromChildren<FVoxelVolumeNearChunk>(Children, Objects);
 	TileList.CollectReferencedObjects(Objects);
 }
 
@@ -86,18 +66,12 @@ void FVoxelVolumeFarChunk::Serialize(FArchive& Ar)
 
 void FVoxelVolumeFarChunk::AddReferencedObjects(FReferenceCollector& Collector)
 {
-	AddLiveObjects(*this, Collector);
+	FVoxelSculptObjectReferences::AddLive(*this, Collector);
 }
 
 void FVoxelVolumeFarChunk::CollectReferencedObjects(TSet<FVoxelObjectPtr>& Objects) const
 {
-	for (const FVoxelVolumeBulkPtrIndexedArray::FEntry& Entry : Children)
-	{
-		if (const TSharedPtr<FVoxelBulkData> Value = Entry.Child.GetValue())
-		{
-			static_cast<const FVoxelVolumeMidChunk&>(*Value).CollectReferencedObjects(Objects);
-		}
-	}
+	FVoxelSculptObjectReferences::CollectFromChildren<FVoxelVolumeMidChunk>(Children, Objects);
 	TileList.CollectReferencedObjects(Objects);
 }
 

@@ -41,33 +41,15 @@ namespace
 		return Truncated - (double(Truncated) > Value ? 1 : 0);
 	}
 
-	// The shape of the volume sculpt tree: 8 x 8 x 8 children per chunk.
-	struct FVolumeTreeTraits
+	// The volume sculpt tree: 8 x 8 x 8 children per chunk.
+	struct FVolumeTreeTraits : TVoxelSculptTreeShape<FIntVector, FVoxelVolumeSculptSampler::FChunk, 8,
+		FVoxelVolumeFarChunk, FVoxelVolumeMidChunk, FVoxelVolumeNearChunk,
+		FVoxelVolumeFarChunkHint, FVoxelVolumeMidChunkHint, FVoxelVolumeNearChunkHint>
 	{
-		using FKey = FIntVector;
-		using FFound = FVoxelVolumeSculptSampler::FChunk;
-		static constexpr int32 NumAxes = 3;
-		static constexpr int32 NumChildrenPerAxis = 8;
-		using FChildIndex = uint16;
-		using FFarChunk = FVoxelVolumeFarChunk;
-		using FMidChunk = FVoxelVolumeMidChunk;
-		using FNearChunk = FVoxelVolumeNearChunk;
-		using FFarHint = FVoxelVolumeFarChunkHint;
-		using FMidHint = FVoxelVolumeMidChunkHint;
-		using FNearHint = FVoxelVolumeNearChunkHint;
-
 		template<typename ChunkType>
 		static const FVoxelSculptTileList& GetTile(const ChunkType& Chunk)
 		{
 			return Chunk.TileList;
-		}
-		static int32 GetAxis(const FIntVector& Key, const int32 Axis)
-		{
-			return Key[Axis];
-		}
-		static FIntVector MakeKey(const int32 X, const int32 Y, const int32 Z)
-		{
-			return FIntVector(X, Y, Z);
 		}
 	};
 	using FTreeWalk = TVoxelSculptTreeWalk<FVolumeTreeTraits>;

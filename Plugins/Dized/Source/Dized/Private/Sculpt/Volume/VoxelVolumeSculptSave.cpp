@@ -26,25 +26,16 @@ bool FVoxelVolumeSculptSaveUtilities::WriteSaveBytes(FVoxelSculptVolumeData& Roo
 	{
 		return false;
 	}
-	if (!bCompress)
-	{
-		OutBytes = MoveTemp(Writer.Bytes);
-		return true;
-	}
-	return FVoxelSculptSaveUtilities::CompressSaveBytes(Writer.Bytes, OutBytes);
+	return FVoxelSculptSaveUtilities::TakeSaveBytes(MoveTemp(Writer.Bytes), bCompress, OutBytes);
 }
 
 TSharedPtr<FVoxelSculptVolumeData> FVoxelVolumeSculptSaveUtilities::ReadSaveBytes(const FVoxelSculptSavePayload& Payload)
 {
 	TArray64<uint8> Decompressed;
-	TConstArrayView64<uint8> Input = Payload.Bytes;
-	if (Payload.bCompressed)
+	TConstArrayView64<uint8> Input;
+	if (!FVoxelSculptSaveUtilities::GetReadableBytes(Payload.Bytes, Payload.bCompressed, Decompressed, Input))
 	{
-		if (!FVoxelUtilities::Decompress(Payload.Bytes, Decompressed, true))
-		{
-			return nullptr;
-		}
-		Input = Decompressed;
+		return nullptr;
 	}
 
 	FVoxelArchiveReader Reader(Input);

@@ -3,6 +3,7 @@
 #include "Sculpt/Volume/VoxelSculptVolumeData.h"
 #include "Sculpt/Volume/VoxelSculptVolumeDataOwner.h"
 #include "Sculpt/Volume/VoxelVolumeSculptSampler.h"
+#include "Sculpt/VoxelSculptStampComparison.h"
 #include "Dependencies/VoxelDependency.h"
 #include "Dependencies/VoxelDependencyCollector.h"
 #include "Query/VoxelLayerQueries.h"
@@ -119,27 +120,10 @@ bool FVoxelVolumeSculptStampRuntime::IsOverride() const
 
 bool FVoxelVolumeSculptStampRuntime::IsSameData(const FVoxelStampRuntime& Other, TArray<FVoxelBox>& OutLocalBounds) const
 {
-	if (Other.GetStruct() != GetStruct())
+	return FVoxelSculptStampComparison::IsSameData(*this, Other, OutLocalBounds, [](const FVoxelVolumeSculptStamp& SculptStamp)
 	{
-		return false;
-	}
-	const FVoxelVolumeSculptStampRuntime& OtherRuntime = static_cast<const FVoxelVolumeSculptStampRuntime&>(Other);
-	if (!Stamp || !OtherRuntime.Stamp ||
-		SculptActor.ObjectIndex != OtherRuntime.SculptActor.ObjectIndex ||
-		SculptActor.SerialNumber != OtherRuntime.SculptActor.SerialNumber ||
-		Stamp->Scale != OtherRuntime.Stamp->Scale ||
-		Stamp->bIsInfinite != OtherRuntime.Stamp->bIsInfinite ||
-		Stamp->NearMaxLOD != OtherRuntime.Stamp->NearMaxLOD ||
-		Stamp->MidMaxLOD != OtherRuntime.Stamp->MidMaxLOD)
-	{
-		return false;
-	}
-	if (!Stamp->bIsInfinite)
-	{
-		// Changes inside reach the queries through Dependency; only a change of extent is left.
-		GetLocalBounds().Difference(OtherRuntime.GetLocalBounds(), OutLocalBounds);
-	}
-	return true;
+		return SculptStamp.Scale;
+	});
 }
 
 void FVoxelVolumeSculptStampRuntime::AddDependencies(FVoxelDependencyCollector& Collector, const FVoxelBox& Bounds) const

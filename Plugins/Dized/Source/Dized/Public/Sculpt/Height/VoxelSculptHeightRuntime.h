@@ -40,10 +40,10 @@ public:
 class FVoxelSculptHeightLocalRuntime : public FVoxelSculptHeightRuntime
 {
 public:
-	struct FCurrent
+	struct FInFlight
 	{
 		FVoxelPromise Promise;
-		TVoxelFuture<FVoxelBulkData> Future;
+		TVoxelFuture<FVoxelBulkData> Result;
 	};
 	struct FQueued
 	{
@@ -54,7 +54,7 @@ public:
 	TSharedRef<FVoxelBulkLoader> Loader;
 	TSharedRef<int32> AssetBinding = MakeShared<int32>(0);
 	FVoxelObjectPtr Asset;
-	TOptional<FCurrent> Current;
+	TOptional<FInFlight> InFlight;
 	TArray<FQueued> Queue;
 
 	explicit FVoxelSculptHeightLocalRuntime(const AVoxelSculptHeight& InActor);
@@ -68,6 +68,8 @@ public:
 	void BindAsset(class UVoxelSculptHeightAsset* NewAsset);
 	// Whether it did something.
 	bool Step();
+	// In an editor world every adopted version is also stored into the bound asset.
+	void WriteToAsset(const FVoxelBulkPtr& NewData) const;
 
 protected:
 	virtual FVoxelHeightSculptApplyContext MakeApplyContext(AVoxelSculptHeight& SculptActor) const;
@@ -76,5 +78,4 @@ protected:
 private:
 	// Completes the edit being applied and every queued one without applying them.
 	void Cancel();
-	void WriteToAsset(const FVoxelBulkPtr& NewData) const;
 };
