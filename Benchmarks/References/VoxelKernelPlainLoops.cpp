@@ -1,9 +1,16 @@
 // Built once per kernel target by Benchmarks/CMakeLists.txt, with KAVRI_PLAIN_LOOPS set to the target's
-// namespace. Plain code only: what vectorising these loops gives is the compiler's own doing.
+// namespace. The plain loops are plain code only: what vectorising them gives is the compiler's own doing.
+// The floors move bytes in vectors of the target, and stream their stores with the kernels' instructions.
 #include "VoxelKernelPlainLoops.h"
 
+#include "Kernels/VoxelCpuFeatures.h"
+
+#include <immintrin.h>
+
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <type_traits>
 
 #if defined(__AVX__)
 // The AVX-512 target keeps to 256-bit vectors, as its kernels do.
@@ -37,9 +44,45 @@ namespace
 	// Unaligned, and of the element type's alias set, so that storing one cannot make the loop reload its pointers.
 	typedef uint64 FBlock __attribute__((vector_size(VectorBytes), aligned(1)));
 
+	// Past the caches, as the kernels' streaming stores: the line is not read first. Pointer is aligned to
+	// VectorBytes.
+	inline void StoreStreamed(uint8* Pointer, const FBlock Value)
+	{
+#if defined(__AVX__)
+		_mm256_stream_si256(reinterpret_cast<__m256i*>(Pointer), (__m256i)Value);
+#else
+		_mm_stream_si128(reinterpret_cast<__m128i*>(Pointer), (__m128i)Value);
+#endif
+	}
+
+	// Whether a kernel streams the stores of a call whose NumOutputs outputs take OutputBytes in all: past
+	// GKernelStreamingStoreBytes, but for several outputs of 16-byte steps, which the kernels keep cached.
+	template <int32 NumOutputs>
+	bool KernelStreamsStores(const int64 OutputBytes)
+	{
+		if constexpr (NumOutputs > 1 && VectorBytes < 32)
+		{
+			return false;
+		}
+		return OutputBytes > VoxelKernels::GKernelStreamingStoreBytes.load(std::memory_order_relaxed);
+	}
+
+	// Elements of OutBytes before the first one of Out that starts an aligned vector, at most Num (0 for an
+	// Out that is not even element-aligned).
+	template <int32 OutBytes>
+	int64 AlignedHead(const uint8* Out, const int32 Num)
+	{
+		const uint64 Misalignment = reinterpret_cast<uint64>(Out) % VectorBytes;
+		const int64 Head = Misalignment % OutBytes == 0 ? int64((VectorBytes - Misalignment) % VectorBytes / OutBytes) : 0;
+		return Head < Num ? Head : int64(Num);
+	}
+
 	// Steps of 32 elements: a 1-byte output still gets whole vector stores. Each vector read goes into the
 	// accumulator of its place in the step, so no chain of dependencies is longer than NumInputs; every
-	// output gets the accumulators.
+	// output gets the accumulators. Stores are streamed exactly when a kernel's would be: from an aligned
+	// head on, when every output is aligned there (as the kernels' streamed steps must be), and then
+	// ordered by one fence at the end, as theirs; the elements before and after the whole steps are
+	// copied byte by byte.
 	template <int32 NumInputs, int32 InBytes, int32 OutBytes, int32 NumOutputs = 1>
 	void MoveStreams(const uint8* const* InputArrays, uint8* const* OutputArrays, const int32 Num)
 	{
@@ -56,35 +99,69 @@ namespace
 		{
 			Outs[Output] = OutputArrays[Output];
 		}
-		const int64 Whole = int64(Num) / Step * Step;
-		for (int64 Index = 0; Index < Whole; Index += Step)
+		bool bStream = KernelStreamsStores<NumOutputs>(int64(Num) * OutBytes * NumOutputs);
+		const int64 Head = bStream ? AlignedHead<OutBytes>(Outs[0], Num) : 0;
+		for (int32 Output = 0; Output < NumOutputs; Output++)
 		{
-			FBlock Sums[InBlocks] = {};
-#pragma GCC unroll 4
-			for (int32 Input = 0; Input < NumInputs; Input++)
+			bStream = bStream && reinterpret_cast<uint64>(Outs[Output] + Head * OutBytes) % VectorBytes == 0;
+		}
+		const int64 Whole = Head + (int64(Num) - Head) / Step * Step;
+		const auto MoveSteps = [&]<bool bStreamed>(std::bool_constant<bStreamed>)
+		{
+			for (int64 Index = Head; Index < Whole; Index += Step)
 			{
-#pragma GCC unroll 16
-				for (int32 Block = 0; Block < InBlocks; Block++)
+				FBlock Sums[InBlocks] = {};
+#pragma GCC unroll 4
+				for (int32 Input = 0; Input < NumInputs; Input++)
 				{
-					Sums[Block] |= *reinterpret_cast<const FBlock*>(Inputs[Input] + Index * InBytes + Block * VectorBytes);
+#pragma GCC unroll 16
+					for (int32 Block = 0; Block < InBlocks; Block++)
+					{
+						Sums[Block] |= *reinterpret_cast<const FBlock*>(Inputs[Input] + Index * InBytes + Block * VectorBytes);
+					}
+				}
+#pragma GCC unroll 4
+				for (int32 Output = 0; Output < NumOutputs; Output++)
+				{
+#pragma GCC unroll 16
+					for (int32 Block = 0; Block < OutBlocks; Block++)
+					{
+						uint8* const To = Outs[Output] + Index * OutBytes + Block * VectorBytes;
+						if constexpr (bStreamed)
+						{
+							StoreStreamed(To, Sums[Block % InBlocks]);
+						}
+						else
+						{
+							*reinterpret_cast<FBlock*>(To) = Sums[Block % InBlocks];
+						}
+					}
 				}
 			}
-#pragma GCC unroll 4
-			for (int32 Output = 0; Output < NumOutputs; Output++)
-			{
-#pragma GCC unroll 16
-				for (int32 Block = 0; Block < OutBlocks; Block++)
-				{
-					*reinterpret_cast<FBlock*>(Outs[Output] + Index * OutBytes + Block * VectorBytes) = Sums[Block % InBlocks];
-				}
-			}
+		};
+		if (bStream)
+		{
+			MoveSteps(std::true_type{});
+		}
+		else
+		{
+			MoveSteps(std::false_type{});
 		}
 		for (int32 Output = 0; Output < NumOutputs; Output++)
 		{
-			for (int64 Byte = Whole * OutBytes; Byte < int64(Num) * OutBytes; Byte++)
+			const auto CopyBytes = [&](const int64 Begin, const int64 End)
 			{
-				Outs[Output][Byte] = Inputs[0][Byte / OutBytes * InBytes];
-			}
+				for (int64 Byte = Begin; Byte < End; Byte++)
+				{
+					Outs[Output][Byte] = Inputs[0][Byte / OutBytes * InBytes];
+				}
+			};
+			CopyBytes(0, Head * OutBytes);
+			CopyBytes(Whole * OutBytes, int64(Num) * OutBytes);
+		}
+		if (bStream)
+		{
+			_mm_sfence();
 		}
 	}
 

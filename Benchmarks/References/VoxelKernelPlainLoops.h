@@ -10,12 +10,14 @@
 //
 // registers AddFloatNode as ..._Add_Float_plain_<target> and AddFloatNodeFloor as ..._Add_Float_floor_<target>.
 // A plain loop takes its kernel's arguments and computes the same values, all inputs varying (the constant
-// flags are not looked at). A floor takes them too, reads every input and writes every output with the
-// target's widest loads and stores (256-bit for the AVX-512 target, whose kernels keep to 256-bit
-// registers) and computes nothing: no kernel with ordinary stores can be faster. Both store as the
-// compiler does, through the cache; a kernel whose outputs outgrow the last-level cache streams them
-// (GKernelStreamingStoreBytes) and so skips the read of each output line that both make first: from
-// memory the floor bounds the plain loop, not such a kernel.
+// flags are not looked at), and stores as the compiler does, through the cache, at every size. A floor takes
+// them too, reads every input and writes every output with the target's widest loads and stores (256-bit
+// for the AVX-512 target, whose kernels keep to 256-bit registers) and computes nothing. It stores as the
+// kernels do: through the cache, but when a call's outputs together outgrow GKernelStreamingStoreBytes, past
+// the caches from the first aligned element on, then one fence (several outputs of 16-byte vectors keep
+// ordinary stores there, as the kernels' do). A streamed store skips the read of its line that an ordinary
+// one makes first, so only a floor that streams when the kernel does bounds it from memory: as it is, no
+// kernel can be faster than its floor at any size, and from memory the plain loop pays that read.
 
 // Compute-node kernels: (const FVoxelInputBuffer* Inputs, void* const* Outputs, int32 Num).
 #define KAVRI_PLAIN_LOOP_NODES(X) \
