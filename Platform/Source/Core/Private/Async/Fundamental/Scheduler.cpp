@@ -42,8 +42,14 @@ namespace LowLevelTasks
 
 		// How long an idle worker keeps looking for work before it sleeps, and a waiter tests its
 		// condition before it sleeps. Launches in bursts (a loop's helpers, a queue drain) then
-		// find workers awake, and a wait for a short task costs no system call.
-		constexpr double WorkerSpinSeconds = 50e-6;
+		// find workers awake, and a wait for a short task costs no system call. A worker in use
+		// goes on standing by after it (see MaxStandbySeconds), so the spin only has to bridge
+		// the gap between two loops launched back to back: at 50 microseconds the headless run
+		// (600 frames of fluid passes, a score of loops a frame) spent a quarter of its CPU time
+		// at 14 workers spinning: 25.3 s of CPU against 20.4 s at 10, for 3% more wall time (3.93
+		// s against 4.06); at 2 its wall time rose by 10%. The scheduler benchmarks measured
+		// alike at 50 and at 10.
+		constexpr double WorkerSpinSeconds = 10e-6;
 		// An idle worker that has been in use stands by, giving its core away between looks, about
 		// as long as it has been in use (since the first task it took after it last slept), up to
 		// this. Short loops run back to back (one task per worker each, launched when the slowest
