@@ -64,7 +64,9 @@ KAVRI_FUZZ_SEEDS(Seeds)
 		}
 		Sender.Peer->SendMessage(Index * 50, Bytes);
 	}
-	for (int32 Round = 0; Round < 3; ++Round)
+	// One round trip: the other peer's datagrams reach the sender, then the sender's, each seen
+	// by OnSent on the way, reach the other peer.
+	const auto ExchangeRound = [&](auto&& OnSent)
 	{
 		GNow += 600;
 		TArray<FVoxelNetworkTransport::FReceivedDatagram> ToSender;
@@ -77,11 +79,15 @@ KAVRI_FUZZ_SEEDS(Seeds)
 		TArray<FVoxelNetworkTransport::FReceivedDatagram> ToOther;
 		for (TArray<uint8>& Datagram : Sender.Sent)
 		{
-			Seeds.Add(Datagram);
+			OnSent(Datagram);
 			ToOther.Add({Other.Peer, Datagram});
 		}
 		Sender.Sent.Reset();
 		Other.Transport->Tick(MoveTemp(ToOther));
+	};
+	for (int32 Round = 0; Round < 3; ++Round)
+	{
+		ExchangeRound([&](const TArray<uint8>& Datagram) { Seeds.Add(Datagram); });
 	}
 
 	// A megabyte and more: the datagrams of a long message back to back, as one datagram, which
@@ -92,25 +98,13 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	TArray<uint8> Large;
 	for (int32 Round = 0; Round < 1000 && Large.Num() < 1000000; ++Round)
 	{
-		GNow += 600;
-		TArray<FVoxelNetworkTransport::FReceivedDatagram> ToSender;
-		for (TArray<uint8>& Datagram : Other.Sent)
-		{
-			ToSender.Add({Sender.Peer, Datagram});
-		}
-		Other.Sent.Reset();
-		Sender.Transport->Tick(MoveTemp(ToSender));
-		TArray<FVoxelNetworkTransport::FReceivedDatagram> ToOther;
-		for (TArray<uint8>& Datagram : Sender.Sent)
+		ExchangeRound([&](const TArray<uint8>& Datagram)
 		{
 			if (Large.Num() < 1000000)
 			{
 				Large.Append(Datagram);
 			}
-			ToOther.Add({Other.Peer, Datagram});
-		}
-		Sender.Sent.Reset();
-		Other.Transport->Tick(MoveTemp(ToOther));
+		});
 	}
 	Seeds.Add(MoveTemp(Large));
 }

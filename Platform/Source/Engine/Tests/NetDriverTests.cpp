@@ -72,12 +72,26 @@ namespace
 		}
 	};
 
-	void Send(UNetConnection* Connection, const TArray<uint8>& Bytes, bool bReliable)
+	void Send(UNetConnection* Connection, const TArray<uint8>& Bytes, bool bReliable, const int32 ChannelIndex = 0)
 	{
-		FOutBunch Bunch(Connection->GetChannel(0), false);
+		FOutBunch Bunch(Connection->GetChannel(ChannelIndex), false);
 		Bunch.Serialize(const_cast<uint8*>(Bytes.GetData()), Bytes.Num());
 		Bunch.bReliable = bReliable;
-		EXPECT_TRUE(Connection->GetChannel(0)->SendBunch(&Bunch, false));
+		EXPECT_TRUE(Connection->GetChannel(ChannelIndex)->SendBunch(&Bunch, false));
+	}
+
+	// Adds a test channel that both sides open to the UDP driver's definitions; returns its
+	// definition index (the count to put back afterwards).
+	int32 AddTestChannelDefinition()
+	{
+		TArray<FChannelDefinition>& Definitions = GetMutableDefault<UUdpNetDriver>()->ChannelDefinitions;
+		const int32 Added = Definitions.Num();
+		FChannelDefinition& Definition = Definitions.AddDefaulted_GetRef();
+		Definition.ChannelName = FName(TEXT("Test"));
+		Definition.ChannelClass = UTestNetChannel::StaticClass();
+		Definition.bInitialServer = true;
+		Definition.bInitialClient = true;
+		return Added;
 	}
 }
 
@@ -216,12 +230,7 @@ TEST(NetDriverTest, ConnectionsCloseAndLeaveTheirDriversLists)
 TEST(NetDriverTest, UdpConnectsOnLoopback)
 {
 	TArray<FChannelDefinition>& Definitions = GetMutableDefault<UUdpNetDriver>()->ChannelDefinitions;
-	const int32 Added = Definitions.Num();
-	FChannelDefinition& Definition = Definitions.AddDefaulted_GetRef();
-	Definition.ChannelName = FName(TEXT("Test"));
-	Definition.ChannelClass = UTestNetChannel::StaticClass();
-	Definition.bInitialServer = true;
-	Definition.bInitialClient = true;
+	const int32 Added = AddTestChannelDefinition();
 
 	UUdpNetDriver* Server = NewObject<UUdpNetDriver>();
 	UUdpNetDriver* Client = NewObject<UUdpNetDriver>();
@@ -239,11 +248,7 @@ TEST(NetDriverTest, UdpConnectsOnLoopback)
 		Server->TickDispatch(0.0f);
 		if (Frame == 1)
 		{
-			FOutBunch Bunch(Client->ServerConnection->GetChannel(ChannelIndex), false);
-			uint8 Bytes[3] = {4, 5, 6};
-			Bunch.Serialize(Bytes, 3);
-			Bunch.bReliable = true;
-			Client->ServerConnection->GetChannel(ChannelIndex)->SendBunch(&Bunch, false);
+			Send(Client->ServerConnection, {4, 5, 6}, true, ChannelIndex);
 		}
 		Client->TickFlush(0.0f);
 		Server->TickFlush(0.0f);
@@ -273,12 +278,7 @@ TEST(NetDriverTest, UdpConnectsOnLoopback)
 TEST(NetDriverTest, BareHellosHoldNoClientSlotAndTimeOut)
 {
 	TArray<FChannelDefinition>& Definitions = GetMutableDefault<UUdpNetDriver>()->ChannelDefinitions;
-	const int32 Added = Definitions.Num();
-	FChannelDefinition& Definition = Definitions.AddDefaulted_GetRef();
-	Definition.ChannelName = FName(TEXT("Test"));
-	Definition.ChannelClass = UTestNetChannel::StaticClass();
-	Definition.bInitialServer = true;
-	Definition.bInitialClient = true;
+	const int32 Added = AddTestChannelDefinition();
 
 	UUdpNetDriver* Server = NewObject<UUdpNetDriver>();
 	Server->AddToRoot();
@@ -320,11 +320,7 @@ TEST(NetDriverTest, BareHellosHoldNoClientSlotAndTimeOut)
 		Server->TickDispatch(0.0f);
 		if (Frame == 1)
 		{
-			FOutBunch Bunch(Client->ServerConnection->GetChannel(ChannelIndex), false);
-			uint8 Bytes[3] = {7, 8, 9};
-			Bunch.Serialize(Bytes, 3);
-			Bunch.bReliable = true;
-			Client->ServerConnection->GetChannel(ChannelIndex)->SendBunch(&Bunch, false);
+			Send(Client->ServerConnection, {7, 8, 9}, true, ChannelIndex);
 		}
 		Client->TickFlush(0.0f);
 		Server->TickFlush(0.0f);
