@@ -1,4 +1,5 @@
 #include "Scenes/KavriPCGScene.h"
+#include "Scenes/KavriStampSceneGraphs.h"
 
 #include "Elements/VoxelPCGCallVoxelGraph.h"
 #include "Elements/VoxelPCGQuery.h"
@@ -44,6 +45,9 @@ DEFINE_LOG_CATEGORY_STATIC(LogKavriPCG, Log, All);
 
 namespace
 {
+	using KavriStampScenes::StorePins;
+	using KavriStampScenes::AddNode;
+
 	FAutoCommandLineSwitch GPCGSwitch(TEXT("-PCG"), TEXT("sample a height plane with a procedural graph, then lift it and regenerate"));
 
 	constexpr int32 LiftFrame = 30;
@@ -111,22 +115,6 @@ namespace
 		return Object;
 	}
 
-	void StorePins(FVoxelSerializedNode& Node)
-	{
-		Node.InputPins.Reset();
-		Node.OutputPins.Reset();
-		for (const auto& It : Node.GetNode()->GetNameToPin())
-		{
-			FVoxelSerializedPin& Pin = (It.Value->bIsInput ? Node.InputPins : Node.OutputPins).Add(It.Value->Name);
-			Pin.PinName = It.Value->Name;
-			Pin.Type = It.Value->Type;
-			if (It.Value->bIsInput && Pin.Type.HasPinDefaultValue())
-			{
-				Pin.DefaultValue = FVoxelPinValue(Pin.Type.GetPinDefaultValueType());
-			}
-		}
-	}
-
 	template <typename T>
 	FVoxelSerializedNode& AddNode(FVoxelSerializedGraph& Graph, const FName Name)
 	{
@@ -151,17 +139,6 @@ namespace
 		UVoxelPCGGraph* Asset = NewRooted<UVoxelPCGGraph>();
 		Asset->GetMainTerminalGraph().GetRuntime().GetSerializedGraph() = MoveTemp(Graph);
 		return Asset;
-	}
-
-	FVoxelSerializedNode& AddNode(FVoxelSerializedGraph& Graph, const FName Name, UScriptStruct& Struct, const void* Source = nullptr)
-	{
-		FVoxelSerializedNode& Node = Graph.NodeNameToNode.Add(Name);
-		Node.VoxelNode.InitializeAs(&Struct, Source);
-		Node.StructName = FName(Struct.GetName());
-		Node.EdGraphNodeName = Name;
-		Node.EdGraphNodeTitle = Name;
-		StorePins(Node);
-		return Node;
 	}
 
 	void Link(FVoxelSerializedGraph& Graph, const FName FromNode, const FName FromPin, const FName ToNode, const FName ToPin)

@@ -64,6 +64,10 @@ DEFINE_LOG_CATEGORY_STATIC(LogKavriScatter, Log, All);
 
 namespace
 {
+	using KavriStampScenes::StorePins;
+	using KavriStampScenes::AddNode;
+	using KavriStampScenes::AddCall;
+
 	FAutoCommandLineSwitch GScatterSwitch(TEXT("-Scatter"), TEXT("scatter points on the terrain: 3 x 3 chunks around the origin, generated, cached and hashed"));
 
 	constexpr float ChunkSize = 32.f;
@@ -129,41 +133,6 @@ namespace
 		Object->AddToRoot();
 		GScene.Rooted.Add(Object);
 		return Object;
-	}
-
-	// The pins the node has now, inputs at their type's default.
-	void StorePins(FVoxelSerializedNode& Node)
-	{
-		Node.InputPins.Reset();
-		Node.OutputPins.Reset();
-		for (const auto& It : Node.GetNode()->GetNameToPin())
-		{
-			FVoxelSerializedPin& Pin = (It.Value->bIsInput ? Node.InputPins : Node.OutputPins).Add(It.Value->Name);
-			Pin.PinName = It.Value->Name;
-			Pin.Type = It.Value->Type;
-			if (It.Value->bIsInput && Pin.Type.HasPinDefaultValue())
-			{
-				Pin.DefaultValue = FVoxelPinValue(Pin.Type.GetPinDefaultValueType());
-			}
-		}
-	}
-
-	FVoxelSerializedNode& AddNode(FVoxelSerializedGraph& Graph, const FName Name, UScriptStruct& Struct, const void* Source = nullptr)
-	{
-		FVoxelSerializedNode& Node = Graph.NodeNameToNode.Add(Name);
-		Node.VoxelNode.InitializeAs(&Struct, Source);
-		Node.StructName = FName(Struct.GetName());
-		Node.EdGraphNodeName = Name;
-		Node.EdGraphNodeTitle = Name;
-		StorePins(Node);
-		return Node;
-	}
-
-	FVoxelSerializedNode& AddCall(FVoxelSerializedGraph& Graph, const FName Name, UClass& Library, const TCHAR* FunctionName)
-	{
-		UFunction* Function = Library.FindFunctionByName(FunctionName);
-		check(Function);
-		return AddNode(Graph, Name, *FVoxelNode_UFunction::StaticStruct(), &*FVoxelNode_UFunction::Make(Function));
 	}
 
 	// A compute node on float buffers.

@@ -2,17 +2,14 @@
 
 #include "Engine/World.h"
 #include "Nodes/VoxelNode.h"
+#include "Nodes/VoxelNode_UFunction.h"
 #include "Layers/VoxelStackLayer.h"
 #include "Query/VoxelQueryBlueprintLibrary.h"
 
-FVoxelSerializedNode& KavriStampScenes::AddOutputNode(FVoxelSerializedGraph& Graph, UScriptStruct& OutputNode)
+void KavriStampScenes::StorePins(FVoxelSerializedNode& Node)
 {
-	Graph.bIsValid = true;
-	FVoxelSerializedNode& Node = Graph.NodeNameToNode.Add(TEXT("Output"));
-	Node.VoxelNode.InitializeAs(&OutputNode);
-	Node.StructName = FName(OutputNode.GetName());
-	Node.EdGraphNodeName = TEXT("Output");
-	Node.EdGraphNodeTitle = TEXT("Output");
+	Node.InputPins.Reset();
+	Node.OutputPins.Reset();
 	for (const auto& It : Node.GetNode()->GetNameToPin())
 	{
 		FVoxelSerializedPin& Pin = (It.Value->bIsInput ? Node.InputPins : Node.OutputPins).Add(It.Value->Name);
@@ -23,7 +20,30 @@ FVoxelSerializedNode& KavriStampScenes::AddOutputNode(FVoxelSerializedGraph& Gra
 			Pin.DefaultValue = FVoxelPinValue(Pin.Type.GetPinDefaultValueType());
 		}
 	}
+}
+
+FVoxelSerializedNode& KavriStampScenes::AddNode(FVoxelSerializedGraph& Graph, const FName Name, UScriptStruct& Struct, const void* Source)
+{
+	FVoxelSerializedNode& Node = Graph.NodeNameToNode.Add(Name);
+	Node.VoxelNode.InitializeAs(&Struct, Source);
+	Node.StructName = FName(Struct.GetName());
+	Node.EdGraphNodeName = Name;
+	Node.EdGraphNodeTitle = Name;
+	StorePins(Node);
 	return Node;
+}
+
+FVoxelSerializedNode& KavriStampScenes::AddCall(FVoxelSerializedGraph& Graph, const FName Name, UClass& Library, const TCHAR* FunctionName)
+{
+	UFunction* Function = Library.FindFunctionByName(FunctionName);
+	check(Function);
+	return AddNode(Graph, Name, *FVoxelNode_UFunction::StaticStruct(), &*FVoxelNode_UFunction::Make(Function));
+}
+
+FVoxelSerializedNode& KavriStampScenes::AddOutputNode(FVoxelSerializedGraph& Graph, UScriptStruct& OutputNode)
+{
+	Graph.bIsValid = true;
+	return AddNode(Graph, TEXT("Output"), OutputNode);
 }
 
 FString KavriStampScenes::DescribeVolumeAt(UWorld& World, const FVector& Position, const int32 Frame)
