@@ -276,6 +276,82 @@ namespace
 	}
 }
 
+// A body whose every item outweighs the untimed budget is remembered as costly: its next loops
+// wake their helpers at once instead of running a first item on the caller alone. The caller's
+// first item in such a loop waits until another thread has run an item, which a sampled loop only
+// lets happen once that item has returned. Every 64th loop on a thread is sampled again, so of a
+// few loops in a row only one may wait out its time. A lambda keeps this by its type, a function
+// reference by its call site: both must.
+namespace
+{
+	// A call site of its own (see RunSixteenThroughFunctionRef), so that no other test's body
+	// shares its forecast.
+	volatile int32 NumCostlyLoopsThroughFunctionRef = 0;
+	void RunCostlyThroughFunctionRef(TFunctionRef<void(int32)> Body)
+	{
+		ParallelFor(16, Body);
+		NumCostlyLoopsThroughFunctionRef = NumCostlyLoopsThroughFunctionRef + 1;
+	}
+	void (*volatile RunCostlyThroughFunctionRefPointer)(TFunctionRef<void(int32)>) = &RunCostlyThroughFunctionRef;
+}
+
+TEST_F(FParallelForTest, CostlyBodiesWakeTheirHelpersAtOnce)
+{
+	for (const bool bThroughFunctionRef : {false, true})
+	{
+		const uint32 Caller = FPlatformTLS::GetCurrentThreadId();
+		std::atomic<bool> bMeasured{false};
+		std::atomic<bool> bHelperRan{false};
+		std::atomic<bool> bSharedDuringFirstItem{false};
+		std::atomic<int32> NumCallerItems{0};
+		auto Body = [&](int32) {
+			if (!bMeasured.load())
+			{
+				SpinFor(20e-6);
+				return;
+			}
+			if (FPlatformTLS::GetCurrentThreadId() != Caller)
+			{
+				bHelperRan = true;
+				SpinFor(20e-6);
+				return;
+			}
+			if (NumCallerItems++ == 0)
+			{
+				const double End = FPlatformTime::Seconds() + 2.0;
+				while (!bHelperRan.load() && FPlatformTime::Seconds() < End)
+				{
+					FPlatformProcess::Sleep(0.0001f);
+				}
+				bSharedDuringFirstItem = bHelperRan.load();
+			}
+			SpinFor(20e-6);
+		};
+		const auto RunCostly = [&] {
+			if (bThroughFunctionRef)
+			{
+				RunCostlyThroughFunctionRefPointer(Body);
+			}
+			else
+			{
+				ParallelFor(16, Body);
+			}
+		};
+		RunCostly();
+		bMeasured = true;
+		int32 NumSharedAtOnce = 0;
+		for (int32 Loop = 0; Loop < 3; ++Loop)
+		{
+			bHelperRan = false;
+			bSharedDuringFirstItem = false;
+			NumCallerItems = 0;
+			RunCostly();
+			NumSharedAtOnce += bSharedDuringFirstItem.load() ? 1 : 0;
+		}
+		EXPECT_GE(NumSharedAtOnce, 2) << "a costly body's loops ran their first item alone, function ref " << bThroughFunctionRef;
+	}
+}
+
 // One call site whose body is cheap for many loops and then turns costly: the cheap loops run untimed,
 // but the change must be noticed and the costly loops shared again. A lambda keeps what it costs by
 // its type, a function reference by its call site: both must notice.

@@ -18,14 +18,17 @@ namespace
 	// loops keep it by type (one call site, one body): a small table indexed by a hash of the site's
 	// address, each slot holding the address and the forecast in one word, so that a slot that two
 	// sites share holds one or the other, never a mix (the same for the unconfirmed lower forecast
-	// beside it). Forecasts are capped at 65,535 items; larger loops are timed, which costs them
-	// under a thousandth.
+	// and the cost of a costly item beside it). Forecasts are capped at 65,535 items; larger loops
+	// are timed, which costs them under a thousandth. A costly item's cost is kept in units of
+	// CostlyItemUnitNanoseconds, up to about 4 ms: an item that costs more wakes every helper anyway.
 	constexpr int32 NumSiteSlots = 256;
 	constexpr uint64 MaxSiteForecast = 0xFFFF;
+	constexpr int32 CostlyItemUnitNanoseconds = 64;
 	struct FSiteSlot
 	{
 		std::atomic<uint64> Forecast;
 		std::atomic<uint64> Pending;
+		std::atomic<uint64> CostlyItem;
 	};
 	FSiteSlot SiteForecasts[NumSiteSlots];
 
@@ -51,6 +54,15 @@ namespace
 			const int32 Forecast = UE::Core::Private::ParallelFor::UpdateForecast(Load(), Measured, Pending);
 			StoreWord(Slot->Pending, Pending);
 			StoreWord(Slot->Forecast, Forecast);
+		}
+		int32 LoadItemNanoseconds() const
+		{
+			return LoadWord(Slot->CostlyItem) * CostlyItemUnitNanoseconds;
+		}
+		void StoreItemNanoseconds(int32 Nanoseconds) const
+		{
+			// A costly item stays costly in these units: rounded up, so that 0 still means none.
+			StoreWord(Slot->CostlyItem, int32((int64(Nanoseconds) + CostlyItemUnitNanoseconds - 1) / CostlyItemUnitNanoseconds));
 		}
 
 	private:
@@ -367,6 +379,16 @@ namespace UE::Core::Private::ParallelFor
 		// The ticks include the counter reads themselves, so the forecast errs towards timing.
 		const double Seconds = std::max(double(Ticks) * GetSecondsPerTick(), 1e-9);
 		return int32(std::min(ParallelForUntimedSeconds * double(Num) / Seconds, double(std::numeric_limits<int32>::max())));
+	}
+
+	int32 GetCostlyItemNanoseconds(int32 Num, uint64 Ticks, int32 MaxUntimedItems)
+	{
+		if (MaxUntimedItems != 0 || Num <= 0)
+		{
+			return 0;
+		}
+		const double Nanoseconds = double(Ticks) * GetSecondsPerTick() * 1e9 / double(Num);
+		return int32(std::clamp(Nanoseconds, 1.0, double(std::numeric_limits<int32>::max())));
 	}
 
 	int32 UpdateForecast(int32 Current, int32 Measured, int32& Pending)

@@ -139,6 +139,12 @@ namespace UE::Core::Private::ParallelFor
 	template <typename BodyType>
 	inline std::atomic<int32> PendingUntimedItems{0};
 
+	// Per body type: what one item cost in nanoseconds when even one took longer than
+	// ParallelForUntimedSeconds (its forecast is then 0 items), so that its next loops wake their
+	// helpers at once rather than run a costly first item alone; 0 otherwise.
+	template <typename BodyType>
+	inline std::atomic<int32> CostlyItemNanoseconds{0};
+
 	// The forecast after a timed loop measured Measured: a higher one is taken at once, a lower one
 	// only when the timed loop before it was lower too (Pending, 1 + that forecast, 0 for none), and
 	// then the higher of the two. Updates Pending.
@@ -153,6 +159,17 @@ namespace UE::Core::Private::ParallelFor
 
 	// The forecast from a timed run: Num items took Ticks.
 	int32 GetMaxUntimedItems(int32 Num, uint64 Ticks);
+
+	// What the caller remembers of a timed run whose forecast is 0 items (every item took longer
+	// than ParallelForUntimedSeconds): nanoseconds per item, at least 1; 0 when the forecast is not 0.
+	int32 GetCostlyItemNanoseconds(int32 Num, uint64 Ticks, int32 MaxUntimedItems);
+
+	// Whether a loop of Num items, each forecast to cost ItemNanoseconds, is long enough to wake
+	// its helpers unsampled (see DispatchAtOnceForecasts).
+	inline bool IsWorthDispatchingAtOnce(int32 Num, int32 ItemNanoseconds)
+	{
+		return ItemNanoseconds > 0 && double(Num) * double(ItemNanoseconds) * 1e-9 > double(DispatchAtOnceForecasts) * ParallelForUntimedSeconds;
+	}
 
 	// Where a loop keeps its body's forecast: per type for callables of their own type; nowhere
 	// for type-erased ones, which stand for many bodies (a loop through a function reference keeps
@@ -171,6 +188,14 @@ namespace UE::Core::Private::ParallelFor
 			PendingUntimedItems<BodyType>.store(Pending, std::memory_order_relaxed);
 			MaxUntimedItems<BodyType>.store(Forecast, std::memory_order_relaxed);
 		}
+		int32 LoadItemNanoseconds() const
+		{
+			return CostlyItemNanoseconds<BodyType>.load(std::memory_order_relaxed);
+		}
+		void StoreItemNanoseconds(int32 Nanoseconds) const
+		{
+			CostlyItemNanoseconds<BodyType>.store(Nanoseconds, std::memory_order_relaxed);
+		}
 	};
 
 	struct FNoForecast
@@ -180,6 +205,13 @@ namespace UE::Core::Private::ParallelFor
 			return 0;
 		}
 		void Store(int32) const
+		{
+		}
+		int32 LoadItemNanoseconds() const
+		{
+			return 0;
+		}
+		void StoreItemNanoseconds(int32) const
 		{
 		}
 	};
@@ -240,6 +272,18 @@ namespace UE::Core::Private::ParallelFor
 				RunDispatched(DebugName, 0, Num, MinBatchSize, RangeBody, Flags, double(Forecast) / ParallelForUntimedSeconds);
 				return;
 			}
+			// The same for a body whose items each take longer than the untimed budget (a forecast
+			// of 0 items): sampled, its loops would run their first item on the caller alone before
+			// waking anyone, which for a dozen items of a hundred microseconds doubles the loop.
+			if (Forecast == 0 && !EnumHasAnyFlags(Flags, EParallelForFlags::Unbalanced))
+			{
+				const int32 ItemNanoseconds = Forecasts.LoadItemNanoseconds();
+				if (IsWorthDispatchingAtOnce(Num, ItemNanoseconds) && (++NumUntimedLoops & 63) != 0)
+				{
+					RunDispatched(DebugName, 0, Num, MinBatchSize, RangeBody, Flags, 1e9 / double(ItemNanoseconds));
+					return;
+				}
+			}
 		}
 
 		// The caller starts alone, timing what it runs: one item (or as many as the body's last
@@ -277,7 +321,9 @@ namespace UE::Core::Private::ParallelFor
 		}
 		if constexpr (bRemember)
 		{
-			Forecasts.Store(GetMaxUntimedItems(NumDone, ElapsedTicks));
+			const int32 Measured = GetMaxUntimedItems(NumDone, ElapsedTicks);
+			Forecasts.Store(Measured);
+			Forecasts.StoreItemNanoseconds(GetCostlyItemNanoseconds(NumDone, ElapsedTicks, Measured));
 		}
 		if (NumDone == Num)
 		{
