@@ -47,9 +47,12 @@ namespace LowLevelTasks
 		// the gap between two loops launched back to back: at 50 microseconds the headless run
 		// (600 frames of fluid passes, a score of loops a frame) spent a quarter of its CPU time
 		// at 14 workers spinning: 25.3 s of CPU against 20.4 s at 10, for 3% more wall time (3.93
-		// s against 4.06); at 2 its wall time rose by 10%. The scheduler benchmarks measured
-		// alike at 50 and at 10.
-		constexpr double WorkerSpinSeconds = 10e-6;
+		// s against 4.06). Since loops of costly items wake their helpers at once (see
+		// ParallelFor.cpp), the gaps between its loops are the caller's own work between passes,
+		// which a spin rarely bridges: at 3 it took 18.5 s of CPU against 19.9 s at 10, and at 0
+		// 18.2 s, for 1% and 2% more wall time (medians of 8 runs in turn, 3.02 s and 3.05 s
+		// against 2.99 s). The scheduler benchmarks measured alike at 50, 10 and 3.
+		constexpr double WorkerSpinSeconds = 3e-6;
 		// An idle worker that has been in use stands by, giving its core away between looks, about
 		// as long as it has been in use (since the first task it took after it last slept), up to
 		// this. Short loops run back to back (one task per worker each, launched when the slowest
