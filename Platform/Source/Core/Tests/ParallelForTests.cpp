@@ -251,23 +251,28 @@ TEST_F(FParallelForTest, LoopsOfAFewMicrosecondsAreShared)
 
 namespace
 {
-	// Every loop through this comes from one call site, whoever calls it: it is only called through
+	// Every loop through Run comes from one call site, whoever calls it: it is only called through
 	// a pointer the compiler cannot see through, so it is neither inlined nor cloned for its callers,
-	// and the count after the loop keeps the loop from becoming a jump from the caller's site.
-	volatile int32 NumLoopsThroughFunctionRef = 0;
-	void RunSixteenThroughFunctionRef(TFunctionRef<void(int32)> Body)
+	// and the count after the loop keeps the loop from becoming a jump from the caller's site. Each
+	// Site is a call site of its own, so that tests that must not share a forecast use different ones.
+	template <int32 Site>
+	struct TSixteenThroughFunctionRef
 	{
-		ParallelFor(16, Body);
-		NumLoopsThroughFunctionRef = NumLoopsThroughFunctionRef + 1;
-	}
-	void (*volatile RunSixteenThroughFunctionRefPointer)(TFunctionRef<void(int32)>) = &RunSixteenThroughFunctionRef;
+		static inline volatile int32 NumLoops = 0;
+		static void Run(TFunctionRef<void(int32)> Body)
+		{
+			ParallelFor(16, Body);
+			NumLoops = NumLoops + 1;
+		}
+		static inline void (*volatile Pointer)(TFunctionRef<void(int32)>) = &Run;
+	};
 
-	template <typename BodyType>
+	template <int32 Site = 0, typename BodyType>
 	void RunSixteen(BodyType& Body, bool bThroughFunctionRef)
 	{
 		if (bThroughFunctionRef)
 		{
-			RunSixteenThroughFunctionRefPointer(Body);
+			TSixteenThroughFunctionRef<Site>::Pointer(Body);
 		}
 		else
 		{
@@ -281,20 +286,7 @@ namespace
 // first item in such a loop waits until another thread has run an item, which a sampled loop only
 // lets happen once that item has returned. Every 64th loop on a thread is sampled again, so of a
 // few loops in a row only one may wait out its time. A lambda keeps this by its type, a function
-// reference by its call site: both must.
-namespace
-{
-	// A call site of its own (see RunSixteenThroughFunctionRef), so that no other test's body
-	// shares its forecast.
-	volatile int32 NumCostlyLoopsThroughFunctionRef = 0;
-	void RunCostlyThroughFunctionRef(TFunctionRef<void(int32)> Body)
-	{
-		ParallelFor(16, Body);
-		NumCostlyLoopsThroughFunctionRef = NumCostlyLoopsThroughFunctionRef + 1;
-	}
-	void (*volatile RunCostlyThroughFunctionRefPointer)(TFunctionRef<void(int32)>) = &RunCostlyThroughFunctionRef;
-}
-
+// reference by its call site (one no other test uses): both must.
 TEST_F(FParallelForTest, CostlyBodiesWakeTheirHelpersAtOnce)
 {
 	for (const bool bThroughFunctionRef : {false, true})
@@ -327,17 +319,7 @@ TEST_F(FParallelForTest, CostlyBodiesWakeTheirHelpersAtOnce)
 			}
 			SpinFor(20e-6);
 		};
-		const auto RunCostly = [&] {
-			if (bThroughFunctionRef)
-			{
-				RunCostlyThroughFunctionRefPointer(Body);
-			}
-			else
-			{
-				ParallelFor(16, Body);
-			}
-		};
-		RunCostly();
+		RunSixteen<1>(Body, bThroughFunctionRef);
 		bMeasured = true;
 		int32 NumSharedAtOnce = 0;
 		for (int32 Loop = 0; Loop < 3; ++Loop)
@@ -345,7 +327,7 @@ TEST_F(FParallelForTest, CostlyBodiesWakeTheirHelpersAtOnce)
 			bHelperRan = false;
 			bSharedDuringFirstItem = false;
 			NumCallerItems = 0;
-			RunCostly();
+			RunSixteen<1>(Body, bThroughFunctionRef);
 			NumSharedAtOnce += bSharedDuringFirstItem.load() ? 1 : 0;
 		}
 		EXPECT_GE(NumSharedAtOnce, 2) << "a costly body's loops ran their first item alone, function ref " << bThroughFunctionRef;

@@ -164,13 +164,6 @@ namespace UE::Core::Private::ParallelFor
 	// than ParallelForUntimedSeconds): nanoseconds per item, at least 1; 0 when the forecast is not 0.
 	int32 GetCostlyItemNanoseconds(int32 Num, uint64 Ticks, int32 MaxUntimedItems);
 
-	// Whether a loop of Num items, each forecast to cost ItemNanoseconds, is long enough to wake
-	// its helpers unsampled (see DispatchAtOnceForecasts).
-	inline bool IsWorthDispatchingAtOnce(int32 Num, int32 ItemNanoseconds)
-	{
-		return ItemNanoseconds > 0 && double(Num) * double(ItemNanoseconds) * 1e-9 > double(DispatchAtOnceForecasts) * ParallelForUntimedSeconds;
-	}
-
 	// Where a loop keeps its body's forecast: per type for callables of their own type; nowhere
 	// for type-erased ones, which stand for many bodies (a loop through a function reference keeps
 	// it by call site instead, in ParallelFor.cpp).
@@ -264,23 +257,21 @@ namespace UE::Core::Private::ParallelFor
 		if constexpr (bRemember)
 		{
 			// A loop that the forecast puts far beyond the inline budget has its helpers woken at
-			// once: sampling it first would only make them start later. Every 64th such loop is
-			// sampled again, so that a body that became cheap is noticed.
-			if (Forecast > 0 && int64(Num) > int64(Forecast) * DispatchAtOnceForecasts
-				&& !EnumHasAnyFlags(Flags, EParallelForFlags::Unbalanced) && (++NumUntimedLoops & 63) != 0)
+			// once: sampling it first would only make them start later. The forecast is the items
+			// per untimed budget, or what one item costs for a body whose items each take longer
+			// than that (a forecast of 0 items): sampled, such a loop would run its first item on
+			// the caller alone before waking anyone, which for a dozen items of a hundred
+			// microseconds doubles the loop. Every 64th such loop is sampled again, so that a body
+			// that became cheap is noticed.
+			if (!EnumHasAnyFlags(Flags, EParallelForFlags::Unbalanced))
 			{
-				RunDispatched(DebugName, 0, Num, MinBatchSize, RangeBody, Flags, double(Forecast) / ParallelForUntimedSeconds);
-				return;
-			}
-			// The same for a body whose items each take longer than the untimed budget (a forecast
-			// of 0 items): sampled, its loops would run their first item on the caller alone before
-			// waking anyone, which for a dozen items of a hundred microseconds doubles the loop.
-			if (Forecast == 0 && !EnumHasAnyFlags(Flags, EParallelForFlags::Unbalanced))
-			{
-				const int32 ItemNanoseconds = Forecasts.LoadItemNanoseconds();
-				if (IsWorthDispatchingAtOnce(Num, ItemNanoseconds) && (++NumUntimedLoops & 63) != 0)
+				const int32 ItemNanoseconds = Forecast > 0 ? 0 : Forecasts.LoadItemNanoseconds();
+				const double ItemsPerSecond = Forecast > 0 ? double(Forecast) / ParallelForUntimedSeconds
+					: ItemNanoseconds > 0 ? 1e9 / double(ItemNanoseconds) : 0.0;
+				if (ItemsPerSecond > 0.0 && double(Num) > ItemsPerSecond * (double(DispatchAtOnceForecasts) * ParallelForUntimedSeconds)
+					&& (++NumUntimedLoops & 63) != 0)
 				{
-					RunDispatched(DebugName, 0, Num, MinBatchSize, RangeBody, Flags, 1e9 / double(ItemNanoseconds));
+					RunDispatched(DebugName, 0, Num, MinBatchSize, RangeBody, Flags, ItemsPerSecond);
 					return;
 				}
 			}
