@@ -234,6 +234,9 @@ class FKavriPBDFleshConstraintsCS : public FKavriPBDShader
 	DECLARE_GLOBAL_SHADER(FKavriPBDFleshConstraintsCS);
 
 public:
+	// A particle reads the predictions of other characters' particles, which other groups of the
+	// same pass write: the groups run one after another, so those reads see a fixed order.
+	static constexpr bool bGroupsRunInParallel = false;
 	using FParameters = FKavriPBDFleshParameters;
 	void ExecuteGroup(const FParameters& Parameters, const FIntVector& GroupId) const;
 };
