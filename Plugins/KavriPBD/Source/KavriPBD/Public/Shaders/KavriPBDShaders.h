@@ -29,7 +29,8 @@ class FKavriPBDShader : public FGlobalShader
 {
 public:
 	static constexpr int32 ThreadGroupSize = 128;
-	// Groups meet only through the atomics named above, so they may run at the same time.
+	// Groups meet only through the atomics named above, so they may run at the same time; a
+	// shader whose groups read what other groups of its pass write says otherwise.
 	static constexpr bool bGroupsRunInParallel = true;
 
 	static bool ShouldCompilePermutation(const ERHIFeatureLevel::Type MaxFeatureLevel)
