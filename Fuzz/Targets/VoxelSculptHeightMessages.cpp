@@ -1,26 +1,32 @@
 // The payloads of the six height sculpt messages, as a peer reads them after the framing has
-// checked the digest. The first byte picks the message; the rest is its payload. A payload that
-// reads back exactly must write the same bytes again (a root: the same bytes on a second round,
-// since older layouts are converted on reading).
+// checked the digest (a network archive: a byte array claims at most 16 MiB). The first byte picks
+// the message; the rest is its payload. A payload that reads back exactly must write the same
+// bytes again (a root: the same bytes on a second round, since older layouts are converted on
+// reading).
 
 #include "KavriFuzz.h"
+#include "KavriFuzzSculptMessages.h"
 #include "KavriFuzzVoxel.h"
 
+#include "Sculpt/Height/VoxelEmptyBulkLoader.h"
 #include "Sculpt/Height/VoxelHeightModifiers.h"
 #include "Sculpt/Height/VoxelHeightSerializedModifier.h"
 #include "Sculpt/Height/VoxelSculptHeight.h"
 #include "Sculpt/Height/VoxelSculptHeightClient.h"
 #include "Sculpt/Height/VoxelSculptHeightData.h"
 #include "Sculpt/Height/VoxelSculptHeightMessages.h"
+#include "Sculpt/Height/VoxelSculptHeightServer.h"
+#include "Sculpt/VoxelSculptMessageSerialization.h"
 #include "Serialization/VoxelArchive.h"
+#include "Tasks/VoxelTaskContext.h"
 #include "UObject/Package.h"
 #include "Utilities/VoxelObjectUtilities.h"
 
 namespace
 {
-	UScriptStruct* GetMessageStruct(uint8 Selector)
+	TConstArrayView<UScriptStruct*> GetMessageStructs()
 	{
-		UScriptStruct* Structs[] = {
+		static UScriptStruct* const Structs[] = {
 			FVoxelSculptHeightServerToClientMessage_InitialLoad::StaticStruct(),
 			FVoxelSculptHeightServerToClientMessage_SendBulkData::StaticStruct(),
 			FVoxelSculptHeightServerToClientMessage_ApplyModifier::StaticStruct(),
@@ -28,7 +34,12 @@ namespace
 			FVoxelSculptHeightClientToServerMessage_RequestBulkData::StaticStruct(),
 			FVoxelSculptHeightClientToServerMessage_ApplyModifier::StaticStruct(),
 		};
-		return Structs[Selector % UE_ARRAY_COUNT(Structs)];
+		return Structs;
+	}
+
+	UScriptStruct* GetMessageStruct(uint8 Selector)
+	{
+		return GetMessageStructs()[Selector % GetMessageStructs().Num()];
 	}
 
 	TArray<uint8> Write(FVoxelNetworkMessage& Message)
@@ -43,26 +54,6 @@ namespace
 		TArray<uint8> Bytes{Selector};
 		Bytes.Append(Write(Message));
 		return Bytes;
-	}
-
-	// The payload of framed message bytes: after the header byte, the structure name when bit 7
-	// is set, and the digest when bit 6 is.
-	TArray<uint8> PayloadOfFramed(const TArray<uint8>& Framed)
-	{
-		FVoxelArchiveReader Reader(Framed);
-		uint8 Header = 0;
-		Reader << Header;
-		if (Header & 0x80)
-		{
-			FString Name;
-			Reader << Name;
-		}
-		int64 Offset = Reader.Tell() + ((Header & 0x40) ? 16 : 0);
-		if (Reader.IsError() || Offset > Framed.Num())
-		{
-			return {};
-		}
-		return TArray<uint8>(Framed.GetData() + Offset, Framed.Num() - int32(Offset));
 	}
 
 	FVoxelBulkPtr MakeRoot(int32 NumChunks)
@@ -90,9 +81,7 @@ KAVRI_FUZZ_TARGET(Data, Size)
 	}
 	UScriptStruct* Struct = GetMessageStruct(Data[0]);
 	const TSharedRef<FVoxelNetworkMessage> Message = FVoxelUtilities::MakeSharedStruct<FVoxelNetworkMessage>(Struct);
-	FVoxelArchiveReader Reader(TConstArrayView64<uint8>(Data + 1, int64(Size - 1)));
-	Message->Serialize(Reader);
-	if (!Reader.IsAtCleanEnd())
+	if (!Kavri::Fuzz::ReadSculptMessage(*Message, TConstArrayView64<uint8>(Data + 1, int64(Size - 1))))
 	{
 		return;
 	}
@@ -103,9 +92,7 @@ KAVRI_FUZZ_TARGET(Data, Size)
 		// An older root layout is converted on reading and written in the current one: what must
 		// hold is that it reads back as the same root.
 		const TSharedRef<FVoxelNetworkMessage> Reread = FVoxelUtilities::MakeSharedStruct<FVoxelNetworkMessage>(Struct);
-		FVoxelArchiveReader AgainReader(Again);
-		Reread->Serialize(AgainReader);
-		Kavri::Fuzz::Require(AgainReader.IsAtCleanEnd(), "a root read back does not read again");
+		Kavri::Fuzz::Require(Kavri::Fuzz::ReadSculptMessage(*Reread, Again), "a root read back does not read again");
 		Kavri::Fuzz::Require(Write(*Reread) == Again, "a root read back writes other bytes the second time");
 		return;
 	}
@@ -166,19 +153,26 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	Flatten->Radius = 300.f;
 	(void)Client->ApplyModifier(Flatten);
 	Kavri::Fuzz::Require(Sent.Num() == 3, "the client sent fewer messages than its seeds");
-	for (int32 Index = 0; Index < Sent.Num(); ++Index)
+	Kavri::Fuzz::AddSentSculptMessages(Seeds, Sent, GetMessageStructs(), FVoxelNetworkClientToServerMessage::StaticStruct());
+
+	// The server's own send paths: a replacement of the whole state, the root a joining client
+	// gets, and chunk answers (the root asked for by its hash, and a hash it does not know).
+	const TSharedRef<FVoxelSculptHeightServer> Server = FVoxelSculptHeightServer::Create(*NewObject<AVoxelSculptHeight>(GetTransientPackage()));
+	const TSharedRef<FVoxelNetworkPeer> Peer = Server->MakePeer();
+	Server->Peers.Add(Peer);
+	TArray<TArray<uint8>> ServerSent;
+	Peer->SendFunction = [&](TArray<uint8>&& Bytes) { ServerSent.Add(MoveTemp(Bytes)); };
+	Server->SetSculptData(MakeRoot(3), MakeShared<FVoxelEmptyBulkLoader>());
+	Peer->OnRegistered();
+	for (const FVoxelBulkHash& Hash : {MakeRoot(3).GetHash(), FVoxelBulkHash{11, 12}})
 	{
-		// Two chunk requests, then the edit.
-		const uint8 Selector = Index < 2 ? 4 : 5;
-		const TArray<uint8> Payload = PayloadOfFramed(Sent[Index]);
-		const TSharedRef<FVoxelNetworkMessage> Message = FVoxelUtilities::MakeSharedStruct<FVoxelNetworkMessage>(GetMessageStruct(Selector));
-		FVoxelArchiveReader Reader(Payload);
-		Message->Serialize(Reader);
-		Kavri::Fuzz::Require(Reader.IsAtCleanEnd(), "a message the client sent does not read back");
-		TArray<uint8> Bytes{Selector};
-		Bytes.Append(Payload);
-		Seeds.Add(Bytes);
+		const TSharedRef<FVoxelSculptHeightClientToServerMessage_RequestBulkData> Request = MakeShared<FVoxelSculptHeightClientToServerMessage_RequestBulkData>();
+		Request->Hash = Hash;
+		Peer->OnMessage(Request);
 	}
+	FVoxelTaskContext::FlushGameThreadTasks();
+	Kavri::Fuzz::Require(ServerSent.Num() == 4, "the server sent fewer messages than its seeds");
+	Kavri::Fuzz::AddSentSculptMessages(Seeds, ServerSent, GetMessageStructs(), FVoxelNetworkServerToClientMessage::StaticStruct());
 
 	// The server sends the same edit back to every client.
 	FVoxelHeightSerializedModifier Serialized;
@@ -189,4 +183,13 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	Echo.PreviousHash = MakeRoot(2).GetHash();
 	Echo.NewHash = MakeRoot(3).GetHash();
 	Seeds.Add(Seed(2, MoveTemp(Echo)));
+
+	// Chunk answers that claim the most a peer may send and one byte more, without the bytes.
+	for (const int32 Count : {FVoxelSculptMessageSerialization::MaxNetworkBytes, FVoxelSculptMessageSerialization::MaxNetworkBytes + 1})
+	{
+		TArray<uint8> Claim = Seed(1, FVoxelSculptHeightServerToClientMessage_SendBulkData());
+		FMemory::Memcpy(Claim.GetData() + 1 + 16, &Count, sizeof(Count));
+		Claim.Append({1, 2, 3, 4});
+		Seeds.Add(MoveTemp(Claim));
+	}
 }

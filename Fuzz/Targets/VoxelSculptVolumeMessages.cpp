@@ -1,24 +1,33 @@
 // The payloads of the six volume sculpt messages, as a peer reads them after the framing has
-// checked the digest. The first byte picks the message; the rest is its payload. A payload that
-// reads back exactly must write the same bytes again (a root: the same bytes on a second round,
-// since older layouts are converted on reading).
+// checked the digest (a network archive: a byte array claims at most 16 MiB). The first byte picks
+// the message; the rest is its payload. A payload that reads back exactly must write the same
+// bytes again (a root: the same bytes on a second round, since older layouts are converted on
+// reading).
 
 #include "KavriFuzz.h"
+#include "KavriFuzzSculptMessages.h"
 #include "KavriFuzzVoxel.h"
 
+#include "Sculpt/Volume/VoxelSculptVolume.h"
+#include "Sculpt/Volume/VoxelSculptVolumeClientOwner.h"
 #include "Sculpt/Volume/VoxelSculptVolumeData.h"
 #include "Sculpt/Volume/VoxelSculptVolumeMessages.h"
+#include "Sculpt/Volume/VoxelSculptVolumeReplication.h"
+#include "Sculpt/Volume/VoxelSculptVolumeServerOwner.h"
 #include "Sculpt/Volume/VoxelVolumeModifier.h"
 #include "Sculpt/Volume/VoxelVolumeSculptChunks.h"
 #include "Sculpt/Volume/VoxelVolumeSerializedModifier.h"
+#include "Sculpt/VoxelSculptMessageSerialization.h"
 #include "Serialization/VoxelArchive.h"
+#include "Tasks/VoxelTaskContext.h"
+#include "UObject/Package.h"
 #include "Utilities/VoxelObjectUtilities.h"
 
 namespace
 {
-	UScriptStruct* GetMessageStruct(uint8 Selector)
+	TConstArrayView<UScriptStruct*> GetMessageStructs()
 	{
-		UScriptStruct* Structs[] = {
+		static UScriptStruct* const Structs[] = {
 			FVoxelSculptVolumeServerToClientMessage_InitialLoad::StaticStruct(),
 			FVoxelSculptVolumeServerToClientMessage_SendBulkData::StaticStruct(),
 			FVoxelSculptVolumeServerToClientMessage_ApplyModifier::StaticStruct(),
@@ -26,7 +35,12 @@ namespace
 			FVoxelSculptVolumeClientToServerMessage_RequestBulkData::StaticStruct(),
 			FVoxelSculptVolumeClientToServerMessage_ApplyModifier::StaticStruct(),
 		};
-		return Structs[Selector % UE_ARRAY_COUNT(Structs)];
+		return Structs;
+	}
+
+	UScriptStruct* GetMessageStruct(uint8 Selector)
+	{
+		return GetMessageStructs()[Selector % GetMessageStructs().Num()];
 	}
 
 	TArray<uint8> Write(FVoxelNetworkMessage& Message)
@@ -69,9 +83,7 @@ KAVRI_FUZZ_TARGET(Data, Size)
 	}
 	UScriptStruct* Struct = GetMessageStruct(Data[0]);
 	const TSharedRef<FVoxelNetworkMessage> Message = FVoxelUtilities::MakeSharedStruct<FVoxelNetworkMessage>(Struct);
-	FVoxelArchiveReader Reader(TConstArrayView64<uint8>(Data + 1, int64(Size - 1)));
-	Message->Serialize(Reader);
-	if (!Reader.IsAtCleanEnd())
+	if (!Kavri::Fuzz::ReadSculptMessage(*Message, TConstArrayView64<uint8>(Data + 1, int64(Size - 1))))
 	{
 		return;
 	}
@@ -80,9 +92,7 @@ KAVRI_FUZZ_TARGET(Data, Size)
 		Struct == FVoxelSculptVolumeServerToClientMessage_SetSculptData::StaticStruct())
 	{
 		const TSharedRef<FVoxelNetworkMessage> Reread = FVoxelUtilities::MakeSharedStruct<FVoxelNetworkMessage>(Struct);
-		FVoxelArchiveReader AgainReader(Again);
-		Reread->Serialize(AgainReader);
-		Kavri::Fuzz::Require(AgainReader.IsAtCleanEnd(), "a root read back does not read again");
+		Kavri::Fuzz::Require(Kavri::Fuzz::ReadSculptMessage(*Reread, Again), "a root read back does not read again");
 		Kavri::Fuzz::Require(Write(*Reread) == Again, "a root read back writes other bytes the second time");
 		return;
 	}
@@ -152,4 +162,42 @@ KAVRI_FUZZ_SEEDS(Seeds)
 	ClientApply.Guid = FGuid(4, 3, 2, 1);
 	ClientApply.ModifierBytes = Serialized.ToBytes();
 	Seeds.Add(Seed(5, MoveTemp(ClientApply)));
+
+	// The server owner's own send paths: a replacement of the whole data, the root a joining
+	// client gets, and the answer to a chunk request its loader cannot serve.
+	AVoxelSculptVolume* const Actor = NewObject<AVoxelSculptVolume>(GetTransientPackage());
+	const TSharedRef<FVoxelSculptVolumeServerOwner> Server = FVoxelSculptVolumeDataOwner::Create<FVoxelSculptVolumeServerOwner>(FVoxelObjectPtr(Actor));
+	const TSharedRef<FVoxelNetworkPeer> Peer = Server->MakePeer();
+	Server->Peers.Add(Peer);
+	TArray<TArray<uint8>> ServerSent;
+	Peer->SendFunction = [&](TArray<uint8>&& Bytes) { ServerSent.Add(MoveTemp(Bytes)); };
+	Server->SetSculptData(MakeRoot(3), Server->Loader);
+	Peer->OnRegistered();
+	const TSharedRef<FVoxelSculptVolumeClientToServerMessage_RequestBulkData> Unknown = MakeShared<FVoxelSculptVolumeClientToServerMessage_RequestBulkData>();
+	Unknown->Hash = {11, 12};
+	Unknown->Hint = Near;
+	Peer->OnMessage(Unknown);
+	FVoxelTaskContext::FlushGameThreadTasks();
+	Kavri::Fuzz::Require(ServerSent.Num() == 3, "the server sent fewer messages than its seeds");
+	Kavri::Fuzz::AddSentSculptMessages(Seeds, ServerSent, GetMessageStructs(), FVoxelNetworkServerToClientMessage::StaticStruct());
+
+	// The client owner's: a chunk request through its loader, and an edit.
+	const TSharedRef<FVoxelSculptVolumeClientOwner> Client = FVoxelSculptVolumeDataOwner::Create<FVoxelSculptVolumeClientOwner>(FVoxelObjectPtr(Actor));
+	TArray<TArray<uint8>> ClientSent;
+	Client->SendFunction = [&](TArray<uint8>&& Bytes) { ClientSent.Add(MoveTemp(Bytes)); };
+	Client->OnRegistered();
+	(void)Client->GetBulkLoader()->LoadBytesAsync({7, 8}, Mid);
+	(void)Client->ApplyModifier(Sphere);
+	FVoxelTaskContext::FlushGameThreadTasks();
+	Kavri::Fuzz::Require(ClientSent.Num() == 2, "the client sent fewer messages than its seeds");
+	Kavri::Fuzz::AddSentSculptMessages(Seeds, ClientSent, GetMessageStructs(), FVoxelNetworkClientToServerMessage::StaticStruct());
+
+	// Chunk answers that claim the most a peer may send and one byte more, without the bytes.
+	for (const int32 Count : {FVoxelSculptMessageSerialization::MaxNetworkBytes, FVoxelSculptMessageSerialization::MaxNetworkBytes + 1})
+	{
+		TArray<uint8> Claim = Seed(1, FVoxelSculptVolumeServerToClientMessage_SendBulkData());
+		FMemory::Memcpy(Claim.GetData() + 1 + 16, &Count, sizeof(Count));
+		Claim.Append({1, 2, 3, 4});
+		Seeds.Add(MoveTemp(Claim));
+	}
 }

@@ -235,6 +235,8 @@ TSharedPtr<FVoxelNetworkMessage> FVoxelNetworkPeer::DeserializeMessage(const uin
 
 	const TSharedRef<FVoxelNetworkMessage> Message = FVoxelUtilities::MakeSharedStruct<FVoxelNetworkMessage>(Struct);
 	FVoxelArchiveReader Reader(TConstArrayView64<uint8>(Payload, PayloadNum));
+	// A peer's bytes: readers that bound what one message may claim apply their network limits.
+	Reader.SetIsNetArchive(true);
 	Message->Serialize(Reader);
 	if (!Reader.IsAtCleanEnd())
 	{

@@ -12,8 +12,9 @@ void FVoxelSculptMessageSerialization::SerializeBytes(FArchive& Ar, TArray<uint8
 	if (Ar.IsLoading())
 	{
 		Bytes.Reset();
-		// Checked before anything is allocated.
-		if (Ar.IsError() || Num < 0 || Num > Ar.TotalSize() - Ar.Tell())
+		// Checked before anything is allocated. A peer's count is bounded however many bytes its
+		// message holds.
+		if (Ar.IsError() || Num < 0 || (Ar.IsNetArchive() && Num > MaxNetworkBytes) || Num > Ar.TotalSize() - Ar.Tell())
 		{
 			Ar.SetError();
 			return;

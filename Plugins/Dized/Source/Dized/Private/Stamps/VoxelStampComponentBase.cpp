@@ -21,7 +21,9 @@ bool UVoxelStampComponentBase::GetStampBounds(const bool bWorldSpace, FBox& OutB
 		return false;
 	}
 	TSharedPtr<const FVoxelStampRuntime> Runtime = FVoxelStampRef::GetRuntime(Ref);
-	if (!Runtime)
+	// A runtime that failed to initialize counts as none: its bounds may read data it never got
+	// (a shape stamp without a shape).
+	if (!Runtime || Runtime->bFailed)
 	{
 		Runtime = FVoxelStampRuntime::CreateRuntime(FVoxelObjectPtr(GetWorld()), Ref.Holder, FVoxelObjectPtr(this));
 	}

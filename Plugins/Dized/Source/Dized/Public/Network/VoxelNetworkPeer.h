@@ -66,7 +66,8 @@ public:
 	// The message the bytes hold, or null (with the reason) when they are refused. Only
 	// structures deriving from DirectionBase are looked up and built; a name arriving on an
 	// index that holds another structure is refused. Reads stay within the bytes, and nothing
-	// is allocated beyond them before the digest has been checked.
+	// is allocated beyond them before the digest has been checked. The payload is read as a
+	// network archive, so that a message's own limits on what a peer may send apply.
 	static TSharedPtr<FVoxelNetworkMessage> DeserializeMessage(const uint8* Data, int32 Num, TMap<int32, UScriptStruct*>& ReceivedStructs,
 		const UScriptStruct* DirectionBase, EVoxelNetworkRefusal* OutRefusal = nullptr);
 

@@ -19,7 +19,11 @@ namespace FVoxelSculptMessageSerialization
 	// A, B, C, D as four uint32.
 	void SerializeGuid(FArchive& Ar, FGuid& Guid);
 
-	// int32 count, then the bytes. A negative count, or one larger than what is left, is an error.
+	// The most bytes one array of a message read from a network archive may hold (16 MiB).
+	constexpr int32 MaxNetworkBytes = 0x1000000;
+
+	// int32 count, then the bytes. A negative count, one larger than what is left, or on a
+	// network archive one above MaxNetworkBytes, is an error.
 	void SerializeBytes(FArchive& Ar, TArray<uint8>& Bytes);
 
 	// The root inline, its chunks as hashes (FVoxelBulkPtr::SerializeShallow). Writing a null or

@@ -30,7 +30,8 @@ public:
 	virtual FVoxelStampRef GetStamp() const;
 
 	// The stamp's bounds, local or placed by the component's world transform. False, and an
-	// invalid box, without stamp, without runtime, or for bounds that are not finite or empty.
+	// invalid box, without stamp, without runtime (one that failed to initialize counts as
+	// none), or for bounds that are not finite or empty.
 	UFUNCTION(BlueprintPure, Category = "Voxel|Stamp")
 	bool GetStampBounds(bool bWorldSpace, FBox& OutBounds) const;
 

@@ -97,6 +97,7 @@ TEST(VoxelNetworkMessageTest, TheFirstMessageOfAStructureCarriesItsName)
 		{
 			ASSERT_TRUE(Received->IsA<FVoxelTestOtherServerMessage>());
 			EXPECT_EQ(Received->As<FVoxelTestOtherServerMessage>()->Value, 77);
+			EXPECT_TRUE(Received->As<FVoxelTestOtherServerMessage>()->bReadFromNetwork) << "a peer's payload is read as a network archive";
 		}
 	}
 }

@@ -40,10 +40,16 @@ struct FVoxelTestOtherServerMessage : public FVoxelNetworkServerToClientMessage
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 	int32 Value = 0;
+	// Whether the last read came through a network archive.
+	bool bReadFromNetwork = false;
 
 	virtual void Serialize(FArchive& Ar) override
 	{
 		Ar << Value;
+		if (Ar.IsLoading())
+		{
+			bReadFromNetwork = Ar.IsNetArchive();
+		}
 	}
 };
 

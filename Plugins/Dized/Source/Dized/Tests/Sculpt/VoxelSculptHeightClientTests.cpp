@@ -4,8 +4,10 @@
 #include "Sculpt/Height/VoxelSculptHeightData.h"
 #include "Sculpt/Height/VoxelSculptHeightMessages.h"
 
+#include "Sculpt/Height/VoxelEmptyBulkLoader.h"
 #include "Sculpt/Height/VoxelHeightSerializedModifier.h"
 #include "Sculpt/Height/VoxelSculptHeight.h"
+#include "Sculpt/Height/VoxelSculptHeightServer.h"
 #include "UObject/Package.h"
 #include "VoxelSculptHeightClientTestTypes.h"
 #include "VoxelSculptHeightTestClient.h"
@@ -170,7 +172,7 @@ TEST(VoxelSculptHeightClient, DestroyedLoaderCompletesWhatItAwaits)
 	EXPECT_TRUE(Load.GetValueChecked()->IsEmpty());
 }
 
-TEST(VoxelSculptHeightClient, ServerReplacementDropsStalePredictions)
+TEST(VoxelSculptHeightClient, ServerReplacementKeepsPredictionsUntilTheNextRebase)
 {
 	FBoundClient Bound;
 	Bound.Bind();
@@ -188,10 +190,59 @@ TEST(VoxelSculptHeightClient, ServerReplacementDropsStalePredictions)
 	FVoxelSculptHeightServerToClientMessage_SetSculptData SetData;
 	SetData.Data = MakeRoot(3);
 	Bound.Client->OnMessage(Share(MoveTemp(SetData)));
-	EXPECT_TRUE(Bound.Client->PendingEdits.IsEmpty());
+	EXPECT_EQ(Bound.Client->PendingEdits.Num(), 1) << "the server may still apply it on the new state";
 	EXPECT_TRUE(Bound.Client->ReceivedModifiers.IsEmpty());
-	EXPECT_EQ(Bound.Client->GetShownData().GetHash(), MakeRoot(3).GetHash());
-	EXPECT_EQ(Bound.Client->Data.GetHash(), MakeRoot(3).GetHash());
+	EXPECT_EQ(Bound.Client->GetServerData().GetHash(), MakeRoot(3).GetHash());
+	EXPECT_EQ(Bound.Client->Data.GetHash(), MakeRoot(2).GetHash()) << "the last prediction stays shown";
+
+	// The next server modifier rebases it: a prediction without a diff does not apply and goes.
+	Bound.ServerApplied(FGuid::NewGuid(), 4, MakeRoot(3), TestRoot({-3, 4}));
+	EXPECT_TRUE(Bound.Client->PendingEdits.IsEmpty());
+	EXPECT_EQ(Bound.Client->Data.GetHash(), TestRoot({-3, 4}).GetHash());
+}
+
+TEST(VoxelSculptHeightClient, EditOnItsWayWhenTheServerReplacesTheStateEndsOnTheServersResult)
+{
+	// A server whose messages reach the client when the test delivers them; the roots of these
+	// tests only travel in edits (by hash), so the replacement is handed over as the server holds it.
+	FBoundClient Bound;
+	Bound.Bind();
+	const TSharedRef<FVoxelSculptHeightTestServer> Server = FVoxelSculptHeightTestServer::Create();
+	const TSharedRef<FVoxelSculptHeightServerPeer> Peer = StaticCastSharedRef<FVoxelSculptHeightServerPeer>(Server->MakePeer());
+	Server->Peers.Add(Peer);
+	TArray<TSharedRef<FVoxelNetworkMessage>> ToClient;
+	TMap<int32, UScriptStruct*> ClientStructs;
+	Peer->SendFunction = [&](TArray<uint8>&& Bytes)
+	{
+		if (const TSharedPtr<FVoxelNetworkMessage> Message = FVoxelNetworkPeer::DeserializeMessage(Bytes.GetData(), Bytes.Num(), ClientStructs,
+			FVoxelNetworkServerToClientMessage::StaticStruct()))
+		{
+			ToClient.Add(Message.ToSharedRef());
+		}
+	};
+	Server->SetSculptData(TestRoot({}), MakeShared<FVoxelEmptyBulkLoader>());
+	Bound.InitialLoad(Server->Data);
+
+	// The client edits; its message is still on the way when the server replaces its state.
+	const FVoxelFuture Edit = Bound.Client->ApplyModifier(TestModifier(1));
+	ASSERT_TRUE(Edit.IsComplete());
+	ASSERT_EQ(Bound.Sent.Num(), 1);
+	Server->SetSculptData(TestRoot({9}), MakeShared<FVoxelEmptyBulkLoader>());
+	FVoxelSculptHeightServerToClientMessage_SetSculptData Replacement;
+	Replacement.Data = Server->Data;
+	Bound.Client->OnMessage(Share(MoveTemp(Replacement)));
+	ASSERT_EQ(Bound.Client->PendingEdits.Num(), 1);
+	EXPECT_EQ(Bound.Client->Data.GetHash(), TestRoot({1}).GetHash());
+
+	// The server applies the edit on its new state and tells every client.
+	ToClient.Reset();
+	Peer->OnMessage(Bound.Sent[0]);
+	EXPECT_EQ(Server->GetEdits(), TArray<int32>({9, 1}));
+	ASSERT_EQ(ToClient.Num(), 1);
+	Bound.Client->OnMessage(ToClient[0]);
+	EXPECT_TRUE(Bound.Client->PendingEdits.IsEmpty());
+	EXPECT_EQ(Bound.Client->GetServerData().GetHash(), Server->Data.GetHash());
+	EXPECT_EQ(Bound.Client->Data.GetHash(), Server->Data.GetHash());
 }
 
 TEST(VoxelSculptHeightClient, RefusesToReplaceTheWholeState)

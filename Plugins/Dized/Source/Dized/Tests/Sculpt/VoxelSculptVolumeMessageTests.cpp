@@ -140,6 +140,126 @@ TEST(VoxelSculptVolumeMessages, EachMessageReadsBackAsWrittenInTheHeightTwinsLay
 	}
 }
 
+namespace
+{
+	// Loads Prefix, then zeroes up to Size, without holding them: a claimed count of 16 MiB is
+	// backed without 16 MiB of input.
+	class FZeroFilledReader : public FArchive
+	{
+	public:
+		FZeroFilledReader(const TArray<uint8>& InPrefix, const int64 InSize, const bool bNetwork)
+			: Prefix(InPrefix)
+			, Size(InSize)
+		{
+			SetIsLoading(true);
+			SetIsNetArchive(bNetwork);
+		}
+
+		int64 NumRead = 0;
+
+		virtual void Serialize(void* Data, const int64 Length) override
+		{
+			if (Length <= 0)
+			{
+				return;
+			}
+			if (IsError() || Length > Size - Position)
+			{
+				FMemory::Memzero(Data, Length);
+				SetError();
+				return;
+			}
+			const int64 FromPrefix = FMath::Clamp<int64>(Prefix.Num() - Position, 0, Length);
+			FMemory::Memcpy(Data, Prefix.GetData() + Position, FromPrefix);
+			FMemory::Memzero(static_cast<uint8*>(Data) + FromPrefix, Length - FromPrefix);
+			Position += Length;
+			NumRead += Length;
+		}
+		virtual int64 Tell() override
+		{
+			return Position;
+		}
+		virtual int64 TotalSize() override
+		{
+			return Size;
+		}
+
+	private:
+		TArray<uint8> Prefix;
+		int64 Size = 0;
+		int64 Position = 0;
+	};
+
+	template <typename MessageType>
+	const TArray<uint8>& GetBytes(const FVoxelNetworkMessage& Message)
+	{
+		return static_cast<const MessageType&>(Message).Bytes;
+	}
+	template <typename MessageType>
+	const TArray<uint8>& GetModifierBytes(const FVoxelNetworkMessage& Message)
+	{
+		return static_cast<const MessageType&>(Message).ModifierBytes;
+	}
+}
+
+TEST(VoxelSculptVolumeMessages, APeerMayClaimAtMost16MiBInOneByteArray)
+{
+	// Every message of both kinds that carries a byte array: 16 bytes of hash or guid, the count,
+	// the bytes and what follows them.
+	struct FKind
+	{
+		UScriptStruct* Struct;
+		int64 NumAfter;
+		const TArray<uint8>& (*GetArray)(const FVoxelNetworkMessage&);
+	};
+	const FKind Kinds[] = {
+		{FVoxelSculptVolumeServerToClientMessage_SendBulkData::StaticStruct(), 0, &GetBytes<FVoxelSculptVolumeServerToClientMessage_SendBulkData>},
+		{FVoxelSculptVolumeServerToClientMessage_ApplyModifier::StaticStruct(), 32, &GetModifierBytes<FVoxelSculptVolumeServerToClientMessage_ApplyModifier>},
+		{FVoxelSculptVolumeClientToServerMessage_ApplyModifier::StaticStruct(), 0, &GetModifierBytes<FVoxelSculptVolumeClientToServerMessage_ApplyModifier>},
+		{FVoxelSculptHeightServerToClientMessage_SendBulkData::StaticStruct(), 0, &GetBytes<FVoxelSculptHeightServerToClientMessage_SendBulkData>},
+		{FVoxelSculptHeightServerToClientMessage_ApplyModifier::StaticStruct(), 32, &GetModifierBytes<FVoxelSculptHeightServerToClientMessage_ApplyModifier>},
+		{FVoxelSculptHeightClientToServerMessage_ApplyModifier::StaticStruct(), 0, &GetModifierBytes<FVoxelSculptHeightClientToServerMessage_ApplyModifier>},
+	};
+	struct FCase
+	{
+		int32 Count;
+		bool bNetwork;
+		bool bReads;
+	};
+	const FCase Cases[] = {
+		{0x1000000, true, true},
+		{0x1000001, true, false},
+		// Any other archive keeps reading what it holds.
+		{0x1000001, false, true},
+		{-1, true, false},
+		{-1, false, false},
+	};
+	for (const FKind& Kind : Kinds)
+	{
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(TCHAR_TO_UTF8(*FString::Printf(TEXT("%s, %d bytes, %s"), *Kind.Struct->GetName(), Case.Count, Case.bNetwork ? TEXT("network") : TEXT("other archive"))));
+			TArray<uint8> Prefix;
+			Prefix.SetNumZeroed(16);
+			Prefix.Append(reinterpret_cast<const uint8*>(&Case.Count), 4);
+			FZeroFilledReader Reader(Prefix, 20 + FMath::Max(Case.Count, 0) + Kind.NumAfter, Case.bNetwork);
+			const TSharedRef<FVoxelNetworkMessage> Message = FVoxelUtilities::MakeSharedStruct<FVoxelNetworkMessage>(Kind.Struct);
+			Message->Serialize(Reader);
+			EXPECT_EQ(!Reader.IsError(), Case.bReads);
+			if (Case.bReads)
+			{
+				EXPECT_EQ(Reader.Tell(), Reader.TotalSize());
+				EXPECT_EQ(Kind.GetArray(*Message).Num(), Case.Count);
+			}
+			else
+			{
+				EXPECT_EQ(Reader.NumRead, 20) << "nothing read past the count";
+				EXPECT_EQ(Kind.GetArray(*Message).Max(), 0) << "nothing allocated for the refused bytes";
+			}
+		}
+	}
+}
+
 TEST(VoxelSculptVolumeMessages, RootTravelsShallow)
 {
 	FVoxelSculptVolumeServerToClientMessage_InitialLoad Message;

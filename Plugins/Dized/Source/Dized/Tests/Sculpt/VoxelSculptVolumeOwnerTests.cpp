@@ -352,7 +352,7 @@ TEST(VoxelSculptVolumeOwnerTest, ClientQueuesServerEditsAndReportsADifferentResu
 	EXPECT_TRUE(Log.Contains(TEXT("diverged from the server")));
 }
 
-TEST(VoxelSculptVolumeOwnerTest, ClientAdoptsAnExactPredictionAndDropsPredictionsOnNewData)
+TEST(VoxelSculptVolumeOwnerTest, ClientAdoptsAnExactPredictionAndKeepsPredictionsOverNewData)
 {
 	AVoxelSculptVolume* Actor = NewSculpt();
 	const TSharedRef<FManualClient> Client = FVoxelSculptVolumeDataOwner::Create<FManualClient>(FVoxelObjectPtr(Actor));
@@ -373,15 +373,33 @@ TEST(VoxelSculptVolumeOwnerTest, ClientAdoptsAnExactPredictionAndDropsPrediction
 	EXPECT_EQ(Client->ConfirmedData.GetHash(), Predicted.GetHash());
 	EXPECT_EQ(Client->PredictedStates.Num(), 0);
 
-	// A second prediction, then the server replaces the whole data: the prediction goes too.
+	// A second prediction, sent just before the server replaces the whole data: it stays, shown,
+	// since the server may still apply it.
 	(void)Client->ApplyModifier(MakeShared<FTestModifier>());
-	Client->Started[1].Set(Value(MakeRoot(3.f)));
+	ASSERT_TRUE(Client->LocalApply);
+	const FGuid InFlight = Client->LocalApply->Guid;
+	const FVoxelBulkPtr SecondPrediction = MakeRoot(3.f);
+	Client->Started[1].Set(Value(SecondPrediction));
 	PumpGameThread();
 	ASSERT_EQ(Client->PredictedStates.Num(), 1);
+	EXPECT_EQ(Client->PredictedStates[0].Guid, InFlight);
 	const FVoxelBulkPtr Replaced = MakeRoot(4.f);
 	Client->OnServerSetSculptData(Replaced);
-	EXPECT_EQ(Client->PredictedStates.Num(), 0);
-	EXPECT_EQ(Client->Data.GetHash(), Replaced.GetHash());
+	EXPECT_EQ(Client->ConfirmedData.GetHash(), Replaced.GetHash());
+	ASSERT_EQ(Client->PredictedStates.Num(), 1);
+	EXPECT_EQ(Client->Data.GetHash(), SecondPrediction.GetHash());
+
+	// The server applies it on the new data: the client applies it there too and ends on the
+	// server's result.
+	const FVoxelBulkPtr ServerResult = MakeRoot(5.f);
+	Client->OnServerApplyModifier(ServerMessage(InFlight, ServerResult.GetHash()));
+	ASSERT_EQ(Client->Started.Num(), 3);
+	EXPECT_EQ(Client->StartedOn[2], Replaced.GetHash());
+	Client->Started[2].Set(Value(ServerResult));
+	PumpGameThread();
+	EXPECT_TRUE(Client->PredictedStates.IsEmpty());
+	EXPECT_EQ(Client->ConfirmedData.GetHash(), ServerResult.GetHash());
+	EXPECT_EQ(Client->Data.GetHash(), ServerResult.GetHash());
 }
 
 TEST(VoxelSculptVolumeOwnerTest, ShowInvalidationsDrawsTheChangedBoxesInTheSculptsFrame)

@@ -150,9 +150,9 @@ void FVoxelSculptHeightClient::OnMessage(const TSharedRef<FVoxelNetworkMessage>&
 		{
 			Edit->Promise.Set();
 		}
-		// The server dropped every edit it had not applied yet: predictions made on the old state
-		// would stay shown on top of the new one.
-		PendingEdits.Empty();
+		// PendingEdits stay: an edit already on its way reaches the server after the replacement
+		// and is applied on the new state. Until the next server modifier rebases them (or drops
+		// them) the last prediction stays shown.
 		ServerData = SetSculptData.Data;
 		ShowCurrentState();
 	}

@@ -214,9 +214,9 @@ void FVoxelSculptVolumeClientOwner::OnServerSetSculptData(const FVoxelBulkPtr& N
 		return;
 	}
 	Reset();
-	// The server dropped its queue with its data: predictions on the old data would be shown
-	// over the new one until a server edit re-based them.
-	PredictedStates.Empty();
+	// PredictedStates stay: an edit already on its way reaches the server after the replacement
+	// and is applied on the new data. Until the next server edit re-bases them (or drops them) the
+	// newest prediction stays shown.
 	ConfirmedData = NewData;
 	RefreshDisplayedData();
 }

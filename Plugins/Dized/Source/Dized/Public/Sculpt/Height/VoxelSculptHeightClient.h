@@ -76,7 +76,9 @@ private:
 //     Client->ApplyModifier(Modifier); // completes once predicted locally
 //
 // Server edits are applied in arrival order; one waits, queued, while the actor cannot build an
-// apply context, and a result whose hash is not the server's is reported as a divergence.
+// apply context, and a result whose hash is not the server's is reported as a divergence. When
+// the server replaces the whole state, edits still queued or applying complete unapplied, while
+// predicted ones stay (the server may yet apply them) until the next server edit rebases them.
 class FVoxelSculptHeightClient : public FVoxelNetworkClientHandler, public FVoxelSculptHeightRuntime
 {
 public:

@@ -10,7 +10,9 @@
 //     Client->ApplyModifier(Modifier); // completes once predicted, or applied from the server
 //
 // Server modifiers go first, in arrival order, and wait while the actor has no sculpt context; a
-// result whose hash is not the server's is reported. Game thread only.
+// result whose hash is not the server's is reported. When the server replaces the whole data,
+// modifiers still pending or applying complete unapplied, while predicted states stay (the server
+// may yet apply them) until the next server modifier re-bases them. Game thread only.
 
 #include "CoreMinimal.h"
 #include "Misc/Guid.h"
