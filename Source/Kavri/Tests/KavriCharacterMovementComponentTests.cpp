@@ -63,46 +63,55 @@ namespace
 		EXPECT_EQ(Movement->IdleTime, 0.0f);
 	}
 
-	TEST_F(FIdleMovementTest, AnyActivityPreventsTheSkipAndResetsIdleTime)
+	// One disturbance of an idle character, each on a fresh world.
+	struct FDisturbance
 	{
-		struct FCase
-		{
-			const char* Name;
-			TFunction<void(ACharacter&, UKavriCharacterMovementComponent&, AController&)> Disturb;
-		};
-		const FCase Cases[] = {
-			{"input", [](ACharacter& C, UKavriCharacterMovementComponent&, AController&) { C.AddMovementInput(FVector(1, 0, 0)); }},
-			{"velocity", [](ACharacter&, UKavriCharacterMovementComponent& M, AController&) { M.Velocity = FVector(0, 0.001, 0); }},
-			{"acceleration", [](ACharacter&, UKavriCharacterMovementComponent& M, AController&) { M.Acceleration = FVector(0, 0, -1); }},
-			{"requested velocity", [](ACharacter&, UKavriCharacterMovementComponent& M, AController&) { M.bHasRequestedVelocity = true; }},
-			{"impulse", [](ACharacter&, UKavriCharacterMovementComponent& M, AController&) { M.PendingImpulseToApply = FVector(5, 0, 0); }},
-			{"launch", [](ACharacter&, UKavriCharacterMovementComponent& M, AController&) { M.PendingLaunchVelocity = FVector(0, 0, 5); }},
-			{"force", [](ACharacter&, UKavriCharacterMovementComponent& M, AController&) { M.PendingForceToApply = FVector(0, 1, 0); }},
-			{"root motion", [](ACharacter&, UKavriCharacterMovementComponent& M, AController&) { M.CurrentRootMotion.NumPendingSources = 1; }},
-			{"jump", [](ACharacter& C, UKavriCharacterMovementComponent&, AController&) { C.bPressedJump = true; }},
-			{"crouch change", [](ACharacter&, UKavriCharacterMovementComponent& M, AController&) { M.bWantsToCrouch = true; }},
-			{"falling", [](ACharacter&, UKavriCharacterMovementComponent& M, AController&) { M.MovementMode = MOVE_Falling; }},
-			{"no floor", [](ACharacter&, UKavriCharacterMovementComponent& M, AController&) { M.CurrentFloor.bWalkableFloor = false; }},
-			{"no authority", [](ACharacter& C, UKavriCharacterMovementComponent&, AController&) { C.SetRole(ROLE_SimulatedProxy); }},
-			{"control yaw 1.5 degrees away", [](ACharacter&, UKavriCharacterMovementComponent& M, AController& Ctl) {
-				M.bUseControllerDesiredRotation = true;
-				Ctl.SetControlRotation(FRotator(0, 361.5, 0));
-			}},
-		};
-		for (const FCase& Case : Cases)
-		{
-			SCOPED_TRACE(Case.Name);
-			TearDown();
-			SetUp();
-			Frames(2, 0.25f);
-			ASSERT_EQ(Movement->NumMovementUpdates, 0);
-			ASSERT_EQ(Movement->IdleTime, 0.5f);
-			Case.Disturb(*Character, *Movement, *AI);
-			Frames(1, 0.25f);
-			EXPECT_EQ(Movement->NumMovementUpdates, 1);
-			EXPECT_EQ(Movement->IdleTime, 0.0f);
-		}
+		const char* Name;
+		void (*Disturb)(ACharacter&, UKavriCharacterMovementComponent&, AController&);
+	};
+
+	void PrintTo(const FDisturbance& Disturbance, std::ostream* Stream)
+	{
+		*Stream << Disturbance.Name;
 	}
+
+	const FDisturbance Disturbances[] = {
+		{"Input", [](ACharacter& C, UKavriCharacterMovementComponent&, AController&) { C.AddMovementInput(FVector(1, 0, 0)); }},
+		{"Velocity", [](ACharacter&, UKavriCharacterMovementComponent& M, AController&) { M.Velocity = FVector(0, 0.001, 0); }},
+		{"Acceleration", [](ACharacter&, UKavriCharacterMovementComponent& M, AController&) { M.Acceleration = FVector(0, 0, -1); }},
+		{"RequestedVelocity", [](ACharacter&, UKavriCharacterMovementComponent& M, AController&) { M.bHasRequestedVelocity = true; }},
+		{"Impulse", [](ACharacter&, UKavriCharacterMovementComponent& M, AController&) { M.PendingImpulseToApply = FVector(5, 0, 0); }},
+		{"Launch", [](ACharacter&, UKavriCharacterMovementComponent& M, AController&) { M.PendingLaunchVelocity = FVector(0, 0, 5); }},
+		{"Force", [](ACharacter&, UKavriCharacterMovementComponent& M, AController&) { M.PendingForceToApply = FVector(0, 1, 0); }},
+		{"RootMotion", [](ACharacter&, UKavriCharacterMovementComponent& M, AController&) { M.CurrentRootMotion.NumPendingSources = 1; }},
+		{"Jump", [](ACharacter& C, UKavriCharacterMovementComponent&, AController&) { C.bPressedJump = true; }},
+		{"CrouchChange", [](ACharacter&, UKavriCharacterMovementComponent& M, AController&) { M.bWantsToCrouch = true; }},
+		{"Falling", [](ACharacter&, UKavriCharacterMovementComponent& M, AController&) { M.MovementMode = MOVE_Falling; }},
+		{"NoFloor", [](ACharacter&, UKavriCharacterMovementComponent& M, AController&) { M.CurrentFloor.bWalkableFloor = false; }},
+		{"NoAuthority", [](ACharacter& C, UKavriCharacterMovementComponent&, AController&) { C.SetRole(ROLE_SimulatedProxy); }},
+		{"ControlYawOneAndAHalfDegreesAway", [](ACharacter&, UKavriCharacterMovementComponent& M, AController& Ctl) {
+			M.bUseControllerDesiredRotation = true;
+			Ctl.SetControlRotation(FRotator(0, 361.5, 0));
+		}},
+	};
+
+	class FIdleMovementDisturbanceTest : public FIdleMovementTest, public testing::WithParamInterface<FDisturbance>
+	{
+	};
+
+	TEST_P(FIdleMovementDisturbanceTest, AnyActivityPreventsTheSkipAndResetsIdleTime)
+	{
+		Frames(2, 0.25f);
+		ASSERT_EQ(Movement->NumMovementUpdates, 0);
+		ASSERT_EQ(Movement->IdleTime, 0.5f);
+		GetParam().Disturb(*Character, *Movement, *AI);
+		Frames(1, 0.25f);
+		EXPECT_EQ(Movement->NumMovementUpdates, 1);
+		EXPECT_EQ(Movement->IdleTime, 0.0f);
+	}
+
+	INSTANTIATE_TEST_SUITE_P(Disturbances, FIdleMovementDisturbanceTest, testing::ValuesIn(Disturbances),
+		[](const testing::TestParamInfo<FDisturbance>& Info) { return std::string(Info.param.Name); });
 
 	TEST_F(FIdleMovementTest, ControlYawWithinOneDegreeAcrossTheWrapStillSkips)
 	{

@@ -529,72 +529,57 @@ TEST_P(VoxelTaskContextTest, TrackingTasksPinsAndPromisesLeavesNothingBehind)
 }
 
 // With no worker running, started work waits for one; a flush on the game thread runs it itself,
-// in dispatch order and within the cap (a drain still hands out a whole page).
+// in dispatch order and within the cap. A drain still hands out a whole page: when the first task
+// ends, the running count drops below the cap and the oldest 128 queued tasks all start, so the
+// count peaks at exactly the cap plus 127. A large cap with a drained page on top starts more work
+// than the context keeps ready for its runners in one place: the rest waits elsewhere, and all of it
+// still runs once, in dispatch order.
 TEST_P(VoxelTaskContextTest, GameThreadFlushRunsTheStartedWorkInOrderWhenNoWorkerRuns)
 {
-	const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("Helped")), 4);
-	LowLevelTasks::FScheduler::Get().StopWorkers();
-	TArray<int32> Order;
-	int32 MaxRunning = 0;
-	constexpr int32 NumFunctions = 300;
-	for (int32 Index = 0; Index < NumFunctions; ++Index)
+	const struct
 	{
-		Context->Dispatch(EVoxelTaskThread::Background, [&, Index]
+		const char* Name;
+		int32 Cap;
+		int32 NumFunctions;
+	} Cases[] = {
+		{"small cap", 4, 300},
+		{"large cap", 4096, 4096 + 3 * 128},
+	};
+	for (const auto& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("Helped")), Case.Cap);
+		LowLevelTasks::FScheduler::Get().StopWorkers();
+		TArray<int32> Order;
+		int32 MaxRunning = 0;
+		bool bAllOnGameThread = true;
+		for (int32 Index = 0; Index < Case.NumFunctions; ++Index)
 		{
-			EXPECT_TRUE(IsInGameThread());
-			MaxRunning = FMath::Max(MaxRunning, Context->GetNumRunningBackgroundTasks());
-			Order.Add(Index);
-		});
-	}
-	EXPECT_EQ(Context->GetNumRunningBackgroundTasks(), 4);
-	EXPECT_EQ(Context->GetNumQueuedBackgroundTasks(), NumFunctions - 4);
-	{
-		FHangWatchdog Watchdog("A game-thread flush with no worker running");
-		Context->FlushAllTasks();
-	}
-	ASSERT_EQ(Order.Num(), NumFunctions);
-	for (int32 Index = 0; Index < NumFunctions; ++Index)
-	{
-		EXPECT_EQ(Order[Index], Index);
-	}
-	EXPECT_LE(MaxRunning, 4 + 127);
-	EXPECT_EQ(Context->GetNumRunningBackgroundTasks(), 0);
-	EXPECT_EQ(Context->GetNumQueuedBackgroundTasks(), 0);
-}
-
-// A large cap with a drained page on top starts more work than the context keeps ready for its
-// runners in one place: the rest waits elsewhere, and all of it still runs once, in dispatch order.
-TEST_P(VoxelTaskContextTest, GameThreadFlushRunsStartedWorkBeyondALargeCapInOrder)
-{
-	constexpr int32 Cap = 4096;
-	const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("Wide")), Cap);
-	LowLevelTasks::FScheduler::Get().StopWorkers();
-	TArray<int32> Order;
-	int32 MaxRunning = 0;
-	constexpr int32 NumFunctions = Cap + 3 * 128;
-	for (int32 Index = 0; Index < NumFunctions; ++Index)
-	{
-		Context->Dispatch(EVoxelTaskThread::Background, [&, Index]
+			Context->Dispatch(EVoxelTaskThread::Background, [&, Index]
+			{
+				bAllOnGameThread = bAllOnGameThread && IsInGameThread();
+				MaxRunning = FMath::Max(MaxRunning, Context->GetNumRunningBackgroundTasks());
+				Order.Add(Index);
+			});
+		}
+		EXPECT_EQ(Context->GetNumRunningBackgroundTasks(), Case.Cap);
+		EXPECT_EQ(Context->GetNumQueuedBackgroundTasks(), Case.NumFunctions - Case.Cap);
+		EXPECT_EQ(Context->GetNumPendingTasks(), Case.NumFunctions);
 		{
-			MaxRunning = FMath::Max(MaxRunning, Context->GetNumRunningBackgroundTasks());
-			Order.Add(Index);
-		});
+			FHangWatchdog Watchdog("A game-thread flush with no worker running");
+			Context->FlushAllTasks();
+		}
+		EXPECT_TRUE(bAllOnGameThread);
+		ASSERT_EQ(Order.Num(), Case.NumFunctions);
+		for (int32 Index = 0; Index < Case.NumFunctions; ++Index)
+		{
+			ASSERT_EQ(Order[Index], Index);
+		}
+		EXPECT_EQ(MaxRunning, Case.Cap + 127);
+		EXPECT_EQ(Context->GetNumRunningBackgroundTasks(), 0);
+		EXPECT_EQ(Context->GetNumQueuedBackgroundTasks(), 0);
+		EXPECT_EQ(Context->GetNumPendingTasks(), 0);
 	}
-	EXPECT_EQ(Context->GetNumRunningBackgroundTasks(), Cap);
-	EXPECT_EQ(Context->GetNumQueuedBackgroundTasks(), NumFunctions - Cap);
-	{
-		FHangWatchdog Watchdog("A game-thread flush of a large cap with no worker running");
-		Context->FlushAllTasks();
-	}
-	ASSERT_EQ(Order.Num(), NumFunctions);
-	for (int32 Index = 0; Index < NumFunctions; ++Index)
-	{
-		ASSERT_EQ(Order[Index], Index);
-	}
-	EXPECT_GT(MaxRunning, Cap);
-	EXPECT_LE(MaxRunning, Cap + 127);
-	EXPECT_EQ(Context->GetNumRunningBackgroundTasks(), 0);
-	EXPECT_EQ(Context->GetNumPendingTasks(), 0);
 }
 
 // The same backlog taken by workers instead: what did not fit beside the ready work is handed back

@@ -212,9 +212,26 @@ TEST(VoxelMathComputeNodeTest, MakeSeedsPins)
 
 TEST(VoxelMathComputeNodeTest, MakeSeedsDerivation)
 {
-	// Known answers: the low halves of fmix64(0xECAA0261) and of fmix64((0x6D261E7F + 0xECAA0261) ^ 77).
-	EXPECT_EQ(uint32(FVoxelNode_MakeSeeds::MakeSeed(0, 0)), 0xEF73A6DEu);
-	EXPECT_EQ(uint32(FVoxelNode_MakeSeeds::MakeSeed(77, 1)), 0xDF33732Cu);
+	// Known answers: the low halves of fmix64((Index * 0x6D261E7F + 0xECAA0261) ^ Seed), the sum
+	// and the xor taken in 32 bits and zero-extended, worked apart from the hash helpers.
+	const struct
+	{
+		int32 Seed;
+		int32 Index;
+		uint32 Expected;
+	} Known[] = {
+		{0, 0, 0xEF73A6DEu},
+		{77, 1, 0xDF33732Cu},
+		{0, 1, 0xB4FDA031u},
+		{1, 0, 0x33C525D1u},
+		{-1, 0, 0x2F8410F5u},
+		{-1, 3, 0x4ADA17C8u},
+		{123456789, 2, 0x3F5033FAu},
+	};
+	for (const auto& Case : Known)
+	{
+		EXPECT_EQ(uint32(FVoxelNode_MakeSeeds::MakeSeed(Case.Seed, Case.Index)), Case.Expected) << Case.Seed << " " << Case.Index;
+	}
 	for (const int32 Seed : {0, 1, -1, 123456789})
 	{
 		for (int32 Index = 0; Index < 4; Index++)

@@ -63,7 +63,11 @@ TEST(VoxelRuntimePinValue, SeedsFromTheirText)
 		return Value.IsValid() ? Value.Get<FVoxelSeed>().Seed : -1;
 	};
 	EXPECT_EQ(Seed(TEXT("")), 0);
-	EXPECT_EQ(Seed(TEXT("Forest")), Seed(TEXT("Forest")));
+	// Known answers: zlib's crc32 of the text as UTF-32LE, which is the reflected CRC-32 (all ones
+	// in, inverted out) of each character widened to 32 bits.
+	EXPECT_EQ(Seed(TEXT("Forest")), int32(0x480ECE23u));
+	EXPECT_EQ(Seed(TEXT("Desert")), int32(0xA4E2331Du));
+	EXPECT_EQ(Seed(TEXT("Wald\u00E4")), int32(0x8C62739Cu));
 	EXPECT_NE(Seed(TEXT("Forest")), Seed(TEXT("Desert")));
 	EXPECT_EQ(Seed(TEXT("Forest")), int32(FCrc::StrCrc32(TEXT("Forest"))));
 }
@@ -101,7 +105,14 @@ TEST(VoxelRuntimePinValue, InlineCurves)
 	EXPECT_EQ(Curve.Curve.Keys[0].Time, 0.f);
 	EXPECT_EQ(Curve.Curve.Keys[0].Value, 0.f);
 	Curve.Curve.AddKey(1.f, 2.f);
-	EXPECT_TRUE(FVoxelPinValue::Make(Curve) == FVoxelPinValue::Make(Curve));
+	// Curves built apart with the same keys are the same value; another key value or count is not.
+	FVoxelCurve Same;
+	Same.Curve.AddKey(1.f, 2.f);
+	EXPECT_TRUE(FVoxelPinValue::Make(Curve) == FVoxelPinValue::Make(Same));
+	FVoxelCurve OtherValue;
+	OtherValue.Curve.AddKey(1.f, 3.f);
+	EXPECT_FALSE(FVoxelPinValue::Make(Curve) == FVoxelPinValue::Make(OtherValue));
+	EXPECT_FALSE(FVoxelPinValue::Make(Curve) == FVoxelPinValue::Make(FVoxelCurve()));
 
 	const FVoxelRuntimePinValue Value = FVoxelRuntimePinValue::MakeFromPinValue(FVoxelPinType::Make<FVoxelRuntimeCurveRef>(), FVoxelPinValue::Make(Curve));
 	ASSERT_TRUE(Value.IsValid());

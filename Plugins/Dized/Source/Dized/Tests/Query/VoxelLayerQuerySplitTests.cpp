@@ -3,6 +3,8 @@
 
 #include "Query/QueryTestFixture.h"
 
+#include <thread>
+
 namespace
 {
 	using VoxelLayerQuerySplitTest = FQueryTest;
@@ -384,8 +386,17 @@ namespace
 		ApplyPreviousStamps(*Part);
 		EXPECT_EQ(NumCalls, 1);
 		EXPECT_EQ(Distances, TArray<float>({0.f, 7.f, 0.f, 7.f, 0.f, 7.f, 0.f, 7.f}));
-		EXPECT_EQ(&GetEmptyMetadataOutputs(), &GetEmptyMetadataOutputs());
-		EXPECT_EQ(GetEmptyMetadataOutputs().Num(), 0);
+	}
+
+	// Samplers on any thread hold on to it, so it must be one map, not one per call or per thread.
+	TEST_F(VoxelLayerQuerySplitTest, EmptyMetadataOutputsAreTheSameEmptyMapOnEveryCallAndThread)
+	{
+		const FVoxelMetadataOutputs* const First = &GetEmptyMetadataOutputs();
+		EXPECT_EQ(&GetEmptyMetadataOutputs(), First);
+		EXPECT_EQ(First->Num(), 0);
+		const FVoxelMetadataOutputs* FromOtherThread = nullptr;
+		std::thread([&] { FromOtherThread = &GetEmptyMetadataOutputs(); }).join();
+		EXPECT_EQ(FromOtherThread, First);
 	}
 }
 

@@ -466,10 +466,18 @@ TEST_F(FVoxelSmartSurfaceTest, SmartTypesRegisterUnderOddRawValuesAndRefreshInva
 	const FVoxelSurfaceType Type(S);
 	EXPECT_TRUE(Type.IsSmart());
 	EXPECT_EQ(Type.GetRawValue() & 1, 1);
-	EXPECT_EQ(S->GetDependency(), S->GetDependency());
 
+	// One dependency per asset, named after it, made on the first request and handed out after.
+	const TSharedRef<FVoxelDependency> Dependency = S->GetDependency();
+	EXPECT_EQ(Dependency->GetName(), S->GetName());
+	EXPECT_EQ(S->GetDependency(), Dependency);
+	UVoxelSmartSurfaceType* Other = NewSmart(TEXT("Other"), T);
+	EXPECT_EQ(Other->GetDependency()->GetName(), Other->GetName());
+	EXPECT_FALSE(Other->GetDependency()->GetId() == Dependency->GetId());
+
+	// The refresh invalidates the very dependency handed out first.
 	FVoxelDependencyCollector Collector(FName(TEXT("SmartSurfaceTest")));
-	Collector.AddDependency(*S->GetDependency());
+	Collector.AddDependency(*Dependency);
 	const TSharedRef<FVoxelDependencyTracker> Tracker = Collector.Finalize(nullptr, {});
 	EXPECT_FALSE(Tracker->IsInvalidated());
 	RefreshSmartSurfaceTypes();

@@ -148,19 +148,52 @@ TEST_F(VoxelWorldConfigTest, WorldIdsAreSmallestFreeAndTheOverflowSharesZero)
 {
 	// Other tests' actors may still hold ids: count from what this world's actors get.
 	TArray<AVoxelWorld*> Actors;
+	TArray<uint32> FirstIds;
 	TSet<uint32> Ids;
 	for (int32 Index = 0; Index < 300; ++Index)
 	{
 		AVoxelWorld* Spawned = World->SpawnActor<AVoxelWorld>();
 		Actors.Add(Spawned);
-		Ids.Add(FVoxelWorldConfig::GetWorldIndex(*Spawned));
+		FirstIds.Add(FVoxelWorldConfig::GetWorldIndex(*Spawned));
+		Ids.Add(FirstIds.Last());
 	}
 	for (const uint32 Id : Ids)
 	{
 		EXPECT_LT(Id, 256u);
 	}
 	EXPECT_EQ(FVoxelWorldConfig::GetWorldIndex(*Actors[299]), 0u);
-	EXPECT_EQ(FVoxelWorldConfig::GetWorldIndex(*Actors[5]), FVoxelWorldConfig::GetWorldIndex(*Actors[5]));
+
+	// Nothing is freed while they spawn, so each takes a larger id than the one before until the
+	// table is full; every later one gets 0.
+	// The overflow's 0 is among the ids seen, as an own id only when the first actor got it.
+	const int32 NumWithOwnId = Ids.Num() - (FirstIds[0] == 0 ? 0 : 1);
+	ASSERT_GT(NumWithOwnId, 8);
+	ASSERT_LT(NumWithOwnId, 300);
+	for (int32 Index = 1; Index < 300; ++Index)
+	{
+		if (Index < NumWithOwnId)
+		{
+			EXPECT_GT(FirstIds[Index], FirstIds[Index - 1]) << Index;
+		}
+		else
+		{
+			EXPECT_EQ(FirstIds[Index], 0u) << Index;
+		}
+	}
+	// A recorded actor keeps the id it was given.
+	for (int32 Index = 0; Index < NumWithOwnId; ++Index)
+	{
+		EXPECT_EQ(FVoxelWorldConfig::GetWorldIndex(*Actors[Index]), FirstIds[Index]) << Index;
+	}
+
+	// Freed ids go out smallest first. The first actor that overflowed was not recorded under 0,
+	// so it now takes a freed id as well.
+	ASSERT_TRUE(Actors[7]->Destroy());
+	ASSERT_TRUE(Actors[3]->Destroy());
+	EXPECT_EQ(FVoxelWorldConfig::GetWorldIndex(*Actors[NumWithOwnId]), FirstIds[3]);
+	EXPECT_EQ(FVoxelWorldConfig::GetWorldIndex(*World->SpawnActor<AVoxelWorld>()), FirstIds[7]);
+	EXPECT_EQ(FVoxelWorldConfig::GetWorldIndex(*World->SpawnActor<AVoxelWorld>()), 0u);
+	EXPECT_EQ(FVoxelWorldConfig::GetWorldIndex(*Actors[NumWithOwnId]), FirstIds[3]);
 }
 
 TEST(VoxelComponentSettings, ApplyCopiesEveryFieldAndMarksTheRenderStateDirty)

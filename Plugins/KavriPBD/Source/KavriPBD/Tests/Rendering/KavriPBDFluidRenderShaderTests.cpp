@@ -196,3 +196,72 @@ TEST_F(FKavriPBDFluidRenderTest, TheBlurIsTheWeightedMeanOfItsSamplesToTheBit)
 		}
 	}
 }
+
+// Depths worked by hand from the blur's weights: exp(-k * k / 18) for a sample k pixels away (sigma
+// 3, half the radius of 6) times exp(-(d / DepthFalloff)^2) for a sample d deeper or shallower than
+// the centre. A few depths lie on empty lines, blurred along them in both directions.
+TEST_F(FKavriPBDFluidRenderTest, TheBlurOfAFewSamplesGivesTheHandWorkedDepths)
+{
+	// The depth at position Along of line Line.
+	const auto Pattern = [](const int32 Along, const int32 Line)
+	{
+		switch (Line)
+		{
+		case 1: // neighbours half a unit apart
+			return Along == 8 ? 100.f : Along == 9 ? 100.5f : 0.f;
+		case 3: // six pixels apart, the farthest the blur reaches
+			return Along == 2 ? 100.f : Along == 8 ? 100.25f : 0.f;
+		case 5: // seven pixels apart, out of reach
+			return Along == 1 ? 100.f : Along == 8 ? 101.f : 0.f;
+		case 7: // line 1's pair against the texture's edge: nothing beyond it counts
+			return Along == 0 ? 100.f : Along == 1 ? 100.5f : 0.f;
+		case 9: // three in a row
+			return Along >= 8 && Along <= 10 ? 100.f + 0.5f * float(Along - 8) : 0.f;
+		default:
+			return 0.f;
+		}
+	};
+	// With falloff 0.5: w1 = exp(-1/18 - 1) = 0.3479990, w2 = exp(-4/18 - 4) = 0.0146660 and
+	// w6 = exp(-36/18 - 1/4) = 0.1053992; with falloff 2: v1 = exp(-1/18 - 1/16) = 0.8886467.
+	const struct
+	{
+		float Falloff;
+		int32 Along;
+		int32 Line;
+		float Depth;
+	} Cases[] = {
+		{0.5f, 8, 1, 100.129080f}, // 100 + 0.5 w1 / (1 + w1)
+		{0.5f, 9, 1, 100.370920f}, // 100.5 - 0.5 w1 / (1 + w1)
+		{0.5f, 7, 1, 0.f},
+		{0.5f, 10, 1, 0.f},
+		{0.5f, 2, 3, 100.023837f}, // 100 + 0.25 w6 / (1 + w6)
+		{0.5f, 8, 3, 100.226163f}, // 100.25 - 0.25 w6 / (1 + w6)
+		{0.5f, 1, 5, 100.f},
+		{0.5f, 8, 5, 101.f},
+		{0.5f, 0, 7, 100.129080f},
+		{0.5f, 1, 7, 100.370920f},
+		{0.5f, 8, 9, 100.138453f}, // (100 + 100.5 w1 + 101 w2) / (1 + w1 + w2)
+		{0.5f, 9, 9, 100.5f}, // (100.5 + (100 + 101) w1) / (1 + 2 w1)
+		{0.5f, 10, 9, 100.861547f}, // (101 + 100.5 w1 + 100 w2) / (1 + w1 + w2)
+		{2.f, 8, 1, 100.235260f}, // 100 + 0.5 v1 / (1 + v1)
+		{2.f, 9, 1, 100.264740f}, // 100.5 - 0.5 v1 / (1 + v1)
+	};
+	for (const float Falloff : {0.5f, 2.f})
+	{
+		for (const FIntPoint Dir : {FIntPoint(1, 0), FIntPoint(0, 1)})
+		{
+			const bool bAlongX = Dir.X == 1;
+			const TArray<float> Blurred = RunPass<FKavriPBDFluidBlurCS>([&](const int32 X, const int32 Y) { return bAlongX ? Pattern(X, Y) : Pattern(Y, X); },
+				Dir, FIntPoint(SizeX, SizeY), Falloff);
+			for (const auto& Case : Cases)
+			{
+				if (Case.Falloff == Falloff)
+				{
+					const int32 X = bAlongX ? Case.Along : Case.Line;
+					const int32 Y = bAlongX ? Case.Line : Case.Along;
+					EXPECT_NEAR(At(Blurred, X, Y), Case.Depth, 1e-4f) << "falloff " << Falloff << " at " << X << ", " << Y;
+				}
+			}
+		}
+	}
+}
