@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -165,6 +166,28 @@ namespace
 		FKavriSaveTestStruct Value = Other();
 		EXPECT_FALSE(UKavriFunctionLib::LoadPropertyFromBinary(Path, DataProperty, &Value));
 		ExpectSame(Value, Other());
+	}
+
+	// A save over a file keeps its mode, and the file a save of an earlier version left beside the
+	// target when it crashed goes; the save leaves nothing else behind.
+	TEST_F(FPropertyFileTest, SavesKeepTheReplacedModeAndClearAStraySave)
+	{
+		const FKavriSaveTestStruct Saved = Sample();
+		ASSERT_TRUE(UKavriFunctionLib::SavePropertyToBinary(Path, DataProperty, &Saved));
+		const std::string Target(TCHAR_TO_UTF8(*Path));
+		ASSERT_EQ(::chmod(Target.c_str(), 0600), 0);
+		ASSERT_TRUE(FFileHelper::SaveStringToFile(TEXT("half a save"), *(Path + TEXT(".saving"))));
+
+		ASSERT_TRUE(UKavriFunctionLib::SavePropertyToBinary(Path, DataProperty, &Saved));
+		struct stat Status;
+		ASSERT_EQ(::stat(Target.c_str(), &Status), 0);
+		EXPECT_EQ(Status.st_mode & 07777, 0600u);
+		TArray<FString> Names;
+		IFileManager::Get().FindFiles(Names, *Dir, true, true);
+		EXPECT_EQ(Names, TArray<FString>({TEXT("data.bin")}));
+		FKavriSaveTestStruct Loaded = Other();
+		ASSERT_TRUE(UKavriFunctionLib::LoadPropertyFromBinary(Path, DataProperty, &Loaded));
+		EXPECT_EQ(Loaded.Score, Saved.Score);
 	}
 
 	TEST_F(FPropertyFileTest, SavingReplacesTheOldFileWhole)

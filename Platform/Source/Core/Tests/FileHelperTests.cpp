@@ -1,15 +1,19 @@
 #include "FileTestDirectory.h"
 
 #include "HAL/FileManager.h"
+#include "HAL/FileSystemCalls.h"
 #include "Misc/FileHelper.h"
 #include "Misc/Paths.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
+#include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -259,4 +263,176 @@ TEST_F(FFileHelperTest, SavesFlushBeforeReplacingKeepTheModeAndClearCrashedTempo
 	FString Loaded;
 	ASSERT_TRUE(FFileHelper::LoadFileToString(Loaded, *File));
 	EXPECT_EQ(Loaded, FString(TEXT("fourth")));
+}
+
+namespace
+{
+	// A file layer that records the calls a save makes, by what they act on, and fails the one a
+	// test names (with a plausible errno); the calls themselves are the system's.
+	std::vector<std::string> GSaveCalls;
+	std::string GFailingCall;
+	int GDirectoryFile = -1;
+
+	bool Record(const std::string& Call)
+	{
+		GSaveCalls.push_back(Call);
+		return Call == GFailingCall;
+	}
+	std::string Target(const int File)
+	{
+		return File == GDirectoryFile ? "directory" : "temporary";
+	}
+
+	int RecordOpen(const char* Path, const int Flags, const mode_t Mode)
+	{
+		const bool bDirectory = (Flags & O_DIRECTORY) != 0;
+		if (Record(bDirectory ? "open directory" : "open temporary"))
+		{
+			errno = EACCES;
+			return -1;
+		}
+		const int File = ::open(Path, Flags, Mode);
+		if (bDirectory)
+		{
+			GDirectoryFile = File;
+		}
+		return File;
+	}
+	int RecordFChmod(const int File, const mode_t Mode)
+	{
+		if (Record("fchmod"))
+		{
+			errno = EPERM;
+			return -1;
+		}
+		return ::fchmod(File, Mode);
+	}
+	ssize_t RecordWrite(const int File, const void* Data, const size_t Size)
+	{
+		if (Record("write"))
+		{
+			errno = ENOSPC;
+			return -1;
+		}
+		return ::write(File, Data, Size);
+	}
+	int RecordFSync(const int File)
+	{
+		if (Record("fsync " + Target(File)))
+		{
+			errno = EIO;
+			return -1;
+		}
+		return fsync(File);
+	}
+	int RecordClose(const int File)
+	{
+		const std::string Call = "close " + Target(File);
+		if (File == GDirectoryFile)
+		{
+			GDirectoryFile = -1;
+		}
+		::close(File);
+		if (Record(Call))
+		{
+			errno = EIO;
+			return -1;
+		}
+		return 0;
+	}
+	int RecordRename(const char* From, const char* To)
+	{
+		if (Record("rename"))
+		{
+			errno = EXDEV;
+			return -1;
+		}
+		return ::rename(From, To);
+	}
+	int RecordUnlink(const char* Path)
+	{
+		Record("unlink temporary");
+		return ::unlink(Path);
+	}
+
+	class FFileSaveCallsTest : public FFileTestDirectory
+	{
+	protected:
+		void SetUp() override
+		{
+			FFileTestDirectory::SetUp();
+			// The file a save replaces, written with the system's own calls.
+			ASSERT_TRUE(FFileHelper::SaveStringToFile(TEXT("old"), *Path("save.txt")));
+			UE::Core::Private::FFileSystemCalls& Calls = UE::Core::Private::GetFileSystemCalls();
+			SystemCalls = Calls;
+			Calls.Open = RecordOpen;
+			Calls.FChmod = RecordFChmod;
+			Calls.Write = RecordWrite;
+			Calls.FSync = RecordFSync;
+			Calls.Close = RecordClose;
+			Calls.Rename = RecordRename;
+			Calls.Unlink = RecordUnlink;
+			GSaveCalls.clear();
+			GFailingCall.clear();
+			GDirectoryFile = -1;
+		}
+		void TearDown() override
+		{
+			UE::Core::Private::GetFileSystemCalls() = SystemCalls;
+			FFileTestDirectory::TearDown();
+		}
+
+		UE::Core::Private::FFileSystemCalls SystemCalls;
+	};
+}
+
+// The data reach the disk before they replace the old file, and the replacement reaches it
+// before the save reports success.
+TEST_F(FFileSaveCallsTest, ASaveFlushesTheDataRenamesAndFlushesTheDirectory)
+{
+	ASSERT_TRUE(FFileHelper::SaveStringToFile(TEXT("new"), *Path("save.txt")));
+	const std::vector<std::string> Expected = {
+		"open temporary", "fchmod", "write", "fsync temporary", "close temporary",
+		"rename",
+		"open directory", "fsync directory", "close directory"};
+	EXPECT_EQ(GSaveCalls, Expected);
+	EXPECT_EQ(ReadBytes(Root / "save.txt"), "new");
+}
+
+// Whichever call fails, the save says so and leaves no temporary behind; up to the rename the old
+// file stays as it was. A failed flush of the directory fails the save even though the new file
+// is in place, since it may not outlast a power loss.
+TEST_F(FFileSaveCallsTest, AFailedCallFailsTheSave)
+{
+	struct FCase
+	{
+		const char* Call;
+		bool bSaved;
+		const char* Left;
+	};
+	const FCase Cases[] = {
+		{"open temporary", false, "old"},
+		{"fchmod", false, "old"},
+		{"write", false, "old"},
+		{"fsync temporary", false, "old"},
+		{"close temporary", false, "old"},
+		{"rename", false, "old"},
+		{"open directory", false, "new"},
+		{"fsync directory", false, "new"},
+		{"close directory", true, "new"},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Call);
+		GFailingCall.clear();
+		ASSERT_TRUE(FFileHelper::SaveStringToFile(TEXT("old"), *Path("save.txt")));
+		GSaveCalls.clear();
+		GFailingCall = Case.Call;
+		EXPECT_EQ(FFileHelper::SaveStringToFile(TEXT("new"), *Path("save.txt")), Case.bSaved);
+		EXPECT_NE(std::find(GSaveCalls.begin(), GSaveCalls.end(), Case.Call), GSaveCalls.end()) << "the call was never made";
+		EXPECT_EQ(ReadBytes(Root / "save.txt"), Case.Left);
+		TArray<FString> Names;
+		IFileManager::Get().FindFiles(Names, *Path(""), true, true);
+		EXPECT_EQ(Names, TArray<FString>({TEXT("save.txt")}));
+	}
 }

@@ -99,6 +99,16 @@ void ATestActor::Destroyed()
 	FEngineTestLog::Add(TEXT("Actor.Destroyed"));
 }
 
+void ATestActor::PostRegisterAllComponents()
+{
+	FEngineTestLog::Add(TEXT("Actor.PostRegisterAllComponents"));
+}
+
+void ATestActor::PostUnregisterAllComponents()
+{
+	FEngineTestLog::Add(TEXT("Actor.PostUnregisterAllComponents"));
+}
+
 void ATestActor::OnLatentDone(int32 Linkage)
 {
 	LastLinkage = Linkage;

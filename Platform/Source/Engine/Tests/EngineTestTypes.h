@@ -81,6 +81,8 @@ public:
 	void EndPlay(const EEndPlayReason::Type EndPlayReason) override;
 	void Tick(float DeltaSeconds) override;
 	void Destroyed() override;
+	void PostRegisterAllComponents() override;
+	void PostUnregisterAllComponents() override;
 
 	UPROPERTY()
 	TObjectPtr<UTestTickComponent> Component;

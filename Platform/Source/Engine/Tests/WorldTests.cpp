@@ -153,13 +153,43 @@ TEST_F(FWorldTest, ActorsAndComponentsRegisterBeginTickAndEnd)
 	TWeakObjectPtr<ATestActor> WeakEarly(Early);
 	FEngineTestLog::Get().Reset();
 	EXPECT_TRUE(Early->Destroy());
-	const TArray<FString> Expected = {TEXT("Actor.EndPlay"), TEXT("Component.EndPlay"), TEXT("Component.OnUnregister"), TEXT("Actor.Destroyed")};
+	const TArray<FString> Expected = {TEXT("Actor.EndPlay"), TEXT("Component.EndPlay"), TEXT("Component.OnUnregister"), TEXT("Actor.PostUnregisterAllComponents"), TEXT("Actor.Destroyed")};
 	EXPECT_EQ(FEngineTestLog::Get(), Expected);
 	EXPECT_FALSE(World->GetActors().Contains(Early));
 	World->Tick(LEVELTICK_All, 0.1f);
 	CollectGarbage();
 	EXPECT_FALSE(WeakEarly.IsValid());
 	EXPECT_TRUE(IsValid(Late));
+}
+
+// An actor hears once all its components are registered (spawned) or unregistered: when it is
+// destroyed, and when its world is cleaned up, whether or not it played.
+TEST_F(FWorldTest, ActorsHearWhenAllTheirComponentsRegisterOrUnregister)
+{
+	FEngineTestLog::Get().Reset();
+	ATestActor* Destroyed = World->SpawnActor<ATestActor>();
+	ATestActor* Kept = World->SpawnActor<ATestActor>();
+	const TArray<FString> Spawned = {
+		TEXT("Component.OnRegister"), TEXT("Actor.PostRegisterAllComponents"),
+		TEXT("Component.OnRegister"), TEXT("Actor.PostRegisterAllComponents")};
+	EXPECT_EQ(FEngineTestLog::Get(), Spawned);
+
+	FEngineTestLog::Get().Reset();
+	Kept->UnregisterAllComponents();
+	Kept->RegisterAllComponents();
+	const TArray<FString> Reregistered = {
+		TEXT("Component.OnUnregister"), TEXT("Actor.PostUnregisterAllComponents"),
+		TEXT("Component.OnRegister"), TEXT("Actor.PostRegisterAllComponents")};
+	EXPECT_EQ(FEngineTestLog::Get(), Reregistered);
+
+	FEngineTestLog::Get().Reset();
+	ASSERT_TRUE(Destroyed->Destroy());
+	EXPECT_EQ(Count(TEXT("Actor.PostUnregisterAllComponents")), 1);
+
+	FEngineTestLog::Get().Reset();
+	World->CleanupWorld();
+	EXPECT_EQ(Count(TEXT("Actor.EndPlay")), 0) << "it never played";
+	EXPECT_EQ(Count(TEXT("Actor.PostUnregisterAllComponents")), 1);
 }
 
 // An actor destroyed by another's tick during a frame is not ticked in it, whether it came before

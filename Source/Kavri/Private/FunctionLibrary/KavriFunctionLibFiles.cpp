@@ -106,17 +106,15 @@ bool UKavriFunctionLib::SavePropertyToBinary(const FString& FullPath, const FPro
 	{
 		return false;
 	}
-	const FString TempPath = FullPath + TEXT(".saving");
-	if (!FFileHelper::SaveArrayToFile(Bytes, *TempPath))
+	// The engine's save is the durable one: written beside the file, flushed, renamed over it with
+	// its mode kept, the directory flushed.
+	if (!FFileHelper::SaveArrayToFile(Bytes, *FullPath))
 	{
-		IFileManager::Get().Delete(*TempPath);
 		return false;
 	}
-	if (!IFileManager::Get().Move(*FullPath, *TempPath, true))
-	{
-		IFileManager::Get().Delete(*TempPath);
-		return false;
-	}
+	// An earlier version of the game saved through "<path>.saving", and left it there when it was
+	// stopped in the middle; nothing reads it.
+	IFileManager::Get().Delete(*(FullPath + TEXT(".saving")), false, false, true);
 	return true;
 }
 

@@ -92,7 +92,8 @@ public:
 
 	// Binary property files: exactly the bytes of one value's serialisation (a structure writes
 	// only its save-game members, as tagged properties), with object references and names as text.
-	// A save writes beside the target and renames over it, so a failed save keeps the old file.
+	// A save goes through FFileHelper::SaveArrayToFile, so a failed save keeps the old file and a
+	// successful one outlasts a power loss; the replaced file keeps its mode.
 	// A load reads into a copy and changes the value only when the whole file was read without
 	// error; objects named in the file are looked up, never loaded. Empty paths, directories and
 	// files above MaxPropertyFileSize are refused (false).

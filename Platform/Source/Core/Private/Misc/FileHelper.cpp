@@ -1,6 +1,7 @@
 #include "Misc/FileHelper.h"
 
 #include "HAL/FileManager.h"
+#include "HAL/FileSystemCalls.h"
 #include "HAL/FileSystemPath.h"
 #include "Logging/LogMacros.h"
 
@@ -24,6 +25,8 @@ namespace
 {
 	namespace fs = std::filesystem;
 	using UE::Core::Private::DescribeError;
+	using UE::Core::Private::FFileSystemCalls;
+	using UE::Core::Private::GetFileSystemCalls;
 	using UE::Core::Private::ToFilesystemPath;
 
 	FString DescribeErrno(int Errno)
@@ -67,11 +70,11 @@ namespace
 	}
 
 	// Writes all the bytes, retrying short and interrupted writes; false with errno set.
-	bool WriteAll(const int File, const uint8* Data, int64 Size)
+	bool WriteAll(const FFileSystemCalls& Calls, const int File, const uint8* Data, int64 Size)
 	{
 		while (Size > 0)
 		{
-			const ssize_t Written = ::write(File, Data, size_t(std::min<int64>(Size, 1 << 30)));
+			const ssize_t Written = Calls.Write(File, Data, size_t(std::min<int64>(Size, 1 << 30)));
 			if (Written < 0 && errno == EINTR)
 			{
 				continue;
@@ -90,9 +93,24 @@ namespace
 		return true;
 	}
 
-	// Writes the bytes to a temporary file beside the target, flushes it to the disk and renames
-	// it over the target, which keeps its permission bits: a crash at any point leaves either the
-	// old file or the new one whole, never a part.
+	// Flushes the file to the disk; false with errno set.
+	bool SyncAll(const FFileSystemCalls& Calls, const int File)
+	{
+		while (Calls.FSync(File) != 0)
+		{
+			if (errno != EINTR)
+			{
+				return false;
+			}
+		}
+		return true;
+	}
+
+	// Writes the bytes to a temporary file beside the target, flushes it to the disk, renames it
+	// over the target, which keeps its permission bits, and flushes the directory, in which the
+	// rename lives: a crash or a power loss at any point leaves either the old file or the new one
+	// whole, never a part, and a save that succeeded stays. A flush that fails fails the save, also
+	// once the new file has replaced the old: the replacement may not outlast a power loss.
 	bool WriteFileAtomically(const TCHAR* Filename, const uint8* Data, int64 Size)
 	{
 		if (!Filename || !*Filename)
@@ -118,6 +136,7 @@ namespace
 		}
 		RemoveStaleTemporaries(Target);
 
+		const FFileSystemCalls& Calls = GetFileSystemCalls();
 		static std::atomic<uint32> Counter{0};
 		fs::path Temporary = Target;
 		Temporary += TemporaryInfix + std::to_string(::getpid()) + "." + std::to_string(Counter.fetch_add(1));
@@ -126,40 +145,46 @@ namespace
 		const bool bReplaces = ::stat(Target.c_str(), &Existing) == 0 && S_ISREG(Existing.st_mode);
 
 		int WriteErrno = 0;
-		const int File = ::open(Temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+		const int File = Calls.Open(Temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 		bool bWritten = File >= 0;
-		if (bWritten && bReplaces && ::fchmod(File, Existing.st_mode & 07777) != 0)
+		if (bWritten && bReplaces && Calls.FChmod(File, Existing.st_mode & 07777) != 0)
 		{
 			bWritten = false;
 		}
-		bWritten = bWritten && WriteAll(File, Data, Size) && ::fsync(File) == 0;
+		bWritten = bWritten && WriteAll(Calls, File, Data, Size) && SyncAll(Calls, File);
 		WriteErrno = errno;
-		if (File >= 0 && ::close(File) != 0 && bWritten)
+		if (File >= 0 && Calls.Close(File) != 0 && bWritten)
 		{
 			bWritten = false;
 			WriteErrno = errno;
 		}
 		if (!bWritten)
 		{
-			fs::remove(Temporary, Error);
+			Calls.Unlink(Temporary.c_str());
 			UE_LOG(LogFileHelper, Error, TEXT("Could not save '%s': writing failed: %s"), Filename, *DescribeErrno(WriteErrno));
 			return false;
 		}
-		fs::rename(Temporary, Target, Error);
-		if (Error)
+		if (Calls.Rename(Temporary.c_str(), Target.c_str()) != 0)
 		{
-			const FString Reason = DescribeError(Error);
-			fs::remove(Temporary, Error);
-			UE_LOG(LogFileHelper, Error, TEXT("Could not save '%s': replacing the file failed: %s"), Filename, *Reason);
+			const int RenameErrno = errno;
+			Calls.Unlink(Temporary.c_str());
+			UE_LOG(LogFileHelper, Error, TEXT("Could not save '%s': replacing the file failed: %s"), Filename, *DescribeErrno(RenameErrno));
 			return false;
 		}
-		// The rename itself lasts once the directory is on the disk too.
 		const fs::path Directory = Target.has_parent_path() ? Target.parent_path() : fs::path(".");
-		const int DirectoryFile = ::open(Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-		if (DirectoryFile >= 0)
+		const int DirectoryFile = Calls.Open(Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+		if (DirectoryFile < 0)
 		{
-			::fsync(DirectoryFile);
-			::close(DirectoryFile);
+			UE_LOG(LogFileHelper, Error, TEXT("Could not save '%s': its directory cannot be opened to flush the new file's name to the disk: %s"), Filename, *DescribeErrno(errno));
+			return false;
+		}
+		const bool bSynced = SyncAll(Calls, DirectoryFile);
+		const int SyncErrno = errno;
+		Calls.Close(DirectoryFile);
+		if (!bSynced)
+		{
+			UE_LOG(LogFileHelper, Error, TEXT("Could not save '%s': flushing the new file's name to the disk failed: %s"), Filename, *DescribeErrno(SyncErrno));
+			return false;
 		}
 		return true;
 	}

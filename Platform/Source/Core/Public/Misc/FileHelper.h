@@ -8,8 +8,11 @@
 class IFileManager;
 
 // Whole-file loads and saves. Every failure returns false and logs the file and the reason.
-// Saves write a temporary file next to the target and rename it over the target, so a
-// failed save leaves the previous file (or no file) behind, never a partial one.
+// Saves write a temporary file next to the target, flush it to the disk, rename it over the
+// target (keeping the target's permission bits) and flush the directory: a failed save leaves
+// the previous file (or no file) behind, never a partial one, and a save that returned true
+// outlasts a power loss. When only the last flush fails the new file may already be in place,
+// but the save still returns false.
 struct FFileHelper
 {
 	enum class EHashOptions

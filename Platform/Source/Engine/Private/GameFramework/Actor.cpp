@@ -75,6 +75,7 @@ void AActor::RegisterAllComponents()
 			Component->RegisterComponentWithWorld(World);
 		}
 	}
+	PostRegisterAllComponents();
 }
 
 void AActor::UnregisterAllComponents()
@@ -87,6 +88,7 @@ void AActor::UnregisterAllComponents()
 			Component->UnregisterComponent();
 		}
 	}
+	PostUnregisterAllComponents();
 }
 
 void AActor::RerunConstructionScripts()

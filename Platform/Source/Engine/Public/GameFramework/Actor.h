@@ -97,6 +97,10 @@ public:
 
 	void RegisterAllComponents();
 	void UnregisterAllComponents();
+	// Run at the end of RegisterAllComponents and UnregisterAllComponents: the actor entered its
+	// world (a spawn, a level coming back) or left it (destruction, its world cleaned up).
+	virtual void PostRegisterAllComponents() {}
+	virtual void PostUnregisterAllComponents() {}
 	// Rebuilds the actor from its construction scripts. The stand-in keeps its components, so
 	// each component gets back, through FComponentInstanceDataCache::ApplyRerun, what it handed
 	// over in its record.

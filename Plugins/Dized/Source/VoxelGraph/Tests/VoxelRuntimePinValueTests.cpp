@@ -51,6 +51,26 @@ TEST(VoxelRuntimePinValue, FromStoredValues)
 	EXPECT_EQ(StructValue.Get<FVoxelPinValueTestStruct>().Value, 8);
 }
 
+// MakeStruct holds a copy of the instance; MakeStructSharing holds the instance itself, alive as
+// long as a value holds it.
+TEST(VoxelRuntimePinValue, StructValuesCopyOrShareTheInstance)
+{
+	const UScriptStruct* Struct = TBaseStructure<FVector>::Get();
+	TSharedPtr<FVector> Instance = MakeShared<FVector>(1., 2., 3.);
+	const FVoxelRuntimePinValue Copied = FVoxelRuntimePinValue::MakeStruct(Struct, Instance.Get());
+	const FVoxelRuntimePinValue Shared = FVoxelRuntimePinValue::MakeStructSharing(*Struct, Instance.ToSharedRef());
+	EXPECT_NE(Copied.GetStructMemory(Struct), Instance.Get());
+	EXPECT_EQ(Shared.GetStructMemory(Struct), Instance.Get());
+	EXPECT_EQ(Shared.GetType(), FVoxelPinType::MakeStruct(Struct));
+	EXPECT_EQ(Shared.Get<FVector>(), FVector(1., 2., 3.));
+
+	const TWeakPtr<FVector> Weak = Instance;
+	Instance.Reset();
+	const FVoxelRuntimePinValue Copy = Shared;
+	EXPECT_TRUE(Weak.IsValid());
+	EXPECT_EQ(Copy.GetStructMemory(Struct), Weak.Pin().Get());
+}
+
 TEST(VoxelRuntimePinValue, SeedsFromTheirText)
 {
 	const FVoxelPinType SeedType = FVoxelPinType::Make<FVoxelSeed>();

@@ -1,8 +1,10 @@
-// The graph side of procedural points: the bounds a node passes in, and the point output's pins.
+// The graph side of procedural points: the bounds a node passes in, the point output's pins, and
+// the input and merge nodes handing sets on.
 
 #include "Graph/VoxelPCGFunctionLibrary.h"
 #include "Graph/VoxelPCGGraph.h"
 #include "Nodes/VoxelPCGPointNodes.h"
+#include "VoxelPCGPointGraphTest.h"
 #include "Scatter/VoxelScatterCacheManager.h"
 #include "Dependencies/VoxelDependencyCollector.h"
 #include "Messages/VoxelMessage.h"
@@ -136,4 +138,86 @@ TEST(VoxelPCGOutputPointsTest, PinNamesBecomeDistinctPins)
 TEST(VoxelPCGOutputPointsTest, PCGGraphsOutputPoints)
 {
 	EXPECT_EQ(GetDefault<UVoxelPCGGraph>()->GetOutputNodeStruct(), FVoxelOutputNode_OutputPoints::StaticStruct());
+}
+
+namespace
+{
+	using VoxelPCGPassedPointsTest = FVoxelPCGPointGraphTest;
+}
+
+// The input node hands on the very set the element passes in, as a point-set value: no copy.
+TEST_F(VoxelPCGPassedPointsTest, TheInputNodeHandsOnTheSetPassedIn)
+{
+	FVoxelSerializedGraphBuilder Builder;
+	Builder.AddNode<FVoxelPCGTestNode_Output>("Output");
+	Builder.AddNode<FVoxelNode_GetInputPoints>("Input");
+	Builder.Link("Input", "Points", "Output", "Points");
+	Compile(Builder);
+	const TSharedRef<FVoxelPointSet> Passed = VoxelPCGPointTestSets::MakePoints({FVector(1, 2, 3), FVector(4, 5, 6)}, {7, 8});
+
+	const TUniquePtr<FVoxelGraphContext> Context = Evaluator.MakeContext(FVoxelDependencyCollector::Null);
+	FVoxelGraphQuery& Query = Context->MakeQuery();
+	Query.AddParameter<FVoxelGraphParameters::FPointSet>().PointSet = Passed;
+	const FVoxelRuntimePinValue Value = Evaluator.GetNode<FVoxelPCGTestNode_Output>().PointsPin.GetSynchronous(Query);
+	ASSERT_EQ(Value.GetStruct(), FVoxelPointSet::StaticStruct());
+	EXPECT_EQ(Value.GetType(), FVoxelPinType::Make<FVoxelPointSet>());
+	EXPECT_EQ(Value.GetStructMemory(FVoxelPointSet::StaticStruct()), &Passed.Get());
+	ExpectNoMessage();
+}
+
+// With one non-empty input the merge node outputs that very set; several are concatenated in
+// input order into a new one; with none it outputs an empty set.
+TEST_F(VoxelPCGPassedPointsTest, MergeHandsOnASingleNonEmptySetAndConcatenatesSeveral)
+{
+	FVoxelPCGTestNode_Points::Sets = {
+		VoxelPCGPointTestSets::MakePoints({FVector(1, 0, 0), FVector(2, 0, 0), FVector(3, 0, 0)}, {}),
+		VoxelPCGPointTestSets::MakePoints({FVector(10, 0, 0), FVector(20, 0, 0), FVector(30, 0, 0), FVector(40, 0, 0), FVector(50, 0, 0)}, {}),
+		FVoxelPointSet::Create(),
+	};
+	struct FCase
+	{
+		const char* What;
+		// The set each of the two inputs is linked to; -1 for an unlinked input.
+		int32 Sources[2];
+		int32 ExpectedNum;
+		// The set the output is, or -1 for a set of its own.
+		int32 Same;
+		double FirstX;
+	};
+	const FCase Cases[] = {
+		{"one linked input", {0, -1}, 3, 0, 1.},
+		{"an empty input before a full one", {2, 1}, 5, 1, 10.},
+		{"two full inputs", {1, 0}, 8, -1, 10.},
+		{"nothing linked", {-1, -1}, 0, -1, 0.},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.What);
+		FVoxelSerializedGraphBuilder Builder = MakeBuilder<FVoxelNode_MergePoints>();
+		for (int32 Input = 0; Input < 2; Input++)
+		{
+			if (Case.Sources[Input] == -1)
+			{
+				continue;
+			}
+			const FName Source(FString::Printf(TEXT("Source%d"), Input));
+			AddSource(Builder, Source, Case.Sources[Input]);
+			Builder.Link(Source, "Out", "Node", FName(FString::Printf(TEXT("Input_%d"), Input)));
+		}
+		Compile(Builder);
+		FVoxelPCGTestNode_Points::Runs.Reset();
+		const TSharedRef<const FVoxelPointSet> Merged = Evaluate();
+		ExpectNoMessage();
+		EXPECT_EQ(Merged->Num, Case.ExpectedNum);
+		for (const FVoxelPCGTestPointsRun& Run : FVoxelPCGTestNode_Points::Runs)
+		{
+			EXPECT_EQ(Run.Memory == &Merged.Get(), Run.SetIndex == Case.Same) << "set " << Run.SetIndex;
+		}
+		if (Case.ExpectedNum > 0)
+		{
+			const FVoxelDoubleVectorBuffer* Positions = VoxelPCGPointTestSets::Find<FVoxelDoubleVectorBuffer>(*Merged, TEXT("Position"));
+			ASSERT_TRUE(Positions);
+			EXPECT_EQ(Positions->X[0], Case.FirstX);
+		}
+	}
 }

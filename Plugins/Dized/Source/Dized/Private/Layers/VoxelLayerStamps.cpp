@@ -2,6 +2,7 @@
 #include "Layers/VoxelLayerTracker.h"
 #include "Stamps/VoxelStampInvalidation.h"
 #include "Stamps/VoxelStampTree.h"
+#include "Async/Async.h"
 #include "CoreGlobals.h"
 #include "Tasks/VoxelTaskContext.h"
 
@@ -44,13 +45,17 @@ FVoxelLayerStamps::~FVoxelLayerStamps()
 		StampList->OnChanged.Remove(StampListHandle);
 		return;
 	}
+	auto Unbind = [StampList = StampList, Handle = StampListHandle]
+	{
+		StampList->OnChanged.Remove(Handle);
+	};
 	if (GVoxelGlobalTaskContext)
 	{
-		GVoxelGlobalTaskContext->Dispatch(EVoxelTaskThread::GameThread, [StampList = StampList, Handle = StampListHandle]
-		{
-			StampList->OnChanged.Remove(Handle);
-		});
+		GVoxelGlobalTaskContext->Dispatch(EVoxelTaskThread::GameThread, MoveTemp(Unbind));
+		return;
 	}
+	// Before the voxel tasks start or once they stopped, the engine's own game-thread queue.
+	AsyncTask(ENamedThreads::GameThread, MoveTemp(Unbind));
 }
 
 void FVoxelLayerStamps::OnStampsChanged(const TConstArrayView<FVoxelStampChange> Changes)

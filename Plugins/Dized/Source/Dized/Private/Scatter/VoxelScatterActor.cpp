@@ -53,6 +53,24 @@ void AVoxelScatterActor::BeginDestroy()
 	Super::BeginDestroy();
 }
 
+void AVoxelScatterActor::PostRegisterAllComponents()
+{
+	Super::PostRegisterAllComponents();
+	// Back in a world it plays in; before play, construction and begin play make the runtime,
+	// once the actor has its place.
+	if (HasActorBegunPlay())
+	{
+		CreateRuntime();
+	}
+}
+
+void AVoxelScatterActor::PostUnregisterAllComponents()
+{
+	// Taken out of its world (also when the world is cleaned up before the actor played).
+	DestroyRuntime();
+	Super::PostUnregisterAllComponents();
+}
+
 UVoxelGraph* AVoxelScatterActor::GetGraph() const
 {
 	return Graph;
@@ -60,6 +78,11 @@ UVoxelGraph* AVoxelScatterActor::GetGraph() const
 
 void AVoxelScatterActor::CreateRuntime()
 {
+	// Graph was cleared or replaced since: the registrations are the old graph's.
+	if (Runtime && !(Runtime->Graph == FVoxelObjectPtr(Graph.Get())))
+	{
+		DestroyRuntime();
+	}
 	if (!Runtime)
 	{
 		Runtime = FVoxelScatterActorRuntime::Create(*this);
@@ -138,6 +161,7 @@ TSharedPtr<FVoxelScatterActorRuntime> FVoxelScatterActorRuntime::Create(AVoxelSc
 	const TSharedRef<FVoxelScatterActorRuntime> Runtime = MakeShared<FVoxelScatterActorRuntime>();
 	Runtime->World = FVoxelObjectPtr(World);
 	Runtime->Actor = FVoxelObjectPtr(&ScatterActor);
+	Runtime->Graph = FVoxelObjectPtr(ScatterActor.Graph.Get());
 	Runtime->NodeEvaluators = MoveTemp(NodeEvaluators);
 	Runtime->Register();
 
@@ -163,6 +187,7 @@ void FVoxelScatterActorRuntime::Register()
 	RegisteredKeys.Reserve(NodeEvaluators.Num());
 	for (const FVoxelNodeEvaluator& Evaluator : NodeEvaluators)
 	{
+		// A compiled node carries the GUID its asset stores: the key outlives recompilations.
 		const FVoxelScatterNodeKey Key{Actor, Evaluator.Node->NodeGuid};
 		RegisteredKeys.Add(Key);
 		Manager->AddNode(Key, Evaluator);
@@ -186,9 +211,14 @@ void FVoxelScatterActorRuntime::Destroy()
 void FVoxelScatterActorRuntime::OnInvalidated()
 {
 	const FVoxelObjectPtr WeakActor = Actor;
-	const auto Recreate = [WeakActor]
+	// Weak: a runtime the actor has dropped meanwhile (it ended, or its graph changed) must not
+	// bring its registrations back.
+	const TWeakPtr<FVoxelScatterActorRuntime> WeakThis = AsWeak();
+	const auto Recreate = [WeakActor, WeakThis]
 	{
-		if (AVoxelScatterActor* ScatterActor = Cast<AVoxelScatterActor>(WeakActor.Resolve()))
+		AVoxelScatterActor* ScatterActor = Cast<AVoxelScatterActor>(WeakActor.Resolve());
+		const TSharedPtr<FVoxelScatterActorRuntime> This = WeakThis.Pin();
+		if (ScatterActor && This && ScatterActor->Runtime == This)
 		{
 			ScatterActor->RecreateRuntime();
 		}

@@ -5,6 +5,7 @@
 #include "Scatter/VoxelScatterNodeRuntime.h"
 #include "World/VoxelWorldConfig.h"
 #include "Dependencies/VoxelDependencyCollector.h"
+#include "Containers/VoxelHashSet.h"
 #include "Dependencies/VoxelDependencyTracker.h"
 #include "Engine/World.h"
 #include "Tasks/VoxelFuture.h"
@@ -77,6 +78,22 @@ void FVoxelScatterSubsystem::Initialize()
 		// The new runtime computes its chunks afresh: the points cached for the actor may come
 		// from the graph it replaces.
 		CacheManager->RemoveOwner(Key.Actor);
+	}
+
+	// An actor no entry names any more (destroyed, taken out of its world, its graph cleared) never
+	// asks for the points cached for it again: they go with its runtimes.
+	TVoxelHashSet<FVoxelObjectPtr> RegisteredActors;
+	RegisteredActors.Reserve(Manager->Num());
+	for (const auto& Entry : Manager->GetNodes())
+	{
+		RegisteredActors.Add(Entry.Key.Actor);
+	}
+	for (const auto& Element : PreviousNodeRuntimes)
+	{
+		if (!RegisteredActors.Contains(Element.Key.Actor))
+		{
+			CacheManager->RemoveOwner(Element.Key.Actor);
+		}
 	}
 
 	if (!InvokersView)

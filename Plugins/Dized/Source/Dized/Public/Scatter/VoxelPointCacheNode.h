@@ -27,7 +27,8 @@ extern DIZED_API std::atomic<bool> GVoxelScatterCacheDebug; // "voxel.scatter.ca
 // reports "{0}: Cannot use cache here" and gives no points. A ChunkSize that is not a positive
 // finite number, or bounds covering more than MaxChunks chunks, are reported and give no points.
 // Chunks are computed one after another on the evaluation's thread; the cache keeps them coherent
-// with edits through their dependencies.
+// with edits through their dependencies. They are filed under the node's NodeGuid, the one its
+// asset stores, so a recompilation of the graph finds them again.
 USTRUCT()
 struct DIZED_API FVoxelNode_CachePoints : public FVoxelNode
 {

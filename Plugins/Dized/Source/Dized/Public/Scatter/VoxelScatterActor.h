@@ -20,8 +20,11 @@ class UVoxelScatterGraph;
 //     Actor->DispatchBeginPlay();   // registers the graph's scatter nodes
 //
 // The registrations belong to one actor runtime, made at construction or begin play, destroyed
-// at end play or destruction, and made anew on the game thread whenever anything its compilation
-// read changes (the invalidation may come from any thread). Game thread otherwise.
+// at end play, destruction or when the actor's components are unregistered, and made anew on the
+// game thread whenever anything its compilation read changes (the invalidation may come from any
+// thread) or Graph is no longer the graph it was made for. Each entry is keyed by the actor and
+// the NodeGuid its graph asset stores for the scatter node, so the keys of a node stay the same
+// through every recompilation. Game thread otherwise.
 UCLASS(Config = Engine)
 class DIZED_API AVoxelScatterActor : public AActor, public IVoxelParameterOverridesObjectOwner
 {
@@ -44,6 +47,8 @@ public:
 	void EndPlay(EEndPlayReason::Type EndPlayReason) override;
 	void Destroyed() override;
 	void BeginDestroy() override;
+	void PostRegisterAllComponents() override;
+	void PostUnregisterAllComponents() override;
 	//~ End UObject and AActor
 
 	//~ Begin IVoxelParameterOverridesOwner
@@ -54,13 +59,14 @@ public:
 	}
 	//~ End IVoxelParameterOverridesOwner
 
-	// Makes the runtime when there is none.
+	// Makes the runtime when there is none, or when the one there was made for another graph.
 	void CreateRuntime();
 	void DestroyRuntime();
 	void RecreateRuntime();
 };
 
-// The reflected name of one scatter node of one scatter actor (FVoxelScatterNodeKey).
+// The reflected name of one scatter node of one scatter actor (FVoxelScatterNodeKey): NodeGuid is
+// the one the graph asset stores for the node, which every compilation of the graph keeps.
 USTRUCT()
 struct DIZED_API FVoxelScatterNodeRef
 {
@@ -80,6 +86,8 @@ class DIZED_API FVoxelScatterActorRuntime : public TSharedFromThis<FVoxelScatter
 public:
 	FVoxelObjectPtr World;
 	FVoxelObjectPtr Actor;
+	// The actor's Graph when the runtime was made.
+	FVoxelObjectPtr Graph;
 	TArray<FVoxelNodeEvaluator> NodeEvaluators;
 	// What building the environment read; fires OnInvalidated.
 	TSharedPtr<FVoxelDependencyTracker> DependencyTracker;
@@ -91,7 +99,8 @@ public:
 
 	// Removes the registrations (forgets them when the world is gone). Game thread.
 	void Destroy();
-	// Any thread: recreates the actor's runtime on the game thread.
+	// Any thread: recreates the actor's runtime on the game thread, unless the actor holds
+	// another runtime or none by then (it ended, or its graph changed meanwhile).
 	void OnInvalidated();
 
 private:

@@ -20,8 +20,9 @@ class FVoxelScatterNodeRuntime;
 // A runtime is taken over from the previous state while its tracker is valid and its node,
 // environment and compiled graph are unchanged; otherwise a new one is made (and its actor's cached
 // points forgotten), and the old one's components are released in the render step that shows the
-// new one's. With bRenderScatterActors off a state keeps no runtimes. The point cache passes from
-// state to state, also through states without scatter.
+// new one's. The cached points of an actor the manager no longer lists are forgotten too. With
+// bRenderScatterActors off a state keeps no runtimes. The point cache passes from state to state,
+// also through states without scatter.
 USTRUCT()
 struct DIZED_API FVoxelScatterSubsystem : public FVoxelSubsystem
 {

@@ -18,6 +18,7 @@
 #include "HAL/PlatformTime.h"
 #include "LayerTestUtilities.h"
 #include "World/VoxelWorldTestEngine.h"
+#include "TestGameThread.h"
 
 #include <thread>
 
@@ -156,23 +157,35 @@ TEST_F(VoxelLayerTrackerTest, AnOwnerMovesItsLayersBeyondTheTolerance)
 
 // The stamp-tree build on a worker may hold a layer's stamps last, while the game thread binds the
 // next layer's handler to the same list: the worker leaves the list's delegate alone and the game
-// thread unbinds, at its next flush. Until then the handler finds nothing to call.
+// thread unbinds, at its next flush, also when no voxel task context is there to take the work
+// (before the voxel module starts, or after it stopped). Until then the handler finds nothing to call.
 TEST_F(VoxelLayerTrackerTest, LayerStampsReleasedOnAWorkerUnbindOnTheGameThread)
 {
-	UVoxelHeightLayer* Layer = New<UVoxelHeightLayer>();
-	const TSharedRef<FVoxelLayerTracker> Tracker = FVoxelLayerTrackerSubsystem::Get(*World).GetDefaultTracker();
-	TSharedPtr<FVoxelLayerStamps> Stamps = MakeShared<FVoxelLayerStamps>(*Tracker, 1000.f, *Layer);
-	Stamps->BindToStampList();
-	const TSharedRef<FVoxelStampLayerList> List = Stamps->StampList;
-	ASSERT_TRUE(List->OnChanged.IsBound());
+	for (const bool bWithGlobalContext : {true, false})
+	{
+		SCOPED_TRACE(bWithGlobalContext ? "with the global task context" : "without a global task context");
+		UVoxelHeightLayer* Layer = New<UVoxelHeightLayer>();
+		const TSharedRef<FVoxelLayerTracker> Tracker = FVoxelLayerTrackerSubsystem::Get(*World).GetDefaultTracker();
+		TSharedPtr<FVoxelLayerStamps> Stamps = MakeShared<FVoxelLayerStamps>(*Tracker, 1000.f, *Layer);
+		Stamps->BindToStampList();
+		const TSharedRef<FVoxelStampLayerList> List = Stamps->StampList;
+		ASSERT_TRUE(List->OnChanged.IsBound());
 
-	std::thread Worker([&Stamps] { Stamps.Reset(); });
-	Worker.join();
-	EXPECT_TRUE(List->OnChanged.IsBound()) << "the worker touched the delegate";
-	List->OnChanged.Broadcast({});
+		FVoxelTaskContext* const GlobalContext = GVoxelGlobalTaskContext;
+		if (!bWithGlobalContext)
+		{
+			GVoxelGlobalTaskContext = nullptr;
+		}
+		std::thread Worker([&Stamps] { Stamps.Reset(); });
+		Worker.join();
+		GVoxelGlobalTaskContext = GlobalContext;
+		EXPECT_TRUE(List->OnChanged.IsBound()) << "the worker touched the delegate";
+		List->OnChanged.Broadcast({});
 
-	FVoxelTaskContext::FlushGameThreadTasks();
-	EXPECT_FALSE(List->OnChanged.IsBound());
+		FVoxelTaskContext::FlushGameThreadTasks();
+		FTestGameThread::Pump();
+		EXPECT_FALSE(List->OnChanged.IsBound());
+	}
 }
 
 TEST(VoxelLayerTrackerTransforms, EqualityToleratesTheNegatedQuaternionAndNaN)

@@ -182,9 +182,11 @@ namespace
 		TSharedPtr<FVoxelGraphEnvironment> Environment;
 		FVoxelNodeEvaluator Evaluator;
 		FVoxelObjectPtr Owner;
-		// The compiled cache node, whose NodeGuid keys its chunks.
+		UVoxelGraph* Graph = nullptr;
+		// The compiled cache node, whose NodeGuid keys its chunks: the one the asset stores.
 		const FVoxelNode_CachePoints* CacheNode = nullptr;
 		FGuid CacheGuid;
+		static constexpr FGuid StoredCacheGuid = FGuid(0xCAC4E, 1, 2, 3);
 		// What the last evaluation read.
 		TSharedPtr<FVoxelDependencyTracker> ReaderTracker;
 
@@ -224,11 +226,21 @@ namespace
 			Builder.Link("Lattice", "Out", "Cache", "In");
 			Builder.Link("Cache", "Out", "Output", "In");
 
-			UVoxelGraph* Graph = NewObject<UVoxelGraph>(GetTransientPackage());
-			Graph->GetMainTerminalGraph().GetRuntime().GetSerializedGraph() = Builder.Graph;
+			Graph = NewObject<UVoxelGraph>(GetTransientPackage());
+			FVoxelSerializedGraph& Stored = Graph->GetMainTerminalGraph().GetRuntime().GetSerializedGraph();
+			Stored = Builder.Graph;
+			// In the asset itself: the copy gave its nodes GUIDs of their own.
+			Stored.NodeNameToNode.FindChecked("Cache").GetNode()->NodeGuid = StoredCacheGuid;
+			MakeEvaluator();
+		}
+
+		// An evaluator over the graph's current compilation.
+		void MakeEvaluator()
+		{
 			Environment = FVoxelGraphEnvironment::Create({}, *Graph, {}, FTransform::Identity, FVoxelDependencyCollector::Null);
 			Evaluator = FVoxelNodeEvaluator::Create(FVoxelPointCacheTestNode_Output::StaticStruct(), Environment.ToSharedRef());
 			ASSERT_TRUE(Evaluator.IsValid());
+			CacheNode = nullptr;
 			for (const TSharedPtr<FVoxelNode>& Node : Evaluator.CompiledTerminalGraph->Nodes)
 			{
 				CacheNode = Node->GetStruct() == FVoxelNode_CachePoints::StaticStruct() ? static_cast<const FVoxelNode_CachePoints*>(Node.Get()) : CacheNode;
@@ -573,6 +585,29 @@ TEST_F(VoxelPointCacheNodeTest, AnEditUnderACachedChunkInvalidatesItsReaders)
 	EXPECT_EQ(Manager->NumChunks(Owner, CacheGuid), 1);
 	EXPECT_TRUE(Second->Identical(*First));
 	EXPECT_FALSE(ReaderTracker->IsInvalidated());
+}
+
+// The chunks are filed under the GUID the asset stores for the cache node, which every compilation
+// gives the compiled node: after a recompilation the same chunks are found, nothing is computed.
+TEST_F(VoxelPointCacheNodeTest, ARecompiledGraphFindsTheChunksCachedBefore)
+{
+	Build(10.f);
+	EXPECT_EQ(CacheGuid, StoredCacheGuid);
+	const TSharedRef<const FVoxelPointSet> First = Evaluate(FVoxelBox(FVector(-1500), FVector(1500)));
+	ASSERT_EQ(FVoxelPointCacheTestNode_Lattice::NumComputes, 27);
+	ASSERT_EQ(Manager->NumChunks(Owner, StoredCacheGuid), 27);
+
+	const FVoxelCompiledTerminalGraph* Before = Evaluator.CompiledTerminalGraph;
+	Graph->GetMainTerminalGraph().GetRuntime().EnsureIsCompiled(true);
+	MakeEvaluator();
+	ASSERT_NE(Evaluator.CompiledTerminalGraph, Before) << "not compiled again";
+	EXPECT_NE(CacheNode->NodeGuid, FGuid());
+	EXPECT_EQ(CacheNode->NodeGuid, StoredCacheGuid);
+
+	const TSharedRef<const FVoxelPointSet> Second = Evaluate(FVoxelBox(FVector(-1500), FVector(1500)));
+	EXPECT_EQ(FVoxelPointCacheTestNode_Lattice::NumComputes, 27);
+	EXPECT_EQ(Manager->NumChunks(Owner, StoredCacheGuid), 27);
+	EXPECT_TRUE(Second->Identical(*First));
 }
 
 // With "voxel.scatter.cache.Debug" a hit recomputes its chunk too; the output is the same.

@@ -14,6 +14,9 @@
 #include "Runtime/VoxelTerminalGraphRuntime.h"
 #include "Messages/VoxelMessage.h"
 #include "Runtime/VoxelGraphEnvironment.h"
+#include "Serialization/MemoryReader.h"
+#include "Serialization/MemoryWriter.h"
+#include "Serialization/ObjectAndNameAsStringProxyArchive.h"
 #include "Tasks/VoxelTaskContext.h"
 #include "TestGameThread.h"
 #include "UObject/Package.h"
@@ -53,7 +56,26 @@ namespace
 			Graph->GetMainTerminalGraph().GetRuntime().GetSerializedGraph() = MakeSerializedGraph(NodeGuids, bValid);
 			return Graph;
 		}
-		static FVoxelSerializedGraph MakeSerializedGraph(const TArray<FGuid>& NodeGuids, const bool bValid = true)
+		static UVoxelScatterGraph* MakeGraph(const TArray<FGuid>& NodeGuids)
+		{
+			UVoxelScatterGraph* Graph = NewObject<UVoxelScatterGraph>(GetTransientPackage());
+			StoreGraph(*Graph, NodeGuids);
+			return Graph;
+		}
+		// The graph of MakeSerializedGraph as Graph's asset stores it, node i with NodeGuids[i]
+		// (set in the asset: a copy of a serialized graph gives its nodes GUIDs of their own).
+		static void StoreGraph(UVoxelScatterGraph& Graph, const TArray<FGuid>& NodeGuids, const TArray<FName>& Names = {})
+		{
+			FVoxelSerializedGraph& Stored = Graph.GetMainTerminalGraph().GetRuntime().GetSerializedGraph();
+			Stored = MakeSerializedGraph(NodeGuids, true, Names);
+			for (int32 Index = 0; Index < NodeGuids.Num(); Index++)
+			{
+				Stored.NodeNameToNode.FindChecked(FName(TEXT("Scatter"), Index + 1)).GetNode()->NodeGuid = NodeGuids[Index];
+			}
+		}
+		// Node i is stored as "Scatter_<i>" with the GUID NodeGuids[i]; its "Name" pin holds
+		// Names[i] when given, else its node name.
+		static FVoxelSerializedGraph MakeSerializedGraph(const TArray<FGuid>& NodeGuids, const bool bValid = true, const TArray<FName>& Names = {})
 		{
 			FVoxelSerializedGraphBuilder Builder;
 			for (int32 Index = 0; Index < NodeGuids.Num(); Index++)
@@ -61,7 +83,7 @@ namespace
 				const FName NodeName(TEXT("Scatter"), Index + 1);
 				FVoxelSerializedNode& Node = Builder.AddNode<FVoxelNode_ScatterMesh>(NodeName);
 				Node.VoxelNode.Get<FVoxelNode_ScatterMesh>().NodeGuid = NodeGuids[Index];
-				Builder.Input(NodeName, "Name").DefaultValue = FVoxelPinValue::Make(NodeName);
+				Builder.Input(NodeName, "Name").DefaultValue = FVoxelPinValue::Make(Names.IsValidIndex(Index) ? Names[Index] : NodeName);
 				if (!bValid)
 				{
 					FVoxelSerializedGraphBuilder::AddPin(Node, TEXT("Orphan_X"), FVoxelPinType::Make<float>(), true, TEXT("Missing"));
@@ -78,6 +100,36 @@ namespace
 		TSharedRef<FVoxelScatterManager> GetManager() const
 		{
 			return FVoxelScatterManager::Get(*World);
+		}
+		// The node GUIDs of Manager's entries for the actor, sorted.
+		static TArray<FGuid> EntryGuids(const FVoxelScatterManager& Manager, const AVoxelScatterActor* ScatterActor)
+		{
+			TArray<FGuid> Guids;
+			for (const auto& Entry : Manager.GetNodes())
+			{
+				if (Entry.Key.Actor == FVoxelObjectPtr(ScatterActor))
+				{
+					Guids.Add(Entry.Key.NodeGuid);
+				}
+			}
+			return Sorted(Guids);
+		}
+		static TArray<FGuid> Sorted(TArray<FGuid> Guids)
+		{
+			Guids.Sort([](const FGuid& A, const FGuid& B) { return A.ToString() < B.ToString(); });
+			return Guids;
+		}
+		// Compiles Graph again, as an edit or a changed dependency does, and waits for the actor to
+		// take the new compilation.
+		static void Recompile(UVoxelScatterGraph& Graph, AVoxelScatterActor& ScatterActor)
+		{
+			const TSharedPtr<FVoxelScatterActorRuntime> Old = ScatterActor.Runtime;
+			Graph.GetMainTerminalGraph().GetRuntime().EnsureIsCompiled(true);
+			ASSERT_TRUE(FTestGameThread::PumpUntil([&]
+			{
+				FVoxelTaskContext::FlushGameThreadTasks();
+				return ScatterActor.Runtime != Old;
+			}));
 		}
 	};
 }
@@ -311,4 +363,164 @@ TEST_F(VoxelScatterActorTest, DestroyWithTheWorldGoneForgetsTheKeys)
 	EXPECT_TRUE(Runtime->RegisteredKeys.IsEmpty());
 	// The manager was not touched.
 	EXPECT_EQ(GetManager()->Num(), 1);
+}
+
+// The entries are keyed by the GUIDs the asset stores for its scatter nodes, and a compilation of
+// the unchanged graph keeps every key.
+TEST_F(VoxelScatterActorTest, KeysAreTheStoredNodeGuidsAndOutliveARecompilation)
+{
+	const TArray<FGuid> Guids = {FGuid(0x5CA7, 0, 0, 1), FGuid(0x5CA7, 0, 0, 2)};
+	UVoxelScatterGraph* Graph = MakeGraph(Guids);
+	AVoxelScatterActor* ScatterActor = SpawnScatterActor(Graph);
+	ScatterActor->DispatchBeginPlay();
+	const TSharedPtr<FVoxelScatterActorRuntime> Old = ScatterActor->Runtime;
+	ASSERT_TRUE(Old);
+	const TSharedRef<FVoxelScatterManager> Manager = GetManager();
+	EXPECT_EQ(EntryGuids(*Manager, ScatterActor), Sorted(Guids));
+	const FVoxelNode* OldNode = Old->NodeEvaluators[0].Node;
+
+	Recompile(*Graph, *ScatterActor);
+	const TSharedPtr<FVoxelScatterActorRuntime> New = ScatterActor->Runtime;
+	ASSERT_TRUE(New);
+	ASSERT_EQ(New->NodeEvaluators.Num(), 2);
+	EXPECT_NE(New->NodeEvaluators[0].Node, OldNode) << "not a new compilation";
+	EXPECT_EQ(New->NodeEvaluators[0].Node->NodeGuid, Guids[0]);
+	EXPECT_EQ(EntryGuids(*Manager, ScatterActor), Sorted(Guids));
+	for (int32 Index = 0; Index < 2; Index++)
+	{
+		const FVoxelNodeEvaluator* Evaluator = Manager->GetNodes().Find(New->RegisteredKeys[Index]);
+		ASSERT_TRUE(Evaluator);
+		EXPECT_EQ(Evaluator->Node, New->NodeEvaluators[Index].Node);
+	}
+}
+
+// An edit keeps the key of every node it keeps, changed or not; a removed node's key goes, and
+// a new node stored under a removed node's name has a key of its own.
+TEST_F(VoxelScatterActorTest, AnEditChangesOnlyTheKeysOfNodesThatCameOrWent)
+{
+	const FGuid Kept(0xED17, 0, 0, 1);
+	const FGuid Changed(0xED17, 0, 0, 2);
+	const FGuid Removed(0xED17, 0, 0, 3);
+	const FGuid Added(0xED17, 0, 0, 4);
+	UVoxelScatterGraph* Graph = MakeGraph({Kept, Changed, Removed});
+	AVoxelScatterActor* ScatterActor = SpawnScatterActor(Graph);
+	ScatterActor->DispatchBeginPlay();
+	const TSharedRef<FVoxelScatterManager> Manager = GetManager();
+	ASSERT_EQ(EntryGuids(*Manager, ScatterActor), Sorted({Kept, Changed, Removed}));
+
+	// The third node's name, "Scatter_3", now stores the new node.
+	StoreGraph(*Graph, {Kept, Changed, Added}, {TEXT("Scatter_1"), TEXT("Renamed")});
+	Recompile(*Graph, *ScatterActor);
+	ASSERT_TRUE(ScatterActor->Runtime);
+	EXPECT_EQ(EntryGuids(*Manager, ScatterActor), Sorted({Kept, Changed, Added}));
+	EXPECT_EQ(ScatterActor->Runtime->RegisteredKeys.Num(), 3);
+	EXPECT_EQ(Manager->Num(), 3);
+}
+
+// However an actor stops scattering, its entries go, and an invalidation of its old runtime that
+// arrives afterwards brings none back.
+TEST_F(VoxelScatterActorTest, TheEntriesGoWithTheActorHoweverItEnds)
+{
+	const TArray<FGuid> OtherGuids = {FGuid(0x07E4, 0, 0, 1)};
+	UVoxelScatterGraph* OtherGraph = MakeGraph(OtherGuids);
+	struct FCase
+	{
+		const char* What;
+		TFunction<void(AVoxelScatterActor&)> End;
+		TArray<FGuid> Left;
+	};
+	const FCase Cases[] = {
+		{"ended play", [](AVoxelScatterActor& ScatterActor) { ScatterActor.EndPlay(EEndPlayReason::RemovedFromWorld); }, {}},
+		{"destroyed", [](AVoxelScatterActor& ScatterActor) { ScatterActor.Destroy(); }, {}},
+		{"its components unregistered", [](AVoxelScatterActor& ScatterActor) { ScatterActor.UnregisterAllComponents(); }, {}},
+		{"its graph cleared", [](AVoxelScatterActor& ScatterActor)
+		{
+			ScatterActor.Graph = nullptr;
+			ScatterActor.OnConstruction(FTransform::Identity);
+		}, {}},
+		{"its graph replaced", [OtherGraph](AVoxelScatterActor& ScatterActor)
+		{
+			ScatterActor.Graph = OtherGraph;
+			ScatterActor.OnConstruction(FTransform::Identity);
+		}, OtherGuids},
+	};
+	const TSharedRef<FVoxelScatterManager> Manager = GetManager();
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.What);
+		const TArray<FGuid> Guids = {FGuid::NewGuid(), FGuid::NewGuid()};
+		AVoxelScatterActor* ScatterActor = SpawnScatterActor(MakeGraph(Guids));
+		ScatterActor->DispatchBeginPlay();
+		const TSharedPtr<FVoxelScatterActorRuntime> Old = ScatterActor->Runtime;
+		ASSERT_TRUE(Old);
+		ASSERT_EQ(EntryGuids(*Manager, ScatterActor), Sorted(Guids));
+
+		Case.End(*ScatterActor);
+		EXPECT_EQ(EntryGuids(*Manager, ScatterActor), Sorted(Case.Left));
+		Old->OnInvalidated();
+		FVoxelTaskContext::FlushGameThreadTasks();
+		EXPECT_EQ(EntryGuids(*Manager, ScatterActor), Sorted(Case.Left));
+		ScatterActor->DestroyRuntime();
+	}
+	EXPECT_EQ(Manager->Num(), 0);
+}
+
+// Taken out of its world and put back while playing, an actor scatters again.
+TEST_F(VoxelScatterActorTest, AnActorPutBackIntoItsWorldScattersAgain)
+{
+	const TArray<FGuid> Guids = {FGuid(0xBAC4, 0, 0, 1)};
+	AVoxelScatterActor* ScatterActor = SpawnScatterActor(MakeGraph(Guids));
+	ScatterActor->DispatchBeginPlay();
+	ScatterActor->UnregisterAllComponents();
+	const TSharedRef<FVoxelScatterManager> Manager = GetManager();
+	EXPECT_EQ(Manager->Num(), 0);
+	ScatterActor->RegisterAllComponents();
+	ASSERT_TRUE(ScatterActor->Runtime);
+	EXPECT_EQ(EntryGuids(*Manager, ScatterActor), Sorted(Guids));
+}
+
+// A world cleaned up takes the entries of actors that never played (made at construction).
+TEST_F(VoxelScatterActorTest, AWorldCleanedUpTakesTheEntriesOfActorsThatNeverPlayed)
+{
+	AVoxelScatterActor* ScatterActor = SpawnScatterActor(MakeGraph(1));
+	ScatterActor->OnConstruction(FTransform::Identity);
+	const TSharedRef<FVoxelScatterManager> Manager = GetManager();
+	ASSERT_EQ(Manager->Num(), 1);
+	World->CleanupWorld();
+	EXPECT_FALSE(ScatterActor->Runtime);
+	EXPECT_EQ(Manager->Num(), 0);
+}
+
+// A saved reference to a scatter node loads as it was saved and names its entry in every later
+// compilation of the graph.
+TEST_F(VoxelScatterActorTest, ASavedScatterNodeRefNamesItsEntryAfterARecompilation)
+{
+	const TArray<FGuid> Guids = {FGuid(0x4EF0, 0, 0, 1), FGuid(0x4EF0, 0, 0, 2)};
+	UVoxelScatterGraph* Graph = MakeGraph(Guids);
+	AVoxelScatterActor* ScatterActor = SpawnScatterActor(Graph);
+	ScatterActor->DispatchBeginPlay();
+
+	FVoxelScatterNodeRef Saved;
+	Saved.Actor = ScatterActor;
+	Saved.NodeGuid = Guids[1];
+	TArray<uint8> Bytes;
+	{
+		FMemoryWriter Memory(Bytes);
+		FObjectAndNameAsStringProxyArchive Writer(Memory, false);
+		FVoxelScatterNodeRef::StaticStruct()->SerializeItem(Writer, &Saved, nullptr);
+	}
+
+	Recompile(*Graph, *ScatterActor);
+	FVoxelScatterNodeRef Loaded;
+	{
+		FMemoryReader Memory(Bytes);
+		FObjectAndNameAsStringProxyArchive Reader(Memory, true);
+		FVoxelScatterNodeRef::StaticStruct()->SerializeItem(Reader, &Loaded, nullptr);
+		EXPECT_FALSE(Reader.IsError());
+	}
+	EXPECT_EQ(Loaded.Actor, ScatterActor);
+	EXPECT_EQ(Loaded.NodeGuid, Guids[1]);
+	const FVoxelNodeEvaluator* Evaluator = GetManager()->GetNodes().Find(FVoxelScatterNodeKey{FVoxelObjectPtr(Loaded.Actor.Get()), Loaded.NodeGuid});
+	ASSERT_TRUE(Evaluator);
+	EXPECT_EQ(Evaluator->Node, ScatterActor->Runtime->NodeEvaluators[1].Node);
 }

@@ -768,3 +768,31 @@ TEST_F(VoxelScatterSubsystemTest, TurningScatterOffReleasesEveryComponent)
 	ASSERT_TRUE(Find(On));
 	EXPECT_NE(Find(On), MeshRuntime);
 }
+
+// Points cached for an actor that no entry names any more are forgotten once its runtimes go;
+// those of another actor stay.
+TEST_F(VoxelScatterSubsystemTest, TheCachedPointsOfAnActorGoWithItsEntries)
+{
+	Actor->bUseCameraAsScatterInvoker = false;
+	Build();
+	Register();
+	FVoxelScatterSubsystem& First = NextState();
+	ASSERT_TRUE(Find(First));
+	const TSharedPtr<FVoxelScatterCacheManager> Cache = First.CacheManager;
+
+	FVoxelDependencyCollector Collector(TEXT("ScatterSubsystemTest"));
+	const TSharedRef<FVoxelDependencyTracker> Tracker = Collector.Finalize(nullptr, [](const FVoxelInvalidationToken&) {});
+	const FGuid CacheNodeGuid = FGuid::NewGuid();
+	FVoxelObjectPtr OtherActor;
+	OtherActor.ObjectIndex = 12345;
+	OtherActor.SerialNumber = 6;
+	const FVoxelScatterChunkIdentity Identity{FIntVector(0, 0, 0), 1.f, 256.f, 0.f};
+	Cache->Add(LastKey.Actor, CacheNodeGuid, 1, Identity, FVoxelPointSet::Create(), Tracker);
+	Cache->Add(OtherActor, CacheNodeGuid, 1, Identity, FVoxelPointSet::Create(), Tracker);
+
+	FVoxelScatterManager::Get(*World)->RemoveNode(LastKey);
+	FVoxelScatterSubsystem& Second = NextState();
+	EXPECT_FALSE(Find(Second));
+	EXPECT_EQ(Cache->NumChunks(LastKey.Actor, CacheNodeGuid), 0);
+	EXPECT_EQ(Cache->NumChunks(OtherActor, CacheNodeGuid), 1);
+}

@@ -27,6 +27,16 @@ FVoxelRuntimePinValue FVoxelRuntimePinValue::MakeStruct(const UScriptStruct* InS
 	return Result;
 }
 
+FVoxelRuntimePinValue FVoxelRuntimePinValue::MakeStructSharing(const UScriptStruct& InStruct, const TSharedRef<const void>& Value)
+{
+	FVoxelRuntimePinValue Result;
+	Result.Type = FVoxelPinType::MakeStruct(&InStruct);
+	Result.Struct = &InStruct;
+	// Runtime values never write their instance: the const is only given up for the member's type.
+	Result.SharedStructMemory = ConstCastSharedRef<void>(Value);
+	return Result;
+}
+
 void FVoxelRuntimePinValue::SetStruct(const UScriptStruct* InStruct, const void* Memory)
 {
 	check(InStruct);

@@ -20,6 +20,27 @@ namespace
 		if (A.C != B.C) { return uint32(A.C) < uint32(B.C); }
 		return uint32(A.D) < uint32(B.D);
 	}
+
+	// The GUID the serialized graph stores for the node NodeRef was made from: the node of its
+	// name, when it is one of this terminal graph's own nodes (not one the compiler made, nor one
+	// of a template's expansion) and still has that identifier. Null otherwise, and when the
+	// stored node has no GUID.
+	const FGuid* FindStoredNodeGuid(const FVoxelCompileGraph& CompileGraph, const FVoxelGraphNodeRef& NodeRef)
+	{
+		if (NodeRef.bIsGenerated ||
+			NodeRef.TemplateInstance != 0 ||
+			!(NodeRef.TerminalGraph == FVoxelObjectPtr(CompileGraph.TerminalGraph)))
+		{
+			return nullptr;
+		}
+		const FVoxelSerializedNode* SerializedNode = CompileGraph.SerializedGraph->NodeNameToNode.Find(NodeRef.EdGraphNodeName);
+		if (!SerializedNode || SerializedNode->GetNodeId() != NodeRef.NodeId)
+		{
+			return nullptr;
+		}
+		const FVoxelNode* StoredNode = SerializedNode->GetNode();
+		return StoredNode && StoredNode->NodeGuid.IsValid() ? &StoredNode->NodeGuid : nullptr;
+	}
 }
 
 FVoxelGraphCompileScope::FVoxelGraphCompileScope(UVoxelTerminalGraph& InTerminalGraph)
@@ -90,9 +111,13 @@ namespace
 			return nullptr;
 		}
 
-		// Copy and initialise the nodes.
+		// Copy and initialise the nodes. A copy gets a GUID of its own; a runtime node takes back
+		// the one the asset stores for its node, so that whatever is keyed by a node (scatter
+		// registrations, point caches, saved references to a node) names the same node in every
+		// compilation of the graph. A GUID the asset gives two nodes goes to the first only.
 		TVoxelHashMap<const FVoxelCompileNode*, TSharedPtr<FVoxelNode>> CompileNodeToNode;
 		TArray<TSharedPtr<FVoxelNode>> Nodes;
+		TVoxelHashSet<FGuid> StoredGuids;
 		for (const FVoxelCompileNode* CompileNode : CompileNodes)
 		{
 			if (!CompileNode->VoxelNode)
@@ -106,6 +131,15 @@ namespace
 				continue;
 			}
 			const TSharedPtr<FVoxelNode> Node = CompileNode->VoxelNode->MakeSharedCopy<FVoxelNode>();
+			if (const FGuid* StoredGuid = FindStoredNodeGuid(*CompileGraph, CompileNode->NodeRef))
+			{
+				bool bAlreadyInSet = false;
+				StoredGuids.Add(*StoredGuid, &bAlreadyInSet);
+				if (!bAlreadyInSet)
+				{
+					Node->NodeGuid = *StoredGuid;
+				}
+			}
 			CompileNodeToNode.Add(CompileNode, Node);
 			Nodes.Add(Node);
 		}

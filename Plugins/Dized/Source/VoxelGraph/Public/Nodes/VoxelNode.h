@@ -102,7 +102,8 @@ struct FVoxelNode : public FVoxelVirtualStruct, public IVoxelNodeInterface
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 public:
-	// Identity of the node in its graph; zero until assigned. Copies get their own.
+	// Identity of the node in its graph; zero until assigned. Copies get their own, but a node of
+	// a compiled graph carries the one its asset stores, in every compilation.
 	UPROPERTY(EditAnywhere)
 	FGuid NodeGuid;
 

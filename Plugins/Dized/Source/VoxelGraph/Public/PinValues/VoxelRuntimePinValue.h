@@ -70,6 +70,9 @@ struct FVoxelRuntimePinValue
 	static FVoxelRuntimePinValue MakeClass(UClass* Class, const UClass* BaseClass);
 	// A uniform Struct value holding a new copy of Memory.
 	static FVoxelRuntimePinValue MakeStruct(const UScriptStruct* Struct, const void* Memory);
+	// A uniform Struct value holding Value itself, an instance of Struct: whoever else holds it
+	// sees the same instance, which nobody may change any more.
+	static FVoxelRuntimePinValue MakeStructSharing(const UScriptStruct& Struct, const TSharedRef<const void>& Value);
 	// A value of the user-defined structure Struct, sharing Value (defined with runtime structs).
 	static FVoxelRuntimePinValue MakeRuntimeStruct(const UScriptStruct& Struct, const TSharedRef<const FVoxelRuntimeStruct>& Value);
 	// A buffer value of the buffer's inner type, taking over its contents.

@@ -20,7 +20,8 @@ using FVoxelCompilePassObserver = TFunction<void(FName PassName, FVoxelCompileGr
 
 // What evaluations run: the nodes that survived the compile passes, copied, with every pin
 // reference wired to a numbered value slot of the query (only linked outputs take one) or, for
-// an unlinked input, holding its default value.
+// an unlinked input, holding its default value. A node made from a node of the asset has that
+// node's NodeGuid, so a recompilation names the same nodes by the same GUIDs.
 //
 //     const TSharedPtr<const FVoxelCompiledTerminalGraph> Graph = FVoxelCompiledTerminalGraph::Build(TerminalGraph, Messages);
 //     Graph->StructToQueryableNodes.Find(FVoxelOutputNode::StaticStruct());   // every output node

@@ -84,6 +84,63 @@ TEST(VoxelCompiledTerminalGraphTest, OnlyLinkedOutputsTakeSlotsAndInputsAreWired
 	EXPECT_EQ(AddNode.ComputeOutputPinRefs[0].Node, Add);
 }
 
+// A copy takes a GUID of its own, but a runtime node made from a node of the asset carries the
+// GUID the asset stores for it, in every compilation; nodes the compiler makes (here the
+// conversion of the uniform constant for the buffer input) and stored nodes without a GUID keep
+// their own.
+TEST(VoxelCompiledTerminalGraphTest, RuntimeNodesCarryTheGuidsTheAssetStores)
+{
+	FVoxelSerializedGraphBuilder Builder;
+	Builder.AddNode<FVoxelRuntimeTestNode_Output>("Output");
+	Builder.AddNode<FVoxelRuntimeTestNode_Constant>("Constant");
+	Builder.Link("Constant", "Value", "Output", "Value");
+	UVoxelGraph& Graph = MakeGraph(Builder);
+	UVoxelTerminalGraphRuntime& Runtime = GetRuntime(Graph);
+	// Set in the asset itself: a copy of a serialized graph gives its nodes GUIDs of their own.
+	const FGuid OutputGuid(0x0A55E7, 0, 0, 1);
+	Runtime.GetSerializedGraph().NodeNameToNode.FindChecked("Output").GetNode()->NodeGuid = OutputGuid;
+	Runtime.GetSerializedGraph().NodeNameToNode.FindChecked("Constant").GetNode()->NodeGuid = FGuid();
+
+	TArray<TSharedPtr<const FVoxelCompiledTerminalGraph>> Compilations;
+	for (int32 Index = 0; Index < 2; Index++)
+	{
+		Runtime.EnsureIsCompiled(true);
+		Compilations.Add(Runtime.GetCompiledGraph().Graph);
+		ASSERT_TRUE(Compilations.Last());
+	}
+	const auto Find = [](const FVoxelCompiledTerminalGraph& Compiled, const TFunctionRef<bool(const FVoxelNode&)> Predicate) -> const FVoxelNode*
+	{
+		for (const TSharedPtr<FVoxelNode>& Node : Compiled.Nodes)
+		{
+			if (Predicate(*Node))
+			{
+				return Node.Get();
+			}
+		}
+		return nullptr;
+	};
+	TArray<FGuid> OwnGuids;
+	for (const TSharedPtr<const FVoxelCompiledTerminalGraph>& Compiled : Compilations)
+	{
+		ASSERT_EQ(Compiled->NumNodes, 3);
+		const FVoxelNode* Output = Find(*Compiled, [](const FVoxelNode& Node) { return Node.GetStruct() == FVoxelRuntimeTestNode_Output::StaticStruct(); });
+		const FVoxelNode* Constant = Find(*Compiled, [](const FVoxelNode& Node) { return Node.GetStruct() == FVoxelRuntimeTestNode_Constant::StaticStruct(); });
+		const FVoxelNode* Generated = Find(*Compiled, [](const FVoxelNode& Node) { return Node.GetNodeRef().bIsGenerated; });
+		ASSERT_TRUE(Output && Constant && Generated);
+		EXPECT_EQ(Output->NodeGuid, OutputGuid);
+		for (const FVoxelNode* Node : {Constant, Generated})
+		{
+			EXPECT_TRUE(Node->NodeGuid.IsValid());
+			EXPECT_NE(Node->NodeGuid, OutputGuid);
+			EXPECT_FALSE(OwnGuids.Contains(Node->NodeGuid)) << "a GUID of another node or compilation";
+			OwnGuids.Add(Node->NodeGuid);
+		}
+	}
+	// The asset is left as it was.
+	EXPECT_EQ(Runtime.GetSerializedGraph().NodeNameToNode.FindChecked("Output").GetNode()->NodeGuid, OutputGuid);
+	EXPECT_FALSE(Runtime.GetSerializedGraph().NodeNameToNode.FindChecked("Constant").GetNode()->NodeGuid.IsValid());
+}
+
 TEST(VoxelCompiledTerminalGraphTest, FunctionOutputsAreListedByGuid)
 {
 	FVoxelSerializedGraphBuilder Builder;

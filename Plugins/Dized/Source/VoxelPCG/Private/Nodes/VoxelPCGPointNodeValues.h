@@ -85,6 +85,15 @@ namespace VoxelPCGPointNodeValues
 		}
 	}
 
+	// A set the node hands on as it is (an input's, a parameter's): the value holds that very set.
+	inline void StoreSharedPointSet(FVoxelGraphQuery& Query, const FVoxelOutputPinRef& Pin, const TSharedRef<const FVoxelPointSet>& Points)
+	{
+		if (Pin.ValueSlotIndex != -1)
+		{
+			Store(Query, Pin, FVoxelRuntimePinValue::MakeStructSharing(*Points->GetStruct(), Points));
+		}
+	}
+
 	// Same count and attributes as Points, every buffer shared: the start of every written set.
 	inline TSharedRef<FVoxelPointSet> CopyPointSet(const FVoxelPointSet& Points)
 	{

@@ -1,23 +1,9 @@
 #include "Nodes/VoxelPCGPointNodes.h"
+#include "Nodes/VoxelPCGPointNodeValues.h"
 #include "Messages/VoxelMessage.h"
 #include "Runtime/VoxelGraphContext.h"
 #include "Runtime/VoxelGraphQuery.h"
 #include "Graph/VoxelGraphMessageTokens.h"
-
-namespace
-{
-	void SetPointSet(FVoxelGraphQuery& Query, const FVoxelOutputPinRef& Pin, const FVoxelPointSet& Points)
-	{
-		if (Pin.ValueSlotIndex == -1)
-		{
-			return;
-		}
-		// Copies the attribute map only: the buffers stay shared.
-		FVoxelRuntimePinValue Value = FVoxelRuntimePinValue::MakeStruct(FVoxelPointSet::StaticStruct(), &Points);
-		Value.SetType(Pin.Type);
-		Query.Values[Pin.ValueSlotIndex] = MoveTemp(Value);
-	}
-}
 
 void FVoxelNode_GetInputPoints::Compute(FVoxelGraphQuery& Query) const
 {
@@ -27,7 +13,7 @@ void FVoxelNode_GetInputPoints::Compute(FVoxelGraphQuery& Query) const
 		FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: No points passed in input"), FVoxelMessageToken_NodeRef::Make(GetNodeRef()));
 		return;
 	}
-	SetPointSet(Query, PointsPin, *Parameter->PointSet);
+	VoxelPCGPointNodeValues::StoreSharedPointSet(Query, PointsPin, Parameter->PointSet.ToSharedRef());
 }
 
 void FVoxelNode_MergePoints::Compute(FVoxelGraphQuery& Query) const
@@ -50,7 +36,8 @@ void FVoxelNode_MergePoints::Compute(FVoxelGraphQuery& Query) const
 				Sets.Add(Points->AsShared());
 			}
 		}
-		SetPointSet(Query, OutPin, *FVoxelPointSet::Merge(MoveTemp(Sets)));
+		// One non-empty input comes back as it is, and goes on as that very set.
+		VoxelPCGPointNodeValues::StoreSharedPointSet(Query, OutPin, FVoxelPointSet::Merge(MoveTemp(Sets)));
 	});
 }
 

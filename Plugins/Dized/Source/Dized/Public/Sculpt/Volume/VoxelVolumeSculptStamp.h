@@ -71,6 +71,13 @@ struct FVoxelVolumeSculptStampRuntime : public FVoxelVolumeStampRuntime
 	GENERATED_VIRTUAL_STRUCT_BODY()
 
 public:
+	// Sculpt runtimes name the subsystems' body macro, not the virtual structures' one, to
+	// whatever reads the macro name through reflection.
+	virtual FString Internal_GetMacroName() const override
+	{
+		return TEXT("GENERATED_VOXEL_SUBSYSTEM_BODY");
+	}
+
 	const FVoxelVolumeSculptStamp* Stamp = nullptr;
 
 	FVoxelObjectPtr SculptActor;
