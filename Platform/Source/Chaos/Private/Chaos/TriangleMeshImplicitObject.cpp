@@ -8,6 +8,7 @@ namespace Chaos
 		, MaterialIndices(MoveTemp(InMaterialIndices))
 	{
 		BuildSingleLeaf();
+		PrepareTraces();
 	}
 
 	FTriangleMeshImplicitObject::FTriangleMeshImplicitObject(TArray<FVector3f>&& InParticles, TArray<TTriangleIndices<int32>>&& InTriangles, TArray<uint16>&& InMaterialIndices)
@@ -17,6 +18,7 @@ namespace Chaos
 		, bLargeIndices(true)
 	{
 		BuildSingleLeaf();
+		PrepareTraces();
 	}
 
 	FTriangleMeshImplicitObject::FTriangleMeshImplicitObject(TArray<FVector3f>&& InParticles, TArray<TTriangleIndices<uint16>>&& InTriangles, TArray<uint16>&& InMaterialIndices, FTriangleMeshBVH&& InBVH, const FBox& InBounds)
@@ -26,6 +28,7 @@ namespace Chaos
 		, BVH(MoveTemp(InBVH))
 		, Bounds(InBounds)
 	{
+		PrepareTraces();
 	}
 
 	FTriangleMeshImplicitObject::FTriangleMeshImplicitObject(TArray<FVector3f>&& InParticles, TArray<TTriangleIndices<int32>>&& InTriangles, TArray<uint16>&& InMaterialIndices, FTriangleMeshBVH&& InBVH, const FBox& InBounds)
@@ -36,6 +39,7 @@ namespace Chaos
 		, Bounds(InBounds)
 		, bLargeIndices(true)
 	{
+		PrepareTraces();
 	}
 
 	FIntVector FTriangleMeshImplicitObject::GetTriangle(const int32 Index) const
@@ -47,6 +51,70 @@ namespace Chaos
 		}
 		const TTriangleIndices<uint16>& Triangle = SmallTriangles[Index];
 		return FIntVector(Triangle.Indices[0], Triangle.Indices[1], Triangle.Indices[2]);
+	}
+
+	void FTriangleMeshImplicitObject::PrepareTraces()
+	{
+		if (bLargeIndices)
+		{
+			CopyTriangleCorners(LargeTriangles);
+		}
+		else
+		{
+			CopyTriangleCorners(SmallTriangles);
+		}
+
+		const int32 NumNodes = BVH.Nodes.Num();
+		const int32 NumMeshTriangles = NumTriangles();
+		TraceNodes.SetNumUninitialized(NumNodes);
+		for (int32 NodeIndex = 0; NodeIndex < NumNodes; NodeIndex++)
+		{
+			FTriangleMeshTraceNode& TraceNode = TraceNodes.GetData()[NodeIndex];
+			for (int32 ChildIndex = 0; ChildIndex < 2; ChildIndex++)
+			{
+				const FTriangleMeshBVHChild& Child = BVH.Nodes.GetData()[NodeIndex].Children[ChildIndex];
+				for (int32 Axis = 0; Axis < 3; Axis++)
+				{
+					const double Min = Child.Min[Axis];
+					const double Max = Child.Max[Axis];
+					const double Pad = FMath::Max(1e-6, 1e-9 * FMath::Max(FMath::Abs(Min), FMath::Abs(Max)));
+					TraceNode.Min[Axis][ChildIndex] = Min - Pad;
+					TraceNode.Max[Axis][ChildIndex] = Max + Pad;
+				}
+				if (!Child.bLeaf)
+				{
+					checkf(Child.NodeIndex > NodeIndex && Child.NodeIndex < NumNodes, TEXT("Triangle mesh hierarchy: node %d refers to node %d of %d"), NodeIndex, Child.NodeIndex, NumNodes);
+					TraceNode.Index[ChildIndex] = Child.NodeIndex;
+					TraceNode.NumTriangles[ChildIndex] = -1;
+					continue;
+				}
+				checkf(Child.NumTriangles == 0 || (Child.FirstTriangle >= 0 && Child.NumTriangles > 0 && Child.NumTriangles <= NumMeshTriangles - Child.FirstTriangle),
+					TEXT("Triangle mesh hierarchy: node %d holds triangles %d + %d of %d"), NodeIndex, Child.FirstTriangle, Child.NumTriangles, NumMeshTriangles);
+				TraceNode.Index[ChildIndex] = Child.FirstTriangle;
+				TraceNode.NumTriangles[ChildIndex] = Child.NumTriangles;
+			}
+		}
+	}
+
+	template <typename IndexType>
+	void FTriangleMeshImplicitObject::CopyTriangleCorners(const TArray<TTriangleIndices<IndexType>>& Triangles)
+	{
+		TriangleCorners.SetNumUninitialized(3 * Triangles.Num());
+		const FVector3f* const Particles = MParticles.GetData();
+		const uint32 NumParticles = uint32(MParticles.Num());
+		FVector3f* Corner = TriangleCorners.GetData();
+		for (const TTriangleIndices<IndexType>& Triangle : Triangles)
+		{
+			// A negative index wraps past every count.
+			const uint32 A = uint32(Triangle.Indices[0]);
+			const uint32 B = uint32(Triangle.Indices[1]);
+			const uint32 C = uint32(Triangle.Indices[2]);
+			checkf((A < NumParticles) & (B < NumParticles) & (C < NumParticles), TEXT("Triangle mesh: a triangle of corners %u, %u, %u over %u particles"), A, B, C, NumParticles);
+			Corner[0] = Particles[A];
+			Corner[1] = Particles[B];
+			Corner[2] = Particles[C];
+			Corner += 3;
+		}
 	}
 
 	void FTriangleMeshImplicitObject::BuildSingleLeaf()

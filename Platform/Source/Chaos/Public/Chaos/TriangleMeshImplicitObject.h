@@ -36,6 +36,22 @@ namespace Chaos
 		TArray<FTriangleMeshBVHNode> Nodes;
 	};
 
+	// A hierarchy node as traces walk it, node for node. The two child boxes are grown by a hair
+	// (1e-6, or 1e-9 of the larger magnitude of the axis' bounds, whichever is more) and widened
+	// to double, the two children side by side on each axis so that one pass tests both: a
+	// segment through a vertex or an edge on a box face is not lost to the rounding of its entry
+	// and exit fractions.
+	struct FTriangleMeshTraceNode
+	{
+		// [Axis][Child].
+		double Min[3][2] = {};
+		double Max[3][2] = {};
+		// Per child: an inner node's index, or a leaf's first triangle.
+		int32 Index[2] = {};
+		// Per child: a leaf's triangle count, 0 for an empty leaf, -1 for an inner node.
+		int32 NumTriangles[2] = {};
+	};
+
 	// A collision triangle mesh: vertex particles, triangles with 16-bit or 32-bit indices, a
 	// material index per triangle (or none), and its bounding-volume hierarchy, either built here
 	// or handed in by a caller that cooked it. Immutable and reference counted.
@@ -72,6 +88,17 @@ namespace Chaos
 		}
 		// The three vertex indices of a triangle, whatever their width.
 		[[nodiscard]] FIntVector GetTriangle(int32 Index) const;
+		// What traces read, made with the mesh: the corners of every triangle, three in a row in
+		// triangle order (the triangles of a leaf side by side), and the hierarchy's nodes with
+		// their boxes ready for segments. The hierarchy is checked to lie within the mesh.
+		[[nodiscard]] const TArray<FVector3f>& GetTriangleCorners() const
+		{
+			return TriangleCorners;
+		}
+		[[nodiscard]] const TArray<FTriangleMeshTraceNode>& GetTraceNodes() const
+		{
+			return TraceNodes;
+		}
 		[[nodiscard]] const TArray<uint16>& GetMaterialIndices() const
 		{
 			return MaterialIndices;
@@ -93,11 +120,16 @@ namespace Chaos
 		TArray<TTriangleIndices<uint16>> SmallTriangles;
 		TArray<TTriangleIndices<int32>> LargeTriangles;
 		TArray<uint16> MaterialIndices;
+		TArray<FVector3f> TriangleCorners;
+		TArray<FTriangleMeshTraceNode> TraceNodes;
 		FTriangleMeshBVH BVH;
 		FBox Bounds;
 		bool bLargeIndices = false;
 
 		void BuildSingleLeaf();
+		void PrepareTraces();
+		template <typename IndexType>
+		void CopyTriangleCorners(const TArray<TTriangleIndices<IndexType>>& Triangles);
 	};
 
 	using FTriangleMeshImplicitObjectPtr = TRefCountPtr<FTriangleMeshImplicitObject>;

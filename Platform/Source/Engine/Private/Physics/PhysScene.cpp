@@ -5,6 +5,8 @@
 #include "PhysicalMaterials/PhysicalMaterial.h"
 #include "PhysicsEngine/BodySetup.h"
 
+#include <emmintrin.h>
+
 namespace
 {
 	using Chaos::FTriangleMeshImplicitObject;
@@ -28,8 +30,9 @@ namespace
 	// The segment's entry and exit fractions through the box; false when it misses within [0, MaxTime].
 	// The box grows by a hair first: a segment through a vertex or an edge on the box's face
 	// must not be lost to the rounding of the fractions, or the watertight triangle test behind
-	// it would never see its triangles.
-	bool SegmentHitsBox(const FVector& Start, const FVector& InvDelta, const FVector3f& Min, const FVector3f& Max, const double MaxTime)
+	// it would never see its triangles. OutEnter is where the segment enters the grown box.
+	template <typename T>
+	bool SegmentHitsBox(const FVector& Start, const FVector& InvDelta, const UE::Math::TVector<T>& Min, const UE::Math::TVector<T>& Max, const double MaxTime, double& OutEnter)
 	{
 		double Enter = 0.0;
 		double Exit = MaxTime;
@@ -54,6 +57,7 @@ namespace
 				return false;
 			}
 		}
+		OutEnter = Enter;
 		return true;
 	}
 
@@ -112,16 +116,20 @@ namespace
 	// a plain barycentric test with strict bounds can miss both.
 	struct FWatertightSegment
 	{
-		FVector Start;
 		int32 Kx = 0;
 		int32 Ky = 1;
 		int32 Kz = 2;
+		// The start on the axes Kx, Ky, Kz.
+		double StartX = 0;
+		double StartY = 0;
+		double StartZ = 0;
 		double Sx = 0;
 		double Sy = 0;
 		double Sz = 0;
+		// False for a segment of no length (or not finite): it crosses nothing.
+		bool bValid = false;
 
-		FWatertightSegment(const FVector& InStart, const FVector& Delta)
-			: Start(InStart)
+		FWatertightSegment(const FVector& Start, const FVector& Delta)
 		{
 			const FVector Abs = Delta.GetAbs();
 			Kz = Abs.X >= Abs.Y ? (Abs.X >= Abs.Z ? 0 : 2) : (Abs.Y >= Abs.Z ? 1 : 2);
@@ -132,28 +140,34 @@ namespace
 			{
 				Swap(Kx, Ky);
 			}
+			StartX = Start[Kx];
+			StartY = Start[Ky];
+			StartZ = Start[Kz];
 			Sx = Delta[Kx] / Delta[Kz];
 			Sy = Delta[Ky] / Delta[Kz];
 			Sz = 1.0 / Delta[Kz];
+			bValid = Sz != 0 && FMath::IsFinite(Sz);
 		}
 
 		// The fraction along the segment where it crosses the triangle, edges and vertices
 		// included; false when it does not within [0, 1] or the triangle is seen edge-on.
-		bool Intersect(const FVector& A, const FVector& B, const FVector& C, double& OutTime) const
+		// Corners in single precision are widened exactly, so either kind gives one answer.
+		template <typename T>
+		bool Intersect(const UE::Math::TVector<T>& A, const UE::Math::TVector<T>& B, const UE::Math::TVector<T>& C, double& OutTime) const
 		{
-			if (Sz == 0 || !FMath::IsFinite(Sz))
+			if (!bValid)
 			{
 				return false;
 			}
-			const FVector LA = A - Start;
-			const FVector LB = B - Start;
-			const FVector LC = C - Start;
-			const double Ax = LA[Kx] - Sx * LA[Kz];
-			const double Ay = LA[Ky] - Sy * LA[Kz];
-			const double Bx = LB[Kx] - Sx * LB[Kz];
-			const double By = LB[Ky] - Sy * LB[Kz];
-			const double Cx = LC[Kx] - Sx * LC[Kz];
-			const double Cy = LC[Ky] - Sy * LC[Kz];
+			const double LAz = double(A[Kz]) - StartZ;
+			const double LBz = double(B[Kz]) - StartZ;
+			const double LCz = double(C[Kz]) - StartZ;
+			const double Ax = (double(A[Kx]) - StartX) - Sx * LAz;
+			const double Ay = (double(A[Ky]) - StartY) - Sy * LAz;
+			const double Bx = (double(B[Kx]) - StartX) - Sx * LBz;
+			const double By = (double(B[Ky]) - StartY) - Sy * LBz;
+			const double Cx = (double(C[Kx]) - StartX) - Sx * LCz;
+			const double Cy = (double(C[Ky]) - StartY) - Sy * LCz;
 			double U = Cx * By - Cy * Bx;
 			double V = Ax * Cy - Ay * Cx;
 			double W = Bx * Ay - By * Ax;
@@ -174,13 +188,46 @@ namespace
 			{
 				return false;
 			}
-			const double Time = (U * (Sz * LA[Kz]) + V * (Sz * LB[Kz]) + W * (Sz * LC[Kz])) / Det;
+			const double Time = (U * (Sz * LAz) + V * (Sz * LBz) + W * (Sz * LCz)) / Det;
 			if (!(Time >= 0 && Time <= 1))
 			{
 				return false;
 			}
 			OutTime = Time;
 			return true;
+		}
+
+		// Intersect's edge products for two triangles at once (three corners each, in a row),
+		// lane by lane with the same operations: bit i is set unless Intersect is sure to reject
+		// triangle i, its products being all nonzero and of both signs.
+		int32 MayCrossTwo(const FVector3f* const First, const FVector3f* const Second) const
+		{
+			const auto Load = [&](const int32 Corner, const int32 Axis)
+			{
+				return _mm_set_pd(Second[Corner][Axis], First[Corner][Axis]);
+			};
+			const __m128d StartX2 = _mm_set1_pd(StartX);
+			const __m128d StartY2 = _mm_set1_pd(StartY);
+			const __m128d StartZ2 = _mm_set1_pd(StartZ);
+			const __m128d Sx2 = _mm_set1_pd(Sx);
+			const __m128d Sy2 = _mm_set1_pd(Sy);
+			const __m128d LAz = _mm_sub_pd(Load(0, Kz), StartZ2);
+			const __m128d LBz = _mm_sub_pd(Load(1, Kz), StartZ2);
+			const __m128d LCz = _mm_sub_pd(Load(2, Kz), StartZ2);
+			const __m128d Ax = _mm_sub_pd(_mm_sub_pd(Load(0, Kx), StartX2), _mm_mul_pd(Sx2, LAz));
+			const __m128d Ay = _mm_sub_pd(_mm_sub_pd(Load(0, Ky), StartY2), _mm_mul_pd(Sy2, LAz));
+			const __m128d Bx = _mm_sub_pd(_mm_sub_pd(Load(1, Kx), StartX2), _mm_mul_pd(Sx2, LBz));
+			const __m128d By = _mm_sub_pd(_mm_sub_pd(Load(1, Ky), StartY2), _mm_mul_pd(Sy2, LBz));
+			const __m128d Cx = _mm_sub_pd(_mm_sub_pd(Load(2, Kx), StartX2), _mm_mul_pd(Sx2, LCz));
+			const __m128d Cy = _mm_sub_pd(_mm_sub_pd(Load(2, Ky), StartY2), _mm_mul_pd(Sy2, LCz));
+			const __m128d U = _mm_sub_pd(_mm_mul_pd(Cx, By), _mm_mul_pd(Cy, Bx));
+			const __m128d V = _mm_sub_pd(_mm_mul_pd(Ax, Cy), _mm_mul_pd(Ay, Cx));
+			const __m128d W = _mm_sub_pd(_mm_mul_pd(Bx, Ay), _mm_mul_pd(By, Ax));
+			const __m128d Zero = _mm_setzero_pd();
+			const __m128d AnyZero = _mm_or_pd(_mm_or_pd(_mm_cmpeq_pd(U, Zero), _mm_cmpeq_pd(V, Zero)), _mm_cmpeq_pd(W, Zero));
+			const __m128d AnyBelow = _mm_or_pd(_mm_or_pd(_mm_cmplt_pd(U, Zero), _mm_cmplt_pd(V, Zero)), _mm_cmplt_pd(W, Zero));
+			const __m128d AnyAbove = _mm_or_pd(_mm_or_pd(_mm_cmpgt_pd(U, Zero), _mm_cmpgt_pd(V, Zero)), _mm_cmpgt_pd(W, Zero));
+			return ~_mm_movemask_pd(_mm_andnot_pd(AnyZero, _mm_and_pd(AnyBelow, AnyAbove))) & 3;
 		}
 	};
 
@@ -360,6 +407,181 @@ namespace
 		const int32 MaterialIndex = Materials.IsValidIndex(FaceIndex) ? Materials[FaceIndex] : 0;
 		Hit.PhysMaterial = Component.BodyInstance.GetPhysicalMaterial(MaterialIndex);
 	}
+
+	// The closest crossing of a trace so far. Of equal fractions the first body, mesh and face
+	// win, whatever order the bodies and hierarchies are walked in.
+	struct FClosestCrossing
+	{
+		double Time = 1.0;
+		int32 Body = INDEX_NONE;
+		int32 Mesh = INDEX_NONE;
+		int32 Face = INDEX_NONE;
+
+		[[nodiscard]] bool IsHit() const
+		{
+			return Face != INDEX_NONE;
+		}
+		[[nodiscard]] bool IsBeatenBy(const double InTime, const int32 InBody, const int32 InMesh, const int32 InFace) const
+		{
+			if (InTime != Time)
+			{
+				return InTime < Time;
+			}
+			return !IsHit() || InBody < Body || (InBody == Body && (InMesh < Mesh || (InMesh == Mesh && InFace < Face)));
+		}
+	};
+
+	// The trace in one body's space. Fractions along the segment are the same there.
+	struct FBodySegment
+	{
+		FVector Start;
+		FVector Delta;
+		FVector InvDelta;
+		FWatertightSegment Watertight;
+		bool bDoubleSided = false;
+		int32 Body = INDEX_NONE;
+
+		FBodySegment(const FVector& InStart, const FVector& InDelta, const bool bInDoubleSided, const int32 InBody)
+			: Start(InStart)
+			, Delta(InDelta)
+			, InvDelta(1.0 / InDelta.X, 1.0 / InDelta.Y, 1.0 / InDelta.Z)
+			, Watertight(InStart, InDelta)
+			, bDoubleSided(bInDoubleSided)
+			, Body(InBody)
+		{
+		}
+	};
+
+	// Which of the node's two children the segment enters within [0, MaxTime] (bit 0 for the
+	// first), and where, in OutEnter: SegmentHitsBox's arithmetic over the grown boxes, both
+	// children at once. Empty leaves are not entered.
+	int32 SegmentHitsChildren(const Chaos::FTriangleMeshTraceNode& Node, const FBodySegment& Segment, const double MaxTime, double OutEnter[2])
+	{
+		__m128d Enter = _mm_setzero_pd();
+		__m128d Exit = _mm_set1_pd(MaxTime);
+		for (int32 Axis = 0; Axis < 3; Axis++)
+		{
+			const __m128d Start = _mm_set1_pd(Segment.Start[Axis]);
+			const __m128d InvDelta = _mm_set1_pd(Segment.InvDelta[Axis]);
+			const __m128d T0 = _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(Node.Min[Axis]), Start), InvDelta);
+			const __m128d T1 = _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(Node.Max[Axis]), Start), InvDelta);
+			// Each of these answers its second operand when the comparison fails, a NaN's among
+			// them, as the scalar test's conditions do.
+			Enter = _mm_max_pd(_mm_min_pd(T0, T1), Enter);
+			Exit = _mm_min_pd(_mm_max_pd(T0, T1), Exit);
+		}
+		_mm_storeu_pd(OutEnter, Enter);
+		const int32 NotEmpty = (Node.NumTriangles[0] != 0 ? 1 : 0) | (Node.NumTriangles[1] != 0 ? 2 : 0);
+		return _mm_movemask_pd(_mm_cmple_pd(Enter, Exit)) & NotEmpty;
+	}
+
+	// Walks the mesh's hierarchy nearest child first and skips what the segment enters only
+	// past the closest crossing found so far.
+	void TraceMesh(const FTriangleMeshImplicitObject& Mesh, const int32 MeshIndex, const FBodySegment& Segment, FClosestCrossing& Closest)
+	{
+		const TArray<Chaos::FTriangleMeshTraceNode>& Nodes = Mesh.GetTraceNodes();
+		if (Nodes.Num() == 0 || !Segment.Watertight.bValid)
+		{
+			return;
+		}
+		// The mesh checked its hierarchy against its nodes and triangles.
+		const Chaos::FTriangleMeshTraceNode* const NodeData = Nodes.GetData();
+		const FVector3f* const Corners = Mesh.GetTriangleCorners().GetData();
+		const TArray<uint16>& Materials = Mesh.GetMaterialIndices();
+		struct FEntry
+		{
+			// An inner node's index or a leaf's first triangle, and the leaf's triangle count
+			// (-1 for an inner node).
+			int32 Index;
+			int32 NumTriangles;
+			double Enter;
+		};
+		TArray<FEntry, TInlineAllocator<64>> Stack;
+		const auto PushChildren = [&](const Chaos::FTriangleMeshTraceNode& Node)
+		{
+			double Enter[2];
+			const int32 Entered = SegmentHitsChildren(Node, Segment, Closest.Time, Enter);
+			// The nearer one on top.
+			const int32 Near = Entered == 3 && Enter[1] <= Enter[0] ? 1 : 0;
+			for (const int32 Child : {1 - Near, Near})
+			{
+				if (Entered & (1 << Child))
+				{
+					Stack.Add({Node.Index[Child], Node.NumTriangles[Child], Enter[Child]});
+					// A leaf's corners are far from its node: their loads start while the walk goes on.
+					if (Node.NumTriangles[Child] > 0)
+					{
+						const char* const First = reinterpret_cast<const char*>(Corners + 3 * Node.Index[Child]);
+						const char* const End = reinterpret_cast<const char*>(Corners + 3 * (Node.Index[Child] + Node.NumTriangles[Child]));
+						for (const char* Line = First; Line < End; Line += 64)
+						{
+							__builtin_prefetch(Line);
+						}
+					}
+				}
+			}
+		};
+
+		const auto TestTriangle = [&](const int32 Face)
+		{
+			const FVector3f& A = Corners[3 * Face];
+			const FVector3f& B = Corners[3 * Face + 1];
+			const FVector3f& C = Corners[3 * Face + 2];
+			// Outward is E2 x E1: front faces turn clockwise towards the trace.
+			if (!Segment.bDoubleSided && (((FVector(C) - FVector(A)) ^ (FVector(B) - FVector(A))) | Segment.Delta) >= 0)
+			{
+				return;
+			}
+			double Time = 0;
+			if (!Segment.Watertight.Intersect(A, B, C, Time) || !Closest.IsBeatenBy(Time, Segment.Body, MeshIndex, Face))
+			{
+				return;
+			}
+			Closest.Time = Time;
+			Closest.Body = Segment.Body;
+			Closest.Mesh = MeshIndex;
+			Closest.Face = Face;
+			// Read once the walk is done.
+			if (Face < Materials.Num())
+			{
+				__builtin_prefetch(Materials.GetData() + Face);
+			}
+		};
+
+		PushChildren(NodeData[0]);
+		while (Stack.Num() > 0)
+		{
+			const FEntry Entry = Stack.Pop(EAllowShrinking::No);
+			if (Entry.Enter > Closest.Time)
+			{
+				continue;
+			}
+			if (Entry.NumTriangles < 0)
+			{
+				PushChildren(NodeData[Entry.Index]);
+				continue;
+			}
+			// Two triangles at a time are sifted in lanes; what is left is tested one by one.
+			const int32 End = Entry.Index + Entry.NumTriangles;
+			int32 Face = Entry.Index;
+			for (; Face + 1 < End; Face += 2)
+			{
+				const int32 Left = Segment.Watertight.MayCrossTwo(Corners + 3 * Face, Corners + 3 * (Face + 1));
+				if (Left & 1)
+				{
+					TestTriangle(Face);
+				}
+				if (Left & 2)
+				{
+					TestTriangle(Face + 1);
+				}
+			}
+			if (Face < End)
+			{
+				TestTriangle(Face);
+			}
+		}
+	}
 }
 
 bool FPhysScene::LineTrace(FHitResult& OutHit, const FVector& Start, const FVector& End, const FQueryFilter& Filter) const
@@ -370,93 +592,77 @@ bool FPhysScene::LineTrace(FHitResult& OutHit, const FVector& Start, const FVect
 	OutHit.Location = End;
 	OutHit.ImpactPoint = End;
 
-	double BestTime = 1.0;
-	bool bHit = false;
 	const FBox SegmentBox = FBox(Start.ComponentMin(End), Start.ComponentMax(End));
+	const FVector Delta = End - Start;
+	const FVector InvDelta(1.0 / Delta.X, 1.0 / Delta.Y, 1.0 / Delta.Z);
 
+	// The bodies the segment enters, nearest first: a body entered past the closest crossing
+	// found so far is not walked.
+	struct FCandidate
+	{
+		int32 Body;
+		double Enter;
+	};
+	TArray<FCandidate, TInlineAllocator<16>> Candidates;
+	int32 BodyIndex = 0;
 	for (const FBody& Body : Bodies)
 	{
-		if (!Body.WorldBounds.IsValid || !Body.WorldBounds.Intersect(SegmentBox) || !PassesFilter(Body, Filter))
+		double Enter = 0;
+		if (Body.WorldBounds.IsValid && Body.WorldBounds.Intersect(SegmentBox) && SegmentHitsBox(Start, InvDelta, Body.WorldBounds.Min, Body.WorldBounds.Max, 1.0, Enter) && PassesFilter(Body, Filter))
 		{
-			continue;
+			// A few at most: sorted as they come.
+			int32 Index = Candidates.Num();
+			Candidates.Add({BodyIndex, Enter});
+			for (; Index > 0 && Candidates[Index - 1].Enter > Enter; Index--)
+			{
+				Candidates[Index] = Candidates[Index - 1];
+			}
+			Candidates[Index] = {BodyIndex, Enter};
 		}
-		// Fractions along the segment are the same in the body's space.
-		const FVector LocalStart = Body.Transform.InverseTransformPosition(Start);
-		const FVector LocalDelta = Body.Transform.InverseTransformPosition(End) - LocalStart;
-		const FVector InvDelta(1.0 / LocalDelta.X, 1.0 / LocalDelta.Y, 1.0 / LocalDelta.Z);
-		const FWatertightSegment Segment(LocalStart, LocalDelta);
+		BodyIndex++;
+	}
+
+	FClosestCrossing Closest;
+	for (const FCandidate& Candidate : Candidates)
+	{
+		if (Candidate.Enter > Closest.Time)
+		{
+			break;
+		}
+		const FBody& Body = Bodies[Candidate.Body];
 		// In the body's space the winding says which side is out, mirrored or not: a mirrored
 		// placement turns the outside (the inverse transpose of the normal) with the mesh.
-
-		for (const Chaos::FTriangleMeshImplicitObjectPtr& MeshPtr : Body.Meshes)
+		const FVector LocalStart = Body.Transform.InverseTransformPosition(Start);
+		const FBodySegment Segment(LocalStart, Body.Transform.InverseTransformPosition(End) - LocalStart, Body.bDoubleSided, Candidate.Body);
+		for (int32 MeshIndex = 0; MeshIndex < Body.Meshes.Num(); MeshIndex++)
 		{
-			const FTriangleMeshImplicitObject& Mesh = *MeshPtr;
-			const Chaos::FTriangleMeshBVH& BVH = Mesh.GetBVH();
-			if (BVH.Nodes.Num() == 0)
-			{
-				continue;
-			}
-			TArray<int32, TInlineAllocator<64>> Stack = {0};
-			while (Stack.Num() > 0)
-			{
-				const Chaos::FTriangleMeshBVHNode& Node = BVH.Nodes[Stack.Pop(EAllowShrinking::No)];
-				for (const Chaos::FTriangleMeshBVHChild& Child : Node.Children)
-				{
-					if ((Child.bLeaf && Child.NumTriangles == 0) || !SegmentHitsBox(LocalStart, InvDelta, Child.Min, Child.Max, BestTime))
-					{
-						continue;
-					}
-					if (!Child.bLeaf)
-					{
-						Stack.Add(Child.NodeIndex);
-						continue;
-					}
-					for (int32 Face = Child.FirstTriangle; Face < Child.FirstTriangle + Child.NumTriangles; Face++)
-					{
-						const FIntVector Triangle = Mesh.GetTriangle(Face);
-						const FVector A = Vertex(Mesh, Triangle.X);
-						const FVector B = Vertex(Mesh, Triangle.Y);
-						const FVector C = Vertex(Mesh, Triangle.Z);
-						const FVector E1 = B - A;
-						const FVector E2 = C - A;
-						// Outward is E2 x E1: front faces turn clockwise towards the trace.
-						const FVector Cross = E2 ^ E1;
-						const double Facing = Cross | LocalDelta;
-						if (!Body.bDoubleSided && Facing >= 0)
-						{
-							continue;
-						}
-						double Time = 0;
-						if (!Segment.Intersect(A, B, C, Time) || Time > BestTime || (bHit && Time == BestTime))
-						{
-							continue;
-						}
-						BestTime = Time;
-						bHit = true;
-						// Normals go through the inverse transpose; then they face the trace.
-						FVector Normal = Body.Transform.TransformVectorNoScale(Cross / Body.Transform.GetScale3D()).GetSafeNormal();
-						if ((Normal | (End - Start)) > 0)
-						{
-							Normal = -Normal;
-						}
-						OutHit.FaceIndex = Face;
-						OutHit.Normal = Normal;
-						OutHit.ImpactNormal = Normal;
-						OutHit.Component = Body.Component;
-						FillHitMaterial(OutHit, *Body.Component.Get(), Mesh, Face);
-					}
-				}
-			}
+			TraceMesh(*Body.Meshes[MeshIndex], MeshIndex, Segment, Closest);
 		}
 	}
 
-	if (!bHit)
+	if (!Closest.IsHit())
 	{
 		return false;
 	}
+	const FBody& Body = Bodies[Closest.Body];
+	const FTriangleMeshImplicitObject& Mesh = *Body.Meshes[Closest.Mesh];
+	const FVector3f* Corners = &Mesh.GetTriangleCorners()[3 * Closest.Face];
+	const FVector A(Corners[0]);
+	const FVector Cross = (FVector(Corners[2]) - A) ^ (FVector(Corners[1]) - A);
+	// Normals go through the inverse transpose; then they face the trace.
+	FVector Normal = Body.Transform.TransformVectorNoScale(Cross / Body.Transform.GetScale3D()).GetSafeNormal();
+	if ((Normal | Delta) > 0)
+	{
+		Normal = -Normal;
+	}
+	OutHit.FaceIndex = Closest.Face;
+	OutHit.Normal = Normal;
+	OutHit.ImpactNormal = Normal;
+	OutHit.Component = Body.Component;
+	FillHitMaterial(OutHit, *Body.Component.Get(), Mesh, Closest.Face);
 	OutHit.bBlockingHit = true;
-	OutHit.Time = float(BestTime);
-	OutHit.Location = Start + (End - Start) * BestTime;
+	OutHit.Time = float(Closest.Time);
+	OutHit.Location = Start + Delta * Closest.Time;
 	OutHit.ImpactPoint = OutHit.Location;
 	OutHit.Distance = float(FVector::Dist(Start, OutHit.Location));
 	return true;

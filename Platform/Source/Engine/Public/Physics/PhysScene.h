@@ -45,7 +45,9 @@ public:
 	bool HasBody(const UPrimitiveComponent& Component) const;
 	int32 NumBodies() const { return Bodies.Num(); }
 
-	// The first blocking hit on the segment, false when none.
+	// The first blocking hit on the segment, false when none. Of hits at the same fraction, the
+	// one on the scene's first body, that body's first mesh and that mesh's first triangle wins,
+	// whatever order the trace walks them in.
 	bool LineTrace(FHitResult& OutHit, const FVector& Start, const FVector& End, const FQueryFilter& Filter) const;
 	// The first blocking contact of the shape moved from Start to End, rotated by Rotation; a
 	// line shape is a line trace.

@@ -301,6 +301,82 @@ TEST_F(VoxelColliderTest, QueriesFilterByResponseAndObjectTypeAndBodiesFollowMov
 	EXPECT_NEAR(Hit.ImpactPoint.Z, -30, 1e-6);
 }
 
+TEST_F(VoxelColliderTest, TracesAnswerTheNearestOfStackedSurfacesAndTheFirstBodyOfCoincidentOnes)
+{
+	// Four layers of 8 x 8 cells at Z = 0, 100, 200, 300, front faces up and placed double-sided:
+	// one collider whose hierarchy has several leaves under every trace.
+	TArray<int32> Indices;
+	TArray<FVector3f> Positions;
+	for (int32 Layer = 0; Layer < 4; Layer++)
+	{
+		const int32 Base = Positions.Num();
+		for (int32 Y = 0; Y <= 8; Y++)
+		{
+			for (int32 X = 0; X <= 8; X++)
+			{
+				Positions.Add(FVector3f(X, Y, Layer));
+			}
+		}
+		for (int32 Y = 0; Y < 8; Y++)
+		{
+			for (int32 X = 0; X < 8; X++)
+			{
+				const int32 Corner = Base + Y * 9 + X;
+				Indices.Append({Corner, Corner + 10, Corner + 1, Corner, Corner + 9, Corner + 10});
+			}
+		}
+	}
+	TArray<FVoxelSurfaceTypeBlend> Blends;
+	Blends.Init(Blend(FVoxelSurfaceType(Grass), 65535), Positions.Num());
+	const TSharedPtr<const FVoxelCollider> Layers = FVoxelCollider::Create(Indices, Positions, Blends);
+	ASSERT_TRUE(Layers);
+	ASSERT_GT(Layers->TriangleMesh->GetBVH().Nodes.Num(), 4);
+	NewComponent()->SetCollider(Layers, BlockAll(), true, false, FTransform(FQuat::Identity, FVector::ZeroVector, FVector(100)));
+
+	struct FCase
+	{
+		FVector Start;
+		FVector End;
+		// Of the layer hit; below 0 for none.
+		double Z;
+	};
+	const FCase Cases[] = {
+		{{450, 370, 1000}, {450, 370, -1000}, 300},
+		{{450, 370, -1000}, {450, 370, 1000}, 0},
+		{{450, 370, 250}, {450, 370, -1000}, 200},
+		{{450, 370, 150}, {450, 370, 1000}, 200},
+		{{450, 370, 1000}, {450, 370, 310}, -1},
+		{{50, 50, 1000}, {750, 700, -1000}, 300},
+		{{750, 700, -1000}, {50, 50, 1000}, 0},
+	};
+	for (const FCase& Case : Cases)
+	{
+		FHitResult Hit;
+		const bool bHit = World->LineTraceSingleByChannel(Hit, Case.Start, Case.End, ECC_Visibility);
+		ASSERT_EQ(bHit, Case.Z >= 0) << Case.Start.Z << " to " << Case.End.Z;
+		if (bHit)
+		{
+			EXPECT_NEAR(Hit.ImpactPoint.Z, Case.Z, 1e-6) << Case.Start.Z << " to " << Case.End.Z;
+			EXPECT_NEAR(Hit.Time, (Case.Z - Case.Start.Z) / (Case.End.Z - Case.Start.Z), 1e-6);
+		}
+	}
+
+	// Two bodies with the same square at Z = 2000: the one added first answers, though the
+	// other's box, raised by a triangle beside the trace, is entered first.
+	UVoxelCollisionComponent* First = NewComponent();
+	First->SetCollider(SquareCollider(Grass), BlockAll(), false, false, FTransform(FQuat::Identity, FVector(0, 0, 2000), FVector(100)));
+	FSquare Raised;
+	Raised.Indices.Append({4, 6, 5});
+	Raised.Positions.Append({FVector3f(0.8f, 0.8f, 5), FVector3f(0.9f, 0.8f, 5), FVector3f(0.9f, 0.9f, 5)});
+	Raised.Blends.Init(Blend(FVoxelSurfaceType(Grass), 65535), Raised.Positions.Num());
+	UVoxelCollisionComponent* Second = NewComponent();
+	Second->SetCollider(FVoxelCollider::Create(Raised.Indices, Raised.Positions, Raised.Blends), BlockAll(), false, false, FTransform(FQuat::Identity, FVector(0, 0, 2000), FVector(100)));
+	FHitResult Hit;
+	ASSERT_TRUE(World->LineTraceSingleByChannel(Hit, FVector(60, 30, 3000), FVector(60, 30, 1500), ECC_Visibility));
+	EXPECT_EQ(Hit.GetComponent(), First);
+	EXPECT_NEAR(Hit.ImpactPoint.Z, 2000, 1e-6);
+}
+
 TEST_F(VoxelColliderTest, ACapsuleSweptDownStopsWithItsBottomOnTheSurface)
 {
 	UVoxelCollisionComponent* Component = NewComponent();

@@ -30,14 +30,17 @@ namespace
 		TArray<uint16> Materials;
 		Triangles.Reserve(NumTriangles);
 		Materials.Reserve(MaterialIndices.Num() > 0 ? NumTriangles : 0);
+		// Create checked every index against the vertices.
+		const int32* const IndexData = Indices.GetData();
+		const FVector3f* const VertexData = Vertices.GetData();
 		for (int32 Index = 0; Index < NumTriangles; Index++)
 		{
-			const int32 A = Indices[3 * Index + 0];
-			const int32 B = Indices[3 * Index + 1];
-			const int32 C = Indices[3 * Index + 2];
-			const FVector PA(Vertices[A]);
-			const FVector PB(Vertices[B]);
-			const FVector PC(Vertices[C]);
+			const int32 A = IndexData[3 * Index + 0];
+			const int32 B = IndexData[3 * Index + 1];
+			const int32 C = IndexData[3 * Index + 2];
+			const FVector PA(VertexData[A]);
+			const FVector PB(VertexData[B]);
+			const FVector PC(VertexData[C]);
 			const double SquaredArea = FVector::CrossProduct(PB - PA, PC - PA).SizeSquared() / 4;
 			if (!(SquaredArea > MinSquaredArea))
 			{
@@ -65,9 +68,10 @@ namespace
 		Elements.SetNum(Triangles.Num());
 		for (int32 Index = 0; Index < Triangles.Num(); Index++)
 		{
-			const FVector3f& PA = Vertices[Triangles[Index].Indices[0]];
-			const FVector3f& PB = Vertices[Triangles[Index].Indices[1]];
-			const FVector3f& PC = Vertices[Triangles[Index].Indices[2]];
+			const FTriangle& Triangle = Triangles.GetData()[Index];
+			const FVector3f& PA = VertexData[Triangle.Indices[0]];
+			const FVector3f& PB = VertexData[Triangle.Indices[1]];
+			const FVector3f& PC = VertexData[Triangle.Indices[2]];
 			Elements.Set(Index, FVoxelFloatBox(FVector3f::Min3(PA, PB, PC), FVector3f::Max3(PA, PB, PC)), Index);
 		}
 		FVoxelAABBTree Tree(22, 16);
@@ -85,13 +89,17 @@ namespace
 			Child.bLeaf = true;
 			Child.FirstTriangle = OrderedTriangles.Num();
 			Child.NumTriangles = Leaf.End - Leaf.Start;
+			// The payloads are the indices of the triangles the tree was built over.
+			const int32* const Payloads = Tree.GetPayloads().GetData();
 			for (int32 Index = Leaf.Start; Index < Leaf.End; Index++)
 			{
-				const int32 Triangle = Tree.GetPayloads()[Index];
-				OrderedTriangles.Add(Triangles[Triangle]);
-				if (Materials.Num() > 0)
+				OrderedTriangles.Add(Triangles.GetData()[Payloads[Index]]);
+			}
+			if (Materials.Num() > 0)
+			{
+				for (int32 Index = Leaf.Start; Index < Leaf.End; Index++)
 				{
-					OrderedMaterials.Add(Materials[Triangle]);
+					OrderedMaterials.Add(Materials.GetData()[Payloads[Index]]);
 				}
 			}
 			return Child;
