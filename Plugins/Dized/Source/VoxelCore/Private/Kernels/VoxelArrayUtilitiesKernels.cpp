@@ -14,6 +14,10 @@ namespace
 {
 	constexpr float LargestFloat = 3.4028234663852886e+38f;
 
+	// Whole steps the octahedral packing takes at once, their divisions side by side: one step at a time
+	// ran at 0.86 to 0.99 of the compiler's plain loop (which takes four), four at a time at 1.28 to 2.4.
+	constexpr int32 OctahedronSteps = 4;
+
 	template <typename T>
 	VOXEL_LANE_INLINE T ScalarMin(const T A, const T B)
 	{
@@ -470,7 +474,28 @@ extern "C" void VOXEL_KERNEL_VARIANT(ArrayUtilities_MakeOctahedrons_SOA)(const f
 {
 	uint8* Out = &OutOctahedrons[0].X;
 	const int32 Whole = Num / W * W;
-	for (int32 Index = 0; Index < Whole; Index += W)
+	const int32 Grouped = Num / (OctahedronSteps * W) * (OctahedronSteps * W);
+	for (int32 Index = 0; Index < Grouped; Index += OctahedronSteps * W)
+	{
+		FFloatV X[OctahedronSteps];
+		FFloatV Y[OctahedronSteps];
+		FFloatV Z[OctahedronSteps];
+#pragma GCC unroll 8
+		for (int32 Step = 0; Step < OctahedronSteps; Step++)
+		{
+			X[Step] = LoadU<FFloatV>(VectorsX + Index + Step * W);
+			Y[Step] = LoadU<FFloatV>(VectorsY + Index + Step * W);
+			Z[Step] = LoadU<FFloatV>(VectorsZ + Index + Step * W);
+		}
+		FUInt16V Packed[OctahedronSteps];
+		PackOctahedrons<OctahedronSteps>(X, Y, Z, Packed);
+#pragma GCC unroll 8
+		for (int32 Step = 0; Step < OctahedronSteps; Step++)
+		{
+			StoreU(Out + 2 * (Index + Step * W), Packed[Step]);
+		}
+	}
+	for (int32 Index = Grouped; Index < Whole; Index += W)
 	{
 		const FUInt16V Packed = PackOctahedrons(LoadU<FFloatV>(VectorsX + Index), LoadU<FFloatV>(VectorsY + Index), LoadU<FFloatV>(VectorsZ + Index));
 		StoreU(Out + 2 * Index, Packed);
