@@ -127,11 +127,17 @@ namespace ComputeNode
 	{
 	};
 
-	// One step of an output, aligned for a streaming store of it.
+	// One step of an input or output, aligned for a whole load or a streaming store of it. Left
+	// uninitialised, also in a tuple (which value-initialises its elements): a step writes it whole before
+	// anything reads it, and clearing every staged step on every call cost more than a step of Combine.
 	template <typename T, int32 N>
 	struct alignas(32) TStagedStep
 	{
 		T Elements[N];
+
+		VOXEL_LANE_MEMBER_INLINE TStagedStep()
+		{
+		}
 	};
 
 	// Every step of a call runs one copy of the step's code: the whole steps in place, from the first element
@@ -162,9 +168,9 @@ namespace ComputeNode
 			const int64 HeadEnd = bAlign ? AlignedHead<N>(Num, std::get<0>(Targets)) : 0;
 			const int64 Whole = HeadEnd + (Num - HeadEnd) / N * N;
 
-			// One step of each input and output; lanes past the staged elements hold zeros.
-			std::tuple<typename std::remove_cvref_t<TStreams>::FElement[N]...> StagedIn{};
-			std::tuple<TStagedStep<TOuts, N>...> StagedOut{};
+			// One step of each input and output (lanes past the staged elements of an input hold zeros).
+			std::tuple<TStagedStep<typename std::remove_cvref_t<TStreams>::FElement, N>...> StagedIn;
+			std::tuple<TStagedStep<TOuts, N>...> StagedOut;
 
 			const auto RunSegments = [&]<bool bStreamed>(std::bool_constant<bStreamed>) VOXEL_LANE_LAMBDA
 			{
@@ -192,11 +198,11 @@ namespace ComputeNode
 					}
 					const bool bStaged = Segment != 1;
 					const int32 Count = int32(End - Begin);
-					std::tuple<const typename std::remove_cvref_t<TStreams>::FElement*...> From{(bStaged ? std::get<I>(StagedIn) : Streams.Data + (Streams.IsVarying() ? Begin : 0))...};
+					std::tuple<const typename std::remove_cvref_t<TStreams>::FElement*...> From{(bStaged ? std::get<I>(StagedIn).Elements : Streams.Data + (Streams.IsVarying() ? Begin : 0))...};
 					std::tuple<TOuts*...> To{(bStaged ? std::get<O>(StagedOut).Elements : std::get<O>(Targets) + Begin)...};
 					if (bStaged)
 					{
-						((Streams.IsVarying() ? CopyFew<typename std::remove_cvref_t<TStreams>::FElement, N>(std::get<I>(StagedIn), Streams.Data + Begin, Count) : (void)0), ...);
+						((Streams.IsVarying() ? StoreU(std::get<I>(StagedIn).Elements, LoadFew<TLanes<typename std::remove_cvref_t<TStreams>::FElement, N>>(Streams.Data + Begin, Count)) : (void)0), ...);
 					}
 					const int64 Steps = bStaged ? N : End - Begin;
 #pragma GCC unroll 4
