@@ -2,6 +2,7 @@
 #include "Kernels/VoxelArrayUtilitiesKernels.h"
 
 #include <type_traits>
+#include <utility>
 
 using VoxelKernels::float2;
 using VoxelKernels::float3;
@@ -107,6 +108,34 @@ namespace
 		return true;
 	}
 
+	// The lanes of a step folded upper half into lower half, Min(lower, upper) or Max(lower, upper) lane
+	// by lane, until one is left: in registers.
+	template <bool bMin, typename V>
+	VOXEL_LANE_INLINE auto FoldLanes(const V Lanes)
+	{
+		constexpr int32 N = int32(sizeof(V) / sizeof(Lanes[0]));
+		if constexpr (N == 2)
+		{
+			return bMin ? ScalarMin(Lanes[0], Lanes[1]) : ScalarMax(Lanes[0], Lanes[1]);
+		}
+		else
+		{
+			const auto Half = [&]<int32... I>(std::integer_sequence<int32, I...>) VOXEL_LANE_LAMBDA
+			{
+				return std::pair(__builtin_shufflevector(Lanes, Lanes, I...), __builtin_shufflevector(Lanes, Lanes, (I + N / 2)...));
+			};
+			const auto [Lower, Upper] = Half(std::make_integer_sequence<int32, N / 2>{});
+			if constexpr (bMin)
+			{
+				return FoldLanes<bMin>(Min(Lower, Upper));
+			}
+			else
+			{
+				return FoldLanes<bMin>(Max(Lower, Upper));
+			}
+		}
+	}
+
 	// Per-lane minimum and maximum over the whole steps, lanes folded upper half into lower half,
 	// then the remaining elements one at a time. C components per element reduce independently;
 	// LoadPart widens or transforms one register of the step, ScalarAt one component of one element.
@@ -130,9 +159,53 @@ namespace
 			OutMax[Component] = MaxStart[Component];
 		}
 
+		// One register of a whole step into the lanes' running values (the Safe forms skip non-finite lanes).
+		const auto Accumulate = [](VPart& MinAcc, VPart& MaxAcc, const VPart Value) VOXEL_LANE_LAMBDA
+		{
+			if constexpr (bSafe)
+			{
+				const auto Finite = IsFiniteLanes(Value);
+				if constexpr (bWantMin)
+				{
+					MinAcc = Select(Finite, Min(MinAcc, Value), MinAcc);
+				}
+				if constexpr (bWantMax)
+				{
+					MaxAcc = Select(Finite, Max(MaxAcc, Value), MaxAcc);
+				}
+			}
+			else
+			{
+				if constexpr (bWantMin)
+				{
+					MinAcc = Min(MinAcc, Value);
+				}
+				if constexpr (bWantMax)
+				{
+					MaxAcc = Max(MaxAcc, Value);
+				}
+			}
+		};
+
 		// Without a whole step every lane still holds the start value, and folding copies of it changes nothing.
 		const int32 Whole = Num / W * W;
-		if (Whole > 0)
+		if constexpr (C == 1 && Parts == 1)
+		{
+			// One register a step: its lanes stay in registers, folded there. Through an aligned array of
+			// lanes, the function's frame cost a call of a few elements more than they took.
+			if (Whole > 0)
+			{
+				VPart MinAcc = Broadcast<VPart>(MinStart[0]);
+				VPart MaxAcc = Broadcast<VPart>(MaxStart[0]);
+				for (int32 Index = 0; Index < Whole; Index += W)
+				{
+					Accumulate(MinAcc, MaxAcc, LoadPart(Index, 0));
+				}
+				OutMin[0] = FoldLanes<true>(MinAcc);
+				OutMax[0] = FoldLanes<false>(MaxAcc);
+			}
+		}
+		else if (Whole > 0)
 		{
 			TScalar MinLanes[W * C];
 			TScalar MaxLanes[W * C];
@@ -156,30 +229,7 @@ namespace
 			{
 				for (int32 Part = 0; Part < Parts; Part++)
 				{
-					const VPart Value = LoadPart(Index, Part);
-					if constexpr (bSafe)
-					{
-						const auto Finite = IsFiniteLanes(Value);
-						if constexpr (bWantMin)
-						{
-							MinAcc[Part] = Select(Finite, Min(MinAcc[Part], Value), MinAcc[Part]);
-						}
-						if constexpr (bWantMax)
-						{
-							MaxAcc[Part] = Select(Finite, Max(MaxAcc[Part], Value), MaxAcc[Part]);
-						}
-					}
-					else
-					{
-						if constexpr (bWantMin)
-						{
-							MinAcc[Part] = Min(MinAcc[Part], Value);
-						}
-						if constexpr (bWantMax)
-						{
-							MaxAcc[Part] = Max(MaxAcc[Part], Value);
-						}
-					}
+					Accumulate(MinAcc[Part], MaxAcc[Part], LoadPart(Index, Part));
 				}
 			}
 			for (int32 Part = 0; Part < Parts; Part++)
