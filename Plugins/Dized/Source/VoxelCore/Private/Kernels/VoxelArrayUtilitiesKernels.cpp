@@ -62,6 +62,19 @@ namespace
 		return (FDoubleH)((FInt64H)Value & 0x7FFFFFFFFFFFFFFFll) <= 1.7976931348623157e+308;
 	}
 
+	// Whether any of the Count (fewer than W) elements differs from Value: one test for all of them, not
+	// a branch each.
+	template <typename T>
+	VOXEL_LANE_INLINE bool AnyDifference(const T* Values, const int32 Count, const T Value)
+	{
+		T Differences = 0;
+		for (int32 Index = 0; Index < Count; Index++)
+		{
+			Differences = T(Differences | (Values[Index] ^ Value));
+		}
+		return Differences != 0;
+	}
+
 	template <typename T, typename V>
 	bool AllEqual(const T* Values, const int32 Num, const T Value)
 	{
@@ -72,6 +85,12 @@ namespace
 		constexpr int32 Block = 4 * W;
 		const int32 Blocks = Num / Block * Block;
 		const int32 Whole = Num / W * W;
+		// Fewer than W elements: no step at all, nor the set-up of one (a call of seven elements took longer
+		// than the compiler's loop over them).
+		if (Num < W)
+		{
+			return !AnyDifference(Values, Num, Value);
+		}
 		int32 Index = 0;
 		const auto Differs = [&]<int32 NumParts>(std::integral_constant<int32, NumParts>) VOXEL_LANE_LAMBDA
 		{
@@ -98,14 +117,7 @@ namespace
 				return false;
 			}
 		}
-		for (; Index < Num; Index++)
-		{
-			if (Values[Index] != Value)
-			{
-				return false;
-			}
-		}
-		return true;
+		return !AnyDifference(Values + Index, Num - Index, Value);
 	}
 
 	// The lanes of a step folded upper half into lower half, Min(lower, upper) or Max(lower, upper) lane
