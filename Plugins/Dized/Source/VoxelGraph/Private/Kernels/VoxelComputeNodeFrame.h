@@ -143,8 +143,9 @@ namespace ComputeNode
 	// Every step of a call runs one copy of the step's code: the whole steps in place, from the first element
 	// of the first output that starts a step's worth of aligned bytes (so that no store of the loop splits a
 	// cache line, nor any load of an input laid out as that output is; a call of one output that runs from the
-	// last-level cache starts them at element 0, ShouldAlignSteps), and the steps before and after them on a
-	// staged copy of their few elements. A second copy of the step, inlined elsewhere, could order the
+	// last-level cache starts them at element 0, ShouldAlignSteps, and so does a call from the core's caches
+	// whose other arrays that start would not align), and the steps before and after them on a staged copy
+	// of their few elements. A second copy of the step, inlined elsewhere, could order the
 	// operands of a commutative operation its own way, and of two NaN operands the first one's sign and
 	// payload come out: with one copy where a step falls (which hangs on where the output lies) cannot change
 	// a single bit, as long as the formula orders its commutative operations itself (the unrolled loop
@@ -161,11 +162,25 @@ namespace ComputeNode
 		{
 			// The output pointers are read once, outside the loop.
 			const std::tuple<TOuts*...> Targets{static_cast<TOuts*>(Outputs[O])...};
-			// Several outputs keep their stores aligned at every size: their split stores cost more than
-			// an unaligned loop gives back from the last-level cache (Combine ran a third slower so).
+			// Several outputs keep their stores aligned from the last-level cache too: their split stores
+			// cost more than an unaligned loop gives back there (Combine ran a third slower so).
 			const int64 CallBytes = int64(Num) * (int64((sizeof(TOuts) + ...)) + ((Streams.IsVarying() ? int64(sizeof(typename std::remove_cvref_t<TStreams>::FElement)) : 0) + ... + 0));
-			const bool bAlign = NumOutputs > 1 || ShouldAlignSteps(CallBytes, bStream);
-			const int64 HeadEnd = bAlign ? AlignedHead<N>(Num, std::get<0>(Targets)) : 0;
+			const bool bInCache = ShouldAlignSteps(CallBytes, false);
+			const bool bAlign = NumOutputs > 1 || bStream || bInCache;
+			int64 HeadEnd = bAlign ? AlignedHead<N>(Num, std::get<0>(Targets)) : 0;
+			// From the core's caches, a start that aligns the first output but not every other array runs
+			// from element 0 instead: the split loads of an input that the head would misalign cost more
+			// than split stores (TransformDistance of 4,096 elements, its input aligned and its output not,
+			// took twice as long aligned to the output).
+			const auto StartsStep = [&](const auto* Array) VOXEL_LANE_LAMBDA
+			{
+				constexpr uint64 StepBytes = N * sizeof(*Array);
+				return (reinterpret_cast<uint64>(Array) + uint64(HeadEnd) * sizeof(*Array)) % StepBytes == 0;
+			};
+			if (HeadEnd > 0 && bInCache && !bStream && !(((!Streams.IsVarying() || StartsStep(Streams.Data)) && ...) && (StartsStep(std::get<O>(Targets)) && ...)))
+			{
+				HeadEnd = 0;
+			}
 			const int64 Whole = HeadEnd + (Num - HeadEnd) / N * N;
 
 			// One step of each input and output (lanes past the staged elements of an input hold zeros).
