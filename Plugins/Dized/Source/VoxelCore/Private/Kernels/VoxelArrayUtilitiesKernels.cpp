@@ -2,6 +2,7 @@
 #include "Kernels/VoxelArrayUtilitiesKernels.h"
 
 #include <type_traits>
+#include <utility>
 
 using VoxelKernels::float2;
 using VoxelKernels::float3;
@@ -13,6 +14,10 @@ namespace VOXEL_KERNEL_NAMESPACE
 namespace
 {
 	constexpr float LargestFloat = 3.4028234663852886e+38f;
+
+	// Whole steps the octahedral packing takes at once, their divisions side by side: one step at a time
+	// ran at 0.86 to 0.99 of the compiler's plain loop (which takes four), four at a time at 1.28 to 2.4.
+	constexpr int32 OctahedronSteps = 4;
 
 	template <typename T>
 	VOXEL_LANE_INLINE T ScalarMin(const T A, const T B)
@@ -57,6 +62,19 @@ namespace
 		return (FDoubleH)((FInt64H)Value & 0x7FFFFFFFFFFFFFFFll) <= 1.7976931348623157e+308;
 	}
 
+	// Whether any of the Count (fewer than W) elements differs from Value: one test for all of them, not
+	// a branch each.
+	template <typename T>
+	VOXEL_LANE_INLINE bool AnyDifference(const T* Values, const int32 Count, const T Value)
+	{
+		T Differences = 0;
+		for (int32 Index = 0; Index < Count; Index++)
+		{
+			Differences = T(Differences | (Values[Index] ^ Value));
+		}
+		return Differences != 0;
+	}
+
 	template <typename T, typename V>
 	bool AllEqual(const T* Values, const int32 Num, const T Value)
 	{
@@ -67,6 +85,12 @@ namespace
 		constexpr int32 Block = 4 * W;
 		const int32 Blocks = Num / Block * Block;
 		const int32 Whole = Num / W * W;
+		// Fewer than W elements: no step at all, nor the set-up of one (a call of seven elements took longer
+		// than the compiler's loop over them).
+		if (Num < W)
+		{
+			return !AnyDifference(Values, Num, Value);
+		}
 		int32 Index = 0;
 		const auto Differs = [&]<int32 NumParts>(std::integral_constant<int32, NumParts>) VOXEL_LANE_LAMBDA
 		{
@@ -93,14 +117,35 @@ namespace
 				return false;
 			}
 		}
-		for (; Index < Num; Index++)
+		return !AnyDifference(Values + Index, Num - Index, Value);
+	}
+
+	// The lanes of a step folded upper half into lower half, Min(lower, upper) or Max(lower, upper) lane
+	// by lane, until one is left: in registers.
+	template <bool bMin, typename V>
+	VOXEL_LANE_INLINE auto FoldLanes(const V Lanes)
+	{
+		constexpr int32 N = int32(sizeof(V) / sizeof(Lanes[0]));
+		if constexpr (N == 2)
 		{
-			if (Values[Index] != Value)
+			return bMin ? ScalarMin(Lanes[0], Lanes[1]) : ScalarMax(Lanes[0], Lanes[1]);
+		}
+		else
+		{
+			const auto Half = [&]<int32... I>(std::integer_sequence<int32, I...>) VOXEL_LANE_LAMBDA
 			{
-				return false;
+				return std::pair(__builtin_shufflevector(Lanes, Lanes, I...), __builtin_shufflevector(Lanes, Lanes, (I + N / 2)...));
+			};
+			const auto [Lower, Upper] = Half(std::make_integer_sequence<int32, N / 2>{});
+			if constexpr (bMin)
+			{
+				return FoldLanes<bMin>(Min(Lower, Upper));
+			}
+			else
+			{
+				return FoldLanes<bMin>(Max(Lower, Upper));
 			}
 		}
-		return true;
 	}
 
 	// Per-lane minimum and maximum over the whole steps, lanes folded upper half into lower half,
@@ -126,9 +171,53 @@ namespace
 			OutMax[Component] = MaxStart[Component];
 		}
 
+		// One register of a whole step into the lanes' running values (the Safe forms skip non-finite lanes).
+		const auto Accumulate = [](VPart& MinAcc, VPart& MaxAcc, const VPart Value) VOXEL_LANE_LAMBDA
+		{
+			if constexpr (bSafe)
+			{
+				const auto Finite = IsFiniteLanes(Value);
+				if constexpr (bWantMin)
+				{
+					MinAcc = Select(Finite, Min(MinAcc, Value), MinAcc);
+				}
+				if constexpr (bWantMax)
+				{
+					MaxAcc = Select(Finite, Max(MaxAcc, Value), MaxAcc);
+				}
+			}
+			else
+			{
+				if constexpr (bWantMin)
+				{
+					MinAcc = Min(MinAcc, Value);
+				}
+				if constexpr (bWantMax)
+				{
+					MaxAcc = Max(MaxAcc, Value);
+				}
+			}
+		};
+
 		// Without a whole step every lane still holds the start value, and folding copies of it changes nothing.
 		const int32 Whole = Num / W * W;
-		if (Whole > 0)
+		if constexpr (C == 1 && Parts == 1)
+		{
+			// One register a step: its lanes stay in registers, folded there. Through an aligned array of
+			// lanes, the function's frame cost a call of a few elements more than they took.
+			if (Whole > 0)
+			{
+				VPart MinAcc = Broadcast<VPart>(MinStart[0]);
+				VPart MaxAcc = Broadcast<VPart>(MaxStart[0]);
+				for (int32 Index = 0; Index < Whole; Index += W)
+				{
+					Accumulate(MinAcc, MaxAcc, LoadPart(Index, 0));
+				}
+				OutMin[0] = FoldLanes<true>(MinAcc);
+				OutMax[0] = FoldLanes<false>(MaxAcc);
+			}
+		}
+		else if (Whole > 0)
 		{
 			TScalar MinLanes[W * C];
 			TScalar MaxLanes[W * C];
@@ -152,30 +241,7 @@ namespace
 			{
 				for (int32 Part = 0; Part < Parts; Part++)
 				{
-					const VPart Value = LoadPart(Index, Part);
-					if constexpr (bSafe)
-					{
-						const auto Finite = IsFiniteLanes(Value);
-						if constexpr (bWantMin)
-						{
-							MinAcc[Part] = Select(Finite, Min(MinAcc[Part], Value), MinAcc[Part]);
-						}
-						if constexpr (bWantMax)
-						{
-							MaxAcc[Part] = Select(Finite, Max(MaxAcc[Part], Value), MaxAcc[Part]);
-						}
-					}
-					else
-					{
-						if constexpr (bWantMin)
-						{
-							MinAcc[Part] = Min(MinAcc[Part], Value);
-						}
-						if constexpr (bWantMax)
-						{
-							MaxAcc[Part] = Max(MaxAcc[Part], Value);
-						}
-					}
+					Accumulate(MinAcc[Part], MaxAcc[Part], LoadPart(Index, Part));
 				}
 			}
 			for (int32 Part = 0; Part < Parts; Part++)
@@ -470,7 +536,28 @@ extern "C" void VOXEL_KERNEL_VARIANT(ArrayUtilities_MakeOctahedrons_SOA)(const f
 {
 	uint8* Out = &OutOctahedrons[0].X;
 	const int32 Whole = Num / W * W;
-	for (int32 Index = 0; Index < Whole; Index += W)
+	const int32 Grouped = Num / (OctahedronSteps * W) * (OctahedronSteps * W);
+	for (int32 Index = 0; Index < Grouped; Index += OctahedronSteps * W)
+	{
+		FFloatV X[OctahedronSteps];
+		FFloatV Y[OctahedronSteps];
+		FFloatV Z[OctahedronSteps];
+#pragma GCC unroll 8
+		for (int32 Step = 0; Step < OctahedronSteps; Step++)
+		{
+			X[Step] = LoadU<FFloatV>(VectorsX + Index + Step * W);
+			Y[Step] = LoadU<FFloatV>(VectorsY + Index + Step * W);
+			Z[Step] = LoadU<FFloatV>(VectorsZ + Index + Step * W);
+		}
+		FUInt16V Packed[OctahedronSteps];
+		PackOctahedrons<OctahedronSteps>(X, Y, Z, Packed);
+#pragma GCC unroll 8
+		for (int32 Step = 0; Step < OctahedronSteps; Step++)
+		{
+			StoreU(Out + 2 * (Index + Step * W), Packed[Step]);
+		}
+	}
+	for (int32 Index = Grouped; Index < Whole; Index += W)
 	{
 		const FUInt16V Packed = PackOctahedrons(LoadU<FFloatV>(VectorsX + Index), LoadU<FFloatV>(VectorsY + Index), LoadU<FFloatV>(VectorsZ + Index));
 		StoreU(Out + 2 * Index, Packed);

@@ -5,6 +5,7 @@
 //
 //     const FUInt16V Packed = PackOctahedrons(X, Y, Z);   // byte 2i: X code, byte 2i + 1: Y code
 //     const FUInt16V Direct = EncodeOctahedrons(X, Y, Z); // the same, without normalising first
+//     FUInt16V Codes[4]; PackOctahedrons<4>(Xs, Ys, Zs, Codes); // four steps at once, the same codes
 //     FFloatV X, Y, Z; UnpackOctahedrons(CodesX, CodesY, X, Y, Z);
 //
 // Packing normalizes first (a zero vector stands for +Z) and rounds each code down; a NaN or infinite
@@ -19,24 +20,37 @@ namespace VOXEL_KERNEL_NAMESPACE
 	constexpr uint32 OctahedronScaleBits = 0x437FFFBEu;
 
 	// The codes of a direction of any length, not normalised first: a zero, NaN or infinite vector packs
-	// to (0, 0).
-	VOXEL_LANE_INLINE FUInt16V EncodeOctahedrons(const FFloatV X, const FFloatV Y, const FFloatV Z)
+	// to (0, 0). K steps at once, each exactly as on its own: their divisions stand side by side in the
+	// code, so that the divider works on the next step while the previous one waits for its quotient (one
+	// step at a time, the SSE4 loop waited on it between steps). The fold is skipped per step.
+	template <int32 K>
+	VOXEL_LANE_INLINE void EncodeOctahedrons(const FFloatV (&X)[K], const FFloatV (&Y)[K], const FFloatV (&Z)[K], FUInt16V (&Out)[K])
 	{
 		const FFloatV Zero = {};
 		const FFloatV One = Zero + 1.0f;
-		const FFloatV L1 = (Abs(X) + Abs(Y)) + Abs(Z);
-		FFloatV PX = X / L1;
-		FFloatV PY = Y / L1;
-
-		const FIntV Fold = Z <= 0.0f;
-		if (AnyBits(Fold))
+		FFloatV PX[K];
+		FFloatV PY[K];
+#pragma GCC unroll 8
+		for (int32 Step = 0; Step < K; Step++)
 		{
-			const FFloatV SignX = Select(PX >= 0.0f, One, -One);
-			const FFloatV SignY = Select(PY >= 0.0f, One, -One);
-			const FFloatV FoldedX = (One - Abs(PY)) * SignX;
-			const FFloatV FoldedY = (One - Abs(PX)) * SignY;
-			PX = Select(Fold, FoldedX, PX);
-			PY = Select(Fold, FoldedY, PY);
+			const FFloatV L1 = (Abs(X[Step]) + Abs(Y[Step])) + Abs(Z[Step]);
+			PX[Step] = X[Step] / L1;
+			PY[Step] = Y[Step] / L1;
+		}
+
+#pragma GCC unroll 8
+		for (int32 Step = 0; Step < K; Step++)
+		{
+			const FIntV Fold = Z[Step] <= 0.0f;
+			if (AnyBits(Fold))
+			{
+				const FFloatV SignX = Select(PX[Step] >= 0.0f, One, -One);
+				const FFloatV SignY = Select(PY[Step] >= 0.0f, One, -One);
+				const FFloatV FoldedX = (One - Abs(PY[Step])) * SignX;
+				const FFloatV FoldedY = (One - Abs(PX[Step])) * SignY;
+				PX[Step] = Select(Fold, FoldedX, PX[Step]);
+				PY[Step] = Select(Fold, FoldedY, PY[Step]);
+			}
 		}
 
 		const FFloatV Half = Zero + 0.5f;
@@ -49,23 +63,48 @@ namespace VOXEL_KERNEL_NAMESPACE
 			Code = Select(Code >= 0.0f, Code, Zero);
 			return TruncToInt(Code);
 		};
-		const FIntV Packed = Quantize(PX) | (Quantize(PY) << 8);
-		return NarrowToUInt16(Packed);
+#pragma GCC unroll 8
+		for (int32 Step = 0; Step < K; Step++)
+		{
+			Out[Step] = NarrowToUInt16(Quantize(PX[Step]) | (Quantize(PY[Step]) << 8));
+		}
 	}
 
-	VOXEL_LANE_INLINE FUInt16V PackOctahedrons(FFloatV X, FFloatV Y, FFloatV Z)
+	VOXEL_LANE_INLINE FUInt16V EncodeOctahedrons(const FFloatV X, const FFloatV Y, const FFloatV Z)
+	{
+		FUInt16V Packed[1];
+		EncodeOctahedrons<1>({X}, {Y}, {Z}, Packed);
+		return Packed[0];
+	}
+
+	// K steps at once, as EncodeOctahedrons.
+	template <int32 K>
+	VOXEL_LANE_INLINE void PackOctahedrons(const FFloatV (&X)[K], const FFloatV (&Y)[K], const FFloatV (&Z)[K], FUInt16V (&Out)[K])
 	{
 		const FFloatV Zero = {};
 		const FFloatV One = Zero + 1.0f;
+		FFloatV NX[K];
+		FFloatV NY[K];
+		FFloatV NZ[K];
+#pragma GCC unroll 8
+		for (int32 Step = 0; Step < K; Step++)
+		{
+			// y² first, then x² and z² added, each with one rounding where the target fuses
+			const FFloatV SquaredLength = MulAdd(Z[Step], Z[Step], MulAdd(X[Step], X[Step], Y[Step] * Y[Step]));
+			const FIntV IsZero = SquaredLength == 0.0f;
+			const FFloatV InvLength = One / Sqrt(SquaredLength);
+			NX[Step] = ClearWhere(IsZero, X[Step] * InvLength);
+			NY[Step] = ClearWhere(IsZero, Y[Step] * InvLength);
+			NZ[Step] = Select(IsZero, One, Z[Step] * InvLength);
+		}
+		EncodeOctahedrons<K>(NX, NY, NZ, Out);
+	}
 
-		// y² first, then x² and z² added, each with one rounding where the target fuses
-		const FFloatV SquaredLength = MulAdd(Z, Z, MulAdd(X, X, Y * Y));
-		const FIntV IsZero = SquaredLength == 0.0f;
-		const FFloatV InvLength = One / Sqrt(SquaredLength);
-		const FFloatV NX = ClearWhere(IsZero, X * InvLength);
-		const FFloatV NY = ClearWhere(IsZero, Y * InvLength);
-		const FFloatV NZ = Select(IsZero, One, Z * InvLength);
-		return EncodeOctahedrons(NX, NY, NZ);
+	VOXEL_LANE_INLINE FUInt16V PackOctahedrons(const FFloatV X, const FFloatV Y, const FFloatV Z)
+	{
+		FUInt16V Packed[1];
+		PackOctahedrons<1>({X}, {Y}, {Z}, Packed);
+		return Packed[0];
 	}
 
 	// Codes as floats (0 to 255); the result always has unit length up to rounding.

@@ -44,11 +44,59 @@ namespace VOXEL_KERNEL_NAMESPACE
 		}(std::make_integer_sequence<int32, N - 1>{});
 	}
 
-	// The active elements of a partial step; the other lanes hold zeros.
+	// The active elements of a partial step; the other lanes hold zeros. Steps of 4- and 8-byte elements
+	// are loaded straight into a register (a masked load, or pieces of 8 and 4 bytes on the SSE4 target):
+	// built on the stack, the step's load would span several smaller stores, which the processor cannot
+	// forward, and wait for them to reach the cache.
 	template <typename V, typename T>
 	VOXEL_LANE_INLINE V LoadFew(const T* Pointer, const int32 Count)
 	{
 		constexpr int32 N = sizeof(V) / sizeof(T);
+#if VOXEL_KERNEL_TARGET != VOXEL_KERNEL_TARGET_SSE4
+		if constexpr (sizeof(V) == 32 && sizeof(T) == 4)
+		{
+			const __m256i Mask = (__m256i)CompareLess(LaneIndices(), Count);
+			return (V)_mm256_maskload_ps(reinterpret_cast<const float*>(Pointer), Mask);
+		}
+		else if constexpr (sizeof(V) == 32 && sizeof(T) == 8)
+		{
+			// Both halves of a lane's mask from the same index.
+			const __m256i Mask = (__m256i)CompareLess(FIntV{0, 0, 1, 1, 2, 2, 3, 3}, Count);
+			return (V)_mm256_maskload_pd(reinterpret_cast<const double*>(Pointer), Mask);
+		}
+		else if constexpr (sizeof(V) == 16 && sizeof(T) == 4)
+		{
+			const __m128i Mask = _mm_cmplt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(Count));
+			return (V)_mm_maskload_ps(reinterpret_cast<const float*>(Pointer), Mask);
+		}
+#else
+		if constexpr (sizeof(V) == 16 && sizeof(T) == 4)
+		{
+			// Count is 1 to 3.
+			int32 Third = 0;
+			__m128i Value;
+			if (Count == 1)
+			{
+				int32 First;
+				__builtin_memcpy(&First, Pointer, 4);
+				Value = _mm_cvtsi32_si128(First);
+			}
+			else
+			{
+				Value = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(Pointer));
+				if (Count == 3)
+				{
+					__builtin_memcpy(&Third, Pointer + 2, 4);
+				}
+			}
+			return (V)_mm_insert_epi32(Value, Third, 2);
+		}
+#endif
+		else if constexpr (sizeof(V) == 16 && sizeof(T) == 8)
+		{
+			// Count is 1.
+			return (V)_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Pointer));
+		}
 		T Staged[N] = {};
 		CopyFew<T, N>(Staged, Pointer, Count);
 		return LoadU<V>(Staged);

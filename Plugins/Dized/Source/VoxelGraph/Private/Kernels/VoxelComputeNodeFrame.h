@@ -127,18 +127,25 @@ namespace ComputeNode
 	{
 	};
 
-	// One step of an output, aligned for a streaming store of it.
+	// One step of an input or output, aligned for a whole load or a streaming store of it. Left
+	// uninitialised, also in a tuple (which value-initialises its elements): a step writes it whole before
+	// anything reads it, and clearing every staged step on every call cost more than a step of Combine.
 	template <typename T, int32 N>
 	struct alignas(32) TStagedStep
 	{
 		T Elements[N];
+
+		VOXEL_LANE_MEMBER_INLINE TStagedStep()
+		{
+		}
 	};
 
 	// Every step of a call runs one copy of the step's code: the whole steps in place, from the first element
 	// of the first output that starts a step's worth of aligned bytes (so that no store of the loop splits a
 	// cache line, nor any load of an input laid out as that output is; a call of one output that runs from the
-	// last-level cache starts them at element 0, ShouldAlignSteps), and the steps before and after them on a
-	// staged copy of their few elements. A second copy of the step, inlined elsewhere, could order the
+	// last-level cache starts them at element 0, ShouldAlignSteps, and so does a call from the core's caches
+	// whose other arrays that start would not align), and the steps before and after them on a staged copy
+	// of their few elements. A second copy of the step, inlined elsewhere, could order the
 	// operands of a commutative operation its own way, and of two NaN operands the first one's sign and
 	// payload come out: with one copy where a step falls (which hangs on where the output lies) cannot change
 	// a single bit, as long as the formula orders its commutative operations itself (the unrolled loop
@@ -155,16 +162,30 @@ namespace ComputeNode
 		{
 			// The output pointers are read once, outside the loop.
 			const std::tuple<TOuts*...> Targets{static_cast<TOuts*>(Outputs[O])...};
-			// Several outputs keep their stores aligned at every size: their split stores cost more than
-			// an unaligned loop gives back from the last-level cache (Combine ran a third slower so).
+			// Several outputs keep their stores aligned from the last-level cache too: their split stores
+			// cost more than an unaligned loop gives back there (Combine ran a third slower so).
 			const int64 CallBytes = int64(Num) * (int64((sizeof(TOuts) + ...)) + ((Streams.IsVarying() ? int64(sizeof(typename std::remove_cvref_t<TStreams>::FElement)) : 0) + ... + 0));
-			const bool bAlign = NumOutputs > 1 || ShouldAlignSteps(CallBytes, bStream);
-			const int64 HeadEnd = bAlign ? AlignedHead<N>(Num, std::get<0>(Targets)) : 0;
+			const bool bInCache = ShouldAlignSteps(CallBytes, false);
+			const bool bAlign = NumOutputs > 1 || bStream || bInCache;
+			int64 HeadEnd = bAlign ? AlignedHead<N>(Num, std::get<0>(Targets)) : 0;
+			// From the core's caches, a start that aligns the first output but not every other array runs
+			// from element 0 instead: the split loads of an input that the head would misalign cost more
+			// than split stores (TransformDistance of 4,096 elements, its input aligned and its output not,
+			// took twice as long aligned to the output).
+			const auto StartsStep = [&](const auto* Array) VOXEL_LANE_LAMBDA
+			{
+				constexpr uint64 StepBytes = N * sizeof(*Array);
+				return (reinterpret_cast<uint64>(Array) + uint64(HeadEnd) * sizeof(*Array)) % StepBytes == 0;
+			};
+			if (HeadEnd > 0 && bInCache && !bStream && !(((!Streams.IsVarying() || StartsStep(Streams.Data)) && ...) && (StartsStep(std::get<O>(Targets)) && ...)))
+			{
+				HeadEnd = 0;
+			}
 			const int64 Whole = HeadEnd + (Num - HeadEnd) / N * N;
 
-			// One step of each input and output; lanes past the staged elements hold zeros.
-			std::tuple<typename std::remove_cvref_t<TStreams>::FElement[N]...> StagedIn{};
-			std::tuple<TStagedStep<TOuts, N>...> StagedOut{};
+			// One step of each input and output (lanes past the staged elements of an input hold zeros).
+			std::tuple<TStagedStep<typename std::remove_cvref_t<TStreams>::FElement, N>...> StagedIn;
+			std::tuple<TStagedStep<TOuts, N>...> StagedOut;
 
 			const auto RunSegments = [&]<bool bStreamed>(std::bool_constant<bStreamed>) VOXEL_LANE_LAMBDA
 			{
@@ -192,11 +213,11 @@ namespace ComputeNode
 					}
 					const bool bStaged = Segment != 1;
 					const int32 Count = int32(End - Begin);
-					std::tuple<const typename std::remove_cvref_t<TStreams>::FElement*...> From{(bStaged ? std::get<I>(StagedIn) : Streams.Data + (Streams.IsVarying() ? Begin : 0))...};
+					std::tuple<const typename std::remove_cvref_t<TStreams>::FElement*...> From{(bStaged ? std::get<I>(StagedIn).Elements : Streams.Data + (Streams.IsVarying() ? Begin : 0))...};
 					std::tuple<TOuts*...> To{(bStaged ? std::get<O>(StagedOut).Elements : std::get<O>(Targets) + Begin)...};
 					if (bStaged)
 					{
-						((Streams.IsVarying() ? CopyFew<typename std::remove_cvref_t<TStreams>::FElement, N>(std::get<I>(StagedIn), Streams.Data + Begin, Count) : (void)0), ...);
+						((Streams.IsVarying() ? StoreU(std::get<I>(StagedIn).Elements, LoadFew<TLanes<typename std::remove_cvref_t<TStreams>::FElement, N>>(Streams.Data + Begin, Count)) : (void)0), ...);
 					}
 					const int64 Steps = bStaged ? N : End - Begin;
 #pragma GCC unroll 4
