@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <emmintrin.h>
 #include <pthread.h>
@@ -619,10 +620,10 @@ BENCHMARK(BM_SquareRootLoop_Serial)->Apply(SquareRootArguments)->UseRealTime();
 // keeps its thread busy for 2 us, so the loop lasts long enough for every thread to join; the
 // counters give the time from the call until the last thread ran its first item ("JoinedUs", over
 // the loops that every thread joined) and how many threads joined on average ("Threads", of
-// "Counted": the workers and the caller). Argument 0: 1 ms idle before each loop, longer than an
-// idle worker spins but shorter than a worker in use stands by (workers a loop every millisecond
-// uses stay awake); 1: each loop right after the last, as in the loops above; 2: 5 ms idle before
-// each loop, longer than any standby, so that the workers are asleep.
+// "Counted": the workers and the caller). Argument 0: 1 ms idle before each loop; 1: each loop
+// right after the last, as in the loops above; 2: 5 ms idle before each loop. Both idle times are
+// far longer than an idle worker of ours spins, so that its workers join such loops from their
+// sleep (oneTBB's workers may still spin after 1 ms).
 
 namespace
 {
@@ -769,13 +770,89 @@ static void BM_LoopJoin_Tbb(benchmark::State& State)
 }
 BENCHMARK(BM_LoopJoin_Tbb)->Arg(0)->Arg(1)->Arg(2)->UseRealTime();
 
+// What idle workers cost: after 20 ms of loops that every thread joins, the CPU time the process
+// spends with nothing to do, the caller asleep and its own time left out: "SettleCpuMs" over the
+// first 50 ms (the workers' spins and whatever they do before they sleep), "IdleCpuMsPerS" in
+// milliseconds per second over the next second. Sleeping workers cost none.
+namespace
+{
+	double GetProcessCpuSecondsButCaller()
+	{
+		// The kernel's CPU clocks, to the nanosecond (the usage counters are scaled from ticks
+		// and may step back by milliseconds); the caller first, so that what it spends between
+		// the two reads counts against the workers, never below zero.
+		timespec Caller;
+		timespec Process;
+		clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Caller);
+		clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &Process);
+		return double(Process.tv_sec - Caller.tv_sec) + double(Process.tv_nsec - Caller.tv_nsec) * 1e-9;
+	}
+
+	template <typename LoopType>
+	void RunIdleCost(benchmark::State& State, LoopType&& Loop)
+	{
+		constexpr double BusySeconds = 20e-3;
+		constexpr double SettleSeconds = 50e-3;
+		constexpr double IdleSeconds = 1.0;
+		FJoinProbe Probe;
+		double SettleCpuSeconds = 0.0;
+		double IdleCpuSeconds = 0.0;
+		for (auto _ : State)
+		{
+			const double BusyEnd = FPlatformTime::Seconds() + BusySeconds;
+			while (FPlatformTime::Seconds() < BusyEnd)
+			{
+				Loop(Probe);
+			}
+			const double Start = GetProcessCpuSecondsButCaller();
+			std::this_thread::sleep_for(std::chrono::duration<double>(SettleSeconds));
+			const double Settled = GetProcessCpuSecondsButCaller();
+			std::this_thread::sleep_for(std::chrono::duration<double>(IdleSeconds));
+			SettleCpuSeconds += Settled - Start;
+			IdleCpuSeconds += GetProcessCpuSecondsButCaller() - Settled;
+		}
+		State.counters["SettleCpuMs"] = SettleCpuSeconds * 1e3 / double(State.iterations());
+		State.counters["IdleCpuMsPerS"] = IdleCpuSeconds * 1e3 / (IdleSeconds * double(State.iterations()));
+	}
+}
+
+static void BM_IdleWorkers_Dized(benchmark::State& State)
+{
+	RunIdleCost(State, [](FJoinProbe& Probe)
+	{
+		Dized::ParallelFor(NumJoinItems, [&](int64 Start, int64 End)
+		{
+			for (int64 Index = Start; Index < End; ++Index)
+			{
+				Probe.RunItem(Index);
+			}
+		});
+	});
+}
+BENCHMARK(BM_IdleWorkers_Dized)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+static void BM_IdleWorkers_Tbb(benchmark::State& State)
+{
+	RunIdleCost(State, [](FJoinProbe& Probe)
+	{
+		tbb::parallel_for(tbb::blocked_range<int64>(0, NumJoinItems), [&](const tbb::blocked_range<int64>& Range)
+		{
+			for (int64 Index = Range.begin(); Index < Range.end(); ++Index)
+			{
+				Probe.RunItem(Index);
+			}
+		});
+	});
+}
+BENCHMARK(BM_IdleWorkers_Tbb)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 // The square-root loop of Dized::ParallelFor with its chunks counted by thread. Its chunks are one
 // per thread it counts, so a loop takes one chunk's time only when every one of those threads starts
 // a chunk before the first chunks end: "Rounds" is the most chunks one thread ran in a loop (1 when
 // they all did), "Threads" how many threads ran a chunk, both averaged over the loops. A loop of
 // two rounds takes about twice as long: the part of the gap that is workers joining late.
-// "Sleeps" is how many times per loop a worker fell asleep: each pays a process-wide barrier and
-// a wake-up later, and workers that loops run back to back use should stay awake between them.
+// "Sleeps" is how many times per loop a worker fell asleep: each costs a wake-up later, which the
+// loop that needs the worker waits for.
 // "FgSleeps" and "BgSleeps" split it by pool, and "FgChunks", "BgChunks" and "CallerChunks" count
 // the chunks per loop that foreground workers, background workers and the caller ran: a loop from
 // the game thread has one chunk per worker of either pool, so a pool whose workers do not all come

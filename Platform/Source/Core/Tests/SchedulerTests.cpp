@@ -4,7 +4,6 @@
 #include "HAL/PlatformProcess.h"
 #include "HAL/PlatformTime.h"
 #include "SchedulerTestFixture.h"
-#include "TestSkips.h"
 #include "Tasks/Task.h"
 
 #include <algorithm>
@@ -1148,19 +1147,210 @@ TEST_F(FSchedulerTest, LaunchesMeetingWorkersOnTheirWayToSleepAllRun)
 	}
 }
 
-#if !KAVRI_TEST_INSTRUMENTED
-// Rounds of a pair of tasks that each wait for the other to start, each round launched a while
-// after the last ended: longer than an idle worker's spin, shorter than the standby of a worker in
-// use. The workers the rounds use stand by between them instead of sleeping and being woken again
-// each round, and a worker they do not need is not woken for them (it would find nothing and go
-// back to sleep): past the first rounds, workers fall asleep in only a few rounds. On a loaded
-// machine the workers then rightly sleep where this thread was preempted for longer, or where a
-// worker standing by gave its core to another thread for longer than it stands by: only rounds
-// that ended within a millisecond of the last count, and only sleeps of workers that were not
-// switched out for another thread since they last slept. Too few such rounds prove nothing, so the
-// rounds go on (for up to half a minute, as the machine's load passes) until enough have counted.
-// Sanitized builds slow each round past the millisecond, so only the code that ships is timed.
-TEST_F(FSchedulerTest, WorkersOfRoundsSpacedBeyondTheSpinStayAwake)
+// A task launched by another thread just as the last awake worker that could take it goes to
+// sleep: in half the rounds once the worker has counted itself asleep, before its last look for
+// work, during it or after it (the worker is held there for a different while each round), in the
+// others at a delay after the last task ended that moves in small steps across the end of its spin
+// and its counting itself asleep. Either its last look finds the task or the launch finds it asleep
+// and wakes it. Nothing else would run the task (a sleeping worker waits for a wake-up without a
+// time-out, and this thread never takes the task back), so a lost wake-up is a task that never runs.
+TEST_F(FSchedulerTest, ATaskLaunchedAsTheLastWorkerFallsAsleepRuns)
+{
+	struct FCase
+	{
+		const char* Name;
+		uint32 NumForeground;
+		uint32 NumBackground;
+		ETaskPriority Priority;
+	};
+	const FCase Cases[] = {
+		{"foreground task, a worker per pool", 1, 1, ETaskPriority::Normal},
+		{"background task, a worker per pool", 1, 1, ETaskPriority::BackgroundNormal},
+		{"high-priority task, three foreground workers", 3, 1, ETaskPriority::High},
+		{"background task, three background workers", 1, 3, ETaskPriority::BackgroundLow},
+	};
+	constexpr int32 NumRounds = 300;
+	static std::atomic<int32> GNumParked{0};
+	static std::atomic<int32> GHoldPauses{0};
+	FScheduler::OnWorkerParksForTests.store(+[] {
+		++GNumParked;
+		for (int32 Pause = GHoldPauses.load(); Pause > 0; --Pause)
+		{
+			_mm_pause();
+		}
+	});
+	for (const FCase& Case : Cases)
+	{
+		FScheduler::Get().RestartWorkers(Case.NumForeground, Case.NumBackground);
+		// Each round's task is run by a worker that then finds nothing and goes to sleep: the next
+		// task is launched as that worker, the last one awake, counts itself asleep.
+		FTask Previous;
+		Previous.Init(TEXT("First"), Case.Priority, [] {});
+		int32 NumParkedBefore = GNumParked.load();
+		TryLaunch(Previous);
+		for (int32 Round = 0; Round < NumRounds; ++Round)
+		{
+			if (Round % 2 == 0)
+			{
+				GHoldPauses.store((Round * 37) % 1000);
+				const double ParkDeadline = FPlatformTime::Seconds() + 10.0;
+				while (GNumParked.load() == NumParkedBefore && FPlatformTime::Seconds() < ParkDeadline)
+				{
+					_mm_pause();
+				}
+				ASSERT_NE(GNumParked.load(), NumParkedBefore) << Case.Name << ", round " << Round << ": no worker went to sleep";
+			}
+			else
+			{
+				// 0 to 7.5 us after the last task ended, in steps of 50 ns.
+				GHoldPauses.store(0);
+				const double LaunchAt = FPlatformTime::Seconds() + double((Round / 2) % 150) * 50e-9;
+				while (FPlatformTime::Seconds() < LaunchAt)
+				{
+					_mm_pause();
+				}
+			}
+			std::atomic<bool> bOnWorker{false};
+			FTask Probe;
+			Probe.Init(TEXT("Probe"), Case.Priority, [&bOnWorker] { bOnWorker = FScheduler::Get().IsWorkerThread(); });
+			NumParkedBefore = GNumParked.load();
+			TryLaunch(Probe);
+			const double End = FPlatformTime::Seconds() + 10.0;
+			while (!Probe.IsCompleted() && FPlatformTime::Seconds() < End)
+			{
+				_mm_pause();
+			}
+			const bool bRan = Probe.IsCompleted();
+			if (!bRan)
+			{
+				// Left for the end of the test: a worker restarted finds it.
+				FScheduler::Get().RestartWorkers(Case.NumForeground, Case.NumBackground);
+				WaitForTask(Probe);
+			}
+			ASSERT_TRUE(bRan) << Case.Name << ", round " << Round << ": the task stayed queued while its workers slept";
+			EXPECT_TRUE(bOnWorker.load()) << Case.Name;
+		}
+		WaitForTask(Previous);
+	}
+	FScheduler::OnWorkerParksForTests.store(nullptr);
+}
+
+// The pools restarted with other sizes, each time while every worker sleeps: the sleepers are
+// woken to end, and each new pool, once asleep in turn, is woken whole by as many tasks as it has
+// workers, each of which waits for all the others to start. Stopping sleeping workers ends them.
+TEST_F(FSchedulerTest, RestartsWithOtherCountsWhileEveryWorkerSleeps)
+{
+	struct FCounts
+	{
+		uint32 Foreground;
+		uint32 Background;
+	};
+	const FCounts Restarts[] = {{1, 1}, {3, 2}, {2, 6}, {1, 3}, {4, 4}};
+	static std::atomic<int32> GNumSleeps{0};
+	FScheduler::OnWorkerSleepsForTests.store(+[] { ++GNumSleeps; });
+	FScheduler& Scheduler = FScheduler::Get();
+	// Waits until the workers have gone to sleep NumSleeps times since Before.
+	const auto WaitForSleeps = [](int32 Before, int32 NumSleeps) {
+		const double End = FPlatformTime::Seconds() + 10.0;
+		while (GNumSleeps.load() - Before < NumSleeps && FPlatformTime::Seconds() < End)
+		{
+			FPlatformProcess::Sleep(0.0005f);
+		}
+		return GNumSleeps.load() - Before >= NumSleeps;
+	};
+	for (const FCounts& Counts : Restarts)
+	{
+		const int32 NumWorkers = int32(Counts.Foreground + Counts.Background);
+		int32 Before = GNumSleeps.load();
+		Scheduler.RestartWorkers(Counts.Foreground, Counts.Background);
+		ASSERT_TRUE(WaitForSleeps(Before, NumWorkers)) << "the new workers of (" << Counts.Foreground << ", " << Counts.Background << ") did not all go to sleep";
+
+		std::atomic<int32> NumStarted{0};
+		std::atomic<int32> NumTimedOut{0};
+		std::unique_ptr<FTask[]> Tasks(new FTask[NumWorkers]);
+		Before = GNumSleeps.load();
+		for (int32 Index = 0; Index < NumWorkers; ++Index)
+		{
+			// As many of each pool's own priorities as it has workers, so that each pool must wake all of its own.
+			const ETaskPriority Priority = Index < int32(Counts.Foreground) ? ETaskPriority::Normal : ETaskPriority::BackgroundNormal;
+			Tasks[Index].Init(TEXT("Barrier"), Priority, [&NumStarted, &NumTimedOut, NumWorkers] {
+				++NumStarted;
+				const double End = FPlatformTime::Seconds() + 10.0;
+				while (NumStarted.load() < NumWorkers)
+				{
+					if (FPlatformTime::Seconds() > End)
+					{
+						++NumTimedOut;
+						return;
+					}
+					std::this_thread::yield();
+				}
+			});
+			TryLaunch(Tasks[Index]);
+		}
+		for (int32 Index = 0; Index < NumWorkers; ++Index)
+		{
+			WaitForTask(Tasks[Index]);
+		}
+		EXPECT_EQ(NumTimedOut.load(), 0) << "(" << Counts.Foreground << ", " << Counts.Background << "): only " << NumStarted.load()
+			<< " of the tasks ran at once";
+		// Every worker ran a task; each goes back to sleep before the next restart.
+		ASSERT_TRUE(WaitForSleeps(Before, NumWorkers)) << "the workers did not go back to sleep";
+	}
+	Scheduler.StopWorkers();
+	EXPECT_EQ(Scheduler.GetNumWorkers(), 0u);
+	FScheduler::OnWorkerSleepsForTests.store(nullptr);
+	Scheduler.StartWorkers(1, 1);
+	std::atomic<bool> bOnWorker{false};
+	FTask Probe;
+	Probe.Init(TEXT("Probe"), ETaskPriority::Normal, [&bOnWorker] { bOnWorker = FScheduler::Get().IsWorkerThread(); });
+	TryLaunch(Probe);
+	WaitForTask(Probe);
+	EXPECT_TRUE(bOnWorker.load()) << "no worker ran a task after the pools were stopped asleep and started again";
+}
+
+// Tasks that wait for tasks they launch, three deep, begun while every worker sleeps: the launches
+// wake workers for the inner tasks, or the waiting workers take them back and run them, and the
+// waits that sleep are woken by the completions. Polled from here, so this thread runs none.
+TEST_F(FSchedulerTest, NestedWaitsBegunWhileWorkersSleepAllEnd)
+{
+	FScheduler::Get().RestartWorkers(2, 2);
+	const ETaskPriority Priorities[] = {ETaskPriority::Normal, ETaskPriority::BackgroundNormal, ETaskPriority::High, ETaskPriority::BackgroundLow};
+	for (int32 Round = 0; Round < 20; ++Round)
+	{
+		// Long past the idle spin: every worker sleeps.
+		FPlatformProcess::Sleep(0.002f);
+		const ETaskPriority Outer = Priorities[Round % 4];
+		const ETaskPriority Inner = Priorities[(Round + 1) % 4];
+		std::atomic<bool> bDone{false};
+		UE::Tasks::TTask<int32> Root = UE::Tasks::Launch(TEXT("Root"), [&bDone, Inner] {
+			std::vector<UE::Tasks::TTask<int32>> Middles;
+			for (int32 Index = 0; Index < 4; ++Index)
+			{
+				Middles.push_back(UE::Tasks::Launch(TEXT("Middle"), [Inner, Index] {
+					UE::Tasks::TTask<int32> Leaf = UE::Tasks::Launch(TEXT("Leaf"), [Index] { return Index; }, Inner);
+					return Leaf.GetResult() * 10;
+				}, Index % 2 ? Inner : ETaskPriority::High));
+			}
+			int32 Sum = 0;
+			for (UE::Tasks::TTask<int32>& Middle : Middles)
+			{
+				Sum += Middle.GetResult();
+			}
+			bDone = true;
+			return Sum;
+		}, Outer);
+		ASSERT_TRUE(WaitFor(bDone)) << "round " << Round << ": a nested wait never ended";
+		EXPECT_EQ(Root.GetResult(), 60);
+	}
+}
+
+// Rounds of a pair of tasks that each wait for the other to start, each round launched well after
+// the workers of the last went to sleep: the launch wakes one worker, which wakes one more for the
+// task left queued, and no worker the pair does not need (it would find nothing and go back to
+// sleep). So each round puts two workers to sleep, whatever the pools' sizes, also when the tasks
+// are of the foreground priorities that background workers help with.
+TEST_F(FSchedulerTest, RoundsOfAPairWakeOnlyTheTwoWorkersTheyUse)
 {
 	struct FCase
 	{
@@ -1170,35 +1360,27 @@ TEST_F(FSchedulerTest, WorkersOfRoundsSpacedBeyondTheSpinStayAwake)
 	};
 	const FCase Cases[] = {
 		{2, 1, ETaskPriority::Normal},
-		{3, 1, ETaskPriority::High},
-		{1, 2, ETaskPriority::BackgroundNormal},
+		{3, 2, ETaskPriority::High},
+		{1, 3, ETaskPriority::BackgroundNormal},
 	};
 	static std::atomic<int32> GNumSleeps{0};
-	constexpr int32 NumWarmUpRounds = 50;
-	constexpr int32 NumCountedRounds = 200;
+	constexpr int32 NumRounds = 100;
 	constexpr double RoundGapSeconds = 200e-6;
-	constexpr double MaxRoundSeconds = 1e-3;
+	FScheduler::OnWorkerSleepsForTests.store(+[] { ++GNumSleeps; });
 	for (const FCase& Case : Cases)
 	{
+		const int32 NumSleepsAtRestart = GNumSleeps.load();
 		FScheduler::Get().RestartWorkers(Case.NumForeground, Case.NumBackground);
-		FScheduler::OnWorkerSleepsForTests.store(+[] {
-			// The sleeping worker's involuntary context switches, which start at 0 with the thread.
-			thread_local long NumSwitchedOutAtLastSleep = 0;
-			rusage Usage;
-			getrusage(RUSAGE_THREAD, &Usage);
-			if (Usage.ru_nivcsw == NumSwitchedOutAtLastSleep)
-			{
-				++GNumSleeps;
-			}
-			NumSwitchedOutAtLastSleep = Usage.ru_nivcsw;
-		});
-		int32 NumRounds = 0;
-		int32 NumCounted = 0;
-		int32 NumSleepsCounted = 0;
-		double LastEnd = FPlatformTime::Seconds();
-		int32 NumSleepsAtLastEnd = GNumSleeps.load();
-		const double TestEnd = LastEnd + 30.0;
-		while (NumCounted < NumCountedRounds && FPlatformTime::Seconds() < TestEnd)
+		// Until the new workers have all gone to sleep once (a worker of the last pools may have
+		// counted a sleep of its own meanwhile, so a while longer).
+		const double StartDeadline = FPlatformTime::Seconds() + 10.0;
+		while (GNumSleeps.load() - NumSleepsAtRestart < int32(Case.NumForeground + Case.NumBackground) && FPlatformTime::Seconds() < StartDeadline)
+		{
+			FPlatformProcess::Sleep(0.0005f);
+		}
+		FPlatformProcess::Sleep(0.02f);
+		const int32 NumSleepsBefore = GNumSleeps.load();
+		for (int32 Round = 0; Round < NumRounds; ++Round)
 		{
 			std::atomic<int32> NumStarted{0};
 			FTask Pair[2];
@@ -1218,31 +1400,20 @@ TEST_F(FSchedulerTest, WorkersOfRoundsSpacedBeyondTheSpinStayAwake)
 			{
 				WaitForTask(Task);
 			}
-			// The sleeps since the last round ended: in the gap before this round, and in it.
-			const double End = FPlatformTime::Seconds();
-			const int32 NumSleepsAtEnd = GNumSleeps.load();
-			if (++NumRounds > NumWarmUpRounds && End - LastEnd < MaxRoundSeconds)
-			{
-				++NumCounted;
-				NumSleepsCounted += NumSleepsAtEnd - NumSleepsAtLastEnd;
-			}
-			const double NextAt = End + RoundGapSeconds;
+			ASSERT_EQ(NumStarted.load(), 2);
+			const double NextAt = FPlatformTime::Seconds() + RoundGapSeconds;
 			while (FPlatformTime::Seconds() < NextAt)
 			{
 				_mm_pause();
 			}
-			LastEnd = End;
-			NumSleepsAtLastEnd = NumSleepsAtEnd;
 		}
-		FScheduler::OnWorkerSleepsForTests.store(nullptr);
-		ASSERT_GE(NumCounted, NumCountedRounds / 4) << "only " << NumCounted << " of " << NumRounds << " rounds in 30 s ended within "
-			<< MaxRoundSeconds * 1e3 << " ms of the last: the machine stayed too loaded to tell";
-		EXPECT_LT(NumSleepsCounted, NumCounted / 4) << Case.NumForeground << " foreground and " << Case.NumBackground
-			<< " background workers, priority " << int32(Case.Priority) << ": workers slept in " << NumSleepsCounted << " of "
-			<< NumCounted << " rounds";
+		// The last round's workers, asleep too (within microseconds, or a time slice on a busy machine).
+		FPlatformProcess::Sleep(0.02f);
+		EXPECT_LE(GNumSleeps.load() - NumSleepsBefore, 2 * NumRounds) << Case.NumForeground << " foreground and " << Case.NumBackground
+			<< " background workers, priority " << int32(Case.Priority) << ": workers the pairs did not need were woken";
 	}
+	FScheduler::OnWorkerSleepsForTests.store(nullptr);
 }
-#endif
 
 namespace
 {

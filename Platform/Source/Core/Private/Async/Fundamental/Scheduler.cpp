@@ -11,7 +11,6 @@
 #include <immintrin.h>
 #include <linux/membarrier.h>
 #include <pthread.h>
-#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -40,43 +39,14 @@ namespace LowLevelTasks
 		constexpr int32 ForegroundEnd = int32(ETaskPriority::ForegroundCount);
 		constexpr int32 BackgroundEnd = int32(ETaskPriority::Count);
 
-		// How long an idle worker keeps looking for work before it sleeps, and a waiter tests its
-		// condition before it sleeps. Launches in bursts (a loop's helpers, a queue drain) then
-		// find workers awake, and a wait for a short task costs no system call. A worker in use
-		// goes on standing by after it (see MaxStandbySeconds), so the spin only has to bridge
-		// the gap between two loops launched back to back: at 50 microseconds the headless run
-		// (600 frames of fluid passes, a score of loops a frame) spent a quarter of its CPU time
-		// at 14 workers spinning: 25.3 s of CPU against 20.4 s at 10, for 3% more wall time (3.93
-		// s against 4.06). Since loops of costly items wake their helpers at once (see
-		// ParallelFor.cpp), the gaps between its loops are the caller's own work between passes,
-		// which a spin rarely bridges: at 3 it took 18.5 s of CPU against 19.9 s at 10, and at 0
-		// 18.2 s, for 1% and 2% more wall time (medians of 8 runs in turn, 3.02 s and 3.05 s
-		// against 2.99 s). The scheduler benchmarks measured alike at 50, 10 and 3.
+		// How long an idle worker keeps looking for work before it sleeps on its wake signal, and a
+		// waiter tests its condition before it sleeps. A sleeping worker costs nothing, and is woken
+		// by the launch that finds it asleep (see WakeForPublished) within a wake-up latency; the
+		// spin only bridges the gap between launches a few microseconds apart (a loop's helpers
+		// after another loop). A longer spin, or a standby of naps after it, kept loops run back
+		// to back joined sooner but cost the idle cores their time: at 50 microseconds the
+		// headless run spent a quarter of its CPU time spinning.
 		constexpr double WorkerSpinSeconds = 3e-6;
-		// An idle worker that has been in use stands by, giving its core away between looks, about
-		// as long as it has been in use (since the first task it took after it last slept), up to
-		// this. Short loops run back to back (one task per worker each, launched when the slowest
-		// task of the loop before ends) leave a worker idle for most of each loop and without a
-		// task in some of them: measured from its last task alone, its standby ended within a
-		// few loops, it slept, paid the sleep's process-wide barrier and was woken again for a
-		// later loop, which it joined a wake-up late. The bound is a few times a long loop's
-		// chunk: a loop whose chunks ran as two or three rounds (a worker joined late, or was
-		// preempted) leaves the workers that ran one chunk idle for a round or two, and a standby
-		// shorter than that put them to sleep in every such loop, so that the next one started
-		// with sleepers, joined late again and ran late in turn. A worker that ran one task still
-		// sleeps after the pausing spin, and one in use sleeps once no task came for this long.
-		constexpr double MaxStandbySeconds = 5e-3;
-		// How long a worker standing by naps between looks: the first nap, doubled after each
-		// look up to the longest. It used to yield, which on an idle machine returns at once: a
-		// dozen workers standing by for milliseconds after every burst kept a dozen cores busy
-		// finding nothing, and a run at all workers took twice the CPU time of the same run at
-		// one. A nap keeps the worker off the sleeper list all the same (no wake-up, no barrier)
-		// and costs a look at most a nap late: work that comes soon after a burst is found soon,
-		// and a long standby costs a few looks, not one every few microseconds. The workers'
-		// timer slack is made small enough for the first naps to be that short.
-		constexpr double FirstStandbyNapSeconds = 20e-6;
-		constexpr double LongestStandbyNapSeconds = 1e-3;
-		constexpr unsigned long WorkerTimerSlackNanoseconds = 5000;
 		constexpr double WaiterSpinSeconds = 20e-6;
 		constexpr double WaiterYieldSeconds = 200e-6;
 		// Most tasks a worker moves from another thread's queue to its own at once. Taking half
@@ -99,13 +69,14 @@ namespace LowLevelTasks
 #endif
 		}
 
-		// Launches and completions are many, while workers going to sleep and waiters going to
-		// sleep are few and have spun for tens of microseconds first. So the frequent side of each
-		// handshake orders its stores before its loads with a compiler barrier alone, and the rare
-		// side pays for both: its process-wide barrier (membarrier) runs a full barrier on every
-		// thread of the process that is running, and a thread that is not running has passed one
-		// in its last switch. The launcher's full fence stalled on the misses of the stores it
-		// orders, the ends of its queue that polling workers keep pulling away. Without the
+		// Completions are many, while waiters going to sleep are few and have spun for hundreds of
+		// microseconds first. So a completion orders its stores before its look at the waiters with
+		// a compiler barrier alone, and a waiter going to sleep pays for both: its process-wide
+		// barrier (membarrier) runs a full barrier on every thread of the process that is running,
+		// and a thread that is not running has passed one in its last switch. A full fence on each
+		// completion stalled on the misses of the stores it orders, which polling threads keep
+		// pulling away. Workers do not go to sleep this way: they sleep after every burst, and a
+		// barrier each time interrupted every running worker (see WakeForPublished). Without the
 		// system call (an old kernel, a sandbox) or under the thread sanitizer, which models
 		// neither, both sides take full fences.
 		bool HasProcessBarrier()
@@ -730,6 +701,7 @@ namespace LowLevelTasks
 	};
 
 	std::atomic<void (*)()> FScheduler::OnTasksInTransitForTests{nullptr};
+	std::atomic<void (*)()> FScheduler::OnWorkerParksForTests{nullptr};
 	std::atomic<void (*)()> FScheduler::OnWorkerSleepsForTests{nullptr};
 
 	FScheduler& FScheduler::Get()
@@ -936,17 +908,14 @@ namespace LowLevelTasks
 	void FScheduler::WakeForPublished(bool bForegroundTask)
 	{
 		// The tasks and their count, written with plain stores, are ordered before the looks at the
-		// sleeping workers and the waiters that follow; a worker going to sleep or a waiter counts
-		// itself first, then looks at the queues (see Park and Sleep): one of the two sees the other.
-		LightFence();
+		// sleeping and spinning workers and the waiters that follow; a worker going to sleep counts
+		// itself with a sequentially consistent read-modify-write, then looks at the queues (see
+		// Park): one of the two sees the other, and a task is never left queued while a worker that
+		// could take it sleeps. The fence is the launcher's: workers fall asleep after every burst,
+		// far too often for a process-wide barrier each (see HeavyFence).
+		FullFence();
 		if (IsAnyWorkerAsleepFor(bForegroundTask))
 		{
-			// Whom to wake also depends on the workers looking for work, which stop looking and
-			// take a task without the process-wide barrier: from here on the publisher is fenced
-			// in full, as the stop is. With nobody asleep (the common case while tasks flow) the
-			// light fence is enough: every worker on its way to sleep looks at the queues after
-			// its own barrier (see Park).
-			FullFence();
 			WakeWorkerFor(bForegroundTask);
 		}
 	}
@@ -1239,7 +1208,8 @@ namespace LowLevelTasks
 		FPool& Foreground = Pools[ForegroundPool];
 		FPool& Background = Pools[BackgroundPool];
 		// Nobody to wake is the common case under load; the sleeper counts are read first, as they
-		// rarely change, and the spin counts, which change around every task, only when one sleeps.
+		// do not change while tasks keep every worker busy, and the spin counts, which change around
+		// every task, only when one sleeps.
 		if (bForegroundTask)
 		{
 			const bool bForegroundSleeps = Foreground.NumSleeping.load(std::memory_order_seq_cst) > 0;
@@ -1276,9 +1246,12 @@ namespace LowLevelTasks
 		// so a burst reaches every worker it needs one latency after its first finder, where passing
 		// it on two at a time took one latency per step of the tree and a loop's late chunks ran
 		// as a second round on its caller. A short burst, or a loop's tasks that the workers it
-		// kept awake are there to take, still wakes no more workers than it can use. A worker
-		// counted as looking takes a task it sees or does not sleep: its last look before sleeping
-		// comes after its barrier (see Park).
+		// kept awake are there to take, still wakes no more workers than it can use. (At most four
+		// woken at each step, the launcher's first launches included, joined loops begun while
+		// every worker slept sooner on a loaded machine, but the headless run took 10% more CPU
+		// time at all workers, for no less wall time.) A worker counted as looking takes a task it
+		// sees or does not sleep: its last look before sleeping comes after it counted itself
+		// asleep (see Park).
 		// Background workers are woken for the foreground tasks left beyond every foreground
 		// worker looking for work or woken for them: those outnumber the idle foreground workers
 		// once these have taken theirs, which they do within the latency the woken background
@@ -1336,7 +1309,10 @@ namespace LowLevelTasks
 			Pool.Sleepers.push_back(&Worker);
 			Pool.NumSleeping.fetch_add(1, std::memory_order_seq_cst);
 		}
-		HeavyFence();
+		if (void (*const Hook)() = OnWorkerParksForTests.load(std::memory_order_relaxed))
+		{
+			Hook();
+		}
 		// A launch either sees this worker asleep (and wakes it) or its task is seen here.
 		if (HasWork(Worker.bBackground) || bStopRequested.load(std::memory_order_seq_cst))
 		{
@@ -1393,7 +1369,6 @@ namespace LowLevelTasks
 		char ThreadName[16];
 		std::snprintf(ThreadName, sizeof(ThreadName), "%s Worker %u", Worker.bBackground ? "BG" : "FG", Worker.Index);
 		pthread_setname_np(pthread_self(), ThreadName);
-		prctl(PR_SET_TIMERSLACK, WorkerTimerSlackNanoseconds, 0, 0, 0);
 
 		// Tasks this worker launches go to its own queue, and its search for work starts there.
 		GetLocalQueue();
@@ -1401,12 +1376,6 @@ namespace LowLevelTasks
 		bool bJustWoken = true;
 		// Set when a waker counted this worker as spinning for it; dropped once it has looked.
 		bool bCountedAsSpinning = false;
-		// Whether this worker is in use, and since when (the first task it took after a sleep
-		// longer than its longest standby): how long it stands by (see MaxStandbySeconds). A
-		// shorter sleep leaves it in use, so that a worker woken for each of a series of loops
-		// too far apart for its first standbys comes to stand by between them.
-		bool bInUse = false;
-		double InUseSince = 0.0;
 		while (!bStopRequested.load(std::memory_order_acquire))
 		{
 			FTask* Task = FindWork(Worker.bBackground);
@@ -1418,47 +1387,29 @@ namespace LowLevelTasks
 				bCountedAsSpinning = false;
 				Pool.NumSpinning.fetch_sub(1, std::memory_order_seq_cst);
 			}
-			// Every idle worker spins before it sleeps, so that the next burst (a loop's helpers
-			// right after another loop) finds them all awake: woken one by one, a dozen sleepers
-			// take several wake-up latencies of tens of microseconds each to join. Spinners only
-			// read the queues' counts until they see work, which costs the launchers little.
+			// Every idle worker spins a little before it sleeps, so that launches a few
+			// microseconds apart find it awake. Spinners only read the queues' counts until they
+			// see work, which costs the launchers little, and looks less and less often, so that
+			// idle workers do not crowd the launchers' queues.
 			if (!Task)
 			{
 				Pool.NumSpinning.fetch_add(1, std::memory_order_seq_cst);
-				const double SpinStart = Now();
-				const double PauseEnd = SpinStart + WorkerSpinSeconds;
-				// Past the pausing spin, a worker in use stands by (see MaxStandbySeconds),
-				// napping between looks (see FirstStandbyNapSeconds), so that the threads that
-				// run tasks get the core first and an idle core rests.
-				const double StandbySeconds = bInUse ? std::min(SpinStart - InUseSince, MaxStandbySeconds) : 0.0;
-				const double SpinEnd = std::max(PauseEnd, SpinStart + StandbySeconds);
-				// Looks less and less often, so that idle workers do not crowd the launchers' queues.
+				const double SpinEnd = Now() + WorkerSpinSeconds;
 				int32 NumPauses = 4;
-				double NapSeconds = FirstStandbyNapSeconds;
-				double Current = SpinStart;
 				while (!bStopRequested.load(std::memory_order_relaxed))
 				{
-					if (Current < PauseEnd)
+					for (int32 Pause = 0; Pause < NumPauses; ++Pause)
 					{
-						for (int32 Pause = 0; Pause < NumPauses; ++Pause)
-						{
-							_mm_pause();
-						}
-						NumPauses = std::min(NumPauses * 2, 256);
+						_mm_pause();
 					}
-					else
-					{
-						std::this_thread::sleep_for(std::chrono::duration<double>(std::min(NapSeconds, SpinEnd - Current)));
-						NapSeconds = std::min(NapSeconds * 2.0, LongestStandbyNapSeconds);
-					}
+					NumPauses = std::min(NumPauses * 2, 256);
 					if ((Task = FindWork(Worker.bBackground)) != nullptr)
 					{
 						break;
 					}
-					Current = Now();
 					// Work this worker could take but did not get (its queue was busy) is no
 					// reason to sleep: only an empty search after the spin time is.
-					if (Current > SpinEnd && !HasWork(Worker.bBackground))
+					if (Now() > SpinEnd && !HasWork(Worker.bBackground))
 					{
 						break;
 					}
@@ -1478,12 +1429,9 @@ namespace LowLevelTasks
 			}
 			if (!Task)
 			{
-				const double SleepStart = Now();
-				const bool bWoken = Park(Worker, Pool);
-				if (bWoken)
+				if (Park(Worker, Pool))
 				{
 					bCountedAsSpinning = true;
-					bInUse = bInUse && Now() - SleepStart <= MaxStandbySeconds;
 				}
 				else
 				{
@@ -1500,11 +1448,6 @@ namespace LowLevelTasks
 			{
 				bJustWoken = false;
 				WakeWorkersForQueuedWork();
-			}
-			if (!bInUse)
-			{
-				bInUse = true;
-				InUseSince = Now();
 			}
 			if (Worker.bBackground)
 			{
@@ -1584,8 +1527,9 @@ namespace LowLevelTasks
 	{
 		std::atomic<int32>& Count = WakeKey ? NumKeyedWaiters[GetWakeKeySlot<NumWakeKeySlots>(WakeKey)] : NumKeylessWaiters;
 		// Counted before the condition is tested: whoever makes it true afterwards sees the count
-		// and wakes this thread. The barrier is the other half of the light fence of a launch or a
-		// completion; other notifiers order their stores before their look at the count themselves.
+		// and wakes this thread. The barrier is the other half of a completion's light fence (a
+		// launch takes a full one); other notifiers order their stores before their look at the
+		// count themselves.
 		Count.fetch_add(1, std::memory_order_seq_cst);
 		NumWaiters.fetch_add(1, std::memory_order_seq_cst);
 		HeavyFence();

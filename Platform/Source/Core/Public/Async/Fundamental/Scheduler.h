@@ -21,19 +21,18 @@
 //   never take background tasks. Within what a worker serves, higher priorities go first.
 // - Any thread may launch, retract, cancel and wait. Each thread launches into a queue of its
 //   own from which idle workers take work; a launch takes no lock and writes what workers read
-//   (the ends of its queue's rings, which its thread alone writes) with plain stores. While no
-//   worker sleeps it is fenced by a compiler barrier alone: a worker or waiter going to sleep
-//   runs a process-wide barrier (membarrier) instead, before its last look at the queues, and
-//   where the system has none both sides take full fences. So a launch (and a completion) does
-//   not stall on the misses of its stores, which polling workers keep pulling away; LaunchUnshared
-//   also claims its task without a locked instruction. A launch wakes a sleeping worker only when
-//   no worker of the pool is looking for work or about to (a woken worker passes the wake-up on,
-//   at once, to as many sleepers of each pool that takes it as tasks are queued beyond what the
-//   workers looking or woken will take), and workers spin a little before they sleep; a worker in
-//   use stands by about as long as it has been in use (5 ms at most; a shorter sleep does not end
-//   its use), napping between looks (20 us, doubled after each look, up to 1 ms), so that loops
-//   run back to back keep their workers awake, also when one of them ran late, while an idle core
-//   rests.
+//   (the ends of its queue's rings, which its thread alone writes) with plain stores, then takes
+//   one full fence before it looks for sleeping workers. Idle workers spin a few microseconds,
+//   then sleep on a wake signal of their own, without a time-out: an idle worker uses no CPU.
+//   A launch wakes a sleeping worker only when no worker of the pool is looking for work or about
+//   to, so a burst of launches pays for one wake-up; the woken worker passes it on, at once, to as
+//   many sleepers of each pool that takes the work as tasks are queued beyond what the workers
+//   looking or woken will take. A worker goes to sleep by counting itself asleep, then looking at
+//   the queues once more: either that look finds a task launched meanwhile or the launch finds it
+//   asleep, so no wake-up is lost. A completion is fenced by a compiler barrier alone, which keeps
+//   it from stalling on the misses of its stores: a waiter going to sleep runs a process-wide
+//   barrier (membarrier) instead, before its last test, and where the system has none both sides
+//   take full fences. LaunchUnshared also claims its task without a locked instruction.
 //   Tasks of one priority launched by one thread start in launch order; between threads there is
 //   no order.
 // - A waiting thread never depends on a free worker: whoever waits for a task that has not
@@ -129,6 +128,9 @@ namespace LowLevelTasks
 
 		// Called (when set) by a worker while tasks it moves between queues are in neither; for tests.
 		static std::atomic<void (*)()> OnTasksInTransitForTests;
+		// Called (when set) by a worker that has counted itself asleep, before its last look for
+		// work; for tests.
+		static std::atomic<void (*)()> OnWorkerParksForTests;
 		// Called (when set) by a worker about to sleep until it is woken; for tests.
 		static std::atomic<void (*)()> OnWorkerSleepsForTests;
 
