@@ -9,6 +9,8 @@
 #include "Messages/VoxelMessage.h"
 #include "Serialization/VoxelBulkStorage.h"
 
+#include "SculptKindTestNames.h"
+
 #include <gtest/gtest.h>
 
 using namespace SculptObjectArchiveTest;
@@ -18,6 +20,7 @@ namespace
 	// Each kind's asset, a root of several chunks and the root's first chunk.
 	struct FHeightAssets
 	{
+		static constexpr const char* Name = "Height";
 		using FAsset = UVoxelSculptHeightAsset;
 
 		static FVoxelBulkPtr MakeRoot()
@@ -33,6 +36,7 @@ namespace
 
 	struct FVolumeAssets
 	{
+		static constexpr const char* Name = "Volume";
 		using FAsset = UVoxelSculptVolumeAsset;
 
 		static FVoxelBulkPtr MakeRoot()
@@ -44,15 +48,6 @@ namespace
 			return VolumeSculptSaveTest::GetVolumeRoot(Root).Chunks.GetEntries()[0].Chunk;
 		}
 	};
-
-	struct FKindNames
-	{
-		template <typename KindType>
-		static std::string GetName(int)
-		{
-			return std::is_same_v<KindType, FHeightAssets> ? "Height" : "Volume";
-		}
-	};
 }
 
 template <typename KindType>
@@ -61,7 +56,7 @@ class VoxelSculptAssetTest : public testing::Test
 };
 
 using FSculptAssetKinds = testing::Types<FHeightAssets, FVolumeAssets>;
-TYPED_TEST_SUITE(VoxelSculptAssetTest, FSculptAssetKinds, FKindNames);
+TYPED_TEST_SUITE(VoxelSculptAssetTest, FSculptAssetKinds, FSculptKindTestNames);
 
 TYPED_TEST(VoxelSculptAssetTest, AssetsRoundTripInlineAndStreamed)
 {

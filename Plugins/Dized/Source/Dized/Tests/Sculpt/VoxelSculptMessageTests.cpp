@@ -11,6 +11,8 @@
 #include "Utilities/VoxelObjectUtilities.h"
 #include "VoxelSculptHeightTestHint.h"
 
+#include "SculptKindTestNames.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -30,6 +32,7 @@ namespace
 	// What the tests below need of each kind: its six messages, a root of unloaded chunks and a hint.
 	struct FHeightMessages
 	{
+		static constexpr const char* Name = "Height";
 		using FInitialLoad = FVoxelSculptHeightServerToClientMessage_InitialLoad;
 		using FSetSculptData = FVoxelSculptHeightServerToClientMessage_SetSculptData;
 		using FSendBulkData = FVoxelSculptHeightServerToClientMessage_SendBulkData;
@@ -69,6 +72,7 @@ namespace
 
 	struct FVolumeMessages
 	{
+		static constexpr const char* Name = "Volume";
 		using FInitialLoad = FVoxelSculptVolumeServerToClientMessage_InitialLoad;
 		using FSetSculptData = FVoxelSculptVolumeServerToClientMessage_SetSculptData;
 		using FSendBulkData = FVoxelSculptVolumeServerToClientMessage_SendBulkData;
@@ -244,15 +248,6 @@ namespace
 				[](FVoxelNetworkMessage& M) -> TArray<uint8>& { return static_cast<FClientApplyModifier&>(M).ModifierBytes; }},
 		};
 	}
-
-	struct FKindNames
-	{
-		template <typename KindType>
-		static std::string GetName(int)
-		{
-			return std::is_same_v<KindType, FHeightMessages> ? "Height" : "Volume";
-		}
-	};
 }
 
 template <typename KindType>
@@ -261,7 +256,7 @@ class VoxelSculptMessages : public testing::Test
 };
 
 using FSculptMessageKinds = testing::Types<FHeightMessages, FVolumeMessages>;
-TYPED_TEST_SUITE(VoxelSculptMessages, FSculptMessageKinds, FKindNames);
+TYPED_TEST_SUITE(VoxelSculptMessages, FSculptMessageKinds, FSculptKindTestNames);
 
 TYPED_TEST(VoxelSculptMessages, EachMessageReadsBackAsWritten)
 {

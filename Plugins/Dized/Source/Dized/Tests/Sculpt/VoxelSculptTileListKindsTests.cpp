@@ -6,6 +6,8 @@
 #include "Metadata/VoxelMetadata.h"
 #include "Surface/VoxelSurfaceTypeBlend.h"
 
+#include "SculptKindTestNames.h"
+
 #include <gtest/gtest.h>
 
 using SculptHeightTest::NewChannel;
@@ -18,6 +20,7 @@ namespace
 	// Each kind's tile list, its samples and its surface and metadata parts.
 	struct FHeightTiles
 	{
+		static constexpr const char* Name = "Height";
 		using FTileList = FVoxelHeightSculptTileList;
 		using FMetadataTile = FVoxelHeightSculptMetadataTile;
 		static constexpr int32 NumSamples = 256;
@@ -42,6 +45,7 @@ namespace
 
 	struct FVolumeTiles
 	{
+		static constexpr const char* Name = "Volume";
 		using FTileList = FVoxelSculptTileList;
 		using FMetadataTile = FVoxelSculptMetadataTile;
 		static constexpr int32 NumSamples = 512;
@@ -63,15 +67,6 @@ namespace
 			return TileList.Surfaces;
 		}
 	};
-
-	struct FKindNames
-	{
-		template <typename KindType>
-		static std::string GetName(int)
-		{
-			return std::is_same_v<KindType, FHeightTiles> ? "Height" : "Volume";
-		}
-	};
 }
 
 template <typename KindType>
@@ -80,7 +75,7 @@ class VoxelSculptTileListKindsTest : public testing::Test
 };
 
 using FSculptTileKinds = testing::Types<FHeightTiles, FVolumeTiles>;
-TYPED_TEST_SUITE(VoxelSculptTileListKindsTest, FSculptTileKinds, FKindNames);
+TYPED_TEST_SUITE(VoxelSculptTileListKindsTest, FSculptTileKinds, FSculptKindTestNames);
 
 TYPED_TEST(VoxelSculptTileListKindsTest, SurfacesKeepTheirStrongestTypes)
 {
