@@ -155,6 +155,45 @@ TEST_F(VoxelTexturePoolTest, GrowingKeepsEveryElementAtItsOffset)
 	EXPECT_EQ(New[1024 * 1024], 0xABCDu);
 }
 
+// The copy both texture pools grow with. A texture without a render resource must not take the
+// old one's place: its contents and every later upload would be lost.
+TEST_F(VoxelTexturePoolTest, OnlyATextureWithARenderResourceTakesTheGrownPlace)
+{
+	UTexture2D* Old = FVoxelTextureUtilities::CreateTexture2D(TEXT("Old"), 2, 2, false, TF_Default, PF_R32_UINT, [](TArrayView<uint8> Bytes)
+	{
+		for (int32 Index = 0; Index < 4; ++Index)
+		{
+			const uint32 Value = uint32(Index) + 1;
+			FMemory::Memcpy(&Bytes[Index * 4], &Value, 4);
+		}
+	});
+	ASSERT_TRUE(Old && Old->GetResource());
+	UTexture2D* NoResource = NewObject<UTexture2D>();
+	ASSERT_EQ(NoResource->GetResource(), nullptr);
+	EXPECT_FALSE(FVoxelTextureUtilities::CopyIntoGrownTexture(Old, NoResource));
+	EXPECT_FALSE(FVoxelTextureUtilities::CopyIntoGrownTexture(Old, nullptr));
+	EXPECT_FALSE(FVoxelTextureUtilities::CopyIntoGrownTexture(nullptr, NoResource));
+
+	// Nothing to copy from a first texture, or one whose sides do not divide the new ones.
+	UTexture2D* First = FVoxelTextureUtilities::CreateTexture2D(TEXT("First"), 4, 4, false, TF_Default, PF_R32_UINT);
+	EXPECT_TRUE(FVoxelTextureUtilities::CopyIntoGrownTexture(nullptr, First));
+	UTexture2D* Odd = FVoxelTextureUtilities::CreateTexture2D(TEXT("Odd"), 3, 3, false, TF_Default, PF_R32_UINT);
+	EXPECT_TRUE(FVoxelTextureUtilities::CopyIntoGrownTexture(Old, Odd));
+	FlushRenderingCommands();
+	EXPECT_EQ(reinterpret_cast<const uint32*>(Odd->GetResource()->GetTexture2DRHI()->GetData())[0], 0u);
+
+	// 2x2 into 4x4: old row y goes to row y / 2, column 2 × (y mod 2); each element keeps its index.
+	UTexture2D* Grown = FVoxelTextureUtilities::CreateTexture2D(TEXT("Grown"), 4, 4, false, TF_Default, PF_R32_UINT);
+	EXPECT_TRUE(FVoxelTextureUtilities::CopyIntoGrownTexture(Old, Grown));
+	FlushRenderingCommands();
+	const uint32* Texels = reinterpret_cast<const uint32*>(Grown->GetResource()->GetTexture2DRHI()->GetData());
+	for (int32 Index = 0; Index < 4; ++Index)
+	{
+		EXPECT_EQ(Texels[Index], uint32(Index) + 1) << Index;
+	}
+	EXPECT_EQ(Texels[4], 0u);
+}
+
 TEST_F(VoxelTexturePoolTest, UploadsOfPartialElementsOrPastTheAllocationAreRefused)
 {
 	const TSharedRef<FVoxelTexturePool> Pool = MakeShared<FVoxelTexturePool>(TEXT("Refuse"), 4, PF_R32_UINT, 1 << 20);

@@ -17,30 +17,6 @@
 
 namespace
 {
-	// The layer collision is built from: the stack's last volume layer, else its last height layer.
-	FVoxelWeakStackLayer FindCollisionLayer(const FVoxelWorldConfig& Config)
-	{
-		const UVoxelLayerStack* Stack = Cast<UVoxelLayerStack>(Config.LayerStack.Resolve());
-		if (!Stack)
-		{
-			return {};
-		}
-		if (Stack->VolumeLayers.Num() > 0 && Stack->VolumeLayers.Last())
-		{
-			return FVoxelWeakStackLayer::Make(Stack, Stack->VolumeLayers.Last());
-		}
-		if (Stack->HeightLayers.Num() > 0 && Stack->HeightLayers.Last())
-		{
-			return FVoxelWeakStackLayer::Make(Stack, Stack->HeightLayers.Last());
-		}
-		return {};
-	}
-
-	bool SameObject(const FVoxelObjectPtr& A, const FVoxelObjectPtr& B)
-	{
-		return A.ObjectIndex == B.ObjectIndex && A.SerialNumber == B.SerialNumber;
-	}
-
 	constexpr double TransformTolerance = double(0.0001f);
 
 	bool NearlyEqual(const FVector& A, const FVector& B)
@@ -113,8 +89,8 @@ void FVoxelInvokerCollisionSubsystem::LoadFromPrevious(FVoxelSubsystem& InPrevio
 	const FVoxelWorldConfig& NewConfig = GetConfig();
 	const bool bSameChunkSize = Previous.GetChunkSize() == GetChunkSize();
 	const bool bSameVoxelSize = Previous.GetVoxelSize() == GetVoxelSize();
-	if (!SameObject(OldConfig.LayerStack, NewConfig.LayerStack) ||
-		!(Previous.Layer == FindCollisionLayer(NewConfig)) ||
+	if (!(OldConfig.LayerStack == NewConfig.LayerStack) ||
+		!(Previous.Layer == FVoxelWeakStackLayer::GetTopLayer(NewConfig.LayerStack)) ||
 		!bSameVoxelSize ||
 		OldConfig.MegaMaterialProxy != NewConfig.MegaMaterialProxy ||
 		!bSameChunkSize ||
@@ -132,7 +108,7 @@ void FVoxelInvokerCollisionSubsystem::LoadFromPrevious(FVoxelSubsystem& InPrevio
 void FVoxelInvokerCollisionSubsystem::Initialize()
 {
 	check(IsInGameThread());
-	Layer = FindCollisionLayer(GetConfig());
+	Layer = FVoxelWeakStackLayer::GetTopLayer(GetConfig().LayerStack);
 	if (!View)
 	{
 		if (UWorld* World = Cast<UWorld>(GetConfig().World.Resolve()))

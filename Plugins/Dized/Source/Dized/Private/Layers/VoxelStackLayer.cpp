@@ -65,6 +65,24 @@ FVoxelWeakStackLayer FVoxelWeakStackLayer::Make(const UVoxelLayerStack* Stack, c
 	return FVoxelWeakStackLayer(Type, FVoxelObjectPtr(Stack), FVoxelObjectPtr(Found));
 }
 
+FVoxelWeakStackLayer FVoxelWeakStackLayer::GetTopLayer(const FVoxelObjectPtr& Stack)
+{
+	const UVoxelLayerStack* Resolved = Cast<UVoxelLayerStack>(Stack.Resolve());
+	if (!Resolved)
+	{
+		return {};
+	}
+	if (Resolved->VolumeLayers.Num() > 0 && Resolved->VolumeLayers.Last())
+	{
+		return Make(Resolved, Resolved->VolumeLayers.Last());
+	}
+	if (Resolved->HeightLayers.Num() > 0 && Resolved->HeightLayers.Last())
+	{
+		return Make(Resolved, Resolved->HeightLayers.Last());
+	}
+	return {};
+}
+
 FVoxelWeakStackLayer::FVoxelWeakStackLayer(const FVoxelStackLayer& StackLayer)
 	: FVoxelWeakStackLayer(Make(StackLayer.Stack, StackLayer.Layer))
 {

@@ -28,30 +28,6 @@ namespace
 		GVoxelNavigationMaxChunks,
 		TEXT("Max navigation chunks before erroring out"));
 
-	// The top layer of the world's stack: its last volume layer, else its last height layer.
-	FVoxelWeakStackLayer FindNavigationLayer(const FVoxelWorldConfig& Config)
-	{
-		const UVoxelLayerStack* Stack = Cast<UVoxelLayerStack>(Config.LayerStack.Resolve());
-		if (!Stack)
-		{
-			return {};
-		}
-		if (Stack->VolumeLayers.Num() > 0 && Stack->VolumeLayers.Last())
-		{
-			return FVoxelWeakStackLayer::Make(Stack, Stack->VolumeLayers.Last());
-		}
-		if (Stack->HeightLayers.Num() > 0 && Stack->HeightLayers.Last())
-		{
-			return FVoxelWeakStackLayer::Make(Stack, Stack->HeightLayers.Last());
-		}
-		return {};
-	}
-
-	bool SameObject(const FVoxelObjectPtr& A, const FVoxelObjectPtr& B)
-	{
-		return A.ObjectIndex == B.ObjectIndex && A.SerialNumber == B.SerialNumber;
-	}
-
 	bool NearlyEqual(const double A, const double B)
 	{
 		return std::abs(A - B) <= double(0.0001f);
@@ -338,10 +314,10 @@ void FVoxelNavigationSubsystem::LoadFromPrevious(FVoxelSubsystem& InPrevious)
 	const FVoxelWorldConfig& OldConfig = Previous.GetConfig();
 	const FVoxelWorldConfig& NewConfig = GetConfig();
 	const bool bSameSize = Previous.GetChunkSize() == GetChunkSize() && Previous.GetVoxelSize() == GetVoxelSize();
-	if (!SameObject(OldConfig.LayerStack, NewConfig.LayerStack) ||
-		!(FindNavigationLayer(OldConfig) == FindNavigationLayer(NewConfig)) ||
+	if (!(OldConfig.LayerStack == NewConfig.LayerStack) ||
+		!(FVoxelWeakStackLayer::GetTopLayer(OldConfig.LayerStack) == FVoxelWeakStackLayer::GetTopLayer(NewConfig.LayerStack)) ||
 		!bSameSize ||
-		!SameObject(OldConfig.NavigationMeshComponent, NewConfig.NavigationMeshComponent))
+		!(OldConfig.NavigationMeshComponent == NewConfig.NavigationMeshComponent))
 	{
 		PreviousChunks.Reset();
 	}
@@ -503,7 +479,7 @@ void FVoxelNavigationSubsystem::ComputeChunk(const FIntVector& Key, const FVoxel
 	const int32 ChunkSize = GetChunkSize();
 	const double VoxelSize = GetVoxelSize();
 	const FVector Origin = FVector(Key) * (double(ChunkSize) * VoxelSize);
-	FVoxelNavigationMesher Mesher(*this, FindNavigationLayer(GetConfig()), Origin, ChunkSize, VoxelSize);
+	FVoxelNavigationMesher Mesher(*this, FVoxelWeakStackLayer::GetTopLayer(GetConfig().LayerStack), Origin, ChunkSize, VoxelSize);
 	const TSharedRef<FVoxelNavigationMesh> Mesh = Mesher.Build();
 	NumChunksMeshed.fetch_add(1);
 	{

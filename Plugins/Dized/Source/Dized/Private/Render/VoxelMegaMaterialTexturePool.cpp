@@ -193,29 +193,8 @@ void FVoxelMegaMaterialTexturePool::Tick()
 		if (!OldTexture || OldTexture->GetSizeX() != Side)
 		{
 			UTexture2D* NewTexture = CreateTexture(Side);
-			const FTextureResource* NewResource = NewTexture ? NewTexture->GetResource() : nullptr;
-			if (NewResource)
+			if (FVoxelTextureUtilities::CopyIntoGrownTexture(OldTexture, NewTexture))
 			{
-				const FTextureResource* OldResource = OldTexture ? OldTexture->GetResource() : nullptr;
-				if (OldResource && Side % OldTexture->GetSizeX() == 0 && Side % OldTexture->GetSizeY() == 0)
-				{
-					ENQUEUE_RENDER_COMMAND(FVoxelMegaMaterialTexturePoolGrow)([Old = OldResource->TextureRHI, New = NewResource->TextureRHI](FRHICommandListImmediate& RHICmdList)
-					{
-						// Old row y lands at new row y / R, column Wo × (y mod R): every element keeps its index.
-						const int32 OldWidth = Old->GetSizeX();
-						const int32 Ratio = New->GetSizeX() / OldWidth;
-						for (int32 Row = 0; Row < Old->GetSizeY(); ++Row)
-						{
-							FRHICopyTextureInfo CopyInfo;
-							CopyInfo.SourcePositionY = Row;
-							CopyInfo.DestPositionX = OldWidth * (Row % Ratio);
-							CopyInfo.DestPositionY = Row / Ratio;
-							CopyInfo.SizeX = OldWidth;
-							CopyInfo.SizeY = 1;
-							RHICmdList.CopyTexture(Old, New, CopyInfo);
-						}
-					});
-				}
 				Texture = NewTexture;
 			}
 			else

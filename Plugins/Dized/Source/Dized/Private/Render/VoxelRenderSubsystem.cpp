@@ -23,36 +23,13 @@
 
 namespace
 {
-	// The top layer of the world's stack: its last volume layer, else its last height layer.
-	FVoxelWeakStackLayer FindRenderLayer(const FVoxelWorldConfig& Config)
-	{
-		const UVoxelLayerStack* Stack = Cast<UVoxelLayerStack>(Config.LayerStack.Resolve());
-		if (!Stack)
-		{
-			return {};
-		}
-		if (Stack->VolumeLayers.Num() > 0 && Stack->VolumeLayers.Last())
-		{
-			return FVoxelWeakStackLayer::Make(Stack, Stack->VolumeLayers.Last());
-		}
-		if (Stack->HeightLayers.Num() > 0 && Stack->HeightLayers.Last())
-		{
-			return FVoxelWeakStackLayer::Make(Stack, Stack->HeightLayers.Last());
-		}
-		return {};
-	}
-
 	bool SameRenderConfig(const FVoxelWorldConfig& A, const FVoxelWorldConfig& B)
 	{
-		const auto SameObject = [](const FVoxelObjectPtr& First, const FVoxelObjectPtr& Second)
-		{
-			return First.ObjectIndex == Second.ObjectIndex && First.SerialNumber == Second.SerialNumber;
-		};
 		return A.FeatureLevel == B.FeatureLevel &&
 			A.VoxelSize == B.VoxelSize &&
 			A.RenderChunkSize == B.RenderChunkSize &&
 			A.MegaMaterialProxy == B.MegaMaterialProxy &&
-			SameObject(A.LayerStack, B.LayerStack) &&
+			A.LayerStack == B.LayerStack &&
 			A.bEnableNanite == B.bEnableNanite &&
 			A.MaxLOD == B.MaxLOD &&
 			FVoxelUtilities::BodyInstanceCollisionEqual(A.VisibilityCollision, B.VisibilityCollision) &&
@@ -99,7 +76,7 @@ void FVoxelRenderSubsystem::LoadFromPrevious(FVoxelSubsystem& InPrevious)
 	const FVoxelWorldConfig& OldConfig = Previous.GetConfig();
 	const FVoxelWorldConfig& NewConfig = GetConfig();
 	// The stack's layers can change while the stack stays: the meshed layer is compared itself.
-	if (!SameRenderConfig(OldConfig, NewConfig) || !(Previous.RenderLayer == FindRenderLayer(NewConfig)))
+	if (!SameRenderConfig(OldConfig, NewConfig) || !(Previous.RenderLayer == FVoxelWeakStackLayer::GetTopLayer(NewConfig.LayerStack)))
 	{
 		DiscardChunkTree();
 		NaniteMaterialSelection.Reset();
@@ -128,7 +105,7 @@ void FVoxelRenderSubsystem::LoadFromPrevious(FVoxelSubsystem& InPrevious)
 void FVoxelRenderSubsystem::Initialize()
 {
 	check(IsInGameThread());
-	RenderLayer = FindRenderLayer(GetConfig());
+	RenderLayer = FVoxelWeakStackLayer::GetTopLayer(GetConfig().LayerStack);
 	if (!MegaMaterialPools)
 	{
 		const TSharedPtr<const FVoxelMegaMaterialProxy>& Proxy = GetConfig().MegaMaterialProxy;

@@ -3,6 +3,7 @@
 #include "Buffers/VoxelBufferUtilities.h"
 #include "Buffers/VoxelGradientUtilities.h"
 #include "Query/VoxelQuery.h"
+#include "Scatter/VoxelPointGenerationAttributes.h"
 #include "Scatter/VoxelPointSet.h"
 #include "Startup/DizedNames.h"
 #include "Surface/VoxelSmartSurfaceInputs.h"
@@ -336,28 +337,12 @@ TSharedRef<FVoxelPointSet> FVoxelHeightPointGeneration::Generate(const FInputs& 
 		}
 	}
 
-	Result->SetNum(Num);
-	Result->Add(DizedNames::Point_Id, MakeShared<FVoxelPointIdBuffer>(MoveTemp(Ids)));
-	Result->Add(DizedNames::Point_Position, MakeShared<FVoxelDoubleVectorBuffer>(Positions));
-	Result->Add(DizedNames::Point_Rotation, MakeShared<FVoxelQuaternionBuffer>(FVoxelBufferMathUtilities::MakeQuaternionFromZ(Normals)));
-	if (Inputs.NeighborBounds.IsSet())
+	TArray<TSharedRef<FVoxelBuffer>> KeptMetadatas;
+	KeptMetadatas.Reserve(SampledMetadatas.Num());
+	for (const TSharedRef<FVoxelBuffer>& Sampled : SampledMetadatas)
 	{
-		const FVoxelBox& Own = Inputs.NeighborBounds.GetValue();
-		FVoxelBoolBuffer IsNeighbor;
-		IsNeighbor.Allocate(Num);
-		for (int32 Point = 0; Point < Num; Point++)
-		{
-			IsNeighbor.Edit(Point) = !Own.Contains(FVector(Positions.X[Point], Positions.Y[Point], Positions.Z[Point]));
-		}
-		Result->Add(DizedNames::Point_IsNeighbor, MakeShared<FVoxelBoolBuffer>(MoveTemp(IsNeighbor)));
+		KeptMetadatas.Add(Sampled->Gather(Kept));
 	}
-	if (SurfaceTypes)
-	{
-		Result->Add(DizedNames::Point_SurfaceTypes, SurfaceTypes.ToSharedRef());
-	}
-	for (int32 Index = 0; Index < Inputs.Metadatas.Num(); Index++)
-	{
-		Result->Add(FName(Inputs.Metadatas[Index].GetName()), SampledMetadatas[Index]->Gather(Kept));
-	}
+	FVoxelPointGenerationAttributes::Add(*Result, Num, MoveTemp(Ids), Positions, Normals, Inputs.NeighborBounds, SurfaceTypes, Inputs.Metadatas, KeptMetadatas);
 	return Result;
 }

@@ -4,6 +4,7 @@
 #include "Mesher/VoxelCellGenerator.h"
 #include "Mesher/VoxelRegularCellTriangulation.h"
 #include "Query/VoxelQuery.h"
+#include "Scatter/VoxelPointGenerationAttributes.h"
 #include "Scatter/VoxelPointSet.h"
 #include "Scatter/VoxelScatterFunctionLibrary.h"
 #include "Startup/DizedNames.h"
@@ -303,28 +304,6 @@ TSharedRef<FVoxelPointSet> FVoxelVolumePointGeneration::Generate(const FInputs& 
 		}
 	}
 
-	Result->SetNum(Num);
-	Result->Add(DizedNames::Point_Id, MakeShared<FVoxelPointIdBuffer>(MoveTemp(Ids)));
-	Result->Add(DizedNames::Point_Position, MakeShared<FVoxelDoubleVectorBuffer>(Positions));
-	Result->Add(DizedNames::Point_Rotation, MakeShared<FVoxelQuaternionBuffer>(FVoxelBufferMathUtilities::MakeQuaternionFromZ(Normals)));
-	if (Inputs.NeighborBounds.IsSet())
-	{
-		const FVoxelBox& Own = Inputs.NeighborBounds.GetValue();
-		FVoxelBoolBuffer IsNeighbor;
-		IsNeighbor.Allocate(Num);
-		for (int32 Point = 0; Point < Num; Point++)
-		{
-			IsNeighbor.Edit(Point) = !Own.Contains(FVector(Positions.X[Point], Positions.Y[Point], Positions.Z[Point]));
-		}
-		Result->Add(DizedNames::Point_IsNeighbor, MakeShared<FVoxelBoolBuffer>(MoveTemp(IsNeighbor)));
-	}
-	if (SurfaceTypes)
-	{
-		Result->Add(DizedNames::Point_SurfaceTypes, SurfaceTypes.ToSharedRef());
-	}
-	for (int32 Index = 0; Index < Inputs.Metadatas.Num(); Index++)
-	{
-		Result->Add(FName(Inputs.Metadatas[Index].GetName()), SampledMetadatas[Index]);
-	}
+	FVoxelPointGenerationAttributes::Add(*Result, Num, MoveTemp(Ids), Positions, Normals, Inputs.NeighborBounds, SurfaceTypes, Inputs.Metadatas, SampledMetadatas);
 	return Result;
 }

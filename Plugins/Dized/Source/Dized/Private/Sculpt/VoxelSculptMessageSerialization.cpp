@@ -37,3 +37,32 @@ void FVoxelSculptMessageSerialization::SerializeRoot(FArchive& Ar, FVoxelBulkPtr
 		Data = {};
 	}
 }
+
+void FVoxelSculptMessageSerialization::SerializeBulkData(FArchive& Ar, FVoxelBulkHash& Hash, TArray<uint8>& Bytes)
+{
+	Ar << Hash;
+	SerializeBytes(Ar, Bytes);
+}
+
+void FVoxelSculptMessageSerialization::SerializeServerModifier(FArchive& Ar, FGuid& Guid, TArray<uint8>& ModifierBytes, FVoxelBulkHash& OldHash, FVoxelBulkHash& NewHash)
+{
+	SerializeGuid(Ar, Guid);
+	SerializeBytes(Ar, ModifierBytes);
+	Ar << OldHash << NewHash;
+}
+
+void FVoxelSculptMessageSerialization::SerializeBulkRequest(FArchive& Ar, FVoxelBulkHash& Hash, TSharedPtr<FVoxelBulkHintData>& Hint)
+{
+	Ar << Hash;
+	FVoxelUtilities::SerializeBulkHintPtr(Hint, Ar);
+	if (Ar.IsLoading() && Ar.IsError())
+	{
+		Hint.Reset();
+	}
+}
+
+void FVoxelSculptMessageSerialization::SerializeClientModifier(FArchive& Ar, FGuid& Guid, TArray<uint8>& ModifierBytes)
+{
+	SerializeGuid(Ar, Guid);
+	SerializeBytes(Ar, ModifierBytes);
+}

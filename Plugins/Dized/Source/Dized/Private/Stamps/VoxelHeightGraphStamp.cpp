@@ -1,12 +1,5 @@
 #include "Stamps/VoxelHeightGraphStamp.h"
-#include "Stamps/VoxelGraphStampEnvironment.h"
 #include "Stamps/VoxelGraphStampEvaluation.h"
-#include "Stamps/VoxelGraphStampOutputNodes.h"
-#include "Messages/VoxelMessage.h"
-#include "Metadata/VoxelRuntimeMetadataOverrides.h"
-#include "Query/VoxelLayerQueries.h"
-#include "Stamps/VoxelStampBlend.h"
-#include "UObject/UnrealType.h"
 
 void FVoxelHeightGraphStamp::FixupProperties()
 {
@@ -25,7 +18,7 @@ UObject* FVoxelHeightGraphStamp::GetAsset() const
 
 TSharedPtr<IVoxelParameterOverridesOwner> FVoxelHeightGraphStamp::GetOwnerSharedPtr() const
 {
-	return TSharedPtr<IVoxelParameterOverridesOwner>(WeakSelf.Weak.Pin(), const_cast<FVoxelHeightGraphStamp*>(this));
+	return VoxelGraphStamp::MakeOwnerSharedPtr(*this);
 }
 
 UVoxelGraph* FVoxelHeightGraphStamp::GetGraph() const
@@ -35,25 +28,12 @@ UVoxelGraph* FVoxelHeightGraphStamp::GetGraph() const
 
 FProperty* FVoxelHeightGraphStamp::GetParameterOverridesProperty() const
 {
-	static FProperty* const Property = FindFProperty<FProperty>(StaticStruct(), TEXT("ParameterOverrides"));
-	return Property;
+	return VoxelGraphStamp::FindParameterOverridesProperty<FVoxelHeightGraphStamp>();
 }
 
 bool FVoxelHeightGraphStampRuntime::Initialize(FVoxelDependencyCollector& DependencyCollector)
 {
-	if (!HeightGraphStamp->Graph)
-	{
-		return false;
-	}
-	// The runtime owns its copy: building the environment may reconcile its overrides.
-	FVoxelHeightGraphStamp& Stamp = const_cast<FVoxelHeightGraphStamp&>(*HeightGraphStamp);
-	const TSharedPtr<FVoxelGraphEnvironment> Environment = CreateHeightStampEnvironment(Stamp, Stamp, *this, DependencyCollector);
-	if (!Environment)
-	{
-		return false;
-	}
-	Evaluator = FVoxelNodeEvaluator::Create(FVoxelOutputNode_OutputHeight::StaticStruct(), Environment.ToSharedRef());
-	return Evaluator.IsValid();
+	return VoxelGraphStamp::InitializeEvaluator(*this, DependencyCollector);
 }
 
 bool FVoxelHeightGraphStampRuntime::PostInitialize(FVoxelDependencyCollector& DependencyCollector)
@@ -72,20 +52,7 @@ bool FVoxelHeightGraphStampRuntime::PostInitialize(FVoxelDependencyCollector& De
 	{
 		return false;
 	}
-	MetadataOverrides = FVoxelRuntimeMetadataOverrides::CreateFromGraph(HeightGraphStamp->MetadataOverrides, VoxelGraphStamp::EvaluateMetadataPins(Output, Query), static_cast<const UObject*>(HeightGraphStamp->Graph.Get()));
-
-	FVoxelHeightStamp& Stamp = static_cast<FVoxelHeightStamp&>(GetMutableStamp());
-	Stamp.bDisableEditingLayers = Output.EnableLayerOverridePin.GetSynchronous(Query).Get<bool>();
-	Stamp.bDisableEditingBlendMode = Output.EnableBlendModeOverridePin.GetSynchronous(Query).Get<bool>();
-	if (Stamp.bDisableEditingLayers)
-	{
-		Stamp.Layer = Cast<UVoxelHeightLayer>(Output.LayerOverridePin.GetSynchronous(Query).Get<FVoxelHeightLayerObject>().Layer.Resolve());
-		Stamp.AdditionalLayers.Empty();
-	}
-	if (Stamp.bDisableEditingBlendMode)
-	{
-		Stamp.BlendMode = EVoxelHeightBlendMode(Output.BlendModeOverridePin.GetSynchronous(Query).Get<uint8>());
-	}
+	VoxelGraphStamp::ApplyOnceOutputs(*this, Output, Query);
 	return true;
 }
 
@@ -113,47 +80,10 @@ FVoxelHeightGraphInstancedStampRef::FVoxelHeightGraphInstancedStampRef()
 
 void FVoxelHeightGraphStampRuntime::ApplyBulk(const FVoxelHeightBulkQuery& Query, const FVoxelHeightTransform& Payload) const
 {
-	if (!AffectsShape())
-	{
-		// An override hides what lies below even when it writes no heights: the stamps below
-		// still write theirs.
-		if (IsOverride() && Query.PreviousStamps && Query.PreviousStamps->HeightBulk)
-		{
-			FVoxelHeightBulkQuery Below = Query;
-			Below.PreviousStamps = nullptr;
-			Query.PreviousStamps->HeightBulk(Below);
-		}
-		return;
-	}
-
-	const FVoxelDoubleVector2DBuffer Positions = FVoxelStampUtilities::ComputePositions(Query, Payload);
-	const TUniquePtr<FVoxelGraphContext> Context = Evaluator.MakeContext(Query.Query->DependencyCollector);
-	FVoxelGraphQuery& GraphQuery = Context->MakeQuery();
-	VoxelGraphStamp::AddQueryParameters<FVoxelGraphParameters::FHeightQuery, FVoxelHeightTransform, FVoxelGraphParameters::FPosition2D>(GraphQuery, *Query.Query, Payload, Query.PreviousStamps, Positions);
-
-	const FVoxelRuntimePinValue Heights = Evaluator.GetNode<FVoxelOutputNode_OutputHeight>().HeightPin.GetSynchronous(GraphQuery);
-	FVoxelStampUtilities::BlendHeights(*this, Query, Payload, Heights.Get<FVoxelFloatBuffer>(), Positions);
+	VoxelGraphStamp::ApplyBulk(*this, Query, Payload);
 }
 
 void FVoxelHeightGraphStampRuntime::ApplySparse(const FVoxelHeightSparseQuery& Query, const FVoxelHeightTransform& Payload) const
 {
-	const FVoxelOutputNode_OutputHeight& Output = Evaluator.GetNode<FVoxelOutputNode_OutputHeight>();
-	const FVoxelDoubleVector2DBuffer Positions = FVoxelStampUtilities::ComputePositions(Query, Payload);
-	const TUniquePtr<FVoxelGraphContext> Context = Evaluator.MakeContext(Query.Query->DependencyCollector);
-	FVoxelGraphQuery& GraphQuery = Context->MakeQuery();
-	VoxelGraphStamp::AddQueryParameters<FVoxelGraphParameters::FHeightQuery, FVoxelHeightTransform, FVoxelGraphParameters::FPosition2D>(GraphQuery, *Query.Query, Payload, Query.PreviousStamps, Positions);
-
-	FVoxelStampOutputs Outputs;
-	Outputs.GetValues = [&] { return Output.HeightPin.GetSynchronous(GraphQuery).Get<FVoxelFloatBuffer>(); };
-	VoxelGraphStamp::SetSurfaceTypes(Outputs, Output.SurfaceTypePin, GraphQuery);
-	VoxelGraphStamp::SetMetadata(Outputs, Output, GraphQuery);
-	if (const TOptional<float> Alpha = VoxelGraphStamp::GetUnconnectedFloat(Output.AlphaPin))
-	{
-		Outputs.AlphaDefault = *Alpha;
-	}
-	else
-	{
-		Outputs.GetAlphas = [&] { return Output.AlphaPin.GetSynchronous(GraphQuery).Get<FVoxelFloatBuffer>(); };
-	}
-	FVoxelStampUtilities::ApplyHeightsSparse(*this, Query, Payload, *MetadataOverrides, &GraphQuery, Outputs, Positions);
+	VoxelGraphStamp::ApplySparse(*this, Query, Payload);
 }

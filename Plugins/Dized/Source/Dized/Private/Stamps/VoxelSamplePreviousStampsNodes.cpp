@@ -186,6 +186,235 @@ namespace
 			}
 		}
 	}
+
+	// What differs between sampling the height and the volume stamps below.
+	struct FHeightBelow
+	{
+		using FNode = FVoxelNode_SamplePreviousHeightStamps;
+		using FStampParameter = FVoxelGraphParameters::FHeightStamp;
+		using FPreviewData = FVoxelGraphParameters::FHeightStampPreviewData;
+		using FStampQuery = FVoxelGraphParameters::FHeightQuery;
+		using FPrevious = FVoxelGraphParameters::FHeightQueryPrevious;
+		using FPositions = FVoxelDoubleVector2DBuffer;
+		using FSparseQuery = FVoxelHeightSparseQuery;
+		static constexpr int32 NumAxes = 2;
+		static constexpr EVoxelHeightBlendMode OverrideMode = EVoxelHeightBlendMode::Override;
+		static constexpr const TCHAR* NotInStampMessage = TEXT("{0}: not in a height stamp");
+		static constexpr const TCHAR* NoPreviewMessage = TEXT("{0}: No Height Preview Data node in Editor Graph found");
+
+		static const FVoxelInputPinRef* GetPreviewValuePin(const FPreviewData* Preview)
+		{
+			return Preview ? Preview->HeightPin : nullptr;
+		}
+		static const FVoxelOutputPinRef& GetValuePin(const FNode& Node)
+		{
+			return Node.HeightPin;
+		}
+		static const TFunction<void(const FSparseQuery&)>& GetSparseBelow(const FVoxelPreviousStamps& PreviousStamps)
+		{
+			return PreviousStamps.HeightSparse;
+		}
+		static bool QueriesValues(const FPrevious& Previous)
+		{
+			return Previous.bQueryHeight;
+		}
+		static FVoxelFloatBuffer& GetValues(FPrevious& Previous)
+		{
+			return Previous.Heights;
+		}
+		template <typename PositionsType>
+		static auto& GetAxis(PositionsType& Positions, const int32 Axis)
+		{
+			return Axis == 0 ? Positions.X : Positions.Y;
+		}
+		static void ToQuerySpace(const VoxelKernels::FVoxelHeightTransform& Transform, const FVoxelDoubleBuffer (&Stamp)[NumAxes], FPositions& Query, const int32 Num)
+		{
+			VoxelSamplePreviousStampsNodes_TransformHeightPositions(Transform, Data(Stamp[0]), Data(Stamp[1]), Data(Query.X), Data(Query.Y), Num);
+		}
+		static void ToStampSpace(const VoxelKernels::FVoxelHeightTransform& Transform, const FVoxelDoubleBuffer (&Stamp)[NumAxes], float* Values, const int32 Num)
+		{
+			VoxelSamplePreviousStampsNodes_TransformHeights(Transform, Data(Stamp[0]), Data(Stamp[1]), Values, Num);
+		}
+	};
+
+	struct FVolumeBelow
+	{
+		using FNode = FVoxelNode_SamplePreviousVolumeStamps;
+		using FStampParameter = FVoxelGraphParameters::FVolumeStamp;
+		using FPreviewData = FVoxelGraphParameters::FVolumeStampPreviewData;
+		using FStampQuery = FVoxelGraphParameters::FVolumeQuery;
+		using FPrevious = FVoxelGraphParameters::FVolumeQueryPrevious;
+		using FPositions = FVoxelDoubleVectorBuffer;
+		using FSparseQuery = FVoxelVolumeSparseQuery;
+		static constexpr int32 NumAxes = 3;
+		static constexpr EVoxelVolumeBlendMode OverrideMode = EVoxelVolumeBlendMode::Override;
+		static constexpr const TCHAR* NotInStampMessage = TEXT("{0}: not in a volume stamp");
+		static constexpr const TCHAR* NoPreviewMessage = TEXT("{0}: No Volume Preview Data node in Editor Graph found");
+
+		static const FVoxelInputPinRef* GetPreviewValuePin(const FPreviewData* Preview)
+		{
+			return Preview ? Preview->DistancePin : nullptr;
+		}
+		static const FVoxelOutputPinRef& GetValuePin(const FNode& Node)
+		{
+			return Node.DistancePin;
+		}
+		static const TFunction<void(const FSparseQuery&)>& GetSparseBelow(const FVoxelPreviousStamps& PreviousStamps)
+		{
+			return PreviousStamps.VolumeSparse;
+		}
+		static bool QueriesValues(const FPrevious& Previous)
+		{
+			return Previous.bQueryDistance;
+		}
+		static FVoxelFloatBuffer& GetValues(FPrevious& Previous)
+		{
+			return Previous.Distances;
+		}
+		template <typename PositionsType>
+		static auto& GetAxis(PositionsType& Positions, const int32 Axis)
+		{
+			return Axis == 0 ? Positions.X : Axis == 1 ? Positions.Y : Positions.Z;
+		}
+		static void ToQuerySpace(const VoxelKernels::FVoxelVolumeTransform& Transform, const FVoxelDoubleBuffer (&Stamp)[NumAxes], FPositions& Query, const int32 Num)
+		{
+			VoxelSamplePreviousStampsNodes_TransformVolumePositions(Transform, Data(Stamp[0]), Data(Stamp[1]), Data(Stamp[2]),
+				Data(Query.X), Data(Query.Y), Data(Query.Z), Num);
+		}
+		static void ToStampSpace(const VoxelKernels::FVoxelVolumeTransform& Transform, const FVoxelDoubleBuffer (&)[NumAxes], float* Values, const int32 Num)
+		{
+			VoxelSamplePreviousStampsNodes_TransformDistances(Transform, Values, Num);
+		}
+	};
+
+	// Queues Sample to run once the positions are computed.
+	template <typename SampleType>
+	void QueueAfterPositions(const FVoxelInputPinRef& PositionPin, FVoxelGraphQuery& Query, SampleType&& Sample)
+	{
+		if (PositionPin.NeedsCompute(Query))
+		{
+			PositionPin.QueueComputeUpstream(Query);
+		}
+		Query.Context.QueueTask(Forward<SampleType>(Sample));
+	}
+
+	// Runs the stamps below the one whose graph is evaluated at the node's positions, moved into
+	// the query's space, and outputs their values moved back into the stamp's space.
+	template <typename KindType>
+	void SampleBelow(const typename KindType::FNode& Node, FVoxelGraphQuery& Query)
+	{
+		const auto Report = [&](const TCHAR* Message)
+		{
+			FVoxelMessage::Report(EVoxelMessageSeverity::Error, Message, FVoxelMessageToken_NodeRef::Make(Node.GetNodeRef()));
+		};
+		const typename KindType::FStampParameter* Stamp = Query.FindParameter<typename KindType::FStampParameter>();
+		if (!Stamp)
+		{
+			Report(KindType::NotInStampMessage);
+			return;
+		}
+		if (Stamp->BlendMode != KindType::OverrideMode)
+		{
+			Report(TEXT("{0}: blend mode should be set to Override"));
+			return;
+		}
+		if (Query.Context.Environment.bIsPreviewScene)
+		{
+			const typename KindType::FPreviewData* Preview = Query.FindParameter<typename KindType::FPreviewData>();
+			SamplePreview<typename KindType::FNode, typename KindType::FPositions>(Node, Query, Preview, KindType::GetPreviewValuePin(Preview), KindType::GetValuePin(Node),
+				KindType::NoPreviewMessage);
+			return;
+		}
+		const typename KindType::FStampQuery* StampQuery = Query.FindParameter<typename KindType::FStampQuery>();
+		if (!StampQuery || !StampQuery->PreviousStamps || !KindType::GetSparseBelow(*StampQuery->PreviousStamps))
+		{
+			Report(TEXT("{0}: no previous stamp data"));
+			return;
+		}
+		const typename KindType::FPositions* Input = FindBuffer<typename KindType::FPositions>(Node.PositionPin.GetValue(Query));
+		if (!Input)
+		{
+			return;
+		}
+		int32 Num = 0;
+		for (int32 Axis = 0; Axis < KindType::NumAxes; Axis++)
+		{
+			Num = FMath::Max(Num, KindType::GetAxis(*Input, Axis).Num());
+		}
+		for (int32 Axis = 0; Axis < KindType::NumAxes; Axis++)
+		{
+			const int32 AxisNum = KindType::GetAxis(*Input, Axis).Num();
+			if (AxisNum != Num && AxisNum != 1)
+			{
+				Node.RaiseBufferSizeError();
+				return;
+			}
+		}
+
+		// The slot is filled only for the very positions the application computes, once.
+		typename KindType::FPrevious* Previous = Query.FindParameter<typename KindType::FPrevious>();
+		if (Previous && Previous->bIsComputed)
+		{
+			Previous = nullptr;
+		}
+		FVoxelDoubleBuffer StampPositions[KindType::NumAxes];
+		typename KindType::FPositions QueryPositions;
+		for (int32 Axis = 0; Axis < KindType::NumAxes; Axis++)
+		{
+			if (Previous && !SharesStorage(KindType::GetAxis(Previous->Positions, Axis), KindType::GetAxis(*Input, Axis)))
+			{
+				Previous = nullptr;
+			}
+			StampPositions[Axis] = Expand(KindType::GetAxis(*Input, Axis), Num);
+			KindType::GetAxis(QueryPositions, Axis).Allocate(Num);
+		}
+		const auto Transform = ToKernel(*StampQuery->Transform);
+		KindType::ToQuerySpace(Transform, StampPositions, QueryPositions, Num);
+
+		FVoxelFloatBuffer Values = MakeVoid(Num);
+		TArray<FVoxelSurfaceTypeBlend> SurfaceTypes;
+		const bool bSurfaceTypeUsed = Node.SurfaceTypePin.ValueSlotIndex != -1;
+		const bool bQuerySurfaceTypes = bSurfaceTypeUsed || (Previous && Previous->bQuerySurfaceTypes);
+		if (bQuerySurfaceTypes)
+		{
+			SurfaceTypes.SetNum(Num);
+		}
+
+		const FVoxelMetadataPinBuffers Metadata = MakeMetadataBuffers(Node, Previous ? &Previous->MetadataIndices : nullptr, Num);
+
+		typename KindType::FSparseQuery Below = KindType::FSparseQuery::Create(*StampQuery->Query,
+			TArrayView<float>(static_cast<float*>(Values.GetRawData()), Num), SurfaceTypes, Metadata.GetOutputs(), QueryPositions, bQuerySurfaceTypes, Metadata.Refs);
+		Below.PreviousStamps = nullptr;
+		KindType::GetSparseBelow(*StampQuery->PreviousStamps)(Below);
+
+		const FVoxelOutputPinRef& ValuePin = KindType::GetValuePin(Node);
+		const bool bValueUsed = ValuePin.ValueSlotIndex != -1;
+		if (Previous)
+		{
+			Previous->bIsComputed = true;
+			if (KindType::QueriesValues(*Previous))
+			{
+				// The output below is turned back into stamp space in place.
+				KindType::GetValues(*Previous) = bValueUsed ? Copy(Values) : Values;
+			}
+			if (Previous->bQuerySurfaceTypes)
+			{
+				Previous->SurfaceTypes = SurfaceTypes;
+			}
+			StoreSlotMetadata(Previous->MetadataIndices, Metadata, Previous->Metadatas);
+		}
+
+		if (bValueUsed)
+		{
+			KindType::ToStampSpace(Transform, StampPositions, static_cast<float*>(Values.GetRawData()), Num);
+			StoreOutput(Query, ValuePin, MoveTemp(Values));
+		}
+		if (bSurfaceTypeUsed)
+		{
+			StoreOutput(Query, Node.SurfaceTypePin, SurfaceTypes);
+		}
+		Metadata.Store(Query, Node.MetadataPins, Previous && !Previous->MetadataIndices.IsEmpty());
+	}
 }
 
 void FVoxelNode_SamplePreviousStampsBase::FixupMetadataPins()
@@ -206,237 +435,27 @@ void FVoxelNode_SamplePreviousStampsBase::PostSerialize()
 
 void FVoxelNode_SamplePreviousHeightStamps::Compute(FVoxelGraphQuery& Query) const
 {
-	if (PositionPin.NeedsCompute(Query))
-	{
-		PositionPin.QueueComputeUpstream(Query);
-	}
-	Query.Context.QueueTask([this, &Query] { Sample(Query); });
+	QueueAfterPositions(PositionPin, Query, [this, &Query] { Sample(Query); });
 }
 
 void FVoxelNode_SamplePreviousHeightStamps::Sample(FVoxelGraphQuery& Query) const
 {
-	const auto Report = [&](const TCHAR* Message)
-	{
-		FVoxelMessage::Report(EVoxelMessageSeverity::Error, Message, FVoxelMessageToken_NodeRef::Make(GetNodeRef()));
-	};
-	const FVoxelGraphParameters::FHeightStamp* Stamp = Query.FindParameter<FVoxelGraphParameters::FHeightStamp>();
-	if (!Stamp)
-	{
-		Report(TEXT("{0}: not in a height stamp"));
-		return;
-	}
-	if (Stamp->BlendMode != EVoxelHeightBlendMode::Override)
-	{
-		Report(TEXT("{0}: blend mode should be set to Override"));
-		return;
-	}
-	if (Query.Context.Environment.bIsPreviewScene)
-	{
-		const FVoxelGraphParameters::FHeightStampPreviewData* Preview = Query.FindParameter<FVoxelGraphParameters::FHeightStampPreviewData>();
-		SamplePreview<FVoxelNode_SamplePreviousHeightStamps, FVoxelDoubleVector2DBuffer>(*this, Query, Preview, Preview ? Preview->HeightPin : nullptr, HeightPin,
-			TEXT("{0}: No Height Preview Data node in Editor Graph found"));
-		return;
-	}
-	const FVoxelGraphParameters::FHeightQuery* HeightQuery = Query.FindParameter<FVoxelGraphParameters::FHeightQuery>();
-	if (!HeightQuery || !HeightQuery->PreviousStamps || !HeightQuery->PreviousStamps->HeightSparse)
-	{
-		Report(TEXT("{0}: no previous stamp data"));
-		return;
-	}
-	const FVoxelDoubleVector2DBuffer* Input = FindBuffer<FVoxelDoubleVector2DBuffer>(PositionPin.GetValue(Query));
-	if (!Input)
-	{
-		return;
-	}
-	const int32 Num = FMath::Max(Input->X.Num(), Input->Y.Num());
-	if ((Input->X.Num() != Num && Input->X.Num() != 1) || (Input->Y.Num() != Num && Input->Y.Num() != 1))
-	{
-		RaiseBufferSizeError();
-		return;
-	}
-
-	// The slot is filled only for the very positions the application computes, once.
-	FVoxelGraphParameters::FHeightQueryPrevious* Previous = Query.FindParameter<FVoxelGraphParameters::FHeightQueryPrevious>();
-	if (Previous && (Previous->bIsComputed ||
-		!SharesStorage(Previous->Positions.X, Input->X) || !SharesStorage(Previous->Positions.Y, Input->Y)))
-	{
-		Previous = nullptr;
-	}
-
-	const FVoxelDoubleBuffer StampX = Expand(Input->X, Num);
-	const FVoxelDoubleBuffer StampY = Expand(Input->Y, Num);
-	FVoxelDoubleVector2DBuffer QueryPositions;
-	QueryPositions.X.Allocate(Num);
-	QueryPositions.Y.Allocate(Num);
-	const VoxelKernels::FVoxelHeightTransform Transform = ToKernel(*HeightQuery->Transform);
-	VoxelSamplePreviousStampsNodes_TransformHeightPositions(Transform, Data(StampX), Data(StampY), Data(QueryPositions.X), Data(QueryPositions.Y), Num);
-
-	FVoxelFloatBuffer Heights = MakeVoid(Num);
-	TArray<FVoxelSurfaceTypeBlend> SurfaceTypes;
-	const bool bSurfaceTypeUsed = SurfaceTypePin.ValueSlotIndex != -1;
-	const bool bQuerySurfaceTypes = bSurfaceTypeUsed || (Previous && Previous->bQuerySurfaceTypes);
-	if (bQuerySurfaceTypes)
-	{
-		SurfaceTypes.SetNum(Num);
-	}
-
-	const FVoxelMetadataPinBuffers Metadata = MakeMetadataBuffers(*this, Previous ? &Previous->MetadataIndices : nullptr, Num);
-
-	FVoxelHeightSparseQuery Below = FVoxelHeightSparseQuery::Create(*HeightQuery->Query,
-		TArrayView<float>(static_cast<float*>(Heights.GetRawData()), Num), SurfaceTypes, Metadata.GetOutputs(), QueryPositions, bQuerySurfaceTypes, Metadata.Refs);
-	Below.PreviousStamps = nullptr;
-	HeightQuery->PreviousStamps->HeightSparse(Below);
-
-	const bool bHeightUsed = HeightPin.ValueSlotIndex != -1;
-	if (Previous)
-	{
-		Previous->bIsComputed = true;
-		if (Previous->bQueryHeight)
-		{
-			// The output below is turned back into stamp space in place.
-			Previous->Heights = bHeightUsed ? Copy(Heights) : Heights;
-		}
-		if (Previous->bQuerySurfaceTypes)
-		{
-			Previous->SurfaceTypes = SurfaceTypes;
-		}
-		StoreSlotMetadata(Previous->MetadataIndices, Metadata, Previous->Metadatas);
-	}
-
-	if (bHeightUsed)
-	{
-		VoxelSamplePreviousStampsNodes_TransformHeights(Transform, Data(StampX), Data(StampY), static_cast<float*>(Heights.GetRawData()), Num);
-		StoreOutput(Query, HeightPin, MoveTemp(Heights));
-	}
-	if (bSurfaceTypeUsed)
-	{
-		StoreOutput(Query, SurfaceTypePin, SurfaceTypes);
-	}
-	Metadata.Store(Query, MetadataPins, Previous && !Previous->MetadataIndices.IsEmpty());
+	SampleBelow<FHeightBelow>(*this, Query);
 }
 
 void FVoxelNode_SamplePreviousVolumeStamps::Compute(FVoxelGraphQuery& Query) const
 {
-	if (PositionPin.NeedsCompute(Query))
-	{
-		PositionPin.QueueComputeUpstream(Query);
-	}
-	Query.Context.QueueTask([this, &Query] { Sample(Query); });
+	QueueAfterPositions(PositionPin, Query, [this, &Query] { Sample(Query); });
 }
 
 void FVoxelNode_SamplePreviousVolumeStamps::Sample(FVoxelGraphQuery& Query) const
 {
-	const auto Report = [&](const TCHAR* Message)
-	{
-		FVoxelMessage::Report(EVoxelMessageSeverity::Error, Message, FVoxelMessageToken_NodeRef::Make(GetNodeRef()));
-	};
-	const FVoxelGraphParameters::FVolumeStamp* Stamp = Query.FindParameter<FVoxelGraphParameters::FVolumeStamp>();
-	if (!Stamp)
-	{
-		Report(TEXT("{0}: not in a volume stamp"));
-		return;
-	}
-	if (Stamp->BlendMode != EVoxelVolumeBlendMode::Override)
-	{
-		Report(TEXT("{0}: blend mode should be set to Override"));
-		return;
-	}
-	if (Query.Context.Environment.bIsPreviewScene)
-	{
-		const FVoxelGraphParameters::FVolumeStampPreviewData* Preview = Query.FindParameter<FVoxelGraphParameters::FVolumeStampPreviewData>();
-		SamplePreview<FVoxelNode_SamplePreviousVolumeStamps, FVoxelDoubleVectorBuffer>(*this, Query, Preview, Preview ? Preview->DistancePin : nullptr, DistancePin,
-			TEXT("{0}: No Volume Preview Data node in Editor Graph found"));
-		return;
-	}
-	const FVoxelGraphParameters::FVolumeQuery* VolumeQuery = Query.FindParameter<FVoxelGraphParameters::FVolumeQuery>();
-	if (!VolumeQuery || !VolumeQuery->PreviousStamps || !VolumeQuery->PreviousStamps->VolumeSparse)
-	{
-		Report(TEXT("{0}: no previous stamp data"));
-		return;
-	}
-	const FVoxelDoubleVectorBuffer* Input = FindBuffer<FVoxelDoubleVectorBuffer>(PositionPin.GetValue(Query));
-	if (!Input)
-	{
-		return;
-	}
-	const int32 Num = FMath::Max3(Input->X.Num(), Input->Y.Num(), Input->Z.Num());
-	for (const FVoxelDoubleBuffer* Axis : {&Input->X, &Input->Y, &Input->Z})
-	{
-		if (Axis->Num() != Num && Axis->Num() != 1)
-		{
-			RaiseBufferSizeError();
-			return;
-		}
-	}
-
-	FVoxelGraphParameters::FVolumeQueryPrevious* Previous = Query.FindParameter<FVoxelGraphParameters::FVolumeQueryPrevious>();
-	if (Previous && (Previous->bIsComputed ||
-		!SharesStorage(Previous->Positions.X, Input->X) || !SharesStorage(Previous->Positions.Y, Input->Y) || !SharesStorage(Previous->Positions.Z, Input->Z)))
-	{
-		Previous = nullptr;
-	}
-
-	const FVoxelDoubleBuffer StampX = Expand(Input->X, Num);
-	const FVoxelDoubleBuffer StampY = Expand(Input->Y, Num);
-	const FVoxelDoubleBuffer StampZ = Expand(Input->Z, Num);
-	FVoxelDoubleVectorBuffer QueryPositions;
-	QueryPositions.X.Allocate(Num);
-	QueryPositions.Y.Allocate(Num);
-	QueryPositions.Z.Allocate(Num);
-	const VoxelKernels::FVoxelVolumeTransform Transform = ToKernel(*VolumeQuery->Transform);
-	VoxelSamplePreviousStampsNodes_TransformVolumePositions(Transform, Data(StampX), Data(StampY), Data(StampZ),
-		Data(QueryPositions.X), Data(QueryPositions.Y), Data(QueryPositions.Z), Num);
-
-	FVoxelFloatBuffer Distances = MakeVoid(Num);
-	TArray<FVoxelSurfaceTypeBlend> SurfaceTypes;
-	const bool bSurfaceTypeUsed = SurfaceTypePin.ValueSlotIndex != -1;
-	const bool bQuerySurfaceTypes = bSurfaceTypeUsed || (Previous && Previous->bQuerySurfaceTypes);
-	if (bQuerySurfaceTypes)
-	{
-		SurfaceTypes.SetNum(Num);
-	}
-
-	const FVoxelMetadataPinBuffers Metadata = MakeMetadataBuffers(*this, Previous ? &Previous->MetadataIndices : nullptr, Num);
-
-	FVoxelVolumeSparseQuery Below = FVoxelVolumeSparseQuery::Create(*VolumeQuery->Query,
-		TArrayView<float>(static_cast<float*>(Distances.GetRawData()), Num), SurfaceTypes, Metadata.GetOutputs(), QueryPositions, bQuerySurfaceTypes, Metadata.Refs);
-	Below.PreviousStamps = nullptr;
-	VolumeQuery->PreviousStamps->VolumeSparse(Below);
-
-	const bool bDistanceUsed = DistancePin.ValueSlotIndex != -1;
-	if (Previous)
-	{
-		Previous->bIsComputed = true;
-		if (Previous->bQueryDistance)
-		{
-			Previous->Distances = bDistanceUsed ? Copy(Distances) : Distances;
-		}
-		if (Previous->bQuerySurfaceTypes)
-		{
-			Previous->SurfaceTypes = SurfaceTypes;
-		}
-		StoreSlotMetadata(Previous->MetadataIndices, Metadata, Previous->Metadatas);
-	}
-
-	if (bDistanceUsed)
-	{
-		VoxelSamplePreviousStampsNodes_TransformDistances(Transform, static_cast<float*>(Distances.GetRawData()), Num);
-		StoreOutput(Query, DistancePin, MoveTemp(Distances));
-	}
-	if (bSurfaceTypeUsed)
-	{
-		StoreOutput(Query, SurfaceTypePin, SurfaceTypes);
-	}
-	Metadata.Store(Query, MetadataPins, Previous && !Previous->MetadataIndices.IsEmpty());
+	SampleBelow<FVolumeBelow>(*this, Query);
 }
 
 void FVoxelNode_SampleTerrain::Compute(FVoxelGraphQuery& Query) const
 {
-	if (PositionPin.NeedsCompute(Query))
-	{
-		PositionPin.QueueComputeUpstream(Query);
-	}
-	Query.Context.QueueTask([this, &Query] { Sample(Query); });
+	QueueAfterPositions(PositionPin, Query, [this, &Query] { Sample(Query); });
 }
 
 void FVoxelNode_SampleTerrain::Sample(FVoxelGraphQuery& Query) const

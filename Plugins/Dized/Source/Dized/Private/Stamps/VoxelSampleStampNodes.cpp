@@ -134,6 +134,50 @@ namespace
 			}
 		}
 	}
+
+	// Samples the node's own stamp once the positions and previous values are computed.
+	template <typename PositionsType, typename NodeType>
+	void QueueSampleOwnStamp(const NodeType& Node, FVoxelGraphQuery& Query, const FVoxelInputPinRef& PreviousPin)
+	{
+		QueueInputs(Query, {&Node.PositionPin, &PreviousPin});
+		Query.Context.QueueTask([&Node, &Query, &PreviousPin]
+		{
+			const PositionsType* Positions = FindBuffer<PositionsType>(Node.PositionPin.GetValue(Query));
+			if (Positions)
+			{
+				Node.SampleStamp(Query, *Positions, GetPreviousValues(PreviousPin, Query), Node.StampRuntime);
+			}
+		});
+	}
+
+	// Samples the stamp its "Stamp" pin gives, once that, the positions and the previous values
+	// are computed; a value that is no stamp of the kind samples as an invalid stamp.
+	template <typename WrapperType, typename PositionsType, typename NodeType>
+	void QueueSampleStampPin(const NodeType& Node, FVoxelGraphQuery& Query, const FVoxelInputPinRef& PreviousPin)
+	{
+		QueueInputs(Query, {&Node.StampPin, &Node.PositionPin, &PreviousPin});
+		Query.Context.QueueTask([&Node, &Query, &PreviousPin]
+		{
+			const WrapperType* Wrapper = FindWrapper<WrapperType>(Node.StampPin.GetValue(Query));
+			const PositionsType* Positions = FindBuffer<PositionsType>(Node.PositionPin.GetValue(Query));
+			if (Positions)
+			{
+				Node.SampleStamp(Query, *Positions, GetPreviousValues(PreviousPin, Query), Wrapper ? Wrapper->Runtime : nullptr);
+			}
+		});
+	}
+
+	// Writes the bounds of the stamp its "Stamp" pin gives, once that is computed.
+	template <typename WrapperType, typename NodeType>
+	void QueueWriteStampPinBounds(const NodeType& Node, FVoxelGraphQuery& Query)
+	{
+		QueueInputs(Query, {&Node.StampPin});
+		Query.Context.QueueTask([&Node, &Query]
+		{
+			const WrapperType* Wrapper = FindWrapper<WrapperType>(Node.StampPin.GetValue(Query));
+			Node.WriteBounds(Query, Wrapper ? Wrapper->Runtime.Get() : nullptr);
+		});
+	}
 }
 
 void FVoxelNode_SampleHeightStampBase::SampleStamp(FVoxelGraphQuery& Query, const FVoxelDoubleVector2DBuffer& Positions, const FVoxelFloatBuffer& PreviousValues, const TSharedPtr<const FVoxelHeightStampRuntime>& StampRuntime) const
@@ -284,15 +328,7 @@ void FVoxelNode_SampleHeightStamp::Initialize(FVoxelPinRefInitializer& Initializ
 
 void FVoxelNode_SampleHeightStamp::Compute(FVoxelGraphQuery& Query) const
 {
-	QueueInputs(Query, {&PositionPin, &PreviousHeightPin});
-	Query.Context.QueueTask([this, &Query]
-	{
-		const FVoxelDoubleVector2DBuffer* Positions = FindBuffer<FVoxelDoubleVector2DBuffer>(PositionPin.GetValue(Query));
-		if (Positions)
-		{
-			SampleStamp(Query, *Positions, GetPreviousValues(PreviousHeightPin, Query), StampRuntime);
-		}
-	});
+	QueueSampleOwnStamp<FVoxelDoubleVector2DBuffer>(*this, Query, PreviousHeightPin);
 }
 
 void FVoxelNode_SampleHeightStamp::ExecutePin(FVoxelGraphQuery& Query, int32 ValueSlot) const
@@ -302,26 +338,12 @@ void FVoxelNode_SampleHeightStamp::ExecutePin(FVoxelGraphQuery& Query, int32 Val
 
 void FVoxelNode_SampleHeightStampParameter::Compute(FVoxelGraphQuery& Query) const
 {
-	QueueInputs(Query, {&StampPin, &PositionPin, &PreviousHeightPin});
-	Query.Context.QueueTask([this, &Query]
-	{
-		const FVoxelHeightGraphStampWrapper* Wrapper = FindWrapper<FVoxelHeightGraphStampWrapper>(StampPin.GetValue(Query));
-		const FVoxelDoubleVector2DBuffer* Positions = FindBuffer<FVoxelDoubleVector2DBuffer>(PositionPin.GetValue(Query));
-		if (Positions)
-		{
-			SampleStamp(Query, *Positions, GetPreviousValues(PreviousHeightPin, Query), Wrapper ? Wrapper->Runtime : nullptr);
-		}
-	});
+	QueueSampleStampPin<FVoxelHeightGraphStampWrapper, FVoxelDoubleVector2DBuffer>(*this, Query, PreviousHeightPin);
 }
 
 void FVoxelNode_SampleHeightStampParameter::ExecutePin(FVoxelGraphQuery& Query, int32 ValueSlot) const
 {
-	QueueInputs(Query, {&StampPin});
-	Query.Context.QueueTask([this, &Query]
-	{
-		const FVoxelHeightGraphStampWrapper* Wrapper = FindWrapper<FVoxelHeightGraphStampWrapper>(StampPin.GetValue(Query));
-		WriteBounds(Query, Wrapper ? Wrapper->Runtime.Get() : nullptr);
-	});
+	QueueWriteStampPinBounds<FVoxelHeightGraphStampWrapper>(*this, Query);
 }
 
 void FVoxelNode_SampleVolumeStamp::Initialize(FVoxelPinRefInitializer& Initializer)
@@ -332,15 +354,7 @@ void FVoxelNode_SampleVolumeStamp::Initialize(FVoxelPinRefInitializer& Initializ
 
 void FVoxelNode_SampleVolumeStamp::Compute(FVoxelGraphQuery& Query) const
 {
-	QueueInputs(Query, {&PositionPin, &PreviousDistancePin});
-	Query.Context.QueueTask([this, &Query]
-	{
-		const FVoxelDoubleVectorBuffer* Positions = FindBuffer<FVoxelDoubleVectorBuffer>(PositionPin.GetValue(Query));
-		if (Positions)
-		{
-			SampleStamp(Query, *Positions, GetPreviousValues(PreviousDistancePin, Query), StampRuntime);
-		}
-	});
+	QueueSampleOwnStamp<FVoxelDoubleVectorBuffer>(*this, Query, PreviousDistancePin);
 }
 
 void FVoxelNode_SampleVolumeStamp::ExecutePin(FVoxelGraphQuery& Query, int32 ValueSlot) const
@@ -350,26 +364,12 @@ void FVoxelNode_SampleVolumeStamp::ExecutePin(FVoxelGraphQuery& Query, int32 Val
 
 void FVoxelNode_SampleVolumeStampParameter::Compute(FVoxelGraphQuery& Query) const
 {
-	QueueInputs(Query, {&StampPin, &PositionPin, &PreviousDistancePin});
-	Query.Context.QueueTask([this, &Query]
-	{
-		const FVoxelVolumeGraphStampWrapper* Wrapper = FindWrapper<FVoxelVolumeGraphStampWrapper>(StampPin.GetValue(Query));
-		const FVoxelDoubleVectorBuffer* Positions = FindBuffer<FVoxelDoubleVectorBuffer>(PositionPin.GetValue(Query));
-		if (Positions)
-		{
-			SampleStamp(Query, *Positions, GetPreviousValues(PreviousDistancePin, Query), Wrapper ? Wrapper->Runtime : nullptr);
-		}
-	});
+	QueueSampleStampPin<FVoxelVolumeGraphStampWrapper, FVoxelDoubleVectorBuffer>(*this, Query, PreviousDistancePin);
 }
 
 void FVoxelNode_SampleVolumeStampParameter::ExecutePin(FVoxelGraphQuery& Query, int32 ValueSlot) const
 {
-	QueueInputs(Query, {&StampPin});
-	Query.Context.QueueTask([this, &Query]
-	{
-		const FVoxelVolumeGraphStampWrapper* Wrapper = FindWrapper<FVoxelVolumeGraphStampWrapper>(StampPin.GetValue(Query));
-		WriteBounds(Query, Wrapper ? Wrapper->Runtime.Get() : nullptr);
-	});
+	QueueWriteStampPinBounds<FVoxelVolumeGraphStampWrapper>(*this, Query);
 }
 
 void RegisterVoxelSampleStampRedirects()

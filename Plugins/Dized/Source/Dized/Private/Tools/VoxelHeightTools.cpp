@@ -1,4 +1,5 @@
 #include "Tools/VoxelHeightTools.h"
+#include "Tools/VoxelGraphToolEvaluation.h"
 
 #include "Components/StaticMeshComponent.h"
 #include "Dependencies/VoxelDependencyCollector.h"
@@ -179,28 +180,8 @@ FProperty* UVoxelGraphHeightTool::GetParameterOverridesProperty() const
 
 TOptional<float> UVoxelGraphHeightTool::EvaluateRadius()
 {
-	if (!Graph)
-	{
-		return {};
-	}
 	const FVector Absolute = HitLocation + GetWorldOriginOffset();
-	const TSharedPtr<FVoxelGraphEnvironment> Environment = FVoxelGraphEnvironment::CreateForOwner(
-		FVoxelObjectPtr(this),
-		*this,
-		FTransform(FVector(Absolute.X, Absolute.Y, 0.)),
-		FVoxelDependencyCollector::Null);
-	if (!Environment)
-	{
-		return {};
-	}
-	const FVoxelNodeEvaluator Evaluator = FVoxelNodeEvaluator::Create(FVoxelOutputNode_OutputSculptHeight::StaticStruct(), Environment.ToSharedRef());
-	if (!Evaluator.IsValid())
-	{
-		return {};
-	}
-	const TUniquePtr<FVoxelGraphContext> Context = Evaluator.MakeContext(FVoxelDependencyCollector::Null);
-	FVoxelGraphQuery& Query = Context->MakeQuery();
-	return Evaluator.GetNode<FVoxelOutputNode_OutputSculptHeight>().RadiusPin.GetSynchronous(Query).Get<float>();
+	return VoxelGraphTool::EvaluateRadius<FVoxelOutputNode_OutputSculptHeight>(*this, FTransform(FVector(Absolute.X, Absolute.Y, 0.)));
 }
 
 void UVoxelGraphHeightTool::CreatePreview()

@@ -1,4 +1,5 @@
 #include "Tools/VoxelVolumeTools.h"
+#include "Tools/VoxelGraphToolEvaluation.h"
 
 #include "Components/StaticMeshComponent.h"
 #include "Dependencies/VoxelDependencyCollector.h"
@@ -369,27 +370,7 @@ FTransform UVoxelGraphVolumeTool::GetGraphTransform() const
 
 TOptional<float> UVoxelGraphVolumeTool::EvaluateRadius()
 {
-	if (!Graph)
-	{
-		return {};
-	}
-	const TSharedPtr<FVoxelGraphEnvironment> Environment = FVoxelGraphEnvironment::CreateForOwner(
-		FVoxelObjectPtr(this),
-		*this,
-		GetGraphTransform(),
-		FVoxelDependencyCollector::Null);
-	if (!Environment)
-	{
-		return {};
-	}
-	const FVoxelNodeEvaluator Evaluator = FVoxelNodeEvaluator::Create(FVoxelOutputNode_OutputSculptDistance::StaticStruct(), Environment.ToSharedRef());
-	if (!Evaluator.IsValid())
-	{
-		return {};
-	}
-	const TUniquePtr<FVoxelGraphContext> Context = Evaluator.MakeContext(FVoxelDependencyCollector::Null);
-	FVoxelGraphQuery& Query = Context->MakeQuery();
-	return Evaluator.GetNode<FVoxelOutputNode_OutputSculptDistance>().RadiusPin.GetSynchronous(Query).Get<float>();
+	return VoxelGraphTool::EvaluateRadius<FVoxelOutputNode_OutputSculptDistance>(*this, GetGraphTransform());
 }
 
 void UVoxelGraphVolumeTool::CreatePreview()

@@ -169,10 +169,6 @@ void FVoxelWorldConfig::Build(UWorld& InWorld, AVoxelWorld& Actor)
 
 bool FVoxelWorldConfig::operator==(const FVoxelWorldConfig& Other) const
 {
-	const auto SameObject = [](const FVoxelObjectPtr& A, const FVoxelObjectPtr& B)
-	{
-		return A.ObjectIndex == B.ObjectIndex && A.SerialNumber == B.SerialNumber;
-	};
 	if (bUseCameraAsInvoker != Other.bUseCameraAsInvoker ||
 		CameraInvokerPositionPrecision != Other.CameraInvokerPositionPrecision ||
 		FeatureLevel != Other.FeatureLevel ||
@@ -182,7 +178,7 @@ bool FVoxelWorldConfig::operator==(const FVoxelWorldConfig& Other) const
 		!(LODQuality == Other.LODQuality) ||
 		QualityExponent != Other.QualityExponent ||
 		MegaMaterialProxy != Other.MegaMaterialProxy ||
-		!SameObject(LayerStack, Other.LayerStack) ||
+		!(LayerStack == Other.LayerStack) ||
 		bEnableNanite != Other.bEnableNanite ||
 		MaxLOD != Other.MaxLOD ||
 		MaxBackgroundTasks != Other.MaxBackgroundTasks ||
@@ -198,7 +194,7 @@ bool FVoxelWorldConfig::operator==(const FVoxelWorldConfig& Other) const
 		bGenerateNavigationInsideNavMeshBounds != Other.bGenerateNavigationInsideNavMeshBounds ||
 		bOnlyGenerateNavigationInEditor != Other.bOnlyGenerateNavigationInEditor ||
 		NavigationVoxelSize != Other.NavigationVoxelSize ||
-		!SameObject(NavigationMeshComponent, Other.NavigationMeshComponent) ||
+		!(NavigationMeshComponent == Other.NavigationMeshComponent) ||
 		NaniteMaxTessellationLOD != Other.NaniteMaxTessellationLOD ||
 		!FMath::IsNearlyEqual(DisplacementFade.StartSizePixels, Other.DisplacementFade.StartSizePixels, 1e-8f) ||
 		!FMath::IsNearlyEqual(DisplacementFade.EndSizePixels, Other.DisplacementFade.EndSizePixels, 1e-8f) ||

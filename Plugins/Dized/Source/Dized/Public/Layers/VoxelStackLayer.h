@@ -111,6 +111,11 @@ struct FVoxelWeakStackLayer
 
 	static FVoxelWeakStackLayer Make(const UVoxelLayerStack* Stack, const UVoxelLayer* Layer);
 
+	// The layer a world's render, collision and navigation chunks show: the stack's last volume
+	// layer, else its last height layer, a null last entry passing to the next kind. Empty (no
+	// stack either) when Stack does not resolve or neither kind ends in a layer. Game thread.
+	static FVoxelWeakStackLayer GetTopLayer(const FVoxelObjectPtr& Stack);
+
 	bool operator==(const FVoxelWeakStackLayer& Other) const
 	{
 		return Stack == Other.Stack && Layer == Other.Layer;

@@ -1,11 +1,11 @@
 #pragma once
 
-// The wire pieces both sculpt kinds' messages are made of, so that a height and a volume message
-// with the same fields write the same bytes:
+// The wire pieces both sculpt kinds' messages are made of, and the bodies of the four messages
+// whose fields the kinds share, so that a height and a volume message with the same fields write
+// the same bytes:
 //
-//     FVoxelSculptMessageSerialization::SerializeGuid(Ar, Guid);
-//     FVoxelSculptMessageSerialization::SerializeBytes(Ar, ModifierBytes);
 //     FVoxelSculptMessageSerialization::SerializeRoot(Ar, Data, FVoxelSculptVolumeData::StaticStruct());
+//     FVoxelSculptMessageSerialization::SerializeServerModifier(Ar, Guid, ModifierBytes, OldHash, NewHash);
 //
 // Reading never allocates more than the archive still holds; any refusal is an archive error, and
 // the framing then drops the whole message.
@@ -30,4 +30,18 @@ namespace FVoxelSculptMessageSerialization
 	// unloaded root is an error: the receiver would build an empty root in its place. A root that
 	// does not read back leaves Data null.
 	void SerializeRoot(FArchive& Ar, FVoxelBulkPtr& Data, UScriptStruct* RootStruct);
+
+	// A server's SendBulkData: the hash, then the bytes.
+	void SerializeBulkData(FArchive& Ar, FVoxelBulkHash& Hash, TArray<uint8>& Bytes);
+
+	// A server's ApplyModifier: the guid, the modifier's bytes, then the root hashes before and
+	// after the edit.
+	void SerializeServerModifier(FArchive& Ar, FGuid& Guid, TArray<uint8>& ModifierBytes, FVoxelBulkHash& OldHash, FVoxelBulkHash& NewHash);
+
+	// A client's RequestBulkData: the hash, then the hint (FVoxelUtilities::SerializeBulkHintPtr).
+	// A hint that does not read back is dropped.
+	void SerializeBulkRequest(FArchive& Ar, FVoxelBulkHash& Hash, TSharedPtr<FVoxelBulkHintData>& Hint);
+
+	// A client's ApplyModifier: the guid, then the modifier's bytes.
+	void SerializeClientModifier(FArchive& Ar, FGuid& Guid, TArray<uint8>& ModifierBytes);
 }

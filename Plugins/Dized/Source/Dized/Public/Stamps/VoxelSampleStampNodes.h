@@ -38,7 +38,6 @@ struct FVoxelNode_SampleHeightStampBase : public FVoxelNode_MetadataPinsBase
 	// Query's value slots.
 	void SampleStamp(FVoxelGraphQuery& Query, const FVoxelDoubleVector2DBuffer& Positions, const FVoxelFloatBuffer& PreviousValues, const TSharedPtr<const FVoxelHeightStampRuntime>& StampRuntime) const;
 
-protected:
 	// The X and Y of the stamp's local bounds, or the zero box (reported) without a stamp.
 	void WriteBounds(FVoxelGraphQuery& Query, const FVoxelHeightStampRuntime* StampRuntime) const;
 };
@@ -53,8 +52,6 @@ struct FVoxelNode_SampleVolumeStampBase : public FVoxelNode_MetadataPinsBase
 	FVoxelOutputPinRef BoundsPin = DeclareOutputPin(BoundsPin, FVoxelPinType::Make<FVoxelBox>(), TEXT("Bounds"), EVoxelPinMetadataFlags::ExecutePinOnRequest);
 
 	void SampleStamp(FVoxelGraphQuery& Query, const FVoxelDoubleVectorBuffer& Positions, const FVoxelFloatBuffer& PreviousValues, const TSharedPtr<const FVoxelVolumeStampRuntime>& StampRuntime) const;
-
-protected:
 	void WriteBounds(FVoxelGraphQuery& Query, const FVoxelVolumeStampRuntime* StampRuntime) const;
 };
 

@@ -66,6 +66,40 @@ TEST_F(VoxelStackLayerTest, WeakHandlesFollowTheMembershipRule)
 	EXPECT_EQ(FVoxelWeakStackLayer(FVoxelStackLayer()), DefaultVolume);
 }
 
+TEST_F(VoxelStackLayerTest, TheTopLayerIsTheLastVolumeElseTheLastHeight)
+{
+	UVoxelHeightLayer* H1 = New<UVoxelHeightLayer>();
+	UVoxelHeightLayer* H2 = New<UVoxelHeightLayer>();
+	UVoxelVolumeLayer* V1 = New<UVoxelVolumeLayer>();
+	UVoxelVolumeLayer* V2 = New<UVoxelVolumeLayer>();
+
+	struct FCase
+	{
+		const char* Name;
+		UVoxelLayerStack* Stack;
+		EVoxelLayerType ExpectedType;
+		UObject* ExpectedLayer;
+	};
+	const FCase Cases[] = {
+		{"both kinds", NewStack({H1, H2}, {V1, V2}), EVoxelLayerType::Volume, V2},
+		{"heights only", NewStack({H1, H2}, {}), EVoxelLayerType::Height, H2},
+		// A null last entry passes to the other kind, not to the entry before it.
+		{"last volume null", NewStack({H1, H2}, {V1, nullptr}), EVoxelLayerType::Height, H2},
+		{"last volume and last height null", NewStack({H1, nullptr}, {V1, nullptr}), EVoxelLayerType::Height, nullptr},
+		{"empty", NewStack({}, {}), EVoxelLayerType::Height, nullptr},
+		{"no stack", nullptr, EVoxelLayerType::Height, nullptr},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		const FVoxelWeakStackLayer Top = FVoxelWeakStackLayer::GetTopLayer(FVoxelObjectPtr(Case.Stack));
+		EXPECT_EQ(Top.Type, Case.ExpectedType);
+		EXPECT_EQ(Top.Layer.Resolve(), Case.ExpectedLayer);
+		// Without a layer there is no stack either: the subsystems compare the whole handle.
+		EXPECT_EQ(Top.Stack.Resolve(), Case.ExpectedLayer ? Case.Stack : nullptr);
+	}
+}
+
 TEST_F(VoxelStackLayerTest, HandlesCompareByStackAndLayerOnly)
 {
 	UVoxelHeightLayer* H = New<UVoxelHeightLayer>();

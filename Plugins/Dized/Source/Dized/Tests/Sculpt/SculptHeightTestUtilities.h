@@ -5,6 +5,7 @@
 #include "Serialization/VoxelArchive.h"
 #include "Serialization/ObjectAndNameAsStringProxyArchive.h"
 #include "Metadata/VoxelMetadata.h"
+#include "Surface/VoxelSurfaceTypeBlend.h"
 #include "Surface/VoxelSurfaceTypeInterface.h"
 #include "UObject/UObjectGlobals.h"
 
@@ -49,6 +50,23 @@ namespace SculptHeightTest
 	inline const FVoxelSculptHeightData& GetRoot(const FVoxelBulkPtr& Ptr)
 	{
 		return static_cast<const FVoxelSculptHeightData&>(*Ptr.GetValue());
+	}
+
+	// A tile of height 3 everywhere, fully covered by Type, and Channel's default values.
+	inline FVoxelHeightSculptTileList MakeFullTile(const FVoxelMetadataRef& Channel, const FVoxelSurfaceType Type)
+	{
+		FVoxelHeightSculptTileList Tile = MakeNear(3.f)->Tile;
+		float Ones[256];
+		TArray<FVoxelSurfaceTypeBlend> Blends;
+		Blends.SetNum(256);
+		for (int32 Index = 0; Index < 256; Index++)
+		{
+			Ones[Index] = 1.f;
+			Blends[Index] = FVoxelSurfaceTypeBlend::FromType(Type);
+		}
+		Tile.SurfaceTypes = FVoxelSculptHeightUtilities::BuildSurfaceTile(Ones, Blends.GetData(), FIntPoint::ZeroValue, 16);
+		Tile.Metadata.Add({Channel, FVoxelSculptHeightUtilities::BuildMetadataTile(Ones, *Channel.MakeDefaultBuffer(256), FIntPoint::ZeroValue, 16)});
+		return Tile;
 	}
 
 	// Object references as the chunk archives write them: as strings.

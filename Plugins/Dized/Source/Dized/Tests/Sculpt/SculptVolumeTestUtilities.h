@@ -23,6 +23,35 @@ namespace SculptVolumeTest
 		return TileList;
 	}
 
+	// The 8 x 8 x 8 samples of Value packed.
+	inline TRefCountPtr<const FVoxelSculptPackedValues> PackWindow(const TFunctionRef<float(int32)> Value, const float ErrorPercentage = 0.5f)
+	{
+		float Values[512];
+		for (int32 Index = 0; Index < 512; Index++)
+		{
+			Values[Index] = Value(Index);
+		}
+		return FVoxelSculptPackedValues::Pack(Values, FIntVector::ZeroValue, FIntVector(8, 8, 8), ErrorPercentage);
+	}
+
+	// Packed values, fully covered by Type, and Channel's default values.
+	inline FVoxelSculptTileList MakeFullTileList(const FVoxelMetadataRef& Channel, const FVoxelSurfaceType Type)
+	{
+		FVoxelSculptTileList TileList;
+		TileList.Values = PackWindow([](int32 Index) { return float(Index % 3); });
+		float Ones[512];
+		TArray<FVoxelSurfaceTypeBlend> Blends;
+		Blends.SetNum(512);
+		for (int32 Index = 0; Index < 512; Index++)
+		{
+			Ones[Index] = 1.f;
+			Blends[Index] = FVoxelSurfaceTypeBlend::FromType(Type);
+		}
+		TileList.Surfaces = FVoxelSculptSurfaces::Build(Ones, Blends.GetData(), FIntVector::ZeroValue, FIntVector(8, 8, 8));
+		TileList.Metadata.Add({Channel, FVoxelSculptMetadataTile::Build(Ones, *Channel.MakeDefaultBuffer(512), Channel, FIntVector::ZeroValue, FIntVector(8, 8, 8))});
+		return TileList;
+	}
+
 	inline FVoxelBulkPtr MakeNearPtr(const FVoxelSculptTileList& TileList)
 	{
 		const TSharedRef<FVoxelVolumeNearChunk> Chunk = MakeShared<FVoxelVolumeNearChunk>();

@@ -208,57 +208,9 @@ TEST(VoxelSculptTileListTest, ParentHeightsAreTheMeansOfTheStoredChildHeights)
 	}
 }
 
-TEST(VoxelSculptTileListTest, ASurfaceTileKeepsItsStrongestTypes)
-{
-	// 300 types, one per sample layer: the 44 weakest are dropped, positions stay within a byte.
-	TArray<FVoxelSurfaceType> Types;
-	for (int32 Index = 0; Index < 300; Index++)
-	{
-		Types.Add(NewSurfaceType());
-		ASSERT_FALSE(Types.Last().IsNull());
-	}
-	float Coverage[256];
-	TArray<FVoxelSurfaceTypeBlend> Blends;
-	Blends.SetNum(256);
-	for (int32 Index = 0; Index < 256; Index++)
-	{
-		Coverage[Index] = 1.f;
-		// Strong: the sample's own type; weak: one of the 44 extra types.
-		Blends[Index].AddLayer(Types[Index], 60000);
-		Blends[Index].AddLayer(Types[256 + Index % 44], 5535);
-	}
-	const TRefCountPtr<const FVoxelSculptSurfaceTile> Tile = FVoxelSculptHeightUtilities::BuildSurfaceTile(Coverage, Blends.GetData(), FIntPoint::ZeroValue, 16);
-	ASSERT_TRUE(Tile.IsValid());
-	ASSERT_EQ(Tile->Palette.Num(), 256);
-	for (int32 Index = 0; Index < 256; Index++)
-	{
-		float SampleCoverage = 0.f;
-		FVoxelSurfaceTypeBlend Blend;
-		FVoxelSculptHeightUtilities::SampleSurface(*Tile, Index, SampleCoverage, Blend);
-		EXPECT_EQ(SampleCoverage, 1.f);
-		ASSERT_EQ(Blend.Num(), 1) << Index;
-		EXPECT_EQ(Blend.GetLayers()[0].Type, Types[Index]);
-	}
-}
 
 namespace
 {
-	FVoxelHeightSculptTileList MakeFullTile(const FVoxelMetadataRef& Channel, const FVoxelSurfaceType Type)
-	{
-		FVoxelHeightSculptTileList Tile = MakeNear(3.f)->Tile;
-		float Ones[256];
-		TArray<FVoxelSurfaceTypeBlend> Blends;
-		Blends.SetNum(256);
-		for (int32 Index = 0; Index < 256; Index++)
-		{
-			Ones[Index] = 1.f;
-			Blends[Index] = FVoxelSurfaceTypeBlend::FromType(Type);
-		}
-		Tile.SurfaceTypes = FVoxelSculptHeightUtilities::BuildSurfaceTile(Ones, Blends.GetData(), FIntPoint::ZeroValue, 16);
-		Tile.Metadata.Add({Channel, FVoxelSculptHeightUtilities::BuildMetadataTile(Ones, *Channel.MakeDefaultBuffer(256), FIntPoint::ZeroValue, 16)});
-		return Tile;
-	}
-
 	bool Reads(const TArray64<uint8>& Bytes, FVoxelHeightSculptTileList& Out)
 	{
 		return Read(Bytes, Out);
@@ -275,23 +227,12 @@ TEST(VoxelSculptTileListTest, TilesRoundTripAndRefuseWhatIsNeverWritten)
 	FVoxelHeightSculptTileList Tile = MakeFullTile(Channel, Rock);
 	const TArray64<uint8> Bytes = Write(Tile);
 
+	// The surfaces, metadata and every prefix: VoxelSculptTileListKindsTests.cpp.
 	FVoxelHeightSculptTileList Read;
 	ASSERT_TRUE(Reads(Bytes, Read));
-	ASSERT_TRUE(Read.Heights.IsValid() && Read.SurfaceTypes.IsValid());
+	ASSERT_TRUE(Read.Heights.IsValid());
 	EXPECT_EQ(Read.Heights->BitsPerValue, 1);
 	EXPECT_EQ(DecodeHeight(*Read.Heights, 9), 3.f);
-	EXPECT_EQ(Read.SurfaceTypes->Palette, TArray<FVoxelSurfaceType>{Rock});
-	ASSERT_EQ(Read.Metadata.Num(), 1);
-	EXPECT_EQ(Read.Metadata[0].Metadata, Channel);
-	EXPECT_EQ(Write(Read), Bytes);
-
-	// Every prefix is refused and leaves an empty tile.
-	for (int64 Num = 0; Num < Bytes.Num(); Num++)
-	{
-		FVoxelHeightSculptTileList Prefix;
-		EXPECT_FALSE(Reads(TArray64<uint8>(Bytes.GetData(), Num), Prefix)) << Num;
-		EXPECT_TRUE(Prefix.IsEmpty()) << Num;
-	}
 
 	struct FCase
 	{
@@ -320,40 +261,6 @@ TEST(VoxelSculptTileListTest, TilesRoundTripAndRefuseWhatIsNeverWritten)
 	}
 }
 
-TEST(VoxelSculptTileListTest, MetadataEntriesMustHoldTheirChannelsValues)
-{
-	const FVoxelMetadataRef Channel = NewChannel<UVoxelFloatMetadata>();
-	const FVoxelMetadataRef Color = NewChannel<UVoxelLinearColorMetadata>();
-
-	struct FCase
-	{
-		const char* Name;
-		TFunction<void(FVoxelHeightSculptTileList&)> Edit;
-	};
-	const FCase Cases[] = {
-		{"255 values", [&](FVoxelHeightSculptTileList& Tile) { const_cast<FVoxelHeightSculptMetadataTile&>(*Tile.Metadata[0].Tile).Values = Channel.MakeDefaultBuffer(255); }},
-		{"values of another type", [&](FVoxelHeightSculptTileList& Tile) { const_cast<FVoxelHeightSculptMetadataTile&>(*Tile.Metadata[0].Tile).Values = Color.MakeDefaultBuffer(256); }},
-		{"a channel twice", [&](FVoxelHeightSculptTileList& Tile) { Tile.Metadata.Add(Tile.Metadata[0]); }},
-	};
-	for (const FCase& Case : Cases)
-	{
-		SCOPED_TRACE(Case.Name);
-		float Ones[256];
-		for (float& Value : Ones)
-		{
-			Value = 1.f;
-		}
-		FVoxelHeightSculptTileList Tile;
-		const TRefCountPtr<FVoxelHeightSculptMetadataTile> Part = new FVoxelHeightSculptMetadataTile();
-		FMemory::Memset(Part->Alpha, 255, 256);
-		Part->Values = Channel.MakeDefaultBuffer(256);
-		Tile.Metadata.Add({Channel, Part});
-		Case.Edit(Tile);
-		FVoxelHeightSculptTileList Out;
-		EXPECT_FALSE(Reads(Write(Tile), Out));
-		EXPECT_TRUE(Out.IsEmpty());
-	}
-}
 
 TEST(VoxelSculptTileListTest, OlderTilesSkipTheirExtraFields)
 {

@@ -1,41 +1,22 @@
 // What volume sculpt components and assets store after their properties: round trips, the
 // external-asset flag and its absence in old levels, streaming, asset binding, and damaged blocks.
 
+#include "SculptObjectArchiveTestUtilities.h"
 #include "VolumeSculptSaveTestUtilities.h"
 #include "Sculpt/Volume/VoxelSculptVolumeAsset.h"
 #include "Sculpt/Volume/VoxelSculptVolumeComponent.h"
 #include "Messages/VoxelMessage.h"
 #include "Serialization/VoxelBulkStorage.h"
-#include "Serialization/MemoryReader.h"
 #include "Serialization/MemoryWriter.h"
 #include "Serialization/ObjectAndNameAsStringProxyArchive.h"
-#include "Startup/DizedCustomVersions.h"
 
 #include <gtest/gtest.h>
 
+using namespace SculptObjectArchiveTest;
 using namespace VolumeSculptSaveTest;
 
 namespace
 {
-	TArray<uint8> WriteObject(UObject& Object)
-	{
-		TArray<uint8> Bytes;
-		FMemoryWriter Writer(Bytes, true);
-		FObjectAndNameAsStringProxyArchive Proxy(Writer, false);
-		Object.Serialize(Proxy);
-		return Bytes;
-	}
-
-	// False when the archive failed or did not end at the end of Bytes.
-	bool ReadObject(UObject& Object, const TArray<uint8>& Bytes, const int32 Version = FDizedCustomVersion::LatestVersion)
-	{
-		FMemoryReader Reader(Bytes, true);
-		FObjectAndNameAsStringProxyArchive Proxy(Reader, false);
-		Proxy.SetCustomVersion(FDizedCustomVersion::GUID, Version, TEXT("RedizEziderVer"));
-		Object.Serialize(Proxy);
-		return !Proxy.IsError() && !Reader.IsError() && Reader.Tell() == Bytes.Num();
-	}
-
 	// The offset of the size-prefixed block that ends the stored form.
 	int32 FindTrailingBlock(const TArray<uint8>& Bytes)
 	{
@@ -124,34 +105,22 @@ TEST(VoxelSculptVolumeBlockTest, AComponentWhoseChunksDoNotLoadFailsTheLevelSave
 	EXPECT_TRUE(Log.Contains(TEXT("Failed to save")));
 }
 
-TEST(VoxelSculptVolumeBlockTest, AssetsRoundTripInlineAndStreamed)
+// Streamed data whose chunks were never loaded: an inline write loads them from the storage first.
+TEST(VoxelSculptVolumeBlockTest, AStreamedAssetWrittenInlineLoadsItsChunksFirst)
 {
 	const FVoxelBulkPtr Root = MakeTestRoot();
-	for (const bool bStreaming : {false, true})
-	{
-		SCOPED_TRACE(bStreaming ? "streamed" : "inline");
-		UVoxelSculptVolumeAsset* Asset = NewObject<UVoxelSculptVolumeAsset>();
-		Asset->bEnableStreaming = bStreaming;
-		Asset->SetData(Root);
-		const TArray<uint8> Saved = WriteObject(*Asset);
+	UVoxelSculptVolumeAsset* Asset = NewObject<UVoxelSculptVolumeAsset>();
+	Asset->bEnableStreaming = true;
+	Asset->SetData(Root);
+	UVoxelSculptVolumeAsset* Loaded = NewObject<UVoxelSculptVolumeAsset>();
+	ASSERT_TRUE(ReadObject(*Loaded, WriteObject(*Asset)));
+	ASSERT_FALSE(GetVolumeRoot(Loaded->Data).Chunks.GetEntries()[0].Chunk.IsLoaded());
 
-		UVoxelSculptVolumeAsset* Loaded = NewObject<UVoxelSculptVolumeAsset>();
-		ASSERT_TRUE(ReadObject(*Loaded, Saved));
-		EXPECT_EQ(Loaded->Data.GetHash(), Root.GetHash());
-		if (bStreaming)
-		{
-			// The root at once, its chunks only when someone loads them from the storage.
-			const FVoxelBulkPtr& Far = GetVolumeRoot(Loaded->Data).Chunks.GetEntries()[0].Chunk;
-			EXPECT_FALSE(Far.IsLoaded());
-
-			// Written inline now, it loads every chunk from its storage first.
-			Loaded->bEnableStreaming = false;
-			const TArray<uint8> Inline = WriteObject(*Loaded);
-			UVoxelSculptVolumeAsset* Reloaded = NewObject<UVoxelSculptVolumeAsset>();
-			ASSERT_TRUE(ReadObject(*Reloaded, Inline));
-			EXPECT_EQ(Reloaded->Data.GetHash(), Root.GetHash());
-		}
-	}
+	Loaded->bEnableStreaming = false;
+	const TArray<uint8> Inline = WriteObject(*Loaded);
+	UVoxelSculptVolumeAsset* Reloaded = NewObject<UVoxelSculptVolumeAsset>();
+	ASSERT_TRUE(ReadObject(*Reloaded, Inline));
+	EXPECT_EQ(Reloaded->Data.GetHash(), Root.GetHash());
 }
 
 TEST(VoxelSculptVolumeBlockTest, OldAssetsHaveNoStreamingFlag)
@@ -259,34 +228,4 @@ TEST(VoxelSculptVolumeBlockTest, UnbindingKeepsTheLoaderWhenChunksDoNotLoad)
 	Bind(*Actor, nullptr);
 	EXPECT_EQ(&*Owner->GetBulkLoader(), &*AssetLoader);
 	EXPECT_TRUE(Log.Contains(TEXT("could not be loaded")));
-}
-
-// Data taken from another streamed asset whose chunks were never loaded: this asset's storage
-// cannot hold them, the save says so, and the rest of the asset is still written.
-TEST(VoxelSculptVolumeBlockTest, StreamingDataOfAnotherAssetsStorageFailsToSave)
-{
-	UVoxelSculptVolumeAsset* Asset = NewObject<UVoxelSculptVolumeAsset>();
-	Asset->bEnableStreaming = true;
-	Asset->SetData(MakeTestRoot());
-	UVoxelSculptVolumeAsset* Loaded = NewObject<UVoxelSculptVolumeAsset>();
-	ASSERT_TRUE(ReadObject(*Loaded, WriteObject(*Asset)));
-	ASSERT_FALSE(GetVolumeRoot(Loaded->Data).Chunks.GetEntries()[0].Chunk.IsLoaded());
-
-	UVoxelSculptVolumeAsset* Other = NewObject<UVoxelSculptVolumeAsset>();
-	Other->bEnableStreaming = true;
-	Other->SetData(Loaded->Data);
-	TArray<FString> Errors;
-	TArray<uint8> Saved;
-	{
-		FVoxelScopedMessageConsumer Consumer([&](const TSharedRef<FVoxelMessage>& Message) { Errors.Add(Message->ToString()); });
-		Saved = WriteObject(*Other);
-	}
-	ASSERT_EQ(Errors.Num(), 1);
-	EXPECT_TRUE(Errors[0].EndsWith(TEXT(" failed to save, see log for more info"))) << TCHAR_TO_UTF8(*Errors[0]);
-	EXPECT_TRUE(Errors[0].Contains(Other->GetName())) << TCHAR_TO_UTF8(*Errors[0]);
-	// Saved data whose storage misses its root load as an error, keeping what the reader had.
-	UVoxelSculptVolumeAsset* Reader = NewObject<UVoxelSculptVolumeAsset>();
-	const FVoxelBulkHash Before = Reader->Data.GetHash();
-	EXPECT_FALSE(ReadObject(*Reader, Saved));
-	EXPECT_EQ(Reader->Data.GetHash(), Before);
 }

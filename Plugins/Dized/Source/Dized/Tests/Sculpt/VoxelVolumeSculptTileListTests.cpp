@@ -14,16 +14,6 @@ using SculptHeightTest::NewSurfaceType;
 
 namespace
 {
-	TRefCountPtr<const FVoxelSculptPackedValues> PackWindow(const TFunctionRef<float(int32)> Value, const float ErrorPercentage = 0.5f)
-	{
-		float Values[512];
-		for (int32 Index = 0; Index < 512; Index++)
-		{
-			Values[Index] = Value(Index);
-		}
-		return FVoxelSculptPackedValues::Pack(Values, FIntVector::ZeroValue, FIntVector(8, 8, 8), ErrorPercentage);
-	}
-
 	bool Reads(const TArray64<uint8>& Bytes, FVoxelSculptTileList& Out)
 	{
 		return Read(Bytes, Out);
@@ -121,36 +111,6 @@ TEST(VoxelVolumeSculptTileListTest, AlphasAndWeightsAreQuantized)
 	EXPECT_FALSE(FVoxelSculptMetadataTile::Build(Small, *Channel.MakeDefaultBuffer(512), Channel, FIntVector::ZeroValue, FIntVector(8, 8, 8)).IsValid());
 }
 
-TEST(VoxelVolumeSculptTileListTest, ASurfaceBlockKeepsItsStrongestTypes)
-{
-	// 300 types: the 44 weakest are dropped, positions stay within a byte.
-	TArray<FVoxelSurfaceType> Types;
-	for (int32 Index = 0; Index < 300; Index++)
-	{
-		Types.Add(NewSurfaceType());
-	}
-	float Alphas[512];
-	TArray<FVoxelSurfaceTypeBlend> Blends;
-	Blends.SetNum(512);
-	for (int32 Index = 0; Index < 512; Index++)
-	{
-		Alphas[Index] = 1.f;
-		Blends[Index].AddLayer(Types[Index % 256], 60000);
-		Blends[Index].AddLayer(Types[256 + Index % 44], 5535);
-	}
-	const TRefCountPtr<const FVoxelSculptSurfaces> Surfaces = FVoxelSculptSurfaces::Build(Alphas, Blends.GetData(), FIntVector::ZeroValue, FIntVector(8, 8, 8));
-	ASSERT_TRUE(Surfaces.IsValid());
-	ASSERT_EQ(Surfaces->Palette.Num(), 256);
-	for (int32 Index = 0; Index < 512; Index++)
-	{
-		float Alpha = 0.f;
-		FVoxelSurfaceTypeBlend Blend;
-		Surfaces->Sample(Index, Alpha, Blend);
-		EXPECT_EQ(Alpha, 1.f);
-		ASSERT_EQ(Blend.Num(), 1) << Index;
-		EXPECT_EQ(Blend.GetLayers()[0].Type, Types[Index % 256]);
-	}
-}
 
 TEST(VoxelVolumeSculptTileListTest, ParentsSummariseTheirChildren)
 {
@@ -251,23 +211,6 @@ TEST(VoxelVolumeSculptTileListTest, ParentsSummariseTheirChildren)
 
 namespace
 {
-	FVoxelSculptTileList MakeFullTileList(const FVoxelMetadataRef& Channel, const FVoxelSurfaceType Type)
-	{
-		FVoxelSculptTileList TileList;
-		TileList.Values = PackWindow([](int32 Index) { return float(Index % 3); });
-		float Ones[512];
-		TArray<FVoxelSurfaceTypeBlend> Blends;
-		Blends.SetNum(512);
-		for (int32 Index = 0; Index < 512; Index++)
-		{
-			Ones[Index] = 1.f;
-			Blends[Index] = FVoxelSurfaceTypeBlend::FromType(Type);
-		}
-		TileList.Surfaces = FVoxelSculptSurfaces::Build(Ones, Blends.GetData(), FIntVector::ZeroValue, FIntVector(8, 8, 8));
-		TileList.Metadata.Add({Channel, FVoxelSculptMetadataTile::Build(Ones, *Channel.MakeDefaultBuffer(512), Channel, FIntVector::ZeroValue, FIntVector(8, 8, 8))});
-		return TileList;
-	}
-
 	// Offsets in a written full tile list: version, flags, block flags, NumBits.
 	constexpr int32 NumBitsOffset = 4 + 1 + 1;
 }
@@ -287,15 +230,11 @@ TEST(VoxelVolumeSculptTileListTest, TileListsRoundTripAndRefuseWhatIsNeverWritte
 	FVoxelSculptTileList TileList = MakeFullTileList(Channel, Rock);
 	const TArray64<uint8> Bytes = Write(TileList);
 
+	// The surfaces, metadata and every prefix: VoxelSculptTileListKindsTests.cpp.
 	FVoxelSculptTileList ReadBack;
 	ASSERT_TRUE(Reads(Bytes, ReadBack));
 	ASSERT_NE(ReadBack.GetPacked(), nullptr);
 	EXPECT_EQ(FVoxelSculptPackedValues::Get(*ReadBack.GetPacked(), 5), FVoxelSculptPackedValues::Get(*TileList.GetPacked(), 5));
-	ASSERT_TRUE(ReadBack.Surfaces.IsValid());
-	EXPECT_EQ(ReadBack.Surfaces->Palette, TArray<FVoxelSurfaceType>{Rock});
-	ASSERT_EQ(ReadBack.Metadata.Num(), 1);
-	EXPECT_EQ(ReadBack.Metadata[0].Metadata, Channel);
-	EXPECT_EQ(Write(ReadBack), Bytes);
 
 	// Float pairs: block flags 0, then both arrays.
 	{
@@ -312,14 +251,6 @@ TEST(VoxelVolumeSculptTileListTest, TileListsRoundTripAndRefuseWhatIsNeverWritte
 		EXPECT_EQ(PairRead.GetFloatDistances()->AddDistances[3], 2.f);
 		EXPECT_EQ(PairRead.GetFloatDistances()->RemoveDistances[511], -7.f);
 		EXPECT_TRUE(FMath::IsNaN(PairRead.GetFloatDistances()->AddDistances[4]));
-	}
-
-	// Every prefix is refused and leaves an empty tile list.
-	for (int64 Num = 0; Num < Bytes.Num(); Num++)
-	{
-		FVoxelSculptTileList Prefix;
-		EXPECT_FALSE(Reads(TArray64<uint8>(Bytes.GetData(), Num), Prefix)) << Num;
-		EXPECT_TRUE(Prefix.IsEmpty()) << Num;
 	}
 
 	struct FCase
@@ -353,38 +284,6 @@ TEST(VoxelVolumeSculptTileListTest, TileListsRoundTripAndRefuseWhatIsNeverWritte
 	}
 }
 
-TEST(VoxelVolumeSculptTileListTest, MetadataEntriesMustHoldTheirChannelsValues)
-{
-	const FVoxelMetadataRef Channel = NewChannel<UVoxelFloatMetadata>();
-	const FVoxelMetadataRef Color = NewChannel<UVoxelLinearColorMetadata>();
-
-	struct FCase
-	{
-		const char* Name;
-		TFunction<void(FVoxelSculptTileList&)> Edit;
-	};
-	const FCase Cases[] = {
-		{"511 values", [&](FVoxelSculptTileList& TileList) { const_cast<FVoxelSculptMetadataTile&>(*TileList.Metadata[0].Tile).Values = Channel.MakeDefaultBuffer(511); }},
-		{"a constant", [&](FVoxelSculptTileList& TileList) { const_cast<FVoxelSculptMetadataTile&>(*TileList.Metadata[0].Tile).Values = Channel.MakeDefaultBuffer(1); }},
-		{"values of another type", [&](FVoxelSculptTileList& TileList) { const_cast<FVoxelSculptMetadataTile&>(*TileList.Metadata[0].Tile).Values = Color.MakeDefaultBuffer(512); }},
-		{"a channel twice", [&](FVoxelSculptTileList& TileList) { TileList.Metadata.Add(TileList.Metadata[0]); }},
-	};
-	for (const FCase& Case : Cases)
-	{
-		SCOPED_TRACE(Case.Name);
-		FVoxelSculptTileList TileList;
-		const TRefCountPtr<FVoxelSculptMetadataTile> Tile = new FVoxelSculptMetadataTile();
-		FMemory::Memset(Tile->Alpha, 255, 512);
-		Tile->Values = Channel.MakeDefaultBuffer(512);
-		TileList.Metadata.Add({Channel, Tile});
-		FVoxelSculptTileList Good;
-		ASSERT_TRUE(Reads(Write(TileList), Good));
-		Case.Edit(TileList);
-		FVoxelSculptTileList Out;
-		EXPECT_FALSE(Reads(Write(TileList), Out));
-		EXPECT_TRUE(Out.IsEmpty());
-	}
-}
 
 TEST(VoxelVolumeSculptTileListTest, ChunkKeysAndChildren)
 {

@@ -243,29 +243,11 @@ void FVoxelTexturePool::Tick()
 	if (!OldTexture || OldTexture->GetSizeX() != Side)
 	{
 		UTexture2D* NewTexture = FVoxelTextureUtilities::CreateTexture2D(DebugName + TEXT("_Texture"), int32(Side), int32(Side), false, TF_Default, PixelFormat);
-		if (NewTexture)
+		FVoxelTextureUtilities::RemoveBulkDataAfterUpload(NewTexture);
+		// A new texture without a render resource would drop what the old one holds and every
+		// upload after it.
+		if (FVoxelTextureUtilities::CopyIntoGrownTexture(OldTexture, NewTexture))
 		{
-			FVoxelTextureUtilities::RemoveBulkDataAfterUpload(NewTexture);
-			const FTextureResource* OldResource = OldTexture ? OldTexture->GetResource() : nullptr;
-			const FTextureResource* NewResource = NewTexture->GetResource();
-			if (OldResource && NewResource && Side % OldTexture->GetSizeX() == 0 && Side % OldTexture->GetSizeY() == 0)
-			{
-				ENQUEUE_RENDER_COMMAND(FVoxelTexturePoolGrow)([Old = OldResource->TextureRHI, New = NewResource->TextureRHI](FRHICommandListImmediate& RHICmdList)
-				{
-					const int32 OldWidth = Old->GetSizeX();
-					const int32 Ratio = New->GetSizeX() / OldWidth;
-					for (int32 Row = 0; Row < Old->GetSizeY(); ++Row)
-					{
-						FRHICopyTextureInfo CopyInfo;
-						CopyInfo.SourcePositionY = Row;
-						CopyInfo.DestPositionX = OldWidth * (Row % Ratio);
-						CopyInfo.DestPositionY = Row / Ratio;
-						CopyInfo.SizeX = OldWidth;
-						CopyInfo.SizeY = 1;
-						RHICmdList.CopyTexture(Old, New, CopyInfo);
-					}
-				});
-			}
 			Texture = NewTexture;
 		}
 		else
@@ -393,6 +375,36 @@ UTexture2D* FVoxelTextureUtilities::CreateTexture2D(
 	// The render resource took its copy above.
 	Texture->GetPlatformData()->Mips[0]->BulkData.RemoveBulkData();
 	return Texture;
+}
+
+bool FVoxelTextureUtilities::CopyIntoGrownTexture(UTexture2D* OldTexture, UTexture2D* NewTexture)
+{
+	const FTextureResource* NewResource = NewTexture ? NewTexture->GetResource() : nullptr;
+	if (!NewResource)
+	{
+		return false;
+	}
+	const FTextureResource* OldResource = OldTexture ? OldTexture->GetResource() : nullptr;
+	if (!OldResource || NewTexture->GetSizeX() % OldTexture->GetSizeX() != 0 || NewTexture->GetSizeY() % OldTexture->GetSizeY() != 0)
+	{
+		return true;
+	}
+	ENQUEUE_RENDER_COMMAND(FVoxelTexturePoolGrow)([Old = OldResource->TextureRHI, New = NewResource->TextureRHI](FRHICommandListImmediate& RHICmdList)
+	{
+		const int32 OldWidth = Old->GetSizeX();
+		const int32 Ratio = New->GetSizeX() / OldWidth;
+		for (int32 Row = 0; Row < Old->GetSizeY(); ++Row)
+		{
+			FRHICopyTextureInfo CopyInfo;
+			CopyInfo.SourcePositionY = Row;
+			CopyInfo.DestPositionX = OldWidth * (Row % Ratio);
+			CopyInfo.DestPositionY = Row / Ratio;
+			CopyInfo.SizeX = OldWidth;
+			CopyInfo.SizeY = 1;
+			RHICmdList.CopyTexture(Old, New, CopyInfo);
+		}
+	});
+	return true;
 }
 
 void FVoxelTextureUtilities::RemoveBulkDataAfterUpload(UTexture2D* Texture)

@@ -187,6 +187,13 @@ namespace FVoxelTextureUtilities
 	// Frees the CPU copy of a one-mip texture's bytes once its render resource has taken them.
 	void RemoveBulkDataAfterUpload(UTexture2D* Texture);
 
+	// Readies NewTexture to take OldTexture's place in a pool that grows: when OldTexture has a
+	// render resource and both its sides divide NewTexture's, enqueues a render command that copies
+	// every element to the same index (old row y to new row y / R at column old width × (y mod R),
+	// R the ratio of the widths). False, with nothing enqueued, when NewTexture is null or has no
+	// render resource: it could not take what OldTexture holds and must not replace it. Game thread.
+	bool CopyIntoGrownTexture(UTexture2D* OldTexture, UTexture2D* NewTexture);
+
 	// "/Engine/EngineResources/DefaultTexture.DefaultTexture", or null when it is not loaded.
 	UTexture2D* GetDefaultTexture();
 

@@ -1,4 +1,5 @@
 #include "Elements/VoxelPCGProjection.h"
+#include "Elements/VoxelPCGLayerNodeOutput.h"
 #include "PCGComponent.h"
 #include "PCGPointData.h"
 #include "Metadata/PCGMetadata.h"
@@ -76,17 +77,11 @@ TArray<FPCGPinProperties> UPCGVoxelProjectionSettings::OutputPinProperties() con
 
 TSharedPtr<FVoxelPCGOutput> UPCGVoxelProjectionSettings::CreateOutput(FPCGContext& Context) const
 {
-	const UPCGComponent* Component = FVoxelPCGLayerNode::GetComponentWithLayer(Context, Layer);
-	if (!Component)
+	const TSharedPtr<FPCGVoxelProjectionOutput> Output = FVoxelPCGLayerNode::MakeOutput<FPCGVoxelProjectionOutput>(Context, *this);
+	if (!Output)
 	{
 		return nullptr;
 	}
-
-	const TSharedRef<FPCGVoxelProjectionOutput> Output = MakeShared<FPCGVoxelProjectionOutput>();
-	Output->Layers = FVoxelLayers::Get(Component->GetWorld());
-	Output->SurfaceTypeTable = FVoxelSurfaceTypeTable::Get();
-	Output->WeakLayer = FVoxelWeakStackLayer(Layer);
-	Output->LOD = LOD;
 	Output->KillDistance = KillDistance;
 	Output->bUpdateRotation = bUpdateRotation;
 	Output->bForceDirection = bForceDirection;
@@ -95,10 +90,6 @@ TSharedPtr<FVoxelPCGOutput> UPCGVoxelProjectionSettings::CreateOutput(FPCGContex
 	Output->Speed = Speed;
 	Output->GradientStep = GradientStep;
 	Output->bDebugSteps = bDebugSteps;
-	Output->bQuerySurfaceTypes = bQuerySurfaceTypes;
-	Output->bResolveSmartSurfaceTypes = bResolveSmartSurfaceTypes;
-	Output->Metadatas = FVoxelPCGLayerNode::MakeMetadataRefs(NewMetadatasToQuery);
-	Output->InputToOutputs = FVoxelPCGLayerNode::DuplicatePointInputs(Context);
 	return Output;
 }
 

@@ -1,4 +1,5 @@
 #include "Elements/VoxelPCGQuery.h"
+#include "Elements/VoxelPCGLayerNodeOutput.h"
 #include "PCGComponent.h"
 #include "PCGPointData.h"
 #include "Metadata/PCGMetadata.h"
@@ -41,24 +42,14 @@ TArray<FPCGPinProperties> UPCGVoxelQuerySettings::OutputPinProperties() const
 
 TSharedPtr<FVoxelPCGOutput> UPCGVoxelQuerySettings::CreateOutput(FPCGContext& Context) const
 {
-	const UPCGComponent* Component = FVoxelPCGLayerNode::GetComponentWithLayer(Context, Layer);
-	if (!Component)
+	const TSharedPtr<FPCGVoxelQueryOutput> Output = FVoxelPCGLayerNode::MakeOutput<FPCGVoxelQueryOutput>(Context, *this);
+	if (!Output)
 	{
 		return nullptr;
 	}
-
-	const TSharedRef<FPCGVoxelQueryOutput> Output = MakeShared<FPCGVoxelQueryOutput>();
-	Output->Layers = FVoxelLayers::Get(Component->GetWorld());
-	Output->SurfaceTypeTable = FVoxelSurfaceTypeTable::Get();
-	Output->WeakLayer = FVoxelWeakStackLayer(Layer);
-	Output->LOD = LOD;
 	Output->ValueAttribute = HeightOrDistanceAttribute;
-	Output->bQuerySurfaceTypes = bQuerySurfaceTypes;
-	Output->bResolveSmartSurfaceTypes = bResolveSmartSurfaceTypes;
 	Output->SurfaceSuffix = SurfaceAttributeSuffix;
-	Output->Metadatas = FVoxelPCGLayerNode::MakeMetadataRefs(NewMetadatasToQuery);
 	Output->MetadataSuffix = MetadataAttributeSuffix;
-	Output->InputToOutputs = FVoxelPCGLayerNode::DuplicatePointInputs(Context);
 	return Output;
 }
 

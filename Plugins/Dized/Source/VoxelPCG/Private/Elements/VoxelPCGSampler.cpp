@@ -1,5 +1,6 @@
 #include "Elements/VoxelPCGSampler.h"
 #include "Elements/VoxelPCGLayerNode.h"
+#include "Elements/VoxelPCGSamplerSetup.h"
 #include "Buffers/VoxelGradientUtilities.h"
 #include "Dependencies/VoxelDependencyCollector.h"
 #include "Engine/World.h"
@@ -23,9 +24,6 @@
 
 namespace
 {
-	const FName BoundingShapeLabel = TEXT("Bounding Shape");
-	const FName DependencyLabel = TEXT("Dependency");
-
 	FString FormatNumber(const double Value)
 	{
 		return FString::SanitizeFloat(Value, 0);
@@ -45,51 +43,6 @@ namespace
 		OutLo = int32(A);
 		OutHi = int32(B);
 		return OutLo <= OutHi;
-	}
-
-	FBox GetBoundsOf(const UPCGSpatialData* Data)
-	{
-		return Data ? Data->GetBounds() : FBox(ForceInit);
-	}
-
-	FVoxelBox ComputeBounds(const FPCGContext& Context, const UPCGComponent& Component, const bool bUnbounded)
-	{
-		const FVoxelBox Zero(FVector::ZeroVector, FVector::ZeroVector);
-		if (bUnbounded && Context.InputData.GetInputsByPin(BoundingShapeLabel).Num() == 0)
-		{
-			return FVoxelBox(FVector(-1e30), FVector(1e30));
-		}
-		const UPCGSpatialData* ActorData = Component.GetActorPCGData();
-		const FBox ActorBounds = GetBoundsOf(ActorData);
-		if (const UPCGSpatialData* Shape = Context.InputData.GetSpatialUnionOfInputsByPin(BoundingShapeLabel))
-		{
-			const FBox ShapeBounds = Shape->GetBounds();
-			if (!ShapeBounds.IsValid || !ActorBounds.IsValid || !ShapeBounds.Intersect(ActorBounds))
-			{
-				return Zero;
-			}
-			return FVoxelBox(FVector::Max(ShapeBounds.Min, ActorBounds.Min), FVector::Min(ShapeBounds.Max, ActorBounds.Max));
-		}
-		if (!ActorBounds.IsValid)
-		{
-			return Zero;
-		}
-		return FVoxelBox(ActorBounds.Min, ActorBounds.Max);
-	}
-
-	bool IsUsable(const FVoxelBox& Box)
-	{
-		const double Values[6] = {Box.Min.X, Box.Min.Y, Box.Min.Z, Box.Max.X, Box.Max.Y, Box.Max.Z};
-		bool bAllZero = true;
-		for (const double Value : Values)
-		{
-			if (!std::isfinite(Value))
-			{
-				return false;
-			}
-			bAllZero &= Value == 0.;
-		}
-		return !bAllZero && Box.Min.X <= Box.Max.X && Box.Min.Y <= Box.Max.Y && Box.Min.Z <= Box.Max.Z;
 	}
 
 	FVector NormalizeExact(const FVector& Vector)
@@ -148,46 +101,26 @@ FString UPCGVoxelSamplerSettings::GetAdditionalTitleInformation() const
 
 TArray<FPCGPinProperties> UPCGVoxelSamplerSettings::InputPinProperties() const
 {
-	FPCGPinProperties Shape(BoundingShapeLabel, EPCGDataType::Spatial);
-	Shape.bAllowMultipleConnections = false;
-	Shape.bAllowMultipleData = false;
-	return {Shape, FPCGPinProperties(DependencyLabel, EPCGDataType::Any)};
+	return FVoxelPCGSamplerSetup::InputPins();
 }
 
 TArray<FPCGPinProperties> UPCGVoxelSamplerSettings::OutputPinProperties() const
 {
-	return {FPCGPinProperties(PCGPinConstants::DefaultOutputLabel, EPCGDataType::Point)};
+	return FVoxelPCGLayerNode::PointOutputPins();
 }
 
 TSharedPtr<FVoxelPCGOutput> UPCGVoxelSamplerSettings::CreateOutput(FPCGContext& Context) const
 {
-	UPCGComponent* Component = Context.GetComponent();
-	if (!Component)
+	const TOptional<FVoxelPCGSamplerSetup::FTarget> Target = FVoxelPCGSamplerSetup::Begin(Context, Layer, bUnbounded);
+	if (!Target)
 	{
 		return nullptr;
 	}
-	if (!Layer.IsValid())
-	{
-		FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("Invalid layer"));
-		return nullptr;
-	}
-	const FVoxelBox Bounds = ComputeBounds(Context, *Component, bUnbounded);
-	if (!IsUsable(Bounds))
-	{
-		return nullptr;
-	}
-
-	UPCGPointData* PointData = NewObject<UPCGPointData>();
-	PointData->InitializeMetadata();
-	FPCGTaggedData& Output = Context.OutputData.TaggedData.AddDefaulted_GetRef();
-	Output.Data = PointData;
-	// The node's only output pin.
-	Output.Pin = PCGPinConstants::DefaultOutputLabel;
 
 	const TSharedRef<FPCGVoxelSamplerOutput> Result = MakeShared<FPCGVoxelSamplerOutput>();
-	Result->Layers = FVoxelLayers::Get(Component->GetWorld());
+	Result->Layers = FVoxelLayers::Get(Target->Component->GetWorld());
 	Result->SurfaceTypeTable = FVoxelSurfaceTypeTable::Get();
-	Result->Bounds = Bounds;
+	Result->Bounds = Target->Bounds;
 	Result->Layer = FVoxelWeakStackLayer(Layer);
 	Result->LOD = LOD;
 	Result->bResolveSmartSurfaceTypes = bResolveSmartSurfaceTypes;
@@ -196,7 +129,7 @@ TSharedPtr<FVoxelPCGOutput> UPCGVoxelSamplerSettings::CreateOutput(FPCGContext& 
 	Result->Looseness = Looseness;
 	Result->Tolerance = Tolerance;
 	Result->bApplyDensityToPoints = bApplyDensityToPoints;
-	Result->PointData = FVoxelObjectPtr(PointData);
+	Result->PointData = FVoxelObjectPtr(Target->PointData);
 	TArray<const UVoxelMetadata*> Metadatas;
 	for (const TObjectPtr<UVoxelMetadata>& Metadata : NewMetadatasToQuery)
 	{

@@ -1,4 +1,6 @@
 #include "Elements/VoxelPCGSamplerV2.h"
+#include "Elements/VoxelPCGLayerNode.h"
+#include "Elements/VoxelPCGSamplerSetup.h"
 #include "PCGComponent.h"
 #include "PCGPointData.h"
 #include "Metadata/PCGMetadata.h"
@@ -21,45 +23,6 @@
 
 namespace
 {
-	const FName BoundingShapeLabel = "Bounding Shape";
-	const FName DependencyLabel = "Dependency";
-
-	FBox ComputeBounds(const FPCGContext& Context, const UPCGComponent& Component, const bool bUnbounded)
-	{
-		if (bUnbounded && Context.InputData.GetInputsByPin(BoundingShapeLabel).Num() == 0)
-		{
-			return FBox(FVector(-1e30), FVector(1e30));
-		}
-		const FBox Zero(FVector::ZeroVector, FVector::ZeroVector);
-		const UPCGSpatialData* ActorData = Component.GetActorPCGData();
-		const FBox ActorBounds = ActorData ? ActorData->GetBounds() : FBox(ForceInit);
-		const UPCGSpatialData* Shape = Context.InputData.GetSpatialUnionOfInputsByPin(BoundingShapeLabel);
-		if (!Shape)
-		{
-			return ActorBounds.IsValid ? ActorBounds : Zero;
-		}
-		const FBox ShapeBounds = Shape->GetBounds();
-		if (!ShapeBounds.IsValid || !ActorBounds.IsValid || !ShapeBounds.Intersect(ActorBounds))
-		{
-			return Zero;
-		}
-		return FBox(FVector::Max(ShapeBounds.Min, ActorBounds.Min), FVector::Min(ShapeBounds.Max, ActorBounds.Max));
-	}
-
-	bool IsUsable(const FBox& Box)
-	{
-		bool bAllZero = true;
-		for (int32 Axis = 0; Axis < 3; Axis++)
-		{
-			if (!FMath::IsFinite(Box.Min[Axis]) || !FMath::IsFinite(Box.Max[Axis]) || Box.Max[Axis] < Box.Min[Axis])
-			{
-				return false;
-			}
-			bAllZero &= Box.Min[Axis] == 0. && Box.Max[Axis] == 0.;
-		}
-		return !bAllZero;
-	}
-
 	// Grid indices of the bounds on each axis, refused past 2^30 or when no multiple of D lies
 	// within (a D of 0 or NaN, the unbounded box).
 	bool HasGridStep(const FVoxelBox& Bounds, const double D)
@@ -103,51 +66,26 @@ namespace
 
 FString UPCGVoxelSamplerV2Settings::GetAdditionalTitleInformation() const
 {
-	FString Title = Layer.GetType() == EVoxelLayerType::Volume ? TEXT("3D") : TEXT("2D");
-	if (Layer.Layer)
-	{
-		Title += TEXT(" (") + Layer.Layer->GetName() + TEXT(")");
-	}
-	return Title;
+	return FVoxelPCGLayerNode::GetAdditionalTitleInformation(Layer);
 }
 
 TArray<FPCGPinProperties> UPCGVoxelSamplerV2Settings::InputPinProperties() const
 {
-	FPCGPinProperties Shape(BoundingShapeLabel, EPCGDataType::Spatial);
-	Shape.bAllowMultipleConnections = false;
-	Shape.bAllowMultipleData = false;
-	return {Shape, FPCGPinProperties(DependencyLabel, EPCGDataType::Any)};
+	return FVoxelPCGSamplerSetup::InputPins();
 }
 
 TArray<FPCGPinProperties> UPCGVoxelSamplerV2Settings::OutputPinProperties() const
 {
-	return {FPCGPinProperties(PCGPinConstants::DefaultOutputLabel, EPCGDataType::Point)};
+	return FVoxelPCGLayerNode::PointOutputPins();
 }
 
 TSharedPtr<FVoxelPCGOutput> UPCGVoxelSamplerV2Settings::CreateOutput(FPCGContext& Context) const
 {
-	UPCGComponent* Component = Context.GetComponent();
-	if (!Component)
+	const TOptional<FVoxelPCGSamplerSetup::FTarget> Target = FVoxelPCGSamplerSetup::Begin(Context, Layer, bUnbounded);
+	if (!Target)
 	{
 		return nullptr;
 	}
-	if (!Layer.IsValid())
-	{
-		FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("Invalid layer"));
-		return nullptr;
-	}
-	const FBox Box = ComputeBounds(Context, *Component, bUnbounded);
-	if (!IsUsable(Box))
-	{
-		return nullptr;
-	}
-
-	UPCGPointData* Data = NewObject<UPCGPointData>();
-	Data->InitializeMetadata();
-	FPCGTaggedData& Item = Context.OutputData.TaggedData.AddDefaulted_GetRef();
-	Item.Data = Data;
-	// The node's only output pin, which the executor routes by.
-	Item.Pin = PCGPinConstants::DefaultOutputLabel;
 
 	TArray<const UVoxelMetadata*> Metadatas;
 	for (const TObjectPtr<UVoxelMetadata>& Metadata : MetadatasToQuery)
@@ -156,9 +94,9 @@ TSharedPtr<FVoxelPCGOutput> UPCGVoxelSamplerV2Settings::CreateOutput(FPCGContext
 	}
 
 	const TSharedRef<FPCGVoxelSamplerV2Output> Output = MakeShared<FPCGVoxelSamplerV2Output>();
-	Output->Layers = FVoxelLayers::Get(Component->GetWorld());
+	Output->Layers = FVoxelLayers::Get(Target->Component->GetWorld());
 	Output->SurfaceTypeTable = FVoxelSurfaceTypeTable::Get();
-	Output->Bounds = FVoxelBox(Box.Min, Box.Max);
+	Output->Bounds = Target->Bounds;
 	Output->WeakLayer = FVoxelWeakStackLayer(Layer);
 	Output->LOD = LOD;
 	Output->bResolveSmartSurfaceTypes = bResolveSmartSurfaceTypes;
@@ -166,7 +104,7 @@ TSharedPtr<FVoxelPCGOutput> UPCGVoxelSamplerV2Settings::CreateOutput(FPCGContext
 	Output->Looseness = Looseness;
 	Output->HeightScatterType = HeightScatterType;
 	Output->MinCellArea = MinCellArea;
-	Output->PointData = FVoxelObjectPtr(Data);
+	Output->PointData = FVoxelObjectPtr(Target->PointData);
 	Output->Metadatas = FVoxelMetadataRef::MakeUniqueRefs(Metadatas);
 	return Output;
 }

@@ -6,9 +6,6 @@
 
 namespace
 {
-	using FVoxelSculptMessageSerialization::SerializeBytes;
-	using FVoxelSculptMessageSerialization::SerializeGuid;
-
 	void SerializeRoot(FArchive& Ar, FVoxelBulkPtr& Data)
 	{
 		FVoxelSculptMessageSerialization::SerializeRoot(Ar, Data, FVoxelSculptHeightData::StaticStruct());
@@ -22,15 +19,12 @@ void FVoxelSculptHeightServerToClientMessage_InitialLoad::Serialize(FArchive& Ar
 
 void FVoxelSculptHeightServerToClientMessage_SendBulkData::Serialize(FArchive& Ar)
 {
-	Ar << Hash;
-	SerializeBytes(Ar, Bytes);
+	FVoxelSculptMessageSerialization::SerializeBulkData(Ar, Hash, Bytes);
 }
 
 void FVoxelSculptHeightServerToClientMessage_ApplyModifier::Serialize(FArchive& Ar)
 {
-	SerializeGuid(Ar, Guid);
-	SerializeBytes(Ar, ModifierBytes);
-	Ar << PreviousHash << NewHash;
+	FVoxelSculptMessageSerialization::SerializeServerModifier(Ar, Guid, ModifierBytes, PreviousHash, NewHash);
 }
 
 void FVoxelSculptHeightServerToClientMessage_SetSculptData::Serialize(FArchive& Ar)
@@ -40,18 +34,12 @@ void FVoxelSculptHeightServerToClientMessage_SetSculptData::Serialize(FArchive& 
 
 void FVoxelSculptHeightClientToServerMessage_RequestBulkData::Serialize(FArchive& Ar)
 {
-	Ar << Hash;
-	FVoxelUtilities::SerializeBulkHintPtr(Hint, Ar);
-	if (Ar.IsLoading() && Ar.IsError())
-	{
-		Hint.Reset();
-	}
+	FVoxelSculptMessageSerialization::SerializeBulkRequest(Ar, Hash, Hint);
 }
 
 void FVoxelSculptHeightClientToServerMessage_ApplyModifier::Serialize(FArchive& Ar)
 {
-	SerializeGuid(Ar, Guid);
-	SerializeBytes(Ar, ModifierBytes);
+	FVoxelSculptMessageSerialization::SerializeClientModifier(Ar, Guid, ModifierBytes);
 }
 
 uint64 FVoxelSculptHeightNetwork::GetHandlerId(const FString& PathName)

@@ -4,9 +4,6 @@
 
 namespace
 {
-	using FVoxelSculptMessageSerialization::SerializeBytes;
-	using FVoxelSculptMessageSerialization::SerializeGuid;
-
 	void SerializeRoot(FArchive& Ar, FVoxelBulkPtr& Data)
 	{
 		FVoxelSculptMessageSerialization::SerializeRoot(Ar, Data, FVoxelSculptVolumeData::StaticStruct());
@@ -20,15 +17,12 @@ void FVoxelSculptVolumeServerToClientMessage_InitialLoad::Serialize(FArchive& Ar
 
 void FVoxelSculptVolumeServerToClientMessage_SendBulkData::Serialize(FArchive& Ar)
 {
-	Ar << Hash;
-	SerializeBytes(Ar, Bytes);
+	FVoxelSculptMessageSerialization::SerializeBulkData(Ar, Hash, Bytes);
 }
 
 void FVoxelSculptVolumeServerToClientMessage_ApplyModifier::Serialize(FArchive& Ar)
 {
-	SerializeGuid(Ar, Guid);
-	SerializeBytes(Ar, ModifierBytes);
-	Ar << OldHash << NewHash;
+	FVoxelSculptMessageSerialization::SerializeServerModifier(Ar, Guid, ModifierBytes, OldHash, NewHash);
 }
 
 void FVoxelSculptVolumeServerToClientMessage_SetSculptData::Serialize(FArchive& Ar)
@@ -38,16 +32,10 @@ void FVoxelSculptVolumeServerToClientMessage_SetSculptData::Serialize(FArchive& 
 
 void FVoxelSculptVolumeClientToServerMessage_RequestBulkData::Serialize(FArchive& Ar)
 {
-	Ar << Hash;
-	FVoxelUtilities::SerializeBulkHintPtr(Hint, Ar);
-	if (Ar.IsLoading() && Ar.IsError())
-	{
-		Hint.Reset();
-	}
+	FVoxelSculptMessageSerialization::SerializeBulkRequest(Ar, Hash, Hint);
 }
 
 void FVoxelSculptVolumeClientToServerMessage_ApplyModifier::Serialize(FArchive& Ar)
 {
-	SerializeGuid(Ar, Guid);
-	SerializeBytes(Ar, ModifierBytes);
+	FVoxelSculptMessageSerialization::SerializeClientModifier(Ar, Guid, ModifierBytes);
 }
