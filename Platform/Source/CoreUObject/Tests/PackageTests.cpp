@@ -356,6 +356,27 @@ TEST_F(FPackageTest, EveryPrefixFailsAndLeavesTheObjectsAsTheyWere)
 		ASSERT_EQ(ObjectPaths(), Before) << "after the prefix of " << Length << " bytes";
 	}
 
+	// The same prefixes signed again, as a copy cut short and then checksummed would be, the
+	// checksum over its last four bytes or after them: past the checksum, the header's sizes
+	// refuse each before any object is made.
+	for (const bool bAppended : {false, true})
+	{
+		for (int32 Length = int32(sizeof(uint32)); Length < Good.Num() - (bAppended ? int32(sizeof(uint32)) : 0); ++Length)
+		{
+			TArray<uint8> Cut(Good.GetData(), Length);
+			if (bAppended)
+			{
+				Cut.AddZeroed(sizeof(uint32));
+			}
+			SignAgain(Cut);
+			FScopedLogCapture Log;
+			EXPECT_EQ(LoadPackageFromBytes(Cut), nullptr) << Length << (bAppended ? " with a checksum after it" : "");
+			EXPECT_TRUE(Log.Messages.Contains(TEXT("cannot load package from memory: "))) << Length << ": " << TCHAR_TO_UTF8(*Log.Messages);
+			EXPECT_FALSE(Log.Messages.Contains(TEXT("checksum mismatch"))) << Length << ": " << TCHAR_TO_UTF8(*Log.Messages);
+			ASSERT_EQ(ObjectPaths(), Before) << "after the signed prefix of " << Length << " bytes";
+		}
+	}
+
 	// The damage may also sit behind a valid checksum, in the last export's data: the package
 	// and the objects already made for the first exports go again.
 	TArray<uint8> Forged = Good;

@@ -10,6 +10,7 @@
 #include "Startup/VoxelStartupFunctions.h"
 #include "Tasks/VoxelWorkerThreads.h"
 #include "VoxelStartupTestRecord.h"
+#include "TestWarningLog.h"
 #include "VoxelTestUtilities.h"
 
 #include <gtest/gtest.h>
@@ -140,12 +141,23 @@ TEST(VoxelStartupTest, SetNumWorkerThreadsRestartsTheSchedulerOnlyForOneValidArg
 	EXPECT_EQ(Scheduler.GetForegroundPriority(), TPri_SlightlyBelowNormal);
 	EXPECT_EQ(Scheduler.GetBackgroundPriority(), TPri_BelowNormal);
 
-	for (const TCHAR* Ignored : {TEXT("voxel.SetNumWorkerThreads abc"), TEXT("voxel.SetNumWorkerThreads -"), TEXT("voxel.SetNumWorkerThreads"),
-			 TEXT("voxel.SetNumWorkerThreads 3 4")})
+	// Refused, each with the one line that says why.
+	struct FRefusal
 	{
-		Run(Ignored);
-		EXPECT_EQ(Scheduler.GetNumBackgroundWorkers(), 6u) << TCHAR_TO_UTF8(Ignored);
-		EXPECT_EQ(Scheduler.GetNumForegroundWorkers(), 2u) << TCHAR_TO_UTF8(Ignored);
+		const TCHAR* Command;
+		const TCHAR* Line;
+	};
+	for (const FRefusal& Refusal : {
+			 FRefusal{TEXT("voxel.SetNumWorkerThreads abc"), TEXT("voxel.SetNumWorkerThreads: \"abc\" is not a whole number of worker threads; nothing done")},
+			 FRefusal{TEXT("voxel.SetNumWorkerThreads -"), TEXT("voxel.SetNumWorkerThreads: \"-\" is not a whole number of worker threads; nothing done")},
+			 FRefusal{TEXT("voxel.SetNumWorkerThreads"), TEXT("voxel.SetNumWorkerThreads: takes one argument, the number of worker threads, not 0; nothing done")},
+			 FRefusal{TEXT("voxel.SetNumWorkerThreads 3 4"), TEXT("voxel.SetNumWorkerThreads: takes one argument, the number of worker threads, not 2; nothing done")}})
+	{
+		const FTestWarningLog Log;
+		Run(Refusal.Command);
+		EXPECT_EQ(Scheduler.GetNumBackgroundWorkers(), 6u) << TCHAR_TO_UTF8(Refusal.Command);
+		EXPECT_EQ(Scheduler.GetNumForegroundWorkers(), 2u) << TCHAR_TO_UTF8(Refusal.Command);
+		EXPECT_TRUE(Log.Warnings.Num() == 1 && Log.Warnings[0] == Refusal.Line) << TCHAR_TO_UTF8(*FString::Join(Log.Warnings, TEXT("\n")));
 	}
 
 	// A count too large for the process is taken as the largest allowed, not as that many threads.

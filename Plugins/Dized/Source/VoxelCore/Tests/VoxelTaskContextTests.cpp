@@ -844,3 +844,49 @@ TEST(VoxelEngineAsyncTasks, TheWaitEndsOnceEveryTaskReturnedAndReleasedItsCaptur
 	ASSERT_TRUE(FVoxelUtilities::WaitForEngineAsyncTasks(20.0));
 	EXPECT_TRUE(Captured.IsUnique());
 }
+
+// Releases of game-thread state hand their work to the game thread from wherever the last
+// reference went: at once on the game thread, through the global context from a worker, and
+// through the engine's game-thread queue when there is no global context to take it.
+TEST(VoxelGameThreadHandOver, RunsOnceOnTheGameThreadWithOrWithoutAGlobalContext)
+{
+	enum class ECase
+	{
+		GameThread,
+		WorkerWithGlobalContext,
+		WorkerWithoutGlobalContext,
+	};
+	for (const ECase Case : {ECase::GameThread, ECase::WorkerWithGlobalContext, ECase::WorkerWithoutGlobalContext})
+	{
+		SCOPED_TRACE(int32(Case));
+		int32 NumRuns = 0;
+		bool bOnGameThread = false;
+		const auto Function = [&]
+		{
+			NumRuns++;
+			bOnGameThread = IsInGameThread();
+		};
+		if (Case == ECase::GameThread)
+		{
+			FVoxelUtilities::RunOnGameThread(Function);
+			EXPECT_EQ(NumRuns, 1) << "not at once";
+		}
+		else
+		{
+			FVoxelTaskContext* const GlobalContext = GVoxelGlobalTaskContext;
+			const int32 NumQueued = GlobalContext->GetNumQueuedGameThreadTasks();
+			if (Case == ECase::WorkerWithoutGlobalContext)
+			{
+				GVoxelGlobalTaskContext = nullptr;
+			}
+			std::thread([&] { FVoxelUtilities::RunOnGameThread(Function); }).join();
+			GVoxelGlobalTaskContext = GlobalContext;
+			EXPECT_EQ(NumRuns, 0) << "ran on the worker";
+			EXPECT_EQ(GlobalContext->GetNumQueuedGameThreadTasks(), NumQueued + (Case == ECase::WorkerWithGlobalContext ? 1 : 0));
+		}
+		FVoxelTaskContext::FlushGameThreadTasks();
+		FTestGameThread::Pump();
+		EXPECT_EQ(NumRuns, 1);
+		EXPECT_TRUE(bOnGameThread);
+	}
+}

@@ -2,9 +2,7 @@
 #include "Layers/VoxelLayerTracker.h"
 #include "Stamps/VoxelStampInvalidation.h"
 #include "Stamps/VoxelStampTree.h"
-#include "Async/Async.h"
-#include "CoreGlobals.h"
-#include "Tasks/VoxelTaskContext.h"
+#include "Utilities/VoxelThreadUtilities.h"
 
 FVoxelLayerStamps::FVoxelLayerStamps(const FVoxelLayerTracker& Tracker, const float InMaxDistance, const UVoxelLayer& InLayer)
 	: bIsHeight(InLayer.IsA<UVoxelHeightLayer>())
@@ -40,22 +38,10 @@ FVoxelLayerStamps::~FVoxelLayerStamps()
 	// The list's delegate has no lock and belongs to the game thread, which binds the next layer's
 	// handler while a worker may drop the last reference to this one (a stamp-tree build holds it):
 	// a worker hands the unbinding over. The handler holds this weakly, so meanwhile it does nothing.
-	if (IsInGameThread())
-	{
-		StampList->OnChanged.Remove(StampListHandle);
-		return;
-	}
-	auto Unbind = [StampList = StampList, Handle = StampListHandle]
+	FVoxelUtilities::RunOnGameThread([StampList = StampList, Handle = StampListHandle]
 	{
 		StampList->OnChanged.Remove(Handle);
-	};
-	if (GVoxelGlobalTaskContext)
-	{
-		GVoxelGlobalTaskContext->Dispatch(EVoxelTaskThread::GameThread, MoveTemp(Unbind));
-		return;
-	}
-	// Before the voxel tasks start or once they stopped, the engine's own game-thread queue.
-	AsyncTask(ENamedThreads::GameThread, MoveTemp(Unbind));
+	});
 }
 
 void FVoxelLayerStamps::OnStampsChanged(const TConstArrayView<FVoxelStampChange> Changes)

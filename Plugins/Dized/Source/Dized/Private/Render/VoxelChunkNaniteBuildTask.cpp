@@ -8,6 +8,7 @@
 #include "StaticMeshResources.h"
 #include "Tasks/VoxelTaskContext.h"
 #include "UObject/GCObject.h"
+#include "Utilities/VoxelThreadUtilities.h"
 #include "World/VoxelWorldConfig.h"
 
 namespace
@@ -70,18 +71,10 @@ FVoxelChunkNaniteBuildTask::~FVoxelChunkNaniteBuildTask()
 	{
 		return;
 	}
-	if (IsInGameThread())
+	FVoxelUtilities::RunOnGameThread([Weak = WeakStaticMesh]
 	{
-		DestroyStaticMesh(WeakStaticMesh);
-		return;
-	}
-	if (GVoxelGlobalTaskContext)
-	{
-		GVoxelGlobalTaskContext->Dispatch(EVoxelTaskThread::GameThread, [Weak = WeakStaticMesh]
-		{
-			DestroyStaticMesh(Weak);
-		});
-	}
+		DestroyStaticMesh(Weak);
+	});
 }
 
 TVoxelFuture<FVoxelChunkNaniteBuildTask::FResult> FVoxelChunkNaniteBuildTask::Create(

@@ -6,7 +6,6 @@
 #include "Misc/OutputDevice.h"
 #include "Serialization/ObjectAndNameAsStringProxyArchive.h"
 #include "Startup/DizedCustomVersions.h"
-#include "Tasks/VoxelTaskContext.h"
 #include "UObject/CoreNet.h"
 #include "UObject/CoreRedirects.h"
 #include "UObject/GCObject.h"
@@ -14,6 +13,7 @@
 #include "UObject/UObjectGlobals.h"
 #include "Utilities/VoxelCustomVersionUtilities.h"
 #include "Utilities/VoxelObjectUtilities.h"
+#include "Utilities/VoxelThreadUtilities.h"
 
 DEFINE_LOG_CATEGORY_STATIC(LogVoxelStampRef, Log, All);
 
@@ -70,18 +70,10 @@ FVoxelStampRefInner::~FVoxelStampRefInner()
 	}
 	// The manager's queues belong to the game thread; a worker dropping the last reference hands
 	// the unregistration over.
-	if (IsInGameThread())
+	FVoxelUtilities::RunOnGameThread([WeakManager = Manager, Id = RegistrationId]
 	{
-		UnregisterWithManager(Manager, MakeArrayView(&RegistrationId, 1));
-		return;
-	}
-	if (GVoxelGlobalTaskContext)
-	{
-		GVoxelGlobalTaskContext->Dispatch(EVoxelTaskThread::GameThread, [WeakManager = Manager, Id = RegistrationId]
-		{
-			UnregisterWithManager(WeakManager, MakeArrayView(&Id, 1));
-		});
-	}
+		UnregisterWithManager(WeakManager, MakeArrayView(&Id, 1));
+	});
 }
 
 void FVoxelStampRefInner::SetStamp(const TSharedPtr<FVoxelStamp>& NewStamp)

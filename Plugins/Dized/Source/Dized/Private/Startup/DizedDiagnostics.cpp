@@ -14,6 +14,7 @@
 #include "Stamps/VoxelStampComponentBase.h"
 #include "Stamps/VoxelStampManager.h"
 #include "Startup/DizedNames.h"
+#include "Startup/VoxelConsoleCommands.h"
 #include "Startup/VoxelConsoleVariableHelper.h"
 #include "Startup/VoxelCoreGlobals.h"
 #include "Startup/VoxelStartupFunctions.h"
@@ -54,9 +55,15 @@ namespace
 
 	void DumpVoxelValues(const TArray<FString>& Args, UWorld* World)
 	{
-		const TOptional<FVoxelDumpVoxelValuesRequest> Request = DizedDiagnostics::ParseDumpVoxelValues(Args);
+		FString Reason;
+		const TOptional<FVoxelDumpVoxelValuesRequest> Request = DizedDiagnostics::ParseDumpVoxelValues(Args, Reason);
+		if (Request && !World)
+		{
+			Reason = TEXT("there is no world to look in");
+		}
 		if (!Request || !World)
 		{
+			FVoxelUtilities::LogConsoleCommandRefused(TEXT("DumpVoxelValues"), Reason);
 			return;
 		}
 		for (const FString& Line : DizedDiagnostics::DumpStamps(*World, *Request))
@@ -152,21 +159,33 @@ namespace
 	}
 }
 
-TOptional<FVoxelDumpVoxelValuesRequest> DizedDiagnostics::ParseDumpVoxelValues(const TArray<FString>& Args)
+TOptional<FVoxelDumpVoxelValuesRequest> DizedDiagnostics::ParseDumpVoxelValues(const TArray<FString>& Args, FString& OutReason)
 {
 	if (Args.Num() != 5)
 	{
+		OutReason = FString::Printf(TEXT("takes five arguments, a layer stack, a layer and the position as X=<number> Y=<number> Z=<number>, not %d"), Args.Num());
 		return {};
 	}
+	// Quiet: the reason below is the one line a refusal prints.
 	FVoxelDumpVoxelValuesRequest Request;
-	Request.Stack = LoadObject<UVoxelLayerStack>(nullptr, *Args[0]);
-	Request.Layer = LoadObject<UVoxelLayer>(nullptr, *Args[1]);
+	Request.Stack = LoadObject<UVoxelLayerStack>(nullptr, *Args[0], nullptr, LOAD_Quiet | LOAD_NoWarn);
+	if (!Request.Stack)
+	{
+		OutReason = FString::Printf(TEXT("\"%s\" is not a layer stack"), *Args[0]);
+		return {};
+	}
+	Request.Layer = LoadObject<UVoxelLayer>(nullptr, *Args[1], nullptr, LOAD_Quiet | LOAD_NoWarn);
+	if (!Request.Layer)
+	{
+		OutReason = FString::Printf(TEXT("\"%s\" is not a layer"), *Args[1]);
+		return {};
+	}
 	const FString Text = Args[2] + TEXT(" ") + Args[3] + TEXT(" ") + Args[4];
-	if (!Request.Stack || !Request.Layer ||
-		!FParse::Value(*Text, TEXT("X="), Request.Position.X) ||
+	if (!FParse::Value(*Text, TEXT("X="), Request.Position.X) ||
 		!FParse::Value(*Text, TEXT("Y="), Request.Position.Y) ||
 		!FParse::Value(*Text, TEXT("Z="), Request.Position.Z))
 	{
+		OutReason = FString::Printf(TEXT("the position must be X=<number> Y=<number> Z=<number>, not \"%s\""), *Text);
 		return {};
 	}
 	return Request;

@@ -9,9 +9,9 @@ class UVoxelLayerStack;
 class UWorld;
 
 // The runtime's diagnostics: console variables that observe and debug states, the console
-// command "DumpVoxelValues", the hooks run on refresh-all and before each new state, and the
-// periodic status dump (every 10th frame while "voxel.DumpStatus" is on). Variables are read on
-// any thread, changed on the game thread.
+// command "DumpVoxelValues" (which logs why when it refuses its arguments), the hooks run on
+// refresh-all and before each new state, and the periodic status dump (every 10th frame while
+// "voxel.DumpStatus" is on). Variables are read on any thread, changed on the game thread.
 //
 //     if (GVoxelDumpStatus.load(std::memory_order_relaxed)) {...}   // "voxel.DumpStatus"
 //
@@ -36,8 +36,9 @@ struct FVoxelDumpVoxelValuesRequest
 namespace DizedDiagnostics
 {
 	// Exactly five arguments: a stack path, a layer path and a position written as "X=", "Y=" and
-	// "Z=" values over the last three; unset unless both load and all three values parse.
-	TOptional<FVoxelDumpVoxelValuesRequest> ParseDumpVoxelValues(const TArray<FString>& Args);
+	// "Z=" values over the last three; unset unless both load and all three values parse, and then
+	// OutReason says which argument was refused.
+	TOptional<FVoxelDumpVoxelValuesRequest> ParseDumpVoxelValues(const TArray<FString>& Args, FString& OutReason);
 
 	// What "DumpVoxelValues" logs: a line naming the request, then one per stamp applied at the
 	// position (at LOD 0, layers below first), its kind and the distance before and after it.

@@ -402,7 +402,12 @@ namespace
 		for (const auto& Case : Cases)
 		{
 			IConsoleVariable* Variable = IConsoleManager::Get().FindConsoleVariable(Case.Name);
-			ASSERT_TRUE(Variable) << TCHAR_TO_UTF8(Case.Name);
+			// Not an assertion: returning would leave the handler bound to the count.
+			if (!Variable)
+			{
+				ADD_FAILURE() << TCHAR_TO_UTF8(Case.Name) << " is not registered";
+				continue;
+			}
 			NumRefreshes = 0;
 			Variable->Set(Case.Changed);
 			IConsoleManager::Get().CallAllConsoleVariableSinks();

@@ -239,15 +239,22 @@ TEST(VoxelChunkNaniteBuild, TheTaskIsHandedOutOnlyOnceTheRendererRegisteredItsRe
 	StopRenderingThread();
 }
 
-// The last holder may let go on the game thread, or on the render thread (a proxy): either way the
-// mesh's render data are freed on the game thread after the renderer released them.
+// The last holder may let go on the game thread, or on the render thread (a proxy), also while no
+// voxel task context is there to take the work (before the voxel module starts, or after it
+// stopped): either way the mesh's render data are freed on the game thread after the renderer
+// released them.
 TEST(VoxelChunkNaniteBuild, DroppingTheLastHolderFreesTheRenderDataAndMarksTheMeshGarbage)
 {
 	const FScopedRenderFeatures Features(true);
-	const bool bThreaded[] = {false, true};
-	for (const bool bRenderThread : bThreaded)
+	struct FCase
 	{
-		if (bRenderThread)
+		bool bRenderThread;
+		bool bGlobalContext;
+	};
+	for (const FCase Case : {FCase{false, true}, FCase{true, true}, FCase{true, false}})
+	{
+		SCOPED_TRACE(testing::Message() << "render thread " << Case.bRenderThread << ", global context " << Case.bGlobalContext);
+		if (Case.bRenderThread)
 		{
 			StopRenderingThread();
 			StartRenderingThread();
@@ -258,13 +265,20 @@ TEST(VoxelChunkNaniteBuild, DroppingTheLastHolderFreesTheRenderDataAndMarksTheMe
 		const Nanite::FResources* Resources = Mesh->GetRenderData()->NaniteResourcesPtr.Get();
 		ASSERT_TRUE(Resources);
 
+		FVoxelTaskContext* const GlobalContext = GVoxelGlobalTaskContext;
+		if (!Case.bGlobalContext)
+		{
+			GVoxelGlobalTaskContext = nullptr;
+		}
 		ENQUEUE_RENDER_COMMAND(DropNaniteBuildTask)([Held = MoveTemp(Task)]() mutable
 		{
 			Held.Reset();
 		});
-		EXPECT_TRUE(FTestGameThread::PumpUntil([&] { PumpGameAndRenderThreads(); return Mesh->IsGarbage(); })) << bRenderThread;
-		EXPECT_FALSE(Mesh->GetRenderData()) << bRenderThread;
-		if (bRenderThread)
+		FlushRenderingCommands();
+		GVoxelGlobalTaskContext = GlobalContext;
+		EXPECT_TRUE(FTestGameThread::PumpUntil([&] { PumpGameAndRenderThreads(); return Mesh->IsGarbage(); }));
+		EXPECT_FALSE(Mesh->GetRenderData());
+		if (Case.bRenderThread)
 		{
 			StopRenderingThread();
 		}

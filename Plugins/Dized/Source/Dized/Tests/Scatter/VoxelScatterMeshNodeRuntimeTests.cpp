@@ -642,10 +642,11 @@ TEST_F(VoxelScatterMeshTest, ConcurrentComputesOfOneRuntimeComputeEachChunkOnce)
 
 TEST_F(VoxelScatterMeshTest, ChangingTheChunkCountVariableRefreshesAll)
 {
-	int32 NumRefreshes = 0;
-	const FDelegateHandle Handle = GVoxelOnRefreshAll.AddLambda([&] { NumRefreshes++; });
 	IConsoleVariable* Variable = IConsoleManager::Get().FindConsoleVariable(TEXT("voxel.scatter.mesh.NumChunks"));
 	ASSERT_TRUE(Variable);
+	// Bound only past the last assertion, which would leave it bound to the count.
+	int32 NumRefreshes = 0;
+	const FDelegateHandle Handle = GVoxelOnRefreshAll.AddLambda([&] { NumRefreshes++; });
 	const int32 Old = Variable->GetInt();
 	Variable->Set(Old + 2);
 	EXPECT_EQ(NumRefreshes, 1);

@@ -11,6 +11,7 @@
 #include "Dependencies/VoxelDependencyTracker.h"
 #include "World/VoxelStampUpdateTasks.h"
 #include "Stamps/ScopedStampBinding.h"
+#include "TestGameThread.h"
 
 #include <thread>
 
@@ -174,6 +175,40 @@ TEST_F(FVoxelStampBatchTest, UpdateTasksRunOnTheGameThreadAndAlwaysComplete)
 	const FVoxelPromise ComponentPromise;
 	FVoxelStampUpdateTasks::UpdateComponent(TWeakObjectPtr<UVoxelStampComponentBase>(), ComponentPromise);
 	EXPECT_TRUE(ComponentPromise.IsComplete());
+}
+
+// A worker may let go of a registered holder last: it leaves the manager's queues alone and the
+// game thread unregisters, at its next flush, also when no voxel task context is there to take the
+// work (before the voxel module starts, or after it stopped).
+TEST_F(FVoxelStampBatchTest, AHolderReleasedOnAWorkerUnregistersOnTheGameThread)
+{
+	for (const bool bWithGlobalContext : {true, false})
+	{
+		SCOPED_TRACE(bWithGlobalContext ? "with the global task context" : "without a global task context");
+		FVoxelStampRef Ref = MakeRef(1);
+		FVoxelStampRef::Register(&Ref, 1, *Owner);
+		ASSERT_TRUE(FVoxelStampRef::GetRuntime(Ref));
+		ASSERT_EQ(NumFiled(), 1);
+		TSharedPtr<FVoxelStampRefInner> Holder = Ref.Holder;
+		Ref.Holder = FVoxelStampRefInner::Create();
+
+		FVoxelTaskContext* const GlobalContext = GVoxelGlobalTaskContext;
+		if (!bWithGlobalContext)
+		{
+			GVoxelGlobalTaskContext = nullptr;
+		}
+		std::thread Worker([&Holder] { Holder.Reset(); });
+		Worker.join();
+		GVoxelGlobalTaskContext = GlobalContext;
+		EXPECT_FALSE(Manager().FlushPendingStamps()) << "the worker queued the unregistration";
+		EXPECT_EQ(Manager().Num(), 1);
+
+		FVoxelTaskContext::FlushGameThreadTasks();
+		FTestGameThread::Pump();
+		Manager().FlushPendingStamps();
+		EXPECT_EQ(Manager().Num(), 0);
+		EXPECT_EQ(NumFiled(), 0);
+	}
 }
 
 TEST_F(FVoxelStampBatchTest, BeginPlayStartsTheStampActorsOfTheWorldOnly)

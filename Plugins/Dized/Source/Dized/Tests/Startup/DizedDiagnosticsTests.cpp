@@ -10,6 +10,7 @@
 #include "Layers/FieldStampTestUtilities.h"
 #include "Layers/VoxelLayers.h"
 #include "World/VoxelWorldActorTest.h"
+#include "TestWarningLog.h"
 
 #include <gtest/gtest.h>
 
@@ -74,32 +75,46 @@ TEST(DizedDiagnostics, DumpVoxelValuesTakesExactlyAStackALayerAndAPosition)
 	const FString StackPath = Stack->GetPathName();
 	const FString LayerPath = Layer->GetPathName();
 
-	const TOptional<FVoxelDumpVoxelValuesRequest> Request = DizedDiagnostics::ParseDumpVoxelValues({StackPath, LayerPath, TEXT("X=1.5"), TEXT("Y=-2"), TEXT("Z=300")});
+	FString Reason;
+	const TOptional<FVoxelDumpVoxelValuesRequest> Request = DizedDiagnostics::ParseDumpVoxelValues({StackPath, LayerPath, TEXT("X=1.5"), TEXT("Y=-2"), TEXT("Z=300")}, Reason);
 	ASSERT_TRUE(Request.IsSet());
 	EXPECT_EQ(Request->Stack, Stack);
 	EXPECT_EQ(Request->Layer, Layer);
 	EXPECT_EQ(Request->Position, FVector(1.5, -2.0, 300.0));
 	// The three values are read from the joined text, in any order.
-	const TOptional<FVoxelDumpVoxelValuesRequest> Swapped = DizedDiagnostics::ParseDumpVoxelValues({StackPath, LayerPath, TEXT("Z=3"), TEXT("X=1"), TEXT("Y=2")});
+	const TOptional<FVoxelDumpVoxelValuesRequest> Swapped = DizedDiagnostics::ParseDumpVoxelValues({StackPath, LayerPath, TEXT("Z=3"), TEXT("X=1"), TEXT("Y=2")}, Reason);
 	ASSERT_TRUE(Swapped.IsSet());
 	EXPECT_EQ(Swapped->Position, FVector(1.0, 2.0, 3.0));
 
-	const TArray<FString> Refused[] = {
-		{StackPath, LayerPath, TEXT("X=1"), TEXT("Y=2")},
-		{StackPath, LayerPath, TEXT("X=1"), TEXT("Y=2"), TEXT("Z=3"), TEXT("W=4")},
-		{StackPath, LayerPath, TEXT("X=1"), TEXT("Y=2"), TEXT("W=3")},
-		{TEXT("/Game/Missing.Missing"), LayerPath, TEXT("X=1"), TEXT("Y=2"), TEXT("Z=3")},
-		{StackPath, TEXT("/Game/Missing.Missing"), TEXT("X=1"), TEXT("Y=2"), TEXT("Z=3")},
-		// A stack is no layer.
-		{StackPath, StackPath, TEXT("X=1"), TEXT("Y=2"), TEXT("Z=3")},
-		{},
-	};
-	for (const TArray<FString>& Args : Refused)
+	struct FRefusal
 	{
-		EXPECT_FALSE(DizedDiagnostics::ParseDumpVoxelValues(Args).IsSet()) << TCHAR_TO_UTF8(*FString::Join(Args, TEXT(" ")));
+		TArray<FString> Args;
+		FString Reason;
+	};
+	const FString CountReason = TEXT("takes five arguments, a layer stack, a layer and the position as X=<number> Y=<number> Z=<number>, not ");
+	const FRefusal Refusals[] = {
+		{{StackPath, LayerPath, TEXT("X=1"), TEXT("Y=2")}, CountReason + TEXT("4")},
+		{{StackPath, LayerPath, TEXT("X=1"), TEXT("Y=2"), TEXT("Z=3"), TEXT("W=4")}, CountReason + TEXT("6")},
+		{{}, CountReason + TEXT("0")},
+		{{StackPath, LayerPath, TEXT("X=1"), TEXT("Y=2"), TEXT("W=3")}, TEXT("the position must be X=<number> Y=<number> Z=<number>, not \"X=1 Y=2 W=3\"")},
+		{{StackPath, LayerPath, TEXT("X=1"), TEXT("Y=abc"), TEXT("Z=3")}, TEXT("the position must be X=<number> Y=<number> Z=<number>, not \"X=1 Y=abc Z=3\"")},
+		{{TEXT("/Game/Missing.Missing"), LayerPath, TEXT("X=1"), TEXT("Y=2"), TEXT("Z=3")}, TEXT("\"/Game/Missing.Missing\" is not a layer stack")},
+		{{StackPath, TEXT("/Game/Missing.Missing"), TEXT("X=1"), TEXT("Y=2"), TEXT("Z=3")}, TEXT("\"/Game/Missing.Missing\" is not a layer")},
+		// A stack is no layer.
+		{{StackPath, StackPath, TEXT("X=1"), TEXT("Y=2"), TEXT("Z=3")}, FString::Printf(TEXT("\"%s\" is not a layer"), *StackPath)},
+	};
+	for (const FRefusal& Refusal : Refusals)
+	{
+		const FString Command = FString::Join(Refusal.Args, TEXT(" "));
+		Reason.Reset();
+		EXPECT_FALSE(DizedDiagnostics::ParseDumpVoxelValues(Refusal.Args, Reason).IsSet()) << TCHAR_TO_UTF8(*Command);
+		EXPECT_EQ(Reason, Refusal.Reason) << TCHAR_TO_UTF8(*Command);
 	}
-	// Refused arguments end the command quietly.
+
+	// Refused arguments end the command with the one line that tells why.
+	const FTestWarningLog Log;
 	EXPECT_TRUE(IConsoleManager::Get().ProcessUserConsoleInput(TEXT("DumpVoxelValues A B X=1 Y=2"), *GLog, nullptr));
+	EXPECT_TRUE(Log.Warnings.Num() == 1 && Log.Warnings[0] == TEXT("DumpVoxelValues: ") + CountReason + TEXT("4; nothing done")) << TCHAR_TO_UTF8(*FString::Join(Log.Warnings, TEXT("\n")));
 }
 
 using DizedDiagnosticsWorldTest = FVoxelWorldActorTest;

@@ -70,8 +70,9 @@ TEST_F(VoxelWorldProbeTest, AStampChangeInsideTheReadBoxStartsTheNextState)
 	const FVoxelStampId Outside = Manager.Register(HeightStamp(Height, MakeBox(FVector(5000.0), FVector(5010.0))));
 
 	Actor->CreateRuntime();
-	int32 NumInvalidated = 0;
-	Actor->OnInvalidated(FOnVoxelWorldEvent::CreateLambda([&] { ++NumInvalidated; }));
+	// Owned by the delegate: the runtime outlives the test, until a later garbage collection.
+	const TSharedRef<int32> NumInvalidated = MakeShared<int32>(0);
+	Actor->OnInvalidated(FOnVoxelWorldEvent::CreateLambda([NumInvalidated] { ++*NumInvalidated; }));
 	TickUntilPromoted();
 	FVoxelWorldRuntime& Runtime = *Actor->GetRuntime();
 	const TSharedPtr<FVoxelState> First = Runtime.State;
@@ -79,12 +80,12 @@ TEST_F(VoxelWorldProbeTest, AStampChangeInsideTheReadBoxStartsTheNextState)
 
 	Manager.Update(Outside, HeightStamp(Height, MakeBox(FVector(6000.0), FVector(6010.0))));
 	Runtime.Tick();
-	EXPECT_EQ(NumInvalidated, 0);
+	EXPECT_EQ(*NumInvalidated, 0);
 	EXPECT_FALSE(Runtime.NewState) << "a change outside what the state read starts nothing";
 
 	Manager.Update(Inside, HeightStamp(Height, MakeBox(FVector(30.0), FVector(40.0))));
 	Runtime.Tick();
-	EXPECT_EQ(NumInvalidated, 1);
+	EXPECT_EQ(*NumInvalidated, 1);
 	ASSERT_TRUE(Runtime.NewState);
 	EXPECT_EQ(Runtime.NewState->Index, First->Index + 1);
 	TickUntilPromoted();

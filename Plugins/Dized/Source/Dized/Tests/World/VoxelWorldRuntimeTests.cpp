@@ -28,9 +28,11 @@ namespace
 		{
 			ASSERT_TRUE(FTestGameThread::PumpUntil([&] { Runtime().Tick(); return !Runtime().NewState; }));
 		}
-		static FOnVoxelWorldEvent Counter(int32& Count)
+		// The delegate owns its count: the actor outlives the test (it goes at a later garbage
+		// collection, whose destruction of the runtime still fires what is bound).
+		static FOnVoxelWorldEvent Counter(const TSharedRef<int32>& Count)
 		{
-			return FOnVoxelWorldEvent::CreateLambda([&Count] { ++Count; });
+			return FOnVoxelWorldEvent::CreateLambda([Count] { ++*Count; });
 		}
 	};
 }
@@ -97,13 +99,13 @@ TEST_F(VoxelWorldRuntimeTest, AChangeWhileComputingIsShownThenFollowed)
 TEST_F(VoxelWorldRuntimeTest, InvalidationAfterCreationBroadcastsAndStartsAState)
 {
 	Actor->CreateRuntime();
-	int32 NumInvalidated = 0;
+	const TSharedRef<int32> NumInvalidated = MakeShared<int32>(0);
 	Actor->OnInvalidated(Counter(NumInvalidated));
 	const TSharedPtr<FVoxelState> S1 = Runtime().NewState;
 	// Raised while S1 computes: caught when S1 is promoted.
 	S1->InvalidationCounter->fetch_add(1);
 	TickUntilPromoted();
-	EXPECT_EQ(NumInvalidated, 1);
+	EXPECT_EQ(*NumInvalidated, 1);
 	ASSERT_TRUE(Runtime().State);
 	EXPECT_NE(Runtime().State, S1);
 }
@@ -112,61 +114,61 @@ TEST_F(VoxelWorldRuntimeTest, NextStateRenderedFiresOnTheNextTickWhenNothingChan
 {
 	Actor->CreateRuntime();
 	TickUntilPromoted();
-	int32 NumRendered = 0;
+	const TSharedRef<int32> NumRendered = MakeShared<int32>(0);
 	Actor->OnNextStateRendered(Counter(NumRendered));
-	EXPECT_EQ(NumRendered, 0);
+	EXPECT_EQ(*NumRendered, 0);
 	Runtime().Tick();
-	EXPECT_EQ(NumRendered, 1);
+	EXPECT_EQ(*NumRendered, 1);
 	Runtime().Tick();
-	EXPECT_EQ(NumRendered, 1);
+	EXPECT_EQ(*NumRendered, 1);
 
 	// With a change it waits for the new state.
 	Actor->OnNextStateRendered(Counter(NumRendered));
 	Actor->VoxelSize = 25;
 	Runtime().Tick();
-	EXPECT_EQ(NumRendered, 1);
+	EXPECT_EQ(*NumRendered, 1);
 	TickUntilPromoted();
-	EXPECT_EQ(NumRendered, 2);
+	EXPECT_EQ(*NumRendered, 2);
 }
 
 TEST_F(VoxelWorldRuntimeTest, CreateAndDestroyRuntimeOnceEach)
 {
-	int32 NumCreated = 0;
-	int32 NumDestroyed = 0;
+	const TSharedRef<int32> NumCreated = MakeShared<int32>(0);
+	const TSharedRef<int32> NumDestroyed = MakeShared<int32>(0);
 	Actor->BindOnRuntimeCreated(Counter(NumCreated));
 	Actor->BindOnRuntimeDestroyed(Counter(NumDestroyed));
 	Actor->BindOnRuntimeCreated(FOnVoxelWorldEvent());
 
 	Actor->DestroyRuntime();
-	EXPECT_EQ(NumDestroyed, 0);
+	EXPECT_EQ(*NumDestroyed, 0);
 
 	Actor->CreateRuntime();
 	const TSharedPtr<FVoxelWorldRuntime> First = Actor->GetRuntime();
 	Actor->CreateRuntime();
 	EXPECT_EQ(Actor->GetRuntime(), First);
-	EXPECT_EQ(NumCreated, 1);
+	EXPECT_EQ(*NumCreated, 1);
 
-	int32 NumLateCreated = 0;
+	const TSharedRef<int32> NumLateCreated = MakeShared<int32>(0);
 	Actor->BindOnRuntimeCreated(Counter(NumLateCreated));
-	EXPECT_EQ(NumLateCreated, 0) << "not called for the runtime that already exists";
+	EXPECT_EQ(*NumLateCreated, 0) << "not called for the runtime that already exists";
 
 	USceneComponent* Component = First->CreateComponent<UVoxelMeshComponent>();
 	ASSERT_TRUE(Component);
 	Actor->DestroyRuntime();
 	EXPECT_FALSE(Actor->IsRuntimeCreated());
-	EXPECT_EQ(NumDestroyed, 1);
+	EXPECT_EQ(*NumDestroyed, 1);
 	EXPECT_TRUE(Component->IsBeingDestroyed());
 
 	Actor->CreateRuntime();
-	EXPECT_EQ(NumCreated, 2);
-	EXPECT_EQ(NumLateCreated, 1);
+	EXPECT_EQ(*NumCreated, 2);
+	EXPECT_EQ(*NumLateCreated, 1);
 }
 
 TEST_F(VoxelWorldRuntimeTest, BindingWithoutARuntimeReports)
 {
 	TArray<FString> Messages;
 	const FVoxelScopedMessageConsumer Consumer([&](const TSharedRef<FVoxelMessage>& Message) { Messages.Add(Message->ToString()); });
-	int32 Count = 0;
+	const TSharedRef<int32> Count = MakeShared<int32>(0);
 	Actor->OnInvalidated(Counter(Count));
 	Actor->OnNextStateRendered(Counter(Count));
 	ASSERT_EQ(Messages.Num(), 2);
@@ -276,11 +278,11 @@ TEST_F(VoxelWorldRuntimeTest, TheFourBindingsAreBlueprintFunctionsTakingAWorldEv
 	TArray<uint8> Block;
 	Block.SetNumZeroed(FMath::Max(int32(Bind->ParmsSize), 1));
 	Bind->InitializeStruct(Block.GetData());
-	int32 NumCreated = 0;
+	const TSharedRef<int32> NumCreated = MakeShared<int32>(0);
 	*Bind->FindPropertyByName(TEXT("Delegate"))->ContainerPtrToValuePtr<FOnVoxelWorldEvent>(Block.GetData()) = Counter(NumCreated);
 	Actor->ProcessEvent(Bind, Block.GetData());
 	Bind->DestroyStruct(Block.GetData());
 	Actor->DestroyRuntime();
 	Actor->CreateRuntime();
-	EXPECT_EQ(NumCreated, 1);
+	EXPECT_EQ(*NumCreated, 1);
 }

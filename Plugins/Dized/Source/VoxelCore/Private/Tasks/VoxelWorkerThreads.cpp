@@ -2,6 +2,7 @@
 
 #include "Async/Fundamental/Scheduler.h"
 #include "Math/UnrealMathUtility.h"
+#include "Startup/VoxelConsoleCommands.h"
 #include "Startup/VoxelCoreGlobals.h"
 
 bool FVoxelWorkerThreads::ParseWorkerCount(const FString& Text, int32& OutValue)
@@ -40,9 +41,16 @@ void FVoxelWorkerThreads::GetWorkerCounts(int32 NumWorkers, int32& OutNumBackgro
 
 void FVoxelWorkerThreads::SetNumWorkerThreads(const TArray<FString>& Args)
 {
-	int32 NumWorkers = 0;
-	if (Args.Num() != 1 || !ParseWorkerCount(Args[0], NumWorkers))
+	constexpr const TCHAR* Command = TEXT("voxel.SetNumWorkerThreads");
+	if (Args.Num() != 1)
 	{
+		FVoxelUtilities::LogConsoleCommandRefused(Command, FString::Printf(TEXT("takes one argument, the number of worker threads, not %d"), Args.Num()));
+		return;
+	}
+	int32 NumWorkers = 0;
+	if (!ParseWorkerCount(Args[0], NumWorkers))
+	{
+		FVoxelUtilities::LogConsoleCommandRefused(Command, FString::Printf(TEXT("\"%s\" is not a whole number of worker threads"), *Args[0]));
 		return;
 	}
 	if (NumWorkers > MaxWorkerThreads)

@@ -1,5 +1,6 @@
 #include "Utilities/VoxelThreadUtilities.h"
 
+#include "Async/Async.h"
 #include "Async/Fundamental/Scheduler.h"
 #include "Containers/Ticker.h"
 #include "CoreGlobals.h"
@@ -77,4 +78,26 @@ void FVoxelUtilities::RunOnGameThreadAfterDelay(TFunction<void()> Function, cons
 		AddOneShotTicker(MoveTemp(Function), DelaySeconds);
 		HandOver.Set();
 	});
+}
+
+void FVoxelUtilities::RunOnGameThread(TUniqueFunction<void()> Function)
+{
+	if (IsInGameThread())
+	{
+		Function();
+		return;
+	}
+	// A cancelled context destroys what it is given unrun.
+	FVoxelTaskContext* const Global = GVoxelGlobalTaskContext;
+	if (Global && !Global->IsCancelled())
+	{
+		Global->Dispatch(EVoxelTaskThread::GameThread, [Function = MoveTemp(Function)]() mutable
+		{
+			Function();
+		});
+		return;
+	}
+	// Not through LaunchEngineAsyncTask: the unload waits on the game thread for the tasks counted
+	// there, and only the game thread runs this one.
+	AsyncTask(ENamedThreads::GameThread, MoveTemp(Function));
 }

@@ -5,7 +5,7 @@
 #include "Containers/UnrealString.h"
 
 // What "voxel.SetNumWorkerThreads" does: parse a count, split it into background and foreground
-// workers, restart the scheduler. Game thread; a malformed count changes nothing.
+// workers, restart the scheduler. Game thread; a malformed count changes nothing and says why.
 namespace FVoxelWorkerThreads
 {
 	// True, with the value, for an optional "+" or "-" followed by at least one digit and nothing else.
@@ -19,6 +19,6 @@ namespace FVoxelWorkerThreads
 	constexpr int32 MaxWorkerThreads = 256;
 
 	// Restarts the scheduler when Args is one well-formed count (at most MaxWorkerThreads);
-	// anything else changes nothing.
+	// anything else changes nothing and logs the one line that tells why.
 	void SetNumWorkerThreads(const TArray<FString>& Args);
 }

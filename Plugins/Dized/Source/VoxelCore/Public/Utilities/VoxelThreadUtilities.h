@@ -26,4 +26,10 @@ namespace FVoxelUtilities
 	// Runs Function once on the game thread, DelaySeconds after the call reaches the game
 	// thread's core ticker.
 	void RunOnGameThreadAfterDelay(TFunction<void()> Function, float DelaySeconds);
+
+	// Runs Function on the game thread whoever calls: at once there; from another thread at the
+	// next drain of the global task context's game-thread queue, or from the engine's game-thread
+	// queue while no global context takes it (before the voxel module starts, or once it is
+	// cancelled at unload). For releases of game-thread state, which must never be lost.
+	void RunOnGameThread(TUniqueFunction<void()> Function);
 }
