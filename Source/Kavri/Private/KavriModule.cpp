@@ -12,6 +12,7 @@
 #include "Scenes/KavriSculptToolScene.h"
 #include "Scenes/KavriVoxelWorldRun.h"
 #include "Scenes/KavriWalkerRoute.h"
+#include "Characters/KavriSignificanceSettings.h"
 #include "Characters/KavriSignificanceSubsystem.h"
 #include "Misc/CoreDelegates.h"
 #include "Modules/ModuleInterface.h"
@@ -27,6 +28,9 @@ namespace
 	// where a player pawn walks its route among them (Scenes/KavriWalkerRoute.h), so every
 	// significance level and the idle skip are exercised.
 	constexpr int32 NumCrowdCharacters = 200;
+	// A budget of the wall clock the shared ticks never reach: at the default millisecond a busy
+	// machine would cut a frame's ticks short, and the crowd's figures would change with its load.
+	constexpr float SharedTickBudgetMs = 1000.f;
 
 	struct FCrowdRun
 	{
@@ -79,6 +83,7 @@ private:
 		}
 		GCrowd.World = World;
 		FKavriWalkerRoute::Reset();
+		GetMutableDefault<UKavriSignificanceSettings>()->SharedTickBudgetMs = SharedTickBudgetMs;
 		APlayerController* Player = World->SpawnActor<AKavriPlayerController>();
 		ACharacter* Walker = World->SpawnActor<ACharacter>();
 		Player->Possess(Walker);
