@@ -100,6 +100,9 @@ namespace
 		{
 			return;
 		}
+		// The blocks of the chunks a state replaced go back to the pools as the render thread lets
+		// go of their meshes: the bytes in use are those the state holds once it has.
+		FlushRenderingCommands();
 		FString Line;
 		const auto Add = [&Line](const FVoxelMegaMaterialTexturePool& Pool)
 		{
