@@ -11,6 +11,8 @@
 #include "Scenes/KavriRenderRun.h"
 #include "Scenes/KavriSculptToolScene.h"
 #include "Scenes/KavriVoxelWorldRun.h"
+#include "Scenes/KavriWalkerRoute.h"
+#include "Characters/KavriSignificanceSettings.h"
 #include "Characters/KavriSignificanceSubsystem.h"
 #include "Misc/CoreDelegates.h"
 #include "Modules/ModuleInterface.h"
@@ -22,10 +24,13 @@ DEFINE_LOG_CATEGORY_STATIC(LogKavri, Log, All);
 
 namespace
 {
-	// The headless crowd: AI characters spread between 1000 and 30000 units from a player pawn
-	// that walks through them, so every significance level and the idle skip are exercised.
+	// The headless crowd: AI characters spread between 1000 and 30000 units around the origin,
+	// where a player pawn walks its route among them (Scenes/KavriWalkerRoute.h), so every
+	// significance level and the idle skip are exercised.
 	constexpr int32 NumCrowdCharacters = 200;
-	constexpr double WalkSpeed = 600.0;
+	// A budget of the wall clock the shared ticks never reach: at the default millisecond a busy
+	// machine would cut a frame's ticks short, and the crowd's figures would change with its load.
+	constexpr float SharedTickBudgetMs = 1000.f;
 
 	struct FCrowdRun
 	{
@@ -59,6 +64,7 @@ public:
 		FCoreDelegates::OnPostEngineInit.Remove(PostEngineInitHandle);
 		FCoreDelegates::OnEnginePreExit.Remove(PreExitHandle);
 		FWorldDelegates::OnWorldTickStart.Remove(TickHandle);
+		FKavriWalkerRoute::Reset();
 		FKavriMeshBlendScene::Unregister();
 		FKavriSculptToolScene::Unregister();
 		FKavriCollisionRun::Unregister();
@@ -76,6 +82,8 @@ private:
 			return;
 		}
 		GCrowd.World = World;
+		FKavriWalkerRoute::Reset();
+		GetMutableDefault<UKavriSignificanceSettings>()->SharedTickBudgetMs = SharedTickBudgetMs;
 		APlayerController* Player = World->SpawnActor<AKavriPlayerController>();
 		ACharacter* Walker = World->SpawnActor<ACharacter>();
 		Player->Possess(Walker);
@@ -104,7 +112,7 @@ private:
 			return;
 		}
 		++GCrowd.NumFrames;
-		Walker->SetActorLocation(Walker->GetActorLocation() + FVector(WalkSpeed * DeltaSeconds, 0.0, 0.0));
+		FKavriWalkerRoute::Advance(*Walker, DeltaSeconds);
 	}
 
 	static void ReportCrowd()

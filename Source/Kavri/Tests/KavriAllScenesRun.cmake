@@ -1,13 +1,22 @@
 # The scenes of the headless run together, as a new user would try them: no wait of the run ends
-# by timeout, the walker's sweeps all find the terrain, and the render pass of every state is
-# printed, so that the printed passes add up to the chunks and triangles meshed in all.
+# by timeout, the walker stays on the terrain (its sweeps all find the ground, every query at it
+# has a value, its chunk is meshed at LOD 0, and from 150 frames on every path looked for along
+# its route is found), and the render pass of every state is printed, so that the printed passes
+# add up to the chunks and triangles meshed in all.
 # Called by CTest as
 #   cmake -DKAVRI=<path to Kavri> -DFRAMES=<N> [-DEXTRA=<switch>] -P KavriAllScenesRun.cmake
-# for every scene at once, or with -DCOMBINATIONS=ON for -Render with every combination of the others.
+# for every scene at once, with -DCOMBINATIONS=ON for -Render with every combination of the others,
+# or with -DREPEAT=ON for every scene twice at one worker with the voxel work on the game thread,
+# whose standard output must be the same line for line, timings aside.
 
 function(check_run)
   list(JOIN ARGN " " command)
-  execute_process(COMMAND ${KAVRI} ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output TIMEOUT 600)
+  execute_process(COMMAND ${KAVRI} ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr TIMEOUT 1200)
+  set(output "${stdout}${stderr}")
+  # The standard output with its timings (seconds, milliseconds, chunks meshed per second) masked.
+  string(REGEX REPLACE "[0-9]+(\\.[0-9]+)? (ms|s)([ ,;)\n])" "<time> \\2\\3" stdout "${stdout}")
+  string(REGEX REPLACE "[0-9]+ chunks per second" "<rate> chunks per second" stdout "${stdout}")
+  set(last_stdout "${stdout}" PARENT_SCOPE)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "Kavri ${command} exited with ${result}:\n${output}")
   endif()
@@ -22,6 +31,26 @@ function(check_run)
     string(REGEX MATCHALL "voxel collision: [^\n]*" collision "${output}")
     list(JOIN collision "\n" collision)
     message(FATAL_ERROR "Kavri ${command}: sweeps missed the terrain:\n${collision}")
+  endif()
+
+  if(output MATCHES "voxel world: at the walker [^\n]*Value NaN")
+    string(REGEX MATCHALL "voxel world: at the walker [^\n]*Value NaN[^\n]*" off "${output}")
+    list(JOIN off "\n" off)
+    message(FATAL_ERROR "Kavri ${command}: the walker left the terrain:\n${off}")
+  endif()
+  if(NOT output MATCHES "voxel render: Dized State [0-9]+ [^\n]*; the walker's chunk is a LOD-0 leaf\n")
+    string(REGEX MATCHALL "voxel render: Dized State [0-9]+ [^\n]*; the walker's chunk is [^\n]*" chunk "${output}")
+    message(FATAL_ERROR "Kavri ${command}: the walker's chunk was not meshed at LOD 0: ${chunk}")
+  endif()
+  # The first path is looked for at frame 150; a shorter run looks at its end, wherever the walker is.
+  if(command MATCHES "-Collision" AND FRAMES GREATER_EQUAL 150)
+    if(NOT output MATCHES "navigation: paths found ([0-9]+) of ([0-9]+),")
+      message(FATAL_ERROR "Kavri ${command} printed no navigation summary:\n${output}")
+    endif()
+    math(EXPR num_searched "${FRAMES} / 150")
+    if(NOT CMAKE_MATCH_1 EQUAL CMAKE_MATCH_2 OR NOT CMAKE_MATCH_2 EQUAL num_searched)
+      message(FATAL_ERROR "Kavri ${command}: not every path along the walker's route was found: ${CMAKE_MATCH_0}")
+    endif()
   endif()
 
   # Each printed pass, summed, against what the passes built in all.
@@ -63,6 +92,33 @@ if(COMBINATIONS)
     endforeach()
     check_run(${switches})
   endforeach()
+elseif(REPEAT)
+  # Voxel work on the workers lands at frames that depend on their speed; on the game thread, in
+  # the frames that -Collision makes wait for the voxel world, it lands at the same frames.
+  set(switches -frames=${FRAMES} -Render -Collision -Scatter -PCG -SculptTool -ScatterOneWorker -NoVoxelAsync)
+  check_run(${switches})
+  set(first "${last_stdout}")
+  check_run(${switches})
+  if(NOT first STREQUAL last_stdout)
+    # Lines hold semicolons, which lists would split.
+    string(REPLACE ";" "<semicolon>" first "${first}")
+    string(REPLACE ";" "<semicolon>" second "${last_stdout}")
+    string(REPLACE "\n" ";" first "${first}")
+    string(REPLACE "\n" ";" second "${second}")
+    list(LENGTH first num_first)
+    list(LENGTH second num_second)
+    set(index 0)
+    while(index LESS num_first AND index LESS num_second)
+      list(GET first ${index} line_first)
+      list(GET second ${index} line_second)
+      if(NOT line_first STREQUAL line_second)
+        break()
+      endif()
+      math(EXPR index "${index} + 1")
+    endwhile()
+    math(EXPR line "${index} + 1")
+    message(FATAL_ERROR "two runs of Kavri ${switches} printed different standard output (${num_first} and ${num_second} lines); first difference at line ${line}:\n${line_first}\n${line_second}")
+  endif()
 else()
   check_run(-frames=${FRAMES} -Render -Collision -Scatter -PCG -SculptTool ${EXTRA})
 endif()

@@ -171,7 +171,7 @@ TEST_F(KavriNavigationProbeTest, AWalkingInvokerFindsAPathAheadAtFrame150)
 		return NumSettled >= 3;
 	}, 60.0));
 
-	EXPECT_TRUE(Probe.FindPathAhead(FVector(1, 0, 0), 2000.0));
+	EXPECT_TRUE(Probe.FindPathTo(Walker->GetActorLocation() + FVector(2000, 0, 0)));
 	EXPECT_EQ(Probe.GetNumPathsFound(), 1);
 	EXPECT_GT(Probe.GetTilesRebuilt(), 0);
 	EXPECT_TRUE(Probe.GetSummary().Contains(TEXT("tiles rebuilt")));

@@ -300,7 +300,10 @@ void FEngineLoop::Tick()
 
 	EnqueueEndFrameRenderThread();
 	// Without it a render thread slower than the game thread lets its queue grow with every frame.
-	FrameEndSync.Sync(true);
+	// Nothing is drawn, so a frame ends once the render thread has run it too: what the next frame
+	// reads back from render work (a solver's events, an upload's completion) is then the same on
+	// every run, not whatever the render thread had reached.
+	FrameEndSync.Sync(false);
 	FCoreDelegates::OnEndFrame.Broadcast();
 	++GFrameCounter;
 }

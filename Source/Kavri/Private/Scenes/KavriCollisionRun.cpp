@@ -1,5 +1,6 @@
 #include "Scenes/KavriCollisionRun.h"
 #include "Scenes/KavriNavigationProbe.h"
+#include "Scenes/KavriWalkerRoute.h"
 
 #include "Collision/VoxelCollisionComponent.h"
 #include "Collision/VoxelCollisionInvokerComponent.h"
@@ -59,14 +60,14 @@ namespace
 		int32 NumEnteredWithoutCollider = 0;
 		double LeastLead = MAX_dbl;
 		double GameTime = 0.0;
-		// The walker's navigation invoker, and the path looked for ahead of it at PathFrame.
+		// The walker's navigation invoker, and the paths looked for ahead of it every PathPeriod frames.
 		TUniquePtr<FKavriNavigationProbe> Navigation;
-		// Where the walker went last frame: the way ahead.
-		FVector WalkDirection = FVector(1, 0, 0);
-		TOptional<FVector> LastWalkerLocation;
 	};
 
-	constexpr int32 PathFrame = 150;
+	constexpr int32 PathPeriod = 150;
+	// How far along its route ahead of the walker the path goes: a point it will walk to, so on
+	// the ground the route keeps to, whatever the turns in between.
+	constexpr double PathDistance = 2000.0;
 
 	FCollisionRun GRun;
 	FDelegateHandle GPreExitHandle;
@@ -188,6 +189,12 @@ namespace
 		GRun.MaxColliders = FMath::Max(GRun.MaxColliders, NumColliders);
 	}
 
+	void FindPathAlongRoute(const APawn& Walker)
+	{
+		const FVector2D Goal = FKavriWalkerRoute::GetLocation(FKavriWalkerRoute::GetDistance() + PathDistance);
+		GRun.Navigation->FindPathTo(FVector(Goal.X, Goal.Y, Walker.GetActorLocation().Z));
+	}
+
 	// Stands the walker on the ground under it; false when the sweep finds none.
 	bool StandOnGround(UWorld& World, APawn& Walker)
 	{
@@ -276,15 +283,9 @@ namespace
 			}
 		}
 
-		const FVector Location = Walker->GetActorLocation();
-		if (GRun.LastWalkerLocation && FVector(Location - *GRun.LastWalkerLocation).Size2D() > UE_KINDA_SMALL_NUMBER)
+		if (GRun.Navigation && GRun.NumFrames % PathPeriod == 0)
 		{
-			GRun.WalkDirection = FVector(Location.X - GRun.LastWalkerLocation->X, Location.Y - GRun.LastWalkerLocation->Y, 0.0).GetSafeNormal();
-		}
-		GRun.LastWalkerLocation = Location;
-		if (GRun.Navigation && GRun.NumFrames == PathFrame)
-		{
-			GRun.Navigation->FindPathAhead(GRun.WalkDirection);
+			FindPathAlongRoute(*Walker);
 		}
 	}
 
@@ -310,10 +311,10 @@ namespace
 			GRun.LeastLead == MAX_dbl ? 0.0 : GRun.LeastLead);
 		if (GRun.Navigation)
 		{
-			// A run shorter than PathFrame looks for its path at the end.
+			// A run shorter than PathPeriod looks for its path at the end.
 			if (GRun.Navigation->GetNumPathsSearched() == 0 && GRun.Walker.IsValid())
 			{
-				GRun.Navigation->FindPathAhead(GRun.WalkDirection);
+				FindPathAlongRoute(*GRun.Walker);
 			}
 			GRun.Navigation->PrintSummary();
 			GRun.Navigation.Reset();

@@ -8,8 +8,10 @@
 // that what is measured is the game's time, not the machine's load. Before exit it prints the
 // colliders in place, the synchronous builds after frame 1 and the least lead: how long before the
 // walker entered a chunk its collider was in place. The walker is also a navigation invoker
-// (radius 3000, FKavriNavigationProbe): at frame 150 the run looks for a path 2000 units ahead and
-// prints the paths found and the navigation tiles rebuilt. Without the switch it does nothing.
+// (radius 3000, FKavriNavigationProbe): every 150 frames (and at the end of a shorter run) the run
+// looks for a path to the point 2000 units further along the walker's route
+// (Scenes/KavriWalkerRoute.h) and before exit prints the paths found and the navigation tiles
+// rebuilt. Without the switch it does nothing.
 // Game thread.
 struct FKavriCollisionRun
 {

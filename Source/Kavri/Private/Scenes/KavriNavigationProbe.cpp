@@ -55,7 +55,7 @@ int64 FKavriNavigationProbe::GetTilesRebuilt() const
 	return Current ? Current->GetNumTilesRebuilt() : 0;
 }
 
-bool FKavriNavigationProbe::FindPathAhead(const FVector& Direction, const double Distance)
+bool FKavriNavigationProbe::FindPathTo(const FVector& Goal)
 {
 	UNavigationSystemV1* Current = System.Get();
 	const AActor* Actor = Walker.Get();
@@ -64,18 +64,12 @@ bool FKavriNavigationProbe::FindPathAhead(const FVector& Direction, const double
 	{
 		return false;
 	}
-	FVector Flat(Direction.X, Direction.Y, 0.0);
-	if (!Flat.Normalize())
-	{
-		Flat = FVector(1, 0, 0);
-	}
 	const FVector Start = Actor->GetActorLocation();
-	const FVector End = Start + Flat * Distance;
 	// Generous heights: the walker stands above the ground, the goal's ground is unknown.
 	const FVector Extent(200, 200, 2000);
 	FNavLocation StartOnMesh;
 	FNavLocation EndOnMesh;
-	if (!Current->ProjectPointToNavigation(Start, StartOnMesh, Extent) || !Current->ProjectPointToNavigation(End, EndOnMesh, Extent))
+	if (!Current->ProjectPointToNavigation(Start, StartOnMesh, Extent) || !Current->ProjectPointToNavigation(Goal, EndOnMesh, Extent))
 	{
 		return false;
 	}

@@ -12,7 +12,7 @@ class UWorld;
 // a path from the walker to a point ahead of it on the voxel terrain's navigation mesh.
 //
 //     FKavriNavigationProbe Probe(*World, *Walker);   // before the voxel world's first state
-//     if (Frame == 150) { Probe.FindPathAhead(Walker->GetActorForwardVector()); }
+//     if (Frame == 150) { Probe.FindPathTo(Walker->GetActorLocation() + FVector(2000, 0, 0)); }
 //     Probe.PrintSummary();                          // "navigation: ..., tiles rebuilt N"
 //
 // Game thread. The system it made stays the world's until the probe is destroyed; a world that
@@ -27,9 +27,8 @@ public:
 	FKavriNavigationProbe(const FKavriNavigationProbe&) = delete;
 	FKavriNavigationProbe& operator=(const FKavriNavigationProbe&) = delete;
 
-	// A path from the walker's projection to the point Distance ahead along Direction (flattened);
-	// remembers and returns whether one was found.
-	bool FindPathAhead(const FVector& Direction, double Distance = 2000.0);
+	// A path from the walker's projection to Goal's; remembers and returns whether one was found.
+	bool FindPathTo(const FVector& Goal);
 
 	UNavigationSystemV1* GetNavigationSystem() const;
 	int64 GetTilesRebuilt() const;

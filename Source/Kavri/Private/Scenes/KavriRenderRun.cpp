@@ -42,6 +42,9 @@ namespace
 	{
 		bool bEnabled = false;
 		bool bWasRendering = false;
+		// Once the totals are printed: states that later exit work renders (a scene finishing its
+		// steps) are not printed, so that the printed passes are those the totals count.
+		bool bReported = false;
 		TWeakObjectPtr<UWorld> World;
 		TWeakObjectPtr<APawn> Walker;
 		TWeakObjectPtr<UVoxelCameraInvokerComponent> Invoker;
@@ -97,6 +100,9 @@ namespace
 		{
 			return;
 		}
+		// The blocks of the chunks a state replaced go back to the pools as the render thread lets
+		// go of their meshes: the bytes in use are those the state holds once it has.
+		FlushRenderingCommands();
 		FString Line;
 		const auto Add = [&Line](const FVoxelMegaMaterialTexturePool& Pool)
 		{
@@ -116,7 +122,7 @@ namespace
 	// that waits for the world to settle ticks it on), and each prints its own pass.
 	void PrintRenderedState(const FVoxelState& State)
 	{
-		if (State.Index == GRun.LastPrintedState)
+		if (GRun.bReported || State.Index == GRun.LastPrintedState)
 		{
 			return;
 		}
@@ -347,6 +353,7 @@ namespace
 			static_cast<long long>(GRun.NumTrianglesPrinted),
 			static_cast<long long>(FVoxelRenderPassStats::TotalChunksMeshed.load()),
 			static_cast<long long>(FVoxelRenderPassStats::TotalTriangles.load()));
+		GRun.bReported = true;
 		const double MeshingSeconds = double(GRun.MeshingNanosecondsPrinted) / 1e9;
 		UE_LOG(LogKavriRender, Display, TEXT("voxel render: the printed passes meshed for %.3f s, %.0f chunks per second of meshing"),
 			MeshingSeconds,

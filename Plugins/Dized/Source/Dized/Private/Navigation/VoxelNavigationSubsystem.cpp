@@ -241,7 +241,10 @@ TSharedRef<FVoxelNavigationInvokerView> FVoxelNavigationInvokerManager::MakeView
 
 void FVoxelNavigationInvokerManager::Tick()
 {
-	const double Now = FPlatformTime::Seconds();
+	// The world's game time: on the wall clock the views would follow the invokers at other
+	// frames on a faster or busier machine, and the navigation built at a frame would change with it.
+	const UWorld* World = GetWorld();
+	const double Now = World ? World->GetTimeSeconds() : FPlatformTime::Seconds();
 	if (LastUpdateTime >= 0 && Now - LastUpdateTime < 0.05)
 	{
 		return;

@@ -65,6 +65,7 @@ class FVoxelNavigationInvokerManager : public FVoxelWorldSingleton
 {
 public:
 	TArray<TWeakPtr<FVoxelNavigationInvokerView>> Views;
+	// The world's game time of the last update; below 0 before the first.
 	double LastUpdateTime = -1.0;
 
 	[[nodiscard]] static TSharedRef<FVoxelNavigationInvokerManager> Get(UWorld& World);
@@ -72,7 +73,7 @@ public:
 	// Filled once from the current invokers before it is returned.
 	[[nodiscard]] TSharedRef<FVoxelNavigationInvokerView> MakeView(int32 ChunkWorldSize, const FTransform& LocalToWorld);
 
-	// At most every 50 ms.
+	// At most every 50 ms of the world's game time (the wall clock without a world).
 	void Tick() override;
 
 private:

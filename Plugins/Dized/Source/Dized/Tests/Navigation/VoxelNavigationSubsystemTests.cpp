@@ -10,6 +10,7 @@
 #include "Components/SceneComponent.h"
 #include "GameFramework/Actor.h"
 #include "HAL/IConsoleManager.h"
+#include "HAL/PlatformProcess.h"
 #include "Messages/VoxelMessage.h"
 #include "Navigation/NavigationTestFixture.h"
 #include "Navigation/VoxelNavigationComponent.h"
@@ -215,6 +216,34 @@ TEST_F(VoxelNavigationSubsystemTest, ChunksAroundAnInvokerGetComponentsAndAPath)
 	FNavLocation Projected;
 	EXPECT_TRUE(NavigationSystem->ProjectPointToNavigation(FVector(100, 100, 900), Projected));
 	EXPECT_NEAR(Projected.Location.Z, 850.0, 1.0);
+}
+
+// The invokers are followed at most every 50 ms of the world's game time, however long the wall
+// clock ran in between: a slower or busier machine updates the navigation at the same frames.
+TEST_F(VoxelNavigationSubsystemTest, InvokersAreFollowedAtMostEvery50MsOfGameTime)
+{
+	MoveInvoker(ChunkCenter(0, 0), 1000.f);
+	const TSharedRef<FVoxelNavigationInvokerManager> InvokerManager = FVoxelNavigationInvokerManager::Get(*World);
+	ASSERT_EQ(InvokerManager->Views.Num(), 1);
+	const TSharedPtr<FVoxelNavigationInvokerView> View = InvokerManager->Views[0].Pin();
+	ASSERT_TRUE(View);
+	const TSharedPtr<const FVoxelNavigationChunkSet> Before = View->GetPublishedChunks();
+	ASSERT_TRUE(Before);
+	const FIntVector Far(6, 0, 0);
+	ASSERT_FALSE(Before->Contains(Far));
+
+	Invoker->SetActorLocation(ChunkCenter(6, 0));
+	FPlatformProcess::Sleep(0.1f);
+	InvokerManager->Tick();
+	EXPECT_FALSE(View->IsUpdating());
+	EXPECT_EQ(View->GetPublishedChunks(), Before);
+
+	World->Tick(LEVELTICK_All, 0.05f);
+	InvokerManager->Tick();
+	ASSERT_TRUE(FTestGameThread::PumpUntil([&] { return !View->IsUpdating(); }));
+	const TSharedPtr<const FVoxelNavigationChunkSet> After = View->GetPublishedChunks();
+	ASSERT_TRUE(After);
+	EXPECT_TRUE(After->Contains(Far));
 }
 
 TEST_F(VoxelNavigationSubsystemTest, AnEditInsideOneChunkRemeshesAndReexportsItAlone)

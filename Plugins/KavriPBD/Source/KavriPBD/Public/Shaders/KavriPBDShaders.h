@@ -16,7 +16,10 @@
 // A thread writes only its own elements and reads no element that another thread of the same
 // pass writes, except through the atomics of the grid count, the pool lists and the event
 // counter; so any order of groups and threads gives the same result up to the order of those
-// atomic appends. The seven flesh shaders are declared here; their bodies come with the flesh solve.
+// atomic appends. The passes that append (the grid count, kill and compact, emit, settle) run
+// their groups one after another, so the cell ranks, the live and free lists and the events come
+// in slot order and a step gives the same bits at any number of workers. The seven flesh shaders
+// are declared here; their bodies come with the flesh solve.
 namespace KavriPBD
 {
 	// While set (the default), a flesh body runs a group on plain memory when every buffer holds
@@ -30,7 +33,8 @@ class FKavriPBDShader : public FGlobalShader
 public:
 	static constexpr int32 ThreadGroupSize = 128;
 	// Groups meet only through the atomics named above, so they may run at the same time; a
-	// shader whose groups read what other groups of its pass write says otherwise.
+	// shader whose groups read what other groups of its pass write, or whose appends order what
+	// later passes compute, says otherwise.
 	static constexpr bool bGroupsRunInParallel = true;
 
 	static bool ShouldCompilePermutation(const ERHIFeatureLevel::Type MaxFeatureLevel)
@@ -44,6 +48,9 @@ class FKavriPBDGridCountCS : public FKavriPBDShader
 	DECLARE_GLOBAL_SHADER(FKavriPBDGridCountCS);
 
 public:
+	// The ranks it hands out order the items of a cell, and so the neighbour sums of every later
+	// pass: its groups run in order.
+	static constexpr bool bGroupsRunInParallel = false;
 	using FParameters = FKavriPBDGridParameters;
 	void ExecuteGroup(const FParameters& Parameters, const FIntVector& GroupId) const;
 };
@@ -91,6 +98,9 @@ class FKavriPBDFluidKillCompactCS : public FKavriPBDShader
 	DECLARE_GLOBAL_SHADER(FKavriPBDFluidKillCompactCS);
 
 public:
+	// Its appends order the live list (the grid's items) and the free list (the slots emission
+	// takes): its groups run in order.
+	static constexpr bool bGroupsRunInParallel = false;
 	using FParameters = FKavriPBDFluidParameters;
 	void ExecuteGroup(const FParameters& Parameters, const FIntVector& GroupId) const;
 };
@@ -100,6 +110,9 @@ class FKavriPBDFluidEmitCS : public FKavriPBDShader
 	DECLARE_GLOBAL_SHADER(FKavriPBDFluidEmitCS);
 
 public:
+	// Which free slot a request takes, and where it joins the live list, follow the order of its
+	// threads: its groups run in order.
+	static constexpr bool bGroupsRunInParallel = false;
 	using FParameters = FKavriPBDFluidParameters;
 	void ExecuteGroup(const FParameters& Parameters, const FIntVector& GroupId) const;
 };
@@ -181,6 +194,9 @@ class FKavriPBDFluidSettleCS : public FKavriPBDShader
 	DECLARE_GLOBAL_SHADER(FKavriPBDFluidSettleCS);
 
 public:
+	// Its events are delivered, and stains spawned, in the order it appends them: its groups run in
+	// order.
+	static constexpr bool bGroupsRunInParallel = false;
 	using FParameters = FKavriPBDFluidParameters;
 	void ExecuteGroup(const FParameters& Parameters, const FIntVector& GroupId) const;
 };

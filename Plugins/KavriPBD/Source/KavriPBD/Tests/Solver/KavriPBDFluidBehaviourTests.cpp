@@ -125,3 +125,64 @@ TEST_F(FKavriPBDSolverTest, MoreIterationsKeepABlockCloserToItsRestDensity)
 		Previous = Mean;
 	}
 }
+
+// A shower that emits, settles and dies back over a floor gives the same bits on every run on the
+// scheduler's workers: the passes that append (the grid's ranks, the live and free lists, the
+// settle events) run their groups in order, so the order in which the workers take the groups of
+// the other passes shows nowhere.
+namespace
+{
+	// Sanitized and unoptimised builds step the shower for a shorter time, and run it twice only.
+#if KAVRI_TEST_INSTRUMENTED || !defined(NDEBUG)
+	constexpr int32 ShowerSteps = 30;
+	constexpr int32 ShowerRuns = 2;
+#else
+	constexpr int32 ShowerSteps = 60;
+	constexpr int32 ShowerRuns = 4;
+#endif
+}
+
+TEST_F(FKavriPBDSolverTest, AShowerGivesTheSameBitsOnEveryRunOnTheWorkers)
+{
+	const auto Run = []
+	{
+		FKavriPBDSolverConfig Config = SmallConfig();
+		Config.MaxFluidParticles = 8192;
+		Config.FluidGridCells = 32768;
+		FKavriPBDGpuSolver Solver(Config);
+		FKavriPBDStepInput Input = MakeInput();
+		Input.Colliders.Add(MakeFloor());
+		Input.NumWorldColliders = 1;
+		// Settling in a quarter of a second, so that events come while particles still arrive.
+		Input.Materials[0].SettleTime = 0.25f;
+		std::mt19937 Random(11);
+		std::uniform_real_distribution<float> Horizontal(-20.f, 20.f);
+		std::uniform_real_distribution<float> Height(1.f, 10.f);
+		std::uniform_real_distribution<float> Lifetime(0.2f, 1.f);
+		int64 NumEvents = 0;
+		for (int32 Step = 0; Step < ShowerSteps; ++Step)
+		{
+			Input.Emits.Reset();
+			for (int32 Index = 0; Index < 120; ++Index)
+			{
+				Input.Emits.Add(MakeEmit(FVector3f(Horizontal(Random), Horizontal(Random), Height(Random)), Lifetime(Random)));
+			}
+			RunStep(Solver, Input);
+			NumEvents += ReadBuffer<uint32>(Solver.FluidEventCounter)[0];
+		}
+		TArray<uint8> Bits;
+		for (const FKavriPBDPooledBuffer* Buffer : {&Solver.FluidPos, &Solver.FluidVelA, &Solver.FluidVelB, &Solver.FluidInfo, &Solver.FluidActiveList, &Solver.FluidFreeList, &Solver.FluidEvents})
+		{
+			Bits.Append(ReadBuffer<uint8>(*Buffer));
+		}
+		return TPair<TArray<uint8>, int64>(MoveTemp(Bits), NumEvents);
+	};
+	const TPair<TArray<uint8>, int64> First = Run();
+	EXPECT_GT(First.Value, 0);
+	for (int32 Again = 1; Again < ShowerRuns; ++Again)
+	{
+		const TPair<TArray<uint8>, int64> Next = Run();
+		EXPECT_EQ(Next.Value, First.Value) << Again;
+		EXPECT_TRUE(Next.Key == First.Key) << Again;
+	}
+}
