@@ -1,15 +1,26 @@
 # The scenes of the headless run together, as a new user would try them: no wait of the run ends
 # by timeout, the walker's sweeps all find the terrain, and the render pass of every state is
-# printed, so that the printed passes add up to the chunks and triangles meshed in all.
+# printed, so that the printed passes add up to the chunks and triangles meshed in all. The run
+# ends with its summary, every scene ok, and exit 0; standard output holds no progress line and
+# standard error nothing else.
 # Called by CTest as
 #   cmake -DKAVRI=<path to Kavri> -DFRAMES=<N> [-DEXTRA=<switch>] -P KavriAllScenesRun.cmake
 # for every scene at once, or with -DCOMBINATIONS=ON for -Render with every combination of the others.
 
 function(check_run)
   list(JOIN ARGN " " command)
-  execute_process(COMMAND ${KAVRI} ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output TIMEOUT 600)
+  execute_process(COMMAND ${KAVRI} ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error TIMEOUT 600)
+  string(REGEX MATCHALL "Kavri:   [^\n]*: failed: [^\n]*" failed "${output}")
+  list(JOIN failed "\n" failed)
   if(NOT result EQUAL 0)
-    message(FATAL_ERROR "Kavri ${command} exited with ${result}:\n${output}")
+    message(FATAL_ERROR "Kavri ${command} exited with ${result}:\n${failed}\n${error}\n${output}")
+  endif()
+  if(failed OR NOT output MATCHES "\nKavri: summary: [1-9][0-9]* scene\\(s\\)\n.*\nKavri: the run succeeded: every scene did what it expects \\(exit status 0\\)\n")
+    message(FATAL_ERROR "Kavri ${command} did not sum up a run of scenes that all did what they expect:\n${failed}\n${output}")
+  endif()
+  string(REGEX REPLACE "Kavri: frame [0-9]+ of [0-9]+, [0-9.]+ frames per second\n" "" other_errors "${error}")
+  if(output MATCHES "frames per second" OR NOT other_errors STREQUAL "")
+    message(FATAL_ERROR "Kavri ${command}: standard error holds more than progress lines, or standard output holds one:\n${error}")
   endif()
 
   if(NOT output MATCHES "Kavri: 0 wait\\(s\\) ended by timeout\n")

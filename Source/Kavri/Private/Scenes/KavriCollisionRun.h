@@ -9,8 +9,10 @@
 // colliders in place, the synchronous builds after frame 1 and the least lead: how long before the
 // walker entered a chunk its collider was in place. The walker is also a navigation invoker
 // (radius 3000, FKavriNavigationProbe): at frame 150 the run looks for a path 2000 units ahead and
-// prints the paths found and the navigation tiles rebuilt. Without the switch it does nothing.
-// Game thread.
+// prints the paths found and the navigation tiles rebuilt. A sweep that finds no ground, or a
+// world that does not settle, is printed once for each run of frames it lasts. The run summary
+// gets a line for the walker ("collision") and one for its path ("navigation"). Without the switch
+// it does nothing. Game thread.
 struct FKavriCollisionRun
 {
 	static void Register();
