@@ -1,12 +1,14 @@
-// The process command line: arguments (UTF-8, one a line of the input) joined into one command
-// line, then read as the launcher reads it (its value and switch look-ups). An argument without
-// a double quote must read back from the joined line as the one token it was, and the value of
-// a leading "-Key=Value" must be that value.
+// The process command line: arguments (UTF-8, one a line of the input) checked against registered
+// switches as the launcher checks them, then joined into one command line and read as the launcher
+// reads it (its value and switch look-ups). The check's error line quotes at most the first 200
+// characters of an argument; an argument without a double quote must read back from the joined
+// line as the one token it was, and the value of a leading "-Key=Value" must be that value.
 
 #include "KavriFuzz.h"
 
 #include "Containers/StringConv.h"
 #include "Misc/CommandLine.h"
+#include "Misc/CommandLineSwitches.h"
 #include "Misc/Parse.h"
 
 #include <string>
@@ -17,6 +19,17 @@ namespace
 	// What the launcher looks up on its command line.
 	const TCHAR* const ValueKeys[] = {TEXT("frames="), TEXT("fps="), TEXT("ProjectDir=")};
 	const TCHAR* const Switches[] = {TEXT("NoVoxelAsync"), TEXT("VoxelTrackTasks"), TEXT("VoxelDevWorkflow"), TEXT("help")};
+
+	// Switches of each kind the launcher's modules register: a flag, one with a checked value, one
+	// that needs another.
+	const FAutoCommandLineSwitch GFramesSwitch(TEXT("-frames=<N>"), TEXT("frames"), [](const FString& Value)
+	{
+		return Value.IsNumeric() ? FString() : FString::Printf(TEXT("-frames= needs a number, not %s"), *FCommandLineSwitches::Quote(Value));
+	});
+	const FAutoCommandLineSwitch GSceneSwitch(TEXT("-Scatter"), TEXT("a scene"));
+	const FAutoCommandLineSwitch GOneWorkerSwitch(TEXT("-ScatterOneWorker"), TEXT("with -Scatter"), FCommandLineSwitchNeeds{TEXT("Scatter")});
+	// The longest error line, quote aside.
+	constexpr int32 MaxErrorText = 120;
 
 	std::vector<std::string> SplitLines(const uint8* Data, size_t Size)
 	{
@@ -68,6 +81,8 @@ KAVRI_FUZZ_TARGET(Data, Size)
 	{
 		ArgV.push_back(Arg.data());
 	}
+	const FString Error = FCommandLineSwitches::CheckArguments(int32(ArgV.size()), ArgV.data());
+	Kavri::Fuzz::Require(Error.Len() <= FCommandLineSwitches::MaxQuoted + MaxErrorText, "an error line quotes at most the first 200 characters of an argument");
 	FCommandLine::BuildFromArgV(TEXT(""), int32(ArgV.size()), ArgV.data(), TEXT(""));
 	const FString CommandLine = FCommandLine::Get();
 	ReadAsTheLauncherDoes(*CommandLine);
@@ -120,6 +135,8 @@ KAVRI_FUZZ_SEEDS(Seeds)
 		"-fps=1e4\n-frames=0\ntwo words\n-Name=\xC3\xA9t\xC3\xA9",
 		"-help",
 		"-frames=1x\n-fps=\n--help\n-bogus",
+		"-ScatterOneWorker\n-frames=+5",
+		"-Scatter\n-ScatterOneWorker\n-frames=3\n-frames=4",
 	})
 	{
 		Seeds.Add(TArray<uint8>(reinterpret_cast<const uint8*>(Lines), int32(std::char_traits<char>::length(Lines))));

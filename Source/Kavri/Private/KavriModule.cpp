@@ -15,6 +15,7 @@
 #include "Characters/KavriSignificanceSettings.h"
 #include "Characters/KavriSignificanceSubsystem.h"
 #include "Misc/CoreDelegates.h"
+#include "Misc/RunSummary.h"
 #include "Modules/ModuleInterface.h"
 #include "Modules/ModuleManager.h"
 
@@ -31,6 +32,7 @@ namespace
 	// A budget of the wall clock the shared ticks never reach: at the default millisecond a busy
 	// machine would cut a frame's ticks short, and the crowd's figures would change with its load.
 	constexpr float SharedTickBudgetMs = 1000.f;
+	constexpr int32 MinFramesWithUpdates = 60;
 
 	struct FCrowdRun
 	{
@@ -119,8 +121,12 @@ private:
 	{
 		UWorld* World = GCrowd.World.Get();
 		UKavriSignificanceSubsystem* Significance = World ? World->GetSubsystem<UKavriSignificanceSubsystem>() : nullptr;
+		FRunSummary::FScene Scene(TEXT("crowd"));
 		if (!Significance)
 		{
+			Scene.What = TEXT("no crowd");
+			Scene.Expect(false, World ? TEXT("the game world has no significance subsystem") : TEXT("no game world to spawn the crowd in"));
+			FRunSummary::Report(Scene);
 			return;
 		}
 		int64 Updates = 0;
@@ -142,6 +148,15 @@ private:
 			(long long)Significance->GetNumSharedTicksRun(),
 			(long long)Updates,
 			(long long)FMath::Max<int64>(0, Possible - Updates));
+
+		const int32 NumRanked = Significance->GetNumCharactersAt(EKavriSignificance::Near) + Significance->GetNumCharactersAt(EKavriSignificance::Far)
+			+ Significance->GetNumCharactersAt(EKavriSignificance::Dormant);
+		Scene.What = FString::Printf(TEXT("%d AI characters, %d ranked; %lld movement update(s) run, %lld skipped in %d frame(s)"),
+			GCrowd.Crowd.Num(), NumRanked, (long long)Updates, (long long)FMath::Max<int64>(0, Possible - Updates), GCrowd.NumFrames);
+		Scene.Expect(NumRanked == NumCrowdCharacters, FString::Printf(TEXT("%d of %d characters ranked"), NumRanked, NumCrowdCharacters));
+		// The first frames may all be skipped; a run of the README's length is not.
+		Scene.Expect(GCrowd.NumFrames < MinFramesWithUpdates || Updates > 0, FString::Printf(TEXT("no movement update ran in %d frames"), GCrowd.NumFrames));
+		FRunSummary::Report(Scene);
 	}
 
 	FDelegateHandle PostEngineInitHandle;

@@ -2,7 +2,8 @@
 # by timeout, the walker stays on the terrain (its sweeps all find the ground, every query at it
 # has a value, its chunk is meshed at LOD 0, and from 150 frames on every path looked for along
 # its route is found), and the render pass of every state is printed, so that the printed passes
-# add up to the chunks and triangles meshed in all.
+# add up to the chunks and triangles meshed in all. The run ends with its summary, every scene ok,
+# and exit 0; standard output holds no progress line and standard error nothing else.
 # Called by CTest as
 #   cmake -DKAVRI=<path to Kavri> -DFRAMES=<N> [-DEXTRA=<switch>] -P KavriAllScenesRun.cmake
 # for every scene at once, with -DCOMBINATIONS=ON for -Render with every combination of the others,
@@ -11,14 +12,24 @@
 
 function(check_run)
   list(JOIN ARGN " " command)
-  execute_process(COMMAND ${KAVRI} ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr TIMEOUT 1200)
-  set(output "${stdout}${stderr}")
-  # The standard output with its timings (seconds, milliseconds, chunks meshed per second) masked.
-  string(REGEX REPLACE "[0-9]+(\\.[0-9]+)? (ms|s)([ ,;)\n])" "<time> \\2\\3" stdout "${stdout}")
+  execute_process(COMMAND ${KAVRI} ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error TIMEOUT 1200)
+  string(REGEX MATCHALL "Kavri:   [^\n]*: failed: [^\n]*" failed "${output}")
+  list(JOIN failed "\n" failed)
+  # The standard output with its timings (seconds, milliseconds, chunks meshed per second) and the
+  # peak memory masked.
+  string(REGEX REPLACE "[0-9]+(\\.[0-9]+)? (ms|s)([ ,;)\n])" "<time> \\2\\3" stdout "${output}")
   string(REGEX REPLACE "[0-9]+ chunks per second" "<rate> chunks per second" stdout "${stdout}")
+  string(REGEX REPLACE "peak memory [0-9]+ MB" "peak memory <memory> MB" stdout "${stdout}")
   set(last_stdout "${stdout}" PARENT_SCOPE)
   if(NOT result EQUAL 0)
-    message(FATAL_ERROR "Kavri ${command} exited with ${result}:\n${output}")
+    message(FATAL_ERROR "Kavri ${command} exited with ${result}:\n${failed}\n${error}\n${output}")
+  endif()
+  if(failed OR NOT output MATCHES "\nKavri: summary: [1-9][0-9]* scene\\(s\\)\n.*\nKavri: the run succeeded: every scene did what it expects \\(exit status 0\\)\n")
+    message(FATAL_ERROR "Kavri ${command} did not sum up a run of scenes that all did what they expect:\n${failed}\n${output}")
+  endif()
+  string(REGEX REPLACE "Kavri: frame [0-9]+ of [0-9]+, [0-9.]+ frames per second\n" "" other_errors "${error}")
+  if(output MATCHES "frames per second" OR NOT other_errors STREQUAL "")
+    message(FATAL_ERROR "Kavri ${command}: standard error holds more than progress lines, or standard output holds one:\n${error}")
   endif()
 
   if(NOT output MATCHES "Kavri: 0 wait\\(s\\) ended by timeout\n")
@@ -85,7 +96,7 @@ if(COMBINATIONS)
     set(switches -frames=${FRAMES} -Render)
     foreach(bit RANGE 3)
       math(EXPR on "(${mask} >> ${bit}) & 1")
-      if(on)
+      if(on EQUAL 1)
         list(GET scenes ${bit} scene)
         list(APPEND switches ${scene})
       endif()

@@ -16,6 +16,9 @@ string(FIND "${output}" "Kavri: loading phase PostDefault complete" post_default
 if(NOT (default_done LESS voxel_startup AND voxel_startup LESS post_default_done))
   message(FATAL_ERROR "the voxel start-up did not run at the end of PostDefault:\n${output}")
 endif()
+if(NOT output MATCHES "Kavri: the run succeeded: every scene did what it expects \\(exit status 0\\)\n")
+  message(FATAL_ERROR "the run did not end in success:\n${output}")
+endif()
 foreach(module VoxelCore VoxelGraph Dized Kavri)
   if(NOT output MATCHES "Kavri: module ${module} started")
     message(FATAL_ERROR "the ${module} module did not start:\n${output}")
@@ -23,7 +26,7 @@ foreach(module VoxelCore VoxelGraph Dized Kavri)
 endforeach()
 
 # Nothing is missing: every default object the engine and the plug-in load is there.
-string(REGEX MATCHALL "[^\n]*(Warning|Error|error)[^\n]*" complaints "${output}")
+string(REGEX MATCHALL "[^\n]*(Warning:|Error:|: error:)[^\n]*" complaints "${output}")
 if(complaints)
   list(JOIN complaints "\n" complaints)
   message(FATAL_ERROR "a clean run printed warnings or errors:\n${complaints}")

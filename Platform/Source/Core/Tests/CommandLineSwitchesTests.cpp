@@ -98,3 +98,37 @@ TEST(CommandLineSwitches, ProjectDirectoryMustBeADirectory)
 	EXPECT_EQ(Check({"-ProjectDir=/proc/self/status"}), TEXT("-ProjectDir= needs an existing directory, not \"/proc/self/status\""));
 	EXPECT_EQ(Check({"-ProjectDir="}), TEXT("-ProjectDir= needs an existing directory, not \"\""));
 }
+
+TEST(CommandLineSwitches, ErrorLinesQuoteAtMostTheFirstCharactersOfAnArgument)
+{
+	const FAutoCommandLineSwitch Count(TEXT("-TestCount=<N>"), TEXT("a count"), [](const FString& Value)
+	{
+		return Value == TEXT("3") ? FString() : FString::Printf(TEXT("-TestCount= needs 3, not %s"), *FCommandLineSwitches::Quote(Value));
+	});
+	const std::string Long(5000, 'x');
+	const FString Cut = FString::Printf(TEXT("\"%s...\" (5000 characters)"), *FString(std::string(FCommandLineSwitches::MaxQuoted, 'x').c_str()));
+	const std::string Unknown = "-" + Long;
+	const std::string Word = Long;
+	const std::string Valued = "-TestCount=" + Long;
+	EXPECT_EQ(Check({Unknown.c_str()}), TEXT("unknown switch ") + FString::Printf(TEXT("\"-%s...\" (5001 characters)"), *FString(std::string(FCommandLineSwitches::MaxQuoted - 1, 'x').c_str())));
+	EXPECT_EQ(Check({Word.c_str()}), Cut + TEXT(" is not a switch: switches start with one '-'"));
+	EXPECT_EQ(Check({Valued.c_str()}), TEXT("-TestCount= needs 3, not ") + Cut);
+	const std::string ProjectDir = "-ProjectDir=/" + Long;
+	EXPECT_LE(Check({ProjectDir.c_str()}).Len(), FCommandLineSwitches::MaxQuoted + 80);
+	// Up to the limit the whole argument is quoted.
+	const std::string Exact(FCommandLineSwitches::MaxQuoted, 'y');
+	EXPECT_EQ(FCommandLineSwitches::Quote(FString(Exact.c_str())), TEXT("\"") + FString(Exact.c_str()) + TEXT("\""));
+}
+
+TEST(CommandLineSwitches, ASwitchThatNeedsAnotherIsRefusedWithoutIt)
+{
+	const FAutoCommandLineSwitch Scene(TEXT("-TestScene"), TEXT("a scene"));
+	const FAutoCommandLineSwitch OneWorker(TEXT("-TestSceneOneWorker"), TEXT("with -TestScene, one worker"), FCommandLineSwitchNeeds{TEXT("TestScene")});
+
+	EXPECT_EQ(Check({"-TestScene", "-TestSceneOneWorker"}), TEXT(""));
+	EXPECT_EQ(Check({"-testsceneoneworker", "-TESTSCENE"}), TEXT("")) << "in any order and any case";
+	EXPECT_EQ(Check({"-TestScene"}), TEXT(""));
+	EXPECT_EQ(Check({"-TestSceneOneWorker"}), TEXT("-TestSceneOneWorker works only with -TestScene, which is not given"));
+	// What is wrong with an argument comes first.
+	EXPECT_EQ(Check({"-TestSceneOneWorker", "-Bogus"}), TEXT("unknown switch \"-Bogus\""));
+}

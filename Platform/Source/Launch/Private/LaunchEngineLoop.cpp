@@ -15,27 +15,58 @@
 #include "HAL/IConsoleManager.h"
 #include "Misc/CoreDelegates.h"
 #include "Misc/DelayedAutoRegister.h"
+#include "Misc/OutputDeviceRedirector.h"
+#include "Misc/Paths.h"
+#include "Misc/RunSummary.h"
 #include "Misc/TimedWaits.h"
+#include "HAL/PlatformTime.h"
 #include "Modules/ModuleManager.h"
 #include "RenderingThread.h"
 #include "Engine/EngineLoopHooks.h"
 #include "UObject/UObjectGlobals.h"
 
 #include <cstdio>
+#include <mutex>
+#include <sys/resource.h>
 
 // The target that builds the launcher names the program and the game module it loads after the
 // plug-ins (kavri_add_launcher in this folder's CMakeLists.txt).
 #if !defined(LAUNCH_PROGRAM_NAME) || !defined(LAUNCH_GAME_MODULE)
 #error "LAUNCH_PROGRAM_NAME and LAUNCH_GAME_MODULE come from the target that builds the launcher"
 #endif
+#ifndef LAUNCH_SOURCE_DIR
+#error "LAUNCH_SOURCE_DIR, the tree the program is built from, comes from the target that builds the launcher"
+#endif
 
 namespace
 {
+	void PrintTo(std::FILE* Stream, const FString& Line)
+	{
+		std::fprintf(Stream, "%s: %s\n", LAUNCH_PROGRAM_NAME, TCHAR_TO_UTF8(*Line));
+		std::fflush(Stream);
+	}
+
 	void Print(const FString& Line)
 	{
-		std::printf("%s: %s\n", LAUNCH_PROGRAM_NAME, TCHAR_TO_UTF8(*Line));
-		std::fflush(stdout);
+		PrintTo(stdout, Line);
 	}
+
+	// Errors go to standard error, like the log's, so that standard output holds what the run did.
+	void PrintError(const FString& Line)
+	{
+		PrintTo(stderr, TEXT("error: ") + Line);
+	}
+
+	// The packages the engine and the plug-ins load by name, as the source tree holds them: its
+	// content folders and, in each, the package files under it (relative to the tree's root).
+	struct FContentFolder
+	{
+		const TCHAR* Folder;
+		const TCHAR* Package;
+	};
+	constexpr FContentFolder ContentPackages[] = {
+#include "LaunchContent.inl"
+	};
 
 	constexpr int32 MaxFrames = 999999999;
 	constexpr double MaxFps = 10000.0;
@@ -43,10 +74,16 @@ namespace
 	// The launcher's own switches; the linked modules register theirs beside the code that reads them.
 	FAutoCommandLineSwitch GFramesSwitch(TEXT("-frames=<N>"), TEXT("frames to run, 0 to 999999999 (default 1)"), [](const FString& Value)
 	{
-		int32 Frames = -1;
-		if (!LexTryParseString(Frames, *Value) || Frames < 0 || Frames > MaxFrames)
+		// Digits only: no sign, no blank, no exponent.
+		bool bDigits = !Value.IsEmpty();
+		for (const TCHAR Char : Value)
 		{
-			return FString::Printf(TEXT("-frames= needs a whole number of frames from 0 to %d, not \"%s\""), MaxFrames, *Value);
+			bDigits &= Char >= TEXT('0') && Char <= TEXT('9');
+		}
+		int32 Frames = -1;
+		if (!bDigits || !LexTryParseString(Frames, *Value) || Frames < 0 || Frames > MaxFrames)
+		{
+			return FString::Printf(TEXT("-frames= needs a whole number of frames from 0 to %d, not %s"), MaxFrames, *FCommandLineSwitches::Quote(Value));
 		}
 		return FString();
 	});
@@ -55,10 +92,112 @@ namespace
 		double Fps = 0.0;
 		if (!LexTryParseString(Fps, *Value) || !(Fps > 0.0 && Fps <= MaxFps))
 		{
-			return FString::Printf(TEXT("-fps= needs a frame rate above 0 and at most 10000, not \"%s\""), *Value);
+			return FString::Printf(TEXT("-fps= needs a frame rate above 0 and at most 10000, not %s"), *FCommandLineSwitches::Quote(Value));
 		}
 		return FString();
 	});
+
+	// "a 1, b" as {"a 1", "b"}: the engine's separator between commands is the comma.
+	TArray<FString> SplitCommands(const FString& Value)
+	{
+		TArray<FString> Commands;
+		FString Command;
+		for (int32 Index = 0; Index <= Value.Len(); ++Index)
+		{
+			if (Index == Value.Len() || Value[Index] == TEXT(','))
+			{
+				Commands.Add(Command.TrimStartAndEnd());
+				Command.Reset();
+			}
+			else
+			{
+				Command.AppendChar(Value[Index]);
+			}
+		}
+		return Commands;
+	}
+
+	// Every console command and variable is registered when its module's code is loaded, before
+	// anything starts: a command line naming none of them is refused then.
+	FAutoCommandLineSwitch GExecCmdsSwitch(TEXT("-ExecCmds=<list>"), TEXT("console commands to run at start, separated by commas (-ExecCmds=\"name value, name\")"), [](const FString& Value)
+	{
+		for (const FString& Command : SplitCommands(Value))
+		{
+			FString Name = Command;
+			int32 Blank = INDEX_NONE;
+			for (int32 Index = 0; Index < Command.Len() && Blank == INDEX_NONE; ++Index)
+			{
+				Blank = FChar::IsWhitespace(Command[Index]) ? Index : INDEX_NONE;
+			}
+			if (Blank != INDEX_NONE)
+			{
+				Name = Command.Left(Blank);
+			}
+			if (Name.IsEmpty())
+			{
+				return FString::Printf(TEXT("-ExecCmds= needs console commands separated by commas, not %s"), *FCommandLineSwitches::Quote(Value));
+			}
+			IConsoleObject* Object = IConsoleManager::Get().FindConsoleObject(*Name, false);
+			if (!Object)
+			{
+				return FString::Printf(TEXT("-ExecCmds=: %s is not a console command or variable"), *FCommandLineSwitches::Quote(Name));
+			}
+			const IConsoleVariable* Variable = Object->AsVariable();
+			if (Variable && Variable->TestFlags(ECVF_ReadOnly) && Blank != INDEX_NONE)
+			{
+				return FString::Printf(TEXT("-ExecCmds=: the console variable %s is read-only"), *FCommandLineSwitches::Quote(Name));
+			}
+		}
+		return FString();
+	});
+
+	// Counts the error-level lines the run logs and keeps the first, for the summary.
+	class FErrorLineCount final : public FOutputDevice
+	{
+	public:
+		void Serialize(const TCHAR* Message, const ELogVerbosity::Type Verbosity, const FName& Category) override
+		{
+			const ELogVerbosity::Type Level = ELogVerbosity::Type(Verbosity & ELogVerbosity::VerbosityMask);
+			if (Level != ELogVerbosity::Error && Level != ELogVerbosity::Fatal)
+			{
+				return;
+			}
+			std::scoped_lock Lock(Mutex);
+			if (Num++ == 0)
+			{
+				First = FormatLogLine(Message, Verbosity, Category);
+			}
+		}
+
+		int32 GetNum() const
+		{
+			std::scoped_lock Lock(Mutex);
+			return Num;
+		}
+
+		FString GetFirst() const
+		{
+			std::scoped_lock Lock(Mutex);
+			return First;
+		}
+
+	private:
+		mutable std::mutex Mutex;
+		int32 Num = 0;
+		FString First;
+	};
+
+	FErrorLineCount GErrorLines;
+
+	// The most memory the process held at once, in bytes.
+	int64 GetPeakMemory()
+	{
+		rusage Usage{};
+		return getrusage(RUSAGE_SELF, &Usage) == 0 ? int64(Usage.ru_maxrss) * 1024 : 0;
+	}
+
+	// How often a long run says how far it has got (wall time).
+	constexpr double ProgressPeriod = 5.0;
 
 	// The value of "-Name=value" among arguments already checked, which hold each switch at most once.
 	bool FindArgument(int32 ArgC, char** ArgV, const TCHAR* Name, FString& OutValue)
@@ -161,7 +300,67 @@ bool FEngineLoop::CheckCommandLine(int32 ArgC, char** ArgV)
 	{
 		return true;
 	}
-	Print(FString::Printf(TEXT("error: %s (%s -help lists the switches)"), *Error, TEXT(LAUNCH_PROGRAM_NAME)));
+	PrintError(FString::Printf(TEXT("%s (%s -help lists the switches)"), *Error, TEXT(LAUNCH_PROGRAM_NAME)));
+	return false;
+}
+
+bool FEngineLoop::CheckContent(int32 ArgC, char** ArgV)
+{
+	FCommandLine::BuildFromArgV(TEXT(""), ArgC, ArgV, TEXT(""));
+	const FString ProjectDir = FPaths::ProjectDir();
+	// Per content folder: its packages and those missing, in the tree's order.
+	struct FFolder
+	{
+		FString Name;
+		TArray<FString> Packages;
+		TArray<FString> Missing;
+	};
+	TArray<FFolder> Folders;
+	for (const FContentFolder& Content : ContentPackages)
+	{
+		if (Folders.Num() == 0 || Folders.Last().Name != Content.Folder)
+		{
+			Folders.Add(FFolder{Content.Folder, {}, {}});
+		}
+		FFolder& Folder = Folders.Last();
+		Folder.Packages.Add(Content.Package);
+		if (!FPaths::FileExists(ProjectDir + Content.Package))
+		{
+			Folder.Missing.Add(Content.Package);
+		}
+	}
+	// Whole folders by name, otherwise the first packages missing.
+	TArray<FString> Missing;
+	int32 NumMissing = 0;
+	for (const FFolder& Folder : Folders)
+	{
+		NumMissing += Folder.Missing.Num();
+		if (Folder.Missing.Num() > 0 && Folder.Missing.Num() == Folder.Packages.Num())
+		{
+			Missing.Add(FString::Printf(TEXT("%s/ with %d package(s)"), *Folder.Name, Folder.Packages.Num()));
+			continue;
+		}
+		for (const FString& Package : Folder.Missing)
+		{
+			Missing.Add(Package);
+		}
+	}
+	if (NumMissing == 0)
+	{
+		return true;
+	}
+	constexpr int32 MaxNamed = 4;
+	FString Named;
+	for (int32 Index = 0; Index < Missing.Num() && Index < MaxNamed; ++Index)
+	{
+		Named += (Index == 0 ? TEXT("") : TEXT(", ")) + Missing[Index];
+	}
+	if (Missing.Num() > MaxNamed)
+	{
+		Named += FString::Printf(TEXT(" and %d more"), Missing.Num() - MaxNamed);
+	}
+	PrintError(FString::Printf(TEXT("the project directory %s lacks the content the run loads (missing: %s); run %s from the repository root, or give it as -ProjectDir=%s"),
+		*FCommandLineSwitches::Quote(ProjectDir), *Named, TEXT(LAUNCH_PROGRAM_NAME), TEXT(LAUNCH_SOURCE_DIR)));
 	return false;
 }
 
@@ -175,6 +374,8 @@ bool FEngineLoop::PreInit(int32 ArgC, char** ArgV)
 {
 	GGameThreadId = FPlatformTLS::GetCurrentThreadId();
 	GIsGameThreadIdInitialized = true;
+	StartTime = FPlatformTime::Seconds();
+	GLog->AddOutputDevice(&GErrorLines);
 
 	FCommandLine::BuildFromArgV(TEXT(""), ArgC, ArgV, TEXT(""));
 	Print(FString::Printf(TEXT("starting (command line: \"%s\")"), FCommandLine::Get()));
@@ -215,7 +416,7 @@ bool FEngineLoop::PreInit(int32 ArgC, char** ArgV)
 	{
 		if (!FModuleManager::Get().LoadModule(FName(EngineModule)))
 		{
-			Print(FString::Printf(TEXT("error: the %s module is not linked into this program"), EngineModule));
+			PrintError(FString::Printf(TEXT("the %s module is not linked into this program"), EngineModule));
 			return false;
 		}
 	}
@@ -245,8 +446,24 @@ bool FEngineLoop::PreInit(int32 ArgC, char** ArgV)
 	// The project's game module comes after every plug-in it builds on.
 	if (!FModuleManager::Get().LoadModule(FName(TEXT(LAUNCH_GAME_MODULE))))
 	{
-		Print(FString::Printf(TEXT("error: the %s game module is not linked into this program"), TEXT(LAUNCH_GAME_MODULE)));
+		PrintError(FString::Printf(TEXT("the %s game module is not linked into this program"), TEXT(LAUNCH_GAME_MODULE)));
 		return false;
+	}
+
+	// Every module is up, so every console command and variable is there; the world is not open
+	// yet, so what it reads at start sees the values given.
+	FString Commands;
+	if (FindArgument(ArgC, ArgV, TEXT("ExecCmds"), Commands))
+	{
+		for (const FString& Command : SplitCommands(Commands))
+		{
+			Print(FString::Printf(TEXT("console: %s"), *Command));
+			if (!IConsoleManager::Get().ProcessUserConsoleInput(*Command, *GLog, nullptr))
+			{
+				PrintError(FString::Printf(TEXT("-ExecCmds=: %s is not a console command or variable"), *FCommandLineSwitches::Quote(Command)));
+				return false;
+			}
+		}
 	}
 
 	StartRenderingThread();
@@ -254,7 +471,7 @@ bool FEngineLoop::PreInit(int32 ArgC, char** ArgV)
 
 	if (!FEngineLoopHooks::Init())
 	{
-		Print(TEXT("error: the engine could not open its game world"));
+		PrintError(TEXT("the engine could not open its game world"));
 		return false;
 	}
 	GetWorldTickHooks().Add([](float DeltaSeconds) { FEngineLoopHooks::Tick(DeltaSeconds); });
@@ -263,6 +480,8 @@ bool FEngineLoop::PreInit(int32 ArgC, char** ArgV)
 	FCoreDelegates::OnPostEngineInit.Broadcast();
 	GIsRunning = true;
 	Print(FString::Printf(TEXT("engine initialised; running %d frame(s) of %.4f s"), NumFramesToRun, FixedDeltaTime));
+	FramesStartTime = FPlatformTime::Seconds();
+	LastProgressTime = FramesStartTime;
 	return true;
 }
 
@@ -306,10 +525,22 @@ void FEngineLoop::Tick()
 	FrameEndSync.Sync(false);
 	FCoreDelegates::OnEndFrame.Broadcast();
 	++GFrameCounter;
+	++NumFramesRun;
+
+	// On standard error: standard output stays the same from run to run.
+	const double Now = FPlatformTime::Seconds();
+	if (Now - LastProgressTime >= ProgressPeriod)
+	{
+		PrintTo(stderr, FString::Printf(TEXT("frame %d of %d, %.1f frames per second"),
+			NumFramesRun, NumFramesToRun, double(NumFramesRun - LastProgressFrame) / (Now - LastProgressTime)));
+		LastProgressTime = Now;
+		LastProgressFrame = NumFramesRun;
+	}
 }
 
-void FEngineLoop::Exit()
+int32 FEngineLoop::Exit()
 {
+	const double FramesSeconds = FPlatformTime::Seconds() - FramesStartTime;
 	Print(FString::Printf(TEXT("ran %llu frame(s); shutting down"), static_cast<unsigned long long>(GFrameCounter)));
 	GIsRunning = false;
 	RequestEngineExit(TEXT("main loop finished"));
@@ -332,7 +563,36 @@ void FEngineLoop::Exit()
 
 	LowLevelTasks::FScheduler::Get().StopWorkers();
 	Print(TEXT("task scheduler stopped"));
-	// Counted up to here: the exit events' own waits (a state let finish, passes left) count too.
-	Print(FString::Printf(TEXT("%d wait(s) ended by timeout"), FTimedWaits::GetNumTimeouts()));
+	GLog->RemoveOutputDevice(&GErrorLines);
+
+	// The scenes reported as the world closed. Counted up to here: the exit events' own waits (a
+	// state let finish, passes left) count too.
+	const TArray<FRunSummary::FScene> Scenes = FRunSummary::GetScenes();
+	Print(FString::Printf(TEXT("summary: %d scene(s)"), Scenes.Num()));
+	for (const FRunSummary::FScene& Scene : Scenes)
+	{
+		Print(TEXT("  ") + Scene.ToString());
+	}
+	// Timings on a line of their own: every other line is the same from run to run.
+	Print(FString::Printf(TEXT("%d frame(s) in %.3f s, %.3f ms per frame; %.3f s of wall time in all; peak memory %lld MB"),
+		NumFramesRun, FramesSeconds, NumFramesRun > 0 ? FramesSeconds * 1000.0 / NumFramesRun : 0.0,
+		FPlatformTime::Seconds() - StartTime, static_cast<long long>(GetPeakMemory() / (1024 * 1024))));
+	const int32 NumTimeouts = FTimedWaits::GetNumTimeouts();
+	Print(FString::Printf(TEXT("%d wait(s) ended by timeout"), NumTimeouts));
+	const int32 NumErrorLines = GErrorLines.GetNum();
+	Print(NumErrorLines == 0 ? FString(TEXT("0 error line(s) logged"))
+		: FString::Printf(TEXT("%d error line(s) logged, the first: %s"), NumErrorLines, *FCommandLineSwitches::Quote(GErrorLines.GetFirst())));
+	const int32 NumFailed = FRunSummary::GetNumFailedScenes();
+	const bool bFailed = NumFailed > 0 || NumTimeouts > 0 || NumErrorLines > 0;
+	if (bFailed)
+	{
+		PrintError(FString::Printf(TEXT("the run failed: %d scene(s) failed, %d wait(s) ended by timeout, %d error line(s) logged (exit status 1)"),
+			NumFailed, NumTimeouts, NumErrorLines));
+	}
+	else
+	{
+		Print(TEXT("the run succeeded: every scene did what it expects (exit status 0)"));
+	}
 	Print(TEXT("shut down"));
+	return bFailed ? 1 : 0;
 }

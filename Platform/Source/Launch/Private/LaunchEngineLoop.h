@@ -6,7 +6,8 @@
 #include "Templates/Function.h"
 
 // The headless program's life: start-up as the engine boots, the frames of the main loop, and
-// the shut-down in reverse order. Each step is printed on standard output.
+// the shut-down in reverse order, then the summary of what the scenes reported. Each step is
+// printed on standard output; errors, and a progress line every few seconds, on standard error.
 class FEngineLoop
 {
 public:
@@ -20,13 +21,20 @@ public:
 	// otherwise prints one line naming the first that is not, before anything starts.
 	static bool CheckCommandLine(int32 ArgC, char** ArgV);
 
+	// True when the project directory (-ProjectDir= or the current one) holds every package the
+	// source tree's content folders hold; otherwise prints one line naming what is missing and
+	// how to give the right directory, before anything starts.
+	static bool CheckContent(int32 ArgC, char** ArgV);
+
 	// Reads the checked command line and starts everything; false (after printing why) when it cannot run.
 	bool PreInit(int32 ArgC, char** ArgV);
 
 	// One frame of the main loop.
 	void Tick();
 
-	void Exit();
+	// Shuts down and prints the summary; the exit status: 1 when a scene failed, a wait ended by
+	// timeout or an error line was logged, otherwise 0.
+	int32 Exit();
 
 	int32 GetNumFramesToRun() const
 	{
@@ -44,4 +52,9 @@ private:
 	FFrameEndSync FrameEndSync;
 	int32 NumFramesToRun = 1;
 	float FixedDeltaTime = 1.0f / 30.0f;
+	int32 NumFramesRun = 0;
+	double StartTime = 0.0;
+	double FramesStartTime = 0.0;
+	double LastProgressTime = 0.0;
+	int32 LastProgressFrame = 0;
 };

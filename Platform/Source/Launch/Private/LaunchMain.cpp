@@ -7,7 +7,7 @@ int main(int argc, char** argv)
 		FEngineLoop::PrintHelp();
 		return 0;
 	}
-	if (!FEngineLoop::CheckCommandLine(argc, argv))
+	if (!FEngineLoop::CheckCommandLine(argc, argv) || !FEngineLoop::CheckContent(argc, argv))
 	{
 		return 1;
 	}
@@ -20,6 +20,5 @@ int main(int argc, char** argv)
 	{
 		EngineLoop.Tick();
 	}
-	EngineLoop.Exit();
-	return 0;
+	return EngineLoop.Exit();
 }

@@ -1,6 +1,6 @@
 # What no linked module reads is refused before anything starts: one line naming it, with the
 # -help hint, and exit 1.
-# Called by CTest as: cmake -DPROGRAM=<path to the program> -DNAME=<its name> -P LaunchRefusals.cmake
+# Called by CTest as: cmake -DPROGRAM=<path to the program> -DNAME=<its name> -DSOURCE_DIR=<the tree> -P LaunchRefusals.cmake
 
 # expect_refusal(<what the line must say> <argument>...)
 function(expect_refusal expected)
@@ -35,9 +35,9 @@ expect_refusal("-ProjectDir= needs an existing directory, not \"/nonexistent\"" 
 expect_refusal("-ProjectDir= needs an existing directory, not \"${PROGRAM}\"" -ProjectDir=${PROGRAM})
 expect_refusal("-ProjectDir= needs an existing directory, not \"\"" -ProjectDir=)
 
-# A frame count that is not a whole number in range (or none).
+# A frame count that is not a whole number in range (or none): digits only.
 expect_refusal("-frames= needs a whole number of frames from 0 to 999999999, not \"\"" -frames=)
-foreach(bad abc -2 1x 4294967297 1000000000)
+foreach(bad abc -2 1x 4294967297 1000000000 +5 " 5" 5e1 0x10)
   expect_refusal("-frames= needs a whole number of frames from 0 to 999999999, not \"${bad}\"" -frames=${bad})
 endforeach()
 
@@ -46,13 +46,24 @@ foreach(bad abc 0 -30 10001 30fps nan inf)
   expect_refusal("-fps= needs a frame rate above 0 and at most 10000, not \"${bad}\"" -frames=0 -fps=${bad})
 endforeach()
 
+# Console commands: each must be one the linked modules register; none may be empty.
+expect_refusal("-ExecCmds=: \"no.such.command\" is not a console command or variable" -frames=0 "-ExecCmds=no.such.command 1")
+expect_refusal("-ExecCmds= needs console commands separated by commas, not \"\"" -ExecCmds=)
+expect_refusal("-ExecCmds= needs console commands separated by commas, not \"r.Nanite.Foliage 1,,r.Nanite.Foliage 0\"" "-ExecCmds=r.Nanite.Foliage 1,,r.Nanite.Foliage 0")
+
+# However long an argument, the line quotes its first 200 characters.
+string(REPEAT "x" 5000 long)
+string(REPEAT "x" 200 first)
+expect_refusal("-frames= needs a whole number of frames from 0 to 999999999, not \"${first}...\" (5000 characters)" -frames=${long})
+string(REPEAT "x" 199 first_after_dash)
+expect_refusal("unknown switch \"-${first_after_dash}...\" (5001 characters)" -${long})
+
 # An existing project directory is accepted.
-get_filename_component(program_dir ${PROGRAM} DIRECTORY)
-execute_process(COMMAND ${PROGRAM} -frames=0 -ProjectDir=${program_dir}
+execute_process(COMMAND ${PROGRAM} -frames=0 -ProjectDir=${SOURCE_DIR}
   RESULT_VARIABLE result
   OUTPUT_VARIABLE output
   ERROR_VARIABLE output
   TIMEOUT 120)
 if(NOT result EQUAL 0 OR NOT output MATCHES "ran 0 frame\\(s\\)")
-  message(FATAL_ERROR "${NAME} -ProjectDir=${program_dir} exited with ${result}:\n${output}")
+  message(FATAL_ERROR "${NAME} -ProjectDir=${SOURCE_DIR} exited with ${result}:\n${output}")
 endif()

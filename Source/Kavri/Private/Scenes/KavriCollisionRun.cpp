@@ -1,5 +1,6 @@
 #include "Scenes/KavriCollisionRun.h"
 #include "Scenes/KavriNavigationProbe.h"
+#include "Scenes/KavriRepeatedLine.h"
 #include "Scenes/KavriWalkerRoute.h"
 
 #include "Collision/VoxelCollisionComponent.h"
@@ -18,6 +19,7 @@
 #include "Misc/CommandLineSwitches.h"
 #include "Misc/CoreDelegates.h"
 #include "Misc/Parse.h"
+#include "Misc/RunSummary.h"
 #include "Misc/TimedWaits.h"
 #include "Tasks/VoxelTaskContext.h"
 #include "World/VoxelState.h"
@@ -62,6 +64,10 @@ namespace
 		double GameTime = 0.0;
 		// The walker's navigation invoker, and the paths looked for ahead of it every PathPeriod frames.
 		TUniquePtr<FKavriNavigationProbe> Navigation;
+		int32 FirstMissFrame = -1;
+		// What would repeat every frame, printed once per run of frames.
+		FKavriRepeatedLine Misses{[](const FString& Line) { UE_LOG(LogKavriCollision, Display, TEXT("%s"), *Line); }};
+		FKavriRepeatedLine Unsettled{[](const FString& Line) { UE_LOG(LogKavriCollision, Display, TEXT("%s"), *Line); }};
 	};
 
 	constexpr int32 PathPeriod = 150;
@@ -158,12 +164,13 @@ namespace
 			FVoxelTaskContext::ProcessAllGameThreadTasks(bAnyProcessed);
 			if (!IsVoxelWorldBusy(Runtime))
 			{
+				GRun.Unsettled.End();
 				return;
 			}
 			if (FPlatformTime::Seconds() - Start >= SettleTimeout)
 			{
 				FTimedWaits::CountTimeout();
-				UE_LOG(LogKavriCollision, Display, TEXT("voxel collision: frame %d: the voxel world did not settle within %.0f s"), GRun.NumFrames, SettleTimeout);
+				GRun.Unsettled.Note(GRun.NumFrames, FString::Printf(TEXT("voxel collision: the voxel world did not settle within %.0f s"), SettleTimeout));
 				return;
 			}
 			if (!bAnyProcessed)
@@ -249,11 +256,17 @@ namespace
 		if (StandOnGround(*World, *Walker))
 		{
 			GRun.NumSweepHits++;
+			GRun.Misses.End();
 		}
 		else
 		{
 			GRun.NumSweepMisses++;
-			UE_LOG(LogKavriCollision, Display, TEXT("voxel collision: frame %d: the sweep under the walker at %s hit nothing"), GRun.NumFrames, *Walker->GetActorLocation().ToString());
+			if (GRun.FirstMissFrame < 0)
+			{
+				GRun.FirstMissFrame = GRun.NumFrames;
+				UE_LOG(LogKavriCollision, Display, TEXT("voxel collision: frame %d: the first sweep that hit nothing, under the walker at %s"), GRun.NumFrames, *Walker->GetActorLocation().ToString());
+			}
+			GRun.Misses.Note(GRun.NumFrames, TEXT("voxel collision: the sweep under the walker hit nothing"));
 		}
 		// After the sweep: the chunk the walker stands in.
 		FVoxelInvokerCollisionSubsystem* Collision = FindCollision(*Runtime);
@@ -291,10 +304,16 @@ namespace
 
 	void Report()
 	{
+		GRun.Misses.End();
+		GRun.Unsettled.End();
 		UWorld* World = GRun.World.Get();
+		FRunSummary::FScene Scene(TEXT("collision"));
 		if (!World || !GRun.Invoker.IsValid())
 		{
 			UE_LOG(LogKavriCollision, Display, TEXT("voxel collision: the walker got no collision invoker"));
+			Scene.What = TEXT("no collision invoker");
+			Scene.Expect(GRun.NumFrames == 0, TEXT("the walker got no collision invoker"));
+			FRunSummary::Report(Scene);
 			return;
 		}
 		const FVoxelCollisionInvokerManager& Manager = *FVoxelCollisionInvokerManager::Get(*World);
@@ -309,6 +328,12 @@ namespace
 			GRun.NumChunksEntered,
 			GRun.NumEnteredWithoutCollider,
 			GRun.LeastLead == MAX_dbl ? 0.0 : GRun.LeastLead);
+		Scene.What = FString::Printf(TEXT("ground found under the walker in %d of %d frame(s); %d chunk(s) entered, %d without collider; %d synchronous build(s) after frame 1"),
+			GRun.NumSweepHits, GRun.NumSweepHits + GRun.NumSweepMisses, GRun.NumChunksEntered, GRun.NumEnteredWithoutCollider, LaterBuilds);
+		Scene.Expect(GRun.NumSweepMisses == 0, FString::Printf(TEXT("%d sweep(s) found no ground, the first at frame %d"), GRun.NumSweepMisses, GRun.FirstMissFrame));
+		Scene.Expect(GRun.NumEnteredWithoutCollider == 0, FString::Printf(TEXT("%d chunk(s) entered before their collider"), GRun.NumEnteredWithoutCollider));
+		Scene.Expect(LaterBuilds == 0, FString::Printf(TEXT("%d synchronous build(s) after frame 1"), LaterBuilds));
+		FRunSummary::Report(Scene);
 		if (GRun.Navigation)
 		{
 			// A run shorter than PathPeriod looks for its path at the end.
@@ -317,6 +342,12 @@ namespace
 				FindPathAlongRoute(*GRun.Walker);
 			}
 			GRun.Navigation->PrintSummary();
+			FRunSummary::FScene Navigation(TEXT("navigation"));
+			Navigation.What = FString::Printf(TEXT("paths found %d of %d, %lld tile(s) rebuilt"),
+				GRun.Navigation->GetNumPathsFound(), GRun.Navigation->GetNumPathsSearched(), (long long)GRun.Navigation->GetTilesRebuilt());
+			Navigation.Expect(GRun.Navigation->GetNumPathsFound() == GRun.Navigation->GetNumPathsSearched(),
+				FString::Printf(TEXT("%d of %d path(s) not found"), GRun.Navigation->GetNumPathsSearched() - GRun.Navigation->GetNumPathsFound(), GRun.Navigation->GetNumPathsSearched()));
+			FRunSummary::Report(Navigation);
 			GRun.Navigation.Reset();
 		}
 	}

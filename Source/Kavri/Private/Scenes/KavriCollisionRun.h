@@ -11,8 +11,9 @@
 // (radius 3000, FKavriNavigationProbe): every 150 frames (and at the end of a shorter run) the run
 // looks for a path to the point 2000 units further along the walker's route
 // (Scenes/KavriWalkerRoute.h) and before exit prints the paths found and the navigation tiles
-// rebuilt. Without the switch it does nothing.
-// Game thread.
+// rebuilt. A sweep that finds no ground, or a world that does not settle, is printed once for each
+// run of frames it lasts. The run summary gets a line for the walker ("collision") and one for its
+// paths ("navigation"). Without the switch it does nothing. Game thread.
 struct FKavriCollisionRun
 {
 	static void Register();

@@ -4,6 +4,7 @@
 #include "Engine/World.h"
 #include "GameFramework/Pawn.h"
 #include "Layers/VoxelLayerStack.h"
+#include "Misc/RunSummary.h"
 #include "Sculpt/Height/VoxelHeightSculptBlueprintLibrary.h"
 #include "Sculpt/Height/VoxelHeightSculptStamp.h"
 #include "Sculpt/Height/VoxelSculptHeight.h"
@@ -66,6 +67,12 @@ namespace
 		return Stored * float(Scale.Z) + float(Sculpt.GetActorLocation().Z);
 	}
 
+	// The scene's line in the run's summary, as far as it got; a later step replaces it.
+	void ReportStep(const FString& What, const FString& Failure = FString())
+	{
+		FRunSummary::Report(TEXT("height sculpt"), What, Failure);
+	}
+
 	void Spawn(UWorld& World)
 	{
 		AVoxelSculptHeight* Sculpt = World.SpawnActor<AVoxelSculptHeight>();
@@ -88,6 +95,7 @@ namespace
 		}
 		GScene.Sculpt = Sculpt;
 		UE_LOG(LogKavriHeightSculpt, Display, TEXT("height sculpt: spawned at the origin"));
+		ReportStep(FString::Printf(TEXT("spawned at frame %d; the run ended before the flatten at frame %d"), SpawnFrame, FlattenFrame));
 	}
 }
 
@@ -111,13 +119,16 @@ void FKavriHeightSculptScene::Tick(UWorld& World, const int32 Frame, const APawn
 		UVoxelHeightSculptBlueprintLibrary_BlueprintOnly::Flatten(Sculpt, GScene.FlattenCenter, FlattenRadius, 0.f, EVoxelLevelToolType::Both, Target, FVoxelToolBrush());
 		UE_LOG(LogKavriHeightSculpt, Display, TEXT("height sculpt: flattened radius %.0f at (%.0f, %.0f) to %.1f at frame %d; root %s"),
 			FlattenRadius, GScene.FlattenCenter.X, GScene.FlattenCenter.Y, Target, Frame, *GetRootHash(*Sculpt).ToString());
+		ReportStep(FString::Printf(TEXT("flattened at frame %d; the run ended before the save at frame %d"), Frame, SaveFrame));
 	}
 	if (Frame == SaveFrame)
 	{
 		GScene.SavedHash = GetRootHash(*Sculpt);
 		UVoxelHeightSculptBlueprintLibrary_BlueprintOnly::GetSave(GScene.Save, Sculpt, true);
-		UE_LOG(LogKavriHeightSculpt, Display, TEXT("height sculpt: saved at frame %d: valid %s"), Frame,
-			UVoxelHeightSculptBlueprintLibrary::IsValidSave(GScene.Save) ? TEXT("true") : TEXT("false"));
+		const bool bValid = UVoxelHeightSculptBlueprintLibrary::IsValidSave(GScene.Save);
+		UE_LOG(LogKavriHeightSculpt, Display, TEXT("height sculpt: saved at frame %d: valid %s"), Frame, bValid ? TEXT("true") : TEXT("false"));
+		ReportStep(FString::Printf(TEXT("flattened at frame %d, saved at %d; the run ended before the load at frame %d"), FlattenFrame, Frame, LoadFrame),
+			bValid ? FString() : FString(TEXT("the save is not valid")));
 	}
 	if (Frame == LoadFrame)
 	{
@@ -135,6 +146,11 @@ void FKavriHeightSculptScene::Tick(UWorld& World, const int32 Frame, const APawn
 			*LoadedHash.ToString(),
 			LoadedHash == GScene.SavedHash ? TEXT("equal") : TEXT("different"),
 			*FString::Printf(TEXT("%.2f"), GetSculptedHeight(*Sculpt, GScene.FlattenCenter)));
+		ReportStep(FString::Printf(TEXT("flattened at frame %d, saved at %d, loaded at %d: the loaded root %s the saved one"), FlattenFrame, SaveFrame, Frame,
+				LoadedHash == GScene.SavedHash ? TEXT("is") : TEXT("is not")),
+			!bValid ? FString(TEXT("the save is not valid"))
+			: LoadedHash != GScene.SavedHash ? FString(TEXT("the loaded root is not the saved one"))
+			: FString());
 	}
 }
 

@@ -10,6 +10,7 @@
 #include "HAL/MonotonicClock.h"
 #include "Materials/Material.h"
 #include "Misc/CoreDelegates.h"
+#include "Misc/RunSummary.h"
 #include "RenderingThread.h"
 #include "RHIGlobals.h"
 #include "SceneRendering.h"
@@ -191,6 +192,15 @@ namespace
 		{
 			UE_LOG(LogKavriMeshBlend, Display, TEXT("mesh blend: the rendered view recorded the \"MeshBlend\" pass with permutation %d"), PermutationId);
 		}
+
+		FRunSummary::FScene Scene(TEXT("mesh blend"));
+		Scene.What = FString::Printf(TEXT("%d of %d component(s) blended, %d of %d overlapping pair(s) share an ID, %s"),
+			NumBlended, Components.Num(), Sharing, Overlapping, PermutationId == INDEX_NONE ? TEXT("no blend pass") : TEXT("the blend pass recorded"));
+		Scene.Expect(Components.Num() > 0 && NumBlended == Components.Num(), FString::Printf(TEXT("%d of %d component(s) not blended"), Components.Num() - NumBlended, Components.Num()));
+		// Overlapping components of one size class need IDs of their own, or they blend into each other.
+		Scene.Expect(Sharing == 0, FString::Printf(TEXT("%d overlapping pair(s) share an ID"), Sharing));
+		Scene.Expect(PermutationId != INDEX_NONE, TEXT("the rendered view recorded no blend pass"));
+		FRunSummary::Report(Scene);
 	}
 }
 

@@ -15,6 +15,7 @@
 #include "Layers/VoxelLayerStack.h"
 #include "Misc/CommandLine.h"
 #include "Misc/CommandLineSwitches.h"
+#include "Misc/RunSummary.h"
 #include "Misc/Parse.h"
 #include "Nodes/VoxelComparisonNodes.h"
 #include "Nodes/VoxelNode_UFunction.h"
@@ -102,6 +103,12 @@ namespace
 		bool bLifted = false;
 		// The second voxel graph call: split by side, the right side snapped and pruned.
 		const UPCGNode* SplitCall = nullptr;
+		// What the summary checks: the points of the first generation, those the split kept and
+		// those of them on the plane, and the points after the lift (-1 before each).
+		int32 NumPoints = -1;
+		int32 NumKept = -1;
+		int32 NumKeptOnPlane = -1;
+		int32 NumPointsAfterLift = -1;
 	};
 
 	FPCGScene GScene;
@@ -271,6 +278,7 @@ namespace
 			UE_LOG(LogKavriPCG, Display, TEXT("voxel pcg: generation %d: QueryValue %.0f to %.0f"), Generation, MinQuery, MaxQuery);
 		}
 		UE_LOG(LogKavriPCG, Display, TEXT("voxel pcg: generation %d: %d out of the voxel graph"), Generation, NumPoints);
+		(GScene.bLifted ? GScene.NumPointsAfterLift : GScene.NumPoints) = NumPoints;
 	}
 
 	void ReportSplit(const UPCGComponent& Component)
@@ -322,6 +330,11 @@ namespace
 		}
 
 		const int32 Generation = Component.NumGenerations;
+		if (!GScene.bLifted)
+		{
+			GScene.NumKept = Kept.Num();
+			GScene.NumKeptOnPlane = NumOnPlane;
+		}
 		UE_LOG(LogKavriPCG, Display, TEXT("voxel pcg: generation %d: split %d true, %d rejected"), Generation, NumTrue, NumRejected);
 		if (Kept.Num() == 0)
 		{
@@ -428,6 +441,20 @@ void FKavriPCGScene::Tick(UWorld& World, const int32 Frame)
 
 void FKavriPCGScene::Reset()
 {
+	if (GScene.bEnabled)
+	{
+		FRunSummary::FScene Scene(TEXT("pcg"));
+		Scene.What = GScene.NumPoints < 0 ? FString(TEXT("the run ended before the first generation"))
+			: FString::Printf(TEXT("%d point(s) made, %d kept by the split, %d of them on the plane; %s"), GScene.NumPoints, GScene.NumKept, GScene.NumKeptOnPlane,
+				GScene.NumPointsAfterLift >= 0 ? *FString::Printf(TEXT("%d after the lift"), GScene.NumPointsAfterLift)
+				: GScene.bLifted ? TEXT("no generation after the lift") : TEXT("the run ended before the lift"));
+		Scene.Expect(GScene.NumPoints != 0, TEXT("the first generation made no point"));
+		Scene.Expect(GScene.NumKept != 0, TEXT("the split kept no point"));
+		Scene.Expect(GScene.NumKeptOnPlane == GScene.NumKept, FString::Printf(TEXT("%d kept point(s) off the plane"), GScene.NumKept - GScene.NumKeptOnPlane));
+		// The lifted plane is above the component's box: no point is left in it.
+		Scene.Expect(GScene.NumPointsAfterLift <= 0, FString::Printf(TEXT("%d point(s) after the lift"), GScene.NumPointsAfterLift));
+		FRunSummary::Report(Scene);
+	}
 	for (UObject* Object : GScene.Rooted)
 	{
 		Object->RemoveFromRoot();

@@ -12,6 +12,7 @@
 #include "Misc/CommandLineSwitches.h"
 #include "Misc/CoreDelegates.h"
 #include "Misc/Parse.h"
+#include "Misc/RunSummary.h"
 #include "Misc/TimedWaits.h"
 #include "Collision/VoxelCollisionComponent.h"
 #include "Mesher/VoxelChunkMesh.h"
@@ -166,7 +167,8 @@ namespace
 	// the rendered leaves use, the triangles of the leaves' static batches against those of their
 	// meshes, and the leaves whose components do not match their record (a mesh without a
 	// component, proxy or single batch, a collider without a "BlockAll" collision component).
-	void PrintComponents(const FVoxelWorldRuntime& Runtime, const FVoxelRenderSubsystem& Render)
+	// Returns the leaves that do not match.
+	int32 PrintComponents(const FVoxelWorldRuntime& Runtime, const FVoxelRenderSubsystem& Render)
 	{
 		// The proxies and their batches are made on the render thread.
 		FlushRenderingCommands();
@@ -260,6 +262,7 @@ namespace
 			NumLeaves, NumLeavesWithMesh, NumMeshComponents, NumCollisionComponents, NumMismatches);
 		UE_LOG(LogKavriRender, Display, TEXT("voxel render: %lld batch triangles, %lld mesh triangles"),
 			static_cast<long long>(NumBatchTriangles), static_cast<long long>(NumMeshTriangles));
+		return NumMismatches + (NumBatchTriangles != NumMeshTriangles ? 1 : 0);
 	}
 
 	void OnWorldTick(UWorld* World)
@@ -283,11 +286,16 @@ namespace
 
 	void Report()
 	{
-		UWorld* World = GRun.World.Get();
+		// A run of no frame has its world from the engine alone.
+		UWorld* World = GRun.World.IsValid() ? GRun.World.Get() : GEngine ? GEngine->GetGameWorld() : nullptr;
 		AVoxelWorld* VoxelWorld = World ? FindVoxelWorld(*World) : nullptr;
 		const TSharedPtr<FVoxelWorldRuntime> Runtime = VoxelWorld ? VoxelWorld->GetRuntime() : nullptr;
+		FRunSummary::FScene Scene(TEXT("render"));
 		if (!Runtime)
 		{
+			Scene.What = TEXT("no voxel world");
+			Scene.Expect(false, TEXT("no voxel world to render"));
+			FRunSummary::Report(Scene);
 			return;
 		}
 		// Refinement goes on state after state until a pass meshes nothing: let it end. No frame
@@ -317,10 +325,14 @@ namespace
 		if (!Render)
 		{
 			UE_LOG(LogKavriRender, Display, TEXT("voxel render: no state rendered"));
+			Scene.What = TEXT("no state rendered");
+			Scene.Expect(false, TEXT("no state rendered"));
+			FRunSummary::Report(Scene);
 			return;
 		}
 		const bool bSettled = !Runtime->NewState && Render->Stats.NumChunksMeshed.load() == 0;
 
+		bool bWalkerLeaf = false;
 		FString WalkerChunk = TEXT("no walker");
 		if (const APawn* Walker = GRun.Walker.Get())
 		{
@@ -333,7 +345,8 @@ namespace
 			{
 				if (const TSharedPtr<FVoxelRenderChunk>* Chunk = Render->ChunkTree->Chunks.Find(Key); Chunk && *Chunk)
 				{
-					WalkerChunk = (*Chunk)->IsLeaf() ? TEXT("a LOD-0 leaf") : TEXT("subdivided");
+					bWalkerLeaf = (*Chunk)->IsLeaf();
+					WalkerChunk = bWalkerLeaf ? TEXT("a LOD-0 leaf") : TEXT("subdivided");
 				}
 			}
 			else
@@ -345,7 +358,7 @@ namespace
 			*Runtime->State->Name.ToString(),
 			bSettled ? TEXT("meshed nothing, the refinement has ended") : TEXT("is still refining"),
 			*WalkerChunk);
-		PrintComponents(*Runtime, *Render);
+		const int32 NumMismatches = PrintComponents(*Runtime, *Render);
 		PrintPools(*Runtime->State, *Render);
 		UE_LOG(LogKavriRender, Display, TEXT("voxel render: %d passes printed: %lld chunks meshed, %lld triangles; %lld chunks meshed, %lld triangles built in all"),
 			GRun.NumPassesPrinted,
@@ -358,6 +371,24 @@ namespace
 		UE_LOG(LogKavriRender, Display, TEXT("voxel render: the printed passes meshed for %.3f s, %.0f chunks per second of meshing"),
 			MeshingSeconds,
 			MeshingSeconds > 0.0 ? double(GRun.NumChunksPrinted) / MeshingSeconds : 0.0);
+
+		const int64 TotalChunks = FVoxelRenderPassStats::TotalChunksMeshed.load();
+		if (GRun.NumFrames == 0)
+		{
+			// The walker gets its camera invoker on the first frame: a run of none meshes nothing around it.
+			Scene.What = TEXT("no frame ran, so nothing was meshed around the walker");
+			FRunSummary::Report(Scene);
+			return;
+		}
+		const int64 TotalTriangles = FVoxelRenderPassStats::TotalTriangles.load();
+		Scene.What = FString::Printf(TEXT("%d pass(es), %lld chunks meshed, %lld triangles; the walker's chunk is %s"),
+			GRun.NumPassesPrinted, static_cast<long long>(TotalChunks), static_cast<long long>(TotalTriangles), *WalkerChunk);
+		Scene.Expect(TotalChunks > 0 && TotalTriangles > 0, TEXT("nothing was meshed"));
+		Scene.Expect(bSettled, TEXT("the refinement did not end"));
+		Scene.Expect(bWalkerLeaf, FString::Printf(TEXT("the walker's chunk is %s, not a LOD-0 leaf"), *WalkerChunk));
+		Scene.Expect(GRun.NumChunksPrinted == TotalChunks && GRun.NumTrianglesPrinted == TotalTriangles, TEXT("the printed passes do not add up to what was meshed"));
+		Scene.Expect(NumMismatches == 0, FString::Printf(TEXT("%d leaves do not match their components"), NumMismatches));
+		FRunSummary::Report(Scene);
 	}
 }
 

@@ -24,6 +24,7 @@
 #include "Misc/CommandLine.h"
 #include "Misc/CommandLineSwitches.h"
 #include "Misc/Parse.h"
+#include "Misc/RunSummary.h"
 #include "Misc/TimedWaits.h"
 #include "Nodes/VoxelNode_UFunction.h"
 #include "Nodes/VoxelOperatorNodes.h"
@@ -117,6 +118,12 @@ namespace
 		uint32 SavedWorkers = 0;
 		// -ScatterOneWorker: one worker thread for the whole run.
 		bool bOneWorker = false;
+		// What the summary checks, per pass: chunks with points, the same as generated, in the cache, of 81 points.
+		int32 NumWithPoints = -1;
+		int32 NumCachedSame = -1;
+		int32 NumInCache = -1;
+		int32 NumTight81 = -1;
+		int32 NumOneWorkerSame = -1;
 	};
 
 	FScatterScene GScene;
@@ -346,7 +353,13 @@ namespace
 		{
 			FMemory::Memcpy(GScene.Generated, State.Results, sizeof(GScene.Generated));
 			PrintPass(TEXT("generated"), State.Results);
-			UE_LOG(LogKavriScatter, Display, TEXT("voxel scatter: %d of 9 chunks in the cache"), CountCachedChunks(GScene.Loose));
+			GScene.NumWithPoints = 0;
+			for (const FChunkResult& Result : State.Results)
+			{
+				GScene.NumWithPoints += Result.Num > 0;
+			}
+			GScene.NumInCache = CountCachedChunks(GScene.Loose);
+			UE_LOG(LogKavriScatter, Display, TEXT("voxel scatter: %d of 9 chunks in the cache"), GScene.NumInCache);
 			GScene.Pass = EPass::Cached;
 			StartPass(GScene.Loose);
 			break;
@@ -360,6 +373,7 @@ namespace
 				NumSame += State.Results[Index].Num == GScene.Generated[Index].Num && State.Results[Index].Hash == GScene.Generated[Index].Hash;
 			}
 			UE_LOG(LogKavriScatter, Display, TEXT("voxel scatter: %d of 9 chunks the same from the cache"), NumSame);
+			GScene.NumCachedSame = NumSame;
 			GScene.Pass = EPass::Tight;
 			FreshCache();
 			StartPass(GScene.Tight);
@@ -368,6 +382,11 @@ namespace
 		case EPass::Tight:
 		{
 			PrintPass(TEXT("Looseness 0"), State.Results);
+			GScene.NumTight81 = 0;
+			for (const FChunkResult& Result : State.Results)
+			{
+				GScene.NumTight81 += Result.Num == 81;
+			}
 			// Scheduler workers of both kinds: what restoring them needs.
 			LowLevelTasks::FScheduler& Scheduler = LowLevelTasks::FScheduler::Get();
 			GScene.SavedWorkers = Scheduler.GetNumForegroundWorkers() + Scheduler.GetNumBackgroundWorkers();
@@ -386,6 +405,7 @@ namespace
 				NumSame += State.Results[Index].Num == GScene.Generated[Index].Num && State.Results[Index].Hash == GScene.Generated[Index].Hash;
 			}
 			UE_LOG(LogKavriScatter, Display, TEXT("voxel scatter: %d of 9 chunks the same at one worker thread"), NumSame);
+			GScene.NumOneWorkerSame = NumSame;
 			if (!GScene.bOneWorker)
 			{
 				SetWorkerThreads(GScene.SavedWorkers);
@@ -402,7 +422,7 @@ namespace
 
 namespace
 {
-	FAutoCommandLineSwitch GScatterOneWorkerSwitch(TEXT("-ScatterOneWorker"), TEXT("with -Scatter, run at one voxel worker thread from the start"));
+	FAutoCommandLineSwitch GScatterOneWorkerSwitch(TEXT("-ScatterOneWorker"), TEXT("with -Scatter, run at one voxel worker thread from the start"), FCommandLineSwitchNeeds{TEXT("Scatter")});
 
 	const TCHAR* const CubePath = TEXT("/Engine/BasicShapes/Cube.Cube");
 	// Where the scatter actor and its invoker stand: on the slope alone, four chunks off the
@@ -439,7 +459,21 @@ namespace
 		TMap<FIntVector, TSharedPtr<FMeshRuntime::FChunk>> Before;
 		TWeakObjectPtr<UWorld> World;
 		int32 Frame = 0;
+		// What the summary checks: chunks shown at the first place and their full ones, then after the move.
+		int32 NumShown = -1;
+		int32 NumShownFull = -1;
+		int32 NumKept = -1;
+		int32 NumMade = -1;
+		int32 NumReleased = -1;
+		int32 NumMovedFull = -1;
+		int32 NumMovedChunks = -1;
+		int32 NumInstances = 0;
+		int32 NumShownInstances = 0;
 	};
+
+	// The chunks on the slope's level around the invoker, each with a cube per point of its grid.
+	constexpr int32 NumLevelChunks = 9;
+	constexpr int32 NumCubesPerChunk = 81;
 
 	FMeshScene GMesh;
 
@@ -552,7 +586,8 @@ namespace
 		return Num;
 	}
 
-	void PrintInstanceCounts(const FMeshRuntime& MeshRuntime)
+	// Returns the chunks with 81 instances.
+	int32 PrintInstanceCounts(const FMeshRuntime& MeshRuntime)
 	{
 		int32 NumFull = 0;
 		int32 Total = 0;
@@ -564,6 +599,8 @@ namespace
 			Total += Num;
 		}
 		UE_LOG(LogKavriScatter, Display, TEXT("voxel scatter: cubes in %d chunks, %d of them with 81 instances, %d in all"), MeshRuntime.Chunks.Num(), NumFull, Total);
+		GMesh.NumInstances = Total;
+		return NumFull;
 	}
 
 	// FNV-1a over every instance transform (local to its chunk), chunk keys in order.
@@ -656,7 +693,9 @@ namespace
 			{
 				break;
 			}
-			PrintInstanceCounts(*MeshRuntime);
+			GMesh.NumShownFull = PrintInstanceCounts(*MeshRuntime);
+			GMesh.NumShown = MeshRuntime->Chunks.Num();
+			GMesh.NumShownInstances = GMesh.NumInstances;
 			GMesh.Step = EMeshStep::Shown;
 			break;
 		}
@@ -694,7 +733,11 @@ namespace
 			const int32 NumMade = MeshRuntime->Chunks.Num() - NumKept;
 			const int32 NumReleased = GMesh.Before.Num() - NumKept;
 			UE_LOG(LogKavriScatter, Display, TEXT("voxel scatter: after the invoker moved: %d chunks kept, %d made, %d released"), NumKept, NumMade, NumReleased);
-			PrintInstanceCounts(*MeshRuntime);
+			GMesh.NumKept = NumKept;
+			GMesh.NumMade = NumMade;
+			GMesh.NumReleased = NumReleased;
+			GMesh.NumMovedFull = PrintInstanceCounts(*MeshRuntime);
+			GMesh.NumMovedChunks = MeshRuntime->Chunks.Num();
 			UE_LOG(LogKavriScatter, Display, TEXT("voxel scatter: cube instance transforms hash %016llx"), (unsigned long long)HashInstances(*MeshRuntime));
 			GMesh.Before.Reset();
 			GMesh.Step = EMeshStep::Done;
@@ -703,6 +746,53 @@ namespace
 		case EMeshStep::Done:
 			break;
 		}
+	}
+}
+
+namespace
+{
+	void ReportSummary()
+	{
+		FRunSummary::FScene Scene(TEXT("scatter"));
+		if (GScene.NumWithPoints < 0)
+		{
+			Scene.What = TEXT("no pass finished");
+			Scene.Expect(!GScene.bStarted, TEXT("the passes did not finish"));
+			FRunSummary::Report(Scene);
+			return;
+		}
+		Scene.What = FString::Printf(TEXT("points made in %d of 9 chunks, %d the same from the cache, %d with 81 points at Looseness 0, %d the same at one worker"),
+			GScene.NumWithPoints, FMath::Max(GScene.NumCachedSame, 0), FMath::Max(GScene.NumTight81, 0), FMath::Max(GScene.NumOneWorkerSame, 0));
+		Scene.Expect(GScene.NumWithPoints == 9, FString::Printf(TEXT("%d of 9 chunks made no point"), 9 - GScene.NumWithPoints));
+		Scene.Expect(GScene.NumInCache == 9, FString::Printf(TEXT("%d of 9 chunks in the cache"), GScene.NumInCache));
+		Scene.Expect(GScene.NumCachedSame == 9, FString::Printf(TEXT("%d of 9 chunks the same from the cache"), FMath::Max(GScene.NumCachedSame, 0)));
+		Scene.Expect(GScene.NumTight81 == 9, FString::Printf(TEXT("%d of 9 chunks with 81 points at Looseness 0"), FMath::Max(GScene.NumTight81, 0)));
+		Scene.Expect(GScene.NumOneWorkerSame == 9, FString::Printf(TEXT("%d of 9 chunks the same at one worker"), FMath::Max(GScene.NumOneWorkerSame, 0)));
+		FRunSummary::Report(Scene);
+
+		// The cubes come once the world has settled after the other scenes' changes: a short run ends before.
+		FRunSummary::FScene Cubes(TEXT("scatter cubes"));
+		if (GMesh.Step == EMeshStep::Waiting)
+		{
+			Cubes.What = FString::Printf(TEXT("not placed: the run ended before frame %d"), PlaceFrame);
+		}
+		else
+		{
+			Cubes.What = GMesh.NumMovedChunks < 0
+				? FString::Printf(TEXT("%d chunk(s) shown, %d instances; the invoker did not move"), FMath::Max(GMesh.NumShown, 0), GMesh.NumShownInstances)
+				: FString::Printf(TEXT("%d chunk(s) shown, %d instances; after the move %d kept, %d made, %d released, %d instances"),
+					GMesh.NumShown, GMesh.NumShownInstances, GMesh.NumKept, GMesh.NumMade, GMesh.NumReleased, GMesh.NumInstances);
+			Cubes.Expect(GMesh.NumShownFull == NumLevelChunks && GMesh.NumShownInstances == NumLevelChunks * NumCubesPerChunk,
+				FString::Printf(TEXT("%d chunk(s) of %d instances and %d instances in all, not %d and %d"),
+					FMath::Max(GMesh.NumShownFull, 0), NumCubesPerChunk, GMesh.NumShownInstances, NumLevelChunks, NumLevelChunks * NumCubesPerChunk));
+			Cubes.Expect(GMesh.NumMovedChunks < 0 || (GMesh.NumMovedFull == NumLevelChunks && GMesh.NumInstances == NumLevelChunks * NumCubesPerChunk),
+				FString::Printf(TEXT("after the move %d chunk(s) of %d instances and %d instances in all, not %d and %d"),
+					GMesh.NumMovedFull, NumCubesPerChunk, GMesh.NumInstances, NumLevelChunks, NumLevelChunks * NumCubesPerChunk));
+			// Moved by one chunk, the invoker keeps some chunks and trades the others one for one.
+			Cubes.Expect(GMesh.NumMovedChunks < 0 || (GMesh.NumKept > 0 && GMesh.NumMade > 0 && GMesh.NumMade == GMesh.NumReleased),
+				FString::Printf(TEXT("after the move %d chunk(s) kept, %d made, %d released"), GMesh.NumKept, GMesh.NumMade, GMesh.NumReleased));
+		}
+		FRunSummary::Report(Cubes);
 	}
 }
 
@@ -869,6 +959,10 @@ void FKavriScatterScene::Reset()
 			FTimedWaits::CountTimeout();
 			UE_LOG(LogKavriScatter, Error, TEXT("voxel scatter: the cubes were not all shown before the run closed"));
 		}
+	}
+	if (GScene.bEnabled)
+	{
+		ReportSummary();
 	}
 	if (AVoxelScatterActor* ScatterActor = GMesh.ScatterActor.Get())
 	{

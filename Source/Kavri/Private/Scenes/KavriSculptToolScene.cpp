@@ -9,6 +9,7 @@
 #include "Misc/CommandLineSwitches.h"
 #include "Misc/CoreDelegates.h"
 #include "Misc/Parse.h"
+#include "Misc/RunSummary.h"
 #include "Query/VoxelQueryBlueprintLibrary.h"
 #include "Sculpt/Volume/VoxelSculptVolume.h"
 #include "Sculpt/Volume/VoxelSculptVolumeDataOwner.h"
@@ -80,6 +81,17 @@ namespace
 		return bSuccess && !FMath::IsNaN(Result.Value) ? FString::Printf(TEXT("%.1f"), Result.Value) : FString(TEXT("none"));
 	}
 
+	// The scene's line in the run's summary, as far as it got; a later step replaces it.
+	void ReportStep(const FString& What, const FString& Failure = FString())
+	{
+		FRunSummary::Report(TEXT("sculpt tool"), What, Failure);
+	}
+
+	bool IsInsideMatter(const FString& Distance)
+	{
+		return Distance.StartsWith(TEXT("-"));
+	}
+
 	void Spawn(UWorld& World)
 	{
 		const AVoxelWorld* VoxelWorld = FindVoxelWorld(World);
@@ -89,6 +101,7 @@ namespace
 		if (!Stamp)
 		{
 			UE_LOG(LogKavriSculptTool, Display, TEXT("sculpt tool: no volume layer to sculpt"));
+			ReportStep(TEXT("no sculpt"), TEXT("no volume layer to sculpt"));
 			return;
 		}
 		Stamp->StackOverride = Stack;
@@ -96,6 +109,7 @@ namespace
 		GScene.Sculpt = Sculpt;
 		GScene.Stack = Stack;
 		UE_LOG(LogKavriSculptTool, Display, TEXT("sculpt tool: a volume sculpt on %s's volume layer at frame %d"), *Stack->GetName(), GScene.NumFrames);
+		ReportStep(FString::Printf(TEXT("a volume sculpt placed; the run ended before the sphere (frame %d)"), SphereFrame));
 	}
 
 	void OnWorldTick(UWorld* World)
@@ -123,14 +137,19 @@ namespace
 			GScene.Center = Walker ? Walker->GetActorLocation() : FVector::ZeroVector;
 			FBlueprintOnly::SculptSphere(Sculpt, GScene.Center, SphereRadius, EVoxelSculptMode::Add, 0.f);
 			GScene.SphereHash = GetHash(*Sculpt);
+			const FString Distance = DistanceAtCenter(*World);
 			UE_LOG(LogKavriSculptTool, Display, TEXT("sculpt tool: sphere of radius %.0f at the walker (%s) at frame %d: hash %s; distance at the centre %s"),
-				SphereRadius, *GScene.Center.ToString(), GScene.NumFrames, *GScene.SphereHash.ToString(), *DistanceAtCenter(*World));
+				SphereRadius, *GScene.Center.ToString(), GScene.NumFrames, *GScene.SphereHash.ToString(), *Distance);
+			ReportStep(FString::Printf(TEXT("a sphere sculpted; the run ended before the save (frame %d)"), SaveFrame),
+				IsInsideMatter(Distance) ? FString() : FString(TEXT("the sphere's centre is not inside matter")));
 		}
 		if (GScene.NumFrames == SaveFrame)
 		{
 			FBlueprintOnly::GetSave(GScene.Save, Sculpt, true);
 			const bool bValid = FLibrary::IsValidSave(GScene.Save);
 			FLibrary::ClearSculptData(Sculpt);
+			ReportStep(FString::Printf(TEXT("a sphere sculpted, saved and cleared; the run ended before the load (frame %d)"), LoadFrame),
+				bValid ? FString() : FString(TEXT("the save is not valid")));
 			UE_LOG(LogKavriSculptTool, Display, TEXT("sculpt tool: saved and cleared at frame %d: save of %lld bytes (compressed %s); hash %s; distance at the centre %s"),
 				GScene.NumFrames,
 				static_cast<long long>(bValid ? FLibrary::GetSaveSize(GScene.Save) : 0),
@@ -142,11 +161,16 @@ namespace
 		{
 			FBlueprintOnly::LoadFromSave(Sculpt, GScene.Save);
 			const FVoxelBulkHash Loaded = GetHash(*Sculpt);
+			const FString Distance = DistanceAtCenter(*World);
 			UE_LOG(LogKavriSculptTool, Display, TEXT("sculpt tool: loaded at frame %d: hash %s (%s the sphere's); distance at the centre %s"),
 				GScene.NumFrames,
 				*Loaded.ToString(),
 				Loaded == GScene.SphereHash ? TEXT("equal to") : TEXT("not"),
-				*DistanceAtCenter(*World));
+				*Distance);
+			ReportStep(FString::Printf(TEXT("a sphere sculpted, saved, cleared and loaded: the loaded hash %s the sphere's"), Loaded == GScene.SphereHash ? TEXT("is") : TEXT("is not")),
+				Loaded != GScene.SphereHash ? FString(TEXT("the loaded hash is not the sphere's"))
+				: !IsInsideMatter(Distance) ? FString(TEXT("after the load the sphere's centre is not inside matter"))
+				: FString());
 		}
 	}
 }

@@ -2,6 +2,7 @@
 
 #include "Engine/World.h"
 #include "Layers/VoxelLayerStack.h"
+#include "Misc/RunSummary.h"
 #include "Query/VoxelQueryBlueprintLibrary.h"
 #include "Sculpt/Volume/VoxelSculptVolume.h"
 #include "Sculpt/Volume/VoxelSculptVolumeData.h"
@@ -69,11 +70,17 @@ namespace
 		AVoxelSculptVolume* Sculpt = World.SpawnActor<AVoxelSculptVolume>();
 		FVoxelVolumeSculptStamp* Stamp = Sculpt ? Sculpt->GetStamp().GetSculptStamp() : nullptr;
 		UVoxelLayerStack* Stack = UVoxelLayerStack::GetDefaultStack();
+		FRunSummary::FScene Scene(TEXT("volume sculpt"));
 		if (!Stamp || !Stack || Stack->VolumeLayers.Num() == 0)
 		{
 			UE_LOG(LogKavriVolumeSculpt, Display, TEXT("volume sculpt: no sculpt actor or volume layer"));
+			Scene.What = TEXT("no sculpt");
+			Scene.Expect(false, TEXT("no sculpt actor or volume layer"));
+			FRunSummary::Report(Scene);
 			return;
 		}
+		Scene.What = FString::Printf(TEXT("spawned at frame %d; the run ended before the sphere was adopted"), SpawnFrame);
+		FRunSummary::Report(Scene);
 		Stamp->StackOverride = Stack;
 		Stamp->Layer = Stack->VolumeLayers[0];
 		GScene.Sculpt = Sculpt;
@@ -97,6 +104,16 @@ namespace
 			Counts.Mid,
 			Counts.Near,
 			bSuccess && !FMath::IsNaN(Result.Value) ? *FString::Printf(TEXT("%.1f"), Result.Value) : TEXT("none"));
+
+		const bool bInside = bSuccess && !FMath::IsNaN(Result.Value) && Result.Value < 0.f;
+		FRunSummary::FScene Scene(TEXT("volume sculpt"));
+		Scene.What = GScene.AdoptedFrame >= 0
+			? FString::Printf(TEXT("sphere adopted in %d near chunk(s); the centre is %s"), Counts.Near, bInside ? TEXT("inside matter") : TEXT("not inside matter"))
+			: FString::Printf(TEXT("sphere applied at frame %d, not adopted by frame %d"), SphereFrame, Frame);
+		Scene.Expect(GScene.AdoptedFrame >= 0, TEXT("the sphere was not adopted"));
+		Scene.Expect(GScene.AdoptedFrame < 0 || Counts.Near > 0, TEXT("the sculpt holds no chunk"));
+		Scene.Expect(GScene.AdoptedFrame < 0 || bInside, TEXT("the sphere's centre is not inside matter"));
+		FRunSummary::Report(Scene);
 	}
 }
 

@@ -17,6 +17,7 @@
 #include "Layers/VoxelLayerStack.h"
 #include "Layers/VoxelLayers.h"
 #include "Misc/CoreDelegates.h"
+#include "Misc/RunSummary.h"
 #include "Misc/TimedWaits.h"
 #include "Query/VoxelQueryBlueprintLibrary.h"
 #include "Tasks/VoxelTaskContext.h"
@@ -48,6 +49,9 @@ namespace
 		TWeakObjectPtr<UVoxelNoClippingComponent> NoClipping;
 		int32 NumTeleports = 0;
 		int32 NumQueries = 0;
+		// Queries at the walker that found the terrain there: a layer value, not NaN.
+		int32 NumQueriesWithValue = 0;
+		int32 FirstQueryFrameWithoutValue = -1;
 	};
 
 	FVoxelWorldRun GRun;
@@ -172,6 +176,14 @@ namespace
 		TArray<FVoxelQueryStampResult> Stamps;
 		UVoxelQueryBlueprintLibrary_BlueprintOnly::QueryVoxelStamps(bStampsSuccess, Stamps, &World, FVoxelStackLayer(), Position);
 		++GRun.NumQueries;
+		if (bLayerSuccess && !FMath::IsNaN(Result.Value))
+		{
+			++GRun.NumQueriesWithValue;
+		}
+		else if (GRun.FirstQueryFrameWithoutValue < 0)
+		{
+			GRun.FirstQueryFrameWithoutValue = GRun.NumFrames;
+		}
 		UE_LOG(LogKavriVoxelWorld, Display, TEXT("voxel world: at the walker (%s) at frame %d: QueryVoxelLayer bSuccess %s, Value %s; QueryVoxelStamps bSuccess %s, %d stamp(s)%s"),
 			*Position.ToString(),
 			GRun.NumFrames,
@@ -224,8 +236,12 @@ namespace
 		UWorld* World = GRun.World.Get();
 		AVoxelWorld* VoxelWorld = GRun.VoxelWorld.Get();
 		const TSharedPtr<FVoxelWorldRuntime> Runtime = VoxelWorld ? VoxelWorld->GetRuntime() : nullptr;
+		FRunSummary::FScene Scene(TEXT("voxel world"));
 		if (!World || !Runtime)
 		{
+			Scene.What = TEXT("no voxel world");
+			Scene.Expect(false, World ? TEXT("the voxel world has no runtime") : TEXT("no game world to spawn the voxel world in"));
+			FRunSummary::Report(Scene);
 			return;
 		}
 		// A state started in the last frames may still compute: let it finish, as later frames would.
@@ -281,6 +297,18 @@ namespace
 				GRun.NumQueries,
 				GRun.NumTeleports == 0 ? TEXT("never moved") : *FString::Printf(TEXT("moved %d time(s)"), GRun.NumTeleports));
 		}
+
+		// How many states render in between depends on when each is computed: not a figure here.
+		Scene.What = FString::Printf(TEXT("%s, layers %s, %d height and %d volume layer(s); %d of %d walker queries found the terrain"),
+			GRun.RenderedStates.Num() > 0 ? TEXT("states rendered") : TEXT("no state rendered"),
+			GRun.LayersBeforeMove ? (GRun.LayersBeforeMove != Layers ? TEXT("rebuilt after the move") : TEXT("not rebuilt after the move")) : TEXT("never moved"),
+			NumHeight, NumVolume, GRun.NumQueriesWithValue, GRun.NumQueries);
+		Scene.Expect(GRun.RenderedStates.Num() > 0, TEXT("no state rendered"));
+		Scene.Expect(!GRun.LayersBeforeMove || GRun.LayersBeforeMove != Layers, TEXT("the move did not rebuild the layers"));
+		Scene.Expect(NumHeight > 0 && NumVolume > 0, FString::Printf(TEXT("the stack has %d height and %d volume layer(s)"), NumHeight, NumVolume));
+		Scene.Expect(GRun.NumQueriesWithValue == GRun.NumQueries, FString::Printf(TEXT("%d walker queries found no terrain, the first at frame %d"),
+			GRun.NumQueries - GRun.NumQueriesWithValue, GRun.FirstQueryFrameWithoutValue));
+		FRunSummary::Report(Scene);
 	}
 }
 

@@ -68,6 +68,21 @@ FAutoCommandLineSwitch::FAutoCommandLineSwitch(const TCHAR* Usage, const TCHAR* 
 	Switch.Help = Help ? Help : TEXT("");
 	Switch.Module = Module ? Module : TEXT("");
 	Switch.CheckValue = MoveTemp(CheckValue);
+	Register(MoveTemp(Switch));
+}
+
+FAutoCommandLineSwitch::FAutoCommandLineSwitch(const TCHAR* Usage, const TCHAR* Help, FCommandLineSwitchNeeds Needs, const TCHAR* Module)
+{
+	FCommandLineSwitch Switch;
+	Switch.Usage = Usage ? Usage : TEXT("");
+	Switch.Help = Help ? Help : TEXT("");
+	Switch.Module = Module ? Module : TEXT("");
+	Switch.Needs = Needs.Name ? Needs.Name : TEXT("");
+	Register(MoveTemp(Switch));
+}
+
+void FAutoCommandLineSwitch::Register(FCommandLineSwitch&& Switch)
+{
 	if (!ensureMsgf(ParseUsage(Switch.Usage, Switch.Name, Switch.bTakesValue), TEXT("command-line switch \"%s\" is not -Name or -Name=<what>"), *Switch.Usage))
 	{
 		return;
@@ -132,9 +147,19 @@ bool FCommandLineSwitches::Find(const FString& Name, FCommandLineSwitch& OutSwit
 	return false;
 }
 
+FString FCommandLineSwitches::Quote(const FString& Text)
+{
+	if (Text.Len() <= MaxQuoted)
+	{
+		return TEXT("\"") + Text + TEXT("\"");
+	}
+	return FString::Printf(TEXT("\"%s...\" (%d characters)"), *Text.Left(MaxQuoted), Text.Len());
+}
+
 FString FCommandLineSwitches::CheckArguments(int32 ArgC, const char* const* ArgV)
 {
 	TArray<FString> Given;
+	TArray<FCommandLineSwitch> Switches;
 	for (int32 Index = 1; Index < ArgC; ++Index)
 	{
 		const FString Argument = ArgV[Index] ? FString(UTF8_TO_TCHAR(ArgV[Index])) : FString();
@@ -142,9 +167,9 @@ FString FCommandLineSwitches::CheckArguments(int32 ArgC, const char* const* ArgV
 		{
 			if (Argument.Len() >= 2 && Argument[0] == TEXT('-'))
 			{
-				return FString::Printf(TEXT("unknown switch \"%s\""), *Argument);
+				return FString::Printf(TEXT("unknown switch %s"), *Quote(Argument));
 			}
-			return FString::Printf(TEXT("\"%s\" is not a switch: switches start with one '-'"), *Argument);
+			return FString::Printf(TEXT("%s is not a switch: switches start with one '-'"), *Quote(Argument));
 		}
 		int32 Equals = INDEX_NONE;
 		const bool bHasValue = Argument.FindChar(TEXT('='), Equals);
@@ -152,20 +177,21 @@ FString FCommandLineSwitches::CheckArguments(int32 ArgC, const char* const* ArgV
 		FCommandLineSwitch Switch;
 		if (Name.IsEmpty() || !Find(Name, Switch))
 		{
-			return FString::Printf(TEXT("unknown switch \"%s\""), *Argument);
+			return FString::Printf(TEXT("unknown switch %s"), *Quote(Argument));
 		}
 		if (Given.ContainsByPredicate([&](const FString& Each) { return Each.Equals(Switch.Name, ESearchCase::IgnoreCase); }))
 		{
-			return FString::Printf(TEXT("%s is given more than once (\"%s\" again)"), *Spelling(Switch), *Argument);
+			return FString::Printf(TEXT("%s is given more than once (%s again)"), *Spelling(Switch), *Quote(Argument));
 		}
 		Given.Add(Switch.Name);
+		Switches.Add(Switch);
 		if (Switch.bTakesValue && !bHasValue)
 		{
-			return FString::Printf(TEXT("\"%s\" needs a value: %s"), *Argument, *Switch.Usage);
+			return FString::Printf(TEXT("%s needs a value: %s"), *Quote(Argument), *Switch.Usage);
 		}
 		if (!Switch.bTakesValue && bHasValue)
 		{
-			return FString::Printf(TEXT("\"%s\": %s takes no value"), *Argument, *Switch.Usage);
+			return FString::Printf(TEXT("%s: %s takes no value"), *Quote(Argument), *Switch.Usage);
 		}
 		if (bHasValue && Switch.CheckValue)
 		{
@@ -174,6 +200,13 @@ FString FCommandLineSwitches::CheckArguments(int32 ArgC, const char* const* ArgV
 			{
 				return Error;
 			}
+		}
+	}
+	for (const FCommandLineSwitch& Switch : Switches)
+	{
+		if (!Switch.Needs.IsEmpty() && !Given.ContainsByPredicate([&](const FString& Each) { return Each.Equals(Switch.Needs, ESearchCase::IgnoreCase); }))
+		{
+			return FString::Printf(TEXT("%s works only with -%s, which is not given"), *Spelling(Switch), *Switch.Needs);
 		}
 	}
 	return FString();

@@ -56,7 +56,7 @@ namespace
 		TEXT("the project's directory, holding Config/, Content/, Plugins/, Saved/ and the engine's Platform/ (default the current directory)"),
 		[](const FString& Dir)
 		{
-			return FPaths::DirectoryExists(Dir) ? FString() : FString::Printf(TEXT("-ProjectDir= needs an existing directory, not \"%s\""), *Dir);
+			return FPaths::DirectoryExists(Dir) ? FString() : FString::Printf(TEXT("-ProjectDir= needs an existing directory, not %s"), *FCommandLineSwitches::Quote(Dir));
 		});
 }
 

@@ -126,6 +126,7 @@ namespace
 		if (FVoxelUtilities::IsDevWorkflow())
 		{
 			GVoxelTraceRegion.store(true);
+			UE_LOG(LogVoxel, Display, TEXT("-VoxelDevWorkflow: voxel.TraceRegion is %d: each voxel state keeps a trace region from its start to its end"), GVoxelTraceRegion.load() ? 1 : 0);
 		}
 		if (FParse::Param(FCommandLine::Get(), TEXT("DumpVoxelStatus")))
 		{

@@ -67,7 +67,7 @@ namespace
 		}));
 
 	FAutoCommandLineSwitch GNoVoxelAsyncSwitch(TEXT("-NoVoxelAsync"), TEXT("run voxel background work on the game thread"));
-	FAutoCommandLineSwitch GVoxelTrackTasksSwitch(TEXT("-VoxelTrackTasks"), TEXT("keep track of the voxel tasks that run"));
+	FAutoCommandLineSwitch GVoxelTrackTasksSwitch(TEXT("-VoxelTrackTasks"), TEXT("keep the call stack of every voxel task and pin; a flush stuck for 0.5 s prints them"));
 
 	VOXEL_RUN_ON_STARTUP_GAME(ReadVoxelCommandLine)
 	{
@@ -78,6 +78,7 @@ namespace
 		if (FParse::Param(FCommandLine::Get(), TEXT("VoxelTrackTasks")))
 		{
 			GVoxelTrackTasks.store(true, std::memory_order_relaxed);
+			UE_LOG(LogVoxel, Display, TEXT("-VoxelTrackTasks: the call stack of every voxel task and pin is kept; a flush stuck for 0.5 s prints them"));
 		}
 	}
 }

@@ -36,7 +36,7 @@ TSharedPtr<IPlugin> FVoxelUtilities::GetPlugin()
 
 namespace
 {
-	FAutoCommandLineSwitch GVoxelDevWorkflowSwitch(TEXT("-VoxelDevWorkflow"), TEXT("voxel developer workflow"));
+	FAutoCommandLineSwitch GVoxelDevWorkflowSwitch(TEXT("-VoxelDevWorkflow"), TEXT("voxel developer workflow: turns voxel.TraceRegion on, a trace region per voxel state (headless, nothing records it)"));
 }
 
 bool FVoxelUtilities::IsDevWorkflow()

@@ -13,6 +13,7 @@
 #include "GameFramework/Actor.h"
 #include "Materials/Material.h"
 #include "Misc/CoreDelegates.h"
+#include "Misc/RunSummary.h"
 #include "PhysicsEngine/PhysicsAsset.h"
 #include "RenderingThread.h"
 #include "Settings/KavriPBDConsoleVariables.h"
@@ -31,6 +32,9 @@ namespace
 	constexpr int32 NumBones = 3;
 	constexpr int32 NumFleshParticles = 64;
 	constexpr int32 ParticlesPerCluster = 4;
+	// The frames after which fluid is alive, and how far flesh may be from its targets.
+	constexpr int32 FramesToFirstFluid = 60;
+	constexpr float MaxFleshDistance = 5.f;
 
 	struct FHeadlessScene
 	{
@@ -186,6 +190,22 @@ namespace
 		if (GScene.NumFrames % ReportEvery != 0)
 		{
 			Report();
+		}
+		if (const UKavriPBDSubsystem* Subsystem = GScene.Subsystem.Get())
+		{
+			// Figures that do not depend on the order of the solver's parallel work.
+			const FKavriPBDStats Stats = Subsystem->GetStats();
+			const float Worst = GWorstFleshDistance.load();
+			FRunSummary::FScene Scene(TEXT("pbd"));
+			Scene.What = FString::Printf(TEXT("%s fluid after %d frame(s), %d character(s) with %d flesh particle(s), the flesh %s %.0f cm of its targets"),
+				Stats.AliveFluidParticles > 0 ? TEXT("live") : TEXT("no live"), GScene.NumFrames, Stats.NumCharacters, Stats.NumFleshParticles,
+				Worst <= MaxFleshDistance ? TEXT("within") : TEXT("beyond"), MaxFleshDistance);
+			Scene.Expect(GScene.NumFrames < FramesToFirstFluid || Stats.AliveFluidParticles > 0, TEXT("no fluid is alive"));
+			// The character and its flesh join the solver on its first step.
+			Scene.Expect(GScene.NumFrames == 0 || (Stats.NumCharacters == 1 && Stats.NumFleshParticles == NumFleshParticles),
+				FString::Printf(TEXT("%d character(s) with %d flesh particle(s), not 1 with %d"), Stats.NumCharacters, Stats.NumFleshParticles, NumFleshParticles));
+			Scene.Expect(Worst <= MaxFleshDistance, FString::Printf(TEXT("a flesh particle is %.3f cm from its target"), Worst));
+			FRunSummary::Report(Scene);
 		}
 		FTSTicker::RemoveTicker(GScene.TickHandle);
 		GScene = FHeadlessScene();
