@@ -175,8 +175,11 @@ KAVRI_FUZZ_TARGET(Data, Size)
 		{
 			return;
 		}
+		// Text is exported against the type's default, so it gives the same stamp only when imported
+		// over that default: an import over another stamp of the same structure keeps the fields the
+		// text leaves out.
 		const FString Exported = Export(Ref);
-		const FRef Again(Struct, Data[2]);
+		const FRef Again(Struct, 0);
 		Kavri::Fuzz::Require(Import(Again, Exported, End) && *End == 0, "an exported reference imports whole");
 		CheckHolder(Again.Get());
 		Kavri::Fuzz::Require(Export(Again).Equals(Exported, ESearchCase::CaseSensitive), "an imported export exports the same text");
