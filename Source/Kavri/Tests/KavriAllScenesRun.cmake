@@ -6,7 +6,8 @@
 # and exit 0; standard output holds no progress line and standard error nothing else.
 # Called by CTest as
 #   cmake -DKAVRI=<path to Kavri> -DFRAMES=<N> [-DEXTRA=<switch>] -P KavriAllScenesRun.cmake
-# for every scene at once, with -DCOMBINATIONS=ON for -Render with every combination of the others,
+# for every scene at once, with -DCOMBINATIONS=ON [-DGROUP=<0 to 3>] for -Render with every
+# combination of the others (or a group of four of them),
 # or with -DREPEAT=ON for every scene twice at one worker with the voxel work on the game thread,
 # whose standard output must be the same line for line, timings aside.
 
@@ -90,9 +91,17 @@ endfunction()
 
 if(COMBINATIONS)
   set(scenes -Collision -Scatter -PCG -SculptTool)
-  list(LENGTH scenes num_scenes)
-  math(EXPR last "(1 << ${num_scenes}) - 1")
-  foreach(mask RANGE ${last})
+  # -DGROUP=<0 to 3> runs the four combinations of -Collision and -Scatter with one of -PCG and
+  # -SculptTool (so that CTest may run the groups side by side); without it, all sixteen.
+  if(DEFINED GROUP)
+    math(EXPR first "${GROUP} * 4")
+    math(EXPR last "${first} + 3")
+  else()
+    list(LENGTH scenes num_scenes)
+    set(first 0)
+    math(EXPR last "(1 << ${num_scenes}) - 1")
+  endif()
+  foreach(mask RANGE ${first} ${last})
     set(switches -frames=${FRAMES} -Render)
     foreach(bit RANGE 3)
       math(EXPR on "(${mask} >> ${bit}) & 1")
