@@ -418,6 +418,30 @@ namespace
 			break;
 		}
 	}
+
+	// Holds the frame until the last pass is done. The other scenes edit the terrain at set
+	// frames, and an edit landing between a pass and the count after it would take the pass's
+	// chunks out of the cache: on a loaded machine a pass spans more frames. The wait runs this
+	// scene's tasks itself when no worker has taken them.
+	void RunPassesThrough()
+	{
+		const double Start = FPlatformTime::Seconds();
+		const auto IsDoneOrLate = [Start]
+		{
+			return IsPassDone() || FPlatformTime::Seconds() - Start >= ExitTimeout;
+		};
+		while (GScene.Pass != EPass::Done)
+		{
+			GScene.TaskContext->FlushTasksUntil(IsDoneOrLate);
+			if (!IsPassDone())
+			{
+				FTimedWaits::CountTimeout();
+				UE_LOG(LogKavriScatter, Error, TEXT("voxel scatter: a pass did not finish within %.0f s"), ExitTimeout);
+				return;
+			}
+			Advance();
+		}
+	}
 }
 
 namespace
@@ -909,6 +933,7 @@ void FKavriScatterScene::Tick(UWorld& World, AVoxelWorld* VoxelWorld, const int3
 		FreshCache();
 		UE_LOG(LogKavriScatter, Display, TEXT("voxel scatter: evaluating 3 x 3 chunks of %g m on tasks at frame %d"), ChunkSize, Frame);
 		StartPass(GScene.Loose);
+		RunPassesThrough();
 		return;
 	}
 	Advance();
