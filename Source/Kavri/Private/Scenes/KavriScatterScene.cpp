@@ -133,14 +133,6 @@ namespace
 		return FIntVector(Index % 3 - 1, Index / 3 - 1, 0);
 	}
 
-	template <typename T>
-	T* NewRooted(const TCHAR* Name)
-	{
-		T* Object = NewObject<T>(GetTransientPackage(), Name);
-		Object->AddToRoot();
-		GScene.Rooted.Add(Object);
-		return Object;
-	}
 
 	// A compute node on float buffers.
 	FVoxelSerializedNode& AddFloatOperator(FVoxelSerializedGraph& Graph, const FName Name, UScriptStruct& Struct)
@@ -180,7 +172,7 @@ namespace
 		Link(Graph, TEXT("Scale"), TEXT("ReturnValue"), TEXT("Offset"), TEXT("A"));
 		Link(Graph, TEXT("Offset"), TEXT("ReturnValue"), TEXT("Output"), TEXT("Height"));
 
-		UVoxelHeightGraph* Asset = NewRooted<UVoxelHeightGraph>(TEXT("KavriScatterSlopeGraph"));
+		UVoxelHeightGraph* Asset = KavriStampScenes::NewRooted<UVoxelHeightGraph>(GScene.Rooted, TEXT("KavriScatterSlopeGraph"));
 		Asset->GetMainTerminalGraph().GetRuntime().GetSerializedGraph() = MoveTemp(Graph);
 		return Asset;
 	}
@@ -208,7 +200,7 @@ namespace
 		Link(Graph, TEXT("Generate"), TEXT("ReturnValue"), TEXT("Cache"), TEXT("In"));
 		Link(Graph, TEXT("Cache"), TEXT("Out"), TEXT("Output"), TEXT("In"));
 
-		UVoxelGraph* Asset = NewRooted<UVoxelGraph>(Name);
+		UVoxelGraph* Asset = KavriStampScenes::NewRooted<UVoxelGraph>(GScene.Rooted, Name);
 		Asset->GetMainTerminalGraph().GetRuntime().GetSerializedGraph() = MoveTemp(Graph);
 		const TSharedRef<FVoxelGraphEnvironment> Environment = FVoxelGraphEnvironment::Create({}, *Asset, {}, FTransform::Identity, FVoxelDependencyCollector::Null);
 		FVoxelNodeEvaluator Evaluator = FVoxelNodeEvaluator::Create(FKavriScatterSceneOutputNode::StaticStruct(), Environment);
@@ -530,7 +522,7 @@ namespace
 		Link(Graph, TEXT("Cache"), TEXT("Out"), TEXT("Cube"), TEXT("In"));
 		Link(Graph, TEXT("Cube"), TEXT("Out"), TEXT("Scatter"), TEXT("Points_0"));
 
-		UVoxelScatterGraph* Asset = NewRooted<UVoxelScatterGraph>(TEXT("KavriCubeScatterGraph"));
+		UVoxelScatterGraph* Asset = KavriStampScenes::NewRooted<UVoxelScatterGraph>(GScene.Rooted, TEXT("KavriCubeScatterGraph"));
 		Asset->GetMainTerminalGraph().GetRuntime().GetSerializedGraph() = MoveTemp(Graph);
 		return Asset;
 	}
