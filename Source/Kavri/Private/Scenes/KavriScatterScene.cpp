@@ -322,6 +322,17 @@ namespace
 		return Num;
 	}
 
+	// The chunks whose points are those of the generated pass, by count and hash.
+	int32 CountSameAsGenerated(const FChunkResult (&Results)[9])
+	{
+		int32 NumSame = 0;
+		for (int32 Index = 0; Index < 9; Index++)
+		{
+			NumSame += Results[Index].Num == GScene.Generated[Index].Num && Results[Index].Hash == GScene.Generated[Index].Hash;
+		}
+		return NumSame;
+	}
+
 	void SetWorkerThreads(const uint32 Num)
 	{
 		IConsoleManager::Get().ProcessUserConsoleInput(*FString::Printf(TEXT("voxel.SetNumWorkerThreads %u"), Num), *GLog, nullptr);
@@ -359,11 +370,7 @@ namespace
 		case EPass::Cached:
 		{
 			PrintPass(TEXT("cached"), State.Results);
-			int32 NumSame = 0;
-			for (int32 Index = 0; Index < 9; Index++)
-			{
-				NumSame += State.Results[Index].Num == GScene.Generated[Index].Num && State.Results[Index].Hash == GScene.Generated[Index].Hash;
-			}
+			const int32 NumSame = CountSameAsGenerated(State.Results);
 			UE_LOG(LogKavriScatter, Display, TEXT("voxel scatter: %d of 9 chunks the same from the cache"), NumSame);
 			GScene.NumCachedSame = NumSame;
 			GScene.Pass = EPass::Tight;
@@ -391,11 +398,7 @@ namespace
 		case EPass::OneWorker:
 		{
 			PrintPass(TEXT("one worker"), State.Results);
-			int32 NumSame = 0;
-			for (int32 Index = 0; Index < 9; Index++)
-			{
-				NumSame += State.Results[Index].Num == GScene.Generated[Index].Num && State.Results[Index].Hash == GScene.Generated[Index].Hash;
-			}
+			const int32 NumSame = CountSameAsGenerated(State.Results);
 			UE_LOG(LogKavriScatter, Display, TEXT("voxel scatter: %d of 9 chunks the same at one worker thread"), NumSame);
 			GScene.NumOneWorkerSame = NumSame;
 			if (!GScene.bOneWorker)
