@@ -336,15 +336,21 @@ namespace
 		FRunSummary::Report(Scene);
 		if (GRun.Navigation)
 		{
-			// A run shorter than PathPeriod looks for its path at the end.
-			if (GRun.Navigation->GetNumPathsSearched() == 0 && GRun.Walker.IsValid())
-			{
-				FindPathAlongRoute(*GRun.Walker);
-			}
 			GRun.Navigation->PrintSummary();
 			FRunSummary::FScene Navigation(TEXT("navigation"));
-			Navigation.What = FString::Printf(TEXT("paths found %d of %d, %lld tile(s) rebuilt"),
-				GRun.Navigation->GetNumPathsFound(), GRun.Navigation->GetNumPathsSearched(), (long long)GRun.Navigation->GetTilesRebuilt());
+			// Before PathPeriod the walker is still on the route's lead-in, which the stamp scenes
+			// cut and sculpt (the spline's trench, the sculpted sphere): the pocket it stands in
+			// may have no walkable way out, so a path from there would say nothing about navigation.
+			if (GRun.Navigation->GetNumPathsSearched() == 0)
+			{
+				Navigation.What = FString::Printf(TEXT("no path requested in %d frame(s) (the first at frame %d), %lld tile(s) rebuilt"),
+					GRun.NumFrames, PathPeriod, (long long)GRun.Navigation->GetTilesRebuilt());
+			}
+			else
+			{
+				Navigation.What = FString::Printf(TEXT("paths found %d of %d, %lld tile(s) rebuilt"),
+					GRun.Navigation->GetNumPathsFound(), GRun.Navigation->GetNumPathsSearched(), (long long)GRun.Navigation->GetTilesRebuilt());
+			}
 			Navigation.Expect(GRun.Navigation->GetNumPathsFound() == GRun.Navigation->GetNumPathsSearched(),
 				FString::Printf(TEXT("%d of %d path(s) not found"), GRun.Navigation->GetNumPathsSearched() - GRun.Navigation->GetNumPathsFound(), GRun.Navigation->GetNumPathsSearched()));
 			FRunSummary::Report(Navigation);

@@ -1,6 +1,7 @@
 #include "Scenes/KavriHeightmapStampScene.h"
 
 #include "Scenes/KavriSmartSurfaceScene.h"
+#include "Scenes/KavriStampSceneGraphs.h"
 #include "Components/SceneComponent.h"
 #include "Engine/World.h"
 #include "Interfaces/ITargetPlatform.h"
@@ -48,14 +49,6 @@ namespace
 
 	FHeightmapStampScene GScene;
 
-	template <typename T>
-	T* NewRooted(const TCHAR* Name)
-	{
-		T* Object = NewObject<T>(GetTransientPackage(), Name);
-		Object->AddToRoot();
-		GScene.Rooted.Add(Object);
-		return Object;
-	}
 
 	// A layer of a heightmap as a cooked package stores it, loaded into Into: the grid block
 	// (sizes, format, range) and its samples in the bulk data.
@@ -106,7 +99,7 @@ namespace
 		}
 		ImportedRock->Data = Weights;
 
-		UVoxelHeightmap* Heightmap = NewRooted<UVoxelHeightmap>(TEXT("KavriHeightmap"));
+		UVoxelHeightmap* Heightmap = KavriStampScenes::NewRooted<UVoxelHeightmap>(GScene.Rooted, TEXT("KavriHeightmap"));
 		Heightmap->ScaleXY = 100.f;
 		Heightmap->DefaultSurfaceType = &Default;
 		Heightmap->Height->ScaleZ = 200.f;
@@ -137,15 +130,15 @@ namespace
 void FKavriHeightmapStampScene::SpawnStamp(UWorld& World)
 {
 	// Saved assets carry the GUIDs that voxel saves name them by; these stand for such assets.
-	UVoxelSurfaceTypeAsset* Grass = NewRooted<UVoxelSurfaceTypeAsset>(TEXT("Grass"));
+	UVoxelSurfaceTypeAsset* Grass = KavriStampScenes::NewRooted<UVoxelSurfaceTypeAsset>(GScene.Rooted, TEXT("Grass"));
 	Grass->Guid = FGuid(0x4B617672, 0x48656967, 0x68746D61, 1);
-	UVoxelSurfaceTypeAsset* Rock = NewRooted<UVoxelSurfaceTypeAsset>(TEXT("Rock"));
+	UVoxelSurfaceTypeAsset* Rock = KavriStampScenes::NewRooted<UVoxelSurfaceTypeAsset>(GScene.Rooted, TEXT("Rock"));
 	Rock->Guid = FGuid(0x4B617672, 0x48656967, 0x68746D61, 2);
-	GScene.Wetness = NewRooted<UVoxelFloatMetadata>(TEXT("Wetness"));
+	GScene.Wetness = KavriStampScenes::NewRooted<UVoxelFloatMetadata>(GScene.Rooted, TEXT("Wetness"));
 	GScene.Wetness->Guid = FGuid(0x4B617672, 0x48656967, 0x68746D61, 3);
-	GScene.Layer = NewRooted<UVoxelHeightLayer>(TEXT("KavriHeightmapLayer"));
-	UVoxelVolumeLayer* Volume = NewRooted<UVoxelVolumeLayer>(TEXT("KavriHeightmapVolumeLayer"));
-	GScene.Stack = NewRooted<UVoxelLayerStack>(TEXT("KavriHeightmapStack"));
+	GScene.Layer = KavriStampScenes::NewRooted<UVoxelHeightLayer>(GScene.Rooted, TEXT("KavriHeightmapLayer"));
+	UVoxelVolumeLayer* Volume = KavriStampScenes::NewRooted<UVoxelVolumeLayer>(GScene.Rooted, TEXT("KavriHeightmapVolumeLayer"));
+	GScene.Stack = KavriStampScenes::NewRooted<UVoxelLayerStack>(GScene.Rooted, TEXT("KavriHeightmapStack"));
 	GScene.Stack->HeightLayers = {GScene.Layer};
 	GScene.Stack->VolumeLayers = {Volume};
 	UVoxelLayerStack::OnLayerStackLoaded.Broadcast();

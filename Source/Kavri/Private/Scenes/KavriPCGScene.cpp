@@ -113,14 +113,6 @@ namespace
 
 	FPCGScene GScene;
 
-	template <typename T>
-	T* NewRooted(UObject* Outer = GetTransientPackage())
-	{
-		T* Object = NewObject<T>(Outer);
-		Object->AddToRoot();
-		GScene.Rooted.Add(Object);
-		return Object;
-	}
 
 	template <typename T>
 	FVoxelSerializedNode& AddNode(FVoxelSerializedGraph& Graph, const FName Name)
@@ -143,7 +135,7 @@ namespace
 		AddNode<FVoxelOutputNode_OutputPoints>(Graph, TEXT("Output"));
 		Graph.NodeNameToNode.FindChecked(TEXT("Input")).OutputPins.FindChecked(TEXT("Points")).LinkedTo.Add({TEXT("Output"), TEXT("Points"), true});
 		Graph.NodeNameToNode.FindChecked(TEXT("Output")).InputPins.FindChecked(TEXT("Points")).LinkedTo.Add({TEXT("Input"), TEXT("Points"), false});
-		UVoxelPCGGraph* Asset = NewRooted<UVoxelPCGGraph>();
+		UVoxelPCGGraph* Asset = KavriStampScenes::NewRooted<UVoxelPCGGraph>(GScene.Rooted);
 		Asset->GetMainTerminalGraph().GetRuntime().GetSerializedGraph() = MoveTemp(Graph);
 		return Asset;
 	}
@@ -204,7 +196,7 @@ namespace
 		Link(Graph, TEXT("Prune"), TEXT("Out"), TEXT("Output"), TEXT("Points"));
 		Link(Graph, TEXT("Split"), TEXT("False"), TEXT("Output"), RejectedPin);
 		Link(Graph, TEXT("Split"), TEXT("True"), TEXT("Output"), TruePin);
-		UVoxelPCGGraph* Asset = NewRooted<UVoxelPCGGraph>();
+		UVoxelPCGGraph* Asset = KavriStampScenes::NewRooted<UVoxelPCGGraph>(GScene.Rooted);
 		Asset->GetMainTerminalGraph().GetRuntime().GetSerializedGraph() = MoveTemp(Graph);
 		return Asset;
 	}
@@ -354,14 +346,14 @@ void FKavriPCGScene::Spawn(UWorld& World)
 		return;
 	}
 
-	GScene.Layer = NewRooted<UVoxelHeightLayer>();
-	UVoxelLayerStack* Stack = NewRooted<UVoxelLayerStack>();
+	GScene.Layer = KavriStampScenes::NewRooted<UVoxelHeightLayer>(GScene.Rooted);
+	UVoxelLayerStack* Stack = KavriStampScenes::NewRooted<UVoxelLayerStack>(GScene.Rooted);
 	Stack->HeightLayers.Reset();
 	Stack->VolumeLayers.Reset();
 	Stack->HeightLayers.Add(GScene.Layer);
 	RegisterPlane(World, 100.);
 
-	UPCGGraph* Graph = NewRooted<UPCGGraph>();
+	UPCGGraph* Graph = KavriStampScenes::NewRooted<UPCGGraph>(GScene.Rooted);
 	UPCGNode* Wait = Graph->AddNode(NewObject<UPCGWaitForVoxelWorldSettings>(Graph));
 	UPCGVoxelSamplerSettings* SamplerSettings = NewObject<UPCGVoxelSamplerSettings>(Graph);
 	SamplerSettings->Layer = FVoxelStackLayer(Stack, GScene.Layer);

@@ -133,14 +133,6 @@ namespace
 		return FIntVector(Index % 3 - 1, Index / 3 - 1, 0);
 	}
 
-	template <typename T>
-	T* NewRooted(const TCHAR* Name)
-	{
-		T* Object = NewObject<T>(GetTransientPackage(), Name);
-		Object->AddToRoot();
-		GScene.Rooted.Add(Object);
-		return Object;
-	}
 
 	// A compute node on float buffers.
 	FVoxelSerializedNode& AddFloatOperator(FVoxelSerializedGraph& Graph, const FName Name, UScriptStruct& Struct)
@@ -180,7 +172,7 @@ namespace
 		Link(Graph, TEXT("Scale"), TEXT("ReturnValue"), TEXT("Offset"), TEXT("A"));
 		Link(Graph, TEXT("Offset"), TEXT("ReturnValue"), TEXT("Output"), TEXT("Height"));
 
-		UVoxelHeightGraph* Asset = NewRooted<UVoxelHeightGraph>(TEXT("KavriScatterSlopeGraph"));
+		UVoxelHeightGraph* Asset = KavriStampScenes::NewRooted<UVoxelHeightGraph>(GScene.Rooted, TEXT("KavriScatterSlopeGraph"));
 		Asset->GetMainTerminalGraph().GetRuntime().GetSerializedGraph() = MoveTemp(Graph);
 		return Asset;
 	}
@@ -208,7 +200,7 @@ namespace
 		Link(Graph, TEXT("Generate"), TEXT("ReturnValue"), TEXT("Cache"), TEXT("In"));
 		Link(Graph, TEXT("Cache"), TEXT("Out"), TEXT("Output"), TEXT("In"));
 
-		UVoxelGraph* Asset = NewRooted<UVoxelGraph>(Name);
+		UVoxelGraph* Asset = KavriStampScenes::NewRooted<UVoxelGraph>(GScene.Rooted, Name);
 		Asset->GetMainTerminalGraph().GetRuntime().GetSerializedGraph() = MoveTemp(Graph);
 		const TSharedRef<FVoxelGraphEnvironment> Environment = FVoxelGraphEnvironment::Create({}, *Asset, {}, FTransform::Identity, FVoxelDependencyCollector::Null);
 		FVoxelNodeEvaluator Evaluator = FVoxelNodeEvaluator::Create(FKavriScatterSceneOutputNode::StaticStruct(), Environment);
@@ -330,6 +322,17 @@ namespace
 		return Num;
 	}
 
+	// The chunks whose points are those of the generated pass, by count and hash.
+	int32 CountSameAsGenerated(const FChunkResult (&Results)[9])
+	{
+		int32 NumSame = 0;
+		for (int32 Index = 0; Index < 9; Index++)
+		{
+			NumSame += Results[Index].Num == GScene.Generated[Index].Num && Results[Index].Hash == GScene.Generated[Index].Hash;
+		}
+		return NumSame;
+	}
+
 	void SetWorkerThreads(const uint32 Num)
 	{
 		IConsoleManager::Get().ProcessUserConsoleInput(*FString::Printf(TEXT("voxel.SetNumWorkerThreads %u"), Num), *GLog, nullptr);
@@ -367,11 +370,7 @@ namespace
 		case EPass::Cached:
 		{
 			PrintPass(TEXT("cached"), State.Results);
-			int32 NumSame = 0;
-			for (int32 Index = 0; Index < 9; Index++)
-			{
-				NumSame += State.Results[Index].Num == GScene.Generated[Index].Num && State.Results[Index].Hash == GScene.Generated[Index].Hash;
-			}
+			const int32 NumSame = CountSameAsGenerated(State.Results);
 			UE_LOG(LogKavriScatter, Display, TEXT("voxel scatter: %d of 9 chunks the same from the cache"), NumSame);
 			GScene.NumCachedSame = NumSame;
 			GScene.Pass = EPass::Tight;
@@ -399,11 +398,7 @@ namespace
 		case EPass::OneWorker:
 		{
 			PrintPass(TEXT("one worker"), State.Results);
-			int32 NumSame = 0;
-			for (int32 Index = 0; Index < 9; Index++)
-			{
-				NumSame += State.Results[Index].Num == GScene.Generated[Index].Num && State.Results[Index].Hash == GScene.Generated[Index].Hash;
-			}
+			const int32 NumSame = CountSameAsGenerated(State.Results);
 			UE_LOG(LogKavriScatter, Display, TEXT("voxel scatter: %d of 9 chunks the same at one worker thread"), NumSame);
 			GScene.NumOneWorkerSame = NumSame;
 			if (!GScene.bOneWorker)
@@ -416,6 +411,30 @@ namespace
 		}
 		case EPass::Done:
 			break;
+		}
+	}
+
+	// Holds the frame until the last pass is done. The other scenes edit the terrain at set
+	// frames, and an edit landing between a pass and the count after it would take the pass's
+	// chunks out of the cache: on a loaded machine a pass spans more frames. The wait runs this
+	// scene's tasks itself when no worker has taken them.
+	void RunPassesThrough()
+	{
+		const double Start = FPlatformTime::Seconds();
+		const auto IsDoneOrLate = [Start]
+		{
+			return IsPassDone() || FPlatformTime::Seconds() - Start >= ExitTimeout;
+		};
+		while (GScene.Pass != EPass::Done)
+		{
+			GScene.TaskContext->FlushTasksUntil(IsDoneOrLate);
+			if (!IsPassDone())
+			{
+				FTimedWaits::CountTimeout();
+				UE_LOG(LogKavriScatter, Error, TEXT("voxel scatter: a pass did not finish within %.0f s"), ExitTimeout);
+				return;
+			}
+			Advance();
 		}
 	}
 }
@@ -506,7 +525,7 @@ namespace
 		Link(Graph, TEXT("Cache"), TEXT("Out"), TEXT("Cube"), TEXT("In"));
 		Link(Graph, TEXT("Cube"), TEXT("Out"), TEXT("Scatter"), TEXT("Points_0"));
 
-		UVoxelScatterGraph* Asset = NewRooted<UVoxelScatterGraph>(TEXT("KavriCubeScatterGraph"));
+		UVoxelScatterGraph* Asset = KavriStampScenes::NewRooted<UVoxelScatterGraph>(GScene.Rooted, TEXT("KavriCubeScatterGraph"));
 		Asset->GetMainTerminalGraph().GetRuntime().GetSerializedGraph() = MoveTemp(Graph);
 		return Asset;
 	}
@@ -909,6 +928,7 @@ void FKavriScatterScene::Tick(UWorld& World, AVoxelWorld* VoxelWorld, const int3
 		FreshCache();
 		UE_LOG(LogKavriScatter, Display, TEXT("voxel scatter: evaluating 3 x 3 chunks of %g m on tasks at frame %d"), ChunkSize, Frame);
 		StartPass(GScene.Loose);
+		RunPassesThrough();
 		return;
 	}
 	Advance();

@@ -29,14 +29,6 @@ namespace
 
 	TArray<UObject*> GRooted;
 
-	template <typename T>
-	T* NewRooted(const TCHAR* Name)
-	{
-		T* Object = NewObject<T>(GetTransientPackage(), Name);
-		Object->AddToRoot();
-		GRooted.Add(Object);
-		return Object;
-	}
 
 	void Link(FVoxelSerializedGraph& Graph, const FName FromNode, const FName FromPin, const FName ToNode, const FName ToPin)
 	{
@@ -53,7 +45,7 @@ namespace
 
 	UVoxelTexture* MakeTexture()
 	{
-		UTextureRenderTarget2D* Target = NewRooted<UTextureRenderTarget2D>(TEXT("KavriStripesTarget"));
+		UTextureRenderTarget2D* Target = KavriStampScenes::NewRooted<UTextureRenderTarget2D>(GRooted, TEXT("KavriStripesTarget"));
 		Target->RenderTargetFormat = RTF_RGBA16f;
 		Target->InitAutoFormat(2, 1);
 		FlushRenderingCommands();
@@ -123,9 +115,9 @@ UVoxelSmartSurfaceType* FKavriSmartSurfaceScene::MakeStriped(UVoxelSurfaceTypeIn
 	Link(Graph, TEXT("OneMinus"), TEXT("ReturnValue"), TEXT("Make"), FName(TEXT("Weight"), 2));
 	Link(Graph, TEXT("Make"), TEXT("SurfaceTypeBlend"), TEXT("Output"), TEXT("SurfaceType"));
 
-	UVoxelSmartSurfaceTypeGraph* StripedGraph = NewRooted<UVoxelSmartSurfaceTypeGraph>(TEXT("KavriStripedGraph"));
+	UVoxelSmartSurfaceTypeGraph* StripedGraph = KavriStampScenes::NewRooted<UVoxelSmartSurfaceTypeGraph>(GRooted, TEXT("KavriStripedGraph"));
 	StripedGraph->GetMainTerminalGraph().GetRuntime().GetSerializedGraph() = MoveTemp(Graph);
-	UVoxelSmartSurfaceType* Striped = NewRooted<UVoxelSmartSurfaceType>(TEXT("Striped"));
+	UVoxelSmartSurfaceType* Striped = KavriStampScenes::NewRooted<UVoxelSmartSurfaceType>(GRooted, TEXT("Striped"));
 	// A saved asset carries the GUID voxel saves name it by.
 	Striped->Guid = FGuid(0x4B617672, 0x536D6172, 0x74537572, 1);
 	Striped->Graph = StripedGraph;

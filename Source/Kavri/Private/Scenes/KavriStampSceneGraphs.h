@@ -2,6 +2,8 @@
 
 #include "CoreMinimal.h"
 #include "Graph/VoxelSerializedGraph.h"
+#include "UObject/Package.h"
+#include "UObject/UObjectGlobals.h"
 
 class UWorld;
 
@@ -30,6 +32,17 @@ namespace KavriStampScenes
 	FVoxelSerializedNode& AddOutputNode(FVoxelSerializedGraph& Graph)
 	{
 		return AddOutputNode(Graph, *OutputNodeType::StaticStruct());
+	}
+
+	// A transient object (named Name, else a generated name) on the root, kept from garbage
+	// collection until its scene takes everything in Rooted off the root.
+	template <typename T>
+	T* NewRooted(TArray<UObject*>& Rooted, const FName Name = NAME_None)
+	{
+		T* Object = NewObject<T>(GetTransientPackage(), Name);
+		Object->AddToRoot();
+		Rooted.Add(Object);
+		return Object;
 	}
 
 	// "QueryVoxelLayer at (<Position>) at frame <Frame>: bSuccess <true|false>, Value <value|NaN>".
