@@ -219,7 +219,10 @@ TEST_P(FArrayUtilitiesKernelTest, AllEqualFindsEveryDifferingElement)
 		}
 	};
 	Check(VOXEL_TEST_KERNEL(ArrayUtilities_AllEqual_uint8), uint8(0), uint8(0x80));
+	// Values whose bytes differ, so that a short call compares against every byte of the value repeated.
+	Check(VOXEL_TEST_KERNEL(ArrayUtilities_AllEqual_uint8), uint8(0xA5), uint8(0xA4));
 	Check(VOXEL_TEST_KERNEL(ArrayUtilities_AllEqual_uint16), uint16(0xFFFF), uint16(0x7FFF));
+	Check(VOXEL_TEST_KERNEL(ArrayUtilities_AllEqual_uint16), uint16(0x12A5), uint16(0x13A5));
 	Check(VOXEL_TEST_KERNEL(ArrayUtilities_AllEqual_uint32), uint32(0x12345678), uint32(0x12345679));
 	Check(VOXEL_TEST_KERNEL(ArrayUtilities_AllEqual_uint64), ~uint64(0), ~uint64(0) ^ (uint64(1) << 63));
 }

@@ -62,17 +62,88 @@ namespace
 		return (FDoubleH)((FInt64H)Value & 0x7FFFFFFFFFFFFFFFll) <= 1.7976931348623157e+308;
 	}
 
-	// Whether any of the Count (fewer than W) elements differs from Value: one test for all of them, not
-	// a branch each.
-	template <typename T>
-	VOXEL_LANE_INLINE bool AnyDifference(const T* Values, const int32 Count, const T Value)
+	// Value repeated over the Bytes bytes of a P (Bytes a multiple of sizeof(T)).
+	template <typename P, typename T>
+	VOXEL_LANE_INLINE P RepeatedValue(const T Value)
 	{
-		T Differences = 0;
-		for (int32 Index = 0; Index < Count; Index++)
+		// A signed value would spread its sign over the bytes above it.
+		static_assert(std::is_unsigned_v<T>);
+		if constexpr (sizeof(P) <= 8)
 		{
-			Differences = T(Differences | (Values[Index] ^ Value));
+			P Result = 0;
+			for (int32 Offset = 0; Offset < int32(sizeof(P)); Offset += int32(sizeof(T)))
+			{
+				Result = P(Result | (P(Value) << (8 * Offset)));
+			}
+			return Result;
 		}
-		return Differences != 0;
+		else
+		{
+			typedef T FStep __attribute__((vector_size(sizeof(P))));
+			return (P)(FStep{} + Value);
+		}
+	}
+
+	// The bits by which the sizeof(P) bytes at Pointer differ from Pattern.
+	template <typename P>
+	VOXEL_LANE_INLINE P DifferenceAt(const void* Pointer, const P Pattern)
+	{
+		P Loaded;
+		__builtin_memcpy(&Loaded, Pointer, sizeof(P));
+		return Loaded ^ Pattern;
+	}
+
+	// Whether any of the Count (1 to W - 1) elements differs from Value, with two loads of a power-of-two
+	// size that together cover exactly their bytes (they overlap where Count is no power of two): one
+	// test for all of them, not a branch each, nor a loop (a loop over seven elements took longer than
+	// the compiler's code for them, a vector and three unrolled elements).
+	template <typename T>
+	VOXEL_LANE_INLINE bool AnyDifferenceFew(const T* Values, const int32 Count, const T Value)
+	{
+		const char* const Bytes = reinterpret_cast<const char*>(Values);
+		const int32 Size = Count * int32(sizeof(T));
+		const auto Pair = [&]<typename P>(const P Pattern) VOXEL_LANE_LAMBDA
+		{
+			return DifferenceAt(Bytes, Pattern) | DifferenceAt(Bytes + Size - int32(sizeof(P)), Pattern);
+		};
+#if VOXEL_KERNEL_TARGET != VOXEL_KERNEL_TARGET_SSE4
+		if constexpr ((W - 1) * sizeof(T) >= 32)
+		{
+			if (Size >= 32)
+			{
+				return AnyBits(Pair(RepeatedValue<__m256i>(Value)));
+			}
+		}
+#endif
+		if constexpr ((W - 1) * sizeof(T) >= 16)
+		{
+			if (Size >= 16)
+			{
+				return AnyBits(Pair(RepeatedValue<__m128i>(Value)));
+			}
+		}
+		if constexpr ((W - 1) * sizeof(T) >= 8)
+		{
+			if (Size >= 8)
+			{
+				return Pair(RepeatedValue<uint64>(Value)) != 0;
+			}
+		}
+		if constexpr (sizeof(T) <= 4)
+		{
+			if (Size >= 4)
+			{
+				return Pair(RepeatedValue<uint32>(Value)) != 0;
+			}
+		}
+		if constexpr (sizeof(T) <= 2)
+		{
+			if (Size >= 2)
+			{
+				return Pair(RepeatedValue<uint16>(Value)) != 0;
+			}
+		}
+		return Values[0] != Value;
 	}
 
 	template <typename T, typename V>
@@ -85,39 +156,40 @@ namespace
 		constexpr int32 Block = 4 * W;
 		const int32 Blocks = Num / Block * Block;
 		const int32 Whole = Num / W * W;
-		// Fewer than W elements: no step at all, nor the set-up of one (a call of seven elements took longer
-		// than the compiler's loop over them).
+		// Fewer than W elements: no step at all, nor the set-up of one.
 		if (Num < W)
 		{
-			return !AnyDifference(Values, Num, Value);
+			return Num <= 0 || !AnyDifferenceFew(Values, Num, Value);
 		}
-		int32 Index = 0;
-		const auto Differs = [&]<int32 NumParts>(std::integral_constant<int32, NumParts>) VOXEL_LANE_LAMBDA
+		const auto Differs = [&]<int32 NumParts>(const T* Step, std::integral_constant<int32, NumParts>) VOXEL_LANE_LAMBDA
 		{
 			// XOR rather than a compare: the AVX target has no 256-bit integer compare, but XOR and the test are 256-bit
 			V Bits = {};
 #pragma GCC unroll 16
 			for (int32 Part = 0; Part < NumParts; Part++)
 			{
-				Bits |= LoadU<V>(Values + Index + Part * PerPart) ^ Value;
+				Bits |= LoadU<V>(Step + Part * PerPart) ^ Value;
 			}
 			return AnyBits(Bits);
 		};
+		int32 Index = 0;
 		for (; Index < Blocks; Index += Block)
 		{
-			if (Differs(std::integral_constant<int32, 4 * Parts>{}))
+			if (Differs(Values + Index, std::integral_constant<int32, 4 * Parts>{}))
 			{
 				return false;
 			}
 		}
 		for (; Index < Whole; Index += W)
 		{
-			if (Differs(std::integral_constant<int32, Parts>{}))
+			if (Differs(Values + Index, std::integral_constant<int32, Parts>{}))
 			{
 				return false;
 			}
 		}
-		return !AnyDifference(Values + Index, Num - Index, Value);
+		// The last elements as the whole step that ends at Num (there is one, Num >= W), which compares
+		// some elements again rather than one at a time.
+		return Index == Num || !Differs(Values + Num - W, std::integral_constant<int32, Parts>{});
 	}
 
 	// The lanes of a step folded upper half into lower half, Min(lower, upper) or Max(lower, upper) lane
@@ -145,6 +217,43 @@ namespace
 			{
 				return FoldLanes<bMin>(Max(Lower, Upper));
 			}
+		}
+	}
+
+	// Element(Index) for each Index of [First, Num), fewer than W of them, in increasing order and without
+	// a loop: looping over the last elements of a call cost it more than combining them did (a call of
+	// seven took longer than the compiler's loop over them).
+	template <typename FElement>
+	VOXEL_LANE_INLINE void ForEachFew(const int32 First, const int32 Num, FElement&& Element)
+	{
+		static_assert(W <= 8);
+		// Indices counted back from a 64-bit end, so that each is an offset of one address.
+		const int64 End = Num;
+		switch (Num - First)
+		{
+		case 7:
+			Element(End - 7);
+			[[fallthrough]];
+		case 6:
+			Element(End - 6);
+			[[fallthrough]];
+		case 5:
+			Element(End - 5);
+			[[fallthrough]];
+		case 4:
+			Element(End - 4);
+			[[fallthrough]];
+		case 3:
+			Element(End - 3);
+			[[fallthrough]];
+		case 2:
+			Element(End - 2);
+			[[fallthrough]];
+		case 1:
+			Element(End - 1);
+			break;
+		default:
+			break;
 		}
 	}
 
@@ -270,7 +379,7 @@ namespace
 			}
 		}
 
-		for (int32 Index = Whole; Index < Num; Index++)
+		ForEachFew(Whole, Num, [&](const int64 Index) VOXEL_LANE_LAMBDA
 		{
 			for (int32 Component = 0; Component < C; Component++)
 			{
@@ -285,7 +394,7 @@ namespace
 				OutMin[Component] = ScalarMin(OutMin[Component], Value);
 				OutMax[Component] = ScalarMax(OutMax[Component], Value);
 			}
-		}
+		});
 	}
 
 	// Single-component reductions of an array, with an optional per-element transform.
@@ -308,7 +417,7 @@ namespace
 		ReduceMinMax<TScalar, VPart, 1, bSafe, bWantMin, bWantMax>(
 			Num, MinStarts, MaxStarts, Mins, Maxs,
 			[&](const int32 Index, const int32 Part) { return Transform(Values + Index + Part * PerPart); },
-			[&](const int32 Index, int32) { return TransformScalar(Values[Index]); });
+			[&](const int64 Index, int32) { return TransformScalar(Values[Index]); });
 		OutMin = Mins[0];
 		OutMax = Maxs[0];
 	}
@@ -453,7 +562,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(ArrayUtilities_GetMinMax_float2)(const floa
 	ReduceMinMax<float, FFloatV, 2, false, true, true>(
 		Num, Start, Start, Mins, Maxs,
 		[&](const int32 Index, const int32 Part) { return LoadU<FFloatV>(Floats + 2 * Index + Part * W); },
-		[&](const int32 Index, const int32 Component) { return Floats[2 * Index + Component]; });
+		[&](const int64 Index, const int32 Component) { return Floats[2 * Index + Component]; });
 	*OutMin = float2{Mins[0], Mins[1]};
 	*OutMax = float2{Maxs[0], Maxs[1]};
 }
@@ -467,7 +576,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(ArrayUtilities_GetMinMax_Color)(const FColo
 	ReduceMinMax<uint8, FBytes4V, 4, false, true, true>(
 		Num, Start, Start, Mins, Maxs,
 		[&](const int32 Index, int32) { return LoadU<FBytes4V>(Bytes + 4 * Index); },
-		[&](const int32 Index, const int32 Component) { return Bytes[4 * Index + Component]; });
+		[&](const int64 Index, const int32 Component) { return Bytes[4 * Index + Component]; });
 	__builtin_memcpy(OutMin, Mins, 4);
 	__builtin_memcpy(OutMax, Maxs, 4);
 }

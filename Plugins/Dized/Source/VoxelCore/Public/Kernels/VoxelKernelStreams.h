@@ -368,16 +368,16 @@ namespace VOXEL_KERNEL_NAMESPACE
 		return (FFloatV)((FIntV)Value ^ SignBits);
 	}
 
-	// Every lane Value, bit for bit: adding Value to a zero vector would turn -0 into +0.
+	// Every lane Value, bit for bit: adding Value to a zero vector would turn -0 into +0. Built at once
+	// (one shuffle or broadcast): set lane by lane, the SSE4 build inserted each lane on its own.
 	template <typename V, typename T>
 	VOXEL_LANE_INLINE V Broadcast(const T Value)
 	{
-		V Result;
-		for (int32 Lane = 0; Lane < int32(sizeof(V) / sizeof(T)); Lane++)
+		typedef std::remove_cvref_t<decltype(V{}[0])> FElement;
+		return [&]<int32... Lanes>(std::integer_sequence<int32, Lanes...>) VOXEL_LANE_LAMBDA
 		{
-			Result[Lane] = Value;
-		}
-		return Result;
+			return V{((void)Lanes, FElement(Value))...};
+		}(std::make_integer_sequence<int32, int32(sizeof(V) / sizeof(FElement))>{});
 	}
 
 	VOXEL_LANE_INLINE FFloatV Splat(const float Value)
