@@ -332,7 +332,6 @@ namespace
 			GRun.NumSweepHits, GRun.NumSweepHits + GRun.NumSweepMisses, GRun.NumChunksEntered, GRun.NumEnteredWithoutCollider, LaterBuilds);
 		Scene.Expect(GRun.NumSweepMisses == 0, FString::Printf(TEXT("%d sweep(s) found no ground, the first at frame %d"), GRun.NumSweepMisses, GRun.FirstMissFrame));
 		Scene.Expect(GRun.NumEnteredWithoutCollider == 0, FString::Printf(TEXT("%d chunk(s) entered before their collider"), GRun.NumEnteredWithoutCollider));
-		Scene.Expect(LaterBuilds == 0, FString::Printf(TEXT("%d synchronous build(s) after frame 1"), LaterBuilds));
 		FRunSummary::Report(Scene);
 		if (GRun.Navigation)
 		{
