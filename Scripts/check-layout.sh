@@ -7,6 +7,8 @@
 #   <Module>Module.cpp may sit at the root of Private/), and every area of a plug-in module's
 #   Private/ is one of its Public/ (the game module, which no module includes, keeps areas without
 #   public headers in Private/ alone);
+# - once a module's Tests/ has area folders, each is one of the module's areas (or Data/) and every
+#   test source sits in one (only <...>TestEnvironment.cpp and shared test headers may sit at the root);
 # - a source sits at its header's path: Private/<Area>/X.cpp beside Public/<Area>/X.h or Private/<Area>/X.h;
 # - no file stem twice in a module (Public/, Private/ and Tests/; a header and its source are one);
 # - a kernel source Private/Kernels/<Stem>Kernels.cpp has its list header Public/Kernels/<Stem>Kernels.h
@@ -46,6 +48,23 @@ for module_dir in Plugins/*/Source/*/ Source/Kavri/; do
     area=$(basename "$area_dir")
     [ -d "$module_dir/Public/$area" ] || fail "$module_dir/Private/$area: no such area in Public/"
   done
+
+  # Tests mirror the areas: once a module's Tests/ has area folders, each is an area of the module
+  # (or Data/) and every test source sits in one; only the program's test environment, and headers
+  # that tests of several areas share, may sit at the root.
+  if [ -n "$(find "$module_dir/Tests" -mindepth 1 -maxdepth 1 -type d -not -name Data 2>/dev/null)" ]; then
+    for test_dir in "$module_dir"/Tests/*/; do
+      area=$(basename "$test_dir")
+      [ "$area" == Data ] && continue
+      [ -d "$module_dir/Public/$area" ] || [ -d "$module_dir/Private/$area" ] ||
+        fail "$module_dir/Tests/$area: no such area in Public/ or Private/"
+    done
+    for source in "$module_dir"/Tests/*.cpp; do
+      [ -e "$source" ] || continue
+      [[ "$source" == *TestEnvironment.cpp ]] && continue
+      fail "$source: not in an area folder (Tests/<Area>/$(basename "$source"))"
+    done
+  fi
 
   # Stems: one header and one source at most, and a source at its header's path.
   declare -A headers=() sources=()

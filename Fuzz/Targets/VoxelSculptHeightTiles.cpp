@@ -6,7 +6,7 @@
 #include "KavriFuzzVoxel.h"
 
 #include "Metadata/VoxelMetadata.h"
-#include "Sculpt/Height/VoxelSculptTileList.h"
+#include "Sculpt/Height/VoxelHeightSculptTileList.h"
 #include "Surface/VoxelSurfaceTypeBlend.h"
 #include "Surface/VoxelSurfaceTypeInterface.h"
 #include "Buffers/VoxelBuffer.h"

@@ -11,7 +11,7 @@
 #include "Sculpt/Height/VoxelSculptHeightClient.h"
 #include "Sculpt/Height/VoxelSculptHeightComponent.h"
 #include "Sculpt/Height/VoxelSculptHeightServer.h"
-#include "Sculpt/Height/VoxelSculptTileList.h"
+#include "Sculpt/Height/VoxelHeightSculptTileList.h"
 #include "Tasks/VoxelTaskContext.h"
 #include "TestGameThread.h"
 #include "Network/VoxelNetworkManager.h"

@@ -3,7 +3,7 @@
 #include "CoreMinimal.h"
 #include "Math/VoxelBox.h"
 #include "Serialization/VoxelBulkData.h"
-#include "Sculpt/Height/VoxelSculptTileList.h"
+#include "Sculpt/Height/VoxelHeightSculptTileList.h"
 #include "VoxelSculptHeightData.generated.h"
 
 // The stored form of a height sculpt: a root mapping far keys to far chunks, each far chunk

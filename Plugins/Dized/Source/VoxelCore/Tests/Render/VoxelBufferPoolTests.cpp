@@ -1,4 +1,5 @@
 #include "Render/VoxelBufferPool.h"
+#include "Render/VoxelTexturePool.h"
 
 #include "RHIGlobals.h"
 #include "RenderingThread.h"

@@ -1,4 +1,4 @@
-#include "Sculpt/Height/VoxelSculptTileList.h"
+#include "Sculpt/Height/VoxelHeightSculptTileList.h"
 #include "Surface/VoxelSurfaceTypeBlend.h"
 #include "Surface/VoxelSurfaceTypeBlendBuilder.h"
 #include "Buffers/VoxelBuffer.h"

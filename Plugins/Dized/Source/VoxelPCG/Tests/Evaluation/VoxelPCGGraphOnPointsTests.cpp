@@ -1,6 +1,6 @@
 // A voxel graph's point output over procedural points: which pins run, and what comes back.
 
-#include "VoxelPCGGraphTestTypes.h"
+#include "Elements/VoxelPCGGraphTestTypes.h"
 #include "Evaluation/VoxelPCGGraphOnPoints.h"
 #include "Nodes/VoxelPCGPointNodes.h"
 #include "PCGPointData.h"
