@@ -31,6 +31,7 @@
 #include "PinTypes/VoxelGraphStaticMesh.h"
 #include "PinTypes/VoxelSeed.h"
 #include "Query/VoxelQuery.h"
+#include "RenderingThread.h"
 #include "Runtime/VoxelGraphContext.h"
 #include "Runtime/VoxelGraphEnvironment.h"
 #include "Runtime/VoxelGraphQuery.h"
@@ -965,10 +966,14 @@ void FKavriScatterScene::Reset()
 	{
 		// The cubes need more frames than the run had: tick the world on (the voxel world, the
 		// invokers and the states), as later frames would, the frame count going on from the run's.
+		// Each of these frames, too, ends once the render thread has run it: otherwise the world's
+		// render work (the solver's steps above all) piles up faster than a slow render thread
+		// runs it, and what the cubes wait for on that thread comes later and later.
 		const double Start = FPlatformTime::Seconds();
 		while (GMesh.Step != EMeshStep::Done && GMesh.World.IsValid() && FPlatformTime::Seconds() - Start < ExitTimeout)
 		{
 			GMesh.World->Tick(LEVELTICK_All, 1.f / 30.f);
+			FlushRenderingCommands();
 			bool bAnyProcessed = false;
 			FVoxelTaskContext::ProcessAllGameThreadTasks(bAnyProcessed);
 			AdvanceCubes(GMesh.World.Get(), ++GMesh.Frame);
