@@ -4,7 +4,7 @@
 #include "Mesher/VoxelCellGenerator.h"
 #include "Mesher/VoxelHeightChunkGenerator.h"
 #include "Render/VoxelMegaMaterialProxy.h"
-#include "Stamps/VoxelShapeStamp.h"
+#include "Stamps/Shapes/VoxelShapeStamp.h"
 #include "Stamps/VoxelStampManager.h"
 #include "Stamps/VoxelStampTreeFuture.h"
 #include "Surface/VoxelSurfaceTypeTable.h"

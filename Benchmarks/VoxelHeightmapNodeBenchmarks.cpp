@@ -1,7 +1,7 @@
 #include "PinValues/VoxelRuntimePinValue.h"
 #include "Kernels/VoxelNode_SampleHeightmapKernels.h"
 #include "Metadata/VoxelMetadata.h"
-#include "Stamps/VoxelHeightmapSampling.h"
+#include "Stamps/Heightmaps/VoxelHeightmapSampling.h"
 #include "Surface/VoxelSurfaceTypeBlendBuffer.h"
 #include "Surface/VoxelSurfaceTypeBlendBuilder.h"
 #include "Surface/VoxelSurfaceTypeInterface.h"

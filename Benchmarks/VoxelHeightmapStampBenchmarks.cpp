@@ -3,7 +3,7 @@
 #include "Layers/VoxelLayers.h"
 #include "Query/VoxelQuery.h"
 #include "Query/VoxelLayerQueries.h"
-#include "Stamps/VoxelHeightmapStamp.h"
+#include "Stamps/Heightmaps/VoxelHeightmapStamp.h"
 #include "Stamps/VoxelStampManager.h"
 #include "Stamps/VoxelStampTreeFuture.h"
 #include "Surface/VoxelSurfaceTypeTable.h"

@@ -3,7 +3,7 @@
 #include "Layers/VoxelLayers.h"
 #include "Query/VoxelQuery.h"
 #include "Query/VoxelLayerQueries.h"
-#include "Stamps/VoxelMeshStamp.h"
+#include "Stamps/Meshes/VoxelMeshStamp.h"
 #include "Stamps/VoxelStampManager.h"
 #include "Stamps/VoxelStampTree.h"
 #include "Stamps/VoxelStampTreeFuture.h"

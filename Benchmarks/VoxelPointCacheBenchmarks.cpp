@@ -15,7 +15,7 @@
 #include "Runtime/VoxelTerminalGraphRuntime.h"
 #include "Scatter/VoxelPointCacheNode.h"
 #include "Scatter/VoxelScatterCacheManager.h"
-#include "Stamps/VoxelStampGraphParameters.h"
+#include "Stamps/Graphs/VoxelStampGraphParameters.h"
 #include "Startup/DizedNames.h"
 #include "Surface/VoxelSurfaceTypeTable.h"
 #include "UObject/Package.h"

@@ -8,7 +8,7 @@
 #include "Runtime/VoxelLODParameter.h"
 #include "Runtime/VoxelPositionParameters.h"
 #include "Runtime/VoxelTerminalGraphRuntime.h"
-#include "Stamps/VoxelStampGraphParameters.h"
+#include "Stamps/Graphs/VoxelStampGraphParameters.h"
 #include "Surface/VoxelOutputNode_OutputSurface.h"
 #include "Surface/VoxelSmartSurfaceFunctionLibrary.h"
 #include "Surface/VoxelSmartSurfaceInputs.h"

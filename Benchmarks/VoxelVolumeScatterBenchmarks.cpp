@@ -12,7 +12,7 @@
 #include "Scatter/VoxelScatterCacheManager.h"
 #include "Scatter/VoxelScatterFunctionLibrary.h"
 #include "Scatter/VoxelVolumePointGeneration.h"
-#include "Stamps/VoxelStampGraphParameters.h"
+#include "Stamps/Graphs/VoxelStampGraphParameters.h"
 #include "Stamps/VoxelStampManager.h"
 #include "Stamps/VoxelStampTreeFuture.h"
 #include "Surface/VoxelSurfaceTypeTable.h"

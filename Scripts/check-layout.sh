@@ -4,11 +4,12 @@
 # build; prints each breach and exits 1 if there is any. .ci/run runs it before building.
 #
 # - every header and source of Public/ and Private/ sits in an area folder (only the module's
-#   <Module>Module.cpp may sit at the root of Private/), and every area of a plug-in module's
-#   Private/ is one of its Public/ (the game module, which no module includes, keeps areas without
-#   public headers in Private/ alone);
-# - once a module's Tests/ has area folders, each is one of the module's areas (or Data/) and every
-#   test source sits in one (only <...>TestEnvironment.cpp and shared test headers may sit at the root);
+#   <Module>Module.cpp may sit at the root of Private/), and every area and sub-area of a plug-in
+#   module's Private/ is one of its Public/ (the game module, which no module includes, keeps areas
+#   without public headers in Private/ alone);
+# - once a module's Tests/ has area folders, each (and each folder in them) is one of the module's
+#   areas or sub-areas (or Data/) and every test source sits in one (only <...>TestEnvironment.cpp
+#   and shared test headers may sit at the root);
 # - a source sits at its header's path: Private/<Area>/X.cpp beside Public/<Area>/X.h or Private/<Area>/X.h;
 # - no file stem twice in a module (Public/, Private/ and Tests/; a header and its source are one);
 # - a kernel source Private/Kernels/<Stem>Kernels.cpp has its list header Public/Kernels/<Stem>Kernels.h
@@ -42,23 +43,23 @@ for module_dir in Plugins/*/Source/*/ Source/Kavri/; do
       fi
     fi
   done < <(find "$module_dir/Public" "$module_dir/Private" -type f \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | sort)
-  for area_dir in "$module_dir"/Private/*/; do
-    [ -d "$area_dir" ] || continue
+  # Sub-areas (Sculpt/Height/) follow the same rule as the areas they sit in.
+  while IFS= read -r area_dir; do
     [[ "$module_dir" == Plugins/* ]] || continue
-    area=$(basename "$area_dir")
+    area=${area_dir#"$module_dir"/Private/}
     [ -d "$module_dir/Public/$area" ] || fail "$module_dir/Private/$area: no such area in Public/"
-  done
+  done < <(find "$module_dir/Private" -mindepth 1 -type d 2>/dev/null | sort)
 
-  # Tests mirror the areas: once a module's Tests/ has area folders, each is an area of the module
-  # (or Data/) and every test source sits in one; only the program's test environment, and headers
-  # that tests of several areas share, may sit at the root.
+  # Tests mirror the areas: once a module's Tests/ has area folders, each (and each folder in them)
+  # is an area or sub-area of the module (or Data/) and every test source sits in one; only the
+  # program's test environment, and headers that tests of several areas share, may sit at the root.
   if [ -n "$(find "$module_dir/Tests" -mindepth 1 -maxdepth 1 -type d -not -name Data 2>/dev/null)" ]; then
-    for test_dir in "$module_dir"/Tests/*/; do
-      area=$(basename "$test_dir")
-      [ "$area" == Data ] && continue
+    while IFS= read -r test_dir; do
+      area=${test_dir#"$module_dir"/Tests/}
+      [[ "$area" == Data || "$area" == Data/* ]] && continue
       [ -d "$module_dir/Public/$area" ] || [ -d "$module_dir/Private/$area" ] ||
         fail "$module_dir/Tests/$area: no such area in Public/ or Private/"
-    done
+    done < <(find "$module_dir/Tests" -mindepth 1 -type d | sort)
     for source in "$module_dir"/Tests/*.cpp; do
       [ -e "$source" ] || continue
       [[ "$source" == *TestEnvironment.cpp ]] && continue

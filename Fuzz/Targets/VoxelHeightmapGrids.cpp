@@ -9,7 +9,7 @@
 #include "Serialization/MemoryReader.h"
 #include "Serialization/MemoryWriter.h"
 #include "Serialization/ObjectAndNameAsStringProxyArchive.h"
-#include "Stamps/VoxelHeightmap.h"
+#include "Stamps/Heightmaps/VoxelHeightmap.h"
 #include "UObject/Package.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "Scatter/VoxelPointCacheNode.h"
 #include "Scatter/VoxelScatterCacheManager.h"
-#include "Stamps/VoxelStampGraphParameters.h"
+#include "Stamps/Graphs/VoxelStampGraphParameters.h"
 #include "Startup/DizedNames.h"
 #include "Dependencies/VoxelDependency.h"
 #include "Dependencies/VoxelDependencyCollector.h"

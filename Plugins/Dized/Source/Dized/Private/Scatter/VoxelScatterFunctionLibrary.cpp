@@ -8,7 +8,7 @@
 #include "Scatter/VoxelHeightPointGeneration.h"
 #include "Scatter/VoxelScatterCacheManager.h"
 #include "Scatter/VoxelVolumePointGeneration.h"
-#include "Stamps/VoxelStampGraphParameters.h"
+#include "Stamps/Graphs/VoxelStampGraphParameters.h"
 
 #include <bit>
 

@@ -3,7 +3,7 @@
 #include "Scatter/VoxelScatterNode.h"
 #include "Scatter/VoxelScatterSubsystem.h"
 #include "Scatter/VoxelPointSet.h"
-#include "Stamps/VoxelStampGraphParameters.h"
+#include "Stamps/Graphs/VoxelStampGraphParameters.h"
 #include "Startup/DizedNames.h"
 #include "World/VoxelWorldConfig.h"
 #include "World/VoxelWorldRuntime.h"

@@ -2,8 +2,8 @@
 
 #include "Collision/VoxelCollisionBaker.h"
 #include "Stamps/VoxelInstancedStampComponent.h"
-#include "Stamps/VoxelSampleStampNodes.h"
-#include "Stamps/VoxelStampFunctionLibrary.h"
+#include "Stamps/Sampling/VoxelSampleStampNodes.h"
+#include "Stamps/Graphs/VoxelStampFunctionLibrary.h"
 #include "Startup/VoxelCoreGlobals.h"
 #include "Surface/VoxelOutputNode_OutputSurface.h"
 #include "Surface/VoxelSmartSurfaceType.h"

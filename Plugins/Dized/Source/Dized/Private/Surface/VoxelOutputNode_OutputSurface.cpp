@@ -1,8 +1,8 @@
 #include "Surface/VoxelOutputNode_OutputSurface.h"
 
 #include "FunctionLibraries/VoxelFunctionRedirects.h"
-#include "Stamps/VoxelGraphStampOutputNodes.h"
-#include "Stamps/VoxelSplineStampOutputNodes.h"
+#include "Stamps/Graphs/VoxelGraphStampOutputNodes.h"
+#include "Stamps/Splines/VoxelSplineStampOutputNodes.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "Query/VoxelQuery.h"
 #include "Runtime/VoxelGraphEnvironment.h"
 #include "Runtime/VoxelGraphQuery.h"
-#include "Stamps/VoxelStampGraphParameters.h"
+#include "Stamps/Graphs/VoxelStampGraphParameters.h"
 #include "Surface/VoxelSmartSurfaceInputs.h"
 
 void FVoxelGraphParameters::FSmartSurface::Split(const FSmartSurface& Source, const FVoxelBufferSplitter& Splitter, FSmartSurface* const* Outputs, int32)

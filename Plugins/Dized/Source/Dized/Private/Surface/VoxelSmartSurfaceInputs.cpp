@@ -8,7 +8,7 @@
 #include "Runtime/VoxelGraphQuery.h"
 #include "Runtime/VoxelLODParameter.h"
 #include "Runtime/VoxelPositionParameters.h"
-#include "Stamps/VoxelStampGraphParameters.h"
+#include "Stamps/Graphs/VoxelStampGraphParameters.h"
 #include "Surface/VoxelOutputNode_OutputSurface.h"
 #include "Surface/VoxelSmartSurfaceFunctionLibrary.h"
 #include "Surface/VoxelSurfaceTypeBlendBuffer.h"

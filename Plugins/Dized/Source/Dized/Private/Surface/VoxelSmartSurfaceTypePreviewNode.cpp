@@ -5,7 +5,7 @@
 #include "Messages/VoxelMessage.h"
 #include "Runtime/VoxelGraphQuery.h"
 #include "Runtime/VoxelPositionParameters.h"
-#include "Stamps/VoxelStampGraphParameters.h"
+#include "Stamps/Graphs/VoxelStampGraphParameters.h"
 #include "Surface/VoxelSmartSurfaceFunctionLibrary.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "Metadata/VoxelMetadataRef.h"
-#include "Stamps/VoxelQueryPreviousParameters.h"
+#include "Stamps/Sampling/VoxelQueryPreviousParameters.h"
 
 struct FVoxelStampRuntime;
 struct FVoxelHeightSparseQuery;

@@ -19,7 +19,7 @@
 #include "Metadata/VoxelMetadataOverrides.h"
 #include "Sculpt/Volume/VoxelVolumeModifier.h"
 #include "Sculpt/VoxelToolBrush.h"
-#include "Stamps/VoxelSculptGraphWrappers.h"
+#include "Stamps/Graphs/VoxelSculptGraphWrappers.h"
 #include "Surface/VoxelSurfaceTypePinTypes.h"
 #include "Tools/VoxelTool.h"
 #include "VoxelVolumeTools.generated.h"

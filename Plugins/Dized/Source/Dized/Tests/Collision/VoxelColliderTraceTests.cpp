@@ -10,8 +10,8 @@
 #include "Mesher/VoxelHeightChunkGenerator.h"
 #include "Physics/PhysScene.h"
 #include "Render/VoxelMegaMaterialProxy.h"
-#include "Stamps/VoxelShape.h"
-#include "Stamps/VoxelShapeStamp.h"
+#include "Stamps/Shapes/VoxelShape.h"
+#include "Stamps/Shapes/VoxelShapeStamp.h"
 #include "Surface/VoxelSurfaceTypeBlend.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "Mesher/MesherTestFixture.h"
 #include "Mesher/VoxelHeightChunkGenerator.h"
 #include "Render/VoxelMegaMaterialProxy.h"
-#include "Stamps/VoxelShapeStamp.h"
+#include "Stamps/Shapes/VoxelShapeStamp.h"
 
 namespace
 {

@@ -4,9 +4,9 @@
 #include "Metadata/VoxelMetadata.h"
 #include "Metadata/VoxelNode_MetadataPinsBase.h"
 #include "Metadata/VoxelPreviewDataNode_BaseMetadata.h"
-#include "Stamps/VoxelSampleStampNodes.h"
-#include "Stamps/VoxelSamplePreviousStampsNodes.h"
-#include "Stamps/VoxelStampPreviewDataNodes.h"
+#include "Stamps/Sampling/VoxelSampleStampNodes.h"
+#include "Stamps/Sampling/VoxelSamplePreviousStampsNodes.h"
+#include "Stamps/Graphs/VoxelStampPreviewDataNodes.h"
 #include "UObject/Package.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "Scatter/VoxelPointCacheNode.h"
 #include "Scatter/VoxelScatterCacheManager.h"
 #include "Scatter/VoxelPointSet.h"
-#include "Stamps/VoxelStampGraphParameters.h"
+#include "Stamps/Graphs/VoxelStampGraphParameters.h"
 #include "Startup/DizedNames.h"
 #include "Buffers/VoxelStructBuffers.h"
 #include "Dependencies/VoxelDependency.h"

@@ -17,7 +17,7 @@
 #include "Runtime/VoxelGraphContext.h"
 #include "Runtime/VoxelGraphEnvironment.h"
 #include "Runtime/VoxelGraphQuery.h"
-#include "Stamps/VoxelStampGraphParameters.h"
+#include "Stamps/Graphs/VoxelStampGraphParameters.h"
 #include "Tasks/VoxelTaskContext.h"
 #include "Utilities/VoxelObjectUtilities.h"
 #include "UObject/UnrealType.h"

@@ -33,7 +33,7 @@
 #include "Runtime/VoxelGraphQuery.h"
 #include "Runtime/VoxelTerminalGraphRuntime.h"
 #include "Startup/VoxelCoreGlobals.h"
-#include "Stamps/VoxelStampGraphParameters.h"
+#include "Stamps/Graphs/VoxelStampGraphParameters.h"
 #include "Tasks/VoxelTaskContext.h"
 #include "UObject/Package.h"
 #include "TestGameThread.h"

@@ -6,7 +6,7 @@
 #include "CoreMinimal.h"
 #include "Sculpt/VoxelSculptGraphFunctionLibrary.h"
 #include "Sculpt/VoxelSculptGraphNodes.h"
-#include "Stamps/VoxelSculptGraphWrappers.h"
+#include "Stamps/Graphs/VoxelSculptGraphWrappers.h"
 #include "VoxelSculptGraphTestTypes.h"
 #include "FunctionLibraries/VoxelMathFunctionLibrary.h"
 #include "FunctionLibraries/VoxelPositionFunctionLibrary.h"

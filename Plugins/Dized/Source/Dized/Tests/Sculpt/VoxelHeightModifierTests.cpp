@@ -9,7 +9,7 @@
 #include "Sculpt/Height/VoxelSculptHeight.h"
 #include "Sculpt/Height/VoxelSculptHeightData.h"
 #include "Sculpt/Volume/VoxelVolumeSculptStamp.h"
-#include "Stamps/VoxelHeightmapStamp.h"
+#include "Stamps/Heightmaps/VoxelHeightmapStamp.h"
 #include "Dependencies/VoxelDependency.h"
 #include "Dependencies/VoxelDependencyCollector.h"
 #include "Utilities/VoxelObjectUtilities.h"

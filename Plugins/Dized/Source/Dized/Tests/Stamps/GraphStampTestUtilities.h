@@ -4,8 +4,8 @@
 #include "Graph/VoxelSerializedGraphBuilder.h"
 #include "Graph/VoxelTerminalGraph.h"
 #include "Runtime/VoxelTerminalGraphRuntime.h"
-#include "Stamps/VoxelGraphStampAssets.h"
-#include "Stamps/VoxelGraphStampOutputNodes.h"
+#include "Stamps/Graphs/VoxelGraphStampAssets.h"
+#include "Stamps/Graphs/VoxelGraphStampOutputNodes.h"
 #include "UObject/Package.h"
 
 

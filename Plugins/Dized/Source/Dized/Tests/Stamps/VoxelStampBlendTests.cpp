@@ -13,7 +13,7 @@
 #include "Runtime/VoxelGraphContext.h"
 #include "Runtime/VoxelGraphEnvironment.h"
 #include "Runtime/VoxelGraphQuery.h"
-#include "Stamps/VoxelQueryPreviousParameters.h"
+#include "Stamps/Sampling/VoxelQueryPreviousParameters.h"
 #include "Stamps/VoxelStampTransforms.h"
 #include "Surface/VoxelSurfaceTypeInterface.h"
 

@@ -26,7 +26,7 @@
 #include "Runtime/VoxelGraphQuery.h"
 #include "Runtime/VoxelPositionParameters.h"
 #include "Runtime/VoxelTerminalGraphRuntime.h"
-#include "Stamps/VoxelStampGraphParameters.h"
+#include "Stamps/Graphs/VoxelStampGraphParameters.h"
 #include "UObject/Package.h"
 
 int32 UVoxelSmartSurfaceTestLibrary::NumCalls = 0;

@@ -7,7 +7,7 @@
 #include "Stamps/GraphStampTestUtilities.h"
 #include "Messages/VoxelMessage.h"
 #include "Metadata/VoxelMetadata.h"
-#include "Stamps/VoxelVolumeGraphStamp.h"
+#include "Stamps/Graphs/VoxelVolumeGraphStamp.h"
 #include "VoxelizedMeshes/VoxelStaticMeshFunctionLibrary.h"
 #include "VoxelizedMeshes/VoxelStaticMeshSampleNode.h"
 #include "UObject/UObjectGlobals.h"

@@ -7,7 +7,7 @@
 #include "Surface/VoxelSurfaceTypeTable.h"
 #include "Scatter/VoxelPointSet.h"
 #include "Scatter/VoxelScatterCacheManager.h"
-#include "Stamps/VoxelStampGraphParameters.h"
+#include "Stamps/Graphs/VoxelStampGraphParameters.h"
 #include "Dependencies/VoxelDependencyCollector.h"
 #include "Runtime/VoxelGraphContext.h"
 #include "Runtime/VoxelGraphQuery.h"

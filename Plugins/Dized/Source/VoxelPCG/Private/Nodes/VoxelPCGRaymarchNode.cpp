@@ -8,7 +8,7 @@
 #include "Query/VoxelQuery.h"
 #include "Runtime/VoxelGraphContext.h"
 #include "Runtime/VoxelGraphQuery.h"
-#include "Stamps/VoxelStampGraphParameters.h"
+#include "Stamps/Graphs/VoxelStampGraphParameters.h"
 
 #include <cmath>
 

@@ -12,11 +12,11 @@
 #include "GameFramework/Actor.h"
 #include "Components/SceneComponent.h"
 #include "Layers/VoxelLayer.h"
-#include "Stamps/VoxelHeightSplineStamp.h"
-#include "Stamps/VoxelSplineComponent.h"
+#include "Stamps/Splines/VoxelHeightSplineStamp.h"
+#include "Stamps/Splines/VoxelSplineComponent.h"
 #include "Stamps/VoxelStampActor.h"
 #include "Stamps/VoxelStampTreeFuture.h"
-#include "Stamps/VoxelVolumeSplineStamp.h"
+#include "Stamps/Splines/VoxelVolumeSplineStamp.h"
 #include "Tasks/VoxelTaskContext.h"
 
 #include <gtest/gtest.h>

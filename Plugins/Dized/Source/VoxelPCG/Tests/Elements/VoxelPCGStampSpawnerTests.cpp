@@ -9,7 +9,7 @@
 #include "PCGNode.h"
 #include "PCGObjectPropertyOverride.h"
 #include "PCGPointData.h"
-#include "Stamps/VoxelHeightmapStamp.h"
+#include "Stamps/Heightmaps/VoxelHeightmapStamp.h"
 #include "Stamps/VoxelInstancedStampComponent.h"
 #include "Stamps/VoxelStampManager.h"
 #include "Stamps/VoxelStampTreeFuture.h"

@@ -24,7 +24,7 @@
 #include "Runtime/VoxelGraphQuery.h"
 #include "Runtime/VoxelNodeEvaluator.h"
 #include "Runtime/VoxelTerminalGraphRuntime.h"
-#include "Stamps/VoxelStampGraphParameters.h"
+#include "Stamps/Graphs/VoxelStampGraphParameters.h"
 #include "Stamps/VoxelStampManager.h"
 #include "Stamps/VoxelStampRuntime.h"
 #include "Stamps/VoxelStampTreeFuture.h"

@@ -8,7 +8,7 @@
 #include "CoreMinimal.h"
 #include "Sculpt/Height/VoxelHeightModifier.h"
 #include "Metadata/VoxelMetadataOverrides.h"
-#include "Stamps/VoxelSculptGraphWrappers.h"
+#include "Stamps/Graphs/VoxelSculptGraphWrappers.h"
 #include "VoxelHeightModifiers.generated.h"
 
 class UVoxelSurfaceTypeInterface;

@@ -20,7 +20,7 @@
 #include "UObject/Class.h"
 #include "Runtime/VoxelNodeEvaluator.h"
 #include "Sculpt/Volume/VoxelVolumeModifier.h"
-#include "Stamps/VoxelSculptGraphWrappers.h"
+#include "Stamps/Graphs/VoxelSculptGraphWrappers.h"
 #include "VoxelVolumeGraphModifier.generated.h"
 
 USTRUCT()

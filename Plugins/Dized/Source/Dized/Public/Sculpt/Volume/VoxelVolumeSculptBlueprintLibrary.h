@@ -20,7 +20,7 @@
 #include "Sculpt/VoxelToolBrush.h"
 #include "Sculpt/Volume/VoxelVolumeModifier.h"
 #include "Sculpt/Volume/VoxelVolumeSculptSave.h"
-#include "Stamps/VoxelSculptGraphWrappers.h"
+#include "Stamps/Graphs/VoxelSculptGraphWrappers.h"
 #include "VoxelVolumeSculptBlueprintLibrary.generated.h"
 
 class AVoxelSculptVolume;
