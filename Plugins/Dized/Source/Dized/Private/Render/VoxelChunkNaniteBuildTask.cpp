@@ -40,7 +40,9 @@ namespace
 		}
 		GVoxelGlobalTaskContext->Dispatch(EVoxelTaskThread::RenderThread, [WeakStaticMesh]
 		{
-			GVoxelGlobalTaskContext->Dispatch(EVoxelTaskThread::GameThread, [WeakStaticMesh]
+			// The global context may have gone since (the module stopped): the hand-over back does
+			// not need it.
+			FVoxelUtilities::RunOnGameThread([WeakStaticMesh]
 			{
 				UStaticMesh* Mesh = Cast<UStaticMesh>(WeakStaticMesh.Resolve());
 				if (!Mesh)

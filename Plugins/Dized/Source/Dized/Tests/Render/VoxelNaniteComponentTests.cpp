@@ -241,8 +241,8 @@ TEST(VoxelChunkNaniteBuild, TheTaskIsHandedOutOnlyOnceTheRendererRegisteredItsRe
 
 // The last holder may let go on the game thread, or on the render thread (a proxy), also while no
 // voxel task context is there to take the work (before the voxel module starts, or after it
-// stopped): either way the mesh's render data are freed on the game thread after the renderer
-// released them.
+// stopped), or while the context goes between the release and its render-thread step: either way
+// the mesh's render data are freed on the game thread after the renderer released them.
 TEST(VoxelChunkNaniteBuild, DroppingTheLastHolderFreesTheRenderDataAndMarksTheMeshGarbage)
 {
 	const FScopedRenderFeatures Features(true);
@@ -250,10 +250,13 @@ TEST(VoxelChunkNaniteBuild, DroppingTheLastHolderFreesTheRenderDataAndMarksTheMe
 	{
 		bool bRenderThread;
 		bool bGlobalContext;
+		// The global context is there for the release and gone by its render-thread step.
+		bool bContextGoneAtRenderStep = false;
 	};
-	for (const FCase Case : {FCase{false, true}, FCase{true, true}, FCase{true, false}})
+	for (const FCase Case : {FCase{false, true}, FCase{true, true}, FCase{true, false}, FCase{true, true, true}})
 	{
-		SCOPED_TRACE(testing::Message() << "render thread " << Case.bRenderThread << ", global context " << Case.bGlobalContext);
+		SCOPED_TRACE(testing::Message() << "render thread " << Case.bRenderThread << ", global context " << Case.bGlobalContext
+			<< ", gone at the render step " << Case.bContextGoneAtRenderStep);
 		if (Case.bRenderThread)
 		{
 			StopRenderingThread();
@@ -275,6 +278,14 @@ TEST(VoxelChunkNaniteBuild, DroppingTheLastHolderFreesTheRenderDataAndMarksTheMe
 			Held.Reset();
 		});
 		FlushRenderingCommands();
+		if (Case.bContextGoneAtRenderStep)
+		{
+			// The release runs on the game thread and queues its render-thread step; the context
+			// goes before that step runs.
+			FVoxelTaskContext::FlushGameThreadTasks();
+			GVoxelGlobalTaskContext = nullptr;
+			FlushRenderingCommands();
+		}
 		GVoxelGlobalTaskContext = GlobalContext;
 		EXPECT_TRUE(FTestGameThread::PumpUntil([&] { PumpGameAndRenderThreads(); return Mesh->IsGarbage(); }));
 		EXPECT_FALSE(Mesh->GetRenderData());
