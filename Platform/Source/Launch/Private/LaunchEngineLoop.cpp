@@ -97,22 +97,19 @@ namespace
 		return FString();
 	});
 
-	// "a 1, b" as {"a 1", "b"}: the engine's separator between commands is the comma.
+	// "a 1, b" as {"a 1", "b"}: the engine's separator between commands is the comma. Empty
+	// commands are kept (an empty value is one), for the check to refuse.
 	TArray<FString> SplitCommands(const FString& Value)
 	{
 		TArray<FString> Commands;
-		FString Command;
-		for (int32 Index = 0; Index <= Value.Len(); ++Index)
+		Value.ParseIntoArray(Commands, TEXT(","), false);
+		if (Commands.IsEmpty())
 		{
-			if (Index == Value.Len() || Value[Index] == TEXT(','))
-			{
-				Commands.Add(Command.TrimStartAndEnd());
-				Command.Reset();
-			}
-			else
-			{
-				Command.AppendChar(Value[Index]);
-			}
+			Commands.Add(FString());
+		}
+		for (FString& Command : Commands)
+		{
+			Command = Command.TrimStartAndEnd();
 		}
 		return Commands;
 	}
