@@ -280,13 +280,26 @@ TEST(VoxelChunkNaniteBuild, DroppingTheLastHolderFreesTheRenderDataAndMarksTheMe
 		FlushRenderingCommands();
 		if (Case.bContextGoneAtRenderStep)
 		{
-			// The release runs on the game thread and queues its render-thread step; the context
-			// goes before that step runs.
+			// The release runs on the game thread and queues its render-thread step behind a
+			// command that holds the render thread until the context has gone.
+			std::atomic<bool> bOpen{false};
+			ENQUEUE_RENDER_COMMAND(HoldRenderThread)([&bOpen]
+			{
+				while (!bOpen.load())
+				{
+					FPlatformProcess::Sleep(0.0005f);
+				}
+			});
 			FVoxelTaskContext::FlushGameThreadTasks();
 			GVoxelGlobalTaskContext = nullptr;
+			bOpen = true;
 			FlushRenderingCommands();
 		}
-		GVoxelGlobalTaskContext = GlobalContext;
+		// Written only when it changed: the render thread may be reading it.
+		if (GVoxelGlobalTaskContext != GlobalContext)
+		{
+			GVoxelGlobalTaskContext = GlobalContext;
+		}
 		EXPECT_TRUE(FTestGameThread::PumpUntil([&] { PumpGameAndRenderThreads(); return Mesh->IsGarbage(); }));
 		EXPECT_FALSE(Mesh->GetRenderData());
 		if (Case.bRenderThread)
