@@ -40,8 +40,8 @@ namespace
 		}
 		GVoxelGlobalTaskContext->Dispatch(EVoxelTaskThread::RenderThread, [WeakStaticMesh]
 		{
-			// The global context may have gone since (the module stopped): the hand-over back does
-			// not need it.
+			// Back without reading the global context again: this step does not rely on it being
+			// there still.
 			FVoxelUtilities::RunOnGameThread([WeakStaticMesh]
 			{
 				UStaticMesh* Mesh = Cast<UStaticMesh>(WeakStaticMesh.Resolve());
