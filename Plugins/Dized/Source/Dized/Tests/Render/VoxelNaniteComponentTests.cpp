@@ -88,6 +88,18 @@ namespace
 		FVoxelTaskContext::FlushGameThreadTasks();
 	}
 
+	// Holds the render thread, from the commands queued so far on, until bOpen is set.
+	void HoldRenderThreadUntil(const std::atomic<bool>& bOpen)
+	{
+		ENQUEUE_RENDER_COMMAND(HoldRenderThread)([&bOpen]
+		{
+			while (!bOpen.load())
+			{
+				FPlatformProcess::Sleep(0.0005f);
+			}
+		});
+	}
+
 	TVoxelFuture<FVoxelChunkNaniteBuildTask::FResult> StartBuild(const TSharedRef<FVoxelChunkMesh>& Mesh)
 	{
 		// Outside any world state: the build uses its default precision and world id 0.
@@ -217,13 +229,7 @@ TEST(VoxelChunkNaniteBuild, TheTaskIsHandedOutOnlyOnceTheRendererRegisteredItsRe
 	ASSERT_TRUE(GIsThreadedRendering.load());
 	// Holds the render thread until the test has looked at the future.
 	std::atomic<bool> bOpen{false};
-	ENQUEUE_RENDER_COMMAND(HoldRenderThread)([&bOpen]
-	{
-		while (!bOpen.load())
-		{
-			FPlatformProcess::Sleep(0.0005f);
-		}
-	});
+	HoldRenderThreadUntil(bOpen);
 
 	const TVoxelFuture<FVoxelChunkNaniteBuildTask::FResult> Future = StartBuild(MakeMesh());
 	FVoxelTaskContext::FlushGameThreadTasks();
@@ -283,13 +289,7 @@ TEST(VoxelChunkNaniteBuild, DroppingTheLastHolderFreesTheRenderDataAndMarksTheMe
 			// The release runs on the game thread and queues its render-thread step behind a
 			// command that holds the render thread until the context has gone.
 			std::atomic<bool> bOpen{false};
-			ENQUEUE_RENDER_COMMAND(HoldRenderThread)([&bOpen]
-			{
-				while (!bOpen.load())
-				{
-					FPlatformProcess::Sleep(0.0005f);
-				}
-			});
+			HoldRenderThreadUntil(bOpen);
 			FVoxelTaskContext::FlushGameThreadTasks();
 			GVoxelGlobalTaskContext = nullptr;
 			bOpen = true;
