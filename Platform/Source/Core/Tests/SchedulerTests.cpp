@@ -1345,6 +1345,65 @@ TEST_F(FSchedulerTest, NestedWaitsBegunWhileWorkersSleepAllEnd)
 	}
 }
 
+// A task that a worker going to sleep did not see at its last look, and whose launch woke nobody
+// (as a launch whose stores were still on their way may miss the sleeper): the worker finds it
+// when it looks again after a while asleep, though nothing wakes it and the other worker sleeps.
+TEST_F(FSchedulerTest, WorkerFindsATaskItsLastLookMissedWhenItLooksAgain)
+{
+	static std::atomic<int32> GNumSleeps{0};
+	static std::atomic<FTask*> GUnseen{nullptr};
+	FScheduler::OnWorkerSleepsForTests.store(+[] {
+		++GNumSleeps;
+		// Queued on this worker's own queue, after its last look, waking nobody.
+		if (FTask* const Task = GUnseen.exchange(nullptr))
+		{
+			TryLaunch(*Task, EQueuePreference::DefaultPreference, false);
+		}
+	});
+	FScheduler::Get().RestartWorkers(1, 1);
+	const double SleepDeadline = FPlatformTime::Seconds() + 10.0;
+	while (GNumSleeps.load() < 2 && FPlatformTime::Seconds() < SleepDeadline)
+	{
+		FPlatformProcess::Sleep(0.0005f);
+	}
+	ASSERT_GE(GNumSleeps.load(), 2) << "the workers did not go to sleep";
+	FPlatformProcess::Sleep(0.02f);
+
+	std::atomic<bool> bOnWorker{false};
+	FTask Unseen;
+	Unseen.Init(TEXT("Unseen"), ETaskPriority::Normal, [&bOnWorker] { bOnWorker = FScheduler::Get().IsWorkerThread(); });
+	GUnseen.store(&Unseen);
+	// Wakes the foreground worker, which runs it and goes back to sleep with the unseen task queued.
+	FTask Kick;
+	Kick.Init(TEXT("Kick"), ETaskPriority::Normal, [] {});
+	TryLaunch(Kick);
+	WaitForTask(Kick);
+	const double End = FPlatformTime::Seconds() + 10.0;
+	while (!Unseen.IsCompleted() && FPlatformTime::Seconds() < End)
+	{
+		FPlatformProcess::Sleep(0.0005f);
+	}
+	const bool bRan = Unseen.IsCompleted();
+	FScheduler::OnWorkerSleepsForTests.store(nullptr);
+	if (!bRan)
+	{
+		if (GUnseen.exchange(nullptr) == nullptr)
+		{
+			// Queued, never run: a restart's workers find it.
+			FScheduler::Get().RestartWorkers(1, 1);
+			WaitForTask(Unseen);
+		}
+		else
+		{
+			// The hook never ran: the worker that took the kick did not sleep again.
+			TryLaunch(Unseen);
+			WaitForTask(Unseen);
+		}
+	}
+	ASSERT_TRUE(bRan) << "the task stayed queued while every worker slept";
+	EXPECT_TRUE(bOnWorker.load());
+}
+
 // Rounds of a pair of tasks that each wait for the other to start, each round launched well after
 // the workers of the last went to sleep: the launch wakes one worker, which wakes one more for the
 // task left queued, and no worker the pair does not need (it would find nothing and go back to

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 #include <immintrin.h>
+#include <linux/futex.h>
 #include <linux/membarrier.h>
 #include <pthread.h>
 #include <sys/syscall.h>
@@ -55,6 +56,11 @@ namespace LowLevelTasks
 		// lock and how many tasks a worker preempted mid-move holds where no waiter can take
 		// them back (they run once it resumes).
 		constexpr int32 MaxStealBatch = 256;
+		// How long a worker sleeps before it looks once more for a task whose launch missed it (see
+		// Park): the longest such a task can wait, on the rare launch that misses. A worker that
+		// sleeps longer pays for one process-wide barrier, which interrupts every running thread of
+		// the process: at half a millisecond, loops run back to back joined later for it.
+		constexpr std::chrono::microseconds UnseenLaunchWait{2000};
 
 		// Orders this thread's earlier stores before its later loads (the launcher's half of the
 		// handshake with a worker going to sleep). The thread sanitizer does not model fences: there
@@ -69,16 +75,17 @@ namespace LowLevelTasks
 #endif
 		}
 
-		// Completions are many, while waiters going to sleep are few and have spun for hundreds of
-		// microseconds first. So a completion orders its stores before its look at the waiters with
-		// a compiler barrier alone, and a waiter going to sleep pays for both: its process-wide
-		// barrier (membarrier) runs a full barrier on every thread of the process that is running,
-		// and a thread that is not running has passed one in its last switch. A full fence on each
-		// completion stalled on the misses of the stores it orders, which polling threads keep
-		// pulling away. Workers do not go to sleep this way: they sleep after every burst, and a
-		// barrier each time interrupted every running worker (see WakeForPublished). Without the
-		// system call (an old kernel, a sandbox) or under the thread sanitizer, which models
-		// neither, both sides take full fences.
+		// Launches and completions are many, while waiters going to sleep are few and have spun for
+		// hundreds of microseconds first. So a completion orders its stores before its look at the
+		// waiters with a compiler barrier alone, and a waiter going to sleep pays for both: its
+		// process-wide barrier (membarrier) runs a full barrier on every thread of the process that
+		// is running, and a thread that is not running has passed one in its last switch. A full
+		// fence on each completion stalled on the misses of the stores it orders, which polling
+		// threads keep pulling away. Launches do the same towards sleeping workers, but workers go to
+		// sleep after every burst, and a barrier each time interrupted every running worker: a
+		// worker takes its barrier only once it has slept a while (see Park). Without the system
+		// call (an old kernel, a sandbox) or under the thread sanitizer, which models neither, both
+		// sides take full fences.
 		bool HasProcessBarrier()
 		{
 #if defined(KAVRI_SCHEDULER_TSAN)
@@ -116,6 +123,43 @@ namespace LowLevelTasks
 			{
 				FullFence();
 			}
+		}
+
+		// A worker's wake signal is a futex word, so that a worker can sleep on it for a while (which
+		// std::atomic's wait cannot).
+		void SleepOnSignal(std::atomic<uint32>& Signal, const std::chrono::microseconds* Timeout)
+		{
+			static_assert(sizeof(Signal) == sizeof(uint32) && std::atomic<uint32>::is_always_lock_free);
+			timespec Time;
+			if (Timeout)
+			{
+				Time.tv_sec = time_t(Timeout->count() / 1000000);
+				Time.tv_nsec = long(Timeout->count() % 1000000) * 1000;
+			}
+			// Returns at once unless the signal is still 0; woken, timed out or interrupted alike.
+			syscall(SYS_futex, reinterpret_cast<uint32*>(&Signal), FUTEX_WAIT_PRIVATE, 0u, Timeout ? &Time : nullptr, nullptr, 0);
+		}
+
+		// A few pauses and yields first, as std::atomic's wait takes them: a worker told within a
+		// microsecond or two (loops run back to back) goes on without a sleep.
+		void SpinOnSignal(const std::atomic<uint32>& Signal)
+		{
+			for (int32 Round = 0; Round < 16 && Signal.load(std::memory_order_acquire) == 0; ++Round)
+			{
+				if (Round < 12)
+				{
+					_mm_pause();
+				}
+				else
+				{
+					std::this_thread::yield();
+				}
+			}
+		}
+
+		void WakeOnSignal(std::atomic<uint32>& Signal)
+		{
+			syscall(SYS_futex, reinterpret_cast<uint32*>(&Signal), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 		}
 
 		double Now()
@@ -908,12 +952,14 @@ namespace LowLevelTasks
 	void FScheduler::WakeForPublished(bool bForegroundTask)
 	{
 		// The tasks and their count, written with plain stores, are ordered before the looks at the
-		// sleeping and spinning workers and the waiters that follow; a worker going to sleep counts
-		// itself with a sequentially consistent read-modify-write, then looks at the queues (see
-		// Park): one of the two sees the other, and a task is never left queued while a worker that
-		// could take it sleeps. The fence is the launcher's: workers fall asleep after every burst,
-		// far too often for a process-wide barrier each (see HeavyFence).
-		FullFence();
+		// sleeping and spinning workers and the waiters that follow by the light side of the
+		// handshake (see HeavyFence); a worker going to sleep counts itself with a sequentially
+		// consistent read-modify-write, then looks at the queues, and takes the heavy side before it
+		// looks again once it has slept a while (see Park). So a task is never left queued while a
+		// worker that could take it sleeps for good. A full fence here waited for the misses of
+		// the launch's stores to the queue's lines, which the workers looking for work keep
+		// pulling away: most of a launch's time in a burst of empty tasks.
+		LightFence();
 		if (IsAnyWorkerAsleepFor(bForegroundTask))
 		{
 			WakeWorkerFor(bForegroundTask);
@@ -1190,7 +1236,7 @@ namespace LowLevelTasks
 			}
 			for (int32 Index = 0; Index < NumTaken; ++Index)
 			{
-				Woken[Index]->WakeSignal.notify_one();
+				WakeOnSignal(Woken[Index]->WakeSignal);
 			}
 			Pool.NumTelling.fetch_sub(1, std::memory_order_release);
 			NumWoken += NumTaken;
@@ -1313,26 +1359,64 @@ namespace LowLevelTasks
 		{
 			Hook();
 		}
-		// A launch either sees this worker asleep (and wakes it) or its task is seen here.
-		if (HasWork(Worker.bBackground) || bStopRequested.load(std::memory_order_seq_cst))
+		// Looks for work, and leaves the list when there is some (unless a waker took this worker off
+		// it already: its signal is on the way).
+		enum class ELook
 		{
+			NoWork,
+			Left,
+			Woken,
+		};
+		const auto Look = [this, &Worker, &Pool]
+		{
+			if (!HasWork(Worker.bBackground) && !bStopRequested.load(std::memory_order_seq_cst))
+			{
+				return ELook::NoWork;
+			}
 			std::unique_lock SleepLock(Pool.SleepMutex);
 			const auto Found = std::find(Pool.Sleepers.begin(), Pool.Sleepers.end(), &Worker);
-			if (Found != Pool.Sleepers.end())
+			if (Found == Pool.Sleepers.end())
 			{
-				Pool.Sleepers.erase(Found);
-				Pool.NumSleeping.fetch_sub(1, std::memory_order_seq_cst);
-				return false;
+				return ELook::Woken;
 			}
-			// Someone took this worker off the list already; its signal is on the way.
-		}
-		else if (void (*const Hook)() = OnWorkerSleepsForTests.load(std::memory_order_relaxed))
+			Pool.Sleepers.erase(Found);
+			Pool.NumSleeping.fetch_sub(1, std::memory_order_seq_cst);
+			return ELook::Left;
+		};
+		// A launch either sees this worker asleep (and wakes it) or its task is seen here.
+		const ELook First = Look();
+		if (First == ELook::Left)
 		{
-			Hook();
+			return false;
+		}
+		if (First == ELook::NoWork)
+		{
+			if (void (*const Hook)() = OnWorkerSleepsForTests.load(std::memory_order_relaxed))
+			{
+				Hook();
+			}
+			// A launch orders its task before its look at the sleepers with a compiler barrier only
+			// (see WakeForPublished): a task whose stores were still on their way when this worker
+			// looked, launched by a thread that read the sleepers before this worker counted itself,
+			// would find nobody awake. After a while asleep this worker takes the heavy side of the
+			// handshake and looks once more, so such a task waits UnseenLaunchWait at most. (Where
+			// launches take full fences there is no such task, and the second look finds nothing
+			// the first did not.)
+			SpinOnSignal(Worker.WakeSignal);
+			SleepOnSignal(Worker.WakeSignal, &UnseenLaunchWait);
+			if (Worker.WakeSignal.load(std::memory_order_acquire) == 0)
+			{
+				HeavyFence();
+				if (Look() == ELook::Left)
+				{
+					return false;
+				}
+			}
 		}
 		while (Worker.WakeSignal.load(std::memory_order_acquire) == 0)
 		{
-			Worker.WakeSignal.wait(0, std::memory_order_acquire);
+			SpinOnSignal(Worker.WakeSignal);
+			SleepOnSignal(Worker.WakeSignal, nullptr);
 		}
 		return true;
 	}

@@ -21,18 +21,20 @@
 //   never take background tasks. Within what a worker serves, higher priorities go first.
 // - Any thread may launch, retract, cancel and wait. Each thread launches into a queue of its
 //   own from which idle workers take work; a launch takes no lock and writes what workers read
-//   (the ends of its queue's rings, which its thread alone writes) with plain stores, then takes
-//   one full fence before it looks for sleeping workers. Idle workers spin a few microseconds,
-//   then sleep on a wake signal of their own, without a time-out: an idle worker uses no CPU.
+//   (the ends of its queue's rings, which its thread alone writes) with plain stores, and orders
+//   them before its look for sleeping workers with a compiler barrier alone. Idle workers spin a
+//   few microseconds, then sleep on a wake signal of their own: an idle worker uses no CPU.
 //   A launch wakes a sleeping worker only when no worker of the pool is looking for work or about
 //   to, so a burst of launches pays for one wake-up; the woken worker passes it on, at once, to as
 //   many sleepers of each pool that takes the work as tasks are queued beyond what the workers
 //   looking or woken will take. A worker goes to sleep by counting itself asleep, then looking at
-//   the queues once more: either that look finds a task launched meanwhile or the launch finds it
-//   asleep, so no wake-up is lost. A completion is fenced by a compiler barrier alone, which keeps
-//   it from stalling on the misses of its stores: a waiter going to sleep runs a process-wide
-//   barrier (membarrier) instead, before its last test, and where the system has none both sides
-//   take full fences. LaunchUnshared also claims its task without a locked instruction.
+//   the queues once more: that look finds a task launched meanwhile, or the launch finds it
+//   asleep, or (the launch's stores still on their way) the worker finds the task when it looks
+//   again after 2 ms asleep, past a process-wide barrier (membarrier); after that
+//   look it sleeps until woken. So no task stays queued while its workers sleep for good.
+//   Completions are fenced the same way towards waiters, which run the barrier before their last
+//   test; where the system has no such barrier, both sides take full fences. LaunchUnshared also
+//   claims its task without a locked instruction.
 //   Tasks of one priority launched by one thread start in launch order; between threads there is
 //   no order.
 // - A waiting thread never depends on a free worker: whoever waits for a task that has not
@@ -131,7 +133,7 @@ namespace LowLevelTasks
 		// Called (when set) by a worker that has counted itself asleep, before its last look for
 		// work; for tests.
 		static std::atomic<void (*)()> OnWorkerParksForTests;
-		// Called (when set) by a worker about to sleep until it is woken; for tests.
+		// Called (when set) by a worker about to sleep, its last look having found no work; for tests.
 		static std::atomic<void (*)()> OnWorkerSleepsForTests;
 
 		// True on the scheduler's own worker threads.
