@@ -270,10 +270,10 @@ TEST_F(VoxelVolumeSculptLibraryTest, APendingSaveNeverWritesTheCallersVariable)
 		EXPECT_TRUE(FLibrary::IsValidSave(*Pending.GetValueChecked())) << "the future owns the save";
 	}
 
-	// The latent node writes the Blueprint's variable before its output fires.
+	// The latent node writes the Blueprint's variable before its output fires (at once when the save
+	// is done before the call returns, which a quick worker makes likely).
 	FVoxelVolumeSculptSave Save;
 	FBlueprintOnly::GetSaveAsync(World, Target->MakeInfo(3), Save, Sculpt, false);
-	EXPECT_FALSE(FLibrary::IsValidSave(Save));
 	ASSERT_TRUE(FTestGameThread::PumpUntil([&]
 	{
 		FVoxelTaskContext::FlushGameThreadTasks();
