@@ -62,9 +62,10 @@ namespace LowLevelTasks
 		// the process: at half a millisecond, loops run back to back joined later for it.
 		constexpr std::chrono::microseconds UnseenLaunchWait{2000};
 
-		// Orders this thread's earlier stores before its later loads (the launcher's half of the
-		// handshake with a worker going to sleep). The thread sanitizer does not model fences: there
-		// a sequentially consistent read-modify-write stands in, a full barrier on this machine too.
+		// Orders this thread's earlier stores before its later loads: both sides of the handshake
+		// below where the system has no process-wide barrier. The thread sanitizer does not model
+		// fences: there a sequentially consistent read-modify-write stands in, a full barrier on
+		// this machine too.
 		void FullFence()
 		{
 #if defined(KAVRI_SCHEDULER_TSAN)
