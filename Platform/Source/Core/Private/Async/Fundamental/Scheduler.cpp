@@ -48,6 +48,11 @@ namespace LowLevelTasks
 		// to back joined sooner but cost the idle cores their time: at 50 microseconds the
 		// headless run spent a quarter of its CPU time spinning.
 		constexpr double WorkerSpinSeconds = 3e-6;
+		// A worker woken within this long of the start of its last spin spins for 1.25 times that
+		// long next time, up to this long, and halves its spin towards WorkerSpinSeconds each time
+		// it is woken later: the gaps between a burst's tasks and its loops are then bridged by a
+		// spin, which costs less than the two system calls and the wake-up latency of a sleep.
+		constexpr double MaxWorkerSpinSeconds = 15e-6;
 		constexpr double WaiterSpinSeconds = 20e-6;
 		constexpr double WaiterYieldSeconds = 200e-6;
 		// Most tasks a worker moves from another thread's queue to its own at once. Taking half
@@ -722,6 +727,8 @@ namespace LowLevelTasks
 		std::thread Thread;
 		// Set by whoever takes the worker off its pool's sleeper list; the worker sleeps on it.
 		std::atomic<uint32> WakeSignal{0};
+		// When the signal was set, written before it (see WorkerMain's spin).
+		double WokenAt = 0.0;
 		bool bBackground = false;
 		uint32 Index = 0;
 		// Running a task (foreground workers only: background workers read it to decide whether
@@ -1224,6 +1231,7 @@ namespace LowLevelTasks
 					Pool.NumSleeping.fetch_sub(1, std::memory_order_seq_cst);
 					// Counted as looking for work until it has looked once (see WorkerMain).
 					Pool.NumSpinning.fetch_add(1, std::memory_order_seq_cst);
+					Worker->WokenAt = Now();
 					Worker->WakeSignal.store(1, std::memory_order_release);
 					Woken[NumTaken] = Worker;
 				}
@@ -1461,6 +1469,8 @@ namespace LowLevelTasks
 		bool bJustWoken = true;
 		// Set when a waker counted this worker as spinning for it; dropped once it has looked.
 		bool bCountedAsSpinning = false;
+		double SpinSeconds = WorkerSpinSeconds;
+		double SpinStart = 0.0;
 		while (!bStopRequested.load(std::memory_order_acquire))
 		{
 			FTask* Task = FindWork(Worker.bBackground);
@@ -1479,7 +1489,8 @@ namespace LowLevelTasks
 			if (!Task)
 			{
 				Pool.NumSpinning.fetch_add(1, std::memory_order_seq_cst);
-				const double SpinEnd = Now() + WorkerSpinSeconds;
+				SpinStart = Now();
+				const double SpinEnd = SpinStart + SpinSeconds;
 				int32 NumPauses = 4;
 				while (!bStopRequested.load(std::memory_order_relaxed))
 				{
@@ -1517,6 +1528,8 @@ namespace LowLevelTasks
 				if (Park(Worker, Pool))
 				{
 					bCountedAsSpinning = true;
+					const double Gap = Worker.WokenAt - SpinStart;
+					SpinSeconds = Gap < MaxWorkerSpinSeconds ? std::clamp(Gap * 1.25, WorkerSpinSeconds, MaxWorkerSpinSeconds) : std::max(SpinSeconds * 0.5, WorkerSpinSeconds);
 				}
 				else
 				{
