@@ -1332,6 +1332,16 @@ namespace LowLevelTasks
 		}
 	}
 
+	void FScheduler::WakeWorkersForQueuedTasks()
+	{
+		// Nobody asleep is the common case while loops run back to back.
+		if (Pools[ForegroundPool].NumSleeping.load(std::memory_order_seq_cst) == 0 && Pools[BackgroundPool].NumSleeping.load(std::memory_order_seq_cst) == 0)
+		{
+			return;
+		}
+		WakeWorkersForQueuedWork();
+	}
+
 	void FScheduler::WakeHelperForForegroundWork()
 	{
 		// Background workers leave queued foreground tasks to the idle foreground workers, so some

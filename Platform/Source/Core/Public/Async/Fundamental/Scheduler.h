@@ -122,6 +122,12 @@ namespace LowLevelTasks
 		void WaitUntil(const void* WakeKey, TFunctionRef<bool()> Condition);
 		bool WaitUntil(const void* WakeKey, TFunctionRef<bool()> Condition, double TimeoutSeconds);
 
+		// Wakes at once as many sleeping workers as tasks are queued beyond the workers looking for
+		// work, for a caller that has just launched tasks each of which will keep a worker busy (a
+		// loop's chunks): a launch wakes one worker, which wakes the others only once it has come, so
+		// they would join two wake-up latencies after the launch instead of one.
+		void WakeWorkersForQueuedTasks();
+
 		// Wakes every thread blocked in WaitUntil so they test their condition again.
 		void NotifyWaiters();
 
