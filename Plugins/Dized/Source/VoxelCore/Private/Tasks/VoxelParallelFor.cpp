@@ -290,6 +290,8 @@ void Dized::ParallelFor(int64 Num, TFunctionRef<void(int64 Start, int64 End)> Bo
 		// No other thread can reach the task before it is queued, and nobody cancels it.
 		Scheduler.LaunchUnshared(Tasks[Index].Task);
 	}
+	// Every task claims a chunk unless the loop is done by the time a worker starts it.
+	Scheduler.WakeWorkersForQueuedTasks();
 
 	while (State.RunOneChunk())
 	{
