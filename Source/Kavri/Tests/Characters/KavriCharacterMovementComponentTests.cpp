@@ -1,5 +1,5 @@
 #include "Characters/KavriCharacterMovementComponent.h"
-#include "KavriTestTypes.h"
+#include "Characters/KavriCharacterTestTypes.h"
 
 #include "Components/SceneComponent.h"
 #include "Engine/World.h"

@@ -1,5 +1,5 @@
 #include "FunctionLibrary/KavriFunctionLib.h"
-#include "KavriTestTypes.h"
+#include "FunctionLibrary/KavriFunctionLibFilesTestTypes.h"
 #include "TestCallFrame.h"
 
 #include "HAL/FileManager.h"

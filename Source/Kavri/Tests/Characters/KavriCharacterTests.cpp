@@ -1,7 +1,7 @@
 #include "Characters/KavriCharacter.h"
 #include "Characters/KavriCharacterMovementComponent.h"
 #include "Characters/KavriSignificanceSubsystem.h"
-#include "KavriTestTypes.h"
+#include "Characters/KavriCharacterTestTypes.h"
 
 #include "Components/SkeletalMeshComponent.h"
 #include "Engine/World.h"

@@ -1,4 +1,4 @@
-#include "KavriTestTypes.h"
+#include "Characters/KavriCharacterTestTypes.h"
 
 #include "Characters/KavriCharacterMovementComponent.h"
 #include "Engine/World.h"
