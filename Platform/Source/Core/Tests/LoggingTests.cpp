@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 DECLARE_LOG_CATEGORY_EXTERN(LogLoggingTests, Log, All);
@@ -153,6 +157,42 @@ TEST_F(LoggingTests, VerifyEvaluatesAndSlowChecksDoNot)
 	check(Evaluations == 1);
 	checkSlow(++Evaluations == 100);
 	EXPECT_EQ(Evaluations, 1);
+}
+
+// Standard output is buffered (in blocks, as into a pipe) and standard error is not. Where both
+// reach one file, a warning must come after the lines logged before it, and none inside another.
+TEST(LoggingStreamTests, OutputAndErrorInOneFileKeepLinesWholeAndInOrder)
+{
+	const std::string Path = testing::TempDir() + "LoggingOneFile.txt";
+	const int File = open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+	ASSERT_GE(File, 0);
+	std::FILE* Out = fdopen(File, "a");
+	std::FILE* Err = fdopen(dup(File), "a");
+	ASSERT_TRUE(Out && Err);
+	std::setvbuf(Out, nullptr, _IOFBF, 4096);
+	std::setvbuf(Err, nullptr, _IONBF, 0);
+
+	FOutputDeviceStdOut Device(Out, Err);
+	const FName Category(TEXT("LogOneFile"));
+	std::vector<std::string> Expected;
+	for (int32 Index = 0; Index < 400; Index++)
+	{
+		const ELogVerbosity::Type Verbosity = Index % 7 == 6 ? ELogVerbosity::Warning : ELogVerbosity::Log;
+		const FString Message = FString::Printf(TEXT("line %d of a run that logs more than a block"), Index);
+		Device.Serialize(*Message, Verbosity, Category);
+		Expected.push_back(ToUtf8(FormatLogLine(*Message, Verbosity, Category)));
+	}
+	std::fclose(Err);
+	std::fclose(Out);
+
+	std::ifstream Stream(Path);
+	std::vector<std::string> Lines;
+	for (std::string Line; std::getline(Stream, Line);)
+	{
+		Lines.push_back(Line);
+	}
+	EXPECT_EQ(Lines, Expected);
+	std::remove(Path.c_str());
 }
 
 TEST(LoggingDeathTests, FailingChecksAbortWithExpressionAndPlace)

@@ -27,6 +27,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <sys/resource.h>
 
 // The target that builds the launcher names the program and the game module it loads after the
@@ -40,9 +41,11 @@
 
 namespace
 {
+	// Whole and in order beside the log's lines, also where standard output and error reach one file.
 	void PrintTo(std::FILE* Stream, const FString& Line)
 	{
-		std::fprintf(Stream, "%s: %s\n", LAUNCH_PROGRAM_NAME, TCHAR_TO_UTF8(*Line));
+		const std::string Text = std::string(LAUNCH_PROGRAM_NAME) + ": " + TCHAR_TO_UTF8(*Line);
+		WriteConsoleLine(Stream, Text);
 		std::fflush(Stream);
 	}
 

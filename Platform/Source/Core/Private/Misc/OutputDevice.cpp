@@ -105,22 +105,42 @@ FString FormatLogLine(const TCHAR* Message, ELogVerbosity::Type Verbosity, const
 	return Line;
 }
 
+FOutputDeviceStdOut::FOutputDeviceStdOut(std::FILE* InOut, std::FILE* InErr)
+	: Out(InOut)
+	, Err(InErr)
+{
+}
+
 void FOutputDeviceStdOut::Serialize(const TCHAR* Message, ELogVerbosity::Type Verbosity, const FName& Category)
 {
 	const ELogVerbosity::Type Level = ELogVerbosity::Type(Verbosity & ELogVerbosity::VerbosityMask);
-	std::FILE* Stream = (Level == ELogVerbosity::Fatal || Level == ELogVerbosity::Error || Level == ELogVerbosity::Warning) ? stderr : stdout;
+	const bool bError = Level == ELogVerbosity::Fatal || Level == ELogVerbosity::Error || Level == ELogVerbosity::Warning;
 	const FString Line = FormatLogLine(Message, Verbosity, Category);
 	const FTCHARToUTF8 Utf8(*Line, Line.Len());
-	std::fwrite(Utf8.Get(), 1, SIZE_T(Utf8.Length()), Stream);
-	std::fputc('\n', Stream);
-	if (Stream == stderr)
-	{
-		std::fflush(Stream);
-	}
+	WriteConsoleLine(bError ? Err : Out, std::string_view(Utf8.Get(), size_t(Utf8.Length())), Out);
 }
 
 void FOutputDeviceStdOut::Flush()
 {
-	std::fflush(stdout);
-	std::fflush(stderr);
+	std::fflush(Out);
+	std::fflush(Err);
+}
+
+void WriteConsoleLine(std::FILE* Stream, const std::string_view Line, std::FILE* Out)
+{
+	// Out's lock first, then Stream's (inside the calls): nothing here takes them the other way.
+	flockfile(Out);
+	if (Stream != Out)
+	{
+		// Out is buffered: a line already half written from it would otherwise have this one
+		// inside it, and its earlier lines would come after.
+		std::fflush(Out);
+	}
+	std::fwrite(Line.data(), 1, Line.size(), Stream);
+	std::fputc('\n', Stream);
+	if (Stream != Out)
+	{
+		std::fflush(Stream);
+	}
+	funlockfile(Out);
 }

@@ -3,7 +3,9 @@
 #include "CoreTypes.h"
 #include "Misc/OutputDevice.h"
 
+#include <cstdio>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 // Fans each log line out to every registered device. The standard output device is
@@ -29,13 +31,26 @@ private:
 };
 
 // Writes "<Category>: <Verbosity>: <message>" lines as UTF-8: errors and warnings to
-// stderr, everything else to stdout. Lines of verbosity Log carry no verbosity.
+// InErr (stderr), everything else to InOut (stdout), each line through WriteConsoleLine.
+// Lines of verbosity Log carry no verbosity.
 class FOutputDeviceStdOut : public FOutputDevice
 {
 public:
+	explicit FOutputDeviceStdOut(std::FILE* InOut = stdout, std::FILE* InErr = stderr);
+
 	void Serialize(const TCHAR* Message, ELogVerbosity::Type Verbosity, const FName& Category) override;
 	void Flush() override;
+
+private:
+	std::FILE* Out;
+	std::FILE* Err;
 };
+
+// Writes Line and a line break to Stream whole. Out is the buffered stream beside it (standard
+// output beside standard error): a line for another stream first pushes out what Out holds, and
+// is written under Out's lock. Where both streams reach one file (2>&1, a merged pipe), every line
+// then stays whole and in the order written. Any thread.
+void WriteConsoleLine(std::FILE* Stream, std::string_view Line, std::FILE* Out = stdout);
 
 // Formats a line as the standard output device prints it (without the line break).
 FString FormatLogLine(const TCHAR* Message, ELogVerbosity::Type Verbosity, const FName& Category);
