@@ -1335,7 +1335,7 @@ namespace LowLevelTasks
 	void FScheduler::WakeWorkersForQueuedTasks()
 	{
 		// Nobody asleep is the common case while loops run back to back.
-		if (Pools[ForegroundPool].NumSleeping.load(std::memory_order_seq_cst) == 0 && Pools[BackgroundPool].NumSleeping.load(std::memory_order_seq_cst) == 0)
+		if (!IsAnyWorkerAsleepFor(true))
 		{
 			return;
 		}
