@@ -70,6 +70,16 @@ void FVoxelUtilities::RunOnGameThreadAfterDelay(TFunction<void()> Function, cons
 		return;
 	}
 
+	if (!FVoxelTaskContext::GetCurrent() && !GVoxelGlobalTaskContext)
+	{
+		// No context to count the hand-over (before the voxel module starts): the engine's
+		// game-thread queue takes it.
+		RunOnGameThread([Function = MoveTemp(Function), DelaySeconds]() mutable
+		{
+			AddOneShotTicker(MoveTemp(Function), DelaySeconds);
+		});
+		return;
+	}
 	// The current context counts the hand-over as a pending promise until the ticker entry is
 	// added, so a flush of that context waits for the hand-over, though not for the delay.
 	const FVoxelPromise HandOver;

@@ -24,7 +24,9 @@ namespace FVoxelUtilities
 	[[nodiscard]] int32 GetNumWorkerThreads();
 
 	// Runs Function once on the game thread, DelaySeconds after the call reaches the game
-	// thread's core ticker.
+	// thread's core ticker. From another thread the hand-over to the ticker counts as a pending
+	// promise of the current task context; with no task context at all (before the voxel module
+	// starts) the engine's game-thread queue takes it.
 	void RunOnGameThreadAfterDelay(TFunction<void()> Function, float DelaySeconds);
 
 	// Runs Function on the game thread whoever calls: at once there; from another thread at the

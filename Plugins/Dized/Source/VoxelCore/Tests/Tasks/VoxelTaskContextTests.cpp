@@ -420,6 +420,22 @@ TEST_P(VoxelTaskContextTest, DelayedGameThreadCallCountsItsHandOverAsAPendingPro
 	EXPECT_EQ(NumCalls->load(), 1);
 }
 
+// With no task context at all (before the voxel module starts), the hand-over goes through the
+// engine's game-thread queue instead.
+TEST_P(VoxelTaskContextTest, DelayedGameThreadCallWithoutAnyContextGoesThroughTheEngineQueue)
+{
+	const std::shared_ptr<std::atomic<int32>> NumCalls = std::make_shared<std::atomic<int32>>(0);
+	FVoxelTaskContext* const GlobalContext = GVoxelGlobalTaskContext;
+	GVoxelGlobalTaskContext = nullptr;
+	std::thread([&] { FVoxelUtilities::RunOnGameThreadAfterDelay([NumCalls] { NumCalls->fetch_add(1); }, 0.5f); }).join();
+	GVoxelGlobalTaskContext = GlobalContext;
+
+	FTestGameThread::Pump();
+	EXPECT_EQ(NumCalls->load(), 0) << "ran before the delay";
+	FTSTicker::GetCoreTicker().Tick(1.0f);
+	EXPECT_EQ(NumCalls->load(), 1);
+}
+
 TEST_P(VoxelTaskContextTest, InlineDispatchRestoresThePreviousContext)
 {
 	const TSharedRef<FVoxelTaskContext> Outer = FVoxelTaskContext::Create(FName(TEXT("Outer")));
