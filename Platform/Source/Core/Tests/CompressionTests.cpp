@@ -165,6 +165,25 @@ TEST(OodleDataCompression, TruncatedExtendedOrMissizedPayloadFails)
 	}
 }
 
+TEST(OodleDataCompression, DecompressedSizeIsReadFromTheChunksAlone)
+{
+	for (const size_t Size : { size_t(0), size_t(1), size_t(256 * 1024), size_t(3 * 256 * 1024 + 77) })
+	{
+		SCOPED_TRACE(Size);
+		const std::vector<uint8> Payload = CompressBytes(MakeInput(Size, 5), Size % 2 == 1);
+		EXPECT_EQ(GetDecompressedSize(Payload.data(), int64(Payload.size())), int64(Size));
+		// A cut inside a chunk reads as malformed; one between chunks reads as the chunks before it.
+		for (size_t Length = 1; Length < Payload.size(); Length += 1 + Length / 2)
+		{
+			EXPECT_LT(GetDecompressedSize(Payload.data(), int64(Length)), int64(Size)) << "length " << Length;
+		}
+	}
+	const std::vector<uint8> Garbage = MakeInput(5000, 8);
+	EXPECT_EQ(GetDecompressedSize(Garbage.data(), int64(Garbage.size())), -1);
+	EXPECT_EQ(GetDecompressedSize(nullptr, 0), 0);
+	EXPECT_EQ(GetDecompressedSize(nullptr, 5), -1);
+}
+
 TEST(OodleDataCompression, EmptyPayloadOnlyDecodesToNothing)
 {
 	uint8 Byte = 0;

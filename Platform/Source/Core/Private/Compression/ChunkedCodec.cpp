@@ -123,9 +123,10 @@ namespace
 		return ZSTD_isError(Result) ? -1 : int64(Result);
 	}
 
-	// Splits a payload into frames and checks that their recorded sizes add up to exactly
-	// the expected output, before anything is decoded.
-	bool ParseFrames(const uint8* In, int64 InSize, int64 ExpectedSize, std::vector<FFrame>& OutFrames)
+	// Splits a payload into frames and adds up their recorded sizes, stopping at the first frame
+	// that would take the total past MaxSize; nothing is decoded. The total, or -1 when a frame is
+	// malformed, records no size, or the total would pass MaxSize.
+	int64 ParseFrames(const uint8* In, int64 InSize, int64 MaxSize, std::vector<FFrame>* OutFrames)
 	{
 		int64 Offset = 0;
 		int64 Decompressed = 0;
@@ -136,23 +137,35 @@ namespace
 			const size_t FrameSize = ZSTD_findFrameCompressedSize(Frame.Data, size_t(InSize - Offset));
 			if (ZSTD_isError(FrameSize) || FrameSize == 0)
 			{
-				return false;
+				return -1;
 			}
 			const unsigned long long ContentSize = ZSTD_getFrameContentSize(Frame.Data, FrameSize);
 			if (ContentSize == ZSTD_CONTENTSIZE_UNKNOWN || ContentSize == ZSTD_CONTENTSIZE_ERROR
-				|| ContentSize > (unsigned long long)(ExpectedSize - Decompressed))
+				|| ContentSize > (unsigned long long)(MaxSize - Decompressed))
 			{
-				return false;
+				return -1;
 			}
 			Frame.CompressedSize = int64(FrameSize);
 			Frame.DecompressedOffset = Decompressed;
 			Frame.DecompressedSize = int64(ContentSize);
-			OutFrames.push_back(Frame);
+			if (OutFrames)
+			{
+				OutFrames->push_back(Frame);
+			}
 			Offset += int64(FrameSize);
 			Decompressed += int64(ContentSize);
 		}
-		return Decompressed == ExpectedSize;
+		return Decompressed;
 	}
+}
+
+int64 ChunkedCodec::GetDecompressedSize(const void* In, int64 InSize)
+{
+	if (InSize < 0 || (InSize > 0 && !In))
+	{
+		return -1;
+	}
+	return ParseFrames(static_cast<const uint8*>(In), InSize, std::numeric_limits<int64>::max(), nullptr);
 }
 
 int64 ChunkedCodec::CompressBound(int64 UncompressedSize)
@@ -268,8 +281,9 @@ bool ChunkedCodec::Decompress(void* Out, int64 OutSize, const void* In, int64 In
 		return OutSize == 0;
 	}
 
+	// The sizes must add up to exactly the expected output before anything is written.
 	std::vector<FFrame> Frames;
-	if (!ParseFrames(static_cast<const uint8*>(In), InSize, OutSize, Frames))
+	if (ParseFrames(static_cast<const uint8*>(In), InSize, OutSize, &Frames) != OutSize)
 	{
 		return false;
 	}

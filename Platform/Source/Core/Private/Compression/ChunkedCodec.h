@@ -27,6 +27,10 @@ namespace ChunkedCodec
 	// Returns the payload size, or -1 when the arguments are bad or the output does not fit.
 	int64 Compress(void* Out, int64 OutCapacity, const void* In, int64 InSize, int32 ZstdLevel, bool bParallel);
 
+	// What the payload's frames record as their decompressed sizes, added up (nothing is
+	// decoded); -1 when a frame is cut short or malformed. Empty input records 0 bytes.
+	int64 GetDecompressedSize(const void* In, int64 InSize);
+
 	// True when the payload decodes to exactly OutSize bytes.
 	bool Decompress(void* Out, int64 OutSize, const void* In, int64 InSize, bool bParallel);
 }

@@ -135,6 +135,11 @@ bool FOodleDataCompression::CompressParallel(TArray64<uint8>& OutCompressed, con
 	return true;
 }
 
+int64 FOodleDataCompression::GetDecompressedSize(const void* InCompressedData, int64 InCompressedSize)
+{
+	return ChunkedCodec::GetDecompressedSize(InCompressedData, InCompressedSize);
+}
+
 bool FOodleDataCompression::DecompressParallel(void* OutUncompressedData, int64 InUncompressedSize, const void* InCompressedData,
 	int64 InCompressedSize)
 {

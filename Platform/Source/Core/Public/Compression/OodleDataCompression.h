@@ -53,6 +53,11 @@ namespace FOodleDataCompression
 	bool Decompress(void* OutUncompressedData, int64 InUncompressedSize, const void* InCompressedData,
 		int64 InCompressedSize);
 
+	// The size the payload's chunks record, read from their headers without decoding anything:
+	// what a Decompress of it needs room for, known before allocating that room. -1 when a
+	// chunk is cut short or malformed; a payload whose size reads fine may still fail to decode.
+	int64 GetDecompressedSize(const void* InCompressedData, int64 InCompressedSize);
+
 	// Same payload as Compress (either decoder reads either form), with chunks spread over threads.
 	int64 CompressParallel(void* OutCompressedData, int64 InCompressedBufferSize, const void* InUncompressedData,
 		int64 InUncompressedSize, ECompressor Compressor, ECompressionLevel Level,

@@ -57,8 +57,15 @@ namespace
 			return false;
 		}
 		const int64 OutputSize = int64(Header.UncompressedSize);
-		OutData.SetNumUninitialized(SizeType(OutputSize), EAllowShrinking::No);
 		const uint8* Payload = Blob.GetData() + FVoxelUtilities::CompressedBlobHeaderSize;
+		// A claim within the ratio bound can still be far more than the payload holds (a large
+		// payload, its size field raised): the payload's own chunk sizes must agree with it before
+		// any room is allocated.
+		if (FOodleDataCompression::GetDecompressedSize(Payload, PayloadSize) != OutputSize)
+		{
+			return false;
+		}
+		OutData.SetNumUninitialized(SizeType(OutputSize), EAllowShrinking::No);
 		const bool bDecoded = bParallel
 			? FOodleDataCompression::DecompressParallel(OutData.GetData(), OutputSize, Payload, PayloadSize)
 			: FOodleDataCompression::Decompress(OutData.GetData(), OutputSize, Payload, PayloadSize);

@@ -172,6 +172,25 @@ TEST(VoxelCompressedBlob, ThirtyTwoBitOutputRejectsLargerClaimsBeforeAllocating)
 	EXPECT_EQ(Restored.Num(), 70000);
 }
 
+TEST(VoxelCompressedBlob, ClaimBeyondWhatThePayloadHoldsIsRefusedBeforeAllocating)
+{
+	// Within the ratio bound, but more than the payload's chunks record: refused with nothing
+	// allocated, whichever way the claim is off.
+	const TArray64<uint8> Valid = CompressChecked(MakeBytes(300000), true);
+	for (const uint64 Claim : {uint64(300001), uint64(299999), uint64(600000), uint64(1) << 30})
+	{
+		SCOPED_TRACE(Claim);
+		TArray64<uint8> Forged = Valid;
+		WriteU64(Forged, 8, Claim);
+		TArray64<uint8> Output;
+		EXPECT_FALSE(FVoxelUtilities::Decompress(Forged, Output, false));
+		EXPECT_EQ(Output.Max(), 0);
+		TArray<uint8> Output32;
+		EXPECT_FALSE(FVoxelUtilities::Decompress(Forged, Output32, true));
+		EXPECT_EQ(Output32.Max(), 0);
+	}
+}
+
 TEST(VoxelCompressedBlob, CompressorFailureIsReportedWithNoBlob)
 {
 	TArray64<uint8> Blob = MakeBytes(4);
