@@ -401,6 +401,12 @@ void FVoxelNode::RemovePin(const FName Name)
 
 FName FVoxelNode::AddPinToArray(const FName ArrayName, const FName PinName)
 {
+	int32 FirstNumberToTry = 0;
+	return AddPinToArrayFrom(ArrayName, PinName, FirstNumberToTry);
+}
+
+FName FVoxelNode::AddPinToArrayFrom(const FName ArrayName, const FName PinName, int32& FirstNumberToTry)
+{
 	FlushDeferredPins();
 
 	const TSharedPtr<FVoxelVariadicPin>* VariadicPinPtr = NameToVariadicPin.Find(ArrayName);
@@ -418,10 +424,15 @@ FName FVoxelNode::AddPinToArray(const FName ArrayName, const FName PinName)
 	if (NewName.IsNone())
 	{
 		NewName = FName(ArrayName.ToString() + TEXT("_0"));
+		if (FirstNumberToTry > NewName.GetNumber())
+		{
+			NewName.SetNumber(FirstNumberToTry);
+		}
 		while (IsTaken(NewName))
 		{
 			NewName.SetNumber(NewName.GetNumber() + 1);
 		}
+		FirstNumberToTry = NewName.GetNumber() + 1;
 	}
 	if (IsTaken(NewName))
 	{
@@ -611,18 +622,22 @@ void FVoxelNode::LoadSerializedData(const FVoxelNodeSerializedData& Data)
 			{
 				continue;
 			}
+			// Only additions until the array's list is done, so each generated name is searched
+			// for from past the last one.
+			int32 FirstNumberToTry = 0;
 			for (const FName PinName : It.Value.PinNames)
 			{
-				AddPinToArray(It.Key, PinName);
+				AddPinToArrayFrom(It.Key, PinName, FirstNumberToTry);
 			}
 		}
 
 		for (const auto& It : NameToVariadicPin)
 		{
 			const FVoxelVariadicPin& VariadicPin = *It.Value;
+			int32 FirstNumberToTry = 0;
 			for (int32 Index = VariadicPin.PinNames.Num(); Index < VariadicPin.MinArrayNum; Index++)
 			{
-				AddPinToArray(It.Key);
+				AddPinToArrayFrom(It.Key, {}, FirstNumberToTry);
 			}
 		}
 		ArraysToSort = MoveTemp(Defer.Arrays);

@@ -302,6 +302,12 @@ public:
 	bool ImportTextItem(const TCHAR*& Buffer, int32 PortFlags, UObject* Parent, FOutputDevice* ErrorText);
 
 private:
+	// AddPinToArray, a generated name searched for from the name number FirstNumberToTry on (the
+	// array's names below it being taken), which then moves past the name taken: additions in a
+	// row, with no removal between them, find each generated name without going over the names
+	// taken before it again (a saved list of many unnamed elements loads in linear time).
+	FName AddPinToArrayFrom(FName ArrayName, FName PinName, int32& FirstNumberToTry);
+
 	bool bIsRuntimeNode = false;
 	int32 NextSortOrder = 1;
 	bool bDeferPins = true;

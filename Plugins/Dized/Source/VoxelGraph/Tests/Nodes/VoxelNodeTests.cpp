@@ -253,6 +253,24 @@ TEST(VoxelNode, SerializedDataSavesAndLoadsPinState)
 	Clash.VariadicPinNameToSerializedData.Add(TEXT("A"), FVoxelNodeVariadicPinSerializedData{Names({TEXT("B"), TEXT("Result")})});
 	Restored.LoadSerializedData(Clash);
 	EXPECT_EQ(Restored.GetNameToVariadicPin().FindChecked(TEXT("A"))->PinNames, Names({TEXT("A_0"), TEXT("A_1")}));
+
+	// Unnamed entries each get the first free generated name, around the names given.
+	FVoxelNodeSerializedData Unnamed;
+	Unnamed.VariadicPinNameToSerializedData.Add(TEXT("A"), FVoxelNodeVariadicPinSerializedData{Names({TEXT("A_2"), TEXT(""), TEXT(""), TEXT("A_4"), TEXT(""), TEXT(""), TEXT("A_1")})});
+	Restored.LoadSerializedData(Unnamed);
+	EXPECT_EQ(Restored.GetNameToVariadicPin().FindChecked(TEXT("A"))->PinNames, Names({TEXT("A_2"), TEXT("A_0"), TEXT("A_1"), TEXT("A_4"), TEXT("A_3"), TEXT("A_5")}));
+
+	// Many of them load in order, each numbered past the last.
+	FVoxelNodeSerializedData ManyUnnamed;
+	ManyUnnamed.VariadicPinNameToSerializedData.Add(TEXT("A"), FVoxelNodeVariadicPinSerializedData{});
+	TArray<FName> Expected;
+	for (int32 Index = 0; Index < 300; Index++)
+	{
+		ManyUnnamed.VariadicPinNameToSerializedData.FindChecked(TEXT("A")).PinNames.Add(FName());
+		Expected.Add(FName(FString::Printf(TEXT("A_%d"), Index)));
+	}
+	Restored.LoadSerializedData(ManyUnnamed);
+	EXPECT_EQ(Restored.GetNameToVariadicPin().FindChecked(TEXT("A"))->PinNames, Expected);
 }
 
 TEST(VoxelNode, SaveAndLoadThroughTaggedSerialization)
