@@ -200,6 +200,40 @@ namespace ComputeNode
 						StoreU(Pointer, Value);
 					}
 				};
+				// The steps of one segment. A step of more than ten streams, none of them constant, runs
+				// its loop in a call of its own: inlined among the segment loop's values, the compiler
+				// kept some of the streams' pointers on the stack and read them again every step (two of
+				// Combine's twelve), where on its own the loop holds every pointer in a register. Still
+				// the one copy of the step. Streams that may be constant stay inlined: out of line, the
+				// loop would reach their broadcast copies through memory that any store may alias.
+				const auto RunSteps = [&](const auto& From, const auto& To, const int64 Steps) VOXEL_LANE_LAMBDA
+				{
+					// Copies that nothing else can reach, so that no store of the loop makes it read
+					// a pointer again.
+					[[maybe_unused]] const auto FromCopy = From;
+					const auto ToCopy = To;
+#pragma GCC unroll 4
+					for (int64 Index = 0; Index < Steps; Index += N)
+					{
+						auto Result = Op(Streams.template LoadWhole<TLanes<typename std::remove_cvref_t<TStreams>::FElement, N>>(std::get<I>(FromCopy) + Index)...);
+						if constexpr (TIsTuple<decltype(Result)>::value)
+						{
+							static_assert(std::tuple_size_v<decltype(Result)> == NumOutputs);
+							(Store(std::get<O>(ToCopy) + Index, TLanes<TOuts, N>(std::get<O>(Result))), ...);
+						}
+						else
+						{
+							// On this lambda's own parameter: a condition that hangs on nothing of it is
+							// checked even in the branch a call discards.
+							static_assert(std::tuple_size_v<std::remove_cvref_t<decltype(To)>> == 1);
+							Store(std::get<0>(ToCopy) + Index, TLanes<FFirstOut, N>(Result));
+						}
+					}
+				};
+				const auto RunStepsApart = [&](const auto& From, const auto& To, const int64 Steps) __attribute__((noinline))
+				{
+					RunSteps(From, To, Steps);
+				};
 				// Three segments (head, whole steps, tail) through the one loop below: kept a loop, so that
 				// its body is not copied once per segment.
 #pragma GCC unroll 1
@@ -220,22 +254,13 @@ namespace ComputeNode
 						((Streams.IsVarying() ? StoreU(std::get<I>(StagedIn).Elements, LoadFew<TLanes<typename std::remove_cvref_t<TStreams>::FElement, N>>(Streams.Data + Begin, Count)) : (void)0), ...);
 					}
 					const int64 Steps = bStaged ? N : End - Begin;
-#pragma GCC unroll 4
-					for (int64 Index = 0; Index < Steps; Index += N)
+					if constexpr (sizeof...(TStreams) + NumOutputs > 10 && (std::remove_cvref_t<TStreams>::bAlwaysVarying && ...))
 					{
-						auto Result = Op(Streams.template LoadWhole<TLanes<typename std::remove_cvref_t<TStreams>::FElement, N>>(std::get<I>(From) + Index)...);
-						if constexpr (TIsTuple<decltype(Result)>::value)
-						{
-							static_assert(std::tuple_size_v<decltype(Result)> == NumOutputs);
-							(Store(std::get<O>(To) + Index, TLanes<TOuts, N>(std::get<O>(Result))), ...);
-						}
-						else
-						{
-							// On the lambda's own pack: a condition that hangs on nothing of it is checked even
-							// in the branch a call discards.
-							static_assert(sizeof...(O) == 1);
-							Store(std::get<0>(To) + Index, TLanes<FFirstOut, N>(Result));
-						}
+						RunStepsApart(From, To, Steps);
+					}
+					else
+					{
+						RunSteps(From, To, Steps);
 					}
 					if (bStaged)
 					{
@@ -315,6 +340,8 @@ namespace ComputeNode
 	struct TNodeStream : TInputStream<T, N, bMayBeConstant>
 	{
 		typedef T FElement;
+		// Known varying: a load reads nothing of the stream but its pointer.
+		static constexpr bool bAlwaysVarying = !bMayBeConstant;
 
 		VOXEL_LANE_MEMBER_INLINE TNodeStream(const FVoxelInputBuffer& Buffer, const int32 Num)
 			: TInputStream<T, N, bMayBeConstant>(static_cast<const T*>(Buffer.Data), Buffer.bIsConstant, Num)
