@@ -164,6 +164,17 @@ namespace VOXEL_KERNEL_NAMESPACE
 #endif
 	}
 
+	// C - A * B, with one rounding where the target fuses: MulAdd(-A, B, C) bit for bit but for a NaN's sign.
+	// Where -A feeds several multiply-adds the compiler keeps the negation apart; this folds it into each.
+	VOXEL_LANE_INLINE FFloatV NegMulAdd(const FFloatV A, const FFloatV B, const FFloatV C)
+	{
+#if VOXEL_KERNEL_TARGET >= VOXEL_KERNEL_TARGET_AVX2
+		return (FFloatV)_mm256_fnmadd_ps((__m256)A, (__m256)B, (__m256)C);
+#else
+		return C - A * B;
+#endif
+	}
+
 	VOXEL_LANE_INLINE float MulAdd(const float A, const float B, const float C)
 	{
 #if VOXEL_KERNEL_TARGET >= VOXEL_KERNEL_TARGET_AVX2

@@ -232,10 +232,10 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelBufferMathUtilities_Combine)(
 		[](const FFloatV Ax, const FFloatV Ay, const FFloatV Az, const FFloatV Aw, const FFloatV Bx, const FFloatV By, const FFloatV Bz, const FFloatV Bw) VOXEL_LANE_LAMBDA
 	{
 		return std::tuple(
-			MulAdd(-Az, By, MulAdd(Ay, Bz, MulAdd(Aw, Bx, Ax * Bw))),
+			NegMulAdd(Az, By, MulAdd(Ay, Bz, MulAdd(Aw, Bx, Ax * Bw))),
 			MulAdd(Az, Bx, MulAdd(Ay, Bw, MulAdd(Aw, By, -(Ax * Bz)))),
-			MulAdd(Az, Bw, MulAdd(-Ay, Bx, MulAdd(Ax, By, Aw * Bz))),
-			MulAdd(-Az, Bz, MulAdd(-Ay, By, MulAdd(Aw, Bw, -(Ax * Bx)))));
+			MulAdd(Az, Bw, NegMulAdd(Ay, Bx, MulAdd(Ax, By, Aw * Bz))),
+			NegMulAdd(Az, Bz, NegMulAdd(Ay, By, MulAdd(Aw, Bw, -(Ax * Bx)))));
 	});
 }
 
