@@ -18,12 +18,15 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <memory>
 #include <emmintrin.h>
 #include <pthread.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
@@ -776,16 +779,34 @@ BENCHMARK(BM_LoopJoin_Tbb)->Arg(0)->Arg(1)->Arg(2)->UseRealTime();
 // milliseconds per second over the next second. Sleeping workers cost none.
 namespace
 {
+	// The CPU time of every thread of the process but the caller, to the nanosecond. Each thread's
+	// own clock is read: the process clock adds up what the threads had been charged at their last
+	// tick or switch, so a worker that spun through the whole busy phase without sleeping would
+	// have milliseconds of it charged only inside the settle window.
 	double GetProcessCpuSecondsButCaller()
 	{
-		// The kernel's CPU clocks, to the nanosecond (the usage counters are scaled from ticks
-		// and may step back by milliseconds); the caller first, so that what it spends between
-		// the two reads counts against the workers, never below zero.
-		timespec Caller;
-		timespec Process;
-		clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Caller);
-		clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &Process);
-		return double(Process.tv_sec - Caller.tv_sec) + double(Process.tv_nsec - Caller.tv_nsec) * 1e-9;
+		const pid_t Caller = pid_t(syscall(SYS_gettid));
+		double Seconds = 0.0;
+		DIR* const Tasks = opendir("/proc/self/task");
+		check(Tasks);
+		while (const dirent* const Entry = readdir(Tasks))
+		{
+			const pid_t Thread = pid_t(std::atoi(Entry->d_name));
+			if (Thread <= 0 || Thread == Caller)
+			{
+				continue;
+			}
+			// The kernel's clock id of another thread's run time (as clock_getcpuclockid makes for a
+			// process, with the per-thread bit set); a thread that ended meanwhile fails and counts none.
+			const clockid_t Clock = clockid_t((~unsigned(Thread) << 3) | 6u);
+			timespec Time;
+			if (clock_gettime(Clock, &Time) == 0)
+			{
+				Seconds += double(Time.tv_sec) + double(Time.tv_nsec) * 1e-9;
+			}
+		}
+		closedir(Tasks);
+		return Seconds;
 	}
 
 	template <typename LoopType>
