@@ -1404,6 +1404,76 @@ TEST_F(FSchedulerTest, WorkerFindsATaskItsLastLookMissedWhenItLooksAgain)
 	EXPECT_TRUE(bOnWorker.load());
 }
 
+// The same for a whole pool that goes to sleep at once, each worker having missed a task of its
+// own: the workers wake from their timed sleep at about the same moment and share the process-wide
+// barrier that one of them runs, and every one of them still looks again, so every task runs.
+TEST_F(FSchedulerTest, WorkersThatSleptTogetherEachFindTheTaskTheirLastLookMissed)
+{
+	constexpr int32 NumWorkers = 6;
+	static std::atomic<int32> GNumUnseenLeft{0};
+	static FTask* GUnseen = nullptr;
+	std::unique_ptr<FTask[]> Unseen(new FTask[NumWorkers]);
+	std::atomic<int32> NumRan{0};
+	for (int32 Index = 0; Index < NumWorkers; ++Index)
+	{
+		Unseen[Index].Init(TEXT("Unseen"), ETaskPriority::Normal, [&NumRan] { ++NumRan; });
+	}
+	GUnseen = Unseen.get();
+	FScheduler::Get().RestartWorkers(NumWorkers, 1);
+	// The new workers' first sleeps come before the hook.
+	FPlatformProcess::Sleep(0.02f);
+	// Every foreground worker runs one of these at once, so that all of them go to sleep together.
+	std::atomic<int32> NumStarted{0};
+	std::unique_ptr<FTask[]> Together(new FTask[NumWorkers]);
+	for (int32 Index = 0; Index < NumWorkers; ++Index)
+	{
+		Together[Index].Init(TEXT("Together"), ETaskPriority::Normal, [&NumStarted] {
+			++NumStarted;
+			const double End = FPlatformTime::Seconds() + 10.0;
+			while (NumStarted.load() < NumWorkers && FPlatformTime::Seconds() < End)
+			{
+				std::this_thread::yield();
+			}
+		});
+	}
+	GNumUnseenLeft.store(NumWorkers);
+	// Each sleep queues one task on the sleeping worker's own queue, after its last look, waking nobody.
+	FScheduler::OnWorkerSleepsForTests.store(+[] {
+		const int32 Left = GNumUnseenLeft.fetch_sub(1);
+		if (Left > 0)
+		{
+			TryLaunch(GUnseen[Left - 1], EQueuePreference::DefaultPreference, false);
+		}
+	});
+	for (int32 Index = 0; Index < NumWorkers; ++Index)
+	{
+		TryLaunch(Together[Index]);
+	}
+	for (int32 Index = 0; Index < NumWorkers; ++Index)
+	{
+		WaitForTask(Together[Index]);
+	}
+	const double End = FPlatformTime::Seconds() + 10.0;
+	while ((GNumUnseenLeft.load() > 0 || NumRan.load() < NumWorkers) && FPlatformTime::Seconds() < End)
+	{
+		FPlatformProcess::Sleep(0.0005f);
+	}
+	FScheduler::OnWorkerSleepsForTests.store(nullptr);
+	const bool bAllQueued = GNumUnseenLeft.exchange(0) <= 0;
+	const int32 NumRanBySleepers = NumRan.load();
+	// Whatever is left (launched or not) runs here, so that no task outlives the test.
+	for (int32 Index = 0; Index < NumWorkers; ++Index)
+	{
+		if (!FScheduler::Get().TryRetractAndExecute(Unseen[Index]) && !Unseen[Index].IsCompleted())
+		{
+			TryLaunch(Unseen[Index]);
+			WaitForTask(Unseen[Index]);
+		}
+	}
+	ASSERT_TRUE(bAllQueued) << "the workers did not all go to sleep";
+	EXPECT_EQ(NumRanBySleepers, NumWorkers) << "a task stayed queued while every worker slept";
+}
+
 // Rounds of a pair of tasks that each wait for the other to start, each round launched well after
 // the workers of the last went to sleep: the launch wakes one worker, which wakes one more for the
 // task left queued, and no worker the pair does not need (it would find nothing and go back to

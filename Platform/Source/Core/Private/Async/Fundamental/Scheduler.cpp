@@ -131,6 +131,43 @@ namespace LowLevelTasks
 			}
 		}
 
+		// Process-wide barriers begun and finished, numbered from 1 in the order they began. One
+		// barrier serves every thread whose look came before it began: workers that went to sleep
+		// together wake from their timed sleep together, and a barrier each, every one interrupting
+		// the others still running, cost them a quarter of a millisecond of CPU time apiece.
+		alignas(64) std::atomic<uint64> NumBarriersBegun{0};
+		alignas(64) std::atomic<uint64> LastBarrierDone{0};
+
+		// What HeavyFenceSince needs to know: the barriers begun so far, read after the look that
+		// the barrier is to follow.
+		uint64 GetBarriersBegun()
+		{
+			return NumBarriersBegun.load(std::memory_order_seq_cst);
+		}
+
+		// HeavyFence, unless one began after the caller read Seen (from GetBarriersBegun): then
+		// that one is waited for instead. Either way, this thread's loads after it see what any
+		// other thread stored before its last LightFence preceding that read.
+		void HeavyFenceSince(uint64 Seen)
+		{
+			if (NumBarriersBegun.load(std::memory_order_seq_cst) > Seen)
+			{
+				// Finished barriers are counted as the latest begun of them, and any begun after
+				// the read serves.
+				while (LastBarrierDone.load(std::memory_order_acquire) <= Seen)
+				{
+					std::this_thread::yield();
+				}
+				return;
+			}
+			const uint64 Ticket = NumBarriersBegun.fetch_add(1, std::memory_order_seq_cst) + 1;
+			HeavyFence();
+			uint64 Done = LastBarrierDone.load(std::memory_order_relaxed);
+			while (Done < Ticket && !LastBarrierDone.compare_exchange_weak(Done, Ticket, std::memory_order_release, std::memory_order_relaxed))
+			{
+			}
+		}
+
 		// A worker's wake signal is a futex word, so that a worker can sleep on it for a while (which
 		// std::atomic's wait cannot).
 		void SleepOnSignal(std::atomic<uint32>& Signal, const std::chrono::microseconds* Timeout)
@@ -1420,12 +1457,13 @@ namespace LowLevelTasks
 			// would find nobody awake. After a while asleep this worker takes the heavy side of the
 			// handshake and looks once more, so such a task waits UnseenLaunchWait at most. (Where
 			// launches take full fences there is no such task, and the second look finds nothing
-			// the first did not.)
+			// the first did not.) A barrier another worker began after this look serves as well.
+			const uint64 BarriersSeen = GetBarriersBegun();
 			SpinOnSignal(Worker.WakeSignal);
 			SleepOnSignal(Worker.WakeSignal, &UnseenLaunchWait);
 			if (Worker.WakeSignal.load(std::memory_order_acquire) == 0)
 			{
-				HeavyFence();
+				HeavyFenceSince(BarriersSeen);
 				if (Look() == ELook::Left)
 				{
 					return false;

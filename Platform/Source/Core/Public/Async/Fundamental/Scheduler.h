@@ -30,8 +30,9 @@
 //   looking or woken will take. A worker goes to sleep by counting itself asleep, then looking at
 //   the queues once more: that look finds a task launched meanwhile, or the launch finds it
 //   asleep, or (the launch's stores still on their way) the worker finds the task when it looks
-//   again after 2 ms asleep, past a process-wide barrier (membarrier); after that
-//   look it sleeps until woken. So no task stays queued while its workers sleep for good.
+//   again after 2 ms asleep, past a process-wide barrier (membarrier; one serves every worker
+//   that looked before it began); after that look it sleeps until woken. So no task stays
+//   queued while its workers sleep for good.
 //   Completions are fenced the same way towards waiters, which run the barrier before their last
 //   test; where the system has no such barrier, both sides take full fences. LaunchUnshared also
 //   claims its task without a locked instruction.
