@@ -52,7 +52,11 @@ namespace LowLevelTasks
 		// long next time, up to this long, and halves its spin towards WorkerSpinSeconds each time
 		// it is woken later: the gaps between a burst's tasks and its loops are then bridged by a
 		// spin, which costs less than the two system calls and the wake-up latency of a sleep.
-		constexpr double MaxWorkerSpinSeconds = 15e-6;
+		// Where waking a sleeping processor takes a hundred microseconds or more (a virtual
+		// machine's), a cap of 15 left the helpers of loops run back to back asleep at every next
+		// loop, which then waited that long for them: at 60, loops a chunk's spread apart find
+		// them spinning, and the headless run took a sixth less wall time for the same CPU time.
+		constexpr double MaxWorkerSpinSeconds = 60e-6;
 		constexpr double WaiterSpinSeconds = 20e-6;
 		constexpr double WaiterYieldSeconds = 200e-6;
 		// Most tasks a worker moves from another thread's queue to its own at once. Taking half

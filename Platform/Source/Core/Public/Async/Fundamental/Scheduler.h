@@ -23,7 +23,8 @@
 //   own from which idle workers take work; a launch takes no lock and writes what workers read
 //   (the ends of its queue's rings, which its thread alone writes) with plain stores, and orders
 //   them before its look for sleeping workers with a compiler barrier alone. Idle workers spin a
-//   few microseconds, then sleep on a wake signal of their own: an idle worker uses no CPU.
+//   few microseconds (up to 60 while they are woken that soon after going to sleep), then sleep
+//   on a wake signal of their own: an idle worker uses no CPU.
 //   A launch wakes a sleeping worker only when no worker of the pool is looking for work or about
 //   to, so a burst of launches pays for one wake-up; the woken worker passes it on, at once, to as
 //   many sleepers of each pool that takes the work as tasks are queued beyond what the workers
