@@ -1538,7 +1538,12 @@ TEST_F(FSchedulerTest, RoundsOfAPairWakeOnlyTheTwoWorkersTheyUse)
 		}
 		// The last round's workers, asleep too (within microseconds, or a time slice on a busy machine).
 		FPlatformProcess::Sleep(0.02f);
-		EXPECT_LE(GNumSleeps.load() - NumSleepsBefore, 2 * NumRounds) << Case.NumForeground << " foreground and " << Case.NumBackground
+		// A worker 2 ms asleep looks at the queues once more, and may take a round's task before
+		// the worker woken for it comes, which then finds nothing and sleeps again: on a busy
+		// machine a few of the rounds take such a look. A worker woken that the pairs do not need
+		// would add a sleep to every round.
+		constexpr int32 NumLateLooks = NumRounds / 10;
+		EXPECT_LE(GNumSleeps.load() - NumSleepsBefore, 2 * NumRounds + NumLateLooks) << Case.NumForeground << " foreground and " << Case.NumBackground
 			<< " background workers, priority " << int32(Case.Priority) << ": workers the pairs did not need were woken";
 	}
 	FScheduler::OnWorkerSleepsForTests.store(nullptr);
