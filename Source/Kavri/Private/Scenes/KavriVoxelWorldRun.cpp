@@ -20,6 +20,7 @@
 #include "Misc/RunSummary.h"
 #include "Misc/TimedWaits.h"
 #include "Query/VoxelQueryBlueprintLibrary.h"
+#include "Startup/VoxelCoreGlobals.h"
 #include "Tasks/VoxelTaskContext.h"
 #include "World/VoxelNoClippingComponent.h"
 #include "World/VoxelState.h"
@@ -35,6 +36,9 @@ namespace
 	constexpr int32 QueryPeriod = 30;
 	// What the report waits at most for a state still computing at exit.
 	constexpr double SettleTimeout = 10.0;
+	// What a frame waits at most for the walker's no-clipping sample, with the voxel work on the
+	// game thread.
+	constexpr double SampleTimeout = 10.0;
 
 	struct FVoxelWorldRun
 	{
@@ -202,6 +206,14 @@ namespace
 			return;
 		}
 		++GRun.NumFrames;
+		// With the voxel work on the game thread, the walker's no-clipping sample (a background task
+		// of its own) is waited for too, before the component looks at it this frame: otherwise the
+		// frame it is handled at, and so when the walker is moved, depends on the workers' speed.
+		if (IsVoxelNoAsync() && GRun.NoClipping.IsValid() && !FVoxelUtilities::WaitForEngineAsyncTasks(SampleTimeout))
+		{
+			FTimedWaits::CountTimeout();
+			UE_LOG(LogKavriVoxelWorld, Display, TEXT("voxel world: the walker's no-clipping sample did not finish within %.0f s"), SampleTimeout);
+		}
 		RecordRenderedState();
 		FKavriSplineStampScene::Tick(*World, GRun.NumFrames, GRun.RenderedStates.Num() > 0 ? GRun.RenderedStates.Last() : 0);
 		FKavriHeightmapStampScene::Tick(*World, GRun.NumFrames);
