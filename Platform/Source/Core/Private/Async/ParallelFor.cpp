@@ -88,6 +88,9 @@ namespace
 	// Each helper launched should have at least this much of the loop to run: launching one costs the
 	// caller up to a microsecond or two (a worker woken), and a helper joins several microseconds
 	// after its launch, so that more helpers than this lets through only make the caller slower.
+	// A larger value buys CPU time with the caller's time and nothing else: at 50 microseconds the
+	// headless run at 14 workers took 11% less CPU time and 7% more wall time, at 100 22% less and
+	// 24% more, and a loop of 100,000 square roots took twice as long at 50.
 	constexpr double MinHelperSeconds = 5e-6;
 
 	// The worker that runs a helper writes its state as it starts and ends it: one line per helper.
