@@ -362,16 +362,16 @@ namespace VOXEL_KERNEL_NAMESPACE
 #endif
 	}
 
-	// Select(Mask, +0, Value) in one bitwise and-not, for the same masks: a blend runs on fewer vector
-	// ports than a bitwise operation, and clearing lanes is the commonest select. With mask registers
-	// the blend is cheaper still where the mask comes from a compare: the two fold into a compare into a
-	// mask register and the zeroing of the operation that made Value.
+	// Select(Mask, +0, Value), for the same masks: in one bitwise and-not, as a blend runs on fewer vector
+	// ports than a bitwise operation and clearing lanes is the commonest select; but with mask registers
+	// the select itself, which the compiler folds with a compare that makes the mask into a compare into
+	// a mask register and the zeroing of the operation that made Value.
 	VOXEL_LANE_INLINE FFloatV ClearWhere(const FIntV Mask, const FFloatV Value)
 	{
 #if VOXEL_KERNEL_TARGET == VOXEL_KERNEL_TARGET_SSE4
 		return (FFloatV)_mm_andnot_ps((__m128)Mask, (__m128)Value);
 #elif VOXEL_KERNEL_TARGET == VOXEL_KERNEL_TARGET_AVX512SKX
-		return (FFloatV)_mm256_blendv_ps((__m256)Value, _mm256_setzero_ps(), (__m256)Mask);
+		return Select(Mask, FFloatV{}, Value);
 #else
 		return (FFloatV)_mm256_andnot_ps((__m256)Mask, (__m256)Value);
 #endif
