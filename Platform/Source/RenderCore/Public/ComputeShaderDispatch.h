@@ -51,9 +51,9 @@ namespace FComputeShaderUtils
 		const bool bShuffle = GRDGShuffleComputeSeed.load(std::memory_order_relaxed) != 0 && Num <= (int64(1) << 24);
 		if (bParallel && !bShuffle && Num > 1 && Num <= MAX_int32)
 		{
-			// Batches of one group: a fluid pass of the headless run is a dozen groups on the render
-			// thread's path, and batches of two to four groups cut the run's CPU time at 14 workers
-			// by 10-27% only by making it take 40-55% longer.
+			// A batch may be a single group: a fluid pass of the headless run is a dozen groups on the
+			// render thread's path, and a least batch of two to four groups (so fewer threads) cut the
+			// run's CPU time at 14 workers by 10-27% only by making it take 40-55% longer.
 			ParallelFor(int32(Num), [&](const int32 Flat)
 			{
 				Body(FIntVector(Flat % GroupCount.X, (Flat / GroupCount.X) % GroupCount.Y, Flat / (GroupCount.X * GroupCount.Y)));
