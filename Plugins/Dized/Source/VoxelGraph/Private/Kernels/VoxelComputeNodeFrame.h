@@ -206,14 +206,14 @@ namespace ComputeNode
 				// Combine's twelve), where on its own the loop holds every pointer in a register. Still
 				// the one copy of the step. Streams that may be constant stay inlined: out of line, the
 				// loop would reach their broadcast copies through memory that any store may alias.
+				constexpr bool bApart = sizeof...(TStreams) + NumOutputs > 10 && (std::remove_cvref_t<TStreams>::bAlwaysVarying && ...);
 				const auto RunSteps = [&](const auto& From, const auto& To, const int64 Steps) VOXEL_LANE_LAMBDA
 				{
 					// Copies that nothing else can reach, so that no store of the loop makes it read
 					// a pointer again.
 					[[maybe_unused]] const auto FromCopy = From;
 					const auto ToCopy = To;
-#pragma GCC unroll 4
-					for (int64 Index = 0; Index < Steps; Index += N)
+					const auto RunStep = [&](const int64 Index) VOXEL_LANE_LAMBDA
 					{
 						auto Result = Op(Streams.template LoadWhole<TLanes<typename std::remove_cvref_t<TStreams>::FElement, N>>(std::get<I>(FromCopy) + Index)...);
 						if constexpr (TIsTuple<decltype(Result)>::value)
@@ -223,10 +223,30 @@ namespace ComputeNode
 						}
 						else
 						{
-							// On this lambda's own parameter: a condition that hangs on nothing of it is
-							// checked even in the branch a call discards.
+							// On a parameter of RunSteps, a generic lambda: a condition that hangs on
+							// nothing of it is checked even in the branch a call discards.
 							static_assert(std::tuple_size_v<std::remove_cvref_t<decltype(To)>> == 1);
 							Store(std::get<0>(ToCopy) + Index, TLanes<FFirstOut, N>(Result));
+						}
+					};
+					// The loop apart is not unrolled: its steps are long enough that the loop's own count
+					// costs nothing, and unrolled four times Combine of 4,096 elements from the core's
+					// caches took 2-3% longer than the compiler's plain loop (which is not unrolled either),
+					// not unrolled within 1% of it.
+					if constexpr (bApart)
+					{
+#pragma GCC unroll 1
+						for (int64 Index = 0; Index < Steps; Index += N)
+						{
+							RunStep(Index);
+						}
+					}
+					else
+					{
+#pragma GCC unroll 4
+						for (int64 Index = 0; Index < Steps; Index += N)
+						{
+							RunStep(Index);
 						}
 					}
 				};
@@ -254,7 +274,7 @@ namespace ComputeNode
 						((Streams.IsVarying() ? StoreU(std::get<I>(StagedIn).Elements, LoadFew<TLanes<typename std::remove_cvref_t<TStreams>::FElement, N>>(Streams.Data + Begin, Count)) : (void)0), ...);
 					}
 					const int64 Steps = bStaged ? N : End - Begin;
-					if constexpr (sizeof...(TStreams) + NumOutputs > 10 && (std::remove_cvref_t<TStreams>::bAlwaysVarying && ...))
+					if constexpr (bApart)
 					{
 						RunStepsApart(From, To, Steps);
 					}
