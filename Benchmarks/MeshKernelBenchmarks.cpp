@@ -150,12 +150,17 @@ namespace
 			return Result;
 		}
 
-		float Distance(const float (&G)[3], const bool bTricubic) const
+		// The stamps add the distance to the clamp box; the sampling node keeps the clamped sample.
+		float Distance(const float (&G)[3], const bool bTricubic, const bool bAddOutside = true) const
 		{
 			int32 Base;
 			float T[3];
 			Cell(G, Base, T);
 			const float V = bTricubic ? Tricubic(T, Base) : Lerp3(T, Base, [&](const int32 I) { return Mesh.Distances[size_t(I)]; });
+			if (!bAddOutside)
+			{
+				return V;
+			}
 			float Sum = 0.0f;
 			for (int32 Axis = 0; Axis < 3; Axis++)
 			{
@@ -242,7 +247,7 @@ namespace
 		for (int32 I = 0; I < Num; I++)
 		{
 			const float G[3] = {PX[I] * S.Inv - Origin.X, PY[I] * S.Inv - Origin.Y, PZ[I] * S.Inv - Origin.Z};
-			Out[I] = S.Distance(G, bTricubic) * SV;
+			Out[I] = S.Distance(G, bTricubic, false) * SV;
 		}
 	}
 

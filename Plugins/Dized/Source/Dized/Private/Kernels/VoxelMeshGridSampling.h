@@ -3,8 +3,9 @@
 // Sampling of a voxelized mesh grid shared by the mesh stamp kernels and the static-mesh sampling
 // kernels: a position in grid voxels is clamped into the box [1, Size - 2.0001] per axis (a NaN
 // coordinate clamps to 1), split into a base sample and fractions, and interpolated trilinearly or
-// tricubically (Catmull-Rom); the distance from the unclamped position to that box is added by the
-// distance kernels. Lanes whose mask is clear read nothing of their own (a tricubic lane may read its
+// tricubically (Catmull-Rom). Outside that box the mesh stamps and the function library add the
+// distance from the unclamped position to the box, so the field keeps growing away from the mesh;
+// the sampling node keeps the clamped sample (EMeshOutside). Lanes whose mask is clear read nothing of their own (a tricubic lane may read its
 // partner lane's stencil twice). The clamp keeps every read inside a grid of at least 3 samples per
 // axis (4 to 2050 for tricubic); the kernels do not check the grid themselves.
 // Where the target fuses, each product and the sum that follows it round once.
@@ -12,6 +13,7 @@
 //	const FMeshGrid Grid(Size, VoxelSize, Origin);
 //	FMeshCell Cell = Grid.Locate(Grid.Clamp(G));
 //	const FFloatV Value = Grid.SampleTrilinear(Cell, MeshDistances, Mask);
+//	const FFloatV Distance = Grid.SampleDistance<EMeshOutside::AddDistance>(G, MeshDistances, bUseTricubic, Mask);
 //
 // Included only by kernel sources (after VoxelKernelSimd.h).
 
@@ -26,6 +28,15 @@ namespace MeshGridSampling
 {
 	using VoxelKernels::float3;
 	using VoxelKernels::int3;
+
+	// What a distance sample outside the clamp box gives.
+	enum class EMeshOutside
+	{
+		// The clamped sample plus the distance to the box: a field that keeps growing outward.
+		AddDistance,
+		// The clamped sample alone; NaN for a NaN coordinate, which has no border to hold.
+		KeepBorder,
+	};
 
 	// Element Index of every lane whose Mask is set; 0 elsewhere.
 	template <typename T>
@@ -384,12 +395,21 @@ namespace MeshGridSampling
 			return Sqrt(Sum);
 		}
 
-		// The interpolated distance plus the outside distance, in voxels.
+		// The interpolated distance at the clamped position, in voxels, answered outside as Outside says.
+		template <EMeshOutside Outside>
 		VOXEL_LANE_MEMBER FFloatV SampleDistance(const FMeshVector& G, const float* Distances, const bool bUseTricubic, const FIntV Mask) const
 		{
 			const FMeshCell Cell = Locate(Clamp(G));
 			const FFloatV Value = bUseTricubic ? SampleTricubic(Cell, Distances, Mask) : SampleTrilinear(Cell, Distances, Mask);
-			return Value + OutsideDistance(G);
+			if constexpr (Outside == EMeshOutside::AddDistance)
+			{
+				return Value + OutsideDistance(G);
+			}
+			else
+			{
+				const FIntV IsNaN = (G.X != G.X) | (G.Y != G.Y) | (G.Z != G.Z);
+				return Select(IsNaN, FFloatV{} + __builtin_nanf(""), Value);
+			}
 		}
 	};
 
@@ -437,7 +457,8 @@ namespace MeshGridSampling
 	}
 
 	// The distances of positions in the mesh's units times Scale: the body of the function library's and
-	// the sampling node's distance kernels, so both give the same bits.
+	// the sampling node's distance kernels, so both give the same bits inside the clamp box.
+	template <EMeshOutside Outside>
 	VOXEL_LANE_INLINE void SampleMeshDistances(const float* PositionX, const float* PositionY, const float* PositionZ, float* OutDistance,
 		const int32 Num, const float Scale, const bool bUseTricubic, const int3& Size, const float VoxelSize, const float3& Origin,
 		const float* Distances)
@@ -460,7 +481,7 @@ namespace MeshGridSampling
 				__builtin_prefetch(PositionY + Index + 128, 0, 0);
 				__builtin_prefetch(PositionZ + Index + 128, 0, 0);
 			}
-			StoreLanes(OutDistance + Index, Grid.SampleDistance(Grid.ToGrid(P), Distances, bTricubic, Mask) * SV, Count);
+			StoreLanes(OutDistance + Index, Grid.SampleDistance<Outside>(Grid.ToGrid(P), Distances, bTricubic, Mask) * SV, Count);
 		});
 	}
 }

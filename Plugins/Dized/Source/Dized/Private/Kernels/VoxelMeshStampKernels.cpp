@@ -45,7 +45,7 @@ namespace
 		// that has no distance there must leave the element alone in every mode, Override included.
 		VOXEL_LANE_MEMBER FFloatV SampleDistance(const FMeshVector& G, FIntV& InReach) const
 		{
-			const FFloatV Dist = (Grid.SampleDistance(G, Distances, bUseTricubic, InReach) * VoxelSize) * MaxScale;
+			const FFloatV Dist = (Grid.SampleDistance<EMeshOutside::AddDistance>(G, Distances, bUseTricubic, InReach) * VoxelSize) * MaxScale;
 			InReach &= ~((Dist > MaxDistance) | IsVoid(Dist));
 			return Dist;
 		}

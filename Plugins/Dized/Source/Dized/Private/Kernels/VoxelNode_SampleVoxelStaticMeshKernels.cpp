@@ -51,7 +51,7 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelNode_SampleVoxelStaticMesh)(
 	const float* PositionX, const float* PositionY, const float* PositionZ, float* OutDistance, const int32 Num, const float Scale,
 	const bool bUseTricubic, const int3& Size, const float VoxelSize, const float3& Origin, const float* Distances)
 {
-	MeshGridSampling::SampleMeshDistances(PositionX, PositionY, PositionZ, OutDistance, Num, Scale, bUseTricubic, Size, VoxelSize, Origin, Distances);
+	MeshGridSampling::SampleMeshDistances<MeshGridSampling::EMeshOutside::KeepBorder>(PositionX, PositionY, PositionZ, OutDistance, Num, Scale, bUseTricubic, Size, VoxelSize, Origin, Distances);
 }
 
 extern "C" void VOXEL_KERNEL_VARIANT(VoxelNode_SampleVoxelStaticMesh_ApplyMetadata_Float)(

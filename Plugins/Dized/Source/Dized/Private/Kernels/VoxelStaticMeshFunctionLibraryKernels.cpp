@@ -9,5 +9,5 @@ extern "C" void VOXEL_KERNEL_VARIANT(VoxelStaticMeshFunctionLibrary_SampleVoxelS
 	const float* PositionX, const float* PositionY, const float* PositionZ, float* OutDistance, const int32 Num, const float Scale,
 	const bool bUseTricubic, const int3& Size, const float VoxelSize, const float3& Origin, const float* Distances)
 {
-	MeshGridSampling::SampleMeshDistances(PositionX, PositionY, PositionZ, OutDistance, Num, Scale, bUseTricubic, Size, VoxelSize, Origin, Distances);
+	MeshGridSampling::SampleMeshDistances<MeshGridSampling::EMeshOutside::AddDistance>(PositionX, PositionY, PositionZ, OutDistance, Num, Scale, bUseTricubic, Size, VoxelSize, Origin, Distances);
 }

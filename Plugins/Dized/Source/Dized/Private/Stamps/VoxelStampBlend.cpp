@@ -233,21 +233,6 @@ namespace
 	{
 		return Query.Distances;
 	}
-	void RunPrevious(const FVoxelHeightSparseQuery& Query)
-	{
-		if (Query.PreviousStamps && Query.PreviousStamps->HeightSparse)
-		{
-			Query.PreviousStamps->HeightSparse(Query);
-		}
-	}
-	void RunPrevious(const FVoxelVolumeSparseQuery& Query)
-	{
-		if (Query.PreviousStamps && Query.PreviousStamps->VolumeSparse)
-		{
-			Query.PreviousStamps->VolumeSparse(Query);
-		}
-	}
-
 	// The override application, heights and distances alike. WorldValue(Values, Index) maps a
 	// local value to the value written.
 	template <typename QueryType, typename RecordType, typename PositionsType, typename WorldValueType>
@@ -397,7 +382,9 @@ namespace
 		}
 		else if (QueryValue(Record) || Record.bQuerySurfaceTypes || Record.MetadataIndices.Num() > 0)
 		{
-			RunPrevious(Below);
+			// Through the copy without PreviousStamps, so that a stamp below that samples its own
+			// previous stamps cannot reach back into ours.
+			ApplyPreviousStamps(Below);
 		}
 
 		if (bShape && CanRead(LocalValues.Num(), Query.Num))

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the height and the volume graph tools evaluate alike: the brush radius their sculpt graph
-// computes, for the preview.
+// What the height and the volume graph tools share: the brush radius their sculpt graph computes,
+// for the preview, and the property that holds their parameter overrides.
 //
 //     const TOptional<float> Radius = VoxelGraphTool::EvaluateRadius<FVoxelOutputNode_OutputSculptDistance>(*this, GetGraphTransform());
 
@@ -12,9 +12,18 @@
 #include "Runtime/VoxelGraphEnvironment.h"
 #include "Runtime/VoxelGraphQuery.h"
 #include "Runtime/VoxelNodeEvaluator.h"
+#include "UObject/UnrealType.h"
 
 namespace VoxelGraphTool
 {
+	// ToolType's "ParameterOverrides" property, looked up once per class.
+	template <typename ToolType>
+	FProperty* GetParameterOverridesProperty()
+	{
+		static FProperty* const Property = FindFProperty<FProperty>(ToolType::StaticClass(), TEXT("ParameterOverrides"));
+		return Property;
+	}
+
 	// The "Radius" of the tool's graph, evaluated at Transform with the tool's parameter overrides.
 	// Unset without a graph, or when the graph does not compile to an OutputNodeType. Game thread.
 	template <typename OutputNodeType, typename ToolType>

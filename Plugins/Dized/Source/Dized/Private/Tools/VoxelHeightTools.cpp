@@ -45,7 +45,7 @@ void UVoxelFlattenHeightTool::CreatePreview()
 
 void UVoxelFlattenHeightTool::UpdatePreview()
 {
-	UpdateBrushPreview(PreviewActor, PreviewMaterial, Brush, true, Radius, GetHeightPreviewScale(Radius));
+	UpdateBrushPreview(Brush, true, Radius, GetHeightPreviewScale(Radius));
 }
 
 void UVoxelFlattenHeightTool::OnClickBegin()
@@ -107,7 +107,7 @@ void UVoxelSculptHeightTool::CreatePreview()
 
 void UVoxelSculptHeightTool::UpdatePreview()
 {
-	UpdateBrushPreview(PreviewActor, PreviewMaterial, Brush, true, Radius, GetHeightPreviewScale(Radius));
+	UpdateBrushPreview(Brush, true, Radius, GetHeightPreviewScale(Radius));
 }
 
 TSharedPtr<FVoxelHeightModifier> UVoxelSculptHeightTool::MakeModifier(const float StrengthScale)
@@ -128,7 +128,7 @@ void UVoxelSmoothHeightTool::CreatePreview()
 
 void UVoxelSmoothHeightTool::UpdatePreview()
 {
-	UpdateBrushPreview(PreviewActor, PreviewMaterial, Brush, true, Radius, GetHeightPreviewScale(Radius));
+	UpdateBrushPreview(Brush, true, Radius, GetHeightPreviewScale(Radius));
 }
 
 TSharedPtr<FVoxelHeightModifier> UVoxelSmoothHeightTool::MakeModifier(const float StrengthScale)
@@ -148,7 +148,7 @@ void UVoxelPaintHeightTool::CreatePreview()
 
 void UVoxelPaintHeightTool::UpdatePreview()
 {
-	UpdateBrushPreview(PreviewActor, PreviewMaterial, Brush, true, Radius, GetHeightPreviewScale(Radius));
+	UpdateBrushPreview(Brush, true, Radius, GetHeightPreviewScale(Radius));
 }
 
 TSharedPtr<FVoxelHeightModifier> UVoxelPaintHeightTool::MakeModifier(const float StrengthScale)
@@ -174,8 +174,7 @@ UVoxelGraph* UVoxelGraphHeightTool::GetGraph() const
 
 FProperty* UVoxelGraphHeightTool::GetParameterOverridesProperty() const
 {
-	static FProperty* const Property = FindFProperty<FProperty>(StaticClass(), TEXT("ParameterOverrides"));
-	return Property;
+	return VoxelGraphTool::GetParameterOverridesProperty<UVoxelGraphHeightTool>();
 }
 
 TOptional<float> UVoxelGraphHeightTool::EvaluateRadius()
@@ -196,7 +195,7 @@ void UVoxelGraphHeightTool::UpdatePreview()
 	{
 		return;
 	}
-	UpdateBrushPreview(PreviewActor, PreviewMaterial, FVoxelToolBrushBase(), true, *Radius, GetHeightPreviewScale(*Radius));
+	UpdateBrushPreview(FVoxelToolBrushBase(), true, *Radius, GetHeightPreviewScale(*Radius));
 }
 
 TSharedPtr<FVoxelHeightModifier> UVoxelGraphHeightTool::MakeModifier(float StrengthScale)

@@ -177,13 +177,7 @@ AStaticMeshActor* UVoxelTool::CreateMeshPreview(const TCHAR* MeshPath, UMaterial
 	return Actor;
 }
 
-void UVoxelTool::UpdateBrushPreview(
-	AStaticMeshActor* PreviewActor,
-	TObjectPtr<UMaterialInstanceDynamic>& PreviewMaterial,
-	const FVoxelToolBrushBase& Brush,
-	const bool bHeight,
-	const float Radius,
-	const FVector& Scale) const
+void UVoxelTool::UpdateBrushPreview(const FVoxelToolBrushBase& Brush, const bool bHeight, const float Radius, const FVector& Scale)
 {
 	if (!PreviewActor)
 	{

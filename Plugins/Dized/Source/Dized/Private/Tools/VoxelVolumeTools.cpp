@@ -132,7 +132,7 @@ void UVoxelAngleVolumeTool::CreatePreview()
 
 void UVoxelAngleVolumeTool::UpdatePreview()
 {
-	UpdateBrushPreview(PreviewActor, PreviewMaterial, Brush, false, Radius, FVector(Radius / 50.f));
+	UpdateBrushPreview(Brush, false, Radius, FVector(Radius / 50.f));
 }
 
 void UVoxelAngleVolumeTool::OnClickBegin()
@@ -282,7 +282,7 @@ void UVoxelSurfaceVolumeTool::CreatePreview()
 
 void UVoxelSurfaceVolumeTool::UpdatePreview()
 {
-	UpdateBrushPreview(PreviewActor, PreviewMaterial, Brush, false, Radius, FVector(Radius / 50.f));
+	UpdateBrushPreview(Brush, false, Radius, FVector(Radius / 50.f));
 }
 
 TSharedPtr<FVoxelVolumeModifier> UVoxelSurfaceVolumeTool::MakeModifier(const float StrengthScale)
@@ -304,7 +304,7 @@ void UVoxelSmoothVolumeTool::CreatePreview()
 
 void UVoxelSmoothVolumeTool::UpdatePreview()
 {
-	UpdateBrushPreview(PreviewActor, PreviewMaterial, Brush, false, Radius, FVector(Radius / 50.f));
+	UpdateBrushPreview(Brush, false, Radius, FVector(Radius / 50.f));
 }
 
 TSharedPtr<FVoxelVolumeModifier> UVoxelSmoothVolumeTool::MakeModifier(const float StrengthScale)
@@ -324,7 +324,7 @@ void UVoxelPaintVolumeTool::CreatePreview()
 
 void UVoxelPaintVolumeTool::UpdatePreview()
 {
-	UpdateBrushPreview(PreviewActor, PreviewMaterial, Brush, false, Radius, FVector(Radius / 50.f));
+	UpdateBrushPreview(Brush, false, Radius, FVector(Radius / 50.f));
 }
 
 TSharedPtr<FVoxelVolumeModifier> UVoxelPaintVolumeTool::MakeModifier(const float StrengthScale)
@@ -350,8 +350,7 @@ UVoxelGraph* UVoxelGraphVolumeTool::GetGraph() const
 
 FProperty* UVoxelGraphVolumeTool::GetParameterOverridesProperty() const
 {
-	static FProperty* const Property = FindFProperty<FProperty>(StaticClass(), TEXT("ParameterOverrides"));
-	return Property;
+	return VoxelGraphTool::GetParameterOverridesProperty<UVoxelGraphVolumeTool>();
 }
 
 FTransform UVoxelGraphVolumeTool::GetGraphTransform() const
@@ -385,7 +384,7 @@ void UVoxelGraphVolumeTool::UpdatePreview()
 	{
 		return;
 	}
-	UpdateBrushPreview(PreviewActor, PreviewMaterial, FVoxelToolBrushBase(), false, *Radius, FVector(*Radius / 50.f));
+	UpdateBrushPreview(FVoxelToolBrushBase(), false, *Radius, FVector(*Radius / 50.f));
 }
 
 TSharedPtr<FVoxelVolumeModifier> UVoxelGraphVolumeTool::MakeModifier(float StrengthScale)

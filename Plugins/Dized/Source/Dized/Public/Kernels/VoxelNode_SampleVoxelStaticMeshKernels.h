@@ -5,8 +5,9 @@
 #include "Kernels/VoxelMeshStampKernels.h"
 
 // Kernel file VoxelNode_SampleVoxelStaticMesh: the static-mesh sampling node's per-position work. The
-// distance kernel is VoxelStaticMeshFunctionLibrary_SampleVoxelStaticMesh's computation, bit for bit. The
-// metadata kernels place positions the same way (clamped into [1, Size - 2.0001], no outside term) and
+// distance kernel is VoxelStaticMeshFunctionLibrary_SampleVoxelStaticMesh's computation, bit for bit,
+// without its outside term: a position outside [1, Size - 2.0001] gives the clamped sample, and a NaN
+// position gives NaN. The metadata kernels place positions the same way (clamped, no outside term) and
 // write, for every position, the trilinear blend of the eight corner samples' values, looked up through
 // MetadataIndices: floats, four colour channels sharing one lookup, or normals (decoded, blended per
 // component, normalised and encoded). Every output below Num is overwritten. The grid needs 3 samples per

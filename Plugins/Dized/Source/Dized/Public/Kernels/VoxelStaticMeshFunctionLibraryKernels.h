@@ -9,7 +9,8 @@
 // into [1, Size - 2.0001], interpolated (tricubic or trilinear) and increased by its distance to that box;
 // the result is multiplied back by Scale * VoxelSize. A NaN position gives NaN and reads inside the grid.
 // The grid needs 4 to 2050 samples per axis (3 for trilinear). Num <= 0 touches nothing; OutDistance must
-// not alias an input. The static-mesh sampling node's distance kernel is the same computation.
+// not alias an input. The static-mesh sampling node's distance kernel is the same computation without
+// the distance to the box.
 //
 //	VoxelStaticMeshFunctionLibrary_SampleVoxelStaticMesh(X, Y, Z, Out, Num, 1.0f, true, Size, VoxelSize, Origin, Distances);
 #define VOXEL_KERNEL_LIST_VoxelStaticMeshFunctionLibrary(KERNEL) \

@@ -24,9 +24,6 @@
 #include "Tools/VoxelTool.h"
 #include "VoxelHeightTools.generated.h"
 
-class AStaticMeshActor;
-class UMaterialInstanceDynamic;
-
 UCLASS()
 class UVoxelFlattenHeightTool : public UVoxelHeightTool
 {
@@ -63,16 +60,9 @@ public:
 	bool UpdateTarget() override;
 	TSharedPtr<FVoxelHeightModifier> MakeModifier(float StrengthScale) override;
 
-	AStaticMeshActor* GetPreviewActor() const { return PreviewActor; }
-	UMaterialInstanceDynamic* GetPreviewMaterial() const { return PreviewMaterial; }
 	const FVector& GetTarget() const { return Target; }
 
 private:
-	UPROPERTY()
-	TObjectPtr<AStaticMeshActor> PreviewActor;
-	UPROPERTY()
-	TObjectPtr<UMaterialInstanceDynamic> PreviewMaterial;
-
 	float FrozenHeight = 0.f;
 	bool bFrozen = false;
 	FVector Target = FVector::ZeroVector;
@@ -98,14 +88,6 @@ public:
 	void UpdatePreview() override;
 	TSharedPtr<FVoxelHeightModifier> MakeModifier(float StrengthScale) override;
 
-	AStaticMeshActor* GetPreviewActor() const { return PreviewActor; }
-	UMaterialInstanceDynamic* GetPreviewMaterial() const { return PreviewMaterial; }
-
-private:
-	UPROPERTY()
-	TObjectPtr<AStaticMeshActor> PreviewActor;
-	UPROPERTY()
-	TObjectPtr<UMaterialInstanceDynamic> PreviewMaterial;
 };
 
 UCLASS()
@@ -127,14 +109,6 @@ public:
 	void UpdatePreview() override;
 	TSharedPtr<FVoxelHeightModifier> MakeModifier(float StrengthScale) override;
 
-	AStaticMeshActor* GetPreviewActor() const { return PreviewActor; }
-	UMaterialInstanceDynamic* GetPreviewMaterial() const { return PreviewMaterial; }
-
-private:
-	UPROPERTY()
-	TObjectPtr<AStaticMeshActor> PreviewActor;
-	UPROPERTY()
-	TObjectPtr<UMaterialInstanceDynamic> PreviewMaterial;
 };
 
 UCLASS()
@@ -163,14 +137,6 @@ public:
 	void UpdatePreview() override;
 	TSharedPtr<FVoxelHeightModifier> MakeModifier(float StrengthScale) override;
 
-	AStaticMeshActor* GetPreviewActor() const { return PreviewActor; }
-	UMaterialInstanceDynamic* GetPreviewMaterial() const { return PreviewMaterial; }
-
-private:
-	UPROPERTY()
-	TObjectPtr<AStaticMeshActor> PreviewActor;
-	UPROPERTY()
-	TObjectPtr<UMaterialInstanceDynamic> PreviewMaterial;
 };
 
 // Runs a height sculpt graph under the pointer; the graph's "Radius" sizes the edit and the
@@ -195,15 +161,8 @@ public:
 	FVoxelParameterOverrides& GetParameterOverrides() override { return ParameterOverrides; }
 	FProperty* GetParameterOverridesProperty() const override;
 
-	AStaticMeshActor* GetPreviewActor() const { return PreviewActor; }
-	UMaterialInstanceDynamic* GetPreviewMaterial() const { return PreviewMaterial; }
 
 private:
-	UPROPERTY()
-	TObjectPtr<AStaticMeshActor> PreviewActor;
-	UPROPERTY()
-	TObjectPtr<UMaterialInstanceDynamic> PreviewMaterial;
-
 	// The graph's "Radius" at the current hit; unset when no evaluator can be made.
 	TOptional<float> EvaluateRadius();
 };

@@ -79,6 +79,11 @@ public:
 	// The world's integer origin (origin rebasing); zero without a world.
 	FVector GetWorldOriginOffset() const;
 
+	// What CreatePreview spawned and UpdatePreview moves; null before, or when nothing could be
+	// spawned.
+	AStaticMeshActor* GetPreviewActor() const { return PreviewActor; }
+	UMaterialInstanceDynamic* GetPreviewMaterial() const { return PreviewMaterial; }
+
 	static FVoxelToolBrush MakeToolBrush(const FVoxelToolBrushBase& BrushBase, const FVector& HitNormal, const FVector& StrokeDirection);
 
 	// The starts of the rays AverageHits casts: a grid of (2N + 1)^2 points across Direction,
@@ -101,18 +106,18 @@ public:
 		FVector& Normal);
 
 protected:
+	// Every tool previews its edit with one actor, and most with a material of their own.
+	UPROPERTY()
+	TObjectPtr<AStaticMeshActor> PreviewActor;
+	UPROPERTY()
+	TObjectPtr<UMaterialInstanceDynamic> PreviewMaterial;
+
 	// Spawns the preview of the brushed tools: a static mesh actor without collision showing Mesh
 	// with Material on slot 0. Null when no actor could be spawned.
 	AStaticMeshActor* CreateMeshPreview(const TCHAR* MeshPath, UMaterialInterface* Material);
-	// Moves the preview to HitLocation with Scale and updates the brush material, putting it on
-	// slot 0 when it changed. Nothing without a preview actor.
-	void UpdateBrushPreview(
-		AStaticMeshActor* PreviewActor,
-		TObjectPtr<UMaterialInstanceDynamic>& PreviewMaterial,
-		const FVoxelToolBrushBase& Brush,
-		bool bHeight,
-		float Radius,
-		const FVector& Scale) const;
+	// Moves PreviewActor to HitLocation with Scale and updates PreviewMaterial for Brush, putting
+	// it on slot 0 when it changed. Nothing without a preview actor.
+	void UpdateBrushPreview(const FVoxelToolBrushBase& Brush, bool bHeight, float Radius, const FVector& Scale);
 };
 
 UCLASS(Abstract)

@@ -24,9 +24,6 @@
 #include "Tools/VoxelTool.h"
 #include "VoxelVolumeTools.generated.h"
 
-class AStaticMeshActor;
-class UMaterialInstanceDynamic;
-
 UCLASS()
 class UVoxelSphereVolumeTool : public UVoxelVolumeTool
 {
@@ -47,14 +44,6 @@ public:
 	void UpdatePreview() override;
 	TSharedPtr<FVoxelVolumeModifier> MakeModifier(float StrengthScale) override;
 
-	AStaticMeshActor* GetPreviewActor() const { return PreviewActor; }
-	UMaterialInstanceDynamic* GetPreviewMaterial() const { return PreviewMaterial; }
-
-private:
-	UPROPERTY()
-	TObjectPtr<AStaticMeshActor> PreviewActor;
-	UPROPERTY()
-	TObjectPtr<UMaterialInstanceDynamic> PreviewMaterial;
 };
 
 UCLASS()
@@ -82,14 +71,6 @@ public:
 	void UpdatePreview() override;
 	TSharedPtr<FVoxelVolumeModifier> MakeModifier(float StrengthScale) override;
 
-	AStaticMeshActor* GetPreviewActor() const { return PreviewActor; }
-	UMaterialInstanceDynamic* GetPreviewMaterial() const { return PreviewMaterial; }
-
-private:
-	UPROPERTY()
-	TObjectPtr<AStaticMeshActor> PreviewActor;
-	UPROPERTY()
-	TObjectPtr<UMaterialInstanceDynamic> PreviewMaterial;
 };
 
 // Merges the terrain with the plane of the surface under the pointer (or a fixed one).
@@ -132,15 +113,8 @@ public:
 	bool UpdateTarget() override;
 	TSharedPtr<FVoxelVolumeModifier> MakeModifier(float StrengthScale) override;
 
-	AStaticMeshActor* GetPreviewActor() const { return PreviewActor; }
-	UMaterialInstanceDynamic* GetPreviewMaterial() const { return PreviewMaterial; }
 
 private:
-	UPROPERTY()
-	TObjectPtr<AStaticMeshActor> PreviewActor;
-	UPROPERTY()
-	TObjectPtr<UMaterialInstanceDynamic> PreviewMaterial;
-
 	bool bFrozen = false;
 	FVector PlanePoint = FVector::ZeroVector;
 	FVector PlaneNormal = FVector(0, 0, 1);
@@ -186,15 +160,8 @@ public:
 	bool UpdateTarget() override;
 	TSharedPtr<FVoxelVolumeModifier> MakeModifier(float StrengthScale) override;
 
-	AStaticMeshActor* GetPreviewActor() const { return PreviewActor; }
-	UMaterialInstanceDynamic* GetPreviewMaterial() const { return PreviewMaterial; }
 
 private:
-	UPROPERTY()
-	TObjectPtr<AStaticMeshActor> PreviewActor;
-	UPROPERTY()
-	TObjectPtr<UMaterialInstanceDynamic> PreviewMaterial;
-
 	FVector TargetLocation = FVector::ZeroVector;
 	FVector TargetNormal = FVector(0, 0, 1);
 	FVector FrozenNormal = FVector::ZeroVector;
@@ -225,14 +192,6 @@ public:
 	void UpdatePreview() override;
 	TSharedPtr<FVoxelVolumeModifier> MakeModifier(float StrengthScale) override;
 
-	AStaticMeshActor* GetPreviewActor() const { return PreviewActor; }
-	UMaterialInstanceDynamic* GetPreviewMaterial() const { return PreviewMaterial; }
-
-private:
-	UPROPERTY()
-	TObjectPtr<AStaticMeshActor> PreviewActor;
-	UPROPERTY()
-	TObjectPtr<UMaterialInstanceDynamic> PreviewMaterial;
 };
 
 UCLASS()
@@ -254,14 +213,6 @@ public:
 	void UpdatePreview() override;
 	TSharedPtr<FVoxelVolumeModifier> MakeModifier(float StrengthScale) override;
 
-	AStaticMeshActor* GetPreviewActor() const { return PreviewActor; }
-	UMaterialInstanceDynamic* GetPreviewMaterial() const { return PreviewMaterial; }
-
-private:
-	UPROPERTY()
-	TObjectPtr<AStaticMeshActor> PreviewActor;
-	UPROPERTY()
-	TObjectPtr<UMaterialInstanceDynamic> PreviewMaterial;
 };
 
 UCLASS()
@@ -290,14 +241,6 @@ public:
 	void UpdatePreview() override;
 	TSharedPtr<FVoxelVolumeModifier> MakeModifier(float StrengthScale) override;
 
-	AStaticMeshActor* GetPreviewActor() const { return PreviewActor; }
-	UMaterialInstanceDynamic* GetPreviewMaterial() const { return PreviewMaterial; }
-
-private:
-	UPROPERTY()
-	TObjectPtr<AStaticMeshActor> PreviewActor;
-	UPROPERTY()
-	TObjectPtr<UMaterialInstanceDynamic> PreviewMaterial;
 };
 
 // Runs a volume sculpt graph under the pointer, in a frame looking along the trace with its up
@@ -323,17 +266,10 @@ public:
 	FVoxelParameterOverrides& GetParameterOverrides() override { return ParameterOverrides; }
 	FProperty* GetParameterOverridesProperty() const override;
 
-	AStaticMeshActor* GetPreviewActor() const { return PreviewActor; }
-	UMaterialInstanceDynamic* GetPreviewMaterial() const { return PreviewMaterial; }
 	// The graph's frame at the current hit, in absolute world coordinates.
 	FTransform GetGraphTransform() const;
 
 private:
-	UPROPERTY()
-	TObjectPtr<AStaticMeshActor> PreviewActor;
-	UPROPERTY()
-	TObjectPtr<UMaterialInstanceDynamic> PreviewMaterial;
-
 	// The graph's "Radius" at the current hit; unset when no evaluator can be made.
 	TOptional<float> EvaluateRadius();
 };

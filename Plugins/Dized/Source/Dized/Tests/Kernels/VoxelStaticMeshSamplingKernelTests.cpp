@@ -22,15 +22,28 @@ namespace
 		G[2] = RefMulAdd<bFused>(Z, Inv, -Grid.Origin.Z);
 	}
 
+	// The library adds the distance to the clamp box; the node keeps the clamped sample, NaN for a NaN position.
 	template <bool bFused>
-	float RefDistance(const FGrid& Grid, const float Scale, const bool bTricubic, const float X, const float Y, const float Z)
+	float RefDistance(const FGrid& Grid, const float Scale, const bool bTricubic, const bool bAddOutside, const float X, const float Y, const float Z)
 	{
 		float G[3];
 		NodeGridPosition<bFused>(Grid, Scale, X, Y, Z, G);
 		const FCell Cell = Locate(Grid, G);
 		const float V = bTricubic ? Tricubic<bFused>(Grid, Cell)
 			: Trilinear<bFused>(Cell, [&](const int32 CX, const int32 CY, const int32 CZ) { return Grid.Distances[Element(Grid, CX, CY, CZ)]; });
+		if (!bAddOutside)
+		{
+			return std::isnan(G[0]) || std::isnan(G[1]) || std::isnan(G[2]) ? std::numeric_limits<float>::quiet_NaN() : V * (Scale * Grid.VoxelSize);
+		}
 		return (OutsideDistance<bFused>(Grid, G) + V) * (Scale * Grid.VoxelSize);
+	}
+
+	template <bool bFused>
+	bool InsideClampBox(const FGrid& Grid, const float Scale, const float X, const float Y, const float Z)
+	{
+		float G[3];
+		NodeGridPosition<bFused>(Grid, Scale, X, Y, Z, G);
+		return OutsideDistance<bFused>(Grid, G) == 0.0f;
 	}
 
 	template <bool bFused>
@@ -67,8 +80,8 @@ namespace
 	using VoxelStaticMeshSamplingKernelTest = FVoxelKernelTargetTest;
 }
 
-// The node's and the library's distance kernels give the same bits, and both match the reference, on
-// guarded arrays of every count around the step width.
+// The node's and the library's distance kernels match their references on guarded arrays of every
+// count around the step width, and give the same bits inside the clamp box.
 TEST_P(VoxelStaticMeshSamplingKernelTest, DistancesMatchReference)
 {
 	std::mt19937 Random(38);
@@ -91,22 +104,39 @@ TEST_P(VoxelStaticMeshSamplingKernelTest, DistancesMatchReference)
 			LibraryDistance.Get(GetParam())(X.GetData(), Y.GetData(), Z.GetData(), FromLibrary.GetData(), Num, Scale, bTricubic, Size, Grid.VoxelSize,
 				Grid.Origin, Grid.Distances);
 			std::vector<float> Expected(static_cast<size_t>(N));
+			std::vector<float> ExpectedLibrary(static_cast<size_t>(N));
 			for (int32 I = 0; I < N; I++)
 			{
-				Expected[size_t(I)] = IsFused() ? RefDistance<true>(Grid, Scale, bTricubic, X[I], Y[I], Z[I])
-					: RefDistance<false>(Grid, Scale, bTricubic, X[I], Y[I], Z[I]);
+				Expected[size_t(I)] = IsFused() ? RefDistance<true>(Grid, Scale, bTricubic, false, X[I], Y[I], Z[I])
+					: RefDistance<false>(Grid, Scale, bTricubic, false, X[I], Y[I], Z[I]);
+				ExpectedLibrary[size_t(I)] = IsFused() ? RefDistance<true>(Grid, Scale, bTricubic, true, X[I], Y[I], Z[I])
+					: RefDistance<false>(Grid, Scale, bTricubic, true, X[I], Y[I], Z[I]);
 			}
 			ExpectKernelArraysMatch(FromNode.GetData(), Expected.data(), N, 0, bTricubic ? "node tricubic" : "node trilinear");
+			ExpectKernelArraysMatch(FromLibrary.GetData(), ExpectedLibrary.data(), N, 0, bTricubic ? "library tricubic" : "library trilinear");
+
+			// Inside the box the two kernels agree bit for bit: grid (1.1 to 6.9, 3.9, 4.9) on the axes.
+			auto InX = TVoxelGuardedArray<float>::From(RandomFloats(Random, N, -5.0f, 67.0f));
+			auto InY = TVoxelGuardedArray<float>::From(RandomFloats(Random, N, 39.0f, 73.0f));
+			auto InZ = TVoxelGuardedArray<float>::From(RandomFloats(Random, N, 8.0f, 55.0f));
+			TVoxelGuardedArray<float> InsideNode(N);
+			TVoxelGuardedArray<float> InsideLibrary(N);
+			NodeDistance.Get(GetParam())(InX.GetData(), InY.GetData(), InZ.GetData(), InsideNode.GetData(), Num, Scale, bTricubic, Size, Grid.VoxelSize,
+				Grid.Origin, Grid.Distances);
+			LibraryDistance.Get(GetParam())(InX.GetData(), InY.GetData(), InZ.GetData(), InsideLibrary.GetData(), Num, Scale, bTricubic, Size,
+				Grid.VoxelSize, Grid.Origin, Grid.Distances);
 			for (int32 I = 0; I < N; I++)
 			{
-				ASSERT_EQ(BitsOf32(FromNode[I]), BitsOf32(FromLibrary[I])) << "position " << I;
+				ASSERT_TRUE(IsFused() ? InsideClampBox<true>(Grid, Scale, InX[I], InY[I], InZ[I]) : InsideClampBox<false>(Grid, Scale, InX[I], InY[I], InZ[I]));
+				ASSERT_EQ(BitsOf32(InsideNode[I]), BitsOf32(InsideLibrary[I])) << "position " << I;
 			}
 		}
 	}
 }
 
 // Worked positions on a grid of voxel size 1 and scale 1: a sample, halfway along X, the first sample of
-// X (one voxel outside the box), and 3 below on X with 4 above on Y (5 voxels outside).
+// X (one voxel outside the box), and 3 below on X with 4 above on Y (5 voxels outside). The library adds
+// the distance to the box; the node keeps the sample at the clamped position.
 TEST_P(VoxelStaticMeshSamplingKernelTest, DistanceWorkedCases)
 {
 	const int3 Size{8, 8, 8};
@@ -124,41 +154,57 @@ TEST_P(VoxelStaticMeshSamplingKernelTest, DistanceWorkedCases)
 		float X, Y, Z;
 		float Trilinear;
 		float Tricubic;
+		// Voxels from the position to the clamp box.
+		float Outside;
 	};
 	const FCase Cases[] = {
-		{3, 4, 2, At(3, 4, 2), At(3, 4, 2)},
-		{3.5f, 4, 2, (At(3, 4, 2) + At(4, 4, 2)) * 0.5f, (-At(2, 4, 2) + 9.0f * At(3, 4, 2) + 9.0f * At(4, 4, 2) - At(5, 4, 2)) / 16.0f},
-		{0, 4, 2, At(1, 4, 2) + 1.0f, At(1, 4, 2) + 1.0f},
-		{-2, HighY + 4.0f, 2, 0.0f, 0.0f},
+		{3, 4, 2, At(3, 4, 2), At(3, 4, 2), 0.0f},
+		{3.5f, 4, 2, (At(3, 4, 2) + At(4, 4, 2)) * 0.5f, (-At(2, 4, 2) + 9.0f * At(3, 4, 2) + 9.0f * At(4, 4, 2) - At(5, 4, 2)) / 16.0f, 0.0f},
+		{0, 4, 2, At(1, 4, 2), At(1, 4, 2), 1.0f},
+		{-2, HighY + 4.0f, 2, 0.0f, 0.0f, 5.0f},
 	};
-	for (const FCase& Case : Cases)
+	for (const bool bLibrary : {false, true})
 	{
-		for (const bool bTricubic : {false, true})
+		const auto Kernel = bLibrary ? LibraryDistance.Get(GetParam()) : NodeDistance.Get(GetParam());
+		const char* const Name = bLibrary ? "library" : "node";
+		for (const FCase& Case : Cases)
 		{
-			float Out = -1.0f;
-			NodeDistance.Get(GetParam())(&Case.X, &Case.Y, &Case.Z, &Out, 1, 1.0f, bTricubic, Size, 1.0f, Grid.Origin, Grid.Distances);
-			if (Case.X < 0.0f)
+			for (const bool bTricubic : {false, true})
 			{
-				// The interpolated value at the clamped position plus exactly 5.
-				float Inside = 0.0f;
-				const float One = 1.0f;
-				const float Top = HighY;
-				NodeDistance.Get(GetParam())(&One, &Top, &Case.Z, &Inside, 1, 1.0f, bTricubic, Size, 1.0f, Grid.Origin, Grid.Distances);
-				EXPECT_NEAR(Out, Inside + 5.0f, 1e-5f);
-				continue;
+				float Out = -1.0f;
+				Kernel(&Case.X, &Case.Y, &Case.Z, &Out, 1, 1.0f, bTricubic, Size, 1.0f, Grid.Origin, Grid.Distances);
+				const float Outside = bLibrary ? Case.Outside : 0.0f;
+				if (Case.X < 0.0f)
+				{
+					// The interpolated value at the clamped position, plus exactly 5 for the library.
+					float Inside = 0.0f;
+					const float One = 1.0f;
+					const float Top = HighY;
+					Kernel(&One, &Top, &Case.Z, &Inside, 1, 1.0f, bTricubic, Size, 1.0f, Grid.Origin, Grid.Distances);
+					EXPECT_NEAR(Out, Inside + Outside, 1e-5f) << Name;
+					continue;
+				}
+				EXPECT_NEAR(Out, (bTricubic ? Case.Tricubic : Case.Trilinear) + Outside, 1e-5f) << Name << " " << Case.X << ", " << Case.Y << ", " << Case.Z;
 			}
-			EXPECT_NEAR(Out, bTricubic ? Case.Tricubic : Case.Trilinear, 1e-5f) << Case.X << ", " << Case.Y << ", " << Case.Z;
 		}
 	}
-	// A NaN position reads inside the grid and gives NaN; an infinite one gives +inf.
+	// A NaN position reads inside the grid and gives NaN from both; an infinite one gives +inf from the
+	// library and the sample on the box's face from the node.
 	const float NaN = std::numeric_limits<float>::quiet_NaN();
 	const float Inf = std::numeric_limits<float>::infinity();
 	const float Two = 2.0f;
-	float Out = 0.0f;
-	NodeDistance.Get(GetParam())(&NaN, &Two, &Two, &Out, 1, 1.0f, true, Size, 1.0f, Grid.Origin, Grid.Distances);
-	EXPECT_TRUE(std::isnan(Out));
-	NodeDistance.Get(GetParam())(&Inf, &Two, &Two, &Out, 1, 1.0f, true, Size, 1.0f, Grid.Origin, Grid.Distances);
-	EXPECT_EQ(Out, Inf);
+	const float HighX = HighY;
+	for (const bool bLibrary : {false, true})
+	{
+		const auto Kernel = bLibrary ? LibraryDistance.Get(GetParam()) : NodeDistance.Get(GetParam());
+		float Out = 0.0f;
+		Kernel(&NaN, &Two, &Two, &Out, 1, 1.0f, true, Size, 1.0f, Grid.Origin, Grid.Distances);
+		EXPECT_TRUE(std::isnan(Out)) << bLibrary;
+		Kernel(&Inf, &Two, &Two, &Out, 1, 1.0f, true, Size, 1.0f, Grid.Origin, Grid.Distances);
+		float Face = 0.0f;
+		Kernel(&HighX, &Two, &Two, &Face, 1, 1.0f, true, Size, 1.0f, Grid.Origin, Grid.Distances);
+		EXPECT_EQ(Out, bLibrary ? Inf : Face) << bLibrary;
+	}
 }
 
 // Float and colour metadata against the reference; each colour channel equals the float kernel's result.

@@ -4,6 +4,7 @@
 #include "VoxelVolumeSculptTestUtilities.h"
 
 #include <gtest/gtest.h>
+#include <bit>
 #include "Sculpt/Volume/VoxelSculptVolume.h"
 #include "Sculpt/Volume/VoxelSculptVolumeComponent.h"
 #include "Sculpt/Volume/VoxelSculptVolumeDataOwner.h"
@@ -203,7 +204,8 @@ TEST(VoxelSculptVolumeOwnerTest, AnEditWithoutContextCompletesUnappliedWithTheLa
 		ASSERT_EQ(Distances.Num(), 512);
 		for (const float Distance : Distances)
 		{
-			EXPECT_TRUE(FMath::IsNaN(Distance));
+			// Void, not any NaN: all 32 bits set.
+			EXPECT_EQ(std::bit_cast<uint32>(Distance), 0xffffffffu);
 		}
 	});
 	EXPECT_NEAR(FVoxelVolumeSculptContextUtilities::GetScale(Context->VoxelToWorld), 100., 1e-9) << "the stamp's Scale";

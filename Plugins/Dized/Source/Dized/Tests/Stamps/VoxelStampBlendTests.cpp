@@ -384,6 +384,65 @@ TEST(VoxelStampBlendTest, SparseOverrideWithoutPreviousStampsChangesNothing)
 	EXPECT_TRUE(Fixture.SurfaceTypes[0].IsEmpty());
 }
 
+// The stamps below an override get the query without PreviousStamps: one below that overrides in
+// turn, as an override stamp lower in the layer does, finds nothing under itself instead of
+// running the first stamp's previous stamps again.
+TEST(VoxelStampBlendTest, TheStampsBelowAnOverrideCannotReachBackIntoItsPreviousStamps)
+{
+	const TSharedRef<const FVoxelRuntimeMetadataOverrides> Overrides = FVoxelRuntimeMetadataOverrides::Create({});
+	{
+		FVoxelHeightStamp Stamp;
+		Stamp.BlendMode = EVoxelHeightBlendMode::Override;
+		Stamp.Behavior = EVoxelStampBehavior::AffectSurfaceType;
+		const FTestHeightStampRuntime Runtime(Stamp, {});
+		FVoxelStampOutputs Outputs;
+		Outputs.GetValues = [] { return Floats({20.f}); };
+		FOverrideFixture Fixture;
+		const FVoxelPreviousStamps* Seen = &Fixture.Previous;
+		Fixture.Previous.HeightSparse = [&](const FVoxelHeightSparseQuery& Below)
+		{
+			Seen = Below.PreviousStamps;
+			// Bounded, so that a query that loops back fails the counts instead of the stack.
+			if (++Fixture.NumPreviousCalls < 3)
+			{
+				FVoxelStampUtilities::ApplyHeightsSparse(Runtime, Below, FVoxelHeightTransform(), *Overrides, nullptr, Outputs, Positions2D(1));
+			}
+		};
+		FVoxelStampUtilities::ApplyHeightsSparse(Runtime, Fixture.Query, FVoxelHeightTransform(), *Overrides, nullptr, Outputs, Positions2D(1));
+		EXPECT_EQ(Fixture.NumPreviousCalls, 1) << "heights";
+		EXPECT_EQ(Seen, nullptr) << "heights";
+	}
+	{
+		FVoxelVolumeStamp Stamp;
+		Stamp.BlendMode = EVoxelVolumeBlendMode::Override;
+		Stamp.Behavior = EVoxelStampBehavior::AffectSurfaceType;
+		const FTestVolumeStampRuntime Runtime(Stamp, {});
+		FVoxelStampOutputs Outputs;
+		Outputs.GetValues = [] { return Floats({20.f}); };
+		TArray<float> Distances = {0.f};
+		TArray<FVoxelSurfaceTypeBlend> SurfaceTypes;
+		SurfaceTypes.SetNum(1);
+		FVoxelPreviousStamps Previous;
+		const FVoxelPreviousStamps* Seen = &Previous;
+		int32 NumPreviousCalls = 0;
+		Previous.VolumeSparse = [&](const FVoxelVolumeSparseQuery& Below)
+		{
+			Seen = Below.PreviousStamps;
+			if (++NumPreviousCalls < 3)
+			{
+				FVoxelStampUtilities::ApplyDistancesSparse(Runtime, Below, FVoxelVolumeTransform(), *Overrides, nullptr, Outputs, Positions3D(1));
+			}
+		};
+		FVoxelVolumeSparseQuery Query = VolumeQuery(Distances);
+		Query.SurfaceTypes = SurfaceTypes;
+		Query.bQuerySurfaceTypes = true;
+		Query.PreviousStamps = &Previous;
+		FVoxelStampUtilities::ApplyDistancesSparse(Runtime, Query, FVoxelVolumeTransform(), *Overrides, nullptr, Outputs, Positions3D(1));
+		EXPECT_EQ(NumPreviousCalls, 1) << "distances";
+		EXPECT_EQ(Seen, nullptr) << "distances";
+	}
+}
+
 TEST(VoxelStampBlendTest, SparseBlendCarriesSurfaceTypesAndMetadataByItsWeights)
 {
 	UVoxelSurfaceTypeAsset* Rock = NewObject<UVoxelSurfaceTypeAsset>();

@@ -58,8 +58,8 @@ namespace
 }
 
 // The ramp's distance is its grid X coordinate, so a sample reads back the coordinate it was
-// mapped to, times VoxelSize * Scale. Outside the grid the distance kernel reads the clamped
-// border and adds the distance from there to the position, so the field keeps growing outward.
+// mapped to, times VoxelSize * Scale. Outside the grid the node gives the clamped border sample:
+// nothing is added for the distance from there to the position (the mesh stamps do add it).
 TEST_F(VoxelStaticMeshSampleNodeTest, PositionsMapOntoTheGridAndClampAtItsFaces)
 {
 	const FVoxelStaticMeshRef Ref = MakeRef(MakeRampData());
@@ -69,17 +69,16 @@ TEST_F(VoxelStaticMeshSampleNodeTest, PositionsMapOntoTheGridAndClampAtItsFaces)
 		const char* Name;
 		float Scale;
 		FVector3f Position;
-		// In voxels: the clamped sample, and the distance from there to the position.
+		// In voxels: the clamped sample.
 		float GridX;
-		float Outside;
 	};
 	const TArray<FCase> Cases = {
-		{"VoxelSize 20, Scale 2: 40 is grid 1 - Origin.X", 2.f, FVector3f(40.f, 0.f, 0.f), 4.f, 0.f},
-		{"between samples", 1.f, FVector3f(30.f, 0.f, 0.f), 4.5f, 0.f},
-		{"a negative scale mirrors", -1.f, FVector3f(20.f, 0.f, 0.f), 2.f, 0.f},
-		{"below the grid: one voxel in", 1.f, FVector3f(-1000.f, 0.f, 0.f), 1.f, 48.f},
-		{"above the grid: 2.0001 voxels in", 1.f, FVector3f(1e5f, 0.f, 0.f), High, 5003.f - High},
-		{"outside on another axis only", 1.f, FVector3f(20.f, 140.f, -100.f), 4.f, FVector2f(10.f - High, 3.f).Size()},
+		{"VoxelSize 20, Scale 2: 40 is grid 1 - Origin.X", 2.f, FVector3f(40.f, 0.f, 0.f), 4.f},
+		{"between samples", 1.f, FVector3f(30.f, 0.f, 0.f), 4.5f},
+		{"a negative scale mirrors", -1.f, FVector3f(20.f, 0.f, 0.f), 2.f},
+		{"below the grid: one voxel in", 1.f, FVector3f(-1000.f, 0.f, 0.f), 1.f},
+		{"above the grid: 2.0001 voxels in", 1.f, FVector3f(1e5f, 0.f, 0.f), High},
+		{"outside on another axis only", 1.f, FVector3f(20.f, 140.f, -100.f), 4.f},
 	};
 	for (const bool bTricubic : {false, true})
 	{
@@ -93,7 +92,7 @@ TEST_F(VoxelStaticMeshSampleNodeTest, PositionsMapOntoTheGridAndClampAtItsFaces)
 			ASSERT_TRUE(Samples) << Case.Name;
 			ASSERT_EQ(Samples->Distances.Num(), 1) << Case.Name;
 			EXPECT_FALSE(Samples->bTricubicRefused);
-			EXPECT_NEAR(Samples->Distances[0], (Case.GridX + Case.Outside) * 20.f * Case.Scale, 0.05f) << Case.Name << (bTricubic ? " (tricubic)" : "");
+			EXPECT_NEAR(Samples->Distances[0], Case.GridX * 20.f * Case.Scale, 0.05f) << Case.Name << (bTricubic ? " (tricubic)" : "");
 		}
 	}
 }
@@ -215,7 +214,7 @@ TEST_F(VoxelStaticMeshSampleNodeTest, TheNodeGivesTheMeshsDistancesInAGraph)
 	ASSERT_EQ(Distances.Num(), 3);
 	EXPECT_FLOAT_EQ(Distances[0], 60.f);
 	EXPECT_FLOAT_EQ(Distances[1], 80.f);
-	EXPECT_FLOAT_EQ(Distances[2], 880.f) << "the border one voxel in, plus the 43 voxels from there";
+	EXPECT_FLOAT_EQ(Distances[2], 20.f) << "the border sample one voxel in, nothing added for the 43 voxels from there";
 	EXPECT_TRUE(Messages.IsEmpty()) << TCHAR_TO_UTF8(*FString::Join(Messages, TEXT("\n")));
 }
 

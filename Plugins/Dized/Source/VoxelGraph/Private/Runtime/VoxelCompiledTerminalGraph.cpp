@@ -68,7 +68,9 @@ FVoxelGraphCompileScope* FVoxelGraphCompileScope::GetCurrent()
 
 namespace
 {
-	TSharedPtr<const FVoxelCompiledTerminalGraph> BuildInScope(FVoxelGraphCompileScope& Scope, UVoxelTerminalGraph& TerminalGraph, const FVoxelCompilePassObserver& Observer)
+	// The compile graph of TerminalGraph after translation and every compile pass; null once an
+	// error was reported.
+	TSharedPtr<FVoxelCompileGraph> CompileTerminalGraph(FVoxelGraphCompileScope& Scope, UVoxelTerminalGraph& TerminalGraph, const FVoxelCompilePassObserver& Observer)
 	{
 		const TSharedRef<FVoxelCompileGraph> CompileGraph = MakeShared<FVoxelCompileGraph>(&TerminalGraph, TerminalGraph.GetRuntime().GetSerializedGraph());
 		bool bFlagA = false;
@@ -81,12 +83,25 @@ namespace
 		{
 			return nullptr;
 		}
+		return CompileGraph;
+	}
 
-		// Node reference check and node errors.
-		TArray<FVoxelCompileNode*> CompileNodes;
+	// The runtime form taking shape from a compiled graph's nodes. Each step returns false once an
+	// error was reported, and the build stops there.
+	class FRuntimeGraphBuilder
+	{
+	public:
+		FRuntimeGraphBuilder(FVoxelGraphCompileScope& InScope, const FVoxelCompileGraph& InCompileGraph)
+			: Scope(InScope)
+			, CompileGraph(InCompileGraph)
+		{
+		}
+
+		// Every node once: a node reference seen twice is an error. Then the nodes' own errors.
+		bool CollectNodes()
 		{
 			TSet<FVoxelGraphNodeRef> NodeRefs;
-			for (FVoxelCompileNode* Node : CompileGraph->GetNodes())
+			for (FVoxelCompileNode* Node : CompileGraph.GetNodes())
 			{
 				bool bAlreadyInSet = false;
 				NodeRefs.Add(Node->NodeRef, &bAlreadyInSet);
@@ -97,182 +112,232 @@ namespace
 				}
 				CompileNodes.Add(Node);
 			}
-		}
-		if (Scope.bHasError)
-		{
-			return nullptr;
-		}
-		for (const FVoxelCompileNode* Node : CompileNodes)
-		{
-			Node->ReportErrors();
-		}
-		if (Scope.bHasError)
-		{
-			return nullptr;
-		}
-
-		// Copy and initialise the nodes. A copy gets a GUID of its own; a runtime node takes back
-		// the one the asset stores for its node, so that whatever is keyed by a node (scatter
-		// registrations, point caches, saved references to a node) names the same node in every
-		// compilation of the graph. A GUID the asset gives two nodes goes to the first only.
-		TVoxelHashMap<const FVoxelCompileNode*, TSharedPtr<FVoxelNode>> CompileNodeToNode;
-		TArray<TSharedPtr<FVoxelNode>> Nodes;
-		TVoxelHashSet<FGuid> StoredGuids;
-		for (const FVoxelCompileNode* CompileNode : CompileNodes)
-		{
-			if (!CompileNode->VoxelNode)
-			{
-				// Pass-through nodes are all gone after the passes.
-				FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: Missing pin ref for {1}"), CompileNode->MakeToken(), TEXT("node"));
-				return nullptr;
-			}
-			if (CompileNodeToNode.Contains(CompileNode))
-			{
-				continue;
-			}
-			const TSharedPtr<FVoxelNode> Node = CompileNode->VoxelNode->MakeSharedCopy<FVoxelNode>();
-			if (const FGuid* StoredGuid = FindStoredNodeGuid(*CompileGraph, CompileNode->NodeRef))
-			{
-				bool bAlreadyInSet = false;
-				StoredGuids.Add(*StoredGuid, &bAlreadyInSet);
-				if (!bAlreadyInSet)
-				{
-					Node->NodeGuid = *StoredGuid;
-				}
-			}
-			CompileNodeToNode.Add(CompileNode, Node);
-			Nodes.Add(Node);
-		}
-
-		TVoxelHashMap<const FVoxelNode*, FVoxelInputPinRefMap> NodeToInputRefs;
-		TVoxelHashMap<const FVoxelNode*, FVoxelOutputPinRefMap> NodeToOutputRefs;
-		for (int32 Index = 0; Index < CompileNodes.Num(); Index++)
-		{
-			const FVoxelCompileNode& CompileNode = *CompileNodes[Index];
-			FVoxelNode& Node = *CompileNodeToNode.FindChecked(&CompileNode);
-			FVoxelNodeRefs NodeRefs;
-			NodeRefs.NodeRef = CompileNode.NodeRef;
-			for (const FVoxelGraphNodeRef& MergedRef : CompileNode.MergedNodeRefs)
-			{
-				if (!(MergedRef == CompileNode.NodeRef) && !NodeRefs.OtherNodeRefs.Contains(MergedRef))
-				{
-					NodeRefs.OtherNodeRefs.Add(MergedRef);
-				}
-			}
-			Node.InitializeRuntimeNode(Index, NodeRefs, NodeToInputRefs.FindOrAdd(&Node), NodeToOutputRefs.FindOrAdd(&Node));
 			if (Scope.bHasError)
 			{
-				return nullptr;
+				return false;
 			}
+			for (const FVoxelCompileNode* Node : CompileNodes)
+			{
+				Node->ReportErrors();
+			}
+			return !Scope.bHasError;
 		}
 
-		// Outputs: a slot for each linked output, in node then pin order.
-		int32 NumPinValues = 0;
-		for (const FVoxelCompileNode* CompileNode : CompileNodes)
+		// A copy gets a GUID of its own; a runtime node takes back the one the asset stores for its
+		// node, so that whatever is keyed by a node (scatter registrations, point caches, saved
+		// references to a node) names the same node in every compilation of the graph. A GUID the
+		// asset gives two nodes goes to the first only.
+		bool CopyNodes()
 		{
-			FVoxelNode& Node = *CompileNodeToNode.FindChecked(CompileNode);
-			const FVoxelOutputPinRefMap& OutputRefs = NodeToOutputRefs.FindChecked(&Node);
-			for (const FVoxelCompilePin* Pin : CompileNode->OutputPins)
+			TVoxelHashSet<FGuid> StoredGuids;
+			for (const FVoxelCompileNode* CompileNode : CompileNodes)
 			{
-				FVoxelOutputPinRef* const* PinRef = OutputRefs.Find(Pin->Name);
-				if (!PinRef)
+				if (!CompileNode->VoxelNode)
 				{
-					FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: Missing pin ref for {1}"), CompileNode->MakeToken(), Pin->MakeToken());
-					return nullptr;
+					// Pass-through nodes are all gone after the passes.
+					FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: Missing pin ref for {1}"), CompileNode->MakeToken(), TEXT("node"));
+					return false;
 				}
-				(*PinRef)->Type = Pin->Type;
-				(*PinRef)->Node = &Node;
-				(*PinRef)->ValueSlotIndex = Pin->LinkedTo.Num() > 0 ? NumPinValues++ : -1;
-			}
-		}
-
-		// Inputs: their producer, or their default value.
-		for (const FVoxelCompileNode* CompileNode : CompileNodes)
-		{
-			FVoxelNode& Node = *CompileNodeToNode.FindChecked(CompileNode);
-			const FVoxelInputPinRefMap& InputRefs = NodeToInputRefs.FindChecked(&Node);
-			for (const FVoxelCompilePin* Pin : CompileNode->InputPins)
-			{
-				FVoxelInputPinRef* const* FoundPinRef = InputRefs.Find(Pin->Name);
-				if (!FoundPinRef)
+				if (CompileNodeToNode.Contains(CompileNode))
 				{
-					FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: Missing pin ref for {1}"), CompileNode->MakeToken(), Pin->MakeToken());
-					return nullptr;
-				}
-				FVoxelInputPinRef& PinRef = **FoundPinRef;
-				PinRef.Type = Pin->Type;
-				PinRef.Node = &Node;
-
-				if (Pin->LinkedTo.Num() > 0)
-				{
-					const FVoxelCompilePin& OutputPin = *Pin->LinkedTo[0];
-					const TSharedPtr<FVoxelNode>* Producer = CompileNodeToNode.Find(&OutputPin.GetNode());
-					if (!Producer)
-					{
-						return nullptr;
-					}
-					FVoxelOutputPinRef* const* ProducerPinRef = NodeToOutputRefs.FindChecked(Producer->Get()).Find(OutputPin.Name);
-					if (!ProducerPinRef)
-					{
-						return nullptr;
-					}
-					PinRef.ProducerNode = Producer->Get();
-					PinRef.ProducerNodeIndex = (*Producer)->GetNodeIndex();
-					PinRef.ProducerValueSlotIndex = (*ProducerPinRef)->ValueSlotIndex;
-					PinRef.Metadata = (*ProducerPinRef)->Metadata;
 					continue;
 				}
-
-				FVoxelRuntimePinValue DefaultValue;
-				if (Pin->Type.HasPinDefaultValue())
+				const TSharedPtr<FVoxelNode> Node = CompileNode->VoxelNode->MakeSharedCopy<FVoxelNode>();
+				if (const FGuid* StoredGuid = FindStoredNodeGuid(CompileGraph, CompileNode->NodeRef))
 				{
-					DefaultValue = FVoxelRuntimePinValue::MakeFromPinValue(Pin->Type, Pin->DefaultValue);
-				}
-				else
-				{
-					DefaultValue = FVoxelRuntimePinValue(Pin->Type);
-					if (Pin->Type.IsBuffer() || Pin->Type.GetInternalType() == EVoxelPinInternalType::Struct)
+					bool bAlreadyInSet = false;
+					StoredGuids.Add(*StoredGuid, &bAlreadyInSet);
+					if (!bAlreadyInSet)
 					{
-						DefaultValue.InitializeDefaultStruct();
+						Node->NodeGuid = *StoredGuid;
 					}
 				}
-				if (!DefaultValue.IsValid() || !DefaultValue.GetType().CanBeUsedAs(Pin->Type))
-				{
-					FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: Invalid default value"), Pin->MakeToken());
-					return nullptr;
-				}
-				PinRef.DefaultValue = MoveTemp(DefaultValue);
+				CompileNodeToNode.Add(CompileNode, Node);
+				Nodes.Add(Node);
 			}
+			return true;
 		}
 
-		const TSharedRef<FVoxelCompiledTerminalGraph> Result = MakeShared<FVoxelCompiledTerminalGraph>();
-		for (const TSharedPtr<FVoxelNode>& Node : Nodes)
+		bool InitializeNodes()
 		{
-			if (!Node->IsQueryable())
+			for (int32 Index = 0; Index < CompileNodes.Num(); Index++)
 			{
-				continue;
+				const FVoxelCompileNode& CompileNode = *CompileNodes[Index];
+				FVoxelNode& Node = *CompileNodeToNode.FindChecked(&CompileNode);
+				FVoxelNodeRefs NodeRefs;
+				NodeRefs.NodeRef = CompileNode.NodeRef;
+				for (const FVoxelGraphNodeRef& MergedRef : CompileNode.MergedNodeRefs)
+				{
+					if (!(MergedRef == CompileNode.NodeRef) && !NodeRefs.OtherNodeRefs.Contains(MergedRef))
+					{
+						NodeRefs.OtherNodeRefs.Add(MergedRef);
+					}
+				}
+				Node.InitializeRuntimeNode(Index, NodeRefs, NodeToInputRefs.FindOrAdd(&Node), NodeToOutputRefs.FindOrAdd(&Node));
+				if (Scope.bHasError)
+				{
+					return false;
+				}
 			}
-			for (const UScriptStruct* Struct = Node->GetStruct(); Struct && Struct != FVoxelNode::StaticStruct(); Struct = Cast<UScriptStruct>(Struct->GetSuperStruct()))
+			return true;
+		}
+
+		// A value slot for each linked output, in node then pin order.
+		bool BindOutputs()
+		{
+			for (const FVoxelCompileNode* CompileNode : CompileNodes)
 			{
-				Result->StructToQueryableNodes.FindOrAdd(Struct).Add(Node.Get());
+				FVoxelNode& Node = *CompileNodeToNode.FindChecked(CompileNode);
+				const FVoxelOutputPinRefMap& OutputRefs = NodeToOutputRefs.FindChecked(&Node);
+				for (const FVoxelCompilePin* Pin : CompileNode->OutputPins)
+				{
+					FVoxelOutputPinRef* const* PinRef = OutputRefs.Find(Pin->Name);
+					if (!PinRef)
+					{
+						FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: Missing pin ref for {1}"), CompileNode->MakeToken(), Pin->MakeToken());
+						return false;
+					}
+					(*PinRef)->Type = Pin->Type;
+					(*PinRef)->Node = &Node;
+					(*PinRef)->ValueSlotIndex = Pin->LinkedTo.Num() > 0 ? NumPinValues++ : -1;
+				}
 			}
+			return true;
 		}
-		if (TArray<const FVoxelNode*>* FunctionOutputs = Result->StructToQueryableNodes.Find(FVoxelNode_FunctionOutput::StaticStruct()))
+
+		// Each input reads its producer's slot, or holds its default value.
+		bool BindInputs()
 		{
-			FunctionOutputs->StableSort([](const FVoxelNode& A, const FVoxelNode& B)
+			for (const FVoxelCompileNode* CompileNode : CompileNodes)
 			{
-				return IsGuidLess(static_cast<const FVoxelNode_FunctionOutput&>(A).Guid, static_cast<const FVoxelNode_FunctionOutput&>(B).Guid);
-			});
+				FVoxelNode& Node = *CompileNodeToNode.FindChecked(CompileNode);
+				const FVoxelInputPinRefMap& InputRefs = NodeToInputRefs.FindChecked(&Node);
+				for (const FVoxelCompilePin* Pin : CompileNode->InputPins)
+				{
+					FVoxelInputPinRef* const* FoundPinRef = InputRefs.Find(Pin->Name);
+					if (!FoundPinRef)
+					{
+						FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: Missing pin ref for {1}"), CompileNode->MakeToken(), Pin->MakeToken());
+						return false;
+					}
+					FVoxelInputPinRef& PinRef = **FoundPinRef;
+					PinRef.Type = Pin->Type;
+					PinRef.Node = &Node;
+					if (!(Pin->LinkedTo.Num() > 0 ? BindProducer(*Pin, PinRef) : BindDefaultValue(*Pin, PinRef)))
+					{
+						return false;
+					}
+				}
+			}
+			return true;
 		}
-		for (const TSharedPtr<FVoxelNode>& Node : Nodes)
+
+		TSharedRef<FVoxelCompiledTerminalGraph> MakeResult(UVoxelTerminalGraph& TerminalGraph)
 		{
-			Result->NodeSet.Add(Node.Get());
+			const TSharedRef<FVoxelCompiledTerminalGraph> Result = MakeShared<FVoxelCompiledTerminalGraph>();
+			for (const TSharedPtr<FVoxelNode>& Node : Nodes)
+			{
+				if (!Node->IsQueryable())
+				{
+					continue;
+				}
+				for (const UScriptStruct* Struct = Node->GetStruct(); Struct && Struct != FVoxelNode::StaticStruct(); Struct = Cast<UScriptStruct>(Struct->GetSuperStruct()))
+				{
+					Result->StructToQueryableNodes.FindOrAdd(Struct).Add(Node.Get());
+				}
+			}
+			if (TArray<const FVoxelNode*>* FunctionOutputs = Result->StructToQueryableNodes.Find(FVoxelNode_FunctionOutput::StaticStruct()))
+			{
+				FunctionOutputs->StableSort([](const FVoxelNode& A, const FVoxelNode& B)
+				{
+					return IsGuidLess(static_cast<const FVoxelNode_FunctionOutput&>(A).Guid, static_cast<const FVoxelNode_FunctionOutput&>(B).Guid);
+				});
+			}
+			for (const TSharedPtr<FVoxelNode>& Node : Nodes)
+			{
+				Result->NodeSet.Add(Node.Get());
+			}
+			Result->TerminalGraphGuid = TerminalGraph.GetGuid();
+			Result->NumNodes = Nodes.Num();
+			Result->NumPinValues = NumPinValues;
+			Result->Nodes = MoveTemp(Nodes);
+			return Result;
 		}
-		Result->TerminalGraphGuid = TerminalGraph.GetGuid();
-		Result->NumNodes = Nodes.Num();
-		Result->NumPinValues = NumPinValues;
-		Result->Nodes = MoveTemp(Nodes);
-		return Result;
+
+	private:
+		FVoxelGraphCompileScope& Scope;
+		const FVoxelCompileGraph& CompileGraph;
+		TArray<FVoxelCompileNode*> CompileNodes;
+		TVoxelHashMap<const FVoxelCompileNode*, TSharedPtr<FVoxelNode>> CompileNodeToNode;
+		TArray<TSharedPtr<FVoxelNode>> Nodes;
+		TVoxelHashMap<const FVoxelNode*, FVoxelInputPinRefMap> NodeToInputRefs;
+		TVoxelHashMap<const FVoxelNode*, FVoxelOutputPinRefMap> NodeToOutputRefs;
+		int32 NumPinValues = 0;
+
+		// A linked input: the first link's producer, which must be one of the copied nodes.
+		bool BindProducer(const FVoxelCompilePin& Pin, FVoxelInputPinRef& PinRef) const
+		{
+			const FVoxelCompilePin& OutputPin = *Pin.LinkedTo[0];
+			const TSharedPtr<FVoxelNode>* Producer = CompileNodeToNode.Find(&OutputPin.GetNode());
+			if (!Producer)
+			{
+				return false;
+			}
+			FVoxelOutputPinRef* const* ProducerPinRef = NodeToOutputRefs.FindChecked(Producer->Get()).Find(OutputPin.Name);
+			if (!ProducerPinRef)
+			{
+				return false;
+			}
+			PinRef.ProducerNode = Producer->Get();
+			PinRef.ProducerNodeIndex = (*Producer)->GetNodeIndex();
+			PinRef.ProducerValueSlotIndex = (*ProducerPinRef)->ValueSlotIndex;
+			PinRef.Metadata = (*ProducerPinRef)->Metadata;
+			return true;
+		}
+
+		// An unlinked input: the pin's default, or the type's zero value where the type has none.
+		static bool BindDefaultValue(const FVoxelCompilePin& Pin, FVoxelInputPinRef& PinRef)
+		{
+			FVoxelRuntimePinValue DefaultValue;
+			if (Pin.Type.HasPinDefaultValue())
+			{
+				DefaultValue = FVoxelRuntimePinValue::MakeFromPinValue(Pin.Type, Pin.DefaultValue);
+			}
+			else
+			{
+				DefaultValue = FVoxelRuntimePinValue(Pin.Type);
+				if (Pin.Type.IsBuffer() || Pin.Type.GetInternalType() == EVoxelPinInternalType::Struct)
+				{
+					DefaultValue.InitializeDefaultStruct();
+				}
+			}
+			if (!DefaultValue.IsValid() || !DefaultValue.GetType().CanBeUsedAs(Pin.Type))
+			{
+				FVoxelMessage::Report(EVoxelMessageSeverity::Error, TEXT("{0}: Invalid default value"), Pin.MakeToken());
+				return false;
+			}
+			PinRef.DefaultValue = MoveTemp(DefaultValue);
+			return true;
+		}
+	};
+
+	TSharedPtr<const FVoxelCompiledTerminalGraph> BuildInScope(FVoxelGraphCompileScope& Scope, UVoxelTerminalGraph& TerminalGraph, const FVoxelCompilePassObserver& Observer)
+	{
+		const TSharedPtr<FVoxelCompileGraph> CompileGraph = CompileTerminalGraph(Scope, TerminalGraph, Observer);
+		if (!CompileGraph)
+		{
+			return nullptr;
+		}
+		FRuntimeGraphBuilder Builder(Scope, *CompileGraph);
+		if (!Builder.CollectNodes() ||
+			!Builder.CopyNodes() ||
+			!Builder.InitializeNodes() ||
+			!Builder.BindOutputs() ||
+			!Builder.BindInputs())
+		{
+			return nullptr;
+		}
+		return Builder.MakeResult(TerminalGraph);
 	}
 }
 

@@ -57,7 +57,9 @@ public:
 
 	// Builds one Struct node per serialized node with its pins, defaults and links; false, with
 	// an error reported, when the serialized graph is damaged or no longer matches its node
-	// classes. The flags are handed to the function-call nodes' refresh.
+	// classes. Function-call nodes first refresh their pins from the functions they call. Both
+	// flags are set false and carry nothing: the refresh takes only the owning graph, and no
+	// caller reads them.
 	bool TranslateSerializedGraph(bool& OutFlagA, bool& OutFlagB);
 
 public:

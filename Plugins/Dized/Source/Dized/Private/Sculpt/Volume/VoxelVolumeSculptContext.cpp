@@ -1,5 +1,6 @@
 #include "Sculpt/Volume/VoxelVolumeSculptContext.h"
 #include "Sculpt/Volume/VoxelVolumeSculptStamp.h"
+#include "Sculpt/Volume/VoxelVolumeSculptBlend.h"
 #include "Sculpt/Volume/VoxelVolumeSculptRegistrations.h"
 #include "Dependencies/VoxelDependencyCollector.h"
 #include "Dependencies/VoxelDependencyTracker.h"
@@ -32,7 +33,7 @@ void FVoxelVolumeSculptVoidProvider::GetPreviousDistances(const FIntVector& Near
 	float Distances[512];
 	for (float& Distance : Distances)
 	{
-		Distance = NAN;
+		Distance = FVoxelVolumeSculptBlend::MakeVoid();
 	}
 	Callback(TConstArrayView<float>(Distances, 512));
 }

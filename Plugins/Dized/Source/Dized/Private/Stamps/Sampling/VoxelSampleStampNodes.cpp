@@ -109,6 +109,75 @@ namespace
 		return FVoxelQuery(0, NoLayers, Outer.SurfaceTypeTable, Query.Context.DependencyCollector);
 	}
 
+	// The stamp applied alone over the previous values at the positions, both kinds: ValuePin gets
+	// the heights or distances. bStampFirst: a missing stamp or query is told of before positions
+	// and previous values that do not broadcast together; otherwise after them.
+	template <typename SparseQueryType, typename NodeType, typename PositionsType, typename RuntimeType, typename TransformType>
+	void SampleStampAlone(const NodeType& Node, FVoxelGraphQuery& Query, const PositionsType& Positions, const FVoxelFloatBuffer& PreviousValues,
+		const RuntimeType* StampRuntime, const TransformType& Transform, const FVoxelOutputPinRef& ValuePin, const bool bStampFirst)
+	{
+		const FVoxelGraphParameters::FQuery* Parameter = nullptr;
+		const auto FindStampAndQuery = [&]
+		{
+			if (!StampRuntime)
+			{
+				Report(Node, TEXT("{0}: Invalid stamp"));
+				return false;
+			}
+			Parameter = Query.FindParameter<FVoxelGraphParameters::FQuery>();
+			if (!Parameter || !Parameter->Query)
+			{
+				Report(Node, TEXT("{0}: Cannot sample stamp here, no query"));
+				return false;
+			}
+			return true;
+		};
+		if (bStampFirst && !FindStampAndQuery())
+		{
+			return;
+		}
+		const TOptional<int32> CommonNum = GetCommonNum(Positions, PreviousValues);
+		if (!CommonNum)
+		{
+			Node.RaiseBufferSizeError();
+			return;
+		}
+		if (!bStampFirst && !FindStampAndQuery())
+		{
+			return;
+		}
+		const int32 Num = *CommonNum;
+
+		PositionsType Expanded = Positions;
+		Expanded.ExpandConstantIfNeeded(Num);
+
+		const bool bSurfaceTypes = Node.SurfaceTypePin.ValueSlotIndex != -1;
+		TArray<FVoxelSurfaceTypeBlend> SurfaceTypes;
+		if (bSurfaceTypes)
+		{
+			SurfaceTypes.SetNum(Num);
+		}
+		FVoxelMetadataPinBuffers Metadata;
+		Metadata.AddUsed(Node.MetadataPins, Num);
+		FVoxelFloatBuffer Values = MakeValues(PreviousValues, Num);
+
+		const TSharedRef<FVoxelLayers> NoLayers = FVoxelLayers::Empty();
+		const FVoxelQuery StampQuery = MakeStampQuery(*Parameter->Query, *NoLayers, Query);
+		const SparseQueryType Sparse = SparseQueryType::Create(StampQuery,
+			TArrayView<float>(static_cast<float*>(Values.GetRawData()), Num), SurfaceTypes, Metadata.GetOutputs(), Expanded, bSurfaceTypes, Metadata.Refs);
+		StampRuntime->ApplySparse(Sparse, Transform);
+
+		if (ValuePin.ValueSlotIndex != -1)
+		{
+			StoreOutput(Query, ValuePin, FVoxelRuntimePinValue::Make(MoveTemp(Values)));
+		}
+		if (bSurfaceTypes)
+		{
+			StoreSurfaceTypes(Query, Node.SurfaceTypePin, SurfaceTypes);
+		}
+		Metadata.Store(Query, Node.MetadataPins, false);
+	}
+
 	template <typename RuntimeType>
 	TSharedPtr<const RuntimeType> MakeStampRuntime(const FVoxelStampRef& Stamp)
 	{
@@ -182,53 +251,7 @@ namespace
 
 void FVoxelNode_SampleHeightStampBase::SampleStamp(FVoxelGraphQuery& Query, const FVoxelDoubleVector2DBuffer& Positions, const FVoxelFloatBuffer& PreviousValues, const TSharedPtr<const FVoxelHeightStampRuntime>& StampRuntime) const
 {
-	const TOptional<int32> CommonNum = GetCommonNum(Positions, PreviousValues);
-	if (!CommonNum)
-	{
-		RaiseBufferSizeError();
-		return;
-	}
-	const int32 Num = *CommonNum;
-	if (!StampRuntime)
-	{
-		Report(*this, TEXT("{0}: Invalid stamp"));
-		return;
-	}
-	const FVoxelGraphParameters::FQuery* Parameter = Query.FindParameter<FVoxelGraphParameters::FQuery>();
-	if (!Parameter || !Parameter->Query)
-	{
-		Report(*this, TEXT("{0}: Cannot sample stamp here, no query"));
-		return;
-	}
-
-	FVoxelDoubleVector2DBuffer Expanded = Positions;
-	Expanded.ExpandConstantIfNeeded(Num);
-
-	const bool bSurfaceTypes = SurfaceTypePin.ValueSlotIndex != -1;
-	TArray<FVoxelSurfaceTypeBlend> SurfaceTypes;
-	if (bSurfaceTypes)
-	{
-		SurfaceTypes.SetNum(Num);
-	}
-	FVoxelMetadataPinBuffers Metadata;
-	Metadata.AddUsed(MetadataPins, Num);
-	FVoxelFloatBuffer Heights = MakeValues(PreviousValues, Num);
-
-	const TSharedRef<FVoxelLayers> NoLayers = FVoxelLayers::Empty();
-	const FVoxelQuery StampQuery = MakeStampQuery(*Parameter->Query, *NoLayers, Query);
-	const FVoxelHeightSparseQuery Sparse = FVoxelHeightSparseQuery::Create(StampQuery,
-		TArrayView<float>(static_cast<float*>(Heights.GetRawData()), Num), SurfaceTypes, Metadata.GetOutputs(), Expanded, bSurfaceTypes, Metadata.Refs);
-	StampRuntime->ApplySparse(Sparse, FVoxelHeightTransform());
-
-	if (HeightPin.ValueSlotIndex != -1)
-	{
-		StoreOutput(Query, HeightPin, FVoxelRuntimePinValue::Make(MoveTemp(Heights)));
-	}
-	if (bSurfaceTypes)
-	{
-		StoreSurfaceTypes(Query, SurfaceTypePin, SurfaceTypes);
-	}
-	Metadata.Store(Query, MetadataPins, false);
+	SampleStampAlone<FVoxelHeightSparseQuery>(*this, Query, Positions, PreviousValues, StampRuntime.Get(), FVoxelHeightTransform(), HeightPin, false);
 }
 
 void FVoxelNode_SampleHeightStampBase::WriteBounds(FVoxelGraphQuery& Query, const FVoxelHeightStampRuntime* StampRuntime) const
@@ -251,56 +274,10 @@ void FVoxelNode_SampleHeightStampBase::WriteBounds(FVoxelGraphQuery& Query, cons
 
 void FVoxelNode_SampleVolumeStampBase::SampleStamp(FVoxelGraphQuery& Query, const FVoxelDoubleVectorBuffer& Positions, const FVoxelFloatBuffer& PreviousValues, const TSharedPtr<const FVoxelVolumeStampRuntime>& StampRuntime) const
 {
-	// The volume node tells of a missing stamp before any other fault.
-	if (!StampRuntime)
-	{
-		Report(*this, TEXT("{0}: Invalid stamp"));
-		return;
-	}
-	const FVoxelGraphParameters::FQuery* Parameter = Query.FindParameter<FVoxelGraphParameters::FQuery>();
-	if (!Parameter || !Parameter->Query)
-	{
-		Report(*this, TEXT("{0}: Cannot sample stamp here, no query"));
-		return;
-	}
-	const TOptional<int32> CommonNum = GetCommonNum(Positions, PreviousValues);
-	if (!CommonNum)
-	{
-		RaiseBufferSizeError();
-		return;
-	}
-	const int32 Num = *CommonNum;
-
-	FVoxelDoubleVectorBuffer Expanded = Positions;
-	Expanded.ExpandConstantIfNeeded(Num);
-
-	const bool bSurfaceTypes = SurfaceTypePin.ValueSlotIndex != -1;
-	TArray<FVoxelSurfaceTypeBlend> SurfaceTypes;
-	if (bSurfaceTypes)
-	{
-		SurfaceTypes.SetNum(Num);
-	}
-	FVoxelMetadataPinBuffers Metadata;
-	Metadata.AddUsed(MetadataPins, Num);
-	FVoxelFloatBuffer Distances = MakeValues(PreviousValues, Num);
-
-	const TSharedRef<FVoxelLayers> NoLayers = FVoxelLayers::Empty();
-	const FVoxelQuery StampQuery = MakeStampQuery(*Parameter->Query, *NoLayers, Query);
-	const FVoxelVolumeSparseQuery Sparse = FVoxelVolumeSparseQuery::Create(StampQuery,
-		TArrayView<float>(static_cast<float*>(Distances.GetRawData()), Num), SurfaceTypes, Metadata.GetOutputs(), Expanded, bSurfaceTypes, Metadata.Refs);
 	FVoxelVolumeTransform Identity;
 	Identity.MaxDistance = std::numeric_limits<float>::infinity();
-	StampRuntime->ApplySparse(Sparse, Identity);
-
-	if (DistancePin.ValueSlotIndex != -1)
-	{
-		StoreOutput(Query, DistancePin, FVoxelRuntimePinValue::Make(MoveTemp(Distances)));
-	}
-	if (bSurfaceTypes)
-	{
-		StoreSurfaceTypes(Query, SurfaceTypePin, SurfaceTypes);
-	}
-	Metadata.Store(Query, MetadataPins, false);
+	// The volume node tells of a missing stamp before any other fault.
+	SampleStampAlone<FVoxelVolumeSparseQuery>(*this, Query, Positions, PreviousValues, StampRuntime.Get(), Identity, DistancePin, true);
 }
 
 void FVoxelNode_SampleVolumeStampBase::WriteBounds(FVoxelGraphQuery& Query, const FVoxelVolumeStampRuntime* StampRuntime) const

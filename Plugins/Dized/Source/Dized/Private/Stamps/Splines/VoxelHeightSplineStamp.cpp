@@ -117,7 +117,7 @@ int32 FVoxelHeightSplineStampRuntime::GetDataOffset() const
 
 void FVoxelHeightSplineStampRuntime::ApplyBulk(const FVoxelHeightBulkQuery& Query, const FVoxelHeightTransform& Payload) const
 {
-	if (VoxelSplineStamp::SkipUnlessShaping(*this, Query, &FVoxelPreviousStamps::HeightBulk))
+	if (VoxelSplineStamp::SkipUnlessShaping(*this, Query))
 	{
 		return;
 	}

@@ -161,18 +161,16 @@ namespace VoxelSplineStamp
 
 	// A bulk query on a stamp that does not shape: an override still hides what lies below, so
 	// the stamps below write their values. True when the stamp has nothing more to do.
-	template <typename RuntimeType, typename QueryType, typename CallbackType>
-	bool SkipUnlessShaping(const RuntimeType& Runtime, const QueryType& Query, CallbackType FVoxelPreviousStamps::* Callback)
+	template <typename RuntimeType, typename QueryType>
+	bool SkipUnlessShaping(const RuntimeType& Runtime, const QueryType& Query)
 	{
 		if (Runtime.AffectsShape())
 		{
 			return false;
 		}
-		if (Runtime.IsOverride() && Query.PreviousStamps && Query.PreviousStamps->*Callback)
+		if (Runtime.IsOverride() && Query.PreviousStamps)
 		{
-			QueryType Below = Query;
-			Below.PreviousStamps = nullptr;
-			(Query.PreviousStamps->*Callback)(Below);
+			ApplyPreviousStamps(Query);
 		}
 		return true;
 	}

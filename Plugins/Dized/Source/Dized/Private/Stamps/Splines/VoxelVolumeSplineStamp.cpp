@@ -111,7 +111,7 @@ int32 FVoxelVolumeSplineStampRuntime::GetDataOffset() const
 
 void FVoxelVolumeSplineStampRuntime::ApplyBulk(const FVoxelVolumeBulkQuery& Query, const FVoxelVolumeTransform& Payload) const
 {
-	if (VoxelSplineStamp::SkipUnlessShaping(*this, Query, &FVoxelPreviousStamps::VolumeBulk))
+	if (VoxelSplineStamp::SkipUnlessShaping(*this, Query))
 	{
 		return;
 	}

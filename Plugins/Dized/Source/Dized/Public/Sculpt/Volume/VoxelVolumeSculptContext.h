@@ -40,7 +40,7 @@ struct FVoxelVolumeSculptContext
 	TSharedPtr<const FVoxelVolumeSculptPreviousProvider> PreviousProvider;
 };
 
-// Every distance NaN: what an Intersect sculpt sees below itself.
+// Every distance void (all 32 bits set): what an Intersect sculpt sees below itself.
 class FVoxelVolumeSculptVoidProvider : public FVoxelVolumeSculptPreviousProvider
 {
 public:

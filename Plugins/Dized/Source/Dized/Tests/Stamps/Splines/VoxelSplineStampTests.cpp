@@ -183,7 +183,7 @@ TEST_F(VoxelSplineStampTest, MovingOnePointChangesOnlyTheSpansAroundIt)
 }
 
 // A stamp that does not shape still hides what lies below when it overrides: the stamps below
-// answer the bulk query.
+// answer the bulk query, through a copy that cannot reach back into them.
 TEST_F(VoxelSplineStampTest, ABulkQueryOnAnOverrideNotShapingGoesToTheStampsBelow)
 {
 	SetPoints({FVector(0, 0, 0), FVector(1000, 0, 0)});
@@ -208,6 +208,28 @@ TEST_F(VoxelSplineStampTest, ABulkQueryOnAnOverrideNotShapingGoesToTheStampsBelo
 	Runtime->ApplyBulk(Bulk, FVoxelHeightTransform());
 	EXPECT_EQ(NumCalls, 1);
 	EXPECT_EQ(Values, TArray<float>({1.f, 2.f, 3.f, 4.f}));
+
+	// A volume query's cached heights are those of the layer above, not of the stamps below.
+	FVoxelVolumeSplineStamp VolumeStamp;
+	VolumeStamp.Graph = &MakeVolumeGraph([](FVoxelSerializedGraphBuilder&) {});
+	VolumeStamp.BlendMode = EVoxelVolumeBlendMode::Override;
+	VolumeStamp.Behavior = EVoxelStampBehavior::AffectSurfaceType;
+	const TSharedRef<FVoxelVolumeSplineStampRuntime> VolumeRuntime = MakeVolumeRuntime(VolumeStamp);
+	ASSERT_FALSE(VolumeRuntime->bFailed);
+	int32 NumVolumeCalls = 0;
+	Previous.VolumeBulk = [&](const FVoxelVolumeBulkQuery& Below)
+	{
+		NumVolumeCalls++;
+		EXPECT_EQ(Below.PreviousStamps, nullptr);
+		EXPECT_EQ(Below.HeightProvider.Function, nullptr);
+	};
+	TArray<float> Distances = {1.f, 2.f, 3.f, 4.f, 5.f, 6.f, 7.f, 8.f};
+	FVoxelVolumeBulkQuery VolumeBulk(Query, Distances, FVector3d(0, 0, 0), FIntVector(2, 2, 2), 10.f);
+	VolumeBulk.PreviousStamps = &Previous;
+	VolumeBulk.HeightProvider = {[](const void*, TArrayView<float>, const FVoxelIntBox2D&) { return false; }, nullptr};
+	VolumeRuntime->ApplyBulk(VolumeBulk, FVoxelVolumeTransform());
+	EXPECT_EQ(NumVolumeCalls, 1);
+	EXPECT_EQ(Distances, TArray<float>({1.f, 2.f, 3.f, 4.f, 5.f, 6.f, 7.f, 8.f}));
 }
 
 // An override height spline stamp above a flat graph stamp: its height along the spline, within
