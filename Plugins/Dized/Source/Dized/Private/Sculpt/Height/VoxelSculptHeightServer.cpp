@@ -5,6 +5,7 @@
 #include "Tasks/VoxelFuture.h"
 #include "Sculpt/Height/VoxelEmptyBulkLoader.h"
 #include "Sculpt/Height/VoxelHeightModifier.h"
+#include "Sculpt/Height/VoxelHeightSculptApplyContext.h"
 #include "Sculpt/Height/VoxelHeightSerializedModifier.h"
 #include "Sculpt/Height/VoxelSculptHeight.h"
 #include "Sculpt/Height/VoxelSculptHeightData.h"
@@ -18,6 +19,28 @@ namespace
 		TEXT("voxel.height.sculpt.OldBulkDataDuration"),
 		GVoxelHeightSculptOldBulkDataDuration,
 		TEXT("How long to keep old bulk datas around (in seconds)"));
+
+	// Whether a client's edit fits the grid a client may make the server allocate; the reason
+	// otherwise. Measured as the application measures its range, with the context it gets.
+	bool FitsPeerBox(const FVoxelHeightSculptApplyContext& Context, const FVoxelHeightModifierRuntime& Runtime, FString& OutWhy)
+	{
+		FIntPoint MinNearKey;
+		FIntPoint MaxNearKey;
+		if (!FVoxelHeightSculptUtilities::GetEditNearKeys(Context, Runtime.GetBounds(), MinNearKey, MaxNearKey))
+		{
+			OutWhy = TEXT("its box is not finite or exceeds any grid");
+			return false;
+		}
+		const FIntPoint Size = (MaxNearKey - MinNearKey) * 16;
+		const int64 NumCells = int64(Size.X) * int64(Size.Y);
+		if (NumCells > FVoxelSculptPeerEdits::MaxHeightCells)
+		{
+			OutWhy = FString::Printf(TEXT("its grid of %d x %d cells exceeds %lld cells"),
+				Size.X, Size.Y, static_cast<long long>(FVoxelSculptPeerEdits::MaxHeightCells));
+			return false;
+		}
+		return true;
+	}
 
 	template <typename T>
 	const T* GetLoadedValue(const FVoxelBulkPtr* Ptr)
@@ -58,12 +81,18 @@ void FVoxelSculptHeightServerPeer::OnMessage(const TSharedRef<FVoxelNetworkMessa
 	else if (Struct->IsChildOf(FVoxelSculptHeightClientToServerMessage_ApplyModifier::StaticStruct()))
 	{
 		const auto& Edit = static_cast<const FVoxelSculptHeightClientToServerMessage_ApplyModifier&>(*Message);
+		if (Edit.ModifierBytes.Num() > FVoxelSculptPeerEdits::MaxModifierBytes)
+		{
+			RefusalLog.Report(EVoxelSculptPeerEditRefusal::ModifierTooLarge, TEXT("height"),
+				FString::Printf(TEXT("its modifier has %d bytes, more than %d"), Edit.ModifierBytes.Num(), FVoxelSculptPeerEdits::MaxModifierBytes));
+			return;
+		}
 		// A modifier that does not read back is dropped: the client's prediction is then undone
 		// by the next rebase.
 		const TSharedPtr<FVoxelHeightModifier> Modifier = FVoxelHeightSerializedModifier::FromBytes(Edit.ModifierBytes);
 		if (Modifier)
 		{
-			(void)Pinned->ApplyModifier(Modifier.ToSharedRef(), Edit.Guid);
+			(void)Pinned->ApplyModifierFromPeer(*this, Modifier.ToSharedRef(), Edit.Guid);
 		}
 	}
 }
@@ -162,6 +191,11 @@ FVoxelFuture FVoxelSculptHeightServer::ApplyModifier(const TSharedRef<const FVox
 
 FVoxelFuture FVoxelSculptHeightServer::ApplyModifier(const TSharedRef<const FVoxelHeightModifier>& Modifier, const FGuid& Guid)
 {
+	return Enqueue(Modifier, Guid, nullptr);
+}
+
+FVoxelFuture FVoxelSculptHeightServer::Enqueue(const TSharedRef<const FVoxelHeightModifier>& Modifier, const FGuid& Guid, FVoxelSculptHeightServerPeer* Peer)
+{
 	const TSharedPtr<FVoxelHeightModifierRuntime> Runtime = Modifier->MakeRuntime();
 	if (!Runtime)
 	{
@@ -175,10 +209,40 @@ FVoxelFuture FVoxelSculptHeightServer::ApplyModifier(const TSharedRef<const FVox
 	Queued.Guid = Guid;
 	Queued.ModifierBytes = Serialized.ToBytes();
 	Queued.Runtime = Runtime;
+	if (Peer)
+	{
+		Queued.bFromPeer = true;
+		Queued.Peer = StaticCastSharedRef<FVoxelSculptHeightServerPeer>(Peer->AsShared());
+	}
 	const FVoxelFuture Future = Queued.Promise.GetFuture();
 	Queue.Add(MoveTemp(Queued));
 	StepAll();
 	return Future;
+}
+
+FVoxelFuture FVoxelSculptHeightServer::ApplyModifierFromPeer(FVoxelSculptHeightServerPeer& Peer, const TSharedRef<const FVoxelHeightModifier>& Modifier, const FGuid& Guid)
+{
+	// Counted before the runtime is made: making one may compile a graph.
+	int32 NumFromPeer = 0;
+	int32 NumFromPeers = 0;
+	for (const FQueuedModifier& Entry : Queue)
+	{
+		NumFromPeers += Entry.bFromPeer ? 1 : 0;
+		NumFromPeer += Entry.bFromPeer && Entry.Peer.Pin().Get() == &Peer ? 1 : 0;
+	}
+	if (NumFromPeer >= FVoxelSculptPeerEdits::MaxQueuedPerPeer)
+	{
+		Peer.RefusalLog.Report(EVoxelSculptPeerEditRefusal::PeerQueueFull, TEXT("height"),
+			FString::Printf(TEXT("%d of its edits wait already"), NumFromPeer));
+		return {};
+	}
+	if (NumFromPeers >= FVoxelSculptPeerEdits::MaxQueued)
+	{
+		Peer.RefusalLog.Report(EVoxelSculptPeerEditRefusal::QueueFull, TEXT("height"),
+			FString::Printf(TEXT("%d edits of clients wait already"), NumFromPeers));
+		return {};
+	}
+	return Enqueue(Modifier, Guid, &Peer);
 }
 
 void FVoxelSculptHeightServer::SetData(const FVoxelBulkPtr& NewData)
@@ -242,6 +306,16 @@ bool FVoxelSculptHeightServer::Step()
 	}
 	FQueuedModifier Modifier = MoveTemp(Queue[0]);
 	Queue.RemoveAt(0);
+	FString Why;
+	if (Modifier.bFromPeer && !FitsPeerBox(Context, *Modifier.Runtime, Why))
+	{
+		// Nothing was applied, so nothing is sent.
+		const TSharedPtr<FVoxelSculptHeightServerPeer> Peer = Modifier.Peer.Pin();
+		FVoxelSculptPeerEditLog GoneLog;
+		(Peer ? Peer->RefusalLog : GoneLog).Report(EVoxelSculptPeerEditRefusal::BoxTooLarge, TEXT("height"), Why);
+		Modifier.Promise.Set();
+		return true;
+	}
 	const TSharedRef<FVoxelHeightModifierRuntime> Runtime = Modifier.Runtime.ToSharedRef();
 	const TVoxelFuture<FVoxelBulkData> Future = StartApply(Context, Runtime);
 	Current = FCurrent{MoveTemp(Modifier), Data, Future};

@@ -52,6 +52,12 @@ void FVoxelSculptVolumeServerPeer::OnMessage(const TSharedRef<FVoxelNetworkMessa
 	else if (Struct == FVoxelSculptVolumeClientToServerMessage_ApplyModifier::StaticStruct())
 	{
 		const auto& Edit = static_cast<const FVoxelSculptVolumeClientToServerMessage_ApplyModifier&>(*Message);
+		if (Edit.ModifierBytes.Num() > FVoxelSculptPeerEdits::MaxModifierBytes)
+		{
+			RefusalLog.Report(EVoxelSculptPeerEditRefusal::ModifierTooLarge, TEXT("volume"),
+				FString::Printf(TEXT("its modifier has %d bytes, more than %d"), Edit.ModifierBytes.Num(), FVoxelSculptPeerEdits::MaxModifierBytes));
+			return;
+		}
 		// A modifier that does not read back is dropped: the client learns the server's order
 		// from the server's own messages, and its prediction goes with the next rebase.
 		const TSharedPtr<FVoxelVolumeModifier> Modifier = FVoxelVolumeSerializedModifier::FromBytes(Edit.ModifierBytes);
@@ -60,7 +66,7 @@ void FVoxelSculptVolumeServerPeer::OnMessage(const TSharedRef<FVoxelNetworkMessa
 			UE_LOG(LogVoxel, Warning, TEXT("Dropped a volume sculpt modifier from a client: its bytes do not read back"));
 			return;
 		}
-		(void)Owner->ApplyModifierWithGuid(Edit.Guid, Modifier.ToSharedRef());
+		(void)Owner->ApplyModifierFromPeer(*this, Edit.Guid, Modifier.ToSharedRef());
 	}
 }
 

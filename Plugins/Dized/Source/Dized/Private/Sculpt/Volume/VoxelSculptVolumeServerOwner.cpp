@@ -2,10 +2,38 @@
 #include "Sculpt/Volume/VoxelSculptVolumeData.h"
 #include "Sculpt/Volume/VoxelVolumeModifier.h"
 #include "Sculpt/Volume/VoxelVolumeSculptContext.h"
+#include "Sculpt/Volume/VoxelVolumeSculptGrid.h"
+#include "Sculpt/Volume/VoxelSculptVolumeReplication.h"
+#include "Sculpt/VoxelSculptPeerEdits.h"
 #include "Sculpt/Height/VoxelEmptyBulkLoader.h"
 #include "Sculpt/VoxelSculptEditQueue.h"
 #include "HAL/PlatformTime.h"
 #include "Serialization/VoxelBulkLoader.h"
+
+namespace
+{
+	// Whether a client's edit fits the grid a client may make the server allocate; the reason
+	// otherwise. The grid is the one the application would build, so its box is measured the same
+	// way, with the context the application gets.
+	bool FitsPeerBox(const FVoxelVolumeSculptContext& Context, const FVoxelVolumeModifierRuntime& Runtime, FString& OutWhy)
+	{
+		FVoxelIntBox ChunkBox;
+		if (!FVoxelVolumeSculptUtilities::GetChunkBox(Context.VoxelToWorld, Runtime.GetBounds(), ChunkBox))
+		{
+			OutWhy = TEXT("its box is not finite or exceeds any grid");
+			return false;
+		}
+		const FIntVector Size = ChunkBox.Size() * 8;
+		const int64 NumVoxels = int64(Size.X) * int64(Size.Y) * int64(Size.Z);
+		if (NumVoxels > FVoxelSculptPeerEdits::MaxVolumeVoxels)
+		{
+			OutWhy = FString::Printf(TEXT("its grid of %d x %d x %d voxels exceeds %lld voxels"),
+				Size.X, Size.Y, Size.Z, static_cast<long long>(FVoxelSculptPeerEdits::MaxVolumeVoxels));
+			return false;
+		}
+		return true;
+	}
+}
 
 FVoxelSculptVolumeServerOwner::FVoxelSculptVolumeServerOwner(const FVoxelObjectPtr& InActor)
 	: FVoxelSculptVolumeDataOwner(InActor)
@@ -43,7 +71,42 @@ FVoxelFuture FVoxelSculptVolumeServerOwner::ApplyModifierWithGuid(const FGuid& G
 		return {};
 	}
 	const FVoxelPromise Promise;
-	Queue.Add(FQueued{Guid, SerializeModifier(Modifier), Promise, Runtime.ToSharedRef()});
+	Queue.Add(FQueued{Guid, SerializeModifier(Modifier), Promise, Runtime.ToSharedRef(), false, nullptr});
+	ProcessAll();
+	return Promise.GetFuture();
+}
+
+FVoxelFuture FVoxelSculptVolumeServerOwner::ApplyModifierFromPeer(FVoxelSculptVolumeServerPeer& Peer, const FGuid& Guid, const TSharedRef<const FVoxelVolumeModifier>& Modifier)
+{
+	// Counted before the runtime is made: making one may compile a graph.
+	int32 NumFromPeer = 0;
+	int32 NumFromPeers = 0;
+	for (const FQueued& Entry : Queue)
+	{
+		NumFromPeers += Entry.bFromPeer ? 1 : 0;
+		NumFromPeer += Entry.bFromPeer && Entry.Peer.Pin().Get() == &Peer ? 1 : 0;
+	}
+	if (NumFromPeer >= FVoxelSculptPeerEdits::MaxQueuedPerPeer)
+	{
+		Peer.RefusalLog.Report(EVoxelSculptPeerEditRefusal::PeerQueueFull, TEXT("volume"),
+			FString::Printf(TEXT("%d of its edits wait already"), NumFromPeer));
+		return {};
+	}
+	if (NumFromPeers >= FVoxelSculptPeerEdits::MaxQueued)
+	{
+		Peer.RefusalLog.Report(EVoxelSculptPeerEditRefusal::QueueFull, TEXT("volume"),
+			FString::Printf(TEXT("%d edits of clients wait already"), NumFromPeers));
+		return {};
+	}
+
+	const TSharedPtr<FVoxelVolumeModifierRuntime> Runtime = Modifier->MakeRuntime();
+	if (!Runtime)
+	{
+		return {};
+	}
+	const FVoxelPromise Promise;
+	Queue.Add(FQueued{Guid, SerializeModifier(Modifier), Promise, Runtime.ToSharedRef(), true,
+		StaticCastSharedRef<FVoxelSculptVolumeServerPeer>(Peer.AsShared())});
 	ProcessAll();
 	return Promise.GetFuture();
 }
@@ -92,6 +155,16 @@ bool FVoxelSculptVolumeServerOwner::ProcessNextModifier()
 	}
 	FQueued Entry = Queue[0];
 	Queue.RemoveAt(0);
+	FString Why;
+	if (Entry.bFromPeer && !FitsPeerBox(*Context, *Entry.Runtime, Why))
+	{
+		// Nothing was applied, so nothing is announced.
+		const TSharedPtr<FVoxelSculptVolumeServerPeer> Peer = Entry.Peer.Pin();
+		FVoxelSculptPeerEditLog GoneLog;
+		(Peer ? Peer->RefusalLog : GoneLog).Report(EVoxelSculptPeerEditRefusal::BoxTooLarge, TEXT("volume"), Why);
+		Entry.Promise.Set();
+		return true;
+	}
 	const TVoxelFuture<FVoxelSculptVolumeData> Result = StartApply(Data, Loader, *Context, Entry.Runtime);
 	InFlight = FInFlight{Entry.Guid, MoveTemp(Entry.ModifierBytes), Entry.Promise, Result};
 	RepumpAfter(Result);

@@ -7,6 +7,7 @@
 #include "Network/VoxelNetworkPeer.h"
 #include "Network/VoxelNetworkServerHandler.h"
 #include "Tasks/VoxelTicker.h"
+#include "Sculpt/VoxelSculptPeerEdits.h"
 #include "Sculpt/Height/VoxelSculptHeightRuntime.h"
 
 struct FVoxelBulkHintData;
@@ -23,6 +24,7 @@ class FVoxelSculptHeightServerPeer : public FVoxelNetworkPeer
 {
 public:
 	TWeakPtr<FVoxelSculptHeightServer> Server;
+	FVoxelSculptPeerEditLog RefusalLog;
 
 	virtual void OnRegistered() override;
 	virtual void OnMessage(const TSharedRef<FVoxelNetworkMessage>& Message) override;
@@ -43,8 +45,10 @@ private:
 //     Server->ApplyModifier(Modifier); // completes once applied and sent
 //
 // An edit waits, queued, while the actor cannot build an apply context (it is retried every
-// frame); SetSculptData completes the queued and running edits without applying them. Game
-// thread only.
+// frame); SetSculptData completes the queued and running edits without applying them. A client's
+// edit is held to the bounds of FVoxelSculptPeerEdits (its modifier's bytes and the queue when it
+// arrives, its box when it is taken from the queue); a refused one is logged, completes
+// unapplied and is sent to nobody. Game thread only.
 class FVoxelSculptHeightServer : public FVoxelNetworkServerHandler, public FVoxelSculptHeightRuntime, public FVoxelTicker
 {
 public:
@@ -55,6 +59,10 @@ public:
 		FGuid Guid;
 		TArray<uint8> ModifierBytes;
 		TSharedPtr<FVoxelHeightModifierRuntime> Runtime;
+		// A client's edit, held to the clients' bounds; it keeps counting in all clients' share
+		// once its connection is gone.
+		bool bFromPeer = false;
+		TWeakPtr<FVoxelSculptHeightServerPeer> Peer;
 	};
 	struct FCurrent
 	{
@@ -82,8 +90,11 @@ public:
 	virtual void SetData(const FVoxelBulkPtr& NewData) override;
 	virtual void Tick() override;
 
-	// Queues a modifier a client sent, under the client's identifier.
+	// Queues a modifier under Guid, not held to the bounds of a client's edits.
 	FVoxelFuture ApplyModifier(const TSharedRef<const FVoxelHeightModifier>& Modifier, const FGuid& Guid);
+	// Queues a modifier a client sent under Guid, unless the client's or all clients' share of
+	// the queue is full (then logged, and the future is empty).
+	FVoxelFuture ApplyModifierFromPeer(FVoxelSculptHeightServerPeer& Peer, const TSharedRef<const FVoxelHeightModifier>& Modifier, const FGuid& Guid);
 	// Whether it did something; callers repeat it.
 	bool Step();
 
@@ -110,4 +121,6 @@ private:
 	TSharedRef<FVoxelBulkLoader> Loader;
 
 	void StepAll();
+	// Peer is null for the server's own edits and those queued by identifier.
+	FVoxelFuture Enqueue(const TSharedRef<const FVoxelHeightModifier>& Modifier, const FGuid& Guid, FVoxelSculptHeightServerPeer* Peer);
 };

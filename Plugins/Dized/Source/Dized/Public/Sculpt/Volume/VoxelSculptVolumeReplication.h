@@ -20,6 +20,7 @@
 #include "Containers/VoxelHashMap.h"
 #include "Network/VoxelNetworkClientHandler.h"
 #include "Network/VoxelNetworkPeer.h"
+#include "Sculpt/VoxelSculptPeerEdits.h"
 #include "Serialization/VoxelBulkLoader.h"
 #include "Tasks/VoxelSpinLock.h"
 
@@ -32,10 +33,12 @@ class FVoxelSculptVolumeServerPeer : public FVoxelNetworkPeer
 public:
 	// Kept alive while the connection lasts.
 	TSharedPtr<FVoxelSculptVolumeServerOwner> Owner;
+	FVoxelSculptPeerEditLog RefusalLog;
 
 	// Sends the owner's current root (InitialLoad) once the peer is attached.
 	virtual void OnRegistered() override;
-	// Answers RequestBulkData, queues a client's ApplyModifier; ignores everything else.
+	// Answers RequestBulkData, queues a client's ApplyModifier of at most
+	// FVoxelSculptPeerEdits::MaxModifierBytes; ignores everything else.
 	virtual void OnMessage(const TSharedRef<FVoxelNetworkMessage>& Message) override;
 
 	// The bytes of the chunk the hint names in Root, when it is in memory there and its hash is Hash;

@@ -3,7 +3,9 @@
 // The authority of a replicated volume sculpt. Edits, its own and its clients', are applied one
 // at a time in arrival order and each is announced to every client with the root hashes before
 // and after it; replaced roots stay answerable for "voxel.volume.sculpt.OldBulkDataDuration"
-// seconds so that a client still showing one can pull its chunks.
+// seconds so that a client still showing one can pull its chunks. A client's edit is held to the
+// bounds of FVoxelSculptPeerEdits (its box when it is taken from the queue, the queue when it
+// arrives); a refused one is logged, completes unapplied and is announced to nobody.
 //
 //     const TSharedRef<FVoxelSculptVolumeServerOwner> Server = FVoxelSculptVolumeDataOwner::Create<FVoxelSculptVolumeServerOwner>(FVoxelObjectPtr(SculptActor));
 //     FVoxelNetworkManager::RegisterServerHandler(Server, World, HandlerId);
@@ -18,6 +20,8 @@
 #include "Sculpt/Volume/VoxelSculptVolumeDataOwner.h"
 #include "Sculpt/Volume/VoxelVolumeSculptRegistrations.h"
 
+
+class FVoxelSculptVolumeServerPeer;
 
 class FVoxelSculptVolumeServerOwner : public FVoxelNetworkServerHandler, public FVoxelSculptVolumeDataOwner, public FVoxelTicker
 {
@@ -35,6 +39,10 @@ public:
 		TArray<uint8> ModifierBytes;
 		FVoxelPromise Promise;
 		TSharedRef<FVoxelVolumeModifierRuntime> Runtime;
+		// A client's edit, held to the clients' bounds; it keeps counting in all clients' share
+		// once its connection is gone.
+		bool bFromPeer = false;
+		TWeakPtr<FVoxelSculptVolumeServerPeer> Peer;
 	};
 	struct FOldData
 	{
@@ -63,8 +71,11 @@ public:
 	bool ProcessNextModifier() override;
 	void Tick() override;
 
-	// Queues a modifier under Guid (a client's, or a new one for the server's own).
+	// Queues a modifier under Guid, not held to the bounds of a client's edits.
 	FVoxelFuture ApplyModifierWithGuid(const FGuid& Guid, const TSharedRef<const FVoxelVolumeModifier>& Modifier);
+	// Queues a modifier a client sent under Guid, unless the client's or all clients' share of
+	// the queue is full (then logged, and the future is empty).
+	FVoxelFuture ApplyModifierFromPeer(FVoxelSculptVolumeServerPeer& Peer, const FGuid& Guid, const TSharedRef<const FVoxelVolumeModifier>& Modifier);
 
 	// The current root or a replaced one still kept, by hash; null otherwise.
 	FVoxelBulkPtr FindData(const FVoxelBulkHash& Hash) const;
