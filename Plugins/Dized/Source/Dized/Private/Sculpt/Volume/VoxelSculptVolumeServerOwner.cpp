@@ -2,7 +2,7 @@
 #include "Sculpt/Volume/VoxelSculptVolumeData.h"
 #include "Sculpt/Volume/VoxelVolumeModifier.h"
 #include "Sculpt/Volume/VoxelVolumeSculptContext.h"
-#include "Sculpt/Height/VoxelEmptyBulkLoader.h"
+#include "Sculpt/VoxelEmptyBulkLoader.h"
 #include "Sculpt/VoxelSculptEditQueue.h"
 #include "HAL/PlatformTime.h"
 #include "Serialization/VoxelBulkLoader.h"
