@@ -7,9 +7,9 @@
 #   <Module>Module.cpp may sit at the root of Private/), and every area and sub-area of a plug-in
 #   module's Private/ is one of its Public/ (the game module, which no module includes, keeps areas
 #   without public headers in Private/ alone);
-# - once a module's Tests/ has area folders, each (and each folder in them) is one of the module's
-#   areas or sub-areas (or Data/) and every test source sits in one (only <...>TestEnvironment.cpp
-#   and shared test headers may sit at the root);
+# - a module's Tests/ uses its areas: each folder of Tests/ (and each folder in them) is one of the
+#   module's areas or sub-areas (or Data/) and every test source sits in one (only
+#   <...>TestEnvironment.cpp and shared test headers may sit at the root);
 # - a source sits at its header's path: Private/<Area>/X.cpp beside Public/<Area>/X.h or Private/<Area>/X.h;
 # - no file stem twice in a module (Public/, Private/ and Tests/; a header and its source are one);
 # - a kernel source Private/Kernels/<Stem>Kernels.cpp has its list header Public/Kernels/<Stem>Kernels.h
@@ -50,10 +50,10 @@ for module_dir in Plugins/*/Source/*/ Source/Kavri/; do
     [ -d "$module_dir/Public/$area" ] || fail "$module_dir/Private/$area: no such area in Public/"
   done < <(find "$module_dir/Private" -mindepth 1 -type d 2>/dev/null | sort)
 
-  # Tests mirror the areas: once a module's Tests/ has area folders, each (and each folder in them)
-  # is an area or sub-area of the module (or Data/) and every test source sits in one; only the
-  # program's test environment, and headers that tests of several areas share, may sit at the root.
-  if [ -n "$(find "$module_dir/Tests" -mindepth 1 -maxdepth 1 -type d -not -name Data 2>/dev/null)" ]; then
+  # Tests mirror the areas: each folder of Tests/ (and each folder in them) is an area or sub-area
+  # of the module (or Data/) and every test source sits in one; only the program's test
+  # environment, and headers that tests of several areas share, may sit at the root.
+  if [ -d "$module_dir/Tests" ]; then
     while IFS= read -r test_dir; do
       area=${test_dir#"$module_dir"/Tests/}
       [[ "$area" == Data || "$area" == Data/* ]] && continue

@@ -8,7 +8,7 @@
 #include "KavriFuzzSculptMessages.h"
 #include "KavriFuzzVoxel.h"
 
-#include "Sculpt/Height/VoxelEmptyBulkLoader.h"
+#include "Sculpt/VoxelEmptyBulkLoader.h"
 #include "Sculpt/Height/VoxelHeightModifiers.h"
 #include "Sculpt/Height/VoxelHeightSerializedModifier.h"
 #include "Sculpt/Height/VoxelSculptHeight.h"

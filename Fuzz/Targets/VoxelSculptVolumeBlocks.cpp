@@ -11,7 +11,7 @@
 #include "Sculpt/Volume/VoxelSculptVolumeComponent.h"
 #include "Sculpt/Volume/VoxelSculptVolumeData.h"
 #include "Sculpt/Volume/VoxelSculptVolumeDataOwner.h"
-#include "Sculpt/Height/VoxelEmptyBulkLoader.h"
+#include "Sculpt/VoxelEmptyBulkLoader.h"
 #include "Serialization/MemoryReader.h"
 #include "Serialization/MemoryWriter.h"
 #include "Serialization/ObjectAndNameAsStringProxyArchive.h"

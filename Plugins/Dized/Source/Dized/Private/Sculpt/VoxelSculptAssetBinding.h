@@ -15,7 +15,7 @@
 //     FVoxelSculptAssetBinding::Store<AMySculpt, UMyAsset>(*this, NewData); // after each adopted edit
 
 #include "CoreMinimal.h"
-#include "Sculpt/Height/VoxelEmptyBulkLoader.h"
+#include "Sculpt/VoxelEmptyBulkLoader.h"
 #include "Sculpt/VoxelSculptEditQueue.h"
 #include "Sculpt/VoxelSculptSavePayload.h"
 #include "Messages/VoxelMessage.h"

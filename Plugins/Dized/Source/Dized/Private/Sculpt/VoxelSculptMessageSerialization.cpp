@@ -1,4 +1,6 @@
 #include "Sculpt/VoxelSculptMessageSerialization.h"
+#include "Hash/CityHash.h"
+#include "UObject/Package.h"
 
 void FVoxelSculptMessageSerialization::SerializeGuid(FArchive& Ar, FGuid& Guid)
 {
@@ -65,4 +67,24 @@ void FVoxelSculptMessageSerialization::SerializeClientModifier(FArchive& Ar, FGu
 {
 	SerializeGuid(Ar, Guid);
 	SerializeBytes(Ar, ModifierBytes);
+}
+
+uint64 FVoxelSculptNetwork::GetHandlerId(const FString& PathName)
+{
+	const FTCHARToUTF8 Utf8(*PathName.ToLower());
+	const uint64 Hash = CityHash64(Utf8.Get(), uint32(Utf8.Length()));
+	// 0 means "no handler" to the channel.
+	return Hash == 0 ? 1 : Hash;
+}
+
+uint64 FVoxelSculptNetwork::GetHandlerId(const UObject& SculptActor)
+{
+	// A level made at run time lives in a package whose name is the process's own: peers share
+	// only the path inside it.
+	const UPackage* Package = SculptActor.GetOutermost();
+	if (Package && Package != &SculptActor && Package->HasAnyFlags(RF_Transient))
+	{
+		return GetHandlerId(SculptActor.GetPathName(Package));
+	}
+	return GetHandlerId(SculptActor.GetPathName());
 }

@@ -2,7 +2,7 @@
 
 #include "CoreMinimal.h"
 #include "Sculpt/VoxelSculptSavePayload.h"
-#include "Sculpt/Height/VoxelEmptyBulkLoader.h"
+#include "Sculpt/VoxelEmptyBulkLoader.h"
 #include "Messages/VoxelMessage.h"
 #include "Objects/VoxelObjectPtr.h"
 #include "Serialization/VoxelBulkData.h"

@@ -45,3 +45,12 @@ namespace FVoxelSculptMessageSerialization
 	// A client's ApplyModifier: the guid, then the modifier's bytes.
 	void SerializeClientModifier(FArchive& Ar, FGuid& Guid, TArray<uint8>& ModifierBytes);
 }
+
+namespace FVoxelSculptNetwork
+{
+	// The handler identifier of a replicated sculpt: a 64-bit hash of its path name, folded to
+	// lower case, so that every process that loaded the same level pairs the same actor. In a
+	// level made at run time (a transient package) the path starts below the package.
+	uint64 GetHandlerId(const FString& PathName);
+	uint64 GetHandlerId(const UObject& SculptActor);
+}

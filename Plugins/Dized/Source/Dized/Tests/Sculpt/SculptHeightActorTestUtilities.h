@@ -3,7 +3,7 @@
 #include "SculptHeightTestUtilities.h"
 #include "Sculpt/Height/VoxelSculptHeight.h"
 #include "Sculpt/Height/VoxelSculptHeightRuntime.h"
-#include "Sculpt/Height/VoxelEmptyBulkLoader.h"
+#include "Sculpt/VoxelEmptyBulkLoader.h"
 #include "Messages/VoxelMessage.h"
 #include "TestGameThread.h"
 #include "Tasks/VoxelTaskContext.h"

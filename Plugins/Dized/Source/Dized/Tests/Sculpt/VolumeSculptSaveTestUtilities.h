@@ -4,7 +4,7 @@
 #include "Sculpt/Volume/VoxelSculptVolume.h"
 #include "Sculpt/Volume/VoxelSculptVolumeData.h"
 #include "Sculpt/Volume/VoxelSculptVolumeDataOwner.h"
-#include "Sculpt/Height/VoxelEmptyBulkLoader.h"
+#include "Sculpt/VoxelEmptyBulkLoader.h"
 
 // Volume sculpt roots and actors for the save, asset, component and legacy tests.
 namespace VolumeSculptSaveTest

@@ -4,6 +4,7 @@
 #include "Network/VoxelNetworkPeer.h"
 #include "Sculpt/Height/VoxelSculptHeightData.h"
 #include "Sculpt/Height/VoxelSculptHeightMessages.h"
+#include "Sculpt/VoxelSculptMessageSerialization.h"
 #include "Sculpt/Volume/VoxelSculptVolumeData.h"
 #include "Sculpt/Volume/VoxelSculptVolumeMessages.h"
 #include "Sculpt/Volume/VoxelVolumeSculptChunks.h"
@@ -461,11 +462,11 @@ TYPED_TEST(VoxelSculptMessages, EmptyRootIsNotSent)
 TEST(VoxelSculptMessages, HeightHandlerIdIsAStableHashOfThePath)
 {
 	const FString Path = TEXT("/Game/Maps/Island.Island:PersistentLevel.VoxelSculptHeight_2");
-	const uint64 Id = FVoxelSculptHeightNetwork::GetHandlerId(Path);
+	const uint64 Id = FVoxelSculptNetwork::GetHandlerId(Path);
 	EXPECT_NE(Id, 0u);
 	// Every process computes the same value from the same path, whatever its name table holds.
-	EXPECT_EQ(Id, FVoxelSculptHeightNetwork::GetHandlerId(Path.ToUpper()));
+	EXPECT_EQ(Id, FVoxelSculptNetwork::GetHandlerId(Path.ToUpper()));
 	// Pinned: peers of different builds must keep pairing.
 	EXPECT_EQ(Id, uint64(7466389685322934116ull));
-	EXPECT_NE(Id, FVoxelSculptHeightNetwork::GetHandlerId(TEXT("/Game/Maps/Island.Island:PersistentLevel.VoxelSculptHeight_3")));
+	EXPECT_NE(Id, FVoxelSculptNetwork::GetHandlerId(TEXT("/Game/Maps/Island.Island:PersistentLevel.VoxelSculptHeight_3")));
 }

@@ -3,7 +3,7 @@
 // nothing and leave the process's real heap where it was; an edit at the largest box applies.
 
 #include "SculptHeapTestUtilities.h"
-#include "SculptHeightTerrainTestUtilities.h"
+#include "Sculpt/Height/SculptHeightTerrainTestUtilities.h"
 #include "SculptNetworkTestWorlds.h"
 #include "Layers/VoxelLayer.h"
 #include "Layers/VoxelLayerStack.h"
@@ -15,6 +15,7 @@
 #include "Sculpt/Height/VoxelSculptHeight.h"
 #include "Sculpt/Height/VoxelSculptHeightComponent.h"
 #include "Sculpt/Height/VoxelSculptHeightMessages.h"
+#include "Sculpt/VoxelSculptMessageSerialization.h"
 #include "Sculpt/Height/VoxelSculptHeightServer.h"
 #include "Sculpt/Volume/VoxelSculptVolume.h"
 #include "Sculpt/Volume/VoxelSculptVolumeMessages.h"
@@ -177,7 +178,7 @@ namespace
 	struct FVolumeFixture
 	{
 		FSculptWorlds Worlds{EDriver::Pipe};
-		const uint64 HandlerId = FVoxelSculptHeightNetwork::GetHandlerId(TEXT("/Game/Maps/Test.Test:PersistentLevel.VoxelSculptVolume_0"));
+		const uint64 HandlerId = FVoxelSculptNetwork::GetHandlerId(TEXT("/Game/Maps/Test.Test:PersistentLevel.VoxelSculptVolume_0"));
 		TSharedRef<FVolumeServer> Server = FVoxelSculptVolumeDataOwner::Create<FVolumeServer>(FVoxelObjectPtr(NewObject<AVoxelSculptVolume>()));
 
 		FVolumeFixture()
@@ -432,7 +433,7 @@ namespace
 			Stamp->bStoreRelativeHeights = false;
 			SculptHeightTest::RegisterFlatTerrain(World, Layer);
 		}};
-		const uint64 HandlerId = FVoxelSculptHeightNetwork::GetHandlerId(TEXT("/Game/Maps/Test.Test:PersistentLevel.VoxelSculptHeight_0"));
+		const uint64 HandlerId = FVoxelSculptNetwork::GetHandlerId(TEXT("/Game/Maps/Test.Test:PersistentLevel.VoxelSculptHeight_0"));
 		TSharedPtr<FHeightServer> Server;
 
 		FHeightFixture()

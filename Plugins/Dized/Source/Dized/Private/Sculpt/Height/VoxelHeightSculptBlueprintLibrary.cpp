@@ -3,7 +3,7 @@
 #include "Sculpt/Height/VoxelSculptHeightRuntime.h"
 #include "Sculpt/Height/VoxelSculptHeightAsset.h"
 #include "Sculpt/Height/VoxelSculptHeightData.h"
-#include "Sculpt/Height/VoxelEmptyBulkLoader.h"
+#include "Sculpt/VoxelEmptyBulkLoader.h"
 #include "Serialization/VoxelBulkStorage.h"
 #include "Messages/VoxelMessage.h"
 #include "Sculpt/VoxelSculptBlueprintCalls.h"

@@ -1,4 +1,5 @@
 #include "Sculpt/Height/VoxelSculptHeight.h"
+#include "Sculpt/VoxelSculptMessageSerialization.h"
 #include "Sculpt/Height/VoxelSculptHeightComponent.h"
 #include "Sculpt/Height/VoxelSculptHeightRuntime.h"
 #include "Sculpt/Height/VoxelHeightModifier.h"
@@ -66,7 +67,7 @@ void AVoxelSculptHeight::BeginPlay()
 		return;
 	}
 
-	const uint64 HandlerId = FVoxelSculptHeightNetwork::GetHandlerId(*this);
+	const uint64 HandlerId = FVoxelSculptNetwork::GetHandlerId(*this);
 	const ENetMode NetMode = GetNetMode();
 	if (NetMode == NM_DedicatedServer || NetMode == NM_ListenServer)
 	{

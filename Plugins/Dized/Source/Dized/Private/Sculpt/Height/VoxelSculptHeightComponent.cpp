@@ -4,7 +4,7 @@
 #include "Sculpt/Height/VoxelSculptHeightData.h"
 #include "Sculpt/Height/VoxelSculptHeightRuntime.h"
 #include "Sculpt/Height/VoxelHeightSculptStamp.h"
-#include "Sculpt/Height/VoxelEmptyBulkLoader.h"
+#include "Sculpt/VoxelEmptyBulkLoader.h"
 #include "Sculpt/Height/VoxelHeightSculptSave.h"
 #include "Sculpt/VoxelSculptObjectReferences.h"
 #include "Startup/DizedCustomVersions.h"

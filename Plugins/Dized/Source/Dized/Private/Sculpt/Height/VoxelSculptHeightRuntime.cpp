@@ -6,7 +6,7 @@
 #include "Sculpt/Height/VoxelSculptHeightDiff.h"
 #include "Sculpt/Height/VoxelHeightModifier.h"
 #include "Sculpt/Height/VoxelHeightSculptSave.h"
-#include "Sculpt/Height/VoxelEmptyBulkLoader.h"
+#include "Sculpt/VoxelEmptyBulkLoader.h"
 #include "Sculpt/VoxelSculptAssetBinding.h"
 #include "Sculpt/VoxelSculptDataSwap.h"
 #include "Sculpt/VoxelSculptEditQueue.h"

@@ -3,7 +3,7 @@
 #include "HAL/PlatformTime.h"
 #include "Serialization/VoxelBulkLoader.h"
 #include "Tasks/VoxelFuture.h"
-#include "Sculpt/Height/VoxelEmptyBulkLoader.h"
+#include "Sculpt/VoxelEmptyBulkLoader.h"
 #include "Sculpt/Height/VoxelHeightModifier.h"
 #include "Sculpt/Height/VoxelHeightSculptApplyContext.h"
 #include "Sculpt/Height/VoxelHeightSerializedModifier.h"

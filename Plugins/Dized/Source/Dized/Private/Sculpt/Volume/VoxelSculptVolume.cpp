@@ -4,7 +4,7 @@
 #include "Sculpt/Volume/VoxelSculptVolumeServerOwner.h"
 #include "Sculpt/Volume/VoxelSculptVolumeClientOwner.h"
 #include "Sculpt/Volume/VoxelVolumeSculptContext.h"
-#include "Sculpt/Height/VoxelSculptHeightMessages.h"
+#include "Sculpt/VoxelSculptMessageSerialization.h"
 #include "Components/SceneComponent.h"
 #include "Dependencies/VoxelDependency.h"
 #include "Engine/World.h"
@@ -112,7 +112,7 @@ void AVoxelSculptVolume::BeginPlay()
 		return;
 	}
 
-	const uint64 HandlerId = FVoxelSculptHeightNetwork::GetHandlerId(*this);
+	const uint64 HandlerId = FVoxelSculptNetwork::GetHandlerId(*this);
 	const ENetMode NetMode = GetNetMode();
 	if (NetMode == NM_DedicatedServer || NetMode == NM_ListenServer)
 	{

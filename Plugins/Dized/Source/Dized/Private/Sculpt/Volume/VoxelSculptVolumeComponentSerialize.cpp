@@ -5,7 +5,7 @@
 #include "Sculpt/Volume/VoxelSculptVolume.h"
 #include "Sculpt/Volume/VoxelSculptVolumeData.h"
 #include "Sculpt/Volume/VoxelSculptVolumeDataOwner.h"
-#include "Sculpt/Height/VoxelEmptyBulkLoader.h"
+#include "Sculpt/VoxelEmptyBulkLoader.h"
 #include "Sculpt/VoxelSculptSavePayload.h"
 #include "Sculpt/VoxelSculptObjectReferences.h"
 #include "Messages/VoxelMessage.h"

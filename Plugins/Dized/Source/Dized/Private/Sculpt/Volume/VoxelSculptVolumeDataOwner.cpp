@@ -5,7 +5,7 @@
 #include "Sculpt/Volume/VoxelVolumeModifier.h"
 #include "Sculpt/Volume/VoxelVolumeSculptContext.h"
 #include "Sculpt/Volume/VoxelVolumeSculptGrid.h"
-#include "Sculpt/Height/VoxelEmptyBulkLoader.h"
+#include "Sculpt/VoxelEmptyBulkLoader.h"
 #include "Sculpt/VoxelSculptDataSwap.h"
 #include "Sculpt/VoxelSculptEditQueue.h"
 #include "Dependencies/VoxelDependency.h"

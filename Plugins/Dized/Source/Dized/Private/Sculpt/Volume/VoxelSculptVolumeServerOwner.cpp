@@ -5,7 +5,7 @@
 #include "Sculpt/Volume/VoxelVolumeSculptGrid.h"
 #include "Sculpt/Volume/VoxelSculptVolumeReplication.h"
 #include "Sculpt/VoxelSculptPeerEdits.h"
-#include "Sculpt/Height/VoxelEmptyBulkLoader.h"
+#include "Sculpt/VoxelEmptyBulkLoader.h"
 #include "Sculpt/VoxelSculptEditQueue.h"
 #include "HAL/PlatformTime.h"
 #include "Serialization/VoxelBulkLoader.h"

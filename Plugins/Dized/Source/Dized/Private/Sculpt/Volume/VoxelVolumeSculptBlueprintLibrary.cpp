@@ -6,7 +6,7 @@
 #include "Sculpt/Volume/VoxelSculptVolumeDataOwner.h"
 #include "Sculpt/Volume/VoxelVolumeGraphModifier.h"
 #include "Sculpt/Volume/VoxelVolumeModifiers.h"
-#include "Sculpt/Height/VoxelEmptyBulkLoader.h"
+#include "Sculpt/VoxelEmptyBulkLoader.h"
 #include "Serialization/VoxelBulkStorage.h"
 #include "Messages/VoxelMessage.h"
 

@@ -16,25 +16,11 @@
 #include "Math/VoxelBox2D.h"
 #include "Math/VoxelIntBox2D.h"
 #include "Objects/VoxelVirtualStruct.h"
+#include "Sculpt/VoxelSculptModes.h"
 #include "Sculpt/VoxelToolBrush.h"
 #include "VoxelHeightModifier.generated.h"
 
 struct FVoxelHeightSculptApplyState;
-
-UENUM(BlueprintType)
-enum class EVoxelLevelToolType : uint8
-{
-	Additive,
-	Subtractive,
-	Both
-};
-
-UENUM(BlueprintType)
-enum class EVoxelSculptMode : uint8
-{
-	Add,
-	Remove
-};
 
 // The 2D affine map from grid sample (x, y) to world XY: Origin + AxisX * x + AxisY * y, in doubles.
 struct FVoxelHeightSculptTransform2D

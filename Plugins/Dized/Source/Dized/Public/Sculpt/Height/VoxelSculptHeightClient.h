@@ -71,7 +71,7 @@ private:
 // excepted).
 //
 //     const TSharedRef<FVoxelSculptHeightClient> Client = FVoxelSculptHeightClient::Create(SculptActor);
-//     Client->HandlerId = FVoxelSculptHeightNetwork::GetHandlerId(SculptActor);
+//     Client->HandlerId = FVoxelSculptNetwork::GetHandlerId(SculptActor);
 //     Manager.RegisterClientHandler(Client);
 //     Client->ApplyModifier(Modifier); // completes once predicted locally
 //

@@ -91,12 +91,3 @@ struct FVoxelSculptHeightClientToServerMessage_ApplyModifier : public FVoxelNetw
 
 	virtual void Serialize(FArchive& Ar) override;
 };
-
-namespace FVoxelSculptHeightNetwork
-{
-	// The handler identifier of a replicated sculpt: a 64-bit hash of its path name, folded to
-	// lower case, so that every process that loaded the same level pairs the same actor. In a
-	// level made at run time (a transient package) the path starts below the package.
-	uint64 GetHandlerId(const FString& PathName);
-	uint64 GetHandlerId(const UObject& SculptActor);
-}

@@ -41,7 +41,7 @@ private:
 //
 //     const TSharedRef<FVoxelSculptHeightServer> Server = FVoxelSculptHeightServer::Create(SculptActor);
 //     Server->SetSculptData(Local->Data, Local->GetBulkLoader());
-//     FVoxelNetworkManager::RegisterServerHandler(Server, World, FVoxelSculptHeightNetwork::GetHandlerId(SculptActor));
+//     FVoxelNetworkManager::RegisterServerHandler(Server, World, FVoxelSculptNetwork::GetHandlerId(SculptActor));
 //     Server->ApplyModifier(Modifier); // completes once applied and sent
 //
 // An edit waits, queued, while the actor cannot build an apply context (it is retried every

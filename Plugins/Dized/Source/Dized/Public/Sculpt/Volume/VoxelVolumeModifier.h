@@ -16,7 +16,7 @@
 #include "Math/VoxelBox.h"
 #include "Math/VoxelIntBox.h"
 #include "Objects/VoxelVirtualStruct.h"
-#include "Sculpt/Height/VoxelHeightModifier.h"
+#include "Sculpt/VoxelSculptModes.h"
 #include "VoxelVolumeModifier.generated.h"
 
 struct FVoxelVolumeSculptGrid;

@@ -1,7 +1,7 @@
 // Packing of volume distances, surface and metadata blocks, summaries of child chunks and the
 // stored form of tile lists and chunks.
 
-#include "SculptVolumeTestUtilities.h"
+#include "Sculpt/SculptVolumeTestUtilities.h"
 #include "Buffers/VoxelTerminalBuffer.h"
 #include "Metadata/VoxelMetadata.h"
 #include "Serialization/VoxelBulkArchives.h"

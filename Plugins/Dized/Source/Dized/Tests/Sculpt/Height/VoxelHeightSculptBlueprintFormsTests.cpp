@@ -1,8 +1,8 @@
 // The height sculpt Blueprint library's failure paths, its latent forms, saves made after the
 // call returns, and synchronous edits that the sculpt keeps pending.
 
-#include "VoxelSculptLibraryTestTarget.h"
-#include "SculptHeightActorTestUtilities.h"
+#include "Sculpt/VoxelSculptLibraryTestTarget.h"
+#include "Sculpt/SculptHeightActorTestUtilities.h"
 #include "Sculpt/VoxelSculptBlueprintCalls.h"
 #include "Sculpt/Height/VoxelHeightSculptBlueprintLibrary.h"
 #include "Sculpt/Height/VoxelSculptHeight.h"

@@ -1,7 +1,7 @@
 // The height graph modifier on one working tile: which samples its graph sees and what it
 // writes back, a query split per sample, and the graphs, values and tiles it refuses.
 
-#include "SculptGraphTestUtilities.h"
+#include "Sculpt/SculptGraphTestUtilities.h"
 #include "Sculpt/Height/VoxelHeightGraphModifier.h"
 #include "Sculpt/Height/VoxelHeightModifiers.h"
 #include "Sculpt/Height/VoxelHeightSculptApply.h"

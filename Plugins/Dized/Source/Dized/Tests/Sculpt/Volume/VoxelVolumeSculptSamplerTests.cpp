@@ -10,7 +10,7 @@
 #include "Sculpt/Volume/VoxelSculptVolumeData.h"
 #include "Sculpt/Volume/VoxelVolumeSculptStamp.h"
 #include "Sculpt/Volume/VoxelVolumeSculptChunks.h"
-#include "Serialization/VoxelBulkLoader.h"
+#include "Sculpt/SculptChunkLoaderTestUtilities.h"
 #include "Surface/VoxelSurfaceTypeBlend.h"
 #include "Tasks/VoxelTaskContext.h"
 #include "Utilities/VoxelObjectUtilities.h"
@@ -243,40 +243,6 @@ namespace
 		return Sculpt;
 	}
 
-	// Serves the bytes of the chunks it was given; completes requests when told to.
-	class FChunkLoader : public FVoxelBulkLoader
-	{
-	public:
-		TMap<FVoxelBulkHash, TArray<uint8>> Stored;
-		TArray<TSharedPtr<FVoxelBulkHintData>> Hints;
-		TArray<TPair<FVoxelBulkHash, TVoxelPromise<TArray<uint8>>>> Pending;
-
-		void Store(const FVoxelBulkPtr& Chunk)
-		{
-			Stored.Add(Chunk.GetHash(), FVoxelBulkPtr::SerializeToBytes(Chunk));
-		}
-		virtual TVoxelFuture<TArray<uint8>> LoadBytesAsync(const FVoxelBulkHash& Hash, const TSharedPtr<FVoxelBulkHintData>& Hint) override
-		{
-			Hints.Add(Hint);
-			TVoxelPromise<TArray<uint8>> Promise;
-			Pending.Add({Hash, Promise});
-			return Promise.GetFuture();
-		}
-		virtual TSharedPtr<TArray<uint8>> LoadBytesSync(const FVoxelBulkHash& Hash, const TSharedPtr<FVoxelBulkHintData>&) override
-		{
-			const TArray<uint8>* Bytes = Stored.Find(Hash);
-			return Bytes ? MakeShared<TArray<uint8>>(*Bytes) : TSharedPtr<TArray<uint8>>();
-		}
-		void CompleteAll()
-		{
-			TArray<TPair<FVoxelBulkHash, TVoxelPromise<TArray<uint8>>>> Requests = MoveTemp(Pending);
-			for (const auto& Request : Requests)
-			{
-				const TArray<uint8>* Bytes = Stored.Find(Request.Key);
-				Request.Value.Set(MakeShared<TArray<uint8>>(Bytes ? *Bytes : TArray<uint8>()));
-			}
-		}
-	};
 }
 
 class VoxelVolumeSculptStampSampling : public FQueryTest
@@ -329,7 +295,7 @@ TEST_F(VoxelVolumeSculptStampSampling, TheLowestPositionsOfACoarseChunkReadTheCh
 TEST_F(VoxelVolumeSculptStampSampling, UnloadedChunksAnswerFromTheLevelAboveAndStreamIn)
 {
 	const FSculpt Sculpt = MakeSculpt(FIntVector(4, 4, 4), false, true);
-	const TSharedRef<FChunkLoader> Loader = MakeShared<FChunkLoader>();
+	const TSharedRef<FSculptTestChunkLoader> Loader = MakeShared<FSculptTestChunkLoader>();
 	Loader->Store(Sculpt.Near);
 
 	FVoxelDependencyCollector Collector(TEXT("Test"));
@@ -356,14 +322,14 @@ TEST_F(VoxelVolumeSculptStampSampling, UnloadedChunksAnswerFromTheLevelAboveAndS
 
 	// An unloaded mid chunk sends a near query to the far level.
 	const FSculpt Coarse = MakeSculpt(FIntVector(4, 4, 4), true, false);
-	EXPECT_EQ(SampleData(Coarse, MakeShared<FChunkLoader>(), FVoxelDependencyCollector::Null, FVector(32, 32, 32), 2), 192.f);
+	EXPECT_EQ(SampleData(Coarse, MakeShared<FSculptTestChunkLoader>(), FVoxelDependencyCollector::Null, FVector(32, 32, 32), 2), 192.f);
 }
 
 TEST_F(VoxelVolumeSculptStampSampling, AChunkLoadedWithoutDataIsAbsentAndAskedOnce)
 {
 	const FSculpt Sculpt = MakeSculpt(FIntVector(4, 4, 4), false, true);
 	// The loader knows nothing.
-	const TSharedRef<FChunkLoader> Loader = MakeShared<FChunkLoader>();
+	const TSharedRef<FSculptTestChunkLoader> Loader = MakeShared<FSculptTestChunkLoader>();
 	int32 NumMessages = 0;
 	FVoxelScopedMessageConsumer Consumer([&](const TSharedRef<FVoxelMessage>&) { NumMessages++; });
 

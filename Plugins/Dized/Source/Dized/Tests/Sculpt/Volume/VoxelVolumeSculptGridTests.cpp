@@ -2,7 +2,7 @@
 // and the edits that are refused.
 
 #include "VoxelVolumeSculptTestUtilities.h"
-#include "SculptVolumeTestUtilities.h"
+#include "Sculpt/SculptVolumeTestUtilities.h"
 #include "Math/ScaleMatrix.h"
 #include "Metadata/VoxelMetadata.h"
 #include "Buffers/VoxelStructBuffers.h"

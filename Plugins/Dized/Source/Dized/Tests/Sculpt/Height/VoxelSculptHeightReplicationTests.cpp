@@ -5,6 +5,7 @@
 #include "Engine/World.h"
 #include "Layers/VoxelLayer.h"
 #include "Layers/VoxelLayerStack.h"
+#include "Sculpt/VoxelSculptMessageSerialization.h"
 #include "Sculpt/Height/VoxelHeightSculptBlueprintLibrary.h"
 #include "Sculpt/Height/VoxelHeightSculptStamp.h"
 #include "Sculpt/Height/VoxelSculptHeight.h"
@@ -22,9 +23,9 @@
 #include "Tasks/VoxelTicker.h"
 #include "Templates/Casts.h"
 #include "UObject/UObjectGlobals.h"
-#include "SculptHeightActorTestUtilities.h"
+#include "Sculpt/SculptHeightActorTestUtilities.h"
 #include "SculptHeightTerrainTestUtilities.h"
-#include "SculptNetworkTestWorlds.h"
+#include "Sculpt/SculptNetworkTestWorlds.h"
 #include "VoxelSculptHeightTestClient.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ TEST_P(FVoxelSculptHeightReplicationTest, ServerAndClientEditsLeaveEveryPeerOnTh
 {
 	const FReplicationCase Case = GetParam();
 	FSculptWorlds Worlds(Case.Kind);
-	const uint64 HandlerId = FVoxelSculptHeightNetwork::GetHandlerId(TEXT("/Game/Maps/Test.Test:PersistentLevel.VoxelSculptHeight_0"));
+	const uint64 HandlerId = FVoxelSculptNetwork::GetHandlerId(TEXT("/Game/Maps/Test.Test:PersistentLevel.VoxelSculptHeight_0"));
 
 	const TSharedRef<FVoxelSculptHeightTestServer> Server = FVoxelSculptHeightTestServer::Create();
 	FVoxelNetworkManager::RegisterServerHandler(Server, Worlds.ServerWorld, HandlerId);
@@ -215,7 +216,7 @@ TEST_P(FVoxelSculptHeightEndToEndTest, PlacedSculptsEndOnTheServersHeights)
 	ASSERT_TRUE(ServerSculpt);
 	const TSharedPtr<FVoxelSculptHeightServer> Server = StaticCastSharedPtr<FVoxelSculptHeightServer>(ServerSculpt->Runtime);
 	ASSERT_TRUE(Server && !Server->GetLocal());
-	EXPECT_EQ(Server->HandlerId, FVoxelSculptHeightNetwork::GetHandlerId(*ServerSculpt));
+	EXPECT_EQ(Server->HandlerId, FVoxelSculptNetwork::GetHandlerId(*ServerSculpt));
 
 	// Edited before the client joins: the client gets the root alone.
 	const FVoxelFuture Before = UVoxelHeightSculptBlueprintLibrary::Flatten(ServerSculpt, FVector2D(1200, 1200), 400.f, 0.f, EVoxelLevelToolType::Both, 5.f, FVoxelToolBrush());

@@ -2,8 +2,8 @@
 // external-asset flag and truncated blocks. What both kinds' assets share is in
 // VoxelSculptAssetTests.cpp.
 
-#include "SculptHeightActorTestUtilities.h"
-#include "SculptObjectArchiveTestUtilities.h"
+#include "Sculpt/SculptHeightActorTestUtilities.h"
+#include "Sculpt/SculptObjectArchiveTestUtilities.h"
 #include "Sculpt/Height/VoxelSculptHeightAsset.h"
 #include "Sculpt/Height/VoxelSculptHeightComponent.h"
 

@@ -6,7 +6,7 @@
 #include "Layers/VoxelLayers.h"
 #include "Stamps/VoxelStampTree.h"
 #include "Dependencies/VoxelDependencyTracker.h"
-#include "LayerTestUtilities.h"
+#include "Layers/LayerTestUtilities.h"
 #include "Stamps/ScopedStampBinding.h"
 
 namespace

@@ -4,14 +4,14 @@
 #include "Sculpt/Height/VoxelSculptHeightData.h"
 #include "Sculpt/Height/VoxelSculptHeightMessages.h"
 
-#include "Sculpt/Height/VoxelEmptyBulkLoader.h"
+#include "Sculpt/VoxelEmptyBulkLoader.h"
 #include "Sculpt/Height/VoxelHeightSerializedModifier.h"
 #include "Sculpt/Height/VoxelSculptHeight.h"
 #include "Sculpt/Height/VoxelSculptHeightServer.h"
 #include "UObject/Package.h"
 #include "VoxelSculptHeightClientTestTypes.h"
 #include "VoxelSculptHeightTestClient.h"
-#include "VoxelSculptHeightTestHint.h"
+#include "Sculpt/VoxelSculptHeightTestHint.h"
 
 #include "Tasks/VoxelTaskContext.h"
 

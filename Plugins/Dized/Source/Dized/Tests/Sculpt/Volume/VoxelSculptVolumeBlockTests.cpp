@@ -1,8 +1,8 @@
 // What volume sculpt components and assets store after their properties: round trips, the
 // external-asset flag and its absence in old levels, streaming, asset binding, and damaged blocks.
 
-#include "SculptObjectArchiveTestUtilities.h"
-#include "VolumeSculptSaveTestUtilities.h"
+#include "Sculpt/SculptObjectArchiveTestUtilities.h"
+#include "Sculpt/VolumeSculptSaveTestUtilities.h"
 #include "Sculpt/Volume/VoxelSculptVolumeAsset.h"
 #include "Sculpt/Volume/VoxelSculptVolumeComponent.h"
 #include "Messages/VoxelMessage.h"

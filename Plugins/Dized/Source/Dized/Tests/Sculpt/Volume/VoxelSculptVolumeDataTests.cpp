@@ -1,6 +1,6 @@
 // The chunk tree of a volume sculpt: edits, bounds, loading a box, sample plans, stored roots.
 
-#include "SculptVolumeTestUtilities.h"
+#include "Sculpt/SculptVolumeTestUtilities.h"
 #include "ChunkTrees/VoxelVolumeChunkTree.h"
 #include "Buffers/VoxelStructBuffers.h"
 #include "Sculpt/Volume/VoxelSculptSamplePlan.h"

@@ -4,7 +4,7 @@
 #include "Sculpt/Volume/VoxelVolumeModifier.h"
 #include "Sculpt/Volume/VoxelVolumeSculptContext.h"
 #include "Sculpt/Volume/VoxelVolumeSculptGrid.h"
-#include "Sculpt/Height/VoxelEmptyBulkLoader.h"
+#include "Sculpt/VoxelEmptyBulkLoader.h"
 #include "Messages/VoxelMessage.h"
 #include "TestGameThread.h"
 #include "Tasks/VoxelTaskContext.h"

@@ -9,7 +9,7 @@
 #include "Sculpt/Height/VoxelSculptHeightData.h"
 #include "World/VoxelWorld.h"
 #include "Engine/World.h"
-#include "Serialization/VoxelBulkLoader.h"
+#include "Sculpt/SculptChunkLoaderTestUtilities.h"
 #include "Utilities/VoxelObjectUtilities.h"
 
 #include <atomic>
@@ -112,41 +112,6 @@ namespace
 		Root->FarChunks.SortAndRebuild();
 		return Root;
 	}
-
-	// Serves the bytes of the chunks it was given; completes requests when told to.
-	class FChunkLoader : public FVoxelBulkLoader
-	{
-	public:
-		TMap<FVoxelBulkHash, TArray<uint8>> Stored;
-		TArray<TSharedPtr<FVoxelBulkHintData>> Hints;
-		TArray<TPair<FVoxelBulkHash, TVoxelPromise<TArray<uint8>>>> Pending;
-
-		void Store(const FVoxelBulkPtr& Chunk)
-		{
-			Stored.Add(Chunk.GetHash(), FVoxelBulkPtr::SerializeToBytes(Chunk));
-		}
-		virtual TVoxelFuture<TArray<uint8>> LoadBytesAsync(const FVoxelBulkHash& Hash, const TSharedPtr<FVoxelBulkHintData>& Hint) override
-		{
-			Hints.Add(Hint);
-			TVoxelPromise<TArray<uint8>> Promise;
-			Pending.Add({Hash, Promise});
-			return Promise.GetFuture();
-		}
-		virtual TSharedPtr<TArray<uint8>> LoadBytesSync(const FVoxelBulkHash& Hash, const TSharedPtr<FVoxelBulkHintData>&) override
-		{
-			const TArray<uint8>* Bytes = Stored.Find(Hash);
-			return Bytes ? MakeShared<TArray<uint8>>(*Bytes) : TSharedPtr<TArray<uint8>>();
-		}
-		void CompleteAll()
-		{
-			TArray<TPair<FVoxelBulkHash, TVoxelPromise<TArray<uint8>>>> Requests = MoveTemp(Pending);
-			for (const auto& Request : Requests)
-			{
-				const TArray<uint8>* Bytes = Stored.Find(Request.Key);
-				Request.Value.Set(MakeShared<TArray<uint8>>(Bytes ? *Bytes : TArray<uint8>()));
-			}
-		}
-	};
 
 	struct FLoadArgs
 	{
@@ -449,7 +414,7 @@ TEST_F(VoxelHeightSculptChunkLoader, AnUnloadedSculptRequestsItsFarChunksAndStre
 	const FSculpt Sculpt = MakeSculpt({{0, 0}, {300, 0}}, [](int32, int32) { return 1.f; }, 2.f);
 	ASSERT_EQ(Sculpt.Far.Num(), 2);
 	const TSharedRef<FVoxelSculptHeightData> Root = WithUnloadedFarChunks(Sculpt);
-	const TSharedRef<FChunkLoader> Loader = MakeShared<FChunkLoader>();
+	const TSharedRef<FSculptTestChunkLoader> Loader = MakeShared<FSculptTestChunkLoader>();
 	for (const FVoxelBulkPtr& Far : Sculpt.Far)
 	{
 		Loader->Store(Far);
@@ -489,7 +454,7 @@ TEST_F(VoxelHeightSculptChunkLoader, AboveMidMaxLODOnlyFarChunksAreRead)
 {
 	const FSculpt Sculpt = MakeSculpt({{0, 0}}, [](int32, int32) { return 1.f; }, 2.f);
 	const FVoxelHeightSculptStamp Stamp;
-	const TSharedRef<FChunkLoader> Loader = MakeShared<FChunkLoader>();
+	const TSharedRef<FSculptTestChunkLoader> Loader = MakeShared<FSculptTestChunkLoader>();
 	FLoadArgs Args;
 	Args.Level = Stamp.GetLevel(Stamp.MidMaxLOD + 1);
 	// Mid and near chunks known only by hash are never asked for at the far level.
@@ -503,7 +468,7 @@ TEST_F(VoxelHeightSculptChunkLoader, AChunkLoadedWithoutDataIsAbsentAndAskedOnce
 	const FSculpt Sculpt = MakeSculpt({{0, 0}}, [](int32, int32) { return 1.f; }, 2.f);
 	const TSharedRef<FVoxelSculptHeightData> Root = WithUnloadedFarChunks(Sculpt);
 	// The loader knows nothing.
-	const TSharedRef<FChunkLoader> Loader = MakeShared<FChunkLoader>();
+	const TSharedRef<FSculptTestChunkLoader> Loader = MakeShared<FSculptTestChunkLoader>();
 
 	int32 NumMessages = 0;
 	FVoxelScopedMessageConsumer Consumer([&](const TSharedRef<FVoxelMessage>&) { NumMessages++; });

@@ -1,6 +1,6 @@
 // The local runtime of a height sculpt: edit order, cancelling, invalid contexts, asset binding.
 
-#include "SculptHeightActorTestUtilities.h"
+#include "Sculpt/SculptHeightActorTestUtilities.h"
 
 #include <gtest/gtest.h>
 #include "Sculpt/Height/VoxelHeightModifier.h"

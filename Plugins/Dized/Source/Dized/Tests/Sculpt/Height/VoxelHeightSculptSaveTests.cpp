@@ -1,6 +1,6 @@
 // Height sculpt saves: making and loading them, their stored form, and damaged bytes.
 
-#include "SculptHeightActorTestUtilities.h"
+#include "Sculpt/SculptHeightActorTestUtilities.h"
 
 #include <gtest/gtest.h>
 #include "Sculpt/Height/VoxelHeightSculptSave.h"

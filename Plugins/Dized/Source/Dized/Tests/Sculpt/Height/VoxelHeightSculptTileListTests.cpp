@@ -1,6 +1,6 @@
 // Packing of heights, summaries of child tiles and the stored form of tiles and chunks.
 
-#include "SculptHeightTestUtilities.h"
+#include "Sculpt/SculptHeightTestUtilities.h"
 #include "Buffers/VoxelTerminalBuffer.h"
 #include "Metadata/VoxelMetadata.h"
 #include "Serialization/VoxelBulkArchives.h"

@@ -1,7 +1,7 @@
 // A replicated volume sculpt end to end: a server and a client owner in two worlds over the pipe
 // net driver losing a fifth of its packets, real applications of sphere modifiers on both.
 
-#include "SculptNetworkTestWorlds.h"
+#include "Sculpt/SculptNetworkTestWorlds.h"
 #include "Network/VoxelNetworkManager.h"
 #include "Sculpt/Volume/VoxelSculptVolume.h"
 #include "Sculpt/Volume/VoxelSculptVolumeClientOwner.h"
@@ -13,7 +13,7 @@
 #include "Sculpt/Volume/VoxelVolumeSculptChunks.h"
 #include "Sculpt/Volume/VoxelVolumeSculptContext.h"
 #include "Sculpt/Volume/VoxelVolumeSculptGrid.h"
-#include "Sculpt/Height/VoxelSculptHeightMessages.h"
+#include "Sculpt/VoxelSculptMessageSerialization.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +92,7 @@ namespace
 TEST(VoxelSculptVolumeNetwork, ALateClientGetsOneRootFetchesWhatItReadsAndHasItsEditConfirmed)
 {
 	FSculptWorlds Worlds(EDriver::Pipe);
-	const uint64 HandlerId = FVoxelSculptHeightNetwork::GetHandlerId(TEXT("/Game/Maps/Test.Test:PersistentLevel.VoxelSculptVolume_0"));
+	const uint64 HandlerId = FVoxelSculptNetwork::GetHandlerId(TEXT("/Game/Maps/Test.Test:PersistentLevel.VoxelSculptVolume_0"));
 	AVoxelSculptVolume* ServerActor = NewObject<AVoxelSculptVolume>();
 	AVoxelSculptVolume* ClientActor = NewObject<AVoxelSculptVolume>();
 

@@ -1,6 +1,6 @@
 // Volume sculpt saves: making and loading them, their stored form, the queries, and damaged bytes.
 
-#include "VolumeSculptSaveTestUtilities.h"
+#include "Sculpt/VolumeSculptSaveTestUtilities.h"
 
 #include <gtest/gtest.h>
 #include "Sculpt/Volume/VoxelVolumeSculptSave.h"

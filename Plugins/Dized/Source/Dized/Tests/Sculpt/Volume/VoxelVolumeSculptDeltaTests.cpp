@@ -1,6 +1,6 @@
 // What changed between two versions of a volume sculpt, and re-basing one onto another.
 
-#include "SculptVolumeTestUtilities.h"
+#include "Sculpt/SculptVolumeTestUtilities.h"
 #include "Sculpt/Volume/VoxelVolumeSculptDelta.h"
 #include "Trees/VoxelAABBTree.h"
 #include "TestGameThread.h"

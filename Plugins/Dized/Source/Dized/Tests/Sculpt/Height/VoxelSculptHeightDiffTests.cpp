@@ -1,6 +1,6 @@
 // Changed bounds, differences and their rebase onto another root.
 
-#include "SculptHeightTestUtilities.h"
+#include "Sculpt/SculptHeightTestUtilities.h"
 #include "Sculpt/Height/VoxelSculptHeightDiff.h"
 #include "Containers/VoxelChunkedArray.h"
 #include "Math/VoxelIntBox2D.h"

@@ -2,10 +2,10 @@
 // replaced roots it keeps, and its answers to the chunk requests of one client.
 
 #include "HAL/IConsoleManager.h"
-#include "Sculpt/Height/VoxelEmptyBulkLoader.h"
+#include "Sculpt/VoxelEmptyBulkLoader.h"
 #include "Sculpt/Height/VoxelSculptHeightMessages.h"
 #include "Sculpt/Height/VoxelSculptHeightServer.h"
-#include "SculptHeightTestUtilities.h"
+#include "Sculpt/SculptHeightTestUtilities.h"
 #include "Tasks/VoxelTaskContext.h"
 #include "VoxelSculptHeightTestClient.h"
 

@@ -1,7 +1,7 @@
 // The volume graph modifier on a bare working grid: which voxels its graph sees and what it
 // writes back, and the graphs, transforms and outputs it refuses.
 
-#include "SculptGraphTestUtilities.h"
+#include "Sculpt/SculptGraphTestUtilities.h"
 #include "Sculpt/Height/VoxelHeightModifiers.h"
 #include "Sculpt/Volume/VoxelVolumeGraphModifier.h"
 #include "Sculpt/Volume/VoxelVolumeSculptGrid.h"

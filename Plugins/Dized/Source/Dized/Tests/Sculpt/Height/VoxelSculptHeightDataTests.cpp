@@ -1,6 +1,6 @@
 // The chunk tree of a height sculpt: keys, chunk and root records, loading by hash.
 
-#include "SculptHeightTestUtilities.h"
+#include "Sculpt/SculptHeightTestUtilities.h"
 #include "Serialization/VoxelBulkArchives.h"
 #include "Buffers/VoxelBuffer.h"
 #include "Surface/VoxelSurfaceTypeBlend.h"

@@ -2,7 +2,7 @@
 // their messages, edits through the synchronous and latent forms, saves, and edits that the
 // sculpt keeps pending.
 
-#include "VoxelSculptLibraryTestTarget.h"
+#include "Sculpt/VoxelSculptLibraryTestTarget.h"
 #include "VoxelVolumeSculptTestUtilities.h"
 #include "Sculpt/VoxelSculptBlueprintCalls.h"
 #include "Sculpt/Volume/VoxelVolumeSculptBlueprintLibrary.h"

@@ -1,4 +1,4 @@
-#include "Sculpt/Height/VoxelEmptyBulkLoader.h"
+#include "Sculpt/VoxelEmptyBulkLoader.h"
 
 TVoxelFuture<TArray<uint8>> FVoxelEmptyBulkLoader::LoadBytesAsync(const FVoxelBulkHash& Hash, const TSharedPtr<FVoxelBulkHintData>& Hint)
 {

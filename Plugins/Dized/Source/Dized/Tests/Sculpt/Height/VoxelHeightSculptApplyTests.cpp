@@ -1,10 +1,10 @@
 // Height edits from loading to the new root: decoding, the modifier, re-encoding and the merge.
 
 #include "Sculpt/Height/VoxelHeightModifiers.h"
-#include "SculptHeightTestUtilities.h"
+#include "Sculpt/SculptHeightTestUtilities.h"
 #include "TestGameThread.h"
 #include "Sculpt/Height/VoxelHeightSculptApply.h"
-#include "Sculpt/Height/VoxelEmptyBulkLoader.h"
+#include "Sculpt/VoxelEmptyBulkLoader.h"
 #include "Sculpt/Height/VoxelHeightSculptPreviousChunkCache.h"
 #include "Serialization/VoxelBulkLoader.h"
 
