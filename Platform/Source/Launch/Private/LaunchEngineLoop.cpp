@@ -72,7 +72,15 @@ namespace
 	};
 
 	constexpr int32 MaxFrames = 999999999;
-	constexpr double MaxFps = 10000.0;
+
+	// The frame rates a run accepts, in frames per second: the scenes express their steps and
+	// checks in game time, and are sound over this range.
+	struct FFpsRange
+	{
+		double Min;
+		double Max;
+	};
+	constexpr FFpsRange FpsRange{1.0, 1000.0};
 
 	// The launcher's own switches; the linked modules register theirs beside the code that reads them.
 	FAutoCommandLineSwitch GFramesSwitch(TEXT("-frames=<N>"), TEXT("frames to run, 0 to 999999999 (default 1)"), [](const FString& Value)
@@ -90,12 +98,18 @@ namespace
 		}
 		return FString();
 	});
-	FAutoCommandLineSwitch GFpsSwitch(TEXT("-fps=<rate>"), TEXT("fixed frame rate, above 0 and at most 10000 (default 30)"), [](const FString& Value)
+	FAutoCommandLineSwitch GFpsSwitch(TEXT("-fps=<rate>"), *FString::Printf(TEXT("fixed frame rate, %g to %g frames per second (default 30)"), FpsRange.Min, FpsRange.Max), [](const FString& Value)
 	{
-		double Fps = 0.0;
-		if (!LexTryParseString(Fps, *Value) || !(Fps > 0.0 && Fps <= MaxFps))
+		// No blank, as for -frames: the number parser would skip it.
+		bool bBlank = false;
+		for (const TCHAR Char : Value)
 		{
-			return FString::Printf(TEXT("-fps= needs a frame rate above 0 and at most 10000, not %s"), *FCommandLineSwitches::Quote(Value));
+			bBlank |= FChar::IsWhitespace(Char);
+		}
+		double Fps = 0.0;
+		if (bBlank || !LexTryParseString(Fps, *Value) || !(Fps >= FpsRange.Min && Fps <= FpsRange.Max))
+		{
+			return FString::Printf(TEXT("-fps= needs a frame rate from %g to %g frames per second, not %s"), FpsRange.Min, FpsRange.Max, *FCommandLineSwitches::Quote(Value));
 		}
 		return FString();
 	});
@@ -146,6 +160,13 @@ namespace
 			if (Variable && Variable->TestFlags(ECVF_ReadOnly) && Blank != INDEX_NONE)
 			{
 				return FString::Printf(TEXT("-ExecCmds=: the console variable %s is read-only"), *FCommandLineSwitches::Quote(Name));
+			}
+			// A value the variable's type cannot take, arguments the command refuses: the console
+			// would only warn, and the run go on without it.
+			const FString Why = IConsoleManager::Get().CheckUserConsoleInput(*Command);
+			if (!Why.IsEmpty())
+			{
+				return FString::Printf(TEXT("-ExecCmds=: %s cannot run: %s"), *FCommandLineSwitches::Quote(Command), *Why);
 			}
 		}
 		return FString();
