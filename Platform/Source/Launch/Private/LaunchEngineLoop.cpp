@@ -25,6 +25,8 @@
 #include "Engine/EngineLoopHooks.h"
 #include "UObject/UObjectGlobals.h"
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -217,6 +219,34 @@ namespace
 		return getrusage(RUSAGE_SELF, &Usage) == 0 ? int64(Usage.ru_maxrss) * 1024 : 0;
 	}
 
+	// The signal that asked the run to stop (SIGINT or SIGTERM), 0 while none has. The handler
+	// only records it: the frame loop reads it at each frame boundary, and the run ends on the game
+	// thread as a run that reached its last frame does, so that nothing is left half done.
+	std::atomic<int> GInterruptSignal{0};
+	static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch a lock-free atomic");
+
+	void OnInterruptSignal(int Signal)
+	{
+		int None = 0;
+		GInterruptSignal.compare_exchange_strong(None, Signal);
+	}
+
+	void HandleInterruptSignals()
+	{
+		struct sigaction Action{};
+		Action.sa_handler = &OnInterruptSignal;
+		sigemptyset(&Action.sa_mask);
+		// Once each: a second SIGINT (or SIGTERM) ends the process at once, for a shut-down that hangs.
+		Action.sa_flags = SA_RESTART | SA_RESETHAND;
+		sigaction(SIGINT, &Action, nullptr);
+		sigaction(SIGTERM, &Action, nullptr);
+	}
+
+	const TCHAR* GetSignalName(int Signal)
+	{
+		return Signal == SIGINT ? TEXT("SIGINT") : Signal == SIGTERM ? TEXT("SIGTERM") : TEXT("a signal");
+	}
+
 	// How often a long run says how far it has got (wall time).
 	constexpr double ProgressPeriod = 5.0;
 
@@ -391,8 +421,14 @@ TArray<TFunction<void(float)>>& FEngineLoop::GetWorldTickHooks()
 	return Hooks;
 }
 
+bool FEngineLoop::IsInterruptRequested()
+{
+	return GInterruptSignal.load(std::memory_order_relaxed) != 0;
+}
+
 bool FEngineLoop::PreInit(int32 ArgC, char** ArgV)
 {
+	HandleInterruptSignals();
 	GGameThreadId = FPlatformTLS::GetCurrentThreadId();
 	GIsGameThreadIdInitialized = true;
 	StartTime = FPlatformTime::Seconds();
@@ -562,6 +598,17 @@ void FEngineLoop::Tick()
 int32 FEngineLoop::Exit()
 {
 	const double FramesSeconds = FPlatformTime::Seconds() - FramesStartTime;
+	// Said at once, for a shut-down that takes long; a signal during the shut-down is said at its end.
+	bool bSaidInterrupted = false;
+	const auto SayInterrupted = [this, &bSaidInterrupted]
+	{
+		if (!bSaidInterrupted && IsInterruptRequested())
+		{
+			Print(FString::Printf(TEXT("interrupted at frame %d of %d"), NumFramesRun, NumFramesToRun));
+			bSaidInterrupted = true;
+		}
+	};
+	SayInterrupted();
 	Print(FString::Printf(TEXT("ran %llu frame(s); shutting down"), static_cast<unsigned long long>(GFrameCounter)));
 	GIsRunning = false;
 	RequestEngineExit(TEXT("main loop finished"));
@@ -605,7 +652,16 @@ int32 FEngineLoop::Exit()
 		: FString::Printf(TEXT("%d error line(s) logged, the first: %s"), NumErrorLines, *FCommandLineSwitches::Quote(GErrorLines.GetFirst())));
 	const int32 NumFailed = FRunSummary::GetNumFailedScenes();
 	const bool bFailed = NumFailed > 0 || NumTimeouts > 0 || NumErrorLines > 0;
-	if (bFailed)
+	SayInterrupted();
+	// As a shell reports a process a signal ended: 128 + the signal.
+	const int Signal = GInterruptSignal.load();
+	const int32 ExitStatus = Signal != 0 ? 128 + Signal : bFailed ? 1 : 0;
+	if (Signal != 0)
+	{
+		PrintError(FString::Printf(TEXT("the run was interrupted by %s at frame %d of %d: %d scene(s) failed, %d wait(s) ended by timeout, %d error line(s) logged (exit status %d)"),
+			GetSignalName(Signal), NumFramesRun, NumFramesToRun, NumFailed, NumTimeouts, NumErrorLines, ExitStatus));
+	}
+	else if (bFailed)
 	{
 		PrintError(FString::Printf(TEXT("the run failed: %d scene(s) failed, %d wait(s) ended by timeout, %d error line(s) logged (exit status 1)"),
 			NumFailed, NumTimeouts, NumErrorLines));
@@ -615,5 +671,6 @@ int32 FEngineLoop::Exit()
 		Print(TEXT("the run succeeded: every scene did what it expects (exit status 0)"));
 	}
 	Print(TEXT("shut down"));
-	return bFailed ? 1 : 0;
+	GLog->Flush();
+	return ExitStatus;
 }
