@@ -91,6 +91,8 @@ KAVRI_FUZZ_TARGET(Data, Size)
 		Text.ParseIntoArrayLines(Lines, false);
 		for (const FString& Line : Lines)
 		{
+			// Checked first, as a command line's -ExecCmds= is, then run.
+			IConsoleManager::Get().CheckUserConsoleInput(*Line);
 			IConsoleManager::Get().ProcessUserConsoleInput(*Line, Output, nullptr);
 		}
 		break;

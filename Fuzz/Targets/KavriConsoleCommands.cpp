@@ -48,6 +48,8 @@ namespace
 	void Run(const FString& Line)
 	{
 		FDiscardOutput Output;
+		// Checked first, as a command line's -ExecCmds= is, then run.
+		IConsoleManager::Get().CheckUserConsoleInput(*Line);
 		IConsoleManager::Get().ProcessUserConsoleInput(*Line, Output, GWorld);
 	}
 

@@ -315,6 +315,86 @@ TEST_F(FConsoleTest, ConsoleInputPrintsSetsAndRespectsReadOnly)
 	EXPECT_EQ(ReadOnly->GetInt(), 6);
 }
 
+// Input is checked as it would run, without running it: a variable's own type decides its values,
+// a command's own check its arguments; whatever the check takes runs as before.
+TEST_F(FConsoleTest, InputIsCheckedAsItWouldRunWithoutRunningIt)
+{
+	IConsoleManager& Manager = IConsoleManager::Get();
+	IConsoleVariable* Bool = Keep(Manager.RegisterConsoleVariable(TEXT("test.CheckBool"), false, TEXT("")));
+	IConsoleVariable* Int = Keep(Manager.RegisterConsoleVariable(TEXT("test.CheckInt"), 4, TEXT("")));
+	IConsoleVariable* Float = Keep(Manager.RegisterConsoleVariable(TEXT("test.CheckFloat"), 0.5f, TEXT("")));
+	Keep(Manager.RegisterConsoleVariable(TEXT("test.CheckString"), TEXT("s"), TEXT("")));
+	Keep(Manager.RegisterConsoleVariable(TEXT("test.CheckReadOnly"), 1, TEXT(""), ECVF_ReadOnly));
+	int32 NumRuns = 0;
+	FAutoConsoleCommand Counted(TEXT("test.CheckCount"), TEXT("Takes one whole number"),
+		FConsoleCommandWithArgsDelegate::CreateLambda([&NumRuns](const TArray<FString>&) { ++NumRuns; }),
+		[](const TArray<FString>& Args)
+		{
+			int32 Value = 0;
+			if (Args.Num() != 1)
+			{
+				return FString::Printf(TEXT("takes one argument, not %d"), Args.Num());
+			}
+			return LexTryParseString(Value, *Args[0]) ? FString() : FString::Printf(TEXT("\"%s\" is not a whole number"), *Args[0]);
+		});
+	FAutoConsoleCommand Plain(TEXT("test.CheckPlain"), TEXT(""), FConsoleCommandDelegate::CreateLambda([&NumRuns] { ++NumRuns; }));
+	FAutoConsoleCommand FreeArgs(TEXT("test.CheckFree"), TEXT(""), FConsoleCommandWithArgsDelegate::CreateLambda([&NumRuns](const TArray<FString>&) { ++NumRuns; }));
+
+	struct FCase
+	{
+		const TCHAR* Input;
+		const TCHAR* Why;
+	};
+	const FCase Cases[] = {
+		{TEXT("test.CheckBool on"), TEXT("")},
+		{TEXT("test.CheckBool 0"), TEXT("")},
+		{TEXT("test.CheckBool banana"), TEXT("the console variable expects a bool (true, false, yes, no, on, off or a number)")},
+		{TEXT("test.CheckInt 7"), TEXT("")},
+		{TEXT("test.CheckInt \"8\""), TEXT("")},
+		{TEXT("test.CheckInt 2.5"), TEXT("")},
+		{TEXT("test.CheckInt banana"), TEXT("the console variable expects an integer")},
+		{TEXT("test.CheckInt 12abc"), TEXT("the console variable expects an integer")},
+		{TEXT("test.CheckInt 99999999999"), TEXT("the console variable expects an integer")},
+		{TEXT("test.CheckFloat 1e3"), TEXT("")},
+		{TEXT("test.CheckFloat banana"), TEXT("the console variable expects a number")},
+		{TEXT("test.CheckFloat nan"), TEXT("the console variable expects a number")},
+		{TEXT("test.CheckString anything at all"), TEXT("")},
+		{TEXT("test.CheckInt"), TEXT("")},
+		{TEXT("test.CheckInt ?"), TEXT("")},
+		{TEXT("test.CheckReadOnly 2"), TEXT("the console variable is read-only")},
+		{TEXT("test.CheckReadOnly"), TEXT("")},
+		{TEXT("test.CheckCount 3"), TEXT("")},
+		{TEXT("test.CheckCount banana"), TEXT("\"banana\" is not a whole number")},
+		{TEXT("test.CheckCount"), TEXT("takes one argument, not 0")},
+		{TEXT("test.CheckCount 1 \"2 3\""), TEXT("takes one argument, not 2")},
+		{TEXT("test.CheckPlain"), TEXT("")},
+		{TEXT("test.CheckPlain extra"), TEXT("takes no arguments, not 1")},
+		{TEXT("test.CheckFree any \"thing\" 1"), TEXT("")},
+		{TEXT("test.NoSuchThing 1"), TEXT("no console command or variable has that name")},
+		{TEXT("   "), TEXT("names no console command or variable")},
+	};
+	for (const FCase& Case : Cases)
+	{
+		EXPECT_EQ(Manager.CheckUserConsoleInput(Case.Input), FString(Case.Why)) << TCHAR_TO_UTF8(Case.Input);
+	}
+	// Nothing ran or changed.
+	EXPECT_EQ(NumRuns, 0);
+	EXPECT_FALSE(Bool->GetBool());
+	EXPECT_EQ(Int->GetInt(), 4);
+	EXPECT_EQ(Float->GetFloat(), 0.5f);
+	EXPECT_EQ(Int->GetFlags() & ECVF_SetByMask, ECVF_SetByConstructor);
+
+	// At run time a value its type cannot take is still ignored with a warning, and a command runs
+	// whatever its check would say: it refuses what it cannot use itself.
+	EXPECT_TRUE(Run(TEXT("test.CheckInt banana")));
+	EXPECT_EQ(Int->GetInt(), 4);
+	EXPECT_TRUE(Run(TEXT("test.CheckCount banana")));
+	EXPECT_TRUE(Run(TEXT("test.CheckPlain extra")));
+	EXPECT_EQ(NumRuns, 2);
+	EXPECT_EQ(Int->CheckValue(TEXT("5")), FString());
+	EXPECT_EQ(Bool->CheckValue(TEXT("maybe")), FString(TEXT("expects a bool (true, false, yes, no, on, off or a number)")));
+}
+
 TEST_F(FConsoleTest, DuplicateAndInvalidNamesAreRefusedButUsable)
 {
 	IConsoleVariable* First = Keep(IConsoleManager::Get().RegisterConsoleVariable(TEXT("test.Duplicate"), 1, TEXT("")));

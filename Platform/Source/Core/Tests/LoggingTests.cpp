@@ -195,6 +195,35 @@ TEST(LoggingStreamTests, OutputAndErrorInOneFileKeepLinesWholeAndInOrder)
 	std::remove(Path.c_str());
 }
 
+// A line is in the file once it is logged, not when the buffer fills or the stream closes: a run
+// killed by a signal, or one that aborts, keeps its last lines, and a reader of a pipe sees them.
+TEST(LoggingStreamTests, EveryLineReachesTheFileWhenLogged)
+{
+	const std::string Path = testing::TempDir() + "LoggingEachLine.txt";
+	std::fclose(std::fopen(Path.c_str(), "w"));
+	// Both appending, as standard output and error do when they reach one file.
+	std::FILE* Out = std::fopen(Path.c_str(), "a");
+	std::FILE* Err = std::fopen(Path.c_str(), "a");
+	ASSERT_TRUE(Out && Err);
+	std::setvbuf(Out, nullptr, _IOFBF, 4096);
+	std::setvbuf(Err, nullptr, _IOFBF, 4096);
+
+	FOutputDeviceStdOut Device(Out, Err);
+	const FName Category(TEXT("LogEachLine"));
+	std::string Expected;
+	for (const ELogVerbosity::Type Verbosity : {ELogVerbosity::Log, ELogVerbosity::Display, ELogVerbosity::Warning, ELogVerbosity::Log})
+	{
+		Device.Serialize(TEXT("a short line"), Verbosity, Category);
+		Expected += ToUtf8(FormatLogLine(TEXT("a short line"), Verbosity, Category)) + "\n";
+		std::ifstream Stream(Path);
+		const std::string Text((std::istreambuf_iterator<char>(Stream)), std::istreambuf_iterator<char>());
+		EXPECT_EQ(Text, Expected);
+	}
+	std::fclose(Err);
+	std::fclose(Out);
+	std::remove(Path.c_str());
+}
+
 TEST(LoggingDeathTests, FailingChecksAbortWithExpressionAndPlace)
 {
 	EXPECT_DEATH(check(1 + 1 == 3), "Assertion failed: 1 \\+ 1 == 3 \\[File:.*LoggingTests.cpp\\] \\[Line: [0-9]+\\]");

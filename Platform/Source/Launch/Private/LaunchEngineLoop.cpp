@@ -25,6 +25,8 @@
 #include "Engine/EngineLoopHooks.h"
 #include "UObject/UObjectGlobals.h"
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -72,7 +74,15 @@ namespace
 	};
 
 	constexpr int32 MaxFrames = 999999999;
-	constexpr double MaxFps = 10000.0;
+
+	// The frame rates a run accepts, in frames per second: the scenes express their steps and
+	// checks in game time, and are sound over this range.
+	struct FFpsRange
+	{
+		double Min;
+		double Max;
+	};
+	constexpr FFpsRange FpsRange{1.0, 1000.0};
 
 	// The launcher's own switches; the linked modules register theirs beside the code that reads them.
 	FAutoCommandLineSwitch GFramesSwitch(TEXT("-frames=<N>"), TEXT("frames to run, 0 to 999999999 (default 1)"), [](const FString& Value)
@@ -90,12 +100,18 @@ namespace
 		}
 		return FString();
 	});
-	FAutoCommandLineSwitch GFpsSwitch(TEXT("-fps=<rate>"), TEXT("fixed frame rate, above 0 and at most 10000 (default 30)"), [](const FString& Value)
+	FAutoCommandLineSwitch GFpsSwitch(TEXT("-fps=<rate>"), *FString::Printf(TEXT("fixed frame rate, %g to %g frames per second (default 30)"), FpsRange.Min, FpsRange.Max), [](const FString& Value)
 	{
-		double Fps = 0.0;
-		if (!LexTryParseString(Fps, *Value) || !(Fps > 0.0 && Fps <= MaxFps))
+		// No blank, as for -frames: the number parser would skip it.
+		bool bBlank = false;
+		for (const TCHAR Char : Value)
 		{
-			return FString::Printf(TEXT("-fps= needs a frame rate above 0 and at most 10000, not %s"), *FCommandLineSwitches::Quote(Value));
+			bBlank |= FChar::IsWhitespace(Char);
+		}
+		double Fps = 0.0;
+		if (bBlank || !LexTryParseString(Fps, *Value) || !(Fps >= FpsRange.Min && Fps <= FpsRange.Max))
+		{
+			return FString::Printf(TEXT("-fps= needs a frame rate from %g to %g frames per second, not %s"), FpsRange.Min, FpsRange.Max, *FCommandLineSwitches::Quote(Value));
 		}
 		return FString();
 	});
@@ -147,6 +163,13 @@ namespace
 			{
 				return FString::Printf(TEXT("-ExecCmds=: the console variable %s is read-only"), *FCommandLineSwitches::Quote(Name));
 			}
+			// A value the variable's type cannot take, arguments the command refuses: the console
+			// would only warn, and the run go on without it.
+			const FString Why = IConsoleManager::Get().CheckUserConsoleInput(*Command);
+			if (!Why.IsEmpty())
+			{
+				return FString::Printf(TEXT("-ExecCmds=: %s cannot run: %s"), *FCommandLineSwitches::Quote(Command), *Why);
+			}
 		}
 		return FString();
 	});
@@ -194,6 +217,34 @@ namespace
 	{
 		rusage Usage{};
 		return getrusage(RUSAGE_SELF, &Usage) == 0 ? int64(Usage.ru_maxrss) * 1024 : 0;
+	}
+
+	// The signal that asked the run to stop (SIGINT or SIGTERM), 0 while none has. The handler
+	// only records it: the frame loop reads it at each frame boundary, and the run ends on the game
+	// thread as a run that reached its last frame does, so that nothing is left half done.
+	std::atomic<int> GInterruptSignal{0};
+	static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch a lock-free atomic");
+
+	void OnInterruptSignal(int Signal)
+	{
+		int None = 0;
+		GInterruptSignal.compare_exchange_strong(None, Signal);
+	}
+
+	void HandleInterruptSignals()
+	{
+		struct sigaction Action{};
+		Action.sa_handler = &OnInterruptSignal;
+		sigemptyset(&Action.sa_mask);
+		// Once each: a second SIGINT (or SIGTERM) ends the process at once, for a shut-down that hangs.
+		Action.sa_flags = SA_RESTART | SA_RESETHAND;
+		sigaction(SIGINT, &Action, nullptr);
+		sigaction(SIGTERM, &Action, nullptr);
+	}
+
+	const TCHAR* GetSignalName(int Signal)
+	{
+		return Signal == SIGINT ? TEXT("SIGINT") : Signal == SIGTERM ? TEXT("SIGTERM") : TEXT("a signal");
 	}
 
 	// How often a long run says how far it has got (wall time).
@@ -370,8 +421,14 @@ TArray<TFunction<void(float)>>& FEngineLoop::GetWorldTickHooks()
 	return Hooks;
 }
 
+bool FEngineLoop::IsInterruptRequested()
+{
+	return GInterruptSignal.load(std::memory_order_relaxed) != 0;
+}
+
 bool FEngineLoop::PreInit(int32 ArgC, char** ArgV)
 {
+	HandleInterruptSignals();
 	GGameThreadId = FPlatformTLS::GetCurrentThreadId();
 	GIsGameThreadIdInitialized = true;
 	StartTime = FPlatformTime::Seconds();
@@ -541,6 +598,17 @@ void FEngineLoop::Tick()
 int32 FEngineLoop::Exit()
 {
 	const double FramesSeconds = FPlatformTime::Seconds() - FramesStartTime;
+	// Said at once, for a shut-down that takes long; a signal during the shut-down is said at its end.
+	bool bSaidInterrupted = false;
+	const auto SayInterrupted = [this, &bSaidInterrupted]
+	{
+		if (!bSaidInterrupted && IsInterruptRequested())
+		{
+			Print(FString::Printf(TEXT("interrupted at frame %d of %d"), NumFramesRun, NumFramesToRun));
+			bSaidInterrupted = true;
+		}
+	};
+	SayInterrupted();
 	Print(FString::Printf(TEXT("ran %llu frame(s); shutting down"), static_cast<unsigned long long>(GFrameCounter)));
 	GIsRunning = false;
 	RequestEngineExit(TEXT("main loop finished"));
@@ -584,7 +652,16 @@ int32 FEngineLoop::Exit()
 		: FString::Printf(TEXT("%d error line(s) logged, the first: %s"), NumErrorLines, *FCommandLineSwitches::Quote(GErrorLines.GetFirst())));
 	const int32 NumFailed = FRunSummary::GetNumFailedScenes();
 	const bool bFailed = NumFailed > 0 || NumTimeouts > 0 || NumErrorLines > 0;
-	if (bFailed)
+	SayInterrupted();
+	// As a shell reports a process a signal ended: 128 + the signal.
+	const int Signal = GInterruptSignal.load();
+	const int32 ExitStatus = Signal != 0 ? 128 + Signal : bFailed ? 1 : 0;
+	if (Signal != 0)
+	{
+		PrintError(FString::Printf(TEXT("the run was interrupted by %s at frame %d of %d: %d scene(s) failed, %d wait(s) ended by timeout, %d error line(s) logged (exit status %d)"),
+			GetSignalName(Signal), NumFramesRun, NumFramesToRun, NumFailed, NumTimeouts, NumErrorLines, ExitStatus));
+	}
+	else if (bFailed)
 	{
 		PrintError(FString::Printf(TEXT("the run failed: %d scene(s) failed, %d wait(s) ended by timeout, %d error line(s) logged (exit status 1)"),
 			NumFailed, NumTimeouts, NumErrorLines));
@@ -594,5 +671,6 @@ int32 FEngineLoop::Exit()
 		Print(TEXT("the run succeeded: every scene did what it expects (exit status 0)"));
 	}
 	Print(TEXT("shut down"));
-	return bFailed ? 1 : 0;
+	GLog->Flush();
+	return ExitStatus;
 }

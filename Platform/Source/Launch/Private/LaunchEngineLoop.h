@@ -32,8 +32,13 @@ public:
 	// One frame of the main loop.
 	void Tick();
 
-	// Shuts down and prints the summary; the exit status: 1 when a scene failed, a wait ended by
-	// timeout or an error line was logged, otherwise 0.
+	// True once SIGINT or SIGTERM has asked the run to stop (PreInit handles them): the frame loop
+	// then runs no further frame and calls Exit. A second signal of the same kind ends the process.
+	static bool IsInterruptRequested();
+
+	// Shuts down and prints the summary; the exit status: 128 + the signal when one interrupted
+	// the run (130 for SIGINT, 143 for SIGTERM), else 1 when a scene failed, a wait ended by timeout
+	// or an error line was logged, otherwise 0.
 	int32 Exit();
 
 	int32 GetNumFramesToRun() const

@@ -16,7 +16,8 @@ int main(int argc, char** argv)
 	{
 		return 1;
 	}
-	for (int32 Frame = 0; Frame < EngineLoop.GetNumFramesToRun(); ++Frame)
+	// An interrupt ends the run at a frame boundary, through the same shut-down and summary.
+	for (int32 Frame = 0; Frame < EngineLoop.GetNumFramesToRun() && !FEngineLoop::IsInterruptRequested(); ++Frame)
 	{
 		EngineLoop.Tick();
 	}

@@ -13,7 +13,7 @@ foreach(switch -help --help -HELP)
   # The launcher's own switches and the engine's project directory, each on a line of its own.
   foreach(line
       "Usage: ${NAME} [switches]"
-      "\n  -fps=<rate>         fixed frame rate, above 0 and at most 10000 (default 30)\n"
+      "\n  -fps=<rate>         fixed frame rate, 1 to 1000 frames per second (default 30)\n"
       "\n  -frames=<N>         frames to run, 0 to 999999999 (default 1)\n"
       "\n  -ProjectDir=<dir>   the project's directory, "
       "\n  -help, --help       print this text and exit\n")

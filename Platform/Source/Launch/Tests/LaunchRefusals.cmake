@@ -41,15 +41,21 @@ foreach(bad abc -2 1x 4294967297 1000000000 +5 " 5" 5e1 0x10)
   expect_refusal("-frames= needs a whole number of frames from 0 to 999999999, not \"${bad}\"" -frames=${bad})
 endforeach()
 
-# A frame rate that is not a number in range.
-foreach(bad abc 0 -30 10001 30fps nan inf)
-  expect_refusal("-fps= needs a frame rate above 0 and at most 10000, not \"${bad}\"" -frames=0 -fps=${bad})
+# A frame rate that is not a number in the range the scenes are sound over, or has a blank.
+foreach(bad "" abc 0 0.999 -30 1000.001 1001 10001 1e-39 1e-300 1e300 30fps nan inf -inf " 30" "30 " "3 0")
+  expect_refusal("-fps= needs a frame rate from 1 to 1000 frames per second, not \"${bad}\"" -frames=0 "-fps=${bad}")
 endforeach()
 
 # Console commands: each must be one the linked modules register; none may be empty.
 expect_refusal("-ExecCmds=: \"no.such.command\" is not a console command or variable" -frames=0 "-ExecCmds=no.such.command 1")
 expect_refusal("-ExecCmds= needs console commands separated by commas, not \"\"" -ExecCmds=)
 expect_refusal("-ExecCmds= needs console commands separated by commas, not \"r.Nanite.Foliage 1,,r.Nanite.Foliage 0\"" "-ExecCmds=r.Nanite.Foliage 1,,r.Nanite.Foliage 0")
+# A value the variable's own type cannot take: an integer, a number, a bool.
+expect_refusal("-ExecCmds=: \"r.Nanite.Foliage banana\" cannot run: the console variable expects an integer" "-ExecCmds=r.Nanite.Foliage 1, r.Nanite.Foliage banana")
+expect_refusal("-ExecCmds=: \"r.Nanite.Foliage 1x\" cannot run: the console variable expects an integer" "-ExecCmds=r.Nanite.Foliage 1x")
+expect_refusal("-ExecCmds=: \"pcg.SamplerMemoryThreshold banana\" cannot run: the console variable expects a number" "-ExecCmds=pcg.SamplerMemoryThreshold banana")
+expect_refusal("-ExecCmds=: \"pcg.SamplerMemoryThreshold nan\" cannot run: the console variable expects a number" "-ExecCmds=pcg.SamplerMemoryThreshold nan")
+expect_refusal("-ExecCmds=: \"pcg.Actor.AllowReuse banana\" cannot run: the console variable expects a bool (true, false, yes, no, on, off or a number)" "-ExecCmds=pcg.Actor.AllowReuse banana")
 
 # However long an argument, the line quotes its first 200 characters.
 string(REPEAT "x" 5000 long)

@@ -67,6 +67,18 @@ endif()
 expect_line("running 2 frame\\(s\\) of 0\\.0167 s")
 expect_line("ran 2 frame\\(s\\)")
 
+# The ends of the frame rates accepted run sound.
+foreach(case "1;1\\.0000" "1000;0\\.0010")
+  list(GET case 0 fps)
+  list(GET case 1 step)
+  run_program(-frames=3 -fps=${fps})
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${NAME} -frames=3 -fps=${fps} exited with ${result}:\n${output}")
+  endif()
+  expect_line("running 3 frame\\(s\\) of ${step} s")
+  expect_line("${NAME}: the run succeeded")
+endforeach()
+
 # A sound run ends with its summary on standard output: a line per scene that ran, each ok; the
 # frames with their timings and the peak memory; no wait ended by timeout, no error line; success
 # and exit 0. Standard error holds nothing but progress lines.

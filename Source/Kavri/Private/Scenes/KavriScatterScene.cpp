@@ -116,7 +116,11 @@ namespace
 		bool bStarted = false;
 		TSharedPtr<FPassState> Running;
 		FChunkResult Generated[9];
-		uint32 SavedWorkers = 0;
+		// The scheduler's pools as the run had them before the one-worker pass, restored after it.
+		uint32 SavedForegroundWorkers = 0;
+		uint32 SavedBackgroundWorkers = 0;
+		EThreadPriority SavedForegroundPriority = TPri_Normal;
+		EThreadPriority SavedBackgroundPriority = TPri_BelowNormal;
 		// -ScatterOneWorker: one worker thread for the whole run.
 		bool bOneWorker = false;
 		// What the summary checks, per pass: chunks with points, the same as generated, in the cache, of 81 points.
@@ -387,9 +391,12 @@ namespace
 			{
 				GScene.NumTight81 += Result.Num == 81;
 			}
-			// Scheduler workers of both kinds: what restoring them needs.
+			// Each pool as it is: a worker count alone would be split anew, not as the run started.
 			LowLevelTasks::FScheduler& Scheduler = LowLevelTasks::FScheduler::Get();
-			GScene.SavedWorkers = Scheduler.GetNumForegroundWorkers() + Scheduler.GetNumBackgroundWorkers();
+			GScene.SavedForegroundWorkers = Scheduler.GetNumForegroundWorkers();
+			GScene.SavedBackgroundWorkers = Scheduler.GetNumBackgroundWorkers();
+			GScene.SavedForegroundPriority = Scheduler.GetForegroundPriority();
+			GScene.SavedBackgroundPriority = Scheduler.GetBackgroundPriority();
 			SetWorkerThreads(1);
 			GScene.Pass = EPass::OneWorker;
 			FreshCache();
@@ -404,7 +411,10 @@ namespace
 			GScene.NumOneWorkerSame = NumSame;
 			if (!GScene.bOneWorker)
 			{
-				SetWorkerThreads(GScene.SavedWorkers);
+				LowLevelTasks::FScheduler::Get().RestartWorkers(GScene.SavedForegroundWorkers, GScene.SavedBackgroundWorkers, FThread::NonForkable,
+					GScene.SavedForegroundPriority, GScene.SavedBackgroundPriority);
+				UE_LOG(LogKavriScatter, Display, TEXT("voxel scatter: the task scheduler restored to %u foreground and %u background workers"),
+					LowLevelTasks::FScheduler::Get().GetNumForegroundWorkers(), LowLevelTasks::FScheduler::Get().GetNumBackgroundWorkers());
 			}
 			GScene.Pass = EPass::Done;
 			GScene.Running.Reset();

@@ -55,3 +55,14 @@ KAVRI_AUTO_COMMAND(FAutoConsoleCommandWithWorldAndArgs, FConsoleCommandWithWorld
 KAVRI_AUTO_COMMAND(FAutoConsoleCommandWithOutputDevice, FConsoleCommandWithOutputDeviceDelegate)
 KAVRI_AUTO_COMMAND(FAutoConsoleCommandWithWorldArgsAndOutputDevice, FConsoleCommandWithWorldArgsAndOutputDeviceDelegate)
 #undef KAVRI_AUTO_COMMAND
+
+#define KAVRI_AUTO_CHECKED_COMMAND(ClassName, DelegateType) \
+	ClassName::ClassName(const TCHAR* Name, const TCHAR* Help, const DelegateType& Command, const FConsoleCommandArgsCheck& ArgsCheck, EConsoleVariableFlags Flags) \
+		: ClassName(Name, Help, Command, Flags) \
+	{ \
+		Target->AsCommand()->SetArgsCheck(ArgsCheck); \
+	}
+
+KAVRI_AUTO_CHECKED_COMMAND(FAutoConsoleCommand, FConsoleCommandWithArgsDelegate)
+KAVRI_AUTO_CHECKED_COMMAND(FAutoConsoleCommandWithWorldAndArgs, FConsoleCommandWithWorldAndArgsDelegate)
+#undef KAVRI_AUTO_CHECKED_COMMAND

@@ -238,45 +238,73 @@ namespace UE::ConsoleManager::Private
 		}
 	}
 
-	bool FConsoleManager::ProcessUserConsoleInput(const TCHAR* InInput, FOutputDevice& Ar, UWorld* InWorld)
+	bool FConsoleManager::ReadInput(const TCHAR* InInput, FInput& Out) const
 	{
 		if (!InInput)
 		{
 			return false;
 		}
 		const TCHAR* Cursor = InInput;
-		FString Name;
-		if (!FParse::Token(Cursor, Name, false))
+		if (!FParse::Token(Cursor, Out.Name, false))
 		{
 			return false;
 		}
-		IConsoleObject* Object = FindConsoleObject(*Name, false);
-		if (!Object)
+		Out.Object = FindConsoleObject(*Out.Name, false);
+		if (!Out.Object)
 		{
-			return false;
+			return true;
 		}
-
-		if (IConsoleCommand* Command = Object->AsCommand())
+		if (Out.Object->AsCommand())
 		{
-			TArray<FString> Args;
 			FString Arg;
 			while (FParse::Token(Cursor, Arg, false))
 			{
-				Args.Add(Arg);
+				Out.Args.Add(Arg);
 			}
-			if (!Command->Execute(Args, InWorld, Ar))
+		}
+		else
+		{
+			Out.Value = FString(Cursor).TrimStartAndEnd();
+		}
+		return true;
+	}
+
+	namespace
+	{
+		FString Unquoted(const FString& Value)
+		{
+			if (Value.Len() >= 2 && Value[0] == TEXT('"') && Value[Value.Len() - 1] == TEXT('"'))
+			{
+				return Value.Mid(1, Value.Len() - 2);
+			}
+			return Value;
+		}
+	}
+
+	bool FConsoleManager::ProcessUserConsoleInput(const TCHAR* InInput, FOutputDevice& Ar, UWorld* InWorld)
+	{
+		FInput Input;
+		if (!ReadInput(InInput, Input) || !Input.Object)
+		{
+			return false;
+		}
+		const FString& Name = Input.Name;
+
+		if (IConsoleCommand* Command = Input.Object->AsCommand())
+		{
+			if (!Command->Execute(Input.Args, InWorld, Ar))
 			{
 				Ar.Log(*FString::Printf(TEXT("Console command '%s' is not bound to anything"), *Name));
 			}
 			return true;
 		}
 
-		IConsoleVariable* Variable = Object->AsVariable();
+		IConsoleVariable* Variable = Input.Object->AsVariable();
 		if (!Variable)
 		{
 			return false;
 		}
-		FString Value = FString(Cursor).TrimStartAndEnd();
+		const FString& Value = Input.Value;
 		if (Value.IsEmpty())
 		{
 			Ar.Log(*FString::Printf(TEXT("%s = \"%s\"      LastSetBy: %s"), *Name, *Variable->GetString(), GetConsoleVariableSetByName(Variable->GetFlags())));
@@ -292,13 +320,41 @@ namespace UE::ConsoleManager::Private
 			Ar.Log(*FString::Printf(TEXT("Error: Unable to edit console variable %s, it is read only"), *Name));
 			return true;
 		}
-		if (Value.Len() >= 2 && Value[0] == TEXT('"') && Value[Value.Len() - 1] == TEXT('"'))
-		{
-			Value = Value.Mid(1, Value.Len() - 2);
-		}
-		Variable->Set(*Value, ECVF_SetByConsole);
+		Variable->Set(*Unquoted(Value), ECVF_SetByConsole);
 		Ar.Log(*FString::Printf(TEXT("%s = \"%s\"      LastSetBy: %s"), *Name, *Variable->GetString(), GetConsoleVariableSetByName(Variable->GetFlags())));
 		return true;
+	}
+
+	FString FConsoleManager::CheckUserConsoleInput(const TCHAR* InInput) const
+	{
+		FInput Input;
+		if (!ReadInput(InInput, Input))
+		{
+			return TEXT("names no console command or variable");
+		}
+		if (!Input.Object)
+		{
+			return TEXT("no console command or variable has that name");
+		}
+		if (const IConsoleCommand* Command = Input.Object->AsCommand())
+		{
+			return Command->CheckArgs(Input.Args);
+		}
+		const IConsoleVariable* Variable = Input.Object->AsVariable();
+		if (!Variable)
+		{
+			return TEXT("no console command or variable has that name");
+		}
+		if (Input.Value.IsEmpty() || Input.Value == TEXT("?"))
+		{
+			return FString();
+		}
+		if (Variable->TestFlags(ECVF_ReadOnly))
+		{
+			return TEXT("the console variable is read-only");
+		}
+		const FString Why = Variable->CheckValue(*Unquoted(Input.Value));
+		return Why.IsEmpty() ? FString() : TEXT("the console variable ") + Why;
 	}
 
 	FConsoleVariableSinkHandle FConsoleManager::RegisterConsoleVariableSink_Handle(const FConsoleCommandDelegate& Command)

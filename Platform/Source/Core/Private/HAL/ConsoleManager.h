@@ -48,6 +48,7 @@ namespace UE::ConsoleManager::Private
 		virtual void ForEachConsoleObjectThatStartsWith(const FConsoleObjectVisitor& Visitor, const TCHAR* ThatStartsWith) const override;
 
 		virtual bool ProcessUserConsoleInput(const TCHAR* InInput, FOutputDevice& Ar, UWorld* InWorld) override;
+		virtual FString CheckUserConsoleInput(const TCHAR* InInput) const override;
 
 		virtual FConsoleVariableSinkHandle RegisterConsoleVariableSink_Handle(const FConsoleCommandDelegate& Command) override;
 		virtual void UnregisterConsoleVariableSink_Handle(FConsoleVariableSinkHandle Handle) override;
@@ -59,6 +60,17 @@ namespace UE::ConsoleManager::Private
 		}
 
 	private:
+		// One line of console input as the console reads it: the object it names (null when none
+		// does), then a command's arguments or a variable's value (trimmed, quotes kept).
+		struct FInput
+		{
+			FString Name;
+			IConsoleObject* Object = nullptr;
+			TArray<FString> Args;
+			FString Value;
+		};
+		bool ReadInput(const TCHAR* InInput, FInput& Out) const;
+
 		template <typename ObjectType>
 		ObjectType* Add(const TCHAR* Name, std::unique_ptr<ObjectType> Object);
 

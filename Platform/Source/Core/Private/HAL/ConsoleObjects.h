@@ -190,6 +190,12 @@ namespace UE::ConsoleManager::Private
 			return ValueToText(T(Storage.Load()));
 		}
 
+		virtual FString CheckValue(const TCHAR* InValue) const override
+		{
+			T Parsed{};
+			return ValueFromText(InValue, Parsed) ? FString() : FString::Printf(TEXT("expects %s"), GetTypeDescriptionText());
+		}
+
 		virtual bool IsVariableBool() const override
 		{
 			return std::is_same_v<T, bool>;
@@ -315,7 +321,28 @@ namespace UE::ConsoleManager::Private
 			}
 		}
 
+		virtual FString CheckArgs(const TArray<FString>& Args) const override
+		{
+			if (ArgsCheck)
+			{
+				return ArgsCheck(Args);
+			}
+			constexpr bool bTakesArgs = std::is_same_v<DelegateType, FConsoleCommandWithArgsDelegate> || std::is_same_v<DelegateType, FConsoleCommandWithWorldAndArgsDelegate>
+				|| std::is_same_v<DelegateType, FConsoleCommandWithWorldArgsAndOutputDeviceDelegate>;
+			if (bTakesArgs || Args.IsEmpty())
+			{
+				return FString();
+			}
+			return FString::Printf(TEXT("takes no arguments, not %d"), Args.Num());
+		}
+
+		virtual void SetArgsCheck(const FConsoleCommandArgsCheck& Check) override
+		{
+			ArgsCheck = Check;
+		}
+
 	private:
 		DelegateType Delegate;
+		FConsoleCommandArgsCheck ArgsCheck;
 	};
 }

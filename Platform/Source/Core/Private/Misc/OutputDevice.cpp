@@ -138,9 +138,8 @@ void WriteConsoleLine(std::FILE* Stream, const std::string_view Line, std::FILE*
 	}
 	std::fwrite(Line.data(), 1, Line.size(), Stream);
 	std::fputc('\n', Stream);
-	if (Stream != Out)
-	{
-		std::fflush(Stream);
-	}
+	// Every line, also into a file or pipe: a process that is killed or aborts keeps the lines it
+	// wrote, and one that reads the output as it comes sees each line once it is whole.
+	std::fflush(Stream);
 	funlockfile(Out);
 }

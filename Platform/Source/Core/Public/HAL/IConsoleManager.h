@@ -4,6 +4,7 @@
 #include "Containers/Array.h"
 #include "Containers/UnrealString.h"
 #include "Delegates/Delegate.h"
+#include "Templates/Function.h"
 
 #include <atomic>
 
@@ -73,6 +74,11 @@ DECLARE_DELEGATE_OneParam(FConsoleCommandWithOutputDeviceDelegate, FOutputDevice
 DECLARE_DELEGATE_ThreeParams(FConsoleCommandWithWorldArgsAndOutputDeviceDelegate, const TArray<FString>&, UWorld*, FOutputDevice&);
 DECLARE_DELEGATE_TwoParams(FConsoleObjectVisitor, const TCHAR*, IConsoleObject*);
 
+// A command's own reading of its arguments, run without running the command: empty when it takes
+// them, otherwise why not ("\"abc\" is not a whole number of worker threads"). A command that parses
+// its arguments gives that parsing here too, so that input it would refuse is refused before it runs.
+using FConsoleCommandArgsCheck = TFunction<FString(const TArray<FString>& Args)>;
+
 // A console variable or command.
 class IConsoleObject
 {
@@ -138,6 +144,11 @@ public:
 	virtual float GetFloat() const = 0;
 	virtual FString GetString() const = 0;
 
+	// Empty when Set would take the text as a value of the variable's type, otherwise what the type
+	// takes ("expects an integer"); sets nothing. The set-by priority and read-only flag are not
+	// looked at.
+	virtual FString CheckValue(const TCHAR* InValue) const = 0;
+
 	void Set(bool InValue, EConsoleVariableFlags SetBy = ECVF_SetByCode);
 	void Set(int32 InValue, EConsoleVariableFlags SetBy = ECVF_SetByCode);
 	void Set(float InValue, EConsoleVariableFlags SetBy = ECVF_SetByCode);
@@ -171,8 +182,17 @@ public:
 class IConsoleCommand : public IConsoleObject
 {
 public:
-	// Runs the command; false if its delegate is no longer bound.
+	// Runs the command; false if its delegate is no longer bound. It does not call the check: the
+	// command says itself what it does with arguments it cannot use.
 	virtual bool Execute(const TArray<FString>& Args, UWorld* InWorld, FOutputDevice& OutputDevice) = 0;
+
+	// Empty when the command takes these arguments, otherwise why not; runs nothing. Without a check
+	// of its own, a command whose delegate receives arguments takes any, and one whose delegate
+	// receives none takes none.
+	virtual FString CheckArgs(const TArray<FString>& Args) const = 0;
+
+	// Replaces the check CheckArgs runs. Set it when registering, before any thread checks input.
+	virtual void SetArgsCheck(const FConsoleCommandArgsCheck& Check) = 0;
 };
 
 // Identifies a registered variable sink.
@@ -257,6 +277,12 @@ public:
 	// "Name Args..." runs a command with its arguments split at whitespace, double-quoted
 	// arguments kept together without their quotes. False when no object has that name.
 	virtual bool ProcessUserConsoleInput(const TCHAR* InInput, FOutputDevice& Ar, UWorld* InWorld) = 0;
+
+	// Reads one line of console input as ProcessUserConsoleInput does, running nothing: empty when it
+	// would be taken, otherwise why not ("no console command or variable has that name", "the console
+	// variable is read-only", "the console variable expects an integer", or what the command's
+	// CheckArgs says). Printing a value or a help text is taken.
+	virtual FString CheckUserConsoleInput(const TCHAR* InInput) const = 0;
 
 	// Sinks run from CallAllConsoleVariableSinks, once for any number of variable changes since the last call.
 	virtual FConsoleVariableSinkHandle RegisterConsoleVariableSink_Handle(const FConsoleCommandDelegate& Command) = 0;
@@ -431,6 +457,8 @@ class FAutoConsoleCommand : public FAutoConsoleObject
 public:
 	FAutoConsoleCommand(const TCHAR* Name, const TCHAR* Help, const FConsoleCommandDelegate& Command, EConsoleVariableFlags Flags = ECVF_Default);
 	FAutoConsoleCommand(const TCHAR* Name, const TCHAR* Help, const FConsoleCommandWithArgsDelegate& Command, EConsoleVariableFlags Flags = ECVF_Default);
+	// With the command's own reading of its arguments (IConsoleCommand::SetArgsCheck).
+	FAutoConsoleCommand(const TCHAR* Name, const TCHAR* Help, const FConsoleCommandWithArgsDelegate& Command, const FConsoleCommandArgsCheck& ArgsCheck, EConsoleVariableFlags Flags = ECVF_Default);
 	FAutoConsoleCommand(const TCHAR* Name, const TCHAR* Help, const FConsoleCommandWithWorldAndArgsDelegate& Command, EConsoleVariableFlags Flags = ECVF_Default);
 	FAutoConsoleCommand(const TCHAR* Name, const TCHAR* Help, const FConsoleCommandWithWorldArgsAndOutputDeviceDelegate& Command, EConsoleVariableFlags Flags = ECVF_Default);
 };
@@ -445,6 +473,7 @@ class FAutoConsoleCommandWithWorldAndArgs : public FAutoConsoleObject
 {
 public:
 	FAutoConsoleCommandWithWorldAndArgs(const TCHAR* Name, const TCHAR* Help, const FConsoleCommandWithWorldAndArgsDelegate& Command, EConsoleVariableFlags Flags = ECVF_Default);
+	FAutoConsoleCommandWithWorldAndArgs(const TCHAR* Name, const TCHAR* Help, const FConsoleCommandWithWorldAndArgsDelegate& Command, const FConsoleCommandArgsCheck& ArgsCheck, EConsoleVariableFlags Flags = ECVF_Default);
 };
 
 class FAutoConsoleCommandWithOutputDevice : public FAutoConsoleObject

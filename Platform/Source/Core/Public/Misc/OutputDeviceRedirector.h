@@ -46,10 +46,11 @@ private:
 	std::FILE* Err;
 };
 
-// Writes Line and a line break to Stream whole. Out is the buffered stream beside it (standard
-// output beside standard error): a line for another stream first pushes out what Out holds, and
-// is written under Out's lock. Where both streams reach one file (2>&1, a merged pipe), every line
-// then stays whole and in the order written. Any thread.
+// Writes Line and a line break to Stream whole, and flushes it: a line reaches a file or pipe once
+// it is written, so a process that is killed or aborts keeps every line it wrote. Out is the
+// stream beside it (standard output beside standard error): a line for another stream first
+// pushes out what Out holds, and is written under Out's lock. Where both streams reach one file
+// (2>&1, a merged pipe), every line then stays whole and in the order written. Any thread.
 void WriteConsoleLine(std::FILE* Stream, std::string_view Line, std::FILE* Out = stdout);
 
 // Formats a line as the standard output device prints it (without the line break).

@@ -43,11 +43,17 @@ namespace
 
 	FAutoConsoleCommand CmdVoxelSetNumWorkerThreads(
 		TEXT("voxel.SetNumWorkerThreads"),
-		TEXT("Set the number of Unreal worker threads"),
+		*FString::Printf(TEXT("Set the number of Unreal worker threads: N from 1 to %d in all, 2 foreground and N - 2 background (voxel tasks run on these); 1 and 2 give one of each"),
+			FVoxelWorkerThreads::MaxWorkerThreads),
 		FConsoleCommandWithArgsDelegate::CreateLambda([](const TArray<FString>& Args)
 		{
 			FVoxelWorkerThreads::SetNumWorkerThreads(Args);
-		}));
+		}),
+		[](const TArray<FString>& Args)
+		{
+			int32 NumWorkers = 0;
+			return FVoxelWorkerThreads::CheckArgs(Args, NumWorkers);
+		});
 
 	FAutoConsoleCommand CmdVoxelToggleNamedEvents(
 		TEXT("voxel.ToggleNamedEvents"),

@@ -2,6 +2,7 @@
 
 #include "Async/Fundamental/Scheduler.h"
 #include "Math/UnrealMathUtility.h"
+#include "Misc/CommandLineSwitches.h"
 #include "Startup/VoxelConsoleCommands.h"
 #include "Startup/VoxelCoreGlobals.h"
 
@@ -39,26 +40,33 @@ void FVoxelWorkerThreads::GetWorkerCounts(int32 NumWorkers, int32& OutNumBackgro
 	OutNumForeground = FMath::Max(1, NumWorkers - OutNumBackground);
 }
 
-void FVoxelWorkerThreads::SetNumWorkerThreads(const TArray<FString>& Args)
+FString FVoxelWorkerThreads::CheckArgs(const TArray<FString>& Args, int32& OutNumWorkers)
 {
-	constexpr const TCHAR* Command = TEXT("voxel.SetNumWorkerThreads");
 	if (Args.Num() != 1)
 	{
-		FVoxelUtilities::LogConsoleCommandRefused(Command, FString::Printf(TEXT("takes one argument, the number of worker threads, not %d"), Args.Num()));
-		return;
+		return FString::Printf(TEXT("takes one argument, the number of worker threads, not %d"), Args.Num());
 	}
+	if (!ParseWorkerCount(Args[0], OutNumWorkers))
+	{
+		return FString::Printf(TEXT("%s is not a whole number of worker threads"), *FCommandLineSwitches::Quote(Args[0]));
+	}
+	// No pool runs without a worker, and a count typed at the console must not ask for more
+	// threads than the process can hold.
+	if (OutNumWorkers < 1 || OutNumWorkers > MaxWorkerThreads)
+	{
+		return FString::Printf(TEXT("%s is not a number of worker threads from 1 to %d"), *FCommandLineSwitches::Quote(Args[0]), MaxWorkerThreads);
+	}
+	return FString();
+}
+
+void FVoxelWorkerThreads::SetNumWorkerThreads(const TArray<FString>& Args)
+{
 	int32 NumWorkers = 0;
-	if (!ParseWorkerCount(Args[0], NumWorkers))
+	const FString Why = CheckArgs(Args, NumWorkers);
+	if (!Why.IsEmpty())
 	{
-		FVoxelUtilities::LogConsoleCommandRefused(Command, FString::Printf(TEXT("\"%s\" is not a whole number of worker threads"), *Args[0]));
+		FVoxelUtilities::LogConsoleCommandRefused(TEXT("voxel.SetNumWorkerThreads"), Why);
 		return;
-	}
-	if (NumWorkers > MaxWorkerThreads)
-	{
-		// Every worker is a thread made now: a count typed at the console must not ask for more
-		// threads than the process can hold.
-		UE_LOG(LogVoxel, Warning, TEXT("voxel.SetNumWorkerThreads: %d workers are more than the %d allowed; using %d"), NumWorkers, MaxWorkerThreads, MaxWorkerThreads);
-		NumWorkers = MaxWorkerThreads;
 	}
 	int32 NumBackground = 0;
 	int32 NumForeground = 0;

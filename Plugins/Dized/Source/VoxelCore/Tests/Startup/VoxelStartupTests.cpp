@@ -151,21 +151,31 @@ TEST(VoxelStartupTest, SetNumWorkerThreadsRestartsTheSchedulerOnlyForOneValidArg
 			 FRefusal{TEXT("voxel.SetNumWorkerThreads abc"), TEXT("voxel.SetNumWorkerThreads: \"abc\" is not a whole number of worker threads; nothing done")},
 			 FRefusal{TEXT("voxel.SetNumWorkerThreads -"), TEXT("voxel.SetNumWorkerThreads: \"-\" is not a whole number of worker threads; nothing done")},
 			 FRefusal{TEXT("voxel.SetNumWorkerThreads"), TEXT("voxel.SetNumWorkerThreads: takes one argument, the number of worker threads, not 0; nothing done")},
-			 FRefusal{TEXT("voxel.SetNumWorkerThreads 3 4"), TEXT("voxel.SetNumWorkerThreads: takes one argument, the number of worker threads, not 2; nothing done")}})
+			 FRefusal{TEXT("voxel.SetNumWorkerThreads 3 4"), TEXT("voxel.SetNumWorkerThreads: takes one argument, the number of worker threads, not 2; nothing done")},
+			 // No pool runs without a worker; a count too large for the process makes no threads.
+			 FRefusal{TEXT("voxel.SetNumWorkerThreads 0"), TEXT("voxel.SetNumWorkerThreads: \"0\" is not a number of worker threads from 1 to 256; nothing done")},
+			 FRefusal{TEXT("voxel.SetNumWorkerThreads -3"), TEXT("voxel.SetNumWorkerThreads: \"-3\" is not a number of worker threads from 1 to 256; nothing done")},
+			 FRefusal{TEXT("voxel.SetNumWorkerThreads 257"), TEXT("voxel.SetNumWorkerThreads: \"257\" is not a number of worker threads from 1 to 256; nothing done")},
+			 FRefusal{TEXT("voxel.SetNumWorkerThreads 2147483647"), TEXT("voxel.SetNumWorkerThreads: \"2147483647\" is not a number of worker threads from 1 to 256; nothing done")},
+			 FRefusal{TEXT("voxel.SetNumWorkerThreads 99999999999"), TEXT("voxel.SetNumWorkerThreads: \"99999999999\" is not a number of worker threads from 1 to 256; nothing done")}})
 	{
 		const FTestWarningLog Log;
+		// Checked without running it, the command gives the same reason.
+		const FString Why = IConsoleManager::Get().CheckUserConsoleInput(Refusal.Command);
+		EXPECT_EQ(TEXT("voxel.SetNumWorkerThreads: ") + Why + TEXT("; nothing done"), FString(Refusal.Line)) << TCHAR_TO_UTF8(Refusal.Command);
 		Run(Refusal.Command);
 		EXPECT_EQ(Scheduler.GetNumBackgroundWorkers(), 6u) << TCHAR_TO_UTF8(Refusal.Command);
 		EXPECT_EQ(Scheduler.GetNumForegroundWorkers(), 2u) << TCHAR_TO_UTF8(Refusal.Command);
 		EXPECT_TRUE(Log.Warnings.Num() == 1 && Log.Warnings[0] == Refusal.Line) << TCHAR_TO_UTF8(*FString::Join(Log.Warnings, TEXT("\n")));
 	}
-
-	// A count too large for the process is taken as the largest allowed, not as that many threads.
-	for (const TCHAR* TooMany : {TEXT("voxel.SetNumWorkerThreads 2147483647"), TEXT("voxel.SetNumWorkerThreads 99999999999")})
+	for (const TCHAR* Taken : {TEXT("voxel.SetNumWorkerThreads 1"), TEXT("voxel.SetNumWorkerThreads +256")})
 	{
-		Run(TooMany);
-		EXPECT_EQ(Scheduler.GetNumWorkers(), uint32(FVoxelWorkerThreads::MaxWorkerThreads)) << TCHAR_TO_UTF8(TooMany);
+		EXPECT_EQ(IConsoleManager::Get().CheckUserConsoleInput(Taken), FString()) << TCHAR_TO_UTF8(Taken);
 	}
+
+	// The most workers allowed, each a thread.
+	Run(TEXT("voxel.SetNumWorkerThreads 256"));
+	EXPECT_EQ(Scheduler.GetNumWorkers(), uint32(FVoxelWorkerThreads::MaxWorkerThreads));
 
 	Run(TEXT("voxel.SetNumWorkerThreads 1"));
 	EXPECT_EQ(Scheduler.GetNumBackgroundWorkers(), 1u);
