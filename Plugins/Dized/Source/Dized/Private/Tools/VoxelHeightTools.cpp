@@ -23,11 +23,6 @@ namespace
 		return FVector(Radius / 50.f, Radius / 50.f, 1000.);
 	}
 
-	EVoxelSculptMode GetMode(const UVoxelTool& Tool)
-	{
-		return Tool.bAlternativeMode ? EVoxelSculptMode::Remove : EVoxelSculptMode::Add;
-	}
-
 	FVector2D GetCenter(const FVector& Position, const FVector& Origin)
 	{
 		const FVector Absolute = Position + Origin;
@@ -116,7 +111,7 @@ TSharedPtr<FVoxelHeightModifier> UVoxelSculptHeightTool::MakeModifier(const floa
 	Modifier->Center = GetCenter(HitLocation, GetWorldOriginOffset());
 	Modifier->Radius = Radius;
 	Modifier->Strength = StrengthScale * Strength;
-	Modifier->Mode = GetMode(*this);
+	Modifier->Mode = GetSculptMode();
 	Modifier->Brush = MakeToolBrush(Brush, HitNormal, StrokeDirection);
 	return Modifier;
 }
@@ -159,7 +154,7 @@ TSharedPtr<FVoxelHeightModifier> UVoxelPaintHeightTool::MakeModifier(const float
 	Modifier->MetadatasToPaint = MetadatasToPaint;
 	Modifier->Radius = Radius;
 	Modifier->Strength = StrengthScale * Strength;
-	Modifier->Mode = GetMode(*this);
+	Modifier->Mode = GetSculptMode();
 	Modifier->Brush = MakeToolBrush(Brush, HitNormal, StrokeDirection);
 	return Modifier;
 }

@@ -32,11 +32,6 @@ namespace
 	// The averaging disc of the angle tool; the flatten tool's is NumRays.
 	constexpr float AngleToolRays = 100.f;
 
-	EVoxelSculptMode GetMode(const UVoxelTool& Tool)
-	{
-		return Tool.bAlternativeMode ? EVoxelSculptMode::Remove : EVoxelSculptMode::Add;
-	}
-
 	// A dynamic instance of one of the tool materials, or null when the content is missing.
 	UMaterialInstanceDynamic* MakeToolMaterial(const TCHAR* Path)
 	{
@@ -82,7 +77,7 @@ TSharedPtr<FVoxelVolumeModifier> UVoxelSphereVolumeTool::MakeModifier(float Stre
 	Modifier->Center = HitLocation + Offset + GetWorldOriginOffset();
 	Modifier->Radius = Radius;
 	Modifier->Smoothness = Smoothness;
-	Modifier->Mode = GetMode(*this);
+	Modifier->Mode = GetSculptMode();
 	return Modifier;
 }
 
@@ -118,7 +113,7 @@ TSharedPtr<FVoxelVolumeModifier> UVoxelCubeVolumeTool::MakeModifier(float Streng
 	Modifier->Rotation = Rotation;
 	Modifier->Roundness = Roundness;
 	Modifier->Smoothness = Smoothness;
-	Modifier->Mode = GetMode(*this);
+	Modifier->Mode = GetSculptMode();
 	return Modifier;
 }
 
@@ -292,7 +287,7 @@ TSharedPtr<FVoxelVolumeModifier> UVoxelSurfaceVolumeTool::MakeModifier(const flo
 	Modifier->Center = HitLocation + GetWorldOriginOffset();
 	Modifier->Radius = Radius;
 	Modifier->Strength = StrengthScale * Strength;
-	Modifier->Mode = GetMode(*this);
+	Modifier->Mode = GetSculptMode();
 	Modifier->Brush = MakeToolBrush(Brush, HitNormal, StrokeDirection);
 	return Modifier;
 }
@@ -335,7 +330,7 @@ TSharedPtr<FVoxelVolumeModifier> UVoxelPaintVolumeTool::MakeModifier(const float
 	Modifier->MetadatasToPaint = MetadatasToPaint;
 	Modifier->Radius = Radius;
 	Modifier->Strength = StrengthScale * Strength;
-	Modifier->Mode = GetMode(*this);
+	Modifier->Mode = GetSculptMode();
 	Modifier->Brush = MakeToolBrush(Brush, HitNormal, StrokeDirection);
 	return Modifier;
 }

@@ -22,6 +22,7 @@
 #include "CoreMinimal.h"
 #include "Engine/HitResult.h"
 #include "Objects/VoxelObjectPtr.h"
+#include "Sculpt/VoxelSculptModes.h"
 #include "Sculpt/VoxelToolBrush.h"
 #include "UObject/Object.h"
 #include "VoxelTool.generated.h"
@@ -118,6 +119,12 @@ protected:
 	// Moves PreviewActor to HitLocation with Scale and updates PreviewMaterial for Brush, putting
 	// it on slot 0 when it changed. Nothing without a preview actor.
 	void UpdateBrushPreview(const FVoxelToolBrushBase& Brush, bool bHeight, float Radius, const FVector& Scale);
+
+	// What a sculpt or paint edit of this tool does: removes while the alternative mode is held.
+	EVoxelSculptMode GetSculptMode() const
+	{
+		return bAlternativeMode ? EVoxelSculptMode::Remove : EVoxelSculptMode::Add;
+	}
 };
 
 UCLASS(Abstract)
