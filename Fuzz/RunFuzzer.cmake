@@ -24,6 +24,11 @@ foreach(dir ${dirs})
   endforeach()
 endforeach()
 math(EXPR max_len "${max_len} + 4096")
+# A target declared with MAX_LEN explores small inputs instead: its largest seed parses at a few
+# executions a second under the sanitizers and is truncated here, while the replay runs it whole.
+if(MAX_LEN)
+  set(max_len ${MAX_LEN})
+endif()
 # The parsers log every rejected input; writing those lines would take most of the run, so the
 # target's own output is dropped (libFuzzer's and the sanitizers' reports still come through).
 # A fixed seed makes a run repeat the mutations of the last: a longer run with the same seed

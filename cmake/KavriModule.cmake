@@ -145,10 +145,15 @@ endfunction()
 # - FUZZ (from Fuzz/): the parser target Targets/<Name>.cpp (the default SOURCES), built as
 #   Fuzz<Name>Replay, whose CTest case replays its seeds and the inputs kept in Crashes/<Name>/, and
 #   with KAVRI_BUILD_FUZZERS as the libFuzzer executable Fuzz<Name> with a short CTest fuzzing run.
+#   MAX_LEN <bytes> caps the inputs of the fuzzing run (the replay still runs every seed whole),
+#   for a target whose large seed would leave it a few executions a second to explore with.
 #   With KAVRI_BUILD_FUZZ_REPLAYS off (the address-sanitizer preset, whose fuzz preset replays the
 #   same inputs under the same sanitizers) only the source is recorded.
 function(kavri_add_program NAME KIND)
-  cmake_parse_arguments(P "" "" "SOURCES;MODULES" ${ARGN})
+  cmake_parse_arguments(P "" "MAX_LEN" "SOURCES;MODULES" ${ARGN})
+  if(P_MAX_LEN AND NOT KIND STREQUAL "FUZZ")
+    message(FATAL_ERROR "kavri_add_program(${NAME} ${KIND}): MAX_LEN is for fuzz targets")
+  endif()
   if(KIND STREQUAL "TEST")
     add_executable(${NAME} ${P_SOURCES})
     kavri_link_modules(${NAME} ${P_MODULES} TestSupport GTest::gtest GTest::gmock)
@@ -183,7 +188,7 @@ function(kavri_add_program NAME KIND)
       target_link_options(Fuzz${NAME} PRIVATE -fsanitize=fuzzer)
       add_test(NAME Fuzz.${NAME}.Run
         COMMAND ${CMAKE_COMMAND} -DREPLAY=$<TARGET_FILE:Fuzz${NAME}Replay> -DFUZZER=$<TARGET_FILE:Fuzz${NAME}>
-          -DNAME=${NAME} -DSECONDS=${KAVRI_FUZZ_SECONDS} -DKEPT=${kept}
+          -DNAME=${NAME} -DSECONDS=${KAVRI_FUZZ_SECONDS} -DKEPT=${kept} -DMAX_LEN=${P_MAX_LEN}
           -DWORK=${CMAKE_CURRENT_BINARY_DIR}/Runs/${NAME} -P ${CMAKE_CURRENT_SOURCE_DIR}/RunFuzzer.cmake)
     endif()
   else()

@@ -41,9 +41,17 @@ KAVRI_FUZZ_TARGET(Data, Size)
 	UNetConnection* Connection = GServer->ClientConnections.Num() > 0 ? GServer->ClientConnections[0].Get() : nullptr;
 	if (!Connection)
 	{
-		// A close packet ended the last one.
-		GServer->RemoveFromRoot();
-		GClient->RemoveFromRoot();
+		// A close packet ended the last one. The old drivers are collected, or every close
+		// would keep a pair of drivers with their connections alive for the rest of the run.
+		for (UPipeNetDriver* Driver : {GClient, GServer})
+		{
+			Driver->Shutdown();
+			Driver->RemoveFromRoot();
+			Driver->MarkAsGarbage();
+		}
+		GServer = nullptr;
+		GClient = nullptr;
+		CollectGarbage();
 		Connect();
 		Connection = GServer->ClientConnections[0];
 	}

@@ -34,4 +34,19 @@ KAVRI_FUZZ_SEEDS(Seeds)
 			Seeds.Add(TArray<uint8>(Blob.GetData(), int32(Blob.Num())));
 		}
 	}
+
+	// A header and a frame that agree on a claim within the ratio bound, over raw blocks that
+	// hold a small part of it: the fields a mutation must change together.
+	TArray<uint8> Forged;
+	const uint32 RawSize = 4000;
+	const uint64 PayloadSize = 9 + 3 + RawSize;
+	const uint64 Claim = PayloadSize * uint64(FVoxelUtilities::MaxCompressedBlobRatio);
+	const uint64 Header[] = {FVoxelUtilities::CompressedBlobMagic, Claim, PayloadSize};
+	Forged.Append(reinterpret_cast<const uint8*>(Header), int32(sizeof(Header)));
+	Forged.Append(TArray<uint8>{uint8(0x28), uint8(0xB5), uint8(0x2F), uint8(0xFD), uint8(0xA0)});
+	Forged.Append(TArray<uint8>{uint8(Claim), uint8(Claim >> 8), uint8(Claim >> 16), uint8(Claim >> 24)});
+	const uint32 LastRawBlock = (RawSize << 3) | 1;
+	Forged.Append(TArray<uint8>{uint8(LastRawBlock), uint8(LastRawBlock >> 8), uint8(LastRawBlock >> 16)});
+	Forged.AddZeroed(int32(RawSize));
+	Seeds.Add(MoveTemp(Forged));
 }

@@ -1,6 +1,7 @@
 #include "Async/ParallelFor.h"
 #include "Compression/OodleDataCompression.h"
 #include "Misc/Compression.h"
+#include "TestCompressedFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,105 @@ TEST(OodleDataCompression, DecompressedSizeIsReadFromTheChunksAlone)
 	EXPECT_EQ(GetDecompressedSize(Garbage.data(), int64(Garbage.size())), -1);
 	EXPECT_EQ(GetDecompressedSize(nullptr, 0), 0);
 	EXPECT_EQ(GetDecompressedSize(nullptr, 5), -1);
+}
+
+TEST(OodleDataCompression, ChunksRecordingMoreThanTheirBlocksHoldAreRefused)
+{
+	// Hand-made payloads whose frame headers record more than their blocks produce: the size
+	// must read as malformed, not as the record, for a caller allocates what it reads.
+	constexpr uint32 Chunk = 256 * 1024;
+	const std::vector<uint8> Bytes(48000, 0x3C);
+	struct FCase
+	{
+		const char* Name;
+		std::vector<uint8> Payload;
+	};
+	std::vector<FCase> Cases;
+	{
+		FCase& Case = Cases.emplace_back(FCase{ "a gigabyte over raw blocks", {} });
+		AppendTestFrameHeader(Case.Payload, 1u << 30);
+		AppendTestRawBlock(Case.Payload, Bytes, true);
+	}
+	{
+		FCase& Case = Cases.emplace_back(FCase{ "a chunk over raw blocks", {} });
+		AppendTestFrameHeader(Case.Payload, Chunk);
+		AppendTestRawBlock(Case.Payload, Bytes, false);
+		AppendTestRawBlock(Case.Payload, Bytes, true);
+	}
+	{
+		FCase& Case = Cases.emplace_back(FCase{ "one byte past a repeated-byte block", {} });
+		AppendTestFrameHeader(Case.Payload, 1001);
+		AppendTestBlockHeader(Case.Payload, 1, 1000, true);
+		Case.Payload.push_back(9);
+	}
+	{
+		FCase& Case = Cases.emplace_back(FCase{ "more than two compressed blocks can hold", {} });
+		AppendTestFrameHeader(Case.Payload, 2 * 128 * 1024 + 1);
+		AppendTestTinyCompressedBlock(Case.Payload, 1, false);
+		AppendTestTinyCompressedBlock(Case.Payload, 2, true);
+	}
+	{
+		// Within what the blocks' kinds allow, so only decoding tells: many such frames would
+		// claim some twelve thousand times their size.
+		FCase& Case = Cases.emplace_back(FCase{ "a chunk over two one-byte compressed blocks", {} });
+		for (int32 Frame = 0; Frame < 100; ++Frame)
+		{
+			AppendTestFrameHeader(Case.Payload, Chunk);
+			AppendTestTinyCompressedBlock(Case.Payload, 1, false);
+			AppendTestTinyCompressedBlock(Case.Payload, 2, true);
+		}
+	}
+	{
+		// The codec writes no frame of more than a chunk, so none is read either.
+		FCase& Case = Cases.emplace_back(FCase{ "a frame of more than a chunk", {} });
+		AppendTestFrameHeader(Case.Payload, Chunk + 1);
+		AppendTestBlockHeader(Case.Payload, 1, 128 * 1024, false);
+		Case.Payload.push_back(1);
+		AppendTestBlockHeader(Case.Payload, 1, 128 * 1024, false);
+		Case.Payload.push_back(1);
+		AppendTestBlockHeader(Case.Payload, 1, 1, true);
+		Case.Payload.push_back(1);
+	}
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		EXPECT_EQ(GetDecompressedSize(Case.Payload.data(), int64(Case.Payload.size())), -1);
+		std::vector<uint8> Output(Chunk);
+		EXPECT_FALSE(Decompress(Output.data(), int64(Output.size()), Case.Payload.data(), int64(Case.Payload.size())));
+	}
+
+	// The same shapes telling the truth read and decode as what they hold.
+	std::vector<uint8> Honest;
+	AppendTestFrameHeader(Honest, 2 * 48000 + 1000 + 2);
+	AppendTestRawBlock(Honest, Bytes, false);
+	AppendTestBlockHeader(Honest, 1, 1000, false);
+	Honest.push_back(9);
+	AppendTestTinyCompressedBlock(Honest, 1, false);
+	AppendTestRawBlock(Honest, Bytes, false);
+	AppendTestTinyCompressedBlock(Honest, 2, true);
+	ASSERT_EQ(GetDecompressedSize(Honest.data(), int64(Honest.size())), 2 * 48000 + 1000 + 2);
+	std::vector<uint8> Output(2 * 48000 + 1000 + 2);
+	ASSERT_TRUE(Decompress(Output.data(), int64(Output.size()), Honest.data(), int64(Honest.size())));
+	EXPECT_EQ(Output[48000], 9);
+	EXPECT_EQ(Output[49000], 1);
+	EXPECT_EQ(Output.back(), 2);
+}
+
+TEST(OodleDataCompression, DenselyCompressedChunksReadTheirTrueSize)
+{
+	// A repeated two-byte word compresses into a few bytes a chunk, far past what a chunk's
+	// size vouches for, so reading its size decodes it: it must still read as what it holds.
+	for (const size_t Size : { size_t(4), size_t(256 * 1024), size_t(5 * 256 * 1024 + 8) })
+	{
+		SCOPED_TRACE(Size);
+		std::vector<uint8> Input(Size);
+		for (size_t Index = 0; Index < Size; ++Index)
+		{
+			Input[Index] = uint8(0x3F80 >> (8 * (Index % 2)));
+		}
+		const std::vector<uint8> Payload = CompressBytes(Input, true);
+		EXPECT_EQ(GetDecompressedSize(Payload.data(), int64(Payload.size())), int64(Size));
+	}
 }
 
 TEST(OodleDataCompression, EmptyPayloadOnlyDecodesToNothing)

@@ -4,11 +4,13 @@
 #include "Misc/OutputDevice.h"
 #include "Misc/OutputDeviceRedirector.h"
 
-// The warnings logged while it lives, for tests of code that must report what it drops.
+// The warnings logged while it lives, for tests of code that must report what it drops; or the
+// lines of another verbosity (errors, for code that must say why a load failed).
 class FTestWarningLog : public FOutputDevice
 {
 public:
-	FTestWarningLog()
+	explicit FTestWarningLog(ELogVerbosity::Type InVerbosity = ELogVerbosity::Warning)
+		: Verbosity(InVerbosity)
 	{
 		GLog->AddOutputDevice(this);
 	}
@@ -17,9 +19,9 @@ public:
 		GLog->RemoveOutputDevice(this);
 	}
 
-	void Serialize(const TCHAR* Message, ELogVerbosity::Type Verbosity, const FName& Category) override
+	void Serialize(const TCHAR* Message, ELogVerbosity::Type LineVerbosity, const FName& Category) override
 	{
-		if (Verbosity == ELogVerbosity::Warning)
+		if (LineVerbosity == Verbosity)
 		{
 			Warnings.Add(Message);
 		}
@@ -36,5 +38,6 @@ public:
 		return Result;
 	}
 
+	const ELogVerbosity::Type Verbosity;
 	TArray<FString> Warnings;
 };

@@ -11,6 +11,8 @@
 #include <memory>
 #include <new>
 
+DEFINE_LOG_CATEGORY_STATIC(LogKavriFiles, Log, All);
+
 namespace
 {
 	bool IsUsablePath(const FString& FullPath)
@@ -124,17 +126,32 @@ bool UKavriFunctionLib::LoadPropertyFromBinary(const FString& FullPath, const FP
 	{
 		return false;
 	}
+	// No file is no save yet, which a first run expects: only a file that is there and cannot be
+	// loaded is reported, by its path, for the player's data did not come back.
 	const int64 Size = IFileManager::Get().FileSize(*FullPath);
-	if (Size < 0 || Size > MaxPropertyFileSize)
+	if (Size < 0)
 	{
+		return false;
+	}
+	if (Size > MaxPropertyFileSize)
+	{
+		UE_LOG(LogKavriFiles, Error, TEXT("Save %s not loaded: %lld bytes, more than the %lld a save may hold"),
+			*FullPath, (long long)Size, (long long)MaxPropertyFileSize);
 		return false;
 	}
 	TArray<uint8> Bytes;
 	if (!FFileHelper::LoadFileToArray(Bytes, *FullPath))
 	{
+		UE_LOG(LogKavriFiles, Error, TEXT("Save %s not loaded: the file could not be read"), *FullPath);
 		return false;
 	}
-	return LoadPropertyFromBytes(Bytes, Property, Value);
+	if (!LoadPropertyFromBytes(Bytes, Property, Value))
+	{
+		UE_LOG(LogKavriFiles, Error, TEXT("Save %s not loaded: its %d bytes are corrupt or hold another type; the value is unchanged"),
+			*FullPath, Bytes.Num());
+		return false;
+	}
+	return true;
 }
 
 bool UKavriFunctionLib::LoadPropertyFromBytes(const TArray<uint8>& Bytes, const FProperty* Property, void* Value)

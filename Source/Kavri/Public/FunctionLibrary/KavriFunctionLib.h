@@ -96,7 +96,9 @@ public:
 	// successful one outlasts a power loss; the replaced file keeps its mode.
 	// A load reads into a copy and changes the value only when the whole file was read without
 	// error; objects named in the file are looked up, never loaded. Empty paths, directories and
-	// files above MaxPropertyFileSize are refused (false).
+	// files above MaxPropertyFileSize are refused (false). A file that is there and does not load
+	// (too large, unreadable, corrupt, of another type) logs an error naming its path; a missing
+	// file, a save not made yet, logs nothing.
 	//
 	// The Blueprint forms take a wildcard: AnyStruct is reflected as a placeholder, and the thunks
 	// read the property and value the call frame actually holds. Both answer false when the

@@ -1,10 +1,12 @@
 #include "FunctionLibrary/KavriFunctionLib.h"
 #include "FunctionLibrary/KavriFunctionLibFilesTestTypes.h"
 #include "TestCallFrame.h"
+#include "TestWarningLog.h"
 
 #include "HAL/FileManager.h"
 #include "Misc/FileHelper.h"
 #include "Misc/Paths.h"
+#include "Templates/Function.h"
 #include "UObject/Class.h"
 #include "UObject/Stack.h"
 #include "UObject/UObjectGlobals.h"
@@ -166,6 +168,43 @@ namespace
 		FKavriSaveTestStruct Value = Other();
 		EXPECT_FALSE(UKavriFunctionLib::LoadPropertyFromBinary(Path, DataProperty, &Value));
 		ExpectSame(Value, Other());
+	}
+
+	TEST_F(FPropertyFileTest, AFileThatDoesNotLoadIsReportedByItsPath)
+	{
+		const FKavriSaveTestStruct Saved = Sample();
+		ASSERT_TRUE(UKavriFunctionLib::SavePropertyToBinary(Path, DataProperty, &Saved));
+		TArray<uint8> Bytes;
+		ASSERT_TRUE(FFileHelper::LoadFileToArray(Bytes, *Path));
+		const int32 Number = 12345;
+		FProperty* NumberProperty = UKavriSaveTestHolder::StaticClass()->FindPropertyByName(FName(TEXT("Number")));
+		struct FCase
+		{
+			const TCHAR* Name;
+			TFunction<void()> Write;
+			int32 Errors;
+		};
+		const FCase Cases[] = {
+			{TEXT("cut short"), [&] { ASSERT_TRUE(FFileHelper::SaveArrayToFile(TArrayView<const uint8>(Bytes.GetData(), Bytes.Num() / 2), *Path)); }, 1},
+			{TEXT("of another type"), [&] { ASSERT_TRUE(UKavriFunctionLib::SavePropertyToBinary(Path, NumberProperty, &Number)); }, 1},
+			{TEXT("missing"), [&] { IFileManager::Get().Delete(*Path); }, 0},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(TCHAR_TO_UTF8(Case.Name));
+			Case.Write();
+			FKavriSaveTestStruct Value = Other();
+			FTestWarningLog Errors(ELogVerbosity::Error);
+			EXPECT_FALSE(UKavriFunctionLib::LoadPropertyFromBinary(Path, DataProperty, &Value));
+			// The reader may say what it met too; the line that names the file is the one a player's
+			// report can be traced by.
+			EXPECT_EQ(Errors.Count(*Path), Case.Errors);
+			if (Case.Errors == 0)
+			{
+				EXPECT_EQ(Errors.Warnings.Num(), 0);
+			}
+			ExpectSame(Value, Other());
+		}
 	}
 
 	// A save over a file keeps its mode, and the file a save of an earlier version left beside the

@@ -19,7 +19,97 @@ namespace
 		int64 CompressedSize = 0;
 		int64 DecompressedOffset = 0;
 		int64 DecompressedSize = 0;
+		// The frame's compressed blocks record more than this frame's size can vouch for: only
+		// decoding it tells whether they hold it.
+		bool bClaimUnvouched = false;
 	};
+
+	// A block never produces more than this, whatever its kind.
+	constexpr int64 MaxBlockSize = 128 * 1024;
+
+	// Compressed blocks that claim up to this many times their frame's size are taken at their
+	// word before decoding; a lie among them costs at most that much room beyond what the
+	// payload holds. Past it a frame is decoded into scratch space first.
+	constexpr int64 VouchedRatio = 32;
+
+	// What a frame's blocks can produce, read from their headers.
+	struct FFrameBlocks
+	{
+		// Raw and run-length blocks: exactly what they produce.
+		int64 ExactSize = 0;
+		int64 NumCompressed = 0;
+	};
+
+	uint32 ReadLittleEndian(const uint8* Bytes, int32 Num)
+	{
+		uint32 Value = 0;
+		for (int32 Index = Num - 1; Index >= 0; --Index)
+		{
+			Value = (Value << 8) | Bytes[Index];
+		}
+		return Value;
+	}
+
+	// Walks the headers of one whole frame (its size as zstd found it); false when they do not
+	// add up to exactly that size. Skippable frames hold no blocks.
+	bool ReadFrameBlocks(const uint8* Frame, int64 FrameSize, FFrameBlocks& Out)
+	{
+		Out = FFrameBlocks();
+		// The least frame of either kind: magic, one descriptor or size word, one block header.
+		if (FrameSize < 8)
+		{
+			return false;
+		}
+		const uint32 Magic = ReadLittleEndian(Frame, 4);
+		if ((Magic & 0xFFFFFFF0u) == 0x184D2A50u)
+		{
+			return true;
+		}
+		if (Magic != 0xFD2FB528u)
+		{
+			return false;
+		}
+		const uint8 Descriptor = Frame[4];
+		const int32 ContentSizeFlag = Descriptor >> 6;
+		const bool bSingleSegment = (Descriptor >> 5) & 1;
+		const bool bChecksum = (Descriptor >> 2) & 1;
+		static constexpr int32 DictionaryIdBytes[] = { 0, 1, 2, 4 };
+		int64 Offset = 5 + (bSingleSegment ? 0 : 1) + DictionaryIdBytes[Descriptor & 3]
+			+ (ContentSizeFlag == 0 ? (bSingleSegment ? 1 : 0) : (int64(1) << ContentSizeFlag));
+		for (bool bLast = false; !bLast;)
+		{
+			if (Offset + 3 > FrameSize)
+			{
+				return false;
+			}
+			const uint32 Header = ReadLittleEndian(Frame + Offset, 3);
+			Offset += 3;
+			bLast = (Header & 1) != 0;
+			const int64 BlockSize = int64(Header >> 3);
+			if (BlockSize > MaxBlockSize)
+			{
+				return false;
+			}
+			switch ((Header >> 1) & 3)
+			{
+			case 0: // raw
+				Out.ExactSize += BlockSize;
+				Offset += BlockSize;
+				break;
+			case 1: // one byte repeated
+				Out.ExactSize += BlockSize;
+				Offset += 1;
+				break;
+			case 2:
+				Out.NumCompressed++;
+				Offset += BlockSize;
+				break;
+			default:
+				return false;
+			}
+		}
+		return Offset + (bChecksum ? 4 : 0) == FrameSize;
+	}
 
 	struct FCCtxDeleter
 	{
@@ -125,7 +215,11 @@ namespace
 
 	// Splits a payload into frames and adds up their recorded sizes, stopping at the first frame
 	// that would take the total past MaxSize; nothing is decoded. The total, or -1 when a frame is
-	// malformed, records no size, or the total would pass MaxSize.
+	// malformed, records no size, records more than a chunk (no payload of ours has such a frame),
+	// records other than its blocks can produce, or the total would pass MaxSize. The size field
+	// and the blocks are written by the same input, so the field alone vouches for nothing: a
+	// frame recording a chunk's worth over a few raw bytes would make every caller that sizes its
+	// output from the total allocate for bytes that are not there.
 	int64 ParseFrames(const uint8* In, int64 InSize, int64 MaxSize, std::vector<FFrame>* OutFrames)
 	{
 		int64 Offset = 0;
@@ -141,10 +235,22 @@ namespace
 			}
 			const unsigned long long ContentSize = ZSTD_getFrameContentSize(Frame.Data, FrameSize);
 			if (ContentSize == ZSTD_CONTENTSIZE_UNKNOWN || ContentSize == ZSTD_CONTENTSIZE_ERROR
+				|| ContentSize > (unsigned long long)ChunkedCodec::ChunkSize
 				|| ContentSize > (unsigned long long)(MaxSize - Decompressed))
 			{
 				return -1;
 			}
+			FFrameBlocks Blocks;
+			if (!ReadFrameBlocks(Frame.Data, int64(FrameSize), Blocks))
+			{
+				return -1;
+			}
+			const int64 CompressedClaim = int64(ContentSize) - Blocks.ExactSize;
+			if (CompressedClaim < 0 || CompressedClaim > Blocks.NumCompressed * MaxBlockSize)
+			{
+				return -1;
+			}
+			Frame.bClaimUnvouched = CompressedClaim > VouchedRatio * int64(FrameSize);
 			Frame.CompressedSize = int64(FrameSize);
 			Frame.DecompressedOffset = Decompressed;
 			Frame.DecompressedSize = int64(ContentSize);
@@ -165,7 +271,36 @@ int64 ChunkedCodec::GetDecompressedSize(const void* In, int64 InSize)
 	{
 		return -1;
 	}
-	return ParseFrames(static_cast<const uint8*>(In), InSize, std::numeric_limits<int64>::max(), nullptr);
+	std::vector<FFrame> Frames;
+	const int64 Total = ParseFrames(static_cast<const uint8*>(In), InSize, std::numeric_limits<int64>::max(), &Frames);
+	if (Total < 0)
+	{
+		return -1;
+	}
+	// Frames whose compressed blocks claim more than their size vouches for are decoded here,
+	// into room of one chunk, so that the total is what a caller may allocate on its word.
+	thread_local std::vector<uint8> Scratch;
+	for (const FFrame& Frame : Frames)
+	{
+		if (!Frame.bClaimUnvouched)
+		{
+			continue;
+		}
+		ZSTD_DCtx* Context = GetDecompressionContext();
+		if (!Context)
+		{
+			return -1;
+		}
+		Scratch.resize(size_t(ChunkSize));
+		ZSTD_DCtx_reset(Context, ZSTD_reset_session_only);
+		const size_t Result = ZSTD_decompressDCtx(Context, Scratch.data(), size_t(Frame.DecompressedSize),
+			Frame.Data, size_t(Frame.CompressedSize));
+		if (ZSTD_isError(Result) || int64(Result) != Frame.DecompressedSize)
+		{
+			return -1;
+		}
+	}
+	return Total;
 }
 
 int64 ChunkedCodec::CompressBound(int64 UncompressedSize)

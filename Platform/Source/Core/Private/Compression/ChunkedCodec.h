@@ -27,8 +27,11 @@ namespace ChunkedCodec
 	// Returns the payload size, or -1 when the arguments are bad or the output does not fit.
 	int64 Compress(void* Out, int64 OutCapacity, const void* In, int64 InSize, int32 ZstdLevel, bool bParallel);
 
-	// What the payload's frames record as their decompressed sizes, added up (nothing is
-	// decoded); -1 when a frame is cut short or malformed. Empty input records 0 bytes.
+	// What the payload's frames record as their decompressed sizes, added up; -1 when a frame is
+	// cut short or malformed, or records more than its blocks can produce. A frame whose record
+	// only decoding can confirm (a few compressed bytes claiming many) is decoded into scratch
+	// space of one chunk first, so the answer never passes what the payload holds by more than
+	// a small multiple of its size. Empty input records 0 bytes.
 	int64 GetDecompressedSize(const void* In, int64 InSize);
 
 	// True when the payload decodes to exactly OutSize bytes.

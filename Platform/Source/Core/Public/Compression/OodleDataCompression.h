@@ -53,9 +53,12 @@ namespace FOodleDataCompression
 	bool Decompress(void* OutUncompressedData, int64 InUncompressedSize, const void* InCompressedData,
 		int64 InCompressedSize);
 
-	// The size the payload's chunks record, read from their headers without decoding anything:
-	// what a Decompress of it needs room for, known before allocating that room. -1 when a
-	// chunk is cut short or malformed; a payload whose size reads fine may still fail to decode.
+	// The size the payload's chunks record: what a Decompress of it needs room for, known before
+	// allocating that room. -1 when a chunk is cut short or malformed, or records more than its
+	// blocks hold. Read from the chunks' headers, except that a chunk whose few compressed bytes
+	// claim much is decoded into a chunk of scratch space to confirm it, so a forged payload
+	// never gets more than a small multiple of its own size in room beyond what it decodes to;
+	// a payload whose size reads fine may still fail to decode.
 	int64 GetDecompressedSize(const void* InCompressedData, int64 InCompressedSize);
 
 	// Same payload as Compress (either decoder reads either form), with chunks spread over threads.

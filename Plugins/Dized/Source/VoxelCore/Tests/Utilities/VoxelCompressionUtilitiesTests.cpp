@@ -1,6 +1,9 @@
 #include "Utilities/VoxelCompressionUtilities.h"
 #include "Templates/Function.h"
+#include "TestCompressedFrames.h"
+#include "TestHeap.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -188,6 +191,70 @@ TEST(VoxelCompressedBlob, ClaimBeyondWhatThePayloadHoldsIsRefusedBeforeAllocatin
 		TArray<uint8> Output32;
 		EXPECT_FALSE(FVoxelUtilities::Decompress(Forged, Output32, true));
 		EXPECT_EQ(Output32.Max(), 0);
+	}
+}
+
+TEST(VoxelCompressedBlob, ForgedFramesCostNoRoomBeyondWhatTheyHold)
+{
+	// Blobs whose header and frame headers agree on a claim within the ratio bound while the
+	// blocks hold almost nothing: a frame claiming the whole size over raw blocks, and frames
+	// of a chunk each over two one-byte compressed blocks. A failed call keeps the output's
+	// capacity, so the heap after it shows what it allocated.
+	auto MakeBlob = [](const std::vector<uint8>& Payload, uint64 Claim)
+	{
+		TArray64<uint8> Blob;
+		Blob.SetNumZeroed(FVoxelUtilities::CompressedBlobHeaderSize + int64(Payload.size()));
+		WriteU64(Blob, 0, FVoxelUtilities::CompressedBlobMagic);
+		WriteU64(Blob, 8, Claim);
+		WriteU64(Blob, 16, Payload.size());
+		std::memcpy(Blob.GetData() + FVoxelUtilities::CompressedBlobHeaderSize, Payload.data(), Payload.size());
+		return Blob;
+	};
+	std::vector<uint8> RawPayload;
+	{
+		const std::vector<uint8> Bytes(47000, 0x5A);
+		const uint64 Claim = uint64(47000 + 9 + 3) * FVoxelUtilities::MaxCompressedBlobRatio;
+		AppendTestFrameHeader(RawPayload, uint32(Claim));
+		AppendTestRawBlock(RawPayload, Bytes, true);
+	}
+	std::vector<uint8> CompressedPayload;
+	for (int32 Frame = 0; Frame < 2000; ++Frame)
+	{
+		AppendTestFrameHeader(CompressedPayload, 256 * 1024);
+		AppendTestTinyCompressedBlock(CompressedPayload, 1, false);
+		AppendTestTinyCompressedBlock(CompressedPayload, 2, true);
+	}
+	const TArray64<uint8> Forged[] = {
+		MakeBlob(RawPayload, uint64(RawPayload.size()) * FVoxelUtilities::MaxCompressedBlobRatio),
+		MakeBlob(CompressedPayload, uint64(2000) * 256 * 1024),
+	};
+
+	// A dense valid blob first, so that the decoder's per-thread state exists before measuring.
+	TArray64<uint8> Warm;
+	Warm.SetNumZeroed(1 << 20);
+	for (int64 Index = 0; Index < Warm.Num(); Index += 2)
+	{
+		Warm[Index] = 0x3F;
+	}
+	TArray64<uint8> Restored;
+	ASSERT_TRUE(FVoxelUtilities::Decompress(CompressChecked(Warm, false), Restored, false));
+	ASSERT_TRUE(Restored == Warm);
+
+	for (const TArray64<uint8>& Blob : Forged)
+	{
+		SCOPED_TRACE(Blob.Num());
+		for (const bool bParallel : {false, true})
+		{
+			const size_t Before = GetTestHeapBytes();
+			TArray64<uint8> Output;
+			TArray<uint8> Output32;
+			EXPECT_FALSE(FVoxelUtilities::Decompress(Blob, Output, bParallel));
+			EXPECT_FALSE(FVoxelUtilities::Decompress(Blob, Output32, bParallel));
+			const size_t After = GetTestHeapBytes();
+			EXPECT_LE(After - std::min(After, Before), size_t(4 * Blob.Num()));
+			EXPECT_EQ(Output.Num(), 0);
+			EXPECT_EQ(Output32.Num(), 0);
+		}
 	}
 }
 
