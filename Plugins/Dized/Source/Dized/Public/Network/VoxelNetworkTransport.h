@@ -19,7 +19,8 @@ class FVoxelNetworkTransportPeer;
 // independent stream: every message arrives once, whole and in order within its sub-channel,
 // whatever the link loses, duplicates or reorders. Loss is repaired by resending after a
 // time-out (the smoothed delay plus four times its variation, at least 200 ms) that doubles with
-// each resend; there is no connection time-out here.
+// each resend; a silent link is the engine connection's to time out, and only a peer that
+// acknowledges none of its data for UnacknowledgedTimeoutMs is dropped here.
 //
 // A datagram is a 16-bit timestamp followed by records (Data, Ack, KeepAlive, RateInfo; see
 // VoxelNetworkDatagram.h). Datagrams that do not parse have their parsing ended, and records
