@@ -4,6 +4,7 @@
 #include "KavriFuzz.h"
 #include "KavriFuzzVoxel.h"
 
+#include "Memory/VoxelTestProcessHeap.h"
 #include "Network/VoxelNetworkTransport.h"
 #include "Network/VoxelNetworkTransportPeer.h"
 
@@ -18,11 +19,18 @@ namespace
 		TArray<TArray<uint8>> Sent;
 		int64 DeliveredBytes = 0;
 
-		FPeerPair()
+		// A receiver keeps nothing it sends, so that what the transport holds is all that grows.
+		explicit FPeerPair(bool bKeepSent = true)
 		{
 			Transport->Settings->MaxDatagramSize = 1000;
 			Peer = Transport->CreatePeer(TEXT("peer"),
-				[this](TArray<uint8>&& Datagram) { Sent.Add(MoveTemp(Datagram)); },
+				[this, bKeepSent](TArray<uint8>&& Datagram)
+				{
+					if (bKeepSent)
+					{
+						Sent.Add(MoveTemp(Datagram));
+					}
+				},
 				[this](uint8 SubChannel, TArray<uint8>&& Message)
 				{
 					Kavri::Fuzz::Require(SubChannel <= FVoxelNetworkTransport::MaxSubChannel, "a message on the transport's own sub-channel");
@@ -40,11 +48,20 @@ KAVRI_FUZZ_INIT()
 
 KAVRI_FUZZ_TARGET(Data, Size)
 {
-	FPeerPair Receiver;
+	FPeerPair Receiver(false);
 	GNow += 10;
-	Receiver.Transport->Tick({{Receiver.Peer, TArray<uint8>(Data, int32(FMath::Min<size_t>(Size, 1 << 20)))}});
-	// Held or delivered, never more than what arrived, with the fixed share per fragment.
-	Kavri::Fuzz::Require(Receiver.Peer->ReassemblyBytes + Receiver.DeliveredBytes <= int64(Size) + 64 * (int64(Size) / 20 + 1), "reassembly holds more than arrived");
+	const int32 Num = int32(FMath::Min<size_t>(Size, 1 << 20));
+	TArray<FVoxelNetworkTransport::FReceivedDatagram> Datagrams;
+	Datagrams.Add({Receiver.Peer, TArray<uint8>(Data, Num)});
+	const int64 Before = FVoxelTestProcessHeap::GetAllocatedBytes();
+	Receiver.Transport->Tick(MoveTemp(Datagrams));
+	const int64 Growth = FVoxelTestProcessHeap::GetAllocatedBytes() - Before;
+	// The heap holds what reassembly was charged (its real cost), the acknowledgements queued for
+	// the datagram's records (within its size) and the peer's sub-channels and warnings; delivered
+	// messages are gone. The datagram itself was freed.
+	const int64 Slack = 255 * 1024 + 64 * 1024;
+	Kavri::Fuzz::Require(Growth <= Receiver.Peer->ReassemblyBytes + Num + Slack, "the heap holds more than reassembly was charged");
+	Kavri::Fuzz::Require(Receiver.Peer->ReassemblyBytes <= FVoxelNetworkTransport::MaxReassemblyBytes, "reassembly holds more than its limit");
 	Kavri::Fuzz::Require(Receiver.Peer->ReassemblyBytes >= 0, "reassembly count below zero");
 }
 

@@ -1,5 +1,6 @@
 #include "Network/VoxelNetworkConnection.h"
 
+#include "Engine/NetConnection.h"
 #include "Net/DataBunch.h"
 #include "Network/VoxelChannel.h"
 #include "Network/VoxelNetworkClientHandler.h"
@@ -53,6 +54,17 @@ void FVoxelNetworkConnection::Initialize()
 			{
 				OnMessageReceived(SubChannel, MoveTemp(Message));
 			}
+		},
+		[this, Alive = bAlive]
+		{
+			// Its stream cannot go on: the engine connection goes with it, and the manager then
+			// forgets this connection.
+			UVoxelChannel* VoxelChannel = *Alive ? Channel.Get() : nullptr;
+			if (VoxelChannel && VoxelChannel->Connection)
+			{
+				UE_LOG(LogVoxel, Warning, TEXT("Voxel connection %s: its transport peer was dropped; closing the connection"), *Name);
+				VoxelChannel->Connection->Close();
+			}
 		});
 }
 
@@ -88,6 +100,14 @@ void FVoxelNetworkConnection::SendOnSlot(uint8 SlotIndex, TArray<uint8>&& Bytes)
 	if (TransportPeer)
 	{
 		TransportPeer->SendMessage(SlotIndex, MoveTemp(Bytes));
+	}
+}
+
+void FVoxelNetworkConnection::SendSharedOnSlot(uint8 SlotIndex, const TSharedRef<const TArray<uint8>>& Bytes)
+{
+	if (TransportPeer)
+	{
+		TransportPeer->SendMessage(SlotIndex, Bytes);
 	}
 }
 
@@ -196,6 +216,13 @@ void FVoxelNetworkConnection::AttachServerHandler(const TSharedRef<FVoxelNetwork
 		if (const TSharedPtr<FVoxelNetworkConnection> This = WeakThis.Pin())
 		{
 			This->SendOnSlot(SlotIndex, MoveTemp(Bytes));
+		}
+	};
+	Peer->SendSharedFunction = [WeakThis, SlotIndex](const TSharedRef<const TArray<uint8>>& Bytes)
+	{
+		if (const TSharedPtr<FVoxelNetworkConnection> This = WeakThis.Pin())
+		{
+			This->SendSharedOnSlot(SlotIndex, Bytes);
 		}
 	};
 	SlotOfHandler.Add(HandlerId, SlotIndex);

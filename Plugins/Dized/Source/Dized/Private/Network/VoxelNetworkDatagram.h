@@ -114,14 +114,24 @@ namespace VoxelNetworkDatagram
 	};
 }
 
+// A message being sent, shared by its fragments' packets: its bytes (which several sends may
+// share) and what it is counted for in its peer's unacknowledged bytes until its last fragment is
+// acknowledged.
+struct FVoxelNetworkTransportMessage
+{
+	TSharedRef<const TArray<uint8>> Bytes;
+	int32 NumUnacked = 0;
+	int64 Charge = 0;
+};
+
 // One record as queued and sent.
 struct FVoxelNetworkTransportPacket
 {
 	VoxelNetworkDatagram::ERecordKind Kind = VoxelNetworkDatagram::ERecordKind::Data;
 	uint8 SubChannel = VoxelNetworkDatagram::ControlSubChannel;
 	uint16 Sequence = 0;
-	// Data: the message (shared by its fragments) and this fragment of it.
-	TSharedPtr<const TArray<uint8>> Message;
+	// Data: the message and this fragment of it; released once the fragment is acknowledged.
+	TSharedPtr<FVoxelNetworkTransportMessage> Message;
 	VoxelNetworkDatagram::FMessageWord MessageWord;
 	VoxelNetworkDatagram::FFragmentWord FragmentWord;
 	// RateInfo.

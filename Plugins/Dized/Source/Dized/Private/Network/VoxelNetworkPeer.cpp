@@ -109,6 +109,36 @@ void FVoxelNetworkPeer::SendMessage(const FVoxelNetworkMessage& Message)
 	SendFunction(MoveTemp(Bytes));
 }
 
+TSharedPtr<const TArray<uint8>> FVoxelNetworkPeer::SendMessageShared(const FVoxelNetworkMessage& Message)
+{
+	if (!SendFunction && !SendSharedFunction)
+	{
+		return nullptr;
+	}
+	TArray<uint8> Bytes = SerializeMessage(Message);
+	if (Bytes.Num() == 0)
+	{
+		UE_LOG(LogVoxel, Warning, TEXT("Handler %llu: %s not sent: this peer already numbers %d message structures"),
+			(unsigned long long)HandlerId, *Message.GetCachedStruct()->GetName(), MaxStructs);
+		return nullptr;
+	}
+	const TSharedRef<const TArray<uint8>> Shared = MakeShared<const TArray<uint8>>(MoveTemp(Bytes));
+	SendSerialized(Shared);
+	return Shared;
+}
+
+void FVoxelNetworkPeer::SendSerialized(const TSharedRef<const TArray<uint8>>& Bytes)
+{
+	if (SendSharedFunction)
+	{
+		SendSharedFunction(Bytes);
+	}
+	else if (SendFunction)
+	{
+		SendFunction(TArray<uint8>(*Bytes));
+	}
+}
+
 TArray<uint8> FVoxelNetworkPeer::SerializeMessage(const FVoxelNetworkMessage& Message)
 {
 	UScriptStruct* Struct = Message.GetCachedStruct();

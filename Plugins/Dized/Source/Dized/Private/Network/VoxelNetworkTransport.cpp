@@ -1,6 +1,7 @@
 #include "Network/VoxelNetworkTransport.h"
 
 #include "HAL/PlatformTime.h"
+#include "Startup/VoxelCoreGlobals.h"
 #include "Network/VoxelNetworkTransportPeer.h"
 #include "Network/VoxelNetworkDatagram.h"
 #include "Network/VoxelNetworkTransportChannel.h"
@@ -49,7 +50,8 @@ FVoxelNetworkTransport::~FVoxelNetworkTransport()
 	}
 }
 
-TSharedRef<FVoxelNetworkTransportPeer> FVoxelNetworkTransport::CreatePeer(const FString& ConnectionName, FSendDatagram SendDatagram, FReceiveMessage ReceiveMessage)
+TSharedRef<FVoxelNetworkTransportPeer> FVoxelNetworkTransport::CreatePeer(const FString& ConnectionName, FSendDatagram SendDatagram, FReceiveMessage ReceiveMessage,
+	FOnDropped OnDropped)
 {
 	int32 Number = Peers.IndexOfByKey(nullptr);
 	if (Number == INDEX_NONE)
@@ -57,6 +59,7 @@ TSharedRef<FVoxelNetworkTransportPeer> FVoxelNetworkTransport::CreatePeer(const 
 		Number = Peers.Add(nullptr);
 	}
 	const TSharedRef<FVoxelNetworkTransportPeer> Peer = MakeShared<FVoxelNetworkTransportPeer>(*this, Number, ConnectionName, MoveTemp(SendDatagram), MoveTemp(ReceiveMessage));
+	Peer->OnDropped = MoveTemp(OnDropped);
 	Peers[Number] = Peer;
 	Peer->QueueControl(uint8(VoxelNetworkDatagram::ERecordKind::RateInfo), Settings->IncomingRateLimit, Settings->OutgoingRateLimit);
 	return Peer;
@@ -71,21 +74,79 @@ void FVoxelNetworkTransport::RemovePeer(FVoxelNetworkTransportPeer& Peer)
 	const TSharedRef<FVoxelNetworkTransportPeer> KeepAlive = Peer.AsShared();
 	Settings->Now = GetTime();
 	Flush(false);
-	Peer.bRemoved = true;
-	for (const TSharedPtr<FVoxelNetworkTransportChannel>& Channel : Peer.SubChannels)
+	ForgetPeer(Peer);
+}
+
+void FVoxelNetworkTransport::DropPeer(FVoxelNetworkTransportPeer& Peer, const FString& Reason)
+{
+	if (Peer.bRemoved || Peer.Transport != this || !Peers.IsValidIndex(Peer.PeerNumber) || Peers[Peer.PeerNumber].Get() != &Peer)
 	{
-		if (Channel)
-		{
-			Channel->ReleaseReassembly(Peer);
-		}
+		return;
 	}
+	UE_LOG(LogVoxel, Warning, TEXT("%s: %s; peer dropped"), *Peer.Name, *Reason);
+	const TSharedRef<FVoxelNetworkTransportPeer> KeepAlive = Peer.AsShared();
+	Peer.bDropped = true;
+	ForgetPeer(Peer);
+	if (Peer.OnDropped)
+	{
+		DropCallbacks.Add(MoveTemp(Peer.OnDropped));
+		Peer.OnDropped = nullptr;
+	}
+}
+
+void FVoxelNetworkTransport::ForgetPeer(FVoxelNetworkTransportPeer& Peer)
+{
+	Peer.bRemoved = true;
+	Peer.ReleaseAll();
 	Peers[Peer.PeerNumber] = nullptr;
 	bRateInfoDirty = true;
+	if (ReassemblyBorrower == Peer.PeerNumber)
+	{
+		ReassemblyBorrower = INDEX_NONE;
+	}
+}
+
+void FVoxelNetworkTransport::DropTimedOutPeers()
+{
+	const int32 Now = Settings->Now;
+	if (Now - LastTimeoutCheck < 1000)
+	{
+		return;
+	}
+	LastTimeoutCheck = Now;
+	for (int32 Index = 0; Index < Peers.Num(); ++Index)
+	{
+		const TSharedPtr<FVoxelNetworkTransportPeer> Peer = Peers[Index];
+		if (!Peer)
+		{
+			continue;
+		}
+		if (Peer->NumUnackedData > 0 && Now - Peer->UnackedSince > UnacknowledgedTimeoutMs)
+		{
+			DropPeer(*Peer, FString::Printf(TEXT("none of the data sent to it was acknowledged for %d ms"), UnacknowledgedTimeoutMs));
+		}
+		else if (Peer->HasTimedOutReassembly(Now))
+		{
+			DropPeer(*Peer, FString::Printf(TEXT("a message from it is still incomplete %d ms after its first fragment"), ReassemblyTimeoutMs));
+		}
+	}
+}
+
+void FVoxelNetworkTransport::RunDropCallbacks()
+{
+	// A callback may drop or remove peers in turn.
+	while (DropCallbacks.Num() > 0)
+	{
+		const FOnDropped Callback = MoveTemp(DropCallbacks[0]);
+		DropCallbacks.RemoveAt(0);
+		Callback();
+	}
 }
 
 void FVoxelNetworkTransport::Tick(TArray<FReceivedDatagram>&& Datagrams)
 {
 	Settings->Now = GetTime();
+	DropTimedOutPeers();
 	ShareOutgoingBudget();
 	AnnounceRates();
 	Flush(true);
@@ -98,6 +159,7 @@ void FVoxelNetworkTransport::Tick(TArray<FReceivedDatagram>&& Datagrams)
 		}
 	}
 	Flush(true);
+	RunDropCallbacks();
 }
 
 void FVoxelNetworkTransport::Flush(bool bResend)

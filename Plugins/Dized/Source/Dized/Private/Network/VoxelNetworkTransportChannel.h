@@ -37,23 +37,54 @@ public:
 	// Releases what reassembly holds from the peer's count.
 	void ReleaseReassembly(FVoxelNetworkTransportPeer& Peer);
 
+	// Whether a message is still incomplete Timeout milliseconds after its first fragment.
+	bool HasIncompleteMessageOlderThan(int32 Now, int32 Timeout) const;
+
+	// What an allocation of Bytes costs the heap: the memory layer's header and alignment, the
+	// allocator's own header and rounding, whole pages for a block the allocator maps.
+	static int64 GetHeapCost(int64 Bytes);
+
 private:
+	// A fragment that arrived before the fragments in front of it.
+	struct FAheadFragment
+	{
+		int32 Index = 0;
+		int32 Position = 0;
+		int32 Size = 0;
+	};
+	// Every array here grows by half at a time, through Reserve, so what it will cost is known
+	// before a fragment is taken, and is charged as its capacity.
 	struct FReassembly
 	{
+		uint16 MessageId = 0;
 		int32 FragmentCount = 0;
 		int32 TotalSize = 0;
 		// Size of every fragment but the last.
 		int32 FragmentSize = 0;
 		int32 NumReceived = 0;
-		// Fragments 0 to NumInOrder - 1, in one piece; later ones wait in Ahead. Memory grows
-		// with what arrived, never with what a record claims.
+		// Transport time of the first fragment.
+		int32 FirstTime = 0;
+		// Fragments 0 to NumInOrder - 1, in one piece: the message itself once it is whole.
 		int32 NumInOrder = 0;
 		TArray<uint8> Bytes;
-		TMap<int32, TArray<uint8>> Ahead;
+		// Later fragments, their bytes in arrival order in AheadBytes (with the space of those
+		// since moved to Bytes, AheadDeadBytes), listed by index. Memory grows with what arrived,
+		// never with what a record claims.
+		TArray<uint8> AheadBytes;
+		TArray<FAheadFragment> Ahead;
+		int32 AheadDeadBytes = 0;
 		int64 ChargedBytes = 0;
+
+		int64 GetHeapCost() const;
 	};
 
+	// Position of the message in Reassembly, or where it would go.
+	int32 FindReassembly(uint16 MessageId, bool& bOutFound) const;
+	// Charges the peer for what the list and the entry cost now, against what was charged.
+	void UpdateCharges(FVoxelNetworkTransportPeer& Peer, FReassembly* Entry);
 	void Deliver(FVoxelNetworkTransportPeer& Peer);
 
-	TMap<uint16, FReassembly> Reassembly;
+	// Incomplete or undelivered messages in the order of their identifiers after LastDelivered.
+	TArray<FReassembly> Reassembly;
+	int64 ChargedListBytes = 0;
 };

@@ -69,6 +69,22 @@ bool FVoxelNetworkTransportPeer::CanHoldReassembly(int64 Charge)
 	// back within its share: a message larger than a share completes rather than all peers
 	// holding parts of messages none can finish.
 	const int64 Total = FMath::Max<int64>(Transport->Settings->MaxTotalReassemblyBytes, 0);
+	const auto ReportTotal = [&]
+	{
+		if (!Transport->bReportedTotalReassembly)
+		{
+			Transport->bReportedTotalReassembly = true;
+			UE_LOG(LogVoxel, Warning, TEXT("%s: the incomplete messages of all peers reach the total reassembly limit of %lld bytes; fragments past it are refused until messages complete"),
+				*Name, (long long)Total);
+		}
+	};
+	// Peers that joined earlier may still hold what their larger share allowed then: the total
+	// holds whatever the shares say.
+	if (Transport->TotalReassemblyBytes + Charge > Total)
+	{
+		ReportTotal();
+		return false;
+	}
 	int32 NumPeers = 0;
 	for (const TSharedPtr<FVoxelNetworkTransportPeer>& Peer : Transport->Peers)
 	{
@@ -87,12 +103,7 @@ bool FVoxelNetworkTransportPeer::CanHoldReassembly(int64 Charge)
 		Transport->ReassemblyBorrower = PeerNumber;
 		return true;
 	}
-	if (!Transport->bReportedTotalReassembly)
-	{
-		Transport->bReportedTotalReassembly = true;
-		UE_LOG(LogVoxel, Warning, TEXT("%s: the incomplete messages of all peers reach the total reassembly limit of %lld bytes; fragments past it are refused until messages complete"),
-			*Name, (long long)Total);
-	}
+	ReportTotal();
 	return false;
 }
 
@@ -103,6 +114,78 @@ void FVoxelNetworkTransportPeer::ChargeReassembly(int64 Delta)
 	{
 		Transport->TotalReassemblyBytes += Delta;
 	}
+}
+
+void FVoxelNetworkTransportPeer::ChargeUnacknowledged(int64 Delta)
+{
+	UnacknowledgedBytes += Delta;
+	if (Transport)
+	{
+		Transport->TotalUnacknowledgedBytes += Delta;
+	}
+}
+
+int64 FVoxelNetworkTransportPeer::GetPacketCost()
+{
+	// The packet with its reference count, its places in a queue, in flight and among the
+	// unacknowledged (with their arrays' slack), and the acknowledgement it waits for.
+	return FVoxelNetworkTransportChannel::GetHeapCost(sizeof(FVoxelNetworkTransportPacket) + 32) + 4 * sizeof(FPacketRef) + 128;
+}
+
+void FVoxelNetworkTransportPeer::ReleaseFragment(FVoxelNetworkTransportPacket& Packet)
+{
+	if (Packet.Message)
+	{
+		if (--Packet.Message->NumUnacked == 0)
+		{
+			ChargeUnacknowledged(-Packet.Message->Charge);
+		}
+		Packet.Message.Reset();
+	}
+}
+
+void FVoxelNetworkTransportPeer::ReleaseAll()
+{
+	ChargeUnacknowledged(-UnacknowledgedBytes);
+	for (FPacketQueue* Queue : {&DataQueue, &ControlQueue, &InFlight})
+	{
+		for (const FPacketRef& Packet : Queue->Items)
+		{
+			if (Packet)
+			{
+				Packet->bDone = true;
+				Packet->Message.Reset();
+			}
+		}
+		Queue->Items.Empty();
+		Queue->Head = 0;
+		Queue->NumDead = 0;
+	}
+	Unacked.Empty();
+	AckQueue.Empty();
+	AckHead = 0;
+	InFlightBytes = 0;
+	InFlightCount = 0;
+	NumUnackedData = 0;
+	for (const TSharedPtr<FVoxelNetworkTransportChannel>& Channel : SubChannels)
+	{
+		if (Channel)
+		{
+			Channel->ReleaseReassembly(*this);
+		}
+	}
+}
+
+bool FVoxelNetworkTransportPeer::HasTimedOutReassembly(int32 Now) const
+{
+	for (const TSharedPtr<FVoxelNetworkTransportChannel>& Channel : SubChannels)
+	{
+		if (Channel && Channel->HasIncompleteMessageOlderThan(Now, FVoxelNetworkTransport::ReassemblyTimeoutMs))
+		{
+			return true;
+		}
+	}
+	return false;
 }
 
 FVoxelNetworkTransportChannel& FVoxelNetworkTransportPeer::FindOrAddSubChannel(uint8 Index)
@@ -123,7 +206,7 @@ int32 FVoxelNetworkTransportPeer::GetWindow() const
 	return int32(FMath::Max<int64>(Window, Settings.MaxDatagramSize));
 }
 
-bool FVoxelNetworkTransportPeer::SendMessage(int32 SubChannel, TArray<uint8>&& Bytes)
+bool FVoxelNetworkTransportPeer::SendMessage(int32 SubChannel, const TSharedRef<const TArray<uint8>>& Bytes)
 {
 	const int32 MaxDatagram = Transport ? Transport->Settings->MaxDatagramSize : 0;
 	const int32 FragmentSize = MaxDatagram - FragmentOverhead;
@@ -140,24 +223,54 @@ bool FVoxelNetworkTransportPeer::SendMessage(int32 SubChannel, TArray<uint8>&& B
 	{
 		Refusal = TEXT("the datagram size does not allow fragments");
 	}
-	else if (Bytes.Num() < 1 || Bytes.Num() > FVoxelNetworkTransport::MaxMessageSize)
+	else if (Bytes->Num() < 1 || Bytes->Num() > FVoxelNetworkTransport::MaxMessageSize)
 	{
 		Refusal = TEXT("empty or larger than a message may be");
 	}
-	else if ((int64(Bytes.Num()) + FragmentSize - 1) / FragmentSize > FVoxelNetworkTransport::MaxFragments)
+	else if ((int64(Bytes->Num()) + FragmentSize - 1) / FragmentSize > FVoxelNetworkTransport::MaxFragments)
 	{
 		Refusal = TEXT("more fragments than a message may have");
 	}
 	if (Refusal)
 	{
-		UE_LOG(LogVoxel, Warning, TEXT("%s: message of %d bytes on sub-channel %d not sent: %s"), *Name, Bytes.Num(), SubChannel, Refusal);
+		UE_LOG(LogVoxel, Warning, TEXT("%s: message of %d bytes on sub-channel %d not sent: %s"), *Name, Bytes->Num(), SubChannel, Refusal);
 		return false;
 	}
 
+	const int32 NumFragments = (Bytes->Num() + FragmentSize - 1) / FragmentSize;
+	const int32 NumBytes = Bytes->Num();
+	// Shared bytes are counted whole, with their array's slack, for each send: what a peer can
+	// make this side hold stays within the bound however the bytes are shared.
+	const int64 Charge = FVoxelNetworkTransportChannel::GetHeapCost(Bytes->GetAllocatedSize()) + int64(NumFragments) * GetPacketCost();
+	if (UnacknowledgedBytes + Charge > FVoxelNetworkTransport::MaxUnacknowledgedBytes)
+	{
+		Transport->DropPeer(*this, FString::Printf(TEXT("a message of %d bytes would take what it has queued and not acknowledged past %lld bytes"),
+			NumBytes, (long long)FVoxelNetworkTransport::MaxUnacknowledgedBytes));
+		return false;
+	}
+	// All peers together: the one holding the most gives way, so that a peer that takes nothing
+	// does not lose its messages to those that do not acknowledge theirs.
+	while (Transport->TotalUnacknowledgedBytes + Charge > FMath::Max<int64>(Transport->Settings->MaxTotalUnacknowledgedBytes, 0))
+	{
+		FVoxelNetworkTransportPeer* Largest = this;
+		for (const TSharedPtr<FVoxelNetworkTransportPeer>& Peer : Transport->Peers)
+		{
+			if (Peer && Peer->UnacknowledgedBytes > Largest->UnacknowledgedBytes)
+			{
+				Largest = Peer.Get();
+			}
+		}
+		Transport->DropPeer(*Largest, FString::Printf(TEXT("it holds the most of what all peers have queued and not acknowledged, %lld bytes, and a message of %d bytes would take the total past %lld bytes"),
+			(long long)Largest->UnacknowledgedBytes, NumBytes, (long long)Transport->Settings->MaxTotalUnacknowledgedBytes));
+		if (Largest == this)
+		{
+			return false;
+		}
+	}
+
 	FVoxelNetworkTransportChannel& Channel = FindOrAddSubChannel(uint8(SubChannel));
-	const int32 NumFragments = (Bytes.Num() + FragmentSize - 1) / FragmentSize;
-	const int32 NumBytes = Bytes.Num();
-	const TSharedRef<const TArray<uint8>> Message = MakeShared<const TArray<uint8>>(MoveTemp(Bytes));
+	const TSharedRef<FVoxelNetworkTransportMessage> Message = MakeShared<FVoxelNetworkTransportMessage>(FVoxelNetworkTransportMessage{Bytes, NumFragments, Charge});
+	ChargeUnacknowledged(Charge);
 	FMessageWord MessageWord;
 	MessageWord.MessageId = uint16(Channel.Sequence + 1);
 	MessageWord.TotalSize = NumBytes;
@@ -295,7 +408,9 @@ bool FVoxelNetworkTransportPeer::WriteQueue(FPacketQueue& Queue, TArray<uint8>& 
 			if (Unacked.Remove(Packet->GetKey()) > 0 && Packet->SubChannel != ControlSubChannel)
 			{
 				--SubChannels[Packet->SubChannel]->Outstanding[Packet->Sequence >> BlockShift];
+				--NumUnackedData;
 			}
+			ReleaseFragment(*Packet);
 			Packet.Reset();
 			++Queue.NumDead;
 			continue;
@@ -330,7 +445,7 @@ bool FVoxelNetworkTransportPeer::WriteQueue(FPacketQueue& Queue, TArray<uint8>& 
 		case ERecordKind::Data:
 			Write(Datagram, Packet->MessageWord.Pack());
 			Write(Datagram, Packet->FragmentWord.Pack());
-			Datagram.Append(Packet->Message->GetData() + Packet->FragmentWord.Offset, Payload);
+			Datagram.Append(Packet->Message->Bytes->GetData() + Packet->FragmentWord.Offset, Payload);
 			break;
 		case ERecordKind::KeepAlive:
 			Write(Datagram, uint8(0));
@@ -350,6 +465,10 @@ bool FVoxelNetworkTransportPeer::WriteQueue(FPacketQueue& Queue, TArray<uint8>& 
 			if (Packet->SubChannel != ControlSubChannel)
 			{
 				++SubChannels[Packet->SubChannel]->Outstanding[Packet->Sequence >> BlockShift];
+				if (NumUnackedData++ == 0)
+				{
+					UnackedSince = Settings.Now;
+				}
 			}
 		}
 		Packet->LastSendTime = Settings.Now;
@@ -623,5 +742,8 @@ void FVoxelNetworkTransportPeer::ApplyAck(uint8 SubChannel, uint16 Sequence, uin
 	if (SubChannel != ControlSubChannel)
 	{
 		--SubChannels[SubChannel]->Outstanding[Sequence >> BlockShift];
+		--NumUnackedData;
+		UnackedSince = Now;
 	}
+	ReleaseFragment(*Packet);
 }

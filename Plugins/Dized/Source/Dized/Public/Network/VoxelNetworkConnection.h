@@ -33,7 +33,8 @@ struct FVoxelNetworkSlot
 // (an Open control message on that slot) and closes it when the handler's peer goes (Close); a
 // client binds its handler of the same identifier when both the Open and the handler are there.
 //
-// Received message bytes are routed by OnMessageReceived. Bytes a peer should never send (a
+// A connection whose transport peer the transport drops (for passing a bound) closes its engine
+// connection. Received message bytes are routed by OnMessageReceived. Bytes a peer should never send (a
 // control message at a server, a malformed control message, message bytes that
 // FVoxelNetworkPeer::DeserializeMessage refuses, a message on a slot a server never opened) are
 // dropped with one warning per connection and reason; every other slot and handler stays as it
@@ -90,6 +91,7 @@ public:
 private:
 	void SendDatagram(TArray<uint8>&& Datagram);
 	void SendOnSlot(uint8 SlotIndex, TArray<uint8>&& Bytes);
+	void SendSharedOnSlot(uint8 SlotIndex, const TSharedRef<const TArray<uint8>>& Bytes);
 	void BindClientHandler(uint8 SlotIndex, const TSharedRef<FVoxelNetworkClientHandler>& Handler);
 	void ReceiveControlMessage(uint8 SlotIndex, uint64 Kind, uint64 HandlerId);
 	void DispatchUserMessage(uint8 SlotIndex, const TArray<uint8>& Bytes);

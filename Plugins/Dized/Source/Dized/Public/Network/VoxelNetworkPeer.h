@@ -63,6 +63,11 @@ public:
 	// structure is new and all MaxStructs indices are taken.
 	TArray<uint8> SerializeMessage(const FVoxelNetworkMessage& Message);
 
+	// Sends the message as shared bytes and returns them, null when nothing was sent: bytes sent
+	// again with SendSerialized cost no second copy while the transport still holds them.
+	TSharedPtr<const TArray<uint8>> SendMessageShared(const FVoxelNetworkMessage& Message);
+	void SendSerialized(const TSharedRef<const TArray<uint8>>& Bytes);
+
 	// The message the bytes hold, or null (with the reason) when they are refused. Only
 	// structures deriving from DirectionBase are looked up and built; a name arriving on an
 	// index that holds another structure is refused. Reads stay within the bytes, and nothing
@@ -74,6 +79,9 @@ public:
 	uint64 HandlerId = 0;
 	// Sends message bytes on the peer's slot; empty until a connection binds the peer.
 	TFunction<void(TArray<uint8>&&)> SendFunction;
+	// Sends shared message bytes on the slot without copying them; where a connection did not set
+	// it, SendFunction takes a copy.
+	TFunction<void(const TSharedRef<const TArray<uint8>>&)> SendSharedFunction;
 	// Index to structure, for receiving; an index keeps its first structure.
 	TMap<int32, UScriptStruct*> ReceivedStructs;
 	// Structure to index, for sending, in the order first sent.

@@ -15,14 +15,23 @@ public:
 		FVoxelNetworkTransport::FSendDatagram InSendDatagram, FVoxelNetworkTransport::FReceiveMessage InReceiveMessage);
 	~FVoxelNetworkTransportPeer();
 
-	// Cuts the message into fragments and queues them on the sub-channel. False, with a warning,
+	// Cuts the message into fragments and queues them on the sub-channel; the bytes are shared,
+	// not copied, so the same bytes sent again cost only their packets. False, with a warning,
 	// when it cannot be sent: an empty or oversized message, a sub-channel above MaxSubChannel, a
-	// datagram size outside 23 to 1500, or a peer already removed.
-	bool SendMessage(int32 SubChannel, TArray<uint8>&& Bytes);
+	// datagram size outside 23 to 1500, or a peer already removed. A message that would take the
+	// peer past MaxUnacknowledgedBytes is not sent and drops the peer.
+	bool SendMessage(int32 SubChannel, const TSharedRef<const TArray<uint8>>& Bytes);
+	bool SendMessage(int32 SubChannel, TArray<uint8>&& Bytes)
+	{
+		return SendMessage(SubChannel, MakeShared<const TArray<uint8>>(MoveTemp(Bytes)));
+	}
 	bool SendMessage(int32 SubChannel, TConstArrayView<uint8> Bytes)
 	{
 		return SendMessage(SubChannel, TArray<uint8>(Bytes.GetData(), Bytes.Num()));
 	}
+
+	// What one fragment's packet costs while it is queued or unacknowledged, beside its bytes.
+	static int64 GetPacketCost();
 
 	// Back-off and its floor stay within 0 and this.
 	static constexpr double MaxBackoff = 0.96875;
@@ -61,8 +70,16 @@ public:
 	int32 InFlightCount = 0;
 	int32 Timeouts = 0;
 
-	// Bytes of incomplete messages held for this peer, with a share of bookkeeping per fragment.
+	// Heap bytes of incomplete messages held for this peer.
 	int64 ReassemblyBytes = 0;
+	// Bytes of messages queued or unacknowledged, with their packets' bookkeeping.
+	int64 UnacknowledgedBytes = 0;
+	// Data packets sent and not acknowledged, and since when none of them was: the last time one
+	// was acknowledged, or the first send after all were.
+	int32 NumUnackedData = 0;
+	int32 UnackedSince = 0;
+	// Set once the transport dropped the peer.
+	bool bDropped = false;
 
 private:
 	friend class FVoxelNetworkTransport;
@@ -105,10 +122,20 @@ private:
 	bool CanHoldReassembly(int64 Charge);
 	// Counts bytes of reassembly (released ones negative) for this peer and its transport.
 	void ChargeReassembly(int64 Delta);
+	void ChargeUnacknowledged(int64 Delta);
+	// A data fragment is acknowledged, or its packet given up: its message releases its count once
+	// no fragment of it is left.
+	void ReleaseFragment(FVoxelNetworkTransportPacket& Packet);
+	// Frees what the peer queued, has in flight and reassembles.
+	void ReleaseAll();
+	// Whether a message of one of its sub-channels is still incomplete ReassemblyTimeoutMs after
+	// its first fragment.
+	bool HasTimedOutReassembly(int32 Now) const;
 
 	FVoxelNetworkTransport* Transport;
 	FVoxelNetworkTransport::FSendDatagram SendDatagram;
 	FVoxelNetworkTransport::FReceiveMessage ReceiveMessage;
+	FVoxelNetworkTransport::FOnDropped OnDropped;
 
 	FPacketQueue DataQueue;
 	FPacketQueue ControlQueue;

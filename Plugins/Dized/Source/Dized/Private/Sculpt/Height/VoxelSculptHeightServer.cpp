@@ -100,6 +100,12 @@ void FVoxelSculptHeightServerPeer::OnMessage(const TSharedRef<FVoxelNetworkMessa
 void FVoxelSculptHeightServerPeer::AnswerRequest(const FVoxelSculptHeightClientToServerMessage_RequestBulkData& Request)
 {
 	const TSharedPtr<FVoxelSculptHeightServer> Pinned = Server.Pin();
+	// A chunk is its hash's bytes: an answer still held for this client is sent again as is.
+	if (const TSharedPtr<const TArray<uint8>> Sent = Answers.Find(Request.Hash))
+	{
+		SendSerialized(Sent.ToSharedRef());
+		return;
+	}
 	TArray<uint8> Bytes = Pinned->FindChunkBytes(Request.Hash, Request.Hint.Get());
 	if (Bytes.Num() > 0)
 	{
@@ -128,8 +134,14 @@ void FVoxelSculptHeightServerPeer::SendBytes(const FVoxelBulkHash& Hash, TArray<
 {
 	FVoxelSculptHeightServerToClientMessage_SendBulkData Answer;
 	Answer.Hash = Hash;
+	const bool bFound = Bytes.Num() > 0;
 	Answer.Bytes = MoveTemp(Bytes);
-	SendMessage(Answer);
+	const TSharedPtr<const TArray<uint8>> Sent = SendMessageShared(Answer);
+	// "Not found" may change once the server has the chunk: only found chunks are shared.
+	if (bFound)
+	{
+		Answers.Add(Hash, Sent);
+	}
 }
 
 FVoxelSculptHeightServer::FVoxelSculptHeightServer(const AVoxelSculptHeight& SculptActor)

@@ -124,6 +124,12 @@ TArray<uint8> FVoxelSculptVolumeServerPeer::FindChunkBytes(const FVoxelBulkPtr& 
 
 void FVoxelSculptVolumeServerPeer::AnswerRequest(const FVoxelSculptVolumeClientToServerMessage_RequestBulkData& Request)
 {
+	// A chunk is its hash's bytes: an answer still held for this client is sent again as is.
+	if (const TSharedPtr<const TArray<uint8>> Sent = Answers.Find(Request.Hash))
+	{
+		SendSerialized(Sent.ToSharedRef());
+		return;
+	}
 	if (Request.Hint)
 	{
 		const FVoxelBulkHintData& Hint = *Request.Hint;
@@ -174,8 +180,14 @@ void FVoxelSculptVolumeServerPeer::SendBytes(const FVoxelBulkHash& Hash, TArray<
 {
 	FVoxelSculptVolumeServerToClientMessage_SendBulkData Answer;
 	Answer.Hash = Hash;
+	const bool bFound = Bytes.Num() > 0;
 	Answer.Bytes = MoveTemp(Bytes);
-	SendMessage(Answer);
+	const TSharedPtr<const TArray<uint8>> Sent = SendMessageShared(Answer);
+	// "Not found" may change once the server has the chunk: only found chunks are shared.
+	if (bFound)
+	{
+		Answers.Add(Hash, Sent);
+	}
 }
 
 FVoxelSculptVolumeClientLoader::~FVoxelSculptVolumeClientLoader()

@@ -6,6 +6,7 @@
 #include "CoreMinimal.h"
 #include "Network/VoxelNetworkPeer.h"
 #include "Network/VoxelNetworkServerHandler.h"
+#include "Sculpt/VoxelSculptBulkAnswers.h"
 #include "Tasks/VoxelTicker.h"
 #include "Sculpt/VoxelSculptPeerEdits.h"
 #include "Sculpt/Height/VoxelSculptHeightRuntime.h"
@@ -32,6 +33,8 @@ public:
 private:
 	void AnswerRequest(const FVoxelSculptHeightClientToServerMessage_RequestBulkData& Request);
 	void SendBytes(const FVoxelBulkHash& Hash, TArray<uint8>&& Bytes);
+
+	FVoxelSculptBulkAnswers Answers;
 };
 
 // The authority of a replicated height sculpt. Edits, its own and its clients', are applied one

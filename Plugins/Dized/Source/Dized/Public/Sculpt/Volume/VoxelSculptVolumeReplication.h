@@ -20,6 +20,7 @@
 #include "Containers/VoxelHashMap.h"
 #include "Network/VoxelNetworkClientHandler.h"
 #include "Network/VoxelNetworkPeer.h"
+#include "Sculpt/VoxelSculptBulkAnswers.h"
 #include "Sculpt/VoxelSculptPeerEdits.h"
 #include "Serialization/VoxelBulkLoader.h"
 #include "Tasks/VoxelSpinLock.h"
@@ -48,6 +49,8 @@ public:
 private:
 	void AnswerRequest(const FVoxelSculptVolumeClientToServerMessage_RequestBulkData& Request);
 	void SendBytes(const FVoxelBulkHash& Hash, TArray<uint8>&& Bytes);
+
+	FVoxelSculptBulkAnswers Answers;
 };
 
 class FVoxelSculptVolumeClientLoader : public FVoxelBulkLoader

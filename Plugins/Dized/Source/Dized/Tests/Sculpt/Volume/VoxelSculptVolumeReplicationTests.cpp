@@ -2,7 +2,15 @@
 // answers from the data versions it keeps in memory.
 
 #include "TestGameThread.h"
+#include "TestWarningLog.h"
+#include "Memory/VoxelTestProcessHeap.h"
 #include "Network/VoxelNetworkClientHandler.h"
+#include "Network/VoxelNetworkConnection.h"
+#include "Network/VoxelNetworkDatagram.h"
+#include "Network/VoxelNetworkTransport.h"
+#include "Network/VoxelNetworkTransportPeer.h"
+#include "Sculpt/Volume/VoxelSculptVolume.h"
+#include "Sculpt/Volume/VoxelSculptVolumeServerOwner.h"
 #include "Sculpt/Volume/VoxelSculptVolumeData.h"
 #include "Sculpt/Volume/VoxelSculptVolumeMessages.h"
 #include "Sculpt/Volume/VoxelSculptVolumeReplication.h"
@@ -182,4 +190,94 @@ TEST(VoxelSculptVolumeServerPeer, ServesChunksOfAKnownRootFromMemory)
 	EXPECT_EQ(FVoxelSculptVolumeServerPeer::FindChunkBytes(Tree.Root, Tree.Far.GetHash(), *FarHint).Num(), 0);
 	const FTree Unloaded = MakeTree(true);
 	EXPECT_EQ(FVoxelSculptVolumeServerPeer::FindChunkBytes(Unloaded.Root, Unloaded.Near.GetHash(), *NearHint).Num(), 0);
+}
+
+TEST(VoxelSculptVolumeServerPeer, UnacknowledgedChunkRequestsShareOneAnswerAndDropTheirClient)
+{
+	// A far chunk with a mid child at each of its 512 places: its bytes are mostly child hashes.
+	const TSharedRef<FVoxelVolumeFarChunk> Far = MakeChunk<FVoxelVolumeFarChunk>();
+	const FVoxelBulkPtr Mid = FVoxelBulkPtr::Create(MakeChunk<FVoxelVolumeMidChunk>());
+	for (int32 Index = 0; Index < 512; ++Index)
+	{
+		Far->Children.Add(Mid, Index);
+	}
+	ASSERT_TRUE(Far->Children.Rebuild());
+	const FVoxelBulkPtr FarPtr = FVoxelBulkPtr::Create(Far);
+	const TSharedRef<FVoxelSculptVolumeData> Root = MakeChunk<FVoxelSculptVolumeData>();
+	Root->Chunks.Add(FIntVector(1, 0, -1), FarPtr);
+	ASSERT_TRUE(Root->Chunks.SortAndRebuild());
+	Root->ComputeBounds();
+	const FVoxelBulkPtr RootPtr = FVoxelBulkPtr::Create(Root);
+	const int32 ChunkBytes = FVoxelBulkPtr::SerializeToBytes(FarPtr).Num();
+	ASSERT_GT(ChunkBytes, 8000) << "an answer large enough that copies would show";
+
+	int32 Now = 100000000;
+	FVoxelNetworkTransport::SetClockForTesting([&Now] { return Now; });
+	{
+		FTestWarningLog Log;
+		// A server connection whose datagrams go nowhere: the client never acknowledges.
+		const TSharedRef<FVoxelNetworkTransportSettings> Settings = MakeShared<FVoxelNetworkTransportSettings>();
+		Settings->MaxDatagramSize = 1000;
+		const TSharedRef<FVoxelNetworkTransport> Transport = MakeShared<FVoxelNetworkTransport>(TEXT("Server"), Settings);
+		const TSharedRef<FVoxelNetworkConnection> Connection = MakeShared<FVoxelNetworkConnection>(Transport, nullptr, TEXT("hostile client"), true);
+		Connection->Initialize();
+		const TSharedRef<FVoxelSculptVolumeServerOwner> Owner = FVoxelSculptVolumeDataOwner::Create<FVoxelSculptVolumeServerOwner>(FVoxelObjectPtr(NewObject<AVoxelSculptVolume>()));
+		Owner->Data = RootPtr;
+		Owner->HandlerId = 7;
+		Connection->AttachServerHandler(Owner);
+		const TSharedPtr<FVoxelNetworkTransportPeer> Peer = Connection->GetTransportPeer();
+
+		// The same request, 20,000 times, each a one-fragment message on the handler's slot.
+		FVoxelNetworkPeer Writer;
+		FVoxelSculptVolumeClientToServerMessage_RequestBulkData Request;
+		Request.Hash = FarPtr.GetHash();
+		const auto Hint = MakeShared<FVoxelVolumeFarChunkHint>();
+		Hint->RootHash = RootPtr.GetHash();
+		Hint->FarKey = FIntVector(1, 0, -1);
+		Request.Hint = Hint;
+		const TArray<uint8> First = Writer.SerializeMessage(Request);
+		const TArray<uint8> Again = Writer.SerializeMessage(Request);
+		ASSERT_LE(First.Num(), 978);
+		const int32 NumRequests = 20000;
+		const int64 Before = FVoxelTestProcessHeap::GetAllocatedBytes();
+		int64 MaxGrowth = 0;
+		int32 NumSentBeforeDrop = 0;
+		for (int32 Batch = 0; Batch < NumRequests / 1000; ++Batch)
+		{
+			TArray<FVoxelNetworkTransport::FReceivedDatagram> Datagrams;
+			for (int32 Index = Batch * 1000; Index < (Batch + 1) * 1000; Index += 10)
+			{
+				TArray<uint8> Datagram;
+				VoxelNetworkDatagram::Write(Datagram, uint16(Now));
+				for (int32 Message = Index; Message < Index + 10; ++Message)
+				{
+					const TArray<uint8>& Bytes = Message == 0 ? First : Again;
+					const uint16 Sequence = uint16(Message + 1);
+					VoxelNetworkDatagram::Write(Datagram, uint8(VoxelNetworkDatagram::ERecordKind::Data));
+					VoxelNetworkDatagram::Write(Datagram, uint8(0));
+					VoxelNetworkDatagram::Write(Datagram, Sequence);
+					VoxelNetworkDatagram::Write(Datagram, VoxelNetworkDatagram::FMessageWord{Sequence, Bytes.Num(), 1}.Pack());
+					VoxelNetworkDatagram::Write(Datagram, VoxelNetworkDatagram::FFragmentWord{0, 0, Bytes.Num()}.Pack());
+					Datagram.Append(Bytes);
+				}
+				Datagrams.Add({Peer, MoveTemp(Datagram)});
+			}
+			Now += 10;
+			Transport->Tick(MoveTemp(Datagrams));
+			MaxGrowth = FMath::Max(MaxGrowth, FVoxelTestProcessHeap::GetAllocatedBytes() - Before);
+			NumSentBeforeDrop = Peer->bDropped ? NumSentBeforeDrop : (Batch + 1) * 1000;
+		}
+		const int64 After = FVoxelTestProcessHeap::GetAllocatedBytes() - Before;
+
+		EXPECT_TRUE(Peer->bDropped);
+		EXPECT_EQ(Log.Count(TEXT("queued and not acknowledged past")), 1);
+		EXPECT_LE(MaxGrowth, FVoxelNetworkTransport::MaxUnacknowledgedBytes + 4 * 1024 * 1024) << "real heap growth, in bytes";
+		// Each send is counted with the answer's bytes whole; what it really holds is its packets
+		// and the one answer they share.
+		EXPECT_LT(MaxGrowth, FVoxelNetworkTransport::MaxUnacknowledgedBytes / 2) << "the answers share their bytes";
+		EXPECT_LT(After, 2 * 1024 * 1024) << "a dropped client's queue is freed";
+		printf("%d chunk requests of %d bytes for a %d-byte chunk: heap grew by %lld bytes at most, %lld after the drop (after %d requests or fewer)\n",
+			NumRequests, Again.Num(), ChunkBytes, (long long)MaxGrowth, (long long)After, NumSentBeforeDrop + 1000);
+	}
+	FVoxelNetworkTransport::SetClockForTesting(nullptr);
 }
