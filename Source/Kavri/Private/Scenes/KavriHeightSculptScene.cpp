@@ -5,6 +5,7 @@
 #include "GameFramework/Pawn.h"
 #include "Layers/VoxelLayerStack.h"
 #include "Misc/RunSummary.h"
+#include "Scenes/KavriSceneClock.h"
 #include "Sculpt/Height/VoxelHeightSculptBlueprintLibrary.h"
 #include "Sculpt/Height/VoxelHeightSculptStamp.h"
 #include "Sculpt/Height/VoxelSculptHeight.h"
@@ -16,12 +17,14 @@ DEFINE_LOG_CATEGORY_STATIC(LogKavriHeightSculpt, Log, All);
 
 namespace
 {
-	constexpr int32 SpawnFrame = 1;
-	constexpr int32 FlattenFrame = 10;
-	constexpr int32 SaveFrame = 20;
-	constexpr int32 LoadFrame = 30;
+	const FKavriSceneStep GSpawn(TEXT("the spawn"), 1);
+	const FKavriSceneStep GFlatten(TEXT("the flatten"), 10);
+	const FKavriSceneStep GSave(TEXT("the save"), 20);
+	const FKavriSceneStep GLoad(TEXT("the load"), 30);
 	constexpr float FlattenRadius = 100.f;
 	constexpr float FlattenDepth = 50.f;
+	// What the loaded height at the flatten centre may be off the flatten's target.
+	constexpr float MaxHeightError = 1.f;
 
 	struct FScene
 	{
@@ -29,6 +32,9 @@ namespace
 		FVector2D FlattenCenter = FVector2D::ZeroVector;
 		FVoxelHeightSculptSave Save;
 		FVoxelBulkHash SavedHash;
+		float FlattenTarget = 0.f;
+		int32 FlattenFrame = -1;
+		int32 SaveFrame = -1;
 	};
 	FScene GScene;
 
@@ -67,10 +73,18 @@ namespace
 		return Stored * float(Scale.Z) + float(Sculpt.GetActorLocation().Z);
 	}
 
-	// The scene's line in the run's summary, as far as it got; a later step replaces it.
-	void ReportStep(const FString& What, const FString& Failure = FString())
+	// The scene's line in the run's summary, as far as it got, with the step it comes to next; a
+	// later step replaces it.
+	void ReportStep(const FString& What, const FKavriSceneStep* Next, const FString& Failure = FString())
 	{
-		FRunSummary::Report(TEXT("height sculpt"), What, Failure);
+		FRunSummary::FScene Scene(TEXT("height sculpt"));
+		Scene.What = What;
+		Scene.Expect(Failure.IsEmpty(), Failure);
+		if (Next)
+		{
+			Scene.NotReached(Next->Name, Next->GetFrame());
+		}
+		FRunSummary::Report(Scene);
 	}
 
 	void Spawn(UWorld& World)
@@ -79,6 +93,7 @@ namespace
 		if (!Sculpt || !Sculpt->Component)
 		{
 			UE_LOG(LogKavriHeightSculpt, Display, TEXT("height sculpt: no sculpt actor"));
+			ReportStep(TEXT("no sculpt"), nullptr, TEXT("no sculpt actor"));
 			return;
 		}
 		const FVoxelStampRef StampRef = Sculpt->Component->GetSculptStamp();
@@ -95,13 +110,19 @@ namespace
 		}
 		GScene.Sculpt = Sculpt;
 		UE_LOG(LogKavriHeightSculpt, Display, TEXT("height sculpt: spawned at the origin"));
-		ReportStep(FString::Printf(TEXT("spawned at frame %d; the run ended before the flatten at frame %d"), SpawnFrame, FlattenFrame));
+		ReportStep(FString::Printf(TEXT("spawned at frame %d"), GSpawn.GetFrame()), &GFlatten);
 	}
+}
+
+void FKavriHeightSculptScene::ReportNotPlaced()
+{
+	GScene = FScene();
+	ReportStep(TEXT("not placed"), &GSpawn);
 }
 
 void FKavriHeightSculptScene::Tick(UWorld& World, const int32 Frame, const APawn* Walker)
 {
-	if (Frame == SpawnFrame)
+	if (GSpawn.IsDue())
 	{
 		Spawn(World);
 		return;
@@ -111,33 +132,39 @@ void FKavriHeightSculptScene::Tick(UWorld& World, const int32 Frame, const APawn
 	{
 		return;
 	}
-	if (Frame == FlattenFrame)
+	if (GFlatten.IsDue())
 	{
 		const FVector Position = Walker ? Walker->GetActorLocation() : FVector::ZeroVector;
 		GScene.FlattenCenter = FVector2D(Position.X, Position.Y);
 		const float Target = float(Position.Z) - FlattenDepth;
+		GScene.FlattenTarget = Target;
 		UVoxelHeightSculptBlueprintLibrary_BlueprintOnly::Flatten(Sculpt, GScene.FlattenCenter, FlattenRadius, 0.f, EVoxelLevelToolType::Both, Target, FVoxelToolBrush());
 		UE_LOG(LogKavriHeightSculpt, Display, TEXT("height sculpt: flattened radius %.0f at (%.0f, %.0f) to %.1f at frame %d; root %s"),
 			FlattenRadius, GScene.FlattenCenter.X, GScene.FlattenCenter.Y, Target, Frame, *GetRootHash(*Sculpt).ToString());
-		ReportStep(FString::Printf(TEXT("flattened at frame %d; the run ended before the save at frame %d"), Frame, SaveFrame));
+		GScene.FlattenFrame = Frame;
+		ReportStep(FString::Printf(TEXT("flattened at frame %d"), Frame), &GSave);
 	}
-	if (Frame == SaveFrame)
+	if (GSave.IsDue())
 	{
 		GScene.SavedHash = GetRootHash(*Sculpt);
 		UVoxelHeightSculptBlueprintLibrary_BlueprintOnly::GetSave(GScene.Save, Sculpt, true);
 		const bool bValid = UVoxelHeightSculptBlueprintLibrary::IsValidSave(GScene.Save);
 		UE_LOG(LogKavriHeightSculpt, Display, TEXT("height sculpt: saved at frame %d: valid %s"), Frame, bValid ? TEXT("true") : TEXT("false"));
-		ReportStep(FString::Printf(TEXT("flattened at frame %d, saved at %d; the run ended before the load at frame %d"), FlattenFrame, Frame, LoadFrame),
+		GScene.SaveFrame = Frame;
+		ReportStep(FString::Printf(TEXT("flattened at frame %d, saved at %d"), GScene.FlattenFrame, Frame), &GLoad,
 			bValid ? FString() : FString(TEXT("the save is not valid")));
 	}
-	if (Frame == LoadFrame)
+	if (GLoad.IsDue())
 	{
 		UVoxelHeightSculptBlueprintLibrary::ClearSculptData(Sculpt);
 		const FVoxelBulkHash ClearedHash = GetRootHash(*Sculpt);
 		UVoxelHeightSculptBlueprintLibrary_BlueprintOnly::LoadFromSave(Sculpt, GScene.Save);
 		const FVoxelBulkHash LoadedHash = GetRootHash(*Sculpt);
 		const bool bValid = UVoxelHeightSculptBlueprintLibrary::IsValidSave(GScene.Save);
-		UE_LOG(LogKavriHeightSculpt, Display, TEXT("height sculpt: loaded at frame %d: save of %lld bytes (compressed %s); root saved %s, cleared %s, loaded %s (%s); height at the walker %s"),
+		const float Height = GetSculptedHeight(*Sculpt, GScene.FlattenCenter);
+		// The sculpt stores heights in steps of its own: within one of them of the target.
+		const bool bFlat = FMath::Abs(Height - GScene.FlattenTarget) <= MaxHeightError;
+		UE_LOG(LogKavriHeightSculpt, Display, TEXT("height sculpt: loaded at frame %d: save of %lld bytes (compressed %s); root saved %s, cleared %s, loaded %s (%s); height at the flatten centre %s"),
 			Frame,
 			bValid ? UVoxelHeightSculptBlueprintLibrary::GetSaveSize(GScene.Save) : int64(0),
 			bValid && UVoxelHeightSculptBlueprintLibrary::IsCompressedSave(GScene.Save) ? TEXT("true") : TEXT("false"),
@@ -145,11 +172,13 @@ void FKavriHeightSculptScene::Tick(UWorld& World, const int32 Frame, const APawn
 			*ClearedHash.ToString(),
 			*LoadedHash.ToString(),
 			LoadedHash == GScene.SavedHash ? TEXT("equal") : TEXT("different"),
-			*FString::Printf(TEXT("%.2f"), GetSculptedHeight(*Sculpt, GScene.FlattenCenter)));
-		ReportStep(FString::Printf(TEXT("flattened at frame %d, saved at %d, loaded at %d: the loaded root %s the saved one"), FlattenFrame, SaveFrame, Frame,
-				LoadedHash == GScene.SavedHash ? TEXT("is") : TEXT("is not")),
+			*FString::Printf(TEXT("%.2f"), Height));
+		ReportStep(FString::Printf(TEXT("flattened at frame %d, saved at %d, loaded at %d: the loaded root %s the saved one, the flatten centre at %.2f"), GScene.FlattenFrame, GScene.SaveFrame, Frame,
+				LoadedHash == GScene.SavedHash ? TEXT("is") : TEXT("is not"), Height),
+			nullptr,
 			!bValid ? FString(TEXT("the save is not valid"))
 			: LoadedHash != GScene.SavedHash ? FString(TEXT("the loaded root is not the saved one"))
+			: !bFlat ? FString::Printf(TEXT("the flatten centre is at %.2f, not the flattened %.2f"), Height, GScene.FlattenTarget)
 			: FString());
 	}
 }
