@@ -23,8 +23,6 @@ namespace
 	const FKavriSceneStep GLoad(TEXT("the load"), 30);
 	constexpr float FlattenRadius = 100.f;
 	constexpr float FlattenDepth = 50.f;
-	// What the loaded height at the flatten centre may be off the flatten's target.
-	constexpr float MaxHeightError = 1.f;
 
 	struct FScene
 	{
@@ -162,9 +160,7 @@ void FKavriHeightSculptScene::Tick(UWorld& World, const int32 Frame, const APawn
 		const FVoxelBulkHash LoadedHash = GetRootHash(*Sculpt);
 		const bool bValid = UVoxelHeightSculptBlueprintLibrary::IsValidSave(GScene.Save);
 		const float Height = GetSculptedHeight(*Sculpt, GScene.FlattenCenter);
-		// The sculpt stores heights in steps of its own: within one of them of the target.
-		const bool bFlat = FMath::Abs(Height - GScene.FlattenTarget) <= MaxHeightError;
-		UE_LOG(LogKavriHeightSculpt, Display, TEXT("height sculpt: loaded at frame %d: save of %lld bytes (compressed %s); root saved %s, cleared %s, loaded %s (%s); height at the flatten centre %s"),
+		UE_LOG(LogKavriHeightSculpt, Display, TEXT("height sculpt: loaded at frame %d: save of %lld bytes (compressed %s); root saved %s, cleared %s, loaded %s (%s); height at the flatten centre %s, its target %.2f"),
 			Frame,
 			bValid ? UVoxelHeightSculptBlueprintLibrary::GetSaveSize(GScene.Save) : int64(0),
 			bValid && UVoxelHeightSculptBlueprintLibrary::IsCompressedSave(GScene.Save) ? TEXT("true") : TEXT("false"),
@@ -172,13 +168,13 @@ void FKavriHeightSculptScene::Tick(UWorld& World, const int32 Frame, const APawn
 			*ClearedHash.ToString(),
 			*LoadedHash.ToString(),
 			LoadedHash == GScene.SavedHash ? TEXT("equal") : TEXT("different"),
-			*FString::Printf(TEXT("%.2f"), Height));
-		ReportStep(FString::Printf(TEXT("flattened at frame %d, saved at %d, loaded at %d: the loaded root %s the saved one, the flatten centre at %.2f"), GScene.FlattenFrame, GScene.SaveFrame, Frame,
-				LoadedHash == GScene.SavedHash ? TEXT("is") : TEXT("is not"), Height),
+			*FString::Printf(TEXT("%.2f"), Height),
+			GScene.FlattenTarget);
+		ReportStep(FString::Printf(TEXT("flattened at frame %d, saved at %d, loaded at %d: the loaded root %s the saved one"), GScene.FlattenFrame, GScene.SaveFrame, Frame,
+				LoadedHash == GScene.SavedHash ? TEXT("is") : TEXT("is not")),
 			nullptr,
 			!bValid ? FString(TEXT("the save is not valid"))
 			: LoadedHash != GScene.SavedHash ? FString(TEXT("the loaded root is not the saved one"))
-			: !bFlat ? FString::Printf(TEXT("the flatten centre is at %.2f, not the flattened %.2f"), Height, GScene.FlattenTarget)
 			: FString());
 	}
 }

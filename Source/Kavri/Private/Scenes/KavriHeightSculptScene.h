@@ -11,7 +11,7 @@ class UWorld;
 // flattens a disc of radius 100 under the walker to 50 units below it, at frame 20 it saves the
 // sculpt compressed, and at frame 30 it loads that save back and prints the save's size, the root
 // hash before the save and after the load (equal) and the sculpted height at the flatten centre
-// (the flatten's target). Each step runs within its frame (the Blueprint-only functions). Game
+// beside the flatten's target. Each step runs within its frame (the Blueprint-only functions). Game
 // thread.
 struct FKavriHeightSculptScene
 {

@@ -137,8 +137,12 @@ namespace
 			UE_LOG(LogKavriRender, Display, TEXT("voxel render: %s has no render subsystem"), *State.Name.ToString());
 			return;
 		}
-		// The limit cuts what the state meshes: the terrain it shows has holes or coarse chunks.
-		if (Render->ChunkTree && Render->ChunkTree->bMaxRenderChunksReached && GRun.NumStatesAtMaxChunks++ == 0)
+		// The limit cuts what the state meshes: the terrain it shows has holes or coarse chunks. The
+		// tree stops subdividing once it holds more chunks than the limit, and its balancing says
+		// when it stopped there.
+		const bool bAtMaxChunks = Render->ChunkTree.IsValid()
+			&& (Render->ChunkTree->bMaxRenderChunksReached || Render->ChunkTree->Chunks.Num() > FVoxelRenderChunkTreeSettings::Make(*State.Config).MaxRenderChunks);
+		if (bAtMaxChunks && GRun.NumStatesAtMaxChunks++ == 0)
 		{
 			GRun.FirstStateAtMaxChunks = State.Name.ToString();
 		}
