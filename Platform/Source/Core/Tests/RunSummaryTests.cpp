@@ -61,7 +61,7 @@ TEST(RunSummary, AStepTheRunEndedBeforeIsSaidAndAFailureStillWins)
 		Scene.Expect(!Case.bFails, TEXT("the flatten missed"));
 		FRunSummary::Report(Scene);
 		EXPECT_EQ(FRunSummary::GetScenes()[0].ToString(12), Case.Line);
-		EXPECT_EQ(FRunSummary::GetNumFailedScenes(), Case.bFails ? 1 : 0) << Case.Line;
+		EXPECT_EQ(FRunSummary::GetNumFailedScenes(), Case.bFails ? 1 : 0) << TCHAR_TO_UTF8(Case.Line);
 	}
 	FRunSummary::Reset();
 }
