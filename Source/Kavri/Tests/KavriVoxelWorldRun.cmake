@@ -83,8 +83,9 @@ foreach(frame 30 60)
   endif()
 endforeach()
 # The height sculpt flattened under the walker at frame 10 comes back from its compressed save
-# with the same root at frame 30.
-if(NOT output MATCHES "height sculpt: loaded at frame 30: save of [1-9][0-9]* bytes \\(compressed true\\); root saved ([0-9a-f]+), cleared [0-9a-f]+, loaded ([0-9a-f]+) \\(equal\\); height at the flatten centre -?[0-9]")
+# with the same root at frame 30, the flat ground at its centre raised from -100 to 50 below the
+# walker.
+if(NOT output MATCHES "height sculpt: loaded at frame 30: save of [1-9][0-9]* bytes \\(compressed true\\); root saved ([0-9a-f]+), cleared [0-9a-f]+, loaded ([0-9a-f]+) \\(equal\\); height at the flatten centre -50.00, its target -50.00\n")
   message(FATAL_ERROR "the height sculpt did not come back from its save:\n${output}")
 endif()
 # The volume sculpt's sphere (radius 300 at (4000, 4000, 0), beyond the reach of the walker's queries) is adopted: the root
