@@ -2,7 +2,8 @@
 # at the default rate, for a run whose game time reaches the scenes' steps (the cubes' move at
 # 2 s, the lift and the move at 1 s; the first path at 5 s at 1 fps), the summary lists the 13
 # scenes asked for, none failed, and the run exits 0. A run of one frame lists the same 13, each ok
-# or naming the step the run ended before.
+# or naming the step the run ended before, and so does a run of 12 frames, which ends before the
+# volume sculpt has seen its edit of frame 10 settle.
 # Called by CTest as: cmake -DKAVRI=<path to Kavri> -P KavriFrameRatesRun.cmake, from the repository root.
 set(scenes "pbd" "crowd" "mesh blend" "voxel world" "height sculpt" "volume sculpt" "scatter" "scatter cubes" "pcg" "render" "collision" "navigation" "sculpt tool")
 list(LENGTH scenes num_scenes)
@@ -24,7 +25,7 @@ function(check_run frames fps)
   message(STATUS "Kavri ${command}: ${num_scenes} scenes")
 endfunction()
 
-foreach(run "1 30" "40 1" "90 30" "2100 1000")
+foreach(run "1 30" "12 30" "40 1" "90 30" "2100 1000")
   separate_arguments(run)
   check_run(${run})
 endforeach()

@@ -156,9 +156,11 @@ void FKavriVolumeSculptScene::Finish(UWorld& World)
 	{
 		GScene.AdoptedFrame = FKavriSceneClock::GetFrame();
 		// The frames that would carry the new runtime to the world: its game-thread tasks.
+		// The call only ever sets its flag: each round starts from false, or the loop never ends.
 		bool bAnyProcessed = true;
 		while (bAnyProcessed)
 		{
+			bAnyProcessed = false;
 			FVoxelTaskContext::ProcessAllGameThreadTasks(bAnyProcessed);
 		}
 	}
