@@ -9,6 +9,7 @@
 #include "Characters/KavriControllers.h"
 #include "Scenes/KavriMeshBlendScene.h"
 #include "Scenes/KavriRenderRun.h"
+#include "Scenes/KavriSceneClock.h"
 #include "Scenes/KavriSculptToolScene.h"
 #include "Scenes/KavriVoxelWorldRun.h"
 #include "Scenes/KavriWalkerRoute.h"
@@ -32,7 +33,9 @@ namespace
 	// A budget of the wall clock the shared ticks never reach: at the default millisecond a busy
 	// machine would cut a frame's ticks short, and the crowd's figures would change with its load.
 	constexpr float SharedTickBudgetMs = 1000.f;
-	constexpr int32 MinFramesWithUpdates = 60;
+	// The game time (as frames at 30 fps) by which movement updates must have run: the
+	// significance levels and the shared ticks come at intervals of game time.
+	constexpr int32 MovementCheckFrame = 60;
 
 	struct FCrowdRun
 	{
@@ -50,6 +53,8 @@ class FKavriModule : public IModuleInterface
 public:
 	void StartupModule() override
 	{
+		FKavriSceneClock::Reset();
+		FRunSummary::Announce(TEXT("crowd"));
 		PostEngineInitHandle = FCoreDelegates::OnPostEngineInit.AddLambda([]() { SpawnCrowd(); });
 		// Before the engine closes the game world.
 		PreExitHandle = FCoreDelegates::OnEnginePreExit.AddLambda([]() { ReportCrowd(); GCrowd = FCrowdRun(); });
@@ -73,6 +78,7 @@ public:
 		FKavriRenderRun::Unregister();
 		FKavriVoxelWorldRun::Unregister();
 		GCrowd = FCrowdRun();
+		FKavriSceneClock::Reset();
 	}
 
 private:
@@ -108,6 +114,7 @@ private:
 
 	static void WalkThroughCrowd(UWorld* World, float DeltaSeconds)
 	{
+		FKavriSceneClock::Tick(DeltaSeconds);
 		ACharacter* Walker = GCrowd.Walker.Get();
 		if (!Walker || World != GCrowd.World.Get())
 		{
@@ -154,8 +161,12 @@ private:
 		Scene.What = FString::Printf(TEXT("%d AI characters, %d ranked; %lld movement update(s) run, %lld skipped in %d frame(s)"),
 			GCrowd.Crowd.Num(), NumRanked, (long long)Updates, (long long)FMath::Max<int64>(0, Possible - Updates), GCrowd.NumFrames);
 		Scene.Expect(NumRanked == NumCrowdCharacters, FString::Printf(TEXT("%d of %d characters ranked"), NumRanked, NumCrowdCharacters));
-		// The first frames may all be skipped; a run of the README's length is not.
-		Scene.Expect(GCrowd.NumFrames < MinFramesWithUpdates || Updates > 0, FString::Printf(TEXT("no movement update ran in %d frames"), GCrowd.NumFrames));
+		// The first frames may all be skipped; two seconds of game time are not.
+		if (Updates == 0 && !FKavriSceneClock::HasReached(MovementCheckFrame))
+		{
+			Scene.NotReached(TEXT("the movement check"), FKavriSceneClock::GetFrameAt(MovementCheckFrame));
+		}
+		Scene.Expect(Updates > 0 || !FKavriSceneClock::HasReached(MovementCheckFrame), FString::Printf(TEXT("no movement update ran in %d frames (%.2f s)"), GCrowd.NumFrames, FKavriSceneClock::GetSeconds()));
 		FRunSummary::Report(Scene);
 	}
 

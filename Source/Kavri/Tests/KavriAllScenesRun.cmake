@@ -56,7 +56,7 @@ function(check_run)
   endif()
   # The first path is looked for at frame 150, on the route's loop; a shorter run requests none.
   if(command MATCHES "-Collision" AND FRAMES LESS 150)
-    if(NOT output MATCHES "Kavri:   navigation: no path requested in ${FRAMES} frame\\(s\\) \\(the first at frame 150\\), [0-9]+ tile\\(s\\) rebuilt: ok\n")
+    if(NOT output MATCHES "Kavri:   navigation: no path requested, [0-9]+ tile\\(s\\) rebuilt: not reached: the run ended at frame ${FRAMES} before the first path at frame 150\n")
       string(REGEX MATCHALL "Kavri:   navigation: [^\n]*" navigation "${output}")
       message(FATAL_ERROR "Kavri ${command}: a run of ${FRAMES} frames did not say it requested no path: ${navigation}")
     endif()

@@ -41,7 +41,7 @@ if(NOT output MATCHES "voxel stamps: a height graph stamp and a subtractive sphe
 endif()
 foreach(probe "X=0.000 Y=0.000 Z=0.000\\) at frame 0: bSuccess true, Value 200.000"
               "X=1000.000 Y=0.000 Z=0.000\\) at frame 0: bSuccess true, Value 100.000"
-              "X=6000.000 Y=0.000 Z=0.000\\) at frame 0: bSuccess true, Value NaN"
+              "X=6000.000 Y=0.000 Z=0.000\\) at frame 0: bSuccess true, Value NaN \\(no stamp reaches it, so no terrain is there\\)"
               "X=0.000 Y=0.000 Z=0.000\\) at frame 46: bSuccess true, Value 100.000")
   if(NOT output MATCHES "voxel stamps: QueryVoxelLayer at \\(${probe}\n")
     message(FATAL_ERROR "unexpected volume layer value (${probe}):\n${output}")
@@ -83,8 +83,9 @@ foreach(frame 30 60)
   endif()
 endforeach()
 # The height sculpt flattened under the walker at frame 10 comes back from its compressed save
-# with the same root at frame 30.
-if(NOT output MATCHES "height sculpt: loaded at frame 30: save of [1-9][0-9]* bytes \\(compressed true\\); root saved ([0-9a-f]+), cleared [0-9a-f]+, loaded ([0-9a-f]+) \\(equal\\); height at the walker -?[0-9]")
+# with the same root at frame 30, the flat ground at its centre raised from -100 to 50 below the
+# walker.
+if(NOT output MATCHES "height sculpt: loaded at frame 30: save of [1-9][0-9]* bytes \\(compressed true\\); root saved ([0-9a-f]+), cleared [0-9a-f]+, loaded ([0-9a-f]+) \\(equal\\); height at the flatten centre -50.00, its target -50.00\n")
   message(FATAL_ERROR "the height sculpt did not come back from its save:\n${output}")
 endif()
 # The volume sculpt's sphere (radius 300 at (4000, 4000, 0), beyond the reach of the walker's queries) is adopted: the root

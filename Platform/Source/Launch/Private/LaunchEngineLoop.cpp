@@ -633,13 +633,14 @@ int32 FEngineLoop::Exit()
 	Print(TEXT("task scheduler stopped"));
 	GLog->RemoveOutputDevice(&GErrorLines);
 
-	// The scenes reported as the world closed. Counted up to here: the exit events' own waits (a
-	// state let finish, passes left) count too.
+	// Every scene the command line asked for (announced as its module started) and whatever else
+	// reported as the world closed; a step the run ended before is named with the frame it ended
+	// at. Counted up to here: the exit events' own waits (a state let finish, passes left) count too.
 	const TArray<FRunSummary::FScene> Scenes = FRunSummary::GetScenes();
 	Print(FString::Printf(TEXT("summary: %d scene(s)"), Scenes.Num()));
 	for (const FRunSummary::FScene& Scene : Scenes)
 	{
-		Print(TEXT("  ") + Scene.ToString());
+		Print(TEXT("  ") + Scene.ToString(NumFramesRun));
 	}
 	// Timings on a line of their own: every other line is the same from run to run.
 	Print(FString::Printf(TEXT("%d frame(s) in %.3f s, %.3f ms per frame; %.3f s of wall time in all; peak memory %lld MB"),

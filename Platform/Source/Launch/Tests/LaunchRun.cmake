@@ -79,7 +79,8 @@ foreach(case "1;1\\.0000" "1000;0\\.0010")
   expect_line("${NAME}: the run succeeded")
 endforeach()
 
-# A sound run ends with its summary on standard output: a line per scene that ran, each ok; the
+# A sound run ends with its summary on standard output: a line per scene that ran, each ok or
+# naming the step the run ended before (not a failure); the
 # frames with their timings and the peak memory; no wait ended by timeout, no error line; success
 # and exit 0. Standard error holds nothing but progress lines.
 execute_process(COMMAND ${PROGRAM} -frames=4 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error TIMEOUT 120)
@@ -101,7 +102,7 @@ endif()
 set(num_scenes ${CMAKE_MATCH_1})
 # Each line one list element: the lines' own semicolons would split them.
 string(REPLACE ";" "," scenes "${CMAKE_MATCH_2}")
-string(REGEX MATCHALL "${NAME}:   [^\n]*: ok\n" ok_lines "${scenes}")
+string(REGEX MATCHALL "${NAME}:   [^\n]*: (ok|not reached: the run ended at frame 4 before [^\n]*)\n" ok_lines "${scenes}")
 string(REGEX MATCHALL "${NAME}:   [^\n]*\n" scene_lines "${scenes}")
 list(LENGTH ok_lines num_ok)
 list(LENGTH scene_lines num_lines)

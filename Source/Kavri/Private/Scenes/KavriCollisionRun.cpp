@@ -1,6 +1,7 @@
 #include "Scenes/KavriCollisionRun.h"
 #include "Scenes/KavriNavigationProbe.h"
 #include "Scenes/KavriRepeatedLine.h"
+#include "Scenes/KavriSceneClock.h"
 #include "Scenes/KavriWalkerRoute.h"
 
 #include "Collision/VoxelCollisionComponent.h"
@@ -70,6 +71,7 @@ namespace
 		FKavriRepeatedLine Unsettled{[](const FString& Line) { UE_LOG(LogKavriCollision, Display, TEXT("%s"), *Line); }};
 	};
 
+	// Game time, as frames at 30 fps: the walker has left the route's lead-in by the first.
 	constexpr int32 PathPeriod = 150;
 	// How far along its route ahead of the walker the path goes: a point it will walk to, so on
 	// the ground the route keeps to, whatever the turns in between.
@@ -224,6 +226,7 @@ namespace
 		{
 			return;
 		}
+		FKavriSceneClock::Tick(DeltaSeconds);
 		GRun.World = World;
 		++GRun.NumFrames;
 		GRun.GameTime += DeltaSeconds;
@@ -296,7 +299,7 @@ namespace
 			}
 		}
 
-		if (GRun.Navigation && GRun.NumFrames % PathPeriod == 0)
+		if (GRun.Navigation && FKavriSceneClock::IsEvery(PathPeriod))
 		{
 			FindPathAlongRoute(*Walker);
 		}
@@ -313,7 +316,14 @@ namespace
 			UE_LOG(LogKavriCollision, Display, TEXT("voxel collision: the walker got no collision invoker"));
 			Scene.What = TEXT("no collision invoker");
 			Scene.Expect(GRun.NumFrames == 0, TEXT("the walker got no collision invoker"));
+			// The walker gets its invoker on the first frame.
+			Scene.NotReached(TEXT("the collision invoker"), 1);
 			FRunSummary::Report(Scene);
+			FRunSummary::FScene Navigation(TEXT("navigation"));
+			Navigation.What = TEXT("no navigation invoker");
+			Navigation.Expect(GRun.NumFrames == 0, TEXT("the walker got no navigation invoker"));
+			Navigation.NotReached(TEXT("the first path"), FKavriSceneClock::GetFrameAt(PathPeriod));
+			FRunSummary::Report(Navigation);
 			return;
 		}
 		const FVoxelCollisionInvokerManager& Manager = *FVoxelCollisionInvokerManager::Get(*World);
@@ -342,8 +352,8 @@ namespace
 			// may have no walkable way out, so a path from there would say nothing about navigation.
 			if (GRun.Navigation->GetNumPathsSearched() == 0)
 			{
-				Navigation.What = FString::Printf(TEXT("no path requested in %d frame(s) (the first at frame %d), %lld tile(s) rebuilt"),
-					GRun.NumFrames, PathPeriod, (long long)GRun.Navigation->GetTilesRebuilt());
+				Navigation.What = FString::Printf(TEXT("no path requested, %lld tile(s) rebuilt"), (long long)GRun.Navigation->GetTilesRebuilt());
+				Navigation.NotReached(TEXT("the first path"), FKavriSceneClock::GetFrameAt(PathPeriod));
 			}
 			else
 			{
@@ -366,6 +376,8 @@ void FKavriCollisionRun::Register()
 	{
 		return;
 	}
+	FRunSummary::Announce(TEXT("collision"));
+	FRunSummary::Announce(TEXT("navigation"));
 	GPreExitHandle = FCoreDelegates::OnEnginePreExit.AddLambda([]() { Report(); });
 	GTickHandle = FWorldDelegates::OnWorldTickStart.AddLambda([](UWorld* World, ELevelTick, const float DeltaSeconds) { OnWorldTick(World, DeltaSeconds); });
 }

@@ -1,4 +1,5 @@
 #include "Scenes/KavriGraphStampScene.h"
+#include "Scenes/KavriSceneClock.h"
 #include "Scenes/KavriStampSceneGraphs.h"
 
 #include "Components/SceneComponent.h"
@@ -22,9 +23,9 @@ DEFINE_LOG_CATEGORY_STATIC(LogKavriGraphStamps, Log, All);
 
 namespace
 {
-	constexpr int32 SphereMoveFrame = 45;
+	const FKavriSceneStep GSphereMove(TEXT("the sphere's move"), 45);
 	// The spline stamp comes at frame 48: a state started before it is the sphere's.
-	constexpr int32 LastFrameOfTheSphereMove = 47;
+	const FKavriSceneStep GSphereMoveEnd(TEXT("the end of the sphere's move"), 47);
 	const FVector SphereStart(0.0, 0.0, -100.0);
 	const FVector SphereOffset(2000.0, 0.0, 0.0);
 	const FVector Probes[] = {FVector(0.0, 0.0, 0.0), FVector(1000.0, 0.0, 0.0), FVector(6000.0, 0.0, 0.0)};
@@ -112,7 +113,7 @@ void FKavriGraphStampScene::Tick(UWorld& World, const int32 Frame, const int32 R
 			PrintVolumeAt(World, Position, Frame);
 		}
 	}
-	if (Frame == SphereMoveFrame)
+	if (GSphereMove.IsDue())
 	{
 		if (AVoxelStampActor* Sphere = GScene.SphereActor.Get())
 		{
@@ -132,7 +133,7 @@ void FKavriGraphStampScene::Tick(UWorld& World, const int32 Frame, const int32 R
 	}
 	// The chunks meshed around the camera read the sphere's old and new places: its move
 	// invalidates them and starts a state.
-	if (GScene.StateAtMove != -1 && Frame > SphereMoveFrame)
+	if (GScene.StateAtMove != -1 && GSphereMove.HasCome() && !GSphereMove.IsDue())
 	{
 		const FVoxelState* Newest = FindNewestState(World);
 		if (Newest && Newest->Index > GScene.StateAtMove)
@@ -140,7 +141,7 @@ void FKavriGraphStampScene::Tick(UWorld& World, const int32 Frame, const int32 R
 			UE_LOG(LogKavriGraphStamps, Display, TEXT("voxel stamps: the sphere's move started %s at frame %d"), *Newest->Name.ToString(), Frame);
 			GScene.StateAtMove = -1;
 		}
-		else if (Frame >= LastFrameOfTheSphereMove)
+		else if (GSphereMoveEnd.HasCome())
 		{
 			UE_LOG(LogKavriGraphStamps, Display, TEXT("voxel stamps: the sphere's move started no state by frame %d"), Frame);
 			GScene.StateAtMove = -1;

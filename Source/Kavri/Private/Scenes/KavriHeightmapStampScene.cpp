@@ -1,5 +1,6 @@
 #include "Scenes/KavriHeightmapStampScene.h"
 
+#include "Scenes/KavriSceneClock.h"
 #include "Scenes/KavriSmartSurfaceScene.h"
 #include "Scenes/KavriStampSceneGraphs.h"
 #include "Components/SceneComponent.h"
@@ -25,6 +26,7 @@ DEFINE_LOG_CATEGORY_STATIC(LogKavriHeightmapStamp, Log, All);
 namespace
 {
 	constexpr int32 GridSize = 33;
+	// Game time, as frames at 30 fps.
 	constexpr int32 QueryPeriod = 30;
 	const TArray<FVector> Probes = {FVector(-400.0, 0.0, 0.0), FVector(-1200.0, 0.0, 0.0), FVector(800.0, 0.0, 0.0)};
 
@@ -162,7 +164,7 @@ void FKavriHeightmapStampScene::SpawnStamp(UWorld& World)
 
 void FKavriHeightmapStampScene::Tick(UWorld& World, const int32 Frame)
 {
-	if (!GScene.Stack || Frame % QueryPeriod != 0)
+	if (!GScene.Stack || !FKavriSceneClock::IsEvery(QueryPeriod))
 	{
 		return;
 	}

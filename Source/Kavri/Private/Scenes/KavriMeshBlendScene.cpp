@@ -11,6 +11,7 @@
 #include "Materials/Material.h"
 #include "Misc/CoreDelegates.h"
 #include "Misc/RunSummary.h"
+#include "Rendering/MeshBlendSubSystem.h"
 #include "RenderingThread.h"
 #include "RHIGlobals.h"
 #include "SceneRendering.h"
@@ -193,6 +194,10 @@ namespace
 			UE_LOG(LogKavriMeshBlend, Display, TEXT("mesh blend: the rendered view recorded the \"MeshBlend\" pass with permutation %d"), PermutationId);
 		}
 
+		// The pass's own content: without its noise texture it blends with black.
+		const UMeshBlendSubSystem* Subsystem = GEngine->GetEngineSubsystem<UMeshBlendSubSystem>();
+		const bool bNoise = Subsystem && Subsystem->GetNoiseTexture();
+
 		FRunSummary::FScene Scene(TEXT("mesh blend"));
 		Scene.What = FString::Printf(TEXT("%d of %d component(s) blended, %d of %d overlapping pair(s) share an ID, %s"),
 			NumBlended, Components.Num(), Sharing, Overlapping, PermutationId == INDEX_NONE ? TEXT("no blend pass") : TEXT("the blend pass recorded"));
@@ -200,12 +205,14 @@ namespace
 		// Overlapping components of one size class need IDs of their own, or they blend into each other.
 		Scene.Expect(Sharing == 0, FString::Printf(TEXT("%d overlapping pair(s) share an ID"), Sharing));
 		Scene.Expect(PermutationId != INDEX_NONE, TEXT("the rendered view recorded no blend pass"));
+		Scene.Expect(bNoise, Subsystem ? TEXT("the blend pass's noise texture did not load") : TEXT("the engine has no mesh blend subsystem"));
 		FRunSummary::Report(Scene);
 	}
 }
 
 void FKavriMeshBlendScene::Register()
 {
+	FRunSummary::Announce(TEXT("mesh blend"));
 	GPostEngineInitHandle = FCoreDelegates::OnPostEngineInit.AddLambda([]() { RunScene(); });
 }
 

@@ -1,4 +1,5 @@
 #include "Scenes/KavriPCGScene.h"
+#include "Scenes/KavriSceneClock.h"
 #include "Scenes/KavriStampSceneGraphs.h"
 
 #include "Elements/VoxelPCGCallVoxelGraph.h"
@@ -51,7 +52,7 @@ namespace
 
 	FAutoCommandLineSwitch GPCGSwitch(TEXT("-PCG"), TEXT("sample a height plane with a procedural graph, then lift it and regenerate"));
 
-	constexpr int32 LiftFrame = 30;
+	const FKavriSceneStep GLift(TEXT("the lift"), 30);
 	constexpr double LiftHeight = 1000.;
 
 	// h = Offset + 0.25 X where X and Y are within 2000.
@@ -421,7 +422,8 @@ void FKavriPCGScene::Tick(UWorld& World, const int32 Frame)
 			UE_LOG(LogKavriPCG, Display, TEXT("voxel pcg: %d of %d tracked keys bumped since the lift; %d regeneration(s)"), NumBumped, Counters.Num(), Component->NumGenerations - 1);
 		}
 	}
-	if (Frame >= LiftFrame && !GScene.bLifted && GScene.NumReported > 0)
+	// At its time, or as soon after as the first generation is there.
+	if (GLift.HasCome() && !GScene.bLifted && GScene.NumReported > 0)
 	{
 		GScene.bLifted = true;
 		GScene.CountersAtLift = ReadCounters(*Component);
@@ -436,10 +438,23 @@ void FKavriPCGScene::Reset()
 	if (GScene.bEnabled)
 	{
 		FRunSummary::FScene Scene(TEXT("pcg"));
-		Scene.What = GScene.NumPoints < 0 ? FString(TEXT("the run ended before the first generation"))
+		Scene.What = GScene.NumPoints < 0 ? FString(TEXT("no generation"))
 			: FString::Printf(TEXT("%d point(s) made, %d kept by the split, %d of them on the plane; %s"), GScene.NumPoints, GScene.NumKept, GScene.NumKeptOnPlane,
 				GScene.NumPointsAfterLift >= 0 ? *FString::Printf(TEXT("%d after the lift"), GScene.NumPointsAfterLift)
-				: GScene.bLifted ? TEXT("no generation after the lift") : TEXT("the run ended before the lift"));
+				: GScene.bLifted ? TEXT("no generation after the lift") : TEXT("not lifted"));
+		// The generations wait on voxel work; the lift comes at its time.
+		if (GScene.NumPoints < 0)
+		{
+			Scene.NotReached(TEXT("the first generation"));
+		}
+		else if (!GScene.bLifted)
+		{
+			Scene.NotReached(GLift.Name, GLift.GetFrame());
+		}
+		else if (GScene.NumPointsAfterLift < 0)
+		{
+			Scene.NotReached(TEXT("the generation after the lift"));
+		}
 		Scene.Expect(GScene.NumPoints != 0, TEXT("the first generation made no point"));
 		Scene.Expect(GScene.NumKept != 0, TEXT("the split kept no point"));
 		Scene.Expect(GScene.NumKeptOnPlane == GScene.NumKept, FString::Printf(TEXT("%d kept point(s) off the plane"), GScene.NumKept - GScene.NumKeptOnPlane));

@@ -57,6 +57,9 @@ namespace
 		int64 NumTrianglesPrinted = 0;
 		// The printed passes' meshing spans: how long chunks were being meshed, whatever the frames did.
 		int64 MeshingNanosecondsPrinted = 0;
+		// The states whose chunk tree stopped subdividing at voxel.MaxRenderChunks, and the first.
+		int32 NumStatesAtMaxChunks = 0;
+		FString FirstStateAtMaxChunks;
 	};
 
 	FRenderRun GRun;
@@ -133,6 +136,15 @@ namespace
 		{
 			UE_LOG(LogKavriRender, Display, TEXT("voxel render: %s has no render subsystem"), *State.Name.ToString());
 			return;
+		}
+		// The limit cuts what the state meshes: the terrain it shows has holes or coarse chunks. The
+		// tree stops subdividing once it holds more chunks than the limit, and its balancing says
+		// when it stopped there.
+		const bool bAtMaxChunks = Render->ChunkTree.IsValid()
+			&& (Render->ChunkTree->bMaxRenderChunksReached || Render->ChunkTree->Chunks.Num() > FVoxelRenderChunkTreeSettings::Make(*State.Config).MaxRenderChunks);
+		if (bAtMaxChunks && GRun.NumStatesAtMaxChunks++ == 0)
+		{
+			GRun.FirstStateAtMaxChunks = State.Name.ToString();
 		}
 		const FVoxelRenderPassStats& Stats = Render->Stats;
 		const int32 NumMeshed = Stats.NumChunksMeshed.load();
@@ -377,6 +389,7 @@ namespace
 		{
 			// The walker gets its camera invoker on the first frame: a run of none meshes nothing around it.
 			Scene.What = TEXT("no frame ran, so nothing was meshed around the walker");
+			Scene.NotReached(TEXT("the walker's camera invoker"), 1);
 			FRunSummary::Report(Scene);
 			return;
 		}
@@ -388,6 +401,8 @@ namespace
 		Scene.Expect(bWalkerLeaf, FString::Printf(TEXT("the walker's chunk is %s, not a LOD-0 leaf"), *WalkerChunk));
 		Scene.Expect(GRun.NumChunksPrinted == TotalChunks && GRun.NumTrianglesPrinted == TotalTriangles, TEXT("the printed passes do not add up to what was meshed"));
 		Scene.Expect(NumMismatches == 0, FString::Printf(TEXT("%d leaves do not match their components"), NumMismatches));
+		Scene.Expect(GRun.NumStatesAtMaxChunks == 0, FString::Printf(TEXT("%d state(s) reached voxel.MaxRenderChunks and meshed less than they should, the first %s"),
+			GRun.NumStatesAtMaxChunks, *GRun.FirstStateAtMaxChunks));
 		FRunSummary::Report(Scene);
 	}
 }
@@ -403,6 +418,7 @@ void FKavriRenderRun::Register()
 	// Before the game world opens: its voxel world's first state already renders.
 	GRun.bWasRendering = IsRenderingEnabled();
 	SetRenderingEnabled(true);
+	FRunSummary::Announce(TEXT("render"));
 	GPreExitHandle = FCoreDelegates::OnEnginePreExit.AddLambda([]() { Report(); });
 	GTickHandle = FWorldDelegates::OnWorldTickStart.AddLambda([](UWorld* World, ELevelTick, float) { OnWorldTick(World); });
 	GStateRenderedHandle = FVoxelWorldRuntime::OnStateRendered.AddLambda([](FVoxelWorldRuntime& Runtime, FVoxelState& State) { OnStateRendered(Runtime, State); });

@@ -1,4 +1,5 @@
 #include "Scenes/KavriScatterScene.h"
+#include "Scenes/KavriSceneClock.h"
 #include "Scenes/KavriStampSceneGraphs.h"
 
 #include "Async/Fundamental/Scheduler.h"
@@ -43,6 +44,7 @@
 #include "Scatter/VoxelScatterFunctionLibrary.h"
 #include "Scatter/VoxelScatterGraph.h"
 #include "Scatter/VoxelScatterInvokerComponent.h"
+#include "Scatter/VoxelScatterInvokersManager.h"
 #include "Scatter/VoxelScatterMeshNodeRuntime.h"
 #include "Scatter/VoxelScatterNode.h"
 #include "Scatter/VoxelScatterSubsystem.h"
@@ -465,8 +467,8 @@ namespace
 	// The run's other scenes change the terrain up to frame 48 (the voxel world moves at 30, a
 	// sphere at 45, a spline comes at 48): the cubes come once the world has settled after that,
 	// so that what they print does not depend on how fast the states were computed.
-	constexpr int32 PlaceFrame = 50;
-	constexpr int32 InvokerMoveFrame = 60;
+	const FKavriSceneStep GPlace(TEXT("the cubes"), 50);
+	const FKavriSceneStep GInvokerMove(TEXT("the invoker's move"), 60);
 
 	using FMeshRuntime = FVoxelScatterMeshNodeRuntime;
 
@@ -710,7 +712,7 @@ namespace
 		case EMeshStep::Waiting:
 		{
 			const TSharedPtr<FVoxelWorldRuntime> Runtime = VoxelWorld->GetRuntime();
-			if (World && Frame >= PlaceFrame && Runtime && Runtime->State && !Runtime->NewState)
+			if (World && GPlace.HasCome() && Runtime && Runtime->State && !Runtime->NewState)
 			{
 				PlaceCubes(*World, *VoxelWorld, Frame);
 			}
@@ -733,7 +735,7 @@ namespace
 		{
 			UVoxelScatterInvokerComponent* Invoker = GMesh.Invoker.Get();
 			const FMeshRuntime* MeshRuntime = FindShownRuntime();
-			if (Frame < InvokerMoveFrame || !Invoker || !MeshRuntime || !HasChunksAround(*MeshRuntime, CubeOrigin))
+			if (!GInvokerMove.HasCome() || !Invoker || !MeshRuntime || !HasChunksAround(*MeshRuntime, CubeOrigin))
 			{
 				break;
 			}
@@ -781,6 +783,9 @@ namespace
 
 namespace
 {
+	void ReportPasses(FRunSummary::FScene& Scene);
+	void ReportCubes();
+
 	void ReportSummary()
 	{
 		FRunSummary::FScene Scene(TEXT("scatter"));
@@ -788,9 +793,19 @@ namespace
 		{
 			Scene.What = TEXT("no pass finished");
 			Scene.Expect(!GScene.bStarted, TEXT("the passes did not finish"));
-			FRunSummary::Report(Scene);
-			return;
+			// The passes start once the world's first state is rendered.
+			Scene.NotReached(TEXT("the first pass"));
 		}
+		else
+		{
+			ReportPasses(Scene);
+		}
+		FRunSummary::Report(Scene);
+		ReportCubes();
+	}
+
+	void ReportPasses(FRunSummary::FScene& Scene)
+	{
 		Scene.What = FString::Printf(TEXT("points made in %d of 9 chunks, %d the same from the cache, %d with 81 points at Looseness 0, %d the same at one worker"),
 			GScene.NumWithPoints, FMath::Max(GScene.NumCachedSame, 0), FMath::Max(GScene.NumTight81, 0), FMath::Max(GScene.NumOneWorkerSame, 0));
 		Scene.Expect(GScene.NumWithPoints == 9, FString::Printf(TEXT("%d of 9 chunks made no point"), 9 - GScene.NumWithPoints));
@@ -798,13 +813,23 @@ namespace
 		Scene.Expect(GScene.NumCachedSame == 9, FString::Printf(TEXT("%d of 9 chunks the same from the cache"), FMath::Max(GScene.NumCachedSame, 0)));
 		Scene.Expect(GScene.NumTight81 == 9, FString::Printf(TEXT("%d of 9 chunks with 81 points at Looseness 0"), FMath::Max(GScene.NumTight81, 0)));
 		Scene.Expect(GScene.NumOneWorkerSame == 9, FString::Printf(TEXT("%d of 9 chunks the same at one worker"), FMath::Max(GScene.NumOneWorkerSame, 0)));
-		FRunSummary::Report(Scene);
+	}
 
+	void ReportCubes()
+	{
 		// The cubes come once the world has settled after the other scenes' changes: a short run ends before.
 		FRunSummary::FScene Cubes(TEXT("scatter cubes"));
 		if (GMesh.Step == EMeshStep::Waiting)
 		{
-			Cubes.What = FString::Printf(TEXT("not placed: the run ended before frame %d"), PlaceFrame);
+			Cubes.What = TEXT("not placed");
+			if (GPlace.HasCome())
+			{
+				Cubes.NotReached(TEXT("the cubes, placed once the world has settled"));
+			}
+			else
+			{
+				Cubes.NotReached(GPlace.Name, GPlace.GetFrame());
+			}
 		}
 		else
 		{
@@ -821,6 +846,10 @@ namespace
 			// Moved by one chunk, the invoker keeps some chunks and trades the others one for one.
 			Cubes.Expect(GMesh.NumMovedChunks < 0 || (GMesh.NumKept > 0 && GMesh.NumMade > 0 && GMesh.NumMade == GMesh.NumReleased),
 				FString::Printf(TEXT("after the move %d chunk(s) kept, %d made, %d released"), GMesh.NumKept, GMesh.NumMade, GMesh.NumReleased));
+			if (GMesh.Step == EMeshStep::Shown)
+			{
+				Cubes.NotReached(GInvokerMove.Name, GInvokerMove.GetFrame());
+			}
 		}
 		FRunSummary::Report(Cubes);
 	}
@@ -972,27 +1001,38 @@ void FKavriScatterScene::Reset()
 			UE_LOG(LogKavriScatter, Error, TEXT("voxel scatter: the passes did not finish before the run closed"));
 		}
 	}
-	if (GScene.bEnabled && GMesh.Step != EMeshStep::Done && GMesh.World.IsValid() && GMesh.VoxelWorld.IsValid())
+	// A step whose game time came waits on voxel work (a settled world, chunks shown): the run is
+	// closing, so that work is let finish here, within a limit of wall time, by the voxel world's
+	// runtime and the scatter invokers as later frames would tick them. The world itself is not
+	// ticked: the run's frames are the ones asked for. A step whose time did not come is not reached.
+	const auto IsWaitingOnWork = []
 	{
-		// The cubes need more frames than the run had: tick the world on (the voxel world, the
-		// invokers and the states), as later frames would, the frame count going on from the run's.
-		// Each of these frames, too, ends once the render thread has run it: otherwise the world's
-		// render work (the solver's steps above all) piles up faster than a slow render thread
-		// runs it, and what the cubes wait for on that thread comes later and later.
+		return (GMesh.Step == EMeshStep::Waiting && GPlace.HasCome()) || GMesh.Step == EMeshStep::Placed
+			|| (GMesh.Step == EMeshStep::Shown && GInvokerMove.HasCome()) || GMesh.Step == EMeshStep::Moved;
+	};
+	if (GScene.bEnabled && IsWaitingOnWork() && GMesh.World.IsValid() && GMesh.VoxelWorld.IsValid())
+	{
 		const double Start = FPlatformTime::Seconds();
-		while (GMesh.Step != EMeshStep::Done && GMesh.World.IsValid() && FPlatformTime::Seconds() - Start < ExitTimeout)
+		while (IsWaitingOnWork() && GMesh.World.IsValid() && GMesh.VoxelWorld.IsValid() && FPlatformTime::Seconds() - Start < ExitTimeout)
 		{
-			GMesh.World->Tick(LEVELTICK_All, 1.f / 30.f);
+			FVoxelScatterInvokersManager::Get(*GMesh.World)->Tick();
+			if (const TSharedPtr<FVoxelWorldRuntime> Runtime = GMesh.VoxelWorld->GetRuntime())
+			{
+				Runtime->TickWithoutPCGWait();
+			}
 			FlushRenderingCommands();
 			bool bAnyProcessed = false;
 			FVoxelTaskContext::ProcessAllGameThreadTasks(bAnyProcessed);
-			AdvanceCubes(GMesh.World.Get(), ++GMesh.Frame);
-			FPlatformProcess::Sleep(0.001f);
+			AdvanceCubes(GMesh.World.Get(), GMesh.Frame);
+			if (!bAnyProcessed)
+			{
+				FPlatformProcess::Sleep(0.001f);
+			}
 		}
-		if (GMesh.Step != EMeshStep::Done)
+		if (IsWaitingOnWork())
 		{
 			FTimedWaits::CountTimeout();
-			UE_LOG(LogKavriScatter, Error, TEXT("voxel scatter: the cubes were not all shown before the run closed"));
+			UE_LOG(LogKavriScatter, Error, TEXT("voxel scatter: the cubes were not all shown within %.0f s of the run's end"), ExitTimeout);
 		}
 	}
 	if (GScene.bEnabled)

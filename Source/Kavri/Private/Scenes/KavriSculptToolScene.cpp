@@ -11,6 +11,7 @@
 #include "Misc/Parse.h"
 #include "Misc/RunSummary.h"
 #include "Query/VoxelQueryBlueprintLibrary.h"
+#include "Scenes/KavriSceneClock.h"
 #include "Sculpt/Volume/VoxelSculptVolume.h"
 #include "Sculpt/Volume/VoxelSculptVolumeDataOwner.h"
 #include "Sculpt/Volume/VoxelVolumeSculptBlueprintLibrary.h"
@@ -23,11 +24,11 @@ namespace
 {
 	FAutoCommandLineSwitch GSculptToolSwitch(TEXT("-SculptTool"), TEXT("sculpt a sphere at the walker through the Blueprint functions, save it, clear it and load it back"));
 
-	// Frames counted from the first with a voxel world; each step has one of its own.
-	constexpr int32 SpawnFrame = 2;
-	constexpr int32 SphereFrame = 4;
-	constexpr int32 SaveFrame = 6;
-	constexpr int32 LoadFrame = 8;
+	// Each step has a frame of its own.
+	const FKavriSceneStep GSpawn(TEXT("the volume sculpt"), 2);
+	const FKavriSceneStep GSphere(TEXT("the sphere"), 4);
+	const FKavriSceneStep GSave(TEXT("the save"), 6);
+	const FKavriSceneStep GLoad(TEXT("the load"), 8);
 	constexpr float SphereRadius = 1000.f;
 
 	struct FScene
@@ -81,10 +82,18 @@ namespace
 		return bSuccess && !FMath::IsNaN(Result.Value) ? FString::Printf(TEXT("%.1f"), Result.Value) : FString(TEXT("none"));
 	}
 
-	// The scene's line in the run's summary, as far as it got; a later step replaces it.
-	void ReportStep(const FString& What, const FString& Failure = FString())
+	// The scene's line in the run's summary, as far as it got, with the step it comes to next; a
+	// later step replaces it.
+	void ReportStep(const FString& What, const FKavriSceneStep* Next, const FString& Failure = FString())
 	{
-		FRunSummary::Report(TEXT("sculpt tool"), What, Failure);
+		FRunSummary::FScene Scene(TEXT("sculpt tool"));
+		Scene.What = What;
+		Scene.Expect(Failure.IsEmpty(), Failure);
+		if (Next)
+		{
+			Scene.NotReached(Next->Name, Next->GetFrame());
+		}
+		FRunSummary::Report(Scene);
 	}
 
 	bool IsInsideMatter(const FString& Distance)
@@ -101,7 +110,7 @@ namespace
 		if (!Stamp)
 		{
 			UE_LOG(LogKavriSculptTool, Display, TEXT("sculpt tool: no volume layer to sculpt"));
-			ReportStep(TEXT("no sculpt"), TEXT("no volume layer to sculpt"));
+			ReportStep(TEXT("no sculpt"), nullptr, TEXT("no volume layer to sculpt"));
 			return;
 		}
 		Stamp->StackOverride = Stack;
@@ -109,17 +118,18 @@ namespace
 		GScene.Sculpt = Sculpt;
 		GScene.Stack = Stack;
 		UE_LOG(LogKavriSculptTool, Display, TEXT("sculpt tool: a volume sculpt on %s's volume layer at frame %d"), *Stack->GetName(), GScene.NumFrames);
-		ReportStep(FString::Printf(TEXT("a volume sculpt placed; the run ended before the sphere (frame %d)"), SphereFrame));
+		ReportStep(TEXT("a volume sculpt placed"), &GSphere);
 	}
 
-	void OnWorldTick(UWorld* World)
+	void OnWorldTick(UWorld* World, const float DeltaSeconds)
 	{
+		FKavriSceneClock::Tick(DeltaSeconds);
 		if (!World || !World->IsGameWorld() || !FindVoxelWorld(*World))
 		{
 			return;
 		}
 		++GScene.NumFrames;
-		if (GScene.NumFrames == SpawnFrame)
+		if (GSpawn.IsDue())
 		{
 			Spawn(*World);
 			return;
@@ -131,7 +141,7 @@ namespace
 		}
 		using FLibrary = UVoxelVolumeSculptBlueprintLibrary;
 		using FBlueprintOnly = UVoxelVolumeSculptBlueprintLibrary_BlueprintOnly;
-		if (GScene.NumFrames == SphereFrame)
+		if (GSphere.IsDue())
 		{
 			const APawn* Walker = FindWalker(*World);
 			GScene.Center = Walker ? Walker->GetActorLocation() : FVector::ZeroVector;
@@ -140,15 +150,15 @@ namespace
 			const FString Distance = DistanceAtCenter(*World);
 			UE_LOG(LogKavriSculptTool, Display, TEXT("sculpt tool: sphere of radius %.0f at the walker (%s) at frame %d: hash %s; distance at the centre %s"),
 				SphereRadius, *GScene.Center.ToString(), GScene.NumFrames, *GScene.SphereHash.ToString(), *Distance);
-			ReportStep(FString::Printf(TEXT("a sphere sculpted; the run ended before the save (frame %d)"), SaveFrame),
+			ReportStep(TEXT("a sphere sculpted"), &GSave,
 				IsInsideMatter(Distance) ? FString() : FString(TEXT("the sphere's centre is not inside matter")));
 		}
-		if (GScene.NumFrames == SaveFrame)
+		if (GSave.IsDue())
 		{
 			FBlueprintOnly::GetSave(GScene.Save, Sculpt, true);
 			const bool bValid = FLibrary::IsValidSave(GScene.Save);
 			FLibrary::ClearSculptData(Sculpt);
-			ReportStep(FString::Printf(TEXT("a sphere sculpted, saved and cleared; the run ended before the load (frame %d)"), LoadFrame),
+			ReportStep(TEXT("a sphere sculpted, saved and cleared"), &GLoad,
 				bValid ? FString() : FString(TEXT("the save is not valid")));
 			UE_LOG(LogKavriSculptTool, Display, TEXT("sculpt tool: saved and cleared at frame %d: save of %lld bytes (compressed %s); hash %s; distance at the centre %s"),
 				GScene.NumFrames,
@@ -157,7 +167,7 @@ namespace
 				*GetHash(*Sculpt).ToString(),
 				*DistanceAtCenter(*World));
 		}
-		if (GScene.NumFrames == LoadFrame)
+		if (GLoad.IsDue())
 		{
 			FBlueprintOnly::LoadFromSave(Sculpt, GScene.Save);
 			const FVoxelBulkHash Loaded = GetHash(*Sculpt);
@@ -167,7 +177,7 @@ namespace
 				*Loaded.ToString(),
 				Loaded == GScene.SphereHash ? TEXT("equal to") : TEXT("not"),
 				*Distance);
-			ReportStep(FString::Printf(TEXT("a sphere sculpted, saved, cleared and loaded: the loaded hash %s the sphere's"), Loaded == GScene.SphereHash ? TEXT("is") : TEXT("is not")),
+			ReportStep(FString::Printf(TEXT("a sphere sculpted, saved, cleared and loaded: the loaded hash %s the sphere's"), Loaded == GScene.SphereHash ? TEXT("is") : TEXT("is not")), nullptr,
 				Loaded != GScene.SphereHash ? FString(TEXT("the loaded hash is not the sphere's"))
 				: !IsInsideMatter(Distance) ? FString(TEXT("after the load the sphere's centre is not inside matter"))
 				: FString());
@@ -183,7 +193,9 @@ void FKavriSculptToolScene::Register()
 	{
 		return;
 	}
-	GTickHandle = FWorldDelegates::OnWorldTickStart.AddLambda([](UWorld* World, ELevelTick, float) { OnWorldTick(World); });
+	FRunSummary::Announce(TEXT("sculpt tool"));
+	ReportStep(TEXT("not placed"), &GSpawn);
+	GTickHandle = FWorldDelegates::OnWorldTickStart.AddLambda([](UWorld* World, ELevelTick, const float DeltaSeconds) { OnWorldTick(World, DeltaSeconds); });
 }
 
 void FKavriSculptToolScene::Unregister()

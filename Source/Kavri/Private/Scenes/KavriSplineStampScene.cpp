@@ -1,4 +1,5 @@
 #include "Scenes/KavriSplineStampScene.h"
+#include "Scenes/KavriSceneClock.h"
 #include "Scenes/KavriStampSceneGraphs.h"
 
 #include "Engine/World.h"
@@ -22,8 +23,8 @@ namespace
 	// On the spline, and beyond its width.
 	const FVector Probes[] = {FVector(-2000.0, 0.0, 0.0), FVector(-2000.0, 500.0, 0.0)};
 	// After the graph stamp's and the sphere's own checks, which the spline would cover.
-	constexpr int32 SpawnFrame = 48;
-	constexpr int32 PrintFrame = 50;
+	const FKavriSceneStep GSpawn(TEXT("the spline stamp"), 48);
+	const FKavriSceneStep GPrint(TEXT("the spline's queries"), 50);
 
 	struct FSplineStampScene
 	{
@@ -86,12 +87,12 @@ namespace
 
 void FKavriSplineStampScene::Tick(UWorld& World, const int32 Frame, const int32 RenderedState)
 {
-	if (!GScene.bSpawned && Frame >= SpawnFrame)
+	if (!GScene.bSpawned && GSpawn.HasCome())
 	{
 		GScene.bSpawned = true;
 		SpawnStamp(World, Frame);
 	}
-	if (GScene.bPrinted || !GScene.bSpawned || Frame < PrintFrame || RenderedState < 1)
+	if (GScene.bPrinted || !GScene.bSpawned || !GPrint.HasCome() || RenderedState < 1)
 	{
 		return;
 	}

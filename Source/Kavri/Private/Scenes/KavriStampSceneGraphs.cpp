@@ -51,9 +51,18 @@ FString KavriStampScenes::DescribeVolumeAt(UWorld& World, const FVector& Positio
 	bool bSuccess = false;
 	FVoxelQueryResult Result;
 	UVoxelQueryBlueprintLibrary_BlueprintOnly::QueryVoxelLayer(bSuccess, Result, &World, FVoxelStackLayer(), Position, {});
+	FString Value = FString::Printf(TEXT("%.3f"), Result.Value);
+	if (FMath::IsNaN(Result.Value))
+	{
+		// A place no stamp reaches has no terrain, so no value: say so, it is no fault.
+		bool bStampsSuccess = false;
+		TArray<FVoxelQueryStampResult> Stamps;
+		UVoxelQueryBlueprintLibrary_BlueprintOnly::QueryVoxelStamps(bStampsSuccess, Stamps, &World, FVoxelStackLayer(), Position);
+		Value = bStampsSuccess && Stamps.Num() == 0 ? TEXT("NaN (no stamp reaches it, so no terrain is there)") : TEXT("NaN");
+	}
 	return FString::Printf(TEXT("QueryVoxelLayer at (%s) at frame %d: bSuccess %s, Value %s"),
 		*Position.ToString(),
 		Frame,
 		bSuccess ? TEXT("true") : TEXT("false"),
-		FMath::IsNaN(Result.Value) ? TEXT("NaN") : *FString::Printf(TEXT("%.3f"), Result.Value));
+		*Value);
 }

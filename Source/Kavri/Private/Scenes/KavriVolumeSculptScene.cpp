@@ -2,7 +2,11 @@
 
 #include "Engine/World.h"
 #include "Layers/VoxelLayerStack.h"
+#include "HAL/PlatformProcess.h"
+#include "HAL/PlatformTime.h"
 #include "Misc/RunSummary.h"
+#include "Misc/TimedWaits.h"
+#include "Scenes/KavriSceneClock.h"
 #include "Query/VoxelQueryBlueprintLibrary.h"
 #include "Sculpt/Volume/VoxelSculptVolume.h"
 #include "Sculpt/Volume/VoxelSculptVolumeData.h"
@@ -11,17 +15,20 @@
 #include "Sculpt/Volume/VoxelVolumeSculptChunks.h"
 #include "Sculpt/Volume/VoxelVolumeSculptStamp.h"
 #include "Tasks/VoxelFuture.h"
+#include "Tasks/VoxelTaskContext.h"
 
 DEFINE_LOG_CATEGORY_STATIC(LogKavriVolumeSculpt, Log, All);
 
 namespace
 {
-	constexpr int32 SpawnFrame = 1;
-	constexpr int32 SphereFrame = 10;
+	const FKavriSceneStep GSpawn(TEXT("the spawn"), 1);
+	const FKavriSceneStep GSphere(TEXT("the sphere"), 10);
 	// Frames after the edit is adopted before the layer is queried: the stamp's new runtime
-	// reaches the world's next state.
+	// reaches the world's next state through the game thread's tasks of those frames.
 	constexpr int32 SettleFrames = 3;
-	constexpr int32 LastFrame = 58;
+	// The wall time the edit, background work, may take to be adopted, however many frames run
+	// meanwhile; a run that ends first waits for what is left of it.
+	constexpr double AdoptTimeout = 30.0;
 	constexpr float SphereRadius = 300.f;
 	const FVector SphereCenter(4000.0, 4000.0, 0.0);
 
@@ -30,6 +37,7 @@ namespace
 		TWeakObjectPtr<AVoxelSculptVolume> Sculpt;
 		FVoxelFuture Edit;
 		bool bEditStarted = false;
+		double EditStartTime = 0.0;
 		int32 AdoptedFrame = -1;
 		bool bReported = false;
 	};
@@ -79,7 +87,8 @@ namespace
 			FRunSummary::Report(Scene);
 			return;
 		}
-		Scene.What = FString::Printf(TEXT("spawned at frame %d; the run ended before the sphere was adopted"), SpawnFrame);
+		Scene.What = FString::Printf(TEXT("spawned at frame %d"), GSpawn.GetFrame());
+		Scene.NotReached(GSphere.Name, GSphere.GetFrame());
 		FRunSummary::Report(Scene);
 		Stamp->StackOverride = Stack;
 		Stamp->Layer = Stack->VolumeLayers[0];
@@ -87,7 +96,7 @@ namespace
 		UE_LOG(LogKavriVolumeSculpt, Display, TEXT("volume sculpt: spawned at the origin on the default stack's volume layer"));
 	}
 
-	void Report(UWorld& World, const AVoxelSculptVolume& Sculpt, const int32 Frame)
+	void Report(UWorld& World, const AVoxelSculptVolume& Sculpt)
 	{
 		const FVoxelBulkPtr& Root = Sculpt.SculptDataOwner->Data;
 		const TSharedPtr<FVoxelBulkData> Value = Root.IsLoaded() ? Root.GetValue() : nullptr;
@@ -109,7 +118,7 @@ namespace
 		FRunSummary::FScene Scene(TEXT("volume sculpt"));
 		Scene.What = GScene.AdoptedFrame >= 0
 			? FString::Printf(TEXT("sphere adopted in %d near chunk(s); the centre is %s"), Counts.Near, bInside ? TEXT("inside matter") : TEXT("not inside matter"))
-			: FString::Printf(TEXT("sphere applied at frame %d, not adopted by frame %d"), SphereFrame, Frame);
+			: FString::Printf(TEXT("sphere applied at frame %d, not adopted within %.0f s"), GSphere.GetFrame(), AdoptTimeout);
 		Scene.Expect(GScene.AdoptedFrame >= 0, TEXT("the sphere was not adopted"));
 		Scene.Expect(GScene.AdoptedFrame < 0 || Counts.Near > 0, TEXT("the sculpt holds no chunk"));
 		Scene.Expect(GScene.AdoptedFrame < 0 || bInside, TEXT("the sphere's centre is not inside matter"));
@@ -117,9 +126,55 @@ namespace
 	}
 }
 
+void FKavriVolumeSculptScene::ReportNotPlaced()
+{
+	GScene = FScene();
+	FRunSummary::FScene Scene(TEXT("volume sculpt"));
+	Scene.What = TEXT("not placed");
+	Scene.NotReached(GSpawn.Name, GSpawn.GetFrame());
+	FRunSummary::Report(Scene);
+}
+
+void FKavriVolumeSculptScene::Finish(UWorld& World)
+{
+	AVoxelSculptVolume* Sculpt = GScene.Sculpt.Get();
+	if (!Sculpt || !Sculpt->SculptDataOwner || GScene.bReported || !GScene.bEditStarted)
+	{
+		return;
+	}
+	// The run is closing with the edit under way: what is left of its time it may still take.
+	while (!GScene.Edit.IsComplete() && FPlatformTime::Seconds() - GScene.EditStartTime < AdoptTimeout)
+	{
+		bool bAnyProcessed = false;
+		FVoxelTaskContext::ProcessAllGameThreadTasks(bAnyProcessed);
+		if (!bAnyProcessed)
+		{
+			FPlatformProcess::Sleep(0.001f);
+		}
+	}
+	if (GScene.Edit.IsComplete())
+	{
+		GScene.AdoptedFrame = FKavriSceneClock::GetFrame();
+		// The frames that would carry the new runtime to the world: its game-thread tasks.
+		// The call only ever sets its flag: each round starts from false, or the loop never ends.
+		bool bAnyProcessed = true;
+		while (bAnyProcessed)
+		{
+			bAnyProcessed = false;
+			FVoxelTaskContext::ProcessAllGameThreadTasks(bAnyProcessed);
+		}
+	}
+	else
+	{
+		FTimedWaits::CountTimeout();
+	}
+	GScene.bReported = true;
+	Report(World, *Sculpt);
+}
+
 void FKavriVolumeSculptScene::Tick(UWorld& World, const int32 Frame)
 {
-	if (Frame == SpawnFrame)
+	if (GSpawn.IsDue())
 	{
 		Spawn(World);
 		return;
@@ -129,7 +184,7 @@ void FKavriVolumeSculptScene::Tick(UWorld& World, const int32 Frame)
 	{
 		return;
 	}
-	if (Frame == SphereFrame)
+	if (GSphere.IsDue())
 	{
 		const TSharedRef<FVoxelSphereVolumeModifier> Sphere = MakeShared<FVoxelSphereVolumeModifier>();
 		Sphere->Center = SphereCenter;
@@ -137,6 +192,7 @@ void FKavriVolumeSculptScene::Tick(UWorld& World, const int32 Frame)
 		Sphere->Mode = EVoxelSculptMode::Add;
 		GScene.Edit = Sculpt->SculptDataOwner->ApplyModifier(Sphere);
 		GScene.bEditStarted = true;
+		GScene.EditStartTime = FPlatformTime::Seconds();
 		UE_LOG(LogKavriVolumeSculpt, Display, TEXT("volume sculpt: sphere applied at frame %d"), Frame);
 		return;
 	}
@@ -148,9 +204,14 @@ void FKavriVolumeSculptScene::Tick(UWorld& World, const int32 Frame)
 	{
 		GScene.AdoptedFrame = Frame;
 	}
-	if ((GScene.AdoptedFrame >= 0 && Frame >= GScene.AdoptedFrame + SettleFrames) || Frame >= LastFrame)
+	const bool bLate = GScene.AdoptedFrame < 0 && FPlatformTime::Seconds() - GScene.EditStartTime >= AdoptTimeout;
+	if (bLate)
+	{
+		FTimedWaits::CountTimeout();
+	}
+	if ((GScene.AdoptedFrame >= 0 && Frame >= GScene.AdoptedFrame + SettleFrames) || bLate)
 	{
 		GScene.bReported = true;
-		Report(World, *Sculpt, Frame);
+		Report(World, *Sculpt);
 	}
 }

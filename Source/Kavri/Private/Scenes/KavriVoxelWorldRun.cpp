@@ -5,6 +5,7 @@
 #include "Scenes/KavriVolumeSculptScene.h"
 #include "Scenes/KavriScatterScene.h"
 #include "Scenes/KavriPCGScene.h"
+#include "Scenes/KavriSceneClock.h"
 
 #include "Engine/Engine.h"
 #include "Engine/World.h"
@@ -16,7 +17,9 @@
 #include "Scenes/KavriGraphStampScene.h"
 #include "Layers/VoxelLayerStack.h"
 #include "Layers/VoxelLayers.h"
+#include "Misc/CommandLine.h"
 #include "Misc/CoreDelegates.h"
+#include "Misc/Parse.h"
 #include "Misc/RunSummary.h"
 #include "Misc/TimedWaits.h"
 #include "Query/VoxelQueryBlueprintLibrary.h"
@@ -31,8 +34,8 @@ DEFINE_LOG_CATEGORY_STATIC(LogKavriVoxelWorld, Log, All);
 
 namespace
 {
-	constexpr int32 MoveFrame = 30;
-	// How often the walker's place is queried.
+	const FKavriSceneStep GMove(TEXT("the move"), 30);
+	// How often the walker's place is queried (game time, as frames at 30 fps).
 	constexpr int32 QueryPeriod = 30;
 	// What the report waits at most for a state still computing at exit.
 	constexpr double SettleTimeout = 10.0;
@@ -198,8 +201,9 @@ namespace
 			*DescribeStamps(Stamps));
 	}
 
-	void OnWorldTick(UWorld* World)
+	void OnWorldTick(UWorld* World, const float DeltaSeconds)
 	{
+		FKavriSceneClock::Tick(DeltaSeconds);
 		AVoxelWorld* VoxelWorld = GRun.VoxelWorld.Get();
 		if (!VoxelWorld || World != GRun.World.Get())
 		{
@@ -229,12 +233,12 @@ namespace
 		{
 			NoClipping->SetWorldLocation(GRun.Walker->GetActorLocation());
 		}
-		if (GRun.NumFrames % QueryPeriod == 0)
+		if (FKavriSceneClock::IsEvery(QueryPeriod))
 		{
 			QueryAtWalker(*World);
 		}
 		TickStampScenes(*World);
-		if (GRun.NumFrames == MoveFrame && !GRun.bMoved)
+		if (GMove.IsDue() && !GRun.bMoved)
 		{
 			GRun.bMoved = true;
 			GRun.LayersBeforeMove = FVoxelLayers::GetForActor(World, VoxelWorld);
@@ -277,6 +281,7 @@ namespace
 		}
 		RecordRenderedState();
 		TickStampScenes(*World);
+		FKavriVolumeSculptScene::Finish(*World);
 
 		const TSharedRef<FVoxelLayers> Layers = FVoxelLayers::GetForActor(World, VoxelWorld);
 		const FVoxelObjectPtr Stack(VoxelWorld->LayerStack.Get());
@@ -320,16 +325,36 @@ namespace
 		Scene.Expect(NumHeight > 0 && NumVolume > 0, FString::Printf(TEXT("the stack has %d height and %d volume layer(s)"), NumHeight, NumVolume));
 		Scene.Expect(GRun.NumQueriesWithValue == GRun.NumQueries, FString::Printf(TEXT("%d walker queries found no terrain, the first at frame %d"),
 			GRun.NumQueries - GRun.NumQueriesWithValue, GRun.FirstQueryFrameWithoutValue));
+		if (!GRun.bMoved)
+		{
+			Scene.NotReached(GMove.Name, GMove.GetFrame());
+		}
 		FRunSummary::Report(Scene);
 	}
 }
 
 void FKavriVoxelWorldRun::Register()
 {
+	// The scenes this run holds, as the command line asks for them.
+	for (const TCHAR* Scene : {TEXT("voxel world"), TEXT("height sculpt"), TEXT("volume sculpt")})
+	{
+		FRunSummary::Announce(Scene);
+	}
+	FKavriHeightSculptScene::ReportNotPlaced();
+	FKavriVolumeSculptScene::ReportNotPlaced();
+	if (FParse::Param(FCommandLine::Get(), TEXT("Scatter")))
+	{
+		FRunSummary::Announce(TEXT("scatter"));
+		FRunSummary::Announce(TEXT("scatter cubes"));
+	}
+	if (FParse::Param(FCommandLine::Get(), TEXT("PCG")))
+	{
+		FRunSummary::Announce(TEXT("pcg"));
+	}
 	GPostEngineInitHandle = FCoreDelegates::OnPostEngineInit.AddLambda([]() { SpawnVoxelWorld(); });
 	// Before the engine closes the game world.
 	GPreExitHandle = FCoreDelegates::OnEnginePreExit.AddLambda([]() { Report(); GRun = FVoxelWorldRun(); FKavriGraphStampScene::Reset(); FKavriSplineStampScene::Reset(); FKavriHeightmapStampScene::Reset(); FKavriScatterScene::Reset(); FKavriPCGScene::Reset(); });
-	GTickHandle = FWorldDelegates::OnWorldTickStart.AddLambda([](UWorld* World, ELevelTick, float) { OnWorldTick(World); });
+	GTickHandle = FWorldDelegates::OnWorldTickStart.AddLambda([](UWorld* World, ELevelTick, const float DeltaSeconds) { OnWorldTick(World, DeltaSeconds); });
 }
 
 void FKavriVoxelWorldRun::Unregister()

@@ -15,6 +15,18 @@ namespace
 		static FReportedScenes Reported;
 		return Reported;
 	}
+
+	FRunSummary::FScene* Find(TArray<FRunSummary::FScene>& Scenes, const FString& Name)
+	{
+		for (FRunSummary::FScene& Scene : Scenes)
+		{
+			if (Scene.Name == Name)
+			{
+				return &Scene;
+			}
+		}
+		return nullptr;
+	}
 }
 
 void FRunSummary::FScene::Expect(const bool bHolds, const FString& Failure)
@@ -25,32 +37,57 @@ void FRunSummary::FScene::Expect(const bool bHolds, const FString& Failure)
 	}
 }
 
-FString FRunSummary::FScene::ToString() const
+void FRunSummary::FScene::NotReached(const FString& Step, const int32 StepFrame)
+{
+	if (StepNotReached.IsEmpty())
+	{
+		StepNotReached = Step;
+		StepNotReachedFrame = StepFrame;
+	}
+}
+
+FString FRunSummary::FScene::ToString(const int32 NumFramesRun) const
 {
 	FString Line = Name + TEXT(": ") + What;
-	if (IsOk())
+	if (!IsOk())
 	{
-		return Line + TEXT(": ok");
+		Line += TEXT(": failed: ");
+		for (int32 Index = 0; Index < Failures.Num(); ++Index)
+		{
+			Line += (Index > 0 ? TEXT("; ") : TEXT("")) + Failures[Index];
+		}
+		return Line;
 	}
-	Line += TEXT(": failed: ");
-	for (int32 Index = 0; Index < Failures.Num(); ++Index)
+	if (!StepNotReached.IsEmpty())
 	{
-		Line += (Index > 0 ? TEXT("; ") : TEXT("")) + Failures[Index];
+		return Line + FString::Printf(TEXT(": not reached: the run ended at frame %d before %s"), NumFramesRun, *StepNotReached)
+			+ (StepNotReachedFrame >= 0 ? FString::Printf(TEXT(" at frame %d"), StepNotReachedFrame) : FString());
 	}
-	return Line;
+	return Line + TEXT(": ok");
+}
+
+void FRunSummary::Announce(const FString& Name)
+{
+	FReportedScenes& Reported = GetReported();
+	std::scoped_lock Lock(Reported.Mutex);
+	if (!Find(Reported.Scenes, Name))
+	{
+		// Until it reports: a scene that never does could not be set up.
+		FScene Scene(Name);
+		Scene.What = TEXT("asked for, but it never reported");
+		Scene.Expect(false, TEXT("the scene could not be set up"));
+		Reported.Scenes.Add(MoveTemp(Scene));
+	}
 }
 
 void FRunSummary::Report(const FScene& Scene)
 {
 	FReportedScenes& Reported = GetReported();
 	std::scoped_lock Lock(Reported.Mutex);
-	for (FScene& Existing : Reported.Scenes)
+	if (FScene* Existing = Find(Reported.Scenes, Scene.Name))
 	{
-		if (Existing.Name == Scene.Name)
-		{
-			Existing = Scene;
-			return;
-		}
+		*Existing = Scene;
+		return;
 	}
 	Reported.Scenes.Add(Scene);
 }

@@ -28,12 +28,13 @@ DEFINE_LOG_CATEGORY_STATIC(LogKavriPBD, Log, All);
 
 namespace
 {
-	constexpr int32 ReportEvery = 60;
+	// Game time between the scene's lines: 60 frames at 30 fps.
+	constexpr double ReportEvery = 2.0;
 	constexpr int32 NumBones = 3;
 	constexpr int32 NumFleshParticles = 64;
 	constexpr int32 ParticlesPerCluster = 4;
-	// The frames after which fluid is alive, and how far flesh may be from its targets.
-	constexpr int32 FramesToFirstFluid = 60;
+	// The game time after which fluid is alive (60 frames at 30 fps), and how far flesh may be from its targets.
+	constexpr double SecondsToFirstFluid = 2.0;
 	constexpr float MaxFleshDistance = 5.f;
 
 	struct FHeadlessScene
@@ -42,6 +43,10 @@ namespace
 		TWeakObjectPtr<UKavriPBDFleshComponent> Flesh;
 		int64 NumSettled = 0;
 		int32 NumFrames = 0;
+		double Seconds = 0.0;
+		float DeltaSeconds = 0.f;
+		// The report periods passed so far.
+		int64 NumReports = 0;
 		FTSTicker::FDelegateHandle TickHandle;
 	};
 	FHeadlessScene GScene;
@@ -115,7 +120,10 @@ namespace
 			GWorstFleshDistance.load());
 	}
 
-	bool Tick(float)
+	// The float frame steps summed in double drift from whole periods by a few parts in 1e8.
+	constexpr double TimeTolerance = 1e-6;
+
+	bool Tick(const float DeltaTime)
 	{
 		UKavriPBDSubsystem* Subsystem = GScene.Subsystem.Get();
 		if (!Subsystem || !Subsystem->Solver)
@@ -123,9 +131,13 @@ namespace
 			return false;
 		}
 		++GScene.NumFrames;
+		GScene.Seconds += DeltaTime;
+		GScene.DeltaSeconds = DeltaTime;
 		ProbeFlesh(Subsystem->Solver);
-		if (GScene.NumFrames % ReportEvery == 0)
+		const int64 NumPeriods = int64((GScene.Seconds + TimeTolerance * FMath::Max(GScene.Seconds, 1.0)) / ReportEvery);
+		if (NumPeriods > GScene.NumReports)
 		{
+			GScene.NumReports = NumPeriods;
 			Report();
 		}
 		return true;
@@ -187,7 +199,9 @@ namespace
 	void Stop()
 	{
 		FlushRenderingCommands();
-		if (GScene.NumFrames % ReportEvery != 0)
+		// The last frame's line, when it printed one, is the run's last word.
+		const bool bReportedThisFrame = GScene.NumFrames == 0 || int64((GScene.Seconds - GScene.DeltaSeconds + TimeTolerance * FMath::Max(GScene.Seconds, 1.0)) / ReportEvery) < GScene.NumReports;
+		if (!bReportedThisFrame)
 		{
 			Report();
 		}
@@ -200,7 +214,15 @@ namespace
 			Scene.What = FString::Printf(TEXT("%s fluid after %d frame(s), %d character(s) with %d flesh particle(s), the flesh %s %.0f cm of its targets"),
 				Stats.AliveFluidParticles > 0 ? TEXT("live") : TEXT("no live"), GScene.NumFrames, Stats.NumCharacters, Stats.NumFleshParticles,
 				Worst <= MaxFleshDistance ? TEXT("within") : TEXT("beyond"), MaxFleshDistance);
-			Scene.Expect(GScene.NumFrames < FramesToFirstFluid || Stats.AliveFluidParticles > 0, TEXT("no fluid is alive"));
+			const bool bFluidDue = GScene.Seconds + TimeTolerance * FMath::Max(GScene.Seconds, 1.0) >= SecondsToFirstFluid;
+			Scene.Expect(!bFluidDue || Stats.AliveFluidParticles > 0, TEXT("no fluid is alive"));
+			if (!bFluidDue && Stats.AliveFluidParticles == 0)
+			{
+				// The frame at which the fluid check's game time comes, at this run's step.
+				const double Delta = GScene.DeltaSeconds > 0.f ? GScene.DeltaSeconds : 1.0 / 30.0;
+				const double Left = SecondsToFirstFluid - GScene.Seconds - TimeTolerance * SecondsToFirstFluid;
+				Scene.NotReached(TEXT("the fluid check"), GScene.NumFrames + FMath::Max(1, int32(FMath::CeilToDouble(Left / Delta))));
+			}
 			// The character and its flesh join the solver on its first step.
 			Scene.Expect(GScene.NumFrames == 0 || (Stats.NumCharacters == 1 && Stats.NumFleshParticles == NumFleshParticles),
 				FString::Printf(TEXT("%d character(s) with %d flesh particle(s), not 1 with %d"), Stats.NumCharacters, Stats.NumFleshParticles, NumFleshParticles));
@@ -234,6 +256,7 @@ USkeletalMesh* KavriPBD::MakeChainMesh(UObject* Outer, const int32 NumBones)
 
 void KavriPBD::RegisterHeadlessScene()
 {
+	FRunSummary::Announce(TEXT("pbd"));
 	FCoreDelegates::OnPostEngineInit.AddLambda([] { Start(); });
 	FCoreDelegates::OnEnginePreExit.AddLambda([] { Stop(); });
 }

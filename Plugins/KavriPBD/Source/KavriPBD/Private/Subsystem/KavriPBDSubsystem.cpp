@@ -165,12 +165,14 @@ void UKavriPBDSubsystem::Tick(const float DeltaTime)
 		bWarnedFixedTimestep = true;
 	}
 	const int32 NumSteps = KavriPBD::AdvanceStepAccumulator(DeltaTime, Settings.FixedTimestep, Settings.MaxStepsPerFrame, StepAccumulator);
+	UngatheredSeconds += FMath::Max(DeltaTime, 0.f);
 	if (NumSteps <= 0 && !PendingFleshUpload)
 	{
 		return;
 	}
 	const TSharedRef<FKavriPBDStepInput, ESPMode::ThreadSafe> Step = MakeShared<FKavriPBDStepInput, ESPMode::ThreadSafe>();
-	GatherFrame(FMath::Max(Settings.Substeps, 1) * NumSteps, *Step, DeltaTime);
+	GatherFrame(FMath::Max(Settings.Substeps, 1) * NumSteps, *Step, UngatheredSeconds);
+	UngatheredSeconds = 0.f;
 	const TSharedPtr<const FKavriPBDFleshUpload, ESPMode::ThreadSafe> Upload = MoveTemp(PendingFleshUpload);
 	PendingFleshUpload.Reset();
 	EnqueueKavriPBDStep(Solver.ToSharedRef(), Step, Upload);

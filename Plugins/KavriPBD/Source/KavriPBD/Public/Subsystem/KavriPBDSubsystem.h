@@ -87,6 +87,9 @@ public:
 	bool bClearRequested = false;
 	bool bOriginInitialized = false;
 	float StepAccumulator = 0.f;
+	// Game time since the frame that last gathered a step: emitters emit for all of it, so that a
+	// frame rate above the solver's step rate does not thin the fluid out.
+	float UngatheredSeconds = 0.f;
 	FVector SimOrigin = FVector(0.0, 0.0, 0.0);
 	FKavriPBDStats Stats;
 	TSharedPtr<FKavriPBDDebugSnapshot, ESPMode::ThreadSafe> LatestDebugSnapshot;
