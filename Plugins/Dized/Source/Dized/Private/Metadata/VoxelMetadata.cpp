@@ -4,7 +4,7 @@
 #include "Math/VoxelOctahedron.h"
 #include "Metadata/VoxelMetadataRef.h"
 #include "Metadata/VoxelMetadataRefBuffer.h"
-#include "Surface/VoxelMetadataRegistry.h"
+#include "Metadata/VoxelMetadataRegistry.h"
 #include "Utilities/VoxelCustomVersionUtilities.h"
 
 namespace

@@ -6,9 +6,9 @@
 #include "Math/Float16.h"
 #include "Math/VoxelOctahedron.h"
 #include "Metadata/VoxelMetadata.h"
+#include "Metadata/VoxelPCGUtilities.h"
 #include "PCGPointData.h"
 #include "PinValues/VoxelPinValue.h"
-#include "Scatter/VoxelPCGUtilities.h"
 
 #include <immintrin.h>
 

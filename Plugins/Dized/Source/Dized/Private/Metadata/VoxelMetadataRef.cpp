@@ -2,7 +2,7 @@
 #include "Metadata/VoxelMetadata.h"
 #include "Buffers/VoxelTerminalBuffer.h"
 #include "PinValues/VoxelPinValue.h"
-#include "Surface/VoxelMetadataRegistry.h"
+#include "Metadata/VoxelMetadataRegistry.h"
 
 FVoxelMetadataRef::FVoxelMetadataRef(const UVoxelMetadata* InMetadata)
 {

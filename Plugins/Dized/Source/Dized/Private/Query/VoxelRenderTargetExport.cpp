@@ -5,11 +5,11 @@
 #include "Layers/VoxelLayers.h"
 #include "Messages/VoxelMessage.h"
 #include "Metadata/VoxelMetadataRef.h"
+#include "Metadata/VoxelMetadataRegistry.h"
 #include "Query/VoxelQuery.h"
 #include "Query/VoxelRenderTargetPacking.h"
 #include "Render/VoxelBufferPool.h"
 #include "RenderingThread.h"
-#include "Surface/VoxelMetadataRegistry.h"
 #include "Surface/VoxelSurfaceTypeTable.h"
 #include "UObject/WeakObjectPtr.h"
 

@@ -1,8 +1,8 @@
 #include "Stamps/VoxelStampUtilities.h"
 
+#include "Metadata/VoxelMetadataRegistry.h"
 #include "Query/VoxelLayerQueries.h"
 #include "Stamps/VoxelStampRuntime.h"
-#include "Surface/VoxelMetadataRegistry.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 #include "Surface/VoxelSurfaceTypeTable.h"
-#include "Surface/VoxelMetadataRegistry.h"
+#include "Metadata/VoxelMetadataRegistry.h"
 
 // The module's process-wide objects, made during static initialisation in this order. The
 // singletons are deleted by the kit's singleton manager.

@@ -1,6 +1,6 @@
 // The metadata registry's record of channel assets on disk, from the asset registry.
 
-#include "Surface/VoxelMetadataRegistry.h"
+#include "Metadata/VoxelMetadataRegistry.h"
 #include "Metadata/VoxelMetadata.h"
 #include "Metadata/VoxelMetadataRef.h"
 #include "Messages/VoxelMessage.h"

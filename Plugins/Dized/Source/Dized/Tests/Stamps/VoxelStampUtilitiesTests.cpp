@@ -2,7 +2,7 @@
 
 #include "Stamps/VoxelStampUtilities.h"
 #include "Query/VoxelLayerQueries.h"
-#include "Surface/VoxelMetadataRegistry.h"
+#include "Metadata/VoxelMetadataRegistry.h"
 #include "Layers/LayerTestUtilities.h"
 #include "Metadata/VoxelMetadata.h"
 

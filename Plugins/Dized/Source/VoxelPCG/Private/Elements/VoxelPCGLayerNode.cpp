@@ -4,7 +4,7 @@
 #include "PCGPointData.h"
 #include "Messages/VoxelMessage.h"
 #include "Metadata/PCGMetadata.h"
-#include "Scatter/VoxelPCGUtilities.h"
+#include "Metadata/VoxelPCGUtilities.h"
 #include "Serialization/Archive.h"
 #include "Startup/DizedCustomVersions.h"
 #include "Surface/VoxelSurfaceTypeBlend.h"

@@ -3,7 +3,7 @@
 #include "PCGComponent.h"
 #include "PCGPointData.h"
 #include "Metadata/PCGMetadata.h"
-#include "Scatter/VoxelPCGUtilities.h"
+#include "Metadata/VoxelPCGUtilities.h"
 #include "Layers/VoxelLayers.h"
 #include "Metadata/VoxelMetadata.h"
 #include "Query/VoxelQuery.h"

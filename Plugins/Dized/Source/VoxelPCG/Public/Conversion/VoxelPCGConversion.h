@@ -6,7 +6,7 @@
 #include "CoreMinimal.h"
 #include "PCGPoint.h"
 #include "Metadata/PCGMetadata.h"
-#include "Scatter/VoxelPCGUtilities.h"
+#include "Metadata/VoxelPCGUtilities.h"
 
 struct FVoxelBuffer;
 struct FVoxelPinType;

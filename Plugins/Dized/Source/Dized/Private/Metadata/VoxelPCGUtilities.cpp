@@ -1,4 +1,4 @@
-#include "Scatter/VoxelPCGUtilities.h"
+#include "Metadata/VoxelPCGUtilities.h"
 #include "PCGPointData.h"
 
 namespace

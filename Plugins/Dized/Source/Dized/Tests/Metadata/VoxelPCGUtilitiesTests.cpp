@@ -1,6 +1,6 @@
 // Procedural-content point attributes written from metadata values.
 
-#include "Scatter/VoxelPCGUtilities.h"
+#include "Metadata/VoxelPCGUtilities.h"
 #include "Buffers/VoxelStructBuffers.h"
 #include "Buffers/VoxelTerminalBuffer.h"
 #include "Metadata/VoxelMetadataCallbacks.h"

@@ -1,6 +1,6 @@
 // The metadata registry and references: indices, GUIDs, saves, default buffers, lock-free reads.
 
-#include "Surface/VoxelMetadataRegistry.h"
+#include "Metadata/VoxelMetadataRegistry.h"
 #include "Metadata/VoxelMetadata.h"
 #include "Metadata/VoxelMetadataRef.h"
 #include "Buffers/VoxelTerminalBuffer.h"

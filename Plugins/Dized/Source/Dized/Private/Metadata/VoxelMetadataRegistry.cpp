@@ -1,4 +1,4 @@
-#include "Surface/VoxelMetadataRegistry.h"
+#include "Metadata/VoxelMetadataRegistry.h"
 
 #include "Metadata/VoxelMetadata.h"
 #include "Metadata/VoxelMetadataRef.h"
