@@ -185,6 +185,12 @@ namespace
 		{
 			FVoxelNetworkManager::RegisterServerHandler(Server, Worlds.ServerWorld, HandlerId);
 		}
+		~FVolumeFixture()
+		{
+			// A volume peer holds its server: the server lets go of the peers it counts, so that
+			// both go with the test.
+			Server->MadePeers.Reset();
+		}
 
 		TSharedRef<FHostileClient> Connect()
 		{
@@ -340,6 +346,9 @@ TEST(VoxelSculptPeerEdits, AllConnectionsTogetherQueueAtMostTheirBoundAndTheServ
 	// The server's own edits are not a client's: they queue whatever the clients hold.
 	EXPECT_TRUE(Server->ApplyModifier(Sphere).IsValid());
 	EXPECT_EQ(Server->Queue.Num(), FVoxelSculptPeerEdits::MaxQueued + 1);
+
+	// The peers hold the server.
+	Server->MadePeers.Reset();
 }
 
 namespace
