@@ -2,8 +2,11 @@
 
 #include "TestSkips.h"
 
+#include <cstddef>
+
 #if KAVRI_TEST_INSTRUMENTED
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtimes (gcc's and clang's alike) define this; gcc ships no header for it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif

@@ -9,8 +9,11 @@
 #define VOXEL_TEST_SANITIZER_HEAP 1
 #endif
 
+#include <cstddef>
+
 #if defined(VOXEL_TEST_SANITIZER_HEAP)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtimes (gcc's and clang's alike) define this; gcc ships no header for it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif
