@@ -33,8 +33,11 @@ namespace LowLevelTasks
 		thread_local uint32 GNumSearchRounds = 0;
 		// Set on a background worker while it helps with a burst of foreground tasks (see FindWork).
 		thread_local bool GHelpsForeground = false;
-		// Set on a foreground worker while it runs a background task (see ShouldYieldToForegroundWork).
+		// Set on a foreground worker while it runs a background task (see ShouldYieldToForegroundWork),
+		// and the time stamp counter at its last look for foreground work then, and what it found.
 		thread_local bool GRunsBackgroundTask = false;
+		thread_local uint64 GLastForegroundLook = 0;
+		thread_local bool GForegroundWorkSeen = false;
 
 		constexpr int32 ForegroundPool = 0;
 		constexpr int32 BackgroundPool = 1;
@@ -72,6 +75,11 @@ namespace LowLevelTasks
 		// sleeps longer pays for one process-wide barrier, which interrupts every running thread of
 		// the process: at half a millisecond, loops run back to back joined later for it.
 		constexpr std::chrono::microseconds UnseenLaunchWait{2000};
+		// Time stamp counter ticks between two looks for foreground work of a background task on a
+		// foreground worker (see ShouldYieldToForegroundWork), a few microseconds: a look reads the
+		// counts of every queue, a share of a task of a microsecond, and the foreground work waits
+		// that much longer at most.
+		constexpr uint64 ForegroundLookTicks = 8192;
 
 		// Orders this thread's earlier stores before its later loads: both sides of the handshake
 		// below where the system has no process-wide barrier. The thread sanitizer does not model
@@ -1640,8 +1648,10 @@ namespace LowLevelTasks
 			{
 				Worker.bBusy.store(true, std::memory_order_seq_cst);
 				WakeHelperForForegroundWork();
-				// Read before the task runs: once it has, it may be gone.
+				// Read before the task runs: once it has, it may be gone. Each task looks afresh.
 				GRunsBackgroundTask = IsBackgroundPriority(Task->Priority);
+				GLastForegroundLook = 0;
+				GForegroundWorkSeen = false;
 				ExecuteTask(*Task, &Worker.bBusy);
 				GRunsBackgroundTask = false;
 			}
@@ -1837,8 +1847,21 @@ namespace LowLevelTasks
 
 	bool FScheduler::ShouldYieldToForegroundWork() const
 	{
+		if (!GRunsBackgroundTask)
+		{
+			return false;
+		}
+		// The last answer stands until the next look: a task asks again right after it was told to
+		// return (between two pieces of work, then before taking the next), and must hear the same.
+		const uint64 Ticks = __rdtsc();
+		if (Ticks - GLastForegroundLook < ForegroundLookTicks)
+		{
+			return GForegroundWorkSeen;
+		}
+		GLastForegroundLook = Ticks;
 		// A hint, read without ordering: a foreground task launched just after this look is seen at
 		// the next one, or by another worker.
-		return GRunsBackgroundTask && Queues->CountQueued(HighIndex, ForegroundEnd, std::memory_order_relaxed) > 0;
+		GForegroundWorkSeen = Queues->CountQueued(HighIndex, ForegroundEnd, std::memory_order_relaxed) > 0;
+		return GForegroundWorkSeen;
 	}
 }
