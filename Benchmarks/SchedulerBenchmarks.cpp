@@ -55,8 +55,8 @@ namespace
 		}
 	};
 
-	// Ours at NumWorkers workers (0: none, the caller alone), split between the pools as
-	// "voxel.SetNumWorkerThreads" splits them; two pools need at least one worker each.
+	// Ours at NumWorkers workers (0: none, the caller alone), half of them in each pool as the
+	// scheduler's default splits them; two pools need at least one worker each.
 	void RestartWithWorkers(int32 NumWorkers)
 	{
 		LowLevelTasks::FScheduler& Scheduler = LowLevelTasks::FScheduler::Get();

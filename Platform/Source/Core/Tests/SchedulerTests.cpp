@@ -480,8 +480,7 @@ TEST_F(FSchedulerTest, HeapTaskReleasedByItsRunnable)
 }
 
 // When every foreground worker is busy, a background worker takes foreground work: a loop from
-// the game thread counts both pools' workers, so both pools must run its tasks. Background work
-// never goes to a foreground worker.
+// the game thread counts both pools' workers, so both pools must run its tasks.
 TEST_F(FSchedulerTest, IdleBackgroundWorkersTakeForegroundWorkWhenItsPoolIsBusy)
 {
 	FScheduler::Get().RestartWorkers(1, 2);
@@ -498,6 +497,109 @@ TEST_F(FSchedulerTest, IdleBackgroundWorkersTakeForegroundWorkWhenItsPoolIsBusy)
 		WaitForTask(Probe);
 	}
 	Blocker.Unblock();
+}
+
+// As many tasks as there are workers, each waiting until all have started, launched while every
+// worker sleeps: they all run at once only when the workers of the pool they are not meant for take
+// them too, woken for them. Background tasks on foreground workers, foreground tasks on background
+// workers.
+TEST_F(FSchedulerTest, AWorkerWithNothingOfItsPoolToRunTakesTheOtherPoolsWork)
+{
+	struct FCase
+	{
+		uint32 NumForeground;
+		uint32 NumBackground;
+		ETaskPriority Priority;
+	};
+	const FCase Cases[] = {
+		{1, 1, ETaskPriority::BackgroundNormal},
+		{2, 1, ETaskPriority::BackgroundLow},
+		{3, 2, ETaskPriority::BackgroundHigh},
+		{1, 2, ETaskPriority::High},
+	};
+	static std::atomic<int32> GNumSleeps{0};
+	FScheduler::OnWorkerSleepsForTests.store(+[] { ++GNumSleeps; });
+	for (const FCase& Case : Cases)
+	{
+		const int32 NumWorkers = int32(Case.NumForeground + Case.NumBackground);
+		const int32 NumSleepsAtRestart = GNumSleeps.load();
+		FScheduler::Get().RestartWorkers(Case.NumForeground, Case.NumBackground);
+		const double SleepDeadline = FPlatformTime::Seconds() + 10.0;
+		while (GNumSleeps.load() - NumSleepsAtRestart < NumWorkers && FPlatformTime::Seconds() < SleepDeadline)
+		{
+			FPlatformProcess::Sleep(0.0005f);
+		}
+		FPlatformProcess::Sleep(0.01f);
+
+		std::atomic<int32> NumStarted{0};
+		std::atomic<int32> NumMet{0};
+		std::unique_ptr<FTask[]> Tasks(new FTask[NumWorkers]);
+		for (int32 Index = 0; Index < NumWorkers; ++Index)
+		{
+			Tasks[Index].Init(TEXT("AllAtOnce"), Case.Priority, [&NumStarted, &NumMet, NumWorkers] {
+				++NumStarted;
+				const double End = FPlatformTime::Seconds() + 5.0;
+				while (NumStarted.load() < NumWorkers && FPlatformTime::Seconds() < End)
+				{
+					_mm_pause();
+				}
+				NumMet += NumStarted.load() == NumWorkers ? 1 : 0;
+			});
+			TryLaunch(Tasks[Index]);
+		}
+		for (int32 Index = 0; Index < NumWorkers; ++Index)
+		{
+			WaitForTask(Tasks[Index]);
+		}
+		EXPECT_EQ(NumMet.load(), NumWorkers) << Case.NumForeground << " foreground and " << Case.NumBackground << " background workers, priority "
+			<< int32(Case.Priority) << ": the other pool's workers did not take the tasks";
+	}
+	FScheduler::OnWorkerSleepsForTests.store(nullptr);
+}
+
+// A foreground worker busy with a backlog of background tasks takes a foreground task launched
+// meanwhile before its next background task: the foreground task waits for the background tasks
+// running when it came, not for the backlog.
+TEST_F(FSchedulerTest, ForegroundWorkRunsBetweenTheBackgroundTasksOfAForegroundWorker)
+{
+	FScheduler::Get().RestartWorkers(1, 1);
+	constexpr int32 NumBackground = 400;
+	constexpr double BackgroundSeconds = 1e-3;
+	std::atomic<int32> NumBackgroundStarted{0};
+	std::unique_ptr<FTask[]> Tasks(new FTask[NumBackground]);
+	for (int32 Index = 0; Index < NumBackground; ++Index)
+	{
+		Tasks[Index].Init(TEXT("Backlog"), ETaskPriority::BackgroundNormal, [&NumBackgroundStarted] {
+			++NumBackgroundStarted;
+			const double End = FPlatformTime::Seconds() + BackgroundSeconds;
+			while (FPlatformTime::Seconds() < End)
+			{
+				_mm_pause();
+			}
+		});
+		TryLaunch(Tasks[Index]);
+	}
+	// Both workers in the backlog.
+	const double Deadline = FPlatformTime::Seconds() + 10.0;
+	while (NumBackgroundStarted.load() < 8 && FPlatformTime::Seconds() < Deadline)
+	{
+		FPlatformProcess::Sleep(0.0005f);
+	}
+	const int32 NumStartedAtLaunch = NumBackgroundStarted.load();
+	std::atomic<int32> NumStartedBefore{-1};
+	FTask Foreground;
+	Foreground.Init(TEXT("Foreground"), ETaskPriority::High, [&] { NumStartedBefore = NumBackgroundStarted.load(); });
+	TryLaunch(Foreground);
+	WaitForTask(Foreground);
+	// Each worker may start one more background task as the launch comes; a preempted worker a few.
+	EXPECT_LE(NumStartedBefore.load() - NumStartedAtLaunch, 6) << "the foreground task waited behind the background backlog";
+	for (int32 Index = 0; Index < NumBackground; ++Index)
+	{
+		if (!FScheduler::Get().TryRetractAndExecute(Tasks[Index]))
+		{
+			WaitForTask(Tasks[Index]);
+		}
+	}
 }
 
 // A background worker that took a foreground task because the foreground pool was busy stays with

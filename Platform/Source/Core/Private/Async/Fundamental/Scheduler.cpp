@@ -33,6 +33,11 @@ namespace LowLevelTasks
 		thread_local uint32 GNumSearchRounds = 0;
 		// Set on a background worker while it helps with a burst of foreground tasks (see FindWork).
 		thread_local bool GHelpsForeground = false;
+		// Set on a foreground worker while it runs a background task (see ShouldYieldToForegroundWork),
+		// and the time stamp counter at its last look for foreground work then, and what it found.
+		thread_local bool GRunsBackgroundTask = false;
+		thread_local uint64 GLastForegroundLook = 0;
+		thread_local bool GForegroundWorkSeen = false;
 
 		constexpr int32 ForegroundPool = 0;
 		constexpr int32 BackgroundPool = 1;
@@ -70,6 +75,11 @@ namespace LowLevelTasks
 		// sleeps longer pays for one process-wide barrier, which interrupts every running thread of
 		// the process: at half a millisecond, loops run back to back joined later for it.
 		constexpr std::chrono::microseconds UnseenLaunchWait{2000};
+		// Time stamp counter ticks between two looks for foreground work of a background task on a
+		// foreground worker (see ShouldYieldToForegroundWork), a few microseconds: a look reads the
+		// counts of every queue, a share of a task of a microsecond, and the foreground work waits
+		// that much longer at most.
+		constexpr uint64 ForegroundLookTicks = 8192;
 
 		// Orders this thread's earlier stores before its later loads: both sides of the handshake
 		// below where the system has no process-wide barrier. The thread sanitizer does not model
@@ -1017,9 +1027,10 @@ namespace LowLevelTasks
 
 	bool FScheduler::IsAnyWorkerAsleepFor(bool bForegroundTask) const
 	{
-		// Background workers help with foreground tasks, so either pool's sleepers count for those.
+		// Each pool takes the other's tasks when it has none of its own to run, so either pool's
+		// sleepers count for any task.
 		return Pools[BackgroundPool].NumSleeping.load(std::memory_order_seq_cst) > 0
-			|| (bForegroundTask && Pools[ForegroundPool].NumSleeping.load(std::memory_order_seq_cst) > 0);
+			|| Pools[ForegroundPool].NumSleeping.load(std::memory_order_seq_cst) > 0;
 	}
 
 	bool FScheduler::TakeQueuedTask(FTask& Task, ETaskState NewState)
@@ -1216,7 +1227,7 @@ namespace LowLevelTasks
 		const int32 NumForegroundQueued = Set.CountQueued(HighIndex, ForegroundEnd, std::memory_order_seq_cst);
 		if (!bBackground)
 		{
-			return NumForegroundQueued > 0;
+			return NumForegroundQueued > 0 || Set.CountQueued(ForegroundEnd, BackgroundEnd, std::memory_order_seq_cst) > 0;
 		}
 		if (NumForegroundQueued > 0 && (GHelpsForeground || NumForegroundQueued > CountIdleForeground(std::memory_order_seq_cst)))
 		{
@@ -1229,7 +1240,18 @@ namespace LowLevelTasks
 	{
 		if (!bBackground)
 		{
-			return PopFirst(HighIndex, ForegroundEnd);
+			// Background work when none of its own pool's waits: left alone, it waited for the
+			// background pool while this worker slept, and a burst of background tasks got half the
+			// machine. A background task is taken one at a time and this worker looks at its own
+			// priorities first each time, so foreground work launched meanwhile waits for one
+			// background task at most (and a background task that runs many pieces of work in a row
+			// asks between them, see ShouldYieldToForegroundWork); the background workers help with
+			// it meanwhile, as this worker counts as busy.
+			if (FTask* Task = PopFirst(HighIndex, ForegroundEnd))
+			{
+				return Task;
+			}
+			return PopFirst(ForegroundEnd, BackgroundEnd);
 		}
 		// Foreground work that the foreground pool cannot start now: this worker helps, first. Once
 		// it helps it goes on while any foreground task waits, as they are tasks of a burst larger
@@ -1322,12 +1344,23 @@ namespace LowLevelTasks
 				return;
 			}
 			// No foreground worker to take it now: a background one may, once it sees them all busy.
+			if (Background.NumSleeping.load(std::memory_order_seq_cst) == 0 || Background.NumSpinning.load(std::memory_order_seq_cst) > 0)
+			{
+				return;
+			}
+			WakeOne(Background);
+			return;
 		}
-		if (Background.NumSleeping.load(std::memory_order_seq_cst) == 0 || Background.NumSpinning.load(std::memory_order_seq_cst) > 0)
+		// A worker of either pool looking for work takes a background task. A background worker is
+		// woken first, so that the foreground pool stays free for foreground work while it can.
+		if (Background.NumSpinning.load(std::memory_order_seq_cst) > 0 || Foreground.NumSpinning.load(std::memory_order_seq_cst) > 0)
 		{
 			return;
 		}
-		WakeOne(Background);
+		if (!WakeOne(Background))
+		{
+			WakeOne(Foreground);
+		}
 	}
 
 	void FScheduler::WakeWorkersForQueuedWork()
@@ -1355,6 +1388,9 @@ namespace LowLevelTasks
 		// WakeHelperForForegroundWork), they would wait one latency more.
 		FPool& Foreground = Pools[ForegroundPool];
 		FPool& Background = Pools[BackgroundPool];
+		// Background tasks are woken for once the foreground ones are covered: every worker looking
+		// (or woken) beyond the foreground tasks takes one, of either pool, and the sleepers of the
+		// background pool are woken for the rest first, then those of the foreground pool.
 		const int32 NumForegroundQueued = Queues->CountQueued(HighIndex, ForegroundEnd, std::memory_order_relaxed);
 		if (NumForegroundQueued > 0)
 		{
@@ -1364,12 +1400,17 @@ namespace LowLevelTasks
 			{
 				WakeSleepers(Background, NumUncovered - NumWoken - Background.NumSpinning.load(std::memory_order_seq_cst));
 			}
-			return;
 		}
 		const int32 NumBackgroundQueued = Queues->CountQueued(ForegroundEnd, BackgroundEnd, std::memory_order_relaxed);
 		if (NumBackgroundQueued > 0)
 		{
-			WakeSleepers(Background, NumBackgroundQueued - Background.NumSpinning.load(std::memory_order_seq_cst));
+			const int32 NumLooking = Foreground.NumSpinning.load(std::memory_order_seq_cst) + Background.NumSpinning.load(std::memory_order_seq_cst);
+			const int32 NumUncovered = NumBackgroundQueued - std::max(NumLooking - NumForegroundQueued, 0);
+			const int32 NumWoken = WakeSleepers(Background, NumUncovered);
+			if (NumUncovered > NumWoken)
+			{
+				WakeSleepers(Foreground, NumUncovered - NumWoken);
+			}
 		}
 	}
 
@@ -1607,7 +1648,12 @@ namespace LowLevelTasks
 			{
 				Worker.bBusy.store(true, std::memory_order_seq_cst);
 				WakeHelperForForegroundWork();
+				// Read before the task runs: once it has, it may be gone. Each task looks afresh.
+				GRunsBackgroundTask = IsBackgroundPriority(Task->Priority);
+				GLastForegroundLook = 0;
+				GForegroundWorkSeen = false;
 				ExecuteTask(*Task, &Worker.bBusy);
+				GRunsBackgroundTask = false;
 			}
 		}
 		if (bCountedAsSpinning)
@@ -1797,5 +1843,25 @@ namespace LowLevelTasks
 	bool FScheduler::IsWorkerThread() const
 	{
 		return GIsSchedulerWorker;
+	}
+
+	bool FScheduler::ShouldYieldToForegroundWork() const
+	{
+		if (!GRunsBackgroundTask)
+		{
+			return false;
+		}
+		// The last answer stands until the next look: a task asks again right after it was told to
+		// return (between two pieces of work, then before taking the next), and must hear the same.
+		const uint64 Ticks = __rdtsc();
+		if (Ticks - GLastForegroundLook < ForegroundLookTicks)
+		{
+			return GForegroundWorkSeen;
+		}
+		GLastForegroundLook = Ticks;
+		// A hint, read without ordering: a foreground task launched just after this look is seen at
+		// the next one, or by another worker.
+		GForegroundWorkSeen = Queues->CountQueued(HighIndex, ForegroundEnd, std::memory_order_relaxed) > 0;
+		return GForegroundWorkSeen;
 	}
 }

@@ -17,8 +17,11 @@
 // - Two pools: foreground workers run High and Normal tasks; background workers run the three
 //   background priorities and foreground tasks too, first, when these outnumber the foreground
 //   workers not running a task, and then for as long as any is queued (a loop started from the
-//   game thread uses every worker, also while the foreground pool sleeps). Foreground workers
-//   never take background tasks. Within what a worker serves, higher priorities go first.
+//   game thread uses every worker, also while the foreground pool sleeps). A foreground worker
+//   with no foreground task to take runs background tasks, one at a time, looking for foreground
+//   work before each, and is woken for them when no background worker is there to take them: a
+//   burst of background work uses every worker. Within what a worker serves, higher priorities
+//   go first.
 // - Any thread may launch, retract, cancel and wait. Each thread launches into a queue of its
 //   own from which idle workers take work; a launch takes no lock and writes what workers read
 //   (the ends of its queue's rings, which its thread alone writes) with plain stores, and orders
@@ -146,6 +149,11 @@ namespace LowLevelTasks
 
 		// True on the scheduler's own worker threads.
 		bool IsWorkerThread() const;
+
+		// True on a foreground worker running a background task while foreground tasks are queued:
+		// a task that runs many pieces of background work in a row returns between two of them, so
+		// that the foreground work waits for one piece at most. False on every other thread.
+		bool ShouldYieldToForegroundWork() const;
 
 		uint32 GetNumWorkers() const
 		{

@@ -43,7 +43,7 @@ namespace
 
 	FAutoConsoleCommand CmdVoxelSetNumWorkerThreads(
 		TEXT("voxel.SetNumWorkerThreads"),
-		*FString::Printf(TEXT("Set the number of Unreal worker threads: N from 1 to %d in all, 2 foreground and N - 2 background (voxel tasks run on these); 1 and 2 give one of each"),
+		*FString::Printf(TEXT("Set the number of Unreal worker threads: N from 1 to %d in all, 2 foreground and N - 2 background (voxel tasks run on these, and on idle foreground workers); 1 and 2 give one of each"),
 			FVoxelWorkerThreads::MaxWorkerThreads),
 		FConsoleCommandWithArgsDelegate::CreateLambda([](const TArray<FString>& Args)
 		{

@@ -4,10 +4,12 @@
 #include "CoreGlobals.h"
 #include "HAL/PlatformMisc.h"
 #include "HAL/PlatformProcess.h"
+#include "HAL/PlatformTime.h"
 #include "Misc/App.h"
 #include "Startup/VoxelCoreGlobals.h"
 #include "Utilities/VoxelThreadUtilities.h"
 
+#include <immintrin.h>
 #include <new>
 #include <utility>
 
@@ -53,6 +55,11 @@ namespace
 
 	constexpr size_t CacheLineSize = 64;
 
+	// How long a task that ran a chunk stays, at most, for the loop's other chunks to end (see
+	// FRangeLoopState::StayUntilDone), and for how much of it the stay pauses rather than yields.
+	constexpr uint64 MaxStayNanoseconds = 1000000;
+	constexpr uint64 PausingStayNanoseconds = 20000;
+
 	// Every claim writes the claim counter and every finished chunk the done counter: each has a
 	// cache line of its own, so that neither takes from the threads running chunks the line they
 	// read the loop's sizes and body from.
@@ -68,6 +75,46 @@ namespace
 		bool bHasTag = false;
 		alignas(CacheLineSize) std::atomic<int32> ClaimCounter{0};
 		alignas(CacheLineSize) std::atomic<int32> DoneCounter{0};
+
+		// A chunk task that ran a chunk, once every chunk is claimed, stays until the loop's last
+		// chunk has ended, for at most as long as its own chunk took (and MaxStayNanoseconds): a
+		// worker whose chunk ended before the others otherwise went to sleep after its spin, and a
+		// loop that followed this one (loops run back to back) found it asleep and waited a wake-up
+		// for it, with every other worker that had gone to sleep the same way: the caller's wake
+		// calls, then the latency of a sleeping processor, before their first chunks. Staying, the
+		// worker is still looking for work when that loop comes. While chunks are left to claim it
+		// returns at once, to take another of the loop's tasks. A loop whose chunks end apart by more
+		// than the bound costs the wake-up as before, and the worker's CPU time for the stay.
+		void StayUntilDone(uint64 ChunkNanoseconds) const
+		{
+			if (ClaimCounter.load(std::memory_order_relaxed) < NumChunks)
+			{
+				return;
+			}
+			const uint64 Start = FPlatformTime::Cycles64();
+			const uint64 MaxStay = FMath::Min(ChunkNanoseconds, MaxStayNanoseconds);
+			while (DoneCounter.load(std::memory_order_relaxed) != NumChunks)
+			{
+				const uint64 Stayed = FPlatformTime::Cycles64() - Start;
+				if (Stayed >= MaxStay)
+				{
+					return;
+				}
+				if (Stayed < PausingStayNanoseconds)
+				{
+					for (int32 Pause = 0; Pause < 16; ++Pause)
+					{
+						_mm_pause();
+					}
+				}
+				else
+				{
+					// A loaded machine may hold back the thread that runs the last chunk: it gets
+					// the core first.
+					FPlatformProcess::Yield();
+				}
+			}
+		}
 
 		// Claims one chunk and runs it; false when every chunk was claimed.
 		bool RunOneChunk()
@@ -277,14 +324,20 @@ void Dized::ParallelFor(int64 Num, TFunctionRef<void(int64 Start, int64 End)> Bo
 		Tasks[Index].Task.Init(TEXT("Dized.ParallelFor"), Priority, [Ref = FSharedRangeLoopRef(Loop)]
 		{
 			FRangeLoopState& TaskState = Ref.Loop->State;
+			const uint64 Start = FPlatformTime::Cycles64();
+			bool bRan;
 			if (TaskState.bHasTag)
 			{
 				FTaskTagScope TagScope(TaskState.Tag);
-				TaskState.RunOneChunk();
+				bRan = TaskState.RunOneChunk();
 			}
 			else
 			{
-				TaskState.RunOneChunk();
+				bRan = TaskState.RunOneChunk();
+			}
+			if (bRan)
+			{
+				TaskState.StayUntilDone(FPlatformTime::Cycles64() - Start);
 			}
 		});
 		// No other thread can reach the task before it is queued, and nobody cancels it.

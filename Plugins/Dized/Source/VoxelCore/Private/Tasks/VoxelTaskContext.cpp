@@ -43,6 +43,15 @@ namespace
 		}
 		return Capacity;
 	}
+
+	// A runner runs one function after another as one engine task. On a foreground worker, which
+	// takes runners while it has nothing of its own pool to run, it leaves between two functions
+	// once foreground work waits, so that the work waits for one function at most, not the whole
+	// runnable backlog.
+	bool ShouldRunnerYield()
+	{
+		return LowLevelTasks::FScheduler::Get().ShouldYieldToForegroundWork();
+	}
 }
 
 ///////////////////////////////////////////////////////////////////////////////
@@ -557,7 +566,7 @@ bool FVoxelTaskContext::RunCountedBackgroundTask(FVoxelTaskFunction& Function, E
 	// and this function's count-out is its only change of the counts, instead of one change to
 	// count itself outside and another to count itself in again. The next function was counted
 	// as running when it was started, so the running count is what it would be either way.
-	const bool bNext = Runner == ECountedTaskRunner::Runner && TryTakeRunnable(Function);
+	const bool bNext = Runner == ECountedTaskRunner::Runner && !ShouldRunnerYield() && TryTakeRunnable(Function);
 
 	// A runner without a next function is back, and bound for the runnable work: no runner needs
 	// to be launched for it now. The pending count may reach zero here while the drain below still
@@ -663,7 +672,7 @@ bool FVoxelTaskContext::HasRunnable() const
 // ring's lines and the dispatcher's), so a runner launched while others are active starts as a
 // standby: it watches how fast the others take and joins them only when they stop taking for a
 // while (they are inside functions that last, or block), or when what waits would take them too
-// long. Functions that block each still get a runner, up to one per background worker, a few
+// long. Functions that block each still get a runner, up to one per worker, a few
 // microseconds later.
 //
 // Whoever adds work, and a runner that enters a function or leaves, first publishes that, then
@@ -674,8 +683,10 @@ bool FVoxelTaskContext::HasRunnable() const
 // leaves with another runner outside (the leaving test is the same for every runner).
 void FVoxelTaskContext::LaunchRunnerIfNeeded()
 {
+	// Up to one runner per worker of either pool: a foreground worker with no foreground work takes
+	// runners too (see ShouldRunnerYield).
 	if (GetOutsideCount(TaskCounts.load()) != 0 || !HasRunnable() ||
-		NumActiveRunners.load() >= FMath::Max(1, int32(LowLevelTasks::FScheduler::Get().GetNumBackgroundWorkers())))
+		NumActiveRunners.load() >= FMath::Max(1, int32(LowLevelTasks::FScheduler::Get().GetNumWorkers())))
 	{
 		return;
 	}
@@ -723,6 +734,10 @@ bool FVoxelTaskContext::WaitAsStandby(FVoxelTaskFunction& OutFunction)
 	while (true)
 	{
 		FPlatformProcess::YieldCycles(PollTime);
+		if (ShouldRunnerYield())
+		{
+			return false;
+		}
 		const uint64 Now = FPlatformTime::Cycles64();
 		const uint64 NumWaiting = RunnableRing->GetNumWaiting() + uint64(NumRunnableOverflow.load(std::memory_order_relaxed));
 		if (NumWaiting == 0)
@@ -778,6 +793,17 @@ void FVoxelTaskContext::RunRunnableTasks(bool bStandby)
 	SetTaking(!bStandby);
 	while (true)
 	{
+		// Counted as active and outside here, whichever way it came.
+		if (ShouldRunnerYield())
+		{
+			// Its worker has foreground work waiting: the runnable work is left to the others, or to
+			// a runner launched for it now, which a worker takes once it is free.
+			SetTaking(false);
+			TaskCounts.fetch_sub(OneOutsideRunner);
+			NumActiveRunners.fetch_sub(1);
+			LaunchRunnerIfNeeded();
+			break;
+		}
 		bool bTaken = false;
 		if (!bTaking)
 		{
@@ -799,7 +825,7 @@ void FVoxelTaskContext::RunRunnableTasks(bool bStandby)
 		{
 			// A dispatcher usually adds work again within microseconds: waiting for it a moment
 			// costs less than the next dispatch launching and waking a new runner.
-			for (int32 Spin = 0; Spin < 256 && !bTaken; ++Spin)
+			for (int32 Spin = 0; Spin < 256 && !bTaken && !ShouldRunnerYield(); ++Spin)
 			{
 				FPlatformProcess::Yield();
 				bTaken = TryTakeRunnable(Function);

@@ -16,7 +16,8 @@
 // - Background: about the cap runs at once (dispatches start no more than the cap, even racing,
 //   but a drain starts whole pages of 128 queued functions); the rest waits in the context's
 //   queue and starts in dispatch order. Started work is run by a few engine tasks of the context, one per
-//   background worker at most, each taking functions until none is left; a flush of the context
+//   worker at most, each taking functions until none is left (or, on a foreground worker, until
+//   foreground work waits); a flush of the context
 //   on the game thread runs them too, so background functions must not block on game-thread
 //   work (as under "voxel.NoAsync"). Game thread: runs when the
 //   game thread drains the queues (the singleton tick, FlushGameThreadTasks, any flush on the
@@ -354,7 +355,7 @@ private:
 	bool TryTakeRunnable(FVoxelTaskFunction& OutFunction);
 	bool HasRunnable() const;
 	// Launches a runner when runnable work waits, no runner is outside a function and fewer runners
-	// than background workers are active.
+	// than workers are active.
 	void LaunchRunnerIfNeeded();
 	void LaunchRunner(bool bStandby);
 	// A standby runner first watches the runners inside functions and takes work only once they

@@ -5,9 +5,10 @@
 #include "Containers/UnrealString.h"
 
 // What "voxel.SetNumWorkerThreads N" does: N workers in all, from 1 to MaxWorkerThreads, split into
-// background workers (the pool voxel tasks run on) and foreground workers, then the scheduler
-// restarted with them. Each pool needs one worker, so 1 gives one of each. Game thread; any other
-// argument changes nothing and says why, and CheckArgs says the same without running it.
+// background workers (the pool voxel tasks run on, as do foreground workers with nothing of their
+// own to run) and foreground workers, then the scheduler restarted with them. Each pool needs one
+// worker, so 1 gives one of each. Game thread; any other argument changes nothing and says why,
+// and CheckArgs says the same without running it.
 namespace FVoxelWorkerThreads
 {
 	// True, with the value, for an optional "+" or "-" followed by at least one digit and nothing else.

@@ -1,3 +1,4 @@
+#include "Async/Fundamental/Scheduler.h"
 #include "Containers/Ticker.h"
 #include "Utilities/VoxelThreadUtilities.h"
 #include "Tasks/VoxelFuture.h"
@@ -599,12 +600,15 @@ TEST_P(VoxelTaskContextTest, GameThreadFlushRunsTheStartedWorkInOrderWhenNoWorke
 }
 
 // The same backlog taken by workers instead: what did not fit beside the ready work is handed back
-// to the takers while they take, and still runs once each, in dispatch order where one worker takes.
+// to the takers while they take, and still runs once each, in dispatch order where one worker takes
+// (the lone background worker, while foreground tasks hold the foreground workers, which would take
+// runners too).
 TEST_P(VoxelTaskContextTest, WorkersRunStartedWorkBeyondALargeCapOnceEach)
 {
 	constexpr int32 Cap = 4096;
 	constexpr int32 NumFunctions = Cap + 3 * 128;
 	LowLevelTasks::FScheduler& Scheduler = LowLevelTasks::FScheduler::Get();
+	const bool bOneTaker = GetParam().NumBackground == 1;
 	for (int32 Round = 0; Round < 3; ++Round)
 	{
 		const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("WideOnWorkers")), Cap);
@@ -616,18 +620,45 @@ TEST_P(VoxelTaskContextTest, WorkersRunStartedWorkBeyondALargeCapOnceEach)
 		}
 		FVoxelSpinLock OrderLock;
 		TArray<int32> Order;
+		std::thread::id FirstTaker;
+		bool bSeveralTakers = false;
 		for (int32 Index = 0; Index < NumFunctions; ++Index)
 		{
 			Context->Dispatch(EVoxelTaskThread::Background, [&, Index]
 			{
 				NumRuns[Index].fetch_add(1);
 				FVoxelScopeLock Lock(OrderLock);
+				if (Order.Num() == 0)
+				{
+					FirstTaker = std::this_thread::get_id();
+				}
+				bSeveralTakers = bSeveralTakers || std::this_thread::get_id() != FirstTaker;
 				Order.Add(Index);
 			});
 		}
+		// Queued before the workers start, at a priority they look at first: each foreground worker
+		// takes one and holds it until the backlog has run. (A worker that found the queue busy the
+		// moment it started may run a function first: the order is then not one taker's.)
+		std::atomic<bool> bReleaseForeground{false};
+		const int32 NumHolders = bOneTaker ? int32(GetParam().NumForeground) : 0;
+		std::unique_ptr<LowLevelTasks::FTask[]> Holders(new LowLevelTasks::FTask[FMath::Max(NumHolders, 1)]);
+		for (int32 Index = 0; Index < NumHolders; ++Index)
+		{
+			Holders[Index].Init(TEXT("HoldForeground"), LowLevelTasks::ETaskPriority::High, [&bReleaseForeground]
+			{
+				VoxelWaitUntil([&] { return bReleaseForeground.load(); }, 30.0);
+			});
+			LowLevelTasks::TryLaunch(Holders[Index]);
+		}
 		Scheduler.RestartWorkers(GetParam().NumForeground, GetParam().NumBackground);
 		// Not a flush: the game thread would take the work itself.
-		ASSERT_TRUE(VoxelWaitUntil([&] { return Context->GetNumPendingTasks() == 0; }, 20.0)) << "round " << Round;
+		const bool bAllRan = VoxelWaitUntil([&] { return Context->GetNumPendingTasks() == 0; }, 20.0);
+		bReleaseForeground.store(true);
+		for (int32 Index = 0; Index < NumHolders; ++Index)
+		{
+			Scheduler.WaitUntil([&] { return Holders[Index].IsCompleted(); });
+		}
+		ASSERT_TRUE(bAllRan) << "round " << Round;
 		int32 NumWrong = 0;
 		for (int32 Index = 0; Index < NumFunctions; ++Index)
 		{
@@ -637,7 +668,7 @@ TEST_P(VoxelTaskContextTest, WorkersRunStartedWorkBeyondALargeCapOnceEach)
 		EXPECT_EQ(Context->GetNumRunningBackgroundTasks(), 0);
 		FVoxelScopeLock Lock(OrderLock);
 		ASSERT_EQ(Order.Num(), NumFunctions);
-		if (GetParam().NumBackground == 1)
+		if (bOneTaker && !bSeveralTakers)
 		{
 			for (int32 Index = 0; Index < NumFunctions; ++Index)
 			{
@@ -645,6 +676,64 @@ TEST_P(VoxelTaskContextTest, WorkersRunStartedWorkBeyondALargeCapOnceEach)
 			}
 		}
 	}
+}
+
+// Background work uses every worker, of both pools: as many functions as there are workers, each
+// waiting until all have started, all run at once.
+TEST_P(VoxelTaskContextTest, BackgroundWorkRunsOnTheWorkersOfBothPools)
+{
+	const int32 NumFunctions = int32(GetParam().NumForeground + GetParam().NumBackground);
+	const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("BothPools")));
+	std::atomic<int32> NumStarted{0};
+	std::atomic<int32> NumMet{0};
+	for (int32 Index = 0; Index < NumFunctions; ++Index)
+	{
+		Context->Dispatch(EVoxelTaskThread::Background, [&]
+		{
+			NumStarted.fetch_add(1);
+			if (VoxelWaitUntil([&] { return NumStarted.load() == NumFunctions; }, 5.0))
+			{
+				NumMet.fetch_add(1);
+			}
+		});
+	}
+	// Not a flush: the game thread would run one itself.
+	ASSERT_TRUE(VoxelWaitUntil([&] { return Context->GetNumPendingTasks() == 0; }, 20.0));
+	EXPECT_EQ(NumMet.load(), NumFunctions);
+}
+
+// A foreground worker running the context's functions leaves them for foreground work launched
+// meanwhile: the foreground task waits for the functions running when it came, not for the
+// context's backlog, which the runners would otherwise take one after another.
+TEST_P(VoxelTaskContextTest, ForegroundWorkDoesNotWaitForTheBacklogOfARunner)
+{
+	const int32 NumWorkers = int32(GetParam().NumForeground + GetParam().NumBackground);
+	constexpr int32 NumFunctions = 1000;
+	const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("Backlog")), NumFunctions);
+	std::atomic<int32> NumStarted{0};
+	for (int32 Index = 0; Index < NumFunctions; ++Index)
+	{
+		Context->Dispatch(EVoxelTaskThread::Background, [&]
+		{
+			NumStarted.fetch_add(1);
+			const double End = FPlatformTime::Seconds() + 0.5e-3;
+			while (FPlatformTime::Seconds() < End)
+			{
+				FPlatformProcess::Yield();
+			}
+		});
+	}
+	// Every worker inside a function.
+	ASSERT_TRUE(VoxelWaitUntil([&] { return NumStarted.load() >= 2 * NumWorkers; }, 10.0));
+	const int32 NumStartedAtLaunch = NumStarted.load();
+	std::atomic<int32> NumStartedBefore{-1};
+	LowLevelTasks::FTask Foreground;
+	Foreground.Init(TEXT("Foreground"), LowLevelTasks::ETaskPriority::High, [&] { NumStartedBefore.store(NumStarted.load()); });
+	LowLevelTasks::TryLaunch(Foreground);
+	LowLevelTasks::FScheduler::Get().WaitUntil([&] { return Foreground.IsCompleted(); });
+	// Each worker may start a function as the launch comes, and a preempted one a few more.
+	EXPECT_LE(NumStartedBefore.load() - NumStartedAtLaunch, 3 * NumWorkers) << "the foreground task waited behind the runners' backlog";
+	ASSERT_TRUE(VoxelWaitUntil([&] { return Context->GetNumPendingTasks() == 0; }, 20.0));
 }
 
 // Functions that wait for one another each need a thread: none may sit behind a blocked one.
