@@ -26,6 +26,30 @@ protected:
 		FVoxelScopeReadLock Lock(Registry.Lock);
 		return Registry.GetContextLocked(Index) == nullptr;
 	}
+
+	// Dispatches NumFunctions background functions that each wait, 5 s at most, until all have
+	// started, and waits until they have run: how many saw all the others start, NumFunctions when
+	// they ran at once.
+	static int32 RunFunctionsThatWaitForEachOther(const TCHAR* Name, int32 NumFunctions)
+	{
+		const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(Name));
+		std::atomic<int32> NumStarted{0};
+		std::atomic<int32> NumMet{0};
+		for (int32 Index = 0; Index < NumFunctions; ++Index)
+		{
+			Context->Dispatch(EVoxelTaskThread::Background, [&]
+			{
+				NumStarted.fetch_add(1);
+				if (VoxelWaitUntil([&] { return NumStarted.load() == NumFunctions; }, 5.0))
+				{
+					NumMet.fetch_add(1);
+				}
+			});
+		}
+		// Not a flush: the game thread would run one itself.
+		EXPECT_TRUE(VoxelWaitUntil([&] { return Context->GetNumPendingTasks() == 0; }, 20.0)) << "the functions did not all run";
+		return NumMet.load();
+	}
 };
 VOXEL_INSTANTIATE_WORKER_SETUPS(VoxelTaskContextTest);
 
@@ -683,23 +707,7 @@ TEST_P(VoxelTaskContextTest, WorkersRunStartedWorkBeyondALargeCapOnceEach)
 TEST_P(VoxelTaskContextTest, BackgroundWorkRunsOnTheWorkersOfBothPools)
 {
 	const int32 NumFunctions = int32(GetParam().NumForeground + GetParam().NumBackground);
-	const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("BothPools")));
-	std::atomic<int32> NumStarted{0};
-	std::atomic<int32> NumMet{0};
-	for (int32 Index = 0; Index < NumFunctions; ++Index)
-	{
-		Context->Dispatch(EVoxelTaskThread::Background, [&]
-		{
-			NumStarted.fetch_add(1);
-			if (VoxelWaitUntil([&] { return NumStarted.load() == NumFunctions; }, 5.0))
-			{
-				NumMet.fetch_add(1);
-			}
-		});
-	}
-	// Not a flush: the game thread would run one itself.
-	ASSERT_TRUE(VoxelWaitUntil([&] { return Context->GetNumPendingTasks() == 0; }, 20.0));
-	EXPECT_EQ(NumMet.load(), NumFunctions);
+	EXPECT_EQ(RunFunctionsThatWaitForEachOther(TEXT("BothPools"), NumFunctions), NumFunctions);
 }
 
 // A foreground worker running the context's functions leaves them for foreground work launched
@@ -741,22 +749,7 @@ TEST_P(VoxelTaskContextManyWorkersTest, FunctionsThatWaitForEachOtherEachGetAWor
 {
 	constexpr int32 NumFunctions = 4;
 	ASSERT_GE(int32(GetParam().NumBackground), NumFunctions);
-	const TSharedRef<FVoxelTaskContext> Context = FVoxelTaskContext::Create(FName(TEXT("Barrier")));
-	std::atomic<int32> NumStarted{0};
-	std::atomic<int32> NumMet{0};
-	for (int32 Index = 0; Index < NumFunctions; ++Index)
-	{
-		Context->Dispatch(EVoxelTaskThread::Background, [&]
-		{
-			NumStarted.fetch_add(1);
-			if (VoxelWaitUntil([&] { return NumStarted.load() == NumFunctions; }, 5.0))
-			{
-				NumMet.fetch_add(1);
-			}
-		});
-	}
-	ASSERT_TRUE(VoxelWaitUntil([&] { return Context->GetNumPendingTasks() == 0; }, 20.0));
-	EXPECT_EQ(NumMet.load(), NumFunctions);
+	EXPECT_EQ(RunFunctionsThatWaitForEachOther(TEXT("Barrier"), NumFunctions), NumFunctions);
 }
 
 // A runner that is inside a long function while short ones wait behind it gets help: the short
