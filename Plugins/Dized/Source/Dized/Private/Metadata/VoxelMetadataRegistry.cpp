@@ -12,28 +12,6 @@
 #include "AssetRegistry/ARFilter.h"
 #include "Modules/ModuleManager.h"
 
-namespace
-{
-	class FVoxelScopeWriteLock
-	{
-	public:
-		explicit FVoxelScopeWriteLock(FVoxelRWSpinLock& InLock)
-			: Lock(InLock)
-		{
-			Lock.WriteLock();
-		}
-		~FVoxelScopeWriteLock()
-		{
-			Lock.WriteUnlock();
-		}
-		FVoxelScopeWriteLock(const FVoxelScopeWriteLock&) = delete;
-		FVoxelScopeWriteLock& operator=(const FVoxelScopeWriteLock&) = delete;
-
-	private:
-		FVoxelRWSpinLock& Lock;
-	};
-}
-
 FVoxelMetadataRegistry::FVoxelMetadataRegistry()
 	: Chunks(new std::atomic<FEntry*>[MaxChunks])
 {

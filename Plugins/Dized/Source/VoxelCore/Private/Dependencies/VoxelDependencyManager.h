@@ -15,25 +15,6 @@ struct alignas(128) FVoxelPaddedRWSpinLock
 	uint8 Padding[127] = {};
 };
 
-class FVoxelScopeWriteLock
-{
-public:
-	explicit FVoxelScopeWriteLock(FVoxelRWSpinLock& InLock)
-		: Lock(InLock)
-	{
-		Lock.WriteLock();
-	}
-	~FVoxelScopeWriteLock()
-	{
-		Lock.WriteUnlock();
-	}
-	FVoxelScopeWriteLock(const FVoxelScopeWriteLock&) = delete;
-	FVoxelScopeWriteLock& operator=(const FVoxelScopeWriteLock&) = delete;
-
-private:
-	FVoxelRWSpinLock& Lock;
-};
-
 // The process-wide slot tables of dependencies, trackers and invalidation queues. Slots never
 // move and are reused through free lists; a tracker's slot is its bit in every dependency's bit
 // pages, so finding the trackers of a dependency scans its pages, not every tracker.

@@ -6,6 +6,7 @@
 //     FVoxelSpinLock Lock;
 //     { FVoxelScopeLock ScopeLock(Lock); Entries.Add(Entry); }
 //     { FVoxelScopeReadLock ReadLock(RWLock); Read(); }
+//     { FVoxelScopeWriteLock WriteLock(RWLock); Write(); }
 //
 // Not re-entrant; never block or allocate much while holding one. Readers never yield to a
 // waiting writer, so keep read sections short.
@@ -145,6 +146,25 @@ public:
 	}
 	FVoxelScopeReadLock(const FVoxelScopeReadLock&) = delete;
 	FVoxelScopeReadLock& operator=(const FVoxelScopeReadLock&) = delete;
+
+private:
+	FVoxelRWSpinLock& Lock;
+};
+
+class FVoxelScopeWriteLock
+{
+public:
+	explicit FVoxelScopeWriteLock(FVoxelRWSpinLock& InLock)
+		: Lock(InLock)
+	{
+		Lock.WriteLock();
+	}
+	~FVoxelScopeWriteLock()
+	{
+		Lock.WriteUnlock();
+	}
+	FVoxelScopeWriteLock(const FVoxelScopeWriteLock&) = delete;
+	FVoxelScopeWriteLock& operator=(const FVoxelScopeWriteLock&) = delete;
 
 private:
 	FVoxelRWSpinLock& Lock;
